@@ -297,7 +297,7 @@ TDibImage DecodeAt(std::span<const uint8_t> Data, size_t InfoAt, bool IsFile, si
     if (info.SizeImage != 0 && info.SizeImage < src.size()) src = src.first(info.SizeImage);
     dib.Bits.assign(static_cast<size_t>(pixelBytes), 0);
     end += DecodeRle(src, dib);
-  } else if (height > 0) {
+  } else if (pixelBytes > 0) {
     // The last row may lack its padding.
     const int64_t lastRow = (info.Width * info.Bits + 7) / 8;
     if (static_cast<int64_t>(pixels.size()) < (height - 1) * rowBytes + lastRow)

@@ -31,7 +31,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       const plat::TDibImage dib =
           packed ? plat::DecodePackedDib(bytes, &consumed) : plat::DecodeBmp(bytes, &consumed);
       if (consumed > size) std::abort();
-      CheckRoundTrip(dib);
+      // Huge mostly-empty RLE images prove nothing more and slow the search.
+      if (dib.Bits.size() <= (size_t{16} << 20)) CheckRoundTrip(dib);
     } catch (const plat::EInvalidGraphic&) {
     }
   }

@@ -350,6 +350,16 @@ std::vector<ReadCase> ReadCases() {
                8,
                0x070707,
                {5, 5, 5, 0}});
+  c.push_back({"zero width",
+               File(InfoHeader({.Width = 0, .Height = 3, .Bits = 24}), {}, {}),
+               false,
+               0,
+               3,
+               24,
+               BI_RGB,
+               0,
+               0,
+               {}});
   c.push_back({"file-size field 0, gap before the pixels",
                File(InfoHeader({.Width = 1, .Height = 1, .Bits = 8, .ClrUsed = 2}), bw,
                     {1, 0, 0, 0}, {.FileSize = 0, .Gap = {9, 9, 9, 9}}),
@@ -627,11 +637,14 @@ TEST(BmpCodec, WriteThenReadRoundTrips) {
     BITMAPINFOHEADER bi;
     std::memcpy(&fh, file.data(), sizeof fh);
     std::memcpy(&bi, file.data() + 14, sizeof bi);
-    EXPECT_EQ(fh.bfType, 0x4D42);
-    EXPECT_EQ(fh.bfSize, file.size());
+    // Copies: the packed header's fields cannot be bound to references.
+    const WORD type = fh.bfType;
+    const DWORD size = fh.bfSize, offBits = fh.bfOffBits;
+    EXPECT_EQ(type, 0x4D42);
+    EXPECT_EQ(size, file.size());
     const size_t masks = t.Compression == BI_BITFIELDS ? 12 : 0;
-    EXPECT_EQ(fh.bfOffBits, 14 + 40 + masks + 4 * t.Colors);
-    EXPECT_EQ(file.size(), fh.bfOffBits + dib.Bits.size());
+    EXPECT_EQ(offBits, 14 + 40 + masks + 4 * t.Colors);
+    EXPECT_EQ(file.size(), offBits + dib.Bits.size());
     EXPECT_EQ(bi.biSize, 40u);
     EXPECT_EQ(bi.biCompression, t.Compression);
     EXPECT_EQ(bi.biClrUsed, t.Colors);
