@@ -1,13 +1,13 @@
 #include "platform/gdi/bmp_codec.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <fcntl.h>
-
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <climits>
 #include <cstring>
@@ -67,6 +67,13 @@ Bytes InfoHeader(const Info& i) {
     w.b.resize(i.HeaderSize, 0);
   }
   return w.b;
+}
+
+// A 1 x 1, 32-bit V4 or V5 header with the given masks.
+Bytes Masked32(uint32_t headerSize, uint32_t compression, std::array<uint32_t, 4> masks) {
+  Info i{.Bits = 32, .Compression = compression, .HeaderSize = headerSize};
+  std::copy(masks.begin(), masks.end(), i.Masks);
+  return InfoHeader(i);
 }
 
 Bytes CoreHeader(uint16_t width, uint16_t height, uint16_t bits) {
@@ -177,245 +184,91 @@ struct ReadCase {
   std::vector<DWORD> Masks = {0, 0, 0};
 };
 
+void Add(std::vector<ReadCase>& cases, const char* name, Bytes data, bool packed, int32_t width,
+         int32_t height, int32_t bits, DWORD compression, size_t colorCount, uint32_t lastColor,
+         Bytes pixels, std::vector<DWORD> masks = {0, 0, 0}) {
+  cases.push_back({name, std::move(data), packed, width, height, bits, compression, colorCount,
+                   lastColor, std::move(pixels), std::move(masks)});
+}
+
 std::vector<ReadCase> ReadCases() {
   std::vector<ReadCase> c;
   const Bytes bw = Table({0x000000, 0xFFFFFF});
-  c.push_back(
-      {"1bpp",
-       File(InfoHeader({.Width = 3, .Height = 2, .Bits = 1}), bw, {0xA0, 0, 0, 0, 0x40, 0, 0, 0}),
-       false,
-       3,
-       2,
-       1,
-       BI_RGB,
-       2,
-       0xFFFFFF,
-       {0xA0, 0, 0, 0, 0x40, 0, 0, 0}});
-  c.push_back({"4bpp with 3 colours used",
-               File(InfoHeader({.Width = 3, .Height = 1, .Bits = 4, .ClrUsed = 3}),
-                    Table({0x112233, 0x445566, 0x778899}), {0x12, 0x00, 0, 0}),
-               false,
-               3,
-               1,
-               4,
-               BI_RGB,
-               3,
-               0x778899,
-               {0x12, 0x00, 0, 0}});
-  c.push_back({"8bpp, 0 colours used means 256",
-               File(InfoHeader({.Width = 2, .Height = 2, .Bits = 8}), GreyTable(256),
-                    {1, 2, 0, 0, 3, 4, 0, 0}),
-               false,
-               2,
-               2,
-               8,
-               BI_RGB,
-               256,
-               0xFFFFFF,
-               {1, 2, 0, 0, 3, 4, 0, 0}});
-  c.push_back({"16bpp default masks",
-               File(InfoHeader({.Width = 2, .Height = 1, .Bits = 16}), {}, {0xFF, 0x7F, 0x1F, 0}),
-               false,
-               2,
-               1,
-               16,
-               BI_RGB,
-               0,
-               0,
-               {0xFF, 0x7F, 0x1F, 0},
-               {0x7C00, 0x03E0, 0x001F}});
-  c.push_back({"16bpp bit fields 5-6-5",
-               File(InfoHeader({.Width = 1, .Height = 1, .Bits = 16, .Compression = BI_BITFIELDS}),
-                    Masks(0xF800, 0x07E0, 0x001F), {0x00, 0xF8, 0, 0}),
-               false,
-               1,
-               1,
-               16,
-               BI_BITFIELDS,
-               0,
-               0,
-               {0x00, 0xF8, 0, 0},
-               {0xF800, 0x07E0, 0x001F}});
-  c.push_back(
-      {"24bpp top-down rows come back bottom-up",
-       File(InfoHeader({.Width = 1, .Height = -2, .Bits = 24}), {}, {1, 2, 3, 0, 4, 5, 6, 0}),
-       false,
-       1,
-       2,
-       24,
-       BI_RGB,
-       0,
-       0,
-       {4, 5, 6, 0, 1, 2, 3, 0}});
-  c.push_back({"24bpp last row without its padding",
-               File(InfoHeader({.Width = 1, .Height = 2, .Bits = 24}), {}, {1, 2, 3, 0, 4, 5, 6}),
-               false,
-               1,
-               2,
-               24,
-               BI_RGB,
-               0,
-               0,
-               {1, 2, 3, 0, 4, 5, 6, 0}});
+  const Bytes rows1 = {0xA0, 0, 0, 0, 0x40, 0, 0, 0};
+  Add(c, "1bpp", File(InfoHeader({.Width = 3, .Height = 2, .Bits = 1}), bw, rows1), false, 3, 2, 1,
+      BI_RGB, 2, 0xFFFFFF, rows1);
+  Add(c, "4bpp with 3 colours used",
+      File(InfoHeader({.Width = 3, .Height = 1, .Bits = 4, .ClrUsed = 3}),
+           Table({0x112233, 0x445566, 0x778899}), {0x12, 0x00, 0, 0}),
+      false, 3, 1, 4, BI_RGB, 3, 0x778899, {0x12, 0x00, 0, 0});
+  Add(c, "8bpp, 0 colours used means 256",
+      File(InfoHeader({.Width = 2, .Height = 2, .Bits = 8}), GreyTable(256),
+           {1, 2, 0, 0, 3, 4, 0, 0}),
+      false, 2, 2, 8, BI_RGB, 256, 0xFFFFFF, {1, 2, 0, 0, 3, 4, 0, 0});
+  Add(c, "16bpp default masks",
+      File(InfoHeader({.Width = 2, .Height = 1, .Bits = 16}), {}, {0xFF, 0x7F, 0x1F, 0}), false, 2,
+      1, 16, BI_RGB, 0, 0, {0xFF, 0x7F, 0x1F, 0}, {0x7C00, 0x03E0, 0x001F});
+  Add(c, "16bpp bit fields 5-6-5",
+      File(InfoHeader({.Width = 1, .Height = 1, .Bits = 16, .Compression = BI_BITFIELDS}),
+           Masks(0xF800, 0x07E0, 0x001F), {0x00, 0xF8, 0, 0}),
+      false, 1, 1, 16, BI_BITFIELDS, 0, 0, {0x00, 0xF8, 0, 0}, {0xF800, 0x07E0, 0x001F});
+  Add(c, "24bpp top-down rows come back bottom-up",
+      File(InfoHeader({.Width = 1, .Height = -2, .Bits = 24}), {}, {1, 2, 3, 0, 4, 5, 6, 0}), false,
+      1, 2, 24, BI_RGB, 0, 0, {4, 5, 6, 0, 1, 2, 3, 0});
+  Add(c, "24bpp last row without its padding",
+      File(InfoHeader({.Width = 1, .Height = 2, .Bits = 24}), {}, {1, 2, 3, 0, 4, 5, 6}), false, 1,
+      2, 24, BI_RGB, 0, 0, {1, 2, 3, 0, 4, 5, 6, 0});
   // A V5 header with the default layout plus alpha is plain 32-bit data; the
   // alpha bytes stay in the pixels.
-  c.push_back({"32bpp V5 default masks with alpha",
-               File(InfoHeader({.Width = 1,
-                                .Height = 1,
-                                .Bits = 32,
-                                .Compression = BI_BITFIELDS,
-                                .HeaderSize = 124,
-                                .Masks = {0xFF0000, 0xFF00, 0xFF, 0xFF000000}}),
-                    {}, {1, 2, 3, 0x80}),
-               false,
-               1,
-               1,
-               32,
-               BI_RGB,
-               0,
-               0,
-               {1, 2, 3, 0x80},
-               {0xFF0000, 0xFF00, 0xFF}});
-  c.push_back({"32bpp V4 swapped masks",
-               File(InfoHeader({.Width = 1,
-                                .Height = 1,
-                                .Bits = 32,
-                                .Compression = BI_BITFIELDS,
-                                .HeaderSize = 108,
-                                .Masks = {0xFF, 0xFF00, 0xFF0000, 0}}),
-                    {}, {1, 2, 3, 4}),
-               false,
-               1,
-               1,
-               32,
-               BI_BITFIELDS,
-               0,
-               0,
-               {1, 2, 3, 4},
-               {0xFF, 0xFF00, 0xFF0000}});
-  c.push_back({"32bpp V4 masks ignored without bit fields",
-               File(InfoHeader({.Width = 1,
-                                .Height = 1,
-                                .Bits = 32,
-                                .HeaderSize = 108,
-                                .Masks = {0xFF, 0xFF00, 0xFF0000, 0}}),
-                    {}, {1, 2, 3, 4}),
-               false,
-               1,
-               1,
-               32,
-               BI_RGB,
-               0,
-               0,
-               {1, 2, 3, 4},
-               {0xFF0000, 0xFF00, 0xFF}});
+  const Bytes v5 = Masked32(124, BI_BITFIELDS, {0xFF0000, 0xFF00, 0xFF, 0xFF000000});
+  Add(c, "32bpp V5 default masks with alpha", File(v5, {}, {1, 2, 3, 0x80}), false, 1, 1, 32,
+      BI_RGB, 0, 0, {1, 2, 3, 0x80}, {0xFF0000, 0xFF00, 0xFF});
+  const Bytes v4 = Masked32(108, BI_BITFIELDS, {0xFF, 0xFF00, 0xFF0000, 0});
+  Add(c, "32bpp V4 swapped masks", File(v4, {}, {1, 2, 3, 4}), false, 1, 1, 32, BI_BITFIELDS, 0, 0,
+      {1, 2, 3, 4}, {0xFF, 0xFF00, 0xFF0000});
+  const Bytes v4Plain = Masked32(108, BI_RGB, {0xFF, 0xFF00, 0xFF0000, 0});
+  Add(c, "32bpp V4 masks ignored without bit fields", File(v4Plain, {}, {1, 2, 3, 4}), false, 1, 1,
+      32, BI_RGB, 0, 0, {1, 2, 3, 4}, {0xFF0000, 0xFF00, 0xFF});
   // RLE8, 4 x 3: a run and end of line; an absolute run with its padding
   // byte; a delta one row up; a single pixel; end of bitmap. Pixels the
   // codes never reach are 0.
-  c.push_back({"RLE8",
-               File(InfoHeader({.Width = 4, .Height = 3, .Bits = 8, .Compression = BI_RLE8}),
-                    GreyTable(4), {2, 1, 0, 0, 0, 3, 2, 3, 1, 0, 0, 2, 0, 1, 1, 3, 0, 1}),
-               false,
-               4,
-               3,
-               8,
-               BI_RGB,
-               4,
-               0x030303,
-               {1, 1, 0, 0, 2, 3, 1, 0, 0, 0, 0, 3}});
+  Add(c, "RLE8",
+      File(InfoHeader({.Width = 4, .Height = 3, .Bits = 8, .Compression = BI_RLE8}), GreyTable(4),
+           {2, 1, 0, 0, 0, 3, 2, 3, 1, 0, 0, 2, 0, 1, 1, 3, 0, 1}),
+      false, 4, 3, 8, BI_RGB, 4, 0x030303, {1, 1, 0, 0, 2, 3, 1, 0, 0, 0, 0, 3});
   // RLE4, 5 x 2: a run alternating two indexes; end of line; an absolute run
   // of 5 (3 bytes and a padding byte); end of bitmap.
-  c.push_back({"RLE4",
-               File(InfoHeader({.Width = 5, .Height = 2, .Bits = 4, .Compression = BI_RLE4}),
-                    GreyTable(16), {3, 0x12, 0, 0, 0, 5, 0xAB, 0xCD, 0xE0, 0, 0, 1}),
-               false,
-               5,
-               2,
-               4,
-               BI_RGB,
-               16,
-               0x0F0F0F,
-               {0x12, 0x10, 0, 0, 0xAB, 0xCD, 0xE0, 0}});
+  Add(c, "RLE4",
+      File(InfoHeader({.Width = 5, .Height = 2, .Bits = 4, .Compression = BI_RLE4}), GreyTable(16),
+           {3, 0x12, 0, 0, 0, 5, 0xAB, 0xCD, 0xE0, 0, 0, 1}),
+      false, 5, 2, 4, BI_RGB, 16, 0x0F0F0F, {0x12, 0x10, 0, 0, 0xAB, 0xCD, 0xE0, 0});
   // Some encoders code whole stored rows: a run reaching into the padding is
   // taken, the padding pixel dropped. Data that end without an
   // end-of-bitmap code are fine once the image is complete.
-  c.push_back({"RLE8 run into the row padding, no end code",
-               File(InfoHeader({.Width = 3, .Height = 1, .Bits = 8, .Compression = BI_RLE8}),
-                    GreyTable(8), {4, 5}),
-               false,
-               3,
-               1,
-               8,
-               BI_RGB,
-               8,
-               0x070707,
-               {5, 5, 5, 0}});
-  c.push_back({"zero width",
-               File(InfoHeader({.Width = 0, .Height = 3, .Bits = 24}), {}, {}),
-               false,
-               0,
-               3,
-               24,
-               BI_RGB,
-               0,
-               0,
-               {}});
-  c.push_back({"file-size field 0, gap before the pixels",
-               File(InfoHeader({.Width = 1, .Height = 1, .Bits = 8, .ClrUsed = 2}), bw,
-                    {1, 0, 0, 0}, {.FileSize = 0, .Gap = {9, 9, 9, 9}}),
-               false,
-               1,
-               1,
-               8,
-               BI_RGB,
-               2,
-               0xFFFFFF,
-               {1, 0, 0, 0}});
-  c.push_back({"pixel offset inside the table shortens it",
-               File(InfoHeader({.Width = 1, .Height = 1, .Bits = 8}), bw, {1, 0, 0, 0}),
-               false,
-               1,
-               1,
-               8,
-               BI_RGB,
-               2,
-               0xFFFFFF,
-               {1, 0, 0, 0}});
-  c.push_back({"core header, 4 bpp, 3-byte table",
-               File(CoreHeader(3, 1, 4), Table({0x010203, 0x040506, 0x0708FF}, 3),
-                    {0x12, 0x30, 0, 0}, {.OffBits = 14 + 12 + 16 * 3, .Gap = Bytes(13 * 3, 0)}),
-               false,
-               3,
-               1,
-               4,
-               BI_RGB,
-               16,
-               0x000000,
-               {0x12, 0x30, 0, 0}});
-  c.push_back(
-      {"packed DIB, 8 bpp with 2 colours used",
-       Packed(InfoHeader({.Width = 2, .Height = 1, .Bits = 8, .ClrUsed = 2}), bw, {1, 0, 0, 0}),
-       true,
-       2,
-       1,
-       8,
-       BI_RGB,
-       2,
-       0xFFFFFF,
-       {1, 0, 0, 0}});
-  c.push_back(
-      {"packed DIB, bit fields",
-       Packed(InfoHeader({.Width = 1, .Height = 1, .Bits = 16, .Compression = BI_BITFIELDS}),
-              Masks(0xF800, 0x07E0, 0x001F), {0x34, 0x12, 0, 0}),
-       true,
-       1,
-       1,
-       16,
-       BI_BITFIELDS,
-       0,
-       0,
-       {0x34, 0x12, 0, 0},
-       {0xF800, 0x07E0, 0x001F}});
+  Add(c, "RLE8 run into the row padding, no end code",
+      File(InfoHeader({.Width = 3, .Height = 1, .Bits = 8, .Compression = BI_RLE8}), GreyTable(8),
+           {4, 5}),
+      false, 3, 1, 8, BI_RGB, 8, 0x070707, {5, 5, 5, 0});
+  Add(c, "zero width", File(InfoHeader({.Width = 0, .Height = 3, .Bits = 24}), {}, {}), false, 0, 3,
+      24, BI_RGB, 0, 0, {});
+  Add(c, "file-size field 0, gap before the pixels",
+      File(InfoHeader({.Width = 1, .Height = 1, .Bits = 8, .ClrUsed = 2}), bw, {1, 0, 0, 0},
+           {.FileSize = 0, .Gap = {9, 9, 9, 9}}),
+      false, 1, 1, 8, BI_RGB, 2, 0xFFFFFF, {1, 0, 0, 0});
+  Add(c, "pixel offset inside the table shortens it",
+      File(InfoHeader({.Width = 1, .Height = 1, .Bits = 8}), bw, {1, 0, 0, 0}), false, 1, 1, 8,
+      BI_RGB, 2, 0xFFFFFF, {1, 0, 0, 0});
+  Add(c, "core header, 4 bpp, 3-byte table",
+      File(CoreHeader(3, 1, 4), Table({0x010203, 0x040506, 0x0708FF}, 3), {0x12, 0x30, 0, 0},
+           {.OffBits = 14 + 12 + 16 * 3, .Gap = Bytes(13 * 3, 0)}),
+      false, 3, 1, 4, BI_RGB, 16, 0x000000, {0x12, 0x30, 0, 0});
+  Add(c, "packed DIB, 8 bpp with 2 colours used",
+      Packed(InfoHeader({.Width = 2, .Height = 1, .Bits = 8, .ClrUsed = 2}), bw, {1, 0, 0, 0}),
+      true, 2, 1, 8, BI_RGB, 2, 0xFFFFFF, {1, 0, 0, 0});
+  Add(c, "packed DIB, bit fields",
+      Packed(InfoHeader({.Width = 1, .Height = 1, .Bits = 16, .Compression = BI_BITFIELDS}),
+             Masks(0xF800, 0x07E0, 0x001F), {0x34, 0x12, 0, 0}),
+      true, 1, 1, 16, BI_BITFIELDS, 0, 0, {0x34, 0x12, 0, 0}, {0xF800, 0x07E0, 0x001F});
   return c;
 }
 
