@@ -8,7 +8,8 @@ namespace plat {
 namespace {
 
 // The characters of bytes 0x80 .. 0xFF; 0xFFFD marks a byte the page leaves
-// undefined.
+// undefined. Rows of eight, from 0x80.
+// clang-format off
 const char16_t kCp1250[128] = {
     0x20AC, 0xFFFD, 0x201A, 0xFFFD, 0x201E, 0x2026, 0x2020, 0x2021,
     0xFFFD, 0x2030, 0x0160, 0x2039, 0x015A, 0x0164, 0x017D, 0x0179,
@@ -81,14 +82,20 @@ const char16_t kCp1253[128] = {
     0x03C0, 0x03C1, 0x03C2, 0x03C3, 0x03C4, 0x03C5, 0x03C6, 0x03C7,
     0x03C8, 0x03C9, 0x03CA, 0x03CB, 0x03CC, 0x03CD, 0x03CE, 0xFFFD,
 };
+// clang-format on
 
 const char16_t* Table(int CodePage) {
   switch (CodePage) {
-    case 1250: return kCp1250;
-    case 1251: return kCp1251;
-    case 1252: return kCp1252;
-    case 1253: return kCp1253;
-    default: return nullptr;
+    case 1250:
+      return kCp1250;
+    case 1251:
+      return kCp1251;
+    case 1252:
+      return kCp1252;
+    case 1253:
+      return kCp1253;
+    default:
+      return nullptr;
   }
 }
 

@@ -53,7 +53,8 @@ void RoundDigits(Decimal& d, int Count) {
   d.Digits.resize(static_cast<size_t>(Count));
   if (up) {
     int i = Count - 1;
-    while (i >= 0 && d.Digits[static_cast<size_t>(i)] == '9') d.Digits[static_cast<size_t>(i--)] = '0';
+    while (i >= 0 && d.Digits[static_cast<size_t>(i)] == '9')
+      d.Digits[static_cast<size_t>(i--)] = '0';
     if (i >= 0) {
       ++d.Digits[static_cast<size_t>(i)];
     } else {
@@ -366,7 +367,8 @@ bool TryStrToInt(std::string_view S, int32_t& Value) {
 
 int32_t StrToInt(std::string_view S) {
   int32_t v;
-  if (!TryStrToInt(S, v)) throw EConvertError("'" + std::string(S) + "' is not a valid integer value");
+  if (!TryStrToInt(S, v))
+    throw EConvertError("'" + std::string(S) + "' is not a valid integer value");
   return v;
 }
 
@@ -385,7 +387,7 @@ bool TryStrToFloat(std::string_view S, double& Value) {
   size_t i = 0;
   bool negative = false;
   if (i < t.size() && (t[i] == '+' || t[i] == '-')) negative = t[i++] == '-';
-  std::string norm;  // the number as from_chars reads it
+  std::string norm;                                    // the number as from_chars reads it
   int64_t lead = std::numeric_limits<int64_t>::min();  // power of ten of the first non-zero digit
   int64_t intDigits = 0;
   size_t mantissa = 0;

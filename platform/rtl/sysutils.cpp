@@ -68,6 +68,10 @@ std::string MapChars(std::string_view S, Map map) {
   return out;
 }
 
+// Case folding for comparisons: through upper case first, so that letters
+// with two lower-case forms (final sigma) meet.
+char32_t Fold(char32_t c) { return ToLowerChar(ToUpperChar(c)); }
+
 int Sign(int64_t v) { return v < 0 ? -1 : (v > 0 ? 1 : 0); }
 
 }  // namespace
@@ -111,7 +115,7 @@ int AnsiCompareText(std::string_view S1, std::string_view S2) {
   std::vector<char32_t> a = Decode(S1), b = Decode(S2);
   size_t n = std::min(a.size(), b.size());
   for (size_t i = 0; i < n; ++i) {
-    char32_t x = ToLowerChar(a[i]), y = ToLowerChar(b[i]);
+    char32_t x = Fold(a[i]), y = Fold(b[i]);
     if (x != y) return x < y ? -1 : 1;
   }
   return Sign(static_cast<int64_t>(a.size()) - static_cast<int64_t>(b.size()));
@@ -122,8 +126,12 @@ int AnsiCompareStr(std::string_view S1, std::string_view S2) {
   // Equal but for case: the first letter that differs decides, lower case
   // first.
   std::vector<char32_t> a = Decode(S1), b = Decode(S2);
-  for (size_t i = 0; i < a.size(); ++i)
-    if (a[i] != b[i]) return ToLowerChar(a[i]) == a[i] ? -1 : 1;
+  for (size_t i = 0; i < a.size(); ++i) {
+    if (a[i] == b[i]) continue;
+    bool lowerA = ToLowerChar(a[i]) == a[i], lowerB = ToLowerChar(b[i]) == b[i];
+    if (lowerA != lowerB) return lowerA ? -1 : 1;
+    return a[i] < b[i] ? -1 : 1;  // two forms of one case (final sigma)
+  }
   return 0;
 }
 

@@ -59,8 +59,8 @@ HGLOBAL GlobalAlloc(UINT Flags, SIZE_T Bytes) {
     return nullptr;
   }
   // A zero-byte block still gets a distinct address.
-  void* data = (Flags & GMEM_ZEROINIT) ? std::calloc(1, Bytes ? Bytes : 1)
-                                        : std::malloc(Bytes ? Bytes : 1);
+  void* data =
+      (Flags & GMEM_ZEROINIT) ? std::calloc(1, Bytes ? Bytes : 1) : std::malloc(Bytes ? Bytes : 1);
   if (data == nullptr) {
     SetLastError(ERROR_NOT_ENOUGH_MEMORY);
     return nullptr;

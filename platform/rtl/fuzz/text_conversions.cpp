@@ -48,6 +48,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Require(WellFormed(lower) && WellFormed(upper));
   Require(AnsiCompareText(lower, upper) == 0);
   Require(AnsiCompareText(s, s) == 0 && AnsiCompareStr(s, s) == 0);
+  Require(AnsiCompareStr(lower, upper) == -AnsiCompareStr(upper, lower));
   Require(SameText(LowerCase(s), UpperCase(s)));
   Require(WellFormed(CodePageToUtf8(s, page)));
   Require(Utf8Length(s) <= s.size());

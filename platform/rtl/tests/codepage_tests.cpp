@@ -15,7 +15,11 @@ TEST(CodePage, LettersOfEachPage) {
   };
   const Case cases[] = {
       // Western: "Schließen", "Stäng", "Qualità", euro, OE ligature, S caron.
-      {1252, "Schlie\xDF" "en", "Schlie\xC3\x9F" "en"},
+      {1252,
+       "Schlie\xDF"
+       "en",
+       "Schlie\xC3\x9F"
+       "en"},
       {1252, "St\xE4ng", "St\xC3\xA4ng"},
       {1252, "Qualit\xE0", "Qualit\xC3\xA0"},
       {1252, "\x80\x8C\x8A\x9F", "\xE2\x82\xAC\xC5\x92\xC5\xA0\xC5\xB8"},
@@ -24,8 +28,7 @@ TEST(CodePage, LettersOfEachPage) {
       {1250, "Zamknij", "Zamknij"},
       {1250, "\xE8\xF8\xFF", "\xC4\x8D\xC5\x99\xCB\x99"},  // č ř ˙
       // Cyrillic: "Отмена", Ё ё, Ґ, №.
-      {1251, "\xCE\xF2\xEC\xE5\xED\xE0",
-       "\xD0\x9E\xD1\x82\xD0\xBC\xD0\xB5\xD0\xBD\xD0\xB0"},
+      {1251, "\xCE\xF2\xEC\xE5\xED\xE0", "\xD0\x9E\xD1\x82\xD0\xBC\xD0\xB5\xD0\xBD\xD0\xB0"},
       {1251, "\xA8\xB8\xA5\xB9", "\xD0\x81\xD1\x91\xD2\x90\xE2\x84\x96"},
       // Greek: "Άκυρο", final sigma, Ώ.
       {1253, "\xA2\xEA\xF5\xF1\xEF", "\xCE\x86\xCE\xBA\xCF\x85\xCF\x81\xCE\xBF"},

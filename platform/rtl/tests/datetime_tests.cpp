@@ -18,8 +18,8 @@ TEST(Dates, EncodeAndDecodeRoundTrip) {
     double serial;
   };
   const Case cases[] = {
-      {1899, 12, 30, 0},      {1899, 12, 31, 1},     {1900, 1, 1, 2},      {1900, 3, 1, 61},
-      {2000, 2, 29, 36585},   {2001, 1, 1, 36892},   {1899, 12, 29, -1},   {1, 1, 1, -693593},
+      {1899, 12, 30, 0},       {1899, 12, 31, 1},      {1900, 1, 1, 2},        {1900, 3, 1, 61},
+      {2000, 2, 29, 36585},    {2001, 1, 1, 36892},    {1899, 12, 29, -1},     {1, 1, 1, -693593},
       {9999, 12, 31, 2958465}, {1600, 2, 29, -109512}, {2400, 12, 31, 182988},
   };
   for (const Case& c : cases) {
@@ -92,8 +92,8 @@ TEST(Dates, TimesAndArithmetic) {
   EXPECT_EQ(std::to_string(y) + "-" + std::to_string(m) + "-" + std::to_string(d), "1899-12-29");
   EXPECT_EQ(h, 6);
 
-  for (double bad : {std::nan(""), std::numeric_limits<double>::infinity(), 1e300, -693594.5,
-                     2958466.0}) {
+  for (double bad :
+       {std::nan(""), std::numeric_limits<double>::infinity(), 1e300, -693594.5, 2958466.0}) {
     y = m = d = h = 7;
     DecodeDate(bad, y, m, d);
     DecodeTime(bad, h, mi, s, ms);

@@ -22,7 +22,10 @@ TEST(CheckedAllocation, SizesAreCheckedBeforeAllocating) {
   struct Bad {
     int64_t count, item;
   };
-  const Bad refused[] = {{-1, 4}, {4, -1}, {INT64_MAX, 2}, {big, big},
+  const Bad refused[] = {{-1, 4},
+                         {4, -1},
+                         {INT64_MAX, 2},
+                         {big, big},
                          {static_cast<int64_t>(MaxAllocSize() / 2 + 1), 2}};
   for (const Bad& b : refused) {
     try {

@@ -8,6 +8,7 @@
 
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/sysutils.h"
+#include "platform/rtl/utf8.h"
 
 using namespace plat;
 
@@ -44,7 +45,7 @@ TEST(FormatText, SpecifierTable) {
       {"abc", Format("%s", {std::string("abc")})},
       {"  ab", Format("%4.2s", {"abcdef"})},
       {"\xC3\xA9t\xC3\xA9  |", Format("%-5s|", {"\xC3\xA9t\xC3\xA9"})},  // width counts characters
-      {"\xC3\xA9t", Format("%.2s", {"\xC3\xA9t\xC3\xA9"})},             // never cuts a character
+      {"\xC3\xA9t", Format("%.2s", {"\xC3\xA9t\xC3\xA9"})},              // never cuts a character
       {"x", Format("%s", {'x'})},
       {"100%", Format("%d%%", {100})},
       {"b a b", Format("%1:s %0:s %s", {"a", "b"})},
@@ -194,8 +195,16 @@ TEST(Conversions, StrToFloatIsStrict) {
     double value;
   };
   const Case accepted[] = {
-      {"1.5", 1.5},   {" -2.25 ", -2.25}, {"+3", 3},     {"1e3", 1000},     {"1E-2", 0.01},
-      {".5", 0.5},    {"5.", 5},          {"-0", -0.0},  {"1e-400", 0},     {"1.7976931348623157e308", 1.7976931348623157e308},
+      {"1.5", 1.5},
+      {" -2.25 ", -2.25},
+      {"+3", 3},
+      {"1e3", 1000},
+      {"1E-2", 0.01},
+      {".5", 0.5},
+      {"5.", 5},
+      {"-0", -0.0},
+      {"1e-400", 0},
+      {"1.7976931348623157e308", 1.7976931348623157e308},
       {"0000000000000000000000000000001.25", 1.25},
   };
   for (const Case& c : accepted) {
@@ -204,9 +213,10 @@ TEST(Conversions, StrToFloatIsStrict) {
     EXPECT_EQ(v, c.value) << c.text;
     EXPECT_EQ(StrToFloat(c.text), c.value);
   }
-  for (const char* bad : {"inf", "-inf", "INF", "infinity", "nan", "NaN", "0x1p3", "0x10", "1e400",
-                          "-1e400", "1.8e308", "", " ", ".", "-", "1e", "1e+", "1,5", "1.5.2",
-                          "1 5", "e5", "1.5x", "\xC3\xA9"}) {
+  for (const char* bad :
+       {"inf",   "-inf",   "INF",     "infinity", "nan", "NaN",  "0x1p3",   "0x10",
+        "1e400", "-1e400", "1.8e308", "",         " ",   ".",    "-",       "1e",
+        "1e+",   "1,5",    "1.5.2",   "1 5",      "e5",  "1.5x", "\xC3\xA9"}) {
     double v = 42;
     EXPECT_FALSE(TryStrToFloat(bad, v)) << bad;
     EXPECT_EQ(v, 42) << bad;
@@ -275,12 +285,15 @@ TEST(Strings, TrimCaseAndCompare) {
     const char* lower;
   };
   const Case pairs[] = {
-      {"\xC3\x89T\xC3\x89", "\xC3\xA9t\xC3\xA9"},                    // ÉTÉ
-      {"\xC5\x81\xC3\x93" "D\xC5\xB9", "\xC5\x82\xC3\xB3" "d\xC5\xBA"},  // ŁÓDŹ
+      {"\xC3\x89T\xC3\x89", "\xC3\xA9t\xC3\xA9"},  // ÉTÉ
+      {"\xC5\x81\xC3\x93"
+       "D\xC5\xB9",
+       "\xC5\x82\xC3\xB3"
+       "d\xC5\xBA"},  // ŁÓDŹ
       {"\xCE\xA3\xCE\x9F\xCE\xA6\xCE\x8F\xCE\xA3",
-       "\xCF\x83\xCE\xBF\xCF\x86\xCF\x8E\xCF\x83"},                  // ΣΟΦΏΣ
+       "\xCF\x83\xCE\xBF\xCF\x86\xCF\x8E\xCF\x83"},                              // ΣΟΦΏΣ
       {"\xD0\x81\xD0\x96\xD0\x98\xD0\x9A", "\xD1\x91\xD0\xB6\xD0\xB8\xD0\xBA"},  // ЁЖИК
-      {"\xC5\xB8", "\xC3\xBF"},                                      // Ÿ ÿ
+      {"\xC5\xB8", "\xC3\xBF"},                                                  // Ÿ ÿ
   };
   for (const Case& c : pairs) {
     EXPECT_EQ(AnsiLowerCase(c.upper), c.lower);
@@ -290,6 +303,14 @@ TEST(Strings, TrimCaseAndCompare) {
     EXPECT_NE(CompareText(c.upper, c.lower), 0);  // not ASCII
   }
   EXPECT_EQ(AnsiUpperCase("\xCF\x82"), "\xCE\xA3");  // final sigma
+  EXPECT_EQ(AnsiCompareText("\xCF\x82", "\xCE\xA3"), 0);
+  // Every character of the mapped scripts equals its own upper and lower case.
+  for (char32_t c = 1; c < 0x530; ++c) {
+    std::string s;
+    AppendUtf8(s, c);
+    ASSERT_EQ(AnsiCompareText(AnsiUpperCase(s), AnsiLowerCase(s)), 0) << uint32_t(c);
+    ASSERT_EQ(AnsiCompareText(s, AnsiUpperCase(s)), 0) << uint32_t(c);
+  }
 
   EXPECT_EQ(CompareText("Abc", "aBC"), 0);
   EXPECT_TRUE(SameText("GIF", "gif"));
@@ -307,8 +328,10 @@ TEST(Strings, TrimCaseAndCompare) {
 
 TEST(Strings, IllFormedUtf8IsReplacedNotTrusted) {
   const std::string bad[] = {
-      "\xFF",          "\xC3",          "a\xE2\x82",    "\xC0\xAF",  // truncated, overlong
-      "\xED\xA0\x80",  "\xF4\x90\x80\x80", "\x80\x80", "\xF8\x88\x80\x80\x80",
+      "\xFF",         "\xC3",
+      "a\xE2\x82",    "\xC0\xAF",  // truncated, overlong
+      "\xED\xA0\x80", "\xF4\x90\x80\x80",
+      "\x80\x80",     "\xF8\x88\x80\x80\x80",
   };
   for (const std::string& s : bad) {
     std::string low = AnsiLowerCase(s + "X");
@@ -333,9 +356,8 @@ TEST(Strings, PosAndCopy) {
     const char* result;
   };
   const Case cases[] = {
-      {1, 3, "abc"},  {3, 100, "cdef"}, {0, 2, "ab"},    {-5, 2, "ab"},
-      {6, 1, "f"},    {7, 1, ""},       {2, 0, ""},      {2, -1, ""},
-      {2, INT64_MAX, "bcdef"},          {INT64_MAX, 1, ""},
+      {1, 3, "abc"}, {3, 100, "cdef"}, {0, 2, "ab"}, {-5, 2, "ab"},           {6, 1, "f"},
+      {7, 1, ""},    {2, 0, ""},       {2, -1, ""},  {2, INT64_MAX, "bcdef"}, {INT64_MAX, 1, ""},
   };
   for (const Case& c : cases) EXPECT_EQ(Copy("abcdef", c.index, c.count), c.result) << c.index;
 }
@@ -351,9 +373,21 @@ TEST(Locale, LanguageFromTheEnvironment) {
     WORD id;
   };
   const Case names[] = {
-      {"de_DE.UTF-8", 7}, {"el_GR", 8},       {"es_ES.utf8", 10}, {"fr_CA", 12},  {"it", 16},
-      {"nl_BE@euro", 19}, {"pt_BR.UTF-8", 22}, {"ru_RU.KOI8-R", 25}, {"DE_de", 7}, {"en_US", 9},
-      {"sv_SE", 9},       {"pl_PL", 9},       {"C", 9},          {"POSIX", 9},  {"", 9},
+      {"de_DE.UTF-8", 7},
+      {"el_GR", 8},
+      {"es_ES.utf8", 10},
+      {"fr_CA", 12},
+      {"it", 16},
+      {"nl_BE@euro", 19},
+      {"pt_BR.UTF-8", 22},
+      {"ru_RU.KOI8-R", 25},
+      {"DE_de", 7},
+      {"en_US", 9},
+      {"sv_SE", 9},
+      {"pl_PL", 9},
+      {"C", 9},
+      {"POSIX", 9},
+      {"", 9},
       {"deu", 9},
   };
   for (const Case& c : names) EXPECT_EQ(PrimaryLangIDFromLocaleName(c.name), c.id) << c.name;
