@@ -46,9 +46,18 @@ GlobalHeap& Heap() {
   return *heap;
 }
 
-GlobalBlock* Find(GlobalHeap& heap, HGLOBAL Mem) {
+// Runs F on the live block behind Mem under the heap's lock; a dead handle
+// gives Fail and ERROR_INVALID_HANDLE.
+template <class R, class F>
+R WithBlock(HGLOBAL Mem, R Fail, F&& f) {
+  GlobalHeap& heap = Heap();
+  std::lock_guard<std::mutex> g(heap.lock);
   auto it = heap.blocks.find(Mem);
-  return it == heap.blocks.end() ? nullptr : it->second.get();
+  if (it == heap.blocks.end()) {
+    SetLastError(ERROR_INVALID_HANDLE);
+    return Fail;
+  }
+  return f(*it->second);
 }
 
 }  // namespace
@@ -77,32 +86,22 @@ HGLOBAL GlobalAlloc(UINT Flags, SIZE_T Bytes) {
 }
 
 void* GlobalLock(HGLOBAL Mem) {
-  GlobalHeap& heap = Heap();
-  std::lock_guard<std::mutex> g(heap.lock);
-  GlobalBlock* b = Find(heap, Mem);
-  if (b == nullptr) {
-    SetLastError(ERROR_INVALID_HANDLE);
-    return nullptr;
-  }
-  if (b->movable) ++b->locks;
-  return b->data;
+  return WithBlock(Mem, static_cast<void*>(nullptr), [](GlobalBlock& b) {
+    if (b.movable) ++b.locks;
+    return b.data;
+  });
 }
 
 BOOL GlobalUnlock(HGLOBAL Mem) {
-  GlobalHeap& heap = Heap();
-  std::lock_guard<std::mutex> g(heap.lock);
-  GlobalBlock* b = Find(heap, Mem);
-  if (b == nullptr) {
-    SetLastError(ERROR_INVALID_HANDLE);
+  return WithBlock(Mem, BOOL{0}, [](GlobalBlock& b) -> BOOL {
+    if (b.locks == 0) {
+      SetLastError(b.movable ? ERROR_NOT_LOCKED : ERROR_SUCCESS);
+      return 0;
+    }
+    if (--b.locks > 0) return 1;
+    SetLastError(ERROR_SUCCESS);
     return 0;
-  }
-  if (b->locks == 0) {
-    SetLastError(b->movable ? ERROR_NOT_LOCKED : ERROR_SUCCESS);
-    return 0;
-  }
-  if (--b->locks > 0) return 1;
-  SetLastError(ERROR_SUCCESS);
-  return 0;
+  });
 }
 
 HGLOBAL GlobalFree(HGLOBAL Mem) {
@@ -124,14 +123,7 @@ HGLOBAL GlobalFree(HGLOBAL Mem) {
 }
 
 SIZE_T GlobalSize(HGLOBAL Mem) {
-  GlobalHeap& heap = Heap();
-  std::lock_guard<std::mutex> g(heap.lock);
-  GlobalBlock* b = Find(heap, Mem);
-  if (b == nullptr) {
-    SetLastError(ERROR_INVALID_HANDLE);
-    return 0;
-  }
-  return b->size;
+  return WithBlock(Mem, SIZE_T{0}, [](GlobalBlock& b) { return b.size; });
 }
 
 namespace {
