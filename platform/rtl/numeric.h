@@ -25,6 +25,23 @@ int32_t Div(int32_t A, int32_t B);
 int64_t Div(int64_t A, int64_t B);
 int32_t Mod(int32_t A, int32_t B);
 int64_t Mod(int64_t A, int64_t B);
+// Mixed operand types compute in 64 bits when either operand needs it (a
+// 64-bit or an unsigned 32-bit value), else in 32 bits.
+template <class A, class B>
+using DivType = std::conditional_t<(sizeof(A) > 4 || sizeof(B) > 4 ||
+                                    (std::is_unsigned_v<A> && sizeof(A) == 4) ||
+                                    (std::is_unsigned_v<B> && sizeof(B) == 4)),
+                                   int64_t, int32_t>;
+template <class A, class B,
+          std::enable_if_t<std::is_integral_v<A> && std::is_integral_v<B>, int> = 0>
+DivType<A, B> Div(A X, B Y) {
+  return Div(static_cast<DivType<A, B>>(X), static_cast<DivType<A, B>>(Y));
+}
+template <class A, class B,
+          std::enable_if_t<std::is_integral_v<A> && std::is_integral_v<B>, int> = 0>
+DivType<A, B> Mod(A X, B Y) {
+  return Mod(static_cast<DivType<A, B>>(X), static_cast<DivType<A, B>>(Y));
+}
 
 // shr is logical: the value's bits move as unsigned and the result is read
 // back in the value's type (-1 shr 28 = 15). Shift counts are taken modulo
@@ -41,6 +58,8 @@ constexpr int32_t Shl(int32_t V, int N) {
 constexpr int64_t Shl(int64_t V, int N) {
   return static_cast<int64_t>(static_cast<uint64_t>(V) << (N & 63));
 }
+constexpr uint32_t Shr(uint32_t V, int N) { return V >> (N & 31); }
+constexpr uint64_t Shr(uint64_t V, int N) { return V >> (N & 63); }
 constexpr int32_t Sar(int32_t V, int N) { return V >> (N & 31); }
 constexpr int64_t Sar(int64_t V, int N) { return V >> (N & 63); }
 

@@ -68,6 +68,11 @@ TEST(Numeric, DivAndModTruncateTowardZero) {
     EXPECT_EQ(Div(int64_t{c.a}, int64_t{c.b}), c.div);
     EXPECT_EQ(Mod(int64_t{c.a}, int64_t{c.b}), c.mod);
   }
+  // Mixed operand types pick the wider arithmetic.
+  EXPECT_EQ(Div(int64_t{-7}, 2), -3);
+  EXPECT_EQ(Mod(int16_t{-7}, 4), -3);
+  EXPECT_EQ(Div(4000000000u, 2), 2000000000);
+  EXPECT_EQ(Mod(int64_t{1} << 40, 7), (int64_t{1} << 40) % 7);
   EXPECT_THROW(Div(5, 0), EDivByZero);
   EXPECT_THROW(Mod(5, 0), EDivByZero);
   EXPECT_THROW(Div(int64_t{5}, int64_t{0}), EDivByZero);
@@ -80,6 +85,7 @@ TEST(Numeric, ShiftsAndWrapAround) {
   EXPECT_EQ(Shr(-1, 28), 15);
   EXPECT_EQ(Shr(int32_t(0x80000000u), 31), 1);
   EXPECT_EQ(Shr(int64_t{-1}, 60), 15);
+  EXPECT_EQ(Shr(0xF0000000u, 28), 15u);
   EXPECT_EQ(Sar(-16, 2), -4);
   EXPECT_EQ(Shr(256, 33), 128);  // count taken modulo 32
   EXPECT_EQ(Shl(1, 31), INT32_MIN);
