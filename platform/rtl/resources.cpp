@@ -5,10 +5,12 @@
 #include <cstring>
 #include <map>
 #include <mutex>
+#include <string_view>
 #include <unordered_map>
 #include <utility>
 #include <vector>
 
+#include "platform/rtl/escapes.h"
 #include "platform/rtl/exceptions.h"
 
 namespace plat {
@@ -45,52 +47,20 @@ ResourceTable& Table() {
   return t;
 }
 
-int HexDigit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
 [[noreturn]] void BadStringTable(const TResourceFile& f, size_t line, const std::string& what) {
   throw Exception(std::string("String table ") + f.Path + " line " + std::to_string(line) + ": " +
                   what);
 }
 
-std::string Unescape(const TResourceFile& f, size_t line, const char* p, const char* end) {
+std::string Unescape(const TResourceFile& f, size_t line, std::string_view text) {
   std::string out;
-  while (p < end) {
-    char c = *p++;
-    if (c != '\\') {
+  size_t i = 0;
+  while (i < text.size()) {
+    char c = text[i++];
+    if (c != '\\')
       out += c;
-      continue;
-    }
-    if (p == end) BadStringTable(f, line, "backslash at the end of the line");
-    char e = *p++;
-    switch (e) {
-      case 'n':
-        out += '\n';
-        break;
-      case 'r':
-        out += '\r';
-        break;
-      case 't':
-        out += '\t';
-        break;
-      case '\\':
-        out += '\\';
-        break;
-      case 'x': {
-        int hi = end - p >= 2 ? HexDigit(p[0]) : -1;
-        int lo = end - p >= 2 ? HexDigit(p[1]) : -1;
-        if (hi < 0 || lo < 0) BadStringTable(f, line, "\\x needs two hex digits");
-        out += static_cast<char>(hi * 16 + lo);
-        p += 2;
-        break;
-      }
-      default:
-        BadStringTable(f, line, std::string("unknown escape \\") + e);
-    }
+    else if (!detail::DecodeEscape(text, i, out))
+      BadStringTable(f, line, "malformed escape after column " + std::to_string(i));
   }
   return out;
 }
@@ -112,7 +82,8 @@ void ParseStringTable(const TResourceFile& f, std::vector<std::pair<UINT, std::s
       if (q == p || id > 65535) BadStringTable(f, lineNo, "expected an id from 0 to 65535");
       if (q == stop || (*q != ' ' && *q != '\t'))
         BadStringTable(f, lineNo, "expected one blank after the id");
-      out.emplace_back(id, Unescape(f, lineNo, q + 1, stop));
+      out.emplace_back(
+          id, Unescape(f, lineNo, std::string_view(q + 1, static_cast<size_t>(stop - q - 1))));
     }
     p = next;
   }

@@ -17,7 +17,7 @@
 // A string table is UTF-8 text, one entry per line: the decimal id (0 to
 // 65535), one space, and the text up to the end of the line. Empty lines
 // and lines starting with '#' are skipped. In the text, the escapes \n,
-// \r, \t, \\ (backslash) and \xHH (two hex digits) stand for the
+// \r, \t, \\ (backslash), \" and \xHH (two hex digits) stand for the
 // characters they name; write a trailing blank as \x20 so that editors keep
 // it.
 #pragma once

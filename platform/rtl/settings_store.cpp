@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "platform/rtl/casefold.h"
+#include "platform/rtl/escapes.h"
 
 namespace plat::detail {
 
@@ -11,13 +12,6 @@ namespace {
 
 constexpr std::string_view kHeader = "zandrel-settings 1";
 const char kHex[] = "0123456789ABCDEF";
-
-int HexValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
 
 void AppendQuoted(std::string& out, std::string_view s) {
   out += '"';
@@ -68,35 +62,7 @@ bool TakeQuoted(std::string_view& line, std::string& out) {
       out += static_cast<char>(c);
       continue;
     }
-    if (i >= line.size()) return false;
-    char e = line[i++];
-    switch (e) {
-      case '\\':
-        out += '\\';
-        break;
-      case '"':
-        out += '"';
-        break;
-      case 'n':
-        out += '\n';
-        break;
-      case 'r':
-        out += '\r';
-        break;
-      case 't':
-        out += '\t';
-        break;
-      case 'x': {
-        if (line.size() - i < 2) return false;
-        int hi = HexValue(line[i]), lo = HexValue(line[i + 1]);
-        if (hi < 0 || lo < 0) return false;
-        out += static_cast<char>(hi * 16 + lo);
-        i += 2;
-        break;
-      }
-      default:
-        return false;
-    }
+    if (!DecodeEscape(line, i, out)) return false;
   }
   return false;
 }
@@ -124,7 +90,7 @@ bool ParseHex(std::string_view s, std::string& data) {
   if (s.size() % 2 != 0) return false;
   data.clear();
   for (size_t i = 0; i < s.size(); i += 2) {
-    int hi = HexValue(s[i]), lo = HexValue(s[i + 1]);
+    int hi = HexDigitValue(s[i]), lo = HexDigitValue(s[i + 1]);
     if (hi < 0 || lo < 0) return false;
     data += static_cast<char>(hi * 16 + lo);
   }
