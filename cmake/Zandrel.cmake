@@ -1,16 +1,44 @@
 # zandrel_library(NAME DEPS dep...): one static library from the *.cpp of the
 # current folder, its GoogleTest executable from tests/*.cpp, and its fuzz
 # targets from fuzz/*.cpp (each replays fuzz/corpus/<target>/ as a test).
+#
+# Resources: the files below resources/ are compiled into the library, and
+# those below tests/resources/ into its test executable. Each set becomes the
+# unit plat::res::ResourcesUnit_<NAME>() (ResourcesUnit_<NAME>_tests() for
+# the tests), declared with PLAT_DECLARE_RESOURCES(<NAME>) from
+# platform/rtl/resources.h; the library's own units list it among the units
+# they use, so the resources are registered at start-up. The file's
+# extension gives the resource type and its name without folder and
+# extension the resource name (see resources.h).
 set(ZANDREL_TEST_ENV
   "XDG_CONFIG_HOME=${CMAKE_BINARY_DIR}/test-config"
   "ZANDREL_BACKEND=headless")
 
+# Adds the generated source embedding the files below DIR to TARGET; returns
+# nothing when DIR does not exist.
+function(zandrel_embed_resources target dir ident)
+  if(NOT IS_DIRECTORY ${dir})
+    return()
+  endif()
+  file(GLOB_RECURSE files CONFIGURE_DEPENDS ${dir}/*)
+  set(out ${CMAKE_CURRENT_BINARY_DIR}/resources_${ident}.cpp)
+  add_custom_command(
+    OUTPUT ${out}
+    COMMAND ${CMAKE_COMMAND} -DDIR=${dir} -DOUT=${out} -DIDENT=${ident}
+            -P ${CMAKE_SOURCE_DIR}/cmake/embed_resources.cmake
+    DEPENDS ${files} ${CMAKE_SOURCE_DIR}/cmake/embed_resources.cmake
+    COMMENT "Embedding resources of ${ident}"
+    VERBATIM)
+  target_sources(${target} PRIVATE ${out})
+endfunction()
+
 function(zandrel_library name)
   cmake_parse_arguments(ZL "" "" "DEPS;LIBS" ${ARGN})
   file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
-  if(srcs)
+  if(srcs OR IS_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}/resources)
     add_library(${name} STATIC ${srcs})
     target_link_libraries(${name} PUBLIC ${ZL_DEPS} ${ZL_LIBS} Threads::Threads)
+    zandrel_embed_resources(${name} ${CMAKE_CURRENT_SOURCE_DIR}/resources ${name})
   else()
     add_library(${name} INTERFACE)
     target_link_libraries(${name} INTERFACE ${ZL_DEPS} ${ZL_LIBS} Threads::Threads)
@@ -20,6 +48,8 @@ function(zandrel_library name)
   if(tests AND NOT ZANDREL_FUZZ)
     add_executable(${name}_tests ${tests})
     target_link_libraries(${name}_tests PRIVATE ${name} GTest::gtest GTest::gtest_main)
+    zandrel_embed_resources(${name}_tests ${CMAKE_CURRENT_SOURCE_DIR}/tests/resources
+                            ${name}_tests)
     if(ZANDREL_TSAN)
       # Under ThreadSanitizer only the suites named Threads* run.
       add_test(NAME ${name}_threads COMMAND ${name}_tests --gtest_filter=Threads*

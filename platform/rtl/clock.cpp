@@ -84,9 +84,8 @@ DWORD timeGetTime() { return static_cast<DWORD>(GetTickCount64()); }
 DWORD GetTickCount() { return static_cast<DWORD>(GetTickCount64()); }
 
 uint64_t GetTickCount64() {
-  ClockState& s = State();
-  std::lock_guard<std::mutex> g(s.lock);
-  return s.virtualClock ? s.virtualTicks : RealTicks();
+  std::lock_guard<std::mutex> g(State().lock);
+  return kernel::NowTicks();
 }
 
 int64_t ClockWallMilliseconds() {
@@ -172,6 +171,11 @@ namespace kernel {
 std::mutex& Lock() { return State().lock; }
 
 void NotifyAll() { State().changed.notify_all(); }
+
+uint64_t NowTicks() {
+  const ClockState& s = State();
+  return s.virtualClock ? s.virtualTicks : RealTicks();
+}
 
 bool WaitImpl(std::unique_lock<std::mutex>& Held, DWORD TimeoutMs, bool (*Ready)(void*),
               void* Context) {

@@ -9,6 +9,7 @@
 // follow the same clock.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <type_traits>
@@ -25,8 +26,13 @@ std::mutex& Lock();
 // Wakes every waiter to re-check its condition. Call with Lock() held.
 void NotifyAll();
 
+// The clock's tick count (GetTickCount64) for a caller holding Lock(),
+// which must not call the clock's public functions.
+uint64_t NowTicks();
+
 // Waits, with Held holding Lock(), until Ready() is true or TimeoutMs of
 // clock time have passed (INFINITE: no limit). Returns whether Ready() held.
+// Ready runs with the lock held, so it uses NowTicks for the time.
 bool WaitImpl(std::unique_lock<std::mutex>& Held, DWORD TimeoutMs, bool (*Ready)(void*),
               void* Context);
 template <class F>

@@ -123,10 +123,7 @@ int NiceOf(TThreadPriority p) {
 
 }  // namespace
 
-DWORD GetCurrentThreadId() {
-  thread_local DWORD id = static_cast<DWORD>(gettid());
-  return id;
-}
+DWORD GetCurrentThreadId() { return static_cast<DWORD>(gettid()); }
 
 DWORD MainThreadID() { return static_cast<DWORD>(getpid()); }
 
