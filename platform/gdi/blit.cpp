@@ -51,6 +51,29 @@ int64_t Abs64(int32_t v) { return v < 0 ? -int64_t(v) : int64_t(v); }
 // destination pixels cover m source pixels.
 inline int64_t Sample(int64_t i, int64_t m, int64_t n) { return ((2 * i + 1) * m) / (2 * n); }
 
+template <size_t B>
+void GatherPixels(uint8_t* d, const uint8_t* srow, const int32_t* xs, size_t n) {
+  for (size_t i = 0; i < n; ++i) std::memcpy(d + i * B, srow + size_t(xs[i]) * B, B);
+}
+
+// d[i] = source pixel xs[i], for whole-byte pixels.
+void Gather(uint8_t* d, const uint8_t* srow, const int32_t* xs, size_t n, size_t bytesPP) {
+  switch (bytesPP) {
+    case 1:
+      GatherPixels<1>(d, srow, xs, n);
+      break;
+    case 2:
+      GatherPixels<2>(d, srow, xs, n);
+      break;
+    case 3:
+      GatherPixels<3>(d, srow, xs, n);
+      break;
+    default:
+      GatherPixels<4>(d, srow, xs, n);
+      break;
+  }
+}
+
 }  // namespace
 
 TPixelConverter::TPixelConverter(const TPixelLayout& src, const TPixelLayout& dst, TKind kind)
@@ -80,8 +103,8 @@ TPixelConverter TPixelConverter::BetweenDCs(const TPixelLayout& src, const TPixe
   }
   if (dst.IsMono()) {
     TPixelConverter c(src, dst, TKind::ToMono);
-    c.keyMask_ = src.IsIndexed() ? src.PixelMask()
-                                 : (src.Red.Mask | src.Green.Mask | src.Blue.Mask);
+    c.keyMask_ =
+        src.IsIndexed() ? src.PixelMask() : (src.Red.Mask | src.Green.Mask | src.Blue.Mask);
     c.key_ = src.Encode(srcBk) & c.keyMask_;
     return c;
   }
@@ -186,8 +209,8 @@ bool RunBlit(const TBlit& b) {
   const TRopSpan foreSpan = RopSpan(fore), backSpan = RopSpan(back);
 
   const int bpp = dst.Layout.BitCount;
-  const bool copy = !masked && fore == 0xCC && (bpp % 8) == 0 && b.Converter &&
-                    b.Converter->IsIdentity();
+  const bool copy =
+      !masked && fore == 0xCC && (bpp % 8) == 0 && b.Converter && b.Converter->IsIdentity();
   const size_t bytesPP = size_t(bpp / 8);
   // Enlarging repeats source rows: a repeated row is copied from the
   // destination row made from it just before.
@@ -221,8 +244,7 @@ bool RunBlit(const TBlit& b) {
         if (straight) {
           std::memmove(d, srow + size_t(xs[0]) * bytesPP, n * bytesPP);
         } else {
-          for (size_t i = 0; i < n; ++i)
-            std::memcpy(d + i * bytesPP, srow + size_t(xs[i]) * bytesPP, bytesPP);
+          Gather(d, srow, xs, n, bytesPP);
         }
       }
       prevSy = sy;
@@ -306,16 +328,15 @@ bool SourceFromDC(const TDCObj& dc, int x, int y, int w, int h, TBlitSource& s) 
 }
 
 TPixelConverter DCConverter(const TDCObj& src, const TDCObj& dst) {
-  return TPixelConverter::BetweenDCs(src.Surface->Layout, dst.Surface->Layout,
-                                     src.ResolveRgb(src.State.BkColor),
-                                     dst.ResolveRgb(dst.State.TextColor),
-                                     dst.ResolveRgb(dst.State.BkColor));
+  return TPixelConverter::BetweenDCs(
+      src.Surface->Layout, dst.Surface->Layout, src.ResolveRgb(src.State.BkColor),
+      dst.ResolveRgb(dst.State.TextColor), dst.ResolveRgb(dst.State.BkColor));
 }
 
 // The shared body of BitBlt, StretchBlt and the masked stretches.
 BOOL StretchBetweenDCs(HDC dest, int xDest, int yDest, int destWidth, int destHeight, HDC src,
-                       int xSrc, int ySrc, int srcWidth, int srcHeight, uint8_t fore,
-                       uint8_t back, TBlitMask mask, bool needsSource) {
+                       int xSrc, int ySrc, int srcWidth, int srcHeight, uint8_t fore, uint8_t back,
+                       TBlitMask mask, bool needsSource) {
   auto d = FindDC(dest);
   if (!d) return kFail;
   std::shared_ptr<TDCObj> s;
@@ -345,8 +366,7 @@ BOOL StretchBetweenDCs(HDC dest, int xDest, int yDest, int destWidth, int destHe
 
 }  // namespace
 
-BOOL BitBlt(HDC dest, int x, int y, int width, int height, HDC src, int xSrc, int ySrc,
-            DWORD rop) {
+BOOL BitBlt(HDC dest, int x, int y, int width, int height, HDC src, int xSrc, int ySrc, DWORD rop) {
   uint8_t r = Rop3(rop);
   return StretchBetweenDCs(dest, x, y, width, height, src, xSrc, ySrc, width, height, r, r,
                            TBlitMask{}, RopUsesSource(r));
@@ -396,8 +416,8 @@ BOOL MaskBlt(HDC dest, int xDest, int yDest, int width, int height, HDC src, int
   bm.DX = xMask;
   bm.DY = yMask;
   bool needsSource = RopUsesSource(fore) || RopUsesSource(back);
-  return StretchBetweenDCs(dest, xDest, yDest, width, height, src, xSrc, ySrc, width, height,
-                           fore, back, bm, needsSource);
+  return StretchBetweenDCs(dest, xDest, yDest, width, height, src, xSrc, ySrc, width, height, fore,
+                           back, bm, needsSource);
 }
 
 BOOL TransparentStretchBlt(HDC dest, int xDest, int yDest, int destWidth, int destHeight, HDC src,
@@ -432,8 +452,8 @@ BOOL TransparentBlt(HDC dest, int xDest, int yDest, int destWidth, int destHeigh
 }
 
 int StretchDIBits(HDC dc, int xDest, int yDest, int destWidth, int destHeight, int xSrc, int ySrc,
-                  int srcWidth, int srcHeight, const void* bits, const BITMAPINFO* info,
-                  UINT usage, DWORD rop) {
+                  int srcWidth, int srcHeight, const void* bits, const BITMAPINFO* info, UINT usage,
+                  DWORD rop) {
   auto d = FindDC(dc);
   if (!d || !bits) return 0;
   auto desc = ParseBitmapInfo(info, SIZE_MAX, usage, d.get());
@@ -459,14 +479,13 @@ int StretchDIBits(HDC dc, int xDest, int yDest, int destWidth, int destHeight, i
   return srcHeight < 0 ? -srcHeight : srcHeight;
 }
 
-int SetDIBitsToDevice(HDC dc, int xDest, int yDest, DWORD width, DWORD height, int xSrc,
-                      int ySrc, UINT startScan, UINT lines, const void* bits,
-                      const BITMAPINFO* info, UINT usage) {
+int SetDIBitsToDevice(HDC dc, int xDest, int yDest, DWORD width, DWORD height, int xSrc, int ySrc,
+                      UINT startScan, UINT lines, const void* bits, const BITMAPINFO* info,
+                      UINT usage) {
   auto d = FindDC(dc);
   if (!d || !bits) return 0;
   auto desc = ParseBitmapInfo(info, SIZE_MAX, usage, d.get());
-  if (!desc || startScan >= UINT(desc->Height) || width > INT32_MAX || height > INT32_MAX)
-    return 0;
+  if (!desc || startScan >= UINT(desc->Height) || width > INT32_MAX || height > INT32_MAX) return 0;
   // The buffer holds scan lines startScan .. startScan + lines - 1 only.
   int32_t count = int32_t(std::min<int64_t>(lines, int64_t(desc->Height) - startScan));
   if (count <= 0) return 0;

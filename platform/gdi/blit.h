@@ -68,8 +68,8 @@ struct TBlit {
   int32_t X = 0, Y = 0, W = 0, H = 0;
   TBlitSource Source;
   TPixelConverter* Converter = nullptr;  // required with a source
-  uint8_t Fore = 0xCC;  // the operation, or where the mask is 1
-  uint8_t Back = 0xCC;  // where the mask is 0
+  uint8_t Fore = 0xCC;                   // the operation, or where the mask is 1
+  uint8_t Back = 0xCC;                   // where the mask is 0
   TBlitMask Mask;
 };
 

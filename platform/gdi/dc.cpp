@@ -127,20 +127,18 @@ TPoint TDCObj::ToDevice(TPoint p) const {
   const TDCState& s = State;
   if (s.MapMode == MM_TEXT)
     return TPoint{p.X - s.WindowOrg.X + s.ViewportOrg.X, p.Y - s.WindowOrg.Y + s.ViewportOrg.Y};
-  return TPoint{Scale(int64_t(p.X) - s.WindowOrg.X, s.ViewportExt.cx, s.WindowExt.cx) +
-                    s.ViewportOrg.X,
-                Scale(int64_t(p.Y) - s.WindowOrg.Y, s.ViewportExt.cy, s.WindowExt.cy) +
-                    s.ViewportOrg.Y};
+  return TPoint{
+      Scale(int64_t(p.X) - s.WindowOrg.X, s.ViewportExt.cx, s.WindowExt.cx) + s.ViewportOrg.X,
+      Scale(int64_t(p.Y) - s.WindowOrg.Y, s.ViewportExt.cy, s.WindowExt.cy) + s.ViewportOrg.Y};
 }
 
 TPoint TDCObj::ToLogical(TPoint p) const {
   const TDCState& s = State;
   if (s.MapMode == MM_TEXT)
     return TPoint{p.X - s.ViewportOrg.X + s.WindowOrg.X, p.Y - s.ViewportOrg.Y + s.WindowOrg.Y};
-  return TPoint{Scale(int64_t(p.X) - s.ViewportOrg.X, s.WindowExt.cx, s.ViewportExt.cx) +
-                    s.WindowOrg.X,
-                Scale(int64_t(p.Y) - s.ViewportOrg.Y, s.WindowExt.cy, s.ViewportExt.cy) +
-                    s.WindowOrg.Y};
+  return TPoint{
+      Scale(int64_t(p.X) - s.ViewportOrg.X, s.WindowExt.cx, s.ViewportExt.cx) + s.WindowOrg.X,
+      Scale(int64_t(p.Y) - s.ViewportOrg.Y, s.WindowExt.cy, s.ViewportExt.cy) + s.WindowOrg.Y};
 }
 
 uint32_t TDCObj::ResolveRgb(COLORREF color) const {
@@ -348,12 +346,23 @@ int SetMapMode(HDC handle, int mode) {
   TDisplaySettings d = GetDisplaySettings();
   int unitsPerInch = 1;
   switch (mode) {
-    case MM_LOMETRIC: unitsPerInch = 254; break;
-    case MM_HIMETRIC: unitsPerInch = 2540; break;
-    case MM_LOENGLISH: unitsPerInch = 100; break;
-    case MM_HIENGLISH: unitsPerInch = 1000; break;
-    case MM_TWIPS: unitsPerInch = 1440; break;
-    default: break;
+    case MM_LOMETRIC:
+      unitsPerInch = 254;
+      break;
+    case MM_HIMETRIC:
+      unitsPerInch = 2540;
+      break;
+    case MM_LOENGLISH:
+      unitsPerInch = 100;
+      break;
+    case MM_HIENGLISH:
+      unitsPerInch = 1000;
+      break;
+    case MM_TWIPS:
+      unitsPerInch = 1440;
+      break;
+    default:
+      break;
   }
   if (mode == MM_TEXT) {
     s.WindowExt = TSize{1, 1};

@@ -109,6 +109,7 @@ TEST(GdiDib, HostileHeadersAreRefused) {
     void (*spoil)(TInfo&);
   } const cases[] = {
       {"short header", [](TInfo& i) { i.Header.biSize = 12; }},
+      {"header larger than any", [](TInfo& i) { i.Header.biSize = 0x10000; }},
       {"zero width", [](TInfo& i) { i.Header.biWidth = 0; }},
       {"negative width", [](TInfo& i) { i.Header.biWidth = -4; }},
       {"zero height", [](TInfo& i) { i.Header.biHeight = 0; }},
