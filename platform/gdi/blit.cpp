@@ -10,42 +10,14 @@ namespace plat::gdi {
 
 namespace {
 
-// A brush in a destination format, tiled from the brush origin in device
-// coordinates; a solid brush is a 1x1 tile.
-struct TPattern {
-  bool Null = true;
-  int32_t W = 1, H = 1;
-  std::vector<uint32_t> Pixels;
-  TPoint Origin;
-
-  bool Solid() const { return W == 1 && H == 1; }
-  void Row(int32_t x, int32_t y, int32_t n, uint32_t* out) const {
-    if (Solid()) {
-      std::fill_n(out, n, Pixels[0]);
-      return;
-    }
-    int32_t ty = ((y - Origin.Y) % H + H) % H;
-    const uint32_t* row = &Pixels[size_t(ty) * W];
-    int32_t tx = ((x - Origin.X) % W + W) % W;
-    for (int32_t i = 0; i < n; ++i) {
-      out[i] = row[tx];
-      if (++tx == W) tx = 0;
-    }
-  }
-};
-
-TPattern RealizeBrush(const TDCObj& dc, const TPixelLayout& layout) {
-  TPattern p;
-  const LOGBRUSH& log = dc.State.Brush->Log;
-  p.Origin = dc.State.BrushOrg;
-  if (log.lbStyle == BS_SOLID) {
-    p.Null = false;
-    p.Pixels.push_back(EncodeColor(dc, layout, log.lbColor));
-  }
-  return p;
-}
-
 int64_t Abs64(int32_t v) { return v < 0 ? -int64_t(v) : int64_t(v); }
+
+int32_t Clamp32(int64_t v) { return int32_t(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); }
+
+// A source coordinate; every place left of or above the surface becomes -1
+// and every place too far right or down INT32_MAX, so the order of
+// coordinates, and with it the test for the run inside the surface, holds.
+int32_t SourceCoord(int64_t v) { return int32_t(std::clamp<int64_t>(v, -1, INT32_MAX)); }
 
 // The source index under the centre of destination pixel i when n
 // destination pixels cover m source pixels.
@@ -129,6 +101,31 @@ void TPixelConverter::Convert(uint32_t* v, int32_t n) {
   }
 }
 
+void TPattern::Row(int32_t x, int32_t y, int32_t n, uint32_t* out) const {
+  if (Solid()) {
+    std::fill_n(out, n, Pixels[0]);
+    return;
+  }
+  int32_t ty = ((y - Origin.Y) % H + H) % H;
+  const uint32_t* row = &Pixels[size_t(ty) * W];
+  int32_t tx = ((x - Origin.X) % W + W) % W;
+  for (int32_t i = 0; i < n; ++i) {
+    out[i] = row[tx];
+    if (++tx == W) tx = 0;
+  }
+}
+
+TPattern RealizeBrush(const TDCObj& dc, const TPixelLayout& layout) {
+  TPattern p;
+  const LOGBRUSH& log = dc.State.Brush->Log;
+  p.Origin = dc.State.BrushOrg;
+  if (log.lbStyle == BS_SOLID) {
+    p.Null = false;
+    p.Pixels.push_back(EncodeColor(dc, layout, log.lbColor));
+  }
+  return p;
+}
+
 uint32_t EncodeColor(const TDCObj& dc, const TPixelLayout& layout, COLORREF color) {
   return layout.Encode(dc.ResolveRgb(color));
 }
@@ -168,7 +165,7 @@ bool RunBlit(const TBlit& b) {
     for (int32_t x = x0; x < x1; ++x) {
       int64_t i = b.W > 0 ? x - int64_t(b.X) : int64_t(b.X) - x;
       int64_t k = Sample(i, sW, nW);
-      xmap[size_t(x - x0)] = int32_t(b.Source.W > 0 ? b.Source.X + k : b.Source.X - k);
+      xmap[size_t(x - x0)] = SourceCoord(b.Source.W > 0 ? b.Source.X + k : b.Source.X - k);
     }
     straight = nW == sW && (b.W > 0) == (b.Source.W > 0) && b.W > 0;
     if (src) {
@@ -186,7 +183,7 @@ bool RunBlit(const TBlit& b) {
   auto sourceRow = [&](int32_t y) -> int32_t {
     int64_t j = b.H > 0 ? y - int64_t(b.Y) : int64_t(b.Y) - y;
     int64_t k = Sample(j, sH, nH);
-    return int32_t(b.Source.H > 0 ? b.Source.Y + k : b.Source.Y - k);
+    return SourceCoord(b.Source.H > 0 ? b.Source.Y + k : b.Source.Y - k);
   };
 
   // Copying within one surface: walk away from the source, so no pixel is
@@ -264,13 +261,13 @@ bool RunBlit(const TBlit& b) {
       }
       if (b.Mask.Kind == TBlitMask::TKind::Bits) {
         const TSurface& m = *b.Mask.Surface;
-        const int32_t my = sy + b.Mask.DY;
+        const int64_t my = sy + b.Mask.DY;
         for (int32_t i = 0; i < n; ++i) {
-          int32_t mx = xs[i] + b.Mask.DX;
+          const int64_t mx = xs[i] + b.Mask.DX;
           if (my < 0 || my >= m.Height || mx < 0 || mx >= m.Width) {
             mbuf[size_t(i)] = 0;
           } else {
-            mbuf[size_t(i)] = (m.Row(my)[mx >> 3] >> (7 - (mx & 7))) & 1;
+            mbuf[size_t(i)] = (m.Row(int32_t(my))[mx >> 3] >> (7 - (mx & 7))) & 1;
           }
         }
       } else if (keyed) {
@@ -313,16 +310,16 @@ void ToDevice(const TDCObj& dc, int x, int y, int w, int h, int32_t& X, int32_t&
   TPoint p1 = dc.ToDevice(TPoint{int32_t(int64_t(x) + w), int32_t(int64_t(y) + h)});
   X = p0.X;
   Y = p0.Y;
-  W = p1.X - p0.X;
-  H = p1.Y - p0.Y;
+  W = Clamp32(int64_t(p1.X) - p0.X);
+  H = Clamp32(int64_t(p1.Y) - p0.Y);
 }
 
 // The source of a DC-to-DC transfer, in the source surface's coordinates.
 bool SourceFromDC(const TDCObj& dc, int x, int y, int w, int h, TBlitSource& s) {
   if (!dc.Surface) return false;
   ToDevice(dc, x, y, w, h, s.X, s.Y, s.W, s.H);
-  s.X += dc.Origin.X;
-  s.Y += dc.Origin.Y;
+  s.X = Clamp32(int64_t(s.X) + dc.Origin.X);
+  s.Y = Clamp32(int64_t(s.Y) + dc.Origin.Y);
   s.Surface = dc.Surface.get();
   return true;
 }
@@ -354,7 +351,7 @@ BOOL StretchBetweenDCs(HDC dest, int xDest, int yDest, int destWidth, int destHe
     b.Converter = &*converter;
   } else {
     // Without a source the mask lines up with the destination pixels.
-    b.Source = TBlitSource{nullptr, xSrc, ySrc, b.W, b.H};
+    b.Source = TBlitSource{nullptr, 0, 0, Clamp32(Abs64(b.W)), Clamp32(Abs64(b.H))};
   }
   if (mask.Kind == TBlitMask::TKind::Bits) {
     mask.DX -= b.Source.X;
@@ -389,12 +386,12 @@ BOOL PatBlt(HDC dc, int x, int y, int width, int height, DWORD rop) {
   ToDevice(*d, x, y, width, height, b.X, b.Y, b.W, b.H);
   // A pattern fill covers its rectangle whichever way the extents point.
   if (b.W < 0) {
-    b.X += b.W;
-    b.W = -b.W;
+    b.X = Clamp32(int64_t(b.X) + b.W);
+    b.W = Clamp32(-int64_t(b.W));
   }
   if (b.H < 0) {
-    b.Y += b.H;
-    b.H = -b.H;
+    b.Y = Clamp32(int64_t(b.Y) + b.H);
+    b.H = Clamp32(-int64_t(b.H));
   }
   return RunBlit(b) ? kOk : kFail;
 }
@@ -429,8 +426,8 @@ BOOL TransparentStretchBlt(HDC dest, int xDest, int yDest, int destWidth, int de
   TBlitMask bm;
   bm.Kind = TBlitMask::TKind::Bits;
   bm.Surface = m->Surface.get();
-  bm.DX = mp.X + m->Origin.X;
-  bm.DY = mp.Y + m->Origin.Y;
+  bm.DX = int64_t(mp.X) + m->Origin.X;
+  bm.DY = int64_t(mp.Y) + m->Origin.Y;
   // Set mask bits keep the destination; clear ones take the source.
   return StretchBetweenDCs(dest, xDest, yDest, destWidth, destHeight, src, xSrc, ySrc, srcWidth,
                            srcHeight, 0xAA, 0xCC, bm, true);
@@ -473,7 +470,7 @@ int StretchDIBits(HDC dc, int xDest, int yDest, int destWidth, int destHeight, i
   b.Source.H = srcHeight;
   // Source rows count from the bottom of a bottom-up DIB: the rectangle's
   // top row lies srcHeight rows above ySrc.
-  b.Source.Y = desc->TopDown ? ySrc : int32_t(int64_t(desc->Height) - ySrc - srcHeight);
+  b.Source.Y = desc->TopDown ? ySrc : Clamp32(int64_t(desc->Height) - ySrc - srcHeight);
   b.Converter = &converter;
   if (!RunBlit(b)) return 0;
   return srcHeight < 0 ? -srcHeight : srcHeight;
@@ -506,7 +503,7 @@ int SetDIBitsToDevice(HDC dc, int xDest, int yDest, DWORD width, DWORD height, i
   b.Source.H = b.H;
   int64_t y = desc->TopDown ? int64_t(ySrc) - startScan
                             : int64_t(startScan) + count - ySrc - int64_t(height);
-  b.Source.Y = int32_t(std::clamp<int64_t>(y, INT32_MIN, INT32_MAX));
+  b.Source.Y = Clamp32(y);
   b.Converter = &converter;
   return RunBlit(b) ? count : 0;
 }

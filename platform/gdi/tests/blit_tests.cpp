@@ -513,3 +513,51 @@ TEST(GdiBlit, CoordinatesGoThroughTheMapping) {
 
 }  // namespace
 }  // namespace plat
+
+namespace plat {
+namespace {
+
+TEST(GdiBlit, ExtremeCoordinatesStayInside) {
+  // Metafiles bring coordinates from outside: none may wrap around.
+  const COLORREF a = RGB(1, 2, 3), b = RGB(4, 5, 6);
+  TDibDC src(4, 4), dst(4, 4);
+  src.Fill(a);
+  const int big = INT32_MAX, small = INT32_MIN;
+  struct {
+    int dx, dy, dw, dh, sx, sy, sw, sh;
+  } const cases[] = {
+      {big - 1, 0, 10, 10, 0, 0, 10, 10},           {0, 0, 4, 4, small, small, 4, 4},
+      {small, small, big, big, 0, 0, 4, 4},         {0, 0, big, big, small, 0, -big, 4},
+      {big, big, small, small, big, big, big, big}, {-2, -2, big, 8, 0, 0, 1, 1},
+  };
+  HBITMAP mask = CreateBitmap(4, 4, 1, 1, nullptr);
+  HDC maskDC = CreateCompatibleDC(nullptr);
+  HGDIOBJ old = SelectObject(maskDC, mask);
+  for (const auto& c : cases) {
+    dst.Fill(b);
+    StretchBlt(dst.DC, c.dx, c.dy, c.dw, c.dh, src.DC, c.sx, c.sy, c.sw, c.sh, SRCCOPY);
+    BitBlt(dst.DC, c.dx, c.dy, c.dw, c.dh, src.DC, c.sx, c.sy, SRCINVERT);
+    TransparentStretchBlt(dst.DC, c.dx, c.dy, c.dw, c.dh, src.DC, c.sx, c.sy, c.sw, c.sh, maskDC,
+                          c.sx, c.sy);
+    PatBlt(dst.DC, c.dx, c.dy, c.dw, c.dh, DSTINVERT);
+  }
+  SetViewportOrgEx(dst.DC, big, small, nullptr);
+  SetWindowOrgEx(src.DC, small, big, nullptr);
+  dst.Fill(b);
+  EXPECT_TRUE(BitBlt(dst.DC, small, big, 4, 4, src.DC, 0, 0, SRCCOPY));
+  EXPECT_TRUE(PatBlt(dst.DC, small, big, 4, 4, BLACKNESS));
+  for (int y = 0; y < 4; ++y)
+    for (int x = 0; x < 4; ++x) EXPECT_EQ(dst.Color(x, y), b) << "nothing lands far away";
+  // A stretch over the whole coordinate range still picks source pixels.
+  SetViewportOrgEx(dst.DC, 0, 0, nullptr);
+  SetWindowOrgEx(src.DC, 0, 0, nullptr);
+  ASSERT_TRUE(StretchBlt(dst.DC, -(big / 2), 0, big, 4, src.DC, 0, 0, 4, 4, SRCCOPY));
+  for (int y = 0; y < 4; ++y)
+    for (int x = 0; x < 4; ++x) EXPECT_EQ(dst.Color(x, y), a);
+  SelectObject(maskDC, old);
+  DeleteDC(maskDC);
+  DeleteObject(mask);
+}
+
+}  // namespace
+}  // namespace plat
