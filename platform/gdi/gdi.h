@@ -254,7 +254,13 @@ int SetStretchBltMode(HDC dc, int mode);
 int GetStretchBltMode(HDC dc);
 
 // Bitmaps.
+// One plane of 1 (monochrome), 4, 8, 16, 24 or 32 bits per pixel; the
+// caller's rows are padded to 16 bits. Indexed depths take the default
+// colour tables (the sixteen standard colours, the halftone table). A zero
+// size gives the stock 1x1 monochrome bitmap.
 HBITMAP CreateBitmap(int width, int height, UINT planes, UINT bitCount, const void* bits);
+// A bitmap in the format of the DC's surface: of the bitmap selected into a
+// memory DC (so monochrome for a fresh one), else of the display.
 HBITMAP CreateCompatibleBitmap(HDC dc, int width, int height);
 // The bits always live in memory of the drawing layer: `section` must be
 // null (`offset` is then ignored).
