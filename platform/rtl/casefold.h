@@ -1,0 +1,18 @@
+// Case-insensitive text comparison for string lists and file-name lookups:
+// ASCII and the common capitals of Latin-1, Latin Extended-A, Greek and
+// Cyrillic written in UTF-8 fold to their small letters. Bytes that are not
+// valid UTF-8 compare as themselves, so arbitrary byte strings order
+// consistently.
+#pragma once
+
+#include <string_view>
+
+namespace plat::detail {
+
+// <0, 0 or >0 as A sorts before, equal to or after B ignoring case.
+int CompareTextFolded(std::string_view A, std::string_view B);
+inline bool SameTextFolded(std::string_view A, std::string_view B) {
+  return CompareTextFolded(A, B) == 0;
+}
+
+}  // namespace plat::detail
