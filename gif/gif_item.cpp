@@ -1,7 +1,5 @@
 #include "gif/gif_item.h"
 
-#include <algorithm>
-
 #include "gif/gif_extensions.h"
 #include "gif/gif_image.h"
 #include "gif/gif_subimage.h"
@@ -43,56 +41,33 @@ void TGIFList::ReportWarning(Integer Severity, const std::string& Message) {
 }
 
 void TGIFList::SaveToStream(TStream* Stream) {
-  for (TGIFItem* Item : FItems) Item->SaveToStream(Stream);
-}
-
-void TGIFList::CheckIndex(Integer Index, Integer Limit) const {
-  if (Index < 0 || Index >= Limit)
-    throw EListError("List index out of bounds (" + std::to_string(Index) + ")");
+  for (Integer i = 0; i < GetCount(); ++i) ItemAt(i)->SaveToStream(Stream);
 }
 
 TGIFItem* TGIFList::ItemAt(Integer Index) const {
-  CheckIndex(Index, GetCount());
-  return FItems[static_cast<size_t>(Index)];
+  return static_cast<TGIFItem*>(FItems.Get(Index));
 }
 
 Integer TGIFList::IndexOf(const TGIFItem* Item) const {
-  auto it = std::find(FItems.begin(), FItems.end(), Item);
-  return it == FItems.end() ? -1 : static_cast<Integer>(it - FItems.begin());
+  return FItems.IndexOf(const_cast<TGIFItem*>(Item));
 }
 
-Integer TGIFList::Add(TGIFItem* Item) {
-  FItems.push_back(Item);
-  return GetCount() - 1;
-}
+Integer TGIFList::Add(TGIFItem* Item) { return FItems.Add(Item); }
 
-void TGIFList::Insert(Integer Index, TGIFItem* Item) {
-  CheckIndex(Index, GetCount() + 1);
-  FItems.insert(FItems.begin() + Index, Item);
-}
+void TGIFList::Insert(Integer Index, TGIFItem* Item) { FItems.Insert(Index, Item); }
 
-void TGIFList::Move(Integer CurIndex, Integer NewIndex) {
-  if (CurIndex == NewIndex) return;
-  CheckIndex(NewIndex, GetCount());
-  TGIFItem* Item = ItemAt(CurIndex);
-  FItems.erase(FItems.begin() + CurIndex);
-  FItems.insert(FItems.begin() + NewIndex, Item);
-}
+void TGIFList::Move(Integer CurIndex, Integer NewIndex) { FItems.Move(CurIndex, NewIndex); }
 
-Integer TGIFList::Remove(TGIFItem* Item) {
-  Integer Index = IndexOf(Item);
-  if (Index >= 0) FItems.erase(FItems.begin() + Index);
-  return Index;
-}
+Integer TGIFList::Remove(TGIFItem* Item) { return FItems.Remove(Item); }
 
 void TGIFList::Delete(Integer Index) {
   TGIFItem* Item = ItemAt(Index);
-  FItems.erase(FItems.begin() + Index);
+  FItems.Delete(Index);
   delete Item;
 }
 
 void TGIFList::Clear() {
-  while (!FItems.empty()) Delete(0);
+  while (GetCount() > 0) Delete(0);
 }
 
 // ---- The two kinds ----

@@ -6,9 +6,8 @@
 #pragma once
 
 #include <string>
-#include <vector>
-
 #include "gif/gif_types.h"
+#include "platform/rtl/classes.h"
 #include "platform/rtl/persist.h"
 #include "platform/rtl/streams.h"
 
@@ -50,7 +49,7 @@ class TGIFList : public TPersistent {
   virtual void SaveToStream(TStream* Stream);
   virtual void LoadFromStream(TStream* Stream, TObject* Parent) = 0;
 
-  Integer GetCount() const { return static_cast<Integer>(FItems.size()); }
+  Integer GetCount() const { return FItems.GetCount(); }
   // A bad index raises EListError.
   TGIFItem* ItemAt(Integer Index) const;
   Integer IndexOf(const TGIFItem* Item) const;
@@ -68,8 +67,7 @@ class TGIFList : public TPersistent {
   TGIFImage* FImage;
 
  private:
-  void CheckIndex(Integer Index, Integer Limit) const;
-  std::vector<TGIFItem*> FItems;
+  TList FItems;
 };
 
 // The document's frames.

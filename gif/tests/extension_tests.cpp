@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+#include <cstdio>
+
 #include "gif/gif_extensions.h"
 #include "gif/tests/gif_test_support.h"
 
@@ -162,7 +165,7 @@ TEST_F(Extensions, PlainTextRoundTrip) {
   ASSERT_EQ(List()->GetCount(), 1);
   auto* Text = dynamic_cast<TGIFTextExtension*>(List()->ExtensionAt(0));
   ASSERT_NE(Text, nullptr);
-  EXPECT_EQ(Text->GetRecord().Width, 30);
+  EXPECT_EQ(Word{Text->GetRecord().Width}, 30);
   EXPECT_EQ(Text->GetRecord().TextBGColorIndex, 4);
   EXPECT_EQ(Text->GetText()->Get(0), "hi");
   EXPECT_EQ(Written(), Data);
@@ -241,7 +244,9 @@ TEST_F(Extensions, ListReaderErrorsAndStops) {
     Fill(Stream, c.Data);
     EXPECT_EQ(GIFError([&] { List()->LoadFromStream(&Stream, Frame); }), c.Error);
     EXPECT_EQ(Warnings.Messages, c.Warnings);
-    if (c.StopsAt >= 0) EXPECT_EQ(Stream.GetPosition(), c.StopsAt);
+    if (c.StopsAt >= 0) {
+      EXPECT_EQ(Stream.GetPosition(), c.StopsAt);
+    }
     EXPECT_EQ(List()->GetCount(), c.Count);
   }
 }
@@ -283,6 +288,29 @@ TEST(ExtensionRegistry, LaterRegistrationsWinAndShutdownRestoresTheStandardOnes)
   TAppIdentRec Ident;
   std::memcpy(&Ident, "ANIMEXTS1.0", 11);
   EXPECT_EQ(FindAppExtension(Ident), TGIFAppExtNSLoop::StaticClass());
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ItemFiles, AnItemSavesToAndLoadsFromAFile) {
+  char Dir[] = "/tmp/gifitemXXXXXX";
+  ASSERT_NE(mkdtemp(Dir), nullptr);
+  const std::string Name = std::string(Dir) + "/gce.bin";
+  TGIFImage Image;
+  TGIFSubImage* Frame = AddFrame(Image, 1, 1);
+  TGIFGraphicControlExtension Saved(Frame);
+  Saved.SetDelayTime(300);
+  Saved.SetDisposalMethod(dpBackground);
+  Saved.SaveToFile(Name);
+  TGIFGraphicControlExtension Loaded(Frame);
+  Loaded.LoadFromFile(Name);
+  EXPECT_EQ(Loaded.GetDelayTime(), 300);
+  EXPECT_EQ(Loaded.GetDisposalMethod(), dpBackground);
+  std::remove(Name.c_str());
+  rmdir(Dir);
+  EXPECT_THROW(Loaded.LoadFromFile(Name), EFOpenError);
 }
 
 }  // namespace
