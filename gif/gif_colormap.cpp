@@ -204,6 +204,13 @@ void TGIFColorMap::LoadFromQuads(const RGBQUAD* Quads, Integer Count) {
   NotifyChanged();
 }
 
+void TGIFColorMap::ImportDIBColors(HDC DC) {
+  RGBQUAD Quads[MaxColors];
+  const UINT Count = GetDIBColorTable(DC, 0, MaxColors, Quads);
+  LoadFromQuads(Quads, static_cast<Integer>(Count));
+  NotifyChanged();
+}
+
 namespace {
 
 // A logical palette with room for 256 entries.

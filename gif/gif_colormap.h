@@ -69,6 +69,9 @@ class TGIFColorMap : public TPersistent {
   void LoadFromPalette(HPALETTE Palette);
   // Replaces the entries with Count platform colour-table entries.
   void LoadFromQuads(const RGBQUAD* Quads, Integer Count);
+  // Replaces the entries with the colour table of the DIB section selected
+  // into DC.
+  void ImportDIBColors(HDC DC);
   // A new palette of the entries (0 for an empty map); the caller owns it.
   HPALETTE ToPalette() const;
 

@@ -15,8 +15,19 @@ PLAT_IMPLEMENT_CLASS(TGIFImage, TGraphic, &NewObject<TGIFImage>)
 // ---- Unit start-up and shutdown ----
 
 namespace {
+
 std::mutex UnitLock;
 int UnitCount = 0;
+
+// Bits per pixel of the display, from a device context compatible with it.
+int DisplayColorDepth() {
+  HDC DC = CreateCompatibleDC(nullptr);
+  if (DC == nullptr) return 32;
+  const int Bits = GetDeviceCaps(DC, BITSPIXEL) * GetDeviceCaps(DC, PLANES);
+  DeleteDC(DC);
+  return Bits;
+}
+
 }  // namespace
 
 void InitializeGIFUnit() {
@@ -24,7 +35,7 @@ void InitializeGIFUnit() {
   if (UnitCount++ > 0) return;
   // Registration of "GIF" with the picture holder and of the "GIF Image"
   // clipboard format join here with the picture classes.
-  GIFDisplayNeedsDither = DisplayBitsPerPixel() < 9;
+  GIFDisplayNeedsDither = DisplayColorDepth() < 9;
   GIFAutoDither = GIFDisplayNeedsDither;
 }
 
