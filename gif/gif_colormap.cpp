@@ -205,7 +205,7 @@ void TGIFColorMap::LoadFromQuads(const RGBQUAD* Quads, Integer Count) {
 }
 
 void TGIFColorMap::ImportDIBColors(HDC DC) {
-  RGBQUAD Quads[MaxColors];
+  RGBQUAD Quads[MaxColors] = {};
   const UINT Count = GetDIBColorTable(DC, 0, MaxColors, Quads);
   LoadFromQuads(Quads, static_cast<Integer>(Count));
   NotifyChanged();
