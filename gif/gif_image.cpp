@@ -170,26 +170,18 @@ void TGIFImage::FreeBitmap() {
 
 bool TGIFImage::GetEmpty() { return FImages->GetCount() == 0; }
 
-void TGIFImage::SetWidth(Integer Value) {
+void TGIFImage::SetScreenSize(Integer Value, bool Horizontal) {
   for (Integer i = 0; i < FImages->GetCount(); ++i) {
-    TGIFSubImage* Frame = FImages->FrameAt(i);
-    if (Value < Frame->GetLeft() + Frame->GetWidth()) RaiseGIFException(sScreenWidthTooSmall);
+    const TRect R = FImages->FrameAt(i)->PlacementRect();
+    if (Value < (Horizontal ? R.Right : R.Bottom))
+      RaiseGIFException(Horizontal ? sScreenWidthTooSmall : sScreenHeightTooSmall);
   }
   if (Value < 0 || Value > 0xFFFF) throw ERangeError("Range check error");
-  if (Value == FHeader->GetWidth()) return;
-  FHeader->SetWidth(static_cast<Word>(Value));
-  FreeBitmap();
-  Changed(this);
-}
-
-void TGIFImage::SetHeight(Integer Value) {
-  for (Integer i = 0; i < FImages->GetCount(); ++i) {
-    TGIFSubImage* Frame = FImages->FrameAt(i);
-    if (Value < Frame->GetTop() + Frame->GetHeight()) RaiseGIFException(sScreenHeightTooSmall);
-  }
-  if (Value < 0 || Value > 0xFFFF) throw ERangeError("Range check error");
-  if (Value == FHeader->GetHeight()) return;
-  FHeader->SetHeight(static_cast<Word>(Value));
+  if (Value == (Horizontal ? GetWidth() : GetHeight())) return;
+  if (Horizontal)
+    FHeader->SetWidth(static_cast<Word>(Value));
+  else
+    FHeader->SetHeight(static_cast<Word>(Value));
   FreeBitmap();
   Changed(this);
 }

@@ -102,9 +102,9 @@ class TGIFImage : public TGraphic {
   // Graphic behaviour.
   bool GetEmpty() override;
   Integer GetWidth() override { return FHeader->GetWidth(); }
-  void SetWidth(Integer Value) override;
+  void SetWidth(Integer Value) override { SetScreenSize(Value, true); }
   Integer GetHeight() override { return FHeader->GetHeight(); }
-  void SetHeight(Integer Value) override;
+  void SetHeight(Integer Value) override { SetScreenSize(Value, false); }
   // Identity only.
   bool Equals(TGraphic* Graphic) override { return Graphic == this; }
   HPALETTE GetPalette() override;
@@ -133,6 +133,8 @@ class TGIFImage : public TGraphic {
 
  private:
   void AssignImage(TGIFImage* Source);
+  // Checked against every frame's right (bottom) edge.
+  void SetScreenSize(Integer Value, bool Horizontal);
   void DropRenderings();
 
   bool FIsInsideGetPalette = false;
