@@ -18,7 +18,6 @@ inline constexpr const char* sScreenWidthTooSmall = "Image width too small for c
 inline constexpr const char* sScreenHeightTooSmall = "Image height too small for contained frames";
 inline constexpr const char* sScreenSizeExceeded = "Image exceeds Logical Screen size";
 inline constexpr const char* sNoColorTable = "No global or local color table defined";
-inline constexpr const char* sOutOfResources = "Out of system resources";
 inline constexpr const char* sInvalidPixelCoord = "Invalid pixel coordinates";
 inline constexpr const char* sEmptyImage = "Image is empty";
 inline constexpr const char* sImageTooLarge = "Failed to allocate memory for GIF image";
