@@ -1,8 +1,7 @@
-// Case-insensitive text comparison for string lists and file-name lookups:
-// ASCII and the common capitals of Latin-1, Latin Extended-A, Greek and
-// Cyrillic written in UTF-8 fold to their small letters. Bytes that are not
-// valid UTF-8 compare as themselves, so arbitrary byte strings order
-// consistently.
+// Case-insensitive text comparison for string lists and file-name lookups,
+// with the case mapping of utf8.h. Unlike AnsiCompareText it allocates
+// nothing, and bytes that are not valid UTF-8 compare as themselves, so
+// arbitrary byte strings order consistently.
 #pragma once
 
 #include <string_view>

@@ -18,7 +18,7 @@ namespace {
 constexpr char kIndexError[] = "List index out of bounds (%d)";
 constexpr char kCapacityError[] = "List capacity out of bounds (%d)";
 constexpr char kCountError[] = "List count out of bounds (%d)";
-constexpr char kDuplicateError[] = "List does not allow duplicates ($0%x)";
+constexpr char kDuplicateError[] = "List does not allow duplicates";
 constexpr char kSortedListError[] = "Operation not allowed on sorted list";
 constexpr char kDuplicateString[] = "String list does not allow duplicates";
 
@@ -183,8 +183,7 @@ void TThreadList::Add(void* Item) {
   if (duplicates_ == dupAccept || list_.IndexOf(Item) < 0)
     list_.Add(Item);
   else if (duplicates_ == dupError)
-    throw EListError(
-        Format(kDuplicateError, static_cast<int32_t>(reinterpret_cast<intptr_t>(Item))));
+    throw EListError(kDuplicateError);
 }
 
 void TThreadList::Remove(void* Item) {

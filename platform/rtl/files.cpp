@@ -180,6 +180,21 @@ bool RenameFile(const std::string& OldName, const std::string& NewName) {
   return true;
 }
 
+TSearchRec& TSearchRec::operator=(const TSearchRec& Other) {
+  if (this == &Other) return *this;
+  FindClose(*this);
+  Size = Other.Size;
+  Attr = Other.Attr;
+  Name = Other.Name;
+  Time = Other.Time;
+  ExcludeAttr = Other.ExcludeAttr;
+  Pattern = Other.Pattern;
+  Folder = Other.Folder;
+  return *this;
+}
+
+TSearchRec::~TSearchRec() { FindClose(*this); }
+
 int32_t FindFirst(const std::string& Path, int32_t Attr, TSearchRec& F) {
   FindClose(F);
   F.Folder = ExtractFilePath(Path);

@@ -45,7 +45,7 @@ bool RenameFile(const std::string& OldName, const std::string& NewName);
 // taken literally. Plain files always match; hidden (dot) files, folders and
 // system entries only when Attr asks for them. "." and ".." are skipped.
 // Results: 0 on a match, else an error number (no more entries, missing
-// folder). Every FindFirst needs a FindClose.
+// folder). FindClose (or the record's destructor) ends the search.
 enum : int32_t {
   faReadOnly = 0x01,
   faHidden = 0x02,
@@ -57,6 +57,13 @@ enum : int32_t {
 };
 
 struct TSearchRec {
+  TSearchRec() = default;
+  // A copy holds the entry found, not the search.
+  TSearchRec(const TSearchRec& Other) { *this = Other; }
+  TSearchRec& operator=(const TSearchRec& Other);
+  // Ends a search that was left open.
+  ~TSearchRec();
+
   int64_t Size = 0;
   int32_t Attr = 0;
   std::string Name;

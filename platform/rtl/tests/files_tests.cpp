@@ -135,6 +135,17 @@ TEST(Files, FindFirstMatchesWildcardsAndAttributes) {
   EXPECT_EQ(FindAll(dir / "[x].gif", faAnyFile), (V{"[x].gif"}));
   EXPECT_TRUE(FindAll(dir / "b.gif", faAnyFile).empty());  // names keep their case
 
+  // A copy keeps the entry but not the search; each record ends its own.
+  {
+    TSearchRec sr;
+    ASSERT_EQ(FindFirst(dir / "a.gif", faAnyFile, sr), 0);
+    TSearchRec copy = sr;
+    EXPECT_EQ(copy.Name, "a.gif");
+    EXPECT_EQ(copy.FindHandle, nullptr);
+    EXPECT_NE(FindNext(copy), 0);
+    EXPECT_NE(FindNext(sr), 0);
+  }
+
   TSearchRec sr;
   EXPECT_NE(FindFirst(dir / "missing/*", faAnyFile, sr), 0);
   FindClose(sr);
