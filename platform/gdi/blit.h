@@ -1,0 +1,79 @@
+// The blit engine behind BitBlt, StretchBlt, MaskBlt, PatBlt and the DIB
+// transfers: it walks the destination pixels inside the DC's clip, picks the
+// source pixel under each one's centre, converts it to the destination's
+// format, and combines source, brush pattern and destination by the raster
+// operation.
+#pragma once
+
+#include <optional>
+#include <vector>
+
+#include "platform/gdi/dc.h"
+#include "platform/gdi/rop.h"
+
+namespace plat::gdi {
+
+// Turns raw pixel values of one layout into raw values of another.
+class TPixelConverter {
+ public:
+  // Through colours: every source pixel becomes the destination pixel
+  // nearest to its colour (the rule of DIB transfers).
+  TPixelConverter(const TPixelLayout& src, const TPixelLayout& dst);
+  // Between device contexts a monochrome side follows the DCs' colours:
+  // mono to colour gives the destination's text colour for 0 bits and its
+  // background colour for 1 bits; colour to mono gives 1 where the source
+  // pixel equals the source DC's background colour. Colours are rgb32.
+  static TPixelConverter BetweenDCs(const TPixelLayout& src, const TPixelLayout& dst,
+                                    uint32_t srcBk, uint32_t dstText, uint32_t dstBk);
+
+  bool IsIdentity() const { return kind_ == TKind::Identity; }
+  void Convert(uint32_t* values, int32_t n);
+
+ private:
+  enum class TKind { Identity, Lookup, ToMono, Channels };
+  TPixelConverter(const TPixelLayout& src, const TPixelLayout& dst, TKind kind);
+
+  TKind kind_;
+  const TPixelLayout& src_;
+  const TPixelLayout& dst_;
+  std::vector<uint32_t> lookup_;  // per source index
+  uint32_t key_ = 0, keyMask_ = 0;
+  std::optional<TColorEncoder> encoder_;
+};
+
+// A colour in a DC's destination format (palette indexes resolved).
+uint32_t EncodeColor(const TDCObj& dc, const TPixelLayout& layout, COLORREF color);
+
+struct TBlitSource {
+  const TSurface* Surface = nullptr;  // null when the operation needs none
+  // Surface position of the first source pixel and signed extents.
+  int32_t X = 0, Y = 0, W = 0, H = 0;
+};
+
+struct TBlitMask {
+  enum class TKind { None, Bits, ColorKey };
+  TKind Kind = TKind::None;
+  // Bits: a 1-bit surface read at the source position plus (DX, DY); places
+  // outside it read as 0.
+  const TSurface* Surface = nullptr;
+  int32_t DX = 0, DY = 0;
+  // ColorKey: source pixels whose raw value matches Key under KeyMask.
+  uint32_t Key = 0, KeyMask = 0;
+};
+
+struct TBlit {
+  TDCObj* Dest = nullptr;
+  // Device position of the first destination pixel and signed extents: a
+  // negative extent runs leftward or upward from the first pixel.
+  int32_t X = 0, Y = 0, W = 0, H = 0;
+  TBlitSource Source;
+  TPixelConverter* Converter = nullptr;  // required with a source
+  uint8_t Fore = 0xCC;  // the operation, or where the mask is 1
+  uint8_t Back = 0xCC;  // where the mask is 0
+  TBlitMask Mask;
+};
+
+// False when the operation needs a source and has none.
+bool RunBlit(const TBlit& blit);
+
+}  // namespace plat::gdi

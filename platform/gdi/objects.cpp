@@ -1,0 +1,331 @@
+#include "platform/gdi/objects.h"
+
+#include <algorithm>
+#include <cstring>
+#include <deque>
+
+#include "platform/gdi/dc.h"
+
+namespace plat::gdi {
+
+namespace {
+
+// Handle value: bits 0-23 hold the slot number + 1, bits 24-62 the slot's
+// generation, which grows each time the slot is freed. A 39-bit generation
+// cannot wrap in practice, so stale handles stay dead.
+constexpr uint32_t kMaxSlots = (1u << 24) - 1;
+// Freed slots wait in line until this many are free, so a handle value is
+// not handed out again right after it died.
+constexpr size_t kReuseDelay = 1024;
+
+class THandleTable {
+ public:
+  HGDIOBJ Add(std::shared_ptr<TGdiObject> obj) {
+    std::lock_guard<std::mutex> guard(lock_);
+    uint32_t index;
+    if (!free_.empty() && (free_.size() > kReuseDelay || slots_.size() >= kMaxSlots)) {
+      index = free_.front();
+      free_.pop_front();
+    } else if (slots_.size() < kMaxSlots) {
+      index = uint32_t(slots_.size());
+      slots_.push_back(TSlot{});
+    } else {
+      return nullptr;
+    }
+    TSlot& slot = slots_[index];
+    uint64_t value = (slot.Generation << 24) | (index + 1);
+    HGDIOBJ handle = reinterpret_cast<HGDIOBJ>(static_cast<uintptr_t>(value));
+    obj->Handle = handle;
+    slot.Object = std::move(obj);
+    return handle;
+  }
+
+  std::shared_ptr<TGdiObject> Find(HGDIOBJ handle) {
+    uint32_t index;
+    uint64_t generation;
+    if (!Decode(handle, index, generation)) return nullptr;
+    std::lock_guard<std::mutex> guard(lock_);
+    if (index >= slots_.size() || slots_[index].Generation != generation) return nullptr;
+    return slots_[index].Object;
+  }
+
+  bool Remove(HGDIOBJ handle) {
+    uint32_t index;
+    uint64_t generation;
+    if (!Decode(handle, index, generation)) return false;
+    std::shared_ptr<TGdiObject> dying;  // released after the lock
+    std::lock_guard<std::mutex> guard(lock_);
+    if (index >= slots_.size()) return false;
+    TSlot& slot = slots_[index];
+    if (slot.Generation != generation || !slot.Object) return false;
+    dying = std::move(slot.Object);
+    ++slot.Generation;
+    free_.push_back(index);
+    return true;
+  }
+
+ private:
+  struct TSlot {
+    std::shared_ptr<TGdiObject> Object;
+    uint64_t Generation = 1;
+  };
+
+  static bool Decode(HGDIOBJ handle, uint32_t& index, uint64_t& generation) {
+    uint64_t value = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(handle));
+    uint32_t low = uint32_t(value & 0xFFFFFF);
+    if (low == 0) return false;
+    index = low - 1;
+    generation = value >> 24;
+    return true;
+  }
+
+  std::mutex lock_;
+  std::vector<TSlot> slots_;
+  std::deque<uint32_t> free_;
+};
+
+THandleTable& Table() {
+  static THandleTable* table = new THandleTable();  // outlives every static destructor
+  return *table;
+}
+
+LOGFONT MakeFont(LONG height, LONG width, LONG weight, BYTE charset, BYTE pitch,
+                 const char* face) {
+  LOGFONT f{};
+  f.lfHeight = height;
+  f.lfWidth = width;
+  f.lfWeight = weight;
+  f.lfCharSet = charset;
+  f.lfPitchAndFamily = pitch;
+  std::strncpy(f.lfFaceName, face, LF_FACESIZE - 1);
+  return f;
+}
+
+class TStockObjects {
+ public:
+  TStockObjects() {
+    auto brush = [](UINT style, COLORREF color) {
+      return std::make_shared<TBrushObj>(LOGBRUSH{style, color, 0});
+    };
+    auto pen = [](UINT style, COLORREF color) {
+      return std::make_shared<TPenObj>(LOGPEN{style, POINT{0, 0}, color});
+    };
+    auto font = [](const LOGFONT& log) { return std::make_shared<TFontObj>(log); };
+    objects_[WHITE_BRUSH] = brush(BS_SOLID, RGB(255, 255, 255));
+    objects_[LTGRAY_BRUSH] = brush(BS_SOLID, RGB(192, 192, 192));
+    objects_[GRAY_BRUSH] = brush(BS_SOLID, RGB(128, 128, 128));
+    objects_[DKGRAY_BRUSH] = brush(BS_SOLID, RGB(64, 64, 64));
+    objects_[BLACK_BRUSH] = brush(BS_SOLID, RGB(0, 0, 0));
+    objects_[NULL_BRUSH] = brush(BS_NULL, 0);
+    objects_[WHITE_PEN] = pen(PS_SOLID, RGB(255, 255, 255));
+    objects_[BLACK_PEN] = pen(PS_SOLID, RGB(0, 0, 0));
+    objects_[NULL_PEN] = pen(PS_NULL, 0);
+    // Face names are the generic families the font back end resolves.
+    objects_[OEM_FIXED_FONT] =
+        font(MakeFont(12, 8, FW_NORMAL, OEM_CHARSET, FIXED_PITCH | FF_MODERN, "Monospace"));
+    objects_[ANSI_FIXED_FONT] =
+        font(MakeFont(12, 9, FW_NORMAL, ANSI_CHARSET, FIXED_PITCH | FF_MODERN, "Monospace"));
+    objects_[ANSI_VAR_FONT] =
+        font(MakeFont(12, 9, FW_NORMAL, ANSI_CHARSET, VARIABLE_PITCH | FF_SWISS, "Sans"));
+    objects_[SYSTEM_FONT] =
+        font(MakeFont(16, 7, FW_BOLD, ANSI_CHARSET, VARIABLE_PITCH | FF_SWISS, "Sans"));
+    objects_[DEVICE_DEFAULT_FONT] =
+        font(MakeFont(16, 7, FW_BOLD, ANSI_CHARSET, VARIABLE_PITCH | FF_SWISS, "Sans"));
+    objects_[SYSTEM_FIXED_FONT] =
+        font(MakeFont(16, 8, FW_NORMAL, ANSI_CHARSET, FIXED_PITCH | FF_MODERN, "Monospace"));
+    objects_[DEFAULT_GUI_FONT] =
+        font(MakeFont(-11, 0, FW_NORMAL, DEFAULT_CHARSET, VARIABLE_PITCH | FF_SWISS, "Sans"));
+    std::vector<PALETTEENTRY> entries;
+    for (uint32_t c : StaticColors())
+      entries.push_back(PALETTEENTRY{BYTE(c >> 16), BYTE(c >> 8), BYTE(c), 0});
+    objects_[DEFAULT_PALETTE] = std::make_shared<TPaletteObj>(std::move(entries));
+    objects_[kStockBitmap] =
+        std::make_shared<TBitmapObj>(TSurface::Create(1, 1, TPixelLayout::Default(1), true));
+    for (auto& obj : objects_) {
+      if (!obj) continue;
+      obj->Stock = true;
+      RegisterObject(obj);
+    }
+  }
+  std::shared_ptr<TGdiObject> Get(int index) const {
+    if (index < 0 || index >= int(std::size(objects_))) return nullptr;
+    return objects_[index];
+  }
+
+ private:
+  std::shared_ptr<TGdiObject> objects_[kStockBitmap + 1];
+};
+
+}  // namespace
+
+HGDIOBJ RegisterObject(std::shared_ptr<TGdiObject> obj) {
+  if (!obj) return nullptr;
+  return Table().Add(std::move(obj));
+}
+
+std::shared_ptr<TGdiObject> FindObject(HGDIOBJ handle) { return Table().Find(handle); }
+
+bool UnregisterObject(HGDIOBJ handle) { return Table().Remove(handle); }
+
+std::shared_ptr<TGdiObject> StockObject(int index) {
+  static const TStockObjects* stock = new TStockObjects();
+  return stock->Get(index);
+}
+
+bool TBitmapObj::TrySelect(const void* dc) {
+  if (Stock) return true;
+  const void* expected = nullptr;
+  if (!selectedIn_.compare_exchange_strong(expected, dc)) return expected == dc;
+  // Pairs with MarkDeleted: either the deleter sees the selection or this
+  // sees the deletion.
+  if (deleted_.load()) {
+    selectedIn_.store(nullptr);
+    return false;
+  }
+  return true;
+}
+
+void TBitmapObj::Deselect(const void* dc) {
+  if (Stock) return;
+  const void* expected = dc;
+  selectedIn_.compare_exchange_strong(expected, nullptr);
+}
+
+bool TBitmapObj::MarkDeleted() {
+  deleted_.store(true);
+  if (selectedIn_.load() != nullptr) {
+    deleted_.store(false);
+    return false;
+  }
+  return true;
+}
+
+std::vector<PALETTEENTRY> TPaletteObj::Entries() const {
+  std::lock_guard<std::mutex> guard(lock_);
+  return entries_;
+}
+
+size_t TPaletteObj::Count() const {
+  std::lock_guard<std::mutex> guard(lock_);
+  return entries_.size();
+}
+
+UINT TPaletteObj::Get(UINT start, UINT count, PALETTEENTRY* out) const {
+  std::lock_guard<std::mutex> guard(lock_);
+  if (start >= entries_.size()) return 0;
+  UINT n = UINT(std::min<size_t>(count, entries_.size() - start));
+  std::copy_n(entries_.begin() + start, n, out);
+  return n;
+}
+
+UINT TPaletteObj::Set(UINT start, UINT count, const PALETTEENTRY* in) {
+  std::lock_guard<std::mutex> guard(lock_);
+  if (start >= entries_.size()) return 0;
+  UINT n = UINT(std::min<size_t>(count, entries_.size() - start));
+  std::copy_n(in, n, entries_.begin() + start);
+  return n;
+}
+
+uint32_t TPaletteObj::Color(UINT index) const {
+  std::lock_guard<std::mutex> guard(lock_);
+  if (entries_.empty()) return 0;
+  const PALETTEENTRY& e = entries_[index < entries_.size() ? index : 0];
+  return (uint32_t(e.peRed) << 16) | (uint32_t(e.peGreen) << 8) | e.peBlue;
+}
+
+}  // namespace plat::gdi
+
+namespace plat {
+
+using namespace gdi;
+
+HGDIOBJ GetStockObject(int index) {
+  if (index == kStockBitmap) return nullptr;  // internal only
+  auto obj = StockObject(index);
+  return obj ? obj->Handle : nullptr;
+}
+
+BOOL DeleteObject(HGDIOBJ handle) {
+  auto obj = FindObject(handle);
+  if (!obj) return kFail;
+  if (obj->Stock) return kOk;
+  if (obj->Type == OBJ_DC || obj->Type == OBJ_MEMDC) return kFail;
+  if (obj->Type == OBJ_BITMAP && !static_cast<TBitmapObj&>(*obj).MarkDeleted()) return kFail;
+  return UnregisterObject(handle) ? kOk : kFail;
+}
+
+DWORD GetObjectType(HGDIOBJ handle) {
+  auto obj = FindObject(handle);
+  return obj ? obj->Type : 0;
+}
+
+int GetObject(HGDIOBJ handle, int size, void* buffer) {
+  auto obj = FindObject(handle);
+  if (!obj || size < 0) return 0;
+  auto put = [&](const void* data, int bytes, bool partial) -> int {
+    if (buffer == nullptr) return bytes;
+    if (size < bytes) {
+      if (!partial) return 0;
+      bytes = size;
+    }
+    std::memcpy(buffer, data, size_t(bytes));
+    return bytes;
+  };
+  switch (obj->Type) {
+    case OBJ_BITMAP: {
+      auto& bmp = static_cast<TBitmapObj&>(*obj);
+      const TSurface& s = *bmp.Surface;
+      DIBSECTION ds{};
+      ds.dsBm.bmWidth = s.Width;
+      ds.dsBm.bmHeight = s.Height;
+      ds.dsBm.bmPlanes = 1;
+      ds.dsBm.bmBitsPixel = WORD(s.Layout.BitCount);
+      if (!bmp.IsDIBSection) {
+        // Device bitmaps report rows padded to 16 bits and no bits pointer.
+        ds.dsBm.bmWidthBytes = LONG(((int64_t(s.Width) * s.Layout.BitCount + 15) / 16) * 2);
+        return put(&ds.dsBm, sizeof(BITMAP), false);
+      }
+      ds.dsBm.bmWidthBytes = LONG(s.Stride);
+      ds.dsBm.bmBits = s.Bits;
+      if (buffer != nullptr && size < int(sizeof(DIBSECTION)))
+        return put(&ds.dsBm, sizeof(BITMAP), false);
+      ds.dsBmih = bmp.DibHeader;
+      if (!s.Layout.IsIndexed()) {
+        ds.dsBitfields[0] = s.Layout.Red.Mask;
+        ds.dsBitfields[1] = s.Layout.Green.Mask;
+        ds.dsBitfields[2] = s.Layout.Blue.Mask;
+      }
+      return put(&ds, sizeof(DIBSECTION), false);
+    }
+    case OBJ_PAL: {
+      WORD count = WORD(std::min<size_t>(static_cast<TPaletteObj&>(*obj).Count(), 0xFFFF));
+      return put(&count, sizeof(WORD), false);
+    }
+    case OBJ_BRUSH:
+      return put(&static_cast<TBrushObj&>(*obj).Log, sizeof(LOGBRUSH), false);
+    case OBJ_PEN:
+      return put(&static_cast<TPenObj&>(*obj).Log, sizeof(LOGPEN), false);
+    case OBJ_FONT:
+      return put(&static_cast<TFontObj&>(*obj).Log, sizeof(LOGFONT), true);
+    default:
+      return 0;
+  }
+}
+
+BOOL GdiFlush() {
+  // Drawing is synchronous: there is never anything pending.
+  return kOk;
+}
+
+HBRUSH CreateSolidBrush(COLORREF color) {
+  return static_cast<HBRUSH>(Register(std::make_shared<TBrushObj>(LOGBRUSH{BS_SOLID, color, 0})));
+}
+
+HFONT CreateFontIndirect(const LOGFONT* font) {
+  if (font == nullptr) return nullptr;
+  LOGFONT log = *font;
+  log.lfFaceName[LF_FACESIZE - 1] = 0;
+  return static_cast<HFONT>(Register(std::make_shared<TFontObj>(log)));
+}
+
+}  // namespace plat

@@ -1,0 +1,96 @@
+// The handle table under two threads: run under ThreadSanitizer.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <deque>
+#include <mutex>
+#include <thread>
+
+#include "platform/gdi/gdi.h"
+#include "platform/gdi/tests/gdi_test_util.h"
+
+namespace plat {
+namespace {
+
+using test::MakeInfo;
+using test::TInfo;
+
+TEST(ThreadsGdi, CreateSelectDrawDeleteOnTwoThreads) {
+  // Shared between the threads: a palette both read and write, stock
+  // objects both select, and a queue of handles one thread makes and the
+  // other deletes.
+  struct {
+    WORD version, count;
+    PALETTEENTRY e[4];
+  } lp{0x300, 4, {}};
+  HPALETTE shared = CreatePalette(reinterpret_cast<LOGPALETTE*>(&lp));
+  std::mutex queueLock;
+  std::deque<HGDIOBJ> handed;
+  std::atomic<int> failures{0};
+  std::atomic<bool> producing{true};
+
+  auto worker = [&](int id) {
+    for (int i = 0; i < 150; ++i) {
+      TInfo info = MakeInfo(16, -8, 32);
+      HDC dc = CreateCompatibleDC(nullptr);
+      void* bits = nullptr;
+      HBITMAP bmp = CreateDIBSection(dc, info.Get(), DIB_RGB_COLORS, &bits, nullptr, 0);
+      HGDIOBJ oldBmp = SelectObject(dc, bmp);
+      HBRUSH brush = CreateSolidBrush(RGB(uint8_t(id), uint8_t(i), 7));
+      HGDIOBJ oldBrush = SelectObject(dc, brush);
+      SelectPalette(dc, shared, 0);
+      PALETTEENTRY e{uint8_t(i), uint8_t(id), 0, 0};
+      SetPaletteEntries(shared, uint32_t(id), 1, &e);
+      PALETTEENTRY back[4];
+      if (GetPaletteEntries(shared, 0, 4, back) != 4) ++failures;
+      PatBlt(dc, 0, 0, 16, 8, PATCOPY);
+      HDC copy = CreateCompatibleDC(dc);
+      HBITMAP target = CreateCompatibleBitmap(dc, 16, 8);
+      HGDIOBJ oldTarget = SelectObject(copy, target);
+      BitBlt(copy, 0, 0, 16, 8, dc, 0, 0, SRCCOPY);
+      uint32_t px = static_cast<uint32_t*>(bits)[5];
+      if (px != (uint32_t(id) << 16 | uint32_t(i & 0xFF) << 8 | 7)) ++failures;
+      SelectObject(dc, GetStockObject(BLACK_BRUSH));
+      SelectObject(copy, oldTarget);
+      SelectObject(dc, oldBrush);
+      SelectObject(dc, oldBmp);
+      if (!DeleteObject(brush) || !DeleteObject(bmp) || !DeleteObject(target)) ++failures;
+      DeleteDC(copy);
+      DeleteDC(dc);
+      if (GetObjectType(bmp) != 0 || GetObjectType(brush) != 0) ++failures;
+      if (id == 0) {
+        std::lock_guard<std::mutex> g(queueLock);
+        handed.push_back(CreateSolidBrush(RGB(1, 1, 1)));
+      }
+    }
+  };
+  std::thread consumer([&] {
+    for (;;) {
+      HGDIOBJ h = nullptr;
+      {
+        std::lock_guard<std::mutex> g(queueLock);
+        if (!handed.empty()) {
+          h = handed.front();
+          handed.pop_front();
+        } else if (!producing) {
+          return;
+        }
+      }
+      if (h == nullptr) {
+        std::this_thread::yield();
+        continue;
+      }
+      if (GetObjectType(h) != OBJ_BRUSH || !DeleteObject(h) || GetObjectType(h) != 0) ++failures;
+    }
+  });
+  std::thread a(worker, 0), b(worker, 1);
+  a.join();
+  b.join();
+  producing = false;
+  consumer.join();
+  EXPECT_EQ(failures.load(), 0);
+  EXPECT_TRUE(DeleteObject(shared));
+}
+
+}  // namespace
+}  // namespace plat
