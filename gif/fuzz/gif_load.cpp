@@ -46,10 +46,12 @@ bool SameRasters(TGIFImage& A, TGIFImage& B) {
   return true;
 }
 
-bool HasShortApplicationBlock(const uint8_t* Data, size_t Size) {
+// An application block of size 10, or above 11, is rewritten with size 11
+// and so may read differently the second time.
+bool HasUnusualApplicationBlock(const uint8_t* Data, size_t Size) {
   for (size_t i = 0; i + 2 < Size; ++i)
     if (Data[i] == bsExtensionIntroducer && Data[i + 1] == bsApplicationExtension &&
-        Data[i + 2] == 10)
+        (Data[i + 2] == 10 || Data[i + 2] > 11))
       return true;
   return false;
 }
@@ -81,9 +83,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
     TGIFImage Copy;
     if (Load(Copy, Out)) {
       if (!SameRasters(Image, Copy)) std::abort();
-    } else if (!HasShortApplicationBlock(Data, Size)) {
-      // Only an application block of size 10, rewritten with size 11,
-      // can read differently the second time.
+    } else if (!HasUnusualApplicationBlock(Data, Size)) {
       std::abort();
     }
   }

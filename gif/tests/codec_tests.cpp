@@ -13,11 +13,12 @@ using namespace giftest;
 namespace {
 
 // A file of one W x H frame (global table of 2^Bits greys) holding Data as
-// its image data, followed by a 2 x 1 frame holding pixels 1, 0.
+// its image data, followed by a 2 x 1 frame holding pixels 1, 0; the
+// screen holds both.
 Bytes_t OneFrameFile(int W, int H, int Bits, const Bytes_t& Data, int DescriptorPacked = 0,
                      const Bytes_t& Before = {}) {
   const Bytes_t Second = ImageData(2, {{4, 3}, {1, 3}, {0, 3}, {5, 3}});
-  return Cat({Screen(W, H, 0x80 | (std::max(Bits, 1) - 1)),
+  return Cat({Screen(std::max(W, 2), H, 0x80 | (std::max(Bits, 1) - 1)),
               Before,
               Descriptor(0, 0, W, H, DescriptorPacked),
               Data,
@@ -345,7 +346,8 @@ TEST(LZWDecoder, ATruncatedSubBlockDecodesWhatIsThere) {
   const Bytes_t Data = Encoded(Original, 40, 40, 8);
   Bytes_t File =
       Cat({Screen(40, 40, 0x87), GraphicControl(1, 0, 7), Descriptor(0, 0, 40, 40), Data});
-  File.resize(File.size() - 300);  // inside the last full sub-block
+  ASSERT_GT(Data.size(), 600u);
+  File.erase(File.end() - 300, File.end());  // inside the last full sub-block
   TGIFImage Image;
   TWarnings Warnings;
   Warnings.Attach(Image);
