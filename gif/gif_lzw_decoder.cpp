@@ -36,8 +36,11 @@ class TLZWDecoder {
  private:
   // Pushes the next string's pixels (last pixel first) on the stack;
   // returns 0, or DataExhausted or EndOfInformation.
-  Integer DecodeCode();
-  Integer ReadCode(Integer Size);
+  [[gnu::always_inline]] Integer DecodeCode();
+  [[gnu::always_inline]] Integer ReadCode(Integer Size);
+  // Reads sub-blocks until Size bits are at hand; false when the data ends
+  // first.
+  bool FillBits(Integer Size);
   // Reads the next sub-block behind the two bytes kept from the last one;
   // false when no length byte can be read.
   bool ReadSubBlock();
@@ -119,7 +122,7 @@ void TLZWDecoder::ResetTable() {
   StackTop = 0;
 }
 
-Integer TLZWDecoder::DecodeCode() {
+inline Integer TLZWDecoder::DecodeCode() {
   Integer Code = ReadCode(CodeWidth);
   if (Code < 0) return Code;
 
@@ -170,22 +173,15 @@ Integer TLZWDecoder::DecodeCode() {
   return 0;
 }
 
-Integer TLZWDecoder::ReadCode(Integer Size) {
-  if (Starting) {
-    // Every raster starts with a fresh table, clear code or not.
-    Starting = false;
-    return ClearCode;
-  }
-  if (BitPos + Size >= BitEnd) {
-    // Short sub-blocks may take several reads before a code is whole; a
-    // code is never taken from bytes that were not read.
-    do {
-      if (DataEnded) {
-        if (BitPos >= BitEnd) Frame->ReportWarning(1, sDecoderUnderrun);
-        return DataExhausted;
-      }
-      if (!ReadSubBlock()) return DataExhausted;
-    } while (BitPos + Size > BitEnd);
+inline Integer TLZWDecoder::ReadCode(Integer Size) {
+  // Before the first code BitEnd is 0, so the start takes the slow path.
+  if (BitPos + Size >= BitEnd) [[unlikely]] {
+    if (Starting) {
+      // Every raster starts with a fresh table, clear code or not.
+      Starting = false;
+      return ClearCode;
+    }
+    if (!FillBits(Size)) return DataExhausted;
   }
   const Integer Index = BitPos >> 3;
   const Cardinal Bits = Cardinal(BitBuffer[Index]) | (Cardinal(BitBuffer[Index + 1]) << 8) |
@@ -193,6 +189,19 @@ Integer TLZWDecoder::ReadCode(Integer Size) {
   const Integer Shift = BitPos & 7;
   BitPos += Size;
   return static_cast<Integer>((Bits >> Shift) & ((1u << Size) - 1));
+}
+
+bool TLZWDecoder::FillBits(Integer Size) {
+  // Short sub-blocks may take several reads before a code is whole; a code
+  // is never taken from bytes that were not read.
+  do {
+    if (DataEnded) {
+      if (BitPos >= BitEnd) Frame->ReportWarning(1, sDecoderUnderrun);
+      return false;
+    }
+    if (!ReadSubBlock()) return false;
+  } while (BitPos + Size > BitEnd);
+  return true;
 }
 
 bool TLZWDecoder::ReadSubBlock() {
