@@ -208,43 +208,12 @@ void BuildAnimation(TGIFImage& Image) {
   AddColors(Image.GetGlobalColorMap(), 6);
   Image.SetWidth(30);
   Image.SetHeight(20);
-  const struct {
-    Word Left, Top, Width, Height;
-    Word Delay;
-    TDisposalMethod Disposal;
-    int Transparent;  // -1: none
-    int LocalColors;
-    bool Interlaced;
-  } Frames[] = {{0, 0, 30, 20, 10, dpKeep, -1, 0, false},
-                {3, 4, 17, 9, 25, dpBackground, 2, 0, true},
-                {10, 1, 20, 19, 500, dpPrevious, 40, 64, false}};
+  const TFrameSpec Frames[] = {{0, 0, 30, 20, 0, false, 10, dpKeep, -1, ptRuns},
+                               {3, 4, 17, 9, 0, true, 25, dpBackground, 2, ptRuns},
+                               {10, 1, 20, 19, 64, false, 500, dpPrevious, 40, ptRuns}};
   unsigned Seed = 1;
-  for (const auto& f : Frames) {
-    TGIFSubImage* Frame = AddFrame(Image, f.Width, f.Height);
-    Frame->SetPlacementAll(f.Left, f.Top, f.Width, f.Height);
-    Frame->SetInterlaced(f.Interlaced);
-    AddColors(Frame->GetColorMap(), f.LocalColors);
-    if (Frame == Image.GetImages()->FrameAt(0)) {
-      auto* Loop = new TGIFAppExtNSLoop(Frame);
-      Loop->SetLoopCount(5);
-      Frame->GetExtensions()->Add(Loop);
-    }
-    auto* GCE = new TGIFGraphicControlExtension(Frame);
-    Frame->GetExtensions()->Add(GCE);
-    GCE->SetDelayTime(f.Delay);
-    GCE->SetDisposalMethod(f.Disposal);
-    if (f.Transparent >= 0) {
-      GCE->SetTransparentColorIndex(static_cast<Byte>(f.Transparent));
-      GCE->SetTransparent(true);
-    }
-    const int Bits = f.LocalColors > 0 ? 6 : 3;
-    const Bytes_t Pixels = MakeRaster(f.Width, f.Height, Bits, ptRuns, Seed++);
-    for (int y = 0; y < f.Height; ++y)
-      for (int x = 0; x < f.Width; ++x) {
-        const Byte p = Pixels[y * f.Width + x];
-        Frame->PixelAt(x, y) = f.LocalColors > 0 ? p : static_cast<Byte>(p % 6);
-      }
-  }
+  for (const TFrameSpec& f : Frames) AddSpecFrame(Image, f, Seed++);
+  AddLoop(Image.GetImages()->FrameAt(0), 5);
   auto* Tail = new TGIFSubImage(&Image);
   Image.AddFrame(Tail);
   auto* Comment = new TGIFCommentExtension(Tail);

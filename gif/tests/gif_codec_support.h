@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "gif/gif_codecs.h"
+#include "gif/gif_extensions.h"
 #include "gif/tests/gif_test_support.h"
 
 namespace giftest {
@@ -173,6 +174,48 @@ inline Bytes_t MakeRaster(int Width, int Height, int Bits, TPattern Pattern, uns
     }
   }
   return R;
+}
+
+// One frame of a test animation.
+struct TFrameSpec {
+  Word Left, Top, Width, Height;
+  int LocalColors;  // 0: served by the global map
+  bool Interlaced;
+  Word Delay;
+  TDisposalMethod Disposal;
+  int Transparent;  // -1: none
+  TPattern Pattern;
+};
+
+// Appends a frame as Spec says, with a graphic control extension, and
+// pixels of Spec's pattern below the count of the map that serves it.
+inline TGIFSubImage* AddSpecFrame(TGIFImage& Image, const TFrameSpec& Spec, unsigned Seed) {
+  TGIFSubImage* Frame = AddFrame(Image, Spec.Width, Spec.Height);
+  Frame->SetPlacementAll(Spec.Left, Spec.Top, Spec.Width, Spec.Height);
+  Frame->SetInterlaced(Spec.Interlaced);
+  for (int i = 0; i < Spec.LocalColors; ++i)
+    Frame->GetColorMap()->AddColor(RGB((i * 37) & 0xFF, (i * 91 + 7) & 0xFF, i & 0xFF));
+  auto* GCE = new TGIFGraphicControlExtension(Frame);
+  Frame->GetExtensions()->Add(GCE);
+  GCE->SetDelayTime(Spec.Delay);
+  GCE->SetDisposalMethod(Spec.Disposal);
+  if (Spec.Transparent >= 0) {
+    GCE->SetTransparentColorIndex(static_cast<Byte>(Spec.Transparent));
+    GCE->SetTransparent(true);
+  }
+  const int Colors = Frame->EffectiveColorMap()->GetCount();
+  const Bytes_t Pixels = MakeRaster(Spec.Width, Spec.Height, 8, Spec.Pattern, Seed);
+  for (int y = 0; y < Spec.Height; ++y)
+    for (int x = 0; x < Spec.Width; ++x)
+      Frame->PixelAt(x, y) = static_cast<Byte>(Pixels[y * Spec.Width + x] % Colors);
+  return Frame;
+}
+
+// Puts a loop extension in front of the frame's other extensions.
+inline void AddLoop(TGIFSubImage* Frame, Word LoopCount) {
+  auto* Loop = new TGIFAppExtNSLoop(Frame);
+  Loop->SetLoopCount(LoopCount);
+  Frame->GetExtensions()->Insert(0, Loop);
 }
 
 inline Bytes_t Raster(TGIFSubImage* Frame) {

@@ -255,44 +255,13 @@ void BuildDocument(TGIFImage& Image) {
     Image.GetGlobalColorMap()->AddColor(RGB(i, (i * 7) & 0xFF, 255 - i));
   Image.SetWidth(120);
   Image.SetHeight(90);
-  const struct {
-    Word Left, Top, Width, Height;
-    int LocalColors;
-    bool Interlaced;
-    int Transparent;
-    TPattern Pattern;
-  } Frames[] = {{0, 0, 120, 90, 0, false, -1, ptRandom},
-                {10, 20, 61, 33, 5, true, 3, ptRuns},
-                {50, 7, 70, 83, 0, false, 200, ptStripes},
-                {1, 1, 1, 1, 2, false, -1, ptFlat}};
-  Word Delay = 5;
+  const TFrameSpec Frames[] = {{0, 0, 120, 90, 0, false, 5, dpNone, -1, ptRandom},
+                               {10, 20, 61, 33, 5, true, 15, dpKeep, 3, ptRuns},
+                               {50, 7, 70, 83, 0, false, 45, dpBackground, 200, ptStripes},
+                               {1, 1, 1, 1, 2, false, 135, dpPrevious, -1, ptFlat}};
   unsigned Seed = 11;
-  for (const auto& f : Frames) {
-    TGIFSubImage* Frame = AddFrame(Image, f.Width, f.Height);
-    Frame->SetPlacementAll(f.Left, f.Top, f.Width, f.Height);
-    Frame->SetInterlaced(f.Interlaced);
-    for (int i = 0; i < f.LocalColors; ++i)
-      Frame->GetColorMap()->AddColor(RGB(40 * i, 255 - 40 * i, 99));
-    if (Frame == Image.GetImages()->FrameAt(0)) {
-      auto* Loop = new TGIFAppExtNSLoop(Frame);
-      Loop->SetLoopCount(4);
-      Frame->GetExtensions()->Add(Loop);
-    }
-    auto* GCE = new TGIFGraphicControlExtension(Frame);
-    Frame->GetExtensions()->Add(GCE);
-    GCE->SetDelayTime(Delay);
-    Delay = static_cast<Word>(Delay * 3);
-    GCE->SetDisposalMethod(static_cast<TDisposalMethod>(Seed % 4));
-    if (f.Transparent >= 0) {
-      GCE->SetTransparentColorIndex(static_cast<Byte>(f.Transparent));
-      GCE->SetTransparent(true);
-    }
-    const int Colors = f.LocalColors > 0 ? f.LocalColors : 256;
-    const Bytes_t Pixels = MakeRaster(f.Width, f.Height, 8, f.Pattern, Seed++);
-    for (int y = 0; y < f.Height; ++y)
-      for (int x = 0; x < f.Width; ++x)
-        Frame->PixelAt(x, y) = static_cast<Byte>(Pixels[y * f.Width + x] % Colors);
-  }
+  for (const TFrameSpec& f : Frames) AddSpecFrame(Image, f, Seed++);
+  AddLoop(Image.GetImages()->FrameAt(0), 4);
 }
 
 TEST_F(PeerFiles, FilesWrittenHereReadTheSameInImageMagick) {
