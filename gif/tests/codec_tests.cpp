@@ -42,7 +42,7 @@ struct TRoundTrip {
 TEST(RasterCodec, EncodedRastersDecodeToThemselves) {
   std::vector<TRoundTrip> Cases;
   for (int Bits = 1; Bits <= 8; ++Bits)
-    for (TPattern p : {ptRandom, ptRuns, ptStripes, ptFlat}) {
+    for (TPattern p : {ptRandom, ptRuns, ptLongRuns, ptStripes, ptFlat}) {
       Cases.push_back({1, 1, Bits, p});
       Cases.push_back({7, 5, Bits, p});
       Cases.push_back({300, 300, Bits, p});

@@ -144,8 +144,9 @@ inline Bytes_t Encoded(const Bytes_t& Raster, int Width, int Height, int Bits,
   return Contents(Stream);
 }
 
-// Pixels below 2^Bits: random, in runs of random length, or in stripes.
-enum TPattern { ptRandom, ptRuns, ptStripes, ptFlat };
+// Pixels below 2^Bits: random, in short runs of random values, in long
+// runs of three values, in stripes, or all one value.
+enum TPattern { ptRandom, ptRuns, ptLongRuns, ptStripes, ptFlat };
 inline Bytes_t MakeRaster(int Width, int Height, int Bits, TPattern Pattern, unsigned Seed = 1) {
   std::mt19937 Rng(Seed);
   const int Colors = 1 << Bits;
@@ -161,6 +162,14 @@ inline Bytes_t MakeRaster(int Width, int Height, int Bits, TPattern Pattern, uns
         if (RunLeft == 0) {
           Value = static_cast<Byte>(Rng() % Colors);
           RunLeft = 1 + Rng() % 40;
+        }
+        R[i] = Value;
+        --RunLeft;
+        break;
+      case ptLongRuns:
+        if (RunLeft == 0) {
+          Value = static_cast<Byte>(Rng() % std::min(Colors, 3));
+          RunLeft = 1 + Rng() % 5000;
         }
         R[i] = Value;
         --RunLeft;
