@@ -15,9 +15,6 @@ namespace {
 
 TObject* NewSubImage(TObject* Image) { return new TGIFSubImage(dynamic_cast<TGIFImage*>(Image)); }
 
-// The raster's byte count is a 32-bit quantity throughout the library.
-constexpr int64_t MaxRasterSize = 0x7FFFFFFF;
-
 }  // namespace
 
 PLAT_IMPLEMENT_CLASS(TGIFSubImage, TGIFItem, &NewSubImage)
@@ -59,7 +56,7 @@ void TGIFSubImage::AllocateRaster() {
   ReleaseRaster();
   const int64_t Size = int64_t{GetWidth()} * int64_t{GetHeight()};
   if (Size == 0) return;
-  if (Size > MaxRasterSize) RaiseGIFException(sImageTooLarge);
+  if (Size > GIFMaxRasterSize) RaiseGIFException(sImageTooLarge);
   Byte* Data = new (std::nothrow) Byte[static_cast<size_t>(Size)]();
   if (Data == nullptr) RaiseGIFException(sImageTooLarge);
   FData.reset(Data);

@@ -14,6 +14,11 @@ namespace gif {
 
 class TGIFGraphicControlExtension;
 
+// The largest raster a frame may hold, in bytes (raster sizes are 32-bit
+// quantities throughout the library); larger frames are refused with a
+// GIFException. A host may lower it to bound the memory a file can claim.
+inline int64_t GIFMaxRasterSize = 0x7FFFFFFF;
+
 class TGIFSubImage : public TGIFItem {
   PLAT_DECLARE_CLASS(TGIFSubImage, TGIFItem)
   explicit TGIFSubImage(TGIFImage* AImage);
@@ -94,6 +99,12 @@ class TGIFSubImage : public TGIFItem {
 
   void SaveToStream(TStream* Stream) override;
   void LoadFromStream(TStream* Stream) override;
+  // Reads the image data at the stream's position (minimum code size,
+  // sub-blocks, terminator) into a new raster of the frame's size, and
+  // leaves the stream behind that data.
+  void DecodeRaster(TStream* Stream);
+  // Writes the raster as image data with the document's encoder.
+  void EncodeRaster(TStream* Stream);
 
  protected:
   TGraphic* FBitmap = nullptr;  // the cached rendering, owned

@@ -1,0 +1,167 @@
+// The raster codecs of the GIF library: the encoders that write a frame's
+// raster as GIF image data (LZW with a hashed string table, and a run coder
+// whose output any GIF decoder reads), the string table of the LZW encoder,
+// and the messages of the raster coding. The decoder is
+// TGIFSubImage::DecodeRaster.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "gif/gif_types.h"
+#include "platform/rtl/streams.h"
+
+namespace gif {
+
+inline constexpr const char* sDecodeCircular = "Circular decoder table entry";
+inline constexpr const char* sDecoderUnderrun = "Decoder bit buffer under-run";
+inline constexpr const char* sInvalidColor = "Color not in color table";
+
+// Codes are at most 12 bits wide.
+constexpr Integer GIFCodeMax = 4095;
+
+// The LZW encoder's string table: open addressing over 8009 slots, each
+// empty (all ones) or Key x 4096 + Code. Keys are Prefix x 256 + Pixel.
+class THashTable {
+ public:
+  static constexpr Integer SlotCount = 8009;
+
+  THashTable() { Clear(); }
+  void Clear();
+  // False when the key's probe sequence holds no free slot: the sequence
+  // covers only part of the table, so a run of uneven keys can fill it.
+  bool Insert(Cardinal Key, Word Code);
+  // The code stored for Key, or -1.
+  Integer Lookup(Cardinal Key) const;
+
+  static Integer StartSlot(Cardinal Key) {
+    return static_cast<Integer>((Key ^ (Key >> 4)) % SlotCount);
+  }
+  // 2i mod 8009, and 8008 after slot 0.
+  static Integer NextSlot(Integer Slot) {
+    const Integer Next = Slot == 0 ? -1 : Slot - (SlotCount - Slot);
+    return Next < 0 ? Next + SlotCount : Next;
+  }
+
+ private:
+  Cardinal FSlots[SlotCount];
+};
+
+// The sub-block writer: gathers bytes and writes them to the target as data
+// sub-blocks of 255 bytes, the last one shorter.
+class TGIFWriter {
+ public:
+  explicit TGIFWriter(TStream* ATarget) : FTarget(ATarget) {}
+  void Put(Byte Value) {
+    FBuffer[++FCount] = Value;
+    if (FCount == 255) Flush();
+  }
+  // Writes the pending bytes as one sub-block (nothing when none).
+  void Flush();
+
+ private:
+  TStream* FTarget;
+  Byte FBuffer[256];  // [0] takes the length
+  Integer FCount = 0;
+};
+
+// Writes one raster: the minimum code size, the codes in sub-blocks and the
+// zero terminator. Codes go out least significant bit first.
+class TGIFEncoder {
+ public:
+  virtual ~TGIFEncoder() = default;
+  // Bits: bits per pixel of the colour map serving the raster (the minimum
+  // code size is at least 2); every pixel must be below ColorLimit, or
+  // "Color not in color table" is raised with the bytes written so far left
+  // in the stream, without the terminator.
+  void Encode(TStream* Stream, Integer Bits, Integer ColorLimit, const Byte* Raster,
+              bool Interlaced, Integer Height, Integer Width);
+
+ protected:
+  virtual void PutCode(Integer Code);
+  // Writes the clear code.
+  virtual void Restart();
+  virtual void EncodePixels() = 0;
+
+  // Calls Visit with each pixel in the order it is written: rows top to
+  // bottom, or in the four passes of an interlaced raster.
+  template <class F>
+  void ForEachPixel(F&& Visit);
+  [[noreturn]] static void RaiseInvalidColor();
+
+  Integer ColorLimit = 0;
+  Integer MinCodeSize = 2;
+  Integer Width = 0, Height = 0;
+  bool Interlaced = false;
+  const Byte* Raster = nullptr;
+  TGIFWriter* Writer = nullptr;
+  Cardinal BitAccumulator = 0;
+  Integer BitCount = 0;
+  bool JustCleared = false;
+  Integer CodeWidth = 0, StartWidth = 0;
+  Integer WidthLimit = 0, ClearCode = 0, EndCode = 0, FirstFree = 0;
+};
+
+class TLZWEncoder final : public TGIFEncoder {
+ protected:
+  void PutCode(Integer Code) override;
+  void Restart() override;
+  void EncodePixels() override;
+
+ private:
+  Integer NextFree = 0;
+  std::unique_ptr<THashTable> Dictionary;
+};
+
+// Codes only runs of one pixel value. After each clear it plants run
+// strings of growing length in the decoder's table and then spends them,
+// choosing between runs from the table, single pixels and a fresh clear by
+// what each costs in codes.
+class TRLEEncoder final : public TGIFEncoder {
+ public:
+  // Codes needed for Count pixels when runs of 1..N are in the table.
+  static Integer RunCost(int64_t Count, Integer N);
+  static int64_t IntSqrt(int64_t X);
+
+ protected:
+  void Restart() override;
+  void EncodePixels() override;
+
+ private:
+  void EmitCode(Integer Code);
+  void MaxClearAt() { ClearAt = PeriodCodes; }
+  void ResetClearAt();
+  void EmitFreshRun(int64_t Count);
+  void EmitRunOrRestart(int64_t Count);
+  void EmitTableRun(int64_t Count);
+  void EmitRun(int64_t Count);
+
+  Integer PeriodCodes = 0;
+  Integer FirstWiden = 0;
+  Integer ClearAfter = 0;
+  Integer RunPixel = -1;
+  Integer LongestRun = 0;
+  Integer TableValue = 0;
+  Integer CodesSinceClear = 0;
+  Integer ClearAt = 0;
+  Integer WidenAt = 0;
+};
+
+template <class F>
+void TGIFEncoder::ForEachPixel(F&& Visit) {
+  if (!Interlaced) {
+    const int64_t Count = int64_t{Width} * Height;
+    for (int64_t i = 0; i < Count; ++i) Visit(Raster[i]);
+    return;
+  }
+  // Rows 0, 8, 16, ...; 4, 12, ...; 2, 6, ...; 1, 3, ...
+  static constexpr Integer PassStart[4] = {0, 4, 2, 1};
+  static constexpr Integer PassStep[4] = {8, 8, 4, 2};
+  for (Integer Pass = 0; Pass < 4; ++Pass)
+    for (Integer Row = PassStart[Pass]; Row < Height; Row += PassStep[Pass]) {
+      const Byte* Pixel = Raster + int64_t{Row} * Width;
+      for (Integer x = 0; x < Width; ++x) Visit(Pixel[x]);
+    }
+}
+
+}  // namespace gif

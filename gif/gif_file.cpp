@@ -1,0 +1,192 @@
+// Reading and writing whole GIF files: signature, logical screen, global
+// colour table, the block loop of frames and extensions, and the trailer.
+#include "gif/gif_file.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+
+#include "gif/gif_common.h"
+#include "gif/gif_extensions.h"
+#include "gif/gif_header.h"
+#include "gif/gif_image.h"
+#include "gif/gif_subimage.h"
+
+namespace gif {
+
+namespace {
+
+TObject* NewTrailer(TObject* Image) { return new TGIFTrailer(dynamic_cast<TGIFImage*>(Image)); }
+
+// The version letters are not looked at; the signature's case is not either.
+bool IsSignature(const char* Text) {
+  return std::toupper(static_cast<unsigned char>(Text[0])) == 'G' &&
+         std::toupper(static_cast<unsigned char>(Text[1])) == 'I' &&
+         std::toupper(static_cast<unsigned char>(Text[2])) == 'F';
+}
+
+// Entries of a table whose packed size field is Packed's bits 2-0.
+Integer TableEntries(Byte Packed) { return 2 << (Packed & 0x07); }
+
+void StepBack(TStream* Stream) { Stream->Seek(-1, soFromCurrent); }
+
+const TRect NoRect{};
+
+}  // namespace
+
+PLAT_IMPLEMENT_CLASS(TGIFTrailer, TGIFItem, &NewTrailer)
+
+// ---- Header ----
+
+void TGIFHeader::SaveToStream(TStream* Stream) {
+  Byte Version = FImage != nullptr ? FImage->GetVersion() : 0;
+  if (Version == 0) RaiseGIFException(sUnsupportedVersion);
+  // A sorted global table and an aspect ratio are 89a features too.
+  Version = std::max(Version, RequiredVersion());
+  Stream->WriteBuffer(Version >= 2 ? "GIF89a" : "GIF87a", 6);
+  Prepare();
+  Stream->WriteBuffer(&FScreenDescriptor, sizeof(FScreenDescriptor));
+  if ((FScreenDescriptor.PackedFields & 0x80) != 0) FColorMap->SaveToStream(Stream);
+}
+
+void TGIFHeader::LoadFromStream(TStream* Stream) {
+  const int64_t Start = Stream->GetPosition();
+  char Signature[6];
+  ReadExact(Stream, Signature, sizeof(Signature));
+  if (!IsSignature(Signature)) {
+    // Some files carry four bytes in front of the signature.
+    Stream->SetPosition(Start + 4);
+    ReadExact(Stream, Signature, sizeof(Signature));
+    if (!IsSignature(Signature)) RaiseGIFException(sBadSignature);
+  }
+  TScreenDescriptorRec Descriptor;
+  ReadExact(Stream, &Descriptor, sizeof(Descriptor));
+  FScreenDescriptor = Descriptor;
+  if ((Descriptor.PackedFields & 0x80) != 0)
+    FColorMap->LoadFromStream(Stream, TableEntries(Descriptor.PackedFields));
+  else
+    FColorMap->Clear();
+}
+
+// ---- Trailer ----
+
+void TGIFTrailer::SaveToStream(TStream* Stream) { StreamWriteByte(Stream, bsTrailer); }
+
+void TGIFTrailer::LoadFromStream(TStream* Stream) {
+  Byte b;
+  if (StreamReadByte(Stream, b) && b != bsTrailer) ReportWarning(1, sBadTrailer);
+}
+
+// ---- Frames ----
+
+void TGIFSubImage::SaveToStream(TStream* Stream) {
+  FExtensions->SaveToStream(Stream);
+  if (IsEmpty()) return;
+  // The table bits follow the local map; interlace and reserved bits stay.
+  Byte Packed = FImageDescriptor.PackedFields & 0x58;
+  if (FColorMap->GetCount() > 0) {
+    Packed |= 0x80;
+    if (FColorMap->GetSorted()) Packed |= 0x20;
+    Packed |= static_cast<Byte>((FColorMap->BitsPerPixel() - 1) & 0x07);
+  }
+  FImageDescriptor.PackedFields = Packed;
+  Stream->WriteBuffer(&FImageDescriptor, sizeof(FImageDescriptor));
+  FColorMap->SaveToStream(Stream);
+  EncodeRaster(Stream);
+}
+
+void TGIFSubImage::LoadFromStream(TStream* Stream) {
+  Clear();
+  FExtensions->LoadFromStream(Stream, this);
+  Byte Next;
+  if (!StreamReadByte(Stream, Next)) return;
+  StepBack(Stream);
+  // Extensions after the last image make a frame of their own.
+  if (Next == bsTrailer || Next == 0) return;
+
+  TFrameDescriptorRec Descriptor;
+  ReadExact(Stream, &Descriptor, sizeof(Descriptor));
+  FImageDescriptor = Descriptor;
+  if (FImageDescriptor.Width == 0 || FImageDescriptor.Height == 0) {
+    if (FImage != nullptr) {
+      FImageDescriptor.Width = FImage->GetHeader()->GetWidth();
+      FImageDescriptor.Height = FImage->GetHeader()->GetHeight();
+    }
+    ReportWarning(1, sScreenSizeExceeded);
+  }
+  if ((FImageDescriptor.PackedFields & 0x80) != 0)
+    FColorMap->LoadFromStream(Stream, TableEntries(FImageDescriptor.PackedFields));
+  DecodeRaster(Stream);
+}
+
+void TGIFImageList::LoadFromStream(TStream* Stream, TObject* Parent) {
+  for (;;) {
+    Byte b;
+    do {
+      if (!StreamReadByte(Stream, b)) return;
+    } while (b == 0);
+    if (b == bsTrailer) {
+      StepBack(Stream);
+      return;
+    }
+    if (b != bsExtensionIntroducer && b != bsImageSeparator) {
+      ReportWarning(1, sUnknownBlockType);
+      StepBack(Stream);
+      return;
+    }
+    StepBack(Stream);
+    std::unique_ptr<TGIFSubImage> Frame(new TGIFSubImage(FImage));
+    Frame->LoadFromStream(Stream);
+    Add(Frame.release());
+    if (FImage != nullptr) {
+      const int64_t Size = Stream->GetSize();
+      const int64_t Percent = Size > 0 ? Stream->GetPosition() * 100 / Size : 100;
+      FImage->Progress(FImage, psRunning, static_cast<Byte>(std::clamp<int64_t>(Percent, 0, 100)),
+                       GIFRenderOnLoad, NoRect, sLoading);
+    }
+  }
+}
+
+// ---- Document ----
+
+void TGIFImage::LoadFromStream(TStream* Stream) {
+  Progress(this, psStarting, 0, false, NoRect, sLoading);
+  try {
+    Clear();
+    const int64_t Start = Stream->GetPosition();
+    try {
+      FHeader->LoadFromStream(Stream);
+      FImages->LoadFromStream(Stream, this);
+      TGIFTrailer Trailer(this);
+      Trailer.LoadFromStream(Stream);
+    } catch (...) {
+      // The frames read so far stay.
+      Stream->SetPosition(Start);
+      throw;
+    }
+  } catch (...) {
+    Progress(this, psEnding, 0, true, NoRect, sLoading);
+    throw;
+  }
+  Progress(this, psEnding, 100, true, NoRect, sLoading);
+}
+
+void TGIFImage::SaveToStream(TStream* Stream) {
+  Progress(this, psStarting, 0, false, NoRect, sSaving);
+  try {
+    FHeader->SaveToStream(Stream);
+    const Integer Count = FImages->GetCount();
+    for (Integer i = 0; i < Count; ++i) {
+      FImages->FrameAt(i)->SaveToStream(Stream);
+      Progress(this, psRunning, static_cast<Byte>((i + 1) * 100 / Count), false, NoRect, sSaving);
+    }
+    TGIFTrailer Trailer(this);
+    Trailer.SaveToStream(Stream);
+  } catch (...) {
+    Progress(this, psEnding, 0, true, NoRect, sSaving);
+    throw;
+  }
+  Progress(this, psEnding, 100, true, NoRect, sSaving);
+}
+
+}  // namespace gif

@@ -1,0 +1,94 @@
+// The LZW encoder: strings found in a hashed table; the table is cleared
+// once its last code is assigned.
+#include <cstring>
+
+#include "gif/gif_codecs.h"
+
+namespace gif {
+
+namespace {
+constexpr Cardinal EmptySlot = 0xFFFFFFFF;
+constexpr Cardinal KeyOf(Cardinal Slot) { return Slot >> 12; }
+}  // namespace
+
+// ---- THashTable ----
+
+void THashTable::Clear() { std::memset(FSlots, 0xFF, sizeof(FSlots)); }
+
+bool THashTable::Insert(Cardinal Key, Word Code) {
+  Integer Slot = StartSlot(Key);
+  // A probe sequence is at most one cycle of the doubling map long.
+  for (Integer Probes = 0; Probes < SlotCount; ++Probes) {
+    if (KeyOf(FSlots[Slot]) == KeyOf(EmptySlot)) {
+      FSlots[Slot] = (Key << 12) + (Code & 0xFFF);
+      return true;
+    }
+    Slot = NextSlot(Slot);
+  }
+  return false;
+}
+
+Integer THashTable::Lookup(Cardinal Key) const {
+  Integer Slot = StartSlot(Key);
+  for (Integer Probes = 0; Probes < SlotCount; ++Probes) {
+    const Cardinal Entry = FSlots[Slot];
+    if (KeyOf(Entry) == KeyOf(EmptySlot)) return -1;
+    if (KeyOf(Entry) == Key) return static_cast<Integer>(Entry & 0xFFF);
+    Slot = NextSlot(Slot);
+  }
+  return -1;
+}
+
+// ---- TLZWEncoder ----
+
+void TLZWEncoder::PutCode(Integer Code) {
+  TGIFEncoder::PutCode(Code);
+  if (JustCleared) {
+    CodeWidth = StartWidth;
+    WidthLimit = (1 << CodeWidth) - 1;
+    JustCleared = false;
+  } else if (NextFree > WidthLimit) {
+    // Both sides widen when the next code reaches 2^width; 12 bits is the
+    // widest a code gets.
+    ++CodeWidth;
+    WidthLimit = CodeWidth == 12 ? 4096 : (1 << CodeWidth) - 1;
+  }
+}
+
+void TLZWEncoder::Restart() {
+  TGIFEncoder::Restart();
+  Dictionary->Clear();
+  NextFree = ClearCode + 2;
+}
+
+void TLZWEncoder::EncodePixels() {
+  Dictionary = std::make_unique<THashTable>();
+  NextFree = FirstFree;
+  Restart();
+  Integer Current = -1;
+  ForEachPixel([&](Byte C) {
+    if (C >= ColorLimit) RaiseInvalidColor();
+    if (Current < 0) {
+      Current = C;
+      return;
+    }
+    const Cardinal Key = (Cardinal(Current) << 8) + C;
+    const Integer Found = Dictionary->Lookup(Key);
+    if (Found >= 0) {
+      Current = Found;
+      return;
+    }
+    PutCode(Current);
+    Current = C;
+    // Codes up to 4094 are assigned; the next miss clears the table, as
+    // does a key the table has no slot left for.
+    if (NextFree < GIFCodeMax && Dictionary->Insert(Key, static_cast<Word>(NextFree)))
+      ++NextFree;
+    else
+      Restart();
+  });
+  PutCode(Current);
+  Dictionary.reset();
+}
+
+}  // namespace gif

@@ -1,0 +1,393 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "gif/gif_codecs.h"
+#include "gif/gif_extensions.h"
+#include "gif/gif_file.h"
+#include "gif/tests/gif_codec_support.h"
+
+using namespace gif;
+using namespace giftest;
+
+namespace {
+
+// A file of one W x H frame (global table of 2^Bits greys) holding Data as
+// its image data, followed by a 2 x 1 frame holding pixels 1, 0; the
+// screen holds both.
+Bytes_t OneFrameFile(int W, int H, int Bits, const Bytes_t& Data, int DescriptorPacked = 0,
+                     const Bytes_t& Before = {}) {
+  const Bytes_t Second = ImageData(2, {{4, 3}, {1, 3}, {0, 3}, {5, 3}});
+  return Cat({Screen(std::max(W, 2), H, 0x80 | (std::max(Bits, 1) - 1)),
+              Before,
+              Descriptor(0, 0, W, H, DescriptorPacked),
+              Data,
+              Descriptor(0, 0, 2, 1),
+              Second,
+              {0x3B}});
+}
+
+void ExpectSecondFrameIntact(TGIFImage& Image) {
+  ASSERT_EQ(Image.GetImages()->GetCount(), 2);
+  EXPECT_EQ(Raster(Image.GetImages()->FrameAt(1)), Bytes({1, 0}));
+}
+
+struct TRoundTrip {
+  int Width, Height, Bits;
+  TPattern Pattern;
+};
+
+// Encoder output read back by the decoder: every size, depth, pattern and
+// both encoders.
+TEST(RasterCodec, EncodedRastersDecodeToThemselves) {
+  std::vector<TRoundTrip> Cases;
+  for (int Bits = 1; Bits <= 8; ++Bits)
+    for (TPattern p : {ptRandom, ptRuns, ptLongRuns, ptStripes, ptFlat}) {
+      Cases.push_back({1, 1, Bits, p});
+      Cases.push_back({7, 5, Bits, p});
+      Cases.push_back({300, 300, Bits, p});
+    }
+  Cases.push_back({1000, 1000, 8, ptRandom});
+  Cases.push_back({1000, 1000, 3, ptRuns});
+  for (TEncoderKind Kind : {ekLZW, ekRLE})
+    for (const TRoundTrip& c : Cases) {
+      const Bytes_t Original = MakeRaster(c.Width, c.Height, c.Bits, c.Pattern);
+      const Bytes_t Data = Encoded(Original, c.Width, c.Height, c.Bits, false, Kind);
+      TGIFImage Image;
+      TWarnings Warnings;
+      Warnings.Attach(Image);
+      ASSERT_EQ(Load(Image, OneFrameFile(c.Width, c.Height, c.Bits, Data)), "");
+      const std::string Name = std::to_string(Kind) + ": " + std::to_string(c.Width) + "x" +
+                               std::to_string(c.Height) + " bits " + std::to_string(c.Bits) +
+                               " pattern " + std::to_string(c.Pattern);
+      EXPECT_TRUE(Raster(Image.GetImages()->FrameAt(0)) == Original) << Name;
+      ExpectSecondFrameIntact(Image);
+      EXPECT_TRUE(Warnings.Messages.empty()) << Name;
+      EXPECT_LE(WalkCodes(Data).WidestCode, 12) << Name;
+    }
+}
+
+TEST(RasterCodec, InterlacedRastersOfEveryHeightRoundTrip) {
+  for (TEncoderKind Kind : {ekLZW, ekRLE})
+    for (int Height = 1; Height <= 17; ++Height) {
+      const Bytes_t Original = MakeRaster(11, Height, 4, ptRuns, Height);
+      const Bytes_t Data = Encoded(Original, 11, Height, 4, true, Kind);
+      TGIFImage Image;
+      ASSERT_EQ(Load(Image, OneFrameFile(11, Height, 4, Data, 0x40)), "");
+      EXPECT_TRUE(Raster(Image.GetImages()->FrameAt(0)) == Original) << Height;
+      ExpectSecondFrameIntact(Image);
+    }
+}
+
+TEST(RasterCodec, InterlacedRowsGoOutInPassOrder) {
+  struct Case {
+    int Height;
+    Bytes_t Rows;
+  };
+  const Case Cases[] = {{3, Bytes({0, 2, 1})},
+                        {2, Bytes({0, 1})},
+                        {5, Bytes({0, 4, 2, 1, 3})},
+                        {10, Bytes({0, 8, 4, 2, 6, 1, 3, 5, 7, 9})}};
+  for (const Case& c : Cases) {
+    Bytes_t Rows(c.Height);
+    for (int i = 0; i < c.Height; ++i) Rows[i] = static_cast<Byte>(i);
+    // Read back without the interlace bit, the rows stand in written order;
+    // with it, the decoder puts them back.
+    const Bytes_t Data = Encoded(Rows, 1, c.Height, 4, true);
+    TGIFImage Plain, Interlaced;
+    ASSERT_EQ(Load(Plain, OneFrameFile(1, c.Height, 4, Data)), "");
+    ASSERT_EQ(Load(Interlaced, OneFrameFile(1, c.Height, 4, Data, 0x40)), "");
+    EXPECT_EQ(Raster(Plain.GetImages()->FrameAt(0)), c.Rows) << c.Height;
+    EXPECT_EQ(Raster(Interlaced.GetImages()->FrameAt(0)), Rows) << c.Height;
+  }
+}
+
+TEST(LZWEncoder, OnePixelIsClearPixelEndInOneSubBlock) {
+  // Codes of 3 bits: clear 4, pixel 1, end 5.
+  EXPECT_EQ(Encoded(Bytes({1}), 1, 1, 1), Bytes({2, 2, 0x4C, 0x01, 0}));
+}
+
+TEST(LZWEncoder, CodesStayWithin12BitsAndClearAfterCode4094) {
+  const Bytes_t Original = MakeRaster(512, 512, 8, ptRandom);
+  const TCodeWalk Walk = WalkCodes(Encoded(Original, 512, 512, 8));
+  EXPECT_EQ(Walk.WidestCode, 12);
+  ASSERT_GT(Walk.NextFreeAtClear.size(), 10u);
+  for (int NextFree : Walk.NextFreeAtClear) EXPECT_EQ(NextFree, 4095);
+  EXPECT_EQ(Walk.Codes.front(), 256);
+  EXPECT_EQ(Walk.Codes.back(), 257);
+}
+
+TEST(LZWEncoder, ACodeStreamOf255BytesIsOneFullSubBlock) {
+  // Random pixels of a growing count until the codes fill exactly 255 bytes.
+  Bytes_t Found;
+  for (unsigned Seed = 1; Seed < 10 && Found.empty(); ++Seed)
+    for (int Count = 200; Count < 240 && Found.empty(); ++Count) {
+      const Bytes_t Data = Encoded(MakeRaster(Count, 1, 8, ptRandom, Seed), Count, 1, 8);
+      if (Data.size() == 1 + 1 + 255 + 1) Found = Data;
+    }
+  ASSERT_FALSE(Found.empty());
+  EXPECT_EQ(Found[1], 255);
+  EXPECT_EQ(Found.back(), 0);
+}
+
+TEST(HashTable, AFullProbeCycleEndsInsertAndLookup) {
+  // Slots reached from slot 1 by doubling: one of the two probe cycles.
+  std::vector<bool> InCycle(THashTable::SlotCount);
+  for (int s = 1; !InCycle[s]; s = THashTable::NextSlot(s)) InCycle[s] = true;
+  THashTable Table;
+  int Inserted = 0;
+  Cardinal Key = 0, LastKey = 0;
+  for (; Inserted < THashTable::SlotCount; ++Key) {
+    if (!InCycle[THashTable::StartSlot(Key)]) continue;
+    if (!Table.Insert(Key, static_cast<Word>(Key & 0xFFF))) break;
+    LastKey = Key;
+    ++Inserted;
+  }
+  EXPECT_EQ(Inserted, std::count(InCycle.begin(), InCycle.end(), true));
+  EXPECT_LT(Inserted, 4096);
+  EXPECT_EQ(Table.Lookup(Key), -1);
+  EXPECT_EQ(Table.Lookup(LastKey), static_cast<Integer>(LastKey & 0xFFF));
+}
+
+TEST(RLEEncoder, IntSqrtIsTheFloorOfTheRoot) {
+  for (int64_t x = 0; x < 200000; x += (x < 1000 ? 1 : 997))
+    EXPECT_EQ(TRLEEncoder::IntSqrt(x), static_cast<int64_t>(std::sqrt(double(x)))) << x;
+}
+
+// ---- Encoding from a frame ----
+
+struct FrameEncoding : ::testing::Test {
+  TGIFImage Image;
+  TGIFSubImage* Frame = nullptr;
+  void SetUp() override { Frame = AddFrame(Image, 4, 1); }
+  Bytes_t Encode() {
+    TMemoryStream Stream;
+    Frame->EncodeRaster(&Stream);
+    return Contents(Stream);
+  }
+  void AddColors(TGIFColorMap* Map, int Count) {
+    for (int i = 0; i < Count; ++i) Map->AddColor(RGB(i, i, i));
+  }
+};
+
+TEST_F(FrameEncoding, CodeSizeAndColourLimitFollowTheMaps) {
+  AddColors(Frame->GetColorMap(), 2);
+  Frame->PixelAt(3, 0) = 1;
+  Bytes_t Data = Encode();
+  EXPECT_EQ(Data[0], 2);
+  EXPECT_EQ(WalkCodes(Data).Codes.front(), 4);  // a 3-bit clear code
+
+  // Without a local map: the deepest map decides, not the global count.
+  Frame->GetColorMap()->Clear();
+  AddColors(Image.GetGlobalColorMap(), 3);
+  auto* Other = AddFrame(Image, 1, 1);
+  AddColors(Other->GetColorMap(), 16);
+  Frame->PixelAt(3, 0) = 15;
+  Data = Encode();
+  EXPECT_EQ(Data[0], 4);
+  TGIFImage Copy;
+  ASSERT_EQ(Load(Copy, OneFrameFile(4, 1, 4, Data)), "");
+  EXPECT_EQ(Raster(Copy.GetImages()->FrameAt(0)), Bytes({0, 0, 0, 15}));
+}
+
+TEST_F(FrameEncoding, APixelOutsideTheTableRaisesAfterWholeSubBlocks) {
+  AddColors(Frame->GetColorMap(), 5);
+  Frame->PixelAt(1, 0) = 1;
+  Frame->PixelAt(2, 0) = 2;
+  Frame->PixelAt(3, 0) = 5;
+  for (TEncoderKind Kind : {ekLZW, ekRLE}) {
+    Image.SetEncoderKind(Kind);
+    TMemoryStream Stream;
+    EXPECT_EQ(GIFError([&] { Frame->EncodeRaster(&Stream); }), sInvalidColor) << Kind;
+    // The code size and the pending codes as one sub-block; no terminator.
+    const Bytes_t Data = Contents(Stream);
+    ASSERT_GE(Data.size(), 3u);
+    EXPECT_EQ(Data[0], 3);
+    EXPECT_EQ(Data.size(), 2u + Data[1]);
+  }
+}
+
+// ---- Damaged and unusual image data ----
+
+TEST(LZWDecoder, AnEarlyEndCodeLeavesTheFillValue) {
+  // The codes of half the raster; the frame is transparent with index 3.
+  const Bytes_t Half = MakeRaster(6, 3, 2, ptRandom);
+  const Bytes_t Data = Encoded(Half, 6, 3, 2);
+  TGIFImage Image;
+  ASSERT_EQ(Load(Image, OneFrameFile(6, 6, 2, Data, 0, GraphicControl(1, 0, 3))), "");
+  Bytes_t Expected = Half;
+  Expected.resize(36, 3);
+  EXPECT_EQ(Raster(Image.GetImages()->FrameAt(0)), Expected);
+  ExpectSecondFrameIntact(Image);
+}
+
+TEST(LZWDecoder, HandMadeCodeStreams) {
+  struct Case {
+    const char* Name;
+    int Width, Height, MinCodeSize;
+    std::vector<TCode> Codes;
+    Bytes_t Pixels;
+    std::vector<std::string> Warnings;
+  };
+  const Case Cases[] = {
+      {"with a leading clear",
+       4,
+       1,
+       2,
+       {{4, 3}, {1, 3}, {6, 3}, {2, 3}, {5, 4}},
+       Bytes({1, 1, 1, 2}),
+       {}},
+      {"without a leading clear",
+       4,
+       1,
+       2,
+       {{1, 3}, {6, 3}, {2, 3}, {5, 4}},
+       Bytes({1, 1, 1, 2}),
+       {}},
+      {"a code above the next entry reads as the next entry",
+       3,
+       1,
+       2,
+       {{4, 3}, {2, 3}, {7, 3}, {5, 3}},
+       Bytes({2, 2, 2}),
+       {}},
+      {"the end code right after a clear is a pixel",
+       2,
+       1,
+       2,
+       {{4, 3}, {5, 3}, {1, 3}, {5, 3}},
+       Bytes({5, 1}),
+       {}},
+      {"codes run out after the terminator",
+       8,
+       1,
+       2,
+       {{4, 3}, {1, 3}, {1, 3}, {1, 3}, {1, 4}, {1, 4}, {1, 4}},
+       Bytes({1, 1, 1, 1, 1, 1, 0, 0}),
+       {sDecoderUnderrun}},
+      {"9-bit codes split over one-byte sub-blocks",
+       10,
+       1,
+       8,
+       {{256, 9}, {7, 9}, {3, 9}, {258, 9}, {259, 9}, {260, 9}, {1, 9}, {257, 9}},
+       Bytes({7, 3, 7, 3, 3, 7, 7, 3, 3, 1}),
+       {}},
+  };
+  for (const Case& c : Cases) {
+    const int BlockSize = std::string(c.Name).find("one-byte") != std::string::npos ? 1 : 255;
+    TGIFImage Image;
+    TWarnings Warnings;
+    Warnings.Attach(Image);
+    const Bytes_t Data = ImageData(c.MinCodeSize, c.Codes, true, BlockSize);
+    ASSERT_EQ(Load(Image, OneFrameFile(c.Width, c.Height, c.MinCodeSize, Data)), "") << c.Name;
+    EXPECT_EQ(Raster(Image.GetImages()->FrameAt(0)), c.Pixels) << c.Name;
+    ExpectSecondFrameIntact(Image);
+    EXPECT_EQ(Warnings.Messages, c.Warnings) << c.Name;
+  }
+}
+
+TEST(LZWDecoder, AFullTableKeeps12BitCodesUntilAClear) {
+  // 3839 single pixels fill the table (entries 258..4095); then pixels go
+  // on in 12 bits, and after a clear in 9 bits again.
+  std::vector<TCode> Codes{{256, 9}};
+  Bytes_t Expected;
+  int NextFree = 258, Width = 9;
+  for (int i = 0; i < 3839; ++i) {
+    Codes.push_back({i % 251, Width});
+    Expected.push_back(static_cast<Byte>(i % 251));
+    if (i > 0 && NextFree < 4096 && ++NextFree == (1 << Width) && Width < 12) ++Width;
+  }
+  ASSERT_EQ(NextFree, 4096);
+  ASSERT_EQ(Width, 12);
+  for (int p : {200, 17, 4}) {
+    Codes.push_back({p, 12});
+    Expected.push_back(static_cast<Byte>(p));
+  }
+  Codes.push_back({256, 12});
+  for (int p : {9, 9}) {
+    Codes.push_back({p, 9});
+    Expected.push_back(static_cast<Byte>(p));
+  }
+  Codes.push_back({258, 9});  // the string 9, 9 just entered
+  Expected.insert(Expected.end(), {9, 9});
+  Codes.push_back({257, 9});
+  const int Count = static_cast<int>(Expected.size());
+  TGIFImage Image;
+  ASSERT_EQ(Load(Image, OneFrameFile(Count, 1, 8, ImageData(8, Codes))), "");
+  EXPECT_TRUE(Raster(Image.GetImages()->FrameAt(0)) == Expected);
+  ExpectSecondFrameIntact(Image);
+}
+
+TEST(LZWDecoder, MoreCodeDataThanPixelsStillLetsTheNextFrameLoad) {
+  // The codes hold 40 x 40 pixels in several sub-blocks; the frame is
+  // smaller, down to no area (a frame of no size on a screen of no size).
+  const Bytes_t Data = Encoded(MakeRaster(40, 40, 8, ptRandom), 40, 40, 8);
+  for (int Size : {2, 0, 39}) {
+    TGIFImage Image;
+    TWarnings Warnings;
+    Warnings.Attach(Image);
+    const Bytes_t Second = ImageData(2, {{4, 3}, {1, 3}, {0, 3}, {5, 3}});
+    ASSERT_EQ(Load(Image, Cat({Screen(Size, Size, 0x87),
+                               Descriptor(0, 0, Size, Size),
+                               Data,
+                               Descriptor(0, 0, 2, 1),
+                               Second,
+                               {0x3B}})),
+              "")
+        << Size;
+    ExpectSecondFrameIntact(Image);
+    for (const std::string& w : Warnings.Messages)
+      EXPECT_TRUE(w == sScreenSizeExceeded && Size == 0) << Size << ": " << w;
+  }
+}
+
+TEST(LZWDecoder, ATruncatedSubBlockDecodesWhatIsThere) {
+  const Bytes_t Original = MakeRaster(40, 40, 8, ptRandom);
+  const Bytes_t Data = Encoded(Original, 40, 40, 8);
+  Bytes_t File =
+      Cat({Screen(40, 40, 0x87), GraphicControl(1, 0, 7), Descriptor(0, 0, 40, 40), Data});
+  ASSERT_GT(Data.size(), 600u);
+  File.erase(File.end() - 300, File.end());  // inside the last full sub-block
+  TGIFImage Image;
+  TWarnings Warnings;
+  Warnings.Attach(Image);
+  ASSERT_EQ(Load(Image, File), "");
+  EXPECT_EQ(Warnings.Messages, std::vector<std::string>{sOutOfData});
+  const Bytes_t Got = Raster(Image.GetImages()->FrameAt(0));
+  size_t Same = 0;
+  while (Same < Got.size() && Got[Same] == Original[Same]) ++Same;
+  EXPECT_GT(Same, 100u);
+  EXPECT_LT(Same, 1600u);
+  for (size_t i = Same; i < Got.size(); ++i) ASSERT_EQ(Got[i], 7) << i;
+}
+
+TEST(LZWDecoder, DamageThatFailsTheLoad) {
+  struct Case {
+    const char* Name;
+    Bytes_t Data;
+    std::string Error;
+  };
+  const Case Cases[] = {
+      {"an entry that is its own prefix", ImageData(2, {{4, 3}, {6, 3}, {0, 3}, {6, 3}, {5, 3}}),
+       sDecodeCircular},
+      {"two entries naming each other", ImageData(2, {{4, 3}, {7, 3}, {6, 3}, {0, 3}, {7, 4}}),
+       sDecodeCircular},
+      {"minimum code size 12", Bytes({12, 2, 0, 0, 0}), sInvalidData},
+  };
+  for (const Case& c : Cases) {
+    // A good frame first: it stays, and the stream goes back to the start.
+    const Bytes_t Good =
+        Cat({Descriptor(0, 0, 2, 1), ImageData(2, {{4, 3}, {1, 3}, {0, 3}, {5, 3}})});
+    const Bytes_t File = Cat({Screen(4, 4, 0x81), Good, Descriptor(0, 0, 4, 4), c.Data, {0x3B}});
+    TGIFImage Image;
+    TMemoryStream Stream;
+    Fill(Stream, Cat({Bytes({1, 2, 3}), File}));
+    Stream.SetPosition(3);
+    EXPECT_EQ(GIFError([&] { Image.LoadFromStream(&Stream); }), c.Error) << c.Name;
+    EXPECT_EQ(Stream.GetPosition(), 3) << c.Name;
+    ASSERT_EQ(Image.GetImages()->GetCount(), 1) << c.Name;
+    EXPECT_EQ(Raster(Image.GetImages()->FrameAt(0)), Bytes({1, 0})) << c.Name;
+  }
+}
+
+}  // namespace

@@ -1,0 +1,327 @@
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+#include <cstdio>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <tuple>
+
+#include "gif/gif_extensions.h"
+#include "gif/gif_file.h"
+#include "gif/tests/gif_codec_support.h"
+
+using namespace gif;
+using namespace giftest;
+
+namespace {
+
+// A 2 x 1 frame holding pixels 1, 0 (codes of 3 bits).
+Bytes_t SmallFrame(int Left = 0) {
+  return Cat({Descriptor(Left, 0, 2, 1), ImageData(2, {{4, 3}, {1, 3}, {0, 3}, {5, 3}})});
+}
+
+TEST(GIFReader, Signatures) {
+  struct Case {
+    Bytes_t Prefix;
+    std::string Signature;
+    std::string Error;
+  };
+  const Case Cases[] = {
+      {{}, "GIF89a", ""},
+      {{}, "GIF87a", ""},
+      {{1, 2, 3, 4}, "GIF89a", ""},
+      {{1, 2, 3}, "GIF89a", sBadSignature},
+      {{1, 2, 3, 4, 5}, "GIF89a", sBadSignature},
+      {{}, "gif89a", ""},
+      {{}, "GiFxyz", ""},
+      {{}, "JIF89a", sBadSignature},
+  };
+  for (const Case& c : Cases) {
+    TGIFImage Image;
+    const Bytes_t File = Cat({c.Prefix, Screen(4, 1, 0x81, c.Signature), SmallFrame(), {0x3B}});
+    EXPECT_EQ(Load(Image, File), c.Error) << c.Signature << " after " << c.Prefix.size();
+    EXPECT_EQ(Image.GetImages()->GetCount(), c.Error.empty() ? 1 : 0);
+  }
+  TGIFImage Image;
+  EXPECT_EQ(Load(Image, Append(Bytes({}), "GIF8")), sOutOfData);
+}
+
+TEST(GIFReader, BlockLoopAndTrailer) {
+  struct Case {
+    const char* Name;
+    Bytes_t Blocks;
+    Integer Frames;
+    std::vector<std::string> Warnings;
+  };
+  const Case Cases[] = {
+      {"zero bytes between frames", Cat({SmallFrame(), {0, 0, 0}, SmallFrame(2), {0x3B}}), 2, {}},
+      {"no trailer", Cat({SmallFrame(), SmallFrame(2)}), 2, {}},
+      {"an unknown block ends the file",
+       Cat({SmallFrame(), {'X'}, SmallFrame(2), {0x3B}}),
+       1,
+       {sUnknownBlockType, sBadTrailer}},
+      {"a frame of zero size takes the screen's",
+       Cat({Descriptor(0, 0, 0, 1), ImageData(2, {{4, 3}, {1, 3}, {5, 3}}), {0x3B}}),
+       1,
+       {sScreenSizeExceeded}},
+  };
+  for (const Case& c : Cases) {
+    TGIFImage Image;
+    TWarnings Warnings;
+    Warnings.Attach(Image);
+    ASSERT_EQ(Load(Image, Cat({Screen(4, 3, 0x81), c.Blocks})), "") << c.Name;
+    EXPECT_EQ(Image.GetImages()->GetCount(), c.Frames) << c.Name;
+    EXPECT_EQ(Warnings.Messages, c.Warnings) << c.Name;
+  }
+  TGIFImage Image;
+  TWarnings Warnings;
+  Warnings.Attach(Image);
+  ASSERT_EQ(Load(Image, Cat({Screen(4, 3, 0x81), SmallFrame(), {'X'}})), "");
+  ASSERT_EQ(Warnings.Senders.size(), 2u);
+  EXPECT_EQ(Warnings.Senders[0], Image.GetImages());
+  ASSERT_EQ(Load(Image, Cat({Screen(4, 3, 0x81),
+                             Descriptor(0, 0, 0, 0),
+                             ImageData(2, {{4, 3}, {1, 3}, {5, 3}}),
+                             {0x3B}})),
+            "");
+  TGIFSubImage* Frame = Image.GetImages()->FrameAt(0);
+  EXPECT_EQ(Frame->GetWidth(), 4);
+  EXPECT_EQ(Frame->GetHeight(), 3);
+}
+
+TEST(GIFReader, AFailedLoadRestoresThePositionAndKeepsEarlierFrames) {
+  struct Case {
+    const char* Name;
+    Bytes_t File;
+    std::string Error;
+    Integer Frames;
+  };
+  const Bytes_t Head = Screen(4, 3, 0x81);
+  const Bytes_t HeadAndFrame = Cat({Head, SmallFrame()});
+  const Case Cases[] = {
+      {"short global table", Bytes_t(Head.begin(), Head.end() - 4), sOutOfData, 0},
+      {"short screen descriptor", Bytes_t(Head.begin(), Head.begin() + 10), sOutOfData, 0},
+      {"short frame descriptor", Cat({HeadAndFrame, Bytes({0x2C, 0, 0, 0})}), sOutOfData, 1},
+      {"short local table", Cat({HeadAndFrame, Descriptor(0, 0, 1, 1, 0x82), Bytes({1, 2, 3})}),
+       sOutOfData, 1},
+      {"unregistered extension label", Cat({HeadAndFrame, Bytes({0x21, 0x77, 0}), SmallFrame()}),
+       sUnknownExtension, 1},
+      {"a frame too large to hold", Cat({HeadAndFrame, Descriptor(0, 0, 65535, 65535), {2}}),
+       sImageTooLarge, 1},
+  };
+  for (const Case& c : Cases) {
+    TGIFImage Image;
+    std::vector<std::pair<TProgressStage, int>> Progress;
+    Image.OnProgress = [&](TObject*, TProgressStage Stage, Byte Percent, bool, const TRect&,
+                           const std::string& Message) {
+      EXPECT_EQ(Message, sLoading);
+      Progress.push_back({Stage, Percent});
+    };
+    TMemoryStream Stream;
+    Fill(Stream, Cat({Bytes({7, 7, 7}), c.File}));
+    Stream.SetPosition(3);
+    EXPECT_EQ(GIFError([&] { Image.LoadFromStream(&Stream); }), c.Error) << c.Name;
+    EXPECT_EQ(Stream.GetPosition(), 3) << c.Name;
+    EXPECT_EQ(Image.GetImages()->GetCount(), c.Frames) << c.Name;
+    ASSERT_GE(Progress.size(), 2u);
+    EXPECT_EQ(Progress.front(), std::make_pair(psStarting, 0)) << c.Name;
+    EXPECT_EQ(Progress.back(), std::make_pair(psEnding, 0)) << c.Name;
+  }
+}
+
+// ---- Writer ----
+
+void AddColors(TGIFColorMap* Map, int Count) {
+  for (int i = 0; i < Count; ++i) Map->AddColor(RGB(i + 1, i + 2, i + 3));
+}
+
+TEST(GIFWriter, PackedBytesFollowTheMaps) {
+  TGIFImage Image;
+  AddColors(Image.GetGlobalColorMap(), 3);
+  TGIFSubImage* Local = AddFrame(Image, 2, 2);
+  AddColors(Local->GetColorMap(), 256);
+  Local->SetInterlaced(true);
+  TGIFSubImage* Global = AddFrame(Image, 2, 2);
+  // The reserved bits and the interlace bit stay; the table bits go.
+  Global->ImageDescriptor().PackedFields = 0x80 | 0x40 | 0x20 | 0x18 | 0x05;
+
+  const Bytes_t File = Save(Image);
+  ASSERT_GT(File.size(), 13u + 12u + 10u + 768u);
+  EXPECT_EQ(std::string(File.begin(), File.begin() + 6), "GIF87a");
+  EXPECT_EQ(File[10], 0x80 | 0x70 | 0x01);
+  const Bytes_t Table(File.begin() + 13, File.begin() + 25);
+  EXPECT_EQ(Table, Bytes({1, 2, 3, 2, 3, 4, 3, 4, 5, 0, 0, 0}));
+  const Byte* Frame = File.data() + 25;
+  EXPECT_EQ(Frame[0], 0x2C);
+  EXPECT_EQ(Frame[9], 0x80 | 0x40 | 0x07);
+  EXPECT_EQ(Frame[10], 1);        // the first local entry's red
+  EXPECT_EQ(Frame[10 + 768], 8);  // the minimum code size after 256 entries
+
+  TGIFImage Copy;
+  ASSERT_EQ(Load(Copy, File), "");
+  ASSERT_EQ(Copy.GetImages()->GetCount(), 2);
+  EXPECT_EQ(Copy.GetGlobalColorMap()->GetCount(), 4);
+  EXPECT_EQ(Copy.GetImages()->FrameAt(0)->GetColorMap()->GetCount(), 256);
+  EXPECT_TRUE(Copy.GetImages()->FrameAt(0)->GetInterlaced());
+  EXPECT_EQ(Copy.GetImages()->FrameAt(1)->ImageDescriptor().PackedFields, 0x40 | 0x18);
+}
+
+TEST(GIFWriter, VersionFollowsFramesAndHeader) {
+  struct Case {
+    const char* Name;
+    std::function<void(TGIFImage&, TGIFSubImage*)> Setup;
+    std::string Version;
+  };
+  const Case Cases[] = {
+      {"plain", [](TGIFImage&, TGIFSubImage*) {}, "87a"},
+      {"a graphic control extension",
+       [](TGIFImage&, TGIFSubImage* F) {
+         F->GetExtensions()->Add(new TGIFGraphicControlExtension(F));
+       },
+       "89a"},
+      {"a sorted local map", [](TGIFImage&, TGIFSubImage* F) { F->GetColorMap()->SetSorted(true); },
+       "89a"},
+      {"a sorted global map",
+       [](TGIFImage& I, TGIFSubImage*) { I.GetGlobalColorMap()->SetSorted(true); }, "89a"},
+      {"an aspect ratio", [](TGIFImage& I, TGIFSubImage*) { I.GetHeader()->SetAspectRatio(49); },
+       "89a"},
+  };
+  for (const Case& c : Cases) {
+    TGIFImage Image;
+    AddColors(Image.GetGlobalColorMap(), 2);
+    TGIFSubImage* Frame = AddFrame(Image, 1, 1);
+    AddColors(Frame->GetColorMap(), 2);
+    c.Setup(Image, Frame);
+    const Bytes_t File = Save(Image);
+    EXPECT_EQ(std::string(File.begin() + 3, File.begin() + 6), c.Version) << c.Name;
+  }
+  TGIFImage Empty;
+  TMemoryStream Stream;
+  EXPECT_EQ(GIFError([&] { Empty.SaveToStream(&Stream); }), sUnsupportedVersion);
+}
+
+// An animation of three frames at different places with a loop
+// extension, graphic control extensions, a local and an interlaced frame,
+// and a comment after the last image.
+void BuildAnimation(TGIFImage& Image) {
+  AddColors(Image.GetGlobalColorMap(), 6);
+  Image.SetWidth(30);
+  Image.SetHeight(20);
+  const TFrameSpec Frames[] = {{0, 0, 30, 20, 0, false, 10, dpKeep, -1, ptRuns},
+                               {3, 4, 17, 9, 0, true, 25, dpBackground, 2, ptRuns},
+                               {10, 1, 20, 19, 64, false, 500, dpPrevious, 40, ptRuns}};
+  unsigned Seed = 1;
+  for (const TFrameSpec& f : Frames) AddSpecFrame(Image, f, Seed++);
+  AddLoop(Image.GetImages()->FrameAt(0), 5);
+  auto* Tail = new TGIFSubImage(&Image);
+  Image.AddFrame(Tail);
+  auto* Comment = new TGIFCommentExtension(Tail);
+  Comment->GetText()->Add("made here");
+  Tail->GetExtensions()->Add(Comment);
+}
+
+TEST(GIFWriter, AnAnimationRoundTripsByteForByte) {
+  for (TEncoderKind Kind : {ekLZW, ekRLE}) {
+    TGIFImage Original;
+    BuildAnimation(Original);
+    Original.SetEncoderKind(Kind);
+    const Bytes_t File = Save(Original);
+    EXPECT_EQ(std::string(File.begin(), File.begin() + 6), "GIF89a");
+    // The comment stands right before the trailer.
+    const Bytes_t End = Append(Bytes({0x21, 0xFE, 9}), "made here");
+    ASSERT_GT(File.size(), End.size() + 2);
+    EXPECT_TRUE(std::equal(End.begin(), End.end(), File.end() - End.size() - 2)) << Kind;
+
+    TGIFImage Copy;
+    TWarnings Warnings;
+    Warnings.Attach(Copy);
+    ASSERT_EQ(Load(Copy, File), "") << Kind;
+    EXPECT_TRUE(Warnings.Messages.empty()) << Kind;
+    Copy.SetEncoderKind(Kind);
+    EXPECT_TRUE(Save(Copy) == File) << Kind;
+
+    ASSERT_EQ(Copy.GetImages()->GetCount(), 4);
+    EXPECT_EQ(Copy.GetWidth(), 30);
+    EXPECT_EQ(Copy.GetHeight(), 20);
+    for (Integer i = 0; i < 3; ++i) {
+      TGIFSubImage* A = Original.GetImages()->FrameAt(i);
+      TGIFSubImage* B = Copy.GetImages()->FrameAt(i);
+      EXPECT_EQ(B->PlacementRect(), A->PlacementRect()) << i;
+      EXPECT_EQ(B->GetInterlaced(), A->GetInterlaced()) << i;
+      EXPECT_EQ(B->GetColorMap()->GetCount(), A->GetColorMap()->GetCount()) << i;
+      EXPECT_TRUE(Raster(B) == Raster(A)) << i;
+      EXPECT_EQ(B->GetTransparent(), A->GetTransparent()) << i;
+      TGIFGraphicControlExtension* GA = A->GetGraphicControlExtension();
+      TGIFGraphicControlExtension* GB = B->GetGraphicControlExtension();
+      ASSERT_NE(GB, nullptr);
+      EXPECT_EQ(GB->GetDelayTime(), GA->GetDelayTime()) << i;
+      EXPECT_EQ(GB->GetDisposalMethod(), GA->GetDisposalMethod()) << i;
+      EXPECT_EQ(GB->GetTransparentColorIndex(), GA->GetTransparentColorIndex()) << i;
+    }
+    auto* Loop = dynamic_cast<TGIFAppExtNSLoop*>(
+        Copy.GetImages()->FrameAt(0)->GetExtensions()->ExtensionAt(0));
+    ASSERT_NE(Loop, nullptr);
+    EXPECT_EQ(Loop->GetLoopCount(), 5);
+    TGIFSubImage* Tail = Copy.GetImages()->FrameAt(3);
+    EXPECT_TRUE(Tail->IsEmpty());
+    ASSERT_EQ(Tail->GetExtensions()->GetCount(), 1);
+  }
+}
+
+TEST(GIFWriter, ProgressReportsEachFrame) {
+  TGIFImage Image;
+  BuildAnimation(Image);
+  std::vector<std::tuple<TProgressStage, int, std::string>> Events;
+  auto Record = [&](TObject*, TProgressStage Stage, Byte Percent, bool, const TRect&,
+                    const std::string& Message) { Events.emplace_back(Stage, Percent, Message); };
+  Image.OnProgress = Record;
+  const Bytes_t File = Save(Image);
+  const std::vector<std::tuple<TProgressStage, int, std::string>> Saving = {
+      {psStarting, 0, sSaving}, {psRunning, 25, sSaving},  {psRunning, 50, sSaving},
+      {psRunning, 75, sSaving}, {psRunning, 100, sSaving}, {psEnding, 100, sSaving}};
+  EXPECT_EQ(Events, Saving);
+
+  Events.clear();
+  TGIFImage Copy;
+  Copy.OnProgress = Record;
+  ASSERT_EQ(Load(Copy, File), "");
+  ASSERT_EQ(Events.size(), 6u);
+  EXPECT_EQ(Events.front(), std::make_tuple(psStarting, 0, std::string(sLoading)));
+  EXPECT_EQ(Events.back(), std::make_tuple(psEnding, 100, std::string(sLoading)));
+  int Last = 0;
+  for (size_t i = 1; i < 5; ++i) {
+    EXPECT_EQ(std::get<0>(Events[i]), psRunning);
+    EXPECT_GT(std::get<1>(Events[i]), Last);
+    Last = std::get<1>(Events[i]);
+  }
+  EXPECT_LT(Last, 100);  // the trailer is still to come
+}
+
+std::string ReadFile(const std::string& Name) {
+  std::ifstream In(Name, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(In), {});
+}
+
+TEST(GIFWriter, FilesAreReplacedOnlyByACompleteSave) {
+  char Dir[] = "/tmp/gifwriteXXXXXX";
+  ASSERT_NE(mkdtemp(Dir), nullptr);
+  const std::string Name = std::string(Dir) + "/a.gif";
+  TGIFImage Image;
+  BuildAnimation(Image);
+  Image.SaveToFile(Name);
+  const std::string Saved = ReadFile(Name);
+
+  // A pixel outside its frame's table fails the second save.
+  Image.GetImages()->FrameAt(2)->PixelAt(0, 0) = 64;
+  EXPECT_EQ(GIFError([&] { Image.SaveToFile(Name); }), sInvalidColor);
+  EXPECT_EQ(ReadFile(Name), Saved);
+
+  TGIFImage Loaded;
+  Loaded.LoadFromFile(Name);
+  EXPECT_EQ(Loaded.GetImages()->GetCount(), 4);
+  std::remove(Name.c_str());
+  rmdir(Dir);
+}
+
+}  // namespace

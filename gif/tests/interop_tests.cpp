@@ -1,0 +1,280 @@
+// Files written by ImageMagick read here to the frames it reports, and
+// files written here read back by ImageMagick to the same pixels. The
+// files are made at test time; without ImageMagick the tests are skipped.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <cstdio>
+#include <sstream>
+
+#include "gif/gif_extensions.h"
+#include "gif/tests/gif_codec_support.h"
+
+using namespace gif;
+using namespace giftest;
+
+namespace {
+
+struct TRun {
+  int Status = -1;
+  std::string Output;
+};
+
+// Runs a program with its arguments (no shell) and collects its output.
+TRun RunProgram(const std::vector<std::string>& Args) {
+  TRun Result;
+  int Pipe[2];
+  if (pipe(Pipe) != 0) return Result;
+  const pid_t Child = fork();
+  if (Child < 0) {
+    close(Pipe[0]);
+    close(Pipe[1]);
+    return Result;
+  }
+  if (Child == 0) {
+    dup2(Pipe[1], 1);
+    const int Null = open("/dev/null", O_WRONLY);
+    if (Null >= 0) dup2(Null, 2);
+    close(Pipe[0]);
+    close(Pipe[1]);
+    std::vector<char*> Argv;
+    for (const std::string& a : Args) Argv.push_back(const_cast<char*>(a.c_str()));
+    Argv.push_back(nullptr);
+    execvp(Argv[0], Argv.data());
+    _exit(127);
+  }
+  close(Pipe[1]);
+  char Buffer[65536];
+  ssize_t n;
+  while ((n = read(Pipe[0], Buffer, sizeof(Buffer))) > 0) Result.Output.append(Buffer, n);
+  close(Pipe[0]);
+  int Status = 0;
+  waitpid(Child, &Status, 0);
+  Result.Status = WIFEXITED(Status) ? WEXITSTATUS(Status) : -1;
+  return Result;
+}
+
+bool HaveImageMagick() {
+  static const bool Have = RunProgram({"convert", "-version"}).Status == 0 &&
+                           RunProgram({"identify", "-version"}).Status == 0;
+  return Have;
+}
+
+// What ImageMagick reports of one frame.
+struct TPeerFrame {
+  int Width, Height, Left, Top, Delay;
+  std::string Dispose;
+};
+
+std::vector<TPeerFrame> PeerFrames(const std::string& File) {
+  const TRun R = RunProgram({"identify", "-format", "%w %h %X %Y %T %D\n", File});
+  EXPECT_EQ(R.Status, 0) << File;
+  std::vector<TPeerFrame> Frames;
+  std::istringstream In(R.Output);
+  TPeerFrame f;
+  while (In >> f.Width >> f.Height >> f.Left >> f.Top >> f.Delay >> f.Dispose) Frames.push_back(f);
+  return Frames;
+}
+
+// The plays ImageMagick reads from a loop count: the count is repeats
+// after the first play, 0 playing forever.
+int PlaysOfLoopCount(int LoopCount) { return LoopCount == 0 ? 0 : LoopCount + 1; }
+
+// The plays ImageMagick reads, or -1 when it names none.
+int PeerIterations(const std::string& File) {
+  const TRun R = RunProgram({"identify", "-verbose", File + "[0]"});
+  const size_t At = R.Output.find("Iterations:");
+  if (At == std::string::npos) return -1;
+  return std::stoi(R.Output.substr(At + 11));
+}
+
+const char* DisposeName(TDisposalMethod Method) {
+  static const char* Names[] = {"Undefined", "None", "Background", "Previous"};
+  return Method < 4 ? Names[Method] : "?";
+}
+
+// The frame's pixels through its colour map against ImageMagick's RGBA of
+// the same frame (the frame alone, at its own size).
+void ExpectSamePixels(TGIFImage& Image, Integer Index, const std::string& File) {
+  TGIFSubImage* Frame = Image.GetImages()->FrameAt(Index);
+  const TRun R =
+      RunProgram({"convert", File + "[" + std::to_string(Index) + "]", "-depth", "8", "rgba:-"});
+  ASSERT_EQ(R.Status, 0);
+  const int64_t Count = Frame->GetDataSize();
+  ASSERT_EQ(static_cast<int64_t>(R.Output.size()), Count * 4) << File << "[" << Index << "]";
+  const TGIFColorMap* Map = Frame->EffectiveColorMap();
+  TGIFGraphicControlExtension* GCE = Frame->GetGraphicControlExtension();
+  const int Transparent =
+      Frame->GetTransparent() && GCE != nullptr ? GCE->GetTransparentColorIndex() : -1;
+  int64_t Mismatches = 0, First = -1;
+  for (int64_t i = 0; i < Count; ++i) {
+    const Byte Pixel = Frame->GetData()[i];
+    const auto* Peer = reinterpret_cast<const Byte*>(R.Output.data()) + i * 4;
+    bool Same;
+    if (Pixel == Transparent) {
+      Same = Peer[3] == 0;
+    } else {
+      ASSERT_LT(Pixel, Map->GetCount()) << File << "[" << Index << "] pixel " << i;
+      const TGIFColor& c = Map->GetData()[Pixel];
+      Same = Peer[3] == 255 && Peer[0] == c.Red && Peer[1] == c.Green && Peer[2] == c.Blue;
+    }
+    if (!Same && Mismatches++ == 0) First = i;
+  }
+  EXPECT_EQ(Mismatches, 0) << File << "[" << Index << "] first at " << First;
+}
+
+// Frames, placements, timing and pixels as ImageMagick reads them.
+void ExpectPeerAgrees(TGIFImage& Image, const std::string& File) {
+  const std::vector<TPeerFrame> Peer = PeerFrames(File);
+  Integer Images = 0;
+  for (Integer i = 0; i < Image.GetImages()->GetCount(); ++i)
+    if (!Image.GetImages()->FrameAt(i)->IsEmpty()) ++Images;
+  ASSERT_EQ(static_cast<Integer>(Peer.size()), Images) << File;
+  for (Integer i = 0; i < Images; ++i) {
+    TGIFSubImage* Frame = Image.GetImages()->FrameAt(i);
+    ASSERT_FALSE(Frame->IsEmpty());
+    EXPECT_EQ(Frame->GetWidth(), Peer[i].Width) << File << "[" << i << "]";
+    EXPECT_EQ(Frame->GetHeight(), Peer[i].Height) << File << "[" << i << "]";
+    EXPECT_EQ(Frame->GetLeft(), Peer[i].Left) << File << "[" << i << "]";
+    EXPECT_EQ(Frame->GetTop(), Peer[i].Top) << File << "[" << i << "]";
+    TGIFGraphicControlExtension* GCE = Frame->GetGraphicControlExtension();
+    EXPECT_EQ(GCE != nullptr ? GCE->GetDelayTime() : 0, Peer[i].Delay) << File << "[" << i << "]";
+    EXPECT_EQ(DisposeName(GCE != nullptr ? GCE->GetDisposalMethod() : dpNone), Peer[i].Dispose)
+        << File << "[" << i << "]";
+    ExpectSamePixels(Image, i, File);
+  }
+}
+
+struct PeerFiles : ::testing::Test {
+  std::string Dir;
+  void SetUp() override {
+    if (!HaveImageMagick()) GTEST_SKIP() << "ImageMagick's convert is not installed";
+    char Name[] = "/tmp/gifpeerXXXXXX";
+    ASSERT_NE(mkdtemp(Name), nullptr);
+    Dir = Name;
+  }
+  void TearDown() override {
+    if (!Dir.empty()) RunProgram({"rm", "-rf", Dir});
+  }
+  std::string Path(const std::string& Name) const { return Dir + "/" + Name; }
+};
+
+TEST_F(PeerFiles, FilesImageMagickWritesReadTheSame) {
+  struct Case {
+    const char* Name;
+    std::vector<std::string> Args;
+    int Loop;  // the loop count in the file; -1: not checked
+  };
+  const Case Cases[] = {
+      {"gradient.gif", {"-size", "37x23", "gradient:red-blue", "-colors", "13"}, -1},
+      {"checker.gif", {"-size", "33x17", "pattern:checkerboard"}, -1},
+      {"rose.gif", {"rose:", "-colors", "256"}, -1},
+      {"interlaced.gif", {"rose:", "-colors", "200", "-interlace", "GIF"}, -1},
+      {"transparent.gif",
+       {"-size", "20x20", "xc:none", "-fill", "blue", "-draw", "circle 10,10 10,4"},
+       -1},
+      {"animation.gif",
+       {"-delay",
+        "7",
+        "-dispose",
+        "Background",
+        "-size",
+        "40x30",
+        "gradient:red-blue",
+        "(",
+        "-delay",
+        "12",
+        "-dispose",
+        "Previous",
+        "-size",
+        "20x10",
+        "gradient:green-yellow",
+        "-repage",
+        "+5+7",
+        ")",
+        "(",
+        "-delay",
+        "3",
+        "-dispose",
+        "None",
+        "-size",
+        "40x30",
+        "xc:none",
+        "-fill",
+        "red",
+        "-draw",
+        "rectangle 5,5 14,14",
+        ")",
+        "-loop",
+        "3"},
+       2},
+  };
+  bool SawLocalMap = false, SawInterlace = false, SawTransparency = false;
+  for (const Case& c : Cases) {
+    std::vector<std::string> Args{"convert"};
+    Args.insert(Args.end(), c.Args.begin(), c.Args.end());
+    Args.push_back(Path(c.Name));
+    ASSERT_EQ(RunProgram(Args).Status, 0) << c.Name;
+
+    TGIFImage Image;
+    TWarnings Warnings;
+    Warnings.Attach(Image);
+    Image.LoadFromFile(Path(c.Name));
+    EXPECT_TRUE(Warnings.Messages.empty()) << c.Name << ": " << Warnings.Messages.front();
+    ExpectPeerAgrees(Image, Path(c.Name));
+    if (c.Loop >= 0) {
+      ASSERT_GT(Image.GetImages()->FrameAt(0)->GetExtensions()->GetCount(), 0);
+      TGIFAppExtNSLoop* Loop = nullptr;
+      TGIFExtensionList* List = Image.GetImages()->FrameAt(0)->GetExtensions();
+      for (Integer i = 0; i < List->GetCount() && Loop == nullptr; ++i)
+        Loop = dynamic_cast<TGIFAppExtNSLoop*>(List->ExtensionAt(i));
+      ASSERT_NE(Loop, nullptr) << c.Name;
+      EXPECT_EQ(Loop->GetLoopCount(), c.Loop) << c.Name;
+      EXPECT_EQ(PeerIterations(Path(c.Name)), PlaysOfLoopCount(c.Loop)) << c.Name;
+    }
+    for (Integer i = 0; i < Image.GetImages()->GetCount(); ++i) {
+      TGIFSubImage* Frame = Image.GetImages()->FrameAt(i);
+      SawLocalMap |= Frame->GetColorMap()->GetCount() > 0;
+      SawInterlace |= Frame->GetInterlaced();
+      SawTransparency |= Frame->GetTransparent();
+    }
+  }
+  // The files cover what they are meant to.
+  EXPECT_TRUE(SawLocalMap);
+  EXPECT_TRUE(SawInterlace);
+  EXPECT_TRUE(SawTransparency);
+}
+
+// Written here: a global map and a local one, offsets, interlace,
+// transparency, timing and a loop count; a 256-colour noise frame that
+// makes the LZW table fill and clear.
+void BuildDocument(TGIFImage& Image) {
+  for (int i = 0; i < 256; ++i)
+    Image.GetGlobalColorMap()->AddColor(RGB(i, (i * 7) & 0xFF, 255 - i));
+  Image.SetWidth(120);
+  Image.SetHeight(90);
+  const TFrameSpec Frames[] = {{0, 0, 120, 90, 0, false, 5, dpNone, -1, ptRandom},
+                               {10, 20, 61, 33, 5, true, 15, dpKeep, 3, ptRuns},
+                               {50, 7, 70, 83, 0, false, 45, dpBackground, 200, ptStripes},
+                               {1, 1, 1, 1, 2, false, 135, dpPrevious, -1, ptFlat}};
+  unsigned Seed = 11;
+  for (const TFrameSpec& f : Frames) AddSpecFrame(Image, f, Seed++);
+  AddLoop(Image.GetImages()->FrameAt(0), 4);
+}
+
+TEST_F(PeerFiles, FilesWrittenHereReadTheSameInImageMagick) {
+  for (TEncoderKind Kind : {ekLZW, ekRLE}) {
+    TGIFImage Image;
+    BuildDocument(Image);
+    Image.SetEncoderKind(Kind);
+    const std::string File = Path(Kind == ekLZW ? "lzw.gif" : "rle.gif");
+    Image.SaveToFile(File);
+    EXPECT_EQ(RunProgram({"identify", File}).Status, 0) << File;
+    ExpectPeerAgrees(Image, File);
+    EXPECT_EQ(PeerIterations(File), PlaysOfLoopCount(4)) << File;
+  }
+}
+
+}  // namespace
