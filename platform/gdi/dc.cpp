@@ -13,12 +13,18 @@ TDisplaySettings g_display;
 
 // v * num / den rounded half away from zero, kept in 32 bits.
 int32_t Scale(int64_t v, int64_t num, int64_t den) {
-  if (den == 0) return int32_t(v);
-  int64_t p = v * num;
-  int64_t q = p / den;
-  int64_t r = p % den;
-  if (2 * std::llabs(r) >= std::llabs(den)) q += ((p < 0) != (den < 0)) ? -1 : 1;
-  return int32_t(std::clamp<int64_t>(q, INT32_MIN, INT32_MAX));
+  if (den == 0) return int32_t(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX));
+  const __int128 p = __int128(v) * num;
+  __int128 q = p / den;
+  const __int128 r = p % den;
+  const __int128 r2 = r < 0 ? -2 * r : 2 * r;
+  if (r2 >= (den < 0 ? -__int128(den) : __int128(den))) q += ((p < 0) != (den < 0)) ? -1 : 1;
+  return int32_t(q < INT32_MIN ? INT32_MIN : q > INT32_MAX ? INT32_MAX : int64_t(q));
+}
+
+// v - from + to, kept in 32 bits.
+int32_t Shift(int64_t v, int64_t from, int64_t to) {
+  return int32_t(std::clamp<int64_t>(v - from + to, INT32_MIN, INT32_MAX));
 }
 
 TRect Intersect(const TRect& a, const TRect& b) {
@@ -83,35 +89,15 @@ TDCObj::~TDCObj() {
 }
 
 void TDCObj::UpdateClip() {
-  Clip = Visible;
-  std::sort(Clip.begin(), Clip.end(), [](const TRect& a, const TRect& b) {
-    return a.Top != b.Top ? a.Top < b.Top : a.Left < b.Left;
-  });
-  ClipBox = TRect{};
-  bool first = true;
-  for (const TRect& r : Clip) {
-    if (first) {
-      ClipBox = r;
-      first = false;
-      continue;
-    }
-    ClipBox.Left = std::min(ClipBox.Left, r.Left);
-    ClipBox.Top = std::min(ClipBox.Top, r.Top);
-    ClipBox.Right = std::max(ClipBox.Right, r.Right);
-    ClipBox.Bottom = std::max(ClipBox.Bottom, r.Bottom);
-  }
+  ClipRegion = TRegion::FromRects(Visible);
+  if (State.ClipRgn) ClipRegion = TRegion::Combine(ClipRegion, *State.ClipRgn, TRegion::TOp::And);
+  Clip = ClipRegion.Rects();
+  ClipBox = ClipRegion.Box();
 }
 
 void TDCObj::ClipSpans(int32_t y, int32_t x0, int32_t x1,
                        std::vector<std::pair<int32_t, int32_t>>& spans) const {
-  spans.clear();
-  for (const TRect& r : Clip) {
-    if (r.Top > y) break;
-    if (y >= r.Bottom) continue;
-    int32_t a = std::max(x0, r.Left), b = std::min(x1, r.Right);
-    if (a < b) spans.emplace_back(a, b);
-  }
-  if (spans.size() > 1) std::sort(spans.begin(), spans.end());
+  ClipRegion.RowSpans(y, x0, x1, spans);
 }
 
 bool TDCObj::SelectBitmap(const std::shared_ptr<TBitmapObj>& bitmap) {
@@ -126,21 +112,25 @@ bool TDCObj::SelectBitmap(const std::shared_ptr<TBitmapObj>& bitmap) {
 TPoint TDCObj::ToDevice(TPoint p) const {
   const TDCState& s = State;
   if (s.MapMode == MM_TEXT)
-    return TPoint{p.X - s.WindowOrg.X + s.ViewportOrg.X, p.Y - s.WindowOrg.Y + s.ViewportOrg.Y};
-  return TPoint{Scale(int64_t(p.X) - s.WindowOrg.X, s.ViewportExt.cx, s.WindowExt.cx) +
-                    s.ViewportOrg.X,
-                Scale(int64_t(p.Y) - s.WindowOrg.Y, s.ViewportExt.cy, s.WindowExt.cy) +
-                    s.ViewportOrg.Y};
+    return TPoint{Shift(p.X, s.WindowOrg.X, s.ViewportOrg.X),
+                  Shift(p.Y, s.WindowOrg.Y, s.ViewportOrg.Y)};
+  return TPoint{
+      Shift(Scale(int64_t(p.X) - s.WindowOrg.X, s.ViewportExt.cx, s.WindowExt.cx), 0,
+            s.ViewportOrg.X),
+      Shift(Scale(int64_t(p.Y) - s.WindowOrg.Y, s.ViewportExt.cy, s.WindowExt.cy), 0,
+            s.ViewportOrg.Y)};
 }
 
 TPoint TDCObj::ToLogical(TPoint p) const {
   const TDCState& s = State;
   if (s.MapMode == MM_TEXT)
-    return TPoint{p.X - s.ViewportOrg.X + s.WindowOrg.X, p.Y - s.ViewportOrg.Y + s.WindowOrg.Y};
-  return TPoint{Scale(int64_t(p.X) - s.ViewportOrg.X, s.WindowExt.cx, s.ViewportExt.cx) +
-                    s.WindowOrg.X,
-                Scale(int64_t(p.Y) - s.ViewportOrg.Y, s.WindowExt.cy, s.ViewportExt.cy) +
-                    s.WindowOrg.Y};
+    return TPoint{Shift(p.X, s.ViewportOrg.X, s.WindowOrg.X),
+                  Shift(p.Y, s.ViewportOrg.Y, s.WindowOrg.Y)};
+  return TPoint{
+      Shift(Scale(int64_t(p.X) - s.ViewportOrg.X, s.WindowExt.cx, s.ViewportExt.cx), 0,
+            s.WindowOrg.X),
+      Shift(Scale(int64_t(p.Y) - s.ViewportOrg.Y, s.WindowExt.cy, s.ViewportExt.cy), 0,
+            s.WindowOrg.Y)};
 }
 
 uint32_t TDCObj::ResolveRgb(COLORREF color) const {
@@ -232,6 +222,7 @@ BOOL RestoreDC(HDC handle, int saved) {
   dc->State.Bitmap = current;
   // The saved bitmap comes back only while no other DC holds it.
   if (dc->IsMemoryDC() && wanted && wanted != current) dc->SelectBitmap(wanted);
+  dc->UpdateClip();
   return kOk;
 }
 
@@ -253,6 +244,11 @@ HGDIOBJ SelectObject(HDC handle, HGDIOBJ obj) {
       return std::exchange(s.Pen, std::static_pointer_cast<TPenObj>(o))->Handle;
     case OBJ_FONT:
       return std::exchange(s.Font, std::static_pointer_cast<TFontObj>(o))->Handle;
+    case OBJ_REGION: {
+      // Selecting a region sets the clip and answers with its kind.
+      const int kind = SelectClipRgn(handle, static_cast<HRGN>(obj));
+      return kind == ERROR ? nullptr : reinterpret_cast<HGDIOBJ>(static_cast<uintptr_t>(kind));
+    }
     default:
       return nullptr;  // palettes go through SelectPalette
   }
