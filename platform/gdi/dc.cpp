@@ -114,11 +114,10 @@ TPoint TDCObj::ToDevice(TPoint p) const {
   if (s.MapMode == MM_TEXT)
     return TPoint{Shift(p.X, s.WindowOrg.X, s.ViewportOrg.X),
                   Shift(p.Y, s.WindowOrg.Y, s.ViewportOrg.Y)};
-  return TPoint{
-      Shift(Scale(int64_t(p.X) - s.WindowOrg.X, s.ViewportExt.cx, s.WindowExt.cx), 0,
-            s.ViewportOrg.X),
-      Shift(Scale(int64_t(p.Y) - s.WindowOrg.Y, s.ViewportExt.cy, s.WindowExt.cy), 0,
-            s.ViewportOrg.Y)};
+  return TPoint{Shift(Scale(int64_t(p.X) - s.WindowOrg.X, s.ViewportExt.cx, s.WindowExt.cx), 0,
+                      s.ViewportOrg.X),
+                Shift(Scale(int64_t(p.Y) - s.WindowOrg.Y, s.ViewportExt.cy, s.WindowExt.cy), 0,
+                      s.ViewportOrg.Y)};
 }
 
 TPoint TDCObj::ToLogical(TPoint p) const {
@@ -126,11 +125,10 @@ TPoint TDCObj::ToLogical(TPoint p) const {
   if (s.MapMode == MM_TEXT)
     return TPoint{Shift(p.X, s.ViewportOrg.X, s.WindowOrg.X),
                   Shift(p.Y, s.ViewportOrg.Y, s.WindowOrg.Y)};
-  return TPoint{
-      Shift(Scale(int64_t(p.X) - s.ViewportOrg.X, s.WindowExt.cx, s.ViewportExt.cx), 0,
-            s.WindowOrg.X),
-      Shift(Scale(int64_t(p.Y) - s.ViewportOrg.Y, s.WindowExt.cy, s.ViewportExt.cy), 0,
-            s.WindowOrg.Y)};
+  return TPoint{Shift(Scale(int64_t(p.X) - s.ViewportOrg.X, s.WindowExt.cx, s.ViewportExt.cx), 0,
+                      s.WindowOrg.X),
+                Shift(Scale(int64_t(p.Y) - s.ViewportOrg.Y, s.WindowExt.cy, s.ViewportExt.cy), 0,
+                      s.WindowOrg.Y)};
 }
 
 uint32_t TDCObj::ResolveRgb(COLORREF color) const {
