@@ -15,7 +15,9 @@ int64_t Abs64(int32_t v) { return v < 0 ? -int64_t(v) : int64_t(v); }
 
 // The source index under the centre of destination pixel i when n
 // destination pixels cover m source pixels.
-inline int64_t Sample(int64_t i, int64_t m, int64_t n) { return ((2 * i + 1) * m) / (2 * n); }
+inline int64_t Sample(int64_t i, int64_t m, int64_t n) {
+  return int64_t((__int128(2 * i + 1) * m) / (2 * n));  // 128 bits: extents reach 2^32
+}
 
 }  // namespace
 
@@ -212,13 +214,13 @@ bool RunBlit(const TBlit& b) {
       }
       if (b.Mask.Kind == TBlitMask::TKind::Bits) {
         const TSurface& m = *b.Mask.Surface;
-        const int32_t my = sy + b.Mask.DY;
+        const int64_t my = sy + b.Mask.DY;
         for (int32_t i = 0; i < n; ++i) {
-          int32_t mx = xs[i] + b.Mask.DX;
+          const int64_t mx = xs[i] + b.Mask.DX;
           if (my < 0 || my >= m.Height || mx < 0 || mx >= m.Width) {
             mbuf[size_t(i)] = 0;
           } else {
-            mbuf[size_t(i)] = (m.Row(my)[mx >> 3] >> (7 - (mx & 7))) & 1;
+            mbuf[size_t(i)] = (m.Row(int32_t(my))[mx >> 3] >> (7 - (mx & 7))) & 1;
           }
         }
       } else if (keyed) {
@@ -263,19 +265,20 @@ uint8_t Rop3(DWORD rop) { return uint8_t(rop >> 16); }
 void ToDevice(const TDCObj& dc, int x, int y, int w, int h, int32_t& X, int32_t& Y, int32_t& W,
               int32_t& H) {
   TPoint p0 = dc.ToDevice(TPoint{x, y});
-  TPoint p1 = dc.ToDevice(TPoint{int32_t(int64_t(x) + w), int32_t(int64_t(y) + h)});
+  auto clamp = [](int64_t v) { return int32_t(std::clamp<int64_t>(v, -INT32_MAX, INT32_MAX)); };
+  TPoint p1 = dc.ToDevice(TPoint{clamp(int64_t(x) + w), clamp(int64_t(y) + h)});
   X = p0.X;
   Y = p0.Y;
-  W = p1.X - p0.X;
-  H = p1.Y - p0.Y;
+  W = clamp(int64_t(p1.X) - p0.X);
+  H = clamp(int64_t(p1.Y) - p0.Y);
 }
 
 // The source of a DC-to-DC transfer, in the source surface's coordinates.
 bool SourceFromDC(const TDCObj& dc, int x, int y, int w, int h, TBlitSource& s) {
   if (!dc.Surface) return false;
   ToDevice(dc, x, y, w, h, s.X, s.Y, s.W, s.H);
-  s.X += dc.Origin.X;
-  s.Y += dc.Origin.Y;
+  s.X = int32_t(std::clamp<int64_t>(int64_t(s.X) + dc.Origin.X, INT32_MIN, INT32_MAX));
+  s.Y = int32_t(std::clamp<int64_t>(int64_t(s.Y) + dc.Origin.Y, INT32_MIN, INT32_MAX));
   s.Surface = dc.Surface.get();
   return true;
 }
@@ -344,11 +347,11 @@ BOOL PatBlt(HDC dc, int x, int y, int width, int height, DWORD rop) {
   ToDevice(*d, x, y, width, height, b.X, b.Y, b.W, b.H);
   // A pattern fill covers its rectangle whichever way the extents point.
   if (b.W < 0) {
-    b.X += b.W;
+    b.X = int32_t(std::max<int64_t>(int64_t(b.X) + b.W, INT32_MIN));
     b.W = -b.W;
   }
   if (b.H < 0) {
-    b.Y += b.H;
+    b.Y = int32_t(std::max<int64_t>(int64_t(b.Y) + b.H, INT32_MIN));
     b.H = -b.H;
   }
   return RunBlit(b) ? kOk : kFail;
@@ -384,8 +387,8 @@ BOOL TransparentStretchBlt(HDC dest, int xDest, int yDest, int destWidth, int de
   TBlitMask bm;
   bm.Kind = TBlitMask::TKind::Bits;
   bm.Surface = m->Surface.get();
-  bm.DX = mp.X + m->Origin.X;
-  bm.DY = mp.Y + m->Origin.Y;
+  bm.DX = int64_t(mp.X) + m->Origin.X;
+  bm.DY = int64_t(mp.Y) + m->Origin.Y;
   // Set mask bits keep the destination; clear ones take the source.
   return StretchBetweenDCs(dest, xDest, yDest, destWidth, destHeight, src, xSrc, ySrc, srcWidth,
                            srcHeight, 0xAA, 0xCC, bm, true);

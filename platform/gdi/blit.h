@@ -56,7 +56,7 @@ struct TBlitMask {
   // Bits: a 1-bit surface read at the source position plus (DX, DY); places
   // outside it read as 0.
   const TSurface* Surface = nullptr;
-  int32_t DX = 0, DY = 0;
+  int64_t DX = 0, DY = 0;  // 64 bits: offsets between far-apart positions
   // ColorKey: source pixels whose raw value matches Key under KeyMask.
   uint32_t Key = 0, KeyMask = 0;
 };
