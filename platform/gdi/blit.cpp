@@ -5,7 +5,6 @@
 #include <cstring>
 
 #include "platform/gdi/bitmap.h"
-#include "platform/gdi/brush.h"
 
 namespace plat::gdi {
 
@@ -13,10 +12,40 @@ namespace {
 
 int64_t Abs64(int32_t v) { return v < 0 ? -int64_t(v) : int64_t(v); }
 
+int32_t Clamp32(int64_t v) { return int32_t(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); }
+
+// A source coordinate; every place left of or above the surface becomes -1
+// and every place too far right or down INT32_MAX, so the order of
+// coordinates, and with it the test for the run inside the surface, holds.
+int32_t SourceCoord(int64_t v) { return int32_t(std::clamp<int64_t>(v, -1, INT32_MAX)); }
+
 // The source index under the centre of destination pixel i when n
 // destination pixels cover m source pixels.
 inline int64_t Sample(int64_t i, int64_t m, int64_t n) {
   return int64_t((__int128(2 * i + 1) * m) / (2 * n));  // 128 bits: extents reach 2^32
+}
+
+template <size_t B>
+void GatherPixels(uint8_t* d, const uint8_t* srow, const int32_t* xs, size_t n) {
+  for (size_t i = 0; i < n; ++i) std::memcpy(d + i * B, srow + size_t(xs[i]) * B, B);
+}
+
+// d[i] = source pixel xs[i], for whole-byte pixels.
+void Gather(uint8_t* d, const uint8_t* srow, const int32_t* xs, size_t n, size_t bytesPP) {
+  switch (bytesPP) {
+    case 1:
+      GatherPixels<1>(d, srow, xs, n);
+      break;
+    case 2:
+      GatherPixels<2>(d, srow, xs, n);
+      break;
+    case 3:
+      GatherPixels<3>(d, srow, xs, n);
+      break;
+    default:
+      GatherPixels<4>(d, srow, xs, n);
+      break;
+  }
 }
 
 }  // namespace
@@ -48,8 +77,8 @@ TPixelConverter TPixelConverter::BetweenDCs(const TPixelLayout& src, const TPixe
   }
   if (dst.IsMono()) {
     TPixelConverter c(src, dst, TKind::ToMono);
-    c.keyMask_ = src.IsIndexed() ? src.PixelMask()
-                                 : (src.Red.Mask | src.Green.Mask | src.Blue.Mask);
+    c.keyMask_ =
+        src.IsIndexed() ? src.PixelMask() : (src.Red.Mask | src.Green.Mask | src.Blue.Mask);
     c.key_ = src.Encode(srcBk) & c.keyMask_;
     return c;
   }
@@ -113,7 +142,7 @@ bool RunBlit(const TBlit& b) {
     for (int32_t x = x0; x < x1; ++x) {
       int64_t i = b.W > 0 ? x - int64_t(b.X) : int64_t(b.X) - x;
       int64_t k = Sample(i, sW, nW);
-      xmap[size_t(x - x0)] = int32_t(b.Source.W > 0 ? b.Source.X + k : b.Source.X - k);
+      xmap[size_t(x - x0)] = SourceCoord(b.Source.W > 0 ? b.Source.X + k : b.Source.X - k);
     }
     straight = nW == sW && (b.W > 0) == (b.Source.W > 0) && b.W > 0;
     if (src) {
@@ -131,7 +160,7 @@ bool RunBlit(const TBlit& b) {
   auto sourceRow = [&](int32_t y) -> int32_t {
     int64_t j = b.H > 0 ? y - int64_t(b.Y) : int64_t(b.Y) - y;
     int64_t k = Sample(j, sH, nH);
-    return int32_t(b.Source.H > 0 ? b.Source.Y + k : b.Source.Y - k);
+    return SourceCoord(b.Source.H > 0 ? b.Source.Y + k : b.Source.Y - k);
   };
 
   // Copying within one surface: walk away from the source, so no pixel is
@@ -142,7 +171,7 @@ bool RunBlit(const TBlit& b) {
 
   TPattern pattern;
   if (useP) {
-    pattern = RealizeBrush(dc, *dc.State.Brush, dst.Layout);
+    pattern = RealizeBrush(dc, dst.Layout);
     if (pattern.Null) return true;  // a hollow brush paints nothing
   }
 
@@ -158,8 +187,8 @@ bool RunBlit(const TBlit& b) {
   const TRopSpan foreSpan = RopSpan(fore), backSpan = RopSpan(back);
 
   const int bpp = dst.Layout.BitCount;
-  const bool copy = !masked && fore == 0xCC && (bpp % 8) == 0 && b.Converter &&
-                    b.Converter->IsIdentity();
+  const bool copy =
+      !masked && fore == 0xCC && (bpp % 8) == 0 && b.Converter && b.Converter->IsIdentity();
   const size_t bytesPP = size_t(bpp / 8);
   // Enlarging repeats source rows: a repeated row is copied from the
   // destination row made from it just before.
@@ -193,8 +222,7 @@ bool RunBlit(const TBlit& b) {
         if (straight) {
           std::memmove(d, srow + size_t(xs[0]) * bytesPP, n * bytesPP);
         } else {
-          for (size_t i = 0; i < n; ++i)
-            std::memcpy(d + i * bytesPP, srow + size_t(xs[i]) * bytesPP, bytesPP);
+          Gather(d, srow, xs, n, bytesPP);
         }
       }
       prevSy = sy;
@@ -265,35 +293,33 @@ uint8_t Rop3(DWORD rop) { return uint8_t(rop >> 16); }
 void ToDevice(const TDCObj& dc, int x, int y, int w, int h, int32_t& X, int32_t& Y, int32_t& W,
               int32_t& H) {
   TPoint p0 = dc.ToDevice(TPoint{x, y});
-  auto clamp = [](int64_t v) { return int32_t(std::clamp<int64_t>(v, -INT32_MAX, INT32_MAX)); };
-  TPoint p1 = dc.ToDevice(TPoint{clamp(int64_t(x) + w), clamp(int64_t(y) + h)});
+  TPoint p1 = dc.ToDevice(TPoint{Clamp32(int64_t(x) + w), Clamp32(int64_t(y) + h)});
   X = p0.X;
   Y = p0.Y;
-  W = clamp(int64_t(p1.X) - p0.X);
-  H = clamp(int64_t(p1.Y) - p0.Y);
+  W = Clamp32(int64_t(p1.X) - p0.X);
+  H = Clamp32(int64_t(p1.Y) - p0.Y);
 }
 
 // The source of a DC-to-DC transfer, in the source surface's coordinates.
 bool SourceFromDC(const TDCObj& dc, int x, int y, int w, int h, TBlitSource& s) {
   if (!dc.Surface) return false;
   ToDevice(dc, x, y, w, h, s.X, s.Y, s.W, s.H);
-  s.X = int32_t(std::clamp<int64_t>(int64_t(s.X) + dc.Origin.X, INT32_MIN, INT32_MAX));
-  s.Y = int32_t(std::clamp<int64_t>(int64_t(s.Y) + dc.Origin.Y, INT32_MIN, INT32_MAX));
+  s.X = Clamp32(int64_t(s.X) + dc.Origin.X);
+  s.Y = Clamp32(int64_t(s.Y) + dc.Origin.Y);
   s.Surface = dc.Surface.get();
   return true;
 }
 
 TPixelConverter DCConverter(const TDCObj& src, const TDCObj& dst) {
-  return TPixelConverter::BetweenDCs(src.Surface->Layout, dst.Surface->Layout,
-                                     src.ResolveRgb(src.State.BkColor),
-                                     dst.ResolveRgb(dst.State.TextColor),
-                                     dst.ResolveRgb(dst.State.BkColor));
+  return TPixelConverter::BetweenDCs(
+      src.Surface->Layout, dst.Surface->Layout, src.ResolveRgb(src.State.BkColor),
+      dst.ResolveRgb(dst.State.TextColor), dst.ResolveRgb(dst.State.BkColor));
 }
 
 // The shared body of BitBlt, StretchBlt and the masked stretches.
 BOOL StretchBetweenDCs(HDC dest, int xDest, int yDest, int destWidth, int destHeight, HDC src,
-                       int xSrc, int ySrc, int srcWidth, int srcHeight, uint8_t fore,
-                       uint8_t back, TBlitMask mask, bool needsSource) {
+                       int xSrc, int ySrc, int srcWidth, int srcHeight, uint8_t fore, uint8_t back,
+                       TBlitMask mask, bool needsSource) {
   auto d = FindDC(dest);
   if (!d) return kFail;
   std::shared_ptr<TDCObj> s;
@@ -311,7 +337,7 @@ BOOL StretchBetweenDCs(HDC dest, int xDest, int yDest, int destWidth, int destHe
     b.Converter = &*converter;
   } else {
     // Without a source the mask lines up with the destination pixels.
-    b.Source = TBlitSource{nullptr, xSrc, ySrc, b.W, b.H};
+    b.Source = TBlitSource{nullptr, 0, 0, Clamp32(Abs64(b.W)), Clamp32(Abs64(b.H))};
   }
   if (mask.Kind == TBlitMask::TKind::Bits) {
     mask.DX -= b.Source.X;
@@ -323,8 +349,7 @@ BOOL StretchBetweenDCs(HDC dest, int xDest, int yDest, int destWidth, int destHe
 
 }  // namespace
 
-BOOL BitBlt(HDC dest, int x, int y, int width, int height, HDC src, int xSrc, int ySrc,
-            DWORD rop) {
+BOOL BitBlt(HDC dest, int x, int y, int width, int height, HDC src, int xSrc, int ySrc, DWORD rop) {
   uint8_t r = Rop3(rop);
   return StretchBetweenDCs(dest, x, y, width, height, src, xSrc, ySrc, width, height, r, r,
                            TBlitMask{}, RopUsesSource(r));
@@ -347,12 +372,12 @@ BOOL PatBlt(HDC dc, int x, int y, int width, int height, DWORD rop) {
   ToDevice(*d, x, y, width, height, b.X, b.Y, b.W, b.H);
   // A pattern fill covers its rectangle whichever way the extents point.
   if (b.W < 0) {
-    b.X = int32_t(std::max<int64_t>(int64_t(b.X) + b.W, INT32_MIN));
-    b.W = -b.W;
+    b.X = Clamp32(int64_t(b.X) + b.W);
+    b.W = Clamp32(-int64_t(b.W));
   }
   if (b.H < 0) {
-    b.Y = int32_t(std::max<int64_t>(int64_t(b.Y) + b.H, INT32_MIN));
-    b.H = -b.H;
+    b.Y = Clamp32(int64_t(b.Y) + b.H);
+    b.H = Clamp32(-int64_t(b.H));
   }
   return RunBlit(b) ? kOk : kFail;
 }
@@ -374,8 +399,8 @@ BOOL MaskBlt(HDC dest, int xDest, int yDest, int width, int height, HDC src, int
   bm.DX = xMask;
   bm.DY = yMask;
   bool needsSource = RopUsesSource(fore) || RopUsesSource(back);
-  return StretchBetweenDCs(dest, xDest, yDest, width, height, src, xSrc, ySrc, width, height,
-                           fore, back, bm, needsSource);
+  return StretchBetweenDCs(dest, xDest, yDest, width, height, src, xSrc, ySrc, width, height, fore,
+                           back, bm, needsSource);
 }
 
 BOOL TransparentStretchBlt(HDC dest, int xDest, int yDest, int destWidth, int destHeight, HDC src,
@@ -410,8 +435,8 @@ BOOL TransparentBlt(HDC dest, int xDest, int yDest, int destWidth, int destHeigh
 }
 
 int StretchDIBits(HDC dc, int xDest, int yDest, int destWidth, int destHeight, int xSrc, int ySrc,
-                  int srcWidth, int srcHeight, const void* bits, const BITMAPINFO* info,
-                  UINT usage, DWORD rop) {
+                  int srcWidth, int srcHeight, const void* bits, const BITMAPINFO* info, UINT usage,
+                  DWORD rop) {
   auto d = FindDC(dc);
   if (!d || !bits) return 0;
   auto desc = ParseBitmapInfo(info, SIZE_MAX, usage, d.get());
@@ -431,20 +456,19 @@ int StretchDIBits(HDC dc, int xDest, int yDest, int destWidth, int destHeight, i
   b.Source.H = srcHeight;
   // Source rows count from the bottom of a bottom-up DIB: the rectangle's
   // top row lies srcHeight rows above ySrc.
-  b.Source.Y = desc->TopDown ? ySrc : int32_t(int64_t(desc->Height) - ySrc - srcHeight);
+  b.Source.Y = desc->TopDown ? ySrc : Clamp32(int64_t(desc->Height) - ySrc - srcHeight);
   b.Converter = &converter;
   if (!RunBlit(b)) return 0;
   return srcHeight < 0 ? -srcHeight : srcHeight;
 }
 
-int SetDIBitsToDevice(HDC dc, int xDest, int yDest, DWORD width, DWORD height, int xSrc,
-                      int ySrc, UINT startScan, UINT lines, const void* bits,
-                      const BITMAPINFO* info, UINT usage) {
+int SetDIBitsToDevice(HDC dc, int xDest, int yDest, DWORD width, DWORD height, int xSrc, int ySrc,
+                      UINT startScan, UINT lines, const void* bits, const BITMAPINFO* info,
+                      UINT usage) {
   auto d = FindDC(dc);
   if (!d || !bits) return 0;
   auto desc = ParseBitmapInfo(info, SIZE_MAX, usage, d.get());
-  if (!desc || startScan >= UINT(desc->Height) || width > INT32_MAX || height > INT32_MAX)
-    return 0;
+  if (!desc || startScan >= UINT(desc->Height) || width > INT32_MAX || height > INT32_MAX) return 0;
   // The buffer holds scan lines startScan .. startScan + lines - 1 only.
   int32_t count = int32_t(std::min<int64_t>(lines, int64_t(desc->Height) - startScan));
   if (count <= 0) return 0;
@@ -465,7 +489,7 @@ int SetDIBitsToDevice(HDC dc, int xDest, int yDest, DWORD width, DWORD height, i
   b.Source.H = b.H;
   int64_t y = desc->TopDown ? int64_t(ySrc) - startScan
                             : int64_t(startScan) + count - ySrc - int64_t(height);
-  b.Source.Y = int32_t(std::clamp<int64_t>(y, INT32_MIN, INT32_MAX));
+  b.Source.Y = Clamp32(y);
   b.Converter = &converter;
   return RunBlit(b) ? count : 0;
 }

@@ -11,20 +11,22 @@ namespace {
 std::mutex g_displayLock;
 TDisplaySettings g_display;
 
-// v * num / den rounded half away from zero, kept in 32 bits.
-int32_t Scale(int64_t v, int64_t num, int64_t den) {
-  if (den == 0) return int32_t(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX));
+// v * num / den rounded half away from zero, kept within +-2^62 so that a
+// 32-bit origin can be added; 128 bits hold the product of any two 33-bit
+// values.
+int64_t Scale64(int64_t v, int64_t num, int64_t den) {
+  if (den == 0) return v;
   const __int128 p = __int128(v) * num;
   __int128 q = p / den;
   const __int128 r = p % den;
-  const __int128 r2 = r < 0 ? -2 * r : 2 * r;
-  if (r2 >= (den < 0 ? -__int128(den) : __int128(den))) q += ((p < 0) != (den < 0)) ? -1 : 1;
-  return int32_t(q < INT32_MIN ? INT32_MIN : q > INT32_MAX ? INT32_MAX : int64_t(q));
+  if (2 * (r < 0 ? -r : r) >= (den < 0 ? -__int128(den) : __int128(den)))
+    q += ((p < 0) != (den < 0)) ? -1 : 1;
+  constexpr __int128 kLimit = __int128(1) << 62;
+  return int64_t(q < -kLimit ? -kLimit : q > kLimit ? kLimit : q);
 }
 
-// v - from + to, kept in 32 bits.
-int32_t Shift(int64_t v, int64_t from, int64_t to) {
-  return int32_t(std::clamp<int64_t>(v - from + to, INT32_MIN, INT32_MAX));
+int32_t Scale(int64_t v, int64_t num, int64_t den) {
+  return int32_t(std::clamp<int64_t>(Scale64(v, num, den), INT32_MIN, INT32_MAX));
 }
 
 TRect Intersect(const TRect& a, const TRect& b) {
@@ -32,6 +34,16 @@ TRect Intersect(const TRect& a, const TRect& b) {
           std::min(a.Bottom, b.Bottom)};
   if (r.Left >= r.Right || r.Top >= r.Bottom) return TRect{};
   return r;
+}
+
+// p taken relative to one origin, scaled from one extent to the other and
+// placed at the other origin.
+TPoint Transform(TPoint p, TPoint fromOrg, TSize fromExt, TSize toExt, TPoint toOrg) {
+  auto axis = [](int64_t v, int64_t from, int64_t ext0, int64_t ext1, int64_t to) {
+    return int32_t(std::clamp<int64_t>(Scale64(v - from, ext1, ext0) + to, INT32_MIN, INT32_MAX));
+  };
+  return TPoint{axis(p.X, fromOrg.X, fromExt.cx, toExt.cx, toOrg.X),
+                axis(p.Y, fromOrg.Y, fromExt.cy, toExt.cy, toOrg.Y)};
 }
 
 bool IsEmpty(const TRect& r) { return r.Left >= r.Right || r.Top >= r.Bottom; }
@@ -111,24 +123,12 @@ bool TDCObj::SelectBitmap(const std::shared_ptr<TBitmapObj>& bitmap) {
 
 TPoint TDCObj::ToDevice(TPoint p) const {
   const TDCState& s = State;
-  if (s.MapMode == MM_TEXT)
-    return TPoint{Shift(p.X, s.WindowOrg.X, s.ViewportOrg.X),
-                  Shift(p.Y, s.WindowOrg.Y, s.ViewportOrg.Y)};
-  return TPoint{Shift(Scale(int64_t(p.X) - s.WindowOrg.X, s.ViewportExt.cx, s.WindowExt.cx), 0,
-                      s.ViewportOrg.X),
-                Shift(Scale(int64_t(p.Y) - s.WindowOrg.Y, s.ViewportExt.cy, s.WindowExt.cy), 0,
-                      s.ViewportOrg.Y)};
+  return Transform(p, s.WindowOrg, s.WindowExt, s.ViewportExt, s.ViewportOrg);
 }
 
 TPoint TDCObj::ToLogical(TPoint p) const {
   const TDCState& s = State;
-  if (s.MapMode == MM_TEXT)
-    return TPoint{Shift(p.X, s.ViewportOrg.X, s.WindowOrg.X),
-                  Shift(p.Y, s.ViewportOrg.Y, s.WindowOrg.Y)};
-  return TPoint{Shift(Scale(int64_t(p.X) - s.ViewportOrg.X, s.WindowExt.cx, s.ViewportExt.cx), 0,
-                      s.WindowOrg.X),
-                Shift(Scale(int64_t(p.Y) - s.ViewportOrg.Y, s.WindowExt.cy, s.ViewportExt.cy), 0,
-                      s.WindowOrg.Y)};
+  return Transform(p, s.ViewportOrg, s.ViewportExt, s.WindowExt, s.WindowOrg);
 }
 
 uint32_t TDCObj::ResolveRgb(COLORREF color) const {
@@ -342,12 +342,23 @@ int SetMapMode(HDC handle, int mode) {
   TDisplaySettings d = GetDisplaySettings();
   int unitsPerInch = 1;
   switch (mode) {
-    case MM_LOMETRIC: unitsPerInch = 254; break;
-    case MM_HIMETRIC: unitsPerInch = 2540; break;
-    case MM_LOENGLISH: unitsPerInch = 100; break;
-    case MM_HIENGLISH: unitsPerInch = 1000; break;
-    case MM_TWIPS: unitsPerInch = 1440; break;
-    default: break;
+    case MM_LOMETRIC:
+      unitsPerInch = 254;
+      break;
+    case MM_HIMETRIC:
+      unitsPerInch = 2540;
+      break;
+    case MM_LOENGLISH:
+      unitsPerInch = 100;
+      break;
+    case MM_HIENGLISH:
+      unitsPerInch = 1000;
+      break;
+    case MM_TWIPS:
+      unitsPerInch = 1440;
+      break;
+    default:
+      break;
   }
   if (mode == MM_TEXT) {
     s.WindowExt = TSize{1, 1};

@@ -7,7 +7,6 @@
 #include <numbers>
 
 #include "platform/gdi/blit.h"
-#include "platform/gdi/brush.h"
 #include "platform/gdi/raster.h"
 
 namespace plat::gdi {
