@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "platform/rtl/system.h"
 
@@ -31,6 +32,120 @@ class TStream : public TObject {
   // Copies Count bytes from Source (Count 0: all of Source from its start)
   // and returns the count copied.
   int64_t CopyFrom(TStream* Source, int64_t Count);
+};
+
+// A stream in one growing block of memory. Bytes between the old end and a
+// write past it read as zero.
+class TMemoryStream : public TStream {
+  PLAT_DECLARE_CLASS(TMemoryStream, TStream)
+  TMemoryStream() = default;
+  TMemoryStream(const TMemoryStream&) = delete;
+  TMemoryStream& operator=(const TMemoryStream&) = delete;
+  ~TMemoryStream() override;
+
+  int32_t Read(void* Buffer, int32_t Count) override;
+  int32_t Write(const void* Buffer, int32_t Count) override;
+  int64_t Seek(int64_t Offset, uint16_t Origin) override;
+  int64_t GetSize() override { return size_; }
+  // Grows or cuts the data; the position stays unless it was beyond the new
+  // end, where it moves to the end. Raises EOutOfMemory when memory runs out.
+  void SetSize(int64_t NewSize) override;
+
+  // The data; valid until the next call that changes the size.
+  void* GetMemory() const { return memory_; }
+  // Frees the memory; size and position become 0.
+  void Clear();
+  // Replaces the contents with all of Stream, read from its start.
+  void LoadFromStream(TStream* Stream);
+  // Writes all the data to Stream at its position.
+  void SaveToStream(TStream* Stream);
+  void LoadFromFile(const std::string& FileName);
+  // Replaces the file through the safe save: a failure leaves the old file.
+  void SaveToFile(const std::string& FileName);
+
+ protected:
+  int64_t GetCapacity() const { return capacity_; }
+  void SetCapacity(int64_t NewCapacity);
+
+ private:
+  uint8_t* memory_ = nullptr;
+  int64_t size_ = 0;
+  int64_t position_ = 0;
+  int64_t capacity_ = 0;
+};
+
+// Open modes of file streams: an access mode or'ed with a share mode, or
+// fmCreate (possibly with a share mode) to create or truncate. The share
+// modes are recorded; Linux has no mandatory locks to enforce them.
+enum : uint16_t {
+  fmOpenRead = 0x0000,
+  fmOpenWrite = 0x0001,
+  fmOpenReadWrite = 0x0002,
+  fmShareCompat = 0x0000,
+  fmShareExclusive = 0x0010,
+  fmShareDenyWrite = 0x0020,
+  fmShareDenyRead = 0x0030,
+  fmShareDenyNone = 0x0040,
+  fmCreate = 0xFF00,
+};
+
+// A stream over an open file descriptor, which it does not close. Reads and
+// writes move as much as the system lets them; a short write count is how a
+// full disk shows.
+class THandleStream : public TStream {
+  PLAT_DECLARE_CLASS(THandleStream, TStream)
+  explicit THandleStream(int Handle) : handle_(Handle) {}
+  THandleStream(const THandleStream&) = delete;
+  THandleStream& operator=(const THandleStream&) = delete;
+
+  int32_t Read(void* Buffer, int32_t Count) override;
+  int32_t Write(const void* Buffer, int32_t Count) override;
+  // Returns the new position, or -1 when the system refuses (a negative one).
+  int64_t Seek(int64_t Offset, uint16_t Origin) override;
+  int64_t GetSize() override;
+  // Moves the end of the file; raises EOSError on failure.
+  void SetSize(int64_t NewSize) override;
+  int GetHandle() const { return handle_; }
+
+ protected:
+  int handle_;
+};
+
+// A stream on a named file, closed when freed. Raises EFCreateError or
+// EFOpenError, naming the file, when it cannot be created or opened.
+class TFileStream : public THandleStream {
+  PLAT_DECLARE_CLASS(TFileStream, THandleStream)
+  TFileStream(const std::string& FileName, uint16_t Mode);
+  ~TFileStream() override;
+  const std::string& GetFileName() const { return file_name_; }
+  uint16_t GetMode() const { return mode_; }
+
+ protected:
+  // Takes over an already open descriptor.
+  TFileStream(int Handle, const std::string& FileName, uint16_t Mode);
+
+ private:
+  std::string file_name_;
+  uint16_t mode_;
+};
+
+// A stream on a new temporary file in Folder ("" for the system's temporary
+// folder, created with its missing parents), its name starting with the
+// first three characters of Prefix; the file is deleted when the stream is
+// freed.
+class TTempFileStream : public TFileStream {
+  PLAT_DECLARE_CLASS(TTempFileStream, TFileStream)
+  explicit TTempFileStream(const std::string& Folder = std::string(),
+                           const std::string& Prefix = "tmp");
+  ~TTempFileStream() override;
+
+ private:
+  struct TNewFile {
+    int Handle;
+    std::string Name;
+  };
+  explicit TTempFileStream(const TNewFile& File);
+  static TNewFile CreateTempFile(const std::string& Folder, const std::string& Prefix);
 };
 
 }  // namespace plat

@@ -1,0 +1,105 @@
+// The BMP file codec: a pure conversion between the bytes of a BMP file (or
+// a packed DIB, as AVI frames and clipboard blocks carry) and a decoded DIB
+// value. It owns no handles, so bitmaps, DIB sections and video frames can
+// all build on it.
+//
+// Reading accepts the 12-, 40-, 108- and 124-byte headers; 1, 4, 8, 16, 24
+// and 32 bits per pixel; uncompressed, RLE4, RLE8 and bit-field data;
+// bottom-up and top-down rows. Everything read from the data is checked
+// against the bytes actually present before it is used or anything is
+// allocated; bad data raise EInvalidGraphic and nothing is returned.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "platform/gdi/gdi_types.h"
+
+namespace plat {
+
+class TStream;
+
+// Limits for images read from outside data. The pixel block of a decoded
+// image never exceeds kMaxBmpPixelBytes; wider or taller images than
+// kMaxBmpDimension are refused outright.
+constexpr int32_t kMaxBmpDimension = 65535;
+constexpr int64_t kMaxBmpPixelBytes = int64_t{256} << 20;
+// A stream read takes at most this many bytes (RLE data may be larger than
+// the pixels they expand to).
+constexpr int64_t kMaxBmpFileBytes = int64_t{512} << 20;
+
+// The default channel masks of uncompressed 16-bit (5-5-5) and 32-bit
+// pixels.
+constexpr DWORD kBmpDefaultMasks16[3] = {0x7C00, 0x03E0, 0x001F};
+constexpr DWORD kBmpDefaultMasks32[3] = {0x00FF0000, 0x0000FF00, 0x000000FF};
+
+// A decoded device-independent bitmap in canonical form:
+// - Header: biSize 40, biPlanes 1, biWidth >= 0 and biHeight >= 0 (rows are
+//   always stored bottom-up: a top-down source is flipped on reading),
+//   biBitCount 1, 4, 8, 16, 24 or 32, biCompression BI_RGB, or BI_BITFIELDS
+//   for 16 and 32 bits when Masks differ from the defaults (RLE data are
+//   expanded to plain 4- and 8-bit rows), biSizeImage the size of Bits,
+//   biClrUsed the size of Colors, biClrImportant at most that.
+// - Masks: red, green and blue channel masks for 16 and 32 bits (the
+//   defaults for BI_RGB data), zero otherwise. Each is a non-empty run of
+//   bits inside the pixel, and no two overlap. For 32 bits an alpha channel
+//   stays in the pixel bytes untouched.
+// - Colors: the colour table, at most 256 entries (at most 1 << bits for
+//   palette images). Pixel indexes are not checked against it: a palette
+//   image may hold indexes past the table's end.
+// - Bits: Height rows of DibRowBytes(Width, BitCount) bytes, the bottom row
+//   first. The padding at each row's end is not meaningful.
+struct TDibImage {
+  BITMAPINFOHEADER Header{};
+  DWORD Masks[3] = {0, 0, 0};
+  std::vector<RGBQUAD> Colors;
+  std::vector<uint8_t> Bits;
+
+  int32_t Width() const { return Header.biWidth; }
+  int32_t Height() const { return Header.biHeight; }
+  int32_t BitCount() const { return Header.biBitCount; }
+  int64_t RowBytes() const;
+  // Row Row counted from the bottom of the image.
+  uint8_t* Row(int32_t Row) { return Bits.data() + Row * RowBytes(); }
+  const uint8_t* Row(int32_t Row) const { return Bits.data() + Row * RowBytes(); }
+};
+
+// Bytes in one stored row: Width pixels of BitCount bits, padded to a
+// multiple of four bytes.
+constexpr int64_t DibRowBytes(int64_t Width, int64_t BitCount) {
+  return (Width * BitCount + 31) / 32 * 4;
+}
+
+// An empty image of the given size and depth (zeroed pixels, no colours,
+// default masks for 16 and 32 bits). Raises EInvalidGraphic for a depth the
+// codec does not know or a size over the limits.
+TDibImage MakeDibImage(int32_t Width, int32_t Height, int32_t BitCount);
+
+// Decodes a BMP file image ("BM" file header; a file-size field of 0 is
+// accepted). When Consumed is given it receives the number of bytes the
+// image occupies, so several images can follow one another in a buffer.
+TDibImage DecodeBmp(std::span<const uint8_t> Data, size_t* Consumed = nullptr);
+// Decodes a packed DIB: the information header, masks and colour table,
+// then the pixels right after them.
+TDibImage DecodePackedDib(std::span<const uint8_t> Data, size_t* Consumed = nullptr);
+
+// Encodes a BMP file image: the 14-byte file header, the 40-byte
+// information header, the three masks when the header says BI_BITFIELDS,
+// the colour table and the rows. The header written is rebuilt from the
+// value (only the size, depth, resolution and biClrImportant are taken from
+// Header); BI_BITFIELDS is written only for masks other than the defaults,
+// and zero masks count as the defaults. Raises EInvalidGraphic when the
+// pixel block does not match the size, or the depth, colour count or masks
+// are invalid.
+std::vector<uint8_t> EncodeBmp(const TDibImage& Dib);
+
+// Reads a BMP file image from the stream's position, taking the rest of
+// the stream (at most kMaxBmpFileBytes). On success the stream is left just
+// after the image.
+TDibImage ReadBmp(TStream& Stream);
+// Writes EncodeBmp(Dib) at the stream's position.
+void WriteBmp(TStream& Stream, const TDibImage& Dib);
+
+}  // namespace plat

@@ -1,0 +1,17 @@
+// Case-insensitive text comparison for string lists and file-name lookups,
+// with the case mapping of utf8.h. Unlike AnsiCompareText it allocates
+// nothing, and bytes that are not valid UTF-8 compare as themselves, so
+// arbitrary byte strings order consistently.
+#pragma once
+
+#include <string_view>
+
+namespace plat::detail {
+
+// <0, 0 or >0 as A sorts before, equal to or after B ignoring case.
+int CompareTextFolded(std::string_view A, std::string_view B);
+inline bool SameTextFolded(std::string_view A, std::string_view B) {
+  return CompareTextFolded(A, B) == 0;
+}
+
+}  // namespace plat::detail

@@ -1,0 +1,12 @@
+// The memory the system can still give without swapping.
+#pragma once
+
+#include <cstdint>
+
+namespace plat {
+
+// Available physical memory in bytes. Cheap and thread-safe: the value is
+// read from the system at most about once a second and cached in between.
+uint64_t AvailablePhysicalMemory();
+
+}  // namespace plat

@@ -1,0 +1,40 @@
+// Helpers for the thread tests: a fixture that runs each test under the
+// virtual clock, and a spin that waits for another thread's progress.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+#include "platform/rtl/clock.h"
+
+namespace plat_test {
+
+// Spins (in real time) until Done() holds; fails the test after ten seconds
+// so that a lost wake-up shows as a failure instead of a hang.
+template <class F>
+bool SpinUntil(F&& Done) {
+  auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (!Done()) {
+    if (std::chrono::steady_clock::now() > limit) {
+      ADD_FAILURE() << "timed out waiting for another thread";
+      return false;
+    }
+    std::this_thread::yield();
+  }
+  return true;
+}
+
+// Waits until N timed waits are pending on the virtual clock.
+inline bool WaitForWaiters(size_t N) {
+  return SpinUntil([&] { return plat::TestClockWaiters() >= N; });
+}
+
+class TestClockFixture : public ::testing::Test {
+ protected:
+  void SetUp() override { plat::InstallTestClock(0xFFFFFFF0u); }
+  void TearDown() override { plat::UninstallTestClock(); }
+};
+
+}  // namespace plat_test

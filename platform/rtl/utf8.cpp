@@ -1,0 +1,135 @@
+#include "platform/rtl/utf8.h"
+
+namespace plat {
+
+char32_t NextCodePoint(std::string_view S, size_t& Pos) {
+  auto byte = [&](size_t i) { return static_cast<unsigned char>(S[i]); };
+  unsigned char b0 = byte(Pos);
+  if (b0 < 0x80) {
+    ++Pos;
+    return b0;
+  }
+  size_t len;
+  char32_t c;
+  // Bounds of the second byte exclude overlong forms, surrogates and values
+  // above U+10FFFF.
+  unsigned char lo = 0x80, hi = 0xBF;
+  if (b0 >= 0xC2 && b0 <= 0xDF) {
+    len = 2;
+    c = b0 & 0x1F;
+  } else if (b0 >= 0xE0 && b0 <= 0xEF) {
+    len = 3;
+    c = b0 & 0x0F;
+    if (b0 == 0xE0) lo = 0xA0;
+    if (b0 == 0xED) hi = 0x9F;
+  } else if (b0 >= 0xF0 && b0 <= 0xF4) {
+    len = 4;
+    c = b0 & 0x07;
+    if (b0 == 0xF0) lo = 0x90;
+    if (b0 == 0xF4) hi = 0x8F;
+  } else {
+    ++Pos;
+    return kReplacementChar;
+  }
+  if (Pos + len > S.size()) {
+    ++Pos;
+    return kReplacementChar;
+  }
+  for (size_t i = 1; i < len; ++i) {
+    unsigned char b = byte(Pos + i);
+    unsigned char min = i == 1 ? lo : 0x80, max = i == 1 ? hi : 0xBF;
+    if (b < min || b > max) {
+      ++Pos;
+      return kReplacementChar;
+    }
+    c = (c << 6) | (b & 0x3F);
+  }
+  Pos += len;
+  return c;
+}
+
+void AppendUtf8(std::string& Out, char32_t C) {
+  if ((C >= 0xD800 && C <= 0xDFFF) || C > 0x10FFFF) C = kReplacementChar;
+  if (C < 0x80) {
+    Out += static_cast<char>(C);
+  } else if (C < 0x800) {
+    Out += static_cast<char>(0xC0 | (C >> 6));
+    Out += static_cast<char>(0x80 | (C & 0x3F));
+  } else if (C < 0x10000) {
+    Out += static_cast<char>(0xE0 | (C >> 12));
+    Out += static_cast<char>(0x80 | ((C >> 6) & 0x3F));
+    Out += static_cast<char>(0x80 | (C & 0x3F));
+  } else {
+    Out += static_cast<char>(0xF0 | (C >> 18));
+    Out += static_cast<char>(0x80 | ((C >> 12) & 0x3F));
+    Out += static_cast<char>(0x80 | ((C >> 6) & 0x3F));
+    Out += static_cast<char>(0x80 | (C & 0x3F));
+  }
+}
+
+std::string Utf8Sanitize(std::string_view S) {
+  std::string out;
+  out.reserve(S.size());
+  for (size_t i = 0; i < S.size();) AppendUtf8(out, NextCodePoint(S, i));
+  return out;
+}
+
+size_t Utf8Length(std::string_view S) {
+  size_t n = 0;
+  for (size_t i = 0; i < S.size(); ++n) NextCodePoint(S, i);
+  return n;
+}
+
+namespace {
+
+// Blocks where upper and lower case alternate, upper case on the even code
+// point (Latin Extended-A and the Cyrillic supplement).
+bool EvenUpperPair(char32_t C) {
+  return (C >= 0x0100 && C <= 0x0137 && C != 0x0130 && C != 0x0131) ||
+         (C >= 0x014A && C <= 0x0177) || (C >= 0x0460 && C <= 0x0481) ||
+         (C >= 0x048A && C <= 0x04BF) || (C >= 0x04D0 && C <= 0x04FF);
+}
+// The same with upper case on the odd code point.
+bool OddUpperPair(char32_t C) {
+  return (C >= 0x0139 && C <= 0x0148) || (C >= 0x0179 && C <= 0x017E) ||
+         (C >= 0x04C1 && C <= 0x04CE);
+}
+
+}  // namespace
+
+char32_t ToLowerChar(char32_t C) {
+  if (C < 0x80) return (C >= 'A' && C <= 'Z') ? C + 32 : C;
+  if (C >= 0xC0 && C <= 0xDE && C != 0xD7) return C + 0x20;
+  if (EvenUpperPair(C)) return C | 1;
+  if (OddUpperPair(C)) return (C & 1) ? C + 1 : C;
+  if (C == 0x0178) return 0xFF;
+  if (C == 0x0191) return 0x0192;
+  if (C == 0x0386) return 0x03AC;
+  if (C >= 0x0388 && C <= 0x038A) return C + 0x25;
+  if (C == 0x038C) return 0x03CC;
+  if (C == 0x038E || C == 0x038F) return C + 0x3F;
+  if (C >= 0x0391 && C <= 0x03AB && C != 0x03A2) return C + 0x20;
+  if (C >= 0x0400 && C <= 0x040F) return C + 0x50;
+  if (C >= 0x0410 && C <= 0x042F) return C + 0x20;
+  return C;
+}
+
+char32_t ToUpperChar(char32_t C) {
+  if (C < 0x80) return (C >= 'a' && C <= 'z') ? C - 32 : C;
+  if (C >= 0xE0 && C <= 0xFE && C != 0xF7) return C - 0x20;
+  if (C == 0xFF) return 0x0178;
+  if (EvenUpperPair(C)) return C & ~char32_t{1};
+  if (OddUpperPair(C)) return (C & 1) ? C : C - 1;
+  if (C == 0x0192) return 0x0191;
+  if (C == 0x03AC) return 0x0386;
+  if (C >= 0x03AD && C <= 0x03AF) return C - 0x25;
+  if (C == 0x03CC) return 0x038C;
+  if (C == 0x03CD || C == 0x03CE) return C - 0x3F;
+  if (C == 0x03C2) return 0x03A3;  // final sigma
+  if (C >= 0x03B1 && C <= 0x03CB) return C - 0x20;
+  if (C >= 0x0450 && C <= 0x045F) return C - 0x50;
+  if (C >= 0x0430 && C <= 0x044F) return C - 0x20;
+  return C;
+}
+
+}  // namespace plat

@@ -1,0 +1,30 @@
+// UTF-8 decoding and encoding, and case mapping of the scripts the program's
+// texts use (Latin, Greek, Cyrillic). Decoding never fails: every byte that
+// does not start a well-formed sequence reads as U+FFFD.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace plat {
+
+inline constexpr char32_t kReplacementChar = 0xFFFD;
+
+// The code point at S[Pos], advancing Pos past it (past one byte for an
+// ill-formed sequence, which gives U+FFFD). Pos must be below S.size().
+char32_t NextCodePoint(std::string_view S, size_t& Pos);
+// Appends C encoded as UTF-8; surrogates and values above U+10FFFF append
+// U+FFFD.
+void AppendUtf8(std::string& Out, char32_t C);
+// S with every ill-formed sequence replaced by U+FFFD.
+std::string Utf8Sanitize(std::string_view S);
+// The number of code points in S, counting each ill-formed byte as one.
+size_t Utf8Length(std::string_view S);
+
+// Simple one-to-one case mapping; characters without a case partner map to
+// themselves.
+char32_t ToLowerChar(char32_t C);
+char32_t ToUpperChar(char32_t C);
+
+}  // namespace plat
