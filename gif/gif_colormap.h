@@ -1,0 +1,139 @@
+// Colour maps: GIF colour tables as objects. The base holds up to 256 RGB
+// entries; the global map (owned by the header) and the local map (owned by
+// a frame) add usage counting, pixel remapping, optimisation and change
+// notification for the pixels they serve.
+#pragma once
+
+#include <array>
+#include <string>
+#include <vector>
+
+#include "gif/gif_types.h"
+#include "platform/gdi/gdi_types.h"
+#include "platform/rtl/persist.h"
+#include "platform/rtl/streams.h"
+
+namespace gif {
+
+class TGIFHeader;
+class TGIFSubImage;
+
+struct TColorMapUsage {
+  Integer Count;
+  Integer Index;
+};
+// Usage per colour index: (how many pixels use it, which entry it was).
+using TColorMapHistogram = std::array<TColorMapUsage, 256>;
+// Old colour index -> new colour index.
+using TColorMapTranslation = std::array<Byte, 256>;
+
+constexpr Integer MaxColors = 256;
+
+class TGIFColorMap : public TPersistent {
+  PLAT_DECLARE_CLASS(TGIFColorMap, TPersistent)
+  TGIFColorMap() = default;
+  // Descendants notify their owner from their own destructors.
+  ~TGIFColorMap() override = default;
+  TGIFColorMap(const TGIFColorMap&) = delete;
+  TGIFColorMap& operator=(const TGIFColorMap&) = delete;
+
+  // Drops every entry (no notification).
+  void Clear();
+  // The matching entry: the first one of a sorted map, the last one of an
+  // unsorted map; -1 when none.
+  Integer FindColor(TColor Color) const;
+  // Appends; raises "Color table overflow" when 256 entries are held.
+  Integer AddColor(TColor Color);
+  Integer AddColorUnique(TColor Color);
+  void DeleteColor(Integer Index);
+  // Out of range warns and uses entry 0; raises when the map is empty.
+  TColor ColorAt(Integer Index);
+  void SetColorAt(Integer Index, TColor Color);
+
+  Integer GetCount() const { return FCount; }
+  Integer GetCapacity() const { return static_cast<Integer>(FEntries.size()); }
+  bool GetSorted() const { return FSorted; }
+  void SetSorted(bool Value) { FSorted = Value; }
+  // The entries in file order (red, green, blue); GetCount() of them.
+  const TGIFColor* GetData() const { return FEntries.data(); }
+  // Bits per index needed for the entries held (0 for an empty map).
+  Integer BitsPerPixel() const;
+
+  // Writes the entries padded with black to 2^BitsPerPixel entries.
+  void SaveToStream(TStream* Stream) const;
+  // Replaces the entries with Count entries read from Stream.
+  void LoadFromStream(TStream* Stream, Integer Count);
+  // Replaces the entries with the first Count of a 256-entry table.
+  void SetEntries(const TGIFColor* Table, Integer Count);
+  // Replaces the entries with those of a platform palette (up to 256).
+  void LoadFromPalette(HPALETTE Palette);
+  // Replaces the entries with Count platform colour-table entries.
+  void LoadFromQuads(const RGBQUAD* Quads, Integer Count);
+  // Replaces the entries with the colour table of the DIB section selected
+  // into DC.
+  void ImportDIBColors(HDC DC);
+  // A new palette of the entries (0 for an empty map); the caller owns it.
+  HPALETTE ToPalette() const;
+
+  void Assign(TPersistent* Source) override;
+
+  virtual void ReportWarning(Integer Severity, const std::string& Message) = 0;
+  virtual void CountUsage(TColorMapHistogram& Histogram) = 0;
+  virtual void RemapPixels(const TColorMapTranslation& Table) = 0;
+  // Sorts the entries by use and drops the unused ones; true when the map
+  // was marked sorted.
+  virtual bool Optimize() = 0;
+  virtual void NotifyChanged() = 0;
+
+ protected:
+  // The shared optimisation for maps that serve pixels.
+  bool OptimizeByUsage();
+  // Makes room for Count entries by the capacity rule.
+  void SetCapacity(Integer Count);
+  TGIFColor* Entries() { return FEntries.data(); }
+  void SetCount(Integer Count) { FCount = Count; }
+
+ private:
+  std::vector<TGIFColor> FEntries;  // size() is the capacity
+  Integer FCount = 0;
+  bool FSorted = false;
+};
+
+// A new 216-colour palette: entry 36r + 6g + b is (51r, 51g, 51b).
+HPALETTE WebSafePalette();
+
+// Serves every frame whose effective colour map is the global one.
+class TGIFGlobalColorMap : public TGIFColorMap {
+  PLAT_DECLARE_CLASS(TGIFGlobalColorMap, TGIFColorMap)
+  explicit TGIFGlobalColorMap(TGIFHeader* AHeader) : FHeader(AHeader) {}
+  ~TGIFGlobalColorMap() override;
+  TGIFHeader* GetHeader() const { return FHeader; }
+  void ReportWarning(Integer Severity, const std::string& Message) override;
+  void CountUsage(TColorMapHistogram& Histogram) override;
+  void RemapPixels(const TColorMapTranslation& Table) override;
+  bool Optimize() override;
+  // Drops the document's cached palette and bitmap.
+  void NotifyChanged() override;
+
+ private:
+  TGIFHeader* FHeader;
+};
+
+// Serves its own frame.
+class TGIFLocalColorMap : public TGIFColorMap {
+  PLAT_DECLARE_CLASS(TGIFLocalColorMap, TGIFColorMap)
+  explicit TGIFLocalColorMap(TGIFSubImage* AFrame) : FFrame(AFrame) {}
+  ~TGIFLocalColorMap() override;
+  TGIFSubImage* GetFrame() const { return FFrame; }
+  void ReportWarning(Integer Severity, const std::string& Message) override;
+  void CountUsage(TColorMapHistogram& Histogram) override;
+  void RemapPixels(const TColorMapTranslation& Table) override;
+  bool Optimize() override;
+  // Drops the frame's cached palette and bitmap.
+  void NotifyChanged() override;
+
+ private:
+  TGIFSubImage* FFrame;
+};
+
+}  // namespace gif

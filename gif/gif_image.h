@@ -1,0 +1,154 @@
+// TGIFImage: a GIF document as a platform graphic: the header (logical
+// screen and global colour map), the ordered frames, the settings for
+// converting pictures, encoding and playback, and the events. Also the
+// unit's globals, which seed every new document, and its start-up and
+// shutdown.
+#pragma once
+
+#include <string>
+
+#include "gif/gif_colormap.h"
+#include "gif/gif_header.h"
+#include "gif/gif_item.h"
+#include "gif/gif_subimage.h"
+#include "gif/gif_types.h"
+#include "platform/graphics/graphic.h"
+
+namespace gif {
+
+// Defaults copied into every new document; the program may change them
+// (the editor adds poDirect at start-up).
+inline TPaintOptions GIFDefaultPaintOptions =
+    poAsync | poTransparent | poAnimate | poLoop | poDither | poAutoDither;
+inline TReductionMethod GIFDefaultReductionMethod = crWebCube;
+inline Integer GIFDefaultQuantizeBits = 8;
+inline TDitherMethod GIFDefaultDitherMethod = dtNearest;
+inline TEncoderKind GIFDefaultEncoderKind = ekLZW;
+inline Byte GIFDefaultPainterPriority = 3;  // the platform's normal thread priority
+inline Integer GIFDefaultPlaySpeedPercent = 100;
+// Set at start-up: the display shows at most 8 bits per pixel.
+inline bool GIFDisplayNeedsDither = false;
+inline bool GIFAutoDither = false;
+// Render every frame right after it is read.
+inline bool GIFRenderOnLoad = false;
+// Optimise the document before it is streamed as a property.
+inline bool GIFOptimizeOnSave = false;
+// The "GIF Image" clipboard format, registered at start-up.
+inline Word GIFClipboardFormat = 0;
+
+// Unit start-up and shutdown, called from the application's start-up and
+// end; counted, so only the first start-up and the last shutdown act.
+void InitializeGIFUnit();
+void FinalizeGIFUnit();
+
+class TGIFImage : public TGraphic {
+  PLAT_DECLARE_CLASS(TGIFImage, TGraphic)
+  TGIFImage();
+  ~TGIFImage() override;
+  TGIFImage(const TGIFImage&) = delete;
+  TGIFImage& operator=(const TGIFImage&) = delete;
+
+  // Empties the document: no frames, empty global map, screen 0 x 0.
+  void Clear();
+  // A frame is taken over as it is; another graphic becomes a new frame;
+  // anything else raises. Returns the frame's index.
+  Integer AddFrame(TPersistent* Source);
+
+  TGIFImageList* GetImages() const { return FImages; }
+  TGIFHeader* GetHeader() const { return FHeader; }
+  TGIFGlobalColorMap* GetGlobalColorMap() const { return FHeader->GetColorMap(); }
+  // The highest version the frames need (frames in order, stopping at the
+  // first that needs 89a); 0 without frames.
+  Byte GetVersion() const;
+  // The largest over the global map and every frame's local map.
+  Integer GetColorResolution() const;
+  Integer GetBitsPerPixel() const;
+  TColor GetBackgroundColor() { return FHeader->GetBackgroundColor(); }
+  void SetBackgroundColor(TColor Color) { FHeader->SetBackgroundColor(Color); }
+  Byte GetBackgroundColorIndex() const { return FHeader->GetBackgroundColorIndex(); }
+  void SetBackgroundColorIndex(Byte Index) { FHeader->SetBackgroundColorIndex(Index); }
+  // Some frame has a graphic control extension with the transparent flag.
+  bool HasTransparentFrame() const;
+
+  TPaintOptions GetPaintOptions() const { return FDrawOptions; }
+  // A new value drops the cached renderings and fires the change event.
+  void SetPaintOptions(TPaintOptions Value);
+  TReductionMethod GetReductionMethod() const { return FColorReduction; }
+  void SetReductionMethod(TReductionMethod Value) { FColorReduction = Value; }
+  Integer GetQuantizeBits() const { return FReductionBits; }
+  // 3..8; anything else raises "Invalid Bits Per Pixel value".
+  void SetQuantizeBits(Integer Value);
+  TDitherMethod GetDitherMethod() const { return FDitherMode; }
+  void SetDitherMethod(TDitherMethod Value) { FDitherMode = Value; }
+  TEncoderKind GetEncoderKind() const { return FCompression; }
+  void SetEncoderKind(TEncoderKind Value) { FCompression = Value; }
+  Byte GetPainterPriority() const { return FThreadPriority; }
+  void SetPainterPriority(Byte Value) { FThreadPriority = Value; }
+  Integer GetPlaySpeedPercent() const { return FAnimationSpeed; }
+  void SetPlaySpeedPercent(Integer Value) { FAnimationSpeed = Value; }
+  // clNone paints with the GIF's own background colour.
+  TColor GetPaintBackground() const { return FBackgroundColor; }
+  void SetPaintBackground(TColor Value) { FBackgroundColor = Value; }
+  // poDither is set, and poAutoDither is clear or the display needs it.
+  bool UseDither() const;
+
+  // Passes a recoverable format problem to OnWarning (dropped without one).
+  void ReportWarning(TObject* Sender, Integer Severity, const std::string& Message);
+
+  // The cached rendering of the document.
+  TGraphic* GetCachedBitmap() const { return FBitmap; }
+  void FreeBitmap();
+
+  // Graphic behaviour.
+  bool GetEmpty() override;
+  Integer GetWidth() override { return FHeader->GetWidth(); }
+  void SetWidth(Integer Value) override { SetScreenSize(Value, true); }
+  Integer GetHeight() override { return FHeader->GetHeight(); }
+  void SetHeight(Integer Value) override { SetScreenSize(Value, false); }
+  // Identity only.
+  bool Equals(TGraphic* Graphic) override { return Graphic == this; }
+  HPALETTE GetPalette() override;
+  void SetPalette(HPALETTE Value) override;
+  void LoadFromStream(TStream* Stream) override;
+  void SaveToStream(TStream* Stream) override;
+  // From a document: a deep copy; nil clears; another picture becomes the
+  // only frame.
+  void Assign(TPersistent* Source) override;
+
+  // Passes Sender (the document or one of its frames) to OnChange.
+  void Changed(TObject* Sender) override;
+  using TGraphic::Progress;
+
+  TGIFWarningEvent OnWarning;
+  TNotifyEvent OnPlayStart;
+  TNotifyEvent OnFramePaint;
+  TNotifyEvent OnFramePainted;
+  TNotifyEvent OnLoopStart;
+  TNotifyEvent OnPlayEnd;
+
+ protected:
+  void Draw(TCanvas* ACanvas, const TRect& Rect) override;
+
+  TGraphic* FBitmap = nullptr;  // the cached rendering, owned
+
+ private:
+  void AssignImage(TGIFImage* Source);
+  // Checked against every frame's right (bottom) edge.
+  void SetScreenSize(Integer Value, bool Horizontal);
+  void DropRenderings();
+
+  bool FIsInsideGetPalette = false;
+  TGIFImageList* FImages;
+  TGIFHeader* FHeader;
+  HPALETTE FGlobalPalette = nullptr;  // owned
+  TPaintOptions FDrawOptions;
+  TReductionMethod FColorReduction;
+  Integer FReductionBits;
+  TDitherMethod FDitherMode;
+  TEncoderKind FCompression;
+  Byte FThreadPriority;
+  Integer FAnimationSpeed;
+  TColor FBackgroundColor = clNone;
+};
+
+}  // namespace gif

@@ -1,0 +1,83 @@
+#include "gif/gif_item.h"
+
+#include "gif/gif_extensions.h"
+#include "gif/gif_image.h"
+#include "gif/gif_subimage.h"
+#include "platform/rtl/exceptions.h"
+#include "platform/rtl/safe_save.h"
+
+namespace gif {
+
+PLAT_IMPLEMENT_CLASS(TGIFItem, TPersistent, nullptr)
+PLAT_IMPLEMENT_CLASS(TGIFList, TPersistent, nullptr)
+PLAT_IMPLEMENT_CLASS(TGIFImageList, TGIFList, nullptr)
+PLAT_IMPLEMENT_CLASS(TGIFExtensionList, TGIFList, nullptr)
+
+// ---- TGIFItem ----
+
+TGIFItem::TGIFItem(TGIFImage* AImage) : FImage(AImage) {}
+
+void TGIFItem::ReportWarning(Integer Severity, const std::string& Message) {
+  if (FImage != nullptr) FImage->ReportWarning(this, Severity, Message);
+}
+
+void TGIFItem::SaveToFile(const std::string& FileName) {
+  SafeSaveToFile(FileName, [this](TStream& Stream) { SaveToStream(&Stream); });
+}
+
+void TGIFItem::LoadFromFile(const std::string& FileName) {
+  TFileStream Stream(FileName, fmOpenRead | fmShareDenyWrite);
+  LoadFromStream(&Stream);
+}
+
+// ---- TGIFList ----
+
+TGIFList::TGIFList(TGIFImage* AImage) : FImage(AImage) {}
+
+TGIFList::~TGIFList() { Clear(); }
+
+void TGIFList::ReportWarning(Integer Severity, const std::string& Message) {
+  if (FImage != nullptr) FImage->ReportWarning(this, Severity, Message);
+}
+
+void TGIFList::SaveToStream(TStream* Stream) {
+  for (Integer i = 0; i < GetCount(); ++i) ItemAt(i)->SaveToStream(Stream);
+}
+
+TGIFItem* TGIFList::ItemAt(Integer Index) const {
+  return static_cast<TGIFItem*>(FItems.Get(Index));
+}
+
+Integer TGIFList::IndexOf(const TGIFItem* Item) const {
+  return FItems.IndexOf(const_cast<TGIFItem*>(Item));
+}
+
+Integer TGIFList::Add(TGIFItem* Item) { return FItems.Add(Item); }
+
+void TGIFList::Insert(Integer Index, TGIFItem* Item) { FItems.Insert(Index, Item); }
+
+void TGIFList::Move(Integer CurIndex, Integer NewIndex) { FItems.Move(CurIndex, NewIndex); }
+
+Integer TGIFList::Remove(TGIFItem* Item) { return FItems.Remove(Item); }
+
+void TGIFList::Delete(Integer Index) {
+  TGIFItem* Item = ItemAt(Index);
+  FItems.Delete(Index);
+  delete Item;
+}
+
+void TGIFList::Clear() {
+  while (GetCount() > 0) Delete(0);
+}
+
+// ---- The two kinds ----
+
+TGIFSubImage* TGIFImageList::FrameAt(Integer Index) const {
+  return static_cast<TGIFSubImage*>(ItemAt(Index));
+}
+
+TGIFExtension* TGIFExtensionList::ExtensionAt(Integer Index) const {
+  return static_cast<TGIFExtension*>(ItemAt(Index));
+}
+
+}  // namespace gif

@@ -1,0 +1,91 @@
+// Items of a GIF document and the lists that own them. Every block of a
+// GIF file is an item that writes and reads itself and belongs to one
+// document. Lists own their items: Delete and Clear free them, Remove does
+// not; an item that is freed while still in a list (a frame in its
+// document's frame list, an extension in its frame's list) removes itself.
+#pragma once
+
+#include <string>
+#include "gif/gif_types.h"
+#include "platform/rtl/classes.h"
+#include "platform/rtl/persist.h"
+#include "platform/rtl/streams.h"
+
+namespace gif {
+
+class TGIFImage;
+class TGIFSubImage;
+class TGIFExtension;
+
+class TGIFItem : public TPersistent {
+  PLAT_DECLARE_CLASS(TGIFItem, TPersistent)
+  explicit TGIFItem(TGIFImage* AImage);
+
+  TGIFImage* GetImage() const { return FImage; }
+  // 1 stands for "87a", 2 for "89a".
+  virtual Byte RequiredVersion() { return 1; }
+  // Passes to the document's warning event with this item as Sender.
+  virtual void ReportWarning(Integer Severity, const std::string& Message);
+  virtual void SaveToStream(TStream* Stream) = 0;
+  virtual void LoadFromStream(TStream* Stream) = 0;
+  // Replaces the file only after the whole item was written.
+  virtual void SaveToFile(const std::string& FileName);
+  virtual void LoadFromFile(const std::string& FileName);
+
+ protected:
+  TGIFImage* FImage;
+};
+
+class TGIFList : public TPersistent {
+  PLAT_DECLARE_CLASS(TGIFList, TPersistent)
+  explicit TGIFList(TGIFImage* AImage);
+  ~TGIFList() override;
+  TGIFList(const TGIFList&) = delete;
+  TGIFList& operator=(const TGIFList&) = delete;
+
+  TGIFImage* GetImage() const { return FImage; }
+  virtual void ReportWarning(Integer Severity, const std::string& Message);
+  // Each item's SaveToStream, in order.
+  virtual void SaveToStream(TStream* Stream);
+  virtual void LoadFromStream(TStream* Stream, TObject* Parent) = 0;
+
+  Integer GetCount() const { return FItems.GetCount(); }
+  // A bad index raises EListError.
+  TGIFItem* ItemAt(Integer Index) const;
+  Integer IndexOf(const TGIFItem* Item) const;
+  // The list takes ownership.
+  Integer Add(TGIFItem* Item);
+  void Insert(Integer Index, TGIFItem* Item);
+  void Move(Integer CurIndex, Integer NewIndex);
+  // Takes the item out without freeing it; -1 when it is not in the list.
+  Integer Remove(TGIFItem* Item);
+  // Takes the item out, then frees it.
+  void Delete(Integer Index);
+  void Clear();
+
+ protected:
+  TGIFImage* FImage;
+
+ private:
+  TList FItems;
+};
+
+// The document's frames.
+class TGIFImageList : public TGIFList {
+  PLAT_DECLARE_CLASS(TGIFImageList, TGIFList)
+  using TGIFList::TGIFList;
+  TGIFSubImage* FrameAt(Integer Index) const;
+  void LoadFromStream(TStream* Stream, TObject* Parent) override;
+};
+
+// The extensions that precede one frame in the file.
+class TGIFExtensionList : public TGIFList {
+  PLAT_DECLARE_CLASS(TGIFExtensionList, TGIFList)
+  using TGIFList::TGIFList;
+  TGIFExtension* ExtensionAt(Integer Index) const;
+  // Reads the extension blocks at the stream's position for the frame
+  // Parent; stops in front of the byte that ends them.
+  void LoadFromStream(TStream* Stream, TObject* Parent) override;
+};
+
+}  // namespace gif

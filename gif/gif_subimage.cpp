@@ -1,0 +1,253 @@
+#include "gif/gif_subimage.h"
+
+#include <algorithm>
+#include <new>
+
+#include "gif/gif_common.h"
+#include "gif/gif_extensions.h"
+#include "gif/gif_image.h"
+#include "platform/gdi/gdi.h"
+#include "platform/rtl/streams.h"
+
+namespace gif {
+
+namespace {
+
+TObject* NewSubImage(TObject* Image) { return new TGIFSubImage(dynamic_cast<TGIFImage*>(Image)); }
+
+// The raster's byte count is a 32-bit quantity throughout the library.
+constexpr int64_t MaxRasterSize = 0x7FFFFFFF;
+
+}  // namespace
+
+PLAT_IMPLEMENT_CLASS(TGIFSubImage, TGIFItem, &NewSubImage)
+
+TGIFSubImage::TGIFSubImage(TGIFImage* AImage)
+    : TGIFItem(AImage),
+      FColorMap(new TGIFLocalColorMap(this)),
+      FExtensions(new TGIFExtensionList(AImage)) {
+  FImageDescriptor.Separator = bsImageSeparator;
+}
+
+TGIFSubImage::~TGIFSubImage() {
+  if (FImage != nullptr) FImage->GetImages()->Remove(this);
+  Clear();
+  delete FExtensions;
+  FExtensions = nullptr;
+  delete FColorMap;
+  FColorMap = nullptr;
+  if (FLocalPalette != nullptr) DeleteObject(FLocalPalette);
+}
+
+void TGIFSubImage::Clear() {
+  FExtensions->Clear();
+  FColorMap->Clear();
+  ReleaseRaster();
+  SetPlacement(4, 0);
+  SetPlacement(3, 0);
+  FTransparent = false;
+  FGraphicControl = nullptr;
+  FreeBitmap();
+  FreeMask();
+}
+
+bool TGIFSubImage::IsEmpty() const {
+  return FData == nullptr || FDataSize == 0 || GetWidth() == 0 || GetHeight() == 0;
+}
+
+void TGIFSubImage::AllocateRaster() {
+  ReleaseRaster();
+  const int64_t Size = int64_t{GetWidth()} * int64_t{GetHeight()};
+  if (Size == 0) return;
+  if (Size > MaxRasterSize) RaiseGIFException(sImageTooLarge);
+  Byte* Data = new (std::nothrow) Byte[static_cast<size_t>(Size)]();
+  if (Data == nullptr) RaiseGIFException(sImageTooLarge);
+  FData.reset(Data);
+  FDataSize = Size;
+}
+
+void TGIFSubImage::ReleaseRaster() {
+  FData.reset();
+  FDataSize = 0;
+}
+
+void TGIFSubImage::RequireRaster() {
+  if (FData == nullptr) AllocateRaster();
+  if (FDataSize == 0) RaiseGIFException(sEmptyImage);
+}
+
+Byte& TGIFSubImage::PixelAt(Integer X, Integer Y) {
+  if (X < 0 || X >= GetWidth()) RaiseGIFException(sInvalidPixelCoord);
+  return RowAddress(Y)[X];
+}
+
+Byte* TGIFSubImage::RowAddress(Integer Y) {
+  if (Y < 0 || Y >= GetHeight()) RaiseGIFException(sInvalidPixelCoord);
+  RequireRaster();
+  return FData.get() + int64_t{Y} * GetWidth();
+}
+
+Word TGIFSubImage::GetPlacement(Integer Index) const {
+  switch (Index) {
+    case 1:
+      return FImageDescriptor.Left;
+    case 2:
+      return FImageDescriptor.Top;
+    case 3:
+      return FImageDescriptor.Width;
+    case 4:
+      return FImageDescriptor.Height;
+    default:
+      return 0;
+  }
+}
+
+void TGIFSubImage::SetPlacement(Integer Index, Word Value) {
+  Word L = GetLeft(), T = GetTop(), W = GetWidth(), H = GetHeight();
+  switch (Index) {
+    case 1:
+      L = Value;
+      break;
+    case 2:
+      T = Value;
+      break;
+    case 3:
+      W = Value;
+      break;
+    case 4:
+      H = Value;
+      break;
+    default:
+      return;
+  }
+  SetPlacementAll(L, T, W, H);
+}
+
+void TGIFSubImage::SetPlacementAll(Word Left, Word Top, Word Width, Word Height) {
+  const bool Resized = Width != GetWidth() || Height != GetHeight();
+  FImageDescriptor.Left = Left;
+  FImageDescriptor.Top = Top;
+  FImageDescriptor.Width = Width;
+  FImageDescriptor.Height = Height;
+  if (Resized) {
+    FreeBitmap();
+    FreeMask();
+    AllocateRaster();
+  }
+  if (FImage == nullptr) return;
+  // The logical screen is 16 bits wide; a frame reaching past that cannot
+  // widen it further.
+  TGIFHeader* Header = FImage->GetHeader();
+  bool TooLarge = false;
+  const Integer Right = Left + Width, Bottom = Top + Height;
+  if (Header->GetWidth() < Right) {
+    if (Header->GetWidth() > 0) {
+      ReportWarning(1, sScreenWidthTooSmall);
+      TooLarge = true;
+    }
+    Header->SetWidth(static_cast<Word>(std::min(Right, 0xFFFF)));
+  }
+  if (Header->GetHeight() < Bottom) {
+    if (Header->GetHeight() > 0) {
+      ReportWarning(1, sScreenHeightTooSmall);
+      TooLarge = true;
+    }
+    Header->SetHeight(static_cast<Word>(std::min(Bottom, 0xFFFF)));
+  }
+  if (TooLarge) ReportWarning(1, sScreenSizeExceeded);
+}
+
+TRect TGIFSubImage::PlacementRect() const {
+  return Rect(GetLeft(), GetTop(), GetLeft() + GetWidth(), GetTop() + GetHeight());
+}
+
+void TGIFSubImage::SetInterlaced(bool Value) {
+  if (Value)
+    FImageDescriptor.PackedFields |= 0x40;
+  else
+    FImageDescriptor.PackedFields &= static_cast<Byte>(~0x40);
+}
+
+Byte TGIFSubImage::RequiredVersion() {
+  if (FColorMap->GetSorted() || FExtensions->GetCount() > 0) return 2;
+  return 1;
+}
+
+TGIFColorMap* TGIFSubImage::EffectiveColorMap() const {
+  if (FImage == nullptr || FColorMap->GetCount() > 0 ||
+      FImage->GetGlobalColorMap()->GetCount() == 0)
+    return FColorMap;
+  return FImage->GetGlobalColorMap();
+}
+
+HPALETTE TGIFSubImage::GetPalette() {
+  if (FBitmap != nullptr && FBitmap->GetPalette() != nullptr) return FBitmap->GetPalette();
+  if (FLocalPalette != nullptr) return FLocalPalette;
+  if (FImage != nullptr && FImage->UseDither()) {
+    FLocalPalette = WebSafePalette();
+  } else if (FColorMap->GetCount() == 0) {
+    // Not cached: the document's own palette may come from this frame.
+    return FImage != nullptr ? FImage->GetPalette() : nullptr;
+  } else {
+    FLocalPalette = FColorMap->ToPalette();
+  }
+  return FLocalPalette;
+}
+
+void TGIFSubImage::SetPalette(HPALETTE Value) {
+  if (Value == FLocalPalette) return;
+  if (FLocalPalette != nullptr) DeleteObject(FLocalPalette);
+  FLocalPalette = Value;
+  if (FBitmap != nullptr && Value != FBitmap->GetPalette()) {
+    FreeBitmap();
+    if (FImage != nullptr) {
+      FImage->SetPaletteModified(true);
+      FImage->Changed(this);
+    }
+  }
+}
+
+void TGIFSubImage::FreeBitmap() {
+  delete FBitmap;
+  FBitmap = nullptr;
+}
+
+void TGIFSubImage::FreeMask() {
+  if (FMask != nullptr) DeleteObject(FMask);
+  FMask = nullptr;
+  FNeedMask = true;
+}
+
+void TGIFSubImage::Assign(TPersistent* Source) {
+  if (Source == this) return;
+  if (Source == nullptr) {
+    Clear();
+    return;
+  }
+  auto* Frame = dynamic_cast<TGIFSubImage*>(Source);
+  if (Frame == nullptr) {
+    inherited::Assign(Source);
+    return;
+  }
+  Clear();
+  if (Frame->IsEmpty()) return;
+  SetPlacementAll(Frame->GetLeft(), Frame->GetTop(), Frame->GetWidth(), Frame->GetHeight());
+  FImageDescriptor.PackedFields = Frame->FImageDescriptor.PackedFields;
+  FTransparent = Frame->FTransparent;
+  RequireRaster();
+  std::copy_n(Frame->FData.get(), FDataSize, FData.get());
+  FColorMap->Assign(Frame->FColorMap);
+  // Through a stream, so the copies are this frame's own (with its own
+  // graphic control link).
+  TMemoryStream Stream;
+  Frame->FExtensions->SaveToStream(&Stream);
+  Stream.SetPosition(0);
+  FExtensions->LoadFromStream(&Stream, this);
+  if (Frame->FBitmap != nullptr) {
+    std::unique_ptr<TGraphic> Copy(static_cast<TGraphic*>(Frame->FBitmap->ClassType()->Create()));
+    Copy->Assign(Frame->FBitmap);
+    FBitmap = Copy.release();
+  }
+}
+
+}  // namespace gif

@@ -1,0 +1,261 @@
+#include <gtest/gtest.h>
+
+#include "gif/gif_extensions.h"
+#include "gif/gif_subimage.h"
+#include "gif/tests/gif_test_support.h"
+
+using namespace gif;
+using namespace giftest;
+
+namespace {
+
+TEST(FramePlacement, ANewWidthOrHeightReallocatesTheRaster) {
+  struct Case {
+    const char* Name;
+    Word Width, Height;
+    bool Reallocated;
+  };
+  const Case Cases[] = {
+      {"width only", 5, 3, true}, {"height only", 4, 4, true}, {"same size", 4, 3, false}};
+  for (const Case& c : Cases) {
+    TGIFImage Image;
+    TGIFSubImage* Frame = AddFrame(Image, 4, 3);
+    Frame->PixelAt(1, 1) = 9;
+    Frame->SetPlacementAll(0, 0, c.Width, c.Height);
+    EXPECT_EQ(Frame->GetDataSize(), c.Width * c.Height) << c.Name;
+    EXPECT_EQ(Frame->PixelAt(1, 1), c.Reallocated ? 0 : 9) << c.Name;
+  }
+}
+
+TEST(FramePlacement, AFrameBeyondTheScreenGrowsIt) {
+  struct Case {
+    Word ScreenWidth;
+    std::vector<std::string> Warnings;
+  };
+  const Case Cases[] = {
+      {25, {sScreenWidthTooSmall, sScreenSizeExceeded}},
+      {0, {}},
+  };
+  for (const Case& c : Cases) {
+    TGIFImage Image;
+    TWarnings Warnings;
+    Warnings.Attach(Image);
+    Image.SetWidth(c.ScreenWidth);
+    Image.SetHeight(5);
+    auto* Frame = new TGIFSubImage(&Image);
+    Image.AddFrame(Frame);
+    Frame->SetPlacementAll(10, 0, 20, 5);
+    EXPECT_EQ(Image.GetWidth(), 30);
+    EXPECT_EQ(Image.GetHeight(), 5);
+    EXPECT_EQ(Warnings.Messages, c.Warnings) << c.ScreenWidth;
+    for (TObject* Sender : Warnings.Senders) EXPECT_EQ(Sender, Frame);
+  }
+}
+
+TEST(FramePlacement, TheScreenStopsAtItsLargestSize) {
+  TGIFImage Image;
+  TGIFSubImage* Frame = AddFrame(Image, 10, 1);
+  Frame->SetPlacementAll(65530, 0, 10, 1);
+  EXPECT_EQ(Image.GetWidth(), 65535);
+}
+
+TEST(FramePixels, AccessIsBoundsChecked) {
+  TGIFImage Image;
+  TGIFSubImage* Frame = AddFrame(Image, 3, 2);
+  const std::pair<Integer, Integer> Outside[] = {{3, 0}, {0, 2}, {-1, 0}, {0, -1}};
+  for (auto [X, Y] : Outside)
+    EXPECT_EQ(GIFError([&] { Frame->PixelAt(X, Y); }), sInvalidPixelCoord) << X << "," << Y;
+  Frame->GetData()[5] = 42;
+  EXPECT_EQ(Frame->PixelAt(2, 1), 42);
+  EXPECT_EQ(Frame->RowAddress(1), Frame->GetData() + 3);
+
+  Frame->SetPlacementAll(0, 0, 0, 2);
+  EXPECT_TRUE(Frame->IsEmpty());
+  EXPECT_EQ(GIFError([&] { Frame->RowAddress(1); }), sEmptyImage);
+}
+
+TEST(FrameRaster, SizesThatCannotBeHeldAreRefused) {
+  TGIFImage Image;
+  TGIFSubImage* Earlier = AddFrame(Image, 2, 2);
+  auto* Huge = new TGIFSubImage(&Image);
+  Image.AddFrame(Huge);
+  EXPECT_EQ(GIFError([&] { Huge->SetPlacementAll(0, 0, 65535, 65535); }), sImageTooLarge);
+  EXPECT_EQ(Huge->GetData(), nullptr);
+  EXPECT_EQ(Huge->GetDataSize(), 0);
+  EXPECT_TRUE(Huge->IsEmpty());
+  EXPECT_EQ(Image.GetImages()->GetCount(), 2);
+  EXPECT_EQ(Earlier->GetDataSize(), 4);
+}
+
+TEST(FrameVersion, NeedsTheNewerVersionForSortedMapsAndExtensions) {
+  TGIFImage Image;
+  TGIFSubImage* Sorted = AddFrame(Image, 1, 1);
+  Sorted->GetColorMap()->AddColor(0);
+  Sorted->GetColorMap()->SetSorted(true);
+  TGIFSubImage* Commented = AddFrame(Image, 1, 1);
+  Commented->GetExtensions()->Add(new TGIFCommentExtension(Commented));
+  TGIFSubImage* Plain = AddFrame(Image, 1, 1);
+  EXPECT_EQ(Sorted->RequiredVersion(), 2);
+  EXPECT_EQ(Commented->RequiredVersion(), 2);
+  EXPECT_EQ(Plain->RequiredVersion(), 1);
+  EXPECT_EQ(Image.GetVersion(), 2);
+  Image.GetImages()->Delete(0);
+  Image.GetImages()->Delete(0);
+  EXPECT_EQ(Image.GetVersion(), 1);
+  Image.GetImages()->Delete(0);
+  EXPECT_EQ(Image.GetVersion(), 0);
+}
+
+class TTrackedFrame : public TGIFSubImage {
+ public:
+  TTrackedFrame(TGIFImage* Image, bool& Destroyed) : TGIFSubImage(Image), FDestroyed(Destroyed) {}
+  ~TTrackedFrame() override { FDestroyed = true; }
+
+ private:
+  bool& FDestroyed;
+};
+
+TEST(FrameOwnership, DeleteFreesRemoveDoesNot) {
+  TGIFImage Image;
+  bool FirstGone = false, SecondGone = false;
+  auto* First = new TTrackedFrame(&Image, FirstGone);
+  auto* Second = new TTrackedFrame(&Image, SecondGone);
+  Image.AddFrame(First);
+  Image.AddFrame(Second);
+
+  Image.GetImages()->Delete(0);
+  EXPECT_TRUE(FirstGone);
+  EXPECT_EQ(Image.GetImages()->GetCount(), 1);
+
+  EXPECT_EQ(Image.GetImages()->Remove(Second), 0);
+  EXPECT_FALSE(SecondGone);
+  EXPECT_EQ(Image.GetImages()->Remove(Second), -1);
+  delete Second;
+  EXPECT_TRUE(SecondGone);
+  EXPECT_THROW(Image.GetImages()->ItemAt(0), EListError);
+}
+
+TEST(FrameOwnership, AFreedFrameLeavesItsList) {
+  TGIFImage Image;
+  TGIFSubImage* First = AddFrame(Image, 1, 1);
+  TGIFSubImage* Second = AddFrame(Image, 1, 1);
+  delete First;
+  ASSERT_EQ(Image.GetImages()->GetCount(), 1);
+  EXPECT_EQ(Image.GetImages()->FrameAt(0), Second);
+}
+
+TEST(FrameOwnership, FreeingTheGraphicControlExtensionClearsTheFrameLink) {
+  TGIFImage Image;
+  TGIFSubImage* Frame = AddFrame(Image, 1, 1);
+  auto* GCE = new TGIFGraphicControlExtension(Frame);
+  Frame->GetExtensions()->Add(GCE);
+  auto* Second = new TGIFGraphicControlExtension(Frame);
+  Frame->GetExtensions()->Add(Second);
+  EXPECT_EQ(Frame->GetGraphicControlExtension(), GCE);
+  GCE->SetTransparent(true);
+  EXPECT_TRUE(Frame->GetTransparent());
+  EXPECT_TRUE(Image.HasTransparentFrame());
+
+  delete GCE;
+  EXPECT_EQ(Frame->GetGraphicControlExtension(), nullptr);
+  EXPECT_FALSE(Frame->GetTransparent());
+  EXPECT_FALSE(Image.HasTransparentFrame());
+  ASSERT_EQ(Frame->GetExtensions()->GetCount(), 1);
+  EXPECT_EQ(Frame->GetExtensions()->ExtensionAt(0), Second);
+
+  Frame->GetExtensions()->Delete(0);
+  EXPECT_EQ(Frame->GetExtensions()->GetCount(), 0);
+}
+
+TEST(FrameListOperations, InsertAndMoveKeepTheOrder) {
+  TGIFImage Image;
+  TGIFSubImage* A = AddFrame(Image, 1, 1);
+  TGIFSubImage* B = AddFrame(Image, 1, 1);
+  auto* C = new TGIFSubImage(&Image);
+  Image.GetImages()->Insert(0, C);
+  Image.GetImages()->Move(0, 2);
+  EXPECT_EQ(Image.GetImages()->FrameAt(0), A);
+  EXPECT_EQ(Image.GetImages()->FrameAt(1), B);
+  EXPECT_EQ(Image.GetImages()->FrameAt(2), C);
+  EXPECT_THROW(Image.GetImages()->Insert(4, C), EListError);
+  EXPECT_THROW(Image.GetImages()->Move(0, 3), EListError);
+}
+
+TEST(FramePalette, WritingItDropsTheRenderingAndTellsTheDocument) {
+  TGIFImage Image;
+  auto* Frame = new TTestFrame(&Image);
+  Image.AddFrame(Frame);
+  Frame->SetPlacementAll(0, 0, 1, 1);
+  TObject* ChangeSender = nullptr;
+  int Changes = 0;
+  Image.OnChange = [&](TObject* Sender) {
+    ChangeSender = Sender;
+    ++Changes;
+  };
+  Frame->SetRendering(new TFakeRendering(WebSafePalette()));
+  EXPECT_TRUE(Frame->GetRendered());
+  EXPECT_FALSE(Image.GetPaletteModified());
+
+  Frame->SetPalette(WebSafePalette());
+  EXPECT_FALSE(Frame->GetRendered());
+  EXPECT_TRUE(Image.GetPaletteModified());
+  EXPECT_EQ(Changes, 1);
+  EXPECT_EQ(ChangeSender, Frame);
+
+  Frame->SetPalette(nullptr);
+  EXPECT_EQ(Changes, 1);
+}
+
+TEST(FramePalette, ComesFromTheLocalMapTheWebCubeOrTheDocument) {
+  TGIFImage Image;
+  Image.SetPaintOptions(0);
+  TGIFSubImage* Frame = AddFrame(Image, 1, 1);
+  Image.GetGlobalColorMap()->AddColor(1);
+  Image.GetGlobalColorMap()->AddColor(2);
+  EXPECT_EQ(Frame->GetPalette(), Image.GetPalette());
+  Frame->GetColorMap()->AddColor(3);
+  EXPECT_EQ(PaletteSize(Frame->GetPalette()), 1);
+  Image.SetPaintOptions(poDither);
+  EXPECT_EQ(PaletteSize(Frame->GetPalette()), 216);
+}
+
+TEST(FrameAssign, CopiesAnotherFrameDeeply) {
+  TGIFImage Image;
+  TGIFSubImage* Source = AddFrame(Image, 2, 1);
+  Source->SetPlacementAll(3, 4, 2, 1);
+  Source->SetInterlaced(true);
+  Source->GetColorMap()->AddColor(RGB(1, 2, 3));
+  Source->GetColorMap()->AddColor(RGB(4, 5, 6));
+  Source->PixelAt(1, 0) = 1;
+  auto* GCE = new TGIFGraphicControlExtension(Source);
+  Source->GetExtensions()->Add(GCE);
+  GCE->SetTransparent(true);
+  GCE->SetTransparentColorIndex(1);
+  GCE->SetDelayTime(25);
+
+  auto* Copy = new TGIFSubImage(&Image);
+  Image.AddFrame(Copy);
+  Copy->Assign(Source);
+  EXPECT_EQ(Copy->PlacementRect(), Rect(3, 4, 5, 5));
+  EXPECT_TRUE(Copy->GetInterlaced());
+  EXPECT_EQ(Copy->PixelAt(1, 0), 1);
+  EXPECT_NE(Copy->GetData(), Source->GetData());
+  EXPECT_EQ(Copy->GetColorMap()->ColorAt(1), static_cast<TColor>(RGB(4, 5, 6)));
+  EXPECT_TRUE(Copy->GetTransparent());
+  ASSERT_EQ(Copy->GetExtensions()->GetCount(), 1);
+  TGIFGraphicControlExtension* CopiedGCE = Copy->GetGraphicControlExtension();
+  ASSERT_NE(CopiedGCE, nullptr);
+  EXPECT_NE(CopiedGCE, GCE);
+  EXPECT_EQ(CopiedGCE->GetFrame(), Copy);
+  EXPECT_EQ(CopiedGCE->GetDelayTime(), 25);
+  EXPECT_EQ(CopiedGCE->GetTransparentColorIndex(), 1);
+
+  Copy->Assign(Copy);
+  EXPECT_EQ(Copy->PixelAt(1, 0), 1);
+  Copy->Assign(nullptr);
+  EXPECT_TRUE(Copy->IsEmpty());
+  EXPECT_EQ(Copy->GetExtensions()->GetCount(), 0);
+  EXPECT_EQ(Copy->GetLeft(), 3);
+}
+
+}  // namespace

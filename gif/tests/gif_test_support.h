@@ -1,0 +1,123 @@
+// Shared helpers of the GIF library's tests.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "gif/gif_common.h"
+#include "gif/gif_image.h"
+#include "platform/gdi/gdi.h"
+#include "platform/rtl/streams.h"
+
+namespace giftest {
+
+using namespace gif;
+
+// Collects the warnings of a document.
+struct TWarnings {
+  std::vector<std::string> Messages;
+  std::vector<TObject*> Senders;
+  void Attach(TGIFImage& Image) {
+    Image.OnWarning = [this](TObject* Sender, Integer Severity, const std::string& Message) {
+      EXPECT_EQ(Severity, 1);
+      Senders.push_back(Sender);
+      Messages.push_back(Message);
+    };
+  }
+};
+
+inline std::vector<Byte> Bytes(std::initializer_list<int> Values) {
+  std::vector<Byte> Result;
+  for (int v : Values) Result.push_back(static_cast<Byte>(v));
+  return Result;
+}
+
+inline std::vector<Byte> Append(std::vector<Byte> A, const std::string& Text) {
+  A.insert(A.end(), Text.begin(), Text.end());
+  return A;
+}
+
+inline std::vector<Byte> Append(std::vector<Byte> A, const std::vector<Byte>& B) {
+  A.insert(A.end(), B.begin(), B.end());
+  return A;
+}
+
+inline void Fill(TMemoryStream& Stream, const std::vector<Byte>& Data) {
+  Stream.Clear();
+  if (!Data.empty()) Stream.WriteBuffer(Data.data(), static_cast<Integer>(Data.size()));
+  Stream.SetPosition(0);
+}
+
+inline std::vector<Byte> Contents(TMemoryStream& Stream) {
+  const Byte* p = static_cast<const Byte*>(Stream.GetMemory());
+  return std::vector<Byte>(p, p + Stream.GetSize());
+}
+
+// The message of the GIFException that Action raises ("" when none).
+template <class F>
+std::string GIFError(F&& Action) {
+  try {
+    Action();
+  } catch (const GIFException& e) {
+    return e.Message;
+  }
+  return std::string();
+}
+
+inline Integer PaletteSize(HPALETTE Palette) {
+  PALETTEENTRY Entries[256];
+  return static_cast<Integer>(GetPaletteEntries(Palette, 0, 256, Entries));
+}
+
+// A frame with a w x h raster placed at (0, 0) of Image.
+inline TGIFSubImage* AddFrame(TGIFImage& Image, Word Width, Word Height) {
+  auto* Frame = new TGIFSubImage(&Image);
+  Frame->SetPlacementAll(0, 0, Width, Height);
+  Image.AddFrame(Frame);
+  return Frame;
+}
+
+// A stand-in for a cached rendering: a graphic that owns a palette.
+class TFakeRendering : public TGraphic {
+  PLAT_DECLARE_CLASS(TFakeRendering, TGraphic)
+  explicit TFakeRendering(HPALETTE APalette = nullptr) : FPalette(APalette) {}
+  ~TFakeRendering() override {
+    if (FPalette != nullptr) DeleteObject(FPalette);
+  }
+  bool GetEmpty() override { return false; }
+  Integer GetWidth() override { return 1; }
+  void SetWidth(Integer) override {}
+  Integer GetHeight() override { return 1; }
+  void SetHeight(Integer) override {}
+  HPALETTE GetPalette() override { return FPalette; }
+  void LoadFromStream(TStream*) override {}
+  void SaveToStream(TStream*) override {}
+
+ protected:
+  void Draw(TCanvas*, const TRect&) override {}
+
+ private:
+  HPALETTE FPalette;
+};
+
+// Gives the tests access to the cached renderings.
+class TTestFrame : public TGIFSubImage {
+ public:
+  using TGIFSubImage::TGIFSubImage;
+  void SetRendering(TGraphic* Rendering) {
+    FreeBitmap();
+    FBitmap = Rendering;
+  }
+};
+
+class TTestImage : public TGIFImage {
+ public:
+  void SetRendering(TGraphic* Rendering) {
+    FreeBitmap();
+    FBitmap = Rendering;
+  }
+};
+
+}  // namespace giftest
