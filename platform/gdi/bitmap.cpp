@@ -17,9 +17,7 @@ uint32_t QuadToRgb(const RGBQUAD& q) {
   return (uint32_t(q.rgbRed) << 16) | (uint32_t(q.rgbGreen) << 8) | q.rgbBlue;
 }
 
-RGBQUAD RgbToQuad(uint32_t rgb) {
-  return RGBQUAD{BYTE(rgb), BYTE(rgb >> 8), BYTE(rgb >> 16), 0};
-}
+RGBQUAD RgbToQuad(uint32_t rgb) { return RGBQUAD{BYTE(rgb), BYTE(rgb >> 8), BYTE(rgb >> 16), 0}; }
 
 // Bit-field masks: each a run of contiguous bits inside the pixel, no two
 // overlapping.
@@ -43,7 +41,10 @@ std::optional<TDibDesc> ParseBitmapInfo(const void* info, size_t available, UINT
   const uint8_t* p = static_cast<const uint8_t*>(info);
   BITMAPINFOHEADER h;
   std::memcpy(&h, p, sizeof h);
-  if (h.biSize < sizeof(BITMAPINFOHEADER) || h.biSize > available) return std::nullopt;
+  // From the plain header up to the largest one defined.
+  if (h.biSize < sizeof(BITMAPINFOHEADER) || h.biSize > sizeof(BITMAPV5HEADER) ||
+      h.biSize > available)
+    return std::nullopt;
   if (h.biWidth <= 0 || h.biHeight == 0 || h.biHeight == INT32_MIN || h.biPlanes != 1)
     return std::nullopt;
   const int bpp = h.biBitCount;
@@ -158,7 +159,7 @@ HBITMAP CreateDIBSection(HDC dc, const BITMAPINFO* info, UINT usage, void** bits
                          DWORD offset) {
   if (bits) *bits = nullptr;
   // Sections over file mappings are not supported: the bits are always ours.
-  if (section != nullptr || offset != 0) return nullptr;
+  if (section != nullptr) return nullptr;
   std::shared_ptr<TDCObj> d;
   if (dc != nullptr && !(d = FindDC(dc))) return nullptr;
   auto desc = ParseBitmapInfo(info, SIZE_MAX, usage, d.get());
@@ -202,8 +203,7 @@ int GetDIBits(HDC dc, HBITMAP bitmap, UINT start, UINT lines, void* bits, BITMAP
   }
 
   const int bpp = h.biBitCount;
-  if (!ValidBitCount(bpp) || h.biWidth <= 0 || h.biHeight == 0 || h.biHeight == INT32_MIN)
-    return 0;
+  if (!ValidBitCount(bpp) || h.biWidth <= 0 || h.biHeight == 0 || h.biHeight == INT32_MIN) return 0;
   if (h.biCompression != BI_RGB && !(h.biCompression == BI_BITFIELDS && (bpp == 16 || bpp == 32)))
     return 0;
   const int32_t width = h.biWidth;
@@ -216,9 +216,8 @@ int GetDIBits(HDC dc, HBITMAP bitmap, UINT start, UINT lines, void* bits, BITMAP
   TPixelLayout layout;
   if (bpp <= 8) {
     const size_t n = size_t(1) << bpp;
-    std::vector<uint32_t> table = (s.Layout.IsIndexed() && s.Layout.BitCount == bpp)
-                                      ? s.Layout.Table
-                                      : DefaultTable(bpp);
+    std::vector<uint32_t> table =
+        (s.Layout.IsIndexed() && s.Layout.BitCount == bpp) ? s.Layout.Table : DefaultTable(bpp);
     table.resize(n, 0);
     for (size_t i = 0; i < n; ++i) {
       RGBQUAD q = RgbToQuad(table[i]);

@@ -10,46 +10,41 @@ namespace plat::gdi {
 
 namespace {
 
-// A brush in a destination format, tiled from the brush origin in device
-// coordinates; a solid brush is a 1x1 tile.
-struct TPattern {
-  bool Null = true;
-  int32_t W = 1, H = 1;
-  std::vector<uint32_t> Pixels;
-  TPoint Origin;
-
-  bool Solid() const { return W == 1 && H == 1; }
-  void Row(int32_t x, int32_t y, int32_t n, uint32_t* out) const {
-    if (Solid()) {
-      std::fill_n(out, n, Pixels[0]);
-      return;
-    }
-    int32_t ty = ((y - Origin.Y) % H + H) % H;
-    const uint32_t* row = &Pixels[size_t(ty) * W];
-    int32_t tx = ((x - Origin.X) % W + W) % W;
-    for (int32_t i = 0; i < n; ++i) {
-      out[i] = row[tx];
-      if (++tx == W) tx = 0;
-    }
-  }
-};
-
-TPattern RealizeBrush(const TDCObj& dc, const TPixelLayout& layout) {
-  TPattern p;
-  const LOGBRUSH& log = dc.State.Brush->Log;
-  p.Origin = dc.State.BrushOrg;
-  if (log.lbStyle == BS_SOLID) {
-    p.Null = false;
-    p.Pixels.push_back(EncodeColor(dc, layout, log.lbColor));
-  }
-  return p;
-}
-
 int64_t Abs64(int32_t v) { return v < 0 ? -int64_t(v) : int64_t(v); }
+
+int32_t Clamp32(int64_t v) { return int32_t(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); }
+
+// A source coordinate; every place left of or above the surface becomes -1
+// and every place too far right or down INT32_MAX, so the order of
+// coordinates, and with it the test for the run inside the surface, holds.
+int32_t SourceCoord(int64_t v) { return int32_t(std::clamp<int64_t>(v, -1, INT32_MAX)); }
 
 // The source index under the centre of destination pixel i when n
 // destination pixels cover m source pixels.
 inline int64_t Sample(int64_t i, int64_t m, int64_t n) { return ((2 * i + 1) * m) / (2 * n); }
+
+template <size_t B>
+void GatherPixels(uint8_t* d, const uint8_t* srow, const int32_t* xs, size_t n) {
+  for (size_t i = 0; i < n; ++i) std::memcpy(d + i * B, srow + size_t(xs[i]) * B, B);
+}
+
+// d[i] = source pixel xs[i], for whole-byte pixels.
+void Gather(uint8_t* d, const uint8_t* srow, const int32_t* xs, size_t n, size_t bytesPP) {
+  switch (bytesPP) {
+    case 1:
+      GatherPixels<1>(d, srow, xs, n);
+      break;
+    case 2:
+      GatherPixels<2>(d, srow, xs, n);
+      break;
+    case 3:
+      GatherPixels<3>(d, srow, xs, n);
+      break;
+    default:
+      GatherPixels<4>(d, srow, xs, n);
+      break;
+  }
+}
 
 }  // namespace
 
@@ -80,8 +75,8 @@ TPixelConverter TPixelConverter::BetweenDCs(const TPixelLayout& src, const TPixe
   }
   if (dst.IsMono()) {
     TPixelConverter c(src, dst, TKind::ToMono);
-    c.keyMask_ = src.IsIndexed() ? src.PixelMask()
-                                 : (src.Red.Mask | src.Green.Mask | src.Blue.Mask);
+    c.keyMask_ =
+        src.IsIndexed() ? src.PixelMask() : (src.Red.Mask | src.Green.Mask | src.Blue.Mask);
     c.key_ = src.Encode(srcBk) & c.keyMask_;
     return c;
   }
@@ -104,6 +99,31 @@ void TPixelConverter::Convert(uint32_t* v, int32_t n) {
       for (int32_t i = 0; i < n; ++i) v[i] = (*encoder_)(src_.Decode(v[i]));
       return;
   }
+}
+
+void TPattern::Row(int32_t x, int32_t y, int32_t n, uint32_t* out) const {
+  if (Solid()) {
+    std::fill_n(out, n, Pixels[0]);
+    return;
+  }
+  int32_t ty = ((y - Origin.Y) % H + H) % H;
+  const uint32_t* row = &Pixels[size_t(ty) * W];
+  int32_t tx = ((x - Origin.X) % W + W) % W;
+  for (int32_t i = 0; i < n; ++i) {
+    out[i] = row[tx];
+    if (++tx == W) tx = 0;
+  }
+}
+
+TPattern RealizeBrush(const TDCObj& dc, const TPixelLayout& layout) {
+  TPattern p;
+  const LOGBRUSH& log = dc.State.Brush->Log;
+  p.Origin = dc.State.BrushOrg;
+  if (log.lbStyle == BS_SOLID) {
+    p.Null = false;
+    p.Pixels.push_back(EncodeColor(dc, layout, log.lbColor));
+  }
+  return p;
 }
 
 uint32_t EncodeColor(const TDCObj& dc, const TPixelLayout& layout, COLORREF color) {
@@ -145,7 +165,7 @@ bool RunBlit(const TBlit& b) {
     for (int32_t x = x0; x < x1; ++x) {
       int64_t i = b.W > 0 ? x - int64_t(b.X) : int64_t(b.X) - x;
       int64_t k = Sample(i, sW, nW);
-      xmap[size_t(x - x0)] = int32_t(b.Source.W > 0 ? b.Source.X + k : b.Source.X - k);
+      xmap[size_t(x - x0)] = SourceCoord(b.Source.W > 0 ? b.Source.X + k : b.Source.X - k);
     }
     straight = nW == sW && (b.W > 0) == (b.Source.W > 0) && b.W > 0;
     if (src) {
@@ -163,7 +183,7 @@ bool RunBlit(const TBlit& b) {
   auto sourceRow = [&](int32_t y) -> int32_t {
     int64_t j = b.H > 0 ? y - int64_t(b.Y) : int64_t(b.Y) - y;
     int64_t k = Sample(j, sH, nH);
-    return int32_t(b.Source.H > 0 ? b.Source.Y + k : b.Source.Y - k);
+    return SourceCoord(b.Source.H > 0 ? b.Source.Y + k : b.Source.Y - k);
   };
 
   // Copying within one surface: walk away from the source, so no pixel is
@@ -186,8 +206,8 @@ bool RunBlit(const TBlit& b) {
   const TRopSpan foreSpan = RopSpan(fore), backSpan = RopSpan(back);
 
   const int bpp = dst.Layout.BitCount;
-  const bool copy = !masked && fore == 0xCC && (bpp % 8) == 0 && b.Converter &&
-                    b.Converter->IsIdentity();
+  const bool copy =
+      !masked && fore == 0xCC && (bpp % 8) == 0 && b.Converter && b.Converter->IsIdentity();
   const size_t bytesPP = size_t(bpp / 8);
   // Enlarging repeats source rows: a repeated row is copied from the
   // destination row made from it just before.
@@ -221,8 +241,7 @@ bool RunBlit(const TBlit& b) {
         if (straight) {
           std::memmove(d, srow + size_t(xs[0]) * bytesPP, n * bytesPP);
         } else {
-          for (size_t i = 0; i < n; ++i)
-            std::memcpy(d + i * bytesPP, srow + size_t(xs[i]) * bytesPP, bytesPP);
+          Gather(d, srow, xs, n, bytesPP);
         }
       }
       prevSy = sy;
@@ -242,13 +261,13 @@ bool RunBlit(const TBlit& b) {
       }
       if (b.Mask.Kind == TBlitMask::TKind::Bits) {
         const TSurface& m = *b.Mask.Surface;
-        const int32_t my = sy + b.Mask.DY;
+        const int64_t my = sy + b.Mask.DY;
         for (int32_t i = 0; i < n; ++i) {
-          int32_t mx = xs[i] + b.Mask.DX;
+          const int64_t mx = xs[i] + b.Mask.DX;
           if (my < 0 || my >= m.Height || mx < 0 || mx >= m.Width) {
             mbuf[size_t(i)] = 0;
           } else {
-            mbuf[size_t(i)] = (m.Row(my)[mx >> 3] >> (7 - (mx & 7))) & 1;
+            mbuf[size_t(i)] = (m.Row(int32_t(my))[mx >> 3] >> (7 - (mx & 7))) & 1;
           }
         }
       } else if (keyed) {
@@ -291,31 +310,30 @@ void ToDevice(const TDCObj& dc, int x, int y, int w, int h, int32_t& X, int32_t&
   TPoint p1 = dc.ToDevice(TPoint{int32_t(int64_t(x) + w), int32_t(int64_t(y) + h)});
   X = p0.X;
   Y = p0.Y;
-  W = p1.X - p0.X;
-  H = p1.Y - p0.Y;
+  W = Clamp32(int64_t(p1.X) - p0.X);
+  H = Clamp32(int64_t(p1.Y) - p0.Y);
 }
 
 // The source of a DC-to-DC transfer, in the source surface's coordinates.
 bool SourceFromDC(const TDCObj& dc, int x, int y, int w, int h, TBlitSource& s) {
   if (!dc.Surface) return false;
   ToDevice(dc, x, y, w, h, s.X, s.Y, s.W, s.H);
-  s.X += dc.Origin.X;
-  s.Y += dc.Origin.Y;
+  s.X = Clamp32(int64_t(s.X) + dc.Origin.X);
+  s.Y = Clamp32(int64_t(s.Y) + dc.Origin.Y);
   s.Surface = dc.Surface.get();
   return true;
 }
 
 TPixelConverter DCConverter(const TDCObj& src, const TDCObj& dst) {
-  return TPixelConverter::BetweenDCs(src.Surface->Layout, dst.Surface->Layout,
-                                     src.ResolveRgb(src.State.BkColor),
-                                     dst.ResolveRgb(dst.State.TextColor),
-                                     dst.ResolveRgb(dst.State.BkColor));
+  return TPixelConverter::BetweenDCs(
+      src.Surface->Layout, dst.Surface->Layout, src.ResolveRgb(src.State.BkColor),
+      dst.ResolveRgb(dst.State.TextColor), dst.ResolveRgb(dst.State.BkColor));
 }
 
 // The shared body of BitBlt, StretchBlt and the masked stretches.
 BOOL StretchBetweenDCs(HDC dest, int xDest, int yDest, int destWidth, int destHeight, HDC src,
-                       int xSrc, int ySrc, int srcWidth, int srcHeight, uint8_t fore,
-                       uint8_t back, TBlitMask mask, bool needsSource) {
+                       int xSrc, int ySrc, int srcWidth, int srcHeight, uint8_t fore, uint8_t back,
+                       TBlitMask mask, bool needsSource) {
   auto d = FindDC(dest);
   if (!d) return kFail;
   std::shared_ptr<TDCObj> s;
@@ -333,7 +351,7 @@ BOOL StretchBetweenDCs(HDC dest, int xDest, int yDest, int destWidth, int destHe
     b.Converter = &*converter;
   } else {
     // Without a source the mask lines up with the destination pixels.
-    b.Source = TBlitSource{nullptr, xSrc, ySrc, b.W, b.H};
+    b.Source = TBlitSource{nullptr, 0, 0, Clamp32(Abs64(b.W)), Clamp32(Abs64(b.H))};
   }
   if (mask.Kind == TBlitMask::TKind::Bits) {
     mask.DX -= b.Source.X;
@@ -345,8 +363,7 @@ BOOL StretchBetweenDCs(HDC dest, int xDest, int yDest, int destWidth, int destHe
 
 }  // namespace
 
-BOOL BitBlt(HDC dest, int x, int y, int width, int height, HDC src, int xSrc, int ySrc,
-            DWORD rop) {
+BOOL BitBlt(HDC dest, int x, int y, int width, int height, HDC src, int xSrc, int ySrc, DWORD rop) {
   uint8_t r = Rop3(rop);
   return StretchBetweenDCs(dest, x, y, width, height, src, xSrc, ySrc, width, height, r, r,
                            TBlitMask{}, RopUsesSource(r));
@@ -369,12 +386,12 @@ BOOL PatBlt(HDC dc, int x, int y, int width, int height, DWORD rop) {
   ToDevice(*d, x, y, width, height, b.X, b.Y, b.W, b.H);
   // A pattern fill covers its rectangle whichever way the extents point.
   if (b.W < 0) {
-    b.X += b.W;
-    b.W = -b.W;
+    b.X = Clamp32(int64_t(b.X) + b.W);
+    b.W = Clamp32(-int64_t(b.W));
   }
   if (b.H < 0) {
-    b.Y += b.H;
-    b.H = -b.H;
+    b.Y = Clamp32(int64_t(b.Y) + b.H);
+    b.H = Clamp32(-int64_t(b.H));
   }
   return RunBlit(b) ? kOk : kFail;
 }
@@ -396,8 +413,8 @@ BOOL MaskBlt(HDC dest, int xDest, int yDest, int width, int height, HDC src, int
   bm.DX = xMask;
   bm.DY = yMask;
   bool needsSource = RopUsesSource(fore) || RopUsesSource(back);
-  return StretchBetweenDCs(dest, xDest, yDest, width, height, src, xSrc, ySrc, width, height,
-                           fore, back, bm, needsSource);
+  return StretchBetweenDCs(dest, xDest, yDest, width, height, src, xSrc, ySrc, width, height, fore,
+                           back, bm, needsSource);
 }
 
 BOOL TransparentStretchBlt(HDC dest, int xDest, int yDest, int destWidth, int destHeight, HDC src,
@@ -409,8 +426,8 @@ BOOL TransparentStretchBlt(HDC dest, int xDest, int yDest, int destWidth, int de
   TBlitMask bm;
   bm.Kind = TBlitMask::TKind::Bits;
   bm.Surface = m->Surface.get();
-  bm.DX = mp.X + m->Origin.X;
-  bm.DY = mp.Y + m->Origin.Y;
+  bm.DX = int64_t(mp.X) + m->Origin.X;
+  bm.DY = int64_t(mp.Y) + m->Origin.Y;
   // Set mask bits keep the destination; clear ones take the source.
   return StretchBetweenDCs(dest, xDest, yDest, destWidth, destHeight, src, xSrc, ySrc, srcWidth,
                            srcHeight, 0xAA, 0xCC, bm, true);
@@ -432,8 +449,8 @@ BOOL TransparentBlt(HDC dest, int xDest, int yDest, int destWidth, int destHeigh
 }
 
 int StretchDIBits(HDC dc, int xDest, int yDest, int destWidth, int destHeight, int xSrc, int ySrc,
-                  int srcWidth, int srcHeight, const void* bits, const BITMAPINFO* info,
-                  UINT usage, DWORD rop) {
+                  int srcWidth, int srcHeight, const void* bits, const BITMAPINFO* info, UINT usage,
+                  DWORD rop) {
   auto d = FindDC(dc);
   if (!d || !bits) return 0;
   auto desc = ParseBitmapInfo(info, SIZE_MAX, usage, d.get());
@@ -453,20 +470,19 @@ int StretchDIBits(HDC dc, int xDest, int yDest, int destWidth, int destHeight, i
   b.Source.H = srcHeight;
   // Source rows count from the bottom of a bottom-up DIB: the rectangle's
   // top row lies srcHeight rows above ySrc.
-  b.Source.Y = desc->TopDown ? ySrc : int32_t(int64_t(desc->Height) - ySrc - srcHeight);
+  b.Source.Y = desc->TopDown ? ySrc : Clamp32(int64_t(desc->Height) - ySrc - srcHeight);
   b.Converter = &converter;
   if (!RunBlit(b)) return 0;
   return srcHeight < 0 ? -srcHeight : srcHeight;
 }
 
-int SetDIBitsToDevice(HDC dc, int xDest, int yDest, DWORD width, DWORD height, int xSrc,
-                      int ySrc, UINT startScan, UINT lines, const void* bits,
-                      const BITMAPINFO* info, UINT usage) {
+int SetDIBitsToDevice(HDC dc, int xDest, int yDest, DWORD width, DWORD height, int xSrc, int ySrc,
+                      UINT startScan, UINT lines, const void* bits, const BITMAPINFO* info,
+                      UINT usage) {
   auto d = FindDC(dc);
   if (!d || !bits) return 0;
   auto desc = ParseBitmapInfo(info, SIZE_MAX, usage, d.get());
-  if (!desc || startScan >= UINT(desc->Height) || width > INT32_MAX || height > INT32_MAX)
-    return 0;
+  if (!desc || startScan >= UINT(desc->Height) || width > INT32_MAX || height > INT32_MAX) return 0;
   // The buffer holds scan lines startScan .. startScan + lines - 1 only.
   int32_t count = int32_t(std::min<int64_t>(lines, int64_t(desc->Height) - startScan));
   if (count <= 0) return 0;
@@ -487,7 +503,7 @@ int SetDIBitsToDevice(HDC dc, int xDest, int yDest, DWORD width, DWORD height, i
   b.Source.H = b.H;
   int64_t y = desc->TopDown ? int64_t(ySrc) - startScan
                             : int64_t(startScan) + count - ySrc - int64_t(height);
-  b.Source.Y = int32_t(std::clamp<int64_t>(y, INT32_MIN, INT32_MAX));
+  b.Source.Y = Clamp32(y);
   b.Converter = &converter;
   return RunBlit(b) ? count : 0;
 }

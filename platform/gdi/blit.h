@@ -44,6 +44,21 @@ class TPixelConverter {
 // A colour in a DC's destination format (palette indexes resolved).
 uint32_t EncodeColor(const TDCObj& dc, const TPixelLayout& layout, COLORREF color);
 
+// The DC's brush in a destination format: a tile repeated from the brush
+// origin in device coordinates (1x1 for a solid brush); Null for a hollow
+// brush, which paints nothing.
+struct TPattern {
+  bool Null = true;
+  int32_t W = 1, H = 1;
+  std::vector<uint32_t> Pixels;
+  TPoint Origin;
+
+  bool Solid() const { return W == 1 && H == 1; }
+  // The pattern's raw values for n pixels of device row y from x on.
+  void Row(int32_t x, int32_t y, int32_t n, uint32_t* out) const;
+};
+TPattern RealizeBrush(const TDCObj& dc, const TPixelLayout& layout);
+
 struct TBlitSource {
   const TSurface* Surface = nullptr;  // null when the operation needs none
   // Surface position of the first source pixel and signed extents.
@@ -56,7 +71,7 @@ struct TBlitMask {
   // Bits: a 1-bit surface read at the source position plus (DX, DY); places
   // outside it read as 0.
   const TSurface* Surface = nullptr;
-  int32_t DX = 0, DY = 0;
+  int64_t DX = 0, DY = 0;
   // ColorKey: source pixels whose raw value matches Key under KeyMask.
   uint32_t Key = 0, KeyMask = 0;
 };
@@ -68,8 +83,8 @@ struct TBlit {
   int32_t X = 0, Y = 0, W = 0, H = 0;
   TBlitSource Source;
   TPixelConverter* Converter = nullptr;  // required with a source
-  uint8_t Fore = 0xCC;  // the operation, or where the mask is 1
-  uint8_t Back = 0xCC;  // where the mask is 0
+  uint8_t Fore = 0xCC;                   // the operation, or where the mask is 1
+  uint8_t Back = 0xCC;                   // where the mask is 0
   TBlitMask Mask;
 };
 

@@ -11,14 +11,18 @@ namespace {
 std::mutex g_displayLock;
 TDisplaySettings g_display;
 
-// v * num / den rounded half away from zero, kept in 32 bits.
-int32_t Scale(int64_t v, int64_t num, int64_t den) {
-  if (den == 0) return int32_t(v);
+// v * num / den rounded half away from zero (v and num within 33 bits).
+int64_t Scale64(int64_t v, int64_t num, int64_t den) {
+  if (den == 0) return v;
   int64_t p = v * num;
   int64_t q = p / den;
   int64_t r = p % den;
   if (2 * std::llabs(r) >= std::llabs(den)) q += ((p < 0) != (den < 0)) ? -1 : 1;
-  return int32_t(std::clamp<int64_t>(q, INT32_MIN, INT32_MAX));
+  return q;
+}
+
+int32_t Scale(int64_t v, int64_t num, int64_t den) {
+  return int32_t(std::clamp<int64_t>(Scale64(v, num, den), INT32_MIN, INT32_MAX));
 }
 
 TRect Intersect(const TRect& a, const TRect& b) {
@@ -26,6 +30,16 @@ TRect Intersect(const TRect& a, const TRect& b) {
           std::min(a.Bottom, b.Bottom)};
   if (r.Left >= r.Right || r.Top >= r.Bottom) return TRect{};
   return r;
+}
+
+// p taken relative to one origin, scaled from one extent to the other and
+// placed at the other origin.
+TPoint Transform(TPoint p, TPoint fromOrg, TSize fromExt, TSize toExt, TPoint toOrg) {
+  auto axis = [](int64_t v, int64_t from, int64_t ext0, int64_t ext1, int64_t to) {
+    return int32_t(std::clamp<int64_t>(Scale64(v - from, ext1, ext0) + to, INT32_MIN, INT32_MAX));
+  };
+  return TPoint{axis(p.X, fromOrg.X, fromExt.cx, toExt.cx, toOrg.X),
+                axis(p.Y, fromOrg.Y, fromExt.cy, toExt.cy, toOrg.Y)};
 }
 
 bool IsEmpty(const TRect& r) { return r.Left >= r.Right || r.Top >= r.Bottom; }
@@ -125,22 +139,12 @@ bool TDCObj::SelectBitmap(const std::shared_ptr<TBitmapObj>& bitmap) {
 
 TPoint TDCObj::ToDevice(TPoint p) const {
   const TDCState& s = State;
-  if (s.MapMode == MM_TEXT)
-    return TPoint{p.X - s.WindowOrg.X + s.ViewportOrg.X, p.Y - s.WindowOrg.Y + s.ViewportOrg.Y};
-  return TPoint{Scale(int64_t(p.X) - s.WindowOrg.X, s.ViewportExt.cx, s.WindowExt.cx) +
-                    s.ViewportOrg.X,
-                Scale(int64_t(p.Y) - s.WindowOrg.Y, s.ViewportExt.cy, s.WindowExt.cy) +
-                    s.ViewportOrg.Y};
+  return Transform(p, s.WindowOrg, s.WindowExt, s.ViewportExt, s.ViewportOrg);
 }
 
 TPoint TDCObj::ToLogical(TPoint p) const {
   const TDCState& s = State;
-  if (s.MapMode == MM_TEXT)
-    return TPoint{p.X - s.ViewportOrg.X + s.WindowOrg.X, p.Y - s.ViewportOrg.Y + s.WindowOrg.Y};
-  return TPoint{Scale(int64_t(p.X) - s.ViewportOrg.X, s.WindowExt.cx, s.ViewportExt.cx) +
-                    s.WindowOrg.X,
-                Scale(int64_t(p.Y) - s.ViewportOrg.Y, s.WindowExt.cy, s.ViewportExt.cy) +
-                    s.WindowOrg.Y};
+  return Transform(p, s.ViewportOrg, s.ViewportExt, s.WindowExt, s.WindowOrg);
 }
 
 uint32_t TDCObj::ResolveRgb(COLORREF color) const {
@@ -348,12 +352,23 @@ int SetMapMode(HDC handle, int mode) {
   TDisplaySettings d = GetDisplaySettings();
   int unitsPerInch = 1;
   switch (mode) {
-    case MM_LOMETRIC: unitsPerInch = 254; break;
-    case MM_HIMETRIC: unitsPerInch = 2540; break;
-    case MM_LOENGLISH: unitsPerInch = 100; break;
-    case MM_HIENGLISH: unitsPerInch = 1000; break;
-    case MM_TWIPS: unitsPerInch = 1440; break;
-    default: break;
+    case MM_LOMETRIC:
+      unitsPerInch = 254;
+      break;
+    case MM_HIMETRIC:
+      unitsPerInch = 2540;
+      break;
+    case MM_LOENGLISH:
+      unitsPerInch = 100;
+      break;
+    case MM_HIENGLISH:
+      unitsPerInch = 1000;
+      break;
+    case MM_TWIPS:
+      unitsPerInch = 1440;
+      break;
+    default:
+      break;
   }
   if (mode == MM_TEXT) {
     s.WindowExt = TSize{1, 1};

@@ -89,8 +89,7 @@ THandleTable& Table() {
   return *table;
 }
 
-LOGFONT MakeFont(LONG height, LONG width, LONG weight, BYTE charset, BYTE pitch,
-                 const char* face) {
+LOGFONT MakeFont(LONG height, LONG width, LONG weight, BYTE charset, BYTE pitch, const char* face) {
   LOGFONT f{};
   f.lfHeight = height;
   f.lfWidth = width;

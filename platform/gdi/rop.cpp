@@ -11,25 +11,44 @@ namespace {
 // evaluated from the truth table, which the compiler folds per code.
 template <uint8_t R>
 inline uint32_t Apply(uint32_t p, uint32_t s, uint32_t d) {
-  if constexpr (R == 0x00) return 0;
-  else if constexpr (R == 0xFF) return 0xFFFFFFFFu;
-  else if constexpr (R == 0xCC) return s;                // SRCCOPY
-  else if constexpr (R == 0x88) return s & d;            // SRCAND
-  else if constexpr (R == 0xEE) return s | d;            // SRCPAINT
-  else if constexpr (R == 0x66) return s ^ d;            // SRCINVERT
-  else if constexpr (R == 0x33) return ~s;               // NOTSRCCOPY
-  else if constexpr (R == 0xBB) return ~s | d;           // MERGEPAINT
-  else if constexpr (R == 0x44) return s & ~d;           // SRCERASE
-  else if constexpr (R == 0x11) return ~(s | d);         // NOTSRCERASE
-  else if constexpr (R == 0xC0) return p & s;            // MERGECOPY
-  else if constexpr (R == 0x55) return ~d;               // DSTINVERT
-  else if constexpr (R == 0xAA) return d;                // destination kept
-  else if constexpr (R == 0xF0) return p;                // PATCOPY
-  else if constexpr (R == 0x5A) return p ^ d;            // PATINVERT
-  else if constexpr (R == 0xFB) return p | ~s | d;       // PATPAINT
-  else if constexpr (R == 0xE2) return ((p ^ d) & s) ^ d;  // pattern where the source is set
-  else if constexpr (R == 0xB8) return ((p ^ d) & s) ^ p;  // destination where the source is set
-  else return EvalRop3(R, p, s, d);
+  if constexpr (R == 0x00)
+    return 0;
+  else if constexpr (R == 0xFF)
+    return 0xFFFFFFFFu;
+  else if constexpr (R == 0xCC)
+    return s;  // SRCCOPY
+  else if constexpr (R == 0x88)
+    return s & d;  // SRCAND
+  else if constexpr (R == 0xEE)
+    return s | d;  // SRCPAINT
+  else if constexpr (R == 0x66)
+    return s ^ d;  // SRCINVERT
+  else if constexpr (R == 0x33)
+    return ~s;  // NOTSRCCOPY
+  else if constexpr (R == 0xBB)
+    return ~s | d;  // MERGEPAINT
+  else if constexpr (R == 0x44)
+    return s & ~d;  // SRCERASE
+  else if constexpr (R == 0x11)
+    return ~(s | d);  // NOTSRCERASE
+  else if constexpr (R == 0xC0)
+    return p & s;  // MERGECOPY
+  else if constexpr (R == 0x55)
+    return ~d;  // DSTINVERT
+  else if constexpr (R == 0xAA)
+    return d;  // destination kept
+  else if constexpr (R == 0xF0)
+    return p;  // PATCOPY
+  else if constexpr (R == 0x5A)
+    return p ^ d;  // PATINVERT
+  else if constexpr (R == 0xFB)
+    return p | ~s | d;  // PATPAINT
+  else if constexpr (R == 0xE2)
+    return ((p ^ d) & s) ^ d;  // pattern where the source is set
+  else if constexpr (R == 0xB8)
+    return ((p ^ d) & s) ^ p;  // destination where the source is set
+  else
+    return EvalRop3(R, p, s, d);
 }
 
 template <uint8_t R>

@@ -161,8 +161,7 @@ uint32_t TPixelLayout::NearestIndex(uint32_t rgb) const {
 
 uint32_t TPixelLayout::Encode(uint32_t rgb) const {
   if (IsIndexed()) return NearestIndex(rgb);
-  return Red.Encode((rgb >> 16) & 0xFF) | Green.Encode((rgb >> 8) & 0xFF) |
-         Blue.Encode(rgb & 0xFF);
+  return Red.Encode((rgb >> 16) & 0xFF) | Green.Encode((rgb >> 8) & 0xFF) | Blue.Encode(rgb & 0xFF);
 }
 
 bool TPixelLayout::SameAs(const TPixelLayout& o) const {
@@ -178,13 +177,14 @@ std::shared_ptr<TSurface> TSurface::Create(int32_t width, int32_t height, TPixel
   if (stride > kMaxSurfaceBytes / height) return nullptr;
   auto bits = std::unique_ptr<uint8_t[]>(new (std::nothrow) uint8_t[size_t(stride * height)]());
   if (!bits) return nullptr;
-  auto s = std::make_shared<TSurface>(width, height, std::move(layout), topDown, bits.get(), stride);
+  auto s =
+      std::make_shared<TSurface>(width, height, std::move(layout), topDown, bits.get(), stride);
   s->owned_ = std::move(bits);
   return s;
 }
 
-TSurface::TSurface(int32_t width, int32_t height, TPixelLayout layout, bool topDown,
-                   uint8_t* bits, int64_t stride)
+TSurface::TSurface(int32_t width, int32_t height, TPixelLayout layout, bool topDown, uint8_t* bits,
+                   int64_t stride)
     : Width(width),
       Height(height),
       Layout(std::move(layout)),

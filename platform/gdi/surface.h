@@ -39,9 +39,7 @@ struct TPixelLayout {
 
   bool IsIndexed() const { return BitCount <= 8; }
   bool IsMono() const { return BitCount == 1; }
-  uint32_t PixelMask() const {
-    return BitCount >= 32 ? 0xFFFFFFFFu : (1u << BitCount) - 1;
-  }
+  uint32_t PixelMask() const { return BitCount >= 32 ? 0xFFFFFFFFu : (1u << BitCount) - 1; }
   uint32_t Decode(uint32_t raw) const;
   // Exact for true colour (to the channel precision); the nearest table entry
   // (first of equals) for indexed layouts.
@@ -91,9 +89,7 @@ class TSurface {
   uint8_t* Bits;
 
   // Row y counted from the top, whatever the storage order.
-  uint8_t* Row(int32_t y) const {
-    return Bits + (TopDown ? y : Height - 1 - y) * Stride;
-  }
+  uint8_t* Row(int32_t y) const { return Bits + (TopDown ? y : Height - 1 - y) * Stride; }
   int64_t ImageSize() const { return Stride * Height; }
   TRect Bounds() const { return TRect{0, 0, Width, Height}; }
 

@@ -106,51 +106,33 @@ TEST(GdiDib, BitsWrittenByCodeShowInTheNextBlit) {
 TEST(GdiDib, HostileHeadersAreRefused) {
   struct {
     const char* name;
-    void (*spoil)(TInfo&);
+    DWORD size;
+    LONG width, height;
+    WORD planes, bpp;
+    DWORD compression;
+    DWORD masks[3];
   } const cases[] = {
-      {"short header", [](TInfo& i) { i.Header.biSize = 12; }},
-      {"zero width", [](TInfo& i) { i.Header.biWidth = 0; }},
-      {"negative width", [](TInfo& i) { i.Header.biWidth = -4; }},
-      {"zero height", [](TInfo& i) { i.Header.biHeight = 0; }},
-      {"two planes", [](TInfo& i) { i.Header.biPlanes = 2; }},
-      {"7 bits", [](TInfo& i) { i.Header.biBitCount = 7; }},
-      {"run-length compressed", [](TInfo& i) { i.Header.biCompression = BI_RLE8; }},
-      {"fields on 24 bits",
-       [](TInfo& i) {
-         i.Header.biBitCount = 24;
-         i.Header.biCompression = BI_BITFIELDS;
-       }},
-      {"overlapping fields",
-       [](TInfo& i) {
-         i.Header.biBitCount = 32;
-         i.Header.biCompression = BI_BITFIELDS;
-         DWORD m[3] = {0xFF00, 0xFF0, 0xFF};
-         std::memcpy(i.Colors, m, sizeof m);
-       }},
-      {"broken field",
-       [](TInfo& i) {
-         i.Header.biBitCount = 16;
-         i.Header.biCompression = BI_BITFIELDS;
-         DWORD m[3] = {0xF00F, 0x0F0, 0x0};
-         std::memcpy(i.Colors, m, sizeof m);
-       }},
-      {"field beyond the pixel",
-       [](TInfo& i) {
-         i.Header.biBitCount = 16;
-         i.Header.biCompression = BI_BITFIELDS;
-         DWORD m[3] = {0xF0000, 0xF0, 0xF};
-         std::memcpy(i.Colors, m, sizeof m);
-       }},
-      {"absurd size",
-       [](TInfo& i) {
-         i.Header.biWidth = 0x7FFFFFFF;
-         i.Header.biHeight = 0x7FFFFFFF;
-       }},
-      {"most negative height", [](TInfo& i) { i.Header.biHeight = INT32_MIN; }},
+      {"short header", 12, 4, 4, 1, 8, BI_RGB, {}},
+      {"header larger than any", 0x10000, 4, 4, 1, 8, BI_RGB, {}},
+      {"zero width", 40, 0, 4, 1, 8, BI_RGB, {}},
+      {"negative width", 40, -4, 4, 1, 8, BI_RGB, {}},
+      {"zero height", 40, 4, 0, 1, 8, BI_RGB, {}},
+      {"most negative height", 40, 4, INT32_MIN, 1, 8, BI_RGB, {}},
+      {"two planes", 40, 4, 4, 2, 8, BI_RGB, {}},
+      {"7 bits", 40, 4, 4, 1, 7, BI_RGB, {}},
+      {"run-length compressed", 40, 4, 4, 1, 8, BI_RLE8, {}},
+      {"fields on 24 bits", 40, 4, 4, 1, 24, BI_BITFIELDS, {0xFF0000, 0xFF00, 0xFF}},
+      {"overlapping fields", 40, 4, 4, 1, 32, BI_BITFIELDS, {0xFF00, 0xFF0, 0xFF}},
+      {"broken field", 40, 4, 4, 1, 16, BI_BITFIELDS, {0xF00F, 0x0F0, 0x0}},
+      {"field beyond the pixel", 40, 4, 4, 1, 16, BI_BITFIELDS, {0xF0000, 0xF0, 0xF}},
+      {"absurd size", 40, 0x7FFFFFFF, 0x7FFFFFFF, 1, 8, BI_RGB, {}},
   };
   for (const auto& c : cases) {
-    TInfo info = MakeInfo(4, 4, 8);
-    c.spoil(info);
+    TInfo info = MakeInfo(c.width, c.height, c.bpp);
+    info.Header.biSize = c.size;
+    info.Header.biPlanes = c.planes;
+    info.Header.biCompression = c.compression;
+    std::memcpy(info.Colors, c.masks, sizeof c.masks);
     void* bits = reinterpret_cast<void*>(1);
     EXPECT_EQ(CreateDIBSection(nullptr, info.Get(), DIB_RGB_COLORS, &bits, nullptr, 0), nullptr)
         << c.name;
@@ -159,6 +141,9 @@ TEST(GdiDib, HostileHeadersAreRefused) {
   TInfo ok = MakeInfo(4, 4, 8);
   EXPECT_EQ(CreateDIBSection(nullptr, ok.Get(), 7, nullptr, nullptr, 0), nullptr)
       << "unknown colour usage";
+  HBITMAP fine = CreateDIBSection(nullptr, ok.Get(), DIB_RGB_COLORS, nullptr, nullptr, 0);
+  EXPECT_NE(fine, nullptr) << "the unspoilt header is fine";
+  DeleteObject(fine);
 }
 
 TEST(GdiDib, PackedHeadersAreCheckedAgainstTheirData) {

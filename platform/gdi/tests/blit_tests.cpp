@@ -39,10 +39,10 @@ TEST(GdiRop, All256OperationsFollowTheirTruthTables) {
   for (COLORREF color : colors) {
     HBRUSH brush = CreateSolidBrush(color);
     HGDIOBJ old = SelectObject(dst.DC, brush);
-    HGDIOBJ oldMono = SelectObject(mdst.DC, GetStockObject(color == colors[0] ? BLACK_BRUSH
-                                                                              : WHITE_BRUSH));
-    const uint32_t p = (uint32_t(GetRValue(color)) << 16) | (GetGValue(color) << 8) |
-                       GetBValue(color);
+    HGDIOBJ oldMono =
+        SelectObject(mdst.DC, GetStockObject(color == colors[0] ? BLACK_BRUSH : WHITE_BRUSH));
+    const uint32_t p =
+        (uint32_t(GetRValue(color)) << 16) | (GetGValue(color) << 8) | GetBValue(color);
     const uint32_t monoP = color == colors[0] ? 0 : 1;
     for (int rop = 0; rop < 256; ++rop) {
       for (int i = 0; i < w * h; ++i) {
@@ -104,10 +104,18 @@ HBITMAP MakeTwoPixels(const TSide& side, const uint32_t raw[2]) {
   auto* p = static_cast<uint8_t*>(bits);
   for (int x = 0; x < 2; ++x) {
     switch (side.Bpp) {
-      case 1: p[0] |= uint8_t((raw[x] & 1) << (7 - x)); break;
-      case 8: p[x] = uint8_t(raw[x]); break;
-      case 24: std::memcpy(p + 3 * x, &raw[x], 3); break;
-      default: std::memcpy(p + 4 * x, &raw[x], 4); break;
+      case 1:
+        p[0] |= uint8_t((raw[x] & 1) << (7 - x));
+        break;
+      case 8:
+        p[x] = uint8_t(raw[x]);
+        break;
+      case 24:
+        std::memcpy(p + 3 * x, &raw[x], 3);
+        break;
+      default:
+        std::memcpy(p + 4 * x, &raw[x], 4);
+        break;
     }
   }
   return bmp;
@@ -145,16 +153,32 @@ TEST(GdiBlit, MonochromeConversionTable) {
       {"mono to colour: 0 is text, 1 is background", mono, {0, 1}, 0, rgb32, {textRaw, bkRaw}},
       {"a mono DIB follows the same rule", monoDib, {0, 1}, 0, rgb32, {textRaw, bkRaw}},
       {"mono to 8 bits: nearest entries", mono, {1, 0}, 0, blackRedBlue8, {2, 1}},
-      {"colour to mono: background colour is 1", rgb32, {0x102030, 0x102031}, RGB(0x10, 0x20, 0x30),
-       mono, {1, 0}},
-      {"the unused byte of 32 bits does not count", rgb32, {0xFF102030, 0x00FFFFFF},
-       RGB(0x10, 0x20, 0x30), mono, {1, 0}},
+      {"colour to mono: background colour is 1",
+       rgb32,
+       {0x102030, 0x102031},
+       RGB(0x10, 0x20, 0x30),
+       mono,
+       {1, 0}},
+      {"the unused byte of 32 bits does not count",
+       rgb32,
+       {0xFF102030, 0x00FFFFFF},
+       RGB(0x10, 0x20, 0x30),
+       mono,
+       {1, 0}},
       {"8 bits to mono compares colours", redGreen8, {1, 0}, RGB(0, 255, 0), mono, {1, 0}},
       {"24 bits to a mono DIB", rgb24, {0x00FF00, 0x0000FF}, RGB(0, 0, 255), monoDib, {0, 1}},
       {"mono to mono copies bits", mono, {0, 1}, 0, monoDib, {0, 1}},
-      {"colour to colour keeps colours", rgb24, {0x123456, 0xABCDEF}, 0, rgb32,
+      {"colour to colour keeps colours",
+       rgb24,
+       {0x123456, 0xABCDEF},
+       0,
+       rgb32,
        {0x123456, 0xABCDEF}},
-      {"colour to 8 bits takes the nearest entry", rgb32, {0xF00000, 0x10F010}, 0, redGreen8,
+      {"colour to 8 bits takes the nearest entry",
+       rgb32,
+       {0xF00000, 0x10F010},
+       0,
+       redGreen8,
        {0, 1}},
   };
   for (const auto& c : cases) {
@@ -201,15 +225,18 @@ TEST(GdiBlit, MaskBltTakesForegroundWhereTheMaskIsSet) {
     bool withSource;
     COLORREF expect[4];
   } const cases[] = {
-      {"source under 0, destination under 1", MAKEROP4(keepDest, SRCCOPY), true, {a, dest, c, dest}},
+      {"source under 0, destination under 1",
+       MAKEROP4(keepDest, SRCCOPY),
+       true,
+       {a, dest, c, dest}},
       {"source under 1, brush under 0", MAKEROP4(SRCCOPY, PATCOPY), true, {brush, b, brush, d}},
       {"no source needed", MAKEROP4(PATCOPY, keepDest), false, {dest, brush, dest, brush}},
   };
   for (const auto& t : cases) {
     SCOPED_TRACE(t.name);
     dst.Fill(dest);
-    ASSERT_TRUE(MaskBlt(dst.DC, 0, 0, 4, 1, t.withSource ? src.DC : nullptr, 0, 0, mask, 2, 1,
-                        t.rop4));
+    ASSERT_TRUE(
+        MaskBlt(dst.DC, 0, 0, 4, 1, t.withSource ? src.DC : nullptr, 0, 0, mask, 2, 1, t.rop4));
     for (int x = 0; x < 4; ++x) EXPECT_EQ(dst.Color(x, 0), t.expect[x]) << x;
   }
   // Without a mask it is the foreground operation alone.
@@ -236,10 +263,10 @@ TEST(GdiBlit, StretchPicksTheSourcePixelUnderEachCentre) {
   const COLORREF untouched = RGB(1, 1, 1);
   struct {
     const char* name;
-    int sw, sh;                  // source size
-    int dx, dy, dw, dh;          // StretchBlt destination
-    int sx, sy, ssw, ssh;        // StretchBlt source
-    int dstW, dstH;              // destination size
+    int sw, sh;                                      // source size
+    int dx, dy, dw, dh;                              // StretchBlt destination
+    int sx, sy, ssw, ssh;                            // StretchBlt source
+    int dstW, dstH;                                  // destination size
     std::function<bool(int, int, int&, int&)> from;  // destination pixel -> source pixel
   } const cases[] = {
       {"2x", 2, 2, 0, 0, 4, 4, 0, 0, 2, 2, 4, 4,
@@ -276,8 +303,8 @@ TEST(GdiBlit, StretchPicksTheSourcePixelUnderEachCentre) {
     TDibDC src(c.sw, c.sh), dst(c.dstW, c.dstH);
     Number(src);
     dst.Fill(untouched);
-    ASSERT_TRUE(StretchBlt(dst.DC, c.dx, c.dy, c.dw, c.dh, src.DC, c.sx, c.sy, c.ssw, c.ssh,
-                           SRCCOPY));
+    ASSERT_TRUE(
+        StretchBlt(dst.DC, c.dx, c.dy, c.dw, c.dh, src.DC, c.sx, c.sy, c.ssw, c.ssh, SRCCOPY));
     for (int y = 0; y < c.dstH; ++y)
       for (int x = 0; x < c.dstW; ++x) {
         int sx = 0, sy = 0;
@@ -324,8 +351,7 @@ TEST(GdiBlit, CopiesWithinOneDCMayOverlap) {
   TDibDC dc(7, 1);
   Number(dc);
   ASSERT_TRUE(BitBlt(dc.DC, 1, 0, 6, 1, dc.DC, 0, 0, SRCINVERT));
-  for (int x = 1; x < 7; ++x)
-    EXPECT_EQ(dc.Color(x, 0), RGB(uint8_t((x - 1) ^ x), 0, 0)) << x;
+  for (int x = 1; x < 7; ++x) EXPECT_EQ(dc.Color(x, 0), RGB(uint8_t((x - 1) ^ x), 0, 0)) << x;
 }
 
 TEST(GdiBlit, StretchDIBitsReadsBottomUpRectangles) {
@@ -337,9 +363,9 @@ TEST(GdiBlit, StretchDIBitsReadsBottomUpRectangles) {
   dst.Fill(fill);
   // Source rectangle (2, 1) 4x2 in DIB coordinates: rows 1 and 2 from the
   // bottom, the upper one (stored row 2) first.
-  ASSERT_EQ(StretchDIBits(dst.DC, 1, 1, 4, 2, 2, 1, 4, 2, stored, info.Get(), DIB_RGB_COLORS,
-                          SRCINVERT),
-            2);
+  ASSERT_EQ(
+      StretchDIBits(dst.DC, 1, 1, 4, 2, 2, 1, 4, 2, stored, info.Get(), DIB_RGB_COLORS, SRCINVERT),
+      2);
   auto bit = [&](int x, int storedRow) { return (stored[storedRow][0] >> (7 - x)) & 1; };
   for (int y = 0; y < 4; ++y)
     for (int x = 0; x < 6; ++x) {
@@ -353,21 +379,19 @@ TEST(GdiBlit, StretchDIBitsReadsBottomUpRectangles) {
   uint8_t rgb[2][8] = {{1, 2, 3, 4, 5, 6, 0, 0}, {7, 8, 9, 10, 11, 12, 0, 0}};
   TInfo info24 = MakeInfo(2, 2, 24);
   TDibDC out(4, 2);
-  ASSERT_EQ(StretchDIBits(out.DC, 0, 0, 4, 2, 1, 0, 1, 1, rgb, info24.Get(), DIB_RGB_COLORS,
-                          SRCCOPY),
-            1);
+  ASSERT_EQ(
+      StretchDIBits(out.DC, 0, 0, 4, 2, 1, 0, 1, 1, rgb, info24.Get(), DIB_RGB_COLORS, SRCCOPY), 1);
   for (int y = 0; y < 2; ++y)
     for (int x = 0; x < 4; ++x) EXPECT_EQ(out.Color(x, y), RGB(6, 5, 4));
   // Top-down rows count from the top.
   info24.Header.biHeight = -2;
-  ASSERT_EQ(StretchDIBits(out.DC, 0, 0, 1, 1, 0, 1, 1, 1, rgb, info24.Get(), DIB_RGB_COLORS,
-                          SRCINVERT),
-            1);
+  ASSERT_EQ(
+      StretchDIBits(out.DC, 0, 0, 1, 1, 0, 1, 1, 1, rgb, info24.Get(), DIB_RGB_COLORS, SRCINVERT),
+      1);
   EXPECT_EQ(out.Color(0, 0), RGB(6 ^ 9, 5 ^ 8, 4 ^ 7));
   info24.Header.biBitCount = 3;
-  EXPECT_EQ(StretchDIBits(out.DC, 0, 0, 1, 1, 0, 0, 1, 1, rgb, info24.Get(), DIB_RGB_COLORS,
-                          SRCCOPY),
-            0);
+  EXPECT_EQ(
+      StretchDIBits(out.DC, 0, 0, 1, 1, 0, 0, 1, 1, rgb, info24.Get(), DIB_RGB_COLORS, SRCCOPY), 0);
 }
 
 TEST(GdiBlit, SetDIBitsToDeviceTakesPartialScanLines) {
@@ -450,8 +474,8 @@ TEST(GdiBlit, WindowDCDrawsAtItsOriginInsideItsVisibleArea) {
   for (int y = 0; y < 12; ++y)
     for (int x = 0; x < 12; ++x) {
       int dx = x - 3, dy = y - 2;
-      bool visible = (dx >= 0 && dx < 6 && dy >= 0 && dy < 3) ||
-                     (dx >= 0 && dx < 2 && dy >= 3 && dy < 6);
+      bool visible =
+          (dx >= 0 && dx < 6 && dy >= 0 && dy < 3) || (dx >= 0 && dx < 2 && dy >= 3 && dy < 6);
       EXPECT_EQ(at(x, y), visible ? 0xFFFFFFFFu : 0u) << x << "," << y;
     }
   // Moved elsewhere on the surface, a blit lands at the new origin.
@@ -485,6 +509,54 @@ TEST(GdiBlit, CoordinatesGoThroughTheMapping) {
   ASSERT_TRUE(BitBlt(dst.DC, 2, 2, 2, 2, src.DC, 0, 0, SRCCOPY));
   for (int y = 4; y < 8; ++y)
     for (int x = 4; x < 8; ++x) EXPECT_EQ(dst.Color(x, y), src.Color((x - 4) / 2, (y - 4) / 2));
+}
+
+}  // namespace
+}  // namespace plat
+
+namespace plat {
+namespace {
+
+TEST(GdiBlit, ExtremeCoordinatesStayInside) {
+  // Metafiles bring coordinates from outside: none may wrap around.
+  const COLORREF a = RGB(1, 2, 3), b = RGB(4, 5, 6);
+  TDibDC src(4, 4), dst(4, 4);
+  src.Fill(a);
+  const int big = INT32_MAX, small = INT32_MIN;
+  struct {
+    int dx, dy, dw, dh, sx, sy, sw, sh;
+  } const cases[] = {
+      {big - 1, 0, 10, 10, 0, 0, 10, 10},           {0, 0, 4, 4, small, small, 4, 4},
+      {small, small, big, big, 0, 0, 4, 4},         {0, 0, big, big, small, 0, -big, 4},
+      {big, big, small, small, big, big, big, big}, {-2, -2, big, 8, 0, 0, 1, 1},
+  };
+  HBITMAP mask = CreateBitmap(4, 4, 1, 1, nullptr);
+  HDC maskDC = CreateCompatibleDC(nullptr);
+  HGDIOBJ old = SelectObject(maskDC, mask);
+  for (const auto& c : cases) {
+    dst.Fill(b);
+    StretchBlt(dst.DC, c.dx, c.dy, c.dw, c.dh, src.DC, c.sx, c.sy, c.sw, c.sh, SRCCOPY);
+    BitBlt(dst.DC, c.dx, c.dy, c.dw, c.dh, src.DC, c.sx, c.sy, SRCINVERT);
+    TransparentStretchBlt(dst.DC, c.dx, c.dy, c.dw, c.dh, src.DC, c.sx, c.sy, c.sw, c.sh, maskDC,
+                          c.sx, c.sy);
+    PatBlt(dst.DC, c.dx, c.dy, c.dw, c.dh, DSTINVERT);
+  }
+  SetViewportOrgEx(dst.DC, big, small, nullptr);
+  SetWindowOrgEx(src.DC, small, big, nullptr);
+  dst.Fill(b);
+  EXPECT_TRUE(BitBlt(dst.DC, small, big, 4, 4, src.DC, 0, 0, SRCCOPY));
+  EXPECT_TRUE(PatBlt(dst.DC, small, big, 4, 4, BLACKNESS));
+  for (int y = 0; y < 4; ++y)
+    for (int x = 0; x < 4; ++x) EXPECT_EQ(dst.Color(x, y), b) << "nothing lands far away";
+  // A stretch over the whole coordinate range still picks source pixels.
+  SetViewportOrgEx(dst.DC, 0, 0, nullptr);
+  SetWindowOrgEx(src.DC, 0, 0, nullptr);
+  ASSERT_TRUE(StretchBlt(dst.DC, -(big / 2), 0, big, 4, src.DC, 0, 0, 4, 4, SRCCOPY));
+  for (int y = 0; y < 4; ++y)
+    for (int x = 0; x < 4; ++x) EXPECT_EQ(dst.Color(x, y), a);
+  SelectObject(maskDC, old);
+  DeleteDC(maskDC);
+  DeleteObject(mask);
 }
 
 }  // namespace

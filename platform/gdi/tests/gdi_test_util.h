@@ -37,11 +37,16 @@ inline uint32_t RawPixel(const void* bits, int stride, int height, bool topDown,
                          int y) {
   const uint8_t* r = static_cast<const uint8_t*>(bits) + (topDown ? y : height - 1 - y) * stride;
   switch (bpp) {
-    case 1: return (r[x / 8] >> (7 - x % 8)) & 1;
-    case 4: return (x % 2) ? (r[x / 2] & 15) : (r[x / 2] >> 4);
-    case 8: return r[x];
-    case 16: return r[2 * x] | (r[2 * x + 1] << 8);
-    case 24: return r[3 * x] | (r[3 * x + 1] << 8) | (r[3 * x + 2] << 16);
+    case 1:
+      return (r[x / 8] >> (7 - x % 8)) & 1;
+    case 4:
+      return (x % 2) ? (r[x / 2] & 15) : (r[x / 2] >> 4);
+    case 8:
+      return r[x];
+    case 16:
+      return r[2 * x] | (r[2 * x + 1] << 8);
+    case 24:
+      return r[3 * x] | (r[3 * x + 1] << 8) | (r[3 * x + 2] << 16);
     default: {
       uint32_t v;
       std::memcpy(&v, r + 4 * x, 4);
@@ -53,8 +58,7 @@ inline uint32_t RawPixel(const void* bits, int stride, int height, bool topDown,
 // A memory DC holding a DIB section.
 class TDibDC {
  public:
-  TDibDC(int width, int height, int bpp = 32, bool topDown = true,
-         std::vector<COLORREF> table = {})
+  TDibDC(int width, int height, int bpp = 32, bool topDown = true, std::vector<COLORREF> table = {})
       : Width(width), Height(height), Bpp(bpp), TopDown(topDown) {
     if (bpp == 1 && table.empty()) table = {RGB(0, 0, 0), RGB(255, 255, 255)};
     TInfo info = MakeInfo(width, topDown ? -height : height, bpp, std::move(table));
@@ -82,14 +86,19 @@ class TDibDC {
       case 1:
         r[x / 8] = uint8_t((r[x / 8] & ~(0x80 >> x % 8)) | ((v & 1) << (7 - x % 8)));
         break;
-      case 8: r[x] = uint8_t(v); break;
+      case 8:
+        r[x] = uint8_t(v);
+        break;
       case 24:
         r[3 * x] = uint8_t(v);
         r[3 * x + 1] = uint8_t(v >> 8);
         r[3 * x + 2] = uint8_t(v >> 16);
         break;
-      case 32: std::memcpy(r + 4 * x, &v, 4); break;
-      default: FAIL() << "SetRaw: unsupported depth";
+      case 32:
+        std::memcpy(r + 4 * x, &v, 4);
+        break;
+      default:
+        FAIL() << "SetRaw: unsupported depth";
     }
   }
   // For 32 bits: the pixel as a colour reference.

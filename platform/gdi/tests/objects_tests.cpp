@@ -43,12 +43,15 @@ TEST(GdiHandles, StockObjectsAreImmortalAndTyped) {
     int index;
     DWORD type;
   } const cases[] = {
-      {WHITE_BRUSH, OBJ_BRUSH},      {LTGRAY_BRUSH, OBJ_BRUSH},     {GRAY_BRUSH, OBJ_BRUSH},
-      {DKGRAY_BRUSH, OBJ_BRUSH},     {BLACK_BRUSH, OBJ_BRUSH},      {NULL_BRUSH, OBJ_BRUSH},
-      {WHITE_PEN, OBJ_PEN},          {BLACK_PEN, OBJ_PEN},          {NULL_PEN, OBJ_PEN},
-      {OEM_FIXED_FONT, OBJ_FONT},    {ANSI_FIXED_FONT, OBJ_FONT},   {ANSI_VAR_FONT, OBJ_FONT},
-      {SYSTEM_FONT, OBJ_FONT},       {DEVICE_DEFAULT_FONT, OBJ_FONT}, {DEFAULT_PALETTE, OBJ_PAL},
-      {SYSTEM_FIXED_FONT, OBJ_FONT}, {DEFAULT_GUI_FONT, OBJ_FONT},
+      {WHITE_BRUSH, OBJ_BRUSH},     {LTGRAY_BRUSH, OBJ_BRUSH},
+      {GRAY_BRUSH, OBJ_BRUSH},      {DKGRAY_BRUSH, OBJ_BRUSH},
+      {BLACK_BRUSH, OBJ_BRUSH},     {NULL_BRUSH, OBJ_BRUSH},
+      {WHITE_PEN, OBJ_PEN},         {BLACK_PEN, OBJ_PEN},
+      {NULL_PEN, OBJ_PEN},          {OEM_FIXED_FONT, OBJ_FONT},
+      {ANSI_FIXED_FONT, OBJ_FONT},  {ANSI_VAR_FONT, OBJ_FONT},
+      {SYSTEM_FONT, OBJ_FONT},      {DEVICE_DEFAULT_FONT, OBJ_FONT},
+      {DEFAULT_PALETTE, OBJ_PAL},   {SYSTEM_FIXED_FONT, OBJ_FONT},
+      {DEFAULT_GUI_FONT, OBJ_FONT},
   };
   for (const auto& c : cases) {
     HGDIOBJ h = GetStockObject(c.index);
@@ -222,13 +225,40 @@ TEST(GdiDCState, MappingModes) {
   } const cases[] = {
       {"text with origins", MM_TEXT, {1, 1}, {1, 1}, {10, 20}, {3, 4}, {15, 25}, {8, 9}},
       {"anisotropic 2x3", MM_ANISOTROPIC, {10, 10}, {20, 30}, {0, 0}, {0, 0}, {5, 5}, {10, 15}},
-      {"anisotropic flipped", MM_ANISOTROPIC, {10, 10}, {10, -10}, {0, 0}, {0, 50}, {3, 5},
+      {"anisotropic flipped",
+       MM_ANISOTROPIC,
+       {10, 10},
+       {10, -10},
+       {0, 0},
+       {0, 50},
+       {3, 5},
        {3, 45}},
-      {"halves round away from zero", MM_ANISOTROPIC, {2, 2}, {1, 1}, {0, 0}, {0, 0}, {1, -1},
-       {1, -1}, false},
-      {"thirds round to nearest", MM_ANISOTROPIC, {3, 3}, {2, 2}, {0, 0}, {0, 0}, {1, -4},
-       {1, -3}, false},
-      {"isotropic keeps aspect", MM_ISOTROPIC, {10, 10}, {20, 40}, {0, 0}, {0, 0}, {5, 5}, {10, 10}},
+      {"halves round away from zero",
+       MM_ANISOTROPIC,
+       {2, 2},
+       {1, 1},
+       {0, 0},
+       {0, 0},
+       {1, -1},
+       {1, -1},
+       false},
+      {"thirds round to nearest",
+       MM_ANISOTROPIC,
+       {3, 3},
+       {2, 2},
+       {0, 0},
+       {0, 0},
+       {1, -4},
+       {1, -3},
+       false},
+      {"isotropic keeps aspect",
+       MM_ISOTROPIC,
+       {10, 10},
+       {20, 40},
+       {0, 0},
+       {0, 0},
+       {5, 5},
+       {10, 10}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -367,8 +397,8 @@ TEST(GdiPalette, DefaultAndHalftonePalettes) {
   struct {
     int index;
     BYTE r, g, b;
-  } const statics[] = {{0, 0, 0, 0},        {1, 128, 0, 0},     {7, 192, 192, 192},
-                       {8, 192, 220, 192},  {9, 166, 202, 240}, {10, 255, 251, 240},
+  } const statics[] = {{0, 0, 0, 0},        {1, 128, 0, 0},      {7, 192, 192, 192},
+                       {8, 192, 220, 192},  {9, 166, 202, 240},  {10, 255, 251, 240},
                        {11, 160, 160, 164}, {12, 128, 128, 128}, {13, 255, 0, 0},
                        {19, 255, 255, 255}};
   for (const auto& s : statics) {

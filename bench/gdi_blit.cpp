@@ -1,0 +1,120 @@
+// Blits on a 1024x768 32-bit surface against memcpy of the same rows, the
+// physical limit of a copy. Prints each speed and its ratio to memcpy.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "platform/gdi/gdi.h"
+
+namespace {
+
+using namespace plat;
+
+constexpr int kWidth = 1024, kHeight = 768;
+constexpr int64_t kBytes = int64_t(kWidth) * kHeight * 4;
+
+struct TSurfaceDC {
+  TSurfaceDC(int w, int h) {
+    struct {
+      BITMAPINFOHEADER h;
+    } info{{sizeof(BITMAPINFOHEADER), w, -h, 1, 32, BI_RGB, 0, 0, 0, 0, 0}};
+    DC = CreateCompatibleDC(nullptr);
+    Bitmap = CreateDIBSection(DC, reinterpret_cast<BITMAPINFO*>(&info), DIB_RGB_COLORS, &Bits,
+                              nullptr, 0);
+    Old = SelectObject(DC, Bitmap);
+    auto* p = static_cast<uint32_t*>(Bits);
+    for (int i = 0; i < w * h; ++i) p[i] = uint32_t(i * 2654435761u);
+  }
+  ~TSurfaceDC() {
+    SelectObject(DC, Old);
+    DeleteObject(Bitmap);
+    DeleteDC(DC);
+  }
+  HDC DC;
+  HBITMAP Bitmap;
+  HGDIOBJ Old;
+  void* Bits = nullptr;
+};
+
+void MemcpyRows(benchmark::State& state) {
+  std::vector<uint8_t> src(kBytes, 1), dst(kBytes);
+  const size_t row = size_t(kWidth) * 4;
+  for (auto _ : state) {
+    for (int y = 0; y < kHeight; ++y) std::memcpy(&dst[y * row], &src[y * row], row);
+    benchmark::ClobberMemory();
+  }
+  state.SetBytesProcessed(state.iterations() * kBytes);
+}
+
+void BitBltCopy(benchmark::State& state) {
+  TSurfaceDC src(kWidth, kHeight), dst(kWidth, kHeight);
+  for (auto _ : state) BitBlt(dst.DC, 0, 0, kWidth, kHeight, src.DC, 0, 0, SRCCOPY);
+  state.SetBytesProcessed(state.iterations() * kBytes);
+}
+
+void BitBltInvert(benchmark::State& state) {
+  TSurfaceDC src(kWidth, kHeight), dst(kWidth, kHeight);
+  for (auto _ : state) BitBlt(dst.DC, 0, 0, kWidth, kHeight, src.DC, 0, 0, SRCINVERT);
+  state.SetBytesProcessed(state.iterations() * kBytes);
+}
+
+// Destination bytes per second; the source is 1/2, 1 or 2 times as large.
+void StretchBltScaled(benchmark::State& state) {
+  const int num = int(state.range(0)), den = int(state.range(1));
+  TSurfaceDC src(kWidth * num / den, kHeight * num / den), dst(kWidth, kHeight);
+  const int sw = kWidth * num / den, sh = kHeight * num / den;
+  for (auto _ : state) StretchBlt(dst.DC, 0, 0, kWidth, kHeight, src.DC, 0, 0, sw, sh, SRCCOPY);
+  state.SetBytesProcessed(state.iterations() * kBytes);
+}
+
+void StretchBltMirrored(benchmark::State& state) {
+  TSurfaceDC src(kWidth, kHeight), dst(kWidth, kHeight);
+  for (auto _ : state)
+    StretchBlt(dst.DC, kWidth - 1, 0, -kWidth, kHeight, src.DC, 0, 0, kWidth, kHeight, SRCCOPY);
+  state.SetBytesProcessed(state.iterations() * kBytes);
+}
+
+BENCHMARK(MemcpyRows)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BitBltCopy)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BitBltInvert)->Unit(benchmark::kMicrosecond);
+BENCHMARK(StretchBltScaled)->Args({1, 2})->Args({2, 1})->Unit(benchmark::kMicrosecond);
+BENCHMARK(StretchBltMirrored)->Unit(benchmark::kMicrosecond);
+
+// Prints every run's bytes per second as a ratio to memcpy's.
+class TRatioReporter : public benchmark::ConsoleReporter {
+ public:
+  void ReportRuns(const std::vector<Run>& runs) override {
+    ConsoleReporter::ReportRuns(runs);
+    for (const Run& r : runs) {
+      auto it = r.counters.find("bytes_per_second");
+      if (it != r.counters.end()) rates_.emplace_back(r.benchmark_name(), double(it->second));
+    }
+  }
+  void Finalize() override {
+    ConsoleReporter::Finalize();
+    double base = 0;
+    for (const auto& [name, rate] : rates_)
+      if (name.rfind("MemcpyRows", 0) == 0) base = rate;
+    if (base <= 0) return;
+    std::printf("\n%-28s %12s %10s\n", "benchmark", "MB/s", "vs memcpy");
+    for (const auto& [name, rate] : rates_)
+      std::printf("%-28s %12.0f %9.2fx\n", name.c_str(), rate / 1e6, rate / base);
+  }
+
+ private:
+  std::vector<std::pair<std::string, double>> rates_;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  TRatioReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  benchmark::Shutdown();
+  return 0;
+}
