@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "platform/gdi/bitmap.h"
+#include "platform/gdi/brush.h"
 
 namespace plat::gdi {
 
@@ -101,31 +102,6 @@ void TPixelConverter::Convert(uint32_t* v, int32_t n) {
   }
 }
 
-void TPattern::Row(int32_t x, int32_t y, int32_t n, uint32_t* out) const {
-  if (Solid()) {
-    std::fill_n(out, n, Pixels[0]);
-    return;
-  }
-  int32_t ty = ((y - Origin.Y) % H + H) % H;
-  const uint32_t* row = &Pixels[size_t(ty) * W];
-  int32_t tx = ((x - Origin.X) % W + W) % W;
-  for (int32_t i = 0; i < n; ++i) {
-    out[i] = row[tx];
-    if (++tx == W) tx = 0;
-  }
-}
-
-TPattern RealizeBrush(const TDCObj& dc, const TPixelLayout& layout) {
-  TPattern p;
-  const LOGBRUSH& log = dc.State.Brush->Log;
-  p.Origin = dc.State.BrushOrg;
-  if (log.lbStyle == BS_SOLID) {
-    p.Null = false;
-    p.Pixels.push_back(EncodeColor(dc, layout, log.lbColor));
-  }
-  return p;
-}
-
 uint32_t EncodeColor(const TDCObj& dc, const TPixelLayout& layout, COLORREF color) {
   return layout.Encode(dc.ResolveRgb(color));
 }
@@ -194,7 +170,7 @@ bool RunBlit(const TBlit& b) {
 
   TPattern pattern;
   if (useP) {
-    pattern = RealizeBrush(dc, dst.Layout);
+    pattern = RealizeBrush(dc, *dc.State.Brush, dst.Layout);
     if (pattern.Null) return true;  // a hollow brush paints nothing
   }
 
@@ -202,6 +178,10 @@ bool RunBlit(const TBlit& b) {
   std::vector<uint32_t> sbuf(useS || keyed ? width : 0), pbuf(useP ? width : 0), dbuf(width),
       tbuf(masked ? width : 0);
   std::vector<uint8_t> mbuf(masked ? width : 0);
+  // A transparent brush leaves the destination where it does not paint.
+  const bool patternGaps = useP && pattern.Transparent();
+  std::vector<uint8_t> gbuf(patternGaps ? width : 0);
+  std::vector<uint32_t> obuf(patternGaps ? width : 0);
   if (useP && pattern.Solid()) std::fill(pbuf.begin(), pbuf.end(), pattern.Pixels[0]);
   const TRopSpan foreSpan = RopSpan(fore), backSpan = RopSpan(back);
 
@@ -275,9 +255,11 @@ bool RunBlit(const TBlit& b) {
           mbuf[size_t(i)] = src->Layout.Decode(sbuf[size_t(i)]) == b.Mask.Key ? 1 : 0;
       }
       if (useS) b.Converter->Convert(sbuf.data(), n);
-      if (useP && !pattern.Solid()) pattern.Row(a, y, n, pbuf.data());
+      if (useP && !pattern.Solid())
+        pattern.Row(a, y, n, pbuf.data(), patternGaps ? gbuf.data() : nullptr);
       const int32_t dx = a + dc.Origin.X;
-      if (useD) ReadSpan(dst, dx, dy, n, dbuf.data());
+      if (useD || patternGaps) ReadSpan(dst, dx, dy, n, dbuf.data());
+      if (patternGaps) std::copy_n(dbuf.begin(), n, obuf.begin());
       if (masked) {
         std::copy_n(dbuf.begin(), n, tbuf.begin());
         foreSpan(dbuf.data(), sbuf.data(), pbuf.data(), size_t(n));
@@ -287,6 +269,9 @@ bool RunBlit(const TBlit& b) {
       } else {
         foreSpan(dbuf.data(), sbuf.data(), pbuf.data(), size_t(n));
       }
+      if (patternGaps)
+        for (int32_t i = 0; i < n; ++i)
+          if (!gbuf[size_t(i)]) dbuf[size_t(i)] = obuf[size_t(i)];
       WriteSpan(dst, dx, dy, n, dbuf.data());
     }
   }

@@ -44,21 +44,6 @@ class TPixelConverter {
 // A colour in a DC's destination format (palette indexes resolved).
 uint32_t EncodeColor(const TDCObj& dc, const TPixelLayout& layout, COLORREF color);
 
-// The DC's brush in a destination format: a tile repeated from the brush
-// origin in device coordinates (1x1 for a solid brush); Null for a hollow
-// brush, which paints nothing.
-struct TPattern {
-  bool Null = true;
-  int32_t W = 1, H = 1;
-  std::vector<uint32_t> Pixels;
-  TPoint Origin;
-
-  bool Solid() const { return W == 1 && H == 1; }
-  // The pattern's raw values for n pixels of device row y from x on.
-  void Row(int32_t x, int32_t y, int32_t n, uint32_t* out) const;
-};
-TPattern RealizeBrush(const TDCObj& dc, const TPixelLayout& layout);
-
 struct TBlitSource {
   const TSurface* Surface = nullptr;  // null when the operation needs none
   // Surface position of the first source pixel and signed extents.

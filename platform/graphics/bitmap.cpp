@@ -159,7 +159,7 @@ class TBlackFirstEncoder {
 void ConvertPixels(const TSurface& Src, TSurface& Dst) {
   const TPixelLayout& s = Src.Layout;
   const TPixelLayout& d = Dst.Layout;
-  std::vector<uint32_t> row(size_t(Src.Width));
+  std::vector<uint32_t> row(static_cast<size_t>(Src.Width));
   const bool keepIndexes = s.IsIndexed() && d.IsIndexed() && d.BitCount >= s.BitCount &&
                            s.Table.size() <= d.Table.size() &&
                            std::equal(s.Table.begin(), s.Table.end(), d.Table.begin());
@@ -336,7 +336,7 @@ void TBitmap::SetSize(Integer AWidth, Integer AHeight) {
     if (auto source = FHandle != nullptr ? SurfaceOf(FHandle) : nullptr) {
       const int32_t w = std::min(source->Width, AWidth);
       const int32_t h = std::min(source->Height, AHeight);
-      std::vector<uint32_t> row(size_t(w));
+      std::vector<uint32_t> row(static_cast<size_t>(w));
       for (int32_t y = 0; y < h; ++y) {
         gdi::ReadSpan(*source, 0, y, w, row.data());
         gdi::WriteSpan(*target, 0, y, w, row.data());
@@ -549,7 +549,7 @@ HBITMAP TBitmap::GetMaskHandle() {
   const TPixelLayout& layout = pixels->Layout;
   uint32_t key = gdi::ColorRefToRgb(COLORREF(GetTransparentColor()) & 0xFFFFFF);
   if (!layout.IsIndexed()) key = layout.Decode(layout.Encode(key));
-  std::vector<uint32_t> row(size_t(FWidth));
+  std::vector<uint32_t> row(static_cast<size_t>(FWidth));
   for (int32_t y = 0; y < FHeight; ++y) {
     gdi::ReadSpan(*pixels, 0, y, FWidth, row.data());
     for (uint32_t& v : row) v = layout.Decode(v) == key ? 1 : 0;

@@ -1,6 +1,6 @@
 #include "platform/graphics/graphics_types.h"
 
-#include "platform/gdi/syscolors.h"
+#include "platform/gdi/gdi.h"
 
 namespace plat {
 
