@@ -22,8 +22,8 @@ BOOL DrawFocusRect(HDC dc, const RECT* rect) {
   pattern.Header.biBitCount = 32;
   pattern.Header.biCompression = BI_RGB;
   void* bits = nullptr;
-  HBITMAP tile = CreateDIBSection(nullptr, reinterpret_cast<BITMAPINFO*>(&pattern),
-                                  DIB_RGB_COLORS, &bits, nullptr, 0);
+  HBITMAP tile = CreateDIBSection(nullptr, reinterpret_cast<BITMAPINFO*>(&pattern), DIB_RGB_COLORS,
+                                  &bits, nullptr, 0);
   if (tile == nullptr) return 0;
   auto* px = static_cast<uint32_t*>(bits);
   for (int y = 0; y < 8; ++y)

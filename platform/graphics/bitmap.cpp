@@ -63,7 +63,8 @@ HPALETTE PaletteFromTable(const std::vector<uint32_t>& Table) {
   log->palVersion = 0x300;
   log->palNumEntries = WORD(Table.size());
   for (size_t i = 0; i < Table.size(); ++i)
-    log->palPalEntry[i] = PALETTEENTRY{BYTE(Table[i] >> 16), BYTE(Table[i] >> 8), BYTE(Table[i]), 0};
+    log->palPalEntry[i] =
+        PALETTEENTRY{BYTE(Table[i] >> 16), BYTE(Table[i] >> 8), BYTE(Table[i]), 0};
   return CreatePalette(log);
 }
 
@@ -354,7 +355,12 @@ HPALETTE TBitmap::GetPalette() {
   if (FHandle == nullptr) return FPalette;
   const TPixelLayout layout = CurrentLayout();
   if (!layout.IsIndexed()) return FPalette;
-  if (FPalette != nullptr && PaletteTable(FPalette, 256) == layout.Table) return FPalette;
+  if (FPalette != nullptr) {
+    // A palette that was given stays while its entries lead the table.
+    const std::vector<uint32_t> entries = PaletteTable(FPalette, layout.Table.size());
+    if (!entries.empty() && std::equal(entries.begin(), entries.end(), layout.Table.begin()))
+      return FPalette;
+  }
   if (FPalette != nullptr) DeleteObject(FPalette);
   FPalette = PaletteFromTable(layout.Table);
   return FPalette;
@@ -366,8 +372,7 @@ void TBitmap::SetPalette(HPALETTE Value) {
   if (Value != nullptr && FHandle != nullptr) {
     auto surface = SurfaceOf(FHandle);
     if (surface && surface->Layout.IsIndexed()) {
-      std::vector<uint32_t> table =
-          PaletteTable(Value, size_t(1) << surface->Layout.BitCount);
+      std::vector<uint32_t> table = PaletteTable(Value, size_t(1) << surface->Layout.BitCount);
       auto& current = surface->Layout.Table;
       if (table.size() < current.size())
         std::copy(current.begin() + std::ptrdiff_t(table.size()), current.end(),
@@ -609,8 +614,8 @@ void TBitmap::Draw(TCanvas* ACanvas, const TRect& Rect) {
       SelectObject(maskDC, oldMask);
       DeleteDC(maskDC);
     } else {
-      StretchBlt(dest, Rect.Left, Rect.Top, Rect.Width(), Rect.Height(), src, 0, 0, FWidth,
-                 FHeight, DWORD(ACanvas->GetCopyMode()));
+      StretchBlt(dest, Rect.Left, Rect.Top, Rect.Width(), Rect.Height(), src, 0, 0, FWidth, FHeight,
+                 DWORD(ACanvas->GetCopyMode()));
     }
     if (oldPalette != nullptr) SelectPalette(dest, oldPalette, 1);
   } catch (...) {
@@ -709,7 +714,8 @@ void TBitmap::SaveToStream(TStream* Stream) {
   const TPixelLayout& layout = s->Layout;
   TDibImage dib = MakeDibImage(s->Width, s->Height, layout.BitCount);
   if (layout.IsIndexed()) {
-    for (uint32_t c : layout.Table) dib.Colors.push_back(RGBQUAD{BYTE(c), BYTE(c >> 8), BYTE(c >> 16), 0});
+    for (uint32_t c : layout.Table)
+      dib.Colors.push_back(RGBQUAD{BYTE(c), BYTE(c >> 8), BYTE(c >> 16), 0});
     dib.Header.biClrUsed = DWORD(dib.Colors.size());
   } else if (layout.BitCount != 24) {
     dib.Masks[0] = layout.Red.Mask;
@@ -717,7 +723,8 @@ void TBitmap::SaveToStream(TStream* Stream) {
     dib.Masks[2] = layout.Blue.Mask;
   }
   const size_t rowBytes = size_t(std::min<int64_t>(s->Stride, dib.RowBytes()));
-  for (int32_t y = 0; y < s->Height; ++y) std::memcpy(dib.Row(y), s->Row(s->Height - 1 - y), rowBytes);
+  for (int32_t y = 0; y < s->Height; ++y)
+    std::memcpy(dib.Row(y), s->Row(s->Height - 1 - y), rowBytes);
   WriteBmp(*Stream, dib);
 }
 

@@ -106,8 +106,7 @@ void TCanvas::SelectBrush() {
 
 void TCanvas::DeselectHandles() {
   if (FHandle == nullptr) return;
-  if (State.Contains(csFontValid) || State.Contains(csPenValid) ||
-      State.Contains(csBrushValid)) {
+  if (State.Contains(csFontValid) || State.Contains(csPenValid) || State.Contains(csBrushValid)) {
     SelectObject(FHandle, GetStockObject(BLACK_PEN));
     SelectObject(FHandle, GetStockObject(HOLLOW_BRUSH));
     SelectObject(FHandle, GetStockObject(SYSTEM_FONT));
@@ -294,8 +293,8 @@ void TCanvas::BrushCopy(const TRect& Dest, TBitmap* Bitmap, const TRect& Source,
   const COLORREF OldText = SetTextColor(FHandle, RGB(0, 0, 0));
   const COLORREF OldBack = SetBkColor(FHandle, RGB(255, 255, 255));
   if (Bitmap->GetMonochrome()) {
-    StretchBlt(FHandle, Dest.Left, Dest.Top, DestW, DestH, Src, Source.Left, Source.Top, SrcW,
-               SrcH, ROP_DSPDxax);
+    StretchBlt(FHandle, Dest.Left, Dest.Top, DestW, DestH, Src, Source.Left, Source.Top, SrcW, SrcH,
+               ROP_DSPDxax);
   } else if (SrcW > 0 && SrcH > 0) {
     // A mask that is set where the bitmap has Color, then the bitmap, then
     // the brush through the mask.
@@ -305,10 +304,9 @@ void TCanvas::BrushCopy(const TRect& Dest, TBitmap* Bitmap, const TRect& Source,
     const COLORREF SrcBack = SetBkColor(Src, Rgb(Color));
     BitBlt(MaskDC, 0, 0, SrcW, SrcH, Src, Source.Left, Source.Top, SRCCOPY);
     SetBkColor(Src, SrcBack);
-    StretchBlt(FHandle, Dest.Left, Dest.Top, DestW, DestH, Src, Source.Left, Source.Top, SrcW,
-               SrcH, SRCCOPY);
-    StretchBlt(FHandle, Dest.Left, Dest.Top, DestW, DestH, MaskDC, 0, 0, SrcW, SrcH,
-               ROP_DSPDxax);
+    StretchBlt(FHandle, Dest.Left, Dest.Top, DestW, DestH, Src, Source.Left, Source.Top, SrcW, SrcH,
+               SRCCOPY);
+    StretchBlt(FHandle, Dest.Left, Dest.Top, DestW, DestH, MaskDC, 0, 0, SrcW, SrcH, ROP_DSPDxax);
     SelectObject(MaskDC, OldMask);
     DeleteDC(MaskDC);
     DeleteObject(Mask);

@@ -131,8 +131,7 @@ void TPicture::LoadFromFile(const std::string& FileName) {
   std::string ext = ExtractFileExt(FileName);
   if (!ext.empty()) ext.erase(0, 1);
   TClass cls = FindExtension(ext);
-  if (cls == nullptr)
-    throw EInvalidGraphic(Format("Unknown picture file extension (.%s)", {ext}));
+  if (cls == nullptr) throw EInvalidGraphic(Format("Unknown picture file extension (.%s)", {ext}));
   std::unique_ptr<TGraphic> graphic = NewGraphic(cls);
   graphic->OnProgress = [this](TObject* Sender, TProgressStage Stage, Byte PercentDone,
                                bool RedrawNow, const TRect& R, const std::string& Msg) {
