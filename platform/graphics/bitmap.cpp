@@ -25,7 +25,7 @@ namespace {
 constexpr const char* sScanLine = "Scan line index out of range";
 constexpr const char* sInvalidPixelFormat = "Invalid pixel format";
 constexpr const char* sInvalidBitmap = "Invalid bitmap handle";
-constexpr const char* sBitmapInUse = "Bitmap is selected into a device context";
+constexpr const char* sBitmapInUse = "Bitmap is in use";
 constexpr const char* sUnknownClipboardFormat = "Unsupported clipboard format";
 constexpr const char* sOutOfResources = "Out of system resources";
 
@@ -303,6 +303,23 @@ void TBitmap::DropPixels() {
   }
   FHandle = nullptr;
   DropMask();
+}
+
+void TBitmap::Adopt(HBITMAP Pixels, const TPixelLayout& Layout, bool DeviceFormat, Integer Width,
+                    Integer Height, HPALETTE Palette) {
+  if (Pixels != nullptr)
+    Install(Pixels);
+  else
+    DropPixels();
+  DropMask();
+  if (FPalette != nullptr && FPalette != Palette) DeleteObject(FPalette);
+  FPalette = Palette;
+  *FLayout = Layout;
+  FDeviceFormat = DeviceFormat;
+  FWidth = Width;
+  FHeight = Height;
+  SetPaletteModified(GetPalette() != nullptr);
+  Changed(this);
 }
 
 void TBitmap::ConvertTo(const TPixelLayout& Target) {
@@ -639,28 +656,15 @@ void TBitmap::Assign(TPersistent* Source) {
   HPALETTE palette = nullptr;
   if (bitmap != nullptr && bitmap->FPalette != nullptr) palette = CopyPalette(bitmap->FPalette);
 
-  if (copy != nullptr)
-    Install(copy);
-  else
-    DropPixels();
-  DropMask();
-  if (FPalette != nullptr) DeleteObject(FPalette);
-  FPalette = palette;
-  if (bitmap != nullptr) {
-    *FLayout = bitmap->CurrentLayout();
-    FDeviceFormat = bitmap->FDeviceFormat;
-    FWidth = bitmap->FWidth;
-    FHeight = bitmap->FHeight;
-    FTransparent = bitmap->FTransparent;
-    FTransparentColor = bitmap->FTransparentColor;
-    FTransparentMode = bitmap->FTransparentMode;
-  } else {
-    *FLayout = gdi::DisplayLayout();
-    FDeviceFormat = true;
-    FWidth = FHeight = 0;
+  if (bitmap == nullptr) {
+    Adopt(nullptr, gdi::DisplayLayout(), true, 0, 0, nullptr);
+    return;
   }
-  SetPaletteModified(GetPalette() != nullptr);
-  Changed(this);
+  FTransparent = bitmap->FTransparent;
+  FTransparentColor = bitmap->FTransparentColor;
+  FTransparentMode = bitmap->FTransparentMode;
+  Adopt(copy, bitmap->CurrentLayout(), bitmap->FDeviceFormat, bitmap->FWidth, bitmap->FHeight,
+        palette);
 }
 
 void TBitmap::LoadFromStream(TStream* Stream) {
@@ -693,19 +697,7 @@ void TBitmap::LoadFromStream(TStream* Stream) {
       std::memcpy(s->Row(s->Height - 1 - y), dib.Row(y), rowBytes);
   }
   // Nothing of the bitmap changes before the image is read completely.
-  if (loaded != nullptr)
-    Install(loaded);
-  else
-    DropPixels();
-  DropMask();
-  if (FPalette != nullptr) DeleteObject(FPalette);
-  FPalette = nullptr;
-  *FLayout = layout;
-  FDeviceFormat = false;
-  FWidth = dib.Width();
-  FHeight = dib.Height();
-  SetPaletteModified(GetPalette() != nullptr);
-  Changed(this);
+  Adopt(loaded, layout, false, dib.Width(), dib.Height(), nullptr);
 }
 
 void TBitmap::SaveToStream(TStream* Stream) {
@@ -734,16 +726,8 @@ void TBitmap::LoadFromClipboardFormat(Word AFormat, HANDLE AData, HPALETTE APale
   if (!parts.Surface) throw EInvalidGraphic(sUnknownClipboardFormat);
   HBITMAP copy = CopyToDib(*parts.Surface);
   HPALETTE palette = APalette != nullptr ? CopyPalette(APalette) : nullptr;
-  Install(copy);
-  DropMask();
-  if (FPalette != nullptr) DeleteObject(FPalette);
-  FPalette = palette;
-  *FLayout = parts.Surface->Layout;
-  FDeviceFormat = !parts.Object->IsDIBSection;
-  FWidth = parts.Surface->Width;
-  FHeight = parts.Surface->Height;
-  SetPaletteModified(GetPalette() != nullptr);
-  Changed(this);
+  Adopt(copy, parts.Surface->Layout, !parts.Object->IsDIBSection, parts.Surface->Width,
+        parts.Surface->Height, palette);
 }
 
 void TBitmap::SaveToClipboardFormat(Word& AFormat, HANDLE& AData, HPALETTE& APalette) {

@@ -148,6 +148,10 @@ class TBitmap : public TGraphic {
   // Makes Value the bitmap's pixels (keeping the handle when there is one).
   void Install(HBITMAP Value);
   void DropPixels();
+  // Takes new pixels (nil: none), format, size and palette as a whole and
+  // reports the change.
+  void Adopt(HBITMAP Pixels, const gdi::TPixelLayout& Layout, bool DeviceFormat, Integer Width,
+             Integer Height, HPALETTE Palette);
   void ConvertTo(const gdi::TPixelLayout& Target);
   void FreeContext();
   void DropMask();

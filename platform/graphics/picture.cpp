@@ -76,8 +76,12 @@ TPicture::~TPicture() { delete FGraphic; }
 
 void TPicture::Hook(TGraphic* Graphic) {
   Graphic->OnChange = [this](TObject* Sender) { Changed(Sender); };
-  Graphic->OnProgress = [this](TObject* Sender, TProgressStage Stage, Byte PercentDone,
-                               bool RedrawNow, const TRect& R, const std::string& Msg) {
+  Graphic->OnProgress = ProgressHandler();
+}
+
+TProgressEvent TPicture::ProgressHandler() {
+  return [this](TObject* Sender, TProgressStage Stage, Byte PercentDone, bool RedrawNow,
+                const TRect& R, const std::string& Msg) {
     Progress(Sender, Stage, PercentDone, RedrawNow, R, Msg);
   };
 }
@@ -133,10 +137,7 @@ void TPicture::LoadFromFile(const std::string& FileName) {
   TClass cls = FindExtension(ext);
   if (cls == nullptr) throw EInvalidGraphic(Format("Unknown picture file extension (.%s)", {ext}));
   std::unique_ptr<TGraphic> graphic = NewGraphic(cls);
-  graphic->OnProgress = [this](TObject* Sender, TProgressStage Stage, Byte PercentDone,
-                               bool RedrawNow, const TRect& R, const std::string& Msg) {
-    Progress(Sender, Stage, PercentDone, RedrawNow, R, Msg);
-  };
+  graphic->OnProgress = ProgressHandler();
   graphic->LoadFromFile(FileName);
   Replace(graphic.release());
 }
@@ -149,10 +150,7 @@ void TPicture::LoadFromClipboardFormat(Word AFormat, HANDLE AData, HPALETTE APal
   TClass cls = FindClipboardFormat(AFormat);
   if (cls == nullptr) throw EInvalidGraphic("Unsupported clipboard format");
   std::unique_ptr<TGraphic> graphic = NewGraphic(cls);
-  graphic->OnProgress = [this](TObject* Sender, TProgressStage Stage, Byte PercentDone,
-                               bool RedrawNow, const TRect& R, const std::string& Msg) {
-    Progress(Sender, Stage, PercentDone, RedrawNow, R, Msg);
-  };
+  graphic->OnProgress = ProgressHandler();
   graphic->LoadFromClipboardFormat(AFormat, AData, APalette);
   Replace(graphic.release());
 }

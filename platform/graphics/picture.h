@@ -65,6 +65,8 @@ class TPicture : public TPersistent {
                         const TRect& R, const std::string& Msg);
 
  private:
+  // Passes a graphic's progress on as the picture's.
+  TProgressEvent ProgressHandler();
   void Hook(TGraphic* Graphic);
   void Replace(TGraphic* Graphic);
   void ForceType(TClass GraphicClass);
