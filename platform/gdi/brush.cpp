@@ -17,13 +17,20 @@ bool OnHatch(int hatch, int x, int y) {
   const bool horizontal = y == 0, vertical = x == 0;
   const bool down = x == y, up = (x + y) % kHatchSize == 0;
   switch (hatch) {
-    case HS_HORIZONTAL: return horizontal;
-    case HS_VERTICAL: return vertical;
-    case HS_FDIAGONAL: return down;
-    case HS_BDIAGONAL: return up;
-    case HS_CROSS: return horizontal || vertical;
-    case HS_DIAGCROSS: return down || up;
-    default: return false;
+    case HS_HORIZONTAL:
+      return horizontal;
+    case HS_VERTICAL:
+      return vertical;
+    case HS_FDIAGONAL:
+      return down;
+    case HS_BDIAGONAL:
+      return up;
+    case HS_CROSS:
+      return horizontal || vertical;
+    case HS_DIAGCROSS:
+      return down || up;
+    default:
+      return false;
   }
 }
 
@@ -87,8 +94,8 @@ TPattern RealizeBrush(const TDCObj& dc, const TBrushObj& brush, const TPixelLayo
       // The brush follows the rule of blits between DCs: a monochrome tile
       // takes the text and background colours.
       const uint32_t bk = dc.ResolveRgb(dc.State.BkColor);
-      TPixelConverter convert = TPixelConverter::BetweenDCs(
-          tile.Layout, layout, bk, dc.ResolveRgb(dc.State.TextColor), bk);
+      TPixelConverter convert = TPixelConverter::BetweenDCs(tile.Layout, layout, bk,
+                                                            dc.ResolveRgb(dc.State.TextColor), bk);
       for (int32_t y = 0; y < p.H; ++y) {
         uint32_t* row = &p.Pixels[size_t(y) * size_t(p.W)];
         ReadSpan(tile, 0, y, p.W, row);

@@ -74,7 +74,9 @@ namespace plat {
 
 using namespace gdi;
 
-HRGN CreateRectRgn(int l, int t, int r, int b) { return RegisterRegion(TRegion(Normalized(l, t, r, b))); }
+HRGN CreateRectRgn(int l, int t, int r, int b) {
+  return RegisterRegion(TRegion(Normalized(l, t, r, b)));
+}
 
 HRGN CreateRectRgnIndirect(const RECT* rect) {
   if (!rect) return nullptr;
@@ -108,11 +110,20 @@ int CombineRgn(HRGN dest, HRGN src1, HRGN src2, int mode) {
     if (!b) return ERROR;
     TRegion::TOp op;
     switch (mode) {
-      case RGN_AND: op = TRegion::TOp::And; break;
-      case RGN_OR: op = TRegion::TOp::Or; break;
-      case RGN_XOR: op = TRegion::TOp::Xor; break;
-      case RGN_DIFF: op = TRegion::TOp::Diff; break;
-      default: return ERROR;
+      case RGN_AND:
+        op = TRegion::TOp::And;
+        break;
+      case RGN_OR:
+        op = TRegion::TOp::Or;
+        break;
+      case RGN_XOR:
+        op = TRegion::TOp::Xor;
+        break;
+      case RGN_DIFF:
+        op = TRegion::TOp::Diff;
+        break;
+      default:
+        return ERROR;
     }
     result = TRegion::Combine(a->Get(), b->Get(), op);
   }
@@ -168,12 +179,18 @@ int ExtSelectClipRgn(HDC handle, HRGN rgn, int mode) {
   auto obj = Find<TRegionObj>(rgn);
   if (!obj) return ERROR;
   switch (mode) {
-    case RGN_COPY: return SetClip(*dc, std::make_shared<const TRegion>(obj->Get()));
-    case RGN_AND: return CombineClip(handle, obj->Get(), TRegion::TOp::And);
-    case RGN_OR: return CombineClip(handle, obj->Get(), TRegion::TOp::Or);
-    case RGN_XOR: return CombineClip(handle, obj->Get(), TRegion::TOp::Xor);
-    case RGN_DIFF: return CombineClip(handle, obj->Get(), TRegion::TOp::Diff);
-    default: return ERROR;
+    case RGN_COPY:
+      return SetClip(*dc, std::make_shared<const TRegion>(obj->Get()));
+    case RGN_AND:
+      return CombineClip(handle, obj->Get(), TRegion::TOp::And);
+    case RGN_OR:
+      return CombineClip(handle, obj->Get(), TRegion::TOp::Or);
+    case RGN_XOR:
+      return CombineClip(handle, obj->Get(), TRegion::TOp::Xor);
+    case RGN_DIFF:
+      return CombineClip(handle, obj->Get(), TRegion::TOp::Diff);
+    default:
+      return ERROR;
   }
 }
 

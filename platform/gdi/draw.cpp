@@ -48,11 +48,20 @@ struct TPen {
     const uint8_t* runs;
     size_t count;
     switch (Style) {
-      case PS_DASH: runs = kDash, count = std::size(kDash); break;
-      case PS_DOT: runs = kDot, count = std::size(kDot); break;
-      case PS_DASHDOT: runs = kDashDot, count = std::size(kDashDot); break;
-      case PS_DASHDOTDOT: runs = kDashDotDot, count = std::size(kDashDotDot); break;
-      default: return true;
+      case PS_DASH:
+        runs = kDash, count = std::size(kDash);
+        break;
+      case PS_DOT:
+        runs = kDot, count = std::size(kDot);
+        break;
+      case PS_DASHDOT:
+        runs = kDashDot, count = std::size(kDashDot);
+        break;
+      case PS_DASHDOTDOT:
+        runs = kDashDotDot, count = std::size(kDashDotDot);
+        break;
+      default:
+        return true;
     }
     uint64_t period = 0;
     for (size_t i = 0; i < count; ++i) period += runs[i];
@@ -183,8 +192,7 @@ void PenLine(const TPen& pen, TPoint a, TPoint b, const TRect& bounds, uint64_t&
 
 // A closed outline through the points. A one-pixel outline whose points
 // all coincide is that one pixel.
-void ClosedOutline(const TPen& pen, const TPoint* pts, int n, const TRect& bounds,
-                   TOutline& out) {
+void ClosedOutline(const TPen& pen, const TPoint* pts, int n, const TRect& bounds, TOutline& out) {
   uint64_t step = 0;
   for (int i = 0; i < n; ++i) PenLine(pen, pts[i], pts[(i + 1) % n], bounds, step, out);
   if (!pen.Wide && n > 0 && std::all_of(pts, pts + n, [&](TPoint p) { return p == pts[0]; }) &&
@@ -195,8 +203,7 @@ void ClosedOutline(const TPen& pen, const TPoint* pts, int n, const TRect& bound
 
 // Paints a figure: the fill less the outline with the brush, and the outline
 // with the pen, both through the mix mode.
-void PaintFigure(TPainter& painter, const TPen& pen, TOutline& outline, TRegion fill,
-                 bool filled) {
+void PaintFigure(TPainter& painter, const TPen& pen, TOutline& outline, TRegion fill, bool filled) {
   TDCObj& dc = painter.DC();
   const uint8_t rop = MixRop(dc.State.Rop2);
   TRegion covered;
@@ -218,9 +225,9 @@ void OrderByAngle(std::vector<TPoint>& pts, double cx, double cy, double from) {
   keyed.reserve(pts.size());
   for (TPoint p : pts) keyed.emplace_back(key(p), p);
   std::sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) {
-    return a.first != b.first ? a.first < b.first
-                              : (a.second.Y != b.second.Y ? a.second.Y < b.second.Y
-                                                          : a.second.X < b.second.X);
+    return a.first != b.first
+               ? a.first < b.first
+               : (a.second.Y != b.second.Y ? a.second.Y < b.second.Y : a.second.X < b.second.X);
   });
   for (size_t i = 0; i < pts.size(); ++i) pts[i] = keyed[i].second;
 }
@@ -257,17 +264,16 @@ TArc MakeArc(const TDCObj& dc, const TRect& box, TPoint s, TPoint e) {
   arc.Centre = TPoint{int32_t(std::floor(arc.Cx + 0.5)), int32_t(std::floor(arc.Cy + 0.5))};
   // A mapping that mirrors one axis turns counterclockwise into clockwise.
   const TDCState& st = dc.State;
-  if (st.MapMode != MM_TEXT &&
-      (int64_t(st.ViewportExt.cx) * st.WindowExt.cx < 0) !=
-          (int64_t(st.ViewportExt.cy) * st.WindowExt.cy < 0))
+  if (st.MapMode != MM_TEXT && (int64_t(st.ViewportExt.cx) * st.WindowExt.cx < 0) !=
+                                   (int64_t(st.ViewportExt.cy) * st.WindowExt.cy < 0))
     std::swap(s, e);
   const double a = outer.A - 0.5, b = outer.B - 0.5;
   auto angleAndPoint = [&](TPoint p, double& angle, TPoint& onPath) {
     double dx = p.X - arc.Cx, dy = p.Y - arc.Cy;
     if (dx == 0 && dy == 0) dx = 1;
     angle = std::atan2(-dy, dx);
-    const double k = (a > 0 && b > 0) ? 1 / std::sqrt((dx / a) * (dx / a) + (dy / b) * (dy / b))
-                                      : 0;
+    const double k =
+        (a > 0 && b > 0) ? 1 / std::sqrt((dx / a) * (dx / a) + (dy / b) * (dy / b)) : 0;
     onPath = TPoint{int32_t(std::floor(arc.Cx + k * dx + 0.5)),
                     int32_t(std::floor(arc.Cy + k * dy + 0.5))};
   };
@@ -318,8 +324,8 @@ BOOL DrawArcFigure(HDC handle, TArcKind kind, int l, int t, int r, int b, int xs
     std::vector<TSpan> all;
     EllipseSpans(outer, bounds, all);
     EllipseSpans(inner, bounds, inside);
-    TRegion r = TRegion::Combine(TRegion::FromSpans(all), TRegion::FromSpans(inside),
-                                 TRegion::TOp::Diff);
+    TRegion r =
+        TRegion::Combine(TRegion::FromSpans(all), TRegion::FromSpans(inside), TRegion::TOp::Diff);
     for (const TRect& q : r.Rects())
       for (int32_t y = q.Top; y < q.Bottom; ++y) ring.push_back(TSpan{y, q.Left, q.Right});
   }
@@ -362,8 +368,8 @@ BOOL DrawArcFigure(HDC handle, TArcKind kind, int l, int t, int r, int b, int xs
   const double ex = arc.EndPoint.X - sx, ey = arc.EndPoint.Y - sy;
   auto side = [&](double x, double y) { return ex * (y - sy) - ey * (x - sx); };
   const double mid = arc.Start + arc.Sweep / 2;
-  const double arcSide = side(arc.Cx + box.Width() * std::cos(mid),
-                              arc.Cy - box.Height() * std::sin(mid));
+  const double arcSide =
+      side(arc.Cx + box.Width() * std::cos(mid), arc.Cy - box.Height() * std::sin(mid));
   std::vector<TSpan> fill;
   for (TPoint p : Pixels(inside)) {
     bool in;
@@ -542,9 +548,7 @@ BOOL PolyPolyline(HDC handle, const POINT* points, const DWORD* counts, DWORD po
   return kOk;
 }
 
-BOOL Polygon(HDC dc, const POINT* points, int count) {
-  return DrawPolygons(dc, points, &count, 1);
-}
+BOOL Polygon(HDC dc, const POINT* points, int count) { return DrawPolygons(dc, points, &count, 1); }
 
 BOOL PolyPolygon(HDC dc, const POINT* points, const int* counts, int polygons) {
   return DrawPolygons(dc, points, counts, polygons);

@@ -151,8 +151,7 @@ bool PolygonSpans(const TPoint* points, const int* counts, int polygons, int fil
   return true;
 }
 
-void StrokeSpans(TPoint a, TPoint b, int32_t width, const TRect& bounds,
-                 std::vector<TSpan>& out) {
+void StrokeSpans(TPoint a, TPoint b, int32_t width, const TRect& bounds, std::vector<TSpan>& out) {
   const double r = width / 2.0, r2 = r * r + 1e-9;
   const double s = (width % 2 == 0) ? 0.5 : 0.0;
   const double ax = a.X, ay = a.Y, bx = b.X, by = b.Y;

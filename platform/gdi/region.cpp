@@ -35,10 +35,14 @@ void BandAt(const std::vector<TRect>& rects, size_t& at, int32_t y, TColumns& co
 
 bool Apply(TRegion::TOp op, bool a, bool b) {
   switch (op) {
-    case TRegion::TOp::And: return a && b;
-    case TRegion::TOp::Or: return a || b;
-    case TRegion::TOp::Xor: return a != b;
-    case TRegion::TOp::Diff: return a && !b;
+    case TRegion::TOp::And:
+      return a && b;
+    case TRegion::TOp::Or:
+      return a || b;
+    case TRegion::TOp::Xor:
+      return a != b;
+    case TRegion::TOp::Diff:
+      return a && !b;
   }
   return false;
 }
@@ -126,9 +130,8 @@ TRegion TRegion::FromRects(const std::vector<TRect>& input) {
 }
 
 TRegion TRegion::FromSpans(std::vector<TSpan>& spans) {
-  std::sort(spans.begin(), spans.end(), [](const TSpan& a, const TSpan& b) {
-    return a.Y != b.Y ? a.Y < b.Y : a.X0 < b.X0;
-  });
+  std::sort(spans.begin(), spans.end(),
+            [](const TSpan& a, const TSpan& b) { return a.Y != b.Y ? a.Y < b.Y : a.X0 < b.X0; });
   std::vector<TBand> bands;
   TColumns cols;
   for (size_t i = 0; i < spans.size();) {
@@ -146,9 +149,12 @@ TRegion TRegion::Combine(const TRegion& a, const TRegion& b, TOp op) {
   // Quick answers that need no sweep.
   if (a.Empty() || b.Empty()) {
     switch (op) {
-      case TOp::And: return TRegion();
-      case TOp::Diff: return a;
-      default: return a.Empty() ? b : a;
+      case TOp::And:
+        return TRegion();
+      case TOp::Diff:
+        return a;
+      default:
+        return a.Empty() ? b : a;
     }
   }
   std::vector<int32_t> ys;
