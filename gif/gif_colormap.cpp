@@ -307,39 +307,41 @@ TGIFGlobalColorMap::~TGIFGlobalColorMap() {
   NotifyChanged();
 }
 
+TGIFImage* TGIFGlobalColorMap::GetImage() const {
+  return FHeader != nullptr ? FHeader->GetImage() : nullptr;
+}
+
+std::vector<TGIFSubImage*> TGIFGlobalColorMap::ServedFrames() const {
+  std::vector<TGIFSubImage*> Frames;
+  if (TGIFImage* Image = GetImage())
+    for (Integer i = 0; i < Image->GetImages()->GetCount(); ++i) {
+      TGIFSubImage* Frame = Image->GetImages()->FrameAt(i);
+      if (Frame->EffectiveColorMap() == this) Frames.push_back(Frame);
+    }
+  return Frames;
+}
+
 void TGIFGlobalColorMap::ReportWarning(Integer Severity, const std::string& Message) {
-  if (FHeader != nullptr && FHeader->GetImage() != nullptr)
-    FHeader->GetImage()->ReportWarning(this, Severity, Message);
+  if (TGIFImage* Image = GetImage()) Image->ReportWarning(this, Severity, Message);
 }
 
 void TGIFGlobalColorMap::CountUsage(TColorMapHistogram& Histogram) {
   ResetHistogram(Histogram);
-  TGIFImage* Image = FHeader != nullptr ? FHeader->GetImage() : nullptr;
-  if (Image == nullptr) return;
-  for (Integer i = 0; i < Image->GetImages()->GetCount(); ++i) {
-    TGIFSubImage* Frame = Image->GetImages()->FrameAt(i);
-    if (Frame->EffectiveColorMap() == this) CountFramePixels(Frame, Histogram);
-  }
+  for (TGIFSubImage* Frame : ServedFrames()) CountFramePixels(Frame, Histogram);
 }
 
 void TGIFGlobalColorMap::RemapPixels(const TColorMapTranslation& Table) {
-  TGIFImage* Image = FHeader != nullptr ? FHeader->GetImage() : nullptr;
-  if (Image == nullptr) return;
-  for (Integer i = 0; i < Image->GetImages()->GetCount(); ++i) {
-    TGIFSubImage* Frame = Image->GetImages()->FrameAt(i);
-    if (Frame->EffectiveColorMap() == this) RemapFramePixels(Frame, Table);
-  }
+  for (TGIFSubImage* Frame : ServedFrames()) RemapFramePixels(Frame, Table);
 }
 
 bool TGIFGlobalColorMap::Optimize() {
-  TGIFImage* Image = FHeader != nullptr ? FHeader->GetImage() : nullptr;
+  TGIFImage* Image = GetImage();
   if (Image == nullptr || Image->GetImages()->GetCount() == 0) return false;
   return OptimizeByUsage();
 }
 
 void TGIFGlobalColorMap::NotifyChanged() {
-  if (FHeader != nullptr && FHeader->GetImage() != nullptr)
-    FHeader->GetImage()->SetPalette(nullptr);
+  if (TGIFImage* Image = GetImage()) Image->SetPalette(nullptr);
 }
 
 // ---- TGIFLocalColorMap ----

@@ -16,6 +16,7 @@
 namespace gif {
 
 class TGIFHeader;
+class TGIFImage;
 class TGIFSubImage;
 
 struct TColorMapUsage {
@@ -116,6 +117,9 @@ class TGIFGlobalColorMap : public TGIFColorMap {
   void NotifyChanged() override;
 
  private:
+  TGIFImage* GetImage() const;
+  // The frames whose effective colour map this is.
+  std::vector<TGIFSubImage*> ServedFrames() const;
   TGIFHeader* FHeader;
 };
 

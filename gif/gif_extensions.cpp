@@ -165,6 +165,7 @@ TClass TGIFExtension::ResolveClass(TClass Self, TStream* Stream) {
 }
 
 TGIFExtension* TGIFExtension::Create(TClass Class, TGIFSubImage* Frame) {
+  if (Class->Factory == nullptr) RaiseGIFException(sUnknownExtension);
   TObject* Obj = Class->Create(Frame);
   auto* Extension = dynamic_cast<TGIFExtension*>(Obj);
   if (Extension == nullptr) {
@@ -359,8 +360,11 @@ TClass TGIFApplicationExtension::ResolveApplicationClass(TClass Self, TStream* S
     TClass Class = FindAppExtension(Ident);
     return Class != nullptr ? Class : TGIFUnknownAppExtension::StaticClass();
   }
+  // The block size or the identifier is unusual: the class asked reads it,
+  // and where that is the abstract base, the class that keeps any payload.
   Stream->SetPosition(Position);
-  return Self;
+  return Self == TGIFApplicationExtension::StaticClass() ? TGIFUnknownAppExtension::StaticClass()
+                                                         : Self;
 }
 
 // ---- TGIFAppExtNSLoop ----

@@ -3,6 +3,8 @@
 // document. Lists own their items: Delete and Clear free them, Remove does
 // not; an item that is freed while still in a list (a frame in its
 // document's frame list, an extension in its frame's list) removes itself.
+// Items point back to their document (extensions also to their frame): an
+// item is either in its owner's list or freed before its owner.
 #pragma once
 
 #include <string>

@@ -273,3 +273,41 @@ TEST(ColorMapAssign, CopiesEntriesCapacityAndSortFlag) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ColorMapPalettes, ImportsTheColourTableOfADIBSection) {
+  struct {
+    BITMAPINFOHEADER Header;
+    RGBQUAD Colors[256];
+  } Info{};
+  Info.Header.biSize = sizeof(BITMAPINFOHEADER);
+  Info.Header.biWidth = 2;
+  Info.Header.biHeight = 2;
+  Info.Header.biPlanes = 1;
+  Info.Header.biBitCount = 4;
+  Info.Header.biCompression = BI_RGB;
+  for (int i = 0; i < 16; ++i) Info.Colors[i] = RGBQUAD{Byte(i), Byte(2 * i), Byte(3 * i), 0};
+  void* Bits = nullptr;
+  HBITMAP Section = CreateDIBSection(nullptr, reinterpret_cast<const BITMAPINFO*>(&Info),
+                                     DIB_RGB_COLORS, &Bits, nullptr, 0);
+  ASSERT_NE(Section, nullptr);
+  HDC DC = CreateCompatibleDC(nullptr);
+  HGDIOBJ Old = SelectObject(DC, Section);
+
+  TGIFImage Image;
+  TGIFSubImage* Frame = AddFrame(Image, 1, 1);
+  Frame->GetColorMap()->AddColor(RGB(9, 9, 9));
+  HPALETTE Before = Frame->GetPalette();
+  ASSERT_NE(Before, nullptr);
+  Frame->GetColorMap()->ImportDIBColors(DC);
+  EXPECT_EQ(Frame->GetColorMap()->GetCount(), 16);
+  EXPECT_EQ(Frame->GetColorMap()->ColorAt(5), static_cast<TColor>(RGB(15, 10, 5)));
+  EXPECT_EQ(PaletteSize(Frame->GetPalette()), 16);
+
+  SelectObject(DC, Old);
+  DeleteDC(DC);
+  DeleteObject(Section);
+}
+
+}  // namespace

@@ -79,11 +79,30 @@ TEST_F(Extensions, BlockSizeTenIsKeptAsUnknownAndWrittenWithEleven) {
             Append(Append(Bytes({0x21, 0xFF, 11}), "NETSCAPE2."), Bytes({3, 3, 1, 5, 0, 0})));
 }
 
-TEST_F(Extensions, ApplicationBlockSizesBelowTenAreRefused) {
-  const std::vector<Byte> Data = Append(Bytes({0x21, 0xFF, 9}), "NETSCAPE2.0");
-  Fill(Stream, Data);
-  TGIFUnknownAppExtension App(Frame);
-  EXPECT_EQ(GIFError([&] { App.LoadFromStream(&Stream); }), sInvalidAppBlockSize);
+TEST_F(Extensions, UnusualApplicationBlockSizes) {
+  struct Case {
+    std::vector<Byte> Data;
+    std::string Error;
+    std::vector<Byte> Written;
+  };
+  const std::vector<Byte> Payload = Bytes({2, 7, 8, 0});
+  const Case Cases[] = {
+      {Append(Append(Bytes({0x21, 0xFF, 9}), "NETSCAPE2.0"), Payload), sInvalidAppBlockSize, {}},
+      {Append(Bytes({0x21, 0xFF, 4}), Bytes({1, 2, 3, 4, 0})), sInvalidAppBlockSize, {}},
+      {Append(Append(Bytes({0x21, 0xFF, 12}), "XMP DataXMP!"), Payload), "",
+       AppBlock("XMP DataXMP", Payload)},
+      {Append(Bytes({0x21, 0xFF, 11}), "NETSCAPE"), sOutOfData, {}},
+  };
+  for (const Case& c : Cases) {
+    List()->Clear();
+    Fill(Stream, c.Data);
+    EXPECT_EQ(GIFError([&] { List()->LoadFromStream(&Stream, Frame); }), c.Error);
+    if (c.Error.empty()) {
+      ASSERT_EQ(List()->GetCount(), 1);
+      EXPECT_NE(dynamic_cast<TGIFUnknownAppExtension*>(List()->ExtensionAt(0)), nullptr);
+      EXPECT_EQ(Written(), c.Written);
+    }
+  }
 }
 
 TEST_F(Extensions, LoopPayloads) {

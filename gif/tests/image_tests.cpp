@@ -326,3 +326,35 @@ TEST(GIFImageFiles, AFailedSaveKeepsTheExistingFile) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(GIFUnit, StartUpReadsTheDisplayDepthOnce) {
+  const TDisplaySettings Saved = GetDisplaySettings();
+  const bool SavedNeeds = GIFDisplayNeedsDither, SavedAuto = GIFAutoDither;
+  struct Case {
+    int Bits;
+    bool NeedsDither;
+  };
+  for (const Case c : {Case{8, true}, Case{16, false}, Case{32, false}}) {
+    TDisplaySettings Display = Saved;
+    Display.BitsPerPixel = c.Bits;
+    SetDisplaySettings(Display);
+    InitializeGIFUnit();
+    EXPECT_EQ(GIFDisplayNeedsDither, c.NeedsDither) << c.Bits;
+    EXPECT_EQ(GIFAutoDither, c.NeedsDither) << c.Bits;
+    // Only the first of nested start-ups acts.
+    Display.BitsPerPixel = c.NeedsDither ? 32 : 8;
+    SetDisplaySettings(Display);
+    InitializeGIFUnit();
+    EXPECT_EQ(GIFDisplayNeedsDither, c.NeedsDither) << c.Bits;
+    FinalizeGIFUnit();
+    FinalizeGIFUnit();
+  }
+  FinalizeGIFUnit();  // unmatched: harmless
+  SetDisplaySettings(Saved);
+  GIFDisplayNeedsDither = SavedNeeds;
+  GIFAutoDither = SavedAuto;
+}
+
+}  // namespace
