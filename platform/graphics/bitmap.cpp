@@ -534,6 +534,7 @@ TColor TBitmap::GetTransparentColor() {
   if (GetEmpty()) return clNone;
   if (GetMonochrome()) return clWhite;
   auto s = SurfaceOf(FHandle);
+  if (!s) return clNone;
   uint32_t raw = 0;
   gdi::ReadSpan(*s, 0, s->Height - 1, 1, &raw);
   return TColor(gdi::RgbToColorRef(s->Layout.Decode(raw)));
@@ -556,26 +557,26 @@ void TBitmap::SetTransparentMode(TTransparentMode Value) {
 }
 
 HBITMAP TBitmap::GetMaskHandle() {
-  if (GetEmpty()) return nullptr;
+  auto pixels = FHandle != nullptr ? SurfaceOf(FHandle) : nullptr;
+  if (!pixels) return nullptr;
+  const int32_t w = pixels->Width, h = pixels->Height;
   auto mask = FMaskHandle != nullptr ? SurfaceOf(FMaskHandle) : nullptr;
-  if (mask && FMaskValid && mask->Layout.IsMono() && mask->Width == FWidth &&
-      mask->Height == FHeight)
-    return FMaskHandle;
-  if (!mask || !mask->Layout.IsMono() || mask->Width != FWidth || mask->Height != FHeight) {
+  const bool fits = mask && mask->Layout.IsMono() && mask->Width == w && mask->Height == h;
+  if (fits && FMaskValid) return FMaskHandle;
+  if (!fits) {
     // Made anew when missing, or when someone reshaped the one given out.
     DropMask();
-    FMaskHandle = CreateDib(FWidth, FHeight, MonoLayout());
+    FMaskHandle = CreateDib(w, h, MonoLayout());
     mask = SurfaceOf(FMaskHandle);
   }
-  auto pixels = SurfaceOf(FHandle);
   const TPixelLayout& layout = pixels->Layout;
   uint32_t key = gdi::ColorRefToRgb(COLORREF(GetTransparentColor()) & 0xFFFFFF);
   if (!layout.IsIndexed()) key = layout.Decode(layout.Encode(key));
-  std::vector<uint32_t> row(static_cast<size_t>(FWidth));
-  for (int32_t y = 0; y < FHeight; ++y) {
-    gdi::ReadSpan(*pixels, 0, y, FWidth, row.data());
+  std::vector<uint32_t> row(static_cast<size_t>(w));
+  for (int32_t y = 0; y < h; ++y) {
+    gdi::ReadSpan(*pixels, 0, y, w, row.data());
     for (uint32_t& v : row) v = layout.Decode(v) == key ? 1 : 0;
-    gdi::WriteSpan(*mask, 0, y, FWidth, row.data());
+    gdi::WriteSpan(*mask, 0, y, w, row.data());
   }
   FMaskValid = true;
   return FMaskHandle;
@@ -701,8 +702,8 @@ void TBitmap::LoadFromStream(TStream* Stream) {
 }
 
 void TBitmap::SaveToStream(TStream* Stream) {
-  if (GetEmpty()) return;
-  auto s = SurfaceOf(FHandle);
+  auto s = FHandle != nullptr ? SurfaceOf(FHandle) : nullptr;
+  if (!s) return;
   const TPixelLayout& layout = s->Layout;
   TDibImage dib = MakeDibImage(s->Width, s->Height, layout.BitCount);
   if (layout.IsIndexed()) {
@@ -734,8 +735,9 @@ void TBitmap::SaveToClipboardFormat(Word& AFormat, HANDLE& AData, HPALETTE& APal
   AFormat = CF_BITMAP;
   AData = nullptr;
   APalette = nullptr;
-  if (GetEmpty()) return;
-  AData = CopyToDib(*SurfaceOf(FHandle));
+  auto s = FHandle != nullptr ? SurfaceOf(FHandle) : nullptr;
+  if (!s) return;
+  AData = CopyToDib(*s);
   if (HPALETTE palette = GetPalette()) APalette = CopyPalette(palette);
 }
 

@@ -372,6 +372,20 @@ TEST(Bitmap, WrappedDibSectionIsUsedAsItIs) {
   DeleteObject(held);
 }
 
+TEST(Bitmap, HandleDeletedBehindItsBackActsEmpty) {
+  TBitmap B;
+  MakeBitmap24(B, 2, 2);
+  ASSERT_TRUE(DeleteObject(B.GetHandle()));
+  EXPECT_THROW(B.GetScanLine(0), EInvalidGraphicOperation);
+  EXPECT_EQ(B.GetMaskHandle(), nullptr);
+  EXPECT_EQ(B.GetTransparentColor(), clNone);
+  TMemoryStream S;
+  B.SaveToStream(&S);
+  EXPECT_EQ(S.GetSize(), 0);
+  B.SetSize(3, 3);  // new pixels replace the dead ones
+  EXPECT_EQ(Pixel24(B, 2, 2), clWhite);
+}
+
 TEST(Bitmap, CanvasDrawingFiresOnChangeAndIsVisibleAtOnce) {
   TBitmap B;
   MakeBitmap24(B, 4, 4);
