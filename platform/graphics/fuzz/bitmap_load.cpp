@@ -1,7 +1,7 @@
 // Loads arbitrary bytes into a bitmap. Whatever loads must save and load
-// again to an equal bitmap, and survive conversion to a palette format and
-// back (empty images save nothing); bad data may only raise EInvalidGraphic and leave the bitmap as it
-// was.
+// again to an equal bitmap (empty images save nothing) and survive
+// conversion to a palette format and back; bad data may only raise
+// EInvalidGraphic and leave the bitmap as it was.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -26,8 +26,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     return 0;
   }
   // Huge images prove nothing more and slow the search.
-  if (bitmap.GetEmpty() ||
-      int64_t(bitmap.GetWidth()) * bitmap.GetHeight() > (int64_t{1} << 20))
+  if (bitmap.GetEmpty() || int64_t(bitmap.GetWidth()) * bitmap.GetHeight() > (int64_t{1} << 20))
     return 0;
   TMemoryStream saved;
   bitmap.SaveToStream(&saved);
