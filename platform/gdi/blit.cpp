@@ -5,7 +5,6 @@
 #include <cstring>
 
 #include "platform/gdi/bitmap.h"
-#include "platform/gdi/brush.h"
 
 namespace plat::gdi {
 
@@ -22,7 +21,9 @@ int32_t SourceCoord(int64_t v) { return int32_t(std::clamp<int64_t>(v, -1, INT32
 
 // The source index under the centre of destination pixel i when n
 // destination pixels cover m source pixels.
-inline int64_t Sample(int64_t i, int64_t m, int64_t n) { return ((2 * i + 1) * m) / (2 * n); }
+inline int64_t Sample(int64_t i, int64_t m, int64_t n) {
+  return int64_t((__int128(2 * i + 1) * m) / (2 * n));  // 128 bits: extents reach 2^32
+}
 
 template <size_t B>
 void GatherPixels(uint8_t* d, const uint8_t* srow, const int32_t* xs, size_t n) {
@@ -170,7 +171,7 @@ bool RunBlit(const TBlit& b) {
 
   TPattern pattern;
   if (useP) {
-    pattern = RealizeBrush(dc, *dc.State.Brush, dst.Layout);
+    pattern = RealizeBrush(dc, dst.Layout);
     if (pattern.Null) return true;  // a hollow brush paints nothing
   }
 
@@ -292,7 +293,7 @@ uint8_t Rop3(DWORD rop) { return uint8_t(rop >> 16); }
 void ToDevice(const TDCObj& dc, int x, int y, int w, int h, int32_t& X, int32_t& Y, int32_t& W,
               int32_t& H) {
   TPoint p0 = dc.ToDevice(TPoint{x, y});
-  TPoint p1 = dc.ToDevice(TPoint{int32_t(int64_t(x) + w), int32_t(int64_t(y) + h)});
+  TPoint p1 = dc.ToDevice(TPoint{Clamp32(int64_t(x) + w), Clamp32(int64_t(y) + h)});
   X = p0.X;
   Y = p0.Y;
   W = Clamp32(int64_t(p1.X) - p0.X);

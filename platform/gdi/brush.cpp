@@ -1,5 +1,5 @@
-#include "platform/gdi/brush.h"
-
+// Brushes: solid, hatched, pattern and system colour brushes, and their
+// realisation for a destination.
 #include <algorithm>
 #include <cstring>
 
@@ -107,6 +107,10 @@ TPattern RealizeBrush(const TDCObj& dc, const TBrushObj& brush, const TPixelLayo
       break;  // BS_NULL
   }
   return p;
+}
+
+TPattern RealizeBrush(const TDCObj& dc, const TPixelLayout& layout) {
+  return RealizeBrush(dc, *dc.State.Brush, layout);
 }
 
 LOGBRUSH TBrushObj::Current() const {

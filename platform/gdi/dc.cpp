@@ -11,14 +11,18 @@ namespace {
 std::mutex g_displayLock;
 TDisplaySettings g_display;
 
-// v * num / den rounded half away from zero (v and num within 33 bits).
+// v * num / den rounded half away from zero, kept within +-2^62 so that a
+// 32-bit origin can be added; 128 bits hold the product of any two 33-bit
+// values.
 int64_t Scale64(int64_t v, int64_t num, int64_t den) {
   if (den == 0) return v;
-  int64_t p = v * num;
-  int64_t q = p / den;
-  int64_t r = p % den;
-  if (2 * std::llabs(r) >= std::llabs(den)) q += ((p < 0) != (den < 0)) ? -1 : 1;
-  return q;
+  const __int128 p = __int128(v) * num;
+  __int128 q = p / den;
+  const __int128 r = p % den;
+  if (2 * (r < 0 ? -r : r) >= (den < 0 ? -__int128(den) : __int128(den)))
+    q += ((p < 0) != (den < 0)) ? -1 : 1;
+  constexpr __int128 kLimit = __int128(1) << 62;
+  return int64_t(q < -kLimit ? -kLimit : q > kLimit ? kLimit : q);
 }
 
 int32_t Scale(int64_t v, int64_t num, int64_t den) {

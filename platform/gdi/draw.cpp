@@ -7,7 +7,6 @@
 #include <numbers>
 
 #include "platform/gdi/blit.h"
-#include "platform/gdi/brush.h"
 #include "platform/gdi/raster.h"
 
 namespace plat::gdi {
@@ -285,20 +284,28 @@ TArc MakeArc(const TDCObj& dc, const TRect& box, TPoint s, TPoint e) {
   return arc;
 }
 
-enum class TArcKind { Ellipse, Arc, Pie, Chord };
-
-BOOL DrawArcFigure(HDC handle, TArcKind kind, int l, int t, int r, int b, int xs, int ys, int xe,
-                   int ye) {
+// The start every figure with a bounding rectangle shares: draw(painter,
+// device box, pen) runs when there is a surface and the box is not empty.
+template <class TDraw>
+BOOL DrawInBox(HDC handle, int l, int t, int r, int b, TDraw draw) {
   auto dc = FindDC(handle);
   if (!dc) return kFail;
   TPainter painter(*dc);
   if (!painter.Ready()) return kOk;
   const TRect box = DeviceBox(*dc, l, t, r, b);
   if (IsEmpty(box)) return kOk;
-  const TPen pen = RealizePen(*dc, painter.Layout());
+  draw(painter, box, RealizePen(*dc, painter.Layout()));
+  return kOk;
+}
+
+enum class TArcKind { Ellipse, Arc, Pie, Chord };
+
+void DrawArcFigure(TPainter& painter, const TRect& box, const TPen& pen, TArcKind kind, TPoint s,
+                   TPoint e) {
+  TDCObj& dc = painter.DC();
   const TArc arc = kind == TArcKind::Ellipse
-                       ? MakeArc(*dc, box, TPoint{box.Right, 0}, TPoint{box.Right, 0})
-                       : MakeArc(*dc, box, DevicePoint(*dc, xs, ys), DevicePoint(*dc, xe, ye));
+                       ? MakeArc(dc, box, TPoint{box.Right, 0}, TPoint{box.Right, 0})
+                       : MakeArc(dc, box, DevicePoint(dc, s.X, s.Y), DevicePoint(dc, e.X, e.Y));
   const TRect& bounds = painter.Bounds();
 
   // The ring the pen draws and the inside, both for the whole ellipse.
@@ -354,12 +361,12 @@ BOOL DrawArcFigure(HDC handle, TArcKind kind, int l, int t, int r, int b, int xs
   }
   if (kind == TArcKind::Arc) {
     PaintFigure(painter, pen, outline, TRegion(), false);
-    return kOk;
+    return;
   }
 
   if (kind == TArcKind::Ellipse || arc.Sweep >= 2 * std::numbers::pi - 1e-12) {
     PaintFigure(painter, pen, outline, TRegion::FromSpans(inside), true);
-    return kOk;
+    return;
   }
 
   // The fill: the sector of a pie; for a chord, the side of the chord the
@@ -382,7 +389,12 @@ BOOL DrawArcFigure(HDC handle, TArcKind kind, int l, int t, int r, int b, int xs
     if (in) fill.push_back(TSpan{p.Y, p.X, p.X + 1});
   }
   PaintFigure(painter, pen, outline, TRegion::FromSpans(fill), true);
-  return kOk;
+}
+
+BOOL ArcFigure(HDC dc, TArcKind kind, int l, int t, int r, int b, int xs, int ys, int xe, int ye) {
+  return DrawInBox(dc, l, t, r, b, [&](TPainter& painter, const TRect& box, const TPen& pen) {
+    DrawArcFigure(painter, box, pen, kind, TPoint{xs, ys}, TPoint{xe, ye});
+  });
 }
 
 std::shared_ptr<TBrushObj> BrushArgument(HBRUSH brush) {
@@ -565,51 +577,45 @@ int GetPolyFillMode(HDC handle) {
   return dc ? dc->State.PolyFillMode : 0;
 }
 
-BOOL Rectangle(HDC handle, int l, int t, int r, int b) {
-  auto dc = FindDC(handle);
-  if (!dc) return kFail;
-  TPainter painter(*dc);
-  if (!painter.Ready()) return kOk;
-  const TRect box = DeviceBox(*dc, l, t, r, b);
-  if (IsEmpty(box)) return kOk;
-  const TPen pen = RealizePen(*dc, painter.Layout());
-  TOutline outline;
-  if (!pen.Null) {
-    // The pen runs through the edge pixels of the box; an inside-frame pen
-    // moves in so that it stays within the box.
-    TRect path{box.Left, box.Top, box.Right - 1, box.Bottom - 1};
-    if (pen.InsideFrame && pen.Wide) {
-      path.Left = std::min(path.Left + pen.Width / 2, path.Right);
-      path.Top = std::min(path.Top + pen.Width / 2, path.Bottom);
-      path.Right = std::max(path.Right - (pen.Width - 1) / 2, path.Left);
-      path.Bottom = std::max(path.Bottom - (pen.Width - 1) / 2, path.Top);
+BOOL Rectangle(HDC dc, int l, int t, int r, int b) {
+  return DrawInBox(dc, l, t, r, b, [](TPainter& painter, const TRect& box, const TPen& pen) {
+    TOutline outline;
+    if (!pen.Null) {
+      // The pen runs through the edge pixels of the box; an inside-frame pen
+      // moves in so that it stays within the box.
+      TRect path{box.Left, box.Top, box.Right - 1, box.Bottom - 1};
+      if (pen.InsideFrame && pen.Wide) {
+        path.Left = std::min(path.Left + pen.Width / 2, path.Right);
+        path.Top = std::min(path.Top + pen.Width / 2, path.Bottom);
+        path.Right = std::max(path.Right - (pen.Width - 1) / 2, path.Left);
+        path.Bottom = std::max(path.Bottom - (pen.Width - 1) / 2, path.Top);
+      }
+      const TPoint corners[4] = {{path.Left, path.Top},
+                                 {path.Right, path.Top},
+                                 {path.Right, path.Bottom},
+                                 {path.Left, path.Bottom}};
+      ClosedOutline(pen, corners, 4, painter.Bounds(), outline);
     }
-    const TPoint corners[4] = {{path.Left, path.Top},
-                               {path.Right, path.Top},
-                               {path.Right, path.Bottom},
-                               {path.Left, path.Bottom}};
-    ClosedOutline(pen, corners, 4, painter.Bounds(), outline);
-  }
-  // The fill leaves out the right and bottom edges.
-  const TRegion fill(TRect{box.Left, box.Top, box.Right - 1, box.Bottom - 1});
-  PaintFigure(painter, pen, outline, fill, true);
-  return kOk;
+    // The fill leaves out the right and bottom edges.
+    const TRegion fill(TRect{box.Left, box.Top, box.Right - 1, box.Bottom - 1});
+    PaintFigure(painter, pen, outline, fill, true);
+  });
 }
 
 BOOL Ellipse(HDC dc, int l, int t, int r, int b) {
-  return DrawArcFigure(dc, TArcKind::Ellipse, l, t, r, b, 0, 0, 0, 0);
+  return ArcFigure(dc, TArcKind::Ellipse, l, t, r, b, 0, 0, 0, 0);
 }
 
 BOOL Arc(HDC dc, int l, int t, int r, int b, int xs, int ys, int xe, int ye) {
-  return DrawArcFigure(dc, TArcKind::Arc, l, t, r, b, xs, ys, xe, ye);
+  return ArcFigure(dc, TArcKind::Arc, l, t, r, b, xs, ys, xe, ye);
 }
 
 BOOL Pie(HDC dc, int l, int t, int r, int b, int xs, int ys, int xe, int ye) {
-  return DrawArcFigure(dc, TArcKind::Pie, l, t, r, b, xs, ys, xe, ye);
+  return ArcFigure(dc, TArcKind::Pie, l, t, r, b, xs, ys, xe, ye);
 }
 
 BOOL Chord(HDC dc, int l, int t, int r, int b, int xs, int ys, int xe, int ye) {
-  return DrawArcFigure(dc, TArcKind::Chord, l, t, r, b, xs, ys, xe, ye);
+  return ArcFigure(dc, TArcKind::Chord, l, t, r, b, xs, ys, xe, ye);
 }
 
 int FillRect(HDC dc, const RECT* rect, HBRUSH brush) {

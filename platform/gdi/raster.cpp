@@ -122,6 +122,7 @@ bool PolygonSpans(const TPoint* points, const int* counts, int polygons, int fil
 
   const int64_t top = std::max<int64_t>(yMin, bounds.Top);
   const int64_t bottom = std::min<int64_t>(yMax, bounds.Bottom);
+  if (bottom > top && uint64_t(bottom - top) > budget) return false;
   std::vector<const TEdge*> active;
   std::vector<std::pair<int64_t, int>> crossings;
   size_t next = 0;
