@@ -441,6 +441,10 @@ BOOL Chord(HDC dc, int left, int top, int right, int bottom, int xStart, int ySt
 int FillRect(HDC dc, const RECT* rect, HBRUSH brush);
 int FrameRect(HDC dc, const RECT* rect, HBRUSH brush);
 BOOL InvertRect(HDC dc, const RECT* rect);
+// Inverts every other pixel of the rectangle's one-pixel border (a chequer
+// in device coordinates), so drawing the same focus rectangle twice
+// restores the pixels. An empty rectangle draws nothing.
+BOOL DrawFocusRect(HDC dc, const RECT* rect);
 BOOL FillRgn(HDC dc, HRGN rgn, HBRUSH brush);  // region in logical coordinates
 // The colour actually set, or CLR_INVALID outside the clip.
 COLORREF SetPixel(HDC dc, int x, int y, COLORREF color);
