@@ -9,6 +9,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/graphics/canvas.h"
 #include "platform/graphics/graphic.h"
@@ -128,6 +129,10 @@ class TBitmap : public TGraphic {
   // and leave the bitmap as it was.
   void LoadFromStream(TStream* Stream) override;
   void SaveToStream(TStream* Stream) override;
+  // The bitmap resource ResName of the program; EResNotFound when there is
+  // none, EInvalidGraphic when it is not a valid bitmap (the bitmap is then
+  // left as it was).
+  void LoadFromResourceName(HINSTANCE Instance, const std::string& ResName);
   // CF_BITMAP with an HBITMAP (copied; the caller keeps it) and an optional
   // palette; anything else raises EInvalidGraphic "Unsupported clipboard
   // format". Saving gives a new HBITMAP and palette for the clipboard.
@@ -169,5 +174,14 @@ class TBitmap : public TGraphic {
   TTransparentMode FTransparentMode = tmAuto;
   TBitmapCanvas* FCanvas = nullptr;
 };
+
+// The program's bitmap resource ResName with every colour of OldColors
+// replaced by the colour at the same place in NewColors (system colours
+// resolved): a palette image has its colour table entries replaced, a
+// true-colour image its pixels. The caller owns the result; 0 when there is
+// no such resource or it is not a valid bitmap.
+HBITMAP CreateMappedRes(HINSTANCE Instance, const std::string& ResName,
+                        const std::vector<TColor>& OldColors,
+                        const std::vector<TColor>& NewColors);
 
 }  // namespace plat
