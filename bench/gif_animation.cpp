@@ -280,11 +280,12 @@ void EncodeGiflib(benchmark::State& State) {
 // against, then the file sizes.
 class TRatioReporter : public benchmark::ConsoleReporter {
  public:
+  TRatioReporter() : ConsoleReporter(OO_Tabular) {}
   void ReportRuns(const std::vector<Run>& Runs) override {
     ConsoleReporter::ReportRuns(Runs);
     for (const Run& r : Runs) {
       auto it = r.counters.find("bytes_per_second");
-      if (it != r.counters.end()) FRates[r.benchmark_name()] = double(it->second);
+      if (it != r.counters.end()) FRates[r.run_name.function_name] = double(it->second);
     }
   }
   void Finalize() override {
