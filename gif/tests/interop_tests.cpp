@@ -5,6 +5,8 @@
 // is linked into the tests).
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <bit>
 #include <cstdio>
 #include <filesystem>
 #include <set>
@@ -128,10 +130,7 @@ int LoopCountOf(TGIFImage& Image) {
 void ExpectSameTable(const TGIFColorMap* Map, const std::vector<TRefColor>& Stored,
                      const std::string& What) {
   const Integer Count = Map->GetCount();
-  size_t Size = 0;
-  if (Count > 0)
-    for (Size = 2; Size < size_t(Count); Size *= 2) {
-    }
+  const size_t Size = Count > 0 ? std::max<size_t>(2, std::bit_ceil(size_t(Count))) : 0;
   ASSERT_EQ(Stored.size(), Size) << What;
   for (size_t i = 0; i < Size; ++i) {
     const TRefColor Want =
