@@ -21,7 +21,9 @@ int32_t SourceCoord(int64_t v) { return int32_t(std::clamp<int64_t>(v, -1, INT32
 
 // The source index under the centre of destination pixel i when n
 // destination pixels cover m source pixels.
-inline int64_t Sample(int64_t i, int64_t m, int64_t n) { return ((2 * i + 1) * m) / (2 * n); }
+inline int64_t Sample(int64_t i, int64_t m, int64_t n) {
+  return int64_t((__int128(2 * i + 1) * m) / (2 * n));  // 128 bits: extents reach 2^32
+}
 
 template <size_t B>
 void GatherPixels(uint8_t* d, const uint8_t* srow, const int32_t* xs, size_t n) {
@@ -101,31 +103,6 @@ void TPixelConverter::Convert(uint32_t* v, int32_t n) {
   }
 }
 
-void TPattern::Row(int32_t x, int32_t y, int32_t n, uint32_t* out) const {
-  if (Solid()) {
-    std::fill_n(out, n, Pixels[0]);
-    return;
-  }
-  int32_t ty = ((y - Origin.Y) % H + H) % H;
-  const uint32_t* row = &Pixels[size_t(ty) * W];
-  int32_t tx = ((x - Origin.X) % W + W) % W;
-  for (int32_t i = 0; i < n; ++i) {
-    out[i] = row[tx];
-    if (++tx == W) tx = 0;
-  }
-}
-
-TPattern RealizeBrush(const TDCObj& dc, const TPixelLayout& layout) {
-  TPattern p;
-  const LOGBRUSH& log = dc.State.Brush->Log;
-  p.Origin = dc.State.BrushOrg;
-  if (log.lbStyle == BS_SOLID) {
-    p.Null = false;
-    p.Pixels.push_back(EncodeColor(dc, layout, log.lbColor));
-  }
-  return p;
-}
-
 uint32_t EncodeColor(const TDCObj& dc, const TPixelLayout& layout, COLORREF color) {
   return layout.Encode(dc.ResolveRgb(color));
 }
@@ -202,6 +179,10 @@ bool RunBlit(const TBlit& b) {
   std::vector<uint32_t> sbuf(useS || keyed ? width : 0), pbuf(useP ? width : 0), dbuf(width),
       tbuf(masked ? width : 0);
   std::vector<uint8_t> mbuf(masked ? width : 0);
+  // A transparent brush leaves the destination where it does not paint.
+  const bool patternGaps = useP && pattern.Transparent();
+  std::vector<uint8_t> gbuf(patternGaps ? width : 0);
+  std::vector<uint32_t> obuf(patternGaps ? width : 0);
   if (useP && pattern.Solid()) std::fill(pbuf.begin(), pbuf.end(), pattern.Pixels[0]);
   const TRopSpan foreSpan = RopSpan(fore), backSpan = RopSpan(back);
 
@@ -275,9 +256,11 @@ bool RunBlit(const TBlit& b) {
           mbuf[size_t(i)] = src->Layout.Decode(sbuf[size_t(i)]) == b.Mask.Key ? 1 : 0;
       }
       if (useS) b.Converter->Convert(sbuf.data(), n);
-      if (useP && !pattern.Solid()) pattern.Row(a, y, n, pbuf.data());
+      if (useP && !pattern.Solid())
+        pattern.Row(a, y, n, pbuf.data(), patternGaps ? gbuf.data() : nullptr);
       const int32_t dx = a + dc.Origin.X;
-      if (useD) ReadSpan(dst, dx, dy, n, dbuf.data());
+      if (useD || patternGaps) ReadSpan(dst, dx, dy, n, dbuf.data());
+      if (patternGaps) std::copy_n(dbuf.begin(), n, obuf.begin());
       if (masked) {
         std::copy_n(dbuf.begin(), n, tbuf.begin());
         foreSpan(dbuf.data(), sbuf.data(), pbuf.data(), size_t(n));
@@ -287,6 +270,9 @@ bool RunBlit(const TBlit& b) {
       } else {
         foreSpan(dbuf.data(), sbuf.data(), pbuf.data(), size_t(n));
       }
+      if (patternGaps)
+        for (int32_t i = 0; i < n; ++i)
+          if (!gbuf[size_t(i)]) dbuf[size_t(i)] = obuf[size_t(i)];
       WriteSpan(dst, dx, dy, n, dbuf.data());
     }
   }
@@ -307,7 +293,7 @@ uint8_t Rop3(DWORD rop) { return uint8_t(rop >> 16); }
 void ToDevice(const TDCObj& dc, int x, int y, int w, int h, int32_t& X, int32_t& Y, int32_t& W,
               int32_t& H) {
   TPoint p0 = dc.ToDevice(TPoint{x, y});
-  TPoint p1 = dc.ToDevice(TPoint{int32_t(int64_t(x) + w), int32_t(int64_t(y) + h)});
+  TPoint p1 = dc.ToDevice(TPoint{Clamp32(int64_t(x) + w), Clamp32(int64_t(y) + h)});
   X = p0.X;
   Y = p0.Y;
   W = Clamp32(int64_t(p1.X) - p0.X);

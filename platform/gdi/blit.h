@@ -44,19 +44,26 @@ class TPixelConverter {
 // A colour in a DC's destination format (palette indexes resolved).
 uint32_t EncodeColor(const TDCObj& dc, const TPixelLayout& layout, COLORREF color);
 
-// The DC's brush in a destination format: a tile repeated from the brush
-// origin in device coordinates (1x1 for a solid brush); Null for a hollow
-// brush, which paints nothing.
+// A brush in a destination format, with the DC's colours and background
+// mode: a tile repeated from the brush origin in device coordinates (1x1
+// for a solid brush); Null for a hollow brush, which paints nothing.
 struct TPattern {
   bool Null = true;
   int32_t W = 1, H = 1;
-  std::vector<uint32_t> Pixels;
+  std::vector<uint32_t> Pixels;  // raw values, row by row
+  // 1 where the tile paints, 0 where the destination stays (the gaps of a
+  // hatch in TRANSPARENT mode); empty when it paints everywhere.
+  std::vector<uint8_t> Paints;
   TPoint Origin;
 
   bool Solid() const { return W == 1 && H == 1; }
-  // The pattern's raw values for n pixels of device row y from x on.
-  void Row(int32_t x, int32_t y, int32_t n, uint32_t* out) const;
+  bool Transparent() const { return !Paints.empty(); }
+  // The pattern's raw values for n pixels of device row y from x on, and,
+  // for a transparent pattern, where they paint.
+  void Row(int32_t x, int32_t y, int32_t n, uint32_t* out, uint8_t* paints = nullptr) const;
 };
+TPattern RealizeBrush(const TDCObj& dc, const TBrushObj& brush, const TPixelLayout& layout);
+// The DC's own brush.
 TPattern RealizeBrush(const TDCObj& dc, const TPixelLayout& layout);
 
 struct TBlitSource {

@@ -11,14 +11,18 @@ namespace {
 std::mutex g_displayLock;
 TDisplaySettings g_display;
 
-// v * num / den rounded half away from zero (v and num within 33 bits).
+// v * num / den rounded half away from zero, kept within +-2^62 so that a
+// 32-bit origin can be added; 128 bits hold the product of any two 33-bit
+// values.
 int64_t Scale64(int64_t v, int64_t num, int64_t den) {
   if (den == 0) return v;
-  int64_t p = v * num;
-  int64_t q = p / den;
-  int64_t r = p % den;
-  if (2 * std::llabs(r) >= std::llabs(den)) q += ((p < 0) != (den < 0)) ? -1 : 1;
-  return q;
+  const __int128 p = __int128(v) * num;
+  __int128 q = p / den;
+  const __int128 r = p % den;
+  if (2 * (r < 0 ? -r : r) >= (den < 0 ? -__int128(den) : __int128(den)))
+    q += ((p < 0) != (den < 0)) ? -1 : 1;
+  constexpr __int128 kLimit = __int128(1) << 62;
+  return int64_t(q < -kLimit ? -kLimit : q > kLimit ? kLimit : q);
 }
 
 int32_t Scale(int64_t v, int64_t num, int64_t den) {
@@ -97,35 +101,15 @@ TDCObj::~TDCObj() {
 }
 
 void TDCObj::UpdateClip() {
-  Clip = Visible;
-  std::sort(Clip.begin(), Clip.end(), [](const TRect& a, const TRect& b) {
-    return a.Top != b.Top ? a.Top < b.Top : a.Left < b.Left;
-  });
-  ClipBox = TRect{};
-  bool first = true;
-  for (const TRect& r : Clip) {
-    if (first) {
-      ClipBox = r;
-      first = false;
-      continue;
-    }
-    ClipBox.Left = std::min(ClipBox.Left, r.Left);
-    ClipBox.Top = std::min(ClipBox.Top, r.Top);
-    ClipBox.Right = std::max(ClipBox.Right, r.Right);
-    ClipBox.Bottom = std::max(ClipBox.Bottom, r.Bottom);
-  }
+  ClipRegion = TRegion::FromRects(Visible);
+  if (State.ClipRgn) ClipRegion = TRegion::Combine(ClipRegion, *State.ClipRgn, TRegion::TOp::And);
+  Clip = ClipRegion.Rects();
+  ClipBox = ClipRegion.Box();
 }
 
 void TDCObj::ClipSpans(int32_t y, int32_t x0, int32_t x1,
                        std::vector<std::pair<int32_t, int32_t>>& spans) const {
-  spans.clear();
-  for (const TRect& r : Clip) {
-    if (r.Top > y) break;
-    if (y >= r.Bottom) continue;
-    int32_t a = std::max(x0, r.Left), b = std::min(x1, r.Right);
-    if (a < b) spans.emplace_back(a, b);
-  }
-  if (spans.size() > 1) std::sort(spans.begin(), spans.end());
+  ClipRegion.RowSpans(y, x0, x1, spans);
 }
 
 bool TDCObj::SelectBitmap(const std::shared_ptr<TBitmapObj>& bitmap) {
@@ -236,6 +220,7 @@ BOOL RestoreDC(HDC handle, int saved) {
   dc->State.Bitmap = current;
   // The saved bitmap comes back only while no other DC holds it.
   if (dc->IsMemoryDC() && wanted && wanted != current) dc->SelectBitmap(wanted);
+  dc->UpdateClip();
   return kOk;
 }
 
@@ -257,6 +242,11 @@ HGDIOBJ SelectObject(HDC handle, HGDIOBJ obj) {
       return std::exchange(s.Pen, std::static_pointer_cast<TPenObj>(o))->Handle;
     case OBJ_FONT:
       return std::exchange(s.Font, std::static_pointer_cast<TFontObj>(o))->Handle;
+    case OBJ_REGION: {
+      // Selecting a region sets the clip and answers with its kind.
+      const int kind = SelectClipRgn(handle, static_cast<HRGN>(obj));
+      return kind == ERROR ? nullptr : reinterpret_cast<HGDIOBJ>(static_cast<uintptr_t>(kind));
+    }
     default:
       return nullptr;  // palettes go through SelectPalette
   }

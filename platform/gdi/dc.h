@@ -2,8 +2,8 @@
 // bitmap selected into it, a window or screen DC on the window system's
 // surface for that window. Device coordinates are relative to the DC's
 // origin on the surface, and drawing stays inside the DC's clip, a list of
-// device rectangles (the visible part of the surface, cut further by the
-// clip region once one is selected).
+// device rectangles: the visible part of the surface, cut further by the
+// clip region once one is selected.
 #pragma once
 
 #include <memory>
@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/gdi/objects.h"
+#include "platform/gdi/region.h"
 
 namespace plat::gdi {
 
@@ -26,7 +27,12 @@ struct TDCState {
   TPoint ViewportOrg;
   TSize WindowExt{1, 1};
   TSize ViewportExt{1, 1};
-  TPoint BrushOrg;
+  TPoint BrushOrg;  // device coordinates
+  int PolyFillMode = ALTERNATE;
+  TPoint PenPos;  // logical coordinates
+  // The clip region in device coordinates; none means the whole surface.
+  // Shared between saved states and never changed in place.
+  std::shared_ptr<const TRegion> ClipRgn;
   std::shared_ptr<TBitmapObj> Bitmap;  // memory DCs only
   std::shared_ptr<TBrushObj> Brush;
   std::shared_ptr<TPenObj> Pen;
@@ -51,11 +57,15 @@ class TDCObj : public TGdiObject {
   std::shared_ptr<TSurface> Surface;
   TPoint Origin;
   std::vector<TRect> Visible;
-  // Where drawing may happen, in device coordinates: disjoint rectangles
-  // sorted by top then left, and their bounding box.
+  // Where drawing may happen, in device coordinates: the visible area cut
+  // by the clip region, as a region, as its rectangles (sorted by top then
+  // left), and their bounding box. UpdateClip remakes them.
+  TRegion ClipRegion;
   std::vector<TRect> Clip;
   TRect ClipBox;
   void UpdateClip();
+  // Where a styled pen's pattern stands; MoveToEx starts it afresh.
+  uint64_t PenStyleStep = 0;
   // The clip rectangles' pieces of row y between x0 and x1, left to right.
   void ClipSpans(int32_t y, int32_t x0, int32_t x1,
                  std::vector<std::pair<int32_t, int32_t>>& spans) const;

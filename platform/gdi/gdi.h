@@ -165,6 +165,68 @@ constexpr UINT PS_DASHDOTDOT = 4;
 constexpr UINT PS_NULL = 5;
 constexpr UINT PS_INSIDEFRAME = 6;
 
+// Hatch styles.
+constexpr int HS_HORIZONTAL = 0;
+constexpr int HS_VERTICAL = 1;
+constexpr int HS_FDIAGONAL = 2;  // down from left to right
+constexpr int HS_BDIAGONAL = 3;  // up from left to right
+constexpr int HS_CROSS = 4;
+constexpr int HS_DIAGCROSS = 5;
+
+// Polygon fill modes.
+constexpr int ALTERNATE = 1;
+constexpr int WINDING = 2;
+
+// Region kinds, and the operations of CombineRgn.
+constexpr int ERROR = 0;
+constexpr int NULLREGION = 1;
+constexpr int SIMPLEREGION = 2;
+constexpr int COMPLEXREGION = 3;
+constexpr int RGN_AND = 1;
+constexpr int RGN_OR = 2;
+constexpr int RGN_XOR = 3;
+constexpr int RGN_DIFF = 4;
+constexpr int RGN_COPY = 5;
+
+// System colour indexes.
+constexpr int COLOR_SCROLLBAR = 0;
+constexpr int COLOR_BACKGROUND = 1;
+constexpr int COLOR_DESKTOP = COLOR_BACKGROUND;
+constexpr int COLOR_ACTIVECAPTION = 2;
+constexpr int COLOR_INACTIVECAPTION = 3;
+constexpr int COLOR_MENU = 4;
+constexpr int COLOR_WINDOW = 5;
+constexpr int COLOR_WINDOWFRAME = 6;
+constexpr int COLOR_MENUTEXT = 7;
+constexpr int COLOR_WINDOWTEXT = 8;
+constexpr int COLOR_CAPTIONTEXT = 9;
+constexpr int COLOR_ACTIVEBORDER = 10;
+constexpr int COLOR_INACTIVEBORDER = 11;
+constexpr int COLOR_APPWORKSPACE = 12;
+constexpr int COLOR_HIGHLIGHT = 13;
+constexpr int COLOR_HIGHLIGHTTEXT = 14;
+constexpr int COLOR_BTNFACE = 15;
+constexpr int COLOR_3DFACE = COLOR_BTNFACE;
+constexpr int COLOR_BTNSHADOW = 16;
+constexpr int COLOR_3DSHADOW = COLOR_BTNSHADOW;
+constexpr int COLOR_GRAYTEXT = 17;
+constexpr int COLOR_BTNTEXT = 18;
+constexpr int COLOR_INACTIVECAPTIONTEXT = 19;
+constexpr int COLOR_BTNHIGHLIGHT = 20;
+constexpr int COLOR_BTNHILIGHT = COLOR_BTNHIGHLIGHT;
+constexpr int COLOR_3DHIGHLIGHT = COLOR_BTNHIGHLIGHT;
+constexpr int COLOR_3DHILIGHT = COLOR_BTNHIGHLIGHT;
+constexpr int COLOR_3DDKSHADOW = 21;
+constexpr int COLOR_3DLIGHT = 22;
+constexpr int COLOR_INFOTEXT = 23;
+constexpr int COLOR_INFOBK = 24;
+constexpr int COLOR_HOTLIGHT = 26;
+constexpr int COLOR_GRADIENTACTIVECAPTION = 27;
+constexpr int COLOR_GRADIENTINACTIVECAPTION = 28;
+constexpr int COLOR_MENUHILIGHT = 29;
+constexpr int COLOR_MENUBAR = 30;
+constexpr int kSysColorCount = 31;
+
 // Font attributes used by the stock fonts.
 constexpr LONG FW_NORMAL = 400;
 constexpr LONG FW_BOLD = 700;
@@ -291,9 +353,106 @@ UINT RealizePalette(HDC dc);
 COLORREF GetNearestColor(HDC dc, COLORREF color);
 BOOL UpdateColors(HDC dc);
 
-// Brushes and fonts.
+// System colours: the colour scheme of the display. Setting them changes
+// the system colour brushes too.
+DWORD GetSysColor(int index);  // 0 for an unknown index
+BOOL SetSysColors(int count, const int* indexes, const COLORREF* colors);
+
+// Pens. A pen wider than one pixel draws solid lines with round ends and
+// joins; the styled pens (dash, dot, ...) are one pixel wide, and their gaps
+// take the background colour in OPAQUE mode. A dotted pen sets every other
+// pixel.
+HPEN CreatePen(int style, int width, COLORREF color);
+HPEN CreatePenIndirect(const LOGPEN* pen);
+
+// Brushes. Hatches are 8x8 tiles whose lines meet at the brush origin; the
+// gaps take the background colour in OPAQUE mode and are left alone in
+// TRANSPARENT mode. A pattern brush keeps a copy of its bitmap, tiled from
+// the brush origin; a monochrome pattern draws 0 bits in the text colour and
+// 1 bits in the background colour.
 HBRUSH CreateSolidBrush(COLORREF color);
+HBRUSH CreateHatchBrush(int hatch, COLORREF color);
+HBRUSH CreatePatternBrush(HBITMAP bitmap);
+HBRUSH CreateBrushIndirect(const LOGBRUSH* brush);
+// The immortal brush of a system colour, following the colour as it changes.
+HBRUSH GetSysColorBrush(int index);
+// The brush origin is in device coordinates.
+BOOL SetBrushOrgEx(HDC dc, int x, int y, POINT* old);
+BOOL GetBrushOrgEx(HDC dc, POINT* org);
+
 HFONT CreateFontIndirect(const LOGFONT* font);
+
+// Regions. Coordinates are device units; a region never holds empty
+// rectangles, so an empty one is NULLREGION whatever made it.
+HRGN CreateRectRgn(int left, int top, int right, int bottom);
+HRGN CreateRectRgnIndirect(const RECT* rect);
+// The pixels a polygon fill of the same points would paint.
+HRGN CreatePolygonRgn(const POINT* points, int count, int fillMode);
+HRGN CreatePolyPolygonRgn(const POINT* points, const int* counts, int polygons, int fillMode);
+BOOL SetRectRgn(HRGN rgn, int left, int top, int right, int bottom);
+// Returns the kind of the result (NULLREGION, SIMPLEREGION, COMPLEXREGION)
+// or ERROR; RGN_COPY takes src1 only. dest may be one of the sources.
+int CombineRgn(HRGN dest, HRGN src1, HRGN src2, int mode);
+BOOL EqualRgn(HRGN a, HRGN b);
+int OffsetRgn(HRGN rgn, int dx, int dy);
+int GetRgnBox(HRGN rgn, RECT* rect);
+BOOL PtInRegion(HRGN rgn, int x, int y);
+BOOL RectInRegion(HRGN rgn, const RECT* rect);
+
+// Clipping. The clip region is in device coordinates and cuts every drawing
+// operation, blits included; the functions return the kind of the new clip.
+int SelectClipRgn(HDC dc, HRGN rgn);  // a copy of rgn; 0 removes the clip region
+int ExtSelectClipRgn(HDC dc, HRGN rgn, int mode);
+int IntersectClipRect(HDC dc, int left, int top, int right, int bottom);  // logical
+int ExcludeClipRect(HDC dc, int left, int top, int right, int bottom);    // logical
+int OffsetClipRgn(HDC dc, int dx, int dy);                                // logical
+// The bounding box, in logical coordinates, of where drawing may happen.
+int GetClipBox(HDC dc, RECT* rect);
+// 1 with a copy of the clip region in rgn, 0 when the DC has none, -1 on error.
+int GetClipRgn(HDC dc, HRGN rgn);
+
+// Lines and shapes, in logical coordinates, with the classic pixel rules:
+// a line leaves out its end point, and a figure's fill leaves out the right
+// and bottom edges of its bounding rectangle. Pens and fills combine with
+// the destination by the DC's mix mode (SetROP2); FillRect, FrameRect,
+// InvertRect, FillRgn and SetPixel ignore it.
+using LINEDDAPROC = void (*)(int x, int y, LPARAM data);
+BOOL MoveToEx(HDC dc, int x, int y, POINT* old);
+BOOL GetCurrentPositionEx(HDC dc, POINT* pos);
+BOOL LineTo(HDC dc, int x, int y);
+BOOL Polyline(HDC dc, const POINT* points, int count);
+BOOL PolyPolyline(HDC dc, const POINT* points, const DWORD* counts, DWORD polylines);
+BOOL Polygon(HDC dc, const POINT* points, int count);
+BOOL PolyPolygon(HDC dc, const POINT* points, const int* counts, int polygons);
+int SetPolyFillMode(HDC dc, int mode);
+int GetPolyFillMode(HDC dc);
+BOOL Rectangle(HDC dc, int left, int top, int right, int bottom);
+BOOL Ellipse(HDC dc, int left, int top, int right, int bottom);
+// Elliptic arcs run counterclockwise from where the ray from the centre
+// through (xStart, yStart) meets the ellipse to where the ray through
+// (xEnd, yEnd) does; equal rays give the whole ellipse.
+BOOL Arc(HDC dc, int left, int top, int right, int bottom, int xStart, int yStart, int xEnd,
+         int yEnd);
+BOOL Pie(HDC dc, int left, int top, int right, int bottom, int xStart, int yStart, int xEnd,
+         int yEnd);
+BOOL Chord(HDC dc, int left, int top, int right, int bottom, int xStart, int yStart, int xEnd,
+           int yEnd);
+// The brush may also be a system colour index plus one.
+int FillRect(HDC dc, const RECT* rect, HBRUSH brush);
+int FrameRect(HDC dc, const RECT* rect, HBRUSH brush);
+BOOL InvertRect(HDC dc, const RECT* rect);
+// Inverts every other pixel of the rectangle's one-pixel border (a chequer
+// in device coordinates), so drawing the same focus rectangle twice
+// restores the pixels. An empty rectangle draws nothing.
+BOOL DrawFocusRect(HDC dc, const RECT* rect);
+BOOL FillRgn(HDC dc, HRGN rgn, HBRUSH brush);  // region in logical coordinates
+// The colour actually set, or CLR_INVALID outside the clip.
+COLORREF SetPixel(HDC dc, int x, int y, COLORREF color);
+BOOL SetPixelV(HDC dc, int x, int y, COLORREF color);
+COLORREF GetPixel(HDC dc, int x, int y);  // CLR_INVALID outside the clip
+// Calls back for every pixel a line from (x1, y1) to (x2, y2) draws, the
+// end point left out.
+BOOL LineDDA(int x1, int y1, int x2, int y2, LINEDDAPROC proc, LPARAM data);
 
 // Blits. Stretching takes, for every destination pixel, the source pixel
 // under its centre; a negative extent runs from its start point leftward or

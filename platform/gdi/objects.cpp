@@ -300,8 +300,10 @@ int GetObject(HGDIOBJ handle, int size, void* buffer) {
       WORD count = WORD(std::min<size_t>(static_cast<TPaletteObj&>(*obj).Count(), 0xFFFF));
       return put(&count, sizeof(WORD), false);
     }
-    case OBJ_BRUSH:
-      return put(&static_cast<TBrushObj&>(*obj).Log, sizeof(LOGBRUSH), false);
+    case OBJ_BRUSH: {
+      LOGBRUSH log = static_cast<TBrushObj&>(*obj).Current();
+      return put(&log, sizeof(LOGBRUSH), false);
+    }
     case OBJ_PEN:
       return put(&static_cast<TPenObj&>(*obj).Log, sizeof(LOGPEN), false);
     case OBJ_FONT:
@@ -314,10 +316,6 @@ int GetObject(HGDIOBJ handle, int size, void* buffer) {
 BOOL GdiFlush() {
   // Drawing is synchronous: there is never anything pending.
   return kOk;
-}
-
-HBRUSH CreateSolidBrush(COLORREF color) {
-  return static_cast<HBRUSH>(Register(std::make_shared<TBrushObj>(LOGBRUSH{BS_SOLID, color, 0})));
 }
 
 HFONT CreateFontIndirect(const LOGFONT* font) {

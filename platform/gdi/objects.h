@@ -99,6 +99,13 @@ class TBrushObj : public TGdiObject {
   static bool Accepts(DWORD type) { return type == OBJ_BRUSH; }
   explicit TBrushObj(const LOGBRUSH& log) : TGdiObject(OBJ_BRUSH), Log(log) {}
   LOGBRUSH Log;
+  // A pattern brush's own copy of its bitmap (lbHatch keeps the handle it
+  // was made from, as the description reports it).
+  std::shared_ptr<const TSurface> Pattern;
+  // The system colour a system colour brush follows, or -1.
+  int SysColor = -1;
+  // The description, with a system colour brush's colour as it is now.
+  LOGBRUSH Current() const;
 };
 
 class TPenObj : public TGdiObject {

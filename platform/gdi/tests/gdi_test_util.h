@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/gdi/gdi.h"
@@ -112,6 +114,25 @@ class TDibDC {
   void Fill(COLORREF c) {
     for (int y = 0; y < Height; ++y)
       for (int x = 0; x < Width; ++x) SetColor(x, y, c);
+  }
+  // For 32 bits: the pixels as text, one string per row, by the colour
+  // names given ('?' for any other colour).
+  std::vector<std::string> Picture(
+      const std::vector<std::pair<char, COLORREF>>& names = {
+          {'.', RGB(255, 255, 255)}, {'#', RGB(0, 0, 0)}, {'r', RGB(255, 0, 0)},
+          {'b', RGB(0, 0, 255)}}) const {
+    std::vector<std::string> rows;
+    for (int y = 0; y < Height; ++y) {
+      std::string row;
+      for (int x = 0; x < Width; ++x) {
+        char c = '?';
+        for (auto [name, color] : names)
+          if (Color(x, y) == color) c = name;
+        row += c;
+      }
+      rows.push_back(row);
+    }
+    return rows;
   }
 
   int Width, Height, Bpp;

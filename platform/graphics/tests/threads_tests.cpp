@@ -1,0 +1,79 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+#include <vector>
+
+#include "platform/graphics/bitmap.h"
+#include "platform/graphics/tests/graphics_test_util.h"
+#include "platform/rtl/streams.h"
+
+using namespace plat;
+using namespace plat::test;
+
+namespace {
+
+TEST(ThreadsBitmap, CreatedAndDrawnOnWorkers) {
+  constexpr int kWorkers = 4;
+  std::vector<TMemoryStream> results(kWorkers);
+  std::vector<std::thread> workers;
+  for (int i = 0; i < kWorkers; ++i) {
+    workers.emplace_back([i, &results] {
+      TBitmap B;
+      B.SetPixelFormat(pf24bit);
+      B.SetSize(32, 16);
+      TCanvas* C = B.GetCanvas();
+      C->Lock();
+      C->GetBrush()->SetColor(TColor(RGB(uint8_t(i * 40), 0, 0)));
+      C->FillRect(Rect(0, 0, 32, 16));
+      C->GetPen()->SetColor(clBlue);
+      C->MoveTo(0, i);
+      C->LineTo(32, i);
+      C->Unlock();
+      B.SetPixelFormat(pf8bit);
+      B.SaveToStream(&results[size_t(i)]);
+    });
+  }
+  for (std::thread& t : workers) t.join();
+  for (int i = 0; i < kWorkers; ++i) {
+    results[size_t(i)].SetPosition(0);
+    TBitmap B;
+    B.LoadFromStream(&results[size_t(i)]);
+    EXPECT_EQ(B.GetPixelFormat(), pf8bit);
+    EXPECT_EQ(B.GetCanvas()->GetPixel(5, i), clBlue);
+    EXPECT_NE(B.GetCanvas()->GetPixel(5, (i + 1) % 16), clBlue);
+  }
+}
+
+TEST(ThreadsBitmap, SharedCanvasUnderLock) {
+  TBitmap Shared;
+  MakeBitmap24(Shared, 8, 8);
+  TCanvas* C = Shared.GetCanvas();
+  std::atomic<int> mismatches{0};
+  std::vector<std::thread> workers;
+  for (int i = 0; i < 4; ++i) {
+    workers.emplace_back([&, i] {
+      const TColor mine = TColor(RGB(uint8_t(10 + i), 0, 0));
+      for (int round = 0; round < 50; ++round) {
+        C->Lock();
+        C->GetBrush()->SetColor(mine);
+        C->FillRect(Rect(0, 2 * i, 8, 2 * i + 2));
+        if (C->GetPixel(7, 2 * i + 1) != mine) ++mismatches;
+        C->Unlock();
+      }
+    });
+  }
+  for (std::thread& t : workers) t.join();
+  EXPECT_EQ(mismatches.load(), 0);
+  for (int i = 0; i < 4; ++i)
+    EXPECT_EQ(Pixel24(Shared, 3, 2 * i), TColor(RGB(uint8_t(10 + i), 0, 0)));
+
+  // TryLock fails while another thread holds the lock.
+  C->Lock();
+  bool got = true;
+  std::thread([&] { got = C->TryLock(); }).join();
+  EXPECT_FALSE(got);
+  C->Unlock();
+}
+
+}  // namespace
