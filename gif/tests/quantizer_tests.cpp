@@ -11,6 +11,7 @@
 #include "gif/gif_quantizer.h"
 #include "gif/tests/dither_golden.h"
 #include "gif/tests/gif_test_support.h"
+#include "gif/tests/reduce_test_support.h"
 #include "platform/graphics/bitmap.h"
 #include "platform/graphics/tests/graphics_test_util.h"
 
@@ -49,13 +50,6 @@ std::vector<std::vector<int>> Indexes(TBitmap& B) {
     const auto* Row = static_cast<const Byte*>(B.GetScanLine(y));
     Out.emplace_back(Row, Row + B.GetWidth());
   }
-  return Out;
-}
-
-template <int H, int W>
-std::vector<std::vector<int>> Rows(const int (&Table)[H][W]) {
-  std::vector<std::vector<int>> Out;
-  for (const auto& Row : Table) Out.emplace_back(std::begin(Row), std::end(Row));
   return Out;
 }
 
