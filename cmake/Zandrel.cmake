@@ -1,6 +1,8 @@
-# zandrel_library(NAME DEPS dep...): one static library from the *.cpp of the
-# current folder, its GoogleTest executable from tests/*.cpp, and its fuzz
-# targets from fuzz/*.cpp (each replays fuzz/corpus/<target>/ as a test).
+# zandrel_library(NAME DEPS dep... LIBS lib... TEST_LIBS lib...): one static
+# library from the *.cpp of the current folder, its GoogleTest executable from
+# tests/*.cpp, and its fuzz targets from fuzz/*.cpp (each replays
+# fuzz/corpus/<target>/ as a test). TEST_LIBS are linked into the test
+# executable only (reference implementations the tests compare against).
 #
 # Resources: the files below resources/ are compiled into the library, and
 # those below tests/resources/ into its test executable. Each set becomes the
@@ -33,7 +35,7 @@ function(zandrel_embed_resources target dir ident)
 endfunction()
 
 function(zandrel_library name)
-  cmake_parse_arguments(ZL "" "" "DEPS;LIBS" ${ARGN})
+  cmake_parse_arguments(ZL "" "" "DEPS;LIBS;TEST_LIBS" ${ARGN})
   file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   if(srcs OR IS_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}/resources)
     add_library(${name} STATIC ${srcs})
@@ -47,7 +49,7 @@ function(zandrel_library name)
   file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/*.cpp)
   if(tests AND NOT ZANDREL_FUZZ)
     add_executable(${name}_tests ${tests})
-    target_link_libraries(${name}_tests PRIVATE ${name} GTest::gtest GTest::gtest_main)
+    target_link_libraries(${name}_tests PRIVATE ${name} ${ZL_TEST_LIBS} GTest::gtest GTest::gtest_main)
     zandrel_embed_resources(${name}_tests ${CMAKE_CURRENT_SOURCE_DIR}/tests/resources
                             ${name}_tests)
     if(ZANDREL_TSAN)
