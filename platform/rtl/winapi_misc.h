@@ -65,7 +65,9 @@ SIZE_T GlobalSize(HGLOBAL Mem);
 // the same number. An empty name, or a name beyond the 16384 numbers,
 // gives 0 and sets the last error.
 UINT RegisterClipboardFormat(const std::string& Name);
-inline UINT RegisterClipboardFormatA(const std::string& Name) { return RegisterClipboardFormat(Name); }
+inline UINT RegisterClipboardFormatA(const std::string& Name) {
+  return RegisterClipboardFormat(Name);
+}
 
 // COM start-up and release: nothing to do on this platform.
 inline HRESULT CoInitialize(void* Reserved) { return S_OK; }
