@@ -1,0 +1,95 @@
+// The octree colour quantiser and the reduction of any platform bitmap to a
+// new 8-bit bitmap with at most 256 colours, which a GIF frame can hold.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "gif/gif_types.h"
+#include "platform/gdi/gdi_types.h"
+
+namespace plat {
+class TBitmap;
+}
+
+namespace gif {
+
+class TDIB;
+
+inline constexpr const char* sInvalidReductionMethod = "Invalid reduction method";
+
+class TOctreeNode : public TObject {
+  PLAT_DECLARE_CLASS(TOctreeNode, TObject)
+  TOctreeNode() = default;
+
+  bool Leaf = false;
+  // Pixels counted and their channel sums; 64 bits, so no picture the
+  // bitmap can hold overflows a leaf.
+  uint64_t Pixels = 0;
+  uint64_t SumRed = 0;
+  uint64_t SumGreen = 0;
+  uint64_t SumBlue = 0;
+  // The next inner node of the same level.
+  TOctreeNode* NextReducible = nullptr;
+  std::array<std::unique_ptr<TOctreeNode>, 8> Child;
+};
+
+// Gathers colours into a tree of up to LeafLevel levels (8: every leaf one
+// exact colour), merging nodes so that it holds at most ColorLimit leaves
+// after every colour added.
+class TColorQuantizer : public TObject {
+  PLAT_DECLARE_CLASS(TColorQuantizer, TObject)
+  // LeafLevel is kept in 1..8 and ColorLimit at 1 or more.
+  TColorQuantizer(Integer AColorLimit, Integer ALeafLevel);
+
+  void AddColor(Byte Red, Byte Green, Byte Blue);
+  // Every pixel of a 24-bit reader's bitmap, rows top to bottom, pixels
+  // left to right.
+  void ProcessImage(TDIB* Reader);
+  // The leaf colours, depth first with children in index order; each the
+  // average of its pixels (black for a leaf without any).
+  std::vector<TGIFColor> GetColorTable() const;
+
+  Integer GetLeaves() const { return FLeaves; }
+  Integer GetColorLimit() const { return FColorLimit; }
+  Integer GetLeafLevel() const { return FLeafLevel; }
+
+ private:
+  TOctreeNode* NewNode(Integer Level);
+  // Merges the children of the inner node created last on the deepest
+  // level that has inner nodes; false when no inner node is left.
+  bool ReduceTree();
+
+  std::unique_ptr<TOctreeNode> FRoot;
+  Integer FLeaves = 0;
+  std::array<TOctreeNode*, 8> FInnerLists{};
+  Integer FColorLimit;
+  Integer FLeafLevel;
+};
+
+// A new palette of the octree colours of a 24-bit reader's picture: Colors
+// entries (at most 256) in the order of the colour table, the entries after
+// the last leaf colour black. With system colours the palette has 256
+// entries: the first and last ten of the default palette around 236 picture
+// colours.
+HPALETTE CreateOctreePalette(TDIB* Reader, Integer Colors, Integer LeafLevel,
+                             bool WithSystemColors);
+// Converts Bitmap to 24 bits in place and makes its octree palette.
+HPALETTE MakeOptimizedPalette(TBitmap* Bitmap, Integer Colors, Integer LeafLevel,
+                              bool WithSystemColors);
+
+// A new bitmap for Bitmap's picture: a 24-bit copy for crNone; otherwise an
+// 8-bit bitmap of the method's palette (the colour table has 256 entries,
+// zero after the palette's), dithered by DitherMethod, for which Bitmap is
+// converted to 24 bits in place. QuantizeBits (1..8) gives crOctree's
+// 2^QuantizeBits colours; CustomPalette (not taken over) is crCustomPalette's
+// palette. A palette without entries gives an empty bitmap. Raises
+// GIFException "Invalid reduction method" or "Invalid dither method" for
+// values outside the enumerations (Bitmap is then left as it was).
+std::unique_ptr<TBitmap> ReduceBitmapColors(TBitmap* Bitmap, TReductionMethod ReductionMethod,
+                                            TDitherMethod DitherMethod, Integer QuantizeBits,
+                                            HPALETTE CustomPalette);
+
+}  // namespace gif
