@@ -148,7 +148,7 @@ void TGIFSubImage::ImportBitmap(TBitmap* Bitmap) {
         FImage != nullptr ? FImage->GetDitherMethod() : GIFDefaultDitherMethod;
     const Integer QuantizeBits =
         FImage != nullptr ? FImage->GetQuantizeBits() : GIFDefaultQuantizeBits;
-    Cached.reset(ReduceBitmapColors(Bitmap, Method, Dither, QuantizeBits, nullptr));
+    Cached = ReduceBitmapColors(Bitmap, Method, Dither, QuantizeBits, nullptr);
   }
   RequireRaster();
   Progress(psStarting, 0, false, sConverting);

@@ -3,13 +3,16 @@
 #include "gif/gif_render.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <memory>
 #include <optional>
 #include <vector>
 
+#include "gif/gif_color_lookup.h"
 #include "gif/gif_common.h"
 #include "gif/gif_dib.h"
+#include "gif/gif_dither.h"
 #include "gif/gif_extensions.h"
 #include "gif/gif_image.h"
 #include "gif/gif_subimage.h"
@@ -57,6 +60,31 @@ class TMaskBits {
   int64_t FRowBytes;
   std::vector<Byte> FBits;
   bool FAny = false;
+};
+
+// The colours of raster indexes. An index beyond the map's entries takes
+// entry 0 (black for an empty map); the first such index is reported.
+class TIndexColors {
+ public:
+  explicit TIndexColors(TGIFColorMap* Map) : FMap(Map), FCount(Map->GetCount()) {
+    const TGIFColor Fallback = FCount > 0 ? Map->GetData()[0] : TGIFColor{0, 0, 0};
+    for (Integer i = 0; i < MaxColors; ++i)
+      FColors[static_cast<size_t>(i)] = i < FCount ? Map->GetData()[i] : Fallback;
+  }
+
+  const TGIFColor& operator[](Byte Index) {
+    if (Index >= FCount && !FWarned) {
+      FWarned = true;
+      FMap->ReportWarning(1, sBadColorIndex);
+    }
+    return FColors[Index];
+  }
+
+ private:
+  TGIFColorMap* FMap;
+  Integer FCount;
+  bool FWarned = false;
+  std::array<TGIFColor, MaxColors> FColors;
 };
 
 }  // namespace
@@ -123,7 +151,46 @@ TBitmap* TGIFSubImage::Render() {
   return Result.release();
 }
 
-TBitmap* TGIFSubImage::RenderDithered() { return Render(); }
+TBitmap* TGIFSubImage::RenderDithered() {
+  const Integer W = GetWidth(), H = GetHeight();
+  auto Result = std::make_unique<TBitmap>();
+  TNetscapeColorLookup Lookup;
+  TFloydSteinbergDitherer Ditherer(W, &Lookup);
+  TDIBWriter Writer(Result.get(), pf8bit, W, H, GetPalette());
+  TIndexColors Colors(EffectiveColorMap());
+  Byte TransparentIndex;
+  const bool MakeMask = StartMask(TransparentIndex);
+  std::optional<TMaskBits> Mask;
+  Byte FillIndex = 0;
+  if (MakeMask) {
+    Mask.emplace(W, H);
+    // One above the web index of an exact web colour; kept as the files
+    // written with it have it.
+    const TGIFColor& c = Colors[TransparentIndex];
+    FillIndex =
+        static_cast<Byte>((MulDiv(36, c.Red, 51) + MulDiv(6, c.Green, 51) + c.Blue / 51 + 1) % 256);
+  }
+  for (Integer y = 0; y < H; ++y) {
+    RowProgress(y, sRendering);
+    const Byte* Src = FData.get() + int64_t{y} * W;
+    auto* Dst = static_cast<Byte*>(Writer.ScanLine(y));
+    if (MakeMask) std::memset(Dst, FillIndex, static_cast<size_t>(W));
+    for (Integer x = Ditherer.GetPosition(); x >= 0 && x < W; x = Ditherer.GetPosition()) {
+      if (MakeMask && Src[x] == TransparentIndex) {
+        Mask->Set(x, y);
+        Ditherer.SkipPixel();
+        continue;
+      }
+      const TGIFColor& c = Colors[Src[x]];
+      Byte R, G, B;
+      Dst[x] = Ditherer.DitherPixel(c.Red, c.Green, c.Blue, R, G, B);
+    }
+    Ditherer.StartNextRow();
+  }
+  Writer.Finish();
+  if (MakeMask) SetMaskBitmap(Mask->MakeBitmap());
+  return Result.release();
+}
 
 bool TGIFSubImage::MaskReady() {
   if (FNeedMask && FTransparent) {

@@ -121,6 +121,33 @@ TEST(BitmapImport, PaletteBitmapsKeepTheirIndexesAndColourTables) {
   }
 }
 
+TEST(BitmapImport, TrueColourWithTheDefaultsBecomesWebColours) {
+  const std::vector<TColor> Pixels = {RGB(250, 10, 10), RGB(10, 250, 10), RGB(100, 100, 100),
+                                      RGB(47, 48, 255), RGB(250, 10, 10), RGB(0, 0, 0)};
+  auto Bitmap = TrueColorBitmap(3, Pixels);
+  TGIFImage Image;
+  ASSERT_EQ(Image.GetReductionMethod(), crWebCube);
+  ASSERT_EQ(Image.GetDitherMethod(), dtNearest);
+  Image.AddFrame(Bitmap.get());
+  TGIFSubImage* Frame = Image.GetImages()->FrameAt(0);
+  // Each pixel takes the web level (v + 3) div 51 of each channel.
+  const auto Web = [](TColor c) {
+    const auto Level = [](int v) { return (v + 3) / 51 * 51; };
+    const auto r = static_cast<COLORREF>(c);
+    return static_cast<TColor>(RGB(Level(GetRValue(r)), Level(GetGValue(r)), Level(GetBValue(r))));
+  };
+  std::vector<TColor> Expected;
+  for (TColor c : Pixels) Expected.push_back(Web(c));
+  EXPECT_EQ(FrameColors(Frame), Expected);
+  // The reduced picture is 8-bit: its whole colour table, the web palette
+  // in its own order, becomes the map.
+  TGIFColorMap* Map = Frame->GetColorMap();
+  ASSERT_EQ(Map->GetCount(), 256);
+  for (int i = 0; i < 216; ++i)
+    ASSERT_EQ(Map->ColorAt(i), RGB(51 * (i / 36), 51 * (i / 6 % 6), 51 * (i % 6))) << i;
+  EXPECT_EQ(Frame->GetData()[0], 36 * 4);  // 250 reaches level 4 only
+}
+
 TEST(BitmapImport, TrueColourWithoutReductionTakesColoursInTheOrderTheyAppear) {
   // Twelve colours cycle, more than the eight remembered; repeats come back
   // both from the recent ones and from the map.

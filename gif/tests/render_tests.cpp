@@ -152,6 +152,68 @@ TEST(FrameRendering, ASilentAbortLeavesNoRenderingAndOtherErrorsPass) {
   EXPECT_NE(Frame->GetBitmap(), nullptr);
 }
 
+TEST(FrameRendering, DitheringFillsTransparentPixelsWhichPassNoError) {
+  struct Case {
+    TColor Key;  // the transparent index's colour
+    Byte FillIndex;
+  };
+  // An exact web colour gives one more than its web index.
+  for (const Case c :
+       {Case{RGB(51, 102, 153), 36 * 1 + 6 * 2 + 3 + 1}, Case{RGB(25, 25, 25), 18 + 3 + 0 + 1}}) {
+    for (bool Transparent : {true, false}) {
+      TGIFImage Image;
+      Image.SetPaintOptions(poDither);
+      ASSERT_TRUE(Image.UseDither());
+      // The transparent pixel first, then a dark grey that alone maps to
+      // black (web index 0).
+      TGIFSubImage* Frame = MakeFrame(Image, Rect(0, 0, 2, 1), {RGB(40, 40, 40), c.Key}, {1, 0},
+                                      Transparent ? 1 : -1);
+      TBitmap* Bitmap = Frame->GetBitmap();
+      ASSERT_NE(Bitmap, nullptr);
+      const Byte* Row = static_cast<const Byte*>(Bitmap->GetScanLine(0));
+      if (Transparent) {
+        EXPECT_EQ(Row[0], c.FillIndex);
+        EXPECT_EQ(Row[1], 0);
+        ASSERT_NE(Frame->GetMask(), nullptr);
+        EXPECT_TRUE(MaskBit(Frame->GetMask(), 0, 0));
+        EXPECT_FALSE(MaskBit(Frame->GetMask(), 1, 0));
+      } else if (c.Key == RGB(25, 25, 25)) {
+        // Dithered, the same pixel passes 7/16 of its error of 25 on, which
+        // lifts the grey to the next web level.
+        EXPECT_EQ(Row[0], 0);
+        EXPECT_EQ(Row[1], 36 + 6 + 1);
+        // The rendering's colours are the web palette's.
+        EXPECT_EQ(PixelOf(Bitmap, 1, 0), RGB(51, 51, 51));
+      }
+    }
+  }
+}
+
+TEST(FrameRendering, DitheringLooksIndexesBeyondTheMapUpAsEntryZeroAndWarnsOnce) {
+  struct Case {
+    std::vector<TColor> Colors;
+    Byte Expected;  // the web index every pixel gets
+  };
+  for (const Case& c : {Case{{RGB(0, 51, 102), RGB(255, 255, 255)}, 6 + 2}, Case{{}, 0}}) {
+    TGIFImage Image;
+    Image.SetPaintOptions(poDither);
+    TWarnings Warnings;
+    Warnings.Attach(Image);
+    TGIFSubImage* Frame =
+        MakeFrame(Image, Rect(0, 0, 4, 2), c.Colors, {0, 7, 9, 200, 7, 7, 0, 255});
+    Frame->GetColorMap()->Clear();
+    for (TColor Color : c.Colors) Frame->GetColorMap()->AddColor(Color);
+    TBitmap* Bitmap = Frame->GetBitmap();
+    ASSERT_NE(Bitmap, nullptr);
+    for (int y = 0; y < 2; ++y)
+      for (int x = 0; x < 4; ++x)
+        EXPECT_EQ(static_cast<const Byte*>(Bitmap->GetScanLine(y))[x], c.Expected) << x << "," << y;
+    ASSERT_EQ(Warnings.Messages.size(), 1u) << c.Colors.size();
+    EXPECT_EQ(Warnings.Messages[0], sBadColorIndex);
+    EXPECT_EQ(Warnings.Senders[0], Frame->GetColorMap());
+  }
+}
+
 TEST(FramePlacement, PlacementInScalesTheFramesRectangleToTheNearestPixel) {
   struct Case {
     TRect Screen;  // 0, 0, width, height
