@@ -3,64 +3,16 @@
 // files are made at test time; without ImageMagick the tests are skipped.
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <sys/wait.h>
-#include <unistd.h>
-#include <cstdio>
 #include <sstream>
 
 #include "gif/gif_extensions.h"
 #include "gif/tests/gif_codec_support.h"
+#include "gif/tests/peer_programs.h"
 
 using namespace gif;
 using namespace giftest;
 
 namespace {
-
-struct TRun {
-  int Status = -1;
-  std::string Output;
-};
-
-// Runs a program with its arguments (no shell) and collects its output.
-TRun RunProgram(const std::vector<std::string>& Args) {
-  TRun Result;
-  int Pipe[2];
-  if (pipe(Pipe) != 0) return Result;
-  const pid_t Child = fork();
-  if (Child < 0) {
-    close(Pipe[0]);
-    close(Pipe[1]);
-    return Result;
-  }
-  if (Child == 0) {
-    dup2(Pipe[1], 1);
-    const int Null = open("/dev/null", O_WRONLY);
-    if (Null >= 0) dup2(Null, 2);
-    close(Pipe[0]);
-    close(Pipe[1]);
-    std::vector<char*> Argv;
-    for (const std::string& a : Args) Argv.push_back(const_cast<char*>(a.c_str()));
-    Argv.push_back(nullptr);
-    execvp(Argv[0], Argv.data());
-    _exit(127);
-  }
-  close(Pipe[1]);
-  char Buffer[65536];
-  ssize_t n;
-  while ((n = read(Pipe[0], Buffer, sizeof(Buffer))) > 0) Result.Output.append(Buffer, n);
-  close(Pipe[0]);
-  int Status = 0;
-  waitpid(Child, &Status, 0);
-  Result.Status = WIFEXITED(Status) ? WEXITSTATUS(Status) : -1;
-  return Result;
-}
-
-bool HaveImageMagick() {
-  static const bool Have = RunProgram({"convert", "-version"}).Status == 0 &&
-                           RunProgram({"identify", "-version"}).Status == 0;
-  return Have;
-}
 
 // What ImageMagick reports of one frame.
 struct TPeerFrame {
@@ -146,20 +98,6 @@ void ExpectPeerAgrees(TGIFImage& Image, const std::string& File) {
     ExpectSamePixels(Image, i, File);
   }
 }
-
-struct PeerFiles : ::testing::Test {
-  std::string Dir;
-  void SetUp() override {
-    if (!HaveImageMagick()) GTEST_SKIP() << "ImageMagick's convert is not installed";
-    char Name[] = "/tmp/gifpeerXXXXXX";
-    ASSERT_NE(mkdtemp(Name), nullptr);
-    Dir = Name;
-  }
-  void TearDown() override {
-    if (!Dir.empty()) RunProgram({"rm", "-rf", Dir});
-  }
-  std::string Path(const std::string& Name) const { return Dir + "/" + Name; }
-};
 
 TEST_F(PeerFiles, FilesImageMagickWritesReadTheSame) {
   struct Case {
