@@ -1,6 +1,8 @@
 // Rendering frames into cached bitmaps and masks, and drawing them.
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include "gif/gif_render.h"
 #include "gif/tests/gif_test_support.h"
 
@@ -346,6 +348,33 @@ TEST(FrameDrawing, TilesStartAtTheFramesOffsetInEveryCellAndMayReachBeyondRect) 
         EXPECT_EQ(PixelOf(Target.get(), x, y), Expected) << Transparent << " " << x << "," << y;
       }
   }
+}
+
+// Painters render on their own threads: documents rendered and drawn on
+// several threads at once give what one thread gives.
+TEST(ThreadsRendering, DocumentsRenderAndDrawOnWorkerThreads) {
+  const auto Draw = [](bool Dither) {
+    TGIFImage Image;
+    Image.SetPaintOptions(Dither ? poDither : 0);
+    std::vector<Byte> Pixels;
+    for (int i = 0; i < 24 * 20; ++i) Pixels.push_back(static_cast<Byte>(i * 7 % 5));
+    TGIFSubImage* Frame =
+        MakeFrame(Image, Rect(2, 1, 26, 21), {Red, Green, Blue, RGB(90, 90, 90), RGB(200, 10, 99)},
+                  Pixels, 4);
+    auto Target = FilledBitmap(40, 30, Paper);
+    Frame->PaintFrame(Target->GetCanvas(), Rect(0, 0, 40, 30), true, false);
+    std::vector<TColor> Result;
+    for (int y = 0; y < 30; ++y)
+      for (int x = 0; x < 40; ++x) Result.push_back(PixelOf(Target.get(), x, y));
+    return Result;
+  };
+  const std::vector<TColor> Expected[2] = {Draw(false), Draw(true)};
+  std::vector<std::vector<TColor>> Results(8);
+  std::vector<std::thread> Threads;
+  for (size_t i = 0; i < Results.size(); ++i)
+    Threads.emplace_back([&, i] { Results[i] = Draw(i % 2 == 1); });
+  for (std::thread& t : Threads) t.join();
+  for (size_t i = 0; i < Results.size(); ++i) EXPECT_EQ(Results[i], Expected[i % 2]) << i;
 }
 
 }  // namespace
