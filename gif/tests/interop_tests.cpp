@@ -100,61 +100,9 @@ void ExpectPeerAgrees(TGIFImage& Image, const std::string& File) {
 }
 
 TEST_F(PeerFiles, FilesImageMagickWritesReadTheSame) {
-  struct Case {
-    const char* Name;
-    std::vector<std::string> Args;
-    int Loop;  // the loop count in the file; -1: not checked
-  };
-  const Case Cases[] = {
-      {"gradient.gif", {"-size", "37x23", "gradient:red-blue", "-colors", "13"}, -1},
-      {"checker.gif", {"-size", "33x17", "pattern:checkerboard"}, -1},
-      {"rose.gif", {"rose:", "-colors", "256"}, -1},
-      {"interlaced.gif", {"rose:", "-colors", "200", "-interlace", "GIF"}, -1},
-      {"transparent.gif",
-       {"-size", "20x20", "xc:none", "-fill", "blue", "-draw", "circle 10,10 10,4"},
-       -1},
-      {"animation.gif",
-       {"-delay",
-        "7",
-        "-dispose",
-        "Background",
-        "-size",
-        "40x30",
-        "gradient:red-blue",
-        "(",
-        "-delay",
-        "12",
-        "-dispose",
-        "Previous",
-        "-size",
-        "20x10",
-        "gradient:green-yellow",
-        "-repage",
-        "+5+7",
-        ")",
-        "(",
-        "-delay",
-        "3",
-        "-dispose",
-        "None",
-        "-size",
-        "40x30",
-        "xc:none",
-        "-fill",
-        "red",
-        "-draw",
-        "rectangle 5,5 14,14",
-        ")",
-        "-loop",
-        "3"},
-       2},
-  };
   bool SawLocalMap = false, SawInterlace = false, SawTransparency = false;
-  for (const Case& c : Cases) {
-    std::vector<std::string> Args{"convert"};
-    Args.insert(Args.end(), c.Args.begin(), c.Args.end());
-    Args.push_back(Path(c.Name));
-    ASSERT_EQ(RunProgram(Args).Status, 0) << c.Name;
+  for (const TPeerSample& c : ImageMagickSamples()) {
+    ASSERT_TRUE(MakeSample(c)) << c.Name;
 
     TGIFImage Image;
     TWarnings Warnings;

@@ -51,6 +51,61 @@ bool HaveGifsicle() {
   return Have;
 }
 
+const std::vector<TPeerSample>& ImageMagickSamples() {
+  static const std::vector<TPeerSample> Samples = {
+      {"gradient.gif", {"-size", "37x23", "gradient:red-blue", "-colors", "13"}, -1},
+      {"checker.gif", {"-size", "33x17", "pattern:checkerboard"}, -1},
+      {"rose.gif", {"rose:", "-colors", "256"}, -1},
+      {"interlaced.gif", {"rose:", "-colors", "200", "-interlace", "GIF"}, -1},
+      {"transparent.gif",
+       {"-size", "20x20", "xc:none", "-fill", "blue", "-draw", "circle 10,10 10,4"},
+       -1},
+      {"animation.gif",
+       {"-delay",
+        "7",
+        "-dispose",
+        "Background",
+        "-size",
+        "40x30",
+        "gradient:red-blue",
+        "(",
+        "-delay",
+        "12",
+        "-dispose",
+        "Previous",
+        "-size",
+        "20x10",
+        "gradient:green-yellow",
+        "-repage",
+        "+5+7",
+        ")",
+        "(",
+        "-delay",
+        "3",
+        "-dispose",
+        "None",
+        "-size",
+        "40x30",
+        "xc:none",
+        "-fill",
+        "red",
+        "-draw",
+        "rectangle 5,5 14,14",
+        ")",
+        "-loop",
+        "3"},
+       2},
+  };
+  return Samples;
+}
+
+bool PeerFiles::MakeSample(const TPeerSample& Sample) const {
+  std::vector<std::string> Args{"convert"};
+  Args.insert(Args.end(), Sample.Args.begin(), Sample.Args.end());
+  Args.push_back(Path(Sample.Name));
+  return RunProgram(Args).Status == 0;
+}
+
 void PeerFiles::SetUp() {
   if (!HaveImageMagick()) GTEST_SKIP() << "ImageMagick's convert is not installed";
   char Name[] = "/tmp/gifpeerXXXXXX";

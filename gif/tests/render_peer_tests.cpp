@@ -62,40 +62,19 @@ void ExpectSameRendering(const std::string& File, TCoverage& Seen) {
 
 TEST_F(PeerFiles, FramesRenderAsGiflibDecodesThem) {
   if (!HaveGifsicle()) GTEST_SKIP() << "gifsicle is not installed";
-  const std::vector<std::vector<std::string>> Files = {
-      {"convert", "-size", "37x23", "gradient:red-blue", "-colors", "13", Path("gradient.gif")},
-      {"convert", "rose:", "-colors", "200", "-interlace", "GIF", Path("interlaced.gif")},
-      {"convert", "-size", "20x20", "xc:none", "-fill", "blue", "-draw", "circle 10,10 10,4",
-       Path("transparent.gif")},
-      {"convert",
-       "-size",
-       "40x30",
-       "gradient:red-blue",
-       "(",
-       "-size",
-       "20x10",
-       "gradient:green-yellow",
-       "-repage",
-       "+5+7",
-       ")",
-       "(",
-       "-size",
-       "40x30",
-       "xc:none",
-       "-fill",
-       "red",
-       "-draw",
-       "rectangle 5,5 14,14",
-       ")",
-       Path("animation.gif")},
+  TCoverage Seen;
+  for (const TPeerSample& Sample : ImageMagickSamples()) {
+    ASSERT_TRUE(MakeSample(Sample)) << Sample.Name;
+    ExpectSameRendering(Path(Sample.Name), Seen);
+  }
+  const std::vector<std::vector<std::string>> Gifsicle = {
       // Optimised: frames cut to what changes, transparency for what stays.
       {"gifsicle", "-O3", "--colors", "64", Path("animation.gif"), "-o", Path("optimized.gif")},
       {"gifsicle", "--interlace", "--transparent", "#FF0000", Path("gradient.gif"), "-o",
-       Path("gifsicle_transparent.gif")},
+       Path("transparent_gradient.gif")},
       {"gifsicle", "--use-colormap", "web", Path("interlaced.gif"), "-o", Path("web.gif")},
   };
-  TCoverage Seen;
-  for (const std::vector<std::string>& Args : Files) {
+  for (const std::vector<std::string>& Args : Gifsicle) {
     ASSERT_EQ(RunProgram(Args).Status, 0) << Args.back();
     ExpectSameRendering(Args.back(), Seen);
   }
