@@ -132,6 +132,29 @@ TEST(GIFImageDraw, AnAnimationShowsItsRenderingOnceThereIsOne) {
   EXPECT_EQ(PixelOf(Target.get(), 7, 5), Green);
 }
 
+TEST(GIFImageAssign, ABitmapBecomesTheOnlyFrame) {
+  TGIFImage Image;
+  BuildFullFrame(Image);
+  BuildFullFrame(Image);
+  auto Bitmap = FilledBitmap(3, 2, Blue);
+  Bitmap->GetCanvas()->SetPixel(2, 1, Red);
+  Image.Assign(Bitmap.get());
+  ASSERT_EQ(Image.GetImages()->GetCount(), 1);
+  EXPECT_EQ(Image.GetWidth(), 3);
+  EXPECT_EQ(Image.GetHeight(), 2);
+  TGIFSubImage* Frame = Image.GetImages()->FrameAt(0);
+  TGIFColorMap* Map = Frame->EffectiveColorMap();
+  EXPECT_EQ(Map->ColorAt(Frame->PixelAt(0, 0)), Blue);
+  EXPECT_EQ(Map->ColorAt(Frame->PixelAt(2, 1)), Red);
+
+  // A conversion that fails leaves the document empty and passes on.
+  auto Many = FilledBitmap(300, 1, Blue);
+  for (int x = 0; x < 300; ++x) Many->GetCanvas()->SetPixel(x, 0, RGB(x % 256, x / 256, 0));
+  Image.SetReductionMethod(crNone);
+  EXPECT_EQ(GIFError([&] { Image.Assign(Many.get()); }), sTooManyColors);
+  EXPECT_TRUE(Image.GetEmpty());
+}
+
 TEST(GIFImagePicture, RegisteredForGifFilesAndTheClipboardFormat) {
   {
     TUnitStarted Unit;
