@@ -42,6 +42,15 @@ Byte KernelPixel(TDitherEngine* Self, TErrorRows& Rows, Integer KernelSum, Byte 
   return Index;
 }
 
+// Adds Error x Weights[i] to place i - N div 2 of Row, places counted from
+// the current entry in the scan direction (Step).
+template <size_t N>
+void AddPlaces(Integer* Row, Integer Step, const Integer (&Weights)[N], Integer Error) {
+  constexpr Integer Half = N / 2;
+  for (size_t i = 0; i < N; ++i)
+    if (Weights[i] != 0) Row[(static_cast<Integer>(i) - Half) * Step] += Weights[i] * Error;
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -141,7 +150,6 @@ Byte T5by3Ditherer::DitherPixel(Byte Red, Byte Green, Byte Blue, Byte& R, Byte& 
 
 void T5by3Ditherer::StartNextRow() {
   inherited::StartNextRow();
-  FStep2 = 2 * FStep;
   FRows.NextRow(FStep);
 }
 
@@ -152,21 +160,9 @@ TStuckiDitherer::TStuckiDitherer(Integer ARowWidth, TColorLookup* AMapper)
 
 void TStuckiDitherer::SpreadError(Integer* ThisRow, Integer* NextRow, Integer* RowAfter,
                                   Integer Error) {
-  // this row:        *  8  4
-  // next row:  2  4  8  4  2
-  // row after: 1  2  4  2  1
-  ThisRow[FStep] += 8 * Error;
-  ThisRow[FStep2] += 4 * Error;
-  NextRow[-FStep2] += 2 * Error;
-  NextRow[-FStep] += 4 * Error;
-  NextRow[0] += 8 * Error;
-  NextRow[FStep] += 4 * Error;
-  NextRow[FStep2] += 2 * Error;
-  RowAfter[-FStep2] += Error;
-  RowAfter[-FStep] += 2 * Error;
-  RowAfter[0] += 4 * Error;
-  RowAfter[FStep] += 2 * Error;
-  RowAfter[FStep2] += Error;
+  AddPlaces(ThisRow, FStep, {0, 0, 0, 8, 4}, Error);
+  AddPlaces(NextRow, FStep, {2, 4, 8, 4, 2}, Error);
+  AddPlaces(RowAfter, FStep, {1, 2, 4, 2, 1}, Error);
 }
 
 TSierraDitherer::TSierraDitherer(Integer ARowWidth, TColorLookup* AMapper)
@@ -176,19 +172,9 @@ TSierraDitherer::TSierraDitherer(Integer ARowWidth, TColorLookup* AMapper)
 
 void TSierraDitherer::SpreadError(Integer* ThisRow, Integer* NextRow, Integer* RowAfter,
                                   Integer Error) {
-  // this row:        *  5  3
-  // next row:  2  4  5  4  2
-  // row after:    2  3  2
-  ThisRow[FStep] += 5 * Error;
-  ThisRow[FStep2] += 3 * Error;
-  NextRow[-FStep2] += 2 * Error;
-  NextRow[-FStep] += 4 * Error;
-  NextRow[0] += 5 * Error;
-  NextRow[FStep] += 4 * Error;
-  NextRow[FStep2] += 2 * Error;
-  RowAfter[-FStep] += 2 * Error;
-  RowAfter[0] += 3 * Error;
-  RowAfter[FStep] += 2 * Error;
+  AddPlaces(ThisRow, FStep, {0, 0, 0, 5, 3}, Error);
+  AddPlaces(NextRow, FStep, {2, 4, 5, 4, 2}, Error);
+  AddPlaces(RowAfter, FStep, {0, 2, 3, 2, 0}, Error);
 }
 
 TJaJuNiDitherer::TJaJuNiDitherer(Integer ARowWidth, TColorLookup* AMapper)
@@ -198,21 +184,9 @@ TJaJuNiDitherer::TJaJuNiDitherer(Integer ARowWidth, TColorLookup* AMapper)
 
 void TJaJuNiDitherer::SpreadError(Integer* ThisRow, Integer* NextRow, Integer* RowAfter,
                                   Integer Error) {
-  // this row:        *  7  5
-  // next row:  3  5  7  5  3
-  // row after: 1  3  5  3  1
-  ThisRow[FStep] += 7 * Error;
-  ThisRow[FStep2] += 5 * Error;
-  NextRow[-FStep2] += 3 * Error;
-  NextRow[-FStep] += 5 * Error;
-  NextRow[0] += 7 * Error;
-  NextRow[FStep] += 5 * Error;
-  NextRow[FStep2] += 3 * Error;
-  RowAfter[-FStep2] += Error;
-  RowAfter[-FStep] += 3 * Error;
-  RowAfter[0] += 5 * Error;
-  RowAfter[FStep] += 3 * Error;
-  RowAfter[FStep2] += Error;
+  AddPlaces(ThisRow, FStep, {0, 0, 0, 7, 5}, Error);
+  AddPlaces(NextRow, FStep, {3, 5, 7, 5, 3}, Error);
+  AddPlaces(RowAfter, FStep, {1, 3, 5, 3, 1}, Error);
 }
 
 // ---------------------------------------------------------------------------
@@ -223,33 +197,16 @@ TSteveArcheDitherer::TSteveArcheDitherer(Integer ARowWidth, TColorLookup* AMappe
 Byte TSteveArcheDitherer::DitherPixel(Byte Red, Byte Green, Byte Blue, Byte& R, Byte& G, Byte& B) {
   if (!InRow()) return inherited::DitherPixel(Red, Green, Blue, R, G, B);
   return KernelPixel(this, FRows, 200, Red, Green, Blue, R, G, B, [this](Integer c, Integer Error) {
-    // this row:                  *     32
-    // next row:    12    26    30    16
-    // row after:      12    26    12
-    // third row:    5    12    12     5
-    Integer* ThisRow = FRows.At(c, 0);
-    Integer* NextRow = FRows.At(c, 1);
-    Integer* RowAfter = FRows.At(c, 2);
-    Integer* ThirdRow = FRows.At(c, 3);
-    ThisRow[FStep2] += 32 * Error;
-    NextRow[-FStep3] += 12 * Error;
-    NextRow[-FStep] += 26 * Error;
-    NextRow[FStep] += 30 * Error;
-    NextRow[FStep3] += 16 * Error;
-    RowAfter[-FStep2] += 12 * Error;
-    RowAfter[0] += 26 * Error;
-    RowAfter[FStep2] += 12 * Error;
-    ThirdRow[-FStep3] += 5 * Error;
-    ThirdRow[-FStep] += 12 * Error;
-    ThirdRow[FStep] += 12 * Error;
-    ThirdRow[FStep3] += 5 * Error;
+    // The places between the weights stay empty.
+    AddPlaces(FRows.At(c, 0), FStep, {0, 0, 0, 0, 0, 32, 0}, Error);
+    AddPlaces(FRows.At(c, 1), FStep, {12, 0, 26, 0, 30, 0, 16}, Error);
+    AddPlaces(FRows.At(c, 2), FStep, {0, 12, 0, 26, 0, 12, 0}, Error);
+    AddPlaces(FRows.At(c, 3), FStep, {5, 0, 12, 0, 12, 0, 5}, Error);
   });
 }
 
 void TSteveArcheDitherer::StartNextRow() {
   inherited::StartNextRow();
-  FStep2 = 2 * FStep;
-  FStep3 = 3 * FStep;
   FRows.NextRow(FStep);
 }
 
@@ -261,23 +218,13 @@ TBurkesDitherer::TBurkesDitherer(Integer ARowWidth, TColorLookup* AMapper)
 Byte TBurkesDitherer::DitherPixel(Byte Red, Byte Green, Byte Blue, Byte& R, Byte& G, Byte& B) {
   if (!InRow()) return inherited::DitherPixel(Red, Green, Blue, R, G, B);
   return KernelPixel(this, FRows, 32, Red, Green, Blue, R, G, B, [this](Integer c, Integer Error) {
-    // this row:        *  8  4
-    // next row:  2  4  8  4  2
-    Integer* ThisRow = FRows.At(c, 0);
-    Integer* NextRow = FRows.At(c, 1);
-    ThisRow[FStep] += 8 * Error;
-    ThisRow[FStep2] += 4 * Error;
-    NextRow[-FStep2] += 2 * Error;
-    NextRow[-FStep] += 4 * Error;
-    NextRow[0] += 8 * Error;
-    NextRow[FStep] += 4 * Error;
-    NextRow[FStep2] += 2 * Error;
+    AddPlaces(FRows.At(c, 0), FStep, {0, 0, 0, 8, 4}, Error);
+    AddPlaces(FRows.At(c, 1), FStep, {2, 4, 8, 4, 2}, Error);
   });
 }
 
 void TBurkesDitherer::StartNextRow() {
   inherited::StartNextRow();
-  FStep2 = 2 * FStep;
   FRows.NextRow(FStep);
 }
 

@@ -104,12 +104,11 @@ class T5by3Ditherer : public TDitherEngine {
 
  protected:
   // Adds Error, weighted by the kernel, around the current entries of the
-  // three rows (places counted in the scan direction).
+  // three rows (places counted in the scan direction, GetStep()).
   virtual void SpreadError(Integer* ThisRow, Integer* NextRow, Integer* RowAfter,
                            Integer Error) = 0;
 
   Integer FKernelSum = 1;
-  Integer FStep2 = 2;
 
  private:
   TErrorRows FRows;
@@ -149,8 +148,6 @@ class TSteveArcheDitherer : public TDitherEngine {
   void StartNextRow() override;
 
  private:
-  Integer FStep2 = 2;
-  Integer FStep3 = 3;
   TErrorRows FRows;
 };
 
@@ -161,7 +158,6 @@ class TBurkesDitherer : public TDitherEngine {
   void StartNextRow() override;
 
  private:
-  Integer FStep2 = 2;
   TErrorRows FRows;
 };
 

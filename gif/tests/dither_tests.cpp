@@ -10,6 +10,7 @@
 #include "gif/gif_dither.h"
 #include "gif/tests/dither_golden.h"
 #include "gif/tests/gif_test_support.h"
+#include "gif/tests/reduce_test_support.h"
 
 namespace giftest {
 namespace {
@@ -33,13 +34,6 @@ std::vector<std::vector<int>> Walk(TDitherEngine& D, int Width, int Height, cons
     }
     D.StartNextRow();
   }
-  return Out;
-}
-
-template <int H, int W>
-std::vector<std::vector<int>> Rows(const int (&Table)[H][W]) {
-  std::vector<std::vector<int>> Out;
-  for (const auto& Row : Table) Out.emplace_back(std::begin(Row), std::end(Row));
   return Out;
 }
 

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <thread>
 #include <vector>
 
 #include "gif/gif_color_lookup.h"
@@ -10,6 +11,7 @@
 #include "gif/gif_quantizer.h"
 #include "gif/tests/dither_golden.h"
 #include "gif/tests/gif_test_support.h"
+#include "gif/tests/reduce_test_support.h"
 #include "platform/graphics/bitmap.h"
 #include "platform/graphics/tests/graphics_test_util.h"
 
@@ -48,13 +50,6 @@ std::vector<std::vector<int>> Indexes(TBitmap& B) {
     const auto* Row = static_cast<const Byte*>(B.GetScanLine(y));
     Out.emplace_back(Row, Row + B.GetWidth());
   }
-  return Out;
-}
-
-template <int H, int W>
-std::vector<std::vector<int>> Rows(const int (&Table)[H][W]) {
-  std::vector<std::vector<int>> Out;
-  for (const auto& Row : Table) Out.emplace_back(std::begin(Row), std::end(Row));
   return Out;
 }
 
@@ -264,6 +259,29 @@ TEST(Reduce, OutOfRangeArgumentsRaise) {
   TBitmap Empty;
   EXPECT_EQ(GIFError([&] { ReduceBitmapColors(&Empty, crWebCube, dtNearest, 8, nullptr); }),
             sInvalidImageDimensions);
+}
+
+TEST(ThreadsReduce, ReductionsOnWorkerThreadsMatchTheMainThread) {
+  // Painter threads render frames while the main thread imports pictures:
+  // palettes, lookups, ditherers and bitmaps are made on every thread.
+  const std::pair<TReductionMethod, TDitherMethod> Jobs[] = {{crWebCube, dtFloydSteinberg},
+                                                             {crOctree, dtStucki},
+                                                             {crBitmapOptimized, dtNearest},
+                                                             {crWindows20, dtBurkes}};
+  auto Run = [](TReductionMethod Method, TDitherMethod Dither) {
+    TBitmap B;
+    MakePicture(B, golden::Blobs);
+    std::vector<std::vector<int>> Out;
+    for (int i = 0; i < 20; ++i) Out = Indexes(*ReduceBitmapColors(&B, Method, Dither, 4, nullptr));
+    return Out;
+  };
+  std::vector<std::vector<std::vector<int>>> Results(std::size(Jobs));
+  std::vector<std::thread> Threads;
+  for (size_t i = 0; i < std::size(Jobs); ++i)
+    Threads.emplace_back([&, i] { Results[i] = Run(Jobs[i].first, Jobs[i].second); });
+  for (std::thread& t : Threads) t.join();
+  for (size_t i = 0; i < std::size(Jobs); ++i)
+    EXPECT_EQ(Results[i], Run(Jobs[i].first, Jobs[i].second)) << i;
 }
 
 }  // namespace
