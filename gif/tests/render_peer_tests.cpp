@@ -3,9 +3,11 @@
 // mapped through its colour tables.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "gif/tests/gif_test_support.h"
 #include "gif/tests/giflib_reference.h"
-#include "gif/tests/peer_programs.h"
+#include "gif/tests/run_program.h"
 
 using namespace gif;
 using namespace giftest;
@@ -60,21 +62,63 @@ void ExpectSameRendering(const std::string& File, TCoverage& Seen) {
   }
 }
 
-TEST_F(PeerFiles, FramesRenderAsGiflibDecodesThem) {
-  if (!HaveGifsicle()) GTEST_SKIP() << "gifsicle is not installed";
-  TCoverage Seen;
-  for (const TPeerSample& Sample : ImageMagickSamples()) {
-    ASSERT_TRUE(MakeSample(Sample)) << Sample.Name;
-    ExpectSameRendering(Path(Sample.Name), Seen);
+// The peers write their files into a temporary folder; without them the
+// test is skipped.
+struct RenderedPeerFiles : ::testing::Test {
+  std::filesystem::path Dir;
+  void SetUp() override {
+    if (!HaveProgram("convert") || !HaveProgram("gifsicle"))
+      GTEST_SKIP() << "ImageMagick or gifsicle is not installed";
+    std::string Name = (std::filesystem::temp_directory_path() / "gifrenderXXXXXX").string();
+    ASSERT_NE(mkdtemp(Name.data()), nullptr);
+    Dir = Name;
   }
-  const std::vector<std::vector<std::string>> Gifsicle = {
+  void TearDown() override {
+    std::error_code Ignored;
+    if (!Dir.empty()) std::filesystem::remove_all(Dir, Ignored);
+  }
+  std::string Path(const std::string& Name) const { return (Dir / Name).string(); }
+};
+
+TEST_F(RenderedPeerFiles, FramesRenderAsGiflibDecodesThem) {
+  const std::string Animation = Path("animation.gif"), Gradient = Path("gradient.gif"),
+                    Rose = Path("rose.gif");
+  // Each run writes the file named last.
+  const std::vector<std::vector<std::string>> Runs = {
+      {"convert", "-size", "37x23", "gradient:red-blue", "-colors", "13", Gradient},
+      {"convert", "rose:", "-colors", "200", "-interlace", "GIF", Rose},
+      {"convert", "-size", "20x20", "xc:none", "-fill", "blue", "-draw", "circle 10,10 10,4",
+       Path("circle.gif")},
+      // Frames with local maps, an offset and transparent pixels.
+      {"convert",
+       "-size",
+       "40x30",
+       "gradient:red-blue",
+       "(",
+       "-size",
+       "20x10",
+       "gradient:green-yellow",
+       "-repage",
+       "+5+7",
+       ")",
+       "(",
+       "-size",
+       "40x30",
+       "xc:none",
+       "-fill",
+       "red",
+       "-draw",
+       "rectangle 5,5 14,14",
+       ")",
+       Animation},
       // Optimised: frames cut to what changes, transparency for what stays.
-      {"gifsicle", "-O3", "--colors", "64", Path("animation.gif"), "-o", Path("optimized.gif")},
-      {"gifsicle", "--interlace", "--transparent", "#FF0000", Path("gradient.gif"), "-o",
-       Path("transparent_gradient.gif")},
-      {"gifsicle", "--use-colormap", "web", Path("interlaced.gif"), "-o", Path("web.gif")},
+      {"gifsicle", "-O3", "--colors", "64", Animation, "-o", Path("optimized.gif")},
+      {"gifsicle", "--interlace", "--transparent", "#FF0000", Gradient, "-o",
+       Path("transparent.gif")},
+      {"gifsicle", "--use-colormap", "web", Rose, "-o", Path("web.gif")},
   };
-  for (const std::vector<std::string>& Args : Gifsicle) {
+  TCoverage Seen;
+  for (const std::vector<std::string>& Args : Runs) {
     ASSERT_EQ(RunProgram(Args).Status, 0) << Args.back();
     ExpectSameRendering(Args.back(), Seen);
   }

@@ -1,0 +1,351 @@
+// Whole-file reading and writing of a large animation against giflib in
+// the same run: 200 frames of 640 x 480 over a 256-colour global table,
+// made once at start-up from a fixed seed. Decoding reads the same bytes in
+// both libraries (giflib's file and ours); encoding writes full frames with
+// a graphic control extension each and a loop extension. Throughput counts
+// pixels (one byte each). At the end the speeds are printed as ratios to
+// giflib's, and the file sizes beside giflib's and gifsicle's re-encodings
+// of giflib's file.
+#include <benchmark/benchmark.h>
+#include <gif_lib.h>
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "gif/gif_extensions.h"
+#include "gif/gif_image.h"
+#include "gif/gif_subimage.h"
+#include "gif/tests/run_program.h"
+#include "platform/rtl/streams.h"
+
+namespace {
+
+using namespace gif;
+using Bytes = std::vector<uint8_t>;
+
+constexpr int Width = 640, Height = 480, FrameCount = 200, Delay = 4;
+constexpr int64_t Pixels = int64_t{Width} * Height * FrameCount;
+
+struct TAnimation {
+  std::vector<TGIFColor> Colors;  // 256
+  std::vector<Bytes> Frames;      // rows top to bottom
+};
+
+// Shading that drifts from frame to frame, a moving disc in inverted
+// shades and light dither noise: a picture-like animation whose frames all
+// differ.
+TAnimation MakeAnimation() {
+  TAnimation A;
+  for (int i = 0; i < 256; ++i)
+    A.Colors.push_back(
+        {static_cast<Byte>(i), static_cast<Byte>((i * 3) & 0xFF), static_cast<Byte>(255 - i)});
+  uint32_t Seed = 12345;
+  for (int f = 0; f < FrameCount; ++f) {
+    Bytes Raster(size_t(Width) * Height);
+    const int Cx = 80 + (f * 7) % 480, Cy = 100 + (f * 3) % 280;
+    for (int y = 0; y < Height; ++y)
+      for (int x = 0; x < Width; ++x) {
+        int v = (x / 4 + y / 3 + 2 * f) & 0xFF;
+        const int dx = x - Cx, dy = y - Cy;
+        if (dx * dx + dy * dy < 60 * 60) v = 255 - v;
+        Seed = Seed * 1664525u + 1013904223u;
+        if ((Seed >> 27) == 0) v ^= 1;
+        Raster[size_t(y) * Width + x] = static_cast<Byte>(v);
+      }
+    A.Frames.push_back(std::move(Raster));
+  }
+  return A;
+}
+
+void BuildDocument(TGIFImage& Image, const TAnimation& A) {
+  for (const TGIFColor& c : A.Colors)
+    Image.GetGlobalColorMap()->AddColor(RGB(c.Red, c.Green, c.Blue));
+  Image.SetWidth(Width);
+  Image.SetHeight(Height);
+  for (const Bytes& Raster : A.Frames) {
+    auto* Frame = new TGIFSubImage(&Image);
+    Frame->SetPlacementAll(0, 0, Width, Height);
+    Image.AddFrame(Frame);
+    auto* GCE = new TGIFGraphicControlExtension(Frame);
+    Frame->GetExtensions()->Add(GCE);
+    GCE->SetDelayTime(Delay);
+    GCE->SetDisposalMethod(dpKeep);
+    std::memcpy(Frame->GetData(), Raster.data(), Raster.size());
+  }
+  auto* Loop = new TGIFAppExtNSLoop(Image.GetImages()->FrameAt(0));
+  Loop->SetLoopCount(0);
+  Image.GetImages()->FrameAt(0)->GetExtensions()->Insert(0, Loop);
+}
+
+// ---- giflib ----
+
+struct TMemory {
+  const uint8_t* Data;
+  size_t Left;
+};
+
+int ReadMemory(GifFileType* File, GifByteType* Buffer, int Count) {
+  auto* M = static_cast<TMemory*>(File->UserData);
+  const size_t n = std::min<size_t>(M->Left, size_t(std::max(Count, 0)));
+  std::memcpy(Buffer, M->Data, n);
+  M->Data += n;
+  M->Left -= n;
+  return int(n);
+}
+
+int WriteMemory(GifFileType* File, const GifByteType* Data, int Count) {
+  auto* Out = static_cast<Bytes*>(File->UserData);
+  Out->insert(Out->end(), Data, Data + Count);
+  return Count;
+}
+
+void Check(bool Ok, const char* What) {
+  if (!Ok) throw std::runtime_error(std::string("giflib: ") + What);
+}
+
+// Reads a whole file with giflib; returns the number of frames.
+int GiflibDecode(const Bytes& File) {
+  TMemory M{File.data(), File.size()};
+  int Error = 0;
+  GifFileType* Gif = DGifOpen(&M, ReadMemory, &Error);
+  Check(Gif != nullptr, "open");
+  const bool Ok = DGifSlurp(Gif) == GIF_OK;
+  const int Frames = Gif->ImageCount;
+  DGifCloseFile(Gif, &Error);
+  Check(Ok, "read");
+  return Frames;
+}
+
+// Writes the animation as the document does: screen and global table, a
+// loop extension, and per frame a graphic control extension, descriptor and
+// rows.
+void GiflibEncode(const TAnimation& A, Bytes& Out) {
+  Out.clear();
+  int Error = 0;
+  GifFileType* Gif = EGifOpen(&Out, WriteMemory, &Error);
+  Check(Gif != nullptr, "open");
+  ColorMapObject* Map = GifMakeMapObject(256, nullptr);
+  for (int i = 0; i < 256; ++i)
+    Map->Colors[i] = {A.Colors[i].Red, A.Colors[i].Green, A.Colors[i].Blue};
+  EGifSetGifVersion(Gif, true);
+  bool Ok = EGifPutScreenDesc(Gif, Width, Height, 8, 0, Map) == GIF_OK;
+  const uint8_t Loop[3] = {1, 0, 0};
+  Ok = Ok && EGifPutExtensionLeader(Gif, APPLICATION_EXT_FUNC_CODE) == GIF_OK &&
+       EGifPutExtensionBlock(Gif, 11, "NETSCAPE2.0") == GIF_OK &&
+       EGifPutExtensionBlock(Gif, 3, Loop) == GIF_OK && EGifPutExtensionTrailer(Gif) == GIF_OK;
+  GraphicsControlBlock Control{DISPOSE_DO_NOT, false, Delay, NO_TRANSPARENT_COLOR};
+  GifByteType Extension[4];
+  const size_t ExtensionSize = EGifGCBToExtension(&Control, Extension);
+  for (const Bytes& Raster : A.Frames) {
+    Ok = Ok &&
+         EGifPutExtension(Gif, GRAPHICS_EXT_FUNC_CODE, int(ExtensionSize), Extension) == GIF_OK;
+    Ok = Ok && EGifPutImageDesc(Gif, 0, 0, Width, Height, false, nullptr) == GIF_OK;
+    for (int y = 0; y < Height && Ok; ++y)
+      Ok = EGifPutLine(Gif, const_cast<GifPixelType*>(&Raster[size_t(y) * Width]), Width) == GIF_OK;
+  }
+  Ok = EGifCloseFile(Gif, &Error) == GIF_OK && Ok;
+  GifFreeMapObject(Map);
+  Check(Ok, "write");
+}
+
+// ---- our library ----
+
+Bytes Save(TGIFImage& Image) {
+  TMemoryStream Stream;
+  Image.SaveToStream(&Stream);
+  const auto* p = static_cast<const uint8_t*>(Stream.GetMemory());
+  return Bytes(p, p + Stream.GetSize());
+}
+
+void Load(TGIFImage& Image, const Bytes& File) {
+  TMemoryStream Stream;
+  Stream.WriteBuffer(File.data(), int32_t(File.size()));
+  Stream.SetPosition(0);
+  Image.LoadFromStream(&Stream);
+}
+
+// The frames of Image against the animation.
+bool SameFrames(TGIFImage& Image, const TAnimation& A) {
+  if (Image.GetImages()->GetCount() != FrameCount) return false;
+  for (int f = 0; f < FrameCount; ++f) {
+    TGIFSubImage* Frame = Image.GetImages()->FrameAt(f);
+    if (Frame->GetDataSize() != int64_t(A.Frames[f].size()) ||
+        std::memcmp(Frame->GetData(), A.Frames[f].data(), A.Frames[f].size()) != 0)
+      return false;
+  }
+  return true;
+}
+
+// ---- the run ----
+
+struct TInputs {
+  TAnimation Animation;
+  Bytes OursLZW, OursRLE, Giflib;
+  std::map<std::string, int64_t> Sizes;  // name -> bytes, in print order by key
+};
+
+TInputs& Inputs() {
+  static TInputs I;
+  return I;
+}
+
+// The size of gifsicle's re-encoding of File with Options; -1 without
+// gifsicle.
+int64_t GifsicleSize(const Bytes& File, const std::vector<std::string>& Options) {
+  const std::filesystem::path Path = std::filesystem::temp_directory_path() /
+                                     ("gif_animation_bench_" + std::to_string(getpid()) + ".gif");
+  {
+    std::ofstream Out(Path, std::ios::binary);
+    Out.write(reinterpret_cast<const char*>(File.data()), std::streamsize(File.size()));
+  }
+  std::vector<std::string> Args{"gifsicle"};
+  Args.insert(Args.end(), Options.begin(), Options.end());
+  Args.push_back(Path.string());
+  const giftest::TRun Run = giftest::RunProgram(Args);
+  std::filesystem::remove(Path);
+  return Run.Status == 0 ? int64_t(Run.Output.size()) : -1;
+}
+
+void Prepare() {
+  TInputs& I = Inputs();
+  I.Animation = MakeAnimation();
+  GiflibEncode(I.Animation, I.Giflib);
+  TGIFImage Image;
+  BuildDocument(Image, I.Animation);
+  Image.SetEncoderKind(ekLZW);
+  I.OursLZW = Save(Image);
+  Image.SetEncoderKind(ekRLE);
+  I.OursRLE = Save(Image);
+  // Every file holds the animation, as each library reads it.
+  for (const Bytes* File : {&I.OursLZW, &I.OursRLE, &I.Giflib}) {
+    TGIFImage Check;
+    Load(Check, *File);
+    if (!SameFrames(Check, I.Animation) || GiflibDecode(*File) != FrameCount)
+      throw std::runtime_error("a file does not read back to the animation");
+  }
+  I.Sizes["1 zandrel LZW"] = int64_t(I.OursLZW.size());
+  I.Sizes["2 zandrel RLE"] = int64_t(I.OursRLE.size());
+  I.Sizes["3 giflib"] = int64_t(I.Giflib.size());
+  I.Sizes["4 gifsicle (re-encode)"] = GifsicleSize(I.Giflib, {});
+  I.Sizes["5 gifsicle -O1"] = GifsicleSize(I.Giflib, {"-O1"});
+}
+
+void Report(benchmark::State& State, int64_t Encoded) {
+  State.SetBytesProcessed(State.iterations() * Pixels);
+  State.counters["encoded_KB"] = double(Encoded) / 1024;
+}
+
+void DecodeOurs(benchmark::State& State, const Bytes* File) {
+  TMemoryStream Stream;
+  Stream.WriteBuffer(File->data(), int32_t(File->size()));
+  TGIFImage Image;
+  for (auto _ : State) {
+    Stream.SetPosition(0);
+    Image.LoadFromStream(&Stream);
+    benchmark::DoNotOptimize(Image.GetImages()->FrameAt(FrameCount - 1)->GetData());
+  }
+  Report(State, int64_t(File->size()));
+}
+
+void DecodeGiflib(benchmark::State& State, const Bytes* File) {
+  for (auto _ : State) benchmark::DoNotOptimize(GiflibDecode(*File));
+  Report(State, int64_t(File->size()));
+}
+
+void EncodeOurs(benchmark::State& State, TEncoderKind Kind) {
+  TGIFImage Image;
+  BuildDocument(Image, Inputs().Animation);
+  Image.SetEncoderKind(Kind);
+  TMemoryStream Stream;
+  for (auto _ : State) {
+    Stream.SetPosition(0);
+    Image.SaveToStream(&Stream);
+  }
+  Report(State, Stream.GetPosition());
+}
+
+void EncodeGiflib(benchmark::State& State) {
+  Bytes Out;
+  for (auto _ : State) GiflibEncode(Inputs().Animation, Out);
+  Report(State, int64_t(Out.size()));
+}
+
+// Prints each run's pixel rate beside the giflib run it is measured
+// against, then the file sizes.
+class TRatioReporter : public benchmark::ConsoleReporter {
+ public:
+  TRatioReporter() : ConsoleReporter(OO_Tabular) {}
+  void ReportRuns(const std::vector<Run>& Runs) override {
+    ConsoleReporter::ReportRuns(Runs);
+    for (const Run& r : Runs) {
+      auto it = r.counters.find("bytes_per_second");
+      if (it != r.counters.end()) FRates[r.run_name.function_name] = double(it->second);
+    }
+  }
+  void Finalize() override {
+    ConsoleReporter::Finalize();
+    static const std::pair<const char*, const char*> Pairs[] = {
+        {"decode/giflib-file/zandrel", "decode/giflib-file/giflib"},
+        {"decode/zandrel-file/zandrel", "decode/zandrel-file/giflib"},
+        {"encode/zandrel-lzw", "encode/giflib"},
+        {"encode/zandrel-rle", "encode/giflib"},
+    };
+    std::printf("\n%-30s %12s %14s %10s\n", "benchmark", "Mpixel/s", "giflib Mpixel/s",
+                "vs giflib");
+    for (const auto& [Name, Base] : Pairs) {
+      const auto a = FRates.find(Name), b = FRates.find(Base);
+      if (a == FRates.end() || b == FRates.end() || b->second <= 0) continue;
+      std::printf("%-30s %12.1f %14.1f %9.2fx\n", Name, a->second / 1e6, b->second / 1e6,
+                  a->second / b->second);
+    }
+    const auto& Sizes = Inputs().Sizes;
+    const double Giflib = double(Sizes.at("3 giflib"));
+    std::printf("\n%-30s %12s %10s\n", "file (200 frames 640x480)", "bytes", "vs giflib");
+    for (const auto& [Name, Size] : Sizes) {
+      if (Size < 0)
+        std::printf("%-30s %12s\n", Name.c_str() + 2, "(no gifsicle)");
+      else
+        std::printf("%-30s %12lld %9.3fx\n", Name.c_str() + 2, static_cast<long long>(Size),
+                    double(Size) / Giflib);
+    }
+  }
+
+ private:
+  std::map<std::string, double> FRates;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  try {
+    Prepare();
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "bench_gif_animation: %s\n", e.what());
+    return 1;
+  }
+  TInputs& I = Inputs();
+  using benchmark::RegisterBenchmark;
+  // Each iteration handles 61 million pixels; a few iterations even out
+  // the first one's page faults.
+  for (benchmark::internal::Benchmark* B : {
+           RegisterBenchmark("decode/giflib-file/zandrel", DecodeOurs, &I.Giflib),
+           RegisterBenchmark("decode/giflib-file/giflib", DecodeGiflib, &I.Giflib),
+           RegisterBenchmark("decode/zandrel-file/zandrel", DecodeOurs, &I.OursLZW),
+           RegisterBenchmark("decode/zandrel-file/giflib", DecodeGiflib, &I.OursLZW),
+           RegisterBenchmark("encode/zandrel-lzw", EncodeOurs, ekLZW),
+           RegisterBenchmark("encode/zandrel-rle", EncodeOurs, ekRLE),
+           RegisterBenchmark("encode/giflib", EncodeGiflib),
+       })
+    B->Unit(benchmark::kMillisecond)->MinTime(2.0);
+  TRatioReporter Reporter;
+  benchmark::RunSpecifiedBenchmarks(&Reporter);
+  benchmark::Shutdown();
+  return 0;
+}
