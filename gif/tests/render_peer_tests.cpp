@@ -3,11 +3,9 @@
 // mapped through its colour tables.
 #include <gtest/gtest.h>
 
-#include <filesystem>
-
 #include "gif/tests/gif_test_support.h"
 #include "gif/tests/giflib_reference.h"
-#include "gif/tests/run_program.h"
+#include "gif/tests/peer_files.h"
 
 using namespace gif;
 using namespace giftest;
@@ -62,25 +60,8 @@ void ExpectSameRendering(const std::string& File, TCoverage& Seen) {
   }
 }
 
-// The peers write their files into a temporary folder; without them the
-// test is skipped.
-struct RenderedPeerFiles : ::testing::Test {
-  std::filesystem::path Dir;
-  void SetUp() override {
-    if (!HaveProgram("convert") || !HaveProgram("gifsicle"))
-      GTEST_SKIP() << "ImageMagick or gifsicle is not installed";
-    std::string Name = (std::filesystem::temp_directory_path() / "gifrenderXXXXXX").string();
-    ASSERT_NE(mkdtemp(Name.data()), nullptr);
-    Dir = Name;
-  }
-  void TearDown() override {
-    std::error_code Ignored;
-    if (!Dir.empty()) std::filesystem::remove_all(Dir, Ignored);
-  }
-  std::string Path(const std::string& Name) const { return (Dir / Name).string(); }
-};
-
-TEST_F(RenderedPeerFiles, FramesRenderAsGiflibDecodesThem) {
+TEST_F(PeerFiles, FramesRenderAsGiflibDecodesThem) {
+  if (!HaveProgram("gifsicle")) GTEST_SKIP() << "gifsicle is not installed";
   const std::string Animation = Path("animation.gif"), Gradient = Path("gradient.gif"),
                     Rose = Path("rose.gif");
   // Each run writes the file named last.
@@ -92,23 +73,27 @@ TEST_F(RenderedPeerFiles, FramesRenderAsGiflibDecodesThem) {
       // Frames with local maps, an offset and transparent pixels.
       {"convert",
        "-size",
-       "40x30",
-       "gradient:red-blue",
+       "36x28",
+       "gradient:navy-gold",
        "(",
        "-size",
-       "20x10",
-       "gradient:green-yellow",
+       "16x12",
+       "xc:yellow",
+       "-fill",
+       "blue",
+       "-draw",
+       "circle 8,6 8,2",
        "-repage",
-       "+5+7",
+       "+10+9",
        ")",
        "(",
        "-size",
-       "40x30",
+       "36x28",
        "xc:none",
        "-fill",
-       "red",
+       "lime",
        "-draw",
-       "rectangle 5,5 14,14",
+       "circle 18,14 18,6",
        ")",
        Animation},
       // Optimised: frames cut to what changes, transparency for what stays.
