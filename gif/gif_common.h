@@ -30,6 +30,11 @@ inline constexpr const char* sBadExtensionInstance =
 inline constexpr const char* sUnknownExtension = "Unknown extension type";
 inline constexpr const char* sInvalidAppBlockSize = "Unsupported Application Extension block size";
 inline constexpr const char* sCopying = "Copying...";
+inline constexpr const char* sRendering = "Rendering...";
+inline constexpr const char* sConverting = "Converting...";
+inline constexpr const char* sFrameTooLarge = "Picture too large for a GIF frame";
+inline constexpr const char* sClipboardStoreFailed = "Failed to store GIF on clipboard";
+inline constexpr const char* sUnsupportedClipboardFormat = "Unsupported clipboard format";
 
 [[noreturn]] void RaiseGIFException(const std::string& Message);
 

@@ -7,6 +7,8 @@
 #include "gif/gif_common.h"
 #include "gif/gif_extensions.h"
 #include "platform/gdi/gdi.h"
+#include "platform/graphics/picture.h"
+#include "platform/rtl/winapi_misc.h"
 
 namespace gif {
 
@@ -33,8 +35,9 @@ int DisplayColorDepth() {
 void InitializeGIFUnit() {
   std::lock_guard<std::mutex> Guard(UnitLock);
   if (UnitCount++ > 0) return;
-  // Registration of "GIF" with the picture holder and of the "GIF Image"
-  // clipboard format join here with the picture classes.
+  TPicture::RegisterFileFormat("gif", "GIF Image", TGIFImage::StaticClass());
+  GIFClipboardFormat = static_cast<Word>(RegisterClipboardFormat("GIF Image"));
+  TPicture::RegisterClipboardFormat(GIFClipboardFormat, TGIFImage::StaticClass());
   GIFDisplayNeedsDither = DisplayColorDepth() < 9;
   GIFAutoDither = GIFDisplayNeedsDither;
 }
@@ -43,6 +46,7 @@ void FinalizeGIFUnit() {
   std::lock_guard<std::mutex> Guard(UnitLock);
   if (UnitCount == 0 || --UnitCount > 0) return;
   FreeExtensionRegistries();
+  TPicture::UnregisterGraphicClass(TGIFImage::StaticClass());
 }
 
 // ---- TGIFImage ----

@@ -5,6 +5,7 @@
 // shutdown.
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "gif/gif_colormap.h"
@@ -36,8 +37,21 @@ inline bool GIFOptimizeOnSave = false;
 // The "GIF Image" clipboard format, registered at start-up.
 inline Word GIFClipboardFormat = 0;
 
+// The window system's clipboard while it is open: SetData puts a global
+// memory block on it under a format and takes the block over (false when it
+// cannot); GetData gives the block held under a format (0 when none). The
+// window system installs both; without them the clipboard holds nothing
+// and storing fails.
+struct TGIFClipboardAccess {
+  std::function<bool(Word Format, HANDLE Data)> SetData;
+  std::function<HANDLE(Word Format)> GetData;
+};
+inline TGIFClipboardAccess GIFClipboard;
+
 // Unit start-up and shutdown, called from the application's start-up and
-// end; counted, so only the first start-up and the last shutdown act.
+// end; counted, so only the first start-up and the last shutdown act. The
+// start-up registers the document with the picture holder for "gif" files
+// ("GIF Image") and for the "GIF Image" clipboard format.
 void InitializeGIFUnit();
 void FinalizeGIFUnit();
 
@@ -95,8 +109,11 @@ class TGIFImage : public TGraphic {
   // Passes a recoverable format problem to OnWarning (dropped without one).
   void ReportWarning(TObject* Sender, Integer Severity, const std::string& Message);
 
-  // The cached rendering of the document.
-  TGraphic* GetCachedBitmap() const { return FBitmap; }
+  // The first frame rendered at the screen's size, made on first use and
+  // kept (nullptr for an empty document); its changes are the document's.
+  TBitmap* GetBitmap();
+  // The cached rendering, without making one.
+  TBitmap* GetCachedBitmap() const { return FBitmap; }
   void FreeBitmap();
 
   // Graphic behaviour.
@@ -115,6 +132,15 @@ class TGIFImage : public TGraphic {
   // only frame.
   void Assign(TPersistent* Source) override;
 
+  // The rendering as a bitmap, and the whole file under GIFClipboardFormat
+  // beside it; nothing for an empty document. Raises "Failed to store GIF
+  // on clipboard" (giving nothing) when the file cannot be stored.
+  void SaveToClipboardFormat(Word& AFormat, HANDLE& AData, HPALETTE& APalette) override;
+  // A global memory block holding a GIF file under GIFClipboardFormat, or a
+  // bitmap under CF_BITMAP; Data 0 is fetched from the clipboard. Other
+  // formats raise "Unsupported clipboard format".
+  void LoadFromClipboardFormat(Word AFormat, HANDLE AData, HPALETTE APalette) override;
+
   // Passes Sender (the document or one of its frames) to OnChange.
   void Changed(TObject* Sender) override;
   using TGraphic::Progress;
@@ -127,16 +153,26 @@ class TGIFImage : public TGraphic {
   TNotifyEvent OnPlayEnd;
 
  protected:
+  // A bitmap receives a copy of the rendering.
+  void AssignTo(TPersistent* Dest) override;
+  // Draws the first frame (or the cached rendering) into Rect, as the
+  // paint options say.
   void Draw(TCanvas* ACanvas, const TRect& Rect) override;
 
-  TGraphic* FBitmap = nullptr;  // the cached rendering, owned
+  TBitmap* FBitmap = nullptr;  // the cached rendering, owned
 
  private:
   void AssignImage(TGIFImage* Source);
+  // Where the animation painter takes over: it plays the frames onto
+  // Rect. Without it the first frame is drawn and stands still.
+  void DrawAnimated(TCanvas* ACanvas, const TRect& Rect);
+  // The rendering stretched onto Rect, or tiled with poTile.
+  void DrawBitmapTiled(TCanvas* ACanvas, const TRect& Rect);
   // Checked against every frame's right (bottom) edge.
   void SetScreenSize(Integer Value, bool Horizontal);
   void DropRenderings();
 
+  bool FDrawing = false;  // Draw is running; a nested call returns at once
   bool FIsInsideGetPalette = false;
   TGIFImageList* FImages;
   TGIFHeader* FHeader;

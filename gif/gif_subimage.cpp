@@ -215,36 +215,9 @@ void TGIFSubImage::FreeMask() {
   FNeedMask = true;
 }
 
-void TGIFSubImage::Assign(TPersistent* Source) {
-  if (Source == this) return;
-  if (Source == nullptr) {
-    Clear();
-    return;
-  }
-  auto* Frame = dynamic_cast<TGIFSubImage*>(Source);
-  if (Frame == nullptr) {
-    inherited::Assign(Source);
-    return;
-  }
-  Clear();
-  if (Frame->IsEmpty()) return;
-  SetPlacementAll(Frame->GetLeft(), Frame->GetTop(), Frame->GetWidth(), Frame->GetHeight());
-  FImageDescriptor.PackedFields = Frame->FImageDescriptor.PackedFields;
-  FTransparent = Frame->FTransparent;
-  RequireRaster();
-  std::copy_n(Frame->FData.get(), FDataSize, FData.get());
-  FColorMap->Assign(Frame->FColorMap);
-  // Through a stream, so the copies are this frame's own (with its own
-  // graphic control link).
-  TMemoryStream Stream;
-  Frame->FExtensions->SaveToStream(&Stream);
-  Stream.SetPosition(0);
-  FExtensions->LoadFromStream(&Stream, this);
-  if (Frame->FBitmap != nullptr) {
-    std::unique_ptr<TGraphic> Copy(static_cast<TGraphic*>(Frame->FBitmap->ClassType()->Create()));
-    Copy->Assign(Frame->FBitmap);
-    FBitmap = Copy.release();
-  }
+void TGIFSubImage::Progress(TProgressStage Stage, Byte PercentDone, bool RedrawNow,
+                            const char* Msg) {
+  if (FImage != nullptr) FImage->Progress(this, Stage, PercentDone, RedrawNow, TRect{}, Msg);
 }
 
 }  // namespace gif

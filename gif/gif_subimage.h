@@ -5,9 +5,11 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "gif/gif_colormap.h"
 #include "gif/gif_item.h"
+#include "platform/graphics/bitmap.h"
 #include "platform/graphics/graphic.h"
 
 namespace gif {
@@ -87,14 +89,38 @@ class TGIFSubImage : public TGIFItem {
   // Replaces the cached palette (0 drops it) and the renderings made with it.
   void SetPalette(HPALETTE Value);
 
+  // The cached rendering, made on first use with progress "Rendering...";
+  // nullptr for an empty frame or when the rendering was aborted silently.
+  // Owned by the frame.
+  TBitmap* GetBitmap();
+  // Drops the cached rendering; a bitmap given is converted into the frame.
+  void SetBitmap(TBitmap* Value);
   bool GetRendered() const { return FBitmap != nullptr; }
+  // True renders the frame, false drops the rendering.
+  void SetRendered(bool Value);
   bool GetNeedMask() const { return FNeedMask; }
+  // The transparency mask: set bits are transparent pixels.
   HBITMAP GetMask() const { return FMask; }
+  // Renders again when a transparent frame still needs its mask; tells
+  // whether the frame has one.
+  bool MaskReady();
   void FreeBitmap();
   void FreeMask();
 
+  // The frame's rectangle when the whole logical screen is drawn into Rect.
+  TRect PlacementIn(const TRect& Rect) const;
+  // Draws the frame where it belongs when the logical screen is drawn into
+  // Rect; with Tile, repeated over Rect at the screen's size.
+  void PaintFrame(TCanvas* ACanvas, const TRect& Rect, bool ATransparent, bool Tile);
+  // Draws the rendering stretched onto Rect, or tiled from the frame's
+  // offset; through the mask when ATransparent and the frame is transparent.
+  void DrawStretched(TCanvas* ACanvas, const TRect& Rect, bool ATransparent, bool Tile);
+
   // From itself: nothing; from nil: Clear; from another frame: a deep copy
-  // (placement, flags, raster, local map, extensions, rendering).
+  // (placement, flags, raster, local map, extensions, rendering); from a
+  // bitmap or another graphic: the picture converted into the frame, its
+  // colours reduced by the document's settings when it has more than 8
+  // bits per pixel; from a picture holder: its graphic.
   void Assign(TPersistent* Source) override;
 
   void SaveToStream(TStream* Stream) override;
@@ -107,10 +133,33 @@ class TGIFSubImage : public TGIFItem {
   void EncodeRaster(TStream* Stream);
 
  protected:
-  TGraphic* FBitmap = nullptr;  // the cached rendering, owned
+  // A bitmap receives a copy of the rendering.
+  void AssignTo(TPersistent* Dest) override;
+
+  TBitmap* FBitmap = nullptr;  // the cached rendering, owned
 
  private:
   friend class TGIFGraphicControlExtension;
+
+  void AssignFrame(TGIFSubImage* Frame);
+  void AssignGraphic(TGraphic* Graphic);
+  void ImportBitmap(TBitmap* Bitmap);
+  // Marks as transparent the pixels where Mask is not black.
+  void AddMask(TBitmap* Mask);
+  void AddMaskHandle(HBITMAP Mask);
+  // Reports to the document's progress event with the frame as Sender.
+  void Progress(TProgressStage Stage, Byte PercentDone, bool RedrawNow, const char* Msg);
+  // The running stage, every 32 rows.
+  void RowProgress(Integer Row, const char* Msg);
+  TBitmap* Render();
+  TBitmap* RenderDithered();
+  // Whether this rendering builds the mask, and with which index.
+  bool StartMask(Byte& TransparentIndex);
+  void SetMaskBitmap(HBITMAP Mask);
+  // The logical screen's size (the frame's own extent without a document).
+  TSize ScreenSize() const;
+  // Where tiles of the frame start when Rect is tiled with the screen.
+  std::vector<TPoint> TilePositions(const TRect& Rect) const;
 
   HBITMAP FMask = nullptr;  // transparency mask of the rendering, owned
   bool FNeedMask = true;

@@ -192,7 +192,7 @@ TEST(FramePalette, WritingItDropsTheRenderingAndTellsTheDocument) {
     ChangeSender = Sender;
     ++Changes;
   };
-  Frame->SetRendering(new TFakeRendering(WebSafePalette()));
+  Frame->SetRendering(PaletteRendering(WebSafePalette()));
   EXPECT_TRUE(Frame->GetRendered());
   EXPECT_FALSE(Image.GetPaletteModified());
 

@@ -3,10 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "gif/gif_common.h"
+#include "gif/gif_extensions.h"
 #include "gif/gif_image.h"
 #include "platform/gdi/gdi.h"
 #include "platform/rtl/streams.h"
@@ -79,7 +81,38 @@ inline TGIFSubImage* AddFrame(TGIFImage& Image, Word Width, Word Height) {
   return Frame;
 }
 
-// A stand-in for a cached rendering: a graphic that owns a palette.
+// A frame at Place with a local map of Colors and the raster Pixels (row
+// by row); with TransparentIndex >= 0 a graphic control extension makes
+// that index transparent.
+TGIFSubImage* MakeFrame(TGIFImage& Image, const TRect& Place, const std::vector<TColor>& Colors,
+                        const std::vector<Byte>& Pixels, int TransparentIndex = -1);
+
+// The progress reports of a document.
+struct TProgressLog {
+  struct TEntry {
+    TObject* Sender;
+    TProgressStage Stage;
+    int Percent;
+    bool Redraw;
+    std::string Msg;
+  };
+  std::vector<TEntry> Entries;
+  void Attach(TGIFImage& Image) {
+    Image.OnProgress = [this](TObject* Sender, TProgressStage Stage, Byte Percent, bool Redraw,
+                              const TRect&, const std::string& Msg) {
+      Entries.push_back(TEntry{Sender, Stage, Percent, Redraw, Msg});
+    };
+  }
+};
+
+// A 32-bit bitmap of Width x Height filled with Color.
+std::unique_ptr<TBitmap> FilledBitmap(Integer Width, Integer Height, TColor Color);
+// The plain colour of a pixel.
+inline TColor PixelOf(TBitmap* Bitmap, Integer X, Integer Y) {
+  return Bitmap->GetCanvas()->GetPixel(X, Y);
+}
+
+// A graphic of no bitmap kind that owns a palette and draws nothing.
 class TFakeRendering : public TGraphic {
   PLAT_DECLARE_CLASS(TFakeRendering, TGraphic)
   explicit TFakeRendering(HPALETTE APalette = nullptr) : FPalette(APalette) {}
@@ -102,11 +135,18 @@ class TFakeRendering : public TGraphic {
   HPALETTE FPalette;
 };
 
+// A stand-in for a cached rendering: an empty bitmap holding Palette.
+inline TBitmap* PaletteRendering(HPALETTE Palette) {
+  auto* Bitmap = new TBitmap;
+  Bitmap->SetPalette(Palette);
+  return Bitmap;
+}
+
 // Gives the tests access to the cached renderings.
 class TTestFrame : public TGIFSubImage {
  public:
   using TGIFSubImage::TGIFSubImage;
-  void SetRendering(TGraphic* Rendering) {
+  void SetRendering(TBitmap* Rendering) {
     FreeBitmap();
     FBitmap = Rendering;
   }
@@ -114,7 +154,7 @@ class TTestFrame : public TGIFSubImage {
 
 class TTestImage : public TGIFImage {
  public:
-  void SetRendering(TGraphic* Rendering) {
+  void SetRendering(TBitmap* Rendering) {
     FreeBitmap();
     FBitmap = Rendering;
   }

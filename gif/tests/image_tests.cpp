@@ -115,7 +115,7 @@ TEST(GIFImagePalette, AGlobalMapChangeDropsTheCachedPaletteAndRendering) {
   EXPECT_EQ(Changes, 0);
   EXPECT_EQ(PaletteSize(Image.GetPalette()), 2);
 
-  Image.SetRendering(new TFakeRendering(WebSafePalette()));
+  Image.SetRendering(PaletteRendering(WebSafePalette()));
   Image.GetGlobalColorMap()->AddColor(RGB(3, 3, 3));
   EXPECT_TRUE(Image.GetPaletteModified());
   EXPECT_EQ(Image.GetCachedBitmap(), nullptr);
@@ -128,7 +128,7 @@ TEST(GIFImagePalette, TheRenderingsPaletteComesFirst) {
   Image.SetPaintOptions(0);
   Image.GetGlobalColorMap()->AddColor(RGB(1, 1, 1));
   HPALETTE Web = WebSafePalette();
-  Image.SetRendering(new TFakeRendering(Web));
+  Image.SetRendering(PaletteRendering(Web));
   EXPECT_EQ(Image.GetPalette(), Web);
 }
 
@@ -207,15 +207,15 @@ TEST(GIFImageAssign, CopiesAnotherDocumentDeeply) {
   EXPECT_TRUE(Target.GetEmpty());
 }
 
-TEST(GIFImageAssign, AnotherGraphicThatCannotBecomeAFrameFallsBackToTheDefault) {
+TEST(GIFImageAssign, AnObjectThatCannotBecomeAFrameFallsBackToTheDefault) {
   TGIFImage Image;
   AddFrame(Image, 1, 1);
-  TFakeRendering Other;
+  TStringList Other;
   try {
     Image.Assign(&Other);
     FAIL() << "no error";
   } catch (const EConvertError& e) {
-    EXPECT_EQ(e.Message, "Cannot assign a TFakeRendering to a TGIFImage");
+    EXPECT_EQ(e.Message, "Cannot assign a TStringList to a TGIFImage");
   }
   EXPECT_TRUE(Image.GetEmpty());
 }

@@ -15,18 +15,12 @@
 #include "gif/gif_extensions.h"
 #include "gif/tests/gif_codec_support.h"
 #include "gif/tests/giflib_reference.h"
-#include "gif/tests/run_program.h"
+#include "gif/tests/peer_files.h"
 
 using namespace gif;
 using namespace giftest;
 
 namespace {
-
-bool HaveImageMagick() {
-  static const bool Have = RunProgram({"convert", "-version"}).Status == 0 &&
-                           RunProgram({"identify", "-version"}).Status == 0;
-  return Have;
-}
 
 // What ImageMagick reports of one frame.
 struct TPeerFrame {
@@ -190,29 +184,6 @@ void LoadClean(TGIFImage& Image, const std::string& File) {
   Image.LoadFromFile(File);
   EXPECT_TRUE(Warnings.Messages.empty()) << File << ": " << Warnings.Messages.front();
 }
-
-// A temporary folder for the peers' files; the tests skip without
-// ImageMagick, which makes or reads every file here.
-struct PeerFiles : ::testing::Test {
-  std::filesystem::path Dir;
-  void SetUp() override {
-    if (!HaveImageMagick()) GTEST_SKIP() << "ImageMagick's convert is not installed";
-    std::string Name = (std::filesystem::temp_directory_path() / "gifpeerXXXXXX").string();
-    ASSERT_NE(mkdtemp(Name.data()), nullptr);
-    Dir = Name;
-  }
-  void TearDown() override {
-    std::error_code Ignored;
-    if (!Dir.empty()) std::filesystem::remove_all(Dir, Ignored);
-  }
-  std::string Path(const std::string& Name) const { return (Dir / Name).string(); }
-  // Runs convert with Args and the output file Name.
-  void Convert(std::vector<std::string> Args, const std::string& Name) {
-    Args.insert(Args.begin(), "convert");
-    Args.push_back(Path(Name));
-    ASSERT_EQ(RunProgram(Args).Status, 0) << Name;
-  }
-};
 
 TEST_F(PeerFiles, FilesImageMagickWritesReadTheSame) {
   struct Case {

@@ -6,7 +6,9 @@
 #include <memory>
 #include <mutex>
 #include <unordered_map>
+#include <vector>
 
+#include "platform/rtl/casefold.h"
 #include "platform/rtl/memory.h"
 #include "platform/rtl/syserror.h"
 
@@ -124,6 +126,40 @@ HGLOBAL GlobalFree(HGLOBAL Mem) {
 
 SIZE_T GlobalSize(HGLOBAL Mem) {
   return WithBlock(Mem, SIZE_T{0}, [](GlobalBlock& b) { return b.size; });
+}
+
+namespace {
+
+constexpr UINT kFirstNamedFormat = 0xC000;
+constexpr size_t kNamedFormats = 0x4000;
+
+struct NamedFormats {
+  std::mutex lock;
+  std::vector<std::string> names;  // format kFirstNamedFormat + i
+};
+
+NamedFormats& Formats() {
+  static NamedFormats* formats = new NamedFormats;  // outlives every static destructor
+  return *formats;
+}
+
+}  // namespace
+
+UINT RegisterClipboardFormat(const std::string& Name) {
+  if (Name.empty()) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return 0;
+  }
+  NamedFormats& f = Formats();
+  std::lock_guard<std::mutex> g(f.lock);
+  for (size_t i = 0; i < f.names.size(); ++i)
+    if (detail::SameTextFolded(f.names[i], Name)) return kFirstNamedFormat + UINT(i);
+  if (f.names.size() >= kNamedFormats) {
+    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+    return 0;
+  }
+  f.names.push_back(Name);
+  return kFirstNamedFormat + UINT(f.names.size() - 1);
 }
 
 namespace {

@@ -1,5 +1,6 @@
 // Small system services: the operating-system identity, movable global
-// memory blocks, COM start-up and release, and debugger output.
+// memory blocks, named clipboard formats, COM start-up and release, and
+// debugger output.
 #pragma once
 
 #include <cstddef>
@@ -58,6 +59,15 @@ BOOL GlobalUnlock(HGLOBAL Mem);
 HGLOBAL GlobalFree(HGLOBAL Mem);
 // The size asked for at allocation; 0 for an invalid handle.
 SIZE_T GlobalSize(HGLOBAL Mem);
+
+// Named clipboard formats: the first registration of a name (compared
+// without regard to case) gets the next number from 0xC000 up, later ones
+// the same number. An empty name, or a name beyond the 16384 numbers,
+// gives 0 and sets the last error.
+UINT RegisterClipboardFormat(const std::string& Name);
+inline UINT RegisterClipboardFormatA(const std::string& Name) {
+  return RegisterClipboardFormat(Name);
+}
 
 // COM start-up and release: nothing to do on this platform.
 inline HRESULT CoInitialize(void* Reserved) { return S_OK; }

@@ -158,6 +158,19 @@ TEST(SystemServices, MovableGlobalMemory) {
   EXPECT_EQ(GlobalFree(nullptr), nullptr);
 }
 
+TEST(SystemServices, NamedClipboardFormats) {
+  const UINT a = RegisterClipboardFormat("Zandrel Test Format A");
+  const UINT b = RegisterClipboardFormat("Zandrel Test Format B");
+  EXPECT_GE(a, 0xC000u);
+  EXPECT_LE(a, 0xFFFFu);
+  EXPECT_NE(a, b);
+  EXPECT_EQ(RegisterClipboardFormat("zandrel test FORMAT a"), a);
+  EXPECT_EQ(RegisterClipboardFormatA("Zandrel Test Format B"), b);
+  SetLastError(ERROR_SUCCESS);
+  EXPECT_EQ(RegisterClipboardFormat(""), 0u);
+  EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
+}
+
 TEST(SystemServices, ComIsANoOp) {
   EXPECT_EQ(CoInitialize(nullptr), S_OK);
   EXPECT_EQ(CoInitialize(nullptr), S_OK);

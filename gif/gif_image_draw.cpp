@@ -1,0 +1,127 @@
+// The document as a picture: its cached rendering, drawing onto a canvas,
+// copying into bitmaps and the clipboard formats.
+#include <cstring>
+#include <limits>
+#include <memory>
+
+#include "gif/gif_common.h"
+#include "gif/gif_image.h"
+#include "platform/gdi/gdi.h"
+#include "platform/graphics/canvas.h"
+#include "platform/rtl/winapi_misc.h"
+
+namespace gif {
+
+TBitmap* TGIFImage::GetBitmap() {
+  if (GetEmpty()) return nullptr;
+  if (FBitmap != nullptr) return FBitmap;
+  auto Bitmap = std::make_unique<TBitmap>();
+  TGIFSubImage* First = FImages->FrameAt(0);
+  const Integer W = GetWidth(), H = GetHeight();
+  if (First->GetWidth() == W && First->GetHeight() == H) {
+    Bitmap->Assign(First->GetBitmap());
+  } else {
+    if (HPALETTE Palette = GetPalette()) Bitmap->SetPalette(CopyPalette(Palette));
+    Bitmap->SetSize(W, H);
+    First->PaintFrame(Bitmap->GetCanvas(), Rect(0, 0, W, H), (FDrawOptions & poTransparent) != 0,
+                      false);
+  }
+  Bitmap->OnChange = [this](TObject* Sender) { Changed(Sender); };
+  FBitmap = Bitmap.release();
+  return FBitmap;
+}
+
+void TGIFImage::AssignTo(TPersistent* Dest) {
+  if (auto* Bitmap = dynamic_cast<TBitmap*>(Dest)) {
+    Bitmap->Assign(GetBitmap());
+    return;
+  }
+  inherited::AssignTo(Dest);
+}
+
+void TGIFImage::Draw(TCanvas* ACanvas, const TRect& Rect) {
+  if (FDrawing || GetEmpty()) return;
+  FDrawing = true;
+  struct Reset {
+    bool& Flag;
+    ~Reset() { Flag = false; }
+  } Guard{FDrawing};
+  if (FImages->GetCount() == 1 || (FDrawOptions & poAnimate) == 0) {
+    FImages->FrameAt(0)->PaintFrame(ACanvas, Rect, (FDrawOptions & poTransparent) != 0,
+                                    (FDrawOptions & poTile) != 0);
+  } else if (FBitmap != nullptr && (FDrawOptions & poDirect) == 0) {
+    DrawBitmapTiled(ACanvas, Rect);
+  } else {
+    DrawAnimated(ACanvas, Rect);
+  }
+}
+
+void TGIFImage::DrawAnimated(TCanvas* ACanvas, const TRect& Rect) {
+  FImages->FrameAt(0)->PaintFrame(ACanvas, Rect, (FDrawOptions & poTransparent) != 0,
+                                  (FDrawOptions & poTile) != 0);
+}
+
+void TGIFImage::DrawBitmapTiled(TCanvas* ACanvas, const TRect& Rect) {
+  const Integer W = GetWidth(), H = GetHeight();
+  if ((FDrawOptions & poTile) == 0 || W <= 0 || H <= 0) {
+    ACanvas->StretchDraw(Rect, FBitmap);
+    return;
+  }
+  for (int64_t X = Rect.Left; X < Rect.Right; X += W)
+    for (int64_t Y = Rect.Top; Y < Rect.Bottom; Y += H) {
+      const Integer L = static_cast<Integer>(X), T = static_cast<Integer>(Y);
+      ACanvas->StretchDraw(TRect{L, T, L + W, T + H}, FBitmap);
+    }
+}
+
+// ---- Clipboard ----
+
+void TGIFImage::SaveToClipboardFormat(Word& AFormat, HANDLE& AData, HPALETTE& APalette) {
+  if (GetEmpty()) return;
+  TMemoryStream Stream;
+  SaveToStream(&Stream);
+  const int64_t Size = Stream.GetSize();
+  HGLOBAL Block = GlobalAlloc(GMEM_MOVEABLE | GMEM_DDESHARE, static_cast<SIZE_T>(Size));
+  bool Stored = false;
+  if (Block != nullptr) {
+    if (void* Data = GlobalLock(Block)) {
+      std::memcpy(Data, Stream.GetMemory(), static_cast<size_t>(Size));
+      GlobalUnlock(Block);
+      Stored = GIFClipboard.SetData && GIFClipboard.SetData(GIFClipboardFormat, Block);
+    }
+  }
+  if (!Stored) {
+    if (Block != nullptr) GlobalFree(Block);
+    RaiseGIFException(sClipboardStoreFailed);
+  }
+  GetBitmap()->SaveToClipboardFormat(AFormat, AData, APalette);
+}
+
+void TGIFImage::LoadFromClipboardFormat(Word AFormat, HANDLE AData, HPALETTE APalette) {
+  if (AData == nullptr && GIFClipboard.GetData) AData = GIFClipboard.GetData(AFormat);
+  if (AData != nullptr && AFormat == CF_BITMAP) {
+    TBitmap Bitmap;
+    Bitmap.LoadFromClipboardFormat(AFormat, AData, APalette);
+    Assign(&Bitmap);
+    return;
+  }
+  if (AData == nullptr || AFormat == 0 || AFormat != GIFClipboardFormat)
+    RaiseGIFException(sUnsupportedClipboardFormat);
+  const SIZE_T Size = GlobalSize(AData);
+  const void* Data = GlobalLock(AData);
+  if (Data == nullptr) RaiseGIFException(sUnsupportedClipboardFormat);
+  TMemoryStream Stream;
+  try {
+    if (Size > static_cast<SIZE_T>(std::numeric_limits<int32_t>::max()))
+      RaiseGIFException(sImageTooLarge);
+    Stream.WriteBuffer(Data, static_cast<int32_t>(Size));
+  } catch (...) {
+    GlobalUnlock(AData);
+    throw;
+  }
+  GlobalUnlock(AData);
+  Stream.SetPosition(0);
+  LoadFromStream(&Stream);
+}
+
+}  // namespace gif

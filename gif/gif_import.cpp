@@ -1,0 +1,243 @@
+// Making a frame from another frame or from a platform picture: bitmaps of
+// every depth (reduced to 256 colours by the document's settings when they
+// hold more), other graphics through a bitmap, and transparency masks.
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <memory>
+
+#include "gif/gif_common.h"
+#include "gif/gif_dib.h"
+#include "gif/gif_extensions.h"
+#include "gif/gif_image.h"
+#include "gif/gif_quantizer.h"
+#include "gif/gif_subimage.h"
+#include "platform/gdi/gdi.h"
+#include "platform/graphics/picture.h"
+#include "platform/rtl/streams.h"
+
+namespace gif {
+
+namespace {
+
+// Bits per pixel of the bitmap's pixels, whatever format it reports.
+Integer BitmapBitCount(TBitmap* Bitmap) {
+  BITMAP Info{};
+  if (Bitmap->GetHandle() == nullptr || GetObject(Bitmap->GetHandle(), sizeof(Info), &Info) == 0)
+    return 0;
+  return Info.bmBitsPixel * Info.bmPlanes;
+}
+
+bool IsOfClassNamed(const TObject* Object, const char* Name) {
+  for (TClass C = Object->ClassType(); C != nullptr; C = C->Parent)
+    if (std::strcmp(C->Name, Name) == 0) return true;
+  return false;
+}
+
+// The colours of a true-colour picture entered into a map in the order the
+// picture shows them, with the last eight distinct colours remembered.
+class TFirstSeenColors {
+ public:
+  explicit TFirstSeenColors(TGIFColorMap* Map) : FMap(Map) {}
+
+  Byte IndexOf(TColor Color) {
+    for (Integer n = 0, Slot = FNext; n < FFilled; ++n) {
+      Slot = (Slot + kSlots - 1) % kSlots;
+      if (FRecent[static_cast<size_t>(Slot)].Color == Color)
+        return FRecent[static_cast<size_t>(Slot)].Index;
+    }
+    const Byte Index = static_cast<Byte>(FMap->AddColorUnique(Color));
+    FRecent[static_cast<size_t>(FNext)] = TRecent{Color, Index};
+    FNext = (FNext + 1) % kSlots;
+    FFilled = std::min(FFilled + 1, kSlots);
+    return Index;
+  }
+
+ private:
+  static constexpr Integer kSlots = 8;
+  struct TRecent {
+    TColor Color;
+    Byte Index;
+  };
+  TGIFColorMap* FMap;
+  std::array<TRecent, kSlots> FRecent{};
+  Integer FNext = 0;
+  Integer FFilled = 0;
+};
+
+}  // namespace
+
+void TGIFSubImage::Assign(TPersistent* Source) {
+  if (Source == this) return;
+  if (Source == nullptr) {
+    Clear();
+  } else if (auto* Frame = dynamic_cast<TGIFSubImage*>(Source)) {
+    AssignFrame(Frame);
+  } else if (auto* Bitmap = dynamic_cast<TBitmap*>(Source)) {
+    Clear();
+    if (!Bitmap->GetEmpty()) ImportBitmap(Bitmap);
+  } else if (auto* Graphic = dynamic_cast<TGraphic*>(Source)) {
+    AssignGraphic(Graphic);
+  } else if (auto* Picture = dynamic_cast<TPicture*>(Source)) {
+    Assign(Picture->GetGraphic());
+  } else {
+    inherited::Assign(Source);
+  }
+}
+
+void TGIFSubImage::AssignFrame(TGIFSubImage* Frame) {
+  Clear();
+  if (Frame->IsEmpty()) return;
+  SetPlacementAll(Frame->GetLeft(), Frame->GetTop(), Frame->GetWidth(), Frame->GetHeight());
+  FImageDescriptor.PackedFields = Frame->FImageDescriptor.PackedFields;
+  FTransparent = Frame->FTransparent;
+  RequireRaster();
+  std::copy_n(Frame->FData.get(), FDataSize, FData.get());
+  FColorMap->Assign(Frame->FColorMap);
+  // Through a stream, so the copies are this frame's own (with its own
+  // graphic control link).
+  TMemoryStream Stream;
+  Frame->FExtensions->SaveToStream(&Stream);
+  Stream.SetPosition(0);
+  FExtensions->LoadFromStream(&Stream, this);
+  if (Frame->FBitmap != nullptr) {
+    auto Copy = std::make_unique<TBitmap>();
+    Copy->Assign(Frame->FBitmap);
+    FBitmap = Copy.release();
+  }
+}
+
+void TGIFSubImage::AssignGraphic(TGraphic* Graphic) {
+  Clear();
+  if (Graphic->GetEmpty()) return;
+  // Icons and metafiles need their own renderers and masks.
+  if (IsOfClassNamed(Graphic, "TIcon"))
+    RaiseGIFException("Converting icons into GIF frames is not supported yet");
+  if (IsOfClassNamed(Graphic, "TMetafile"))
+    RaiseGIFException("Converting metafiles into GIF frames is not supported yet");
+  auto Bitmap = std::make_unique<TBitmap>();
+  try {
+    Bitmap->Assign(Graphic);
+  } catch (const Exception&) {
+    // A graphic that cannot copy itself into a bitmap is drawn into one.
+    Bitmap = std::make_unique<TBitmap>();
+    Bitmap->SetPixelFormat(pf24bit);
+    Bitmap->SetSize(Graphic->GetWidth(), Graphic->GetHeight());
+    Bitmap->GetCanvas()->Draw(0, 0, Graphic);
+  }
+  Assign(Bitmap.get());
+}
+
+void TGIFSubImage::ImportBitmap(TBitmap* Bitmap) {
+  const Integer W = Bitmap->GetWidth(), H = Bitmap->GetHeight();
+  if (W > 0xFFFF || H > 0xFFFF) RaiseGIFException(sFrameTooLarge);
+  SetPlacementAll(GetLeft(), GetTop(), static_cast<Word>(W), static_cast<Word>(H));
+
+  // Palette pictures are kept as they are; deeper ones are reduced to at
+  // most 256 colours first.
+  std::unique_ptr<TBitmap> Cached;
+  const Integer Bits = BitmapBitCount(Bitmap);
+  const bool Indexed = Bits == 1 || Bits == 4 || Bits == 8;
+  if (Indexed) {
+    Cached = std::make_unique<TBitmap>();
+    Cached->Assign(Bitmap);
+  } else {
+    const TReductionMethod Method =
+        FImage != nullptr ? FImage->GetReductionMethod() : GIFDefaultReductionMethod;
+    const TDitherMethod Dither =
+        FImage != nullptr ? FImage->GetDitherMethod() : GIFDefaultDitherMethod;
+    const Integer QuantizeBits =
+        FImage != nullptr ? FImage->GetQuantizeBits() : GIFDefaultQuantizeBits;
+    Cached = ReduceBitmapColors(Bitmap, Method, Dither, QuantizeBits, nullptr);
+  }
+  RequireRaster();
+  Progress(psStarting, 0, false, sConverting);
+  try {
+    const Integer ReadBits = BitmapBitCount(Cached.get());
+    const bool DeviceDependent = Cached->GetHandleType() == bmDDB;
+    const TPixelFormat Format = ReadBits == 1   ? pf1bit
+                                : ReadBits == 4 ? pf4bit
+                                : ReadBits == 8 ? pf8bit
+                                                : pf24bit;
+    TDIBReader Reader(Cached.get(), Format);
+    if (Format == pf8bit && !DeviceDependent)
+      FColorMap->ImportDIBColors(Cached->GetCanvas()->GetHandle());
+    else if (Format != pf24bit)
+      FColorMap->LoadFromPalette(Cached->GetPalette());
+    TFirstSeenColors Colors(FColorMap);
+    for (Integer y = 0; y < H; ++y) {
+      RowProgress(y, sConverting);
+      const Byte* Src = static_cast<const Byte*>(Reader.ScanLine(y));
+      Byte* Dst = FData.get() + int64_t{y} * W;
+      switch (Format) {
+        case pf8bit:
+          std::memcpy(Dst, Src, static_cast<size_t>(W));
+          break;
+        case pf4bit:
+          for (Integer x = 0; x < W; ++x)
+            Dst[x] = static_cast<Byte>((x & 1) == 0 ? Src[x / 2] >> 4 : Src[x / 2] & 0x0F);
+          break;
+        case pf1bit:
+          for (Integer x = 0; x < W; ++x) Dst[x] = (Src[x / 8] >> (7 - (x & 7))) & 1;
+          break;
+        default:
+          for (Integer x = 0; x < W; ++x, Src += 3)
+            Dst[x] = Colors.IndexOf(static_cast<TColor>(RGB(Src[2], Src[1], Src[0])));
+          break;
+      }
+    }
+    FBitmap = Cached.release();
+    if (Bitmap->GetTransparent()) AddMaskHandle(Bitmap->GetMaskHandle());
+  } catch (...) {
+    Progress(psEnding, 0, false, sConverting);
+    throw;
+  }
+  Progress(psEnding, 100, false, sConverting);
+}
+
+void TGIFSubImage::AddMaskHandle(HBITMAP Mask) {
+  if (Mask == nullptr) return;
+  // Read from a copy: the handle stays its owner's, untouched.
+  TBitmap Wrapper;
+  Wrapper.SetHandle(Mask);
+  TBitmap Copy;
+  try {
+    Copy.Assign(&Wrapper);
+  } catch (...) {
+    Wrapper.ReleaseHandle();
+    throw;
+  }
+  Wrapper.ReleaseHandle();
+  AddMask(&Copy);
+}
+
+void TGIFSubImage::AddMask(TBitmap* Mask) {
+  FColorMap->Optimize();
+  const Integer Count = FColorMap->GetCount();
+  // A full map has no room for a transparent entry.
+  if (Count == 0 || Count >= MaxColors) return;
+  const Integer TransparentIndex = FColorMap->AddColor(clBlack);
+  TDIBReader Reader(Mask, pf8bit);
+  const Integer W = std::min<Integer>(GetWidth(), Mask->GetWidth());
+  const Integer H = std::min<Integer>(GetHeight(), Mask->GetHeight());
+  bool Marked = false;
+  for (Integer y = 0; y < H; ++y) {
+    const Byte* Src = static_cast<const Byte*>(Reader.ScanLine(y));
+    Byte* Dst = FData.get() + int64_t{y} * GetWidth();
+    for (Integer x = 0; x < W; ++x)
+      if (Src[x] != 0) {
+        Dst[x] = static_cast<Byte>(TransparentIndex);
+        Marked = true;
+      }
+  }
+  if (!Marked) {
+    FColorMap->DeleteColor(TransparentIndex);
+    return;
+  }
+  auto GCE = std::make_unique<TGIFGraphicControlExtension>(this);
+  GCE->SetTransparent(true);
+  GCE->SetTransparentColorIndex(static_cast<Byte>(TransparentIndex));
+  FExtensions->Add(GCE.release());
+}
+
+}  // namespace gif

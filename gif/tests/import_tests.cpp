@@ -1,0 +1,313 @@
+// Frames made from platform pictures.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "gif/tests/gif_test_support.h"
+#include "platform/graphics/picture.h"
+
+using namespace gif;
+using namespace giftest;
+
+namespace {
+
+HPALETTE PaletteOf(const std::vector<TColor>& Colors) {
+  std::vector<Byte> Buffer(sizeof(LOGPALETTE) + Colors.size() * sizeof(PALETTEENTRY));
+  auto* Log = reinterpret_cast<LOGPALETTE*>(Buffer.data());
+  Log->palVersion = 0x300;
+  Log->palNumEntries = static_cast<WORD>(Colors.size());
+  for (size_t i = 0; i < Colors.size(); ++i)
+    Log->palPalEntry[i] = PALETTEENTRY{GetRValue(static_cast<COLORREF>(Colors[i])),
+                                       GetGValue(static_cast<COLORREF>(Colors[i])),
+                                       GetBValue(static_cast<COLORREF>(Colors[i])), 0};
+  return CreatePalette(Log);
+}
+
+// A palette bitmap of the format with Colors as its colour table and rows
+// of packed bytes.
+std::unique_ptr<TBitmap> IndexedBitmap(TPixelFormat Format, int Width,
+                                       const std::vector<TColor>& Colors,
+                                       const std::vector<std::vector<Byte>>& Rows) {
+  auto Bitmap = std::make_unique<TBitmap>();
+  Bitmap->SetPixelFormat(Format);
+  Bitmap->SetPalette(PaletteOf(Colors));
+  Bitmap->SetSize(Width, static_cast<Integer>(Rows.size()));
+  for (size_t y = 0; y < Rows.size(); ++y)
+    std::memcpy(Bitmap->GetScanLine(static_cast<Integer>(y)), Rows[y].data(), Rows[y].size());
+  return Bitmap;
+}
+
+// A 24-bit bitmap of the colours, row by row.
+std::unique_ptr<TBitmap> TrueColorBitmap(int Width, const std::vector<TColor>& Pixels) {
+  auto Bitmap = std::make_unique<TBitmap>();
+  Bitmap->SetPixelFormat(pf24bit);
+  const int Height = static_cast<int>(Pixels.size()) / Width;
+  Bitmap->SetSize(Width, Height);
+  for (int y = 0; y < Height; ++y) {
+    auto* Row = static_cast<Byte*>(Bitmap->GetScanLine(y));
+    for (int x = 0; x < Width; ++x) {
+      const auto c = static_cast<COLORREF>(Pixels[static_cast<size_t>(y * Width + x)]);
+      Row[3 * x] = GetBValue(c);
+      Row[3 * x + 1] = GetGValue(c);
+      Row[3 * x + 2] = GetRValue(c);
+    }
+  }
+  return Bitmap;
+}
+
+std::vector<TColor> MapColors(TGIFColorMap* Map) {
+  std::vector<TColor> Colors;
+  for (Integer i = 0; i < Map->GetCount(); ++i) Colors.push_back(Map->ColorAt(i));
+  return Colors;
+}
+
+// The colour of every pixel of the frame through its map.
+std::vector<TColor> FrameColors(TGIFSubImage* Frame) {
+  std::vector<TColor> Colors;
+  for (int64_t i = 0; i < Frame->GetDataSize(); ++i)
+    Colors.push_back(Frame->EffectiveColorMap()->ColorAt(Frame->GetData()[i]));
+  return Colors;
+}
+
+std::vector<Byte> Raster(TGIFSubImage* Frame) {
+  return std::vector<Byte>(Frame->GetData(), Frame->GetData() + Frame->GetDataSize());
+}
+
+TEST(BitmapImport, PaletteBitmapsKeepTheirIndexesAndColourTables) {
+  const std::vector<TColor> Four = {RGB(1, 2, 3), RGB(4, 5, 6), RGB(7, 8, 9), RGB(10, 11, 12)};
+  std::vector<TColor> Full;
+  for (int i = 0; i < 256; ++i) Full.push_back(RGB(i, 255 - i, i / 2));
+  struct Case {
+    const char* Name;
+    TPixelFormat Format;
+    int Width;
+    std::vector<TColor> Colors;
+    std::vector<std::vector<Byte>> Rows;
+    std::vector<Byte> Expected;
+    size_t MapSize;
+  };
+  const Case Cases[] = {
+      // The leftmost pixel in the highest bit; 9 pixels cross a byte.
+      {"1 bit",
+       pf1bit,
+       9,
+       {RGB(200, 0, 0), RGB(0, 0, 200)},
+       {{0xA5, 0x80}, {0x01, 0x00}},
+       {1, 0, 1, 0, 0, 1, 0, 1, 1, 0, 0, 0, 0, 0, 0, 0, 1, 0},
+       2},
+      // The high nibble first.
+      {"4 bit", pf4bit, 5, Four, {{0x12, 0x30, 0x20}}, {1, 2, 3, 0, 2}, 4},
+      // The whole table, although three entries are used.
+      {"8 bit", pf8bit, 3, Full, {{3, 7, 200}, {200, 3, 255}}, {3, 7, 200, 200, 3, 255}, 256},
+  };
+  for (const Case& c : Cases) {
+    TGIFImage Image;
+    auto Bitmap = IndexedBitmap(c.Format, c.Width, c.Colors, c.Rows);
+    TGIFSubImage* Frame = new TGIFSubImage(&Image);
+    Image.AddFrame(Frame);
+    Frame->Assign(Bitmap.get());
+    EXPECT_EQ(Frame->GetWidth(), c.Width) << c.Name;
+    EXPECT_EQ(Frame->GetHeight(), static_cast<int>(c.Rows.size())) << c.Name;
+    EXPECT_EQ(Raster(Frame), c.Expected) << c.Name;
+    std::vector<TColor> Map = MapColors(Frame->GetColorMap());
+    ASSERT_EQ(Map.size(), c.MapSize) << c.Name;
+    EXPECT_TRUE(std::equal(Map.begin(), Map.end(), c.Colors.begin())) << c.Name;
+    EXPECT_FALSE(Frame->GetTransparent()) << c.Name;
+    // The picture is kept as the frame's rendering.
+    ASSERT_TRUE(Frame->GetRendered()) << c.Name;
+    EXPECT_EQ(PixelOf(Frame->GetBitmap(), c.Width - 1, 0),
+              c.Colors[c.Expected[static_cast<size_t>(c.Width - 1)]])
+        << c.Name;
+  }
+}
+
+TEST(BitmapImport, TrueColourWithTheDefaultsBecomesWebColours) {
+  const std::vector<TColor> Pixels = {RGB(250, 10, 10), RGB(10, 250, 10), RGB(100, 100, 100),
+                                      RGB(47, 48, 255), RGB(250, 10, 10), RGB(0, 0, 0)};
+  auto Bitmap = TrueColorBitmap(3, Pixels);
+  TGIFImage Image;
+  ASSERT_EQ(Image.GetReductionMethod(), crWebCube);
+  ASSERT_EQ(Image.GetDitherMethod(), dtNearest);
+  Image.AddFrame(Bitmap.get());
+  TGIFSubImage* Frame = Image.GetImages()->FrameAt(0);
+  // Each pixel takes the web level (v + 3) div 51 of each channel.
+  const auto Web = [](TColor c) {
+    const auto Level = [](int v) { return (v + 3) / 51 * 51; };
+    const auto r = static_cast<COLORREF>(c);
+    return static_cast<TColor>(RGB(Level(GetRValue(r)), Level(GetGValue(r)), Level(GetBValue(r))));
+  };
+  std::vector<TColor> Expected;
+  for (TColor c : Pixels) Expected.push_back(Web(c));
+  EXPECT_EQ(FrameColors(Frame), Expected);
+  // The reduced picture is 8-bit: its whole colour table, the web palette
+  // in its own order, becomes the map.
+  TGIFColorMap* Map = Frame->GetColorMap();
+  ASSERT_EQ(Map->GetCount(), 256);
+  for (int i = 0; i < 216; ++i)
+    ASSERT_EQ(Map->ColorAt(i), RGB(51 * (i / 36), 51 * (i / 6 % 6), 51 * (i % 6))) << i;
+  EXPECT_EQ(Frame->GetData()[0], 36 * 4);  // 250 reaches level 4 only
+}
+
+TEST(BitmapImport, TrueColourWithoutReductionTakesColoursInTheOrderTheyAppear) {
+  // Twelve colours cycle, more than the eight remembered; repeats come back
+  // both from the recent ones and from the map.
+  std::vector<TColor> Pixels, Distinct;
+  for (int i = 0; i < 12; ++i) Distinct.push_back(RGB(20 * i, 255 - 20 * i, (i * 37) & 0xFF));
+  for (int i = 0; i < 60; ++i) Pixels.push_back(Distinct[static_cast<size_t>((i * 5) % 12)]);
+  auto Bitmap = TrueColorBitmap(10, Pixels);
+  TGIFImage Image;
+  Image.SetReductionMethod(crNone);
+  TProgressLog Log;
+  Log.Attach(Image);
+  Image.AddFrame(Bitmap.get());
+  TGIFSubImage* Frame = Image.GetImages()->FrameAt(0);
+  std::vector<TColor> FirstSeen;
+  for (TColor c : Pixels)
+    if (std::find(FirstSeen.begin(), FirstSeen.end(), c) == FirstSeen.end()) FirstSeen.push_back(c);
+  EXPECT_EQ(MapColors(Frame->GetColorMap()), FirstSeen);
+  EXPECT_EQ(FrameColors(Frame), Pixels);
+  ASSERT_GE(Log.Entries.size(), 2u);
+  EXPECT_EQ(Log.Entries.front().Stage, psStarting);
+  EXPECT_EQ(Log.Entries.front().Msg, "Converting...");
+  EXPECT_EQ(Log.Entries.back().Stage, psEnding);
+  EXPECT_EQ(Log.Entries.back().Percent, 100);
+}
+
+TEST(BitmapImport, MoreThan256ColoursWithoutReductionOverflowAndAddFrameFreesTheFrame) {
+  std::vector<TColor> Pixels;
+  for (int i = 0; i < 257; ++i) Pixels.push_back(RGB(i & 0xFF, i >> 8, 9));
+  auto Bitmap = TrueColorBitmap(257, Pixels);
+  TGIFImage Image;
+  AddFrame(Image, 1, 1);
+  Image.SetReductionMethod(crNone);
+  TProgressLog Log;
+  Log.Attach(Image);
+  EXPECT_EQ(GIFError([&] { Image.AddFrame(Bitmap.get()); }), sTooManyColors);
+  EXPECT_EQ(Image.GetImages()->GetCount(), 1);
+  ASSERT_FALSE(Log.Entries.empty());
+  EXPECT_EQ(Log.Entries.back().Stage, psEnding);
+  EXPECT_EQ(Log.Entries.back().Percent, 0);
+  EXPECT_EQ(Log.Entries.back().Msg, "Converting...");
+}
+
+TEST(BitmapImport, ATransparentBitmapGetsAppendedBlackAsItsTransparentIndex) {
+  struct Case {
+    int Used;  // distinct colours in the picture
+    bool Transparent;
+  };
+  for (const Case c : {Case{5, true}, Case{255, true}, Case{256, false}}) {
+    std::vector<TColor> Table;
+    for (int i = 0; i < 256; ++i) Table.push_back(RGB(i, 100, 255 - i));
+    std::vector<std::vector<Byte>> Rows(16, std::vector<Byte>(16));
+    for (int i = 0; i < 256; ++i)
+      Rows[static_cast<size_t>(i / 16)][i % 16] = static_cast<Byte>(i % c.Used);
+    auto Bitmap = IndexedBitmap(pf8bit, 16, Table, Rows);
+    // The bottom-left pixel's colour is the transparent one.
+    const Byte Key = Rows[15][0];
+    Bitmap->SetTransparent(true);
+    TGIFImage Image;
+    TGIFSubImage* Frame = new TGIFSubImage(&Image);
+    Image.AddFrame(Frame);
+    Frame->Assign(Bitmap.get());
+    EXPECT_EQ(Frame->GetTransparent(), c.Transparent) << c.Used;
+    TGIFGraphicControlExtension* GCE = Frame->GetGraphicControlExtension();
+    if (!c.Transparent) {
+      EXPECT_EQ(GCE, nullptr);
+      EXPECT_EQ(Frame->GetColorMap()->GetCount(), 256);
+      continue;
+    }
+    ASSERT_NE(GCE, nullptr) << c.Used;
+    EXPECT_TRUE(GCE->GetTransparent());
+    EXPECT_EQ(Frame->GetExtensions()->GetCount(), 1);
+    // The optimised map keeps the used colours; black comes last.
+    const Integer Count = Frame->GetColorMap()->GetCount();
+    EXPECT_EQ(Count, c.Used + 1);
+    EXPECT_EQ(GCE->GetTransparentColorIndex(), Count - 1);
+    EXPECT_EQ(Frame->GetColorMap()->ColorAt(Count - 1), clBlack);
+    for (int i = 0; i < 256; ++i) {
+      const Byte Source = Rows[static_cast<size_t>(i / 16)][i % 16];
+      const Byte Pixel = Frame->GetData()[i];
+      if (Source == Key)
+        EXPECT_EQ(Pixel, Count - 1) << i;
+      else
+        EXPECT_EQ(Frame->GetColorMap()->ColorAt(Pixel), Table[Source]) << i;
+    }
+  }
+}
+
+TEST(GraphicImport, OtherGraphicsArriveThroughABitmap) {
+  // A document copies itself into a bitmap.
+  TGIFImage Source;
+  Source.SetPaintOptions(0);
+  MakeFrame(Source, Rect(0, 0, 3, 1), {RGB(9, 9, 9), RGB(200, 10, 10)}, {0, 1, 1});
+  TGIFImage Image;
+  auto* Frame = new TGIFSubImage(&Image);
+  Image.AddFrame(Frame);
+  Frame->Assign(&Source);
+  EXPECT_EQ(Frame->GetWidth(), 3);
+  EXPECT_EQ(FrameColors(Frame),
+            (std::vector<TColor>{RGB(9, 9, 9), RGB(200, 10, 10), RGB(200, 10, 10)}));
+
+  // A picture holder passes its graphic on; an empty one clears.
+  TPicture Picture;
+  Picture.SetGraphic(&Source);
+  Frame->Assign(nullptr);
+  Frame->Assign(&Picture);
+  EXPECT_EQ(Frame->GetWidth(), 3);
+  Picture.SetGraphic(nullptr);
+  Frame->Assign(&Picture);
+  EXPECT_TRUE(Frame->IsEmpty());
+
+  // One that cannot copy itself is drawn into a 24-bit bitmap of its size
+  // (this one draws nothing: white).
+  TFakeRendering Other;
+  Image.SetReductionMethod(crNone);
+  Frame->Assign(&Other);
+  EXPECT_EQ(Frame->GetWidth(), 1);
+  EXPECT_EQ(FrameColors(Frame), std::vector<TColor>{clWhite});
+
+  // Anything else is refused.
+  TStringList Strings;
+  EXPECT_THROW(Frame->Assign(&Strings), EConvertError);
+}
+
+// Stand-ins named like the platform's icon and metafile classes.
+class TIcon : public TFakeRendering {
+  PLAT_DECLARE_CLASS(TIcon, TFakeRendering)
+};
+PLAT_IMPLEMENT_CLASS(TIcon, TFakeRendering, nullptr)
+class TMetafile : public TFakeRendering {
+  PLAT_DECLARE_CLASS(TMetafile, TFakeRendering)
+};
+PLAT_IMPLEMENT_CLASS(TMetafile, TFakeRendering, nullptr)
+
+TEST(GraphicImport, IconsAndMetafilesAreNotSupportedYet) {
+  TGIFImage Image;
+  auto* Frame = new TGIFSubImage(&Image);
+  Image.AddFrame(Frame);
+  TIcon Icon;
+  TMetafile Metafile;
+  EXPECT_EQ(GIFError([&] { Frame->Assign(&Icon); }),
+            "Converting icons into GIF frames is not supported yet");
+  EXPECT_EQ(GIFError([&] { Frame->Assign(&Metafile); }),
+            "Converting metafiles into GIF frames is not supported yet");
+}
+
+TEST(BitmapImport, SettingTheBitmapImportsItAndNilOnlyDropsTheRendering) {
+  TGIFImage Image;
+  TGIFSubImage* Frame = MakeFrame(Image, Rect(0, 0, 1, 1), {RGB(1, 1, 1)}, {0});
+  ASSERT_NE(Frame->GetBitmap(), nullptr);
+  Frame->SetBitmap(nullptr);
+  EXPECT_FALSE(Frame->GetRendered());
+  EXPECT_EQ(Frame->GetWidth(), 1);
+  auto Bitmap = IndexedBitmap(pf8bit, 2, {RGB(5, 5, 5), RGB(6, 6, 6)}, {{1, 0}});
+  Frame->SetBitmap(Bitmap.get());
+  EXPECT_EQ(Raster(Frame), (std::vector<Byte>{1, 0}));
+
+  // And a bitmap takes a copy of the rendering.
+  TBitmap Copy;
+  Copy.Assign(Frame);
+  EXPECT_EQ(PixelOf(&Copy, 0, 0), RGB(6, 6, 6));
+}
+
+}  // namespace
