@@ -1,5 +1,7 @@
 #include "platform/graphics/graphic.h"
 
+#include "platform/rtl/components.h"
+
 #include <cstring>
 
 #include "platform/rtl/exceptions.h"
@@ -60,6 +62,12 @@ void TGraphic::Changed(TObject* Sender) {
 void TGraphic::Progress(TObject* Sender, TProgressStage Stage, Byte PercentDone, bool RedrawNow,
                         const TRect& R, const std::string& Msg) {
   if (OnProgress) OnProgress(Sender, Stage, PercentDone, RedrawNow, R, Msg);
+}
+
+void TGraphic::DefineProperties(TFiler* Filer) {
+  Filer->DefineBinaryProperty(
+      "Data", [this](TStream* Stream) { ReadData(Stream); },
+      [this](TStream* Stream) { WriteData(Stream); }, !GetEmpty());
 }
 
 }  // namespace plat

@@ -58,8 +58,9 @@ class TGraphic : public TPersistent {
                         const TRect& R, const std::string& Msg);
   // Reached only through a canvas.
   virtual void Draw(TCanvas* ACanvas, const TRect& Rect) = 0;
-  // The binary "Data" property of form streaming: the graphic's own stream
-  // format.
+  // The binary "Data" property of form streaming, in the graphic's own
+  // stream format; stored only when the graphic is not empty.
+  void DefineProperties(TFiler* Filer) override;
   virtual void ReadData(TStream* Stream) { LoadFromStream(Stream); }
   virtual void WriteData(TStream* Stream) { SaveToStream(Stream); }
 

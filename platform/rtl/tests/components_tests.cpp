@@ -261,6 +261,8 @@ PLAT_IMPLEMENT_CLASS(TPageControl, TComponent, &NewComponent<TPageControl>)
 class TTestReader : public TReader {
  public:
   std::vector<TComponent*> Read;
+  void DefineBinaryProperty(const std::string&, const TStreamProc&, const TStreamProc&,
+                            bool) override {}
   void Load(TComponent* Root, const std::vector<TComponent*>& All) {
     for (TComponent* c : All) SetComponentState(c, csLoading, true);
     for (TComponent* c : All) {
