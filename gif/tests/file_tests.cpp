@@ -208,11 +208,11 @@ void BuildAnimation(TGIFImage& Image) {
   AddColors(Image.GetGlobalColorMap(), 6);
   Image.SetWidth(30);
   Image.SetHeight(20);
-  const TFrameSpec Frames[] = {{0, 0, 30, 20, 0, false, 10, dpKeep, -1, ptRuns},
+  const TFramePlan Frames[] = {{0, 0, 30, 20, 0, false, 10, dpKeep, -1, ptRuns},
                                {3, 4, 17, 9, 0, true, 25, dpBackground, 2, ptRuns},
                                {10, 1, 20, 19, 64, false, 500, dpPrevious, 40, ptRuns}};
   unsigned Seed = 1;
-  for (const TFrameSpec& f : Frames) AddSpecFrame(Image, f, Seed++);
+  for (const TFramePlan& f : Frames) AddPlannedFrame(Image, f, Seed++);
   AddLoop(Image.GetImages()->FrameAt(0), 5);
   auto* Tail = new TGIFSubImage(&Image);
   Image.AddFrame(Tail);

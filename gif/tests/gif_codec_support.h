@@ -186,7 +186,7 @@ inline Bytes_t MakeRaster(int Width, int Height, int Bits, TPattern Pattern, uns
 }
 
 // One frame of a test animation.
-struct TFrameSpec {
+struct TFramePlan {
   Word Left, Top, Width, Height;
   int LocalColors;  // 0: served by the global map
   bool Interlaced;
@@ -196,27 +196,27 @@ struct TFrameSpec {
   TPattern Pattern;
 };
 
-// Appends a frame as Spec says, with a graphic control extension, and
-// pixels of Spec's pattern below the count of the map that serves it.
-inline TGIFSubImage* AddSpecFrame(TGIFImage& Image, const TFrameSpec& Spec, unsigned Seed) {
-  TGIFSubImage* Frame = AddFrame(Image, Spec.Width, Spec.Height);
-  Frame->SetPlacementAll(Spec.Left, Spec.Top, Spec.Width, Spec.Height);
-  Frame->SetInterlaced(Spec.Interlaced);
-  for (int i = 0; i < Spec.LocalColors; ++i)
+// Appends a frame as Plan says, with a graphic control extension, and
+// pixels of Plan's pattern below the count of the map that serves it.
+inline TGIFSubImage* AddPlannedFrame(TGIFImage& Image, const TFramePlan& Plan, unsigned Seed) {
+  TGIFSubImage* Frame = AddFrame(Image, Plan.Width, Plan.Height);
+  Frame->SetPlacementAll(Plan.Left, Plan.Top, Plan.Width, Plan.Height);
+  Frame->SetInterlaced(Plan.Interlaced);
+  for (int i = 0; i < Plan.LocalColors; ++i)
     Frame->GetColorMap()->AddColor(RGB((i * 37) & 0xFF, (i * 91 + 7) & 0xFF, i & 0xFF));
   auto* GCE = new TGIFGraphicControlExtension(Frame);
   Frame->GetExtensions()->Add(GCE);
-  GCE->SetDelayTime(Spec.Delay);
-  GCE->SetDisposalMethod(Spec.Disposal);
-  if (Spec.Transparent >= 0) {
-    GCE->SetTransparentColorIndex(static_cast<Byte>(Spec.Transparent));
+  GCE->SetDelayTime(Plan.Delay);
+  GCE->SetDisposalMethod(Plan.Disposal);
+  if (Plan.Transparent >= 0) {
+    GCE->SetTransparentColorIndex(static_cast<Byte>(Plan.Transparent));
     GCE->SetTransparent(true);
   }
   const int Colors = Frame->EffectiveColorMap()->GetCount();
-  const Bytes_t Pixels = MakeRaster(Spec.Width, Spec.Height, 8, Spec.Pattern, Seed);
-  for (int y = 0; y < Spec.Height; ++y)
-    for (int x = 0; x < Spec.Width; ++x)
-      Frame->PixelAt(x, y) = static_cast<Byte>(Pixels[y * Spec.Width + x] % Colors);
+  const Bytes_t Pixels = MakeRaster(Plan.Width, Plan.Height, 8, Plan.Pattern, Seed);
+  for (int y = 0; y < Plan.Height; ++y)
+    for (int x = 0; x < Plan.Width; ++x)
+      Frame->PixelAt(x, y) = static_cast<Byte>(Pixels[y * Plan.Width + x] % Colors);
   return Frame;
 }
 

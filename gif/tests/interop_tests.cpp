@@ -366,15 +366,15 @@ TEST_F(PeerFiles, FilesGifsicleWritesReadTheSame) {
 }
 
 // Documents written here, each frame with a graphic control extension.
-struct TDocumentSpec {
+struct TDocumentPlan {
   const char* Name;
   int GlobalColors;  // 0: no global table
   Word Width, Height;
-  std::vector<TFrameSpec> Frames;
+  std::vector<TFramePlan> Frames;
   int Loop;  // -1: no loop extension
 };
 
-const TDocumentSpec Documents[] = {
+const TDocumentPlan Documents[] = {
     // A global table and a local one, offsets, interlace, transparency,
     // timing and a loop count; a 256-colour noise frame that makes the LZW
     // table fill and clear.
@@ -412,14 +412,14 @@ const TDocumentSpec Documents[] = {
      -1},
 };
 
-void BuildDocument(TGIFImage& Image, const TDocumentSpec& Spec) {
-  for (int i = 0; i < Spec.GlobalColors; ++i)
+void BuildDocument(TGIFImage& Image, const TDocumentPlan& Plan) {
+  for (int i = 0; i < Plan.GlobalColors; ++i)
     Image.GetGlobalColorMap()->AddColor(RGB(i, (i * 7) & 0xFF, 255 - i));
-  Image.SetWidth(Spec.Width);
-  Image.SetHeight(Spec.Height);
+  Image.SetWidth(Plan.Width);
+  Image.SetHeight(Plan.Height);
   unsigned Seed = 11;
-  for (const TFrameSpec& f : Spec.Frames) AddSpecFrame(Image, f, Seed++);
-  if (Spec.Loop >= 0) AddLoop(Image.GetImages()->FrameAt(0), static_cast<Word>(Spec.Loop));
+  for (const TFramePlan& f : Plan.Frames) AddPlannedFrame(Image, f, Seed++);
+  if (Plan.Loop >= 0) AddLoop(Image.GetImages()->FrameAt(0), static_cast<Word>(Plan.Loop));
 }
 
 TEST_F(PeerFiles, FilesWrittenHereReadTheSameInImageMagick) {
@@ -436,12 +436,12 @@ TEST_F(PeerFiles, FilesWrittenHereReadTheSameInImageMagick) {
 }
 
 TEST(GiflibReads, FilesWrittenHereToTheSameFrames) {
-  for (const TDocumentSpec& Spec : Documents)
+  for (const TDocumentPlan& Plan : Documents)
     for (TEncoderKind Kind : {ekLZW, ekRLE}) {
       TGIFImage Image;
-      BuildDocument(Image, Spec);
+      BuildDocument(Image, Plan);
       Image.SetEncoderKind(Kind);
-      const std::string What = std::string(Spec.Name) + (Kind == ekLZW ? " (LZW)" : " (RLE)");
+      const std::string What = std::string(Plan.Name) + (Kind == ekLZW ? " (LZW)" : " (RLE)");
       ExpectGiflibAgrees(Image, GiflibDecode(Save(Image)), What);
     }
 }
