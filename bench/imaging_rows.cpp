@@ -66,10 +66,4 @@ BENCHMARK(RowsPlatformBitmap)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  TRatioReporter reporter("MemcpyRows", "vs memcpy");
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  benchmark::Shutdown();
-  return 0;
-}
+int main(int argc, char** argv) { return RunWithRatios(argc, argv, "MemcpyRows", "vs memcpy"); }

@@ -35,3 +35,12 @@ class TRatioReporter : public benchmark::ConsoleReporter {
   std::string FBase, FBaseLabel;
   std::vector<std::pair<std::string, double>> FRates;
 };
+
+// Runs the benchmarks of the program, ending with the ratios to Base.
+inline int RunWithRatios(int argc, char** argv, const char* Base, const char* BaseLabel) {
+  benchmark::Initialize(&argc, argv);
+  TRatioReporter reporter(Base, BaseLabel);
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  benchmark::Shutdown();
+  return 0;
+}

@@ -121,36 +121,6 @@ void* TPxList::GetItem(Integer Index) {
   return FItems.data() + ptrdiff_t(Index) * FItemSize;
 }
 
-void TPxDoubleList::Clear() {
-  TPxList::Clear();
-  FItemSize = sizeof(double);
-  FRange = {};
-  FCurrentValue = 0;
-}
-
-void TPxDoubleList::Assign(TPxList* Source) {
-  TPxList::Assign(Source);
-  if (auto* s = dynamic_cast<TPxDoubleList*>(Source)) {
-    FRange = s->FRange;
-    FCurrentValue = s->FCurrentValue;
-  }
-}
-
-void TPxIntegerList::Clear() {
-  TPxList::Clear();
-  FItemSize = sizeof(Integer);
-  FRange = {};
-  FCurrentValue = 0;
-}
-
-void TPxIntegerList::Assign(TPxList* Source) {
-  TPxList::Assign(Source);
-  if (auto* s = dynamic_cast<TPxIntegerList*>(Source)) {
-    FRange = s->FRange;
-    FCurrentValue = s->FCurrentValue;
-  }
-}
-
 int32_t TNulStream::Read(void* Buffer, int32_t Count) { return Write(Buffer, Count); }
 
 int32_t TNulStream::Write(const void*, int32_t Count) {

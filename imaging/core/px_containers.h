@@ -83,30 +83,39 @@ struct TPxRange {
   T Min{}, Max{}, Step{};
 };
 
-class TPxDoubleList : public TPxList {
-  PLAT_DECLARE_CLASS(TPxDoubleList, TPxList)
-  TPxDoubleList() { TPxDoubleList::Clear(); }
-  void Clear() override;
-  // Source must be a TPxDoubleList.
-  void Assign(TPxList* Source) override;
-  double GetValue(Integer Index) { return *static_cast<double*>(GetItem(Index)); }
-  Integer Add(double Value) { return AddItem(&Value); }
+// Items of type T with a range (minimum, maximum, step) and a current
+// value; Assign takes them from a source of the same class.
+template <class T>
+class TPxValueList : public TPxList {
+ public:
+  void Clear() override {
+    TPxList::Clear();
+    FItemSize = sizeof(T);
+    FRange = {};
+    FCurrentValue = T{};
+  }
+  void Assign(TPxList* Source) override {
+    TPxList::Assign(Source);
+    if (auto* s = dynamic_cast<TPxValueList*>(Source)) {
+      FRange = s->FRange;
+      FCurrentValue = s->FCurrentValue;
+    }
+  }
+  T GetValue(Integer Index) { return *static_cast<T*>(GetItem(Index)); }
+  Integer Add(T Value) { return AddItem(&Value); }
 
-  TPxRange<double> FRange;
-  double FCurrentValue = 0;
+  TPxRange<T> FRange;
+  T FCurrentValue{};
 };
 
-class TPxIntegerList : public TPxList {
-  PLAT_DECLARE_CLASS(TPxIntegerList, TPxList)
-  TPxIntegerList() { TPxIntegerList::Clear(); }
-  void Clear() override;
-  // Source must be a TPxIntegerList.
-  void Assign(TPxList* Source) override;
-  Integer GetValue(Integer Index) { return *static_cast<Integer*>(GetItem(Index)); }
-  Integer Add(Integer Value) { return AddItem(&Value); }
+class TPxDoubleList : public TPxValueList<double> {
+  PLAT_DECLARE_CLASS(TPxDoubleList, TPxList)
+  TPxDoubleList() { Clear(); }
+};
 
-  TPxRange<Integer> FRange;
-  Integer FCurrentValue = 0;
+class TPxIntegerList : public TPxValueList<Integer> {
+  PLAT_DECLARE_CLASS(TPxIntegerList, TPxList)
+  TPxIntegerList() { Clear(); }
 };
 
 class TPxRecordList : public TPxList {
