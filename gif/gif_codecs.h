@@ -86,17 +86,17 @@ class TGIFEncoder {
   void ForEachPixel(F&& Visit);
   [[noreturn]] static void RaiseInvalidColor();
 
-  Integer ColorLimit = 0;
-  Integer MinCodeSize = 2;
-  Integer Width = 0, Height = 0;
-  bool Interlaced = false;
-  const Byte* Raster = nullptr;
-  TGIFWriter* Writer = nullptr;
-  Cardinal BitAccumulator = 0;
-  Integer BitCount = 0;
-  bool JustCleared = false;
-  Integer CodeWidth = 0, StartWidth = 0;
-  Integer WidthLimit = 0, ClearCode = 0, EndCode = 0, FirstFree = 0;
+  Integer FColorLimit = 0;
+  Integer FMinCodeSize = 2;
+  Integer FWidth = 0, FHeight = 0;
+  bool FInterlaced = false;
+  const Byte* FRaster = nullptr;
+  TGIFWriter* FWriter = nullptr;
+  Cardinal FBitAccumulator = 0;
+  Integer FBitCount = 0;
+  bool FJustCleared = false;
+  Integer FCodeWidth = 0, FStartWidth = 0;
+  Integer FWidthLimit = 0, FClearCode = 0, FEndCode = 0, FIrstFree = 0;
 };
 
 class TLZWEncoder final : public TGIFEncoder {
@@ -106,8 +106,8 @@ class TLZWEncoder final : public TGIFEncoder {
   void EncodePixels() override;
 
  private:
-  Integer NextFree = 0;
-  std::unique_ptr<THashTable> Dictionary;
+  Integer FNextFree = 0;
+  std::unique_ptr<THashTable> FDictionary;
 };
 
 // Codes only runs of one pixel value. After each clear it plants run
@@ -126,38 +126,38 @@ class TRLEEncoder final : public TGIFEncoder {
 
  private:
   void EmitCode(Integer Code);
-  void MaxClearAt() { ClearAt = PeriodCodes; }
+  void MaxClearAt() { FClearAt = FPeriodCodes; }
   void ResetClearAt();
   void EmitFreshRun(int64_t Count);
   void EmitRunOrRestart(int64_t Count);
   void EmitTableRun(int64_t Count);
   void EmitRun(int64_t Count);
 
-  Integer PeriodCodes = 0;
-  Integer FirstWiden = 0;
-  Integer ClearAfter = 0;
-  Integer RunPixel = -1;
-  Integer LongestRun = 0;
-  Integer TableValue = 0;
-  Integer CodesSinceClear = 0;
-  Integer ClearAt = 0;
-  Integer WidenAt = 0;
+  Integer FPeriodCodes = 0;
+  Integer FIrstWiden = 0;
+  Integer FClearAfter = 0;
+  Integer FRunPixel = -1;
+  Integer FLongestRun = 0;
+  Integer FTableValue = 0;
+  Integer FCodesSinceClear = 0;
+  Integer FClearAt = 0;
+  Integer FWidenAt = 0;
 };
 
 template <class F>
 void TGIFEncoder::ForEachPixel(F&& Visit) {
-  if (!Interlaced) {
-    const int64_t Count = int64_t{Width} * Height;
-    for (int64_t i = 0; i < Count; ++i) Visit(Raster[i]);
+  if (!FInterlaced) {
+    const int64_t Count = int64_t{FWidth} * FHeight;
+    for (int64_t i = 0; i < Count; ++i) Visit(FRaster[i]);
     return;
   }
   // Rows 0, 8, 16, ...; 4, 12, ...; 2, 6, ...; 1, 3, ...
   static constexpr Integer PassStart[4] = {0, 4, 2, 1};
   static constexpr Integer PassStep[4] = {8, 8, 4, 2};
   for (Integer Pass = 0; Pass < 4; ++Pass)
-    for (Integer Row = PassStart[Pass]; Row < Height; Row += PassStep[Pass]) {
-      const Byte* Pixel = Raster + int64_t{Row} * Width;
-      for (Integer x = 0; x < Width; ++x) Visit(Pixel[x]);
+    for (Integer Row = PassStart[Pass]; Row < FHeight; Row += PassStep[Pass]) {
+      const Byte* Pixel = FRaster + int64_t{Row} * FWidth;
+      for (Integer x = 0; x < FWidth; ++x) Visit(Pixel[x]);
     }
 }
 

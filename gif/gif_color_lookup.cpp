@@ -21,34 +21,34 @@ TFastColorLookup::TFastColorLookup(HPALETTE Palette) : TColorLookup(0) {
   FCache.fill(-1);
   for (Integer i = 0; i < FColorCount; ++i) {
     const PALETTEENTRY& e = FPalette[static_cast<size_t>(i)];
-    int16_t& slot = FCache[static_cast<size_t>(Key(e.peRed, e.peGreen, e.peBlue))];
-    if (slot == -1) slot = static_cast<int16_t>(i);
+    int16_t& Slot = FCache[static_cast<size_t>(Key(e.peRed, e.peGreen, e.peBlue))];
+    if (Slot == -1) Slot = static_cast<int16_t>(i);
   }
 }
 
 Byte TFastColorLookup::FindIndex(Byte Red, Byte Green, Byte Blue, Byte& R, Byte& G, Byte& B) {
-  int16_t& slot = FCache[static_cast<size_t>(Key(Red, Green, Blue))];
-  Integer index = slot;
-  if (index == -1) {
-    index = 0;
-    Integer best = 0x30000;
+  int16_t& Slot = FCache[static_cast<size_t>(Key(Red, Green, Blue))];
+  Integer Index = Slot;
+  if (Index == -1) {
+    Index = 0;
+    Integer Best = 0x30000;
     for (Integer i = 0; i < FColorCount; ++i) {
       const PALETTEENTRY& e = FPalette[static_cast<size_t>(i)];
       const Integer d =
           std::abs(Red - e.peRed) + std::abs(Green - e.peGreen) + std::abs(Blue - e.peBlue);
-      if (d < best) {
-        best = d;
-        index = i;
+      if (d < Best) {
+        Best = d;
+        Index = i;
         if (d == 0) break;  // nothing later can be strictly nearer
       }
     }
-    slot = static_cast<int16_t>(index);
+    Slot = static_cast<int16_t>(Index);
   }
-  const PALETTEENTRY& e = FPalette[static_cast<size_t>(index)];
+  const PALETTEENTRY& e = FPalette[static_cast<size_t>(Index)];
   R = e.peRed;
   G = e.peGreen;
   B = e.peBlue;
-  return static_cast<Byte>(index);
+  return static_cast<Byte>(Index);
 }
 
 Byte TNetscapeColorLookup::FindIndex(Byte Red, Byte Green, Byte Blue, Byte& R, Byte& G, Byte& B) {
@@ -60,9 +60,9 @@ Byte TNetscapeColorLookup::FindIndex(Byte Red, Byte Green, Byte Blue, Byte& R, B
 }
 
 Byte TGrayScaleLookup::FindIndex(Byte Red, Byte Green, Byte Blue, Byte& R, Byte& G, Byte& B) {
-  const Byte grey = static_cast<Byte>((77 * Red + 150 * Green + 29 * Blue) >> 8);
-  R = G = B = grey;
-  return grey;
+  const Byte Grey = static_cast<Byte>((77 * Red + 150 * Green + 29 * Blue) >> 8);
+  R = G = B = Grey;
+  return Grey;
 }
 
 Byte TMonochromeLookup::FindIndex(Byte Red, Byte Green, Byte Blue, Byte& R, Byte& G, Byte& B) {
@@ -79,28 +79,28 @@ HPALETTE CreatePaletteOf(const PALETTEENTRY* Entries, Integer Count) {
     WORD palVersion;
     WORD palNumEntries;
     PALETTEENTRY palPalEntry[256];
-  } pal{};
+  } Pal{};
   Count = std::clamp(Count, 0, 256);
-  pal.palVersion = 0x300;
-  pal.palNumEntries = static_cast<WORD>(Count);
-  std::copy(Entries, Entries + Count, pal.palPalEntry);
-  return CheckGraphicsHandle(CreatePalette(reinterpret_cast<const LOGPALETTE*>(&pal)));
+  Pal.palVersion = 0x300;
+  Pal.palNumEntries = static_cast<WORD>(Count);
+  std::copy(Entries, Entries + Count, Pal.palPalEntry);
+  return CheckGraphicsHandle(CreatePalette(reinterpret_cast<const LOGPALETTE*>(&Pal)));
 }
 
 namespace {
 
 HPALETTE MakeGreys(const std::vector<Byte>& Levels) {
-  std::vector<PALETTEENTRY> entries;
-  for (Byte v : Levels) entries.push_back(PALETTEENTRY{v, v, v, PC_NOCOLLAPSE});
-  return CreatePaletteOf(entries.data(), static_cast<Integer>(entries.size()));
+  std::vector<PALETTEENTRY> Entries;
+  for (Byte v : Levels) Entries.push_back(PALETTEENTRY{v, v, v, PC_NOCOLLAPSE});
+  return CreatePaletteOf(Entries.data(), static_cast<Integer>(Entries.size()));
 }
 
 }  // namespace
 
 HPALETTE MakeGreyPalette() {
-  std::vector<Byte> levels(256);
-  for (size_t i = 0; i < levels.size(); ++i) levels[i] = static_cast<Byte>(i);
-  return MakeGreys(levels);
+  std::vector<Byte> Levels(256);
+  for (size_t i = 0; i < Levels.size(); ++i) Levels[i] = static_cast<Byte>(i);
+  return MakeGreys(Levels);
 }
 
 HPALETTE MakeBlackWhitePalette() { return MakeGreys({0, 255}); }
@@ -108,10 +108,10 @@ HPALETTE MakeBlackWhitePalette() { return MakeGreys({0, 255}); }
 HPALETTE MakeFourGreyPalette() { return MakeGreys({0, 128, 192, 255}); }
 
 HPALETTE MakeHalftonePalette() {
-  HDC screen = CheckGraphicsHandle(CreateCompatibleDC(nullptr));
-  HPALETTE result = CreateHalftonePalette(screen);
-  DeleteDC(screen);
-  return CheckGraphicsHandle(result);
+  HDC Screen = CheckGraphicsHandle(CreateCompatibleDC(nullptr));
+  HPALETTE Result = CreateHalftonePalette(Screen);
+  DeleteDC(Screen);
+  return CheckGraphicsHandle(Result);
 }
 
 HPALETTE DefaultStaticPalette() { return static_cast<HPALETTE>(GetStockObject(DEFAULT_PALETTE)); }

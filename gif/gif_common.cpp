@@ -17,9 +17,9 @@ int64_t AlignedRowBytes(int64_t Bits, Integer BitsPerPixel, Integer Alignment) {
 
 Integer BitsNeededForColors(Integer Count) {
   if (Count <= 0) return 0;
-  Integer bits = 1;
-  while ((int64_t{1} << bits) < Count) ++bits;
-  return bits;
+  Integer Bits = 1;
+  while ((int64_t{1} << Bits) < Count) ++Bits;
+  return Bits;
 }
 
 bool ContainsByte(const Byte* Buffer, Byte Value, Integer Count) {

@@ -74,7 +74,7 @@ void TDitherEngine::StartNextRow() {
 
 TFloydSteinbergDitherer::TFloydSteinbergDitherer(Integer ARowWidth, TColorLookup* AMapper)
     : TDitherEngine(ARowWidth, AMapper) {
-  for (TChannel& ch : FChannels) ch.Errors.assign(static_cast<size_t>(FRowWidth) + 2, 0);
+  for (TChannel& Ch : FChannels) Ch.Errors.assign(static_cast<size_t>(FRowWidth) + 2, 0);
 }
 
 Byte TFloydSteinbergDitherer::DitherPixel(Byte Red, Byte Green, Byte Blue, Byte& R, Byte& G,
@@ -83,23 +83,23 @@ Byte TFloydSteinbergDitherer::DitherPixel(Byte Red, Byte Green, Byte Blue, Byte&
   const auto p = static_cast<size_t>(FErrorPos);
   Integer Value[3] = {Red, Green, Blue};
   for (Integer c = 0; c < 3; ++c) {
-    const TChannel& ch = FChannels[c];
-    Value[c] = Clamp255(Value[c] + (ch.Errors[p] + ch.Carry + 8) / 16);
+    const TChannel& Ch = FChannels[c];
+    Value[c] = Clamp255(Value[c] + (Ch.Errors[p] + Ch.Carry + 8) / 16);
   }
   const Byte Index =
       inherited::DitherPixel(static_cast<Byte>(Value[0]), static_cast<Byte>(Value[1]),
                              static_cast<Byte>(Value[2]), R, G, B);
   const Integer Chosen[3] = {R, G, B};
   for (Integer c = 0; c < 3; ++c) {
-    TChannel& ch = FChannels[c];
+    TChannel& Ch = FChannels[c];
     const Integer e = Value[c] - Chosen[c];
     if (e != 0) {
-      ch.Errors[p] = ch.Pending2 + 3 * e;
-      ch.Pending2 = ch.Pending1 + 5 * e;
-      ch.Pending1 = e;
-      ch.Carry = 7 * e;
+      Ch.Errors[p] = Ch.Pending2 + 3 * e;
+      Ch.Pending2 = Ch.Pending1 + 5 * e;
+      Ch.Pending1 = e;
+      Ch.Carry = 7 * e;
     } else {
-      ch.Carry = 0;
+      Ch.Carry = 0;
     }
   }
   FErrorPos += FStep;
@@ -108,9 +108,9 @@ Byte TFloydSteinbergDitherer::DitherPixel(Byte Red, Byte Green, Byte Blue, Byte&
 
 void TFloydSteinbergDitherer::StartNextRow() {
   // The entry one beyond the row's last pixel takes the last pending sum.
-  for (TChannel& ch : FChannels) {
-    ch.Errors[static_cast<size_t>(FErrorPos)] = ch.Pending2;
-    ch.Carry = ch.Pending1 = ch.Pending2 = 0;
+  for (TChannel& Ch : FChannels) {
+    Ch.Errors[static_cast<size_t>(FErrorPos)] = Ch.Pending2;
+    Ch.Carry = Ch.Pending1 = Ch.Pending2 = 0;
   }
   inherited::StartNextRow();
   FErrorPos = FStep > 0 ? 0 : FRowWidth + 1;

@@ -18,61 +18,61 @@ void TGIFWriter::Flush() {
 
 void TGIFEncoder::Encode(TStream* Stream, Integer Bits, Integer AColorLimit, const Byte* ARaster,
                          bool AInterlaced, Integer AHeight, Integer AWidth) {
-  ColorLimit = AColorLimit;
-  MinCodeSize = Bits < 2 ? 2 : Bits;
-  Raster = ARaster;
-  Interlaced = AInterlaced;
-  Height = AHeight;
-  Width = AWidth;
-  StartWidth = MinCodeSize + 1;
-  StreamWriteByte(Stream, static_cast<Byte>(MinCodeSize));
+  FColorLimit = AColorLimit;
+  FMinCodeSize = Bits < 2 ? 2 : Bits;
+  FRaster = ARaster;
+  FInterlaced = AInterlaced;
+  FHeight = AHeight;
+  FWidth = AWidth;
+  FStartWidth = FMinCodeSize + 1;
+  StreamWriteByte(Stream, static_cast<Byte>(FMinCodeSize));
 
-  CodeWidth = StartWidth;
-  WidthLimit = (1 << CodeWidth) - 1;
-  ClearCode = 1 << MinCodeSize;
-  EndCode = ClearCode + 1;
-  FirstFree = ClearCode + 2;
-  BitAccumulator = 0;
-  BitCount = 0;
+  FCodeWidth = FStartWidth;
+  FWidthLimit = (1 << FCodeWidth) - 1;
+  FClearCode = 1 << FMinCodeSize;
+  FEndCode = FClearCode + 1;
+  FIrstFree = FClearCode + 2;
+  FBitAccumulator = 0;
+  FBitCount = 0;
 
   TGIFWriter SubBlocks(Stream);
-  Writer = &SubBlocks;
+  FWriter = &SubBlocks;
   try {
-    if (Raster != nullptr && Width > 0 && Height > 0) EncodePixels();
-    PutCode(EndCode);
+    if (FRaster != nullptr && FWidth > 0 && FHeight > 0) EncodePixels();
+    PutCode(FEndCode);
   } catch (...) {
     // What was coded stays in the stream as whole sub-blocks.
-    Writer = nullptr;
+    FWriter = nullptr;
     SubBlocks.Flush();
     throw;
   }
-  Writer = nullptr;
+  FWriter = nullptr;
   SubBlocks.Flush();
   StreamWriteByte(Stream, 0);
 }
 
 void TGIFEncoder::PutCode(Integer Code) {
-  if (BitCount > 0)
-    BitAccumulator = (BitAccumulator & ((1u << BitCount) - 1)) + (Cardinal(Code) << BitCount);
+  if (FBitCount > 0)
+    FBitAccumulator = (FBitAccumulator & ((1u << FBitCount) - 1)) + (Cardinal(Code) << FBitCount);
   else
-    BitAccumulator = Cardinal(Code);
-  BitCount += CodeWidth;
-  while (BitCount >= 8) {
-    Writer->Put(static_cast<Byte>(BitAccumulator));
-    BitAccumulator >>= 8;
-    BitCount -= 8;
+    FBitAccumulator = Cardinal(Code);
+  FBitCount += FCodeWidth;
+  while (FBitCount >= 8) {
+    FWriter->Put(static_cast<Byte>(FBitAccumulator));
+    FBitAccumulator >>= 8;
+    FBitCount -= 8;
   }
   // The end code's last byte is padded with zero bits.
-  if (Code == EndCode && BitCount > 0) {
-    Writer->Put(static_cast<Byte>(BitAccumulator));
-    BitAccumulator = 0;
-    BitCount = 0;
+  if (Code == FEndCode && FBitCount > 0) {
+    FWriter->Put(static_cast<Byte>(FBitAccumulator));
+    FBitAccumulator = 0;
+    FBitCount = 0;
   }
 }
 
 void TGIFEncoder::Restart() {
-  JustCleared = true;
-  PutCode(ClearCode);
+  FJustCleared = true;
+  PutCode(FClearCode);
 }
 
 void TGIFEncoder::RaiseInvalidColor() { RaiseGIFException(sInvalidColor); }

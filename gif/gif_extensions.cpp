@@ -87,8 +87,8 @@ void RegisterExtension(Byte Label, TClass ExtensionClass) {
 TClass FindExtension(Byte Label) {
   std::lock_guard<std::mutex> Guard(RegistryLock);
   const auto& Labels = GetRegistries().Labels;
-  for (auto it = Labels.rbegin(); it != Labels.rend(); ++it)
-    if (it->Label == Label) return it->Class;
+  for (auto It = Labels.rbegin(); It != Labels.rend(); ++It)
+    if (It->Label == Label) return It->Class;
   return nullptr;
 }
 
@@ -100,8 +100,8 @@ void RegisterAppExtension(const std::string& Ident, TClass ExtensionClass) {
 TClass FindAppExtension(const TAppIdentRec& Ident) {
   std::lock_guard<std::mutex> Guard(RegistryLock);
   const auto& Idents = GetRegistries().Idents;
-  for (auto it = Idents.rbegin(); it != Idents.rend(); ++it)
-    if (std::memcmp(&it->Ident, &Ident, sizeof(Ident)) == 0) return it->Class;
+  for (auto It = Idents.rbegin(); It != Idents.rend(); ++It)
+    if (std::memcmp(&It->Ident, &Ident, sizeof(Ident)) == 0) return It->Class;
   return nullptr;
 }
 

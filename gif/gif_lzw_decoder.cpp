@@ -23,7 +23,7 @@ constexpr Integer EndOfInformation = -2;
 // The state of decoding one raster.
 class TLZWDecoder {
  public:
-  TLZWDecoder(TGIFSubImage* AFrame, TStream* AStream) : Frame(AFrame), Stream(AStream) {}
+  TLZWDecoder(TGIFSubImage* AFrame, TStream* AStream) : FRame(AFrame), FStream(AStream) {}
 
   // Reads the minimum code size; false when there is none.
   bool Start();
@@ -51,145 +51,145 @@ class TLZWDecoder {
   void ResetTable();
   void Push(Integer Pixel) {
     // Only a damaged table yields a string longer than the stack.
-    if (StackTop >= StackSize) RaiseGIFException(sDecodeCircular);
-    Stack[StackTop++] = static_cast<uint16_t>(Pixel);
+    if (FStackTop >= StackSize) RaiseGIFException(sDecodeCircular);
+    FStack[FStackTop++] = static_cast<uint16_t>(Pixel);
   }
 
-  TGIFSubImage* Frame;
-  TStream* Stream;
-  Integer MinCodeSize = 0;
-  Integer CodeWidth = 0;
-  Integer ClearCode = 0, EndCode = 0;
-  Integer NextFree = 0;
-  Integer WidenAt = 0;
-  Integer LeadPixel = 0, PreviousCode = 0;
-  uint16_t Parent[TableSize];
-  uint16_t Tail[TableSize];
-  uint16_t Stack[StackSize];
-  Integer StackTop = 0;
+  TGIFSubImage* FRame;
+  TStream* FStream;
+  Integer FMinCodeSize = 0;
+  Integer FCodeWidth = 0;
+  Integer FClearCode = 0, FEndCode = 0;
+  Integer FNextFree = 0;
+  Integer FWidenAt = 0;
+  Integer FLeadPixel = 0, FPreviousCode = 0;
+  uint16_t FParent[TableSize];
+  uint16_t FTail[TableSize];
+  uint16_t FStack[StackSize];
+  Integer FStackTop = 0;
   // Two bytes carried over from the last sub-block, then the current one,
   // then room for reading a code that reaches the end.
-  Byte BitBuffer[2 + 255 + 4] = {};
-  Integer BitPos = 0, BitEnd = 0, ByteEnd = 2;
-  bool Starting = true;
-  bool DataEnded = false;    // the zero terminator was read
-  bool StreamEnded = false;  // no length byte could be read
-  bool EndSkipped = false;   // the end code skipped the rest of the data
+  Byte FBitBuffer[2 + 255 + 4] = {};
+  Integer FBitPos = 0, FBitEnd = 0, FByteEnd = 2;
+  bool FStarting = true;
+  bool FDataEnded = false;    // the zero terminator was read
+  bool FStreamEnded = false;  // no length byte could be read
+  bool FEndSkipped = false;   // the end code skipped the rest of the data
 };
 
 bool TLZWDecoder::Start() {
   Byte Size;
-  if (!StreamReadByte(Stream, Size)) return false;
+  if (!StreamReadByte(FStream, Size)) return false;
   // The clear code and the first entries must fit the 4096-entry table.
   if (Size > 11) RaiseGIFException(sInvalidData);
-  MinCodeSize = Size;
-  CodeWidth = MinCodeSize + 1;
-  ClearCode = 1 << MinCodeSize;
-  EndCode = ClearCode + 1;
-  WidenAt = 2 * ClearCode;
-  NextFree = ClearCode + 2;
+  FMinCodeSize = Size;
+  FCodeWidth = FMinCodeSize + 1;
+  FClearCode = 1 << FMinCodeSize;
+  FEndCode = FClearCode + 1;
+  FWidenAt = 2 * FClearCode;
+  FNextFree = FClearCode + 2;
   return true;
 }
 
 int64_t TLZWDecoder::Fill(Byte* Dest, int64_t Count) {
   int64_t Stored = 0;
   while (Stored < Count) {
-    if (StackTop == 0 && DecodeCode() < 0) break;
-    const int64_t n = std::min<int64_t>(StackTop, Count - Stored);
-    for (int64_t i = 0; i < n; ++i) Dest[Stored++] = static_cast<Byte>(Stack[--StackTop]);
+    if (FStackTop == 0 && DecodeCode() < 0) break;
+    const int64_t n = std::min<int64_t>(FStackTop, Count - Stored);
+    for (int64_t i = 0; i < n; ++i) Dest[Stored++] = static_cast<Byte>(FStack[--FStackTop]);
   }
   return Stored;
 }
 
 void TLZWDecoder::Finish(bool RasterFull) {
   if (RasterFull) {
-    if (StackTop > 0)
-      --StackTop;
+    if (FStackTop > 0)
+      --FStackTop;
     else
       DecodeCode();
   }
-  if (!DataEnded && !StreamEnded && !EndSkipped) SkipSubBlocks();
+  if (!FDataEnded && !FStreamEnded && !FEndSkipped) SkipSubBlocks();
 }
 
 void TLZWDecoder::ResetTable() {
-  for (Integer c = 0; c < ClearCode; ++c) {
-    Tail[c] = static_cast<uint16_t>(c);
-    Parent[c] = 0;
+  for (Integer c = 0; c < FClearCode; ++c) {
+    FTail[c] = static_cast<uint16_t>(c);
+    FParent[c] = 0;
   }
-  std::memset(Tail + ClearCode, 0, sizeof(Tail[0]) * (TableSize - ClearCode));
-  std::memset(Parent + ClearCode, 0, sizeof(Parent[0]) * (TableSize - ClearCode));
-  CodeWidth = MinCodeSize + 1;
-  WidenAt = 2 * ClearCode;
-  NextFree = ClearCode + 2;
-  StackTop = 0;
+  std::memset(FTail + FClearCode, 0, sizeof(FTail[0]) * (TableSize - FClearCode));
+  std::memset(FParent + FClearCode, 0, sizeof(FParent[0]) * (TableSize - FClearCode));
+  FCodeWidth = FMinCodeSize + 1;
+  FWidenAt = 2 * FClearCode;
+  FNextFree = FClearCode + 2;
+  FStackTop = 0;
 }
 
 inline Integer TLZWDecoder::DecodeCode() {
-  Integer Code = ReadCode(CodeWidth);
+  Integer Code = ReadCode(FCodeWidth);
   if (Code < 0) return Code;
 
-  if (Code == ClearCode) {
+  if (Code == FClearCode) {
     ResetTable();
-    do Code = ReadCode(CodeWidth);
-    while (Code == ClearCode);
+    do Code = ReadCode(FCodeWidth);
+    while (Code == FClearCode);
     if (Code < 0) return Code;
     // Whatever follows a clear is a pixel, even the end code.
-    LeadPixel = PreviousCode = Code;
+    FLeadPixel = FPreviousCode = Code;
     Push(Code);
     return 0;
   }
 
-  if (Code == EndCode) {
-    if (!DataEnded) {
+  if (Code == FEndCode) {
+    if (!FDataEnded) {
       SkipSubBlocks();
-      EndSkipped = true;
+      FEndSkipped = true;
     }
     return EndOfInformation;
   }
 
   const Integer ThisCode = Code;
-  if (Code >= NextFree) {
+  if (Code >= FNextFree) {
     // Not yet in the table: the previous string and its own first pixel.
-    Push(LeadPixel);
-    Code = PreviousCode;
+    Push(FLeadPixel);
+    Code = FPreviousCode;
   }
-  while (Code >= ClearCode) {
-    Push(Tail[Code]);
-    if (Parent[Code] == Code) RaiseGIFException(sDecodeCircular);
-    Code = Parent[Code];
+  while (Code >= FClearCode) {
+    Push(FTail[Code]);
+    if (FParent[Code] == Code) RaiseGIFException(sDecodeCircular);
+    Code = FParent[Code];
   }
-  LeadPixel = Tail[Code];
-  Push(LeadPixel);
+  FLeadPixel = FTail[Code];
+  Push(FLeadPixel);
 
   // A full table adds nothing and keeps 12-bit codes until a clear.
-  if (NextFree < TableSize) {
-    Parent[NextFree] = static_cast<uint16_t>(PreviousCode);
-    Tail[NextFree] = static_cast<uint16_t>(LeadPixel);
-    ++NextFree;
-    if (NextFree >= WidenAt && WidenAt < TableSize) {
-      WidenAt *= 2;
-      ++CodeWidth;
+  if (FNextFree < TableSize) {
+    FParent[FNextFree] = static_cast<uint16_t>(FPreviousCode);
+    FTail[FNextFree] = static_cast<uint16_t>(FLeadPixel);
+    ++FNextFree;
+    if (FNextFree >= FWidenAt && FWidenAt < TableSize) {
+      FWidenAt *= 2;
+      ++FCodeWidth;
     }
   }
-  PreviousCode = ThisCode;
+  FPreviousCode = ThisCode;
   return 0;
 }
 
 inline Integer TLZWDecoder::ReadCode(Integer Size) {
   // Before the first code BitEnd is 0, so the start takes the slow path.
-  if (BitPos + Size >= BitEnd) [[unlikely]] {
-    if (Starting) {
+  if (FBitPos + Size >= FBitEnd) [[unlikely]] {
+    if (FStarting) {
       // Every raster starts with a fresh table, clear code or not.
-      Starting = false;
-      return ClearCode;
+      FStarting = false;
+      return FClearCode;
     }
     if (!FillBits(Size)) return DataExhausted;
   }
-  const Integer Index = BitPos >> 3;
-  const Cardinal Bits = Cardinal(BitBuffer[Index]) | (Cardinal(BitBuffer[Index + 1]) << 8) |
-                        (Cardinal(BitBuffer[Index + 2]) << 16);
-  const Integer Shift = BitPos & 7;
-  BitPos += Size;
+  const Integer Index = FBitPos >> 3;
+  const Cardinal Bits = Cardinal(FBitBuffer[Index]) | (Cardinal(FBitBuffer[Index + 1]) << 8) |
+                        (Cardinal(FBitBuffer[Index + 2]) << 16);
+  const Integer Shift = FBitPos & 7;
+  FBitPos += Size;
   return static_cast<Integer>((Bits >> Shift) & ((1u << Size) - 1));
 }
 
@@ -197,40 +197,40 @@ bool TLZWDecoder::FillBits(Integer Size) {
   // Short sub-blocks may take several reads before a code is whole; a code
   // is never taken from bytes that were not read.
   do {
-    if (DataEnded) {
-      if (BitPos >= BitEnd) Frame->ReportWarning(1, sDecoderUnderrun);
+    if (FDataEnded) {
+      if (FBitPos >= FBitEnd) FRame->ReportWarning(1, sDecoderUnderrun);
       return false;
     }
     if (!ReadSubBlock()) return false;
-  } while (BitPos + Size > BitEnd);
+  } while (FBitPos + Size > FBitEnd);
   return true;
 }
 
 bool TLZWDecoder::ReadSubBlock() {
   // The unread bits (fewer than a code) are in the last two bytes.
-  BitBuffer[0] = BitBuffer[ByteEnd - 2];
-  BitBuffer[1] = BitBuffer[ByteEnd - 1];
+  FBitBuffer[0] = FBitBuffer[FByteEnd - 2];
+  FBitBuffer[1] = FBitBuffer[FByteEnd - 1];
   Byte Length;
-  if (!StreamReadByte(Stream, Length)) {
-    StreamEnded = true;
+  if (!StreamReadByte(FStream, Length)) {
+    FStreamEnded = true;
     return false;
   }
   Integer Count = 0;
   if (Length == 0) {
-    DataEnded = true;
+    FDataEnded = true;
   } else {
-    Count = std::max(Stream->Read(BitBuffer + 2, Length), 0);
-    if (Count < Length) Frame->ReportWarning(1, sOutOfData);
+    Count = std::max(FStream->Read(FBitBuffer + 2, Length), 0);
+    if (Count < Length) FRame->ReportWarning(1, sOutOfData);
   }
-  ByteEnd = Count + 2;
-  BitPos = BitPos - BitEnd + 16;
-  BitEnd = ByteEnd * 8;
+  FByteEnd = Count + 2;
+  FBitPos = FBitPos - FBitEnd + 16;
+  FBitEnd = FByteEnd * 8;
   return true;
 }
 
 void TLZWDecoder::SkipSubBlocks() {
   Byte Length;
-  while (StreamReadByte(Stream, Length) && Length != 0) Stream->Seek(Length, soFromCurrent);
+  while (StreamReadByte(FStream, Length) && Length != 0) FStream->Seek(Length, soFromCurrent);
 }
 
 }  // namespace

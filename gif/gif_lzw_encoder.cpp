@@ -43,37 +43,37 @@ Integer THashTable::Lookup(Cardinal Key) const {
 
 void TLZWEncoder::PutCode(Integer Code) {
   TGIFEncoder::PutCode(Code);
-  if (JustCleared) {
-    CodeWidth = StartWidth;
-    WidthLimit = (1 << CodeWidth) - 1;
-    JustCleared = false;
-  } else if (NextFree > WidthLimit) {
+  if (FJustCleared) {
+    FCodeWidth = FStartWidth;
+    FWidthLimit = (1 << FCodeWidth) - 1;
+    FJustCleared = false;
+  } else if (FNextFree > FWidthLimit) {
     // Both sides widen when the next code reaches 2^width; 12 bits is the
     // widest a code gets.
-    ++CodeWidth;
-    WidthLimit = CodeWidth == 12 ? 4096 : (1 << CodeWidth) - 1;
+    ++FCodeWidth;
+    FWidthLimit = FCodeWidth == 12 ? 4096 : (1 << FCodeWidth) - 1;
   }
 }
 
 void TLZWEncoder::Restart() {
   TGIFEncoder::Restart();
-  Dictionary->Clear();
-  NextFree = ClearCode + 2;
+  FDictionary->Clear();
+  FNextFree = FClearCode + 2;
 }
 
 void TLZWEncoder::EncodePixels() {
-  Dictionary = std::make_unique<THashTable>();
-  NextFree = FirstFree;
+  FDictionary = std::make_unique<THashTable>();
+  FNextFree = FIrstFree;
   Restart();
   Integer Current = -1;
   ForEachPixel([&](Byte C) {
-    if (C >= ColorLimit) RaiseInvalidColor();
+    if (C >= FColorLimit) RaiseInvalidColor();
     if (Current < 0) {
       Current = C;
       return;
     }
     const Cardinal Key = (Cardinal(Current) << 8) + C;
-    const Integer Found = Dictionary->Lookup(Key);
+    const Integer Found = FDictionary->Lookup(Key);
     if (Found >= 0) {
       Current = Found;
       return;
@@ -82,13 +82,13 @@ void TLZWEncoder::EncodePixels() {
     Current = C;
     // Codes up to 4094 are assigned; the next miss clears the table, as
     // does a key the table has no slot left for.
-    if (NextFree < GIFCodeMax && Dictionary->Insert(Key, static_cast<Word>(NextFree)))
-      ++NextFree;
+    if (FNextFree < GIFCodeMax && FDictionary->Insert(Key, static_cast<Word>(FNextFree)))
+      ++FNextFree;
     else
       Restart();
   });
   PutCode(Current);
-  Dictionary.reset();
+  FDictionary.reset();
 }
 
 }  // namespace gif

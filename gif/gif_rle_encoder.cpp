@@ -38,119 +38,119 @@ Integer TRLEEncoder::RunCost(int64_t Count, Integer N) {
 }
 
 void TRLEEncoder::Restart() {
-  WidenAt = FirstWiden;
-  ClearAt = ClearAfter;
-  CodesSinceClear = 0;
-  LongestRun = 0;
+  FWidenAt = FIrstWiden;
+  FClearAt = FClearAfter;
+  FCodesSinceClear = 0;
+  FLongestRun = 0;
   TGIFEncoder::Restart();
-  CodeWidth = StartWidth;
+  FCodeWidth = FStartWidth;
 }
 
 void TRLEEncoder::EmitCode(Integer Code) {
-  JustCleared = false;
+  FJustCleared = false;
   PutCode(Code);
-  ++CodesSinceClear;
+  ++FCodesSinceClear;
   // The decoder adds one entry per code after the first; its width grows
   // when its next entry reaches 2^width.
-  if (CodesSinceClear >= WidenAt) {
-    ++CodeWidth;
-    WidenAt += 1 << (CodeWidth - 1);
+  if (FCodesSinceClear >= FWidenAt) {
+    ++FCodeWidth;
+    FWidenAt += 1 << (FCodeWidth - 1);
   }
-  if (CodesSinceClear >= ClearAt) Restart();
+  if (FCodesSinceClear >= FClearAt) Restart();
 }
 
 void TRLEEncoder::ResetClearAt() {
-  ClearAt = ClearAfter;
-  if (CodesSinceClear >= ClearAt) Restart();
+  FClearAt = FClearAfter;
+  if (FCodesSinceClear >= FClearAt) Restart();
 }
 
 void TRLEEncoder::EmitFreshRun(int64_t Count) {
   MaxClearAt();
-  TableValue = RunPixel;
+  FTableValue = FRunPixel;
   Integer n = 1;
   while (Count > 0) {
     if (n == 1) {
-      LongestRun = 1;
-      EmitCode(RunPixel);
+      FLongestRun = 1;
+      EmitCode(FRunPixel);
       --Count;
     } else if (Count >= n) {
-      LongestRun = n;
-      EmitCode(FirstFree + n - 2);
+      FLongestRun = n;
+      EmitCode(FIrstFree + n - 2);
       Count -= n;
     } else {
       // The last, shorter piece; the table still gains the next run.
-      ++LongestRun;
-      EmitCode(Count == 1 ? RunPixel : FirstFree + static_cast<Integer>(Count) - 2);
+      ++FLongestRun;
+      EmitCode(Count == 1 ? FRunPixel : FIrstFree + static_cast<Integer>(Count) - 2);
       break;
     }
-    n = CodesSinceClear == 0 ? 1 : n + 1;
+    n = FCodesSinceClear == 0 ? 1 : n + 1;
   }
   ResetClearAt();
 }
 
 void TRLEEncoder::EmitRunOrRestart(int64_t Count) {
-  if (1 + RunCost(Count, PeriodCodes) < Count) {
+  if (1 + RunCost(Count, FPeriodCodes) < Count) {
     Restart();
     EmitFreshRun(Count);
   } else {
-    for (int64_t i = 0; i < Count; ++i) EmitCode(RunPixel);
+    for (int64_t i = 0; i < Count; ++i) EmitCode(FRunPixel);
   }
 }
 
 void TRLEEncoder::EmitTableRun(int64_t Count) {
-  int64_t Reps = Count / LongestRun;
-  int64_t Left = Count % LongestRun;
+  int64_t Reps = Count / FLongestRun;
+  int64_t Left = Count % FLongestRun;
   int64_t Extra = Left > 0 ? 1 : 0;
-  if (CodesSinceClear + Reps + Extra > PeriodCodes) {
+  if (FCodesSinceClear + Reps + Extra > FPeriodCodes) {
     // The period ends inside this run: what does not fit starts afresh.
-    Reps = PeriodCodes - CodesSinceClear;
-    Left = Count - Reps * LongestRun;
-    Extra = 1 + RunCost(Left, PeriodCodes);
+    Reps = FPeriodCodes - FCodesSinceClear;
+    Left = Count - Reps * FLongestRun;
+    Extra = 1 + RunCost(Left, FPeriodCodes);
   }
-  if (1 + RunCost(Count, PeriodCodes) < Reps + Extra) {
+  if (1 + RunCost(Count, FPeriodCodes) < Reps + Extra) {
     Restart();
     EmitFreshRun(Count);
     return;
   }
   MaxClearAt();
-  for (int64_t i = 0; i < Reps; ++i) EmitCode(FirstFree + LongestRun - 2);
+  for (int64_t i = 0; i < Reps; ++i) EmitCode(FIrstFree + FLongestRun - 2);
   if (Left > 0) {
-    if (JustCleared)
+    if (FJustCleared)
       EmitFreshRun(Left);
     else if (Left == 1)
-      EmitCode(RunPixel);
+      EmitCode(FRunPixel);
     else
-      EmitCode(FirstFree + static_cast<Integer>(Left) - 2);
+      EmitCode(FIrstFree + static_cast<Integer>(Left) - 2);
   }
   ResetClearAt();
 }
 
 void TRLEEncoder::EmitRun(int64_t Count) {
   if (Count == 1)
-    EmitCode(RunPixel);
-  else if (JustCleared)
+    EmitCode(FRunPixel);
+  else if (FJustCleared)
     EmitFreshRun(Count);
-  else if (LongestRun < 2 || TableValue != RunPixel)
+  else if (FLongestRun < 2 || FTableValue != FRunPixel)
     EmitRunOrRestart(Count);
   else
     EmitTableRun(Count);
 }
 
 void TRLEEncoder::EncodePixels() {
-  PeriodCodes = GIFCodeMax - FirstFree;
-  FirstWiden = ClearCode - 1;
-  ClearAfter = MinCodeSize <= 3 ? 9 : ClearCode - 2;
+  FPeriodCodes = GIFCodeMax - FIrstFree;
+  FIrstWiden = FClearCode - 1;
+  FClearAfter = FMinCodeSize <= 3 ? 9 : FClearCode - 2;
   Restart();
-  RunPixel = -1;
+  FRunPixel = -1;
   int64_t Count = 0;
   ForEachPixel([&](Byte C) {
-    if (C >= ColorLimit) RaiseInvalidColor();
-    if (C == RunPixel) {
+    if (C >= FColorLimit) RaiseInvalidColor();
+    if (C == FRunPixel) {
       ++Count;
       return;
     }
     if (Count > 0) EmitRun(Count);
-    RunPixel = C;
+    FRunPixel = C;
     Count = 1;
   });
   EmitRun(Count);

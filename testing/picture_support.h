@@ -36,50 +36,50 @@ inline void MakeBitmap24(TBitmap& B, int W, int H, TColor Fill = clWhite) {
 
 // The colour table of a DIB section.
 inline std::vector<COLORREF> ColorTable(HBITMAP Bitmap) {
-  std::vector<COLORREF> out;
-  HDC dc = CreateCompatibleDC(nullptr);
-  HGDIOBJ old = SelectObject(dc, Bitmap);
+  std::vector<COLORREF> Out;
+  HDC Dc = CreateCompatibleDC(nullptr);
+  HGDIOBJ Old = SelectObject(Dc, Bitmap);
   RGBQUAD q[256];
-  UINT n = GetDIBColorTable(dc, 0, 256, q);
-  for (UINT i = 0; i < n; ++i) out.push_back(RGB(q[i].rgbRed, q[i].rgbGreen, q[i].rgbBlue));
-  SelectObject(dc, old);
-  DeleteDC(dc);
-  return out;
+  UINT n = GetDIBColorTable(Dc, 0, 256, q);
+  for (UINT i = 0; i < n; ++i) Out.push_back(RGB(q[i].rgbRed, q[i].rgbGreen, q[i].rgbBlue));
+  SelectObject(Dc, Old);
+  DeleteDC(Dc);
+  return Out;
 }
 
 inline std::vector<COLORREF> PaletteColors(HPALETTE Palette) {
-  std::vector<COLORREF> out;
+  std::vector<COLORREF> Out;
   UINT n = GetPaletteEntries(Palette, 0, 0, nullptr);
   std::vector<PALETTEENTRY> e(n);
   GetPaletteEntries(Palette, 0, n, e.data());
-  for (const PALETTEENTRY& p : e) out.push_back(RGB(p.peRed, p.peGreen, p.peBlue));
-  return out;
+  for (const PALETTEENTRY& p : e) Out.push_back(RGB(p.peRed, p.peGreen, p.peBlue));
+  return Out;
 }
 
 inline HPALETTE MakePalette(const std::vector<COLORREF>& Colors) {
-  std::vector<uint8_t> buf(sizeof(LOGPALETTE) + Colors.size() * sizeof(PALETTEENTRY));
-  auto* log = reinterpret_cast<LOGPALETTE*>(buf.data());
-  log->palVersion = 0x300;
-  log->palNumEntries = WORD(Colors.size());
+  std::vector<uint8_t> Buf(sizeof(LOGPALETTE) + Colors.size() * sizeof(PALETTEENTRY));
+  auto* Log = reinterpret_cast<LOGPALETTE*>(Buf.data());
+  Log->palVersion = 0x300;
+  Log->palNumEntries = WORD(Colors.size());
   for (size_t i = 0; i < Colors.size(); ++i)
-    log->palPalEntry[i] =
+    Log->palPalEntry[i] =
         PALETTEENTRY{GetRValue(Colors[i]), GetGValue(Colors[i]), GetBValue(Colors[i]), 0};
-  return CreatePalette(log);
+  return CreatePalette(Log);
 }
 
 // Restores the display settings a test changes.
 class TDisplayGuard {
  public:
-  TDisplayGuard() : saved_(GetDisplaySettings()) {}
-  ~TDisplayGuard() { SetDisplaySettings(saved_); }
+  TDisplayGuard() : FSaved(GetDisplaySettings()) {}
+  ~TDisplayGuard() { SetDisplaySettings(FSaved); }
   void SetBitsPerPixel(int Bits) {
-    TDisplaySettings d = saved_;
+    TDisplaySettings d = FSaved;
     d.BitsPerPixel = Bits;
     SetDisplaySettings(d);
   }
 
  private:
-  TDisplaySettings saved_;
+  TDisplaySettings FSaved;
 };
 
 }  // namespace ztest

@@ -31,9 +31,9 @@ struct TLookupCase {
 void ExpectLookups(TColorLookup& Lookup, const std::vector<TLookupCase>& Cases) {
   for (const TLookupCase& c : Cases) {
     Byte r = 1, g = 1, b = 1;
-    const Byte index = Lookup.FindIndex(Byte(c.In.R), Byte(c.In.G), Byte(c.In.B), r, g, b);
+    const Byte Index = Lookup.FindIndex(Byte(c.In.R), Byte(c.In.G), Byte(c.In.B), r, g, b);
     SCOPED_TRACE(::testing::Message() << "(" << c.In.R << "," << c.In.G << "," << c.In.B << ")");
-    EXPECT_EQ(index, c.Index);
+    EXPECT_EQ(Index, c.Index);
     EXPECT_EQ(r, c.Out.R);
     EXPECT_EQ(g, c.Out.G);
     EXPECT_EQ(b, c.Out.B);

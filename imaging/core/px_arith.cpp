@@ -32,23 +32,23 @@ void OrderRect(Integer& X1, Integer& Y1, Integer& X2, Integer& Y2) {
 void CopyBitRange(Byte* Dst, const Byte* Src, Integer DstBit, Integer SrcLen, Integer Count,
                   Integer SrcBit) {
   if (Count < 1 || DstBit < 0 || SrcBit < 0) return;
-  auto srcByte = [&](int64_t I) -> unsigned { return I < SrcLen ? Src[I] : 0u; };
+  auto SrcByte = [&](int64_t I) -> unsigned { return I < SrcLen ? Src[I] : 0u; };
   if ((DstBit & 7) == 0 && (SrcBit & 7) == 0 && (Count & 7) == 0) {
     int64_t n = Count / 8, s = SrcBit / 8;
-    int64_t avail = std::clamp<int64_t>(SrcLen - s, 0, n);
-    if (avail > 0) std::memmove(Dst + DstBit / 8, Src + s, size_t(avail));
-    std::memset(Dst + DstBit / 8 + avail, 0, size_t(n - avail));
+    int64_t Avail = std::clamp<int64_t>(SrcLen - s, 0, n);
+    if (Avail > 0) std::memmove(Dst + DstBit / 8, Src + s, size_t(Avail));
+    std::memset(Dst + DstBit / 8 + Avail, 0, size_t(n - Avail));
     return;
   }
-  int64_t last = int64_t(DstBit) + Count - 1;
-  for (int64_t d = DstBit / 8; d <= last / 8; ++d) {
-    int64_t lo = std::max<int64_t>(DstBit, d * 8), hi = std::min<int64_t>(last, d * 8 + 7);
+  int64_t Last = int64_t(DstBit) + Count - 1;
+  for (int64_t d = DstBit / 8; d <= Last / 8; ++d) {
+    int64_t Lo = std::max<int64_t>(DstBit, d * 8), Hi = std::min<int64_t>(Last, d * 8 + 7);
     // The source bits for destination bits lo..hi, lined up from the top.
-    int64_t s = SrcBit + (lo - DstBit);
-    unsigned window = (srcByte(s / 8) << 8 | srcByte(s / 8 + 1)) << (s & 7);
-    unsigned bits = ((window >> 8) & 0xFF) >> (lo & 7);
-    unsigned mask = (0xFFu >> (lo & 7)) & (0xFFu << (7 - (hi & 7))) & 0xFF;
-    Dst[d] = static_cast<Byte>((Dst[d] & ~mask) | (bits & mask));
+    int64_t s = SrcBit + (Lo - DstBit);
+    unsigned Window = (SrcByte(s / 8) << 8 | SrcByte(s / 8 + 1)) << (s & 7);
+    unsigned Bits = ((Window >> 8) & 0xFF) >> (Lo & 7);
+    unsigned Mask = (0xFFu >> (Lo & 7)) & (0xFFu << (7 - (Hi & 7))) & 0xFF;
+    Dst[d] = static_cast<Byte>((Dst[d] & ~Mask) | (Bits & Mask));
   }
 }
 
@@ -58,14 +58,14 @@ void CopyBitmapBits(TBitmap* Source, TBitmap* Dest) {
 }
 
 TBitmap* CloneTBitmap(TBitmap* Source) {
-  auto* result = new TBitmap();
+  auto* Result = new TBitmap();
   try {
-    CopyBitmapBits(Source, result);
+    CopyBitmapBits(Source, Result);
   } catch (...) {
-    delete result;
+    delete Result;
     throw;
   }
-  return result;
+  return Result;
 }
 
 }  // namespace imaging

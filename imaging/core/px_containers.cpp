@@ -31,12 +31,12 @@ bool THash1::Insert(Cardinal Key) {
       break;
     case bsKey: {
       if (FSlots[b] == Key) return false;
-      auto first = static_cast<int32_t>(FNodes.size());
+      auto First = static_cast<int32_t>(FNodes.size());
       CheckedAlloc([&] {
-        FNodes.push_back({FSlots[b], first + 1});
+        FNodes.push_back({FSlots[b], First + 1});
         FNodes.push_back({Key, -1});
       });
-      FSlots[b] = static_cast<Cardinal>(first);
+      FSlots[b] = static_cast<Cardinal>(First);
       FStates[b] = bsChain;
       break;
     }
@@ -47,9 +47,9 @@ bool THash1::Insert(Cardinal Key) {
         if (FNodes[n].Next < 0) break;
         n = FNodes[n].Next;
       }
-      auto added = static_cast<int32_t>(FNodes.size());
+      auto Added = static_cast<int32_t>(FNodes.size());
       CheckedAlloc([&] { FNodes.push_back({Key, -1}); });
-      FNodes[n].Next = added;
+      FNodes[n].Next = Added;
     }
   }
   ++FCount;
@@ -88,8 +88,8 @@ void TPxList::SetCount(Integer N) {
 
 void TPxList::Delete(Integer Index) {
   if (Index < 0 || Index >= FCount) return;
-  auto at = FItems.begin() + ptrdiff_t(Index) * FItemSize;
-  FItems.erase(at, at + FItemSize);
+  auto At = FItems.begin() + ptrdiff_t(Index) * FItemSize;
+  FItems.erase(At, At + FItemSize);
   --FCount;
   FChanged = true;
 }
@@ -110,10 +110,10 @@ void TPxList::Assign(TPxList* Source) {
 }
 
 Integer TPxList::AddItem(const void* Item) {
-  Integer index = FCount;
+  Integer Index = FCount;
   SetCount(FCount + 1);
-  std::memcpy(GetItem(index), Item, size_t(FItemSize));
-  return index;
+  std::memcpy(GetItem(Index), Item, size_t(FItemSize));
+  return Index;
 }
 
 void* TPxList::GetItem(Integer Index) {

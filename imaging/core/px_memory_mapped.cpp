@@ -26,29 +26,29 @@ constexpr uint64_t CopyChunk = 1048576;
 }  // namespace
 
 std::string GetPxTempFolder() {
-  std::lock_guard lock(TempFolderLock);
+  std::lock_guard Lock(TempFolderLock);
   return TempFolder;
 }
 
 void SetPxTempFolder(const std::string& Folder) {
-  std::lock_guard lock(TempFolderLock);
+  std::lock_guard Lock(TempFolderLock);
   TempFolder = Folder;
 }
 
 TPxMemoryMapped::~TPxMemoryMapped() { Close(); }
 
 bool TPxMemoryMapped::CreateMappedFile(const std::string& FileName, uint64_t Size) {
-  std::string name = FileName;
-  if (name.empty()) {
-    std::string folder = GetPxTempFolder();
-    if (folder.empty()) folder = GetTempPath();
-    EnsureFolderExists(folder);
-    name = GetTempFileName(folder, "pictor");
-    if (name.empty()) return false;
+  std::string Name = FileName;
+  if (Name.empty()) {
+    std::string Folder = GetPxTempFolder();
+    if (Folder.empty()) Folder = GetTempPath();
+    EnsureFolderExists(Folder);
+    Name = GetTempFileName(Folder, "pictor");
+    if (Name.empty()) return false;
   }
-  if (FFile.Create(name, Size)) return true;
+  if (FFile.Create(Name, Size)) return true;
   // The empty file made for the unique name must not stay behind.
-  DeleteFile(name);
+  DeleteFile(Name);
   return false;
 }
 
@@ -69,20 +69,20 @@ bool TPxMemoryMapped::Resize(uint64_t NewSize) { return IsOpen() && FFile.Resize
 void TPxMemoryMapped::CopyTo(TPxMemoryMapped* Dest, uint64_t Offset, uint64_t Count) {
   assert(Offset % TMappedFile::ViewAlignment == 0);
   while (Count > 0) {
-    auto chunk = static_cast<uint32_t>(std::min(Count, CopyChunk));
-    void* src = MapView(Offset, chunk);
-    if (!src) OutOfMemoryError();
-    void* dst = Dest->MapView(Offset, chunk);
-    if (!dst) {
-      UnmapView(src);
+    auto Chunk = static_cast<uint32_t>(std::min(Count, CopyChunk));
+    void* Src = MapView(Offset, Chunk);
+    if (!Src) OutOfMemoryError();
+    void* Dst = Dest->MapView(Offset, Chunk);
+    if (!Dst) {
+      UnmapView(Src);
       OutOfMemoryError();
     }
     // Two views at once instead of a bounce buffer: one copy, not two.
-    std::memcpy(dst, src, chunk);
-    Dest->UnmapView(dst);
-    UnmapView(src);
-    Offset += chunk;
-    Count -= chunk;
+    std::memcpy(Dst, Src, Chunk);
+    Dest->UnmapView(Dst);
+    UnmapView(Src);
+    Offset += Chunk;
+    Count -= Chunk;
   }
 }
 

@@ -68,14 +68,14 @@ int64_t TBitmapRowLength(int64_t Width, TPixelFormat Format) {
 
 Integer BitMaskWidth(Cardinal Mask) {
   if (Mask == 0) return 0;
-  int low = 31;
+  int Low = 31;
   for (int i = 0; i <= 30; ++i)
     if (Mask & (1u << i)) {
-      low = i;
+      Low = i;
       break;
     }
   int n = 0;
-  while (low + n < 32 && (Mask & (1u << (low + n)))) ++n;
+  while (Low + n < 32 && (Mask & (1u << (Low + n)))) ++n;
   return n;
 }
 
@@ -85,9 +85,9 @@ Integer BitsForColorCount(int64_t N) {
 }
 
 int64_t ColorCountFromBits(Integer BitsPerSample, Integer SamplesPerPixel) {
-  int64_t bits = int64_t(std::max(BitsPerSample, 0)) * std::max(SamplesPerPixel, 0);
-  if (bits >= 63) return INT64_MAX;
-  return int64_t(1) << bits;
+  int64_t Bits = int64_t(std::max(BitsPerSample, 0)) * std::max(SamplesPerPixel, 0);
+  if (Bits >= 63) return INT64_MAX;
+  return int64_t(1) << Bits;
 }
 
 void ReverseBits8(Byte& B) { B = BitReverseTable[B]; }
@@ -103,13 +103,13 @@ Cardinal ByteSwap32(Cardinal V) { return __builtin_bswap32(V); }
 
 double IntPower(double Base, Integer N) {
   uint64_t e = N < 0 ? uint64_t(-int64_t(N)) : uint64_t(N);
-  double result = 1.0, b = Base;
+  double Result = 1.0, b = Base;
   while (e) {
-    if (e & 1) result *= b;
+    if (e & 1) Result *= b;
     b *= b;
     e >>= 1;
   }
-  return N < 0 ? 1.0 / result : result;
+  return N < 0 ? 1.0 / Result : Result;
 }
 
 double Power(double Base, double Exponent) {
@@ -147,8 +147,8 @@ Integer RectOverlapKind(Integer AX1, Integer AY1, Integer AX2, Integer AY2, Inte
 }
 
 void SnapTo45Degrees(Integer AnchorX, Integer AnchorY, Integer& X, Integer& Y) {
-  int64_t dx = int64_t(AnchorX) - X, dy = int64_t(AnchorY) - Y;
-  int64_t e = std::llabs(dx), f = std::llabs(dy);
+  int64_t Dx = int64_t(AnchorX) - X, Dy = int64_t(AnchorY) - Y;
+  int64_t e = std::llabs(Dx), f = std::llabs(Dy);
   if (e + 30 < f) {
     X = AnchorX;
     return;
@@ -158,13 +158,13 @@ void SnapTo45Degrees(Integer AnchorX, Integer AnchorY, Integer& X, Integer& Y) {
     return;
   }
   Integer d = static_cast<Integer>(std::llabs(e - f));
-  if (dx < 0 && dy < 0) {
+  if (Dx < 0 && Dy < 0) {
     if (e >= f) Y += d; else X += d;
-  } else if (dx > 0 && dy > 0) {
+  } else if (Dx > 0 && Dy > 0) {
     if (e >= f) X += d; else Y += d;
-  } else if (dx > 0) {
+  } else if (Dx > 0) {
     if (e >= f) Y += d; else X -= d;
-  } else if (dy > 0) {
+  } else if (Dy > 0) {
     if (e >= f) Y -= d; else X += d;
   }
 }
@@ -172,37 +172,37 @@ void SnapTo45Degrees(Integer AnchorX, Integer AnchorY, Integer& X, Integer& Y) {
 double DistanceToLine(Integer X, Integer Y, Integer X1, Integer Y1, Integer X2, Integer Y2) {
   // 64-bit products: the coordinates come from the mouse and can be far
   // apart.
-  double denom = std::hypot(double(Y1) - Y2, double(X2) - X1);
-  if (denom == 0) return std::hypot(double(X) - X1, double(Y) - Y1);
-  int64_t num = int64_t(X) * (int64_t(Y1) - Y2) + (int64_t(X2) - X1) * int64_t(Y) +
+  double Denom = std::hypot(double(Y1) - Y2, double(X2) - X1);
+  if (Denom == 0) return std::hypot(double(X) - X1, double(Y) - Y1);
+  int64_t Num = int64_t(X) * (int64_t(Y1) - Y2) + (int64_t(X2) - X1) * int64_t(Y) +
                 int64_t(X1) * Y2 - int64_t(X2) * Y1;
-  return std::fabs(double(num)) / denom;
+  return std::fabs(double(Num)) / Denom;
 }
 
 double DistanceToSegment(Integer X, Integer Y, Integer X1, Integer Y1, Integer X2, Integer Y2) {
-  auto toPoint = [&](Integer PX, Integer PY) {
-    int64_t dx = int64_t(X) - PX, dy = int64_t(Y) - PY;
-    if (std::llabs(dx) >= 45001 || std::llabs(dy) >= 45001) return 1000000.0;
-    return std::hypot(double(dx), double(dy));
+  auto ToPoint = [&](Integer PX, Integer PY) {
+    int64_t Dx = int64_t(X) - PX, Dy = int64_t(Y) - PY;
+    if (std::llabs(Dx) >= 45001 || std::llabs(Dy) >= 45001) return 1000000.0;
+    return std::hypot(double(Dx), double(Dy));
   };
-  if (X1 == X2 && Y1 == Y2) return toPoint(X1, Y1);
-  double len2 = (double(X2) - X1) * (double(X2) - X1) + (double(Y2) - Y1) * (double(Y2) - Y1);
-  double t = ((double(Y2) - Y1) * (double(Y) - Y1) + (double(X) - X1) * (double(X2) - X1)) / len2;
-  if (t > 1) return toPoint(X2, Y2);
-  if (t < 0) return toPoint(X1, Y1);
+  if (X1 == X2 && Y1 == Y2) return ToPoint(X1, Y1);
+  double Len2 = (double(X2) - X1) * (double(X2) - X1) + (double(Y2) - Y1) * (double(Y2) - Y1);
+  double t = ((double(Y2) - Y1) * (double(Y) - Y1) + (double(X) - X1) * (double(X2) - X1)) / Len2;
+  if (t > 1) return ToPoint(X2, Y2);
+  if (t < 0) return ToPoint(X1, Y1);
   return DistanceToLine(X, Y, X1, Y1, X2, Y2);
 }
 
 void Draw3DFrame(TCanvas* Canvas, Integer X1, Integer Y1, Integer X2, Integer Y2,
                  TColor TopLeftColor, TColor BottomRightColor) {
-  TPen* pen = Canvas->GetPen();
-  pen->SetStyle(psSolid);
-  pen->SetMode(pmCopy);
-  pen->SetColor(TopLeftColor);
+  TPen* Pen = Canvas->GetPen();
+  Pen->SetStyle(psSolid);
+  Pen->SetMode(pmCopy);
+  Pen->SetColor(TopLeftColor);
   Canvas->MoveTo(X1, Y2);
   Canvas->LineTo(X1, Y1);
   Canvas->LineTo(X2, Y1);
-  pen->SetColor(BottomRightColor);
+  Pen->SetColor(BottomRightColor);
   Canvas->MoveTo(X1, Y2);
   Canvas->LineTo(X2, Y2);
   Canvas->LineTo(X2, Y1);
@@ -217,15 +217,15 @@ void DrawRightShadow(TCanvas* Canvas, Integer X1, Integer Y1, Integer X2, Intege
     return;
   }
   for (Integer k = 0; k < w; ++k) {
-    Integer top = Y1 + w, bottom = Y2 - w + k + 3;
+    Integer Top = Y1 + w, Bottom = Y2 - w + k + 3;
     if (Mode == 2) {
       Canvas->GetPen()->SetColor(GreyColor(ShadowLevel(k, w)));
-      Canvas->MoveTo(X1 + k, top);
-      Canvas->LineTo(X1 + k, bottom);
+      Canvas->MoveTo(X1 + k, Top);
+      Canvas->LineTo(X1 + k, Bottom);
     } else if (Mode == 3) {
-      for (Integer y = top; y < bottom; ++y)
+      for (Integer y = Top; y < Bottom; ++y)
         Canvas->SetPixel(X1 + k, y,
-                         GreyColor(std::max(ShadowLevel(k, w), ShadowLevel(y - (bottom - w), w))));
+                         GreyColor(std::max(ShadowLevel(k, w), ShadowLevel(y - (Bottom - w), w))));
     }
   }
 }
@@ -239,15 +239,15 @@ void DrawBottomShadow(TCanvas* Canvas, Integer X1, Integer Y1, Integer X2, Integ
     return;
   }
   for (Integer k = 0; k < h; ++k) {
-    Integer left = X1 + h, right = X2 - h + k + 3;
+    Integer Left = X1 + h, Right = X2 - h + k + 3;
     if (Mode == 2) {
       Canvas->GetPen()->SetColor(GreyColor(ShadowLevel(k, h)));
-      Canvas->MoveTo(left, Y1 + k);
-      Canvas->LineTo(right, Y1 + k);
+      Canvas->MoveTo(Left, Y1 + k);
+      Canvas->LineTo(Right, Y1 + k);
     } else if (Mode == 3) {
-      for (Integer x = left; x < right; ++x)
+      for (Integer x = Left; x < Right; ++x)
         Canvas->SetPixel(x, Y1 + k,
-                         GreyColor(std::max(ShadowLevel(k, h), ShadowLevel(x - (right - h), h))));
+                         GreyColor(std::max(ShadowLevel(k, h), ShadowLevel(x - (Right - h), h))));
     }
   }
 }
@@ -257,19 +257,19 @@ void RGBToCIELab(const TPxRGBTriple& Pixel, Byte& L, Byte& A, Byte& B) {
   double x = (0.4124564 * r + 0.3575761 * g + 0.1804375 * b) / WhiteX;
   double y = (0.2126729 * r + 0.7151522 * g + 0.0721750 * b) / WhiteY;
   double z = (0.0193339 * r + 0.1191920 * g + 0.9503041 * b) / WhiteZ;
-  double fx = LabF(x), fy = LabF(y), fz = LabF(z);
-  double lStar = 116 * fy - 16;
-  L = static_cast<Byte>(std::clamp(std::lround(lStar * 255.0 / 100.0), 0L, 255L));
-  A = static_cast<Byte>(SignedByte(500 * (fx - fy)));
-  B = static_cast<Byte>(SignedByte(200 * (fy - fz)));
+  double Fx = LabF(x), Fy = LabF(y), Fz = LabF(z);
+  double LStar = 116 * Fy - 16;
+  L = static_cast<Byte>(std::clamp(std::lround(LStar * 255.0 / 100.0), 0L, 255L));
+  A = static_cast<Byte>(SignedByte(500 * (Fx - Fy)));
+  B = static_cast<Byte>(SignedByte(200 * (Fy - Fz)));
 }
 
 TPxRGBTriple CIELabToRGB(Byte L, Byte A, Byte B) {
-  double lStar = L * 100.0 / 255.0;
-  double fy = (lStar + 16) / 116;
-  double fx = fy + static_cast<int8_t>(A) / 500.0;
-  double fz = fy - static_cast<int8_t>(B) / 200.0;
-  double x = WhiteX * LabFInv(fx), y = WhiteY * LabFInv(fy), z = WhiteZ * LabFInv(fz);
+  double LStar = L * 100.0 / 255.0;
+  double Fy = (LStar + 16) / 116;
+  double Fx = Fy + static_cast<int8_t>(A) / 500.0;
+  double Fz = Fy - static_cast<int8_t>(B) / 200.0;
+  double x = WhiteX * LabFInv(Fx), y = WhiteY * LabFInv(Fy), z = WhiteZ * LabFInv(Fz);
   double r = 3.2404542 * x - 1.5371385 * y - 0.4985314 * z;
   double g = -0.9692660 * x + 1.8760108 * y + 0.0415560 * z;
   double b = 0.0556434 * x - 0.2040259 * y + 1.0572252 * z;
@@ -279,8 +279,8 @@ TPxRGBTriple CIELabToRGB(Byte L, Byte A, Byte B) {
 bool IsWindowsXP() { return false; }
 
 double StrToFloatTolerant(const std::string& S, double Default) {
-  double value;
-  if (TryStrToFloat(S, value)) return value;
+  double Value;
+  if (TryStrToFloat(S, Value)) return Value;
   std::string t = S;
   if (auto p = t.find(','); p != std::string::npos)
     t[p] = '.';
@@ -288,7 +288,7 @@ double StrToFloatTolerant(const std::string& S, double Default) {
     t[q] = ',';
   else
     return Default;
-  return TryStrToFloat(t, value) ? value : Default;
+  return TryStrToFloat(t, Value) ? Value : Default;
 }
 
 }  // namespace imaging

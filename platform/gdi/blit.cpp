@@ -51,19 +51,19 @@ void Gather(uint8_t* d, const uint8_t* srow, const int32_t* xs, size_t n, size_t
 }  // namespace
 
 TPixelConverter::TPixelConverter(const TPixelLayout& src, const TPixelLayout& dst, TKind kind)
-    : kind_(kind), src_(src), dst_(dst) {}
+    : FKind(kind), FSrc(src), FDst(dst) {}
 
 TPixelConverter::TPixelConverter(const TPixelLayout& src, const TPixelLayout& dst)
-    : kind_(TKind::Channels), src_(src), dst_(dst) {
+    : FKind(TKind::Channels), FSrc(src), FDst(dst) {
   if (src.SameAs(dst)) {
-    kind_ = TKind::Identity;
+    FKind = TKind::Identity;
   } else if (src.IsIndexed()) {
-    kind_ = TKind::Lookup;
+    FKind = TKind::Lookup;
     TColorEncoder encode(dst);
-    lookup_.resize(size_t(1) << src.BitCount);
-    for (size_t i = 0; i < lookup_.size(); ++i) lookup_[i] = encode(src.Decode(uint32_t(i)));
+    FLookup.resize(size_t(1) << src.BitCount);
+    for (size_t i = 0; i < FLookup.size(); ++i) FLookup[i] = encode(src.Decode(uint32_t(i)));
   } else {
-    encoder_.emplace(dst);
+    FEncoder.emplace(dst);
   }
 }
 
@@ -72,33 +72,33 @@ TPixelConverter TPixelConverter::BetweenDCs(const TPixelLayout& src, const TPixe
   if (src.IsMono() && dst.IsMono()) return TPixelConverter(src, dst, TKind::Identity);
   if (src.IsMono()) {
     TPixelConverter c(src, dst, TKind::Lookup);
-    c.lookup_ = {dst.Encode(dstText), dst.Encode(dstBk)};
+    c.FLookup = {dst.Encode(dstText), dst.Encode(dstBk)};
     return c;
   }
   if (dst.IsMono()) {
     TPixelConverter c(src, dst, TKind::ToMono);
-    c.keyMask_ =
+    c.FKeyMask =
         src.IsIndexed() ? src.PixelMask() : (src.Red.Mask | src.Green.Mask | src.Blue.Mask);
-    c.key_ = src.Encode(srcBk) & c.keyMask_;
+    c.FKey = src.Encode(srcBk) & c.FKeyMask;
     return c;
   }
   return TPixelConverter(src, dst);
 }
 
 void TPixelConverter::Convert(uint32_t* v, int32_t n) {
-  switch (kind_) {
+  switch (FKind) {
     case TKind::Identity:
       return;
     case TKind::Lookup: {
-      const uint32_t last = uint32_t(lookup_.size() - 1);
-      for (int32_t i = 0; i < n; ++i) v[i] = lookup_[std::min(v[i], last)];
+      const uint32_t last = uint32_t(FLookup.size() - 1);
+      for (int32_t i = 0; i < n; ++i) v[i] = FLookup[std::min(v[i], last)];
       return;
     }
     case TKind::ToMono:
-      for (int32_t i = 0; i < n; ++i) v[i] = (v[i] & keyMask_) == key_ ? 1 : 0;
+      for (int32_t i = 0; i < n; ++i) v[i] = (v[i] & FKeyMask) == FKey ? 1 : 0;
       return;
     case TKind::Channels:
-      for (int32_t i = 0; i < n; ++i) v[i] = (*encoder_)(src_.Decode(v[i]));
+      for (int32_t i = 0; i < n; ++i) v[i] = (*FEncoder)(FSrc.Decode(v[i]));
       return;
   }
 }
@@ -290,14 +290,14 @@ namespace {
 uint8_t Rop3(DWORD rop) { return uint8_t(rop >> 16); }
 
 // A DC's logical rectangle as a device start point and signed extents.
-void ToDevice(const TDCObj& dc, int x, int y, int w, int h, int32_t& X, int32_t& Y, int32_t& W,
-              int32_t& H) {
+void ToDevice(const TDCObj& dc, int x, int y, int w, int h, int32_t& devX, int32_t& devY,
+              int32_t& devW, int32_t& devH) {
   TPoint p0 = dc.ToDevice(TPoint{x, y});
   TPoint p1 = dc.ToDevice(TPoint{Clamp32(int64_t(x) + w), Clamp32(int64_t(y) + h)});
-  X = p0.X;
-  Y = p0.Y;
-  W = Clamp32(int64_t(p1.X) - p0.X);
-  H = Clamp32(int64_t(p1.Y) - p0.Y);
+  devX = p0.X;
+  devY = p0.Y;
+  devW = Clamp32(int64_t(p1.X) - p0.X);
+  devH = Clamp32(int64_t(p1.Y) - p0.Y);
 }
 
 // The source of a DC-to-DC transfer, in the source surface's coordinates.

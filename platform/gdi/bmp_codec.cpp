@@ -18,37 +18,37 @@ namespace {
 constexpr size_t kFileHeaderSize = sizeof(BITMAPFILEHEADER);
 constexpr DWORD kInfoHeaderSize = sizeof(BITMAPINFOHEADER);
 
-[[noreturn]] void Fail(const char* Why) {
-  throw EInvalidGraphic(std::string("Bitmap image is not valid: ") + Why);
+[[noreturn]] void Fail(const char* why) {
+  throw EInvalidGraphic(std::string("Bitmap image is not valid: ") + why);
 }
 
 template <class T>
-T Load(std::span<const uint8_t> Data, size_t Offset) {
+T Load(std::span<const uint8_t> data, size_t offset) {
   T value;
-  std::memcpy(&value, Data.data() + Offset, sizeof(T));
+  std::memcpy(&value, data.data() + offset, sizeof(T));
   return value;
 }
 
-bool KnownBitCount(int64_t Bits) {
-  return Bits == 1 || Bits == 4 || Bits == 8 || Bits == 16 || Bits == 24 || Bits == 32;
+bool KnownBitCount(int64_t bits) {
+  return bits == 1 || bits == 4 || bits == 8 || bits == 16 || bits == 24 || bits == 32;
 }
 
-const DWORD* DefaultMasks(int32_t Bits) {
-  return Bits == 16 ? kBmpDefaultMasks16 : kBmpDefaultMasks32;
+const DWORD* DefaultMasks(int32_t bits) {
+  return bits == 16 ? kBmpDefaultMasks16 : kBmpDefaultMasks32;
 }
 
-bool IsDefaultMasks(const DWORD* Masks, int32_t Bits) {
-  return std::equal(Masks, Masks + 3, DefaultMasks(Bits));
+bool IsDefaultMasks(const DWORD* masks, int32_t bits) {
+  return std::equal(masks, masks + 3, DefaultMasks(bits));
 }
 
 // Each channel a non-empty run of bits inside the pixel, no two sharing a
 // bit: anything else cannot be turned into colours.
-bool ValidMasks(const DWORD* Masks, int32_t Bits) {
+bool ValidMasks(const DWORD* masks, int32_t bits) {
   DWORD seen = 0;
   for (int i = 0; i < 3; ++i) {
-    const DWORD m = Masks[i];
+    const DWORD m = masks[i];
     if (m == 0 || (m & seen) != 0) return false;
-    if (Bits == 16 && m > 0xFFFF) return false;
+    if (bits == 16 && m > 0xFFFF) return false;
     const DWORD run = m >> std::countr_zero(m);
     if ((run & (run + 1)) != 0) return false;
     seen |= m;
@@ -75,10 +75,10 @@ struct TInfo {
   size_t EntrySize = 4;      // colour-table entry: RGBTRIPLE after a core header
 };
 
-TInfo ReadInfo(std::span<const uint8_t> Data, size_t At) {
-  if (Data.size() - At < sizeof(DWORD)) Fail("information header truncated");
+TInfo ReadInfo(std::span<const uint8_t> data, size_t at) {
+  if (data.size() - at < sizeof(DWORD)) Fail("information header truncated");
   TInfo info;
-  info.HeaderSize = Load<DWORD>(Data, At);
+  info.HeaderSize = Load<DWORD>(data, at);
   switch (info.HeaderSize) {
     case sizeof(BITMAPCOREHEADER):
     case sizeof(BITMAPINFOHEADER):
@@ -88,10 +88,10 @@ TInfo ReadInfo(std::span<const uint8_t> Data, size_t At) {
     default:
       Fail("unsupported information header size");
   }
-  if (Data.size() - At < info.HeaderSize) Fail("information header truncated");
+  if (data.size() - at < info.HeaderSize) Fail("information header truncated");
 
   if (info.HeaderSize == sizeof(BITMAPCOREHEADER)) {
-    const auto core = Load<BITMAPCOREHEADER>(Data, At);
+    const auto core = Load<BITMAPCOREHEADER>(data, at);
     info.Width = core.bcWidth;
     info.Height = core.bcHeight;
     info.Planes = core.bcPlanes;
@@ -100,7 +100,7 @@ TInfo ReadInfo(std::span<const uint8_t> Data, size_t At) {
     if (info.Bits == 16 || info.Bits == 32) Fail("unsupported bit depth");
     return info;
   }
-  const auto bi = Load<BITMAPINFOHEADER>(Data, At);
+  const auto bi = Load<BITMAPINFOHEADER>(data, at);
   info.Width = bi.biWidth;
   info.Height = bi.biHeight;
   info.Planes = bi.biPlanes;
@@ -112,7 +112,7 @@ TInfo ReadInfo(std::span<const uint8_t> Data, size_t At) {
   info.ClrUsed = bi.biClrUsed;
   info.ClrImportant = bi.biClrImportant;
   if (info.HeaderSize >= sizeof(BITMAPV4HEADER)) {
-    const auto v4 = Load<BITMAPV4HEADER>(Data, At);
+    const auto v4 = Load<BITMAPV4HEADER>(data, at);
     info.Masks[0] = v4.bV4RedMask;
     info.Masks[1] = v4.bV4GreenMask;
     info.Masks[2] = v4.bV4BlueMask;
@@ -125,18 +125,18 @@ TInfo ReadInfo(std::span<const uint8_t> Data, size_t At) {
 // count of data bytes used. A run may spill into a row's padding (some
 // encoders code whole stored rows); those pixels are dropped. Anything that
 // would reach past the stored row or the top of the image is refused.
-size_t DecodeRle(std::span<const uint8_t> Src, TDibImage& Dib) {
-  const int64_t bits = Dib.BitCount();
-  const int64_t width = Dib.Width();
-  const int64_t height = Dib.Height();
-  const int64_t rowBytes = Dib.RowBytes();
+size_t DecodeRle(std::span<const uint8_t> src, TDibImage& dib) {
+  const int64_t bits = dib.BitCount();
+  const int64_t width = dib.Width();
+  const int64_t height = dib.Height();
+  const int64_t rowBytes = dib.RowBytes();
   const int64_t capacity = rowBytes * 8 / bits;
   int64_t x = 0, y = 0;
   size_t p = 0;
 
   auto put = [&](int64_t column, uint8_t index) {
     if (column >= width) return;
-    uint8_t* row = Dib.Bits.data() + y * rowBytes;
+    uint8_t* row = dib.Bits.data() + y * rowBytes;
     if (bits == 8) {
       row[column] = index;
     } else {
@@ -150,15 +150,15 @@ size_t DecodeRle(std::span<const uint8_t> Src, TDibImage& Dib) {
   };
 
   for (;;) {
-    if (p == Src.size()) {
+    if (p == src.size()) {
       // Data that stop without an end-of-bitmap code are accepted only when
       // the image is complete.
       if (y >= height || (y == height - 1 && x >= width)) return p;
       Fail("RLE data truncated");
     }
-    if (Src.size() - p < 2) Fail("RLE data truncated");
-    const uint8_t n = Src[p];
-    const uint8_t c = Src[p + 1];
+    if (src.size() - p < 2) Fail("RLE data truncated");
+    const uint8_t n = src[p];
+    const uint8_t c = src[p + 1];
     p += 2;
     if (n > 0) {  // encoded run
       checkRun(n);
@@ -175,24 +175,24 @@ size_t DecodeRle(std::span<const uint8_t> Src, TDibImage& Dib) {
       case 1:  // end of bitmap
         return p;
       case 2: {  // delta
-        if (Src.size() - p < 2) Fail("RLE data truncated");
-        x += Src[p];
-        y += Src[p + 1];
+        if (src.size() - p < 2) Fail("RLE data truncated");
+        x += src[p];
+        y += src[p + 1];
         p += 2;
         if (x > capacity || y > height) Fail("RLE delta past the image");
         break;
       }
       default: {  // absolute run of c indexes, padded to a 16-bit boundary
         const size_t bytes = bits == 8 ? c : (c + 1u) / 2;
-        if (Src.size() - p < bytes) Fail("RLE data truncated");
+        if (src.size() - p < bytes) Fail("RLE data truncated");
         checkRun(c);
         for (int64_t i = 0; i < c; ++i) {
-          const uint8_t v = bits == 8 ? Src[p + i] : Src[p + i / 2];
+          const uint8_t v = bits == 8 ? src[p + i] : src[p + i / 2];
           put(x + i, bits == 8 ? v : uint8_t((i & 1) ? (v & 0x0F) : (v >> 4)));
         }
         x += c;
         p += bytes;
-        if ((bytes & 1) && p < Src.size()) ++p;
+        if ((bytes & 1) && p < src.size()) ++p;
         break;
       }
     }
@@ -203,9 +203,9 @@ size_t DecodeRle(std::span<const uint8_t> Src, TDibImage& Dib) {
 // image PixelOffset is bfOffBits (0: right after the colour table) and
 // FileSize is bfSize; a packed DIB's pixels always follow its colour table.
 // Stores in Consumed where the image ends.
-TDibImage DecodeAt(std::span<const uint8_t> Data, size_t InfoAt, bool IsFile, size_t PixelOffset,
-                   size_t FileSize, size_t* Consumed) {
-  TInfo info = ReadInfo(Data, InfoAt);
+TDibImage DecodeAt(std::span<const uint8_t> data, size_t infoAt, bool isFile, size_t pixelOffset,
+                   size_t fileSize, size_t* consumed) {
+  TInfo info = ReadInfo(data, infoAt);
 
   if (info.Planes != 1) Fail("plane count is not 1");
   if (!KnownBitCount(info.Bits)) Fail("unsupported bit depth");
@@ -236,14 +236,14 @@ TDibImage DecodeAt(std::span<const uint8_t> Data, size_t InfoAt, bool IsFile, si
   if (pixelBytes > kMaxBmpPixelBytes) Fail("image too large");
 
   const int32_t bits = static_cast<int32_t>(info.Bits);
-  size_t at = InfoAt + info.HeaderSize;
+  size_t at = infoAt + info.HeaderSize;
   DWORD masks[3] = {0, 0, 0};
   if (info.Compression == BI_BITFIELDS) {
     if (info.HeaderMasks) {
       std::copy(info.Masks, info.Masks + 3, masks);
     } else {
-      if (Data.size() - at < sizeof(masks)) Fail("bit-field masks truncated");
-      std::memcpy(masks, Data.data() + at, sizeof(masks));
+      if (data.size() - at < sizeof(masks)) Fail("bit-field masks truncated");
+      std::memcpy(masks, data.data() + at, sizeof(masks));
       at += sizeof(masks);
     }
     if (!ValidMasks(masks, bits)) Fail("invalid bit-field masks");
@@ -258,20 +258,20 @@ TDibImage DecodeAt(std::span<const uint8_t> Data, size_t InfoAt, bool IsFile, si
   if (declared > 256) Fail("more than 256 colours");
   size_t count = static_cast<size_t>(declared);
   const size_t tableAt = at;
-  if (IsFile && PixelOffset != 0) {
-    if (PixelOffset < tableAt) Fail("pixel offset inside the headers");
-    count = std::min(count, (PixelOffset - tableAt) / info.EntrySize);
+  if (isFile && pixelOffset != 0) {
+    if (pixelOffset < tableAt) Fail("pixel offset inside the headers");
+    count = std::min(count, (pixelOffset - tableAt) / info.EntrySize);
   }
-  if ((Data.size() - tableAt) / info.EntrySize < count) Fail("colour table truncated");
+  if ((data.size() - tableAt) / info.EntrySize < count) Fail("colour table truncated");
   const size_t pixelAt =
-      IsFile && PixelOffset != 0 ? PixelOffset : tableAt + count * info.EntrySize;
-  if (pixelAt > Data.size()) Fail("pixel offset beyond the data");
+      isFile && pixelOffset != 0 ? pixelOffset : tableAt + count * info.EntrySize;
+  if (pixelAt > data.size()) Fail("pixel offset beyond the data");
 
   TDibImage dib;
   const size_t kept = bits <= 8 ? std::min(count, size_t{1} << bits) : count;
   dib.Colors.resize(kept);
   for (size_t i = 0; i < kept; ++i) {
-    const uint8_t* e = Data.data() + tableAt + i * info.EntrySize;
+    const uint8_t* e = data.data() + tableAt + i * info.EntrySize;
     dib.Colors[i] = RGBQUAD{e[0], e[1], e[2], 0};
   }
   std::copy(masks, masks + 3, dib.Masks);
@@ -290,7 +290,7 @@ TDibImage DecodeAt(std::span<const uint8_t> Data, size_t InfoAt, bool IsFile, si
   h.biClrUsed = static_cast<DWORD>(kept);
   h.biClrImportant = std::min<DWORD>(info.ClrImportant, static_cast<DWORD>(kept));
 
-  const std::span<const uint8_t> pixels = Data.subspan(pixelAt);
+  const std::span<const uint8_t> pixels = data.subspan(pixelAt);
   size_t end = pixelAt;
   if (rle) {
     std::span<const uint8_t> src = pixels;
@@ -311,10 +311,10 @@ TDibImage DecodeAt(std::span<const uint8_t> Data, size_t InfoAt, bool IsFile, si
     }
     end += static_cast<size_t>(std::min<int64_t>(pixelBytes, pixels.size()));
   }
-  if (Consumed) {
+  if (consumed) {
     // A file-size field that covers the image tells where it really ends.
-    if (IsFile && FileSize >= end && FileSize <= Data.size()) end = FileSize;
-    *Consumed = end;
+    if (isFile && fileSize >= end && fileSize <= data.size()) end = fileSize;
+    *consumed = end;
   }
   return dib;
 }
@@ -323,62 +323,62 @@ TDibImage DecodeAt(std::span<const uint8_t> Data, size_t InfoAt, bool IsFile, si
 
 int64_t TDibImage::RowBytes() const { return DibRowBytes(Width(), BitCount()); }
 
-TDibImage MakeDibImage(int32_t Width, int32_t Height, int32_t BitCount) {
-  if (!KnownBitCount(BitCount)) Fail("unsupported bit depth");
-  if (Width < 0 || Height < 0 || Width > kMaxBmpDimension || Height > kMaxBmpDimension)
+TDibImage MakeDibImage(int32_t width, int32_t height, int32_t bitCount) {
+  if (!KnownBitCount(bitCount)) Fail("unsupported bit depth");
+  if (width < 0 || height < 0 || width > kMaxBmpDimension || height > kMaxBmpDimension)
     Fail("image dimensions out of range");
-  const int64_t pixelBytes = DibRowBytes(Width, BitCount) * Height;
+  const int64_t pixelBytes = DibRowBytes(width, bitCount) * height;
   if (pixelBytes > kMaxBmpPixelBytes) Fail("image too large");
   TDibImage dib;
   BITMAPINFOHEADER& h = dib.Header;
   h.biSize = kInfoHeaderSize;
-  h.biWidth = Width;
-  h.biHeight = Height;
+  h.biWidth = width;
+  h.biHeight = height;
   h.biPlanes = 1;
-  h.biBitCount = static_cast<WORD>(BitCount);
+  h.biBitCount = static_cast<WORD>(bitCount);
   h.biCompression = BI_RGB;
   h.biSizeImage = static_cast<DWORD>(pixelBytes);
-  if (BitCount == 16 || BitCount == 32)
-    std::copy(DefaultMasks(BitCount), DefaultMasks(BitCount) + 3, dib.Masks);
+  if (bitCount == 16 || bitCount == 32)
+    std::copy(DefaultMasks(bitCount), DefaultMasks(bitCount) + 3, dib.Masks);
   dib.Bits.assign(static_cast<size_t>(pixelBytes), 0);
   return dib;
 }
 
-TDibImage DecodeBmp(std::span<const uint8_t> Data, size_t* Consumed) {
-  if (Data.size() < kFileHeaderSize) Fail("file header truncated");
-  const auto fh = Load<BITMAPFILEHEADER>(Data, 0);
+TDibImage DecodeBmp(std::span<const uint8_t> data, size_t* consumed) {
+  if (data.size() < kFileHeaderSize) Fail("file header truncated");
+  const auto fh = Load<BITMAPFILEHEADER>(data, 0);
   if (fh.bfType != BMP_SIGNATURE) Fail("not a bitmap file");
-  return DecodeAt(Data, kFileHeaderSize, true, fh.bfOffBits, fh.bfSize, Consumed);
+  return DecodeAt(data, kFileHeaderSize, true, fh.bfOffBits, fh.bfSize, consumed);
 }
 
-TDibImage DecodePackedDib(std::span<const uint8_t> Data, size_t* Consumed) {
-  return DecodeAt(Data, 0, false, 0, 0, Consumed);
+TDibImage DecodePackedDib(std::span<const uint8_t> data, size_t* consumed) {
+  return DecodeAt(data, 0, false, 0, 0, consumed);
 }
 
-std::vector<uint8_t> EncodeBmp(const TDibImage& Dib) {
-  const int32_t bits = Dib.BitCount();
+std::vector<uint8_t> EncodeBmp(const TDibImage& dib) {
+  const int32_t bits = dib.BitCount();
   if (!KnownBitCount(bits)) Fail("unsupported bit depth");
-  if (Dib.Width() < 0 || Dib.Height() < 0) Fail("negative dimensions");
-  const int64_t pixelBytes = Dib.RowBytes() * Dib.Height();
-  if (pixelBytes != static_cast<int64_t>(Dib.Bits.size()))
+  if (dib.Width() < 0 || dib.Height() < 0) Fail("negative dimensions");
+  const int64_t pixelBytes = dib.RowBytes() * dib.Height();
+  if (pixelBytes != static_cast<int64_t>(dib.Bits.size()))
     Fail("pixel block does not match the dimensions");
-  if (Dib.Colors.size() > 256 || (bits <= 8 && Dib.Colors.size() > (size_t{1} << bits)))
+  if (dib.Colors.size() > 256 || (bits <= 8 && dib.Colors.size() > (size_t{1} << bits)))
     Fail("too many colours");
 
   // Zero masks on a 16- or 32-bit image mean the defaults.
   bool bitfields = false;
   if (bits == 16 || bits == 32) {
-    const bool unset = Dib.Masks[0] == 0 && Dib.Masks[1] == 0 && Dib.Masks[2] == 0;
+    const bool unset = dib.Masks[0] == 0 && dib.Masks[1] == 0 && dib.Masks[2] == 0;
     if (!unset) {
-      if (!ValidMasks(Dib.Masks, bits)) Fail("invalid bit-field masks");
-      bitfields = !IsDefaultMasks(Dib.Masks, bits);
+      if (!ValidMasks(dib.Masks, bits)) Fail("invalid bit-field masks");
+      bitfields = !IsDefaultMasks(dib.Masks, bits);
     }
   }
 
-  const size_t masksSize = bitfields ? sizeof(Dib.Masks) : 0;
-  const size_t tableSize = Dib.Colors.size() * sizeof(RGBQUAD);
+  const size_t masksSize = bitfields ? sizeof(dib.Masks) : 0;
+  const size_t tableSize = dib.Colors.size() * sizeof(RGBQUAD);
   const size_t pixelAt = kFileHeaderSize + kInfoHeaderSize + masksSize + tableSize;
-  const size_t total = pixelAt + Dib.Bits.size();
+  const size_t total = pixelAt + dib.Bits.size();
   if (total > 0xFFFFFFFFu) Fail("image too large to store");
 
   BITMAPFILEHEADER fh{};
@@ -387,16 +387,16 @@ std::vector<uint8_t> EncodeBmp(const TDibImage& Dib) {
   fh.bfOffBits = static_cast<DWORD>(pixelAt);
   BITMAPINFOHEADER bi{};
   bi.biSize = kInfoHeaderSize;
-  bi.biWidth = Dib.Width();
-  bi.biHeight = Dib.Height();
+  bi.biWidth = dib.Width();
+  bi.biHeight = dib.Height();
   bi.biPlanes = 1;
   bi.biBitCount = static_cast<WORD>(bits);
   bi.biCompression = bitfields ? BI_BITFIELDS : BI_RGB;
-  bi.biSizeImage = static_cast<DWORD>(Dib.Bits.size());
-  bi.biXPelsPerMeter = Dib.Header.biXPelsPerMeter;
-  bi.biYPelsPerMeter = Dib.Header.biYPelsPerMeter;
-  bi.biClrUsed = static_cast<DWORD>(Dib.Colors.size());
-  bi.biClrImportant = std::min<DWORD>(Dib.Header.biClrImportant, bi.biClrUsed);
+  bi.biSizeImage = static_cast<DWORD>(dib.Bits.size());
+  bi.biXPelsPerMeter = dib.Header.biXPelsPerMeter;
+  bi.biYPelsPerMeter = dib.Header.biYPelsPerMeter;
+  bi.biClrUsed = static_cast<DWORD>(dib.Colors.size());
+  bi.biClrImportant = std::min<DWORD>(dib.Header.biClrImportant, bi.biClrUsed);
 
   std::vector<uint8_t> out(total);
   uint8_t* p = out.data();
@@ -405,41 +405,41 @@ std::vector<uint8_t> EncodeBmp(const TDibImage& Dib) {
   std::memcpy(p, &bi, sizeof bi);
   p += sizeof bi;
   if (bitfields) {
-    std::memcpy(p, Dib.Masks, masksSize);
+    std::memcpy(p, dib.Masks, masksSize);
     p += masksSize;
   }
   if (tableSize) {
-    std::memcpy(p, Dib.Colors.data(), tableSize);
+    std::memcpy(p, dib.Colors.data(), tableSize);
     p += tableSize;
   }
-  if (!Dib.Bits.empty()) std::memcpy(p, Dib.Bits.data(), Dib.Bits.size());
+  if (!dib.Bits.empty()) std::memcpy(p, dib.Bits.data(), dib.Bits.size());
   return out;
 }
 
-TDibImage ReadBmp(TStream& Stream) {
-  const int64_t start = Stream.GetPosition();
-  const int64_t remaining = std::clamp<int64_t>(Stream.GetSize() - start, 0, kMaxBmpFileBytes);
+TDibImage ReadBmp(TStream& stream) {
+  const int64_t start = stream.GetPosition();
+  const int64_t remaining = std::clamp<int64_t>(stream.GetSize() - start, 0, kMaxBmpFileBytes);
   std::vector<uint8_t> data(static_cast<size_t>(remaining));
   size_t got = 0;
   while (got < data.size()) {
     const int32_t chunk = static_cast<int32_t>(std::min<size_t>(data.size() - got, 1 << 24));
-    const int32_t n = Stream.Read(data.data() + got, chunk);
+    const int32_t n = stream.Read(data.data() + got, chunk);
     if (n <= 0) break;
     got += static_cast<size_t>(n);
   }
   data.resize(got);
   size_t consumed = 0;
   TDibImage dib = DecodeBmp(data, &consumed);
-  Stream.SetPosition(start + static_cast<int64_t>(consumed));
+  stream.SetPosition(start + static_cast<int64_t>(consumed));
   return dib;
 }
 
-void WriteBmp(TStream& Stream, const TDibImage& Dib) {
-  const std::vector<uint8_t> data = EncodeBmp(Dib);
+void WriteBmp(TStream& stream, const TDibImage& dib) {
+  const std::vector<uint8_t> data = EncodeBmp(dib);
   size_t done = 0;
   while (done < data.size()) {
     const int32_t chunk = static_cast<int32_t>(std::min<size_t>(data.size() - done, 1 << 24));
-    Stream.WriteBuffer(data.data() + done, chunk);
+    stream.WriteBuffer(data.data() + done, chunk);
     done += static_cast<size_t>(chunk);
   }
 }

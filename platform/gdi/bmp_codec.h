@@ -61,28 +61,28 @@ struct TDibImage {
   int32_t BitCount() const { return Header.biBitCount; }
   int64_t RowBytes() const;
   // Row Row counted from the bottom of the image.
-  uint8_t* Row(int32_t Row) { return Bits.data() + Row * RowBytes(); }
-  const uint8_t* Row(int32_t Row) const { return Bits.data() + Row * RowBytes(); }
+  uint8_t* Row(int32_t row) { return Bits.data() + row * RowBytes(); }
+  const uint8_t* Row(int32_t row) const { return Bits.data() + row * RowBytes(); }
 };
 
 // Bytes in one stored row: Width pixels of BitCount bits, padded to a
 // multiple of four bytes.
-constexpr int64_t DibRowBytes(int64_t Width, int64_t BitCount) {
-  return (Width * BitCount + 31) / 32 * 4;
+constexpr int64_t DibRowBytes(int64_t width, int64_t bitCount) {
+  return (width * bitCount + 31) / 32 * 4;
 }
 
 // An empty image of the given size and depth (zeroed pixels, no colours,
 // default masks for 16 and 32 bits). Raises EInvalidGraphic for a depth the
 // codec does not know or a size over the limits.
-TDibImage MakeDibImage(int32_t Width, int32_t Height, int32_t BitCount);
+TDibImage MakeDibImage(int32_t width, int32_t height, int32_t bitCount);
 
 // Decodes a BMP file image ("BM" file header; a file-size field of 0 is
 // accepted). When Consumed is given it receives the number of bytes the
 // image occupies, so several images can follow one another in a buffer.
-TDibImage DecodeBmp(std::span<const uint8_t> Data, size_t* Consumed = nullptr);
+TDibImage DecodeBmp(std::span<const uint8_t> data, size_t* consumed = nullptr);
 // Decodes a packed DIB: the information header, masks and colour table,
 // then the pixels right after them.
-TDibImage DecodePackedDib(std::span<const uint8_t> Data, size_t* Consumed = nullptr);
+TDibImage DecodePackedDib(std::span<const uint8_t> data, size_t* consumed = nullptr);
 
 // Encodes a BMP file image: the 14-byte file header, the 40-byte
 // information header, the three masks when the header says BI_BITFIELDS,
@@ -92,13 +92,13 @@ TDibImage DecodePackedDib(std::span<const uint8_t> Data, size_t* Consumed = null
 // and zero masks count as the defaults. Raises EInvalidGraphic when the
 // pixel block does not match the size, or the depth, colour count or masks
 // are invalid.
-std::vector<uint8_t> EncodeBmp(const TDibImage& Dib);
+std::vector<uint8_t> EncodeBmp(const TDibImage& dib);
 
 // Reads a BMP file image from the stream's position, taking the rest of
 // the stream (at most kMaxBmpFileBytes). On success the stream is left just
 // after the image.
-TDibImage ReadBmp(TStream& Stream);
+TDibImage ReadBmp(TStream& stream);
 // Writes EncodeBmp(Dib) at the stream's position.
-void WriteBmp(TStream& Stream, const TDibImage& Dib);
+void WriteBmp(TStream& stream, const TDibImage& dib);
 
 }  // namespace plat

@@ -106,12 +106,12 @@ struct TOutline {
 // Paints regions on a DC through its clip.
 class TPainter {
  public:
-  explicit TPainter(TDCObj& dc) : dc_(dc) {}
-  bool Ready() const { return dc_.Surface != nullptr; }
+  explicit TPainter(TDCObj& dc) : FDc(dc) {}
+  bool Ready() const { return FDc.Surface != nullptr; }
   // The figures' work area: nothing outside the clip box can show.
-  const TRect& Bounds() const { return dc_.ClipBox; }
-  const TPixelLayout& Layout() const { return dc_.Surface->Layout; }
-  TDCObj& DC() { return dc_; }
+  const TRect& Bounds() const { return FDc.ClipBox; }
+  const TPixelLayout& Layout() const { return FDc.Surface->Layout; }
+  TDCObj& DC() { return FDc; }
 
   void Paint(const TRegion& rgn, uint32_t raw, uint8_t rop) { Run(rgn, nullptr, raw, rop); }
   void Paint(const TRegion& rgn, const TPattern& pattern, uint8_t rop) {
@@ -128,9 +128,9 @@ class TPainter {
 
  private:
   void Run(const TRegion& rgn, const TPattern* pattern, uint32_t raw, uint8_t rop) {
-    const TRegion clipped = TRegion::Combine(rgn, dc_.ClipRegion, TRegion::TOp::And);
+    const TRegion clipped = TRegion::Combine(rgn, FDc.ClipRegion, TRegion::TOp::And);
     if (clipped.Empty()) return;
-    TSurface& s = *dc_.Surface;
+    TSurface& s = *FDc.Surface;
     const int32_t width = clipped.Box().Width();
     std::vector<uint32_t> p(static_cast<size_t>(width), raw), d(static_cast<size_t>(width)), keep;
     std::vector<uint8_t> paints;
@@ -144,7 +144,7 @@ class TPainter {
       const int32_t n = r.Width();
       for (int32_t y = r.Top; y < r.Bottom; ++y) {
         if (pattern) pattern->Row(r.Left, y, n, p.data(), gaps ? paints.data() : nullptr);
-        const int32_t sx = r.Left + dc_.Origin.X, sy = y + dc_.Origin.Y;
+        const int32_t sx = r.Left + FDc.Origin.X, sy = y + FDc.Origin.Y;
         ReadSpan(s, sx, sy, n, d.data());
         if (gaps) std::copy_n(d.begin(), n, keep.begin());
         apply(d.data(), nullptr, p.data(), size_t(n));
@@ -156,7 +156,7 @@ class TPainter {
     }
   }
 
-  TDCObj& dc_;
+  TDCObj& FDc;
 };
 
 TPoint DevicePoint(const TDCObj& dc, int x, int y) { return ClampPoint(dc.ToDevice(TPoint{x, y})); }

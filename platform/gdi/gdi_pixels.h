@@ -99,7 +99,7 @@ class TSurface {
   TRect Bounds() const { return TRect{0, 0, Width, Height}; }
 
  private:
-  std::unique_ptr<uint8_t[]> owned_;
+  std::unique_ptr<uint8_t[]> FOwned;
 };
 
 // Raw pixel values of n pixels of row y from x on; the range must lie inside.
@@ -117,9 +117,9 @@ class TColorEncoder {
   uint32_t operator()(uint32_t rgb);
 
  private:
-  const TPixelLayout& layout_;
-  std::vector<uint32_t> keys_;  // rgb | 0x01000000 when filled
-  std::vector<uint32_t> values_;
+  const TPixelLayout& FLayout;
+  std::vector<uint32_t> FKeys;  // rgb | 0x01000000 when filled
+  std::vector<uint32_t> FValues;
 };
 
 // Turns raw pixel values of one layout into raw values of another.
@@ -135,19 +135,19 @@ class TPixelConverter {
   static TPixelConverter BetweenDCs(const TPixelLayout& src, const TPixelLayout& dst,
                                     uint32_t srcBk, uint32_t dstText, uint32_t dstBk);
 
-  bool IsIdentity() const { return kind_ == TKind::Identity; }
+  bool IsIdentity() const { return FKind == TKind::Identity; }
   void Convert(uint32_t* values, int32_t n);
 
  private:
   enum class TKind { Identity, Lookup, ToMono, Channels };
   TPixelConverter(const TPixelLayout& src, const TPixelLayout& dst, TKind kind);
 
-  TKind kind_;
-  const TPixelLayout& src_;
-  const TPixelLayout& dst_;
-  std::vector<uint32_t> lookup_;  // per source index
-  uint32_t key_ = 0, keyMask_ = 0;
-  std::optional<TColorEncoder> encoder_;
+  TKind FKind;
+  const TPixelLayout& FSrc;
+  const TPixelLayout& FDst;
+  std::vector<uint32_t> FLookup;  // per source index
+  uint32_t FKey = 0, FKeyMask = 0;
+  std::optional<TColorEncoder> FEncoder;
 };
 
 // The pixel layout of the emulated display.

@@ -21,18 +21,18 @@ constexpr size_t kReuseDelay = 1024;
 class THandleTable {
  public:
   HGDIOBJ Add(std::shared_ptr<TGdiObject> obj) {
-    std::lock_guard<std::mutex> guard(lock_);
+    std::lock_guard<std::mutex> guard(FLock);
     uint32_t index;
-    if (!free_.empty() && (free_.size() > kReuseDelay || slots_.size() >= kMaxSlots)) {
-      index = free_.front();
-      free_.pop_front();
-    } else if (slots_.size() < kMaxSlots) {
-      index = uint32_t(slots_.size());
-      slots_.push_back(TSlot{});
+    if (!FFree.empty() && (FFree.size() > kReuseDelay || FSlots.size() >= kMaxSlots)) {
+      index = FFree.front();
+      FFree.pop_front();
+    } else if (FSlots.size() < kMaxSlots) {
+      index = uint32_t(FSlots.size());
+      FSlots.push_back(TSlot{});
     } else {
       return nullptr;
     }
-    TSlot& slot = slots_[index];
+    TSlot& slot = FSlots[index];
     uint64_t value = (slot.Generation << 24) | (index + 1);
     HGDIOBJ handle = reinterpret_cast<HGDIOBJ>(static_cast<uintptr_t>(value));
     obj->Handle = handle;
@@ -44,9 +44,9 @@ class THandleTable {
     uint32_t index;
     uint64_t generation;
     if (!Decode(handle, index, generation)) return nullptr;
-    std::lock_guard<std::mutex> guard(lock_);
-    if (index >= slots_.size() || slots_[index].Generation != generation) return nullptr;
-    return slots_[index].Object;
+    std::lock_guard<std::mutex> guard(FLock);
+    if (index >= FSlots.size() || FSlots[index].Generation != generation) return nullptr;
+    return FSlots[index].Object;
   }
 
   bool Remove(HGDIOBJ handle) {
@@ -54,13 +54,13 @@ class THandleTable {
     uint64_t generation;
     if (!Decode(handle, index, generation)) return false;
     std::shared_ptr<TGdiObject> dying;  // released after the lock
-    std::lock_guard<std::mutex> guard(lock_);
-    if (index >= slots_.size()) return false;
-    TSlot& slot = slots_[index];
+    std::lock_guard<std::mutex> guard(FLock);
+    if (index >= FSlots.size()) return false;
+    TSlot& slot = FSlots[index];
     if (slot.Generation != generation || !slot.Object) return false;
     dying = std::move(slot.Object);
     ++slot.Generation;
-    free_.push_back(index);
+    FFree.push_back(index);
     return true;
   }
 
@@ -79,9 +79,9 @@ class THandleTable {
     return true;
   }
 
-  std::mutex lock_;
-  std::vector<TSlot> slots_;
-  std::deque<uint32_t> free_;
+  std::mutex FLock;
+  std::vector<TSlot> FSlots;
+  std::deque<uint32_t> FFree;
 };
 
 THandleTable& Table() {
@@ -110,49 +110,49 @@ class TStockObjects {
       return std::make_shared<TPenObj>(LOGPEN{style, POINT{0, 0}, color});
     };
     auto font = [](const LOGFONT& log) { return std::make_shared<TFontObj>(log); };
-    objects_[WHITE_BRUSH] = brush(BS_SOLID, RGB(255, 255, 255));
-    objects_[LTGRAY_BRUSH] = brush(BS_SOLID, RGB(192, 192, 192));
-    objects_[GRAY_BRUSH] = brush(BS_SOLID, RGB(128, 128, 128));
-    objects_[DKGRAY_BRUSH] = brush(BS_SOLID, RGB(64, 64, 64));
-    objects_[BLACK_BRUSH] = brush(BS_SOLID, RGB(0, 0, 0));
-    objects_[NULL_BRUSH] = brush(BS_NULL, 0);
-    objects_[WHITE_PEN] = pen(PS_SOLID, RGB(255, 255, 255));
-    objects_[BLACK_PEN] = pen(PS_SOLID, RGB(0, 0, 0));
-    objects_[NULL_PEN] = pen(PS_NULL, 0);
+    FObjects[WHITE_BRUSH] = brush(BS_SOLID, RGB(255, 255, 255));
+    FObjects[LTGRAY_BRUSH] = brush(BS_SOLID, RGB(192, 192, 192));
+    FObjects[GRAY_BRUSH] = brush(BS_SOLID, RGB(128, 128, 128));
+    FObjects[DKGRAY_BRUSH] = brush(BS_SOLID, RGB(64, 64, 64));
+    FObjects[BLACK_BRUSH] = brush(BS_SOLID, RGB(0, 0, 0));
+    FObjects[NULL_BRUSH] = brush(BS_NULL, 0);
+    FObjects[WHITE_PEN] = pen(PS_SOLID, RGB(255, 255, 255));
+    FObjects[BLACK_PEN] = pen(PS_SOLID, RGB(0, 0, 0));
+    FObjects[NULL_PEN] = pen(PS_NULL, 0);
     // Face names are the generic families the font back end resolves.
-    objects_[OEM_FIXED_FONT] =
+    FObjects[OEM_FIXED_FONT] =
         font(MakeFont(12, 8, FW_NORMAL, OEM_CHARSET, FIXED_PITCH | FF_MODERN, "Monospace"));
-    objects_[ANSI_FIXED_FONT] =
+    FObjects[ANSI_FIXED_FONT] =
         font(MakeFont(12, 9, FW_NORMAL, ANSI_CHARSET, FIXED_PITCH | FF_MODERN, "Monospace"));
-    objects_[ANSI_VAR_FONT] =
+    FObjects[ANSI_VAR_FONT] =
         font(MakeFont(12, 9, FW_NORMAL, ANSI_CHARSET, VARIABLE_PITCH | FF_SWISS, "Sans"));
-    objects_[SYSTEM_FONT] =
+    FObjects[SYSTEM_FONT] =
         font(MakeFont(16, 7, FW_BOLD, ANSI_CHARSET, VARIABLE_PITCH | FF_SWISS, "Sans"));
-    objects_[DEVICE_DEFAULT_FONT] =
+    FObjects[DEVICE_DEFAULT_FONT] =
         font(MakeFont(16, 7, FW_BOLD, ANSI_CHARSET, VARIABLE_PITCH | FF_SWISS, "Sans"));
-    objects_[SYSTEM_FIXED_FONT] =
+    FObjects[SYSTEM_FIXED_FONT] =
         font(MakeFont(16, 8, FW_NORMAL, ANSI_CHARSET, FIXED_PITCH | FF_MODERN, "Monospace"));
-    objects_[DEFAULT_GUI_FONT] =
+    FObjects[DEFAULT_GUI_FONT] =
         font(MakeFont(-11, 0, FW_NORMAL, DEFAULT_CHARSET, VARIABLE_PITCH | FF_SWISS, "Sans"));
     std::vector<PALETTEENTRY> entries;
     for (uint32_t c : StaticColors())
       entries.push_back(PALETTEENTRY{BYTE(c >> 16), BYTE(c >> 8), BYTE(c), 0});
-    objects_[DEFAULT_PALETTE] = std::make_shared<TPaletteObj>(std::move(entries));
-    objects_[kStockBitmap] =
+    FObjects[DEFAULT_PALETTE] = std::make_shared<TPaletteObj>(std::move(entries));
+    FObjects[kStockBitmap] =
         std::make_shared<TBitmapObj>(TSurface::Create(1, 1, TPixelLayout::Default(1), true));
-    for (auto& obj : objects_) {
+    for (auto& obj : FObjects) {
       if (!obj) continue;
       obj->Stock = true;
       RegisterObject(obj);
     }
   }
   std::shared_ptr<TGdiObject> Get(int index) const {
-    if (index < 0 || index >= int(std::size(objects_))) return nullptr;
-    return objects_[index];
+    if (index < 0 || index >= int(std::size(FObjects))) return nullptr;
+    return FObjects[index];
   }
 
  private:
-  std::shared_ptr<TGdiObject> objects_[kStockBitmap + 1];
+  std::shared_ptr<TGdiObject> FObjects[kStockBitmap + 1];
 };
 
 }  // namespace
@@ -174,11 +174,11 @@ std::shared_ptr<TGdiObject> StockObject(int index) {
 bool TBitmapObj::TrySelect(const void* dc) {
   if (Stock) return true;
   const void* expected = nullptr;
-  if (!selectedIn_.compare_exchange_strong(expected, dc)) return expected == dc;
+  if (!FSelectedIn.compare_exchange_strong(expected, dc)) return expected == dc;
   // Pairs with MarkDeleted: either the deleter sees the selection or this
   // sees the deletion.
-  if (deleted_.load()) {
-    selectedIn_.store(nullptr);
+  if (FDeleted.load()) {
+    FSelectedIn.store(nullptr);
     return false;
   }
   return true;
@@ -187,48 +187,48 @@ bool TBitmapObj::TrySelect(const void* dc) {
 void TBitmapObj::Deselect(const void* dc) {
   if (Stock) return;
   const void* expected = dc;
-  selectedIn_.compare_exchange_strong(expected, nullptr);
+  FSelectedIn.compare_exchange_strong(expected, nullptr);
 }
 
 bool TBitmapObj::MarkDeleted() {
-  deleted_.store(true);
-  if (selectedIn_.load() != nullptr) {
-    deleted_.store(false);
+  FDeleted.store(true);
+  if (FSelectedIn.load() != nullptr) {
+    FDeleted.store(false);
     return false;
   }
   return true;
 }
 
 std::vector<PALETTEENTRY> TPaletteObj::Entries() const {
-  std::lock_guard<std::mutex> guard(lock_);
-  return entries_;
+  std::lock_guard<std::mutex> guard(FLock);
+  return FEntries;
 }
 
 size_t TPaletteObj::Count() const {
-  std::lock_guard<std::mutex> guard(lock_);
-  return entries_.size();
+  std::lock_guard<std::mutex> guard(FLock);
+  return FEntries.size();
 }
 
 UINT TPaletteObj::Get(UINT start, UINT count, PALETTEENTRY* out) const {
-  std::lock_guard<std::mutex> guard(lock_);
-  if (start >= entries_.size()) return 0;
-  UINT n = UINT(std::min<size_t>(count, entries_.size() - start));
-  std::copy_n(entries_.begin() + start, n, out);
+  std::lock_guard<std::mutex> guard(FLock);
+  if (start >= FEntries.size()) return 0;
+  UINT n = UINT(std::min<size_t>(count, FEntries.size() - start));
+  std::copy_n(FEntries.begin() + start, n, out);
   return n;
 }
 
 UINT TPaletteObj::Set(UINT start, UINT count, const PALETTEENTRY* in) {
-  std::lock_guard<std::mutex> guard(lock_);
-  if (start >= entries_.size()) return 0;
-  UINT n = UINT(std::min<size_t>(count, entries_.size() - start));
-  std::copy_n(in, n, entries_.begin() + start);
+  std::lock_guard<std::mutex> guard(FLock);
+  if (start >= FEntries.size()) return 0;
+  UINT n = UINT(std::min<size_t>(count, FEntries.size() - start));
+  std::copy_n(in, n, FEntries.begin() + start);
   return n;
 }
 
 uint32_t TPaletteObj::Color(UINT index) const {
-  std::lock_guard<std::mutex> guard(lock_);
-  if (entries_.empty()) return 0;
-  const PALETTEENTRY& e = entries_[index < entries_.size() ? index : 0];
+  std::lock_guard<std::mutex> guard(FLock);
+  if (FEntries.empty()) return 0;
+  const PALETTEENTRY& e = FEntries[index < FEntries.size() ? index : 0];
   return (uint32_t(e.peRed) << 16) | (uint32_t(e.peGreen) << 8) | e.peBlue;
 }
 

@@ -42,39 +42,39 @@ int32_t ClampCoord(int64_t v) { return int32_t(std::clamp<int64_t>(v, -kCoordLim
 
 TPoint ClampPoint(TPoint p) { return TPoint{ClampCoord(p.X), ClampCoord(p.Y)}; }
 
-TLine::TLine(TPoint a, TPoint b) : a_(a) {
+TLine::TLine(TPoint a, TPoint b) : FA(a) {
   const int64_t dx = int64_t(b.X) - a.X, dy = int64_t(b.Y) - a.Y;
-  xMajor_ = std::llabs(dx) >= std::llabs(dy);
-  major_ = xMajor_ ? std::llabs(dx) : std::llabs(dy);
-  minor_ = xMajor_ ? std::llabs(dy) : std::llabs(dx);
-  sMajor_ = (xMajor_ ? dx : dy) < 0 ? -1 : 1;
-  sMinor_ = (xMajor_ ? dy : dx) < 0 ? -1 : 1;
-  count_ = major_;
+  FXMajor = std::llabs(dx) >= std::llabs(dy);
+  FMajor = FXMajor ? std::llabs(dx) : std::llabs(dy);
+  FMinor = FXMajor ? std::llabs(dy) : std::llabs(dx);
+  FSMajor = (FXMajor ? dx : dy) < 0 ? -1 : 1;
+  FSMinor = (FXMajor ? dy : dx) < 0 ? -1 : 1;
+  FCount = FMajor;
 }
 
 int64_t TLine::Minor(int64_t i) const {
-  if (major_ == 0) return 0;
+  if (FMajor == 0) return 0;
   // The exact offset is i * minor / major; rounding a half toward the
   // smaller coordinate means down on the way up and up on the way down.
   // 128 bits: LineDDA walks lines across the whole 32-bit plane.
-  const __int128 n = __int128(2) * i * minor_, d = 2 * major_;
-  if (sMinor_ > 0) return int64_t((n + major_ - 1) / d);
-  return -int64_t((n + major_) / d);
+  const __int128 n = __int128(2) * i * FMinor, d = 2 * FMajor;
+  if (FSMinor > 0) return int64_t((n + FMajor - 1) / d);
+  return -int64_t((n + FMajor) / d);
 }
 
 TPoint TLine::At(int64_t i) const {
-  const int64_t major = int64_t(xMajor_ ? a_.X : a_.Y) + sMajor_ * i;
-  const int64_t minor = int64_t(xMajor_ ? a_.Y : a_.X) + Minor(i);
-  return xMajor_ ? TPoint{int32_t(major), int32_t(minor)} : TPoint{int32_t(minor), int32_t(major)};
+  const int64_t major = int64_t(FXMajor ? FA.X : FA.Y) + FSMajor * i;
+  const int64_t minor = int64_t(FXMajor ? FA.Y : FA.X) + Minor(i);
+  return FXMajor ? TPoint{int32_t(major), int32_t(minor)} : TPoint{int32_t(minor), int32_t(major)};
 }
 
 void TLine::Inside(const TRect& box, int64_t& first, int64_t& last) const {
   first = last = 0;
-  const int64_t aMajor = xMajor_ ? a_.X : a_.Y, aMinor = xMajor_ ? a_.Y : a_.X;
-  const int64_t majorLo = xMajor_ ? box.Left : box.Top, majorHi = xMajor_ ? box.Right : box.Bottom;
-  const int64_t minorLo = xMajor_ ? box.Top : box.Left, minorHi = xMajor_ ? box.Bottom : box.Right;
-  int64_t lo = 0, hi = count_;
-  if (sMajor_ > 0) {
+  const int64_t aMajor = FXMajor ? FA.X : FA.Y, aMinor = FXMajor ? FA.Y : FA.X;
+  const int64_t majorLo = FXMajor ? box.Left : box.Top, majorHi = FXMajor ? box.Right : box.Bottom;
+  const int64_t minorLo = FXMajor ? box.Top : box.Left, minorHi = FXMajor ? box.Bottom : box.Right;
+  int64_t lo = 0, hi = FCount;
+  if (FSMajor > 0) {
     lo = std::max(lo, majorLo - aMajor);
     hi = std::min(hi, majorHi - aMajor);
   } else {
@@ -85,7 +85,7 @@ void TLine::Inside(const TRect& box, int64_t& first, int64_t& last) const {
   // The minor coordinate moves one way only, so the pixels inside its range
   // are one run, found by bisection.
   auto minorAt = [&](int64_t i) { return aMinor + Minor(i); };
-  if (sMinor_ > 0) {
+  if (FSMinor > 0) {
     first = FirstTrue(lo, hi, [&](int64_t i) { return minorAt(i) >= minorLo; });
     last = FirstTrue(first, hi, [&](int64_t i) { return minorAt(i) >= minorHi; });
   } else {
@@ -168,17 +168,17 @@ void StrokeSpans(TPoint a, TPoint b, int32_t width, const TRect& bounds, std::ve
   const int64_t bottom = std::min<int64_t>(int64_t(std::ceil(yHi + r - s)) + 1, bounds.Bottom);
   const int64_t reach = int64_t(std::ceil(r + std::sqrt(len2))) + 2;
   for (int64_t y = top; y < bottom; ++y) {
-    const double Y = double(y) + s;
+    const double yMid = double(y) + s;
     // The column nearest to the segment on this row: where the stroke's
     // spine crosses it, or the end nearer to it.
     double c;
-    if (Y <= yLo)
+    if (yMid <= yLo)
       c = ay <= by ? ax : bx;
-    else if (Y >= yHi)
+    else if (yMid >= yHi)
       c = ay >= by ? ax : bx;
     else
-      c = ax + (Y - ay) * ex / ey;
-    auto inside = [&](int64_t x) { return dist2(double(x) + s, Y) <= r2; };
+      c = ax + (yMid - ay) * ex / ey;
+    auto inside = [&](int64_t x) { return dist2(double(x) + s, yMid) <= r2; };
     int64_t m = int64_t(std::floor(c - s));
     if (!inside(m)) {
       if (!inside(m + 1)) continue;

@@ -74,14 +74,14 @@ void CombineColumns(const TColumns& a, const TColumns& b, TRegion::TOp op, TColu
 }  // namespace
 
 TRegion::TRegion(const TRect& r) {
-  if (r.Left < r.Right && r.Top < r.Bottom) rects_.push_back(r);
+  if (r.Left < r.Right && r.Top < r.Bottom) FRects.push_back(r);
   UpdateBox();
 }
 
 TRegion TRegion::FromBands(std::vector<TBand>& bands) {
   TRegion rgn;
   for (const TBand& band : bands)
-    for (auto [l, r] : band.Columns) rgn.rects_.push_back(TRect{l, band.Top, r, band.Bottom});
+    for (auto [l, r] : band.Columns) rgn.FRects.push_back(TRect{l, band.Top, r, band.Bottom});
   rgn.UpdateBox();
   return rgn;
 }
@@ -158,9 +158,9 @@ TRegion TRegion::Combine(const TRegion& a, const TRegion& b, TOp op) {
     }
   }
   std::vector<int32_t> ys;
-  ys.reserve(2 * (a.rects_.size() + b.rects_.size()));
-  for (const TRect& r : a.rects_) ys.insert(ys.end(), {r.Top, r.Bottom});
-  for (const TRect& r : b.rects_) ys.insert(ys.end(), {r.Top, r.Bottom});
+  ys.reserve(2 * (a.FRects.size() + b.FRects.size()));
+  for (const TRect& r : a.FRects) ys.insert(ys.end(), {r.Top, r.Bottom});
+  for (const TRect& r : b.FRects) ys.insert(ys.end(), {r.Top, r.Bottom});
   std::sort(ys.begin(), ys.end());
   ys.erase(std::unique(ys.begin(), ys.end()), ys.end());
 
@@ -169,8 +169,8 @@ TRegion TRegion::Combine(const TRegion& a, const TRegion& b, TOp op) {
   TColumns ca, cb, out;
   for (size_t k = 0; k + 1 < ys.size(); ++k) {
     const int32_t y0 = ys[k], y1 = ys[k + 1];
-    BandAt(a.rects_, ia, y0, ca);
-    BandAt(b.rects_, ib, y0, cb);
+    BandAt(a.FRects, ia, y0, ca);
+    BandAt(b.FRects, ib, y0, cb);
     CombineColumns(ca, cb, op, out);
     PushBand(bands, y0, y1, out);
   }
@@ -178,34 +178,34 @@ TRegion TRegion::Combine(const TRegion& a, const TRegion& b, TOp op) {
 }
 
 void TRegion::UpdateBox() {
-  box_ = TRect{};
-  if (rects_.empty()) return;
-  box_ = rects_.front();
-  for (const TRect& r : rects_) {
-    box_.Left = std::min(box_.Left, r.Left);
-    box_.Right = std::max(box_.Right, r.Right);
+  FBox = TRect{};
+  if (FRects.empty()) return;
+  FBox = FRects.front();
+  for (const TRect& r : FRects) {
+    FBox.Left = std::min(FBox.Left, r.Left);
+    FBox.Right = std::max(FBox.Right, r.Right);
   }
-  box_.Bottom = rects_.back().Bottom;
+  FBox.Bottom = FRects.back().Bottom;
 }
 
 int TRegion::Kind() const {
-  if (rects_.empty()) return NULLREGION;
-  return rects_.size() == 1 ? SIMPLEREGION : COMPLEXREGION;
+  if (FRects.empty()) return NULLREGION;
+  return FRects.size() == 1 ? SIMPLEREGION : COMPLEXREGION;
 }
 
 bool TRegion::Contains(int32_t x, int32_t y) const {
   // Band bottoms grow along the list, so the band of row y is found by
   // bisection.
-  auto it = std::upper_bound(rects_.begin(), rects_.end(), y,
+  auto it = std::upper_bound(FRects.begin(), FRects.end(), y,
                              [](int32_t v, const TRect& r) { return v < r.Bottom; });
-  for (; it != rects_.end() && it->Top <= y; ++it)
+  for (; it != FRects.end() && it->Top <= y; ++it)
     if (x >= it->Left && x < it->Right) return true;
   return false;
 }
 
 bool TRegion::Intersects(const TRect& r) const {
   if (r.Left >= r.Right || r.Top >= r.Bottom) return false;
-  for (const TRect& q : rects_) {
+  for (const TRect& q : FRects) {
     if (q.Top >= r.Bottom) break;
     if (q.Bottom > r.Top && q.Left < r.Right && q.Right > r.Left) return true;
   }
@@ -213,12 +213,12 @@ bool TRegion::Intersects(const TRect& r) const {
 }
 
 bool TRegion::Offset(int32_t dx, int32_t dy) {
-  if (rects_.empty()) return true;
+  if (FRects.empty()) return true;
   auto fits = [](int64_t v) { return v >= INT32_MIN && v <= INT32_MAX; };
-  if (!fits(int64_t(box_.Left) + dx) || !fits(int64_t(box_.Right) + dx) ||
-      !fits(int64_t(box_.Top) + dy) || !fits(int64_t(box_.Bottom) + dy))
+  if (!fits(int64_t(FBox.Left) + dx) || !fits(int64_t(FBox.Right) + dx) ||
+      !fits(int64_t(FBox.Top) + dy) || !fits(int64_t(FBox.Bottom) + dy))
     return false;
-  for (TRect& r : rects_) {
+  for (TRect& r : FRects) {
     r.Left += dx;
     r.Right += dx;
     r.Top += dy;
@@ -231,9 +231,9 @@ bool TRegion::Offset(int32_t dx, int32_t dy) {
 void TRegion::RowSpans(int32_t y, int32_t x0, int32_t x1,
                        std::vector<std::pair<int32_t, int32_t>>& out) const {
   out.clear();
-  auto it = std::upper_bound(rects_.begin(), rects_.end(), y,
+  auto it = std::upper_bound(FRects.begin(), FRects.end(), y,
                              [](int32_t v, const TRect& r) { return v < r.Bottom; });
-  for (; it != rects_.end() && it->Top <= y; ++it) {
+  for (; it != FRects.end() && it->Top <= y; ++it) {
     int32_t a = std::max(x0, it->Left), b = std::min(x1, it->Right);
     if (a < b) out.emplace_back(a, b);
   }

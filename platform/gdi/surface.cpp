@@ -179,7 +179,7 @@ std::shared_ptr<TSurface> TSurface::Create(int32_t width, int32_t height, TPixel
   if (!bits) return nullptr;
   auto s =
       std::make_shared<TSurface>(width, height, std::move(layout), topDown, bits.get(), stride);
-  s->owned_ = std::move(bits);
+  s->FOwned = std::move(bits);
   return s;
 }
 
@@ -308,21 +308,21 @@ void WriteSpan(TSurface& s, int32_t x, int32_t y, int32_t n, const uint32_t* in)
   }
 }
 
-TColorEncoder::TColorEncoder(const TPixelLayout& layout) : layout_(layout) {
+TColorEncoder::TColorEncoder(const TPixelLayout& layout) : FLayout(layout) {
   if (layout.IsIndexed()) {
-    keys_.assign(4096, 0);
-    values_.assign(4096, 0);
+    FKeys.assign(4096, 0);
+    FValues.assign(4096, 0);
   }
 }
 
 uint32_t TColorEncoder::operator()(uint32_t rgb) {
   rgb &= 0xFFFFFF;
-  if (keys_.empty()) return layout_.Encode(rgb);
+  if (FKeys.empty()) return FLayout.Encode(rgb);
   uint32_t slot = ((rgb >> 12) ^ rgb ^ (rgb >> 20)) & 4095;
-  if (keys_[slot] == (rgb | 0x01000000)) return values_[slot];
-  uint32_t v = layout_.NearestIndex(rgb);
-  keys_[slot] = rgb | 0x01000000;
-  values_[slot] = v;
+  if (FKeys[slot] == (rgb | 0x01000000)) return FValues[slot];
+  uint32_t v = FLayout.NearestIndex(rgb);
+  FKeys[slot] = rgb | 0x01000000;
+  FValues[slot] = v;
   return v;
 }
 

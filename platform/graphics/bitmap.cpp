@@ -28,26 +28,26 @@ std::shared_ptr<TSurface> SurfaceOf(HBITMAP Handle) { return gdi::BitmapSurface(
 TPixelLayout MonoLayout() { return TPixelLayout::Indexed(1, gdi::DefaultTable(1)); }
 
 std::vector<uint32_t> PaletteTable(HPALETTE Palette, size_t Limit) {
-  std::vector<uint32_t> table;
-  UINT count = GetPaletteEntries(Palette, 0, 0, nullptr);
-  if (count == 0) return table;
-  std::vector<PALETTEENTRY> entries(count);
-  count = GetPaletteEntries(Palette, 0, count, entries.data());
-  for (UINT i = 0; i < count && table.size() < Limit; ++i)
-    table.push_back((uint32_t(entries[i].peRed) << 16) | (uint32_t(entries[i].peGreen) << 8) |
-                    entries[i].peBlue);
-  return table;
+  std::vector<uint32_t> Table;
+  UINT Count = GetPaletteEntries(Palette, 0, 0, nullptr);
+  if (Count == 0) return Table;
+  std::vector<PALETTEENTRY> Entries(Count);
+  Count = GetPaletteEntries(Palette, 0, Count, Entries.data());
+  for (UINT i = 0; i < Count && Table.size() < Limit; ++i)
+    Table.push_back((uint32_t(Entries[i].peRed) << 16) | (uint32_t(Entries[i].peGreen) << 8) |
+                    Entries[i].peBlue);
+  return Table;
 }
 
 HPALETTE PaletteFromTable(const std::vector<uint32_t>& Table) {
-  std::vector<uint8_t> buffer(sizeof(LOGPALETTE) + Table.size() * sizeof(PALETTEENTRY));
-  auto* log = reinterpret_cast<LOGPALETTE*>(buffer.data());
-  log->palVersion = 0x300;
-  log->palNumEntries = WORD(Table.size());
+  std::vector<uint8_t> Buffer(sizeof(LOGPALETTE) + Table.size() * sizeof(PALETTEENTRY));
+  auto* Log = reinterpret_cast<LOGPALETTE*>(Buffer.data());
+  Log->palVersion = 0x300;
+  Log->palNumEntries = WORD(Table.size());
   for (size_t i = 0; i < Table.size(); ++i)
-    log->palPalEntry[i] =
+    Log->palPalEntry[i] =
         PALETTEENTRY{BYTE(Table[i] >> 16), BYTE(Table[i] >> 8), BYTE(Table[i]), 0};
-  return CreatePalette(log);
+  return CreatePalette(Log);
 }
 
 // A new bottom-up DIB section, zero-filled; raises EOutOfResources when it
@@ -56,8 +56,8 @@ HBITMAP CreateDib(Integer Width, Integer Height, const TPixelLayout& Layout) {
   struct {
     BITMAPINFOHEADER Header;
     RGBQUAD Colors[256];
-  } info{};
-  BITMAPINFOHEADER& h = info.Header;
+  } Info{};
+  BITMAPINFOHEADER& h = Info.Header;
   h.biSize = sizeof(BITMAPINFOHEADER);
   h.biWidth = Width;
   h.biHeight = Height;
@@ -65,37 +65,37 @@ HBITMAP CreateDib(Integer Width, Integer Height, const TPixelLayout& Layout) {
   h.biBitCount = WORD(Layout.BitCount);
   h.biCompression = BI_RGB;
   if (Layout.IsIndexed()) {
-    const std::vector<uint32_t>& table =
+    const std::vector<uint32_t>& Table =
         Layout.Table.empty() ? gdi::DefaultTable(Layout.BitCount) : Layout.Table;
-    const size_t n = std::min<size_t>(table.size(), size_t(1) << Layout.BitCount);
+    const size_t n = std::min<size_t>(Table.size(), size_t(1) << Layout.BitCount);
     h.biClrUsed = DWORD(n);
     for (size_t i = 0; i < n; ++i)
-      info.Colors[i] = RGBQUAD{BYTE(table[i]), BYTE(table[i] >> 8), BYTE(table[i] >> 16), 0};
+      Info.Colors[i] = RGBQUAD{BYTE(Table[i]), BYTE(Table[i] >> 8), BYTE(Table[i] >> 16), 0};
   } else if (!Layout.SameAs(TPixelLayout::Default(Layout.BitCount))) {
     h.biCompression = BI_BITFIELDS;
-    const DWORD masks[3] = {Layout.Red.Mask, Layout.Green.Mask, Layout.Blue.Mask};
-    std::memcpy(info.Colors, masks, sizeof masks);
+    const DWORD Masks[3] = {Layout.Red.Mask, Layout.Green.Mask, Layout.Blue.Mask};
+    std::memcpy(Info.Colors, Masks, sizeof Masks);
   }
-  HBITMAP result = nullptr;
+  HBITMAP Result = nullptr;
   if (Width > 0 && Height > 0)
-    result = CreateDIBSection(nullptr, reinterpret_cast<BITMAPINFO*>(&info), DIB_RGB_COLORS,
+    Result = CreateDIBSection(nullptr, reinterpret_cast<BITMAPINFO*>(&Info), DIB_RGB_COLORS,
                               nullptr, nullptr, 0);
-  if (result == nullptr) throw EOutOfResources(sOutOfResources);
-  return result;
+  if (Result == nullptr) throw EOutOfResources(sOutOfResources);
+  return Result;
 }
 
 // A bottom-up DIB section with the pixels and format of any bitmap.
 HBITMAP CopyToDib(const TSurface& Source) {
-  HBITMAP copy = CreateDib(Source.Width, Source.Height, Source.Layout);
-  auto target = SurfaceOf(copy);
-  const size_t rowBytes = size_t(std::min(Source.Stride, target->Stride));
-  for (int32_t y = 0; y < Source.Height; ++y) std::memcpy(target->Row(y), Source.Row(y), rowBytes);
-  return copy;
+  HBITMAP Copy = CreateDib(Source.Width, Source.Height, Source.Layout);
+  auto Target = SurfaceOf(Copy);
+  const size_t RowBytes = size_t(std::min(Source.Stride, Target->Stride));
+  for (int32_t y = 0; y < Source.Height; ++y) std::memcpy(Target->Row(y), Source.Row(y), RowBytes);
+  return Copy;
 }
 
 void FillSurface(TSurface& S, uint32_t Raw) {
-  std::vector<uint32_t> row(size_t(S.Width), Raw);
-  for (int32_t y = 0; y < S.Height; ++y) gdi::WriteSpan(S, 0, y, S.Width, row.data());
+  std::vector<uint32_t> Row(size_t(S.Width), Raw);
+  for (int32_t y = 0; y < S.Height; ++y) gdi::WriteSpan(S, 0, y, S.Width, Row.data());
 }
 
 // The standard tables with black first: black keeps index 0 and every
@@ -107,63 +107,63 @@ bool BlackFirstTable(const TPixelLayout& L) {
 
 class TBlackFirstEncoder {
  public:
-  explicit TBlackFirstEncoder(const std::vector<uint32_t>& Table) : table_(Table) {
-    keys_.fill(kEmpty);
+  explicit TBlackFirstEncoder(const std::vector<uint32_t>& Table) : FTable(Table) {
+    FKeys.fill(kEmpty);
   }
-  uint32_t operator()(uint32_t rgb) {
-    if (rgb == 0) return 0;
-    const size_t slot = (rgb * 2654435761u) >> 20 & (kSlots - 1);
-    if (keys_[slot] == rgb) return values_[slot];
-    uint32_t best = 1, bestDist = UINT32_MAX;
-    for (size_t i = 1; i < table_.size(); ++i) {
-      const int dr = int(table_[i] >> 16 & 0xFF) - int(rgb >> 16 & 0xFF);
-      const int dg = int(table_[i] >> 8 & 0xFF) - int(rgb >> 8 & 0xFF);
-      const int db = int(table_[i] & 0xFF) - int(rgb & 0xFF);
-      const uint32_t d = uint32_t(dr * dr + dg * dg + db * db);
-      if (d < bestDist) {
-        bestDist = d;
-        best = uint32_t(i);
+  uint32_t operator()(uint32_t Rgb) {
+    if (Rgb == 0) return 0;
+    const size_t Slot = (Rgb * 2654435761u) >> 20 & (kSlots - 1);
+    if (FKeys[Slot] == Rgb) return FValues[Slot];
+    uint32_t Best = 1, BestDist = UINT32_MAX;
+    for (size_t i = 1; i < FTable.size(); ++i) {
+      const int Dr = int(FTable[i] >> 16 & 0xFF) - int(Rgb >> 16 & 0xFF);
+      const int Dg = int(FTable[i] >> 8 & 0xFF) - int(Rgb >> 8 & 0xFF);
+      const int Db = int(FTable[i] & 0xFF) - int(Rgb & 0xFF);
+      const uint32_t d = uint32_t(Dr * Dr + Dg * Dg + Db * Db);
+      if (d < BestDist) {
+        BestDist = d;
+        Best = uint32_t(i);
       }
     }
-    keys_[slot] = rgb;
-    values_[slot] = best;
-    return best;
+    FKeys[Slot] = Rgb;
+    FValues[Slot] = Best;
+    return Best;
   }
 
  private:
   static constexpr size_t kSlots = 4096;
   static constexpr uint32_t kEmpty = 0xFFFFFFFF;
-  const std::vector<uint32_t>& table_;
-  std::array<uint32_t, kSlots> keys_;
-  std::array<uint32_t, kSlots> values_{};
+  const std::vector<uint32_t>& FTable;
+  std::array<uint32_t, kSlots> FKeys;
+  std::array<uint32_t, kSlots> FValues{};
 };
 
 // Converts every pixel of Src into Dst (same size, another format).
 void ConvertPixels(const TSurface& Src, TSurface& Dst) {
   const TPixelLayout& s = Src.Layout;
   const TPixelLayout& d = Dst.Layout;
-  std::vector<uint32_t> row(static_cast<size_t>(Src.Width));
-  const bool keepIndexes = s.IsIndexed() && d.IsIndexed() && d.BitCount >= s.BitCount &&
+  std::vector<uint32_t> Row(static_cast<size_t>(Src.Width));
+  const bool KeepIndexes = s.IsIndexed() && d.IsIndexed() && d.BitCount >= s.BitCount &&
                            s.Table.size() <= d.Table.size() &&
                            std::equal(s.Table.begin(), s.Table.end(), d.Table.begin());
-  if (keepIndexes) {
+  if (KeepIndexes) {
     for (int32_t y = 0; y < Src.Height; ++y) {
-      gdi::ReadSpan(Src, 0, y, Src.Width, row.data());
-      gdi::WriteSpan(Dst, 0, y, Src.Width, row.data());
+      gdi::ReadSpan(Src, 0, y, Src.Width, Row.data());
+      gdi::WriteSpan(Dst, 0, y, Src.Width, Row.data());
     }
   } else if (BlackFirstTable(d)) {
-    TBlackFirstEncoder encode(d.Table);
+    TBlackFirstEncoder Encode(d.Table);
     for (int32_t y = 0; y < Src.Height; ++y) {
-      gdi::ReadSpan(Src, 0, y, Src.Width, row.data());
-      for (uint32_t& v : row) v = encode(s.Decode(v));
-      gdi::WriteSpan(Dst, 0, y, Src.Width, row.data());
+      gdi::ReadSpan(Src, 0, y, Src.Width, Row.data());
+      for (uint32_t& v : Row) v = Encode(s.Decode(v));
+      gdi::WriteSpan(Dst, 0, y, Src.Width, Row.data());
     }
   } else {
-    gdi::TPixelConverter convert(s, d);
+    gdi::TPixelConverter Convert(s, d);
     for (int32_t y = 0; y < Src.Height; ++y) {
-      gdi::ReadSpan(Src, 0, y, Src.Width, row.data());
-      convert.Convert(row.data(), Src.Width);
-      gdi::WriteSpan(Dst, 0, y, Src.Width, row.data());
+      gdi::ReadSpan(Src, 0, y, Src.Width, Row.data());
+      Convert.Convert(Row.data(), Src.Width);
+      gdi::WriteSpan(Dst, 0, y, Src.Width, Row.data());
     }
   }
 }
@@ -176,28 +176,28 @@ TBitmapCanvas::~TBitmapCanvas() { FreeContext(); }
 
 void TBitmapCanvas::CreateHandle() {
   if (FBitmap == nullptr) return;
-  HDC dc = CreateCompatibleDC(nullptr);
-  if (dc == nullptr) throw EOutOfResources(sOutOfResources);
+  HDC Dc = CreateCompatibleDC(nullptr);
+  if (Dc == nullptr) throw EOutOfResources(sOutOfResources);
   FOldBitmap = nullptr;
-  if (FBitmap->FHandle != nullptr) FOldBitmap = SelectObject(dc, FBitmap->FHandle);
+  if (FBitmap->FHandle != nullptr) FOldBitmap = SelectObject(Dc, FBitmap->FHandle);
   FOldPalette = nullptr;
-  if (HPALETTE palette = FBitmap->GetPalette()) {
-    FOldPalette = SelectPalette(dc, palette, 1);
-    RealizePalette(dc);
+  if (HPALETTE Palette = FBitmap->GetPalette()) {
+    FOldPalette = SelectPalette(Dc, Palette, 1);
+    RealizePalette(Dc);
   }
-  SetHandle(dc);
+  SetHandle(Dc);
 }
 
 void TBitmapCanvas::FreeContext() {
   if (!HandleAllocated()) return;
   Lock();
-  HDC dc = FHandle;
-  if (FOldBitmap != nullptr) SelectObject(dc, FOldBitmap);
-  if (FOldPalette != nullptr) SelectPalette(dc, FOldPalette, 1);
+  HDC Dc = FHandle;
+  if (FOldBitmap != nullptr) SelectObject(Dc, FOldBitmap);
+  if (FOldPalette != nullptr) SelectPalette(Dc, FOldPalette, 1);
   FOldBitmap = nullptr;
   FOldPalette = nullptr;
   SetHandle(nullptr);
-  DeleteDC(dc);
+  DeleteDC(Dc);
   Unlock();
 }
 
@@ -223,38 +223,38 @@ TPixelLayout TBitmap::CurrentLayout() const {
 // The display's format; on a palette display the bitmap's palette is the
 // colour table.
 TPixelLayout TBitmap::DeviceLayout() {
-  TPixelLayout layout = gdi::DisplayLayout();
-  if (!layout.IsIndexed()) return layout;
-  if (HPALETTE palette = GetPalette()) {
-    std::vector<uint32_t> table = PaletteTable(palette, size_t(1) << layout.BitCount);
-    if (!table.empty()) layout.Table = std::move(table);
+  TPixelLayout Layout = gdi::DisplayLayout();
+  if (!Layout.IsIndexed()) return Layout;
+  if (HPALETTE Palette = GetPalette()) {
+    std::vector<uint32_t> Table = PaletteTable(Palette, size_t(1) << Layout.BitCount);
+    if (!Table.empty()) Layout.Table = std::move(Table);
   }
-  return layout;
+  return Layout;
 }
 
 // The format new pixels of an empty bitmap take.
 TPixelLayout TBitmap::NewPixelsLayout() {
   if (FDeviceFormat && !FLayout->IsMono()) return DeviceLayout();
-  TPixelLayout layout = *FLayout;
-  if (layout.IsIndexed() && !FDeviceFormat && FPalette != nullptr) {
-    std::vector<uint32_t> table = PaletteTable(FPalette, size_t(1) << layout.BitCount);
-    if (!table.empty()) layout.Table = std::move(table);
+  TPixelLayout Layout = *FLayout;
+  if (Layout.IsIndexed() && !FDeviceFormat && FPalette != nullptr) {
+    std::vector<uint32_t> Table = PaletteTable(FPalette, size_t(1) << Layout.BitCount);
+    if (!Table.empty()) Layout.Table = std::move(Table);
   }
-  return layout;
+  return Layout;
 }
 
 // The palette format of BitCount bits: the bitmap's own colour table or
 // palette when it fits, else the standard table.
 TPixelLayout TBitmap::TableLayout(int BitCount) const {
   if (BitCount == 1) return MonoLayout();
-  const TPixelLayout current = CurrentLayout();
-  const size_t limit = size_t(1) << BitCount;
-  if (current.IsIndexed() && current.Table.size() <= limit)
-    return TPixelLayout::Indexed(BitCount, current.Table);
+  const TPixelLayout Current = CurrentLayout();
+  const size_t Limit = size_t(1) << BitCount;
+  if (Current.IsIndexed() && Current.Table.size() <= Limit)
+    return TPixelLayout::Indexed(BitCount, Current.Table);
   if (FPalette != nullptr) {
-    std::vector<uint32_t> table = PaletteTable(FPalette, limit);
-    if (!table.empty() && (BitCount == 8 || GetPaletteEntries(FPalette, 0, 0, nullptr) <= limit))
-      return TPixelLayout::Indexed(BitCount, std::move(table));
+    std::vector<uint32_t> Table = PaletteTable(FPalette, Limit);
+    if (!Table.empty() && (BitCount == 8 || GetPaletteEntries(FPalette, 0, 0, nullptr) <= Limit))
+      return TPixelLayout::Indexed(BitCount, std::move(Table));
   }
   return TPixelLayout::Indexed(BitCount, gdi::DefaultTable(BitCount));
 }
@@ -309,14 +309,14 @@ void TBitmap::ConvertTo(const TPixelLayout& Target) {
     *FLayout = Target;
     return;
   }
-  auto source = SurfaceOf(FHandle);
-  if (!source || source->Layout.SameAs(Target)) {
+  auto Source = SurfaceOf(FHandle);
+  if (!Source || Source->Layout.SameAs(Target)) {
     *FLayout = Target;
     return;
   }
-  HBITMAP converted = CreateDib(FWidth, FHeight, Target);
-  ConvertPixels(*source, *SurfaceOf(converted));
-  Install(converted);
+  HBITMAP Converted = CreateDib(FWidth, FHeight, Target);
+  ConvertPixels(*Source, *SurfaceOf(Converted));
+  Install(Converted);
   *FLayout = Target;
 }
 
@@ -326,24 +326,24 @@ void TBitmap::SetSize(Integer AWidth, Integer AHeight) {
   if (AWidth == 0 || AHeight == 0) {
     DropPixels();
   } else {
-    const TPixelLayout layout = FHandle != nullptr ? CurrentLayout() : NewPixelsLayout();
-    HBITMAP resized = CreateDib(AWidth, AHeight, layout);
-    auto target = SurfaceOf(resized);
-    TColor fill = clWhite;
+    const TPixelLayout Layout = FHandle != nullptr ? CurrentLayout() : NewPixelsLayout();
+    HBITMAP Resized = CreateDib(AWidth, AHeight, Layout);
+    auto Target = SurfaceOf(Resized);
+    TColor Fill = clWhite;
     if (FCanvas != nullptr && FCanvas->GetBrush()->GetStyle() == bsSolid)
-      fill = ColorToRGB(FCanvas->GetBrush()->GetColor());
-    FillSurface(*target, target->Layout.Encode(gdi::ColorRefToRgb(COLORREF(fill))));
-    if (auto source = FHandle != nullptr ? SurfaceOf(FHandle) : nullptr) {
-      const int32_t w = std::min(source->Width, AWidth);
-      const int32_t h = std::min(source->Height, AHeight);
-      std::vector<uint32_t> row(static_cast<size_t>(w));
+      Fill = ColorToRGB(FCanvas->GetBrush()->GetColor());
+    FillSurface(*Target, Target->Layout.Encode(gdi::ColorRefToRgb(COLORREF(Fill))));
+    if (auto Source = FHandle != nullptr ? SurfaceOf(FHandle) : nullptr) {
+      const int32_t w = std::min(Source->Width, AWidth);
+      const int32_t h = std::min(Source->Height, AHeight);
+      std::vector<uint32_t> Row(static_cast<size_t>(w));
       for (int32_t y = 0; y < h; ++y) {
-        gdi::ReadSpan(*source, 0, y, w, row.data());
-        gdi::WriteSpan(*target, 0, y, w, row.data());
+        gdi::ReadSpan(*Source, 0, y, w, Row.data());
+        gdi::WriteSpan(*Target, 0, y, w, Row.data());
       }
     }
-    Install(resized);
-    *FLayout = layout;
+    Install(Resized);
+    *FLayout = Layout;
   }
   FWidth = AWidth;
   FHeight = AHeight;
@@ -352,16 +352,16 @@ void TBitmap::SetSize(Integer AWidth, Integer AHeight) {
 
 HPALETTE TBitmap::GetPalette() {
   if (FHandle == nullptr) return FPalette;
-  const TPixelLayout layout = CurrentLayout();
-  if (!layout.IsIndexed()) return FPalette;
+  const TPixelLayout Layout = CurrentLayout();
+  if (!Layout.IsIndexed()) return FPalette;
   if (FPalette != nullptr) {
     // A palette that was given stays while its entries lead the table.
-    const std::vector<uint32_t> entries = PaletteTable(FPalette, layout.Table.size());
-    if (!entries.empty() && std::equal(entries.begin(), entries.end(), layout.Table.begin()))
+    const std::vector<uint32_t> Entries = PaletteTable(FPalette, Layout.Table.size());
+    if (!Entries.empty() && std::equal(Entries.begin(), Entries.end(), Layout.Table.begin()))
       return FPalette;
   }
   if (FPalette != nullptr) DeleteObject(FPalette);
-  FPalette = PaletteFromTable(layout.Table);
+  FPalette = PaletteFromTable(Layout.Table);
   return FPalette;
 }
 
@@ -369,14 +369,14 @@ void TBitmap::SetPalette(HPALETTE Value) {
   if (Value == FPalette) return;
   FreeContext();
   if (Value != nullptr && FHandle != nullptr) {
-    auto surface = SurfaceOf(FHandle);
-    if (surface && surface->Layout.IsIndexed()) {
-      std::vector<uint32_t> table = PaletteTable(Value, size_t(1) << surface->Layout.BitCount);
-      auto& current = surface->Layout.Table;
-      if (table.size() < current.size())
-        std::copy(current.begin() + std::ptrdiff_t(table.size()), current.end(),
-                  std::back_inserter(table));
-      current = std::move(table);
+    auto Surface = SurfaceOf(FHandle);
+    if (Surface && Surface->Layout.IsIndexed()) {
+      std::vector<uint32_t> Table = PaletteTable(Value, size_t(1) << Surface->Layout.BitCount);
+      auto& Current = Surface->Layout.Table;
+      if (Table.size() < Current.size())
+        std::copy(Current.begin() + std::ptrdiff_t(Table.size()), Current.end(),
+                  std::back_inserter(Table));
+      Current = std::move(Table);
     }
   }
   if (FPalette != nullptr) DeleteObject(FPalette);
@@ -386,16 +386,16 @@ void TBitmap::SetPalette(HPALETTE Value) {
 }
 
 HPALETTE TBitmap::ReleasePalette() {
-  HPALETTE result = GetPalette();
+  HPALETTE Result = GetPalette();
   FreeContext();
   FPalette = nullptr;
-  return result;
+  return Result;
 }
 
 TPixelFormat TBitmap::GetPixelFormat() {
   if (FDeviceFormat) return pfDevice;
-  const TPixelLayout layout = CurrentLayout();
-  switch (layout.BitCount) {
+  const TPixelLayout Layout = CurrentLayout();
+  switch (Layout.BitCount) {
     case 1:
       return pf1bit;
     case 4:
@@ -403,50 +403,50 @@ TPixelFormat TBitmap::GetPixelFormat() {
     case 8:
       return pf8bit;
     case 16:
-      if (layout.SameAs(TPixelLayout::TrueColor(16, 0x7C00, 0x03E0, 0x001F))) return pf15bit;
-      if (layout.SameAs(TPixelLayout::TrueColor(16, 0xF800, 0x07E0, 0x001F))) return pf16bit;
+      if (Layout.SameAs(TPixelLayout::TrueColor(16, 0x7C00, 0x03E0, 0x001F))) return pf15bit;
+      if (Layout.SameAs(TPixelLayout::TrueColor(16, 0xF800, 0x07E0, 0x001F))) return pf16bit;
       return pfCustom;
     case 24:
       return pf24bit;
     case 32:
-      return layout.SameAs(TPixelLayout::Default(32)) ? pf32bit : pfCustom;
+      return Layout.SameAs(TPixelLayout::Default(32)) ? pf32bit : pfCustom;
     default:
       return pfCustom;
   }
 }
 
 void TBitmap::SetPixelFormat(TPixelFormat Value) {
-  TPixelLayout target;
+  TPixelLayout Target;
   switch (Value) {
     case pfDevice:
-      target = DeviceLayout();
+      Target = DeviceLayout();
       break;
     case pf1bit:
-      target = MonoLayout();
+      Target = MonoLayout();
       break;
     case pf4bit:
-      target = TableLayout(4);
+      Target = TableLayout(4);
       break;
     case pf8bit:
-      target = TableLayout(8);
+      Target = TableLayout(8);
       break;
     case pf15bit:
-      target = TPixelLayout::TrueColor(16, 0x7C00, 0x03E0, 0x001F);
+      Target = TPixelLayout::TrueColor(16, 0x7C00, 0x03E0, 0x001F);
       break;
     case pf16bit:
-      target = TPixelLayout::TrueColor(16, 0xF800, 0x07E0, 0x001F);
+      Target = TPixelLayout::TrueColor(16, 0xF800, 0x07E0, 0x001F);
       break;
     case pf24bit:
-      target = TPixelLayout::Default(24);
+      Target = TPixelLayout::Default(24);
       break;
     case pf32bit:
-      target = TPixelLayout::Default(32);
+      Target = TPixelLayout::Default(32);
       break;
     default:
       throw EInvalidGraphic(sInvalidPixelFormat);
   }
-  if (Value == GetPixelFormat() && (Value != pfDevice || CurrentLayout().SameAs(target))) return;
-  ConvertTo(target);
+  if (Value == GetPixelFormat() && (Value != pfDevice || CurrentLayout().SameAs(Target))) return;
+  ConvertTo(Target);
   FDeviceFormat = Value == pfDevice;
   Changed(this);
 }
@@ -469,31 +469,31 @@ void TBitmap::SetMonochrome(bool Value) {
 
 void TBitmap::SetHandle(HBITMAP Value) {
   if (Value == FHandle) return;
-  std::shared_ptr<TSurface> surface;
-  bool dib = false;
+  std::shared_ptr<TSurface> Surface;
+  bool Dib = false;
   if (Value != nullptr) {
     std::shared_ptr<TSurface> Current = SurfaceOf(Value);
     if (!Current) throw EInvalidGraphic(sInvalidBitmap);
-    dib = gdi::IsDIBSection(Value);
-    if (!dib || Current->TopDown) {
+    Dib = gdi::IsDIBSection(Value);
+    if (!Dib || Current->TopDown) {
       // Rows become one bottom-up block under the same handle.
-      HBITMAP copy = CopyToDib(*Current);
-      if (!MoveBitmapContents(Value, copy)) {
-        DeleteObject(copy);
+      HBITMAP Copy = CopyToDib(*Current);
+      if (!MoveBitmapContents(Value, Copy)) {
+        DeleteObject(Copy);
         throw EInvalidGraphicOperation(sBitmapInUse);
       }
     }
-    surface = SurfaceOf(Value);
+    Surface = SurfaceOf(Value);
   }
   FreeContext();
   DropMask();
   if (FHandle != nullptr) DeleteObject(FHandle);
   FHandle = Value;
-  if (surface) {
-    *FLayout = surface->Layout;
-    FWidth = surface->Width;
-    FHeight = surface->Height;
-    FDeviceFormat = !dib;
+  if (Surface) {
+    *FLayout = Surface->Layout;
+    FWidth = Surface->Width;
+    FHeight = Surface->Height;
+    FDeviceFormat = !Dib;
   } else {
     FWidth = FHeight = 0;
   }
@@ -503,12 +503,12 @@ void TBitmap::SetHandle(HBITMAP Value) {
 
 HBITMAP TBitmap::ReleaseHandle() {
   FreeContext();
-  HBITMAP result = FHandle;
-  if (result != nullptr) *FLayout = CurrentLayout();
+  HBITMAP Result = FHandle;
+  if (Result != nullptr) *FLayout = CurrentLayout();
   FHandle = nullptr;
   FWidth = FHeight = 0;
   DropMask();
-  return result;
+  return Result;
 }
 
 TColor TBitmap::GetTransparentColor() {
@@ -517,9 +517,9 @@ TColor TBitmap::GetTransparentColor() {
   if (GetMonochrome()) return clWhite;
   auto s = SurfaceOf(FHandle);
   if (!s) return clNone;
-  uint32_t raw = 0;
-  gdi::ReadSpan(*s, 0, s->Height - 1, 1, &raw);
-  return TColor(gdi::RgbToColorRef(s->Layout.Decode(raw)));
+  uint32_t Raw = 0;
+  gdi::ReadSpan(*s, 0, s->Height - 1, 1, &Raw);
+  return TColor(gdi::RgbToColorRef(s->Layout.Decode(Raw)));
 }
 
 void TBitmap::SetTransparentColor(TColor Value) {
@@ -539,36 +539,36 @@ void TBitmap::SetTransparentMode(TTransparentMode Value) {
 }
 
 HBITMAP TBitmap::GetMaskHandle() {
-  auto pixels = FHandle != nullptr ? SurfaceOf(FHandle) : nullptr;
-  if (!pixels) return nullptr;
-  const int32_t w = pixels->Width, h = pixels->Height;
-  auto mask = FMaskHandle != nullptr ? SurfaceOf(FMaskHandle) : nullptr;
-  const bool fits = mask && mask->Layout.IsMono() && mask->Width == w && mask->Height == h;
-  if (fits && FMaskValid) return FMaskHandle;
-  if (!fits) {
+  auto Pixels = FHandle != nullptr ? SurfaceOf(FHandle) : nullptr;
+  if (!Pixels) return nullptr;
+  const int32_t w = Pixels->Width, h = Pixels->Height;
+  auto Mask = FMaskHandle != nullptr ? SurfaceOf(FMaskHandle) : nullptr;
+  const bool Fits = Mask && Mask->Layout.IsMono() && Mask->Width == w && Mask->Height == h;
+  if (Fits && FMaskValid) return FMaskHandle;
+  if (!Fits) {
     // Made anew when missing, or when someone reshaped the one given out.
     DropMask();
     FMaskHandle = CreateDib(w, h, MonoLayout());
-    mask = SurfaceOf(FMaskHandle);
+    Mask = SurfaceOf(FMaskHandle);
   }
-  const TPixelLayout& layout = pixels->Layout;
-  uint32_t key = gdi::ColorRefToRgb(COLORREF(GetTransparentColor()) & 0xFFFFFF);
-  if (!layout.IsIndexed()) key = layout.Decode(layout.Encode(key));
-  std::vector<uint32_t> row(static_cast<size_t>(w));
+  const TPixelLayout& Layout = Pixels->Layout;
+  uint32_t Key = gdi::ColorRefToRgb(COLORREF(GetTransparentColor()) & 0xFFFFFF);
+  if (!Layout.IsIndexed()) Key = Layout.Decode(Layout.Encode(Key));
+  std::vector<uint32_t> Row(static_cast<size_t>(w));
   for (int32_t y = 0; y < h; ++y) {
-    gdi::ReadSpan(*pixels, 0, y, w, row.data());
-    for (uint32_t& v : row) v = layout.Decode(v) == key ? 1 : 0;
-    gdi::WriteSpan(*mask, 0, y, w, row.data());
+    gdi::ReadSpan(*Pixels, 0, y, w, Row.data());
+    for (uint32_t& v : Row) v = Layout.Decode(v) == Key ? 1 : 0;
+    gdi::WriteSpan(*Mask, 0, y, w, Row.data());
   }
   FMaskValid = true;
   return FMaskHandle;
 }
 
 HBITMAP TBitmap::ReleaseMaskHandle() {
-  HBITMAP result = GetMaskHandle();
+  HBITMAP Result = GetMaskHandle();
   FMaskHandle = nullptr;
   FMaskValid = false;
-  return result;
+  return Result;
 }
 
 void* TBitmap::GetScanLine(Integer Row) {
@@ -592,37 +592,37 @@ void TBitmap::Changed(TObject* Sender) {
 
 void TBitmap::Draw(TCanvas* ACanvas, const TRect& Rect) {
   if (GetEmpty()) return;
-  TCanvas* own = GetCanvas();
-  own->Lock();
+  TCanvas* Own = GetCanvas();
+  Own->Lock();
   try {
     ACanvas->RequiredState(csAllValid);
-    HDC dest = ACanvas->FHandle;
-    HPALETTE oldPalette = nullptr;
-    HPALETTE palette = GetPalette();
-    if (palette != nullptr) {
-      oldPalette = SelectPalette(dest, palette, 1);
-      RealizePalette(dest);
+    HDC Dest = ACanvas->FHandle;
+    HPALETTE OldPalette = nullptr;
+    HPALETTE Palette = GetPalette();
+    if (Palette != nullptr) {
+      OldPalette = SelectPalette(Dest, Palette, 1);
+      RealizePalette(Dest);
     }
-    own->RequiredState(csAllValid);
-    HDC src = own->FHandle;
+    Own->RequiredState(csAllValid);
+    HDC Src = Own->FHandle;
     if (GetTransparent()) {
-      HBITMAP mask = GetMaskHandle();
-      HDC maskDC = CreateCompatibleDC(nullptr);
-      HGDIOBJ oldMask = SelectObject(maskDC, mask);
-      TransparentStretchBlt(dest, Rect.Left, Rect.Top, Rect.Width(), Rect.Height(), src, 0, 0,
-                            FWidth, FHeight, maskDC, 0, 0);
-      SelectObject(maskDC, oldMask);
-      DeleteDC(maskDC);
+      HBITMAP Mask = GetMaskHandle();
+      HDC MaskDc = CreateCompatibleDC(nullptr);
+      HGDIOBJ OldMask = SelectObject(MaskDc, Mask);
+      TransparentStretchBlt(Dest, Rect.Left, Rect.Top, Rect.Width(), Rect.Height(), Src, 0, 0,
+                            FWidth, FHeight, MaskDc, 0, 0);
+      SelectObject(MaskDc, OldMask);
+      DeleteDC(MaskDc);
     } else {
-      StretchBlt(dest, Rect.Left, Rect.Top, Rect.Width(), Rect.Height(), src, 0, 0, FWidth, FHeight,
+      StretchBlt(Dest, Rect.Left, Rect.Top, Rect.Width(), Rect.Height(), Src, 0, 0, FWidth, FHeight,
                  DWORD(ACanvas->GetCopyMode()));
     }
-    if (oldPalette != nullptr) SelectPalette(dest, oldPalette, 1);
+    if (OldPalette != nullptr) SelectPalette(Dest, OldPalette, 1);
   } catch (...) {
-    own->Unlock();
+    Own->Unlock();
     throw;
   }
-  own->Unlock();
+  Own->Unlock();
 }
 
 void TBitmap::Assign(TPersistent* Source) {
@@ -631,23 +631,23 @@ void TBitmap::Assign(TPersistent* Source) {
     inherited::Assign(Source);
     return;
   }
-  auto* bitmap = static_cast<TBitmap*>(Source);
-  HBITMAP copy = nullptr;
-  if (bitmap != nullptr && bitmap->FHandle != nullptr) {
-    if (auto s = SurfaceOf(bitmap->FHandle)) copy = CopyToDib(*s);
+  auto* Bitmap = static_cast<TBitmap*>(Source);
+  HBITMAP Copy = nullptr;
+  if (Bitmap != nullptr && Bitmap->FHandle != nullptr) {
+    if (auto s = SurfaceOf(Bitmap->FHandle)) Copy = CopyToDib(*s);
   }
-  HPALETTE palette = nullptr;
-  if (bitmap != nullptr && bitmap->FPalette != nullptr) palette = CopyPalette(bitmap->FPalette);
+  HPALETTE Palette = nullptr;
+  if (Bitmap != nullptr && Bitmap->FPalette != nullptr) Palette = CopyPalette(Bitmap->FPalette);
 
-  if (bitmap == nullptr) {
+  if (Bitmap == nullptr) {
     Adopt(nullptr, gdi::DisplayLayout(), true, 0, 0, nullptr);
     return;
   }
-  FTransparent = bitmap->FTransparent;
-  FTransparentColor = bitmap->FTransparentColor;
-  FTransparentMode = bitmap->FTransparentMode;
-  Adopt(copy, bitmap->CurrentLayout(), bitmap->FDeviceFormat, bitmap->FWidth, bitmap->FHeight,
-        palette);
+  FTransparent = Bitmap->FTransparent;
+  FTransparentColor = Bitmap->FTransparentColor;
+  FTransparentMode = Bitmap->FTransparentMode;
+  Adopt(Copy, Bitmap->CurrentLayout(), Bitmap->FDeviceFormat, Bitmap->FWidth, Bitmap->FHeight,
+        Palette);
 }
 
 void TBitmap::LoadFromStream(TStream* Stream) {
@@ -657,50 +657,50 @@ void TBitmap::LoadFromStream(TStream* Stream) {
     Changed(this);
     return;
   }
-  TDibImage dib = ReadBmp(*Stream);
-  TPixelLayout layout;
-  const int bits = dib.BitCount();
-  if (bits <= 8) {
-    std::vector<uint32_t> table;
-    for (const RGBQUAD& q : dib.Colors)
-      table.push_back((uint32_t(q.rgbRed) << 16) | (uint32_t(q.rgbGreen) << 8) | q.rgbBlue);
-    if (table.empty()) table = gdi::DefaultTable(bits);
-    layout = TPixelLayout::Indexed(bits, std::move(table));
-  } else if (dib.Masks[0] != 0) {
-    layout = TPixelLayout::TrueColor(bits, dib.Masks[0], dib.Masks[1], dib.Masks[2]);
+  TDibImage Dib = ReadBmp(*Stream);
+  TPixelLayout Layout;
+  const int Bits = Dib.BitCount();
+  if (Bits <= 8) {
+    std::vector<uint32_t> Table;
+    for (const RGBQUAD& q : Dib.Colors)
+      Table.push_back((uint32_t(q.rgbRed) << 16) | (uint32_t(q.rgbGreen) << 8) | q.rgbBlue);
+    if (Table.empty()) Table = gdi::DefaultTable(Bits);
+    Layout = TPixelLayout::Indexed(Bits, std::move(Table));
+  } else if (Dib.Masks[0] != 0) {
+    Layout = TPixelLayout::TrueColor(Bits, Dib.Masks[0], Dib.Masks[1], Dib.Masks[2]);
   } else {
-    layout = TPixelLayout::Default(bits);
+    Layout = TPixelLayout::Default(Bits);
   }
-  HBITMAP loaded = nullptr;
-  if (dib.Width() > 0 && dib.Height() > 0) {
-    loaded = CreateDib(dib.Width(), dib.Height(), layout);
-    auto s = SurfaceOf(loaded);
-    const size_t rowBytes = size_t(std::min<int64_t>(s->Stride, dib.RowBytes()));
-    for (int32_t y = 0; y < dib.Height(); ++y)
-      std::memcpy(s->Row(s->Height - 1 - y), dib.Row(y), rowBytes);
+  HBITMAP Loaded = nullptr;
+  if (Dib.Width() > 0 && Dib.Height() > 0) {
+    Loaded = CreateDib(Dib.Width(), Dib.Height(), Layout);
+    auto s = SurfaceOf(Loaded);
+    const size_t RowBytes = size_t(std::min<int64_t>(s->Stride, Dib.RowBytes()));
+    for (int32_t y = 0; y < Dib.Height(); ++y)
+      std::memcpy(s->Row(s->Height - 1 - y), Dib.Row(y), RowBytes);
   }
   // Nothing of the bitmap changes before the image is read completely.
-  Adopt(loaded, layout, false, dib.Width(), dib.Height(), nullptr);
+  Adopt(Loaded, Layout, false, Dib.Width(), Dib.Height(), nullptr);
 }
 
 void TBitmap::SaveToStream(TStream* Stream) {
   auto s = FHandle != nullptr ? SurfaceOf(FHandle) : nullptr;
   if (!s) return;
-  const TPixelLayout& layout = s->Layout;
-  TDibImage dib = MakeDibImage(s->Width, s->Height, layout.BitCount);
-  if (layout.IsIndexed()) {
-    for (uint32_t c : layout.Table)
-      dib.Colors.push_back(RGBQUAD{BYTE(c), BYTE(c >> 8), BYTE(c >> 16), 0});
-    dib.Header.biClrUsed = DWORD(dib.Colors.size());
-  } else if (layout.BitCount != 24) {
-    dib.Masks[0] = layout.Red.Mask;
-    dib.Masks[1] = layout.Green.Mask;
-    dib.Masks[2] = layout.Blue.Mask;
+  const TPixelLayout& Layout = s->Layout;
+  TDibImage Dib = MakeDibImage(s->Width, s->Height, Layout.BitCount);
+  if (Layout.IsIndexed()) {
+    for (uint32_t c : Layout.Table)
+      Dib.Colors.push_back(RGBQUAD{BYTE(c), BYTE(c >> 8), BYTE(c >> 16), 0});
+    Dib.Header.biClrUsed = DWORD(Dib.Colors.size());
+  } else if (Layout.BitCount != 24) {
+    Dib.Masks[0] = Layout.Red.Mask;
+    Dib.Masks[1] = Layout.Green.Mask;
+    Dib.Masks[2] = Layout.Blue.Mask;
   }
-  const size_t rowBytes = size_t(std::min<int64_t>(s->Stride, dib.RowBytes()));
+  const size_t RowBytes = size_t(std::min<int64_t>(s->Stride, Dib.RowBytes()));
   for (int32_t y = 0; y < s->Height; ++y)
-    std::memcpy(dib.Row(y), s->Row(s->Height - 1 - y), rowBytes);
-  WriteBmp(*Stream, dib);
+    std::memcpy(Dib.Row(y), s->Row(s->Height - 1 - y), RowBytes);
+  WriteBmp(*Stream, Dib);
 }
 
 void TBitmap::LoadFromClipboardFormat(Word AFormat, HANDLE AData, HPALETTE APalette) {
@@ -708,9 +708,9 @@ void TBitmap::LoadFromClipboardFormat(Word AFormat, HANDLE AData, HPALETTE APale
   const auto Source = static_cast<HBITMAP>(AData);
   std::shared_ptr<TSurface> Pixels = SurfaceOf(Source);
   if (!Pixels) throw EInvalidGraphic(sUnknownClipboardFormat);
-  HBITMAP copy = CopyToDib(*Pixels);
-  HPALETTE palette = APalette != nullptr ? CopyPalette(APalette) : nullptr;
-  Adopt(copy, Pixels->Layout, !gdi::IsDIBSection(Source), Pixels->Width, Pixels->Height, palette);
+  HBITMAP Copy = CopyToDib(*Pixels);
+  HPALETTE Palette = APalette != nullptr ? CopyPalette(APalette) : nullptr;
+  Adopt(Copy, Pixels->Layout, !gdi::IsDIBSection(Source), Pixels->Width, Pixels->Height, Palette);
 }
 
 void TBitmap::SaveToClipboardFormat(Word& AFormat, HANDLE& AData, HPALETTE& APalette) {
@@ -720,7 +720,7 @@ void TBitmap::SaveToClipboardFormat(Word& AFormat, HANDLE& AData, HPALETTE& APal
   auto s = FHandle != nullptr ? SurfaceOf(FHandle) : nullptr;
   if (!s) return;
   AData = CopyToDib(*s);
-  if (HPALETTE palette = GetPalette()) APalette = CopyPalette(palette);
+  if (HPALETTE Palette = GetPalette()) APalette = CopyPalette(Palette);
 }
 
 }  // namespace plat

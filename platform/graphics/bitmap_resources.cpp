@@ -10,8 +10,8 @@
 namespace plat {
 
 void TBitmap::LoadFromResourceName(HINSTANCE Instance, const std::string& ResName) {
-  TResourceStream stream(Instance, ResName, RT_BITMAP);
-  LoadFromStream(&stream);
+  TResourceStream Stream(Instance, ResName, RT_BITMAP);
+  LoadFromStream(&Stream);
 }
 
 namespace {
@@ -26,36 +26,36 @@ int FindOld(const std::vector<COLORREF>& Old, COLORREF Color) {
 void MapColors(TBitmap& Bitmap, const std::vector<TColor>& OldColors,
                const std::vector<TColor>& NewColors) {
   const size_t n = std::min(OldColors.size(), NewColors.size());
-  std::vector<COLORREF> oldRgb(n), newRgb(n);
+  std::vector<COLORREF> OldRgb(n), NewRgb(n);
   for (size_t i = 0; i < n; ++i) {
-    oldRgb[i] = static_cast<COLORREF>(ColorToRGB(OldColors[i]));
-    newRgb[i] = static_cast<COLORREF>(ColorToRGB(NewColors[i]));
+    OldRgb[i] = static_cast<COLORREF>(ColorToRGB(OldColors[i]));
+    NewRgb[i] = static_cast<COLORREF>(ColorToRGB(NewColors[i]));
   }
-  const TPixelFormat pf = Bitmap.GetPixelFormat();
-  if (pf == pf1bit || pf == pf4bit || pf == pf8bit) {
-    HDC dc = Bitmap.GetCanvas()->GetHandle();
-    RGBQUAD table[256];
-    const UINT count = GetDIBColorTable(dc, 0, 256, table);
-    for (UINT i = 0; i < count; ++i) {
-      const int k = FindOld(oldRgb, RGB(table[i].rgbRed, table[i].rgbGreen, table[i].rgbBlue));
+  const TPixelFormat Pf = Bitmap.GetPixelFormat();
+  if (Pf == pf1bit || Pf == pf4bit || Pf == pf8bit) {
+    HDC Dc = Bitmap.GetCanvas()->GetHandle();
+    RGBQUAD Table[256];
+    const UINT Count = GetDIBColorTable(Dc, 0, 256, Table);
+    for (UINT i = 0; i < Count; ++i) {
+      const int k = FindOld(OldRgb, RGB(Table[i].rgbRed, Table[i].rgbGreen, Table[i].rgbBlue));
       if (k < 0) continue;
-      table[i].rgbRed = GetRValue(newRgb[k]);
-      table[i].rgbGreen = GetGValue(newRgb[k]);
-      table[i].rgbBlue = GetBValue(newRgb[k]);
+      Table[i].rgbRed = GetRValue(NewRgb[k]);
+      Table[i].rgbGreen = GetGValue(NewRgb[k]);
+      Table[i].rgbBlue = GetBValue(NewRgb[k]);
     }
-    SetDIBColorTable(dc, 0, count, table);
+    SetDIBColorTable(Dc, 0, Count, Table);
     return;
   }
   Bitmap.SetPixelFormat(pf24bit);
   for (Integer y = 0; y < Bitmap.GetHeight(); ++y) {
-    auto* row = static_cast<uint8_t*>(Bitmap.GetScanLine(y));
+    auto* Row = static_cast<uint8_t*>(Bitmap.GetScanLine(y));
     for (Integer x = 0; x < Bitmap.GetWidth(); ++x) {
-      uint8_t* p = row + 3 * x;
-      const int k = FindOld(oldRgb, RGB(p[2], p[1], p[0]));
+      uint8_t* p = Row + 3 * x;
+      const int k = FindOld(OldRgb, RGB(p[2], p[1], p[0]));
       if (k < 0) continue;
-      p[0] = GetBValue(newRgb[k]);
-      p[1] = GetGValue(newRgb[k]);
-      p[2] = GetRValue(newRgb[k]);
+      p[0] = GetBValue(NewRgb[k]);
+      p[1] = GetGValue(NewRgb[k]);
+      p[2] = GetRValue(NewRgb[k]);
     }
   }
 }
@@ -65,17 +65,17 @@ void MapColors(TBitmap& Bitmap, const std::vector<TColor>& OldColors,
 HBITMAP CreateMappedRes(HINSTANCE Instance, const std::string& ResName,
                         const std::vector<TColor>& OldColors,
                         const std::vector<TColor>& NewColors) {
-  TBitmap bitmap;
+  TBitmap Bitmap;
   try {
-    bitmap.LoadFromResourceName(Instance, ResName);
+    Bitmap.LoadFromResourceName(Instance, ResName);
   } catch (const EResNotFound&) {
     return nullptr;
   } catch (const EInvalidGraphic&) {
     return nullptr;
   }
-  if (bitmap.GetEmpty()) return nullptr;
-  MapColors(bitmap, OldColors, NewColors);
-  return bitmap.ReleaseHandle();
+  if (Bitmap.GetEmpty()) return nullptr;
+  MapColors(Bitmap, OldColors, NewColors);
+  return Bitmap.ReleaseHandle();
 }
 
 }  // namespace plat

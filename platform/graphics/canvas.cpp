@@ -24,13 +24,13 @@ COLORREF Rgb(TColor Color) { return COLORREF(ColorToRGB(Color)) & 0xFFFFFF; }
 // Locks a canvas for a scope.
 class TCanvasLock {
  public:
-  explicit TCanvasLock(TCanvas* Canvas) : canvas_(Canvas) { canvas_->Lock(); }
-  ~TCanvasLock() { canvas_->Unlock(); }
+  explicit TCanvasLock(TCanvas* Canvas) : FCanvas(Canvas) { FCanvas->Lock(); }
+  ~TCanvasLock() { FCanvas->Unlock(); }
   TCanvasLock(const TCanvasLock&) = delete;
   TCanvasLock& operator=(const TCanvasLock&) = delete;
 
  private:
-  TCanvas* canvas_;
+  TCanvas* FCanvas;
 };
 
 }  // namespace
@@ -60,17 +60,17 @@ void TCanvas::SetHandle(HDC Value) {
     DeselectHandles();
     FPenPos = GetPenPos();
     FHandle = nullptr;
-    State.Exclude(csHandleValid);
+    FState.Exclude(csHandleValid);
   }
   if (Value != nullptr) {
-    State.Include(csHandleValid);
+    FState.Include(csHandleValid);
     FHandle = Value;
     MoveToEx(FHandle, FPenPos.X, FPenPos.Y, nullptr);
   }
 }
 
 void TCanvas::RequiredState(TCanvasState ReqState) {
-  TCanvasState Needed = ReqState - State;
+  TCanvasState Needed = ReqState - FState;
   if (Needed.Empty()) return;
   if (Needed.Contains(csHandleValid)) {
     CreateHandle();
@@ -84,13 +84,13 @@ void TCanvas::RequiredState(TCanvasState ReqState) {
 void TCanvas::SelectFont() {
   SelectObject(FHandle, FFont->GetHandle());
   SetTextColor(FHandle, Rgb(FFont->GetColor()));
-  State.Include(csFontValid);
+  FState.Include(csFontValid);
 }
 
 void TCanvas::SelectPen() {
   SelectObject(FHandle, FPen->GetHandle());
   SetROP2(FHandle, PenModeToRop2(FPen->GetMode()));
-  State.Include(csPenValid);
+  FState.Include(csPenValid);
 }
 
 void TCanvas::SelectBrush() {
@@ -103,34 +103,35 @@ void TCanvas::SelectBrush() {
     SetBkColor(FHandle, ~Rgb(FBrush->GetColor()) & 0xFFFFFF);
     SetBkMode(FHandle, TRANSPARENT);
   }
-  State.Include(csBrushValid);
+  FState.Include(csBrushValid);
 }
 
 void TCanvas::DeselectHandles() {
   if (FHandle == nullptr) return;
-  if (State.Contains(csFontValid) || State.Contains(csPenValid) || State.Contains(csBrushValid)) {
+  if (FState.Contains(csFontValid) || FState.Contains(csPenValid) ||
+      FState.Contains(csBrushValid)) {
     SelectObject(FHandle, GetStockObject(BLACK_PEN));
     SelectObject(FHandle, GetStockObject(HOLLOW_BRUSH));
     SelectObject(FHandle, GetStockObject(SYSTEM_FONT));
   }
-  State = State - TCanvasState{csFontValid, csPenValid, csBrushValid};
+  FState = FState - TCanvasState{csFontValid, csPenValid, csBrushValid};
 }
 
 void TCanvas::FontChanged(TObject*) {
-  if (!State.Contains(csFontValid)) return;
-  State.Exclude(csFontValid);
+  if (!FState.Contains(csFontValid)) return;
+  FState.Exclude(csFontValid);
   SelectObject(FHandle, GetStockObject(SYSTEM_FONT));
 }
 
 void TCanvas::PenChanged(TObject*) {
-  if (!State.Contains(csPenValid)) return;
-  State.Exclude(csPenValid);
+  if (!FState.Contains(csPenValid)) return;
+  FState.Exclude(csPenValid);
   SelectObject(FHandle, GetStockObject(BLACK_PEN));
 }
 
 void TCanvas::BrushChanged(TObject*) {
-  if (!State.Contains(csBrushValid)) return;
-  State.Exclude(csBrushValid);
+  if (!FState.Contains(csBrushValid)) return;
+  FState.Exclude(csBrushValid);
   SelectObject(FHandle, GetStockObject(HOLLOW_BRUSH));
 }
 

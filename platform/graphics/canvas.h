@@ -111,7 +111,7 @@ class TCanvas : public TPersistent {
   // canvases that make their own override it and call SetHandle.
   virtual void CreateHandle() {}
 
-  TCanvasState State;
+  TCanvasState FState;
   HDC FHandle = nullptr;
 
  private:

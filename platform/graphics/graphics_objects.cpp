@@ -24,13 +24,13 @@ namespace {
 constexpr BYTE kDefaultPitch = 0;
 
 LOGFONT DefaultFont() {
-  LOGFONT log{};
-  log.lfHeight = -11;
-  log.lfWeight = FW_NORMAL;
-  log.lfCharSet = DEFAULT_CHARSET;
-  log.lfPitchAndFamily = kDefaultPitch;
-  std::strncpy(log.lfFaceName, "MS Sans Serif", LF_FACESIZE - 1);
-  return log;
+  LOGFONT Log{};
+  Log.lfHeight = -11;
+  Log.lfWeight = FW_NORMAL;
+  Log.lfCharSet = DEFAULT_CHARSET;
+  Log.lfPitchAndFamily = kDefaultPitch;
+  std::strncpy(Log.lfFaceName, "MS Sans Serif", LF_FACESIZE - 1);
+  return Log;
 }
 
 bool SameLog(const LOGFONT& a, const LOGFONT& b) {

@@ -35,34 +35,34 @@ struct TFormatRegistry {
 };
 
 TFormatRegistry& Registry() {
-  static TFormatRegistry* registry = new TFormatRegistry();  // outlives every static destructor
-  return *registry;
+  static TFormatRegistry* Registry = new TFormatRegistry();  // outlives every static destructor
+  return *Registry;
 }
 
 TClass FindExtension(const std::string& Extension) {
   TFormatRegistry& r = Registry();
-  std::lock_guard<std::mutex> guard(r.Lock);
-  for (auto it = r.FileFormats.rbegin(); it != r.FileFormats.rend(); ++it)
-    if (SameText(it->Extension, Extension)) return it->GraphicClass;
+  std::lock_guard<std::mutex> Guard(r.Lock);
+  for (auto It = r.FileFormats.rbegin(); It != r.FileFormats.rend(); ++It)
+    if (SameText(It->Extension, Extension)) return It->GraphicClass;
   return nullptr;
 }
 
 TClass FindClipboardFormat(Word Format) {
   TFormatRegistry& r = Registry();
-  std::lock_guard<std::mutex> guard(r.Lock);
-  for (auto it = r.ClipboardFormats.rbegin(); it != r.ClipboardFormats.rend(); ++it)
-    if (it->Format == Format) return it->GraphicClass;
+  std::lock_guard<std::mutex> Guard(r.Lock);
+  for (auto It = r.ClipboardFormats.rbegin(); It != r.ClipboardFormats.rend(); ++It)
+    if (It->Format == Format) return It->GraphicClass;
   return nullptr;
 }
 
 std::unique_ptr<TGraphic> NewGraphic(TClass GraphicClass) {
-  TObject* obj = GraphicClass->Create();
-  auto* graphic = dynamic_cast<TGraphic*>(obj);
-  if (graphic == nullptr) {
-    delete obj;
+  TObject* Obj = GraphicClass->Create();
+  auto* Graphic = dynamic_cast<TGraphic*>(Obj);
+  if (Graphic == nullptr) {
+    delete Obj;
     RaiseInvalidCast();
   }
-  return std::unique_ptr<TGraphic>(graphic);
+  return std::unique_ptr<TGraphic>(Graphic);
 }
 
 void StartGraphics() {
@@ -97,12 +97,12 @@ void TPicture::Replace(TGraphic* Graphic) {
 
 void TPicture::SetGraphic(TGraphic* Value) {
   if (Value == FGraphic && Value != nullptr) return;
-  std::unique_ptr<TGraphic> copy;
+  std::unique_ptr<TGraphic> Copy;
   if (Value != nullptr) {
-    copy = NewGraphic(Value->ClassType());
-    copy->Assign(Value);
+    Copy = NewGraphic(Value->ClassType());
+    Copy->Assign(Value);
   }
-  Replace(copy.release());
+  Replace(Copy.release());
 }
 
 void TPicture::ForceType(TClass GraphicClass) {
@@ -118,10 +118,10 @@ TBitmap* TPicture::GetBitmap() {
 void TPicture::Assign(TPersistent* Source) {
   if (Source == nullptr)
     SetGraphic(nullptr);
-  else if (auto* picture = dynamic_cast<TPicture*>(Source))
-    SetGraphic(picture->FGraphic);
-  else if (auto* graphic = dynamic_cast<TGraphic*>(Source))
-    SetGraphic(graphic);
+  else if (auto* Picture = dynamic_cast<TPicture*>(Source))
+    SetGraphic(Picture->FGraphic);
+  else if (auto* Graphic = dynamic_cast<TGraphic*>(Source))
+    SetGraphic(Graphic);
   else
     inherited::Assign(Source);
 }
@@ -134,14 +134,14 @@ void TPicture::AssignTo(TPersistent* Dest) {
 }
 
 void TPicture::LoadFromFile(const std::string& FileName) {
-  std::string ext = ExtractFileExt(FileName);
-  if (!ext.empty()) ext.erase(0, 1);
-  TClass cls = FindExtension(ext);
-  if (cls == nullptr) throw EInvalidGraphic(Format(sUnknownPictureExtension, {ext}));
-  std::unique_ptr<TGraphic> graphic = NewGraphic(cls);
-  graphic->OnProgress = ProgressHandler();
-  graphic->LoadFromFile(FileName);
-  Replace(graphic.release());
+  std::string Ext = ExtractFileExt(FileName);
+  if (!Ext.empty()) Ext.erase(0, 1);
+  TClass Cls = FindExtension(Ext);
+  if (Cls == nullptr) throw EInvalidGraphic(Format(sUnknownPictureExtension, {Ext}));
+  std::unique_ptr<TGraphic> Graphic = NewGraphic(Cls);
+  Graphic->OnProgress = ProgressHandler();
+  Graphic->LoadFromFile(FileName);
+  Replace(Graphic.release());
 }
 
 void TPicture::SaveToFile(const std::string& FileName) {
@@ -149,12 +149,12 @@ void TPicture::SaveToFile(const std::string& FileName) {
 }
 
 void TPicture::LoadFromClipboardFormat(Word AFormat, HANDLE AData, HPALETTE APalette) {
-  TClass cls = FindClipboardFormat(AFormat);
-  if (cls == nullptr) throw EInvalidGraphic(sUnknownClipboardFormat);
-  std::unique_ptr<TGraphic> graphic = NewGraphic(cls);
-  graphic->OnProgress = ProgressHandler();
-  graphic->LoadFromClipboardFormat(AFormat, AData, APalette);
-  Replace(graphic.release());
+  TClass Cls = FindClipboardFormat(AFormat);
+  if (Cls == nullptr) throw EInvalidGraphic(sUnknownClipboardFormat);
+  std::unique_ptr<TGraphic> Graphic = NewGraphic(Cls);
+  Graphic->OnProgress = ProgressHandler();
+  Graphic->LoadFromClipboardFormat(AFormat, AData, APalette);
+  Replace(Graphic.release());
 }
 
 void TPicture::SaveToClipboardFormat(Word& AFormat, HANDLE& AData, HPALETTE& APalette) {
@@ -168,19 +168,19 @@ bool TPicture::SupportsClipboardFormat(Word AFormat) {
 void TPicture::RegisterFileFormat(const std::string& AExtension, const std::string& ADescription,
                                   TClass AGraphicClass) {
   TFormatRegistry& r = Registry();
-  std::lock_guard<std::mutex> guard(r.Lock);
+  std::lock_guard<std::mutex> Guard(r.Lock);
   r.FileFormats.push_back(TFileFormat{AExtension, ADescription, AGraphicClass});
 }
 
 void TPicture::RegisterClipboardFormat(Word AFormat, TClass AGraphicClass) {
   TFormatRegistry& r = Registry();
-  std::lock_guard<std::mutex> guard(r.Lock);
+  std::lock_guard<std::mutex> Guard(r.Lock);
   r.ClipboardFormats.push_back(TClipboardFormat{AFormat, AGraphicClass});
 }
 
 void TPicture::UnregisterGraphicClass(TClass AClass) {
   TFormatRegistry& r = Registry();
-  std::lock_guard<std::mutex> guard(r.Lock);
+  std::lock_guard<std::mutex> Guard(r.Lock);
   std::erase_if(r.FileFormats,
                 [&](const TFileFormat& f) { return f.GraphicClass->InheritsFrom(AClass); });
   std::erase_if(r.ClipboardFormats,
@@ -198,34 +198,34 @@ void TPicture::Progress(TObject* Sender, TProgressStage Stage, Byte PercentDone,
 
 std::string GraphicFilter(TClass GraphicClass) {
   TFormatRegistry& r = Registry();
-  std::lock_guard<std::mutex> guard(r.Lock);
-  std::string descriptions, filters;
-  int count = 0;
-  for (auto it = r.FileFormats.rbegin(); it != r.FileFormats.rend(); ++it) {
-    if (!it->GraphicClass->InheritsFrom(GraphicClass) || it->Extension.empty()) continue;
-    if (count != 0) {
-      descriptions += '|';
-      filters += ';';
+  std::lock_guard<std::mutex> Guard(r.Lock);
+  std::string Descriptions, Filters;
+  int Count = 0;
+  for (auto It = r.FileFormats.rbegin(); It != r.FileFormats.rend(); ++It) {
+    if (!It->GraphicClass->InheritsFrom(GraphicClass) || It->Extension.empty()) continue;
+    if (Count != 0) {
+      Descriptions += '|';
+      Filters += ';';
     }
-    descriptions += it->Description + " (*." + it->Extension + ")|*." + it->Extension;
-    filters += "*." + it->Extension;
-    ++count;
+    Descriptions += It->Description + " (*." + It->Extension + ")|*." + It->Extension;
+    Filters += "*." + It->Extension;
+    ++Count;
   }
-  if (count > 1) descriptions = "All (" + filters + ")|" + filters + "|" + descriptions;
-  return descriptions;
+  if (Count > 1) Descriptions = "All (" + Filters + ")|" + Filters + "|" + Descriptions;
+  return Descriptions;
 }
 
 std::string GraphicExtension(TClass GraphicClass) {
   TFormatRegistry& r = Registry();
-  std::lock_guard<std::mutex> guard(r.Lock);
-  for (auto it = r.FileFormats.rbegin(); it != r.FileFormats.rend(); ++it)
-    if (std::string(it->GraphicClass->Name) == GraphicClass->Name) return it->Extension;
+  std::lock_guard<std::mutex> Guard(r.Lock);
+  for (auto It = r.FileFormats.rbegin(); It != r.FileFormats.rend(); ++It)
+    if (std::string(It->GraphicClass->Name) == GraphicClass->Name) return It->Extension;
   return std::string();
 }
 
 const TUnitInfo* GraphicsUnit() {
-  static const TUnitInfo unit{"Graphics", {}, &StartGraphics, &StopGraphics};
-  return &unit;
+  static const TUnitInfo Unit{"Graphics", {}, &StartGraphics, &StopGraphics};
+  return &Unit;
 }
 
 }  // namespace plat

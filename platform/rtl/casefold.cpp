@@ -13,9 +13,9 @@ namespace {
 constexpr uint32_t kRawByte = 0x110000;
 
 uint32_t NextFolded(std::string_view S, size_t& I) {
-  const size_t start = I;
+  const size_t Start = I;
   char32_t c = NextCodePoint(S, I);
-  if (c == kReplacementChar && I - start == 1) return kRawByte + static_cast<unsigned char>(S[start]);
+  if (c == kReplacementChar && I - Start == 1) return kRawByte + static_cast<unsigned char>(S[Start]);
   // Upper then lower maps both sigmas and the other two-form letters alike.
   return ToLowerChar(ToUpperChar(c));
 }

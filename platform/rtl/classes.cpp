@@ -17,29 +17,29 @@ PLAT_IMPLEMENT_CLASS(TStringList, TStrings, &NewObject<TStringList>)
 namespace {
 
 std::string Format(const char* Message, int32_t Data) {
-  char buffer[128];
-  std::snprintf(buffer, sizeof(buffer), Message, Data);
-  return buffer;
+  char Buffer[128];
+  std::snprintf(Buffer, sizeof(Buffer), Message, Data);
+  return Buffer;
 }
 
 // The order of N elements under Less, as a permutation of 0..N-1. A bottom-up
 // merge sort: it only ever reads inside the ranges it merges, so a Less that
 // is not a strict weak order gives some order but no fault.
 std::vector<int32_t> SortedOrder(int32_t N, const std::function<bool(int32_t, int32_t)>& Less) {
-  std::vector<int32_t> order(static_cast<size_t>(N)), merged(static_cast<size_t>(N));
-  for (int32_t i = 0; i < N; ++i) order[i] = i;
-  for (int64_t width = 1; width < N; width *= 2) {
-    for (int64_t lo = 0; lo < N; lo += 2 * width) {
-      const int64_t mid = std::min<int64_t>(lo + width, N);
-      const int64_t hi = std::min<int64_t>(lo + 2 * width, N);
-      int64_t i = lo, j = mid, k = lo;
-      while (i < mid && j < hi) merged[k++] = Less(order[j], order[i]) ? order[j++] : order[i++];
-      while (i < mid) merged[k++] = order[i++];
-      while (j < hi) merged[k++] = order[j++];
+  std::vector<int32_t> Order(static_cast<size_t>(N)), Merged(static_cast<size_t>(N));
+  for (int32_t i = 0; i < N; ++i) Order[i] = i;
+  for (int64_t Width = 1; Width < N; Width *= 2) {
+    for (int64_t Lo = 0; Lo < N; Lo += 2 * Width) {
+      const int64_t Mid = std::min<int64_t>(Lo + Width, N);
+      const int64_t Hi = std::min<int64_t>(Lo + 2 * Width, N);
+      int64_t i = Lo, j = Mid, k = Lo;
+      while (i < Mid && j < Hi) Merged[k++] = Less(Order[j], Order[i]) ? Order[j++] : Order[i++];
+      while (i < Mid) Merged[k++] = Order[i++];
+      while (j < Hi) Merged[k++] = Order[j++];
     }
-    order.swap(merged);
+    Order.swap(Merged);
   }
-  return order;
+  return Order;
 }
 
 }  // namespace
@@ -55,41 +55,41 @@ void TList::CheckIndex(int32_t Index) const {
 }
 
 int32_t TList::Add(void* Item) {
-  const int32_t index = GetCount();
-  Insert(index, Item);
-  return index;
+  const int32_t Index = GetCount();
+  Insert(Index, Item);
+  return Index;
 }
 
 void TList::Insert(int32_t Index, void* Item) {
   if (Index < 0 || Index > GetCount()) Error(sListIndexError, Index);
-  items_.insert(items_.begin() + Index, Item);
+  FItems.insert(FItems.begin() + Index, Item);
   if (Item != nullptr) Notify(Item, lnAdded);
 }
 
 void TList::Delete(int32_t Index) {
   CheckIndex(Index);
-  void* item = items_[Index];
-  items_.erase(items_.begin() + Index);
-  if (item != nullptr) Notify(item, lnDeleted);
+  void* Item = FItems[Index];
+  FItems.erase(FItems.begin() + Index);
+  if (Item != nullptr) Notify(Item, lnDeleted);
 }
 
 int32_t TList::Remove(void* Item) {
-  const int32_t index = IndexOf(Item);
-  if (index >= 0) Delete(index);
-  return index;
+  const int32_t Index = IndexOf(Item);
+  if (Index >= 0) Delete(Index);
+  return Index;
 }
 
 void* TList::Extract(void* Item) {
-  const int32_t index = IndexOf(Item);
-  if (index < 0) return nullptr;
-  items_.erase(items_.begin() + index);
+  const int32_t Index = IndexOf(Item);
+  if (Index < 0) return nullptr;
+  FItems.erase(FItems.begin() + Index);
   if (Item != nullptr) Notify(Item, lnExtracted);
   return Item;
 }
 
 int32_t TList::IndexOf(void* Item) const {
-  const auto it = std::find(items_.begin(), items_.end(), Item);
-  return it == items_.end() ? -1 : static_cast<int32_t>(it - items_.begin());
+  const auto It = std::find(FItems.begin(), FItems.end(), Item);
+  return It == FItems.end() ? -1 : static_cast<int32_t>(It - FItems.begin());
 }
 
 void TList::Move(int32_t CurIndex, int32_t NewIndex) {
@@ -97,62 +97,62 @@ void TList::Move(int32_t CurIndex, int32_t NewIndex) {
   CheckIndex(CurIndex);
   CheckIndex(NewIndex);
   if (CurIndex < NewIndex)
-    std::rotate(items_.begin() + CurIndex, items_.begin() + CurIndex + 1,
-                items_.begin() + NewIndex + 1);
+    std::rotate(FItems.begin() + CurIndex, FItems.begin() + CurIndex + 1,
+                FItems.begin() + NewIndex + 1);
   else
-    std::rotate(items_.begin() + NewIndex, items_.begin() + CurIndex,
-                items_.begin() + CurIndex + 1);
+    std::rotate(FItems.begin() + NewIndex, FItems.begin() + CurIndex,
+                FItems.begin() + CurIndex + 1);
 }
 
 void TList::Exchange(int32_t Index1, int32_t Index2) {
   CheckIndex(Index1);
   CheckIndex(Index2);
-  std::swap(items_[Index1], items_[Index2]);
+  std::swap(FItems[Index1], FItems[Index2]);
 }
 
 void TList::Clear() {
   SetCount(0);
-  std::vector<void*>().swap(items_);
+  std::vector<void*>().swap(FItems);
 }
 
 void TList::Pack() {
   for (int32_t i = GetCount() - 1; i >= 0; --i)
-    if (items_[i] == nullptr) items_.erase(items_.begin() + i);
+    if (FItems[i] == nullptr) FItems.erase(FItems.begin() + i);
 }
 
 TList* TList::Expand() {
-  if (items_.size() == items_.capacity()) items_.reserve(items_.size() + items_.size() / 4 + 16);
+  if (FItems.size() == FItems.capacity()) FItems.reserve(FItems.size() + FItems.size() / 4 + 16);
   return this;
 }
 
 void TList::Sort(const TListSortCompare& Compare) {
   if (GetCount() < 2) return;
-  const std::vector<int32_t> order = SortedOrder(
-      GetCount(), [&](int32_t a, int32_t b) { return Compare(items_[a], items_[b]) < 0; });
-  std::vector<void*> sorted;
-  sorted.reserve(items_.capacity());
-  for (int32_t i : order) sorted.push_back(items_[i]);
-  items_.swap(sorted);
+  const std::vector<int32_t> Order = SortedOrder(
+      GetCount(), [&](int32_t a, int32_t b) { return Compare(FItems[a], FItems[b]) < 0; });
+  std::vector<void*> Sorted;
+  Sorted.reserve(FItems.capacity());
+  for (int32_t i : Order) Sorted.push_back(FItems[i]);
+  FItems.swap(Sorted);
 }
 
 void* TList::Get(int32_t Index) const {
   CheckIndex(Index);
-  return items_[Index];
+  return FItems[Index];
 }
 
 void TList::Put(int32_t Index, void* Item) {
   CheckIndex(Index);
-  void* old = items_[Index];
-  if (old == Item) return;
-  items_[Index] = Item;
-  if (old != nullptr) Notify(old, lnDeleted);
+  void* Old = FItems[Index];
+  if (Old == Item) return;
+  FItems[Index] = Item;
+  if (Old != nullptr) Notify(Old, lnDeleted);
   if (Item != nullptr) Notify(Item, lnAdded);
 }
 
 void TList::SetCount(int32_t NewCount) {
   if (NewCount < 0) Error(sListCountError, NewCount);
   if (NewCount > GetCount()) {
-    items_.resize(static_cast<size_t>(NewCount), nullptr);
+    FItems.resize(static_cast<size_t>(NewCount), nullptr);
     return;
   }
   for (int32_t i = GetCount() - 1; i >= NewCount; --i) Delete(i);
@@ -161,41 +161,41 @@ void TList::SetCount(int32_t NewCount) {
 void TList::SetCapacity(int32_t NewCapacity) {
   if (NewCapacity < GetCount()) Error(sListCapacityError, NewCapacity);
   if (NewCapacity > GetCapacity()) {
-    items_.reserve(static_cast<size_t>(NewCapacity));
+    FItems.reserve(static_cast<size_t>(NewCapacity));
   } else if (NewCapacity < GetCapacity()) {
-    std::vector<void*> smaller;
-    smaller.reserve(static_cast<size_t>(NewCapacity));
-    smaller.assign(items_.begin(), items_.end());
-    items_.swap(smaller);
+    std::vector<void*> Smaller;
+    Smaller.reserve(static_cast<size_t>(NewCapacity));
+    Smaller.assign(FItems.begin(), FItems.end());
+    FItems.swap(Smaller);
   }
 }
 
 // ------------------------------------------------------------ TThreadList
 
 void TThreadList::Add(void* Item) {
-  std::lock_guard<std::recursive_mutex> guard(lock_);
-  if (duplicates_ == dupAccept || list_.IndexOf(Item) < 0)
-    list_.Add(Item);
-  else if (duplicates_ == dupError)
+  std::lock_guard<std::recursive_mutex> Guard(FLock);
+  if (FDuplicates == dupAccept || FList.IndexOf(Item) < 0)
+    FList.Add(Item);
+  else if (FDuplicates == dupError)
     throw EListError(sDuplicateItem);
 }
 
 void TThreadList::Remove(void* Item) {
-  std::lock_guard<std::recursive_mutex> guard(lock_);
-  list_.Remove(Item);
+  std::lock_guard<std::recursive_mutex> Guard(FLock);
+  FList.Remove(Item);
 }
 
 void TThreadList::Clear() {
-  std::lock_guard<std::recursive_mutex> guard(lock_);
-  list_.Clear();
+  std::lock_guard<std::recursive_mutex> Guard(FLock);
+  FList.Clear();
 }
 
 TList* TThreadList::LockList() {
-  lock_.lock();
-  return &list_;
+  FLock.lock();
+  return &FList;
 }
 
-void TThreadList::UnlockList() { lock_.unlock(); }
+void TThreadList::UnlockList() { FLock.unlock(); }
 
 // --------------------------------------------------------------- TStrings
 
@@ -204,21 +204,21 @@ void TStrings::Error(const char* Message, int32_t Data) {
 }
 
 void TStrings::Put(int32_t Index, const std::string& S) {
-  TObject* object = GetObject(Index);
+  TObject* Object = GetObject(Index);
   Delete(Index);
-  InsertObject(Index, S, object);
+  InsertObject(Index, S, Object);
 }
 
 int32_t TStrings::Add(const std::string& S) {
-  const int32_t index = GetCount();
-  Insert(index, S);
-  return index;
+  const int32_t Index = GetCount();
+  Insert(Index, S);
+  return Index;
 }
 
 int32_t TStrings::AddObject(const std::string& S, TObject* AObject) {
-  const int32_t index = Add(S);
-  PutObject(index, AObject);
-  return index;
+  const int32_t Index = Add(S);
+  PutObject(Index, AObject);
+  return Index;
 }
 
 void TStrings::AddStrings(TStrings* Strings) {
@@ -241,12 +241,12 @@ void TStrings::InsertObject(int32_t Index, const std::string& S, TObject* AObjec
 void TStrings::Exchange(int32_t Index1, int32_t Index2) {
   BeginUpdate();
   try {
-    const std::string s1 = Get(Index1);
-    TObject* o1 = GetObject(Index1);
+    const std::string S1 = Get(Index1);
+    TObject* O1 = GetObject(Index1);
     Put(Index1, Get(Index2));
     PutObject(Index1, GetObject(Index2));
-    Put(Index2, s1);
-    PutObject(Index2, o1);
+    Put(Index2, S1);
+    PutObject(Index2, O1);
   } catch (...) {
     EndUpdate();
     throw;
@@ -259,9 +259,9 @@ void TStrings::Move(int32_t CurIndex, int32_t NewIndex) {
   BeginUpdate();
   try {
     const std::string s = Get(CurIndex);
-    TObject* object = GetObject(CurIndex);
+    TObject* Object = GetObject(CurIndex);
     Delete(CurIndex);
-    InsertObject(NewIndex, s, object);
+    InsertObject(NewIndex, s, Object);
   } catch (...) {
     EndUpdate();
     throw;
@@ -282,26 +282,26 @@ int32_t TStrings::IndexOfObject(TObject* AObject) const {
 }
 
 std::string TStrings::GetText() const {
-  std::string text;
+  std::string Text;
   for (int32_t i = 0; i < GetCount(); ++i) {
-    text += Get(i);
-    text += "\r\n";
+    Text += Get(i);
+    Text += "\r\n";
   }
-  return text;
+  return Text;
 }
 
 void TStrings::SetText(const std::string& Text) {
   BeginUpdate();
   try {
     Clear();
-    size_t start = 0;
-    while (start < Text.size()) {
-      size_t end = Text.find_first_of("\r\n", start);
-      if (end == std::string::npos) end = Text.size();
-      Add(Text.substr(start, end - start));
-      start = end;
-      if (start < Text.size() && Text[start] == '\r') ++start;
-      if (start < Text.size() && Text[start] == '\n') ++start;
+    size_t Start = 0;
+    while (Start < Text.size()) {
+      size_t End = Text.find_first_of("\r\n", Start);
+      if (End == std::string::npos) End = Text.size();
+      Add(Text.substr(Start, End - Start));
+      Start = End;
+      if (Start < Text.size() && Text[Start] == '\r') ++Start;
+      if (Start < Text.size() && Text[Start] == '\n') ++Start;
     }
   } catch (...) {
     EndUpdate();
@@ -311,22 +311,22 @@ void TStrings::SetText(const std::string& Text) {
 }
 
 void TStrings::BeginUpdate() {
-  if (update_count_ == 0) SetUpdateState(true);
-  ++update_count_;
+  if (FUpdateCount == 0) SetUpdateState(true);
+  ++FUpdateCount;
 }
 
 void TStrings::EndUpdate() {
-  if (update_count_ == 0) return;
-  if (--update_count_ == 0) SetUpdateState(false);
+  if (FUpdateCount == 0) return;
+  if (--FUpdateCount == 0) SetUpdateState(false);
 }
 
 void TStrings::Assign(TPersistent* Source) {
-  if (auto* source = dynamic_cast<TStrings*>(Source)) {
-    if (source == this) return;
+  if (auto* Other = dynamic_cast<TStrings*>(Source)) {
+    if (Other == this) return;
     BeginUpdate();
     try {
       Clear();
-      AddStrings(source);
+      AddStrings(Other);
     } catch (...) {
       EndUpdate();
       throw;
@@ -355,64 +355,64 @@ void TStringList::CheckIndex(int32_t Index) const {
 
 std::string TStringList::Get(int32_t Index) const {
   CheckIndex(Index);
-  return items_[Index].String;
+  return FItems[Index].String;
 }
 
 void TStringList::Put(int32_t Index, const std::string& S) {
-  if (sorted_) Error(sSortedListError, 0);
+  if (FSorted) Error(sSortedListError, 0);
   CheckIndex(Index);
   Changing();
-  items_[Index].String = S;
+  FItems[Index].String = S;
   Changed();
 }
 
 TObject* TStringList::GetObject(int32_t Index) const {
   CheckIndex(Index);
-  return items_[Index].Object;
+  return FItems[Index].Object;
 }
 
 void TStringList::PutObject(int32_t Index, TObject* AObject) {
   CheckIndex(Index);
   Changing();
-  items_[Index].Object = AObject;
+  FItems[Index].Object = AObject;
   Changed();
 }
 
 int32_t TStringList::Add(const std::string& S) { return AddObject(S, nullptr); }
 
 int32_t TStringList::AddObject(const std::string& S, TObject* AObject) {
-  int32_t index = GetCount();
-  if (sorted_ && Find(S, index)) {
-    if (duplicates_ == dupIgnore) return index;
-    if (duplicates_ == dupError) Error(sDuplicateString, 0);
+  int32_t Index = GetCount();
+  if (FSorted && Find(S, Index)) {
+    if (FDuplicates == dupIgnore) return Index;
+    if (FDuplicates == dupError) Error(sDuplicateString, 0);
   }
-  InsertItem(index, S, AObject);
-  return index;
+  InsertItem(Index, S, AObject);
+  return Index;
 }
 
 void TStringList::Insert(int32_t Index, const std::string& S) {
-  if (sorted_) Error(sSortedListError, 0);
+  if (FSorted) Error(sSortedListError, 0);
   if (Index < 0 || Index > GetCount()) Error(sListIndexError, Index);
   InsertItem(Index, S, nullptr);
 }
 
 void TStringList::InsertItem(int32_t Index, const std::string& S, TObject* AObject) {
   Changing();
-  items_.insert(items_.begin() + Index, TStringItem{S, AObject});
+  FItems.insert(FItems.begin() + Index, TStringItem{S, AObject});
   Changed();
 }
 
 void TStringList::Delete(int32_t Index) {
   CheckIndex(Index);
   Changing();
-  items_.erase(items_.begin() + Index);
+  FItems.erase(FItems.begin() + Index);
   Changed();
 }
 
 void TStringList::Clear() {
-  if (items_.empty()) return;
+  if (FItems.empty()) return;
   Changing();
-  items_.clear();
+  FItems.clear();
   Changed();
 }
 
@@ -420,69 +420,69 @@ void TStringList::Exchange(int32_t Index1, int32_t Index2) {
   CheckIndex(Index1);
   CheckIndex(Index2);
   Changing();
-  std::swap(items_[Index1], items_[Index2]);
+  std::swap(FItems[Index1], FItems[Index2]);
   Changed();
 }
 
 int32_t TStringList::IndexOf(const std::string& S) const {
-  if (!sorted_) return TStrings::IndexOf(S);
-  int32_t index = 0;
-  return Find(S, index) ? index : -1;
+  if (!FSorted) return TStrings::IndexOf(S);
+  int32_t Index = 0;
+  return Find(S, Index) ? Index : -1;
 }
 
 bool TStringList::Find(const std::string& S, int32_t& Index) const {
-  bool found = false;
-  int32_t lo = 0, hi = GetCount() - 1;
-  while (lo <= hi) {
-    const int32_t mid = lo + (hi - lo) / 2;
-    const int c = CompareStrings(items_[mid].String, S);
+  bool Found = false;
+  int32_t Lo = 0, Hi = GetCount() - 1;
+  while (Lo <= Hi) {
+    const int32_t Mid = Lo + (Hi - Lo) / 2;
+    const int c = CompareStrings(FItems[Mid].String, S);
     if (c < 0) {
-      lo = mid + 1;
+      Lo = Mid + 1;
     } else {
-      hi = mid - 1;
+      Hi = Mid - 1;
       if (c == 0) {
-        found = true;
+        Found = true;
         // Without duplicates the first hit is the only one.
-        if (duplicates_ != dupAccept) lo = mid;
+        if (FDuplicates != dupAccept) Lo = Mid;
       }
     }
   }
-  Index = lo;
-  return found;
+  Index = Lo;
+  return Found;
 }
 
 void TStringList::Sort() {
-  CustomSort([](TStringList* list, int32_t a, int32_t b) {
-    return list->CompareStrings(list->items_[a].String, list->items_[b].String);
+  CustomSort([](TStringList* List, int32_t a, int32_t b) {
+    return List->CompareStrings(List->FItems[a].String, List->FItems[b].String);
   });
 }
 
 void TStringList::CustomSort(const TStringListSortCompare& Compare) {
-  if (sorted_ || GetCount() < 2) return;
+  if (FSorted || GetCount() < 2) return;
   Changing();
   // The compare function sees the list unchanged while the order is worked out.
-  const std::vector<int32_t> order =
+  const std::vector<int32_t> Order =
       SortedOrder(GetCount(), [&](int32_t a, int32_t b) { return Compare(this, a, b) < 0; });
-  std::vector<TStringItem> sorted;
-  sorted.reserve(items_.size());
-  for (int32_t i : order) sorted.push_back(std::move(items_[i]));
-  items_.swap(sorted);
+  std::vector<TStringItem> Sorted;
+  Sorted.reserve(FItems.size());
+  for (int32_t i : Order) Sorted.push_back(std::move(FItems[i]));
+  FItems.swap(Sorted);
   Changed();
 }
 
 void TStringList::SetSorted(bool Value) {
-  if (sorted_ == Value) return;
+  if (FSorted == Value) return;
   if (Value) Sort();
-  sorted_ = Value;
+  FSorted = Value;
 }
 
 void TStringList::SetCaseSensitive(bool Value) {
-  if (case_sensitive_ == Value) return;
-  case_sensitive_ = Value;
-  if (sorted_) {
-    sorted_ = false;
+  if (FCaseSensitive == Value) return;
+  FCaseSensitive = Value;
+  if (FSorted) {
+    FSorted = false;
     Sort();
-    sorted_ = true;
+    FSorted = true;
   }
 }
 
@@ -502,7 +502,7 @@ void TStringList::SetUpdateState(bool Updating) {
 }
 
 int TStringList::CompareStrings(const std::string& S1, const std::string& S2) const {
-  if (!case_sensitive_) return TStrings::CompareStrings(S1, S2);
+  if (!FCaseSensitive) return TStrings::CompareStrings(S1, S2);
   const int c = S1.compare(S2);
   return c < 0 ? -1 : (c > 0 ? 1 : 0);
 }

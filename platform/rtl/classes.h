@@ -57,10 +57,10 @@ class TList : public TObject {
   void* First() const { return Get(0); }
   void* Last() const { return Get(GetCount() - 1); }
 
-  int32_t GetCount() const { return static_cast<int32_t>(items_.size()); }
+  int32_t GetCount() const { return static_cast<int32_t>(FItems.size()); }
   // Growing fills with nil; shrinking deletes the items beyond the count.
   void SetCount(int32_t NewCount);
-  int32_t GetCapacity() const { return static_cast<int32_t>(items_.capacity()); }
+  int32_t GetCapacity() const { return static_cast<int32_t>(FItems.capacity()); }
   // Raises EListError when NewCapacity is below the count.
   void SetCapacity(int32_t NewCapacity);
 
@@ -71,7 +71,7 @@ class TList : public TObject {
 
  private:
   void CheckIndex(int32_t Index) const;
-  std::vector<void*> items_;
+  std::vector<void*> FItems;
 };
 
 // A TList shared between threads. LockList returns the list with the lock
@@ -90,13 +90,13 @@ class TThreadList : public TObject {
   void Clear();
   TList* LockList();
   void UnlockList();
-  TDuplicates GetDuplicates() const { return duplicates_; }
-  void SetDuplicates(TDuplicates Value) { duplicates_ = Value; }
+  TDuplicates GetDuplicates() const { return FDuplicates; }
+  void SetDuplicates(TDuplicates Value) { FDuplicates = Value; }
 
  private:
-  std::recursive_mutex lock_;
-  TList list_;
-  TDuplicates duplicates_ = dupIgnore;
+  std::recursive_mutex FLock;
+  TList FList;
+  TDuplicates FDuplicates = dupIgnore;
 };
 
 // The abstract list of strings, each with an associated object (not owned).
@@ -141,7 +141,7 @@ class TStrings : public TPersistent {
   // Nested; changes are reported once, at the outermost EndUpdate.
   void BeginUpdate();
   void EndUpdate();
-  int32_t GetUpdateCount() const { return update_count_; }
+  int32_t GetUpdateCount() const { return FUpdateCount; }
 
   // Copies the strings and objects of another TStrings.
   void Assign(TPersistent* Source) override;
@@ -155,7 +155,7 @@ class TStrings : public TPersistent {
   [[noreturn]] static void Error(const char* Message, int32_t Data);
 
  private:
-  int32_t update_count_ = 0;
+  int32_t FUpdateCount = 0;
 };
 
 class TStringList;
@@ -175,7 +175,7 @@ class TStringList : public TStrings {
   void Put(int32_t Index, const std::string& S) override;
   TObject* GetObject(int32_t Index) const override;
   void PutObject(int32_t Index, TObject* AObject) override;
-  int32_t GetCount() const override { return static_cast<int32_t>(items_.size()); }
+  int32_t GetCount() const override { return static_cast<int32_t>(FItems.size()); }
 
   int32_t Add(const std::string& S) override;
   int32_t AddObject(const std::string& S, TObject* AObject) override;
@@ -190,11 +190,11 @@ class TStringList : public TStrings {
   virtual void Sort();
   virtual void CustomSort(const TStringListSortCompare& Compare);
 
-  bool GetSorted() const { return sorted_; }
+  bool GetSorted() const { return FSorted; }
   void SetSorted(bool Value);
-  TDuplicates GetDuplicates() const { return duplicates_; }
-  void SetDuplicates(TDuplicates Value) { duplicates_ = Value; }
-  bool GetCaseSensitive() const { return case_sensitive_; }
+  TDuplicates GetDuplicates() const { return FDuplicates; }
+  void SetDuplicates(TDuplicates Value) { FDuplicates = Value; }
+  bool GetCaseSensitive() const { return FCaseSensitive; }
   void SetCaseSensitive(bool Value);
 
   TNotifyEvent OnChange;
@@ -213,10 +213,10 @@ class TStringList : public TStrings {
     TObject* Object = nullptr;
   };
   void CheckIndex(int32_t Index) const;
-  std::vector<TStringItem> items_;
-  bool sorted_ = false;
-  bool case_sensitive_ = false;
-  TDuplicates duplicates_ = dupIgnore;
+  std::vector<TStringItem> FItems;
+  bool FSorted = false;
+  bool FCaseSensitive = false;
+  TDuplicates FDuplicates = dupIgnore;
 };
 
 }  // namespace plat

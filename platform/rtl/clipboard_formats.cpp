@@ -20,8 +20,8 @@ struct NamedFormats {
 };
 
 NamedFormats& Formats() {
-  static NamedFormats* formats = new NamedFormats;  // outlives every static destructor
-  return *formats;
+  static NamedFormats* Formats = new NamedFormats;  // outlives every static destructor
+  return *Formats;
 }
 
 }  // namespace

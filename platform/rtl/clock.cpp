@@ -46,37 +46,37 @@ ClockState& State() {
 }
 
 uint64_t RealTicks() {
-  timespec ts;
-  clock_gettime(CLOCK_MONOTONIC, &ts);
-  return static_cast<uint64_t>(ts.tv_sec) * 1000u + static_cast<uint64_t>(ts.tv_nsec) / 1000000u;
+  timespec Ts;
+  clock_gettime(CLOCK_MONOTONIC, &Ts);
+  return static_cast<uint64_t>(Ts.tv_sec) * 1000u + static_cast<uint64_t>(Ts.tv_nsec) / 1000000u;
 }
 
 int64_t RealWall() {
-  timespec ts;
-  clock_gettime(CLOCK_REALTIME, &ts);
-  return static_cast<int64_t>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
+  timespec Ts;
+  clock_gettime(CLOCK_REALTIME, &Ts);
+  return static_cast<int64_t>(Ts.tv_sec) * 1000 + Ts.tv_nsec / 1000000;
 }
 
 // Moves the virtual clock to Ticks (lock held), waits until every waiter
 // that became due has left, and returns the listeners to call.
-std::vector<TClockListener> MoveVirtualClock(std::unique_lock<std::mutex>& held, uint64_t ticks) {
+std::vector<TClockListener> MoveVirtualClock(std::unique_lock<std::mutex>& Held, uint64_t Ticks) {
   ClockState& s = State();
-  s.virtualTicks = ticks;
+  s.virtualTicks = Ticks;
   for (VirtualWaiter& w : s.waiters) {
-    if (!w.Due && w.Deadline <= ticks) {
+    if (!w.Due && w.Deadline <= Ticks) {
       w.Due = true;
       ++s.dueWaiting;
     }
   }
   s.changed.notify_all();
-  s.left.wait(held, [&] { return s.dueWaiting == 0; });
-  std::vector<TClockListener> result;
-  for (auto& l : s.listeners) result.push_back(l.second);
-  return result;
+  s.left.wait(Held, [&] { return s.dueWaiting == 0; });
+  std::vector<TClockListener> Result;
+  for (auto& l : s.listeners) Result.push_back(l.second);
+  return Result;
 }
 
-void CallListeners(const std::vector<TClockListener>& listeners, uint64_t ticks) {
-  for (const TClockListener& l : listeners) l(ticks);
+void CallListeners(const std::vector<TClockListener>& Listeners, uint64_t Ticks) {
+  for (const TClockListener& l : Listeners) l(Ticks);
 }
 
 }  // namespace
@@ -130,38 +130,38 @@ size_t TestClockWaiters() {
 
 void AdvanceTestClock(uint64_t Milliseconds) {
   ClockState& s = State();
-  std::unique_lock<std::mutex> held(s.lock);
+  std::unique_lock<std::mutex> Held(s.lock);
   if (!s.virtualClock) throw EInvalidOperation(sNoTestClock);
-  const uint64_t ticks = s.virtualTicks + Milliseconds;
-  std::vector<TClockListener> listeners = MoveVirtualClock(held, ticks);
-  held.unlock();
-  CallListeners(listeners, ticks);
+  const uint64_t Ticks = s.virtualTicks + Milliseconds;
+  std::vector<TClockListener> Listeners = MoveVirtualClock(Held, Ticks);
+  Held.unlock();
+  CallListeners(Listeners, Ticks);
 }
 
 void SetTestClock(uint64_t Ticks) {
   ClockState& s = State();
-  std::unique_lock<std::mutex> held(s.lock);
+  std::unique_lock<std::mutex> Held(s.lock);
   if (!s.virtualClock) throw EInvalidOperation(sNoTestClock);
   if (Ticks < s.virtualTicks) throw EInvalidOperation(sClockBackwards);
-  std::vector<TClockListener> listeners = MoveVirtualClock(held, Ticks);
-  held.unlock();
-  CallListeners(listeners, Ticks);
+  std::vector<TClockListener> Listeners = MoveVirtualClock(Held, Ticks);
+  Held.unlock();
+  CallListeners(Listeners, Ticks);
 }
 
 int AddClockListener(TClockListener Listener) {
   ClockState& s = State();
   std::lock_guard<std::mutex> g(s.lock);
-  int id = s.nextListenerId++;
-  s.listeners.emplace_back(id, std::move(Listener));
-  return id;
+  int Id = s.nextListenerId++;
+  s.listeners.emplace_back(Id, std::move(Listener));
+  return Id;
 }
 
 void RemoveClockListener(int Id) {
   ClockState& s = State();
   std::lock_guard<std::mutex> g(s.lock);
-  for (auto it = s.listeners.begin(); it != s.listeners.end(); ++it) {
-    if (it->first == Id) {
-      s.listeners.erase(it);
+  for (auto It = s.listeners.begin(); It != s.listeners.end(); ++It) {
+    if (It->first == Id) {
+      s.listeners.erase(It);
       return;
     }
   }
@@ -188,46 +188,46 @@ bool WaitImpl(std::unique_lock<std::mutex>& Held, DWORD TimeoutMs, bool (*Ready)
     return true;
   }
   // The time left is carried over when the clock is switched mid-wait.
-  uint64_t remaining = TimeoutMs;
+  uint64_t Remaining = TimeoutMs;
   for (;;) {
-    if (remaining == 0) return Ready(Context);
-    const uint64_t generation = s.generation;
+    if (Remaining == 0) return Ready(Context);
+    const uint64_t Generation = s.generation;
     if (s.virtualClock) {
-      auto me = s.waiters.insert(s.waiters.end(), VirtualWaiter{s.virtualTicks + remaining});
-      bool result = false;
-      bool switched = false;
+      auto Me = s.waiters.insert(s.waiters.end(), VirtualWaiter{s.virtualTicks + Remaining});
+      bool Result = false;
+      bool Switched = false;
       for (;;) {
         if (Ready(Context)) {
-          result = true;
+          Result = true;
           break;
         }
-        if (s.virtualTicks >= me->Deadline) break;
-        if (s.generation != generation) {
-          switched = true;
-          remaining = me->Deadline - s.virtualTicks;
+        if (s.virtualTicks >= Me->Deadline) break;
+        if (s.generation != Generation) {
+          Switched = true;
+          Remaining = Me->Deadline - s.virtualTicks;
           break;
         }
         s.changed.wait(Held);
       }
-      if (me->Due) {
+      if (Me->Due) {
         --s.dueWaiting;
         s.left.notify_all();
       }
-      s.waiters.erase(me);
-      if (!switched) return result;
+      s.waiters.erase(Me);
+      if (!Switched) return Result;
     } else {
-      const SteadyClock::time_point deadline =
-          SteadyClock::now() + std::chrono::milliseconds(remaining);
+      const SteadyClock::time_point Deadline =
+          SteadyClock::now() + std::chrono::milliseconds(Remaining);
       for (;;) {
         if (Ready(Context)) return true;
-        const SteadyClock::time_point now = SteadyClock::now();
-        if (now >= deadline) return false;
-        if (s.generation != generation) {
-          remaining = static_cast<uint64_t>(
-              std::chrono::ceil<std::chrono::milliseconds>(deadline - now).count());
+        const SteadyClock::time_point Now = SteadyClock::now();
+        if (Now >= Deadline) return false;
+        if (s.generation != Generation) {
+          Remaining = static_cast<uint64_t>(
+              std::chrono::ceil<std::chrono::milliseconds>(Deadline - Now).count());
           break;
         }
-        s.changed.wait_until(Held, deadline);
+        s.changed.wait_until(Held, Deadline);
       }
     }
   }

@@ -105,15 +105,15 @@ const char16_t* Table(int CodePage) {
 bool IsSupportedCodePage(int CodePage) { return Table(CodePage) != nullptr; }
 
 std::string CodePageToUtf8(std::string_view Bytes, int CodePage) {
-  const char16_t* table = Table(CodePage);
-  if (table == nullptr) throw EConvertError(sUnsupportedCodePage + std::to_string(CodePage));
-  std::string out;
-  out.reserve(Bytes.size());
-  for (char ch : Bytes) {
-    unsigned char b = static_cast<unsigned char>(ch);
-    AppendUtf8(out, b < 0x80 ? char32_t{b} : char32_t{table[b - 0x80]});
+  const char16_t* Chars = Table(CodePage);
+  if (Chars == nullptr) throw EConvertError(sUnsupportedCodePage + std::to_string(CodePage));
+  std::string Out;
+  Out.reserve(Bytes.size());
+  for (char Ch : Bytes) {
+    unsigned char b = static_cast<unsigned char>(Ch);
+    AppendUtf8(Out, b < 0x80 ? char32_t{b} : char32_t{Chars[b - 0x80]});
   }
-  return out;
+  return Out;
 }
 
 }  // namespace plat

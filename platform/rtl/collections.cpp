@@ -26,106 +26,106 @@ TCollectionItem::TCollectionItem(TCollection* Collection) { SetCollection(Collec
 TCollectionItem::~TCollectionItem() { SetCollection(nullptr); }
 
 void TCollectionItem::SetCollection(TCollection* Value) {
-  if (collection_ == Value) return;
-  if (collection_ != nullptr) collection_->RemoveItem(this);
+  if (FCollection == Value) return;
+  if (FCollection != nullptr) FCollection->RemoveItem(this);
   if (Value != nullptr) Value->InsertItem(this);
 }
 
 int32_t TCollectionItem::GetIndex() const {
-  if (collection_ == nullptr) return -1;
-  const auto& items = collection_->items_;
-  return static_cast<int32_t>(std::find(items.begin(), items.end(), this) - items.begin());
+  if (FCollection == nullptr) return -1;
+  const auto& Items = FCollection->FItems;
+  return static_cast<int32_t>(std::find(Items.begin(), Items.end(), this) - Items.begin());
 }
 
 void TCollectionItem::SetIndex(int32_t Value) {
-  const int32_t current = GetIndex();
-  if (current < 0 || current == Value) return;
-  auto& items = collection_->items_;
-  if (Value < 0 || Value >= static_cast<int32_t>(items.size())) IndexError(Value);
-  items.erase(items.begin() + current);
-  items.insert(items.begin() + Value, this);
+  const int32_t Current = GetIndex();
+  if (Current < 0 || Current == Value) return;
+  auto& Items = FCollection->FItems;
+  if (Value < 0 || Value >= static_cast<int32_t>(Items.size())) IndexError(Value);
+  Items.erase(Items.begin() + Current);
+  Items.insert(Items.begin() + Value, this);
   Changed(true);
 }
 
-TPersistent* TCollectionItem::GetOwner() { return collection_; }
+TPersistent* TCollectionItem::GetOwner() { return FCollection; }
 
 std::string TCollectionItem::GetNamePath() {
-  if (collection_ == nullptr) return ClassName();
-  return collection_->GetNamePath() + "[" + std::to_string(GetIndex()) + "]";
+  if (FCollection == nullptr) return ClassName();
+  return FCollection->GetNamePath() + "[" + std::to_string(GetIndex()) + "]";
 }
 
 void TCollectionItem::Changed(bool AllItems) {
-  if (collection_ != nullptr && collection_->update_count_ == 0)
-    collection_->Update(AllItems ? nullptr : this);
+  if (FCollection != nullptr && FCollection->FUpdateCount == 0)
+    FCollection->Update(AllItems ? nullptr : this);
 }
 
 // ------------------------------------------------------------ TCollection
 
-TCollection::TCollection(TClass ItemClass) : item_class_(ItemClass) {
+TCollection::TCollection(TClass ItemClass) : FItemClass(ItemClass) {
   if (ItemClass == nullptr || !ItemClass->InheritsFrom(TCollectionItem::StaticClass()))
     RaiseInvalidCast();
 }
 
 TCollection::~TCollection() {
-  update_count_ = 1;
+  FUpdateCount = 1;
   Clear();
 }
 
 TCollectionItem* TCollection::Add() {
-  TObject* object = item_class_->Create(this);
-  auto* item = dynamic_cast<TCollectionItem*>(object);
-  if (item == nullptr) {
-    delete object;
+  TObject* Object = FItemClass->Create(this);
+  auto* Item = dynamic_cast<TCollectionItem*>(Object);
+  if (Item == nullptr) {
+    delete Object;
     RaiseInvalidCast();
   }
-  return item;
+  return Item;
 }
 
 TCollectionItem* TCollection::Insert(int32_t Index) {
   if (Index < 0 || Index > GetCount()) IndexError(Index);
-  TCollectionItem* item = Add();
-  item->SetIndex(Index);
-  return item;
+  TCollectionItem* Item = Add();
+  Item->SetIndex(Index);
+  return Item;
 }
 
 void TCollection::Delete(int32_t Index) { delete GetItem(Index); }
 
 void TCollection::Clear() {
-  if (items_.empty()) return;
+  if (FItems.empty()) return;
   BeginUpdate();
-  while (!items_.empty()) delete items_.back();
+  while (!FItems.empty()) delete FItems.back();
   EndUpdate();
 }
 
 TCollectionItem* TCollection::FindItemID(int32_t ID) const {
-  for (TCollectionItem* item : items_)
-    if (item->id_ == ID) return item;
+  for (TCollectionItem* Item : FItems)
+    if (Item->FId == ID) return Item;
   return nullptr;
 }
 
 void TCollection::EndUpdate() {
-  if (update_count_ > 0) --update_count_;
+  if (FUpdateCount > 0) --FUpdateCount;
   Changed();
 }
 
 TCollectionItem* TCollection::GetItem(int32_t Index) const {
   if (Index < 0 || Index >= GetCount()) IndexError(Index);
-  return items_[Index];
+  return FItems[Index];
 }
 
 void TCollection::SetItem(int32_t Index, TCollectionItem* Value) { GetItem(Index)->Assign(Value); }
 
 void TCollection::Assign(TPersistent* Source) {
-  auto* source = dynamic_cast<TCollection*>(Source);
-  if (source == nullptr) {
+  auto* Other = dynamic_cast<TCollection*>(Source);
+  if (Other == nullptr) {
     inherited::Assign(Source);
     return;
   }
-  if (source == this) return;
+  if (Other == this) return;
   BeginUpdate();
   try {
     Clear();
-    for (TCollectionItem* item : source->items_) Add()->Assign(item);
+    for (TCollectionItem* Item : Other->FItems) Add()->Assign(Item);
   } catch (...) {
     EndUpdate();
     throw;
@@ -134,20 +134,20 @@ void TCollection::Assign(TPersistent* Source) {
 }
 
 void TCollection::Changed() {
-  if (update_count_ == 0) Update(nullptr);
+  if (FUpdateCount == 0) Update(nullptr);
 }
 
 void TCollection::InsertItem(TCollectionItem* Item) {
-  items_.push_back(Item);
-  Item->collection_ = this;
-  Item->id_ = next_id_++;
+  FItems.push_back(Item);
+  Item->FCollection = this;
+  Item->FId = FNextId++;
   Changed();
 }
 
 void TCollection::RemoveItem(TCollectionItem* Item) {
-  const auto it = std::find(items_.begin(), items_.end(), Item);
-  if (it != items_.end()) items_.erase(it);
-  Item->collection_ = nullptr;
+  const auto It = std::find(FItems.begin(), FItems.end(), Item);
+  if (It != FItems.end()) FItems.erase(It);
+  Item->FCollection = nullptr;
   Changed();
 }
 

@@ -22,11 +22,11 @@ class TCollectionItem : public TPersistent {
   // Leaves the collection, which then updates.
   ~TCollectionItem() override;
 
-  TCollection* GetCollection() const { return collection_; }
+  TCollection* GetCollection() const { return FCollection; }
   // Moves the item to another collection (or none).
   void SetCollection(TCollection* Value);
   // A number unique within the collection, kept when the item moves.
-  int32_t GetID() const { return id_; }
+  int32_t GetID() const { return FId; }
   // The position in the collection, -1 without one. Setting it moves the
   // item (EListError for a bad index) and updates the whole collection.
   int32_t GetIndex() const;
@@ -42,8 +42,8 @@ class TCollectionItem : public TPersistent {
 
  private:
   friend class TCollection;
-  TCollection* collection_ = nullptr;
-  int32_t id_ = 0;
+  TCollection* FCollection = nullptr;
+  int32_t FId = 0;
 };
 
 // The item factory of a collection item class, for PLAT_IMPLEMENT_CLASS:
@@ -72,16 +72,16 @@ class TCollection : public TPersistent {
   TCollectionItem* FindItemID(int32_t ID) const;
 
   // Nested; Update(nullptr) runs once at the outermost EndUpdate.
-  void BeginUpdate() { ++update_count_; }
+  void BeginUpdate() { ++FUpdateCount; }
   virtual void EndUpdate();
-  int32_t GetUpdateCount() const { return update_count_; }
+  int32_t GetUpdateCount() const { return FUpdateCount; }
 
-  int32_t GetCount() const { return static_cast<int32_t>(items_.size()); }
+  int32_t GetCount() const { return static_cast<int32_t>(FItems.size()); }
   // Items[Index]; EListError for a bad index.
   TCollectionItem* GetItem(int32_t Index) const;
   // Assigns Value to the item at Index.
   void SetItem(int32_t Index, TCollectionItem* Value);
-  TClass GetItemClass() const { return item_class_; }
+  TClass GetItemClass() const { return FItemClass; }
 
   // Clears, then adds one item per item of Source and assigns it.
   void Assign(TPersistent* Source) override;
@@ -98,38 +98,38 @@ class TCollection : public TPersistent {
   void InsertItem(TCollectionItem* Item);
   void RemoveItem(TCollectionItem* Item);
 
-  TClass item_class_;
-  std::vector<TCollectionItem*> items_;
-  int32_t update_count_ = 0;
-  int32_t next_id_ = 0;
+  TClass FItemClass;
+  std::vector<TCollectionItem*> FItems;
+  int32_t FUpdateCount = 0;
+  int32_t FNextId = 0;
 };
 
 // A collection that reports its owner (for naming and streaming).
 class TOwnedCollection : public TCollection {
   PLAT_DECLARE_CLASS(TOwnedCollection, TCollection)
   TOwnedCollection(TPersistent* AOwner, TClass ItemClass)
-      : TCollection(ItemClass), owner_(AOwner) {}
-  TPersistent* GetOwner() override { return owner_; }
+      : TCollection(ItemClass), FOwner(AOwner) {}
+  TPersistent* GetOwner() override { return FOwner; }
 
  private:
-  TPersistent* owner_;
+  TPersistent* FOwner;
 };
 
 template <class T>
 TObject* NewCollectionItem(TObject* Collection) {
-  auto* collection = dynamic_cast<TCollection*>(Collection);
-  if (Collection != nullptr && collection == nullptr) RaiseInvalidCast();
-  if (collection == nullptr) return new T(nullptr);
-  collection->BeginUpdate();
-  T* item = nullptr;
+  auto* Target = dynamic_cast<TCollection*>(Collection);
+  if (Collection != nullptr && Target == nullptr) RaiseInvalidCast();
+  if (Target == nullptr) return new T(nullptr);
+  Target->BeginUpdate();
+  T* Item = nullptr;
   try {
-    item = new T(collection);
+    Item = new T(Target);
   } catch (...) {
-    collection->EndUpdate();
+    Target->EndUpdate();
     throw;
   }
-  collection->EndUpdate();
-  return item;
+  Target->EndUpdate();
+  return Item;
 }
 
 }  // namespace plat

@@ -18,15 +18,15 @@ bool IsValidIdent(const std::string& S) {
   if (S.empty()) return false;
   for (size_t i = 0; i < S.size(); ++i) {
     const char c = S[i];
-    const bool letter = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_';
-    if (!letter && !(i > 0 && c >= '0' && c <= '9')) return false;
+    const bool Letter = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_';
+    if (!Letter && !(i > 0 && c >= '0' && c <= '9')) return false;
   }
   return true;
 }
 
 void Erase(std::vector<TComponent*>& List, TComponent* Item) {
-  const auto it = std::find(List.begin(), List.end(), Item);
-  if (it != List.end()) List.erase(it);
+  const auto It = std::find(List.begin(), List.end(), Item);
+  if (It != List.end()) List.erase(It);
 }
 
 }  // namespace
@@ -37,108 +37,107 @@ TComponent::TComponent(TComponent* AOwner) {
 
 TComponent::~TComponent() {
   Destroying();
-  while (!free_notifies_.empty()) {
-    TComponent* other = free_notifies_.back();
-    free_notifies_.pop_back();
-    other->RemoveNotification(this);
-    other->Notification(this, opRemove);
+  while (!FFreeNotifies.empty()) {
+    TComponent* Other = FFreeNotifies.back();
+    FFreeNotifies.pop_back();
+    Other->RemoveNotification(this);
+    Other->Notification(this, opRemove);
   }
   DestroyComponents();
-  if (owner_ != nullptr) owner_->RemoveComponent(this);
+  if (FOwner != nullptr) FOwner->RemoveComponent(this);
 }
 
 TComponent* TComponent::GetComponent(int32_t Index) const {
   if (Index < 0 || Index >= GetComponentCount())
     throw EListError(sListIndexPrefix + std::to_string(Index) + ")");
-  return components_[Index];
+  return FComponents[Index];
 }
 
 int32_t TComponent::GetComponentIndex() const {
-  if (owner_ == nullptr) return -1;
-  const auto& list = owner_->components_;
-  return static_cast<int32_t>(std::find(list.begin(), list.end(), this) - list.begin());
+  if (FOwner == nullptr) return -1;
+  const auto& List = FOwner->FComponents;
+  return static_cast<int32_t>(std::find(List.begin(), List.end(), this) - List.begin());
 }
 
 void TComponent::SetComponentIndex(int32_t Value) {
-  if (owner_ == nullptr) return;
-  auto& list = owner_->components_;
-  const int32_t current = GetComponentIndex();
-  Value = std::clamp<int32_t>(Value, 0, static_cast<int32_t>(list.size()) - 1);
-  if (Value == current) return;
-  list.erase(list.begin() + current);
-  list.insert(list.begin() + Value, this);
+  if (FOwner == nullptr) return;
+  auto& List = FOwner->FComponents;
+  const int32_t Current = GetComponentIndex();
+  Value = std::clamp<int32_t>(Value, 0, static_cast<int32_t>(List.size()) - 1);
+  if (Value == Current) return;
+  List.erase(List.begin() + Current);
+  List.insert(List.begin() + Value, this);
 }
 
 void TComponent::InsertComponent(TComponent* AComponent) {
-  if (AComponent == nullptr || AComponent->owner_ == this) return;
-  ValidateRename(AComponent, std::string(), AComponent->name_);
+  if (AComponent == nullptr || AComponent->FOwner == this) return;
+  ValidateRename(AComponent, std::string(), AComponent->FName);
   // One owner at a time: two owners would free it twice.
-  if (AComponent->owner_ != nullptr) AComponent->owner_->RemoveComponent(AComponent);
-  components_.push_back(AComponent);
-  AComponent->owner_ = this;
+  if (AComponent->FOwner != nullptr) AComponent->FOwner->RemoveComponent(AComponent);
+  FComponents.push_back(AComponent);
+  AComponent->FOwner = this;
   Notification(AComponent, opInsert);
 }
 
 void TComponent::RemoveComponent(TComponent* AComponent) {
-  if (AComponent == nullptr || AComponent->owner_ != this) return;
-  ValidateRename(AComponent, AComponent->name_, std::string());
+  if (AComponent == nullptr || AComponent->FOwner != this) return;
+  ValidateRename(AComponent, AComponent->FName, std::string());
   Notification(AComponent, opRemove);
-  Erase(components_, AComponent);
-  AComponent->owner_ = nullptr;
+  Erase(FComponents, AComponent);
+  AComponent->FOwner = nullptr;
 }
 
 void TComponent::DestroyComponents() {
-  while (!components_.empty()) {
-    TComponent* instance = components_.back();
+  while (!FComponents.empty()) {
+    TComponent* Instance = FComponents.back();
     // Every component hears of each one going, so no reference between
     // siblings outlives its target while the rest are freed.
-    RemoveComponent(instance);
-    delete instance;
+    RemoveComponent(Instance);
+    delete Instance;
   }
 }
 
 TComponent* TComponent::FindComponent(const std::string& AName) const {
   if (AName.empty()) return nullptr;
-  for (TComponent* c : components_)
-    if (detail::SameTextFolded(c->name_, AName)) return c;
+  for (TComponent* c : FComponents)
+    if (detail::SameTextFolded(c->FName, AName)) return c;
   return nullptr;
 }
 
 void TComponent::SetName(const std::string& NewName) {
-  if (name_ == NewName) return;
+  if (FName == NewName) return;
   if (!NewName.empty() && !IsValidIdent(NewName))
     throw EComponentError("'" + NewName + "' is not a valid component name");
-  if (owner_ != nullptr)
-    owner_->ValidateRename(this, name_, NewName);
+  if (FOwner != nullptr)
+    FOwner->ValidateRename(this, FName, NewName);
   else
-    ValidateRename(nullptr, name_, NewName);
+    ValidateRename(nullptr, FName, NewName);
   ChangeName(NewName);
 }
 
 void TComponent::ValidateRename(TComponent* AComponent, const std::string& CurName,
                                 const std::string& NewName) {
   if (AComponent == nullptr || NewName.empty() || detail::SameTextFolded(CurName, NewName)) return;
-  const TComponent* existing = FindComponent(NewName);
-  if (existing != nullptr && existing != AComponent)
+  const TComponent* Existing = FindComponent(NewName);
+  if (Existing != nullptr && Existing != AComponent)
     throw EComponentError("A component named " + NewName + " already exists");
 }
 
 void TComponent::Destroying() {
-  if (state_.Contains(csDestroying)) return;
-  state_.Include(csDestroying);
-  for (TComponent* c : components_) c->Destroying();
+  if (FState.Contains(csDestroying)) return;
+  FState.Include(csDestroying);
+  for (TComponent* c : FComponents) c->Destroying();
 }
 
 void TComponent::FreeNotification(TComponent* AComponent) {
   if (AComponent != nullptr && AComponent != this &&
-      (owner_ == nullptr || AComponent->owner_ != owner_)) {
-    if (std::find(free_notifies_.begin(), free_notifies_.end(), AComponent) ==
-        free_notifies_.end()) {
-      free_notifies_.push_back(AComponent);
+      (FOwner == nullptr || AComponent->FOwner != FOwner)) {
+    if (std::find(FFreeNotifies.begin(), FFreeNotifies.end(), AComponent) == FFreeNotifies.end()) {
+      FFreeNotifies.push_back(AComponent);
       AComponent->FreeNotification(this);
     }
   }
-  state_.Include(csFreeNotification);
+  FState.Include(csFreeNotification);
 }
 
 void TComponent::RemoveFreeNotification(TComponent* AComponent) {
@@ -147,24 +146,24 @@ void TComponent::RemoveFreeNotification(TComponent* AComponent) {
   AComponent->RemoveNotification(this);
 }
 
-void TComponent::RemoveNotification(TComponent* AComponent) { Erase(free_notifies_, AComponent); }
+void TComponent::RemoveNotification(TComponent* AComponent) { Erase(FFreeNotifies, AComponent); }
 
 void TComponent::Notification(TComponent* AComponent, TOperation Operation) {
   if (Operation == opRemove && AComponent != nullptr) RemoveFreeNotification(AComponent);
   // A handler may free components; walk by index and re-check the bound.
-  for (size_t i = components_.size(); i-- > 0;)
-    if (i < components_.size()) components_[i]->Notification(AComponent, Operation);
+  for (size_t i = FComponents.size(); i-- > 0;)
+    if (i < FComponents.size()) FComponents[i]->Notification(AComponent, Operation);
 }
 
-void TComponent::Loaded() { state_.Exclude(csLoading); }
+void TComponent::Loaded() { FState.Exclude(csLoading); }
 
 void TComponent::ReadState(TReader* Reader) { Reader->ReadData(this); }
 
 void TFiler::SetComponentState(TComponent* Component, TComponentStateItem Item, bool On) {
   if (On)
-    Component->state_.Include(Item);
+    Component->FState.Include(Item);
   else
-    Component->state_.Exclude(Item);
+    Component->FState.Exclude(Item);
 }
 
 }  // namespace plat

@@ -49,8 +49,8 @@ class TComponent : public TPersistent {
   ~TComponent() override;
 
   // Ownership.
-  TComponent* GetOwner() override { return owner_; }
-  int32_t GetComponentCount() const { return static_cast<int32_t>(components_.size()); }
+  TComponent* GetOwner() override { return FOwner; }
+  int32_t GetComponentCount() const { return static_cast<int32_t>(FComponents.size()); }
   // Components[Index]; EListError for a bad index.
   TComponent* GetComponent(int32_t Index) const;
   // The position in the owner's Components (-1 without an owner); setting
@@ -66,18 +66,18 @@ class TComponent : public TPersistent {
   // The owned component named AName (ignoring case), or nullptr.
   TComponent* FindComponent(const std::string& AName) const;
 
-  const std::string& GetName() const { return name_; }
+  const std::string& GetName() const { return FName; }
   // An identifier ("" allowed), unique within the owner ignoring case;
   // otherwise EComponentError.
   virtual void SetName(const std::string& NewName);
-  intptr_t GetTag() const { return tag_; }
-  void SetTag(intptr_t Value) { tag_ = Value; }
+  intptr_t GetTag() const { return FTag; }
+  void SetTag(intptr_t Value) { FTag = Value; }
 
-  TComponentState GetComponentState() const { return state_; }
+  TComponentState GetComponentState() const { return FState; }
   // Marks this component and its owned ones csDestroying.
   void Destroying();
-  virtual void Updating() { state_.Include(csUpdating); }
-  virtual void Updated() { state_.Exclude(csUpdating); }
+  virtual void Updating() { FState.Include(csUpdating); }
+  virtual void Updated() { FState.Exclude(csUpdating); }
 
   // Asks to be told (Notification with opRemove) when AComponent is freed,
   // and tells AComponent when this one is; marks this one
@@ -100,7 +100,7 @@ class TComponent : public TPersistent {
   virtual TComponent* GetChildOwner() { return nullptr; }
   virtual TComponent* GetChildParent() { return this; }
 
-  std::string GetNamePath() override { return name_; }
+  std::string GetNamePath() override { return FName; }
 
  protected:
   // The base removes a freed component from the free-notification lists and
@@ -108,30 +108,30 @@ class TComponent : public TPersistent {
   virtual void Notification(TComponent* AComponent, TOperation Operation);
   virtual void ValidateRename(TComponent* AComponent, const std::string& CurName,
                               const std::string& NewName);
-  void ChangeName(const std::string& NewName) { name_ = NewName; }
+  void ChangeName(const std::string& NewName) { FName = NewName; }
 
  private:
   friend class TFiler;
   void RemoveNotification(TComponent* AComponent);
 
-  TComponent* owner_ = nullptr;
-  std::string name_;
-  intptr_t tag_ = 0;
-  TComponentState state_;
-  std::vector<TComponent*> components_;
-  std::vector<TComponent*> free_notifies_;
+  TComponent* FOwner = nullptr;
+  std::string FName;
+  intptr_t FTag = 0;
+  TComponentState FState;
+  std::vector<TComponent*> FComponents;
+  std::vector<TComponent*> FFreeNotifies;
 };
 
 // The class factory of a component class, for PLAT_IMPLEMENT_CLASS:
 // `cls->Create(Owner)` constructs T with that owner (nullptr for none).
 template <class T>
 TObject* NewComponent(TObject* Owner) {
-  TComponent* owner = nullptr;
+  TComponent* OwnerComponent = nullptr;
   if (Owner != nullptr) {
-    owner = dynamic_cast<TComponent*>(Owner);
-    if (owner == nullptr) RaiseInvalidCast();
+    OwnerComponent = dynamic_cast<TComponent*>(Owner);
+    if (OwnerComponent == nullptr) RaiseInvalidCast();
   }
-  return new T(owner);
+  return new T(OwnerComponent);
 }
 
 // The base of the form reader and writer, which drive the streaming hooks

@@ -22,24 +22,24 @@ constexpr int64_t kMaxDayNumber = 3652059;
 // for a value outside the supported years.
 bool Split(TDateTime Value, int64_t& DayNumber, int64_t& MSec) {
   if (!std::isfinite(Value) || std::fabs(Value) > static_cast<double>(kMaxDayNumber)) return false;
-  int64_t ms = Round(Value * MSecsPerDay);
-  DayNumber = ms / MSecsPerDay + DateDelta;
-  MSec = (ms < 0 ? -ms : ms) % MSecsPerDay;
+  int64_t Ms = Round(Value * MSecsPerDay);
+  DayNumber = Ms / MSecsPerDay + DateDelta;
+  MSec = (Ms < 0 ? -Ms : Ms) % MSecsPerDay;
   return DayNumber >= 1 && DayNumber <= kMaxDayNumber;
 }
 
 TDateTime LocalFromWallMilliseconds(int64_t WallMs) {
-  int64_t secs = WallMs >= 0 ? WallMs / 1000 : -((-WallMs + 999) / 1000);
-  int64_t ms = WallMs - secs * 1000;
-  std::time_t t = static_cast<std::time_t>(secs);
-  std::tm local{};
-  if (localtime_r(&t, &local) == nullptr) return 0;
-  return EncodeDate(static_cast<Word>(local.tm_year + 1900), static_cast<Word>(local.tm_mon + 1),
-                    static_cast<Word>(local.tm_mday)) +
-         EncodeTime(static_cast<Word>(local.tm_hour), static_cast<Word>(local.tm_min),
+  int64_t Secs = WallMs >= 0 ? WallMs / 1000 : -((-WallMs + 999) / 1000);
+  int64_t Ms = WallMs - Secs * 1000;
+  std::time_t t = static_cast<std::time_t>(Secs);
+  std::tm Local{};
+  if (localtime_r(&t, &Local) == nullptr) return 0;
+  return EncodeDate(static_cast<Word>(Local.tm_year + 1900), static_cast<Word>(Local.tm_mon + 1),
+                    static_cast<Word>(Local.tm_mday)) +
+         EncodeTime(static_cast<Word>(Local.tm_hour), static_cast<Word>(Local.tm_min),
                     // A leap second shows as the last second of its minute.
-                    static_cast<Word>(local.tm_sec > 59 ? 59 : local.tm_sec),
-                    static_cast<Word>(ms));
+                    static_cast<Word>(Local.tm_sec > 59 ? 59 : Local.tm_sec),
+                    static_cast<Word>(Ms));
 }
 
 }  // namespace
@@ -55,9 +55,9 @@ Word DaysInAMonth(Word Year, Word Month) {
 bool TryEncodeDate(Word Year, Word Month, Word Day, TDateTime& Date) {
   if (Year < 1 || Year > 9999 || Day < 1 || Day > DaysInAMonth(Year, Month)) return false;
   int32_t y = Year - 1;
-  int32_t days = y * 365 + y / 4 - y / 100 + y / 400 + Day;
-  for (Word m = 1; m < Month; ++m) days += DaysInAMonth(Year, m);
-  Date = static_cast<double>(days - DateDelta);
+  int32_t Days = y * 365 + y / 4 - y / 100 + y / 400 + Day;
+  for (Word m = 1; m < Month; ++m) Days += DaysInAMonth(Year, m);
+  Date = static_cast<double>(Days - DateDelta);
   return true;
 }
 
@@ -69,8 +69,8 @@ TDateTime EncodeDate(Word Year, Word Month, Word Day) {
 
 bool TryEncodeTime(Word Hour, Word Min, Word Sec, Word MSec, TDateTime& Time) {
   if (Hour >= 24 || Min >= 60 || Sec >= 60 || MSec >= 1000) return false;
-  int32_t ms = ((Hour * 60 + Min) * 60 + Sec) * 1000 + MSec;
-  Time = static_cast<double>(ms) / MSecsPerDay;
+  int32_t Ms = ((Hour * 60 + Min) * 60 + Sec) * 1000 + MSec;
+  Time = static_cast<double>(Ms) / MSecsPerDay;
   return true;
 }
 
@@ -81,23 +81,23 @@ TDateTime EncodeTime(Word Hour, Word Min, Word Sec, Word MSec) {
 }
 
 void DecodeDate(TDateTime Date, Word& Year, Word& Month, Word& Day) {
-  int64_t dayNumber, ms;
+  int64_t DayNumber, Ms;
   Year = Month = Day = 0;
-  if (!Split(Date, dayNumber, ms)) return;
-  int64_t t = dayNumber - 1;  // days since 0001-01-01
+  if (!Split(Date, DayNumber, Ms)) return;
+  int64_t t = DayNumber - 1;  // days since 0001-01-01
   int64_t y = 1;
   y += (t / kDaysPer400Years) * 400;
   t %= kDaysPer400Years;
-  int64_t centuries = t / kDaysPer100Years;
-  if (centuries == 4) centuries = 3;  // the last day of a leap 400th year
-  t -= centuries * kDaysPer100Years;
-  y += centuries * 100;
+  int64_t Centuries = t / kDaysPer100Years;
+  if (Centuries == 4) Centuries = 3;  // the last day of a leap 400th year
+  t -= Centuries * kDaysPer100Years;
+  y += Centuries * 100;
   y += (t / kDaysPer4Years) * 4;
   t %= kDaysPer4Years;
-  int64_t years = t / 365;
-  if (years == 4) years = 3;  // the last day of a leap year
-  t -= years * 365;
-  y += years;
+  int64_t Years = t / 365;
+  if (Years == 4) Years = 3;  // the last day of a leap year
+  t -= Years * 365;
+  y += Years;
   Year = static_cast<Word>(y);
   Word m = 1;
   while (t >= DaysInAMonth(Year, m)) t -= DaysInAMonth(Year, m++);
@@ -106,15 +106,15 @@ void DecodeDate(TDateTime Date, Word& Year, Word& Month, Word& Day) {
 }
 
 void DecodeTime(TDateTime Time, Word& Hour, Word& Min, Word& Sec, Word& MSec) {
-  int64_t dayNumber, ms;
+  int64_t DayNumber, Ms;
   Hour = Min = Sec = MSec = 0;
-  if (!Split(Time, dayNumber, ms)) return;
-  MSec = static_cast<Word>(ms % 1000);
-  ms /= 1000;
-  Sec = static_cast<Word>(ms % 60);
-  ms /= 60;
-  Min = static_cast<Word>(ms % 60);
-  Hour = static_cast<Word>(ms / 60);
+  if (!Split(Time, DayNumber, Ms)) return;
+  MSec = static_cast<Word>(Ms % 1000);
+  Ms /= 1000;
+  Sec = static_cast<Word>(Ms % 60);
+  Ms /= 60;
+  Min = static_cast<Word>(Ms % 60);
+  Hour = static_cast<Word>(Ms / 60);
 }
 
 TDateTime Now() { return LocalFromWallMilliseconds(ClockWallMilliseconds()); }

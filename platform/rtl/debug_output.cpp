@@ -21,17 +21,17 @@ DebugOutput& Debug() {
 
 void OutputDebugString(const std::string& Text) {
   DebugOutput& d = Debug();
-  TDebugOutputSink sink;
+  TDebugOutputSink Sink;
   {
     std::lock_guard<std::mutex> g(d.lock);
-    sink = d.sink;
+    Sink = d.sink;
   }
-  if (sink) {
-    sink(Text);
+  if (Sink) {
+    Sink(Text);
     return;
   }
-  std::string line = Text + "\n";
-  std::fwrite(line.data(), 1, line.size(), stderr);
+  std::string Line = Text + "\n";
+  std::fwrite(Line.data(), 1, Line.size(), stderr);
 }
 
 TDebugOutputSink SetDebugOutputSink(TDebugOutputSink Sink) {

@@ -29,9 +29,9 @@ bool DecodeEscape(std::string_view Text, size_t& Pos, std::string& Out) {
       break;
     case 'x': {
       if (Text.size() - Pos < 3) return false;
-      int hi = HexDigitValue(Text[Pos + 1]), lo = HexDigitValue(Text[Pos + 2]);
-      if (hi < 0 || lo < 0) return false;
-      Out += static_cast<char>(hi * 16 + lo);
+      int Hi = HexDigitValue(Text[Pos + 1]), Lo = HexDigitValue(Text[Pos + 2]);
+      if (Hi < 0 || Lo < 0) return false;
+      Out += static_cast<char>(Hi * 16 + Lo);
       Pos += 3;
       return true;
     }

@@ -12,7 +12,7 @@ namespace plat {
 
 class Exception : public TObject, public std::exception {
   PLAT_DECLARE_CLASS(Exception, TObject)
-  explicit Exception(std::string message = std::string()) : Message(std::move(message)) {}
+  explicit Exception(std::string Message = std::string()) : Message(std::move(Message)) {}
   const char* what() const noexcept override { return Message.c_str(); }
   // A new exception of the same class with the same message.
   virtual Exception* Clone() const { return new Exception(*this); }

@@ -22,15 +22,15 @@ namespace plat {
 namespace {
 
 size_t NameStart(const std::string& FileName) {
-  const size_t slash = FileName.rfind(PathDelim);
-  return slash == std::string::npos ? 0 : slash + 1;
+  const size_t Slash = FileName.rfind(PathDelim);
+  return Slash == std::string::npos ? 0 : Slash + 1;
 }
 
 // The position of the extension's dot, or npos.
 size_t ExtensionDot(const std::string& FileName) {
-  const size_t dot = FileName.rfind('.');
-  if (dot == std::string::npos || dot < NameStart(FileName)) return std::string::npos;
-  return dot;
+  const size_t Dot = FileName.rfind('.');
+  if (Dot == std::string::npos || Dot < NameStart(FileName)) return std::string::npos;
+  return Dot;
 }
 
 bool StatOf(const std::string& Name, struct stat& St) {
@@ -39,18 +39,18 @@ bool StatOf(const std::string& Name, struct stat& St) {
 
 // DOS-style match: "*" any run, "?" one byte; everything else literal.
 bool WildMatch(const char* P, const char* S) {
-  const char* star = nullptr;
-  const char* resume = nullptr;
+  const char* Star = nullptr;
+  const char* Resume = nullptr;
   while (*S != '\0') {
     if (*P == '*') {
-      star = P++;
-      resume = S;
+      Star = P++;
+      Resume = S;
     } else if (*P == '?' || *P == *S) {
       ++P;
       ++S;
-    } else if (star != nullptr) {
-      P = star + 1;
-      S = ++resume;
+    } else if (Star != nullptr) {
+      P = Star + 1;
+      S = ++Resume;
     } else {
       return false;
     }
@@ -65,45 +65,45 @@ struct FindState {
 
 // Fills F from the next matching entry; 0 or an error number.
 int32_t FindMatching(TSearchRec& F) {
-  auto* state = static_cast<FindState*>(F.FindHandle);
-  if (state == nullptr || state->Dir == nullptr) return EBADF;
+  auto* State = static_cast<FindState*>(F.FindHandle);
+  if (State == nullptr || State->Dir == nullptr) return EBADF;
   for (;;) {
     errno = 0;
-    const dirent* entry = ::readdir(state->Dir);
-    if (entry == nullptr) return errno != 0 ? errno : ENOENT;
-    const std::string name = entry->d_name;
-    if (name == "." || name == "..") continue;
-    if (F.Pattern != "*" && !WildMatch(F.Pattern.c_str(), name.c_str())) continue;
-    const std::string full = F.Folder + name;
-    struct stat st;
+    const dirent* Entry = ::readdir(State->Dir);
+    if (Entry == nullptr) return errno != 0 ? errno : ENOENT;
+    const std::string Name = Entry->d_name;
+    if (Name == "." || Name == "..") continue;
+    if (F.Pattern != "*" && !WildMatch(F.Pattern.c_str(), Name.c_str())) continue;
+    const std::string Full = F.Folder + Name;
+    struct stat St;
     // A dangling link is listed as what it is.
-    if (::stat(full.c_str(), &st) != 0 && ::lstat(full.c_str(), &st) != 0) continue;
-    int32_t attr = 0;
-    if (S_ISDIR(st.st_mode)) attr |= faDirectory;
-    if (name[0] == '.') attr |= faHidden;
-    if (!S_ISDIR(st.st_mode) && !S_ISREG(st.st_mode)) attr |= faSysFile;
-    if ((st.st_mode & S_IWUSR) == 0) attr |= faReadOnly;
-    if ((attr & F.ExcludeAttr) != 0) continue;
-    F.Name = name;
-    F.Attr = attr;
-    F.Size = S_ISREG(st.st_mode) ? static_cast<int64_t>(st.st_size) : 0;
-    F.Time = static_cast<int64_t>(st.st_mtime);
+    if (::stat(Full.c_str(), &St) != 0 && ::lstat(Full.c_str(), &St) != 0) continue;
+    int32_t Attr = 0;
+    if (S_ISDIR(St.st_mode)) Attr |= faDirectory;
+    if (Name[0] == '.') Attr |= faHidden;
+    if (!S_ISDIR(St.st_mode) && !S_ISREG(St.st_mode)) Attr |= faSysFile;
+    if ((St.st_mode & S_IWUSR) == 0) Attr |= faReadOnly;
+    if ((Attr & F.ExcludeAttr) != 0) continue;
+    F.Name = Name;
+    F.Attr = Attr;
+    F.Size = S_ISREG(St.st_mode) ? static_cast<int64_t>(St.st_size) : 0;
+    F.Time = static_cast<int64_t>(St.st_mtime);
     return 0;
   }
 }
 
 uint64_t NextRandom() {
-  thread_local std::mt19937_64 engine([] {
-    std::random_device device;
-    const uint64_t tid = std::hash<std::thread::id>()(std::this_thread::get_id());
-    const auto now =
+  thread_local std::mt19937_64 Engine([] {
+    std::random_device Device;
+    const uint64_t Tid = std::hash<std::thread::id>()(std::this_thread::get_id());
+    const auto Now =
         static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
-    std::seed_seq seq{device(), device(), static_cast<unsigned>(tid), static_cast<unsigned>(now),
+    std::seed_seq Seq{Device(), Device(), static_cast<unsigned>(Tid), static_cast<unsigned>(Now),
                       static_cast<unsigned>(::getpid())};
-    return std::mt19937_64(seq);
+    return std::mt19937_64(Seq);
   }());
   // The process id keeps a forked child that inherited this engine apart.
-  return engine() ^ (static_cast<uint64_t>(::getpid()) * 0x9E3779B97F4A7C15ull);
+  return Engine() ^ (static_cast<uint64_t>(::getpid()) * 0x9E3779B97F4A7C15ull);
 }
 
 }  // namespace
@@ -117,13 +117,13 @@ std::string ExtractFileName(const std::string& FileName) {
 }
 
 std::string ExtractFileExt(const std::string& FileName) {
-  const size_t dot = ExtensionDot(FileName);
-  return dot == std::string::npos ? std::string() : FileName.substr(dot);
+  const size_t Dot = ExtensionDot(FileName);
+  return Dot == std::string::npos ? std::string() : FileName.substr(Dot);
 }
 
 std::string ChangeFileExt(const std::string& FileName, const std::string& Extension) {
-  const size_t dot = ExtensionDot(FileName);
-  return (dot == std::string::npos ? FileName : FileName.substr(0, dot)) + Extension;
+  const size_t Dot = ExtensionDot(FileName);
+  return (Dot == std::string::npos ? FileName : FileName.substr(0, Dot)) + Extension;
 }
 
 std::string IncludeTrailingPathDelimiter(const std::string& Path) {
@@ -137,31 +137,31 @@ std::string ExcludeTrailingPathDelimiter(const std::string& Path) {
 }
 
 bool FileExists(const std::string& FileName) {
-  struct stat st;
-  return StatOf(FileName, st) && !S_ISDIR(st.st_mode);
+  struct stat St;
+  return StatOf(FileName, St) && !S_ISDIR(St.st_mode);
 }
 
 bool DirectoryExists(const std::string& Directory) {
-  struct stat st;
-  return StatOf(Directory, st) && S_ISDIR(st.st_mode);
+  struct stat St;
+  return StatOf(Directory, St) && S_ISDIR(St.st_mode);
 }
 
 int64_t FileGetSize(const std::string& FileName) {
-  struct stat st;
-  if (!StatOf(FileName, st) || S_ISDIR(st.st_mode)) return -1;
-  return static_cast<int64_t>(st.st_size);
+  struct stat St;
+  if (!StatOf(FileName, St) || S_ISDIR(St.st_mode)) return -1;
+  return static_cast<int64_t>(St.st_size);
 }
 
 bool CreateDir(const std::string& Dir) { return !Dir.empty() && ::mkdir(Dir.c_str(), 0777) == 0; }
 
 bool ForceDirectories(const std::string& Dir) {
   if (Dir.empty()) throw EInOutError("Cannot Create Directory");
-  const std::string path = ExcludeTrailingPathDelimiter(Dir);
-  if (DirectoryExists(path)) return true;
-  const std::string parent = ExcludeTrailingPathDelimiter(ExtractFilePath(path));
-  if (!parent.empty() && parent != path && !ForceDirectories(parent)) return false;
+  const std::string Path = ExcludeTrailingPathDelimiter(Dir);
+  if (DirectoryExists(Path)) return true;
+  const std::string Parent = ExcludeTrailingPathDelimiter(ExtractFilePath(Path));
+  if (!Parent.empty() && Parent != Path && !ForceDirectories(Parent)) return false;
   // Another thread or process may create it between the test and here.
-  return CreateDir(path) || DirectoryExists(path);
+  return CreateDir(Path) || DirectoryExists(Path);
 }
 
 bool DeleteFile(const std::string& FileName) {
@@ -201,99 +201,99 @@ int32_t FindFirst(const std::string& Path, int32_t Attr, TSearchRec& F) {
   F.Pattern = ExtractFileName(Path);
   if (F.Pattern == "*.*") F.Pattern = "*";
   F.ExcludeAttr = ~Attr & (faHidden | faSysFile | faVolumeID | faDirectory);
-  DIR* dir = ::opendir(F.Folder.empty() ? "." : F.Folder.c_str());
-  if (dir == nullptr) return errno != 0 ? errno : ENOENT;
-  F.FindHandle = new FindState{dir};
-  const int32_t result = FindMatching(F);
-  if (result != 0) FindClose(F);
-  return result;
+  DIR* Dir = ::opendir(F.Folder.empty() ? "." : F.Folder.c_str());
+  if (Dir == nullptr) return errno != 0 ? errno : ENOENT;
+  F.FindHandle = new FindState{Dir};
+  const int32_t Result = FindMatching(F);
+  if (Result != 0) FindClose(F);
+  return Result;
 }
 
 int32_t FindNext(TSearchRec& F) { return FindMatching(F); }
 
 void FindClose(TSearchRec& F) {
-  auto* state = static_cast<FindState*>(F.FindHandle);
-  if (state == nullptr) return;
-  if (state->Dir != nullptr) ::closedir(state->Dir);
-  delete state;
+  auto* State = static_cast<FindState*>(F.FindHandle);
+  if (State == nullptr) return;
+  if (State->Dir != nullptr) ::closedir(State->Dir);
+  delete State;
   F.FindHandle = nullptr;
 }
 
 std::string FindPathIgnoringCase(const std::string& Folder, const std::string& RelativePath) {
-  std::string path = ExcludeTrailingPathDelimiter(Folder);
-  size_t start = 0;
-  while (start <= RelativePath.size()) {
-    size_t end = RelativePath.find(PathDelim, start);
-    if (end == std::string::npos) end = RelativePath.size();
-    const std::string part = RelativePath.substr(start, end - start);
-    start = end + 1;
-    if (part.empty()) continue;
-    const std::string base = path.empty() || path.back() == PathDelim ? path : path + PathDelim;
-    struct stat st;
-    if (::lstat((base + part).c_str(), &st) == 0) {
-      path = base + part;
+  std::string Path = ExcludeTrailingPathDelimiter(Folder);
+  size_t Start = 0;
+  while (Start <= RelativePath.size()) {
+    size_t End = RelativePath.find(PathDelim, Start);
+    if (End == std::string::npos) End = RelativePath.size();
+    const std::string Part = RelativePath.substr(Start, End - Start);
+    Start = End + 1;
+    if (Part.empty()) continue;
+    const std::string Base = Path.empty() || Path.back() == PathDelim ? Path : Path + PathDelim;
+    struct stat St;
+    if (::lstat((Base + Part).c_str(), &St) == 0) {
+      Path = Base + Part;
       continue;
     }
-    DIR* dir = ::opendir(base.empty() ? "." : base.c_str());
-    if (dir == nullptr) return std::string();
-    std::string found;
-    while (const dirent* entry = ::readdir(dir)) {
-      if (detail::SameTextFolded(entry->d_name, part)) {
-        found = entry->d_name;
+    DIR* Dir = ::opendir(Base.empty() ? "." : Base.c_str());
+    if (Dir == nullptr) return std::string();
+    std::string Found;
+    while (const dirent* Entry = ::readdir(Dir)) {
+      if (detail::SameTextFolded(Entry->d_name, Part)) {
+        Found = Entry->d_name;
         break;
       }
     }
-    ::closedir(dir);
-    if (found.empty()) return std::string();
-    path = base + found;
+    ::closedir(Dir);
+    if (Found.empty()) return std::string();
+    Path = Base + Found;
   }
-  return path;
+  return Path;
 }
 
 std::string GetModuleFileName() {
-  std::vector<char> buffer(4096);
+  std::vector<char> Buffer(4096);
   for (;;) {
-    const ssize_t n = ::readlink("/proc/self/exe", buffer.data(), buffer.size());
+    const ssize_t n = ::readlink("/proc/self/exe", Buffer.data(), Buffer.size());
     if (n < 0) return std::string();
-    if (static_cast<size_t>(n) < buffer.size()) return std::string(buffer.data(), n);
-    buffer.resize(buffer.size() * 2);
+    if (static_cast<size_t>(n) < Buffer.size()) return std::string(Buffer.data(), n);
+    Buffer.resize(Buffer.size() * 2);
   }
 }
 
 std::string GetTempPath() {
-  const char* env = std::getenv("TMPDIR");
-  if (env != nullptr && env[0] == '/' && DirectoryExists(env))
-    return IncludeTrailingPathDelimiter(env);
+  const char* Env = std::getenv("TMPDIR");
+  if (Env != nullptr && Env[0] == '/' && DirectoryExists(Env))
+    return IncludeTrailingPathDelimiter(Env);
   return "/tmp/";
 }
 
 std::string GetTempFileName(const std::string& Folder, const std::string& Prefix) {
-  std::string name;
-  const std::string stem = IncludeTrailingPathDelimiter(Folder) + Prefix.substr(0, 3);
-  const int fd = detail::CreateUniqueFile(stem, ".tmp", name);
-  if (fd < 0) return std::string();
-  ::close(fd);
-  return name;
+  std::string Name;
+  const std::string Stem = IncludeTrailingPathDelimiter(Folder) + Prefix.substr(0, 3);
+  const int Fd = detail::CreateUniqueFile(Stem, ".tmp", Name);
+  if (Fd < 0) return std::string();
+  ::close(Fd);
+  return Name;
 }
 
 namespace detail {
 
 std::string ErrorText(int Error) {
-  char buffer[256];
-  return ::strerror_r(Error, buffer, sizeof(buffer));
+  char Buffer[256];
+  return ::strerror_r(Error, Buffer, sizeof(Buffer));
 }
 
 int CreateUniqueFile(const std::string& Stem, const std::string& Suffix, std::string& Name) {
   static const char kHex[] = "0123456789abcdef";
-  for (int attempt = 0; attempt < 1000; ++attempt) {
+  for (int Attempt = 0; Attempt < 1000; ++Attempt) {
     uint64_t r = NextRandom();
-    std::string candidate = Stem;
-    for (int k = 0; k < 8; ++k, r >>= 4) candidate += kHex[r & 15];
-    candidate += Suffix;
-    const int fd = ::open(candidate.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd >= 0) {
-      Name = candidate;
-      return fd;
+    std::string Candidate = Stem;
+    for (int k = 0; k < 8; ++k, r >>= 4) Candidate += kHex[r & 15];
+    Candidate += Suffix;
+    const int Fd = ::open(Candidate.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (Fd >= 0) {
+      Name = Candidate;
+      return Fd;
     }
     if (errno != EEXIST) return -1;
   }

@@ -24,18 +24,18 @@ struct Decimal {
 Decimal ToDecimal(double V) {
   Decimal d;
   d.Negative = std::signbit(V);
-  char buf[64];
+  char Buf[64];
   // Shortest form that reads back as the same double: "d.ddde+XX".
-  auto r = std::to_chars(buf, buf + sizeof(buf), std::fabs(V), std::chars_format::scientific);
-  std::string_view s(buf, static_cast<size_t>(r.ptr - buf));
+  auto r = std::to_chars(Buf, Buf + sizeof(Buf), std::fabs(V), std::chars_format::scientific);
+  std::string_view s(Buf, static_cast<size_t>(r.ptr - Buf));
   size_t e = s.find('e');
   for (char c : s.substr(0, e))
     if (c != '.') d.Digits += c;
-  int exp10 = 0;
-  std::string_view es = s.substr(e + 1);
-  if (!es.empty() && es[0] == '+') es.remove_prefix(1);
-  std::from_chars(es.data(), es.data() + es.size(), exp10);
-  d.Exponent = exp10 + 1;
+  int Exp10 = 0;
+  std::string_view Es = s.substr(e + 1);
+  if (!Es.empty() && Es[0] == '+') Es.remove_prefix(1);
+  std::from_chars(Es.data(), Es.data() + Es.size(), Exp10);
+  d.Exponent = Exp10 + 1;
   while (!d.Digits.empty() && d.Digits.back() == '0') d.Digits.pop_back();
   if (d.Digits.empty()) d.Exponent = 0;
   return d;
@@ -49,9 +49,9 @@ void RoundDigits(Decimal& d, int Count) {
     d.Exponent = 0;
     return;
   }
-  bool up = d.Digits[static_cast<size_t>(Count)] >= '5';
+  bool Up = d.Digits[static_cast<size_t>(Count)] >= '5';
   d.Digits.resize(static_cast<size_t>(Count));
-  if (up) {
+  if (Up) {
     int i = Count - 1;
     while (i >= 0 && d.Digits[static_cast<size_t>(i)] == '9')
       d.Digits[static_cast<size_t>(i--)] = '0';
@@ -72,10 +72,10 @@ char DigitAt(const Decimal& d, int i) {
 
 std::string ExponentText(int X, int MinDigits, bool PlusSign) {
   std::string s = X < 0 ? "-" : (PlusSign ? "+" : "");
-  std::string digits = std::to_string(X < 0 ? -X : X);
-  if (static_cast<int>(digits.size()) < MinDigits)
-    digits.insert(0, static_cast<size_t>(MinDigits) - digits.size(), '0');
-  return s + digits;
+  std::string Digits = std::to_string(X < 0 ? -X : X);
+  if (static_cast<int>(Digits.size()) < MinDigits)
+    Digits.insert(0, static_cast<size_t>(MinDigits) - Digits.size(), '0');
+  return s + Digits;
 }
 
 std::string FormatGeneral(Decimal d, int Precision, int Digits) {
@@ -114,17 +114,17 @@ std::string FormatExponent(Decimal d, int Precision, int Digits) {
 std::string FormatFixed(Decimal d, int Precision, int Digits, bool Thousands) {
   if (d.Exponent > Precision) return FormatGeneral(d, Precision, 0);
   RoundDigits(d, std::min(Precision, d.Exponent + Digits));
-  std::string intPart;
+  std::string IntPart;
   if (d.Exponent <= 0) {
-    intPart = "0";
+    IntPart = "0";
   } else {
     for (int i = 0; i < d.Exponent; ++i) {
-      if (Thousands && i > 0 && (d.Exponent - i) % 3 == 0) intPart += ThousandSeparator;
-      intPart += DigitAt(d, i);
+      if (Thousands && i > 0 && (d.Exponent - i) % 3 == 0) IntPart += ThousandSeparator;
+      IntPart += DigitAt(d, i);
     }
   }
   std::string s = d.Negative && !d.Digits.empty() ? "-" : "";
-  s += intPart;
+  s += IntPart;
   if (Digits > 0) {
     s += DecimalSeparator;
     for (int i = 0; i < Digits; ++i) s += DigitAt(d, d.Exponent + i);
@@ -141,9 +141,9 @@ std::string FormatFixed(Decimal d, int Precision, int Digits, bool Thousands) {
 }
 
 std::string UnsignedText(uint64_t V, int Base) {
-  char buf[32];
-  auto r = std::to_chars(buf, buf + sizeof(buf), V, Base);
-  std::string s(buf, r.ptr);
+  char Buf[32];
+  auto r = std::to_chars(Buf, Buf + sizeof(Buf), V, Base);
+  std::string s(Buf, r.ptr);
   for (char& c : s)
     if (c >= 'a' && c <= 'f') c = static_cast<char>(c - 32);
   return s;
@@ -151,30 +151,30 @@ std::string UnsignedText(uint64_t V, int Base) {
 
 // The text of one integer argument for %d, %u or %x.
 std::string IntegerText(const TVarRec& a, char Type, std::string_view Fmt) {
-  bool negative = false;
-  uint64_t magnitude = 0;  // for %d
-  uint64_t bits = 0;       // for %u and %x: the two's-complement value
+  bool Negative = false;
+  uint64_t Magnitude = 0;  // for %d
+  uint64_t Bits = 0;       // for %u and %x: the two's-complement value
   switch (a.Kind) {
     case TVarRec::vtInteger:
-      bits = static_cast<uint32_t>(static_cast<int32_t>(a.Int));
+      Bits = static_cast<uint32_t>(static_cast<int32_t>(a.Int));
       [[fallthrough]];
     case TVarRec::vtInt64:
-      if (a.Kind == TVarRec::vtInt64) bits = static_cast<uint64_t>(a.Int);
-      negative = a.Int < 0;
-      magnitude = negative ? 0 - static_cast<uint64_t>(a.Int) : static_cast<uint64_t>(a.Int);
+      if (a.Kind == TVarRec::vtInt64) Bits = static_cast<uint64_t>(a.Int);
+      Negative = a.Int < 0;
+      Magnitude = Negative ? 0 - static_cast<uint64_t>(a.Int) : static_cast<uint64_t>(a.Int);
       break;
     case TVarRec::vtUInt64:
-      bits = magnitude = a.UInt;
+      Bits = Magnitude = a.UInt;
       break;
     default:
       FormatError(Fmt);
   }
   if (Type == 'd') {
-    std::string s = UnsignedText(magnitude, 10);
-    if (negative) s.insert(s.begin(), '-');
+    std::string s = UnsignedText(Magnitude, 10);
+    if (Negative) s.insert(s.begin(), '-');
     return s;
   }
-  return UnsignedText(bits, Type == 'x' ? 16 : 10);
+  return UnsignedText(Bits, Type == 'x' ? 16 : 10);
 }
 
 }  // namespace
@@ -202,30 +202,30 @@ std::string FloatToStr(double Value) { return FloatToStrF(Value, ffGeneral, 15, 
 std::string Format(std::string_view Fmt, std::initializer_list<TVarRec> Args) {
   const TVarRec* args = Args.begin();
   const size_t count = Args.size();
-  size_t next = 0;
-  std::string out;
+  size_t Next = 0;
+  std::string Out;
   size_t i = 0;
   const size_t n = Fmt.size();
 
-  auto takeArg = [&]() -> const TVarRec& {
-    if (next >= count) ArgumentMissing(Fmt);
-    return args[next++];
+  auto TakeArg = [&]() -> const TVarRec& {
+    if (Next >= count) ArgumentMissing(Fmt);
+    return args[Next++];
   };
   // Digits or "*"; false when neither is there.
-  auto readNumber = [&](int64_t& value) -> bool {
+  auto ReadNumber = [&](int64_t& Value) -> bool {
     if (i < n && Fmt[i] == '*') {
       ++i;
-      const TVarRec& a = takeArg();
-      bool integer = a.Kind == TVarRec::vtInteger || a.Kind == TVarRec::vtInt64;
-      if (!integer || a.Int < 0 || a.Int > std::numeric_limits<int32_t>::max()) FormatError(Fmt);
-      value = a.Int;
+      const TVarRec& a = TakeArg();
+      bool IsInteger = a.Kind == TVarRec::vtInteger || a.Kind == TVarRec::vtInt64;
+      if (!IsInteger || a.Int < 0 || a.Int > std::numeric_limits<int32_t>::max()) FormatError(Fmt);
+      Value = a.Int;
       return true;
     }
     if (i >= n || Fmt[i] < '0' || Fmt[i] > '9') return false;
-    value = 0;
+    Value = 0;
     while (i < n && Fmt[i] >= '0' && Fmt[i] <= '9') {
-      value = value * 10 + (Fmt[i++] - '0');
-      if (value > std::numeric_limits<int32_t>::max()) FormatError(Fmt);
+      Value = Value * 10 + (Fmt[i++] - '0');
+      if (Value > std::numeric_limits<int32_t>::max()) FormatError(Fmt);
     }
     return true;
   };
@@ -233,64 +233,64 @@ std::string Format(std::string_view Fmt, std::initializer_list<TVarRec> Args) {
   while (i < n) {
     char c = Fmt[i++];
     if (c != '%') {
-      out += c;
+      Out += c;
       continue;
     }
     if (i < n && Fmt[i] == '%') {
-      out += '%';
+      Out += '%';
       ++i;
       continue;
     }
-    int64_t number = 0;
-    bool haveNumber = readNumber(number);
-    if (haveNumber && i < n && Fmt[i] == ':') {
+    int64_t Number = 0;
+    bool HaveNumber = ReadNumber(Number);
+    if (HaveNumber && i < n && Fmt[i] == ':') {
       ++i;
-      next = static_cast<size_t>(number);
-      haveNumber = false;
+      Next = static_cast<size_t>(Number);
+      HaveNumber = false;
     }
-    bool left = false;
-    if (!haveNumber && i < n && Fmt[i] == '-') {
-      left = true;
+    bool Left = false;
+    if (!HaveNumber && i < n && Fmt[i] == '-') {
+      Left = true;
       ++i;
     }
-    int64_t width = 0;
-    if (haveNumber)
-      width = number;
+    int64_t Width = 0;
+    if (HaveNumber)
+      Width = Number;
     else
-      readNumber(width);
-    int64_t prec = -1;
+      ReadNumber(Width);
+    int64_t Prec = -1;
     if (i < n && Fmt[i] == '.') {
       ++i;
-      if (!readNumber(prec)) prec = 0;
+      if (!ReadNumber(Prec)) Prec = 0;
     }
     if (i >= n) FormatError(Fmt);
-    char type = Fmt[i++];
-    if (type >= 'A' && type <= 'Z') type = static_cast<char>(type + 32);
+    char Type = Fmt[i++];
+    if (Type >= 'A' && Type <= 'Z') Type = static_cast<char>(Type + 32);
 
-    std::string text;
-    size_t chars = 0;  // characters in text, for the width
-    switch (type) {
+    std::string Text;
+    size_t Chars = 0;  // characters in text, for the width
+    switch (Type) {
       case 'd':
       case 'u':
       case 'x': {
-        text = IntegerText(takeArg(), type, Fmt);
-        size_t sign = !text.empty() && text[0] == '-' ? 1 : 0;
-        if (prec > 0 && text.size() - sign < static_cast<size_t>(prec))
-          text.insert(sign, static_cast<size_t>(prec) - (text.size() - sign), '0');
-        chars = text.size();
+        Text = IntegerText(TakeArg(), Type, Fmt);
+        size_t Sign = !Text.empty() && Text[0] == '-' ? 1 : 0;
+        if (Prec > 0 && Text.size() - Sign < static_cast<size_t>(Prec))
+          Text.insert(Sign, static_cast<size_t>(Prec) - (Text.size() - Sign), '0');
+        Chars = Text.size();
         break;
       }
       case 'f':
       case 'n': {
-        const TVarRec& a = takeArg();
+        const TVarRec& a = TakeArg();
         if (a.Kind != TVarRec::vtExtended) FormatError(Fmt);
-        text = FloatToStrF(a.Float, type == 'n' ? ffNumber : ffFixed, 18,
-                           prec < 0 ? 2 : static_cast<int>(std::min<int64_t>(prec, 18)));
-        chars = text.size();
+        Text = FloatToStrF(a.Float, Type == 'n' ? ffNumber : ffFixed, 18,
+                           Prec < 0 ? 2 : static_cast<int>(std::min<int64_t>(Prec, 18)));
+        Chars = Text.size();
         break;
       }
       case 's': {
-        const TVarRec& a = takeArg();
+        const TVarRec& a = TakeArg();
         std::string_view s;
         if (a.Kind == TVarRec::vtString)
           s = a.Str;
@@ -298,70 +298,70 @@ std::string Format(std::string_view Fmt, std::initializer_list<TVarRec> Args) {
           s = std::string_view(&a.Char, 1);
         else
           FormatError(Fmt);
-        if (prec >= 0) {
-          size_t pos = 0;
-          for (int64_t k = 0; k < prec && pos < s.size(); ++k) NextCodePoint(s, pos);
-          s = s.substr(0, pos);
+        if (Prec >= 0) {
+          size_t Pos = 0;
+          for (int64_t k = 0; k < Prec && Pos < s.size(); ++k) NextCodePoint(s, Pos);
+          s = s.substr(0, Pos);
         }
-        text = s;
-        chars = Utf8Length(s);
+        Text = s;
+        Chars = Utf8Length(s);
         break;
       }
       default:
         FormatError(Fmt);
     }
-    size_t pad = static_cast<size_t>(width) > chars ? static_cast<size_t>(width) - chars : 0;
-    if (!left) out.append(pad, ' ');
-    out += text;
-    if (left) out.append(pad, ' ');
+    size_t Pad = static_cast<size_t>(Width) > Chars ? static_cast<size_t>(Width) - Chars : 0;
+    if (!Left) Out.append(Pad, ' ');
+    Out += Text;
+    if (Left) Out.append(Pad, ' ');
   }
-  return out;
+  return Out;
 }
 
 std::string IntToStr(int64_t Value) {
-  char buf[24];
-  auto r = std::to_chars(buf, buf + sizeof(buf), Value);
-  return std::string(buf, r.ptr);
+  char Buf[24];
+  auto r = std::to_chars(Buf, Buf + sizeof(Buf), Value);
+  return std::string(Buf, r.ptr);
 }
 
 bool TryStrToInt(std::string_view S, int32_t& Value) {
   size_t i = 0;
   while (i < S.size() && S[i] == ' ') ++i;
-  bool negative = false;
-  if (i < S.size() && (S[i] == '+' || S[i] == '-')) negative = S[i++] == '-';
-  int base = 10;
+  bool Negative = false;
+  if (i < S.size() && (S[i] == '+' || S[i] == '-')) Negative = S[i++] == '-';
+  int Base = 10;
   if (i < S.size() && S[i] == '$') {
-    base = 16;
+    Base = 16;
     ++i;
   } else if (i + 1 < S.size() && S[i] == '0' && (S[i + 1] == 'x' || S[i + 1] == 'X')) {
-    base = 16;
+    Base = 16;
     i += 2;
   }
   if (i >= S.size()) return false;
   uint64_t v = 0;
   for (; i < S.size(); ++i) {
     char c = S[i];
-    int digit;
+    int Digit;
     if (c >= '0' && c <= '9')
-      digit = c - '0';
-    else if (base == 16 && c >= 'a' && c <= 'f')
-      digit = c - 'a' + 10;
-    else if (base == 16 && c >= 'A' && c <= 'F')
-      digit = c - 'A' + 10;
+      Digit = c - '0';
+    else if (Base == 16 && c >= 'a' && c <= 'f')
+      Digit = c - 'a' + 10;
+    else if (Base == 16 && c >= 'A' && c <= 'F')
+      Digit = c - 'A' + 10;
     else
       return false;
-    v = v * static_cast<uint64_t>(base) + static_cast<uint64_t>(digit);
+    v = v * static_cast<uint64_t>(Base) + static_cast<uint64_t>(Digit);
     if (v > 0xFFFFFFFFull) return false;
   }
-  if (base == 16) {
+  if (Base == 16) {
     // Hexadecimal spells the 32 bits: $FFFFFFFF is -1.
-    uint32_t bits = static_cast<uint32_t>(v);
-    if (negative) bits = 0u - bits;
-    Value = static_cast<int32_t>(bits);
+    uint32_t Bits = static_cast<uint32_t>(v);
+    if (Negative) Bits = 0u - Bits;
+    Value = static_cast<int32_t>(Bits);
     return true;
   }
-  if (negative ? v > 0x80000000ull : v > 0x7FFFFFFFull) return false;
-  Value = static_cast<int32_t>(negative ? -static_cast<int64_t>(v) : static_cast<int64_t>(v));
+  if (Negative ? v > 0x80000000ull : v > 0x7FFFFFFFull) return false;
+  Value = static_cast<int32_t>(Negative ? -static_cast<int64_t>(v) : static_cast<int64_t>(v));
   return true;
 }
 
@@ -382,58 +382,58 @@ bool TryStrToFloat(std::string_view S, double& Value) {
   while (b < e && S[b] == ' ') ++b;
   while (e > b && S[e - 1] == ' ') --e;
   std::string_view t = S.substr(b, e - b);
-  auto digit = [&](size_t k) { return k < t.size() && t[k] >= '0' && t[k] <= '9'; };
+  auto Digit = [&](size_t k) { return k < t.size() && t[k] >= '0' && t[k] <= '9'; };
 
   size_t i = 0;
-  bool negative = false;
-  if (i < t.size() && (t[i] == '+' || t[i] == '-')) negative = t[i++] == '-';
-  std::string norm;                                    // the number as from_chars reads it
-  int64_t lead = std::numeric_limits<int64_t>::min();  // power of ten of the first non-zero digit
-  int64_t intDigits = 0;
-  size_t mantissa = 0;
-  for (; digit(i); ++i, ++intDigits, ++mantissa) norm += t[i];
+  bool Negative = false;
+  if (i < t.size() && (t[i] == '+' || t[i] == '-')) Negative = t[i++] == '-';
+  std::string Norm;                                    // the number as from_chars reads it
+  int64_t Lead = std::numeric_limits<int64_t>::min();  // power of ten of the first non-zero digit
+  int64_t IntDigits = 0;
+  size_t Mantissa = 0;
+  for (; Digit(i); ++i, ++IntDigits, ++Mantissa) Norm += t[i];
   if (i < t.size() && t[i] == DecimalSeparator) {
-    norm += '.';
-    for (++i; digit(i); ++i, ++mantissa) norm += t[i];
+    Norm += '.';
+    for (++i; Digit(i); ++i, ++Mantissa) Norm += t[i];
   }
-  if (mantissa == 0) return false;
-  for (size_t k = 0, pos = 0; k < norm.size(); ++k) {
-    if (norm[k] == '.') continue;
-    if (norm[k] != '0') {
-      lead = intDigits - 1 - static_cast<int64_t>(pos);
+  if (Mantissa == 0) return false;
+  for (size_t k = 0, Pos = 0; k < Norm.size(); ++k) {
+    if (Norm[k] == '.') continue;
+    if (Norm[k] != '0') {
+      Lead = IntDigits - 1 - static_cast<int64_t>(Pos);
       break;
     }
-    ++pos;
+    ++Pos;
   }
-  int64_t exponent = 0;
+  int64_t Exponent = 0;
   if (i < t.size() && (t[i] == 'e' || t[i] == 'E')) {
-    norm += 'e';
+    Norm += 'e';
     ++i;
-    bool expNegative = false;
+    bool ExpNegative = false;
     if (i < t.size() && (t[i] == '+' || t[i] == '-')) {
-      expNegative = t[i] == '-';
-      norm += t[i++];
+      ExpNegative = t[i] == '-';
+      Norm += t[i++];
     }
-    if (!digit(i)) return false;
-    for (; digit(i); ++i) {
-      norm += t[i];
-      if (exponent < 100000) exponent = exponent * 10 + (t[i] - '0');
+    if (!Digit(i)) return false;
+    for (; Digit(i); ++i) {
+      Norm += t[i];
+      if (Exponent < 100000) Exponent = Exponent * 10 + (t[i] - '0');
     }
-    if (expNegative) exponent = -exponent;
+    if (ExpNegative) Exponent = -Exponent;
   }
   if (i != t.size()) return false;
 
   double v = 0;
-  auto r = std::from_chars(norm.data(), norm.data() + norm.size(), v, std::chars_format::general);
+  auto r = std::from_chars(Norm.data(), Norm.data() + Norm.size(), v, std::chars_format::general);
   if (r.ec == std::errc::result_out_of_range) {
     // Too large is not a number; too small is zero.
-    if (lead != std::numeric_limits<int64_t>::min() && lead + exponent > 0) return false;
+    if (Lead != std::numeric_limits<int64_t>::min() && Lead + Exponent > 0) return false;
     v = 0;
-  } else if (r.ec != std::errc() || r.ptr != norm.data() + norm.size()) {
+  } else if (r.ec != std::errc() || r.ptr != Norm.data() + Norm.size()) {
     return false;
   }
   if (std::isinf(v) || std::isnan(v)) return false;
-  Value = negative ? -v : v;
+  Value = Negative ? -v : v;
   return true;
 }
 

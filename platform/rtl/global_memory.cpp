@@ -27,22 +27,22 @@ struct GlobalHeap {
 };
 
 GlobalHeap& Heap() {
-  static GlobalHeap* heap = new GlobalHeap;  // outlives every static destructor
-  return *heap;
+  static GlobalHeap* Heap = new GlobalHeap;  // outlives every static destructor
+  return *Heap;
 }
 
 // Runs F on the live block behind Mem under the heap's lock; a dead handle
 // gives Fail and ERROR_INVALID_HANDLE.
 template <class R, class F>
 R WithBlock(HGLOBAL Mem, R Fail, F&& f) {
-  GlobalHeap& heap = Heap();
-  std::lock_guard<std::mutex> g(heap.lock);
-  auto it = heap.blocks.find(Mem);
-  if (it == heap.blocks.end()) {
+  GlobalHeap& Blocks = Heap();
+  std::lock_guard<std::mutex> g(Blocks.lock);
+  auto It = Blocks.blocks.find(Mem);
+  if (It == Blocks.blocks.end()) {
     SetLastError(ERROR_INVALID_HANDLE);
     return Fail;
   }
-  return f(*it->second);
+  return f(*It->second);
 }
 
 }  // namespace
@@ -53,21 +53,21 @@ HGLOBAL GlobalAlloc(UINT Flags, SIZE_T Bytes) {
     return nullptr;
   }
   // A zero-byte block still gets a distinct address.
-  void* data =
+  void* Data =
       (Flags & GMEM_ZEROINIT) ? std::calloc(1, Bytes ? Bytes : 1) : std::malloc(Bytes ? Bytes : 1);
-  if (data == nullptr) {
+  if (Data == nullptr) {
     SetLastError(ERROR_NOT_ENOUGH_MEMORY);
     return nullptr;
   }
-  auto block = std::make_unique<GlobalBlock>();
-  block->data = data;
-  block->size = Bytes;
-  block->movable = (Flags & GMEM_MOVEABLE) != 0;
-  HGLOBAL handle = block->movable ? static_cast<HGLOBAL>(block.get()) : data;
-  GlobalHeap& heap = Heap();
-  std::lock_guard<std::mutex> g(heap.lock);
-  heap.blocks.emplace(handle, std::move(block));
-  return handle;
+  auto Block = std::make_unique<GlobalBlock>();
+  Block->data = Data;
+  Block->size = Bytes;
+  Block->movable = (Flags & GMEM_MOVEABLE) != 0;
+  HGLOBAL Handle = Block->movable ? static_cast<HGLOBAL>(Block.get()) : Data;
+  GlobalHeap& Blocks = Heap();
+  std::lock_guard<std::mutex> g(Blocks.lock);
+  Blocks.blocks.emplace(Handle, std::move(Block));
+  return Handle;
 }
 
 void* GlobalLock(HGLOBAL Mem) {
@@ -91,19 +91,19 @@ BOOL GlobalUnlock(HGLOBAL Mem) {
 
 HGLOBAL GlobalFree(HGLOBAL Mem) {
   if (Mem == nullptr) return nullptr;
-  std::unique_ptr<GlobalBlock> block;
+  std::unique_ptr<GlobalBlock> Block;
   {
-    GlobalHeap& heap = Heap();
-    std::lock_guard<std::mutex> g(heap.lock);
-    auto it = heap.blocks.find(Mem);
-    if (it == heap.blocks.end()) {
+    GlobalHeap& Blocks = Heap();
+    std::lock_guard<std::mutex> g(Blocks.lock);
+    auto It = Blocks.blocks.find(Mem);
+    if (It == Blocks.blocks.end()) {
       SetLastError(ERROR_INVALID_HANDLE);
       return Mem;
     }
-    block = std::move(it->second);
-    heap.blocks.erase(it);
+    Block = std::move(It->second);
+    Blocks.blocks.erase(It);
   }
-  std::free(block->data);
+  std::free(Block->data);
   return nullptr;
 }
 

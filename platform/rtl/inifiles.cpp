@@ -25,82 +25,82 @@ std::string Trim(const std::string& s) {
 // Integer text: optional blanks and sign, then decimal digits, or
 // hexadecimal digits after "$", "0x" or "0X" (up to 32 bits, so that
 // $FFFFFFFF is -1).
-bool ParseInteger(const std::string& text, int32_t& value) {
+bool ParseInteger(const std::string& Text, int32_t& Value) {
   size_t i = 0;
-  while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
-  bool negative = false;
-  if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
-  bool hex = false;
-  if (i < text.size() && text[i] == '$') {
-    hex = true;
+  while (i < Text.size() && (Text[i] == ' ' || Text[i] == '\t')) ++i;
+  bool Negative = false;
+  if (i < Text.size() && (Text[i] == '+' || Text[i] == '-')) Negative = Text[i++] == '-';
+  bool Hex = false;
+  if (i < Text.size() && Text[i] == '$') {
+    Hex = true;
     ++i;
-  } else if (i + 1 < text.size() && text[i] == '0' && (text[i + 1] == 'x' || text[i + 1] == 'X')) {
-    hex = true;
+  } else if (i + 1 < Text.size() && Text[i] == '0' && (Text[i + 1] == 'x' || Text[i + 1] == 'X')) {
+    Hex = true;
     i += 2;
   }
-  if (i == text.size()) return false;
+  if (i == Text.size()) return false;
   uint64_t v = 0;
-  for (; i < text.size(); ++i) {
-    char c = text[i];
+  for (; i < Text.size(); ++i) {
+    char c = Text[i];
     int d = c >= '0' && c <= '9'   ? c - '0'
-            : !hex                 ? -1
+            : !Hex                 ? -1
             : c >= 'a' && c <= 'f' ? c - 'a' + 10
             : c >= 'A' && c <= 'F' ? c - 'A' + 10
                                    : -1;
     if (d < 0) return false;
-    v = v * (hex ? 16 : 10) + static_cast<uint64_t>(d);
+    v = v * (Hex ? 16 : 10) + static_cast<uint64_t>(d);
     if (v > 0xFFFFFFFFu) return false;
   }
-  if (hex) {
+  if (Hex) {
     uint32_t u = static_cast<uint32_t>(v);
-    value = static_cast<int32_t>(negative ? 0u - u : u);
+    Value = static_cast<int32_t>(Negative ? 0u - u : u);
     return true;
   }
-  if (v > (negative ? 2147483648u : 2147483647u)) return false;
-  value = negative ? static_cast<int32_t>(0 - static_cast<int64_t>(v)) : static_cast<int32_t>(v);
+  if (v > (Negative ? 2147483648u : 2147483647u)) return false;
+  Value = Negative ? static_cast<int32_t>(0 - static_cast<int64_t>(v)) : static_cast<int32_t>(v);
   return true;
 }
 
 }  // namespace
 
-TMemIniFile::TMemIniFile(const std::string& FileName) : file_name_(FileName) {
+TMemIniFile::TMemIniFile(const std::string& FileName) : FFileName(FileName) {
   if (FileName.empty() || !FileExists(FileName)) return;
-  std::string text;
+  std::string Text;
   {
-    TFileStream in(FileName, fmOpenRead | fmShareDenyWrite);
-    int64_t size = in.GetSize();
-    if (size < 0 || size > kMaxIniFileSize)
+    TFileStream In(FileName, fmOpenRead | fmShareDenyWrite);
+    int64_t Size = In.GetSize();
+    if (Size < 0 || Size > kMaxIniFileSize)
       throw EReadError("The file " + FileName + " is too large");
-    text.resize(static_cast<size_t>(size));
-    size_t got = 0;
-    while (got < text.size()) {
-      int32_t n = in.Read(text.data() + got, static_cast<int32_t>(text.size() - got));
+    Text.resize(static_cast<size_t>(Size));
+    size_t Got = 0;
+    while (Got < Text.size()) {
+      int32_t n = In.Read(Text.data() + Got, static_cast<int32_t>(Text.size() - Got));
       if (n <= 0) break;
-      got += static_cast<size_t>(n);
+      Got += static_cast<size_t>(n);
     }
-    text.resize(got);
+    Text.resize(Got);
   }
-  TStringList lines;
-  lines.SetText(text);
-  Section* current = nullptr;
-  for (int32_t i = 0; i < lines.GetCount(); ++i) {
-    std::string s = Trim(lines.Get(i));
+  TStringList Lines;
+  Lines.SetText(Text);
+  Section* Current = nullptr;
+  for (int32_t i = 0; i < Lines.GetCount(); ++i) {
+    std::string s = Trim(Lines.Get(i));
     if (s.empty() || s[0] == ';') continue;
     if (s.size() >= 2 && s.front() == '[' && s.back() == ']') {
-      sections_.push_back(Section{Trim(s.substr(1, s.size() - 2)), {}});
-      current = &sections_.back();
-    } else if (current != nullptr) {
-      size_t eq = s.find('=');
-      if (eq == std::string::npos)
-        current->Lines.push_back(Line{s, std::string(), false});
+      FSections.push_back(Section{Trim(s.substr(1, s.size() - 2)), {}});
+      Current = &FSections.back();
+    } else if (Current != nullptr) {
+      size_t Eq = s.find('=');
+      if (Eq == std::string::npos)
+        Current->Lines.push_back(Line{s, std::string(), false});
       else
-        current->Lines.push_back(Line{Trim(s.substr(0, eq)), Trim(s.substr(eq + 1)), true});
+        Current->Lines.push_back(Line{Trim(s.substr(0, Eq)), Trim(s.substr(Eq + 1)), true});
     }
   }
 }
 
 TMemIniFile::Section* TMemIniFile::FindSection(const std::string& Name) {
-  for (Section& s : sections_)
+  for (Section& s : FSections)
     if (detail::SameTextFolded(s.Name, Name)) return &s;
   return nullptr;
 }
@@ -117,7 +117,7 @@ void TMemIniFile::ReadSections(TStrings* Strings) {
   Strings->BeginUpdate();
   try {
     Strings->Clear();
-    for (const Section& s : sections_) Strings->Add(s.Name);
+    for (const Section& s : FSections) Strings->Add(s.Name);
   } catch (...) {
     Strings->EndUpdate();
     throw;
@@ -126,9 +126,9 @@ void TMemIniFile::ReadSections(TStrings* Strings) {
 }
 
 void TMemIniFile::EraseSection(const std::string& Section) {
-  for (auto it = sections_.begin(); it != sections_.end(); ++it) {
-    if (detail::SameTextFolded(it->Name, Section)) {
-      sections_.erase(it);
+  for (auto It = FSections.begin(); It != FSections.end(); ++It) {
+    if (detail::SameTextFolded(It->Name, Section)) {
+      FSections.erase(It);
       return;
     }
   }
@@ -142,8 +142,8 @@ std::string TMemIniFile::ReadString(const std::string& Section, const std::strin
 
 int32_t TMemIniFile::ReadInteger(const std::string& Section, const std::string& Ident,
                                  int32_t Default) {
-  int32_t value;
-  return ParseInteger(ReadString(Section, Ident, std::string()), value) ? value : Default;
+  int32_t Value;
+  return ParseInteger(ReadString(Section, Ident, std::string()), Value) ? Value : Default;
 }
 
 bool TMemIniFile::ReadBool(const std::string& Section, const std::string& Ident, bool Default) {
@@ -158,8 +158,8 @@ void TMemIniFile::WriteString(const std::string& Section, const std::string& Ide
   }
   TMemIniFile::Section* s = FindSection(Section);
   if (s == nullptr) {
-    sections_.push_back(TMemIniFile::Section{Section, {}});
-    s = &sections_.back();
+    FSections.push_back(TMemIniFile::Section{Section, {}});
+    s = &FSections.back();
   }
   s->Lines.push_back(Line{Ident, Value, true});
 }
@@ -174,18 +174,18 @@ void TMemIniFile::WriteBool(const std::string& Section, const std::string& Ident
 }
 
 void TMemIniFile::UpdateFile() {
-  std::string text;
-  for (const Section& s : sections_) {
-    text += "[" + s.Name + "]\n";
+  std::string Text;
+  for (const Section& s : FSections) {
+    Text += "[" + s.Name + "]\n";
     for (const Line& l : s.Lines)
-      text += l.HasValue ? l.Name + "=" + l.Value + "\n" : l.Name + "\n";
-    text += "\n";
+      Text += l.HasValue ? l.Name + "=" + l.Value + "\n" : l.Name + "\n";
+    Text += "\n";
   }
   // What could not be read back is not written.
-  if (static_cast<int64_t>(text.size()) > kMaxIniFileSize)
-    throw EWriteError("The file " + file_name_ + " would be too large");
-  SafeSaveToFile(file_name_, [&](TStream& out) {
-    out.WriteBuffer(text.data(), static_cast<int32_t>(text.size()));
+  if (static_cast<int64_t>(Text.size()) > kMaxIniFileSize)
+    throw EWriteError("The file " + FFileName + " would be too large");
+  SafeSaveToFile(FFileName, [&](TStream& Out) {
+    Out.WriteBuffer(Text.data(), static_cast<int32_t>(Text.size()));
   });
 }
 

@@ -20,7 +20,7 @@ class TMemIniFile : public TObject {
   PLAT_DECLARE_CLASS(TMemIniFile, TObject)
   // Raises EFOpenError when the file exists but cannot be read.
   explicit TMemIniFile(const std::string& FileName);
-  const std::string& GetFileName() const { return file_name_; }
+  const std::string& GetFileName() const { return FFileName; }
 
   // Fills Strings (cleared first) with the section names in file order.
   void ReadSections(TStrings* Strings);
@@ -55,8 +55,8 @@ class TMemIniFile : public TObject {
   Section* FindSection(const std::string& Name);
   Line* FindLine(const std::string& Section, const std::string& Ident);
 
-  std::string file_name_;
-  std::vector<Section> sections_;
+  std::string FFileName;
+  std::vector<Section> FSections;
 };
 
 }  // namespace plat

@@ -34,10 +34,10 @@ class TMappedFile : public TObject {
   // Creates FileName (replacing what is there) with Size bytes, reading as
   // zero. On failure (no file, no space) returns false and leaves no file.
   bool Create(const std::string& FileName, uint64_t Size, TSpaceReservation Space = srReserve);
-  bool IsOpen() const { return handle_ >= 0; }
+  bool IsOpen() const { return FHandle >= 0; }
   // The name of the file last created (kept after Close).
-  const std::string& GetFileName() const { return file_name_; }
-  uint64_t GetSize() const { return size_; }
+  const std::string& GetFileName() const { return FFileName; }
+  uint64_t GetSize() const { return FSize; }
 
   // Grows or cuts the file, keeping its contents up to the smaller size.
   // False when closed, while views are mapped, or when the space cannot be
@@ -52,7 +52,7 @@ class TMappedFile : public TObject {
   bool UnmapView(void* View);
   // Unmaps every view, the most recently mapped first.
   void UnmapAll();
-  int32_t GetViewCount() const { return static_cast<int32_t>(views_.size()); }
+  int32_t GetViewCount() const { return static_cast<int32_t>(FViews.size()); }
 
   // Unmaps every view, closes the file and deletes it. Harmless when closed.
   void Close();
@@ -64,11 +64,11 @@ class TMappedFile : public TObject {
     void* Address;
     size_t Length;
   };
-  int handle_ = -1;
-  std::string file_name_;
-  uint64_t size_ = 0;
-  TSpaceReservation space_ = srReserve;
-  std::vector<TView> views_;
+  int FHandle = -1;
+  std::string FFileName;
+  uint64_t FSize = 0;
+  TSpaceReservation FSpace = srReserve;
+  std::vector<TView> FViews;
 };
 
 }  // namespace plat

@@ -8,25 +8,25 @@
 namespace plat {
 
 uint64_t MaxAllocSize() {
-  static const uint64_t limit = [] {
-    uint64_t cap = static_cast<uint64_t>(std::numeric_limits<ptrdiff_t>::max());
-    long pages = sysconf(_SC_PHYS_PAGES);
-    long page = sysconf(_SC_PAGESIZE);
-    if (pages > 0 && page > 0) {
-      uint64_t phys = static_cast<uint64_t>(pages) * static_cast<uint64_t>(page);
-      if (phys < cap) cap = phys;
+  static const uint64_t Limit = [] {
+    uint64_t Cap = static_cast<uint64_t>(std::numeric_limits<ptrdiff_t>::max());
+    long Pages = sysconf(_SC_PHYS_PAGES);
+    long Page = sysconf(_SC_PAGESIZE);
+    if (Pages > 0 && Page > 0) {
+      uint64_t Phys = static_cast<uint64_t>(Pages) * static_cast<uint64_t>(Page);
+      if (Phys < Cap) Cap = Phys;
     }
-    return cap;
+    return Cap;
   }();
-  return limit;
+  return Limit;
 }
 
 size_t AllocSize(int64_t Count, int64_t ItemSize) {
-  int64_t bytes;
-  if (Count < 0 || ItemSize < 0 || __builtin_mul_overflow(Count, ItemSize, &bytes) ||
-      static_cast<uint64_t>(bytes) > MaxAllocSize())
+  int64_t Bytes;
+  if (Count < 0 || ItemSize < 0 || __builtin_mul_overflow(Count, ItemSize, &Bytes) ||
+      static_cast<uint64_t>(Bytes) > MaxAllocSize())
     OutOfMemoryError();
-  return static_cast<size_t>(bytes);
+  return static_cast<size_t>(Bytes);
 }
 
 void* GetMem(int64_t Size) {

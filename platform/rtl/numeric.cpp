@@ -44,8 +44,8 @@ T ModT(T A, T B) {
 int64_t Round(double X) {
   if (!std::isfinite(X)) InvalidOp();
   double f = std::floor(X);
-  double frac = X - f;  // exact: X and floor(X) share their high bits
-  if (frac > 0.5 || (frac == 0.5 && std::fmod(f, 2.0) != 0)) f += 1.0;
+  double Frac = X - f;  // exact: X and floor(X) share their high bits
+  if (Frac > 0.5 || (Frac == 0.5 && std::fmod(f, 2.0) != 0)) f += 1.0;
   return ToInt64(f);
 }
 
@@ -119,15 +119,15 @@ double IntPower(double Base, int32_t Exponent) {
   // Widened so that the magnitude of the minimum exponent is representable.
   int64_t n = Exponent;
   uint64_t e = static_cast<uint64_t>(n < 0 ? -n : n);
-  double result = 1.0;
+  double Result = 1.0;
   double b = Base;
   while (e != 0) {
-    if (e & 1) result *= b;
+    if (e & 1) Result *= b;
     e >>= 1;
     if (e != 0) b *= b;
   }
-  if (n < 0) return FDiv(1.0, CheckFloat(result));
-  return CheckFloat(result);
+  if (n < 0) return FDiv(1.0, CheckFloat(Result));
+  return CheckFloat(Result);
 }
 
 double Power(double Base, double Exponent) {
@@ -147,12 +147,12 @@ std::atomic<uint32_t> RandSeed{0};
 namespace {
 
 uint32_t NextSeed() {
-  uint32_t old = RandSeed.load(std::memory_order_relaxed);
-  uint32_t next;
+  uint32_t Old = RandSeed.load(std::memory_order_relaxed);
+  uint32_t Next;
   do {
-    next = old * 134775813u + 1u;
-  } while (!RandSeed.compare_exchange_weak(old, next, std::memory_order_relaxed));
-  return next;
+    Next = Old * 134775813u + 1u;
+  } while (!RandSeed.compare_exchange_weak(Old, Next, std::memory_order_relaxed));
+  return Next;
 }
 
 }  // namespace
@@ -166,8 +166,8 @@ int32_t Random(int32_t N) {
 double Random() { return static_cast<double>(NextSeed()) / 4294967296.0; }
 
 void Randomize() {
-  std::random_device rd;
-  RandSeed.store(static_cast<uint32_t>(rd()), std::memory_order_relaxed);
+  std::random_device Rd;
+  RandSeed.store(static_cast<uint32_t>(Rd()), std::memory_order_relaxed);
 }
 
 }  // namespace plat

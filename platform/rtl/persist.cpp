@@ -16,8 +16,8 @@ void TPersistent::Assign(TPersistent* Source) {
 void TPersistent::AssignTo(TPersistent* Dest) { Dest->AssignError(this); }
 
 void TPersistent::AssignError(TPersistent* Source) {
-  std::string source_name = Source != nullptr ? Source->ClassName() : "nil";
-  throw EConvertError("Cannot assign a " + source_name + " to a " + ClassName());
+  std::string SourceName = Source != nullptr ? Source->ClassName() : "nil";
+  throw EConvertError("Cannot assign a " + SourceName + " to a " + ClassName());
 }
 
 std::string TPersistent::GetNamePath() { return ClassName(); }

@@ -26,8 +26,8 @@ using detail::TSettingsKey;
 using detail::TSettingsType;
 using detail::TSettingsValue;
 
-const char* RootName(HKEY root) {
-  switch (root) {
+const char* RootName(HKEY Root) {
+  switch (Root) {
     case HKEY_CLASSES_ROOT:
       return "HKEY_CLASSES_ROOT";
     case HKEY_CURRENT_USER:
@@ -54,36 +54,36 @@ struct FileSignature {
   friend bool operator==(const FileSignature&, const FileSignature&) = default;
 };
 
-FileSignature SignatureOf(const std::string& file) {
+FileSignature SignatureOf(const std::string& File) {
   FileSignature s;
-  struct stat st;
-  if (::stat(file.c_str(), &st) != 0) return s;
+  struct stat St;
+  if (::stat(File.c_str(), &St) != 0) return s;
   s.Exists = true;
-  s.Device = st.st_dev;
-  s.Inode = st.st_ino;
-  s.Size = st.st_size;
-  s.ModifiedNs = static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+  s.Device = St.st_dev;
+  s.Inode = St.st_ino;
+  s.Size = St.st_size;
+  s.ModifiedNs = static_cast<int64_t>(St.st_mtim.tv_sec) * 1000000000 + St.st_mtim.tv_nsec;
   return s;
 }
 
 // Reads a whole store file; false when it cannot be read or is too big.
-bool ReadStoreFile(const std::string& file, std::string& text) {
-  int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return false;
-  struct stat st;
-  bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size >= 0 &&
-            static_cast<uint64_t>(st.st_size) <= detail::kMaxStoreFileSize;
-  text.clear();
-  char buffer[65536];
-  while (ok) {
-    ssize_t n = ::read(fd, buffer, sizeof buffer);
-    if (n < 0) ok = false;
+bool ReadStoreFile(const std::string& File, std::string& Text) {
+  int Fd = ::open(File.c_str(), O_RDONLY | O_CLOEXEC);
+  if (Fd < 0) return false;
+  struct stat St;
+  bool Ok = ::fstat(Fd, &St) == 0 && S_ISREG(St.st_mode) && St.st_size >= 0 &&
+            static_cast<uint64_t>(St.st_size) <= detail::kMaxStoreFileSize;
+  Text.clear();
+  char Buffer[65536];
+  while (Ok) {
+    ssize_t n = ::read(Fd, Buffer, sizeof Buffer);
+    if (n < 0) Ok = false;
     if (n <= 0) break;
-    text.append(buffer, static_cast<size_t>(n));
-    if (text.size() > detail::kMaxStoreFileSize) ok = false;
+    Text.append(Buffer, static_cast<size_t>(n));
+    if (Text.size() > detail::kMaxStoreFileSize) Ok = false;
   }
-  ::close(fd);
-  return ok;
+  ::close(Fd);
+  return Ok;
 }
 
 struct CachedStore {
@@ -105,48 +105,48 @@ StoreCache& Cache() {
   return c;
 }
 
-std::string StoreFile(HKEY root) {
-  const char* name = RootName(root);
-  return name == nullptr ? std::string() : SettingsFolder() + name + ".settings";
+std::string StoreFile(HKEY Root) {
+  const char* Name = RootName(Root);
+  return Name == nullptr ? std::string() : SettingsFolder() + Name + ".settings";
 }
 
 // The current contents of a store (cache lock held). A missing, unreadable
 // or corrupt file reads as empty.
-CachedStore& Load(const std::string& file) {
-  CachedStore& s = Cache().stores[file];
-  FileSignature now = SignatureOf(file);
-  if (s.Loaded && now == s.Signature) return s;
-  std::string text;
-  if (!now.Exists || !ReadStoreFile(file, text) || !detail::ParseSettingsStore(text, s.Root))
+CachedStore& Load(const std::string& File) {
+  CachedStore& s = Cache().stores[File];
+  FileSignature Now = SignatureOf(File);
+  if (s.Loaded && Now == s.Signature) return s;
+  std::string Text;
+  if (!Now.Exists || !ReadStoreFile(File, Text) || !detail::ParseSettingsStore(Text, s.Root))
     s.Root = TSettingsKey();
-  s.Signature = now;
+  s.Signature = Now;
   s.Loaded = true;
   return s;
 }
 
 // Writes a new version of a store (cache lock held); raises on failure and
 // leaves both the file and the cache as they were.
-void Save(const std::string& file, CachedStore& s, TSettingsKey root) {
-  const std::string folder = ExtractFilePath(file);
-  if (!DirectoryExists(folder)) {
-    const std::string parent = ExtractFilePath(ExcludeTrailingPathDelimiter(folder));
-    if (!ForceDirectories(parent) ||
-        (::mkdir(folder.c_str(), 0700) != 0 && !DirectoryExists(folder)))
-      throw EFCreateError("Cannot create the settings folder " + folder);
+void Save(const std::string& File, CachedStore& s, TSettingsKey Root) {
+  const std::string Folder = ExtractFilePath(File);
+  if (!DirectoryExists(Folder)) {
+    const std::string Parent = ExtractFilePath(ExcludeTrailingPathDelimiter(Folder));
+    if (!ForceDirectories(Parent) ||
+        (::mkdir(Folder.c_str(), 0700) != 0 && !DirectoryExists(Folder)))
+      throw EFCreateError("Cannot create the settings folder " + Folder);
   }
-  const std::string text = detail::FormatSettingsStore(root);
+  const std::string Text = detail::FormatSettingsStore(Root);
   // A store that could not be read back is not written.
-  if (text.size() > detail::kMaxStoreFileSize) throw ERegistryException(sSettingsTooLarge);
+  if (Text.size() > detail::kMaxStoreFileSize) throw ERegistryException(sSettingsTooLarge);
   SafeSaveToFile(
-      file, [&](TStream& out) { out.WriteBuffer(text.data(), static_cast<int32_t>(text.size())); });
-  s.Root = std::move(root);
-  s.Signature = SignatureOf(file);
+      File, [&](TStream& Out) { Out.WriteBuffer(Text.data(), static_cast<int32_t>(Text.size())); });
+  s.Root = std::move(Root);
+  s.Signature = SignatureOf(File);
 }
 
-TSettingsKey* Walk(TSettingsKey& root, const std::vector<std::string>& path) {
-  TSettingsKey* k = &root;
-  for (const std::string& name : path) {
-    k = detail::FindSubKey(*k, name);
+TSettingsKey* Walk(TSettingsKey& Root, const std::vector<std::string>& Path) {
+  TSettingsKey* k = &Root;
+  for (const std::string& Name : Path) {
+    k = detail::FindSubKey(*k, Name);
     if (k == nullptr) return nullptr;
   }
   return k;
@@ -155,151 +155,151 @@ TSettingsKey* Walk(TSettingsKey& root, const std::vector<std::string>& path) {
 // Runs Change on a copy of the store; when it reports a change, the copy
 // is saved and becomes the store. Returns what Change returned.
 template <class F>
-bool Modify(HKEY rootKey, F&& change) {
-  const std::string file = StoreFile(rootKey);
-  if (file.empty()) throw ERegistryException(sInvalidRootKey);
+bool Modify(HKEY RootKey, F&& Change) {
+  const std::string File = StoreFile(RootKey);
+  if (File.empty()) throw ERegistryException(sInvalidRootKey);
   std::lock_guard<std::mutex> g(Cache().lock);
-  CachedStore& s = Load(file);
-  TSettingsKey copy = s.Root;
-  if (!change(copy)) return false;
-  Save(file, s, std::move(copy));
+  CachedStore& s = Load(File);
+  TSettingsKey Copy = s.Root;
+  if (!Change(Copy)) return false;
+  Save(File, s, std::move(Copy));
   return true;
 }
 
 // Runs Look on the store (read only). False for an unknown root key.
 template <class F>
-bool Inspect(HKEY rootKey, F&& look) {
-  const std::string file = StoreFile(rootKey);
-  if (file.empty()) return false;
+bool Inspect(HKEY RootKey, F&& Look) {
+  const std::string File = StoreFile(RootKey);
+  if (File.empty()) return false;
   std::lock_guard<std::mutex> g(Cache().lock);
-  return look(Load(file).Root);
+  return Look(Load(File).Root);
 }
 
-[[noreturn]] void ReadError(const std::string& name) {
-  throw ERegistryException("Invalid data type for '" + name + "'");
+[[noreturn]] void ReadError(const std::string& Name) {
+  throw ERegistryException("Invalid data type for '" + Name + "'");
 }
-[[noreturn]] void GetDataFailed(const std::string& name) {
-  throw ERegistryException("Failed to get data for '" + name + "'");
+[[noreturn]] void GetDataFailed(const std::string& Name) {
+  throw ERegistryException("Failed to get data for '" + Name + "'");
 }
 
 }  // namespace
 
 std::string SettingsFolder() {
-  std::string base;
-  const char* xdg = std::getenv("XDG_CONFIG_HOME");
-  if (xdg != nullptr && xdg[0] == '/') {
-    base = xdg;
+  std::string Base;
+  const char* Xdg = std::getenv("XDG_CONFIG_HOME");
+  if (Xdg != nullptr && Xdg[0] == '/') {
+    Base = Xdg;
   } else {
-    const char* home = std::getenv("HOME");
-    std::string dir = home != nullptr ? home : "";
-    if (dir.empty()) {
-      struct passwd pw;
-      struct passwd* found = nullptr;
-      char buffer[4096];
-      if (::getpwuid_r(::getuid(), &pw, buffer, sizeof buffer, &found) == 0 && found != nullptr)
-        dir = found->pw_dir;
+    const char* Home = std::getenv("HOME");
+    std::string Dir = Home != nullptr ? Home : "";
+    if (Dir.empty()) {
+      struct passwd Pw;
+      struct passwd* Found = nullptr;
+      char Buffer[4096];
+      if (::getpwuid_r(::getuid(), &Pw, Buffer, sizeof Buffer, &Found) == 0 && Found != nullptr)
+        Dir = Found->pw_dir;
     }
-    base = dir.empty() ? ExcludeTrailingPathDelimiter(GetTempPath()) : dir + "/.config";
+    Base = Dir.empty() ? ExcludeTrailingPathDelimiter(GetTempPath()) : Dir + "/.config";
   }
-  return IncludeTrailingPathDelimiter(base) + "zandrel/";
+  return IncludeTrailingPathDelimiter(Base) + "zandrel/";
 }
 
 void TRegistry::SetRootKey(HKEY Value) {
   CloseKey();
-  root_ = Value;
+  FRoot = Value;
 }
 
 std::string TRegistry::GetCurrentPath() const {
-  std::string path;
-  for (const std::string& name : current_) path += (path.empty() ? "" : "\\") + name;
-  return path;
+  std::string Path;
+  for (const std::string& Name : FCurrent) Path += (Path.empty() ? "" : "\\") + Name;
+  return Path;
 }
 
 bool TRegistry::ResolvePath(const std::string& Key, std::vector<std::string>& Path) const {
-  size_t start = 0;
+  size_t Start = 0;
   if (!Key.empty() && Key[0] == '\\') {
     Path.clear();
-    start = 1;
+    Start = 1;
   } else {
-    Path = open_ ? current_ : std::vector<std::string>();
+    Path = FOpen ? FCurrent : std::vector<std::string>();
   }
-  std::string rest = Key.substr(start);
-  if (!rest.empty() && rest.back() == '\\') rest.pop_back();
-  if (rest.empty()) return true;
-  size_t pos = 0;
+  std::string Rest = Key.substr(Start);
+  if (!Rest.empty() && Rest.back() == '\\') Rest.pop_back();
+  if (Rest.empty()) return true;
+  size_t Pos = 0;
   for (;;) {
-    size_t sep = rest.find('\\', pos);
-    std::string name = rest.substr(pos, sep == std::string::npos ? std::string::npos : sep - pos);
-    if (name.empty() || name.size() > detail::kMaxKeyNameLength) return false;
-    Path.push_back(std::move(name));
+    size_t Sep = Rest.find('\\', Pos);
+    std::string Name = Rest.substr(Pos, Sep == std::string::npos ? std::string::npos : Sep - Pos);
+    if (Name.empty() || Name.size() > detail::kMaxKeyNameLength) return false;
+    Path.push_back(std::move(Name));
     if (Path.size() > detail::kMaxKeyDepth) return false;
-    if (sep == std::string::npos) return true;
-    pos = sep + 1;
+    if (Sep == std::string::npos) return true;
+    Pos = Sep + 1;
   }
 }
 
 bool TRegistry::OpenKey(const std::string& Key, bool CanCreate) {
-  std::vector<std::string> path;
-  if (!ResolvePath(Key, path)) return false;
-  bool ok;
+  std::vector<std::string> Path;
+  if (!ResolvePath(Key, Path)) return false;
+  bool Ok;
   if (CanCreate) {
     try {
-      Modify(root_, [&](TSettingsKey& root) {
-        bool added = false;
-        TSettingsKey* k = &root;
-        for (const std::string& name : path) {
-          TSettingsKey* next = detail::FindSubKey(*k, name);
-          if (next == nullptr) {
-            next = &detail::AddSubKey(*k, name);
-            added = true;
+      Modify(FRoot, [&](TSettingsKey& Root) {
+        bool Added = false;
+        TSettingsKey* k = &Root;
+        for (const std::string& Name : Path) {
+          TSettingsKey* Next = detail::FindSubKey(*k, Name);
+          if (Next == nullptr) {
+            Next = &detail::AddSubKey(*k, Name);
+            Added = true;
           }
-          k = next;
+          k = Next;
         }
-        return added;
+        return Added;
       });
-      ok = true;
+      Ok = true;
     } catch (const Exception&) {
-      ok = false;
+      Ok = false;
     }
   } else {
-    ok = Inspect(root_, [&](TSettingsKey& root) { return Walk(root, path) != nullptr; });
+    Ok = Inspect(FRoot, [&](TSettingsKey& Root) { return Walk(Root, Path) != nullptr; });
   }
-  if (ok) {
-    current_ = std::move(path);
-    open_ = true;
+  if (Ok) {
+    FCurrent = std::move(Path);
+    FOpen = true;
   }
-  return ok;
+  return Ok;
 }
 
 bool TRegistry::CreateKey(const std::string& Key) {
-  std::vector<std::string> saved = current_;
-  bool wasOpen = open_;
-  bool ok = OpenKey(Key, true);
-  current_ = std::move(saved);
-  open_ = wasOpen;
-  if (!ok) throw ERegistryException("Failed to create key " + Key);
+  std::vector<std::string> Saved = FCurrent;
+  bool WasOpen = FOpen;
+  bool Ok = OpenKey(Key, true);
+  FCurrent = std::move(Saved);
+  FOpen = WasOpen;
+  if (!Ok) throw ERegistryException("Failed to create key " + Key);
   return true;
 }
 
 void TRegistry::CloseKey() {
-  open_ = false;
-  current_.clear();
+  FOpen = false;
+  FCurrent.clear();
 }
 
 bool TRegistry::KeyExists(const std::string& Key) {
-  std::vector<std::string> path;
-  if (!ResolvePath(Key, path)) return false;
-  return Inspect(root_, [&](TSettingsKey& root) { return Walk(root, path) != nullptr; });
+  std::vector<std::string> Path;
+  if (!ResolvePath(Key, Path)) return false;
+  return Inspect(FRoot, [&](TSettingsKey& Root) { return Walk(Root, Path) != nullptr; });
 }
 
 bool TRegistry::DeleteKey(const std::string& Key) {
-  std::vector<std::string> path;
-  if (!ResolvePath(Key, path) || path.empty()) return false;
+  std::vector<std::string> Path;
+  if (!ResolvePath(Key, Path) || Path.empty()) return false;
   try {
-    return Modify(root_, [&](TSettingsKey& root) {
-      std::vector<std::string> parentPath(path.begin(), path.end() - 1);
-      TSettingsKey* parent = Walk(root, parentPath);
-      return parent != nullptr && detail::RemoveSubKey(*parent, path.back());
+    return Modify(FRoot, [&](TSettingsKey& Root) {
+      std::vector<std::string> ParentPath(Path.begin(), Path.end() - 1);
+      TSettingsKey* Parent = Walk(Root, ParentPath);
+      return Parent != nullptr && detail::RemoveSubKey(*Parent, Path.back());
     });
   } catch (const Exception&) {
     return false;
@@ -307,22 +307,22 @@ bool TRegistry::DeleteKey(const std::string& Key) {
 }
 
 bool TRegistry::HasSubKeys() {
-  if (!open_) return false;
-  return Inspect(root_, [&](TSettingsKey& root) {
-    TSettingsKey* k = Walk(root, current_);
+  if (!FOpen) return false;
+  return Inspect(FRoot, [&](TSettingsKey& Root) {
+    TSettingsKey* k = Walk(Root, FCurrent);
     return k != nullptr && !k->SubKeys.empty();
   });
 }
 
 void TRegistry::GetNames(TStrings* Strings, bool Keys) {
-  std::vector<std::string> names;
-  if (open_) {
-    Inspect(root_, [&](TSettingsKey& root) {
-      if (TSettingsKey* k = Walk(root, current_)) {
+  std::vector<std::string> Names;
+  if (FOpen) {
+    Inspect(FRoot, [&](TSettingsKey& Root) {
+      if (TSettingsKey* k = Walk(Root, FCurrent)) {
         if (Keys)
-          for (const TSettingsKey& sub : k->SubKeys) names.push_back(sub.Name);
+          for (const TSettingsKey& Sub : k->SubKeys) Names.push_back(Sub.Name);
         else
-          for (const TSettingsValue& v : k->Values) names.push_back(v.Name);
+          for (const TSettingsValue& v : k->Values) Names.push_back(v.Name);
       }
       return true;
     });
@@ -330,7 +330,7 @@ void TRegistry::GetNames(TStrings* Strings, bool Keys) {
   Strings->BeginUpdate();
   try {
     Strings->Clear();
-    for (const std::string& n : names) Strings->Add(n);
+    for (const std::string& n : Names) Strings->Add(n);
   } catch (...) {
     Strings->EndUpdate();
     throw;
@@ -342,9 +342,9 @@ void TRegistry::GetKeyNames(TStrings* Strings) { GetNames(Strings, true); }
 void TRegistry::GetValueNames(TStrings* Strings) { GetNames(Strings, false); }
 
 bool TRegistry::GetValue(const std::string& Name, uint8_t& Type, std::string& Data) {
-  if (!open_) return false;
-  return Inspect(root_, [&](TSettingsKey& root) {
-    TSettingsKey* k = Walk(root, current_);
+  if (!FOpen) return false;
+  return Inspect(FRoot, [&](TSettingsKey& Root) {
+    TSettingsKey* k = Walk(Root, FCurrent);
     TSettingsValue* v = k == nullptr ? nullptr : detail::FindValue(*k, Name);
     if (v == nullptr) return false;
     Type = static_cast<uint8_t>(v->Type);
@@ -354,35 +354,35 @@ bool TRegistry::GetValue(const std::string& Name, uint8_t& Type, std::string& Da
 }
 
 void TRegistry::PutValue(const std::string& Name, uint8_t Type, std::string Data) {
-  const std::string failed = "Failed to set data for '" + Name + "'";
-  if (!open_ || Name.size() > detail::kMaxValueNameLength) throw ERegistryException(failed);
-  bool keyFound = true;
+  const std::string Failed = "Failed to set data for '" + Name + "'";
+  if (!FOpen || Name.size() > detail::kMaxValueNameLength) throw ERegistryException(Failed);
+  bool KeyFound = true;
   try {
-    Modify(root_, [&](TSettingsKey& root) {
-      TSettingsKey* k = Walk(root, current_);
-      if (k == nullptr) return keyFound = false;
+    Modify(FRoot, [&](TSettingsKey& Root) {
+      TSettingsKey* k = Walk(Root, FCurrent);
+      if (k == nullptr) return KeyFound = false;
       detail::SetValue(*k, TSettingsValue{Name, static_cast<TSettingsType>(Type), std::move(Data)});
       return true;
     });
   } catch (const ERegistryException&) {
     throw;
   } catch (const Exception& e) {
-    throw ERegistryException(failed + ". " + e.Message);
+    throw ERegistryException(Failed + ". " + e.Message);
   }
-  if (!keyFound) throw ERegistryException(failed);
+  if (!KeyFound) throw ERegistryException(Failed);
 }
 
 bool TRegistry::ValueExists(const std::string& Name) {
-  uint8_t type;
-  std::string data;
-  return GetValue(Name, type, data);
+  uint8_t Type;
+  std::string Data;
+  return GetValue(Name, Type, Data);
 }
 
 bool TRegistry::DeleteValue(const std::string& Name) {
-  if (!open_) return false;
+  if (!FOpen) return false;
   try {
-    return Modify(root_, [&](TSettingsKey& root) {
-      TSettingsKey* k = Walk(root, current_);
+    return Modify(FRoot, [&](TSettingsKey& Root) {
+      TSettingsKey* k = Walk(Root, FCurrent);
       return k != nullptr && detail::RemoveValue(*k, Name);
     });
   } catch (const Exception&) {
@@ -392,43 +392,43 @@ bool TRegistry::DeleteValue(const std::string& Name) {
 
 bool TRegistry::GetDataInfo(const std::string& ValueName, TRegDataInfo& Value) {
   Value = TRegDataInfo();
-  uint8_t type;
-  std::string data;
-  if (!GetValue(ValueName, type, data)) return false;
-  switch (static_cast<TSettingsType>(type)) {
+  uint8_t Type;
+  std::string Data;
+  if (!GetValue(ValueName, Type, Data)) return false;
+  switch (static_cast<TSettingsType>(Type)) {
     case TSettingsType::String:
       Value.RegData = rdString;
-      Value.DataSize = static_cast<int32_t>(data.size() + 1);
+      Value.DataSize = static_cast<int32_t>(Data.size() + 1);
       break;
     case TSettingsType::DWord:
       Value.RegData = rdInteger;
-      Value.DataSize = static_cast<int32_t>(data.size());
+      Value.DataSize = static_cast<int32_t>(Data.size());
       break;
     case TSettingsType::Binary:
       Value.RegData = rdBinary;
-      Value.DataSize = static_cast<int32_t>(data.size());
+      Value.DataSize = static_cast<int32_t>(Data.size());
       break;
   }
   return true;
 }
 
 int32_t TRegistry::GetDataSize(const std::string& ValueName) {
-  TRegDataInfo info;
-  return GetDataInfo(ValueName, info) ? info.DataSize : -1;
+  TRegDataInfo Info;
+  return GetDataInfo(ValueName, Info) ? Info.DataSize : -1;
 }
 
 TRegDataType TRegistry::GetDataType(const std::string& ValueName) {
-  TRegDataInfo info;
-  GetDataInfo(ValueName, info);
-  return info.RegData;
+  TRegDataInfo Info;
+  GetDataInfo(ValueName, Info);
+  return Info.RegData;
 }
 
 std::string TRegistry::ReadString(const std::string& Name) {
-  uint8_t type;
-  std::string data;
-  if (!GetValue(Name, type, data)) return std::string();
-  if (static_cast<TSettingsType>(type) != TSettingsType::String) ReadError(Name);
-  return data;
+  uint8_t Type;
+  std::string Data;
+  if (!GetValue(Name, Type, Data)) return std::string();
+  if (static_cast<TSettingsType>(Type) != TSettingsType::String) ReadError(Name);
+  return Data;
 }
 
 void TRegistry::WriteString(const std::string& Name, const std::string& Value) {
@@ -436,21 +436,21 @@ void TRegistry::WriteString(const std::string& Name, const std::string& Value) {
 }
 
 int32_t TRegistry::ReadInteger(const std::string& Name) {
-  uint8_t type;
-  std::string data;
-  if (!GetValue(Name, type, data)) GetDataFailed(Name);
-  if (static_cast<TSettingsType>(type) != TSettingsType::DWord || data.size() != 4) ReadError(Name);
+  uint8_t Type;
+  std::string Data;
+  if (!GetValue(Name, Type, Data)) GetDataFailed(Name);
+  if (static_cast<TSettingsType>(Type) != TSettingsType::DWord || Data.size() != 4) ReadError(Name);
   uint32_t v = 0;
   for (int i = 0; i < 4; ++i)
-    v |= static_cast<uint32_t>(static_cast<unsigned char>(data[i])) << (8 * i);
+    v |= static_cast<uint32_t>(static_cast<unsigned char>(Data[i])) << (8 * i);
   return static_cast<int32_t>(v);
 }
 
 void TRegistry::WriteInteger(const std::string& Name, int32_t Value) {
   const uint32_t v = static_cast<uint32_t>(Value);
-  std::string data;
-  for (int i = 0; i < 4; ++i) data += static_cast<char>((v >> (8 * i)) & 0xFF);
-  PutValue(Name, static_cast<uint8_t>(TSettingsType::DWord), std::move(data));
+  std::string Data;
+  for (int i = 0; i < 4; ++i) Data += static_cast<char>((v >> (8 * i)) & 0xFF);
+  PutValue(Name, static_cast<uint8_t>(TSettingsType::DWord), std::move(Data));
 }
 
 bool TRegistry::ReadBool(const std::string& Name) { return ReadInteger(Name) != 0; }
@@ -460,13 +460,13 @@ void TRegistry::WriteBool(const std::string& Name, bool Value) {
 }
 
 double TRegistry::ReadFloat(const std::string& Name) {
-  uint8_t type;
-  std::string data;
-  if (!GetValue(Name, type, data)) GetDataFailed(Name);
-  if (static_cast<TSettingsType>(type) != TSettingsType::Binary || data.size() != sizeof(double))
+  uint8_t Type;
+  std::string Data;
+  if (!GetValue(Name, Type, Data)) GetDataFailed(Name);
+  if (static_cast<TSettingsType>(Type) != TSettingsType::Binary || Data.size() != sizeof(double))
     ReadError(Name);
   double v;
-  std::memcpy(&v, data.data(), sizeof v);
+  std::memcpy(&v, Data.data(), sizeof v);
   return v;
 }
 
@@ -475,21 +475,21 @@ void TRegistry::WriteFloat(const std::string& Name, double Value) {
 }
 
 int32_t TRegistry::ReadBinaryData(const std::string& Name, void* Buffer, int32_t BufSize) {
-  uint8_t type;
-  std::string data;
-  if (!GetValue(Name, type, data)) GetDataFailed(Name);
-  if (static_cast<TSettingsType>(type) != TSettingsType::Binary) ReadError(Name);
-  if (BufSize < 0 || data.size() > static_cast<size_t>(BufSize)) GetDataFailed(Name);
-  if (!data.empty()) std::memcpy(Buffer, data.data(), data.size());
-  return static_cast<int32_t>(data.size());
+  uint8_t Type;
+  std::string Data;
+  if (!GetValue(Name, Type, Data)) GetDataFailed(Name);
+  if (static_cast<TSettingsType>(Type) != TSettingsType::Binary) ReadError(Name);
+  if (BufSize < 0 || Data.size() > static_cast<size_t>(BufSize)) GetDataFailed(Name);
+  if (!Data.empty()) std::memcpy(Buffer, Data.data(), Data.size());
+  return static_cast<int32_t>(Data.size());
 }
 
 void TRegistry::WriteBinaryData(const std::string& Name, const void* Buffer, int32_t BufSize) {
   if (BufSize < 0 || (BufSize > 0 && Buffer == nullptr))
     throw ERegistryException("Failed to set data for '" + Name + "'");
-  std::string data;
-  if (BufSize > 0) data.assign(static_cast<const char*>(Buffer), static_cast<size_t>(BufSize));
-  PutValue(Name, static_cast<uint8_t>(TSettingsType::Binary), std::move(data));
+  std::string Data;
+  if (BufSize > 0) Data.assign(static_cast<const char*>(Buffer), static_cast<size_t>(BufSize));
+  PutValue(Name, static_cast<uint8_t>(TSettingsType::Binary), std::move(Data));
 }
 
 }  // namespace plat

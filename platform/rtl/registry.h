@@ -48,7 +48,7 @@ class TRegistry : public TObject {
   TRegistry() = default;
   ~TRegistry() override = default;
 
-  HKEY GetRootKey() const { return root_; }
+  HKEY GetRootKey() const { return FRoot; }
   // Closes the open key.
   void SetRootKey(HKEY Value);
   // The open key's path below the root, without a leading backslash.
@@ -103,9 +103,9 @@ class TRegistry : public TObject {
   bool GetValue(const std::string& Name, uint8_t& Type, std::string& Data);
   void GetNames(TStrings* Strings, bool Keys);
 
-  HKEY root_ = HKEY_CURRENT_USER;
-  bool open_ = false;
-  std::vector<std::string> current_;
+  HKEY FRoot = HKEY_CURRENT_USER;
+  bool FOpen = false;
+  std::vector<std::string> FCurrent;
 };
 
 }  // namespace plat

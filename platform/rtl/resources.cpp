@@ -47,133 +47,133 @@ ResourceTable& Table() {
   return t;
 }
 
-[[noreturn]] void BadStringTable(const TResourceFile& f, size_t line, const std::string& what) {
-  throw Exception(std::string("String table ") + f.Path + " line " + std::to_string(line) + ": " +
-                  what);
+[[noreturn]] void BadStringTable(const TResourceFile& f, size_t Line, const std::string& What) {
+  throw Exception(std::string("String table ") + f.Path + " line " + std::to_string(Line) + ": " +
+                  What);
 }
 
-std::string Unescape(const TResourceFile& f, size_t line, std::string_view text) {
-  std::string out;
+std::string Unescape(const TResourceFile& f, size_t Line, std::string_view Text) {
+  std::string Out;
   size_t i = 0;
-  while (i < text.size()) {
-    char c = text[i++];
+  while (i < Text.size()) {
+    char c = Text[i++];
     if (c != '\\')
-      out += c;
-    else if (!detail::DecodeEscape(text, i, out))
-      BadStringTable(f, line, "malformed escape after column " + std::to_string(i));
+      Out += c;
+    else if (!detail::DecodeEscape(Text, i, Out))
+      BadStringTable(f, Line, "malformed escape after column " + std::to_string(i));
   }
-  return out;
+  return Out;
 }
 
-void ParseStringTable(const TResourceFile& f, std::vector<std::pair<UINT, std::string>>& out) {
+void ParseStringTable(const TResourceFile& f, std::vector<std::pair<UINT, std::string>>& Out) {
   const char* p = reinterpret_cast<const char*>(f.Data);
-  const char* end = p + f.Size;
-  size_t lineNo = 0;
-  while (p < end) {
-    ++lineNo;
-    const char* eol = static_cast<const char*>(std::memchr(p, '\n', static_cast<size_t>(end - p)));
-    const char* next = eol == nullptr ? end : eol + 1;
-    const char* stop = eol == nullptr ? end : eol;
-    if (stop > p && stop[-1] == '\r') --stop;
-    if (stop > p && *p != '#') {
-      uint32_t id = 0;
+  const char* End = p + f.Size;
+  size_t LineNo = 0;
+  while (p < End) {
+    ++LineNo;
+    const char* Eol = static_cast<const char*>(std::memchr(p, '\n', static_cast<size_t>(End - p)));
+    const char* Next = Eol == nullptr ? End : Eol + 1;
+    const char* Stop = Eol == nullptr ? End : Eol;
+    if (Stop > p && Stop[-1] == '\r') --Stop;
+    if (Stop > p && *p != '#') {
+      uint32_t Id = 0;
       const char* q = p;
-      while (q < stop && *q >= '0' && *q <= '9' && id <= 65535) id = id * 10 + (*q++ - '0');
-      if (q == p || id > 65535) BadStringTable(f, lineNo, "expected an id from 0 to 65535");
-      if (q == stop || (*q != ' ' && *q != '\t'))
-        BadStringTable(f, lineNo, "expected one blank after the id");
-      out.emplace_back(
-          id, Unescape(f, lineNo, std::string_view(q + 1, static_cast<size_t>(stop - q - 1))));
+      while (q < Stop && *q >= '0' && *q <= '9' && Id <= 65535) Id = Id * 10 + (*q++ - '0');
+      if (q == p || Id > 65535) BadStringTable(f, LineNo, "expected an id from 0 to 65535");
+      if (q == Stop || (*q != ' ' && *q != '\t'))
+        BadStringTable(f, LineNo, "expected one blank after the id");
+      Out.emplace_back(
+          Id, Unescape(f, LineNo, std::string_view(q + 1, static_cast<size_t>(Stop - q - 1))));
     }
-    p = next;
+    p = Next;
   }
 }
 
-bool EndsWithNoCase(const std::string& s, const char* suffix) {
-  size_t n = std::strlen(suffix);
-  return s.size() >= n && UpperAscii(s.substr(s.size() - n)) == UpperAscii(suffix);
+bool EndsWithNoCase(const std::string& s, const char* Suffix) {
+  size_t n = std::strlen(Suffix);
+  return s.size() >= n && UpperAscii(s.substr(s.size() - n)) == UpperAscii(Suffix);
 }
 
 // Type and name of a file: the extension gives the type, the file name
 // without folder and extension the name.
-std::pair<WORD, std::string> Classify(const std::string& path) {
-  std::string file = path.substr(path.find_last_of('/') + 1);
-  size_t dot = file.find_last_of('.');
-  std::string name = dot == std::string::npos || dot == 0 ? file : file.substr(0, dot);
-  WORD type = RT_RCDATA;
-  if (EndsWithNoCase(file, ".bmp"))
-    type = RT_BITMAP;
-  else if (EndsWithNoCase(file, ".cur"))
-    type = RT_CURSOR;
-  else if (EndsWithNoCase(file, ".ico"))
-    type = RT_ICON;
-  else if (EndsWithNoCase(file, ".strings"))
-    type = RT_STRING;
-  return {type, name};
+std::pair<WORD, std::string> Classify(const std::string& Path) {
+  std::string File = Path.substr(Path.find_last_of('/') + 1);
+  size_t Dot = File.find_last_of('.');
+  std::string Name = Dot == std::string::npos || Dot == 0 ? File : File.substr(0, Dot);
+  WORD Type = RT_RCDATA;
+  if (EndsWithNoCase(File, ".bmp"))
+    Type = RT_BITMAP;
+  else if (EndsWithNoCase(File, ".cur"))
+    Type = RT_CURSOR;
+  else if (EndsWithNoCase(File, ".ico"))
+    Type = RT_ICON;
+  else if (EndsWithNoCase(File, ".strings"))
+    Type = RT_STRING;
+  return {Type, Name};
 }
 
 }  // namespace
 
 void RegisterResourceFiles(const TResourceFile* Files, size_t Count) {
   // Parse and check everything before the table changes.
-  std::vector<std::pair<UINT, std::string>> strings;
-  std::vector<std::pair<std::pair<WORD, std::string>, const TResourceFile*>> blobs;
-  std::vector<const TResourceFile*> stringOwners;
+  std::vector<std::pair<UINT, std::string>> Strings;
+  std::vector<std::pair<std::pair<WORD, std::string>, const TResourceFile*>> Blobs;
+  std::vector<const TResourceFile*> StringOwners;
   for (size_t i = 0; i < Count; ++i) {
     const TResourceFile& f = Files[i];
     auto [type, name] = Classify(f.Path);
     if (type == RT_STRING) {
-      ParseStringTable(f, strings);
-      stringOwners.resize(strings.size(), &f);
+      ParseStringTable(f, Strings);
+      StringOwners.resize(Strings.size(), &f);
     } else {
-      blobs.push_back({{type, name}, &f});
+      Blobs.push_back({{type, name}, &f});
     }
   }
   ResourceTable& t = Table();
   std::lock_guard<std::mutex> g(t.lock);
-  std::vector<std::pair<WORD, std::string>> keys;
-  for (auto& [key, f] : blobs) {
+  std::vector<std::pair<WORD, std::string>> Keys;
+  for (auto& [key, f] : Blobs) {
     std::pair<WORD, std::string> k{key.first, UpperAscii(key.second)};
-    auto clash = t.blobs.find(k);
-    if ((clash != t.blobs.end() && clash->second.Owner != f) ||
-        std::find(keys.begin(), keys.end(), k) != keys.end())
+    auto Clash = t.blobs.find(k);
+    if ((Clash != t.blobs.end() && Clash->second.Owner != f) ||
+        std::find(Keys.begin(), Keys.end(), k) != Keys.end())
       throw Exception("Duplicate resource " + key.second + " (" + f->Path + ")");
-    keys.push_back(k);
+    Keys.push_back(k);
   }
-  std::vector<UINT> ids;
-  for (size_t i = 0; i < strings.size(); ++i) {
-    UINT id = strings[i].first;
-    auto clash = t.strings.find(id);
-    if ((clash != t.strings.end() && clash->second.Owner != stringOwners[i]) ||
-        std::find(ids.begin(), ids.end(), id) != ids.end())
-      throw Exception("Duplicate string id " + std::to_string(id) + " (" + stringOwners[i]->Path +
+  std::vector<UINT> Ids;
+  for (size_t i = 0; i < Strings.size(); ++i) {
+    UINT Id = Strings[i].first;
+    auto Clash = t.strings.find(Id);
+    if ((Clash != t.strings.end() && Clash->second.Owner != StringOwners[i]) ||
+        std::find(Ids.begin(), Ids.end(), Id) != Ids.end())
+      throw Exception("Duplicate string id " + std::to_string(Id) + " (" + StringOwners[i]->Path +
                       ")");
-    ids.push_back(id);
+    Ids.push_back(Id);
   }
-  for (size_t i = 0; i < blobs.size(); ++i) {
-    const TResourceFile* f = blobs[i].second;
-    t.blobs[keys[i]] =
-        BlobEntry{TResourceEntry{keys[i].first, blobs[i].first.second, f->Data, f->Size}, f};
+  for (size_t i = 0; i < Blobs.size(); ++i) {
+    const TResourceFile* f = Blobs[i].second;
+    t.blobs[Keys[i]] =
+        BlobEntry{TResourceEntry{Keys[i].first, Blobs[i].first.second, f->Data, f->Size}, f};
   }
-  for (size_t i = 0; i < strings.size(); ++i)
-    t.strings[strings[i].first] = StringEntry{std::move(strings[i].second), stringOwners[i]};
+  for (size_t i = 0; i < Strings.size(); ++i)
+    t.strings[Strings[i].first] = StringEntry{std::move(Strings[i].second), StringOwners[i]};
 }
 
 void UnregisterResourceFiles(const TResourceFile* Files, size_t Count) {
-  auto owned = [&](const TResourceFile* f) { return f >= Files && f < Files + Count; };
+  auto Owned = [&](const TResourceFile* f) { return f >= Files && f < Files + Count; };
   ResourceTable& t = Table();
   std::lock_guard<std::mutex> g(t.lock);
-  for (auto it = t.blobs.begin(); it != t.blobs.end();)
-    it = owned(it->second.Owner) ? t.blobs.erase(it) : std::next(it);
-  for (auto it = t.strings.begin(); it != t.strings.end();)
-    it = owned(it->second.Owner) ? t.strings.erase(it) : std::next(it);
+  for (auto It = t.blobs.begin(); It != t.blobs.end();)
+    It = Owned(It->second.Owner) ? t.blobs.erase(It) : std::next(It);
+  for (auto It = t.strings.begin(); It != t.strings.end();)
+    It = Owned(It->second.Owner) ? t.strings.erase(It) : std::next(It);
 }
 
 HRSRC FindResource(HMODULE, const std::string& Name, WORD Type) {
   ResourceTable& t = Table();
   std::lock_guard<std::mutex> g(t.lock);
-  auto it = t.blobs.find({Type, UpperAscii(Name)});
-  return it == t.blobs.end() ? nullptr : &it->second.Entry;
+  auto It = t.blobs.find({Type, UpperAscii(Name)});
+  return It == t.blobs.end() ? nullptr : &It->second.Entry;
 }
 
 HGLOBAL LoadResource(HMODULE, HRSRC ResInfo) {
@@ -189,8 +189,8 @@ std::string LoadStr(Integer Ident) {
   if (Ident < 0 || Ident > 65535) return std::string();
   ResourceTable& t = Table();
   std::lock_guard<std::mutex> g(t.lock);
-  auto it = t.strings.find(static_cast<UINT>(Ident));
-  return it == t.strings.end() ? std::string() : it->second.Text;
+  auto It = t.strings.find(static_cast<UINT>(Ident));
+  return It == t.strings.end() ? std::string() : It->second.Text;
 }
 
 Integer LoadString(HINSTANCE, UINT Ident, char* Buffer, Integer BufferMax) {
@@ -205,15 +205,15 @@ Integer LoadString(HINSTANCE, UINT Ident, char* Buffer, Integer BufferMax) {
 TResourceStream::TResourceStream(HINSTANCE Instance, const std::string& ResName, WORD ResType) {
   HRSRC r = FindResource(Instance, ResName, ResType);
   if (r == nullptr) throw EResNotFound("Resource " + ResName + " not found");
-  data_ = r->Data;
-  size_ = r->Size;
+  FData = r->Data;
+  FSize = r->Size;
 }
 
 int32_t TResourceStream::Read(void* Buffer, int32_t Count) {
-  if (Count <= 0 || position_ >= size_) return 0;
-  int32_t n = static_cast<int32_t>(std::min<int64_t>(Count, size_ - position_));
-  std::memcpy(Buffer, data_ + position_, static_cast<size_t>(n));
-  position_ += n;
+  if (Count <= 0 || FPosition >= FSize) return 0;
+  int32_t n = static_cast<int32_t>(std::min<int64_t>(Count, FSize - FPosition));
+  std::memcpy(Buffer, FData + FPosition, static_cast<size_t>(n));
+  FPosition += n;
   return n;
 }
 
@@ -222,13 +222,13 @@ int32_t TResourceStream::Write(const void*, int32_t) {
 }
 
 int64_t TResourceStream::Seek(int64_t Offset, uint16_t Origin) {
-  int64_t base = Origin == soFromCurrent ? position_ : Origin == soFromEnd ? size_ : 0;
+  int64_t Base = Origin == soFromCurrent ? FPosition : Origin == soFromEnd ? FSize : 0;
   // Positions stay within 0 .. INT64_MAX; past the end, reads give 0 bytes.
   if (Offset < 0)
-    position_ = Offset < -base ? 0 : base + Offset;
+    FPosition = Offset < -Base ? 0 : Base + Offset;
   else
-    position_ = Offset > INT64_MAX - base ? INT64_MAX : base + Offset;
-  return position_;
+    FPosition = Offset > INT64_MAX - Base ? INT64_MAX : Base + Offset;
+  return FPosition;
 }
 
 }  // namespace plat

@@ -83,12 +83,12 @@ class TResourceStream : public TStream {
   int32_t Read(void* Buffer, int32_t Count) override;
   int32_t Write(const void* Buffer, int32_t Count) override;
   int64_t Seek(int64_t Offset, uint16_t Origin) override;
-  const void* GetMemory() const { return data_; }
+  const void* GetMemory() const { return FData; }
 
  private:
-  const unsigned char* data_;
-  int64_t size_;
-  int64_t position_ = 0;
+  const unsigned char* FData;
+  int64_t FSize;
+  int64_t FPosition = 0;
 };
 
 }  // namespace plat

@@ -41,53 +41,53 @@ struct TTempGuard {
 };
 
 std::string ResolveLink(const std::string& FileName) {
-  struct stat st;
-  if (::lstat(FileName.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return FileName;
-  char* real = ::realpath(FileName.c_str(), nullptr);
-  if (real == nullptr) return FileName;  // a dangling link is replaced
-  std::string result = real;
-  std::free(real);
-  return result;
+  struct stat St;
+  if (::lstat(FileName.c_str(), &St) != 0 || !S_ISLNK(St.st_mode)) return FileName;
+  char* Real = ::realpath(FileName.c_str(), nullptr);
+  if (Real == nullptr) return FileName;  // a dangling link is replaced
+  std::string Result = Real;
+  std::free(Real);
+  return Result;
 }
 
 }  // namespace
 
 void SafeSaveToFile(const std::string& FileName, const std::function<void(TStream& Out)>& Write) {
-  const std::string target = ResolveLink(FileName);
-  const std::string folder = ExtractFilePath(target);
-  const auto failure = [&FileName](int Error) {
+  const std::string Target = ResolveLink(FileName);
+  const std::string Folder = ExtractFilePath(Target);
+  const auto Failure = [&FileName](int Error) {
     return "file \"" + FileName + "\". " + detail::ErrorText(Error);
   };
 
-  TTempGuard temp;
+  TTempGuard Temp;
   // A hidden name beside the target, short enough for any file system.
-  const std::string stem = folder + "." + ExtractFileName(target).substr(0, 200) + ".";
-  temp.Handle = FileName.empty() ? -1 : detail::CreateUniqueFile(stem, ".tmp", temp.Name);
-  if (temp.Handle < 0)
-    throw EFCreateError(sFCreateError + failure(FileName.empty() ? ENOENT : errno));
+  const std::string Stem = Folder + "." + ExtractFileName(Target).substr(0, 200) + ".";
+  Temp.Handle = FileName.empty() ? -1 : detail::CreateUniqueFile(Stem, ".tmp", Temp.Name);
+  if (Temp.Handle < 0)
+    throw EFCreateError(sFCreateError + Failure(FileName.empty() ? ENOENT : errno));
 
-  struct stat st;
-  if (::stat(target.c_str(), &st) == 0 && S_ISREG(st.st_mode))
-    ::fchmod(temp.Handle, st.st_mode & 07777);
+  struct stat St;
+  if (::stat(Target.c_str(), &St) == 0 && S_ISREG(St.st_mode))
+    ::fchmod(Temp.Handle, St.st_mode & 07777);
 
   {
-    TSaveStream out(temp.Handle);
-    Write(out);
-    if (out.Error != 0) throw EWriteError(sFWriteError + failure(out.Error));
+    TSaveStream Out(Temp.Handle);
+    Write(Out);
+    if (Out.Error != 0) throw EWriteError(sFWriteError + Failure(Out.Error));
   }
-  if (::fsync(temp.Handle) != 0) throw EWriteError(sFWriteError + failure(errno));
-  const int closed = ::close(temp.Handle);
-  temp.Handle = -1;
-  if (closed != 0) throw EWriteError(sFWriteError + failure(errno));
-  if (::rename(temp.Name.c_str(), target.c_str()) != 0)
-    throw EFCreateError(sFCreateError + failure(errno));
-  temp.Keep = true;
+  if (::fsync(Temp.Handle) != 0) throw EWriteError(sFWriteError + Failure(errno));
+  const int Closed = ::close(Temp.Handle);
+  Temp.Handle = -1;
+  if (Closed != 0) throw EWriteError(sFWriteError + Failure(errno));
+  if (::rename(Temp.Name.c_str(), Target.c_str()) != 0)
+    throw EFCreateError(sFCreateError + Failure(errno));
+  Temp.Keep = true;
 
   // Make the rename itself survive a crash.
-  const int dir = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dir >= 0) {
-    ::fsync(dir);
-    ::close(dir);
+  const int Dir = ::open(Folder.empty() ? "." : Folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (Dir >= 0) {
+    ::fsync(Dir);
+    ::close(Dir);
   }
 }
 

@@ -16,33 +16,33 @@ class TSet {
  public:
   constexpr TSet() = default;
   constexpr TSet(std::initializer_list<E> Items) {
-    for (E e : Items) bits_ |= Bit(e);
+    for (E e : Items) FBits |= Bit(e);
   }
 
-  constexpr bool Contains(E Item) const { return (bits_ & Bit(Item)) != 0; }
-  constexpr bool Empty() const { return bits_ == 0; }
+  constexpr bool Contains(E Item) const { return (FBits & Bit(Item)) != 0; }
+  constexpr bool Empty() const { return FBits == 0; }
   constexpr TSet& Include(E Item) {
-    bits_ |= Bit(Item);
+    FBits |= Bit(Item);
     return *this;
   }
   constexpr TSet& Exclude(E Item) {
-    bits_ &= ~Bit(Item);
+    FBits &= ~Bit(Item);
     return *this;
   }
 
-  friend constexpr TSet operator+(TSet A, TSet B) { return FromBits(A.bits_ | B.bits_); }
-  friend constexpr TSet operator-(TSet A, TSet B) { return FromBits(A.bits_ & ~B.bits_); }
-  friend constexpr TSet operator*(TSet A, TSet B) { return FromBits(A.bits_ & B.bits_); }
-  friend constexpr bool operator==(TSet A, TSet B) { return A.bits_ == B.bits_; }
+  friend constexpr TSet operator+(TSet A, TSet B) { return FromBits(A.FBits | B.FBits); }
+  friend constexpr TSet operator-(TSet A, TSet B) { return FromBits(A.FBits & ~B.FBits); }
+  friend constexpr TSet operator*(TSet A, TSet B) { return FromBits(A.FBits & B.FBits); }
+  friend constexpr bool operator==(TSet A, TSet B) { return A.FBits == B.FBits; }
 
  private:
   static constexpr uint64_t Bit(E Item) { return uint64_t{1} << static_cast<unsigned>(Item); }
   static constexpr TSet FromBits(uint64_t Bits) {
     TSet s;
-    s.bits_ = Bits;
+    s.FBits = Bits;
     return s;
   }
-  uint64_t bits_ = 0;
+  uint64_t FBits = 0;
 };
 
 }  // namespace plat

@@ -13,67 +13,67 @@ namespace {
 constexpr std::string_view kHeader = "zandrel-settings 1";
 const char kHex[] = "0123456789ABCDEF";
 
-void AppendQuoted(std::string& out, std::string_view s) {
-  out += '"';
-  for (char ch : s) {
-    unsigned char c = static_cast<unsigned char>(ch);
+void AppendQuoted(std::string& Out, std::string_view s) {
+  Out += '"';
+  for (char Ch : s) {
+    unsigned char c = static_cast<unsigned char>(Ch);
     switch (c) {
       case '\\':
-        out += "\\\\";
+        Out += "\\\\";
         break;
       case '"':
-        out += "\\\"";
+        Out += "\\\"";
         break;
       case '\n':
-        out += "\\n";
+        Out += "\\n";
         break;
       case '\r':
-        out += "\\r";
+        Out += "\\r";
         break;
       case '\t':
-        out += "\\t";
+        Out += "\\t";
         break;
       default:
         if (c < 0x20 || c == 0x7F) {
-          out += "\\x";
-          out += kHex[c >> 4];
-          out += kHex[c & 15];
+          Out += "\\x";
+          Out += kHex[c >> 4];
+          Out += kHex[c & 15];
         } else {
-          out += ch;
+          Out += Ch;
         }
     }
   }
-  out += '"';
+  Out += '"';
 }
 
 // Reads a quoted string at the start of Line; advances Line past it.
-bool TakeQuoted(std::string_view& line, std::string& out) {
-  out.clear();
-  if (line.empty() || line[0] != '"') return false;
+bool TakeQuoted(std::string_view& Line, std::string& Out) {
+  Out.clear();
+  if (Line.empty() || Line[0] != '"') return false;
   size_t i = 1;
-  while (i < line.size()) {
-    unsigned char c = static_cast<unsigned char>(line[i++]);
+  while (i < Line.size()) {
+    unsigned char c = static_cast<unsigned char>(Line[i++]);
     if (c == '"') {
-      line.remove_prefix(i);
+      Line.remove_prefix(i);
       return true;
     }
     if (c < 0x20 || c == 0x7F) return false;
     if (c != '\\') {
-      out += static_cast<char>(c);
+      Out += static_cast<char>(c);
       continue;
     }
-    if (!DecodeEscape(line, i, out)) return false;
+    if (!DecodeEscape(Line, i, Out)) return false;
   }
   return false;
 }
 
-bool TakeWord(std::string_view& line, std::string_view word) {
-  if (line.substr(0, word.size()) != word) return false;
-  line.remove_prefix(word.size());
+bool TakeWord(std::string_view& Line, std::string_view Word) {
+  if (Line.substr(0, Word.size()) != Word) return false;
+  Line.remove_prefix(Word.size());
   return true;
 }
 
-bool ParseDWord(std::string_view s, std::string& data) {
+bool ParseDWord(std::string_view s, std::string& Data) {
   if (s.empty() || s.size() > 10) return false;
   uint64_t v = 0;
   for (char c : s) {
@@ -81,135 +81,135 @@ bool ParseDWord(std::string_view s, std::string& data) {
     v = v * 10 + static_cast<uint64_t>(c - '0');
   }
   if (v > 0xFFFFFFFFu) return false;
-  data.clear();
-  for (int i = 0; i < 4; ++i) data += static_cast<char>((v >> (8 * i)) & 0xFF);
+  Data.clear();
+  for (int i = 0; i < 4; ++i) Data += static_cast<char>((v >> (8 * i)) & 0xFF);
   return true;
 }
 
-bool ParseHex(std::string_view s, std::string& data) {
+bool ParseHex(std::string_view s, std::string& Data) {
   if (s.size() % 2 != 0) return false;
-  data.clear();
+  Data.clear();
   for (size_t i = 0; i < s.size(); i += 2) {
-    int hi = HexDigitValue(s[i]), lo = HexDigitValue(s[i + 1]);
-    if (hi < 0 || lo < 0) return false;
-    data += static_cast<char>(hi * 16 + lo);
+    int Hi = HexDigitValue(s[i]), Lo = HexDigitValue(s[i + 1]);
+    if (Hi < 0 || Lo < 0) return false;
+    Data += static_cast<char>(Hi * 16 + Lo);
   }
   return true;
 }
 
-bool SplitPath(const std::string& path, std::vector<std::string>& names) {
-  names.clear();
-  if (path.empty()) return true;
-  size_t start = 0;
+bool SplitPath(const std::string& Path, std::vector<std::string>& Names) {
+  Names.clear();
+  if (Path.empty()) return true;
+  size_t Start = 0;
   for (;;) {
-    size_t sep = path.find('\\', start);
-    std::string name =
-        path.substr(start, sep == std::string::npos ? std::string::npos : sep - start);
-    if (name.empty() || name.size() > kMaxKeyNameLength) return false;
-    names.push_back(std::move(name));
-    if (names.size() > kMaxKeyDepth) return false;
-    if (sep == std::string::npos) return true;
-    start = sep + 1;
+    size_t Sep = Path.find('\\', Start);
+    std::string Name =
+        Path.substr(Start, Sep == std::string::npos ? std::string::npos : Sep - Start);
+    if (Name.empty() || Name.size() > kMaxKeyNameLength) return false;
+    Names.push_back(std::move(Name));
+    if (Names.size() > kMaxKeyDepth) return false;
+    if (Sep == std::string::npos) return true;
+    Start = Sep + 1;
   }
 }
 
-bool ParseLines(const std::string& text, TSettingsKey& root) {
-  if (text.size() > kMaxStoreFileSize) return false;
-  std::string_view rest(text);
-  bool header = false, sawRoot = false, ended = false;
-  TSettingsKey* current = nullptr;
-  std::string quoted;
-  std::vector<std::string> names;
-  while (!rest.empty()) {
-    size_t eol = rest.find('\n');
-    if (eol == std::string_view::npos) return false;  // every line ends
-    std::string_view line = rest.substr(0, eol);
-    rest.remove_prefix(eol + 1);
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    if (ended) return false;
-    if (!header) {
-      if (line != kHeader) return false;
-      header = true;
-    } else if (line == "end") {
-      ended = true;
-    } else if (TakeWord(line, "key ")) {
-      if (!TakeQuoted(line, quoted) || !line.empty() || !SplitPath(quoted, names)) return false;
-      if (!sawRoot) {
-        if (!names.empty()) return false;
-        sawRoot = true;
-        current = &root;
+bool ParseLines(const std::string& Text, TSettingsKey& Root) {
+  if (Text.size() > kMaxStoreFileSize) return false;
+  std::string_view Rest(Text);
+  bool Header = false, SawRoot = false, Ended = false;
+  TSettingsKey* Current = nullptr;
+  std::string Quoted;
+  std::vector<std::string> Names;
+  while (!Rest.empty()) {
+    size_t Eol = Rest.find('\n');
+    if (Eol == std::string_view::npos) return false;  // every line ends
+    std::string_view Line = Rest.substr(0, Eol);
+    Rest.remove_prefix(Eol + 1);
+    if (!Line.empty() && Line.back() == '\r') Line.remove_suffix(1);
+    if (Ended) return false;
+    if (!Header) {
+      if (Line != kHeader) return false;
+      Header = true;
+    } else if (Line == "end") {
+      Ended = true;
+    } else if (TakeWord(Line, "key ")) {
+      if (!TakeQuoted(Line, Quoted) || !Line.empty() || !SplitPath(Quoted, Names)) return false;
+      if (!SawRoot) {
+        if (!Names.empty()) return false;
+        SawRoot = true;
+        Current = &Root;
         continue;
       }
-      if (names.empty()) return false;
-      TSettingsKey* parent = &root;
-      for (size_t i = 0; i + 1 < names.size(); ++i) {
-        parent = FindSubKey(*parent, names[i]);
-        if (parent == nullptr) return false;
+      if (Names.empty()) return false;
+      TSettingsKey* Parent = &Root;
+      for (size_t i = 0; i + 1 < Names.size(); ++i) {
+        Parent = FindSubKey(*Parent, Names[i]);
+        if (Parent == nullptr) return false;
       }
-      if (FindSubKey(*parent, names.back()) != nullptr) return false;
-      current = &AddSubKey(*parent, names.back());
-    } else if (TakeWord(line, "value ")) {
-      if (current == nullptr) return false;
+      if (FindSubKey(*Parent, Names.back()) != nullptr) return false;
+      Current = &AddSubKey(*Parent, Names.back());
+    } else if (TakeWord(Line, "value ")) {
+      if (Current == nullptr) return false;
       TSettingsValue v;
-      if (!TakeQuoted(line, v.Name) || v.Name.size() > kMaxValueNameLength) return false;
-      if (FindValue(*current, v.Name) != nullptr) return false;
-      if (TakeWord(line, " sz ")) {
+      if (!TakeQuoted(Line, v.Name) || v.Name.size() > kMaxValueNameLength) return false;
+      if (FindValue(*Current, v.Name) != nullptr) return false;
+      if (TakeWord(Line, " sz ")) {
         v.Type = TSettingsType::String;
-        if (!TakeQuoted(line, v.Data) || !line.empty()) return false;
-      } else if (TakeWord(line, " dword ")) {
+        if (!TakeQuoted(Line, v.Data) || !Line.empty()) return false;
+      } else if (TakeWord(Line, " dword ")) {
         v.Type = TSettingsType::DWord;
-        if (!ParseDWord(line, v.Data)) return false;
-      } else if (TakeWord(line, " binary ")) {
+        if (!ParseDWord(Line, v.Data)) return false;
+      } else if (TakeWord(Line, " binary ")) {
         v.Type = TSettingsType::Binary;
-        if (!TakeQuoted(line, quoted) || !line.empty() || !ParseHex(quoted, v.Data)) return false;
+        if (!TakeQuoted(Line, Quoted) || !Line.empty() || !ParseHex(Quoted, v.Data)) return false;
       } else {
         return false;
       }
-      current->Values.push_back(std::move(v));
+      Current->Values.push_back(std::move(v));
     } else {
       return false;
     }
   }
-  return ended && sawRoot;
+  return Ended && SawRoot;
 }
 
-void FormatKey(const TSettingsKey& key, const std::string& path, std::string& out) {
-  out += "key ";
-  AppendQuoted(out, path);
-  out += '\n';
-  for (const TSettingsValue& v : key.Values) {
-    out += "value ";
-    AppendQuoted(out, v.Name);
+void FormatKey(const TSettingsKey& Key, const std::string& Path, std::string& Out) {
+  Out += "key ";
+  AppendQuoted(Out, Path);
+  Out += '\n';
+  for (const TSettingsValue& v : Key.Values) {
+    Out += "value ";
+    AppendQuoted(Out, v.Name);
     switch (v.Type) {
       case TSettingsType::String:
-        out += " sz ";
-        AppendQuoted(out, v.Data);
+        Out += " sz ";
+        AppendQuoted(Out, v.Data);
         break;
       case TSettingsType::DWord: {
         uint32_t n = 0;
         for (size_t i = 0; i < 4 && i < v.Data.size(); ++i)
           n |= static_cast<uint32_t>(static_cast<unsigned char>(v.Data[i])) << (8 * i);
-        out += " dword " + std::to_string(n);
+        Out += " dword " + std::to_string(n);
         break;
       }
       case TSettingsType::Binary:
-        out += " binary \"";
-        for (char ch : v.Data) {
-          unsigned char c = static_cast<unsigned char>(ch);
-          out += kHex[c >> 4];
-          out += kHex[c & 15];
+        Out += " binary \"";
+        for (char Ch : v.Data) {
+          unsigned char c = static_cast<unsigned char>(Ch);
+          Out += kHex[c >> 4];
+          Out += kHex[c & 15];
         }
-        out += '"';
+        Out += '"';
         break;
     }
-    out += '\n';
+    Out += '\n';
   }
-  for (const TSettingsKey& sub : key.SubKeys)
-    FormatKey(sub, path.empty() ? sub.Name : path + "\\" + sub.Name, out);
+  for (const TSettingsKey& Sub : Key.SubKeys)
+    FormatKey(Sub, Path.empty() ? Sub.Name : Path + "\\" + Sub.Name, Out);
 }
 
-bool NameLess(const TSettingsKey& k, const std::string& name) {
-  return CompareTextFolded(k.Name, name) < 0;
+bool NameLess(const TSettingsKey& k, const std::string& Name) {
+  return CompareTextFolded(k.Name, Name) < 0;
 }
 
 }  // namespace
@@ -222,30 +222,30 @@ bool ParseSettingsStore(const std::string& Text, TSettingsKey& Root) {
 }
 
 std::string FormatSettingsStore(const TSettingsKey& Root) {
-  std::string out(kHeader);
-  out += '\n';
-  FormatKey(Root, std::string(), out);
-  out += "end\n";
-  return out;
+  std::string Out(kHeader);
+  Out += '\n';
+  FormatKey(Root, std::string(), Out);
+  Out += "end\n";
+  return Out;
 }
 
 TSettingsKey* FindSubKey(TSettingsKey& Key, const std::string& Name) {
-  auto it = std::lower_bound(Key.SubKeys.begin(), Key.SubKeys.end(), Name, NameLess);
-  return it != Key.SubKeys.end() && SameTextFolded(it->Name, Name) ? &*it : nullptr;
+  auto It = std::lower_bound(Key.SubKeys.begin(), Key.SubKeys.end(), Name, NameLess);
+  return It != Key.SubKeys.end() && SameTextFolded(It->Name, Name) ? &*It : nullptr;
 }
 
 TSettingsKey& AddSubKey(TSettingsKey& Key, const std::string& Name) {
-  auto it = std::lower_bound(Key.SubKeys.begin(), Key.SubKeys.end(), Name, NameLess);
-  if (it != Key.SubKeys.end() && SameTextFolded(it->Name, Name)) return *it;
+  auto It = std::lower_bound(Key.SubKeys.begin(), Key.SubKeys.end(), Name, NameLess);
+  if (It != Key.SubKeys.end() && SameTextFolded(It->Name, Name)) return *It;
   TSettingsKey k;
   k.Name = Name;
-  return *Key.SubKeys.insert(it, std::move(k));
+  return *Key.SubKeys.insert(It, std::move(k));
 }
 
 bool RemoveSubKey(TSettingsKey& Key, const std::string& Name) {
-  auto it = std::lower_bound(Key.SubKeys.begin(), Key.SubKeys.end(), Name, NameLess);
-  if (it == Key.SubKeys.end() || !SameTextFolded(it->Name, Name)) return false;
-  Key.SubKeys.erase(it);
+  auto It = std::lower_bound(Key.SubKeys.begin(), Key.SubKeys.end(), Name, NameLess);
+  if (It == Key.SubKeys.end() || !SameTextFolded(It->Name, Name)) return false;
+  Key.SubKeys.erase(It);
   return true;
 }
 
@@ -265,9 +265,9 @@ void SetValue(TSettingsKey& Key, TSettingsValue Value) {
 }
 
 bool RemoveValue(TSettingsKey& Key, const std::string& Name) {
-  for (auto it = Key.Values.begin(); it != Key.Values.end(); ++it) {
-    if (SameTextFolded(it->Name, Name)) {
-      Key.Values.erase(it);
+  for (auto It = Key.Values.begin(); It != Key.Values.end(); ++It) {
+    if (SameTextFolded(It->Name, Name)) {
+      Key.Values.erase(It);
       return true;
     }
   }

@@ -47,10 +47,10 @@ int64_t SeekTarget(int64_t Offset, uint16_t Origin, int64_t Position, int64_t Si
 // ---------------------------------------------------------------- TStream
 
 int64_t TStream::GetSize() {
-  int64_t pos = Seek(0, soFromCurrent);
-  int64_t size = Seek(0, soFromEnd);
-  Seek(pos, soFromBeginning);
-  return size;
+  int64_t Pos = Seek(0, soFromCurrent);
+  int64_t Size = Seek(0, soFromEnd);
+  Seek(Pos, soFromBeginning);
+  return Size;
 }
 
 void TStream::SetSize(int64_t) {}
@@ -68,114 +68,113 @@ int64_t TStream::CopyFrom(TStream* Source, int64_t Count) {
     Source->SetPosition(0);
     Count = Source->GetSize();
   }
-  const int64_t result = Count;
+  const int64_t Result = Count;
   constexpr int32_t kMaxBuffer = 0xF000;
-  std::vector<uint8_t> buffer(static_cast<size_t>(std::min<int64_t>(Count, kMaxBuffer)));
+  std::vector<uint8_t> Buffer(static_cast<size_t>(std::min<int64_t>(Count, kMaxBuffer)));
   while (Count > 0) {
     int32_t n = static_cast<int32_t>(std::min<int64_t>(Count, kMaxBuffer));
-    Source->ReadBuffer(buffer.data(), n);
-    WriteBuffer(buffer.data(), n);
+    Source->ReadBuffer(Buffer.data(), n);
+    WriteBuffer(Buffer.data(), n);
     Count -= n;
   }
-  return result;
+  return Result;
 }
 
 // ---------------------------------------------------------- TMemoryStream
 
-TMemoryStream::~TMemoryStream() { std::free(memory_); }
+TMemoryStream::~TMemoryStream() { std::free(FMemory); }
 
 int32_t TMemoryStream::Read(void* Buffer, int32_t Count) {
-  if (position_ < 0 || Count <= 0 || position_ >= size_) return 0;
-  const auto n = static_cast<int32_t>(std::min<int64_t>(Count, size_ - position_));
-  std::memcpy(Buffer, memory_ + position_, static_cast<size_t>(n));
-  position_ += n;
+  if (FPosition < 0 || Count <= 0 || FPosition >= FSize) return 0;
+  const auto n = static_cast<int32_t>(std::min<int64_t>(Count, FSize - FPosition));
+  std::memcpy(Buffer, FMemory + FPosition, static_cast<size_t>(n));
+  FPosition += n;
   return n;
 }
 
 int32_t TMemoryStream::Write(const void* Buffer, int32_t Count) {
-  if (position_ < 0 || Count <= 0 || position_ > std::numeric_limits<int64_t>::max() - Count)
+  if (FPosition < 0 || Count <= 0 || FPosition > std::numeric_limits<int64_t>::max() - Count)
     return 0;
-  const int64_t end = position_ + Count;
-  if (end > size_) {
-    const int64_t old_size = size_;
-    if (end > capacity_) SetCapacity(end);
+  const int64_t End = FPosition + Count;
+  if (End > FSize) {
+    const int64_t OldSize = FSize;
+    if (End > FCapacity) SetCapacity(End);
     // A write past the end leaves a gap; it reads as zero.
-    if (position_ > old_size)
-      std::memset(memory_ + old_size, 0, static_cast<size_t>(position_ - old_size));
-    size_ = end;
+    if (FPosition > OldSize)
+      std::memset(FMemory + OldSize, 0, static_cast<size_t>(FPosition - OldSize));
+    FSize = End;
   }
-  std::memcpy(memory_ + position_, Buffer, static_cast<size_t>(Count));
-  position_ = end;
+  std::memcpy(FMemory + FPosition, Buffer, static_cast<size_t>(Count));
+  FPosition = End;
   return Count;
 }
 
 int64_t TMemoryStream::Seek(int64_t Offset, uint16_t Origin) {
-  position_ = SeekTarget(Offset, Origin, position_, size_);
-  return position_;
+  FPosition = SeekTarget(Offset, Origin, FPosition, FSize);
+  return FPosition;
 }
 
 void TMemoryStream::SetSize(int64_t NewSize) {
   if (NewSize < 0) throw EStreamError(sInvalidStreamSize);
-  const int64_t old_size = size_;
+  const int64_t OldSize = FSize;
   SetCapacity(NewSize);
-  if (NewSize > old_size)
-    std::memset(memory_ + old_size, 0, static_cast<size_t>(NewSize - old_size));
-  size_ = NewSize;
-  if (position_ > NewSize) position_ = NewSize;
+  if (NewSize > OldSize) std::memset(FMemory + OldSize, 0, static_cast<size_t>(NewSize - OldSize));
+  FSize = NewSize;
+  if (FPosition > NewSize) FPosition = NewSize;
 }
 
 void TMemoryStream::SetCapacity(int64_t NewCapacity) {
-  if (NewCapacity < size_) NewCapacity = size_;
+  if (NewCapacity < FSize) NewCapacity = FSize;
   if (NewCapacity == 0) {
-    std::free(memory_);
-    memory_ = nullptr;
-    capacity_ = 0;
+    std::free(FMemory);
+    FMemory = nullptr;
+    FCapacity = 0;
     return;
   }
   // Grow by half at least so that many small writes stay linear; round to
   // 8 KB blocks.
-  if (NewCapacity > capacity_ && NewCapacity < capacity_ + capacity_ / 2)
-    NewCapacity = capacity_ + capacity_ / 2;
+  if (NewCapacity > FCapacity && NewCapacity < FCapacity + FCapacity / 2)
+    NewCapacity = FCapacity + FCapacity / 2;
   constexpr int64_t kBlock = 0x2000;
   if (NewCapacity <= std::numeric_limits<int64_t>::max() - kBlock)
     NewCapacity = (NewCapacity + kBlock - 1) & ~(kBlock - 1);
-  if (NewCapacity == capacity_) return;
+  if (NewCapacity == FCapacity) return;
   if (static_cast<uint64_t>(NewCapacity) > std::numeric_limits<size_t>::max() / 2)
     throw EOutOfMemory(sMemoryStreamError);
-  void* p = std::realloc(memory_, static_cast<size_t>(NewCapacity));
+  void* p = std::realloc(FMemory, static_cast<size_t>(NewCapacity));
   if (p == nullptr) throw EOutOfMemory(sMemoryStreamError);
-  memory_ = static_cast<uint8_t*>(p);
-  capacity_ = NewCapacity;
+  FMemory = static_cast<uint8_t*>(p);
+  FCapacity = NewCapacity;
 }
 
 void TMemoryStream::Clear() {
-  std::free(memory_);
-  memory_ = nullptr;
-  size_ = position_ = capacity_ = 0;
+  std::free(FMemory);
+  FMemory = nullptr;
+  FSize = FPosition = FCapacity = 0;
 }
 
 void TMemoryStream::LoadFromStream(TStream* Stream) {
   Stream->SetPosition(0);
-  const int64_t count = Stream->GetSize();
-  SetSize(count);
-  for (int64_t done = 0; done < count;) {
-    const auto n = static_cast<int32_t>(std::min<int64_t>(count - done, kChunk));
-    Stream->ReadBuffer(memory_ + done, n);
-    done += n;
+  const int64_t Count = Stream->GetSize();
+  SetSize(Count);
+  for (int64_t Done = 0; Done < Count;) {
+    const auto n = static_cast<int32_t>(std::min<int64_t>(Count - Done, kChunk));
+    Stream->ReadBuffer(FMemory + Done, n);
+    Done += n;
   }
 }
 
 void TMemoryStream::SaveToStream(TStream* Stream) {
-  for (int64_t done = 0; done < size_;) {
-    const auto n = static_cast<int32_t>(std::min<int64_t>(size_ - done, kChunk));
-    Stream->WriteBuffer(memory_ + done, n);
-    done += n;
+  for (int64_t Done = 0; Done < FSize;) {
+    const auto n = static_cast<int32_t>(std::min<int64_t>(FSize - Done, kChunk));
+    Stream->WriteBuffer(FMemory + Done, n);
+    Done += n;
   }
 }
 
 void TMemoryStream::LoadFromFile(const std::string& FileName) {
-  TFileStream file(FileName, fmOpenRead | fmShareDenyWrite);
-  LoadFromStream(&file);
+  TFileStream File(FileName, fmOpenRead | fmShareDenyWrite);
+  LoadFromStream(&File);
 }
 
 void TMemoryStream::SaveToFile(const std::string& FileName) {
@@ -185,53 +184,53 @@ void TMemoryStream::SaveToFile(const std::string& FileName) {
 // ---------------------------------------------------------- THandleStream
 
 int32_t THandleStream::Read(void* Buffer, int32_t Count) {
-  int32_t done = 0;
-  while (done < Count) {
+  int32_t Done = 0;
+  while (Done < Count) {
     const ssize_t n =
-        ::read(handle_, static_cast<char*>(Buffer) + done, static_cast<size_t>(Count - done));
+        ::read(FHandle, static_cast<char*>(Buffer) + Done, static_cast<size_t>(Count - Done));
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) break;
-    done += static_cast<int32_t>(n);
+    Done += static_cast<int32_t>(n);
   }
-  return done;
+  return Done;
 }
 
 int32_t THandleStream::Write(const void* Buffer, int32_t Count) {
-  int32_t done = 0;
-  while (done < Count) {
-    const ssize_t n = ::write(handle_, static_cast<const char*>(Buffer) + done,
-                              static_cast<size_t>(Count - done));
+  int32_t Done = 0;
+  while (Done < Count) {
+    const ssize_t n = ::write(FHandle, static_cast<const char*>(Buffer) + Done,
+                              static_cast<size_t>(Count - Done));
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) break;
-    done += static_cast<int32_t>(n);
+    Done += static_cast<int32_t>(n);
   }
-  return done;
+  return Done;
 }
 
 int64_t THandleStream::Seek(int64_t Offset, uint16_t Origin) {
-  int whence = SEEK_SET;
+  int Whence = SEEK_SET;
   if (Origin == soFromCurrent)
-    whence = SEEK_CUR;
+    Whence = SEEK_CUR;
   else if (Origin == soFromEnd)
-    whence = SEEK_END;
+    Whence = SEEK_END;
   else if (Origin != soFromBeginning)
     throw EStreamError(sInvalidSeekOrigin);
-  return static_cast<int64_t>(::lseek(handle_, static_cast<off_t>(Offset), whence));
+  return static_cast<int64_t>(::lseek(FHandle, static_cast<off_t>(Offset), Whence));
 }
 
 int64_t THandleStream::GetSize() {
-  struct stat st;
-  if (::fstat(handle_, &st) != 0) return -1;
-  return static_cast<int64_t>(st.st_size);
+  struct stat St;
+  if (::fstat(FHandle, &St) != 0) return -1;
+  return static_cast<int64_t>(St.st_size);
 }
 
 void THandleStream::SetSize(int64_t NewSize) {
-  const int64_t position = GetPosition();
-  if (NewSize < 0 || ::ftruncate(handle_, static_cast<off_t>(NewSize)) != 0) {
-    const int err = NewSize < 0 ? EINVAL : errno;
-    throw EOSError(sCannotSetSize + detail::ErrorText(err));
+  const int64_t Position = GetPosition();
+  if (NewSize < 0 || ::ftruncate(FHandle, static_cast<off_t>(NewSize)) != 0) {
+    const int Err = NewSize < 0 ? EINVAL : errno;
+    throw EOSError(sCannotSetSize + detail::ErrorText(Err));
   }
-  if (position > NewSize) Seek(NewSize, soFromBeginning);
+  if (Position > NewSize) Seek(NewSize, soFromBeginning);
 }
 
 // ------------------------------------------------------------ TFileStream
@@ -239,58 +238,58 @@ void THandleStream::SetSize(int64_t NewSize) {
 namespace {
 
 int OpenFile(const std::string& FileName, uint16_t Mode) {
-  const bool create = (Mode & fmCreate) == fmCreate;
-  int flags = O_CLOEXEC;
-  int err = 0;
-  if (create) {
-    flags |= O_RDWR | O_CREAT | O_TRUNC;
+  const bool Create = (Mode & fmCreate) == fmCreate;
+  int Flags = O_CLOEXEC;
+  int Err = 0;
+  if (Create) {
+    Flags |= O_RDWR | O_CREAT | O_TRUNC;
   } else {
     switch (Mode & 3) {
       case fmOpenRead:
-        flags |= O_RDONLY;
+        Flags |= O_RDONLY;
         break;
       case fmOpenWrite:
-        flags |= O_WRONLY;
+        Flags |= O_WRONLY;
         break;
       case fmOpenReadWrite:
-        flags |= O_RDWR;
+        Flags |= O_RDWR;
         break;
       default:
-        err = EINVAL;
+        Err = EINVAL;
     }
   }
-  int fd = -1;
-  if (err == 0 && FileName.empty()) err = ENOENT;
-  if (err == 0) {
-    fd = ::open(FileName.c_str(), flags, 0666);
-    if (fd < 0) err = errno;
+  int Fd = -1;
+  if (Err == 0 && FileName.empty()) Err = ENOENT;
+  if (Err == 0) {
+    Fd = ::open(FileName.c_str(), Flags, 0666);
+    if (Fd < 0) Err = errno;
   }
-  if (fd >= 0) {
-    struct stat st;
-    if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
-      ::close(fd);
-      fd = -1;
-      err = EISDIR;
+  if (Fd >= 0) {
+    struct stat St;
+    if (::fstat(Fd, &St) == 0 && S_ISDIR(St.st_mode)) {
+      ::close(Fd);
+      Fd = -1;
+      Err = EISDIR;
     }
   }
-  if (fd < 0) {
-    const std::string what = "file \"" + FileName + "\". " + detail::ErrorText(err);
-    if (create) throw EFCreateError(sFCreateError + what);
-    throw EFOpenError(sFOpenError + what);
+  if (Fd < 0) {
+    const std::string What = "file \"" + FileName + "\". " + detail::ErrorText(Err);
+    if (Create) throw EFCreateError(sFCreateError + What);
+    throw EFOpenError(sFOpenError + What);
   }
-  return fd;
+  return Fd;
 }
 
 }  // namespace
 
 TFileStream::TFileStream(const std::string& FileName, uint16_t Mode)
-    : THandleStream(OpenFile(FileName, Mode)), file_name_(FileName), mode_(Mode) {}
+    : THandleStream(OpenFile(FileName, Mode)), FFileName(FileName), FMode(Mode) {}
 
 TFileStream::TFileStream(int Handle, const std::string& FileName, uint16_t Mode)
-    : THandleStream(Handle), file_name_(FileName), mode_(Mode) {}
+    : THandleStream(Handle), FFileName(FileName), FMode(Mode) {}
 
 TFileStream::~TFileStream() {
-  if (handle_ >= 0) ::close(handle_);
+  if (FHandle >= 0) ::close(FHandle);
 }
 
 // -------------------------------------------------------- TTempFileStream
@@ -303,14 +302,14 @@ TTempFileStream::TTempFileStream(const TNewFile& File)
 
 TTempFileStream::TNewFile TTempFileStream::CreateTempFile(const std::string& Folder,
                                                           const std::string& Prefix) {
-  const std::string folder = Folder.empty() ? GetTempPath() : IncludeTrailingPathDelimiter(Folder);
-  ForceDirectories(folder);
-  TNewFile file;
-  file.Handle = detail::CreateUniqueFile(folder + Prefix.substr(0, 3), ".tmp", file.Name);
-  if (file.Handle < 0)
-    throw EFCreateError("Cannot create a temporary file in \"" + folder + "\". " +
+  const std::string Dir = Folder.empty() ? GetTempPath() : IncludeTrailingPathDelimiter(Folder);
+  ForceDirectories(Dir);
+  TNewFile File;
+  File.Handle = detail::CreateUniqueFile(Dir + Prefix.substr(0, 3), ".tmp", File.Name);
+  if (File.Handle < 0)
+    throw EFCreateError("Cannot create a temporary file in \"" + Dir + "\". " +
                         detail::ErrorText(errno));
-  return file;
+  return File;
 }
 
 TTempFileStream::~TTempFileStream() { DeleteFile(GetFileName()); }

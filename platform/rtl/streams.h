@@ -46,13 +46,13 @@ class TMemoryStream : public TStream {
   int32_t Read(void* Buffer, int32_t Count) override;
   int32_t Write(const void* Buffer, int32_t Count) override;
   int64_t Seek(int64_t Offset, uint16_t Origin) override;
-  int64_t GetSize() override { return size_; }
+  int64_t GetSize() override { return FSize; }
   // Grows or cuts the data; the position stays unless it was beyond the new
   // end, where it moves to the end. Raises EOutOfMemory when memory runs out.
   void SetSize(int64_t NewSize) override;
 
   // The data; valid until the next call that changes the size.
-  void* GetMemory() const { return memory_; }
+  void* GetMemory() const { return FMemory; }
   // Frees the memory; size and position become 0.
   void Clear();
   // Replaces the contents with all of Stream, read from its start.
@@ -64,14 +64,14 @@ class TMemoryStream : public TStream {
   void SaveToFile(const std::string& FileName);
 
  protected:
-  int64_t GetCapacity() const { return capacity_; }
+  int64_t GetCapacity() const { return FCapacity; }
   void SetCapacity(int64_t NewCapacity);
 
  private:
-  uint8_t* memory_ = nullptr;
-  int64_t size_ = 0;
-  int64_t position_ = 0;
-  int64_t capacity_ = 0;
+  uint8_t* FMemory = nullptr;
+  int64_t FSize = 0;
+  int64_t FPosition = 0;
+  int64_t FCapacity = 0;
 };
 
 // Open modes of file streams: an access mode or'ed with a share mode, or
@@ -94,7 +94,7 @@ enum : uint16_t {
 // full disk shows.
 class THandleStream : public TStream {
   PLAT_DECLARE_CLASS(THandleStream, TStream)
-  explicit THandleStream(int Handle) : handle_(Handle) {}
+  explicit THandleStream(int Handle) : FHandle(Handle) {}
   THandleStream(const THandleStream&) = delete;
   THandleStream& operator=(const THandleStream&) = delete;
 
@@ -105,10 +105,10 @@ class THandleStream : public TStream {
   int64_t GetSize() override;
   // Moves the end of the file; raises EOSError on failure.
   void SetSize(int64_t NewSize) override;
-  int GetHandle() const { return handle_; }
+  int GetHandle() const { return FHandle; }
 
  protected:
-  int handle_;
+  int FHandle;
 };
 
 // A stream on a named file, closed when freed. Raises EFCreateError or
@@ -117,16 +117,16 @@ class TFileStream : public THandleStream {
   PLAT_DECLARE_CLASS(TFileStream, THandleStream)
   TFileStream(const std::string& FileName, uint16_t Mode);
   ~TFileStream() override;
-  const std::string& GetFileName() const { return file_name_; }
-  uint16_t GetMode() const { return mode_; }
+  const std::string& GetFileName() const { return FFileName; }
+  uint16_t GetMode() const { return FMode; }
 
  protected:
   // Takes over an already open descriptor.
   TFileStream(int Handle, const std::string& FileName, uint16_t Mode);
 
  private:
-  std::string file_name_;
-  uint16_t mode_;
+  std::string FFileName;
+  uint16_t FMode;
 };
 
 // A stream on a new temporary file in Folder ("" for the system's temporary

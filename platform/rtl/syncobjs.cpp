@@ -16,16 +16,16 @@ namespace {
 
 class TEventObject : public kernel::TKernelObject {
  public:
-  TEventObject(bool manual, bool signaled) : manual_(manual), signaled_(signaled) {}
-  bool Signaled() const override { return signaled_; }
+  TEventObject(bool Manual, bool Signaled) : FManual(Manual), FSignaled(Signaled) {}
+  bool Signaled() const override { return FSignaled; }
   void Acquired() override {
-    if (!manual_) signaled_ = false;
+    if (!FManual) FSignaled = false;
   }
-  void Set(bool value) { signaled_ = value; }
+  void Set(bool Value) { FSignaled = Value; }
 
  private:
-  bool manual_;
-  bool signaled_;
+  bool FManual;
+  bool FSignaled;
 };
 
 // Handles are small numbers, so they never collide with addresses and a
@@ -49,15 +49,15 @@ namespace kernel {
 HANDLE NewHandle(std::shared_ptr<TKernelObject> Object) {
   std::lock_guard<std::mutex> g(Lock());
   HandleTable& t = Handles();
-  uintptr_t key = (t.next++) << 2;
-  t.objects.emplace(key, std::move(Object));
-  return reinterpret_cast<HANDLE>(key);
+  uintptr_t Key = (t.next++) << 2;
+  t.objects.emplace(Key, std::move(Object));
+  return reinterpret_cast<HANDLE>(Key);
 }
 
 std::shared_ptr<TKernelObject> ObjectOf(HANDLE Handle) {
   HandleTable& t = Handles();
-  auto it = t.objects.find(Key(Handle));
-  return it == t.objects.end() ? nullptr : it->second;
+  auto It = t.objects.find(Key(Handle));
+  return It == t.objects.end() ? nullptr : It->second;
 }
 
 }  // namespace kernel
@@ -68,12 +68,12 @@ HANDLE CreateEvent(void*, BOOL ManualReset, BOOL InitialState, const char*) {
 
 namespace {
 
-BOOL SetEventState(HANDLE Event, bool value) {
+BOOL SetEventState(HANDLE Event, bool Value) {
   std::lock_guard<std::mutex> g(kernel::Lock());
   auto* e = dynamic_cast<TEventObject*>(kernel::ObjectOf(Event).get());
   if (e == nullptr) return 0;
-  e->Set(value);
-  if (value) kernel::NotifyAll();
+  e->Set(Value);
+  if (Value) kernel::NotifyAll();
   return 1;
 }
 
@@ -83,13 +83,13 @@ BOOL SetEvent(HANDLE Event) { return SetEventState(Event, true); }
 BOOL ResetEvent(HANDLE Event) { return SetEventState(Event, false); }
 
 BOOL CloseHandle(HANDLE Object) {
-  std::shared_ptr<kernel::TKernelObject> keep;  // released outside the lock
+  std::shared_ptr<kernel::TKernelObject> Keep;  // released outside the lock
   std::lock_guard<std::mutex> g(kernel::Lock());
   HandleTable& t = Handles();
-  auto it = t.objects.find(Key(Object));
-  if (it == t.objects.end()) return 0;
-  keep = std::move(it->second);
-  t.objects.erase(it);
+  auto It = t.objects.find(Key(Object));
+  if (It == t.objects.end()) return 0;
+  Keep = std::move(It->second);
+  t.objects.erase(It);
   return 1;
 }
 
@@ -99,31 +99,31 @@ DWORD WaitForSingleObject(HANDLE Object, DWORD TimeoutMs) {
 
 DWORD WaitForMultipleObjects(DWORD Count, const HANDLE* Handles, BOOL WaitAll, DWORD TimeoutMs) {
   if (Count == 0 || Count > MAXIMUM_WAIT_OBJECTS || Handles == nullptr) return WAIT_FAILED;
-  std::unique_lock<std::mutex> held(kernel::Lock());
-  std::vector<std::shared_ptr<kernel::TKernelObject>> objects(Count);
+  std::unique_lock<std::mutex> Held(kernel::Lock());
+  std::vector<std::shared_ptr<kernel::TKernelObject>> Objects(Count);
   for (DWORD i = 0; i < Count; ++i) {
-    objects[i] = kernel::ObjectOf(Handles[i]);
-    if (!objects[i]) return WAIT_FAILED;
+    Objects[i] = kernel::ObjectOf(Handles[i]);
+    if (!Objects[i]) return WAIT_FAILED;
   }
   DWORD index = WAIT_TIMEOUT;
-  auto ready = [&] {
+  auto Ready = [&] {
     if (WaitAll) {
-      for (auto& o : objects)
+      for (auto& o : Objects)
         if (!o->Signaled()) return false;
-      for (auto& o : objects) o->Acquired();
+      for (auto& o : Objects) o->Acquired();
       index = WAIT_OBJECT_0;
       return true;
     }
     for (DWORD i = 0; i < Count; ++i) {
-      if (objects[i]->Signaled()) {
-        objects[i]->Acquired();
+      if (Objects[i]->Signaled()) {
+        Objects[i]->Acquired();
         index = WAIT_OBJECT_0 + i;
         return true;
       }
     }
     return false;
   };
-  kernel::Wait(held, TimeoutMs, ready);
+  kernel::Wait(Held, TimeoutMs, Ready);
   return index;
 }
 
@@ -132,8 +132,8 @@ void Sleep(DWORD Milliseconds) {
     sched_yield();
     return;
   }
-  std::unique_lock<std::mutex> held(kernel::Lock());
-  kernel::Wait(held, Milliseconds, [] { return false; });
+  std::unique_lock<std::mutex> Held(kernel::Lock());
+  kernel::Wait(Held, Milliseconds, [] { return false; });
 }
 
 void InitializeCriticalSection(TRTLCriticalSection& Section) {

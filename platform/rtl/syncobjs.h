@@ -54,14 +54,14 @@ void DeleteCriticalSection(TRTLCriticalSection& Section);
 class TCriticalSection : public TObject {
   PLAT_DECLARE_CLASS(TCriticalSection, TObject)
   TCriticalSection() = default;
-  void Acquire() { lock_.lock(); }
-  void Release() { lock_.unlock(); }
+  void Acquire() { FLock.lock(); }
+  void Release() { FLock.unlock(); }
   void Enter() { Acquire(); }
   void Leave() { Release(); }
-  bool TryEnter() { return lock_.try_lock(); }
+  bool TryEnter() { return FLock.try_lock(); }
 
  private:
-  std::recursive_mutex lock_;
+  std::recursive_mutex FLock;
 };
 
 }  // namespace plat

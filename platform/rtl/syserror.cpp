@@ -52,10 +52,10 @@ std::string SysErrorMessage(DWORD ErrorCode) {
 }
 
 void GDIError() {
-  DWORD code = GetLastError();
-  std::string text = code != ERROR_SUCCESS ? SysErrorMessage(code) : std::string();
-  if (text.empty()) text = sOutOfResources;
-  throw EOutOfResources(text);
+  DWORD Code = GetLastError();
+  std::string Text = Code != ERROR_SUCCESS ? SysErrorMessage(Code) : std::string();
+  if (Text.empty()) Text = sOutOfResources;
+  throw EOutOfResources(Text);
 }
 
 }  // namespace plat

@@ -37,49 +37,49 @@ Registry& ClassRegistry() {
 }  // namespace
 
 TClass TObject::StaticClass() {
-  static const TClassInfo info{"TObject", nullptr, &NewObject<TObject>};
-  return &info;
+  static const TClassInfo Info{"TObject", nullptr, &NewObject<TObject>};
+  return &Info;
 }
 
-bool TObject::ClassNameIs(const std::string& name) const {
-  return SameAsciiText(ClassType()->Name, name);
+bool TObject::ClassNameIs(const std::string& Name) const {
+  return SameAsciiText(ClassType()->Name, Name);
 }
 
-bool TClassInfo::InheritsFrom(const TClassInfo* ancestor) const {
+bool TClassInfo::InheritsFrom(const TClassInfo* Ancestor) const {
   for (const TClassInfo* c = this; c != nullptr; c = c->Parent)
-    if (c == ancestor) return true;
+    if (c == Ancestor) return true;
   return false;
 }
 
-TObject* TClassInfo::Create(TObject* arg) const {
+TObject* TClassInfo::Create(TObject* Arg) const {
   if (Factory == nullptr) throw EAbstractError(std::string(sAbstractClass) + Name);
-  return Factory(arg);
+  return Factory(Arg);
 }
 
-void RegisterClass(TClass cls) {
+void RegisterClass(TClass Cls) {
   Registry& r = ClassRegistry();
   std::lock_guard<std::mutex> g(r.lock);
-  if (std::find(r.classes.begin(), r.classes.end(), cls) == r.classes.end())
-    r.classes.push_back(cls);
+  if (std::find(r.classes.begin(), r.classes.end(), Cls) == r.classes.end())
+    r.classes.push_back(Cls);
 }
 
-void UnRegisterClass(TClass cls) {
+void UnRegisterClass(TClass Cls) {
   Registry& r = ClassRegistry();
   std::lock_guard<std::mutex> g(r.lock);
-  r.classes.erase(std::remove(r.classes.begin(), r.classes.end(), cls), r.classes.end());
+  r.classes.erase(std::remove(r.classes.begin(), r.classes.end(), Cls), r.classes.end());
 }
 
-TClass GetClass(const std::string& name) {
+TClass GetClass(const std::string& Name) {
   Registry& r = ClassRegistry();
   std::lock_guard<std::mutex> g(r.lock);
   for (TClass c : r.classes)
-    if (SameAsciiText(c->Name, name)) return c;
+    if (SameAsciiText(c->Name, Name)) return c;
   return nullptr;
 }
 
-TClass FindClass(const std::string& name) {
-  TClass c = GetClass(name);
-  if (c == nullptr) throw EClassNotFound("Class " + name + " not found");
+TClass FindClass(const std::string& Name) {
+  TClass c = GetClass(Name);
+  if (c == nullptr) throw EClassNotFound("Class " + Name + " not found");
   return c;
 }
 

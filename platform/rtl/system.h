@@ -22,12 +22,12 @@ class TObject;
 struct TClassInfo {
   const char* Name;
   const TClassInfo* Parent;
-  TObject* (*Factory)(TObject* arg);
+  TObject* (*Factory)(TObject* Arg);
 
-  bool InheritsFrom(const TClassInfo* ancestor) const;
+  bool InheritsFrom(const TClassInfo* Ancestor) const;
   // Constructs an instance of exactly this class; raises EAbstractError for a
   // class registered without a constructor.
-  TObject* Create(TObject* arg = nullptr) const;
+  TObject* Create(TObject* Arg = nullptr) const;
 };
 using TClass = const TClassInfo*;
 
@@ -42,8 +42,8 @@ class TObject {
   static TClass StaticClass();
   virtual TClass ClassType() const { return StaticClass(); }
   std::string ClassName() const { return ClassType()->Name; }
-  bool ClassNameIs(const std::string& name) const;
-  bool InheritsFrom(TClass ancestor) const { return ClassType()->InheritsFrom(ancestor); }
+  bool ClassNameIs(const std::string& Name) const;
+  bool InheritsFrom(TClass Ancestor) const { return ClassType()->InheritsFrom(Ancestor); }
   TClass ClassParent() const { return ClassType()->Parent; }
 };
 
@@ -76,35 +76,35 @@ namespace plat {
 // Class registry for lookups by name (names compare case-insensitively).
 // Registration is explicit, from unit start-up, never from static
 // initialisers.
-void RegisterClass(TClass cls);
-void UnRegisterClass(TClass cls);
-TClass GetClass(const std::string& name);   // nullptr when unknown
-TClass FindClass(const std::string& name);  // raises EClassNotFound
+void RegisterClass(TClass Cls);
+void UnRegisterClass(TClass Cls);
+TClass GetClass(const std::string& Name);   // nullptr when unknown
+TClass FindClass(const std::string& Name);  // raises EClassNotFound
 
 // Type tests: `Is<T>(obj)` is "obj is T"; `As<T>` raises EInvalidCast.
 template <class T>
-bool Is(const TObject* obj) {
-  return dynamic_cast<const T*>(obj) != nullptr;
+bool Is(const TObject* Obj) {
+  return dynamic_cast<const T*>(Obj) != nullptr;
 }
 [[noreturn]] void RaiseInvalidCast();
 template <class T>
-T* As(TObject* obj) {
-  if (obj == nullptr) return nullptr;
-  T* r = dynamic_cast<T*>(obj);
+T* As(TObject* Obj) {
+  if (Obj == nullptr) return nullptr;
+  T* r = dynamic_cast<T*>(Obj);
   if (r == nullptr) RaiseInvalidCast();
   return r;
 }
 // Interface query: does the object implement interface class I.
 template <class I>
-I* Supports(TObject* obj) {
-  return dynamic_cast<I*>(obj);
+I* Supports(TObject* Obj) {
+  return dynamic_cast<I*>(Obj);
 }
 
 // FreeAndNil: frees and clears the reference; nil is a no-op.
 template <class T>
-void FreeAndNil(T*& obj) {
-  T* p = obj;
-  obj = nullptr;
+void FreeAndNil(T*& Obj) {
+  T* p = Obj;
+  Obj = nullptr;
   delete p;
 }
 
@@ -122,38 +122,38 @@ class TEvent<R(A...)> {
   TEvent(std::nullptr_t) {}
   template <class F, class = std::enable_if_t<std::is_invocable_r_v<R, F&, A...> &&
                                               !std::is_same_v<std::decay_t<F>, TEvent>>>
-  TEvent(F f) : fn_(std::move(f)), id_(NextId()) {}
+  TEvent(F f) : FFn(std::move(f)), FId(NextId()) {}
   template <class T, class C>
-  TEvent(T* obj, R (C::*method)(A...))
-      : fn_([obj, method](A... args) -> R { return (obj->*method)(std::forward<A>(args)...); }),
-        obj_(static_cast<const void*>(obj)) {
-    static_assert(sizeof(method) <= sizeof(method_));
-    std::memcpy(method_, &method, sizeof(method));
+  TEvent(T* Obj, R (C::*Method)(A...))
+      : FFn([Obj, Method](A... Args) -> R { return (Obj->*Method)(std::forward<A>(Args)...); }),
+        FObj(static_cast<const void*>(Obj)) {
+    static_assert(sizeof(Method) <= sizeof(FMethod));
+    std::memcpy(FMethod, &Method, sizeof(Method));
   }
 
-  explicit operator bool() const { return static_cast<bool>(fn_); }
-  R operator()(A... args) const {
-    auto keep = fn_;
-    return keep(std::forward<A>(args)...);
+  explicit operator bool() const { return static_cast<bool>(FFn); }
+  R operator()(A... Args) const {
+    auto Keep = FFn;
+    return Keep(std::forward<A>(Args)...);
   }
-  const void* Data() const { return obj_; }
+  const void* Data() const { return FObj; }
 
   friend bool operator==(const TEvent& a, const TEvent& b) {
-    if (!a.fn_ || !b.fn_) return !a.fn_ && !b.fn_;
-    if (a.obj_ != nullptr || b.obj_ != nullptr)
-      return a.obj_ == b.obj_ && std::memcmp(a.method_, b.method_, sizeof(a.method_)) == 0;
-    return a.id_ == b.id_;
+    if (!a.FFn || !b.FFn) return !a.FFn && !b.FFn;
+    if (a.FObj != nullptr || b.FObj != nullptr)
+      return a.FObj == b.FObj && std::memcmp(a.FMethod, b.FMethod, sizeof(a.FMethod)) == 0;
+    return a.FId == b.FId;
   }
 
  private:
   static unsigned long NextId() {
-    static std::atomic<unsigned long> next{1};
-    return next++;
+    static std::atomic<unsigned long> Next{1};
+    return Next++;
   }
-  std::function<R(A...)> fn_;
-  const void* obj_ = nullptr;
-  unsigned long id_ = 0;
-  alignas(void*) unsigned char method_[2 * sizeof(void*)] = {};
+  std::function<R(A...)> FFn;
+  const void* FObj = nullptr;
+  unsigned long FId = 0;
+  alignas(void*) unsigned char FMethod[2 * sizeof(void*)] = {};
 };
 
 template <class Sig>
@@ -163,8 +163,8 @@ bool Assigned(const TEvent<Sig>& e) {
 inline bool Assigned(const void* p) { return p != nullptr; }
 
 template <class T, class C, class R, class... A>
-TEvent<R(A...)> MakeEvent(T* obj, R (C::*method)(A...)) {
-  return TEvent<R(A...)>(obj, method);
+TEvent<R(A...)> MakeEvent(T* Obj, R (C::*Method)(A...)) {
+  return TEvent<R(A...)>(Obj, Method);
 }
 
 using TNotifyEvent = TEvent<void(TObject* Sender)>;

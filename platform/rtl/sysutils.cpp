@@ -11,10 +11,10 @@ namespace plat {
 // ---- Locale
 
 WORD PrimaryLangIDFromLocaleName(std::string_view Name) {
-  std::string lang;
+  std::string Lang;
   for (char c : Name) {
     if (c == '_' || c == '.' || c == '@' || c == '-') break;
-    lang += (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c;
+    Lang += (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c;
   }
   struct Entry {
     const char* code;
@@ -25,25 +25,25 @@ WORD PrimaryLangIDFromLocaleName(std::string_view Name) {
       {"it", LANG_ITALIAN}, {"nl", LANG_DUTCH}, {"pt", LANG_PORTUGUESE}, {"ru", LANG_RUSSIAN},
   };
   for (const Entry& e : kLanguages)
-    if (lang == e.code) return e.id;
+    if (Lang == e.code) return e.id;
   return LANG_ENGLISH;
 }
 
 LANGID GetUserDefaultLangID() {
-  const char* name = "";
-  for (const char* var : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
-    const char* v = std::getenv(var);
+  const char* Name = "";
+  for (const char* Var : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
+    const char* v = std::getenv(Var);
     if (v != nullptr && *v != '\0') {
-      name = v;
+      Name = v;
       break;
     }
   }
-  return MAKELANGID(PrimaryLangIDFromLocaleName(name), SUBLANG_DEFAULT);
+  return MAKELANGID(PrimaryLangIDFromLocaleName(Name), SUBLANG_DEFAULT);
 }
 
 TSysLocale SysLocale() {
-  LANGID id = GetUserDefaultLangID();
-  return TSysLocale{id, PRIMARYLANGID(id), SUBLANGID(id), false, false};
+  LANGID Id = GetUserDefaultLangID();
+  return TSysLocale{Id, PRIMARYLANGID(Id), SUBLANGID(Id), false, false};
 }
 
 // ---- Strings
@@ -54,18 +54,18 @@ char AsciiLower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 
 char AsciiUpper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; }
 
 std::vector<char32_t> Decode(std::string_view S) {
-  std::vector<char32_t> out;
-  out.reserve(S.size());
-  for (size_t i = 0; i < S.size();) out.push_back(NextCodePoint(S, i));
-  return out;
+  std::vector<char32_t> Out;
+  Out.reserve(S.size());
+  for (size_t i = 0; i < S.size();) Out.push_back(NextCodePoint(S, i));
+  return Out;
 }
 
 template <class Map>
-std::string MapChars(std::string_view S, Map map) {
-  std::string out;
-  out.reserve(S.size());
-  for (size_t i = 0; i < S.size();) AppendUtf8(out, map(NextCodePoint(S, i)));
-  return out;
+std::string MapChars(std::string_view S, Map Mapping) {
+  std::string Out;
+  Out.reserve(S.size());
+  for (size_t i = 0; i < S.size();) AppendUtf8(Out, Mapping(NextCodePoint(S, i)));
+  return Out;
 }
 
 // Case folding for comparisons: through upper case first, so that letters
@@ -128,8 +128,8 @@ int AnsiCompareStr(std::string_view S1, std::string_view S2) {
   std::vector<char32_t> a = Decode(S1), b = Decode(S2);
   for (size_t i = 0; i < a.size(); ++i) {
     if (a[i] == b[i]) continue;
-    bool lowerA = ToLowerChar(a[i]) == a[i], lowerB = ToLowerChar(b[i]) == b[i];
-    if (lowerA != lowerB) return lowerA ? -1 : 1;
+    bool LowerA = ToLowerChar(a[i]) == a[i], LowerB = ToLowerChar(b[i]) == b[i];
+    if (LowerA != LowerB) return LowerA ? -1 : 1;
     return a[i] < b[i] ? -1 : 1;  // two forms of one case (final sigma)
   }
   return 0;
@@ -143,11 +143,11 @@ int32_t Pos(std::string_view Substr, std::string_view S) {
 
 std::string Copy(std::string_view S, int64_t Index, int64_t Count) {
   if (Index < 1) Index = 1;
-  int64_t size = static_cast<int64_t>(S.size());
-  if (Index > size || Count <= 0) return std::string();
-  int64_t start = Index - 1;
-  int64_t len = std::min(Count, size - start);
-  return std::string(S.substr(static_cast<size_t>(start), static_cast<size_t>(len)));
+  int64_t Size = static_cast<int64_t>(S.size());
+  if (Index > Size || Count <= 0) return std::string();
+  int64_t Start = Index - 1;
+  int64_t Len = std::min(Count, Size - Start);
+  return std::string(S.substr(static_cast<size_t>(Start), static_cast<size_t>(Len)));
 }
 
 }  // namespace plat

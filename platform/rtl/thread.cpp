@@ -38,40 +38,40 @@ using detail::ThreadCore;
 
 // Starts an operating-system thread that records its id, waits until Core
 // is started, runs Body and then signals Core. Returns once the id is known.
-void Launch(const std::shared_ptr<ThreadCore>& core, std::function<DWORD()> body) {
-  std::thread t([core, body = std::move(body)] {
+void Launch(const std::shared_ptr<ThreadCore>& Core, std::function<DWORD()> Body) {
+  std::thread t([Core, Body = std::move(Body)] {
     {
-      std::unique_lock<std::mutex> held(kernel::Lock());
-      core->Tid = GetCurrentThreadId();
+      std::unique_lock<std::mutex> Held(kernel::Lock());
+      Core->Tid = GetCurrentThreadId();
       kernel::NotifyAll();
-      kernel::Wait(held, INFINITE, [&] { return core->Started; });
+      kernel::Wait(Held, INFINITE, [&] { return Core->Started; });
     }
-    DWORD code = body();
+    DWORD Code = Body();
     std::lock_guard<std::mutex> g(kernel::Lock());
-    core->ExitCode = code;
-    core->Ended = true;
+    Core->ExitCode = Code;
+    Core->Ended = true;
     kernel::NotifyAll();
   });
   t.detach();
-  std::unique_lock<std::mutex> held(kernel::Lock());
-  kernel::Wait(held, INFINITE, [&] { return core->Tid != 0; });
+  std::unique_lock<std::mutex> Held(kernel::Lock());
+  kernel::Wait(Held, INFINITE, [&] { return Core->Tid != 0; });
 }
 
 ThreadCore* CoreOf(HANDLE h) { return dynamic_cast<ThreadCore*>(kernel::ObjectOf(h).get()); }
 
 // Starts a never-started thread or wakes a self-suspended one (lock held).
 // Returns the previous suspend count.
-DWORD ResumeCore(ThreadCore& core) {
-  DWORD previous = 0;
-  if (!core.Started) {
-    core.Started = true;
-    previous = 1;
-  } else if (core.SelfSuspended > 0) {
-    previous = static_cast<DWORD>(core.SelfSuspended);
-    core.SelfSuspended = 0;
+DWORD ResumeCore(ThreadCore& Core) {
+  DWORD Previous = 0;
+  if (!Core.Started) {
+    Core.Started = true;
+    Previous = 1;
+  } else if (Core.SelfSuspended > 0) {
+    Previous = static_cast<DWORD>(Core.SelfSuspended);
+    Core.SelfSuspended = 0;
   }
   kernel::NotifyAll();
-  return previous;
+  return Previous;
 }
 
 // --- The main thread's request queue --------------------------------------
@@ -100,26 +100,26 @@ class TSyncSignal : public kernel::TKernelObject {
   bool Signaled() const override { return !Requests().pending.empty(); }
 };
 
-void Post(const std::shared_ptr<SyncRequest>& request) {
+void Post(const std::shared_ptr<SyncRequest>& Request) {
   SyncQueue& q = Requests();
   {
     std::lock_guard<std::mutex> g(kernel::Lock());
-    q.pending.push_back(request);
+    q.pending.push_back(Request);
     kernel::NotifyAll();
   }
-  TWakeMainThread wake;
+  TWakeMainThread Wake;
   {
     std::lock_guard<std::mutex> g(q.hookLock);
-    wake = q.wake;
+    Wake = q.wake;
   }
-  if (wake) wake();
+  if (Wake) Wake();
 }
 
 bool OnMainThread() { return GetCurrentThreadId() == MainThreadID(); }
 
 int NiceOf(TThreadPriority p) {
-  static const int nice[] = {19, 10, 5, 0, -5, -10, -15};
-  return nice[p <= tpTimeCritical ? p : tpNormal];
+  static const int Nice[] = {19, 10, 5, 0, -5, -10, -15};
+  return Nice[p <= tpTimeCritical ? p : tpNormal];
 }
 
 }  // namespace
@@ -145,76 +145,76 @@ bool CheckSynchronize(DWORD TimeoutMs) {
     throw EThread("CheckSynchronize called from thread " + std::to_string(GetCurrentThreadId()) +
                   ", which is not the main thread");
   SyncQueue& q = Requests();
-  std::unique_lock<std::mutex> held(kernel::Lock());
-  if (TimeoutMs != 0) kernel::Wait(held, TimeoutMs, [&] { return !q.pending.empty(); });
+  std::unique_lock<std::mutex> Held(kernel::Lock());
+  if (TimeoutMs != 0) kernel::Wait(Held, TimeoutMs, [&] { return !q.pending.empty(); });
   // Only the requests present now run, so that busy workers cannot keep
   // the main thread here.
-  size_t count = q.pending.size();
-  bool ran = false;
-  while (count-- > 0 && !q.pending.empty()) {
+  size_t Count = q.pending.size();
+  bool Ran = false;
+  while (Count-- > 0 && !q.pending.empty()) {
     std::shared_ptr<SyncRequest> r = std::move(q.pending.front());
     q.pending.pop_front();
-    held.unlock();
-    ran = true;
-    std::exception_ptr error;
+    Held.unlock();
+    Ran = true;
+    std::exception_ptr Error;
     try {
       r->Method();
     } catch (...) {
-      error = std::current_exception();
+      Error = std::current_exception();
     }
-    held.lock();
+    Held.lock();
     if (r->Synchronous) {
-      r->Error = error;
+      r->Error = Error;
       r->Done = true;
       kernel::NotifyAll();
-    } else if (error) {
-      held.unlock();
-      std::rethrow_exception(error);
+    } else if (Error) {
+      Held.unlock();
+      std::rethrow_exception(Error);
     }
   }
-  return ran;
+  return Ran;
 }
 
 // --- TThread ----------------------------------------------------------------
 
 TThread::TThread(bool CreateSuspended)
-    : core_(std::make_shared<ThreadCore>()), createSuspended_(CreateSuspended) {
-  handle_ = kernel::NewHandle(core_);
+    : FCore(std::make_shared<ThreadCore>()), FCreateSuspended(CreateSuspended) {
+  FHandle = kernel::NewHandle(FCore);
   try {
-    Launch(core_, [this] { return Run(); });
+    Launch(FCore, [this] { return Run(); });
   } catch (const std::system_error& e) {
-    CloseHandle(handle_);
+    CloseHandle(FHandle);
     throw EThread(std::string(sThreadCreateError) + e.what());
   }
-  threadId_ = core_->Tid;
+  FThreadId = FCore->Tid;
 }
 
 TThread::~TThread() {
   StopBeforeFree();
-  CloseHandle(handle_);
+  CloseHandle(FHandle);
 }
 
 void* TThread::operator new(std::size_t Size) { return ::operator new(Size); }
 void TThread::operator delete(void* Memory) { ::operator delete(Memory); }
 
 void TThread::operator delete(TThread* Thread, std::destroying_delete_t) {
-  void* memory = dynamic_cast<void*>(Thread);
+  void* Memory = dynamic_cast<void*>(Thread);
   // Stop the thread while its whole object is alive: Execute may use the
   // members of the derived classes.
   Thread->StopBeforeFree();
   Thread->~TThread();
-  ::operator delete(memory);
+  ::operator delete(Memory);
 }
 
 void TThread::StopBeforeFree() {
-  if (stopped_) return;
-  stopped_ = true;
+  if (FStopped) return;
+  FStopped = true;
   // A thread that frees itself has ended its work already.
-  if (GetCurrentThreadId() != threadId_) {
+  if (GetCurrentThreadId() != FThreadId) {
     Terminate();
     {
       std::lock_guard<std::mutex> g(kernel::Lock());
-      if (!core_->Ended) ResumeCore(*core_);
+      if (!FCore->Ended) ResumeCore(*FCore);
     }
     WaitUntilEnded(false);  // nothing may leave a delete
   }
@@ -222,24 +222,24 @@ void TThread::StopBeforeFree() {
 }
 
 void TThread::AfterConstruction() {
-  if (!createSuspended_) Resume();
+  if (!FCreateSuspended) Resume();
 }
 
 void TThread::Resume() {
   std::lock_guard<std::mutex> g(kernel::Lock());
-  ResumeCore(*core_);
+  ResumeCore(*FCore);
 }
 
 void TThread::Suspend() {
-  if (GetCurrentThreadId() != threadId_) throw EThread("A thread can only suspend itself");
-  std::unique_lock<std::mutex> held(kernel::Lock());
-  ++core_->SelfSuspended;
-  kernel::Wait(held, INFINITE, [&] { return core_->SelfSuspended == 0; });
+  if (GetCurrentThreadId() != FThreadId) throw EThread("A thread can only suspend itself");
+  std::unique_lock<std::mutex> Held(kernel::Lock());
+  ++FCore->SelfSuspended;
+  kernel::Wait(Held, INFINITE, [&] { return FCore->SelfSuspended == 0; });
 }
 
 bool TThread::GetSuspended() const {
   std::lock_guard<std::mutex> g(kernel::Lock());
-  return !core_->Started || core_->SelfSuspended > 0;
+  return !FCore->Started || FCore->SelfSuspended > 0;
 }
 
 void TThread::SetSuspended(bool Value) {
@@ -250,59 +250,59 @@ void TThread::SetSuspended(bool Value) {
 }
 
 void TThread::SetPriority(TThreadPriority Value) {
-  priority_ = Value;
-  setpriority(PRIO_PROCESS, static_cast<id_t>(threadId_), NiceOf(Value));
+  FPriority = Value;
+  setpriority(PRIO_PROCESS, static_cast<id_t>(FThreadId), NiceOf(Value));
 }
 
 void TThread::WaitUntilEnded(bool RaiseQueued) {
-  std::unique_lock<std::mutex> held(kernel::Lock());
+  std::unique_lock<std::mutex> Held(kernel::Lock());
   if (!OnMainThread()) {
-    kernel::Wait(held, INFINITE, [&] { return core_->Ended; });
+    kernel::Wait(Held, INFINITE, [&] { return FCore->Ended; });
     return;
   }
   // The thread may need the main thread (OnTerminate, Synchronize) to end.
   SyncQueue& q = Requests();
-  std::exception_ptr queuedError;
+  std::exception_ptr QueuedError;
   for (;;) {
-    kernel::Wait(held, INFINITE, [&] { return core_->Ended || !q.pending.empty(); });
-    if (core_->Ended) break;
-    held.unlock();
+    kernel::Wait(Held, INFINITE, [&] { return FCore->Ended || !q.pending.empty(); });
+    if (FCore->Ended) break;
+    Held.unlock();
     try {
       CheckSynchronize();
     } catch (...) {
-      if (!queuedError) queuedError = std::current_exception();
+      if (!QueuedError) QueuedError = std::current_exception();
     }
-    held.lock();
+    Held.lock();
   }
-  held.unlock();
-  if (queuedError && RaiseQueued) std::rethrow_exception(queuedError);
+  Held.unlock();
+  if (QueuedError && RaiseQueued) std::rethrow_exception(QueuedError);
 }
 
 int32_t TThread::WaitFor() {
-  if (GetCurrentThreadId() == threadId_) throw EThread("A thread cannot wait for itself");
-  if (freeOnTerminate_) throw EThread(sThreadWaitSelfFree);
+  if (GetCurrentThreadId() == FThreadId) throw EThread("A thread cannot wait for itself");
+  if (FFreeOnTerminate) throw EThread(sThreadWaitSelfFree);
   WaitUntilEnded(true);
-  return ReturnValue;
+  return FReturnValue;
 }
 
 DWORD TThread::Run() {
-  if (!terminated_) {
+  if (!FTerminated) {
     try {
       Execute();
     } catch (...) {
-      fatal_ = std::current_exception();
+      FFatal = std::current_exception();
     }
   }
-  const bool freeIt = freeOnTerminate_;
-  finished_ = true;
+  const bool FreeIt = FFreeOnTerminate;
+  FFinished = true;
   try {
     DoTerminate();
   } catch (...) {
-    if (!fatal_) fatal_ = std::current_exception();
+    if (!FFatal) FFatal = std::current_exception();
   }
-  const DWORD code = static_cast<DWORD>(ReturnValue);
-  if (freeIt) delete this;
-  return code;
+  const DWORD Code = static_cast<DWORD>(FReturnValue);
+  if (FreeIt) delete this;
+  return Code;
 }
 
 void TThread::DoTerminate() {
@@ -316,10 +316,10 @@ void TThread::Synchronize(TThread* Thread, const TThreadMethod& Method) {
   }
   auto r = std::make_shared<SyncRequest>(SyncRequest{Method, Thread, true, false, nullptr});
   Post(r);
-  std::unique_lock<std::mutex> held(kernel::Lock());
-  kernel::Wait(held, INFINITE, [&] { return r->Done; });
+  std::unique_lock<std::mutex> Held(kernel::Lock());
+  kernel::Wait(Held, INFINITE, [&] { return r->Done; });
   if (r->Error) {
-    held.unlock();
+    Held.unlock();
     std::rethrow_exception(r->Error);
   }
 }
@@ -334,12 +334,12 @@ void TThread::Queue(TThread* Thread, const TThreadMethod& Method) {
 
 void TThread::RemoveQueuedEvents(TThread* Thread) {
   std::lock_guard<std::mutex> g(kernel::Lock());
-  auto& pending = Requests().pending;
-  for (auto it = pending.begin(); it != pending.end();) {
-    if (!(*it)->Synchronous && (*it)->Thread == Thread)
-      it = pending.erase(it);
+  auto& Pending = Requests().pending;
+  for (auto It = Pending.begin(); It != Pending.end();) {
+    if (!(*It)->Synchronous && (*It)->Thread == Thread)
+      It = Pending.erase(It);
     else
-      ++it;
+      ++It;
   }
 }
 
@@ -348,29 +348,29 @@ void TThread::RemoveQueuedEvents(TThread* Thread) {
 HANDLE CreateThread(void*, size_t, LPTHREAD_START_ROUTINE Start, void* Parameter,
                     DWORD CreationFlags, DWORD* ThreadId) {
   if (Start == nullptr) return nullptr;
-  auto core = std::make_shared<ThreadCore>();
-  core->Started = (CreationFlags & CREATE_SUSPENDED) == 0;
+  auto Core = std::make_shared<ThreadCore>();
+  Core->Started = (CreationFlags & CREATE_SUSPENDED) == 0;
   try {
-    Launch(core, [Start, Parameter] { return Start(Parameter); });
+    Launch(Core, [Start, Parameter] { return Start(Parameter); });
   } catch (const std::system_error&) {
     return nullptr;
   }
-  if (ThreadId != nullptr) *ThreadId = core->Tid;
-  return kernel::NewHandle(core);
+  if (ThreadId != nullptr) *ThreadId = Core->Tid;
+  return kernel::NewHandle(Core);
 }
 
 DWORD ResumeThread(HANDLE Thread) {
   std::lock_guard<std::mutex> g(kernel::Lock());
-  ThreadCore* core = CoreOf(Thread);
-  if (core == nullptr) return 0xFFFFFFFF;
-  return ResumeCore(*core);
+  ThreadCore* Core = CoreOf(Thread);
+  if (Core == nullptr) return 0xFFFFFFFF;
+  return ResumeCore(*Core);
 }
 
 BOOL GetExitCodeThread(HANDLE Thread, DWORD* ExitCode) {
   std::lock_guard<std::mutex> g(kernel::Lock());
-  ThreadCore* core = CoreOf(Thread);
-  if (core == nullptr || ExitCode == nullptr) return 0;
-  *ExitCode = core->ExitCode;
+  ThreadCore* Core = CoreOf(Thread);
+  if (Core == nullptr || ExitCode == nullptr) return 0;
+  *ExitCode = Core->ExitCode;
   return 1;
 }
 

@@ -85,22 +85,22 @@ class TThread : public TObject {
   bool GetSuspended() const;
   void SetSuspended(bool Value);
 
-  void Terminate() { terminated_ = true; }
-  bool GetTerminated() const { return terminated_; }
-  bool GetFinished() const { return finished_; }
+  void Terminate() { FTerminated = true; }
+  bool GetTerminated() const { return FTerminated; }
+  bool GetFinished() const { return FFinished; }
 
   // May be set inside Execute. Such a thread frees itself after Execute
   // and OnTerminate; nobody waits for it.
-  bool GetFreeOnTerminate() const { return freeOnTerminate_; }
-  void SetFreeOnTerminate(bool Value) { freeOnTerminate_ = Value; }
+  bool GetFreeOnTerminate() const { return FFreeOnTerminate; }
+  void SetFreeOnTerminate(bool Value) { FFreeOnTerminate = Value; }
 
   // Best effort: the system may refuse to raise a priority.
-  TThreadPriority GetPriority() const { return priority_; }
+  TThreadPriority GetPriority() const { return FPriority; }
   void SetPriority(TThreadPriority Value);
 
-  DWORD GetThreadID() const { return threadId_; }
+  DWORD GetThreadID() const { return FThreadId; }
   // Signalled when the thread has ended, after OnTerminate.
-  HANDLE GetHandle() const { return handle_; }
+  HANDLE GetHandle() const { return FHandle; }
 
   // Waits until the thread has ended and returns ReturnValue. On the main
   // thread the wait serves synchronised calls (an exception of a queued
@@ -109,7 +109,7 @@ class TThread : public TObject {
   int32_t WaitFor();
 
   // The exception that ended Execute, if any.
-  std::exception_ptr GetFatalException() const { return fatal_; }
+  std::exception_ptr GetFatalException() const { return FFatal; }
 
   // Runs on the main thread, through synchronisation, after Execute and
   // before a thread that frees itself is freed.
@@ -131,29 +131,29 @@ class TThread : public TObject {
   // Calls OnTerminate on the main thread.
   virtual void DoTerminate();
 
-  int32_t ReturnValue = 0;
+  int32_t FReturnValue = 0;
 
  private:
   DWORD Run();
   void StopBeforeFree();
   void WaitUntilEnded(bool RaiseQueued);
 
-  std::shared_ptr<detail::ThreadCore> core_;
-  HANDLE handle_ = nullptr;
-  DWORD threadId_ = 0;
-  bool createSuspended_;
-  bool stopped_ = false;
-  std::atomic<bool> terminated_{false};
-  std::atomic<bool> finished_{false};
-  std::atomic<bool> freeOnTerminate_{false};
-  std::atomic<TThreadPriority> priority_{tpNormal};
-  std::exception_ptr fatal_;
+  std::shared_ptr<detail::ThreadCore> FCore;
+  HANDLE FHandle = nullptr;
+  DWORD FThreadId = 0;
+  bool FCreateSuspended;
+  bool FStopped = false;
+  std::atomic<bool> FTerminated{false};
+  std::atomic<bool> FFinished{false};
+  std::atomic<bool> FFreeOnTerminate{false};
+  std::atomic<TThreadPriority> FPriority{tpNormal};
+  std::exception_ptr FFatal;
 };
 
 // Creates a thread object and, unless it was created suspended, starts it.
 template <class T, class... Args>
-T* NewThread(Args&&... args) {
-  T* t = new T(std::forward<Args>(args)...);
+T* NewThread(Args&&... Params) {
+  T* t = new T(std::forward<Args>(Params)...);
   t->AfterConstruction();
   return t;
 }

@@ -34,48 +34,48 @@ UnitRegistry& Units() {
 void InitializeUnit(const TUnitInfo* Unit) {
   UnitRegistry& r = Units();
   std::lock_guard<std::recursive_mutex> g(r.lock);
-  UnitState& state = r.states[Unit];
-  if (state.Starting) throw Exception(std::string(sCircularUnit) + Unit->Name);
-  if (state.Count > 0) {
-    ++state.Count;
+  UnitState& State = r.states[Unit];
+  if (State.Starting) throw Exception(std::string(sCircularUnit) + Unit->Name);
+  if (State.Count > 0) {
+    ++State.Count;
     return;
   }
-  state.Starting = true;
-  size_t started = 0;
+  State.Starting = true;
+  size_t Started = 0;
   try {
-    for (; started < Unit->Uses.size(); ++started) InitializeUnit(Unit->Uses[started]);
+    for (; Started < Unit->Uses.size(); ++Started) InitializeUnit(Unit->Uses[Started]);
     if (Unit->Initialization != nullptr) Unit->Initialization();
   } catch (...) {
-    state.Starting = false;
-    while (started > 0) FinalizeUnit(Unit->Uses[--started]);
+    State.Starting = false;
+    while (Started > 0) FinalizeUnit(Unit->Uses[--Started]);
     throw;
   }
-  state.Starting = false;
-  state.Count = 1;
+  State.Starting = false;
+  State.Count = 1;
 }
 
 void FinalizeUnit(const TUnitInfo* Unit) {
   UnitRegistry& r = Units();
   std::lock_guard<std::recursive_mutex> g(r.lock);
-  auto it = r.states.find(Unit);
-  if (it == r.states.end() || it->second.Count == 0) return;
-  if (--it->second.Count > 0) return;
+  auto It = r.states.find(Unit);
+  if (It == r.states.end() || It->second.Count == 0) return;
+  if (--It->second.Count > 0) return;
   // The units used are stopped even when this unit's shutdown raises.
-  std::exception_ptr error;
+  std::exception_ptr Error;
   try {
     if (Unit->Finalization != nullptr) Unit->Finalization();
   } catch (...) {
-    error = std::current_exception();
+    Error = std::current_exception();
   }
   for (size_t i = Unit->Uses.size(); i > 0; --i) FinalizeUnit(Unit->Uses[i - 1]);
-  if (error) std::rethrow_exception(error);
+  if (Error) std::rethrow_exception(Error);
 }
 
 bool UnitInitialized(const TUnitInfo* Unit) {
   UnitRegistry& r = Units();
   std::lock_guard<std::recursive_mutex> g(r.lock);
-  auto it = r.states.find(Unit);
-  return it != r.states.end() && it->second.Count > 0;
+  auto It = r.states.find(Unit);
+  return It != r.states.end() && It->second.Count > 0;
 }
 
 }  // namespace plat

@@ -3,48 +3,48 @@
 namespace plat {
 
 char32_t NextCodePoint(std::string_view S, size_t& Pos) {
-  auto byte = [&](size_t i) { return static_cast<unsigned char>(S[i]); };
-  unsigned char b0 = byte(Pos);
-  if (b0 < 0x80) {
+  auto Byte = [&](size_t i) { return static_cast<unsigned char>(S[i]); };
+  unsigned char B0 = Byte(Pos);
+  if (B0 < 0x80) {
     ++Pos;
-    return b0;
+    return B0;
   }
-  size_t len;
+  size_t Len;
   char32_t c;
   // Bounds of the second byte exclude overlong forms, surrogates and values
   // above U+10FFFF.
-  unsigned char lo = 0x80, hi = 0xBF;
-  if (b0 >= 0xC2 && b0 <= 0xDF) {
-    len = 2;
-    c = b0 & 0x1F;
-  } else if (b0 >= 0xE0 && b0 <= 0xEF) {
-    len = 3;
-    c = b0 & 0x0F;
-    if (b0 == 0xE0) lo = 0xA0;
-    if (b0 == 0xED) hi = 0x9F;
-  } else if (b0 >= 0xF0 && b0 <= 0xF4) {
-    len = 4;
-    c = b0 & 0x07;
-    if (b0 == 0xF0) lo = 0x90;
-    if (b0 == 0xF4) hi = 0x8F;
+  unsigned char Lo = 0x80, Hi = 0xBF;
+  if (B0 >= 0xC2 && B0 <= 0xDF) {
+    Len = 2;
+    c = B0 & 0x1F;
+  } else if (B0 >= 0xE0 && B0 <= 0xEF) {
+    Len = 3;
+    c = B0 & 0x0F;
+    if (B0 == 0xE0) Lo = 0xA0;
+    if (B0 == 0xED) Hi = 0x9F;
+  } else if (B0 >= 0xF0 && B0 <= 0xF4) {
+    Len = 4;
+    c = B0 & 0x07;
+    if (B0 == 0xF0) Lo = 0x90;
+    if (B0 == 0xF4) Hi = 0x8F;
   } else {
     ++Pos;
     return kReplacementChar;
   }
-  if (Pos + len > S.size()) {
+  if (Pos + Len > S.size()) {
     ++Pos;
     return kReplacementChar;
   }
-  for (size_t i = 1; i < len; ++i) {
-    unsigned char b = byte(Pos + i);
-    unsigned char min = i == 1 ? lo : 0x80, max = i == 1 ? hi : 0xBF;
-    if (b < min || b > max) {
+  for (size_t i = 1; i < Len; ++i) {
+    unsigned char b = Byte(Pos + i);
+    unsigned char Min = i == 1 ? Lo : 0x80, Max = i == 1 ? Hi : 0xBF;
+    if (b < Min || b > Max) {
       ++Pos;
       return kReplacementChar;
     }
     c = (c << 6) | (b & 0x3F);
   }
-  Pos += len;
+  Pos += Len;
   return c;
 }
 
@@ -68,10 +68,10 @@ void AppendUtf8(std::string& Out, char32_t C) {
 }
 
 std::string Utf8Sanitize(std::string_view S) {
-  std::string out;
-  out.reserve(S.size());
-  for (size_t i = 0; i < S.size();) AppendUtf8(out, NextCodePoint(S, i));
-  return out;
+  std::string Out;
+  Out.reserve(S.size());
+  for (size_t i = 0; i < S.size();) AppendUtf8(Out, NextCodePoint(S, i));
+  return Out;
 }
 
 size_t Utf8Length(std::string_view S) {

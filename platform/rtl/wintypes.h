@@ -88,11 +88,11 @@ struct TRect {
 using RECT = TRect;
 
 inline TPoint Point(int32_t x, int32_t y) { return TPoint{x, y}; }
-inline TRect Rect(int32_t left, int32_t top, int32_t right, int32_t bottom) {
-  return TRect{left, top, right, bottom};
+inline TRect Rect(int32_t Left, int32_t Top, int32_t Right, int32_t Bottom) {
+  return TRect{Left, Top, Right, Bottom};
 }
-inline TRect Bounds(int32_t left, int32_t top, int32_t width, int32_t height) {
-  return TRect{left, top, left + width, top + height};
+inline TRect Bounds(int32_t Left, int32_t Top, int32_t Width, int32_t Height) {
+  return TRect{Left, Top, Left + Width, Top + Height};
 }
 
 constexpr COLORREF RGB(uint8_t r, uint8_t g, uint8_t b) {
@@ -105,8 +105,8 @@ constexpr uint8_t GetBValue(COLORREF c) { return static_cast<uint8_t>(c >> 16); 
 
 constexpr WORD LOWORD(uint32_t v) { return static_cast<WORD>(v & 0xFFFF); }
 constexpr WORD HIWORD(uint32_t v) { return static_cast<WORD>((v >> 16) & 0xFFFF); }
-constexpr uint32_t MAKELONG(WORD lo, WORD hi) {
-  return static_cast<uint32_t>(lo) | (static_cast<uint32_t>(hi) << 16);
+constexpr uint32_t MAKELONG(WORD Lo, WORD Hi) {
+  return static_cast<uint32_t>(Lo) | (static_cast<uint32_t>(Hi) << 16);
 }
 
 }  // namespace plat

@@ -27,8 +27,8 @@ std::unique_ptr<TPxBitmap> NewBitmap(TPxStorageKind Place) {
 // Pixel (x, y) of an 8-bit image: y * 16 + x + 1.
 void PaintPattern8(TPxBitmap& B) {
   for (Integer y = 0; y < B.GetHeight(); ++y) {
-    Byte* row = B.GetScanline(y);
-    for (Integer x = 0; x < B.GetWidth(); ++x) row[x] = Byte(y * 16 + x + 1);
+    Byte* Row = B.GetScanline(y);
+    for (Integer x = 0; x < B.GetWidth(); ++x) Row[x] = Byte(y * 16 + x + 1);
   }
 }
 
@@ -37,31 +37,31 @@ Byte At(TPxBitmap& B, Integer X, Integer Y) { return B.GetScanline(Y)[X]; }
 }  // namespace
 
 TEST(PxBitmap, StorageFollowsTheThreshold) {
-  TTempFolder dir;
+  TTempFolder Dir;
   struct {
     TPxStorageKind Start;
     uint64_t Threshold;
     Integer Width, Height;  // 8-bit grey: row length = width when a multiple of 4
     TPxStorageKind Result;
-  } cases[] = {
+  } Cases[] = {
       {iskTempFile, 1000, 10, 10, iskMemory},    // the default start, small image
       {iskMemory, 1000, 100, 100, iskTempFile},  // above the threshold
       {iskMemory, 1000, 100, 10, iskMemory},     // exactly the threshold: stays
       {iskTempFile, 1000, 100, 10, iskTempFile},
   };
-  for (auto& c : cases) {
+  for (auto& c : Cases) {
     TPxBitmap b;
     b.SetMemoryThreshold(c.Threshold);
     b.SetLocation(c.Start);
     b.Allocate(c.Width, c.Height, pxpk8Gray);
     EXPECT_EQ(b.GetLocation(), c.Result) << c.Width << "x" << c.Height << " from " << int(c.Start);
-    EXPECT_EQ(dir.Count(), c.Result == iskTempFile ? 1 : 0);
+    EXPECT_EQ(Dir.Count(), c.Result == iskTempFile ? 1 : 0);
   }
-  EXPECT_EQ(dir.Count(), 0);  // freed bitmaps leave no file
+  EXPECT_EQ(Dir.Count(), 0);  // freed bitmaps leave no file
 
   // A file that cannot be created: the pixels go to memory.
-  TTempFolder::WriteFile(dir / "plain", "x");
-  SetPxTempFolder(dir / "plain/sub");
+  TTempFolder::WriteFile(Dir / "plain", "x");
+  SetPxTempFolder(Dir / "plain/sub");
   TPxBitmap b;
   b.SetMemoryThreshold(1);
   b.Allocate(64, 64, pxpk24RGB);
@@ -71,32 +71,32 @@ TEST(PxBitmap, StorageFollowsTheThreshold) {
 }
 
 TEST(PxBitmap, RowsReadBackTopDownInEveryPlace) {
-  TTempFolder dir;
-  for (TPxStorageKind place : AllPlaces) {
-    auto b = NewBitmap(place);
+  TTempFolder Dir;
+  for (TPxStorageKind Place : AllPlaces) {
+    auto b = NewBitmap(Place);
     // File rows of over 64 MB lie in more than one mapped window.
-    const Integer w = 4000, h = place == iskTempFile ? 17000 : 600;
+    const Integer w = 4000, h = Place == iskTempFile ? 17000 : 600;
     b->Allocate(w, h, pxpk8Gray);
-    ASSERT_EQ(b->GetLocation(), place);
+    ASSERT_EQ(b->GetLocation(), Place);
     for (Integer y = 0; y < h; ++y) std::memset(b->GetScanline(y), Byte(y * 7), size_t(w));
     for (Integer y = h - 1; y >= 0; --y) {
-      Byte* row = b->GetScanline(y);
-      ASSERT_EQ(row[0], Byte(y * 7)) << int(place) << " row " << y;
-      ASSERT_EQ(row[w - 1], Byte(y * 7)) << int(place) << " row " << y;
+      Byte* Row = b->GetScanline(y);
+      ASSERT_EQ(Row[0], Byte(y * 7)) << int(Place) << " row " << y;
+      ASSERT_EQ(Row[w - 1], Byte(y * 7)) << int(Place) << " row " << y;
     }
-    if (place == iskPlatformBitmap)
+    if (Place == iskPlatformBitmap)
       EXPECT_EQ(static_cast<Byte*>(b->GetTBitmap()->GetScanLine(5))[0], Byte(35));
   }
 }
 
 TEST(PxBitmap, FillSetsFullForTheLargestValue) {
-  DWORD face = GetSysColor(COLOR_BTNFACE);
+  DWORD Face = GetSysColor(COLOR_BTNFACE);
   struct {
     TPxPixelKind Kind;
     Integer Value;
     std::vector<Byte> FirstBytes;
     bool Full;
-  } cases[] = {
+  } Cases[] = {
       {pxpk1Bit, 1, {255, 255, 255, 255}, true},  // padding included
       {pxpk1Bit, 0, {0, 0, 0, 0}, false},
       {pxpk8Gray, 254, {254, 254}, false},
@@ -105,23 +105,23 @@ TEST(PxBitmap, FillSetsFullForTheLargestValue) {
       {pxpk16Gray, 0x1234, {0x34, 0x12, 0x34, 0x12}, false},
       {pxpk24RGB, clWhite, {255, 255, 255, 255}, true},
       {pxpk24RGB, 0x030201, {3, 2, 1, 3}, false},
-      {pxpk24RGB, clBtnFace, {Byte(face >> 16), Byte(face >> 8), Byte(face)}, (face & 0xFFFFFF) == 0xFFFFFF},
+      {pxpk24RGB, clBtnFace, {Byte(Face >> 16), Byte(Face >> 8), Byte(Face)}, (Face & 0xFFFFFF) == 0xFFFFFF},
   };
-  for (auto& c : cases) {
+  for (auto& c : Cases) {
     TPxBitmap b;
     b.Allocate(3, 2, c.Kind);
     b.Fill(c.Value);
-    Byte* row = b.GetScanline(1);
-    EXPECT_EQ(std::vector<Byte>(row, row + c.FirstBytes.size()), c.FirstBytes)
+    Byte* Row = b.GetScanline(1);
+    EXPECT_EQ(std::vector<Byte>(Row, Row + c.FirstBytes.size()), c.FirstBytes)
         << int(c.Kind) << " " << c.Value;
     EXPECT_EQ(b.GetFull(), c.Full) << int(c.Kind) << " " << c.Value;
   }
 }
 
 TEST(PxBitmap, ResizeCentresContentsAndAlphaInEveryPlace) {
-  TTempFolder dir;
-  for (TPxStorageKind place : AllPlaces) {
-    auto b = NewBitmap(place);
+  TTempFolder Dir;
+  for (TPxStorageKind Place : AllPlaces) {
+    auto b = NewBitmap(Place);
     b->Allocate(10, 10, pxpk8Palette);
     b->SetPaletteEntry(7, MakeRGB(1, 2, 3));
     PaintPattern8(*b);
@@ -129,17 +129,17 @@ TEST(PxBitmap, ResizeCentresContentsAndAlphaInEveryPlace) {
     b->Resize(20, 5, 0, 9, 1, 1);
     ASSERT_EQ(b->GetWidth(), 20);
     ASSERT_EQ(b->GetHeight(), 5);
-    TPxBitmap* alpha = b->GetAlphaChannel();
-    ASSERT_EQ(alpha->GetWidth(), 20);
+    TPxBitmap* Alpha = b->GetAlphaChannel();
+    ASSERT_EQ(Alpha->GetWidth(), 20);
     for (Integer y = 0; y < 5; ++y)
       for (Integer x = 0; x < 20; ++x) {
-        bool old = x >= 5 && x < 15;
-        ASSERT_EQ(At(*b, x, y), old ? Byte((y + 2) * 16 + (x - 5) + 1) : 0)
-            << int(place) << " " << x << "," << y;
-        ASSERT_EQ(At(*alpha, x, y), old ? 200 : 9) << int(place) << " " << x << "," << y;
+        bool Old = x >= 5 && x < 15;
+        ASSERT_EQ(At(*b, x, y), Old ? Byte((y + 2) * 16 + (x - 5) + 1) : 0)
+            << int(Place) << " " << x << "," << y;
+        ASSERT_EQ(At(*Alpha, x, y), Old ? 200 : 9) << int(Place) << " " << x << "," << y;
       }
     // The palette survives the reshape.
-    EXPECT_EQ(b->GetPaletteEntry(7), MakeRGB(1, 2, 3)) << int(place);
+    EXPECT_EQ(b->GetPaletteEntry(7), MakeRGB(1, 2, 3)) << int(Place);
 
     b->SetWidth(4);
     EXPECT_EQ(At(*b, 3, 0), 0);
@@ -148,71 +148,71 @@ TEST(PxBitmap, ResizeCentresContentsAndAlphaInEveryPlace) {
 }
 
 TEST(PxBitmap, CopyRectangleClipsAndKeepsOtherBits) {
-  TPxBitmap src, dst;
-  src.Allocate(10, 2, pxpk8Gray);
-  PaintPattern8(src);
-  dst.Allocate(4, 2, pxpk8Gray);
-  dst.Fill(0);
-  src.CopyRectangleTo(&dst, 0, 0, -3, 0, 5, 2);
-  EXPECT_EQ(At(dst, 0, 1), At(src, 3, 1));
-  EXPECT_EQ(At(dst, 1, 1), At(src, 4, 1));
-  EXPECT_EQ(At(dst, 2, 1), 0);  // three columns fewer
+  TPxBitmap Src, Dst;
+  Src.Allocate(10, 2, pxpk8Gray);
+  PaintPattern8(Src);
+  Dst.Allocate(4, 2, pxpk8Gray);
+  Dst.Fill(0);
+  Src.CopyRectangleTo(&Dst, 0, 0, -3, 0, 5, 2);
+  EXPECT_EQ(At(Dst, 0, 1), At(Src, 3, 1));
+  EXPECT_EQ(At(Dst, 1, 1), At(Src, 4, 1));
+  EXPECT_EQ(At(Dst, 2, 1), 0);  // three columns fewer
 
-  TPxBitmap bits, ones;
-  bits.Allocate(16, 1, pxpk1Bit);
-  bits.Fill(0);
-  ones.Allocate(16, 1, pxpk1Bit);
-  ones.Fill(1);
-  bits.CopyRectangleTo(&ones, 0, 0, 2, 0, 3, 1);
-  EXPECT_EQ(At(ones, 0, 0), 0xC7);
-  EXPECT_EQ(At(ones, 1, 0), 0xFF);
+  TPxBitmap Bits, Ones;
+  Bits.Allocate(16, 1, pxpk1Bit);
+  Bits.Fill(0);
+  Ones.Allocate(16, 1, pxpk1Bit);
+  Ones.Fill(1);
+  Bits.CopyRectangleTo(&Ones, 0, 0, 2, 0, 3, 1);
+  EXPECT_EQ(At(Ones, 0, 0), 0xC7);
+  EXPECT_EQ(At(Ones, 1, 0), 0xFF);
 
-  TPxBitmap rgb;
-  rgb.Allocate(4, 2, pxpk24RGB);
-  rgb.Fill(0);
-  src.CopyRectangleTo(&rgb, 0, 0, 0, 0, 4, 2);  // other kind: nothing
-  EXPECT_EQ(At(rgb, 0, 0), 0);
+  TPxBitmap Rgb;
+  Rgb.Allocate(4, 2, pxpk24RGB);
+  Rgb.Fill(0);
+  Src.CopyRectangleTo(&Rgb, 0, 0, 0, 0, 4, 2);  // other kind: nothing
+  EXPECT_EQ(At(Rgb, 0, 0), 0);
 
   // Moving within one file-stored image.
-  TTempFolder dir;
-  auto file = NewBitmap(iskTempFile);
-  file->Allocate(10, 10, pxpk8Gray);
-  PaintPattern8(*file);
-  file->MoveRect(0, 0, 1, 1, 8, 8, 0);
-  EXPECT_EQ(At(*file, 9, 9), 1 * 16 + 2);
-  EXPECT_EQ(At(*file, 0, 0), 0);
+  TTempFolder Dir;
+  auto File = NewBitmap(iskTempFile);
+  File->Allocate(10, 10, pxpk8Gray);
+  PaintPattern8(*File);
+  File->MoveRect(0, 0, 1, 1, 8, 8, 0);
+  EXPECT_EQ(At(*File, 9, 9), 1 * 16 + 2);
+  EXPECT_EQ(At(*File, 0, 0), 0);
 }
 
 TEST(PxBitmap, AssignCopiesPixelsPaletteAndAlpha) {
-  TTempFolder dir;
-  for (TPxStorageKind place : AllPlaces) {
-    auto src = NewBitmap(iskTempFile);
-    src->Allocate(300, 40, pxpk8Palette);
-    PaintPattern8(*src);
-    src->SetPaletteEntry(255, MakeRGB(9, 8, 7));
-    src->GetAlphaChannel()->FillRect(0, 0, 0, 0, 17);
-    src->SetBWDitherMethod(0);
-    auto dst = NewBitmap(place);
-    dst->Assign(src.get());
-    ASSERT_EQ(dst->GetLocation(), place);
+  TTempFolder Dir;
+  for (TPxStorageKind Place : AllPlaces) {
+    auto Src = NewBitmap(iskTempFile);
+    Src->Allocate(300, 40, pxpk8Palette);
+    PaintPattern8(*Src);
+    Src->SetPaletteEntry(255, MakeRGB(9, 8, 7));
+    Src->GetAlphaChannel()->FillRect(0, 0, 0, 0, 17);
+    Src->SetBWDitherMethod(0);
+    auto Dst = NewBitmap(Place);
+    Dst->Assign(Src.get());
+    ASSERT_EQ(Dst->GetLocation(), Place);
     for (Integer y = 0; y < 40; ++y)
-      ASSERT_EQ(std::memcmp(dst->GetScanline(y), std::vector<Byte>(src->GetScanline(y),
-                                                                  src->GetScanline(y) + 300)
+      ASSERT_EQ(std::memcmp(Dst->GetScanline(y), std::vector<Byte>(Src->GetScanline(y),
+                                                                  Src->GetScanline(y) + 300)
                                                      .data(),
                             300),
                 0)
-          << int(place) << " row " << y;
-    EXPECT_EQ(dst->GetPaletteEntry(255), MakeRGB(9, 8, 7));
-    EXPECT_EQ(dst->GetBWDitherMethod(), 0);
-    ASSERT_TRUE(dst->HasAlphaChannel());
-    EXPECT_EQ(At(*dst->GetAlphaChannel(), 0, 0), 17);
-    EXPECT_EQ(At(*dst->GetAlphaChannel(), 1, 0), 255);
+          << int(Place) << " row " << y;
+    EXPECT_EQ(Dst->GetPaletteEntry(255), MakeRGB(9, 8, 7));
+    EXPECT_EQ(Dst->GetBWDitherMethod(), 0);
+    ASSERT_TRUE(Dst->HasAlphaChannel());
+    EXPECT_EQ(At(*Dst->GetAlphaChannel(), 0, 0), 17);
+    EXPECT_EQ(At(*Dst->GetAlphaChannel(), 1, 0), 255);
 
     // The alpha channel follows a source that has none.
-    TPxBitmap plain;
-    plain.Allocate(5, 5, pxpk24RGB);
-    dst->Assign(&plain);
-    EXPECT_FALSE(dst->HasAlphaChannel()) << int(place);
+    TPxBitmap Plain;
+    Plain.Allocate(5, 5, pxpk24RGB);
+    Dst->Assign(&Plain);
+    EXPECT_FALSE(Dst->HasAlphaChannel()) << int(Place);
   }
 }
 
@@ -234,12 +234,12 @@ TEST(PxBitmap, AssignWithoutAlphaKeepsOwnAlphaOfTheSameSize) {
 }
 
 TEST(PxBitmap, ChangingPlaceKeepsPixelsAndAlpha) {
-  TTempFolder dir;
+  TTempFolder Dir;
   TPxBitmap b;
   b.Allocate(3, 2, pxpk16Gray);
-  Byte* row = b.GetScanline(1);
-  const Byte words[6] = {0x34, 0x12, 0xFF, 0xAB, 0x00, 0x01};
-  std::memcpy(row, words, 6);
+  Byte* Row = b.GetScanline(1);
+  const Byte Words[6] = {0x34, 0x12, 0xFF, 0xAB, 0x00, 0x01};
+  std::memcpy(Row, Words, 6);
   b.GetAlphaChannel()->FillRect(1, 1, 1, 1, 77);
   b.SetLocation(iskPlatformBitmap);
   EXPECT_EQ(b.GetPixelFormat(), pxpk8Gray);
@@ -251,59 +251,59 @@ TEST(PxBitmap, ChangingPlaceKeepsPixelsAndAlpha) {
   EXPECT_EQ(At(*b.GetAlphaChannel(), 1, 1), 77);
 
   // Asking for a canvas keeps the transparency, and drawing reaches the rows.
-  TPxBitmap rgb;
-  rgb.Allocate(4, 4, pxpk24RGB);
-  rgb.Fill(clBlack);
-  rgb.GetAlphaChannel()->Fill(128);
-  TCanvas* canvas = rgb.GetCanvas();
-  canvas->SetPixel(1, 2, clRed);
-  EXPECT_EQ(rgb.GetPixelRGB(1, 2), MakeRGB(255, 0, 0));
-  EXPECT_EQ(At(*rgb.GetAlphaChannel(), 3, 3), 128);
-  rgb.SetMemoryThreshold(1);
-  rgb.SetLocation(iskTempFile);
-  EXPECT_EQ(rgb.GetLocation(), iskTempFile);
-  EXPECT_EQ(rgb.GetPixelRGB(1, 2), MakeRGB(255, 0, 0));
-  EXPECT_EQ(At(*rgb.GetAlphaChannel(), 3, 3), 128);
+  TPxBitmap Rgb;
+  Rgb.Allocate(4, 4, pxpk24RGB);
+  Rgb.Fill(clBlack);
+  Rgb.GetAlphaChannel()->Fill(128);
+  TCanvas* Canvas = Rgb.GetCanvas();
+  Canvas->SetPixel(1, 2, clRed);
+  EXPECT_EQ(Rgb.GetPixelRGB(1, 2), MakeRGB(255, 0, 0));
+  EXPECT_EQ(At(*Rgb.GetAlphaChannel(), 3, 3), 128);
+  Rgb.SetMemoryThreshold(1);
+  Rgb.SetLocation(iskTempFile);
+  EXPECT_EQ(Rgb.GetLocation(), iskTempFile);
+  EXPECT_EQ(Rgb.GetPixelRGB(1, 2), MakeRGB(255, 0, 0));
+  EXPECT_EQ(At(*Rgb.GetAlphaChannel(), 3, 3), 128);
 }
 
 TEST(PxBitmap, AttachedBitmapIsReshapedNotOwned) {
-  auto platform = std::make_unique<TBitmap>();
-  platform->SetPixelFormat(pf24bit);
-  platform->SetSize(8, 8);
+  auto Platform = std::make_unique<TBitmap>();
+  Platform->SetPixelFormat(pf24bit);
+  Platform->SetSize(8, 8);
   {
     TPxBitmap b;
-    b.AttachTBitmap(platform.get(), true);
+    b.AttachTBitmap(Platform.get(), true);
     EXPECT_EQ(b.GetPixelFormat(), pxpk24RGB);
     EXPECT_TRUE(b.GetExternalBitmap());
     b.Allocate(30, 20, pxpk1Bit);  // what a codec does
-    EXPECT_EQ(platform->GetWidth(), 30);
-    EXPECT_EQ(platform->GetHeight(), 20);
-    EXPECT_EQ(platform->GetPixelFormat(), pf1bit);
+    EXPECT_EQ(Platform->GetWidth(), 30);
+    EXPECT_EQ(Platform->GetHeight(), 20);
+    EXPECT_EQ(Platform->GetPixelFormat(), pf1bit);
     b.Fill(0);
     SetRowBit(b.GetScanline(0), 0, true);
-    EXPECT_EQ(platform->GetCanvas()->GetPixel(0, 0) & 0xFFFFFF, clWhite);
-    EXPECT_EQ(platform->GetCanvas()->GetPixel(1, 0) & 0xFFFFFF, clBlack);
+    EXPECT_EQ(Platform->GetCanvas()->GetPixel(0, 0) & 0xFFFFFF, clWhite);
+    EXPECT_EQ(Platform->GetCanvas()->GetPixel(1, 0) & 0xFFFFFF, clBlack);
     b.FreeImage();
     EXPECT_FALSE(b.GetExternalBitmap());
   }
-  EXPECT_EQ(platform->GetWidth(), 30);  // still alive
+  EXPECT_EQ(Platform->GetWidth(), 30);  // still alive
 
   // A palette bitmap brings its palette; other formats become 24-bit.
-  TBitmap pal;
-  pal.SetPixelFormat(pf8bit);
-  pal.SetSize(2, 2);
+  TBitmap Pal;
+  Pal.SetPixelFormat(pf8bit);
+  Pal.SetSize(2, 2);
   TPxBitmap b;
-  b.AttachTBitmap(&pal, true);
+  b.AttachTBitmap(&Pal, true);
   ASSERT_EQ(b.GetPixelFormat(), pxpk8Palette);
   PALETTEENTRY e{};
-  GetPaletteEntries(pal.GetPalette(), 5, 1, &e);
+  GetPaletteEntries(Pal.GetPalette(), 5, 1, &e);
   EXPECT_EQ(b.GetPaletteEntry(5), MakeRGB(e.peRed, e.peGreen, e.peBlue));
-  TBitmap wide;
-  wide.SetPixelFormat(pf32bit);
-  wide.SetSize(3, 3);
-  b.AttachTBitmap(&wide, true);
+  TBitmap Wide;
+  Wide.SetPixelFormat(pf32bit);
+  Wide.SetSize(3, 3);
+  b.AttachTBitmap(&Wide, true);
   EXPECT_EQ(b.GetPixelFormat(), pxpk24RGB);
-  EXPECT_EQ(wide.GetPixelFormat(), pf24bit);
+  EXPECT_EQ(Wide.GetPixelFormat(), pf24bit);
   EXPECT_EQ(b.GetRowLength(), 12);
 }
 
@@ -311,11 +311,11 @@ TEST(PxBitmap, FailedAllocationLeavesItEmpty) {
   struct {
     Integer Width, Height;
     std::string Message;
-  } cases[] = {
+  } Cases[] = {
       {INT32_MAX, 2, "Image too large"},   // the row length alone overflows
       {100000, 100000, "Out of memory"},  // 30 GB in memory
   };
-  for (auto& c : cases) {
+  for (auto& c : Cases) {
     TPxBitmap b;
     b.SetLocation(iskMemory);
     b.SetMemoryThreshold(UINT64_MAX);
@@ -333,11 +333,11 @@ TEST(PxBitmap, FailedAllocationLeavesItEmpty) {
 }
 
 TEST(PxBitmap, MoveContentsHandsEverythingOver) {
-  auto platform = std::make_unique<TBitmap>();
-  platform->SetPixelFormat(pf24bit);
-  platform->SetSize(4, 4);
+  auto Platform = std::make_unique<TBitmap>();
+  Platform->SetPixelFormat(pf24bit);
+  Platform->SetSize(4, 4);
   TPxBitmap a, b;
-  a.AttachTBitmap(platform.get(), true);
+  a.AttachTBitmap(Platform.get(), true);
   a.Fill(clRed);
   a.GetAlphaChannel()->Fill(5);
   a.MoveContentsTo(&b);
@@ -345,7 +345,7 @@ TEST(PxBitmap, MoveContentsHandsEverythingOver) {
   EXPECT_FALSE(a.HasAlphaChannel());
   EXPECT_FALSE(a.GetExternalBitmap());
   EXPECT_TRUE(b.GetExternalBitmap());
-  EXPECT_EQ(b.GetTBitmap(), platform.get());
+  EXPECT_EQ(b.GetTBitmap(), Platform.get());
   EXPECT_EQ(b.GetPixelRGB(3, 3), MakeRGB(255, 0, 0));
   EXPECT_EQ(At(*b.GetAlphaChannel(), 0, 0), 5);
 }
@@ -355,7 +355,7 @@ TEST(PxBitmap, PixelColoursOfEveryKind) {
     TPxPixelKind Kind;
     std::vector<Byte> Row;
     TPxRGBTriple Colour;
-  } cases[] = {
+  } Cases[] = {
       {pxpk1Bit, {0x40}, MakeRGB(255, 255, 255)},
       {pxpk1Bit, {0xBF}, MakeRGB(0, 0, 0)},
       {pxpk8Palette, {0, 3}, MakeRGB(30, 20, 10)},
@@ -363,7 +363,7 @@ TEST(PxBitmap, PixelColoursOfEveryKind) {
       {pxpk16Gray, {0, 0, 0x34, 0x12}, MakeRGB(0x12, 0x12, 0x12)},
       {pxpk24RGB, {0, 0, 0, 1, 2, 3}, MakeRGB(3, 2, 1)},
   };
-  for (auto& c : cases) {
+  for (auto& c : Cases) {
     TPxBitmap b;
     b.Allocate(8, 1, c.Kind);
     std::memcpy(b.GetScanline(0), c.Row.data(), c.Row.size());

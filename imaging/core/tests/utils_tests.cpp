@@ -13,22 +13,22 @@ using namespace imaging;
 TEST(PxUtils, RowAndBitArithmetic) {
   struct {
     int64_t Width, Bits, Row;
-  } rows[] = {{1, 1, 4}, {33, 1, 8}, {3, 24, 12}, {5, 8, 8}, {0, 24, 0}, {-5, 8, 0},
+  } Rows[] = {{1, 1, 4}, {33, 1, 8}, {3, 24, 12}, {5, 8, 8}, {0, 24, 0}, {-5, 8, 0},
               // Widths from file headers: no 32-bit overflow.
               {0x7FFFFFFF, 24, 6442450944}};
-  for (auto& r : rows) EXPECT_EQ(BitmapRowLength(r.Width, r.Bits), r.Row) << r.Width;
+  for (auto& r : Rows) EXPECT_EQ(BitmapRowLength(r.Width, r.Bits), r.Row) << r.Width;
 
   struct {
     Cardinal Mask;
     Integer Width;
-  } masks[] = {{0xF800, 5}, {0x07E0, 6}, {0, 0}, {0x80000000u, 1}, {0xFFFFFFFFu, 32}};
-  for (auto& m : masks) EXPECT_EQ(BitMaskWidth(m.Mask), m.Width) << m.Mask;
+  } Masks[] = {{0xF800, 5}, {0x07E0, 6}, {0, 0}, {0x80000000u, 1}, {0xFFFFFFFFu, 32}};
+  for (auto& m : Masks) EXPECT_EQ(BitMaskWidth(m.Mask), m.Width) << m.Mask;
 
   struct {
     int64_t N;
     Integer Bits;
-  } counts[] = {{16, 4}, {17, 5}, {1, 0}, {0, -1}, {2, 1}, {256, 8}};
-  for (auto& c : counts) EXPECT_EQ(BitsForColorCount(c.N), c.Bits) << c.N;
+  } Counts[] = {{16, 4}, {17, 5}, {1, 0}, {0, -1}, {2, 1}, {256, 8}};
+  for (auto& c : Counts) EXPECT_EQ(BitsForColorCount(c.N), c.Bits) << c.N;
 
   EXPECT_EQ(ColorCountFromBits(8, 3), 16777216);
   EXPECT_EQ(ColorCountFromBits(16, 3), int64_t(1) << 48);  // would wrap to 0 in 32 bits
@@ -52,11 +52,11 @@ TEST(PxUtils, RowAndBitArithmetic) {
 TEST(PxUtils, Geometry) {
   struct {
     Integer X, Y, SnapX, SnapY;
-  } snaps[] = {{100, 10, 100, 0},   // horizontal
+  } Snaps[] = {{100, 10, 100, 0},   // horizontal
                {100, 90, 100, 100},  // diagonal
                {10, 100, 0, 100},   // vertical
                {-100, -90, -90, -90}};
-  for (auto& s : snaps) {
+  for (auto& s : Snaps) {
     Integer x = s.X, y = s.Y;
     SnapTo45Degrees(0, 0, x, y);
     EXPECT_EQ(x, s.SnapX) << s.X << "," << s.Y;
@@ -66,7 +66,7 @@ TEST(PxUtils, Geometry) {
   struct {
     Integer X, Y, X1, Y1, X2, Y2;
     double Distance;
-  } distances[] = {
+  } Distances[] = {
       {0, 0, 3, 4, 10, 4, 5},             // before the start: distance to (X1, Y1)
       {13, 8, 0, 0, 10, 4, 5},            // past the end: distance to (X2, Y2)
       {5, 3, 0, 0, 10, 0, 3},             // beside the segment
@@ -74,19 +74,19 @@ TEST(PxUtils, Geometry) {
       {0, 0, 100000, 0, 100001, 0, 1e6},  // far apart
       {0, 0, 2000000000, 5, -2000000000, 5, 5},  // no overflow of the products
   };
-  for (auto& d : distances)
+  for (auto& d : Distances)
     EXPECT_NEAR(DistanceToSegment(d.X, d.Y, d.X1, d.Y1, d.X2, d.Y2), d.Distance, 1e-9) << d.X;
 
   struct {
     Integer B[4];
     Integer Kind;
-  } kinds[] = {
+  } Kinds[] = {
       {{20, 20, 30, 30}, 0},    // apart
       {{5, 5, 15, 15}, 1},      // crossing a corner
       {{2, 2, 8, 8}, 2},        // inside
       {{-5, -5, 15, 15}, 0},    // covering A counts as apart
   };
-  for (auto& k : kinds)
+  for (auto& k : Kinds)
     EXPECT_EQ(RectOverlapKind(0, 0, 10, 10, k.B[0], k.B[1], k.B[2], k.B[3]), k.Kind) << k.B[0];
   EXPECT_TRUE(RectsOverlap(10, 10, 0, 0, 5, 5, 20, 20));
   EXPECT_FALSE(RectsOverlap(0, 0, 10, 10, 11, 0, 20, 20));
@@ -113,24 +113,24 @@ TEST(PxUtils, CIELabIsStandardAndInvertible) {
   EXPECT_NEAR(int8_t(b), 67, 1);
   // Back again within the rounding of the 8-bit encoding (a step of a* or
   // b* moves a dark channel of a saturated colour by a few levels).
-  TPxRGBTriple colours[] = {MakeRGB(255, 0, 0),   MakeRGB(0, 128, 0), MakeRGB(30, 60, 200),
+  TPxRGBTriple Colours[] = {MakeRGB(255, 0, 0),   MakeRGB(0, 128, 0), MakeRGB(30, 60, 200),
                             MakeRGB(128, 128, 128), MakeRGB(250, 240, 10), MakeRGB(5, 5, 5)};
-  for (auto c : colours) {
+  for (auto c : Colours) {
     RGBToCIELab(c, l, a, b);
-    TPxRGBTriple back = CIELabToRGB(l, a, b);
-    EXPECT_NEAR(back.Red, c.Red, 8) << int(c.Red) << "," << int(c.Green) << "," << int(c.Blue);
-    EXPECT_NEAR(back.Green, c.Green, 8);
-    EXPECT_NEAR(back.Blue, c.Blue, 8);
+    TPxRGBTriple Back = CIELabToRGB(l, a, b);
+    EXPECT_NEAR(Back.Red, c.Red, 8) << int(c.Red) << "," << int(c.Green) << "," << int(c.Blue);
+    EXPECT_NEAR(Back.Green, c.Green, 8);
+    EXPECT_NEAR(Back.Blue, c.Blue, 8);
   }
 }
 
 TEST(PxUtils, EnsureFolderExists) {
-  TTempFolder dir;
-  std::string nested = dir / "outer/inner/";
-  EnsureFolderExists(nested);
-  EXPECT_TRUE(FolderExists(dir / "outer"));
-  EXPECT_TRUE(FolderExists(dir / "outer/inner"));
-  EnsureFolderExists(nested);  // existing: nothing happens
+  TTempFolder Dir;
+  std::string Nested = Dir / "outer/inner/";
+  EnsureFolderExists(Nested);
+  EXPECT_TRUE(FolderExists(Dir / "outer"));
+  EXPECT_TRUE(FolderExists(Dir / "outer/inner"));
+  EnsureFolderExists(Nested);  // existing: nothing happens
   try {
     EnsureFolderExists("");
     FAIL() << "no exception";
@@ -146,7 +146,7 @@ TEST(PxArith, BitRangesAndRounding) {
     Byte Dst[3];
     Integer DstBit, Count;
     Byte Expected[3];
-  } copies[] = {
+  } Copies[] = {
       {{0xE4}, 1, 5, {0x1F}, 0, 3, {0x9F}},                    // the three high bits only
       {{0xFF, 0xFF}, 2, 0, {0x00, 0x00}, 3, 7, {0x1F, 0xC0}},  // across a byte
       {{0xAB, 0xCD}, 2, 0, {0x11, 0x22}, 0, 16, {0xAB, 0xCD}}, // whole bytes
@@ -154,31 +154,31 @@ TEST(PxArith, BitRangesAndRounding) {
       {{0xFF}, 1, 4, {0x00, 0x00}, 0, 12, {0xF0, 0x00}},       // bits past SrcLen read 0
       {{0xFF}, 1, 0, {0x00}, 0, 0, {0x00}},                    // nothing to copy
   };
-  for (auto& c : copies) {
-    Byte dst[3];
-    std::memcpy(dst, c.Dst, 3);
-    CopyBitRange(dst, c.Src, c.DstBit, c.SrcLen, c.Count, c.SrcBit);
-    EXPECT_EQ(std::vector<Byte>(dst, dst + 3), std::vector<Byte>(c.Expected, c.Expected + 3))
+  for (auto& c : Copies) {
+    Byte Dst[3];
+    std::memcpy(Dst, c.Dst, 3);
+    CopyBitRange(Dst, c.Src, c.DstBit, c.SrcLen, c.Count, c.SrcBit);
+    EXPECT_EQ(std::vector<Byte>(Dst, Dst + 3), std::vector<Byte>(c.Expected, c.Expected + 3))
         << "from bit " << c.SrcBit << " to bit " << c.DstBit;
   }
 
-  Byte row[2] = {0, 0};
-  SetRowBit(row, 9, true);
-  EXPECT_EQ(row[1], 0x40);
-  EXPECT_TRUE(GetRowBit(row, 9));
-  SetRowBit(row, 9, false);
-  EXPECT_EQ(row[1], 0);
+  Byte Row[2] = {0, 0};
+  SetRowBit(Row, 9, true);
+  EXPECT_EQ(Row[1], 0x40);
+  EXPECT_TRUE(GetRowBit(Row, 9));
+  SetRowBit(Row, 9, false);
+  EXPECT_EQ(Row[1], 0);
 
   EXPECT_EQ(CeilToInt(2.0), 2);
   EXPECT_EQ(CeilToInt(-1.5), -1);
   EXPECT_EQ(FloorToInt(-1.5), -2);
   EXPECT_EQ(IntClamp(5, 0, 5), 5);
   EXPECT_EQ(ClampByte(300), 255);
-  Integer x1 = 5, y1 = 1, x2 = 2, y2 = 3;
-  OrderRect(x1, y1, x2, y2);
-  EXPECT_EQ(std::tuple(x1, y1, x2, y2), std::tuple(2, 1, 5, 3));
+  Integer X1 = 5, Y1 = 1, X2 = 2, Y2 = 3;
+  OrderRect(X1, Y1, X2, Y2);
+  EXPECT_EQ(std::tuple(X1, Y1, X2, Y2), std::tuple(2, 1, 5, 3));
   EXPECT_EQ(RGBToTColor(MakeRGB(1, 2, 3)), 0x030201);
   EXPECT_EQ(TColorToRGB(0x030201), MakeRGB(1, 2, 3));
-  DWORD window = GetSysColor(COLOR_WINDOW);
-  EXPECT_EQ(TColorToRGB(clWindow), MakeRGB(Byte(window), Byte(window >> 8), Byte(window >> 16)));
+  DWORD Window = GetSysColor(COLOR_WINDOW);
+  EXPECT_EQ(TColorToRGB(clWindow), MakeRGB(Byte(Window), Byte(Window >> 8), Byte(Window >> 16)));
 }

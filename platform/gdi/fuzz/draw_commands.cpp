@@ -14,9 +14,9 @@ namespace {
 
 class TReader {
  public:
-  TReader(const uint8_t* data, size_t size) : p_(data), end_(data + size) {}
-  bool More() const { return p_ < end_; }
-  uint8_t Byte() { return p_ < end_ ? *p_++ : 0; }
+  TReader(const uint8_t* data, size_t size) : FP(data), FEnd(data + size) {}
+  bool More() const { return FP < FEnd; }
+  uint8_t Byte() { return FP < FEnd ? *FP++ : 0; }
   // Small values mostly, extremes now and then.
   int32_t Int() {
     const uint8_t kind = Byte();
@@ -36,8 +36,8 @@ class TReader {
   }
 
  private:
-  const uint8_t* p_;
-  const uint8_t* end_;
+  const uint8_t* FP;
+  const uint8_t* FEnd;
 };
 
 }  // namespace

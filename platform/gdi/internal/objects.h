@@ -65,20 +65,20 @@ class TBitmapObj : public TGdiObject {
   // into any number); a deleted bitmap into none.
   bool TrySelect(const void* dc);
   void Deselect(const void* dc);
-  bool IsSelected() const { return selectedIn_.load() != nullptr; }
+  bool IsSelected() const { return FSelectedIn.load() != nullptr; }
   // Marks the bitmap deleted unless it is selected; false when it is.
   bool MarkDeleted();
 
  private:
-  std::atomic<const void*> selectedIn_{nullptr};
-  std::atomic<bool> deleted_{false};
+  std::atomic<const void*> FSelectedIn{nullptr};
+  std::atomic<bool> FDeleted{false};
 };
 
 class TPaletteObj : public TGdiObject {
  public:
   static bool Accepts(DWORD type) { return type == OBJ_PAL; }
   explicit TPaletteObj(std::vector<PALETTEENTRY> entries)
-      : TGdiObject(OBJ_PAL), entries_(std::move(entries)) {}
+      : TGdiObject(OBJ_PAL), FEntries(std::move(entries)) {}
 
   std::vector<PALETTEENTRY> Entries() const;
   size_t Count() const;
@@ -90,8 +90,8 @@ class TPaletteObj : public TGdiObject {
   uint32_t Color(UINT index) const;
 
  private:
-  mutable std::mutex lock_;
-  std::vector<PALETTEENTRY> entries_;
+  mutable std::mutex FLock;
+  std::vector<PALETTEENTRY> FEntries;
 };
 
 class TBrushObj : public TGdiObject {

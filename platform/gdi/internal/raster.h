@@ -25,7 +25,7 @@ TPoint ClampPoint(TPoint p);
 class TLine {
  public:
   TLine(TPoint a, TPoint b);
-  int64_t Count() const { return count_; }
+  int64_t Count() const { return FCount; }
   TPoint At(int64_t i) const;
   // The pixels [first, last) that lie inside `box` (first == last when
   // none do).
@@ -33,11 +33,11 @@ class TLine {
 
  private:
   int64_t Minor(int64_t i) const;
-  TPoint a_;
-  bool xMajor_;
-  int64_t major_, minor_;  // absolute extents
-  int sMajor_, sMinor_;    // directions
-  int64_t count_;
+  TPoint FA;
+  bool FXMajor;
+  int64_t FMajor, FMinor;  // absolute extents
+  int FSMajor, FSMinor;    // directions
+  int64_t FCount;
 };
 
 // The spans of polygons filled by ALTERNATE or WINDING: pixels whose

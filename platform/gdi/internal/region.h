@@ -33,10 +33,10 @@ class TRegion {
   static TRegion FromSpans(std::vector<TSpan>& spans);
   static TRegion Combine(const TRegion& a, const TRegion& b, TOp op);
 
-  const std::vector<TRect>& Rects() const { return rects_; }
+  const std::vector<TRect>& Rects() const { return FRects; }
   // The bounding box; all zero when empty.
-  const TRect& Box() const { return box_; }
-  bool Empty() const { return rects_.empty(); }
+  const TRect& Box() const { return FBox; }
+  bool Empty() const { return FRects.empty(); }
   // NULLREGION, SIMPLEREGION or COMPLEXREGION.
   int Kind() const;
   bool Contains(int32_t x, int32_t y) const;
@@ -47,7 +47,7 @@ class TRegion {
   void RowSpans(int32_t y, int32_t x0, int32_t x1,
                 std::vector<std::pair<int32_t, int32_t>>& out) const;
 
-  friend bool operator==(const TRegion& a, const TRegion& b) { return a.rects_ == b.rects_; }
+  friend bool operator==(const TRegion& a, const TRegion& b) { return a.FRects == b.FRects; }
 
  private:
   struct TBand {
@@ -57,8 +57,8 @@ class TRegion {
   static TRegion FromBands(std::vector<TBand>& bands);
   void UpdateBox();
 
-  std::vector<TRect> rects_;
-  TRect box_;
+  std::vector<TRect> FRects;
+  TRect FBox;
 };
 
 // A region behind a handle. Regions may be shared between threads, so the
@@ -66,20 +66,20 @@ class TRegion {
 class TRegionObj : public TGdiObject {
  public:
   static bool Accepts(DWORD type) { return type == OBJ_REGION; }
-  explicit TRegionObj(TRegion rgn) : TGdiObject(OBJ_REGION), rgn_(std::move(rgn)) {}
+  explicit TRegionObj(TRegion rgn) : TGdiObject(OBJ_REGION), FRgn(std::move(rgn)) {}
 
   TRegion Get() const {
-    std::lock_guard<std::mutex> guard(lock_);
-    return rgn_;
+    std::lock_guard<std::mutex> guard(FLock);
+    return FRgn;
   }
   void Set(TRegion rgn) {
-    std::lock_guard<std::mutex> guard(lock_);
-    rgn_ = std::move(rgn);
+    std::lock_guard<std::mutex> guard(FLock);
+    FRgn = std::move(rgn);
   }
 
  private:
-  mutable std::mutex lock_;
-  TRegion rgn_;
+  mutable std::mutex FLock;
+  TRegion FRgn;
 };
 
 }  // namespace plat::gdi

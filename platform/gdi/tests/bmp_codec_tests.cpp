@@ -108,23 +108,23 @@ class TVectorStream : public TStream {
   Bytes Data;
   int64_t Pos = 0;
 
-  int32_t Read(void* Buffer, int32_t Count) override {
-    const int64_t n = std::clamp<int64_t>(static_cast<int64_t>(Data.size()) - Pos, 0, Count);
-    if (n > 0) std::memcpy(Buffer, Data.data() + Pos, static_cast<size_t>(n));
+  int32_t Read(void* buffer, int32_t count) override {
+    const int64_t n = std::clamp<int64_t>(static_cast<int64_t>(Data.size()) - Pos, 0, count);
+    if (n > 0) std::memcpy(buffer, Data.data() + Pos, static_cast<size_t>(n));
     Pos += n;
     return static_cast<int32_t>(n);
   }
-  int32_t Write(const void* Buffer, int32_t Count) override {
-    if (Pos + Count > static_cast<int64_t>(Data.size())) Data.resize(Pos + Count);
-    std::memcpy(Data.data() + Pos, Buffer, Count);
-    Pos += Count;
-    return Count;
+  int32_t Write(const void* buffer, int32_t count) override {
+    if (Pos + count > static_cast<int64_t>(Data.size())) Data.resize(Pos + count);
+    std::memcpy(Data.data() + Pos, buffer, count);
+    Pos += count;
+    return count;
   }
-  int64_t Seek(int64_t Offset, uint16_t Origin) override {
-    const int64_t base = Origin == soFromBeginning ? 0
-                         : Origin == soFromCurrent ? Pos
+  int64_t Seek(int64_t offset, uint16_t origin) override {
+    const int64_t base = origin == soFromBeginning ? 0
+                         : origin == soFromCurrent ? Pos
                                                    : static_cast<int64_t>(Data.size());
-    Pos = base + Offset;
+    Pos = base + offset;
     return Pos;
   }
 };

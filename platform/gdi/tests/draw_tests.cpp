@@ -29,17 +29,17 @@ TPixels BlackPixels(const TDibDC& dc) {
 // Selects an object for the lifetime of the guard and deletes it after.
 class TSelected {
  public:
-  TSelected(HDC dc, HGDIOBJ obj) : dc_(dc), obj_(obj), old_(SelectObject(dc, obj)) {}
+  TSelected(HDC dc, HGDIOBJ obj) : FDc(dc), FObj(obj), FOld(SelectObject(dc, obj)) {}
   ~TSelected() {
-    SelectObject(dc_, old_);
-    DeleteObject(obj_);
+    SelectObject(FDc, FOld);
+    DeleteObject(FObj);
   }
   TSelected(const TSelected&) = delete;
   TSelected& operator=(const TSelected&) = delete;
 
  private:
-  HDC dc_;
-  HGDIOBJ obj_, old_;
+  HDC FDc;
+  HGDIOBJ FObj, FOld;
 };
 
 TEST(GdiLine, EightOctantsLeaveOutTheEndPoint) {

@@ -10,33 +10,33 @@
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/streams.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
   using namespace plat;
-  if (size > (size_t{1} << 20)) return 0;
-  TMemoryStream in;
-  if (size > 0) in.WriteBuffer(data, int32_t(size));
-  in.SetPosition(0);
-  TBitmap bitmap;
-  bitmap.SetPixelFormat(pf4bit);
-  bitmap.SetSize(3, 2);
+  if (Size > (size_t{1} << 20)) return 0;
+  TMemoryStream In;
+  if (Size > 0) In.WriteBuffer(Data, int32_t(Size));
+  In.SetPosition(0);
+  TBitmap Bitmap;
+  Bitmap.SetPixelFormat(pf4bit);
+  Bitmap.SetSize(3, 2);
   try {
-    bitmap.LoadFromStream(&in);
+    Bitmap.LoadFromStream(&In);
   } catch (const EInvalidGraphic&) {
-    if (bitmap.GetPixelFormat() != pf4bit || bitmap.GetWidth() != 3) std::abort();
+    if (Bitmap.GetPixelFormat() != pf4bit || Bitmap.GetWidth() != 3) std::abort();
     return 0;
   }
   // Huge images prove nothing more and slow the search.
-  if (bitmap.GetEmpty() || int64_t(bitmap.GetWidth()) * bitmap.GetHeight() > (int64_t{1} << 20))
+  if (Bitmap.GetEmpty() || int64_t(Bitmap.GetWidth()) * Bitmap.GetHeight() > (int64_t{1} << 20))
     return 0;
-  TMemoryStream saved;
-  bitmap.SaveToStream(&saved);
-  saved.SetPosition(0);
-  TBitmap again;
-  again.LoadFromStream(&saved);
-  if (!again.Equals(&bitmap) || again.GetPixelFormat() != bitmap.GetPixelFormat()) std::abort();
-  again.SetPixelFormat(pf8bit);
-  again.SetPixelFormat(pf24bit);
-  if (again.GetWidth() != bitmap.GetWidth() || again.GetHeight() != bitmap.GetHeight())
+  TMemoryStream Saved;
+  Bitmap.SaveToStream(&Saved);
+  Saved.SetPosition(0);
+  TBitmap Again;
+  Again.LoadFromStream(&Saved);
+  if (!Again.Equals(&Bitmap) || Again.GetPixelFormat() != Bitmap.GetPixelFormat()) std::abort();
+  Again.SetPixelFormat(pf8bit);
+  Again.SetPixelFormat(pf24bit);
+  if (Again.GetWidth() != Bitmap.GetWidth() || Again.GetHeight() != Bitmap.GetHeight())
     std::abort();
   return 0;
 }

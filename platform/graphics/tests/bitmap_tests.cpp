@@ -16,18 +16,18 @@ using namespace ztest;
 namespace {
 
 TEST(Bitmap, NewBitmapIsDeviceFormatUntilAFormatIsSet) {
-  TDisplayGuard display;
-  display.SetBitsPerPixel(32);
+  TDisplayGuard Display;
+  Display.SetBitsPerPixel(32);
   TBitmap B;
   EXPECT_TRUE(B.GetEmpty());
   EXPECT_EQ(B.GetPixelFormat(), pfDevice);
   EXPECT_EQ(B.GetHandleType(), bmDDB);
   B.SetSize(3, 2);
   EXPECT_EQ(B.GetPixelFormat(), pfDevice);
-  DIBSECTION ds{};
-  ASSERT_EQ(GetObject(B.GetHandle(), sizeof ds, &ds), int(sizeof ds));
-  EXPECT_EQ(ds.dsBm.bmBitsPixel, 32);
-  EXPECT_EQ(B.GetScanLine(1), ds.dsBm.bmBits);
+  DIBSECTION Ds{};
+  ASSERT_EQ(GetObject(B.GetHandle(), sizeof Ds, &Ds), int(sizeof Ds));
+  EXPECT_EQ(Ds.dsBm.bmBitsPixel, 32);
+  EXPECT_EQ(B.GetScanLine(1), Ds.dsBm.bmBits);
   // New pixels are white.
   EXPECT_EQ(*static_cast<uint32_t*>(B.GetScanLine(0)) & 0xFFFFFF, 0xFFFFFFu);
 
@@ -40,15 +40,15 @@ TEST(Bitmap, NewBitmapIsDeviceFormatUntilAFormatIsSet) {
 }
 
 TEST(Bitmap, DeviceFormatOnAPaletteDisplayHasTheDisplayPalette) {
-  TDisplayGuard display;
-  display.SetBitsPerPixel(8);
+  TDisplayGuard Display;
+  Display.SetBitsPerPixel(8);
   TBitmap B;
   B.SetSize(4, 4);
   EXPECT_EQ(B.GetPixelFormat(), pfDevice);
   EXPECT_FALSE(B.GetMonochrome());
-  std::vector<COLORREF> table = ColorTable(B.GetHandle());
-  ASSERT_EQ(table.size(), 256u);
-  EXPECT_EQ(PaletteColors(B.GetPalette()), table);
+  std::vector<COLORREF> Table = ColorTable(B.GetHandle());
+  ASSERT_EQ(Table.size(), 256u);
+  EXPECT_EQ(PaletteColors(B.GetPalette()), Table);
   B.SetHandleType(bmDIB);
   EXPECT_EQ(B.GetPixelFormat(), pf8bit);
 
@@ -56,34 +56,34 @@ TEST(Bitmap, DeviceFormatOnAPaletteDisplayHasTheDisplayPalette) {
   TBitmap C;
   C.SetPalette(MakePalette({RGB(1, 2, 3), RGB(4, 5, 6)}));
   C.SetSize(2, 2);
-  table = ColorTable(C.GetHandle());
-  ASSERT_GE(table.size(), 2u);
-  EXPECT_EQ(table[0], RGB(1, 2, 3));
-  EXPECT_EQ(table[1], RGB(4, 5, 6));
+  Table = ColorTable(C.GetHandle());
+  ASSERT_GE(Table.size(), 2u);
+  EXPECT_EQ(Table[0], RGB(1, 2, 3));
+  EXPECT_EQ(Table[1], RGB(4, 5, 6));
 }
 
 TEST(Bitmap, ScanLineLayout) {
   TBitmap B;
   B.SetPixelFormat(pf24bit);
   B.SetSize(5, 3);  // 15 bytes of pixels, 16 per row
-  DIBSECTION ds{};
-  ASSERT_EQ(GetObject(B.GetHandle(), sizeof ds, &ds), int(sizeof ds));
-  auto* start = static_cast<uint8_t*>(ds.dsBm.bmBits);
-  EXPECT_EQ(B.GetScanLine(2), start);
-  EXPECT_EQ(static_cast<uint8_t*>(B.GetScanLine(1)), start + 16);
-  EXPECT_EQ(static_cast<uint8_t*>(B.GetScanLine(0)), start + 32);
+  DIBSECTION Ds{};
+  ASSERT_EQ(GetObject(B.GetHandle(), sizeof Ds, &Ds), int(sizeof Ds));
+  auto* Start = static_cast<uint8_t*>(Ds.dsBm.bmBits);
+  EXPECT_EQ(B.GetScanLine(2), Start);
+  EXPECT_EQ(static_cast<uint8_t*>(B.GetScanLine(1)), Start + 16);
+  EXPECT_EQ(static_cast<uint8_t*>(B.GetScanLine(0)), Start + 32);
 
   // Row 0 is the top row, pixels are blue, green, red.
   B.GetCanvas()->SetPixel(1, 0, RGB(10, 20, 30));
-  const auto* top = static_cast<uint8_t*>(B.GetScanLine(0));
-  EXPECT_EQ(top[3], 30);
-  EXPECT_EQ(top[4], 20);
-  EXPECT_EQ(top[5], 10);
+  const auto* Top = static_cast<uint8_t*>(B.GetScanLine(0));
+  EXPECT_EQ(Top[3], 30);
+  EXPECT_EQ(Top[4], 20);
+  EXPECT_EQ(Top[5], 10);
   // Bits written by code show in the next drawing call.
   SetPixel24(B, 4, 2, RGB(1, 2, 3));
   EXPECT_EQ(B.GetCanvas()->GetPixel(4, 2), TColor(RGB(1, 2, 3)));
 
-  for (int row : {-1, 3}) EXPECT_THROW(B.GetScanLine(row), EInvalidGraphicOperation);
+  for (int Row : {-1, 3}) EXPECT_THROW(B.GetScanLine(Row), EInvalidGraphicOperation);
   TBitmap Empty;
   EXPECT_THROW(Empty.GetScanLine(0), EInvalidGraphicOperation);
 }
@@ -96,7 +96,7 @@ TEST(Bitmap, PixelFormatConversions) {
     std::vector<TColor> Colors;  // expected colours after conversion
   };
   const TColor Dark = TColor(RGB(40, 40, 40)), Light = TColor(RGB(220, 220, 220));
-  const std::vector<TCase> cases = {
+  const std::vector<TCase> Cases = {
       // Black keeps index 0; every other colour, however dark, gets another index.
       {pf24bit,
        pf8bit,
@@ -123,7 +123,7 @@ TEST(Bitmap, PixelFormatConversions) {
       {pf1bit, pf24bit, {clBlack, clWhite}, {}, {clBlack, clWhite}},
       {pf8bit, pf24bit, {clBlack, clRed, clNavy}, {}, {clBlack, clRed, clNavy}},
   };
-  for (const TCase& c : cases) {
+  for (const TCase& c : Cases) {
     SCOPED_TRACE(testing::Message() << int(c.From) << " -> " << int(c.To));
     TBitmap B;
     B.SetPixelFormat(c.From);
@@ -132,16 +132,16 @@ TEST(Bitmap, PixelFormatConversions) {
     B.SetPixelFormat(c.To);
     EXPECT_EQ(B.GetPixelFormat(), c.To);
     EXPECT_EQ(B.GetHandleType(), bmDIB);
-    const auto* row = static_cast<const uint8_t*>(B.GetScanLine(1));
+    const auto* Row = static_cast<const uint8_t*>(B.GetScanLine(1));
     for (size_t x = 0; x < c.Raw.size(); ++x) {
-      uint32_t raw = c.To == pf1bit   ? (row[x / 8] >> (7 - x % 8)) & 1
-                     : c.To == pf4bit ? (x % 2 ? row[x / 2] & 15 : row[x / 2] >> 4)
-                                      : row[x];
-      EXPECT_EQ(raw, c.Raw[x]) << "pixel " << x;
+      uint32_t Raw = c.To == pf1bit   ? (Row[x / 8] >> (7 - x % 8)) & 1
+                     : c.To == pf4bit ? (x % 2 ? Row[x / 2] & 15 : Row[x / 2] >> 4)
+                                      : Row[x];
+      EXPECT_EQ(Raw, c.Raw[x]) << "pixel " << x;
     }
     if (c.To == pf8bit) {
-      EXPECT_EQ(row[0], 0);
-      for (size_t x = 1; x < c.In.size(); ++x) EXPECT_NE(row[x], 0) << "pixel " << x;
+      EXPECT_EQ(Row[0], 0);
+      for (size_t x = 1; x < c.In.size(); ++x) EXPECT_NE(Row[x], 0) << "pixel " << x;
     }
     for (size_t x = 0; x < c.Colors.size(); ++x)
       EXPECT_EQ(B.GetCanvas()->GetPixel(int(x), 1), c.Colors[x]) << "pixel " << x;
@@ -155,17 +155,17 @@ TEST(Bitmap, OneBitToEightBitKeepsIndexes) {
   *static_cast<uint8_t*>(B.GetScanLine(0)) = 0xB4;  // 1011 0100
   static_cast<uint8_t*>(B.GetScanLine(0))[1] = 0x80;
   B.SetPixelFormat(pf8bit);
-  const auto* row = static_cast<const uint8_t*>(B.GetScanLine(0));
-  EXPECT_EQ(std::vector<uint8_t>(row, row + 9), (std::vector<uint8_t>{1, 0, 1, 1, 0, 1, 0, 0, 1}));
-  std::vector<COLORREF> table = ColorTable(B.GetHandle());
-  ASSERT_GE(table.size(), 2u);
-  EXPECT_EQ(table[0], RGB(0, 0, 0));
-  EXPECT_EQ(table[1], RGB(255, 255, 255));
+  const auto* Row = static_cast<const uint8_t*>(B.GetScanLine(0));
+  EXPECT_EQ(std::vector<uint8_t>(Row, Row + 9), (std::vector<uint8_t>{1, 0, 1, 1, 0, 1, 0, 0, 1}));
+  std::vector<COLORREF> Table = ColorTable(B.GetHandle());
+  ASSERT_GE(Table.size(), 2u);
+  EXPECT_EQ(Table[0], RGB(0, 0, 0));
+  EXPECT_EQ(Table[1], RGB(255, 255, 255));
 }
 
 TEST(Bitmap, PixelFormatOnEmptyAndTinyBitmaps) {
-  const TPixelFormat all[] = {pf1bit, pf4bit, pf8bit, pf15bit, pf16bit, pf24bit, pf32bit, pfDevice};
-  for (TPixelFormat f : all) {
+  const TPixelFormat All[] = {pf1bit, pf4bit, pf8bit, pf15bit, pf16bit, pf24bit, pf32bit, pfDevice};
+  for (TPixelFormat f : All) {
     TBitmap Empty;
     EXPECT_NO_THROW(Empty.SetPixelFormat(f));
     EXPECT_TRUE(Empty.GetEmpty());
@@ -175,7 +175,7 @@ TEST(Bitmap, PixelFormatOnEmptyAndTinyBitmaps) {
   }
   TBitmap Tiny;
   Tiny.SetSize(1, 1);
-  for (TPixelFormat f : all) {
+  for (TPixelFormat f : All) {
     Tiny.SetPixelFormat(f);
     EXPECT_EQ(Tiny.GetPixelFormat(), f);
     EXPECT_NO_THROW(Tiny.GetScanLine(0));
@@ -189,19 +189,19 @@ TEST(Bitmap, ResizeKeepsTheTopLeftPixels) {
     TBitmap B;
     B.SetPixelFormat(f);
     B.SetSize(11, 5);
-    auto color = [](int x, int y) { return (x * 3 + y) % 4 == 0 ? clBlack : clWhite; };
+    auto Color = [](int x, int y) { return (x * 3 + y) % 4 == 0 ? clBlack : clWhite; };
     for (int y = 0; y < 5; ++y)
-      for (int x = 0; x < 11; ++x) B.GetCanvas()->SetPixel(x, y, color(x, y));
-    HBITMAP handle = B.GetHandle();
+      for (int x = 0; x < 11; ++x) B.GetCanvas()->SetPixel(x, y, Color(x, y));
+    HBITMAP Handle = B.GetHandle();
     B.SetSize(9, 7);
-    EXPECT_EQ(B.GetHandle(), handle);  // rebuilt under the same handle
+    EXPECT_EQ(B.GetHandle(), Handle);  // rebuilt under the same handle
     EXPECT_EQ(B.GetPixelFormat(), f);
     for (int y = 0; y < 7; ++y)
       for (int x = 0; x < 9; ++x)
-        EXPECT_EQ(B.GetCanvas()->GetPixel(x, y), y < 5 ? color(x, y) : clWhite) << x << "," << y;
+        EXPECT_EQ(B.GetCanvas()->GetPixel(x, y), y < 5 ? Color(x, y) : clWhite) << x << "," << y;
     B.SetSize(3, 2);
     for (int y = 0; y < 2; ++y)
-      for (int x = 0; x < 3; ++x) EXPECT_EQ(B.GetCanvas()->GetPixel(x, y), color(x, y));
+      for (int x = 0; x < 3; ++x) EXPECT_EQ(B.GetCanvas()->GetPixel(x, y), Color(x, y));
   }
 }
 
@@ -222,52 +222,52 @@ TEST(Bitmap, ResizeToNothingAndBack) {
 }
 
 TEST(Bitmap, PaletteMadeFromTheColourTableStaysTheBitmaps) {
-  HPALETTE got;
+  HPALETTE Got;
   {
     TBitmap B;
     B.SetPixelFormat(pf8bit);
     B.SetSize(2, 2);
-    got = B.GetPalette();
-    ASSERT_NE(got, nullptr);
-    EXPECT_EQ(PaletteColors(got), ColorTable(B.GetHandle()));
-    EXPECT_EQ(B.GetPalette(), got);
+    Got = B.GetPalette();
+    ASSERT_NE(Got, nullptr);
+    EXPECT_EQ(PaletteColors(Got), ColorTable(B.GetHandle()));
+    EXPECT_EQ(B.GetPalette(), Got);
   }
-  EXPECT_EQ(GetObjectType(got), 0u);  // freed with the bitmap
+  EXPECT_EQ(GetObjectType(Got), 0u);  // freed with the bitmap
 }
 
 TEST(Bitmap, SettingAPaletteHandsItOver) {
-  HPALETTE given = MakePalette({RGB(255, 0, 0), RGB(0, 255, 0)});
+  HPALETTE Given = MakePalette({RGB(255, 0, 0), RGB(0, 255, 0)});
   {
     TBitmap B;
     B.SetPixelFormat(pf8bit);
     B.SetSize(2, 1);
-    auto* row = static_cast<uint8_t*>(B.GetScanLine(0));
-    row[0] = 1;
-    row[1] = 0;
-    int changes = 0;
-    B.OnChange = [&](TObject*) { ++changes; };
-    B.SetPalette(given);
-    EXPECT_EQ(changes, 1);
+    auto* Row = static_cast<uint8_t*>(B.GetScanLine(0));
+    Row[0] = 1;
+    Row[1] = 0;
+    int Changes = 0;
+    B.OnChange = [&](TObject*) { ++Changes; };
+    B.SetPalette(Given);
+    EXPECT_EQ(Changes, 1);
     EXPECT_TRUE(B.GetPaletteModified());
-    EXPECT_EQ(B.GetPalette(), given);
+    EXPECT_EQ(B.GetPalette(), Given);
     // Pixels keep their indexes and show the new colours.
     EXPECT_EQ(B.GetCanvas()->GetPixel(0, 0), clLime);
     EXPECT_EQ(B.GetCanvas()->GetPixel(1, 0), clRed);
   }
-  EXPECT_EQ(GetObjectType(given), 0u);
+  EXPECT_EQ(GetObjectType(Given), 0u);
 
   // A true-colour bitmap keeps the palette as given; releasing takes it back.
-  HPALETTE kept = MakePalette({RGB(1, 1, 1)});
+  HPALETTE Kept = MakePalette({RGB(1, 1, 1)});
   {
     TBitmap B;
     MakeBitmap24(B, 2, 2);
-    B.SetPalette(kept);
-    EXPECT_EQ(B.GetPalette(), kept);
-    EXPECT_EQ(B.ReleasePalette(), kept);
+    B.SetPalette(Kept);
+    EXPECT_EQ(B.GetPalette(), Kept);
+    EXPECT_EQ(B.ReleasePalette(), Kept);
     EXPECT_EQ(B.GetPalette(), nullptr);
   }
-  EXPECT_EQ(GetObjectType(kept), DWORD(OBJ_PAL));
-  DeleteObject(kept);
+  EXPECT_EQ(GetObjectType(Kept), DWORD(OBJ_PAL));
+  DeleteObject(Kept);
 }
 
 TEST(Bitmap, TrueColourToPaletteFormatUsesTheBitmapsPalette) {
@@ -277,8 +277,8 @@ TEST(Bitmap, TrueColourToPaletteFormatUsesTheBitmapsPalette) {
   SetPixel24(B, 2, 0, TColor(RGB(10, 10, 240)));
   B.SetPalette(MakePalette({RGB(0, 0, 255), RGB(255, 0, 0), RGB(0, 0, 0)}));
   B.SetPixelFormat(pf8bit);
-  const auto* row = static_cast<const uint8_t*>(B.GetScanLine(0));
-  EXPECT_EQ(std::vector<uint8_t>(row, row + 3), (std::vector<uint8_t>{2, 1, 0}));
+  const auto* Row = static_cast<const uint8_t*>(B.GetScanLine(0));
+  EXPECT_EQ(std::vector<uint8_t>(Row, Row + 3), (std::vector<uint8_t>{2, 1, 0}));
 }
 
 TEST(Bitmap, AssignCopiesPixelsFormatPaletteAndTransparency) {
@@ -291,10 +291,10 @@ TEST(Bitmap, AssignCopiesPixelsFormatPaletteAndTransparency) {
   Source.SetTransparentColor(TColor(RGB(6, 5, 4)));
 
   TBitmap Copy;
-  int changes = 0;
-  Copy.OnChange = [&](TObject*) { ++changes; };
+  int Changes = 0;
+  Copy.OnChange = [&](TObject*) { ++Changes; };
   Copy.Assign(&Source);
-  EXPECT_GE(changes, 1);
+  EXPECT_GE(Changes, 1);
   EXPECT_EQ(Copy.GetPixelFormat(), pf8bit);
   EXPECT_EQ(Copy.GetWidth(), 3);
   EXPECT_EQ(Copy.GetHeight(), 2);
@@ -320,8 +320,8 @@ TEST(Bitmap, AssignCopiesPixelsFormatPaletteAndTransparency) {
 
 TEST(Bitmap, WrappedHandleIsKeptAndReleasedAlive) {
   // A monochrome device bitmap from 16-bit aligned rows.
-  const uint8_t bits[] = {0xA0, 0, 0x50, 0, 0xF0, 0};
-  HBITMAP h = CreateBitmap(4, 3, 1, 1, bits);
+  const uint8_t Bits[] = {0xA0, 0, 0x50, 0, 0xF0, 0};
+  HBITMAP h = CreateBitmap(4, 3, 1, 1, Bits);
   ASSERT_NE(h, nullptr);
   {
     TBitmap B;
@@ -336,40 +336,40 @@ TEST(Bitmap, WrappedHandleIsKeptAndReleasedAlive) {
     // Converting keeps the handle; the mask values 0 and 1 stay.
     B.SetPixelFormat(pf8bit);
     EXPECT_EQ(B.GetHandle(), h);
-    const auto* row = static_cast<const uint8_t*>(B.GetScanLine(1));
-    EXPECT_EQ(std::vector<uint8_t>(row, row + 4), (std::vector<uint8_t>{0, 1, 0, 1}));
+    const auto* Row = static_cast<const uint8_t*>(B.GetScanLine(1));
+    EXPECT_EQ(std::vector<uint8_t>(Row, Row + 4), (std::vector<uint8_t>{0, 1, 0, 1}));
     EXPECT_EQ(B.ReleaseHandle(), h);
     EXPECT_TRUE(B.GetEmpty());
   }
-  BITMAP bm{};
-  ASSERT_EQ(GetObject(h, sizeof bm, &bm), int(sizeof bm));
-  EXPECT_EQ(bm.bmBitsPixel, 8);
-  EXPECT_EQ(bm.bmWidth, 4);
+  BITMAP Bm{};
+  ASSERT_EQ(GetObject(h, sizeof Bm, &Bm), int(sizeof Bm));
+  EXPECT_EQ(Bm.bmBitsPixel, 8);
+  EXPECT_EQ(Bm.bmWidth, 4);
   EXPECT_TRUE(DeleteObject(h));
 }
 
 TEST(Bitmap, WrappedDibSectionIsUsedAsItIs) {
-  BITMAPINFO info{};
-  info.bmiHeader = BITMAPINFOHEADER{sizeof(BITMAPINFOHEADER), 2, 2, 1, 24, BI_RGB, 0, 0, 0, 0, 0};
-  void* bits = nullptr;
-  HBITMAP h = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  BITMAPINFO Info{};
+  Info.bmiHeader = BITMAPINFOHEADER{sizeof(BITMAPINFOHEADER), 2, 2, 1, 24, BI_RGB, 0, 0, 0, 0, 0};
+  void* Bits = nullptr;
+  HBITMAP h = CreateDIBSection(nullptr, &Info, DIB_RGB_COLORS, &Bits, nullptr, 0);
   TBitmap B;
   B.SetHandle(h);
   EXPECT_EQ(B.GetPixelFormat(), pf24bit);
   EXPECT_EQ(B.GetHandleType(), bmDIB);
-  EXPECT_EQ(B.GetScanLine(1), bits);
+  EXPECT_EQ(B.GetScanLine(1), Bits);
 
   TBitmap Other;
   EXPECT_THROW(Other.SetHandle(reinterpret_cast<HBITMAP>(CreateSolidBrush(0))), EInvalidGraphic);
   // A device bitmap to rebuild cannot be taken while a DC holds it.
-  HBITMAP held = CreateBitmap(2, 2, 1, 1, nullptr);
-  HDC dc = CreateCompatibleDC(nullptr);
-  HGDIOBJ old = SelectObject(dc, held);
-  EXPECT_THROW(Other.SetHandle(held), EInvalidGraphicOperation);
+  HBITMAP Held = CreateBitmap(2, 2, 1, 1, nullptr);
+  HDC Dc = CreateCompatibleDC(nullptr);
+  HGDIOBJ Old = SelectObject(Dc, Held);
+  EXPECT_THROW(Other.SetHandle(Held), EInvalidGraphicOperation);
   EXPECT_TRUE(Other.GetEmpty());
-  SelectObject(dc, old);
-  DeleteDC(dc);
-  DeleteObject(held);
+  SelectObject(Dc, Old);
+  DeleteDC(Dc);
+  DeleteObject(Held);
 }
 
 TEST(Bitmap, HandleDeletedBehindItsBackActsEmpty) {
@@ -389,8 +389,8 @@ TEST(Bitmap, HandleDeletedBehindItsBackActsEmpty) {
 TEST(Bitmap, CanvasDrawingFiresOnChangeAndIsVisibleAtOnce) {
   TBitmap B;
   MakeBitmap24(B, 4, 4);
-  std::vector<TObject*> senders;
-  B.OnChange = [&](TObject* Sender) { senders.push_back(Sender); };
+  std::vector<TObject*> Senders;
+  B.OnChange = [&](TObject* Sender) { Senders.push_back(Sender); };
   TCanvas* C = B.GetCanvas();
   C->GetBrush()->SetColor(clRed);
   C->FillRect(Rect(0, 0, 2, 2));
@@ -398,9 +398,9 @@ TEST(Bitmap, CanvasDrawingFiresOnChangeAndIsVisibleAtOnce) {
   EXPECT_EQ(Pixel24(B, 2, 2), clWhite);
   C->SetPixel(3, 3, clBlue);
   EXPECT_EQ(Pixel24(B, 3, 3), clBlue);
-  EXPECT_EQ(senders, (std::vector<TObject*>{&B, &B}));
+  EXPECT_EQ(Senders, (std::vector<TObject*>{&B, &B}));
   B.SetModified(true);
-  EXPECT_EQ(senders.size(), 3u);
+  EXPECT_EQ(Senders.size(), 3u);
 }
 
 TEST(Bitmap, MaskAndTransparentDrawing) {
@@ -410,20 +410,20 @@ TEST(Bitmap, MaskAndTransparentDrawing) {
   SetPixel24(B, 2, 0, clRed);
   EXPECT_EQ(B.GetTransparentMode(), tmAuto);
   EXPECT_EQ(B.GetTransparentColor(), clRed);
-  auto maskBits = [&] {
+  auto MaskBits = [&] {
     TBitmap M;
     M.SetHandle(B.GetMaskHandle());
-    std::vector<int> out;
+    std::vector<int> Out;
     for (int y = 0; y < 2; ++y)
       for (int x = 0; x < 3; ++x)
-        out.push_back((static_cast<uint8_t*>(M.GetScanLine(y))[0] >> (7 - x)) & 1);
+        Out.push_back((static_cast<uint8_t*>(M.GetScanLine(y))[0] >> (7 - x)) & 1);
     M.ReleaseHandle();
-    return out;
+    return Out;
   };
-  EXPECT_EQ(maskBits(), (std::vector<int>{0, 0, 1, 1, 0, 0}));
+  EXPECT_EQ(MaskBits(), (std::vector<int>{0, 0, 1, 1, 0, 0}));
   B.SetTransparentColor(clGreen);
   EXPECT_EQ(B.GetTransparentMode(), tmFixed);
-  EXPECT_EQ(maskBits(), (std::vector<int>{1, 1, 0, 0, 1, 1}));
+  EXPECT_EQ(MaskBits(), (std::vector<int>{1, 1, 0, 0, 1, 1}));
 
   // Drawing a transparent bitmap leaves the destination under its
   // transparent pixels.
@@ -438,19 +438,19 @@ TEST(Bitmap, MaskAndTransparentDrawing) {
   EXPECT_EQ(B.GetTransparentColor(), clRed);
 
   // A mask handle someone converted is made anew.
-  HBITMAP mask = B.GetMaskHandle();
+  HBITMAP Mask = B.GetMaskHandle();
   {
     TBitmap M;
-    M.SetHandle(mask);
+    M.SetHandle(Mask);
     M.SetPixelFormat(pf8bit);
     M.ReleaseHandle();
   }
-  HBITMAP again = B.GetMaskHandle();
-  BITMAP bm{};
-  GetObject(again, sizeof bm, &bm);
-  EXPECT_EQ(bm.bmBitsPixel, 1);
-  EXPECT_EQ(B.ReleaseMaskHandle(), again);
-  EXPECT_TRUE(DeleteObject(again));
+  HBITMAP Again = B.GetMaskHandle();
+  BITMAP Bm{};
+  GetObject(Again, sizeof Bm, &Bm);
+  EXPECT_EQ(Bm.bmBitsPixel, 1);
+  EXPECT_EQ(B.ReleaseMaskHandle(), Again);
+  EXPECT_TRUE(DeleteObject(Again));
 }
 
 TEST(Bitmap, StreamRoundTripsThroughTheBmpCodec) {
@@ -464,9 +464,9 @@ TEST(Bitmap, StreamRoundTripsThroughTheBmpCodec) {
     B.GetCanvas()->SetPixel(2, 1, clRed);
     TMemoryStream S;
     B.SaveToStream(&S);
-    const auto* head = static_cast<const uint8_t*>(S.GetMemory());
-    EXPECT_EQ(head[0], 'B');
-    EXPECT_EQ(head[1], 'M');
+    const auto* Head = static_cast<const uint8_t*>(S.GetMemory());
+    EXPECT_EQ(Head[0], 'B');
+    EXPECT_EQ(Head[1], 'M');
     S.SetPosition(0);
     TBitmap L;
     L.LoadFromStream(&S);
@@ -474,7 +474,7 @@ TEST(Bitmap, StreamRoundTripsThroughTheBmpCodec) {
     EXPECT_EQ(L.GetPixelFormat(), f);
     EXPECT_EQ(L.GetWidth(), 5);
     EXPECT_EQ(L.GetHeight(), 3);
-    const int rowBytes = (5 * (f == pf1bit    ? 1
+    const int RowBytes = (5 * (f == pf1bit    ? 1
                                : f == pf4bit  ? 4
                                : f == pf8bit  ? 8
                                : f <= pf16bit ? 16
@@ -483,7 +483,7 @@ TEST(Bitmap, StreamRoundTripsThroughTheBmpCodec) {
                           7) /
                          8;
     for (int y = 0; y < 3; ++y)
-      EXPECT_EQ(std::memcmp(B.GetScanLine(y), L.GetScanLine(y), size_t(rowBytes)), 0) << y;
+      EXPECT_EQ(std::memcmp(B.GetScanLine(y), L.GetScanLine(y), size_t(RowBytes)), 0) << y;
     if (f <= pf8bit) {
       EXPECT_EQ(PaletteColors(L.GetPalette()), PaletteColors(B.GetPalette()));
     }
@@ -503,8 +503,8 @@ TEST(Bitmap, StreamEdgeCases) {
   EXPECT_TRUE(B.GetEmpty());
 
   // A device-format bitmap saves its pixels as they are.
-  TDisplayGuard display;
-  display.SetBitsPerPixel(32);
+  TDisplayGuard Display;
+  Display.SetBitsPerPixel(32);
   TBitmap D;
   D.SetSize(2, 1);
   D.SaveToStream(&S);
@@ -518,36 +518,36 @@ TEST(Bitmap, HostileBmpLeavesTheBitmapUnchanged) {
   MakeBitmap24(Good, 4, 3, clRed);
   TMemoryStream Valid;
   Good.SaveToStream(&Valid);
-  const auto* bytes = static_cast<const uint8_t*>(Valid.GetMemory());
-  const std::vector<uint8_t> valid(bytes, bytes + Valid.GetSize());
+  const auto* Bytes = static_cast<const uint8_t*>(Valid.GetMemory());
+  const std::vector<uint8_t> ValidBytes(Bytes, Bytes + Valid.GetSize());
 
-  auto patched = [&](size_t offset, std::vector<uint8_t> with) {
-    std::vector<uint8_t> v = valid;
-    std::copy(with.begin(), with.end(), v.begin() + std::ptrdiff_t(offset));
+  auto Patched = [&](size_t Offset, std::vector<uint8_t> With) {
+    std::vector<uint8_t> v = ValidBytes;
+    std::copy(With.begin(), With.end(), v.begin() + std::ptrdiff_t(Offset));
     return v;
   };
-  const std::vector<std::vector<uint8_t>> hostile = {
-      std::vector<uint8_t>(valid.begin(), valid.begin() + 30),  // cut in the header
-      std::vector<uint8_t>(valid.begin(), valid.end() - 8),     // rows missing
-      patched(18, {0xFF, 0xFF, 0xFF, 0x7F}),                    // absurd width
-      patched(10, {0xFF, 0xFF, 0, 0}),                          // pixels beyond the data
-      patched(0, {'X', 'Y'}),                                   // not a BMP
+  const std::vector<std::vector<uint8_t>> Hostile = {
+      std::vector<uint8_t>(ValidBytes.begin(), ValidBytes.begin() + 30),  // cut in the header
+      std::vector<uint8_t>(ValidBytes.begin(), ValidBytes.end() - 8),     // rows missing
+      Patched(18, {0xFF, 0xFF, 0xFF, 0x7F}),                              // absurd width
+      Patched(10, {0xFF, 0xFF, 0, 0}),                                    // pixels beyond the data
+      Patched(0, {'X', 'Y'}),                                             // not a BMP
   };
-  for (size_t i = 0; i < hostile.size(); ++i) {
+  for (size_t i = 0; i < Hostile.size(); ++i) {
     SCOPED_TRACE(i);
     TBitmap B;
     B.SetPixelFormat(pf8bit);
     B.SetSize(2, 2);
     static_cast<uint8_t*>(B.GetScanLine(0))[0] = 7;
-    HBITMAP handle = B.GetHandle();
-    int changes = 0;
-    B.OnChange = [&](TObject*) { ++changes; };
+    HBITMAP Handle = B.GetHandle();
+    int Changes = 0;
+    B.OnChange = [&](TObject*) { ++Changes; };
     TMemoryStream S;
-    S.WriteBuffer(hostile[i].data(), int32_t(hostile[i].size()));
+    S.WriteBuffer(Hostile[i].data(), int32_t(Hostile[i].size()));
     S.SetPosition(0);
     EXPECT_THROW(B.LoadFromStream(&S), EInvalidGraphic);
-    EXPECT_EQ(changes, 0);
-    EXPECT_EQ(B.GetHandle(), handle);
+    EXPECT_EQ(Changes, 0);
+    EXPECT_EQ(B.GetHandle(), Handle);
     EXPECT_EQ(B.GetPixelFormat(), pf8bit);
     EXPECT_EQ(B.GetWidth(), 2);
     EXPECT_EQ(static_cast<uint8_t*>(B.GetScanLine(0))[0], 7);
@@ -555,13 +555,13 @@ TEST(Bitmap, HostileBmpLeavesTheBitmapUnchanged) {
 }
 
 TEST(Bitmap, LoadsAnImageMadeByTheCodec) {
-  TDibImage dib = MakeDibImage(2, 2, 8);
-  dib.Colors = {RGBQUAD{0, 0, 0, 0}, RGBQUAD{255, 0, 0, 0}};  // black, blue
-  dib.Header.biClrUsed = 2;
-  dib.Row(1)[1] = 1;  // top row, right pixel
-  std::vector<uint8_t> file = EncodeBmp(dib);
+  TDibImage Dib = MakeDibImage(2, 2, 8);
+  Dib.Colors = {RGBQUAD{0, 0, 0, 0}, RGBQUAD{255, 0, 0, 0}};  // black, blue
+  Dib.Header.biClrUsed = 2;
+  Dib.Row(1)[1] = 1;  // top row, right pixel
+  std::vector<uint8_t> File = EncodeBmp(Dib);
   TMemoryStream S;
-  S.WriteBuffer(file.data(), int32_t(file.size()));
+  S.WriteBuffer(File.data(), int32_t(File.size()));
   S.SetPosition(0);
   TBitmap B;
   B.LoadFromStream(&S);
@@ -573,21 +573,21 @@ TEST(Bitmap, LoadsAnImageMadeByTheCodec) {
 TEST(Bitmap, ClipboardFormat) {
   TBitmap B;
   MakeBitmap24(B, 2, 1, clNavy);
-  Word format = 0;
-  HANDLE data = nullptr;
-  HPALETTE palette = nullptr;
-  B.SaveToClipboardFormat(format, data, palette);
-  EXPECT_EQ(format, CF_BITMAP);
-  ASSERT_NE(data, nullptr);
-  EXPECT_NE(data, static_cast<HANDLE>(B.GetHandle()));
+  Word Format = 0;
+  HANDLE Data = nullptr;
+  HPALETTE Palette = nullptr;
+  B.SaveToClipboardFormat(Format, Data, Palette);
+  EXPECT_EQ(Format, CF_BITMAP);
+  ASSERT_NE(Data, nullptr);
+  EXPECT_NE(Data, static_cast<HANDLE>(B.GetHandle()));
 
   TBitmap L;
-  L.LoadFromClipboardFormat(format, data, palette);
+  L.LoadFromClipboardFormat(Format, Data, Palette);
   EXPECT_EQ(L.GetWidth(), 2);
   EXPECT_EQ(Pixel24(L, 1, 0), clNavy);
-  EXPECT_EQ(GetObjectType(data), DWORD(OBJ_BITMAP));  // the clipboard keeps its data
-  DeleteObject(data);
-  EXPECT_THROW(L.LoadFromClipboardFormat(CF_BITMAP + 1, data, nullptr), EInvalidGraphic);
+  EXPECT_EQ(GetObjectType(Data), DWORD(OBJ_BITMAP));  // the clipboard keeps its data
+  DeleteObject(Data);
+  EXPECT_THROW(L.LoadFromClipboardFormat(CF_BITMAP + 1, Data, nullptr), EInvalidGraphic);
   EXPECT_THROW(L.LoadFromClipboardFormat(CF_BITMAP, nullptr, nullptr), EInvalidGraphic);
   EXPECT_EQ(L.GetWidth(), 2);
 }

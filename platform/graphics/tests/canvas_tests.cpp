@@ -39,19 +39,19 @@ TEST(Canvas, DrawReachesTheGraphicsDraw) {
   TBitmap Target;
   MakeBitmap24(Target, 10, 10);
   TCanvas* C = Target.GetCanvas();
-  int changes = 0;
-  C->OnChange = [&](TObject*) { ++changes; };
+  int Changes = 0;
+  C->OnChange = [&](TObject*) { ++Changes; };
   TProbeGraphic G;
   C->Draw(2, 3, &G);
   C->StretchDraw(Rect(1, 1, 9, 5), &G);
   EXPECT_EQ(G.Drawn, (std::vector<TRect>{Rect(2, 3, 6, 6), Rect(1, 1, 9, 5)}));
   EXPECT_EQ(G.DrawnOn, C);
-  EXPECT_EQ(changes, 2);
+  EXPECT_EQ(Changes, 2);
   G.W = 0;  // empty graphics and nil draw nothing
   C->Draw(0, 0, &G);
   C->Draw(0, 0, nullptr);
   EXPECT_EQ(G.Drawn.size(), 2u);
-  EXPECT_EQ(changes, 2);
+  EXPECT_EQ(Changes, 2);
 }
 
 TEST(Canvas, DrawingABitmapStretchesIt) {
@@ -61,9 +61,9 @@ TEST(Canvas, DrawingABitmapStretchesIt) {
   TBitmap Target;
   MakeBitmap24(Target, 4, 2);
   Target.GetCanvas()->StretchDraw(Rect(0, 0, 4, 2), &Source);
-  const TColor expected[2][4] = {{clRed, clRed, clBlue, clBlue}, {clRed, clRed, clBlue, clBlue}};
+  const TColor Expected[2][4] = {{clRed, clRed, clBlue, clBlue}, {clRed, clRed, clBlue, clBlue}};
   for (int y = 0; y < 2; ++y)
-    for (int x = 0; x < 4; ++x) EXPECT_EQ(Pixel24(Target, x, y), expected[y][x]);
+    for (int x = 0; x < 4; ++x) EXPECT_EQ(Pixel24(Target, x, y), Expected[y][x]);
 }
 
 TEST(Canvas, CopyRectHonoursCopyMode) {
@@ -95,9 +95,9 @@ TEST(Canvas, BrushCopyReplacesOneColour) {
   TCanvas* C = Target.GetCanvas();
   C->GetBrush()->SetColor(clLime);
   C->BrushCopy(Rect(0, 0, 3, 2), &Source, Rect(0, 0, 3, 2), clRed);
-  const TColor expected[2][3] = {{clLime, clBlue, clLime}, {clLime, clLime, clBlue}};
+  const TColor Expected[2][3] = {{clLime, clBlue, clLime}, {clLime, clLime, clBlue}};
   for (int y = 0; y < 2; ++y)
-    for (int x = 0; x < 3; ++x) EXPECT_EQ(Pixel24(Target, x, y), expected[y][x]) << x << y;
+    for (int x = 0; x < 3; ++x) EXPECT_EQ(Pixel24(Target, x, y), Expected[y][x]) << x << y;
 
   // A monochrome bitmap: set bits take the brush, clear ones keep the target.
   TBitmap Mono;
@@ -163,13 +163,13 @@ TEST(Canvas, HatchedBrushesLeaveTheirGaps) {
   C->GetBrush()->SetColor(clRed);
   C->GetBrush()->SetStyle(bsHorizontal);
   C->FillRect(Rect(0, 0, 8, 8));
-  int red = 0, yellow = 0;
+  int Red = 0, Yellow = 0;
   for (int y = 0; y < 8; ++y) {
-    (Pixel24(B, 0, y) == clRed ? red : yellow)++;
+    (Pixel24(B, 0, y) == clRed ? Red : Yellow)++;
     EXPECT_EQ(Pixel24(B, 5, y), Pixel24(B, 0, y));
   }
-  EXPECT_EQ(red, 1);
-  EXPECT_EQ(yellow, 7);
+  EXPECT_EQ(Red, 1);
+  EXPECT_EQ(Yellow, 7);
 }
 
 TEST(Canvas, PixelsFocusRectAndClipRect) {
@@ -182,9 +182,9 @@ TEST(Canvas, PixelsFocusRectAndClipRect) {
   EXPECT_EQ(C->GetClipRect(), Rect(0, 0, 6, 5));
 
   C->DrawFocusRect(Rect(0, 0, 6, 5));
-  int inverted = 0;
-  for (int x = 0; x < 6; ++x) inverted += Pixel24(B, x, 0) == clBlack;
-  EXPECT_EQ(inverted, 3);                              // every other pixel
+  int Inverted = 0;
+  for (int x = 0; x < 6; ++x) Inverted += Pixel24(B, x, 0) == clBlack;
+  EXPECT_EQ(Inverted, 3);                              // every other pixel
   EXPECT_EQ(Pixel24(B, 2, 2), ColorToRGB(clBtnFace));  // the inside stays
   C->DrawFocusRect(Rect(0, 0, 6, 5));
   for (int y = 0; y < 5; ++y)
@@ -197,27 +197,27 @@ TEST(Canvas, PixelsFocusRectAndClipRect) {
 TEST(Canvas, ForeignDeviceContext) {
   TBitmap Pixels;
   MakeBitmap24(Pixels, 4, 4);
-  HBITMAP bitmap = Pixels.ReleaseHandle();
-  HDC dc = CreateCompatibleDC(nullptr);
-  HGDIOBJ oldBitmap = SelectObject(dc, bitmap);
+  HBITMAP Bitmap = Pixels.ReleaseHandle();
+  HDC Dc = CreateCompatibleDC(nullptr);
+  HGDIOBJ OldBitmap = SelectObject(Dc, Bitmap);
   {
     TCanvas C;
     EXPECT_THROW(C.FillRect(Rect(0, 0, 1, 1)), EInvalidOperation);
-    C.SetHandle(dc);
-    EXPECT_EQ(C.GetHandle(), dc);
+    C.SetHandle(Dc);
+    EXPECT_EQ(C.GetHandle(), Dc);
     C.GetBrush()->SetColor(clRed);
     C.GetPen()->SetColor(clRed);
     C.Rectangle(0, 0, 2, 2);
-    EXPECT_NE(GetCurrentObject(dc, OBJ_PEN), GetStockObject(BLACK_PEN));
+    EXPECT_NE(GetCurrentObject(Dc, OBJ_PEN), GetStockObject(BLACK_PEN));
     C.SetHandle(nullptr);
     // The canvas's objects are out of the DC again.
-    EXPECT_EQ(GetCurrentObject(dc, OBJ_PEN), GetStockObject(BLACK_PEN));
-    EXPECT_EQ(GetCurrentObject(dc, OBJ_BRUSH), GetStockObject(HOLLOW_BRUSH));
+    EXPECT_EQ(GetCurrentObject(Dc, OBJ_PEN), GetStockObject(BLACK_PEN));
+    EXPECT_EQ(GetCurrentObject(Dc, OBJ_BRUSH), GetStockObject(HOLLOW_BRUSH));
   }
-  EXPECT_EQ(GetPixel(dc, 1, 1), RGB(255, 0, 0));
-  SelectObject(dc, oldBitmap);
-  DeleteDC(dc);
-  DeleteObject(bitmap);
+  EXPECT_EQ(GetPixel(Dc, 1, 1), RGB(255, 0, 0));
+  SelectObject(Dc, OldBitmap);
+  DeleteDC(Dc);
+  DeleteObject(Bitmap);
 }
 
 TEST(Canvas, LockCounts) {

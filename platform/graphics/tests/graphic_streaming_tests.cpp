@@ -30,24 +30,24 @@ class TRecordingFiler : public TFiler {
 }  // namespace
 
 TEST(GraphicStreaming, DataPropertyCarriesTheGraphicsOwnFormat) {
-  TBitmap source;
-  source.SetPixelFormat(pf24bit);
-  source.SetSize(3, 2);
-  source.GetCanvas()->SetPixel(2, 1, clRed);
+  TBitmap Source;
+  Source.SetPixelFormat(pf24bit);
+  Source.SetSize(3, 2);
+  Source.GetCanvas()->SetPixel(2, 1, clRed);
 
-  TRecordingFiler writer;
-  writer.Declare(&source);
-  ASSERT_EQ(writer.Names, std::vector<std::string>{"Data"});
-  EXPECT_TRUE(writer.Stored);
-  ASSERT_GT(writer.Data.GetSize(), 0);
+  TRecordingFiler Writer;
+  Writer.Declare(&Source);
+  ASSERT_EQ(Writer.Names, std::vector<std::string>{"Data"});
+  EXPECT_TRUE(Writer.Stored);
+  ASSERT_GT(Writer.Data.GetSize(), 0);
 
-  TBitmap copy;
-  TRecordingFiler reader;
-  reader.Declare(&copy);
-  EXPECT_FALSE(reader.Stored);  // an empty graphic stores nothing
-  writer.Data.SetPosition(0);
-  reader.Reader(&writer.Data);
-  EXPECT_EQ(copy.GetWidth(), 3);
-  EXPECT_EQ(copy.GetHeight(), 2);
-  EXPECT_EQ(copy.GetCanvas()->GetPixel(2, 1), clRed);
+  TBitmap Copy;
+  TRecordingFiler Reader;
+  Reader.Declare(&Copy);
+  EXPECT_FALSE(Reader.Stored);  // an empty graphic stores nothing
+  Writer.Data.SetPosition(0);
+  Reader.Reader(&Writer.Data);
+  EXPECT_EQ(Copy.GetWidth(), 3);
+  EXPECT_EQ(Copy.GetHeight(), 2);
+  EXPECT_EQ(Copy.GetCanvas()->GetPixel(2, 1), clRed);
 }

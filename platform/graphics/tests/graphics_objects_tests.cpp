@@ -15,21 +15,21 @@ using namespace plat;
 namespace {
 
 TEST(Colors, ColorToRGBResolvesSystemColoursThroughTheTable) {
-  const TColor system[] = {clScrollBar,    clBackground, clActiveCaption, clWindow,
+  const TColor System[] = {clScrollBar,    clBackground, clActiveCaption, clWindow,
                            clWindowText,   clBtnFace,    clBtnShadow,     clHighlight,
                            clBtnHighlight, cl3DDkShadow, clInfoBk,        clMenuBar};
-  for (TColor c : system) EXPECT_EQ(ColorToRGB(c), TColor(GetSysColor(c & 0xFF))) << c;
+  for (TColor c : System) EXPECT_EQ(ColorToRGB(c), TColor(GetSysColor(c & 0xFF))) << c;
 
-  const int index = COLOR_BTNFACE;
-  const COLORREF saved = GetSysColor(index);
-  const COLORREF changed = RGB(1, 2, 3);
-  ASSERT_TRUE(SetSysColors(1, &index, &changed));
+  const int Index = COLOR_BTNFACE;
+  const COLORREF Saved = GetSysColor(Index);
+  const COLORREF Changed = RGB(1, 2, 3);
+  ASSERT_TRUE(SetSysColors(1, &Index, &Changed));
   EXPECT_EQ(ColorToRGB(clBtnFace), TColor(0x030201));
-  SetSysColors(1, &index, &saved);
-  EXPECT_EQ(ColorToRGB(clBtnFace), TColor(saved));
+  SetSysColors(1, &Index, &Saved);
+  EXPECT_EQ(ColorToRGB(clBtnFace), TColor(Saved));
 
-  for (TColor plain : {clBlack, clGreen, clPurple, clWhite, clNone, clDefault})
-    EXPECT_EQ(ColorToRGB(plain), plain);
+  for (TColor Plain : {clBlack, clGreen, clPurple, clWhite, clNone, clDefault})
+    EXPECT_EQ(ColorToRGB(Plain), Plain);
   EXPECT_EQ(clGreen, 0x008000);
   EXPECT_EQ(clPurple, 0x800080);
   EXPECT_EQ(clBtnFace, TColor(0x8000000F));
@@ -47,8 +47,8 @@ TEST(Font, DefaultsAndSizeAtPixelsPerInch) {
 
   struct {
     int Ppi, Size, Height;
-  } const table[] = {{96, 8, -11}, {96, 10, -13}, {96, 12, -16}, {120, 8, -13}, {72, 9, -9}};
-  for (const auto& t : table) {
+  } const Table[] = {{96, 8, -11}, {96, 10, -13}, {96, 12, -16}, {120, 8, -13}, {72, 9, -9}};
+  for (const auto& t : Table) {
     F.SetPixelsPerInch(t.Ppi);
     F.SetSize(t.Size);
     EXPECT_EQ(F.GetHeight(), t.Height) << t.Ppi << " " << t.Size;
@@ -58,12 +58,12 @@ TEST(Font, DefaultsAndSizeAtPixelsPerInch) {
 
 TEST(Font, EveryAttributeChangeFiresOnChange) {
   TFont F;
-  int changes = 0;
+  int Changes = 0;
   F.OnChange = [&](TObject* Sender) {
     EXPECT_EQ(Sender, &F);
-    ++changes;
+    ++Changes;
   };
-  const std::vector<std::function<void()>> changesToMake = {
+  const std::vector<std::function<void()>> ChangesToMake = {
       [&] { F.SetName("Courier New"); },
       [&] { F.SetHeight(-20); },
       [&] { F.SetSize(14); },
@@ -74,15 +74,15 @@ TEST(Font, EveryAttributeChangeFiresOnChange) {
       [&] { F.SetPitch(fpFixed); },
       [&] { F.SetCharset(OEM_CHARSET); },
   };
-  for (size_t i = 0; i < changesToMake.size(); ++i) {
-    changesToMake[i]();
-    EXPECT_EQ(changes, int(i + 1));
-    changesToMake[i]();  // the same value again changes nothing
-    EXPECT_EQ(changes, int(i + 1));
+  for (size_t i = 0; i < ChangesToMake.size(); ++i) {
+    ChangesToMake[i]();
+    EXPECT_EQ(Changes, int(i + 1));
+    ChangesToMake[i]();  // the same value again changes nothing
+    EXPECT_EQ(Changes, int(i + 1));
   }
   F.SetName("");  // ignored
   EXPECT_EQ(F.GetName(), "Courier New");
-  EXPECT_EQ(changes, int(changesToMake.size()));
+  EXPECT_EQ(Changes, int(ChangesToMake.size()));
 }
 
 TEST(Font, AssignCopiesAndFiresOnChange) {
@@ -93,10 +93,10 @@ TEST(Font, AssignCopiesAndFiresOnChange) {
   Source.SetColor(clMaroon);
   Source.SetPitch(fpVariable);
   TFont F;
-  int changes = 0;
-  F.OnChange = [&](TObject*) { ++changes; };
+  int Changes = 0;
+  F.OnChange = [&](TObject*) { ++Changes; };
   F.Assign(&Source);
-  EXPECT_EQ(changes, 1);
+  EXPECT_EQ(Changes, 1);
   EXPECT_EQ(F.GetName(), "Verdana");
   EXPECT_EQ(F.GetHeight(), -15);
   EXPECT_TRUE(F.GetStyle() == (TFontStyles{fsItalic, fsStrikeOut}));
@@ -122,29 +122,29 @@ TEST(Font, HandleFromAndToALogicalFont) {
   F.SetCharset(ANSI_CHARSET);
   HFONT h = F.GetHandle();
   EXPECT_EQ(F.GetHandle(), h);
-  LOGFONT log{};
-  ASSERT_EQ(GetObject(h, sizeof log, &log), int(sizeof log));
-  EXPECT_EQ(log.lfHeight, -13);
-  EXPECT_EQ(log.lfWeight, FW_BOLD);
-  EXPECT_EQ(log.lfItalic, 1);
-  EXPECT_EQ(log.lfUnderline, 0);
-  EXPECT_STREQ(log.lfFaceName, "DejaVu Sans");
+  LOGFONT Log{};
+  ASSERT_EQ(GetObject(h, sizeof Log, &Log), int(sizeof Log));
+  EXPECT_EQ(Log.lfHeight, -13);
+  EXPECT_EQ(Log.lfWeight, FW_BOLD);
+  EXPECT_EQ(Log.lfItalic, 1);
+  EXPECT_EQ(Log.lfUnderline, 0);
+  EXPECT_STREQ(Log.lfFaceName, "DejaVu Sans");
   F.SetHeight(-14);  // the old object goes with the change
   EXPECT_EQ(GetObjectType(h), 0u);
 
-  LOGFONT other{};
-  other.lfHeight = 20;
-  other.lfWeight = FW_NORMAL;
-  other.lfUnderline = 1;
-  other.lfEscapement = 900;
-  other.lfPitchAndFamily = FIXED_PITCH | FF_MODERN;
-  std::strcpy(other.lfFaceName, "Monospace");
-  HFONT given = CreateFontIndirect(&other);
-  int changes = 0;
-  F.OnChange = [&](TObject*) { ++changes; };
-  F.SetHandle(given);
-  EXPECT_EQ(changes, 1);
-  EXPECT_EQ(F.GetHandle(), given);
+  LOGFONT Other{};
+  Other.lfHeight = 20;
+  Other.lfWeight = FW_NORMAL;
+  Other.lfUnderline = 1;
+  Other.lfEscapement = 900;
+  Other.lfPitchAndFamily = FIXED_PITCH | FF_MODERN;
+  std::strcpy(Other.lfFaceName, "Monospace");
+  HFONT Given = CreateFontIndirect(&Other);
+  int Changes = 0;
+  F.OnChange = [&](TObject*) { ++Changes; };
+  F.SetHandle(Given);
+  EXPECT_EQ(Changes, 1);
+  EXPECT_EQ(F.GetHandle(), Given);
   EXPECT_EQ(F.GetName(), "Monospace");
   EXPECT_EQ(F.GetHeight(), 20);
   EXPECT_TRUE(F.GetStyle() == TFontStyles{fsUnderline});
@@ -152,10 +152,10 @@ TEST(Font, HandleFromAndToALogicalFont) {
   // The description stays whole through a copy.
   TFont Copy;
   Copy.Assign(&F);
-  ASSERT_EQ(GetObject(Copy.GetHandle(), sizeof log, &log), int(sizeof log));
-  EXPECT_EQ(log.lfEscapement, 900);
+  ASSERT_EQ(GetObject(Copy.GetHandle(), sizeof Log, &Log), int(sizeof Log));
+  EXPECT_EQ(Log.lfEscapement, 900);
   F.SetColor(clRed);  // the colour is not part of the font object
-  EXPECT_EQ(F.GetHandle(), given);
+  EXPECT_EQ(F.GetHandle(), Given);
 }
 
 TEST(Pen, HandleAndChanges) {
@@ -164,50 +164,50 @@ TEST(Pen, HandleAndChanges) {
   EXPECT_EQ(P.GetWidth(), 1);
   EXPECT_EQ(P.GetStyle(), psSolid);
   EXPECT_EQ(P.GetMode(), pmCopy);
-  int changes = 0;
-  P.OnChange = [&](TObject*) { ++changes; };
+  int Changes = 0;
+  P.OnChange = [&](TObject*) { ++Changes; };
   P.SetColor(clBtnShadow);
   P.SetWidth(3);
   P.SetWidth(-1);  // ignored
   P.SetStyle(psDot);
   P.SetMode(pmXor);
-  EXPECT_EQ(changes, 4);
-  LOGPEN log{};
-  ASSERT_EQ(GetObject(P.GetHandle(), sizeof log, &log), int(sizeof log));
-  EXPECT_EQ(log.lopnStyle, PS_DOT);
-  EXPECT_EQ(log.lopnWidth.X, 3);
-  EXPECT_EQ(log.lopnColor, GetSysColor(COLOR_BTNSHADOW));
+  EXPECT_EQ(Changes, 4);
+  LOGPEN Log{};
+  ASSERT_EQ(GetObject(P.GetHandle(), sizeof Log, &Log), int(sizeof Log));
+  EXPECT_EQ(Log.lopnStyle, PS_DOT);
+  EXPECT_EQ(Log.lopnWidth.X, 3);
+  EXPECT_EQ(Log.lopnColor, GetSysColor(COLOR_BTNSHADOW));
   P.SetStyle(psClear);
-  ASSERT_EQ(GetObject(P.GetHandle(), sizeof log, &log), int(sizeof log));
-  EXPECT_EQ(log.lopnStyle, PS_NULL);
+  ASSERT_EQ(GetObject(P.GetHandle(), sizeof Log, &Log), int(sizeof Log));
+  EXPECT_EQ(Log.lopnStyle, PS_NULL);
 
   const struct {
     TPenMode Mode;
     int Rop2;
-  } modes[] = {{pmCopy, R2_COPYPEN}, {pmNot, R2_NOT},          {pmXor, R2_XORPEN},
+  } Modes[] = {{pmCopy, R2_COPYPEN}, {pmNot, R2_NOT},          {pmXor, R2_XORPEN},
                {pmBlack, R2_BLACK},  {pmNotXor, R2_NOTXORPEN}, {pmMaskPenNot, R2_MASKPENNOT}};
-  for (const auto& m : modes) EXPECT_EQ(PenModeToRop2(m.Mode), m.Rop2);
+  for (const auto& m : Modes) EXPECT_EQ(PenModeToRop2(m.Mode), m.Rop2);
 
   TPen Other;
   Other.Assign(&P);
   EXPECT_EQ(Other.GetWidth(), 3);
   EXPECT_EQ(Other.GetMode(), pmXor);
-  HPEN given = CreatePen(PS_DASH, 2, RGB(1, 2, 3));
-  Other.SetHandle(given);
+  HPEN Given = CreatePen(PS_DASH, 2, RGB(1, 2, 3));
+  Other.SetHandle(Given);
   EXPECT_EQ(Other.GetStyle(), psDash);
   EXPECT_EQ(Other.GetWidth(), 2);
   EXPECT_EQ(Other.GetColor(), TColor(RGB(1, 2, 3)));
-  EXPECT_EQ(Other.GetHandle(), given);
+  EXPECT_EQ(Other.GetHandle(), Given);
 }
 
 TEST(Brush, HandleByStyle) {
   TBrush B;
-  LOGBRUSH log{};
+  LOGBRUSH Log{};
   struct {
     TBrushStyle Style;
     UINT GdiStyle;
     ULONG_PTR Hatch;
-  } const table[] = {{bsSolid, BS_SOLID, 0},
+  } const Table[] = {{bsSolid, BS_SOLID, 0},
                      {bsClear, BS_NULL, 0},
                      {bsHorizontal, BS_HATCHED, HS_HORIZONTAL},
                      {bsVertical, BS_HATCHED, HS_VERTICAL},
@@ -216,13 +216,13 @@ TEST(Brush, HandleByStyle) {
                      {bsCross, BS_HATCHED, HS_CROSS},
                      {bsDiagCross, BS_HATCHED, HS_DIAGCROSS}};
   B.SetColor(clBlue);
-  for (const auto& t : table) {
+  for (const auto& t : Table) {
     B.SetStyle(t.Style);
-    ASSERT_EQ(GetObject(B.GetHandle(), sizeof log, &log), int(sizeof log));
-    EXPECT_EQ(log.lbStyle, t.GdiStyle) << int(t.Style);
+    ASSERT_EQ(GetObject(B.GetHandle(), sizeof Log, &Log), int(sizeof Log));
+    EXPECT_EQ(Log.lbStyle, t.GdiStyle) << int(t.Style);
     if (t.GdiStyle != BS_NULL) {
-      EXPECT_EQ(log.lbColor, RGB(0, 0, 255));
-      EXPECT_EQ(log.lbHatch, t.Hatch);
+      EXPECT_EQ(Log.lbColor, RGB(0, 0, 255));
+      EXPECT_EQ(Log.lbHatch, t.Hatch);
     }
   }
   // A colour makes a clear brush solid.
@@ -232,13 +232,13 @@ TEST(Brush, HandleByStyle) {
 
   TBitmap Pattern;
   Pattern.SetSize(8, 8);
-  int changes = 0;
-  B.OnChange = [&](TObject*) { ++changes; };
+  int Changes = 0;
+  B.OnChange = [&](TObject*) { ++Changes; };
   B.SetBitmap(&Pattern);
-  EXPECT_EQ(changes, 1);
+  EXPECT_EQ(Changes, 1);
   EXPECT_EQ(B.GetColor(), clWhite);
-  ASSERT_EQ(GetObject(B.GetHandle(), sizeof log, &log), int(sizeof log));
-  EXPECT_EQ(log.lbStyle, BS_PATTERN);
+  ASSERT_EQ(GetObject(B.GetHandle(), sizeof Log, &Log), int(sizeof Log));
+  EXPECT_EQ(Log.lbStyle, BS_PATTERN);
 
   TBrush Other;
   Other.SetHandle(CreateHatchBrush(HS_CROSS, RGB(0, 255, 0)));

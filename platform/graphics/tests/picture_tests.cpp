@@ -25,8 +25,8 @@ class TNoteGraphic : public TGraphic {
   Integer GetHeight() override { return 1; }
   void SetHeight(Integer) override {}
   void Assign(TPersistent* Source) override {
-    if (auto* note = dynamic_cast<TNoteGraphic*>(Source)) {
-      Text = note->Text;
+    if (auto* Note = dynamic_cast<TNoteGraphic*>(Source)) {
+      Text = Note->Text;
       Changed(this);
       return;
     }
@@ -64,20 +64,20 @@ class Picture : public testing::Test {
     TPicture::UnregisterGraphicClass(TNoteGraphic::StaticClass());
     FinalizeUnit(GraphicsUnit());
   }
-  std::string File(const std::string& name) { return dir_ / name; }
+  std::string File(const std::string& Name) { return FDir / Name; }
 
  private:
-  ztest::TTempFolder dir_;
+  ztest::TTempFolder FDir;
 };
 
 TEST_F(Picture, AssignClonesByClass) {
   TOtherNote Note;
   Note.Text = "hello";
   TPicture P;
-  int changes = 0;
+  int Changes = 0;
   P.OnChange = [&](TObject* Sender) {
     EXPECT_EQ(Sender, &P);
-    ++changes;
+    ++Changes;
   };
   P.Assign(&Note);
   ASSERT_NE(P.GetGraphic(), nullptr);
@@ -85,7 +85,7 @@ TEST_F(Picture, AssignClonesByClass) {
   EXPECT_EQ(P.GetGraphic()->ClassType(), TOtherNote::StaticClass());
   EXPECT_EQ(static_cast<TNoteGraphic*>(P.GetGraphic())->Text, "hello");
   EXPECT_EQ(P.GetWidth(), 5);
-  EXPECT_EQ(changes, 1);
+  EXPECT_EQ(Changes, 1);
 
   TPicture Q;
   Q.Assign(&P);
@@ -109,21 +109,21 @@ TEST_F(Picture, BitmapReplacesAnotherGraphicAndForwardsChanges) {
   TNoteGraphic Note;
   Note.Text = "x";
   P.SetGraphic(&Note);
-  int changes = 0;
-  P.OnChange = [&](TObject*) { ++changes; };
+  int Changes = 0;
+  P.OnChange = [&](TObject*) { ++Changes; };
   TBitmap* B = P.GetBitmap();
   ASSERT_NE(B, nullptr);
   EXPECT_EQ(P.GetGraphic(), B);
   EXPECT_TRUE(B->GetEmpty());
-  EXPECT_EQ(changes, 1);
+  EXPECT_EQ(Changes, 1);
   EXPECT_EQ(P.GetBitmap(), B);  // already a bitmap
-  EXPECT_EQ(changes, 1);
+  EXPECT_EQ(Changes, 1);
 
   // Drawing on the held bitmap's canvas reaches the picture's holder.
   B->SetSize(4, 4);
-  const int afterResize = changes;
+  const int AfterResize = Changes;
   B->GetCanvas()->FillRect(Rect(0, 0, 2, 2));
-  EXPECT_EQ(changes, afterResize + 1);
+  EXPECT_EQ(Changes, AfterResize + 1);
 }
 
 TEST_F(Picture, GraphicFilterAndExtension) {
@@ -146,11 +146,11 @@ TEST_F(Picture, GraphicFilterAndExtension) {
 
 TEST_F(Picture, LoadFromFileByExtensionWithProgress) {
   TPicture::RegisterFileFormat("NOTE", "Note Picture", TNoteGraphic::StaticClass());
-  const std::string name = File("a.note");
+  const std::string Name = File("a.note");
   {
     TNoteGraphic Note;
     Note.Text = "stored";
-    Note.SaveToFile(name);
+    Note.SaveToFile(Name);
   }
   TPicture P;
   std::vector<TProgressStage> stages;
@@ -161,7 +161,7 @@ TEST_F(Picture, LoadFromFileByExtensionWithProgress) {
     stages.push_back(Stage);
     EXPECT_EQ(Msg, "Loading...");
   };
-  P.LoadFromFile(name);
+  P.LoadFromFile(Name);
   ASSERT_NE(P.GetGraphic(), nullptr);
   EXPECT_EQ(static_cast<TNoteGraphic*>(P.GetGraphic())->Text, "stored");
   EXPECT_EQ(stages, (std::vector<TProgressStage>{psStarting, psRunning, psEnding}));
@@ -170,13 +170,13 @@ TEST_F(Picture, LoadFromFileByExtensionWithProgress) {
   // A bitmap file comes back as a bitmap.
   TBitmap B;
   MakeBitmap24(B, 3, 2, clTeal);
-  const std::string bmp = File("b.BMP");
-  B.SaveToFile(bmp);
-  P.LoadFromFile(bmp);
+  const std::string Bmp = File("b.BMP");
+  B.SaveToFile(Bmp);
+  P.LoadFromFile(Bmp);
   ASSERT_TRUE(Is<TBitmap>(P.GetGraphic()));
   EXPECT_EQ(Pixel24(*P.GetBitmap(), 2, 1), clTeal);
 
-  TGraphic* before = P.GetGraphic();
+  TGraphic* Before = P.GetGraphic();
   try {
     P.LoadFromFile(File("c.xyz"));
     FAIL() << "no exception";
@@ -184,12 +184,12 @@ TEST_F(Picture, LoadFromFileByExtensionWithProgress) {
     EXPECT_EQ(e.Message, "Unknown picture file extension (.xyz)");
   }
   EXPECT_THROW(P.LoadFromFile(File("missing.note")), EFOpenError);
-  EXPECT_EQ(P.GetGraphic(), before);
+  EXPECT_EQ(P.GetGraphic(), Before);
 
-  const std::string saved = File("d.bmp");
-  P.SaveToFile(saved);
+  const std::string Saved = File("d.bmp");
+  P.SaveToFile(Saved);
   TBitmap Back;
-  Back.LoadFromFile(saved);
+  Back.LoadFromFile(Saved);
   EXPECT_EQ(Pixel24(Back, 0, 0), clTeal);
 }
 
@@ -198,15 +198,15 @@ TEST_F(Picture, ClipboardFormats) {
   EXPECT_FALSE(TPicture::SupportsClipboardFormat(0xC123));
   TBitmap B;
   MakeBitmap24(B, 2, 2, clOlive);
-  Word format = 0;
-  HANDLE data = nullptr;
-  HPALETTE palette = nullptr;
-  B.SaveToClipboardFormat(format, data, palette);
+  Word Format = 0;
+  HANDLE Data = nullptr;
+  HPALETTE Palette = nullptr;
+  B.SaveToClipboardFormat(Format, Data, Palette);
   TPicture P;
-  P.LoadFromClipboardFormat(format, data, palette);
+  P.LoadFromClipboardFormat(Format, Data, Palette);
   ASSERT_TRUE(Is<TBitmap>(P.GetGraphic()));
   EXPECT_EQ(Pixel24(*P.GetBitmap(), 1, 1), clOlive);
-  DeleteObject(data);
+  DeleteObject(Data);
   EXPECT_THROW(P.LoadFromClipboardFormat(0xC123, nullptr, nullptr), EInvalidGraphic);
 
   TPicture::RegisterClipboardFormat(0xC123, TNoteGraphic::StaticClass());

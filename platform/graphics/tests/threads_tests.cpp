@@ -15,10 +15,10 @@ namespace {
 
 TEST(ThreadsBitmap, CreatedAndDrawnOnWorkers) {
   constexpr int kWorkers = 4;
-  std::vector<TMemoryStream> results(kWorkers);
-  std::vector<std::thread> workers;
+  std::vector<TMemoryStream> Results(kWorkers);
+  std::vector<std::thread> Workers;
   for (int i = 0; i < kWorkers; ++i) {
-    workers.emplace_back([i, &results] {
+    Workers.emplace_back([i, &Results] {
       TBitmap B;
       B.SetPixelFormat(pf24bit);
       B.SetSize(32, 16);
@@ -31,14 +31,14 @@ TEST(ThreadsBitmap, CreatedAndDrawnOnWorkers) {
       C->LineTo(32, i);
       C->Unlock();
       B.SetPixelFormat(pf8bit);
-      B.SaveToStream(&results[size_t(i)]);
+      B.SaveToStream(&Results[size_t(i)]);
     });
   }
-  for (std::thread& t : workers) t.join();
+  for (std::thread& t : Workers) t.join();
   for (int i = 0; i < kWorkers; ++i) {
-    results[size_t(i)].SetPosition(0);
+    Results[size_t(i)].SetPosition(0);
     TBitmap B;
-    B.LoadFromStream(&results[size_t(i)]);
+    B.LoadFromStream(&Results[size_t(i)]);
     EXPECT_EQ(B.GetPixelFormat(), pf8bit);
     EXPECT_EQ(B.GetCanvas()->GetPixel(5, i), clBlue);
     EXPECT_NE(B.GetCanvas()->GetPixel(5, (i + 1) % 16), clBlue);
@@ -49,30 +49,30 @@ TEST(ThreadsBitmap, SharedCanvasUnderLock) {
   TBitmap Shared;
   MakeBitmap24(Shared, 8, 8);
   TCanvas* C = Shared.GetCanvas();
-  std::atomic<int> mismatches{0};
-  std::vector<std::thread> workers;
+  std::atomic<int> Mismatches{0};
+  std::vector<std::thread> Workers;
   for (int i = 0; i < 4; ++i) {
-    workers.emplace_back([&, i] {
-      const TColor mine = TColor(RGB(uint8_t(10 + i), 0, 0));
-      for (int round = 0; round < 50; ++round) {
+    Workers.emplace_back([&, i] {
+      const TColor Mine = TColor(RGB(uint8_t(10 + i), 0, 0));
+      for (int Round = 0; Round < 50; ++Round) {
         C->Lock();
-        C->GetBrush()->SetColor(mine);
+        C->GetBrush()->SetColor(Mine);
         C->FillRect(Rect(0, 2 * i, 8, 2 * i + 2));
-        if (C->GetPixel(7, 2 * i + 1) != mine) ++mismatches;
+        if (C->GetPixel(7, 2 * i + 1) != Mine) ++Mismatches;
         C->Unlock();
       }
     });
   }
-  for (std::thread& t : workers) t.join();
-  EXPECT_EQ(mismatches.load(), 0);
+  for (std::thread& t : Workers) t.join();
+  EXPECT_EQ(Mismatches.load(), 0);
   for (int i = 0; i < 4; ++i)
     EXPECT_EQ(Pixel24(Shared, 3, 2 * i), TColor(RGB(uint8_t(10 + i), 0, 0)));
 
   // TryLock fails while another thread holds the lock.
   C->Lock();
-  bool got = true;
-  std::thread([&] { got = C->TryLock(); }).join();
-  EXPECT_FALSE(got);
+  bool Got = true;
+  std::thread([&] { Got = C->TryLock(); }).join();
+  EXPECT_FALSE(Got);
   C->Unlock();
 }
 

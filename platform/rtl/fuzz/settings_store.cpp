@@ -8,10 +8,10 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
   using namespace plat::detail;
-  TSettingsKey root;
-  if (!ParseSettingsStore(std::string(reinterpret_cast<const char*>(Data), Size), root)) return 0;
-  const std::string text = FormatSettingsStore(root);
-  TSettingsKey again;
-  if (!ParseSettingsStore(text, again) || FormatSettingsStore(again) != text) std::abort();
+  TSettingsKey Root;
+  if (!ParseSettingsStore(std::string(reinterpret_cast<const char*>(Data), Size), Root)) return 0;
+  const std::string Text = FormatSettingsStore(Root);
+  TSettingsKey Again;
+  if (!ParseSettingsStore(Text, Again) || FormatSettingsStore(Again) != Text) std::abort();
   return 0;
 }

@@ -11,16 +11,16 @@
 using plat::detail::CompareTextFolded;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
-  const std::string text(reinterpret_cast<const char*>(Data), Size);
-  plat::TStringList list;
-  list.SetText(text);
-  for (int32_t i = 0; i < list.GetCount(); ++i)
-    if (list.IndexOf(list[i]) < 0) __builtin_trap();
-  list.SetSorted(true);
-  for (int32_t i = 0; i < list.GetCount(); ++i) {
-    if (i > 0 && CompareTextFolded(list[i - 1], list[i]) > 0) __builtin_trap();
-    int32_t index = -1;
-    if (!list.Find(list[i], index) || CompareTextFolded(list[index], list[i]) != 0)
+  const std::string Text(reinterpret_cast<const char*>(Data), Size);
+  plat::TStringList List;
+  List.SetText(Text);
+  for (int32_t i = 0; i < List.GetCount(); ++i)
+    if (List.IndexOf(List[i]) < 0) __builtin_trap();
+  List.SetSorted(true);
+  for (int32_t i = 0; i < List.GetCount(); ++i) {
+    if (i > 0 && CompareTextFolded(List[i - 1], List[i]) > 0) __builtin_trap();
+    int32_t Index = -1;
+    if (!List.Find(List[i], Index) || CompareTextFolded(List[Index], List[i]) != 0)
       __builtin_trap();
   }
   return 0;

@@ -15,49 +15,49 @@ using namespace plat;
 
 namespace {
 
-void Require(bool ok) {
-  if (!ok) std::abort();
+void Require(bool Ok) {
+  if (!Ok) std::abort();
 }
 
 bool WellFormed(const std::string& s) { return Utf8Sanitize(s) == s; }
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  if (size == 0) return 0;
-  const int pages[] = {1250, 1251, 1252, 1253};
-  int page = pages[data[0] & 3];
-  int precision = data[0] >> 3;  // 0 .. 31, clamped inside
-  std::string s(reinterpret_cast<const char*>(data + 1), size - 1);
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
+  if (Size == 0) return 0;
+  const int Pages[] = {1250, 1251, 1252, 1253};
+  int Page = Pages[Data[0] & 3];
+  int Precision = Data[0] >> 3;  // 0 .. 31, clamped inside
+  std::string s(reinterpret_cast<const char*>(Data + 1), Size - 1);
 
   double f;
   if (TryStrToFloat(s, f)) {
     Require(std::isfinite(f));
-    double back;
-    TryStrToFloat(FloatToStr(f), back);  // 15 digits may round past the largest double
-    Require(TryStrToFloat(FloatToStrF(f, ffGeneral, 17, 0), back) && back == f);
-    FloatToStrF(f, ffExponent, precision, precision);
-    std::string fixed = FloatToStrF(f, ffFixed, 18, precision);
-    Require(fixed.find('E') != std::string::npos || TryStrToFloat(fixed, back));
-    Format("%n|%*.*f", {f, precision, precision, f});
+    double Back;
+    TryStrToFloat(FloatToStr(f), Back);  // 15 digits may round past the largest double
+    Require(TryStrToFloat(FloatToStrF(f, ffGeneral, 17, 0), Back) && Back == f);
+    FloatToStrF(f, ffExponent, Precision, Precision);
+    std::string Fixed = FloatToStrF(f, ffFixed, 18, Precision);
+    Require(Fixed.find('E') != std::string::npos || TryStrToFloat(Fixed, Back));
+    Format("%n|%*.*f", {f, Precision, Precision, f});
   }
   int32_t i;
   if (TryStrToInt(s, i)) Require(StrToInt(IntToStr(i)) == i);
 
-  std::string lower = AnsiLowerCase(s), upper = AnsiUpperCase(s);
-  Require(WellFormed(lower) && WellFormed(upper));
-  Require(AnsiCompareText(lower, upper) == 0);
+  std::string Lower = AnsiLowerCase(s), Upper = AnsiUpperCase(s);
+  Require(WellFormed(Lower) && WellFormed(Upper));
+  Require(AnsiCompareText(Lower, Upper) == 0);
   Require(AnsiCompareText(s, s) == 0 && AnsiCompareStr(s, s) == 0);
-  Require(AnsiCompareStr(lower, upper) == -AnsiCompareStr(upper, lower));
+  Require(AnsiCompareStr(Lower, Upper) == -AnsiCompareStr(Upper, Lower));
   Require(SameText(LowerCase(s), UpperCase(s)));
-  Require(WellFormed(CodePageToUtf8(s, page)));
+  Require(WellFormed(CodePageToUtf8(s, Page)));
   Require(Utf8Length(s) <= s.size());
 
-  std::string trimmed = Trim(s);
-  Require(trimmed.size() <= s.size() && Pos(trimmed, s) >= (trimmed.empty() ? 0 : 1));
-  std::string part = Copy(s, precision - 4, static_cast<int64_t>(size) - precision);
-  Require(part.size() <= s.size() && (part.empty() || Pos(part, s) > 0));
-  std::string formatted = Format("%s|%-8.3s|%d", {s, s, precision});
-  Require(formatted.compare(0, s.size(), s) == 0);
+  std::string Trimmed = Trim(s);
+  Require(Trimmed.size() <= s.size() && Pos(Trimmed, s) >= (Trimmed.empty() ? 0 : 1));
+  std::string Part = Copy(s, Precision - 4, static_cast<int64_t>(Size) - Precision);
+  Require(Part.size() <= s.size() && (Part.empty() || Pos(Part, s) > 0));
+  std::string Formatted = Format("%s|%-8.3s|%d", {s, s, Precision});
+  Require(Formatted.compare(0, s.size(), s) == 0);
   return 0;
 }

@@ -26,57 +26,57 @@ class TOwningList : public TList {
 
  protected:
   void Notify(void* Item, TListNotification Action) override {
-    const char* tag[] = {"+", "x", "-"};
-    log.append(tag[Action]).append(std::to_string(*static_cast<int*>(Item))).append(" ");
+    const char* Tag[] = {"+", "x", "-"};
+    log.append(Tag[Action]).append(std::to_string(*static_cast<int*>(Item))).append(" ");
     if (Action == lnDeleted) delete static_cast<int*>(Item);
   }
 };
 
-std::vector<int> Values(const TList& list) {
+std::vector<int> Values(const TList& List) {
   std::vector<int> v;
-  for (int32_t i = 0; i < list.GetCount(); ++i)
-    v.push_back(list[i] ? *static_cast<int*>(list[i]) : 0);
+  for (int32_t i = 0; i < List.GetCount(); ++i)
+    v.push_back(List[i] ? *static_cast<int*>(List[i]) : 0);
   return v;
 }
 
 std::string Joined(const TStrings& s) {
-  std::string out;
+  std::string Out;
   for (int32_t i = 0; i < s.GetCount(); ++i) {
-    if (i > 0) out += '|';
-    out += s[i];
+    if (i > 0) Out += '|';
+    Out += s[i];
   }
-  return out;
+  return Out;
 }
 
 }  // namespace
 
 TEST(Lists, IndexErrors) {
-  TList list;
+  TList List;
   int a = 1, b = 2, c = 3;
-  list.Add(&a);
-  list.Add(&b);
-  list.Add(&c);
+  List.Add(&a);
+  List.Add(&b);
+  List.Add(&c);
   struct Case {
     const char* name;
     std::function<void()> op;
     const char* message;
   };
-  const Case cases[] = {
-      {"Get(-1)", [&] { list.Get(-1); }, "List index out of bounds (-1)"},
-      {"Get(3)", [&] { list.Get(3); }, "List index out of bounds (3)"},
-      {"Put(3)", [&] { list.Put(3, &a); }, "List index out of bounds (3)"},
-      {"Insert(4)", [&] { list.Insert(4, &a); }, "List index out of bounds (4)"},
-      {"Insert(-1)", [&] { list.Insert(-1, &a); }, "List index out of bounds (-1)"},
-      {"Delete(3)", [&] { list.Delete(3); }, "List index out of bounds (3)"},
-      {"Move(0, 3)", [&] { list.Move(0, 3); }, "List index out of bounds (3)"},
-      {"Move(5, 0)", [&] { list.Move(5, 0); }, "List index out of bounds (5)"},
-      {"Exchange(0, -2)", [&] { list.Exchange(0, -2); }, "List index out of bounds (-2)"},
-      {"SetCount(-1)", [&] { list.SetCount(-1); }, "List count out of bounds (-1)"},
-      {"SetCapacity(2)", [&] { list.SetCapacity(2); }, "List capacity out of bounds (2)"},
+  const Case Cases[] = {
+      {"Get(-1)", [&] { List.Get(-1); }, "List index out of bounds (-1)"},
+      {"Get(3)", [&] { List.Get(3); }, "List index out of bounds (3)"},
+      {"Put(3)", [&] { List.Put(3, &a); }, "List index out of bounds (3)"},
+      {"Insert(4)", [&] { List.Insert(4, &a); }, "List index out of bounds (4)"},
+      {"Insert(-1)", [&] { List.Insert(-1, &a); }, "List index out of bounds (-1)"},
+      {"Delete(3)", [&] { List.Delete(3); }, "List index out of bounds (3)"},
+      {"Move(0, 3)", [&] { List.Move(0, 3); }, "List index out of bounds (3)"},
+      {"Move(5, 0)", [&] { List.Move(5, 0); }, "List index out of bounds (5)"},
+      {"Exchange(0, -2)", [&] { List.Exchange(0, -2); }, "List index out of bounds (-2)"},
+      {"SetCount(-1)", [&] { List.SetCount(-1); }, "List count out of bounds (-1)"},
+      {"SetCapacity(2)", [&] { List.SetCapacity(2); }, "List capacity out of bounds (2)"},
       {"First of empty", [&] { TList().First(); }, "List index out of bounds (0)"},
       {"Last of empty", [&] { TList().Last(); }, "List index out of bounds (-1)"},
   };
-  for (const Case& k : cases) {
+  for (const Case& k : Cases) {
     try {
       k.op();
       ADD_FAILURE() << k.name << ": no exception";
@@ -85,100 +85,100 @@ TEST(Lists, IndexErrors) {
     }
   }
   // Nothing changed on the way.
-  EXPECT_EQ(list.GetCount(), 3);
-  EXPECT_EQ(list[0], &a);
-  EXPECT_EQ(list[2], &c);
+  EXPECT_EQ(List.GetCount(), 3);
+  EXPECT_EQ(List[0], &a);
+  EXPECT_EQ(List[2], &c);
 }
 
 TEST(Lists, EditingNotifiesAndFreesOwnedItems) {
-  TOwningList list;
-  for (int i = 1; i <= 5; ++i) list.Add(new int(i));
-  list.Move(0, 3);  // 2 3 4 1 5
-  EXPECT_EQ(Values(list), (std::vector<int>{2, 3, 4, 1, 5}));
-  list.Move(4, 1);  // 2 5 3 4 1
-  list.Exchange(0, 4);
-  EXPECT_EQ(Values(list), (std::vector<int>{1, 5, 3, 4, 2}));
-  list.log.clear();
+  TOwningList List;
+  for (int i = 1; i <= 5; ++i) List.Add(new int(i));
+  List.Move(0, 3);  // 2 3 4 1 5
+  EXPECT_EQ(Values(List), (std::vector<int>{2, 3, 4, 1, 5}));
+  List.Move(4, 1);  // 2 5 3 4 1
+  List.Exchange(0, 4);
+  EXPECT_EQ(Values(List), (std::vector<int>{1, 5, 3, 4, 2}));
+  List.log.clear();
 
-  void* three = list[2];
-  EXPECT_EQ(list.Remove(three), 2);  // the former index
-  EXPECT_EQ(list.Remove(three), -1);
-  int* kept = static_cast<int*>(list[0]);
-  EXPECT_EQ(list.Extract(kept), kept);
-  EXPECT_EQ(list.Extract(kept), nullptr);
-  EXPECT_EQ(list.log, "-3 x1 ");
-  delete kept;
+  void* Three = List[2];
+  EXPECT_EQ(List.Remove(Three), 2);  // the former index
+  EXPECT_EQ(List.Remove(Three), -1);
+  int* Kept = static_cast<int*>(List[0]);
+  EXPECT_EQ(List.Extract(Kept), Kept);
+  EXPECT_EQ(List.Extract(Kept), nullptr);
+  EXPECT_EQ(List.log, "-3 x1 ");
+  delete Kept;
 
-  list.Put(0, new int(9));  // replaces and frees 5
-  list.SetCount(4);         // a nil slot at the end
-  list.Insert(1, nullptr);
-  EXPECT_EQ(Values(list), (std::vector<int>{9, 0, 4, 2, 0}));
-  list.Pack();
-  EXPECT_EQ(Values(list), (std::vector<int>{9, 4, 2}));
-  list.Sort([](void* x, void* y) { return *static_cast<int*>(x) - *static_cast<int*>(y); });
-  EXPECT_EQ(Values(list), (std::vector<int>{2, 4, 9}));
-  list.SetCapacity(100);
-  EXPECT_GE(list.GetCapacity(), 100);
-  list.SetCapacity(3);
-  EXPECT_EQ(list.GetCapacity(), 3);
-  list.SetCount(1);  // frees 4 and 9 (the leak checker watches)
-  EXPECT_EQ(Values(list), (std::vector<int>{2}));
+  List.Put(0, new int(9));  // replaces and frees 5
+  List.SetCount(4);         // a nil slot at the end
+  List.Insert(1, nullptr);
+  EXPECT_EQ(Values(List), (std::vector<int>{9, 0, 4, 2, 0}));
+  List.Pack();
+  EXPECT_EQ(Values(List), (std::vector<int>{9, 4, 2}));
+  List.Sort([](void* x, void* y) { return *static_cast<int*>(x) - *static_cast<int*>(y); });
+  EXPECT_EQ(Values(List), (std::vector<int>{2, 4, 9}));
+  List.SetCapacity(100);
+  EXPECT_GE(List.GetCapacity(), 100);
+  List.SetCapacity(3);
+  EXPECT_EQ(List.GetCapacity(), 3);
+  List.SetCount(1);  // frees 4 and 9 (the leak checker watches)
+  EXPECT_EQ(Values(List), (std::vector<int>{2}));
 }
 
 TEST(Lists, SortSurvivesAnInconsistentCompare) {
-  TList list;
-  std::vector<int> values(2000);
-  for (int i = 0; i < 2000; ++i) values[i] = i;
-  for (int& v : values) list.Add(&v);
-  std::mt19937 rng(7);
-  list.Sort([&rng](void*, void*) { return static_cast<int>(rng() % 3) - 1; });
-  std::vector<int> seen = Values(list);
-  std::sort(seen.begin(), seen.end());
-  EXPECT_EQ(seen, values);
+  TList List;
+  std::vector<int> Numbers(2000);
+  for (int i = 0; i < 2000; ++i) Numbers[i] = i;
+  for (int& v : Numbers) List.Add(&v);
+  std::mt19937 Rng(7);
+  List.Sort([&Rng](void*, void*) { return static_cast<int>(Rng() % 3) - 1; });
+  std::vector<int> Seen = Values(List);
+  std::sort(Seen.begin(), Seen.end());
+  EXPECT_EQ(Seen, Numbers);
 }
 
 TEST(ThreadsLists, ThreadListLocksAgainOnItsThreadWhileAnotherWaits) {
-  TThreadList shared;
+  TThreadList Shared;
   int a = 1, b = 2;
-  shared.Add(&a);
-  shared.Add(&a);  // ignored: already there
-  EXPECT_EQ(shared.LockList()->GetCount(), 1);
-  shared.UnlockList();
+  Shared.Add(&a);
+  Shared.Add(&a);  // ignored: already there
+  EXPECT_EQ(Shared.LockList()->GetCount(), 1);
+  Shared.UnlockList();
 
   std::atomic<bool> trying{false}, inside{false};
-  TList* outer = shared.LockList();
-  std::thread other([&] {
+  TList* Outer = Shared.LockList();
+  std::thread Other([&] {
     trying = true;
-    TList* l = shared.LockList();
+    TList* l = Shared.LockList();
     inside = true;
     l->Add(&b);
-    shared.UnlockList();
+    Shared.UnlockList();
   });
   while (!trying) std::this_thread::yield();
   // The holder takes the lock again, as clean-up code it calls does.
-  TList* inner = shared.LockList();
-  EXPECT_EQ(inner, outer);
-  shared.Remove(&a);  // takes the lock a third time
+  TList* Inner = Shared.LockList();
+  EXPECT_EQ(Inner, Outer);
+  Shared.Remove(&a);  // takes the lock a third time
   std::this_thread::sleep_for(std::chrono::milliseconds(20));
   EXPECT_FALSE(inside);
-  shared.UnlockList();
+  Shared.UnlockList();
   std::this_thread::sleep_for(std::chrono::milliseconds(20));
   EXPECT_FALSE(inside);  // still held once
-  EXPECT_EQ(outer->GetCount(), 0);
-  shared.UnlockList();
-  other.join();
+  EXPECT_EQ(Outer->GetCount(), 0);
+  Shared.UnlockList();
+  Other.join();
   EXPECT_TRUE(inside);
-  TList* l = shared.LockList();
+  TList* l = Shared.LockList();
   EXPECT_EQ(l->GetCount(), 1);
   EXPECT_EQ(l->Get(0), &b);
-  shared.UnlockList();
+  Shared.UnlockList();
 
-  shared.SetDuplicates(dupError);
-  EXPECT_THROW(shared.Add(&b), EListError);
-  shared.SetDuplicates(dupAccept);
-  shared.Add(&b);
-  EXPECT_EQ(shared.LockList()->GetCount(), 2);
-  shared.UnlockList();
+  Shared.SetDuplicates(dupError);
+  EXPECT_THROW(Shared.Add(&b), EListError);
+  Shared.SetDuplicates(dupAccept);
+  Shared.Add(&b);
+  EXPECT_EQ(Shared.LockList()->GetCount(), 2);
+  Shared.UnlockList();
 }
 
 TEST(StringLists, TextSplitsAtEveryKindOfBreak) {
@@ -187,7 +187,7 @@ TEST(StringLists, TextSplitsAtEveryKindOfBreak) {
     std::string lines;  // joined with "|"
     int32_t count;
   };
-  const Case cases[] = {
+  const Case Cases[] = {
       {"", "", 0},
       {"one", "one", 1},
       {"one\r\ntwo\r\n", "one|two", 2},
@@ -199,59 +199,59 @@ TEST(StringLists, TextSplitsAtEveryKindOfBreak) {
       {"a\r\n\r\n", "a|", 2},
       {"bytes\xff\x80\0kept"s, "bytes\xff\x80\0kept"s, 1},
   };
-  for (const Case& c : cases) {
+  for (const Case& c : Cases) {
     SCOPED_TRACE(c.text);
-    TStringList list;
-    list.SetText(c.text);
-    EXPECT_EQ(list.GetCount(), c.count);
-    EXPECT_EQ(Joined(list), c.lines);
+    TStringList List;
+    List.SetText(c.text);
+    EXPECT_EQ(List.GetCount(), c.count);
+    EXPECT_EQ(Joined(List), c.lines);
   }
-  TStringList list;
-  list.SetText("x\ny");
-  EXPECT_EQ(list.GetText(), "x\r\ny\r\n");
+  TStringList List;
+  List.SetText("x\ny");
+  EXPECT_EQ(List.GetText(), "x\r\ny\r\n");
 }
 
 TEST(StringLists, IndexOfIgnoresCase) {
-  TStringList list;
-  list.SetText("Hello\nÄrger\nПривет\nplain\nHELLO");
-  EXPECT_EQ(list.IndexOf("hello"), 0);  // the first of two
-  EXPECT_EQ(list.IndexOf("ärGER"), 1);
-  EXPECT_EQ(list.IndexOf("пРИВЕТ"), 2);
-  EXPECT_EQ(list.IndexOf("Plain"), 3);
-  EXPECT_EQ(list.IndexOf("plai"), -1);
-  EXPECT_EQ(list.IndexOf("argerr"), -1);
-  list.SetCaseSensitive(true);
-  EXPECT_EQ(list.IndexOf("HELLO"), 4);
-  EXPECT_EQ(list.IndexOf("hello"), -1);
+  TStringList List;
+  List.SetText("Hello\nÄrger\nПривет\nplain\nHELLO");
+  EXPECT_EQ(List.IndexOf("hello"), 0);  // the first of two
+  EXPECT_EQ(List.IndexOf("ärGER"), 1);
+  EXPECT_EQ(List.IndexOf("пРИВЕТ"), 2);
+  EXPECT_EQ(List.IndexOf("Plain"), 3);
+  EXPECT_EQ(List.IndexOf("plai"), -1);
+  EXPECT_EQ(List.IndexOf("argerr"), -1);
+  List.SetCaseSensitive(true);
+  EXPECT_EQ(List.IndexOf("HELLO"), 4);
+  EXPECT_EQ(List.IndexOf("hello"), -1);
 }
 
 TEST(StringLists, SortedListsKeepOrderAndHandleDuplicates) {
-  TStringList list;
-  list.SetText("pear\nApple\nfig\napple");
-  list.SetSorted(true);
+  TStringList List;
+  List.SetText("pear\nApple\nfig\napple");
+  List.SetSorted(true);
   // Equal strings ("Apple", "apple") may come in either order.
-  EXPECT_EQ(std::min(list[0], list[1]) + "|" + std::max(list[0], list[1]), "Apple|apple");
-  EXPECT_EQ(list[2], "fig");
-  EXPECT_EQ(list[3], "pear");
-  EXPECT_EQ(list.Add("Banana"), 2);
-  EXPECT_EQ(list.Add("FIG"), 3);  // ignored: returns the existing one
-  EXPECT_EQ(list.GetCount(), 5);
-  int32_t index = -1;
-  EXPECT_TRUE(list.Find("PEAR", index));
-  EXPECT_EQ(index, 4);
-  EXPECT_FALSE(list.Find("grape", index));
-  EXPECT_EQ(index, 4);
-  EXPECT_THROW(list.Insert(0, "x"), EStringListError);
-  EXPECT_THROW(list.Put(0, "x"), EStringListError);
-  list.SetDuplicates(dupError);
-  EXPECT_THROW(list.Add("banana"), EStringListError);
-  list.SetDuplicates(dupAccept);
-  list.Add("banana");
-  EXPECT_EQ(list.GetCount(), 6);
-  EXPECT_TRUE(list.Find("BANANA", index));
-  EXPECT_EQ(index, 2);  // the first of the equal ones
-  EXPECT_THROW(list.Get(6), EStringListError);
-  EXPECT_THROW(list.Delete(-1), EStringListError);
+  EXPECT_EQ(std::min(List[0], List[1]) + "|" + std::max(List[0], List[1]), "Apple|apple");
+  EXPECT_EQ(List[2], "fig");
+  EXPECT_EQ(List[3], "pear");
+  EXPECT_EQ(List.Add("Banana"), 2);
+  EXPECT_EQ(List.Add("FIG"), 3);  // ignored: returns the existing one
+  EXPECT_EQ(List.GetCount(), 5);
+  int32_t Index = -1;
+  EXPECT_TRUE(List.Find("PEAR", Index));
+  EXPECT_EQ(Index, 4);
+  EXPECT_FALSE(List.Find("grape", Index));
+  EXPECT_EQ(Index, 4);
+  EXPECT_THROW(List.Insert(0, "x"), EStringListError);
+  EXPECT_THROW(List.Put(0, "x"), EStringListError);
+  List.SetDuplicates(dupError);
+  EXPECT_THROW(List.Add("banana"), EStringListError);
+  List.SetDuplicates(dupAccept);
+  List.Add("banana");
+  EXPECT_EQ(List.GetCount(), 6);
+  EXPECT_TRUE(List.Find("BANANA", Index));
+  EXPECT_EQ(Index, 2);  // the first of the equal ones
+  EXPECT_THROW(List.Get(6), EStringListError);
+  EXPECT_THROW(List.Delete(-1), EStringListError);
 }
 
 namespace {
@@ -271,57 +271,57 @@ class TLoggingStrings : public TStringList {
 }  // namespace
 
 TEST(StringLists, MoveGoesThroughDeleteAndInsertAndKeepsObjects) {
-  TLoggingStrings list;
-  TObject o0, o1, o2;
-  list.AddObject("a", &o0);
-  list.AddObject("b", &o1);
-  list.AddObject("c", &o2);
-  list.calls.clear();
-  int changes = 0;
-  list.OnChange = [&changes](TObject*) { ++changes; };
+  TLoggingStrings List;
+  TObject O0, O1, O2;
+  List.AddObject("a", &O0);
+  List.AddObject("b", &O1);
+  List.AddObject("c", &O2);
+  List.calls.clear();
+  int Changes = 0;
+  List.OnChange = [&Changes](TObject*) { ++Changes; };
 
-  list.Move(0, 2);
-  EXPECT_EQ(list.calls, "D0 I2a ");
-  EXPECT_EQ(Joined(list), "b|c|a");
-  EXPECT_EQ(list.GetObject(2), &o0);
-  EXPECT_EQ(list.GetObject(0), &o1);
-  EXPECT_EQ(changes, 1);  // one change for the whole move
+  List.Move(0, 2);
+  EXPECT_EQ(List.calls, "D0 I2a ");
+  EXPECT_EQ(Joined(List), "b|c|a");
+  EXPECT_EQ(List.GetObject(2), &O0);
+  EXPECT_EQ(List.GetObject(0), &O1);
+  EXPECT_EQ(Changes, 1);  // one change for the whole move
 
-  list.Exchange(0, 1);
-  EXPECT_EQ(Joined(list), "c|b|a");
-  EXPECT_EQ(list.GetObject(0), &o2);
-  EXPECT_EQ(list.GetObject(1), &o1);
-  EXPECT_EQ(list.IndexOfObject(&o0), 2);
-  EXPECT_THROW(list.Move(0, 3), EStringListError);
+  List.Exchange(0, 1);
+  EXPECT_EQ(Joined(List), "c|b|a");
+  EXPECT_EQ(List.GetObject(0), &O2);
+  EXPECT_EQ(List.GetObject(1), &O1);
+  EXPECT_EQ(List.IndexOfObject(&O0), 2);
+  EXPECT_THROW(List.Move(0, 3), EStringListError);
 }
 
 TEST(StringLists, UpdatesAndAssign) {
-  TStringList list;
-  std::string events;
-  list.OnChanging = [&events](TObject*) { events += "<"; };
-  list.OnChange = [&events](TObject*) { events += ">"; };
-  list.Add("x");
-  list.Delete(0);
-  EXPECT_EQ(events, "<><>");
-  events.clear();
+  TStringList List;
+  std::string Events;
+  List.OnChanging = [&Events](TObject*) { Events += "<"; };
+  List.OnChange = [&Events](TObject*) { Events += ">"; };
+  List.Add("x");
+  List.Delete(0);
+  EXPECT_EQ(Events, "<><>");
+  Events.clear();
 
-  list.BeginUpdate();
-  list.BeginUpdate();
-  list.SetText("1\n2\n3");
-  list.Add("4");
-  list.EndUpdate();
-  EXPECT_EQ(events, "<");
-  list.EndUpdate();
-  EXPECT_EQ(events, "<>");
+  List.BeginUpdate();
+  List.BeginUpdate();
+  List.SetText("1\n2\n3");
+  List.Add("4");
+  List.EndUpdate();
+  EXPECT_EQ(Events, "<");
+  List.EndUpdate();
+  EXPECT_EQ(Events, "<>");
 
-  TObject obj;
-  list.PutObject(1, &obj);
-  TStringList copy;
-  copy.Add("old");
-  copy.Assign(&list);
-  EXPECT_EQ(Joined(copy), "1|2|3|4");
-  EXPECT_EQ(copy.GetObject(1), &obj);
-  TList not_strings;
-  EXPECT_THROW(copy.Assign(nullptr), EConvertError);
-  EXPECT_EQ(copy.GetCount(), 4);
+  TObject Obj;
+  List.PutObject(1, &Obj);
+  TStringList Copy;
+  Copy.Add("old");
+  Copy.Assign(&List);
+  EXPECT_EQ(Joined(Copy), "1|2|3|4");
+  EXPECT_EQ(Copy.GetObject(1), &Obj);
+  TList NotStrings;
+  EXPECT_THROW(Copy.Assign(nullptr), EConvertError);
+  EXPECT_EQ(Copy.GetCount(), 4);
 }

@@ -13,7 +13,7 @@ TEST(CodePage, LettersOfEachPage) {
     std::string bytes;
     std::string utf8;
   };
-  const Case cases[] = {
+  const Case Cases[] = {
       // Western: "Schließen", "Stäng", "Qualità", euro, OE ligature, S caron.
       {1252,
        "Schlie\xDF"
@@ -34,14 +34,14 @@ TEST(CodePage, LettersOfEachPage) {
       {1253, "\xA2\xEA\xF5\xF1\xEF", "\xCE\x86\xCE\xBA\xCF\x85\xCF\x81\xCE\xBF"},
       {1253, "\xF2\xBF\xC1\xD9", "\xCF\x82\xCE\x8F\xCE\x91\xCE\xA9"},
   };
-  for (const Case& c : cases) EXPECT_EQ(CodePageToUtf8(c.bytes, c.page), c.utf8) << c.page;
+  for (const Case& c : Cases) EXPECT_EQ(CodePageToUtf8(c.bytes, c.page), c.utf8) << c.page;
 }
 
 TEST(CodePage, UndefinedBytesAndUnknownPages) {
-  const std::string replacement = "\xEF\xBF\xBD";
-  EXPECT_EQ(CodePageToUtf8("\x81", 1252), replacement);
-  EXPECT_EQ(CodePageToUtf8("\x98", 1251), replacement);
-  EXPECT_EQ(CodePageToUtf8("a\xD2z", 1253), "a" + replacement + "z");
+  const std::string Replacement = "\xEF\xBF\xBD";
+  EXPECT_EQ(CodePageToUtf8("\x81", 1252), Replacement);
+  EXPECT_EQ(CodePageToUtf8("\x98", 1251), Replacement);
+  EXPECT_EQ(CodePageToUtf8("a\xD2z", 1253), "a" + Replacement + "z");
   EXPECT_EQ(CodePageToUtf8(std::string("\0x", 2), 1250), std::string("\0x", 2));
   EXPECT_EQ(CodePageToUtf8("", 1252), "");
   EXPECT_TRUE(IsSupportedCodePage(1251));
@@ -49,11 +49,11 @@ TEST(CodePage, UndefinedBytesAndUnknownPages) {
   EXPECT_THROW(CodePageToUtf8("abc", 65001), EConvertError);
 
   // Every byte of every page yields one well-formed character.
-  for (int page : {1250, 1251, 1252, 1253}) {
+  for (int Page : {1250, 1251, 1252, 1253}) {
     for (int b = 0x80; b < 0x100; ++b) {
-      std::string u = CodePageToUtf8(std::string(1, static_cast<char>(b)), page);
-      EXPECT_GE(u.size(), 2u) << page << " " << b;
-      EXPECT_LE(u.size(), 3u) << page << " " << b;
+      std::string u = CodePageToUtf8(std::string(1, static_cast<char>(b)), Page);
+      EXPECT_GE(u.size(), 2u) << Page << " " << b;
+      EXPECT_LE(u.size(), 3u) << Page << " " << b;
     }
   }
 }

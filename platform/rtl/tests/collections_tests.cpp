@@ -54,84 +54,84 @@ TPanelItem* Panel(TCollection& c, int32_t i) { return static_cast<TPanelItem*>(c
 }  // namespace
 
 TEST(Collections, ItemsJoinLeaveAndMoveWithUpdates) {
-  TPanels panels;
+  TPanels Panels;
   // The update for a new item comes once the item is fully built.
-  auto* first = static_cast<TPanelItem*>(panels.Add());
-  EXPECT_EQ(panels.log, "*50, ");
-  panels.Add();
-  panels.Add();
-  Panel(panels, 1)->Width = 10;
-  Panel(panels, 2)->Width = 20;
-  panels.log.clear();
+  auto* First = static_cast<TPanelItem*>(Panels.Add());
+  EXPECT_EQ(Panels.log, "*50, ");
+  Panels.Add();
+  Panels.Add();
+  Panel(Panels, 1)->Width = 10;
+  Panel(Panels, 2)->Width = 20;
+  Panels.log.clear();
 
-  Panel(panels, 1)->SetWidth(11);  // one item changed
-  EXPECT_EQ(panels.log, "1 ");
-  panels.log.clear();
+  Panel(Panels, 1)->SetWidth(11);  // one item changed
+  EXPECT_EQ(Panels.log, "1 ");
+  Panels.log.clear();
 
-  first->SetIndex(2);  // moves, and the whole collection updates
-  EXPECT_EQ(panels.log, "*11,20,50, ");
-  EXPECT_EQ(first->GetIndex(), 2);
-  EXPECT_THROW(first->SetIndex(3), EListError);
-  panels.log.clear();
+  First->SetIndex(2);  // moves, and the whole collection updates
+  EXPECT_EQ(Panels.log, "*11,20,50, ");
+  EXPECT_EQ(First->GetIndex(), 2);
+  EXPECT_THROW(First->SetIndex(3), EListError);
+  Panels.log.clear();
 
-  delete Panel(panels, 0);  // freeing an item removes it
-  EXPECT_EQ(panels.GetCount(), 2);
-  EXPECT_EQ(panels.log, "*20,50, ");
-  panels.log.clear();
+  delete Panel(Panels, 0);  // freeing an item removes it
+  EXPECT_EQ(Panels.GetCount(), 2);
+  EXPECT_EQ(Panels.log, "*20,50, ");
+  Panels.log.clear();
 
   // Inside an update, one Update at the end.
-  panels.BeginUpdate();
-  panels.Add();
-  Panel(panels, 0)->SetWidth(1);
-  panels.Delete(1);
-  panels.Insert(0)->SetIndex(1);
-  panels.EndUpdate();
-  EXPECT_EQ(panels.log, "*1,50,50, ");
-  panels.log.clear();
+  Panels.BeginUpdate();
+  Panels.Add();
+  Panel(Panels, 0)->SetWidth(1);
+  Panels.Delete(1);
+  Panels.Insert(0)->SetIndex(1);
+  Panels.EndUpdate();
+  EXPECT_EQ(Panels.log, "*1,50,50, ");
+  Panels.log.clear();
 
-  panels.Clear();
-  EXPECT_EQ(panels.GetCount(), 0);
-  EXPECT_EQ(panels.log, "* ");
-  EXPECT_THROW(panels.GetItem(0), EListError);
-  EXPECT_THROW(panels.Insert(1), EListError);
+  Panels.Clear();
+  EXPECT_EQ(Panels.GetCount(), 0);
+  EXPECT_EQ(Panels.log, "* ");
+  EXPECT_THROW(Panels.GetItem(0), EListError);
+  EXPECT_THROW(Panels.Insert(1), EListError);
 }
 
 TEST(Collections, AssignIdsAndOwners) {
-  TPersistent owner;
-  TPanels source(&owner);
-  for (int w : {5, 6, 7}) static_cast<TPanelItem*>(source.Add())->Width = w;
-  EXPECT_EQ(source.GetOwner(), &owner);
-  EXPECT_EQ(source.GetItem(1)->GetOwner(), &source);
-  EXPECT_EQ(source.GetItem(1)->GetCollection(), &source);
-  EXPECT_EQ(source.GetItem(2)->GetNamePath(), "TPanels[2]");
+  TPersistent Owner;
+  TPanels Source(&Owner);
+  for (int w : {5, 6, 7}) static_cast<TPanelItem*>(Source.Add())->Width = w;
+  EXPECT_EQ(Source.GetOwner(), &Owner);
+  EXPECT_EQ(Source.GetItem(1)->GetOwner(), &Source);
+  EXPECT_EQ(Source.GetItem(1)->GetCollection(), &Source);
+  EXPECT_EQ(Source.GetItem(2)->GetNamePath(), "TPanels[2]");
 
   // IDs stay unique and follow their item.
-  const int32_t id = source.GetItem(1)->GetID();
-  delete source.GetItem(0);
-  source.Add();
-  EXPECT_EQ(source.FindItemID(id), source.GetItem(0));
-  EXPECT_NE(source.GetItem(2)->GetID(), id);
-  EXPECT_EQ(source.FindItemID(999), nullptr);
+  const int32_t Id = Source.GetItem(1)->GetID();
+  delete Source.GetItem(0);
+  Source.Add();
+  EXPECT_EQ(Source.FindItemID(Id), Source.GetItem(0));
+  EXPECT_NE(Source.GetItem(2)->GetID(), Id);
+  EXPECT_EQ(Source.FindItemID(999), nullptr);
 
-  TPanels copy;
-  copy.Add();
-  copy.log.clear();
-  copy.Assign(&source);
-  ASSERT_EQ(copy.GetCount(), 3);
-  EXPECT_EQ(Panel(copy, 0)->Width, 6);
-  EXPECT_EQ(Panel(copy, 1)->Width, 7);
-  EXPECT_EQ(Panel(copy, 2)->Width, 50);
-  EXPECT_NE(copy.GetItem(0), source.GetItem(0));
-  EXPECT_EQ(copy.log, "*6,7,50, ");  // one update for the whole copy
-  EXPECT_THROW(copy.Assign(&owner), EConvertError);
+  TPanels Copy;
+  Copy.Add();
+  Copy.log.clear();
+  Copy.Assign(&Source);
+  ASSERT_EQ(Copy.GetCount(), 3);
+  EXPECT_EQ(Panel(Copy, 0)->Width, 6);
+  EXPECT_EQ(Panel(Copy, 1)->Width, 7);
+  EXPECT_EQ(Panel(Copy, 2)->Width, 50);
+  EXPECT_NE(Copy.GetItem(0), Source.GetItem(0));
+  EXPECT_EQ(Copy.log, "*6,7,50, ");  // one update for the whole copy
+  EXPECT_THROW(Copy.Assign(&Owner), EConvertError);
 
   // An item moves between collections.
-  TCollectionItem* moved = source.GetItem(0);
-  moved->SetCollection(&copy);
-  EXPECT_EQ(source.GetCount(), 2);
-  EXPECT_EQ(copy.GetItem(3), moved);
-  copy.SetItem(0, source.GetItem(1));
-  EXPECT_EQ(Panel(copy, 0)->Width, 50);
+  TCollectionItem* Moved = Source.GetItem(0);
+  Moved->SetCollection(&Copy);
+  EXPECT_EQ(Source.GetCount(), 2);
+  EXPECT_EQ(Copy.GetItem(3), Moved);
+  Copy.SetItem(0, Source.GetItem(1));
+  EXPECT_EQ(Panel(Copy, 0)->Width, 50);
 
   // The item class must be a collection item.
   EXPECT_THROW(TCollection(TPersistent::StaticClass()), EInvalidCast);

@@ -16,11 +16,11 @@ namespace {
 class TLogged : public TComponent {
   PLAT_DECLARE_CLASS(TLogged, TComponent)
   explicit TLogged(TComponent* AOwner, std::string* Log = nullptr)
-      : TComponent(AOwner), log_(Log) {}
+      : TComponent(AOwner), FLog(Log) {}
   ~TLogged() override {
-    if (!log_) return;
-    *log_ += "~" + GetName() + " ";
-    if (Ref) *log_ += "(still " + Ref->GetName() + ") ";
+    if (!FLog) return;
+    *FLog += "~" + GetName() + " ";
+    if (Ref) *FLog += "(still " + Ref->GetName() + ") ";
   }
   TComponent* Ref = nullptr;
   // Seen in Notification: the name of the freed component, read while its
@@ -30,7 +30,7 @@ class TLogged : public TComponent {
  protected:
   void Notification(TComponent* AComponent, TOperation Operation) override {
     inherited::Notification(AComponent, Operation);
-    if (log_ && Operation == opInsert) *log_ += GetName() + "+" + AComponent->GetName() + " ";
+    if (FLog && Operation == opInsert) *FLog += GetName() + "+" + AComponent->GetName() + " ";
     if (Operation == opRemove && AComponent == Ref) {
       Seen += AComponent->GetName() + " ";
       Ref = nullptr;
@@ -38,56 +38,56 @@ class TLogged : public TComponent {
   }
 
  private:
-  std::string* log_;
+  std::string* FLog;
 };
 PLAT_IMPLEMENT_CLASS(TLogged, TComponent, &NewComponent<TLogged>)
 
-TLogged* Make(TComponent* owner, const std::string& name, std::string* log = nullptr) {
-  auto* c = new TLogged(owner, log);
-  c->SetName(name);
+TLogged* Make(TComponent* Owner, const std::string& Name, std::string* Log = nullptr) {
+  auto* c = new TLogged(Owner, Log);
+  c->SetName(Name);
   return c;
 }
 
 }  // namespace
 
 TEST(Components, OwnerFreesItsComponentsLastCreatedFirst) {
-  std::string log;
-  auto* owner = Make(nullptr, "Form", &log);
-  Make(owner, "A", &log);
-  auto* b = Make(owner, "B", &log);
-  Make(b, "B1", &log);
-  Make(b, "B2", &log);
-  Make(owner, "C", &log);
-  EXPECT_EQ(owner->GetComponentCount(), 3);
-  EXPECT_EQ(owner->GetComponent(1), b);
-  EXPECT_EQ(b->GetOwner(), owner);
+  std::string Log;
+  auto* Owner = Make(nullptr, "Form", &Log);
+  Make(Owner, "A", &Log);
+  auto* b = Make(Owner, "B", &Log);
+  Make(b, "B1", &Log);
+  Make(b, "B2", &Log);
+  Make(Owner, "C", &Log);
+  EXPECT_EQ(Owner->GetComponentCount(), 3);
+  EXPECT_EQ(Owner->GetComponent(1), b);
+  EXPECT_EQ(b->GetOwner(), Owner);
   EXPECT_EQ(b->GetComponentIndex(), 1);
-  EXPECT_THROW(owner->GetComponent(3), EListError);
-  log.clear();
-  delete owner;
-  EXPECT_EQ(log, "~Form ~C ~B ~B2 ~B1 ~A ");
+  EXPECT_THROW(Owner->GetComponent(3), EListError);
+  Log.clear();
+  delete Owner;
+  EXPECT_EQ(Log, "~Form ~C ~B ~B2 ~B1 ~A ");
 }
 
 TEST(Components, FreeNotificationsClearReferencesBothWays) {
   // Two owners, so only free notification links them.
-  std::unique_ptr<TLogged> left(Make(nullptr, "Left"));
-  std::unique_ptr<TLogged> right(Make(nullptr, "Right"));
-  auto* view = Make(left.get(), "View");
-  auto* io = Make(right.get(), "IO");
-  io->Ref = view;
-  view->FreeNotification(io);  // io hears when view goes ...
-  view->Ref = io;              // ... and view when io goes
-  EXPECT_TRUE(view->GetComponentState().Contains(csFreeNotification));
-  EXPECT_TRUE(io->GetComponentState().Contains(csFreeNotification));
+  std::unique_ptr<TLogged> Left(Make(nullptr, "Left"));
+  std::unique_ptr<TLogged> Right(Make(nullptr, "Right"));
+  auto* View = Make(Left.get(), "View");
+  auto* Io = Make(Right.get(), "IO");
+  Io->Ref = View;
+  View->FreeNotification(Io);  // io hears when view goes ...
+  View->Ref = Io;              // ... and view when io goes
+  EXPECT_TRUE(View->GetComponentState().Contains(csFreeNotification));
+  EXPECT_TRUE(Io->GetComponentState().Contains(csFreeNotification));
 
-  delete view;
-  EXPECT_EQ(io->Ref, nullptr);
-  EXPECT_EQ(io->Seen, "View ");  // read before the memory went
+  delete View;
+  EXPECT_EQ(Io->Ref, nullptr);
+  EXPECT_EQ(Io->Seen, "View ");  // read before the memory went
   // io's list no longer holds view: freeing io touches nothing freed.
-  right.reset();
+  Right.reset();
 
   // After RemoveFreeNotification nothing arrives.
-  auto* a = Make(left.get(), "A");
+  auto* a = Make(Left.get(), "A");
   std::unique_ptr<TLogged> b(Make(nullptr, "B"));
   b->Ref = a;
   a->FreeNotification(b.get());
@@ -98,49 +98,49 @@ TEST(Components, FreeNotificationsClearReferencesBothWays) {
 }
 
 TEST(Components, SiblingsHearOfEachOtherThroughTheirOwner) {
-  std::string log;
-  auto* form = Make(nullptr, "Form", &log);
-  auto* first = Make(form, "First", &log);
-  auto* second = Make(form, "Second", &log);
-  first->Ref = second;
-  second->Ref = first;
+  std::string Log;
+  auto* Form = Make(nullptr, "Form", &Log);
+  auto* First = Make(Form, "First", &Log);
+  auto* Second = Make(Form, "Second", &Log);
+  First->Ref = Second;
+  Second->Ref = First;
   // The owner's tree hears of inserted components.
-  log.clear();
-  Make(form, "Third", &log)->SetName("Third2");
-  EXPECT_EQ(log, "Second+ First+ Form+ ");  // the new one has no name yet
+  Log.clear();
+  Make(Form, "Third", &Log)->SetName("Third2");
+  EXPECT_EQ(Log, "Second+ First+ Form+ ");  // the new one has no name yet
 
-  delete second;  // freed on its own
-  EXPECT_EQ(first->Ref, nullptr);
-  EXPECT_EQ(first->Seen, "Second ");
+  delete Second;  // freed on its own
+  EXPECT_EQ(First->Ref, nullptr);
+  EXPECT_EQ(First->Seen, "Second ");
   // While the owner frees the rest, the later-created goes first and the
   // earlier one is told.
-  auto* fourth = Make(form, "Fourth", &log);
-  fourth->Ref = first;
-  first->Ref = fourth;
-  log.clear();
-  delete form;
-  EXPECT_EQ(log, "~Form ~Fourth (still First) ~Third2 ~First ");
+  auto* Fourth = Make(Form, "Fourth", &Log);
+  Fourth->Ref = First;
+  First->Ref = Fourth;
+  Log.clear();
+  delete Form;
+  EXPECT_EQ(Log, "~Form ~Fourth (still First) ~Third2 ~First ");
 }
 
 TEST(Components, NamesAreValidatedAndUniqueWithinTheOwner) {
-  TComponent owner(nullptr);
-  auto* button = Make(&owner, "Button1");
-  auto* other = Make(&owner, "");
-  Make(&owner, "");  // several unnamed ones are fine
+  TComponent Owner(nullptr);
+  auto* Button = Make(&Owner, "Button1");
+  auto* Other = Make(&Owner, "");
+  Make(&Owner, "");  // several unnamed ones are fine
 
   struct Case {
     TComponent* target;
     const char* name;
     const char* message;
   };
-  const Case cases[] = {
-      {other, "Button1", "A component named Button1 already exists"},
-      {other, "BUTTON1", "A component named BUTTON1 already exists"},
-      {other, "1st", "'1st' is not a valid component name"},
-      {other, "has space", "'has space' is not a valid component name"},
-      {other, "dotted.name", "'dotted.name' is not a valid component name"},
+  const Case Cases[] = {
+      {Other, "Button1", "A component named Button1 already exists"},
+      {Other, "BUTTON1", "A component named BUTTON1 already exists"},
+      {Other, "1st", "'1st' is not a valid component name"},
+      {Other, "has space", "'has space' is not a valid component name"},
+      {Other, "dotted.name", "'dotted.name' is not a valid component name"},
   };
-  for (const Case& c : cases) {
+  for (const Case& c : Cases) {
     try {
       c.target->SetName(c.name);
       ADD_FAILURE() << c.name << ": accepted";
@@ -148,37 +148,37 @@ TEST(Components, NamesAreValidatedAndUniqueWithinTheOwner) {
       EXPECT_EQ(e.Message, c.message);
     }
   }
-  EXPECT_EQ(other->GetName(), "");
-  button->SetName("BUTTON1");  // its own name in another case
-  other->SetName("_btn2");
-  EXPECT_EQ(owner.FindComponent("button1"), button);
-  EXPECT_EQ(owner.FindComponent("_BTN2"), other);
-  EXPECT_EQ(owner.FindComponent(""), nullptr);
-  EXPECT_EQ(owner.FindComponent("missing"), nullptr);
+  EXPECT_EQ(Other->GetName(), "");
+  Button->SetName("BUTTON1");  // its own name in another case
+  Other->SetName("_btn2");
+  EXPECT_EQ(Owner.FindComponent("button1"), Button);
+  EXPECT_EQ(Owner.FindComponent("_BTN2"), Other);
+  EXPECT_EQ(Owner.FindComponent(""), nullptr);
+  EXPECT_EQ(Owner.FindComponent("missing"), nullptr);
 
   // A named component cannot join an owner that has the name already.
-  std::unique_ptr<TComponent> stray(Make(nullptr, "Button1"));
-  EXPECT_THROW(owner.InsertComponent(stray.get()), EComponentError);
-  EXPECT_EQ(stray->GetOwner(), nullptr);
+  std::unique_ptr<TComponent> Stray(Make(nullptr, "Button1"));
+  EXPECT_THROW(Owner.InsertComponent(Stray.get()), EComponentError);
+  EXPECT_EQ(Stray->GetOwner(), nullptr);
   // Moving to another owner leaves the first.
-  TComponent second_owner(nullptr);
-  second_owner.InsertComponent(button);
-  EXPECT_EQ(button->GetOwner(), &second_owner);
-  EXPECT_EQ(owner.FindComponent("Button1"), nullptr);
-  EXPECT_EQ(owner.GetComponentCount(), 2);
+  TComponent SecondOwner(nullptr);
+  SecondOwner.InsertComponent(Button);
+  EXPECT_EQ(Button->GetOwner(), &SecondOwner);
+  EXPECT_EQ(Owner.FindComponent("Button1"), nullptr);
+  EXPECT_EQ(Owner.GetComponentCount(), 2);
 }
 
 TEST(Components, VirtualConstructionWithAnOwner) {
   RegisterClass(TLogged::StaticClass());
-  TComponent owner(nullptr);
-  TClass cls = FindClass("TLogged");
-  TObject* made = cls->Create(&owner);
-  ASSERT_TRUE(Is<TLogged>(made));
-  EXPECT_EQ(static_cast<TComponent*>(made)->GetOwner(), &owner);
-  std::unique_ptr<TObject> unowned(cls->Create(nullptr));
-  EXPECT_EQ(static_cast<TComponent*>(unowned.get())->GetOwner(), nullptr);
-  TObject not_a_component;
-  EXPECT_THROW(cls->Create(&not_a_component), EInvalidCast);
+  TComponent Owner(nullptr);
+  TClass Cls = FindClass("TLogged");
+  TObject* Made = Cls->Create(&Owner);
+  ASSERT_TRUE(Is<TLogged>(Made));
+  EXPECT_EQ(static_cast<TComponent*>(Made)->GetOwner(), &Owner);
+  std::unique_ptr<TObject> Unowned(Cls->Create(nullptr));
+  EXPECT_EQ(static_cast<TComponent*>(Unowned.get())->GetOwner(), nullptr);
+  TObject NotAComponent;
+  EXPECT_THROW(Cls->Create(&NotAComponent), EInvalidCast);
   UnRegisterClass(TLogged::StaticClass());
 }
 
@@ -188,7 +188,7 @@ namespace {
 // its overridden Notification hears of them.
 class TContainer : public TComponent {
  public:
-  explicit TContainer(std::vector<std::string>* Heard) : TComponent(nullptr), heard_(Heard) {}
+  explicit TContainer(std::vector<std::string>* Heard) : TComponent(nullptr), FHeard(Heard) {}
   ~TContainer() override {
     Destroying();
     DestroyComponents();
@@ -198,7 +198,7 @@ class TContainer : public TComponent {
   void Notification(TComponent* AComponent, TOperation Operation) override {
     TComponent::Notification(AComponent, Operation);
     if (Operation == opRemove) {
-      heard_->push_back(AComponent->GetName());
+      FHeard->push_back(AComponent->GetName());
       // The component is still whole here.
       EXPECT_TRUE(AComponent->GetComponentState().Contains(csDestroying));
       EXPECT_TRUE(GetComponentState().Contains(csDestroying));
@@ -206,19 +206,19 @@ class TContainer : public TComponent {
   }
 
  private:
-  std::vector<std::string>* heard_;
+  std::vector<std::string>* FHeard;
 };
 
 }  // namespace
 
 TEST(Components, StateDuringDestructionAndEarlyDestroyComponents) {
-  std::vector<std::string> heard;
-  auto* container = new TContainer(&heard);
-  Make(container, "One");
-  Make(container, "Two");
-  EXPECT_TRUE(container->GetComponentState().Empty());
-  delete container;
-  EXPECT_EQ(heard, (std::vector<std::string>{"Two", "One"}));
+  std::vector<std::string> Heard;
+  auto* Container = new TContainer(&Heard);
+  Make(Container, "One");
+  Make(Container, "Two");
+  EXPECT_TRUE(Container->GetComponentState().Empty());
+  delete Container;
+  EXPECT_EQ(Heard, (std::vector<std::string>{"Two", "One"}));
 }
 
 namespace {
@@ -275,30 +275,30 @@ class TTestReader : public TReader {
   void ReadData(TComponent* Instance) override {
     Read.push_back(Instance);
     EXPECT_TRUE(Instance->GetComponentState() == (TComponentState{csLoading, csReading}));
-    if (auto* page = dynamic_cast<TPage*>(Instance)) ++page->PropertiesRead;
+    if (auto* Page = dynamic_cast<TPage*>(Instance)) ++Page->PropertiesRead;
   }
 };
 
 }  // namespace
 
 TEST(Components, StreamingHooksRunInOrder) {
-  TComponent form(nullptr);
-  auto* pages = new TPageControl(&form);
-  auto* p1 = new TPage(&form);
-  auto* p2 = new TPage(&form);
-  for (TPage* p : {p1, p2}) p->SetParentComponent(pages);
-  pages->Pages = {p1, p2};
-  pages->SetChildOrder(p2, 0);
-  std::vector<TComponent*> streamed;
-  pages->GetChildren([&](TComponent* c) { streamed.push_back(c); }, &form);
-  EXPECT_EQ(streamed, (std::vector<TComponent*>{p2, p1}));
-  EXPECT_EQ(p1->GetParentComponent(), pages);
-  EXPECT_FALSE(pages->HasParent());
+  TComponent Form(nullptr);
+  auto* Pages = new TPageControl(&Form);
+  auto* P1 = new TPage(&Form);
+  auto* P2 = new TPage(&Form);
+  for (TPage* p : {P1, P2}) p->SetParentComponent(Pages);
+  Pages->Pages = {P1, P2};
+  Pages->SetChildOrder(P2, 0);
+  std::vector<TComponent*> Streamed;
+  Pages->GetChildren([&](TComponent* c) { Streamed.push_back(c); }, &Form);
+  EXPECT_EQ(Streamed, (std::vector<TComponent*>{P2, P1}));
+  EXPECT_EQ(P1->GetParentComponent(), Pages);
+  EXPECT_FALSE(Pages->HasParent());
 
-  TTestReader reader;
-  reader.Load(&form, {pages, p2, p1});
-  EXPECT_EQ(reader.Read, (std::vector<TComponent*>{pages, p2, p1}));
-  for (TPage* p : {p1, p2}) {
+  TTestReader Reader;
+  Reader.Load(&Form, {Pages, P2, P1});
+  EXPECT_EQ(Reader.Read, (std::vector<TComponent*>{Pages, P2, P1}));
+  for (TPage* p : {P1, P2}) {
     EXPECT_EQ(p->PropertiesRead, 1);
     EXPECT_EQ(p->LoadedCalls, 1);
     EXPECT_TRUE(p->LoadingSeenInLoaded);
@@ -307,16 +307,16 @@ TEST(Components, StreamingHooksRunInOrder) {
 }
 
 TEST(Components, ComponentIndexAndUpdatingState) {
-  TComponent owner(nullptr);
-  auto* a = Make(&owner, "A");
-  auto* b = Make(&owner, "B");
-  auto* c = Make(&owner, "C");
+  TComponent Owner(nullptr);
+  auto* a = Make(&Owner, "A");
+  auto* b = Make(&Owner, "B");
+  auto* c = Make(&Owner, "C");
   c->SetComponentIndex(0);
-  EXPECT_EQ(owner.GetComponent(0), c);
+  EXPECT_EQ(Owner.GetComponent(0), c);
   a->SetComponentIndex(99);  // clamped to the end
-  EXPECT_EQ(owner.GetComponent(2), a);
+  EXPECT_EQ(Owner.GetComponent(2), a);
   EXPECT_EQ(b->GetComponentIndex(), 1);
-  EXPECT_EQ(owner.GetComponentIndex(), -1);
+  EXPECT_EQ(Owner.GetComponentIndex(), -1);
 
   b->Updating();
   EXPECT_TRUE(b->GetComponentState() == TComponentState{csUpdating});

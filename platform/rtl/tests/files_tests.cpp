@@ -23,7 +23,7 @@ TEST(Files, NameParts) {
     const char* ext;
     const char* as_gif;
   };
-  const Case cases[] = {
+  const Case Cases[] = {
       {"/home/u/anim.gif", "/home/u/", "anim.gif", ".gif", "/home/u/anim.gif"},
       {"/home/u/frame.01.bmp", "/home/u/", "frame.01.bmp", ".bmp", "/home/u/frame.01.gif"},
       {"/home/u.d/noext", "/home/u.d/", "noext", "", "/home/u.d/noext.gif"},
@@ -33,7 +33,7 @@ TEST(Files, NameParts) {
       {"/home/u/trailing.", "/home/u/", "trailing.", ".", "/home/u/trailing.gif"},
       {"", "", "", "", ".gif"},
   };
-  for (const Case& c : cases) {
+  for (const Case& c : Cases) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(ExtractFilePath(c.name), c.path);
     EXPECT_EQ(ExtractFileName(c.name), c.file);
@@ -42,157 +42,157 @@ TEST(Files, NameParts) {
   }
   EXPECT_EQ(ChangeFileExt("/a/b.gif", ""), "/a/b");
 
-  const std::pair<const char*, const char*> trailing[] = {
+  const std::pair<const char*, const char*> Trailing[] = {
       {"", ""}, {"/", "/"}, {"/tmp", "/tmp/"}, {"/tmp/", "/tmp/"}, {"Images", "Images/"}};
-  for (const auto& [in, out] : trailing) EXPECT_EQ(IncludeTrailingPathDelimiter(in), out) << in;
+  for (const auto& [in, out] : Trailing) EXPECT_EQ(IncludeTrailingPathDelimiter(in), out) << in;
   EXPECT_EQ(ExcludeTrailingPathDelimiter("/tmp/"), "/tmp");
   EXPECT_EQ(ExcludeTrailingPathDelimiter("/"), "/");
 }
 
 TEST(Files, ExistenceFoldersDeleteAndRename) {
-  ztest::TTempFolder dir;
-  ztest::WriteFile(dir / "a.gif", "12345");
-  EXPECT_TRUE(FileExists(dir / "a.gif"));
-  EXPECT_FALSE(FileExists(dir.Path()));
-  EXPECT_FALSE(FileExists(dir / "b.gif"));
+  ztest::TTempFolder Dir;
+  ztest::WriteFile(Dir / "a.gif", "12345");
+  EXPECT_TRUE(FileExists(Dir / "a.gif"));
+  EXPECT_FALSE(FileExists(Dir.Path()));
+  EXPECT_FALSE(FileExists(Dir / "b.gif"));
   EXPECT_FALSE(FileExists(""));
-  EXPECT_TRUE(DirectoryExists(dir.Path()));
-  EXPECT_FALSE(DirectoryExists(dir / "a.gif"));
-  EXPECT_EQ(FileGetSize(dir / "a.gif"), 5);
-  EXPECT_EQ(FileGetSize(dir / "b.gif"), -1);
+  EXPECT_TRUE(DirectoryExists(Dir.Path()));
+  EXPECT_FALSE(DirectoryExists(Dir / "a.gif"));
+  EXPECT_EQ(FileGetSize(Dir / "a.gif"), 5);
+  EXPECT_EQ(FileGetSize(Dir / "b.gif"), -1);
 
   // Missing parents are created; a trailing "/" is fine.
-  EXPECT_TRUE(ForceDirectories(dir / "x/y/z/"));
-  EXPECT_TRUE(DirectoryExists(dir / "x/y/z"));
-  EXPECT_TRUE(ForceDirectories(dir / "x/y"));  // existing is success
-  EXPECT_FALSE(ForceDirectories(dir / "a.gif/sub"));
+  EXPECT_TRUE(ForceDirectories(Dir / "x/y/z/"));
+  EXPECT_TRUE(DirectoryExists(Dir / "x/y/z"));
+  EXPECT_TRUE(ForceDirectories(Dir / "x/y"));  // existing is success
+  EXPECT_FALSE(ForceDirectories(Dir / "a.gif/sub"));
   try {
     ForceDirectories("");
     ADD_FAILURE() << "no exception";
   } catch (const EInOutError& e) {
     EXPECT_EQ(e.Message, "Cannot Create Directory");
   }
-  EXPECT_TRUE(CreateDir(dir / "single"));
-  EXPECT_FALSE(CreateDir(dir / "single"));
-  EXPECT_FALSE(CreateDir(dir / "m/n"));
+  EXPECT_TRUE(CreateDir(Dir / "single"));
+  EXPECT_FALSE(CreateDir(Dir / "single"));
+  EXPECT_FALSE(CreateDir(Dir / "m/n"));
 
   // Renaming never replaces an existing file.
-  ztest::WriteFile(dir / "b.gif", "other");
-  EXPECT_FALSE(RenameFile(dir / "a.gif", dir / "b.gif"));
-  EXPECT_EQ(ztest::ReadFile(dir / "b.gif"), "other");
-  EXPECT_TRUE(RenameFile(dir / "a.gif", dir / "c.gif"));
-  EXPECT_EQ(ztest::ReadFile(dir / "c.gif"), "12345");
-  EXPECT_FALSE(FileExists(dir / "a.gif"));
+  ztest::WriteFile(Dir / "b.gif", "other");
+  EXPECT_FALSE(RenameFile(Dir / "a.gif", Dir / "b.gif"));
+  EXPECT_EQ(ztest::ReadFile(Dir / "b.gif"), "other");
+  EXPECT_TRUE(RenameFile(Dir / "a.gif", Dir / "c.gif"));
+  EXPECT_EQ(ztest::ReadFile(Dir / "c.gif"), "12345");
+  EXPECT_FALSE(FileExists(Dir / "a.gif"));
 
-  EXPECT_TRUE(DeleteFile(dir / "c.gif"));
-  EXPECT_FALSE(DeleteFile(dir / "c.gif"));
-  EXPECT_FALSE(DeleteFile(dir / "single"));  // never a folder
-  EXPECT_TRUE(DirectoryExists(dir / "single"));
+  EXPECT_TRUE(DeleteFile(Dir / "c.gif"));
+  EXPECT_FALSE(DeleteFile(Dir / "c.gif"));
+  EXPECT_FALSE(DeleteFile(Dir / "single"));  // never a folder
+  EXPECT_TRUE(DirectoryExists(Dir / "single"));
 }
 
 namespace {
-std::vector<std::string> FindAll(const std::string& path, int32_t attr,
-                                 std::vector<int64_t>* sizes = nullptr) {
-  std::vector<std::pair<std::string, int64_t>> found;
-  TSearchRec sr;
-  for (int32_t r = FindFirst(path, attr, sr); r == 0; r = FindNext(sr))
-    found.emplace_back(sr.Name + ((sr.Attr & faDirectory) ? "/" : ""), sr.Size);
-  FindClose(sr);
-  std::sort(found.begin(), found.end());
-  std::vector<std::string> names;
-  for (auto& [n, s] : found) {
-    names.push_back(n);
-    if (sizes != nullptr) sizes->push_back(s);
+std::vector<std::string> FindAll(const std::string& Path, int32_t Attr,
+                                 std::vector<int64_t>* Sizes = nullptr) {
+  std::vector<std::pair<std::string, int64_t>> Found;
+  TSearchRec Sr;
+  for (int32_t r = FindFirst(Path, Attr, Sr); r == 0; r = FindNext(Sr))
+    Found.emplace_back(Sr.Name + ((Sr.Attr & faDirectory) ? "/" : ""), Sr.Size);
+  FindClose(Sr);
+  std::sort(Found.begin(), Found.end());
+  std::vector<std::string> Names;
+  for (auto& [n, s] : Found) {
+    Names.push_back(n);
+    if (Sizes != nullptr) Sizes->push_back(s);
   }
-  return names;
+  return Names;
 }
 }  // namespace
 
 TEST(Files, FindFirstMatchesWildcardsAndAttributes) {
-  ztest::TTempFolder dir;
-  ztest::WriteFile(dir / "a.gif", "1");
-  ztest::WriteFile(dir / "b.GIF", "22");
-  ztest::WriteFile(dir / ".hidden.gif", "333");
-  ztest::WriteFile(dir / "a1.bmp", "");
-  ztest::WriteFile(dir / "[x].gif", "");  // brackets are plain characters
-  std::filesystem::create_directory(dir / "sub.gif");
+  ztest::TTempFolder Dir;
+  ztest::WriteFile(Dir / "a.gif", "1");
+  ztest::WriteFile(Dir / "b.GIF", "22");
+  ztest::WriteFile(Dir / ".hidden.gif", "333");
+  ztest::WriteFile(Dir / "a1.bmp", "");
+  ztest::WriteFile(Dir / "[x].gif", "");  // brackets are plain characters
+  std::filesystem::create_directory(Dir / "sub.gif");
   {
     // A 5 GB sparse file reports its 64-bit size.
-    ztest::WriteFile(dir / "huge.gif", "");
-    ASSERT_EQ(::truncate((dir / "huge.gif").c_str(), int64_t{5} << 30), 0);
+    ztest::WriteFile(Dir / "huge.gif", "");
+    ASSERT_EQ(::truncate((Dir / "huge.gif").c_str(), int64_t{5} << 30), 0);
   }
 
   using V = std::vector<std::string>;
-  std::vector<int64_t> sizes;
-  EXPECT_EQ(FindAll(dir / "*.gif", faAnyFile, &sizes),
+  std::vector<int64_t> Sizes;
+  EXPECT_EQ(FindAll(Dir / "*.gif", faAnyFile, &Sizes),
             (V{".hidden.gif", "[x].gif", "a.gif", "huge.gif", "sub.gif/"}));
-  EXPECT_EQ(sizes, (std::vector<int64_t>{3, 0, 1, int64_t{5} << 30, 0}));
-  EXPECT_EQ(FindAll(dir / "*.gif", 0), (V{"[x].gif", "a.gif", "huge.gif"}));
-  EXPECT_EQ(FindAll(dir / "*.gif", faDirectory), (V{"[x].gif", "a.gif", "huge.gif", "sub.gif/"}));
-  EXPECT_EQ(FindAll(dir / "a?.*", faAnyFile), (V{"a1.bmp"}));
-  EXPECT_EQ(FindAll(dir / "*.*", 0).size(), 5u);
-  EXPECT_EQ(FindAll(dir / "b.GIF", faAnyFile), (V{"b.GIF"}));
-  EXPECT_EQ(FindAll(dir / "[x].gif", faAnyFile), (V{"[x].gif"}));
-  EXPECT_TRUE(FindAll(dir / "b.gif", faAnyFile).empty());  // names keep their case
+  EXPECT_EQ(Sizes, (std::vector<int64_t>{3, 0, 1, int64_t{5} << 30, 0}));
+  EXPECT_EQ(FindAll(Dir / "*.gif", 0), (V{"[x].gif", "a.gif", "huge.gif"}));
+  EXPECT_EQ(FindAll(Dir / "*.gif", faDirectory), (V{"[x].gif", "a.gif", "huge.gif", "sub.gif/"}));
+  EXPECT_EQ(FindAll(Dir / "a?.*", faAnyFile), (V{"a1.bmp"}));
+  EXPECT_EQ(FindAll(Dir / "*.*", 0).size(), 5u);
+  EXPECT_EQ(FindAll(Dir / "b.GIF", faAnyFile), (V{"b.GIF"}));
+  EXPECT_EQ(FindAll(Dir / "[x].gif", faAnyFile), (V{"[x].gif"}));
+  EXPECT_TRUE(FindAll(Dir / "b.gif", faAnyFile).empty());  // names keep their case
 
   // A copy keeps the entry but not the search; each record ends its own.
   {
-    TSearchRec sr;
-    ASSERT_EQ(FindFirst(dir / "a.gif", faAnyFile, sr), 0);
-    TSearchRec copy = sr;
-    EXPECT_EQ(copy.Name, "a.gif");
-    EXPECT_EQ(copy.FindHandle, nullptr);
-    EXPECT_NE(FindNext(copy), 0);
-    EXPECT_NE(FindNext(sr), 0);
+    TSearchRec Sr;
+    ASSERT_EQ(FindFirst(Dir / "a.gif", faAnyFile, Sr), 0);
+    TSearchRec Copy = Sr;
+    EXPECT_EQ(Copy.Name, "a.gif");
+    EXPECT_EQ(Copy.FindHandle, nullptr);
+    EXPECT_NE(FindNext(Copy), 0);
+    EXPECT_NE(FindNext(Sr), 0);
   }
 
-  TSearchRec sr;
-  EXPECT_NE(FindFirst(dir / "missing/*", faAnyFile, sr), 0);
-  FindClose(sr);
-  EXPECT_NE(FindFirst(dir / "*.none", faAnyFile, sr), 0);
-  FindClose(sr);
+  TSearchRec Sr;
+  EXPECT_NE(FindFirst(Dir / "missing/*", faAnyFile, Sr), 0);
+  FindClose(Sr);
+  EXPECT_NE(FindFirst(Dir / "*.none", faAnyFile, Sr), 0);
+  FindClose(Sr);
 }
 
 TEST(Files, ProgramPathAndCaseInsensitiveLookup) {
-  const std::string exe = GetModuleFileName();
-  EXPECT_EQ(ExtractFileName(exe), "rtl_tests");
-  EXPECT_TRUE(FileExists(exe));
+  const std::string Exe = GetModuleFileName();
+  EXPECT_EQ(ExtractFileName(Exe), "rtl_tests");
+  EXPECT_TRUE(FileExists(Exe));
 
-  ztest::TTempFolder dir;
-  std::filesystem::create_directories(dir / "Images");
-  std::filesystem::create_directories(dir / "Help");
-  ztest::WriteFile(dir / "Help/Index.html", "<html>");
-  EXPECT_EQ(FindPathIgnoringCase(dir.Path(), "Images"), dir / "Images");
-  EXPECT_EQ(FindPathIgnoringCase(dir.Path(), "images"), dir / "Images");
-  EXPECT_EQ(FindPathIgnoringCase(dir.Path(), "IMAGES/"), dir / "Images");
-  EXPECT_EQ(FindPathIgnoringCase(dir.Path(), "help/index.HTML"), dir / "Help/Index.html");
-  EXPECT_EQ(FindPathIgnoringCase(dir.Path(), "help/missing.html"), "");
-  EXPECT_EQ(FindPathIgnoringCase(dir / "nowhere", "images"), "");
+  ztest::TTempFolder Dir;
+  std::filesystem::create_directories(Dir / "Images");
+  std::filesystem::create_directories(Dir / "Help");
+  ztest::WriteFile(Dir / "Help/Index.html", "<html>");
+  EXPECT_EQ(FindPathIgnoringCase(Dir.Path(), "Images"), Dir / "Images");
+  EXPECT_EQ(FindPathIgnoringCase(Dir.Path(), "images"), Dir / "Images");
+  EXPECT_EQ(FindPathIgnoringCase(Dir.Path(), "IMAGES/"), Dir / "Images");
+  EXPECT_EQ(FindPathIgnoringCase(Dir.Path(), "help/index.HTML"), Dir / "Help/Index.html");
+  EXPECT_EQ(FindPathIgnoringCase(Dir.Path(), "help/missing.html"), "");
+  EXPECT_EQ(FindPathIgnoringCase(Dir / "nowhere", "images"), "");
 }
 
 TEST(ThreadsFiles, TempFileNamesAreUniqueUnderConcurrentCreation) {
   ztest::TTempFolder dir;
   constexpr int kThreads = 8, kEach = 150;
-  std::vector<std::vector<std::string>> names(kThreads);
-  std::vector<std::thread> threads;
+  std::vector<std::vector<std::string>> Names(kThreads);
+  std::vector<std::thread> Threads;
   for (int t = 0; t < kThreads; ++t)
-    threads.emplace_back([&, t] {
-      const char* prefix = t % 2 ? "~ZL" : "pictor";
-      for (int i = 0; i < kEach; ++i) names[t].push_back(GetTempFileName(dir.Path(), prefix));
+    Threads.emplace_back([&, t] {
+      const char* Prefix = t % 2 ? "~ZL" : "pictor";
+      for (int i = 0; i < kEach; ++i) Names[t].push_back(GetTempFileName(dir.Path(), Prefix));
     });
-  for (auto& th : threads) th.join();
+  for (auto& Th : Threads) Th.join();
 
-  std::set<std::string> all;
+  std::set<std::string> All;
   for (int t = 0; t < kThreads; ++t)
-    for (const std::string& n : names[t]) {
+    for (const std::string& n : Names[t]) {
       ASSERT_FALSE(n.empty());
       EXPECT_EQ(ExtractFilePath(n), dir.Path());
       EXPECT_EQ(ExtractFileName(n).substr(0, 3), t % 2 ? "~ZL" : "pic");
       EXPECT_EQ(ExtractFileExt(n), ".tmp");
       EXPECT_EQ(FileGetSize(n), 0);  // created, empty
-      all.insert(n);
+      All.insert(n);
     }
-  EXPECT_EQ(all.size(), size_t{kThreads * kEach});
+  EXPECT_EQ(All.size(), size_t{kThreads * kEach});
   EXPECT_EQ(GetTempFileName(dir / "missing", "pictor"), "");
   EXPECT_TRUE(DirectoryExists(GetTempPath()));
   EXPECT_EQ(GetTempPath().back(), '/');

@@ -13,48 +13,48 @@ using namespace plat;
 namespace {
 
 TEST(IniFiles, AMissingFileIsEmptyAndFreeWritesNothing) {
-  ztest::TTempFolder dir;
-  const std::string name = dir / "bars.ini";
+  ztest::TTempFolder Dir;
+  const std::string Name = Dir / "bars.ini";
   {
-    TMemIniFile ini(name);
-    TStringList sections;
-    sections.Add("stale");
-    ini.ReadSections(&sections);
-    EXPECT_EQ(sections.GetCount(), 0);
-    EXPECT_EQ(ini.ReadString("Main", "Caption", "none"), "none");
-    EXPECT_EQ(ini.ReadInteger("Main", "BarCount", -1), -1);
-    EXPECT_TRUE(ini.ReadBool("Main", "ShowHint", true));
-    ini.WriteInteger("Main", "BarCount", 2);
+    TMemIniFile Ini(Name);
+    TStringList Sections;
+    Sections.Add("stale");
+    Ini.ReadSections(&Sections);
+    EXPECT_EQ(Sections.GetCount(), 0);
+    EXPECT_EQ(Ini.ReadString("Main", "Caption", "none"), "none");
+    EXPECT_EQ(Ini.ReadInteger("Main", "BarCount", -1), -1);
+    EXPECT_TRUE(Ini.ReadBool("Main", "ShowHint", true));
+    Ini.WriteInteger("Main", "BarCount", 2);
   }
-  EXPECT_FALSE(FileExists(name));
+  EXPECT_FALSE(FileExists(Name));
 }
 
 TEST(IniFiles, UpdateFileWritesWhatReadingGivesBack) {
-  ztest::TTempFolder dir;
-  const std::string name = dir / "bars.ini";
+  ztest::TTempFolder Dir;
+  const std::string Name = Dir / "bars.ini";
   {
-    TMemIniFile ini(name);
-    ini.WriteString("Form.Bars.Main", "Caption", "Main Menu");
-    ini.WriteBool("Form.Bars.Main", "LargeIcons", false);
-    ini.WriteBool("Form.Bars.Main", "ShowHint", true);
-    ini.WriteInteger("Form.Bars.Bar0", "Row", -3);
-    ini.WriteString("form.bars.main", "CAPTION", "Menu");  // same key, any case
-    ini.UpdateFile();
+    TMemIniFile Ini(Name);
+    Ini.WriteString("Form.Bars.Main", "Caption", "Main Menu");
+    Ini.WriteBool("Form.Bars.Main", "LargeIcons", false);
+    Ini.WriteBool("Form.Bars.Main", "ShowHint", true);
+    Ini.WriteInteger("Form.Bars.Bar0", "Row", -3);
+    Ini.WriteString("form.bars.main", "CAPTION", "Menu");  // same key, any case
+    Ini.UpdateFile();
   }
-  EXPECT_EQ(ztest::ReadFile(name),
+  EXPECT_EQ(ztest::ReadFile(Name),
             "[Form.Bars.Main]\nCaption=Menu\nLargeIcons=0\nShowHint=1\n\n"
             "[Form.Bars.Bar0]\nRow=-3\n\n");
-  TMemIniFile again(name);
-  EXPECT_EQ(again.ReadString("Form.Bars.Main", "Caption", ""), "Menu");
-  EXPECT_FALSE(again.ReadBool("Form.Bars.Main", "LargeIcons", true));
-  EXPECT_TRUE(again.ReadBool("Form.Bars.Main", "ShowHint", false));
-  EXPECT_EQ(again.ReadInteger("Form.Bars.Bar0", "Row", 0), -3);
+  TMemIniFile Again(Name);
+  EXPECT_EQ(Again.ReadString("Form.Bars.Main", "Caption", ""), "Menu");
+  EXPECT_FALSE(Again.ReadBool("Form.Bars.Main", "LargeIcons", true));
+  EXPECT_TRUE(Again.ReadBool("Form.Bars.Main", "ShowHint", false));
+  EXPECT_EQ(Again.ReadInteger("Form.Bars.Bar0", "Row", 0), -3);
 }
 
 TEST(IniFiles, ReadingKeepsSectionsTrimsAndIgnoresCase) {
-  ztest::TTempFolder dir;
-  const std::string name = dir / "in.ini";
-  ztest::WriteFile(name,
+  ztest::TTempFolder Dir;
+  const std::string Name = Dir / "in.ini";
+  ztest::WriteFile(Name,
                    "orphan=before any section\r\n"
                    "[ Main ]\r\n"
                    "; a comment\r\n"
@@ -66,31 +66,31 @@ TEST(IniFiles, ReadingKeepsSectionsTrimsAndIgnoresCase) {
                    "Row=1\n"
                    "[MAIN]\n"
                    "Caption=second\n");
-  TMemIniFile ini(name);
-  TStringList sections;
-  ini.ReadSections(&sections);
-  EXPECT_EQ(sections.GetText(), "Main\r\nBar0\r\nMAIN\r\n");
-  EXPECT_EQ(ini.ReadString("main", "CAPTION", "x"), "Tool bar");  // first of equal names
-  EXPECT_EQ(ini.ReadString("Main", "Empty", "x"), "");
-  EXPECT_EQ(ini.ReadString("Main", "no value line", "x"), "x");
-  EXPECT_EQ(ini.ReadString("Main", "orphan", "x"), "x");
+  TMemIniFile Ini(Name);
+  TStringList Sections;
+  Ini.ReadSections(&Sections);
+  EXPECT_EQ(Sections.GetText(), "Main\r\nBar0\r\nMAIN\r\n");
+  EXPECT_EQ(Ini.ReadString("main", "CAPTION", "x"), "Tool bar");  // first of equal names
+  EXPECT_EQ(Ini.ReadString("Main", "Empty", "x"), "");
+  EXPECT_EQ(Ini.ReadString("Main", "no value line", "x"), "x");
+  EXPECT_EQ(Ini.ReadString("Main", "orphan", "x"), "x");
 
-  ini.EraseSection("MAIN");  // the first one
-  ini.ReadSections(&sections);
-  EXPECT_EQ(sections.GetText(), "Bar0\r\nMAIN\r\n");
-  EXPECT_EQ(ini.ReadString("Main", "Caption", "x"), "second");
-  ini.EraseSection("Nothing");
-  ini.UpdateFile();
-  EXPECT_EQ(ztest::ReadFile(name), "[Bar0]\nRow=1\n\n[MAIN]\nCaption=second\n\n");
+  Ini.EraseSection("MAIN");  // the first one
+  Ini.ReadSections(&Sections);
+  EXPECT_EQ(Sections.GetText(), "Bar0\r\nMAIN\r\n");
+  EXPECT_EQ(Ini.ReadString("Main", "Caption", "x"), "second");
+  Ini.EraseSection("Nothing");
+  Ini.UpdateFile();
+  EXPECT_EQ(ztest::ReadFile(Name), "[Bar0]\nRow=1\n\n[MAIN]\nCaption=second\n\n");
 }
 
 TEST(IniFiles, IntegerTexts) {
-  ztest::TTempFolder dir;
-  TMemIniFile ini(dir / "n.ini");
+  ztest::TTempFolder Dir;
+  TMemIniFile Ini(Dir / "n.ini");
   const struct {
     const char* Text;
     int32_t Expected;
-  } cases[] = {
+  } Cases[] = {
       {"42", 42},
       {"-42", -42},
       {"+7", 7},
@@ -107,23 +107,23 @@ TEST(IniFiles, IntegerTexts) {
       {"0x", 99},
       {"1.5", 99},
   };
-  for (const auto& c : cases) {
-    ini.WriteString("S", "K", c.Text);
-    EXPECT_EQ(ini.ReadInteger("S", "K", 99), c.Expected) << c.Text;
+  for (const auto& c : Cases) {
+    Ini.WriteString("S", "K", c.Text);
+    EXPECT_EQ(Ini.ReadInteger("S", "K", 99), c.Expected) << c.Text;
   }
-  ini.WriteString("S", "K", "0");
-  EXPECT_FALSE(ini.ReadBool("S", "K", true));
-  ini.WriteString("S", "K", "yes");
-  EXPECT_TRUE(ini.ReadBool("S", "K", true));  // not a number: the default
+  Ini.WriteString("S", "K", "0");
+  EXPECT_FALSE(Ini.ReadBool("S", "K", true));
+  Ini.WriteString("S", "K", "yes");
+  EXPECT_TRUE(Ini.ReadBool("S", "K", true));  // not a number: the default
 }
 
 TEST(IniFiles, AFailedUpdateRaisesAndLeavesNoFile) {
-  ztest::TTempFolder dir;
-  const std::string name = dir / "missing-folder/x.ini";
-  TMemIniFile ini(name);
-  ini.WriteString("S", "K", "V");
-  EXPECT_THROW(ini.UpdateFile(), Exception);
-  EXPECT_FALSE(FileExists(name));
+  ztest::TTempFolder Dir;
+  const std::string Name = Dir / "missing-folder/x.ini";
+  TMemIniFile Ini(Name);
+  Ini.WriteString("S", "K", "V");
+  EXPECT_THROW(Ini.UpdateFile(), Exception);
+  EXPECT_FALSE(FileExists(Name));
 }
 
 }  // namespace

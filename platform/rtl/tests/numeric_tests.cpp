@@ -21,7 +21,7 @@ TEST(Numeric, RoundHalvesToEvenAndTruncTowardZero) {
     double x;
     int64_t round, trunc;
   };
-  const Case cases[] = {
+  const Case Cases[] = {
       {0.5, 0, 0},
       {1.5, 2, 1},
       {2.5, 2, 2},
@@ -38,13 +38,13 @@ TEST(Numeric, RoundHalvesToEvenAndTruncTowardZero) {
       {4503599627370497.0, 4503599627370497, 4503599627370497},
       {-9223372036854775808.0, INT64_MIN, INT64_MIN},
   };
-  for (const Case& c : cases) {
+  for (const Case& c : Cases) {
     EXPECT_EQ(Round(c.x), c.round) << c.x;
     EXPECT_EQ(Trunc(c.x), c.trunc) << c.x;
   }
-  for (double bad : {kNaN, kInf, -kInf, 9223372036854775808.0, -1e19}) {
-    EXPECT_THROW(Round(bad), EInvalidOp) << bad;
-    EXPECT_THROW(Trunc(bad), EInvalidOp) << bad;
+  for (double Bad : {kNaN, kInf, -kInf, 9223372036854775808.0, -1e19}) {
+    EXPECT_THROW(Round(Bad), EInvalidOp) << Bad;
+    EXPECT_THROW(Trunc(Bad), EInvalidOp) << Bad;
   }
 }
 
@@ -52,7 +52,7 @@ TEST(Numeric, DivAndModTruncateTowardZero) {
   struct Case {
     int32_t a, b, div, mod;
   };
-  const Case cases[] = {
+  const Case Cases[] = {
       {7, 2, 3, 1},
       {-7, 2, -3, -1},
       {7, -2, -3, 1},
@@ -62,7 +62,7 @@ TEST(Numeric, DivAndModTruncateTowardZero) {
       {INT32_MIN, 1, INT32_MIN, 0},
       {INT32_MAX, -1, -INT32_MAX, 0},
   };
-  for (const Case& c : cases) {
+  for (const Case& c : Cases) {
     EXPECT_EQ(Div(c.a, c.b), c.div) << c.a << " div " << c.b;
     EXPECT_EQ(Mod(c.a, c.b), c.mod) << c.a << " mod " << c.b;
     EXPECT_EQ(Div(int64_t{c.a}, int64_t{c.b}), c.div);
@@ -101,7 +101,7 @@ TEST(Numeric, MulDivRoundsHalvesAwayFromZero) {
   struct Case {
     int32_t a, b, c, result;
   };
-  const Case cases[] = {
+  const Case Cases[] = {
       {1, 100, 15, 7},  // 6.67
       {1, 100, 10, 10},
       {16, 26, 19, 22},
@@ -121,7 +121,7 @@ TEST(Numeric, MulDivRoundsHalvesAwayFromZero) {
       {INT32_MAX, 2, 1, -1},   // overflow
       {INT32_MIN, -1, 1, -1},  // overflow
   };
-  for (const Case& c : cases)
+  for (const Case& c : Cases)
     EXPECT_EQ(MulDiv(c.a, c.b, c.c), c.result) << c.a << " * " << c.b << " / " << c.c;
 }
 
@@ -140,11 +140,11 @@ TEST(Numeric, FloatingPointErrorsAreRaisedByChecks) {
   EXPECT_THROW(Sin(kInf), EInvalidOp);
 
   // "Any error in this computation gives 100."
-  auto ratio = [](double a, double b) { return MathOr(100.0, [&] { return Ln(FDiv(a, b)); }); };
-  EXPECT_DOUBLE_EQ(ratio(std::exp(2.0), 1), 2.0);
-  EXPECT_EQ(ratio(1, 0), 100.0);
-  EXPECT_EQ(ratio(0, 1), 100.0);
-  EXPECT_EQ(ratio(-1, 1), 100.0);
+  auto Ratio = [](double a, double b) { return MathOr(100.0, [&] { return Ln(FDiv(a, b)); }); };
+  EXPECT_DOUBLE_EQ(Ratio(std::exp(2.0), 1), 2.0);
+  EXPECT_EQ(Ratio(1, 0), 100.0);
+  EXPECT_EQ(Ratio(0, 1), 100.0);
+  EXPECT_EQ(Ratio(-1, 1), 100.0);
   EXPECT_EQ(MathOr(7, [] { return Div(1, 0); }), 7);
   EXPECT_EQ(MathOr(-1.0, [] { return 1e308 * 10; }), -1.0);
 }
@@ -160,7 +160,7 @@ TEST(Numeric, MathsRoutines) {
   struct Case {
     double base, exponent, result;
   };
-  const Case powers[] = {
+  const Case Powers[] = {
       {2, 10, 1024},
       {2, -2, 0.25},
       {-2, 3, -8},
@@ -173,7 +173,7 @@ TEST(Numeric, MathsRoutines) {
       {1.0001, 1e4, std::pow(1.0001, 1e4)},
       {2, 2147483647.0 + 1, kInf},  // not whole in 32 bits: through exp2, overflows
   };
-  for (const Case& c : powers) {
+  for (const Case& c : Powers) {
     if (std::isinf(c.result)) {
       EXPECT_THROW(Power(c.base, c.exponent), EOverflow);
       continue;
@@ -191,21 +191,21 @@ TEST(Numeric, MathsRoutines) {
 
 TEST(Numeric, RandomIsSeedableAndInRange) {
   RandSeed = 12345;
-  std::vector<int32_t> first;
-  for (int i = 0; i < 20; ++i) first.push_back(Random(1000));
+  std::vector<int32_t> First;
+  for (int i = 0; i < 20; ++i) First.push_back(Random(1000));
   RandSeed = 12345;
-  for (int i = 0; i < 20; ++i) EXPECT_EQ(Random(1000), first[i]);
+  for (int i = 0; i < 20; ++i) EXPECT_EQ(Random(1000), First[i]);
 
   // Uniform: every value of a small range appears about equally often.
   RandSeed = 1;
-  int counts[10] = {};
+  int Counts[10] = {};
   for (int i = 0; i < 100000; ++i) {
     int32_t r = Random(10);
     ASSERT_GE(r, 0);
     ASSERT_LT(r, 10);
-    ++counts[r];
+    ++Counts[r];
   }
-  for (int c : counts) EXPECT_NEAR(c, 10000, 500);
+  for (int c : Counts) EXPECT_NEAR(c, 10000, 500);
   for (int i = 0; i < 1000; ++i) {
     double d = Random();
     ASSERT_GE(d, 0.0);

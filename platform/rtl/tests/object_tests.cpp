@@ -64,9 +64,9 @@ class TSquare : public TPersistent, public IShape {
 };
 PLAT_IMPLEMENT_CLASS(TSquare, TPersistent, &NewObject<TSquare>)
 
-std::string AssignMessage(TPersistent* dest, TPersistent* source) {
+std::string AssignMessage(TPersistent* Dest, TPersistent* Source) {
   try {
-    dest->Assign(source);
+    Dest->Assign(Source);
   } catch (const EConvertError& e) {
     return e.Message;
   }
@@ -76,37 +76,37 @@ std::string AssignMessage(TPersistent* dest, TPersistent* source) {
 }  // namespace
 
 TEST(ObjectModel, AssignChainTriesDestinationThenSource) {
-  TSource source;
-  TTarget target, other_target;
-  other_target.Value = 5;
-  target.Assign(&other_target);  // the destination handles it
-  EXPECT_EQ(target.Value, 105);
-  target.Assign(&source);  // falls back to the source's AssignTo
-  EXPECT_EQ(target.Value, 7);
+  TSource Source;
+  TTarget Target, OtherTarget;
+  OtherTarget.Value = 5;
+  Target.Assign(&OtherTarget);  // the destination handles it
+  EXPECT_EQ(Target.Value, 105);
+  Target.Assign(&Source);  // falls back to the source's AssignTo
+  EXPECT_EQ(Target.Value, 7);
 
-  TOther other;
-  EXPECT_EQ(AssignMessage(&other, &source), "Cannot assign a TSource to a TOther");
-  EXPECT_EQ(AssignMessage(&target, &other), "Cannot assign a TOther to a TTarget");
-  EXPECT_EQ(AssignMessage(&target, nullptr), "Cannot assign a nil to a TTarget");
+  TOther Other;
+  EXPECT_EQ(AssignMessage(&Other, &Source), "Cannot assign a TSource to a TOther");
+  EXPECT_EQ(AssignMessage(&Target, &Other), "Cannot assign a TOther to a TTarget");
+  EXPECT_EQ(AssignMessage(&Target, nullptr), "Cannot assign a nil to a TTarget");
 }
 
 TEST(ObjectModel, ClassReferencesConstructAndCompare) {
   RegisterClass(TDerivedTarget::StaticClass());
   RegisterClass(TSource::StaticClass());
-  TClass cls = FindClass("tderivedtarget");
-  ASSERT_EQ(cls, TDerivedTarget::StaticClass());
-  std::unique_ptr<TObject> obj(cls->Create());
-  EXPECT_EQ(obj->ClassName(), "TDerivedTarget");
-  EXPECT_TRUE(obj->ClassNameIs("TDERIVEDTARGET"));
-  EXPECT_EQ(obj->ClassParent(), TTarget::StaticClass());
+  TClass Cls = FindClass("tderivedtarget");
+  ASSERT_EQ(Cls, TDerivedTarget::StaticClass());
+  std::unique_ptr<TObject> Obj(Cls->Create());
+  EXPECT_EQ(Obj->ClassName(), "TDerivedTarget");
+  EXPECT_TRUE(Obj->ClassNameIs("TDERIVEDTARGET"));
+  EXPECT_EQ(Obj->ClassParent(), TTarget::StaticClass());
   // Exact-class identity beside "inherits from".
-  EXPECT_TRUE(obj->InheritsFrom(TTarget::StaticClass()));
-  EXPECT_TRUE(obj->InheritsFrom(TPersistent::StaticClass()));
-  EXPECT_NE(obj->ClassType(), TTarget::StaticClass());
-  EXPECT_FALSE(obj->InheritsFrom(TSource::StaticClass()));
-  EXPECT_TRUE(Is<TTarget>(obj.get()));
-  EXPECT_FALSE(Is<TSource>(obj.get()));
-  EXPECT_THROW(As<TSource>(obj.get()), EInvalidCast);
+  EXPECT_TRUE(Obj->InheritsFrom(TTarget::StaticClass()));
+  EXPECT_TRUE(Obj->InheritsFrom(TPersistent::StaticClass()));
+  EXPECT_NE(Obj->ClassType(), TTarget::StaticClass());
+  EXPECT_FALSE(Obj->InheritsFrom(TSource::StaticClass()));
+  EXPECT_TRUE(Is<TTarget>(Obj.get()));
+  EXPECT_FALSE(Is<TSource>(Obj.get()));
+  EXPECT_THROW(As<TSource>(Obj.get()), EInvalidCast);
 
   EXPECT_EQ(GetClass("TNoSuchClass"), nullptr);
   EXPECT_THROW(FindClass("TNoSuchClass"), EClassNotFound);
@@ -117,27 +117,27 @@ TEST(ObjectModel, ClassReferencesConstructAndCompare) {
 }
 
 TEST(ObjectModel, InterfaceQuery) {
-  TSquare square;
-  TOther other;
-  ASSERT_NE(Supports<IShape>(&square), nullptr);
-  EXPECT_EQ(Supports<IShape>(&square)->Corners(), 4);
-  EXPECT_EQ(Supports<IShape>(&other), nullptr);
+  TSquare Square;
+  TOther Other;
+  ASSERT_NE(Supports<IShape>(&Square), nullptr);
+  EXPECT_EQ(Supports<IShape>(&Square)->Corners(), 4);
+  EXPECT_EQ(Supports<IShape>(&Other), nullptr);
 }
 
 TEST(ObjectModel, ExceptionsCloneAndReraiseWithTheirClass) {
-  EFOpenError original("Cannot open file \"x\"");
-  std::unique_ptr<Exception> copy(original.Clone());
-  EXPECT_EQ(copy->ClassType(), EFOpenError::StaticClass());
-  EXPECT_EQ(copy->Message, original.Message);
-  EXPECT_TRUE(copy->InheritsFrom(EStreamError::StaticClass()));
+  EFOpenError Original("Cannot open file \"x\"");
+  std::unique_ptr<Exception> Copy(Original.Clone());
+  EXPECT_EQ(Copy->ClassType(), EFOpenError::StaticClass());
+  EXPECT_EQ(Copy->Message, Original.Message);
+  EXPECT_TRUE(Copy->InheritsFrom(EStreamError::StaticClass()));
   // Raised through the base pointer, it is caught as its own class.
-  EXPECT_THROW(copy->Raise(), EFOpenError);
+  EXPECT_THROW(Copy->Raise(), EFOpenError);
   EXPECT_THROW(Abort(), EAbort);
   EXPECT_THROW(OutOfMemoryError(), EOutOfMemory);
 
-  TObject* nothing = nullptr;
-  FreeAndNil(nothing);  // freeing nil does nothing
-  EXPECT_EQ(nothing, nullptr);
+  TObject* Nothing = nullptr;
+  FreeAndNil(Nothing);  // freeing nil does nothing
+  EXPECT_EQ(Nothing, nullptr);
 }
 
 namespace {
@@ -153,30 +153,30 @@ struct Holder {
 
 TEST(ObjectModel, EventsCompareByObjectAndMethod) {
   Counter a, b;
-  TNotifyEvent e1(&a, &Counter::OnEvent), e2(&a, &Counter::OnEvent);
-  TNotifyEvent e3(&b, &Counter::OnEvent), e4(&a, &Counter::OnOther);
-  EXPECT_TRUE(e1 == e2);
-  EXPECT_FALSE(e1 == e3);
-  EXPECT_FALSE(e1 == e4);
-  TNotifyEvent empty;
-  EXPECT_FALSE(Assigned(empty));
-  EXPECT_TRUE(empty == TNotifyEvent(nullptr));
-  EXPECT_FALSE(empty == e1);
-  TNotifyEvent lambda = [](TObject*) {};
-  TNotifyEvent lambda_copy = lambda;
-  EXPECT_TRUE(lambda == lambda_copy);
-  EXPECT_FALSE(lambda == TNotifyEvent([](TObject*) {}));
-  e1(nullptr);
-  e4(nullptr);
+  TNotifyEvent E1(&a, &Counter::OnEvent), E2(&a, &Counter::OnEvent);
+  TNotifyEvent E3(&b, &Counter::OnEvent), E4(&a, &Counter::OnOther);
+  EXPECT_TRUE(E1 == E2);
+  EXPECT_FALSE(E1 == E3);
+  EXPECT_FALSE(E1 == E4);
+  TNotifyEvent Empty;
+  EXPECT_FALSE(Assigned(Empty));
+  EXPECT_TRUE(Empty == TNotifyEvent(nullptr));
+  EXPECT_FALSE(Empty == E1);
+  TNotifyEvent Lambda = [](TObject*) {};
+  TNotifyEvent LambdaCopy = Lambda;
+  EXPECT_TRUE(Lambda == LambdaCopy);
+  EXPECT_FALSE(Lambda == TNotifyEvent([](TObject*) {}));
+  E1(nullptr);
+  E4(nullptr);
   EXPECT_EQ(a.hits, 11);
 
   // A handler may free the object that holds the event.
-  auto* holder = new Holder;
-  int calls = 0;
-  holder->OnClick = [holder, &calls](TObject*) {
-    delete holder;
-    ++calls;
+  auto* Owner = new Holder;
+  int Calls = 0;
+  Owner->OnClick = [Owner, &Calls](TObject*) {
+    delete Owner;
+    ++Calls;
   };
-  holder->OnClick(nullptr);
-  EXPECT_EQ(calls, 1);
+  Owner->OnClick(nullptr);
+  EXPECT_EQ(Calls, 1);
 }

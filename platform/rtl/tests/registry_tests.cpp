@@ -24,155 +24,155 @@ const char kKey[] = "\\Software\\Morvane Software\\Zandrel\\Settings";
 class Registry : public ::testing::Test {
  protected:
   void SetUp() override {
-    const char* old = getenv("XDG_CONFIG_HOME");
-    hadOld_ = old != nullptr;
-    if (hadOld_) old_ = old;
-    setenv("XDG_CONFIG_HOME", dir_.Path().c_str(), 1);
+    const char* Old = getenv("XDG_CONFIG_HOME");
+    FHadOld = Old != nullptr;
+    if (FHadOld) FOld = Old;
+    setenv("XDG_CONFIG_HOME", FDir.Path().c_str(), 1);
   }
   void TearDown() override {
-    if (hadOld_)
-      setenv("XDG_CONFIG_HOME", old_.c_str(), 1);
+    if (FHadOld)
+      setenv("XDG_CONFIG_HOME", FOld.c_str(), 1);
     else
       unsetenv("XDG_CONFIG_HOME");
   }
-  std::string StoreFile() const { return dir_ / "zandrel/HKEY_CURRENT_USER.settings"; }
+  std::string StoreFile() const { return FDir / "zandrel/HKEY_CURRENT_USER.settings"; }
 
-  ztest::TTempFolder dir_;
-  bool hadOld_ = false;
-  std::string old_;
+  ztest::TTempFolder FDir;
+  bool FHadOld = false;
+  std::string FOld;
 };
 
 TEST_F(Registry, TypedValuesAreWrittenReadAndStored) {
-  EXPECT_EQ(SettingsFolder(), dir_ / "zandrel/");
+  EXPECT_EQ(SettingsFolder(), FDir / "zandrel/");
   {
-    TRegistry reg;
-    EXPECT_EQ(reg.GetRootKey(), HKEY_CURRENT_USER);
-    ASSERT_TRUE(reg.OpenKey(kKey, true));
-    EXPECT_EQ(reg.GetCurrentPath(), "Software\\Morvane Software\\Zandrel\\Settings");
-    reg.WriteString("PaletteType", "2");
-    reg.WriteInteger("Count", -5);
-    reg.WriteBool("Flag", true);
-    reg.WriteFloat("Ratio", 1.25);
-    const unsigned char bytes[] = {0x42, 0x4D, 0x00, 0xFF};
-    reg.WriteBinaryData("Glyph", bytes, sizeof bytes);
-    reg.WriteString("Quote \"x\"", "line\nbreak\\");
+    TRegistry Reg;
+    EXPECT_EQ(Reg.GetRootKey(), HKEY_CURRENT_USER);
+    ASSERT_TRUE(Reg.OpenKey(kKey, true));
+    EXPECT_EQ(Reg.GetCurrentPath(), "Software\\Morvane Software\\Zandrel\\Settings");
+    Reg.WriteString("PaletteType", "2");
+    Reg.WriteInteger("Count", -5);
+    Reg.WriteBool("Flag", true);
+    Reg.WriteFloat("Ratio", 1.25);
+    const unsigned char Bytes[] = {0x42, 0x4D, 0x00, 0xFF};
+    Reg.WriteBinaryData("Glyph", Bytes, sizeof Bytes);
+    Reg.WriteString("Quote \"x\"", "line\nbreak\\");
   }
   // A second object reads the same store.
-  TRegistry reg;
-  ASSERT_TRUE(reg.OpenKey(kKey, false));
-  EXPECT_EQ(reg.ReadString("palettetype"), "2");
-  EXPECT_EQ(reg.ReadInteger("Count"), -5);
-  EXPECT_TRUE(reg.ReadBool("Flag"));
-  EXPECT_EQ(reg.ReadFloat("Ratio"), 1.25);
-  unsigned char got[8] = {};
-  EXPECT_EQ(reg.ReadBinaryData("Glyph", got, sizeof got), 4);
-  EXPECT_EQ(got[1], 0x4D);
-  EXPECT_EQ(got[3], 0xFF);
-  EXPECT_EQ(reg.ReadString("Quote \"x\""), "line\nbreak\\");
+  TRegistry Reg;
+  ASSERT_TRUE(Reg.OpenKey(kKey, false));
+  EXPECT_EQ(Reg.ReadString("palettetype"), "2");
+  EXPECT_EQ(Reg.ReadInteger("Count"), -5);
+  EXPECT_TRUE(Reg.ReadBool("Flag"));
+  EXPECT_EQ(Reg.ReadFloat("Ratio"), 1.25);
+  unsigned char Got[8] = {};
+  EXPECT_EQ(Reg.ReadBinaryData("Glyph", Got, sizeof Got), 4);
+  EXPECT_EQ(Got[1], 0x4D);
+  EXPECT_EQ(Got[3], 0xFF);
+  EXPECT_EQ(Reg.ReadString("Quote \"x\""), "line\nbreak\\");
 
   struct Size {
     const char* Name;
     int32_t Bytes;
     TRegDataType Type;
   };
-  const Size sizes[] = {{"PaletteType", 2, rdString},
+  const Size Sizes[] = {{"PaletteType", 2, rdString},
                         {"Count", 4, rdInteger},
                         {"Ratio", 8, rdBinary},
                         {"Glyph", 4, rdBinary},
                         {"Missing", -1, rdUnknown}};
-  for (const Size& s : sizes) {
-    EXPECT_EQ(reg.GetDataSize(s.Name), s.Bytes) << s.Name;
-    EXPECT_EQ(reg.GetDataType(s.Name), s.Type) << s.Name;
+  for (const Size& s : Sizes) {
+    EXPECT_EQ(Reg.GetDataSize(s.Name), s.Bytes) << s.Name;
+    EXPECT_EQ(Reg.GetDataType(s.Name), s.Type) << s.Name;
   }
 
-  const std::string text = ztest::ReadFile(StoreFile());
-  EXPECT_NE(text.find("value \"PaletteType\" sz \"2\"\n"), std::string::npos) << text;
-  EXPECT_NE(text.find("value \"Count\" dword 4294967291\n"), std::string::npos) << text;
-  EXPECT_NE(text.find("value \"Glyph\" binary \"424D00FF\"\n"), std::string::npos) << text;
+  const std::string Text = ztest::ReadFile(StoreFile());
+  EXPECT_NE(Text.find("value \"PaletteType\" sz \"2\"\n"), std::string::npos) << Text;
+  EXPECT_NE(Text.find("value \"Count\" dword 4294967291\n"), std::string::npos) << Text;
+  EXPECT_NE(Text.find("value \"Glyph\" binary \"424D00FF\"\n"), std::string::npos) << Text;
 }
 
 TEST_F(Registry, MissingAndMistypedValues) {
-  TRegistry reg;
-  ASSERT_TRUE(reg.OpenKey(kKey, true));
-  reg.WriteString("Text", "x");
-  reg.WriteInteger("Number", 1);
-  EXPECT_EQ(reg.ReadString("Missing"), "");
-  EXPECT_FALSE(reg.ValueExists("Missing"));
+  TRegistry Reg;
+  ASSERT_TRUE(Reg.OpenKey(kKey, true));
+  Reg.WriteString("Text", "x");
+  Reg.WriteInteger("Number", 1);
+  EXPECT_EQ(Reg.ReadString("Missing"), "");
+  EXPECT_FALSE(Reg.ValueExists("Missing"));
   unsigned char buffer[2];
   const struct {
     const char* What;
     std::function<void()> Read;
-  } reads[] = {
-      {"missing integer", [&] { reg.ReadInteger("Missing"); }},
-      {"missing bool", [&] { reg.ReadBool("Missing"); }},
-      {"missing float", [&] { reg.ReadFloat("Missing"); }},
-      {"missing binary", [&] { reg.ReadBinaryData("Missing", buffer, 2); }},
-      {"string as integer", [&] { reg.ReadInteger("Text"); }},
-      {"integer as string", [&] { reg.ReadString("Number"); }},
-      {"integer as float", [&] { reg.ReadFloat("Number"); }},
-      {"integer as binary", [&] { reg.ReadBinaryData("Number", buffer, 2); }},
+  } Reads[] = {
+      {"missing integer", [&] { Reg.ReadInteger("Missing"); }},
+      {"missing bool", [&] { Reg.ReadBool("Missing"); }},
+      {"missing float", [&] { Reg.ReadFloat("Missing"); }},
+      {"missing binary", [&] { Reg.ReadBinaryData("Missing", buffer, 2); }},
+      {"string as integer", [&] { Reg.ReadInteger("Text"); }},
+      {"integer as string", [&] { Reg.ReadString("Number"); }},
+      {"integer as float", [&] { Reg.ReadFloat("Number"); }},
+      {"integer as binary", [&] { Reg.ReadBinaryData("Number", buffer, 2); }},
   };
-  for (const auto& r : reads) EXPECT_THROW(r.Read(), ERegistryException) << r.What;
-  reg.WriteBinaryData("Big", "abc", 3);
-  EXPECT_THROW(reg.ReadBinaryData("Big", buffer, 2), ERegistryException);
+  for (const auto& r : Reads) EXPECT_THROW(r.Read(), ERegistryException) << r.What;
+  Reg.WriteBinaryData("Big", "abc", 3);
+  EXPECT_THROW(Reg.ReadBinaryData("Big", buffer, 2), ERegistryException);
 
   // Without an open key nothing reads and nothing can be written.
-  reg.CloseKey();
-  EXPECT_EQ(reg.ReadString("Text"), "");
-  EXPECT_THROW(reg.ReadInteger("Number"), ERegistryException);
-  EXPECT_THROW(reg.WriteString("Text", "y"), ERegistryException);
+  Reg.CloseKey();
+  EXPECT_EQ(Reg.ReadString("Text"), "");
+  EXPECT_THROW(Reg.ReadInteger("Number"), ERegistryException);
+  EXPECT_THROW(Reg.WriteString("Text", "y"), ERegistryException);
 }
 
 TEST_F(Registry, KeysAreOpenedEnumeratedAndDeleted) {
-  TRegistry reg;
-  EXPECT_FALSE(reg.OpenKey("Software\\Nowhere", false));
-  EXPECT_FALSE(reg.KeyExists("Software"));
-  ASSERT_TRUE(reg.OpenKey("\\Software\\Bars\\", true));  // trailing backslash ignored
-  ASSERT_TRUE(reg.OpenKey("Bar1", true));                // relative to the open key
-  reg.WriteInteger("Row", 1);
-  ASSERT_TRUE(reg.OpenKey("\\software\\BARS", false));
-  EXPECT_EQ(reg.GetCurrentPath(), "software\\BARS");
-  ASSERT_TRUE(reg.OpenKey("Bar0\\ItemLink0", true));
-  ASSERT_TRUE(reg.OpenKey("\\Software\\Bars", false));
-  EXPECT_TRUE(reg.HasSubKeys());
-  TStringList names;
-  reg.GetKeyNames(&names);
-  EXPECT_EQ(names.GetText(), "Bar0\r\nBar1\r\n");
-  ASSERT_TRUE(reg.OpenKey("Bar1", false));
-  reg.WriteString("Caption", "Main");
-  reg.GetValueNames(&names);
-  EXPECT_EQ(names.GetText(), "Row\r\nCaption\r\n");
+  TRegistry Reg;
+  EXPECT_FALSE(Reg.OpenKey("Software\\Nowhere", false));
+  EXPECT_FALSE(Reg.KeyExists("Software"));
+  ASSERT_TRUE(Reg.OpenKey("\\Software\\Bars\\", true));  // trailing backslash ignored
+  ASSERT_TRUE(Reg.OpenKey("Bar1", true));                // relative to the open key
+  Reg.WriteInteger("Row", 1);
+  ASSERT_TRUE(Reg.OpenKey("\\software\\BARS", false));
+  EXPECT_EQ(Reg.GetCurrentPath(), "software\\BARS");
+  ASSERT_TRUE(Reg.OpenKey("Bar0\\ItemLink0", true));
+  ASSERT_TRUE(Reg.OpenKey("\\Software\\Bars", false));
+  EXPECT_TRUE(Reg.HasSubKeys());
+  TStringList Names;
+  Reg.GetKeyNames(&Names);
+  EXPECT_EQ(Names.GetText(), "Bar0\r\nBar1\r\n");
+  ASSERT_TRUE(Reg.OpenKey("Bar1", false));
+  Reg.WriteString("Caption", "Main");
+  Reg.GetValueNames(&Names);
+  EXPECT_EQ(Names.GetText(), "Row\r\nCaption\r\n");
 
-  const std::string malformed[] = {"\\Software\\\\Bars", "A\\\\B", std::string(256, 'k')};
-  for (const std::string& key : malformed) {
-    EXPECT_FALSE(reg.OpenKey(key, true)) << key;
-    EXPECT_FALSE(reg.KeyExists(key)) << key;
+  const std::string Malformed[] = {"\\Software\\\\Bars", "A\\\\B", std::string(256, 'k')};
+  for (const std::string& Key : Malformed) {
+    EXPECT_FALSE(Reg.OpenKey(Key, true)) << Key;
+    EXPECT_FALSE(Reg.KeyExists(Key)) << Key;
   }
 
-  EXPECT_TRUE(reg.DeleteKey("\\Software\\Bars"));  // with everything below it
-  EXPECT_FALSE(reg.KeyExists("\\Software\\Bars\\Bar0\\ItemLink0"));
-  EXPECT_TRUE(reg.KeyExists("\\Software"));
-  EXPECT_FALSE(reg.DeleteKey("\\Software\\Bars"));
-  EXPECT_FALSE(reg.DeleteKey("\\"));
+  EXPECT_TRUE(Reg.DeleteKey("\\Software\\Bars"));  // with everything below it
+  EXPECT_FALSE(Reg.KeyExists("\\Software\\Bars\\Bar0\\ItemLink0"));
+  EXPECT_TRUE(Reg.KeyExists("\\Software"));
+  EXPECT_FALSE(Reg.DeleteKey("\\Software\\Bars"));
+  EXPECT_FALSE(Reg.DeleteKey("\\"));
   // The open key went with it: its values are gone and cannot be written.
-  EXPECT_EQ(reg.ReadString("Caption"), "");
-  EXPECT_THROW(reg.WriteString("Caption", "x"), ERegistryException);
-  EXPECT_TRUE(reg.CreateKey("\\Software\\Other"));
-  EXPECT_EQ(reg.GetCurrentPath(), "Software\\Bars\\Bar1");  // CreateKey opens nothing
+  EXPECT_EQ(Reg.ReadString("Caption"), "");
+  EXPECT_THROW(Reg.WriteString("Caption", "x"), ERegistryException);
+  EXPECT_TRUE(Reg.CreateKey("\\Software\\Other"));
+  EXPECT_EQ(Reg.GetCurrentPath(), "Software\\Bars\\Bar1");  // CreateKey opens nothing
 }
 
 TEST_F(Registry, AMissingOrCorruptStoreReadsAsEmpty) {
   {
-    TRegistry reg;
-    EXPECT_FALSE(reg.KeyExists(kKey));
-    ASSERT_TRUE(reg.OpenKey(kKey, true));
-    reg.WriteString("PaletteType", "1");
+    TRegistry Reg;
+    EXPECT_FALSE(Reg.KeyExists(kKey));
+    ASSERT_TRUE(Reg.OpenKey(kKey, true));
+    Reg.WriteString("PaletteType", "1");
   }
-  const std::string good = ztest::ReadFile(StoreFile());
-  const std::string corrupt[] = {
+  const std::string Good = ztest::ReadFile(StoreFile());
+  const std::string Corrupt[] = {
       "garbage",
-      good.substr(0, good.size() - 4),                        // cut before "end"
-      good + "value \"x\" sz \"y\"\n",                        // after the end
+      Good.substr(0, Good.size() - 4),                        // cut before "end"
+      Good + "value \"x\" sz \"y\"\n",                        // after the end
       "zandrel-settings 1\nkey \"\"\nkey \"A\\\\B\"\nend\n",  // parent missing
       "zandrel-settings 1\nkey \"\"\nvalue \"a\" dword 1\nvalue \"A\" dword 2\nend\n",
       "zandrel-settings 1\nkey \"\"\nvalue \"a\" dword 4294967296\nend\n",
@@ -180,69 +180,69 @@ TEST_F(Registry, AMissingOrCorruptStoreReadsAsEmpty) {
       "zandrel-settings 1\nkey \"\"\nvalue \"a\" sz \"bad \\q\"\nend\n",
       std::string("zandrel-settings 1\nkey \"\"\nvalue \"a\0\" sz \"\"\nend\n", 44),
   };
-  for (const std::string& text : corrupt) {
-    ztest::WriteFile(StoreFile(), text);
-    TRegistry reg;
-    EXPECT_FALSE(reg.KeyExists("\\Software")) << text;
-    EXPECT_FALSE(reg.OpenKey(kKey, false)) << text;
+  for (const std::string& Text : Corrupt) {
+    ztest::WriteFile(StoreFile(), Text);
+    TRegistry Reg;
+    EXPECT_FALSE(Reg.KeyExists("\\Software")) << Text;
+    EXPECT_FALSE(Reg.OpenKey(kKey, false)) << Text;
   }
   // The next write replaces the corrupt store with a sound one.
-  TRegistry reg;
-  ASSERT_TRUE(reg.OpenKey(kKey, true));
-  reg.WriteString("PaletteType", "0");
-  detail::TSettingsKey root;
-  EXPECT_TRUE(detail::ParseSettingsStore(ztest::ReadFile(StoreFile()), root));
+  TRegistry Reg;
+  ASSERT_TRUE(Reg.OpenKey(kKey, true));
+  Reg.WriteString("PaletteType", "0");
+  detail::TSettingsKey Root;
+  EXPECT_TRUE(detail::ParseSettingsStore(ztest::ReadFile(StoreFile()), Root));
 
   // A store changed from outside is read again.
-  ztest::WriteFile(StoreFile(), good);
-  EXPECT_EQ(reg.ReadString("PaletteType"), "1");
+  ztest::WriteFile(StoreFile(), Good);
+  EXPECT_EQ(Reg.ReadString("PaletteType"), "1");
 }
 
 // A write that cannot complete (the file-size limit stands in for a full
 // disk) raises and leaves the previous store, on disk and in memory.
 TEST_F(Registry, AFailedWriteLeavesThePreviousStore) {
-  TRegistry reg;
-  ASSERT_TRUE(reg.OpenKey(kKey, true));
-  reg.WriteString("PaletteType", "2");
-  const std::string before = ztest::ReadFile(StoreFile());
+  TRegistry Reg;
+  ASSERT_TRUE(Reg.OpenKey(kKey, true));
+  Reg.WriteString("PaletteType", "2");
+  const std::string Before = ztest::ReadFile(StoreFile());
 
-  struct rlimit saved;
-  getrlimit(RLIMIT_FSIZE, &saved);
-  auto oldHandler = signal(SIGXFSZ, SIG_IGN);
-  struct rlimit small = saved;
-  small.rlim_cur = before.size() + 16;
-  setrlimit(RLIMIT_FSIZE, &small);
-  bool raised = false, opened = true;
+  struct rlimit Saved;
+  getrlimit(RLIMIT_FSIZE, &Saved);
+  auto OldHandler = signal(SIGXFSZ, SIG_IGN);
+  struct rlimit Small = Saved;
+  Small.rlim_cur = Before.size() + 16;
+  setrlimit(RLIMIT_FSIZE, &Small);
+  bool Raised = false, Opened = true;
   try {
-    reg.WriteString("Long", std::string(1000, 'x'));
+    Reg.WriteString("Long", std::string(1000, 'x'));
   } catch (const ERegistryException&) {
-    raised = true;
+    Raised = true;
   }
-  opened = reg.OpenKey("\\Software\\" + std::string(100, 'k'), true);
-  setrlimit(RLIMIT_FSIZE, &saved);
-  signal(SIGXFSZ, oldHandler);
+  Opened = Reg.OpenKey("\\Software\\" + std::string(100, 'k'), true);
+  setrlimit(RLIMIT_FSIZE, &Saved);
+  signal(SIGXFSZ, OldHandler);
 
-  EXPECT_TRUE(raised);
-  EXPECT_FALSE(opened);
-  EXPECT_EQ(ztest::ReadFile(StoreFile()), before);
-  size_t files = 0;
-  for (const auto& e : std::filesystem::directory_iterator(dir_ / "zandrel")) files += e.exists();
-  EXPECT_EQ(files, 1u);  // no temporary file left behind
-  ASSERT_TRUE(reg.OpenKey(kKey, false));
-  EXPECT_FALSE(reg.ValueExists("Long"));
-  EXPECT_EQ(reg.ReadString("PaletteType"), "2");
+  EXPECT_TRUE(Raised);
+  EXPECT_FALSE(Opened);
+  EXPECT_EQ(ztest::ReadFile(StoreFile()), Before);
+  size_t Files = 0;
+  for (const auto& e : std::filesystem::directory_iterator(FDir / "zandrel")) Files += e.exists();
+  EXPECT_EQ(Files, 1u);  // no temporary file left behind
+  ASSERT_TRUE(Reg.OpenKey(kKey, false));
+  EXPECT_FALSE(Reg.ValueExists("Long"));
+  EXPECT_EQ(Reg.ReadString("PaletteType"), "2");
 }
 
 TEST(SettingsStore, FormatAndParseRoundTrip) {
-  detail::TSettingsKey root;
-  detail::AddSubKey(root, "b");
-  detail::AddSubKey(root, "A");
-  detail::TSettingsKey& a = *detail::FindSubKey(root, "B");
+  detail::TSettingsKey Root;
+  detail::AddSubKey(Root, "b");
+  detail::AddSubKey(Root, "A");
+  detail::TSettingsKey& a = *detail::FindSubKey(Root, "B");
   detail::SetValue(a, {"t", detail::TSettingsType::String, std::string("\x01\x7f\"\\\xc3\xa9", 6)});
   detail::SetValue(a, {"e", detail::TSettingsType::Binary, ""});
-  detail::SetValue(root, {"d", detail::TSettingsType::DWord, std::string("\x01\0\0\x80", 4)});
-  const std::string text = detail::FormatSettingsStore(root);
-  EXPECT_EQ(text,
+  detail::SetValue(Root, {"d", detail::TSettingsType::DWord, std::string("\x01\0\0\x80", 4)});
+  const std::string Text = detail::FormatSettingsStore(Root);
+  EXPECT_EQ(Text,
             "zandrel-settings 1\n"
             "key \"\"\n"
             "value \"d\" dword 2147483649\n"
@@ -251,9 +251,9 @@ TEST(SettingsStore, FormatAndParseRoundTrip) {
             "value \"t\" sz \"\\x01\\x7F\\\"\\\\\xc3\xa9\"\n"
             "value \"e\" binary \"\"\n"
             "end\n");
-  detail::TSettingsKey back;
-  ASSERT_TRUE(detail::ParseSettingsStore(text, back));
-  EXPECT_EQ(detail::FormatSettingsStore(back), text);
+  detail::TSettingsKey Back;
+  ASSERT_TRUE(detail::ParseSettingsStore(Text, Back));
+  EXPECT_EQ(detail::FormatSettingsStore(Back), Text);
 }
 
 }  // namespace

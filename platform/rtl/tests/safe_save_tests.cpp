@@ -33,96 +33,96 @@ std::string Big(size_t n) {
 }  // namespace
 
 TEST(SafeSave, ReplacesTheFileAndKeepsItsPermissions) {
-  ztest::TTempFolder dir;
-  const std::string name = dir / "anim.gif";
-  ztest::WriteFile(name, kOld);
-  ::chmod(name.c_str(), 0640);
-  SafeSaveToFile(name, [](TStream& out) { out.WriteBuffer("GIF89a", 6); });
-  EXPECT_EQ(ztest::ReadFile(name), "GIF89a");
-  struct stat st;
-  ASSERT_EQ(::stat(name.c_str(), &st), 0);
-  EXPECT_EQ(st.st_mode & 07777, 0640u);
-  EXPECT_EQ(dir.Listing(), "anim.gif");
+  ztest::TTempFolder Dir;
+  const std::string Name = Dir / "anim.gif";
+  ztest::WriteFile(Name, kOld);
+  ::chmod(Name.c_str(), 0640);
+  SafeSaveToFile(Name, [](TStream& Out) { Out.WriteBuffer("GIF89a", 6); });
+  EXPECT_EQ(ztest::ReadFile(Name), "GIF89a");
+  struct stat St;
+  ASSERT_EQ(::stat(Name.c_str(), &St), 0);
+  EXPECT_EQ(St.st_mode & 07777, 0640u);
+  EXPECT_EQ(Dir.Listing(), "anim.gif");
 
   // A new file is created; a link is followed and stays a link.
-  SafeSaveToFile(dir / "new.gif", [](TStream& out) { out.WriteBuffer("x", 1); });
-  EXPECT_EQ(ztest::ReadFile(dir / "new.gif"), "x");
-  std::filesystem::create_symlink(name, dir / "link.gif");
-  SafeSaveToFile(dir / "link.gif", [](TStream& out) { out.WriteBuffer("via link", 8); });
-  EXPECT_TRUE(std::filesystem::is_symlink(dir / "link.gif"));
-  EXPECT_EQ(ztest::ReadFile(name), "via link");
-  EXPECT_EQ(dir.Listing(), "anim.gif link.gif new.gif");
+  SafeSaveToFile(Dir / "new.gif", [](TStream& Out) { Out.WriteBuffer("x", 1); });
+  EXPECT_EQ(ztest::ReadFile(Dir / "new.gif"), "x");
+  std::filesystem::create_symlink(Name, Dir / "link.gif");
+  SafeSaveToFile(Dir / "link.gif", [](TStream& Out) { Out.WriteBuffer("via link", 8); });
+  EXPECT_TRUE(std::filesystem::is_symlink(Dir / "link.gif"));
+  EXPECT_EQ(ztest::ReadFile(Name), "via link");
+  EXPECT_EQ(Dir.Listing(), "anim.gif link.gif new.gif");
 }
 
 TEST(SafeSave, AWriterThatFailsHalfWayLeavesThePreviousFile) {
-  ztest::TTempFolder dir;
-  const std::string name = dir / "layout.ini";
-  ztest::WriteFile(name, kOld);
-  EXPECT_THROW(SafeSaveToFile(name,
+  ztest::TTempFolder Dir;
+  const std::string Name = Dir / "layout.ini";
+  ztest::WriteFile(Name, kOld);
+  EXPECT_THROW(SafeSaveToFile(Name,
                               [](TStream& out) {
                                 const std::string half = Big(100000);
                                 out.WriteBuffer(half.data(), static_cast<int32_t>(half.size()));
                                 throw EWriterFailed("stopped half-way");
                               }),
                EWriterFailed);
-  EXPECT_TRUE(ztest::ReadFile(name) == kOld);
-  EXPECT_EQ(dir.Listing(), "layout.ini");
+  EXPECT_TRUE(ztest::ReadFile(Name) == kOld);
+  EXPECT_EQ(Dir.Listing(), "layout.ini");
 }
 
 TEST(SafeSave, FailuresToCreateNameTheFile) {
-  ztest::TTempFolder dir;
-  std::filesystem::create_directory(dir / "folder");
-  ztest::WriteFile(dir / "folder/inside", "keep");
-  const std::string names[] = {dir / "missing/a.gif", dir / "folder", ""};
-  for (const std::string& name : names) {
-    SCOPED_TRACE(name);
+  ztest::TTempFolder Dir;
+  std::filesystem::create_directory(Dir / "folder");
+  ztest::WriteFile(Dir / "folder/inside", "keep");
+  const std::string Names[] = {Dir / "missing/a.gif", Dir / "folder", ""};
+  for (const std::string& Name : Names) {
+    SCOPED_TRACE(Name);
     try {
-      SafeSaveToFile(name, [](TStream& out) { out.WriteBuffer("x", 1); });
+      SafeSaveToFile(Name, [](TStream& Out) { Out.WriteBuffer("x", 1); });
       ADD_FAILURE() << "saved";
     } catch (const EFCreateError& e) {
-      EXPECT_NE(e.Message.find("\"" + name + "\""), std::string::npos) << e.Message;
+      EXPECT_NE(e.Message.find("\"" + Name + "\""), std::string::npos) << e.Message;
     }
   }
-  EXPECT_EQ(ztest::ReadFile(dir / "folder/inside"), "keep");
-  EXPECT_EQ(dir.Listing(), "folder");
+  EXPECT_EQ(ztest::ReadFile(Dir / "folder/inside"), "keep");
+  EXPECT_EQ(Dir.Listing(), "folder");
 }
 
 // A full disk, simulated by a file-size limit in a child process: the save
 // fails with EWriteError whether the writer checks its counts or not.
 TEST(SafeSave, AFullDiskLeavesThePreviousFile) {
   enum { kWriteBuffer, kIgnoredCounts };
-  for (int mode : {kWriteBuffer, kIgnoredCounts}) {
-    SCOPED_TRACE(mode);
-    ztest::TTempFolder dir;
-    const std::string name = dir / "anim.gif";
-    ztest::WriteFile(name, kOld);
-    const pid_t pid = ::fork();
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
+  for (int Mode : {kWriteBuffer, kIgnoredCounts}) {
+    SCOPED_TRACE(Mode);
+    ztest::TTempFolder Dir;
+    const std::string Name = Dir / "anim.gif";
+    ztest::WriteFile(Name, kOld);
+    const pid_t Pid = ::fork();
+    ASSERT_GE(Pid, 0);
+    if (Pid == 0) {
       ::signal(SIGXFSZ, SIG_IGN);
-      struct rlimit limit = {64 * 1024, 64 * 1024};
-      ::setrlimit(RLIMIT_FSIZE, &limit);
-      int code = 3;
+      struct rlimit Limit = {64 * 1024, 64 * 1024};
+      ::setrlimit(RLIMIT_FSIZE, &Limit);
+      int Code = 3;
       try {
-        SafeSaveToFile(name, [mode](TStream& out) {
-          const std::string data = Big(1 << 20);
-          if (mode == kWriteBuffer)
-            out.WriteBuffer(data.data(), static_cast<int32_t>(data.size()));
+        SafeSaveToFile(Name, [Mode](TStream& Out) {
+          const std::string Data = Big(1 << 20);
+          if (Mode == kWriteBuffer)
+            Out.WriteBuffer(Data.data(), static_cast<int32_t>(Data.size()));
           else
-            for (int i = 0; i < 4; ++i) out.Write(data.data(), 300000);
+            for (int i = 0; i < 4; ++i) Out.Write(Data.data(), 300000);
         });
       } catch (const EWriteError&) {
-        code = 0;
+        Code = 0;
       } catch (...) {
-        code = 1;
+        Code = 1;
       }
-      ::_exit(code);
+      ::_exit(Code);
     }
-    int status = 0;
-    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0) << "1: another exception, 3: no exception";
-    EXPECT_TRUE(ztest::ReadFile(name) == kOld);
-    EXPECT_EQ(dir.Listing(), "anim.gif");
+    int Status = 0;
+    ASSERT_EQ(::waitpid(Pid, &Status, 0), Pid);
+    ASSERT_TRUE(WIFEXITED(Status));
+    EXPECT_EQ(WEXITSTATUS(Status), 0) << "1: another exception, 3: no exception";
+    EXPECT_TRUE(ztest::ReadFile(Name) == kOld);
+    EXPECT_EQ(Dir.Listing(), "anim.gif");
   }
 }

@@ -14,10 +14,10 @@ using namespace plat;
 namespace {
 
 std::string ReadAll(TStream& s) {
-  std::string out(static_cast<size_t>(s.GetSize()), '\0');
+  std::string Out(static_cast<size_t>(s.GetSize()), '\0');
   s.SetPosition(0);
-  s.ReadBuffer(out.data(), static_cast<int32_t>(out.size()));
-  return out;
+  s.ReadBuffer(Out.data(), static_cast<int32_t>(Out.size()));
+  return Out;
 }
 
 // Runs the behaviour every seekable stream shares on `s`, which starts empty.
@@ -27,16 +27,16 @@ void CheckStreamBasics(TStream& s) {
   EXPECT_EQ(s.GetSize(), 5);
 
   // A short read at the end moves what there is.
-  char buf[16] = {};
+  char Buf[16] = {};
   EXPECT_EQ(s.Seek(2, soFromBeginning), 2);
-  EXPECT_EQ(s.Read(buf, 10), 3);
-  EXPECT_EQ(std::string(buf, 3), "llo");
+  EXPECT_EQ(s.Read(Buf, 10), 3);
+  EXPECT_EQ(std::string(Buf, 3), "llo");
   EXPECT_EQ(s.Seek(-4, soFromEnd), 1);
   EXPECT_EQ(s.Seek(1, soFromCurrent), 2);
 
   // Seeking past the end is allowed; reads there give nothing.
   EXPECT_EQ(s.Seek(100, soFromBeginning), 100);
-  EXPECT_EQ(s.Read(buf, 4), 0);
+  EXPECT_EQ(s.Read(Buf, 4), 0);
   EXPECT_EQ(s.GetSize(), 5);
   // A write there extends the data; the gap reads as zero.
   s.SetPosition(8);
@@ -48,7 +48,7 @@ void CheckStreamBasics(TStream& s) {
   EXPECT_EQ(s.GetSize(), 3);
   EXPECT_LE(s.GetPosition(), 3);
   s.SetPosition(0);
-  EXPECT_THROW(s.ReadBuffer(buf, 4), EReadError);
+  EXPECT_THROW(s.ReadBuffer(Buf, 4), EReadError);
 }
 
 }  // namespace
@@ -70,80 +70,80 @@ TEST(Streams, MemoryStreamGrowsByManySmallWrites) {
   TMemoryStream m;
   for (uint32_t i = 0; i < 100000; ++i) m.WriteBuffer(&i, sizeof(i));
   ASSERT_EQ(m.GetSize(), 400000);
-  const auto* words = static_cast<const uint32_t*>(m.GetMemory());
-  for (uint32_t i = 0; i < 100000; i += 9999) EXPECT_EQ(words[i], i);
+  const auto* Words = static_cast<const uint32_t*>(m.GetMemory());
+  for (uint32_t i = 0; i < 100000; i += 9999) EXPECT_EQ(Words[i], i);
 }
 
 TEST(Streams, CopyFromAndLoadSave) {
-  TMemoryStream src;
-  std::string data(200000, '\0');
-  for (size_t i = 0; i < data.size(); ++i) data[i] = static_cast<char>(i * 7);
-  src.WriteBuffer(data.data(), static_cast<int32_t>(data.size()));
+  TMemoryStream Src;
+  std::string Data(200000, '\0');
+  for (size_t i = 0; i < Data.size(); ++i) Data[i] = static_cast<char>(i * 7);
+  Src.WriteBuffer(Data.data(), static_cast<int32_t>(Data.size()));
 
-  TMemoryStream part;
-  src.SetPosition(10);
-  EXPECT_EQ(part.CopyFrom(&src, 100), 100);
-  EXPECT_EQ(ReadAll(part), data.substr(10, 100));
+  TMemoryStream Part;
+  Src.SetPosition(10);
+  EXPECT_EQ(Part.CopyFrom(&Src, 100), 100);
+  EXPECT_EQ(ReadAll(Part), Data.substr(10, 100));
   // Count 0 copies the whole source from its start.
-  TMemoryStream all;
-  EXPECT_EQ(all.CopyFrom(&src, 0), 200000);
-  EXPECT_EQ(ReadAll(all), data);
+  TMemoryStream All;
+  EXPECT_EQ(All.CopyFrom(&Src, 0), 200000);
+  EXPECT_EQ(ReadAll(All), Data);
 
   // Copying more than the source holds raises.
-  src.SetPosition(src.GetSize() - 5);
-  EXPECT_THROW(part.CopyFrom(&src, 10), EReadError);
+  Src.SetPosition(Src.GetSize() - 5);
+  EXPECT_THROW(Part.CopyFrom(&Src, 10), EReadError);
 
-  ztest::TTempFolder dir;
-  src.SaveToFile(dir / "data.bin");
-  TMemoryStream loaded;
-  loaded.LoadFromFile(dir / "data.bin");
-  EXPECT_EQ(loaded.GetPosition(), 0);
-  EXPECT_EQ(ReadAll(loaded), data);
-  EXPECT_EQ(dir.Listing(), "data.bin");
+  ztest::TTempFolder Dir;
+  Src.SaveToFile(Dir / "data.bin");
+  TMemoryStream Loaded;
+  Loaded.LoadFromFile(Dir / "data.bin");
+  EXPECT_EQ(Loaded.GetPosition(), 0);
+  EXPECT_EQ(ReadAll(Loaded), Data);
+  EXPECT_EQ(Dir.Listing(), "data.bin");
 }
 
 TEST(Streams, FileStreamBasicsAndModes) {
-  ztest::TTempFolder dir;
-  const std::string name = dir / "f.bin";
+  ztest::TTempFolder Dir;
+  const std::string Name = Dir / "f.bin";
   {
-    TFileStream f(name, fmCreate);
+    TFileStream f(Name, fmCreate);
     CheckStreamBasics(f);
   }
-  EXPECT_EQ(ztest::ReadFile(name), "hel");
+  EXPECT_EQ(ztest::ReadFile(Name), "hel");
   {
-    TFileStream f(name, fmOpenRead | fmShareDenyWrite);
+    TFileStream f(Name, fmOpenRead | fmShareDenyWrite);
     EXPECT_EQ(f.GetMode(), fmOpenRead | fmShareDenyWrite);
-    EXPECT_EQ(f.GetFileName(), name);
+    EXPECT_EQ(f.GetFileName(), Name);
     EXPECT_EQ(f.Write("x", 1), 0);  // read-only: nothing written
     EXPECT_EQ(ReadAll(f), "hel");
   }
   {
-    TFileStream f(name, fmOpenWrite);  // opening to write keeps the contents
+    TFileStream f(Name, fmOpenWrite);  // opening to write keeps the contents
     f.WriteBuffer("J", 1);
   }
-  EXPECT_EQ(ztest::ReadFile(name), "Jel");
+  EXPECT_EQ(ztest::ReadFile(Name), "Jel");
   {
-    TFileStream f(name, fmCreate | fmShareExclusive);  // creating truncates
+    TFileStream f(Name, fmCreate | fmShareExclusive);  // creating truncates
     EXPECT_EQ(f.GetSize(), 0);
   }
-  EXPECT_EQ(ztest::ReadFile(name), "");
+  EXPECT_EQ(ztest::ReadFile(Name), "");
 }
 
 TEST(Streams, FileStreamErrorsNameTheFile) {
-  ztest::TTempFolder dir;
+  ztest::TTempFolder Dir;
   struct Case {
     std::string name;
     uint16_t mode;
     bool create_error;
   };
-  const Case cases[] = {
-      {dir / "missing.gif", fmOpenRead, false},
-      {dir / "missing.gif", fmOpenReadWrite, false},
-      {dir / "no/such/folder/new.gif", fmCreate, true},
-      {dir.Path(), fmOpenRead, false},  // a folder is not a file
-      {dir.Path(), fmCreate, true},
+  const Case Cases[] = {
+      {Dir / "missing.gif", fmOpenRead, false},
+      {Dir / "missing.gif", fmOpenReadWrite, false},
+      {Dir / "no/such/folder/new.gif", fmCreate, true},
+      {Dir.Path(), fmOpenRead, false},  // a folder is not a file
+      {Dir.Path(), fmCreate, true},
   };
-  for (const Case& c : cases) {
+  for (const Case& c : Cases) {
     SCOPED_TRACE(c.name);
     try {
       TFileStream f(c.name, c.mode);
@@ -157,33 +157,33 @@ TEST(Streams, FileStreamErrorsNameTheFile) {
 }
 
 TEST(Streams, FileStreamSizesAre64Bit) {
-  ztest::TTempFolder dir;
-  const int64_t big = (int64_t{5} << 30) + 3;  // sparse, so it costs no disk
-  TFileStream f(dir / "big.bin", fmCreate);
-  f.SetSize(big);
-  EXPECT_EQ(f.GetSize(), big);
-  EXPECT_EQ(f.Seek(-1, soFromEnd), big - 1);
+  ztest::TTempFolder Dir;
+  const int64_t Big = (int64_t{5} << 30) + 3;  // sparse, so it costs no disk
+  TFileStream f(Dir / "big.bin", fmCreate);
+  f.SetSize(Big);
+  EXPECT_EQ(f.GetSize(), Big);
+  EXPECT_EQ(f.Seek(-1, soFromEnd), Big - 1);
   f.WriteBuffer("z", 1);
-  EXPECT_EQ(f.GetPosition(), big);
+  EXPECT_EQ(f.GetPosition(), Big);
   char c = 0;
-  f.SetPosition(big - 1);
+  f.SetPosition(Big - 1);
   f.ReadBuffer(&c, 1);
   EXPECT_EQ(c, 'z');
-  EXPECT_EQ(FileGetSize(dir / "big.bin"), big);
+  EXPECT_EQ(FileGetSize(Dir / "big.bin"), Big);
 }
 
 TEST(Streams, TempFileStreamIsDeletedWhenFreed) {
-  ztest::TTempFolder dir;
-  std::string name;
+  ztest::TTempFolder Dir;
+  std::string Name;
   {
-    TTempFileStream t(dir / "new/sub", "pictor");  // missing folders are created
-    name = t.GetFileName();
-    EXPECT_EQ(ExtractFilePath(name), dir / "new/sub/");
-    EXPECT_EQ(ExtractFileName(name).substr(0, 3), "pic");
-    EXPECT_EQ(ExtractFileExt(name), ".tmp");
+    TTempFileStream t(Dir / "new/sub", "pictor");  // missing folders are created
+    Name = t.GetFileName();
+    EXPECT_EQ(ExtractFilePath(Name), Dir / "new/sub/");
+    EXPECT_EQ(ExtractFileName(Name).substr(0, 3), "pic");
+    EXPECT_EQ(ExtractFileExt(Name), ".tmp");
     t.WriteBuffer("abc", 3);
     EXPECT_EQ(ReadAll(t), "abc");
-    EXPECT_TRUE(FileExists(name));
+    EXPECT_TRUE(FileExists(Name));
   }
-  EXPECT_FALSE(FileExists(name));
+  EXPECT_FALSE(FileExists(Name));
 }

@@ -15,9 +15,9 @@ namespace plat_test {
 // so that a lost wake-up shows as a failure instead of a hang.
 template <class F>
 bool SpinUntil(F&& Done) {
-  auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  auto Limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
   while (!Done()) {
-    if (std::chrono::steady_clock::now() > limit) {
+    if (std::chrono::steady_clock::now() > Limit) {
       ADD_FAILURE() << "timed out waiting for another thread";
       return false;
     }

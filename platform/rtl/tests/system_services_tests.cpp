@@ -21,16 +21,16 @@ TEST(CheckedAllocation, SizesAreCheckedBeforeAllocating) {
   EXPECT_EQ(AllocSize(1000, 4), 4000u);
   EXPECT_EQ(AllocSize(AllocSize(640, 480), 3), 921600u);
   EXPECT_EQ(AllocSize(0, 1 << 20), 0u);
-  const int64_t big = int64_t{1} << 40;
+  const int64_t Big = int64_t{1} << 40;
   struct Bad {
     int64_t count, item;
   };
-  const Bad refused[] = {{-1, 4},
+  const Bad Refused[] = {{-1, 4},
                          {4, -1},
                          {INT64_MAX, 2},
-                         {big, big},
+                         {Big, Big},
                          {static_cast<int64_t>(MaxAllocSize() / 2 + 1), 2}};
-  for (const Bad& b : refused) {
+  for (const Bad& b : Refused) {
     try {
       AllocSize(b.count, b.item);
       FAIL() << b.count << " x " << b.item;
@@ -48,13 +48,13 @@ TEST(CheckedAllocation, FailedAllocationsLeaveNothingBehind) {
   auto* p = static_cast<uint8_t*>(AllocMem(64));
   for (int i = 0; i < 64; ++i) ASSERT_EQ(p[i], 0);
   p[0] = 42;
-  void* block = p;
-  EXPECT_THROW(ReallocMem(block, INT64_MAX), EOutOfMemory);
-  EXPECT_EQ(block, p);  // untouched and still ours
-  ReallocMem(block, 4096);
-  EXPECT_EQ(static_cast<uint8_t*>(block)[0], 42);
-  ReallocMem(block, 0);
-  EXPECT_EQ(block, nullptr);
+  void* Block = p;
+  EXPECT_THROW(ReallocMem(Block, INT64_MAX), EOutOfMemory);
+  EXPECT_EQ(Block, p);  // untouched and still ours
+  ReallocMem(Block, 4096);
+  EXPECT_EQ(static_cast<uint8_t*>(Block)[0], 42);
+  ReallocMem(Block, 0);
+  EXPECT_EQ(Block, nullptr);
   FreeMem(nullptr);
 
   std::vector<int32_t> v{1, 2, 3};
@@ -71,21 +71,21 @@ TEST(SystemErrors, GraphicsFailureText) {
   SetLastError(ERROR_NOT_ENOUGH_MEMORY);
   EXPECT_EQ(GetLastError(), ERROR_NOT_ENOUGH_MEMORY);
   // The last error belongs to the thread that set it.
-  DWORD other = 1;
-  std::thread([&] { other = GetLastError(); }).join();
-  EXPECT_EQ(other, ERROR_SUCCESS);
+  DWORD Other = 1;
+  std::thread([&] { Other = GetLastError(); }).join();
+  EXPECT_EQ(Other, ERROR_SUCCESS);
 
   struct Case {
     DWORD code;
     const char* message;
   };
-  const Case cases[] = {
+  const Case Cases[] = {
       {ERROR_NOT_ENOUGH_MEMORY, "Not enough storage is available to process this command."},
       {ERROR_INVALID_PARAMETER, "The parameter is incorrect."},
       {ERROR_SUCCESS, "Out of system resources"},  // no error code
       {987654, "Out of system resources"},         // no text
   };
-  for (const Case& c : cases) {
+  for (const Case& c : Cases) {
     SetLastError(c.code);
     try {
       GDICheck(static_cast<void*>(nullptr));
@@ -103,21 +103,21 @@ TEST(SystemErrors, GraphicsFailureText) {
 }
 
 TEST(SystemServices, FixedVersionIdentity) {
-  OSVERSIONINFO info{};
-  info.dwOSVersionInfoSize = sizeof(info);
-  ASSERT_TRUE(GetVersionEx(&info));
-  EXPECT_EQ(info.dwPlatformId, VER_PLATFORM_WIN32_NT);
-  EXPECT_EQ(info.dwMajorVersion, 6u);
-  EXPECT_EQ(info.dwMinorVersion, 0u);
-  EXPECT_EQ(info.szCSDVersion[0], '\0');
+  OSVERSIONINFO Info{};
+  Info.dwOSVersionInfoSize = sizeof(Info);
+  ASSERT_TRUE(GetVersionEx(&Info));
+  EXPECT_EQ(Info.dwPlatformId, VER_PLATFORM_WIN32_NT);
+  EXPECT_EQ(Info.dwMajorVersion, 6u);
+  EXPECT_EQ(Info.dwMinorVersion, 0u);
+  EXPECT_EQ(Info.szCSDVersion[0], '\0');
   // Not XP: the version test of the parameters dialog takes its modern path.
-  EXPECT_FALSE(info.dwMajorVersion == 5 && info.dwMinorVersion == 1);
+  EXPECT_FALSE(Info.dwMajorVersion == 5 && Info.dwMinorVersion == 1);
 
-  OSVERSIONINFO wrong{};
-  wrong.dwOSVersionInfoSize = 100;
-  EXPECT_FALSE(GetVersionEx(&wrong));
+  OSVERSIONINFO Wrong{};
+  Wrong.dwOSVersionInfoSize = 100;
+  EXPECT_FALSE(GetVersionEx(&Wrong));
   EXPECT_EQ(GetLastError(), ERROR_INSUFFICIENT_BUFFER);
-  EXPECT_EQ(wrong.dwMajorVersion, 0u);
+  EXPECT_EQ(Wrong.dwMajorVersion, 0u);
   EXPECT_FALSE(GetVersionEx(nullptr));
 }
 
@@ -151,10 +151,10 @@ TEST(SystemServices, MovableGlobalMemory) {
   EXPECT_EQ(GlobalSize(f), 16u);
   EXPECT_EQ(GlobalFree(f), nullptr);
 
-  HGLOBAL empty = GlobalAlloc(GMEM_MOVEABLE, 0);
-  ASSERT_NE(empty, nullptr);
-  EXPECT_EQ(GlobalSize(empty), 0u);
-  GlobalFree(empty);
+  HGLOBAL Empty = GlobalAlloc(GMEM_MOVEABLE, 0);
+  ASSERT_NE(Empty, nullptr);
+  EXPECT_EQ(GlobalSize(Empty), 0u);
+  GlobalFree(Empty);
 
   EXPECT_EQ(GlobalAlloc(GMEM_MOVEABLE, SIZE_MAX), nullptr);
   EXPECT_EQ(GetLastError(), ERROR_NOT_ENOUGH_MEMORY);
@@ -182,33 +182,33 @@ TEST(SystemServices, ComIsANoOp) {
 }
 
 TEST(SystemServices, DebugOutputReachesTheSink) {
-  std::vector<std::string> seen;
-  TDebugOutputSink old = SetDebugOutputSink([&](const std::string& t) { seen.push_back(t); });
+  std::vector<std::string> Seen;
+  TDebugOutputSink Old = SetDebugOutputSink([&](const std::string& t) { Seen.push_back(t); });
   OutputDebugString("Exception in TIEIOThread.Execute");
   OutputDebugStringA("Aborting c:\\pictures\\a.gif");
-  TDebugOutputSink mine = SetDebugOutputSink(old);
-  EXPECT_EQ(seen, (std::vector<std::string>{"Exception in TIEIOThread.Execute",
+  TDebugOutputSink Mine = SetDebugOutputSink(Old);
+  EXPECT_EQ(Seen, (std::vector<std::string>{"Exception in TIEIOThread.Execute",
                                             "Aborting c:\\pictures\\a.gif"}));
-  EXPECT_TRUE(static_cast<bool>(mine));
+  EXPECT_TRUE(static_cast<bool>(Mine));
 
   // Without a sink the text goes to standard error as one line.
   SetDebugOutputSink(nullptr);
   testing::internal::CaptureStderr();
   OutputDebugString("to stderr");
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "to stderr\n");
-  SetDebugOutputSink(old);
+  SetDebugOutputSink(Old);
 }
 
 TEST(ThreadsSystemServices, GlobalMemoryAndDebugOutputFromManyThreads) {
-  std::vector<std::string> seen;
+  std::vector<std::string> Seen;
   std::mutex lock;
-  TDebugOutputSink old = SetDebugOutputSink([&](const std::string& t) {
+  TDebugOutputSink Old = SetDebugOutputSink([&](const std::string& t) {
     std::lock_guard<std::mutex> g(lock);
-    seen.push_back(t);
+    Seen.push_back(t);
   });
-  std::vector<std::thread> threads;
+  std::vector<std::thread> Threads;
   for (int t = 0; t < 4; ++t)
-    threads.emplace_back([t] {
+    Threads.emplace_back([t] {
       for (int i = 0; i < 200; ++i) {
         HGLOBAL h = GlobalAlloc(GMEM_MOVEABLE, 32);
         auto* p = static_cast<int*>(GlobalLock(h));
@@ -220,7 +220,7 @@ TEST(ThreadsSystemServices, GlobalMemoryAndDebugOutputFromManyThreads) {
       }
       OutputDebugString("done");
     });
-  for (auto& th : threads) th.join();
-  SetDebugOutputSink(old);
-  EXPECT_EQ(seen.size(), 4u);
+  for (auto& Th : Threads) Th.join();
+  SetDebugOutputSink(Old);
+  EXPECT_EQ(Seen.size(), 4u);
 }

@@ -19,7 +19,7 @@ TEST(FormatText, SpecifierTable) {
     std::string expected;
     std::string actual;
   };
-  const Case cases[] = {
+  const Case Cases[] = {
       {"1,234,567 bytes", Format("%.n bytes", {1234567.0})},
       {"1,235 bytes", Format("%.0n bytes", {1234.5})},
       {"999", Format("%.0n", {999.4})},
@@ -59,7 +59,7 @@ TEST(FormatText, SpecifierTable) {
       {"7 is an invalid PageIndex value. PageIndex must be between 0 and 2",
        Format("%d is an invalid PageIndex value. PageIndex must be between 0 and %d", {7, 2})},
   };
-  for (const Case& c : cases) EXPECT_EQ(c.actual, c.expected);
+  for (const Case& c : Cases) EXPECT_EQ(c.actual, c.expected);
 }
 
 TEST(FormatText, UserTextIsNeverInterpreted) {
@@ -89,52 +89,52 @@ namespace {
 class CommaLocale {
  public:
   CommaLocale() {
-    const char* old = std::setlocale(LC_ALL, nullptr);
-    saved_ = old ? old : "C";
-    for (const char* name : {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8", "ru_RU.UTF-8"})
-      if (Try(name)) return;
-    dir_ = std::make_unique<ztest::TTempFolder>();
-    if (ztest::RunProgram({"localedef", "-i", "de_DE", "-f", "UTF-8", *dir_ / "de_DE.UTF-8"})
+    const char* Old = std::setlocale(LC_ALL, nullptr);
+    FSaved = Old ? Old : "C";
+    for (const char* Name : {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8", "ru_RU.UTF-8"})
+      if (Try(Name)) return;
+    FDir = std::make_unique<ztest::TTempFolder>();
+    if (ztest::RunProgram({"localedef", "-i", "de_DE", "-f", "UTF-8", *FDir / "de_DE.UTF-8"})
             .Status < 0)
       return;
-    setenv("LOCPATH", dir_->Path().c_str(), 1);
+    setenv("LOCPATH", FDir->Path().c_str(), 1);
     Try("de_DE.UTF-8");
   }
   ~CommaLocale() {
-    std::setlocale(LC_ALL, saved_.c_str());
-    if (dir_) unsetenv("LOCPATH");
+    std::setlocale(LC_ALL, FSaved.c_str());
+    if (FDir) unsetenv("LOCPATH");
   }
-  bool Active() const { return active_; }
+  bool Active() const { return FActive; }
 
  private:
-  bool Try(const char* name) {
-    active_ = std::setlocale(LC_ALL, name) != nullptr &&
+  bool Try(const char* Name) {
+    FActive = std::setlocale(LC_ALL, Name) != nullptr &&
               std::string(std::localeconv()->decimal_point) == ",";
-    return active_;
+    return FActive;
   }
-  std::string saved_;
-  std::unique_ptr<ztest::TTempFolder> dir_;
-  bool active_ = false;
+  std::string FSaved;
+  std::unique_ptr<ztest::TTempFolder> FDir;
+  bool FActive = false;
 };
 
 }  // namespace
 
 TEST(FormatText, NumbersIgnoreTheProcessLocale) {
   std::string f, g;
-  double parsed = 0;
-  bool ok;
+  double Parsed = 0;
+  bool Ok;
   {
-    CommaLocale comma;
-    if (!comma.Active()) GTEST_SKIP() << "no locale with a decimal comma can be made";
+    CommaLocale Comma;
+    if (!Comma.Active()) GTEST_SKIP() << "no locale with a decimal comma can be made";
     f = Format("%.2f|%n|%4.1f", {1234.5, 1234.5, 0.25});
     g = FloatToStr(0.25) + " " + FloatToStrF(1.5, ffExponent, 3, 2);
-    ok = TryStrToFloat("2.5", parsed);
-    EXPECT_FALSE(TryStrToFloat("2,5", parsed));
+    Ok = TryStrToFloat("2.5", Parsed);
+    EXPECT_FALSE(TryStrToFloat("2,5", Parsed));
   }
   EXPECT_EQ(f, "1234.50|1,234.50| 0.3");
   EXPECT_EQ(g, "0.25 1.50E+00");
-  EXPECT_TRUE(ok);
-  EXPECT_EQ(parsed, 2.5);
+  EXPECT_TRUE(Ok);
+  EXPECT_EQ(Parsed, 2.5);
 }
 
 TEST(Conversions, IntegerText) {
@@ -147,7 +147,7 @@ TEST(Conversions, IntegerText) {
     bool valid;
     int32_t value;
   };
-  const Case cases[] = {
+  const Case Cases[] = {
       {"0", true, 0},
       {"  42", true, 42},
       {"+7", true, 7},
@@ -168,7 +168,7 @@ TEST(Conversions, IntegerText) {
       {"12a", false, 0},
       {"\xC3\xA9", false, 0},
   };
-  for (const Case& c : cases) {
+  for (const Case& c : Cases) {
     int32_t v = 12345;
     EXPECT_EQ(TryStrToInt(c.text, v), c.valid) << c.text;
     if (c.valid) {
@@ -193,7 +193,7 @@ TEST(Conversions, StrToFloatIsStrict) {
     const char* text;
     double value;
   };
-  const Case accepted[] = {
+  const Case Accepted[] = {
       {"1.5", 1.5},
       {" -2.25 ", -2.25},
       {"+3", 3},
@@ -206,21 +206,21 @@ TEST(Conversions, StrToFloatIsStrict) {
       {"1.7976931348623157e308", 1.7976931348623157e308},
       {"0000000000000000000000000000001.25", 1.25},
   };
-  for (const Case& c : accepted) {
+  for (const Case& c : Accepted) {
     double v = -1;
     EXPECT_TRUE(TryStrToFloat(c.text, v)) << c.text;
     EXPECT_EQ(v, c.value) << c.text;
     EXPECT_EQ(StrToFloat(c.text), c.value);
   }
-  for (const char* bad :
+  for (const char* Bad :
        {"inf",   "-inf",   "INF",     "infinity", "nan", "NaN",  "0x1p3",   "0x10",
         "1e400", "-1e400", "1.8e308", "",         " ",   ".",    "-",       "1e",
         "1e+",   "1,5",    "1.5.2",   "1 5",      "e5",  "1.5x", "\xC3\xA9"}) {
     double v = 42;
-    EXPECT_FALSE(TryStrToFloat(bad, v)) << bad;
-    EXPECT_EQ(v, 42) << bad;
-    EXPECT_THROW(StrToFloat(bad), EConvertError) << bad;
-    EXPECT_EQ(StrToFloatDef(bad, 7.5), 7.5) << bad;
+    EXPECT_FALSE(TryStrToFloat(Bad, v)) << Bad;
+    EXPECT_EQ(v, 42) << Bad;
+    EXPECT_THROW(StrToFloat(Bad), EConvertError) << Bad;
+    EXPECT_EQ(StrToFloatDef(Bad, 7.5), 7.5) << Bad;
   }
   try {
     StrToFloat("nan");
@@ -234,7 +234,7 @@ TEST(Conversions, FloatText) {
   struct Case {
     std::string expected, actual;
   };
-  const Case cases[] = {
+  const Case Cases[] = {
       {"0", FloatToStr(0)},
       {"1.5", FloatToStr(1.5)},
       {"-0.1", FloatToStr(-0.1)},
@@ -263,12 +263,12 @@ TEST(Conversions, FloatText) {
       {"1.23E03", FloatToStrF(1234.56, ffGeneral, 3, 2)},
       {"1235", FloatToStrF(1234.56, ffGeneral, 4, 0)},
   };
-  for (const Case& c : cases) EXPECT_EQ(c.actual, c.expected);
+  for (const Case& c : Cases) EXPECT_EQ(c.actual, c.expected);
 
   // Text written by FloatToStr reads back with StrToFloat.
   for (double v : {0.1, -123.456, 1e-7, 6.02214076e23, 2.0 / 3}) {
-    double back = StrToFloat(FloatToStr(v));
-    EXPECT_NEAR(back, v, std::abs(v) * 1e-14) << v;
+    double Back = StrToFloat(FloatToStr(v));
+    EXPECT_NEAR(Back, v, std::abs(v) * 1e-14) << v;
   }
 }
 
@@ -283,7 +283,7 @@ TEST(Strings, TrimCaseAndCompare) {
     const char* upper;
     const char* lower;
   };
-  const Case pairs[] = {
+  const Case Pairs[] = {
       {"\xC3\x89T\xC3\x89", "\xC3\xA9t\xC3\xA9"},  // ÉTÉ
       {"\xC5\x81\xC3\x93"
        "D\xC5\xB9",
@@ -294,7 +294,7 @@ TEST(Strings, TrimCaseAndCompare) {
       {"\xD0\x81\xD0\x96\xD0\x98\xD0\x9A", "\xD1\x91\xD0\xB6\xD0\xB8\xD0\xBA"},  // ЁЖИК
       {"\xC5\xB8", "\xC3\xBF"},                                                  // Ÿ ÿ
   };
-  for (const Case& c : pairs) {
+  for (const Case& c : Pairs) {
     EXPECT_EQ(AnsiLowerCase(c.upper), c.lower);
     EXPECT_EQ(AnsiUpperCase(c.lower), c.upper);
     EXPECT_EQ(AnsiCompareText(c.upper, c.lower), 0);
@@ -326,16 +326,16 @@ TEST(Strings, TrimCaseAndCompare) {
 }
 
 TEST(Strings, IllFormedUtf8IsReplacedNotTrusted) {
-  const std::string bad[] = {
+  const std::string Bad[] = {
       "\xFF",         "\xC3",
       "a\xE2\x82",    "\xC0\xAF",  // truncated, overlong
       "\xED\xA0\x80", "\xF4\x90\x80\x80",
       "\x80\x80",     "\xF8\x88\x80\x80\x80",
   };
-  for (const std::string& s : bad) {
-    std::string low = AnsiLowerCase(s + "X");
-    EXPECT_NE(low.find("\xEF\xBF\xBD"), std::string::npos) << testing::PrintToString(s);
-    EXPECT_EQ(low.back(), 'x');
+  for (const std::string& s : Bad) {
+    std::string Low = AnsiLowerCase(s + "X");
+    EXPECT_NE(Low.find("\xEF\xBF\xBD"), std::string::npos) << testing::PrintToString(s);
+    EXPECT_EQ(Low.back(), 'x');
     EXPECT_EQ(AnsiUpperCase(s), AnsiUpperCase(AnsiLowerCase(s)));
     EXPECT_EQ(AnsiCompareText(s, s), 0);
     EXPECT_EQ(AnsiCompareStr(s + "a", s + "A"), -1);
@@ -354,11 +354,11 @@ TEST(Strings, PosAndCopy) {
     int64_t index, count;
     const char* result;
   };
-  const Case cases[] = {
+  const Case Cases[] = {
       {1, 3, "abc"}, {3, 100, "cdef"}, {0, 2, "ab"}, {-5, 2, "ab"},           {6, 1, "f"},
       {7, 1, ""},    {2, 0, ""},       {2, -1, ""},  {2, INT64_MAX, "bcdef"}, {INT64_MAX, 1, ""},
   };
-  for (const Case& c : cases) EXPECT_EQ(Copy("abcdef", c.index, c.count), c.result) << c.index;
+  for (const Case& c : Cases) EXPECT_EQ(Copy("abcdef", c.index, c.count), c.result) << c.index;
 }
 
 TEST(Locale, SeparatorsArePinned) {
@@ -371,7 +371,7 @@ TEST(Locale, LanguageFromTheEnvironment) {
     const char* name;
     WORD id;
   };
-  const Case names[] = {
+  const Case Names[] = {
       {"de_DE.UTF-8", 7},
       {"el_GR", 8},
       {"es_ES.utf8", 10},
@@ -389,15 +389,15 @@ TEST(Locale, LanguageFromTheEnvironment) {
       {"", 9},
       {"deu", 9},
   };
-  for (const Case& c : names) EXPECT_EQ(PrimaryLangIDFromLocaleName(c.name), c.id) << c.name;
+  for (const Case& c : Names) EXPECT_EQ(PrimaryLangIDFromLocaleName(c.name), c.id) << c.name;
 
   struct Saved {
     const char* var;
     std::string value;
     bool set;
   };
-  Saved saved[] = {{"LC_ALL", "", false}, {"LC_MESSAGES", "", false}, {"LANG", "", false}};
-  for (Saved& s : saved) {
+  Saved SavedVars[] = {{"LC_ALL", "", false}, {"LC_MESSAGES", "", false}, {"LANG", "", false}};
+  for (Saved& s : SavedVars) {
     const char* v = std::getenv(s.var);
     s.set = v != nullptr;
     if (v) s.value = v;
@@ -414,7 +414,7 @@ TEST(Locale, LanguageFromTheEnvironment) {
   unsetenv("LC_MESSAGES");
   unsetenv("LANG");
   EXPECT_EQ(GetUserDefaultLangID(), 0x0409);
-  for (Saved& s : saved) {
+  for (Saved& s : SavedVars) {
     if (s.set)
       setenv(s.var, s.value.c_str(), 1);
     else

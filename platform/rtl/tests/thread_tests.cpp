@@ -18,35 +18,35 @@ namespace {
 // Runs a function as the thread's Execute.
 class TFuncThread : public TThread {
  public:
-  TFuncThread(bool suspended, std::function<void(TFuncThread*)> body,
-              std::atomic<bool>* freed = nullptr)
-      : TThread(suspended), body_(std::move(body)), freed_(freed) {}
+  TFuncThread(bool Suspended, std::function<void(TFuncThread*)> Body,
+              std::atomic<bool>* Freed = nullptr)
+      : TThread(Suspended), FBody(std::move(Body)), FFreed(Freed) {}
   ~TFuncThread() override {
-    if (freed_ != nullptr) *freed_ = true;
+    if (FFreed != nullptr) *FFreed = true;
   }
-  using TThread::ReturnValue;
+  using TThread::FReturnValue;
 
  protected:
-  void Execute() override { body_(this); }
+  void Execute() override { FBody(this); }
 
  private:
-  std::function<void(TFuncThread*)> body_;
-  std::atomic<bool>* freed_;
+  std::function<void(TFuncThread*)> FBody;
+  std::atomic<bool>* FFreed;
 };
 
 TEST(ThreadsSynchronize, RunsOnTheMainThreadAndCarriesResultsAndExceptionsBack) {
   std::atomic<DWORD> ranOn{0};
   int result = 0;
   std::string caught;
-  auto* t = NewThread<TFuncThread>(false, [&](TFuncThread* self) {
+  auto* t = NewThread<TFuncThread>(false, [&](TFuncThread* Self) {
     int value = 0;
-    self->Synchronize([&] {
+    Self->Synchronize([&] {
       ranOn = GetCurrentThreadId();
       value = 42;
     });
     result = value;
     try {
-      self->Synchronize([] { throw EConvertError("bad number"); });
+      Self->Synchronize([] { throw EConvertError("bad number"); });
     } catch (const EConvertError& e) {
       caught = e.Message;
     }
@@ -61,32 +61,32 @@ TEST(ThreadsSynchronize, RunsOnTheMainThreadAndCarriesResultsAndExceptionsBack) 
 }
 
 TEST(ThreadsSynchronize, QueuedMethodsRunInOrderWithoutBlockingTheWorker) {
-  std::vector<int> order;
-  std::atomic<int> wakes{0};
-  TWakeMainThread previous = SetWakeMainThread([&] { ++wakes; });
-  auto* t = NewThread<TFuncThread>(false, [&](TFuncThread* self) {
-    for (int i = 1; i <= 3; ++i) self->Queue([&order, i] { order.push_back(i); });
+  std::vector<int> Order;
+  std::atomic<int> Wakes{0};
+  TWakeMainThread Previous = SetWakeMainThread([&] { ++Wakes; });
+  auto* t = NewThread<TFuncThread>(false, [&](TFuncThread* Self) {
+    for (int i = 1; i <= 3; ++i) Self->Queue([&Order, i] { Order.push_back(i); });
   });
   ASSERT_TRUE(SpinUntil([&] { return t->GetFinished(); }));
-  EXPECT_TRUE(order.empty());
-  EXPECT_EQ(wakes.load(), 3);
+  EXPECT_TRUE(Order.empty());
+  EXPECT_EQ(Wakes.load(), 3);
   EXPECT_EQ(WaitForSingleObject(SyncEvent(), 0), WAIT_OBJECT_0);
   EXPECT_TRUE(CheckSynchronize());
-  EXPECT_EQ(order, (std::vector<int>{1, 2, 3}));
+  EXPECT_EQ(Order, (std::vector<int>{1, 2, 3}));
   EXPECT_EQ(WaitForSingleObject(SyncEvent(), 0), WAIT_TIMEOUT);
   EXPECT_FALSE(CheckSynchronize());
-  SetWakeMainThread(previous);
+  SetWakeMainThread(Previous);
   delete t;
 }
 
 TEST(ThreadsSynchronize, FreeingAThreadDropsItsQueuedMethods) {
-  bool ran = false;
+  bool Ran = false;
   auto* t =
-      NewThread<TFuncThread>(false, [&](TFuncThread* self) { self->Queue([&] { ran = true; }); });
+      NewThread<TFuncThread>(false, [&](TFuncThread* Self) { Self->Queue([&] { Ran = true; }); });
   ASSERT_TRUE(SpinUntil([&] { return t->GetFinished(); }));
   delete t;
   CheckSynchronize();
-  EXPECT_FALSE(ran);
+  EXPECT_FALSE(Ran);
 }
 
 TEST(ThreadsSynchronize, CheckSynchronizeOnlyOnTheMainThread) {
@@ -98,12 +98,12 @@ TEST(ThreadsSynchronize, CheckSynchronizeOnlyOnTheMainThread) {
 TEST(ThreadsTerminate, SelfFreeingThreadRunsOnTerminateOnTheMainThreadFirst) {
   std::atomic<bool> freed{false};
   std::atomic<DWORD> handlerThread{0};
-  std::atomic<bool> freedBeforeHandler{false};
+  std::atomic<bool> FreedBeforeHandler{false};
   auto* t = new TFuncThread(
-      true, [](TFuncThread* self) { self->SetFreeOnTerminate(true); }, &freed);
+      true, [](TFuncThread* Self) { Self->SetFreeOnTerminate(true); }, &freed);
   t->OnTerminate = [&](TObject* Sender) {
     handlerThread = GetCurrentThreadId();
-    freedBeforeHandler = freed.load();
+    FreedBeforeHandler = freed.load();
     EXPECT_EQ(Sender, t);
   };
   t->Resume();
@@ -112,48 +112,48 @@ TEST(ThreadsTerminate, SelfFreeingThreadRunsOnTerminateOnTheMainThreadFirst) {
     return freed.load();
   }));
   EXPECT_EQ(handlerThread.load(), MainThreadID());
-  EXPECT_FALSE(freedBeforeHandler.load());
+  EXPECT_FALSE(FreedBeforeHandler.load());
 }
 
 TEST(ThreadsTerminate, ASelfSuspendedThreadRunsOnWhenResumed) {
-  std::atomic<int> step{0};
-  auto* t = NewThread<TFuncThread>(false, [&](TFuncThread* self) {
-    step = 1;
-    self->Suspend();
-    step = 2;
-    self->ReturnValue = 7;
+  std::atomic<int> Step{0};
+  auto* t = NewThread<TFuncThread>(false, [&](TFuncThread* Self) {
+    Step = 1;
+    Self->Suspend();
+    Step = 2;
+    Self->FReturnValue = 7;
   });
-  ASSERT_TRUE(SpinUntil([&] { return step == 1 && t->GetSuspended(); }));
-  EXPECT_EQ(step.load(), 1);
+  ASSERT_TRUE(SpinUntil([&] { return Step == 1 && t->GetSuspended(); }));
+  EXPECT_EQ(Step.load(), 1);
   EXPECT_THROW(t->Suspend(), EThread);  // only the thread itself may
   t->Resume();
   EXPECT_EQ(t->WaitFor(), 7);
-  EXPECT_EQ(step.load(), 2);
+  EXPECT_EQ(Step.load(), 2);
   EXPECT_FALSE(t->GetSuspended());
   delete t;
 }
 
 TEST(ThreadsTerminate, FreeEndsNeverStartedAndRunningThreads) {
   // Never started: Execute is skipped, OnTerminate still runs.
-  std::atomic<bool> executed{false};
-  bool terminated = false;
-  auto* idle = new TFuncThread(true, [&](TFuncThread*) { executed = true; });
-  idle->OnTerminate = [&](TObject*) { terminated = true; };
-  EXPECT_TRUE(idle->GetSuspended());
-  delete idle;
-  EXPECT_FALSE(executed.load());
-  EXPECT_TRUE(terminated);
+  std::atomic<bool> Executed{false};
+  bool Terminated = false;
+  auto* Idle = new TFuncThread(true, [&](TFuncThread*) { Executed = true; });
+  Idle->OnTerminate = [&](TObject*) { Terminated = true; };
+  EXPECT_TRUE(Idle->GetSuspended());
+  delete Idle;
+  EXPECT_FALSE(Executed.load());
+  EXPECT_TRUE(Terminated);
 
   // Running: Free terminates it and waits, while its object is whole.
-  std::atomic<int> loops{0};
-  auto* busy = NewThread<TFuncThread>(false, [&](TFuncThread* self) {
-    while (!self->GetTerminated()) {
-      ++loops;
+  std::atomic<int> Loops{0};
+  auto* Busy = NewThread<TFuncThread>(false, [&](TFuncThread* Self) {
+    while (!Self->GetTerminated()) {
+      ++Loops;
       Sleep(0);
     }
   });
-  ASSERT_TRUE(SpinUntil([&] { return loops > 0; }));
-  delete busy;
+  ASSERT_TRUE(SpinUntil([&] { return Loops > 0; }));
+  delete Busy;
 }
 
 TEST(ThreadsTerminate, ExecuteExceptionIsKeptAndWaitForRefusesMisuse) {
@@ -163,51 +163,51 @@ TEST(ThreadsTerminate, ExecuteExceptionIsKeptAndWaitForRefusesMisuse) {
   EXPECT_THROW(std::rethrow_exception(t->GetFatalException()), EConvertError);
   delete t;
 
-  std::string caught;
-  auto* self = NewThread<TFuncThread>(false, [&](TFuncThread* me) {
+  std::string Caught;
+  auto* Self = NewThread<TFuncThread>(false, [&](TFuncThread* Me) {
     try {
-      me->WaitFor();
+      Me->WaitFor();
     } catch (const EThread& e) {
-      caught = e.Message;
+      Caught = e.Message;
     }
   });
-  self->WaitFor();
-  EXPECT_FALSE(caught.empty());
-  delete self;
+  Self->WaitFor();
+  EXPECT_FALSE(Caught.empty());
+  delete Self;
 }
 
 DWORD PlainRoutine(void* p) {
-  auto* gate = static_cast<HANDLE*>(p);
-  WaitForSingleObject(*gate, INFINITE);
+  auto* Gate = static_cast<HANDLE*>(p);
+  WaitForSingleObject(*Gate, INFINITE);
   return 5;
 }
 
 // A plain thread's handle is waitable beside other objects, as a message
 // wait combines it with its queue.
 TEST(ThreadsPlain, HandleIsWaitableBesideOtherObjects) {
-  HANDLE gate = CreateEvent(nullptr, 1, 0, nullptr);
-  HANDLE other = CreateEvent(nullptr, 0, 0, nullptr);
-  DWORD id = 0;
-  HANDLE h = CreateThread(nullptr, 0, &PlainRoutine, &gate, CREATE_SUSPENDED, &id);
+  HANDLE Gate = CreateEvent(nullptr, 1, 0, nullptr);
+  HANDLE Other = CreateEvent(nullptr, 0, 0, nullptr);
+  DWORD Id = 0;
+  HANDLE h = CreateThread(nullptr, 0, &PlainRoutine, &Gate, CREATE_SUSPENDED, &Id);
   ASSERT_NE(h, nullptr);
-  EXPECT_NE(id, 0u);
-  DWORD code = 0;
-  EXPECT_EQ(GetExitCodeThread(h, &code), 1);
-  EXPECT_EQ(code, STILL_ACTIVE);
+  EXPECT_NE(Id, 0u);
+  DWORD Code = 0;
+  EXPECT_EQ(GetExitCodeThread(h, &Code), 1);
+  EXPECT_EQ(Code, STILL_ACTIVE);
   EXPECT_EQ(ResumeThread(h), 1u);
   EXPECT_EQ(ResumeThread(h), 0u);
-  HANDLE objects[] = {other, h};
-  SetEvent(other);
-  EXPECT_EQ(WaitForMultipleObjects(2, objects, 0, INFINITE), WAIT_OBJECT_0);
-  SetEvent(gate);
-  EXPECT_EQ(WaitForMultipleObjects(2, objects, 0, INFINITE), WAIT_OBJECT_0 + 1);
-  EXPECT_EQ(GetExitCodeThread(h, &code), 1);
-  EXPECT_EQ(code, 5u);
+  HANDLE Objects[] = {Other, h};
+  SetEvent(Other);
+  EXPECT_EQ(WaitForMultipleObjects(2, Objects, 0, INFINITE), WAIT_OBJECT_0);
+  SetEvent(Gate);
+  EXPECT_EQ(WaitForMultipleObjects(2, Objects, 0, INFINITE), WAIT_OBJECT_0 + 1);
+  EXPECT_EQ(GetExitCodeThread(h, &Code), 1);
+  EXPECT_EQ(Code, 5u);
   EXPECT_EQ(CloseHandle(h), 1);
   EXPECT_EQ(ResumeThread(h), 0xFFFFFFFFu);
   EXPECT_EQ(CreateThread(nullptr, 0, nullptr, nullptr, 0, nullptr), nullptr);
-  CloseHandle(gate);
-  CloseHandle(other);
+  CloseHandle(Gate);
+  CloseHandle(Other);
 }
 
 }  // namespace

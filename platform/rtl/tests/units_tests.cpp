@@ -71,12 +71,12 @@ TEST(Units, FailedStartUpStopsWhatItStartedAndCanBeRetried) {
 }
 
 TEST(Units, CircularUseIsRefused) {
-  static TUnitInfo loopA{"LoopA", {}, nullptr, nullptr};
-  static TUnitInfo loopB{"LoopB", {CoreUnit(), &loopA}, nullptr, nullptr};
-  loopA.Uses = {&loopB};
-  EXPECT_THROW(InitializeUnit(&loopA), Exception);
-  EXPECT_FALSE(UnitInitialized(&loopA));
-  EXPECT_FALSE(UnitInitialized(&loopB));
+  static TUnitInfo LoopA{"LoopA", {}, nullptr, nullptr};
+  static TUnitInfo LoopB{"LoopB", {CoreUnit(), &LoopA}, nullptr, nullptr};
+  LoopA.Uses = {&LoopB};
+  EXPECT_THROW(InitializeUnit(&LoopA), Exception);
+  EXPECT_FALSE(UnitInitialized(&LoopA));
+  EXPECT_FALSE(UnitInitialized(&LoopB));
   EXPECT_FALSE(UnitInitialized(CoreUnit()));
 }
 
