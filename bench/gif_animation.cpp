@@ -54,8 +54,8 @@ TAnimation MakeAnimation() {
     for (int y = 0; y < Height; ++y)
       for (int x = 0; x < Width; ++x) {
         int v = (x / 4 + y / 3 + 2 * f) & 0xFF;
-        const int dx = x - Cx, dy = y - Cy;
-        if (dx * dx + dy * dy < 60 * 60) v = 255 - v;
+        const int Dx = x - Cx, Dy = y - Cy;
+        if (Dx * Dx + Dy * Dy < 60 * 60) v = 255 - v;
         Seed = Seed * 1664525u + 1013904223u;
         if ((Seed >> 27) == 0) v ^= 1;
         Raster[size_t(y) * Width + x] = static_cast<Byte>(v);
@@ -285,8 +285,8 @@ class TRatioReporter : public benchmark::ConsoleReporter {
   void ReportRuns(const std::vector<Run>& Runs) override {
     ConsoleReporter::ReportRuns(Runs);
     for (const Run& r : Runs) {
-      auto it = r.counters.find("bytes_per_second");
-      if (it != r.counters.end()) FRates[r.run_name.function_name] = double(it->second);
+      auto It = r.counters.find("bytes_per_second");
+      if (It != r.counters.end()) FRates[r.run_name.function_name] = double(It->second);
     }
   }
   void Finalize() override {

@@ -43,111 +43,111 @@ uint8_t ToByte(double v) { return static_cast<uint8_t>(std::clamp(v, 0.0, 255.0)
 // A sky-like gradient with sensor noise; shapes of flat and shaded colour
 // over a gradient; a plasma of crossing waves. All deterministic.
 TPixels MakePicture(int Kind) {
-  TPixels px(size_t(Width) * Height * 3);
-  std::mt19937 rng(1234 + Kind);
-  std::normal_distribution<double> noise(0.0, Kind == 0 ? 3.0 : 5.0);
+  TPixels Px(size_t(Width) * Height * 3);
+  std::mt19937 Rng(1234 + Kind);
+  std::normal_distribution<double> Noise(0.0, Kind == 0 ? 3.0 : 5.0);
   struct TDisc {
     double X, Y, R, Cr, Cg, Cb;
   };
-  std::vector<TDisc> discs;
+  std::vector<TDisc> Discs;
   std::uniform_real_distribution<double> u(0, 1);
   for (int i = 0; i < 14; ++i)
-    discs.push_back({u(rng) * Width, u(rng) * Height, 20 + u(rng) * 90, u(rng) * 255, u(rng) * 255,
-                     u(rng) * 255});
+    Discs.push_back({u(Rng) * Width, u(Rng) * Height, 20 + u(Rng) * 90, u(Rng) * 255, u(Rng) * 255,
+                     u(Rng) * 255});
   for (int y = 0; y < Height; ++y)
     for (int x = 0; x < Width; ++x) {
-      const double fx = double(x) / Width, fy = double(y) / Height;
+      const double Fx = double(x) / Width, Fy = double(y) / Height;
       double r, g, b;
       if (Kind == 0) {
-        r = 40 + 150 * fy + 30 * fx;
-        g = 90 + 120 * fy;
-        b = 230 - 60 * fy + 20 * std::sin(fx * 6);
-        if (y > Height * 0.7) r = 70 + 60 * fx, g = 110 + 40 * std::sin(fx * 20), b = 40;
+        r = 40 + 150 * Fy + 30 * Fx;
+        g = 90 + 120 * Fy;
+        b = 230 - 60 * Fy + 20 * std::sin(Fx * 6);
+        if (y > Height * 0.7) r = 70 + 60 * Fx, g = 110 + 40 * std::sin(Fx * 20), b = 40;
       } else if (Kind == 1) {
-        r = 200 * fx;
-        g = 180 * fy;
-        b = 100 + 80 * fx * fy;
-        for (const TDisc& d : discs) {
-          const double dist = std::hypot(x - d.X, y - d.Y);
-          if (dist < d.R) {
-            const double shade = 1.0 - 0.5 * dist / d.R;
-            r = d.Cr * shade, g = d.Cg * shade, b = d.Cb * shade;
+        r = 200 * Fx;
+        g = 180 * Fy;
+        b = 100 + 80 * Fx * Fy;
+        for (const TDisc& d : Discs) {
+          const double Dist = std::hypot(x - d.X, y - d.Y);
+          if (Dist < d.R) {
+            const double Shade = 1.0 - 0.5 * Dist / d.R;
+            r = d.Cr * Shade, g = d.Cg * Shade, b = d.Cb * Shade;
           }
         }
       } else {
-        const double v1 = std::sin(fx * 13 + std::sin(fy * 7));
-        const double v2 = std::sin(std::hypot(fx - 0.5, fy - 0.4) * 25);
-        r = 128 + 110 * v1;
-        g = 128 + 90 * v2;
-        b = 128 + 100 * std::sin((v1 + v2) * 2);
+        const double V1 = std::sin(Fx * 13 + std::sin(Fy * 7));
+        const double V2 = std::sin(std::hypot(Fx - 0.5, Fy - 0.4) * 25);
+        r = 128 + 110 * V1;
+        g = 128 + 90 * V2;
+        b = 128 + 100 * std::sin((V1 + V2) * 2);
       }
-      uint8_t* p = &px[(size_t(y) * Width + x) * 3];
-      p[0] = ToByte(r + noise(rng));
-      p[1] = ToByte(g + noise(rng));
-      p[2] = ToByte(b + noise(rng));
+      uint8_t* p = &Px[(size_t(y) * Width + x) * 3];
+      p[0] = ToByte(r + Noise(Rng));
+      p[1] = ToByte(g + Noise(Rng));
+      p[2] = ToByte(b + Noise(Rng));
     }
-  return px;
+  return Px;
 }
 
 const char* const PictureNames[] = {"sky", "shapes", "plasma"};
 
 const std::vector<TPixels>& Pictures() {
-  static const std::vector<TPixels> pictures = {MakePicture(0), MakePicture(1), MakePicture(2)};
-  return pictures;
+  static const std::vector<TPixels> Pictures = {MakePicture(0), MakePicture(1), MakePicture(2)};
+  return Pictures;
 }
 
 double Psnr(const TPixels& a, const TPixels& b) {
-  double sum = 0;
+  double Sum = 0;
   for (size_t i = 0; i < a.size(); ++i) {
     const double d = double(a[i]) - double(b[i]);
-    sum += d * d;
+    Sum += d * d;
   }
-  const double mse = sum / double(a.size());
-  return mse == 0 ? 99.0 : 10 * std::log10(255.0 * 255.0 / mse);
+  const double Mse = Sum / double(a.size());
+  return Mse == 0 ? 99.0 : 10 * std::log10(255.0 * 255.0 / Mse);
 }
 
-void LoadBitmap(TBitmap& bitmap, const TPixels& px) {
-  bitmap.SetPixelFormat(pf24bit);
-  bitmap.SetSize(Width, Height);
+void LoadBitmap(TBitmap& Bitmap, const TPixels& Px) {
+  Bitmap.SetPixelFormat(pf24bit);
+  Bitmap.SetSize(Width, Height);
   for (int y = 0; y < Height; ++y) {
-    auto* row = static_cast<uint8_t*>(bitmap.GetScanLine(y));
+    auto* Row = static_cast<uint8_t*>(Bitmap.GetScanLine(y));
     for (int x = 0; x < Width; ++x) {
-      const uint8_t* p = &px[(size_t(y) * Width + x) * 3];
-      row[3 * x] = p[2], row[3 * x + 1] = p[1], row[3 * x + 2] = p[0];
+      const uint8_t* p = &Px[(size_t(y) * Width + x) * 3];
+      Row[3 * x] = p[2], Row[3 * x + 1] = p[1], Row[3 * x + 2] = p[0];
     }
   }
 }
 
 // The colours of an 8-bit result through its colour table.
-TPixels Colours(TBitmap& result) {
-  RGBQUAD table[256] = {};
-  HDC dc = CreateCompatibleDC(nullptr);
-  HGDIOBJ old = SelectObject(dc, result.GetHandle());
-  GetDIBColorTable(dc, 0, 256, table);
-  SelectObject(dc, old);
-  DeleteDC(dc);
-  TPixels px(size_t(Width) * Height * 3);
+TPixels Colours(TBitmap& Result) {
+  RGBQUAD Table[256] = {};
+  HDC Dc = CreateCompatibleDC(nullptr);
+  HGDIOBJ Old = SelectObject(Dc, Result.GetHandle());
+  GetDIBColorTable(Dc, 0, 256, Table);
+  SelectObject(Dc, Old);
+  DeleteDC(Dc);
+  TPixels Px(size_t(Width) * Height * 3);
   for (int y = 0; y < Height; ++y) {
-    const auto* row = static_cast<const uint8_t*>(result.GetScanLine(y));
+    const auto* Row = static_cast<const uint8_t*>(Result.GetScanLine(y));
     for (int x = 0; x < Width; ++x) {
-      const RGBQUAD& q = table[row[x]];
-      uint8_t* p = &px[(size_t(y) * Width + x) * 3];
+      const RGBQUAD& q = Table[Row[x]];
+      uint8_t* p = &Px[(size_t(y) * Width + x) * 3];
       p[0] = q.rgbRed, p[1] = q.rgbGreen, p[2] = q.rgbBlue;
     }
   }
-  return px;
+  return Px;
 }
 
-void Reduce(benchmark::State& state, int picture, TReductionMethod method, TDitherMethod dither,
-            int bits) {
-  TBitmap source;
-  LoadBitmap(source, Pictures()[size_t(picture)]);
-  std::unique_ptr<TBitmap> result;
-  for (auto _ : state) {
-    result = ReduceBitmapColors(&source, method, dither, bits, nullptr);
-    benchmark::DoNotOptimize(result.get());
+void Reduce(benchmark::State& State, int Picture, TReductionMethod Method, TDitherMethod Dither,
+            int Bits) {
+  TBitmap Source;
+  LoadBitmap(Source, Pictures()[size_t(Picture)]);
+  std::unique_ptr<TBitmap> Result;
+  for (auto _ : State) {
+    Result = ReduceBitmapColors(&Source, Method, Dither, Bits, nullptr);
+    benchmark::DoNotOptimize(Result.get());
   }
-  state.counters["PSNR_dB"] = Psnr(Pictures()[size_t(picture)], Colours(*result));
+  State.counters["PSNR_dB"] = Psnr(Pictures()[size_t(Picture)], Colours(*Result));
 }
 
 // --- ImageMagick -------------------------------------------------------------
@@ -157,71 +157,71 @@ std::string TempFolder() {
   return Folder.Path();
 }
 
-std::string InputFile(int picture) {
-  const std::string name = TempFolder() + PictureNames[picture] + ".ppm";
-  static std::map<int, bool> written;
-  if (!written[picture]) {
-    std::ofstream out(name, std::ios::binary);
-    out << "P6\n" << Width << " " << Height << "\n255\n";
-    const TPixels& px = Pictures()[size_t(picture)];
-    out.write(reinterpret_cast<const char*>(px.data()), std::streamsize(px.size()));
-    written[picture] = true;
+std::string InputFile(int Picture) {
+  const std::string Name = TempFolder() + PictureNames[Picture] + ".ppm";
+  static std::map<int, bool> Written;
+  if (!Written[Picture]) {
+    std::ofstream Out(Name, std::ios::binary);
+    Out << "P6\n" << Width << " " << Height << "\n255\n";
+    const TPixels& Px = Pictures()[size_t(Picture)];
+    Out.write(reinterpret_cast<const char*>(Px.data()), std::streamsize(Px.size()));
+    Written[Picture] = true;
   }
-  return name;
+  return Name;
 }
 
-bool ReadPpm(const std::string& name, TPixels& px) {
-  std::ifstream in(name, std::ios::binary);
-  std::string magic;
-  int w = 0, h = 0, maxval = 0;
-  in >> magic >> w >> h >> maxval;
-  in.get();
-  if (!in || magic != "P6" || w != Width || h != Height || maxval != 255) return false;
-  px.resize(size_t(w) * h * 3);
-  in.read(reinterpret_cast<char*>(px.data()), std::streamsize(px.size()));
-  return bool(in);
+bool ReadPpm(const std::string& Name, TPixels& Px) {
+  std::ifstream In(Name, std::ios::binary);
+  std::string Magic;
+  int w = 0, h = 0, Maxval = 0;
+  In >> Magic >> w >> h >> Maxval;
+  In.get();
+  if (!In || Magic != "P6" || w != Width || h != Height || Maxval != 255) return false;
+  Px.resize(size_t(w) * h * 3);
+  In.read(reinterpret_cast<char*>(Px.data()), std::streamsize(Px.size()));
+  return bool(In);
 }
 
 // The ImageMagick program, or "" when none is installed.
 const std::string& ConvertProgram() {
-  static const std::string program = []() -> std::string {
-    for (const char* candidate : {"/usr/bin/convert", "/usr/bin/magick"})
-      if (access(candidate, X_OK) == 0) return candidate;
+  static const std::string Program = []() -> std::string {
+    for (const char* Candidate : {"/usr/bin/convert", "/usr/bin/magick"})
+      if (access(Candidate, X_OK) == 0) return Candidate;
     return "";
   }();
-  return program;
+  return Program;
 }
 
 // Runs the program with Args (no shell); true when it exits with 0.
-bool RunProgram(const std::vector<std::string>& args) {
-  return ztest::RunProgram(args).Status == 0;
+bool RunProgram(const std::vector<std::string>& Args) {
+  return ztest::RunProgram(Args).Status == 0;
 }
 
 // Colours 0: a plain copy through ImageMagick.
-void Magick(benchmark::State& state, int picture, int colours, bool dither) {
+void Magick(benchmark::State& State, int Picture, int Colours, bool Dither) {
   if (ConvertProgram().empty() || TempFolder().empty()) {
-    state.SkipWithError("ImageMagick not installed");
-    for (auto _ : state) {
+    State.SkipWithError("ImageMagick not installed");
+    for (auto _ : State) {
     }
     return;
   }
-  const std::string in = InputFile(picture);
-  const std::string out = TempFolder() + "out.ppm";
-  std::vector<std::string> args = {ConvertProgram(), in};
-  if (colours > 0) {
-    if (!dither) args.push_back("+dither");
-    args.push_back("-colors");
-    args.push_back(std::to_string(colours));
+  const std::string In = InputFile(Picture);
+  const std::string Out = TempFolder() + "out.ppm";
+  std::vector<std::string> Args = {ConvertProgram(), In};
+  if (Colours > 0) {
+    if (!Dither) Args.push_back("+dither");
+    Args.push_back("-colors");
+    Args.push_back(std::to_string(Colours));
   }
-  args.push_back(out);
-  bool ok = true;
-  for (auto _ : state) ok = RunProgram(args) && ok;
-  TPixels px;
-  if (!ok || !ReadPpm(out, px)) {
-    state.SkipWithError("convert failed");
+  Args.push_back(Out);
+  bool Ok = true;
+  for (auto _ : State) Ok = RunProgram(Args) && Ok;
+  TPixels Px;
+  if (!Ok || !ReadPpm(Out, Px)) {
+    State.SkipWithError("convert failed");
     return;
   }
-  state.counters["PSNR_dB"] = Psnr(Pictures()[size_t(picture)], px);
+  State.counters["PSNR_dB"] = Psnr(Pictures()[size_t(Picture)], Px);
 }
 
 struct TMethod {
@@ -241,27 +241,27 @@ const char* const DitherNames[] = {"Nearest",           "FloydSteinberg", "Stuck
 
 void RegisterAll() {
   for (int p = 0; p < 3; ++p) {
-    const std::string pic = PictureNames[p];
+    const std::string Pic = PictureNames[p];
     for (const TMethod& m : Methods)
       for (TDitherMethod d : {dtNearest, dtFloydSteinberg}) {
         benchmark::RegisterBenchmark(
-            ("ours/" + pic + "/" + m.Name + "/" + DitherNames[d]).c_str(),
+            ("ours/" + Pic + "/" + m.Name + "/" + DitherNames[d]).c_str(),
             [=](benchmark::State& s) { Reduce(s, p, m.Method, d, m.Bits); })
             ->Unit(benchmark::kMillisecond);
       }
     // The other ditherers at 256 octree colours.
     for (TDitherMethod d : {dtStucki, dtSierra, dtJarvisJudiceNinke, dtStevensonArce, dtBurkes})
-      benchmark::RegisterBenchmark(("ours/" + pic + "/Octree256/" + DitherNames[d]).c_str(),
+      benchmark::RegisterBenchmark(("ours/" + Pic + "/Octree256/" + DitherNames[d]).c_str(),
                                    [=](benchmark::State& s) { Reduce(s, p, crOctree, d, 8); })
           ->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark(("magick/" + pic + "/copy").c_str(), [=](benchmark::State& s) {
+    benchmark::RegisterBenchmark(("magick/" + Pic + "/copy").c_str(), [=](benchmark::State& s) {
       Magick(s, p, 0, false);
     })->Unit(benchmark::kMillisecond);
     for (int n : {256, 64, 16})
-      for (bool dither : {false, true})
+      for (bool Dither : {false, true})
         benchmark::RegisterBenchmark(
-            ("magick/" + pic + "/" + std::to_string(n) + (dither ? "/dither" : "/plain")).c_str(),
-            [=](benchmark::State& s) { Magick(s, p, n, dither); })
+            ("magick/" + Pic + "/" + std::to_string(n) + (Dither ? "/dither" : "/plain")).c_str(),
+            [=](benchmark::State& s) { Magick(s, p, n, Dither); })
             ->Unit(benchmark::kMillisecond);
   }
 }
@@ -269,40 +269,40 @@ void RegisterAll() {
 // Keeps each run's time and PSNR and prints our octree beside ImageMagick.
 class TCompareReporter : public benchmark::ConsoleReporter {
  public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    ConsoleReporter::ReportRuns(runs);
-    for (const Run& r : runs) {
+  void ReportRuns(const std::vector<Run>& Runs) override {
+    ConsoleReporter::ReportRuns(Runs);
+    for (const Run& r : Runs) {
       if (r.error_occurred) continue;
-      auto it = r.counters.find("PSNR_dB");
-      results_[r.benchmark_name()] = {r.GetAdjustedRealTime(),
-                                      it != r.counters.end() ? double(it->second) : 0.0};
+      auto It = r.counters.find("PSNR_dB");
+      FResults[r.benchmark_name()] = {r.GetAdjustedRealTime(),
+                                      It != r.counters.end() ? double(It->second) : 0.0};
     }
   }
   void Finalize() override {
     ConsoleReporter::Finalize();
     std::printf("\n%-8s %6s %-15s %9s %8s | %-7s %9s %8s %9s | %10s\n", "picture", "colors", "ours",
                 "ms", "PSNR", "magick", "ms", "PSNR", "net ms", "time ratio");
-    for (const char* pic : PictureNames) {
-      const std::string p = pic;
-      const auto copy = results_.find("magick/" + p + "/copy");
+    for (const char* Pic : PictureNames) {
+      const std::string p = Pic;
+      const auto Copy = FResults.find("magick/" + p + "/copy");
       for (int n : {256, 64, 16})
-        for (bool dither : {false, true}) {
-          const std::string ours = "ours/" + p + "/Octree" + std::to_string(n) + "/" +
-                                   (dither ? "FloydSteinberg" : "Nearest");
-          const std::string theirs =
-              "magick/" + p + "/" + std::to_string(n) + (dither ? "/dither" : "/plain");
-          auto a = results_.find(ours), b = results_.find(theirs);
-          if (a == results_.end()) continue;
-          if (b == results_.end()) {
-            std::printf("%-8s %6d %-15s %9.2f %8.2f | (no ImageMagick)\n", pic, n,
-                        dither ? "octree+FS" : "octree", a->second.Ms, a->second.Psnr);
+        for (bool Dither : {false, true}) {
+          const std::string Ours = "ours/" + p + "/Octree" + std::to_string(n) + "/" +
+                                   (Dither ? "FloydSteinberg" : "Nearest");
+          const std::string Theirs =
+              "magick/" + p + "/" + std::to_string(n) + (Dither ? "/dither" : "/plain");
+          auto a = FResults.find(Ours), b = FResults.find(Theirs);
+          if (a == FResults.end()) continue;
+          if (b == FResults.end()) {
+            std::printf("%-8s %6d %-15s %9.2f %8.2f | (no ImageMagick)\n", Pic, n,
+                        Dither ? "octree+FS" : "octree", a->second.Ms, a->second.Psnr);
             continue;
           }
-          const double net =
-              copy != results_.end() ? std::max(b->second.Ms - copy->second.Ms, 0.0) : b->second.Ms;
-          std::printf("%-8s %6d %-15s %9.2f %8.2f | %-7s %9.2f %8.2f %9.2f | %9.2fx\n", pic, n,
-                      dither ? "octree+FS" : "octree", a->second.Ms, a->second.Psnr,
-                      dither ? "dither" : "+dither", b->second.Ms, b->second.Psnr, net,
+          const double Net =
+              Copy != FResults.end() ? std::max(b->second.Ms - Copy->second.Ms, 0.0) : b->second.Ms;
+          std::printf("%-8s %6d %-15s %9.2f %8.2f | %-7s %9.2f %8.2f %9.2f | %9.2fx\n", Pic, n,
+                      Dither ? "octree+FS" : "octree", a->second.Ms, a->second.Psnr,
+                      Dither ? "dither" : "+dither", b->second.Ms, b->second.Psnr, Net,
                       a->second.Ms / b->second.Ms);
         }
     }
@@ -314,7 +314,7 @@ class TCompareReporter : public benchmark::ConsoleReporter {
     double Ms;
     double Psnr;
   };
-  std::map<std::string, TResult> results_;
+  std::map<std::string, TResult> FResults;
 };
 
 }  // namespace
@@ -322,14 +322,14 @@ class TCompareReporter : public benchmark::ConsoleReporter {
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   RegisterAll();
-  TCompareReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
+  TCompareReporter Reporter;
+  benchmark::RunSpecifiedBenchmarks(&Reporter);
   benchmark::Shutdown();
-  const std::string folder = TempFolder();
-  if (!folder.empty()) {
-    for (const char* pic : PictureNames) std::remove((folder + "/" + pic + ".ppm").c_str());
-    std::remove((folder + "/out.ppm").c_str());
-    rmdir(folder.c_str());
+  const std::string Folder = TempFolder();
+  if (!Folder.empty()) {
+    for (const char* Pic : PictureNames) std::remove((Folder + "/" + Pic + ".ppm").c_str());
+    std::remove((Folder + "/out.ppm").c_str());
+    rmdir(Folder.c_str());
   }
   return 0;
 }

@@ -22,34 +22,34 @@ constexpr size_t RowBytes = size_t(Width) * 3;
 constexpr int64_t Bytes = int64_t(RowBytes) * Height;
 
 void MemcpyRows(benchmark::State& State) {
-  std::vector<uint8_t> src(Bytes, 1), dst(Bytes);
+  std::vector<uint8_t> Src(Bytes, 1), Dst(Bytes);
   for (auto _ : State) {
     for (int y = 0; y < Height; ++y)
-      std::memcpy(&dst[size_t(y) * RowBytes], &src[size_t(y) * RowBytes], RowBytes);
+      std::memcpy(&Dst[size_t(y) * RowBytes], &Src[size_t(y) * RowBytes], RowBytes);
     benchmark::ClobberMemory();
   }
   State.SetBytesProcessed(State.iterations() * Bytes);
 }
 
 void RowsOf(benchmark::State& State, TPxStorageKind Place) {
-  TBitmap platform;
-  TPxBitmap image;
+  TBitmap Platform;
+  TPxBitmap Image;
   if (Place == iskPlatformBitmap) {
-    image.AttachTBitmap(&platform, true);
+    Image.AttachTBitmap(&Platform, true);
   } else {
-    if (Place == iskTempFile) image.SetMemoryThreshold(1);
-    image.SetLocation(Place);
+    if (Place == iskTempFile) Image.SetMemoryThreshold(1);
+    Image.SetLocation(Place);
   }
-  image.Allocate(Width, Height, pxpk24RGB);
-  if (image.GetLocation() != Place) {
+  Image.Allocate(Width, Height, pxpk24RGB);
+  if (Image.GetLocation() != Place) {
     State.SkipWithError("storage place not available");
     return;
   }
-  image.Fill(0x102030);
-  std::vector<uint8_t> dst(Bytes);
+  Image.Fill(0x102030);
+  std::vector<uint8_t> Dst(Bytes);
   for (auto _ : State) {
     for (int y = 0; y < Height; ++y)
-      std::memcpy(&dst[size_t(y) * RowBytes], image.GetScanline(y), RowBytes);
+      std::memcpy(&Dst[size_t(y) * RowBytes], Image.GetScanline(y), RowBytes);
     benchmark::ClobberMemory();
   }
   State.SetBytesProcessed(State.iterations() * Bytes);

@@ -1,11 +1,12 @@
-#include "gif/gif_color_lookup.h"
 
+
+#include "gif/gif_color_lookup.h"
 #include <algorithm>
 #include <cstdlib>
 #include <vector>
-
 #include "gif/gif_common.h"
 #include "platform/gdi/gdi.h"
+#include "platform/rtl/syserror.h"
 
 namespace gif {
 
@@ -75,16 +76,8 @@ Byte TMonochromeLookup::FindIndex(Byte Red, Byte Green, Byte Blue, Byte& R, Byte
 }
 
 HPALETTE CreatePaletteOf(const PALETTEENTRY* Entries, Integer Count) {
-  struct {
-    WORD palVersion;
-    WORD palNumEntries;
-    PALETTEENTRY palPalEntry[256];
-  } Pal{};
   Count = std::clamp(Count, 0, 256);
-  Pal.palVersion = 0x300;
-  Pal.palNumEntries = static_cast<WORD>(Count);
-  std::copy(Entries, Entries + Count, Pal.palPalEntry);
-  return CheckGraphicsHandle(CreatePalette(reinterpret_cast<const LOGPALETTE*>(&Pal)));
+  return GDICheck(CreatePaletteFrom(Entries, static_cast<UINT>(Count)));
 }
 
 namespace {
@@ -108,10 +101,10 @@ HPALETTE MakeBlackWhitePalette() { return MakeGreys({0, 255}); }
 HPALETTE MakeFourGreyPalette() { return MakeGreys({0, 128, 192, 255}); }
 
 HPALETTE MakeHalftonePalette() {
-  HDC Screen = CheckGraphicsHandle(CreateCompatibleDC(nullptr));
+  HDC Screen = GDICheck(CreateCompatibleDC(nullptr));
   HPALETTE Result = CreateHalftonePalette(Screen);
   DeleteDC(Screen);
-  return CheckGraphicsHandle(Result);
+  return GDICheck(Result);
 }
 
 HPALETTE DefaultStaticPalette() { return static_cast<HPALETTE>(GetStockObject(DEFAULT_PALETTE)); }

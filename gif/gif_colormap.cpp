@@ -1,8 +1,8 @@
-#include "gif/gif_colormap.h"
 
+
+#include "gif/gif_colormap.h"
 #include <algorithm>
 #include <cstring>
-
 #include "gif/gif_common.h"
 #include "gif/gif_extensions.h"
 #include "gif/gif_header.h"
@@ -12,6 +12,7 @@
 #include "gif/gif_stream.h"
 #include "gif/gif_subimage.h"
 #include "platform/gdi/gdi.h"
+#include "platform/rtl/syserror.h"
 
 namespace gif {
 
@@ -216,16 +217,14 @@ void TGIFColorMap::ImportDIBColors(HDC DC) {
 
 namespace {
 
-// A logical palette with room for 256 entries.
+// Room for the largest table.
 struct TMaxLogPalette {
-  WORD palVersion;
   WORD palNumEntries;
   PALETTEENTRY palPalEntry[MaxColors];
 };
 
-HPALETTE MakePalette(TMaxLogPalette& Pal) {
-  Pal.palVersion = 0x300;
-  return CheckGraphicsHandle(CreatePalette(reinterpret_cast<const LOGPALETTE*>(&Pal)));
+HPALETTE MakePalette(const TMaxLogPalette& Pal) {
+  return GDICheck(CreatePaletteFrom(Pal.palPalEntry, Pal.palNumEntries));
 }
 
 }  // namespace

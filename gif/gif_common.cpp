@@ -1,14 +1,10 @@
 #include "gif/gif_common.h"
 
-#include "platform/rtl/syserror.h"
-
 namespace gif {
 
 PLAT_IMPLEMENT_CLASS(GIFException, EInvalidGraphic, &NewObject<GIFException>)
 
 void RaiseGIFException(const std::string& Message) { throw GIFException(Message); }
-
-void RaiseGraphicsHandleError() { GDIError(); }
 
 int64_t AlignedRowBytes(int64_t Bits, Integer BitsPerPixel, Integer Alignment) {
   const int64_t a = Alignment;

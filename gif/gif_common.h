@@ -14,15 +14,6 @@ namespace gif {
 
 [[noreturn]] void RaiseGIFException(const std::string& Message);
 
-// Raises EOutOfResources with the system's text for the last graphics error
-// when Handle is 0; otherwise gives Handle back.
-[[noreturn]] void RaiseGraphicsHandleError();
-template <class H>
-H CheckGraphicsHandle(H Handle) {
-  if (Handle == H{}) RaiseGraphicsHandleError();
-  return Handle;
-}
-
 // Bytes in a row of Bits pixels of BitsPerPixel bits, padded to a multiple
 // of Alignment bits (a power of two).
 int64_t AlignedRowBytes(int64_t Bits, Integer BitsPerPixel, Integer Alignment);

@@ -67,7 +67,7 @@ void TDIBWriter::CreateDIB() {
   }
   std::memcpy(FInfo.data(), &Header, sizeof(Header));
 
-  FRowSize = AlignedRowBytes(FWidth, Header.biBitCount, 32);
+  FRowSize = DibStride(FWidth, Header.biBitCount);
   const int64_t Size = FRowSize * std::abs(int64_t{FHeight});
   // The bitmap could not take a larger picture; refuse it before taking
   // the memory.

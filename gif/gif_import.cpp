@@ -169,7 +169,7 @@ void TGIFSubImage::ImportBitmap(TBitmap* Bitmap) {
     for (Integer y = 0; y < H; ++y) {
       RowProgress(y, sConverting);
       const Byte* Src = static_cast<const Byte*>(Reader.ScanLine(y));
-      Byte* Dst = FData.get() + int64_t{y} * W;
+      Byte* Dst = RasterRow(y);
       switch (Format) {
         case pf8bit:
           std::memcpy(Dst, Src, static_cast<size_t>(W));
@@ -224,7 +224,7 @@ void TGIFSubImage::AddMask(TBitmap* Mask) {
   bool Marked = false;
   for (Integer y = 0; y < H; ++y) {
     const Byte* Src = static_cast<const Byte*>(Reader.ScanLine(y));
-    Byte* Dst = FData.get() + int64_t{y} * GetWidth();
+    Byte* Dst = RasterRow(y);
     for (Integer x = 0; x < W; ++x)
       if (Src[x] != 0) {
         Dst[x] = static_cast<Byte>(TransparentIndex);

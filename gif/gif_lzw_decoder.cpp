@@ -251,7 +251,7 @@ void TGIFSubImage::DecodeRaster(TStream* Stream) {
     // Rows 0, 8, 16, ...; then 4, 12, ...; then 2, 6, ...; then 1, 3, ...
     Integer Row = 0, Step = 8, Pass = 0;
     for (Integer i = 0; i < Height && Full; ++i) {
-      Full = Decoder->Fill(FData.get() + int64_t{Row} * Width, Width) == Width;
+      Full = Decoder->Fill(RasterRow(Row), Width) == Width;
       Row += Step;
       while (Row >= Height && Pass < 4) {
         if (Pass > 0) Step /= 2;

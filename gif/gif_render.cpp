@@ -1,14 +1,13 @@
 // Rendering a frame into its cached bitmap and transparency mask, and
 // drawing that rendering onto a canvas.
-#include "gif/gif_render.h"
 
+#include "gif/gif_render.h"
 #include <algorithm>
 #include <array>
 #include <cstring>
 #include <memory>
 #include <optional>
 #include <vector>
-
 #include "gif/gif_color_lookup.h"
 #include "gif/gif_common.h"
 #include "gif/gif_dib.h"
@@ -20,6 +19,7 @@
 #include "gif/gif_subimage.h"
 #include "platform/gdi/gdi.h"
 #include "platform/rtl/numeric.h"
+#include "platform/rtl/syserror.h"
 
 namespace gif {
 
@@ -54,7 +54,7 @@ class TMaskBits {
   // The monochrome bitmap of the bits; 0 when no bit is set.
   HBITMAP MakeBitmap() const {
     if (!FAny) return nullptr;
-    return CheckGraphicsHandle(CreateBitmap(FWidth, FHeight, 1, 1, FBits.data()));
+    return GDICheck(CreateBitmap(FWidth, FHeight, 1, 1, FBits.data()));
   }
 
  private:
@@ -142,7 +142,7 @@ TBitmap* TGIFSubImage::Render() {
   if (MakeMask) Mask.emplace(W, H);
   for (Integer y = 0; y < H; ++y) {
     RowProgress(y, sRendering);
-    const Byte* Src = FData.get() + int64_t{y} * W;
+    const Byte* Src = RasterRow(y);
     std::memcpy(Writer.ScanLine(y), Src, static_cast<size_t>(W));
     if (MakeMask)
       for (Integer x = 0; x < W; ++x)
@@ -174,7 +174,7 @@ TBitmap* TGIFSubImage::RenderDithered() {
   }
   for (Integer y = 0; y < H; ++y) {
     RowProgress(y, sRendering);
-    const Byte* Src = FData.get() + int64_t{y} * W;
+    const Byte* Src = RasterRow(y);
     auto* Dst = static_cast<Byte*>(Writer.ScanLine(y));
     if (MakeMask) std::memset(Dst, FillIndex, static_cast<size_t>(W));
     for (Integer x = Ditherer.GetPosition(); x >= 0 && x < W; x = Ditherer.GetPosition()) {
@@ -261,7 +261,7 @@ void TGIFSubImage::DrawStretched(TCanvas* ACanvas, const TRect& Rect, bool ATran
   if (ATransparent && FTransparent && MaskReady()) {
     TBitmap* Bitmap = GetBitmap();
     if (Bitmap == nullptr) return;
-    HDC MaskDC = CheckGraphicsHandle(CreateCompatibleDC(nullptr));
+    HDC MaskDC = GDICheck(CreateCompatibleDC(nullptr));
     HGDIOBJ OldMask = SelectObject(MaskDC, FMask);
     TCanvas* Source = Bitmap->GetCanvas();
     Source->Lock();

@@ -83,7 +83,7 @@ Byte& TGIFSubImage::PixelAt(Integer X, Integer Y) {
 Byte* TGIFSubImage::RowAddress(Integer Y) {
   if (Y < 0 || Y >= GetHeight()) RaiseGIFException(sInvalidPixelCoord);
   RequireRaster();
-  return FData.get() + int64_t{Y} * GetWidth();
+  return RasterRow(Y);
 }
 
 Word TGIFSubImage::GetPlacement(Integer Index) const {

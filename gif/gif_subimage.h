@@ -21,6 +21,7 @@
 #include "gif/gif_records.h"
 #include "platform/graphics/bitmap.h"
 #include "platform/graphics/graphic.h"
+#include "platform/rtl/plat_assert.h"
 
 namespace gif {
 
@@ -147,6 +148,12 @@ class TGIFSubImage : public TGIFItem {
   TBitmap* FBitmap = nullptr;  // the cached rendering, owned
 
  private:
+  // The raster's row Y, for loops that stay inside the frame.
+  Byte* RasterRow(Integer Y) const {
+    PLAT_ASSERT(FData != nullptr && Y >= 0 && Y < GetHeight());
+    return FData.get() + int64_t{Y} * GetWidth();
+  }
+
   friend class TGIFGraphicControlExtension;
 
   void AssignFrame(TGIFSubImage* Frame);

@@ -57,14 +57,9 @@ inline std::vector<COLORREF> PaletteColors(HPALETTE Palette) {
 }
 
 inline HPALETTE MakePalette(const std::vector<COLORREF>& Colors) {
-  std::vector<uint8_t> Buf(sizeof(LOGPALETTE) + Colors.size() * sizeof(PALETTEENTRY));
-  auto* Log = reinterpret_cast<LOGPALETTE*>(Buf.data());
-  Log->palVersion = 0x300;
-  Log->palNumEntries = WORD(Colors.size());
-  for (size_t i = 0; i < Colors.size(); ++i)
-    Log->palPalEntry[i] =
-        PALETTEENTRY{GetRValue(Colors[i]), GetGValue(Colors[i]), GetBValue(Colors[i]), 0};
-  return CreatePalette(Log);
+  std::vector<PALETTEENTRY> Entries;
+  for (COLORREF c : Colors) Entries.push_back({GetRValue(c), GetGValue(c), GetBValue(c), 0});
+  return CreatePaletteFrom(Entries.data(), UINT(Entries.size()));
 }
 
 // Restores the display settings a test changes.

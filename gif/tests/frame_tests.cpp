@@ -64,8 +64,10 @@ TEST(FramePixels, AccessIsBoundsChecked) {
   TGIFImage Image;
   TGIFSubImage* Frame = AddFrame(Image, 3, 2);
   const std::pair<Integer, Integer> Outside[] = {{3, 0}, {0, 2}, {-1, 0}, {0, -1}};
-  for (auto [X, Y] : Outside)
+  for (const auto& Place : Outside) {
+    const Integer X = Place.first, Y = Place.second;
     EXPECT_EQ(GIFError([&] { Frame->PixelAt(X, Y); }), sInvalidPixelCoord) << X << "," << Y;
+  }
   Frame->GetData()[5] = 42;
   EXPECT_EQ(Frame->PixelAt(2, 1), 42);
   EXPECT_EQ(Frame->RowAddress(1), Frame->GetData() + 3);

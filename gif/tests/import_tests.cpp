@@ -6,6 +6,7 @@
 #include "gif/gif_messages.h"
 #include "gif/tests/gif_test_support.h"
 #include "platform/graphics/picture.h"
+#include "testing/picture_support.h"
 
 using namespace gif;
 using namespace giftest;
@@ -13,15 +14,9 @@ using namespace giftest;
 namespace {
 
 HPALETTE PaletteOf(const std::vector<TColor>& Colors) {
-  std::vector<Byte> Buffer(sizeof(LOGPALETTE) + Colors.size() * sizeof(PALETTEENTRY));
-  auto* Log = reinterpret_cast<LOGPALETTE*>(Buffer.data());
-  Log->palVersion = 0x300;
-  Log->palNumEntries = static_cast<WORD>(Colors.size());
-  for (size_t i = 0; i < Colors.size(); ++i)
-    Log->palPalEntry[i] = PALETTEENTRY{GetRValue(static_cast<COLORREF>(Colors[i])),
-                                       GetGValue(static_cast<COLORREF>(Colors[i])),
-                                       GetBValue(static_cast<COLORREF>(Colors[i])), 0};
-  return CreatePalette(Log);
+  std::vector<COLORREF> Values;
+  for (TColor c : Colors) Values.push_back(static_cast<COLORREF>(c));
+  return ztest::MakePalette(Values);
 }
 
 // A palette bitmap of the format with Colors as its colour table and rows

@@ -41,13 +41,10 @@ TPixelFormat PlatformFormat(TPxPixelKind Kind) {
 
 // Gives a palette image Count colours from Entries (red, green, blue).
 void SetBitmapPalette(TBitmap* Bitmap, const TPxRGBTriple* Entries, int Count) {
-  std::vector<Byte> Block(sizeof(LOGPALETTE) + sizeof(PALETTEENTRY) * size_t(Count));
-  auto* Pal = reinterpret_cast<LOGPALETTE*>(Block.data());
-  Pal->palVersion = 0x300;
-  Pal->palNumEntries = static_cast<WORD>(Count);
+  std::vector<PALETTEENTRY> Pal;
   for (int i = 0; i < Count; ++i)
-    Pal->palPalEntry[i] = PALETTEENTRY{Entries[i].Red, Entries[i].Green, Entries[i].Blue, 0};
-  Bitmap->SetPalette(CreatePalette(Pal));
+    Pal.push_back(PALETTEENTRY{Entries[i].Red, Entries[i].Green, Entries[i].Blue, 0});
+  Bitmap->SetPalette(CreatePaletteFrom(Pal.data(), static_cast<UINT>(Pal.size())));
 }
 
 void CopyHighBytes(Byte* Dest, const Byte* Source, Integer Width) {

@@ -59,7 +59,7 @@ int64_t BitmapRowLength(int64_t Width, int64_t BitsPerPixel) {
   // Both fit in 32 bits for every caller, so the product fits in 64.
   Width = std::min<int64_t>(Width, INT32_MAX);
   BitsPerPixel = std::min<int64_t>(BitsPerPixel, 64);
-  return (Width * BitsPerPixel + 31) / 32 * 4;
+  return DibStride(Width, BitsPerPixel);
 }
 
 int64_t TBitmapRowLength(int64_t Width, TPixelFormat Format) {

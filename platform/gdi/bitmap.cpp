@@ -131,10 +131,11 @@ std::shared_ptr<TBitmapObj> SelectedDIB(HDC dc) {
 }  // namespace
 
 HBITMAP CreateBitmap(int width, int height, UINT planes, UINT bitCount, const void* bits) {
-  if (width < 0 || height < 0 || planes != 1 || !ValidBitCount(int(bitCount))) return nullptr;
+  if (width < 0 || height < 0 || planes != 1 || !ValidBitCount(int(bitCount)))
+    return FailWith(ERROR_INVALID_PARAMETER);
   if (width == 0 || height == 0) return StockBitmap();
   auto surface = TSurface::Create(width, height, TPixelLayout::Default(int(bitCount)), true);
-  if (!surface) return nullptr;
+  if (!surface) return FailWith(ERROR_NOT_ENOUGH_MEMORY);
   if (bits != nullptr) {
     // Caller rows are padded to 16 bits.
     const size_t srcStride = size_t(((int64_t(width) * bitCount + 15) / 16) * 2);
@@ -159,13 +160,13 @@ HBITMAP CreateDIBSection(HDC dc, const BITMAPINFO* info, UINT usage, void** bits
                          DWORD offset) {
   if (bits) *bits = nullptr;
   // Sections over file mappings are not supported: the bits are always ours.
-  if (section != nullptr) return nullptr;
+  if (section != nullptr) return FailWith(ERROR_INVALID_PARAMETER);
   std::shared_ptr<TDCObj> d;
-  if (dc != nullptr && !(d = FindDC(dc))) return nullptr;
+  if (dc != nullptr && !(d = FindDC(dc))) return FailWith(ERROR_INVALID_HANDLE);
   auto desc = ParseBitmapInfo(info, SIZE_MAX, usage, d.get());
-  if (!desc) return nullptr;
+  if (!desc) return FailWith(ERROR_INVALID_PARAMETER);
   auto surface = TSurface::Create(desc->Width, desc->Height, desc->Layout, desc->TopDown);
-  if (!surface) return nullptr;
+  if (!surface) return FailWith(ERROR_NOT_ENOUGH_MEMORY);
   auto bmp = std::make_shared<TBitmapObj>(surface);
   bmp->IsDIBSection = true;
   std::memcpy(&bmp->DibHeader, info, sizeof(BITMAPINFOHEADER));

@@ -107,177 +107,243 @@ uint32_t EncodeColor(const TDCObj& dc, const TPixelLayout& layout, COLORREF colo
   return layout.Encode(dc.ResolveRgb(color));
 }
 
-bool RunBlit(const TBlit& b) {
-  TDCObj& dc = *b.Dest;
-  if (!dc.Surface || b.W == 0 || b.H == 0) return true;
-  TSurface& dst = *dc.Surface;
-  const bool masked = b.Mask.Kind != TBlitMask::TKind::None;
-  const uint8_t fore = b.Fore, back = masked ? b.Back : b.Fore;
-  const bool useS = RopUsesSource(fore) || RopUsesSource(back);
-  const bool useP = RopUsesPattern(fore) || RopUsesPattern(back);
-  const bool useD = RopUsesDest(fore) || RopUsesDest(back) || masked;
-  const bool keyed = b.Mask.Kind == TBlitMask::TKind::ColorKey;
-  const TSurface* src = (useS || keyed) ? b.Source.Surface : nullptr;
-  if ((useS || keyed) && (src == nullptr || b.Converter == nullptr)) return false;
-  const bool sourced = useS || masked;  // source positions are needed
+namespace {
 
-  const int64_t nW = Abs64(b.W), nH = Abs64(b.H);
-  const int64_t sW = sourced ? Abs64(b.Source.W) : nW, sH = sourced ? Abs64(b.Source.H) : nH;
-  if (sW == 0 || sH == 0) return true;
+// One run of the blit engine, split by what varies: the plan (flags, the
+// clipped destination box, the column map), the whole-row copy for plain
+// copies between equal formats, and the span blend for everything else
+// (mask or colour key, pattern, raster operation).
+class TBlitRun {
+ public:
+  explicit TBlitRun(const TBlit& blit) : FBlit(blit), FDc(*blit.Dest) {}
+
+  // False when the operation needs a source and has none.
+  bool Run();
+
+ private:
+  // Flags and the destination box cut to the clip; false when nothing
+  // is drawn.
+  bool Plan();
+  // The source column of every destination column; only columns whose
+  // source lies inside the source surface stay. False when none does.
+  bool BuildColumnMap();
+  int32_t SourceRow(int32_t y) const;
+  void CopyRow(int32_t sy, int32_t dy);
+  void BlendSpan(int32_t a, int32_t e, int32_t y, int32_t sy, int32_t dy);
+
+  const TBlit& FBlit;
+  TDCObj& FDc;
+  TSurface* FDst = nullptr;
+  const TSurface* FSrc = nullptr;
+  uint8_t FFore = 0xCC, FBack = 0xCC;
+  bool FMasked = false, FUseS = false, FUseP = false, FUseD = false, FKeyed = false;
+  bool FSourced = false;   // source positions are needed
+  bool FStraight = false;  // source columns run one to one, left to right
+  bool FSame = false, FUpward = false, FLeftward = false;
+  bool FCopy = false, FPatternGaps = false;
+  int64_t FNW = 0, FNH = 0, FSW = 0, FSH = 0;
+  int32_t FX0 = 0, FX1 = 0, FY0 = 0, FY1 = 0;
+  size_t FBytesPP = 0;
+  std::vector<int32_t> FXMap;
+  TPattern FPattern;
+  TRopSpan FForeSpan = nullptr, FBackSpan = nullptr;
+  std::vector<uint32_t> FSBuf, FPBuf, FDBuf, FTBuf, FOBuf;
+  std::vector<uint8_t> FMBuf, FGBuf;
+  std::vector<std::pair<int32_t, int32_t>> FSpans, FPrevSpans;
+  // Enlarging repeats source rows: a repeated row is copied from the
+  // destination row made from it just before.
+  int32_t FPrevSy = -1, FPrevDy = -1;
+};
+
+bool TBlitRun::Plan() {
+  const TBlit& b = FBlit;
+  FDst = FDc.Surface.get();
+  FMasked = b.Mask.Kind != TBlitMask::TKind::None;
+  FFore = b.Fore;
+  FBack = FMasked ? b.Back : b.Fore;
+  FUseS = RopUsesSource(FFore) || RopUsesSource(FBack);
+  FUseP = RopUsesPattern(FFore) || RopUsesPattern(FBack);
+  FUseD = RopUsesDest(FFore) || RopUsesDest(FBack) || FMasked;
+  FKeyed = b.Mask.Kind == TBlitMask::TKind::ColorKey;
+  FSrc = (FUseS || FKeyed) ? b.Source.Surface : nullptr;
+  FSourced = FUseS || FMasked;
+
+  FNW = Abs64(b.W);
+  FNH = Abs64(b.H);
+  FSW = FSourced ? Abs64(b.Source.W) : FNW;
+  FSH = FSourced ? Abs64(b.Source.H) : FNH;
+  if (FSW == 0 || FSH == 0) return false;
 
   // The destination's device columns and rows, cut to the clip's box.
-  const int64_t xLo = b.W > 0 ? b.X : b.X - nW + 1, yLo = b.H > 0 ? b.Y : b.Y - nH + 1;
-  int32_t x0 = int32_t(std::max<int64_t>(xLo, dc.ClipBox.Left));
-  int32_t x1 = int32_t(std::min<int64_t>(xLo + nW, dc.ClipBox.Right));
-  int32_t y0 = int32_t(std::max<int64_t>(yLo, dc.ClipBox.Top));
-  int32_t y1 = int32_t(std::min<int64_t>(yLo + nH, dc.ClipBox.Bottom));
-  if (x0 >= x1 || y0 >= y1) return true;
-
-  // Source column of every destination column; only the columns whose
-  // source lies inside the source surface are drawn.
-  std::vector<int32_t> xmap;
-  bool straight = false;  // source columns run one to one, left to right
-  if (sourced) {
-    xmap.resize(size_t(x1 - x0));
-    for (int32_t x = x0; x < x1; ++x) {
-      int64_t i = b.W > 0 ? x - int64_t(b.X) : int64_t(b.X) - x;
-      int64_t k = Sample(i, sW, nW);
-      xmap[size_t(x - x0)] = SourceCoord(b.Source.W > 0 ? b.Source.X + k : b.Source.X - k);
-    }
-    straight = nW == sW && (b.W > 0) == (b.Source.W > 0) && b.W > 0;
-    if (src) {
-      auto inside = [&](int32_t x) { return x >= 0 && x < src->Width; };
-      int32_t a = x0, e = x1;
-      while (a < e && !inside(xmap[size_t(a - x0)])) ++a;
-      while (e > a && !inside(xmap[size_t(e - 1 - x0)])) --e;
-      if (a >= e) return true;
-      xmap.erase(xmap.begin() + (e - x0), xmap.end());
-      xmap.erase(xmap.begin(), xmap.begin() + (a - x0));
-      x0 = a;
-      x1 = e;
-    }
-  }
-  auto sourceRow = [&](int32_t y) -> int32_t {
-    int64_t j = b.H > 0 ? y - int64_t(b.Y) : int64_t(b.Y) - y;
-    int64_t k = Sample(j, sH, nH);
-    return SourceCoord(b.Source.H > 0 ? b.Source.Y + k : b.Source.Y - k);
-  };
+  const int64_t xLo = b.W > 0 ? b.X : b.X - FNW + 1, yLo = b.H > 0 ? b.Y : b.Y - FNH + 1;
+  FX0 = int32_t(std::max<int64_t>(xLo, FDc.ClipBox.Left));
+  FX1 = int32_t(std::min<int64_t>(xLo + FNW, FDc.ClipBox.Right));
+  FY0 = int32_t(std::max<int64_t>(yLo, FDc.ClipBox.Top));
+  FY1 = int32_t(std::min<int64_t>(yLo + FNH, FDc.ClipBox.Bottom));
+  if (FX0 >= FX1 || FY0 >= FY1) return false;
+  if (FSourced && !BuildColumnMap()) return false;
 
   // Copying within one surface: walk away from the source, so no pixel is
   // overwritten before it has been read.
-  const bool same = src == &dst;
-  const bool upward = same && y0 + dc.Origin.Y > sourceRow(y0);
-  const bool leftward = same && x0 + dc.Origin.X > xmap[0];
+  FSame = FSrc == FDst;
+  FUpward = FSame && FY0 + FDc.Origin.Y > SourceRow(FY0);
+  FLeftward = FSame && FX0 + FDc.Origin.X > FXMap[0];
 
-  TPattern pattern;
-  if (useP) {
-    pattern = RealizeBrush(dc, dst.Layout);
-    if (pattern.Null) return true;  // a hollow brush paints nothing
+  if (FUseP) {
+    FPattern = RealizeBrush(FDc, FDst->Layout);
+    if (FPattern.Null) return false;  // a hollow brush paints nothing
   }
 
-  const size_t width = size_t(x1 - x0);
-  std::vector<uint32_t> sbuf(useS || keyed ? width : 0), pbuf(useP ? width : 0), dbuf(width),
-      tbuf(masked ? width : 0);
-  std::vector<uint8_t> mbuf(masked ? width : 0);
+  const size_t width = size_t(FX1 - FX0);
+  FSBuf.resize(FUseS || FKeyed ? width : 0);
+  FPBuf.resize(FUseP ? width : 0);
+  FDBuf.resize(width);
+  FTBuf.resize(FMasked ? width : 0);
+  FMBuf.resize(FMasked ? width : 0);
   // A transparent brush leaves the destination where it does not paint.
-  const bool patternGaps = useP && pattern.Transparent();
-  std::vector<uint8_t> gbuf(patternGaps ? width : 0);
-  std::vector<uint32_t> obuf(patternGaps ? width : 0);
-  if (useP && pattern.Solid()) std::fill(pbuf.begin(), pbuf.end(), pattern.Pixels[0]);
-  const TRopSpan foreSpan = RopSpan(fore), backSpan = RopSpan(back);
+  FPatternGaps = FUseP && FPattern.Transparent();
+  FGBuf.resize(FPatternGaps ? width : 0);
+  FOBuf.resize(FPatternGaps ? width : 0);
+  if (FUseP && FPattern.Solid()) std::fill(FPBuf.begin(), FPBuf.end(), FPattern.Pixels[0]);
+  FForeSpan = RopSpan(FFore);
+  FBackSpan = RopSpan(FBack);
 
-  const int bpp = dst.Layout.BitCount;
-  const bool copy =
-      !masked && fore == 0xCC && (bpp % 8) == 0 && b.Converter && b.Converter->IsIdentity();
-  const size_t bytesPP = size_t(bpp / 8);
-  // Enlarging repeats source rows: a repeated row is copied from the
-  // destination row made from it just before.
-  int32_t prevSy = -1, prevDy = -1;
-  std::vector<std::pair<int32_t, int32_t>> spans, prevSpans;
+  const int bpp = FDst->Layout.BitCount;
+  FCopy = !FMasked && FFore == 0xCC && (bpp % 8) == 0 && b.Converter && b.Converter->IsIdentity();
+  FBytesPP = size_t(bpp / 8);
+  return true;
+}
 
-  for (int32_t step = 0; step < y1 - y0; ++step) {
-    const int32_t y = upward ? y1 - 1 - step : y0 + step;
-    const int32_t sy = sourced ? sourceRow(y) : 0;
-    if (src && (sy < 0 || sy >= src->Height)) continue;
-    dc.ClipSpans(y, x0, x1, spans);
-    if (spans.empty()) continue;
-    if (leftward) std::reverse(spans.begin(), spans.end());
-    const int32_t dy = y + dc.Origin.Y;
+bool TBlitRun::BuildColumnMap() {
+  const TBlit& b = FBlit;
+  FXMap.resize(size_t(FX1 - FX0));
+  for (int32_t x = FX0; x < FX1; ++x) {
+    int64_t i = b.W > 0 ? x - int64_t(b.X) : int64_t(b.X) - x;
+    int64_t k = Sample(i, FSW, FNW);
+    FXMap[size_t(x - FX0)] = SourceCoord(b.Source.W > 0 ? b.Source.X + k : b.Source.X - k);
+  }
+  FStraight = FNW == FSW && (b.W > 0) == (b.Source.W > 0) && b.W > 0;
+  if (FSrc == nullptr) return true;
+  auto inside = [&](int32_t x) { return x >= 0 && x < FSrc->Width; };
+  int32_t a = FX0, e = FX1;
+  while (a < e && !inside(FXMap[size_t(a - FX0)])) ++a;
+  while (e > a && !inside(FXMap[size_t(e - 1 - FX0)])) --e;
+  if (a >= e) return false;
+  FXMap.erase(FXMap.begin() + (e - FX0), FXMap.end());
+  FXMap.erase(FXMap.begin(), FXMap.begin() + (a - FX0));
+  FX0 = a;
+  FX1 = e;
+  return true;
+}
 
-    if (copy) {
-      uint8_t* drow = dst.Row(dy);
-      if (!same && sy == prevSy && spans == prevSpans) {
-        const uint8_t* prow = dst.Row(prevDy);
-        for (auto [a, e] : spans) {
-          size_t off = size_t(a + dc.Origin.X) * bytesPP;
-          std::memcpy(drow + off, prow + off, size_t(e - a) * bytesPP);
-        }
-        continue;
+int32_t TBlitRun::SourceRow(int32_t y) const {
+  const TBlit& b = FBlit;
+  int64_t j = b.H > 0 ? y - int64_t(b.Y) : int64_t(b.Y) - y;
+  int64_t k = Sample(j, FSH, FNH);
+  return SourceCoord(b.Source.H > 0 ? b.Source.Y + k : b.Source.Y - k);
+}
+
+void TBlitRun::CopyRow(int32_t sy, int32_t dy) {
+  uint8_t* drow = FDst->Row(dy);
+  if (!FSame && sy == FPrevSy && FSpans == FPrevSpans) {
+    const uint8_t* prow = FDst->Row(FPrevDy);
+    for (auto [a, e] : FSpans) {
+      size_t off = size_t(a + FDc.Origin.X) * FBytesPP;
+      std::memcpy(drow + off, prow + off, size_t(e - a) * FBytesPP);
+    }
+    return;
+  }
+  const uint8_t* srow = FSrc->Row(sy);
+  for (auto [a, e] : FSpans) {
+    const int32_t* xs = &FXMap[size_t(a - FX0)];
+    uint8_t* d = drow + size_t(a + FDc.Origin.X) * FBytesPP;
+    const size_t n = size_t(e - a);
+    if (FStraight) {
+      std::memmove(d, srow + size_t(xs[0]) * FBytesPP, n * FBytesPP);
+    } else {
+      Gather(d, srow, xs, n, FBytesPP);
+    }
+  }
+  FPrevSy = sy;
+  FPrevDy = dy;
+  FPrevSpans = FSpans;
+}
+
+void TBlitRun::BlendSpan(int32_t a, int32_t e, int32_t y, int32_t sy, int32_t dy) {
+  const TBlit& b = FBlit;
+  const int32_t n = e - a;
+  const int32_t* xs = FSourced ? &FXMap[size_t(a - FX0)] : nullptr;
+  if (FSrc) {
+    if (FStraight)
+      ReadSpan(*FSrc, xs[0], sy, n, FSBuf.data());
+    else
+      ReadSpanAt(*FSrc, sy, xs, n, FSBuf.data());
+  }
+  if (b.Mask.Kind == TBlitMask::TKind::Bits) {
+    const TSurface& m = *b.Mask.Surface;
+    const int64_t my = sy + b.Mask.DY;
+    for (int32_t i = 0; i < n; ++i) {
+      const int64_t mx = xs[i] + b.Mask.DX;
+      if (my < 0 || my >= m.Height || mx < 0 || mx >= m.Width) {
+        FMBuf[size_t(i)] = 0;
+      } else {
+        FMBuf[size_t(i)] = (m.Row(int32_t(my))[mx >> 3] >> (7 - (mx & 7))) & 1;
       }
-      const uint8_t* srow = src->Row(sy);
-      for (auto [a, e] : spans) {
-        const int32_t* xs = &xmap[size_t(a - x0)];
-        uint8_t* d = drow + size_t(a + dc.Origin.X) * bytesPP;
-        const size_t n = size_t(e - a);
-        if (straight) {
-          std::memmove(d, srow + size_t(xs[0]) * bytesPP, n * bytesPP);
-        } else {
-          Gather(d, srow, xs, n, bytesPP);
-        }
-      }
-      prevSy = sy;
-      prevDy = dy;
-      prevSpans = spans;
+    }
+  } else if (FKeyed) {
+    for (int32_t i = 0; i < n; ++i)
+      FMBuf[size_t(i)] = FSrc->Layout.Decode(FSBuf[size_t(i)]) == b.Mask.Key ? 1 : 0;
+  }
+  if (FUseS) b.Converter->Convert(FSBuf.data(), n);
+  if (FUseP && !FPattern.Solid())
+    FPattern.Row(a, y, n, FPBuf.data(), FPatternGaps ? FGBuf.data() : nullptr);
+  const int32_t dx = a + FDc.Origin.X;
+  if (FUseD || FPatternGaps) ReadSpan(*FDst, dx, dy, n, FDBuf.data());
+  if (FPatternGaps) std::copy_n(FDBuf.begin(), n, FOBuf.begin());
+  if (FMasked) {
+    std::copy_n(FDBuf.begin(), n, FTBuf.begin());
+    FForeSpan(FDBuf.data(), FSBuf.data(), FPBuf.data(), size_t(n));
+    FBackSpan(FTBuf.data(), FSBuf.data(), FPBuf.data(), size_t(n));
+    for (int32_t i = 0; i < n; ++i)
+      if (!FMBuf[size_t(i)]) FDBuf[size_t(i)] = FTBuf[size_t(i)];
+  } else {
+    FForeSpan(FDBuf.data(), FSBuf.data(), FPBuf.data(), size_t(n));
+  }
+  if (FPatternGaps)
+    for (int32_t i = 0; i < n; ++i)
+      if (!FGBuf[size_t(i)]) FDBuf[size_t(i)] = FOBuf[size_t(i)];
+  WriteSpan(*FDst, dx, dy, n, FDBuf.data());
+}
+
+bool TBlitRun::Run() {
+  const TBlit& b = FBlit;
+  if (!FDc.Surface || b.W == 0 || b.H == 0) return true;
+  const bool masked = b.Mask.Kind != TBlitMask::TKind::None;
+  const bool needsSource = RopUsesSource(b.Fore) || (masked && RopUsesSource(b.Back)) ||
+                           b.Mask.Kind == TBlitMask::TKind::ColorKey;
+  if (needsSource && (b.Source.Surface == nullptr || b.Converter == nullptr)) return false;
+  if (!Plan()) return true;
+
+  for (int32_t step = 0; step < FY1 - FY0; ++step) {
+    const int32_t y = FUpward ? FY1 - 1 - step : FY0 + step;
+    const int32_t sy = FSourced ? SourceRow(y) : 0;
+    if (FSrc && (sy < 0 || sy >= FSrc->Height)) continue;
+    FDc.ClipSpans(y, FX0, FX1, FSpans);
+    if (FSpans.empty()) continue;
+    if (FLeftward) std::reverse(FSpans.begin(), FSpans.end());
+    const int32_t dy = y + FDc.Origin.Y;
+    if (FCopy) {
+      CopyRow(sy, dy);
       continue;
     }
-
-    for (auto [a, e] : spans) {
-      const int32_t n = e - a;
-      const int32_t* xs = sourced ? &xmap[size_t(a - x0)] : nullptr;
-      if (src) {
-        if (straight)
-          ReadSpan(*src, xs[0], sy, n, sbuf.data());
-        else
-          ReadSpanAt(*src, sy, xs, n, sbuf.data());
-      }
-      if (b.Mask.Kind == TBlitMask::TKind::Bits) {
-        const TSurface& m = *b.Mask.Surface;
-        const int64_t my = sy + b.Mask.DY;
-        for (int32_t i = 0; i < n; ++i) {
-          const int64_t mx = xs[i] + b.Mask.DX;
-          if (my < 0 || my >= m.Height || mx < 0 || mx >= m.Width) {
-            mbuf[size_t(i)] = 0;
-          } else {
-            mbuf[size_t(i)] = (m.Row(int32_t(my))[mx >> 3] >> (7 - (mx & 7))) & 1;
-          }
-        }
-      } else if (keyed) {
-        for (int32_t i = 0; i < n; ++i)
-          mbuf[size_t(i)] = src->Layout.Decode(sbuf[size_t(i)]) == b.Mask.Key ? 1 : 0;
-      }
-      if (useS) b.Converter->Convert(sbuf.data(), n);
-      if (useP && !pattern.Solid())
-        pattern.Row(a, y, n, pbuf.data(), patternGaps ? gbuf.data() : nullptr);
-      const int32_t dx = a + dc.Origin.X;
-      if (useD || patternGaps) ReadSpan(dst, dx, dy, n, dbuf.data());
-      if (patternGaps) std::copy_n(dbuf.begin(), n, obuf.begin());
-      if (masked) {
-        std::copy_n(dbuf.begin(), n, tbuf.begin());
-        foreSpan(dbuf.data(), sbuf.data(), pbuf.data(), size_t(n));
-        backSpan(tbuf.data(), sbuf.data(), pbuf.data(), size_t(n));
-        for (int32_t i = 0; i < n; ++i)
-          if (!mbuf[size_t(i)]) dbuf[size_t(i)] = tbuf[size_t(i)];
-      } else {
-        foreSpan(dbuf.data(), sbuf.data(), pbuf.data(), size_t(n));
-      }
-      if (patternGaps)
-        for (int32_t i = 0; i < n; ++i)
-          if (!gbuf[size_t(i)]) dbuf[size_t(i)] = obuf[size_t(i)];
-      WriteSpan(dst, dx, dy, n, dbuf.data());
-    }
+    for (auto [a, e] : FSpans) BlendSpan(a, e, y, sy, dy);
   }
   return true;
 }
+
+}  // namespace
+
+bool RunBlit(const TBlit& blit) { return TBlitRun(blit).Run(); }
 
 }  // namespace plat::gdi
 

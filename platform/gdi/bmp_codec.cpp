@@ -231,7 +231,7 @@ TDibImage DecodeAt(std::span<const uint8_t> data, size_t infoAt, bool isFile, si
   if (info.Width < 0) Fail("negative width");
   if (info.Width > kMaxBmpDimension || height > kMaxBmpDimension)
     Fail("image dimensions too large");
-  const int64_t rowBytes = DibRowBytes(info.Width, info.Bits);
+  const int64_t rowBytes = DibStride(info.Width, info.Bits);
   const int64_t pixelBytes = rowBytes * height;
   if (pixelBytes > kMaxBmpPixelBytes) Fail("image too large");
 
@@ -321,13 +321,13 @@ TDibImage DecodeAt(std::span<const uint8_t> data, size_t infoAt, bool isFile, si
 
 }  // namespace
 
-int64_t TDibImage::RowBytes() const { return DibRowBytes(Width(), BitCount()); }
+int64_t TDibImage::RowBytes() const { return DibStride(Width(), BitCount()); }
 
 TDibImage MakeDibImage(int32_t width, int32_t height, int32_t bitCount) {
   if (!KnownBitCount(bitCount)) Fail("unsupported bit depth");
   if (width < 0 || height < 0 || width > kMaxBmpDimension || height > kMaxBmpDimension)
     Fail("image dimensions out of range");
-  const int64_t pixelBytes = DibRowBytes(width, bitCount) * height;
+  const int64_t pixelBytes = DibStride(width, bitCount) * height;
   if (pixelBytes > kMaxBmpPixelBytes) Fail("image too large");
   TDibImage dib;
   BITMAPINFOHEADER& h = dib.Header;

@@ -48,7 +48,7 @@ constexpr DWORD kBmpDefaultMasks32[3] = {0x00FF0000, 0x0000FF00, 0x000000FF};
 // - Colors: the colour table, at most 256 entries (at most 1 << bits for
 //   palette images). Pixel indexes are not checked against it: a palette
 //   image may hold indexes past the table's end.
-// - Bits: Height rows of DibRowBytes(Width, BitCount) bytes, the bottom row
+// - Bits: Height rows of DibStride(Width, BitCount) bytes, the bottom row
 //   first. The padding at each row's end is not meaningful.
 struct TDibImage {
   BITMAPINFOHEADER Header{};
@@ -64,12 +64,6 @@ struct TDibImage {
   uint8_t* Row(int32_t row) { return Bits.data() + row * RowBytes(); }
   const uint8_t* Row(int32_t row) const { return Bits.data() + row * RowBytes(); }
 };
-
-// Bytes in one stored row: Width pixels of BitCount bits, padded to a
-// multiple of four bytes.
-constexpr int64_t DibRowBytes(int64_t width, int64_t bitCount) {
-  return (width * bitCount + 31) / 32 * 4;
-}
 
 // An empty image of the given size and depth (zeroed pixels, no colours,
 // default masks for 16 and 32 bits). Raises EInvalidGraphic for a depth the

@@ -187,7 +187,7 @@ void SetDisplaySettings(const TDisplaySettings& s) {
 }
 
 HDC CreateCompatibleDC(HDC handle) {
-  if (handle != nullptr && !FindDC(handle)) return nullptr;
+  if (handle != nullptr && !FindDC(handle)) return FailWith(ERROR_INVALID_HANDLE);
   auto dc = std::make_shared<TDCObj>(OBJ_MEMDC);
   dc->SelectBitmap(StockAs<TBitmapObj>(kStockBitmap));
   return static_cast<HDC>(Register(dc));

@@ -14,6 +14,8 @@
 #include <optional>
 #include <vector>
 
+#include "platform/gdi/gdi_types.h"
+#include "platform/rtl/plat_assert.h"
 #include "platform/rtl/wintypes.h"
 
 namespace plat::gdi {
@@ -62,6 +64,15 @@ const std::vector<uint32_t>& HalftoneTable();
 // The twenty static colours of the default palette.
 const std::vector<uint32_t>& StaticColors();
 
+// The squared distance of two rgb32 colours, channel by channel: the
+// measure of every nearest-colour search.
+constexpr uint32_t RgbDistance2(uint32_t a, uint32_t b) {
+  const int dr = int((a >> 16) & 0xFF) - int((b >> 16) & 0xFF);
+  const int dg = int((a >> 8) & 0xFF) - int((b >> 8) & 0xFF);
+  const int db = int(a & 0xFF) - int(b & 0xFF);
+  return uint32_t(dr * dr + dg * dg + db * db);
+}
+
 inline uint32_t ColorRefToRgb(COLORREF c) {
   return ((c & 0xFF) << 16) | (c & 0xFF00) | ((c >> 16) & 0xFF);
 }
@@ -69,10 +80,6 @@ inline COLORREF RgbToColorRef(uint32_t rgb) {
   return ((rgb & 0xFF) << 16) | (rgb & 0xFF00) | ((rgb >> 16) & 0xFF);
 }
 
-// Bytes per row of a DIB: width * bit count, padded to 32 bits.
-constexpr int64_t DibStride(int64_t width, int bitCount) {
-  return ((width * bitCount + 31) / 32) * 4;
-}
 // The largest pixel block a surface may have.
 constexpr int64_t kMaxSurfaceBytes = 0x7FFFFFFF;
 
@@ -94,7 +101,10 @@ class TSurface {
   uint8_t* Bits;
 
   // Row y counted from the top, whatever the storage order.
-  uint8_t* Row(int32_t y) const { return Bits + (TopDown ? y : Height - 1 - y) * Stride; }
+  uint8_t* Row(int32_t y) const {
+    PLAT_ASSERT(y >= 0 && y < Height);
+    return Bits + (TopDown ? y : Height - 1 - y) * Stride;
+  }
   int64_t ImageSize() const { return Stride * Height; }
   TRect Bounds() const { return TRect{0, 0, Width, Height}; }
 
@@ -102,7 +112,8 @@ class TSurface {
   std::unique_ptr<uint8_t[]> FOwned;
 };
 
-// Raw pixel values of n pixels of row y from x on; the range must lie inside.
+// Raw pixel values of n pixels of row y from x on; the range must lie
+// inside (PLAT_ASSERT holds the span accessors to it).
 void ReadSpan(const TSurface& s, int32_t x, int32_t y, int32_t n, uint32_t* out);
 // Raw pixel values at the given columns of row y.
 void ReadSpanAt(const TSurface& s, int32_t y, const int32_t* xs, int32_t n, uint32_t* out);

@@ -159,7 +159,8 @@ class TStockObjects {
 
 HGDIOBJ RegisterObject(std::shared_ptr<TGdiObject> obj) {
   if (!obj) return nullptr;
-  return Table().Add(std::move(obj));
+  HGDIOBJ handle = Table().Add(std::move(obj));
+  return handle != nullptr ? handle : FailWith(ERROR_NOT_ENOUGH_MEMORY);
 }
 
 std::shared_ptr<TGdiObject> FindObject(HGDIOBJ handle) { return Table().Find(handle); }

@@ -19,9 +19,14 @@ HPALETTE NewPalette(std::vector<PALETTEENTRY> entries) {
 }  // namespace
 
 HPALETTE CreatePalette(const LOGPALETTE* palette) {
-  if (palette == nullptr || palette->palVersion != 0x300) return nullptr;
+  if (palette == nullptr || palette->palVersion != 0x300) return FailWith(ERROR_INVALID_PARAMETER);
   return NewPalette(std::vector<PALETTEENTRY>(palette->palPalEntry,
                                               palette->palPalEntry + palette->palNumEntries));
+}
+
+HPALETTE CreatePaletteFrom(const PALETTEENTRY* entries, UINT count) {
+  if (entries == nullptr && count > 0) return FailWith(ERROR_INVALID_PARAMETER);
+  return NewPalette(std::vector<PALETTEENTRY>(entries, entries + count));
 }
 
 UINT GetPaletteEntries(HPALETTE palette, UINT start, UINT count, PALETTEENTRY* entries) {

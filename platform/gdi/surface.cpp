@@ -41,13 +41,6 @@ std::vector<uint32_t> MakeHalftone() {
   return t;
 }
 
-uint32_t Distance(uint32_t a, uint32_t b) {
-  int dr = int((a >> 16) & 0xFF) - int((b >> 16) & 0xFF);
-  int dg = int((a >> 8) & 0xFF) - int((b >> 8) & 0xFF);
-  int db = int(a & 0xFF) - int(b & 0xFF);
-  return uint32_t(dr * dr + dg * dg + db * db);
-}
-
 }  // namespace
 
 const std::vector<uint32_t>& StaticColors() {
@@ -149,7 +142,7 @@ uint32_t TPixelLayout::Decode(uint32_t raw) const {
 uint32_t TPixelLayout::NearestIndex(uint32_t rgb) const {
   uint32_t best = 0, bestDist = UINT32_MAX;
   for (size_t i = 0; i < Table.size(); ++i) {
-    uint32_t d = Distance(Table[i], rgb);
+    uint32_t d = RgbDistance2(Table[i], rgb);
     if (d < bestDist) {
       bestDist = d;
       best = uint32_t(i);
@@ -193,6 +186,7 @@ TSurface::TSurface(int32_t width, int32_t height, TPixelLayout layout, bool topD
       Bits(bits) {}
 
 void ReadSpan(const TSurface& s, int32_t x, int32_t y, int32_t n, uint32_t* out) {
+  PLAT_ASSERT(x >= 0 && n >= 0 && int64_t(x) + n <= s.Width);
   const uint8_t* row = s.Row(y);
   switch (s.Layout.BitCount) {
     case 1:
@@ -229,6 +223,7 @@ void ReadSpan(const TSurface& s, int32_t x, int32_t y, int32_t n, uint32_t* out)
 }
 
 void ReadSpanAt(const TSurface& s, int32_t y, const int32_t* xs, int32_t n, uint32_t* out) {
+  PLAT_ASSERT(n >= 0 && std::all_of(xs, xs + n, [&](int32_t x) { return x >= 0 && x < s.Width; }));
   const uint8_t* row = s.Row(y);
   switch (s.Layout.BitCount) {
     case 1:
@@ -262,6 +257,7 @@ void ReadSpanAt(const TSurface& s, int32_t y, const int32_t* xs, int32_t n, uint
 }
 
 void WriteSpan(TSurface& s, int32_t x, int32_t y, int32_t n, const uint32_t* in) {
+  PLAT_ASSERT(x >= 0 && n >= 0 && int64_t(x) + n <= s.Width);
   uint8_t* row = s.Row(y);
   switch (s.Layout.BitCount) {
     case 1:

@@ -12,6 +12,7 @@
 #include "platform/graphics/graphics_messages.h"
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/streams.h"
+#include "platform/rtl/syserror.h"
 
 namespace plat {
 
@@ -40,14 +41,9 @@ std::vector<uint32_t> PaletteTable(HPALETTE Palette, size_t Limit) {
 }
 
 HPALETTE PaletteFromTable(const std::vector<uint32_t>& Table) {
-  std::vector<uint8_t> Buffer(sizeof(LOGPALETTE) + Table.size() * sizeof(PALETTEENTRY));
-  auto* Log = reinterpret_cast<LOGPALETTE*>(Buffer.data());
-  Log->palVersion = 0x300;
-  Log->palNumEntries = WORD(Table.size());
-  for (size_t i = 0; i < Table.size(); ++i)
-    Log->palPalEntry[i] =
-        PALETTEENTRY{BYTE(Table[i] >> 16), BYTE(Table[i] >> 8), BYTE(Table[i]), 0};
-  return CreatePalette(Log);
+  std::vector<PALETTEENTRY> Entries;
+  for (uint32_t Rgb : Table) Entries.push_back({BYTE(Rgb >> 16), BYTE(Rgb >> 8), BYTE(Rgb), 0});
+  return CreatePaletteFrom(Entries.data(), UINT(Entries.size()));
 }
 
 // A new bottom-up DIB section, zero-filled; raises EOutOfResources when it
@@ -80,7 +76,7 @@ HBITMAP CreateDib(Integer Width, Integer Height, const TPixelLayout& Layout) {
   if (Width > 0 && Height > 0)
     Result = CreateDIBSection(nullptr, reinterpret_cast<BITMAPINFO*>(&Info), DIB_RGB_COLORS,
                               nullptr, nullptr, 0);
-  if (Result == nullptr) throw EOutOfResources(sOutOfResources);
+  GDICheck(Result);
   return Result;
 }
 
@@ -116,10 +112,7 @@ class TBlackFirstEncoder {
     if (FKeys[Slot] == Rgb) return FValues[Slot];
     uint32_t Best = 1, BestDist = UINT32_MAX;
     for (size_t i = 1; i < FTable.size(); ++i) {
-      const int Dr = int(FTable[i] >> 16 & 0xFF) - int(Rgb >> 16 & 0xFF);
-      const int Dg = int(FTable[i] >> 8 & 0xFF) - int(Rgb >> 8 & 0xFF);
-      const int Db = int(FTable[i] & 0xFF) - int(Rgb & 0xFF);
-      const uint32_t d = uint32_t(Dr * Dr + Dg * Dg + Db * Db);
+      const uint32_t d = gdi::RgbDistance2(FTable[i], Rgb);
       if (d < BestDist) {
         BestDist = d;
         Best = uint32_t(i);
@@ -177,7 +170,7 @@ TBitmapCanvas::~TBitmapCanvas() { FreeContext(); }
 void TBitmapCanvas::CreateHandle() {
   if (FBitmap == nullptr) return;
   HDC Dc = CreateCompatibleDC(nullptr);
-  if (Dc == nullptr) throw EOutOfResources(sOutOfResources);
+  GDICheck(Dc);
   FOldBitmap = nullptr;
   if (FBitmap->FHandle != nullptr) FOldBitmap = SelectObject(Dc, FBitmap->FHandle);
   FOldPalette = nullptr;

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/gdi/gdi_types.h"
 #include "platform/rtl/sets.h"
 #include "platform/rtl/system.h"
 #include "platform/rtl/wintypes.h"
@@ -42,36 +43,36 @@ constexpr TColor clMedGray = 0xA4A0A0;
 
 // The colour of a display element (an index of the system colour table).
 constexpr TColor SysColor(int Index) { return static_cast<TColor>(0x80000000u | unsigned(Index)); }
-constexpr TColor clScrollBar = SysColor(0);
-constexpr TColor clBackground = SysColor(1);
-constexpr TColor clActiveCaption = SysColor(2);
-constexpr TColor clInactiveCaption = SysColor(3);
-constexpr TColor clMenu = SysColor(4);
-constexpr TColor clWindow = SysColor(5);
-constexpr TColor clWindowFrame = SysColor(6);
-constexpr TColor clMenuText = SysColor(7);
-constexpr TColor clWindowText = SysColor(8);
-constexpr TColor clCaptionText = SysColor(9);
-constexpr TColor clActiveBorder = SysColor(10);
-constexpr TColor clInactiveBorder = SysColor(11);
-constexpr TColor clAppWorkSpace = SysColor(12);
-constexpr TColor clHighlight = SysColor(13);
-constexpr TColor clHighlightText = SysColor(14);
-constexpr TColor clBtnFace = SysColor(15);
-constexpr TColor clBtnShadow = SysColor(16);
-constexpr TColor clGrayText = SysColor(17);
-constexpr TColor clBtnText = SysColor(18);
-constexpr TColor clInactiveCaptionText = SysColor(19);
-constexpr TColor clBtnHighlight = SysColor(20);
-constexpr TColor cl3DDkShadow = SysColor(21);
-constexpr TColor cl3DLight = SysColor(22);
-constexpr TColor clInfoText = SysColor(23);
-constexpr TColor clInfoBk = SysColor(24);
-constexpr TColor clHotLight = SysColor(26);
-constexpr TColor clGradientActiveCaption = SysColor(27);
-constexpr TColor clGradientInactiveCaption = SysColor(28);
-constexpr TColor clMenuHighlight = SysColor(29);
-constexpr TColor clMenuBar = SysColor(30);
+constexpr TColor clScrollBar = SysColor(COLOR_SCROLLBAR);
+constexpr TColor clBackground = SysColor(COLOR_BACKGROUND);
+constexpr TColor clActiveCaption = SysColor(COLOR_ACTIVECAPTION);
+constexpr TColor clInactiveCaption = SysColor(COLOR_INACTIVECAPTION);
+constexpr TColor clMenu = SysColor(COLOR_MENU);
+constexpr TColor clWindow = SysColor(COLOR_WINDOW);
+constexpr TColor clWindowFrame = SysColor(COLOR_WINDOWFRAME);
+constexpr TColor clMenuText = SysColor(COLOR_MENUTEXT);
+constexpr TColor clWindowText = SysColor(COLOR_WINDOWTEXT);
+constexpr TColor clCaptionText = SysColor(COLOR_CAPTIONTEXT);
+constexpr TColor clActiveBorder = SysColor(COLOR_ACTIVEBORDER);
+constexpr TColor clInactiveBorder = SysColor(COLOR_INACTIVEBORDER);
+constexpr TColor clAppWorkSpace = SysColor(COLOR_APPWORKSPACE);
+constexpr TColor clHighlight = SysColor(COLOR_HIGHLIGHT);
+constexpr TColor clHighlightText = SysColor(COLOR_HIGHLIGHTTEXT);
+constexpr TColor clBtnFace = SysColor(COLOR_BTNFACE);
+constexpr TColor clBtnShadow = SysColor(COLOR_BTNSHADOW);
+constexpr TColor clGrayText = SysColor(COLOR_GRAYTEXT);
+constexpr TColor clBtnText = SysColor(COLOR_BTNTEXT);
+constexpr TColor clInactiveCaptionText = SysColor(COLOR_INACTIVECAPTIONTEXT);
+constexpr TColor clBtnHighlight = SysColor(COLOR_BTNHIGHLIGHT);
+constexpr TColor cl3DDkShadow = SysColor(COLOR_3DDKSHADOW);
+constexpr TColor cl3DLight = SysColor(COLOR_3DLIGHT);
+constexpr TColor clInfoText = SysColor(COLOR_INFOTEXT);
+constexpr TColor clInfoBk = SysColor(COLOR_INFOBK);
+constexpr TColor clHotLight = SysColor(COLOR_HOTLIGHT);
+constexpr TColor clGradientActiveCaption = SysColor(COLOR_GRADIENTACTIVECAPTION);
+constexpr TColor clGradientInactiveCaption = SysColor(COLOR_GRADIENTINACTIVECAPTION);
+constexpr TColor clMenuHighlight = SysColor(COLOR_MENUHILIGHT);
+constexpr TColor clMenuBar = SysColor(COLOR_MENUBAR);
 
 // A plain colour: system colours resolved through the current system colour
 // table; every other value (clNone and clDefault included) as it is.
@@ -122,21 +123,21 @@ enum TBrushStyle : uint8_t {
 
 // A raster operation for CopyRect and bitmap drawing.
 using TCopyMode = int32_t;
-constexpr TCopyMode cmBlackness = 0x00000042;
-constexpr TCopyMode cmDstInvert = 0x00550009;
-constexpr TCopyMode cmMergeCopy = 0x00C000CA;
-constexpr TCopyMode cmMergePaint = 0x00BB0226;
-constexpr TCopyMode cmNotSrcCopy = 0x00330008;
-constexpr TCopyMode cmNotSrcErase = 0x001100A6;
-constexpr TCopyMode cmPatCopy = 0x00F00021;
-constexpr TCopyMode cmPatInvert = 0x005A0049;
-constexpr TCopyMode cmPatPaint = 0x00FB0A09;
-constexpr TCopyMode cmSrcAnd = 0x008800C6;
-constexpr TCopyMode cmSrcCopy = 0x00CC0020;
-constexpr TCopyMode cmSrcErase = 0x00440328;
-constexpr TCopyMode cmSrcInvert = 0x00660046;
-constexpr TCopyMode cmSrcPaint = 0x00EE0086;
-constexpr TCopyMode cmWhiteness = 0x00FF0062;
+constexpr TCopyMode cmBlackness = BLACKNESS;
+constexpr TCopyMode cmDstInvert = DSTINVERT;
+constexpr TCopyMode cmMergeCopy = MERGECOPY;
+constexpr TCopyMode cmMergePaint = MERGEPAINT;
+constexpr TCopyMode cmNotSrcCopy = NOTSRCCOPY;
+constexpr TCopyMode cmNotSrcErase = NOTSRCERASE;
+constexpr TCopyMode cmPatCopy = PATCOPY;
+constexpr TCopyMode cmPatInvert = PATINVERT;
+constexpr TCopyMode cmPatPaint = PATPAINT;
+constexpr TCopyMode cmSrcAnd = SRCAND;
+constexpr TCopyMode cmSrcCopy = SRCCOPY;
+constexpr TCopyMode cmSrcErase = SRCERASE;
+constexpr TCopyMode cmSrcInvert = SRCINVERT;
+constexpr TCopyMode cmSrcPaint = SRCPAINT;
+constexpr TCopyMode cmWhiteness = WHITENESS;
 
 enum TPixelFormat : uint8_t {
   pfDevice,

@@ -199,122 +199,167 @@ std::string FloatToStrF(double Value, TFloatFormat Format, int Precision, int Di
 
 std::string FloatToStr(double Value) { return FloatToStrF(Value, ffGeneral, 15, 0); }
 
-std::string Format(std::string_view Fmt, std::initializer_list<TVarRec> Args) {
-  const TVarRec* args = Args.begin();
-  const size_t count = Args.size();
-  size_t Next = 0;
-  std::string Out;
-  size_t i = 0;
-  const size_t n = Fmt.size();
+namespace {
 
-  auto TakeArg = [&]() -> const TVarRec& {
-    if (Next >= count) ArgumentMissing(Fmt);
-    return args[Next++];
-  };
+// One format specifier, "%" [index ":"] ["-"] [width] ["." prec] type.
+struct TFormatSpec {
+  bool Left = false;
+  int64_t Width = 0;
+  int64_t Prec = -1;
+  char Type = 0;  // lower case
+};
+
+// Walks a format string and its arguments: the literal text, then one
+// specifier at a time.
+class TFormatReader {
+ public:
+  TFormatReader(std::string_view Fmt, std::initializer_list<TVarRec> Args)
+      : FFmt(Fmt), FArgs(Args.begin()), FCount(Args.size()) {}
+
+  bool AtEnd() const { return FPos >= FFmt.size(); }
+  // Copies literal text (and "%%") to Out up to the next specifier; true
+  // when one follows.
+  bool CopyLiteral(std::string& Out);
+  // Reads the specifier after its "%"; an index moves the argument cursor.
+  TFormatSpec ReadSpec();
+  const TVarRec& TakeArg() {
+    if (FNext >= FCount) ArgumentMissing(FFmt);
+    return FArgs[FNext++];
+  }
+  [[noreturn]] void Fail() const { FormatError(FFmt); }
+
+ private:
   // Digits or "*"; false when neither is there.
-  auto ReadNumber = [&](int64_t& Value) -> bool {
-    if (i < n && Fmt[i] == '*') {
-      ++i;
-      const TVarRec& a = TakeArg();
-      bool IsInteger = a.Kind == TVarRec::vtInteger || a.Kind == TVarRec::vtInt64;
-      if (!IsInteger || a.Int < 0 || a.Int > std::numeric_limits<int32_t>::max()) FormatError(Fmt);
-      Value = a.Int;
-      return true;
-    }
-    if (i >= n || Fmt[i] < '0' || Fmt[i] > '9') return false;
-    Value = 0;
-    while (i < n && Fmt[i] >= '0' && Fmt[i] <= '9') {
-      Value = Value * 10 + (Fmt[i++] - '0');
-      if (Value > std::numeric_limits<int32_t>::max()) FormatError(Fmt);
-    }
-    return true;
-  };
+  bool ReadNumber(int64_t& Value);
 
-  while (i < n) {
-    char c = Fmt[i++];
+  std::string_view FFmt;
+  const TVarRec* FArgs;
+  size_t FCount;
+  size_t FNext = 0;
+  size_t FPos = 0;
+};
+
+bool TFormatReader::CopyLiteral(std::string& Out) {
+  while (FPos < FFmt.size()) {
+    const char c = FFmt[FPos++];
     if (c != '%') {
       Out += c;
       continue;
     }
-    if (i < n && Fmt[i] == '%') {
+    if (FPos < FFmt.size() && FFmt[FPos] == '%') {
       Out += '%';
-      ++i;
+      ++FPos;
       continue;
     }
-    int64_t Number = 0;
-    bool HaveNumber = ReadNumber(Number);
-    if (HaveNumber && i < n && Fmt[i] == ':') {
-      ++i;
-      Next = static_cast<size_t>(Number);
-      HaveNumber = false;
-    }
-    bool Left = false;
-    if (!HaveNumber && i < n && Fmt[i] == '-') {
-      Left = true;
-      ++i;
-    }
-    int64_t Width = 0;
-    if (HaveNumber)
-      Width = Number;
-    else
-      ReadNumber(Width);
-    int64_t Prec = -1;
-    if (i < n && Fmt[i] == '.') {
-      ++i;
-      if (!ReadNumber(Prec)) Prec = 0;
-    }
-    if (i >= n) FormatError(Fmt);
-    char Type = Fmt[i++];
-    if (Type >= 'A' && Type <= 'Z') Type = static_cast<char>(Type + 32);
-
-    std::string Text;
-    size_t Chars = 0;  // characters in text, for the width
-    switch (Type) {
-      case 'd':
-      case 'u':
-      case 'x': {
-        Text = IntegerText(TakeArg(), Type, Fmt);
-        size_t Sign = !Text.empty() && Text[0] == '-' ? 1 : 0;
-        if (Prec > 0 && Text.size() - Sign < static_cast<size_t>(Prec))
-          Text.insert(Sign, static_cast<size_t>(Prec) - (Text.size() - Sign), '0');
-        Chars = Text.size();
-        break;
-      }
-      case 'f':
-      case 'n': {
-        const TVarRec& a = TakeArg();
-        if (a.Kind != TVarRec::vtExtended) FormatError(Fmt);
-        Text = FloatToStrF(a.Float, Type == 'n' ? ffNumber : ffFixed, 18,
-                           Prec < 0 ? 2 : static_cast<int>(std::min<int64_t>(Prec, 18)));
-        Chars = Text.size();
-        break;
-      }
-      case 's': {
-        const TVarRec& a = TakeArg();
-        std::string_view s;
-        if (a.Kind == TVarRec::vtString)
-          s = a.Str;
-        else if (a.Kind == TVarRec::vtChar)
-          s = std::string_view(&a.Char, 1);
-        else
-          FormatError(Fmt);
-        if (Prec >= 0) {
-          size_t Pos = 0;
-          for (int64_t k = 0; k < Prec && Pos < s.size(); ++k) NextCodePoint(s, Pos);
-          s = s.substr(0, Pos);
-        }
-        Text = s;
-        Chars = Utf8Length(s);
-        break;
-      }
-      default:
-        FormatError(Fmt);
-    }
-    size_t Pad = static_cast<size_t>(Width) > Chars ? static_cast<size_t>(Width) - Chars : 0;
-    if (!Left) Out.append(Pad, ' ');
-    Out += Text;
-    if (Left) Out.append(Pad, ' ');
+    return true;
   }
+  return false;
+}
+
+bool TFormatReader::ReadNumber(int64_t& Value) {
+  const size_t n = FFmt.size();
+  if (FPos < n && FFmt[FPos] == '*') {
+    ++FPos;
+    const TVarRec& a = TakeArg();
+    bool IsInteger = a.Kind == TVarRec::vtInteger || a.Kind == TVarRec::vtInt64;
+    if (!IsInteger || a.Int < 0 || a.Int > std::numeric_limits<int32_t>::max()) Fail();
+    Value = a.Int;
+    return true;
+  }
+  if (FPos >= n || FFmt[FPos] < '0' || FFmt[FPos] > '9') return false;
+  Value = 0;
+  while (FPos < n && FFmt[FPos] >= '0' && FFmt[FPos] <= '9') {
+    Value = Value * 10 + (FFmt[FPos++] - '0');
+    if (Value > std::numeric_limits<int32_t>::max()) Fail();
+  }
+  return true;
+}
+
+TFormatSpec TFormatReader::ReadSpec() {
+  const size_t n = FFmt.size();
+  TFormatSpec Spec;
+  int64_t Number = 0;
+  bool HaveNumber = ReadNumber(Number);
+  if (HaveNumber && FPos < n && FFmt[FPos] == ':') {
+    ++FPos;
+    FNext = static_cast<size_t>(Number);
+    HaveNumber = false;
+  }
+  if (!HaveNumber && FPos < n && FFmt[FPos] == '-') {
+    Spec.Left = true;
+    ++FPos;
+  }
+  if (HaveNumber)
+    Spec.Width = Number;
+  else
+    ReadNumber(Spec.Width);
+  if (FPos < n && FFmt[FPos] == '.') {
+    ++FPos;
+    if (!ReadNumber(Spec.Prec)) Spec.Prec = 0;
+  }
+  if (FPos >= n) Fail();
+  Spec.Type = FFmt[FPos++];
+  if (Spec.Type >= 'A' && Spec.Type <= 'Z') Spec.Type = static_cast<char>(Spec.Type + 32);
+  return Spec;
+}
+
+// The text of one value by its specifier, padded to the width.
+std::string FormatValue(TFormatReader& Reader, const TFormatSpec& Spec, std::string_view Fmt) {
+  std::string Text;
+  size_t Chars = 0;  // characters in text, for the width
+  switch (Spec.Type) {
+    case 'd':
+    case 'u':
+    case 'x': {
+      Text = IntegerText(Reader.TakeArg(), Spec.Type, Fmt);
+      size_t Sign = !Text.empty() && Text[0] == '-' ? 1 : 0;
+      if (Spec.Prec > 0 && Text.size() - Sign < static_cast<size_t>(Spec.Prec))
+        Text.insert(Sign, static_cast<size_t>(Spec.Prec) - (Text.size() - Sign), '0');
+      Chars = Text.size();
+      break;
+    }
+    case 'f':
+    case 'n': {
+      const TVarRec& a = Reader.TakeArg();
+      if (a.Kind != TVarRec::vtExtended) Reader.Fail();
+      Text = FloatToStrF(a.Float, Spec.Type == 'n' ? ffNumber : ffFixed, 18,
+                         Spec.Prec < 0 ? 2 : static_cast<int>(std::min<int64_t>(Spec.Prec, 18)));
+      Chars = Text.size();
+      break;
+    }
+    case 's': {
+      const TVarRec& a = Reader.TakeArg();
+      std::string_view s;
+      if (a.Kind == TVarRec::vtString)
+        s = a.Str;
+      else if (a.Kind == TVarRec::vtChar)
+        s = std::string_view(&a.Char, 1);
+      else
+        Reader.Fail();
+      if (Spec.Prec >= 0) {
+        size_t Pos = 0;
+        for (int64_t k = 0; k < Spec.Prec && Pos < s.size(); ++k) NextCodePoint(s, Pos);
+        s = s.substr(0, Pos);
+      }
+      Text = s;
+      Chars = Utf8Length(s);
+      break;
+    }
+    default:
+      Reader.Fail();
+  }
+  const size_t Pad =
+      static_cast<size_t>(Spec.Width) > Chars ? static_cast<size_t>(Spec.Width) - Chars : 0;
+  if (Spec.Left) return Text + std::string(Pad, ' ');
+  return std::string(Pad, ' ') + Text;
+}
+
+}  // namespace
+
+std::string Format(std::string_view Fmt, std::initializer_list<TVarRec> Args) {
+  TFormatReader Reader(Fmt, Args);
+  std::string Out;
+  while (Reader.CopyLiteral(Out)) Out += FormatValue(Reader, Reader.ReadSpec(), Fmt);
   return Out;
 }
 

@@ -105,26 +105,26 @@ DWORD WaitForMultipleObjects(DWORD Count, const HANDLE* Handles, BOOL WaitAll, D
     Objects[i] = kernel::ObjectOf(Handles[i]);
     if (!Objects[i]) return WAIT_FAILED;
   }
-  DWORD index = WAIT_TIMEOUT;
+  DWORD Index = WAIT_TIMEOUT;
   auto Ready = [&] {
     if (WaitAll) {
       for (auto& o : Objects)
         if (!o->Signaled()) return false;
       for (auto& o : Objects) o->Acquired();
-      index = WAIT_OBJECT_0;
+      Index = WAIT_OBJECT_0;
       return true;
     }
     for (DWORD i = 0; i < Count; ++i) {
       if (Objects[i]->Signaled()) {
         Objects[i]->Acquired();
-        index = WAIT_OBJECT_0 + i;
+        Index = WAIT_OBJECT_0 + i;
         return true;
       }
     }
     return false;
   };
   kernel::Wait(Held, TimeoutMs, Ready);
-  return index;
+  return Index;
 }
 
 void Sleep(DWORD Milliseconds) {

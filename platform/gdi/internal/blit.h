@@ -51,8 +51,9 @@ struct TBlitMask {
   // outside it read as 0.
   const TSurface* Surface = nullptr;
   int64_t DX = 0, DY = 0;
-  // ColorKey: source pixels whose raw value matches Key under KeyMask.
-  uint32_t Key = 0, KeyMask = 0;
+  // ColorKey: source pixels whose colour (rgb32, decoded from the source
+  // layout) equals Key.
+  uint32_t Key = 0;
 };
 
 struct TBlit {

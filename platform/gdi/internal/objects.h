@@ -12,11 +12,19 @@
 
 #include "platform/gdi/gdi.h"
 #include "platform/gdi/gdi_pixels.h"
+#include "platform/rtl/syserror.h"
 
 namespace plat::gdi {
 
 constexpr BOOL kOk = 1;
 constexpr BOOL kFail = 0;
+
+// A failed call that the API documents with a last error: sets it and
+// gives the null handle back.
+inline std::nullptr_t FailWith(DWORD error) {
+  SetLastError(error);
+  return nullptr;
+}
 
 class TGdiObject {
  public:

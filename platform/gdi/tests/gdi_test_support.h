@@ -67,7 +67,7 @@ class TDibDC {
     DC = CreateCompatibleDC(nullptr);
     Bitmap = CreateDIBSection(DC, info.Get(), DIB_RGB_COLORS, &Bits, nullptr, 0);
     Old = SelectObject(DC, Bitmap);
-    Stride = ((width * bpp + 31) / 32) * 4;
+    Stride = DibStride(width, bpp);
   }
   ~TDibDC() {
     SelectObject(DC, Old);

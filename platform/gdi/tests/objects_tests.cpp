@@ -2,11 +2,14 @@
 // capabilities and palettes.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <set>
 
 #include "platform/gdi/gdi.h"
 #include "platform/gdi/internal/dc.h"
 #include "platform/gdi/tests/gdi_test_support.h"
+#include "platform/rtl/exceptions.h"
+#include "platform/rtl/syserror.h"
 
 namespace plat {
 namespace {
@@ -470,6 +473,72 @@ TEST(GdiObjects, FontsKeepTheirLogicalDescription) {
   EXPECT_EQ(GetObject(font, 0, nullptr), int(sizeof(LOGFONT)));
   DeleteObject(font);
   EXPECT_TRUE(GdiFlush());
+}
+
+// Handle creation sets the thread's last error when it fails, so GDIError
+// reports the cause; a call that succeeds leaves the last error alone.
+TEST(GdiLastError, FailedCreationSetsTheCauseAndSuccessKeepsIt) {
+  constexpr DWORD kSentinel = 0xDEAD;
+  test::TInfo good = test::MakeInfo(4, 4, 32);
+  test::TInfo bad = test::MakeInfo(4, 4, 32);
+  bad.Header.biBitCount = 7;
+  HDC dead = CreateCompatibleDC(nullptr);
+  DeleteDC(dead);
+  PALETTEENTRY entries[2] = {{1, 2, 3, 0}, {4, 5, 6, 0}};
+  LOGPALETTE oldVersion{0x200, 1, {{0, 0, 0, 0}}};
+  void* bits = nullptr;
+  HANDLE section = reinterpret_cast<HANDLE>(uintptr_t(1));
+  struct Case {
+    const char* name;
+    std::function<HGDIOBJ()> create;
+    DWORD error;  // kSentinel: the call succeeds
+  } cases[] = {
+      {"DIB section",
+       [&] { return CreateDIBSection(nullptr, good.Get(), DIB_RGB_COLORS, &bits, nullptr, 0); },
+       kSentinel},
+      {"DIB section, bad header",
+       [&] { return CreateDIBSection(nullptr, bad.Get(), DIB_RGB_COLORS, &bits, nullptr, 0); },
+       ERROR_INVALID_PARAMETER},
+      {"DIB section, dead DC",
+       [&] { return CreateDIBSection(dead, good.Get(), DIB_RGB_COLORS, &bits, nullptr, 0); },
+       ERROR_INVALID_HANDLE},
+      {"DIB section over a mapping",
+       [&] { return CreateDIBSection(nullptr, good.Get(), DIB_RGB_COLORS, &bits, section, 0); },
+       ERROR_INVALID_PARAMETER},
+      {"compatible DC", [&] { return CreateCompatibleDC(nullptr); }, kSentinel},
+      {"compatible DC of a dead DC", [&] { return CreateCompatibleDC(dead); },
+       ERROR_INVALID_HANDLE},
+      {"palette", [&] { return CreatePaletteFrom(entries, 2); }, kSentinel},
+      {"palette without entries", [&] { return CreatePaletteFrom(nullptr, 2); },
+       ERROR_INVALID_PARAMETER},
+      {"palette of an old version", [&] { return CreatePalette(&oldVersion); },
+       ERROR_INVALID_PARAMETER},
+      {"bitmap", [&] { return CreateBitmap(8, 8, 1, 1, nullptr); }, kSentinel},
+      {"bitmap of 7 bits", [&] { return CreateBitmap(8, 8, 1, 7, nullptr); },
+       ERROR_INVALID_PARAMETER},
+      {"bitmap of two planes", [&] { return CreateBitmap(8, 8, 2, 1, nullptr); },
+       ERROR_INVALID_PARAMETER},
+      {"bitmap too large", [&] { return CreateBitmap(1 << 20, 1 << 20, 1, 32, nullptr); },
+       ERROR_NOT_ENOUGH_MEMORY},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetLastError(kSentinel);
+    HGDIOBJ h = c.create();
+    EXPECT_EQ(GetLastError(), c.error);
+    EXPECT_EQ(h != nullptr, c.error == kSentinel);
+    if (h == nullptr) {
+      try {
+        GDIError();
+      } catch (const Exception& e) {
+        EXPECT_EQ(e.Message, SysErrorMessage(c.error));
+      }
+    } else if (GetObjectType(h) == OBJ_MEMDC) {
+      DeleteDC(static_cast<HDC>(h));
+    } else {
+      DeleteObject(h);
+    }
+  }
 }
 
 }  // namespace

@@ -153,19 +153,19 @@ TEST_F(Picture, LoadFromFileByExtensionWithProgress) {
     Note.SaveToFile(Name);
   }
   TPicture P;
-  std::vector<TProgressStage> stages;
-  TObject* sender = nullptr;
+  std::vector<TProgressStage> Stages;
+  TObject* Reporter = nullptr;
   P.OnProgress = [&](TObject* Sender, TProgressStage Stage, Byte, bool, const TRect&,
                      const std::string& Msg) {
-    sender = Sender;
-    stages.push_back(Stage);
+    Reporter = Sender;
+    Stages.push_back(Stage);
     EXPECT_EQ(Msg, "Loading...");
   };
   P.LoadFromFile(Name);
   ASSERT_NE(P.GetGraphic(), nullptr);
   EXPECT_EQ(static_cast<TNoteGraphic*>(P.GetGraphic())->Text, "stored");
-  EXPECT_EQ(stages, (std::vector<TProgressStage>{psStarting, psRunning, psEnding}));
-  EXPECT_EQ(sender, P.GetGraphic());
+  EXPECT_EQ(Stages, (std::vector<TProgressStage>{psStarting, psRunning, psEnding}));
+  EXPECT_EQ(Reporter, P.GetGraphic());
 
   // A bitmap file comes back as a bitmap.
   TBitmap B;

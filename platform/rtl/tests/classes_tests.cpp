@@ -145,29 +145,29 @@ TEST(ThreadsLists, ThreadListLocksAgainOnItsThreadWhileAnotherWaits) {
   EXPECT_EQ(Shared.LockList()->GetCount(), 1);
   Shared.UnlockList();
 
-  std::atomic<bool> trying{false}, inside{false};
+  std::atomic<bool> Trying{false}, Inside{false};
   TList* Outer = Shared.LockList();
   std::thread Other([&] {
-    trying = true;
+    Trying = true;
     TList* l = Shared.LockList();
-    inside = true;
+    Inside = true;
     l->Add(&b);
     Shared.UnlockList();
   });
-  while (!trying) std::this_thread::yield();
+  while (!Trying) std::this_thread::yield();
   // The holder takes the lock again, as clean-up code it calls does.
   TList* Inner = Shared.LockList();
   EXPECT_EQ(Inner, Outer);
   Shared.Remove(&a);  // takes the lock a third time
   std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  EXPECT_FALSE(inside);
+  EXPECT_FALSE(Inside);
   Shared.UnlockList();
   std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  EXPECT_FALSE(inside);  // still held once
+  EXPECT_FALSE(Inside);  // still held once
   EXPECT_EQ(Outer->GetCount(), 0);
   Shared.UnlockList();
   Other.join();
-  EXPECT_TRUE(inside);
+  EXPECT_TRUE(Inside);
   TList* l = Shared.LockList();
   EXPECT_EQ(l->GetCount(), 1);
   EXPECT_EQ(l->Get(0), &b);

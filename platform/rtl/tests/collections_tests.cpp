@@ -134,5 +134,5 @@ TEST(Collections, AssignIdsAndOwners) {
   EXPECT_EQ(Panel(Copy, 0)->Width, 50);
 
   // The item class must be a collection item.
-  EXPECT_THROW(TCollection(TPersistent::StaticClass()), EInvalidCast);
+  EXPECT_THROW(TCollection{TPersistent::StaticClass()}, EInvalidCast);
 }

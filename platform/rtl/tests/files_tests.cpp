@@ -171,14 +171,14 @@ TEST(Files, ProgramPathAndCaseInsensitiveLookup) {
 }
 
 TEST(ThreadsFiles, TempFileNamesAreUniqueUnderConcurrentCreation) {
-  ztest::TTempFolder dir;
+  ztest::TTempFolder Dir;
   constexpr int kThreads = 8, kEach = 150;
   std::vector<std::vector<std::string>> Names(kThreads);
   std::vector<std::thread> Threads;
   for (int t = 0; t < kThreads; ++t)
     Threads.emplace_back([&, t] {
       const char* Prefix = t % 2 ? "~ZL" : "pictor";
-      for (int i = 0; i < kEach; ++i) Names[t].push_back(GetTempFileName(dir.Path(), Prefix));
+      for (int i = 0; i < kEach; ++i) Names[t].push_back(GetTempFileName(Dir.Path(), Prefix));
     });
   for (auto& Th : Threads) Th.join();
 
@@ -186,14 +186,14 @@ TEST(ThreadsFiles, TempFileNamesAreUniqueUnderConcurrentCreation) {
   for (int t = 0; t < kThreads; ++t)
     for (const std::string& n : Names[t]) {
       ASSERT_FALSE(n.empty());
-      EXPECT_EQ(ExtractFilePath(n), dir.Path());
+      EXPECT_EQ(ExtractFilePath(n), Dir.Path());
       EXPECT_EQ(ExtractFileName(n).substr(0, 3), t % 2 ? "~ZL" : "pic");
       EXPECT_EQ(ExtractFileExt(n), ".tmp");
       EXPECT_EQ(FileGetSize(n), 0);  // created, empty
       All.insert(n);
     }
   EXPECT_EQ(All.size(), size_t{kThreads * kEach});
-  EXPECT_EQ(GetTempFileName(dir / "missing", "pictor"), "");
+  EXPECT_EQ(GetTempFileName(Dir / "missing", "pictor"), "");
   EXPECT_TRUE(DirectoryExists(GetTempPath()));
   EXPECT_EQ(GetTempPath().back(), '/');
 }

@@ -98,7 +98,7 @@ TEST_F(Registry, MissingAndMistypedValues) {
   Reg.WriteInteger("Number", 1);
   EXPECT_EQ(Reg.ReadString("Missing"), "");
   EXPECT_FALSE(Reg.ValueExists("Missing"));
-  unsigned char buffer[2];
+  unsigned char Buffer[2];
   const struct {
     const char* What;
     std::function<void()> Read;
@@ -106,15 +106,15 @@ TEST_F(Registry, MissingAndMistypedValues) {
       {"missing integer", [&] { Reg.ReadInteger("Missing"); }},
       {"missing bool", [&] { Reg.ReadBool("Missing"); }},
       {"missing float", [&] { Reg.ReadFloat("Missing"); }},
-      {"missing binary", [&] { Reg.ReadBinaryData("Missing", buffer, 2); }},
+      {"missing binary", [&] { Reg.ReadBinaryData("Missing", Buffer, 2); }},
       {"string as integer", [&] { Reg.ReadInteger("Text"); }},
       {"integer as string", [&] { Reg.ReadString("Number"); }},
       {"integer as float", [&] { Reg.ReadFloat("Number"); }},
-      {"integer as binary", [&] { Reg.ReadBinaryData("Number", buffer, 2); }},
+      {"integer as binary", [&] { Reg.ReadBinaryData("Number", Buffer, 2); }},
   };
   for (const auto& r : Reads) EXPECT_THROW(r.Read(), ERegistryException) << r.What;
   Reg.WriteBinaryData("Big", "abc", 3);
-  EXPECT_THROW(Reg.ReadBinaryData("Big", buffer, 2), ERegistryException);
+  EXPECT_THROW(Reg.ReadBinaryData("Big", Buffer, 2), ERegistryException);
 
   // Without an open key nothing reads and nothing can be written.
   Reg.CloseKey();

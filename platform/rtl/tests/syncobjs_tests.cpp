@@ -46,10 +46,10 @@ TEST(ThreadsClockReal, RealClockIsMonotonicAndRefusesMoves) {
 // A timed wait ends when the clock reaches its deadline, and not one
 // millisecond before; Sleep does the same.
 TEST_F(ThreadsClock, TimedWaitsEndExactlyAtTheirDeadline) {
-  HANDLE ev = CreateEvent(nullptr, 1, 0, nullptr);
+  HANDLE Ev = CreateEvent(nullptr, 1, 0, nullptr);
   std::atomic<DWORD> WaitResult{1234};
   std::atomic<bool> Slept{false};
-  std::thread Waiter([&] { WaitResult = WaitForSingleObject(ev, 100); });
+  std::thread Waiter([&] { WaitResult = WaitForSingleObject(Ev, 100); });
   std::thread Sleeper([&] {
     Sleep(150);
     Slept = true;
@@ -66,7 +66,7 @@ TEST_F(ThreadsClock, TimedWaitsEndExactlyAtTheirDeadline) {
   EXPECT_EQ(TestClockWaiters(), 0u);
   Sleeper.join();
   EXPECT_TRUE(Slept.load());
-  CloseHandle(ev);
+  CloseHandle(Ev);
 }
 
 TEST_F(ThreadsClock, ListenersHearEveryMove) {
@@ -97,41 +97,41 @@ TEST(ThreadsClockSwitch, WaitCarriesOverToTheRealClock) {
 }
 
 TEST_F(ThreadsEvents, AutoResetReleasesExactlyOneWaiter) {
-  HANDLE ev = CreateEvent(nullptr, 0, 0, nullptr);
+  HANDLE Ev = CreateEvent(nullptr, 0, 0, nullptr);
   std::atomic<int> Released{0};
   std::vector<std::thread> Waiters;
   for (int i = 0; i < 2; ++i)
     Waiters.emplace_back([&] {
-      EXPECT_EQ(WaitForSingleObject(ev, INFINITE), WAIT_OBJECT_0);
+      EXPECT_EQ(WaitForSingleObject(Ev, INFINITE), WAIT_OBJECT_0);
       ++Released;
     });
-  SetEvent(ev);
+  SetEvent(Ev);
   ASSERT_TRUE(SpinUntil([&] { return Released.load() == 1; }));
   // The one release consumed the signal.
-  EXPECT_EQ(WaitForSingleObject(ev, 0), WAIT_TIMEOUT);
-  SetEvent(ev);
+  EXPECT_EQ(WaitForSingleObject(Ev, 0), WAIT_TIMEOUT);
+  SetEvent(Ev);
   for (auto& t : Waiters) t.join();
   EXPECT_EQ(Released.load(), 2);
-  EXPECT_EQ(WaitForSingleObject(ev, 0), WAIT_TIMEOUT);
-  CloseHandle(ev);
+  EXPECT_EQ(WaitForSingleObject(Ev, 0), WAIT_TIMEOUT);
+  CloseHandle(Ev);
 }
 
 TEST_F(ThreadsEvents, ManualResetReleasesEveryWaiterUntilReset) {
-  HANDLE ev = CreateEvent(nullptr, 1, 0, nullptr);
+  HANDLE Ev = CreateEvent(nullptr, 1, 0, nullptr);
   std::atomic<int> Released{0};
   std::vector<std::thread> Waiters;
   for (int i = 0; i < 3; ++i)
     Waiters.emplace_back([&] {
-      WaitForSingleObject(ev, INFINITE);
+      WaitForSingleObject(Ev, INFINITE);
       ++Released;
     });
-  SetEvent(ev);
+  SetEvent(Ev);
   for (auto& t : Waiters) t.join();
   EXPECT_EQ(Released.load(), 3);
-  EXPECT_EQ(WaitForSingleObject(ev, 0), WAIT_OBJECT_0);
-  ResetEvent(ev);
-  EXPECT_EQ(WaitForSingleObject(ev, 0), WAIT_TIMEOUT);
-  CloseHandle(ev);
+  EXPECT_EQ(WaitForSingleObject(Ev, 0), WAIT_OBJECT_0);
+  ResetEvent(Ev);
+  EXPECT_EQ(WaitForSingleObject(Ev, 0), WAIT_TIMEOUT);
+  CloseHandle(Ev);
 }
 
 TEST(ThreadsEventsSingle, WaitForMultipleAnyAllAndFailures) {

@@ -201,9 +201,9 @@ TEST(SystemServices, DebugOutputReachesTheSink) {
 
 TEST(ThreadsSystemServices, GlobalMemoryAndDebugOutputFromManyThreads) {
   std::vector<std::string> Seen;
-  std::mutex lock;
+  std::mutex Lock;
   TDebugOutputSink Old = SetDebugOutputSink([&](const std::string& t) {
-    std::lock_guard<std::mutex> g(lock);
+    std::lock_guard<std::mutex> g(Lock);
     Seen.push_back(t);
   });
   std::vector<std::thread> Threads;

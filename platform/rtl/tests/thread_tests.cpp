@@ -35,27 +35,27 @@ class TFuncThread : public TThread {
 };
 
 TEST(ThreadsSynchronize, RunsOnTheMainThreadAndCarriesResultsAndExceptionsBack) {
-  std::atomic<DWORD> ranOn{0};
-  int result = 0;
-  std::string caught;
+  std::atomic<DWORD> RanOn{0};
+  int Result = 0;
+  std::string Caught;
   auto* t = NewThread<TFuncThread>(false, [&](TFuncThread* Self) {
-    int value = 0;
+    int Value = 0;
     Self->Synchronize([&] {
-      ranOn = GetCurrentThreadId();
-      value = 42;
+      RanOn = GetCurrentThreadId();
+      Value = 42;
     });
-    result = value;
+    Result = Value;
     try {
       Self->Synchronize([] { throw EConvertError("bad number"); });
     } catch (const EConvertError& e) {
-      caught = e.Message;
+      Caught = e.Message;
     }
   });
   EXPECT_NE(t->GetThreadID(), MainThreadID());
   t->WaitFor();  // serves the requests
-  EXPECT_EQ(ranOn.load(), MainThreadID());
-  EXPECT_EQ(result, 42);
-  EXPECT_EQ(caught, "bad number");
+  EXPECT_EQ(RanOn.load(), MainThreadID());
+  EXPECT_EQ(Result, 42);
+  EXPECT_EQ(Caught, "bad number");
   EXPECT_EQ(t->GetFatalException(), nullptr);
   delete t;
 }
@@ -96,22 +96,22 @@ TEST(ThreadsSynchronize, CheckSynchronizeOnlyOnTheMainThread) {
 // OnTerminate runs on the main thread before a self-freeing thread is
 // freed; nobody joins that thread. FreeOnTerminate is set inside Execute.
 TEST(ThreadsTerminate, SelfFreeingThreadRunsOnTerminateOnTheMainThreadFirst) {
-  std::atomic<bool> freed{false};
-  std::atomic<DWORD> handlerThread{0};
+  std::atomic<bool> Freed{false};
+  std::atomic<DWORD> HandlerThread{0};
   std::atomic<bool> FreedBeforeHandler{false};
   auto* t = new TFuncThread(
-      true, [](TFuncThread* Self) { Self->SetFreeOnTerminate(true); }, &freed);
+      true, [](TFuncThread* Self) { Self->SetFreeOnTerminate(true); }, &Freed);
   t->OnTerminate = [&](TObject* Sender) {
-    handlerThread = GetCurrentThreadId();
-    FreedBeforeHandler = freed.load();
+    HandlerThread = GetCurrentThreadId();
+    FreedBeforeHandler = Freed.load();
     EXPECT_EQ(Sender, t);
   };
   t->Resume();
   ASSERT_TRUE(SpinUntil([&] {
     CheckSynchronize();
-    return freed.load();
+    return Freed.load();
   }));
-  EXPECT_EQ(handlerThread.load(), MainThreadID());
+  EXPECT_EQ(HandlerThread.load(), MainThreadID());
   EXPECT_FALSE(FreedBeforeHandler.load());
 }
 
