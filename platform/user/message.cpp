@@ -696,7 +696,7 @@ UINT_PTR SetTimer(HWND hWnd, UINT_PTR nIDEvent, UINT uElapse, TIMERPROC lpTimerF
           v.end());
   v.push_back(TTimer{hWnd, nIDEvent, uElapse, Now() + uElapse, lpTimerFunc});
   q.NewBits |= QS_TIMER;
-  return hWnd ? (nIDEvent ? nIDEvent : 1) : nIDEvent;
+  return nIDEvent ? nIDEvent : UINT_PTR(1);
 }
 
 BOOL KillTimer(HWND hWnd, UINT_PTR uIDEvent) {
