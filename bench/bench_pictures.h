@@ -5,17 +5,13 @@
 #pragma once
 
 #include <benchmark/benchmark.h>
-#include <fcntl.h>
 #include <stdlib.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
-#include <filesystem>
 #include <fstream>
 #include <map>
 #include <random>
@@ -24,6 +20,8 @@
 
 #include "platform/gdi/gdi.h"
 #include "platform/graphics/bitmap.h"
+#include "testing/run_program.h"
+#include "testing/temp_folder.h"
 
 namespace bench {
 
@@ -97,15 +95,11 @@ inline double Psnr(const TPixels& a, const TPixels& b) {
   return mse == 0 ? 99.0 : 10 * std::log10(255.0 * 255.0 / mse);
 }
 
+// A private folder for the benchmark's files, with a trailing "/";
+// removed with its contents when the program ends.
 inline std::string TempFolder() {
-  static const std::string folder = [] {
-    const char* base = std::getenv("TMPDIR");
-    std::string pattern = std::string(base && *base ? base : "/tmp") + "/zandrel-bench-XXXXXX";
-    std::vector<char> buf(pattern.begin(), pattern.end());
-    buf.push_back('\0');
-    return mkdtemp(buf.data()) != nullptr ? std::string(buf.data()) : std::string();
-  }();
-  return folder;
+  static const ztest::TTempFolder Folder;
+  return Folder.Path();
 }
 
 inline void WritePpm(const std::string& name, const TPixels& px, int Width, int Height) {
@@ -138,24 +132,7 @@ inline const std::string& ConvertProgram() {
 
 // Runs the program with Args (no shell); true when it exits with 0.
 inline bool RunProgram(const std::vector<std::string>& args) {
-  std::vector<char*> argv;
-  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-  argv.push_back(nullptr);
-  const pid_t pid = fork();
-  if (pid < 0) return false;
-  if (pid == 0) {
-    const int devnull = open("/dev/null", O_WRONLY);
-    if (devnull >= 0) {
-      dup2(devnull, STDOUT_FILENO);
-      dup2(devnull, STDERR_FILENO);
-    }
-    execv(argv[0], argv.data());
-    _exit(127);
-  }
-  int status = 0;
-  while (waitpid(pid, &status, 0) < 0)
-    if (errno != EINTR) return false;
-  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  return ztest::RunProgram(args).Status == 0;
 }
 
 // Colours 0: a plain copy through ImageMagick. Times each run of
@@ -163,7 +140,7 @@ inline bool RunProgram(const std::vector<std::string>& args) {
 // result against Original.
 inline void MagickReduce(benchmark::State& state, const std::string& in, const TPixels& Original,
                          int Width, int Height, int colours, bool dither) {
-  const std::string out = TempFolder() + "/out.ppm";
+  const std::string out = TempFolder() + "out.ppm";
   std::vector<std::string> args = {ConvertProgram(), in};
   if (colours > 0) {
     if (!dither) args.push_back("+dither");
@@ -237,18 +214,13 @@ class TPsnrReporter : public benchmark::ConsoleReporter {
   std::map<std::string, TResult> FResults;
 };
 
-// Registers the benchmarks, runs them with Reporter and removes the
-// temporary folder with the files left in it.
+// Registers the benchmarks and runs them with Reporter.
 inline int RunPeerBenchmarks(int argc, char** argv, void (*Register)(),
                              benchmark::BenchmarkReporter& Reporter) {
   benchmark::Initialize(&argc, argv);
   Register();
   benchmark::RunSpecifiedBenchmarks(&Reporter);
   benchmark::Shutdown();
-  if (!TempFolder().empty()) {
-    std::error_code ec;
-    std::filesystem::remove_all(TempFolder(), ec);
-  }
   return 0;
 }
 

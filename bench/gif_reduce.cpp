@@ -10,12 +10,9 @@
 // ("convert in.ppm out.ppm") shows that share. Without ImageMagick its runs
 // are skipped.
 #include <benchmark/benchmark.h>
-#include <fcntl.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -30,6 +27,8 @@
 #include "gif/gif_quantizer.h"
 #include "platform/gdi/gdi.h"
 #include "platform/graphics/bitmap.h"
+#include "testing/run_program.h"
+#include "testing/temp_folder.h"
 
 namespace {
 
@@ -60,7 +59,7 @@ void Reduce(benchmark::State& state, int picture, TReductionMethod method, TDith
 // --- ImageMagick -------------------------------------------------------------
 
 std::string InputFile(int picture) {
-  const std::string name = TempFolder() + "/" + PictureNames[picture] + ".ppm";
+  const std::string name = TempFolder() + PictureNames[picture] + ".ppm";
   static std::map<int, bool> written;
   if (!written[picture]) {
     WritePpm(name, Pictures()[size_t(picture)], Width, Height);

@@ -17,9 +17,7 @@
 
 #include "bench/bench_pictures.h"
 #include "gif/gif_quantizer.h"
-// The benchmark drives each quantiser at every colour count, which the
-// public quantiser would route by count.
-#include "imaging/core/internal/quantizers.h"
+#include "imaging/core/px_trained_quantizers.h"
 #include "imaging/core/px_bitmap.h"
 
 namespace {
@@ -81,7 +79,7 @@ void Quantize(benchmark::State& State, int Size, int Kind, int Colours, TBuild B
 }
 
 auto Neural = [](TPxBitmap& Bitmap, TPxRGBTriple* Palette, int Colours) {
-  auto net = std::make_shared<detail::TNeuralNet>(&Bitmap, -1, Colours);
+  auto net = std::make_shared<TNeuralNet>(&Bitmap, -1, Colours);
   net->Learn();
   net->Unbias();
   net->WritePalette(Palette);
@@ -90,7 +88,7 @@ auto Neural = [](TPxBitmap& Bitmap, TPxRGBTriple* Palette, int Colours) {
 };
 
 auto Variance = [](TPxBitmap& Bitmap, TPxRGBTriple* Palette, int Colours) {
-  auto q = std::make_shared<detail::TVarianceQuantizer>(&Bitmap, Palette, Colours);
+  auto q = std::make_shared<TVarianceQuantizer>(&Bitmap, Palette, Colours);
   return [q](const TPxRGBTriple& C) { return q->ColorIndex(C); };
 };
 
@@ -114,7 +112,7 @@ void Magick(benchmark::State& State, int Size, int Kind, int Colours) {
     return;
   }
   const auto [w, h, name] = Sizes[Size];
-  const std::string in = TempFolder() + "/" + Key(Size, Kind) + ".ppm";
+  const std::string in = TempFolder() + Key(Size, Kind) + ".ppm";
   WritePpm(in, Picture(Size, Kind), w, h);
   MagickReduce(State, in, Picture(Size, Kind), w, h, Colours, false);
   std::remove(in.c_str());

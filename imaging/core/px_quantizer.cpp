@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "imaging/core/internal/quantizers.h"
+#include "imaging/core/px_trained_quantizers.h"
 #include "imaging/core/px_bitmap.h"
 #include "platform/rtl/memory.h"
 
@@ -45,9 +45,9 @@ TPxQuantizer::TPxQuantizer(TPxBitmap* Bitmap, TPxRGBTriple* Palette, Integer NCo
   if (BuildExactPalette(Bitmap, Palette)) return;
   FMethod = NColors < 128 ? 1 : 0;
   if (FMethod == 1) {
-    FVariance = std::make_unique<detail::TVarianceQuantizer>(Bitmap, Palette, NColors);
+    FVariance = std::make_unique<TVarianceQuantizer>(Bitmap, Palette, NColors);
   } else {
-    FNeural = std::make_unique<detail::TNeuralNet>(Bitmap, Quality, NColors);
+    FNeural = std::make_unique<TNeuralNet>(Bitmap, Quality, NColors);
     FNeural->Learn();
     FNeural->Unbias();
     FNeural->WritePalette(Palette);

@@ -15,10 +15,8 @@ namespace imaging {
 
 class TPxBitmap;
 
-namespace detail {
 class TVarianceQuantizer;
 class TNeuralNet;
-}  // namespace detail
 
 // True for a 24-bit image whose every pixel has red = green = blue.
 bool IsGrayscale(TPxBitmap* Bitmap);
@@ -52,8 +50,8 @@ class TPxQuantizer : public TObject {
   bool BuildExactPalette(TPxBitmap* Bitmap, TPxRGBTriple* Palette);
 
   Integer FMethod = 0;
-  std::unique_ptr<detail::TVarianceQuantizer> FVariance;
-  std::unique_ptr<detail::TNeuralNet> FNeural;
+  std::unique_ptr<TVarianceQuantizer> FVariance;
+  std::unique_ptr<TNeuralNet> FNeural;
   bool FGrayIdentity = false;
   bool FHasExactPalette = false;
   std::vector<TPxRGBTriple> FExactPalette;

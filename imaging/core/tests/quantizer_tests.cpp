@@ -3,7 +3,7 @@
 #include <cstring>
 #include <vector>
 
-#include "imaging/core/internal/quantizers.h"
+#include "imaging/core/px_trained_quantizers.h"
 #include "imaging/core/px_arith.h"
 #include "imaging/core/px_bitmap.h"
 #include "imaging/core/px_quantizer.h"
@@ -102,13 +102,13 @@ TEST(PxQuantizer, VarianceQuantizerBoxes) {
   // One colour: one box, components cut to multiples of 8.
   auto one = MakeImage(8, 8, [](int, int) { return MakeRGB(100, 13, 255); });
   TPxRGBTriple palette[16] = {};
-  detail::TVarianceQuantizer single(one.get(), palette, 16);
+  TVarianceQuantizer single(one.get(), palette, 16);
   EXPECT_EQ(single.GetBoxCount(), 1);
   EXPECT_EQ(palette[0], MakeRGB(96, 8, 248));
 
   // A spread in blue alone is cut along blue.
   auto blues = MakeImage(64, 1, [](int x, int) { return MakeRGB(40, 40, Byte(x * 4)); });
-  detail::TVarianceQuantizer split(blues.get(), palette, 2);
+  TVarianceQuantizer split(blues.get(), palette, 2);
   ASSERT_EQ(split.GetBoxCount(), 2);
   const auto& a = split.GetBox(0);
   const auto& b = split.GetBox(1);
@@ -121,7 +121,7 @@ TEST(PxQuantizer, VarianceQuantizerBoxes) {
 
   // Many colours, few boxes.
   auto many = MakeImage(40, 25, [](int x, int y) { return MakeRGB(Byte(x * 6), Byte(y * 10), Byte(x * y)); });
-  detail::TVarianceQuantizer sixteen(many.get(), palette, 16);
+  TVarianceQuantizer sixteen(many.get(), palette, 16);
   EXPECT_LE(sixteen.GetBoxCount(), 16);
   EXPECT_GT(sixteen.GetBoxCount(), 8);
 }
@@ -158,17 +158,17 @@ TEST(PxQuantizer, NeuralNetSamplingAndLookup) {
                  {400000, -1, 30}, {100, 100, 1}, {100, 50, 15},  {100, 0, 30},
                  {100, 200, 1},  {100, -7, 30}};  // out of range: clamped, never below 1
   for (auto& f : factors)
-    EXPECT_EQ(detail::TNeuralNet::SampleFactor(f.Pixels, f.Quality), f.Factor)
+    EXPECT_EQ(TNeuralNet::SampleFactor(f.Pixels, f.Quality), f.Factor)
         << f.Pixels << " q" << f.Quality;
 
   struct {
     int64_t Length;
     Integer Step;
   } steps[] = {{3 * 1000, 499}, {499 * 3, 491}, {499 * 491 * 3, 487}, {499LL * 491 * 487 * 3, 503}};
-  for (auto& s : steps) EXPECT_EQ(detail::TNeuralNet::PrimeStep(s.Length), s.Step) << s.Length;
+  for (auto& s : steps) EXPECT_EQ(TNeuralNet::PrimeStep(s.Length), s.Step) << s.Length;
 
   auto image = MakeImage(50, 40, [](int x, int y) { return MakeRGB(Byte(x * 5), Byte(y * 6), Byte(x * y)); });
-  detail::TNeuralNet net(image.get(), -1, 256);
+  TNeuralNet net(image.get(), -1, 256);
   EXPECT_EQ(net.GetSampleFactor(), 2);  // 2000 pixels
   for (Integer i = 0; i < 256; ++i) {
     EXPECT_EQ(net.GetNetwork()[size_t(i)].Green, i * 16);

@@ -1,4 +1,5 @@
-// Internal to imaging_core: the two trained quantisers behind TPxQuantizer.
+// The two trained quantisers behind TPxQuantizer, for callers that want
+// one of them at any colour count: variance-based boxes and a neural net.
 #pragma once
 
 #include <array>
@@ -11,8 +12,6 @@
 namespace imaging {
 
 class TPxBitmap;
-
-namespace detail {
 
 // Reduces colours to 5 bits per channel, splits the colour cube into at
 // most MaxColors boxes by variance and gives each box its mean colour.
@@ -97,5 +96,4 @@ class TNeuralNet {
   Integer FWidth, FHeight;
 };
 
-}  // namespace detail
 }  // namespace imaging

@@ -2,11 +2,11 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "imaging/core/internal/quantizers.h"
+#include "imaging/core/px_trained_quantizers.h"
 #include "imaging/core/px_bitmap.h"
 #include "platform/rtl/memory.h"
 
-namespace imaging::detail {
+namespace imaging {
 
 namespace {
 
@@ -368,4 +368,4 @@ Integer TNeuralNet::Search(Byte B, Byte G, Byte R) const {
   return best;
 }
 
-}  // namespace imaging::detail
+}  // namespace imaging
