@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
 #include <cstring>
+#include <mutex>
+#include <thread>
 
 #include "platform/gdi/gdi.h"
 #include "platform/media/avi_decoder.h"
@@ -609,6 +612,43 @@ TEST(AviHandles, ForeignAndStaleHandlesAreRefused) {
   EXPECT_EQ(AVIStreamGetFrameClose(frames), AVIERR_OK);
   EXPECT_EQ(AVIStreamGetFrameClose(frames), AVIERR_BADHANDLE);
   EXPECT_EQ(AviLiveHandles(), before);
+}
+
+// Readers on several threads: each thread its own file handle, and its own
+// stream and reader on one shared file handle; plus one reader shared by
+// all, whose frames stay valid only until its next call, so its callers
+// take turns.
+TEST(ThreadsAvi, FramesReadOnSeveralThreadsAtOnce) {
+  TTempFolder folder;
+  const std::string path = folder.Write("threads.avi", BuildAvi(Rle8Spec()));
+  const std::vector<Bytes> pictures = Rle8Pictures();
+  TVideo shared(path);
+  ASSERT_NE(shared.Frames, nullptr);
+  std::mutex sharedLock;
+  std::atomic<int> wrong{0};
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 4; ++t)
+    threads.emplace_back([&, t] {
+      TVideo own(path);
+      PAVISTREAM stream = nullptr;
+      AVIFileGetStream(shared.File, &stream, streamtypeVIDEO, 0);
+      PGETFRAME onShared = AVIStreamGetFrameOpen(stream, nullptr);
+      for (int round = 0; round < 20; ++round)
+        for (LONG p = 0; p < 5; ++p) {
+          const LONG q = (p + t + round) % 5;
+          for (PGETFRAME reader : {own.Frames, onShared}) {
+            const void* packed = AVIStreamGetFrame(reader, q);
+            if (!packed || Take(packed).Bits != pictures[q]) ++wrong;
+          }
+          std::lock_guard<std::mutex> guard(sharedLock);
+          const void* packed = AVIStreamGetFrame(shared.Frames, q);
+          if (!packed || Take(packed).Bits != pictures[q]) ++wrong;
+        }
+      AVIStreamGetFrameClose(onShared);
+      AVIStreamRelease(stream);
+    });
+  for (std::thread& t : threads) t.join();
+  EXPECT_EQ(wrong.load(), 0);
 }
 
 // --- Compressed video ---

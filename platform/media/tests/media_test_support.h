@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 
 #include <cstdint>
@@ -68,9 +69,9 @@ inline Bytes VideoFormat(int32_t Width, int32_t Height, uint16_t Bits, uint32_t 
   h.biBitCount = Bits;
   h.biCompression = Compression;
   h.biClrUsed = ClrUsed;
-  Bytes f(sizeof h);
+  Bytes f(sizeof h + Extra.size());
   std::memcpy(f.data(), &h, sizeof h);
-  f.insert(f.end(), Extra.begin(), Extra.end());
+  std::copy(Extra.begin(), Extra.end(), f.begin() + sizeof h);
   return f;
 }
 
