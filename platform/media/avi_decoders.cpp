@@ -201,9 +201,14 @@ class TCodecDecoder : public TAviDecoder {
       if (side) std::memcpy(side, FPalette.data(), std::min<size_t>(AVPALETTE_SIZE, FPalette.size() * 4));
     }
     FSendPalette = false;
-    const int sent = avcodec_send_packet(FContext, FPacket);
+    int sent = avcodec_send_packet(FContext, FPacket);
+    if (sent == AVERROR(EAGAIN)) {
+      // Pictures still waiting must come out before the chunk goes in.
+      Receive(Emit);
+      sent = avcodec_send_packet(FContext, FPacket);
+    }
     av_packet_unref(FPacket);
-    if (sent < 0 && sent != AVERROR(EAGAIN)) FailFrame("the codec refused the frame");
+    if (sent < 0) FailFrame("the codec refused the frame");
     Receive(Emit);
   }
 
