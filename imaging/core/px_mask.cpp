@@ -6,6 +6,9 @@
 #include "imaging/core/px_arith.h"
 #include "imaging/core/px_bitmap.h"
 #include "imaging/core/px_utils.h"
+#include "platform/gdi/gdi.h"
+#include "platform/graphics/bitmap.h"
+#include "platform/graphics/canvas.h"
 #include "platform/rtl/memory.h"
 
 namespace imaging {
@@ -299,6 +302,117 @@ void TPxMask::CopyBitmapThroughMask(TPxBitmap* Dest, TPxBitmap* Source, bool Des
         for (Integer c = 0; c < 3; ++c) dst[3 * dx + c] = Blend(dst[3 * dx + c], srcRow[3 * sx + c], m);
       }
     }
+  }
+}
+
+namespace {
+
+// The 14-bit fixed-point step of SrcSize / DstSize, at least 1.
+int64_t ZoomStep(Integer SrcSize, Integer DstSize) {
+  return std::max<int64_t>(int64_t(double(SrcSize) / DstSize * 16384), 1);
+}
+
+}  // namespace
+
+void TPxMask::StretchMaskBits(Integer DstWidth, Integer DstHeight, Integer SrcX, Integer SrcY,
+                              Integer SrcWidth, Integer SrcHeight) {
+  if (FZoomWidth != DstWidth || FZoomHeight != DstHeight) {
+    FZoomRowLength = static_cast<Integer>(BitmapRowLength(DstWidth, 1));
+    SetLength(FZoom, static_cast<int64_t>(AllocSize(FZoomRowLength, DstHeight)));
+    FZoomWidth = DstWidth;
+    FZoomHeight = DstHeight;
+  }
+  std::fill(FZoom.begin(), FZoom.end(), 0);
+  if (SrcWidth <= 0 || SrcHeight <= 0) return;
+  int64_t rowStep = ZoomStep(SrcHeight, DstHeight), colStep = ZoomStep(SrcWidth, DstWidth);
+  Integer i0 = std::max(Integer(double(FY1 - SrcY) * DstHeight / SrcHeight), 0);
+  Integer i1 = std::min(Integer(double(DstHeight) / SrcHeight * (FY2 - SrcY + 1)), DstHeight - 1);
+  Integer j0 = std::max(Integer(double(FX1 - SrcX) * DstWidth / SrcWidth), 0);
+  Integer j1 = std::min(Integer(double(DstWidth) / SrcWidth * (FX2 - SrcX + 1)), DstWidth - 1);
+  for (Integer i = i0; i <= i1; ++i) {
+    int64_t y = SrcY + ((rowStep * i) >> 14);
+    if (y < 0 || y >= FHeight) continue;
+    const Byte* row = FBits.data() + size_t(FHeight - 1 - y) * size_t(FRowLength);
+    Byte* zoom = FZoom.data() + size_t(i) * size_t(FZoomRowLength);
+    for (Integer j = j0; j <= j1; ++j) {
+      int64_t x = SrcX + ((colStep * j) >> 14);
+      if (x >= 0 && x < FWidth && GetRowBit(row, Integer(x))) SetRowBit(zoom, j, true);
+    }
+  }
+}
+
+void TPxMask::DrawInverted(TCanvas* Canvas, Integer DstX, Integer DstY, Integer DstWidth,
+                           Integer DstHeight, Integer SrcX, Integer SrcY, Integer SrcWidth,
+                           Integer SrcHeight) {
+  if (FBitsPerPixel != 1 || IsEmpty()) return;
+  struct {
+    BITMAPINFOHEADER Header;
+    RGBQUAD Colors[2];
+  } info{{sizeof(BITMAPINFOHEADER), FWidth, FHeight, 1, 1, BI_RGB,
+          DWORD(FRowLength) * DWORD(FHeight), 0, 0, 0, 0},
+         {{0, 0, 0, 0}, {255, 255, 255, 0}}};
+  // Rows are bottom-up, so the source rectangle counts from the bottom.
+  StretchDIBits(Canvas->GetHandle(), DstX, DstY, DstWidth, DstHeight, SrcX,
+                FHeight - SrcHeight - SrcY, SrcWidth, SrcHeight, FBits.data(),
+                reinterpret_cast<const BITMAPINFO*>(&info), DIB_RGB_COLORS, SRCINVERT);
+}
+
+void TPxMask::DrawOutline(TCanvas* Canvas, Integer DstX, Integer DstY, Integer DstWidth,
+                          Integer DstHeight, Integer SrcX, Integer SrcY, Integer SrcWidth,
+                          Integer SrcHeight, Integer Phase, TColor ColorA, TColor ColorB) {
+  if (DstWidth <= 0 || DstHeight <= 0 || FBitsPerPixel != 1 || IsEmpty()) return;
+  ColorA = ColorToRGB(ColorA);
+  ColorB = ColorToRGB(ColorB);
+  StretchMaskBits(DstWidth, DstHeight, SrcX, SrcY, SrcWidth, SrcHeight);
+  int64_t rowStep = ZoomStep(SrcHeight, DstHeight), colStep = ZoomStep(SrcWidth, DstWidth);
+  Integer i0 = Integer(std::max<int64_t>((int64_t(FY1 - SrcY) << 14) / rowStep, 0));
+  Integer iEnd = Integer(std::min<int64_t>((int64_t(FY2 - SrcY + 1) << 14) / rowStep + 1, DstHeight - 1));
+  Integer j0 = Integer(std::max<int64_t>((int64_t(FX1 - SrcX) << 14) / colStep, 0));
+  Integer jEnd = Integer(std::min<int64_t>((int64_t(FX2 - SrcX + 1) << 14) / colStep + 1, DstWidth - 1));
+  TPen* pen = Canvas->GetPen();
+  pen->SetStyle(psSolid);
+  pen->SetMode(pmCopy);
+  // A clear bit among the 3 x 3 neighbours: the pixel lies on the border.
+  auto onBorder = [&](Integer J, Integer I) {
+    for (Integer r = std::max(I - 1, 0); r <= std::min(I + 1, DstHeight - 1); ++r)
+      for (Integer c = J - 1; c <= J + 1; ++c)
+        if (c >= 0 && c < DstWidth && !ZoomBit(c, r)) return true;
+    return false;
+  };
+  for (Integer i = i0; i <= iEnd; ++i)
+    for (Integer j = j0; j <= jEnd; ++j) {
+      if (!ZoomBit(j, i)) continue;
+      int64_t u = SrcX + ((colStep * j) >> 14), w = SrcY + ((rowStep * i) >> 14);
+      bool draw = j == 0      ? FX1 >= u
+                  : j == jEnd ? u >= FX2
+                  : i == 0    ? FY1 >= w
+                  : i == iEnd ? w >= FY2
+                              : onBorder(j, i);
+      if (draw)
+        Canvas->SetPixel(DstX + j, DstY + i, ((DstX + j + DstY + i + Phase) & 4) ? ColorA : ColorB);
+    }
+}
+
+void TPxMask::DrawMarkOuter(TBitmap* Bitmap, Integer DstX, Integer DstY, Integer DstWidth,
+                            Integer DstHeight, Integer SrcX, Integer SrcY, Integer SrcWidth,
+                            Integer SrcHeight) {
+  if (DstWidth < 1 || DstHeight < 1 || FBitsPerPixel != 1 || IsEmpty()) return;
+  StretchMaskBits(DstWidth, DstHeight, SrcX, SrcY, SrcWidth, SrcHeight);
+  int64_t rowStep = ZoomStep(SrcHeight, DstHeight), colStep = ZoomStep(SrcWidth, DstWidth);
+  int64_t i0 = std::max<int64_t>((-int64_t(SrcY) * 16384) / rowStep, 0);
+  int64_t i1 = std::min<int64_t>((int64_t(FHeight - SrcY) << 14) / rowStep + 1, DstHeight - 1);
+  int64_t j0 = std::max<int64_t>((-int64_t(SrcX) * 16384) / colStep, 0);
+  int64_t j1 = std::min<int64_t>((int64_t(FWidth - SrcX) << 14) / colStep + 1, DstWidth - 1);
+  // Inside the bitmap as well.
+  i0 = std::max<int64_t>(i0, -int64_t(DstY));
+  i1 = std::min<int64_t>(i1, int64_t(Bitmap->GetHeight()) - 1 - DstY);
+  j0 = std::max<int64_t>(j0, -int64_t(DstX));
+  j1 = std::min<int64_t>(j1, int64_t(Bitmap->GetWidth()) - 1 - DstX);
+  for (int64_t i = i0; i <= i1; ++i) {
+    if (i & 1) continue;
+    auto* row = static_cast<TPxRGBTriple*>(Bitmap->GetScanLine(Integer(DstY + i)));
+    for (int64_t j = j0 + (j0 & 1); j <= j1; j += 2)
+      if (!ZoomBit(Integer(j), Integer(i))) row[DstX + j] = MakeRGB(255, 255, 255);
   }
 }
 

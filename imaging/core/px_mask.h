@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "imaging/core/px_types.h"
+#include "platform/graphics/graphics_fwd.h"
 
 namespace imaging {
 
@@ -65,6 +66,24 @@ class TPxMask : public TObject {
   void CopyBitmapThroughMask(TPxBitmap* Dest, TPxBitmap* Source, bool DestAtBox,
                              bool SourceAtBox);
 
+  // Drawing the selection at a view's zoom: the source rectangle is the
+  // part of the mask shown, the destination where it is shown. All three
+  // need a 1-bit mask with something selected.
+  // Inverts the selected area on the canvas.
+  void DrawInverted(TCanvas* Canvas, Integer DstX, Integer DstY, Integer DstWidth,
+                    Integer DstHeight, Integer SrcX, Integer SrcY, Integer SrcWidth,
+                    Integer SrcHeight);
+  // The border pixels of the zoomed selection in ColorA and ColorB,
+  // changing every 4 pixels along x + y, shifted by Phase.
+  void DrawOutline(TCanvas* Canvas, Integer DstX, Integer DstY, Integer DstWidth,
+                   Integer DstHeight, Integer SrcX, Integer SrcY, Integer SrcWidth,
+                   Integer SrcHeight, Integer Phase, TColor ColorA, TColor ColorB);
+  // White dots at even rows and columns outside the selection, on a 24-bit
+  // platform bitmap.
+  void DrawMarkOuter(TBitmap* Bitmap, Integer DstX, Integer DstY, Integer DstWidth,
+                     Integer DstHeight, Integer SrcX, Integer SrcY, Integer SrcWidth,
+                     Integer SrcHeight);
+
   bool GetFull() const { return FFull; }
   void SetFull(bool Value) { FFull = Value; }
   // The inclusive bounding box; X1 = INT_MAX when empty.
@@ -74,6 +93,12 @@ class TPxMask : public TObject {
   void EmptyBox();
   bool AnyBitSet() const;
   void WriteFull(Integer Value);
+  // Zooms the mask into the zoom buffer (DstWidth x DstHeight, 1 bit).
+  void StretchMaskBits(Integer DstWidth, Integer DstHeight, Integer SrcX, Integer SrcY,
+                       Integer SrcWidth, Integer SrcHeight);
+  bool ZoomBit(Integer J, Integer I) const {
+    return (FZoom[size_t(I) * size_t(FZoomRowLength) + size_t(J >> 3)] & (0x80 >> (J & 7))) != 0;
+  }
 
   Integer FWidth = 0;
   Integer FHeight = 0;
@@ -81,6 +106,9 @@ class TPxMask : public TObject {
   Integer FRowLength = 0;
   std::vector<Byte> FBits;
   bool FFull = false;
+  // The zoomed mask of the last drawing, rows top-down; kept between paints.
+  std::vector<Byte> FZoom;
+  Integer FZoomWidth = 0, FZoomHeight = 0, FZoomRowLength = 0;
 };
 
 }  // namespace imaging

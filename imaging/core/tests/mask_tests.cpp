@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <vector>
 
 #include "imaging/core/px_arith.h"
 #include "imaging/core/px_bitmap.h"
 #include "imaging/core/px_mask.h"
+#include "platform/graphics/bitmap.h"
 
 using namespace imaging;
 
@@ -184,4 +186,56 @@ TEST(PxMask, CopyThroughMaskSelectsOrBlends) {
   bdst.Fill(0);
   sel.CopyBitmapThroughMask(&bdst, &bsrc, true, false);
   EXPECT_TRUE(GetRowBit(bdst.GetScanline(0), 0));
+}
+
+namespace {
+
+// A 24-bit platform bitmap of one colour.
+std::unique_ptr<TBitmap> Canvas24(Integer W, Integer H, TColor Colour) {
+  auto b = std::make_unique<TBitmap>();
+  b->SetPixelFormat(pf24bit);
+  b->SetSize(W, H);
+  b->GetCanvas()->GetBrush()->SetColor(Colour);
+  b->GetCanvas()->FillRect(TRect{0, 0, W, H});
+  return b;
+}
+
+TColor PixelAt(TBitmap& B, Integer X, Integer Y) { return B.GetCanvas()->GetPixel(X, Y) & 0xFFFFFF; }
+
+}  // namespace
+
+TEST(PxMask, DrawingTheSelection) {
+  TPxMask line;
+  line.Allocate(20, 20, 1);
+  for (Integer x = 3; x <= 12; ++x) line.SetPixel(x, 5, 1);
+
+  auto outline = Canvas24(20, 20, clWhite);
+  line.DrawOutline(outline->GetCanvas(), 0, 0, 20, 20, 0, 0, 20, 20, 0, clRed, clBlue);
+  for (Integer y = 0; y < 20; ++y)
+    for (Integer x = 0; x < 20; ++x) {
+      TColor c = PixelAt(*outline, x, y);
+      if (y == 5 && x >= 3 && x <= 12)
+        EXPECT_EQ(c, (x + y) & 4 ? clRed : clBlue) << x;  // every pixel of a thin line
+      else
+        ASSERT_EQ(c, clWhite) << x << "," << y;
+    }
+
+  auto inverted = Canvas24(20, 20, clBlack);
+  line.DrawInverted(inverted->GetCanvas(), 0, 0, 20, 20, 0, 0, 20, 20);
+  for (Integer y = 0; y < 20; ++y)
+    for (Integer x = 0; x < 20; ++x)
+      ASSERT_EQ(PixelAt(*inverted, x, y), line.IsPixelSet(x, y) ? clWhite : clBlack) << x << "," << y;
+
+  TPxMask block;
+  block.Allocate(10, 10, 1);
+  const TPoint square[] = {{4, 4}, {8, 4}, {8, 8}, {4, 8}};
+  block.FillPolygon(1, square, 4);
+  auto marked = Canvas24(10, 10, clBlack);
+  block.DrawMarkOuter(marked.get(), 0, 0, 10, 10, 0, 0, 10, 10);
+  struct {
+    Integer X, Y;
+    TColor Colour;
+  } dots[] = {{0, 0, clWhite}, {1, 0, clBlack}, {2, 3, clBlack}, {8, 8, clWhite},
+              {4, 4, clBlack}, {6, 6, clBlack}, {2, 6, clWhite}};
+  for (auto& d : dots) EXPECT_EQ(PixelAt(*marked, d.X, d.Y), d.Colour) << d.X << "," << d.Y;
 }
