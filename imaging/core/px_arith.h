@@ -6,10 +6,7 @@
 #include <utility>
 
 #include "imaging/core/px_types.h"
-
-namespace plat {
-class TBitmap;
-}
+#include "platform/graphics/graphics_fwd.h"
 
 namespace imaging {
 

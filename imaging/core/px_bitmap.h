@@ -11,11 +11,7 @@
 #include <vector>
 
 #include "imaging/core/px_types.h"
-
-namespace plat {
-class TBitmap;
-class TCanvas;
-}  // namespace plat
+#include "platform/graphics/graphics_fwd.h"
 
 namespace imaging {
 

@@ -8,10 +8,7 @@
 
 #include "imaging/core/px_types.h"
 #include "platform/rtl/mapped_file.h"
-
-namespace plat {
-class TStream;
-}
+#include "platform/rtl/rtl_fwd.h"
 
 namespace imaging {
 

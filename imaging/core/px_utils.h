@@ -9,10 +9,7 @@
 #include <string>
 
 #include "imaging/core/px_types.h"
-
-namespace plat {
-class TCanvas;
-}
+#include "platform/graphics/graphics_fwd.h"
 
 namespace imaging {
 

@@ -9,6 +9,7 @@
 #include "core_test_support.h"
 #include "imaging/core/px_memory_mapped.h"
 #include "platform/rtl/exceptions.h"
+#include "platform/rtl/files.h"
 #include "platform/rtl/streams.h"
 
 using namespace imaging;
