@@ -245,11 +245,9 @@ std::vector<Bytes> Rle8Frames() {
 // The pictures those frames make, rows from the bottom.
 std::vector<Bytes> Rle8Pictures() {
   auto key = [](uint8_t Base) {
-    Bytes b;
-    for (uint8_t y = 0; y < 4; ++y) {
-      const uint8_t row[] = {uint8_t(Base + y), uint8_t(Base + y), uint8_t(Base + y), 5, 6, 7, 8, 9};
-      b.insert(b.end(), row, row + 8);
-    }
+    Bytes b(32);
+    for (int y = 0; y < 4; ++y)
+      for (int x = 0; x < 8; ++x) b[y * 8 + x] = static_cast<uint8_t>(x < 3 ? Base + y : x + 2);
     return b;
   };
   Bytes p1 = key(1);
