@@ -112,28 +112,8 @@ void DrawRun(TDCObj& dc, TRealFont& font, const TRun& run, const TRunStyle& styl
     v1 = std::max(v1, g.Top + g.Height);
   }
   u0 = std::min(u0, run.Width);
-  const int64_t bw = int64_t(u1) - u0, bh = int64_t(v1) - v0;
-  if (bw <= 0 || bh <= 0 || bw * bh > (int64_t(1) << 28)) return;
-  std::vector<uint8_t> cov(size_t(bw * bh), 0);
-  auto bar = [&](int32_t from, int32_t to, int32_t top, int32_t thick) {
-    for (int32_t v = std::max(top, v0); v < std::min(top + thick, v1); ++v)
-      for (int32_t u = std::max(from, u0); u < std::min(to, u1); ++u)
-        cov[size_t((v - v0) * bw + (u - u0))] = 255;
-  };
-  for (const TPlaced& p : run.Glyphs) {
-    const TGlyph& g = font.Glyph(p.C);
-    for (int32_t y = 0; y < g.Height; ++y) {
-      uint8_t* row = &cov[size_t((g.Top + y - v0) * bw + (p.X + g.Left - u0))];
-      const uint8_t* src = &g.Coverage[size_t(y * g.Width)];
-      for (int32_t x = 0; x < g.Width; ++x) row[x] = std::max(row[x], src[x]);
-    }
-  }
-  const int32_t t = m.LineThickness;
-  if (style.Underline) bar(0, run.Width, m.UnderlinePos, t);
-  if (style.StrikeOut) bar(0, run.Width, m.StrikeOutPos, t);
-  for (auto [a, b] : run.Underlines) bar(a, b, m.UnderlinePos, t);
 
-  // The device box the run can touch.
+  // The device box the run can touch, cut to the clip.
   double c, s;
   Turn(style.Escapement, c, s);
   double xmin = 1e18, xmax = -1e18, ymin = 1e18, ymax = -1e18;
@@ -155,6 +135,48 @@ void DrawRun(TDCObj& dc, TRealFont& font, const TRun& run, const TRunStyle& styl
   box.Right = int32_t(std::min<double>(box.Right, std::ceil(xmax) + 1));
   box.Bottom = int32_t(std::min<double>(box.Bottom, std::ceil(ymax) + 1));
   if (box.Left >= box.Right || box.Top >= box.Bottom) return;
+  // Only the part of the run under that box is rendered, so a long string
+  // costs what shows.
+  {
+    double umin = 1e18, umax = -1e18, vmin = 1e18, vmax = -1e18;
+    for (int32_t x : {box.Left, box.Right})
+      for (int32_t y : {box.Top, box.Bottom}) {
+        const double px = x - style.OriginX, py = y - style.OriginY;
+        const double u = px * c - py * s, v = px * s + py * c;
+        umin = std::min(umin, u), umax = std::max(umax, u);
+        vmin = std::min(vmin, v), vmax = std::max(vmax, v);
+      }
+    u0 = int32_t(std::max<double>(u0, std::floor(umin) - 1));
+    u1 = int32_t(std::min<double>(u1, std::ceil(umax) + 1));
+    v0 = int32_t(std::max<double>(v0, std::floor(vmin) - 1));
+    v1 = int32_t(std::min<double>(v1, std::ceil(vmax) + 1));
+  }
+  const int64_t bw = int64_t(u1) - u0, bh = int64_t(v1) - v0;
+  if (bw <= 0 || bh <= 0) return;
+  std::vector<uint8_t> cov(size_t(bw * bh), 0);
+  auto bar = [&](int32_t from, int32_t to, int32_t top, int32_t thick) {
+    for (int32_t v = std::max(top, v0); v < std::min(top + thick, v1); ++v)
+      for (int32_t u = std::max(from, u0); u < std::min(to, u1); ++u)
+        cov[size_t((v - v0) * bw + (u - u0))] = 255;
+  };
+  for (const TPlaced& p : run.Glyphs) {
+    const TGlyph& g = font.Glyph(p.C);
+    const int32_t gx = p.X + g.Left;
+    if (gx >= u1 || gx + g.Width <= u0) continue;
+    const int32_t xa = std::max(0, u0 - gx), xb = std::min(g.Width, u1 - gx);
+    for (int32_t y = std::max(0, v0 - g.Top); y < std::min(g.Height, v1 - g.Top); ++y) {
+      const int64_t base = (int64_t(g.Top) + y - v0) * bw + (int64_t(gx) - u0);
+      const size_t src = size_t(y) * size_t(g.Width);
+      for (int32_t x = xa; x < xb; ++x) {
+        uint8_t& d = cov[size_t(base + x)];
+        d = std::max(d, g.Coverage[src + size_t(x)]);
+      }
+    }
+  }
+  const int32_t t = m.LineThickness;
+  if (style.Underline) bar(0, run.Width, m.UnderlinePos, t);
+  if (style.StrikeOut) bar(0, run.Width, m.StrikeOutPos, t);
+  for (auto [a, b] : run.Underlines) bar(a, b, m.UnderlinePos, t);
 
   TSurface& surface = *dc.Surface;
   const TPixelLayout& layout = surface.Layout;

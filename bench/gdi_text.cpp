@@ -1,0 +1,125 @@
+// DrawText of a 40-character label with an installed face on a 32-bit
+// surface, glyphs per second with a warm glyph cache, beside FreeType
+// rendering the same glyphs one by one without a cache (the work the
+// cache saves). Prints each rate and its ratio to FreeType's.
+#include <benchmark/benchmark.h>
+#include <fontconfig/fontconfig.h>
+#include <ft2build.h>
+#include FT_FREETYPE_H
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "platform/gdi/gdi.h"
+
+namespace {
+
+using namespace plat;
+
+constexpr const char* kLabel = "Frame 12 of 40: delay 0.10 s, disposal 2";
+static_assert(std::char_traits<char>::length(kLabel) == 40);
+
+struct TSurfaceDC {
+  TSurfaceDC(int w, int h) {
+    struct {
+      BITMAPINFOHEADER h;
+    } info{{sizeof(BITMAPINFOHEADER), w, -h, 1, 32, BI_RGB, 0, 0, 0, 0, 0}};
+    DC = CreateCompatibleDC(nullptr);
+    Bitmap = CreateDIBSection(DC, reinterpret_cast<BITMAPINFO*>(&info), DIB_RGB_COLORS, &Bits,
+                              nullptr, 0);
+    Old = SelectObject(DC, Bitmap);
+  }
+  ~TSurfaceDC() {
+    SelectObject(DC, Old);
+    DeleteObject(Bitmap);
+    DeleteDC(DC);
+  }
+  HDC DC;
+  HBITMAP Bitmap;
+  HGDIOBJ Old;
+  void* Bits = nullptr;
+};
+
+void DrawTextLabel(benchmark::State& state) {
+  TSurfaceDC dc(320, 24);
+  HFONT font = CreateFont(-11, 0, 0, 0, FW_NORMAL, 0, 0, 0, 0, 0, 0, 0, 0, "Tahoma");
+  SelectObject(dc.DC, font);
+  SetBkMode(dc.DC, TRANSPARENT);
+  RECT r{0, 0, 320, 24};
+  DrawText(dc.DC, kLabel, -1, &r, DT_SINGLELINE | DT_VCENTER);  // warms the cache
+  for (auto _ : state) DrawText(dc.DC, kLabel, -1, &r, DT_SINGLELINE | DT_VCENTER);
+  state.SetItemsProcessed(state.iterations() * 40);
+  SelectObject(dc.DC, GetStockObject(SYSTEM_FONT));
+  DeleteObject(font);
+}
+
+// The same face and size through FreeType alone.
+void FreeTypeGlyphs(benchmark::State& state) {
+  FcInit();
+  FcPattern* p = FcNameParse(reinterpret_cast<const FcChar8*>("DejaVu Sans"));
+  FcConfigSubstitute(nullptr, p, FcMatchPattern);
+  FcDefaultSubstitute(p);
+  FcResult result;
+  FcPattern* found = FcFontMatch(nullptr, p, &result);
+  FcChar8* file = nullptr;
+  FcPatternGetString(found, FC_FILE, 0, &file);
+  FT_Library library;
+  FT_Init_FreeType(&library);
+  FT_Face face;
+  if (FT_New_Face(library, reinterpret_cast<const char*>(file), 0, &face) != 0) {
+    state.SkipWithError("no face");
+    return;
+  }
+  FT_Set_Pixel_Sizes(face, 0, 11);
+  for (auto _ : state) {
+    for (const char* c = kLabel; *c; ++c) {
+      FT_Load_Char(face, FT_ULong(*c), FT_LOAD_DEFAULT | FT_LOAD_RENDER);
+      benchmark::DoNotOptimize(face->glyph->bitmap.buffer);
+    }
+  }
+  state.SetItemsProcessed(state.iterations() * 40);
+  FT_Done_Face(face);
+  FT_Done_FreeType(library);
+  FcPatternDestroy(found);
+  FcPatternDestroy(p);
+}
+
+BENCHMARK(FreeTypeGlyphs)->Unit(benchmark::kMicrosecond);
+BENCHMARK(DrawTextLabel)->Unit(benchmark::kMicrosecond);
+
+// Prints every run's glyphs per second as a ratio to FreeType's.
+class TRatioReporter : public benchmark::ConsoleReporter {
+ public:
+  void ReportRuns(const std::vector<Run>& runs) override {
+    ConsoleReporter::ReportRuns(runs);
+    for (const Run& r : runs) {
+      auto it = r.counters.find("items_per_second");
+      if (it != r.counters.end()) rates_.emplace_back(r.benchmark_name(), double(it->second));
+    }
+  }
+  void Finalize() override {
+    ConsoleReporter::Finalize();
+    double base = 0;
+    for (const auto& [name, rate] : rates_)
+      if (name.rfind("FreeTypeGlyphs", 0) == 0) base = rate;
+    if (base <= 0) return;
+    std::printf("\n%-28s %14s %12s\n", "benchmark", "glyphs/s", "vs FreeType");
+    for (const auto& [name, rate] : rates_)
+      std::printf("%-28s %14.0f %11.2fx\n", name.c_str(), rate, rate / base);
+  }
+
+ private:
+  std::vector<std::pair<std::string, double>> rates_;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  TRatioReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  benchmark::Shutdown();
+  return 0;
+}
