@@ -8,37 +8,16 @@
 #include <string>
 #include <vector>
 
+#include "bench/gdi_bench.h"
 #include "platform/gdi/gdi.h"
 
 namespace {
 
 using namespace plat;
+using plat::bench::TSurfaceDC;
 
 constexpr int kWidth = 1024, kHeight = 768;
 constexpr int64_t kBytes = int64_t(kWidth) * kHeight * 4;
-
-struct TSurfaceDC {
-  TSurfaceDC(int w, int h) {
-    struct {
-      BITMAPINFOHEADER h;
-    } info{{sizeof(BITMAPINFOHEADER), w, -h, 1, 32, BI_RGB, 0, 0, 0, 0, 0}};
-    DC = CreateCompatibleDC(nullptr);
-    Bitmap = CreateDIBSection(DC, reinterpret_cast<BITMAPINFO*>(&info), DIB_RGB_COLORS, &Bits,
-                              nullptr, 0);
-    Old = SelectObject(DC, Bitmap);
-    auto* p = static_cast<uint32_t*>(Bits);
-    for (int i = 0; i < w * h; ++i) p[i] = uint32_t(i * 2654435761u);
-  }
-  ~TSurfaceDC() {
-    SelectObject(DC, Old);
-    DeleteObject(Bitmap);
-    DeleteDC(DC);
-  }
-  HDC DC;
-  HBITMAP Bitmap;
-  HGDIOBJ Old;
-  void* Bits = nullptr;
-};
 
 void MemcpyRows(benchmark::State& state) {
   std::vector<uint8_t> src(kBytes, 1), dst(kBytes);
@@ -84,36 +63,11 @@ BENCHMARK(BitBltInvert)->Unit(benchmark::kMicrosecond);
 BENCHMARK(StretchBltScaled)->Args({1, 2})->Args({2, 1})->Unit(benchmark::kMicrosecond);
 BENCHMARK(StretchBltMirrored)->Unit(benchmark::kMicrosecond);
 
-// Prints every run's bytes per second as a ratio to memcpy's.
-class TRatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    ConsoleReporter::ReportRuns(runs);
-    for (const Run& r : runs) {
-      auto it = r.counters.find("bytes_per_second");
-      if (it != r.counters.end()) rates_.emplace_back(r.benchmark_name(), double(it->second));
-    }
-  }
-  void Finalize() override {
-    ConsoleReporter::Finalize();
-    double base = 0;
-    for (const auto& [name, rate] : rates_)
-      if (name.rfind("MemcpyRows", 0) == 0) base = rate;
-    if (base <= 0) return;
-    std::printf("\n%-28s %12s %10s\n", "benchmark", "MB/s", "vs memcpy");
-    for (const auto& [name, rate] : rates_)
-      std::printf("%-28s %12.0f %9.2fx\n", name.c_str(), rate / 1e6, rate / base);
-  }
-
- private:
-  std::vector<std::pair<std::string, double>> rates_;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
-  TRatioReporter reporter;
+  plat::bench::TRatioReporter reporter("bytes_per_second", "MemcpyRows", "MB/s", 1e-6, "vs memcpy");
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
   return 0;

@@ -12,35 +12,16 @@
 #include <string>
 #include <vector>
 
+#include "bench/gdi_bench.h"
 #include "platform/gdi/gdi.h"
 
 namespace {
 
 using namespace plat;
+using plat::bench::TSurfaceDC;
 
 constexpr const char* kLabel = "Frame 12 of 40: delay 0.10 s, disposal 2";
 static_assert(std::char_traits<char>::length(kLabel) == 40);
-
-struct TSurfaceDC {
-  TSurfaceDC(int w, int h) {
-    struct {
-      BITMAPINFOHEADER h;
-    } info{{sizeof(BITMAPINFOHEADER), w, -h, 1, 32, BI_RGB, 0, 0, 0, 0, 0}};
-    DC = CreateCompatibleDC(nullptr);
-    Bitmap = CreateDIBSection(DC, reinterpret_cast<BITMAPINFO*>(&info), DIB_RGB_COLORS, &Bits,
-                              nullptr, 0);
-    Old = SelectObject(DC, Bitmap);
-  }
-  ~TSurfaceDC() {
-    SelectObject(DC, Old);
-    DeleteObject(Bitmap);
-    DeleteDC(DC);
-  }
-  HDC DC;
-  HBITMAP Bitmap;
-  HGDIOBJ Old;
-  void* Bits = nullptr;
-};
 
 void DrawTextLabel(benchmark::State& state) {
   TSurfaceDC dc(320, 24);
@@ -89,36 +70,11 @@ void FreeTypeGlyphs(benchmark::State& state) {
 BENCHMARK(FreeTypeGlyphs)->Unit(benchmark::kMicrosecond);
 BENCHMARK(DrawTextLabel)->Unit(benchmark::kMicrosecond);
 
-// Prints every run's glyphs per second as a ratio to FreeType's.
-class TRatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    ConsoleReporter::ReportRuns(runs);
-    for (const Run& r : runs) {
-      auto it = r.counters.find("items_per_second");
-      if (it != r.counters.end()) rates_.emplace_back(r.benchmark_name(), double(it->second));
-    }
-  }
-  void Finalize() override {
-    ConsoleReporter::Finalize();
-    double base = 0;
-    for (const auto& [name, rate] : rates_)
-      if (name.rfind("FreeTypeGlyphs", 0) == 0) base = rate;
-    if (base <= 0) return;
-    std::printf("\n%-28s %14s %12s\n", "benchmark", "glyphs/s", "vs FreeType");
-    for (const auto& [name, rate] : rates_)
-      std::printf("%-28s %14.0f %11.2fx\n", name.c_str(), rate, rate / base);
-  }
-
- private:
-  std::vector<std::pair<std::string, double>> rates_;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
-  TRatioReporter reporter;
+  plat::bench::TRatioReporter reporter("items_per_second", "FreeTypeGlyphs", "glyphs/s", 1, "vs FreeType");
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
   return 0;

@@ -185,6 +185,10 @@ void DrawRun(TDCObj& dc, TRealFont& font, const TRun& run, const TRunStyle& styl
   const uint32_t textRaw = layout.Encode(text), bkRaw = layout.Encode(bk);
   const bool indexed = layout.IsIndexed();
   TColorEncoder encode(layout);
+  // Level text on whole pixels maps by plain offsets.
+  const bool level = c == 1 && s == 0 && style.OriginX == std::floor(style.OriginX) &&
+                     style.OriginY == std::floor(style.OriginY);
+  const int64_t ox = int64_t(style.OriginX), oy = int64_t(style.OriginY);
   std::vector<std::pair<int32_t, int32_t>> spans;
   std::vector<uint32_t> px;
   for (int32_t y = box.Top; y < box.Bottom; ++y) {
@@ -195,9 +199,14 @@ void DrawRun(TDCObj& dc, TRealFont& font, const TRun& run, const TRunStyle& styl
       bool touched = false;
       const double py = y + 0.5 - style.OriginY;
       for (int32_t x = a; x < b; ++x) {
-        const double pxd = x + 0.5 - style.OriginX;
-        const double u = pxd * c - py * s, v = pxd * s + py * c;
-        const int64_t ui = int64_t(std::floor(u)), vi = int64_t(std::floor(v));
+        int64_t ui, vi;
+        if (level) {
+          ui = int64_t(x) - ox, vi = int64_t(y) - oy;
+        } else {
+          const double pxd = x + 0.5 - style.OriginX;
+          ui = int64_t(std::floor(pxd * c - py * s));
+          vi = int64_t(std::floor(pxd * s + py * c));
+        }
         if (ui < u0 || ui >= u1 || vi < v0 || vi >= v1) continue;
         const bool cell = style.Opaque && ui >= 0 && ui < run.Width && vi >= 0 && vi < m.Height;
         const uint8_t k = cov[size_t((vi - v0) * bw + (ui - u0))];

@@ -162,7 +162,9 @@ TEST_F(Text, BackgroundModes) {
       for (int x = 0; x < 20; ++x) {
         red += dc.Color(x, y) == RGB(255, 0, 0);
         black += dc.Color(x, y) == RGB(0, 0, 0);
-        if (x < 2 || x >= 8 || y < 2 || y >= 13) ASSERT_EQ(dc.Color(x, y), RGB(255, 255, 255));
+        if (x < 2 || x >= 8 || y < 2 || y >= 13) {
+          ASSERT_EQ(dc.Color(x, y), RGB(255, 255, 255));
+        }
       }
     EXPECT_EQ(black, 9);  // the dot and the stem
     EXPECT_EQ(red, mode == OPAQUE ? 6 * 11 - 9 : 0);
