@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "bench/gdi_bench.h"
+#include "bench/ratio_reporter.h"
 #include "platform/gdi/gdi.h"
 
 namespace {
@@ -65,10 +66,4 @@ BENCHMARK(StretchBltMirrored)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  plat::bench::TRatioReporter reporter("bytes_per_second", "MemcpyRows", "MB/s", 1e-6, "vs memcpy");
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  benchmark::Shutdown();
-  return 0;
-}
+int main(int argc, char** argv) { return RunWithRatios(argc, argv, "MemcpyRows", "vs memcpy"); }

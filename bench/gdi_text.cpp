@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "bench/gdi_bench.h"
+#include "bench/ratio_reporter.h"
 #include "platform/gdi/gdi.h"
 
 namespace {
@@ -73,9 +74,5 @@ BENCHMARK(DrawTextLabel)->Unit(benchmark::kMicrosecond);
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  plat::bench::TRatioReporter reporter("items_per_second", "FreeTypeGlyphs", "glyphs/s", 1, "vs FreeType");
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  benchmark::Shutdown();
-  return 0;
+  return RunWithRatios(argc, argv, "FreeTypeGlyphs", "vs FreeType", "items_per_second", "glyphs/s", 1);
 }

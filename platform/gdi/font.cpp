@@ -18,12 +18,12 @@
 namespace plat::gdi {
 
 const TGlyph& TRealFont::Glyph(char32_t c) {
-  std::lock_guard<std::mutex> guard(lock_);
-  auto it = glyphs_.find(c);
-  if (it != glyphs_.end()) return *it->second;
+  std::lock_guard<std::mutex> guard(FLock);
+  auto it = FGlyphs.find(c);
+  if (it != FGlyphs.end()) return *it->second;
   auto g = std::make_unique<TGlyph>();
   if (c >= 0x20 && c != 0x7F && !(c >= 0x80 && c < 0xA0)) *g = Render(c);
-  return *glyphs_.emplace(c, std::move(g)).first->second;
+  return *FGlyphs.emplace(c, std::move(g)).first->second;
 }
 
 std::u32string DecodeUtf8(std::string_view text) {
@@ -125,7 +125,7 @@ class TFreeTypeFont : public TRealFont {
  public:
   ~TFreeTypeFont() override {
     std::lock_guard<std::mutex> guard(g_engineLock);
-    if (face_ != nullptr) FT_Done_Face(face_);
+    if (FFace != nullptr) FT_Done_Face(FFace);
   }
 
   // False when the face cannot be opened.
@@ -135,15 +135,15 @@ class TFreeTypeFont : public TRealFont {
     {
       std::lock_guard<std::mutex> guard(g_engineLock);
       if (Library() == nullptr ||
-          FT_New_Face(Library(), match.File.c_str(), match.Index, &face_) != 0) {
-        face_ = nullptr;
+          FT_New_Face(Library(), match.File.c_str(), match.Index, &FFace) != 0) {
+        FFace = nullptr;
         return false;
       }
     }
-    if (!FT_IS_SCALABLE(face_)) return false;
-    const FT_UShort upem = face_->units_per_EM;
-    const auto* os2 = static_cast<const TT_OS2*>(FT_Get_Sfnt_Table(face_, FT_SFNT_OS2));
-    FT_Long asc = face_->ascender, desc = -face_->descender;
+    if (!FT_IS_SCALABLE(FFace)) return false;
+    const FT_UShort upem = FFace->units_per_EM;
+    const auto* os2 = static_cast<const TT_OS2*>(FT_Get_Sfnt_Table(FFace, FT_SFNT_OS2));
+    FT_Long asc = FFace->ascender, desc = -FFace->descender;
     if (os2 != nullptr && os2->version != 0xFFFF && os2->usWinAscent + os2->usWinDescent > 0) {
       asc = os2->usWinAscent;
       desc = os2->usWinDescent;
@@ -151,62 +151,62 @@ class TFreeTypeFont : public TRealFont {
     const FT_Long cell = std::max<FT_Long>(asc + desc, 1);
     // Negative heights give the em, positive ones the cell; 0 a cell of 16.
     const int32_t h = log.lfHeight == 0 ? 16 : std::min<int32_t>(std::abs(log.lfHeight), 4096);
-    ppem_ = log.lfHeight < 0 ? h : std::max<int32_t>(1, int32_t(std::lround(double(h) * upem / cell)));
-    int32_t xppem = ppem_;
+    FPpem = log.lfHeight < 0 ? h : std::max<int32_t>(1, int32_t(std::lround(double(h) * upem / cell)));
+    int32_t xppem = FPpem;
     if (log.lfWidth > 0 && os2 != nullptr && os2->xAvgCharWidth > 0)
       xppem = std::clamp<int32_t>(int32_t(std::lround(double(log.lfWidth) * upem / os2->xAvgCharWidth)),
                                   1, 4096);
-    if (FT_Set_Pixel_Sizes(face_, FT_UInt(xppem), FT_UInt(ppem_)) != 0) return false;
+    if (FT_Set_Pixel_Sizes(FFace, FT_UInt(xppem), FT_UInt(FPpem)) != 0) return false;
     TFontMetrics& m = Metrics;
-    m.Ascent = Scaled(asc, ppem_, upem);
-    m.Descent = Scaled(desc, ppem_, upem);
+    m.Ascent = Scaled(asc, FPpem, upem);
+    m.Descent = Scaled(desc, FPpem, upem);
     if (log.lfHeight > 0 && m.Ascent + m.Descent != h) m.Descent = std::max(0, h - m.Ascent);
     m.Height = m.Ascent + m.Descent;
-    m.InternalLeading = std::max(0, m.Height - ppem_);
-    const FT_Long gap = face_->height - (face_->ascender - face_->descender);
-    m.ExternalLeading = std::max(0, Scaled(gap, ppem_, upem));
+    m.InternalLeading = std::max(0, m.Height - FPpem);
+    const FT_Long gap = FFace->height - (FFace->ascender - FFace->descender);
+    m.ExternalLeading = std::max(0, Scaled(gap, FPpem, upem));
     m.AveCharWidth = os2 != nullptr && os2->xAvgCharWidth > 0
                          ? Scaled(os2->xAvgCharWidth, xppem, upem)
-                         : Scaled(face_->max_advance_width, xppem, upem) / 2;
-    m.MaxCharWidth = Scaled(face_->max_advance_width, xppem, upem);
-    m.LineThickness = std::max(1, Scaled(face_->underline_thickness, ppem_, upem));
-    m.UnderlinePos = std::min(m.Height - 1, m.Ascent - Scaled(face_->underline_position, ppem_, upem));
+                         : Scaled(FFace->max_advance_width, xppem, upem) / 2;
+    m.MaxCharWidth = Scaled(FFace->max_advance_width, xppem, upem);
+    m.LineThickness = std::max(1, Scaled(FFace->underline_thickness, FPpem, upem));
+    m.UnderlinePos = std::min(m.Height - 1, m.Ascent - Scaled(FFace->underline_position, FPpem, upem));
     m.StrikeOutPos = m.Ascent - (os2 != nullptr && os2->yStrikeoutPosition > 0
-                                     ? Scaled(os2->yStrikeoutPosition, ppem_, upem)
+                                     ? Scaled(os2->yStrikeoutPosition, FPpem, upem)
                                      : m.Ascent / 3);
     BYTE family = log.lfPitchAndFamily & 0xF0;
-    if (family == 0) family = FT_IS_FIXED_WIDTH(face_) ? FF_MODERN : FF_SWISS;
+    if (family == 0) family = FT_IS_FIXED_WIDTH(FFace) ? FF_MODERN : FF_SWISS;
     m.PitchAndFamily = BYTE(TMPF_TRUETYPE | TMPF_VECTOR |
-                            (FT_IS_FIXED_WIDTH(face_) ? 0 : TMPF_FIXED_PITCH) | family);
+                            (FT_IS_FIXED_WIDTH(FFace) ? 0 : TMPF_FIXED_PITCH) | family);
     // Styles the face itself lacks are made up.
     const LONG weight = log.lfWeight <= 0 ? FW_NORMAL : log.lfWeight;
-    embolden_ = weight >= FW_SEMIBOLD && match.Weight < FC_WEIGHT_DEMIBOLD;
-    slant_ = log.lfItalic != 0 && !match.Italic;
-    mono_ = log.lfQuality == NONANTIALIASED_QUALITY;
+    FEmbolden = weight >= FW_SEMIBOLD && match.Weight < FC_WEIGHT_DEMIBOLD;
+    FSlant = log.lfItalic != 0 && !match.Italic;
+    FMono = log.lfQuality == NONANTIALIASED_QUALITY;
     return true;
   }
 
  protected:
   TGlyph Render(char32_t c) override {
     TGlyph g;
-    FT_UInt index = FT_Get_Char_Index(face_, c);
-    if (index == 0 && c != kReplacementChar) index = FT_Get_Char_Index(face_, kReplacementChar);
-    if (FT_Load_Glyph(face_, index, FT_LOAD_DEFAULT | FT_LOAD_NO_BITMAP) != 0) return g;
-    FT_GlyphSlot slot = face_->glyph;
+    FT_UInt index = FT_Get_Char_Index(FFace, c);
+    if (index == 0 && c != kReplacementChar) index = FT_Get_Char_Index(FFace, kReplacementChar);
+    if (FT_Load_Glyph(FFace, index, FT_LOAD_DEFAULT | FT_LOAD_NO_BITMAP) != 0) return g;
+    FT_GlyphSlot slot = FFace->glyph;
     FT_Pos advance = slot->advance.x;
     if (slot->format == FT_GLYPH_FORMAT_OUTLINE) {
-      if (embolden_) {
-        const FT_Pos strength = std::max<FT_Pos>(64, ppem_ * 64 / 16);
+      if (FEmbolden) {
+        const FT_Pos strength = std::max<FT_Pos>(64, FPpem * 64 / 16);
         FT_Outline_Embolden(&slot->outline, strength);
         advance += strength;
       }
-      if (slant_) {
+      if (FSlant) {
         FT_Matrix shear{0x10000, 0x0366A, 0, 0x10000};
         FT_Outline_Transform(&slot->outline, &shear);
       }
     }
     g.Advance = int32_t((advance + 32) >> 6);
-    if (FT_Render_Glyph(slot, mono_ ? FT_RENDER_MODE_MONO : FT_RENDER_MODE_NORMAL) != 0) return g;
+    if (FT_Render_Glyph(slot, FMono ? FT_RENDER_MODE_MONO : FT_RENDER_MODE_NORMAL) != 0) return g;
     const FT_Bitmap& bm = slot->bitmap;
     g.Left = slot->bitmap_left;
     g.Top = Metrics.Ascent - slot->bitmap_top;
@@ -228,11 +228,11 @@ class TFreeTypeFont : public TRealFont {
   }
 
  private:
-  FT_Face face_ = nullptr;
-  int32_t ppem_ = 16;
-  bool embolden_ = false;
-  bool slant_ = false;
-  bool mono_ = false;
+  FT_Face FFace = nullptr;
+  int32_t FPpem = 16;
+  bool FEmbolden = false;
+  bool FSlant = false;
+  bool FMono = false;
 };
 
 std::string KeyOf(const LOGFONT& log, bool fixedMetric) {

@@ -257,19 +257,19 @@ class TFixedMetricFont : public TRealFont {
     Face = kFixedMetricFace;
     const int32_t h = log.lfHeight < 0 ? -log.lfHeight : log.lfHeight;
     const int32_t unit = log.lfHeight < 0 ? kCellHeight - kLeading : kCellHeight;
-    scale_ = h == 0 ? 1 : std::clamp((h + unit / 2) / unit, 1, 16);
-    bold_ = log.lfWeight >= FW_SEMIBOLD;
-    italic_ = log.lfItalic != 0;
+    FScale = h == 0 ? 1 : std::clamp((h + unit / 2) / unit, 1, 16);
+    FBold = log.lfWeight >= FW_SEMIBOLD;
+    FItalic = log.lfItalic != 0;
     TFontMetrics& m = Metrics;
-    m.Height = kCellHeight * scale_;
-    m.Ascent = kAscent * scale_;
+    m.Height = kCellHeight * FScale;
+    m.Ascent = kAscent * FScale;
     m.Descent = m.Height - m.Ascent;
-    m.InternalLeading = kLeading * scale_;
+    m.InternalLeading = kLeading * FScale;
     m.AveCharWidth = Advance();
     m.MaxCharWidth = Advance();
-    m.UnderlinePos = (kAscent + 1) * scale_;
-    m.StrikeOutPos = (kAscent - 3) * scale_;
-    m.LineThickness = scale_;
+    m.UnderlinePos = (kAscent + 1) * FScale;
+    m.StrikeOutPos = (kAscent - 3) * FScale;
+    m.LineThickness = FScale;
     m.PitchAndFamily = FF_MODERN;  // fixed pitch, a raster font
   }
 
@@ -281,20 +281,20 @@ class TFixedMetricFont : public TRealFont {
     if (!CellOf(c, cell)) CellOf(kReplacementChar, cell);
     // Bold smears one pixel right; italic leans the rows above the
     // baseline right by one pixel per four rows.
-    const int extra = (bold_ ? 1 : 0) + (italic_ ? 2 : 0);
+    const int extra = (FBold ? 1 : 0) + (FItalic ? 2 : 0);
     const int w = kCellWidth + extra;
-    g.Width = w * scale_;
-    g.Height = kCellHeight * scale_;
+    g.Width = w * FScale;
+    g.Height = kCellHeight * FScale;
     g.Coverage.assign(size_t(g.Width) * size_t(g.Height), 0);
     for (int row = 0; row < kCellHeight; ++row) {
-      const int lean = italic_ ? std::max(0, (kAscent - 1 - row) / 4) : 0;
+      const int lean = FItalic ? std::max(0, (kAscent - 1 - row) / 4) : 0;
       for (int col = 0; col < kCellWidth; ++col) {
         if (!cell[size_t(row * kCellWidth + col)]) continue;
-        for (int b = 0; b <= (bold_ ? 1 : 0); ++b) {
+        for (int b = 0; b <= (FBold ? 1 : 0); ++b) {
           const int x = col + lean + b;
-          for (int sy = 0; sy < scale_; ++sy)
-            for (int sx = 0; sx < scale_; ++sx)
-              g.Coverage[size_t((row * scale_ + sy) * g.Width + x * scale_ + sx)] = 255;
+          for (int sy = 0; sy < FScale; ++sy)
+            for (int sx = 0; sx < FScale; ++sx)
+              g.Coverage[size_t((row * FScale + sy) * g.Width + x * FScale + sx)] = 255;
         }
       }
     }
@@ -302,10 +302,10 @@ class TFixedMetricFont : public TRealFont {
   }
 
  private:
-  int32_t Advance() const { return (kCellWidth + (bold_ ? 1 : 0)) * scale_; }
-  int scale_ = 1;
-  bool bold_ = false;
-  bool italic_ = false;
+  int32_t Advance() const { return (kCellWidth + (FBold ? 1 : 0)) * FScale; }
+  int FScale = 1;
+  bool FBold = false;
+  bool FItalic = false;
 };
 
 // The symbols of the window frames and controls, drawn into an em square.
@@ -315,33 +315,33 @@ class TSymbolFont : public TRealFont {
     Log = log;
     Face = "Marlett";
     const int32_t h = log.lfHeight < 0 ? -log.lfHeight : log.lfHeight;
-    em_ = h == 0 ? 13 : std::clamp(h, 1, 4096);
+    FEm = h == 0 ? 13 : std::clamp(h, 1, 4096);
     TFontMetrics& m = Metrics;
-    m.Height = em_;
-    m.Ascent = em_ * 7 / 8;
+    m.Height = FEm;
+    m.Ascent = FEm * 7 / 8;
     m.Descent = m.Height - m.Ascent;
-    m.AveCharWidth = em_;
-    m.MaxCharWidth = em_;
+    m.AveCharWidth = FEm;
+    m.MaxCharWidth = FEm;
     m.UnderlinePos = m.Ascent + 1 < m.Height ? m.Ascent + 1 : m.Height - 1;
     m.StrikeOutPos = m.Ascent / 2;
-    m.LineThickness = std::max(1, em_ / 12);
+    m.LineThickness = std::max(1, FEm / 12);
     m.PitchAndFamily = TMPF_TRUETYPE | TMPF_VECTOR | TMPF_FIXED_PITCH | FF_DECORATIVE;
   }
 
  protected:
   TGlyph Render(char32_t c) override {
     TGlyph g;
-    g.Advance = em_;
-    g.Width = em_;
-    g.Height = em_;
-    g.Coverage.assign(size_t(em_) * size_t(em_), 0);
-    const double e = em_;
+    g.Advance = FEm;
+    g.Width = FEm;
+    g.Height = FEm;
+    g.Coverage.assign(size_t(FEm) * size_t(FEm), 0);
+    const double e = FEm;
     const double t = std::max(1.0, std::round(e / 8));  // stroke
     // Sets the pixels whose centres pass the test.
     auto paint = [&](auto inside) {
-      for (int y = 0; y < em_; ++y)
-        for (int x = 0; x < em_; ++x)
-          if (inside(x + 0.5, y + 0.5)) g.Coverage[size_t(y * em_ + x)] = 255;
+      for (int y = 0; y < FEm; ++y)
+        for (int x = 0; x < FEm; ++x)
+          if (inside(x + 0.5, y + 0.5)) g.Coverage[size_t(y * FEm + x)] = 255;
     };
     auto box = [&](double l, double tp, double r, double b) {
       paint([=](double x, double y) { return x >= l && x < r && y >= tp && y < b; });
@@ -406,7 +406,7 @@ class TSymbolFont : public TRealFont {
   }
 
  private:
-  int32_t em_ = 13;
+  int32_t FEm = 13;
 };
 
 }  // namespace

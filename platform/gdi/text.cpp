@@ -7,10 +7,10 @@
 #include <cstring>
 #include <string_view>
 
-#include "platform/gdi/blit.h"
-#include "platform/gdi/dc.h"
+#include "platform/gdi/internal/blit.h"
+#include "platform/gdi/internal/dc.h"
 #include "platform/gdi/internal/font.h"
-#include "platform/gdi/raster.h"
+#include "platform/gdi/internal/raster.h"
 
 namespace plat::gdi {
 namespace {
@@ -290,8 +290,8 @@ struct TTextLine {
 
 class TFormatter {
  public:
-  TFormatter(TRealFont& font, UINT format) : font_(font), format_(format) {
-    tab_ = std::max(1, font.Metrics.AveCharWidth) * 8;
+  TFormatter(TRealFont& font, UINT format) : FFont(font), FFormat(format) {
+    FTab = std::max(1, font.Metrics.AveCharWidth) * 8;
   }
 
   // Pen positions of each character from the line start, and the end.
@@ -308,8 +308,8 @@ class TFormatter {
   int32_t Width(const std::u32string& s) const { return Positions(s).back(); }
 
   int64_t Next(int64_t x, char32_t c) const {
-    if (c == U'\t' && (format_ & DT_EXPANDTABS)) return (x / tab_ + 1) * tab_;
-    return x + font_.Advance(c);
+    if (c == U'\t' && (FFormat & DT_EXPANDTABS)) return (x / FTab + 1) * FTab;
+    return x + FFont.Advance(c);
   }
 
   // Breaks a paragraph into lines no wider than `width` at spaces; a word
@@ -356,8 +356,8 @@ class TFormatter {
   // Shortens a line wider than `width`: "..." at its end, or, for a path,
   // in place of the folders before its last part.
   void Ellipsis(TTextLine& line, int32_t width) const {
-    const bool path = (format_ & DT_PATH_ELLIPSIS) != 0;
-    if (!(format_ & (DT_END_ELLIPSIS | DT_PATH_ELLIPSIS))) return;
+    const bool path = (FFormat & DT_PATH_ELLIPSIS) != 0;
+    if (!(FFormat & (DT_END_ELLIPSIS | DT_PATH_ELLIPSIS))) return;
     if (Width(line.Text) <= width) return;
     const std::u32string dots = U"...";
     const int32_t dotsWidth = Width(dots);
@@ -400,9 +400,9 @@ class TFormatter {
     l.Marked.insert(l.Marked.end(), m.Marked.begin(), m.Marked.end());
   }
 
-  TRealFont& font_;
-  UINT format_;
-  int32_t tab_ = 64;
+  TRealFont& FFont;
+  UINT FFormat;
+  int32_t FTab = 64;
 };
 
 // Takes out the "&" prefixes: "&x" marks x, "&&" is one "&", a last lone

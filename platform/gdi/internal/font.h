@@ -57,8 +57,8 @@ class TRealFont {
   virtual TGlyph Render(char32_t c) = 0;
 
  private:
-  std::mutex lock_;
-  std::unordered_map<char32_t, std::unique_ptr<TGlyph>> glyphs_;
+  std::mutex FLock;
+  std::unordered_map<char32_t, std::unique_ptr<TGlyph>> FGlyphs;
 };
 
 // The realised font of a description at a device height (lfHeight already

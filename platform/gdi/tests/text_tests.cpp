@@ -10,7 +10,7 @@
 
 #include "platform/gdi/gdi.h"
 #include "platform/gdi/internal/font.h"
-#include "platform/gdi/tests/gdi_test_util.h"
+#include "platform/gdi/tests/gdi_test_support.h"
 
 namespace plat {
 namespace {
