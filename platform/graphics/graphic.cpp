@@ -1,6 +1,6 @@
 #include "platform/graphics/graphic.h"
 
-#include "platform/rtl/components.h"
+#include "platform/rtl/filer.h"
 
 #include <cstring>
 
