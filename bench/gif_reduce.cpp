@@ -10,12 +10,9 @@
 // ("convert in.ppm out.ppm") shows that share. Without ImageMagick its runs
 // are skipped.
 #include <benchmark/benchmark.h>
-#include <fcntl.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -29,6 +26,8 @@
 #include "gif/gif_quantizer.h"
 #include "platform/gdi/gdi.h"
 #include "platform/graphics/bitmap.h"
+#include "testing/run_program.h"
+#include "testing/temp_folder.h"
 
 namespace {
 
@@ -154,18 +153,12 @@ void Reduce(benchmark::State& state, int picture, TReductionMethod method, TDith
 // --- ImageMagick -------------------------------------------------------------
 
 std::string TempFolder() {
-  static const std::string folder = [] {
-    const char* base = std::getenv("TMPDIR");
-    std::string pattern = std::string(base && *base ? base : "/tmp") + "/zandrel-bench-XXXXXX";
-    std::vector<char> buf(pattern.begin(), pattern.end());
-    buf.push_back('\0');
-    return mkdtemp(buf.data()) != nullptr ? std::string(buf.data()) : std::string();
-  }();
-  return folder;
+  static const ztest::TTempFolder Folder;
+  return Folder.Path();
 }
 
 std::string InputFile(int picture) {
-  const std::string name = TempFolder() + "/" + PictureNames[picture] + ".ppm";
+  const std::string name = TempFolder() + PictureNames[picture] + ".ppm";
   static std::map<int, bool> written;
   if (!written[picture]) {
     std::ofstream out(name, std::ios::binary);
@@ -201,24 +194,7 @@ const std::string& ConvertProgram() {
 
 // Runs the program with Args (no shell); true when it exits with 0.
 bool RunProgram(const std::vector<std::string>& args) {
-  std::vector<char*> argv;
-  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-  argv.push_back(nullptr);
-  const pid_t pid = fork();
-  if (pid < 0) return false;
-  if (pid == 0) {
-    const int devnull = open("/dev/null", O_WRONLY);
-    if (devnull >= 0) {
-      dup2(devnull, STDOUT_FILENO);
-      dup2(devnull, STDERR_FILENO);
-    }
-    execv(argv[0], argv.data());
-    _exit(127);
-  }
-  int status = 0;
-  while (waitpid(pid, &status, 0) < 0)
-    if (errno != EINTR) return false;
-  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  return ztest::RunProgram(args).Status == 0;
 }
 
 // Colours 0: a plain copy through ImageMagick.
@@ -230,7 +206,7 @@ void Magick(benchmark::State& state, int picture, int colours, bool dither) {
     return;
   }
   const std::string in = InputFile(picture);
-  const std::string out = TempFolder() + "/out.ppm";
+  const std::string out = TempFolder() + "out.ppm";
   std::vector<std::string> args = {ConvertProgram(), in};
   if (colours > 0) {
     if (!dither) args.push_back("+dither");

@@ -16,10 +16,9 @@
 #include <vector>
 
 #include "platform/gdi/gdi_types.h"
+#include "platform/rtl/rtl_fwd.h"
 
 namespace plat {
-
-class TStream;
 
 // Limits for images read from outside data. The pixel block of a decoded
 // image never exceeds kMaxBmpPixelBytes; wider or taller images than

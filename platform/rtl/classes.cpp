@@ -6,6 +6,7 @@
 #include "platform/rtl/casefold.h"
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/filer.h"
+#include "platform/rtl/rtl_messages.h"
 
 namespace plat {
 
@@ -15,13 +16,6 @@ PLAT_IMPLEMENT_CLASS(TStrings, TPersistent, nullptr)
 PLAT_IMPLEMENT_CLASS(TStringList, TStrings, &NewObject<TStringList>)
 
 namespace {
-
-constexpr char kIndexError[] = "List index out of bounds (%d)";
-constexpr char kCapacityError[] = "List capacity out of bounds (%d)";
-constexpr char kCountError[] = "List count out of bounds (%d)";
-constexpr char kDuplicateError[] = "List does not allow duplicates";
-constexpr char kSortedListError[] = "Operation not allowed on sorted list";
-constexpr char kDuplicateString[] = "String list does not allow duplicates";
 
 std::string Format(const char* Message, int32_t Data) {
   char buffer[128];
@@ -58,7 +52,7 @@ TList::~TList() { Clear(); }
 void TList::Error(const char* Message, int32_t Data) { throw EListError(Format(Message, Data)); }
 
 void TList::CheckIndex(int32_t Index) const {
-  if (Index < 0 || Index >= GetCount()) Error(kIndexError, Index);
+  if (Index < 0 || Index >= GetCount()) Error(sListIndexError, Index);
 }
 
 int32_t TList::Add(void* Item) {
@@ -68,7 +62,7 @@ int32_t TList::Add(void* Item) {
 }
 
 void TList::Insert(int32_t Index, void* Item) {
-  if (Index < 0 || Index > GetCount()) Error(kIndexError, Index);
+  if (Index < 0 || Index > GetCount()) Error(sListIndexError, Index);
   items_.insert(items_.begin() + Index, Item);
   if (Item != nullptr) Notify(Item, lnAdded);
 }
@@ -157,7 +151,7 @@ void TList::Put(int32_t Index, void* Item) {
 }
 
 void TList::SetCount(int32_t NewCount) {
-  if (NewCount < 0) Error(kCountError, NewCount);
+  if (NewCount < 0) Error(sListCountError, NewCount);
   if (NewCount > GetCount()) {
     items_.resize(static_cast<size_t>(NewCount), nullptr);
     return;
@@ -166,7 +160,7 @@ void TList::SetCount(int32_t NewCount) {
 }
 
 void TList::SetCapacity(int32_t NewCapacity) {
-  if (NewCapacity < GetCount()) Error(kCapacityError, NewCapacity);
+  if (NewCapacity < GetCount()) Error(sListCapacityError, NewCapacity);
   if (NewCapacity > GetCapacity()) {
     items_.reserve(static_cast<size_t>(NewCapacity));
   } else if (NewCapacity < GetCapacity()) {
@@ -184,7 +178,7 @@ void TThreadList::Add(void* Item) {
   if (duplicates_ == dupAccept || list_.IndexOf(Item) < 0)
     list_.Add(Item);
   else if (duplicates_ == dupError)
-    throw EListError(kDuplicateError);
+    throw EListError(sDuplicateItem);
 }
 
 void TThreadList::Remove(void* Item) {
@@ -381,7 +375,7 @@ TStringList::~TStringList() {
 }
 
 void TStringList::CheckIndex(int32_t Index) const {
-  if (Index < 0 || Index >= GetCount()) Error(kIndexError, Index);
+  if (Index < 0 || Index >= GetCount()) Error(sListIndexError, Index);
 }
 
 std::string TStringList::Get(int32_t Index) const {
@@ -390,7 +384,7 @@ std::string TStringList::Get(int32_t Index) const {
 }
 
 void TStringList::Put(int32_t Index, const std::string& S) {
-  if (sorted_) Error(kSortedListError, 0);
+  if (sorted_) Error(sSortedListError, 0);
   CheckIndex(Index);
   Changing();
   items_[Index].String = S;
@@ -415,15 +409,15 @@ int32_t TStringList::AddObject(const std::string& S, TObject* AObject) {
   int32_t index = GetCount();
   if (sorted_ && Find(S, index)) {
     if (duplicates_ == dupIgnore) return index;
-    if (duplicates_ == dupError) Error(kDuplicateString, 0);
+    if (duplicates_ == dupError) Error(sDuplicateString, 0);
   }
   InsertItem(index, S, AObject);
   return index;
 }
 
 void TStringList::Insert(int32_t Index, const std::string& S) {
-  if (sorted_) Error(kSortedListError, 0);
-  if (Index < 0 || Index > GetCount()) Error(kIndexError, Index);
+  if (sorted_) Error(sSortedListError, 0);
+  if (Index < 0 || Index > GetCount()) Error(sListIndexError, Index);
   InsertItem(Index, S, nullptr);
 }
 

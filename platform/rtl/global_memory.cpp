@@ -1,31 +1,14 @@
-#include "platform/rtl/winapi_misc.h"
+#include "platform/rtl/global_memory.h"
 
-#include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <memory>
 #include <mutex>
 #include <unordered_map>
-#include <vector>
 
-#include "platform/rtl/casefold.h"
 #include "platform/rtl/memory.h"
 #include "platform/rtl/syserror.h"
 
 namespace plat {
-
-BOOL GetVersionEx(OSVERSIONINFO* Info) {
-  if (Info == nullptr || Info->dwOSVersionInfoSize != sizeof(OSVERSIONINFO)) {
-    SetLastError(ERROR_INSUFFICIENT_BUFFER);
-    return 0;
-  }
-  Info->dwMajorVersion = Win32MajorVersion;
-  Info->dwMinorVersion = Win32MinorVersion;
-  Info->dwBuildNumber = Win32BuildNumber;
-  Info->dwPlatformId = Win32Platform;
-  std::memset(Info->szCSDVersion, 0, sizeof(Info->szCSDVersion));
-  return 1;
-}
 
 namespace {
 
@@ -126,76 +109,6 @@ HGLOBAL GlobalFree(HGLOBAL Mem) {
 
 SIZE_T GlobalSize(HGLOBAL Mem) {
   return WithBlock(Mem, SIZE_T{0}, [](GlobalBlock& b) { return b.size; });
-}
-
-namespace {
-
-constexpr UINT kFirstNamedFormat = 0xC000;
-constexpr size_t kNamedFormats = 0x4000;
-
-struct NamedFormats {
-  std::mutex lock;
-  std::vector<std::string> names;  // format kFirstNamedFormat + i
-};
-
-NamedFormats& Formats() {
-  static NamedFormats* formats = new NamedFormats;  // outlives every static destructor
-  return *formats;
-}
-
-}  // namespace
-
-UINT RegisterClipboardFormat(const std::string& Name) {
-  if (Name.empty()) {
-    SetLastError(ERROR_INVALID_PARAMETER);
-    return 0;
-  }
-  NamedFormats& f = Formats();
-  std::lock_guard<std::mutex> g(f.lock);
-  for (size_t i = 0; i < f.names.size(); ++i)
-    if (detail::SameTextFolded(f.names[i], Name)) return kFirstNamedFormat + UINT(i);
-  if (f.names.size() >= kNamedFormats) {
-    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
-    return 0;
-  }
-  f.names.push_back(Name);
-  return kFirstNamedFormat + UINT(f.names.size() - 1);
-}
-
-namespace {
-
-struct DebugOutput {
-  std::mutex lock;
-  TDebugOutputSink sink;
-};
-
-DebugOutput& Debug() {
-  static DebugOutput* d = new DebugOutput;
-  return *d;
-}
-
-}  // namespace
-
-void OutputDebugString(const std::string& Text) {
-  DebugOutput& d = Debug();
-  TDebugOutputSink sink;
-  {
-    std::lock_guard<std::mutex> g(d.lock);
-    sink = d.sink;
-  }
-  if (sink) {
-    sink(Text);
-    return;
-  }
-  std::string line = Text + "\n";
-  std::fwrite(line.data(), 1, line.size(), stderr);
-}
-
-TDebugOutputSink SetDebugOutputSink(TDebugOutputSink Sink) {
-  DebugOutput& d = Debug();
-  std::lock_guard<std::mutex> g(d.lock);
-  std::swap(d.sink, Sink);
-  return Sink;
 }
 
 }  // namespace plat

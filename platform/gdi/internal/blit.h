@@ -8,38 +8,10 @@
 #include <optional>
 #include <vector>
 
-#include "platform/gdi/dc.h"
-#include "platform/gdi/rop.h"
+#include "platform/gdi/internal/dc.h"
+#include "platform/gdi/internal/rop.h"
 
 namespace plat::gdi {
-
-// Turns raw pixel values of one layout into raw values of another.
-class TPixelConverter {
- public:
-  // Through colours: every source pixel becomes the destination pixel
-  // nearest to its colour (the rule of DIB transfers).
-  TPixelConverter(const TPixelLayout& src, const TPixelLayout& dst);
-  // Between device contexts a monochrome side follows the DCs' colours:
-  // mono to colour gives the destination's text colour for 0 bits and its
-  // background colour for 1 bits; colour to mono gives 1 where the source
-  // pixel equals the source DC's background colour. Colours are rgb32.
-  static TPixelConverter BetweenDCs(const TPixelLayout& src, const TPixelLayout& dst,
-                                    uint32_t srcBk, uint32_t dstText, uint32_t dstBk);
-
-  bool IsIdentity() const { return kind_ == TKind::Identity; }
-  void Convert(uint32_t* values, int32_t n);
-
- private:
-  enum class TKind { Identity, Lookup, ToMono, Channels };
-  TPixelConverter(const TPixelLayout& src, const TPixelLayout& dst, TKind kind);
-
-  TKind kind_;
-  const TPixelLayout& src_;
-  const TPixelLayout& dst_;
-  std::vector<uint32_t> lookup_;  // per source index
-  uint32_t key_ = 0, keyMask_ = 0;
-  std::optional<TColorEncoder> encoder_;
-};
 
 // A colour in a DC's destination format (palette indexes resolved).
 uint32_t EncodeColor(const TDCObj& dc, const TPixelLayout& layout, COLORREF color);

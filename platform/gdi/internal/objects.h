@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "platform/gdi/gdi.h"
-#include "platform/gdi/surface.h"
+#include "platform/gdi/gdi_pixels.h"
 
 namespace plat::gdi {
 

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/gdi/region.h"
+#include "platform/gdi/internal/region.h"
 
 namespace plat::gdi {
 

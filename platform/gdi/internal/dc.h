@@ -10,8 +10,8 @@
 #include <utility>
 #include <vector>
 
-#include "platform/gdi/objects.h"
-#include "platform/gdi/region.h"
+#include "platform/gdi/internal/objects.h"
+#include "platform/gdi/internal/region.h"
 
 namespace plat::gdi {
 
@@ -82,9 +82,6 @@ class TDCObj : public TGdiObject {
 };
 
 std::shared_ptr<TDCObj> FindDC(HDC dc);
-
-// The pixel layout of the emulated display.
-TPixelLayout DisplayLayout();
 
 // For the window system: a display DC (OBJ_DC) over a surface, with device
 // (0, 0) at `origin` and drawing limited to `visible` (device rectangles,

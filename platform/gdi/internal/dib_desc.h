@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "platform/gdi/dc.h"
+#include "platform/gdi/internal/dc.h"
 
 namespace plat::gdi {
 

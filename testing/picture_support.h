@@ -1,8 +1,7 @@
-// Helpers for the picture-class tests: pixel access through ScanLine and a
-// display-settings guard.
+// Helpers for tests over the picture classes: pixel access through
+// ScanLine, colour tables, palettes and a display-settings guard. Only
+// test executables that link platform/graphics include this.
 #pragma once
-
-#include <gtest/gtest.h>
 
 #include <cstdint>
 #include <vector>
@@ -10,7 +9,9 @@
 #include "platform/gdi/gdi.h"
 #include "platform/graphics/bitmap.h"
 
-namespace plat::test {
+namespace ztest {
+
+using namespace plat;
 
 // The colour (0x00BBGGRR) of a pixel of a pf24bit bitmap, read from its row.
 inline TColor Pixel24(TBitmap& B, int X, int Y) {
@@ -81,4 +82,4 @@ class TDisplayGuard {
   TDisplaySettings saved_;
 };
 
-}  // namespace plat::test
+}  // namespace ztest

@@ -2,11 +2,16 @@
 // a bitmap's or a window's pixels. Every drawing operation reads and writes
 // raw pixel values through the span accessors here; colours travel as rgb32
 // values (0x00RRGGBB, the layout of a 32-bit BI_RGB pixel).
+//
+// This is the drawing layer's one exported view of pixels: the picture
+// classes reach a bitmap's rows, layout and format conversion through it
+// and through nothing else of the layer's internals.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "platform/rtl/wintypes.h"
@@ -116,5 +121,41 @@ class TColorEncoder {
   std::vector<uint32_t> keys_;  // rgb | 0x01000000 when filled
   std::vector<uint32_t> values_;
 };
+
+// Turns raw pixel values of one layout into raw values of another.
+class TPixelConverter {
+ public:
+  // Through colours: every source pixel becomes the destination pixel
+  // nearest to its colour (the rule of DIB transfers).
+  TPixelConverter(const TPixelLayout& src, const TPixelLayout& dst);
+  // Between device contexts a monochrome side follows the DCs' colours:
+  // mono to colour gives the destination's text colour for 0 bits and its
+  // background colour for 1 bits; colour to mono gives 1 where the source
+  // pixel equals the source DC's background colour. Colours are rgb32.
+  static TPixelConverter BetweenDCs(const TPixelLayout& src, const TPixelLayout& dst,
+                                    uint32_t srcBk, uint32_t dstText, uint32_t dstBk);
+
+  bool IsIdentity() const { return kind_ == TKind::Identity; }
+  void Convert(uint32_t* values, int32_t n);
+
+ private:
+  enum class TKind { Identity, Lookup, ToMono, Channels };
+  TPixelConverter(const TPixelLayout& src, const TPixelLayout& dst, TKind kind);
+
+  TKind kind_;
+  const TPixelLayout& src_;
+  const TPixelLayout& dst_;
+  std::vector<uint32_t> lookup_;  // per source index
+  uint32_t key_ = 0, keyMask_ = 0;
+  std::optional<TColorEncoder> encoder_;
+};
+
+// The pixel layout of the emulated display.
+TPixelLayout DisplayLayout();
+
+// The surface of a live bitmap, or null.
+std::shared_ptr<TSurface> BitmapSurface(HBITMAP bitmap);
+// True when a live bitmap is a DIB section.
+bool IsDIBSection(HBITMAP bitmap);
 
 }  // namespace plat::gdi

@@ -10,7 +10,7 @@
 #include <mutex>
 #include <vector>
 
-#include "platform/gdi/objects.h"
+#include "platform/gdi/internal/objects.h"
 
 namespace plat::gdi {
 

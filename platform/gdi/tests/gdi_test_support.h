@@ -117,10 +117,11 @@ class TDibDC {
   }
   // For 32 bits: the pixels as text, one string per row, by the colour
   // names given ('?' for any other colour).
-  std::vector<std::string> Picture(
-      const std::vector<std::pair<char, COLORREF>>& names = {
-          {'.', RGB(255, 255, 255)}, {'#', RGB(0, 0, 0)}, {'r', RGB(255, 0, 0)},
-          {'b', RGB(0, 0, 255)}}) const {
+  std::vector<std::string> Picture(const std::vector<std::pair<char, COLORREF>>& names = {
+                                       {'.', RGB(255, 255, 255)},
+                                       {'#', RGB(0, 0, 0)},
+                                       {'r', RGB(255, 0, 0)},
+                                       {'b', RGB(0, 0, 255)}}) const {
     std::vector<std::string> rows;
     for (int y = 0; y < Height; ++y) {
       std::string row;

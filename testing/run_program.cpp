@@ -1,28 +1,19 @@
-// Running the peer tools (ImageMagick, gifsicle) from tests and benchmarks:
-// a program and its arguments go to exec as a vector, never through a
-// shell, so file names are taken as they are.
-#pragma once
+#include "testing/run_program.h"
 
 #include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <string>
-#include <vector>
 
-namespace giftest {
+namespace ztest {
 
-struct TRun {
-  int Status = -1;  // the exit status; -1 when the program could not run or was killed
-  std::string Output;
-};
-
-// Runs a program found on the path with its arguments and collects its
-// standard output; standard error is dropped.
-inline TRun RunProgram(const std::vector<std::string>& Args) {
+TRun RunProgram(const std::vector<std::string>& Args) {
   TRun Result;
   if (Args.empty()) return Result;
+  std::vector<char*> Argv;
+  for (const std::string& Arg : Args) Argv.push_back(const_cast<char*>(Arg.c_str()));
+  Argv.push_back(nullptr);
   int Pipe[2];
   if (pipe(Pipe) != 0) return Result;
   const pid_t Child = fork();
@@ -40,9 +31,6 @@ inline TRun RunProgram(const std::vector<std::string>& Args) {
     }
     close(Pipe[0]);
     close(Pipe[1]);
-    std::vector<char*> Argv;
-    for (const std::string& a : Args) Argv.push_back(const_cast<char*>(a.c_str()));
-    Argv.push_back(nullptr);
     execvp(Argv[0], Argv.data());
     _exit(127);
   }
@@ -51,7 +39,7 @@ inline TRun RunProgram(const std::vector<std::string>& Args) {
   ssize_t n;
   while ((n = read(Pipe[0], Buffer, sizeof(Buffer))) != 0) {
     if (n > 0)
-      Result.Output.append(Buffer, n);
+      Result.Output.append(Buffer, size_t(n));
     else if (errno != EINTR)
       break;
   }
@@ -64,9 +52,15 @@ inline TRun RunProgram(const std::vector<std::string>& Args) {
   return Result;
 }
 
-// The program runs and answers its version option.
-inline bool HaveProgram(const std::string& Name) {
-  return RunProgram({Name, "--version"}).Status == 0;
+bool HaveProgram(const std::string& Name) { return RunProgram({Name, "--version"}).Status == 0; }
+
+bool HaveImageMagick() {
+  static const bool Present = [] {
+    const TRun Run = RunProgram({"convert", "-version"});
+    return Run.Status == 0 && Run.Output.find("ImageMagick") != std::string::npos &&
+           RunProgram({"identify", "-version"}).Status == 0;
+  }();
+  return Present;
 }
 
-}  // namespace giftest
+}  // namespace ztest
