@@ -8,6 +8,7 @@
 #include "platform/rtl/internal/form_text.h"
 #include "platform/rtl/published.h"
 #include "platform/rtl/resources.h"
+#include "platform/rtl/rtl_messages.h"
 #include "platform/rtl/streams.h"
 #include "platform/rtl/sysutils.h"
 
@@ -24,7 +25,6 @@ using detail::TFormValue;
 
 namespace {
 
-constexpr const char* kErrorPrefix = "Error reading ";
 // Sub-objects that reach back to their owner must not write forever.
 constexpr int kMaxWriteDepth = 16;
 
@@ -33,18 +33,18 @@ bool IsIdent(const TFormValue& Value, const char* Text) {
 }
 
 std::vector<std::string> SplitPath(const std::string& Name) {
-  std::vector<std::string> parts;
-  size_t start = 0;
+  std::vector<std::string> Parts;
+  size_t Start = 0;
   for (;;) {
-    const size_t dot = Name.find('.', start);
-    parts.push_back(Name.substr(start, dot == std::string::npos ? std::string::npos : dot - start));
-    if (dot == std::string::npos) return parts;
-    start = dot + 1;
+    const size_t Dot = Name.find('.', Start);
+    Parts.push_back(Name.substr(Start, Dot == std::string::npos ? std::string::npos : Dot - Start));
+    if (Dot == std::string::npos) return Parts;
+    Start = Dot + 1;
   }
 }
 
 [[noreturn]] void NoProperty(const std::string& Name) {
-  throw EReadError("Property " + Name + " does not exist");
+  throw EReadError(Format(sUnknownProperty, {Name}));
 }
 
 }  // namespace
@@ -76,28 +76,28 @@ TReader::TReader(TStream* Stream) : FStream(Stream) {}
 TReader::~TReader() = default;
 
 TComponent* TReader::ReadRootComponent(TComponent* Root) {
-  if (FStream == nullptr) throw EReadError("No form description to read");
-  const int64_t size = FStream->GetSize() - FStream->GetPosition();
-  if (size < 0 || size > static_cast<int64_t>(detail::kMaxFormTextSize))
-    throw EReadError(std::string(kErrorPrefix) + "form: the description is too large");
-  std::string text(static_cast<size_t>(size), '\0');
-  if (size > 0) FStream->ReadBuffer(text.data(), static_cast<int32_t>(size));
-  FTree = std::make_unique<TFormObject>(detail::ParseFormText(text));
-  const TFormObject& object = *FTree;
+  if (FStream == nullptr) throw EReadError(sNoFormDescription);
+  const int64_t Size = FStream->GetSize() - FStream->GetPosition();
+  if (Size < 0 || Size > static_cast<int64_t>(detail::kMaxFormTextSize))
+    throw EReadError(Format(sErrorReading, {"form", sFormTooLarge}));
+  std::string Text(static_cast<size_t>(Size), '\0');
+  if (Size > 0) FStream->ReadBuffer(Text.data(), static_cast<int32_t>(Size));
+  FTree = std::make_unique<TFormObject>(detail::ParseFormText(Text));
+  const TFormObject& Object = *FTree;
 
-  std::unique_ptr<TComponent> ownRoot;
+  std::unique_ptr<TComponent> OwnRoot;
   if (Root == nullptr) {
     try {
-      TClass cls = FindClass(object.ClassName);
-      if (!cls->InheritsFrom(TComponent::StaticClass()))
-        throw EReadError(object.ClassName + " is not a component class");
-      ownRoot.reset(static_cast<TComponent*>(cls->Create(nullptr)));
+      TClass Cls = FindClass(Object.ClassName);
+      if (!Cls->InheritsFrom(TComponent::StaticClass()))
+        throw EReadError(Format(sNotComponentClass, {Object.ClassName}));
+      OwnRoot.reset(static_cast<TComponent*>(Cls->Create(nullptr)));
     } catch (Exception& E) {
-      std::unique_ptr<Exception> copy(E.Clone());
-      copy->Message = kErrorPrefix + object.Name + ": " + E.Message;
-      copy->Raise();
+      std::unique_ptr<Exception> Copy(E.Clone());
+      Copy->Message = Format(sErrorReading, {Object.Name, E.Message});
+      Copy->Raise();
     }
-    Root = ownRoot.get();
+    Root = OwnRoot.get();
   }
   FRoot = Root;
   FOwner = Root;
@@ -109,12 +109,12 @@ TComponent* TReader::ReadRootComponent(TComponent* Root) {
     SetComponentState(Root, csLoading, true);
     SetComponentState(Root, csReading, true);
     FLoaded.push_back(Root);
-    if (Root->GetName().empty() && !object.Name.empty()) {
+    if (Root->GetName().empty() && !Object.Name.empty()) {
       FPropPath = "Name";
-      Root->SetName(object.Name);
+      Root->SetName(Object.Name);
       FPropPath.clear();
     }
-    FObject = &object;
+    FObject = &Object;
     Root->ReadState(this);
     ResolveFixups();
   } catch (...) {
@@ -128,93 +128,93 @@ TComponent* TReader::ReadRootComponent(TComponent* Root) {
     throw;
   }
   for (TComponent* c : FLoaded) SetComponentState(c, csReading, false);
-  const std::vector<TComponent*> loaded = std::move(FLoaded);
+  const std::vector<TComponent*> Loaded = std::move(FLoaded);
   FLoaded.clear();
   FCreated.clear();
-  for (TComponent* c : loaded) c->Loaded();
-  ownRoot.release();
+  for (TComponent* c : Loaded) c->Loaded();
+  OwnRoot.release();
   return Root;
 }
 
 void TReader::ReadData(TComponent* Instance) {
   if (FObject == nullptr) return;
-  const TFormObject& object = *FObject;
-  ReadProperties(Instance, object.Properties);
-  TComponent* oldParent = FParent;
-  TComponent* oldOwner = FOwner;
+  const TFormObject& Object = *FObject;
+  ReadProperties(Instance, Object.Properties);
+  TComponent* OldParent = FParent;
+  TComponent* OldOwner = FOwner;
   FParent = Instance->GetChildParent();
   FOwner = Instance->GetChildOwner();
   if (FOwner == nullptr) FOwner = FRoot;
-  for (const TFormObject& child : object.Children) ReadComponent(child);
-  FParent = oldParent;
-  FOwner = oldOwner;
-  FObject = &object;
+  for (const TFormObject& Child : Object.Children) ReadComponent(Child);
+  FParent = OldParent;
+  FOwner = OldOwner;
+  FObject = &Object;
 }
 
 void TReader::ReadComponent(const TFormObject& Object) {
-  const std::string where = FRoot->GetName() + "." + Object.Name;
-  TComponent* instance = nullptr;
+  const std::string Where = FRoot->GetName() + "." + Object.Name;
+  TComponent* Instance = nullptr;
   try {
-    TClass cls = FindClass(Object.ClassName);
-    if (!cls->InheritsFrom(TComponent::StaticClass()))
-      throw EReadError(Object.ClassName + " is not a component class");
-    instance = static_cast<TComponent*>(cls->Create(FOwner));
-    FCreated.push_back(instance);
-    SetComponentState(instance, csLoading, true);
-    SetComponentState(instance, csReading, true);
-    instance->SetName(Object.Name);
+    TClass Cls = FindClass(Object.ClassName);
+    if (!Cls->InheritsFrom(TComponent::StaticClass()))
+      throw EReadError(Format(sNotComponentClass, {Object.ClassName}));
+    Instance = static_cast<TComponent*>(Cls->Create(FOwner));
+    FCreated.push_back(Instance);
+    SetComponentState(Instance, csLoading, true);
+    SetComponentState(Instance, csReading, true);
+    Instance->SetName(Object.Name);
   } catch (Exception& E) {
-    if (E.Message.rfind(kErrorPrefix, 0) == 0) throw;
-    std::unique_ptr<Exception> copy(E.Clone());
-    copy->Message = kErrorPrefix + where + ": " + E.Message;
-    copy->Raise();
+    if (E.Message.rfind(sErrorReadingPrefix, 0) == 0) throw;
+    std::unique_ptr<Exception> Copy(E.Clone());
+    Copy->Message = Format(sErrorReading, {Where, E.Message});
+    Copy->Raise();
   }
-  if (instance->HasParent()) instance->SetParentComponent(FParent);
-  FLoaded.push_back(instance);
-  const TFormObject* outer = FObject;
+  if (Instance->HasParent()) Instance->SetParentComponent(FParent);
+  FLoaded.push_back(Instance);
+  const TFormObject* Outer = FObject;
   FObject = &Object;
-  instance->ReadState(this);
-  FObject = outer;
+  Instance->ReadState(this);
+  FObject = Outer;
 }
 
 void TReader::ReadProperties(TPersistent* Instance, const std::vector<TFormProperty>& Props) {
-  const std::string prefix = FPropPath;
+  const std::string Prefix = FPropPath;
   for (const TFormProperty& p : Props) {
-    FPropPath = prefix + p.Name;
+    FPropPath = Prefix + p.Name;
     try {
       ReadProperty(Instance, p);
     } catch (Exception& E) {
-      if (E.Message.rfind(kErrorPrefix, 0) == 0) throw;
-      std::string where = FRoot->GetName();
-      if (FObject != nullptr && FObject != FTree.get()) where += "." + FObject->Name;
-      where += "." + FPropPath;
-      std::unique_ptr<Exception> copy(E.Clone());
-      copy->Message = kErrorPrefix + where + ": " + E.Message;
-      FPropPath = prefix;
-      copy->Raise();
+      if (E.Message.rfind(sErrorReadingPrefix, 0) == 0) throw;
+      std::string Where = FRoot->GetName();
+      if (FObject != nullptr && FObject != FTree.get()) Where += "." + FObject->Name;
+      Where += "." + FPropPath;
+      std::unique_ptr<Exception> Copy(E.Clone());
+      Copy->Message = Format(sErrorReading, {Where, E.Message});
+      FPropPath = Prefix;
+      Copy->Raise();
     }
   }
-  FPropPath = prefix;
+  FPropPath = Prefix;
 }
 
 void TReader::ReadProperty(TPersistent* Instance, const TFormProperty& Prop) {
-  const std::vector<std::string> parts = SplitPath(Prop.Name);
-  TPersistent* target = Instance;
-  for (size_t i = 0; i + 1 < parts.size(); ++i) {
-    const TPropInfo* info = GetPropInfo(target, parts[i]);
-    if (info == nullptr || info->Kind != tkClass) NoProperty(Prop.Name);
-    target = dynamic_cast<TPersistent*>(info->GetObject(target));
-    if (target == nullptr) NoProperty(Prop.Name);
+  const std::vector<std::string> Parts = SplitPath(Prop.Name);
+  TPersistent* Target = Instance;
+  for (size_t i = 0; i + 1 < Parts.size(); ++i) {
+    const TPropInfo* Info = GetPropInfo(Target, Parts[i]);
+    if (Info == nullptr || Info->Kind != tkClass) NoProperty(Prop.Name);
+    Target = dynamic_cast<TPersistent*>(Info->GetObject(Target));
+    if (Target == nullptr) NoProperty(Prop.Name);
   }
-  const TPropInfo* info = GetPropInfo(target, parts.back());
-  if (info != nullptr)
-    SetPropValue(target, *info, Prop.Value);
+  const TPropInfo* Info = GetPropInfo(Target, Parts.back());
+  if (Info != nullptr)
+    SetPropValue(Target, *Info, Prop.Value);
   else
-    ReadDefinedProperty(target, parts.back(), Prop.Value);
+    ReadDefinedProperty(Target, Parts.back(), Prop.Value);
 }
 
 void TReader::SetPropValue(TPersistent* Instance, const TPropInfo& Info, const TFormValue& Value) {
-  if (Info.IsReadOnly()) throw EReadError("Property " + Info.Name + " is read-only");
+  if (Info.IsReadOnly()) throw EReadError(Format(sReadOnlyProperty, {Info.Name}));
   switch (Info.Kind) {
     case tkInteger:
       if (Value.Type != detail::fvInteger) InvalidValue();
@@ -237,13 +237,13 @@ void TReader::SetPropValue(TPersistent* Instance, const TPropInfo& Info, const T
     }
     case tkSet: {
       if (Value.Type != detail::fvSet) InvalidValue();
-      uint64_t bits = 0;
-      for (const std::string& name : Value.Names) {
-        const int64_t v = GetEnumValue(*Info.EnumType, name);
+      uint64_t Bits = 0;
+      for (const std::string& Name : Value.Names) {
+        const int64_t v = GetEnumValue(*Info.EnumType, Name);
         if (v < 0 || v >= 64) InvalidValue();
-        bits |= uint64_t{1} << v;
+        Bits |= uint64_t{1} << v;
       }
-      Info.SetOrd(Instance, static_cast<int64_t>(bits));
+      Info.SetOrd(Instance, static_cast<int64_t>(Bits));
       return;
     }
     case tkString:
@@ -265,19 +265,19 @@ void TReader::SetPropValue(TPersistent* Instance, const TPropInfo& Info, const T
         return;
       }
       {
-        std::string where = FRoot->GetName();
-        if (FObject != nullptr && FObject != FTree.get()) where += "." + FObject->Name;
-        FFixups.push_back(TFixup{Instance, &Info, Value.Text, where + "." + FPropPath});
+        std::string Where = FRoot->GetName();
+        if (FObject != nullptr && FObject != FTree.get()) Where += "." + FObject->Name;
+        FFixups.push_back(TFixup{Instance, &Info, Value.Text, Where + "." + FPropPath});
       }
       return;
     case tkMethod: {
       if (Value.Type != detail::fvIdent) InvalidValue();
       if (SameText(Value.Text, "nil")) return;
-      const TMethodInfo* method = FindPublishedMethod(FRoot->ClassType(), Value.Text);
-      if (method == nullptr) throw EMethodNotFound("Method " + Value.Text + " not found");
-      if (method->EventType != Info.EventType)
-        throw EReadError("Method " + Value.Text + " does not fit " + Info.Name);
-      Info.SetMethod(Instance, method->Bind(FRoot));
+      const TMethodInfo* Method = FindPublishedMethod(FRoot->ClassType(), Value.Text);
+      if (Method == nullptr) throw EMethodNotFound(Format(sMethodNotFound, {Value.Text}));
+      if (Method->EventType != Info.EventType)
+        throw EReadError(Format(sMethodMismatch, {Value.Text, Info.Name}));
+      Info.SetMethod(Instance, Method->Bind(FRoot));
       return;
     }
     case tkClass:
@@ -286,24 +286,24 @@ void TReader::SetPropValue(TPersistent* Instance, const TPropInfo& Info, const T
       InvalidValue();
     case tkCollection: {
       if (Value.Type != detail::fvCollection) InvalidValue();
-      auto* collection = dynamic_cast<TCollection*>(Info.GetObject(Instance));
-      if (collection == nullptr) InvalidValue();
-      collection->BeginUpdate();
-      const std::string outer = FPropPath;
+      auto* Collection = dynamic_cast<TCollection*>(Info.GetObject(Instance));
+      if (Collection == nullptr) InvalidValue();
+      Collection->BeginUpdate();
+      const std::string Outer = FPropPath;
       try {
-        collection->Clear();
+        Collection->Clear();
         for (size_t i = 0; i < Value.CollectionItems.size(); ++i) {
-          TCollectionItem* item = collection->Add();
-          FPropPath = outer + "[" + std::to_string(i) + "].";
-          ReadProperties(item, Value.CollectionItems[i].Properties);
+          TCollectionItem* Item = Collection->Add();
+          FPropPath = Outer + "[" + std::to_string(i) + "].";
+          ReadProperties(Item, Value.CollectionItems[i].Properties);
         }
       } catch (...) {
-        FPropPath = outer;
-        collection->EndUpdate();
+        FPropPath = Outer;
+        Collection->EndUpdate();
         throw;
       }
-      FPropPath = outer;
-      collection->EndUpdate();
+      FPropPath = Outer;
+      Collection->EndUpdate();
       return;
     }
   }
@@ -342,42 +342,42 @@ void TReader::DefineBinaryProperty(const std::string& Name, const TStreamProc& R
   if (FDefinedFound || FDefinedValue == nullptr || !ReadData || !SameText(Name, FDefinedName))
     return;
   FDefinedFound = true;
-  const TFormValue& value = Take();
-  if (value.Type != detail::fvBinary) InvalidValue();
-  TMemoryStream data;
-  if (!value.Text.empty())
-    data.WriteBuffer(value.Text.data(), static_cast<int32_t>(value.Text.size()));
-  data.SetPosition(0);
-  ReadData(&data);
+  const TFormValue& Value = Take();
+  if (Value.Type != detail::fvBinary) InvalidValue();
+  TMemoryStream Data;
+  if (!Value.Text.empty())
+    Data.WriteBuffer(Value.Text.data(), static_cast<int32_t>(Value.Text.size()));
+  Data.SetPosition(0);
+  ReadData(&Data);
 }
 
 void TReader::ResolveFixups() {
   for (const TFixup& f : FFixups) {
-    TComponent* target = nullptr;
-    const std::vector<std::string> parts = SplitPath(f.Name);
-    if (parts.size() == 1) {
-      target = SameText(f.Name, FRoot->GetName()) ? FRoot : FRoot->FindComponent(f.Name);
-    } else if (parts.size() == 2 && SameText(parts[0], FRoot->GetName())) {
-      target = FRoot->FindComponent(parts[1]);
+    TComponent* Target = nullptr;
+    const std::vector<std::string> Parts = SplitPath(f.Name);
+    if (Parts.size() == 1) {
+      Target = SameText(f.Name, FRoot->GetName()) ? FRoot : FRoot->FindComponent(f.Name);
+    } else if (Parts.size() == 2 && SameText(Parts[0], FRoot->GetName())) {
+      Target = FRoot->FindComponent(Parts[1]);
     }
-    std::string problem;
-    if (target == nullptr)
-      problem = "Invalid reference " + f.Name;
-    else if (f.Prop->PropClass != nullptr && !target->InheritsFrom(f.Prop->PropClass))
-      problem = f.Name + " is not a " + f.Prop->PropClass->Name;
-    if (!problem.empty()) throw EReadError(kErrorPrefix + f.Where + ": " + problem);
+    std::string Problem;
+    if (Target == nullptr)
+      Problem = Format(sInvalidReference, {f.Name});
+    else if (f.Prop->PropClass != nullptr && !Target->InheritsFrom(f.Prop->PropClass))
+      Problem = Format(sReferenceMismatch, {f.Name, f.Prop->PropClass->Name});
+    if (!Problem.empty()) throw EReadError(Format(sErrorReading, {f.Where, Problem}));
     try {
-      f.Prop->SetObject(f.Instance, target);
+      f.Prop->SetObject(f.Instance, Target);
     } catch (Exception& E) {
-      std::unique_ptr<Exception> copy(E.Clone());
-      copy->Message = kErrorPrefix + f.Where + ": " + E.Message;
-      copy->Raise();
+      std::unique_ptr<Exception> Copy(E.Clone());
+      Copy->Message = Format(sErrorReading, {f.Where, E.Message});
+      Copy->Raise();
     }
   }
   FFixups.clear();
 }
 
-void TReader::InvalidValue() { throw EReadError("Invalid property value"); }
+void TReader::InvalidValue() { throw EReadError(sInvalidPropertyValue); }
 
 const TFormValue& TReader::Peek() {
   if (FCursors.empty()) InvalidValue();
@@ -396,14 +396,22 @@ TValueType TReader::NextValue() {
   if (FCursors.empty() || FCursors.back().Index >= FCursors.back().Count) return vaNull;
   const TFormValue& v = Peek();
   switch (v.Type) {
-    case detail::fvInteger: return vaInteger;
-    case detail::fvFloat: return vaExtended;
-    case detail::fvString: return vaString;
-    case detail::fvSet: return vaSet;
-    case detail::fvList: return vaList;
-    case detail::fvCollection: return vaCollection;
-    case detail::fvBinary: return vaBinary;
-    case detail::fvIdent: break;
+    case detail::fvInteger:
+      return vaInteger;
+    case detail::fvFloat:
+      return vaExtended;
+    case detail::fvString:
+      return vaString;
+    case detail::fvSet:
+      return vaSet;
+    case detail::fvList:
+      return vaList;
+    case detail::fvCollection:
+      return vaCollection;
+    case detail::fvBinary:
+      return vaBinary;
+    case detail::fvIdent:
+      break;
   }
   if (IsIdent(v, "True")) return vaTrue;
   if (IsIdent(v, "False")) return vaFalse;
@@ -413,13 +421,13 @@ TValueType TReader::NextValue() {
 
 bool TReader::ReadBoolean() {
   const TFormValue& v = Peek();
-  bool result = false;
+  bool Result = false;
   if (IsIdent(v, "True"))
-    result = true;
+    Result = true;
   else if (!IsIdent(v, "False"))
     InvalidValue();
   Take();
-  return result;
+  return Result;
 }
 
 std::string TReader::ReadIdent() {
@@ -428,10 +436,10 @@ std::string TReader::ReadIdent() {
   return Take().Text;
 }
 
-int32_t TReader::ReadInteger() {
+Integer TReader::ReadInteger() {
   const int64_t v = ReadInt64();
-  if (v < INT32_MIN || v > INT32_MAX) throw EReadError("Invalid property value");
-  return static_cast<int32_t>(v);
+  if (v < INT32_MIN || v > INT32_MAX) InvalidValue();
+  return static_cast<Integer>(v);
 }
 
 int64_t TReader::ReadInt64() {
@@ -453,8 +461,8 @@ std::string TReader::ReadString() {
 
 void TReader::ReadListBegin() {
   if (Peek().Type != detail::fvList) InvalidValue();
-  const TFormValue& list = Take();
-  FCursors.push_back(TCursor{list.Items.data(), list.Items.size(), 0});
+  const TFormValue& List = Take();
+  FCursors.push_back(TCursor{List.Items.data(), List.Items.size(), 0});
 }
 
 bool TReader::EndOfList() {
@@ -476,25 +484,25 @@ TWriter::~TWriter() = default;
 
 void TWriter::WriteRootComponent(TComponent* Root) {
   FRoot = Root;
-  TFormObject object;
-  BuildComponent(Root, object);
-  const std::string text = detail::PrintFormText(object);
-  FStream->WriteBuffer(text.data(), static_cast<int32_t>(text.size()));
+  TFormObject Object;
+  BuildComponent(Root, Object);
+  const std::string Text = detail::PrintFormText(Object);
+  FStream->WriteBuffer(Text.data(), static_cast<int32_t>(Text.size()));
 }
 
 void TWriter::WriteComponent(TComponent* Instance) {
   if (FRoot == nullptr) FRoot = Instance;
-  TFormObject object;
-  BuildComponent(Instance, object);
-  const std::string text = detail::PrintFormText(object);
-  FStream->WriteBuffer(text.data(), static_cast<int32_t>(text.size()));
+  TFormObject Object;
+  BuildComponent(Instance, Object);
+  const std::string Text = detail::PrintFormText(Object);
+  FStream->WriteBuffer(Text.data(), static_cast<int32_t>(Text.size()));
 }
 
 void TWriter::BuildComponent(TComponent* Instance, TFormObject& Object) {
   struct TWriting {
     TComponent* C;
     ~TWriting() { SetComponentState(C, csWriting, false); }
-  } writing{Instance};
+  } Writing{Instance};
   SetComponentState(Instance, csWriting, true);
   Object.Name = Instance->GetName();
   Object.ClassName = Instance->ClassName();
@@ -510,104 +518,105 @@ void TWriter::BuildComponent(TComponent* Instance, TFormObject& Object) {
 void TWriter::BuildProperties(TPersistent* Instance, const std::string& Prefix,
                               std::vector<TFormProperty>& Out, int Depth) {
   if (Instance == nullptr || Depth > kMaxWriteDepth) return;
-  auto add = [&](const TPropInfo* Info, TFormValue Value) {
+  auto Add = [&](const TPropInfo* Info, TFormValue Value) {
     Out.push_back(TFormProperty{Prefix + Info->Name, std::move(Value), 0});
   };
-  for (const TPropInfo* info : GetPropList(Instance->ClassType())) {
-    if (info->Stored && !info->Stored(Instance)) continue;
-    TFormValue value;
-    switch (info->Kind) {
+  for (const TPropInfo* Info : GetPropList(Instance->ClassType())) {
+    if (Info->Stored && !Info->Stored(Instance)) continue;
+    TFormValue Value;
+    switch (Info->Kind) {
       case tkInteger:
       case tkEnumeration:
       case tkBoolean:
       case tkSet: {
-        if (!info->SetOrd) continue;
-        const int64_t v = info->GetOrd(Instance);
-        if (info->Default && *info->Default == v) continue;
-        if (info->Kind == tkInteger) {
-          value.Type = detail::fvInteger;
-          value.Integer = v;
-        } else if (info->Kind == tkBoolean) {
-          value.Text = v != 0 ? "True" : "False";
-        } else if (info->Kind == tkEnumeration) {
-          value.Text = GetEnumName(*info->EnumType, v);
-          if (value.Text.empty()) continue;  // no name to store it by
+        if (!Info->SetOrd) continue;
+        const int64_t v = Info->GetOrd(Instance);
+        if (Info->Default && *Info->Default == v) continue;
+        if (Info->Kind == tkInteger) {
+          Value.Type = detail::fvInteger;
+          Value.Integer = v;
+        } else if (Info->Kind == tkBoolean) {
+          Value.Text = v != 0 ? "True" : "False";
+        } else if (Info->Kind == tkEnumeration) {
+          Value.Text = GetEnumName(*Info->EnumType, v);
+          if (Value.Text.empty()) continue;  // no name to store it by
         } else {
-          value.Type = detail::fvSet;
-          for (size_t i = 0; i < info->EnumType->Names.size() && i < 64; ++i)
-            if ((static_cast<uint64_t>(v) >> i) & 1) value.Names.push_back(info->EnumType->Names[i]);
+          Value.Type = detail::fvSet;
+          for (size_t i = 0; i < Info->EnumType->Names.size() && i < 64; ++i)
+            if ((static_cast<uint64_t>(v) >> i) & 1)
+              Value.Names.push_back(Info->EnumType->Names[i]);
         }
-        add(info, std::move(value));
+        Add(Info, std::move(Value));
         break;
       }
       case tkString: {
-        if (!info->SetStr) continue;
-        value.Type = detail::fvString;
-        value.Text = info->GetStr(Instance);
-        if (value.Text.empty()) continue;
-        add(info, std::move(value));
+        if (!Info->SetStr) continue;
+        Value.Type = detail::fvString;
+        Value.Text = Info->GetStr(Instance);
+        if (Value.Text.empty()) continue;
+        Add(Info, std::move(Value));
         break;
       }
       case tkFloat: {
-        if (!info->SetFloat) continue;
-        value.Type = detail::fvFloat;
-        value.Float = info->GetFloat(Instance);
-        if (value.Float == 0 || !std::isfinite(value.Float)) continue;
-        add(info, std::move(value));
+        if (!Info->SetFloat) continue;
+        Value.Type = detail::fvFloat;
+        Value.Float = Info->GetFloat(Instance);
+        if (Value.Float == 0 || !std::isfinite(Value.Float)) continue;
+        Add(Info, std::move(Value));
         break;
       }
       case tkClass: {
-        auto* sub = dynamic_cast<TPersistent*>(info->GetObject(Instance));
+        auto* Sub = dynamic_cast<TPersistent*>(Info->GetObject(Instance));
         // A component is a reference, not a part of this object.
-        if (sub == nullptr || dynamic_cast<TComponent*>(sub) != nullptr) continue;
-        BuildProperties(sub, Prefix + info->Name + ".", Out, Depth + 1);
+        if (Sub == nullptr || dynamic_cast<TComponent*>(Sub) != nullptr) continue;
+        BuildProperties(Sub, Prefix + Info->Name + ".", Out, Depth + 1);
         break;
       }
       case tkCollection: {
-        auto* collection = dynamic_cast<TCollection*>(info->GetObject(Instance));
-        if (collection == nullptr || collection->GetCount() == 0) continue;
-        value.Type = detail::fvCollection;
-        for (int32_t i = 0; i < collection->GetCount(); ++i) {
-          value.CollectionItems.emplace_back();
-          BuildProperties(collection->GetItem(i), std::string(),
-                          value.CollectionItems.back().Properties, Depth + 1);
+        auto* Collection = dynamic_cast<TCollection*>(Info->GetObject(Instance));
+        if (Collection == nullptr || Collection->GetCount() == 0) continue;
+        Value.Type = detail::fvCollection;
+        for (int32_t i = 0; i < Collection->GetCount(); ++i) {
+          Value.CollectionItems.emplace_back();
+          BuildProperties(Collection->GetItem(i), std::string(),
+                          Value.CollectionItems.back().Properties, Depth + 1);
         }
-        add(info, std::move(value));
+        Add(Info, std::move(Value));
         break;
       }
       case tkComponent: {
-        if (!info->SetObject) continue;
-        auto* component = dynamic_cast<TComponent*>(info->GetObject(Instance));
-        if (component == nullptr) continue;
-        value.Text = ReferenceName(component);
-        if (value.Text.empty()) continue;
-        add(info, std::move(value));
+        if (!Info->SetObject) continue;
+        auto* Component = dynamic_cast<TComponent*>(Info->GetObject(Instance));
+        if (Component == nullptr) continue;
+        Value.Text = ReferenceName(Component);
+        if (Value.Text.empty()) continue;
+        Add(Info, std::move(Value));
         break;
       }
       case tkMethod: {
-        if (!info->SetMethod || FRoot == nullptr) continue;
-        const TMethodInfo* method = FindMethodOf(FRoot, *info, info->GetMethod(Instance));
-        if (method == nullptr) continue;
-        value.Text = method->Name;
-        add(info, std::move(value));
+        if (!Info->SetMethod || FRoot == nullptr) continue;
+        const TMethodInfo* Method = FindMethodOf(FRoot, *Info, Info->GetMethod(Instance));
+        if (Method == nullptr) continue;
+        Value.Text = Method->Name;
+        Add(Info, std::move(Value));
         break;
       }
     }
   }
-  std::vector<TFormProperty>* outerOut = FDefinedOut;
-  const std::string outerPrefix = FDefinedPrefix;
+  std::vector<TFormProperty>* OuterOut = FDefinedOut;
+  const std::string OuterPrefix = FDefinedPrefix;
   FDefinedOut = &Out;
   FDefinedPrefix = Prefix;
   try {
     DefinePropertiesOf(Instance, this);
   } catch (...) {
-    FDefinedOut = outerOut;
-    FDefinedPrefix = outerPrefix;
+    FDefinedOut = OuterOut;
+    FDefinedPrefix = OuterPrefix;
     FValues.clear();
     throw;
   }
-  FDefinedOut = outerOut;
-  FDefinedPrefix = outerPrefix;
+  FDefinedOut = OuterOut;
+  FDefinedPrefix = OuterPrefix;
 }
 
 void TWriter::DefineProperty(const std::string& Name, const TReaderProc&,
@@ -616,7 +625,7 @@ void TWriter::DefineProperty(const std::string& Name, const TReaderProc&,
   FValues.assign(1, {});
   WriteData(this);
   if (FValues.size() != 1 || FValues[0].size() != 1)
-    throw EWriteError("Property " + Name + " must write one value");
+    throw EWriteError(Format(sWriteOneValue, {Name}));
   FDefinedOut->push_back(TFormProperty{FDefinedPrefix + Name, std::move(FValues[0][0]), 0});
   FValues.clear();
 }
@@ -624,17 +633,17 @@ void TWriter::DefineProperty(const std::string& Name, const TReaderProc&,
 void TWriter::DefineBinaryProperty(const std::string& Name, const TStreamProc&,
                                    const TStreamProc& WriteData, bool HasData) {
   if (!HasData || !WriteData || FDefinedOut == nullptr) return;
-  TMemoryStream data;
-  WriteData(&data);
-  TFormValue value;
-  value.Type = detail::fvBinary;
-  value.Text.assign(static_cast<const char*>(data.GetMemory()),
-                    static_cast<size_t>(data.GetSize()));
-  FDefinedOut->push_back(TFormProperty{FDefinedPrefix + Name, std::move(value), 0});
+  TMemoryStream Data;
+  WriteData(&Data);
+  TFormValue Value;
+  Value.Type = detail::fvBinary;
+  Value.Text.assign(static_cast<const char*>(Data.GetMemory()),
+                    static_cast<size_t>(Data.GetSize()));
+  FDefinedOut->push_back(TFormProperty{FDefinedPrefix + Name, std::move(Value), 0});
 }
 
 void TWriter::AddValue(TFormValue Value) {
-  if (FValues.empty()) throw EWriteError("No property is being written");
+  if (FValues.empty()) throw EWriteError(sNoPropertyWritten);
   FValues.back().push_back(std::move(Value));
 }
 
@@ -655,7 +664,7 @@ void TWriter::WriteInteger(int64_t Value) {
 }
 
 void TWriter::WriteFloat(double Value) {
-  if (!std::isfinite(Value)) throw EWriteError("Invalid floating point value");
+  if (!std::isfinite(Value)) throw EWriteError(sInvalidFloat);
   TFormValue v;
   v.Type = detail::fvFloat;
   v.Float = Value;
@@ -670,45 +679,45 @@ void TWriter::WriteString(const std::string& Value) {
 }
 
 void TWriter::WriteListBegin() {
-  if (FValues.empty()) throw EWriteError("No property is being written");
+  if (FValues.empty()) throw EWriteError(sNoPropertyWritten);
   FValues.emplace_back();
 }
 
 void TWriter::WriteListEnd() {
-  if (FValues.size() < 2) throw EWriteError("List end without a list");
-  TFormValue list;
-  list.Type = detail::fvList;
-  list.Items = std::move(FValues.back());
+  if (FValues.size() < 2) throw EWriteError(sListEndWithoutList);
+  TFormValue List;
+  List.Type = detail::fvList;
+  List.Items = std::move(FValues.back());
   FValues.pop_back();
-  AddValue(std::move(list));
+  AddValue(std::move(List));
 }
 
 std::string TWriter::ReferenceName(TComponent* Component) const {
   if (Component == FRoot) return FRoot->GetName();
   if (Component->GetName().empty()) return std::string();
-  TPersistent* owner = Component->GetOwner();
-  if (owner == FRoot) return Component->GetName();
-  auto* ownerComponent = dynamic_cast<TComponent*>(owner);
-  if (ownerComponent == nullptr || ownerComponent->GetName().empty()) return std::string();
-  return ownerComponent->GetName() + "." + Component->GetName();
+  TPersistent* Owner = Component->GetOwner();
+  if (Owner == FRoot) return Component->GetName();
+  auto* OwnerComponent = dynamic_cast<TComponent*>(Owner);
+  if (OwnerComponent == nullptr || OwnerComponent->GetName().empty()) return std::string();
+  return OwnerComponent->GetName() + "." + Component->GetName();
 }
 
 // ---------------------------------------------------------------- helpers
 
 TComponent* ReadComponentFromStream(TStream* Stream, TComponent* Instance) {
-  TReader reader(Stream);
-  return reader.ReadRootComponent(Instance);
+  TReader Reader(Stream);
+  return Reader.ReadRootComponent(Instance);
 }
 
 void WriteComponentToStream(TStream* Stream, TComponent* Instance) {
-  TWriter writer(Stream);
-  writer.WriteRootComponent(Instance);
+  TWriter Writer(Stream);
+  Writer.WriteRootComponent(Instance);
 }
 
 bool ReadComponentRes(const std::string& ResName, TComponent* Instance) {
   if (FindResource(HInstance, ResName, RT_RCDATA) == nullptr) return false;
-  TResourceStream stream(HInstance, ResName, RT_RCDATA);
-  ReadComponentFromStream(&stream, Instance);
+  TResourceStream Stream(HInstance, ResName, RT_RCDATA);
+  ReadComponentFromStream(&Stream, Instance);
   return true;
 }
 
@@ -718,8 +727,8 @@ bool InitComponentRes(TComponent* Instance) {
 
 namespace {
 void CopyRest(TStream* Input, TStream* Output) {
-  const int64_t count = Input->GetSize() - Input->GetPosition();
-  if (count > 0) Output->CopyFrom(Input, count);
+  const int64_t Count = Input->GetSize() - Input->GetPosition();
+  if (Count > 0) Output->CopyFrom(Input, Count);
 }
 }  // namespace
 

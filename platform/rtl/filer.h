@@ -125,7 +125,7 @@ class TReader : public TFiler {
   TValueType NextValue();
   bool ReadBoolean();
   std::string ReadIdent();
-  int32_t ReadInteger();
+  Integer ReadInteger();
   int64_t ReadInt64();
   double ReadFloat();
   std::string ReadString();

@@ -4,15 +4,14 @@
 #include <cmath>
 
 #include "platform/rtl/exceptions.h"
+#include "platform/rtl/rtl_messages.h"
 #include "platform/rtl/sysutils.h"
 
 namespace plat::detail {
 
 namespace {
 
-bool IsIdentStart(char c) {
-  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_';
-}
+bool IsIdentStart(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_'; }
 bool IsIdentChar(char c) { return IsIdentStart(c) || (c >= '0' && c <= '9'); }
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 int HexDigit(char c) {
@@ -45,20 +44,20 @@ class TFormParser {
   explicit TFormParser(const std::string& Text) : FText(Text) {}
 
   TFormObject ParseRoot() {
-    if (FText.size() > kMaxFormTextSize) Fail("the description is too large");
-    TFormObject root = ParseObject(0);
+    if (FText.size() > kMaxFormTextSize) Fail(sFormTooLarge);
+    TFormObject Root = ParseObject(0);
     SkipBlanks();
-    if (FPos < FText.size()) Fail("text after the last end");
-    return root;
+    if (FPos < FText.size()) Fail(sFormTrailingText);
+    return Root;
   }
 
  private:
   [[noreturn]] void Fail(const std::string& What) {
-    std::string where;
-    for (const std::string& name : FPath) where += (where.empty() ? "" : ".") + name;
-    if (!FProp.empty()) where += (where.empty() ? "" : ".") + FProp;
-    throw EReadError("Error reading " + (where.empty() ? std::string("form") : where) + ": " +
-                     What + " on line " + std::to_string(FLine));
+    std::string Where;
+    for (const std::string& Name : FPath) Where += (Where.empty() ? "" : ".") + Name;
+    if (!FProp.empty()) Where += (Where.empty() ? "" : ".") + FProp;
+    throw EReadError(
+        Format(sErrorReadingLine, {Where.empty() ? std::string("form") : Where, What, FLine}));
   }
 
   void SkipBlanks() {
@@ -81,15 +80,15 @@ class TFormParser {
   }
 
   void Expect(char C) {
-    if (PeekChar() != C) Fail(std::string("'") + C + "' expected");
+    if (PeekChar() != C) Fail(Format(sFormExpected, {std::string(1, C)}));
     ++FPos;
   }
 
   // An identifier, dotted when Dotted (Font.Color, Form1.Button1).
   std::string ReadName(bool Dotted) {
     SkipBlanks();
-    const size_t start = FPos;
-    if (FPos >= FText.size() || !IsIdentStart(FText[FPos])) Fail("identifier expected");
+    const size_t Start = FPos;
+    if (FPos >= FText.size() || !IsIdentStart(FText[FPos])) Fail(sFormIdentExpected);
     for (;;) {
       while (FPos < FText.size() && IsIdentChar(FText[FPos])) ++FPos;
       if (Dotted && FPos + 1 < FText.size() && FText[FPos] == '.' &&
@@ -99,7 +98,7 @@ class TFormParser {
       }
       break;
     }
-    return FText.substr(start, FPos - start);
+    return FText.substr(Start, FPos - Start);
   }
 
   bool AtKeyword(const char* Word) {
@@ -110,76 +109,76 @@ class TFormParser {
   }
 
   void CountValue() {
-    if (++FValues > kMaxFormValues) Fail("too many values");
+    if (++FValues > kMaxFormValues) Fail(sFormTooManyValues);
   }
 
   void Enter() {
-    if (++FDepth > kMaxFormDepth) Fail("nesting too deep");
+    if (++FDepth > kMaxFormDepth) Fail(sFormTooDeep);
   }
 
   TFormObject ParseObject(int Depth) {
     Enter();
-    TFormObject object;
-    if (!AtKeyword("object")) Fail("'object' expected");
+    TFormObject Object;
+    if (!AtKeyword("object")) Fail(Format(sFormExpected, {"object"}));
     FPos += 6;
-    object.Line = FLine;
-    std::string first = ReadName(false);
+    Object.Line = FLine;
+    std::string First = ReadName(false);
     if (PeekChar() == ':') {
       ++FPos;
-      object.Name = first;
-      object.ClassName = ReadName(false);
+      Object.Name = First;
+      Object.ClassName = ReadName(false);
     } else {
-      object.ClassName = first;
+      Object.ClassName = First;
     }
-    FPath.push_back(object.Name.empty() ? object.ClassName : object.Name);
+    FPath.push_back(Object.Name.empty() ? Object.ClassName : Object.Name);
     for (;;) {
-      if (PeekChar() == '\0') Fail("'end' expected");
+      if (PeekChar() == '\0') Fail(Format(sFormExpected, {"end"}));
       if (AtKeyword("end")) {
         FPos += 3;
         break;
       }
       if (AtKeyword("object")) {
-        object.Children.push_back(ParseObject(Depth + 1));
+        Object.Children.push_back(ParseObject(Depth + 1));
         continue;
       }
-      object.Properties.push_back(ParseProperty());
+      Object.Properties.push_back(ParseProperty());
     }
     FPath.pop_back();
     --FDepth;
-    return object;
+    return Object;
   }
 
   TFormProperty ParseProperty() {
-    TFormProperty prop;
-    prop.Line = FLine;
-    prop.Name = ReadName(true);
-    FProp = prop.Name;
+    TFormProperty Prop;
+    Prop.Line = FLine;
+    Prop.Name = ReadName(true);
+    FProp = Prop.Name;
     Expect('=');
-    prop.Value = ParseValue();
+    Prop.Value = ParseValue();
     FProp.clear();
-    return prop;
+    return Prop;
   }
 
   TFormValue ParseValue() {
     CountValue();
-    TFormValue value;
+    TFormValue Value;
     const char c = PeekChar();
-    value.Line = FLine;
+    Value.Line = FLine;
     if (c == '\'' || c == '#') {
-      value.Type = fvString;
-      value.Text = ParseString();
+      Value.Type = fvString;
+      Value.Text = ParseString();
     } else if (c == '-' || c == '+' || IsDigit(c) || c == '$') {
-      ParseNumber(value);
+      ParseNumber(Value);
     } else if (IsIdentStart(c)) {
-      value.Type = fvIdent;
-      value.Text = ReadName(true);
+      Value.Type = fvIdent;
+      Value.Text = ReadName(true);
     } else if (c == '[') {
       ++FPos;
-      value.Type = fvSet;
+      Value.Type = fvSet;
       if (PeekChar() != ']') {
         for (;;) {
           CountValue();
-          value.Names.push_back(ReadName(false));
+          Value.Names.push_back(ReadName(false));
           if (PeekChar() == ']') break;
           Expect(',');
         }
@@ -188,87 +187,88 @@ class TFormParser {
     } else if (c == '(') {
       ++FPos;
       Enter();
-      value.Type = fvList;
+      Value.Type = fvList;
       while (PeekChar() != ')') {
-        if (PeekChar() == '\0') Fail("')' expected");
-        value.Items.push_back(ParseValue());
+        if (PeekChar() == '\0') Fail(Format(sFormExpected, {")"}));
+        Value.Items.push_back(ParseValue());
       }
       ++FPos;
       --FDepth;
     } else if (c == '<') {
       ++FPos;
       Enter();
-      value.Type = fvCollection;
+      Value.Type = fvCollection;
       while (PeekChar() != '>') {
-        if (!AtKeyword("item")) Fail("'item' expected");
+        if (!AtKeyword("item")) Fail(Format(sFormExpected, {"item"}));
         FPos += 4;
         CountValue();
-        TFormItem item;
-        const std::string outer = FProp;
+        TFormItem Item;
+        const std::string Outer = FProp;
         while (!AtKeyword("end")) {
-          if (PeekChar() == '\0') Fail("'end' expected");
-          FPath.push_back(outer);
-          item.Properties.push_back(ParseProperty());
+          if (PeekChar() == '\0') Fail(Format(sFormExpected, {"end"}));
+          FPath.push_back(Outer);
+          Item.Properties.push_back(ParseProperty());
           FPath.pop_back();
         }
         FPos += 3;
-        FProp = outer;
-        value.CollectionItems.push_back(std::move(item));
+        FProp = Outer;
+        Value.CollectionItems.push_back(std::move(Item));
       }
       ++FPos;
       --FDepth;
     } else if (c == '{') {
       ++FPos;
-      value.Type = fvBinary;
-      int high = -1;
+      Value.Type = fvBinary;
+      int High = -1;
       for (;;) {
         const char d = PeekChar();
         if (d == '}') break;
         const int v = HexDigit(d);
-        if (v < 0) Fail(d == '\0' ? "'}' expected" : "hex digit expected");
+        if (v < 0) Fail(d == '\0' ? Format(sFormExpected, {"}"}) : std::string(sFormHexExpected));
         ++FPos;
-        if (high < 0) {
-          high = v;
+        if (High < 0) {
+          High = v;
         } else {
-          value.Text += static_cast<char>(high * 16 + v);
-          high = -1;
+          Value.Text += static_cast<char>(High * 16 + v);
+          High = -1;
         }
       }
-      if (high >= 0) Fail("odd number of hex digits");
+      if (High >= 0) Fail(sFormOddHex);
       ++FPos;
     } else {
-      Fail(c == '\0' ? "value expected" : std::string("unexpected '") + c + "'");
+      Fail(c == '\0' ? std::string(sFormValueExpected)
+                     : Format(sFormUnexpected, {std::string(1, c)}));
     }
-    return value;
+    return Value;
   }
 
   void ParseNumber(TFormValue& Value) {
     SkipBlanks();
-    const size_t start = FPos;
-    bool negative = false;
+    const size_t Start = FPos;
+    bool Negative = false;
     if (FText[FPos] == '-' || FText[FPos] == '+') {
-      negative = FText[FPos] == '-';
+      Negative = FText[FPos] == '-';
       ++FPos;
     }
     if (FPos < FText.size() && FText[FPos] == '$') {
       ++FPos;
-      const size_t digits = FPos;
+      const size_t Digits = FPos;
       uint64_t v = 0;
       while (FPos < FText.size() && HexDigit(FText[FPos]) >= 0) {
-        if (FPos - digits >= 16) Fail("number out of range");
+        if (FPos - Digits >= 16) Fail(sFormNumberRange);
         v = v * 16 + static_cast<uint64_t>(HexDigit(FText[FPos++]));
       }
-      if (FPos == digits) Fail("hex digit expected");
+      if (FPos == Digits) Fail(sFormHexExpected);
       Value.Type = fvInteger;
-      Value.Integer = static_cast<int64_t>(negative ? 0 - v : v);
+      Value.Integer = static_cast<int64_t>(Negative ? 0 - v : v);
       return;
     }
-    const size_t digits = FPos;
+    const size_t Digits = FPos;
     while (FPos < FText.size() && IsDigit(FText[FPos])) ++FPos;
-    if (FPos == digits) Fail("number expected");
-    bool isFloat = false;
+    if (FPos == Digits) Fail(sFormNumberExpected);
+    bool IsFloat = false;
     if (FPos + 1 < FText.size() && FText[FPos] == '.' && IsDigit(FText[FPos + 1])) {
-      isFloat = true;
+      IsFloat = true;
       ++FPos;
       while (FPos < FText.size() && IsDigit(FText[FPos])) ++FPos;
     }
@@ -276,24 +276,24 @@ class TFormParser {
       size_t p = FPos + 1;
       if (p < FText.size() && (FText[p] == '-' || FText[p] == '+')) ++p;
       if (p < FText.size() && IsDigit(FText[p])) {
-        isFloat = true;
+        IsFloat = true;
         FPos = p;
         while (FPos < FText.size() && IsDigit(FText[FPos])) ++FPos;
       }
     }
-    if (FPos < FText.size() && IsIdentChar(FText[FPos])) Fail("bad number");
-    const char* first = FText.data() + (FText[start] == '+' ? start + 1 : start);
-    const char* last = FText.data() + FPos;
-    if (isFloat) {
+    if (FPos < FText.size() && IsIdentChar(FText[FPos])) Fail(sFormBadNumber);
+    const char* First = FText.data() + (FText[Start] == '+' ? Start + 1 : Start);
+    const char* Last = FText.data() + FPos;
+    if (IsFloat) {
       double v = 0;
-      const auto r = std::from_chars(first, last, v);
-      if (r.ec != std::errc() || r.ptr != last || !std::isfinite(v)) Fail("number out of range");
+      const auto r = std::from_chars(First, Last, v);
+      if (r.ec != std::errc() || r.ptr != Last || !std::isfinite(v)) Fail(sFormNumberRange);
       Value.Type = fvFloat;
       Value.Float = v;
     } else {
       int64_t v = 0;
-      const auto r = std::from_chars(first, last, v);
-      if (r.ec != std::errc() || r.ptr != last) Fail("number out of range");
+      const auto r = std::from_chars(First, Last, v);
+      if (r.ec != std::errc() || r.ptr != Last) Fail(sFormNumberRange);
       Value.Type = fvInteger;
       Value.Integer = v;
     }
@@ -309,7 +309,7 @@ class TFormParser {
         ++FPos;
         for (;;) {
           if (FPos >= FText.size() || FText[FPos] == '\n' || FText[FPos] == '\r')
-            Fail("unterminated string");
+            Fail(sFormUnterminatedString);
           if (FText[FPos] == '\'') {
             if (FPos + 1 < FText.size() && FText[FPos + 1] == '\'') {
               s += '\'';
@@ -323,32 +323,32 @@ class TFormParser {
         }
       } else if (c == '#') {
         ++FPos;
-        uint32_t code = 0;
-        const size_t digits = FPos;
+        uint32_t Code = 0;
+        const size_t Digits = FPos;
         while (FPos < FText.size() && IsDigit(FText[FPos])) {
-          code = code * 10 + static_cast<uint32_t>(FText[FPos++] - '0');
-          if (code > 0x10FFFF) Fail("character code out of range");
+          Code = Code * 10 + static_cast<uint32_t>(FText[FPos++] - '0');
+          if (Code > 0x10FFFF) Fail(sFormCharRange);
         }
-        if (FPos == digits) Fail("character code expected");
+        if (FPos == Digits) Fail(sFormCharExpected);
         // Codes below 256 are bytes, so any byte string survives a round
         // trip; larger ones are characters.
-        if (code < 256)
-          s += static_cast<char>(code);
+        if (Code < 256)
+          s += static_cast<char>(Code);
         else
-          AppendUtf8(s, code);
+          AppendUtf8(s, Code);
       } else {
         break;
       }
       // A '+' continues the string on the next line.
-      const size_t save = FPos;
-      const int32_t saveLine = FLine;
+      const size_t Save = FPos;
+      const int32_t SaveLine = FLine;
       if (PeekChar() == '+') {
         ++FPos;
         const char n = PeekChar();
-        if (n != '\'' && n != '#') Fail("string expected");
+        if (n != '\'' && n != '#') Fail(sFormStringExpected);
       } else {
-        FPos = save;
-        FLine = saveLine;
+        FPos = Save;
+        FLine = SaveLine;
         const char n = FPos < FText.size() ? FText[FPos] : '\0';
         if (n != '\'' && n != '#') break;
       }
@@ -381,7 +381,7 @@ class TFormPrinter {
     if (!Object.Name.empty()) FOut += Object.Name + ": ";
     FOut += Object.ClassName + "\n";
     PrintProperties(Object.Properties, Level + 1);
-    for (const TFormObject& child : Object.Children) PrintObject(child, Level + 1);
+    for (const TFormObject& Child : Object.Children) PrintObject(Child, Level + 1);
     Indent(Level);
     FOut += "end\n";
   }
@@ -397,10 +397,18 @@ class TFormPrinter {
 
   void PrintValue(const TFormValue& Value, int Level) {
     switch (Value.Type) {
-      case fvInteger: FOut += std::to_string(Value.Integer); break;
-      case fvFloat: PrintFloat(Value.Float); break;
-      case fvString: PrintString(Value.Text); break;
-      case fvIdent: FOut += Value.Text; break;
+      case fvInteger:
+        FOut += std::to_string(Value.Integer);
+        break;
+      case fvFloat:
+        PrintFloat(Value.Float);
+        break;
+      case fvString:
+        PrintString(Value.Text);
+        break;
+      case fvIdent:
+        FOut += Value.Text;
+        break;
       case fvSet:
         FOut += '[';
         for (size_t i = 0; i < Value.Names.size(); ++i) {
@@ -411,10 +419,10 @@ class TFormPrinter {
         break;
       case fvList:
         FOut += '(';
-        for (const TFormValue& item : Value.Items) {
+        for (const TFormValue& Item : Value.Items) {
           FOut += '\n';
           Indent(Level + 1);
-          PrintValue(item, Level + 1);
+          PrintValue(Item, Level + 1);
         }
         FOut += ')';
         break;
@@ -449,9 +457,9 @@ class TFormPrinter {
   }
 
   void PrintFloat(double V) {
-    char buf[64];
-    const auto r = std::to_chars(buf, buf + sizeof buf, V);
-    std::string s(buf, r.ptr);
+    char Buf[64];
+    const auto r = std::to_chars(Buf, Buf + sizeof Buf, V);
+    std::string s(Buf, r.ptr);
     // Keep it a float for the parser.
     if (s.find_first_of(".e") == std::string::npos) s += ".0";
     FOut += s;
@@ -462,21 +470,21 @@ class TFormPrinter {
       FOut += "''";
       return;
     }
-    bool quoted = false;
+    bool Quoted = false;
     for (const char c : S) {
       const auto b = static_cast<unsigned char>(c);
       if (b < 0x20 || b == 0x7F) {
-        if (quoted) FOut += '\'';
-        quoted = false;
+        if (Quoted) FOut += '\'';
+        Quoted = false;
         FOut += '#' + std::to_string(b);
       } else {
-        if (!quoted) FOut += '\'';
-        quoted = true;
+        if (!Quoted) FOut += '\'';
+        Quoted = true;
         if (c == '\'') FOut += '\'';
         FOut += c;
       }
     }
-    if (quoted) FOut += '\'';
+    if (Quoted) FOut += '\'';
   }
 
   std::string FOut;

@@ -6,6 +6,7 @@
 
 #include "platform/rtl/components.h"
 #include "platform/rtl/exceptions.h"
+#include "platform/rtl/rtl_messages.h"
 #include "platform/rtl/sysutils.h"
 
 namespace plat {
@@ -30,8 +31,8 @@ struct TPublishedRegistry {
 };
 
 TPublishedRegistry& Registry() {
-  static TPublishedRegistry registry;
-  return registry;
+  static TPublishedRegistry Shared;
+  return Shared;
 }
 
 template <class Entry>
@@ -39,37 +40,35 @@ void CheckUnique(TClass Class, const std::vector<Entry>& Entries, const char* Wh
   for (size_t i = 0; i < Entries.size(); ++i)
     for (size_t j = 0; j < i; ++j)
       if (SameName(Entries[i].Name, Entries[j].Name))
-        throw Exception(std::string(Class->Name) + " publishes the " + What + " " +
-                        Entries[i].Name + " twice");
+        throw Exception(Format(sPublishedTwice, {Class->Name, What, Entries[i].Name}));
 }
 
 TClassTables& TablesFor(TClass Class, bool TClassTables::*Flag, const char* What) {
-  TClassTables& tables = Registry().Tables[Class];
-  if (tables.*Flag)
-    throw Exception(std::string(Class->Name) + " registered its " + What + " twice");
-  tables.*Flag = true;
-  return tables;
+  TClassTables& Tables = Registry().Tables[Class];
+  if (Tables.*Flag) throw Exception(Format(sRegisteredTwice, {Class->Name, What}));
+  Tables.*Flag = true;
+  return Tables;
 }
 
 // Walks Class and its ancestors, the root class first.
 template <class Fn>
 void ForEachAncestorTables(TClass Class, Fn&& Visit) {
-  std::vector<TClass> chain;
-  for (TClass c = Class; c != nullptr; c = c->Parent) chain.push_back(c);
-  auto& tables = Registry().Tables;
-  for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
-    auto found = tables.find(*it);
-    if (found != tables.end()) Visit(found->second);
+  std::vector<TClass> Chain;
+  for (TClass c = Class; c != nullptr; c = c->Parent) Chain.push_back(c);
+  auto& Tables = Registry().Tables;
+  for (auto it = Chain.rbegin(); it != Chain.rend(); ++it) {
+    auto Found = Tables.find(*it);
+    if (Found != Tables.end()) Visit(Found->second);
   }
 }
 
 const TPropInfo* PropOfKind(TObject* Instance, const std::string& Name,
                             std::initializer_list<TTypeKind> Kinds) {
   if (Instance == nullptr) return nullptr;
-  const TPropInfo* info = GetPropInfo(Instance, Name);
-  if (info == nullptr) return nullptr;
+  const TPropInfo* Info = GetPropInfo(Instance, Name);
+  if (Info == nullptr) return nullptr;
   for (TTypeKind k : Kinds)
-    if (info->Kind == k) return info;
+    if (Info->Kind == k) return Info;
   return nullptr;
 }
 
@@ -82,17 +81,23 @@ std::string Trimmed(const std::string& S) {
 
 }  // namespace
 
-void detail::RaiseRangeError() { throw ERangeError("Range check error"); }
+void detail::RaiseRangeError() { throw ERangeError(sRangeError); }
 
 bool TPropInfo::IsReadOnly() const {
   switch (Kind) {
-    case tkString: return !SetStr;
-    case tkFloat: return !SetFloat;
+    case tkString:
+      return !SetStr;
+    case tkFloat:
+      return !SetFloat;
     case tkClass:
-    case tkCollection: return false;  // streamed into the existing object
-    case tkComponent: return !SetObject;
-    case tkMethod: return !SetMethod;
-    default: return !SetOrd;
+    case tkCollection:
+      return false;  // streamed into the existing object
+    case tkComponent:
+      return !SetObject;
+    case tkMethod:
+      return !SetMethod;
+    default:
+      return !SetOrd;
   }
 }
 
@@ -112,55 +117,55 @@ void RegisterProperties(TClass Class, std::vector<TPropInfo> Properties) {
   for (const TPropInfo& p : Properties)
     if ((p.Kind == tkEnumeration || p.Kind == tkSet) &&
         (p.EnumType == nullptr || (p.Kind == tkSet && p.EnumType->Names.size() > 64)))
-      throw Exception(std::string(Class->Name) + "." + p.Name + " lacks a usable type");
-  std::unique_lock lock(Registry().Lock);
+      throw Exception(Format(sPropertyWithoutType, {Class->Name, p.Name}));
+  std::unique_lock Lock(Registry().Lock);
   TablesFor(Class, &TClassTables::HasProperties, "properties").Properties = std::move(Properties);
 }
 
 void RegisterMethods(TClass Class, std::vector<TMethodInfo> Methods) {
   CheckUnique(Class, Methods, "method");
-  std::unique_lock lock(Registry().Lock);
+  std::unique_lock Lock(Registry().Lock);
   TablesFor(Class, &TClassTables::HasMethods, "methods").Methods = std::move(Methods);
 }
 
 void RegisterFields(TClass Class, std::vector<TFieldInfo> Fields) {
   CheckUnique(Class, Fields, "field");
-  std::unique_lock lock(Registry().Lock);
+  std::unique_lock Lock(Registry().Lock);
   TablesFor(Class, &TClassTables::HasFields, "fields").Fields = std::move(Fields);
 }
 
 void UnRegisterPublished(TClass Class) {
-  std::unique_lock lock(Registry().Lock);
+  std::unique_lock Lock(Registry().Lock);
   Registry().Tables.erase(Class);
 }
 
 std::vector<const TPropInfo*> GetPropList(TClass Class) {
-  std::vector<const TPropInfo*> list;
-  std::shared_lock lock(Registry().Lock);
+  std::vector<const TPropInfo*> List;
+  std::shared_lock Lock(Registry().Lock);
   ForEachAncestorTables(Class, [&](const TClassTables& Tables) {
     for (const TPropInfo& p : Tables.Properties) {
-      bool replaced = false;
-      for (const TPropInfo*& q : list)
+      bool Replaced = false;
+      for (const TPropInfo*& q : List)
         if (SameName(q->Name, p.Name)) {
           q = &p;
-          replaced = true;
+          Replaced = true;
           break;
         }
-      if (!replaced) list.push_back(&p);
+      if (!Replaced) List.push_back(&p);
     }
   });
-  return list;
+  return List;
 }
 
 const TPropInfo* GetPropInfo(TClass Class, const std::string& Name) {
   if (Class == nullptr) return nullptr;
-  std::shared_lock lock(Registry().Lock);
-  auto& tables = Registry().Tables;
+  std::shared_lock Lock(Registry().Lock);
+  auto& Tables = Registry().Tables;
   // The nearest class wins, so a redeclared property has its new default.
   for (TClass c = Class; c != nullptr; c = c->Parent) {
-    auto found = tables.find(c);
-    if (found == tables.end()) continue;
-    for (const TPropInfo& p : found->second.Properties)
+    auto Found = Tables.find(c);
+    if (Found == Tables.end()) continue;
+    for (const TPropInfo& p : Found->second.Properties)
       if (SameName(p.Name, Name)) return &p;
   }
   return nullptr;
@@ -171,12 +176,12 @@ const TPropInfo* GetPropInfo(const TObject* Instance, const std::string& Name) {
 }
 
 const TMethodInfo* FindPublishedMethod(TClass Class, const std::string& Name) {
-  std::shared_lock lock(Registry().Lock);
-  auto& tables = Registry().Tables;
+  std::shared_lock Lock(Registry().Lock);
+  auto& Tables = Registry().Tables;
   for (TClass c = Class; c != nullptr; c = c->Parent) {
-    auto found = tables.find(c);
-    if (found == tables.end()) continue;
-    for (const TMethodInfo& m : found->second.Methods)
+    auto Found = Tables.find(c);
+    if (Found == Tables.end()) continue;
+    for (const TMethodInfo& m : Found->second.Methods)
       if (SameName(m.Name, Name)) return &m;
   }
   return nullptr;
@@ -184,29 +189,29 @@ const TMethodInfo* FindPublishedMethod(TClass Class, const std::string& Name) {
 
 const TMethodInfo* FindMethodOf(TObject* Instance, const TPropInfo& Prop, const std::any& Event) {
   if (Instance == nullptr || !Prop.SameMethod) return nullptr;
-  std::vector<const TMethodInfo*> candidates;
+  std::vector<const TMethodInfo*> Candidates;
   {
-    std::shared_lock lock(Registry().Lock);
-    auto& tables = Registry().Tables;
+    std::shared_lock Lock(Registry().Lock);
+    auto& Tables = Registry().Tables;
     for (TClass c = Instance->ClassType(); c != nullptr; c = c->Parent) {
-      auto found = tables.find(c);
-      if (found == tables.end()) continue;
-      for (const TMethodInfo& m : found->second.Methods)
-        if (m.EventType == Prop.EventType) candidates.push_back(&m);
+      auto Found = Tables.find(c);
+      if (Found == Tables.end()) continue;
+      for (const TMethodInfo& m : Found->second.Methods)
+        if (m.EventType == Prop.EventType) Candidates.push_back(&m);
     }
   }
-  for (const TMethodInfo* m : candidates)
+  for (const TMethodInfo* m : Candidates)
     if (Prop.SameMethod(m->Bind(Instance), Event)) return m;
   return nullptr;
 }
 
 const TFieldInfo* FindPublishedField(TClass Class, const std::string& Name) {
-  std::shared_lock lock(Registry().Lock);
-  auto& tables = Registry().Tables;
+  std::shared_lock Lock(Registry().Lock);
+  auto& Tables = Registry().Tables;
   for (TClass c = Class; c != nullptr; c = c->Parent) {
-    auto found = tables.find(c);
-    if (found == tables.end()) continue;
-    for (const TFieldInfo& f : found->second.Fields)
+    auto Found = Tables.find(c);
+    if (Found == Tables.end()) continue;
+    for (const TFieldInfo& f : Found->second.Fields)
       if (SameName(f.Name, Name)) return &f;
   }
   return nullptr;
@@ -217,87 +222,87 @@ bool IsPublishedProp(const TObject* Instance, const std::string& Name) {
 }
 
 int64_t GetOrdProp(TObject* Instance, const std::string& Name) {
-  const TPropInfo* info = PropOfKind(Instance, Name, {tkInteger, tkEnumeration, tkSet, tkBoolean});
-  return info == nullptr ? 0 : info->GetOrd(Instance);
+  const TPropInfo* Info = PropOfKind(Instance, Name, {tkInteger, tkEnumeration, tkSet, tkBoolean});
+  return Info == nullptr ? 0 : Info->GetOrd(Instance);
 }
 
 bool SetOrdProp(TObject* Instance, const std::string& Name, int64_t Value) {
-  const TPropInfo* info = PropOfKind(Instance, Name, {tkInteger, tkEnumeration, tkSet, tkBoolean});
-  if (info == nullptr || !info->SetOrd) return false;
-  info->SetOrd(Instance, Value);
+  const TPropInfo* Info = PropOfKind(Instance, Name, {tkInteger, tkEnumeration, tkSet, tkBoolean});
+  if (Info == nullptr || !Info->SetOrd) return false;
+  Info->SetOrd(Instance, Value);
   return true;
 }
 
 std::string GetStrProp(TObject* Instance, const std::string& Name) {
-  const TPropInfo* info = PropOfKind(Instance, Name, {tkString});
-  return info == nullptr ? std::string() : info->GetStr(Instance);
+  const TPropInfo* Info = PropOfKind(Instance, Name, {tkString});
+  return Info == nullptr ? std::string() : Info->GetStr(Instance);
 }
 
 bool SetStrProp(TObject* Instance, const std::string& Name, const std::string& Value) {
-  const TPropInfo* info = PropOfKind(Instance, Name, {tkString});
-  if (info == nullptr || !info->SetStr) return false;
-  info->SetStr(Instance, Value);
+  const TPropInfo* Info = PropOfKind(Instance, Name, {tkString});
+  if (Info == nullptr || !Info->SetStr) return false;
+  Info->SetStr(Instance, Value);
   return true;
 }
 
 std::string GetEnumProp(TObject* Instance, const std::string& Name) {
-  const TPropInfo* info = PropOfKind(Instance, Name, {tkEnumeration});
-  return info == nullptr ? std::string() : GetEnumName(*info->EnumType, info->GetOrd(Instance));
+  const TPropInfo* Info = PropOfKind(Instance, Name, {tkEnumeration});
+  return Info == nullptr ? std::string() : GetEnumName(*Info->EnumType, Info->GetOrd(Instance));
 }
 
 bool SetEnumProp(TObject* Instance, const std::string& Name, const std::string& Value) {
-  const TPropInfo* info = PropOfKind(Instance, Name, {tkEnumeration});
-  if (info == nullptr || !info->SetOrd) return false;
-  const int64_t v = GetEnumValue(*info->EnumType, Trimmed(Value));
-  if (v < 0) throw EPropertyConvertError("Invalid property value " + Value);
-  info->SetOrd(Instance, v);
+  const TPropInfo* Info = PropOfKind(Instance, Name, {tkEnumeration});
+  if (Info == nullptr || !Info->SetOrd) return false;
+  const int64_t v = GetEnumValue(*Info->EnumType, Trimmed(Value));
+  if (v < 0) throw EPropertyConvertError(Format(sInvalidPropertyElement, {Value}));
+  Info->SetOrd(Instance, v);
   return true;
 }
 
 std::string SetToString(const TEnumInfo& Info, uint64_t Bits, bool Brackets) {
-  std::string text;
+  std::string Text;
   for (size_t i = 0; i < Info.Names.size() && i < 64; ++i)
     if ((Bits >> i) & 1) {
-      if (!text.empty()) text += ',';
-      text += Info.Names[i];
+      if (!Text.empty()) Text += ',';
+      Text += Info.Names[i];
     }
-  return Brackets ? "[" + text + "]" : text;
+  return Brackets ? "[" + Text + "]" : Text;
 }
 
 uint64_t StringToSet(const TEnumInfo& Info, const std::string& Text) {
-  std::string body = Trimmed(Text);
-  if (!body.empty() && body.front() == '[') {
-    if (body.back() != ']') throw EPropertyConvertError("Invalid property value " + Text);
-    body = body.substr(1, body.size() - 2);
+  std::string Body = Trimmed(Text);
+  if (!Body.empty() && Body.front() == '[') {
+    if (Body.back() != ']') throw EPropertyConvertError(Format(sInvalidPropertyElement, {Text}));
+    Body = Body.substr(1, Body.size() - 2);
   }
-  uint64_t bits = 0;
-  size_t start = 0;
-  while (start <= body.size()) {
-    size_t comma = body.find(',', start);
-    if (comma == std::string::npos) comma = body.size();
-    const std::string name = Trimmed(body.substr(start, comma - start));
-    if (!name.empty()) {
-      const int64_t v = GetEnumValue(Info, name);
-      if (v < 0 || v >= 64) throw EPropertyConvertError("Invalid property value " + Text);
-      bits |= uint64_t{1} << v;
-    } else if (comma < body.size()) {
-      throw EPropertyConvertError("Invalid property value " + Text);
+  uint64_t Bits = 0;
+  size_t Start = 0;
+  while (Start <= Body.size()) {
+    size_t Comma = Body.find(',', Start);
+    if (Comma == std::string::npos) Comma = Body.size();
+    const std::string Name = Trimmed(Body.substr(Start, Comma - Start));
+    if (!Name.empty()) {
+      const int64_t v = GetEnumValue(Info, Name);
+      if (v < 0 || v >= 64) throw EPropertyConvertError(Format(sInvalidPropertyElement, {Text}));
+      Bits |= uint64_t{1} << v;
+    } else if (Comma < Body.size()) {
+      throw EPropertyConvertError(Format(sInvalidPropertyElement, {Text}));
     }
-    start = comma + 1;
+    Start = Comma + 1;
   }
-  return bits;
+  return Bits;
 }
 
 std::string GetSetProp(TObject* Instance, const std::string& Name, bool Brackets) {
-  const TPropInfo* info = PropOfKind(Instance, Name, {tkSet});
-  if (info == nullptr) return std::string();
-  return SetToString(*info->EnumType, static_cast<uint64_t>(info->GetOrd(Instance)), Brackets);
+  const TPropInfo* Info = PropOfKind(Instance, Name, {tkSet});
+  if (Info == nullptr) return std::string();
+  return SetToString(*Info->EnumType, static_cast<uint64_t>(Info->GetOrd(Instance)), Brackets);
 }
 
 bool SetSetProp(TObject* Instance, const std::string& Name, const std::string& Value) {
-  const TPropInfo* info = PropOfKind(Instance, Name, {tkSet});
-  if (info == nullptr || !info->SetOrd) return false;
-  info->SetOrd(Instance, static_cast<int64_t>(StringToSet(*info->EnumType, Value)));
+  const TPropInfo* Info = PropOfKind(Instance, Name, {tkSet});
+  if (Info == nullptr || !Info->SetOrd) return false;
+  Info->SetOrd(Instance, static_cast<int64_t>(StringToSet(*Info->EnumType, Value)));
   return true;
 }
 
@@ -305,13 +310,13 @@ void SetFieldReference(TComponent* Owner, TComponent* Component, bool Enable) {
   if (Owner == nullptr || Component == nullptr || Component->GetName().empty()) return;
   // A going owner's own fields are gone already.
   if (Owner->GetComponentState().Contains(csDestroying)) return;
-  const TFieldInfo* field = FindPublishedField(Owner->ClassType(), Component->GetName());
-  if (field == nullptr) return;
+  const TFieldInfo* Field = FindPublishedField(Owner->ClassType(), Component->GetName());
+  if (Field == nullptr) return;
   if (!Enable) {
-    field->Set(Owner, nullptr);
-  } else if (!field->Set(Owner, Component)) {
-    throw EComponentError("The field " + Component->GetName() + " of " + Owner->ClassName() +
-                          " does not take a " + Component->ClassName());
+    Field->Set(Owner, nullptr);
+  } else if (!Field->Set(Owner, Component)) {
+    throw EComponentError(
+        Format(sFieldMismatch, {Component->GetName(), Owner->ClassName(), Component->ClassName()}));
   }
 }
 

@@ -53,7 +53,7 @@ struct TEnumInfo {
   std::vector<std::string> Names;
 };
 
-std::string GetEnumName(const TEnumInfo& Info, int64_t Value);  // "" out of range
+std::string GetEnumName(const TEnumInfo& Info, int64_t Value);         // "" out of range
 int64_t GetEnumValue(const TEnumInfo& Info, const std::string& Name);  // -1 unknown
 
 struct TPropInfo {
@@ -178,105 +178,105 @@ void OrdinalAccess(TPropInfo& Info, G Get, S Set) {
 // values of E.
 template <class E>
 uint64_t SetBits(TSet<E> Value, size_t Count) {
-  uint64_t bits = 0;
+  uint64_t Bits = 0;
   for (unsigned i = 0; i < Count && i < 64; ++i)
-    if (Value.Contains(static_cast<E>(i))) bits |= uint64_t{1} << i;
-  return bits;
+    if (Value.Contains(static_cast<E>(i))) Bits |= uint64_t{1} << i;
+  return Bits;
 }
 template <class E>
 TSet<E> BitsSet(uint64_t Bits, size_t Count) {
-  TSet<E> value;
+  TSet<E> Value;
   for (unsigned i = 0; i < Count && i < 64; ++i)
-    if ((Bits >> i) & 1) value.Include(static_cast<E>(i));
-  return value;
+    if ((Bits >> i) & 1) Value.Include(static_cast<E>(i));
+  return Value;
 }
 }  // namespace detail
 
 template <class T, class G, class S>
 TPropInfo IntegerProperty(const std::string& Name, G Get, S Set,
                           std::optional<int64_t> Default = std::nullopt) {
-  TPropInfo info{Name, tkInteger};
-  info.Default = Default;
-  detail::OrdinalAccess<T>(info, Get, Set);
-  return info;
+  TPropInfo Info{Name, tkInteger};
+  Info.Default = Default;
+  detail::OrdinalAccess<T>(Info, Get, Set);
+  return Info;
 }
 
 template <class T, class G, class S>
 TPropInfo BooleanProperty(const std::string& Name, G Get, S Set,
                           std::optional<bool> Default = std::nullopt) {
-  TPropInfo info{Name, tkBoolean};
-  if (Default) info.Default = *Default ? 1 : 0;
-  detail::OrdinalAccess<T>(info, Get, Set);
-  return info;
+  TPropInfo Info{Name, tkBoolean};
+  if (Default) Info.Default = *Default ? 1 : 0;
+  detail::OrdinalAccess<T>(Info, Get, Set);
+  return Info;
 }
 
 template <class T, class E, class G, class S>
 TPropInfo EnumProperty(const std::string& Name, const TEnumInfo& Type, G Get, S Set,
                        std::optional<E> Default) {
-  TPropInfo info{Name, tkEnumeration, &Type};
-  if (Default) info.Default = static_cast<int64_t>(*Default);
-  detail::OrdinalAccess<T>(info, Get, Set);
+  TPropInfo Info{Name, tkEnumeration, &Type};
+  if (Default) Info.Default = static_cast<int64_t>(*Default);
+  detail::OrdinalAccess<T>(Info, Get, Set);
   // Only named values are values of E.
-  if (info.SetOrd)
-    info.SetOrd = [Inner = std::move(info.SetOrd), Count = Type.Names.size()](TObject* I,
-                                                                             int64_t V) {
+  if (Info.SetOrd)
+    Info.SetOrd = [Inner = std::move(Info.SetOrd), Count = Type.Names.size()](TObject* I,
+                                                                              int64_t V) {
       if (V < 0 || static_cast<uint64_t>(V) >= Count) detail::RaiseRangeError();
       Inner(I, V);
     };
-  return info;
+  return Info;
 }
 
 template <class T, class E, class G, class S>
 TPropInfo SetProperty(const std::string& Name, const TEnumInfo& Type, G Get, S Set,
                       std::optional<TSet<E>> Default) {
-  TPropInfo info{Name, tkSet, &Type};
-  const size_t count = Type.Names.size();
-  if (Default) info.Default = static_cast<int64_t>(detail::SetBits(*Default, count));
-  info.GetOrd = [Get, count](TObject* I) -> int64_t {
-    return static_cast<int64_t>(detail::SetBits<E>((static_cast<T*>(I)->*Get)(), count));
+  TPropInfo Info{Name, tkSet, &Type};
+  const size_t Count = Type.Names.size();
+  if (Default) Info.Default = static_cast<int64_t>(detail::SetBits(*Default, Count));
+  Info.GetOrd = [Get, Count](TObject* I) -> int64_t {
+    return static_cast<int64_t>(detail::SetBits<E>((static_cast<T*>(I)->*Get)(), Count));
   };
   if constexpr (!std::is_same_v<S, std::nullptr_t>)
-    info.SetOrd = [Set, count](TObject* I, int64_t V) {
-      (static_cast<T*>(I)->*Set)(detail::BitsSet<E>(static_cast<uint64_t>(V), count));
+    Info.SetOrd = [Set, Count](TObject* I, int64_t V) {
+      (static_cast<T*>(I)->*Set)(detail::BitsSet<E>(static_cast<uint64_t>(V), Count));
     };
-  return info;
+  return Info;
 }
 
 template <class T, class G, class S>
 TPropInfo StringProperty(const std::string& Name, G Get, S Set) {
-  TPropInfo info{Name, tkString};
-  info.GetStr = [Get](TObject* I) -> std::string { return (static_cast<T*>(I)->*Get)(); };
+  TPropInfo Info{Name, tkString};
+  Info.GetStr = [Get](TObject* I) -> std::string { return (static_cast<T*>(I)->*Get)(); };
   if constexpr (!std::is_same_v<S, std::nullptr_t>)
-    info.SetStr = [Set](TObject* I, const std::string& V) { (static_cast<T*>(I)->*Set)(V); };
-  return info;
+    Info.SetStr = [Set](TObject* I, const std::string& V) { (static_cast<T*>(I)->*Set)(V); };
+  return Info;
 }
 
 template <class T, class G, class S>
 TPropInfo FloatProperty(const std::string& Name, G Get, S Set) {
-  TPropInfo info{Name, tkFloat};
-  info.GetFloat = [Get](TObject* I) -> double {
+  TPropInfo Info{Name, tkFloat};
+  Info.GetFloat = [Get](TObject* I) -> double {
     return static_cast<double>((static_cast<T*>(I)->*Get)());
   };
   if constexpr (!std::is_same_v<S, std::nullptr_t>)
-    info.SetFloat = [Set](TObject* I, double V) {
+    Info.SetFloat = [Set](TObject* I, double V) {
       using A = typename detail::SetterArg<S>::Type;
       (static_cast<T*>(I)->*Set)(static_cast<A>(V));
     };
-  return info;
+  return Info;
 }
 
 // An owned sub-object (a font, a string list): streamed through its own
 // properties; Set, when given, assigns a whole value.
 template <class T, class V, class G, class S>
 TPropInfo ObjectProperty(const std::string& Name, TTypeKind Kind, G Get, S Set) {
-  TPropInfo info{Name, Kind};
-  info.PropClass = V::StaticClass();
-  info.GetObject = [Get](TObject* I) -> TObject* { return (static_cast<T*>(I)->*Get)(); };
+  TPropInfo Info{Name, Kind};
+  Info.PropClass = V::StaticClass();
+  Info.GetObject = [Get](TObject* I) -> TObject* { return (static_cast<T*>(I)->*Get)(); };
   if constexpr (!std::is_same_v<S, std::nullptr_t>)
-    info.SetObject = [Set](TObject* I, TObject* V2) {
+    Info.SetObject = [Set](TObject* I, TObject* V2) {
       (static_cast<T*>(I)->*Set)(static_cast<V*>(V2));
     };
-  return info;
+  return Info;
 }
 template <class T, class V, class G, class S = std::nullptr_t>
 TPropInfo ClassProperty(const std::string& Name, G Get, S Set = nullptr) {
@@ -295,37 +295,36 @@ TPropInfo ComponentProperty(const std::string& Name, G Get, S Set) {
 // An event field of T (a TEvent).
 template <class T, class E>
 TPropInfo EventProperty(const std::string& Name, E T::*Field) {
-  TPropInfo info{Name, tkMethod};
-  info.EventType = typeid(E);
-  info.GetMethod = [Field](TObject* I) -> std::any { return static_cast<T*>(I)->*Field; };
-  info.SetMethod = [Field](TObject* I, const std::any& V) {
+  TPropInfo Info{Name, tkMethod};
+  Info.EventType = typeid(E);
+  Info.GetMethod = [Field](TObject* I) -> std::any { return static_cast<T*>(I)->*Field; };
+  Info.SetMethod = [Field](TObject* I, const std::any& V) {
     static_cast<T*>(I)->*Field = std::any_cast<E>(V);
   };
-  info.SameMethod = [](const std::any& A, const std::any& B) {
+  Info.SameMethod = [](const std::any& A, const std::any& B) {
     return std::any_cast<E>(A) == std::any_cast<E>(B);
   };
-  return info;
+  return Info;
 }
 
 // A method of T that events of type E can name.
 template <class E, class T, class R, class... A>
 TMethodInfo PublishedMethod(const std::string& Name, R (T::*Method)(A...)) {
   static_assert(std::is_constructible_v<E, T*, R (T::*)(A...)>);
-  return TMethodInfo{Name, typeid(E), [Method](TObject* I) -> std::any {
-                       return E(static_cast<T*>(I), Method);
-                     }};
+  return TMethodInfo{Name, typeid(E),
+                     [Method](TObject* I) -> std::any { return E(static_cast<T*>(I), Method); }};
 }
 
 // A component field of T named like the component that fills it.
 template <class T, class C>
 TFieldInfo PublishedField(const std::string& Name, C* T::*Field) {
   return TFieldInfo{Name, [Field](TObject* I, TComponent* Component) {
-                      C* value = nullptr;
+                      C* Value = nullptr;
                       if (Component != nullptr) {
-                        value = dynamic_cast<C*>(Component);
-                        if (value == nullptr) return false;
+                        Value = dynamic_cast<C*>(Component);
+                        if (Value == nullptr) return false;
                       }
-                      static_cast<T*>(I)->*Field = value;
+                      static_cast<T*>(I)->*Field = Value;
                       return true;
                     }};
 }

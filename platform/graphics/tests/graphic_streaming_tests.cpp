@@ -40,10 +40,10 @@ class TBitmapHolder : public TComponent {
 PLAT_IMPLEMENT_CLASS(TBitmapHolder, TComponent, &NewComponent<TBitmapHolder>)
 
 std::string WriteText(TComponent* Root) {
-  TMemoryStream stream;
-  WriteComponentToStream(&stream, Root);
-  return std::string(static_cast<const char*>(stream.GetMemory()),
-                     static_cast<size_t>(stream.GetSize()));
+  TMemoryStream Stream;
+  WriteComponentToStream(&Stream, Root);
+  return std::string(static_cast<const char*>(Stream.GetMemory()),
+                     static_cast<size_t>(Stream.GetSize()));
 }
 
 }  // namespace
@@ -51,27 +51,27 @@ std::string WriteText(TComponent* Root) {
 TEST(GraphicStreaming, BitmapRoundTripsThroughTheTextForm) {
   RegisterProperties(TBitmapHolder::StaticClass(),
                      {ClassProperty<TBitmapHolder, TBitmap>("Bitmap", &TBitmapHolder::GetBitmap)});
-  TBitmapHolder source(nullptr);
-  source.SetName("Holder");
-  EXPECT_EQ(WriteText(&source), "object Holder: TBitmapHolder\nend\n");  // empty: no data
+  TBitmapHolder Source(nullptr);
+  Source.SetName("Holder");
+  EXPECT_EQ(WriteText(&Source), "object Holder: TBitmapHolder\nend\n");  // empty: no data
 
-  source.FBitmap.SetPixelFormat(pf24bit);
-  source.FBitmap.SetSize(5, 3);
-  source.FBitmap.GetCanvas()->SetPixel(4, 2, clBlue);
-  source.FBitmap.GetCanvas()->SetPixel(0, 0, clLime);
-  const std::string text = WriteText(&source);
-  EXPECT_EQ(text.rfind("object Holder: TBitmapHolder\n  Bitmap.Data = {\n    ", 0), 0u) << text;
+  Source.FBitmap.SetPixelFormat(pf24bit);
+  Source.FBitmap.SetSize(5, 3);
+  Source.FBitmap.GetCanvas()->SetPixel(4, 2, clBlue);
+  Source.FBitmap.GetCanvas()->SetPixel(0, 0, clLime);
+  const std::string Text = WriteText(&Source);
+  EXPECT_EQ(Text.rfind("object Holder: TBitmapHolder\n  Bitmap.Data = {\n    ", 0), 0u) << Text;
 
-  TMemoryStream stream;
-  stream.WriteBuffer(text.data(), static_cast<int32_t>(text.size()));
-  stream.SetPosition(0);
-  TBitmapHolder copy(nullptr);
-  ReadComponentFromStream(&stream, &copy);
-  EXPECT_EQ(copy.FBitmap.GetWidth(), 5);
-  EXPECT_EQ(copy.FBitmap.GetHeight(), 3);
-  EXPECT_EQ(copy.FBitmap.GetCanvas()->GetPixel(4, 2), clBlue);
-  EXPECT_EQ(copy.FBitmap.GetCanvas()->GetPixel(0, 0), clLime);
-  EXPECT_EQ(WriteText(&copy), text);
+  TMemoryStream Stream;
+  Stream.WriteBuffer(Text.data(), static_cast<int32_t>(Text.size()));
+  Stream.SetPosition(0);
+  TBitmapHolder Copy(nullptr);
+  ReadComponentFromStream(&Stream, &Copy);
+  EXPECT_EQ(Copy.FBitmap.GetWidth(), 5);
+  EXPECT_EQ(Copy.FBitmap.GetHeight(), 3);
+  EXPECT_EQ(Copy.FBitmap.GetCanvas()->GetPixel(4, 2), clBlue);
+  EXPECT_EQ(Copy.FBitmap.GetCanvas()->GetPixel(0, 0), clLime);
+  EXPECT_EQ(WriteText(&Copy), Text);
   UnRegisterPublished(TBitmapHolder::StaticClass());
 }
 

@@ -63,8 +63,8 @@ class TFuzzPart : public TComponent {
   TComponent* GetParentComponent() const override { return FParent; }
   void GetChildren(const TGetChildProc& Proc, TComponent* Root) override {
     for (int32_t i = 0; i < Root->GetComponentCount(); ++i) {
-      auto* part = dynamic_cast<TFuzzPart*>(Root->GetComponent(i));
-      if (part != nullptr && part->FParent == this) Proc(part);
+      auto* Part = dynamic_cast<TFuzzPart*>(Root->GetComponent(i));
+      if (Part != nullptr && Part->FParent == this) Proc(Part);
     }
   }
 
@@ -129,8 +129,8 @@ class TFuzzForm : public TComponent {
       for (int32_t i = 0; i < Root->GetComponentCount(); ++i)
         if (!Root->GetComponent(i)->HasParent()) Proc(Root->GetComponent(i));
     for (int32_t i = 0; i < Root->GetComponentCount(); ++i) {
-      auto* part = dynamic_cast<TFuzzPart*>(Root->GetComponent(i));
-      if (part != nullptr && part->FParent == this) Proc(part);
+      auto* Part = dynamic_cast<TFuzzPart*>(Root->GetComponent(i));
+      if (Part != nullptr && Part->FParent == this) Proc(Part);
     }
   }
   TFuzzPart* Part1 = nullptr;
@@ -138,9 +138,9 @@ class TFuzzForm : public TComponent {
 PLAT_IMPLEMENT_CLASS(TFuzzForm, TComponent, &NewComponent<TFuzzForm>)
 
 void Register() {
-  RegisterProperties(TFuzzItem::StaticClass(),
-                     {IntegerProperty<TFuzzItem>("Width", &TFuzzItem::GetWidth,
-                                                 &TFuzzItem::SetWidth, 1)});
+  RegisterProperties(
+      TFuzzItem::StaticClass(),
+      {IntegerProperty<TFuzzItem>("Width", &TFuzzItem::GetWidth, &TFuzzItem::SetWidth, 1)});
   RegisterProperties(
       TFuzzPart::StaticClass(),
       {IntegerProperty<TFuzzPart>("Size", &TFuzzPart::GetSize, &TFuzzPart::SetSize, 0),
@@ -163,18 +163,18 @@ void Register() {
 }
 
 std::string Write(TComponent* Root) {
-  TMemoryStream stream;
-  WriteComponentToStream(&stream, Root);
-  return std::string(static_cast<const char*>(stream.GetMemory()),
-                     static_cast<size_t>(stream.GetSize()));
+  TMemoryStream Stream;
+  WriteComponentToStream(&Stream, Root);
+  return std::string(static_cast<const char*>(Stream.GetMemory()),
+                     static_cast<size_t>(Stream.GetSize()));
 }
 
 bool Read(const std::string& Text, TComponent* Root) {
-  TMemoryStream stream;
-  if (!Text.empty()) stream.WriteBuffer(Text.data(), static_cast<int32_t>(Text.size()));
-  stream.SetPosition(0);
+  TMemoryStream Stream;
+  if (!Text.empty()) Stream.WriteBuffer(Text.data(), static_cast<int32_t>(Text.size()));
+  Stream.SetPosition(0);
   try {
-    ReadComponentFromStream(&stream, Root);
+    ReadComponentFromStream(&Stream, Root);
     return true;
   } catch (const Exception&) {
     return false;
@@ -184,17 +184,17 @@ bool Read(const std::string& Text, TComponent* Root) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
-  static std::once_flag once;
-  std::call_once(once, Register);
-  const std::string text(reinterpret_cast<const char*>(Data), Size);
-  TFuzzForm form(nullptr);
-  if (!Read(text, &form)) {
-    if (form.GetComponentCount() != 0 || form.Part1 != nullptr) __builtin_trap();
+  static std::once_flag Once;
+  std::call_once(Once, Register);
+  const std::string Text(reinterpret_cast<const char*>(Data), Size);
+  TFuzzForm Form(nullptr);
+  if (!Read(Text, &Form)) {
+    if (Form.GetComponentCount() != 0 || Form.Part1 != nullptr) __builtin_trap();
     return 0;
   }
-  const std::string written = Write(&form);
-  TFuzzForm copy(nullptr);
-  if (!Read(written, &copy)) __builtin_trap();
-  if (Write(&copy) != written) __builtin_trap();
+  const std::string Written = Write(&Form);
+  TFuzzForm Copy(nullptr);
+  if (!Read(Written, &Copy)) __builtin_trap();
+  if (Write(&Copy) != Written) __builtin_trap();
   return 0;
 }

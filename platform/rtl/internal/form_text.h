@@ -34,9 +34,9 @@ struct TFormValue {
   TFormValueType Type = fvIdent;
   int64_t Integer = 0;
   double Float = 0;
-  std::string Text;  // string, identifier or binary bytes
+  std::string Text;                // string, identifier or binary bytes
   std::vector<std::string> Names;  // set
-  std::vector<TFormValue> Items;  // list
+  std::vector<TFormValue> Items;   // list
   std::vector<TFormItem> CollectionItems;
   int32_t Line = 0;
 };

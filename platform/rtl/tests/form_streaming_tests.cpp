@@ -54,7 +54,8 @@ PLAT_IMPLEMENT_CLASS(TSpinColumn, TCollectionItem, &NewCollectionItem<TSpinColum
 // and Max, except while loading, where Loaded clamps it once both are set.
 class TSpin : public TComponent {
   PLAT_DECLARE_CLASS(TSpin, TComponent)
-  explicit TSpin(TComponent* AOwner) : TComponent(AOwner), FColumns(this, TSpinColumn::StaticClass()) {}
+  explicit TSpin(TComponent* AOwner)
+      : TComponent(AOwner), FColumns(this, TSpinColumn::StaticClass()) {}
 
   int32_t GetMin() const { return FMin; }
   void SetMin(int32_t Value) { FMin = Value; }
@@ -94,8 +95,8 @@ class TSpin : public TComponent {
   void SetParentComponent(TComponent* Value) override { FParent = Value; }
   void GetChildren(const TGetChildProc& Proc, TComponent* Root) override {
     for (int32_t i = 0; i < Root->GetComponentCount(); ++i) {
-      auto* spin = dynamic_cast<TSpin*>(Root->GetComponent(i));
-      if (spin != nullptr && spin->FParent == this) Proc(spin);
+      auto* Spin = dynamic_cast<TSpin*>(Root->GetComponent(i));
+      if (Spin != nullptr && Spin->FParent == this) Proc(Spin);
     }
   }
   void Loaded() override {
@@ -182,8 +183,8 @@ class TTestForm : public TComponent {
   void SpinChange(TObject* Sender) { Events.push_back("SpinChange"); }
   void GetChildren(const TGetChildProc& Proc, TComponent* Root) override {
     for (int32_t i = 0; i < GetComponentCount(); ++i) {
-      auto* spin = dynamic_cast<TSpin*>(GetComponent(i));
-      if (spin != nullptr && spin->FParent == this) Proc(spin);
+      auto* Spin = dynamic_cast<TSpin*>(GetComponent(i));
+      if (Spin != nullptr && Spin->FParent == this) Proc(Spin);
     }
   }
   void Loaded() override {
@@ -198,11 +199,11 @@ class TTestForm : public TComponent {
 PLAT_IMPLEMENT_CLASS(TTestForm, TComponent, &NewComponent<TTestForm>)
 
 void RegisterTestClasses() {
-  static std::once_flag once;
-  std::call_once(once, [] {
-    RegisterProperties(TSpinFont::StaticClass(),
-                       {IntegerProperty<TSpinFont>("Color", &TSpinFont::GetColor,
-                                                   &TSpinFont::SetColor, 0)});
+  static std::once_flag Once;
+  std::call_once(Once, [] {
+    RegisterProperties(
+        TSpinFont::StaticClass(),
+        {IntegerProperty<TSpinFont>("Color", &TSpinFont::GetColor, &TSpinFont::SetColor, 0)});
     RegisterProperties(
         TSpinColumn::StaticClass(),
         {IntegerProperty<TSpinColumn>("Width", &TSpinColumn::GetWidth, &TSpinColumn::SetWidth, 50),
@@ -215,8 +216,7 @@ void RegisterTestClasses() {
          IntegerProperty<TSpin>("Position", &TSpin::GetPosition, &TSpin::SetPosition, 0),
          EnumProperty<TSpin, TSpinKind>("Kind", SpinKindInfo, &TSpin::GetKind, &TSpin::SetKind,
                                         skUp),
-         SetProperty<TSpin, TSide>("Sides", SideInfo, &TSpin::GetSides, &TSpin::SetSides,
-                                   AllSides),
+         SetProperty<TSpin, TSide>("Sides", SideInfo, &TSpin::GetSides, &TSpin::SetSides, AllSides),
          BooleanProperty<TSpin>("Enabled", &TSpin::GetEnabled, &TSpin::SetEnabled, true),
          StringProperty<TSpin>("Caption", &TSpin::GetCaption, &TSpin::SetCaption),
          FloatProperty<TSpin>("Ratio", &TSpin::GetRatio, &TSpin::SetRatio),
@@ -228,9 +228,9 @@ void RegisterTestClasses() {
          EventProperty<TSpin>("OnChange", &TSpin::OnChange)});
     RegisterProperties(TSmallSpin::StaticClass(),
                        {IntegerProperty<TSmallSpin>("Max", &TSpin::GetMax, &TSpin::SetMax, 10)});
-    RegisterProperties(TTestForm::StaticClass(),
-                       {StringProperty<TTestForm>("Caption", &TTestForm::GetCaption,
-                                                  &TTestForm::SetCaption)});
+    RegisterProperties(
+        TTestForm::StaticClass(),
+        {StringProperty<TTestForm>("Caption", &TTestForm::GetCaption, &TTestForm::SetCaption)});
     RegisterMethods(TTestForm::StaticClass(),
                     {PublishedMethod<TNotifyEvent>("SpinChange", &TTestForm::SpinChange)});
     RegisterFields(TTestForm::StaticClass(), {PublishedField("Spin1", &TTestForm::Spin1),
@@ -278,17 +278,17 @@ const char kForm[] =
     "end\n";
 
 std::string WriteText(TComponent* Root) {
-  TMemoryStream stream;
-  WriteComponentToStream(&stream, Root);
-  return std::string(static_cast<const char*>(stream.GetMemory()),
-                     static_cast<size_t>(stream.GetSize()));
+  TMemoryStream Stream;
+  WriteComponentToStream(&Stream, Root);
+  return std::string(static_cast<const char*>(Stream.GetMemory()),
+                     static_cast<size_t>(Stream.GetSize()));
 }
 
 void ReadText(const std::string& Text, TComponent* Root) {
-  TMemoryStream stream;
-  stream.WriteBuffer(Text.data(), static_cast<int32_t>(Text.size()));
-  stream.SetPosition(0);
-  ReadComponentFromStream(&stream, Root);
+  TMemoryStream Stream;
+  Stream.WriteBuffer(Text.data(), static_cast<int32_t>(Text.size()));
+  Stream.SetPosition(0);
+  ReadComponentFromStream(&Stream, Root);
 }
 
 class TDup : public TComponent {
@@ -310,77 +310,77 @@ class FormStreaming : public ::testing::Test {
 }  // namespace
 
 TEST_F(FormStreaming, ReadsComponentsPropertiesReferencesAndEvents) {
-  TTestForm form(nullptr);
-  ReadText(kForm, &form);
+  TTestForm Form(nullptr);
+  ReadText(kForm, &Form);
 
-  EXPECT_EQ(form.GetName(), "Form1");
-  EXPECT_EQ(form.GetCaption(), "It's\r\ntwo lines");
-  ASSERT_NE(form.Spin1, nullptr);
-  ASSERT_NE(form.Spin2, nullptr);
-  TSpin& s1 = *form.Spin1;
-  TSpin& s2 = *form.Spin2;
-  EXPECT_EQ(s1.GetOwner(), &form);
-  EXPECT_EQ(s2.GetOwner(), &form);
-  EXPECT_EQ(s1.FParent, &form);
-  EXPECT_EQ(s2.FParent, &s1);
-  EXPECT_EQ(s2.ClassType(), TSmallSpin::StaticClass());
+  EXPECT_EQ(Form.GetName(), "Form1");
+  EXPECT_EQ(Form.GetCaption(), "It's\r\ntwo lines");
+  ASSERT_NE(Form.Spin1, nullptr);
+  ASSERT_NE(Form.Spin2, nullptr);
+  TSpin& S1 = *Form.Spin1;
+  TSpin& S2 = *Form.Spin2;
+  EXPECT_EQ(S1.GetOwner(), &Form);
+  EXPECT_EQ(S2.GetOwner(), &Form);
+  EXPECT_EQ(S1.FParent, &Form);
+  EXPECT_EQ(S2.FParent, &S1);
+  EXPECT_EQ(S2.ClassType(), TSmallSpin::StaticClass());
   // Position was stored before it fitted (Max came first); Loaded kept it.
-  EXPECT_EQ(s1.GetPosition(), 150);
-  EXPECT_EQ(s1.GetKind(), skDown);
-  EXPECT_TRUE(s1.GetSides() == (TSides{sdLeft, sdBottom}));
-  EXPECT_TRUE(s2.GetSides().Empty());
-  EXPECT_FALSE(s1.GetEnabled());
-  EXPECT_DOUBLE_EQ(s1.GetRatio(), 0.25);
-  EXPECT_EQ(s1.GetFont()->GetColor(), 255);
-  ASSERT_EQ(s1.GetColumns()->GetCount(), 2);
-  auto* c0 = static_cast<TSpinColumn*>(s1.GetColumns()->GetItem(0));
-  auto* c1 = static_cast<TSpinColumn*>(s1.GetColumns()->GetItem(1));
-  EXPECT_EQ(c0->GetWidth(), 20);
-  EXPECT_EQ(c0->GetCaption(), "first");
-  EXPECT_EQ(c1->GetWidth(), 50);
-  EXPECT_EQ(s1.GetBuddy(), &s2);  // a forward reference
-  EXPECT_EQ(s1.GetItems()->GetText(), "one\r\ntwo\r\n");
-  EXPECT_EQ(s1.FMarks, (std::vector<int32_t>{1, -2, 3}));
-  EXPECT_EQ(s1.FBlob, std::string("\x00\xFF\x7F", 3));
-  EXPECT_EQ(s2.GetMax(), 100);
+  EXPECT_EQ(S1.GetPosition(), 150);
+  EXPECT_EQ(S1.GetKind(), skDown);
+  EXPECT_TRUE(S1.GetSides() == (TSides{sdLeft, sdBottom}));
+  EXPECT_TRUE(S2.GetSides().Empty());
+  EXPECT_FALSE(S1.GetEnabled());
+  EXPECT_DOUBLE_EQ(S1.GetRatio(), 0.25);
+  EXPECT_EQ(S1.GetFont()->GetColor(), 255);
+  ASSERT_EQ(S1.GetColumns()->GetCount(), 2);
+  auto* C0 = static_cast<TSpinColumn*>(S1.GetColumns()->GetItem(0));
+  auto* C1 = static_cast<TSpinColumn*>(S1.GetColumns()->GetItem(1));
+  EXPECT_EQ(C0->GetWidth(), 20);
+  EXPECT_EQ(C0->GetCaption(), "first");
+  EXPECT_EQ(C1->GetWidth(), 50);
+  EXPECT_EQ(S1.GetBuddy(), &S2);  // a forward reference
+  EXPECT_EQ(S1.GetItems()->GetText(), "one\r\ntwo\r\n");
+  EXPECT_EQ(S1.FMarks, (std::vector<int32_t>{1, -2, 3}));
+  EXPECT_EQ(S1.FBlob, std::string("\x00\xFF\x7F", 3));
+  EXPECT_EQ(S2.GetMax(), 100);
 
   // Properties were set while reading; Loaded ran after everything, root
   // first, each component still loading then; nothing is left marked.
   EXPECT_EQ(Events, (std::vector<std::string>{"Spin1.Max while reading", "Spin2.Max while reading",
-                                               "form.Loaded", "Spin1.Loaded loading",
-                                               "Spin2.Loaded loading"}));
-  for (TComponent* c : std::vector<TComponent*>{&form, form.Spin1, form.Spin2})
+                                              "form.Loaded", "Spin1.Loaded loading",
+                                              "Spin2.Loaded loading"}));
+  for (TComponent* c : std::vector<TComponent*>{&Form, Form.Spin1, Form.Spin2})
     EXPECT_TRUE(c->GetComponentState().Empty());
-  ASSERT_TRUE(Assigned(s1.OnChange));
-  s1.OnChange(&s1);
+  ASSERT_TRUE(Assigned(S1.OnChange));
+  S1.OnChange(&S1);
   EXPECT_EQ(Events.back(), "SpinChange");
 
   // A field lets go of a component that leaves.
-  delete form.Spin2;
-  EXPECT_EQ(form.Spin2, nullptr);
+  delete Form.Spin2;
+  EXPECT_EQ(Form.Spin2, nullptr);
 }
 
 TEST_F(FormStreaming, WritesOnlyWhatDiffersAndRoundTripsByteForByte) {
-  TTestForm form(nullptr);
-  ReadText(kForm, &form);
-  EXPECT_EQ(WriteText(&form), kForm);
+  TTestForm Form(nullptr);
+  ReadText(kForm, &Form);
+  EXPECT_EQ(WriteText(&Form), kForm);
 
-  TTestForm copy(nullptr);
-  ReadText(WriteText(&form), &copy);
-  EXPECT_EQ(WriteText(&copy), kForm);
+  TTestForm Copy(nullptr);
+  ReadText(WriteText(&Form), &Copy);
+  EXPECT_EQ(WriteText(&Copy), kForm);
 
   // Defaults are left out, a redeclared default included; obsolete data
   // read in is not written back.
-  TTestForm fresh(nullptr);
-  fresh.SetName("Fresh");
-  auto* spin = new TSpin(&fresh);
-  spin->SetName("Spin1");
-  spin->FParent = &fresh;
-  auto* small = new TSmallSpin(&fresh);
-  small->SetName("Spin2");
-  small->FParent = &fresh;
-  small->SetPosition(5);
-  EXPECT_EQ(WriteText(&fresh),
+  TTestForm Fresh(nullptr);
+  Fresh.SetName("Fresh");
+  auto* Spin = new TSpin(&Fresh);
+  Spin->SetName("Spin1");
+  Spin->FParent = &Fresh;
+  auto* Small = new TSmallSpin(&Fresh);
+  Small->SetName("Spin2");
+  Small->FParent = &Fresh;
+  Small->SetPosition(5);
+  EXPECT_EQ(WriteText(&Fresh),
             "object Fresh: TTestForm\n"
             "  object Spin1: TSpin\n"
             "  end\n"
@@ -389,7 +389,7 @@ TEST_F(FormStreaming, WritesOnlyWhatDiffersAndRoundTripsByteForByte) {
             "  end\n"
             "end\n");
 
-  TTestForm old(nullptr);
+  TTestForm Old(nullptr);
   ReadText(
       "object Form1: TTestForm\n"
       "  object Spin1: TSpin\n"
@@ -400,9 +400,9 @@ TEST_F(FormStreaming, WritesOnlyWhatDiffersAndRoundTripsByteForByte) {
       "      'c')\n"
       "  end\n"
       "end\n",
-      &old);
-  EXPECT_EQ(old.Spin1->GetKind(), skBoth);
-  EXPECT_EQ(WriteText(&old),
+      &Old);
+  EXPECT_EQ(Old.Spin1->GetKind(), skBoth);
+  EXPECT_EQ(WriteText(&Old),
             "object Form1: TTestForm\n"
             "  object Spin1: TSpin\n"
             "    Kind = skBoth\n"
@@ -411,27 +411,28 @@ TEST_F(FormStreaming, WritesOnlyWhatDiffersAndRoundTripsByteForByte) {
 }
 
 TEST_F(FormStreaming, DefinedListOfAnyLengthIsConsumed) {
-  for (int count : {0, 1, 5000}) {
-    std::string text = "object Form1: TTestForm\n  object Spin1: TSpin\n    Marks = (";
-    for (int i = 0; i < count; ++i) text += " " + std::to_string(i);
-    text += ")\n    Max = 7\n  end\nend\n";
-    TTestForm form(nullptr);
-    ReadText(text, &form);
-    EXPECT_EQ(form.Spin1->FMarks.size(), static_cast<size_t>(count));
-    EXPECT_EQ(form.Spin1->GetMax(), 7);  // the property after the list
+  for (int Count : {0, 1, 5000}) {
+    std::string Text = "object Form1: TTestForm\n  object Spin1: TSpin\n    Marks = (";
+    for (int i = 0; i < Count; ++i) Text += " " + std::to_string(i);
+    Text += ")\n    Max = 7\n  end\nend\n";
+    TTestForm Form(nullptr);
+    ReadText(Text, &Form);
+    EXPECT_EQ(Form.Spin1->FMarks.size(), static_cast<size_t>(Count));
+    EXPECT_EQ(Form.Spin1->GetMax(), 7);  // the property after the list
   }
 }
 
 TEST_F(FormStreaming, ErrorsNameFormComponentAndPropertyAndLeaveNothingHalfRead) {
-  const std::string head = "object Form1: TTestForm\n  object Spin1: TSpin\n";
-  const std::string tail = "  end\nend\n";
+  const std::string Head = "object Form1: TTestForm\n  object Spin1: TSpin\n";
+  const std::string Tail = "  end\nend\n";
   struct Case {
     std::string Body;
     std::string Message;
-  } cases[] = {
+  } Cases[] = {
       {"    Kind = skSideways\n", "Error reading Form1.Spin1.Kind: Invalid property value"},
       {"    Max = 'ten'\n", "Error reading Form1.Spin1.Max: Invalid property value"},
-      {"    Sides = [sdLeft, sdMiddle]\n", "Error reading Form1.Spin1.Sides: Invalid property value"},
+      {"    Sides = [sdLeft, sdMiddle]\n",
+       "Error reading Form1.Spin1.Sides: Invalid property value"},
       {"    Height = 3\n", "Error reading Form1.Spin1.Height: Property Height does not exist"},
       {"    Font.Size = 3\n", "Error reading Form1.Spin1.Font.Size: Property Size does not exist"},
       {"    Buddy = Spin9\n", "Error reading Form1.Spin1.Buddy: Invalid reference Spin9"},
@@ -452,105 +453,112 @@ TEST_F(FormStreaming, ErrorsNameFormComponentAndPropertyAndLeaveNothingHalfRead)
       {"    object X: TNoSuchClass\n    end\n",
        "Error reading Form1.X: Class TNoSuchClass not found"},
   };
-  for (const Case& c : cases) {
+  for (const Case& c : Cases) {
     SCOPED_TRACE(c.Body);
-    TTestForm form(nullptr);
+    TTestForm Form(nullptr);
     try {
-      ReadText(head + c.Body + tail, &form);
+      ReadText(Head + c.Body + Tail, &Form);
       ADD_FAILURE() << "no error";
     } catch (const Exception& E) {
       EXPECT_EQ(E.Message, c.Message);
     }
-    EXPECT_EQ(form.GetComponentCount(), 0);
-    EXPECT_EQ(form.Spin1, nullptr);
-    EXPECT_TRUE(form.GetComponentState().Empty());
+    EXPECT_EQ(Form.GetComponentCount(), 0);
+    EXPECT_EQ(Form.Spin1, nullptr);
+    EXPECT_TRUE(Form.GetComponentState().Empty());
   }
   // A setter's own exception keeps its class.
-  TTestForm form(nullptr);
-  EXPECT_THROW(ReadText(head + "    PageIndex = 5\n" + tail, &form), EListError);
+  TTestForm Form(nullptr);
+  EXPECT_THROW(ReadText(Head + "    PageIndex = 5\n" + Tail, &Form), EListError);
 }
 
 TEST_F(FormStreaming, DamagedTextIsRejectedWithinBounds) {
-  std::string deep = "object Form1: TTestForm\n  Caption = ";
-  for (int i = 0; i < 100000; ++i) deep += '(';
-  std::string deepObjects;
-  for (int i = 0; i < 1000; ++i) deepObjects += "object A" + std::to_string(i) + ": TSpin\n";
-  const std::string texts[] = {
-      "", "object", "object Form1: TTestForm", "object Form1: TTestForm\n  Caption = \nend\n",
-      "object Form1: TTestForm\nend\nobject", "object Form1: TTestForm\n  Caption = #99999999\nend",
-      deep, deepObjects, "object Form1: TTestForm\n  Caption = 'a' + \nend\n",
+  std::string Deep = "object Form1: TTestForm\n  Caption = ";
+  for (int i = 0; i < 100000; ++i) Deep += '(';
+  std::string DeepObjects;
+  for (int i = 0; i < 1000; ++i) DeepObjects += "object A" + std::to_string(i) + ": TSpin\n";
+  const std::string Texts[] = {
+      "",
+      "object",
+      "object Form1: TTestForm",
+      "object Form1: TTestForm\n  Caption = \nend\n",
+      "object Form1: TTestForm\nend\nobject",
+      "object Form1: TTestForm\n  Caption = #99999999\nend",
+      Deep,
+      DeepObjects,
+      "object Form1: TTestForm\n  Caption = 'a' + \nend\n",
   };
-  for (const std::string& text : texts) {
-    TTestForm form(nullptr);
-    EXPECT_THROW(ReadText(text, &form), EReadError) << text.substr(0, 60);
-    EXPECT_EQ(form.GetComponentCount(), 0);
+  for (const std::string& Text : Texts) {
+    TTestForm Form(nullptr);
+    EXPECT_THROW(ReadText(Text, &Form), EReadError) << Text.substr(0, 60);
+    EXPECT_EQ(Form.GetComponentCount(), 0);
   }
 }
 
 TEST_F(FormStreaming, ReadsIntoANewUnownedRootAndFromResources) {
-  TMemoryStream text;
-  text.WriteBuffer(kForm, sizeof(kForm) - 1);
-  text.SetPosition(0);
-  TMemoryStream stored;
-  ObjectTextToBinary(&text, &stored);
-  TMemoryStream back;
-  stored.SetPosition(0);
-  ObjectBinaryToText(&stored, &back);
-  ASSERT_EQ(back.GetSize(), static_cast<int64_t>(sizeof(kForm) - 1));
+  TMemoryStream Text;
+  Text.WriteBuffer(kForm, sizeof(kForm) - 1);
+  Text.SetPosition(0);
+  TMemoryStream Stored;
+  ObjectTextToBinary(&Text, &Stored);
+  TMemoryStream Back;
+  Stored.SetPosition(0);
+  ObjectBinaryToText(&Stored, &Back);
+  ASSERT_EQ(Back.GetSize(), static_cast<int64_t>(sizeof(kForm) - 1));
 
-  back.SetPosition(0);
-  std::unique_ptr<TComponent> root(ReadComponentFromStream(&back, nullptr));
-  ASSERT_EQ(root->ClassType(), TTestForm::StaticClass());
-  EXPECT_EQ(root->GetOwner(), nullptr);
-  EXPECT_EQ(root->GetName(), "Form1");
-  EXPECT_NE(static_cast<TTestForm*>(root.get())->Spin2, nullptr);
+  Back.SetPosition(0);
+  std::unique_ptr<TComponent> Root(ReadComponentFromStream(&Back, nullptr));
+  ASSERT_EQ(Root->ClassType(), TTestForm::StaticClass());
+  EXPECT_EQ(Root->GetOwner(), nullptr);
+  EXPECT_EQ(Root->GetName(), "Form1");
+  EXPECT_NE(static_cast<TTestForm*>(Root.get())->Spin2, nullptr);
 
   InitializeUnit(res::ResourcesUnit_rtl_tests());
-  TTestForm fromResource(nullptr);
-  EXPECT_TRUE(ReadComponentRes("TestForm", &fromResource));
-  EXPECT_EQ(fromResource.GetCaption(), "Test");
-  EXPECT_FALSE(ReadComponentRes("NoSuchForm", &fromResource));
+  TTestForm FromResource(nullptr);
+  EXPECT_TRUE(ReadComponentRes("TestForm", &FromResource));
+  EXPECT_EQ(FromResource.GetCaption(), "Test");
+  EXPECT_FALSE(ReadComponentRes("NoSuchForm", &FromResource));
   FinalizeUnit(res::ResourcesUnit_rtl_tests());
 }
 
 TEST_F(FormStreaming, ReflectionByName) {
-  TTestForm form(nullptr);
-  TSmallSpin spin(nullptr);
-  ASSERT_NE(GetPropInfo(&spin, "max"), nullptr);
-  EXPECT_EQ(GetPropInfo(&spin, "Max")->Default, 10);  // the redeclared default
+  TTestForm Form(nullptr);
+  TSmallSpin Spin(nullptr);
+  ASSERT_NE(GetPropInfo(&Spin, "max"), nullptr);
+  EXPECT_EQ(GetPropInfo(&Spin, "Max")->Default, 10);  // the redeclared default
   EXPECT_EQ(GetPropInfo(TSpin::StaticClass(), "Max")->Default, 100);
-  EXPECT_EQ(GetPropList(TSmallSpin::StaticClass()).size(), GetPropList(TSpin::StaticClass()).size());
+  EXPECT_EQ(GetPropList(TSmallSpin::StaticClass()).size(),
+            GetPropList(TSpin::StaticClass()).size());
 
-  EXPECT_TRUE(SetOrdProp(&spin, "Kind", skBoth));
-  EXPECT_EQ(GetEnumProp(&spin, "Kind"), "skBoth");
-  EXPECT_TRUE(SetEnumProp(&spin, "Kind", "skDown"));
-  EXPECT_EQ(GetOrdProp(&spin, "Kind"), skDown);
-  EXPECT_THROW(SetOrdProp(&spin, "Kind", 3), ERangeError);  // no such value
+  EXPECT_TRUE(SetOrdProp(&Spin, "Kind", skBoth));
+  EXPECT_EQ(GetEnumProp(&Spin, "Kind"), "skBoth");
+  EXPECT_TRUE(SetEnumProp(&Spin, "Kind", "skDown"));
+  EXPECT_EQ(GetOrdProp(&Spin, "Kind"), skDown);
+  EXPECT_THROW(SetOrdProp(&Spin, "Kind", 3), ERangeError);  // no such value
   // A property the class lacks, or of another kind, is skipped.
-  EXPECT_FALSE(SetOrdProp(&form, "Kind", 1));
-  EXPECT_FALSE(SetOrdProp(&spin, "Caption", 1));
-  EXPECT_FALSE(SetSetProp(&form, "Sides", "[]"));
+  EXPECT_FALSE(SetOrdProp(&Form, "Kind", 1));
+  EXPECT_FALSE(SetOrdProp(&Spin, "Caption", 1));
+  EXPECT_FALSE(SetSetProp(&Form, "Sides", "[]"));
 
   struct SetCase {
     std::string In;
     std::string Out;
-  } sets[] = {{"[sdTop,sdBottom]", "sdTop,sdBottom"},
+  } Sets[] = {{"[sdTop,sdBottom]", "sdTop,sdBottom"},
               {" sdBottom , sdLeft ", "sdLeft,sdBottom"},
               {"[]", ""},
               {"", ""}};
-  for (const SetCase& c : sets) {
-    ASSERT_TRUE(SetSetProp(&spin, "Sides", c.In));
-    EXPECT_EQ(GetSetProp(&spin, "Sides"), c.Out) << c.In;
+  for (const SetCase& c : Sets) {
+    ASSERT_TRUE(SetSetProp(&Spin, "Sides", c.In));
+    EXPECT_EQ(GetSetProp(&Spin, "Sides"), c.Out) << c.In;
   }
-  EXPECT_EQ(GetSetProp(&spin, "Sides", true), "[]");
-  for (const char* bad : {"[sdNowhere]", "[sdTop", "sdTop,,sdLeft"})
-    EXPECT_THROW(SetSetProp(&spin, "Sides", bad), EPropertyConvertError) << bad;
+  EXPECT_EQ(GetSetProp(&Spin, "Sides", true), "[]");
+  for (const char* Bad : {"[sdNowhere]", "[sdTop", "sdTop,,sdLeft"})
+    EXPECT_THROW(SetSetProp(&Spin, "Sides", Bad), EPropertyConvertError) << Bad;
 }
 
 TEST_F(FormStreaming, TablesAreCheckedOnRegistration) {
   EXPECT_THROW(RegisterProperties(TSpin::StaticClass(), {}), Exception);  // twice
-  EXPECT_THROW(RegisterProperties(TDup::StaticClass(),
-                                  {IntegerProperty<TDup>("A", &TDup::Get, &TDup::Set),
-                                   IntegerProperty<TDup>("a", &TDup::Get, &TDup::Set)}),
-               Exception);
+  EXPECT_THROW(
+      RegisterProperties(TDup::StaticClass(), {IntegerProperty<TDup>("A", &TDup::Get, &TDup::Set),
+                                               IntegerProperty<TDup>("a", &TDup::Get, &TDup::Set)}),
+      Exception);
 }
