@@ -12,16 +12,16 @@ PLAT_IMPLEMENT_CLASS(TPxIPTCInfoList, TObject, NewObject<TPxIPTCInfoList>)
 
 namespace {
 
-constexpr Byte DataSetTag = 0x1C;
+constexpr Byte kDataSetTag = 0x1C;
 // Datasets from this length on carry a 4-byte length after 0x80 0x04.
-constexpr uint32_t ExtendedLength = 32768;
+constexpr uint32_t kExtendedLength = 32768;
 
 // "Photoshop 3.0", its zero, "8BIM", resource 0x0404, an empty name; the
 // 4-byte size of the datasets follows.
-constexpr Byte PhotoshopHeader[22] = {'P', 'h', 'o', 't', 'o', 's', 'h', 'o', 'p', ' ', '3',
+constexpr Byte kPhotoshopHeader[22] = {'P', 'h', 'o', 't', 'o', 's', 'h', 'o', 'p', ' ', '3',
                                       '.', '0', 0,   '8', 'B', 'I', 'M', 4,   4,   0,   0};
 // Record 2, dataset 0, length 2, value 2.
-constexpr Byte RecordVersion[7] = {DataSetTag, 2, 0, 0, 2, 0, 2};
+constexpr Byte kRecordVersion[7] = {kDataSetTag, 2, 0, 0, 2, 0, 2};
 
 void PutBE32(std::vector<Byte>& Out, uint32_t Value) {
   for (int Shift = 24; Shift >= 0; Shift -= 8) Out.push_back(static_cast<Byte>(Value >> Shift));
@@ -36,10 +36,10 @@ uint32_t GetBE32(const Byte* P) {
 // Pascal name padded to even length, a 4-byte size, the data padded to even
 // length). False when the buffer is not such a block or the walk fails.
 bool FindIptcResource(const Byte* Data, int64_t Size, int64_t& Start, int64_t& End) {
-  constexpr int64_t SignatureLength = 14;  // "Photoshop 3.0" and its zero
-  if (Size < SignatureLength || std::memcmp(Data, PhotoshopHeader, SignatureLength) != 0)
+  constexpr int64_t kSignatureLength = 14;  // "Photoshop 3.0" and its zero
+  if (Size < kSignatureLength || std::memcmp(Data, kPhotoshopHeader, kSignatureLength) != 0)
     return false;
-  int64_t i = SignatureLength;
+  int64_t i = kSignatureLength;
   while (i + 8 <= Size && std::memcmp(Data + i, "8BIM", 4) == 0) {
     const int Id = (Data[i + 4] << 8) | Data[i + 5];
     int64_t NameLength = 1 + int64_t{Data[i + 6]};
@@ -67,9 +67,9 @@ const TPxIPTCInfoList::TDataSet& TPxIPTCInfoList::Item(Integer Index) const {
   return FItems[static_cast<size_t>(Index)];
 }
 
-Integer TPxIPTCInfoList::RecordNumber(Integer Index) const { return Item(Index).Record; }
+Integer TPxIPTCInfoList::RecordNumber(Integer Index) const { return Item(Index).FRecord; }
 
-Integer TPxIPTCInfoList::DataSetNumber(Integer Index) const { return Item(Index).DataSet; }
+Integer TPxIPTCInfoList::DataSetNumber(Integer Index) const { return Item(Index).FDataSet; }
 
 Integer TPxIPTCInfoList::AddItem(Integer Record, Integer DataSet, Integer Length,
                                  const void* Data) {
@@ -95,19 +95,19 @@ void TPxIPTCInfoList::Assign(const TPxIPTCInfoList* Source) {
 std::vector<Byte> TPxIPTCInfoList::SaveToBuffer(bool Photoshop) const {
   std::vector<Byte> Out;
   if (Photoshop) {
-    Out.assign(std::begin(PhotoshopHeader), std::end(PhotoshopHeader));
+    Out.assign(std::begin(kPhotoshopHeader), std::end(kPhotoshopHeader));
     PutBE32(Out, 0);  // size, set below
   } else {
-    Out.assign(std::begin(RecordVersion), std::end(RecordVersion));
+    Out.assign(std::begin(kRecordVersion), std::end(kRecordVersion));
   }
   const size_t Start = Out.size();
   for (const TDataSet& Set : FItems) {
-    if (Set.Record == 2 && Set.DataSet == 0) continue;
-    Out.push_back(DataSetTag);
-    Out.push_back(static_cast<Byte>(Set.Record));
-    Out.push_back(static_cast<Byte>(Set.DataSet));
-    const auto Length = static_cast<uint32_t>(Set.Data.size());
-    if (Length < ExtendedLength) {
+    if (Set.FRecord == 2 && Set.FDataSet == 0) continue;
+    Out.push_back(kDataSetTag);
+    Out.push_back(static_cast<Byte>(Set.FRecord));
+    Out.push_back(static_cast<Byte>(Set.FDataSet));
+    const auto Length = static_cast<uint32_t>(Set.FData.size());
+    if (Length < kExtendedLength) {
       Out.push_back(static_cast<Byte>(Length >> 8));
       Out.push_back(static_cast<Byte>(Length));
     } else {
@@ -115,7 +115,7 @@ std::vector<Byte> TPxIPTCInfoList::SaveToBuffer(bool Photoshop) const {
       Out.push_back(0x04);
       PutBE32(Out, Length);
     }
-    Out.insert(Out.end(), Set.Data.begin(), Set.Data.end());
+    Out.insert(Out.end(), Set.FData.begin(), Set.FData.end());
   }
   if (Photoshop) {
     const auto Size = static_cast<uint32_t>(Out.size() - Start);
@@ -137,8 +137,8 @@ void TPxIPTCInfoList::LoadFromBuffer(const void* Data, Integer Length) {
     i = Start;
     Size = End;
   }
-  while (i < Size && Bytes[i] != DataSetTag) ++i;
-  while (i < Size && Bytes[i] == DataSetTag) {
+  while (i < Size && Bytes[i] != kDataSetTag) ++i;
+  while (i < Size && Bytes[i] == kDataSetTag) {
     int64_t DataStart = i + 5;
     // An empty dataset may end the buffer.
     if (DataStart > Size) break;

@@ -46,9 +46,9 @@ class TPxIPTCInfoList : public TObject {
 
  private:
   struct TDataSet {
-    Integer Record;
-    Integer DataSet;
-    std::vector<Byte> Data;
+    Integer FRecord;
+    Integer FDataSet;
+    std::vector<Byte> FData;
     bool operator==(const TDataSet&) const = default;
   };
   const TDataSet& Item(Integer Index) const;

@@ -16,23 +16,23 @@ const TPxMarkerList::TMarker& TPxMarkerList::Marker(Integer Index) const {
 
 std::vector<Byte> TPxMarkerList::CheckedCopy(const void* Data, Integer Length) {
   if (Length < 0) throw EPxJpegException(Format(sNegativeDataLength, {Length}));
-  if (Length > PxMaxMarkerLength) throw EPxJpegException(Format(sMarkerTooLong, {Length}));
+  if (Length > kMaxMarkerLength) throw EPxJpegException(Format(sMarkerTooLong, {Length}));
   const auto* Bytes = static_cast<const Byte*>(Data);
   if (Length == 0) return {};
   return std::vector<Byte>(Bytes, Bytes + Length);
 }
 
-const Byte* TPxMarkerList::GetMarkerData(Integer Index) const { return Marker(Index).Data.data(); }
+const Byte* TPxMarkerList::GetMarkerData(Integer Index) const { return Marker(Index).FData.data(); }
 
-Byte TPxMarkerList::GetMarkerType(Integer Index) const { return Marker(Index).Type; }
+Byte TPxMarkerList::GetMarkerType(Integer Index) const { return Marker(Index).FType; }
 
 Integer TPxMarkerList::GetMarkerLength(Integer Index) const {
-  return static_cast<Integer>(Marker(Index).Data.size());
+  return static_cast<Integer>(Marker(Index).FData.size());
 }
 
 Integer TPxMarkerList::IndexOfMarkerType(Byte Type) const {
   for (size_t i = 0; i < FMarkers.size(); ++i)
-    if (FMarkers[i].Type == Type) return static_cast<Integer>(i);
+    if (FMarkers[i].FType == Type) return static_cast<Integer>(i);
   return -1;
 }
 

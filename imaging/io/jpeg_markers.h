@@ -15,7 +15,7 @@ PLAT_EXCEPTION(EPxJpegException, Exception);
 
 // Data bytes one marker segment can carry: its length field is 16 bits and
 // counts its own two bytes.
-inline constexpr Integer PxMaxMarkerLength = 65533;
+inline constexpr Integer kMaxMarkerLength = 65533;
 
 class TPxMarkerList : public TObject {
   PLAT_DECLARE_CLASS(TPxMarkerList, TObject)
@@ -33,7 +33,7 @@ class TPxMarkerList : public TObject {
   // The first marker of that type, -1 when none.
   Integer IndexOfMarkerType(Byte Type) const;
 
-  // Append or replace a copy of Length bytes. More than PxMaxMarkerLength
+  // Append or replace a copy of Length bytes. More than kMaxMarkerLength
   // bytes, or a negative length, raises EPxJpegException: a segment cut to
   // fit would be written as corrupt data.
   void AddMarker(Byte Type, const void* Data, Integer Length);
@@ -44,8 +44,8 @@ class TPxMarkerList : public TObject {
 
  private:
   struct TMarker {
-    Byte Type;
-    std::vector<Byte> Data;
+    Byte FType;
+    std::vector<Byte> FData;
     bool operator==(const TMarker&) const = default;
   };
   const TMarker& Marker(Integer Index) const;
