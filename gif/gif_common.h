@@ -35,6 +35,9 @@ inline constexpr const char* sConverting = "Converting...";
 inline constexpr const char* sFrameTooLarge = "Picture too large for a GIF frame";
 inline constexpr const char* sClipboardStoreFailed = "Failed to store GIF on clipboard";
 inline constexpr const char* sUnsupportedClipboardFormat = "Unsupported clipboard format";
+inline constexpr const char* sOptimizing = "Optimizing...";
+inline constexpr const char* sColorNotInMap = "Color not in color table";
+inline constexpr const char* sInvalidReduction = "Invalid reduction method";
 
 [[noreturn]] void RaiseGIFException(const std::string& Message);
 

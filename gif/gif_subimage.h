@@ -107,6 +107,16 @@ class TGIFSubImage : public TGIFItem {
   void FreeBitmap();
   void FreeMask();
 
+  // Crops a transparent frame to the smallest block holding a pixel that is
+  // not transparent; a wholly transparent frame is cleared.
+  void TrimTransparentBorder();
+  // Makes transparent the pixels that show what Previous shows there,
+  // choosing or adding a transparent colour when the frame has none.
+  void MaskUnchangedPixels(TGIFSubImage* Previous);
+  // Keeps only the block Left..Right x Top..Bottom of the raster (inclusive,
+  // inside the frame) and moves the frame by Left and Top.
+  void CropRaster(Integer Left, Integer Top, Integer Right, Integer Bottom);
+
   // The frame's rectangle when the whole logical screen is drawn into Rect.
   TRect PlacementIn(const TRect& Rect) const;
   // Draws the frame where it belongs when the logical screen is drawn into
