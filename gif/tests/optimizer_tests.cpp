@@ -5,6 +5,7 @@
 #include "gif/gif_extensions.h"
 #include "gif/gif_optimizer.h"
 #include "gif/tests/gif_test_support.h"
+#include "platform/rtl/components.h"
 
 using namespace gif;
 using namespace giftest;
@@ -356,6 +357,51 @@ TEST(ColorMapMerger, PixelsBeyondTheMapWarnAndBecomeTheFirstColour) {
     EXPECT_EQ(Global->ColorAt(Frame->GetData()[x]), x == 1 ? clBlue : clRed);
   EXPECT_FALSE(Other->GetTransparent());
   EXPECT_EQ(Global->ColorAt(Other->GetData()[0]), clLime);
+}
+
+// Keeps the binary property a graphic declares to a form filer.
+class TRecordingFiler : public TFiler {
+ public:
+  void DefineBinaryProperty(const std::string& Name, const TStreamProc& ReadData,
+                            const TStreamProc& WriteData, bool HasData) override {
+    Names.push_back(Name);
+    Reader = ReadData;
+    if (HasData) WriteData(&Data);
+  }
+  void Declare(TPersistent* Instance) { DefinePropertiesOf(Instance, this); }
+  std::vector<std::string> Names;
+  TStreamProc Reader;
+  TMemoryStream Data;
+};
+
+TEST(OptimizeOnSave, APropertyStreamedDocumentIsOptimisedFirstWhenAsked) {
+  for (bool Optimise : {false, true}) {
+    const bool Before = GIFOptimizeOnSave;
+    GIFOptimizeOnSave = Optimise;
+    TGIFImage Image;
+    TwoEqualFrames(Image);
+    auto* Comment = new TGIFCommentExtension(Image.GetImages()->FrameAt(0));
+    Comment->GetText()->Add("note");
+    Image.GetImages()->FrameAt(0)->GetExtensions()->Add(Comment);
+    TMemoryStream Plain;
+    Image.SaveToStream(&Plain);
+
+    TRecordingFiler Writer;
+    Writer.Declare(&Image);
+    GIFOptimizeOnSave = Before;
+    ASSERT_EQ(Writer.Names, std::vector<std::string>{"Data"});
+    // Optimised, the repeated frame and the comment are gone.
+    EXPECT_EQ(Writer.Data.GetSize() < Plain.GetSize(), Optimise);
+    EXPECT_EQ(Image.GetImages()->GetCount(), Optimise ? 1 : 2);
+
+    TGIFImage Copy;
+    TRecordingFiler Reader;
+    Reader.Declare(&Copy);
+    Writer.Data.SetPosition(0);
+    Reader.Reader(&Writer.Data);
+    ASSERT_EQ(Copy.GetImages()->GetCount(), Image.GetImages()->GetCount()) << Optimise;
+    EXPECT_EQ(Raster(Copy.GetImages()->FrameAt(0)), Raster(Image.GetImages()->FrameAt(0)));
+  }
 }
 
 }  // namespace
