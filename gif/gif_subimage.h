@@ -105,6 +105,8 @@ class TGIFSubImage : public TGIFItem {
   // whether the frame has one.
   bool MaskReady();
   void FreeBitmap();
+  // Replaces the cached rendering with a new, empty bitmap.
+  void FreshBitmap();
   void FreeMask();
 
   // Crops a transparent frame to the smallest block holding a pixel that is
