@@ -66,6 +66,58 @@ bool SameColor(TGIFColorMap* MapA, Byte A, TGIFColorMap* MapB, Byte B) {
   return CA.Red == CB.Red && CA.Green == CB.Green && CA.Blue == CB.Blue;
 }
 
+// The background colour's entry of the global map, to be found again after
+// the map is reordered: the screen outside the frames shows it.
+class TBackgroundKeeper {
+ public:
+  explicit TBackgroundKeeper(TGIFImage* Image) : FImage(Image) {
+    TGIFColorMap* Map = Image->GetGlobalColorMap();
+    const Byte Index = Image->GetHeader()->GetBackgroundColorIndex();
+    FKnown = Index < Map->GetCount();
+    if (FKnown) FColor = Map->GetData()[Index];
+  }
+  // Points the background index at the colour again: the same entry, else
+  // a new one when there is room, else the nearest.
+  void Restore() {
+    if (!FKnown) return;
+    TGIFColorMap* Map = FImage->GetGlobalColorMap();
+    Integer Best = -1, BestDistance = 766;
+    for (Integer i = 0; i < Map->GetCount(); ++i) {
+      const TGIFColor& C = Map->GetData()[i];
+      const Integer Distance = std::abs(C.Red - FColor.Red) + std::abs(C.Green - FColor.Green) +
+                               std::abs(C.Blue - FColor.Blue);
+      if (Distance < BestDistance) {
+        Best = i;
+        BestDistance = Distance;
+      }
+    }
+    if (BestDistance != 0 && Map->GetCount() < MaxColors && Shown()) {
+      const bool Sorted = Map->GetSorted();  // an unused entry last keeps the order
+      Best = Map->AddColor(static_cast<TColor>(RGB(FColor.Red, FColor.Green, FColor.Blue)));
+      Map->SetSorted(Sorted);
+    }
+    if (Best >= 0) FImage->GetHeader()->SetBackgroundColorIndex(static_cast<Byte>(Best));
+  }
+
+ private:
+  // Whether the screen may show the background: the first frame leaves
+  // some of it uncovered, or a frame is disposed to it.
+  bool Shown() const {
+    TGIFImageList* Frames = FImage->GetImages();
+    if (Frames->GetCount() == 0) return false;
+    const TRect Screen = Rect(0, 0, FImage->GetWidth(), FImage->GetHeight());
+    if (!IsInside(Screen, Frames->FrameAt(0)->PlacementRect()) || Frames->FrameAt(0)->IsEmpty())
+      return true;
+    for (Integer i = 0; i < Frames->GetCount(); ++i)
+      if (DisposalOf(Frames->FrameAt(i)) == dpBackground) return true;
+    return false;
+  }
+
+  TGIFImage* FImage;
+  bool FKnown = false;
+  TGIFColor FColor{};
+};
+
 // "Optimizing..." progress over six steps for every frame the document had
 // at the start; skipped steps count as done.
 class TOptimizeProgress {
@@ -245,7 +297,11 @@ void TGIFImage::Optimize(TOptimizeOptions Options, TReductionMethod ReductionMet
       // A transparent index that no pixel uses would be dropped with its
       // entry; the flag goes first, since it shows nothing.
       for (Integer i = 0; i < Count(); ++i) DropUnusedTransparency(Frame(i));
-      if (GetGlobalColorMap()->GetCount() > 0) GetGlobalColorMap()->Optimize();
+      if (GetGlobalColorMap()->GetCount() > 0) {
+        TBackgroundKeeper Background(this);
+        GetGlobalColorMap()->Optimize();
+        Background.Restore();
+      }
       for (Integer i = 0; i < Count(); ++i) {
         if (Frame(i)->GetColorMap()->GetCount() > 0) Frame(i)->GetColorMap()->Optimize();
         Steps.Step();
@@ -476,9 +532,11 @@ TColorMapOptimizer::~TColorMapOptimizer() = default;
 
 void TColorMapOptimizer::MergeMaps() {
   if (FImage == nullptr) return;
+  TBackgroundKeeper Background(FImage);
   Count();
   Merge();
   Apply();
+  Background.Restore();
 }
 
 void TColorMapOptimizer::Count() {

@@ -319,6 +319,7 @@ TEST(GIFCopy, AFrameOverhangingItsScreenIsCopiedAsItIs) {
   Warnings.Attach(Original);
   TGIFImage Copy;
   Copy.Assign(&Original);
+  Original.OnWarning = nullptr;
   EXPECT_TRUE(Warnings.Messages.empty());
   EXPECT_EQ(Copy.GetWidth(), 4);
   EXPECT_EQ(Copy.GetHeight(), 4);
