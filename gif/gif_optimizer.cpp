@@ -10,6 +10,7 @@
 #include "gif/gif_common.h"
 #include "gif/gif_extensions.h"
 #include "gif/gif_image.h"
+#include "gif/gif_messages.h"
 #include "gif/gif_subimage.h"
 
 namespace gif {
@@ -150,8 +151,8 @@ void TGIFSubImage::CropRaster(Integer Left, Integer Top, Integer Right, Integer 
     RaiseGIFException(sInvalidPixelCoord);
   std::unique_ptr<Byte[]> Cropped(new Byte[static_cast<size_t>(int64_t{W} * H)]);
   for (Integer y = 0; y < H; ++y)
-    std::memcpy(Cropped.get() + int64_t{y} * W,
-                FData.get() + int64_t{Top + y} * GetWidth() + Left, static_cast<size_t>(W));
+    std::memcpy(Cropped.get() + int64_t{y} * W, FData.get() + int64_t{Top + y} * GetWidth() + Left,
+                static_cast<size_t>(W));
   FData = std::move(Cropped);
   FDataSize = int64_t{W} * H;
   // The descriptor is set directly: the frame only shrinks, and the new
@@ -211,9 +212,9 @@ void TGIFSubImage::MaskUnchangedPixels(TGIFSubImage* Previous) {
   Byte TI = 0;
   bool Known = TransparentIndexOf(this, TI);
   if (!Known) {
-    const bool Room = HasLocal ? FColorMap->GetCount() < MaxColors
-                               : Global != nullptr && Global->GetCount() >= 1 &&
-                                     Global->GetCount() < MaxColors;
+    const bool Room =
+        HasLocal ? FColorMap->GetCount() < MaxColors
+                 : Global != nullptr && Global->GetCount() >= 1 && Global->GetCount() < MaxColors;
     if (!Room) return;
   }
   Byte PreviousTI = 0;
@@ -247,9 +248,9 @@ void TGIFSubImage::MaskUnchangedPixels(TGIFSubImage* Previous) {
   bool Changed = false;
   for (Integer y = Y0; y < Y1; ++y) {
     Byte* Row = FData.get() + int64_t{y - GetTop()} * GetWidth() - GetLeft();
-    const Byte* PreviousRow =
-        Previous->FData.get() + int64_t{y - Previous->GetTop()} * Previous->GetWidth() -
-        Previous->GetLeft();
+    const Byte* PreviousRow = Previous->FData.get() +
+                              int64_t{y - Previous->GetTop()} * Previous->GetWidth() -
+                              Previous->GetLeft();
     for (Integer x = X0; x < X1; ++x) {
       const Byte Pixel = Row[x], Shown = PreviousRow[x];
       if (Known && Pixel == TI) continue;
@@ -404,8 +405,7 @@ void TGIFImage::Optimize(TOptimizeOptions Options, TReductionMethod ReductionMet
         for (Integer e = Extensions->GetCount() - 1; e >= 0; --e) {
           TGIFExtension* Ext = Extensions->ExtensionAt(e);
           if (Is<TGIFCommentExtension>(Ext) || Is<TGIFTextExtension>(Ext) ||
-              Is<TGIFUnknownAppExtension>(Ext) ||
-              (Is<TGIFAppExtNSLoop>(Ext) && (i != 0 || Single)))
+              Is<TGIFUnknownAppExtension>(Ext) || (Is<TGIFAppExtNSLoop>(Ext) && (i != 0 || Single)))
             Extensions->Delete(e);
         }
         TGIFGraphicControlExtension* GCE = GraphicControlOf(F);
@@ -422,7 +422,7 @@ void TGIFImage::Optimize(TOptimizeOptions Options, TReductionMethod ReductionMet
 
     if ((Options & opStripHidden) == 0 && (Options & opReduceColors) != 0 &&
         ReductionMethod == crCustomPalette)
-      RaiseGIFException(sInvalidReduction);
+      RaiseGIFException(sInvalidReductionMethod);
   } catch (...) {
     Steps.Finish(true);
     throw;
@@ -472,7 +472,7 @@ class TColorMapOptimizer::THistogram {
         continue;
       }
       if (*p >= FEntryCount) {
-        FColorMap->ReportWarning(1, sColorNotInMap);
+        FColorMap->ReportWarning(1, sInvalidColor);
         *p = 0;
       }
       // An empty map has no entry to count.
@@ -591,7 +591,9 @@ void TColorMapOptimizer::Merge() {
                                      static_cast<Byte>(R->Rgb >> 8), static_cast<Byte>(R->Rgb)};
     ++FFinalCount;
   }
-  auto Component = [](Cardinal Rgb, int Shift) { return static_cast<Integer>((Rgb >> Shift) & 0xFF); };
+  auto Component = [](Cardinal Rgb, int Shift) {
+    return static_cast<Integer>((Rgb >> Shift) & 0xFF);
+  };
   for (size_t k = static_cast<size_t>(FFinalCount); k < FAllEntries.size(); ++k) {
     TColorRecord* R = FAllEntries[k];
     if (R->UseCount == 0 && R->MergedInto != nullptr) {

@@ -6,13 +6,11 @@
 #include <memory>
 #include <vector>
 
+#include "gif/gif_fwd.h"
+#include "gif/gif_records.h"
 #include "gif/gif_types.h"
 
 namespace gif {
-
-class TGIFColorMap;
-class TGIFImage;
-class TGIFSubImage;
 
 class TColorMapOptimizer : public TObject {
  public:

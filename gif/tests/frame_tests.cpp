@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "gif/gif_extensions.h"
+#include "gif/gif_messages.h"
 #include "gif/gif_subimage.h"
 #include "gif/tests/gif_test_support.h"
 

@@ -12,12 +12,14 @@
 #include <iterator>
 #include <set>
 
-#include "gif/tests/animation_samples.h"
 #include "gif/tests/gif_test_support.h"
 #include "gif/tests/peer_files.h"
+#include "testing/gif_animations.h"
 
 using namespace gif;
 using namespace giftest;
+using ztest::AddScreenFrame;
+using ztest::BuildScreenRecording;
 
 namespace {
 
@@ -29,7 +31,8 @@ using TPicture = TBytes;  // RGB
 // screen shows Background: whether a reader leaves such places
 // transparent or fills them with the background colour is its choice.
 bool Coalesced(const std::string& File, TColor Background, std::vector<TPicture>& Pictures) {
-  const TRun Run = RunProgram({"convert", File, "-coalesce", "-alpha", "set", "-depth", "8", "pam:-"});
+  const TRun Run =
+      RunProgram({"convert", File, "-coalesce", "-alpha", "set", "-depth", "8", "pam:-"});
   if (Run.Status != 0) return false;
   Pictures.clear();
   size_t At = 0;
@@ -60,8 +63,8 @@ bool Coalesced(const std::string& File, TColor Background, std::vector<TPicture>
 }
 
 void WriteFile(const std::string& Name, const TBytes& Data) {
-  std::ofstream(Name, std::ios::binary).write(reinterpret_cast<const char*>(Data.data()),
-                                              std::streamsize(Data.size()));
+  std::ofstream(Name, std::ios::binary)
+      .write(reinterpret_cast<const char*>(Data.data()), std::streamsize(Data.size()));
 }
 
 TBytes ReadFile(const std::string& Name) {
@@ -139,8 +142,8 @@ struct OptimizerPeer : PeerFiles {
     std::vector<TPicture> Expected, Actual;
     if (!Coalesced(Path("before.gif"), Background, Expected)) return;
     ASSERT_TRUE(Coalesced(Path("after.gif"), Background, Actual)) << Name;
-    EXPECT_TRUE(Actual == Expected) << Name << ": " << Expected.size() << " pictures became "
-                                    << Actual.size();
+    EXPECT_TRUE(Actual == Expected)
+        << Name << ": " << Expected.size() << " pictures became " << Actual.size();
   }
 };
 
@@ -191,8 +194,8 @@ TEST_F(OptimizerPeer, AnimationsMadeHereShowTheSameAfterOptimising) {
     AddScreenFrame(Image, Base, 10, dpNone);
     std::vector<Byte> Patch(10 * 8, 3);
     for (int i = 0; i < 20; ++i) Patch[size_t(i * 3 % 80)] = 0;
-    TGIFSubImage* F = MakeFrame(Image, Rect(2, 2, 12, 10), {clLime, clNavy, clBlack, clRed},
-                                Patch, 3);
+    TGIFSubImage* F =
+        MakeFrame(Image, Rect(2, 2, 12, 10), {clLime, clNavy, clBlack, clRed}, Patch, 3);
     F->GetGraphicControlExtension()->SetDisposalMethod(dpBackground);
     F->GetGraphicControlExtension()->SetDelayTime(10);
     AddScreenFrame(Image, Changed, 10, dpPrevious);
@@ -206,10 +209,32 @@ TEST_F(OptimizerPeer, AnimationsMadeHereShowTheSameAfterOptimising) {
     Check(SavedBytes(Image), "mixed disposals");
   }
   // What ImageMagick writes for a moving shape.
-  Convert({"-size", "32x24", "xc:white", "(", "+clone", "-fill", "red", "-draw",
-           "rectangle 4,4 12,12", ")", "(", "+clone", "-fill", "white", "-draw",
-           "rectangle 4,4 12,12", "-fill", "red", "-draw", "rectangle 8,6 16,14", ")", "(",
-           "+clone", ")", "-loop", "0"},
+  Convert({"-size",
+           "32x24",
+           "xc:white",
+           "(",
+           "+clone",
+           "-fill",
+           "red",
+           "-draw",
+           "rectangle 4,4 12,12",
+           ")",
+           "(",
+           "+clone",
+           "-fill",
+           "white",
+           "-draw",
+           "rectangle 4,4 12,12",
+           "-fill",
+           "red",
+           "-draw",
+           "rectangle 8,6 16,14",
+           ")",
+           "(",
+           "+clone",
+           ")",
+           "-loop",
+           "0"},
           "moving.gif");
   Check(ReadFile(Path("moving.gif")), "moving.gif");
   EXPECT_EQ(Compared, 3);

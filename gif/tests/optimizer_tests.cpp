@@ -230,8 +230,8 @@ TEST(Optimizer, StripHiddenDropsUselessTransparencyAndCoveredDisposal) {
   for (const Case& c : Cases) {
     TGIFImage Image;
     // The first frame's transparent index 2 is on no pixel.
-    TGIFSubImage* First = MakeFrame(Image, Rect(0, 0, 3, 2), {clRed, clBlue, clBlack},
-                                    {0, 1, 0, 1, 0, 1}, 2);
+    TGIFSubImage* First =
+        MakeFrame(Image, Rect(0, 0, 3, 2), {clRed, clBlue, clBlack}, {0, 1, 0, 1, 0, 1}, 2);
     Control(First)->SetDelayTime(5);
     Control(First)->SetDisposalMethod(dpBackground);
     TGIFSubImage* Next = MakeFrame(Image, c.NextPlace, kTwoColors,
@@ -284,8 +284,7 @@ TEST(Optimizer, ACustomPaletteReductionWithoutStrippingIsRefused) {
             "Invalid reduction method");
   EXPECT_EQ(Log.Entries.back().Stage, psEnding);
   EXPECT_EQ(Log.Entries.back().Percent, 0);
-  EXPECT_EQ(GIFError([&] { Image.Optimize(opReduceColors | opStripHidden, crCustomPalette); }),
-            "");
+  EXPECT_EQ(GIFError([&] { Image.Optimize(opReduceColors | opStripHidden, crCustomPalette); }), "");
   EXPECT_EQ(GIFError([&] { Image.Optimize(opReduceColors, crOctree); }), "");
 }
 
