@@ -17,7 +17,7 @@
 #include <cstdint>
 
 #include "platform/gdi/gdi_types.h"
-#include "platform/rtl/winapi_misc.h"
+#include "platform/rtl/system_identity.h"
 #include "platform/rtl/wintypes.h"
 
 namespace plat {
