@@ -8,6 +8,7 @@
 
 #include "gif/gif_extensions.h"
 #include "gif/gif_image.h"
+#include "gif/gif_records.h"
 #include "gif/gif_subimage.h"
 
 namespace ztest {
@@ -70,6 +71,55 @@ inline void BuildScreenRecording(gif::TGIFImage& Image, int Width, int Height, i
         Raster[size_t(Py + y) * Width + Px + x] = x == 0 || x == y / 2 + 1 ? 0 : 63;
     AddScreenFrame(Image, Raster, 10, gif::dpKeep);
   }
+  auto* Loop = new gif::TGIFAppExtNSLoop(Image.GetImages()->FrameAt(0));
+  Image.GetImages()->FrameAt(0)->GetExtensions()->Insert(0, Loop);
+}
+
+// An animation as colours and rasters, for writing it through other
+// libraries too.
+struct TAnimation {
+  std::vector<gif::TGIFColor> Colors;           // 256
+  std::vector<std::vector<plat::Byte>> Frames;  // rows top to bottom
+};
+
+// Shading that drifts from frame to frame, a moving disc in inverted
+// shades and light dither noise: a picture-like animation whose frames all
+// differ, over 256 colours, made from a fixed seed.
+inline TAnimation MakeDriftingAnimation(int Width, int Height, int FrameCount) {
+  TAnimation A;
+  for (int i = 0; i < 256; ++i)
+    A.Colors.push_back({static_cast<plat::Byte>(i), static_cast<plat::Byte>((i * 3) & 0xFF),
+                        static_cast<plat::Byte>(255 - i)});
+  uint32_t Seed = 12345;
+  for (int f = 0; f < FrameCount; ++f) {
+    std::vector<plat::Byte> Raster(size_t(Width) * Height);
+    const int Cx = 80 + (f * 7) % 480, Cy = 100 + (f * 3) % 280;
+    for (int y = 0; y < Height; ++y)
+      for (int x = 0; x < Width; ++x) {
+        int v = (x / 4 + y / 3 + 2 * f) & 0xFF;
+        const int dx = x - Cx, dy = y - Cy;
+        if (dx * dx + dy * dy < 60 * 60) v = 255 - v;
+        Seed = Seed * 1664525u + 1013904223u;
+        if ((Seed >> 27) == 0) v ^= 1;
+        Raster[size_t(y) * Width + x] = static_cast<plat::Byte>(v);
+      }
+    A.Frames.push_back(std::move(Raster));
+  }
+  return A;
+}
+
+// The animation as a document of Width x Height: the global map, full-screen frames with a
+// graphic control extension each, and a loop extension on the first.
+inline void BuildAnimationDocument(gif::TGIFImage& Image, const TAnimation& A, int Width,
+                                   int Height, plat::Word Delay, gif::TDisposalMethod Disposal) {
+  for (const gif::TGIFColor& c : A.Colors)
+    Image.GetGlobalColorMap()->AddColor(
+        static_cast<plat::TColor>(plat::RGB(c.Red, c.Green, c.Blue)));
+  Image.GetHeader()->SetWidth(static_cast<plat::Word>(Width));
+  Image.GetHeader()->SetHeight(static_cast<plat::Word>(Height));
+  if (A.Frames.empty()) return;
+  for (const std::vector<plat::Byte>& Raster : A.Frames)
+    AddScreenFrame(Image, Raster, Delay, Disposal);
   auto* Loop = new gif::TGIFAppExtNSLoop(Image.GetImages()->FrameAt(0));
   Image.GetImages()->FrameAt(0)->GetExtensions()->Insert(0, Loop);
 }
