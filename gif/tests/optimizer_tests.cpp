@@ -6,6 +6,7 @@
 #include "gif/gif_optimizer.h"
 #include "gif/tests/gif_test_support.h"
 #include "platform/rtl/components.h"
+#include "platform/rtl/filer.h"
 
 using namespace gif;
 using namespace giftest;
@@ -361,6 +362,10 @@ TEST(ColorMapMerger, PixelsBeyondTheMapWarnAndBecomeTheFirstColour) {
 // Keeps the binary property a graphic declares to a form filer.
 class TRecordingFiler : public TFiler {
  public:
+  void DefineProperty(const std::string& Name, const TReaderProc& ReadData,
+                      const TWriterProc& WriteData, bool HasData) override {
+    Names.push_back(Name);
+  }
   void DefineBinaryProperty(const std::string& Name, const TStreamProc& ReadData,
                             const TStreamProc& WriteData, bool HasData) override {
     Names.push_back(Name);
