@@ -277,6 +277,25 @@ DWORD StatusBits(TQueue& q) {
 
 void EnsureQueue() { Current(); }
 
+void PostFront(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  DWORD thread = GetWindowThreadProcessId(hWnd, nullptr);
+  PQueue q = QueueOf(thread);
+  if (!q) return;
+  MSG m;
+  m.hwnd = hWnd;
+  m.message = msg;
+  m.wParam = wParam;
+  m.lParam = lParam;
+  m.time = GetTickCount();
+  m.pt = CursorPos();
+  {
+    std::lock_guard lock(q->Lock);
+    q->Posted.push_front(m);
+    q->NewBits |= QS_KEY;
+  }
+  q->Wake();
+}
+
 void WakeThread(DWORD threadId) {
   if (PQueue q = QueueOf(threadId)) q->Wake();
 }
