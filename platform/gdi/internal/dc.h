@@ -31,6 +31,7 @@ struct TDCState {
   TSize ViewportExt{1, 1};
   TPoint BrushOrg;  // device coordinates
   int PolyFillMode = ALTERNATE;
+  UINT TextAlign = TA_TOP | TA_LEFT;
   TPoint PenPos;  // logical coordinates
   // The clip region in device coordinates; none means the whole surface.
   // Shared between saved states and never changed in place.
