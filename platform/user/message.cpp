@@ -273,27 +273,34 @@ DWORD StatusBits(TQueue& q) {
   return bits;
 }
 
-}  // namespace
-
-void EnsureQueue() { Current(); }
-
-void PostFront(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-  DWORD thread = GetWindowThreadProcessId(hWnd, nullptr);
-  PQueue q = QueueOf(thread);
-  if (!q) return;
+// Queues a message; at the front for translated characters.
+BOOL PostTo(const PQueue& q, HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam,
+            bool front = false) {
   MSG m;
   m.hwnd = hWnd;
-  m.message = msg;
+  m.message = Msg;
   m.wParam = wParam;
   m.lParam = lParam;
   m.time = GetTickCount();
   m.pt = CursorPos();
   {
     std::lock_guard lock(q->Lock);
-    q->Posted.push_front(m);
-    q->NewBits |= QS_KEY;
+    if (!q->Alive) return FALSE;
+    if (front) q->Posted.push_front(m);
+    else q->Posted.push_back(m);
+    q->NewBits |= front ? DWORD(QS_KEY) : DWORD(QS_POSTMESSAGE);
   }
   q->Wake();
+  return TRUE;
+}
+
+}  // namespace
+
+void EnsureQueue() { Current(); }
+
+void PostFront(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (PQueue q = QueueOf(GetWindowThreadProcessId(hWnd, nullptr)))
+    PostTo(q, hWnd, msg, wParam, lParam, true);
 }
 
 void WakeThread(DWORD threadId) {
@@ -435,28 +442,6 @@ BOOL ReplyMessage(LRESULT lResult) {
 }
 
 // Posting ------------------------------------------------------------------------
-
-namespace {
-
-BOOL PostTo(const PQueue& q, HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam) {
-  MSG m;
-  m.hwnd = hWnd;
-  m.message = Msg;
-  m.wParam = wParam;
-  m.lParam = lParam;
-  m.time = GetTickCount();
-  m.pt = CursorPos();
-  {
-    std::lock_guard lock(q->Lock);
-    if (!q->Alive) return FALSE;
-    q->Posted.push_back(m);
-    q->NewBits |= QS_POSTMESSAGE;
-  }
-  q->Wake();
-  return TRUE;
-}
-
-}  // namespace
 
 BOOL PostMessage(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam) {
   if (!hWnd) return PostThreadMessage(GetCurrentThreadId(), Msg, wParam, lParam);
