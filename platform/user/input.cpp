@@ -650,24 +650,26 @@ BOOL EnableWindow(HWND hWnd, BOOL bEnable) {
 
 BOOL TrackMouseEvent(TRACKMOUSEEVENT* t) {
   if (!t || t->cbSize < sizeof(TRACKMOUSEEVENT)) return FALSE;
-  std::lock_guard lock(In().Lock);
   TInput& in = In();
   if (t->dwFlags & TME_QUERY) {
+    std::lock_guard lock(in.Lock);
     t->dwFlags = in.Tracking ? DWORD(TME_LEAVE) : 0u;
     t->hwndTrack = in.Tracking;
     return TRUE;
   }
   if (!(t->dwFlags & TME_LEAVE)) return TRUE;
   if (t->dwFlags & TME_CANCEL) {
+    std::lock_guard lock(in.Lock);
     if (in.Tracking == t->hwndTrack) in.Tracking = nullptr;
     return TRUE;
   }
   if (!IsWindow(t->hwndTrack)) return FALSE;
-  if (WindowFromPoint(in.Cursor) != t->hwndTrack) {
+  if (WindowFromPoint(CursorPos()) != t->hwndTrack) {
     // Not under the pointer: the leave is due at once.
     PostMessage(t->hwndTrack, WM_MOUSELEAVE, 0, 0);
     return TRUE;
   }
+  std::lock_guard lock(in.Lock);
   in.Tracking = t->hwndTrack;
   return TRUE;
 }

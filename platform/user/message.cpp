@@ -237,6 +237,7 @@ bool TakePosted(TQueue& q, MSG* msg, HWND filter, UINT lo, UINT hi, bool remove)
 
 bool TakeTimer(TQueue& q, MSG* msg, HWND filter, UINT lo, UINT hi, bool remove) {
   if (!MatchesRange(WM_TIMER, lo, hi)) return false;
+  TPoint pt = CursorPos();  // before the queue lock: the input lock is never taken under it
   std::lock_guard lock(q.Lock);
   uint64_t now = Now();
   TTimer* best = nullptr;
@@ -248,7 +249,7 @@ bool TakeTimer(TQueue& q, MSG* msg, HWND filter, UINT lo, UINT hi, bool remove) 
   msg->wParam = best->Id;
   msg->lParam = reinterpret_cast<LPARAM>(best->Proc);
   msg->time = DWORD(now);
-  msg->pt = CursorPos();
+  msg->pt = pt;
   if (remove) best->Due = now + best->Interval;  // missed periods make one message
   return true;
 }
