@@ -450,7 +450,7 @@ void ResampleBilinearBicubic(TPxBitmap* Source, TPxBitmap* Dest, Integer Mode, T
         if (!enlargeX)
           v = P(i, k);
         else if (cubic)
-          v = std::trunc(BicubicWeight(P(i - 1, k), P(i, k), P(i + 1, k), P(i + 2, k), piece.End));
+          v = std::trunc(BicubicWeight(P(i - 1, k), P(i, k), P(i + 1, k), P(i + 2, k), piece.End) + 1e-6);
         else
           v = (1 - piece.End) * P(i, k) + piece.End * P(i + 1, k);
         out[p * 3 + size_t(k)] = v;
@@ -467,7 +467,9 @@ void ResampleBilinearBicubic(TPxBitmap* Source, TPxBitmap* Dest, Integer Mode, T
   Integer rowsDone = 0;
   auto flush = [&](Integer d) {
     for (size_t k = 0; k < acc.size(); ++k) {
-      double v = std::trunc(acc[k] / area);
+      // The pieces' areas add up to the pixel's only to rounding: a flat
+      // picture must stay flat.
+      double v = std::trunc(acc[k] / area + 1e-6);
       out[k] = static_cast<Byte>(v < 0 ? 0 : v > 255 ? 255 : v);
       acc[k] = 0;
     }
