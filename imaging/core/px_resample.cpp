@@ -280,6 +280,24 @@ TRowStore StoreMask(TPxMask* Dest) {
 
 bool Is8BitMask(TPxMask* Mask) { return Mask && Mask->GetBitsPerPixel() == 8; }
 
+// The four taps of the cubic convolution kernel (a = -1) at fraction X,
+// computed once per piece rather than once per sample.
+struct TCubicTaps {
+  explicit TCubicTaps(double X) : W{K(X + 1), K(X), K(X - 1), K(X - 2)} {}
+  static double K(double s) {
+    s = std::fabs(s);
+    if (s <= 1) return s * s * s - 2 * s * s + 1;
+    if (s < 2) return -s * s * s + 5 * s * s - 8 * s + 4;
+    return 0.0;
+  }
+  // Clamped to 0 .. 255.
+  double Apply(double A, double B, double C, double D) const {
+    double v = A * W[0] + B * W[1] + C * W[2] + D * W[3];
+    return v < 0 ? 0 : v > 255 ? 255 : v;
+  }
+  double W[4];
+};
+
 // One axis of the grid overlay: a piece of source pixel I inside
 // destination pixel D, its length, and where it ends inside I (1 at I's
 // far edge).
@@ -327,14 +345,8 @@ double FilterSupport(TResampleFilter Filter) {
 }
 
 double BicubicWeight(double A, double B, double C, double D, double X) {
-  auto k = [](double s) {
-    s = std::fabs(s);
-    if (s <= 1) return s * s * s - 2 * s * s + 1;
-    if (s < 2) return -s * s * s + 5 * s * s - 8 * s + 4;
-    return 0.0;
-  };
-  double v = A * k(X + 1) + B * k(X) + C * k(X - 1) + D * k(X - 2);
-  return v < 0 ? 0 : v > 255 ? 255 : v;
+  TCubicTaps t(X);
+  return t.Apply(A, B, C, D);
 }
 
 void ResampleBitmap(TPxBitmap* Source, TPxBitmap* Dest, TResampleFilter Filter, TObject* Sender,
@@ -427,6 +439,12 @@ void ResampleBilinearBicubic(TPxBitmap* Source, TPxBitmap* Dest, Integer Mode, T
   bool enlargeX = sx < 1, enlargeY = sy < 1, cubic = Mode == 1;
   std::vector<TPiece> across = Pieces(W, w), down = Pieces(H, h);
   size_t n = across.size();
+  std::vector<TCubicTaps> xTaps;
+  if (cubic && enlargeX)
+    CheckedAlloc([&] {
+      xTaps.reserve(n);
+      for (const TPiece& p : across) xTaps.emplace_back(p.End);
+    });
 
   // Each source row sampled along x at every piece, kept for four rows.
   std::vector<Byte> line;
@@ -450,7 +468,7 @@ void ResampleBilinearBicubic(TPxBitmap* Source, TPxBitmap* Dest, Integer Mode, T
         if (!enlargeX)
           v = P(i, k);
         else if (cubic)
-          v = std::trunc(BicubicWeight(P(i - 1, k), P(i, k), P(i + 1, k), P(i + 2, k), piece.End) + 1e-6);
+          v = std::trunc(xTaps[p].Apply(P(i - 1, k), P(i, k), P(i + 1, k), P(i + 2, k)) + 1e-6);
         else
           v = (1 - piece.End) * P(i, k) + piece.End * P(i + 1, k);
         out[p * 3 + size_t(k)] = v;
@@ -483,6 +501,7 @@ void ResampleBilinearBicubic(TPxBitmap* Source, TPxBitmap* Dest, Integer Mode, T
     double fy = piece.End;
     const double* r0 = row(j);
     const double *rm = nullptr, *r1 = nullptr, *r2 = nullptr;
+    const TCubicTaps yTaps(fy);
     if (enlargeY) {
       r1 = row(j + 1);
       if (cubic) {
@@ -499,7 +518,7 @@ void ResampleBilinearBicubic(TPxBitmap* Source, TPxBitmap* Dest, Integer Mode, T
         if (!enlargeY)
           v = r0[at];
         else if (cubic)
-          v = BicubicWeight(rm[at], r0[at], r1[at], r2[at], fy);
+          v = yTaps.Apply(rm[at], r0[at], r1[at], r2[at]);
         else
           v = (1 - fy) * r0[at] + fy * r1[at];
         a[k] += weight * v;

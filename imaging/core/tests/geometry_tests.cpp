@@ -120,7 +120,9 @@ TEST(PxGeometry, QuarterTurnsOfEveryKindAndPlace) {
             ASSERT_EQ(Read(*b, x, y), Value(kind, sx, sy)) << x << "," << y;
             ASSERT_EQ(b->GetAlphaChannel()->GetScanline(y)[x], Byte(sx + 10 * sy));
           }
-        if (kind == pxpk8Palette) EXPECT_EQ(b->GetPaletteEntry(3), MakeRGB(1, 2, 3));
+        if (kind == pxpk8Palette) {
+          EXPECT_EQ(b->GetPaletteEntry(3), MakeRGB(1, 2, 3));
+        }
       }
 }
 
