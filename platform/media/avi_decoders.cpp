@@ -20,7 +20,7 @@ namespace plat {
 namespace {
 
 [[noreturn]] void FailFrame(const char* Why) {
-  throw EAviError(std::string(SAviFrameInvalid) + Why);
+  throw EAviError(std::string(sAviFrameInvalid) + Why);
 }
 
 int32_t FrameHeight(const BITMAPINFOHEADER& H) {

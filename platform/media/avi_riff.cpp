@@ -15,7 +15,7 @@ static_assert(std::endian::native == std::endian::little);
 
 namespace {
 
-[[noreturn]] void Fail(const char* Why) { throw EAviError(std::string(SAviInvalid) + Why); }
+[[noreturn]] void Fail(const char* Why) { throw EAviError(std::string(sAviInvalid) + Why); }
 
 constexpr FOURCC kRiff = mmioFOURCC('R', 'I', 'F', 'F');
 constexpr FOURCC kList = mmioFOURCC('L', 'I', 'S', 'T');

@@ -265,6 +265,23 @@ AVISTREAMINFOA MakeInfo(const TAviStreamData& S) {
 
 size_t AviLiveHandles() { return Handles().Count(); }
 
+HRESULT AviFileOpenSource(PAVIFILE* ppfile, std::unique_ptr<TAviSource> Source) {
+  *ppfile = nullptr;
+  try {
+    auto file = std::make_shared<TFileObject>();
+    file->Contents = ParseAvi(*Source);
+    file->Source = std::move(Source);
+    *ppfile = static_cast<PAVIFILE>(Handles().Add(std::move(file)));
+  } catch (const EAviError&) {
+    return AVIERR_BADFORMAT;
+  } catch (const std::bad_alloc&) {
+    return AVIERR_MEMORY;
+  } catch (const std::exception&) {
+    return AVIERR_FILEREAD;
+  }
+  return AVIERR_OK;
+}
+
 void AVIFileInit() { ++InitCount; }
 
 void AVIFileExit() {
@@ -278,29 +295,15 @@ HRESULT AVIFileOpen(PAVIFILE* ppfile, LPCSTR szFile, UINT uMode, void* lpHandler
   *ppfile = nullptr;
   if (!szFile) return AVIERR_BADPARAM;
   if (uMode & (OF_WRITE | OF_READWRITE | OF_CREATE)) return AVIERR_READONLY;
-  auto file = std::make_shared<TFileObject>();
+  std::unique_ptr<TAviSource> source;
   try {
-    file->Source = std::make_unique<TAviFileSource>(szFile);
+    source = std::make_unique<TAviFileSource>(szFile);
   } catch (const std::bad_alloc&) {
     return AVIERR_MEMORY;
   } catch (const std::exception&) {
     return AVIERR_FILEOPEN;
   }
-  try {
-    file->Contents = ParseAvi(*file->Source);
-  } catch (const EAviError&) {
-    return AVIERR_BADFORMAT;
-  } catch (const std::bad_alloc&) {
-    return AVIERR_MEMORY;
-  } catch (const std::exception&) {
-    return AVIERR_FILEREAD;
-  }
-  try {
-    *ppfile = static_cast<PAVIFILE>(Handles().Add(std::move(file)));
-  } catch (const std::exception&) {
-    return AVIERR_MEMORY;
-  }
-  return AVIERR_OK;
+  return AviFileOpenSource(ppfile, std::move(source));
 }
 
 HRESULT AVIFileGetStream(PAVIFILE pfile, PAVISTREAM* ppavi, DWORD fccType, LONG lParam) {

@@ -17,17 +17,12 @@
 #include <cstdint>
 
 #include "platform/gdi/gdi_types.h"
+#include "platform/media/media_fwd.h"
 #include "platform/rtl/system_identity.h"
 #include "platform/rtl/wintypes.h"
 
 namespace plat {
 
-struct TAviFileHandle;
-struct TAviStreamHandle;
-struct TAviGetFrameHandle;
-using PAVIFILE = TAviFileHandle*;
-using PAVISTREAM = TAviStreamHandle*;
-using PGETFRAME = TAviGetFrameHandle*;
 using LPCSTR = const char*;
 using LPVOID = void*;
 using FOURCC = DWORD;

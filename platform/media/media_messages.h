@@ -4,7 +4,7 @@
 
 namespace plat {
 
-inline constexpr const char* SAviInvalid = "AVI file is not valid: ";
-inline constexpr const char* SAviFrameInvalid = "AVI frame is not valid: ";
+inline constexpr const char* sAviInvalid = "AVI file is not valid: ";
+inline constexpr const char* sAviFrameInvalid = "AVI frame is not valid: ";
 
 }  // namespace plat

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "platform/media/avi_decoder.h"
+#include "platform/media/avifile.h"
 #include "platform/rtl/exceptions.h"
 
 namespace plat {
@@ -120,6 +121,10 @@ std::unique_ptr<TAviDecoder> MakeBuiltInAviDecoder(const TAviVideoFormat& Format
 std::unique_ptr<TAviDecoder> MakeAviDecoder(const TAviVideoFormat& Format);
 // True when every frame of the format decodes on its own.
 bool AviFramesIndependent(const TAviVideoFormat& Format);
+
+// AVIFileOpen over any source: the fuzz target reads files held in memory
+// through the whole interface.
+HRESULT AviFileOpenSource(PAVIFILE* ppfile, std::unique_ptr<TAviSource> Source);
 
 // The handles alive in the interface's tables, so tests can see that a
 // failure released everything.

@@ -1,43 +1,30 @@
-// Test support for the media library: AVI files written byte by byte, so
-// each test says exactly what its file holds; a temporary folder; running a
-// peer program.
+// Test support for the media library: AVI files written chunk by chunk, so
+// each test says exactly what its file holds.
 #pragma once
 
-#include <fcntl.h>
-#include <stdlib.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
-
 #include <cstdint>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
 #include "platform/gdi/gdi_types.h"
 #include "platform/media/avifile.h"
+#include "testing/byte_writer.h"
+#include "testing/temp_folder.h"
 
 namespace mediatest {
 
-using Bytes = std::vector<uint8_t>;
+using Bytes = ztest::TBytes;
 
-class TByteWriter {
+// Chunks and lists over the shared byte writer: Begin leaves room for the
+// size, End fills it in and pads an odd size.
+class TRiffWriter {
  public:
-  Bytes Data;
-  void U8(uint8_t v) { Data.push_back(v); }
-  void U16(uint16_t v) { Raw(&v, 2); }
-  void U32(uint32_t v) { Raw(&v, 4); }
-  void Code(const char* c) { Raw(c, 4); }
-  void Raw(const void* p, size_t n) {
-    const auto* b = static_cast<const uint8_t*>(p);
-    Data.insert(Data.end(), b, b + n);
-  }
-  // Opens a chunk (or a list when Type is given) and returns where its size
-  // goes; End fills it in and pads an odd size.
+  Bytes& Data = FWriter.B;
+  void U16(uint16_t v) { FWriter.U16(v); }
+  void U32(uint32_t v) { FWriter.U32(v); }
+  void Code(const char* c) { FWriter.Text(std::string(c, 4)); }
   size_t Begin(const char* Id, const char* Type = nullptr) {
     Code(Id);
     const size_t at = Data.size();
@@ -48,13 +35,16 @@ class TByteWriter {
   void End(size_t At) {
     const uint32_t size = static_cast<uint32_t>(Data.size() - At - 4);
     std::memcpy(Data.data() + At, &size, 4);
-    if (size & 1) U8(0);
+    if (size & 1) FWriter.U8(0);
   }
   void Chunk(const char* Id, const Bytes& Body) {
     const size_t at = Begin(Id);
-    Raw(Body.data(), Body.size());
+    FWriter.Raw(Body);
     End(at);
   }
+
+ private:
+  ztest::TByteWriter FWriter;
 };
 
 // A video format: the 40-byte header, then Extra (colour table, masks or
@@ -95,17 +85,17 @@ struct TAviSpec {
 };
 
 inline Bytes BuildAvi(const TAviSpec& S) {
-  TByteWriter w;
+  TRiffWriter w;
   const size_t riff = w.Begin("RIFF", "AVI ");
   const size_t hdrl = w.Begin("LIST", "hdrl");
   {
-    TByteWriter avih;
+    TRiffWriter avih;
     for (int i = 0; i < 14; ++i) avih.U32(0);
     w.Chunk("avih", avih.Data);
   }
   auto streamList = [&](const char* Type, const Bytes& Format, bool Video) {
     const size_t strl = w.Begin("LIST", "strl");
-    TByteWriter h;
+    TRiffWriter h;
     h.Code(Type);
     h.U32(Video ? S.Handler : 1);
     h.U32(0);
@@ -159,7 +149,7 @@ inline Bytes BuildAvi(const TAviSpec& S) {
   }
   w.End(movi);
   if (S.Index) {
-    TByteWriter idx;
+    TRiffWriter idx;
     for (const TEntry& e : entries) {
       idx.Code(frameId.c_str());
       idx.U32(e.Key ? 0x10 : 0);
@@ -172,79 +162,12 @@ inline Bytes BuildAvi(const TAviSpec& S) {
   return w.Data;
 }
 
-// A folder of its own under the system's temporary folder, removed with
-// everything in it.
-class TTempFolder {
- public:
-  TTempFolder() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "zlmediaXXXXXX").string();
-    if (mkdtemp(pattern.data())) FPath = pattern;
-  }
-  ~TTempFolder() {
-    std::error_code ignored;
-    if (!FPath.empty()) std::filesystem::remove_all(FPath, ignored);
-  }
-  std::string File(const std::string& Name) const { return FPath + "/" + Name; }
-  std::string Write(const std::string& Name, const Bytes& Data) const {
-    const std::string path = File(Name);
-    std::ofstream(path, std::ios::binary)
-        .write(reinterpret_cast<const char*>(Data.data()), static_cast<std::streamsize>(Data.size()));
-    return path;
-  }
-
- private:
-  std::string FPath;
-};
-
-// Runs a program found on the path with an argument vector (never a
-// shell) and returns its standard output; Status is its exit status, -1
-// when it could not run.
-struct TRun {
-  int Status = -1;
-  Bytes Output;
-};
-
-inline TRun RunProgram(const std::vector<std::string>& Args) {
-  TRun result;
-  int pipeFds[2];
-  if (Args.empty() || pipe(pipeFds) != 0) return result;
-  const pid_t child = fork();
-  if (child < 0) {
-    close(pipeFds[0]);
-    close(pipeFds[1]);
-    return result;
-  }
-  if (child == 0) {
-    dup2(pipeFds[1], 1);
-    const int null = open("/dev/null", O_RDWR);
-    if (null >= 0) {
-      dup2(null, 0);
-      dup2(null, 2);
-    }
-    close(pipeFds[0]);
-    close(pipeFds[1]);
-    std::vector<char*> argv;
-    for (const std::string& a : Args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    execvp(argv[0], argv.data());
-    _exit(127);
-  }
-  close(pipeFds[1]);
-  uint8_t buffer[65536];
-  for (;;) {
-    const ssize_t n = read(pipeFds[0], buffer, sizeof buffer);
-    if (n > 0)
-      result.Output.insert(result.Output.end(), buffer, buffer + n);
-    else if (n == 0 || errno != EINTR)
-      break;
-  }
-  close(pipeFds[0]);
-  int status = 0;
-  pid_t waited;
-  do waited = waitpid(child, &status, 0);
-  while (waited < 0 && errno == EINTR);
-  result.Status = waited == child && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return result;
+// Writes Data as the file Name in Folder and returns its path.
+inline std::string WriteFile(const ztest::TTempFolder& Folder, const std::string& Name,
+                             const Bytes& Data) {
+  const std::string path = Folder / Name;
+  ztest::WriteFile(path, std::string(Data.begin(), Data.end()));
+  return path;
 }
 
 }  // namespace mediatest
