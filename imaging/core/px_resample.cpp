@@ -240,6 +240,13 @@ void FastLinear(Integer C, Integer W, Integer H, Integer w, Integer h, bool Inte
 
 bool Empty(Integer W, Integer H, Integer w, Integer h) { return W <= 0 || H <= 0 || w <= 0 || h <= 0; }
 
+// Two distinct 24-bit images, neither empty.
+bool ResizableRGB(TPxBitmap* Source, TPxBitmap* Dest) {
+  return Source != Dest && Source->GetPixelFormat() == pxpk24RGB &&
+         Dest->GetPixelFormat() == pxpk24RGB &&
+         !Empty(Source->GetWidth(), Source->GetHeight(), Dest->GetWidth(), Dest->GetHeight());
+}
+
 TRowFetch FetchBytes(TPxBitmap* Source) {
   return [Source](Integer Row, Byte* Out) {
     std::memcpy(Out, Source->GetScanline(Row), size_t(Source->GetWidth()) * size_t(Source->GetBitCount() / 8));
@@ -354,10 +361,9 @@ void ResampleBitmap(TPxBitmap* Source, TPxBitmap* Dest, TResampleFilter Filter, 
   if (Filter == rfFastLinear) return ResampleFastLinear(Source, Dest, Sender, OnProgress);
   if (Filter == rfBilinear) return ResampleBilinearBicubic(Source, Dest, 0, Sender, OnProgress);
   if (Filter == rfBicubic) return ResampleBilinearBicubic(Source, Dest, 1, Sender, OnProgress);
-  if (!FilterKernel(Filter) || Source == Dest) return;
-  if (Source->GetPixelFormat() != pxpk24RGB || Dest->GetPixelFormat() != pxpk24RGB) return;
+  if (!FilterKernel(Filter) || !ResizableRGB(Source, Dest)) return;
   Integer W = Source->GetWidth(), H = Source->GetHeight(), w = Dest->GetWidth(), h = Dest->GetHeight();
-  if (Empty(W, H, w, h) || (W == 1 && H == 1)) return;
+  if (W == 1 && H == 1) return;
   KernelResample(3, W, H, w, h, Filters[Filter], FetchBytes(Source), StoreBytes(Dest), Sender,
                  OnProgress);
 }
@@ -392,11 +398,8 @@ void ResampleAlphaChannel(TPxBitmap* Source, TPxBitmap* Dest, TResampleFilter Fi
 
 void ResampleFastLinear(TPxBitmap* Source, TPxBitmap* Dest, TObject* Sender,
                         const TPxProgressEvent& OnProgress) {
-  if (Source == Dest || Source->GetPixelFormat() != pxpk24RGB ||
-      Dest->GetPixelFormat() != pxpk24RGB)
-    return;
+  if (!ResizableRGB(Source, Dest)) return;
   Integer W = Source->GetWidth(), H = Source->GetHeight(), w = Dest->GetWidth(), h = Dest->GetHeight();
-  if (Empty(W, H, w, h)) return;
   if (W == w && H == h) return Dest->Assign(Source);
   FastLinear(3, W, H, w, h, false, FetchBytes(Source), StoreBytes(Dest), Sender, OnProgress);
 }
@@ -430,11 +433,8 @@ void ResampleFastLinearMask(TPxMask* Source, TPxMask* Dest, TObject* Sender,
 
 void ResampleBilinearBicubic(TPxBitmap* Source, TPxBitmap* Dest, Integer Mode, TObject* Sender,
                              const TPxProgressEvent& OnProgress) {
-  if (Source == Dest || Source->GetPixelFormat() != pxpk24RGB ||
-      Dest->GetPixelFormat() != pxpk24RGB)
-    return;
+  if (!ResizableRGB(Source, Dest)) return;
   Integer W = Source->GetWidth(), H = Source->GetHeight(), w = Dest->GetWidth(), h = Dest->GetHeight();
-  if (Empty(W, H, w, h)) return;
   double sx = double(W) / w, sy = double(H) / h;
   bool enlargeX = sx < 1, enlargeY = sy < 1, cubic = Mode == 1;
   std::vector<TPiece> across = Pieces(W, w), down = Pieces(H, h);
