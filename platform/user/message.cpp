@@ -657,7 +657,7 @@ DWORD MsgWaitForMultipleObjectsEx(DWORD nCount, const HANDLE* pHandles, DWORD dw
 DWORD MsgWaitForMultipleObjects(DWORD nCount, const HANDLE* pHandles, BOOL fWaitAll,
                                 DWORD dwMilliseconds, DWORD dwWakeMask) {
   return MsgWaitForMultipleObjectsEx(nCount, pHandles, dwMilliseconds, dwWakeMask,
-                                     fWaitAll ? MWMO_WAITALL : 0);
+                                     fWaitAll ? DWORD(MWMO_WAITALL) : 0u);
 }
 
 DWORD GetQueueStatus(UINT flags) {

@@ -80,6 +80,7 @@ TWnd& CreateDesktopLocked() {
     if (m.Primary) screen = m.Bounds;
   w->Rect = w->Client = screen;
   t.Slots.push_back(TSlot{w, 1});
+  InstallSettingsHooks();
   return *w;
 }
 

@@ -89,6 +89,9 @@ TRect WorkAreaNear(TPoint p);
 // After a move, size or show change: what has to be repainted.
 void WindowMoved(HWND hWnd, const TRect& oldRect, const TRect& oldClient, UINT flags);
 
+// System colour changes reach every top-level window from the first window on.
+void InstallSettingsHooks();
+
 // The default handling of painting and input messages.
 LRESULT DefWindowProcMore(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam);
 

@@ -67,6 +67,8 @@ inline LRESULT LogProc(HWND h, UINT m, WPARAM w, LPARAM l) {
 
 constexpr const char* kLogClass = "ZTestLog";
 constexpr const char* kDblClass = "ZTestLogDbl";
+// For windows of worker threads: no shared log.
+constexpr const char* kPlainClass = "ZTestPlain";
 
 inline void RegisterLogClasses() {
   WNDCLASS wc;
@@ -76,6 +78,10 @@ inline void RegisterLogClasses() {
   RegisterClass(&wc);
   wc.style = CS_DBLCLKS;
   wc.lpszClassName = kDblClass;
+  RegisterClass(&wc);
+  wc.style = 0;
+  wc.lpfnWndProc = DefWindowProc;
+  wc.lpszClassName = kPlainClass;
   RegisterClass(&wc);
 }
 

@@ -4,6 +4,7 @@
 #include "platform/gdi/gdi.h"
 #include "platform/user/internal/window.h"
 #include "platform/user/metrics.h"
+#include "platform/user/settings.h"
 
 namespace plat::headless {
 
@@ -43,6 +44,11 @@ bool Inside(const TRect& inner, const TRect& outer) {
          inner.Bottom <= outer.Bottom;
 }
 
+// WM_DISPLAYCHANGE: the colour depth, and the primary screen's size.
+void Broadcast(const TDisplaySettings& d) {
+  BroadcastSystemChange(WM_DISPLAYCHANGE, WPARAM(d.BitsPerPixel), MAKELPARAM(d.Width, d.Height));
+}
+
 }  // namespace
 
 bool SetMonitors(std::vector<TMonitorSpec> Monitors) {
@@ -56,6 +62,9 @@ bool SetMonitors(std::vector<TMonitorSpec> Monitors) {
     m.Primary = i == 0;
   }
   TRect primary = Monitors.front().Bounds;
+  auto old = backend->Monitors();
+  bool moved = old.size() != Monitors.size();
+  for (size_t i = 0; !moved && i < old.size(); ++i) moved = !(old[i].Bounds == Monitors[i].Bounds);
   backend->SetMonitors(std::move(Monitors));
   {
     std::lock_guard lock(user::TreeLock());
@@ -66,6 +75,7 @@ bool SetMonitors(std::vector<TMonitorSpec> Monitors) {
   d.Width = primary.Width();
   d.Height = primary.Height();
   SetDisplaySettings(d);
+  if (moved) Broadcast(d);
   return true;
 }
 
@@ -73,7 +83,9 @@ void SetScreenFormat(int BitsPerPixel, int PixelsPerInch) {
   TDisplaySettings d = GetDisplaySettings();
   d.BitsPerPixel = BitsPerPixel;
   d.PixelsPerInchX = d.PixelsPerInchY = PixelsPerInch;
+  TDisplaySettings before = GetDisplaySettings();
   SetDisplaySettings(d);
+  if (before.BitsPerPixel != GetDisplaySettings().BitsPerPixel) Broadcast(GetDisplaySettings());
 }
 
 void ResetScreen() {
