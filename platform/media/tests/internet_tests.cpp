@@ -119,7 +119,9 @@ TEST(ThreadsHttp, BodiesArriveWhole) {
     EXPECT_TRUE(d.Sent) << d.SendError;
     EXPECT_TRUE(d.ReadOk);
     EXPECT_TRUE(d.Body == c.Body) << d.Body.size();
-    if (c.Body.size() == 150000) EXPECT_EQ(d.Pieces, (std::vector<DWORD>{65536, 65536, 18928, 0}));
+    if (c.Body.size() == 150000) {
+      EXPECT_EQ(d.Pieces, (std::vector<DWORD>{65536, 65536, 18928, 0}));
+    }
   }
 }
 

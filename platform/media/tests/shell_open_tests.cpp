@@ -101,10 +101,11 @@ TEST(ThreadsShellOpen, TargetIsTheOpenersOneArgument) {
     TOpener opener("exit " + std::to_string(c.Exit));
     const int result = Result(ShellExecute(nullptr, c.Verb, c.File.c_str(), c.Parameters, c.Folder,
                                            4 /* SW_SHOWNOACTIVATE */));
-    if (c.Want == 0)
+    if (c.Want == 0) {
       EXPECT_GT(result, 32);
-    else
+    } else {
       EXPECT_EQ(result, c.Want);
+    }
     if (c.Target.empty()) {
       EXPECT_FALSE(opener.Ran());
       continue;
