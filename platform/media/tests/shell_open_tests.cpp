@@ -3,9 +3,11 @@
 // left behind.
 #include "platform/media/shell_open.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <chrono>
@@ -28,13 +30,12 @@ class TOpener {
   explicit TOpener(const std::string& Tail,
                    std::chrono::milliseconds Wait = std::chrono::minutes(2)) {
     const std::string script = FFolder / "opener";
-    ztest::WriteFile(script,
-                     "#!/bin/sh\n"
-                     "echo $$ > '" +
-                         (FFolder / "pid") +
-                         "'\n"
-                         "printf '%s\\0' \"$@\" > '" +
-                         (FFolder / "args") + "'\n" + Tail + "\n");
+    const std::string text =
+        "#!/bin/sh\n"
+        "echo $$ > '" +
+        (FFolder / "pid") + "'\n" + "printf '%s\\0' \"$@\" > '" + (FFolder / "args") + "'\n" +
+        "ls /proc/$$/fd > '" + (FFolder / "files") + "'\n" + Tail + "\n";
+    ztest::WriteFile(script, text);
     chmod(script.c_str(), 0700);
     FOld = SetShellOpener({script, Wait});
   }
@@ -48,6 +49,8 @@ class TOpener {
       std::this_thread::sleep_for(std::chrono::milliseconds(5));
     return text.empty() ? 0 : pid_t(std::stol(text));
   }
+  // The opener's open file numbers, one a line.
+  std::string Files() const { return ztest::ReadFile(FFolder / "files"); }
   std::vector<std::string> Args() const {
     std::vector<std::string> args;
     const std::string raw = ztest::ReadFile(FFolder / "args");
@@ -61,6 +64,8 @@ class TOpener {
   TShellOpener FOld;
 };
 
+constexpr int kOpenFile = 200;
+
 bool Reaped(pid_t Pid) { return kill(Pid, 0) != 0 && errno == ESRCH; }
 
 int Result(HINSTANCE Instance) { return int(reinterpret_cast<intptr_t>(Instance)); }
@@ -70,6 +75,10 @@ TEST(ThreadsShellOpen, TargetIsTheOpenersOneArgument) {
   const std::string tricky = "a 'b' \"c\" $(touch x);&|*.html";
   ztest::WriteFile(docs / tricky, "<html></html>");
   const std::string url = "http://example.invalid/a b?c=1&d=$(id)";
+  // A file of ours left open across exec; the opener must not get it.
+  const int file = open("/dev/null", O_RDONLY);
+  ASSERT_EQ(dup2(file, kOpenFile), kOpenFile);
+  close(file);
   const std::string folder = docs.Path().substr(0, docs.Path().size() - 1);  // no trailing "/"
   struct TCase {
     const char* Name;
@@ -113,8 +122,10 @@ TEST(ThreadsShellOpen, TargetIsTheOpenersOneArgument) {
     ASSERT_TRUE(opener.Ran());
     EXPECT_EQ(opener.Args(), std::vector<std::string>{c.Target});
     EXPECT_TRUE(Reaped(opener.Pid()));
+    EXPECT_EQ(opener.Files().find("\n" + std::to_string(kOpenFile) + "\n"), std::string::npos);
   }
   EXPECT_EQ(ztest::ReadFile(docs / "x"), "");  // nothing was interpreted
+  close(kOpenFile);
 }
 
 TEST(ThreadsShellOpen, NoOpenerMeansNoAssociation) {
