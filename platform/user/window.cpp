@@ -287,7 +287,10 @@ void FreeWindow(const PWnd& w) {
     w->Update = nullptr;
   }
   if (region) DeleteObject(region);
-  if (topLevel) Backend().TopLevelDestroyed(w->Handle);
+  if (topLevel) {
+    ScreenChanged();
+    Backend().TopLevelDestroyed(w->Handle);
+  }
 }
 
 }  // namespace

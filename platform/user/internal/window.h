@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/gdi/gdi_pixels.h"
 #include "platform/user/queue.h"
 #include "platform/user/user.h"
 
@@ -57,6 +58,8 @@ struct TWnd {
   bool UpdateErase = false;
   bool NcUpdate = false;
   bool InPaint = false;
+  // Top-level windows: the backing store of the whole window.
+  std::shared_ptr<gdi::TSurface> Store;
 };
 using PWnd = std::shared_ptr<TWnd>;
 
@@ -94,6 +97,11 @@ void InstallSettingsHooks();
 
 // The default handling of painting and input messages.
 LRESULT DefWindowProcMore(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam);
+
+// The screen must be composed again (a top-level window changed or went).
+void ScreenChanged();
+// The pixels of a window (nil: the screen) as rgb32 rows, top down.
+bool CapturePixels(HWND hWnd, int& width, int& height, std::vector<uint32_t>& rgb);
 
 // Message-system hooks the window code needs.
 void WindowGone(TWnd& w);  // timers, posted messages, focus of a destroyed window
