@@ -65,6 +65,7 @@ class TOpener {
 };
 
 constexpr int kOpenFile = 200;
+constexpr const char* kOpenFileLine = "\n200\n";  // as the listing shows it
 
 bool Reaped(pid_t Pid) { return kill(Pid, 0) != 0 && errno == ESRCH; }
 
@@ -122,7 +123,7 @@ TEST(ThreadsShellOpen, TargetIsTheOpenersOneArgument) {
     ASSERT_TRUE(opener.Ran());
     EXPECT_EQ(opener.Args(), std::vector<std::string>{c.Target});
     EXPECT_TRUE(Reaped(opener.Pid()));
-    EXPECT_EQ(opener.Files().find("\n" + std::to_string(kOpenFile) + "\n"), std::string::npos);
+    EXPECT_EQ(opener.Files().find(kOpenFileLine), std::string::npos);
   }
   EXPECT_EQ(ztest::ReadFile(docs / "x"), "");  // nothing was interpreted
   close(kOpenFile);
