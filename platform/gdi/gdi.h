@@ -553,6 +553,65 @@ constexpr UINT DFCS_MONO = 0x8000;
 // size grip and the caption buttons.
 BOOL DrawFrameControl(HDC dc, RECT* rect, UINT type, UINT state);
 
+// Icons and cursors: a colour image drawn through a monochrome mask (1
+// keeps the destination, 0 takes the image; the image is XORed on), with a
+// hot spot for cursors. A monochrome icon has no colour bitmap and a mask of
+// twice the height: AND bits above, XOR bits below.
+struct ICONINFO {
+  BOOL fIcon;
+  DWORD xHotspot;
+  DWORD yHotspot;
+  HBITMAP hbmMask;
+  HBITMAP hbmColor;
+};
+constexpr UINT DI_MASK = 0x0001;
+constexpr UINT DI_IMAGE = 0x0002;
+constexpr UINT DI_NORMAL = 0x0003;
+constexpr UINT DI_COMPAT = 0x0004;
+constexpr UINT DI_DEFAULTSIZE = 0x0008;
+constexpr UINT IMAGE_BITMAP = 0;
+constexpr UINT IMAGE_ICON = 1;
+constexpr UINT IMAGE_CURSOR = 2;
+constexpr UINT LR_DEFAULTCOLOR = 0x0000;
+constexpr UINT LR_COPYDELETEORG = 0x0008;
+// The icon keeps copies of the bitmaps.
+HICON CreateIconIndirect(const ICONINFO* info);
+// Fresh copies of the icon's bitmaps, which the caller deletes.
+BOOL GetIconInfo(HICON icon, ICONINFO* info);
+BOOL DestroyIcon(HICON icon);
+BOOL DestroyCursor(HCURSOR cursor);
+HICON CopyIcon(HICON icon);
+BOOL DrawIcon(HDC dc, int x, int y, HICON icon);
+// Draws at cx by cy (the icon's own size for 0); `step` and `flicker` are
+// accepted and ignored.
+BOOL DrawIconEx(HDC dc, int x, int y, HICON icon, int cx, int cy, UINT step, HBRUSH flicker,
+                UINT flags);
+// A copy of a bitmap, icon or cursor stretched to cx by cy (its own size
+// for 0); LR_COPYDELETEORG destroys the original.
+HANDLE CopyImage(HANDLE image, UINT type, int cx, int cy, UINT flags);
+
+// The standard cursors, drawn by the layer: their ids, and a new cursor
+// (image, mask and hot spot) for one, or 0 for an unknown id.
+constexpr int IDC_ARROW = 32512;
+constexpr int IDC_IBEAM = 32513;
+constexpr int IDC_WAIT = 32514;
+constexpr int IDC_CROSS = 32515;
+constexpr int IDC_UPARROW = 32516;
+constexpr int IDC_SIZENWSE = 32642;
+constexpr int IDC_SIZENESW = 32643;
+constexpr int IDC_SIZEWE = 32644;
+constexpr int IDC_SIZENS = 32645;
+constexpr int IDC_SIZEALL = 32646;
+constexpr int IDC_NO = 32648;
+constexpr int IDC_HAND = 32649;
+constexpr int IDC_APPSTARTING = 32650;
+constexpr int IDC_HELP = 32651;
+// The class framework's own: dragging, and the splitters of the views.
+constexpr int kCursorDrag = 0x7E00;
+constexpr int kCursorHSplit = 0x7E01;
+constexpr int kCursorVSplit = 0x7E02;
+HCURSOR CreateStandardCursor(int id);
+
 // Regions. Coordinates are device units; a region never holds empty
 // rectangles, so an empty one is NULLREGION whatever made it.
 HRGN CreateRectRgn(int left, int top, int right, int bottom);
