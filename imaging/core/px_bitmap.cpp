@@ -39,17 +39,6 @@ TPixelFormat PlatformFormat(TPxPixelKind Kind) {
   }
 }
 
-// Gives a palette image Count colours from Entries (red, green, blue).
-void SetBitmapPalette(TBitmap* Bitmap, const TPxRGBTriple* Entries, int Count) {
-  std::vector<Byte> block(sizeof(LOGPALETTE) + sizeof(PALETTEENTRY) * size_t(Count));
-  auto* pal = reinterpret_cast<LOGPALETTE*>(block.data());
-  pal->palVersion = 0x300;
-  pal->palNumEntries = static_cast<WORD>(Count);
-  for (int i = 0; i < Count; ++i)
-    pal->palPalEntry[i] = PALETTEENTRY{Entries[i].Red, Entries[i].Green, Entries[i].Blue, 0};
-  Bitmap->SetPalette(CreatePalette(pal));
-}
-
 void CopyHighBytes(Byte* Dest, const Byte* Source, Integer Width) {
   for (Integer x = 0; x < Width; ++x) Dest[x] = Source[2 * x + 1];
 }
@@ -177,7 +166,7 @@ void TPxBitmap::ShapePlatformBitmap() {
   if (FPixelFormat == pxpk8Gray) {
     TPxRGBTriple grey[256];
     for (int i = 0; i < 256; ++i) grey[i] = MakeRGB(Byte(i), Byte(i), Byte(i));
-    SetBitmapPalette(bitmap, grey, 256);
+    SetTBitmapPalette(bitmap, grey, 256);
   }
   BuildScanlineTable();
 }
@@ -229,6 +218,10 @@ void TPxBitmap::FreeAlphaChannel() {
 }
 
 void TPxBitmap::Assign(TObject* Source) {
+  if (auto* bitmap = dynamic_cast<TBitmap*>(Source)) {
+    AssignTBitmap(bitmap);
+    return;
+  }
   auto* source = dynamic_cast<TPxBitmap*>(Source);
   if (!source || source == this) return;
   AssignPixels(source, true);
@@ -528,10 +521,7 @@ void TPxBitmap::AttachTBitmap(TBitmap* Bitmap, bool FreeFirst) {
   FFull = false;
   if (FPixelFormat == pxpk8Palette) {
     SetLength(FPalette, 256);
-    PALETTEENTRY entries[256] = {};
-    if (HPALETTE pal = Bitmap->GetPalette()) GetPaletteEntries(pal, 0, 256, entries);
-    for (int i = 0; i < 256; ++i)
-      FPalette[size_t(i)] = MakeRGB(entries[i].peRed, entries[i].peGreen, entries[i].peBlue);
+    GetTBitmapPalette(Bitmap, FPalette.data(), 256);
   }
   BuildScanlineTable();
   if (!FreeFirst && alpha && alpha->FWidth == FWidth && alpha->FHeight == FHeight)
@@ -550,7 +540,7 @@ void TPxBitmap::SetPaletteEntry(Integer Index, const TPxRGBTriple& Value) {
 void TPxBitmap::SyncTBitmapPalette() {
   if (FLocation != iskPlatformBitmap || !FPlatformBitmap || FPalette.empty()) return;
   if (FPlatformBitmap->GetPixelFormat() != pf8bit) return;
-  SetBitmapPalette(FPlatformBitmap, FPalette.data(), GetPaletteCount());
+  SetTBitmapPalette(FPlatformBitmap, FPalette.data(), GetPaletteCount());
   BuildScanlineTable();
 }
 
