@@ -9,6 +9,7 @@
 
 #include "platform/rtl/casefold.h"
 #include "platform/rtl/syserror.h"
+#include "platform/user/input.h"
 #include "platform/user/settings.h"
 
 namespace plat {
@@ -35,7 +36,8 @@ struct TModules {
   std::mutex Lock;
   std::vector<std::unique_ptr<TModule>> List;  // handles are index + 1, never reused
   TModules() {
-    Add("USER32", {{"MonitorFromPoint", reinterpret_cast<FARPROC>(&MonitorFromPoint)},
+    Add("USER32", {{"TrackMouseEvent", reinterpret_cast<FARPROC>(&TrackMouseEvent)},
+                   {"MonitorFromPoint", reinterpret_cast<FARPROC>(&MonitorFromPoint)},
                    {"GetMonitorInfoA", reinterpret_cast<FARPROC>(&GetMonitorInfoA)}});
     Add("COMCTL32", {{"DllGetVersion", reinterpret_cast<FARPROC>(&CommonControlsVersion)}});
   }

@@ -14,7 +14,7 @@ namespace plat {
 using FARPROC = void*;
 
 // A module is found by name without regard to case or a ".dll" ending.
-// "USER32" offers MonitorFromPoint and GetMonitorInfoA;
+// "USER32" offers TrackMouseEvent, MonitorFromPoint and GetMonitorInfoA;
 // "COMCTL32" offers DllGetVersion. The visual-styles module is not there
 // unless a test registers one.
 HMODULE LoadLibrary(const char* lpLibFileName);

@@ -123,6 +123,12 @@ bool FilterInputMessage(const MSG& msg);
 void MessageTaken(const MSG& msg);
 // Input state (focus, capture, tracking) that names a destroyed window.
 void InputWindowGone(HWND hWnd);
+// Posts at the front of the window's queue (translated characters).
+void PostFront(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam);
+// A top-level window was shown or hidden: activation follows unless the
+// flags say otherwise.
+void ShowActivation(HWND hWnd, bool shown, UINT flags);
+
 // Wakes a thread's message loop (something to paint).
 void WakeThread(DWORD threadId);
 

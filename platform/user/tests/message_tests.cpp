@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <stdexcept>
 #include <thread>
 
 #include "platform/rtl/syncobjs.h"
@@ -139,6 +140,32 @@ TEST_F(Messages, ThreadTimerProcRunsInsideNestedLoop) {
   PostMessage(a, WM_TIMER, 1, reinterpret_cast<LPARAM>(&NeverCalled));
   Drain();
   EXPECT_EQ(gTimerCalls.size(), 1u);
+}
+
+TEST_F(Messages, ExceptionsPassThroughDispatchAndLeaveTheQueueSound) {
+  HWND a = Make(WS_POPUP, Bounds(0, 0, 10, 10));
+  Log().Handlers[a] = [](HWND, UINT m, WPARAM, LPARAM) -> std::optional<LRESULT> {
+    if (m == WM_USER) throw std::runtime_error("handler failed");
+    return std::nullopt;
+  };
+  SetTimer(a, 1, 10, nullptr);
+  PostMessage(a, WM_USER + 1, 0, 0);
+  PostMessage(a, WM_USER, 0, 0);
+  PostMessage(a, WM_USER + 2, 0, 0);
+  // Out of a nested loop inside a sent message, through both loops.
+  Log().Handlers[a] = [inner = Log().Handlers[a]](HWND h, UINT m, WPARAM w,
+                                                  LPARAM l) -> std::optional<LRESULT> {
+    if (m != WM_USER + 9) return inner(h, m, w, l);
+    MSG msg;
+    while (GetMessage(&msg, nullptr, 0, 0)) DispatchMessage(&msg);
+    return 0;
+  };
+  EXPECT_THROW(SendMessage(a, WM_USER + 9, 0, 0), std::runtime_error);
+  EXPECT_FALSE(InSendMessage());
+  AdvanceTestClock(10);
+  EXPECT_EQ(Drain(), (std::vector<std::pair<HWND, UINT>>{{a, WM_USER + 2}, {a, WM_TIMER}}));
+  EXPECT_EQ(Log().Count(a, WM_USER + 1), 1u);
+  EXPECT_TRUE(IsWindow(a));
 }
 
 // A window on its own thread that serves messages until told to stop.

@@ -4,6 +4,7 @@
 #include "platform/gdi/gdi.h"
 #include "platform/user/internal/window.h"
 #include "platform/user/metrics.h"
+#include "platform/user/input.h"
 #include "platform/user/settings.h"
 
 namespace plat::headless {
@@ -92,6 +93,61 @@ void ResetScreen() {
   SetMonitors(DefaultMonitors());
   SetScreenFormat(32, 96);
   ResetSystemMetrics();
+}
+
+}  // namespace plat::headless
+
+namespace plat::headless {
+
+namespace {
+void Send(TInputKind kind, TPoint pt = {}, int button = 0, int delta = 0, uint16_t vk = 0) {
+  TInputEvent e;
+  e.Kind = kind;
+  e.Pt = pt;
+  e.Button = button;
+  e.WheelDelta = delta;
+  e.Vk = vk;
+  DeliverInput(e);
+}
+}  // namespace
+
+void InjectMouseMove(int X, int Y) { Send(TInputKind::MouseMove, {X, Y}); }
+void InjectButton(int Button, bool Down) {
+  Send(Down ? TInputKind::ButtonDown : TInputKind::ButtonUp, {}, Button);
+}
+void InjectClick(int X, int Y, int Button) {
+  InjectMouseMove(X, Y);
+  InjectButton(Button, true);
+  InjectButton(Button, false);
+}
+void InjectWheel(int Delta) { Send(TInputKind::Wheel, {}, 0, Delta); }
+void InjectKey(uint16_t Vk, bool Down) {
+  Send(Down ? TInputKind::KeyDown : TInputKind::KeyUp, {}, 0, 0, Vk);
+}
+void InjectKeyPress(uint16_t Vk) {
+  InjectKey(Vk, true);
+  InjectKey(Vk, false);
+}
+void InjectText(const std::string& Text) {
+  for (size_t i = 0; i < Text.size(); ++i) {
+    short scan = static_cast<unsigned char>(Text[i]) < 0x80 ? VkKeyScan(Text[i]) : short(-1);
+    if (scan == -1) {
+      // Beyond the layout: the rest of the character goes as text.
+      size_t len = 1;
+      while (i + len < Text.size() && (static_cast<unsigned char>(Text[i + len]) & 0xC0) == 0x80)
+        ++len;
+      TInputEvent e;
+      e.Kind = TInputKind::Text;
+      e.Text = Text.substr(i, len);
+      DeliverInput(e);
+      i += len - 1;
+      continue;
+    }
+    bool shift = scan & 0x100;
+    if (shift) InjectKey(VK_SHIFT, true);
+    InjectKeyPress(uint16_t(scan & 0xFF));
+    if (shift) InjectKey(VK_SHIFT, false);
+  }
 }
 
 }  // namespace plat::headless

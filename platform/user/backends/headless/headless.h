@@ -42,6 +42,17 @@ void SetScreenFormat(int BitsPerPixel, int PixelsPerInch);
 // Monitors, depth, resolution and metrics back to their defaults.
 void ResetScreen();
 
+// Injected input, through the same path as a desktop's (DeliverInput).
+void InjectMouseMove(int X, int Y);
+void InjectButton(int Button, bool Down);  // 0 left, 1 right, 2 middle
+void InjectClick(int X, int Y, int Button = 0);
+void InjectWheel(int Delta);
+void InjectKey(uint16_t Vk, bool Down);
+void InjectKeyPress(uint16_t Vk);
+// Each character as the keys that type it (Shift included) when the layout
+// has them, otherwise as text.
+void InjectText(const std::string& Text);
+
 // Pixels as rgb32 (0x00RRGGBB) rows, top down.
 struct TScreenshot {
   int Width = 0;
