@@ -263,7 +263,7 @@ void DrawFrame(HWND hWnd) {
   DWORD style = DWORD(GetWindowLongPtr(hWnd, GWL_STYLE));
   DWORD exStyle = DWORD(GetWindowLongPtr(hWnd, GWL_EXSTYLE));
   TRect f = FrameInsets(style & ~(WS_VSCROLL | WS_HSCROLL), exStyle);
-  if (f == TRect{}) return;
+  if (f == TRect{} && !(style & (WS_VSCROLL | WS_HSCROLL))) return;
   HDC dc = GetWindowDC(hWnd);
   RECT wr;
   GetWindowRect(hWnd, &wr);
@@ -278,13 +278,20 @@ void DrawFrame(HWND hWnd) {
     int fy = GetSystemMetrics(thick ? SM_CYFRAME : SM_CYDLGFRAME);
     int ch = GetSystemMetrics((exStyle & WS_EX_TOOLWINDOW) ? SM_CYSMCAPTION : SM_CYCAPTION);
     RECT cap{fx, fy, all.Right - fx, fy + ch - 1};
-    FillRect(dc, &cap, GetSysColorBrush(COLOR_ACTIVECAPTION));
+    bool active;
+    {
+      std::lock_guard lock(TreeLock());
+      TWnd* w = FindWndLocked(hWnd);
+      active = w && w->NcActive;
+    }
+    FillRect(dc, &cap, GetSysColorBrush(active ? COLOR_ACTIVECAPTION : COLOR_INACTIVECAPTION));
   }
   if (exStyle & WS_EX_CLIENTEDGE) {
     int e = GetSystemMetrics(SM_CXEDGE);
     RECT edgeRect{client.Left - e, client.Top - e, client.Right + e, client.Bottom + e};
     FrameRect(dc, &edgeRect, GetSysColorBrush(COLOR_BTNSHADOW));
   }
+  DrawWindowScrollBars(hWnd, dc);
   ReleaseDC(hWnd, dc);
 }
 
@@ -455,7 +462,7 @@ LRESULT DefWindowProcMore(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       return 0;
     }
   }
-  return 0;
+  return DefWindowProcNonClient(hWnd, msg, wParam, lParam);
 }
 
 }  // namespace plat::user
