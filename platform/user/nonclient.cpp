@@ -77,11 +77,9 @@ TPoint ToWindow(HWND hWnd, TPoint screen) {
 }
 
 // The screen point of a mouse message taken in a modal loop.
-TPoint MessagePoint(const MSG& m) {
-  POINT p{GET_X_LPARAM(m.lParam), GET_Y_LPARAM(m.lParam)};
-  if (m.message >= WM_MOUSEFIRST && m.message <= WM_MOUSELAST) ClientToScreen(m.hwnd, &p);
-  return p;
-}
+// Where the pointer was when it was queued: client coordinates would go
+// stale once the loop has moved the window.
+TPoint MessagePoint(const MSG& m) { return m.pt; }
 
 bool IsMouse(UINT msg) {
   return (msg >= WM_MOUSEFIRST && msg <= WM_MOUSELAST) || (msg >= WM_NCMOUSEMOVE && msg <= WM_NCMBUTTONDBLCLK);
@@ -154,8 +152,8 @@ void TrackScrollBar(HWND hWnd, int bar, TPoint screen) {
   } else {
     int code = part == TPart::ArrowUp ? SB_LINEUP : part == TPart::ArrowDown ? SB_LINEDOWN
                : part == TPart::TrackUp ? SB_PAGEUP : SB_PAGEDOWN;
-    send(code, 0);
     SetTimer(hWnd, kRepeatTimer, kRepeatFirst, nullptr);
+    send(code, 0);
     ModalMouseLoop(hWnd, [](TPoint) {}, [&] {
       SetTimer(hWnd, kRepeatTimer, kRepeatNext, nullptr);
       send(code, 0);
@@ -174,8 +172,8 @@ void MoveSizeLoop(HWND hWnd, UINT edge, TPoint start) {
   HWND parent = (GetWindowLongPtr(hWnd, GWL_STYLE) & WS_CHILD) ? GetParent(hWnd) : nullptr;
   if (parent) MapWindowPoints(nullptr, parent, reinterpret_cast<POINT*>(&orig), 2);
   CancelOtherCapture(hWnd);
-  SendMessage(hWnd, WM_ENTERSIZEMOVE, 0, 0);
   SetCapture(hWnd);
+  SendMessage(hWnd, WM_ENTERSIZEMOVE, 0, 0);
   bool left = edge == WMSZ_LEFT || edge == WMSZ_TOPLEFT || edge == WMSZ_BOTTOMLEFT;
   bool right = edge == WMSZ_RIGHT || edge == WMSZ_TOPRIGHT || edge == WMSZ_BOTTOMRIGHT;
   bool top = edge == WMSZ_TOP || edge == WMSZ_TOPLEFT || edge == WMSZ_TOPRIGHT;
@@ -524,9 +522,8 @@ HCURSOR LoadCursor(HINSTANCE hInstance, const char* lpCursorName) {
     return nullptr;
   }
   std::lock_guard lock(c.Lock);
+  if (auto it = c.Registered.find(int(id)); it != c.Registered.end()) return it->second;
   if (hInstance) {
-    auto it = c.Registered.find(int(id));
-    if (it != c.Registered.end()) return it->second;
     SetLastError(ERROR_RESOURCE_NAME_NOT_FOUND);
     return nullptr;
   }

@@ -269,7 +269,8 @@ void DrawFrame(HWND hWnd) {
   GetWindowRect(hWnd, &wr);
   RECT all = Bounds(0, 0, wr.Width(), wr.Height());
   RECT client{f.Left, f.Top, all.Right - f.Right, all.Bottom - f.Bottom};
-  ExcludeClipRect(dc, client.Left, client.Top, client.Right, client.Bottom);
+  TRect inner = FrameInsets(style, exStyle);  // the client area proper, scroll bars outside
+  ExcludeClipRect(dc, inner.Left, all.Top + inner.Top, all.Right - inner.Right, all.Bottom - inner.Bottom);
   FillRect(dc, &all, GetSysColorBrush(COLOR_BTNFACE));
   if (style & WS_BORDER) FrameRect(dc, &all, GetSysColorBrush(COLOR_WINDOWFRAME));
   if ((style & WS_CAPTION) == WS_CAPTION) {
@@ -285,6 +286,22 @@ void DrawFrame(HWND hWnd) {
       active = w && w->NcActive;
     }
     FillRect(dc, &cap, GetSysColorBrush(active ? COLOR_ACTIVECAPTION : COLOR_INACTIVECAPTION));
+    if (style & WS_SYSMENU) {
+      int bw = GetSystemMetrics((exStyle & WS_EX_TOOLWINDOW) ? SM_CXSMSIZE : SM_CXSIZE);
+      RECT close{cap.Right - bw, cap.Top + 2, cap.Right - 2, cap.Bottom - 2};
+      DrawFrameControl(dc, &close, DFC_CAPTION, DFCS_CAPTIONCLOSE);
+      cap.Right = close.Left;
+    }
+    char text[256];
+    int n = GetWindowText(hWnd, text, int(sizeof text));
+    if (n > 0) {
+      HGDIOBJ oldFont = SelectObject(dc, GetStockObject(DEFAULT_GUI_FONT));
+      SetBkMode(dc, TRANSPARENT);
+      SetTextColor(dc, GetSysColor(active ? COLOR_CAPTIONTEXT : COLOR_INACTIVECAPTIONTEXT));
+      cap.Left += 2;
+      DrawText(dc, text, n, &cap, DT_SINGLELINE | DT_VCENTER | DT_END_ELLIPSIS);
+      SelectObject(dc, oldFont);
+    }
   }
   if (exStyle & WS_EX_CLIENTEDGE) {
     int e = GetSystemMetrics(SM_CXEDGE);
