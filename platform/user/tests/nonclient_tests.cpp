@@ -18,13 +18,6 @@ class NonClient : public UserTest {
     if (GetAsyncKeyState(VK_LBUTTON) < 0) headless::InjectButton(0, false);
     UserTest::TearDown();
   }
-  static void Pump() {
-    MSG m;
-    while (PeekMessage(&m, nullptr, 0, 0, PM_REMOVE)) {
-      TranslateMessage(&m);
-      DispatchMessage(&m);
-    }
-  }
   static LRESULT Hit(HWND h, int x, int y) { return SendMessage(h, WM_NCHITTEST, 0, MAKELPARAM(x, y)); }
   // The SB_* codes and thumb positions a window received, in order.
   static std::vector<std::pair<int, int>> ScrollCodes(HWND h) {
