@@ -6,6 +6,7 @@
 #include "platform/user/input.h"
 #include "platform/user/metrics.h"
 #include "platform/user/modules.h"
+#include "platform/user/nonclient.h"
 #include "platform/user/queue.h"
 
 namespace plat::user {
@@ -160,8 +161,6 @@ LRESULT DefWindowProc(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam) {
       return 0;
     case WM_NCHITTEST:
       return HitTest(hWnd, TPoint{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
-    case WM_NCACTIVATE:
-      return TRUE;
     case WM_MOUSEACTIVATE: {
       if (GetWindowLongPtr(hWnd, GWL_STYLE) & WS_CHILD)
         if (LRESULT r = SendMessage(GetParent(hWnd), WM_MOUSEACTIVATE, wParam, lParam)) return r;
@@ -175,7 +174,9 @@ LRESULT DefWindowProc(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam) {
       }
       return 0;
     case WM_KEYDOWN:
-      if (wParam == 0x70) {  // F1 asks the focused window for help
+      if (wParam == VK_APPS)  // the keyboard's context menu: no point
+        SendMessage(hWnd, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(hWnd), LPARAM(-1));
+      if (wParam == VK_F1) {  // F1 asks the focused window for help
         HELPINFO info;
         info.iContextType = HELPINFO_WINDOW;
         info.iCtrlId = GetDlgCtrlID(hWnd);

@@ -171,7 +171,14 @@ void DeliverMouse(const TInputEvent& e) {
     disabled = !capture && IsDisabledLocked(target);
   }
   if (disabled) hit = HTERROR;
-  else if (!capture) hit = int(SendMessage(target, WM_NCHITTEST, 0, MAKELPARAM(pt.X, pt.Y)));
+  else if (!capture) {
+    hit = int(SendMessage(target, WM_NCHITTEST, 0, MAKELPARAM(pt.X, pt.Y)));
+    // A transparent window passes the point to the window under it.
+    while (hit == HTTRANSPARENT && (GetWindowLongPtr(target, GWL_STYLE) & WS_CHILD)) {
+      target = GetParent(target);
+      hit = int(SendMessage(target, WM_NCHITTEST, 0, MAKELPARAM(pt.X, pt.Y)));
+    }
+  }
   if (e.Kind == TInputKind::Wheel) {
     HWND focus = GetFocus();
     HWND to = focus ? focus : GetActiveWindow();
@@ -189,6 +196,7 @@ void DeliverMouse(const TInputEvent& e) {
   bool client = capture || hit == HTCLIENT;
   UINT msg = e.Kind == TInputKind::MouseMove ? WM_MOUSEMOVE
              : ButtonMsg(button, e.Kind == TInputKind::ButtonDown ? 0 : 1);
+  if (!capture) SendMessage(target, WM_SETCURSOR, reinterpret_cast<WPARAM>(target), MAKELPARAM(hit, int(msg)));
   if (disabled) {
     MouseHookEats(target, msg, pt, HTERROR);
     return;

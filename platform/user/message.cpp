@@ -320,6 +320,7 @@ void WindowGone(TWnd& w) {
             p.end());
   }
   InputWindowGone(w.Handle);
+  CaretWindowGone(w.Handle);
 }
 
 }  // namespace plat::user

@@ -263,13 +263,14 @@ void DrawFrame(HWND hWnd) {
   DWORD style = DWORD(GetWindowLongPtr(hWnd, GWL_STYLE));
   DWORD exStyle = DWORD(GetWindowLongPtr(hWnd, GWL_EXSTYLE));
   TRect f = FrameInsets(style & ~(WS_VSCROLL | WS_HSCROLL), exStyle);
-  if (f == TRect{}) return;
+  if (f == TRect{} && !(style & (WS_VSCROLL | WS_HSCROLL))) return;
   HDC dc = GetWindowDC(hWnd);
   RECT wr;
   GetWindowRect(hWnd, &wr);
   RECT all = Bounds(0, 0, wr.Width(), wr.Height());
   RECT client{f.Left, f.Top, all.Right - f.Right, all.Bottom - f.Bottom};
-  ExcludeClipRect(dc, client.Left, client.Top, client.Right, client.Bottom);
+  TRect inner = FrameInsets(style, exStyle);  // the client area proper, scroll bars outside
+  ExcludeClipRect(dc, inner.Left, all.Top + inner.Top, all.Right - inner.Right, all.Bottom - inner.Bottom);
   FillRect(dc, &all, GetSysColorBrush(COLOR_BTNFACE));
   if (style & WS_BORDER) FrameRect(dc, &all, GetSysColorBrush(COLOR_WINDOWFRAME));
   if ((style & WS_CAPTION) == WS_CAPTION) {
@@ -278,13 +279,36 @@ void DrawFrame(HWND hWnd) {
     int fy = GetSystemMetrics(thick ? SM_CYFRAME : SM_CYDLGFRAME);
     int ch = GetSystemMetrics((exStyle & WS_EX_TOOLWINDOW) ? SM_CYSMCAPTION : SM_CYCAPTION);
     RECT cap{fx, fy, all.Right - fx, fy + ch - 1};
-    FillRect(dc, &cap, GetSysColorBrush(COLOR_ACTIVECAPTION));
+    bool active;
+    {
+      std::lock_guard lock(TreeLock());
+      TWnd* w = FindWndLocked(hWnd);
+      active = w && w->NcActive;
+    }
+    FillRect(dc, &cap, GetSysColorBrush(active ? COLOR_ACTIVECAPTION : COLOR_INACTIVECAPTION));
+    if (style & WS_SYSMENU) {
+      int bw = GetSystemMetrics((exStyle & WS_EX_TOOLWINDOW) ? SM_CXSMSIZE : SM_CXSIZE);
+      RECT close{cap.Right - bw, cap.Top + 2, cap.Right - 2, cap.Bottom - 2};
+      DrawFrameControl(dc, &close, DFC_CAPTION, DFCS_CAPTIONCLOSE);
+      cap.Right = close.Left;
+    }
+    char text[256];
+    int n = GetWindowText(hWnd, text, int(sizeof text));
+    if (n > 0) {
+      HGDIOBJ oldFont = SelectObject(dc, GetStockObject(DEFAULT_GUI_FONT));
+      SetBkMode(dc, TRANSPARENT);
+      SetTextColor(dc, GetSysColor(active ? COLOR_CAPTIONTEXT : COLOR_INACTIVECAPTIONTEXT));
+      cap.Left += 2;
+      DrawText(dc, text, n, &cap, DT_SINGLELINE | DT_VCENTER | DT_END_ELLIPSIS);
+      SelectObject(dc, oldFont);
+    }
   }
   if (exStyle & WS_EX_CLIENTEDGE) {
     int e = GetSystemMetrics(SM_CXEDGE);
     RECT edgeRect{client.Left - e, client.Top - e, client.Right + e, client.Bottom + e};
     FrameRect(dc, &edgeRect, GetSysColorBrush(COLOR_BTNSHADOW));
   }
+  DrawWindowScrollBars(hWnd, dc);
   ReleaseDC(hWnd, dc);
 }
 
@@ -455,7 +479,7 @@ LRESULT DefWindowProcMore(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       return 0;
     }
   }
-  return 0;
+  return DefWindowProcNonClient(hWnd, msg, wParam, lParam);
 }
 
 }  // namespace plat::user

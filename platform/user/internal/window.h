@@ -29,6 +29,11 @@ struct TWndClass {
   std::vector<uint8_t> Extra;
 };
 
+struct TScrollBar {
+  int Min = 0, Max = 100, Page = 0, Pos = 0, TrackPos = 0;
+  UINT Disabled = 0;  // ESB_DISABLE_* arrows
+};
+
 struct TWnd {
   HWND Handle = nullptr;
   DWORD ThreadId = 0;
@@ -60,6 +65,9 @@ struct TWnd {
   bool InPaint = false;
   // Top-level windows: the backing store of the whole window.
   std::shared_ptr<gdi::TSurface> Store;
+  TScrollBar Bars[2];  // the window's own horizontal and vertical bars
+  HICON IconBig = nullptr, IconSmall = nullptr;
+  bool NcActive = false;  // the caption is drawn in the active colours
 };
 using PWnd = std::shared_ptr<TWnd>;
 
@@ -131,6 +139,13 @@ void ShowActivation(HWND hWnd, bool shown, UINT flags);
 
 // Wakes a thread's message loop (something to paint).
 void WakeThread(DWORD threadId);
+
+// Non-client defaults: scroll bars, cursors, the move and size loop.
+LRESULT DefWindowProcNonClient(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam);
+// Draws the window scroll bars and the size grip into a window DC.
+void DrawWindowScrollBars(HWND hWnd, HDC dc);
+// A window went: its caret with it.
+void CaretWindowGone(HWND hWnd);
 
 // The frame the styles give, as insets from the window rectangle.
 TRect FrameInsets(DWORD style, DWORD exStyle);

@@ -20,13 +20,6 @@ class Input : public UserTest {
       if (GetAsyncKeyState(vk) < 0) headless::InjectKey(WORD(vk), false);
     UserTest::TearDown();
   }
-  static void Pump() {
-    MSG m;
-    while (PeekMessage(&m, nullptr, 0, 0, PM_REMOVE)) {
-      TranslateMessage(&m);
-      DispatchMessage(&m);
-    }
-  }
   static std::vector<TLogged> Only(std::initializer_list<UINT> msgs) {
     std::vector<TLogged> out;
     for (auto& e : Log().Entries)

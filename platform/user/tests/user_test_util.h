@@ -119,6 +119,14 @@ class UserTest : public ::testing::Test {
     Log() = TLog{};
     UninstallTestClock();
   }
+  // Dispatches everything queued, translated.
+  static void Pump() {
+    MSG m;
+    while (PeekMessage(&m, nullptr, 0, 0, PM_REMOVE)) {
+      TranslateMessage(&m);
+      DispatchMessage(&m);
+    }
+  }
   HWND Make(DWORD style, TRect r, HWND parent = nullptr, DWORD exStyle = 0, int id = 0,
             const char* cls = kLogClass) {
     HWND h = CreateWindowEx(exStyle, cls, "", style, r.Left, r.Top, r.Width(), r.Height(), parent,
