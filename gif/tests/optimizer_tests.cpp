@@ -7,6 +7,7 @@
 #include "gif/tests/gif_test_support.h"
 #include "platform/rtl/components.h"
 #include "platform/rtl/filer.h"
+#include "platform/rtl/published.h"
 
 using namespace gif;
 using namespace giftest;
@@ -362,10 +363,7 @@ TEST(ColorMapMerger, PixelsBeyondTheMapWarnAndBecomeTheFirstColour) {
 // Keeps the binary property a graphic declares to a form filer.
 class TRecordingFiler : public TFiler {
  public:
-  void DefineProperty(const std::string& Name, const TReaderProc& ReadData,
-                      const TWriterProc& WriteData, bool HasData) override {
-    Names.push_back(Name);
-  }
+  void DefineProperty(const std::string&, const TReaderProc&, const TWriterProc&, bool) override {}
   void DefineBinaryProperty(const std::string& Name, const TStreamProc& ReadData,
                             const TStreamProc& WriteData, bool HasData) override {
     Names.push_back(Name);
@@ -405,6 +403,48 @@ TEST(OptimizeOnSave, APropertyStreamedDocumentIsOptimisedFirstWhenAsked) {
     Reader.Reader(&Writer.Data);
     ASSERT_EQ(Copy.GetImages()->GetCount(), Image.GetImages()->GetCount()) << Optimise;
     EXPECT_EQ(Raster(Copy.GetImages()->FrameAt(0)), Raster(Image.GetImages()->FrameAt(0)));
+  }
+}
+
+// A component whose published Image is a document, as an image control
+// holds its picture.
+class TGIFHolder : public TComponent {
+  PLAT_DECLARE_CLASS(TGIFHolder, TComponent)
+  explicit TGIFHolder(TComponent* AOwner) : TComponent(AOwner) {}
+  TGIFImage* GetImage() { return &FImage; }
+
+ private:
+  TGIFImage FImage;
+};
+PLAT_IMPLEMENT_CLASS(TGIFHolder, TComponent, &NewComponent<TGIFHolder>)
+
+TEST(OptimizeOnSave, ADocumentInAFormIsStreamedThroughTheFormFiler) {
+  static const bool Registered = [] {
+    RegisterProperties(TGIFHolder::StaticClass(),
+                       {ClassProperty<TGIFHolder, TGIFImage>("Image", &TGIFHolder::GetImage)});
+    RegisterClass(TGIFHolder::StaticClass());
+    return true;
+  }();
+  (void)Registered;
+  for (bool Optimise : {false, true}) {
+    TGIFHolder Holder(nullptr);
+    Holder.SetName("Holder1");
+    TwoEqualFrames(*Holder.GetImage());
+    const bool Before = GIFOptimizeOnSave;
+    GIFOptimizeOnSave = Optimise;
+    TMemoryStream Form;
+    WriteComponentToStream(&Form, &Holder);
+    GIFOptimizeOnSave = Before;
+    const std::string Text(static_cast<const char*>(Form.GetMemory()), size_t(Form.GetSize()));
+    EXPECT_NE(Text.find("Image.Data = {"), std::string::npos) << Text;
+
+    TGIFHolder Copy(nullptr);
+    Form.SetPosition(0);
+    ReadComponentFromStream(&Form, &Copy);
+    TGIFImage* Read = Copy.GetImage();
+    ASSERT_EQ(Read->GetImages()->GetCount(), Optimise ? 1 : 2) << Optimise;
+    EXPECT_EQ(Raster(Read->GetImages()->FrameAt(0)),
+              Raster(Holder.GetImage()->GetImages()->FrameAt(0)));
   }
 }
 
