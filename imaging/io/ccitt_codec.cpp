@@ -192,12 +192,14 @@ void ClearBitRun(Byte* Row, Integer Width, Integer From, Integer To) {
   for (Integer x = From; x < To; ++x) Row[x >> 3] &= Byte(~(0x80 >> (x & 7)));
 }
 
-// The first changing element of a decoded row (1 = white) right of A0
-// whose colour is black when Black; Width when there is none.
-Integer NextChange(const Byte* Row, Integer Width, Integer A0, bool Black) {
+// The first changing element of a row right of A0 (A0 = -1 searches from
+// the start) whose colour is black when Black; Width when there is none.
+// OneIsBlack: the row's polarity (encoder rows) or not (decoded rows).
+Integer NextChange(const Byte* Row, Integer Width, Integer A0, bool Black,
+                   bool OneIsBlack = false) {
   for (Integer x = std::max(A0 + 1, 0); x < Width; ++x) {
-    const bool Prev = x == 0 ? false : !IsWhite(Row, x - 1);
-    const bool Here = !IsWhite(Row, x);
+    const bool Prev = x == 0 ? false : IsWhite(Row, x - 1) == OneIsBlack;
+    const bool Here = IsWhite(Row, x) == OneIsBlack;
     if (Here != Prev && Here == Black) return x;
   }
   return Width;
@@ -409,15 +411,8 @@ class TBitSink {
 
 bool IsBlackBit(const Byte* Row, Integer x) { return (Row[x >> 3] >> (7 - (x & 7))) & 1; }
 
-// Changing element of an encoder row (1 = black) right of A0 with the given
-// colour; Width when there is none. A0 = -1 searches from the start.
 Integer EncNextChange(const Byte* Row, Integer Width, Integer A0, bool Black) {
-  for (Integer x = std::max(A0 + 1, 0); x < Width; ++x) {
-    const bool Prev = x == 0 ? false : IsBlackBit(Row, x - 1);
-    const bool Here = IsBlackBit(Row, x);
-    if (Here != Prev && Here == Black) return x;
-  }
-  return Width;
+  return NextChange(Row, Width, A0, Black, true);
 }
 
 void CCITTPutRun(TBitSink& Sink, Integer Run, bool Black) {

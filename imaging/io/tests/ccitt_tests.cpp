@@ -112,6 +112,12 @@ TRows RandomRows(Integer Width, Integer Height, unsigned Seed) {
   return Rows;
 }
 
+TBytes Joined(const TRows& Rows) {
+  TBytes Raw;
+  for (const TBytes& R : Rows) Raw.insert(Raw.end(), R.begin(), R.end());
+  return Raw;
+}
+
 std::string Bits(const TBytes& B, size_t Count) {
   std::string S;
   for (size_t i = 0; i < Count && i / 8 < B.size(); ++i) S += (B[i / 8] >> (7 - i % 8)) & 1 ? '1' : '0';
@@ -309,8 +315,7 @@ TEST(Ccitt, PeerFilesDecodeToTheSameRows) {
   if (!HaveTiffcp()) GTEST_SKIP() << "tiffcp is not installed";
   const Integer Width = 1000, Height = 30;
   const TRows Rows = RandomRows(Width, Height, 3);
-  TBytes Raw;
-  for (const TBytes& R : Rows) Raw.insert(Raw.end(), R.begin(), R.end());
+  const TBytes Raw = Joined(Rows);
   ztest::TTempFolder Tmp;
   ztest::WriteFile(Tmp / "raw.tif",
                    [&] { TBytes T = MakeTiff(Raw, Width, Height, 1, 0); return std::string(T.begin(), T.end()); }());
@@ -337,8 +342,7 @@ TEST(Ccitt, PeerReadsWhatIsWrittenHere) {
   if (!HaveTiffcp()) GTEST_SKIP() << "tiffcp is not installed";
   const Integer Width = 777, Height = 25;
   const TRows Rows = RandomRows(Width, Height, 11);
-  TBytes Raw;
-  for (const TBytes& R : Rows) Raw.insert(Raw.end(), R.begin(), R.end());
+  const TBytes Raw = Joined(Rows);
   ztest::TTempFolder Tmp;
   struct {
     TCoding Coding;
