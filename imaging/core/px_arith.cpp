@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <vector>
 
+#include "platform/gdi/gdi.h"
 #include "platform/graphics/bitmap.h"
 
 namespace imaging {
@@ -50,6 +52,24 @@ void CopyBitRange(Byte* Dst, const Byte* Src, Integer DstBit, Integer SrcLen, In
     unsigned Mask = (0xFFu >> (Lo & 7)) & (0xFFu << (7 - (Hi & 7))) & 0xFF;
     Dst[d] = static_cast<Byte>((Dst[d] & ~Mask) | (Bits & Mask));
   }
+}
+
+void SetTBitmapPalette(TBitmap* Bitmap, const TPxRGBTriple* Entries, Integer Count) {
+  std::vector<Byte> block(sizeof(LOGPALETTE) + sizeof(PALETTEENTRY) * size_t(Count));
+  auto* pal = reinterpret_cast<LOGPALETTE*>(block.data());
+  pal->palVersion = 0x300;
+  pal->palNumEntries = static_cast<WORD>(Count);
+  for (Integer i = 0; i < Count; ++i)
+    pal->palPalEntry[i] = PALETTEENTRY{Entries[i].Red, Entries[i].Green, Entries[i].Blue, 0};
+  Bitmap->SetPalette(CreatePalette(pal));
+}
+
+void GetTBitmapPalette(TBitmap* Bitmap, TPxRGBTriple* Entries, Integer Count) {
+  std::vector<PALETTEENTRY> entries(size_t(Count), PALETTEENTRY{});
+  if (HPALETTE pal = Bitmap->GetPalette()) GetPaletteEntries(pal, 0, UINT(Count), entries.data());
+  for (Integer i = 0; i < Count; ++i)
+    Entries[i] = MakeRGB(entries[size_t(i)].peRed, entries[size_t(i)].peGreen,
+                         entries[size_t(i)].peBlue);
 }
 
 void CopyBitmapBits(TBitmap* Source, TBitmap* Dest) {

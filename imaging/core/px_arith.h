@@ -51,6 +51,11 @@ inline void SetRowBit(Byte* Buffer, Integer N, bool Value) {
     Buffer[N >> 3] &= static_cast<Byte>(~(0x80 >> (N & 7)));
 }
 
+// Writes Count entries into a palette bitmap's colour table.
+void SetTBitmapPalette(TBitmap* Bitmap, const TPxRGBTriple* Entries, Integer Count);
+// Reads Count entries of the bitmap's palette (black where it has none).
+void GetTBitmapPalette(TBitmap* Bitmap, TPxRGBTriple* Entries, Integer Count);
+
 // Dest becomes an exact copy of Source: pixel format, palette, size and
 // pixels.
 void CopyBitmapBits(TBitmap* Source, TBitmap* Dest);

@@ -4,6 +4,10 @@
 // are reached only through GetScanline. With temporary-file storage a row
 // pointer stays valid only until the next GetScanline call on the same
 // bitmap: finish a row before fetching the next.
+//
+// Implemented in px_bitmap.cpp (storage, reshaping, copies),
+// px_bitmap_convert.cpp (pixel kinds, platform bitmaps, masks, DIBs) and
+// px_render.cpp (drawing into a platform bitmap at a view's zoom).
 #pragma once
 
 #include <cstdint>
@@ -16,6 +20,8 @@
 namespace imaging {
 
 class TPxMemoryMapped;
+class TPxMask;
+class TPxDibbitmap;
 
 class TPxBaseBitmap : public TObject {
   PLAT_DECLARE_CLASS(TPxBaseBitmap, TObject)
@@ -99,6 +105,43 @@ class TPxBitmap : public TPxBaseBitmap {
   void MoveRect(Integer X1, Integer Y1, Integer X2, Integer Y2, Integer DstX, Integer DstY,
                 Integer FillValue);
 
+  // Converts the pixels when Kind differs (ConvertPixelFormat). The alpha
+  // channel stays; Full ends cleared.
+  void SetPixelFormat(TPxPixelKind Kind);
+  // To 1 bit: BWDitherMethod 0 the ordered matrix, else a threshold at the
+  // mean luminance; to a palette: the 256-colour quantiser for 24-bit
+  // images. Platform-bitmap storage is converted in step with its rows.
+  void ConvertPixelFormat(TPxPixelKind Kind);
+  // A copy of a platform bitmap of any pixel format: pf1bit monochrome to
+  // 1-bit, other palette formats to a palette, the rest to 24-bit;
+  // pfDevice and pfCustom leave the image untouched.
+  void AssignTBitmap(TBitmap* Bitmap);
+  // Makes Bitmap a copy of the image (16-bit grey as 8-bit grey).
+  void AssignToTBitmap(TBitmap* Bitmap);
+  // The mask as a 1-bit or 8-bit grey image (nil: Fill(255)); Full follows
+  // the mask's.
+  void CopyFromTPxMask(TPxMask* Mask);
+  // A 1-bit or 8-bit grey image into the mask; Full follows.
+  void CopyToTPxMask(TPxMask* Mask);
+  // A copy of a 1-bit or 24-bit DIB.
+  void AssignTPxDibbitmap(TPxDibbitmap* Dib);
+
+  // Draws the source rectangle of a 1-bit or 24-bit image into the
+  // destination rectangle of a pf24bit Dest (other kinds draw nothing):
+  // zoomed in 14-bit fixed point, or resampled with ZoomFilter when it is
+  // not rfNone and the sizes differ. Transparency below 255 and, with
+  // UseAlpha, an alpha channel that is not Full blend the pixels over Dest.
+  // RowTable (Dest's row pointers) and XMap / YMap (source column and row
+  // of each destination column and row) may be passed to save building
+  // them. ReuseRows copies a destination row whose source row repeats the
+  // one above. Drawing is clipped to ClipRect (inclusive) and always to
+  // Dest; any failure ends it silently, partly drawn.
+  void RenderToTBitmap(TBitmap* Dest, Byte* const* RowTable, const Integer* XMap,
+                       const Integer* YMap, const TRect* ClipRect, Integer DstX, Integer DstY,
+                       Integer DstWidth, Integer DstHeight, Integer SrcX, Integer SrcY,
+                       Integer SrcWidth, Integer SrcHeight, bool UseAlpha, bool ReuseRows,
+                       Integer Transparency, TResampleFilter ZoomFilter);
+
   TPxStorageKind GetLocation() const { return FLocation; }
   // Moves pixels, palette and alpha channel to another storage place (the
   // size rule still decides between memory and file). 16-bit grey placed
@@ -138,6 +181,7 @@ class TPxBitmap : public TPxBaseBitmap {
   void ShapePlatformBitmap();
   void BuildScanlineTable();
   void AssignPixels(TPxBitmap* Source, bool WithAlpha);
+  void ConvertRows(TPxBitmap* Source);
   void ResizeImage(Integer NewWidth, Integer NewHeight, Integer FillValue, Byte HorizAlign,
                    Byte VertAlign);
 

@@ -323,6 +323,14 @@ TDibImage DecodeAt(std::span<const uint8_t> data, size_t infoAt, bool isFile, si
 
 int64_t TDibImage::RowBytes() const { return DibStride(Width(), BitCount()); }
 
+size_t DecodeDibRle(std::span<const uint8_t> data, TDibImage& dib) {
+  const int32_t bits = dib.BitCount();
+  if ((bits != 8 && bits != 4) || dib.Width() < 0 || dib.Height() < 0 ||
+      static_cast<int64_t>(dib.Bits.size()) != dib.RowBytes() * dib.Height())
+    Fail("RLE data need a 4- or 8-bit image");
+  return DecodeRle(data, dib);
+}
+
 TDibImage MakeDibImage(int32_t width, int32_t height, int32_t bitCount) {
   if (!KnownBitCount(bitCount)) Fail("unsupported bit depth");
   if (width < 0 || height < 0 || width > kMaxBmpDimension || height > kMaxBmpDimension)

@@ -78,6 +78,13 @@ TDibImage DecodeBmp(std::span<const uint8_t> data, size_t* consumed = nullptr);
 // then the pixels right after them.
 TDibImage DecodePackedDib(std::span<const uint8_t> data, size_t* consumed = nullptr);
 
+// Expands RLE8 or RLE4 data over the rows of dib, a bottom-up 8- or 4-bit
+// image: pixels the data skip keep what they hold, so a video's delta frames
+// build on the picture before them. Returns the count of data bytes used.
+// Raises EInvalidGraphic for data that reach past the image or stop short of
+// its end without an end-of-bitmap code; dib may then be partly changed.
+size_t DecodeDibRle(std::span<const uint8_t> data, TDibImage& dib);
+
 // Encodes a BMP file image: the 14-byte file header, the 40-byte
 // information header, the three masks when the header says BI_BITFIELDS,
 // the colour table and the rows. The header written is rebuilt from the

@@ -259,14 +259,14 @@ BOOL DeleteObject(HGDIOBJ handle) {
   auto obj = FindObject(handle);
   if (!obj) return kFail;
   if (obj->Stock) return kOk;
-  if (obj->Type == OBJ_DC || obj->Type == OBJ_MEMDC) return kFail;
+  if (obj->Type == OBJ_DC || obj->Type == OBJ_MEMDC || obj->Type == kIconType) return kFail;
   if (obj->Type == OBJ_BITMAP && !static_cast<TBitmapObj&>(*obj).MarkDeleted()) return kFail;
   return UnregisterObject(handle) ? kOk : kFail;
 }
 
 DWORD GetObjectType(HGDIOBJ handle) {
   auto obj = FindObject(handle);
-  return obj ? obj->Type : 0;
+  return obj && obj->Type != kIconType ? obj->Type : 0;
 }
 
 int GetObject(HGDIOBJ handle, int size, void* buffer) {

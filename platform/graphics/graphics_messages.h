@@ -13,6 +13,8 @@ inline constexpr const char* sBitmapInUse = "Bitmap is in use";
 inline constexpr const char* sUnknownClipboardFormat = "Unsupported clipboard format";
 inline constexpr const char* sNoCanvasHandle = "Canvas does not allow drawing";
 inline constexpr const char* sAbstractGraphic = "Abstract error";
+inline constexpr const char* sInvalidIcon = "Icon image is not valid";
+inline constexpr const char* sChangeIconSize = "Cannot change the size of an icon";
 // A Format pattern: the extension, without its dot.
 inline constexpr const char* sUnknownPictureExtension = "Unknown picture file extension (.%s)";
 

@@ -1,6 +1,7 @@
 #include "platform/graphics/picture.h"
 
 #include "platform/graphics/graphics_messages.h"
+#include "platform/graphics/icon.h"
 
 #include <algorithm>
 #include <memory>
@@ -66,11 +67,15 @@ std::unique_ptr<TGraphic> NewGraphic(TClass GraphicClass) {
 }
 
 void StartGraphics() {
+  TPicture::RegisterFileFormat("ico", "Icons", TIcon::StaticClass());
   TPicture::RegisterFileFormat("bmp", "Bitmaps", TBitmap::StaticClass());
   TPicture::RegisterClipboardFormat(CF_BITMAP, TBitmap::StaticClass());
 }
 
-void StopGraphics() { TPicture::UnregisterGraphicClass(TBitmap::StaticClass()); }
+void StopGraphics() {
+  TPicture::UnregisterGraphicClass(TIcon::StaticClass());
+  TPicture::UnregisterGraphicClass(TBitmap::StaticClass());
+}
 
 }  // namespace
 

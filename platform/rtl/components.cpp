@@ -4,13 +4,13 @@
 
 #include "platform/rtl/casefold.h"
 #include "platform/rtl/exceptions.h"
+#include "platform/rtl/filer.h"
+#include "platform/rtl/published.h"
 #include "platform/rtl/rtl_messages.h"
 
 namespace plat {
 
 PLAT_IMPLEMENT_CLASS(TComponent, TPersistent, &NewComponent<TComponent>)
-PLAT_IMPLEMENT_CLASS(TFiler, TObject, nullptr)
-PLAT_IMPLEMENT_CLASS(TReader, TFiler, nullptr)
 
 namespace {
 
@@ -76,12 +76,14 @@ void TComponent::InsertComponent(TComponent* AComponent) {
   if (AComponent->FOwner != nullptr) AComponent->FOwner->RemoveComponent(AComponent);
   FComponents.push_back(AComponent);
   AComponent->FOwner = this;
+  SetFieldReference(this, AComponent, true);
   Notification(AComponent, opInsert);
 }
 
 void TComponent::RemoveComponent(TComponent* AComponent) {
   if (AComponent == nullptr || AComponent->FOwner != this) return;
   ValidateRename(AComponent, AComponent->FName, std::string());
+  SetFieldReference(this, AComponent, false);
   Notification(AComponent, opRemove);
   Erase(FComponents, AComponent);
   AComponent->FOwner = nullptr;
@@ -112,7 +114,11 @@ void TComponent::SetName(const std::string& NewName) {
     FOwner->ValidateRename(this, FName, NewName);
   else
     ValidateRename(nullptr, FName, NewName);
+  // The owner's field of the old name lets go, the one of the new name
+  // takes the component.
+  SetFieldReference(FOwner, this, false);
   ChangeName(NewName);
+  SetFieldReference(FOwner, this, true);
 }
 
 void TComponent::ValidateRename(TComponent* AComponent, const std::string& CurName,
@@ -158,12 +164,5 @@ void TComponent::Notification(TComponent* AComponent, TOperation Operation) {
 void TComponent::Loaded() { FState.Exclude(csLoading); }
 
 void TComponent::ReadState(TReader* Reader) { Reader->ReadData(this); }
-
-void TFiler::SetComponentState(TComponent* Component, TComponentStateItem Item, bool On) {
-  if (On)
-    Component->FState.Include(Item);
-  else
-    Component->FState.Exclude(Item);
-}
 
 }  // namespace plat

@@ -3,7 +3,7 @@
 #include <cstring>
 #include <memory>
 
-#include "core_test_support.h"
+#include "imaging_core_test_support.h"
 #include "imaging/core/px_arith.h"
 #include "imaging/core/px_bitmap.h"
 #include "platform/gdi/gdi.h"

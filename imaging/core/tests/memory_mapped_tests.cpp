@@ -6,7 +6,7 @@
 
 #include <cstring>
 
-#include "core_test_support.h"
+#include "imaging_core_test_support.h"
 #include "imaging/core/px_memory_mapped.h"
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/files.h"

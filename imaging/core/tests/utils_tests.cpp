@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "core_test_support.h"
+#include "imaging_core_test_support.h"
 #include "imaging/core/px_arith.h"
 #include "imaging/core/px_utils.h"
 #include "platform/gdi/gdi.h"

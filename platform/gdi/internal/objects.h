@@ -130,6 +130,17 @@ class TFontObj : public TGdiObject {
   LOGFONT Log;
 };
 
+// Icons and cursors live in the handle table too, under a type no GDI
+// object has (GetObjectType answers 0 and DeleteObject refuses them).
+constexpr DWORD kIconType = 0x1000;
+class TIconObj : public TGdiObject {
+ public:
+  static bool Accepts(DWORD type) { return type == kIconType; }
+  TIconObj() : TGdiObject(kIconType) {}
+  ~TIconObj() override;
+  ICONINFO Info{};  // the object's own bitmaps
+};
+
 // The stock 1x1 monochrome bitmap every new memory device context holds.
 constexpr int kStockBitmap = 21;
 // A stock object by GetStockObject index (or kStockBitmap); null for an

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/graphics/icon.h"
 #include "platform/graphics/picture.h"
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/streams.h"
@@ -135,13 +136,16 @@ TEST_F(Picture, GraphicFilterAndExtension) {
             "All (*.onote;*.note)|*.onote;*.note|Other Note (*.onote)|*.onote|"
             "Note Picture (*.note)|*.note");
   EXPECT_EQ(GraphicFilter(TGraphic::StaticClass()),
-            "All (*.onote;*.note;*.bmp)|*.onote;*.note;*.bmp|Other Note (*.onote)|*.onote|"
-            "Note Picture (*.note)|*.note|Bitmaps (*.bmp)|*.bmp");
+            "All (*.onote;*.note;*.bmp;*.ico)|*.onote;*.note;*.bmp;*.ico|"
+            "Other Note (*.onote)|*.onote|Note Picture (*.note)|*.note|Bitmaps (*.bmp)|*.bmp|"
+            "Icons (*.ico)|*.ico");
   EXPECT_EQ(GraphicExtension(TNoteGraphic::StaticClass()), "note");
   EXPECT_EQ(GraphicExtension(TBitmap::StaticClass()), "bmp");
   TPicture::UnregisterGraphicClass(TNoteGraphic::StaticClass());  // and its descendants
   EXPECT_EQ(GraphicExtension(TOtherNote::StaticClass()), "");
-  EXPECT_EQ(GraphicFilter(TGraphic::StaticClass()), "Bitmaps (*.bmp)|*.bmp");
+  EXPECT_EQ(GraphicFilter(TGraphic::StaticClass()),
+            "All (*.bmp;*.ico)|*.bmp;*.ico|Bitmaps (*.bmp)|*.bmp|Icons (*.ico)|*.ico");
+  EXPECT_EQ(GraphicExtension(TIcon::StaticClass()), "ico");
 }
 
 TEST_F(Picture, LoadFromFileByExtensionWithProgress) {

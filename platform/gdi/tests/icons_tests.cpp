@@ -1,0 +1,142 @@
+// Icons and cursors: masks, drawing through the mask, copies at other
+// sizes, and the standard cursors' pictures and hot spots.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "platform/gdi/gdi.h"
+#include "platform/gdi/tests/gdi_test_support.h"
+
+namespace plat {
+namespace {
+
+using test::TDibDC;
+
+// A 4x4 icon: red where the mask is clear, the destination where it is set
+// (the right column and the bottom row).
+struct TTestIcon {
+  TTestIcon() {
+    const uint8_t maskBits[] = {0x10, 0, 0x10, 0, 0x10, 0, 0xF0, 0};  // rows padded to 16 bits
+    Mask = CreateBitmap(4, 4, 1, 1, maskBits);
+    std::vector<uint32_t> px(16, 0);
+    for (int y = 0; y < 3; ++y)
+      for (int x = 0; x < 3; ++x) px[size_t(y * 4 + x)] = 0xFF0000;
+    Color = CreateBitmap(4, 4, 1, 32, px.data());
+    ICONINFO info{1, 1, 2, Mask, Color};
+    Icon = CreateIconIndirect(&info);
+  }
+  ~TTestIcon() {
+    DestroyIcon(Icon);
+    DeleteObject(Mask);
+    DeleteObject(Color);
+  }
+  HBITMAP Mask, Color;
+  HICON Icon;
+};
+
+TEST(Icons, MaskInfoAndDrawing) {
+  TTestIcon t;
+  ASSERT_NE(t.Icon, nullptr);
+  EXPECT_EQ(GetObjectType(t.Icon), 0u);
+  EXPECT_FALSE(DeleteObject(t.Icon));  // icons go through DestroyIcon
+
+  ICONINFO info{};
+  ASSERT_TRUE(GetIconInfo(t.Icon, &info));
+  EXPECT_TRUE(info.fIcon);
+  EXPECT_EQ(info.xHotspot, 1u);
+  EXPECT_EQ(info.yHotspot, 2u);
+  ASSERT_NE(info.hbmMask, t.Mask);  // a copy the caller owns
+  const std::vector<COLORREF> mask = test::ReadColors(info.hbmMask, 4, 4);
+  for (int y = 0; y < 4; ++y)
+    for (int x = 0; x < 4; ++x)
+      EXPECT_EQ(mask[size_t(y * 4 + x)], (x == 3 || y == 3) ? RGB(255, 255, 255) : RGB(0, 0, 0));
+  DeleteObject(info.hbmMask);
+  DeleteObject(info.hbmColor);
+
+  // Drawn at its size and stretched twice as large on blue.
+  for (int scale : {1, 2}) {
+    TDibDC dc(12, 12);
+    dc.Fill(RGB(0, 0, 255));
+    SetTextColor(dc.DC, RGB(1, 2, 3));
+    ASSERT_TRUE(DrawIconEx(dc.DC, 2, 2, t.Icon, 4 * scale, 4 * scale, 0, nullptr, DI_NORMAL));
+    for (int y = 0; y < 12; ++y)
+      for (int x = 0; x < 12; ++x) {
+        const int ix = (x - 2) / scale, iy = (y - 2) / scale;
+        const bool ink = x >= 2 && y >= 2 && ix < 3 && iy < 3;
+        EXPECT_EQ(dc.Color(x, y), ink ? RGB(255, 0, 0) : RGB(0, 0, 255)) << x << "," << y;
+      }
+    EXPECT_EQ(GetTextColor(dc.DC), RGB(1, 2, 3));  // the DC's colours come back
+  }
+}
+
+TEST(Icons, CopyImageTo16) {
+  TTestIcon t;
+  HICON small = static_cast<HICON>(CopyImage(t.Icon, IMAGE_ICON, 16, 16, 0));
+  ASSERT_NE(small, nullptr);
+  ICONINFO info{};
+  ASSERT_TRUE(GetIconInfo(small, &info));
+  BITMAP bm{};
+  GetObject(info.hbmMask, sizeof bm, &bm);
+  EXPECT_EQ(bm.bmWidth, 16);
+  EXPECT_EQ(bm.bmHeight, 16);
+  EXPECT_EQ(info.xHotspot, 4u);
+  EXPECT_EQ(info.yHotspot, 8u);
+  DeleteObject(info.hbmMask);
+  DeleteObject(info.hbmColor);
+  TDibDC dc(16, 16);
+  dc.Fill(RGB(0, 0, 255));
+  DrawIcon(dc.DC, 0, 0, small);
+  EXPECT_EQ(dc.Color(11, 11), RGB(255, 0, 0));
+  EXPECT_EQ(dc.Color(12, 11), RGB(0, 0, 255));
+  EXPECT_TRUE(DestroyIcon(small));
+  EXPECT_FALSE(DestroyIcon(small));
+  // Bitmaps copy too.
+  HBITMAP big = static_cast<HBITMAP>(CopyImage(t.Color, IMAGE_BITMAP, 8, 8, 0));
+  const std::vector<COLORREF> px = test::ReadColors(big, 8, 8);
+  EXPECT_EQ(px[5 * 8 + 5], RGB(255, 0, 0));
+  EXPECT_EQ(px[7 * 8 + 7], RGB(0, 0, 0));
+  DeleteObject(big);
+}
+
+TEST(Icons, StandardCursors) {
+  struct {
+    int id;
+    DWORD hotX, hotY;
+    COLORREF atHot;
+  } const cases[] = {
+      {IDC_ARROW, 0, 0, RGB(0, 0, 0)},      {IDC_IBEAM, 3, 8, RGB(0, 0, 0)},
+      {IDC_WAIT, 5, 7, RGB(0, 0, 0)},       {IDC_CROSS, 10, 10, RGB(0, 0, 0)},
+      {IDC_UPARROW, 5, 0, RGB(0, 0, 0)},    {IDC_SIZEWE, 10, 4, RGB(255, 255, 255)},
+      {IDC_SIZENS, 4, 10, RGB(255, 255, 255)}, {IDC_SIZENWSE, 7, 7, RGB(255, 255, 255)},
+      {IDC_SIZENESW, 7, 7, RGB(0, 0, 0)},   {IDC_SIZEALL, 10, 10, RGB(255, 255, 255)},
+      {IDC_NO, 10, 10, RGB(0, 0, 0)},       {IDC_HAND, 5, 0, RGB(0, 0, 0)},
+      {kCursorDrag, 0, 0, RGB(0, 0, 0)},    {kCursorHSplit, 10, 4, RGB(255, 255, 255)},
+      {kCursorVSplit, 4, 10, RGB(255, 255, 255)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.id);
+    HCURSOR cursor = CreateStandardCursor(c.id);
+    ASSERT_NE(cursor, nullptr);
+    ICONINFO info{};
+    ASSERT_TRUE(GetIconInfo(cursor, &info));
+    EXPECT_FALSE(info.fIcon);
+    EXPECT_EQ(info.xHotspot, c.hotX);
+    EXPECT_EQ(info.yHotspot, c.hotY);
+    EXPECT_EQ(info.hbmColor, nullptr);
+    BITMAP bm{};
+    GetObject(info.hbmMask, sizeof bm, &bm);
+    EXPECT_EQ(bm.bmWidth, 32);
+    EXPECT_EQ(bm.bmHeight, 64);  // AND and XOR planes
+    DeleteObject(info.hbmMask);
+    TDibDC dc(32, 32);
+    dc.Fill(RGB(0, 128, 0));
+    DrawIcon(dc.DC, 0, 0, cursor);
+    EXPECT_EQ(dc.Color(int(c.hotX), int(c.hotY)), c.atHot);
+    EXPECT_EQ(dc.Color(31, 0), RGB(0, 128, 0));  // the corner is transparent
+    EXPECT_TRUE(DestroyCursor(cursor));
+  }
+  EXPECT_EQ(CreateStandardCursor(12345), nullptr);
+}
+
+}  // namespace
+}  // namespace plat
