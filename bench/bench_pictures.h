@@ -37,62 +37,62 @@ inline uint8_t ToByte(double v) { return static_cast<uint8_t>(std::clamp(v, 0.0,
 // A sky-like gradient with sensor noise; shapes of flat and shaded colour
 // over a gradient; a plasma of crossing waves. All deterministic.
 inline TPixels MakePicture(int Kind, int Width, int Height) {
-  TPixels px(size_t(Width) * Height * 3);
-  std::mt19937 rng(1234 + Kind);
-  std::normal_distribution<double> noise(0.0, Kind == 0 ? 3.0 : 5.0);
+  TPixels Px(size_t(Width) * Height * 3);
+  std::mt19937 Rng(1234 + Kind);
+  std::normal_distribution<double> Noise(0.0, Kind == 0 ? 3.0 : 5.0);
   struct TDisc {
     double X, Y, R, Cr, Cg, Cb;
   };
-  std::vector<TDisc> discs;
+  std::vector<TDisc> Discs;
   std::uniform_real_distribution<double> u(0, 1);
   for (int i = 0; i < 14; ++i)
-    discs.push_back({u(rng) * Width, u(rng) * Height, 20 + u(rng) * 90, u(rng) * 255, u(rng) * 255,
-                     u(rng) * 255});
+    Discs.push_back({u(Rng) * Width, u(Rng) * Height, 20 + u(Rng) * 90, u(Rng) * 255, u(Rng) * 255,
+                     u(Rng) * 255});
   for (int y = 0; y < Height; ++y)
     for (int x = 0; x < Width; ++x) {
-      const double fx = double(x) / Width, fy = double(y) / Height;
+      const double Fx = double(x) / Width, Fy = double(y) / Height;
       double r, g, b;
       if (Kind == 0) {
-        r = 40 + 150 * fy + 30 * fx;
-        g = 90 + 120 * fy;
-        b = 230 - 60 * fy + 20 * std::sin(fx * 6);
-        if (y > Height * 0.7) r = 70 + 60 * fx, g = 110 + 40 * std::sin(fx * 20), b = 40;
+        r = 40 + 150 * Fy + 30 * Fx;
+        g = 90 + 120 * Fy;
+        b = 230 - 60 * Fy + 20 * std::sin(Fx * 6);
+        if (y > Height * 0.7) r = 70 + 60 * Fx, g = 110 + 40 * std::sin(Fx * 20), b = 40;
       } else if (Kind == 1) {
-        r = 200 * fx;
-        g = 180 * fy;
-        b = 100 + 80 * fx * fy;
-        for (const TDisc& d : discs) {
-          const double dist = std::hypot(x - d.X, y - d.Y);
-          if (dist < d.R) {
-            const double shade = 1.0 - 0.5 * dist / d.R;
-            r = d.Cr * shade, g = d.Cg * shade, b = d.Cb * shade;
+        r = 200 * Fx;
+        g = 180 * Fy;
+        b = 100 + 80 * Fx * Fy;
+        for (const TDisc& d : Discs) {
+          const double Dist = std::hypot(x - d.X, y - d.Y);
+          if (Dist < d.R) {
+            const double Shade = 1.0 - 0.5 * Dist / d.R;
+            r = d.Cr * Shade, g = d.Cg * Shade, b = d.Cb * Shade;
           }
         }
       } else {
-        const double v1 = std::sin(fx * 13 + std::sin(fy * 7));
-        const double v2 = std::sin(std::hypot(fx - 0.5, fy - 0.4) * 25);
-        r = 128 + 110 * v1;
-        g = 128 + 90 * v2;
-        b = 128 + 100 * std::sin((v1 + v2) * 2);
+        const double V1 = std::sin(Fx * 13 + std::sin(Fy * 7));
+        const double V2 = std::sin(std::hypot(Fx - 0.5, Fy - 0.4) * 25);
+        r = 128 + 110 * V1;
+        g = 128 + 90 * V2;
+        b = 128 + 100 * std::sin((V1 + V2) * 2);
       }
-      uint8_t* p = &px[(size_t(y) * Width + x) * 3];
-      p[0] = ToByte(r + noise(rng));
-      p[1] = ToByte(g + noise(rng));
-      p[2] = ToByte(b + noise(rng));
+      uint8_t* p = &Px[(size_t(y) * Width + x) * 3];
+      p[0] = ToByte(r + Noise(Rng));
+      p[1] = ToByte(g + Noise(Rng));
+      p[2] = ToByte(b + Noise(Rng));
     }
-  return px;
+  return Px;
 }
 
 inline constexpr const char* PictureNames[] = {"sky", "shapes", "plasma"};
 
 inline double Psnr(const TPixels& a, const TPixels& b) {
-  double sum = 0;
+  double Sum = 0;
   for (size_t i = 0; i < a.size(); ++i) {
     const double d = double(a[i]) - double(b[i]);
-    sum += d * d;
+    Sum += d * d;
   }
-  const double mse = sum / double(a.size());
-  return mse == 0 ? 99.0 : 10 * std::log10(255.0 * 255.0 / mse);
+  const double Mse = Sum / double(a.size());
+  return Mse == 0 ? 99.0 : 10 * std::log10(255.0 * 255.0 / Mse);
 }
 
 // A private folder for the benchmark's files, with a trailing "/";
@@ -102,94 +102,94 @@ inline std::string TempFolder() {
   return Folder.Path();
 }
 
-inline void WritePpm(const std::string& name, const TPixels& px, int Width, int Height) {
-  std::ofstream out(name, std::ios::binary);
-  out << "P6\n" << Width << " " << Height << "\n255\n";
-  out.write(reinterpret_cast<const char*>(px.data()), std::streamsize(px.size()));
+inline void WritePpm(const std::string& Name, const TPixels& Px, int Width, int Height) {
+  std::ofstream Out(Name, std::ios::binary);
+  Out << "P6\n" << Width << " " << Height << "\n255\n";
+  Out.write(reinterpret_cast<const char*>(Px.data()), std::streamsize(Px.size()));
 }
 
-inline bool ReadPpm(const std::string& name, TPixels& px, int Width, int Height) {
-  std::ifstream in(name, std::ios::binary);
-  std::string magic;
-  int w = 0, h = 0, maxval = 0;
-  in >> magic >> w >> h >> maxval;
-  in.get();
-  if (!in || magic != "P6" || w != Width || h != Height || maxval != 255) return false;
-  px.resize(size_t(w) * h * 3);
-  in.read(reinterpret_cast<char*>(px.data()), std::streamsize(px.size()));
-  return bool(in);
+inline bool ReadPpm(const std::string& Name, TPixels& Px, int Width, int Height) {
+  std::ifstream In(Name, std::ios::binary);
+  std::string Magic;
+  int w = 0, h = 0, Maxval = 0;
+  In >> Magic >> w >> h >> Maxval;
+  In.get();
+  if (!In || Magic != "P6" || w != Width || h != Height || Maxval != 255) return false;
+  Px.resize(size_t(w) * h * 3);
+  In.read(reinterpret_cast<char*>(Px.data()), std::streamsize(Px.size()));
+  return bool(In);
 }
 
 // The ImageMagick program, or "" when none is installed.
 inline const std::string& ConvertProgram() {
-  static const std::string program = []() -> std::string {
-    for (const char* candidate : {"/usr/bin/convert", "/usr/bin/magick"})
-      if (access(candidate, X_OK) == 0) return candidate;
+  static const std::string Program = []() -> std::string {
+    for (const char* Candidate : {"/usr/bin/convert", "/usr/bin/magick"})
+      if (access(Candidate, X_OK) == 0) return Candidate;
     return "";
   }();
-  return program;
+  return Program;
 }
 
 // Runs the program with Args (no shell); true when it exits with 0.
-inline bool RunProgram(const std::vector<std::string>& args) {
-  return ztest::RunProgram(args).Status == 0;
+inline bool RunProgram(const std::vector<std::string>& Args) {
+  return ztest::RunProgram(Args).Status == 0;
 }
 
 // Colours 0: a plain copy through ImageMagick. Times each run of
 // "convert In [+dither] -colors N out.ppm" and records the PSNR of the
 // result against Original.
-inline void MagickReduce(benchmark::State& state, const std::string& in, const TPixels& Original,
-                         int Width, int Height, int colours, bool dither) {
-  const std::string out = TempFolder() + "out.ppm";
-  std::vector<std::string> args = {ConvertProgram(), in};
-  if (colours > 0) {
-    if (!dither) args.push_back("+dither");
-    args.push_back("-colors");
-    args.push_back(std::to_string(colours));
+inline void MagickReduce(benchmark::State& State, const std::string& In, const TPixels& Original,
+                         int Width, int Height, int Colours, bool Dither) {
+  const std::string Out = TempFolder() + "out.ppm";
+  std::vector<std::string> Args = {ConvertProgram(), In};
+  if (Colours > 0) {
+    if (!Dither) Args.push_back("+dither");
+    Args.push_back("-colors");
+    Args.push_back(std::to_string(Colours));
   }
-  args.push_back(out);
-  bool ok = true;
-  for (auto _ : state) ok = RunProgram(args) && ok;
-  TPixels px;
-  if (!ok || !ReadPpm(out, px, Width, Height)) {
-    state.SkipWithError("convert failed");
+  Args.push_back(Out);
+  bool Ok = true;
+  for (auto _ : State) Ok = RunProgram(Args) && Ok;
+  TPixels Px;
+  if (!Ok || !ReadPpm(Out, Px, Width, Height)) {
+    State.SkipWithError("convert failed");
     return;
   }
-  state.counters["PSNR_dB"] = Psnr(Original, px);
+  State.counters["PSNR_dB"] = Psnr(Original, Px);
 }
 
 // A pf24bit platform bitmap of the pixels.
-inline void LoadBitmap(TBitmap& bitmap, const TPixels& px, int Width, int Height) {
-  bitmap.SetPixelFormat(pf24bit);
-  bitmap.SetSize(Width, Height);
+inline void LoadBitmap(TBitmap& Bitmap, const TPixels& Px, int Width, int Height) {
+  Bitmap.SetPixelFormat(pf24bit);
+  Bitmap.SetSize(Width, Height);
   for (int y = 0; y < Height; ++y) {
-    auto* row = static_cast<uint8_t*>(bitmap.GetScanLine(y));
+    auto* Row = static_cast<uint8_t*>(Bitmap.GetScanLine(y));
     for (int x = 0; x < Width; ++x) {
-      const uint8_t* p = &px[(size_t(y) * Width + x) * 3];
-      row[3 * x] = p[2], row[3 * x + 1] = p[1], row[3 * x + 2] = p[0];
+      const uint8_t* p = &Px[(size_t(y) * Width + x) * 3];
+      Row[3 * x] = p[2], Row[3 * x + 1] = p[1], Row[3 * x + 2] = p[0];
     }
   }
 }
 
 // The colours of an 8-bit result through its colour table.
-inline TPixels Colours(TBitmap& result) {
-  const int Width = result.GetWidth(), Height = result.GetHeight();
-  RGBQUAD table[256] = {};
-  HDC dc = CreateCompatibleDC(nullptr);
-  HGDIOBJ old = SelectObject(dc, result.GetHandle());
-  GetDIBColorTable(dc, 0, 256, table);
-  SelectObject(dc, old);
-  DeleteDC(dc);
-  TPixels px(size_t(Width) * Height * 3);
+inline TPixels Colours(TBitmap& Result) {
+  const int Width = Result.GetWidth(), Height = Result.GetHeight();
+  RGBQUAD Table[256] = {};
+  HDC Dc = CreateCompatibleDC(nullptr);
+  HGDIOBJ Old = SelectObject(Dc, Result.GetHandle());
+  GetDIBColorTable(Dc, 0, 256, Table);
+  SelectObject(Dc, Old);
+  DeleteDC(Dc);
+  TPixels Px(size_t(Width) * Height * 3);
   for (int y = 0; y < Height; ++y) {
-    const auto* row = static_cast<const uint8_t*>(result.GetScanLine(y));
+    const auto* Row = static_cast<const uint8_t*>(Result.GetScanLine(y));
     for (int x = 0; x < Width; ++x) {
-      const RGBQUAD& q = table[row[x]];
-      uint8_t* p = &px[(size_t(y) * Width + x) * 3];
+      const RGBQUAD& q = Table[Row[x]];
+      uint8_t* p = &Px[(size_t(y) * Width + x) * 3];
       p[0] = q.rgbRed, p[1] = q.rgbGreen, p[2] = q.rgbBlue;
     }
   }
-  return px;
+  return Px;
 }
 
 // Keeps each run's time and PSNR by benchmark name; a subclass prints its
@@ -200,9 +200,9 @@ class TPsnrReporter : public benchmark::ConsoleReporter {
     ConsoleReporter::ReportRuns(Runs);
     for (const Run& r : Runs) {
       if (r.error_occurred) continue;
-      auto it = r.counters.find("PSNR_dB");
+      auto It = r.counters.find("PSNR_dB");
       FResults[r.run_name.function_name] = {r.GetAdjustedRealTime(),
-                                            it != r.counters.end() ? double(it->second) : 0.0};
+                                            It != r.counters.end() ? double(It->second) : 0.0};
     }
   }
 
@@ -215,9 +215,9 @@ class TPsnrReporter : public benchmark::ConsoleReporter {
 };
 
 // Registers the benchmarks and runs them with Reporter.
-inline int RunPeerBenchmarks(int argc, char** argv, void (*Register)(),
+inline int RunPeerBenchmarks(int Argc, char** Argv, void (*Register)(),
                              benchmark::BenchmarkReporter& Reporter) {
-  benchmark::Initialize(&argc, argv);
+  benchmark::Initialize(&Argc, Argv);
   Register();
   benchmark::RunSpecifiedBenchmarks(&Reporter);
   benchmark::Shutdown();

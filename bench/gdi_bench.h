@@ -13,9 +13,9 @@ struct TSurfaceDC {
   TSurfaceDC(int w, int h) {
     struct {
       BITMAPINFOHEADER h;
-    } info{{sizeof(BITMAPINFOHEADER), w, -h, 1, 32, BI_RGB, 0, 0, 0, 0, 0}};
+    } Info{{sizeof(BITMAPINFOHEADER), w, -h, 1, 32, BI_RGB, 0, 0, 0, 0, 0}};
     DC = CreateCompatibleDC(nullptr);
-    Bitmap = CreateDIBSection(DC, reinterpret_cast<BITMAPINFO*>(&info), DIB_RGB_COLORS, &Bits,
+    Bitmap = CreateDIBSection(DC, reinterpret_cast<BITMAPINFO*>(&Info), DIB_RGB_COLORS, &Bits,
                               nullptr, 0);
     Old = SelectObject(DC, Bitmap);
     auto* p = static_cast<uint32_t*>(Bits);

@@ -20,42 +20,42 @@ using plat::bench::TSurfaceDC;
 constexpr int kWidth = 1024, kHeight = 768;
 constexpr int64_t kBytes = int64_t(kWidth) * kHeight * 4;
 
-void MemcpyRows(benchmark::State& state) {
-  std::vector<uint8_t> src(kBytes, 1), dst(kBytes);
-  const size_t row = size_t(kWidth) * 4;
-  for (auto _ : state) {
-    for (int y = 0; y < kHeight; ++y) std::memcpy(&dst[y * row], &src[y * row], row);
+void MemcpyRows(benchmark::State& State) {
+  std::vector<uint8_t> Src(kBytes, 1), Dst(kBytes);
+  const size_t Row = size_t(kWidth) * 4;
+  for (auto _ : State) {
+    for (int y = 0; y < kHeight; ++y) std::memcpy(&Dst[y * Row], &Src[y * Row], Row);
     benchmark::ClobberMemory();
   }
-  state.SetBytesProcessed(state.iterations() * kBytes);
+  State.SetBytesProcessed(State.iterations() * kBytes);
 }
 
-void BitBltCopy(benchmark::State& state) {
-  TSurfaceDC src(kWidth, kHeight), dst(kWidth, kHeight);
-  for (auto _ : state) BitBlt(dst.DC, 0, 0, kWidth, kHeight, src.DC, 0, 0, SRCCOPY);
-  state.SetBytesProcessed(state.iterations() * kBytes);
+void BitBltCopy(benchmark::State& State) {
+  TSurfaceDC Src(kWidth, kHeight), Dst(kWidth, kHeight);
+  for (auto _ : State) BitBlt(Dst.DC, 0, 0, kWidth, kHeight, Src.DC, 0, 0, SRCCOPY);
+  State.SetBytesProcessed(State.iterations() * kBytes);
 }
 
-void BitBltInvert(benchmark::State& state) {
-  TSurfaceDC src(kWidth, kHeight), dst(kWidth, kHeight);
-  for (auto _ : state) BitBlt(dst.DC, 0, 0, kWidth, kHeight, src.DC, 0, 0, SRCINVERT);
-  state.SetBytesProcessed(state.iterations() * kBytes);
+void BitBltInvert(benchmark::State& State) {
+  TSurfaceDC Src(kWidth, kHeight), Dst(kWidth, kHeight);
+  for (auto _ : State) BitBlt(Dst.DC, 0, 0, kWidth, kHeight, Src.DC, 0, 0, SRCINVERT);
+  State.SetBytesProcessed(State.iterations() * kBytes);
 }
 
 // Destination bytes per second; the source is 1/2, 1 or 2 times as large.
-void StretchBltScaled(benchmark::State& state) {
-  const int num = int(state.range(0)), den = int(state.range(1));
-  TSurfaceDC src(kWidth * num / den, kHeight * num / den), dst(kWidth, kHeight);
-  const int sw = kWidth * num / den, sh = kHeight * num / den;
-  for (auto _ : state) StretchBlt(dst.DC, 0, 0, kWidth, kHeight, src.DC, 0, 0, sw, sh, SRCCOPY);
-  state.SetBytesProcessed(state.iterations() * kBytes);
+void StretchBltScaled(benchmark::State& State) {
+  const int Num = int(State.range(0)), Den = int(State.range(1));
+  TSurfaceDC Src(kWidth * Num / Den, kHeight * Num / Den), Dst(kWidth, kHeight);
+  const int Sw = kWidth * Num / Den, Sh = kHeight * Num / Den;
+  for (auto _ : State) StretchBlt(Dst.DC, 0, 0, kWidth, kHeight, Src.DC, 0, 0, Sw, Sh, SRCCOPY);
+  State.SetBytesProcessed(State.iterations() * kBytes);
 }
 
-void StretchBltMirrored(benchmark::State& state) {
-  TSurfaceDC src(kWidth, kHeight), dst(kWidth, kHeight);
-  for (auto _ : state)
-    StretchBlt(dst.DC, kWidth - 1, 0, -kWidth, kHeight, src.DC, 0, 0, kWidth, kHeight, SRCCOPY);
-  state.SetBytesProcessed(state.iterations() * kBytes);
+void StretchBltMirrored(benchmark::State& State) {
+  TSurfaceDC Src(kWidth, kHeight), Dst(kWidth, kHeight);
+  for (auto _ : State)
+    StretchBlt(Dst.DC, kWidth - 1, 0, -kWidth, kHeight, Src.DC, 0, 0, kWidth, kHeight, SRCCOPY);
+  State.SetBytesProcessed(State.iterations() * kBytes);
 }
 
 BENCHMARK(MemcpyRows)->Unit(benchmark::kMicrosecond);

@@ -24,47 +24,47 @@ using plat::bench::TSurfaceDC;
 constexpr const char* kLabel = "Frame 12 of 40: delay 0.10 s, disposal 2";
 static_assert(std::char_traits<char>::length(kLabel) == 40);
 
-void DrawTextLabel(benchmark::State& state) {
-  TSurfaceDC dc(320, 24);
-  HFONT font = CreateFont(-11, 0, 0, 0, FW_NORMAL, 0, 0, 0, 0, 0, 0, 0, 0, "Tahoma");
-  SelectObject(dc.DC, font);
-  SetBkMode(dc.DC, TRANSPARENT);
+void DrawTextLabel(benchmark::State& State) {
+  TSurfaceDC Dc(320, 24);
+  HFONT Font = CreateFont(-11, 0, 0, 0, FW_NORMAL, 0, 0, 0, 0, 0, 0, 0, 0, "Tahoma");
+  SelectObject(Dc.DC, Font);
+  SetBkMode(Dc.DC, TRANSPARENT);
   RECT r{0, 0, 320, 24};
-  DrawText(dc.DC, kLabel, -1, &r, DT_SINGLELINE | DT_VCENTER);  // warms the cache
-  for (auto _ : state) DrawText(dc.DC, kLabel, -1, &r, DT_SINGLELINE | DT_VCENTER);
-  state.SetItemsProcessed(state.iterations() * 40);
-  SelectObject(dc.DC, GetStockObject(SYSTEM_FONT));
-  DeleteObject(font);
+  DrawText(Dc.DC, kLabel, -1, &r, DT_SINGLELINE | DT_VCENTER);  // warms the cache
+  for (auto _ : State) DrawText(Dc.DC, kLabel, -1, &r, DT_SINGLELINE | DT_VCENTER);
+  State.SetItemsProcessed(State.iterations() * 40);
+  SelectObject(Dc.DC, GetStockObject(SYSTEM_FONT));
+  DeleteObject(Font);
 }
 
 // The same face and size through FreeType alone.
-void FreeTypeGlyphs(benchmark::State& state) {
+void FreeTypeGlyphs(benchmark::State& State) {
   FcInit();
   FcPattern* p = FcNameParse(reinterpret_cast<const FcChar8*>("DejaVu Sans"));
   FcConfigSubstitute(nullptr, p, FcMatchPattern);
   FcDefaultSubstitute(p);
-  FcResult result;
-  FcPattern* found = FcFontMatch(nullptr, p, &result);
-  FcChar8* file = nullptr;
-  FcPatternGetString(found, FC_FILE, 0, &file);
-  FT_Library library;
-  FT_Init_FreeType(&library);
-  FT_Face face;
-  if (FT_New_Face(library, reinterpret_cast<const char*>(file), 0, &face) != 0) {
-    state.SkipWithError("no face");
+  FcResult Result;
+  FcPattern* Found = FcFontMatch(nullptr, p, &Result);
+  FcChar8* File = nullptr;
+  FcPatternGetString(Found, FC_FILE, 0, &File);
+  FT_Library Library;
+  FT_Init_FreeType(&Library);
+  FT_Face Face;
+  if (FT_New_Face(Library, reinterpret_cast<const char*>(File), 0, &Face) != 0) {
+    State.SkipWithError("no face");
     return;
   }
-  FT_Set_Pixel_Sizes(face, 0, 11);
-  for (auto _ : state) {
+  FT_Set_Pixel_Sizes(Face, 0, 11);
+  for (auto _ : State) {
     for (const char* c = kLabel; *c; ++c) {
-      FT_Load_Char(face, FT_ULong(*c), FT_LOAD_DEFAULT | FT_LOAD_RENDER);
-      benchmark::DoNotOptimize(face->glyph->bitmap.buffer);
+      FT_Load_Char(Face, FT_ULong(*c), FT_LOAD_DEFAULT | FT_LOAD_RENDER);
+      benchmark::DoNotOptimize(Face->glyph->bitmap.buffer);
     }
   }
-  state.SetItemsProcessed(state.iterations() * 40);
-  FT_Done_Face(face);
-  FT_Done_FreeType(library);
-  FcPatternDestroy(found);
+  State.SetItemsProcessed(State.iterations() * 40);
+  FT_Done_Face(Face);
+  FT_Done_FreeType(Library);
+  FcPatternDestroy(Found);
   FcPatternDestroy(p);
 }
 

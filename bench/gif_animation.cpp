@@ -243,8 +243,8 @@ class TRatioReporter : public benchmark::ConsoleReporter {
   void ReportRuns(const std::vector<Run>& Runs) override {
     ConsoleReporter::ReportRuns(Runs);
     for (const Run& r : Runs) {
-      auto it = r.counters.find("bytes_per_second");
-      if (it != r.counters.end()) FRates[r.run_name.function_name] = double(it->second);
+      auto It = r.counters.find("bytes_per_second");
+      if (It != r.counters.end()) FRates[r.run_name.function_name] = double(It->second);
     }
   }
   void Finalize() override {

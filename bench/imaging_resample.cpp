@@ -35,49 +35,49 @@ struct TFilter {
 constexpr TFilter FilterList[] = {{"bilinear", rfBilinear, "Triangle"}, {"bicubic", rfBicubic, "Catrom"}};
 
 const TPixels& Picture(const TCase& c) {
-  static std::map<int, TPixels> pictures;
-  TPixels& px = pictures[c.FromWidth];
-  if (px.empty()) px = MakePicture(2, c.FromWidth, c.FromHeight);
-  return px;
+  static std::map<int, TPixels> Pictures;
+  TPixels& Px = Pictures[c.FromWidth];
+  if (Px.empty()) Px = MakePicture(2, c.FromWidth, c.FromHeight);
+  return Px;
 }
 
 // The picture written once as PPM for ImageMagick.
 std::string PictureFile(const TCase& c) {
-  const std::string name = TempFolder() + "in-" + c.Name + ".ppm";
-  static std::map<std::string, bool> written;
-  if (!written[name]) WritePpm(name, Picture(c), c.FromWidth, c.FromHeight), written[name] = true;
-  return name;
+  const std::string Name = TempFolder() + "in-" + c.Name + ".ppm";
+  static std::map<std::string, bool> Written;
+  if (!Written[Name]) WritePpm(Name, Picture(c), c.FromWidth, c.FromHeight), Written[Name] = true;
+  return Name;
 }
 
 void Ours(benchmark::State& State, const TCase& c, const TFilter& f) {
-  const TPixels& px = Picture(c);
-  TPxBitmap source, dest;
-  source.Allocate(c.FromWidth, c.FromHeight, pxpk24RGB);
+  const TPixels& Px = Picture(c);
+  TPxBitmap Source, Dest;
+  Source.Allocate(c.FromWidth, c.FromHeight, pxpk24RGB);
   for (int y = 0; y < c.FromHeight; ++y) {
-    auto* row = reinterpret_cast<TPxRGBTriple*>(source.GetScanline(y));
+    auto* Row = reinterpret_cast<TPxRGBTriple*>(Source.GetScanline(y));
     for (int x = 0; x < c.FromWidth; ++x) {
-      const uint8_t* p = &px[(size_t(y) * c.FromWidth + x) * 3];
-      row[x] = TPxRGBTriple{p[2], p[1], p[0]};
+      const uint8_t* p = &Px[(size_t(y) * c.FromWidth + x) * 3];
+      Row[x] = TPxRGBTriple{p[2], p[1], p[0]};
     }
   }
-  dest.Allocate(c.ToWidth, c.ToHeight, pxpk24RGB);
+  Dest.Allocate(c.ToWidth, c.ToHeight, pxpk24RGB);
   for (auto _ : State) {
-    ResampleBitmap(&source, &dest, f.Filter);
-    benchmark::DoNotOptimize(dest.GetScanline(0));
+    ResampleBitmap(&Source, &Dest, f.Filter);
+    benchmark::DoNotOptimize(Dest.GetScanline(0));
   }
 }
 
 void Magick(benchmark::State& State, const TCase& c, const TFilter* f) {
-  const std::string in = PictureFile(c), out = TempFolder() + "out.ppm";
-  std::vector<std::string> args = {ConvertProgram(), in};
+  const std::string In = PictureFile(c), Out = TempFolder() + "out.ppm";
+  std::vector<std::string> Args = {ConvertProgram(), In};
   if (f) {
-    args.insert(args.end(), {"-filter", f->Peer, "-resize",
+    Args.insert(Args.end(), {"-filter", f->Peer, "-resize",
                              std::to_string(c.ToWidth) + "x" + std::to_string(c.ToHeight) + "!"});
   }
-  args.push_back(out);
-  bool ok = true;
-  for (auto _ : State) ok = RunProgram(args) && ok;
-  if (!ok) State.SkipWithError("convert failed");
+  Args.push_back(Out);
+  bool Ok = true;
+  for (auto _ : State) Ok = RunProgram(Args) && Ok;
+  if (!Ok) State.SkipWithError("convert failed");
 }
 
 void RegisterAll() {
@@ -106,19 +106,19 @@ class TReporter : public TPsnrReporter {
                 "time ratio", "net ratio");
     for (const TCase& c : Cases)
       for (const TFilter& f : FilterList) {
-        const std::string key = std::string(f.Name) + "/" + c.Name;
-        const auto ours = FResults.find(key);
-        const auto peer = FResults.find("magick/" + key);
-        const auto copy = FResults.find(std::string("magick/copy/") + c.Name);
-        if (ours == FResults.end()) continue;
-        if (peer == FResults.end()) {
-          std::printf("%-16s %9.1f | (no ImageMagick)\n", key.c_str(), ours->second.Ms);
+        const std::string Key = std::string(f.Name) + "/" + c.Name;
+        const auto Ours = FResults.find(Key);
+        const auto Peer = FResults.find("magick/" + Key);
+        const auto Copy = FResults.find(std::string("magick/copy/") + c.Name);
+        if (Ours == FResults.end()) continue;
+        if (Peer == FResults.end()) {
+          std::printf("%-16s %9.1f | (no ImageMagick)\n", Key.c_str(), Ours->second.Ms);
           continue;
         }
-        const double net = copy != FResults.end() ? std::max(peer->second.Ms - copy->second.Ms, 1e-3)
-                                                  : peer->second.Ms;
-        std::printf("%-16s %9.1f | %9.1f %9.1f | %9.2fx %9.2fx\n", key.c_str(), ours->second.Ms,
-                    peer->second.Ms, net, ours->second.Ms / peer->second.Ms, ours->second.Ms / net);
+        const double Net = Copy != FResults.end() ? std::max(Peer->second.Ms - Copy->second.Ms, 1e-3)
+                                                  : Peer->second.Ms;
+        std::printf("%-16s %9.1f | %9.1f %9.1f | %9.2fx %9.2fx\n", Key.c_str(), Ours->second.Ms,
+                    Peer->second.Ms, Net, Ours->second.Ms / Peer->second.Ms, Ours->second.Ms / Net);
       }
     std::printf("ratio: our time / ImageMagick's (whole run; net of its plain copy run).\n");
   }
@@ -127,6 +127,6 @@ class TReporter : public TPsnrReporter {
 }  // namespace
 
 int main(int argc, char** argv) {
-  TReporter reporter;
-  return RunPeerBenchmarks(argc, argv, RegisterAll, reporter);
+  TReporter Reporter;
+  return RunPeerBenchmarks(argc, argv, RegisterAll, Reporter);
 }

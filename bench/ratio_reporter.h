@@ -20,19 +20,19 @@ class TRatioReporter : public benchmark::ConsoleReporter {
   void ReportRuns(const std::vector<Run>& Runs) override {
     ConsoleReporter::ReportRuns(Runs);
     for (const Run& r : Runs) {
-      auto it = r.counters.find(FCounter);
-      if (it != r.counters.end()) FRates.emplace_back(r.benchmark_name(), double(it->second));
+      auto It = r.counters.find(FCounter);
+      if (It != r.counters.end()) FRates.emplace_back(r.benchmark_name(), double(It->second));
     }
   }
   void Finalize() override {
     ConsoleReporter::Finalize();
-    double base = 0;
+    double Base = 0;
     for (const auto& [Name, Rate] : FRates)
-      if (base == 0 && Name.rfind(FBase, 0) == 0) base = Rate;
-    if (base <= 0) return;
+      if (Base == 0 && Name.rfind(FBase, 0) == 0) Base = Rate;
+    if (Base <= 0) return;
     std::printf("\n%-36s %12s %10s\n", "benchmark", FUnit.c_str(), FBaseLabel.c_str());
     for (const auto& [Name, Rate] : FRates)
-      std::printf("%-36s %12.0f %9.2fx\n", Name.c_str(), Rate * FScale, Rate / base);
+      std::printf("%-36s %12.0f %9.2fx\n", Name.c_str(), Rate * FScale, Rate / Base);
   }
 
  private:
@@ -42,12 +42,12 @@ class TRatioReporter : public benchmark::ConsoleReporter {
 };
 
 // Runs the benchmarks of the program, ending with the ratios to Base.
-inline int RunWithRatios(int argc, char** argv, const char* Base, const char* BaseLabel,
+inline int RunWithRatios(int Argc, char** Argv, const char* Base, const char* BaseLabel,
                          const char* Counter = "bytes_per_second", const char* Unit = "MB/s",
                          double Scale = 1e-6) {
-  benchmark::Initialize(&argc, argv);
-  TRatioReporter reporter(Base, BaseLabel, Counter, Unit, Scale);
-  benchmark::RunSpecifiedBenchmarks(&reporter);
+  benchmark::Initialize(&Argc, Argv);
+  TRatioReporter Reporter(Base, BaseLabel, Counter, Unit, Scale);
+  benchmark::RunSpecifiedBenchmarks(&Reporter);
   benchmark::Shutdown();
   return 0;
 }

@@ -7,28 +7,28 @@
 #include <iterator>
 #include <vector>
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size);
 
 namespace {
 int RunFile(const std::filesystem::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  LLVMFuzzerTestOneInput(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+  std::ifstream In(p, std::ios::binary);
+  std::vector<char> Bytes((std::istreambuf_iterator<char>(In)), std::istreambuf_iterator<char>());
+  LLVMFuzzerTestOneInput(reinterpret_cast<const uint8_t*>(Bytes.data()), Bytes.size());
   return 1;
 }
 }  // namespace
 
 int main(int argc, char** argv) {
-  int count = 0;
+  int Count = 0;
   for (int i = 1; i < argc; ++i) {
-    std::filesystem::path arg(argv[i]);
-    if (std::filesystem::is_directory(arg)) {
-      for (auto& e : std::filesystem::recursive_directory_iterator(arg))
-        if (e.is_regular_file()) count += RunFile(e.path());
-    } else if (std::filesystem::exists(arg)) {
-      count += RunFile(arg);
+    std::filesystem::path Arg(argv[i]);
+    if (std::filesystem::is_directory(Arg)) {
+      for (auto& e : std::filesystem::recursive_directory_iterator(Arg))
+        if (e.is_regular_file()) Count += RunFile(e.path());
+    } else if (std::filesystem::exists(Arg)) {
+      Count += RunFile(Arg);
     }
   }
-  std::printf("replayed %d inputs\n", count);
-  return count > 0 ? 0 : 1;
+  std::printf("replayed %d inputs\n", Count);
+  return Count > 0 ? 0 : 1;
 }

@@ -56,39 +56,39 @@ void TDIBWriter::FreeDIB() {
 
 void TDIBWriter::CreateDIB() {
   FreeDIB();
-  const bool indexed = FPixelFormat == pf8bit;
-  FInfo.assign(sizeof(BITMAPINFOHEADER) + (indexed ? 256 * sizeof(RGBQUAD) : 0), 0);
-  BITMAPINFOHEADER header{};
-  header.biSize = sizeof(BITMAPINFOHEADER);
-  header.biWidth = FWidth;
-  header.biHeight = FHeight;
-  header.biPlanes = 1;
-  header.biCompression = BI_RGB;
-  header.biBitCount = indexed ? 8 : 24;
-  if (indexed) {
-    PALETTEENTRY entries[256];
-    const UINT count =
-        FPalette != nullptr ? std::min<UINT>(GetPaletteEntries(FPalette, 0, 256, entries), 256) : 0;
-    auto* table = reinterpret_cast<RGBQUAD*>(FInfo.data() + sizeof(BITMAPINFOHEADER));
-    for (UINT i = 0; i < count; ++i)
-      table[i] = RGBQUAD{entries[i].peBlue, entries[i].peGreen, entries[i].peRed, 0};
-    header.biClrUsed = 256;
-    header.biClrImportant = count;
+  const bool Indexed = FPixelFormat == pf8bit;
+  FInfo.assign(sizeof(BITMAPINFOHEADER) + (Indexed ? 256 * sizeof(RGBQUAD) : 0), 0);
+  BITMAPINFOHEADER Header{};
+  Header.biSize = sizeof(BITMAPINFOHEADER);
+  Header.biWidth = FWidth;
+  Header.biHeight = FHeight;
+  Header.biPlanes = 1;
+  Header.biCompression = BI_RGB;
+  Header.biBitCount = Indexed ? 8 : 24;
+  if (Indexed) {
+    PALETTEENTRY Entries[256];
+    const UINT Count =
+        FPalette != nullptr ? std::min<UINT>(GetPaletteEntries(FPalette, 0, 256, Entries), 256) : 0;
+    auto* Table = reinterpret_cast<RGBQUAD*>(FInfo.data() + sizeof(BITMAPINFOHEADER));
+    for (UINT i = 0; i < Count; ++i)
+      Table[i] = RGBQUAD{Entries[i].peBlue, Entries[i].peGreen, Entries[i].peRed, 0};
+    Header.biClrUsed = 256;
+    Header.biClrImportant = Count;
   }
-  std::memcpy(FInfo.data(), &header, sizeof(header));
+  std::memcpy(FInfo.data(), &Header, sizeof(Header));
 
-  FRowSize = DibStride(FWidth, header.biBitCount);
-  const int64_t size = FRowSize * std::abs(int64_t{FHeight});
+  FRowSize = DibStride(FWidth, Header.biBitCount);
+  const int64_t Size = FRowSize * std::abs(int64_t{FHeight});
   // The bitmap could not take a larger picture; refuse it before taking
   // the memory.
-  if (size <= kMaxBmpPixelBytes)
-    FBits = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, static_cast<SIZE_T>(size));
+  if (Size <= kMaxBmpPixelBytes)
+    FBits = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, static_cast<SIZE_T>(Size));
   if (FBits != nullptr) FBitsAddress = static_cast<Byte*>(GlobalLock(FBits));
   if (FBitsAddress == nullptr) {
     FreeDIB();
     throw EOutOfMemory(sDIBAllocationFailed);
   }
-  FBitsSize = size;
+  FBitsSize = Size;
 }
 
 void* TDIBWriter::ScanLine(Integer Row) {
@@ -97,8 +97,8 @@ void* TDIBWriter::ScanLine(Integer Row) {
   if (Row < 0 || Row >= std::abs(int64_t{FHeight}))
     throw EInvalidGraphicOperation(sScanLineOutOfRange);
   GdiFlush();
-  const int64_t stored = FHeight > 0 ? int64_t{FHeight} - Row - 1 : Row;
-  return FBitsAddress + stored * FRowSize;
+  const int64_t Stored = FHeight > 0 ? int64_t{FHeight} - Row - 1 : Row;
+  return FBitsAddress + Stored * FRowSize;
 }
 
 void TDIBWriter::Finish() {
@@ -110,18 +110,18 @@ void TDIBWriter::Finish() {
 }
 
 void TDIBWriter::HandOver() {
-  TMemoryStream stream;
-  const auto infoSize = static_cast<DWORD>(FInfo.size());
-  BITMAPFILEHEADER file{};
-  file.bfType = 0x4D42;  // "BM"
-  file.bfSize = static_cast<DWORD>(sizeof(file) + infoSize + FBitsSize);
-  file.bfOffBits = static_cast<DWORD>(sizeof(file) + infoSize);
-  stream.SetSize(file.bfSize);
-  stream.WriteBuffer(&file, sizeof(file));
-  stream.WriteBuffer(FInfo.data(), static_cast<Integer>(infoSize));
-  stream.WriteBuffer(FBitsAddress, static_cast<Integer>(FBitsSize));
-  stream.SetPosition(0);
-  FBitmap->LoadFromStream(&stream);
+  TMemoryStream Stream;
+  const auto InfoSize = static_cast<DWORD>(FInfo.size());
+  BITMAPFILEHEADER File{};
+  File.bfType = 0x4D42;  // "BM"
+  File.bfSize = static_cast<DWORD>(sizeof(File) + InfoSize + FBitsSize);
+  File.bfOffBits = static_cast<DWORD>(sizeof(File) + InfoSize);
+  Stream.SetSize(File.bfSize);
+  Stream.WriteBuffer(&File, sizeof(File));
+  Stream.WriteBuffer(FInfo.data(), static_cast<Integer>(InfoSize));
+  Stream.WriteBuffer(FBitsAddress, static_cast<Integer>(FBitsSize));
+  Stream.SetPosition(0);
+  FBitmap->LoadFromStream(&Stream);
 }
 
 }  // namespace gif

@@ -108,7 +108,7 @@ Byte TFloydSteinbergDitherer::DitherPixel(Byte Red, Byte Green, Byte Blue, Byte&
 
 void TFloydSteinbergDitherer::SkipPixel() {
   if (InRow()) {
-    for (TChannel& ch : FChannels) ch.Carry = 0;
+    for (TChannel& Ch : FChannels) Ch.Carry = 0;
     FErrorPos += FStep;
   }
   inherited::SkipPixel();

@@ -97,8 +97,8 @@ inline TAnimation MakeDriftingAnimation(int Width, int Height, int FrameCount) {
     for (int y = 0; y < Height; ++y)
       for (int x = 0; x < Width; ++x) {
         int v = (x / 4 + y / 3 + 2 * f) & 0xFF;
-        const int dx = x - Cx, dy = y - Cy;
-        if (dx * dx + dy * dy < 60 * 60) v = 255 - v;
+        const int Dx = x - Cx, Dy = y - Cy;
+        if (Dx * Dx + Dy * Dy < 60 * 60) v = 255 - v;
         Seed = Seed * 1664525u + 1013904223u;
         if ((Seed >> 27) == 0) v ^= 1;
         Raster[size_t(y) * Width + x] = static_cast<plat::Byte>(v);

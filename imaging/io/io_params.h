@@ -217,7 +217,7 @@ struct TPxExifFields {
   Integer ExifSceneType = 0;
   std::string ExifUserComment;      // the text after its 8-character code
   std::string ExifUserCommentCode;  // that code
-  bool operator==(const TPxExifFields&) const = default;
+  bool operator==(const TPxExifFields&) const = default;  // NOLINT(readability-identifier-naming): the generated comparison
 };
 
 class TIOParamsVals : public TObject,

@@ -8,6 +8,6 @@ namespace plat {
 
 // Called after SetSysColors has changed the table, on the calling thread.
 using TSysColorChangeHook = std::function<void()>;
-void SetSysColorChangeHook(TSysColorChangeHook Hook);
+void SetSysColorChangeHook(TSysColorChangeHook hook);
 
 }  // namespace plat

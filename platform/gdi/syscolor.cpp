@@ -105,9 +105,9 @@ BOOL SetSysColors(int count, const int* indexes, const COLORREF* colors) {
   return kOk;
 }
 
-void SetSysColorChangeHook(TSysColorChangeHook Hook) {
+void SetSysColorChangeHook(TSysColorChangeHook hook) {
   std::lock_guard lock(HookLock());
-  ChangeHook() = std::move(Hook);
+  ChangeHook() = std::move(hook);
 }
 
 HBRUSH GetSysColorBrush(int index) {

@@ -120,7 +120,7 @@ TComponent* TReader::ReadRootComponent(TComponent* Root) {
   } catch (...) {
     // Nothing half-read stays: the components made here go, the last first
     // so that none outlives its owner.
-    for (auto it = FCreated.rbegin(); it != FCreated.rend(); ++it) delete *it;
+    for (auto It = FCreated.rbegin(); It != FCreated.rend(); ++It) delete *It;
     FCreated.clear();
     FLoaded.clear();
     SetComponentState(Root, csReading, false);

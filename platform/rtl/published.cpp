@@ -56,8 +56,8 @@ void ForEachAncestorTables(TClass Class, Fn&& Visit) {
   std::vector<TClass> Chain;
   for (TClass c = Class; c != nullptr; c = c->Parent) Chain.push_back(c);
   auto& Tables = Registry().Tables;
-  for (auto it = Chain.rbegin(); it != Chain.rend(); ++it) {
-    auto Found = Tables.find(*it);
+  for (auto It = Chain.rbegin(); It != Chain.rend(); ++It) {
+    auto Found = Tables.find(*It);
     if (Found != Tables.end()) Visit(Found->second);
   }
 }

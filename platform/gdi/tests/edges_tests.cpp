@@ -27,22 +27,22 @@ class Edges : public ::testing::Test {
   void SetUp() override {
     int i = 0;
     for (auto [index, letter] : kScheme) {
-      saved_.emplace_back(index, GetSysColor(index));
+      FSaved.emplace_back(index, GetSysColor(index));
       const COLORREF c = RGB(10 + 20 * i, 200 - 15 * i, 7 * i);
       SetSysColors(1, &index, &c);
-      names_.emplace_back(letter, c);
+      FNames.emplace_back(letter, c);
       ++i;
     }
-    names_.emplace_back('.', RGB(255, 255, 255));
+    FNames.emplace_back('.', RGB(255, 255, 255));
   }
   void TearDown() override {
-    for (auto [index, color] : saved_) SetSysColors(1, &index, &color);
+    for (auto [index, color] : FSaved) SetSysColors(1, &index, &color);
   }
-  TPicture Picture(const TDibDC& dc) const { return dc.Picture(names_); }
+  TPicture Picture(const TDibDC& dc) const { return dc.Picture(FNames); }
 
  private:
-  std::vector<std::pair<int, COLORREF>> saved_;
-  std::vector<std::pair<char, COLORREF>> names_;
+  std::vector<std::pair<int, COLORREF>> FSaved;
+  std::vector<std::pair<char, COLORREF>> FNames;
 };
 
 TEST_F(Edges, DrawEdgeRings) {

@@ -24,20 +24,20 @@ int Len(const char* s) { return int(std::strlen(s)); }
 class Text : public ::testing::Test {
  protected:
   void SetUp() override {
-    saved_ = GetDisplaySettings();
-    TDisplaySettings d = saved_;
+    FSaved = GetDisplaySettings();
+    TDisplaySettings d = FSaved;
     d.FixedMetricFonts = true;
     SetDisplaySettings(d);
   }
   void TearDown() override {
-    for (HFONT f : fonts_) DeleteObject(f);
-    SetDisplaySettings(saved_);
+    for (HFONT f : FFonts) DeleteObject(f);
+    SetDisplaySettings(FSaved);
   }
   HFONT Font(LONG height, LONG weight = FW_NORMAL, const char* face = "MS Sans Serif",
              LONG escapement = 0, BYTE outPrecision = 0) {
     HFONT f = CreateFont(height, 0, escapement, 0, weight, 0, 0, 0, DEFAULT_CHARSET, outPrecision,
                          0, 0, 0, face);
-    fonts_.push_back(f);
+    FFonts.push_back(f);
     return f;
   }
   // A fresh white DC with the built-in font selected.
@@ -48,8 +48,8 @@ class Text : public ::testing::Test {
   }
 
  private:
-  TDisplaySettings saved_;
-  std::vector<HFONT> fonts_;
+  TDisplaySettings FSaved;
+  std::vector<HFONT> FFonts;
 };
 
 TEST_F(Text, FixedMetricFontMetricsAndExtents) {

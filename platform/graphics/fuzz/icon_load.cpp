@@ -27,25 +27,25 @@ uint32_t Checksum(plat::TIcon& Icon) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
   using namespace plat;
-  if (size > (size_t{1} << 20)) return 0;
-  TMemoryStream in;
-  if (size > 0) in.WriteBuffer(data, int32_t(size));
-  in.SetPosition(0);
-  TIcon icon;
+  if (Size > (size_t{1} << 20)) return 0;
+  TMemoryStream In;
+  if (Size > 0) In.WriteBuffer(Data, int32_t(Size));
+  In.SetPosition(0);
+  TIcon Icon;
   try {
-    icon.LoadFromStream(&in);
+    Icon.LoadFromStream(&In);
   } catch (const EInvalidGraphic&) {
-    if (!icon.GetEmpty()) std::abort();
+    if (!Icon.GetEmpty()) std::abort();
     return 0;
   }
-  TMemoryStream saved;
-  icon.SaveToStream(&saved);
-  saved.SetPosition(0);
-  TIcon again;
-  again.LoadFromStream(&saved);
-  if (again.GetWidth() != icon.GetWidth() || again.GetHeight() != icon.GetHeight()) std::abort();
-  if (Checksum(again) != Checksum(icon)) std::abort();
+  TMemoryStream Saved;
+  Icon.SaveToStream(&Saved);
+  Saved.SetPosition(0);
+  TIcon Again;
+  Again.LoadFromStream(&Saved);
+  if (Again.GetWidth() != Icon.GetWidth() || Again.GetHeight() != Icon.GetHeight()) std::abort();
+  if (Checksum(Again) != Checksum(Icon)) std::abort();
   return 0;
 }

@@ -16,8 +16,8 @@ namespace {
 
 class CanvasText : public ::testing::Test {
  protected:
-  void SetUp() override { Display.UseFixedMetricFonts(); }
-  TDisplayGuard Display;
+  void SetUp() override { FDisplay.UseFixedMetricFonts(); }
+  TDisplayGuard FDisplay;
 };
 
 // The text pixels of a canvas call beside a drawing-layer TextOut of the
@@ -25,13 +25,13 @@ class CanvasText : public ::testing::Test {
 bool SameInk(TBitmap& B, int X, int Y, const std::string& Text, TColor Ink = clBlack) {
   TBitmap R;
   MakeBitmap24(R, B.GetWidth(), B.GetHeight());
-  HDC dc = R.GetCanvas()->GetHandle();
-  HFONT font = CreateFont(-11, 0, 0, 0, FW_NORMAL, 0, 0, 0, 0, 0, 0, 0, 0, "MS Sans Serif");
-  HGDIOBJ old = SelectObject(dc, font);
-  SetBkMode(dc, TRANSPARENT);
-  TextOut(dc, X, Y, Text.data(), int(Text.size()));
-  SelectObject(dc, old);
-  DeleteObject(font);
+  HDC Dc = R.GetCanvas()->GetHandle();
+  HFONT Font = CreateFont(-11, 0, 0, 0, FW_NORMAL, 0, 0, 0, 0, 0, 0, 0, 0, "MS Sans Serif");
+  HGDIOBJ Old = SelectObject(Dc, Font);
+  SetBkMode(Dc, TRANSPARENT);
+  TextOut(Dc, X, Y, Text.data(), int(Text.size()));
+  SelectObject(Dc, Old);
+  DeleteObject(Font);
   for (int y = 0; y < B.GetHeight(); ++y)
     for (int x = 0; x < B.GetWidth(); ++x)
       if ((Pixel24(R, x, y) == clBlack) != (Pixel24(B, x, y) == Ink)) return false;

@@ -17,13 +17,13 @@ using namespace ztest;
 
 namespace {
 
-void Put(std::vector<uint8_t>& b, uint32_t v, int bytes) {
-  for (int i = 0; i < bytes; ++i) b.push_back(uint8_t(v >> (8 * i)));
+void Put(std::vector<uint8_t>& b, uint32_t v, int Bytes) {
+  for (int i = 0; i < Bytes; ++i) b.push_back(uint8_t(v >> (8 * i)));
 }
 
 // A one-image .ico of a 1-bit 8x2 picture: XOR rows then AND rows, bottom
 // up, each padded to 32 bits.
-std::vector<uint8_t> MonoIco(uint8_t xorTop, uint8_t xorBottom, uint8_t andTop, uint8_t andBottom) {
+std::vector<uint8_t> MonoIco(uint8_t XorTop, uint8_t XorBottom, uint8_t AndTop, uint8_t AndBottom) {
   std::vector<uint8_t> b;
   Put(b, 0, 2), Put(b, 1, 2), Put(b, 1, 2);                        // directory
   Put(b, 8, 1), Put(b, 2, 1), Put(b, 2, 1), Put(b, 0, 1);          // entry
@@ -31,8 +31,8 @@ std::vector<uint8_t> MonoIco(uint8_t xorTop, uint8_t xorBottom, uint8_t andTop, 
   Put(b, 40, 4), Put(b, 8, 4), Put(b, 4, 4), Put(b, 1, 2), Put(b, 1, 2);  // header
   for (int i = 0; i < 6; ++i) Put(b, 0, 4);
   Put(b, 0, 4), Put(b, 0xFFFFFF, 4);                               // black, white
-  Put(b, xorBottom, 4), Put(b, xorTop, 4);
-  Put(b, andBottom, 4), Put(b, andTop, 4);
+  Put(b, XorBottom, 4), Put(b, XorTop, 4);
+  Put(b, AndBottom, 4), Put(b, AndTop, 4);
   return b;
 }
 
@@ -75,10 +75,10 @@ TEST(Icon, MonochromeFileDrawsThroughItsMask) {
   EXPECT_EQ(Icon.GetWidth(), 8);
   EXPECT_EQ(Icon.GetHeight(), 2);
   EXPECT_TRUE(Icon.GetTransparent());
-  const std::vector<TColor> px = Drawn(Icon, 8, 2);
+  const std::vector<TColor> Px = Drawn(Icon, 8, 2);
   for (int x = 0; x < 8; ++x) {
-    EXPECT_EQ(px[size_t(x)], x < 4 ? clWhite : clBlack) << x;
-    EXPECT_EQ(px[size_t(8 + x)], x < 4 ? clBlue : clBlack) << x;
+    EXPECT_EQ(Px[size_t(x)], x < 4 ? clWhite : clBlack) << x;
+    EXPECT_EQ(Px[size_t(8 + x)], x < 4 ? clBlue : clBlack) << x;
   }
   EXPECT_THROW(Icon.SetWidth(4), EInvalidGraphicOperation);
 }
