@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/ratio_reporter.h"
 #include "platform/gdi/gdi.h"
 
 namespace {
@@ -84,37 +85,6 @@ BENCHMARK(BitBltInvert)->Unit(benchmark::kMicrosecond);
 BENCHMARK(StretchBltScaled)->Args({1, 2})->Args({2, 1})->Unit(benchmark::kMicrosecond);
 BENCHMARK(StretchBltMirrored)->Unit(benchmark::kMicrosecond);
 
-// Prints every run's bytes per second as a ratio to memcpy's.
-class TRatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    ConsoleReporter::ReportRuns(runs);
-    for (const Run& r : runs) {
-      auto it = r.counters.find("bytes_per_second");
-      if (it != r.counters.end()) rates_.emplace_back(r.benchmark_name(), double(it->second));
-    }
-  }
-  void Finalize() override {
-    ConsoleReporter::Finalize();
-    double base = 0;
-    for (const auto& [name, rate] : rates_)
-      if (name.rfind("MemcpyRows", 0) == 0) base = rate;
-    if (base <= 0) return;
-    std::printf("\n%-28s %12s %10s\n", "benchmark", "MB/s", "vs memcpy");
-    for (const auto& [name, rate] : rates_)
-      std::printf("%-28s %12.0f %9.2fx\n", name.c_str(), rate / 1e6, rate / base);
-  }
-
- private:
-  std::vector<std::pair<std::string, double>> rates_;
-};
-
 }  // namespace
 
-int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  TRatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  benchmark::Shutdown();
-  return 0;
-}
+int main(int argc, char** argv) { return RunWithRatios(argc, argv, "MemcpyRows", "vs memcpy"); }

@@ -20,9 +20,11 @@
 
 #include "gif/gif_extensions.h"
 #include "gif/gif_image.h"
+#include "gif/gif_records.h"
 #include "gif/gif_subimage.h"
-#include "gif/tests/run_program.h"
 #include "platform/rtl/streams.h"
+#include "testing/run_program.h"
+#include "testing/temp_folder.h"
 
 namespace {
 
@@ -198,17 +200,16 @@ TInputs& Inputs() {
 // The size of gifsicle's re-encoding of File with Options; -1 without
 // gifsicle.
 int64_t GifsicleSize(const Bytes& File, const std::vector<std::string>& Options) {
-  const std::filesystem::path Path = std::filesystem::temp_directory_path() /
-                                     ("gif_animation_bench_" + std::to_string(getpid()) + ".gif");
+  const ztest::TTempFolder Folder;
+  const std::string Path = Folder / "peer.gif";
   {
     std::ofstream Out(Path, std::ios::binary);
     Out.write(reinterpret_cast<const char*>(File.data()), std::streamsize(File.size()));
   }
   std::vector<std::string> Args{"gifsicle"};
   Args.insert(Args.end(), Options.begin(), Options.end());
-  Args.push_back(Path.string());
-  const giftest::TRun Run = giftest::RunProgram(Args);
-  std::filesystem::remove(Path);
+  Args.push_back(Path);
+  const ztest::TRun Run = ztest::RunProgram(Args);
   return Run.Status == 0 ? int64_t(Run.Output.size()) : -1;
 }
 

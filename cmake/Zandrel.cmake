@@ -3,6 +3,7 @@
 # tests/*.cpp, and its fuzz targets from fuzz/*.cpp (each replays
 # fuzz/corpus/<target>/ as a test). TEST_LIBS are linked into the test
 # executable only (reference implementations the tests compare against).
+# Every test executable also links the shared test support in testing/.
 #
 # Resources: the files below resources/ are compiled into the library, and
 # those below tests/resources/ into its test executable. Each set becomes the
@@ -49,7 +50,8 @@ function(zandrel_library name)
   file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/*.cpp)
   if(tests AND NOT ZANDREL_FUZZ)
     add_executable(${name}_tests ${tests})
-    target_link_libraries(${name}_tests PRIVATE ${name} ${ZL_TEST_LIBS} GTest::gtest GTest::gtest_main)
+    target_link_libraries(${name}_tests PRIVATE ${name} ${ZL_TEST_LIBS} testing GTest::gtest
+                          GTest::gtest_main)
     zandrel_embed_resources(${name}_tests ${CMAKE_CURRENT_SOURCE_DIR}/tests/resources
                             ${name}_tests)
     if(ZANDREL_TSAN)

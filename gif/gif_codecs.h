@@ -1,8 +1,9 @@
+// Internal to the GIF library; its tests use it too.
+//
 // The raster codecs of the GIF library: the encoders that write a frame's
 // raster as GIF image data (LZW with a hashed string table, and a run coder
-// whose output any GIF decoder reads), the string table of the LZW encoder,
-// and the messages of the raster coding. The decoder is
-// TGIFSubImage::DecodeRaster.
+// whose output any GIF decoder reads) and the string table of the LZW
+// encoder. The decoder is TGIFSubImage::DecodeRaster.
 #pragma once
 
 #include <cstdint>
@@ -12,10 +13,6 @@
 #include "platform/rtl/streams.h"
 
 namespace gif {
-
-inline constexpr const char* sDecodeCircular = "Circular decoder table entry";
-inline constexpr const char* sDecoderUnderrun = "Decoder bit buffer under-run";
-inline constexpr const char* sInvalidColor = "Color not in color table";
 
 // Codes are at most 12 bits wide.
 constexpr Integer GIFCodeMax = 4095;

@@ -1,3 +1,5 @@
+// Internal to the GIF library; its tests use it too.
+//
 // Colour lookups: map one RGB colour to an index of a palette of at most
 // 256 colours, answering with the colour of the entry chosen. Also the
 // fixed palettes the colour reduction works with.

@@ -7,6 +7,9 @@
 #include "gif/gif_extensions.h"
 #include "gif/gif_header.h"
 #include "gif/gif_image.h"
+#include "gif/gif_messages.h"
+#include "gif/gif_records.h"
+#include "gif/gif_stream.h"
 #include "gif/gif_subimage.h"
 #include "platform/gdi/gdi.h"
 

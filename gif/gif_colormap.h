@@ -8,16 +8,14 @@
 #include <string>
 #include <vector>
 
+#include "gif/gif_fwd.h"
+#include "gif/gif_records.h"
 #include "gif/gif_types.h"
 #include "platform/gdi/gdi_types.h"
 #include "platform/rtl/persist.h"
 #include "platform/rtl/streams.h"
 
 namespace gif {
-
-class TGIFHeader;
-class TGIFImage;
-class TGIFSubImage;
 
 struct TColorMapUsage {
   Integer Count;

@@ -22,26 +22,6 @@ Integer BitsNeededForColors(Integer Count) {
   return bits;
 }
 
-void ReadExact(TStream* Stream, void* Buffer, Integer Count) {
-  if (Count <= 0) return;
-  if (Stream->Read(Buffer, Count) != Count) RaiseGIFException(sOutOfData);
-}
-
-bool StreamReadByte(TStream* Stream, Byte& B) {
-  Byte b;
-  if (Stream->Read(&b, 1) != 1) return false;
-  B = b;
-  return true;
-}
-
-Byte StreamReadByte(TStream* Stream) {
-  Byte b;
-  if (!StreamReadByte(Stream, b)) RaiseGIFException(sOutOfData);
-  return b;
-}
-
-void StreamWriteByte(TStream* Stream, Byte B) { Stream->WriteBuffer(&B, 1); }
-
 bool ContainsByte(const Byte* Buffer, Byte Value, Integer Count) {
   for (Integer i = 0; i < Count; ++i)
     if (Buffer[i] == Value) return true;

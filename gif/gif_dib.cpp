@@ -5,11 +5,12 @@
 #include <cstring>
 
 #include "gif/gif_common.h"
+#include "gif/gif_messages.h"
 #include "platform/gdi/bmp_codec.h"
 #include "platform/gdi/gdi.h"
 #include "platform/graphics/bitmap.h"
+#include "platform/rtl/global_memory.h"
 #include "platform/rtl/streams.h"
-#include "platform/rtl/winapi_misc.h"
 
 namespace gif {
 

@@ -1,3 +1,5 @@
+// Internal to the GIF library; its tests use it too.
+//
 // Row access for colour reduction: reading the rows of a platform bitmap at
 // a chosen pixel format, and writing a new 8- or 24-bit device-independent
 // bitmap that becomes a platform bitmap when it is finished.
@@ -8,18 +10,9 @@
 
 #include "gif/gif_types.h"
 #include "platform/gdi/gdi_types.h"
-
-namespace plat {
-class TBitmap;
-}
+#include "platform/graphics/graphics_fwd.h"
 
 namespace gif {
-
-inline constexpr const char* sUnsupportedPixelFormat = "Unsupported PixelFormat";
-inline constexpr const char* sInvalidImageDimensions = "Invalid image dimensions";
-inline constexpr const char* sDIBAllocationFailed = "Failed to allocate memory for GIF DIB";
-inline constexpr const char* sNoDIB = "Image has no DIB";
-inline constexpr const char* sScanLineOutOfRange = "Scan line index out of range";
 
 class TDIB : public TObject {
   PLAT_DECLARE_CLASS(TDIB, TObject)

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "gif/gif_common.h"
+#include "gif/gif_messages.h"
 
 namespace gif {
 

@@ -1,3 +1,5 @@
+// Internal to the GIF library; its tests use it too.
+//
 // Ditherers: turn the pixels of one 24-bit row after another into palette
 // indexes through a colour lookup. The plain engine takes the nearest
 // colour; the others spread each pixel's error over neighbours not yet
@@ -17,8 +19,6 @@
 #include "gif/gif_types.h"
 
 namespace gif {
-
-inline constexpr const char* sInvalidDitherMethod = "Invalid dither method";
 
 class TDitherEngine : public TObject {
   PLAT_DECLARE_CLASS(TDitherEngine, TObject)

@@ -3,6 +3,8 @@
 #include "gif/gif_codecs.h"
 #include "gif/gif_common.h"
 #include "gif/gif_image.h"
+#include "gif/gif_messages.h"
+#include "gif/gif_stream.h"
 #include "gif/gif_subimage.h"
 
 namespace gif {

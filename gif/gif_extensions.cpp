@@ -6,6 +6,9 @@
 
 #include "gif/gif_common.h"
 #include "gif/gif_image.h"
+#include "gif/gif_messages.h"
+#include "gif/gif_records.h"
+#include "gif/gif_stream.h"
 
 namespace gif {
 

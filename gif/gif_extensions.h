@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "gif/gif_item.h"
+#include "gif/gif_records.h"
 #include "gif/gif_subimage.h"
 #include "platform/rtl/classes.h"
 

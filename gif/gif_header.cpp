@@ -2,6 +2,8 @@
 
 #include "gif/gif_common.h"
 #include "gif/gif_image.h"
+#include "gif/gif_messages.h"
+#include "gif/gif_records.h"
 
 namespace gif {
 

@@ -1,9 +1,11 @@
 // TGIFHeader: the logical screen descriptor and the global colour map of a
-// GIF document.
+// GIF document. Implemented in gif_header.cpp, and in gif_file.cpp for
+// reading and writing.
 #pragma once
 
 #include "gif/gif_colormap.h"
 #include "gif/gif_item.h"
+#include "gif/gif_records.h"
 
 namespace gif {
 

@@ -6,9 +6,10 @@
 
 #include "gif/gif_common.h"
 #include "gif/gif_extensions.h"
+#include "gif/gif_messages.h"
 #include "platform/gdi/gdi.h"
 #include "platform/graphics/picture.h"
-#include "platform/rtl/winapi_misc.h"
+#include "platform/rtl/clipboard_formats.h"
 
 namespace gif {
 

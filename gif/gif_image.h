@@ -1,14 +1,22 @@
+// The GIF library's entry header.
+//
 // TGIFImage: a GIF document as a platform graphic: the header (logical
 // screen and global colour map), the ordered frames, the settings for
 // converting pictures, encoding and playback, and the events. Also the
 // unit's globals, which seed every new document, and its start-up and
 // shutdown.
+//
+// TGIFImage is implemented in:
+//   gif_image.cpp       construction, settings, frames, the unit's globals
+//   gif_file.cpp        LoadFromStream and SaveToStream of whole files
+//   gif_image_draw.cpp  the cached rendering, drawing, clipboard formats
 #pragma once
 
 #include <functional>
 #include <string>
 
 #include "gif/gif_colormap.h"
+#include "gif/gif_extensions.h"
 #include "gif/gif_header.h"
 #include "gif/gif_item.h"
 #include "gif/gif_subimage.h"

@@ -6,9 +6,10 @@
 
 #include "gif/gif_common.h"
 #include "gif/gif_image.h"
+#include "gif/gif_messages.h"
 #include "platform/gdi/gdi.h"
 #include "platform/graphics/canvas.h"
-#include "platform/rtl/winapi_misc.h"
+#include "platform/rtl/global_memory.h"
 
 namespace gif {
 

@@ -10,6 +10,7 @@
 #include "gif/gif_dib.h"
 #include "gif/gif_extensions.h"
 #include "gif/gif_image.h"
+#include "gif/gif_messages.h"
 #include "gif/gif_quantizer.h"
 #include "gif/gif_subimage.h"
 #include "platform/gdi/gdi.h"

@@ -8,16 +8,13 @@
 #pragma once
 
 #include <string>
+#include "gif/gif_fwd.h"
 #include "gif/gif_types.h"
 #include "platform/rtl/classes.h"
 #include "platform/rtl/persist.h"
 #include "platform/rtl/streams.h"
 
 namespace gif {
-
-class TGIFImage;
-class TGIFSubImage;
-class TGIFExtension;
 
 class TGIFItem : public TPersistent {
   PLAT_DECLARE_CLASS(TGIFItem, TPersistent)

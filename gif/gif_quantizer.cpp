@@ -7,6 +7,8 @@
 #include "gif/gif_common.h"
 #include "gif/gif_dib.h"
 #include "gif/gif_dither.h"
+#include "gif/gif_messages.h"
+#include "gif/gif_records.h"
 #include "platform/gdi/gdi.h"
 #include "platform/graphics/bitmap.h"
 

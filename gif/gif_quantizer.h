@@ -1,3 +1,5 @@
+// Internal to the GIF library; its tests use it too.
+//
 // The octree colour quantiser and the reduction of any platform bitmap to a
 // new 8-bit bitmap with at most 256 colours, which a GIF frame can hold.
 #pragma once
@@ -7,18 +9,13 @@
 #include <memory>
 #include <vector>
 
+#include "gif/gif_fwd.h"
+#include "gif/gif_records.h"
 #include "gif/gif_types.h"
 #include "platform/gdi/gdi_types.h"
-
-namespace plat {
-class TBitmap;
-}
+#include "platform/graphics/graphics_fwd.h"
 
 namespace gif {
-
-class TDIB;
-
-inline constexpr const char* sInvalidReductionMethod = "Invalid reduction method";
 
 class TOctreeNode : public TObject {
   PLAT_DECLARE_CLASS(TOctreeNode, TObject)

@@ -15,6 +15,8 @@
 #include "gif/gif_dither.h"
 #include "gif/gif_extensions.h"
 #include "gif/gif_image.h"
+#include "gif/gif_messages.h"
+#include "gif/gif_records.h"
 #include "gif/gif_subimage.h"
 #include "platform/gdi/gdi.h"
 #include "platform/rtl/numeric.h"

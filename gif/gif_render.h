@@ -1,3 +1,5 @@
+// Internal to the GIF library; its tests use it too.
+//
 // Drawing through a transparency mask, shared by frame drawing and the
 // painter.
 #pragma once

@@ -6,6 +6,8 @@
 #include "gif/gif_common.h"
 #include "gif/gif_extensions.h"
 #include "gif/gif_image.h"
+#include "gif/gif_messages.h"
+#include "gif/gif_records.h"
 #include "platform/gdi/gdi.h"
 #include "platform/rtl/streams.h"
 

@@ -1,6 +1,14 @@
 // TGIFSubImage: one frame of a GIF document: its placement, its raster of
 // colour indexes, its local colour map, the extensions that precede it in
 // the file, and the cached renderings derived from them.
+//
+// TGIFSubImage is implemented in:
+//   gif_subimage.cpp     placement, raster, colour map, extensions
+//   gif_file.cpp         reading and writing the frame's blocks
+//   gif_lzw_decoder.cpp  DecodeRaster, the LZW decoder
+//   gif_encoder.cpp      EncodeRaster, through the encoders of gif_codecs.h
+//   gif_render.cpp       Render, RenderDithered and drawing
+//   gif_import.cpp       Assign from frames and platform pictures
 #pragma once
 
 #include <cstdint>
@@ -8,13 +16,13 @@
 #include <vector>
 
 #include "gif/gif_colormap.h"
+#include "gif/gif_fwd.h"
 #include "gif/gif_item.h"
+#include "gif/gif_records.h"
 #include "platform/graphics/bitmap.h"
 #include "platform/graphics/graphic.h"
 
 namespace gif {
-
-class TGIFGraphicControlExtension;
 
 // The largest raster a frame may hold, in bytes (raster sizes are 32-bit
 // quantities throughout the library); larger frames are refused with a

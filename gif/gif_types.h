@@ -1,9 +1,8 @@
 // The GIF library's basic types: its exception, the option sets and
-// enumerations of the document, the byte layouts of the file's records and
-// the warning event.
+// enumerations of the document and the warning event. The byte layouts of
+// the file's records are in gif_records.h.
 #pragma once
 
-#include <bit>
 #include <cstdint>
 #include <string>
 
@@ -62,73 +61,5 @@ enum TDisposalMethod : Byte { dpNone, dpKeep, dpBackground, dpPrevious };
 // that found the problem.
 using TGIFWarningEvent =
     TEvent<void(TObject* Sender, Integer Severity, const std::string& Message)>;
-
-// File records, byte for byte as in the file (little-endian fields).
-static_assert(std::endian::native == std::endian::little);
-#pragma pack(push, 1)
-struct TScreenDescriptorRec {
-  Word Width;
-  Word Height;
-  Byte PackedFields;
-  Byte BackgroundColorIndex;
-  Byte AspectRatio;
-};
-
-struct TFrameDescriptorRec {
-  Byte Separator;
-  Word Left;
-  Word Top;
-  Word Width;
-  Word Height;
-  Byte PackedFields;
-};
-
-struct TGraphicControlRec {
-  Byte BlockSize;
-  Byte PackedFields;
-  Word DelayTime;
-  Byte TransparentColorIndex;
-  Byte Terminator;
-};
-
-struct TPlainTextRec {
-  Byte BlockSize;
-  Word Left;
-  Word Top;
-  Word Width;
-  Word Height;
-  Byte CellWidth;
-  Byte CellHeight;
-  Byte TextFGColorIndex;
-  Byte TextBGColorIndex;
-};
-
-struct TAppIdentRec {
-  Byte Identifier[8];
-  Byte Authentication[3];
-};
-
-// One colour table entry in file order.
-struct TGIFColor {
-  Byte Red;
-  Byte Green;
-  Byte Blue;
-};
-#pragma pack(pop)
-static_assert(sizeof(TScreenDescriptorRec) == 7);
-static_assert(sizeof(TFrameDescriptorRec) == 10);
-static_assert(sizeof(TGraphicControlRec) == 6);
-static_assert(sizeof(TPlainTextRec) == 13);
-static_assert(sizeof(TAppIdentRec) == 11);
-static_assert(sizeof(TGIFColor) == 3);
-
-// Block markers.
-constexpr Byte bsPlainTextExtension = 0x01;
-constexpr Byte bsGraphicControlExtension = 0xF9;
-constexpr Byte bsCommentExtension = 0xFE;
-constexpr Byte bsApplicationExtension = 0xFF;
-constexpr Byte bsExtensionIntroducer = 0x21;  // '!'
-constexpr Byte bsImageSeparator = 0x2C;       // ','
-constexpr Byte bsTrailer = 0x3B;              // ';'
 
 }  // namespace gif

@@ -7,6 +7,7 @@
 #include "gif/gif_common.h"
 #include "gif/gif_extensions.h"
 #include "gif/gif_image.h"
+#include "gif/gif_stream.h"
 #include "platform/rtl/streams.h"
 
 using namespace gif;

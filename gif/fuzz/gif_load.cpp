@@ -10,6 +10,7 @@
 
 #include "gif/gif_common.h"
 #include "gif/gif_image.h"
+#include "gif/gif_records.h"
 #include "platform/rtl/streams.h"
 
 using namespace gif;

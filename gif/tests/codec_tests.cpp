@@ -5,6 +5,7 @@
 #include "gif/gif_codecs.h"
 #include "gif/gif_extensions.h"
 #include "gif/gif_file.h"
+#include "gif/gif_messages.h"
 #include "gif/tests/gif_codec_support.h"
 
 using namespace gif;

@@ -6,16 +6,17 @@
 
 #include "gif/gif_color_lookup.h"
 #include "gif/gif_dib.h"
+#include "gif/gif_messages.h"
 #include "gif/tests/gif_test_support.h"
 #include "platform/graphics/bitmap.h"
-#include "platform/graphics/tests/graphics_test_util.h"
+#include "testing/picture_support.h"
 
 namespace giftest {
 namespace {
 
-using plat::test::ColorTable;
-using plat::test::MakePalette;
-using plat::test::PaletteColors;
+using ztest::ColorTable;
+using ztest::MakePalette;
+using ztest::PaletteColors;
 
 struct TRgb {
   int R, G, B;
@@ -214,9 +215,9 @@ TEST(DIBWriter, TwentyFourBitsAndTopDownRows) {
     EXPECT_EQ(Writer.GetInfo().size(), 40u);
     Writer.Finish();
     ASSERT_EQ(Result.GetPixelFormat(), pf24bit);
-    EXPECT_EQ(plat::test::Pixel24(Result, 0, 0), TColor(RGB(3, 2, 1)));
-    EXPECT_EQ(plat::test::Pixel24(Result, 1, 1), TColor(RGB(6, 5, 4)));
-    EXPECT_EQ(plat::test::Pixel24(Result, 1, 0), TColor(RGB(0, 0, 0)));
+    EXPECT_EQ(ztest::Pixel24(Result, 0, 0), TColor(RGB(3, 2, 1)));
+    EXPECT_EQ(ztest::Pixel24(Result, 1, 1), TColor(RGB(6, 5, 4)));
+    EXPECT_EQ(ztest::Pixel24(Result, 1, 0), TColor(RGB(0, 0, 0)));
   }
 }
 
@@ -271,7 +272,7 @@ TEST(DIBReader, ConvertsInPlaceToTwentyFourBits) {
   EXPECT_EQ(Row[6], 50);
   EXPECT_EQ(Row[7], 100);
   EXPECT_EQ(Row[8], 200);
-  EXPECT_EQ(plat::test::Pixel24(Source, 0, 0), TColor(RGB(1, 2, 3)));
+  EXPECT_EQ(ztest::Pixel24(Source, 0, 0), TColor(RGB(1, 2, 3)));
 }
 
 }  // namespace

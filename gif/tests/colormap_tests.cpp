@@ -2,6 +2,7 @@
 
 #include "gif/gif_colormap.h"
 #include "gif/gif_extensions.h"
+#include "gif/gif_messages.h"
 #include "gif/tests/gif_test_support.h"
 
 using namespace gif;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "gif/gif_dither.h"
+#include "gif/gif_messages.h"
 #include "gif/tests/dither_golden.h"
 #include "gif/tests/gif_test_support.h"
 #include "gif/tests/reduce_test_support.h"

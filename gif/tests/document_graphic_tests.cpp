@@ -6,9 +6,11 @@
 #include <cstdio>
 #include <cstring>
 
+#include "gif/gif_messages.h"
 #include "gif/tests/gif_test_support.h"
 #include "platform/graphics/picture.h"
-#include "platform/rtl/winapi_misc.h"
+#include "platform/rtl/clipboard_formats.h"
+#include "platform/rtl/global_memory.h"
 
 using namespace gif;
 using namespace giftest;

@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
-#include <unistd.h>
 #include <cstdio>
 
 #include "gif/gif_extensions.h"
+#include "gif/gif_messages.h"
+#include "gif/gif_records.h"
 #include "gif/tests/gif_test_support.h"
+#include "testing/temp_folder.h"
 
 using namespace gif;
 using namespace giftest;
@@ -314,9 +316,8 @@ TEST(ExtensionRegistry, LaterRegistrationsWinAndShutdownRestoresTheStandardOnes)
 namespace {
 
 TEST(ItemFiles, AnItemSavesToAndLoadsFromAFile) {
-  char Dir[] = "/tmp/gifitemXXXXXX";
-  ASSERT_NE(mkdtemp(Dir), nullptr);
-  const std::string Name = std::string(Dir) + "/gce.bin";
+  const ztest::TTempFolder Dir;
+  const std::string Name = Dir / "gce.bin";
   TGIFImage Image;
   TGIFSubImage* Frame = AddFrame(Image, 1, 1);
   TGIFGraphicControlExtension Saved(Frame);
@@ -328,7 +329,6 @@ TEST(ItemFiles, AnItemSavesToAndLoadsFromAFile) {
   EXPECT_EQ(Loaded.GetDelayTime(), 300);
   EXPECT_EQ(Loaded.GetDisposalMethod(), dpBackground);
   std::remove(Name.c_str());
-  rmdir(Dir);
   EXPECT_THROW(Loaded.LoadFromFile(Name), EFOpenError);
 }
 

@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <unistd.h>
 #include <cstdio>
 #include <fstream>
 #include <functional>
@@ -9,7 +8,9 @@
 
 #include "gif/gif_extensions.h"
 #include "gif/gif_file.h"
+#include "gif/gif_messages.h"
 #include "gif/tests/gif_codec_support.h"
+#include "testing/temp_folder.h"
 
 using namespace gif;
 using namespace giftest;
@@ -298,15 +299,11 @@ TEST(GIFWriter, ProgressReportsEachFrame) {
   EXPECT_LT(Last, 100);  // the trailer is still to come
 }
 
-std::string ReadFile(const std::string& Name) {
-  std::ifstream In(Name, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(In), {});
-}
+using ztest::ReadFile;
 
 TEST(GIFWriter, FilesAreReplacedOnlyByACompleteSave) {
-  char Dir[] = "/tmp/gifwriteXXXXXX";
-  ASSERT_NE(mkdtemp(Dir), nullptr);
-  const std::string Name = std::string(Dir) + "/a.gif";
+  const ztest::TTempFolder Dir;
+  const std::string Name = Dir / "a.gif";
   TGIFImage Image;
   BuildAnimation(Image);
   Image.SaveToFile(Name);
@@ -320,8 +317,6 @@ TEST(GIFWriter, FilesAreReplacedOnlyByACompleteSave) {
   TGIFImage Loaded;
   Loaded.LoadFromFile(Name);
   EXPECT_EQ(Loaded.GetImages()->GetCount(), 4);
-  std::remove(Name.c_str());
-  rmdir(Dir);
 }
 
 }  // namespace

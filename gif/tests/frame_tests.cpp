@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "gif/gif_extensions.h"
+#include "gif/gif_messages.h"
 #include "gif/gif_subimage.h"
 #include "gif/tests/gif_test_support.h"
 

@@ -12,6 +12,7 @@
 #include "gif/gif_image.h"
 #include "platform/gdi/gdi.h"
 #include "platform/rtl/streams.h"
+#include "testing/byte_writer.h"
 
 namespace giftest {
 
@@ -30,11 +31,7 @@ struct TWarnings {
   }
 };
 
-inline std::vector<Byte> Bytes(std::initializer_list<int> Values) {
-  std::vector<Byte> Result;
-  for (int v : Values) Result.push_back(static_cast<Byte>(v));
-  return Result;
-}
+using ztest::Bytes;
 
 inline std::vector<Byte> Append(std::vector<Byte> A, const std::string& Text) {
   A.insert(A.end(), Text.begin(), Text.end());

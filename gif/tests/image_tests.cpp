@@ -1,12 +1,14 @@
 #include <gtest/gtest.h>
 
-#include <unistd.h>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
 
+#include "gif/gif_common.h"
 #include "gif/gif_extensions.h"
+#include "gif/gif_messages.h"
 #include "gif/tests/gif_test_support.h"
+#include "testing/temp_folder.h"
 
 using namespace gif;
 using namespace giftest;
@@ -303,15 +305,11 @@ class TSavingImage : public TGIFImage {
   }
 };
 
-std::string ReadFile(const std::string& Name) {
-  std::ifstream In(Name, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(In), {});
-}
+using ztest::ReadFile;
 
 TEST(GIFImageFiles, AFailedSaveKeepsTheExistingFile) {
-  char Dir[] = "/tmp/gifsaveXXXXXX";
-  ASSERT_NE(mkdtemp(Dir), nullptr);
-  const std::string Name = std::string(Dir) + "/a.gif";
+  const ztest::TTempFolder Dir;
+  const std::string Name = Dir / "a.gif";
   std::ofstream(Name, std::ios::binary) << "old contents";
 
   TSavingImage Image;
@@ -320,9 +318,6 @@ TEST(GIFImageFiles, AFailedSaveKeepsTheExistingFile) {
   Image.Fail = false;
   Image.SaveToFile(Name);
   EXPECT_EQ(ReadFile(Name), "new");
-
-  std::remove(Name.c_str());
-  rmdir(Dir);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "gif/gif_messages.h"
 #include "gif/tests/gif_test_support.h"
 #include "platform/graphics/picture.h"
 

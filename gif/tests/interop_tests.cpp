@@ -13,6 +13,7 @@
 #include <sstream>
 
 #include "gif/gif_extensions.h"
+#include "gif/gif_records.h"
 #include "gif/tests/gif_codec_support.h"
 #include "gif/tests/giflib_reference.h"
 #include "gif/tests/peer_files.h"

@@ -4,35 +4,29 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
-#include "gif/tests/run_program.h"
+#include "testing/run_program.h"
+#include "testing/temp_folder.h"
 
 namespace giftest {
 
-inline bool HaveImageMagick() {
-  static const bool Have = RunProgram({"convert", "-version"}).Status == 0 &&
-                           RunProgram({"identify", "-version"}).Status == 0;
-  return Have;
-}
+using ztest::HaveImageMagick;
+using ztest::HaveProgram;
+using ztest::RunProgram;
+using ztest::TRun;
 
 // A temporary folder for the peers' files; the tests skip without
 // ImageMagick, which makes or reads every file here.
 struct PeerFiles : ::testing::Test {
-  std::filesystem::path Dir;
+  std::unique_ptr<ztest::TTempFolder> Dir;
   void SetUp() override {
     if (!HaveImageMagick()) GTEST_SKIP() << "ImageMagick's convert is not installed";
-    std::string Name = (std::filesystem::temp_directory_path() / "gifpeerXXXXXX").string();
-    ASSERT_NE(mkdtemp(Name.data()), nullptr);
-    Dir = Name;
+    Dir = std::make_unique<ztest::TTempFolder>();
   }
-  void TearDown() override {
-    std::error_code Ignored;
-    if (!Dir.empty()) std::filesystem::remove_all(Dir, Ignored);
-  }
-  std::string Path(const std::string& Name) const { return (Dir / Name).string(); }
+  std::string Path(const std::string& Name) const { return *Dir / Name; }
   // Runs convert with Args and the output file Name.
   void Convert(std::vector<std::string> Args, const std::string& Name) {
     Args.insert(Args.begin(), "convert");

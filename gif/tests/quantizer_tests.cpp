@@ -8,21 +8,23 @@
 #include "gif/gif_color_lookup.h"
 #include "gif/gif_dib.h"
 #include "gif/gif_dither.h"
+#include "gif/gif_messages.h"
 #include "gif/gif_quantizer.h"
+#include "gif/gif_records.h"
 #include "gif/tests/dither_golden.h"
 #include "gif/tests/gif_test_support.h"
 #include "gif/tests/reduce_test_support.h"
 #include "platform/graphics/bitmap.h"
-#include "platform/graphics/tests/graphics_test_util.h"
+#include "testing/picture_support.h"
 
 namespace giftest {
 namespace {
 
-using plat::test::ColorTable;
-using plat::test::MakePalette;
-using plat::test::PaletteColors;
-using plat::test::Pixel24;
-using plat::test::SetPixel24;
+using ztest::ColorTable;
+using ztest::MakePalette;
+using ztest::PaletteColors;
+using ztest::Pixel24;
+using ztest::SetPixel24;
 
 std::vector<COLORREF> TableColors(const std::vector<TGIFColor>& Table) {
   std::vector<COLORREF> Out;
@@ -32,13 +34,13 @@ std::vector<COLORREF> TableColors(const std::vector<TGIFColor>& Table) {
 
 // A 24-bit bitmap of one row of the given colours.
 void MakeRow(TBitmap& B, const std::vector<COLORREF>& Colors) {
-  plat::test::MakeBitmap24(B, static_cast<int>(Colors.size()), 1);
+  ztest::MakeBitmap24(B, static_cast<int>(Colors.size()), 1);
   for (size_t x = 0; x < Colors.size(); ++x) SetPixel24(B, int(x), 0, TColor(Colors[x]));
 }
 
 template <int H, int W>
 void MakePicture(TBitmap& B, const int (&Table)[H][W][3]) {
-  plat::test::MakeBitmap24(B, W, H);
+  ztest::MakeBitmap24(B, W, H);
   for (int y = 0; y < H; ++y)
     for (int x = 0; x < W; ++x)
       SetPixel24(B, x, y, TColor(RGB(Table[y][x][0], Table[y][x][1], Table[y][x][2])));

@@ -3,6 +3,7 @@
 
 #include <thread>
 
+#include "gif/gif_messages.h"
 #include "gif/gif_render.h"
 #include "gif/tests/gif_test_support.h"
 

@@ -1,9 +1,9 @@
-#include "platform/gdi/bitmap.h"
+#include "platform/gdi/internal/dib_desc.h"
 
 #include <algorithm>
 #include <cstring>
 
-#include "platform/gdi/blit.h"
+#include "platform/gdi/internal/blit.h"
 
 namespace plat::gdi {
 

@@ -1,6 +1,6 @@
 #include "platform/gdi/bitmap_move.h"
 
-#include "platform/gdi/objects.h"
+#include "platform/gdi/internal/objects.h"
 
 namespace plat {
 

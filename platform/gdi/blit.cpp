@@ -1,10 +1,10 @@
-#include "platform/gdi/blit.h"
+#include "platform/gdi/internal/blit.h"
 
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
-#include "platform/gdi/bitmap.h"
+#include "platform/gdi/internal/dib_desc.h"
 
 namespace plat::gdi {
 

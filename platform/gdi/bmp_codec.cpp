@@ -323,6 +323,14 @@ TDibImage DecodeAt(std::span<const uint8_t> Data, size_t InfoAt, bool IsFile, si
 
 int64_t TDibImage::RowBytes() const { return DibRowBytes(Width(), BitCount()); }
 
+size_t DecodeDibRle(std::span<const uint8_t> Data, TDibImage& Dib) {
+  const int32_t bits = Dib.BitCount();
+  if ((bits != 8 && bits != 4) || Dib.Width() < 0 || Dib.Height() < 0 ||
+      static_cast<int64_t>(Dib.Bits.size()) != Dib.RowBytes() * Dib.Height())
+    Fail("RLE data need a 4- or 8-bit image");
+  return DecodeRle(Data, Dib);
+}
+
 TDibImage MakeDibImage(int32_t Width, int32_t Height, int32_t BitCount) {
   if (!KnownBitCount(BitCount)) Fail("unsupported bit depth");
   if (Width < 0 || Height < 0 || Width > kMaxBmpDimension || Height > kMaxBmpDimension)

@@ -16,10 +16,9 @@
 #include <vector>
 
 #include "platform/gdi/gdi_types.h"
+#include "platform/rtl/rtl_fwd.h"
 
 namespace plat {
-
-class TStream;
 
 // Limits for images read from outside data. The pixel block of a decoded
 // image never exceeds kMaxBmpPixelBytes; wider or taller images than
@@ -84,6 +83,13 @@ TDibImage DecodeBmp(std::span<const uint8_t> Data, size_t* Consumed = nullptr);
 // Decodes a packed DIB: the information header, masks and colour table,
 // then the pixels right after them.
 TDibImage DecodePackedDib(std::span<const uint8_t> Data, size_t* Consumed = nullptr);
+
+// Expands RLE8 or RLE4 data over the rows of Dib, a bottom-up 8- or 4-bit
+// image: pixels the data skip keep what they hold, so a video's delta frames
+// build on the picture before them. Returns the count of data bytes used.
+// Raises EInvalidGraphic for data that reach past the image or stop short of
+// its end without an end-of-bitmap code; Dib may then be partly changed.
+size_t DecodeDibRle(std::span<const uint8_t> Data, TDibImage& Dib);
 
 // Encodes a BMP file image: the 14-byte file header, the 40-byte
 // information header, the three masks when the header says BI_BITFIELDS,

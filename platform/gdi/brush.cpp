@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "platform/gdi/blit.h"
+#include "platform/gdi/internal/blit.h"
 
 namespace plat::gdi {
 

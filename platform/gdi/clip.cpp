@@ -1,8 +1,8 @@
 // Regions behind handles, and the clip region of device contexts.
 #include <algorithm>
 
-#include "platform/gdi/dc.h"
-#include "platform/gdi/raster.h"
+#include "platform/gdi/internal/dc.h"
+#include "platform/gdi/internal/raster.h"
 
 namespace plat::gdi {
 

@@ -1,4 +1,4 @@
-#include "platform/gdi/dc.h"
+#include "platform/gdi/internal/dc.h"
 
 #include <algorithm>
 #include <cstdlib>

@@ -6,8 +6,8 @@
 #include <cmath>
 #include <numbers>
 
-#include "platform/gdi/blit.h"
-#include "platform/gdi/raster.h"
+#include "platform/gdi/internal/blit.h"
+#include "platform/gdi/internal/raster.h"
 
 namespace plat::gdi {
 

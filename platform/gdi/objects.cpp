@@ -1,10 +1,10 @@
-#include "platform/gdi/objects.h"
+#include "platform/gdi/internal/objects.h"
 
 #include <algorithm>
 #include <cstring>
 #include <deque>
 
-#include "platform/gdi/dc.h"
+#include "platform/gdi/internal/dc.h"
 
 namespace plat::gdi {
 
@@ -230,6 +230,16 @@ uint32_t TPaletteObj::Color(UINT index) const {
   if (entries_.empty()) return 0;
   const PALETTEENTRY& e = entries_[index < entries_.size() ? index : 0];
   return (uint32_t(e.peRed) << 16) | (uint32_t(e.peGreen) << 8) | e.peBlue;
+}
+
+std::shared_ptr<TSurface> BitmapSurface(HBITMAP bitmap) {
+  auto obj = Find<TBitmapObj>(bitmap);
+  return obj ? obj->Surface : nullptr;
+}
+
+bool IsDIBSection(HBITMAP bitmap) {
+  auto obj = Find<TBitmapObj>(bitmap);
+  return obj && obj->IsDIBSection;
 }
 
 }  // namespace plat::gdi

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <utility>
 
-#include "platform/gdi/dc.h"
+#include "platform/gdi/internal/dc.h"
 
 namespace plat {
 

@@ -1,4 +1,4 @@
-#include "platform/gdi/rop.h"
+#include "platform/gdi/internal/rop.h"
 
 #include <array>
 #include <utility>

@@ -1,4 +1,4 @@
-#include "platform/gdi/surface.h"
+#include "platform/gdi/gdi_pixels.h"
 
 #include <algorithm>
 #include <cstring>

@@ -3,7 +3,7 @@
 #include <array>
 #include <atomic>
 
-#include "platform/gdi/objects.h"
+#include "platform/gdi/internal/objects.h"
 
 namespace plat::gdi {
 

@@ -6,9 +6,10 @@
 #include <vector>
 
 #include "platform/gdi/bitmap_move.h"
-#include "platform/gdi/blit.h"
 #include "platform/gdi/bmp_codec.h"
-#include "platform/gdi/dc.h"
+#include "platform/gdi/gdi.h"
+#include "platform/gdi/gdi_pixels.h"
+#include "platform/graphics/graphics_messages.h"
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/streams.h"
 
@@ -22,26 +23,7 @@ using gdi::TSurface;
 
 namespace {
 
-constexpr const char* sScanLine = "Scan line index out of range";
-constexpr const char* sInvalidPixelFormat = "Invalid pixel format";
-constexpr const char* sInvalidBitmap = "Invalid bitmap handle";
-constexpr const char* sBitmapInUse = "Bitmap is in use";
-constexpr const char* sUnknownClipboardFormat = "Unsupported clipboard format";
-constexpr const char* sOutOfResources = "Out of system resources";
-
-struct TBitmapParts {
-  std::shared_ptr<gdi::TBitmapObj> Object;
-  std::shared_ptr<TSurface> Surface;
-};
-
-TBitmapParts PartsOf(HBITMAP Handle) {
-  TBitmapParts p;
-  p.Object = gdi::Find<gdi::TBitmapObj>(Handle);
-  if (p.Object) p.Surface = p.Object->Surface;
-  return p;
-}
-
-std::shared_ptr<TSurface> SurfaceOf(HBITMAP Handle) { return PartsOf(Handle).Surface; }
+std::shared_ptr<TSurface> SurfaceOf(HBITMAP Handle) { return gdi::BitmapSurface(Handle); }
 
 TPixelLayout MonoLayout() { return TPixelLayout::Indexed(1, gdi::DefaultTable(1)); }
 
@@ -490,12 +472,12 @@ void TBitmap::SetHandle(HBITMAP Value) {
   std::shared_ptr<TSurface> surface;
   bool dib = false;
   if (Value != nullptr) {
-    TBitmapParts parts = PartsOf(Value);
-    if (!parts.Surface) throw EInvalidGraphic(sInvalidBitmap);
-    dib = parts.Object->IsDIBSection;
-    if (!dib || parts.Surface->TopDown) {
+    std::shared_ptr<TSurface> Current = SurfaceOf(Value);
+    if (!Current) throw EInvalidGraphic(sInvalidBitmap);
+    dib = gdi::IsDIBSection(Value);
+    if (!dib || Current->TopDown) {
       // Rows become one bottom-up block under the same handle.
-      HBITMAP copy = CopyToDib(*parts.Surface);
+      HBITMAP copy = CopyToDib(*Current);
       if (!MoveBitmapContents(Value, copy)) {
         DeleteObject(copy);
         throw EInvalidGraphicOperation(sBitmapInUse);
@@ -723,12 +705,12 @@ void TBitmap::SaveToStream(TStream* Stream) {
 
 void TBitmap::LoadFromClipboardFormat(Word AFormat, HANDLE AData, HPALETTE APalette) {
   if (AFormat != CF_BITMAP || AData == nullptr) throw EInvalidGraphic(sUnknownClipboardFormat);
-  TBitmapParts parts = PartsOf(static_cast<HBITMAP>(AData));
-  if (!parts.Surface) throw EInvalidGraphic(sUnknownClipboardFormat);
-  HBITMAP copy = CopyToDib(*parts.Surface);
+  const auto Source = static_cast<HBITMAP>(AData);
+  std::shared_ptr<TSurface> Pixels = SurfaceOf(Source);
+  if (!Pixels) throw EInvalidGraphic(sUnknownClipboardFormat);
+  HBITMAP copy = CopyToDib(*Pixels);
   HPALETTE palette = APalette != nullptr ? CopyPalette(APalette) : nullptr;
-  Adopt(copy, parts.Surface->Layout, !parts.Object->IsDIBSection, parts.Surface->Width,
-        parts.Surface->Height, palette);
+  Adopt(copy, Pixels->Layout, !gdi::IsDIBSection(Source), Pixels->Width, Pixels->Height, palette);
 }
 
 void TBitmap::SaveToClipboardFormat(Word& AFormat, HANDLE& AData, HPALETTE& APalette) {

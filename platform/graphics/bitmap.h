@@ -11,16 +11,11 @@
 #include <string>
 #include <vector>
 
+#include "platform/gdi/gdi_fwd.h"
 #include "platform/graphics/canvas.h"
 #include "platform/graphics/graphic.h"
 
 namespace plat {
-
-namespace gdi {
-struct TPixelLayout;
-}
-
-class TBitmap;
 
 // The canvas of a bitmap: a memory device context holding the bitmap,
 // made on first use and given back whenever the bitmap is rebuilt.

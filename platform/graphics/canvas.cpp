@@ -1,5 +1,7 @@
 #include "platform/graphics/canvas.h"
 
+#include "platform/graphics/graphics_messages.h"
+
 #include <cstdlib>
 
 #include "platform/gdi/gdi.h"
@@ -72,7 +74,7 @@ void TCanvas::RequiredState(TCanvasState ReqState) {
   if (Needed.Empty()) return;
   if (Needed.Contains(csHandleValid)) {
     CreateHandle();
-    if (FHandle == nullptr) throw EInvalidOperation("Canvas does not allow drawing");
+    if (FHandle == nullptr) throw EInvalidOperation(sNoCanvasHandle);
   }
   if (Needed.Contains(csFontValid)) SelectFont();
   if (Needed.Contains(csPenValid)) SelectPen();

@@ -1,5 +1,7 @@
 #include "platform/graphics/graphic.h"
 
+#include "platform/graphics/graphics_messages.h"
+
 #include "platform/rtl/components.h"
 
 #include <cstring>
@@ -48,11 +50,11 @@ void TGraphic::SaveToFile(const std::string& FileName) {
 }
 
 void TGraphic::LoadFromClipboardFormat(Word, HANDLE, HPALETTE) {
-  throw EAbstractError("Abstract error");
+  throw EAbstractError(sAbstractGraphic);
 }
 
 void TGraphic::SaveToClipboardFormat(Word&, HANDLE&, HPALETTE&) {
-  throw EAbstractError("Abstract error");
+  throw EAbstractError(sAbstractGraphic);
 }
 
 void TGraphic::Changed(TObject* Sender) {

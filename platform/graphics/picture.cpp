@@ -1,5 +1,7 @@
 #include "platform/graphics/picture.h"
 
+#include "platform/graphics/graphics_messages.h"
+
 #include <algorithm>
 #include <memory>
 #include <mutex>
@@ -135,7 +137,7 @@ void TPicture::LoadFromFile(const std::string& FileName) {
   std::string ext = ExtractFileExt(FileName);
   if (!ext.empty()) ext.erase(0, 1);
   TClass cls = FindExtension(ext);
-  if (cls == nullptr) throw EInvalidGraphic(Format("Unknown picture file extension (.%s)", {ext}));
+  if (cls == nullptr) throw EInvalidGraphic(Format(sUnknownPictureExtension, {ext}));
   std::unique_ptr<TGraphic> graphic = NewGraphic(cls);
   graphic->OnProgress = ProgressHandler();
   graphic->LoadFromFile(FileName);
@@ -148,7 +150,7 @@ void TPicture::SaveToFile(const std::string& FileName) {
 
 void TPicture::LoadFromClipboardFormat(Word AFormat, HANDLE AData, HPALETTE APalette) {
   TClass cls = FindClipboardFormat(AFormat);
-  if (cls == nullptr) throw EInvalidGraphic("Unsupported clipboard format");
+  if (cls == nullptr) throw EInvalidGraphic(sUnknownClipboardFormat);
   std::unique_ptr<TGraphic> graphic = NewGraphic(cls);
   graphic->OnProgress = ProgressHandler();
   graphic->LoadFromClipboardFormat(AFormat, AData, APalette);

@@ -1,3 +1,5 @@
+// Internal to the runtime; its tests use it too.
+//
 // Case-insensitive text comparison for string lists and file-name lookups,
 // with the case mapping of utf8.h. Unlike AnsiCompareText it allocates
 // nothing, and bytes that are not valid UTF-8 compare as themselves, so

@@ -5,6 +5,7 @@
 
 #include "platform/rtl/casefold.h"
 #include "platform/rtl/exceptions.h"
+#include "platform/rtl/rtl_messages.h"
 
 namespace plat {
 
@@ -14,13 +15,6 @@ PLAT_IMPLEMENT_CLASS(TStrings, TPersistent, nullptr)
 PLAT_IMPLEMENT_CLASS(TStringList, TStrings, &NewObject<TStringList>)
 
 namespace {
-
-constexpr char kIndexError[] = "List index out of bounds (%d)";
-constexpr char kCapacityError[] = "List capacity out of bounds (%d)";
-constexpr char kCountError[] = "List count out of bounds (%d)";
-constexpr char kDuplicateError[] = "List does not allow duplicates";
-constexpr char kSortedListError[] = "Operation not allowed on sorted list";
-constexpr char kDuplicateString[] = "String list does not allow duplicates";
 
 std::string Format(const char* Message, int32_t Data) {
   char buffer[128];
@@ -57,7 +51,7 @@ TList::~TList() { Clear(); }
 void TList::Error(const char* Message, int32_t Data) { throw EListError(Format(Message, Data)); }
 
 void TList::CheckIndex(int32_t Index) const {
-  if (Index < 0 || Index >= GetCount()) Error(kIndexError, Index);
+  if (Index < 0 || Index >= GetCount()) Error(sListIndexError, Index);
 }
 
 int32_t TList::Add(void* Item) {
@@ -67,7 +61,7 @@ int32_t TList::Add(void* Item) {
 }
 
 void TList::Insert(int32_t Index, void* Item) {
-  if (Index < 0 || Index > GetCount()) Error(kIndexError, Index);
+  if (Index < 0 || Index > GetCount()) Error(sListIndexError, Index);
   items_.insert(items_.begin() + Index, Item);
   if (Item != nullptr) Notify(Item, lnAdded);
 }
@@ -156,7 +150,7 @@ void TList::Put(int32_t Index, void* Item) {
 }
 
 void TList::SetCount(int32_t NewCount) {
-  if (NewCount < 0) Error(kCountError, NewCount);
+  if (NewCount < 0) Error(sListCountError, NewCount);
   if (NewCount > GetCount()) {
     items_.resize(static_cast<size_t>(NewCount), nullptr);
     return;
@@ -165,7 +159,7 @@ void TList::SetCount(int32_t NewCount) {
 }
 
 void TList::SetCapacity(int32_t NewCapacity) {
-  if (NewCapacity < GetCount()) Error(kCapacityError, NewCapacity);
+  if (NewCapacity < GetCount()) Error(sListCapacityError, NewCapacity);
   if (NewCapacity > GetCapacity()) {
     items_.reserve(static_cast<size_t>(NewCapacity));
   } else if (NewCapacity < GetCapacity()) {
@@ -183,7 +177,7 @@ void TThreadList::Add(void* Item) {
   if (duplicates_ == dupAccept || list_.IndexOf(Item) < 0)
     list_.Add(Item);
   else if (duplicates_ == dupError)
-    throw EListError(kDuplicateError);
+    throw EListError(sDuplicateItem);
 }
 
 void TThreadList::Remove(void* Item) {
@@ -356,7 +350,7 @@ TStringList::~TStringList() {
 }
 
 void TStringList::CheckIndex(int32_t Index) const {
-  if (Index < 0 || Index >= GetCount()) Error(kIndexError, Index);
+  if (Index < 0 || Index >= GetCount()) Error(sListIndexError, Index);
 }
 
 std::string TStringList::Get(int32_t Index) const {
@@ -365,7 +359,7 @@ std::string TStringList::Get(int32_t Index) const {
 }
 
 void TStringList::Put(int32_t Index, const std::string& S) {
-  if (sorted_) Error(kSortedListError, 0);
+  if (sorted_) Error(sSortedListError, 0);
   CheckIndex(Index);
   Changing();
   items_[Index].String = S;
@@ -390,15 +384,15 @@ int32_t TStringList::AddObject(const std::string& S, TObject* AObject) {
   int32_t index = GetCount();
   if (sorted_ && Find(S, index)) {
     if (duplicates_ == dupIgnore) return index;
-    if (duplicates_ == dupError) Error(kDuplicateString, 0);
+    if (duplicates_ == dupError) Error(sDuplicateString, 0);
   }
   InsertItem(index, S, AObject);
   return index;
 }
 
 void TStringList::Insert(int32_t Index, const std::string& S) {
-  if (sorted_) Error(kSortedListError, 0);
-  if (Index < 0 || Index > GetCount()) Error(kIndexError, Index);
+  if (sorted_) Error(sSortedListError, 0);
+  if (Index < 0 || Index > GetCount()) Error(sListIndexError, Index);
   InsertItem(Index, S, nullptr);
 }
 

@@ -10,6 +10,7 @@
 
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/kernel.h"
+#include "platform/rtl/rtl_messages.h"
 
 namespace plat {
 
@@ -130,7 +131,7 @@ size_t TestClockWaiters() {
 void AdvanceTestClock(uint64_t Milliseconds) {
   ClockState& s = State();
   std::unique_lock<std::mutex> held(s.lock);
-  if (!s.virtualClock) throw EInvalidOperation("No test clock is installed");
+  if (!s.virtualClock) throw EInvalidOperation(sNoTestClock);
   const uint64_t ticks = s.virtualTicks + Milliseconds;
   std::vector<TClockListener> listeners = MoveVirtualClock(held, ticks);
   held.unlock();
@@ -140,8 +141,8 @@ void AdvanceTestClock(uint64_t Milliseconds) {
 void SetTestClock(uint64_t Ticks) {
   ClockState& s = State();
   std::unique_lock<std::mutex> held(s.lock);
-  if (!s.virtualClock) throw EInvalidOperation("No test clock is installed");
-  if (Ticks < s.virtualTicks) throw EInvalidOperation("The clock cannot go back");
+  if (!s.virtualClock) throw EInvalidOperation(sNoTestClock);
+  if (Ticks < s.virtualTicks) throw EInvalidOperation(sClockBackwards);
   std::vector<TClockListener> listeners = MoveVirtualClock(held, Ticks);
   held.unlock();
   CallListeners(listeners, Ticks);

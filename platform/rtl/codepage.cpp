@@ -1,6 +1,7 @@
 #include "platform/rtl/codepage.h"
 
 #include "platform/rtl/exceptions.h"
+#include "platform/rtl/rtl_messages.h"
 #include "platform/rtl/utf8.h"
 
 namespace plat {
@@ -105,7 +106,7 @@ bool IsSupportedCodePage(int CodePage) { return Table(CodePage) != nullptr; }
 
 std::string CodePageToUtf8(std::string_view Bytes, int CodePage) {
   const char16_t* table = Table(CodePage);
-  if (table == nullptr) throw EConvertError("Unsupported code page " + std::to_string(CodePage));
+  if (table == nullptr) throw EConvertError(sUnsupportedCodePage + std::to_string(CodePage));
   std::string out;
   out.reserve(Bytes.size());
   for (char ch : Bytes) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/rtl/exceptions.h"
+#include "platform/rtl/rtl_messages.h"
 
 namespace plat {
 
@@ -13,7 +14,7 @@ PLAT_IMPLEMENT_CLASS(TOwnedCollection, TCollection, nullptr)
 namespace {
 
 [[noreturn]] void IndexError(int32_t Index) {
-  throw EListError("List index out of bounds (" + std::to_string(Index) + ")");
+  throw EListError(sListIndexPrefix + std::to_string(Index) + ")");
 }
 
 }  // namespace

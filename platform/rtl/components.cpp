@@ -4,6 +4,7 @@
 
 #include "platform/rtl/casefold.h"
 #include "platform/rtl/exceptions.h"
+#include "platform/rtl/rtl_messages.h"
 
 namespace plat {
 
@@ -48,7 +49,7 @@ TComponent::~TComponent() {
 
 TComponent* TComponent::GetComponent(int32_t Index) const {
   if (Index < 0 || Index >= GetComponentCount())
-    throw EListError("List index out of bounds (" + std::to_string(Index) + ")");
+    throw EListError(sListIndexPrefix + std::to_string(Index) + ")");
   return components_[Index];
 }
 

@@ -6,6 +6,7 @@
 #include "platform/rtl/clock.h"
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/numeric.h"
+#include "platform/rtl/rtl_messages.h"
 
 namespace plat {
 
@@ -62,7 +63,7 @@ bool TryEncodeDate(Word Year, Word Month, Word Day, TDateTime& Date) {
 
 TDateTime EncodeDate(Word Year, Word Month, Word Day) {
   TDateTime d;
-  if (!TryEncodeDate(Year, Month, Day, d)) throw EConvertError("Invalid argument to date encode");
+  if (!TryEncodeDate(Year, Month, Day, d)) throw EConvertError(sDateEncodeError);
   return d;
 }
 
@@ -75,8 +76,7 @@ bool TryEncodeTime(Word Hour, Word Min, Word Sec, Word MSec, TDateTime& Time) {
 
 TDateTime EncodeTime(Word Hour, Word Min, Word Sec, Word MSec) {
   TDateTime t;
-  if (!TryEncodeTime(Hour, Min, Sec, MSec, t))
-    throw EConvertError("Invalid argument to time encode");
+  if (!TryEncodeTime(Hour, Min, Sec, MSec, t)) throw EConvertError(sTimeEncodeError);
   return t;
 }
 

@@ -1,3 +1,5 @@
+// Internal to the runtime; its tests use it too.
+//
 // Backslash escapes shared by the text formats of the runtime (string
 // tables, the settings store).
 #pragma once

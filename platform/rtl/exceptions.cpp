@@ -1,5 +1,7 @@
 #include "platform/rtl/exceptions.h"
 
+#include "platform/rtl/rtl_messages.h"
+
 namespace plat {
 
 PLAT_IMPLEMENT_CLASS(Exception, TObject, &NewObject<Exception>)
@@ -45,8 +47,8 @@ PLAT_IMPLEMENT_CLASS(EInvalidGraphicOperation, Exception, &NewObject<EInvalidGra
 PLAT_IMPLEMENT_CLASS(EOutlineError, Exception, &NewObject<EOutlineError>)
 PLAT_IMPLEMENT_CLASS(EDBEditError, Exception, &NewObject<EDBEditError>)
 
-void Abort() { throw EAbort("Operation aborted"); }
+void Abort() { throw EAbort(sOperationAborted); }
 
-void OutOfMemoryError() { throw EOutOfMemory("Out of memory"); }
+void OutOfMemoryError() { throw EOutOfMemory(sOutOfMemory); }
 
 }  // namespace plat

@@ -1,5 +1,7 @@
 #include "platform/rtl/numeric.h"
 
+#include "platform/rtl/rtl_messages.h"
+
 #include <cmath>
 #include <cstdlib>
 #include <limits>
@@ -9,11 +11,11 @@ namespace plat {
 
 namespace {
 
-[[noreturn]] void InvalidOp() { throw EInvalidOp("Invalid floating point operation"); }
-[[noreturn]] void ZeroDivide() { throw EZeroDivide("Floating point division by zero"); }
-[[noreturn]] void Overflow() { throw EOverflow("Floating point overflow"); }
-[[noreturn]] void DivByZero() { throw EDivByZero("Division by zero"); }
-[[noreturn]] void IntOverflow() { throw EIntOverflow("Integer overflow"); }
+[[noreturn]] void InvalidOp() { throw EInvalidOp(sInvalidOp); }
+[[noreturn]] void ZeroDivide() { throw EZeroDivide(sZeroDivide); }
+[[noreturn]] void Overflow() { throw EOverflow(sOverflow); }
+[[noreturn]] void DivByZero() { throw EDivByZero(sDivByZero); }
+[[noreturn]] void IntOverflow() { throw EIntOverflow(sIntOverflow); }
 
 // 2^63 exactly; every double below it and at least -2^63 fits an int64.
 constexpr double kTwo63 = 9223372036854775808.0;

@@ -12,6 +12,7 @@
 
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/files.h"
+#include "platform/rtl/rtl_messages.h"
 #include "platform/rtl/safe_save.h"
 #include "platform/rtl/settings_store.h"
 
@@ -135,8 +136,7 @@ void Save(const std::string& file, CachedStore& s, TSettingsKey root) {
   }
   const std::string text = detail::FormatSettingsStore(root);
   // A store that could not be read back is not written.
-  if (text.size() > detail::kMaxStoreFileSize)
-    throw ERegistryException("The settings store would be too large");
+  if (text.size() > detail::kMaxStoreFileSize) throw ERegistryException(sSettingsTooLarge);
   SafeSaveToFile(
       file, [&](TStream& out) { out.WriteBuffer(text.data(), static_cast<int32_t>(text.size())); });
   s.Root = std::move(root);
@@ -157,7 +157,7 @@ TSettingsKey* Walk(TSettingsKey& root, const std::vector<std::string>& path) {
 template <class F>
 bool Modify(HKEY rootKey, F&& change) {
   const std::string file = StoreFile(rootKey);
-  if (file.empty()) throw ERegistryException("Invalid root key");
+  if (file.empty()) throw ERegistryException(sInvalidRootKey);
   std::lock_guard<std::mutex> g(Cache().lock);
   CachedStore& s = Load(file);
   TSettingsKey copy = s.Root;

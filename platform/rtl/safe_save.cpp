@@ -9,6 +9,7 @@
 
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/files.h"
+#include "platform/rtl/rtl_messages.h"
 
 namespace plat {
 
@@ -63,7 +64,7 @@ void SafeSaveToFile(const std::string& FileName, const std::function<void(TStrea
   const std::string stem = folder + "." + ExtractFileName(target).substr(0, 200) + ".";
   temp.Handle = FileName.empty() ? -1 : detail::CreateUniqueFile(stem, ".tmp", temp.Name);
   if (temp.Handle < 0)
-    throw EFCreateError("Cannot create " + failure(FileName.empty() ? ENOENT : errno));
+    throw EFCreateError(sFCreateError + failure(FileName.empty() ? ENOENT : errno));
 
   struct stat st;
   if (::stat(target.c_str(), &st) == 0 && S_ISREG(st.st_mode))
@@ -72,14 +73,14 @@ void SafeSaveToFile(const std::string& FileName, const std::function<void(TStrea
   {
     TSaveStream out(temp.Handle);
     Write(out);
-    if (out.Error != 0) throw EWriteError("Cannot write " + failure(out.Error));
+    if (out.Error != 0) throw EWriteError(sFWriteError + failure(out.Error));
   }
-  if (::fsync(temp.Handle) != 0) throw EWriteError("Cannot write " + failure(errno));
+  if (::fsync(temp.Handle) != 0) throw EWriteError(sFWriteError + failure(errno));
   const int closed = ::close(temp.Handle);
   temp.Handle = -1;
-  if (closed != 0) throw EWriteError("Cannot write " + failure(errno));
+  if (closed != 0) throw EWriteError(sFWriteError + failure(errno));
   if (::rename(temp.Name.c_str(), target.c_str()) != 0)
-    throw EFCreateError("Cannot create " + failure(errno));
+    throw EFCreateError(sFCreateError + failure(errno));
   temp.Keep = true;
 
   // Make the rename itself survive a crash.

@@ -1,3 +1,5 @@
+// Internal to the runtime; its tests use it too.
+//
 // The file form of the settings store behind TRegistry: one text file per
 // root key, holding a tree of keys with typed values.
 //

@@ -13,6 +13,7 @@
 
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/files.h"
+#include "platform/rtl/rtl_messages.h"
 #include "platform/rtl/safe_save.h"
 
 namespace plat {
@@ -37,7 +38,7 @@ int64_t SeekTarget(int64_t Offset, uint16_t Origin, int64_t Position, int64_t Si
     case soFromEnd:
       return Size + Offset;
     default:
-      throw EStreamError("Invalid stream seek origin");
+      throw EStreamError(sInvalidSeekOrigin);
   }
 }
 
@@ -55,11 +56,11 @@ int64_t TStream::GetSize() {
 void TStream::SetSize(int64_t) {}
 
 void TStream::ReadBuffer(void* Buffer, int32_t Count) {
-  if (Count != 0 && Read(Buffer, Count) != Count) throw EReadError("Stream read error");
+  if (Count != 0 && Read(Buffer, Count) != Count) throw EReadError(sReadError);
 }
 
 void TStream::WriteBuffer(const void* Buffer, int32_t Count) {
-  if (Count != 0 && Write(Buffer, Count) != Count) throw EWriteError("Stream write error");
+  if (Count != 0 && Write(Buffer, Count) != Count) throw EWriteError(sWriteError);
 }
 
 int64_t TStream::CopyFrom(TStream* Source, int64_t Count) {
@@ -114,7 +115,7 @@ int64_t TMemoryStream::Seek(int64_t Offset, uint16_t Origin) {
 }
 
 void TMemoryStream::SetSize(int64_t NewSize) {
-  if (NewSize < 0) throw EStreamError("Invalid stream size");
+  if (NewSize < 0) throw EStreamError(sInvalidStreamSize);
   const int64_t old_size = size_;
   SetCapacity(NewSize);
   if (NewSize > old_size)
@@ -140,9 +141,9 @@ void TMemoryStream::SetCapacity(int64_t NewCapacity) {
     NewCapacity = (NewCapacity + kBlock - 1) & ~(kBlock - 1);
   if (NewCapacity == capacity_) return;
   if (static_cast<uint64_t>(NewCapacity) > std::numeric_limits<size_t>::max() / 2)
-    throw EOutOfMemory("Out of memory while expanding memory stream");
+    throw EOutOfMemory(sMemoryStreamError);
   void* p = std::realloc(memory_, static_cast<size_t>(NewCapacity));
-  if (p == nullptr) throw EOutOfMemory("Out of memory while expanding memory stream");
+  if (p == nullptr) throw EOutOfMemory(sMemoryStreamError);
   memory_ = static_cast<uint8_t*>(p);
   capacity_ = NewCapacity;
 }
@@ -214,7 +215,7 @@ int64_t THandleStream::Seek(int64_t Offset, uint16_t Origin) {
   else if (Origin == soFromEnd)
     whence = SEEK_END;
   else if (Origin != soFromBeginning)
-    throw EStreamError("Invalid stream seek origin");
+    throw EStreamError(sInvalidSeekOrigin);
   return static_cast<int64_t>(::lseek(handle_, static_cast<off_t>(Offset), whence));
 }
 
@@ -228,7 +229,7 @@ void THandleStream::SetSize(int64_t NewSize) {
   const int64_t position = GetPosition();
   if (NewSize < 0 || ::ftruncate(handle_, static_cast<off_t>(NewSize)) != 0) {
     const int err = NewSize < 0 ? EINVAL : errno;
-    throw EOSError("Cannot set the stream size. " + detail::ErrorText(err));
+    throw EOSError(sCannotSetSize + detail::ErrorText(err));
   }
   if (position > NewSize) Seek(NewSize, soFromBeginning);
 }
@@ -274,8 +275,8 @@ int OpenFile(const std::string& FileName, uint16_t Mode) {
   }
   if (fd < 0) {
     const std::string what = "file \"" + FileName + "\". " + detail::ErrorText(err);
-    if (create) throw EFCreateError("Cannot create " + what);
-    throw EFOpenError("Cannot open " + what);
+    if (create) throw EFCreateError(sFCreateError + what);
+    throw EFOpenError(sFOpenError + what);
   }
   return fd;
 }

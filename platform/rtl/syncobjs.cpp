@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/rtl/exceptions.h"
+#include "platform/rtl/rtl_messages.h"
 
 namespace plat {
 
@@ -142,7 +143,7 @@ void InitializeCriticalSection(TRTLCriticalSection& Section) {
 namespace {
 
 std::recursive_mutex& LockOf(TRTLCriticalSection& Section) {
-  if (!Section.Lock) throw EInvalidOperation("Critical section not initialized");
+  if (!Section.Lock) throw EInvalidOperation(sCriticalSectionNotInitialized);
   return *Section.Lock;
 }
 

@@ -1,6 +1,7 @@
 #include "platform/rtl/syserror.h"
 
 #include "platform/rtl/exceptions.h"
+#include "platform/rtl/rtl_messages.h"
 
 namespace plat {
 
@@ -53,7 +54,7 @@ std::string SysErrorMessage(DWORD ErrorCode) {
 void GDIError() {
   DWORD code = GetLastError();
   std::string text = code != ERROR_SUCCESS ? SysErrorMessage(code) : std::string();
-  if (text.empty()) text = "Out of system resources";
+  if (text.empty()) text = sOutOfResources;
   throw EOutOfResources(text);
 }
 

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/rtl/exceptions.h"
+#include "platform/rtl/rtl_messages.h"
 
 namespace plat {
 
@@ -51,7 +52,7 @@ bool TClassInfo::InheritsFrom(const TClassInfo* ancestor) const {
 }
 
 TObject* TClassInfo::Create(TObject* arg) const {
-  if (Factory == nullptr) throw EAbstractError(std::string("Abstract class ") + Name);
+  if (Factory == nullptr) throw EAbstractError(std::string(sAbstractClass) + Name);
   return Factory(arg);
 }
 
@@ -82,6 +83,6 @@ TClass FindClass(const std::string& name) {
   return c;
 }
 
-void RaiseInvalidCast() { throw EInvalidCast("Invalid class typecast"); }
+void RaiseInvalidCast() { throw EInvalidCast(sInvalidCast); }
 
 }  // namespace plat

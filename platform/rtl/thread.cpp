@@ -11,6 +11,7 @@
 
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/kernel.h"
+#include "platform/rtl/rtl_messages.h"
 #include "platform/rtl/syncobjs.h"
 
 namespace plat {
@@ -183,7 +184,7 @@ TThread::TThread(bool CreateSuspended)
     Launch(core_, [this] { return Run(); });
   } catch (const std::system_error& e) {
     CloseHandle(handle_);
-    throw EThread(std::string("Thread creation error: ") + e.what());
+    throw EThread(std::string(sThreadCreateError) + e.what());
   }
   threadId_ = core_->Tid;
 }
@@ -279,7 +280,7 @@ void TThread::WaitUntilEnded(bool RaiseQueued) {
 
 int32_t TThread::WaitFor() {
   if (GetCurrentThreadId() == threadId_) throw EThread("A thread cannot wait for itself");
-  if (freeOnTerminate_) throw EThread("Cannot wait for a thread that frees itself");
+  if (freeOnTerminate_) throw EThread(sThreadWaitSelfFree);
   WaitUntilEnded(true);
   return ReturnValue;
 }

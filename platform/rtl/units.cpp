@@ -6,6 +6,7 @@
 #include <unordered_map>
 
 #include "platform/rtl/exceptions.h"
+#include "platform/rtl/rtl_messages.h"
 
 namespace plat {
 
@@ -34,7 +35,7 @@ void InitializeUnit(const TUnitInfo* Unit) {
   UnitRegistry& r = Units();
   std::lock_guard<std::recursive_mutex> g(r.lock);
   UnitState& state = r.states[Unit];
-  if (state.Starting) throw Exception(std::string("Circular unit reference to ") + Unit->Name);
+  if (state.Starting) throw Exception(std::string(sCircularUnit) + Unit->Name);
   if (state.Count > 0) {
     ++state.Count;
     return;

@@ -33,6 +33,9 @@ using LRESULT = intptr_t;
 using ATOM = uint16_t;
 using COLORREF = uint32_t;
 
+inline constexpr BOOL FALSE = 0;
+inline constexpr BOOL TRUE = 1;
+
 
 // Opaque handles. Each kind is its own pointer type, as on the original
 // platform, so a brush cannot be passed where a bitmap is expected; the

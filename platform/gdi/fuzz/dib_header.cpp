@@ -5,8 +5,8 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "platform/gdi/bitmap.h"
 #include "platform/gdi/gdi.h"
+#include "platform/gdi/internal/dib_desc.h"
 
 using namespace plat;
 

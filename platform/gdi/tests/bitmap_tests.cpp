@@ -4,9 +4,9 @@
 #include <bit>
 #include <cstring>
 
-#include "platform/gdi/bitmap.h"
 #include "platform/gdi/gdi.h"
-#include "platform/gdi/tests/gdi_test_util.h"
+#include "platform/gdi/internal/dib_desc.h"
+#include "platform/gdi/tests/gdi_test_support.h"
 
 namespace plat {
 namespace {

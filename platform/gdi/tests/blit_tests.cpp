@@ -4,9 +4,9 @@
 #include <functional>
 #include <random>
 
-#include "platform/gdi/dc.h"
 #include "platform/gdi/gdi.h"
-#include "platform/gdi/tests/gdi_test_util.h"
+#include "platform/gdi/internal/dc.h"
+#include "platform/gdi/tests/gdi_test_support.h"
 
 namespace plat {
 namespace {

@@ -1,27 +1,21 @@
 #include "platform/gdi/bmp_codec.h"
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <array>
 #include <bit>
 #include <climits>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/streams.h"
-
-extern char** environ;
+#include "testing/byte_writer.h"
+#include "testing/run_program.h"
+#include "testing/temp_folder.h"
 
 using namespace plat;
 
@@ -32,19 +26,7 @@ using Bytes = std::vector<uint8_t>;
 // ---------------------------------------------------------------------------
 // Building test images byte by byte.
 
-struct Writer {
-  Bytes b;
-  Writer& U8(uint8_t v) {
-    b.push_back(v);
-    return *this;
-  }
-  Writer& U16(uint16_t v) { return U8(v & 0xFF).U8(v >> 8); }
-  Writer& U32(uint32_t v) { return U16(v & 0xFFFF).U16(v >> 16); }
-  Writer& Raw(const Bytes& v) {
-    b.insert(b.end(), v.begin(), v.end());
-    return *this;
-  }
-};
+using Writer = ztest::TByteWriter;
 
 struct Info {
   int32_t Width = 1;
@@ -64,9 +46,9 @@ Bytes InfoHeader(const Info& i) {
   w.U32(i.SizeImage).U32(2835).U32(2835).U32(i.ClrUsed).U32(0);
   if (i.HeaderSize > 40) {
     for (uint32_t m : i.Masks) w.U32(m);
-    w.b.resize(i.HeaderSize, 0);
+    w.B.resize(i.HeaderSize, 0);
   }
-  return w.b;
+  return w.B;
 }
 
 // A 1 x 1, 32-bit V4 or V5 header with the given masks.
@@ -77,7 +59,7 @@ Bytes Masked32(uint32_t headerSize, uint32_t compression, std::array<uint32_t, 4
 }
 
 Bytes CoreHeader(uint16_t width, uint16_t height, uint16_t bits) {
-  return Writer().U32(12).U16(width).U16(height).U16(1).U16(bits).b;
+  return Writer().U32(12).U16(width).U16(height).U16(1).U16(bits).B;
 }
 
 Bytes Table(std::initializer_list<uint32_t> rgb, size_t entrySize = 4) {
@@ -86,13 +68,13 @@ Bytes Table(std::initializer_list<uint32_t> rgb, size_t entrySize = 4) {
     w.U8(c & 0xFF).U8((c >> 8) & 0xFF).U8(c >> 16);
     if (entrySize == 4) w.U8(0);
   }
-  return w.b;
+  return w.B;
 }
 
 Bytes GreyTable(int n) {
   Writer w;
   for (int i = 0; i < n; ++i) w.U8(i).U8(i).U8(i).U8(0);
-  return w.b;
+  return w.B;
 }
 
 struct FileOptions {
@@ -109,14 +91,14 @@ Bytes File(const Bytes& header, const Bytes& table, const Bytes& pixels,
   Writer w;
   w.U16(0x4D42).U32(o.FileSize < 0 ? total : o.FileSize).U32(0);
   w.U32(o.OffBits < 0 ? off : o.OffBits);
-  return w.Raw(header).Raw(table).Raw(o.Gap).Raw(pixels).b;
+  return w.Raw(header).Raw(table).Raw(o.Gap).Raw(pixels).B;
 }
 
 Bytes Packed(const Bytes& header, const Bytes& table, const Bytes& pixels) {
-  return Writer().Raw(header).Raw(table).Raw(pixels).b;
+  return Writer().Raw(header).Raw(table).Raw(pixels).B;
 }
 
-Bytes Masks(uint32_t r, uint32_t g, uint32_t b) { return Writer().U32(r).U32(g).U32(b).b; }
+Bytes Masks(uint32_t r, uint32_t g, uint32_t b) { return Writer().U32(r).U32(g).U32(b).B; }
 
 // ---------------------------------------------------------------------------
 // A stream over a byte vector, for the stream helpers.
@@ -347,7 +329,7 @@ std::vector<BadCase> BadCases() {
   badSignature[1] = 'A';
   Bytes shortInfo = info24({});
   shortInfo.resize(14 + 20);
-  Bytes oddHeader = Writer().U16(0x4D42).U32(0).U32(0).U32(0).U32(20).b;
+  Bytes oddHeader = Writer().U16(0x4D42).U32(0).U32(0).U32(0).U32(20).B;
   oddHeader.resize(60, 0);
   const Info bf16{.Bits = 16, .Compression = BI_BITFIELDS};
 
@@ -553,49 +535,9 @@ TEST(BmpCodec, UnsetMasksAreWrittenAsPlainRgb) {
 // ---------------------------------------------------------------------------
 // Cross-check with files written by ImageMagick.
 
-struct ToolResult {
-  int Status = -1;
-  Bytes Out;
-};
-
-// Runs a program with an argument vector (no shell) and collects its output.
-ToolResult RunTool(const std::vector<std::string>& args) {
-  ToolResult r;
-  int pipefd[2];
-  if (pipe(pipefd) != 0) return r;
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, pipefd[1], STDOUT_FILENO);
-  posix_spawn_file_actions_addclose(&actions, pipefd[0]);
-  posix_spawn_file_actions_addclose(&actions, pipefd[1]);
-  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-  std::vector<char*> argv;
-  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-  argv.push_back(nullptr);
-  pid_t pid;
-  const int rc = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  close(pipefd[1]);
-  if (rc == 0) {
-    uint8_t buf[4096];
-    ssize_t n;
-    while ((n = read(pipefd[0], buf, sizeof buf)) > 0) r.Out.insert(r.Out.end(), buf, buf + n);
-    int status = 0;
-    if (waitpid(pid, &status, 0) == pid && WIFEXITED(status)) r.Status = WEXITSTATUS(status);
-  }
-  close(pipefd[0]);
-  return r;
-}
-
-bool HaveImageMagick() {
-  const ToolResult r = RunTool({"convert", "-version"});
-  const std::string text(r.Out.begin(), r.Out.end());
-  return r.Status == 0 && text.find("ImageMagick") != std::string::npos;
-}
-
-Bytes ReadFile(const std::filesystem::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return Bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+Bytes ReadFile(const std::string& p) {
+  const std::string text = ztest::ReadFile(p);
+  return Bytes(text.begin(), text.end());
 }
 
 int MaskShift(DWORD m) { return std::countr_zero(m); }
@@ -649,10 +591,8 @@ struct MagickCase {
 };
 
 TEST(BmpCodec, ReadsWhatImageMagickWrites) {
-  if (!HaveImageMagick()) GTEST_SKIP() << "ImageMagick's convert is not installed";
-  const std::filesystem::path dir =
-      std::filesystem::temp_directory_path() / ("zandrel-bmp-" + std::to_string(getpid()));
-  std::filesystem::create_directories(dir);
+  if (!ztest::HaveImageMagick()) GTEST_SKIP() << "ImageMagick's convert is not installed";
+  const ztest::TTempFolder dir;
 
   const MagickCase cases[] = {
       {"1 bit", {"-monochrome", "-compress", "None"}, "BMP3", 1, BI_RGB},
@@ -685,17 +625,17 @@ TEST(BmpCodec, ReadsWhatImageMagickWrites) {
   int n = 0;
   for (const MagickCase& mc : cases) {
     SCOPED_TRACE(mc.Name);
-    const std::string path = (dir / ("case" + std::to_string(n++) + ".bmp")).string();
+    const std::string path = dir / ("case" + std::to_string(n++) + ".bmp");
     std::vector<std::string> args = {
         "convert", "-size", std::to_string(width) + "x" + std::to_string(height),
         "-seed",   "7",     "xc:",
         "+noise",  "Random"};
     args.insert(args.end(), mc.Options.begin(), mc.Options.end());
     args.push_back(std::string(mc.Format) + ":" + path);
-    ASSERT_EQ(RunTool(args).Status, 0) << "convert could not write " << path;
-    const ToolResult ref = RunTool({"convert", path, "-depth", "8", "rgba:-"});
+    ASSERT_EQ(ztest::RunProgram(args).Status, 0) << "convert could not write " << path;
+    const ztest::TRun ref = ztest::RunProgram({"convert", path, "-depth", "8", "rgba:-"});
     ASSERT_EQ(ref.Status, 0);
-    ASSERT_EQ(ref.Out.size(), size_t{width} * height * 4);
+    ASSERT_EQ(ref.Output.size(), size_t{width} * height * 4);
 
     const Bytes file = ReadFile(path);
     ASSERT_GE(file.size(), 34u);
@@ -712,7 +652,7 @@ TEST(BmpCodec, ReadsWhatImageMagickWrites) {
     for (int y = 0; y < height; ++y)
       for (int x = 0; x < width; ++x) {
         const Pixel got = PixelAt(dib, x, y);
-        const uint8_t* want = &ref.Out[(y * width + x) * 4];
+        const auto* want = reinterpret_cast<const uint8_t*>(&ref.Output[(y * width + x) * 4]);
         for (int c = 0; c < 3; ++c) {
           const uint8_t keep = static_cast<uint8_t>(0xFF << (8 - got.Precision[c]));
           if ((got.C[c] & keep) != (want[c] & keep)) ++mismatches;
@@ -721,7 +661,6 @@ TEST(BmpCodec, ReadsWhatImageMagickWrites) {
       }
     EXPECT_EQ(mismatches, 0);
   }
-  std::filesystem::remove_all(dir);
 }
 
 }  // namespace

@@ -8,7 +8,7 @@
 #include <utility>
 
 #include "platform/gdi/gdi.h"
-#include "platform/gdi/tests/gdi_test_util.h"
+#include "platform/gdi/tests/gdi_test_support.h"
 
 namespace plat {
 namespace {

@@ -7,7 +7,7 @@
 #include <thread>
 
 #include "platform/gdi/gdi.h"
-#include "platform/gdi/tests/gdi_test_util.h"
+#include "platform/gdi/tests/gdi_test_support.h"
 
 namespace plat {
 namespace {

@@ -6,12 +6,12 @@
 
 #include "platform/gdi/bmp_codec.h"
 #include "platform/graphics/bitmap.h"
-#include "platform/graphics/tests/graphics_test_util.h"
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/streams.h"
+#include "testing/picture_support.h"
 
 using namespace plat;
-using namespace plat::test;
+using namespace ztest;
 
 namespace {
 

@@ -5,11 +5,11 @@
 #include "platform/gdi/gdi.h"
 #include "platform/graphics/bitmap.h"
 #include "platform/graphics/canvas.h"
-#include "platform/graphics/tests/graphics_test_util.h"
 #include "platform/rtl/exceptions.h"
+#include "testing/picture_support.h"
 
 using namespace plat;
-using namespace plat::test;
+using namespace ztest;
 
 namespace {
 

@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <unistd.h>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
@@ -8,6 +7,7 @@
 
 #include "platform/graphics/graphic.h"
 #include "platform/rtl/exceptions.h"
+#include "testing/temp_folder.h"
 
 using namespace plat;
 
@@ -108,15 +108,11 @@ TEST(Graphic, TheBaseHasNoClipboardFormat) {
   EXPECT_THROW(G.LoadFromClipboardFormat(1, nullptr, nullptr), EAbstractError);
 }
 
-std::string ReadFile(const std::string& Name) {
-  std::ifstream In(Name, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(In), {});
-}
+using ztest::ReadFile;
 
 TEST(Graphic, FilesAreReplacedOnlyByACompleteSave) {
-  char Dir[] = "/tmp/graphicXXXXXX";
-  ASSERT_NE(mkdtemp(Dir), nullptr);
-  const std::string Name = std::string(Dir) + "/g.txt";
+  const ztest::TTempFolder Dir;
+  const std::string Name = Dir / "g.txt";
   TTextGraphic G;
   G.Text = "first";
   G.SaveToFile(Name);
@@ -130,10 +126,7 @@ TEST(Graphic, FilesAreReplacedOnlyByACompleteSave) {
   TTextGraphic Loaded;
   Loaded.LoadFromFile(Name);
   EXPECT_EQ(Loaded.Text, "first");
-  EXPECT_THROW(Loaded.LoadFromFile(std::string(Dir) + "/missing"), EFOpenError);
-
-  std::remove(Name.c_str());
-  rmdir(Dir);
+  EXPECT_THROW(Loaded.LoadFromFile(Dir / "missing"), EFOpenError);
 }
 
 }  // namespace

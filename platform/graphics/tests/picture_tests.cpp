@@ -1,18 +1,17 @@
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <cstdio>
 #include <string>
 #include <vector>
 
 #include "platform/graphics/picture.h"
-#include "platform/graphics/tests/graphics_test_util.h"
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/streams.h"
+#include "testing/picture_support.h"
+#include "testing/temp_folder.h"
 
 using namespace plat;
-using namespace plat::test;
+using namespace ztest;
 
 namespace {
 
@@ -60,26 +59,15 @@ PLAT_IMPLEMENT_CLASS(TOtherNote, TNoteGraphic, &NewObject<TOtherNote>)
 
 class Picture : public testing::Test {
  protected:
-  void SetUp() override {
-    InitializeUnit(GraphicsUnit());
-    char pattern[] = "/tmp/picture_testsXXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dir_ = pattern;
-  }
+  void SetUp() override { InitializeUnit(GraphicsUnit()); }
   void TearDown() override {
     TPicture::UnregisterGraphicClass(TNoteGraphic::StaticClass());
     FinalizeUnit(GraphicsUnit());
-    for (const std::string& f : files_) std::remove(f.c_str());
-    rmdir(dir_.c_str());
   }
-  std::string File(const std::string& name) {
-    files_.push_back(dir_ + "/" + name);
-    return files_.back();
-  }
+  std::string File(const std::string& name) { return dir_ / name; }
 
  private:
-  std::string dir_;
-  std::vector<std::string> files_;
+  ztest::TTempFolder dir_;
 };
 
 TEST_F(Picture, AssignClonesByClass) {

@@ -11,7 +11,7 @@
 
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/files.h"
-#include "temp_dir.h"
+#include "testing/temp_folder.h"
 
 using namespace plat;
 
@@ -50,8 +50,8 @@ TEST(Files, NameParts) {
 }
 
 TEST(Files, ExistenceFoldersDeleteAndRename) {
-  TTestDir dir;
-  TTestDir::WriteFile(dir / "a.gif", "12345");
+  ztest::TTempFolder dir;
+  ztest::WriteFile(dir / "a.gif", "12345");
   EXPECT_TRUE(FileExists(dir / "a.gif"));
   EXPECT_FALSE(FileExists(dir.Path()));
   EXPECT_FALSE(FileExists(dir / "b.gif"));
@@ -77,11 +77,11 @@ TEST(Files, ExistenceFoldersDeleteAndRename) {
   EXPECT_FALSE(CreateDir(dir / "m/n"));
 
   // Renaming never replaces an existing file.
-  TTestDir::WriteFile(dir / "b.gif", "other");
+  ztest::WriteFile(dir / "b.gif", "other");
   EXPECT_FALSE(RenameFile(dir / "a.gif", dir / "b.gif"));
-  EXPECT_EQ(TTestDir::ReadFile(dir / "b.gif"), "other");
+  EXPECT_EQ(ztest::ReadFile(dir / "b.gif"), "other");
   EXPECT_TRUE(RenameFile(dir / "a.gif", dir / "c.gif"));
-  EXPECT_EQ(TTestDir::ReadFile(dir / "c.gif"), "12345");
+  EXPECT_EQ(ztest::ReadFile(dir / "c.gif"), "12345");
   EXPECT_FALSE(FileExists(dir / "a.gif"));
 
   EXPECT_TRUE(DeleteFile(dir / "c.gif"));
@@ -109,16 +109,16 @@ std::vector<std::string> FindAll(const std::string& path, int32_t attr,
 }  // namespace
 
 TEST(Files, FindFirstMatchesWildcardsAndAttributes) {
-  TTestDir dir;
-  TTestDir::WriteFile(dir / "a.gif", "1");
-  TTestDir::WriteFile(dir / "b.GIF", "22");
-  TTestDir::WriteFile(dir / ".hidden.gif", "333");
-  TTestDir::WriteFile(dir / "a1.bmp", "");
-  TTestDir::WriteFile(dir / "[x].gif", "");  // brackets are plain characters
+  ztest::TTempFolder dir;
+  ztest::WriteFile(dir / "a.gif", "1");
+  ztest::WriteFile(dir / "b.GIF", "22");
+  ztest::WriteFile(dir / ".hidden.gif", "333");
+  ztest::WriteFile(dir / "a1.bmp", "");
+  ztest::WriteFile(dir / "[x].gif", "");  // brackets are plain characters
   std::filesystem::create_directory(dir / "sub.gif");
   {
     // A 5 GB sparse file reports its 64-bit size.
-    TTestDir::WriteFile(dir / "huge.gif", "");
+    ztest::WriteFile(dir / "huge.gif", "");
     ASSERT_EQ(::truncate((dir / "huge.gif").c_str(), int64_t{5} << 30), 0);
   }
 
@@ -158,10 +158,10 @@ TEST(Files, ProgramPathAndCaseInsensitiveLookup) {
   EXPECT_EQ(ExtractFileName(exe), "rtl_tests");
   EXPECT_TRUE(FileExists(exe));
 
-  TTestDir dir;
+  ztest::TTempFolder dir;
   std::filesystem::create_directories(dir / "Images");
   std::filesystem::create_directories(dir / "Help");
-  TTestDir::WriteFile(dir / "Help/Index.html", "<html>");
+  ztest::WriteFile(dir / "Help/Index.html", "<html>");
   EXPECT_EQ(FindPathIgnoringCase(dir.Path(), "Images"), dir / "Images");
   EXPECT_EQ(FindPathIgnoringCase(dir.Path(), "images"), dir / "Images");
   EXPECT_EQ(FindPathIgnoringCase(dir.Path(), "IMAGES/"), dir / "Images");
@@ -171,7 +171,7 @@ TEST(Files, ProgramPathAndCaseInsensitiveLookup) {
 }
 
 TEST(ThreadsFiles, TempFileNamesAreUniqueUnderConcurrentCreation) {
-  TTestDir dir;
+  ztest::TTempFolder dir;
   constexpr int kThreads = 8, kEach = 150;
   std::vector<std::vector<std::string>> names(kThreads);
   std::vector<std::thread> threads;

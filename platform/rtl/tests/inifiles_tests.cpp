@@ -6,14 +6,14 @@
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/files.h"
 #include "platform/rtl/inifiles.h"
-#include "temp_dir.h"
+#include "testing/temp_folder.h"
 
 using namespace plat;
 
 namespace {
 
 TEST(IniFiles, AMissingFileIsEmptyAndFreeWritesNothing) {
-  TTestDir dir;
+  ztest::TTempFolder dir;
   const std::string name = dir / "bars.ini";
   {
     TMemIniFile ini(name);
@@ -30,7 +30,7 @@ TEST(IniFiles, AMissingFileIsEmptyAndFreeWritesNothing) {
 }
 
 TEST(IniFiles, UpdateFileWritesWhatReadingGivesBack) {
-  TTestDir dir;
+  ztest::TTempFolder dir;
   const std::string name = dir / "bars.ini";
   {
     TMemIniFile ini(name);
@@ -41,7 +41,7 @@ TEST(IniFiles, UpdateFileWritesWhatReadingGivesBack) {
     ini.WriteString("form.bars.main", "CAPTION", "Menu");  // same key, any case
     ini.UpdateFile();
   }
-  EXPECT_EQ(TTestDir::ReadFile(name),
+  EXPECT_EQ(ztest::ReadFile(name),
             "[Form.Bars.Main]\nCaption=Menu\nLargeIcons=0\nShowHint=1\n\n"
             "[Form.Bars.Bar0]\nRow=-3\n\n");
   TMemIniFile again(name);
@@ -52,20 +52,20 @@ TEST(IniFiles, UpdateFileWritesWhatReadingGivesBack) {
 }
 
 TEST(IniFiles, ReadingKeepsSectionsTrimsAndIgnoresCase) {
-  TTestDir dir;
+  ztest::TTempFolder dir;
   const std::string name = dir / "in.ini";
-  TTestDir::WriteFile(name,
-                      "orphan=before any section\r\n"
-                      "[ Main ]\r\n"
-                      "; a comment\r\n"
-                      "  Caption =  Tool bar  \r\n"
-                      "Empty=\r\n"
-                      "no value line\r\n"
-                      "\r\n"
-                      "[Bar0]\n"
-                      "Row=1\n"
-                      "[MAIN]\n"
-                      "Caption=second\n");
+  ztest::WriteFile(name,
+                   "orphan=before any section\r\n"
+                   "[ Main ]\r\n"
+                   "; a comment\r\n"
+                   "  Caption =  Tool bar  \r\n"
+                   "Empty=\r\n"
+                   "no value line\r\n"
+                   "\r\n"
+                   "[Bar0]\n"
+                   "Row=1\n"
+                   "[MAIN]\n"
+                   "Caption=second\n");
   TMemIniFile ini(name);
   TStringList sections;
   ini.ReadSections(&sections);
@@ -81,11 +81,11 @@ TEST(IniFiles, ReadingKeepsSectionsTrimsAndIgnoresCase) {
   EXPECT_EQ(ini.ReadString("Main", "Caption", "x"), "second");
   ini.EraseSection("Nothing");
   ini.UpdateFile();
-  EXPECT_EQ(TTestDir::ReadFile(name), "[Bar0]\nRow=1\n\n[MAIN]\nCaption=second\n\n");
+  EXPECT_EQ(ztest::ReadFile(name), "[Bar0]\nRow=1\n\n[MAIN]\nCaption=second\n\n");
 }
 
 TEST(IniFiles, IntegerTexts) {
-  TTestDir dir;
+  ztest::TTempFolder dir;
   TMemIniFile ini(dir / "n.ini");
   const struct {
     const char* Text;
@@ -118,7 +118,7 @@ TEST(IniFiles, IntegerTexts) {
 }
 
 TEST(IniFiles, AFailedUpdateRaisesAndLeavesNoFile) {
-  TTestDir dir;
+  ztest::TTempFolder dir;
   const std::string name = dir / "missing-folder/x.ini";
   TMemIniFile ini(name);
   ini.WriteString("S", "K", "V");

@@ -16,7 +16,7 @@
 #include "platform/rtl/files.h"
 #include "platform/rtl/mapped_file.h"
 #include "platform/rtl/memstatus.h"
-#include "temp_dir.h"
+#include "testing/temp_folder.h"
 
 using namespace plat;
 
@@ -29,7 +29,7 @@ int64_t AllocatedBytes(const std::string& name) {
 }  // namespace
 
 TEST(MappedFiles, ViewsReadAndWriteTheFile) {
-  TTestDir dir;
+  ztest::TTempFolder dir;
   const std::string name = GetTempFileName(dir.Path(), "pictor");
   ASSERT_FALSE(name.empty());
   TMappedFile file;
@@ -93,7 +93,7 @@ TEST(MappedFiles, ViewsReadAndWriteTheFile) {
 }
 
 TEST(MappedFiles, ViewsBeyondFourGigabytesOnASparseFile) {
-  TTestDir dir;
+  ztest::TTempFolder dir;
   TMappedFile file;
   const uint64_t size = uint64_t{6} << 30;
   // The space is not the point here, so the file stays sparse.
@@ -117,7 +117,7 @@ TEST(MappedFiles, ViewsBeyondFourGigabytesOnASparseFile) {
 }
 
 TEST(MappedFiles, AReservationThatFailsIsReportedAndLeavesNoFile) {
-  TTestDir dir;
+  ztest::TTempFolder dir;
   {
     TMappedFile file;
     EXPECT_FALSE(file.Create(dir / "toobig.tmp", uint64_t{1} << 62));

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/resource.h>
@@ -10,7 +12,7 @@
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/registry.h"
 #include "platform/rtl/settings_store.h"
-#include "temp_dir.h"
+#include "testing/temp_folder.h"
 
 using namespace plat;
 
@@ -35,7 +37,7 @@ class Registry : public ::testing::Test {
   }
   std::string StoreFile() const { return dir_ / "zandrel/HKEY_CURRENT_USER.settings"; }
 
-  TTestDir dir_;
+  ztest::TTempFolder dir_;
   bool hadOld_ = false;
   std::string old_;
 };
@@ -83,7 +85,7 @@ TEST_F(Registry, TypedValuesAreWrittenReadAndStored) {
     EXPECT_EQ(reg.GetDataType(s.Name), s.Type) << s.Name;
   }
 
-  const std::string text = TTestDir::ReadFile(StoreFile());
+  const std::string text = ztest::ReadFile(StoreFile());
   EXPECT_NE(text.find("value \"PaletteType\" sz \"2\"\n"), std::string::npos) << text;
   EXPECT_NE(text.find("value \"Count\" dword 4294967291\n"), std::string::npos) << text;
   EXPECT_NE(text.find("value \"Glyph\" binary \"424D00FF\"\n"), std::string::npos) << text;
@@ -166,7 +168,7 @@ TEST_F(Registry, AMissingOrCorruptStoreReadsAsEmpty) {
     ASSERT_TRUE(reg.OpenKey(kKey, true));
     reg.WriteString("PaletteType", "1");
   }
-  const std::string good = TTestDir::ReadFile(StoreFile());
+  const std::string good = ztest::ReadFile(StoreFile());
   const std::string corrupt[] = {
       "garbage",
       good.substr(0, good.size() - 4),                        // cut before "end"
@@ -179,7 +181,7 @@ TEST_F(Registry, AMissingOrCorruptStoreReadsAsEmpty) {
       std::string("zandrel-settings 1\nkey \"\"\nvalue \"a\0\" sz \"\"\nend\n", 44),
   };
   for (const std::string& text : corrupt) {
-    TTestDir::WriteFile(StoreFile(), text);
+    ztest::WriteFile(StoreFile(), text);
     TRegistry reg;
     EXPECT_FALSE(reg.KeyExists("\\Software")) << text;
     EXPECT_FALSE(reg.OpenKey(kKey, false)) << text;
@@ -189,10 +191,10 @@ TEST_F(Registry, AMissingOrCorruptStoreReadsAsEmpty) {
   ASSERT_TRUE(reg.OpenKey(kKey, true));
   reg.WriteString("PaletteType", "0");
   detail::TSettingsKey root;
-  EXPECT_TRUE(detail::ParseSettingsStore(TTestDir::ReadFile(StoreFile()), root));
+  EXPECT_TRUE(detail::ParseSettingsStore(ztest::ReadFile(StoreFile()), root));
 
   // A store changed from outside is read again.
-  TTestDir::WriteFile(StoreFile(), good);
+  ztest::WriteFile(StoreFile(), good);
   EXPECT_EQ(reg.ReadString("PaletteType"), "1");
 }
 
@@ -202,7 +204,7 @@ TEST_F(Registry, AFailedWriteLeavesThePreviousStore) {
   TRegistry reg;
   ASSERT_TRUE(reg.OpenKey(kKey, true));
   reg.WriteString("PaletteType", "2");
-  const std::string before = TTestDir::ReadFile(StoreFile());
+  const std::string before = ztest::ReadFile(StoreFile());
 
   struct rlimit saved;
   getrlimit(RLIMIT_FSIZE, &saved);
@@ -222,7 +224,7 @@ TEST_F(Registry, AFailedWriteLeavesThePreviousStore) {
 
   EXPECT_TRUE(raised);
   EXPECT_FALSE(opened);
-  EXPECT_EQ(TTestDir::ReadFile(StoreFile()), before);
+  EXPECT_EQ(ztest::ReadFile(StoreFile()), before);
   size_t files = 0;
   for (const auto& e : std::filesystem::directory_iterator(dir_ / "zandrel")) files += e.exists();
   EXPECT_EQ(files, 1u);  // no temporary file left behind

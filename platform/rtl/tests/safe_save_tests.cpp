@@ -12,7 +12,7 @@
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/files.h"
 #include "platform/rtl/safe_save.h"
-#include "temp_dir.h"
+#include "testing/temp_folder.h"
 
 using namespace plat;
 
@@ -33,12 +33,12 @@ std::string Big(size_t n) {
 }  // namespace
 
 TEST(SafeSave, ReplacesTheFileAndKeepsItsPermissions) {
-  TTestDir dir;
+  ztest::TTempFolder dir;
   const std::string name = dir / "anim.gif";
-  TTestDir::WriteFile(name, kOld);
+  ztest::WriteFile(name, kOld);
   ::chmod(name.c_str(), 0640);
   SafeSaveToFile(name, [](TStream& out) { out.WriteBuffer("GIF89a", 6); });
-  EXPECT_EQ(TTestDir::ReadFile(name), "GIF89a");
+  EXPECT_EQ(ztest::ReadFile(name), "GIF89a");
   struct stat st;
   ASSERT_EQ(::stat(name.c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 07777, 0640u);
@@ -46,18 +46,18 @@ TEST(SafeSave, ReplacesTheFileAndKeepsItsPermissions) {
 
   // A new file is created; a link is followed and stays a link.
   SafeSaveToFile(dir / "new.gif", [](TStream& out) { out.WriteBuffer("x", 1); });
-  EXPECT_EQ(TTestDir::ReadFile(dir / "new.gif"), "x");
+  EXPECT_EQ(ztest::ReadFile(dir / "new.gif"), "x");
   std::filesystem::create_symlink(name, dir / "link.gif");
   SafeSaveToFile(dir / "link.gif", [](TStream& out) { out.WriteBuffer("via link", 8); });
   EXPECT_TRUE(std::filesystem::is_symlink(dir / "link.gif"));
-  EXPECT_EQ(TTestDir::ReadFile(name), "via link");
+  EXPECT_EQ(ztest::ReadFile(name), "via link");
   EXPECT_EQ(dir.Listing(), "anim.gif link.gif new.gif");
 }
 
 TEST(SafeSave, AWriterThatFailsHalfWayLeavesThePreviousFile) {
-  TTestDir dir;
+  ztest::TTempFolder dir;
   const std::string name = dir / "layout.ini";
-  TTestDir::WriteFile(name, kOld);
+  ztest::WriteFile(name, kOld);
   EXPECT_THROW(SafeSaveToFile(name,
                               [](TStream& out) {
                                 const std::string half = Big(100000);
@@ -65,14 +65,14 @@ TEST(SafeSave, AWriterThatFailsHalfWayLeavesThePreviousFile) {
                                 throw EWriterFailed("stopped half-way");
                               }),
                EWriterFailed);
-  EXPECT_TRUE(TTestDir::ReadFile(name) == kOld);
+  EXPECT_TRUE(ztest::ReadFile(name) == kOld);
   EXPECT_EQ(dir.Listing(), "layout.ini");
 }
 
 TEST(SafeSave, FailuresToCreateNameTheFile) {
-  TTestDir dir;
+  ztest::TTempFolder dir;
   std::filesystem::create_directory(dir / "folder");
-  TTestDir::WriteFile(dir / "folder/inside", "keep");
+  ztest::WriteFile(dir / "folder/inside", "keep");
   const std::string names[] = {dir / "missing/a.gif", dir / "folder", ""};
   for (const std::string& name : names) {
     SCOPED_TRACE(name);
@@ -83,7 +83,7 @@ TEST(SafeSave, FailuresToCreateNameTheFile) {
       EXPECT_NE(e.Message.find("\"" + name + "\""), std::string::npos) << e.Message;
     }
   }
-  EXPECT_EQ(TTestDir::ReadFile(dir / "folder/inside"), "keep");
+  EXPECT_EQ(ztest::ReadFile(dir / "folder/inside"), "keep");
   EXPECT_EQ(dir.Listing(), "folder");
 }
 
@@ -93,9 +93,9 @@ TEST(SafeSave, AFullDiskLeavesThePreviousFile) {
   enum { kWriteBuffer, kIgnoredCounts };
   for (int mode : {kWriteBuffer, kIgnoredCounts}) {
     SCOPED_TRACE(mode);
-    TTestDir dir;
+    ztest::TTempFolder dir;
     const std::string name = dir / "anim.gif";
-    TTestDir::WriteFile(name, kOld);
+    ztest::WriteFile(name, kOld);
     const pid_t pid = ::fork();
     ASSERT_GE(pid, 0);
     if (pid == 0) {
@@ -122,7 +122,7 @@ TEST(SafeSave, AFullDiskLeavesThePreviousFile) {
     ASSERT_EQ(::waitpid(pid, &status, 0), pid);
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0) << "1: another exception, 3: no exception";
-    EXPECT_TRUE(TTestDir::ReadFile(name) == kOld);
+    EXPECT_TRUE(ztest::ReadFile(name) == kOld);
     EXPECT_EQ(dir.Listing(), "anim.gif");
   }
 }

@@ -7,7 +7,7 @@
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/files.h"
 #include "platform/rtl/streams.h"
-#include "temp_dir.h"
+#include "testing/temp_folder.h"
 
 using namespace plat;
 
@@ -93,7 +93,7 @@ TEST(Streams, CopyFromAndLoadSave) {
   src.SetPosition(src.GetSize() - 5);
   EXPECT_THROW(part.CopyFrom(&src, 10), EReadError);
 
-  TTestDir dir;
+  ztest::TTempFolder dir;
   src.SaveToFile(dir / "data.bin");
   TMemoryStream loaded;
   loaded.LoadFromFile(dir / "data.bin");
@@ -103,13 +103,13 @@ TEST(Streams, CopyFromAndLoadSave) {
 }
 
 TEST(Streams, FileStreamBasicsAndModes) {
-  TTestDir dir;
+  ztest::TTempFolder dir;
   const std::string name = dir / "f.bin";
   {
     TFileStream f(name, fmCreate);
     CheckStreamBasics(f);
   }
-  EXPECT_EQ(TTestDir::ReadFile(name), "hel");
+  EXPECT_EQ(ztest::ReadFile(name), "hel");
   {
     TFileStream f(name, fmOpenRead | fmShareDenyWrite);
     EXPECT_EQ(f.GetMode(), fmOpenRead | fmShareDenyWrite);
@@ -121,16 +121,16 @@ TEST(Streams, FileStreamBasicsAndModes) {
     TFileStream f(name, fmOpenWrite);  // opening to write keeps the contents
     f.WriteBuffer("J", 1);
   }
-  EXPECT_EQ(TTestDir::ReadFile(name), "Jel");
+  EXPECT_EQ(ztest::ReadFile(name), "Jel");
   {
     TFileStream f(name, fmCreate | fmShareExclusive);  // creating truncates
     EXPECT_EQ(f.GetSize(), 0);
   }
-  EXPECT_EQ(TTestDir::ReadFile(name), "");
+  EXPECT_EQ(ztest::ReadFile(name), "");
 }
 
 TEST(Streams, FileStreamErrorsNameTheFile) {
-  TTestDir dir;
+  ztest::TTempFolder dir;
   struct Case {
     std::string name;
     uint16_t mode;
@@ -157,7 +157,7 @@ TEST(Streams, FileStreamErrorsNameTheFile) {
 }
 
 TEST(Streams, FileStreamSizesAre64Bit) {
-  TTestDir dir;
+  ztest::TTempFolder dir;
   const int64_t big = (int64_t{5} << 30) + 3;  // sparse, so it costs no disk
   TFileStream f(dir / "big.bin", fmCreate);
   f.SetSize(big);
@@ -173,7 +173,7 @@ TEST(Streams, FileStreamSizesAre64Bit) {
 }
 
 TEST(Streams, TempFileStreamIsDeletedWhenFreed) {
-  TTestDir dir;
+  ztest::TTempFolder dir;
   std::string name;
   {
     TTempFileStream t(dir / "new/sub", "pictor");  // missing folders are created

@@ -7,10 +7,13 @@
 #include <thread>
 #include <vector>
 
+#include "platform/rtl/clipboard_formats.h"
+#include "platform/rtl/debug_output.h"
 #include "platform/rtl/exceptions.h"
+#include "platform/rtl/global_memory.h"
 #include "platform/rtl/memory.h"
 #include "platform/rtl/syserror.h"
-#include "platform/rtl/winapi_misc.h"
+#include "platform/rtl/system_identity.h"
 
 using namespace plat;
 

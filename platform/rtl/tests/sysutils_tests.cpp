@@ -2,13 +2,15 @@
 
 #include <clocale>
 #include <cstdlib>
-#include <filesystem>
 #include <limits>
+#include <memory>
 #include <string>
 
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/sysutils.h"
 #include "platform/rtl/utf8.h"
+#include "testing/run_program.h"
+#include "testing/temp_folder.h"
 
 using namespace plat;
 
@@ -91,20 +93,16 @@ class CommaLocale {
     saved_ = old ? old : "C";
     for (const char* name : {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8", "ru_RU.UTF-8"})
       if (Try(name)) return;
-    char dir[] = "/tmp/zandrel-locale-XXXXXX";
-    if (mkdtemp(dir) == nullptr) return;
-    dir_ = dir;
-    std::string cmd = "localedef -i de_DE -f UTF-8 " + dir_ + "/de_DE.UTF-8 >/dev/null 2>&1";
-    if (std::system(cmd.c_str()) == -1) return;
-    setenv("LOCPATH", dir_.c_str(), 1);
+    dir_ = std::make_unique<ztest::TTempFolder>();
+    if (ztest::RunProgram({"localedef", "-i", "de_DE", "-f", "UTF-8", *dir_ / "de_DE.UTF-8"})
+            .Status < 0)
+      return;
+    setenv("LOCPATH", dir_->Path().c_str(), 1);
     Try("de_DE.UTF-8");
   }
   ~CommaLocale() {
     std::setlocale(LC_ALL, saved_.c_str());
-    if (!dir_.empty()) {
-      unsetenv("LOCPATH");
-      std::filesystem::remove_all(dir_);
-    }
+    if (dir_) unsetenv("LOCPATH");
   }
   bool Active() const { return active_; }
 
@@ -114,7 +112,8 @@ class CommaLocale {
               std::string(std::localeconv()->decimal_point) == ",";
     return active_;
   }
-  std::string saved_, dir_;
+  std::string saved_;
+  std::unique_ptr<ztest::TTempFolder> dir_;
   bool active_ = false;
 };
 

@@ -1,0 +1,120 @@
+#include "imaging/core/px_color_ops.h"
+
+#include <cstring>
+#include <vector>
+
+#include "imaging/core/px_arith.h"
+#include "imaging/core/px_bitmap.h"
+#include "platform/graphics/bitmap.h"
+
+namespace imaging {
+
+const Byte DitherMatrix[8][8] = {
+    {0, 32, 8, 40, 2, 34, 10, 42},  {48, 16, 56, 24, 50, 18, 58, 26},
+    {12, 44, 4, 36, 14, 46, 6, 38}, {60, 28, 52, 20, 62, 30, 54, 22},
+    {3, 35, 11, 43, 1, 33, 9, 41},  {51, 19, 59, 27, 49, 17, 57, 25},
+    {15, 47, 7, 39, 13, 45, 5, 37}, {63, 31, 55, 23, 61, 29, 53, 21},
+};
+
+namespace {
+
+// Percent after each row: trunc(rows done * 100 / (rows + 0.5)).
+void Progress(const TPxProgressEvent& OnProgress, TObject* Sender, Integer Done, Integer Rows) {
+  if (OnProgress) OnProgress(Sender, static_cast<Integer>(Done * (100.0 / (Rows + 0.5))));
+}
+
+}  // namespace
+
+void AverageColor(TPxBitmap* Bitmap, Integer& R, Integer& G, Integer& B) {
+  Integer w = Bitmap->GetWidth(), h = Bitmap->GetHeight();
+  TPxPixelKind kind = Bitmap->GetPixelFormat();
+  if (w <= 0 || h <= 0 || kind == pxpkNone) {
+    R = G = B = 128;
+    return;
+  }
+  int64_t tr = 0, tg = 0, tb = 0;
+  for (Integer y = 0; y < h; ++y) {
+    int64_t sr = 0, sg = 0, sb = 0;
+    for (Integer x = 0; x < w; ++x) {
+      TPxRGBTriple c = Bitmap->GetPixelRGB(x, y);
+      sr += c.Red;
+      sg += c.Green;
+      sb += c.Blue;
+    }
+    tr += sr / w;
+    tg += sg / w;
+    tb += sb / w;
+  }
+  R = Integer(tr / h);
+  G = Integer(tg / h);
+  B = Integer(tb / h);
+}
+
+void ThresholdToBilevel(TPxBitmap* Source, TPxBitmap* Dest, Integer Threshold,
+                        const TPxProgressEvent& OnProgress, TObject* Sender) {
+  if (Source->GetPixelFormat() == pxpk1Bit) {
+    Dest->AssignWithoutAlpha(Source);
+    return;
+  }
+  Integer r, g, b;
+  if (Threshold == -1) {
+    AverageColor(Source, r, g, b);
+    Threshold = RGBToGray(MakeRGB(Byte(r), Byte(g), Byte(b)));
+  }
+  Integer w = Source->GetWidth(), h = Source->GetHeight();
+  TPxPixelKind kind = Source->GetPixelFormat();
+  for (Integer y = 0; y < h; ++y) {
+    if (kind != pxpk8Palette && kind != pxpk8Gray && kind != pxpk16Gray && kind != pxpk24RGB)
+      break;
+    std::vector<Byte> bits(size_t(Dest->GetRowLength()), 0);
+    for (Integer x = 0; x < w; ++x) {
+      TPxRGBTriple c = Source->GetPixelRGB(x, y);
+      Integer l = kind == pxpk24RGB || kind == pxpk8Palette ? RGBToGray(c) : c.Red;
+      SetRowBit(bits.data(), x, l >= Threshold);
+    }
+    std::memcpy(Dest->GetScanline(y), bits.data(), bits.size());
+    Progress(OnProgress, Sender, y + 1, h);
+  }
+}
+
+void ThresholdTo1Bit(TPxBitmap* Bitmap, Integer Threshold, const TPxProgressEvent& OnProgress,
+                     TObject* Sender) {
+  if (Bitmap->GetPixelFormat() != pxpk24RGB) return;
+  TPxBitmap bilevel;
+  bilevel.Allocate(Bitmap->GetWidth(), Bitmap->GetHeight(), pxpk1Bit);
+  ThresholdToBilevel(Bitmap, &bilevel, Threshold, OnProgress, Sender);
+  Bitmap->AssignWithoutAlpha(&bilevel);
+}
+
+void OrderedDitherTo1Bit(TPxBitmap* Bitmap, const TPxProgressEvent& OnProgress, TObject* Sender) {
+  if (Bitmap->GetPixelFormat() != pxpk24RGB) return;
+  Integer w = Bitmap->GetWidth(), h = Bitmap->GetHeight();
+  TPxBitmap bilevel;
+  bilevel.Allocate(w, h, pxpk1Bit);
+  for (Integer y = 0; y < h; ++y) {
+    const auto* src = reinterpret_cast<const TPxRGBTriple*>(Bitmap->GetScanline(y));
+    Byte* dst = bilevel.GetScanline(y);
+    std::memset(dst, 0, size_t(bilevel.GetRowLength()));
+    for (Integer x = 0; x < w; ++x)
+      if ((RGBToGray(src[x]) >> 2) > DitherMatrix[x & 7][y & 7]) SetRowBit(dst, x, true);
+    Progress(OnProgress, Sender, y + 1, h);
+  }
+  Bitmap->AssignWithoutAlpha(&bilevel);
+}
+
+void Expand1BitTo24Bit(TBitmap* Source, TBitmap* Dest, const TPxProgressEvent& OnProgress,
+                       TObject* Sender) {
+  Integer w = Source->GetWidth(), h = Source->GetHeight();
+  Dest->SetSize(1, 1);
+  Dest->SetPixelFormat(pf24bit);
+  Dest->SetSize(w, h);
+  static const TPxRGBTriple White = MakeRGB(255, 255, 255), Black{};
+  for (Integer y = 0; y < h; ++y) {
+    const auto* src = static_cast<const Byte*>(Source->GetScanLine(y));
+    auto* dst = static_cast<TPxRGBTriple*>(Dest->GetScanLine(y));
+    for (Integer x = 0; x < w; ++x) dst[x] = GetRowBit(src, x) ? White : Black;
+    Progress(OnProgress, Sender, y + 1, h);
+  }
+}
+
+}  // namespace imaging

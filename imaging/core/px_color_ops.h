@@ -1,0 +1,35 @@
+// Colour routines of the image library over TPxBitmap rows: the mean
+// colour, the two ways of making a 1-bit image (the 8 x 8 ordered matrix
+// and a threshold at the mean luminance), and the expansion of 1-bit
+// platform bitmaps to 24 bits.
+#pragma once
+
+#include "imaging/core/px_types.h"
+#include "platform/graphics/graphics_fwd.h"
+
+namespace imaging {
+
+class TPxBitmap;
+
+// The 8 x 8 ordered matrix, indexed [x mod 8][y mod 8].
+extern const Byte DitherMatrix[8][8];
+
+// The mean colour of any pixel kind; 128, 128, 128 for an empty image.
+void AverageColor(TPxBitmap* Bitmap, Integer& R, Integer& G, Integer& B);
+// Writes Dest (1-bit, Source's size): a pixel is set when its luminance
+// is at least Threshold (-1: the luminance of the mean colour). A 1-bit
+// Source is copied.
+void ThresholdToBilevel(TPxBitmap* Source, TPxBitmap* Dest, Integer Threshold,
+                        const TPxProgressEvent& OnProgress = {}, TObject* Sender = nullptr);
+// A 24-bit image becomes 1-bit by ThresholdToBilevel; other kinds are left.
+void ThresholdTo1Bit(TPxBitmap* Bitmap, Integer Threshold, const TPxProgressEvent& OnProgress = {},
+                     TObject* Sender = nullptr);
+// A 24-bit image becomes 1-bit by the ordered matrix: set where luminance
+// shr 2 exceeds the matrix value; other kinds are left.
+void OrderedDitherTo1Bit(TPxBitmap* Bitmap, const TPxProgressEvent& OnProgress = {},
+                         TObject* Sender = nullptr);
+// Dest becomes a pf24bit copy of a 1-bit Source, set bits white.
+void Expand1BitTo24Bit(TBitmap* Source, TBitmap* Dest, const TPxProgressEvent& OnProgress = {},
+                       TObject* Sender = nullptr);
+
+}  // namespace imaging

@@ -1,0 +1,112 @@
+#include "imaging/core/px_memory_mapped.h"
+
+#include <algorithm>
+#include <cassert>
+#include <cstring>
+#include <mutex>
+#include <vector>
+
+#include "imaging/core/px_utils.h"
+#include "platform/rtl/exceptions.h"
+#include "platform/rtl/files.h"
+#include "platform/rtl/memory.h"
+#include "platform/rtl/streams.h"
+
+namespace imaging {
+
+PLAT_IMPLEMENT_CLASS(TPxMemoryMapped, TObject, nullptr)
+
+namespace {
+
+std::mutex TempFolderLock;
+std::string TempFolder;
+
+constexpr uint64_t CopyChunk = 1048576;
+
+}  // namespace
+
+std::string GetPxTempFolder() {
+  std::lock_guard lock(TempFolderLock);
+  return TempFolder;
+}
+
+void SetPxTempFolder(const std::string& Folder) {
+  std::lock_guard lock(TempFolderLock);
+  TempFolder = Folder;
+}
+
+TPxMemoryMapped::~TPxMemoryMapped() { Close(); }
+
+bool TPxMemoryMapped::CreateMappedFile(const std::string& FileName, uint64_t Size) {
+  std::string name = FileName;
+  if (name.empty()) {
+    std::string folder = GetPxTempFolder();
+    if (folder.empty()) folder = GetTempPath();
+    EnsureFolderExists(folder);
+    name = GetTempFileName(folder, "pictor");
+    if (name.empty()) return false;
+  }
+  if (FFile.Create(name, Size)) return true;
+  // The empty file made for the unique name must not stay behind.
+  DeleteFile(name);
+  return false;
+}
+
+void* TPxMemoryMapped::MapView(uint64_t Offset, uint32_t Length) {
+  assert(Offset % TMappedFile::ViewAlignment == 0);
+  if (Length == 0) return nullptr;
+  return FFile.MapView(Offset, Length);
+}
+
+void TPxMemoryMapped::UnmapView(void* View) {
+  if (!FFile.UnmapView(View)) throw EListError("List index out of bounds (-1)");
+}
+
+void TPxMemoryMapped::UnmapAll() { FFile.UnmapAll(); }
+
+bool TPxMemoryMapped::Resize(uint64_t NewSize) { return IsOpen() && FFile.Resize(NewSize); }
+
+void TPxMemoryMapped::CopyTo(TPxMemoryMapped* Dest, uint64_t Offset, uint64_t Count) {
+  assert(Offset % TMappedFile::ViewAlignment == 0);
+  while (Count > 0) {
+    auto chunk = static_cast<uint32_t>(std::min(Count, CopyChunk));
+    void* src = MapView(Offset, chunk);
+    if (!src) OutOfMemoryError();
+    void* dst = Dest->MapView(Offset, chunk);
+    if (!dst) {
+      UnmapView(src);
+      OutOfMemoryError();
+    }
+    // Two views at once instead of a bounce buffer: one copy, not two.
+    std::memcpy(dst, src, chunk);
+    Dest->UnmapView(dst);
+    UnmapView(src);
+    Offset += chunk;
+    Count -= chunk;
+  }
+}
+
+void MulInt64(Cardinal A, Cardinal B, Cardinal& Low, Cardinal& High) {
+  uint64_t p = uint64_t(A) * B;
+  Low = static_cast<Cardinal>(p);
+  High = static_cast<Cardinal>(p >> 32);
+}
+
+Byte AddInt64(Cardinal ALow, Cardinal AHigh, Cardinal BLow, Cardinal BHigh, Cardinal& Low,
+              Cardinal& High) {
+  uint64_t a = uint64_t(AHigh) << 32 | ALow, b = uint64_t(BHigh) << 32 | BLow;
+  uint64_t s = a + b;
+  Low = static_cast<Cardinal>(s);
+  High = static_cast<Cardinal>(s >> 32);
+  return s < a ? 1 : 0;
+}
+
+bool GreaterInt64(Cardinal ALow, Cardinal AHigh, Cardinal BLow, Cardinal BHigh) {
+  return (uint64_t(AHigh) << 32 | ALow) > (uint64_t(BHigh) << 32 | BLow);
+}
+
+void StreamWriteChecked(TStream* Stream, bool& Aborting, const void* Buffer, Integer Count) {
+  if (Stream->Write(Buffer, Count) < Count) Aborting = true;
+}
+
+}  // namespace imaging

@@ -1,0 +1,43 @@
+// The basic types of the image library: the 24-bit pixel, pixel kinds and
+// storage places.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/graphics/graphics_types.h"
+
+namespace imaging {
+
+using namespace plat;
+
+// A 24-bit pixel and a palette entry: bytes blue, green, red.
+struct TPxRGBTriple {
+  Byte Blue = 0;
+  Byte Green = 0;
+  Byte Red = 0;
+  friend bool operator==(const TPxRGBTriple&, const TPxRGBTriple&) = default;
+};
+static_assert(sizeof(TPxRGBTriple) == 3);
+
+enum TPxPixelKind : uint8_t {
+  pxpkNone,
+  pxpk1Bit,      // 8 pixels a byte, leftmost in the top bit; 1 = white
+  pxpk8Palette,  // index into the 256-entry palette
+  pxpk8Gray,
+  pxpk16Gray,  // little-endian words
+  pxpk24RGB,   // TPxRGBTriple
+};
+
+// Bits per pixel of each kind.
+inline constexpr Integer PxPixelKindBits[6] = {0, 1, 8, 8, 16, 24};
+
+enum TPxStorageKind : uint8_t {
+  iskMemory,          // one heap block, rows bottom-up
+  iskTempFile,        // a memory-mapped temporary file, rows top-down
+  iskPlatformBitmap,  // a platform TBitmap, through a row-pointer table
+};
+
+// Sender and percent done.
+using TPxProgressEvent = std::function<void(TObject* Sender, Integer Per)>;
+
+}  // namespace imaging

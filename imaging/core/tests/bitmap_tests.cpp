@@ -1,0 +1,377 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+
+#include "imaging_core_test_support.h"
+#include "imaging/core/px_arith.h"
+#include "imaging/core/px_bitmap.h"
+#include "platform/gdi/gdi.h"
+#include "platform/graphics/bitmap.h"
+#include "platform/rtl/exceptions.h"
+
+using namespace imaging;
+
+namespace {
+
+constexpr TPxStorageKind AllPlaces[] = {iskMemory, iskTempFile, iskPlatformBitmap};
+
+// An empty bitmap that will store its pixels in Place.
+std::unique_ptr<TPxBitmap> NewBitmap(TPxStorageKind Place) {
+  auto b = std::make_unique<TPxBitmap>();
+  if (Place == iskTempFile) b->SetMemoryThreshold(1);
+  b->SetLocation(Place);
+  return b;
+}
+
+// Pixel (x, y) of an 8-bit image: y * 16 + x + 1.
+void PaintPattern8(TPxBitmap& B) {
+  for (Integer y = 0; y < B.GetHeight(); ++y) {
+    Byte* row = B.GetScanline(y);
+    for (Integer x = 0; x < B.GetWidth(); ++x) row[x] = Byte(y * 16 + x + 1);
+  }
+}
+
+Byte At(TPxBitmap& B, Integer X, Integer Y) { return B.GetScanline(Y)[X]; }
+
+}  // namespace
+
+TEST(PxBitmap, StorageFollowsTheThreshold) {
+  TTempFolder dir;
+  struct {
+    TPxStorageKind Start;
+    uint64_t Threshold;
+    Integer Width, Height;  // 8-bit grey: row length = width when a multiple of 4
+    TPxStorageKind Result;
+  } cases[] = {
+      {iskTempFile, 1000, 10, 10, iskMemory},    // the default start, small image
+      {iskMemory, 1000, 100, 100, iskTempFile},  // above the threshold
+      {iskMemory, 1000, 100, 10, iskMemory},     // exactly the threshold: stays
+      {iskTempFile, 1000, 100, 10, iskTempFile},
+  };
+  for (auto& c : cases) {
+    TPxBitmap b;
+    b.SetMemoryThreshold(c.Threshold);
+    b.SetLocation(c.Start);
+    b.Allocate(c.Width, c.Height, pxpk8Gray);
+    EXPECT_EQ(b.GetLocation(), c.Result) << c.Width << "x" << c.Height << " from " << int(c.Start);
+    EXPECT_EQ(dir.Count(), c.Result == iskTempFile ? 1 : 0);
+  }
+  EXPECT_EQ(dir.Count(), 0);  // freed bitmaps leave no file
+
+  // A file that cannot be created: the pixels go to memory.
+  TTempFolder::WriteFile(dir / "plain", "x");
+  SetPxTempFolder(dir / "plain/sub");
+  TPxBitmap b;
+  b.SetMemoryThreshold(1);
+  b.Allocate(64, 64, pxpk24RGB);
+  EXPECT_EQ(b.GetLocation(), iskMemory);
+  PaintPattern8(b);
+  EXPECT_EQ(At(b, 3, 2), 2 * 16 + 4);
+}
+
+TEST(PxBitmap, RowsReadBackTopDownInEveryPlace) {
+  TTempFolder dir;
+  for (TPxStorageKind place : AllPlaces) {
+    auto b = NewBitmap(place);
+    // File rows of over 64 MB lie in more than one mapped window.
+    const Integer w = 4000, h = place == iskTempFile ? 17000 : 600;
+    b->Allocate(w, h, pxpk8Gray);
+    ASSERT_EQ(b->GetLocation(), place);
+    for (Integer y = 0; y < h; ++y) std::memset(b->GetScanline(y), Byte(y * 7), size_t(w));
+    for (Integer y = h - 1; y >= 0; --y) {
+      Byte* row = b->GetScanline(y);
+      ASSERT_EQ(row[0], Byte(y * 7)) << int(place) << " row " << y;
+      ASSERT_EQ(row[w - 1], Byte(y * 7)) << int(place) << " row " << y;
+    }
+    if (place == iskPlatformBitmap)
+      EXPECT_EQ(static_cast<Byte*>(b->GetTBitmap()->GetScanLine(5))[0], Byte(35));
+  }
+}
+
+TEST(PxBitmap, FillSetsFullForTheLargestValue) {
+  DWORD face = GetSysColor(COLOR_BTNFACE);
+  struct {
+    TPxPixelKind Kind;
+    Integer Value;
+    std::vector<Byte> FirstBytes;
+    bool Full;
+  } cases[] = {
+      {pxpk1Bit, 1, {255, 255, 255, 255}, true},  // padding included
+      {pxpk1Bit, 0, {0, 0, 0, 0}, false},
+      {pxpk8Gray, 254, {254, 254}, false},
+      {pxpk8Palette, 255, {255, 255}, true},
+      {pxpk16Gray, 65535, {255, 255, 255, 255}, true},
+      {pxpk16Gray, 0x1234, {0x34, 0x12, 0x34, 0x12}, false},
+      {pxpk24RGB, clWhite, {255, 255, 255, 255}, true},
+      {pxpk24RGB, 0x030201, {3, 2, 1, 3}, false},
+      {pxpk24RGB, clBtnFace, {Byte(face >> 16), Byte(face >> 8), Byte(face)}, (face & 0xFFFFFF) == 0xFFFFFF},
+  };
+  for (auto& c : cases) {
+    TPxBitmap b;
+    b.Allocate(3, 2, c.Kind);
+    b.Fill(c.Value);
+    Byte* row = b.GetScanline(1);
+    EXPECT_EQ(std::vector<Byte>(row, row + c.FirstBytes.size()), c.FirstBytes)
+        << int(c.Kind) << " " << c.Value;
+    EXPECT_EQ(b.GetFull(), c.Full) << int(c.Kind) << " " << c.Value;
+  }
+}
+
+TEST(PxBitmap, ResizeCentresContentsAndAlphaInEveryPlace) {
+  TTempFolder dir;
+  for (TPxStorageKind place : AllPlaces) {
+    auto b = NewBitmap(place);
+    b->Allocate(10, 10, pxpk8Palette);
+    b->SetPaletteEntry(7, MakeRGB(1, 2, 3));
+    PaintPattern8(*b);
+    b->GetAlphaChannel()->FillRect(0, 0, 9, 9, 200);
+    b->Resize(20, 5, 0, 9, 1, 1);
+    ASSERT_EQ(b->GetWidth(), 20);
+    ASSERT_EQ(b->GetHeight(), 5);
+    TPxBitmap* alpha = b->GetAlphaChannel();
+    ASSERT_EQ(alpha->GetWidth(), 20);
+    for (Integer y = 0; y < 5; ++y)
+      for (Integer x = 0; x < 20; ++x) {
+        bool old = x >= 5 && x < 15;
+        ASSERT_EQ(At(*b, x, y), old ? Byte((y + 2) * 16 + (x - 5) + 1) : 0)
+            << int(place) << " " << x << "," << y;
+        ASSERT_EQ(At(*alpha, x, y), old ? 200 : 9) << int(place) << " " << x << "," << y;
+      }
+    // The palette survives the reshape.
+    EXPECT_EQ(b->GetPaletteEntry(7), MakeRGB(1, 2, 3)) << int(place);
+
+    b->SetWidth(4);
+    EXPECT_EQ(At(*b, 3, 0), 0);
+    EXPECT_EQ(b->GetAlphaChannel()->GetWidth(), 4);
+  }
+}
+
+TEST(PxBitmap, CopyRectangleClipsAndKeepsOtherBits) {
+  TPxBitmap src, dst;
+  src.Allocate(10, 2, pxpk8Gray);
+  PaintPattern8(src);
+  dst.Allocate(4, 2, pxpk8Gray);
+  dst.Fill(0);
+  src.CopyRectangleTo(&dst, 0, 0, -3, 0, 5, 2);
+  EXPECT_EQ(At(dst, 0, 1), At(src, 3, 1));
+  EXPECT_EQ(At(dst, 1, 1), At(src, 4, 1));
+  EXPECT_EQ(At(dst, 2, 1), 0);  // three columns fewer
+
+  TPxBitmap bits, ones;
+  bits.Allocate(16, 1, pxpk1Bit);
+  bits.Fill(0);
+  ones.Allocate(16, 1, pxpk1Bit);
+  ones.Fill(1);
+  bits.CopyRectangleTo(&ones, 0, 0, 2, 0, 3, 1);
+  EXPECT_EQ(At(ones, 0, 0), 0xC7);
+  EXPECT_EQ(At(ones, 1, 0), 0xFF);
+
+  TPxBitmap rgb;
+  rgb.Allocate(4, 2, pxpk24RGB);
+  rgb.Fill(0);
+  src.CopyRectangleTo(&rgb, 0, 0, 0, 0, 4, 2);  // other kind: nothing
+  EXPECT_EQ(At(rgb, 0, 0), 0);
+
+  // Moving within one file-stored image.
+  TTempFolder dir;
+  auto file = NewBitmap(iskTempFile);
+  file->Allocate(10, 10, pxpk8Gray);
+  PaintPattern8(*file);
+  file->MoveRect(0, 0, 1, 1, 8, 8, 0);
+  EXPECT_EQ(At(*file, 9, 9), 1 * 16 + 2);
+  EXPECT_EQ(At(*file, 0, 0), 0);
+}
+
+TEST(PxBitmap, AssignCopiesPixelsPaletteAndAlpha) {
+  TTempFolder dir;
+  for (TPxStorageKind place : AllPlaces) {
+    auto src = NewBitmap(iskTempFile);
+    src->Allocate(300, 40, pxpk8Palette);
+    PaintPattern8(*src);
+    src->SetPaletteEntry(255, MakeRGB(9, 8, 7));
+    src->GetAlphaChannel()->FillRect(0, 0, 0, 0, 17);
+    src->SetBWDitherMethod(0);
+    auto dst = NewBitmap(place);
+    dst->Assign(src.get());
+    ASSERT_EQ(dst->GetLocation(), place);
+    for (Integer y = 0; y < 40; ++y)
+      ASSERT_EQ(std::memcmp(dst->GetScanline(y), std::vector<Byte>(src->GetScanline(y),
+                                                                  src->GetScanline(y) + 300)
+                                                     .data(),
+                            300),
+                0)
+          << int(place) << " row " << y;
+    EXPECT_EQ(dst->GetPaletteEntry(255), MakeRGB(9, 8, 7));
+    EXPECT_EQ(dst->GetBWDitherMethod(), 0);
+    ASSERT_TRUE(dst->HasAlphaChannel());
+    EXPECT_EQ(At(*dst->GetAlphaChannel(), 0, 0), 17);
+    EXPECT_EQ(At(*dst->GetAlphaChannel(), 1, 0), 255);
+
+    // The alpha channel follows a source that has none.
+    TPxBitmap plain;
+    plain.Allocate(5, 5, pxpk24RGB);
+    dst->Assign(&plain);
+    EXPECT_FALSE(dst->HasAlphaChannel()) << int(place);
+  }
+}
+
+TEST(PxBitmap, AssignWithoutAlphaKeepsOwnAlphaOfTheSameSize) {
+  TPxBitmap a, b;
+  a.Allocate(4, 4, pxpk24RGB);
+  a.GetAlphaChannel()->Fill(3);
+  b.Allocate(4, 4, pxpk1Bit);
+  b.Fill(1);
+  a.AssignWithoutAlpha(&b);
+  EXPECT_EQ(a.GetPixelFormat(), pxpk1Bit);
+  EXPECT_FALSE(a.GetFull());
+  ASSERT_TRUE(a.HasAlphaChannel());
+  EXPECT_EQ(At(*a.GetAlphaChannel(), 2, 2), 3);
+  TPxBitmap c;
+  c.Allocate(5, 4, pxpk1Bit);
+  a.AssignWithoutAlpha(&c);
+  EXPECT_FALSE(a.HasAlphaChannel());
+}
+
+TEST(PxBitmap, ChangingPlaceKeepsPixelsAndAlpha) {
+  TTempFolder dir;
+  TPxBitmap b;
+  b.Allocate(3, 2, pxpk16Gray);
+  Byte* row = b.GetScanline(1);
+  const Byte words[6] = {0x34, 0x12, 0xFF, 0xAB, 0x00, 0x01};
+  std::memcpy(row, words, 6);
+  b.GetAlphaChannel()->FillRect(1, 1, 1, 1, 77);
+  b.SetLocation(iskPlatformBitmap);
+  EXPECT_EQ(b.GetPixelFormat(), pxpk8Gray);
+  EXPECT_EQ(b.GetTBitmap()->GetPixelFormat(), pf8bit);
+  EXPECT_EQ(At(b, 0, 1), 0x12);
+  EXPECT_EQ(At(b, 1, 1), 0xAB);
+  EXPECT_EQ(At(b, 2, 1), 0x01);
+  ASSERT_TRUE(b.HasAlphaChannel());
+  EXPECT_EQ(At(*b.GetAlphaChannel(), 1, 1), 77);
+
+  // Asking for a canvas keeps the transparency, and drawing reaches the rows.
+  TPxBitmap rgb;
+  rgb.Allocate(4, 4, pxpk24RGB);
+  rgb.Fill(clBlack);
+  rgb.GetAlphaChannel()->Fill(128);
+  TCanvas* canvas = rgb.GetCanvas();
+  canvas->SetPixel(1, 2, clRed);
+  EXPECT_EQ(rgb.GetPixelRGB(1, 2), MakeRGB(255, 0, 0));
+  EXPECT_EQ(At(*rgb.GetAlphaChannel(), 3, 3), 128);
+  rgb.SetMemoryThreshold(1);
+  rgb.SetLocation(iskTempFile);
+  EXPECT_EQ(rgb.GetLocation(), iskTempFile);
+  EXPECT_EQ(rgb.GetPixelRGB(1, 2), MakeRGB(255, 0, 0));
+  EXPECT_EQ(At(*rgb.GetAlphaChannel(), 3, 3), 128);
+}
+
+TEST(PxBitmap, AttachedBitmapIsReshapedNotOwned) {
+  auto platform = std::make_unique<TBitmap>();
+  platform->SetPixelFormat(pf24bit);
+  platform->SetSize(8, 8);
+  {
+    TPxBitmap b;
+    b.AttachTBitmap(platform.get(), true);
+    EXPECT_EQ(b.GetPixelFormat(), pxpk24RGB);
+    EXPECT_TRUE(b.GetExternalBitmap());
+    b.Allocate(30, 20, pxpk1Bit);  // what a codec does
+    EXPECT_EQ(platform->GetWidth(), 30);
+    EXPECT_EQ(platform->GetHeight(), 20);
+    EXPECT_EQ(platform->GetPixelFormat(), pf1bit);
+    b.Fill(0);
+    SetRowBit(b.GetScanline(0), 0, true);
+    EXPECT_EQ(platform->GetCanvas()->GetPixel(0, 0) & 0xFFFFFF, clWhite);
+    EXPECT_EQ(platform->GetCanvas()->GetPixel(1, 0) & 0xFFFFFF, clBlack);
+    b.FreeImage();
+    EXPECT_FALSE(b.GetExternalBitmap());
+  }
+  EXPECT_EQ(platform->GetWidth(), 30);  // still alive
+
+  // A palette bitmap brings its palette; other formats become 24-bit.
+  TBitmap pal;
+  pal.SetPixelFormat(pf8bit);
+  pal.SetSize(2, 2);
+  TPxBitmap b;
+  b.AttachTBitmap(&pal, true);
+  ASSERT_EQ(b.GetPixelFormat(), pxpk8Palette);
+  PALETTEENTRY e{};
+  GetPaletteEntries(pal.GetPalette(), 5, 1, &e);
+  EXPECT_EQ(b.GetPaletteEntry(5), MakeRGB(e.peRed, e.peGreen, e.peBlue));
+  TBitmap wide;
+  wide.SetPixelFormat(pf32bit);
+  wide.SetSize(3, 3);
+  b.AttachTBitmap(&wide, true);
+  EXPECT_EQ(b.GetPixelFormat(), pxpk24RGB);
+  EXPECT_EQ(wide.GetPixelFormat(), pf24bit);
+  EXPECT_EQ(b.GetRowLength(), 12);
+}
+
+TEST(PxBitmap, FailedAllocationLeavesItEmpty) {
+  struct {
+    Integer Width, Height;
+    std::string Message;
+  } cases[] = {
+      {INT32_MAX, 2, "Image too large"},   // the row length alone overflows
+      {100000, 100000, "Out of memory"},  // 30 GB in memory
+  };
+  for (auto& c : cases) {
+    TPxBitmap b;
+    b.SetLocation(iskMemory);
+    b.SetMemoryThreshold(UINT64_MAX);
+    b.Allocate(4, 4, pxpk8Gray);
+    try {
+      b.Allocate(c.Width, c.Height, pxpk24RGB);
+      ADD_FAILURE() << "no exception for " << c.Width;
+    } catch (const EOutOfMemory& e) {
+      EXPECT_EQ(e.Message, c.Message);
+    }
+    EXPECT_EQ(b.GetWidth(), 0);
+    EXPECT_EQ(b.GetHeight(), 0);
+    EXPECT_EQ(b.GetRowLength(), 0);
+  }
+}
+
+TEST(PxBitmap, MoveContentsHandsEverythingOver) {
+  auto platform = std::make_unique<TBitmap>();
+  platform->SetPixelFormat(pf24bit);
+  platform->SetSize(4, 4);
+  TPxBitmap a, b;
+  a.AttachTBitmap(platform.get(), true);
+  a.Fill(clRed);
+  a.GetAlphaChannel()->Fill(5);
+  a.MoveContentsTo(&b);
+  EXPECT_EQ(a.GetWidth(), 0);
+  EXPECT_FALSE(a.HasAlphaChannel());
+  EXPECT_FALSE(a.GetExternalBitmap());
+  EXPECT_TRUE(b.GetExternalBitmap());
+  EXPECT_EQ(b.GetTBitmap(), platform.get());
+  EXPECT_EQ(b.GetPixelRGB(3, 3), MakeRGB(255, 0, 0));
+  EXPECT_EQ(At(*b.GetAlphaChannel(), 0, 0), 5);
+}
+
+TEST(PxBitmap, PixelColoursOfEveryKind) {
+  struct {
+    TPxPixelKind Kind;
+    std::vector<Byte> Row;
+    TPxRGBTriple Colour;
+  } cases[] = {
+      {pxpk1Bit, {0x40}, MakeRGB(255, 255, 255)},
+      {pxpk1Bit, {0xBF}, MakeRGB(0, 0, 0)},
+      {pxpk8Palette, {0, 3}, MakeRGB(30, 20, 10)},
+      {pxpk8Gray, {0, 99}, MakeRGB(99, 99, 99)},
+      {pxpk16Gray, {0, 0, 0x34, 0x12}, MakeRGB(0x12, 0x12, 0x12)},
+      {pxpk24RGB, {0, 0, 0, 1, 2, 3}, MakeRGB(3, 2, 1)},
+  };
+  for (auto& c : cases) {
+    TPxBitmap b;
+    b.Allocate(8, 1, c.Kind);
+    std::memcpy(b.GetScanline(0), c.Row.data(), c.Row.size());
+    b.SetPaletteEntry(3, MakeRGB(30, 20, 10));
+    EXPECT_EQ(b.GetPixelRGB(1, 0), c.Colour) << int(c.Kind);
+  }
+  TPxBitmap b;
+  b.Allocate(1, 1, pxpk8Palette);
+  EXPECT_EQ(b.GetPaletteEntry(256), MakeRGB(0, 0, 0));
+  EXPECT_EQ(b.GetPaletteEntry(-1), MakeRGB(0, 0, 0));
+}

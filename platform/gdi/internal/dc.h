@@ -1,0 +1,95 @@
+// Device contexts. A device context draws on a surface: a memory DC on the
+// bitmap selected into it, a window or screen DC on the window system's
+// surface for that window. Device coordinates are relative to the DC's
+// origin on the surface, and drawing stays inside the DC's clip, a list of
+// device rectangles: the visible part of the surface, cut further by the
+// clip region once one is selected.
+#pragma once
+
+#include <memory>
+#include <utility>
+#include <vector>
+
+#include "platform/gdi/internal/objects.h"
+#include "platform/gdi/internal/region.h"
+
+namespace plat::gdi {
+
+// Everything SaveDC keeps and RestoreDC brings back.
+struct TDCState {
+  COLORREF TextColor = RGB(0, 0, 0);
+  COLORREF BkColor = RGB(255, 255, 255);
+  int BkMode = OPAQUE;
+  int Rop2 = R2_COPYPEN;
+  int StretchMode = BLACKONWHITE;
+  int MapMode = MM_TEXT;
+  TPoint WindowOrg;
+  TPoint ViewportOrg;
+  TSize WindowExt{1, 1};
+  TSize ViewportExt{1, 1};
+  TPoint BrushOrg;  // device coordinates
+  int PolyFillMode = ALTERNATE;
+  TPoint PenPos;  // logical coordinates
+  // The clip region in device coordinates; none means the whole surface.
+  // Shared between saved states and never changed in place.
+  std::shared_ptr<const TRegion> ClipRgn;
+  std::shared_ptr<TBitmapObj> Bitmap;  // memory DCs only
+  std::shared_ptr<TBrushObj> Brush;
+  std::shared_ptr<TPenObj> Pen;
+  std::shared_ptr<TFontObj> Font;
+  std::shared_ptr<TPaletteObj> Palette;
+  bool PaletteBackground = false;
+};
+
+class TDCObj : public TGdiObject {
+ public:
+  static bool Accepts(DWORD type) { return type == OBJ_DC || type == OBJ_MEMDC; }
+  explicit TDCObj(DWORD type);
+  ~TDCObj() override;
+
+  bool IsMemoryDC() const { return Type == OBJ_MEMDC; }
+
+  TDCState State;
+  std::vector<TDCState> Saved;
+
+  // The surface drawn on (null for a window without pixels), the surface
+  // position of device (0, 0), and the device rectangles the DC may touch.
+  std::shared_ptr<TSurface> Surface;
+  TPoint Origin;
+  std::vector<TRect> Visible;
+  // Where drawing may happen, in device coordinates: the visible area cut
+  // by the clip region, as a region, as its rectangles (sorted by top then
+  // left), and their bounding box. UpdateClip remakes them.
+  TRegion ClipRegion;
+  std::vector<TRect> Clip;
+  TRect ClipBox;
+  void UpdateClip();
+  // Where a styled pen's pattern stands; MoveToEx starts it afresh.
+  uint64_t PenStyleStep = 0;
+  // The clip rectangles' pieces of row y between x0 and x1, left to right.
+  void ClipSpans(int32_t y, int32_t x0, int32_t x1,
+                 std::vector<std::pair<int32_t, int32_t>>& spans) const;
+
+  // Memory DCs: selects a bitmap (its surface becomes the DC's); false when
+  // the bitmap is held by another DC or deleted.
+  bool SelectBitmap(const std::shared_ptr<TBitmapObj>& bitmap);
+
+  // Logical to device coordinates and back.
+  TPoint ToDevice(TPoint p) const;
+  TPoint ToLogical(TPoint p) const;
+  // A colour reference as rgb32, palette indexes looked up in the DC's palette.
+  uint32_t ResolveRgb(COLORREF color) const;
+};
+
+std::shared_ptr<TDCObj> FindDC(HDC dc);
+
+// For the window system: a display DC (OBJ_DC) over a surface, with device
+// (0, 0) at `origin` and drawing limited to `visible` (device rectangles,
+// cut to the surface).
+HDC CreateSurfaceDC(std::shared_ptr<TSurface> surface, TPoint origin,
+                    const std::vector<TRect>& visible);
+// Moves a display DC to another surface, origin or visible area.
+bool SetDCSurface(HDC dc, std::shared_ptr<TSurface> surface, TPoint origin,
+                  const std::vector<TRect>& visible);
+
+}  // namespace plat::gdi

@@ -1,0 +1,324 @@
+// The frame decoders: uncompressed and run-length video decoded here,
+// everything else through the codec library, each picture converted to
+// 24-bit rows.
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+#include <mutex>
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavutil/imgutils.h>
+#include <libswscale/swscale.h>
+}
+
+#include "platform/media/internal/avi_riff.h"
+#include "platform/media/media_messages.h"
+
+namespace plat {
+
+namespace {
+
+[[noreturn]] void FailFrame(const char* Why) {
+  throw EAviError(std::string(sAviFrameInvalid) + Why);
+}
+
+int32_t FrameHeight(const BITMAPINFOHEADER& H) {
+  return H.biHeight < 0 ? -H.biHeight : H.biHeight;
+}
+
+// The format's colour table as a full table for its depth; entries the
+// format lacks are black.
+std::vector<RGBQUAD> FullColorTable(const TAviVideoFormat& Format) {
+  const size_t size = size_t{1} << Format.Header.biBitCount;
+  std::vector<RGBQUAD> table(size, RGBQUAD{0, 0, 0, 0});
+  size_t count = Format.Extra.size() / sizeof(RGBQUAD);
+  if (Format.Header.biClrUsed != 0) count = std::min<size_t>(count, Format.Header.biClrUsed);
+  count = std::min(count, size);
+  for (size_t i = 0; i < count; ++i) {
+    const uint8_t* e = Format.Extra.data() + i * 4;
+    table[i] = RGBQUAD{e[0], e[1], e[2], 0};
+  }
+  return table;
+}
+
+// Uncompressed rows: each chunk is the frame's pixel block, checked and
+// brought to bottom-up rows by the BMP codec behind a packed header.
+class TRawDecoder : public TAviDecoder {
+ public:
+  explicit TRawDecoder(const TAviVideoFormat& Format) {
+    BITMAPINFOHEADER h = Format.Header;
+    h.biSize = sizeof h;
+    h.biClrUsed = 0;
+    h.biClrImportant = 0;
+    h.biSizeImage = 0;
+    std::vector<RGBQUAD> table;
+    if (h.biBitCount <= 8) {
+      table = FullColorTable(Format);
+      h.biClrUsed = static_cast<DWORD>(table.size());
+    }
+    FPrefix.resize(sizeof h);
+    std::memcpy(FPrefix.data(), &h, sizeof h);
+    if (h.biCompression == BI_BITFIELDS)
+      FPrefix.insert(FPrefix.end(), Format.Extra.begin(), Format.Extra.begin() + 12);
+    const auto* t = reinterpret_cast<const uint8_t*>(table.data());
+    FPrefix.insert(FPrefix.end(), t, t + table.size() * sizeof(RGBQUAD));
+    FBitCount = h.biBitCount;
+  }
+
+  int32_t OutputBitCount() const override { return FBitCount; }
+  void Reset() override {}
+  void Decode(std::span<const uint8_t> Chunk, const TEmit& Emit) override {
+    FPacked.assign(FPrefix.begin(), FPrefix.end());
+    FPacked.insert(FPacked.end(), Chunk.begin(), Chunk.end());
+    Emit(DecodePackedDib(FPacked));
+  }
+
+ private:
+  std::vector<uint8_t> FPrefix;
+  std::vector<uint8_t> FPacked;
+  int32_t FBitCount = 0;
+};
+
+// Run-length frames draw over the picture before them; a key frame starts
+// from a cleared picture.
+class TRleDecoder : public TAviDecoder {
+ public:
+  explicit TRleDecoder(const TAviVideoFormat& Format)
+      : FPicture(MakeDibImage(Format.Header.biWidth, FrameHeight(Format.Header),
+                              Format.Header.biBitCount)) {
+    FPicture.Colors = FullColorTable(Format);
+    FPicture.Header.biClrUsed = static_cast<DWORD>(FPicture.Colors.size());
+  }
+
+  int32_t OutputBitCount() const override { return FPicture.BitCount(); }
+  void Reset() override { std::fill(FPicture.Bits.begin(), FPicture.Bits.end(), 0); }
+  void Decode(std::span<const uint8_t> Chunk, const TEmit& Emit) override {
+    DecodeDibRle(Chunk, FPicture);
+    Emit(FPicture);
+  }
+
+ private:
+  TDibImage FPicture;
+};
+
+// --- The codec library ---
+
+struct TCodecTag {
+  const char* Code;
+  AVCodecID Id;
+};
+
+// Codes of compressed video found in AVI files, compared without case.
+constexpr TCodecTag kCodecTags[] = {
+    {"MJPG", AV_CODEC_ID_MJPEG},      {"AVRN", AV_CODEC_ID_MJPEG},
+    {"DMB1", AV_CODEC_ID_MJPEG},      {"JPGL", AV_CODEC_ID_MJPEG},
+    {"CVID", AV_CODEC_ID_CINEPAK},    {"CRAM", AV_CODEC_ID_MSVIDEO1},
+    {"MSVC", AV_CODEC_ID_MSVIDEO1},   {"WHAM", AV_CODEC_ID_MSVIDEO1},
+    {"IV31", AV_CODEC_ID_INDEO3},     {"IV32", AV_CODEC_ID_INDEO3},
+    {"IV41", AV_CODEC_ID_INDEO4},     {"IV50", AV_CODEC_ID_INDEO5},
+    {"FMP4", AV_CODEC_ID_MPEG4},      {"DIVX", AV_CODEC_ID_MPEG4},
+    {"DX50", AV_CODEC_ID_MPEG4},      {"XVID", AV_CODEC_ID_MPEG4},
+    {"MP4V", AV_CODEC_ID_MPEG4},      {"MP4S", AV_CODEC_ID_MPEG4},
+    {"M4S2", AV_CODEC_ID_MPEG4},      {"3IV2", AV_CODEC_ID_MPEG4},
+    {"MP41", AV_CODEC_ID_MSMPEG4V1},  {"MP42", AV_CODEC_ID_MSMPEG4V2},
+    {"MP43", AV_CODEC_ID_MSMPEG4V3},  {"DIV3", AV_CODEC_ID_MSMPEG4V3},
+    {"DIV4", AV_CODEC_ID_MSMPEG4V3},  {"WMV1", AV_CODEC_ID_WMV1},
+    {"WMV2", AV_CODEC_ID_WMV2},       {"WMV3", AV_CODEC_ID_WMV3},
+    {"H264", AV_CODEC_ID_H264},       {"X264", AV_CODEC_ID_H264},
+    {"AVC1", AV_CODEC_ID_H264},       {"H263", AV_CODEC_ID_H263},
+    {"U263", AV_CODEC_ID_H263},       {"MPG1", AV_CODEC_ID_MPEG1VIDEO},
+    {"MPG2", AV_CODEC_ID_MPEG2VIDEO}, {"HFYU", AV_CODEC_ID_HUFFYUV},
+    {"FFVH", AV_CODEC_ID_FFVHUFF},    {"FFV1", AV_CODEC_ID_FFV1},
+    {"TSCC", AV_CODEC_ID_TSCC},       {"MSZH", AV_CODEC_ID_MSZH},
+    {"ZLIB", AV_CODEC_ID_ZLIB},       {"VP80", AV_CODEC_ID_VP8},
+    {"VP90", AV_CODEC_ID_VP9},        {"FLV1", AV_CODEC_ID_FLV1},
+    {"RPZA", AV_CODEC_ID_RPZA},       {"ULRG", AV_CODEC_ID_UTVIDEO},
+    {"ULY0", AV_CODEC_ID_UTVIDEO},    {"ULY2", AV_CODEC_ID_UTVIDEO},
+};
+
+AVCodecID CodecOf(DWORD Code) {
+  char text[4];
+  for (int i = 0; i < 4; ++i)
+    text[i] = static_cast<char>(std::toupper(static_cast<unsigned char>((Code >> (8 * i)) & 0xFF)));
+  for (const TCodecTag& t : kCodecTags)
+    if (std::memcmp(t.Code, text, 4) == 0) return t.Id;
+  return AV_CODEC_ID_NONE;
+}
+
+class TCodecDecoder : public TAviDecoder {
+ public:
+  // Null members stay null when set-up fails; Usable() tells.
+  TCodecDecoder(const TAviVideoFormat& Format, const AVCodec* Codec) {
+    FWidth = Format.Header.biWidth;
+    FHeight = FrameHeight(Format.Header);
+    FContext = avcodec_alloc_context3(Codec);
+    FPacket = av_packet_alloc();
+    FFrame = av_frame_alloc();
+    if (!FContext || !FPacket || !FFrame) return;
+    FContext->width = FWidth;
+    FContext->height = FHeight;
+    FContext->codec_tag = Format.Header.biCompression;
+    FContext->bits_per_coded_sample = Format.Header.biBitCount;
+    FContext->thread_count = 1;
+    const int32_t bits = Format.Header.biBitCount;
+    if (bits > 0 && bits <= 8) {
+      // Palette video: the table goes with the first packet after a reset.
+      for (const RGBQUAD& q : FullColorTable(Format))
+        FPalette.push_back(0xFF000000u | (uint32_t{q.rgbRed} << 16) |
+                           (uint32_t{q.rgbGreen} << 8) | q.rgbBlue);
+    } else if (!Format.Extra.empty()) {
+      const size_t n = Format.Extra.size();
+      FContext->extradata =
+          static_cast<uint8_t*>(av_mallocz(n + AV_INPUT_BUFFER_PADDING_SIZE));
+      if (!FContext->extradata) return;
+      std::memcpy(FContext->extradata, Format.Extra.data(), n);
+      FContext->extradata_size = static_cast<int>(n);
+    }
+    FOpen = avcodec_open2(FContext, Codec, nullptr) == 0;
+  }
+
+  ~TCodecDecoder() override {
+    sws_freeContext(FScaler);
+    av_frame_free(&FFrame);
+    av_packet_free(&FPacket);
+    avcodec_free_context(&FContext);
+  }
+
+  bool Usable() const { return FOpen; }
+  int32_t OutputBitCount() const override { return 24; }
+
+  void Reset() override {
+    avcodec_flush_buffers(FContext);
+    FSendPalette = true;
+  }
+
+  void Decode(std::span<const uint8_t> Chunk, const TEmit& Emit) override {
+    if (av_new_packet(FPacket, static_cast<int>(Chunk.size())) != 0) FailFrame("out of memory");
+    std::memcpy(FPacket->data, Chunk.data(), Chunk.size());
+    if (FSendPalette && !FPalette.empty()) {
+      uint8_t* side = av_packet_new_side_data(FPacket, AV_PKT_DATA_PALETTE, AVPALETTE_SIZE);
+      if (side) std::memcpy(side, FPalette.data(), std::min<size_t>(AVPALETTE_SIZE, FPalette.size() * 4));
+    }
+    FSendPalette = false;
+    int sent = avcodec_send_packet(FContext, FPacket);
+    if (sent == AVERROR(EAGAIN)) {
+      // Pictures still waiting must come out before the chunk goes in.
+      Receive(Emit);
+      sent = avcodec_send_packet(FContext, FPacket);
+    }
+    av_packet_unref(FPacket);
+    if (sent < 0) FailFrame("the codec refused the frame");
+    Receive(Emit);
+  }
+
+  void Drain(const TEmit& Emit) override {
+    if (avcodec_send_packet(FContext, nullptr) < 0) return;
+    Receive(Emit);
+  }
+
+ private:
+  void Receive(const TEmit& Emit) {
+    for (;;) {
+      const int got = avcodec_receive_frame(FContext, FFrame);
+      if (got == AVERROR(EAGAIN) || got == AVERROR_EOF) return;
+      if (got < 0) FailFrame("the codec failed");
+      Convert();
+      av_frame_unref(FFrame);
+      Emit(FPicture);
+    }
+  }
+
+  // To bottom-up 24-bit rows of the stream's frame size.
+  void Convert() {
+    if (FFrame->width != FWidth || FFrame->height != FHeight)
+      FailFrame("decoded size differs from the format's");
+    const auto format = static_cast<AVPixelFormat>(FFrame->format);
+    FScaler = sws_getCachedContext(FScaler, FWidth, FHeight, format, FWidth, FHeight,
+                                   AV_PIX_FMT_BGR24, SWS_BICUBIC | SWS_ACCURATE_RND, nullptr,
+                                   nullptr, nullptr);
+    if (!FScaler) FailFrame("no conversion from the codec's pixels");
+    if (FPicture.Bits.empty()) FPicture = MakeDibImage(FWidth, FHeight, 24);
+    const int rowBytes = static_cast<int>(FPicture.RowBytes());
+    // Writing from the last row upwards turns the codec's top-down rows.
+    uint8_t* dst[4] = {FPicture.Row(FHeight - 1), nullptr, nullptr, nullptr};
+    const int dstStride[4] = {-rowBytes, 0, 0, 0};
+    if (sws_scale(FScaler, FFrame->data, FFrame->linesize, 0, FHeight, dst, dstStride) !=
+        FHeight)
+      FailFrame("pixel conversion failed");
+  }
+
+  int32_t FWidth = 0;
+  int32_t FHeight = 0;
+  AVCodecContext* FContext = nullptr;
+  AVPacket* FPacket = nullptr;
+  AVFrame* FFrame = nullptr;
+  SwsContext* FScaler = nullptr;
+  std::vector<uint32_t> FPalette;
+  bool FSendPalette = true;
+  bool FOpen = false;
+  TDibImage FPicture;
+};
+
+std::unique_ptr<TAviDecoder> MakeCodecDecoder(const TAviVideoFormat& Format) {
+  // Damaged frames are reported through results; the codec's own log stays
+  // quiet.
+  static std::once_flag quiet;
+  std::call_once(quiet, [] { av_log_set_level(AV_LOG_QUIET); });
+  AVCodecID id = CodecOf(Format.Header.biCompression);
+  if (id == AV_CODEC_ID_NONE) id = CodecOf(Format.Handler);
+  const AVCodec* codec = id == AV_CODEC_ID_NONE ? nullptr : avcodec_find_decoder(id);
+  if (!codec) return nullptr;
+  auto decoder = std::make_unique<TCodecDecoder>(Format, codec);
+  if (!decoder->Usable()) return nullptr;
+  return decoder;
+}
+
+std::mutex& FactoryLock() {
+  static std::mutex lock;
+  return lock;
+}
+
+TAviDecoderFactory& CompressedFactory() {
+  static TAviDecoderFactory factory = MakeCodecDecoder;
+  return factory;
+}
+
+}  // namespace
+
+std::unique_ptr<TAviDecoder> MakeBuiltInAviDecoder(const TAviVideoFormat& Format) {
+  switch (Format.Header.biCompression) {
+    case BI_RGB:
+    case BI_BITFIELDS:
+      return std::make_unique<TRawDecoder>(Format);
+    case BI_RLE8:
+    case BI_RLE4:
+      return std::make_unique<TRleDecoder>(Format);
+    default:
+      return nullptr;
+  }
+}
+
+bool AviFramesIndependent(const TAviVideoFormat& Format) {
+  return Format.Header.biCompression == BI_RGB || Format.Header.biCompression == BI_BITFIELDS;
+}
+
+TAviDecoderFactory SetAviCompressedDecoders(TAviDecoderFactory Factory) {
+  std::lock_guard<std::mutex> guard(FactoryLock());
+  std::swap(CompressedFactory(), Factory);
+  return Factory;
+}
+
+TAviDecoderFactory CodecLibraryAviDecoders() { return MakeCodecDecoder; }
+
+std::unique_ptr<TAviDecoder> MakeAviDecoder(const TAviVideoFormat& Format) {
+  if (auto decoder = MakeBuiltInAviDecoder(Format)) return decoder;
+  TAviDecoderFactory factory;
+  {
+    std::lock_guard<std::mutex> guard(FactoryLock());
+    factory = CompressedFactory();
+  }
+  return factory ? factory(Format) : nullptr;
+}
+
+}  // namespace plat

@@ -1,0 +1,394 @@
+// The video-file interface over the RIFF parser and the frame decoders:
+// handle tables, stream information and the frame reader.
+#include "platform/media/avifile.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cstring>
+#include <deque>
+#include <limits>
+#include <mutex>
+#include <unordered_map>
+
+#include "platform/media/internal/avi_riff.h"
+
+namespace plat {
+
+namespace {
+
+struct TFileObject {
+  std::unique_ptr<TAviSource> Source;
+  TAviContents Contents;
+};
+
+struct TStreamObject {
+  std::shared_ptr<TFileObject> File;
+  const TAviStreamData* Data = nullptr;
+  AVISTREAMINFOA Info{};
+};
+
+// Frame positions map to chunks from the stream's start. A frame whose
+// chunk is empty repeats the frame before it; decoding starts over at the
+// nearest key frame when a wanted frame lies behind what was decoded.
+class TFrameReader {
+ public:
+  TFrameReader(std::shared_ptr<TStreamObject> Stream, std::unique_ptr<TAviDecoder> Decoder)
+      : FStream(std::move(Stream)), FDecoder(std::move(Decoder)) {
+    const TAviStreamData& data = *FStream->Data;
+    const TAviVideoFormat format = data.VideoFormat();
+    FWidth = format.Header.biWidth;
+    FHeight = format.Header.biHeight < 0 ? -format.Header.biHeight : format.Header.biHeight;
+    const bool independent = AviFramesIndependent(format);
+    const size_t n = data.Frames.size();
+    FShown.resize(n);
+    FStart.resize(n);
+    int32_t shown = -1, key = -1, first = -1;
+    for (size_t i = 0; i < n; ++i) {
+      const TAviChunk& c = data.Frames[i];
+      if (c.Size != 0) {
+        shown = static_cast<int32_t>(i);
+        if (first < 0) first = shown;
+        if (independent || c.KeyFrame) key = shown;
+      }
+      FShown[i] = shown;
+      // Without a key frame before it, start from the first frame there is.
+      FStart[i] = key >= 0 ? key : first;
+    }
+  }
+
+  LPVOID Get(LONG Pos) {
+    std::lock_guard<std::mutex> guard(FLock);
+    const int64_t index = int64_t{Pos} - FStream->Info.dwStart;
+    if (index < 0 || index >= static_cast<int64_t>(FShown.size())) return nullptr;
+    const int32_t chunk = FShown[index];
+    if (chunk < 0) return nullptr;
+    try {
+      const TDibImage* picture = Picture(chunk);
+      if (!picture) return nullptr;
+      Pack(*picture);
+      return FPacked.data();
+    } catch (const std::exception&) {
+      // The decoder's state is unknown now: the next frame starts over.
+      FFed.clear();
+      FReady.clear();
+      FNext = -1;
+      return nullptr;
+    }
+  }
+
+ private:
+  const TDibImage* Picture(int32_t Chunk) {
+    for (auto& [c, picture] : FReady)
+      if (c == Chunk) return &picture;
+    // Forward from where decoding stands, unless the frame's picture came
+    // and went already or a key frame lies between.
+    const bool reachable =
+        FNext >= 0 && (Chunk >= FNext || std::find(FFed.begin(), FFed.end(), Chunk) != FFed.end());
+    if (!reachable || FStart[Chunk] > FNext) {
+      FNext = FStart[Chunk];
+      FDrained = false;
+      FFed.clear();
+      FReady.clear();
+      FDecoder->Reset();
+    }
+    const std::vector<TAviChunk>& frames = FStream->Data->Frames;
+    std::vector<uint8_t> bytes;
+    const TAviDecoder::TEmit emit = [this](const TDibImage& Picture) { Accept(Picture); };
+    for (;;) {
+      for (auto& [c, picture] : FReady)
+        if (c == Chunk) return &picture;
+      if (FNext < static_cast<int32_t>(frames.size())) {
+        const int32_t c = FNext++;
+        const TAviChunk& f = frames[c];
+        if (f.Size == 0) continue;
+        if (f.Size > kMaxAviChunkBytes) throw EAviError("frame chunk too large");
+        bytes.resize(f.Size);
+        FStream->File->Source->Read(f.Offset, bytes.data(), bytes.size());
+        FFed.push_back(c);
+        FDecoder->Decode(bytes, emit);
+      } else if (!FDrained) {
+        FDrained = true;
+        FDecoder->Drain(emit);
+      } else {
+        return nullptr;
+      }
+    }
+  }
+
+  // Pairs each picture with the oldest chunk fed and not yet shown.
+  void Accept(const TDibImage& Picture) {
+    if (FFed.empty()) throw EAviError("picture without a frame");
+    if (Picture.Width() != FWidth || Picture.Height() != FHeight ||
+        Picture.BitCount() != FDecoder->OutputBitCount())
+      throw EAviError("picture differs from the stream's frame size");
+    FReady.emplace_back(FFed.front(), Picture);
+    FFed.pop_front();
+    // Only the pictures a decoder holds back need keeping.
+    while (FReady.size() > 32) FReady.pop_front();
+  }
+
+  void Pack(const TDibImage& Picture) {
+    BITMAPINFOHEADER h{};
+    h.biSize = sizeof h;
+    h.biWidth = Picture.Width();
+    h.biHeight = Picture.Height();
+    h.biPlanes = 1;
+    h.biBitCount = static_cast<WORD>(Picture.BitCount());
+    h.biCompression = Picture.Header.biCompression == BI_BITFIELDS ? BI_BITFIELDS : BI_RGB;
+    h.biSizeImage = static_cast<DWORD>(Picture.Bits.size());
+    std::vector<RGBQUAD> table;
+    if (h.biBitCount <= 8) {
+      table.assign(size_t{1} << h.biBitCount, RGBQUAD{0, 0, 0, 0});
+      std::copy_n(Picture.Colors.begin(), std::min(table.size(), Picture.Colors.size()),
+                  table.begin());
+      h.biClrUsed = static_cast<DWORD>(table.size());
+    }
+    const size_t extra = h.biCompression == BI_BITFIELDS ? sizeof Picture.Masks
+                                                          : table.size() * sizeof(RGBQUAD);
+    FPacked.resize(sizeof h + extra + Picture.Bits.size());
+    uint8_t* p = FPacked.data();
+    std::memcpy(p, &h, sizeof h);
+    p += sizeof h;
+    if (h.biCompression == BI_BITFIELDS)
+      std::memcpy(p, Picture.Masks, sizeof Picture.Masks);
+    else if (!table.empty())
+      std::memcpy(p, table.data(), extra);
+    p += extra;
+    if (!Picture.Bits.empty()) std::memcpy(p, Picture.Bits.data(), Picture.Bits.size());
+  }
+
+  std::shared_ptr<TStreamObject> FStream;
+  std::unique_ptr<TAviDecoder> FDecoder;
+  int32_t FWidth = 0;
+  int32_t FHeight = 0;
+  std::vector<int32_t> FShown;  // the chunk each position shows, -1: none yet
+  std::vector<int32_t> FStart;  // where decoding starts for that chunk
+  int32_t FNext = -1;           // the next chunk to feed; -1: nothing decoded
+  bool FDrained = false;
+  std::deque<int32_t> FFed;  // chunks fed whose pictures have not come yet
+  std::deque<std::pair<int32_t, TDibImage>> FReady;
+  std::vector<uint8_t> FPacked;
+  std::mutex FLock;
+};
+
+// One table for every kind of handle, so a handle of one kind is refused
+// where another is expected.
+class THandleTable {
+ public:
+  template <class T>
+  void* Add(std::shared_ptr<T> Object) {
+    std::lock_guard<std::mutex> guard(FLock);
+    FNext += 16;
+    FEntries[FNext] = TEntry{std::move(Object), &typeid(T), 1};
+    return reinterpret_cast<void*>(FNext);
+  }
+
+  template <class T>
+  std::shared_ptr<T> Find(const void* Handle) {
+    std::lock_guard<std::mutex> guard(FLock);
+    auto it = FEntries.find(reinterpret_cast<uintptr_t>(Handle));
+    if (it == FEntries.end() || *it->second.Type != typeid(T)) return nullptr;
+    return std::static_pointer_cast<T>(it->second.Object);
+  }
+
+  template <class T>
+  ULONG Release(const void* Handle) {
+    std::shared_ptr<void> last;  // freed outside the lock
+    std::lock_guard<std::mutex> guard(FLock);
+    auto it = FEntries.find(reinterpret_cast<uintptr_t>(Handle));
+    if (it == FEntries.end() || *it->second.Type != typeid(T)) return 0;
+    const ULONG left = --it->second.Refs;
+    if (left == 0) {
+      last = std::move(it->second.Object);
+      FEntries.erase(it);
+    }
+    return left;
+  }
+
+  size_t Count() {
+    std::lock_guard<std::mutex> guard(FLock);
+    return FEntries.size();
+  }
+
+ private:
+  struct TEntry {
+    std::shared_ptr<void> Object;
+    const std::type_info* Type = nullptr;
+    ULONG Refs = 0;
+  };
+  std::mutex FLock;
+  std::unordered_map<uintptr_t, TEntry> FEntries;
+  uintptr_t FNext = 0x10000;
+};
+
+THandleTable& Handles() {
+  static THandleTable table;
+  return table;
+}
+
+std::atomic<int32_t> InitCount{0};
+
+AVISTREAMINFOA MakeInfo(const TAviStreamData& S) {
+  AVISTREAMINFOA info{};
+  const TAviStreamHeader& h = S.Header;
+  info.fccType = h.Type;
+  info.fccHandler = h.Handler;
+  info.dwFlags = h.Flags;
+  info.wPriority = h.Priority;
+  info.wLanguage = h.Language;
+  info.dwScale = h.Scale;
+  info.dwRate = h.Rate;
+  info.dwInitialFrames = h.InitialFrames;
+  info.dwSuggestedBufferSize = h.SuggestedBufferSize;
+  info.dwQuality = h.Quality;
+  info.dwSampleSize = h.SampleSize;
+  info.dwStart = h.Start;
+  info.dwLength = h.Length;
+  info.rcFrame = RECT{h.Frame[0], h.Frame[1], h.Frame[2], h.Frame[3]};
+  if (S.IsVideo()) {
+    // The frames the file holds, at positions a LONG can name.
+    const auto frames = static_cast<uint32_t>(S.Frames.size());
+    info.dwLength = frames;
+    const uint32_t maxStart = static_cast<uint32_t>(std::numeric_limits<LONG>::max()) - frames;
+    info.dwStart = std::min(h.Start, maxStart);
+    if (info.rcFrame.Right <= info.rcFrame.Left || info.rcFrame.Bottom <= info.rcFrame.Top) {
+      const TAviVideoFormat f = S.VideoFormat();
+      info.rcFrame = RECT{0, 0, f.Header.biWidth,
+                          f.Header.biHeight < 0 ? -f.Header.biHeight : f.Header.biHeight};
+    }
+  }
+  std::strncpy(info.szName, S.Name.c_str(), sizeof info.szName - 1);
+  return info;
+}
+
+}  // namespace
+
+size_t AviLiveHandles() { return Handles().Count(); }
+
+HRESULT AviFileOpenSource(PAVIFILE* ppfile, std::unique_ptr<TAviSource> Source) {
+  *ppfile = nullptr;
+  try {
+    auto file = std::make_shared<TFileObject>();
+    file->Contents = ParseAvi(*Source);
+    file->Source = std::move(Source);
+    *ppfile = static_cast<PAVIFILE>(Handles().Add(std::move(file)));
+  } catch (const EAviError&) {
+    return AVIERR_BADFORMAT;
+  } catch (const std::bad_alloc&) {
+    return AVIERR_MEMORY;
+  } catch (const std::exception&) {
+    return AVIERR_FILEREAD;
+  }
+  return AVIERR_OK;
+}
+
+void AVIFileInit() { ++InitCount; }
+
+void AVIFileExit() {
+  int32_t n = InitCount.load();
+  while (n > 0 && !InitCount.compare_exchange_weak(n, n - 1)) {
+  }
+}
+
+HRESULT AVIFileOpen(PAVIFILE* ppfile, LPCSTR szFile, UINT uMode, void* lpHandler) {
+  if (!ppfile) return AVIERR_BADPARAM;
+  *ppfile = nullptr;
+  if (!szFile) return AVIERR_BADPARAM;
+  if (uMode & (OF_WRITE | OF_READWRITE | OF_CREATE)) return AVIERR_READONLY;
+  std::unique_ptr<TAviSource> source;
+  try {
+    source = std::make_unique<TAviFileSource>(szFile);
+  } catch (const std::bad_alloc&) {
+    return AVIERR_MEMORY;
+  } catch (const std::exception&) {
+    return AVIERR_FILEOPEN;
+  }
+  return AviFileOpenSource(ppfile, std::move(source));
+}
+
+HRESULT AVIFileGetStream(PAVIFILE pfile, PAVISTREAM* ppavi, DWORD fccType, LONG lParam) {
+  if (!ppavi) return AVIERR_BADPARAM;
+  *ppavi = nullptr;
+  std::shared_ptr<TFileObject> file = Handles().Find<TFileObject>(pfile);
+  if (!file) return AVIERR_BADHANDLE;
+  if (lParam < 0) return AVIERR_NODATA;
+  LONG seen = 0;
+  for (const TAviStreamData& s : file->Contents.Streams) {
+    if (fccType != 0 && s.Header.Type != fccType) continue;
+    if (seen++ != lParam) continue;
+    try {
+      auto stream = std::make_shared<TStreamObject>();
+      stream->File = file;
+      stream->Data = &s;
+      stream->Info = MakeInfo(s);
+      *ppavi = static_cast<PAVISTREAM>(Handles().Add(std::move(stream)));
+      return AVIERR_OK;
+    } catch (const std::exception&) {
+      return AVIERR_MEMORY;
+    }
+  }
+  return AVIERR_NODATA;
+}
+
+HRESULT AVIStreamInfo(PAVISTREAM pavi, AVISTREAMINFOA* psi, LONG lSize) {
+  std::shared_ptr<TStreamObject> stream = Handles().Find<TStreamObject>(pavi);
+  if (!stream) return AVIERR_BADHANDLE;
+  if (!psi || lSize < 0) return AVIERR_BADPARAM;
+  std::memcpy(psi, &stream->Info, std::min<size_t>(lSize, sizeof stream->Info));
+  return AVIERR_OK;
+}
+
+HRESULT AVIStreamReadFormat(PAVISTREAM pavi, LONG lPos, LPVOID lpFormat, LONG* lpcbFormat) {
+  std::shared_ptr<TStreamObject> stream = Handles().Find<TStreamObject>(pavi);
+  if (!stream) return AVIERR_BADHANDLE;
+  if (!lpcbFormat) return AVIERR_BADPARAM;
+  const std::vector<uint8_t>& format = stream->Data->Format;
+  if (!lpFormat) {
+    *lpcbFormat = static_cast<LONG>(format.size());
+    return AVIERR_OK;
+  }
+  if (*lpcbFormat < 0) return AVIERR_BADPARAM;
+  const size_t n = std::min<size_t>(*lpcbFormat, format.size());
+  if (n) std::memcpy(lpFormat, format.data(), n);
+  *lpcbFormat = static_cast<LONG>(n);
+  return AVIERR_OK;
+}
+
+HRESULT AVIStreamBeginStreaming(PAVISTREAM pavi, LONG lStart, LONG lEnd, LONG lRate) {
+  return Handles().Find<TStreamObject>(pavi) ? AVIERR_OK : AVIERR_BADHANDLE;
+}
+
+HRESULT AVIStreamEndStreaming(PAVISTREAM pavi) {
+  return Handles().Find<TStreamObject>(pavi) ? AVIERR_OK : AVIERR_BADHANDLE;
+}
+
+PGETFRAME AVIStreamGetFrameOpen(PAVISTREAM pavi, BITMAPINFOHEADER* lpbiWanted) {
+  std::shared_ptr<TStreamObject> stream = Handles().Find<TStreamObject>(pavi);
+  if (!stream || !stream->Data->IsVideo()) return nullptr;
+  if (lpbiWanted != nullptr && lpbiWanted != AVIGETFRAMEF_BESTDISPLAYFMT) return nullptr;
+  try {
+    std::unique_ptr<TAviDecoder> decoder = MakeAviDecoder(stream->Data->VideoFormat());
+    if (!decoder) return nullptr;
+    auto reader = std::make_shared<TFrameReader>(std::move(stream), std::move(decoder));
+    return static_cast<PGETFRAME>(Handles().Add(std::move(reader)));
+  } catch (const std::exception&) {
+    return nullptr;
+  }
+}
+
+LPVOID AVIStreamGetFrame(PGETFRAME pg, LONG lPos) {
+  std::shared_ptr<TFrameReader> reader = Handles().Find<TFrameReader>(pg);
+  return reader ? reader->Get(lPos) : nullptr;
+}
+
+HRESULT AVIStreamGetFrameClose(PGETFRAME pg) {
+  if (!Handles().Find<TFrameReader>(pg)) return AVIERR_BADHANDLE;
+  Handles().Release<TFrameReader>(pg);
+  return AVIERR_OK;
+}
+
+ULONG AVIStreamRelease(PAVISTREAM pavi) { return Handles().Release<TStreamObject>(pavi); }
+
+ULONG AVIFileRelease(PAVIFILE pfile) { return Handles().Release<TFileObject>(pfile); }
+
+}  // namespace plat

@@ -1,0 +1,115 @@
+// Feeds arbitrary bytes to the AVI parser, decodes every frame of each
+// video stream that the reader decodes itself (uncompressed and
+// run-length) as the decoders see them, then reads the same file through
+// the whole interface, frames in order and out of order. Compressed video
+// is left out: its decoders belong to the codec library.
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "platform/media/internal/avi_riff.h"
+
+using namespace plat;
+
+namespace {
+
+int64_t FrameHeight(const TAviVideoFormat& Format) {
+  return Format.Header.biHeight < 0 ? -int64_t{Format.Header.biHeight} : Format.Header.biHeight;
+}
+
+// Large pictures prove nothing more and slow the search.
+bool SmallEnough(const TAviVideoFormat& Format) {
+  return int64_t{Format.Header.biWidth} * FrameHeight(Format) <= (1 << 16);
+}
+
+void DecodeChunks(TAviSource& Source, size_t Size, const TAviStreamData& S) {
+  const TAviVideoFormat format = S.VideoFormat();
+  std::unique_ptr<TAviDecoder> decoder = MakeBuiltInAviDecoder(format);
+  if (!decoder || !SmallEnough(format)) return;
+  const int64_t height = FrameHeight(format);
+  const TAviDecoder::TEmit emit = [&](const TDibImage& Picture) {
+    if (Picture.Width() != format.Header.biWidth || Picture.Height() != height ||
+        Picture.BitCount() != decoder->OutputBitCount() ||
+        static_cast<int64_t>(Picture.Bits.size()) != Picture.RowBytes() * height)
+      std::abort();
+  };
+  std::vector<uint8_t> bytes;
+  for (const TAviChunk& c : S.Frames) {
+    if (c.Offset > Size || c.Size > Size - c.Offset) std::abort();
+    if (c.Size == 0) continue;
+    bytes.resize(c.Size);
+    Source.Read(c.Offset, bytes.data(), bytes.size());
+    try {
+      decoder->Decode(bytes, emit);
+    } catch (const EInvalidGraphic&) {
+      decoder->Reset();
+    }
+  }
+}
+
+void ReadThroughInterface(const uint8_t* Data, size_t Size) {
+  PAVIFILE file = nullptr;
+  if (AviFileOpenSource(&file, std::make_unique<TAviMemorySource>(
+                                   std::span<const uint8_t>(Data, Size))) != AVIERR_OK)
+    return;
+  PAVISTREAM stream = nullptr;
+  for (LONG n = 0; AVIFileGetStream(file, &stream, streamtypeVIDEO, n) == AVIERR_OK; ++n) {
+    AVISTREAMINFOA info;
+    if (AVIStreamInfo(stream, &info, sizeof info) != AVIERR_OK) std::abort();
+    LONG formatSize = 0;
+    AVIStreamReadFormat(stream, 0, nullptr, &formatSize);
+    std::vector<uint8_t> format(static_cast<size_t>(formatSize));
+    AVIStreamReadFormat(stream, 0, format.data(), &formatSize);
+    BITMAPINFOHEADER h;
+    std::memcpy(&h, format.data(), sizeof h);
+    const int64_t height = h.biHeight < 0 ? -int64_t{h.biHeight} : h.biHeight;
+    PGETFRAME frames = int64_t{h.biWidth} * height <= (1 << 16)
+                           ? AVIStreamGetFrameOpen(stream, nullptr)
+                           : nullptr;
+    if (frames) {
+      const LONG start = static_cast<LONG>(info.dwStart);
+      const LONG length = static_cast<LONG>(std::min<DWORD>(info.dwLength, 256));
+      std::vector<LONG> order;
+      for (LONG p = 0; p < length; ++p) order.push_back(start + p);
+      for (LONG p : {length - 1, LONG{0}, length / 2, length}) order.push_back(start + p);
+      for (LONG p : order) {
+        const auto* packed = static_cast<const uint8_t*>(AVIStreamGetFrame(frames, p));
+        if (!packed) continue;
+        BITMAPINFOHEADER out;
+        std::memcpy(&out, packed, sizeof out);
+        if (out.biWidth != h.biWidth || out.biHeight != height) std::abort();
+        // Touching the last pixel byte shows the whole block is there.
+        const size_t table = out.biBitCount <= 8 ? (size_t{4} << out.biBitCount)
+                             : out.biCompression == BI_BITFIELDS ? 12
+                                                                 : 0;
+        volatile uint8_t last = packed[sizeof out + table + out.biSizeImage - 1];
+        (void)last;
+      }
+      AVIStreamGetFrameClose(frames);
+    }
+    AVIStreamRelease(stream);
+  }
+  AVIFileRelease(file);
+  if (AviLiveHandles() != 0) std::abort();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  static const bool builtInOnly = (SetAviCompressedDecoders(nullptr), true);
+  (void)builtInOnly;
+  TAviMemorySource source(std::span<const uint8_t>(data, size));
+  TAviContents contents;
+  try {
+    contents = ParseAvi(source);
+  } catch (const EAviError&) {
+    return 0;
+  }
+  for (const TAviStreamData& s : contents.Streams)
+    if (s.IsVideo()) DecodeChunks(source, size, s);
+  ReadThroughInterface(data, size);
+  return 0;
+}

@@ -1,0 +1,781 @@
+#include "platform/media/avifile.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cmath>
+#include <cstring>
+#include <mutex>
+#include <thread>
+
+#include "platform/gdi/gdi.h"
+#include "platform/media/avi_decoder.h"
+#include "platform/media/internal/avi_riff.h"
+#include "platform/media/tests/media_test_support.h"
+#include "testing/run_program.h"
+
+using namespace plat;
+using namespace mediatest;
+
+namespace {
+
+// A video stream opened the way the editor's import opens one.
+struct TVideo {
+  PAVIFILE File = nullptr;
+  PAVISTREAM Stream = nullptr;
+  PGETFRAME Frames = nullptr;
+  HRESULT Result = AVIERR_OK;
+
+  explicit TVideo(const std::string& Path) {
+    AVIFileInit();
+    Result = AVIFileOpen(&File, Path.c_str(), OF_READ | OF_SHARE_DENY_WRITE, nullptr);
+    if (Result == AVIERR_OK) Result = AVIFileGetStream(File, &Stream, streamtypeVIDEO, 0);
+    if (Result == AVIERR_OK) {
+      Result = AVIStreamBeginStreaming(Stream, 0, 0, 1000);
+      Frames = AVIStreamGetFrameOpen(Stream, nullptr);
+    }
+  }
+  ~TVideo() {
+    if (Frames) AVIStreamGetFrameClose(Frames);
+    if (Stream) {
+      AVIStreamEndStreaming(Stream);
+      AVIStreamRelease(Stream);
+    }
+    if (File) AVIFileRelease(File);
+    AVIFileExit();
+  }
+  AVISTREAMINFOA Info() const {
+    AVISTREAMINFOA info{};
+    AVIStreamInfo(Stream, &info, sizeof info);
+    return info;
+  }
+};
+
+// A returned frame taken apart: header, what follows it, pixel rows.
+struct TFrame {
+  BITMAPINFOHEADER Header{};
+  Bytes Table;
+  Bytes Bits;
+};
+
+size_t TableBytes(const BITMAPINFOHEADER& H) {
+  if (H.biBitCount <= 8) return (size_t{1} << H.biBitCount) * 4;
+  return H.biCompression == BI_BITFIELDS ? 12 : 0;
+}
+
+TFrame Take(const void* Packed) {
+  TFrame f;
+  const auto* p = static_cast<const uint8_t*>(Packed);
+  std::memcpy(&f.Header, p, sizeof f.Header);
+  const size_t table = TableBytes(f.Header);
+  f.Table.assign(p + 40, p + 40 + table);
+  f.Bits.assign(p + 40 + table, p + 40 + table + f.Header.biSizeImage);
+  return f;
+}
+
+// The frame's pixels as top-down blue-green-red triples, drawn by the
+// drawing layer into a 32-bit bitmap.
+Bytes ToBgr(const void* Packed) {
+  BITMAPINFOHEADER src;
+  std::memcpy(&src, Packed, sizeof src);
+  const int w = src.biWidth, h = src.biHeight;
+  BITMAPINFOHEADER dst{sizeof dst, w, -h, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+  void* bits = nullptr;
+  HDC dc = CreateCompatibleDC(nullptr);
+  HBITMAP bitmap = CreateDIBSection(dc, reinterpret_cast<BITMAPINFO*>(&dst), DIB_RGB_COLORS,
+                                    &bits, nullptr, 0);
+  HGDIOBJ old = SelectObject(dc, bitmap);
+  const auto* pixels = static_cast<const uint8_t*>(Packed) + 40 + TableBytes(src);
+  SetDIBitsToDevice(dc, 0, 0, w, h, 0, 0, 0, h, pixels,
+                    static_cast<const BITMAPINFO*>(Packed), DIB_RGB_COLORS);
+  Bytes out;
+  const auto* q = static_cast<const uint8_t*>(bits);
+  for (int i = 0; i < w * h; ++i) out.insert(out.end(), q + 4 * i, q + 4 * i + 3);
+  SelectObject(dc, old);
+  DeleteObject(bitmap);
+  DeleteDC(dc);
+  return out;
+}
+
+double Psnr(const Bytes& A, const Bytes& B) {
+  if (A.size() != B.size() || A.empty()) return 0;
+  double sum = 0;
+  for (size_t i = 0; i < A.size(); ++i) {
+    const double d = double(A[i]) - double(B[i]);
+    sum += d * d;
+  }
+  if (sum == 0) return 99;
+  return 10 * std::log10(255.0 * 255.0 / (sum / A.size()));
+}
+
+bool HaveFfmpeg() {
+  static const bool present = ztest::RunProgram({"ffmpeg", "-version"}).Status == 0;
+  return present;
+}
+
+// ffmpeg's decoding of every frame, as top-down blue-green-red triples.
+Bytes PeerDecode(const std::string& Path) {
+  const ztest::TRun run = ztest::RunProgram({"ffmpeg", "-v", "error", "-i", Path, "-f", "rawvideo",
+                                             "-pix_fmt", "bgr24", "-fps_mode", "passthrough", "-"});
+  EXPECT_EQ(run.Status, 0);
+  return Bytes(run.Output.begin(), run.Output.end());
+}
+
+Bytes Pattern(size_t Size, uint32_t Seed) {
+  Bytes b(Size);
+  for (auto& v : b) {
+    Seed = Seed * 1103515245u + 12345u;
+    v = static_cast<uint8_t>(Seed >> 16);
+  }
+  return b;
+}
+
+Bytes Palette(int Count) {
+  Bytes t;
+  for (int i = 0; i < Count; ++i) {
+    t.push_back(static_cast<uint8_t>(i * 7));
+    t.push_back(static_cast<uint8_t>(255 - i * 3));
+    t.push_back(static_cast<uint8_t>(i * 13 + 5));
+    t.push_back(0);
+  }
+  return t;
+}
+
+Bytes Masks(uint32_t R, uint32_t G, uint32_t B) {
+  TRiffWriter w;
+  w.U32(R);
+  w.U32(G);
+  w.U32(B);
+  return w.Data;
+}
+
+size_t LiveBefore() { return AviLiveHandles(); }
+
+// --- Uncompressed frames ---
+
+struct TRawCase {
+  const char* Name;
+  uint16_t Bits;
+  uint32_t Compression;
+  bool TopDown;
+  Bytes Extra;  // colour table or masks
+  uint32_t ClrUsed;
+  bool Peer;  // ffmpeg reads this kind too
+};
+
+TEST(AviUncompressed, FramesComeAsStoredBottomUpWithAFullTable) {
+  const TRawCase cases[] = {
+      {"mono", 1, BI_RGB, false, Palette(2), 0, false},
+      {"short nibble table", 4, BI_RGB, false, Palette(6), 6, false},
+      {"bytes", 8, BI_RGB, false, Palette(256), 0, true},
+      {"rgb555", 16, BI_RGB, false, {}, 0, false},
+      {"rgb24", 24, BI_RGB, false, {}, 0, true},
+      {"rgb24 top-down", 24, BI_RGB, true, {}, 0, false},
+      {"rgb32", 32, BI_RGB, false, {}, 0, false},
+      {"565 fields", 16, BI_BITFIELDS, false, Masks(0xF800, 0x07E0, 0x001F), 0, false},
+      {"swapped 32 fields", 32, BI_BITFIELDS, false, Masks(0xFF, 0xFF00, 0xFF0000), 0, false},
+  };
+  const int w = 13, h = 5;
+  ztest::TTempFolder folder;
+  for (const TRawCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const size_t rowBytes = DibRowBytes(w, c.Bits);
+    TAviSpec spec;
+    spec.Format = VideoFormat(w, c.TopDown ? -h : h, c.Bits, c.Compression, c.Extra, c.ClrUsed);
+    for (uint32_t i = 0; i < 3; ++i) spec.Frames.push_back(Pattern(rowBytes * h, i + c.Bits));
+    const std::string path = WriteFile(folder, "raw.avi", BuildAvi(spec));
+
+    TVideo video(path);
+    ASSERT_EQ(video.Result, AVIERR_OK);
+    ASSERT_NE(video.Frames, nullptr);
+    Bytes expectedTable = c.Compression == BI_BITFIELDS ? c.Extra : Bytes{};
+    if (c.Bits <= 8) {
+      expectedTable = c.Extra;
+      expectedTable.resize((size_t{1} << c.Bits) * 4, 0);
+    }
+    Bytes peer;
+    for (LONG p = 0; p < 3; ++p) {
+      const void* packed = AVIStreamGetFrame(video.Frames, p);
+      ASSERT_NE(packed, nullptr);
+      const TFrame f = Take(packed);
+      EXPECT_EQ(f.Header.biBitCount, c.Bits);
+      EXPECT_EQ(f.Header.biCompression, c.Compression);
+      EXPECT_EQ(f.Header.biHeight, h);
+      EXPECT_EQ(f.Header.biSizeImage, rowBytes * h);
+      EXPECT_EQ(f.Table, expectedTable);
+      Bytes expected = spec.Frames[p];
+      for (int y = 0; c.TopDown && y < h; ++y)
+        std::memcpy(expected.data() + y * rowBytes, spec.Frames[p].data() + (h - 1 - y) * rowBytes,
+                    rowBytes);
+      EXPECT_EQ(f.Bits, expected) << "frame " << p;
+      if (c.Peer) {
+        const Bytes bgr = ToBgr(packed);
+        peer.insert(peer.end(), bgr.begin(), bgr.end());
+      }
+    }
+    if (c.Peer && HaveFfmpeg()) {
+      EXPECT_EQ(peer, PeerDecode(path));
+    }
+  }
+}
+
+// --- Run-length frames ---
+
+// An 8 x 4 picture of 16 colours: a key frame, a delta frame (with a
+// trailing byte after its end code, so its chunk has an odd size), an empty
+// chunk repeating it, a delta over two rows, and a second key frame.
+std::vector<Bytes> Rle8Frames() {
+  auto key = [](uint8_t Base) {
+    Bytes b;
+    for (uint8_t y = 0; y < 4; ++y) {
+      const uint8_t run[] = {3, uint8_t(Base + y), 0, 5, 5, 6, 7, 8, 9, 0};
+      b.insert(b.end(), run, run + sizeof run);
+      b.push_back(0);
+      b.push_back(y == 3 ? 1 : 0);
+    }
+    return b;
+  };
+  return {key(1),
+          {0, 2, 2, 1, 3, 10, 0, 1, 0x55},
+          {},
+          {0, 0, 0, 0, 0, 2, 5, 0, 0, 3, 11, 12, 13, 0, 0, 1},
+          key(3)};
+}
+
+// The pictures those frames make, rows from the bottom.
+std::vector<Bytes> Rle8Pictures() {
+  auto key = [](uint8_t Base) {
+    Bytes b(32);
+    for (int y = 0; y < 4; ++y)
+      for (int x = 0; x < 8; ++x) b[y * 8 + x] = static_cast<uint8_t>(x < 3 ? Base + y : x + 2);
+    return b;
+  };
+  Bytes p1 = key(1);
+  for (int x = 2; x < 5; ++x) p1[8 + x] = 10;
+  Bytes p3 = p1;
+  p3[16 + 5] = 11;
+  p3[16 + 6] = 12;
+  p3[16 + 7] = 13;
+  return {key(1), p1, p1, p3, key(3)};
+}
+
+TAviSpec Rle8Spec() {
+  TAviSpec spec;
+  spec.Format = VideoFormat(8, 4, 8, BI_RLE8, Palette(16), 16);
+  spec.Frames = Rle8Frames();
+  spec.Keys = {true, false, false, false, true};
+  return spec;
+}
+
+TEST(AviRunLength, DeltaFramesBuildOnTheFrameBeforeInAnyOrderOfAccess) {
+  const std::vector<Bytes> pictures = Rle8Pictures();
+  const std::vector<std::vector<LONG>> orders = {{0, 1, 2, 3, 4}, {3, 1, 4, 0, 2}, {4, 3, 2, 1, 0}};
+  ztest::TTempFolder folder;
+  TVideo video(WriteFile(folder, "rle8.avi", BuildAvi(Rle8Spec())));
+  ASSERT_NE(video.Frames, nullptr);
+  for (const auto& order : orders)
+    for (LONG p : order) {
+      const void* packed = AVIStreamGetFrame(video.Frames, p);
+      ASSERT_NE(packed, nullptr) << p;
+      const TFrame f = Take(packed);
+      EXPECT_EQ(f.Header.biCompression, BI_RGB);
+      EXPECT_EQ(f.Header.biBitCount, 8);
+      EXPECT_EQ(f.Table.size(), 1024u);
+      EXPECT_EQ(f.Bits, pictures[p]) << "frame " << p;
+    }
+}
+
+TEST(AviRunLength, FileLayoutsReadTheSame) {
+  struct TLayout {
+    const char* Name;
+    void (*Apply)(TAviSpec&);
+  };
+  const TLayout layouts[] = {
+      {"plain", [](TAviSpec&) {}},
+      {"no index", [](TAviSpec& s) { s.Index = false; }},
+      {"index from the file's start", [](TAviSpec& s) { s.AbsoluteIndex = true; }},
+      {"JUNK chunks", [](TAviSpec& s) { s.Junk = true; }},
+      {"rec lists", [](TAviSpec& s) { s.RecLists = true; }},
+      {"uncompressed chunk ids", [](TAviSpec& s) { s.FrameId = "00db"; }},
+      {"audio stream first", [](TAviSpec& s) { s.AudioFirst = true; }},
+      {"short stream header", [](TAviSpec& s) { s.ShortStreamHeader = true; }},
+  };
+  const std::vector<Bytes> pictures = Rle8Pictures();
+  ztest::TTempFolder folder;
+  for (const TLayout& l : layouts) {
+    SCOPED_TRACE(l.Name);
+    TAviSpec spec = Rle8Spec();
+    l.Apply(spec);
+    TVideo video(WriteFile(folder, "layout.avi", BuildAvi(spec)));
+    ASSERT_EQ(video.Result, AVIERR_OK);
+    ASSERT_NE(video.Frames, nullptr);
+    EXPECT_EQ(video.Info().dwLength, 5u);
+    for (LONG p : {4, 1, 2, 3, 0}) {
+      const void* packed = AVIStreamGetFrame(video.Frames, p);
+      ASSERT_NE(packed, nullptr) << p;
+      EXPECT_EQ(Take(packed).Bits, pictures[p]) << "frame " << p;
+    }
+  }
+}
+
+TEST(AviRunLength, RunLength4NibblesAndDeltas) {
+  TAviSpec spec;
+  spec.Format = VideoFormat(6, 2, 4, BI_RLE4, Palette(16));
+  spec.Frames = {{6, 0x12, 0, 0, 0, 4, 0x34, 0x56, 2, 0x77, 0, 1}, {0, 2, 1, 1, 2, 0x99, 0, 1}};
+  spec.Keys = {true, false};
+  ztest::TTempFolder folder;
+  TVideo video(WriteFile(folder, "rle4.avi", BuildAvi(spec)));
+  ASSERT_NE(video.Frames, nullptr);
+  const Bytes pictures[] = {{0x12, 0x12, 0x12, 0, 0x34, 0x56, 0x77, 0},
+                            {0x12, 0x12, 0x12, 0, 0x39, 0x96, 0x77, 0}};
+  for (LONG p : {0, 1}) {
+    const void* packed = AVIStreamGetFrame(video.Frames, p);
+    ASSERT_NE(packed, nullptr);
+    const TFrame f = Take(packed);
+    EXPECT_EQ(f.Header.biBitCount, 4);
+    EXPECT_EQ(f.Table.size(), 64u);
+    EXPECT_EQ(f.Bits, pictures[p]) << "frame " << p;
+  }
+}
+
+// The peer keeps no picture between 4-bit delta frames, so only 8-bit
+// frames are compared.
+TEST(AviRunLength, FramesMatchThePeerDecoder) {
+  if (!HaveFfmpeg()) GTEST_SKIP() << "ffmpeg is not installed";
+  TAviSpec spec = Rle8Spec();
+  spec.Frames.erase(spec.Frames.begin() + 2);  // the peer drops empty chunks
+  spec.Keys.erase(spec.Keys.begin() + 2);
+  ztest::TTempFolder folder;
+  const std::string path = WriteFile(folder, "peer.avi", BuildAvi(spec));
+  TVideo video(path);
+  ASSERT_NE(video.Frames, nullptr);
+  Bytes ours;
+  for (LONG p = 0; p < static_cast<LONG>(spec.Frames.size()); ++p) {
+    const void* packed = AVIStreamGetFrame(video.Frames, p);
+    ASSERT_NE(packed, nullptr);
+    const Bytes bgr = ToBgr(packed);
+    ours.insert(ours.end(), bgr.begin(), bgr.end());
+  }
+  EXPECT_EQ(ours, PeerDecode(path));
+}
+
+// --- Stream information and format ---
+
+TEST(AviStreams, InformationFormatAndStreamChoice) {
+  TAviSpec spec = Rle8Spec();
+  spec.AudioFirst = true;
+  spec.Scale = 1;
+  spec.Rate = 15;
+  spec.Start = 2;
+  spec.Handler = mmioFOURCC('m', 'r', 'l', 'e');
+  spec.Name = "Clip of the day";
+  ztest::TTempFolder folder;
+  const std::string path = WriteFile(folder, "info.avi", BuildAvi(spec));
+  TVideo video(path);
+  ASSERT_EQ(video.Result, AVIERR_OK);
+
+  const AVISTREAMINFOA info = video.Info();
+  EXPECT_EQ(info.fccType, streamtypeVIDEO);
+  EXPECT_EQ(info.fccHandler, spec.Handler);
+  EXPECT_EQ(info.dwScale, 1u);
+  EXPECT_EQ(info.dwRate, 15u);
+  EXPECT_EQ(info.dwStart, 2u);
+  EXPECT_EQ(info.dwLength, 5u);
+  EXPECT_EQ(info.dwQuality, 0xFFFFFFFFu);
+  EXPECT_EQ(info.rcFrame, Rect(0, 0, 8, 4));  // none in the file: the format's size
+  EXPECT_STREQ(info.szName, "Clip of the day");
+  // Positions count from the stream's start.
+  EXPECT_EQ(AVIStreamGetFrame(video.Frames, 1), nullptr);
+  ASSERT_NE(AVIStreamGetFrame(video.Frames, 2), nullptr);
+  EXPECT_EQ(Take(AVIStreamGetFrame(video.Frames, 6)).Bits, Rle8Pictures()[4]);
+  EXPECT_EQ(AVIStreamGetFrame(video.Frames, 7), nullptr);
+
+  LONG size = 0;
+  ASSERT_EQ(AVIStreamReadFormat(video.Stream, 0, nullptr, &size), AVIERR_OK);
+  ASSERT_EQ(size, static_cast<LONG>(spec.Format.size()));
+  Bytes format(size);
+  ASSERT_EQ(AVIStreamReadFormat(video.Stream, 0, format.data(), &size), AVIERR_OK);
+  EXPECT_EQ(format, spec.Format);
+  LONG part = 10;
+  Bytes head(10);
+  EXPECT_EQ(AVIStreamReadFormat(video.Stream, 0, head.data(), &part), AVIERR_OK);
+  EXPECT_EQ(part, 10);
+
+  // A short information record gets only what fits.
+  AVISTREAMINFOA shortInfo{};
+  EXPECT_EQ(AVIStreamInfo(video.Stream, &shortInfo, 8), AVIERR_OK);
+  EXPECT_EQ(shortInfo.fccHandler, spec.Handler);
+  EXPECT_EQ(shortInfo.dwScale, 0u);
+
+  PAVISTREAM other = nullptr;
+  EXPECT_EQ(AVIFileGetStream(video.File, &other, streamtypeVIDEO, 1), AVIERR_NODATA);
+  EXPECT_EQ(other, nullptr);
+  ASSERT_EQ(AVIFileGetStream(video.File, &other, 0, 0), AVIERR_OK);
+  AVISTREAMINFOA audio{};
+  AVIStreamInfo(other, &audio, sizeof audio);
+  EXPECT_EQ(audio.fccType, streamtypeAUDIO);
+  EXPECT_EQ(AVIStreamGetFrameOpen(other, nullptr), nullptr);  // no video in it
+  EXPECT_EQ(AVIStreamRelease(other), 0u);
+}
+
+TEST(AviStreams, FileFrameRectangleAndZeroRateAreKept) {
+  TAviSpec spec = Rle8Spec();
+  spec.Rate = 0;
+  spec.Scale = 250;
+  spec.Frame[2] = 6;
+  spec.Frame[3] = 3;
+  ztest::TTempFolder folder;
+  TVideo video(WriteFile(folder, "rate0.avi", BuildAvi(spec)));
+  ASSERT_EQ(video.Result, AVIERR_OK);
+  const AVISTREAMINFOA info = video.Info();
+  EXPECT_EQ(info.dwRate, 0u);
+  EXPECT_EQ(info.dwScale, 250u);
+  EXPECT_EQ(info.rcFrame, Rect(0, 0, 6, 3));
+  EXPECT_NE(AVIStreamGetFrame(video.Frames, 0), nullptr);
+}
+
+// --- Damaged and hostile files ---
+
+size_t Find(const Bytes& Data, const char* Code) {
+  for (size_t i = 0; i + 4 <= Data.size(); ++i)
+    if (std::memcmp(Data.data() + i, Code, 4) == 0) return i;
+  ADD_FAILURE() << Code << " not found";
+  return 0;
+}
+
+void Put32(Bytes& Data, size_t At, uint32_t Value) { std::memcpy(Data.data() + At, &Value, 4); }
+
+Bytes WithFormat(const Bytes& Format) {
+  TAviSpec spec = Rle8Spec();
+  spec.Format = Format;
+  return BuildAvi(spec);
+}
+
+Bytes ManyStreams(int Count) {
+  TRiffWriter w;
+  const size_t riff = w.Begin("RIFF", "AVI ");
+  const size_t hdrl = w.Begin("LIST", "hdrl");
+  for (int i = 0; i < Count; ++i) {
+    const size_t strl = w.Begin("LIST", "strl");
+    Bytes strh(56, 0);
+    std::memcpy(strh.data(), "auds", 4);
+    w.Chunk("strh", strh);
+    w.End(strl);
+  }
+  w.End(hdrl);
+  w.End(w.Begin("LIST", "movi"));
+  w.End(riff);
+  return w.Data;
+}
+
+TEST(AviDamaged, UnsoundFilesAreRefusedAndLeaveNothingOpen) {
+  const Bytes good = BuildAvi(Rle8Spec());
+  struct TCase {
+    const char* Name;
+    Bytes Data;
+    HRESULT Expected;
+  };
+  std::vector<TCase> cases;
+  auto mutate = [&](const char* Name, auto Change) {
+    Bytes b = good;
+    Change(b);
+    cases.push_back({Name, b, AVIERR_BADFORMAT});
+  };
+  mutate("truncated file", [](Bytes& b) { b.resize(b.size() - 10); });
+  mutate("cut inside the movie list", [&](Bytes& b) { b.resize(Find(b, "movi") + 30); });
+  mutate("RIFF size past the file", [](Bytes& b) { Put32(b, 4, static_cast<uint32_t>(b.size())); });
+  mutate("format size past its list", [](Bytes& b) { Put32(b, Find(b, "strf") + 4, 0x7FFFFFF0); });
+  mutate("stream header too short", [](Bytes& b) {
+    // Shrinks strh to 20 bytes, the rest turning into a JUNK chunk.
+    const size_t at = Find(b, "strh");
+    Put32(b, at + 4, 20);
+    std::memcpy(b.data() + at + 28, "JUNK", 4);
+    Put32(b, at + 32, 56 - 28);
+  });
+  mutate("index entry outside the movie list",
+         [](Bytes& b) { Put32(b, Find(b, "idx1") + 16, 0x00100000); });
+  mutate("index entry naming no frame", [](Bytes& b) {
+    const size_t at = Find(b, "idx1") + 16;
+    uint32_t offset;
+    std::memcpy(&offset, b.data() + at, 4);
+    Put32(b, at, offset + 2);
+  });
+  mutate("no movie list", [](Bytes& b) { std::memcpy(b.data() + Find(b, "movi"), "movx", 4); });
+  mutate("not an AVI form", [](Bytes& b) { std::memcpy(b.data() + 8, "WAVE", 4); });
+  mutate("list with a size below its type",
+         [](Bytes& b) { Put32(b, Find(b, "hdrl") - 4, 2); });
+  cases.push_back({"huge format", WithFormat(VideoFormat(8, 4, 8, BI_RLE8, Bytes(70000, 0))),
+                   AVIERR_BADFORMAT});
+  cases.push_back({"huge width", WithFormat(VideoFormat(100000, 4, 8, BI_RLE8, Palette(16))),
+                   AVIERR_BADFORMAT});
+  cases.push_back({"huge area", WithFormat(VideoFormat(16384, 16384, 8, BI_RLE8, Palette(16))),
+                   AVIERR_BADFORMAT});
+  cases.push_back({"zero width", WithFormat(VideoFormat(0, 4, 8, BI_RLE8, Palette(16))),
+                   AVIERR_BADFORMAT});
+  cases.push_back({"format shorter than its header", WithFormat(Bytes(20, 0)), AVIERR_BADFORMAT});
+  cases.push_back({"top-down run lengths", WithFormat(VideoFormat(8, -4, 8, BI_RLE8, Palette(16))),
+                   AVIERR_BADFORMAT});
+  cases.push_back({"odd depth", WithFormat(VideoFormat(8, 4, 7, BI_RGB)), AVIERR_BADFORMAT});
+  cases.push_back({"fields without masks", WithFormat(VideoFormat(8, 4, 16, BI_BITFIELDS)),
+                   AVIERR_BADFORMAT});
+  cases.push_back({"101 streams", ManyStreams(101), AVIERR_BADFORMAT});
+  cases.push_back({"empty file", {}, AVIERR_BADFORMAT});
+
+  const size_t before = LiveBefore();
+  ztest::TTempFolder folder;
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    PAVIFILE file = reinterpret_cast<PAVIFILE>(1);
+    EXPECT_EQ(AVIFileOpen(&file, WriteFile(folder, "bad.avi", c.Data).c_str(), OF_READ, nullptr),
+              c.Expected);
+    EXPECT_EQ(file, nullptr);
+    EXPECT_EQ(AviLiveHandles(), before);
+  }
+  PAVIFILE file = nullptr;
+  EXPECT_EQ(AVIFileOpen(&file, (folder / "missing.avi").c_str(), OF_READ, nullptr),
+            AVIERR_FILEOPEN);
+  EXPECT_EQ(AVIFileOpen(&file, WriteFile(folder, "ok.avi", good).c_str(), OF_WRITE, nullptr),
+            AVIERR_READONLY);
+  EXPECT_EQ(AVIFileOpen(&file, WriteFile(folder, "ok.avi", ManyStreams(100)).c_str(), OF_READ, nullptr),
+            AVIERR_OK);
+  EXPECT_EQ(AVIFileRelease(file), 0u);
+  EXPECT_EQ(AviLiveHandles(), before);
+}
+
+TEST(AviDamaged, ColourCountIsCutToTheTablePresent) {
+  ztest::TTempFolder folder;
+  TVideo video(WriteFile(folder, "colours.avi",
+                            WithFormat(VideoFormat(8, 4, 8, BI_RLE8, Palette(16), 5000))));
+  ASSERT_EQ(video.Result, AVIERR_OK);
+  BITMAPINFOHEADER h{};
+  LONG size = sizeof h;
+  ASSERT_EQ(AVIStreamReadFormat(video.Stream, 0, &h, &size), AVIERR_OK);
+  EXPECT_EQ(h.biClrUsed, 16u);
+}
+
+TEST(AviDamaged, BadFramesFailAloneAndLaterFramesStillCome) {
+  TAviSpec raw;
+  raw.Format = VideoFormat(4, 4, 24, BI_RGB);
+  raw.Frames = {Pattern(48, 1), Pattern(20, 2), Pattern(48, 3)};
+  TAviSpec rle = Rle8Spec();
+  rle.Frames[3] = {0, 2, 7, 3, 4, 1, 0, 1};  // a run past the row's end
+  TAviSpec rleShort = Rle8Spec();
+  rleShort.Frames[0].resize(20);  // stops before the picture is complete
+  rleShort.Frames.resize(1);
+  struct TCase {
+    const char* Name;
+    TAviSpec Spec;
+    std::vector<bool> Decodes;
+  };
+  const TCase cases[] = {{"uncompressed frame too short", raw, {true, false, true}},
+                         {"run past the row", rle, {true, true, true, false, true}},
+                         {"run-length data cut short", rleShort, {false}}};
+  ztest::TTempFolder folder;
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TVideo video(WriteFile(folder, "frames.avi", BuildAvi(c.Spec)));
+    ASSERT_NE(video.Frames, nullptr);
+    for (size_t p = 0; p < c.Decodes.size(); ++p)
+      EXPECT_EQ(AVIStreamGetFrame(video.Frames, static_cast<LONG>(p)) != nullptr, c.Decodes[p])
+          << "frame " << p;
+    EXPECT_EQ(AVIStreamGetFrame(video.Frames, -1), nullptr);
+    EXPECT_EQ(AVIStreamGetFrame(video.Frames, static_cast<LONG>(c.Decodes.size())), nullptr);
+  }
+}
+
+// --- Handles ---
+
+TEST(AviHandles, ForeignAndStaleHandlesAreRefused) {
+  const size_t before = LiveBefore();
+  ztest::TTempFolder folder;
+  const std::string path = WriteFile(folder, "h.avi", BuildAvi(Rle8Spec()));
+  PAVIFILE file = nullptr;
+  ASSERT_EQ(AVIFileOpen(&file, path.c_str(), OF_READ, nullptr), AVIERR_OK);
+  PAVISTREAM stream = nullptr;
+  ASSERT_EQ(AVIFileGetStream(file, &stream, streamtypeVIDEO, 0), AVIERR_OK);
+  PGETFRAME frames = AVIStreamGetFrameOpen(stream, AVIGETFRAMEF_BESTDISPLAYFMT);
+  ASSERT_NE(frames, nullptr);
+  BITMAPINFOHEADER wanted{sizeof wanted, 8, 4, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+  EXPECT_EQ(AVIStreamGetFrameOpen(stream, &wanted), nullptr);
+
+  // A handle of one kind where another is expected.
+  AVISTREAMINFOA info;
+  EXPECT_EQ(AVIStreamInfo(reinterpret_cast<PAVISTREAM>(file), &info, sizeof info),
+            AVIERR_BADHANDLE);
+  EXPECT_EQ(AVIStreamGetFrame(reinterpret_cast<PGETFRAME>(stream), 0), nullptr);
+  PAVISTREAM none = nullptr;
+  EXPECT_EQ(AVIFileGetStream(reinterpret_cast<PAVIFILE>(frames), &none, 0, 0), AVIERR_BADHANDLE);
+  EXPECT_EQ(AVIStreamGetFrameClose(nullptr), AVIERR_BADHANDLE);
+
+  // The file and the stream go first; the reader keeps what it needs.
+  EXPECT_EQ(AVIFileRelease(file), 0u);
+  EXPECT_EQ(AVIFileRelease(file), 0u);
+  EXPECT_EQ(AVIStreamRelease(stream), 0u);
+  const void* packed = AVIStreamGetFrame(frames, 3);
+  ASSERT_NE(packed, nullptr);
+  EXPECT_EQ(Take(packed).Bits, Rle8Pictures()[3]);
+  EXPECT_EQ(AVIStreamGetFrameClose(frames), AVIERR_OK);
+  EXPECT_EQ(AVIStreamGetFrameClose(frames), AVIERR_BADHANDLE);
+  EXPECT_EQ(AviLiveHandles(), before);
+}
+
+// Readers on several threads: each thread its own file handle, and its own
+// stream and reader on one shared file handle; plus one reader shared by
+// all, whose frames stay valid only until its next call, so its callers
+// take turns.
+TEST(ThreadsAvi, FramesReadOnSeveralThreadsAtOnce) {
+  ztest::TTempFolder folder;
+  const std::string path = WriteFile(folder, "threads.avi", BuildAvi(Rle8Spec()));
+  const std::vector<Bytes> pictures = Rle8Pictures();
+  TVideo shared(path);
+  ASSERT_NE(shared.Frames, nullptr);
+  std::mutex sharedLock;
+  std::atomic<int> wrong{0};
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 4; ++t)
+    threads.emplace_back([&, t] {
+      TVideo own(path);
+      PAVISTREAM stream = nullptr;
+      AVIFileGetStream(shared.File, &stream, streamtypeVIDEO, 0);
+      PGETFRAME onShared = AVIStreamGetFrameOpen(stream, nullptr);
+      for (int round = 0; round < 20; ++round)
+        for (LONG p = 0; p < 5; ++p) {
+          const LONG q = (p + t + round) % 5;
+          for (PGETFRAME reader : {own.Frames, onShared}) {
+            const void* packed = AVIStreamGetFrame(reader, q);
+            if (!packed || Take(packed).Bits != pictures[q]) ++wrong;
+          }
+          std::lock_guard<std::mutex> guard(sharedLock);
+          const void* packed = AVIStreamGetFrame(shared.Frames, q);
+          if (!packed || Take(packed).Bits != pictures[q]) ++wrong;
+        }
+      AVIStreamGetFrameClose(onShared);
+      AVIStreamRelease(stream);
+    });
+  for (std::thread& t : threads) t.join();
+  EXPECT_EQ(wrong.load(), 0);
+}
+
+// --- Compressed video ---
+
+constexpr int kWidth = 64, kHeight = 48, kFrames = 6;
+
+// Smooth moving pictures, top-down blue-green-red triples.
+Bytes SourceFrames() {
+  Bytes b;
+  for (int f = 0; f < kFrames; ++f)
+    for (int y = 0; y < kHeight; ++y)
+      for (int x = 0; x < kWidth; ++x) {
+        b.push_back(static_cast<uint8_t>(x * 3 + f * 8));
+        b.push_back(static_cast<uint8_t>(y * 4 + 20));
+        b.push_back(static_cast<uint8_t>((x + y) * 2 + f * 5));
+      }
+  return b;
+}
+
+TEST(AviCompressed, FramesDecodeThroughTheCodecLibrary) {
+  if (!HaveFfmpeg()) GTEST_SKIP() << "ffmpeg is not installed";
+  struct TCase {
+    const char* Name;
+    std::vector<std::string> Codec;
+    double MinPsnr;  // against the source pictures; 99 means exact
+  };
+  const TCase cases[] = {
+      {"motion JPEG", {"-c:v", "mjpeg", "-q:v", "2"}, 30},
+      {"MPEG-4 part 2 with predicted frames", {"-c:v", "mpeg4", "-q:v", "2", "-g", "3"}, 30},
+      {"lossless", {"-c:v", "huffyuv", "-pix_fmt", "rgb24"}, 99},
+  };
+  ztest::TTempFolder folder;
+  const Bytes source = SourceFrames();
+  const std::string raw = WriteFile(folder, "source.bgr", source);
+  const size_t frameBytes = kWidth * kHeight * 3;
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const std::string path = (folder / "coded.avi");
+    std::vector<std::string> args = {"ffmpeg", "-v",  "error", "-y",  "-f", "rawvideo", "-pix_fmt",
+                                     "bgr24",  "-s",  "64x48", "-r",  "10", "-i",       raw};
+    args.insert(args.end(), c.Codec.begin(), c.Codec.end());
+    args.push_back(path);
+    ASSERT_EQ(ztest::RunProgram(args).Status, 0);
+    const Bytes peer = PeerDecode(path);
+    ASSERT_EQ(peer.size(), source.size());
+
+    TVideo video(path);
+    ASSERT_EQ(video.Result, AVIERR_OK);
+    ASSERT_NE(video.Frames, nullptr);
+    EXPECT_EQ(video.Info().dwLength, static_cast<DWORD>(kFrames));
+    // In order, then backwards across the predicted frames.
+    for (LONG p : {0, 1, 2, 3, 4, 5, 4, 2, 1}) {
+      SCOPED_TRACE(p);
+      const void* packed = AVIStreamGetFrame(video.Frames, p);
+      ASSERT_NE(packed, nullptr);
+      const TFrame f = Take(packed);
+      EXPECT_EQ(f.Header.biBitCount, 24);
+      EXPECT_EQ(f.Header.biWidth, kWidth);
+      EXPECT_EQ(f.Header.biHeight, kHeight);
+      EXPECT_TRUE(f.Table.empty());
+      const Bytes ours = ToBgr(packed);
+      const Bytes src(source.begin() + p * frameBytes, source.begin() + (p + 1) * frameBytes);
+      const Bytes theirs(peer.begin() + p * frameBytes, peer.begin() + (p + 1) * frameBytes);
+      EXPECT_GE(Psnr(ours, src), c.MinPsnr);
+      EXPECT_GE(Psnr(ours, theirs), c.MinPsnr == 99 ? 99 : 40);
+    }
+  }
+}
+
+// A decoder put in the seam's place: a plain picture per chunk, of the
+// size it is told.
+class TFlatDecoder : public TAviDecoder {
+ public:
+  TFlatDecoder(int32_t Width, int32_t Height) : FWidth(Width), FHeight(Height) {}
+  int32_t OutputBitCount() const override { return 24; }
+  void Reset() override {}
+  void Decode(std::span<const uint8_t> Chunk, const TEmit& Emit) override {
+    TDibImage picture = MakeDibImage(FWidth, FHeight, 24);
+    std::fill(picture.Bits.begin(), picture.Bits.end(), Chunk.empty() ? 0 : Chunk[0]);
+    Emit(picture);
+  }
+
+ private:
+  int32_t FWidth, FHeight;
+};
+
+TEST(AviCompressed, TheDecoderSeamCanBeReplaced) {
+  TAviSpec spec;
+  spec.Format = VideoFormat(4, 2, 24, mmioFOURCC('Z', 'Z', 'Z', 'Z'));
+  spec.Frames = {{7, 1}, {9}};
+  ztest::TTempFolder folder;
+  const std::string path = WriteFile(folder, "seam.avi", BuildAvi(spec));
+
+  DWORD asked = 0;
+  int32_t size = 4;
+  TAviDecoderFactory previous = SetAviCompressedDecoders([&](const TAviVideoFormat& f) {
+    asked = f.Header.biCompression;
+    return std::make_unique<TFlatDecoder>(size, 2);
+  });
+  {
+    TVideo video(path);
+    ASSERT_NE(video.Frames, nullptr);
+    EXPECT_EQ(asked, mmioFOURCC('Z', 'Z', 'Z', 'Z'));
+    const void* packed = AVIStreamGetFrame(video.Frames, 1);
+    ASSERT_NE(packed, nullptr);
+    EXPECT_EQ(Take(packed).Bits[0], 9);
+  }
+  size = 5;  // pictures of another size than the stream's are refused
+  {
+    TVideo video(path);
+    ASSERT_NE(video.Frames, nullptr);
+    EXPECT_EQ(AVIStreamGetFrame(video.Frames, 0), nullptr);
+  }
+  SetAviCompressedDecoders(nullptr);  // no decoder at all
+  {
+    TVideo video(path);
+    EXPECT_EQ(video.Result, AVIERR_OK);
+    EXPECT_EQ(video.Frames, nullptr);
+  }
+  SetAviCompressedDecoders(previous);
+  TVideo video(path);  // an unknown code: the codec library takes it neither
+  EXPECT_EQ(video.Frames, nullptr);
+}
+
+}  // namespace

@@ -1,0 +1,60 @@
+// The runtime's own error texts, in one place. Texts that end in a space or
+// an opening bracket are the start of a message the caller completes; those
+// with a % are Format patterns. The system error texts behind
+// SysErrorMessage stay in their table in syserror.cpp.
+#pragma once
+
+namespace plat {
+
+// Lists and collections.
+inline constexpr const char* sListIndexError = "List index out of bounds (%d)";
+inline constexpr const char* sListCapacityError = "List capacity out of bounds (%d)";
+inline constexpr const char* sListCountError = "List count out of bounds (%d)";
+inline constexpr const char* sDuplicateItem = "List does not allow duplicates";
+inline constexpr const char* sSortedListError = "Operation not allowed on sorted list";
+inline constexpr const char* sDuplicateString = "String list does not allow duplicates";
+inline constexpr const char* sListIndexPrefix = "List index out of bounds (";
+
+// Objects and start-up.
+inline constexpr const char* sInvalidCast = "Invalid class typecast";
+inline constexpr const char* sAbstractClass = "Abstract class ";
+inline constexpr const char* sOperationAborted = "Operation aborted";
+inline constexpr const char* sOutOfMemory = "Out of memory";
+inline constexpr const char* sCircularUnit = "Circular unit reference to ";
+
+// Arithmetic and conversion.
+inline constexpr const char* sInvalidOp = "Invalid floating point operation";
+inline constexpr const char* sZeroDivide = "Floating point division by zero";
+inline constexpr const char* sOverflow = "Floating point overflow";
+inline constexpr const char* sDivByZero = "Division by zero";
+inline constexpr const char* sIntOverflow = "Integer overflow";
+inline constexpr const char* sDateEncodeError = "Invalid argument to date encode";
+inline constexpr const char* sTimeEncodeError = "Invalid argument to time encode";
+inline constexpr const char* sUnsupportedCodePage = "Unsupported code page ";
+
+// Streams and files.
+inline constexpr const char* sInvalidSeekOrigin = "Invalid stream seek origin";
+inline constexpr const char* sReadError = "Stream read error";
+inline constexpr const char* sWriteError = "Stream write error";
+inline constexpr const char* sInvalidStreamSize = "Invalid stream size";
+inline constexpr const char* sMemoryStreamError = "Out of memory while expanding memory stream";
+inline constexpr const char* sCannotSetSize = "Cannot set the stream size. ";
+inline constexpr const char* sFCreateError = "Cannot create ";
+inline constexpr const char* sFOpenError = "Cannot open ";
+inline constexpr const char* sFWriteError = "Cannot write ";
+
+// Threads and synchronisation.
+inline constexpr const char* sCriticalSectionNotInitialized = "Critical section not initialized";
+inline constexpr const char* sThreadCreateError = "Thread creation error: ";
+inline constexpr const char* sThreadWaitSelfFree = "Cannot wait for a thread that frees itself";
+inline constexpr const char* sNoTestClock = "No test clock is installed";
+inline constexpr const char* sClockBackwards = "The clock cannot go back";
+
+// Settings.
+inline constexpr const char* sSettingsTooLarge = "The settings store would be too large";
+inline constexpr const char* sInvalidRootKey = "Invalid root key";
+
+// System errors.
+inline constexpr const char* sOutOfResources = "Out of system resources";
+
+}  // namespace plat

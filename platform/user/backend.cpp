@@ -1,0 +1,71 @@
+// The backend in use, monitors, and the process identity.
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+
+#include "platform/user/backend.h"
+#include "platform/user/backends/headless/headless.h"
+#include "platform/user/internal/window.h"
+
+namespace plat {
+
+namespace {
+
+struct TBackendSlot {
+  std::mutex Lock;
+  std::unique_ptr<TUserBackend> Current;
+};
+
+TBackendSlot& Slot() {
+  static TBackendSlot* s = new TBackendSlot();
+  return *s;
+}
+
+}  // namespace
+
+TUserBackend& Backend() {
+  TBackendSlot& s = Slot();
+  std::lock_guard lock(s.Lock);
+  if (!s.Current) {
+    // The desktop backend is not part of this build; every choice ends
+    // headless.
+    s.Current = std::make_unique<headless::THeadlessBackend>();
+  }
+  return *s.Current;
+}
+
+std::unique_ptr<TUserBackend> SetBackend(std::unique_ptr<TUserBackend> NewBackend) {
+  TBackendSlot& s = Slot();
+  std::lock_guard lock(s.Lock);
+  std::swap(s.Current, NewBackend);
+  return NewBackend;
+}
+
+DWORD GetCurrentProcessId() { return DWORD(getpid()); }
+
+}  // namespace plat
+
+namespace plat::user {
+
+TRect WorkAreaNear(TPoint p) {
+  auto monitors = Backend().Monitors();
+  if (monitors.empty()) return Bounds(0, 0, 1024, 768);
+  const TMonitorSpec* best = &monitors.front();
+  int64_t bestDist = INT64_MAX;
+  for (auto& m : monitors) {
+    int64_t dx = p.X < m.Bounds.Left ? m.Bounds.Left - p.X
+                 : p.X >= m.Bounds.Right ? p.X - m.Bounds.Right + 1 : 0;
+    int64_t dy = p.Y < m.Bounds.Top ? m.Bounds.Top - p.Y
+                 : p.Y >= m.Bounds.Bottom ? p.Y - m.Bounds.Bottom + 1 : 0;
+    int64_t d = dx * dx + dy * dy;
+    if (d < bestDist) {
+      bestDist = d;
+      best = &m;
+    }
+  }
+  return best->WorkArea;
+}
+
+}  // namespace plat::user

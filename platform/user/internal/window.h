@@ -1,0 +1,121 @@
+// Internal to the window system: the window record, the handle table and
+// the helpers the parts of the library share.
+#pragma once
+
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "platform/user/queue.h"
+#include "platform/user/user.h"
+
+namespace plat::user {
+
+struct TWndClass {
+  std::string Name;
+  ATOM Atom = 0;
+  UINT Style = 0;
+  WNDPROC Proc = nullptr;
+  int ClsExtra = 0;
+  int WndExtra = 0;
+  HINSTANCE Instance = nullptr;
+  HICON Icon = nullptr;
+  HICON IconSm = nullptr;
+  HCURSOR Cursor = nullptr;
+  HBRUSH Background = nullptr;
+  std::string MenuName;
+  std::vector<uint8_t> Extra;
+};
+
+struct TWnd {
+  HWND Handle = nullptr;
+  DWORD ThreadId = 0;
+  std::shared_ptr<TWndClass> Class;
+  WNDPROC Proc = nullptr;
+  DWORD Style = 0;
+  DWORD ExStyle = 0;
+  LONG_PTR Id = 0;
+  LONG_PTR UserData = 0;
+  HINSTANCE Instance = nullptr;
+  HWND Parent = nullptr;  // the desktop for top-level windows
+  HWND Owner = nullptr;
+  std::vector<HWND> Children;  // z-order, topmost first
+  TRect Rect;                  // in the parent's client coordinates
+  TRect Client;                // in the parent's client coordinates
+  std::string Text;
+  HRGN Region = nullptr;
+  std::vector<uint8_t> Extra;
+  bool Dead = false;
+  bool Destroying = false;
+  bool HiddenWithOwner = false;
+  TRect NormalRect;  // where a minimised or maximised window restores to
+  bool Redraw = true;
+  // The update region in client coordinates (nil: nothing to paint) and
+  // whether the background is to be erased in the next paint.
+  HRGN Update = nullptr;
+  bool UpdateErase = false;
+  bool NcUpdate = false;
+  bool InPaint = false;
+};
+using PWnd = std::shared_ptr<TWnd>;
+
+// The lock of the window tree. Held briefly by every structural change and
+// query; never held while a window procedure runs.
+std::recursive_mutex& TreeLock();
+
+// The live window of a handle (nil for a stale, unknown or destroyed one).
+PWnd FindWnd(HWND hWnd);
+// The same, under the tree lock already held.
+TWnd* FindWndLocked(HWND hWnd);
+TWnd* DesktopLocked();
+HWND DesktopHandle();
+
+// Screen position of a window's client origin and window origin.
+TPoint ClientOriginLocked(const TWnd& w);
+TPoint WindowOriginLocked(const TWnd& w);
+bool VisibleLocked(const TWnd& w);
+
+// Calls the window's procedure with the record kept alive for the call.
+LRESULT CallWndProc(const PWnd& w, UINT msg, WPARAM wParam, LPARAM lParam);
+
+// Keeps the top-level order sound: top-most windows first, every owned
+// window above its owner.
+void FixTopLevelOrderLocked();
+
+// The work area of the monitor nearest to a screen point.
+TRect WorkAreaNear(TPoint p);
+
+// After a move, size or show change: what has to be repainted.
+void WindowMoved(HWND hWnd, const TRect& oldRect, const TRect& oldClient, UINT flags);
+
+// The default handling of painting and input messages.
+LRESULT DefWindowProcMore(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam);
+
+// Message-system hooks the window code needs.
+void WindowGone(TWnd& w);  // timers, posted messages, focus of a destroyed window
+// Makes sure the calling thread has its message queue.
+void EnsureQueue();
+// A window of the thread that waits for WM_PAINT and passes the filter (a
+// window and its children; nil: any), or nil.
+HWND FindPaintWindow(DWORD threadId, HWND filter);
+// Where the pointer is, in screen coordinates.
+TPoint CursorPos();
+// A thread's queue has ended: its windows leave the table without messages.
+void ThreadEnded(DWORD threadId);
+// The call-window hooks of the receiving thread see every sent message.
+void CallHooksForSent(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam, bool otherThread);
+// A message leaves the queue: input goes through the hooks (false: a hook
+// discarded it).
+bool FilterInputMessage(const MSG& msg);
+// A message was taken: the key state becomes that of the message.
+void MessageTaken(const MSG& msg);
+// Input state (focus, capture, tracking) that names a destroyed window.
+void InputWindowGone(HWND hWnd);
+// Wakes a thread's message loop (something to paint).
+void WakeThread(DWORD threadId);
+
+// The frame the styles give, as insets from the window rectangle.
+TRect FrameInsets(DWORD style, DWORD exStyle);
+
+}  // namespace plat::user

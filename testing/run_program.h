@@ -1,0 +1,27 @@
+// Running peer programs from tests and benchmarks: the program and its
+// arguments go to exec as a vector, never through a shell, so file names
+// are taken as they are.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace ztest {
+
+struct TRun {
+  int Status = -1;  // the exit status; -1 when the program could not run or was killed
+  std::string Output;
+};
+
+// Runs a program (found on the path unless the name holds a "/") with its
+// arguments and collects its standard output; standard error is dropped and
+// standard input is empty.
+TRun RunProgram(const std::vector<std::string>& Args);
+
+// The program runs and answers its version option with status 0.
+bool HaveProgram(const std::string& Name);
+
+// ImageMagick's convert and identify are installed.
+bool HaveImageMagick();
+
+}  // namespace ztest
