@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "platform/rtl/exceptions.h"
+#include "platform/rtl/rtl_messages.h"
 
 namespace plat {
 
@@ -84,7 +85,7 @@ int64_t TBufferedFileStream::Seek(int64_t Offset, uint16_t Origin) {
   else if (Origin == soFromEnd)
     Base = GetSize();
   else
-    throw EStreamError("Invalid stream seek origin");
+    throw EStreamError(sInvalidSeekOrigin);
   if (Base < 0) return -1;
   // As the system does: a position before the start is refused and the
   // stream stays where it was.

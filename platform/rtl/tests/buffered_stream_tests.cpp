@@ -7,7 +7,7 @@
 
 #include "platform/rtl/buffered_stream.h"
 #include "platform/rtl/exceptions.h"
-#include "temp_dir.h"
+#include "testing/temp_folder.h"
 
 using namespace plat;
 
@@ -28,10 +28,10 @@ struct TStep {
 };
 
 void RunScript(const std::vector<TStep>& Script, int32_t BufferSize, uint16_t Mode) {
-  TTestDir Dir;
+  ztest::TTempFolder Dir;
   const std::string Plain = Dir / "plain", Buffered = Dir / "buffered";
-  TTestDir::WriteFile(Plain, Pattern(1000));
-  TTestDir::WriteFile(Buffered, Pattern(1000));
+  ztest::WriteFile(Plain, Pattern(1000));
+  ztest::WriteFile(Buffered, Pattern(1000));
   {
     TFileStream A(Plain, Mode);
     TBufferedFileStream B(Buffered, Mode, BufferSize);
@@ -65,7 +65,7 @@ void RunScript(const std::vector<TStep>& Script, int32_t BufferSize, uint16_t Mo
       ASSERT_EQ(A.GetSize(), B.GetSize());
     }
   }
-  EXPECT_EQ(TTestDir::ReadFile(Plain), TTestDir::ReadFile(Buffered));
+  EXPECT_EQ(ztest::ReadFile(Plain), ztest::ReadFile(Buffered));
 }
 
 TEST(BufferedFileStream, BehavesAsThePlainFileStream) {
@@ -95,9 +95,9 @@ TEST(BufferedFileStream, BehavesAsThePlainFileStream) {
 }
 
 TEST(BufferedFileStream, ReadsItsOwnWrites) {
-  TTestDir Dir;
+  ztest::TTempFolder Dir;
   const std::string Name = Dir / "file";
-  TTestDir::WriteFile(Name, Pattern(100));
+  ztest::WriteFile(Name, Pattern(100));
   TBufferedFileStream Stream(Name, fmOpenReadWrite, 16);
   char Byte;
   ASSERT_EQ(Stream.Read(&Byte, 1), 1);
