@@ -17,6 +17,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "bench/bench_support.h"
 #include "gif/gif_image.h"
 
 namespace {
@@ -28,6 +29,16 @@ constexpr int Counts[] = {1000, 10000, 100000};
 std::map<int, std::string>& Files() {
   static std::map<int, std::string> F;
   return F;
+}
+
+// "load/zandrel/1000" and the like.
+std::string RunName(const char* Step, const char* Who, int N) {
+  std::string Name = Step;
+  Name += '/';
+  Name += Who;
+  Name += '/';
+  Name += std::to_string(N);
+  return Name;
 }
 
 void Check(bool Ok, const char* What) {
@@ -134,34 +145,23 @@ void FreeGiflib(benchmark::State& State, int N) {
 
 // Prints each of our per-frame times beside giflib's for the same file and
 // beside our own for the smallest file.
-class TRatioReporter : public benchmark::ConsoleReporter {
+class TRatioReporter : public TCounterReporter {
  public:
-  TRatioReporter() : ConsoleReporter(OO_Tabular) {}
-  void ReportRuns(const std::vector<Run>& Runs) override {
-    ConsoleReporter::ReportRuns(Runs);
-    for (const Run& r : Runs) {
-      auto it = r.counters.find("ns_per_frame");
-      if (it != r.counters.end()) FTimes[r.run_name.function_name] = double(it->second);
-    }
-  }
+  TRatioReporter() : TCounterReporter("ns_per_frame") {}
   void Finalize() override {
     ConsoleReporter::Finalize();
-    std::printf("\n%-22s %14s %14s %10s %12s\n", "per frame", "zandrel ns", "giflib ns",
-                "vs giflib", "vs 1,000");
+    std::printf("\n%-6s %8s %17s %17s %10s %9s\n", "step", "frames", "zandrel ns/frame",
+                "giflib ns/frame", "vs giflib", "vs 1,000");
     for (const char* Step : {"load", "free"})
       for (int N : Counts) {
-        const std::string Suffix = "/" + std::to_string(N);
-        const double Ours = FTimes[std::string(Step) + "/zandrel" + Suffix];
-        const double Theirs = FTimes[std::string(Step) + "/giflib" + Suffix];
-        const double First = FTimes[std::string(Step) + "/zandrel/" + std::to_string(Counts[0])];
+        const double Ours = FValues[RunName(Step, "zandrel", N)];
+        const double Theirs = FValues[RunName(Step, "giflib", N)];
+        const double First = FValues[RunName(Step, "zandrel", Counts[0])];
         if (Ours <= 0 || Theirs <= 0 || First <= 0) continue;
-        std::printf("%-22s %14.1f %14.1f %9.2fx %11.2fx\n", (Step + Suffix).c_str(), Ours, Theirs,
+        std::printf("%-6s %8d %17.1f %17.1f %9.2fx %8.2fx\n", Step, N, Ours, Theirs,
                     Ours / Theirs, Ours / First);
       }
   }
-
- private:
-  std::map<std::string, double> FTimes;
 };
 
 }  // namespace
@@ -176,16 +176,14 @@ int main(int argc, char** argv) {
     return 1;
   }
   using benchmark::RegisterBenchmark;
-  for (int N : Counts) {
-    const std::string Suffix = "/" + std::to_string(N);
+  for (int N : Counts)
     for (benchmark::internal::Benchmark* B : {
-             RegisterBenchmark(("load/zandrel" + Suffix).c_str(), LoadOurs, N),
-             RegisterBenchmark(("load/giflib" + Suffix).c_str(), LoadGiflib, N),
-             RegisterBenchmark(("free/zandrel" + Suffix).c_str(), FreeOurs, N),
-             RegisterBenchmark(("free/giflib" + Suffix).c_str(), FreeGiflib, N),
+             RegisterBenchmark(RunName("load", "zandrel", N).c_str(), LoadOurs, N),
+             RegisterBenchmark(RunName("load", "giflib", N).c_str(), LoadGiflib, N),
+             RegisterBenchmark(RunName("free", "zandrel", N).c_str(), FreeOurs, N),
+             RegisterBenchmark(RunName("free", "giflib", N).c_str(), FreeGiflib, N),
          })
       B->Unit(benchmark::kMillisecond)->MinTime(0.5);
-  }
   TRatioReporter Reporter;
   benchmark::RunSpecifiedBenchmarks(&Reporter);
   benchmark::Shutdown();
