@@ -2,7 +2,7 @@
 
 #include "platform/graphics/graphics_messages.h"
 
-#include "platform/rtl/components.h"
+#include "platform/rtl/filer.h"
 
 #include <cstring>
 

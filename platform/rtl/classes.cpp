@@ -5,6 +5,7 @@
 
 #include "platform/rtl/casefold.h"
 #include "platform/rtl/exceptions.h"
+#include "platform/rtl/filer.h"
 #include "platform/rtl/rtl_messages.h"
 
 namespace plat {
@@ -318,6 +319,30 @@ void TStrings::BeginUpdate() {
 void TStrings::EndUpdate() {
   if (update_count_ == 0) return;
   if (--update_count_ == 0) SetUpdateState(false);
+}
+
+void TStrings::DefineProperties(TFiler* Filer) {
+  Filer->DefineProperty(
+      "Strings",
+      [this](TReader* Reader) {
+        BeginUpdate();
+        try {
+          Clear();
+          Reader->ReadListBegin();
+          while (!Reader->EndOfList()) Add(Reader->ReadString());
+          Reader->ReadListEnd();
+        } catch (...) {
+          EndUpdate();
+          throw;
+        }
+        EndUpdate();
+      },
+      [this](TWriter* Writer) {
+        Writer->WriteListBegin();
+        for (int32_t i = 0; i < GetCount(); ++i) Writer->WriteString(Get(i));
+        Writer->WriteListEnd();
+      },
+      GetCount() > 0);
 }
 
 void TStrings::Assign(TPersistent* Source) {

@@ -147,6 +147,8 @@ class TStrings : public TPersistent {
   void Assign(TPersistent* Source) override;
 
  protected:
+  // Streams the strings as the list property "Strings".
+  void DefineProperties(TFiler* Filer) override;
   // Called when the outermost BeginUpdate starts (true) and EndUpdate ends
   // (false).
   virtual void SetUpdateState(bool Updating) {}

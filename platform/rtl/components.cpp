@@ -4,13 +4,13 @@
 
 #include "platform/rtl/casefold.h"
 #include "platform/rtl/exceptions.h"
+#include "platform/rtl/filer.h"
+#include "platform/rtl/published.h"
 #include "platform/rtl/rtl_messages.h"
 
 namespace plat {
 
 PLAT_IMPLEMENT_CLASS(TComponent, TPersistent, &NewComponent<TComponent>)
-PLAT_IMPLEMENT_CLASS(TFiler, TObject, nullptr)
-PLAT_IMPLEMENT_CLASS(TReader, TFiler, nullptr)
 
 namespace {
 
@@ -76,12 +76,14 @@ void TComponent::InsertComponent(TComponent* AComponent) {
   if (AComponent->owner_ != nullptr) AComponent->owner_->RemoveComponent(AComponent);
   components_.push_back(AComponent);
   AComponent->owner_ = this;
+  SetFieldReference(this, AComponent, true);
   Notification(AComponent, opInsert);
 }
 
 void TComponent::RemoveComponent(TComponent* AComponent) {
   if (AComponent == nullptr || AComponent->owner_ != this) return;
   ValidateRename(AComponent, AComponent->name_, std::string());
+  SetFieldReference(this, AComponent, false);
   Notification(AComponent, opRemove);
   Erase(components_, AComponent);
   AComponent->owner_ = nullptr;
@@ -112,7 +114,11 @@ void TComponent::SetName(const std::string& NewName) {
     owner_->ValidateRename(this, name_, NewName);
   else
     ValidateRename(nullptr, name_, NewName);
+  // The owner's field of the old name lets go, the one of the new name
+  // takes the component.
+  SetFieldReference(owner_, this, false);
   ChangeName(NewName);
+  SetFieldReference(owner_, this, true);
 }
 
 void TComponent::ValidateRename(TComponent* AComponent, const std::string& CurName,
@@ -159,12 +165,5 @@ void TComponent::Notification(TComponent* AComponent, TOperation Operation) {
 void TComponent::Loaded() { state_.Exclude(csLoading); }
 
 void TComponent::ReadState(TReader* Reader) { Reader->ReadData(this); }
-
-void TFiler::SetComponentState(TComponent* Component, TComponentStateItem Item, bool On) {
-  if (On)
-    Component->state_.Include(Item);
-  else
-    Component->state_.Exclude(Item);
-}
 
 }  // namespace plat

@@ -134,33 +134,4 @@ TObject* NewComponent(TObject* Owner) {
   return new T(owner);
 }
 
-// The base of the form reader and writer, which drive the streaming hooks
-// of components.
-class TStream;
-using TStreamProc = std::function<void(TStream* Stream)>;
-
-class TFiler : public TObject {
-  PLAT_DECLARE_CLASS(TFiler, TObject)
-  // Declares an unpublished binary property of the object being streamed:
-  // a reader hands the stored bytes to ReadData, a writer stores what
-  // WriteData writes when HasData is set.
-  virtual void DefineBinaryProperty(const std::string& Name, const TStreamProc& ReadData,
-                                    const TStreamProc& WriteData, bool HasData) = 0;
-
- protected:
-  // Asks Instance to declare its unpublished properties to Filer.
-  static void DefinePropertiesOf(TPersistent* Instance, TFiler* Filer) {
-    Instance->DefineProperties(Filer);
-  }
-  // The reader and writer mark the components they work on (csLoading,
-  // csReading, csWriting, csAncestor).
-  static void SetComponentState(TComponent* Component, TComponentStateItem Item, bool On);
-};
-
-class TReader : public TFiler {
-  PLAT_DECLARE_CLASS(TReader, TFiler)
-  // Reads Instance's properties and children; TComponent::ReadState calls it.
-  virtual void ReadData(TComponent* Instance) = 0;
-};
-
 }  // namespace plat

@@ -68,6 +68,8 @@ PLAT_EXCEPTION(EClassNotFound, EFilerError);
 PLAT_EXCEPTION(EMethodNotFound, EFilerError);
 PLAT_EXCEPTION(EInvalidImage, EFilerError);
 PLAT_EXCEPTION(EResNotFound, Exception);
+PLAT_EXCEPTION(EPropertyError, Exception);
+PLAT_EXCEPTION(EPropertyConvertError, Exception);
 PLAT_EXCEPTION(EComponentError, Exception);
 PLAT_EXCEPTION(EInvalidOperation, Exception);
 PLAT_EXCEPTION(EThread, Exception);

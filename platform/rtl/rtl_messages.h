@@ -54,6 +54,47 @@ inline constexpr const char* sClockBackwards = "The clock cannot go back";
 inline constexpr const char* sSettingsTooLarge = "The settings store would be too large";
 inline constexpr const char* sInvalidRootKey = "Invalid root key";
 
+// Form streaming.
+inline constexpr const char* sErrorReading = "Error reading %s: %s";
+inline constexpr const char* sErrorReadingPrefix = "Error reading ";
+inline constexpr const char* sErrorReadingLine = "Error reading %s: %s on line %d";
+inline constexpr const char* sInvalidPropertyValue = "Invalid property value";
+inline constexpr const char* sInvalidPropertyElement = "Invalid property value %s";
+inline constexpr const char* sUnknownProperty = "Property %s does not exist";
+inline constexpr const char* sReadOnlyProperty = "Property %s is read-only";
+inline constexpr const char* sMethodNotFound = "Method %s not found";
+inline constexpr const char* sMethodMismatch = "Method %s does not fit %s";
+inline constexpr const char* sInvalidReference = "Invalid reference %s";
+inline constexpr const char* sReferenceMismatch = "%s is not a %s";
+inline constexpr const char* sNotComponentClass = "%s is not a component class";
+inline constexpr const char* sNoFormDescription = "No form description to read";
+inline constexpr const char* sFormTooLarge = "the description is too large";
+inline constexpr const char* sFormTrailingText = "text after the last end";
+inline constexpr const char* sFormIdentExpected = "identifier expected";
+inline constexpr const char* sFormTooManyValues = "too many values";
+inline constexpr const char* sFormTooDeep = "nesting too deep";
+inline constexpr const char* sFormOddHex = "odd number of hex digits";
+inline constexpr const char* sFormValueExpected = "value expected";
+inline constexpr const char* sFormNumberRange = "number out of range";
+inline constexpr const char* sFormHexExpected = "hex digit expected";
+inline constexpr const char* sFormNumberExpected = "number expected";
+inline constexpr const char* sFormBadNumber = "bad number";
+inline constexpr const char* sFormUnterminatedString = "unterminated string";
+inline constexpr const char* sFormCharRange = "character code out of range";
+inline constexpr const char* sFormCharExpected = "character code expected";
+inline constexpr const char* sFormStringExpected = "string expected";
+inline constexpr const char* sFormExpected = "'%s' expected";
+inline constexpr const char* sFormUnexpected = "unexpected '%s'";
+inline constexpr const char* sWriteOneValue = "Property %s must write one value";
+inline constexpr const char* sNoPropertyWritten = "No property is being written";
+inline constexpr const char* sListEndWithoutList = "List end without a list";
+inline constexpr const char* sInvalidFloat = "Invalid floating point value";
+inline constexpr const char* sRangeError = "Range check error";
+inline constexpr const char* sPublishedTwice = "%s publishes the %s %s twice";
+inline constexpr const char* sRegisteredTwice = "%s registered its %s twice";
+inline constexpr const char* sPropertyWithoutType = "%s.%s lacks a usable type";
+inline constexpr const char* sFieldMismatch = "The field %s of %s does not take a %s";
+
 // System errors.
 inline constexpr const char* sOutOfResources = "Out of system resources";
 

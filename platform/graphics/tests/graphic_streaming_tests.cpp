@@ -1,7 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "platform/graphics/bitmap.h"
-#include "platform/rtl/components.h"
+#include "platform/rtl/filer.h"
+#include "platform/rtl/published.h"
 #include "platform/rtl/streams.h"
 
 using namespace plat;
@@ -19,6 +20,8 @@ class TRecordingFiler : public TFiler {
     Reader = ReadData;
     if (HasData) WriteData(&Data);
   }
+  void DefineProperty(const std::string&, const TReaderProc&, const TWriterProc&,
+                      bool) override {}
   void Declare(TPersistent* Instance) { DefinePropertiesOf(Instance, this); }
 
   std::vector<std::string> Names;
@@ -27,7 +30,50 @@ class TRecordingFiler : public TFiler {
   TMemoryStream Data;
 };
 
+// A component showing a bitmap, as a form stores it.
+class TBitmapHolder : public TComponent {
+  PLAT_DECLARE_CLASS(TBitmapHolder, TComponent)
+  using TComponent::TComponent;
+  TBitmap* GetBitmap() { return &FBitmap; }
+  TBitmap FBitmap;
+};
+PLAT_IMPLEMENT_CLASS(TBitmapHolder, TComponent, &NewComponent<TBitmapHolder>)
+
+std::string WriteText(TComponent* Root) {
+  TMemoryStream Stream;
+  WriteComponentToStream(&Stream, Root);
+  return std::string(static_cast<const char*>(Stream.GetMemory()),
+                     static_cast<size_t>(Stream.GetSize()));
+}
+
 }  // namespace
+
+TEST(GraphicStreaming, BitmapRoundTripsThroughTheTextForm) {
+  RegisterProperties(TBitmapHolder::StaticClass(),
+                     {ClassProperty<TBitmapHolder, TBitmap>("Bitmap", &TBitmapHolder::GetBitmap)});
+  TBitmapHolder Source(nullptr);
+  Source.SetName("Holder");
+  EXPECT_EQ(WriteText(&Source), "object Holder: TBitmapHolder\nend\n");  // empty: no data
+
+  Source.FBitmap.SetPixelFormat(pf24bit);
+  Source.FBitmap.SetSize(5, 3);
+  Source.FBitmap.GetCanvas()->SetPixel(4, 2, clBlue);
+  Source.FBitmap.GetCanvas()->SetPixel(0, 0, clLime);
+  const std::string Text = WriteText(&Source);
+  EXPECT_EQ(Text.rfind("object Holder: TBitmapHolder\n  Bitmap.Data = {\n    ", 0), 0u) << Text;
+
+  TMemoryStream Stream;
+  Stream.WriteBuffer(Text.data(), static_cast<int32_t>(Text.size()));
+  Stream.SetPosition(0);
+  TBitmapHolder Copy(nullptr);
+  ReadComponentFromStream(&Stream, &Copy);
+  EXPECT_EQ(Copy.FBitmap.GetWidth(), 5);
+  EXPECT_EQ(Copy.FBitmap.GetHeight(), 3);
+  EXPECT_EQ(Copy.FBitmap.GetCanvas()->GetPixel(4, 2), clBlue);
+  EXPECT_EQ(Copy.FBitmap.GetCanvas()->GetPixel(0, 0), clLime);
+  EXPECT_EQ(WriteText(&Copy), Text);
+  UnRegisterPublished(TBitmapHolder::StaticClass());
+}
 
 TEST(GraphicStreaming, DataPropertyCarriesTheGraphicsOwnFormat) {
   TBitmap source;

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/rtl/components.h"
+#include "platform/rtl/filer.h"
 #include "platform/rtl/exceptions.h"
 
 using namespace plat;
