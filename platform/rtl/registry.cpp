@@ -10,11 +10,13 @@
 #include <map>
 #include <mutex>
 
+#include "platform/rtl/debug_output.h"
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/files.h"
 #include "platform/rtl/rtl_messages.h"
 #include "platform/rtl/safe_save.h"
 #include "platform/rtl/settings_store.h"
+#include "platform/rtl/sysutils.h"
 
 namespace plat {
 
@@ -88,6 +90,9 @@ bool ReadStoreFile(const std::string& file, std::string& text) {
 
 struct CachedStore {
   bool Loaded = false;
+  // The file exists but does not parse: it is kept aside before the first
+  // write over it, so that the settings it still holds are not lost.
+  bool Damaged = false;
   FileSignature Signature;
   TSettingsKey Root;
 };
@@ -117,8 +122,11 @@ CachedStore& Load(const std::string& file) {
   FileSignature now = SignatureOf(file);
   if (s.Loaded && now == s.Signature) return s;
   std::string text;
-  if (!now.Exists || !ReadStoreFile(file, text) || !detail::ParseSettingsStore(text, s.Root))
+  s.Damaged = false;
+  if (!now.Exists || !ReadStoreFile(file, text) || !detail::ParseSettingsStore(text, s.Root)) {
     s.Root = TSettingsKey();
+    s.Damaged = now.Exists;
+  }
   s.Signature = now;
   s.Loaded = true;
   return s;
@@ -137,6 +145,12 @@ void Save(const std::string& file, CachedStore& s, TSettingsKey root) {
   const std::string text = detail::FormatSettingsStore(root);
   // A store that could not be read back is not written.
   if (text.size() > detail::kMaxStoreFileSize) throw ERegistryException(sSettingsTooLarge);
+  if (s.Damaged && SignatureOf(file) == s.Signature) {
+    const std::string kept = file + ".bad";
+    if (::rename(file.c_str(), kept.c_str()) == 0)
+      OutputDebugString(Format(sSettingsStoreKeptAside, {file, kept}));
+  }
+  s.Damaged = false;
   SafeSaveToFile(
       file, [&](TStream& out) { out.WriteBuffer(text.data(), static_cast<int32_t>(text.size())); });
   s.Root = std::move(root);

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <string>
 
+#include "platform/rtl/debug_output.h"
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/registry.h"
 #include "platform/rtl/settings_store.h"
@@ -186,12 +187,22 @@ TEST_F(Registry, AMissingOrCorruptStoreReadsAsEmpty) {
     EXPECT_FALSE(reg.KeyExists("\\Software")) << text;
     EXPECT_FALSE(reg.OpenKey(kKey, false)) << text;
   }
-  // The next write replaces the corrupt store with a sound one.
+  // The next write replaces the corrupt store with a sound one, keeping the
+  // damaged one aside (replacing an older one) and saying so.
+  std::vector<std::string> debug;
+  TDebugOutputSink previous =
+      SetDebugOutputSink([&](const std::string& Text) { debug.push_back(Text); });
+  ztest::WriteFile(StoreFile() + ".bad", "older");
   TRegistry reg;
   ASSERT_TRUE(reg.OpenKey(kKey, true));
   reg.WriteString("PaletteType", "0");
+  reg.WriteString("MaxColorCount", "256");  // one file kept, not two
+  SetDebugOutputSink(previous);
   detail::TSettingsKey root;
   EXPECT_TRUE(detail::ParseSettingsStore(ztest::ReadFile(StoreFile()), root));
+  EXPECT_EQ(ztest::ReadFile(StoreFile() + ".bad"), corrupt[std::size(corrupt) - 1]);
+  ASSERT_EQ(debug.size(), 1u);
+  EXPECT_NE(debug[0].find(".bad"), std::string::npos);
 
   // A store changed from outside is read again.
   ztest::WriteFile(StoreFile(), good);
