@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <map>
@@ -117,8 +118,19 @@ std::string StoreFile(HKEY root) {
 
 // The current contents of a store (cache lock held). A missing, unreadable
 // or corrupt file reads as empty.
+// A store folder in the shared temporary folder that someone else made, or
+// that is a link, is neither read nor written.
+bool UsableFolder(const std::string& folder) {
+  const std::string temp = IncludeTrailingPathDelimiter(GetTempPath());
+  return folder.compare(0, temp.size(), temp) != 0 || IsPrivateFolder(folder);
+}
+
 CachedStore& Load(const std::string& file) {
   CachedStore& s = Cache().stores[file];
+  if (!UsableFolder(ExtractFilePath(file))) {
+    s = CachedStore();
+    return s;
+  }
   FileSignature now = SignatureOf(file);
   if (s.Loaded && now == s.Signature) return s;
   std::string text;
@@ -136,6 +148,7 @@ CachedStore& Load(const std::string& file) {
 // leaves both the file and the cache as they were.
 void Save(const std::string& file, CachedStore& s, TSettingsKey root) {
   const std::string folder = ExtractFilePath(file);
+  if (!UsableFolder(folder)) throw EFCreateError("Cannot create the settings folder " + folder);
   if (!DirectoryExists(folder)) {
     const std::string parent = ExtractFilePath(ExcludeTrailingPathDelimiter(folder));
     if (!ForceDirectories(parent) ||
@@ -213,9 +226,20 @@ std::string SettingsFolder() {
       if (::getpwuid_r(::getuid(), &pw, buffer, sizeof buffer, &found) == 0 && found != nullptr)
         dir = found->pw_dir;
     }
-    base = dir.empty() ? ExcludeTrailingPathDelimiter(GetTempPath()) : dir + "/.config";
+    // Without a home the store lives in the shared temporary folder, in a
+    // folder of this user's own.
+    if (dir.empty())
+      return IncludeTrailingPathDelimiter(GetTempPath()) + "zandrel-" +
+             std::to_string(::getuid()) + "/";
+    base = dir + "/.config";
   }
   return IncludeTrailingPathDelimiter(base) + "zandrel/";
+}
+
+bool IsPrivateFolder(const std::string& Folder) {
+  struct stat St;
+  if (::lstat(ExcludeTrailingPathDelimiter(Folder).c_str(), &St) != 0) return errno == ENOENT;
+  return S_ISDIR(St.st_mode) && St.st_uid == ::getuid() && (St.st_mode & 022) == 0;
 }
 
 void TRegistry::SetRootKey(HKEY Value) {
