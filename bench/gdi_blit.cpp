@@ -8,38 +8,17 @@
 #include <string>
 #include <vector>
 
+#include "bench/gdi_bench.h"
 #include "bench/ratio_reporter.h"
 #include "platform/gdi/gdi.h"
 
 namespace {
 
 using namespace plat;
+using plat::bench::TSurfaceDC;
 
 constexpr int kWidth = 1024, kHeight = 768;
 constexpr int64_t kBytes = int64_t(kWidth) * kHeight * 4;
-
-struct TSurfaceDC {
-  TSurfaceDC(int w, int h) {
-    struct {
-      BITMAPINFOHEADER h;
-    } info{{sizeof(BITMAPINFOHEADER), w, -h, 1, 32, BI_RGB, 0, 0, 0, 0, 0}};
-    DC = CreateCompatibleDC(nullptr);
-    Bitmap = CreateDIBSection(DC, reinterpret_cast<BITMAPINFO*>(&info), DIB_RGB_COLORS, &Bits,
-                              nullptr, 0);
-    Old = SelectObject(DC, Bitmap);
-    auto* p = static_cast<uint32_t*>(Bits);
-    for (int i = 0; i < w * h; ++i) p[i] = uint32_t(i * 2654435761u);
-  }
-  ~TSurfaceDC() {
-    SelectObject(DC, Old);
-    DeleteObject(Bitmap);
-    DeleteDC(DC);
-  }
-  HDC DC;
-  HBITMAP Bitmap;
-  HGDIOBJ Old;
-  void* Bits = nullptr;
-};
 
 void MemcpyRows(benchmark::State& state) {
   std::vector<uint8_t> src(kBytes, 1), dst(kBytes);

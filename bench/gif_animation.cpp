@@ -23,6 +23,7 @@
 #include "gif/gif_records.h"
 #include "gif/gif_subimage.h"
 #include "platform/rtl/streams.h"
+#include "testing/gif_animations.h"
 #include "testing/run_program.h"
 #include "testing/temp_folder.h"
 
@@ -34,55 +35,12 @@ using Bytes = std::vector<uint8_t>;
 constexpr int Width = 640, Height = 480, FrameCount = 200, Delay = 4;
 constexpr int64_t Pixels = int64_t{Width} * Height * FrameCount;
 
-struct TAnimation {
-  std::vector<TGIFColor> Colors;  // 256
-  std::vector<Bytes> Frames;      // rows top to bottom
-};
+using ztest::TAnimation;
 
-// Shading that drifts from frame to frame, a moving disc in inverted
-// shades and light dither noise: a picture-like animation whose frames all
-// differ.
-TAnimation MakeAnimation() {
-  TAnimation A;
-  for (int i = 0; i < 256; ++i)
-    A.Colors.push_back(
-        {static_cast<Byte>(i), static_cast<Byte>((i * 3) & 0xFF), static_cast<Byte>(255 - i)});
-  uint32_t Seed = 12345;
-  for (int f = 0; f < FrameCount; ++f) {
-    Bytes Raster(size_t(Width) * Height);
-    const int Cx = 80 + (f * 7) % 480, Cy = 100 + (f * 3) % 280;
-    for (int y = 0; y < Height; ++y)
-      for (int x = 0; x < Width; ++x) {
-        int v = (x / 4 + y / 3 + 2 * f) & 0xFF;
-        const int dx = x - Cx, dy = y - Cy;
-        if (dx * dx + dy * dy < 60 * 60) v = 255 - v;
-        Seed = Seed * 1664525u + 1013904223u;
-        if ((Seed >> 27) == 0) v ^= 1;
-        Raster[size_t(y) * Width + x] = static_cast<Byte>(v);
-      }
-    A.Frames.push_back(std::move(Raster));
-  }
-  return A;
-}
+TAnimation MakeAnimation() { return ztest::MakeDriftingAnimation(Width, Height, FrameCount); }
 
 void BuildDocument(TGIFImage& Image, const TAnimation& A) {
-  for (const TGIFColor& c : A.Colors)
-    Image.GetGlobalColorMap()->AddColor(RGB(c.Red, c.Green, c.Blue));
-  Image.SetWidth(Width);
-  Image.SetHeight(Height);
-  for (const Bytes& Raster : A.Frames) {
-    auto* Frame = new TGIFSubImage(&Image);
-    Frame->SetPlacementAll(0, 0, Width, Height);
-    Image.AddFrame(Frame);
-    auto* GCE = new TGIFGraphicControlExtension(Frame);
-    Frame->GetExtensions()->Add(GCE);
-    GCE->SetDelayTime(Delay);
-    GCE->SetDisposalMethod(dpKeep);
-    std::memcpy(Frame->GetData(), Raster.data(), Raster.size());
-  }
-  auto* Loop = new TGIFAppExtNSLoop(Image.GetImages()->FrameAt(0));
-  Loop->SetLoopCount(0);
-  Image.GetImages()->FrameAt(0)->GetExtensions()->Insert(0, Loop);
+  ztest::BuildAnimationDocument(Image, A, Width, Height, Delay, dpKeep);
 }
 
 // ---- giflib ----

@@ -1,5 +1,6 @@
-// A console reporter that ends with every run's bytes per second as a
-// ratio to one baseline run (the first whose name starts with Base).
+// A console reporter that ends with every run's rate (bytes per second
+// unless another counter is named) as a ratio to one baseline run (the
+// first whose name starts with Base).
 #pragma once
 
 #include <benchmark/benchmark.h>
@@ -11,12 +12,15 @@
 
 class TRatioReporter : public benchmark::ConsoleReporter {
  public:
-  TRatioReporter(std::string Base, std::string BaseLabel)
-      : FBase(std::move(Base)), FBaseLabel(std::move(BaseLabel)) {}
+  TRatioReporter(std::string Base, std::string BaseLabel,
+                 std::string Counter = "bytes_per_second", std::string Unit = "MB/s",
+                 double Scale = 1e-6)
+      : FBase(std::move(Base)), FBaseLabel(std::move(BaseLabel)), FCounter(std::move(Counter)),
+        FUnit(std::move(Unit)), FScale(Scale) {}
   void ReportRuns(const std::vector<Run>& Runs) override {
     ConsoleReporter::ReportRuns(Runs);
     for (const Run& r : Runs) {
-      auto it = r.counters.find("bytes_per_second");
+      auto it = r.counters.find(FCounter);
       if (it != r.counters.end()) FRates.emplace_back(r.benchmark_name(), double(it->second));
     }
   }
@@ -26,20 +30,23 @@ class TRatioReporter : public benchmark::ConsoleReporter {
     for (const auto& [Name, Rate] : FRates)
       if (base == 0 && Name.rfind(FBase, 0) == 0) base = Rate;
     if (base <= 0) return;
-    std::printf("\n%-36s %12s %10s\n", "benchmark", "MB/s", FBaseLabel.c_str());
+    std::printf("\n%-36s %12s %10s\n", "benchmark", FUnit.c_str(), FBaseLabel.c_str());
     for (const auto& [Name, Rate] : FRates)
-      std::printf("%-36s %12.0f %9.2fx\n", Name.c_str(), Rate / 1e6, Rate / base);
+      std::printf("%-36s %12.0f %9.2fx\n", Name.c_str(), Rate * FScale, Rate / base);
   }
 
  private:
-  std::string FBase, FBaseLabel;
+  std::string FBase, FBaseLabel, FCounter, FUnit;
+  double FScale;
   std::vector<std::pair<std::string, double>> FRates;
 };
 
 // Runs the benchmarks of the program, ending with the ratios to Base.
-inline int RunWithRatios(int argc, char** argv, const char* Base, const char* BaseLabel) {
+inline int RunWithRatios(int argc, char** argv, const char* Base, const char* BaseLabel,
+                         const char* Counter = "bytes_per_second", const char* Unit = "MB/s",
+                         double Scale = 1e-6) {
   benchmark::Initialize(&argc, argv);
-  TRatioReporter reporter(Base, BaseLabel);
+  TRatioReporter reporter(Base, BaseLabel, Counter, Unit, Scale);
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
   return 0;

@@ -31,7 +31,17 @@ TDIBWriter::TDIBWriter(TBitmap* ABitmap, TPixelFormat APixelFormat, Integer AWid
   if (AWidth <= 0 || AHeight == 0) RaiseGIFException(sInvalidImageDimensions);
 }
 
-TDIBWriter::~TDIBWriter() { FreeDIB(); }
+TDIBWriter::~TDIBWriter() {
+  // The pixels written so far go to the bitmap; a failure here leaves the
+  // bitmap as it was, since a destructor must not throw.
+  if (!FFinished && FBits != nullptr) {
+    try {
+      HandOver();
+    } catch (...) {
+    }
+  }
+  FreeDIB();
+}
 
 void TDIBWriter::FreeDIB() {
   if (FBits != nullptr) {
@@ -94,6 +104,12 @@ void* TDIBWriter::ScanLine(Integer Row) {
 void TDIBWriter::Finish() {
   if (FFinished) return;
   if (FBits == nullptr) CreateDIB();
+  HandOver();
+  FFinished = true;
+  FreeDIB();
+}
+
+void TDIBWriter::HandOver() {
   TMemoryStream stream;
   const auto infoSize = static_cast<DWORD>(FInfo.size());
   BITMAPFILEHEADER file{};
@@ -106,8 +122,6 @@ void TDIBWriter::Finish() {
   stream.WriteBuffer(FBitsAddress, static_cast<Integer>(FBitsSize));
   stream.SetPosition(0);
   FBitmap->LoadFromStream(&stream);
-  FFinished = true;
-  FreeDIB();
 }
 
 }  // namespace gif

@@ -41,8 +41,9 @@ class TDIBReader : public TDIB {
 
 // Builds a bottom-up DIB of pf8bit (colour table from Palette, the rest of
 // the 256 entries zero) or pf24bit in global memory, made on the first row
-// access. Finish hands it to Bitmap as a BMP image in memory. A writer
-// freed without Finish (an exception passing) gives Bitmap nothing.
+// access. Finish hands it to Bitmap as a BMP image in memory, raising what
+// the hand-over raises; a writer destroyed without Finish hands over the
+// rows it made, and on failure leaves Bitmap as it was.
 class TDIBWriter : public TDIB {
   PLAT_DECLARE_CLASS(TDIBWriter, TDIB)
   // Raises "Unsupported PixelFormat" for formats other than pf8bit and
@@ -70,6 +71,8 @@ class TDIBWriter : public TDIB {
  private:
   void CreateDIB();
   void FreeDIB();
+  // Bitmap loads the DIB as a BMP image.
+  void HandOver();
 
   Integer FWidth;
   Integer FHeight;

@@ -106,6 +106,14 @@ Byte TFloydSteinbergDitherer::DitherPixel(Byte Red, Byte Green, Byte Blue, Byte&
   return Index;
 }
 
+void TFloydSteinbergDitherer::SkipPixel() {
+  if (InRow()) {
+    for (TChannel& ch : FChannels) ch.Carry = 0;
+    FErrorPos += FStep;
+  }
+  inherited::SkipPixel();
+}
+
 void TFloydSteinbergDitherer::StartNextRow() {
   // The entry one beyond the row's last pixel takes the last pending sum.
   for (TChannel& ch : FChannels) {
@@ -147,6 +155,11 @@ Byte T5by3Ditherer::DitherPixel(Byte Red, Byte Green, Byte Blue, Byte& R, Byte& 
                      [this](Integer c, Integer Error) {
                        SpreadError(FRows.At(c, 0), FRows.At(c, 1), FRows.At(c, 2), Error);
                      });
+}
+
+void T5by3Ditherer::SkipPixel() {
+  if (InRow()) FRows.Advance(GetStep());
+  inherited::SkipPixel();
 }
 
 void T5by3Ditherer::StartNextRow() {
@@ -206,6 +219,11 @@ Byte TSteveArcheDitherer::DitherPixel(Byte Red, Byte Green, Byte Blue, Byte& R, 
   });
 }
 
+void TSteveArcheDitherer::SkipPixel() {
+  if (InRow()) FRows.Advance(GetStep());
+  inherited::SkipPixel();
+}
+
 void TSteveArcheDitherer::StartNextRow() {
   inherited::StartNextRow();
   FRows.NextRow(FStep);
@@ -222,6 +240,11 @@ Byte TBurkesDitherer::DitherPixel(Byte Red, Byte Green, Byte Blue, Byte& R, Byte
     AddPlaces(FRows.At(c, 0), FStep, {0, 0, 0, 8, 4}, Error);
     AddPlaces(FRows.At(c, 1), FStep, {2, 4, 8, 4, 2}, Error);
   });
+}
+
+void TBurkesDitherer::SkipPixel() {
+  if (InRow()) FRows.Advance(GetStep());
+  inherited::SkipPixel();
 }
 
 void TBurkesDitherer::StartNextRow() {

@@ -32,9 +32,9 @@ class TDitherEngine : public TObject {
   virtual Byte DitherPixel(Byte Red, Byte Green, Byte Blue, Byte& R, Byte& G, Byte& B);
   // Turns round for the next row.
   virtual void StartNextRow();
-  // Moves to the next pixel without a lookup; the error rows stay where
-  // they are, so the pixel passes no error on.
-  void SkipPixel() { FPosition += FStep; }
+  // Moves to the next pixel without a lookup, as a pixel whose colour was
+  // met exactly: it passes no error on, and the error rows move with it.
+  virtual void SkipPixel() { FPosition += FStep; }
 
   // +1 on rows that run left to right, -1 on the others.
   Integer GetStep() const { return FStep; }
@@ -61,6 +61,7 @@ class TFloydSteinbergDitherer : public TDitherEngine {
   TFloydSteinbergDitherer(Integer ARowWidth, TColorLookup* AMapper);
   Byte DitherPixel(Byte Red, Byte Green, Byte Blue, Byte& R, Byte& G, Byte& B) override;
   void StartNextRow() override;
+  void SkipPixel() override;
 
  private:
   struct TChannel {
@@ -101,6 +102,7 @@ class T5by3Ditherer : public TDitherEngine {
   T5by3Ditherer(Integer ARowWidth, TColorLookup* AMapper);
   Byte DitherPixel(Byte Red, Byte Green, Byte Blue, Byte& R, Byte& G, Byte& B) override;
   void StartNextRow() override;
+  void SkipPixel() override;
 
  protected:
   // Adds Error, weighted by the kernel, around the current entries of the
@@ -146,6 +148,7 @@ class TSteveArcheDitherer : public TDitherEngine {
   TSteveArcheDitherer(Integer ARowWidth, TColorLookup* AMapper);
   Byte DitherPixel(Byte Red, Byte Green, Byte Blue, Byte& R, Byte& G, Byte& B) override;
   void StartNextRow() override;
+  void SkipPixel() override;
 
  private:
   TErrorRows FRows;
@@ -156,6 +159,7 @@ class TBurkesDitherer : public TDitherEngine {
   TBurkesDitherer(Integer ARowWidth, TColorLookup* AMapper);
   Byte DitherPixel(Byte Red, Byte Green, Byte Blue, Byte& R, Byte& G, Byte& B) override;
   void StartNextRow() override;
+  void SkipPixel() override;
 
  private:
   TErrorRows FRows;

@@ -120,6 +120,7 @@ void TGIFSubImage::LoadFromStream(TStream* Stream) {
   if ((FImageDescriptor.PackedFields & 0x80) != 0)
     FColorMap->LoadFromStream(Stream, TableEntries(FImageDescriptor.PackedFields));
   DecodeRaster(Stream);
+  if (GIFRenderOnLoad) GetBitmap();
 }
 
 void TGIFImageList::LoadFromStream(TStream* Stream, TObject* Parent) {

@@ -24,5 +24,6 @@ class TDIB;
 class TColorQuantizer;
 class TColorLookup;
 class TDitherEngine;
+class TColorMapOptimizer;
 
 }  // namespace gif

@@ -10,6 +10,7 @@
 //   gif_image.cpp       construction, settings, frames, the unit's globals
 //   gif_file.cpp        LoadFromStream and SaveToStream of whole files
 //   gif_image_draw.cpp  the cached rendering, drawing, clipboard formats
+//   gif_optimizer.cpp   Optimize, MergeLocalColorMaps, WriteData
 #pragma once
 
 #include <functional>
@@ -42,6 +43,15 @@ inline bool GIFAutoDither = false;
 inline bool GIFRenderOnLoad = false;
 // Optimise the document before it is streamed as a property.
 inline bool GIFOptimizeOnSave = false;
+
+// What TGIFImage::Optimize may do: a byte set.
+using TOptimizeOptions = Byte;
+constexpr TOptimizeOptions opTrim = 0x01;
+constexpr TOptimizeOptions opMaskUnchanged = 0x02;
+constexpr TOptimizeOptions opStripHidden = 0x04;
+constexpr TOptimizeOptions opSortColorMaps = 0x08;
+constexpr TOptimizeOptions opReduceColors = 0x10;
+constexpr TOptimizeOptions opAll = 0x1F;
 // The "GIF Image" clipboard format, registered at start-up.
 inline Word GIFClipboardFormat = 0;
 
@@ -114,6 +124,17 @@ class TGIFImage : public TGraphic {
   // poDither is set, and poAutoDither is clear or the display needs it.
   bool UseDither() const;
 
+  // Makes the animation smaller without changing how it plays, as Options
+  // allow, with progress "Optimizing...". No colours are reduced: only
+  // opReduceColors with crCustomPalette and without opStripHidden is
+  // checked, and raises "Invalid reduction method". QuantizeBits and
+  // DitherMethod are not used.
+  void Optimize(TOptimizeOptions Options, TReductionMethod ReductionMethod = crNone,
+                Integer QuantizeBits = 8, TDitherMethod DitherMethod = dtNearest);
+  // One global map of at most 256 colours, ordered by use, for every frame;
+  // the local maps are emptied and the frames remapped.
+  void MergeLocalColorMaps();
+
   // Passes a recoverable format problem to OnWarning (dropped without one).
   void ReportWarning(TObject* Sender, Integer Severity, const std::string& Message);
 
@@ -166,6 +187,8 @@ class TGIFImage : public TGraphic {
   // Draws the first frame (or the cached rendering) into Rect, as the
   // paint options say.
   void Draw(TCanvas* ACanvas, const TRect& Rect) override;
+  // Optimised first when GIFOptimizeOnSave is set.
+  void WriteData(TStream* Stream) override;
 
   TBitmap* FBitmap = nullptr;  // the cached rendering, owned
 

@@ -88,15 +88,17 @@ void TGIFSubImage::Assign(TPersistent* Source) {
 
 void TGIFSubImage::AssignFrame(TGIFSubImage* Frame) {
   Clear();
-  if (Frame->IsEmpty()) return;
-  SetPlacementAll(Frame->GetLeft(), Frame->GetTop(), Frame->GetWidth(), Frame->GetHeight());
-  FImageDescriptor.PackedFields = Frame->FImageDescriptor.PackedFields;
+  // The placement as it stands, like a frame that is read: a source that
+  // overhangs its screen must not grow this document's screen.
+  FImageDescriptor = Frame->FImageDescriptor;
+  if (!Frame->IsEmpty()) {
+    AllocateRaster();
+    std::copy_n(Frame->FData.get(), FDataSize, FData.get());
+  }
   FTransparent = Frame->FTransparent;
-  RequireRaster();
-  std::copy_n(Frame->FData.get(), FDataSize, FData.get());
   FColorMap->Assign(Frame->FColorMap);
   // Through a stream, so the copies are this frame's own (with its own
-  // graphic control link).
+  // graphic control link). A frame of extensions only keeps them too.
   TMemoryStream Stream;
   Frame->FExtensions->SaveToStream(&Stream);
   Stream.SetPosition(0);

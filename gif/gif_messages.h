@@ -41,6 +41,9 @@ inline constexpr const char* sBadTrailer = "Invalid Image trailer";
 inline constexpr const char* sLoading = "Loading...";
 inline constexpr const char* sSaving = "Saving...";
 
+// Optimising.
+inline constexpr const char* sOptimizing = "Optimizing...";
+
 // Raster coding.
 inline constexpr const char* sDecodeCircular = "Circular decoder table entry";
 inline constexpr const char* sDecoderUnderrun = "Decoder bit buffer under-run";

@@ -211,6 +211,11 @@ void TGIFSubImage::FreeBitmap() {
   FBitmap = nullptr;
 }
 
+void TGIFSubImage::FreshBitmap() {
+  FreeBitmap();
+  FBitmap = new TBitmap;
+}
+
 void TGIFSubImage::FreeMask() {
   if (FMask != nullptr) DeleteObject(FMask);
   FMask = nullptr;

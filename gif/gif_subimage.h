@@ -9,6 +9,7 @@
 //   gif_encoder.cpp      EncodeRaster, through the encoders of gif_codecs.h
 //   gif_render.cpp       Render, RenderDithered and drawing
 //   gif_import.cpp       Assign from frames and platform pictures
+//   gif_optimizer.cpp    TrimTransparentBorder, MaskUnchangedPixels, CropRaster
 #pragma once
 
 #include <cstdint>
@@ -113,7 +114,19 @@ class TGIFSubImage : public TGIFItem {
   // whether the frame has one.
   bool MaskReady();
   void FreeBitmap();
+  // Replaces the cached rendering with a new, empty bitmap.
+  void FreshBitmap();
   void FreeMask();
+
+  // Crops a transparent frame to the smallest block holding a pixel that is
+  // not transparent; a wholly transparent frame is cleared.
+  void TrimTransparentBorder();
+  // Makes transparent the pixels that show what Previous shows there,
+  // choosing or adding a transparent colour when the frame has none.
+  void MaskUnchangedPixels(TGIFSubImage* Previous);
+  // Keeps only the block Left..Right x Top..Bottom of the raster (inclusive,
+  // inside the frame) and moves the frame by Left and Top.
+  void CropRaster(Integer Left, Integer Top, Integer Right, Integer Bottom);
 
   // The frame's rectangle when the whole logical screen is drawn into Rect.
   TRect PlacementIn(const TRect& Rect) const;

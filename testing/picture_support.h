@@ -77,6 +77,12 @@ class TDisplayGuard {
     d.BitsPerPixel = Bits;
     SetDisplaySettings(d);
   }
+  // Default faces draw with the built-in fixed-metric font.
+  void UseFixedMetricFonts() {
+    TDisplaySettings d = GetDisplaySettings();
+    d.FixedMetricFonts = true;
+    SetDisplaySettings(d);
+  }
 
  private:
   TDisplaySettings saved_;

@@ -155,6 +155,15 @@ TEST(RLEEncoder, IntSqrtIsTheFloorOfTheRoot) {
     EXPECT_EQ(TRLEEncoder::IntSqrt(x), static_cast<int64_t>(std::sqrt(double(x)))) << x;
 }
 
+TEST(RLEEncoder, RunsOfOneColourCodeAsRuns) {
+  // 90000 pixels of one colour: an encoder that coded each pixel alone
+  // would need over 30000 bytes.
+  for (int Bits : {1, 8}) {
+    const Bytes_t Data = Encoded(MakeRaster(300, 300, Bits, ptFlat), 300, 300, Bits, false, ekRLE);
+    EXPECT_LT(Data.size(), 1000u) << Bits;
+  }
+}
+
 // ---- Encoding from a frame ----
 
 struct FrameEncoding : ::testing::Test {

@@ -249,12 +249,18 @@ TEST(DIBWriter, Errors) {
     EXPECT_EQ(e.Message, sDIBAllocationFailed);
   }
   EXPECT_TRUE(Huge.GetInfo().empty());
-  // A writer dropped without Finish leaves the bitmap as it was.
+  // A writer dropped without Finish hands over what it wrote; one that
+  // made no rows leaves the bitmap as it was.
   {
-    TDIBWriter Dropped(&Result, pf8bit, 4, 4, nullptr);
-    Dropped.ScanLine(0);
+    TDIBWriter Untouched(&Result, pf8bit, 4, 4, nullptr);
   }
   EXPECT_TRUE(Result.GetEmpty());
+  {
+    TDIBWriter Dropped(&Result, pf8bit, 4, 4, nullptr);
+    static_cast<Byte*>(Dropped.ScanLine(3))[2] = 7;
+  }
+  ASSERT_EQ(Result.GetWidth(), 4);
+  EXPECT_EQ(static_cast<const Byte*>(Result.GetScanLine(3))[2], 7);
 }
 
 TEST(DIBReader, ConvertsInPlaceToTwentyFourBits) {

@@ -176,20 +176,56 @@ TEST(Dither, FloydSteinbergNegativeSumsTruncateTowardZero) {
   }
 }
 
-TEST(Dither, SkipPixelOnlyMovesThePosition) {
+TEST(Dither, ASkippedPixelPassesNoError) {
   TScriptedLookup Lookup([](int) { return 0; });
   TFloydSteinbergDitherer D(3, &Lookup);
   Byte r, g, b;
   D.DitherPixel(64, 64, 64, r, g, b);
   D.SkipPixel();
   EXPECT_EQ(D.GetPosition(), 2);
-  // The skipped pixel took no error: the carry of the first reaches the
-  // third pixel.
+  // The first pixel's error went ahead to the skipped one, which took it
+  // and passed none on.
   D.DitherPixel(0, 0, 0, r, g, b);
-  EXPECT_EQ(Lookup.Asked, (std::vector<int>{64, (7 * 64 + 8) / 16}));
+  EXPECT_EQ(Lookup.Asked, (std::vector<int>{64, 0}));
   D.StartNextRow();
   EXPECT_EQ(D.GetStep(), -1);
   EXPECT_EQ(D.GetPosition(), 2);
+}
+
+// Skipping pixels in the middle of rows (transparent ones) keeps every
+// later pixel on its own error entries: the walk asks what it asks when
+// those pixels are dithered and met exactly.
+TEST(Dither, SkippedPixelsKeepTheErrorRowsInStep) {
+  const int W = 6, H = 4;
+  auto Hidden = [](int x, int y) { return (x == 2 || x == 3) && y != 3; };
+  for (TDitherMethod Method : AllMethods) {
+    SCOPED_TRACE(::testing::Message() << "method " << int(Method));
+    std::vector<int> Expected, Actual;
+    for (bool Skip : {false, true}) {
+      bool Exact = false;
+      // Visible pixels are met 10 below; hidden ones exactly.
+      TScriptedLookup Lookup([&](int Value) { return Exact ? Value : std::max(Value - 10, 0); });
+      auto D = CreateDitherer(Method, W, &Lookup);
+      std::vector<int> Asked;
+      for (int y = 0; y < H; ++y) {
+        while (D->GetPosition() >= 0 && D->GetPosition() < W) {
+          const int x = D->GetPosition();
+          const Byte v = Byte(60 + 20 * x + 7 * y);
+          Byte r, g, b;
+          Exact = Hidden(x, y);
+          if (Exact && Skip) {
+            D->SkipPixel();
+          } else {
+            D->DitherPixel(v, v, v, r, g, b);
+            if (!Exact) Asked.push_back(Lookup.Asked.back());
+          }
+        }
+        D->StartNextRow();
+      }
+      (Skip ? Actual : Expected) = Asked;
+    }
+    EXPECT_EQ(Actual, Expected);
+  }
 }
 
 }  // namespace

@@ -299,6 +299,58 @@ TEST(GIFWriter, ProgressReportsEachFrame) {
   EXPECT_LT(Last, 100);  // the trailer is still to come
 }
 
+TEST(GIFCopy, ACopySavesTheSameBytesTrailingExtensionsIncluded) {
+  TGIFImage Original;
+  BuildAnimation(Original);
+  TGIFImage Copy;
+  Copy.Assign(&Original);
+  ASSERT_EQ(Copy.GetImages()->GetCount(), Original.GetImages()->GetCount());
+  EXPECT_TRUE(Save(Copy) == Save(Original));
+}
+
+TEST(GIFCopy, AFrameOverhangingItsScreenIsCopiedAsItIs) {
+  // A file may declare a screen smaller than its frames; reading takes it
+  // as it is, and so does a copy.
+  TGIFImage Original;
+  TGIFSubImage* Frame = MakeFrame(Original, Rect(0, 0, 10, 10), {clRed, clBlue},
+                                  std::vector<Byte>(100, 1));
+  Original.GetHeader()->SetWidth(4);
+  Original.GetHeader()->SetHeight(4);
+  TWarnings Warnings;
+  Warnings.Attach(Original);
+  TGIFImage Copy;
+  Copy.Assign(&Original);
+  Original.OnWarning = nullptr;
+  EXPECT_TRUE(Warnings.Messages.empty());
+  EXPECT_EQ(Copy.GetWidth(), 4);
+  EXPECT_EQ(Copy.GetHeight(), 4);
+  TGIFSubImage* Copied = Copy.GetImages()->FrameAt(0);
+  EXPECT_EQ(Copied->PlacementRect(), Frame->PlacementRect());
+  EXPECT_EQ(Copied->GetDataSize(), 100);
+  EXPECT_EQ(Copied->PixelAt(9, 9), 1);
+}
+
+TEST(GIFReader, RenderOnLoadRendersEachFrameAsItIsRead) {
+  TGIFImage Original;
+  BuildAnimation(Original);
+  const Bytes_t File = Save(Original);
+  for (bool Render : {false, true}) {
+    const bool Before = GIFRenderOnLoad;
+    GIFRenderOnLoad = Render;
+    TGIFImage Copy;
+    std::vector<bool> Redraws;
+    Copy.OnProgress = [&](TObject*, TProgressStage Stage, Byte, bool Redraw, const TRect&,
+                          const std::string& Message) {
+      if (Stage == psRunning && Message == sLoading) Redraws.push_back(Redraw);
+    };
+    const std::string Error = Load(Copy, File);
+    GIFRenderOnLoad = Before;
+    ASSERT_EQ(Error, "");
+    EXPECT_EQ(Redraws, std::vector<bool>(4, Render));
+    for (Integer i = 0; i < 3; ++i) EXPECT_EQ(Copy.GetImages()->FrameAt(i)->GetRendered(), Render);
+  }
+}
+
 using ztest::ReadFile;
 
 TEST(GIFWriter, FilesAreReplacedOnlyByACompleteSave) {

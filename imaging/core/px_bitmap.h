@@ -5,8 +5,9 @@
 // pointer stays valid only until the next GetScanline call on the same
 // bitmap: finish a row before fetching the next.
 //
-// Implemented in px_bitmap.cpp (storage, reshaping, copies) and
-// px_bitmap_convert.cpp (pixel kinds, platform bitmaps, masks, DIBs).
+// Implemented in px_bitmap.cpp (storage, reshaping, copies),
+// px_bitmap_convert.cpp (pixel kinds, platform bitmaps, masks, DIBs) and
+// px_render.cpp (drawing into a platform bitmap at a view's zoom).
 #pragma once
 
 #include <cstdint>
@@ -124,6 +125,22 @@ class TPxBitmap : public TPxBaseBitmap {
   void CopyToTPxMask(TPxMask* Mask);
   // A copy of a 1-bit or 24-bit DIB.
   void AssignTPxDibbitmap(TPxDibbitmap* Dib);
+
+  // Draws the source rectangle of a 1-bit or 24-bit image into the
+  // destination rectangle of a pf24bit Dest (other kinds draw nothing):
+  // zoomed in 14-bit fixed point, or resampled with ZoomFilter when it is
+  // not rfNone and the sizes differ. Transparency below 255 and, with
+  // UseAlpha, an alpha channel that is not Full blend the pixels over Dest.
+  // RowTable (Dest's row pointers) and XMap / YMap (source column and row
+  // of each destination column and row) may be passed to save building
+  // them. ReuseRows copies a destination row whose source row repeats the
+  // one above. Drawing is clipped to ClipRect (inclusive) and always to
+  // Dest; any failure ends it silently, partly drawn.
+  void RenderToTBitmap(TBitmap* Dest, Byte* const* RowTable, const Integer* XMap,
+                       const Integer* YMap, const TRect* ClipRect, Integer DstX, Integer DstY,
+                       Integer DstWidth, Integer DstHeight, Integer SrcX, Integer SrcY,
+                       Integer SrcWidth, Integer SrcHeight, bool UseAlpha, bool ReuseRows,
+                       Integer Transparency, TResampleFilter ZoomFilter);
 
   TPxStorageKind GetLocation() const { return FLocation; }
   // Moves pixels, palette and alpha channel to another storage place (the

@@ -4,6 +4,7 @@
 
 #include "imaging/core/px_utils.h"
 #include "platform/gdi/gdi.h"
+#include "platform/media/drawdib.h"
 #include "platform/rtl/memory.h"
 
 namespace imaging {
@@ -96,12 +97,9 @@ void TPxWorkBitmap::FreeBits() {
   FWidth = FHeight = FBitCount = FRowLength = 0;
 }
 
-HDRAWDIB CallDrawDibOpen() { return new int(0); }
+HDRAWDIB CallDrawDibOpen() { return DrawDibOpen(); }
 
-BOOL CallDrawDibClose(HDRAWDIB Handle) {
-  delete static_cast<int*>(Handle);
-  return 1;
-}
+BOOL CallDrawDibClose(HDRAWDIB Handle) { return DrawDibClose(Handle); }
 
 BOOL CallDrawDibDraw(HDRAWDIB Handle, HDC DC, Integer DstX, Integer DstY, Integer DstWidth,
                      Integer DstHeight, const BITMAPINFOHEADER* Header, const void* Bits,
@@ -112,13 +110,12 @@ BOOL CallDrawDibDraw(HDRAWDIB Handle, HDC DC, Integer DstX, Integer DstY, Intege
   if (SrcHeight == -1) SrcHeight = height;
   if (DstWidth == -1) DstWidth = SrcWidth;
   if (DstHeight == -1) DstHeight = SrcHeight;
-  // The stretch counts source rows of a bottom-up DIB from the bottom.
-  Integer ySrc = Header->biHeight > 0 ? height - SrcY - SrcHeight : SrcY;
-  return StretchDIBits(DC, DstX, DstY, DstWidth, DstHeight, SrcX, ySrc, SrcWidth, SrcHeight, Bits,
-                       reinterpret_cast<const BITMAPINFO*>(Header), DIB_RGB_COLORS,
-                       SRCCOPY) != 0;
+  return DrawDibDraw(Handle, DC, DstX, DstY, DstWidth, DstHeight, Header, Bits, SrcX, SrcY,
+                     SrcWidth, SrcHeight, Flags);
 }
 
-UINT CallDrawDibRealize(HDRAWDIB Handle, HDC DC, BOOL Background) { return 0; }
+UINT CallDrawDibRealize(HDRAWDIB Handle, HDC DC, BOOL Background) {
+  return DrawDibRealize(Handle, DC, Background);
+}
 
 }  // namespace imaging

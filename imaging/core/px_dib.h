@@ -9,6 +9,7 @@
 
 #include "imaging/core/px_bitmap.h"
 #include "platform/gdi/gdi_types.h"
+#include "platform/media/media_fwd.h"
 
 namespace imaging {
 
@@ -83,11 +84,9 @@ class TPxWorkBitmap : public TObject {
   Byte* FBits = nullptr;
 };
 
-// Putting a DIB on a device context. The handle only pairs the calls;
-// drawing is the platform's stretch of DIB rows, and realizing a palette
-// is nothing on true-colour surfaces. A width or height of -1 means the
-// whole source; source coordinates count from the top-left.
-using HDRAWDIB = HANDLE;
+// Putting a DIB on a device context through the platform's DrawDib
+// calls. A width or height of -1 means the whole source; source
+// coordinates count from the top-left.
 HDRAWDIB CallDrawDibOpen();
 BOOL CallDrawDibClose(HDRAWDIB Handle);
 BOOL CallDrawDibDraw(HDRAWDIB Handle, HDC DC, Integer DstX, Integer DstY, Integer DstWidth,

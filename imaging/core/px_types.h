@@ -37,6 +37,24 @@ enum TPxStorageKind : uint8_t {
   iskPlatformBitmap,  // a platform TBitmap, through a row-pointer table
 };
 
+// Resizing filters. rfNone means "do not resample" to the callers and is
+// never passed to the resampling routines; rfTriangle .. rfLinear are
+// kernels, the last three have routines of their own.
+enum TResampleFilter : uint8_t {
+  rfNone,
+  rfTriangle,
+  rfHermite,
+  rfBell,
+  rfBSpline,
+  rfLanczos3,
+  rfMitchell,
+  rfNearest,
+  rfLinear,
+  rfFastLinear,
+  rfBilinear,
+  rfBicubic,
+};
+
 // Sender and percent done.
 using TPxProgressEvent = std::function<void(TObject* Sender, Integer Per)>;
 

@@ -227,16 +227,91 @@ constexpr int COLOR_MENUHILIGHT = 29;
 constexpr int COLOR_MENUBAR = 30;
 constexpr int kSysColorCount = 31;
 
-// Font attributes used by the stock fonts.
+// Font attributes.
+constexpr LONG FW_DONTCARE = 0;
+constexpr LONG FW_THIN = 100;
+constexpr LONG FW_LIGHT = 300;
 constexpr LONG FW_NORMAL = 400;
+constexpr LONG FW_MEDIUM = 500;
+constexpr LONG FW_SEMIBOLD = 600;
 constexpr LONG FW_BOLD = 700;
+constexpr LONG FW_HEAVY = 900;
 constexpr BYTE ANSI_CHARSET = 0;
 constexpr BYTE DEFAULT_CHARSET = 1;
+constexpr BYTE SYMBOL_CHARSET = 2;
+constexpr BYTE GREEK_CHARSET = 161;
+constexpr BYTE TURKISH_CHARSET = 162;
+constexpr BYTE BALTIC_CHARSET = 186;
+constexpr BYTE RUSSIAN_CHARSET = 204;
+constexpr BYTE EASTEUROPE_CHARSET = 238;
 constexpr BYTE OEM_CHARSET = 255;
+constexpr BYTE DEFAULT_PITCH = 0;
 constexpr BYTE FIXED_PITCH = 1;
 constexpr BYTE VARIABLE_PITCH = 2;
+constexpr BYTE FF_DONTCARE = 0x00;
+constexpr BYTE FF_ROMAN = 0x10;
 constexpr BYTE FF_SWISS = 0x20;
 constexpr BYTE FF_MODERN = 0x30;
+constexpr BYTE FF_SCRIPT = 0x40;
+constexpr BYTE FF_DECORATIVE = 0x50;
+constexpr BYTE OUT_DEFAULT_PRECIS = 0;
+constexpr BYTE OUT_TT_PRECIS = 4;
+constexpr BYTE OUT_TT_ONLY_PRECIS = 7;
+constexpr BYTE CLIP_DEFAULT_PRECIS = 0;
+constexpr BYTE DEFAULT_QUALITY = 0;
+constexpr BYTE NONANTIALIASED_QUALITY = 3;
+constexpr BYTE ANTIALIASED_QUALITY = 4;
+// tmPitchAndFamily bits (TMPF_FIXED_PITCH set means a variable pitch).
+constexpr BYTE TMPF_FIXED_PITCH = 0x01;
+constexpr BYTE TMPF_VECTOR = 0x02;
+constexpr BYTE TMPF_TRUETYPE = 0x04;
+constexpr BYTE TMPF_DEVICE = 0x08;
+
+// The face of the built-in fixed-metric bitmap font: every Latin-1 letter
+// on a 6x11 cell, the same on every machine.
+constexpr const char* kFixedMetricFace = "Zandrel Fixed";
+
+// Text alignment (SetTextAlign).
+constexpr UINT TA_NOUPDATECP = 0;
+constexpr UINT TA_UPDATECP = 1;
+constexpr UINT TA_LEFT = 0;
+constexpr UINT TA_RIGHT = 2;
+constexpr UINT TA_CENTER = 6;
+constexpr UINT TA_TOP = 0;
+constexpr UINT TA_BOTTOM = 8;
+constexpr UINT TA_BASELINE = 24;
+constexpr UINT TA_RTLREADING = 256;
+
+// ExtTextOut options.
+constexpr UINT ETO_OPAQUE = 0x0002;
+constexpr UINT ETO_CLIPPED = 0x0004;
+constexpr UINT ETO_RTLREADING = 0x0080;
+
+// DrawText formats.
+constexpr UINT DT_TOP = 0x00000000;
+constexpr UINT DT_LEFT = 0x00000000;
+constexpr UINT DT_CENTER = 0x00000001;
+constexpr UINT DT_RIGHT = 0x00000002;
+constexpr UINT DT_VCENTER = 0x00000004;
+constexpr UINT DT_BOTTOM = 0x00000008;
+constexpr UINT DT_WORDBREAK = 0x00000010;
+constexpr UINT DT_SINGLELINE = 0x00000020;
+constexpr UINT DT_EXPANDTABS = 0x00000040;
+constexpr UINT DT_TABSTOP = 0x00000080;
+constexpr UINT DT_NOCLIP = 0x00000100;
+constexpr UINT DT_EXTERNALLEADING = 0x00000200;
+constexpr UINT DT_CALCRECT = 0x00000400;
+constexpr UINT DT_NOPREFIX = 0x00000800;
+constexpr UINT DT_INTERNAL = 0x00001000;
+constexpr UINT DT_EDITCONTROL = 0x00002000;
+constexpr UINT DT_PATH_ELLIPSIS = 0x00004000;
+constexpr UINT DT_END_ELLIPSIS = 0x00008000;
+constexpr UINT DT_MODIFYSTRING = 0x00010000;
+constexpr UINT DT_RTLREADING = 0x00020000;
+constexpr UINT DT_WORD_ELLIPSIS = 0x00040000;
+constexpr UINT DT_NOFULLWIDTHCHARBREAK = 0x00080000;
+constexpr UINT DT_HIDEPREFIX = 0x00100000;
+constexpr UINT DT_PREFIXONLY = 0x00200000;
 
 constexpr COLORREF CLR_INVALID = 0xFFFFFFFF;
 constexpr UINT GDI_ERROR = 0xFFFFFFFF;
@@ -265,6 +340,11 @@ struct TDisplaySettings {
   int PixelsPerInchY = 96;
   int Width = 1024;
   int Height = 768;
+  // Tests: fonts of the default faces ("MS Sans Serif", the stock fonts, an
+  // empty name) use the built-in fixed-metric font instead of an installed
+  // face, so text pixels are the same everywhere. A font that names another
+  // face, or asks for OUT_TT_ONLY_PRECIS, still gets an installed face.
+  bool FixedMetricFonts = false;
 };
 TDisplaySettings GetDisplaySettings();
 // Accepts 8, 16, 24 or 32 bits per pixel and positive sizes; anything else
@@ -380,7 +460,33 @@ HBRUSH GetSysColorBrush(int index);
 BOOL SetBrushOrgEx(HDC dc, int x, int y, POINT* old);
 BOOL GetBrushOrgEx(HDC dc, POINT* org);
 
+// Fonts. Text is UTF-8 everywhere; invalid sequences draw a replacement
+// glyph. The face name goes through a substitution table to an installed
+// face ("Arial", "MS Sans Serif", "Tahoma", "Verdana", ...); "Marlett" has
+// its few symbols drawn by the layer; kFixedMetricFace is the built-in
+// bitmap font. A negative height is the character height, a positive one
+// the cell height; escapement turns the text (tenths of a degree,
+// counterclockwise).
 HFONT CreateFontIndirect(const LOGFONT* font);
+HFONT CreateFont(int height, int width, int escapement, int orientation, int weight, DWORD italic,
+                 DWORD underline, DWORD strikeOut, DWORD charSet, DWORD outPrecision,
+                 DWORD clipPrecision, DWORD quality, DWORD pitchAndFamily, const char* face);
+BOOL GetTextMetrics(HDC dc, TEXTMETRIC* metrics);
+// The face name of the selected font as resolved; returns its length.
+int GetTextFace(HDC dc, int count, char* face);
+// The unrotated extent of `count` bytes of text: the sum of the advances
+// by the cell height.
+BOOL GetTextExtentPoint32(HDC dc, const char* text, int count, SIZE* size);
+UINT SetTextAlign(HDC dc, UINT align);
+UINT GetTextAlign(HDC dc);
+BOOL TextOut(HDC dc, int x, int y, const char* text, int count);
+// `dx`, when given, holds one advance per character (not per byte).
+BOOL ExtTextOut(HDC dc, int x, int y, UINT options, const RECT* rect, const char* text,
+                UINT count, const int* dx);
+// Formatted text in a rectangle: returns the height of the text (0 on
+// failure); count -1 means up to the terminating zero. With DT_CALCRECT it
+// draws nothing and sets the rectangle's right and bottom to the text's.
+int DrawText(HDC dc, const char* text, int count, RECT* rect, UINT format);
 
 // Regions. Coordinates are device units; a region never holds empty
 // rectangles, so an empty one is NULLREGION whatever made it.

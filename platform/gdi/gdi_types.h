@@ -161,6 +161,33 @@ static_assert(sizeof(LOGFONT) == 60);
 using LOGFONTA = LOGFONT;
 using TLogFont = LOGFONT;
 
+// Text metrics in the layout of the byte-character interface.
+struct TEXTMETRIC {
+  LONG tmHeight;
+  LONG tmAscent;
+  LONG tmDescent;
+  LONG tmInternalLeading;
+  LONG tmExternalLeading;
+  LONG tmAveCharWidth;
+  LONG tmMaxCharWidth;
+  LONG tmWeight;
+  LONG tmOverhang;
+  LONG tmDigitizedAspectX;
+  LONG tmDigitizedAspectY;
+  BYTE tmFirstChar;
+  BYTE tmLastChar;
+  BYTE tmDefaultChar;
+  BYTE tmBreakChar;
+  BYTE tmItalic;
+  BYTE tmUnderlined;
+  BYTE tmStruckOut;
+  BYTE tmPitchAndFamily;
+  BYTE tmCharSet;
+};
+static_assert(sizeof(TEXTMETRIC) == 56);
+using TEXTMETRICA = TEXTMETRIC;
+using TTextMetric = TEXTMETRIC;
+
 struct BITMAP {
   LONG bmType;
   LONG bmWidth;

@@ -3,6 +3,9 @@
 #include <array>
 #include <atomic>
 
+#include <mutex>
+
+#include "platform/gdi/gdi_syscolor_hook.h"
 #include "platform/gdi/internal/objects.h"
 
 namespace plat::gdi {
@@ -64,6 +67,15 @@ TSysColors& SysColors() {
   return *colors;
 }
 
+std::mutex& HookLock() {
+  static std::mutex* m = new std::mutex();
+  return *m;
+}
+TSysColorChangeHook& ChangeHook() {
+  static TSysColorChangeHook* h = new TSysColorChangeHook();
+  return *h;
+}
+
 bool ValidIndex(int index) { return index >= 0 && index < kSysColorCount; }
 
 }  // namespace
@@ -84,7 +96,18 @@ BOOL SetSysColors(int count, const int* indexes, const COLORREF* colors) {
     if (!ValidIndex(indexes[i])) return kFail;
   for (int i = 0; i < count; ++i)
     SysColors().Colors[size_t(indexes[i])].store(colors[i] & 0xFFFFFF);
+  TSysColorChangeHook hook;
+  {
+    std::lock_guard lock(HookLock());
+    hook = ChangeHook();
+  }
+  if (hook && count > 0) hook();
   return kOk;
+}
+
+void SetSysColorChangeHook(TSysColorChangeHook Hook) {
+  std::lock_guard lock(HookLock());
+  ChangeHook() = std::move(Hook);
 }
 
 HBRUSH GetSysColorBrush(int index) {

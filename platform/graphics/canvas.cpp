@@ -193,6 +193,30 @@ void TCanvas::Polyline(std::span<const TPoint> Points) {
   Changed();
 }
 
+void TCanvas::TextOut(Integer X, Integer Y, const std::string& Text) {
+  Changing();
+  RequiredState({csHandleValid, csFontValid, csBrushValid});
+  ExtTextOut(FHandle, X, Y, UINT(FTextFlags), nullptr, Text.data(), UINT(Text.size()), nullptr);
+  MoveTo(X + TextWidth(Text), Y);
+  Changed();
+}
+
+void TCanvas::TextRect(const TRect& Rect, Integer X, Integer Y, const std::string& Text) {
+  Changing();
+  RequiredState({csHandleValid, csFontValid, csBrushValid});
+  UINT Options = ETO_CLIPPED | UINT(FTextFlags);
+  if (FBrush->GetStyle() != bsClear) Options |= ETO_OPAQUE;
+  ExtTextOut(FHandle, X, Y, Options, &Rect, Text.data(), UINT(Text.size()), nullptr);
+  Changed();
+}
+
+TSize TCanvas::TextExtent(const std::string& Text) {
+  RequiredState({csHandleValid, csFontValid});
+  TSize Result{0, 0};
+  GetTextExtentPoint32(FHandle, Text.data(), int(Text.size()), &Result);
+  return Result;
+}
+
 void TCanvas::Rectangle(Integer X1, Integer Y1, Integer X2, Integer Y2) {
   Changing();
   RequiredState({csHandleValid, csBrushValid, csPenValid});

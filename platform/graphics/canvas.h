@@ -10,6 +10,7 @@
 #include <initializer_list>
 #include <mutex>
 #include <span>
+#include <string>
 
 #include "platform/graphics/graphics_objects.h"
 #include "platform/rtl/persist.h"
@@ -72,6 +73,19 @@ class TCanvas : public TPersistent {
   // The bounding box of the area drawing may touch.
   TRect GetClipRect();
 
+  // Text in the font with its top-left at (X, Y), on the brush colour
+  // unless the brush is clear; the pen position moves to the text's end.
+  void TextOut(Integer X, Integer Y, const std::string& Text);
+  // Text at (X, Y) clipped to Rect; a brush that is not clear fills Rect.
+  void TextRect(const TRect& Rect, Integer X, Integer Y, const std::string& Text);
+  // The unturned size of the text in the font.
+  TSize TextExtent(const std::string& Text);
+  Integer TextWidth(const std::string& Text) { return TextExtent(Text).cx; }
+  Integer TextHeight(const std::string& Text) { return TextExtent(Text).cy; }
+  // ExtTextOut options added to every text call (ETO_...).
+  Integer GetTextFlags() const { return FTextFlags; }
+  void SetTextFlags(Integer Value) { FTextFlags = Value; }
+
   // Draws a graphic at (X, Y) at its own size, or stretched into Rect,
   // through the graphic's Draw. Nil and empty graphics draw nothing.
   void Draw(Integer X, Integer Y, TGraphic* Graphic);
@@ -129,6 +143,7 @@ class TCanvas : public TPersistent {
   TBrush* FBrush;
   TPoint FPenPos;
   TCopyMode FCopyMode = cmSrcCopy;
+  Integer FTextFlags = 0;
   std::recursive_mutex FLock;
   std::atomic<Integer> FLockCount{0};
 };

@@ -8,9 +8,9 @@
 #include <deque>
 #include <limits>
 #include <mutex>
-#include <unordered_map>
 
 #include "platform/media/internal/avi_riff.h"
+#include "platform/media/internal/handle_table.h"
 
 namespace plat {
 
@@ -171,56 +171,7 @@ class TFrameReader {
   std::mutex FLock;
 };
 
-// One table for every kind of handle, so a handle of one kind is refused
-// where another is expected.
-class THandleTable {
- public:
-  template <class T>
-  void* Add(std::shared_ptr<T> Object) {
-    std::lock_guard<std::mutex> guard(FLock);
-    FNext += 16;
-    FEntries[FNext] = TEntry{std::move(Object), &typeid(T), 1};
-    return reinterpret_cast<void*>(FNext);
-  }
-
-  template <class T>
-  std::shared_ptr<T> Find(const void* Handle) {
-    std::lock_guard<std::mutex> guard(FLock);
-    auto it = FEntries.find(reinterpret_cast<uintptr_t>(Handle));
-    if (it == FEntries.end() || *it->second.Type != typeid(T)) return nullptr;
-    return std::static_pointer_cast<T>(it->second.Object);
-  }
-
-  template <class T>
-  ULONG Release(const void* Handle) {
-    std::shared_ptr<void> last;  // freed outside the lock
-    std::lock_guard<std::mutex> guard(FLock);
-    auto it = FEntries.find(reinterpret_cast<uintptr_t>(Handle));
-    if (it == FEntries.end() || *it->second.Type != typeid(T)) return 0;
-    const ULONG left = --it->second.Refs;
-    if (left == 0) {
-      last = std::move(it->second.Object);
-      FEntries.erase(it);
-    }
-    return left;
-  }
-
-  size_t Count() {
-    std::lock_guard<std::mutex> guard(FLock);
-    return FEntries.size();
-  }
-
- private:
-  struct TEntry {
-    std::shared_ptr<void> Object;
-    const std::type_info* Type = nullptr;
-    ULONG Refs = 0;
-  };
-  std::mutex FLock;
-  std::unordered_map<uintptr_t, TEntry> FEntries;
-  uintptr_t FNext = 0x10000;
-};
-
+// One table for every kind of handle of the video-file interface.
 THandleTable& Handles() {
   static THandleTable table;
   return table;

@@ -11,4 +11,10 @@ using PAVIFILE = TAviFileHandle*;
 using PAVISTREAM = TAviStreamHandle*;
 using PGETFRAME = TAviGetFrameHandle*;
 
+struct TDrawDibHandle;
+using HDRAWDIB = TDrawDibHandle*;
+
+struct TInternetHandle;
+using HINTERNET = TInternetHandle*;
+
 }  // namespace plat

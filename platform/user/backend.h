@@ -36,6 +36,20 @@ class TUserBackend {
   virtual bool GetDesktopClipboardText(std::string& Text) { return false; }
 };
 
+// Input as backends report it. Every event goes through DeliverInput, the
+// one path into the queues (hooks, capture, activation, double clicks and
+// key state all happen there), whether a desktop or a test produced it.
+enum class TInputKind { MouseMove, ButtonDown, ButtonUp, Wheel, KeyDown, KeyUp, Text };
+struct TInputEvent {
+  TInputKind Kind = TInputKind::MouseMove;
+  TPoint Pt;          // screen coordinates (mouse events)
+  int Button = 0;     // 0 left, 1 right, 2 middle: the physical button
+  int WheelDelta = 0; // multiples of 120
+  uint16_t Vk = 0;    // key events
+  std::string Text;   // typed text (UTF-8)
+};
+void DeliverInput(const TInputEvent& Event);
+
 // The backend in use: chosen on first use by ZANDREL_BACKEND
 // ("headless" or "sdl"; headless when unset or when the desktop backend is
 // not available).

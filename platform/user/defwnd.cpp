@@ -3,7 +3,9 @@
 #include <cstring>
 
 #include "platform/user/internal/window.h"
+#include "platform/user/input.h"
 #include "platform/user/metrics.h"
+#include "platform/user/modules.h"
 #include "platform/user/queue.h"
 
 namespace plat::user {
@@ -160,6 +162,34 @@ LRESULT DefWindowProc(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam) {
       return HitTest(hWnd, TPoint{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
     case WM_NCACTIVATE:
       return TRUE;
+    case WM_MOUSEACTIVATE: {
+      if (GetWindowLongPtr(hWnd, GWL_STYLE) & WS_CHILD)
+        if (LRESULT r = SendMessage(GetParent(hWnd), WM_MOUSEACTIVATE, wParam, lParam)) return r;
+      if (GetWindowLongPtr(hWnd, GWL_EXSTYLE) & WS_EX_NOACTIVATE) return MA_NOACTIVATE;
+      return MA_ACTIVATE;
+    }
+    case WM_ACTIVATE:
+      if (LOWORD(uint32_t(wParam)) != WA_INACTIVE && !IsIconic(hWnd)) {
+        HWND focus = GetFocus();
+        if (focus != hWnd && !IsChild(hWnd, focus)) SetFocus(hWnd);
+      }
+      return 0;
+    case WM_KEYDOWN:
+      if (wParam == 0x70) {  // F1 asks the focused window for help
+        HELPINFO info;
+        info.iContextType = HELPINFO_WINDOW;
+        info.iCtrlId = GetDlgCtrlID(hWnd);
+        info.hItemHandle = hWnd;
+        info.dwContextId = 0;
+        info.MousePos = CursorPos();
+        SendMessage(hWnd, WM_HELP, 0, reinterpret_cast<LPARAM>(&info));
+      }
+      return 0;
+    case WM_HELP:
+      // Unanswered help requests travel up to the parent.
+      if (GetWindowLongPtr(hWnd, GWL_STYLE) & WS_CHILD)
+        return SendMessage(GetParent(hWnd), WM_HELP, wParam, lParam);
+      return 0;
     default:
       return DefWindowProcMore(hWnd, Msg, wParam, lParam);
   }

@@ -237,6 +237,7 @@ bool TakePosted(TQueue& q, MSG* msg, HWND filter, UINT lo, UINT hi, bool remove)
 
 bool TakeTimer(TQueue& q, MSG* msg, HWND filter, UINT lo, UINT hi, bool remove) {
   if (!MatchesRange(WM_TIMER, lo, hi)) return false;
+  TPoint pt = CursorPos();  // before the queue lock: the input lock is never taken under it
   std::lock_guard lock(q.Lock);
   uint64_t now = Now();
   TTimer* best = nullptr;
@@ -248,7 +249,7 @@ bool TakeTimer(TQueue& q, MSG* msg, HWND filter, UINT lo, UINT hi, bool remove) 
   msg->wParam = best->Id;
   msg->lParam = reinterpret_cast<LPARAM>(best->Proc);
   msg->time = DWORD(now);
-  msg->pt = CursorPos();
+  msg->pt = pt;
   if (remove) best->Due = now + best->Interval;  // missed periods make one message
   return true;
 }
@@ -273,9 +274,35 @@ DWORD StatusBits(TQueue& q) {
   return bits;
 }
 
+// Queues a message; at the front for translated characters.
+BOOL PostTo(const PQueue& q, HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam,
+            bool front = false) {
+  MSG m;
+  m.hwnd = hWnd;
+  m.message = Msg;
+  m.wParam = wParam;
+  m.lParam = lParam;
+  m.time = GetTickCount();
+  m.pt = CursorPos();
+  {
+    std::lock_guard lock(q->Lock);
+    if (!q->Alive) return FALSE;
+    if (front) q->Posted.push_front(m);
+    else q->Posted.push_back(m);
+    q->NewBits |= front ? DWORD(QS_KEY) : DWORD(QS_POSTMESSAGE);
+  }
+  q->Wake();
+  return TRUE;
+}
+
 }  // namespace
 
 void EnsureQueue() { Current(); }
+
+void PostFront(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (PQueue q = QueueOf(GetWindowThreadProcessId(hWnd, nullptr)))
+    PostTo(q, hWnd, msg, wParam, lParam, true);
+}
 
 void WakeThread(DWORD threadId) {
   if (PQueue q = QueueOf(threadId)) q->Wake();
@@ -416,28 +443,6 @@ BOOL ReplyMessage(LRESULT lResult) {
 }
 
 // Posting ------------------------------------------------------------------------
-
-namespace {
-
-BOOL PostTo(const PQueue& q, HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam) {
-  MSG m;
-  m.hwnd = hWnd;
-  m.message = Msg;
-  m.wParam = wParam;
-  m.lParam = lParam;
-  m.time = GetTickCount();
-  m.pt = CursorPos();
-  {
-    std::lock_guard lock(q->Lock);
-    if (!q->Alive) return FALSE;
-    q->Posted.push_back(m);
-    q->NewBits |= QS_POSTMESSAGE;
-  }
-  q->Wake();
-  return TRUE;
-}
-
-}  // namespace
 
 BOOL PostMessage(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam) {
   if (!hWnd) return PostThreadMessage(GetCurrentThreadId(), Msg, wParam, lParam);
@@ -657,7 +662,7 @@ DWORD MsgWaitForMultipleObjectsEx(DWORD nCount, const HANDLE* pHandles, DWORD dw
 DWORD MsgWaitForMultipleObjects(DWORD nCount, const HANDLE* pHandles, BOOL fWaitAll,
                                 DWORD dwMilliseconds, DWORD dwWakeMask) {
   return MsgWaitForMultipleObjectsEx(nCount, pHandles, dwMilliseconds, dwWakeMask,
-                                     fWaitAll ? MWMO_WAITALL : 0);
+                                     fWaitAll ? DWORD(MWMO_WAITALL) : 0u);
 }
 
 DWORD GetQueueStatus(UINT flags) {

@@ -1,57 +1,248 @@
-// Update regions and the paint messages.
+// Painting: update regions, the paint messages, device contexts over each
+// top-level window's backing store, and the composed screen.
 #include "platform/user/paint.h"
 
+#include <algorithm>
+#include <atomic>
+#include <cstring>
+#include <map>
+#include <mutex>
+
 #include "platform/gdi/gdi.h"
+#include "platform/gdi/gdi_surface_dc.h"
 #include "platform/user/internal/window.h"
+#include "platform/user/metrics.h"
 
 namespace plat::user {
 
 namespace {
 
-// Adds (or, with add false, removes) a client-coordinate region to the
-// window's update region. rgn nil: the whole client area.
+// Device contexts handed out, and the window each belongs to.
+std::mutex gDCLock;
+std::map<HDC, HWND>& DCs() {
+  static auto* m = new std::map<HDC, HWND>();
+  return *m;
+}
+
+std::atomic<bool> gScreenDirty{true};
+std::mutex gScreenLock;
+std::shared_ptr<gdi::TSurface> gScreen;
+TRect gScreenRect;
+
+TWnd* TopOfLocked(TWnd* w) {
+  HWND desk = DesktopLocked()->Handle;
+  while (w && w->Parent && w->Parent != desk) w = FindWndLocked(w->Parent);
+  return w;
+}
+
+// Where a window's client area (or whole window) starts in its top-level
+// window's backing store.
+TPoint InTopLocked(const TWnd& w, bool client) {
+  TWnd* top = TopOfLocked(const_cast<TWnd*>(&w));
+  TPoint t = WindowOriginLocked(*top);
+  TPoint o = client ? ClientOriginLocked(w) : WindowOriginLocked(w);
+  return TPoint{o.X - t.X, o.Y - t.Y};
+}
+
+void EnsureStoreLocked(TWnd& top) {
+  int cx = top.Rect.Width(), cy = top.Rect.Height();
+  if (cx <= 0 || cy <= 0) return;
+  gdi::TPixelLayout layout = gdi::DisplayLayout();
+  auto& old = top.Store;
+  if (old && old->Width == cx && old->Height == cy && old->Layout.SameAs(layout)) return;
+  auto s = gdi::TSurface::Create(cx, cy, layout, true);
+  if (!s) return;
+  if (old && old->Layout.SameAs(layout)) {  // keep what still fits
+    int w = std::min(old->Width, cx), h = std::min(old->Height, cy);
+    size_t bytes = size_t(gdi::DibStride(w, layout.BitCount));
+    bytes = std::min<size_t>(bytes, size_t(std::min(old->Stride, s->Stride)));
+    for (int y = 0; y < h; ++y) std::memcpy(s->Row(y), old->Row(y), bytes);
+  }
+  top.Store = std::move(s);
+}
+
+// The window's area in its top-level window's coordinates, its region
+// applied.
+HRGN WindowAreaInTopLocked(const TWnd& w) {
+  TPoint o = InTopLocked(w, false);
+  HRGN rgn = CreateRectRgn(o.X, o.Y, o.X + w.Rect.Width(), o.Y + w.Rect.Height());
+  if (w.Region) {
+    HRGN shape = CreateRectRgn(0, 0, 0, 0);
+    CombineRgn(shape, w.Region, nullptr, RGN_COPY);
+    OffsetRgn(shape, o.X, o.Y);
+    CombineRgn(rgn, rgn, shape, RGN_AND);
+    DeleteObject(shape);
+  }
+  return rgn;
+}
+
+// What of a window can be drawn on, in its top-level window's coordinates:
+// its ancestors' client areas, less higher siblings where WS_CLIPSIBLINGS
+// asks, less its children when clipChildren.
+HRGN VisibleRgnLocked(const TWnd& w, bool client, bool clipChildren) {
+  for (const TWnd* cur = &w; cur; cur = cur->Parent ? FindWndLocked(cur->Parent) : nullptr) {
+    if (cur == DesktopLocked()) break;
+    if (!(cur->Style & WS_VISIBLE) || !cur->Redraw) return CreateRectRgn(0, 0, 0, 0);
+  }
+  TPoint o = InTopLocked(w, client);
+  int cx = client ? w.Client.Width() : w.Rect.Width();
+  int cy = client ? w.Client.Height() : w.Rect.Height();
+  HRGN rgn = CreateRectRgn(o.X, o.Y, o.X + cx, o.Y + cy);
+  HRGN piece = WindowAreaInTopLocked(w);
+  CombineRgn(rgn, rgn, piece, RGN_AND);
+  DeleteObject(piece);
+  if (clipChildren)
+    for (HWND h : w.Children)
+      if (TWnd* c = FindWndLocked(h); c && (c->Style & WS_VISIBLE)) {
+        HRGN cr = WindowAreaInTopLocked(*c);
+        CombineRgn(rgn, rgn, cr, RGN_DIFF);
+        DeleteObject(cr);
+      }
+  HWND desk = DesktopLocked()->Handle;
+  for (const TWnd* cur = &w; cur->Parent && cur->Parent != desk;) {
+    TWnd* parent = FindWndLocked(cur->Parent);
+    if (!parent) break;
+    TPoint po = InTopLocked(*parent, true);
+    HRGN pc = CreateRectRgn(po.X, po.Y, po.X + parent->Client.Width(),
+                            po.Y + parent->Client.Height());
+    CombineRgn(rgn, rgn, pc, RGN_AND);
+    DeleteObject(pc);
+    if (cur->Style & WS_CLIPSIBLINGS)
+      for (HWND h : parent->Children) {
+        if (h == cur->Handle) break;  // the rest lie below
+        if (TWnd* s = FindWndLocked(h); s && (s->Style & WS_VISIBLE)) {
+          HRGN sr = WindowAreaInTopLocked(*s);
+          CombineRgn(rgn, rgn, sr, RGN_DIFF);
+          DeleteObject(sr);
+        }
+      }
+    cur = parent;
+  }
+  return rgn;
+}
+
+std::vector<TRect> ToDevice(HRGN rgn, TPoint origin) {
+  std::vector<TRect> rects = gdi::RegionRects(rgn);
+  for (auto& r : rects) r = TRect{r.Left - origin.X, r.Top - origin.Y, r.Right - origin.X,
+                                  r.Bottom - origin.Y};
+  return rects;
+}
+
+HDC Remember(HDC dc, HWND hWnd) {
+  if (!dc) return nullptr;
+  std::lock_guard lock(gDCLock);
+  DCs()[dc] = hWnd;
+  return dc;
+}
+
+TRect VirtualScreen() {
+  return Bounds(GetSystemMetrics(SM_XVIRTUALSCREEN), GetSystemMetrics(SM_YVIRTUALSCREEN),
+                GetSystemMetrics(SM_CXVIRTUALSCREEN), GetSystemMetrics(SM_CYVIRTUALSCREEN));
+}
+
+// Redraws the screen from the desktop colour and the backing stores of the
+// visible top-level windows, bottom up. Under gScreenLock.
+void ComposeLocked() {
+  TRect v = VirtualScreen();
+  gdi::TPixelLayout layout = gdi::DisplayLayout();
+  if (!gScreen || !(gScreenRect == v) || !gScreen->Layout.SameAs(layout)) {
+    gScreen = gdi::TSurface::Create(v.Width(), v.Height(), layout, true);
+    gScreenRect = v;
+  }
+  if (!gScreen) return;
+  TPoint origin{-v.Left, -v.Top};
+  HDC screen = gdi::CreateSurfaceDC(gScreen, origin, {v});
+  FillRect(screen, &v, GetSysColorBrush(COLOR_DESKTOP));
+  struct TLayer {
+    std::shared_ptr<gdi::TSurface> Store;
+    TRect Rect;
+    std::vector<TRect> Visible;  // screen coordinates
+  };
+  std::vector<TLayer> layers;
+  {
+    std::lock_guard lock(TreeLock());
+    auto& order = DesktopLocked()->Children;
+    for (auto it = order.rbegin(); it != order.rend(); ++it) {
+      TWnd* w = FindWndLocked(*it);
+      if (!w || !(w->Style & WS_VISIBLE)) continue;
+      EnsureStoreLocked(*w);
+      if (!w->Store) continue;
+      HRGN area = WindowAreaInTopLocked(*w);
+      OffsetRgn(area, w->Rect.Left, w->Rect.Top);
+      layers.push_back({w->Store, w->Rect, gdi::RegionRects(area)});
+      DeleteObject(area);
+    }
+  }
+  for (auto& l : layers) {
+    HDC src = gdi::CreateSurfaceDC(l.Store, TPoint{}, {l.Store->Bounds()});
+    gdi::SetDCSurface(screen, gScreen, origin, l.Visible);
+    BitBlt(screen, l.Rect.Left, l.Rect.Top, l.Rect.Width(), l.Rect.Height(), src, 0, 0, SRCCOPY);
+    DeleteDC(src);
+  }
+  DeleteDC(screen);
+  gScreenDirty = false;
+}
+
+// Adds (or, with add false, removes) a client-coordinate area to the
+// window's update region; nil rgn and rect: the whole client area. Windows
+// without WS_CLIPCHILDREN pass what they get on to the children under it.
+void ChangeUpdateLocked(TWnd& w, HRGN rgn, const RECT* rect, bool add, bool erase,
+                        std::vector<DWORD>& wake) {
+  TRect client{0, 0, w.Client.Width(), w.Client.Height()};
+  HRGN piece;
+  if (rgn) {
+    piece = CreateRectRgn(0, 0, 0, 0);
+    CombineRgn(piece, rgn, nullptr, RGN_COPY);
+  } else {
+    TRect r = rect ? *rect : client;
+    piece = CreateRectRgn(r.Left, r.Top, r.Right, r.Bottom);
+  }
+  HRGN clientRgn = CreateRectRgn(client.Left, client.Top, client.Right, client.Bottom);
+  CombineRgn(piece, piece, clientRgn, RGN_AND);
+  DeleteObject(clientRgn);
+  RECT box;
+  bool empty = GetRgnBox(piece, &box) == NULLREGION;
+  if (add && !empty) {
+    if (!w.Update) w.Update = CreateRectRgn(0, 0, 0, 0);
+    CombineRgn(w.Update, w.Update, piece, RGN_OR);
+    if (erase) w.UpdateErase = true;
+    wake.push_back(w.ThreadId);
+    if (!(w.Style & WS_CLIPCHILDREN))
+      for (HWND h : w.Children)
+        if (TWnd* c = FindWndLocked(h); c && (c->Style & WS_VISIBLE)) {
+          HRGN mine = CreateRectRgn(0, 0, 0, 0);
+          CombineRgn(mine, piece, nullptr, RGN_COPY);
+          OffsetRgn(mine, -c->Client.Left, -c->Client.Top);
+          ChangeUpdateLocked(*c, mine, nullptr, true, erase, wake);
+          DeleteObject(mine);
+        }
+  } else if (!add && w.Update) {
+    CombineRgn(w.Update, w.Update, piece, RGN_DIFF);
+    if (GetRgnBox(w.Update, &box) == NULLREGION) {
+      DeleteObject(w.Update);
+      w.Update = nullptr;
+      w.UpdateErase = false;
+    }
+  }
+  DeleteObject(piece);
+}
+
 bool ChangeUpdate(HWND hWnd, HRGN rgn, const RECT* rect, bool add, bool erase) {
-  DWORD thread;
+  std::vector<DWORD> wake;
   {
     std::lock_guard lock(TreeLock());
     TWnd* w = FindWndLocked(hWnd);
     if (!w) return false;
-    TRect client{0, 0, w->Client.Width(), w->Client.Height()};
-    HRGN piece = nullptr;
-    if (rgn) {
-      piece = CreateRectRgn(0, 0, 0, 0);
-      CombineRgn(piece, rgn, nullptr, RGN_COPY);
-    } else {
-      TRect r = rect ? *rect : client;
-      piece = CreateRectRgn(r.Left, r.Top, r.Right, r.Bottom);
-    }
-    HRGN clientRgn = CreateRectRgn(client.Left, client.Top, client.Right, client.Bottom);
-    CombineRgn(piece, piece, clientRgn, RGN_AND);
-    DeleteObject(clientRgn);
-    if (add) {
-      if (!w->Update) w->Update = CreateRectRgn(0, 0, 0, 0);
-      CombineRgn(w->Update, w->Update, piece, RGN_OR);
-      if (erase) w->UpdateErase = true;
-    } else if (w->Update) {
-      CombineRgn(w->Update, w->Update, piece, RGN_DIFF);
-    }
-    DeleteObject(piece);
-    if (w->Update) {
-      RECT box;
-      if (GetRgnBox(w->Update, &box) == NULLREGION) {
-        DeleteObject(w->Update);
-        w->Update = nullptr;
-        w->UpdateErase = false;
-      }
-    }
-    thread = w->ThreadId;
+    ChangeUpdateLocked(*w, rgn, rect, add, erase, wake);
   }
-  if (add) WakeThread(thread);
+  std::sort(wake.begin(), wake.end());
+  wake.erase(std::unique(wake.begin(), wake.end()), wake.end());
+  for (DWORD t : wake) WakeThread(t);
   return true;
 }
 
 bool WantsPaintLocked(const TWnd& w) {
-  return w.Update && w.Redraw && VisibleLocked(w);
+  return (w.Update || w.NcUpdate) && w.Redraw && VisibleLocked(w);
 }
 
 HWND FindPaintLocked(const TWnd& w, DWORD threadId) {
@@ -60,6 +251,41 @@ HWND FindPaintLocked(const TWnd& w, DWORD threadId) {
     if (TWnd* child = FindWndLocked(c))
       if (HWND found = FindPaintLocked(*child, threadId)) return found;
   return nullptr;
+}
+
+HBRUSH ClassBrush(HWND hWnd) {
+  auto v = GetClassLongPtr(hWnd, GCLP_HBRBACKGROUND);
+  if (v > 0 && v <= 31) return GetSysColorBrush(int(v - 1));  // COLOR_xxx + 1
+  return reinterpret_cast<HBRUSH>(v);
+}
+
+void DrawFrame(HWND hWnd) {
+  DWORD style = DWORD(GetWindowLongPtr(hWnd, GWL_STYLE));
+  DWORD exStyle = DWORD(GetWindowLongPtr(hWnd, GWL_EXSTYLE));
+  TRect f = FrameInsets(style & ~(WS_VSCROLL | WS_HSCROLL), exStyle);
+  if (f == TRect{}) return;
+  HDC dc = GetWindowDC(hWnd);
+  RECT wr;
+  GetWindowRect(hWnd, &wr);
+  RECT all = Bounds(0, 0, wr.Width(), wr.Height());
+  RECT client{f.Left, f.Top, all.Right - f.Right, all.Bottom - f.Bottom};
+  ExcludeClipRect(dc, client.Left, client.Top, client.Right, client.Bottom);
+  FillRect(dc, &all, GetSysColorBrush(COLOR_BTNFACE));
+  if (style & WS_BORDER) FrameRect(dc, &all, GetSysColorBrush(COLOR_WINDOWFRAME));
+  if ((style & WS_CAPTION) == WS_CAPTION) {
+    bool thick = style & WS_THICKFRAME;
+    int fx = GetSystemMetrics(thick ? SM_CXFRAME : SM_CXDLGFRAME);
+    int fy = GetSystemMetrics(thick ? SM_CYFRAME : SM_CYDLGFRAME);
+    int ch = GetSystemMetrics((exStyle & WS_EX_TOOLWINDOW) ? SM_CYSMCAPTION : SM_CYCAPTION);
+    RECT cap{fx, fy, all.Right - fx, fy + ch - 1};
+    FillRect(dc, &cap, GetSysColorBrush(COLOR_ACTIVECAPTION));
+  }
+  if (exStyle & WS_EX_CLIENTEDGE) {
+    int e = GetSystemMetrics(SM_CXEDGE);
+    RECT edgeRect{client.Left - e, client.Top - e, client.Right + e, client.Bottom + e};
+    FrameRect(dc, &edgeRect, GetSysColorBrush(COLOR_BTNSHADOW));
+  }
+  ReleaseDC(hWnd, dc);
 }
 
 }  // namespace
@@ -77,13 +303,157 @@ HWND FindPaintWindow(DWORD threadId, HWND filter) {
   return FindPaintLocked(*root, threadId);
 }
 
-void WindowMoved(HWND hWnd, const TRect& oldRect, const TRect& oldClient, UINT flags) {}
+void ScreenChanged() { gScreenDirty = true; }
+
+bool CapturePixels(HWND hWnd, int& width, int& height, std::vector<uint32_t>& rgb) {
+  std::shared_ptr<gdi::TSurface> src;
+  TRect area;
+  if (!hWnd || hWnd == GetDesktopWindow()) {
+    std::lock_guard lock(gScreenLock);
+    if (gScreenDirty || !gScreen) ComposeLocked();
+    if (!gScreen) return false;
+    src = gScreen;
+    area = src->Bounds();
+  } else {
+    std::lock_guard lock(TreeLock());
+    TWnd* w = FindWndLocked(hWnd);
+    if (!w) return false;
+    TWnd* top = TopOfLocked(w);
+    EnsureStoreLocked(*top);
+    if (!top->Store) return false;
+    src = top->Store;
+    TPoint o = InTopLocked(*w, false);
+    area = Bounds(o.X, o.Y, w->Rect.Width(), w->Rect.Height());
+  }
+  width = area.Width();
+  height = area.Height();
+  rgb.assign(size_t(std::max(width, 0)) * size_t(std::max(height, 0)), 0);
+  std::vector<uint32_t> row(size_t(std::max(width, 0)));
+  for (int y = 0; y < height; ++y) {
+    int sy = area.Top + y;
+    if (sy < 0 || sy >= src->Height) continue;
+    int x0 = std::max(area.Left, 0), x1 = std::min(area.Right, src->Width);
+    if (x1 <= x0) continue;
+    gdi::ReadSpan(*src, x0, sy, x1 - x0, row.data());
+    for (int x = x0; x < x1; ++x)
+      rgb[size_t(y) * size_t(width) + size_t(x - area.Left)] = src->Layout.Decode(row[size_t(x - x0)]);
+  }
+  return true;
+}
+
+void WindowMoved(HWND hWnd, const TRect& oldRect, const TRect& oldClient, UINT flags) {
+  gScreenDirty = true;
+  HWND parent = nullptr;
+  RECT oldInParent{}, newInParent{};
+  bool whole = false, parentToo = false;
+  TRect exposed{};
+  {
+    std::lock_guard lock(TreeLock());
+    TWnd* w = FindWndLocked(hWnd);
+    if (!w) return;
+    if (TWnd* top = TopOfLocked(w)) EnsureStoreLocked(*top);
+    if (flags & SWP_NOREDRAW) return;
+    bool shown = flags & SWP_SHOWWINDOW, hidden = flags & SWP_HIDEWINDOW;
+    bool moved = !(flags & SWP_NOMOVE), sized = !(flags & SWP_NOSIZE);
+    bool child = w->Parent != DesktopLocked()->Handle;
+    if (flags & SWP_FRAMECHANGED) w->NcUpdate = true;
+    UINT cs = w->Class ? w->Class->Style : 0;
+    bool widthChanged = oldClient.Width() != w->Client.Width();
+    bool heightChanged = oldClient.Height() != w->Client.Height();
+    if (shown || (child && moved) || (flags & SWP_FRAMECHANGED) ||
+        (widthChanged && (cs & CS_HREDRAW)) || (heightChanged && (cs & CS_VREDRAW))) {
+      whole = true;
+      w->NcUpdate = true;
+    } else if (sized) {
+      // Only what the larger client area newly shows.
+      exposed = TRect{0, 0, w->Client.Width(), w->Client.Height()};
+      w->NcUpdate = true;
+    }
+    if (child && (hidden || moved || sized)) {
+      parent = w->Parent;
+      parentToo = true;
+      oldInParent = oldRect;
+      newInParent = w->Rect;
+    }
+  }
+  if (whole) InvalidateRect(hWnd, nullptr, TRUE);
+  else if (exposed.Right > 0) {
+    HRGN grown = CreateRectRgn(exposed.Left, exposed.Top, exposed.Right, exposed.Bottom);
+    HRGN before = CreateRectRgn(0, 0, oldClient.Width(), oldClient.Height());
+    CombineRgn(grown, grown, before, RGN_DIFF);
+    InvalidateRgn(hWnd, grown, TRUE);
+    DeleteObject(grown);
+    DeleteObject(before);
+  }
+  if (parentToo && parent) {
+    // The parent shows again where the child was.
+    HRGN uncovered = CreateRectRgn(oldInParent.Left, oldInParent.Top, oldInParent.Right,
+                                   oldInParent.Bottom);
+    if (!(flags & SWP_HIDEWINDOW)) {
+      HRGN now = CreateRectRgn(newInParent.Left, newInParent.Top, newInParent.Right,
+                               newInParent.Bottom);
+      CombineRgn(uncovered, uncovered, now, RGN_DIFF);
+      DeleteObject(now);
+    }
+    std::lock_guard lock(TreeLock());
+    if (TWnd* p = FindWndLocked(parent)) {
+      std::vector<DWORD> wake;
+      ChangeUpdateLocked(*p, uncovered, nullptr, true, true, wake);
+    }
+    DeleteObject(uncovered);
+  }
+}
 
 LRESULT DefWindowProcMore(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   switch (msg) {
     case WM_PAINT:
-      ValidateRect(hWnd, nullptr);
+      if (!wParam) {
+        PAINTSTRUCT ps;
+        BeginPaint(hWnd, &ps);
+        EndPaint(hWnd, &ps);
+      }
       return 0;
+    case WM_ERASEBKGND: {
+      HBRUSH brush = ClassBrush(hWnd);
+      if (!brush || !wParam) return 0;
+      RECT r;
+      GetClientRect(hWnd, &r);
+      FillRect(reinterpret_cast<HDC>(wParam), &r, brush);
+      return 1;
+    }
+    case WM_NCPAINT:
+      DrawFrame(hWnd);
+      return 0;
+    case WM_SETREDRAW: {
+      std::lock_guard lock(TreeLock());
+      if (TWnd* w = FindWndLocked(hWnd)) w->Redraw = wParam != 0;
+      gScreenDirty = true;
+      return 0;
+    }
+    case WM_PRINT: {
+      HDC dc = reinterpret_cast<HDC>(wParam);
+      if ((lParam & PRF_CHECKVISIBLE) && !IsWindowVisible(hWnd)) return 0;
+      if (lParam & PRF_ERASEBKGND) SendMessage(hWnd, WM_ERASEBKGND, wParam, 0);
+      if (lParam & PRF_CLIENT) SendMessage(hWnd, WM_PRINTCLIENT, wParam, lParam);
+      if (lParam & PRF_CHILDREN) {
+        std::vector<HWND> children;
+        for (HWND c = GetWindow(hWnd, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT))
+          children.insert(children.begin(), c);  // bottom first
+        for (HWND c : children) {
+          if (!(GetWindowLongPtr(c, GWL_STYLE) & WS_VISIBLE)) continue;
+          POINT o{0, 0};
+          MapWindowPoints(c, hWnd, &o, 1);
+          RECT cr;
+          GetClientRect(c, &cr);
+          int saved = SaveDC(dc);
+          OffsetViewportOrgEx(dc, o.X, o.Y, nullptr);
+          IntersectClipRect(dc, 0, 0, cr.Right, cr.Bottom);
+          SendMessage(c, WM_PRINT, wParam, lParam & ~PRF_NONCLIENT);
+          RestoreDC(dc, saved);
+        }
+      }
+      return 0;
+    }
   }
   return 0;
 }
@@ -98,12 +468,16 @@ BOOL InvalidateRect(HWND hWnd, const RECT* lpRect, BOOL bErase) {
   return ChangeUpdate(hWnd, nullptr, lpRect, true, bErase);
 }
 BOOL InvalidateRgn(HWND hWnd, HRGN hRgn, BOOL bErase) {
+  if (!hRgn) return InvalidateRect(hWnd, nullptr, bErase);
   return ChangeUpdate(hWnd, hRgn, nullptr, true, bErase);
 }
 BOOL ValidateRect(HWND hWnd, const RECT* lpRect) {
   return ChangeUpdate(hWnd, nullptr, lpRect, false, false);
 }
-BOOL ValidateRgn(HWND hWnd, HRGN hRgn) { return ChangeUpdate(hWnd, hRgn, nullptr, false, false); }
+BOOL ValidateRgn(HWND hWnd, HRGN hRgn) {
+  if (!hRgn) return ValidateRect(hWnd, nullptr);
+  return ChangeUpdate(hWnd, hRgn, nullptr, false, false);
+}
 
 BOOL GetUpdateRect(HWND hWnd, RECT* lpRect, BOOL bErase) {
   std::lock_guard lock(TreeLock());
@@ -121,7 +495,7 @@ BOOL GetUpdateRect(HWND hWnd, RECT* lpRect, BOOL bErase) {
 int GetUpdateRgn(HWND hWnd, HRGN hRgn, BOOL bErase) {
   std::lock_guard lock(TreeLock());
   TWnd* w = FindWndLocked(hWnd);
-  if (!w) return 0;
+  if (!w) return ERROR;
   if (!w->Update) {
     SetRectRgn(hRgn, 0, 0, 0, 0);
     return NULLREGION;
@@ -138,6 +512,143 @@ BOOL UpdateWindow(HWND hWnd) {
     needs = WantsPaintLocked(*w);
   }
   if (needs) SendMessage(hWnd, WM_PAINT, 0, 0);
+  return TRUE;
+}
+
+HDC BeginPaint(HWND hWnd, PAINTSTRUCT* ps) {
+  PWnd w = FindWnd(hWnd);
+  if (!w || !ps) return nullptr;
+  HRGN update;
+  bool erase, nc;
+  {
+    std::lock_guard lock(TreeLock());
+    update = w->Update ? w->Update : CreateRectRgn(0, 0, 0, 0);
+    w->Update = nullptr;
+    erase = w->UpdateErase;
+    w->UpdateErase = false;
+    nc = w->NcUpdate;
+    w->NcUpdate = false;
+  }
+  if (nc) SendMessage(hWnd, WM_NCPAINT, 1, 0);
+  *ps = PAINTSTRUCT{};
+  GetRgnBox(update, &ps->rcPaint);
+  ps->hdc = GetDCEx(hWnd, update, DCX_INTERSECTRGN);
+  DeleteObject(update);
+  if (erase) ps->fErase = SendMessage(hWnd, WM_ERASEBKGND, reinterpret_cast<WPARAM>(ps->hdc), 0) == 0;
+  return ps->hdc;
+}
+
+BOOL EndPaint(HWND hWnd, const PAINTSTRUCT* ps) {
+  if (!ps) return FALSE;
+  ReleaseDC(hWnd, ps->hdc);
+  return TRUE;
+}
+
+HDC GetDCEx(HWND hWnd, HRGN hrgnClip, DWORD flags) {
+  if (!hWnd || hWnd == GetDesktopWindow()) {
+    std::lock_guard lock(gScreenLock);
+    if (gScreenDirty || !gScreen) ComposeLocked();
+    if (!gScreen) return nullptr;
+    TRect v = gScreenRect;
+    return Remember(gdi::CreateSurfaceDC(gScreen, TPoint{-v.Left, -v.Top}, {v}),
+                    GetDesktopWindow());
+  }
+  std::shared_ptr<gdi::TSurface> store;
+  TPoint origin;
+  std::vector<TRect> rects;
+  {
+    std::lock_guard lock(TreeLock());
+    TWnd* w = FindWndLocked(hWnd);
+    if (!w) return nullptr;
+    TWnd* top = TopOfLocked(w);
+    EnsureStoreLocked(*top);
+    store = top->Store;
+    bool window = flags & DCX_WINDOW;
+    bool clipChildren = (flags & DCX_CLIPCHILDREN) || (w->Style & WS_CLIPCHILDREN);
+    HRGN vis = VisibleRgnLocked(*w, !window, clipChildren);
+    origin = InTopLocked(*w, !window);
+    if (hrgnClip && (flags & (DCX_INTERSECTRGN | DCX_EXCLUDERGN))) {
+      HRGN clip = CreateRectRgn(0, 0, 0, 0);
+      CombineRgn(clip, hrgnClip, nullptr, RGN_COPY);
+      OffsetRgn(clip, origin.X, origin.Y);
+      CombineRgn(vis, vis, clip, (flags & DCX_INTERSECTRGN) ? RGN_AND : RGN_DIFF);
+      DeleteObject(clip);
+    }
+    rects = ToDevice(vis, origin);
+    DeleteObject(vis);
+  }
+  if (!store) {  // nothing to draw on yet: a DC that draws nowhere
+    store = gdi::TSurface::Create(1, 1, gdi::DisplayLayout(), true);
+    rects.clear();
+  }
+  gScreenDirty = true;
+  return Remember(gdi::CreateSurfaceDC(store, origin, rects), hWnd);
+}
+
+HDC GetDC(HWND hWnd) { return GetDCEx(hWnd, nullptr, 0); }
+HDC GetWindowDC(HWND hWnd) { return GetDCEx(hWnd, nullptr, DCX_WINDOW); }
+
+int ReleaseDC(HWND hWnd, HDC hDC) {
+  {
+    std::lock_guard lock(gDCLock);
+    auto it = DCs().find(hDC);
+    if (it == DCs().end()) return 0;
+    DCs().erase(it);
+  }
+  DeleteDC(hDC);
+  if (hWnd && hWnd != GetDesktopWindow()) gScreenDirty = true;
+  return 1;
+}
+
+HWND WindowFromDC(HDC hDC) {
+  std::lock_guard lock(gDCLock);
+  auto it = DCs().find(hDC);
+  return it == DCs().end() ? nullptr : it->second;
+}
+
+BOOL RedrawWindow(HWND hWnd, const RECT* lprcUpdate, HRGN hrgnUpdate, UINT flags) {
+  if (!hWnd) hWnd = GetDesktopWindow();
+  if (!IsWindow(hWnd)) return FALSE;
+  if (flags & RDW_INVALIDATE) {
+    if (hrgnUpdate) ChangeUpdate(hWnd, hrgnUpdate, nullptr, true, flags & RDW_ERASE);
+    else ChangeUpdate(hWnd, nullptr, lprcUpdate, true, flags & RDW_ERASE);
+    std::lock_guard lock(TreeLock());
+    if (TWnd* w = FindWndLocked(hWnd)) {
+      if (flags & RDW_FRAME) w->NcUpdate = true;
+      if (flags & RDW_NOERASE) w->UpdateErase = false;
+    }
+  } else if (flags & RDW_VALIDATE) {
+    if (hrgnUpdate) ChangeUpdate(hWnd, hrgnUpdate, nullptr, false, false);
+    else ChangeUpdate(hWnd, nullptr, lprcUpdate, false, false);
+    std::lock_guard lock(TreeLock());
+    if (TWnd* w = FindWndLocked(hWnd); w && (flags & RDW_NOFRAME)) w->NcUpdate = false;
+  }
+  if (flags & RDW_ALLCHILDREN) {
+    for (HWND c = GetWindow(hWnd, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
+      // The children take the part of the area that falls on them.
+      RECT part;
+      RECT* partPtr = nullptr;
+      if (lprcUpdate) {
+        POINT o{0, 0};
+        MapWindowPoints(c, hWnd, &o, 1);
+        part = TRect{lprcUpdate->Left - o.X, lprcUpdate->Top - o.Y, lprcUpdate->Right - o.X,
+                     lprcUpdate->Bottom - o.Y};
+        partPtr = &part;
+      }
+      RedrawWindow(c, partPtr, nullptr, flags & ~(RDW_UPDATENOW | RDW_ERASENOW));
+    }
+  }
+  if (flags & (RDW_UPDATENOW | RDW_ERASENOW)) {
+    UpdateWindow(hWnd);
+    if (flags & RDW_ALLCHILDREN) {
+      std::vector<HWND> all;
+      EnumChildWindows(hWnd, [](HWND h, LPARAM l) {
+        reinterpret_cast<std::vector<HWND>*>(l)->push_back(h);
+        return TRUE;
+      }, reinterpret_cast<LPARAM>(&all));
+      for (HWND h : all) UpdateWindow(h);
+    }
+  }
   return TRUE;
 }
 

@@ -186,6 +186,10 @@ BOOL SetWindowPos(HWND hWnd, HWND hWndInsertAfter, int X, int Y, int cx, int cy,
   WindowMoved(hWnd, oldRect, oldClient, wp.flags);
   SendMessage(hWnd, WM_WINDOWPOSCHANGED, 0, reinterpret_cast<LPARAM>(&wp));
   NotifyBackend(hWnd);
+  if (wp.flags & SWP_SHOWWINDOW) ShowActivation(hWnd, true, wp.flags);
+  else if (wp.flags & SWP_HIDEWINDOW) ShowActivation(hWnd, false, wp.flags);
+  else if (!(uFlags & (SWP_NOZORDER | SWP_NOACTIVATE)) && IsWindowVisible(hWnd))
+    ShowActivation(hWnd, true, wp.flags);
   return TRUE;
 }
 

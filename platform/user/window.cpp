@@ -80,6 +80,7 @@ TWnd& CreateDesktopLocked() {
     if (m.Primary) screen = m.Bounds;
   w->Rect = w->Client = screen;
   t.Slots.push_back(TSlot{w, 1});
+  InstallSettingsHooks();
   return *w;
 }
 
@@ -286,7 +287,10 @@ void FreeWindow(const PWnd& w) {
     w->Update = nullptr;
   }
   if (region) DeleteObject(region);
-  if (topLevel) Backend().TopLevelDestroyed(w->Handle);
+  if (topLevel) {
+    ScreenChanged();
+    Backend().TopLevelDestroyed(w->Handle);
+  }
 }
 
 }  // namespace

@@ -4,8 +4,11 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <memory>
 #include <string>
 
+#include "imaging/core/px_bitmap.h"
 #include "imaging/core/px_memory_mapped.h"
 #include "testing/temp_folder.h"
 
@@ -26,3 +29,25 @@ class TTempFolder : public ztest::TTempFolder {
     return n;
   }
 };
+
+// A 24-bit image whose pixel (x, y) is Colour(x, y). A MemoryThreshold of 1
+// puts it in a temporary file (rows mapped one window at a time).
+inline std::unique_ptr<imaging::TPxBitmap> MakeRGBImage(
+    imaging::Integer W, imaging::Integer H,
+    const std::function<imaging::TPxRGBTriple(imaging::Integer, imaging::Integer)>& Colour,
+    uint64_t MemoryThreshold = 0) {
+  auto b = std::make_unique<imaging::TPxBitmap>();
+  if (MemoryThreshold) b->SetMemoryThreshold(MemoryThreshold);
+  b->Allocate(W, H, imaging::pxpk24RGB);
+  for (imaging::Integer y = 0; y < H; ++y) {
+    auto* row = reinterpret_cast<imaging::TPxRGBTriple*>(b->GetScanline(y));
+    for (imaging::Integer x = 0; x < W; ++x) row[x] = Colour(x, y);
+  }
+  return b;
+}
+
+inline imaging::TPxRGBTriple RGBAt(imaging::TPxBitmap& B, imaging::Integer X, imaging::Integer Y) {
+  return reinterpret_cast<const imaging::TPxRGBTriple*>(B.GetScanline(Y))[X];
+}
+
+inline imaging::TPxRGBTriple Grey(imaging::Byte V) { return imaging::TPxRGBTriple{V, V, V}; }

@@ -6,6 +6,8 @@
 // clip region once one is selected.
 #pragma once
 
+#include "platform/gdi/gdi_surface_dc.h"
+
 #include <memory>
 #include <utility>
 #include <vector>
@@ -29,6 +31,7 @@ struct TDCState {
   TSize ViewportExt{1, 1};
   TPoint BrushOrg;  // device coordinates
   int PolyFillMode = ALTERNATE;
+  UINT TextAlign = TA_TOP | TA_LEFT;
   TPoint PenPos;  // logical coordinates
   // The clip region in device coordinates; none means the whole surface.
   // Shared between saved states and never changed in place.
@@ -82,14 +85,5 @@ class TDCObj : public TGdiObject {
 };
 
 std::shared_ptr<TDCObj> FindDC(HDC dc);
-
-// For the window system: a display DC (OBJ_DC) over a surface, with device
-// (0, 0) at `origin` and drawing limited to `visible` (device rectangles,
-// cut to the surface).
-HDC CreateSurfaceDC(std::shared_ptr<TSurface> surface, TPoint origin,
-                    const std::vector<TRect>& visible);
-// Moves a display DC to another surface, origin or visible area.
-bool SetDCSurface(HDC dc, std::shared_ptr<TSurface> surface, TPoint origin,
-                  const std::vector<TRect>& visible);
 
 }  // namespace plat::gdi

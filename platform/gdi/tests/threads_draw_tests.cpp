@@ -62,5 +62,39 @@ TEST(ThreadsGdiDraw, SharedObjectsWhileTheSchemeAndRegionsChange) {
   EXPECT_TRUE(DeleteObject(shared));
 }
 
+// Fonts and their glyph caches are shared by every thread that draws with
+// them: threads drawing the same text at once get the same pixels.
+TEST(ThreadsGdiDraw, TextWithSharedFonts) {
+  TDisplaySettings saved = GetDisplaySettings(), fixed = saved;
+  fixed.FixedMetricFonts = true;
+  SetDisplaySettings(fixed);
+  HFONT fonts[] = {CreateFont(-11, 0, 0, 0, FW_NORMAL, 0, 0, 0, 0, 0, 0, 0, 0, "MS Sans Serif"),
+                   CreateFont(-15, 0, 0, 0, FW_BOLD, 1, 0, 0, 0, 0, 0, 0, 0, "Verdana")};
+  const char* text = "Threads \xc3\xa9\xce\xa9\xd0\x96 &draw text together";
+  auto draw = [&](test::TDibDC& dc) {
+    dc.Fill(RGB(255, 255, 255));
+    RECT r{0, 0, 80, 60};
+    for (HFONT f : fonts) {
+      SelectObject(dc.DC, f);
+      DrawText(dc.DC, text, -1, &r, DT_WORDBREAK);
+      r.Top += 20;
+    }
+    SelectObject(dc.DC, GetStockObject(SYSTEM_FONT));
+  };
+  std::vector<std::vector<uint8_t>> results(4);
+  std::vector<std::thread> threads;
+  for (size_t i = 0; i < results.size(); ++i)
+    threads.emplace_back([&, i] {
+      test::TDibDC dc(80, 60);
+      for (int k = 0; k < 5; ++k) draw(dc);
+      const auto* bits = static_cast<const uint8_t*>(dc.Bits);
+      results[i].assign(bits, bits + size_t(dc.Stride) * 60);
+    });
+  for (auto& t : threads) t.join();
+  for (const auto& r : results) EXPECT_EQ(r, results[0]);
+  for (HFONT f : fonts) DeleteObject(f);
+  SetDisplaySettings(saved);
+}
+
 }  // namespace
 }  // namespace plat

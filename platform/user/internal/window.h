@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/gdi/gdi_pixels.h"
 #include "platform/user/queue.h"
 #include "platform/user/user.h"
 
@@ -57,6 +58,8 @@ struct TWnd {
   bool UpdateErase = false;
   bool NcUpdate = false;
   bool InPaint = false;
+  // Top-level windows: the backing store of the whole window.
+  std::shared_ptr<gdi::TSurface> Store;
 };
 using PWnd = std::shared_ptr<TWnd>;
 
@@ -89,8 +92,16 @@ TRect WorkAreaNear(TPoint p);
 // After a move, size or show change: what has to be repainted.
 void WindowMoved(HWND hWnd, const TRect& oldRect, const TRect& oldClient, UINT flags);
 
+// System colour changes reach every top-level window from the first window on.
+void InstallSettingsHooks();
+
 // The default handling of painting and input messages.
 LRESULT DefWindowProcMore(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam);
+
+// The screen must be composed again (a top-level window changed or went).
+void ScreenChanged();
+// The pixels of a window (nil: the screen) as rgb32 rows, top down.
+bool CapturePixels(HWND hWnd, int& width, int& height, std::vector<uint32_t>& rgb);
 
 // Message-system hooks the window code needs.
 void WindowGone(TWnd& w);  // timers, posted messages, focus of a destroyed window
@@ -112,6 +123,12 @@ bool FilterInputMessage(const MSG& msg);
 void MessageTaken(const MSG& msg);
 // Input state (focus, capture, tracking) that names a destroyed window.
 void InputWindowGone(HWND hWnd);
+// Posts at the front of the window's queue (translated characters).
+void PostFront(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam);
+// A top-level window was shown or hidden: activation follows unless the
+// flags say otherwise.
+void ShowActivation(HWND hWnd, bool shown, UINT flags);
+
 // Wakes a thread's message loop (something to paint).
 void WakeThread(DWORD threadId);
 

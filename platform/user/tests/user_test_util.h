@@ -67,6 +67,8 @@ inline LRESULT LogProc(HWND h, UINT m, WPARAM w, LPARAM l) {
 
 constexpr const char* kLogClass = "ZTestLog";
 constexpr const char* kDblClass = "ZTestLogDbl";
+// For windows of worker threads: no shared log.
+constexpr const char* kPlainClass = "ZTestPlain";
 
 inline void RegisterLogClasses() {
   WNDCLASS wc;
@@ -77,6 +79,25 @@ inline void RegisterLogClasses() {
   wc.style = CS_DBLCLKS;
   wc.lpszClassName = kDblClass;
   RegisterClass(&wc);
+  wc.style = 0;
+  wc.lpfnWndProc = DefWindowProc;
+  wc.lpszClassName = kPlainClass;
+  RegisterClass(&wc);
+}
+
+// Compares a window's pixels with a golden PNG (relative to the tests'
+// folder); when they differ, the actual picture goes beside it as
+// NAME.actual.png for a look.
+inline void ExpectMatchesGolden(HWND h, const std::string& golden) {
+  headless::TScreenshot actual, expected;
+  ASSERT_TRUE(headless::CaptureWindow(h, actual));
+  bool same = headless::LoadPng(golden, expected) && expected.Width == actual.Width &&
+              expected.Height == actual.Height && expected.Pixels == actual.Pixels;
+  if (!same) {
+    std::string out = golden + ".actual.png";
+    headless::SavePng(actual, out);
+    ADD_FAILURE() << "window differs from " << golden << "; see " << out;
+  }
 }
 
 // Every test starts on the default screen with the test clock and an empty

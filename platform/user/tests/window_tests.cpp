@@ -22,7 +22,8 @@ TEST_F(Windows, CreationSendsMessagesInOrder) {
   EXPECT_EQ(Without(Log().Of(top), {WM_NCHITTEST}),
             (std::vector<UINT>{WM_GETMINMAXINFO, WM_NCCREATE, WM_NCCALCSIZE, WM_CREATE, WM_SIZE,
                                WM_MOVE, WM_SHOWWINDOW, WM_WINDOWPOSCHANGING,
-                               WM_WINDOWPOSCHANGED}));
+                               WM_WINDOWPOSCHANGED, WM_ACTIVATEAPP, WM_NCACTIVATE, WM_ACTIVATE,
+                               WM_SETFOCUS}));
   Log().Clear();
   HWND child = Make(WS_CHILD | WS_VISIBLE, Bounds(5, 5, 50, 20), top, 0, 7);
   EXPECT_EQ(Log().Of(child),

@@ -4,6 +4,8 @@
 #include "platform/gdi/gdi.h"
 #include "platform/user/internal/window.h"
 #include "platform/user/metrics.h"
+#include "platform/user/input.h"
+#include "platform/user/settings.h"
 
 namespace plat::headless {
 
@@ -43,6 +45,11 @@ bool Inside(const TRect& inner, const TRect& outer) {
          inner.Bottom <= outer.Bottom;
 }
 
+// WM_DISPLAYCHANGE: the colour depth, and the primary screen's size.
+void Broadcast(const TDisplaySettings& d) {
+  BroadcastSystemChange(WM_DISPLAYCHANGE, WPARAM(d.BitsPerPixel), MAKELPARAM(d.Width, d.Height));
+}
+
 }  // namespace
 
 bool SetMonitors(std::vector<TMonitorSpec> Monitors) {
@@ -56,6 +63,9 @@ bool SetMonitors(std::vector<TMonitorSpec> Monitors) {
     m.Primary = i == 0;
   }
   TRect primary = Monitors.front().Bounds;
+  auto old = backend->Monitors();
+  bool moved = old.size() != Monitors.size();
+  for (size_t i = 0; !moved && i < old.size(); ++i) moved = !(old[i].Bounds == Monitors[i].Bounds);
   backend->SetMonitors(std::move(Monitors));
   {
     std::lock_guard lock(user::TreeLock());
@@ -66,6 +76,7 @@ bool SetMonitors(std::vector<TMonitorSpec> Monitors) {
   d.Width = primary.Width();
   d.Height = primary.Height();
   SetDisplaySettings(d);
+  if (moved) Broadcast(d);
   return true;
 }
 
@@ -73,13 +84,70 @@ void SetScreenFormat(int BitsPerPixel, int PixelsPerInch) {
   TDisplaySettings d = GetDisplaySettings();
   d.BitsPerPixel = BitsPerPixel;
   d.PixelsPerInchX = d.PixelsPerInchY = PixelsPerInch;
+  TDisplaySettings before = GetDisplaySettings();
   SetDisplaySettings(d);
+  if (before.BitsPerPixel != GetDisplaySettings().BitsPerPixel) Broadcast(GetDisplaySettings());
 }
 
 void ResetScreen() {
   SetMonitors(DefaultMonitors());
   SetScreenFormat(32, 96);
   ResetSystemMetrics();
+}
+
+}  // namespace plat::headless
+
+namespace plat::headless {
+
+namespace {
+void Send(TInputKind kind, TPoint pt = {}, int button = 0, int delta = 0, uint16_t vk = 0) {
+  TInputEvent e;
+  e.Kind = kind;
+  e.Pt = pt;
+  e.Button = button;
+  e.WheelDelta = delta;
+  e.Vk = vk;
+  DeliverInput(e);
+}
+}  // namespace
+
+void InjectMouseMove(int X, int Y) { Send(TInputKind::MouseMove, {X, Y}); }
+void InjectButton(int Button, bool Down) {
+  Send(Down ? TInputKind::ButtonDown : TInputKind::ButtonUp, {}, Button);
+}
+void InjectClick(int X, int Y, int Button) {
+  InjectMouseMove(X, Y);
+  InjectButton(Button, true);
+  InjectButton(Button, false);
+}
+void InjectWheel(int Delta) { Send(TInputKind::Wheel, {}, 0, Delta); }
+void InjectKey(uint16_t Vk, bool Down) {
+  Send(Down ? TInputKind::KeyDown : TInputKind::KeyUp, {}, 0, 0, Vk);
+}
+void InjectKeyPress(uint16_t Vk) {
+  InjectKey(Vk, true);
+  InjectKey(Vk, false);
+}
+void InjectText(const std::string& Text) {
+  for (size_t i = 0; i < Text.size(); ++i) {
+    short scan = static_cast<unsigned char>(Text[i]) < 0x80 ? VkKeyScan(Text[i]) : short(-1);
+    if (scan == -1) {
+      // Beyond the layout: the rest of the character goes as text.
+      size_t len = 1;
+      while (i + len < Text.size() && (static_cast<unsigned char>(Text[i + len]) & 0xC0) == 0x80)
+        ++len;
+      TInputEvent e;
+      e.Kind = TInputKind::Text;
+      e.Text = Text.substr(i, len);
+      DeliverInput(e);
+      i += len - 1;
+      continue;
+    }
+    bool shift = scan & 0x100;
+    if (shift) InjectKey(VK_SHIFT, true);
+    InjectKeyPress(uint16_t(scan & 0xFF));
+    if (shift) InjectKey(VK_SHIFT, false);
+  }
 }
 
 }  // namespace plat::headless

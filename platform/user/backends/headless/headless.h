@@ -5,6 +5,7 @@
 
 #include <mutex>
 #include <string>
+#include <cstdint>
 #include <vector>
 
 #include "platform/user/backend.h"
@@ -40,5 +41,33 @@ bool SetMonitors(std::vector<TMonitorSpec> Monitors);
 void SetScreenFormat(int BitsPerPixel, int PixelsPerInch);
 // Monitors, depth, resolution and metrics back to their defaults.
 void ResetScreen();
+
+// Injected input, through the same path as a desktop's (DeliverInput).
+void InjectMouseMove(int X, int Y);
+void InjectButton(int Button, bool Down);  // 0 left, 1 right, 2 middle
+void InjectClick(int X, int Y, int Button = 0);
+void InjectWheel(int Delta);
+void InjectKey(uint16_t Vk, bool Down);
+void InjectKeyPress(uint16_t Vk);
+// Each character as the keys that type it (Shift included) when the layout
+// has them, otherwise as text.
+void InjectText(const std::string& Text);
+
+// Pixels as rgb32 (0x00RRGGBB) rows, top down.
+struct TScreenshot {
+  int Width = 0;
+  int Height = 0;
+  std::vector<uint32_t> Pixels;
+  uint32_t At(int x, int y) const { return Pixels[size_t(y) * size_t(Width) + size_t(x)]; }
+};
+// The composed screen (all monitors), or one window with its frame and
+// children as its backing store holds them.
+bool CaptureScreen(TScreenshot& Shot);
+bool CaptureWindow(HWND hWnd, TScreenshot& Shot);
+// PNG files through libpng; false (and nothing half-written kept) on failure.
+bool SavePng(const TScreenshot& Shot, const std::string& FileName);
+bool LoadPng(const std::string& FileName, TScreenshot& Shot);
+bool SaveScreenshot(const std::string& FileName);
+bool SaveWindowScreenshot(HWND hWnd, const std::string& FileName);
 
 }  // namespace plat::headless

@@ -1,0 +1,174 @@
+// The animation optimiser beside gifsicle's, in one run: frames masked
+// where they repeat the screen, trimmed to what changes, hidden blocks
+// stripped and the colour maps merged, on two animations written plainly
+// by the library first:
+//   drifting: 200 frames of 640 x 480 that all differ everywhere;
+//   screen:   a screen recording, 120 frames of 640 x 480 whose pixels
+//             mostly stay, with a moving pointer, typed text and a bar.
+// Printed at the end: the file sizes beside gifsicle -O2 and -O3 of the
+// same plain file, and the time of optimising and saving as a ratio to
+// gifsicle's run of -O2 (which reads and writes a file).
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "gif/gif_image.h"
+#include "platform/rtl/streams.h"
+#include "testing/gif_animations.h"
+#include "testing/run_program.h"
+#include "testing/temp_folder.h"
+
+namespace {
+
+using namespace gif;
+using Bytes = std::vector<uint8_t>;
+
+constexpr TOptimizeOptions kOptions = opMaskUnchanged | opTrim | opStripHidden;
+
+Bytes Save(TGIFImage& Image) {
+  TMemoryStream Stream;
+  Image.SaveToStream(&Stream);
+  const auto* p = static_cast<const uint8_t*>(Stream.GetMemory());
+  return Bytes(p, p + Stream.GetSize());
+}
+
+void Load(TGIFImage& Image, const Bytes& File) {
+  TMemoryStream Stream;
+  Stream.WriteBuffer(File.data(), int32_t(File.size()));
+  Stream.SetPosition(0);
+  Image.LoadFromStream(&Stream);
+}
+
+Bytes Optimised(const Bytes& Plain) {
+  TGIFImage Image;
+  Load(Image, Plain);
+  Image.Optimize(kOptions);
+  Image.MergeLocalColorMaps();
+  return Save(Image);
+}
+
+struct TInput {
+  const char* Name;
+  Bytes Plain;
+  std::string Path;  // the plain file, for gifsicle
+  std::map<std::string, int64_t> Sizes;
+};
+
+std::vector<TInput>& Inputs() {
+  static std::vector<TInput> I;
+  return I;
+}
+
+ztest::TTempFolder& Folder() {
+  static ztest::TTempFolder F;
+  return F;
+}
+
+// gifsicle's output for the file, -1 when it cannot run.
+int64_t GifsicleSize(const std::string& Path, const char* Level) {
+  const ztest::TRun Run = ztest::RunProgram({"gifsicle", Level, Path});
+  return Run.Status == 0 ? int64_t(Run.Output.size()) : -1;
+}
+
+void Prepare() {
+  {
+    TGIFImage Image;
+    ztest::BuildAnimationDocument(Image, ztest::MakeDriftingAnimation(640, 480, 200), 640, 480, 4,
+                                  dpKeep);
+    Inputs().push_back({"drifting", Save(Image), "", {}});
+  }
+  {
+    TGIFImage Image;
+    ztest::BuildScreenRecording(Image, 640, 480, 120);
+    Inputs().push_back({"screen", Save(Image), "", {}});
+  }
+  for (TInput& I : Inputs()) {
+    I.Path = Folder() / (std::string(I.Name) + ".gif");
+    std::ofstream(I.Path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(I.Plain.data()), std::streamsize(I.Plain.size()));
+    I.Sizes["1 plain"] = int64_t(I.Plain.size());
+    I.Sizes["2 zandrel optimised"] = int64_t(Optimised(I.Plain).size());
+    I.Sizes["3 gifsicle -O2"] = GifsicleSize(I.Path, "-O2");
+    I.Sizes["4 gifsicle -O3"] = GifsicleSize(I.Path, "-O3");
+  }
+}
+
+// Reading is left out: the document is loaded before the clock runs.
+void OptimiseOurs(benchmark::State& State, const TInput* I) {
+  for (auto _ : State) {
+    State.PauseTiming();
+    TGIFImage Image;
+    Load(Image, I->Plain);
+    State.ResumeTiming();
+    Image.Optimize(kOptions);
+    Image.MergeLocalColorMaps();
+    benchmark::DoNotOptimize(Save(Image).size());
+  }
+}
+
+void OptimiseGifsicle(benchmark::State& State, const TInput* I) {
+  for (auto _ : State) benchmark::DoNotOptimize(GifsicleSize(I->Path, "-O2"));
+}
+
+class TSizeReporter : public benchmark::ConsoleReporter {
+ public:
+  void ReportRuns(const std::vector<Run>& Runs) override {
+    ConsoleReporter::ReportRuns(Runs);
+    for (const Run& r : Runs) FTimes[r.run_name.function_name] = r.GetAdjustedRealTime();
+  }
+  void Finalize() override {
+    ConsoleReporter::Finalize();
+    std::printf("\n%-10s %-22s %12s %12s\n", "animation", "file", "bytes", "vs -O2");
+    for (const TInput& I : Inputs()) {
+      const double O2 = double(I.Sizes.at("3 gifsicle -O2"));
+      for (const auto& [Name, Size] : I.Sizes) {
+        if (Size < 0 || O2 <= 0)
+          std::printf("%-10s %-22s %12s\n", I.Name, Name.c_str() + 2, "(no gifsicle)");
+        else
+          std::printf("%-10s %-22s %12lld %11.3fx\n", I.Name, Name.c_str() + 2,
+                      static_cast<long long>(Size), double(Size) / O2);
+      }
+    }
+    std::printf("\n%-10s %22s\n", "animation", "time vs gifsicle -O2");
+    for (const TInput& I : Inputs()) {
+      const auto a = FTimes.find(std::string("optimise/zandrel/") + I.Name);
+      const auto b = FTimes.find(std::string("optimise/gifsicle-O2/") + I.Name);
+      if (a != FTimes.end() && b != FTimes.end() && b->second > 0)
+        std::printf("%-10s %21.2fx\n", I.Name, a->second / b->second);
+    }
+  }
+
+ private:
+  std::map<std::string, double> FTimes;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  try {
+    Prepare();
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "bench_gif_optimize: %s\n", e.what());
+    return 1;
+  }
+  for (const TInput& I : Inputs()) {
+    benchmark::RegisterBenchmark((std::string("optimise/zandrel/") + I.Name).c_str(),
+                                 OptimiseOurs, &I)
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime();
+    benchmark::RegisterBenchmark((std::string("optimise/gifsicle-O2/") + I.Name).c_str(),
+                                 OptimiseGifsicle, &I)
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime();
+  }
+  TSizeReporter Reporter;
+  benchmark::RunSpecifiedBenchmarks(&Reporter);
+  benchmark::Shutdown();
+  return 0;
+}

@@ -1,0 +1,640 @@
+// Making an animation smaller without changing how it plays: the frame by
+// frame optimiser of the document, the frame operations it uses, and the
+// colour-map merger.
+#include "gif/gif_optimizer.h"
+
+#include <algorithm>
+#include <cstring>
+#include <limits>
+
+#include "gif/gif_common.h"
+#include "gif/gif_extensions.h"
+#include "gif/gif_image.h"
+#include "gif/gif_messages.h"
+#include "gif/gif_subimage.h"
+
+namespace gif {
+
+namespace {
+
+TGIFGraphicControlExtension* GraphicControlOf(const TGIFSubImage* Frame) {
+  return Frame->GetGraphicControlExtension();
+}
+
+TDisposalMethod DisposalOf(const TGIFSubImage* Frame) {
+  const TGIFGraphicControlExtension* GCE = GraphicControlOf(Frame);
+  return GCE != nullptr ? GCE->GetDisposalMethod() : dpNone;
+}
+
+// The transparent colour index of a transparent frame.
+bool TransparentIndexOf(const TGIFSubImage* Frame, Byte& Index) {
+  const TGIFGraphicControlExtension* GCE = GraphicControlOf(Frame);
+  if (!Frame->GetTransparent() || GCE == nullptr) return false;
+  Index = GCE->GetTransparentColorIndex();
+  return true;
+}
+
+bool RasterContains(const TGIFSubImage* Frame, Byte Value) {
+  const int64_t Size = Frame->GetDataSize();
+  const Byte* Data = Frame->GetData();
+  return Data != nullptr && Size > 0 && std::memchr(Data, Value, static_cast<size_t>(Size));
+}
+
+bool RasterContainsOther(const TGIFSubImage* Frame, Byte Value) {
+  const Byte* Data = Frame->GetData();
+  const int64_t Size = Data != nullptr ? Frame->GetDataSize() : 0;
+  return std::any_of(Data, Data + Size, [Value](Byte b) { return b != Value; });
+}
+
+// A transparent frame none of whose pixels is transparent shows the same
+// without the flag.
+void DropUnusedTransparency(TGIFSubImage* Frame) {
+  Byte Index;
+  if (TransparentIndexOf(Frame, Index) && !RasterContains(Frame, Index))
+    GraphicControlOf(Frame)->SetTransparent(false);
+}
+
+bool IsInside(const TRect& Inner, const TRect& Outer) {
+  return Inner.Left >= Outer.Left && Inner.Top >= Outer.Top && Inner.Right <= Outer.Right &&
+         Inner.Bottom <= Outer.Bottom;
+}
+
+bool SameColor(TGIFColorMap* MapA, Byte A, TGIFColorMap* MapB, Byte B) {
+  if (MapA == MapB && A == B) return true;
+  if (A >= MapA->GetCount() || B >= MapB->GetCount()) return false;
+  const TGIFColor& CA = MapA->GetData()[A];
+  const TGIFColor& CB = MapB->GetData()[B];
+  return CA.Red == CB.Red && CA.Green == CB.Green && CA.Blue == CB.Blue;
+}
+
+// The background colour's entry of the global map, to be found again after
+// the map is reordered: the screen outside the frames shows it.
+class TBackgroundKeeper {
+ public:
+  explicit TBackgroundKeeper(TGIFImage* Image) : FImage(Image) {
+    TGIFColorMap* Map = Image->GetGlobalColorMap();
+    const Byte Index = Image->GetHeader()->GetBackgroundColorIndex();
+    FKnown = Index < Map->GetCount();
+    if (FKnown) FColor = Map->GetData()[Index];
+  }
+  // Points the background index at the colour again: the same entry, else
+  // a new one when there is room, else the nearest.
+  void Restore() {
+    if (!FKnown) return;
+    TGIFColorMap* Map = FImage->GetGlobalColorMap();
+    Integer Best = -1, BestDistance = 766;
+    for (Integer i = 0; i < Map->GetCount(); ++i) {
+      const TGIFColor& C = Map->GetData()[i];
+      const Integer Distance = std::abs(C.Red - FColor.Red) + std::abs(C.Green - FColor.Green) +
+                               std::abs(C.Blue - FColor.Blue);
+      if (Distance < BestDistance) {
+        Best = i;
+        BestDistance = Distance;
+      }
+    }
+    if (BestDistance != 0 && Map->GetCount() < MaxColors && Shown()) {
+      const bool Sorted = Map->GetSorted();  // an unused entry last keeps the order
+      Best = Map->AddColor(static_cast<TColor>(RGB(FColor.Red, FColor.Green, FColor.Blue)));
+      Map->SetSorted(Sorted);
+    }
+    if (Best >= 0) FImage->GetHeader()->SetBackgroundColorIndex(static_cast<Byte>(Best));
+  }
+
+ private:
+  // Whether the screen may show the background: the first frame leaves
+  // some of it uncovered, or a frame is disposed to it.
+  bool Shown() const {
+    TGIFImageList* Frames = FImage->GetImages();
+    if (Frames->GetCount() == 0) return false;
+    const TRect Screen = Rect(0, 0, FImage->GetWidth(), FImage->GetHeight());
+    if (!IsInside(Screen, Frames->FrameAt(0)->PlacementRect()) || Frames->FrameAt(0)->IsEmpty())
+      return true;
+    for (Integer i = 0; i < Frames->GetCount(); ++i)
+      if (DisposalOf(Frames->FrameAt(i)) == dpBackground) return true;
+    return false;
+  }
+
+  TGIFImage* FImage;
+  bool FKnown = false;
+  TGIFColor FColor{};
+};
+
+// "Optimizing..." progress over six steps for every frame the document had
+// at the start; skipped steps count as done.
+class TOptimizeProgress {
+ public:
+  TOptimizeProgress(TGIFImage* Image, Integer FrameCount)
+      : FImage(Image), FTotal(std::max<int64_t>(int64_t{FrameCount} * 6, 1)) {}
+  void Start() { Report(psStarting, 0); }
+  void Step(Integer Frames = 1) {
+    FDone = std::min(FDone + Frames, FTotal);
+    Report(psRunning, static_cast<Byte>(FDone * 100 / FTotal));
+  }
+  void Finish(bool Failed) { Report(psEnding, Failed ? 0 : 100); }
+
+ private:
+  void Report(TProgressStage Stage, Byte Percent) {
+    FImage->Progress(FImage, Stage, Percent, false, TRect{}, sOptimizing);
+  }
+  TGIFImage* FImage;
+  int64_t FTotal;
+  int64_t FDone = 0;
+};
+
+}  // namespace
+
+// ---- Frame operations ----
+
+void TGIFSubImage::CropRaster(Integer Left, Integer Top, Integer Right, Integer Bottom) {
+  const Integer W = Right - Left + 1, H = Bottom - Top + 1;
+  if (Left < 0 || Top < 0 || W <= 0 || H <= 0 || Right >= GetWidth() || Bottom >= GetHeight())
+    RaiseGIFException(sInvalidPixelCoord);
+  std::unique_ptr<Byte[]> Cropped(new Byte[static_cast<size_t>(int64_t{W} * H)]);
+  for (Integer y = 0; y < H; ++y)
+    std::memcpy(Cropped.get() + int64_t{y} * W, FData.get() + int64_t{Top + y} * GetWidth() + Left,
+                static_cast<size_t>(W));
+  FData = std::move(Cropped);
+  FDataSize = int64_t{W} * H;
+  // The descriptor is set directly: the frame only shrinks, and the new
+  // raster is already in place.
+  FImageDescriptor.Left = static_cast<Word>(GetLeft() + Left);
+  FImageDescriptor.Top = static_cast<Word>(GetTop() + Top);
+  FImageDescriptor.Width = static_cast<Word>(W);
+  FImageDescriptor.Height = static_cast<Word>(H);
+  FreeBitmap();
+  FreeMask();
+}
+
+void TGIFSubImage::TrimTransparentBorder() {
+  Byte T;
+  if (IsEmpty() || !TransparentIndexOf(this, T)) return;
+  const Integer W = GetWidth(), H = GetHeight();
+  const Byte* Data = FData.get();
+  auto Opaque = [&](Integer x, Integer y) { return Data[int64_t{y} * W + x] != T; };
+  auto ColumnUsed = [&](Integer x) {
+    for (Integer y = 0; y < H; ++y)
+      if (Opaque(x, y)) return true;
+    return false;
+  };
+  Integer Left = 0;
+  while (Left < W && !ColumnUsed(Left)) ++Left;
+  if (Left == W) {
+    Clear();
+    return;
+  }
+  Integer Right = W - 1;
+  while (Right > Left && !ColumnUsed(Right)) --Right;
+  auto RowUsed = [&](Integer y) {
+    for (Integer x = Left; x <= Right; ++x)
+      if (Opaque(x, y)) return true;
+    return false;
+  };
+  Integer Top = 0;
+  while (Top < H && !RowUsed(Top)) ++Top;
+  Integer Bottom = H - 1;
+  while (Bottom > Top && !RowUsed(Bottom)) --Bottom;
+  if (Left == 0 && Top == 0 && Right == W - 1 && Bottom == H - 1) return;
+  CropRaster(Left, Top, Right, Bottom);
+}
+
+void TGIFSubImage::MaskUnchangedPixels(TGIFSubImage* Previous) {
+  if (IsEmpty() || Previous == nullptr || Previous->IsEmpty()) return;
+  const TDisposalMethod PreviousDisposal = DisposalOf(Previous);
+  if (PreviousDisposal == dpBackground || PreviousDisposal == dpPrevious) return;
+  const TRect Mine = PlacementRect(), Theirs = Previous->PlacementRect();
+  const Integer X0 = std::max(Mine.Left, Theirs.Left), X1 = std::min(Mine.Right, Theirs.Right);
+  const Integer Y0 = std::max(Mine.Top, Theirs.Top), Y1 = std::min(Mine.Bottom, Theirs.Bottom);
+  if (X0 >= X1 || Y0 >= Y1) return;
+
+  TGIFGlobalColorMap* Global = FImage != nullptr ? FImage->GetGlobalColorMap() : nullptr;
+  const bool HasLocal = FColorMap->GetCount() > 0;
+  const bool WasTransparent = GetTransparent() && GraphicControlOf(this) != nullptr;
+  Byte TI = 0;
+  bool Known = TransparentIndexOf(this, TI);
+  if (!Known) {
+    const bool Room =
+        HasLocal ? FColorMap->GetCount() < MaxColors
+                 : Global != nullptr && Global->GetCount() >= 1 && Global->GetCount() < MaxColors;
+    if (!Room) return;
+  }
+  Byte PreviousTI = 0;
+  const bool PreviousTransparent = TransparentIndexOf(Previous, PreviousTI);
+  TGIFColorMap* MyMap = EffectiveColorMap();
+  TGIFColorMap* TheirMap = Previous->EffectiveColorMap();
+
+  // Chooses the transparent colour at the first pixel that needs it. A
+  // borrowed index must be one this frame does not show, or its pixels
+  // would vanish too.
+  auto Choose = [&]() -> bool {
+    if (HasLocal) {
+      TI = static_cast<Byte>(FColorMap->AddColor(clBlack));
+      return true;
+    }
+    for (Integer i = 0; i < FImage->GetImages()->GetCount(); ++i) {
+      TGIFSubImage* Other = FImage->GetImages()->FrameAt(i);
+      Byte Index;
+      if (Other != this && Other->GetColorMap()->GetCount() == 0 &&
+          TransparentIndexOf(Other, Index) && Index < Global->GetCount() &&
+          !RasterContains(this, Index)) {
+        TI = Index;
+        return true;
+      }
+    }
+    if (Global->GetCount() >= MaxColors) return false;
+    TI = static_cast<Byte>(Global->AddColor(clBlack));
+    return true;
+  };
+
+  bool Changed = false;
+  for (Integer y = Y0; y < Y1; ++y) {
+    Byte* Row = FData.get() + int64_t{y - GetTop()} * GetWidth() - GetLeft();
+    const Byte* PreviousRow = Previous->FData.get() +
+                              int64_t{y - Previous->GetTop()} * Previous->GetWidth() -
+                              Previous->GetLeft();
+    for (Integer x = X0; x < X1; ++x) {
+      const Byte Pixel = Row[x], Shown = PreviousRow[x];
+      if (Known && Pixel == TI) continue;
+      if (PreviousTransparent && Shown == PreviousTI) continue;
+      if (!SameColor(MyMap, Pixel, TheirMap, Shown)) continue;
+      if (!Known) {
+        if (!Choose()) return;
+        Known = true;
+        // Appending to the global map may have made it this frame's map.
+        MyMap = EffectiveColorMap();
+        TheirMap = Previous->EffectiveColorMap();
+      }
+      Row[x] = TI;
+      Changed = true;
+    }
+  }
+  if (!WasTransparent && Changed) {
+    TGIFGraphicControlExtension* GCE = GraphicControlOf(this);
+    if (GCE == nullptr) {
+      GCE = new TGIFGraphicControlExtension(this);
+      FExtensions->Add(GCE);
+    }
+    GCE->SetTransparent(true);
+    GCE->SetTransparentColorIndex(TI);
+  }
+  FreeBitmap();
+  FreeMask();
+}
+
+// ---- The document's optimiser ----
+
+void TGIFImage::Optimize(TOptimizeOptions Options, TReductionMethod ReductionMethod,
+                         Integer QuantizeBits, TDitherMethod DitherMethod) {
+  (void)QuantizeBits;
+  (void)DitherMethod;
+  if (FImages->GetCount() == 0) return;
+  TOptimizeProgress Steps(this, FImages->GetCount());
+  Steps.Start();
+  try {
+    auto Count = [this] { return FImages->GetCount(); };
+    auto Frame = [this](Integer i) { return FImages->FrameAt(i); };
+
+    // 1. Colour maps sorted by use, unused entries dropped.
+    if ((Options & opSortColorMaps) != 0) {
+      // A transparent index that no pixel uses would be dropped with its
+      // entry; the flag goes first, since it shows nothing.
+      for (Integer i = 0; i < Count(); ++i) DropUnusedTransparency(Frame(i));
+      if (GetGlobalColorMap()->GetCount() > 0) {
+        TBackgroundKeeper Background(this);
+        GetGlobalColorMap()->Optimize();
+        Background.Restore();
+      }
+      for (Integer i = 0; i < Count(); ++i) {
+        if (Frame(i)->GetColorMap()->GetCount() > 0) Frame(i)->GetColorMap()->Optimize();
+        Steps.Step();
+      }
+    } else {
+      Steps.Step(Count());
+    }
+
+    // 2. Transparency that no pixel uses.
+    if ((Options & opStripHidden) != 0)
+      for (Integer i = 0; i < Count(); ++i) {
+        DropUnusedTransparency(Frame(i));
+        Steps.Step();
+      }
+    else
+      Steps.Step(Count());
+
+    // 3. A disposal that the next, opaque frame covers wholly. Not when
+    // that frame restores what was before it: that is the disposed state.
+    if ((Options & opStripHidden) != 0) {
+      for (Integer i = 0; i + 1 < Count(); ++i) {
+        TGIFGraphicControlExtension* GCE = GraphicControlOf(Frame(i));
+        TGIFSubImage* Next = Frame(i + 1);
+        if (GCE != nullptr &&
+            (GCE->GetDisposalMethod() == dpBackground || GCE->GetDisposalMethod() == dpPrevious) &&
+            !Next->GetTransparent() && DisposalOf(Next) != dpPrevious && !Next->IsEmpty() &&
+            IsInside(Frame(i)->PlacementRect(), Next->PlacementRect()))
+          GCE->SetDisposalMethod(dpNone);
+        Steps.Step();
+      }
+      Steps.Step();
+    } else {
+      Steps.Step(Count());
+    }
+
+    // 4. Pixels that repeat what the screen already shows; from the end, so
+    // that every frame is compared with its unmasked predecessor.
+    if ((Options & opMaskUnchanged) != 0) {
+      for (Integer i = Count() - 1; i >= 1; --i) {
+        Integer p = i - 1;
+        while (p > 0 && DisposalOf(Frame(p)) == dpPrevious) --p;
+        Frame(i)->MaskUnchangedPixels(Frame(p));
+        Steps.Step();
+      }
+      Steps.Step();
+    } else {
+      Steps.Step(Count());
+    }
+
+    // 5. Transparent borders; frames that show nothing go, their delay
+    // passed on to the frame before so the timing stays.
+    if ((Options & opTrim) != 0) {
+      for (Integer i = Count() - 1; i >= 0; --i) {
+        TGIFSubImage* F = Frame(i);
+        TGIFGraphicControlExtension* GCE = GraphicControlOf(F);
+        // A frame that clears its area afterwards must keep its area.
+        if (!F->IsEmpty() && F->GetTransparent() && GCE != nullptr &&
+            GCE->GetDisposalMethod() != dpBackground) {
+          const Word Delay = GCE->GetDelayTime();
+          Byte T = GCE->GetTransparentColorIndex();
+          const bool Invisible = !RasterContainsOther(F, T);
+          // A frame that shows nothing may go when the screen it leaves
+          // is the one the frame before it left, and its delay can go to
+          // that frame. Otherwise a single transparent pixel keeps its
+          // place and its time.
+          const bool Deletable =
+              i > 0 ? DisposalOf(Frame(i - 1)) == dpNone || DisposalOf(Frame(i - 1)) == dpKeep
+                    : Delay == 0 && F->GetExtensions()->GetCount() == 1;
+          if (Invisible && !Deletable) {
+            if (F->GetWidth() > 1 || F->GetHeight() > 1) F->CropRaster(0, 0, 0, 0);
+          } else if (Invisible) {
+            if (i > 0) {
+              TGIFSubImage* Before = Frame(i - 1);
+              TGIFGraphicControlExtension* Target = GraphicControlOf(Before);
+              if (Target == nullptr && Delay != 0) {
+                Target = new TGIFGraphicControlExtension(Before);
+                Before->GetExtensions()->Add(Target);
+              }
+              if (Target != nullptr)
+                Target->SetDelayTime(
+                    static_cast<Word>(std::min<Integer>(Target->GetDelayTime() + Delay, 0xFFFF)));
+            }
+            FImages->Delete(i);
+          } else {
+            F->TrimTransparentBorder();
+          }
+        }
+        Steps.Step();
+      }
+    } else {
+      Steps.Step(Count());
+    }
+
+    // 6. Extensions and frames that show nothing.
+    if ((Options & opStripHidden) != 0) {
+      for (Integer i = Count() - 1; i >= 0; --i) {
+        TGIFSubImage* F = Frame(i);
+        TGIFExtensionList* Extensions = F->GetExtensions();
+        const bool Single = Count() == 1;
+        for (Integer e = Extensions->GetCount() - 1; e >= 0; --e) {
+          TGIFExtension* Ext = Extensions->ExtensionAt(e);
+          if (Is<TGIFCommentExtension>(Ext) || Is<TGIFTextExtension>(Ext) ||
+              Is<TGIFUnknownAppExtension>(Ext) || (Is<TGIFAppExtNSLoop>(Ext) && (i != 0 || Single)))
+            Extensions->Delete(e);
+        }
+        TGIFGraphicControlExtension* GCE = GraphicControlOf(F);
+        if (GCE != nullptr && (GCE->GetDelayTime() == 0 || Single) && !GCE->GetTransparent() &&
+            !GCE->GetUserInput() &&
+            (GCE->GetDisposalMethod() == dpNone || GCE->GetDisposalMethod() == dpKeep || Single))
+          Extensions->Delete(Extensions->IndexOf(GCE));
+        if (F->IsEmpty() && Extensions->GetCount() == 0) FImages->Delete(i);
+        Steps.Step();
+      }
+    } else {
+      Steps.Step(Count());
+    }
+
+    if ((Options & opStripHidden) == 0 && (Options & opReduceColors) != 0 &&
+        ReductionMethod == crCustomPalette)
+      RaiseGIFException(sInvalidReductionMethod);
+  } catch (...) {
+    Steps.Finish(true);
+    throw;
+  }
+  FreeBitmap();
+  Steps.Finish(false);
+}
+
+void TGIFImage::MergeLocalColorMaps() {
+  TColorMapOptimizer Optimizer(this);
+  Optimizer.MergeMaps();
+}
+
+void TGIFImage::WriteData(TStream* Stream) {
+  if (GIFOptimizeOnSave) Optimize(opAll, crNone, 8, dtNearest);
+  inherited::WriteData(Stream);
+}
+
+// ---- The colour-map merger ----
+
+// The use of every entry of one colour map by the frames counted with it.
+class TColorMapOptimizer::THistogram {
+ public:
+  explicit THistogram(TGIFColorMap* AColorMap) : FColorMap(AColorMap) {
+    FEntryCount = AColorMap->GetCount();
+    for (Integer i = 0; i < FEntryCount; ++i) {
+      const TGIFColor& C = AColorMap->GetData()[i];
+      TColorRecord& R = FEntries[static_cast<size_t>(i)];
+      R.OldIndex = i;
+      R.Rgb = Cardinal{C.Red} << 16 | Cardinal{C.Green} << 8 | C.Blue;
+    }
+  }
+
+  // Counts the frame's pixels; transparent ones mark the frame as using
+  // transparency instead. True when it does.
+  bool CountFrame(TGIFSubImage* Frame) {
+    FFrames.push_back(Frame);
+    Byte T = 0;
+    const bool Transparent = TransparentIndexOf(Frame, T);
+    bool UsesTransparency = false;
+    Byte* p = Frame->GetData();
+    const int64_t Size = Frame->GetDataSize();
+    constexpr Cardinal Limit = std::numeric_limits<int32_t>::max();
+    for (int64_t n = 0; n < Size; ++n, ++p) {
+      if (Transparent && *p == T) {
+        UsesTransparency = true;
+        continue;
+      }
+      if (*p >= FEntryCount) {
+        FColorMap->ReportWarning(1, sInvalidColor);
+        *p = 0;
+      }
+      // An empty map has no entry to count.
+      if (FEntryCount == 0) continue;
+      if (++FEntries[*p].UseCount >= Limit) break;
+    }
+    if (Transparent && !UsesTransparency) {
+      GraphicControlOf(Frame)->SetTransparent(false);
+      GraphicControlOf(Frame)->GetRecord().TransparentColorIndex = 0;
+    }
+    return UsesTransparency;
+  }
+
+  // The used records, most used first.
+  void Sort(std::vector<TColorRecord*>& AllEntries) {
+    std::vector<TColorRecord*> Used;
+    for (Integer i = 0; i < FEntryCount; ++i)
+      if (FEntries[static_cast<size_t>(i)].UseCount > 0)
+        Used.push_back(&FEntries[static_cast<size_t>(i)]);
+    std::stable_sort(Used.begin(), Used.end(), [](const TColorRecord* A, const TColorRecord* B) {
+      return A->UseCount > B->UseCount;
+    });
+    AllEntries.insert(AllEntries.end(), Used.begin(), Used.end());
+  }
+
+  // Every pixel to its new index; transparent pixels to NewTransparent.
+  void Remap(bool UseTransparency, Byte NewTransparent) {
+    Byte Table[MaxMapEntries] = {};
+    for (Integer i = 0; i < FEntryCount; ++i) {
+      const TColorRecord& R = FEntries[static_cast<size_t>(i)];
+      if (R.NewIndex < MaxMapEntries) Table[i] = static_cast<Byte>(R.NewIndex);
+    }
+    // Indexes beyond the map stand for entry 0.
+    for (Integer i = FEntryCount; i < MaxMapEntries; ++i) Table[i] = Table[0];
+    for (TGIFSubImage* Frame : FFrames) {
+      Byte T = 0;
+      const bool Transparent = UseTransparency && TransparentIndexOf(Frame, T);
+      Byte* p = Frame->GetData();
+      for (int64_t n = Frame->GetDataSize(); n > 0; --n, ++p)
+        *p = Transparent && *p == T ? NewTransparent : Table[*p];
+      if (Transparent) GraphicControlOf(Frame)->GetRecord().TransparentColorIndex = NewTransparent;
+    }
+  }
+
+  bool Empty() const { return FFrames.empty(); }
+
+ private:
+  Integer FEntryCount;
+  TGIFColorMap* FColorMap;
+  std::vector<TGIFSubImage*> FFrames;
+  TColorRecord FEntries[MaxMapEntries];
+};
+
+TColorMapOptimizer::TColorMapOptimizer(TGIFImage* AImage) : FImage(AImage) {}
+
+TColorMapOptimizer::~TColorMapOptimizer() = default;
+
+void TColorMapOptimizer::MergeMaps() {
+  if (FImage == nullptr) return;
+  TBackgroundKeeper Background(FImage);
+  Count();
+  Merge();
+  Apply();
+  Background.Restore();
+}
+
+void TColorMapOptimizer::Count() {
+  FUseTransparency = false;
+  TGIFImageList* Frames = FImage->GetImages();
+  TGIFGlobalColorMap* Global = FImage->GetGlobalColorMap();
+  if (Global->GetCount() > 0) {
+    auto H = std::make_unique<THistogram>(Global);
+    for (Integer i = 0; i < Frames->GetCount(); ++i) {
+      TGIFSubImage* Frame = Frames->FrameAt(i);
+      if (!Frame->IsEmpty() && Frame->GetColorMap()->GetCount() == 0 && H->CountFrame(Frame))
+        FUseTransparency = true;
+    }
+    if (!H->Empty()) FHistograms.push_back(std::move(H));
+  }
+  for (Integer i = 0; i < Frames->GetCount(); ++i) {
+    TGIFSubImage* Frame = Frames->FrameAt(i);
+    if (Frame->IsEmpty() || Frame->GetColorMap()->GetCount() == 0) continue;
+    auto H = std::make_unique<THistogram>(Frame->GetColorMap());
+    if (H->CountFrame(Frame)) FUseTransparency = true;
+    FHistograms.push_back(std::move(H));
+  }
+}
+
+void TColorMapOptimizer::Merge() {
+  FAllEntries.clear();
+  for (auto& H : FHistograms) H->Sort(FAllEntries);
+
+  // Equal colours side by side; the first of each run takes the others' use.
+  std::stable_sort(FAllEntries.begin(), FAllEntries.end(),
+                   [](const TColorRecord* A, const TColorRecord* B) { return A->Rgb > B->Rgb; });
+  for (size_t i = 0; i < FAllEntries.size();) {
+    size_t j = i + 1;
+    for (; j < FAllEntries.size() && FAllEntries[j]->Rgb == FAllEntries[i]->Rgb; ++j) {
+      FAllEntries[i]->UseCount += FAllEntries[j]->UseCount;
+      FAllEntries[j]->UseCount = 0;
+      FAllEntries[j]->MergedInto = FAllEntries[i];
+    }
+    i = j;
+  }
+
+  std::stable_sort(
+      FAllEntries.begin(), FAllEntries.end(),
+      [](const TColorRecord* A, const TColorRecord* B) { return A->UseCount > B->UseCount; });
+  const Integer Limit = FUseTransparency ? MaxMapEntries - 1 : MaxMapEntries;
+  FFinalCount = 0;
+  while (FFinalCount < Limit && FFinalCount < static_cast<Integer>(FAllEntries.size()) &&
+         FAllEntries[static_cast<size_t>(FFinalCount)]->UseCount > 0) {
+    TColorRecord* R = FAllEntries[static_cast<size_t>(FFinalCount)];
+    R->NewIndex = FFinalCount;
+    FNewMap[FFinalCount] = TGIFColor{static_cast<Byte>(R->Rgb >> 16),
+                                     static_cast<Byte>(R->Rgb >> 8), static_cast<Byte>(R->Rgb)};
+    ++FFinalCount;
+  }
+  auto Component = [](Cardinal Rgb, int Shift) {
+    return static_cast<Integer>((Rgb >> Shift) & 0xFF);
+  };
+  for (size_t k = static_cast<size_t>(FFinalCount); k < FAllEntries.size(); ++k) {
+    TColorRecord* R = FAllEntries[k];
+    if (R->UseCount == 0 && R->MergedInto != nullptr) {
+      R->NewIndex = R->MergedInto->NewIndex;
+      continue;
+    }
+    Integer Best = 765, BestIndex = 0;
+    for (Integer n = 0; n < FFinalCount; ++n) {
+      const Cardinal Kept = FAllEntries[static_cast<size_t>(n)]->Rgb;
+      const Integer Distance = std::abs(Component(R->Rgb, 16) - Component(Kept, 16)) +
+                               std::abs(Component(R->Rgb, 8) - Component(Kept, 8)) +
+                               std::abs(Component(R->Rgb, 0) - Component(Kept, 0));
+      if (Distance < Best) {
+        Best = Distance;
+        BestIndex = n;
+      }
+    }
+    R->NewIndex = BestIndex;
+  }
+  if (FUseTransparency) {
+    FNewTransparentIndex = static_cast<Byte>(FFinalCount);
+    FNewMap[FFinalCount] = TGIFColor{0, 0, 0};
+    ++FFinalCount;
+  }
+}
+
+void TColorMapOptimizer::Apply() {
+  TGIFImageList* Frames = FImage->GetImages();
+  for (Integer i = 0; i < Frames->GetCount(); ++i) Frames->FrameAt(i)->GetColorMap()->Clear();
+  TGIFGlobalColorMap* Global = FImage->GetGlobalColorMap();
+  Global->SetEntries(FNewMap, FFinalCount);
+  Global->SetSorted(true);
+  for (auto& H : FHistograms) H->Remap(FUseTransparency, FNewTransparentIndex);
+  for (Integer i = 0; i < Frames->GetCount(); ++i) {
+    TGIFSubImage* Frame = Frames->FrameAt(i);
+    Frame->FreeBitmap();
+    Frame->FreeMask();
+    Frame->SetPalette(nullptr);
+  }
+  FImage->FreeBitmap();
+  FImage->SetPalette(nullptr);
+}
+
+}  // namespace gif

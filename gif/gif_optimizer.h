@@ -1,0 +1,51 @@
+// The colour-map merger: every colour map of a document merged into one
+// global map of at most 256 colours, most used first, and every frame
+// remapped to it. TGIFImage::MergeLocalColorMaps runs it.
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "gif/gif_fwd.h"
+#include "gif/gif_records.h"
+#include "gif/gif_types.h"
+
+namespace gif {
+
+class TColorMapOptimizer : public TObject {
+ public:
+  explicit TColorMapOptimizer(TGIFImage* AImage);
+  ~TColorMapOptimizer() override;
+  TColorMapOptimizer(const TColorMapOptimizer&) = delete;
+  TColorMapOptimizer& operator=(const TColorMapOptimizer&) = delete;
+
+  // Counts, merges, builds the new global map and remaps the frames. An
+  // index beyond its map warns "Color not in color table" and becomes 0.
+  void MergeMaps();
+
+  // One entry of a counted map.
+  struct TColorRecord {
+    Cardinal UseCount = 0;
+    Integer OldIndex = 0;
+    Integer NewIndex = MaxMapEntries;  // not yet decided
+    Cardinal Rgb = 0;                  // red << 16 | green << 8 | blue
+    TColorRecord* MergedInto = nullptr;
+  };
+  static constexpr Integer MaxMapEntries = 256;
+
+ private:
+  class THistogram;
+  void Count();
+  void Merge();
+  void Apply();
+
+  TGIFImage* FImage;
+  std::vector<std::unique_ptr<THistogram>> FHistograms;
+  std::vector<TColorRecord*> FAllEntries;
+  TGIFColor FNewMap[MaxMapEntries]{};
+  Integer FFinalCount = 0;
+  bool FUseTransparency = false;
+  Byte FNewTransparentIndex = 0;
+};
+
+}  // namespace gif

@@ -1,0 +1,243 @@
+// The optimiser must not change what an animation shows: ImageMagick's
+// coalesced frames of a file saved before and after optimising are equal,
+// pixel for pixel (runs of equal pictures counted once, since a frame that
+// shows nothing new may go). Runs over the fuzz corpora, mutations of them
+// and animations made here; files ImageMagick cannot read are still
+// optimised, for the sanitizers.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <set>
+
+#include "gif/tests/gif_test_support.h"
+#include "gif/tests/peer_files.h"
+#include "testing/gif_animations.h"
+
+using namespace gif;
+using namespace giftest;
+using ztest::AddScreenFrame;
+using ztest::BuildScreenRecording;
+
+namespace {
+
+using TBytes = std::vector<Byte>;
+using TPicture = TBytes;  // RGB
+
+// The coalesced pictures of File, runs of equal ones counted once; false
+// when ImageMagick cannot read the file. Where nothing was drawn the
+// screen shows Background: whether a reader leaves such places
+// transparent or fills them with the background colour is its choice.
+bool Coalesced(const std::string& File, TColor Background, std::vector<TPicture>& Pictures) {
+  const TRun Run =
+      RunProgram({"convert", File, "-coalesce", "-alpha", "set", "-depth", "8", "pam:-"});
+  if (Run.Status != 0) return false;
+  Pictures.clear();
+  size_t At = 0;
+  const std::string& S = Run.Output;
+  while (At < S.size()) {
+    const size_t End = S.find("ENDHDR\n", At);
+    if (End == std::string::npos) return false;
+    int W = 0, H = 0, Depth = 0;
+    const std::string Header = S.substr(At, End - At);
+    std::sscanf(Header.c_str() + Header.find("WIDTH"), "WIDTH %d", &W);
+    std::sscanf(Header.c_str() + Header.find("HEIGHT"), "HEIGHT %d", &H);
+    std::sscanf(Header.c_str() + Header.find("DEPTH"), "DEPTH %d", &Depth);
+    const size_t Size = size_t(W) * size_t(H) * size_t(Depth);
+    At = End + 7;
+    if (Depth != 4 || At + Size > S.size()) return false;
+    TPicture P;
+    P.reserve(Size / 4 * 3);
+    for (size_t i = At; i < At + Size; i += 4) {
+      const bool Clear = S[i + 3] == 0;
+      P.push_back(Clear ? GetRValue(Background) : Byte(S[i]));
+      P.push_back(Clear ? GetGValue(Background) : Byte(S[i + 1]));
+      P.push_back(Clear ? GetBValue(Background) : Byte(S[i + 2]));
+    }
+    if (Pictures.empty() || Pictures.back() != P) Pictures.push_back(std::move(P));
+    At += Size;
+  }
+  return !Pictures.empty();
+}
+
+void WriteFile(const std::string& Name, const TBytes& Data) {
+  std::ofstream(Name, std::ios::binary)
+      .write(reinterpret_cast<const char*>(Data.data()), std::streamsize(Data.size()));
+}
+
+TBytes ReadFile(const std::string& Name) {
+  std::ifstream In(Name, std::ios::binary);
+  return TBytes(std::istreambuf_iterator<char>(In), {});
+}
+
+TBytes SavedBytes(TGIFImage& Image) {
+  TMemoryStream Stream;
+  Image.SaveToStream(&Stream);
+  return Contents(Stream);
+}
+
+// The distinct colours the frames' pixels show.
+size_t ColoursShown(TGIFImage& Image) {
+  std::set<TColor> Colors;
+  for (Integer i = 0; i < Image.GetImages()->GetCount(); ++i) {
+    TGIFSubImage* F = Image.GetImages()->FrameAt(i);
+    TGIFColorMap* Map = F->EffectiveColorMap();
+    for (int64_t n = 0; n < F->GetDataSize(); ++n)
+      if (F->GetData()[n] < Map->GetCount()) Colors.insert(Map->ColorAt(F->GetData()[n]));
+  }
+  return Colors.size();
+}
+
+struct OptimizerPeer : PeerFiles {
+  int Compared = 0;
+
+  // Optimises the file's document; when ImageMagick reads the file saved
+  // before, the one saved after must show the same.
+  void Check(const TBytes& File, const std::string& Name) {
+    TGIFImage Image;
+    Image.OnWarning = [](TObject*, Integer, const std::string&) {};
+    TMemoryStream In;
+    if (!File.empty()) In.WriteBuffer(File.data(), Integer(File.size()));
+    In.SetPosition(0);
+    TBytes Before;
+    try {
+      Image.LoadFromStream(&In);
+      Before = SavedBytes(Image);
+    } catch (const GIFException&) {
+      // Optimised all the same, for the sanitizers.
+    }
+    // Merging loses colours beyond 256; it runs only where none are lost.
+    const bool Merge = ColoursShown(Image) < 255;
+    Integer Pictures = 0;
+    for (Integer i = 0; i < Image.GetImages()->GetCount(); ++i)
+      Pictures += !Image.GetImages()->FrameAt(i)->IsEmpty();
+    TColor Background = clBlack;
+    if (Image.GetBackgroundColorIndex() < Image.GetGlobalColorMap()->GetCount())
+      Background = Image.GetBackgroundColor();
+    // A background index beyond the map shows whatever a reader makes of it.
+    const bool Comparable = Image.GetGlobalColorMap()->GetCount() == 0 ||
+                            Image.GetBackgroundColorIndex() < Image.GetGlobalColorMap()->GetCount();
+    try {
+      Image.Optimize(opTrim | opMaskUnchanged | opStripHidden | opSortColorMaps);
+      if (Merge) Image.MergeLocalColorMaps();
+    } catch (const GIFException&) {
+      return;
+    }
+    // A file of extensions only keeps nothing.
+    if (Before.empty() || !Comparable || (Pictures == 0 && Image.GetImages()->GetCount() == 0))
+      return;
+    TBytes After;
+    try {
+      After = SavedBytes(Image);
+    } catch (const GIFException& e) {
+      ADD_FAILURE() << Name << ": the optimised document cannot be saved: " << e.Message;
+      return;
+    }
+    ++Compared;
+    if (After == Before) return;
+    WriteFile(Path("before.gif"), Before);
+    WriteFile(Path("after.gif"), After);
+    std::vector<TPicture> Expected, Actual;
+    if (!Coalesced(Path("before.gif"), Background, Expected)) return;
+    ASSERT_TRUE(Coalesced(Path("after.gif"), Background, Actual)) << Name;
+    EXPECT_TRUE(Actual == Expected)
+        << Name << ": " << Expected.size() << " pictures became " << Actual.size();
+  }
+};
+
+TEST_F(OptimizerPeer, CorporaAndTheirMutationsShowTheSameAfterOptimising) {
+  const std::filesystem::path Corpora = "../fuzz/corpus";
+  ASSERT_TRUE(std::filesystem::is_directory(Corpora));
+  std::vector<std::filesystem::path> Files;
+  for (const auto& Entry : std::filesystem::recursive_directory_iterator(Corpora))
+    if (Entry.is_regular_file()) Files.push_back(Entry.path());
+  std::sort(Files.begin(), Files.end());
+  uint32_t Seed = 7;
+  auto Next = [&Seed] { return Seed = Seed * 1664525u + 1013904223u; };
+  std::set<TBytes> Seen;  // corpora share files
+  for (const auto& Path : Files) {
+    const TBytes Original = ReadFile(Path.string());
+    if (!Seen.insert(Original).second) continue;
+    Check(Original, Path.string());
+    // A few bytes changed after the signature, in three ways.
+    for (int m = 0; m < 3 && Original.size() > 13; ++m) {
+      TBytes Mutant = Original;
+      for (int k = 0; k < 1 + m % 3; ++k)
+        Mutant[6 + Next() % (Mutant.size() - 6)] = static_cast<Byte>(Next() >> 24);
+      Check(Mutant, Path.string() + " mutation " + std::to_string(m));
+    }
+  }
+  EXPECT_GT(Compared, 10);
+}
+
+TEST_F(OptimizerPeer, AnimationsMadeHereShowTheSameAfterOptimising) {
+  // A recorder's full frames.
+  {
+    TGIFImage Image;
+    BuildScreenRecording(Image, 96, 64, 12);
+    Check(SavedBytes(Image), "screen recording");
+  }
+  // Offsets, local maps, transparency, every disposal, repeated frames and
+  // a frame that shows nothing.
+  {
+    TGIFImage Image;
+    const std::vector<TColor> Colors = {clWhite, clBlack, clRed, clLime, clBlue, clYellow};
+    Image.GetHeader()->SetWidth(24);
+    Image.GetHeader()->SetHeight(16);
+    for (TColor c : Colors) Image.GetGlobalColorMap()->AddColor(c);
+    std::vector<Byte> Base(24 * 16);
+    for (size_t i = 0; i < Base.size(); ++i) Base[i] = Byte((i / 5 + i / 24) % 6);
+    std::vector<Byte> Changed = Base;
+    for (int x = 3; x < 9; ++x) Changed[size_t(7 * 24 + x)] = 2;
+    AddScreenFrame(Image, Base, 10, dpNone);
+    std::vector<Byte> Patch(10 * 8, 3);
+    for (int i = 0; i < 20; ++i) Patch[size_t(i * 3 % 80)] = 0;
+    TGIFSubImage* F =
+        MakeFrame(Image, Rect(2, 2, 12, 10), {clLime, clNavy, clBlack, clRed}, Patch, 3);
+    F->GetGraphicControlExtension()->SetDisposalMethod(dpBackground);
+    F->GetGraphicControlExtension()->SetDelayTime(10);
+    AddScreenFrame(Image, Changed, 10, dpPrevious);
+    AddScreenFrame(Image, Changed, 10, dpNone);
+    AddScreenFrame(Image, Changed, 10, dpKeep);
+    TGIFSubImage* Empty =
+        MakeFrame(Image, Rect(10, 5, 16, 11), {clRed, clBlack}, std::vector<Byte>(36, 1), 1);
+    Empty->GetGraphicControlExtension()->SetDelayTime(20);
+    AddScreenFrame(Image, Base, 10, dpBackground);
+    AddScreenFrame(Image, Base, 10, dpNone);
+    Check(SavedBytes(Image), "mixed disposals");
+  }
+  // What ImageMagick writes for a moving shape.
+  Convert({"-size",
+           "32x24",
+           "xc:white",
+           "(",
+           "+clone",
+           "-fill",
+           "red",
+           "-draw",
+           "rectangle 4,4 12,12",
+           ")",
+           "(",
+           "+clone",
+           "-fill",
+           "white",
+           "-draw",
+           "rectangle 4,4 12,12",
+           "-fill",
+           "red",
+           "-draw",
+           "rectangle 8,6 16,14",
+           ")",
+           "(",
+           "+clone",
+           ")",
+           "-loop",
+           "0"},
+          "moving.gif");
+  Check(ReadFile(Path("moving.gif")), "moving.gif");
+  EXPECT_EQ(Compared, 3);
+}
+
+}  // namespace

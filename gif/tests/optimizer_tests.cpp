@@ -1,0 +1,451 @@
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "gif/gif_extensions.h"
+#include "gif/gif_optimizer.h"
+#include "gif/tests/gif_test_support.h"
+#include "platform/rtl/components.h"
+#include "platform/rtl/filer.h"
+#include "platform/rtl/published.h"
+
+using namespace gif;
+using namespace giftest;
+
+namespace {
+
+const std::vector<TColor> kTwoColors = {clRed, clBlue};
+
+// The frame's graphic control extension, made when missing.
+TGIFGraphicControlExtension* Control(TGIFSubImage* Frame) {
+  if (Frame->GetGraphicControlExtension() == nullptr)
+    Frame->GetExtensions()->Add(new TGIFGraphicControlExtension(Frame));
+  return Frame->GetGraphicControlExtension();
+}
+
+std::vector<Byte> Raster(TGIFSubImage* Frame) {
+  return std::vector<Byte>(Frame->GetData(), Frame->GetData() + Frame->GetDataSize());
+}
+
+// The saved file, so that a change of anything written shows.
+std::vector<Byte> Saved(TGIFImage& Image) {
+  TMemoryStream Stream;
+  Image.SaveToStream(&Stream);
+  return Contents(Stream);
+}
+
+// Two 3x2 frames with their own maps; the second repeats the first.
+void TwoEqualFrames(TGIFImage& Image) {
+  const std::vector<Byte> Pixels = {0, 1, 0, 1, 0, 1};
+  MakeFrame(Image, Rect(0, 0, 3, 2), kTwoColors, Pixels);
+  MakeFrame(Image, Rect(0, 0, 3, 2), kTwoColors, Pixels);
+}
+
+TEST(Optimizer, MaskingARepeatedFrameMakesItTransparent) {
+  struct Case {
+    const char* Name;
+    TDisposalMethod PreviousDisposal;
+    Integer SecondMapSize;  // colours in the second frame's map
+    bool Masked;
+  };
+  const Case Cases[] = {
+      {"after a kept frame", dpNone, 2, true},
+      {"after a frame disposed to the background", dpBackground, 2, false},
+      {"with a full local map", dpNone, 256, false},
+  };
+  for (const Case& c : Cases) {
+    TGIFImage Image;
+    TwoEqualFrames(Image);
+    Control(Image.GetImages()->FrameAt(0))->SetDisposalMethod(c.PreviousDisposal);
+    TGIFSubImage* Second = Image.GetImages()->FrameAt(1);
+    for (Integer n = 2; n < c.SecondMapSize; ++n)
+      Second->GetColorMap()->AddColor(static_cast<TColor>(n));
+    const std::vector<Byte> Before = Saved(Image);
+
+    Image.Optimize(opMaskUnchanged);
+    if (!c.Masked) {
+      EXPECT_EQ(Saved(Image), Before) << c.Name;
+      continue;
+    }
+    ASSERT_TRUE(Second->GetTransparent()) << c.Name;
+    const Byte T = Second->GetGraphicControlExtension()->GetTransparentColorIndex();
+    EXPECT_EQ(T, 2) << c.Name;  // black appended to the local map
+    EXPECT_EQ(Second->GetColorMap()->ColorAt(T), clBlack) << c.Name;
+    EXPECT_EQ(Raster(Second), std::vector<Byte>(6, T)) << c.Name;
+  }
+}
+
+TEST(Optimizer, MaskingComparesColoursNotIndexesAndSkipsShownTransparency) {
+  TGIFImage Image;
+  // The first frame's index 2 is transparent: what shows there is unknown.
+  MakeFrame(Image, Rect(0, 0, 4, 1), {clRed, clBlue, clLime}, {0, 1, 2, 0}, 2);
+  // The same colours in another order, one pixel changed, and one moved
+  // over a transparent pixel.
+  TGIFSubImage* Second = MakeFrame(Image, Rect(0, 0, 4, 1), {clBlue, clRed, clLime}, {1, 1, 1, 0});
+  Image.Optimize(opMaskUnchanged);
+  const Byte T = Second->GetGraphicControlExtension()->GetTransparentColorIndex();
+  EXPECT_EQ(Raster(Second), (std::vector<Byte>{T, 1, 1, 0}));
+}
+
+TEST(Optimizer, ABorrowedTransparentIndexIsNeverOneTheFrameShows) {
+  // Both frames use the global map; the first frame's transparent index 1
+  // is a colour the third frame shows, so the third cannot borrow it.
+  TGIFImage Image;
+  Image.GetGlobalColorMap()->AddColor(clRed);
+  Image.GetGlobalColorMap()->AddColor(clBlue);
+  MakeFrame(Image, Rect(0, 0, 2, 1), {}, {1, 0}, 1);
+  MakeFrame(Image, Rect(0, 0, 2, 1), {}, {1, 0});
+  TGIFSubImage* Third = MakeFrame(Image, Rect(0, 0, 2, 1), {}, {1, 0});
+  Image.Optimize(opMaskUnchanged);
+  ASSERT_TRUE(Third->GetTransparent());
+  const Byte T = Third->GetGraphicControlExtension()->GetTransparentColorIndex();
+  EXPECT_EQ(T, 2);
+  EXPECT_EQ(Image.GetGlobalColorMap()->ColorAt(2), clBlack);
+  EXPECT_EQ(Raster(Third), (std::vector<Byte>{T, T}));
+}
+
+TEST(Optimizer, AFrameThatShowsNothingGoesAndItsDelayStays) {
+  struct Case {
+    const char* Name;
+    bool PreviousHasControl;
+    Word PreviousDelay, Delay;
+    Word ExpectedDelay;
+  };
+  const Case Cases[] = {
+      {"previous frame without a graphic control", false, 0, 30, 30},
+      {"previous frame with a delay", true, 10, 30, 40},
+      {"sum beyond 16 bits", true, 65000, 1000, 65535},
+  };
+  for (const Case& c : Cases) {
+    TGIFImage Image;
+    TwoEqualFrames(Image);
+    TGIFSubImage* First = Image.GetImages()->FrameAt(0);
+    if (c.PreviousHasControl) Control(First)->SetDelayTime(c.PreviousDelay);
+    Control(Image.GetImages()->FrameAt(1))->SetDelayTime(c.Delay);
+    Image.Optimize(opMaskUnchanged | opTrim);
+    ASSERT_EQ(Image.GetImages()->GetCount(), 1) << c.Name;
+    ASSERT_NE(First->GetGraphicControlExtension(), nullptr) << c.Name;
+    EXPECT_EQ(First->GetGraphicControlExtension()->GetDelayTime(), c.ExpectedDelay) << c.Name;
+  }
+}
+
+TEST(Optimizer, AnInvisibleFrameStaysWhereItsDelayOrScreenCannotMove) {
+  struct Case {
+    const char* Name;
+    Word FirstDelay;
+    TDisposalMethod FirstDisposal;
+    Integer InvisibleFrame;  // which frame shows nothing
+    Integer Frames;          // frames left
+  };
+  const Case Cases[] = {
+      {"first frame with a delay", 50, dpNone, 0, 2},
+      {"first frame without a delay", 0, dpNone, 0, 1},
+      {"after a frame disposed to the background", 0, dpBackground, 1, 2},
+  };
+  for (const Case& c : Cases) {
+    TGIFImage Image;
+    const std::vector<Byte> Clear(6, 2), Shown = {0, 1, 0, 1, 0, 1};
+    const std::vector<TColor> Colors = {clRed, clBlue, clBlack};
+    MakeFrame(Image, Rect(0, 0, 3, 2), Colors, c.InvisibleFrame == 0 ? Clear : Shown, 2);
+    MakeFrame(Image, Rect(0, 0, 3, 2), Colors, c.InvisibleFrame == 1 ? Clear : Shown, 2);
+    TGIFSubImage* First = Image.GetImages()->FrameAt(0);
+    Control(First)->SetDelayTime(c.FirstDelay);
+    Control(First)->SetDisposalMethod(c.FirstDisposal);
+    Image.Optimize(opTrim);
+    ASSERT_EQ(Image.GetImages()->GetCount(), c.Frames) << c.Name;
+    if (c.Frames == 2) {
+      TGIFSubImage* Kept = Image.GetImages()->FrameAt(c.InvisibleFrame);
+      EXPECT_EQ(Kept->GetWidth(), 1) << c.Name;
+      EXPECT_EQ(Kept->GetHeight(), 1) << c.Name;
+      EXPECT_EQ(Raster(Kept), std::vector<Byte>{2}) << c.Name;
+    }
+    if (c.FirstDelay != 0) {
+      EXPECT_EQ(First->GetGraphicControlExtension()->GetDelayTime(), c.FirstDelay) << c.Name;
+    }
+  }
+}
+
+TEST(Optimizer, TrimmingCropsTheTransparentMargin) {
+  TGIFImage Image;
+  Image.SetWidth(20);
+  Image.SetHeight(20);
+  // 6x5 at (3, 4): a 2-pixel transparent margin on every side but the
+  // bottom, which has none, around a 2x3 block.
+  std::vector<Byte> Pixels(30, 9);
+  const Byte Block[3][2] = {{1, 2}, {3, 4}, {5, 9}};
+  for (int y = 0; y < 3; ++y)
+    for (int x = 0; x < 2; ++x) Pixels[static_cast<size_t>((y + 2) * 6 + x + 2)] = Block[y][x];
+  std::vector<TColor> Colors(10, clWhite);
+  TGIFSubImage* Frame = MakeFrame(Image, Rect(3, 4, 9, 9), Colors, Pixels, 9);
+  Frame->TrimTransparentBorder();
+  EXPECT_EQ(Frame->PlacementRect(), Rect(5, 6, 7, 9));
+  EXPECT_EQ(Raster(Frame), (std::vector<Byte>{1, 2, 3, 4, 5, 9}));
+  EXPECT_EQ(Image.GetWidth(), 20);
+
+  Frame->TrimTransparentBorder();  // nothing more to trim
+  EXPECT_EQ(Frame->PlacementRect(), Rect(5, 6, 7, 9));
+  std::fill_n(Frame->GetData(), Frame->GetDataSize(), 9);
+  Frame->TrimTransparentBorder();
+  EXPECT_TRUE(Frame->IsEmpty());
+}
+
+TEST(Optimizer, StripHiddenKeepsWhatAnAnimationNeeds) {
+  struct Case {
+    const char* Name;
+    Integer Frames;
+    bool LoopKept, DelayControlKept;
+  };
+  const Case Cases[] = {{"animation", 2, true, true}, {"single frame", 1, false, false}};
+  for (const Case& c : Cases) {
+    TGIFImage Image;
+    for (Integer i = 0; i < c.Frames; ++i) {
+      TGIFSubImage* F = MakeFrame(Image, Rect(0, 0, 2, 1), kTwoColors, {0, Byte(i == 0 ? 0 : 1)});
+      Control(F)->SetDelayTime(10);
+    }
+    TGIFSubImage* First = Image.GetImages()->FrameAt(0);
+    First->GetExtensions()->Insert(0, new TGIFAppExtNSLoop(First));
+    auto* Comment = new TGIFCommentExtension(First);
+    Comment->GetText()->Add("made by hand");
+    First->GetExtensions()->Add(Comment);
+    Image.Optimize(opStripHidden);
+    std::set<std::string> Kinds;
+    for (Integer e = 0; e < First->GetExtensions()->GetCount(); ++e)
+      Kinds.insert(First->GetExtensions()->ExtensionAt(e)->ClassName());
+    EXPECT_EQ(Kinds.count("TGIFAppExtNSLoop"), c.LoopKept ? 1u : 0u) << c.Name;
+    EXPECT_EQ(Kinds.count("TGIFGraphicControlExtension"), c.DelayControlKept ? 1u : 0u) << c.Name;
+    EXPECT_EQ(Kinds.count("TGIFCommentExtension"), 0u) << c.Name;
+  }
+}
+
+TEST(Optimizer, StripHiddenDropsUselessTransparencyAndCoveredDisposal) {
+  struct Case {
+    const char* Name;
+    TDisposalMethod NextDisposal;
+    TRect NextPlace;
+    TDisposalMethod Expected;
+  };
+  const Case Cases[] = {
+      {"covered by the next frame", dpNone, Rect(0, 0, 3, 2), dpNone},
+      {"next frame smaller", dpNone, Rect(0, 0, 2, 2), dpBackground},
+      {"next frame restores", dpPrevious, Rect(0, 0, 3, 2), dpBackground},
+  };
+  for (const Case& c : Cases) {
+    TGIFImage Image;
+    // The first frame's transparent index 2 is on no pixel.
+    TGIFSubImage* First =
+        MakeFrame(Image, Rect(0, 0, 3, 2), {clRed, clBlue, clBlack}, {0, 1, 0, 1, 0, 1}, 2);
+    Control(First)->SetDelayTime(5);
+    Control(First)->SetDisposalMethod(dpBackground);
+    TGIFSubImage* Next = MakeFrame(Image, c.NextPlace, kTwoColors,
+                                   std::vector<Byte>(size_t(c.NextPlace.Width() * 2), 1));
+    Control(Next)->SetDelayTime(5);
+    Control(Next)->SetDisposalMethod(c.NextDisposal);
+    Image.Optimize(opStripHidden);
+    EXPECT_FALSE(First->GetTransparent()) << c.Name;
+    ASSERT_NE(First->GetGraphicControlExtension(), nullptr) << c.Name;
+    EXPECT_EQ(First->GetGraphicControlExtension()->GetDisposalMethod(), c.Expected) << c.Name;
+  }
+}
+
+TEST(Optimizer, SortingMapsKeepsAnUnusedTransparentIndexHarmless) {
+  TGIFImage Image;
+  // Entry 2 is transparent but on no pixel; sorting drops it.
+  TGIFSubImage* Frame = MakeFrame(Image, Rect(0, 0, 3, 1), {clRed, clBlue, clBlack}, {1, 1, 0}, 2);
+  Image.Optimize(opSortColorMaps);
+  EXPECT_EQ(Frame->GetColorMap()->GetCount(), 2);
+  EXPECT_EQ(Frame->GetColorMap()->ColorAt(0), clBlue);
+  EXPECT_EQ(Raster(Frame), (std::vector<Byte>{0, 0, 1}));
+  EXPECT_FALSE(Frame->GetTransparent());
+}
+
+TEST(Optimizer, NoOptionsChangeNothingButReportProgress) {
+  TGIFImage Image;
+  TwoEqualFrames(Image);
+  Control(Image.GetImages()->FrameAt(1))->SetDelayTime(0);
+  const std::vector<Byte> Before = Saved(Image);
+  TProgressLog Log;
+  Log.Attach(Image);
+  Image.Optimize(0);
+  EXPECT_EQ(Saved(Image), Before);
+  std::vector<TProgressLog::TEntry> Optimizing;
+  for (const auto& e : Log.Entries)
+    if (e.Msg == "Optimizing...") Optimizing.push_back(e);
+  ASSERT_GE(Optimizing.size(), 3u);
+  EXPECT_EQ(Optimizing.front().Stage, psStarting);
+  EXPECT_EQ(Optimizing.back().Stage, psEnding);
+  EXPECT_EQ(Optimizing.back().Percent, 100);
+  EXPECT_EQ(Optimizing[Optimizing.size() - 2].Percent, 100);
+}
+
+TEST(Optimizer, ACustomPaletteReductionWithoutStrippingIsRefused) {
+  TGIFImage Image;
+  TwoEqualFrames(Image);
+  TProgressLog Log;
+  Log.Attach(Image);
+  EXPECT_EQ(GIFError([&] { Image.Optimize(opReduceColors, crCustomPalette); }),
+            "Invalid reduction method");
+  EXPECT_EQ(Log.Entries.back().Stage, psEnding);
+  EXPECT_EQ(Log.Entries.back().Percent, 0);
+  EXPECT_EQ(GIFError([&] { Image.Optimize(opReduceColors | opStripHidden, crCustomPalette); }), "");
+  EXPECT_EQ(GIFError([&] { Image.Optimize(opReduceColors, crOctree); }), "");
+}
+
+// Three frames of 100 colours each, all different: 250 used three times,
+// 6 twice, 44 once.
+TEST(ColorMapMerger, MoreThan256ColoursGoToTheNearestKeptColour) {
+  auto Uses = [](int f, int n) { return f < 2 || n < 50 ? 3 : n < 56 ? 2 : 1; };
+  for (bool Transparency : {false, true}) {
+    TGIFImage Image;
+    std::vector<TGIFSubImage*> Frames;
+    std::vector<std::vector<Integer>> Where(3);  // first pixel of each colour
+    for (int f = 0; f < 3; ++f) {
+      std::vector<TColor> Colors;
+      std::vector<Byte> Pixels;
+      for (int n = 0; n < 100; ++n) {
+        Colors.push_back(static_cast<TColor>(RGB(f * 2, n * 2, n * 2)));
+        Where[size_t(f)].push_back(Integer(Pixels.size()));
+        Pixels.insert(Pixels.end(), size_t(Uses(f, n)), static_cast<Byte>(n));
+      }
+      if (Transparency && f == 1) {
+        Colors.push_back(clFuchsia);
+        Pixels.push_back(100);
+      }
+      Frames.push_back(MakeFrame(Image, Rect(0, 0, int(Pixels.size()), 1), Colors, Pixels,
+                                 Transparency && f == 1 ? 100 : -1));
+    }
+    TWarnings Warnings;
+    Warnings.Attach(Image);
+    Image.MergeLocalColorMaps();
+    EXPECT_TRUE(Warnings.Messages.empty());
+    TGIFColorMap* Global = Image.GetGlobalColorMap();
+    ASSERT_EQ(Global->GetCount(), 256);
+    EXPECT_TRUE(Global->GetSorted());
+    for (TGIFSubImage* F : Frames) EXPECT_EQ(F->GetColorMap()->GetCount(), 0);
+    // The colours used three times are kept and show as they were.
+    for (int f = 0; f < 3; ++f)
+      for (int n = 0; n < 100; ++n)
+        if (Uses(f, n) == 3) {
+          EXPECT_EQ(Global->ColorAt(Frames[size_t(f)]->GetData()[Where[size_t(f)][size_t(n)]]),
+                    static_cast<TColor>(RGB(f * 2, n * 2, n * 2)));
+        }
+    // A colour used once is gone; its pixels show the nearest kept colour,
+    // frame 1's (2, 198, 198) two red steps away.
+    TGIFSubImage* Last = Frames[2];
+    EXPECT_EQ(Global->ColorAt(Last->GetData()[Where[2][99]]),
+              static_cast<TColor>(RGB(2, 198, 198)));
+    if (Transparency) {
+      EXPECT_EQ(Global->ColorAt(255), clBlack);
+      TGIFSubImage* T = Frames[1];
+      ASSERT_TRUE(T->GetTransparent());
+      EXPECT_EQ(T->GetGraphicControlExtension()->GetTransparentColorIndex(), 255);
+      EXPECT_EQ(T->GetData()[T->GetDataSize() - 1], 255);
+    }
+  }
+}
+
+TEST(ColorMapMerger, PixelsBeyondTheMapWarnAndBecomeTheFirstColour) {
+  TGIFImage Image;
+  TGIFSubImage* Frame = MakeFrame(Image, Rect(0, 0, 4, 1), kTwoColors, {0, 1, 7, 7});
+  // A transparent frame without a transparent pixel loses its flag.
+  TGIFSubImage* Other = MakeFrame(Image, Rect(0, 0, 1, 1), {clLime, clBlue}, {0}, 1);
+  TWarnings Warnings;
+  Warnings.Attach(Image);
+  Image.MergeLocalColorMaps();
+  EXPECT_EQ(Warnings.Messages, std::vector<std::string>(2, "Color not in color table"));
+  TGIFColorMap* Global = Image.GetGlobalColorMap();
+  EXPECT_EQ(Global->GetCount(), 3);
+  for (Integer x = 0; x < 4; ++x)
+    EXPECT_EQ(Global->ColorAt(Frame->GetData()[x]), x == 1 ? clBlue : clRed);
+  EXPECT_FALSE(Other->GetTransparent());
+  EXPECT_EQ(Global->ColorAt(Other->GetData()[0]), clLime);
+}
+
+// Keeps the binary property a graphic declares to a form filer.
+class TRecordingFiler : public TFiler {
+ public:
+  void DefineProperty(const std::string&, const TReaderProc&, const TWriterProc&, bool) override {}
+  void DefineBinaryProperty(const std::string& Name, const TStreamProc& ReadData,
+                            const TStreamProc& WriteData, bool HasData) override {
+    Names.push_back(Name);
+    Reader = ReadData;
+    if (HasData) WriteData(&Data);
+  }
+  void Declare(TPersistent* Instance) { DefinePropertiesOf(Instance, this); }
+  std::vector<std::string> Names;
+  TStreamProc Reader;
+  TMemoryStream Data;
+};
+
+TEST(OptimizeOnSave, APropertyStreamedDocumentIsOptimisedFirstWhenAsked) {
+  for (bool Optimise : {false, true}) {
+    const bool Before = GIFOptimizeOnSave;
+    GIFOptimizeOnSave = Optimise;
+    TGIFImage Image;
+    TwoEqualFrames(Image);
+    auto* Comment = new TGIFCommentExtension(Image.GetImages()->FrameAt(0));
+    Comment->GetText()->Add("note");
+    Image.GetImages()->FrameAt(0)->GetExtensions()->Add(Comment);
+    TMemoryStream Plain;
+    Image.SaveToStream(&Plain);
+
+    TRecordingFiler Writer;
+    Writer.Declare(&Image);
+    GIFOptimizeOnSave = Before;
+    ASSERT_EQ(Writer.Names, std::vector<std::string>{"Data"});
+    // Optimised, the repeated frame and the comment are gone.
+    EXPECT_EQ(Writer.Data.GetSize() < Plain.GetSize(), Optimise);
+    EXPECT_EQ(Image.GetImages()->GetCount(), Optimise ? 1 : 2);
+
+    TGIFImage Copy;
+    TRecordingFiler Reader;
+    Reader.Declare(&Copy);
+    Writer.Data.SetPosition(0);
+    Reader.Reader(&Writer.Data);
+    ASSERT_EQ(Copy.GetImages()->GetCount(), Image.GetImages()->GetCount()) << Optimise;
+    EXPECT_EQ(Raster(Copy.GetImages()->FrameAt(0)), Raster(Image.GetImages()->FrameAt(0)));
+  }
+}
+
+// A component whose published Image is a document, as an image control
+// holds its picture.
+class TGIFHolder : public TComponent {
+  PLAT_DECLARE_CLASS(TGIFHolder, TComponent)
+  explicit TGIFHolder(TComponent* AOwner) : TComponent(AOwner) {}
+  TGIFImage* GetImage() { return &FImage; }
+
+ private:
+  TGIFImage FImage;
+};
+PLAT_IMPLEMENT_CLASS(TGIFHolder, TComponent, &NewComponent<TGIFHolder>)
+
+TEST(OptimizeOnSave, ADocumentInAFormIsStreamedThroughTheFormFiler) {
+  static const bool Registered = [] {
+    RegisterProperties(TGIFHolder::StaticClass(),
+                       {ClassProperty<TGIFHolder, TGIFImage>("Image", &TGIFHolder::GetImage)});
+    RegisterClass(TGIFHolder::StaticClass());
+    return true;
+  }();
+  (void)Registered;
+  for (bool Optimise : {false, true}) {
+    TGIFHolder Holder(nullptr);
+    Holder.SetName("Holder1");
+    TwoEqualFrames(*Holder.GetImage());
+    const bool Before = GIFOptimizeOnSave;
+    GIFOptimizeOnSave = Optimise;
+    TMemoryStream Form;
+    WriteComponentToStream(&Form, &Holder);
+    GIFOptimizeOnSave = Before;
+    const std::string Text(static_cast<const char*>(Form.GetMemory()), size_t(Form.GetSize()));
+    EXPECT_NE(Text.find("Image.Data = {"), std::string::npos) << Text;
+
+    TGIFHolder Copy(nullptr);
+    Form.SetPosition(0);
+    ReadComponentFromStream(&Form, &Copy);
+    TGIFImage* Read = Copy.GetImage();
+    ASSERT_EQ(Read->GetImages()->GetCount(), Optimise ? 1 : 2) << Optimise;
+    EXPECT_EQ(Raster(Read->GetImages()->FrameAt(0)),
+              Raster(Holder.GetImage()->GetImages()->FrameAt(0)));
+  }
+}
+
+}  // namespace

@@ -1,0 +1,10 @@
+// Message texts of the image input/output library.
+#pragma once
+
+namespace imaging {
+
+// %d: the length asked for.
+inline constexpr const char* sMarkerTooLong = "JPEG marker data too long (%d bytes)";
+inline constexpr const char* sNegativeDataLength = "Negative data length (%d)";
+
+}  // namespace imaging

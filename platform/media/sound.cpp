@@ -1,0 +1,29 @@
+// Sounds: handed to the recorder, never played.
+#include "platform/media/sound.h"
+
+#include <mutex>
+
+namespace plat {
+
+namespace {
+std::mutex gRecorderLock;
+TSoundRecorder gRecorder;
+}  // namespace
+
+BOOL PlaySound(const char* pszSound, HMODULE hmod, DWORD fdwSound) {
+  TSoundRecorder recorder;
+  {
+    std::lock_guard<std::mutex> guard(gRecorderLock);
+    recorder = gRecorder;
+  }
+  if (recorder) recorder((pszSound && !(fdwSound & SND_MEMORY)) ? pszSound : "", fdwSound);
+  return TRUE;
+}
+
+TSoundRecorder SetSoundRecorder(TSoundRecorder Recorder) {
+  std::lock_guard<std::mutex> guard(gRecorderLock);
+  std::swap(gRecorder, Recorder);
+  return Recorder;
+}
+
+}  // namespace plat

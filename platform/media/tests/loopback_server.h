@@ -1,0 +1,62 @@
+// A small HTTP server on 127.0.0.1 for the internet tests: it answers each
+// connection with the reply its handler gives for the request head, then
+// closes it (or keeps it silent until the server stops). It never reaches
+// beyond the loopback address, and stops by itself when destroyed.
+#pragma once
+
+#include <atomic>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace mediatest {
+
+struct TReply {
+  std::string Bytes;    // sent as they are
+  bool Silent = false;  // accept, read the request, never answer
+};
+
+class TLoopbackServer {
+ public:
+  using THandler = std::function<TReply(const std::string& RequestHead)>;
+  explicit TLoopbackServer(THandler Handler);
+  ~TLoopbackServer();
+  TLoopbackServer(const TLoopbackServer&) = delete;
+  TLoopbackServer& operator=(const TLoopbackServer&) = delete;
+
+  int Port() const { return FPort; }
+  // The request heads seen so far, in order.
+  std::vector<std::string> Requests();
+
+ private:
+  void Run();
+  THandler FHandler;
+  int FListener = -1;
+  int FPort = 0;
+  std::atomic<bool> FStop{false};
+  std::mutex FLock;
+  std::vector<std::string> FRequests;
+  std::vector<int> FSilent;
+  std::thread FThread;
+};
+
+// A port on 127.0.0.1 that refuses connections: bound, never listening,
+// held while the object lives.
+class TRefusingPort {
+ public:
+  TRefusingPort();
+  ~TRefusingPort();
+  int Port() const { return FPort; }
+
+ private:
+  int FSocket = -1;
+  int FPort = 0;
+};
+
+// An answer with a Content-Length body, closing the connection after it.
+std::string Answer(const std::string& Body, const std::string& Status = "200 OK",
+                   const std::string& Headers = "");
+
+}  // namespace mediatest

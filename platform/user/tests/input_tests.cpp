@@ -1,0 +1,441 @@
+#include <gtest/gtest.h>
+
+#include "platform/user/backend.h"
+#include "platform/user/input.h"
+#include "platform/user/metrics.h"
+#include "platform/user/modules.h"
+#include "platform/user/tests/user_test_util.h"
+
+namespace plat::testing {
+namespace {
+
+class Input : public UserTest {
+ protected:
+  void TearDown() override {
+    ReleaseCapture();
+    SetFocus(nullptr);
+    BYTE none[256] = {};
+    SetKeyboardState(none);
+    for (int vk : {VK_SHIFT, VK_MENU, VK_CONTROL})
+      if (GetAsyncKeyState(vk) < 0) headless::InjectKey(WORD(vk), false);
+    UserTest::TearDown();
+  }
+  static void Pump() {
+    MSG m;
+    while (PeekMessage(&m, nullptr, 0, 0, PM_REMOVE)) {
+      TranslateMessage(&m);
+      DispatchMessage(&m);
+    }
+  }
+  static std::vector<TLogged> Only(std::initializer_list<UINT> msgs) {
+    std::vector<TLogged> out;
+    for (auto& e : Log().Entries)
+      if (std::find(msgs.begin(), msgs.end(), e.Msg) != msgs.end()) out.push_back(e);
+    return out;
+  }
+};
+
+constexpr std::initializer_list<UINT> kKeyMsgs = {WM_KEYDOWN, WM_KEYUP,      WM_CHAR,
+                                                  WM_SYSKEYDOWN, WM_SYSKEYUP, WM_SYSCHAR};
+
+TEST_F(Input, KeyMessagesCarryKeyDataAndTranslate) {
+  HWND h = Make(WS_POPUP | WS_VISIBLE, Bounds(0, 0, 50, 50));
+  SetFocus(h);
+  struct Case {
+    std::vector<std::pair<WORD, bool>> Keys;
+    std::vector<std::pair<UINT, WPARAM>> Want;
+  };
+  const Case cases[] = {
+      {{{'A', true}, {'A', false}}, {{WM_KEYDOWN, 'A'}, {WM_CHAR, 'a'}, {WM_KEYUP, 'A'}}},
+      {{{VK_SHIFT, true}, {'A', true}, {'A', false}, {VK_SHIFT, false}},
+       {{WM_KEYDOWN, VK_SHIFT}, {WM_KEYDOWN, 'A'}, {WM_CHAR, 'A'}, {WM_KEYUP, 'A'},
+        {WM_KEYUP, VK_SHIFT}}},
+      {{{VK_SHIFT, true}, {'1', true}, {VK_SHIFT, false}},
+       {{WM_KEYDOWN, VK_SHIFT}, {WM_KEYDOWN, '1'}, {WM_CHAR, '!'}, {WM_KEYUP, VK_SHIFT}}},
+      {{{VK_MENU, true}, {'X', true}, {'X', false}, {VK_MENU, false}},
+       {{WM_SYSKEYDOWN, VK_MENU}, {WM_SYSKEYDOWN, 'X'}, {WM_SYSCHAR, 'x'}, {WM_SYSKEYUP, 'X'},
+        {WM_SYSKEYUP, VK_MENU}}},
+      {{{VK_CONTROL, true}, {'C', true}, {VK_CONTROL, false}},
+       {{WM_KEYDOWN, VK_CONTROL}, {WM_KEYDOWN, 'C'}, {WM_CHAR, 3}, {WM_KEYUP, VK_CONTROL}}},
+      {{{VK_F5, true}}, {{WM_KEYDOWN, VK_F5}}},
+      {{{VK_LEFT, true}}, {{WM_KEYDOWN, VK_LEFT}}},
+      {{{VK_RETURN, true}}, {{WM_KEYDOWN, VK_RETURN}, {WM_CHAR, '\r'}}},
+      {{{VK_TAB, true}}, {{WM_KEYDOWN, VK_TAB}, {WM_CHAR, '\t'}}},
+      {{{VK_ESCAPE, true}}, {{WM_KEYDOWN, VK_ESCAPE}, {WM_CHAR, 27}}},
+      {{{VK_PROCESSKEY, true}}, {{WM_KEYDOWN, VK_PROCESSKEY}}},
+  };
+  for (const Case& c : cases) {
+    Log().Clear();
+    for (auto [vk, down] : c.Keys) headless::InjectKey(vk, down);
+    for (auto [vk, down] : c.Keys)
+      if (down && GetAsyncKeyState(vk) < 0 && vk != VK_SHIFT && vk != VK_MENU && vk != VK_CONTROL)
+        headless::InjectKey(vk, false);  // leave nothing held
+    Pump();
+    std::vector<std::pair<UINT, WPARAM>> got;
+    for (auto& e : Only(kKeyMsgs)) got.push_back({e.Msg, e.WParam});
+    got.resize(std::min(got.size(), c.Want.size()));
+    EXPECT_EQ(got, c.Want) << c.Keys.front().first;
+  }
+  // KeyData: repeat count 1, bit 24 extended, bit 29 Alt, bit 30 previous, bit 31 release.
+  Log().Clear();
+  headless::InjectKey(VK_LEFT, true);
+  headless::InjectKey(VK_LEFT, true);  // auto-repeat
+  headless::InjectKey(VK_LEFT, false);
+  headless::InjectKey(VK_MENU, true);
+  headless::InjectKey('F', true);
+  headless::InjectKey('F', false);
+  headless::InjectKey(VK_MENU, false);
+  Pump();
+  std::vector<uint32_t> bits;
+  for (auto& e : Only({WM_KEYDOWN, WM_KEYUP, WM_SYSKEYDOWN, WM_SYSKEYUP}))
+    bits.push_back(uint32_t(e.LParam) & 0xE100FFFF);
+  EXPECT_EQ(bits, (std::vector<uint32_t>{0x01000001, 0x41000001, 0xC1000001, 0x00000001,
+                                         0x20000001, 0xE0000001, 0xE0000001}));
+}
+
+TEST_F(Input, KeyStateIsThatOfTheMessageBeingHandled) {
+  HWND h = Make(WS_POPUP | WS_VISIBLE, Bounds(0, 0, 50, 50));
+  SetFocus(h);
+  short during = 0, asyncDuring = -1;
+  Log().Handlers[h] = [&](HWND, UINT m, WPARAM w, LPARAM) -> std::optional<LRESULT> {
+    if (m == WM_KEYDOWN && w == 'A') {
+      during = GetKeyState(VK_SHIFT);
+      asyncDuring = GetAsyncKeyState(VK_SHIFT);
+    }
+    return std::nullopt;
+  };
+  headless::InjectText("A");  // Shift down, A down and up, Shift up: all queued
+  EXPECT_EQ(GetAsyncKeyState(VK_SHIFT), 0);
+  Pump();
+  EXPECT_LT(during, 0);
+  EXPECT_EQ(asyncDuring, 0);
+  EXPECT_GE(GetKeyState(VK_SHIFT), 0);
+  BYTE keys[256];
+  GetKeyboardState(keys);
+  EXPECT_FALSE(keys[VK_SHIFT] & 0x80);
+  // A lone Alt press and release shows as the two system key messages.
+  Log().Clear();
+  headless::InjectKeyPress(VK_MENU);
+  Pump();
+  std::vector<std::pair<UINT, WPARAM>> got;
+  for (auto& e : Only(kKeyMsgs)) got.push_back({e.Msg, e.WParam});
+  EXPECT_EQ(got, (std::vector<std::pair<UINT, WPARAM>>{{WM_SYSKEYDOWN, VK_MENU},
+                                                       {WM_SYSKEYUP, VK_MENU}}));
+  EXPECT_EQ(VkKeyScan('?'), short(0x100 | VK_OEM_2));
+  EXPECT_EQ(VkKeyScan('q'), short('Q'));
+  EXPECT_EQ(MapVirtualKey(VK_OEM_MINUS, MAPVK_VK_TO_CHAR), UINT('-'));
+  EXPECT_EQ(MapVirtualKey('K', MAPVK_VK_TO_CHAR), UINT('K'));
+}
+
+TEST_F(Input, DoubleClicksByTimeAndDistance) {
+  HWND dbl = Make(WS_POPUP | WS_VISIBLE, Bounds(0, 0, 100, 100), nullptr, 0, 0, kDblClass);
+  HWND plain = Make(WS_POPUP | WS_VISIBLE, Bounds(200, 0, 100, 100));
+  struct Case {
+    HWND Wnd;
+    int Dx;
+    uint64_t Wait;
+    std::vector<UINT> Want;
+  };
+  const Case cases[] = {
+      {dbl, 0, 100, {WM_LBUTTONDOWN, WM_LBUTTONDBLCLK, WM_LBUTTONDOWN}},
+      {dbl, 0, 501, {WM_LBUTTONDOWN, WM_LBUTTONDOWN, WM_LBUTTONDOWN}},
+      {dbl, 5, 100, {WM_LBUTTONDOWN, WM_LBUTTONDOWN, WM_LBUTTONDOWN}},
+      {plain, 0, 100, {WM_LBUTTONDOWN, WM_LBUTTONDOWN, WM_LBUTTONDOWN}},
+  };
+  for (const Case& c : cases) {
+    RECT r;
+    GetWindowRect(c.Wnd, &r);
+    Log().Clear();
+    AdvanceTestClock(1000);
+    for (int i = 0; i < 3; ++i) {
+      headless::InjectClick(r.Left + 10 + (i % 2) * c.Dx, 10);
+      AdvanceTestClock(c.Wait);
+    }
+    Pump();
+    std::vector<UINT> got;
+    for (auto& e : Only({WM_LBUTTONDOWN, WM_LBUTTONDBLCLK})) got.push_back(e.Msg);
+    EXPECT_EQ(got, c.Want) << c.Dx << " " << c.Wait;
+  }
+}
+
+TEST_F(Input, MouseMessagesCaptureAndWheel) {
+  HWND a = Make(WS_POPUP | WS_VISIBLE | WS_BORDER, Bounds(0, 0, 100, 100));
+  HWND b = Make(WS_POPUP | WS_VISIBLE, Bounds(200, 0, 100, 100));
+  HWND hidden = Make(WS_POPUP, Bounds(0, 0, 10, 10));
+  Pump();
+  Log().Clear();
+  headless::InjectKey(VK_SHIFT, true);
+  headless::InjectMouseMove(210, 20);
+  headless::InjectButton(0, true);
+  headless::InjectKey(VK_SHIFT, false);
+  headless::InjectMouseMove(0, 50);  // on a's border: the non-client form
+  Pump();
+  auto got = Only({WM_MOUSEMOVE, WM_LBUTTONDOWN, WM_NCMOUSEMOVE});
+  ASSERT_EQ(got.size(), 3u);
+  EXPECT_EQ(got[1].Wnd, b);
+  EXPECT_EQ(got[1].WParam, WPARAM(MK_LBUTTON | MK_SHIFT));
+  EXPECT_EQ(got[1].LParam, MAKELPARAM(10, 20));
+  EXPECT_EQ(got[2].Msg, UINT(WM_NCMOUSEMOVE));
+  EXPECT_EQ(got[2].WParam, WPARAM(HTBORDER));
+  // Captured: every mouse message goes to the holder, in its client coordinates.
+  EXPECT_EQ(SetCapture(hidden), nullptr);
+  Log().Clear();
+  headless::InjectMouseMove(250, 30);
+  headless::InjectButton(0, false);
+  Pump();
+  got = Only({WM_MOUSEMOVE, WM_LBUTTONUP});
+  ASSERT_EQ(got.size(), 2u);
+  EXPECT_EQ(got[0].Wnd, hidden);
+  EXPECT_EQ(got[0].LParam, MAKELPARAM(250, 30));
+  EXPECT_EQ(got[1].Wnd, hidden);
+  EXPECT_EQ(SetCapture(a), hidden);
+  EXPECT_EQ(Log().Entries.back().Msg, UINT(WM_CAPTURECHANGED));
+  EXPECT_EQ(Log().Entries.back().LParam, reinterpret_cast<LPARAM>(a));
+  ReleaseCapture();
+  EXPECT_EQ(Log().Entries.back().Wnd, a);
+  EXPECT_EQ(Log().Entries.back().LParam, 0);
+  EXPECT_EQ(GetCapture(), nullptr);
+  // The wheel goes to the focus window with screen coordinates.
+  SetFocus(a);
+  Log().Clear();
+  headless::InjectWheel(-240);
+  Pump();
+  got = Only({WM_MOUSEWHEEL});
+  ASSERT_EQ(got.size(), 1u);
+  EXPECT_EQ(got[0].Wnd, a);
+  EXPECT_EQ(GET_WHEEL_DELTA_WPARAM(got[0].WParam), -240);
+  EXPECT_EQ(got[0].LParam, MAKELPARAM(250, 30));
+  POINT p;
+  GetCursorPos(&p);
+  EXPECT_EQ(p, (POINT{250, 30}));
+}
+
+TEST_F(Input, FocusAndActivation) {
+  HWND form = Make(WS_OVERLAPPEDWINDOW | WS_VISIBLE, Bounds(0, 0, 200, 200));
+  HWND edit = Make(WS_CHILD | WS_VISIBLE, Bounds(10, 10, 50, 20), form);
+  HWND other = Make(WS_CHILD | WS_VISIBLE, Bounds(10, 40, 50, 20), form);
+  EXPECT_EQ(GetActiveWindow(), form);
+  SetFocus(edit);
+  Log().Clear();
+  EXPECT_EQ(SetFocus(other), edit);
+  ASSERT_EQ(Log().Entries.size(), 2u);
+  EXPECT_EQ(Log().Entries[0].Msg, UINT(WM_KILLFOCUS));
+  EXPECT_EQ(Log().Entries[0].WParam, reinterpret_cast<WPARAM>(other));
+  EXPECT_EQ(Log().Entries[1].Msg, UINT(WM_SETFOCUS));
+  EXPECT_EQ(Log().Entries[1].WParam, reinterpret_cast<WPARAM>(edit));
+  SetFocus(nullptr);
+  EXPECT_EQ(GetFocus(), nullptr);
+  EXPECT_EQ(Log().Entries.back().WParam, 0u);
+  // A bar that never takes activation: shown without it, clicked without it.
+  HWND bar = Make(WS_POPUP, Bounds(300, 0, 50, 50), form);
+  Log().Handlers[bar] = [](HWND, UINT m, WPARAM, LPARAM) -> std::optional<LRESULT> {
+    if (m == WM_MOUSEACTIVATE) return MA_NOACTIVATE;
+    return std::nullopt;
+  };
+  ShowWindow(bar, SW_SHOWNA);
+  EXPECT_EQ(GetActiveWindow(), form);
+  Log().Clear();
+  headless::InjectClick(310, 10);
+  Pump();
+  EXPECT_EQ(GetActiveWindow(), form);
+  EXPECT_EQ(Log().Count(bar, WM_LBUTTONDOWN), 1u);
+  Log().Handlers[bar] = [](HWND, UINT m, WPARAM, LPARAM) -> std::optional<LRESULT> {
+    if (m == WM_MOUSEACTIVATE) return MA_NOACTIVATEANDEAT;
+    return std::nullopt;
+  };
+  Log().Clear();
+  headless::InjectClick(310, 10);
+  Pump();
+  EXPECT_EQ(Log().Count(bar, WM_LBUTTONDOWN), 0u);
+  // A click on another window activates it; activation leaving the process
+  // tells every top-level window.
+  HWND second = Make(WS_OVERLAPPEDWINDOW | WS_VISIBLE, Bounds(400, 300, 100, 100));
+  SetActiveWindow(form);
+  Log().Clear();
+  headless::InjectClick(450, 350);
+  Pump();
+  EXPECT_EQ(GetActiveWindow(), second);
+  auto act = Only({WM_ACTIVATE});
+  ASSERT_EQ(act.size(), 2u);
+  EXPECT_EQ(act[0].Wnd, form);
+  EXPECT_EQ(act[0].LParam, reinterpret_cast<LPARAM>(second));
+  EXPECT_EQ(act[1].WParam, WPARAM(WA_CLICKACTIVE));
+  Log().Clear();
+  SetActiveWindow(nullptr);
+  EXPECT_EQ(Log().Count(form, WM_ACTIVATEAPP), 1u);
+  EXPECT_EQ(Log().Count(second, WM_ACTIVATEAPP), 1u);
+  EXPECT_EQ(Only({WM_ACTIVATEAPP}).front().WParam, WPARAM(FALSE));
+}
+
+std::vector<UINT> gHitCodes;
+LRESULT MouseHook(int code, WPARAM w, LPARAM l) {
+  gHitCodes.push_back(reinterpret_cast<MOUSEHOOKSTRUCT*>(l)->wHitTestCode);
+  return CallNextHookEx(nullptr, code, w, l);
+}
+
+TEST_F(Input, DisabledWindowsGetNothingAndTheHookSeesHTERROR) {
+  HWND h = Make(WS_POPUP | WS_VISIBLE, Bounds(0, 0, 50, 50));
+  Pump();
+  EXPECT_FALSE(EnableWindow(h, FALSE));
+  EXPECT_EQ(Log().Entries.back().Msg, UINT(WM_ENABLE));
+  gHitCodes.clear();
+  HHOOK hook = SetWindowsHookEx(WH_MOUSE, MouseHook, nullptr, 0);
+  Log().Clear();
+  headless::InjectClick(10, 10);
+  Pump();
+  EXPECT_EQ(Only({WM_MOUSEMOVE, WM_LBUTTONDOWN, WM_LBUTTONUP}).size(), 0u);
+  EXPECT_EQ(gHitCodes, (std::vector<UINT>(3, UINT(HTERROR))));
+  EXPECT_TRUE(EnableWindow(h, TRUE));
+  gHitCodes.clear();
+  headless::InjectClick(10, 10);
+  Pump();
+  EXPECT_EQ(gHitCodes, (std::vector<UINT>(3, UINT(HTCLIENT))));
+  EXPECT_EQ(Log().Count(h, WM_LBUTTONDOWN), 1u);
+  UnhookWindowsHookEx(hook);
+}
+
+TEST_F(Input, ExactlyOneMouseLeave) {
+  HWND h = Make(WS_POPUP | WS_VISIBLE, Bounds(0, 0, 50, 50));
+  // Reached through the module registry, as the components reach it.
+  auto track = reinterpret_cast<BOOL (*)(TRACKMOUSEEVENT*)>(
+      GetProcAddress(LoadLibrary("user32"), "TrackMouseEvent"));
+  ASSERT_TRUE(track);
+  struct Case {
+    bool Cancel;
+    size_t Leaves;
+  };
+  for (Case c : {Case{false, 1}, Case{true, 0}}) {
+    headless::InjectMouseMove(10, 10);
+    TRACKMOUSEEVENT t;
+    t.dwFlags = TME_LEAVE;
+    t.hwndTrack = h;
+    ASSERT_TRUE(track(&t));
+    TRACKMOUSEEVENT q;
+    q.dwFlags = TME_QUERY;
+    track(&q);
+    EXPECT_EQ(q.hwndTrack, h);
+    if (c.Cancel) {
+      t.dwFlags = TME_LEAVE | TME_CANCEL;
+      track(&t);
+    }
+    Log().Clear();
+    headless::InjectMouseMove(100, 100);
+    headless::InjectMouseMove(200, 200);
+    headless::InjectMouseMove(20, 20);
+    headless::InjectMouseMove(300, 300);
+    Pump();
+    EXPECT_EQ(Log().Count(h, WM_MOUSELEAVE), c.Leaves) << c.Cancel;
+  }
+}
+
+int gDiscarded = 0;
+std::vector<UINT> gSentSeen;
+LRESULT KeyHook(int code, WPARAM w, LPARAM l) {
+  if (w == 'Q') {
+    ++gDiscarded;
+    return 1;
+  }
+  return CallNextHookEx(nullptr, code, w, l);
+}
+LRESULT CallWndHook(int code, WPARAM w, LPARAM l) {
+  gSentSeen.push_back(reinterpret_cast<CWPSTRUCT*>(l)->message);
+  return CallNextHookEx(nullptr, code, w, l);
+}
+
+TEST_F(Input, HooksWorkInsideNestedLoops) {
+  HWND h = Make(WS_POPUP | WS_VISIBLE, Bounds(0, 0, 50, 50));
+  SetFocus(h);
+  gDiscarded = 0;
+  gSentSeen.clear();
+  Log().Handlers[h] = [&](HWND, UINT m, WPARAM, LPARAM) -> std::optional<LRESULT> {
+    if (m != WM_USER) return std::nullopt;
+    HHOOK k = SetWindowsHookEx(WH_KEYBOARD, KeyHook, nullptr, 0);
+    HHOOK c = SetWindowsHookEx(WH_CALLWNDPROC, CallWndHook, nullptr, 0);
+    headless::InjectKeyPress('Q');
+    headless::InjectKeyPress('W');
+    SendMessage(h, WM_USER + 1, 0, 0);
+    PostQuitMessage(0);
+    MSG msg;
+    while (GetMessage(&msg, nullptr, 0, 0)) {
+      TranslateMessage(&msg);
+      DispatchMessage(&msg);
+    }
+    UnhookWindowsHookEx(k);
+    UnhookWindowsHookEx(c);
+    return 0;
+  };
+  Log().Clear();
+  SendMessage(h, WM_USER, 0, 0);
+  EXPECT_EQ(gDiscarded, 2);  // down and up
+  EXPECT_EQ(Log().Count(h, WM_KEYDOWN), 1u);
+  EXPECT_EQ(Log().Entries[std::min<size_t>(1, Log().Entries.size() - 1)].WParam, 0u);
+  EXPECT_NE(std::find(gSentSeen.begin(), gSentSeen.end(), UINT(WM_USER + 1)), gSentSeen.end());
+  gSentSeen.clear();
+  SendMessage(h, WM_USER + 2, 0, 0);
+  EXPECT_TRUE(gSentSeen.empty());  // unhooked
+}
+
+TEST_F(Input, InjectionAndBackendInputTakeOnePath) {
+  HWND h = Make(WS_POPUP | WS_VISIBLE, Bounds(0, 0, 50, 50), nullptr, 0, 0, kDblClass);
+  SetFocus(h);
+  Pump();
+  auto run = [&](bool viaBackend) {
+    Log().Clear();
+    AdvanceTestClock(2000);
+    auto ev = [&](TInputKind k, TPoint p = {}, int button = 0, WORD vk = 0) {
+      TInputEvent e;
+      e.Kind = k;
+      e.Pt = p;
+      e.Button = button;
+      e.Vk = vk;
+      DeliverInput(e);
+    };
+    if (viaBackend) {
+      ev(TInputKind::MouseMove, {5, 5});
+      ev(TInputKind::ButtonDown);
+      ev(TInputKind::ButtonUp);
+      ev(TInputKind::MouseMove, {5, 5});
+      ev(TInputKind::ButtonDown);
+      ev(TInputKind::ButtonUp);
+      ev(TInputKind::KeyDown, {}, 0, VK_SHIFT);
+      ev(TInputKind::KeyDown, {}, 0, 'Z');
+      ev(TInputKind::KeyUp, {}, 0, 'Z');
+      ev(TInputKind::KeyUp, {}, 0, VK_SHIFT);
+    } else {
+      headless::InjectClick(5, 5);
+      headless::InjectClick(5, 5);
+      headless::InjectText("Z");
+    }
+    Pump();
+    std::vector<std::tuple<HWND, UINT, WPARAM, LPARAM>> out;
+    for (auto& e : Log().Entries) out.emplace_back(e.Wnd, e.Msg, e.WParam, e.LParam);
+    return out;
+  };
+  auto a = run(true);
+  auto b = run(false);
+  EXPECT_EQ(a, b);
+  EXPECT_GT(a.size(), 8u);
+}
+
+TEST_F(Input, DragThreshold) {
+  HWND h = Make(WS_POPUP | WS_VISIBLE, Bounds(0, 0, 100, 100));
+  struct Case {
+    int Dx;
+    bool Release;
+    BOOL Want;
+  };
+  for (Case c : {Case{5, false, TRUE}, Case{4, true, FALSE}}) {
+    headless::InjectMouseMove(10, 10);
+    headless::InjectButton(0, true);
+    Pump();
+    headless::InjectMouseMove(10 + c.Dx, 10);
+    if (c.Release) headless::InjectButton(0, false);
+    EXPECT_EQ(DragDetect(h, {10, 10}), c.Want) << c.Dx;
+    EXPECT_EQ(GetCapture(), nullptr);
+    if (!c.Release) headless::InjectButton(0, false);
+    Pump();
+  }
+}
+
+}  // namespace
+}  // namespace plat::testing

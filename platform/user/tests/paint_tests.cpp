@@ -1,0 +1,324 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <filesystem>
+#include <thread>
+
+#include "platform/gdi/gdi.h"
+#include "platform/user/paint.h"
+#include "platform/user/tests/user_test_util.h"
+
+namespace plat::testing {
+namespace {
+
+constexpr COLORREF kRed = RGB(255, 0, 0), kBlue = RGB(0, 0, 255), kGreen = RGB(0, 255, 0);
+constexpr const char* kBrushClass = "ZTestBrush";
+constexpr const char* kRedrawClass = "ZTestRedraw";
+
+uint32_t Rgb(COLORREF c) { return (uint32_t(GetRValue(c)) << 16) | (GetGValue(c) << 8) | GetBValue(c); }
+
+class Paint : public UserTest {
+ protected:
+  void SetUp() override {
+    UserTest::SetUp();
+    WNDCLASS wc;
+    wc.lpfnWndProc = LogProc;
+    wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);
+    wc.lpszClassName = kBrushClass;
+    RegisterClass(&wc);
+    wc.style = CS_HREDRAW | CS_VREDRAW;
+    wc.lpszClassName = kRedrawClass;
+    RegisterClass(&wc);
+  }
+  // A window whose WM_PAINT fills everything it may paint with one colour.
+  HWND Painted(DWORD style, TRect r, COLORREF color, HWND parent = nullptr,
+               const char* cls = kLogClass) {
+    HWND h = Make(style, r, parent, 0, 0, cls);
+    Log().Handlers[h] = [color](HWND w, UINT m, WPARAM, LPARAM) -> std::optional<LRESULT> {
+      if (m != WM_PAINT) return std::nullopt;
+      PAINTSTRUCT ps;
+      HDC dc = BeginPaint(w, &ps);
+      RECT all = Bounds(0, 0, 5000, 5000);
+      HBRUSH b = CreateSolidBrush(color);
+      FillRect(dc, &all, b);
+      DeleteObject(b);
+      EndPaint(w, &ps);
+      return 0;
+    };
+    return h;
+  }
+  static void Pump() {
+    MSG m;
+    while (PeekMessage(&m, nullptr, 0, 0, PM_REMOVE)) DispatchMessage(&m);
+  }
+  static uint32_t ScreenAt(int x, int y) {
+    headless::TScreenshot s;
+    EXPECT_TRUE(headless::CaptureScreen(s));
+    return s.At(x, y);
+  }
+};
+
+TEST_F(Paint, UpdateRegionArithmetic) {
+  HWND top = Make(WS_POPUP | WS_VISIBLE, Bounds(0, 0, 100, 100));
+  HWND clipping = Make(WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN, Bounds(0, 0, 100, 100));
+  HWND child = Make(WS_CHILD | WS_VISIBLE, Bounds(20, 20, 30, 30), top);
+  HWND child2 = Make(WS_CHILD | WS_VISIBLE, Bounds(20, 20, 30, 30), clipping);
+  Pump();
+  RECT r1 = Rect(0, 0, 30, 30), r2 = Rect(60, 60, 200, 200), cut = Rect(0, 0, 25, 100);
+  for (HWND h : {top, clipping}) {
+    InvalidateRect(h, &r1, FALSE);
+    InvalidateRect(h, &r2, TRUE);
+    ValidateRect(h, &cut);
+  }
+  HRGN got = CreateRectRgn(0, 0, 0, 0);
+  HRGN want = CreateRectRgn(25, 0, 30, 30);
+  HRGN more = CreateRectRgn(60, 60, 100, 100);  // cut to the client area
+  CombineRgn(want, want, more, RGN_OR);
+  EXPECT_EQ(GetUpdateRgn(top, got, FALSE), COMPLEXREGION);
+  EXPECT_TRUE(EqualRgn(got, want));
+  // The child under the parent's update region gets its share, in its own
+  // coordinates, unless the parent clips its children.
+  RECT box;
+  ASSERT_TRUE(GetUpdateRect(child, &box, FALSE));
+  EXPECT_EQ(box, Rect(0, 0, 10, 10));
+  EXPECT_FALSE(GetUpdateRect(child2, &box, FALSE));
+  ValidateRect(top, nullptr);
+  EXPECT_EQ(GetUpdateRgn(top, got, FALSE), NULLREGION);
+  DeleteObject(got);
+  DeleteObject(want);
+  DeleteObject(more);
+}
+
+TEST_F(Paint, BeginPaintClipsToTheUpdateRegion) {
+  HWND h = Painted(WS_POPUP | WS_VISIBLE, Bounds(10, 10, 60, 40), kRed, nullptr, kBrushClass);
+  Pump();
+  EXPECT_EQ(ScreenAt(15, 15), Rgb(kRed));
+  Log().Handlers[h] = [](HWND w, UINT m, WPARAM, LPARAM) -> std::optional<LRESULT> {
+    if (m != WM_PAINT) return std::nullopt;
+    PAINTSTRUCT ps;
+    HDC dc = BeginPaint(w, &ps);
+    EXPECT_EQ(ps.rcPaint, Rect(5, 5, 30, 20));
+    EXPECT_TRUE(ps.fErase == FALSE);  // the class brush erased it
+    HBRUSH b = CreateSolidBrush(kBlue);
+    RECT all = Rect(0, 0, 60, 40);
+    FillRect(dc, &all, b);
+    DeleteObject(b);
+    EndPaint(w, &ps);
+    return 0;
+  };
+  RECT a = Rect(5, 5, 10, 20), b = Rect(20, 5, 30, 10);
+  InvalidateRect(h, &a, TRUE);
+  InvalidateRect(h, &b, TRUE);
+  Pump();
+  EXPECT_EQ(ScreenAt(10 + 6, 10 + 6), Rgb(kBlue));
+  EXPECT_EQ(ScreenAt(10 + 25, 10 + 7), Rgb(kBlue));
+  EXPECT_EQ(ScreenAt(10 + 15, 10 + 15), Rgb(kRed));  // between the two: untouched
+  EXPECT_FALSE(GetUpdateRect(h, nullptr, FALSE));
+}
+
+TEST_F(Paint, EraseBackgroundRules) {
+  struct Case {
+    const char* Class;
+    std::optional<LRESULT> Answer;  // nullopt: the default handling
+    bool ErasedByDefault;
+    BOOL FErase;
+  };
+  const Case cases[] = {
+      {kBrushClass, std::nullopt, true, FALSE},
+      {kLogClass, std::nullopt, false, TRUE},  // no brush: nothing erased
+      {kBrushClass, 0, false, TRUE},
+      {kBrushClass, 1, false, FALSE},
+  };
+  for (const Case& c : cases) {
+    HWND h = Make(WS_POPUP | WS_VISIBLE, Bounds(0, 0, 20, 20), nullptr, 0, 0, c.Class);
+    BOOL fErase = -1;
+    Log().Handlers[h] = [&](HWND w, UINT m, WPARAM, LPARAM) -> std::optional<LRESULT> {
+      if (m == WM_ERASEBKGND) return c.Answer;
+      if (m != WM_PAINT) return std::nullopt;
+      PAINTSTRUCT ps;
+      HDC dc = BeginPaint(w, &ps);
+      fErase = ps.fErase;
+      EndPaint(w, &ps);
+      (void)dc;
+      return 0;
+    };
+    // Paint it green first, straight through a DC.
+    HDC dc = GetDC(h);
+    RECT all = Rect(0, 0, 20, 20);
+    HBRUSH g = CreateSolidBrush(kGreen);
+    FillRect(dc, &all, g);
+    DeleteObject(g);
+    ReleaseDC(h, dc);
+    InvalidateRect(h, nullptr, TRUE);
+    Pump();
+    EXPECT_EQ(fErase, c.FErase) << c.Class;
+    headless::TScreenshot s;
+    headless::CaptureWindow(h, s);
+    EXPECT_EQ(s.At(5, 5), c.ErasedByDefault ? Rgb(GetSysColor(COLOR_WINDOW)) : Rgb(kGreen))
+        << c.Class;
+    DestroyWindow(h);
+  }
+}
+
+TEST_F(Paint, PrintIntoAMemoryDCWithOffsetAndChildren) {
+  HWND parent = Make(WS_POPUP, Bounds(0, 0, 40, 40));
+  HWND child = Make(WS_CHILD | WS_VISIBLE, Bounds(10, 10, 10, 10), parent);
+  auto printer = [](COLORREF color) {
+    return [color](HWND, UINT m, WPARAM w, LPARAM) -> std::optional<LRESULT> {
+      if (m != WM_PRINTCLIENT) return std::nullopt;
+      RECT all = Rect(0, 0, 100, 100);
+      HBRUSH b = CreateSolidBrush(color);
+      FillRect(reinterpret_cast<HDC>(w), &all, b);
+      DeleteObject(b);
+      return 0;
+    };
+  };
+  Log().Handlers[parent] = printer(kRed);
+  Log().Handlers[child] = printer(kBlue);
+  HDC mem = CreateCompatibleDC(nullptr);
+  BITMAPINFO bi{};
+  bi.bmiHeader = {sizeof(BITMAPINFOHEADER), 60, -60, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+  void* bits;
+  HBITMAP bm = CreateDIBSection(mem, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
+  SelectObject(mem, bm);
+  SetViewportOrgEx(mem, 5, 5, nullptr);
+  IntersectClipRect(mem, 0, 0, 12, 12);  // the caller's clip holds for the children too
+  SendMessage(parent, WM_PRINT, reinterpret_cast<WPARAM>(mem), PRF_CLIENT | PRF_CHILDREN);
+  struct Probe {
+    int X, Y;
+    COLORREF Want;
+  };
+  for (Probe p : {Probe{6, 6, kRed}, Probe{16, 16, kBlue}, Probe{17, 17, RGB(0, 0, 0)},
+                  Probe{2, 2, RGB(0, 0, 0)}, Probe{16, 5, kRed}}) {
+    SetViewportOrgEx(mem, 0, 0, nullptr);
+    SelectClipRgn(mem, nullptr);
+    EXPECT_EQ(GetPixel(mem, p.X, p.Y), p.Want) << p.X;
+  }
+  DeleteDC(mem);
+  DeleteObject(bm);
+}
+
+TEST_F(Paint, ScreenComposesZOrderAndClipping) {
+  HWND low = Painted(WS_POPUP | WS_VISIBLE, Bounds(0, 0, 100, 100), kRed);
+  HWND high = Painted(WS_POPUP | WS_VISIBLE, Bounds(50, 50, 100, 100), kBlue);
+  Pump();
+  EXPECT_EQ(ScreenAt(10, 10), Rgb(kRed));
+  EXPECT_EQ(ScreenAt(60, 60), Rgb(kBlue));
+  BringWindowToTop(low);
+  EXPECT_EQ(ScreenAt(60, 60), Rgb(kRed));
+  // The pop-up moves away: the window under it shows its own pixels again.
+  MoveWindow(low, 300, 300, 100, 100, TRUE);
+  Pump();
+  EXPECT_EQ(ScreenAt(60, 60), Rgb(kBlue));
+  EXPECT_EQ(ScreenAt(310, 310), Rgb(kRed));
+  // Siblings with WS_CLIPSIBLINGS keep each other's pixels; a parent with
+  // WS_CLIPCHILDREN never paints over its children.
+  HWND form = Painted(WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN, Bounds(200, 0, 60, 60), kGreen);
+  HWND under = Painted(WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS, Bounds(0, 0, 30, 30), kRed, form);
+  HWND over = Painted(WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS, Bounds(20, 20, 30, 30), kBlue, form);
+  Pump();
+  RedrawWindow(under, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+  RedrawWindow(form, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+  EXPECT_EQ(ScreenAt(200 + 25, 25), Rgb(kBlue));
+  EXPECT_EQ(ScreenAt(200 + 5, 5), Rgb(kRed));
+  EXPECT_EQ(ScreenAt(200 + 55, 5), Rgb(kGreen));
+  (void)high;
+  (void)over;
+}
+
+TEST_F(Paint, PixelsReadBackAndScreenshotsMatchTheStore) {
+  HWND h = Painted(WS_POPUP | WS_VISIBLE | WS_BORDER, Bounds(10, 10, 30, 20), kBlue);
+  Pump();
+  // Reading a window's pixels gives what is on screen.
+  HDC dc = GetDC(h);
+  HDC mem = CreateCompatibleDC(dc);
+  HBITMAP bm = CreateCompatibleBitmap(dc, 28, 18);
+  SelectObject(mem, bm);
+  BitBlt(mem, 0, 0, 28, 18, dc, 0, 0, SRCCOPY);
+  EXPECT_EQ(GetPixel(mem, 3, 3), kBlue);
+  ReleaseDC(h, dc);
+  DeleteDC(mem);
+  DeleteObject(bm);
+  headless::TScreenshot shot, back;
+  ASSERT_TRUE(headless::CaptureWindow(h, shot));
+  EXPECT_EQ(shot.At(0, 0), Rgb(GetSysColor(COLOR_WINDOWFRAME)));
+  EXPECT_EQ(shot.At(1, 1), Rgb(kBlue));
+  auto file = std::filesystem::temp_directory_path() / "zandrel_user_window.png";
+  ASSERT_TRUE(headless::SaveWindowScreenshot(h, file.string()));
+  ASSERT_TRUE(headless::LoadPng(file.string(), back));
+  EXPECT_EQ(back.Width, 30);
+  EXPECT_EQ(back.Pixels, shot.Pixels);
+  std::filesystem::remove(file);
+  EXPECT_FALSE(headless::LoadPng("no such file.png", back));
+  ExpectMatchesGolden(h, "golden/bordered_window.png");
+}
+
+TEST_F(Paint, SetRedrawSuspendsPainting) {
+  HWND h = Painted(WS_POPUP | WS_VISIBLE, Bounds(0, 0, 20, 20), kRed);
+  Pump();
+  SendMessage(h, WM_SETREDRAW, FALSE, 0);
+  Log().Handlers[h] = nullptr;
+  InvalidateRect(h, nullptr, TRUE);
+  Log().Clear();
+  Pump();
+  EXPECT_EQ(Log().Count(h, WM_PAINT), 0u);
+  HDC dc = GetDC(h);
+  RECT all = Rect(0, 0, 20, 20);
+  FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));  // draws nowhere
+  ReleaseDC(h, dc);
+  EXPECT_EQ(ScreenAt(5, 5), Rgb(kRed));
+  SendMessage(h, WM_SETREDRAW, TRUE, 0);
+  Pump();
+  EXPECT_EQ(Log().Count(h, WM_PAINT), 1u);
+}
+
+TEST_F(Paint, ResizeRepaintsPerClassStyle) {
+  for (const char* cls : {kLogClass, kRedrawClass}) {
+    HWND h = Make(WS_POPUP | WS_VISIBLE, Bounds(0, 0, 20, 20), nullptr, 0, 0, cls);
+    Pump();
+    MoveWindow(h, 0, 0, 30, 20, TRUE);
+    RECT box;
+    ASSERT_TRUE(GetUpdateRect(h, &box, FALSE));
+    EXPECT_EQ(box, cls == kLogClass ? Rect(20, 0, 30, 20) : Rect(0, 0, 30, 20)) << cls;
+    DestroyWindow(h);
+  }
+}
+
+TEST_F(Paint, XorOnTheScreenTwiceRestoresIt) {
+  Painted(WS_POPUP | WS_VISIBLE, Bounds(0, 0, 50, 50), kRed);
+  Pump();
+  headless::TScreenshot before, marked, after;
+  headless::CaptureScreen(before);
+  HDC screen = GetDC(nullptr);
+  PatBlt(screen, 10, 0, 3, 50, DSTINVERT);
+  ReleaseDC(nullptr, screen);
+  headless::CaptureScreen(marked);
+  EXPECT_EQ(marked.At(11, 5), Rgb(kRed) ^ 0xFFFFFF);
+  screen = GetDC(nullptr);
+  PatBlt(screen, 10, 0, 3, 50, DSTINVERT);
+  ReleaseDC(nullptr, screen);
+  headless::CaptureScreen(after);
+  EXPECT_EQ(after.Pixels, before.Pixels);
+}
+
+using ThreadsPaint = Paint;
+
+TEST_F(ThreadsPaint, InvalidateFromAWorkerWhileTheMainThreadPaints) {
+  HWND h = Painted(WS_POPUP | WS_VISIBLE, Bounds(0, 0, 40, 40), kRed);
+  std::atomic<bool> done{false};
+  std::thread worker([&] {
+    for (int i = 0; i < 300; ++i) {
+      RECT r = Bounds(i % 30, i % 30, 5, 5);
+      InvalidateRect(h, &r, i % 2);
+    }
+    done = true;
+  });
+  while (!done) Pump();
+  worker.join();
+  Pump();
+  EXPECT_FALSE(GetUpdateRect(h, nullptr, FALSE));
+  EXPECT_EQ(ScreenAt(20, 20), Rgb(kRed));
+}
+
+}  // namespace
+}  // namespace plat::testing
