@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <mutex>
 #include <vector>
 
 #include "platform/gdi/bitmap_move.h"
@@ -179,7 +180,15 @@ void TBitmapCanvas::CreateHandle() {
   HDC dc = CreateCompatibleDC(nullptr);
   if (dc == nullptr) throw EOutOfResources(sOutOfResources);
   FOldBitmap = nullptr;
-  if (FBitmap->FHandle != nullptr) FOldBitmap = SelectObject(dc, FBitmap->FHandle);
+  if (FBitmap->FHandle != nullptr) {
+    FOldBitmap = SelectObject(dc, FBitmap->FHandle);
+    // Selected in another device context: drawing here would land on the
+    // stock bitmap and be lost.
+    if (FOldBitmap == nullptr) {
+      DeleteDC(dc);
+      throw EInvalidGraphicOperation(sNoCanvasHandle);
+    }
+  }
   FOldPalette = nullptr;
   if (HPALETTE palette = FBitmap->GetPalette()) {
     FOldPalette = SelectPalette(dc, palette, 1);
@@ -578,6 +587,9 @@ void* TBitmap::GetScanLine(Integer Row) {
 }
 
 TCanvas* TBitmap::GetCanvas() {
+  // Two threads asking first at once must share one canvas.
+  static std::mutex CanvasCreation;
+  std::lock_guard<std::mutex> Guard(CanvasCreation);
   if (FCanvas == nullptr) {
     FCanvas = new TBitmapCanvas(this);
     FCanvas->OnChange = [this](TObject*) { Changed(this); };

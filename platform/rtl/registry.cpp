@@ -5,16 +5,19 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <map>
 #include <mutex>
 
+#include "platform/rtl/debug_output.h"
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/files.h"
 #include "platform/rtl/rtl_messages.h"
 #include "platform/rtl/safe_save.h"
 #include "platform/rtl/settings_store.h"
+#include "platform/rtl/sysutils.h"
 
 namespace plat {
 
@@ -88,6 +91,9 @@ bool ReadStoreFile(const std::string& file, std::string& text) {
 
 struct CachedStore {
   bool Loaded = false;
+  // The file exists but does not parse: it is kept aside before the first
+  // write over it, so that the settings it still holds are not lost.
+  bool Damaged = false;
   FileSignature Signature;
   TSettingsKey Root;
 };
@@ -112,13 +118,27 @@ std::string StoreFile(HKEY root) {
 
 // The current contents of a store (cache lock held). A missing, unreadable
 // or corrupt file reads as empty.
+// A store folder in the shared temporary folder that someone else made, or
+// that is a link, is neither read nor written.
+bool UsableFolder(const std::string& folder) {
+  const std::string temp = IncludeTrailingPathDelimiter(GetTempPath());
+  return folder.compare(0, temp.size(), temp) != 0 || IsPrivateFolder(folder);
+}
+
 CachedStore& Load(const std::string& file) {
   CachedStore& s = Cache().stores[file];
+  if (!UsableFolder(ExtractFilePath(file))) {
+    s = CachedStore();
+    return s;
+  }
   FileSignature now = SignatureOf(file);
   if (s.Loaded && now == s.Signature) return s;
   std::string text;
-  if (!now.Exists || !ReadStoreFile(file, text) || !detail::ParseSettingsStore(text, s.Root))
+  s.Damaged = false;
+  if (!now.Exists || !ReadStoreFile(file, text) || !detail::ParseSettingsStore(text, s.Root)) {
     s.Root = TSettingsKey();
+    s.Damaged = now.Exists;
+  }
   s.Signature = now;
   s.Loaded = true;
   return s;
@@ -128,6 +148,7 @@ CachedStore& Load(const std::string& file) {
 // leaves both the file and the cache as they were.
 void Save(const std::string& file, CachedStore& s, TSettingsKey root) {
   const std::string folder = ExtractFilePath(file);
+  if (!UsableFolder(folder)) throw EFCreateError("Cannot create the settings folder " + folder);
   if (!DirectoryExists(folder)) {
     const std::string parent = ExtractFilePath(ExcludeTrailingPathDelimiter(folder));
     if (!ForceDirectories(parent) ||
@@ -137,6 +158,12 @@ void Save(const std::string& file, CachedStore& s, TSettingsKey root) {
   const std::string text = detail::FormatSettingsStore(root);
   // A store that could not be read back is not written.
   if (text.size() > detail::kMaxStoreFileSize) throw ERegistryException(sSettingsTooLarge);
+  if (s.Damaged && SignatureOf(file) == s.Signature) {
+    const std::string kept = file + ".bad";
+    if (::rename(file.c_str(), kept.c_str()) == 0)
+      OutputDebugString(Format(sSettingsStoreKeptAside, {file, kept}));
+  }
+  s.Damaged = false;
   SafeSaveToFile(
       file, [&](TStream& out) { out.WriteBuffer(text.data(), static_cast<int32_t>(text.size())); });
   s.Root = std::move(root);
@@ -199,9 +226,20 @@ std::string SettingsFolder() {
       if (::getpwuid_r(::getuid(), &pw, buffer, sizeof buffer, &found) == 0 && found != nullptr)
         dir = found->pw_dir;
     }
-    base = dir.empty() ? ExcludeTrailingPathDelimiter(GetTempPath()) : dir + "/.config";
+    // Without a home the store lives in the shared temporary folder, in a
+    // folder of this user's own.
+    if (dir.empty())
+      return IncludeTrailingPathDelimiter(GetTempPath()) + "zandrel-" +
+             std::to_string(::getuid()) + "/";
+    base = dir + "/.config";
   }
   return IncludeTrailingPathDelimiter(base) + "zandrel/";
+}
+
+bool IsPrivateFolder(const std::string& Folder) {
+  struct stat St;
+  if (::lstat(ExcludeTrailingPathDelimiter(Folder).c_str(), &St) != 0) return errno == ENOENT;
+  return S_ISDIR(St.st_mode) && St.st_uid == ::getuid() && (St.st_mode & 022) == 0;
 }
 
 void TRegistry::SetRootKey(HKEY Value) {

@@ -293,6 +293,22 @@ TEST(StringLists, MoveGoesThroughDeleteAndInsertAndKeepsObjects) {
   EXPECT_EQ(list.GetObject(1), &o1);
   EXPECT_EQ(list.IndexOfObject(&o0), 2);
   EXPECT_THROW(list.Move(0, 3), EStringListError);
+  EXPECT_EQ(Joined(list), "c|b|a");  // a refused move loses nothing
+  EXPECT_EQ(list.GetObject(0), &o2);
+}
+
+TEST(StringLists, RefusedMovesLeaveTheListUnchanged) {
+  struct Case {
+    bool Sorted;
+    int32_t From, To;
+  } cases[] = {{false, 0, 3}, {false, 3, 0}, {false, -1, 1}, {false, 1, -1}, {true, 0, 2}};
+  for (const Case& c : cases) {
+    TStringList List;
+    List.SetText("a\nb\nc");
+    List.SetSorted(c.Sorted);
+    EXPECT_THROW(List.Move(c.From, c.To), EStringListError) << c.From << "->" << c.To;
+    EXPECT_EQ(Joined(List), "a|b|c");
+  }
 }
 
 TEST(StringLists, UpdatesAndAssign) {

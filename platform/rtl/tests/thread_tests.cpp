@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <future>
 #include <string>
 #include <thread>
 #include <vector>
@@ -146,14 +149,26 @@ TEST(ThreadsTerminate, FreeEndsNeverStartedAndRunningThreads) {
 
   // Running: Free terminates it and waits, while its object is whole.
   std::atomic<int> loops{0};
+  std::atomic<bool> finished{false};
   auto* busy = NewThread<TFuncThread>(false, [&](TFuncThread* self) {
     while (!self->GetTerminated()) {
       ++loops;
       Sleep(0);
     }
+    finished = true;
   });
   ASSERT_TRUE(SpinUntil([&] { return loops > 0; }));
-  delete busy;
+  // Freed on a helper, so a Free that never returns fails the test rather
+  // than hanging the run.
+  auto freed = std::async(std::launch::async, [busy] { delete busy; });
+  if (freed.wait_for(std::chrono::seconds(60)) != std::future_status::ready) {
+    ADD_FAILURE() << "freeing a running thread did not return";
+    std::abort();
+  }
+  EXPECT_TRUE(finished.load());  // Execute ran to its end before the free
+  const int after = loops.load();
+  Sleep(5);
+  EXPECT_EQ(loops.load(), after);  // and nothing runs any more
 }
 
 TEST(ThreadsTerminate, ExecuteExceptionIsKeptAndWaitForRefusesMisuse) {
