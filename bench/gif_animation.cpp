@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_support.h"
 #include "gif/gif_extensions.h"
 #include "gif/gif_image.h"
 #include "gif/gif_records.h"
@@ -237,16 +238,9 @@ void EncodeGiflib(benchmark::State& State) {
 
 // Prints each run's pixel rate beside the giflib run it is measured
 // against, then the file sizes.
-class TRatioReporter : public benchmark::ConsoleReporter {
+class TRatioReporter : public TCounterReporter {
  public:
-  TRatioReporter() : ConsoleReporter(OO_Tabular) {}
-  void ReportRuns(const std::vector<Run>& Runs) override {
-    ConsoleReporter::ReportRuns(Runs);
-    for (const Run& r : Runs) {
-      auto It = r.counters.find("bytes_per_second");
-      if (It != r.counters.end()) FRates[r.run_name.function_name] = double(It->second);
-    }
-  }
+  TRatioReporter() : TCounterReporter("bytes_per_second") {}
   void Finalize() override {
     ConsoleReporter::Finalize();
     static const std::pair<const char*, const char*> Pairs[] = {
@@ -258,8 +252,8 @@ class TRatioReporter : public benchmark::ConsoleReporter {
     std::printf("\n%-30s %12s %14s %10s\n", "benchmark", "Mpixel/s", "giflib Mpixel/s",
                 "vs giflib");
     for (const auto& [Name, Base] : Pairs) {
-      const auto a = FRates.find(Name), b = FRates.find(Base);
-      if (a == FRates.end() || b == FRates.end() || b->second <= 0) continue;
+      const auto a = FValues.find(Name), b = FValues.find(Base);
+      if (a == FValues.end() || b == FValues.end() || b->second <= 0) continue;
       std::printf("%-30s %12.1f %14.1f %9.2fx\n", Name, a->second / 1e6, b->second / 1e6,
                   a->second / b->second);
     }
@@ -275,8 +269,6 @@ class TRatioReporter : public benchmark::ConsoleReporter {
     }
   }
 
- private:
-  std::map<std::string, double> FRates;
 };
 
 }  // namespace

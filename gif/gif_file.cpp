@@ -124,6 +124,8 @@ void TGIFSubImage::LoadFromStream(TStream* Stream) {
 }
 
 void TGIFImageList::LoadFromStream(TStream* Stream, TObject* Parent) {
+  // Asked once: a file stream asks the system each time.
+  const int64_t Size = FImage != nullptr ? Stream->GetSize() : 0;
   for (;;) {
     Byte b;
     do {
@@ -143,7 +145,6 @@ void TGIFImageList::LoadFromStream(TStream* Stream, TObject* Parent) {
     Frame->LoadFromStream(Stream);
     Add(Frame.release());
     if (FImage != nullptr) {
-      const int64_t Size = Stream->GetSize();
       const int64_t Percent = Size > 0 ? Stream->GetPosition() * 100 / Size : 100;
       FImage->Progress(FImage, psRunning, static_cast<Byte>(std::clamp<int64_t>(Percent, 0, 100)),
                        GIFRenderOnLoad, NoRect, sLoading);

@@ -3,6 +3,7 @@
 #include "gif/gif_extensions.h"
 #include "gif/gif_image.h"
 #include "gif/gif_subimage.h"
+#include "platform/rtl/buffered_stream.h"
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/safe_save.h"
 
@@ -26,7 +27,7 @@ void TGIFItem::SaveToFile(const std::string& FileName) {
 }
 
 void TGIFItem::LoadFromFile(const std::string& FileName) {
-  TFileStream Stream(FileName, fmOpenRead | fmShareDenyWrite);
+  TBufferedFileStream Stream(FileName, fmOpenRead | fmShareDenyWrite);
   LoadFromStream(&Stream);
 }
 
@@ -58,16 +59,23 @@ void TGIFList::Insert(Integer Index, TGIFItem* Item) { FItems.Insert(Index, Item
 
 void TGIFList::Move(Integer CurIndex, Integer NewIndex) { FItems.Move(CurIndex, NewIndex); }
 
-Integer TGIFList::Remove(TGIFItem* Item) { return FItems.Remove(Item); }
+Integer TGIFList::Remove(TGIFItem* Item) {
+  if (Item != nullptr && Item == FDeleting) return -1;
+  return FItems.Remove(Item);
+}
 
 void TGIFList::Delete(Integer Index) {
   TGIFItem* Item = ItemAt(Index);
   FItems.Delete(Index);
+  TGIFItem* Outer = FDeleting;
+  FDeleting = Item;
   delete Item;
+  FDeleting = Outer;
 }
 
 void TGIFList::Clear() {
-  while (GetCount() > 0) Delete(0);
+  // From the end, so that no entry has to move up.
+  while (GetCount() > 0) Delete(GetCount() - 1);
 }
 
 // ---- The two kinds ----

@@ -60,6 +60,7 @@ class TGIFList : public TPersistent {
   Integer Remove(TGIFItem* Item);
   // Takes the item out, then frees it.
   void Delete(Integer Index);
+  // Frees every item, the last first.
   void Clear();
 
  protected:
@@ -67,6 +68,9 @@ class TGIFList : public TPersistent {
 
  private:
   TList FItems;
+  // The item Delete is freeing: it is out of the list already, so its
+  // destructor's Remove need not search for it.
+  TGIFItem* FDeleting = nullptr;
 };
 
 // The document's frames.

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "gif/gif_extensions.h"
 #include "gif/gif_messages.h"
 #include "gif/gif_subimage.h"
@@ -145,6 +147,39 @@ TEST(FrameOwnership, AFreedFrameLeavesItsList) {
   delete First;
   ASSERT_EQ(Image.GetImages()->GetCount(), 1);
   EXPECT_EQ(Image.GetImages()->FrameAt(0), Second);
+}
+
+// Logs its id and the list's length when it goes, and may free another frame
+// of the same document on its way.
+class TLoggedFrame : public TGIFSubImage {
+ public:
+  TLoggedFrame(TGIFImage* Image, std::vector<int>& Log, int Id)
+      : TGIFSubImage(Image), FLog(Log), FId(Id) {}
+  ~TLoggedFrame() override {
+    FLog.push_back(FId * 100 + GetImage()->GetImages()->GetCount());
+    delete Victim;
+  }
+  TGIFSubImage* Victim = nullptr;
+
+ private:
+  std::vector<int>& FLog;
+  int FId;
+};
+
+TEST(FrameOwnership, ClearingFreesFromTheLastFrameAndKeepsTheListTrue) {
+  TGIFImage Image;
+  std::vector<int> Log;
+  std::vector<TLoggedFrame*> Frames;
+  for (int Id = 0; Id < 4; ++Id) {
+    Frames.push_back(new TLoggedFrame(&Image, Log, Id));
+    Image.AddFrame(Frames.back());
+  }
+  Frames[3]->Victim = Frames[1];  // freed while the document is being cleared
+  Image.Clear();
+  // Each frame is out of the list when it goes; the one freed by another
+  // leaves the list itself.
+  EXPECT_EQ(Log, (std::vector<int>{303, 103, 201, 0}));
+  EXPECT_EQ(Image.GetImages()->GetCount(), 0);
 }
 
 TEST(FrameOwnership, FreeingTheGraphicControlExtensionClearsTheFrameLink) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <mutex>
 #include <vector>
 
 #include "platform/gdi/bitmap_move.h"
@@ -172,7 +173,15 @@ void TBitmapCanvas::CreateHandle() {
   HDC Dc = CreateCompatibleDC(nullptr);
   GDICheck(Dc);
   FOldBitmap = nullptr;
-  if (FBitmap->FHandle != nullptr) FOldBitmap = SelectObject(Dc, FBitmap->FHandle);
+  if (FBitmap->FHandle != nullptr) {
+    FOldBitmap = SelectObject(Dc, FBitmap->FHandle);
+    // Selected in another device context: drawing here would land on the
+    // stock bitmap and be lost.
+    if (FOldBitmap == nullptr) {
+      DeleteDC(Dc);
+      throw EInvalidGraphicOperation(sNoCanvasHandle);
+    }
+  }
   FOldPalette = nullptr;
   if (HPALETTE Palette = FBitmap->GetPalette()) {
     FOldPalette = SelectPalette(Dc, Palette, 1);
@@ -571,6 +580,9 @@ void* TBitmap::GetScanLine(Integer Row) {
 }
 
 TCanvas* TBitmap::GetCanvas() {
+  // Two threads asking first at once must share one canvas.
+  static std::mutex CanvasCreation;
+  std::lock_guard<std::mutex> Guard(CanvasCreation);
   if (FCanvas == nullptr) {
     FCanvas = new TBitmapCanvas(this);
     FCanvas->OnChange = [this](TObject*) { Changed(this); };

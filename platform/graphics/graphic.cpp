@@ -6,6 +6,7 @@
 
 #include <cstring>
 
+#include "platform/rtl/buffered_stream.h"
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/safe_save.h"
 #include "platform/rtl/streams.h"
@@ -40,7 +41,7 @@ bool TGraphic::Equals(TGraphic* Graphic) {
 }
 
 void TGraphic::LoadFromFile(const std::string& FileName) {
-  TFileStream Stream(FileName, fmOpenRead | fmShareDenyWrite);
+  TBufferedFileStream Stream(FileName, fmOpenRead | fmShareDenyWrite);
   LoadFromStream(&Stream);
 }
 

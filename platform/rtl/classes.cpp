@@ -257,6 +257,11 @@ void TStrings::Exchange(int32_t Index1, int32_t Index2) {
 
 void TStrings::Move(int32_t CurIndex, int32_t NewIndex) {
   if (CurIndex == NewIndex) return;
+  // Both ends are checked before the delete, so a refused move loses
+  // nothing.
+  const int32_t Count = GetCount();
+  if (CurIndex < 0 || CurIndex >= Count) Error(sListIndexError, CurIndex);
+  if (NewIndex < 0 || NewIndex >= Count) Error(sListIndexError, NewIndex);
   BeginUpdate();
   try {
     const std::string s = Get(CurIndex);
@@ -413,6 +418,11 @@ int32_t TStringList::AddObject(const std::string& S, TObject* AObject) {
   }
   InsertItem(Index, S, AObject);
   return Index;
+}
+
+void TStringList::Move(int32_t CurIndex, int32_t NewIndex) {
+  if (FSorted) Error(sSortedListError, 0);
+  TStrings::Move(CurIndex, NewIndex);
 }
 
 void TStringList::Insert(int32_t Index, const std::string& S) {

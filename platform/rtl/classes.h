@@ -185,6 +185,8 @@ class TStringList : public TStrings {
   void Delete(int32_t Index) override;
   void Clear() override;
   void Exchange(int32_t Index1, int32_t Index2) override;
+  // A sorted list refuses to move (EStringListError).
+  void Move(int32_t CurIndex, int32_t NewIndex) override;
   int32_t IndexOf(const std::string& S) const override;
   // Binary search of a sorted list: true when S is present; Index is its
   // position (the first of equal strings) or where it would be inserted.

@@ -24,9 +24,11 @@ struct Decimal {
 Decimal ToDecimal(double V) {
   Decimal d;
   d.Negative = std::signbit(V);
-  char Buf[64];
-  // Shortest form that reads back as the same double: "d.ddde+XX".
-  auto r = std::to_chars(Buf, Buf + sizeof(Buf), std::fabs(V), std::chars_format::scientific);
+  // Every digit of the stored value ("d.ddde+XX"; a double has at most 767
+  // significant ones), so rounding decides on the value itself: 1.005 is
+  // stored as 1.00499... and rounds to 1.00, as C's formatting does.
+  char Buf[1100];
+  auto r = std::to_chars(Buf, Buf + sizeof(Buf), std::fabs(V), std::chars_format::scientific, 780);
   std::string_view s(Buf, static_cast<size_t>(r.ptr - Buf));
   size_t e = s.find('e');
   for (char c : s.substr(0, e))

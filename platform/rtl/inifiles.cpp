@@ -2,6 +2,8 @@
 
 #include "platform/rtl/casefold.h"
 #include "platform/rtl/exceptions.h"
+#include "platform/rtl/rtl_messages.h"
+#include "platform/rtl/sysutils.h"
 #include "platform/rtl/files.h"
 #include "platform/rtl/safe_save.h"
 #include "platform/rtl/streams.h"
@@ -152,6 +154,13 @@ bool TMemIniFile::ReadBool(const std::string& Section, const std::string& Ident,
 
 void TMemIniFile::WriteString(const std::string& Section, const std::string& Ident,
                               const std::string& Value) {
+  // What the file cannot hold would come back as other lines, keys or
+  // sections on the next read.
+  const auto HasBreak = [](const std::string& S) { return S.find_first_of("\r\n") != std::string::npos; };
+  const std::string Key = Trim(Ident);
+  if (HasBreak(Section) || HasBreak(Ident) || Ident.find('=') != std::string::npos ||
+      (!Key.empty() && (Key[0] == ';' || Key[0] == '[')) || HasBreak(Value))
+    throw EWriteError(Format(sIniCannotHold, {Section + "/" + Ident}));
   if (Line* l = FindLine(Section, Ident)) {
     l->Value = Value;
     return;

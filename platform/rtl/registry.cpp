@@ -5,16 +5,19 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <map>
 #include <mutex>
 
+#include "platform/rtl/debug_output.h"
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/files.h"
 #include "platform/rtl/rtl_messages.h"
 #include "platform/rtl/safe_save.h"
 #include "platform/rtl/settings_store.h"
+#include "platform/rtl/sysutils.h"
 
 namespace plat {
 
@@ -88,6 +91,9 @@ bool ReadStoreFile(const std::string& File, std::string& Text) {
 
 struct CachedStore {
   bool Loaded = false;
+  // The file exists but does not parse: it is kept aside before the first
+  // write over it, so that the settings it still holds are not lost.
+  bool Damaged = false;
   FileSignature Signature;
   TSettingsKey Root;
 };
@@ -112,13 +118,27 @@ std::string StoreFile(HKEY Root) {
 
 // The current contents of a store (cache lock held). A missing, unreadable
 // or corrupt file reads as empty.
+// A store folder in the shared temporary folder that someone else made, or
+// that is a link, is neither read nor written.
+bool UsableFolder(const std::string& Folder) {
+  const std::string Temp = IncludeTrailingPathDelimiter(GetTempPath());
+  return Folder.compare(0, Temp.size(), Temp) != 0 || IsPrivateFolder(Folder);
+}
+
 CachedStore& Load(const std::string& File) {
   CachedStore& s = Cache().stores[File];
+  if (!UsableFolder(ExtractFilePath(File))) {
+    s = CachedStore();
+    return s;
+  }
   FileSignature Now = SignatureOf(File);
   if (s.Loaded && Now == s.Signature) return s;
   std::string Text;
-  if (!Now.Exists || !ReadStoreFile(File, Text) || !detail::ParseSettingsStore(Text, s.Root))
+  s.Damaged = false;
+  if (!Now.Exists || !ReadStoreFile(File, Text) || !detail::ParseSettingsStore(Text, s.Root)) {
     s.Root = TSettingsKey();
+    s.Damaged = Now.Exists;
+  }
   s.Signature = Now;
   s.Loaded = true;
   return s;
@@ -128,6 +148,7 @@ CachedStore& Load(const std::string& File) {
 // leaves both the file and the cache as they were.
 void Save(const std::string& File, CachedStore& s, TSettingsKey Root) {
   const std::string Folder = ExtractFilePath(File);
+  if (!UsableFolder(Folder)) throw EFCreateError("Cannot create the settings folder " + Folder);
   if (!DirectoryExists(Folder)) {
     const std::string Parent = ExtractFilePath(ExcludeTrailingPathDelimiter(Folder));
     if (!ForceDirectories(Parent) ||
@@ -137,6 +158,12 @@ void Save(const std::string& File, CachedStore& s, TSettingsKey Root) {
   const std::string Text = detail::FormatSettingsStore(Root);
   // A store that could not be read back is not written.
   if (Text.size() > detail::kMaxStoreFileSize) throw ERegistryException(sSettingsTooLarge);
+  if (s.Damaged && SignatureOf(File) == s.Signature) {
+    const std::string Kept = File + ".bad";
+    if (::rename(File.c_str(), Kept.c_str()) == 0)
+      OutputDebugString(Format(sSettingsStoreKeptAside, {File, Kept}));
+  }
+  s.Damaged = false;
   SafeSaveToFile(
       File, [&](TStream& Out) { Out.WriteBuffer(Text.data(), static_cast<int32_t>(Text.size())); });
   s.Root = std::move(Root);
@@ -199,9 +226,20 @@ std::string SettingsFolder() {
       if (::getpwuid_r(::getuid(), &Pw, Buffer, sizeof Buffer, &Found) == 0 && Found != nullptr)
         Dir = Found->pw_dir;
     }
-    Base = Dir.empty() ? ExcludeTrailingPathDelimiter(GetTempPath()) : Dir + "/.config";
+    // Without a home the store lives in the shared temporary folder, in a
+    // folder of this user's own.
+    if (Dir.empty())
+      return IncludeTrailingPathDelimiter(GetTempPath()) + "zandrel-" +
+             std::to_string(::getuid()) + "/";
+    Base = Dir + "/.config";
   }
   return IncludeTrailingPathDelimiter(Base) + "zandrel/";
+}
+
+bool IsPrivateFolder(const std::string& Folder) {
+  struct stat St;
+  if (::lstat(ExcludeTrailingPathDelimiter(Folder).c_str(), &St) != 0) return errno == ENOENT;
+  return S_ISDIR(St.st_mode) && St.st_uid == ::getuid() && (St.st_mode & 022) == 0;
 }
 
 void TRegistry::SetRootKey(HKEY Value) {

@@ -39,9 +39,14 @@ struct TRegDataInfo {
 
 // The folder of the program's settings, with a trailing "/":
 // $XDG_CONFIG_HOME/zandrel/ when XDG_CONFIG_HOME is an absolute path, else
-// $HOME/.config/zandrel/. It is created (private to the user) when the
-// first setting is written.
+// $HOME/.config/zandrel/, and without a home zandrel-<uid>/ in the shared
+// temporary folder. It is created (private to the user) when the first
+// setting is written. A store folder in the temporary folder that is not
+// private (IsPrivateFolder) is neither read nor written.
 std::string SettingsFolder();
+// True when Folder is missing (and may be made) or is a real folder of this
+// user's that no one else can write to; a link is never taken.
+bool IsPrivateFolder(const std::string& Folder);
 
 class TRegistry : public TObject {
   PLAT_DECLARE_CLASS(TRegistry, TObject)

@@ -53,6 +53,8 @@ inline constexpr const char* sClockBackwards = "The clock cannot go back";
 // Settings.
 inline constexpr const char* sSettingsTooLarge = "The settings store would be too large";
 inline constexpr const char* sInvalidRootKey = "Invalid root key";
+inline constexpr const char* sSettingsStoreKeptAside = "The damaged settings store %s was kept as %s";
+inline constexpr const char* sIniCannotHold = "An INI file cannot hold the entry %s";
 
 // Form streaming.
 inline constexpr const char* sErrorReading = "Error reading %s: %s";

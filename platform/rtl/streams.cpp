@@ -68,6 +68,9 @@ int64_t TStream::CopyFrom(TStream* Source, int64_t Count) {
     Source->SetPosition(0);
     Count = Source->GetSize();
   }
+  // A negative count, asked for or reported by a source that cannot tell
+  // its size, is a read error, not a buffer size.
+  if (Count < 0) throw EReadError(sReadError);
   const int64_t Result = Count;
   constexpr int32_t kMaxBuffer = 0xF000;
   std::vector<uint8_t> Buffer(static_cast<size_t>(std::min<int64_t>(Count, kMaxBuffer)));

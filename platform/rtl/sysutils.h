@@ -127,9 +127,10 @@ bool TryStrToFloat(std::string_view S, double& Value);
 double StrToFloat(std::string_view S);
 double StrToFloatDef(std::string_view S, double Default);
 
-// Float to text. Precision is the number of significant digits (1 .. 18;
-// a double holds at most 17, so higher precisions show its shortest exact
-// form). ffGeneral: the shorter of fixed and scientific, no trailing zeros,
+// Float to text. Precision is the number of significant digits (1 .. 18)
+// of the stored value, which is what rounds (1.005 is stored a little
+// below, so two decimals give "1.00"; 0.1 at 18 digits is
+// "0.100000000000000006"). ffGeneral: the shorter of fixed and scientific, no trailing zeros,
 // scientific when the exponent is at least Precision or below -4 ("1E20",
 // "1.5E-5"; Digits = minimum exponent digits). ffExponent: "d.dddE+ddd"
 // with Precision digits and at least Digits (0 .. 4) exponent digits.

@@ -174,8 +174,10 @@ void DeliverMouse(const TInputEvent& e) {
   else if (!capture) {
     hit = int(SendMessage(target, WM_NCHITTEST, 0, MAKELPARAM(pt.X, pt.Y)));
     // A transparent window passes the point to the window under it.
-    while (hit == HTTRANSPARENT && (GetWindowLongPtr(target, GWL_STYLE) & WS_CHILD)) {
-      target = GetParent(target);
+    while (hit == HTTRANSPARENT) {
+      HWND below = WindowBelow(target, pt);
+      if (!below) break;
+      target = below;
       hit = int(SendMessage(target, WM_NCHITTEST, 0, MAKELPARAM(pt.X, pt.Y)));
     }
   }

@@ -428,6 +428,29 @@ HWND DeepestLocked(TWnd& w, TPoint p) {
 
 }  // namespace
 
+HWND WindowBelow(HWND hWnd, TPoint Point) {
+  std::lock_guard lock(TreeLock());
+  TWnd* w = FindWndLocked(hWnd);
+  if (!w || !w->Parent) return nullptr;
+  TWnd* parent = FindWndLocked(w->Parent);
+  if (!parent) return nullptr;
+  TPoint p = Point;
+  if (parent->Parent) {
+    TPoint origin = ClientOriginLocked(*parent);
+    p = {Point.X - origin.X, Point.Y - origin.Y};
+  }
+  auto it = std::find(parent->Children.begin(), parent->Children.end(), hWnd);
+  if (it != parent->Children.end()) {
+    for (++it; it != parent->Children.end(); ++it) {
+      TWnd* sibling = FindWndLocked(*it);
+      if (!sibling || !(sibling->Style & WS_VISIBLE) || !HitsLocked(*sibling, p)) continue;
+      if (sibling->Style & WS_DISABLED) return sibling->Handle;
+      return DeepestLocked(*sibling, p);
+    }
+  }
+  return parent->Parent ? parent->Handle : nullptr;
+}
+
 }  // namespace plat::user
 
 namespace plat {

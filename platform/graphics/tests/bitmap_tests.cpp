@@ -403,6 +403,25 @@ TEST(Bitmap, CanvasDrawingFiresOnChangeAndIsVisibleAtOnce) {
   EXPECT_EQ(Senders.size(), 3u);
 }
 
+TEST(Bitmap, DrawingOnABitmapHeldByAnotherContextRaisesInsteadOfVanishing) {
+  TBitmap B;
+  MakeBitmap24(B, 4, 4);
+  int Changes = 0;
+  B.OnChange = [&](TObject*) { ++Changes; };
+  HDC Other = CreateCompatibleDC(nullptr);
+  HGDIOBJ Old = SelectObject(Other, B.GetHandle());
+  ASSERT_NE(Old, nullptr);
+  B.GetCanvas()->GetBrush()->SetColor(clRed);
+  EXPECT_THROW(B.GetCanvas()->FillRect(Rect(0, 0, 2, 2)), EInvalidGraphicOperation);
+  EXPECT_EQ(Changes, 0);
+  SelectObject(Other, Old);
+  DeleteDC(Other);
+  // Once free again the canvas draws on the bitmap itself.
+  B.GetCanvas()->FillRect(Rect(0, 0, 2, 2));
+  EXPECT_EQ(Pixel24(B, 1, 1), clRed);
+  EXPECT_EQ(Changes, 1);
+}
+
 TEST(Bitmap, MaskAndTransparentDrawing) {
   TBitmap B;
   MakeBitmap24(B, 3, 2, clGreen);

@@ -76,4 +76,22 @@ TEST(ThreadsBitmap, SharedCanvasUnderLock) {
   C->Unlock();
 }
 
+TEST(ThreadsBitmap, FirstCanvasRequestsFromTwoThreadsShareOneCanvas) {
+  for (int Round = 0; Round < 20; ++Round) {
+    TBitmap B;
+    std::atomic<bool> Go{false};
+    TCanvas* Seen[2] = {nullptr, nullptr};
+    std::vector<std::thread> Workers;
+    for (int t = 0; t < 2; ++t)
+      Workers.emplace_back([&, t] {
+        while (!Go) std::this_thread::yield();
+        Seen[t] = B.GetCanvas();
+      });
+    Go = true;
+    for (std::thread& w : Workers) w.join();
+    EXPECT_EQ(Seen[0], Seen[1]);
+    EXPECT_EQ(Seen[0], B.GetCanvas());
+  }
+}
+
 }  // namespace

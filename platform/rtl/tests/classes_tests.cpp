@@ -293,6 +293,22 @@ TEST(StringLists, MoveGoesThroughDeleteAndInsertAndKeepsObjects) {
   EXPECT_EQ(List.GetObject(1), &O1);
   EXPECT_EQ(List.IndexOfObject(&O0), 2);
   EXPECT_THROW(List.Move(0, 3), EStringListError);
+  EXPECT_EQ(Joined(List), "c|b|a");  // a refused move loses nothing
+  EXPECT_EQ(List.GetObject(0), &O2);
+}
+
+TEST(StringLists, RefusedMovesLeaveTheListUnchanged) {
+  struct Case {
+    bool Sorted;
+    int32_t From, To;
+  } Cases[] = {{false, 0, 3}, {false, 3, 0}, {false, -1, 1}, {false, 1, -1}, {true, 0, 2}};
+  for (const Case& c : Cases) {
+    TStringList List;
+    List.SetText("a\nb\nc");
+    List.SetSorted(c.Sorted);
+    EXPECT_THROW(List.Move(c.From, c.To), EStringListError) << c.From << "->" << c.To;
+    EXPECT_EQ(Joined(List), "a|b|c");
+  }
 }
 
 TEST(StringLists, UpdatesAndAssign) {

@@ -84,6 +84,34 @@ TEST(IniFiles, ReadingKeepsSectionsTrimsAndIgnoresCase) {
   EXPECT_EQ(ztest::ReadFile(Name), "[Bar0]\nRow=1\n\n[MAIN]\nCaption=second\n\n");
 }
 
+TEST(IniFiles, WhatCannotRoundTripIsRefusedAndTheRestComesBack) {
+  ztest::TTempFolder Dir;
+  const std::string Name = Dir / "bars.ini";
+  struct Entry {
+    std::string Section, Ident, Value;
+  };
+  const Entry Refused[] = {
+      {"Main", "Caption", "two\nlines"},      {"Main", "Caption", "x\r[Injected]"},
+      {"Main", "Cap=tion", "x"},               {"Main", "Cap\ntion", "x"},
+      {"Ma\nin", "Caption", "x"},             {"Main", ";Caption", "x"},
+      {"Main", "[Caption]", "x"},
+  };
+  const Entry Kept[] = {
+      {"Main", "Caption", "a=b;c[d]"}, {"Main", "Path", "C:\\x"}, {"Other", "Key", ""}};
+  {
+    TMemIniFile Ini(Name);
+    for (const Entry& e : Refused)
+      EXPECT_THROW(Ini.WriteString(e.Section, e.Ident, e.Value), EWriteError) << e.Ident;
+    for (const Entry& e : Kept) Ini.WriteString(e.Section, e.Ident, e.Value);
+    Ini.UpdateFile();
+  }
+  TMemIniFile Ini(Name);
+  TStringList Sections;
+  Ini.ReadSections(&Sections);
+  EXPECT_EQ(Sections.GetCount(), 2);
+  for (const Entry& e : Kept) EXPECT_EQ(Ini.ReadString(e.Section, e.Ident, "?"), e.Value);
+}
+
 TEST(IniFiles, IntegerTexts) {
   ztest::TTempFolder Dir;
   TMemIniFile Ini(Dir / "n.ini");

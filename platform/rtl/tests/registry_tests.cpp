@@ -9,6 +9,7 @@
 #include <cstring>
 #include <string>
 
+#include "platform/rtl/debug_output.h"
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/registry.h"
 #include "platform/rtl/settings_store.h"
@@ -186,16 +187,62 @@ TEST_F(Registry, AMissingOrCorruptStoreReadsAsEmpty) {
     EXPECT_FALSE(Reg.KeyExists("\\Software")) << Text;
     EXPECT_FALSE(Reg.OpenKey(kKey, false)) << Text;
   }
-  // The next write replaces the corrupt store with a sound one.
+  // The next write replaces the corrupt store with a sound one, keeping the
+  // damaged one aside (replacing an older one) and saying so.
+  std::vector<std::string> Debug;
+  TDebugOutputSink Previous =
+      SetDebugOutputSink([&](const std::string& Text) { Debug.push_back(Text); });
+  ztest::WriteFile(StoreFile() + ".bad", "older");
   TRegistry Reg;
   ASSERT_TRUE(Reg.OpenKey(kKey, true));
   Reg.WriteString("PaletteType", "0");
+  Reg.WriteString("MaxColorCount", "256");  // one file kept, not two
+  SetDebugOutputSink(Previous);
   detail::TSettingsKey Root;
   EXPECT_TRUE(detail::ParseSettingsStore(ztest::ReadFile(StoreFile()), Root));
+  EXPECT_EQ(ztest::ReadFile(StoreFile() + ".bad"), Corrupt[std::size(Corrupt) - 1]);
+  ASSERT_EQ(Debug.size(), 1u);
+  EXPECT_NE(Debug[0].find(".bad"), std::string::npos);
 
   // A store changed from outside is read again.
   ztest::WriteFile(StoreFile(), Good);
   EXPECT_EQ(Reg.ReadString("PaletteType"), "1");
+}
+
+TEST_F(Registry, OnlyPrivateFoldersHoldAStoreInTheSharedTemporaryFolder) {
+  namespace fs = std::filesystem;
+  const fs::path Base = FDir.Path();
+  fs::create_directory(Base / "own");
+  fs::permissions(Base / "own", fs::perms::owner_all);
+  fs::create_directory_symlink(Base / "own", Base / "link");
+  fs::create_directory(Base / "open");
+  fs::permissions(Base / "open", fs::perms::all);
+  struct Case {
+    std::string Name;
+    bool Private;
+  } Cases[] = {{"missing", true}, {"own", true}, {"own/", true}, {"link", false}, {"open", false}};
+  for (const Case& c : Cases)
+    EXPECT_EQ(IsPrivateFolder((Base / c.Name).string()), c.Private) << c.Name;
+  if (::geteuid() == 0) {  // only root can give a folder away
+    fs::create_directory(Base / "theirs");
+    ASSERT_EQ(::chown((Base / "theirs").c_str(), 65534, 65534), 0);
+    EXPECT_FALSE(IsPrivateFolder((Base / "theirs").string()));
+  }
+  // A store folder that is a link is neither written nor read through.
+  fs::create_directory(Base / "cfg");
+  fs::create_directory(Base / "target");
+  fs::create_directory_symlink(Base / "target", Base / "cfg" / "zandrel");
+  setenv("XDG_CONFIG_HOME", (Base / "cfg").c_str(), 1);
+  try {
+    TRegistry Reg;
+    if (Reg.OpenKey(kKey, true)) Reg.WriteString("PaletteType", "1");
+  } catch (const Exception&) {
+  }
+  EXPECT_TRUE(fs::is_empty(Base / "target"));
+  ztest::WriteFile((Base / "target" / "HKEY_CURRENT_USER.settings").string(),
+                   "zandrel-settings 1\nkey \"\"\nkey \"Software\"\nend\n");
+  TRegistry Reg;
+  EXPECT_FALSE(Reg.KeyExists("\\Software"));
 }
 
 // A write that cannot complete (the file-size limit stands in for a full

@@ -74,6 +74,16 @@ TEST(Streams, MemoryStreamGrowsByManySmallWrites) {
   for (uint32_t i = 0; i < 100000; i += 9999) EXPECT_EQ(Words[i], i);
 }
 
+namespace {
+// A stream that cannot seek, as a pipe: every seek reports -1.
+class TSizelessStream : public TStream {
+ public:
+  int32_t Read(void*, int32_t) override { return 0; }
+  int32_t Write(const void*, int32_t Count) override { return Count; }
+  int64_t Seek(int64_t, uint16_t) override { return -1; }
+};
+}  // namespace
+
 TEST(Streams, CopyFromAndLoadSave) {
   TMemoryStream Src;
   std::string Data(200000, '\0');
@@ -92,6 +102,13 @@ TEST(Streams, CopyFromAndLoadSave) {
   // Copying more than the source holds raises.
   Src.SetPosition(Src.GetSize() - 5);
   EXPECT_THROW(Part.CopyFrom(&Src, 10), EReadError);
+  // So do a negative count and a source that cannot tell its size; the
+  // target is left as it was.
+  const int64_t Before = Part.GetSize();
+  EXPECT_THROW(Part.CopyFrom(&Src, -1), EReadError);
+  TSizelessStream Pipe;
+  EXPECT_THROW(Part.CopyFrom(&Pipe, 0), EReadError);
+  EXPECT_EQ(Part.GetSize(), Before);
 
   ztest::TTempFolder Dir;
   Src.SaveToFile(Dir / "data.bin");

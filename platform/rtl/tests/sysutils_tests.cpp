@@ -31,7 +31,7 @@ TEST(FormatText, SpecifierTable) {
       {"0.0", Format("%.1f", {-0.04})},
       {"4.00000 secs", Format("%4.5f secs", {4.0})},
       {"0.13", Format("%.2f", {0.125})},
-      {"2.68", Format("%.2f", {2.675})},
+      {"2.67", Format("%.2f", {2.675})},  // stored as 2.67499...
       {"1", Format("%.0f", {0.5})},
       {"3.14", Format("%f", {3.14159})},
       {"FF", Format("%x", {255})},
@@ -262,6 +262,13 @@ TEST(Conversions, FloatText) {
       {"1.23E3", FloatToStrF(1234.56, ffGeneral, 3, 0)},
       {"1.23E03", FloatToStrF(1234.56, ffGeneral, 3, 2)},
       {"1235", FloatToStrF(1234.56, ffGeneral, 4, 0)},
+      // The stored value rounds: these lie a little below their halves.
+      {"1.00", FloatToStrF(1.005, ffFixed, 18, 2)},
+      {"0.100000000000000006", FloatToStrF(0.1, ffGeneral, 18, 0)},
+      {"-1.00", FloatToStrF(-1.005, ffFixed, 18, 2)},
+      // Exact halves still round away from zero.
+      {"0.13", FloatToStrF(0.125, ffFixed, 18, 2)},
+      {"3", FloatToStrF(2.5, ffFixed, 18, 0)},
   };
   for (const Case& c : Cases) EXPECT_EQ(c.actual, c.expected);
 

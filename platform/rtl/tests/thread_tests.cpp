@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <future>
 #include <string>
 #include <thread>
 #include <vector>
@@ -146,14 +149,26 @@ TEST(ThreadsTerminate, FreeEndsNeverStartedAndRunningThreads) {
 
   // Running: Free terminates it and waits, while its object is whole.
   std::atomic<int> Loops{0};
+  std::atomic<bool> Finished{false};
   auto* Busy = NewThread<TFuncThread>(false, [&](TFuncThread* Self) {
     while (!Self->GetTerminated()) {
       ++Loops;
       Sleep(0);
     }
+    Finished = true;
   });
   ASSERT_TRUE(SpinUntil([&] { return Loops > 0; }));
-  delete Busy;
+  // Freed on a helper, so a Free that never returns fails the test rather
+  // than hanging the run.
+  auto Freed = std::async(std::launch::async, [Busy] { delete Busy; });
+  if (Freed.wait_for(std::chrono::seconds(60)) != std::future_status::ready) {
+    ADD_FAILURE() << "freeing a running thread did not return";
+    std::abort();
+  }
+  EXPECT_TRUE(Finished.load());  // Execute ran to its end before the free
+  const int After = Loops.load();
+  Sleep(5);
+  EXPECT_EQ(Loops.load(), After);  // and nothing runs any more
 }
 
 TEST(ThreadsTerminate, ExecuteExceptionIsKeptAndWaitForRefusesMisuse) {

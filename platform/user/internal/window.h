@@ -86,6 +86,10 @@ HWND DesktopHandle();
 TPoint ClientOriginLocked(const TWnd& w);
 TPoint WindowOriginLocked(const TWnd& w);
 bool VisibleLocked(const TWnd& w);
+// The window under hWnd at a screen point, where a transparent window
+// passes the point: the next visible sibling below it that holds the point
+// (its deepest child), else its parent; nil above the desktop.
+HWND WindowBelow(HWND hWnd, TPoint Point);
 
 // Calls the window's procedure with the record kept alive for the call.
 LRESULT CallWndProc(const PWnd& w, UINT msg, WPARAM wParam, LPARAM lParam);

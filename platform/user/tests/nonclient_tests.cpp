@@ -60,6 +60,24 @@ TEST_F(NonClient, TransparentChildPassesThePointToItsParent) {
   EXPECT_EQ(Log().Count(glass, WM_LBUTTONDOWN), 0u);
 }
 
+TEST_F(NonClient, TransparentChildPassesThePointToTheSiblingBelowIt) {
+  HWND top = Make(WS_POPUP | WS_VISIBLE, Bounds(0, 0, 100, 100));
+  HWND below = Make(WS_CHILD | WS_VISIBLE, Bounds(0, 0, 40, 40), top);
+  HWND glass = Make(WS_CHILD | WS_VISIBLE, Bounds(10, 10, 50, 50), top);
+  SetWindowPos(glass, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  Log().Handlers[glass] = [](HWND, UINT m, WPARAM, LPARAM) -> std::optional<LRESULT> {
+    if (m == WM_NCHITTEST) return HTTRANSPARENT;
+    return std::nullopt;
+  };
+  headless::InjectClick(20, 20);  // over both: the sibling below takes it
+  Pump();
+  EXPECT_EQ(Log().Count(below, WM_LBUTTONDOWN), 1u);
+  headless::InjectClick(50, 50);  // over the glass alone: the parent takes it
+  Pump();
+  EXPECT_EQ(Log().Count(top, WM_LBUTTONDOWN), 1u);
+  EXPECT_EQ(Log().Count(glass, WM_LBUTTONDOWN), 0u);
+}
+
 TEST_F(NonClient, CalcSizeHandlersShrinkFurtherAndRerunOnFrameChange) {
   HWND h = Make(WS_POPUP | WS_BORDER, Bounds(0, 0, 100, 80));
   int inset = 0;
