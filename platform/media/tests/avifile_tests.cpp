@@ -180,10 +180,10 @@ TEST(AviUncompressed, FramesComeAsStoredBottomUpWithAFullTable) {
   for (const TRawCase& c : cases) {
     SCOPED_TRACE(c.Name);
     const size_t rowBytes = DibStride(w, c.Bits);
-    TAviSpec spec;
-    spec.Format = VideoFormat(w, c.TopDown ? -h : h, c.Bits, c.Compression, c.Extra, c.ClrUsed);
-    for (uint32_t i = 0; i < 3; ++i) spec.Frames.push_back(Pattern(rowBytes * h, i + c.Bits));
-    const std::string path = WriteFile(folder, "raw.avi", BuildAvi(spec));
+    TAviLayout layout;
+    layout.Format = VideoFormat(w, c.TopDown ? -h : h, c.Bits, c.Compression, c.Extra, c.ClrUsed);
+    for (uint32_t i = 0; i < 3; ++i) layout.Frames.push_back(Pattern(rowBytes * h, i + c.Bits));
+    const std::string path = WriteFile(folder, "raw.avi", BuildAvi(layout));
 
     TVideo video(path);
     ASSERT_EQ(video.Result, AVIERR_OK);
@@ -203,9 +203,9 @@ TEST(AviUncompressed, FramesComeAsStoredBottomUpWithAFullTable) {
       EXPECT_EQ(f.Header.biHeight, h);
       EXPECT_EQ(f.Header.biSizeImage, rowBytes * h);
       EXPECT_EQ(f.Table, expectedTable);
-      Bytes expected = spec.Frames[p];
+      Bytes expected = layout.Frames[p];
       for (int y = 0; c.TopDown && y < h; ++y)
-        std::memcpy(expected.data() + y * rowBytes, spec.Frames[p].data() + (h - 1 - y) * rowBytes,
+        std::memcpy(expected.data() + y * rowBytes, layout.Frames[p].data() + (h - 1 - y) * rowBytes,
                     rowBytes);
       EXPECT_EQ(f.Bits, expected) << "frame " << p;
       if (c.Peer) {
@@ -259,19 +259,19 @@ std::vector<Bytes> Rle8Pictures() {
   return {key(1), p1, p1, p3, key(3)};
 }
 
-TAviSpec Rle8Spec() {
-  TAviSpec spec;
-  spec.Format = VideoFormat(8, 4, 8, BI_RLE8, Palette(16), 16);
-  spec.Frames = Rle8Frames();
-  spec.Keys = {true, false, false, false, true};
-  return spec;
+TAviLayout Rle8Layout() {
+  TAviLayout layout;
+  layout.Format = VideoFormat(8, 4, 8, BI_RLE8, Palette(16), 16);
+  layout.Frames = Rle8Frames();
+  layout.Keys = {true, false, false, false, true};
+  return layout;
 }
 
 TEST(AviRunLength, DeltaFramesBuildOnTheFrameBeforeInAnyOrderOfAccess) {
   const std::vector<Bytes> pictures = Rle8Pictures();
   const std::vector<std::vector<LONG>> orders = {{0, 1, 2, 3, 4}, {3, 1, 4, 0, 2}, {4, 3, 2, 1, 0}};
   ztest::TTempFolder folder;
-  TVideo video(WriteFile(folder, "rle8.avi", BuildAvi(Rle8Spec())));
+  TVideo video(WriteFile(folder, "rle8.avi", BuildAvi(Rle8Layout())));
   ASSERT_NE(video.Frames, nullptr);
   for (const auto& order : orders)
     for (LONG p : order) {
@@ -288,25 +288,25 @@ TEST(AviRunLength, DeltaFramesBuildOnTheFrameBeforeInAnyOrderOfAccess) {
 TEST(AviRunLength, FileLayoutsReadTheSame) {
   struct TLayout {
     const char* Name;
-    void (*Apply)(TAviSpec&);
+    void (*Apply)(TAviLayout&);
   };
   const TLayout layouts[] = {
-      {"plain", [](TAviSpec&) {}},
-      {"no index", [](TAviSpec& s) { s.Index = false; }},
-      {"index from the file's start", [](TAviSpec& s) { s.AbsoluteIndex = true; }},
-      {"JUNK chunks", [](TAviSpec& s) { s.Junk = true; }},
-      {"rec lists", [](TAviSpec& s) { s.RecLists = true; }},
-      {"uncompressed chunk ids", [](TAviSpec& s) { s.FrameId = "00db"; }},
-      {"audio stream first", [](TAviSpec& s) { s.AudioFirst = true; }},
-      {"short stream header", [](TAviSpec& s) { s.ShortStreamHeader = true; }},
+      {"plain", [](TAviLayout&) {}},
+      {"no index", [](TAviLayout& s) { s.Index = false; }},
+      {"index from the file's start", [](TAviLayout& s) { s.AbsoluteIndex = true; }},
+      {"JUNK chunks", [](TAviLayout& s) { s.Junk = true; }},
+      {"rec lists", [](TAviLayout& s) { s.RecLists = true; }},
+      {"uncompressed chunk ids", [](TAviLayout& s) { s.FrameId = "00db"; }},
+      {"audio stream first", [](TAviLayout& s) { s.AudioFirst = true; }},
+      {"short stream header", [](TAviLayout& s) { s.ShortStreamHeader = true; }},
   };
   const std::vector<Bytes> pictures = Rle8Pictures();
   ztest::TTempFolder folder;
   for (const TLayout& l : layouts) {
     SCOPED_TRACE(l.Name);
-    TAviSpec spec = Rle8Spec();
-    l.Apply(spec);
-    TVideo video(WriteFile(folder, "layout.avi", BuildAvi(spec)));
+    TAviLayout layout = Rle8Layout();
+    l.Apply(layout);
+    TVideo video(WriteFile(folder, "layout.avi", BuildAvi(layout)));
     ASSERT_EQ(video.Result, AVIERR_OK);
     ASSERT_NE(video.Frames, nullptr);
     EXPECT_EQ(video.Info().dwLength, 5u);
@@ -319,12 +319,12 @@ TEST(AviRunLength, FileLayoutsReadTheSame) {
 }
 
 TEST(AviRunLength, RunLength4NibblesAndDeltas) {
-  TAviSpec spec;
-  spec.Format = VideoFormat(6, 2, 4, BI_RLE4, Palette(16));
-  spec.Frames = {{6, 0x12, 0, 0, 0, 4, 0x34, 0x56, 2, 0x77, 0, 1}, {0, 2, 1, 1, 2, 0x99, 0, 1}};
-  spec.Keys = {true, false};
+  TAviLayout layout;
+  layout.Format = VideoFormat(6, 2, 4, BI_RLE4, Palette(16));
+  layout.Frames = {{6, 0x12, 0, 0, 0, 4, 0x34, 0x56, 2, 0x77, 0, 1}, {0, 2, 1, 1, 2, 0x99, 0, 1}};
+  layout.Keys = {true, false};
   ztest::TTempFolder folder;
-  TVideo video(WriteFile(folder, "rle4.avi", BuildAvi(spec)));
+  TVideo video(WriteFile(folder, "rle4.avi", BuildAvi(layout)));
   ASSERT_NE(video.Frames, nullptr);
   const Bytes pictures[] = {{0x12, 0x12, 0x12, 0, 0x34, 0x56, 0x77, 0},
                             {0x12, 0x12, 0x12, 0, 0x39, 0x96, 0x77, 0}};
@@ -342,15 +342,15 @@ TEST(AviRunLength, RunLength4NibblesAndDeltas) {
 // frames are compared.
 TEST(AviRunLength, FramesMatchThePeerDecoder) {
   if (!HaveFfmpeg()) GTEST_SKIP() << "ffmpeg is not installed";
-  TAviSpec spec = Rle8Spec();
-  spec.Frames.erase(spec.Frames.begin() + 2);  // the peer drops empty chunks
-  spec.Keys.erase(spec.Keys.begin() + 2);
+  TAviLayout layout = Rle8Layout();
+  layout.Frames.erase(layout.Frames.begin() + 2);  // the peer drops empty chunks
+  layout.Keys.erase(layout.Keys.begin() + 2);
   ztest::TTempFolder folder;
-  const std::string path = WriteFile(folder, "peer.avi", BuildAvi(spec));
+  const std::string path = WriteFile(folder, "peer.avi", BuildAvi(layout));
   TVideo video(path);
   ASSERT_NE(video.Frames, nullptr);
   Bytes ours;
-  for (LONG p = 0; p < static_cast<LONG>(spec.Frames.size()); ++p) {
+  for (LONG p = 0; p < static_cast<LONG>(layout.Frames.size()); ++p) {
     const void* packed = AVIStreamGetFrame(video.Frames, p);
     ASSERT_NE(packed, nullptr);
     const Bytes bgr = ToBgr(packed);
@@ -362,21 +362,21 @@ TEST(AviRunLength, FramesMatchThePeerDecoder) {
 // --- Stream information and format ---
 
 TEST(AviStreams, InformationFormatAndStreamChoice) {
-  TAviSpec spec = Rle8Spec();
-  spec.AudioFirst = true;
-  spec.Scale = 1;
-  spec.Rate = 15;
-  spec.Start = 2;
-  spec.Handler = mmioFOURCC('m', 'r', 'l', 'e');
-  spec.Name = "Clip of the day";
+  TAviLayout layout = Rle8Layout();
+  layout.AudioFirst = true;
+  layout.Scale = 1;
+  layout.Rate = 15;
+  layout.Start = 2;
+  layout.Handler = mmioFOURCC('m', 'r', 'l', 'e');
+  layout.Name = "Clip of the day";
   ztest::TTempFolder folder;
-  const std::string path = WriteFile(folder, "info.avi", BuildAvi(spec));
+  const std::string path = WriteFile(folder, "info.avi", BuildAvi(layout));
   TVideo video(path);
   ASSERT_EQ(video.Result, AVIERR_OK);
 
   const AVISTREAMINFOA info = video.Info();
   EXPECT_EQ(info.fccType, streamtypeVIDEO);
-  EXPECT_EQ(info.fccHandler, spec.Handler);
+  EXPECT_EQ(info.fccHandler, layout.Handler);
   EXPECT_EQ(info.dwScale, 1u);
   EXPECT_EQ(info.dwRate, 15u);
   EXPECT_EQ(info.dwStart, 2u);
@@ -392,10 +392,10 @@ TEST(AviStreams, InformationFormatAndStreamChoice) {
 
   LONG size = 0;
   ASSERT_EQ(AVIStreamReadFormat(video.Stream, 0, nullptr, &size), AVIERR_OK);
-  ASSERT_EQ(size, static_cast<LONG>(spec.Format.size()));
+  ASSERT_EQ(size, static_cast<LONG>(layout.Format.size()));
   Bytes format(size);
   ASSERT_EQ(AVIStreamReadFormat(video.Stream, 0, format.data(), &size), AVIERR_OK);
-  EXPECT_EQ(format, spec.Format);
+  EXPECT_EQ(format, layout.Format);
   LONG part = 10;
   Bytes head(10);
   EXPECT_EQ(AVIStreamReadFormat(video.Stream, 0, head.data(), &part), AVIERR_OK);
@@ -404,7 +404,7 @@ TEST(AviStreams, InformationFormatAndStreamChoice) {
   // A short information record gets only what fits.
   AVISTREAMINFOA shortInfo{};
   EXPECT_EQ(AVIStreamInfo(video.Stream, &shortInfo, 8), AVIERR_OK);
-  EXPECT_EQ(shortInfo.fccHandler, spec.Handler);
+  EXPECT_EQ(shortInfo.fccHandler, layout.Handler);
   EXPECT_EQ(shortInfo.dwScale, 0u);
 
   PAVISTREAM other = nullptr;
@@ -419,13 +419,13 @@ TEST(AviStreams, InformationFormatAndStreamChoice) {
 }
 
 TEST(AviStreams, FileFrameRectangleAndZeroRateAreKept) {
-  TAviSpec spec = Rle8Spec();
-  spec.Rate = 0;
-  spec.Scale = 250;
-  spec.Frame[2] = 6;
-  spec.Frame[3] = 3;
+  TAviLayout layout = Rle8Layout();
+  layout.Rate = 0;
+  layout.Scale = 250;
+  layout.Frame[2] = 6;
+  layout.Frame[3] = 3;
   ztest::TTempFolder folder;
-  TVideo video(WriteFile(folder, "rate0.avi", BuildAvi(spec)));
+  TVideo video(WriteFile(folder, "rate0.avi", BuildAvi(layout)));
   ASSERT_EQ(video.Result, AVIERR_OK);
   const AVISTREAMINFOA info = video.Info();
   EXPECT_EQ(info.dwRate, 0u);
@@ -446,9 +446,9 @@ size_t Find(const Bytes& Data, const char* Code) {
 void Put32(Bytes& Data, size_t At, uint32_t Value) { std::memcpy(Data.data() + At, &Value, 4); }
 
 Bytes WithFormat(const Bytes& Format) {
-  TAviSpec spec = Rle8Spec();
-  spec.Format = Format;
-  return BuildAvi(spec);
+  TAviLayout layout = Rle8Layout();
+  layout.Format = Format;
+  return BuildAvi(layout);
 }
 
 Bytes ManyStreams(int Count) {
@@ -469,7 +469,7 @@ Bytes ManyStreams(int Count) {
 }
 
 TEST(AviDamaged, UnsoundFilesAreRefusedAndLeaveNothingOpen) {
-  const Bytes good = BuildAvi(Rle8Spec());
+  const Bytes good = BuildAvi(Rle8Layout());
   struct TCase {
     const char* Name;
     Bytes Data;
@@ -554,17 +554,17 @@ TEST(AviDamaged, ColourCountIsCutToTheTablePresent) {
 }
 
 TEST(AviDamaged, BadFramesFailAloneAndLaterFramesStillCome) {
-  TAviSpec raw;
+  TAviLayout raw;
   raw.Format = VideoFormat(4, 4, 24, BI_RGB);
   raw.Frames = {Pattern(48, 1), Pattern(20, 2), Pattern(48, 3)};
-  TAviSpec rle = Rle8Spec();
+  TAviLayout rle = Rle8Layout();
   rle.Frames[3] = {0, 2, 7, 3, 4, 1, 0, 1};  // a run past the row's end
-  TAviSpec rleShort = Rle8Spec();
+  TAviLayout rleShort = Rle8Layout();
   rleShort.Frames[0].resize(20);  // stops before the picture is complete
   rleShort.Frames.resize(1);
   struct TCase {
     const char* Name;
-    TAviSpec Spec;
+    TAviLayout Spec;
     std::vector<bool> Decodes;
   };
   const TCase cases[] = {{"uncompressed frame too short", raw, {true, false, true}},
@@ -588,7 +588,7 @@ TEST(AviDamaged, BadFramesFailAloneAndLaterFramesStillCome) {
 TEST(AviHandles, ForeignAndStaleHandlesAreRefused) {
   const size_t before = LiveBefore();
   ztest::TTempFolder folder;
-  const std::string path = WriteFile(folder, "h.avi", BuildAvi(Rle8Spec()));
+  const std::string path = WriteFile(folder, "h.avi", BuildAvi(Rle8Layout()));
   PAVIFILE file = nullptr;
   ASSERT_EQ(AVIFileOpen(&file, path.c_str(), OF_READ, nullptr), AVIERR_OK);
   PAVISTREAM stream = nullptr;
@@ -625,7 +625,7 @@ TEST(AviHandles, ForeignAndStaleHandlesAreRefused) {
 // take turns.
 TEST(ThreadsAvi, FramesReadOnSeveralThreadsAtOnce) {
   ztest::TTempFolder folder;
-  const std::string path = WriteFile(folder, "threads.avi", BuildAvi(Rle8Spec()));
+  const std::string path = WriteFile(folder, "threads.avi", BuildAvi(Rle8Layout()));
   const std::vector<Bytes> pictures = Rle8Pictures();
   TVideo shared(path);
   ASSERT_NE(shared.Frames, nullptr);
@@ -741,11 +741,11 @@ class TFlatDecoder : public TAviDecoder {
 };
 
 TEST(AviCompressed, TheDecoderSeamCanBeReplaced) {
-  TAviSpec spec;
-  spec.Format = VideoFormat(4, 2, 24, mmioFOURCC('Z', 'Z', 'Z', 'Z'));
-  spec.Frames = {{7, 1}, {9}};
+  TAviLayout layout;
+  layout.Format = VideoFormat(4, 2, 24, mmioFOURCC('Z', 'Z', 'Z', 'Z'));
+  layout.Frames = {{7, 1}, {9}};
   ztest::TTempFolder folder;
-  const std::string path = WriteFile(folder, "seam.avi", BuildAvi(spec));
+  const std::string path = WriteFile(folder, "seam.avi", BuildAvi(layout));
 
   DWORD asked = 0;
   int32_t size = 4;

@@ -65,7 +65,7 @@ inline Bytes VideoFormat(int32_t Width, int32_t Height, uint16_t Bits, uint32_t 
   return f;
 }
 
-struct TAviSpec {
+struct TAviLayout {
   Bytes Format;
   uint32_t Handler = 0;
   uint32_t Scale = 1;
@@ -84,7 +84,7 @@ struct TAviSpec {
   bool ShortStreamHeader = false;  // the older 48-byte stream header
 };
 
-inline Bytes BuildAvi(const TAviSpec& S) {
+inline Bytes BuildAvi(const TAviLayout& S) {
   TRiffWriter w;
   const size_t riff = w.Begin("RIFF", "AVI ");
   const size_t hdrl = w.Begin("LIST", "hdrl");
