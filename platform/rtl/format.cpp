@@ -204,7 +204,7 @@ std::string FloatToStr(double Value) { return FloatToStrF(Value, ffGeneral, 15, 
 namespace {
 
 // One format specifier, "%" [index ":"] ["-"] [width] ["." prec] type.
-struct TFormatSpec {
+struct TFormatSpecifier {
   bool Left = false;
   int64_t Width = 0;
   int64_t Prec = -1;
@@ -223,7 +223,7 @@ class TFormatReader {
   // when one follows.
   bool CopyLiteral(std::string& Out);
   // Reads the specifier after its "%"; an index moves the argument cursor.
-  TFormatSpec ReadSpec();
+  TFormatSpecifier ReadSpec();
   const TVarRec& TakeArg() {
     if (FNext >= FCount) ArgumentMissing(FFmt);
     return FArgs[FNext++];
@@ -277,9 +277,9 @@ bool TFormatReader::ReadNumber(int64_t& Value) {
   return true;
 }
 
-TFormatSpec TFormatReader::ReadSpec() {
+TFormatSpecifier TFormatReader::ReadSpec() {
   const size_t n = FFmt.size();
-  TFormatSpec Spec;
+  TFormatSpecifier Specifier;
   int64_t Number = 0;
   bool HaveNumber = ReadNumber(Number);
   if (HaveNumber && FPos < n && FFmt[FPos] == ':') {
@@ -288,35 +288,35 @@ TFormatSpec TFormatReader::ReadSpec() {
     HaveNumber = false;
   }
   if (!HaveNumber && FPos < n && FFmt[FPos] == '-') {
-    Spec.Left = true;
+    Specifier.Left = true;
     ++FPos;
   }
   if (HaveNumber)
-    Spec.Width = Number;
+    Specifier.Width = Number;
   else
-    ReadNumber(Spec.Width);
+    ReadNumber(Specifier.Width);
   if (FPos < n && FFmt[FPos] == '.') {
     ++FPos;
-    if (!ReadNumber(Spec.Prec)) Spec.Prec = 0;
+    if (!ReadNumber(Specifier.Prec)) Specifier.Prec = 0;
   }
   if (FPos >= n) Fail();
-  Spec.Type = FFmt[FPos++];
-  if (Spec.Type >= 'A' && Spec.Type <= 'Z') Spec.Type = static_cast<char>(Spec.Type + 32);
-  return Spec;
+  Specifier.Type = FFmt[FPos++];
+  if (Specifier.Type >= 'A' && Specifier.Type <= 'Z') Specifier.Type = static_cast<char>(Specifier.Type + 32);
+  return Specifier;
 }
 
 // The text of one value by its specifier, padded to the width.
-std::string FormatValue(TFormatReader& Reader, const TFormatSpec& Spec, std::string_view Fmt) {
+std::string FormatValue(TFormatReader& Reader, const TFormatSpecifier& Specifier, std::string_view Fmt) {
   std::string Text;
   size_t Chars = 0;  // characters in text, for the width
-  switch (Spec.Type) {
+  switch (Specifier.Type) {
     case 'd':
     case 'u':
     case 'x': {
-      Text = IntegerText(Reader.TakeArg(), Spec.Type, Fmt);
+      Text = IntegerText(Reader.TakeArg(), Specifier.Type, Fmt);
       size_t Sign = !Text.empty() && Text[0] == '-' ? 1 : 0;
-      if (Spec.Prec > 0 && Text.size() - Sign < static_cast<size_t>(Spec.Prec))
-        Text.insert(Sign, static_cast<size_t>(Spec.Prec) - (Text.size() - Sign), '0');
+      if (Specifier.Prec > 0 && Text.size() - Sign < static_cast<size_t>(Specifier.Prec))
+        Text.insert(Sign, static_cast<size_t>(Specifier.Prec) - (Text.size() - Sign), '0');
       Chars = Text.size();
       break;
     }
@@ -324,8 +324,8 @@ std::string FormatValue(TFormatReader& Reader, const TFormatSpec& Spec, std::str
     case 'n': {
       const TVarRec& a = Reader.TakeArg();
       if (a.Kind != TVarRec::vtExtended) Reader.Fail();
-      Text = FloatToStrF(a.Float, Spec.Type == 'n' ? ffNumber : ffFixed, 18,
-                         Spec.Prec < 0 ? 2 : static_cast<int>(std::min<int64_t>(Spec.Prec, 18)));
+      Text = FloatToStrF(a.Float, Specifier.Type == 'n' ? ffNumber : ffFixed, 18,
+                         Specifier.Prec < 0 ? 2 : static_cast<int>(std::min<int64_t>(Specifier.Prec, 18)));
       Chars = Text.size();
       break;
     }
@@ -338,9 +338,9 @@ std::string FormatValue(TFormatReader& Reader, const TFormatSpec& Spec, std::str
         s = std::string_view(&a.Char, 1);
       else
         Reader.Fail();
-      if (Spec.Prec >= 0) {
+      if (Specifier.Prec >= 0) {
         size_t Pos = 0;
-        for (int64_t k = 0; k < Spec.Prec && Pos < s.size(); ++k) NextCodePoint(s, Pos);
+        for (int64_t k = 0; k < Specifier.Prec && Pos < s.size(); ++k) NextCodePoint(s, Pos);
         s = s.substr(0, Pos);
       }
       Text = s;
@@ -351,8 +351,8 @@ std::string FormatValue(TFormatReader& Reader, const TFormatSpec& Spec, std::str
       Reader.Fail();
   }
   const size_t Pad =
-      static_cast<size_t>(Spec.Width) > Chars ? static_cast<size_t>(Spec.Width) - Chars : 0;
-  if (Spec.Left) return Text + std::string(Pad, ' ');
+      static_cast<size_t>(Specifier.Width) > Chars ? static_cast<size_t>(Specifier.Width) - Chars : 0;
+  if (Specifier.Left) return Text + std::string(Pad, ' ');
   return std::string(Pad, ' ') + Text;
 }
 

@@ -564,7 +564,7 @@ TEST(AviDamaged, BadFramesFailAloneAndLaterFramesStillCome) {
   rleShort.Frames.resize(1);
   struct TCase {
     const char* Name;
-    TAviLayout Spec;
+    TAviLayout Layout;
     std::vector<bool> Decodes;
   };
   const TCase cases[] = {{"uncompressed frame too short", raw, {true, false, true}},
@@ -573,7 +573,7 @@ TEST(AviDamaged, BadFramesFailAloneAndLaterFramesStillCome) {
   ztest::TTempFolder folder;
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);
-    TVideo video(WriteFile(folder, "frames.avi", BuildAvi(c.Spec)));
+    TVideo video(WriteFile(folder, "frames.avi", BuildAvi(c.Layout)));
     ASSERT_NE(video.Frames, nullptr);
     for (size_t p = 0; p < c.Decodes.size(); ++p)
       EXPECT_EQ(AVIStreamGetFrame(video.Frames, static_cast<LONG>(p)) != nullptr, c.Decodes[p])
