@@ -459,11 +459,8 @@ BOOL PostMessage(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam) {
   DWORD thread;
   {
     std::lock_guard lock(TreeLock());
-    TWnd* w = FindWndLocked(hWnd);
-    if (!w) {
-      SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-      return FALSE;
-    }
+    TWnd* w = FindWndOrFailLocked(hWnd);
+    if (!w) return FALSE;
     thread = w->ThreadId;
   }
   PQueue q = QueueOf(thread);

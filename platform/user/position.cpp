@@ -363,19 +363,13 @@ int MapWindowPoints(HWND hWndFrom, HWND hWndTo, POINT* lpPoints, UINT cPoints) {
   std::lock_guard lock(TreeLock());
   TPoint from{0, 0}, to{0, 0};
   if (hWndFrom) {
-    TWnd* w = FindWndLocked(hWndFrom);
-    if (!w) {
-      SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-      return 0;
-    }
+    TWnd* w = FindWndOrFailLocked(hWndFrom);
+    if (!w) return 0;
     from = ClientOriginLocked(*w);
   }
   if (hWndTo) {
-    TWnd* w = FindWndLocked(hWndTo);
-    if (!w) {
-      SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-      return 0;
-    }
+    TWnd* w = FindWndOrFailLocked(hWndTo);
+    if (!w) return 0;
     to = ClientOriginLocked(*w);
   }
   int dx = from.X - to.X, dy = from.Y - to.Y;

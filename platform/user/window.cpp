@@ -124,6 +124,12 @@ void FixTopLevelOrderLocked() {
 
 std::recursive_mutex& TreeLock() { return Table().Lock; }
 
+TWnd* FindWndOrFailLocked(HWND hWnd) {
+  TWnd* w = FindWndLocked(hWnd);
+  if (!w) SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+  return w;
+}
+
 TWnd* FindWndLocked(HWND hWnd) {
   TTable& t = Table();
   if (t.Slots.empty()) CreateDesktopLocked();
@@ -697,11 +703,8 @@ BOOL DestroyWindow(HWND hWnd) {
 
 LONG_PTR GetWindowLongPtr(HWND hWnd, int nIndex) {
   std::lock_guard lock(TreeLock());
-  TWnd* w = FindWndLocked(hWnd);
-  if (!w) {
-    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-    return 0;
-  }
+  TWnd* w = FindWndOrFailLocked(hWnd);
+  if (!w) return 0;
   switch (nIndex) {
     case GWLP_WNDPROC: return reinterpret_cast<LONG_PTR>(w->Proc);
     case GWLP_HINSTANCE: return reinterpret_cast<LONG_PTR>(w->Instance);
@@ -831,11 +834,8 @@ HWND GetAncestor(HWND hWnd, UINT gaFlags) {
 
 HWND GetWindow(HWND hWnd, UINT uCmd) {
   std::lock_guard lock(TreeLock());
-  TWnd* w = FindWndLocked(hWnd);
-  if (!w) {
-    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-    return nullptr;
-  }
+  TWnd* w = FindWndOrFailLocked(hWnd);
+  if (!w) return nullptr;
   if (uCmd == GW_CHILD) return w->Children.empty() ? nullptr : w->Children.front();
   if (uCmd == GW_OWNER) return (w->Style & WS_CHILD) ? nullptr : w->Owner;
   TWnd* p = FindWndLocked(w->Parent);

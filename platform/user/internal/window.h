@@ -79,6 +79,8 @@ std::recursive_mutex& TreeLock();
 PWnd FindWnd(HWND hWnd);
 // The same, under the tree lock already held.
 TWnd* FindWndLocked(HWND hWnd);
+// The same, setting ERROR_INVALID_WINDOW_HANDLE when there is none.
+TWnd* FindWndOrFailLocked(HWND hWnd);
 TWnd* DesktopLocked();
 HWND DesktopHandle();
 
