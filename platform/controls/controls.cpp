@@ -15,6 +15,7 @@ void InitControls() {
     controls::RegisterButtonClass();
     controls::RegisterStaticClass();
     controls::RegisterMessageBoxClass();
+    controls::RegisterEditClass();
   });
 }
 

@@ -129,5 +129,6 @@ namespace controls {
 void RegisterButtonClass();
 void RegisterStaticClass();
 void RegisterMessageBoxClass();
+void RegisterEditClass();
 }  // namespace controls
 }  // namespace plat
