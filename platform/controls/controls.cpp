@@ -16,6 +16,8 @@ void InitControls() {
     controls::RegisterStaticClass();
     controls::RegisterMessageBoxClass();
     controls::RegisterEditClass();
+    controls::RegisterListBoxClasses();
+    controls::RegisterComboBoxClass();
   });
 }
 

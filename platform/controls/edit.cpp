@@ -152,6 +152,7 @@ class TEdit {
   char32_t FPasswordChar = '*';
   bool FFocused = false;
   bool FMouseDown = false;
+  bool FInCombo = false;  // the edit of a combo box, which takes some keys
   std::vector<TLine> FLines;
   std::unordered_map<char32_t, int> FWidths;
   int FLineHeight = 13;
@@ -851,6 +852,7 @@ LRESULT TEdit::WndProc(UINT msg, WPARAM wParam, LPARAM lParam) {
       LRESULT r = DefWindowProc(h, msg, wParam, lParam);
       auto* cs = reinterpret_cast<CREATESTRUCT*>(lParam);
       Measure();
+      FInCombo = cs && cs->hwndParent && GetClassName(cs->hwndParent) == WC_COMBOBOX;
       FText = Convert(Utf8Sanitize(cs && cs->lpszName ? cs->lpszName : ""));
       if (Style() & ES_PASSWORD) FPasswordChar = '*';
       Layout();
@@ -955,12 +957,25 @@ LRESULT TEdit::WndProc(UINT msg, WPARAM wParam, LPARAM lParam) {
       FMouseDown = false;
       return 0;
     case WM_KEYDOWN:
+      if (FInCombo && (wParam == VK_F4 || wParam == VK_UP || wParam == VK_DOWN ||
+                       wParam == VK_PRIOR || wParam == VK_NEXT || wParam == VK_RETURN ||
+                       wParam == VK_ESCAPE)) {
+        SendMessage(GetParent(h), msg, wParam, lParam);
+        return 0;
+      }
       KeyDown(wParam);
       return 0;
+    case WM_SYSKEYDOWN:
+      if (FInCombo && (wParam == VK_UP || wParam == VK_DOWN)) {
+        SendMessage(GetParent(h), msg, wParam, lParam);
+        return 0;
+      }
+      break;
     case WM_CHAR:
       Char(char32_t(wParam));
       return 0;
     case WM_MOUSEWHEEL:
+      if (FInCombo) return SendMessage(GetParent(h), msg, wParam, lParam);
       ScrollLines(GET_WHEEL_DELTA_WPARAM(wParam) > 0 ? -kWheelLines : kWheelLines);
       return 0;
     case WM_VSCROLL:

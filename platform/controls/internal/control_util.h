@@ -132,3 +132,15 @@ void RegisterMessageBoxClass();
 void RegisterEditClass();
 }  // namespace controls
 }  // namespace plat
+
+namespace plat::controls {
+void RegisterListBoxClasses();
+void RegisterComboBoxClass();
+
+// Between a combo box and its list: the list tells the combo box that the
+// user chose item wParam (or cancelled) with the mouse.
+enum : UINT {
+  kComboListChoose = 0x0400 + 0x3F00,
+  kComboListCancel = kComboListChoose + 1,
+};
+}  // namespace plat::controls
