@@ -114,6 +114,8 @@ class TListBox {
   bool FWantVert = false;  // the creator asked for the scroll bars; they show when needed
   bool FWantHorz = false;
   bool FInBars = false;
+  std::vector<int> FTabs;  // tab stops in pixels; empty: every 32 dialog units
+  int FAveChar = 6;
 };
 
 void TListBox::Notify(WORD code) {
@@ -169,7 +171,10 @@ void TListBox::MeasureFont() {
   HDC dc = GetDC(FHandle);
   HGDIOBJ old = SelectObject(dc, EffectiveFont(FFont));
   TEXTMETRIC tm;
-  if (GetTextMetrics(dc, &tm)) FItemHeight = std::max(1, int(tm.tmHeight));
+  if (GetTextMetrics(dc, &tm)) {
+    FItemHeight = std::max(1, int(tm.tmHeight));
+    FAveChar = std::max(1, int(tm.tmAveCharWidth));
+  }
   SelectObject(dc, old);
   ReleaseDC(FHandle, dc);
 }
@@ -363,10 +368,32 @@ void TListBox::DrawItem(HDC dc, int i, HBRUSH brush) {
     FillRect(dc, &r, brush);
   }
   const std::string& s = FItems[size_t(i)].Text;
-  RECT tr{r.Left + kTextIndent, r.Top, r.Right, r.Bottom};
-  UINT format = DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX |
-                ((Style() & LBS_USETABSTOPS) ? UINT(DT_EXPANDTABS) : 0U);
-  DrawText(dc, s.c_str(), int(s.size()), &tr, format);
+  const UINT format = DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX;
+  if (!(Style() & LBS_USETABSTOPS) || s.find('\t') == std::string::npos) {
+    RECT tr{r.Left + kTextIndent, r.Top, r.Right, r.Bottom};
+    DrawText(dc, s.c_str(), int(s.size()), &tr, format);
+  } else {
+    // Each piece after a tab starts at the next stop.
+    int x = 0;
+    size_t tab = 0;
+    for (size_t from = 0; from <= s.size();) {
+      size_t to = std::min(s.find('\t', from), s.size());
+      RECT tr{r.Left + kTextIndent + x, r.Top, r.Right, r.Bottom};
+      DrawText(dc, s.c_str() + from, int(to - from), &tr, format);
+      if (to >= s.size()) break;
+      SIZE piece{};
+      GetTextExtentPoint32(dc, s.c_str() + from, int(to - from), &piece);
+      int end = x + piece.cx;
+      int step = FTabs.size() == 1 ? FTabs[0] : 8 * FAveChar;
+      if (tab < FTabs.size() && FTabs.size() > 1) {
+        while (tab < FTabs.size() && FTabs[tab] <= end) ++tab;
+        x = tab < FTabs.size() ? FTabs[tab++] : (end / step + 1) * step;
+      } else {
+        x = (end / std::max(1, step) + 1) * std::max(1, step);
+      }
+      from = to + 1;
+    }
+  }
   SetTextColor(dc, text);
   if (focus) {
     RECT fr{0, r.Top, ClientWidth(), r.Bottom};
@@ -687,8 +714,16 @@ LRESULT TListBox::WndProc(UINT msg, WPARAM wParam, LPARAM lParam) {
       if (i >= 0) SetSel(i, false);
       return i;
     }
-    case LB_SETTABSTOPS:
+    case LB_SETTABSTOPS: {
+      // Stops come in dialog units: a quarter of the average character width.
+      if (!(Style() & LBS_USETABSTOPS)) return FALSE;
+      FTabs.clear();
+      const auto* stops = reinterpret_cast<const int*>(lParam);
+      size_t count = stops ? std::min<size_t>(wParam, 1024) : 0;
+      for (size_t k = 0; k < count; ++k) FTabs.push_back(std::max(1, stops[k] * FAveChar / 4));
+      Redraw();
       return TRUE;
+    }
     default:
       break;
   }

@@ -223,6 +223,18 @@ TEST_F(ListBoxes, UserChoicesNotify) {
   EXPECT_EQ(ParentLog().Count(LBN_DBLCLK, 3), 1u);
 }
 
+TEST_F(ListBoxes, TabStopsPlaceColumns) {
+  MoveWindow(FParent, 100, 100, 140, 50, TRUE);
+  HWND l = MakeList(LBS_USETABSTOPS | LBS_NOINTEGRALHEIGHT, Bounds(4, 4, 130, 40));
+  const int stops[] = {40, 80};  // dialog units: 60 and 120 pixels with the built-in font
+  EXPECT_TRUE(SendMessage(l, LB_SETTABSTOPS, 2, reinterpret_cast<LPARAM>(stops)));
+  SendMessage(l, LB_ADDSTRING, 0, LPARAM("a\tb\tc"));
+  SendMessage(l, LB_ADDSTRING, 0, LPARAM("long text\tx"));
+  UpdateWindow(FParent);
+  Pump();
+  ExpectMatchesGolden(FParent, "golden/listbox_tabs.png");
+}
+
 TEST_F(ListBoxes, SubclassActsAfterTheDefault) {
   HWND l = MakeList(WS_HSCROLL);
   static WNDPROC previous;
