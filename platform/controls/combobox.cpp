@@ -76,12 +76,7 @@ RECT TComboBox::ButtonRect() const {
 }
 
 void TComboBox::Create(const CREATESTRUCT& cs) {
-  HDC dc = GetDC(FHandle);
-  HGDIOBJ old = SelectObject(dc, EffectiveFont(FFont));
-  TEXTMETRIC tm;
-  if (GetTextMetrics(dc, &tm)) FFieldItemHeight = std::max(1, int(tm.tmHeight));
-  SelectObject(dc, old);
-  ReleaseDC(FHandle, dc);
+  FFieldItemHeight = std::max(1, int(ControlFontMetrics(FHandle, FFont).tmHeight));
   HWND parent = GetParent(FHandle);
   if (Style() & CBS_OWNERDRAWFIXED && parent) {
     // The selection field's height comes from the owner too (item -1).
@@ -363,12 +358,7 @@ LRESULT TComboBox::WndProc(UINT msg, WPARAM wParam, LPARAM lParam) {
       if (FEdit) SendMessage(FEdit, WM_SETFONT, wParam, lParam);
       if (FList) SendMessage(FList, WM_SETFONT, wParam, lParam);
       if (!OwnerDraw()) {
-        HDC dc = GetDC(h);
-        HGDIOBJ old = SelectObject(dc, EffectiveFont(FFont));
-        TEXTMETRIC tm;
-        if (GetTextMetrics(dc, &tm)) FFieldItemHeight = std::max(1, int(tm.tmHeight));
-        SelectObject(dc, old);
-        ReleaseDC(h, dc);
+        FFieldItemHeight = std::max(1, int(ControlFontMetrics(h, FFont).tmHeight));
         RECT wr;
         GetWindowRect(h, &wr);
         if (!Simple())
@@ -612,12 +602,7 @@ LRESULT TComboBox::WndProc(UINT msg, WPARAM wParam, LPARAM lParam) {
 }  // namespace
 
 void RegisterComboBoxClass() {
-  WNDCLASS wc;
-  wc.style = CS_DBLCLKS | CS_PARENTDC | CS_HREDRAW | CS_VREDRAW | CS_GLOBALCLASS;
-  wc.lpfnWndProc = StateProc<TComboBox>;
-  wc.cbWndExtra = kStateBytes;
-  wc.lpszClassName = WC_COMBOBOX;
-  RegisterClass(&wc);
+  RegisterStateClass<TComboBox>(WC_COMBOBOX, CS_DBLCLKS | CS_PARENTDC | CS_HREDRAW | CS_VREDRAW);
 }
 
 }  // namespace plat::controls

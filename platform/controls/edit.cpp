@@ -248,13 +248,9 @@ void TEdit::ReleaseMeasureDC(HDC dc) {
 
 void TEdit::Measure() {
   FWidths.clear();
-  HDC dc = MeasureDC();
-  TEXTMETRIC tm;
-  if (GetTextMetrics(dc, &tm)) {
-    FLineHeight = std::max(1, int(tm.tmHeight));
-    FAveChar = std::max(1, int(tm.tmAveCharWidth));
-  }
-  ReleaseMeasureDC(dc);
+  TEXTMETRIC tm = ControlFontMetrics(FHandle, FFont);
+  FLineHeight = std::max(1, int(tm.tmHeight));
+  FAveChar = std::max(1, int(tm.tmAveCharWidth));
 }
 
 int TEdit::CharWidth(HDC dc, char32_t c) {
@@ -1185,14 +1181,6 @@ LRESULT TEdit::WndProc(UINT msg, WPARAM wParam, LPARAM lParam) {
 
 }  // namespace
 
-void RegisterEditClass() {
-  WNDCLASS wc;
-  wc.style = CS_DBLCLKS | CS_PARENTDC | CS_GLOBALCLASS;
-  wc.lpfnWndProc = StateProc<TEdit>;
-  wc.cbWndExtra = kStateBytes;
-  wc.hCursor = nullptr;
-  wc.lpszClassName = WC_EDIT;
-  RegisterClass(&wc);
-}
+void RegisterEditClass() { RegisterStateClass<TEdit>(WC_EDIT, CS_DBLCLKS | CS_PARENTDC); }
 
 }  // namespace plat::controls

@@ -168,15 +168,9 @@ int TListBox::VisibleCount() const {
 }
 
 void TListBox::MeasureFont() {
-  HDC dc = GetDC(FHandle);
-  HGDIOBJ old = SelectObject(dc, EffectiveFont(FFont));
-  TEXTMETRIC tm;
-  if (GetTextMetrics(dc, &tm)) {
-    FItemHeight = std::max(1, int(tm.tmHeight));
-    FAveChar = std::max(1, int(tm.tmAveCharWidth));
-  }
-  SelectObject(dc, old);
-  ReleaseDC(FHandle, dc);
+  TEXTMETRIC tm = ControlFontMetrics(FHandle, FFont);
+  FItemHeight = std::max(1, int(tm.tmHeight));
+  FAveChar = std::max(1, int(tm.tmAveCharWidth));
 }
 
 // Asks the owner for an item's height (the fixed height when index is 0
@@ -733,15 +727,8 @@ LRESULT TListBox::WndProc(UINT msg, WPARAM wParam, LPARAM lParam) {
 }  // namespace
 
 void RegisterListBoxClasses() {
-  WNDCLASS wc;
-  wc.style = CS_DBLCLKS | CS_PARENTDC | CS_GLOBALCLASS;
-  wc.lpfnWndProc = StateProc<TListBox>;
-  wc.cbWndExtra = kStateBytes;
-  wc.lpszClassName = WC_LISTBOX;
-  RegisterClass(&wc);
-  wc.style = CS_DBLCLKS | CS_SAVEBITS | CS_GLOBALCLASS;
-  wc.lpszClassName = WC_COMBOLBOX;
-  RegisterClass(&wc);
+  RegisterStateClass<TListBox>(WC_LISTBOX, CS_DBLCLKS | CS_PARENTDC);
+  RegisterStateClass<TListBox>(WC_COMBOLBOX, CS_DBLCLKS | CS_SAVEBITS);
 }
 
 }  // namespace plat::controls

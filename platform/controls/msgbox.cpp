@@ -292,7 +292,9 @@ int MessageBox(HWND hWnd, const char* lpText, const char* lpCaption, UINT uType)
   if (!state.CancelId && (uType & MB_TYPEMASK) == MB_OK) state.CancelId = IDOK;
   state.Focus = state.Buttons[size_t(defIndex)];
 
-  // Modal: the owner takes no input while the box runs.
+  // Modal: the owner takes no input while the box runs; its focus comes
+  // back afterwards.
+  HWND oldFocus = GetFocus();
   bool ownerWasEnabled = owner && IsWindowEnabled(owner);
   if (ownerWasEnabled) EnableWindow(owner, FALSE);
   MessageBeep(uType & MB_ICONMASK);
@@ -345,6 +347,9 @@ int MessageBox(HWND hWnd, const char* lpText, const char* lpCaption, UINT uType)
     if (owner && GetActiveWindow() == box) SetActiveWindow(owner);
     DestroyWindow(box);
   }
+  if (oldFocus && IsWindow(oldFocus) && owner && (oldFocus == owner || IsChild(owner, oldFocus)) &&
+      GetActiveWindow() == owner)
+    SetFocus(oldFocus);
   return state.Result;
 }
 

@@ -60,8 +60,10 @@ TEST_F(MessageBoxes, FlagsGiveButtonsIconDefaultAndResult) {
       {MB_RETRYCANCEL, {"&Retry", "Cancel"}, false, IDRETRY, {}, "R", IDRETRY},
       {MB_ABORTRETRYIGNORE, {"&Abort", "&Retry", "&Ignore"}, false, IDABORT, {}, "i", IDIGNORE},
   };
+  HWND focused = Child(WC_BUTTON, "Focused", BS_PUSHBUTTON, Bounds(5, 5, 60, 20), 50);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Type);
+    SetFocus(focused);
     bool seen = false;
     SetMessageBoxHook([&](HWND box) {
       seen = true;
@@ -78,6 +80,8 @@ TEST_F(MessageBoxes, FlagsGiveButtonsIconDefaultAndResult) {
     EXPECT_EQ(MessageBox(FParent, "Proceed?", "Title", c.Type), c.Result);
     EXPECT_TRUE(seen);
     EXPECT_TRUE(IsWindowEnabled(FParent));
+    EXPECT_EQ(GetActiveWindow(), FParent);
+    EXPECT_EQ(GetFocus(), focused);
   }
 }
 
