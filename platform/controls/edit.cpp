@@ -327,19 +327,30 @@ void TEdit::Layout() {
                                                                                        : brk + 1;
     if (wrap && width > 0) {
       // Break the paragraph at the last space that fits, or inside a word
-      // longer than the line.
+      // longer than the line; one pass over its characters.
       size_t lineStart = start;
-      while (true) {
-        TLine probe{lineStart, end, end};
-        if (XOf(dc, probe, end) <= width) break;
-        size_t fit = PosAtX(dc, probe, width);
-        while (fit > lineStart && XOf(dc, probe, fit) > width) fit = PrevPos(fit);
-        if (fit <= lineStart) fit = NextPos(lineStart);
-        size_t cut = fit;
-        size_t space = FText.rfind(' ', fit - 1);
-        if (space != std::string::npos && space >= lineStart) cut = space + 1;
-        FLines.push_back({lineStart, cut, cut});
-        lineStart = cut;
+      size_t afterSpace = std::string::npos;  // where a line may start after a space
+      int x = 0;
+      const int tab = kTabChars * FAveChar;
+      for (size_t i = start; i < end;) {
+        size_t at = i;
+        char32_t c = NextCodePoint(FText, i);
+        int next = c == '\t' ? (x / tab + 1) * tab : x + CharWidth(dc, c);
+        if (next > width && at > lineStart && c != ' ') {
+          size_t cut = (afterSpace != std::string::npos && afterSpace > lineStart) ? afterSpace : at;
+          FLines.push_back({lineStart, cut, cut});
+          lineStart = cut;
+          afterSpace = std::string::npos;
+          // Measure again from the new line's start up to here.
+          x = 0;
+          for (size_t k = lineStart; k < at;) {
+            char32_t d = NextCodePoint(FText, k);
+            x = d == '\t' ? (x / tab + 1) * tab : x + CharWidth(dc, d);
+          }
+          next = c == '\t' ? (x / tab + 1) * tab : x + CharWidth(dc, c);
+        }
+        x = next;
+        if (c == ' ') afterSpace = i;
       }
       FLines.push_back({lineStart, end, next});
     } else {

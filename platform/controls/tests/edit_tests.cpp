@@ -340,6 +340,35 @@ TEST_F(Edits, MultiLineScrollRanges) {
   EXPECT_EQ(ClipboardText(), lines);
 }
 
+TEST_F(Edits, WordWrapBreaksAtSpacesAndInsideLongWords) {
+  HWND e = MakeEdit("", ES_MULTILINE, Bounds(10, 10, 200, 80));
+  RECT r{0, 0, 60, 66};  // ten characters of the built-in font
+  SendMessage(e, EM_SETRECTNP, 0, reinterpret_cast<LPARAM>(&r));
+  struct Case {
+    const char* Text;
+    std::vector<int> Starts;
+  };
+  const Case cases[] = {
+      {"aaa bbb ccc ddd", {0, 8}},
+      {"abcdefghijklmnop", {0, 10}},
+      {"one\r\ntwo three four", {0, 5, 15}},
+      {"spaces          hang", {0, 16}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Text);
+    SetWindowText(e, c.Text);
+    std::vector<int> starts;
+    int lines = int(SendMessage(e, EM_GETLINECOUNT, 0, 0));
+    for (int i = 0; i < lines; ++i) starts.push_back(int(SendMessage(e, EM_LINEINDEX, WPARAM(i), 0)));
+    EXPECT_EQ(starts, c.Starts);
+  }
+  // A long paragraph wraps in one pass.
+  std::string big;
+  for (int i = 0; i < 20000; ++i) big += "word ";
+  SetWindowText(e, big.c_str());
+  EXPECT_EQ(SendMessage(e, EM_GETLINECOUNT, 0, 0), 10000);
+}
+
 TEST_F(Edits, SubclassSeesKeysFirst) {
   HWND e = MakeEdit("abc");
   static WNDPROC previous;
