@@ -39,6 +39,7 @@ class TComboBox {
 
   void Create(const CREATESTRUCT& cs);
   void LayoutParts();
+  void FitField();
   void SetEditText(const std::string& text);
   std::string ItemText(int index) const;
   void Select(int index, bool byUser);
@@ -131,6 +132,15 @@ void TComboBox::LayoutParts() {
   }
   if (FList && Simple())
     MoveWindow(FList, 0, FieldHeight(), r.Width(), std::max(0, r.Height() - FieldHeight()), TRUE);
+}
+
+// A drop-down kind is as high as its field.
+void TComboBox::FitField() {
+  if (Simple()) return;
+  RECT wr;
+  GetWindowRect(FHandle, &wr);
+  SetWindowPos(FHandle, nullptr, 0, 0, wr.Width(), FieldHeight(),
+               SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 std::string TComboBox::ItemText(int index) const {
@@ -320,9 +330,7 @@ LRESULT TComboBox::WndProc(UINT msg, WPARAM wParam, LPARAM lParam) {
       break;
     case WM_CREATE:
       Create(*reinterpret_cast<CREATESTRUCT*>(lParam));
-      if (!Simple())
-        SetWindowPos(h, nullptr, 0, 0, reinterpret_cast<CREATESTRUCT*>(lParam)->cx, FieldHeight(),
-                     SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+      FitField();
       return 0;
     case WM_WINDOWPOSCHANGING: {
       // Drop-down kinds are as high as their field; a bigger height sets the
@@ -359,11 +367,7 @@ LRESULT TComboBox::WndProc(UINT msg, WPARAM wParam, LPARAM lParam) {
       if (FList) SendMessage(FList, WM_SETFONT, wParam, lParam);
       if (!OwnerDraw()) {
         FFieldItemHeight = std::max(1, int(ControlFontMetrics(h, FFont).tmHeight));
-        RECT wr;
-        GetWindowRect(h, &wr);
-        if (!Simple())
-          SetWindowPos(h, nullptr, 0, 0, wr.Width(), FieldHeight(),
-                       SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+        FitField();
       }
       LayoutParts();
       if (LOWORD(uint32_t(lParam))) InvalidateRect(h, nullptr, FALSE);
@@ -568,11 +572,7 @@ LRESULT TComboBox::WndProc(UINT msg, WPARAM wParam, LPARAM lParam) {
     case CB_SETITEMHEIGHT:
       if (intptr_t(wParam) == -1) {
         FFieldItemHeight = std::clamp(int(LOWORD(uint32_t(lParam))), 1, 255);
-        RECT wr;
-        GetWindowRect(h, &wr);
-        if (!Simple())
-          SetWindowPos(h, nullptr, 0, 0, wr.Width(), FieldHeight(),
-                       SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+        FitField();
         LayoutParts();
         InvalidateRect(h, nullptr, FALSE);
         return CB_OKAY;
