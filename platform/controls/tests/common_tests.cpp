@@ -67,6 +67,46 @@ TEST_F(Controls, PaintIntoTheGivenDC) {
   }
 }
 
+TEST_F(Controls, ColoursComeFromTheParent) {
+  struct Case {
+    const char* Class;
+    DWORD Style;
+    UINT Asked;
+  };
+  const Case cases[] = {
+      {WC_BUTTON, BS_AUTOCHECKBOX, WM_CTLCOLORSTATIC},
+      {WC_STATIC, SS_LEFT, WM_CTLCOLORSTATIC},
+      {WC_EDIT, ES_AUTOHSCROLL, WM_CTLCOLOREDIT},
+      {WC_EDIT, ES_AUTOHSCROLL | ES_READONLY, WM_CTLCOLORSTATIC},
+      {WC_LISTBOX, 0, WM_CTLCOLORLISTBOX},
+  };
+  HBRUSH green = CreateSolidBrush(RGB(0, 128, 0));
+  for (const Case& k : cases) {
+    SCOPED_TRACE(std::string(k.Class) + " " + std::to_string(k.Style));
+    UINT asked = 0;
+    HWND from = nullptr;
+    ParentLog().Handler = [&](HWND, UINT m, WPARAM, LPARAM l, bool& handled) -> LRESULT {
+      if (m < WM_CTLCOLORMSGBOX || m > WM_CTLCOLORSTATIC) return 0;
+      asked = m;
+      from = reinterpret_cast<HWND>(l);
+      handled = true;
+      return reinterpret_cast<LRESULT>(green);
+    };
+    HWND c = Child(k.Class, "", k.Style, Bounds(10, 10, 80, 40), 1);
+    RECT r;
+    GetClientRect(c, &r);
+    HDC dc = GetDC(c);
+    SendMessage(c, WM_PAINT, reinterpret_cast<WPARAM>(dc), 0);
+    EXPECT_EQ(asked, k.Asked);
+    EXPECT_EQ(from, c);
+    EXPECT_EQ(GetPixel(dc, r.Right - 2, r.Bottom - 2), RGB(0, 128, 0));
+    ReleaseDC(c, dc);
+    DestroyWindow(c);
+    ParentLog().Handler = nullptr;
+  }
+  DeleteObject(green);
+}
+
 TEST_F(Controls, ParentMayDestroyTheControlWhileItNotifies) {
   struct Case {
     const char* Class;

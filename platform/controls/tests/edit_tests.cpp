@@ -369,6 +369,25 @@ TEST_F(Edits, WordWrapBreaksAtSpacesAndInsideLongWords) {
   EXPECT_EQ(SendMessage(e, EM_GETLINECOUNT, 0, 0), 10000);
 }
 
+TEST_F(Edits, AlignmentPlacesTheText) {
+  struct Case {
+    DWORD Style;
+    int X;  // of the first character, in the formatting rectangle
+  };
+  RECT r;
+  const Case cases[] = {{ES_LEFT, 0}, {ES_CENTER, (100 - 24) / 2}, {ES_RIGHT, 100 - 24 - 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Style);
+    HWND e = MakeEdit("abcd", c.Style, Bounds(10, 10, 120, 22));
+    RECT fr{5, 2, 105, 20};
+    SendMessage(e, EM_SETRECTNP, 0, reinterpret_cast<LPARAM>(&fr));
+    SendMessage(e, EM_GETRECT, 0, reinterpret_cast<LPARAM>(&r));
+    EXPECT_EQ(r, fr);
+    EXPECT_EQ(LOWORD(uint32_t(SendMessage(e, EM_POSFROMCHAR, 0, 0))), 5 + c.X);
+    DestroyWindow(e);
+  }
+}
+
 TEST_F(Edits, SubclassSeesKeysFirst) {
   HWND e = MakeEdit("abc");
   static WNDPROC previous;

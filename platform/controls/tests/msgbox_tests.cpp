@@ -118,6 +118,24 @@ TEST_F(MessageBoxes, CaptionsTextCentringAndMouse) {
   }
 }
 
+TEST_F(MessageBoxes, HelpButtonAsksTheOwnerAndStaysOpen) {
+  int helps = 0;
+  ParentLog().Handler = [&](HWND, UINT m, WPARAM, LPARAM, bool& handled) -> LRESULT {
+    if (m != WM_HELP) return 0;
+    ++helps;
+    handled = true;
+    return TRUE;
+  };
+  SetMessageBoxHook([&](HWND box) {
+    EXPECT_EQ(ButtonTexts(box), (std::vector<std::string>{"OK", "Help"}));
+    SendMessage(GetDlgItem(box, IDHELP), BM_CLICK, 0, 0);
+    EXPECT_TRUE(IsWindow(box));
+    headless::InjectKeyPress(VK_RETURN);
+  });
+  EXPECT_EQ(MessageBox(FParent, "x", "y", MB_OK | MB_HELP), IDOK);
+  EXPECT_EQ(helps, 1);
+}
+
 TEST_F(MessageBoxes, FailuresAndQuit) {
   EXPECT_EQ(MessageBox(FParent, "x", "y", 0x0F), 0);  // no such button set
   HWND gone = Child(WC_STATIC, "", 0, Bounds(0, 0, 1, 1), 1);
