@@ -214,6 +214,70 @@ TEST_F(ComboBoxes, SimpleListIsAChild) {
   EXPECT_EQ(ParentLog().Count(CBN_SELCHANGE, 5), 1u);
 }
 
+TEST_F(ComboBoxes, OwnerDrawGoesToTheComboBoxesParent) {
+  std::vector<MEASUREITEMSTRUCT> measured;
+  std::vector<DRAWITEMSTRUCT> drawn;
+  std::vector<DELETEITEMSTRUCT> deleted;
+  ParentLog().Handler = [&](HWND, UINT m, WPARAM, LPARAM lp, bool& handled) -> LRESULT {
+    switch (m) {
+      case WM_MEASUREITEM: {
+        auto* mis = reinterpret_cast<MEASUREITEMSTRUCT*>(lp);
+        mis->itemHeight = mis->itemID == UINT(-1) ? 20 : 14;
+        measured.push_back(*mis);
+        break;
+      }
+      case WM_DRAWITEM:
+        drawn.push_back(*reinterpret_cast<DRAWITEMSTRUCT*>(lp));
+        break;
+      case WM_DELETEITEM:
+        deleted.push_back(*reinterpret_cast<DELETEITEMSTRUCT*>(lp));
+        break;
+      default:
+        return 0;
+    }
+    handled = true;
+    return TRUE;
+  };
+  HWND c = MakeCombo(CBS_DROPDOWNLIST | CBS_OWNERDRAWFIXED, {});
+  for (LPARAM data : {11, 22, 33}) SendMessage(c, CB_ADDSTRING, 0, data);
+  ASSERT_EQ(measured.size(), 2u);  // the field, then the list's items
+  EXPECT_EQ(measured[0].itemID, UINT(-1));
+  EXPECT_EQ(measured[1].itemID, 0u);
+  for (const MEASUREITEMSTRUCT& m : measured) {
+    EXPECT_EQ(m.CtlType, UINT(ODT_COMBOBOX));
+    EXPECT_EQ(m.CtlID, 5u);
+  }
+  EXPECT_EQ(SendMessage(c, CB_GETITEMHEIGHT, WPARAM(-1), 0), 20);
+  EXPECT_EQ(SendMessage(c, CB_GETITEMHEIGHT, 0, 0), 14);
+  EXPECT_EQ(SendMessage(c, CB_GETITEMDATA, 1, 0), 22);
+  SendMessage(c, CB_SETCURSEL, 1, 0);
+  SetFocus(c);
+  drawn.clear();
+  UpdateWindow(c);
+  ASSERT_FALSE(drawn.empty());
+  EXPECT_EQ(drawn.back().hwndItem, c);
+  EXPECT_EQ(drawn.back().itemID, 1u);
+  EXPECT_EQ(drawn.back().itemData, 22u);
+  EXPECT_TRUE(drawn.back().itemState & ODS_COMBOBOXEDIT);
+  EXPECT_TRUE(drawn.back().itemState & ODS_FOCUS);
+  // The dropped list's items are drawn for the combo box too.
+  drawn.clear();
+  SendMessage(c, CB_SHOWDROPDOWN, TRUE, 0);
+  UpdateWindow(FindList(c));
+  SendMessage(c, CB_SHOWDROPDOWN, FALSE, 0);
+  ASSERT_EQ(drawn.size(), 3u);
+  for (const DRAWITEMSTRUCT& d : drawn) {
+    EXPECT_EQ(d.CtlType, UINT(ODT_COMBOBOX));
+    EXPECT_EQ(d.hwndItem, c);
+    EXPECT_FALSE(d.itemState & ODS_COMBOBOXEDIT);
+  }
+  SendMessage(c, CB_DELETESTRING, 0, 0);
+  ASSERT_EQ(deleted.size(), 1u);
+  EXPECT_EQ(deleted[0].itemData, 11u);
+  EXPECT_EQ(deleted[0].hwndItem, c);
+  EXPECT_EQ(SendMessage(c, CB_GETCURSEL, 0, 0), 0);  // the chosen item moved up
+}
+
 TEST_F(ComboBoxes, LookOfAnOpenDropDown) {
   MoveWindow(FParent, 100, 100, 200, 70, TRUE);
   HWND c = MakeCombo(CBS_DROPDOWNLIST);
