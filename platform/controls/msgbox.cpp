@@ -9,6 +9,7 @@
 #include "platform/controls/internal/control_util.h"
 #include "platform/controls/static_text.h"
 #include "platform/rtl/syserror.h"
+#include "platform/rtl/thread.h"
 #include "platform/user/input.h"
 #include "platform/user/settings.h"
 
@@ -297,6 +298,23 @@ int MessageBox(HWND hWnd, const char* lpText, const char* lpCaption, UINT uType)
   HWND oldFocus = GetFocus();
   bool ownerWasEnabled = owner && IsWindowEnabled(owner);
   if (ownerWasEnabled) EnableWindow(owner, FALSE);
+  // Task-modal without an owner: every other window of the thread waits.
+  std::vector<HWND> disabled;
+  if (!owner && (uType & MB_TASKMODAL)) {
+    struct TCollect {
+      HWND Box;
+      std::vector<HWND>* Out;
+    } collect{box, &disabled};
+    EnumThreadWindows(
+        GetCurrentThreadId(),
+        [](HWND w, LPARAM data) -> BOOL {
+          auto* c = reinterpret_cast<TCollect*>(data);
+          if (w != c->Box && IsWindowEnabled(w)) c->Out->push_back(w);
+          return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&collect));
+    for (HWND w : disabled) EnableWindow(w, FALSE);
+  }
   MessageBeep(uType & MB_ICONMASK);
   ShowWindow(box, SW_SHOW);
   SetActiveWindow(box);
@@ -342,6 +360,8 @@ int MessageBox(HWND hWnd, const char* lpText, const char* lpCaption, UINT uType)
   // The owner comes back before the box goes, so that it takes the
   // activation.
   if (ownerWasEnabled) EnableWindow(owner, TRUE);
+  for (HWND w : disabled)
+    if (IsWindow(w)) EnableWindow(w, TRUE);
   if (IsWindow(box)) {
     SetWindowLongPtr(box, 0, 0);
     if (owner && GetActiveWindow() == box) SetActiveWindow(owner);

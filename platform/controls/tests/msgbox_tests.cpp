@@ -136,6 +136,25 @@ TEST_F(MessageBoxes, HelpButtonAsksTheOwnerAndStaysOpen) {
   EXPECT_EQ(helps, 1);
 }
 
+TEST_F(MessageBoxes, TaskModalWithoutOwnerDisablesTheThreadsWindows) {
+  HWND other = CreateWindowEx(0, kParentClass, "Other", WS_POPUP | WS_VISIBLE, 0, 0, 50, 50,
+                              nullptr, nullptr, nullptr, nullptr);
+  for (UINT type : {MB_OK | MB_TASKMODAL, UINT(MB_OK)}) {
+    SCOPED_TRACE(type);
+    SetMessageBoxHook([&](HWND box) {
+      bool taskModal = type & MB_TASKMODAL;
+      EXPECT_EQ(IsWindowEnabled(FParent) != 0, !taskModal);
+      EXPECT_EQ(IsWindowEnabled(other) != 0, !taskModal);
+      EXPECT_TRUE(IsWindowEnabled(box));
+      headless::InjectKeyPress(VK_RETURN);
+    });
+    EXPECT_EQ(MessageBox(nullptr, "x", "y", type), IDOK);
+    EXPECT_TRUE(IsWindowEnabled(FParent));
+    EXPECT_TRUE(IsWindowEnabled(other));
+  }
+  DestroyWindow(other);
+}
+
 TEST_F(MessageBoxes, FailuresAndQuit) {
   EXPECT_EQ(MessageBox(FParent, "x", "y", 0x0F), 0);  // no such button set
   HWND gone = Child(WC_STATIC, "", 0, Bounds(0, 0, 1, 1), 1);
