@@ -18,6 +18,8 @@ void InitControls() {
     controls::RegisterEditClass();
     controls::RegisterListBoxClasses();
     controls::RegisterComboBoxClass();
+    controls::RegisterHeaderClass();
+    controls::RegisterListViewClass();
   });
 }
 

@@ -3,6 +3,7 @@
 // colours it asks the parent for, its font, painting into a given DC).
 #pragma once
 
+#include <algorithm>
 #include <memory>
 #include <string>
 
@@ -75,6 +76,27 @@ inline void NotifyParent(HWND hwnd, WORD code) {
   if (!parent) return;
   SendMessage(parent, WM_COMMAND, MAKEWPARAM(ControlId(hwnd), code),
               reinterpret_cast<LPARAM>(hwnd));
+}
+
+// WM_NOTIFY to the parent: fills the record's header and returns the answer.
+inline LRESULT NotifyParent(HWND hwnd, NMHDR* nm, UINT code) {
+  nm->hwndFrom = hwnd;
+  nm->idFrom = UINT_PTR(ControlId(hwnd));
+  nm->code = code;
+  HWND parent = GetParent(hwnd);
+  if (!parent) return 0;
+  return SendMessage(parent, WM_NOTIFY, WPARAM(nm->idFrom), reinterpret_cast<LPARAM>(nm));
+}
+
+// Copies text into a caller's buffer of cch bytes, zero-terminated, cut
+// before a character that does not fit whole; returns the bytes copied.
+inline int CopyTextOut(const std::string& text, char* buffer, int cch) {
+  if (!buffer || cch <= 0) return 0;
+  size_t n = std::min(text.size(), size_t(cch - 1));
+  while (n > 0 && n < text.size() && (static_cast<unsigned char>(text[n]) & 0xC0) == 0x80) --n;
+  text.copy(buffer, n);
+  buffer[n] = '\0';
+  return int(n);
 }
 
 // Asks the parent for the brush (and the DC's colours) through the
@@ -158,6 +180,8 @@ void RegisterEditClass();
 namespace plat::controls {
 void RegisterListBoxClasses();
 void RegisterComboBoxClass();
+void RegisterHeaderClass();
+void RegisterListViewClass();
 
 // Between a combo box and its list: the list tells the combo box that the
 // user chose item wParam (or cancelled) with the mouse.
