@@ -3,10 +3,12 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <atomic>
 #include <mutex>
 
 #include "platform/user/backend.h"
 #include "platform/user/backends/headless/headless.h"
+#include "platform/user/backends/sdl/sdl_backend.h"
 #include "platform/user/internal/window.h"
 
 namespace plat {
@@ -23,15 +25,25 @@ TBackendSlot& Slot() {
   return *s;
 }
 
+std::atomic<bool> gRunsWaits{false};
+
+bool WantsDesktop() {
+  const char* choice = std::getenv("ZANDREL_BACKEND");
+  if (choice && *choice) return std::strcmp(choice, "sdl") == 0;
+  const char* x = std::getenv("DISPLAY");
+  const char* wayland = std::getenv("WAYLAND_DISPLAY");
+  return (x && *x) || (wayland && *wayland);
+}
+
 }  // namespace
 
 TUserBackend& Backend() {
   TBackendSlot& s = Slot();
   std::lock_guard lock(s.Lock);
   if (!s.Current) {
-    // The desktop backend is not part of this build; every choice ends
-    // headless.
-    s.Current = std::make_unique<headless::THeadlessBackend>();
+    if (WantsDesktop()) s.Current = sdl::CreateSdlBackend();
+    if (!s.Current) s.Current = std::make_unique<headless::THeadlessBackend>();
+    gRunsWaits = s.Current->RunsWaits();
   }
   return *s.Current;
 }
@@ -40,8 +52,11 @@ std::unique_ptr<TUserBackend> SetBackend(std::unique_ptr<TUserBackend> NewBacken
   TBackendSlot& s = Slot();
   std::lock_guard lock(s.Lock);
   std::swap(s.Current, NewBackend);
+  gRunsWaits = s.Current && s.Current->RunsWaits();
   return NewBackend;
 }
+
+bool BackendRunsWaits() { return gRunsWaits; }
 
 DWORD GetCurrentProcessId() { return DWORD(getpid()); }
 

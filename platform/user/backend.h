@@ -34,6 +34,19 @@ class TUserBackend {
   // Text shared with the rest of the desktop; headless keeps it in memory.
   virtual void SetDesktopClipboardText(const std::string& Text) {}
   virtual bool GetDesktopClipboardText(std::string& Text) { return false; }
+
+  // The cursor shown over the program's windows changed; standardId is its
+  // IDC_* number when it is one of the standard cursors, else 0.
+  virtual void CursorChanged(HCURSOR cursor, int standardId) {}
+
+  // A desktop backend owns the main thread's waits: its events arrive on
+  // that thread only. PumpEvents turns pending desktop events into input;
+  // WaitEvents shows what was painted, then sleeps until a desktop event,
+  // a WakeEvents (any thread) or timeout ms (INFINITE: no limit).
+  virtual bool RunsWaits() const { return false; }
+  virtual void PumpEvents() {}
+  virtual void WaitEvents(DWORD timeout) {}
+  virtual void WakeEvents() {}
 };
 
 // Input as backends report it. Every event goes through DeliverInput, the
@@ -50,11 +63,14 @@ struct TInputEvent {
 };
 void DeliverInput(const TInputEvent& Event);
 
-// The backend in use: chosen on first use by ZANDREL_BACKEND
-// ("headless" or "sdl"; headless when unset or when the desktop backend is
-// not available).
+// The backend in use, chosen on first use: ZANDREL_BACKEND ("headless" or
+// "sdl") decides; without it the desktop backend is used when a display is
+// present (DISPLAY or WAYLAND_DISPLAY), else headless. A desktop backend
+// that cannot start leaves headless in use.
 TUserBackend& Backend();
 // Replaces the backend (tests); returns the previous one.
 std::unique_ptr<TUserBackend> SetBackend(std::unique_ptr<TUserBackend> NewBackend);
+// Whether the backend in use runs the main thread's waits (cheap).
+bool BackendRunsWaits();
 
 }  // namespace plat

@@ -112,8 +112,12 @@ void InstallSettingsHooks();
 // The default handling of painting and input messages.
 LRESULT DefWindowProcMore(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam);
 
-// The screen must be composed again (a top-level window changed or went).
+// The screen must be composed again (a top-level window changed or went,
+// or something was drawn on a window).
 void ScreenChanged();
+// Grows with every such change; a desktop backend shows the backing stores
+// again when it moved.
+uint64_t StoreGeneration();
 // The pixels of a window (nil: the screen) as rgb32 rows, top down.
 bool CapturePixels(HWND hWnd, int& width, int& height, std::vector<uint32_t>& rgb);
 
