@@ -339,7 +339,7 @@ TEST(SdlDesktop, RealWindowsTakeDesktopInputAndShowTheirPixels) {
   }
   // Everything runs in a child process on a virtual X server of its own,
   // so a desktop the tests run on is never touched.
-  for (const char* tool : {"xvfb-run", "Xvfb", "xdotool", "import"})
+  for (const char* tool : {"xvfb-run", "Xvfb", "xauth", "xdotool", "import"})
     if (!OnPath(tool))
       GTEST_SKIP() << tool << " is not installed (scripts/setup installs it); "
                    << "the desktop smoke test needs a virtual X server and its input tool";
