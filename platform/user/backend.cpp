@@ -48,12 +48,12 @@ TUserBackend& Backend() {
   return *s.Current;
 }
 
-std::unique_ptr<TUserBackend> SetBackend(std::unique_ptr<TUserBackend> NewBackend) {
+std::unique_ptr<TUserBackend> SetBackend(std::unique_ptr<TUserBackend> newBackend) {
   TBackendSlot& s = Slot();
   std::lock_guard lock(s.Lock);
-  std::swap(s.Current, NewBackend);
+  std::swap(s.Current, newBackend);
   gRunsWaits = s.Current && s.Current->RunsWaits();
-  return NewBackend;
+  return newBackend;
 }
 
 bool BackendRunsWaits() { return gRunsWaits; }

@@ -28,12 +28,12 @@ class TUserBackend {
 
   // Top-level windows: shown, hidden, moved or resized (screen rectangle),
   // destroyed. Headless keeps nothing of its own for them.
-  virtual void TopLevelChanged(HWND hWnd, const TRect& Bounds, bool Visible) {}
+  virtual void TopLevelChanged(HWND hWnd, const TRect& bounds, bool visible) {}
   virtual void TopLevelDestroyed(HWND hWnd) {}
 
   // Text shared with the rest of the desktop; headless keeps it in memory.
-  virtual void SetDesktopClipboardText(const std::string& Text) {}
-  virtual bool GetDesktopClipboardText(std::string& Text) { return false; }
+  virtual void SetDesktopClipboardText(const std::string& text) {}
+  virtual bool GetDesktopClipboardText(std::string& text) { return false; }
 
   // The cursor shown over the program's windows changed; standardId is its
   // IDC_* number when it is one of the standard cursors, else 0.
@@ -61,7 +61,7 @@ struct TInputEvent {
   uint16_t Vk = 0;    // key events
   std::string Text;   // typed text (UTF-8)
 };
-void DeliverInput(const TInputEvent& Event);
+void DeliverInput(const TInputEvent& event);
 
 // The backend in use, chosen on first use: ZANDREL_BACKEND ("headless" or
 // "sdl") decides; without it the desktop backend is used when a display is
@@ -69,7 +69,7 @@ void DeliverInput(const TInputEvent& Event);
 // that cannot start leaves headless in use.
 TUserBackend& Backend();
 // Replaces the backend (tests); returns the previous one.
-std::unique_ptr<TUserBackend> SetBackend(std::unique_ptr<TUserBackend> NewBackend);
+std::unique_ptr<TUserBackend> SetBackend(std::unique_ptr<TUserBackend> newBackend);
 // Whether the backend in use runs the main thread's waits (cheap).
 bool BackendRunsWaits();
 
