@@ -60,6 +60,11 @@ struct TInputEvent {
   int WheelDelta = 0; // multiples of 120
   uint16_t Vk = 0;    // key events
   std::string Text;   // typed text (UTF-8)
+  // Mouse events from a desktop: the top-level window the desktop saw the
+  // pointer in, which wins over our own z-order where the two disagree
+  // (nil: found by the point); or the pointer is over none of our windows.
+  HWND Window = nullptr;
+  bool Outside = false;
 };
 void DeliverInput(const TInputEvent& event);
 

@@ -92,6 +92,9 @@ bool VisibleLocked(const TWnd& w);
 // passes the point: the next visible sibling below it that holds the point
 // (its deepest child), else its parent; nil above the desktop.
 HWND WindowBelow(HWND hWnd, TPoint Point);
+// The window under a screen point inside a given top-level window (its
+// deepest child there), or by the whole z-order when the point is not in it.
+HWND WindowFromPointIn(HWND top, TPoint point);
 
 // Calls the window's procedure with the record kept alive for the call.
 LRESULT CallWndProc(const PWnd& w, UINT msg, WPARAM wParam, LPARAM lParam);

@@ -123,7 +123,7 @@ class TSdlBackend : public TUserBackend {
   void HandleText(const SDL_TextInputEvent& e);
   HWND WindowOf(uint32_t windowId);
   bool ScreenPoint(uint32_t windowId, int x, int y, TPoint& pt);
-  void MoveTo(TPoint pt);
+  void MoveTo(TPoint pt, HWND top);
   void ApplyCursor();
   SDL_Cursor* MakeCursor(HCURSOR cursor);
 
@@ -488,11 +488,12 @@ bool TSdlBackend::ScreenPoint(uint32_t windowId, int x, int y, TPoint& pt) {
   return true;
 }
 
-void TSdlBackend::MoveTo(TPoint pt) {
+void TSdlBackend::MoveTo(TPoint pt, HWND top) {
   if (pt == user::CursorPos()) return;
   TInputEvent move;
   move.Kind = TInputKind::MouseMove;
   move.Pt = pt;
+  move.Window = top;
   DeliverInput(move);
 }
 
@@ -507,7 +508,8 @@ void TSdlBackend::Handle(const SDL_Event& e) {
       break;
     case SDL_MOUSEMOTION: {
       TPoint pt;
-      if (ScreenPoint(e.motion.windowID, e.motion.x, e.motion.y, pt)) MoveTo(pt);
+      if (ScreenPoint(e.motion.windowID, e.motion.x, e.motion.y, pt))
+        MoveTo(pt, WindowOf(e.motion.windowID));
       break;
     }
     case SDL_MOUSEBUTTONDOWN:
@@ -515,10 +517,13 @@ void TSdlBackend::Handle(const SDL_Event& e) {
       int button = ButtonFromSdl(e.button.button);
       TPoint pt;
       if (button < 0 || !ScreenPoint(e.button.windowID, e.button.x, e.button.y, pt)) break;
-      MoveTo(pt);  // the press lands where the desktop saw it
+      // The press lands where, and in the window where, the desktop saw it.
+      HWND top = WindowOf(e.button.windowID);
+      MoveTo(pt, top);
       TInputEvent press;
       press.Kind = e.type == SDL_MOUSEBUTTONDOWN ? TInputKind::ButtonDown : TInputKind::ButtonUp;
       press.Button = button;
+      press.Window = top;
       DeliverInput(press);
       break;
     }
@@ -622,6 +627,18 @@ void TSdlBackend::HandleWindowEvent(const SDL_WindowEvent& e) {
       d.Area = Bounds(d.Area.Left, d.Area.Top, e.data1, e.data2);
       SetWindowPos(hWnd, nullptr, 0, 0, wr.Width() + dw, wr.Height() + dh,
                    SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+      break;
+    }
+    case SDL_WINDOWEVENT_LEAVE: {
+      // The pointer went to a window of another program or to the desktop:
+      // mouse tracking ends, unless a capture keeps the pointer ours.
+      int x, y;
+      SDL_GetGlobalMouseState(&x, &y);
+      TInputEvent leave;
+      leave.Kind = TInputKind::MouseMove;
+      leave.Pt = TPoint{x - FOrigin.X, y - FOrigin.Y};
+      leave.Outside = true;
+      DeliverInput(leave);
       break;
     }
     case SDL_WINDOWEVENT_EXPOSED:
