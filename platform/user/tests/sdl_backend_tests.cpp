@@ -304,6 +304,18 @@ void RunOnDesktop() {
   EXPECT_EQ(GetActiveWindow(), scene.Main);
   EXPECT_EQ(GetFocus(), scene.Child);
 
+  // Minimised by the program, the desktop window stays (minimised there,
+  // so the desktop can bring it back); restored, it shows the window again.
+  ShowWindow(scene.Main, SW_MINIMIZE);
+  PumpFor(200);
+  TRect kept;
+  EXPECT_TRUE(sdl::DesktopWindowArea(scene.Main, kept));
+  ShowWindow(scene.Main, SW_RESTORE);
+  SetFocus(scene.Child);
+  PumpFor(300);
+  ASSERT_TRUE(sdl::DesktopWindowArea(scene.Main, kept));
+  EXPECT_EQ(kept, mainArea);
+
   // The pixels: what the backend shows, and what the X server holds,
   // equal the headless rendering.
   headless::TScreenshot shown;

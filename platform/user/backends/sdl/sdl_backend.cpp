@@ -43,6 +43,7 @@ struct TDesktopWindow {
   bool Decorated = false;   // the desktop draws frame and caption around it
   bool NoActivate = false;  // bars, menus, drop-downs, hints
   bool Visible = false;
+  bool Minimized = false;
   TRect Area;                    // the screen rectangle it shows
   std::vector<uint32_t> Shown;   // the pixels last put on it (rgb32, top down)
   std::string Title;
@@ -52,6 +53,7 @@ struct TDesktopWindow {
 struct TWindowLook {
   bool Exists = false;
   bool Visible = false;
+  bool Minimized = false;
   bool Decorated = false;
   bool NoActivate = false;
   bool Utility = false;
@@ -67,7 +69,10 @@ TWindowLook LookOf(HWND hWnd) {
   look.Exists = true;
   auto style = DWORD(GetWindowLongPtr(hWnd, GWL_STYLE));
   auto exStyle = DWORD(GetWindowLongPtr(hWnd, GWL_EXSTYLE));
-  look.Visible = (style & WS_VISIBLE) && !(style & WS_MINIMIZE);
+  // A minimised window stays on the desktop, minimised there, so the
+  // desktop can bring it back.
+  look.Visible = style & WS_VISIBLE;
+  look.Minimized = style & WS_MINIMIZE;
   // A caption of its own, not a tool window's: the desktop frames it.
   look.Decorated = (style & WS_CAPTION) == WS_CAPTION && !(exStyle & WS_EX_TOOLWINDOW);
   look.NoActivate = (exStyle & WS_EX_NOACTIVATE) ||
@@ -314,19 +319,26 @@ void TSdlBackend::SyncWindow(HWND hWnd) {
     it = FWindows.emplace(hWnd, std::move(d)).first;
   }
   TDesktopWindow& d = it->second;
-  int x, y, w, h;
-  SDL_GetWindowPosition(d.Window, &x, &y);
-  SDL_GetWindowSize(d.Window, &w, &h);
-  if (x != look.Area.Left + FOrigin.X || y != look.Area.Top + FOrigin.Y)
-    SDL_SetWindowPosition(d.Window, look.Area.Left + FOrigin.X, look.Area.Top + FOrigin.Y);
-  if (w != cx || h != cy) SDL_SetWindowSize(d.Window, cx, cy);
+  if (!look.Minimized) {
+    int x, y, w, h;
+    SDL_GetWindowPosition(d.Window, &x, &y);
+    SDL_GetWindowSize(d.Window, &w, &h);
+    if (x != look.Area.Left + FOrigin.X || y != look.Area.Top + FOrigin.Y)
+      SDL_SetWindowPosition(d.Window, look.Area.Left + FOrigin.X, look.Area.Top + FOrigin.Y);
+    if (w != cx || h != cy) SDL_SetWindowSize(d.Window, cx, cy);
+    d.Area = look.Area;
+  }
   SDL_SetWindowAlwaysOnTop(d.Window, look.TopMost ? SDL_TRUE : SDL_FALSE);
-  d.Area = look.Area;
   if (!d.Visible) {
     SDL_SetHint(SDL_HINT_WINDOW_NO_ACTIVATION_WHEN_SHOWN, d.NoActivate ? "1" : "0");
     SDL_ShowWindow(d.Window);
     d.Visible = true;
     d.Shown.clear();
+  }
+  if (look.Minimized != d.Minimized) {
+    d.Minimized = look.Minimized;
+    if (d.Minimized) SDL_MinimizeWindow(d.Window);
+    else SDL_RestoreWindow(d.Window);
   }
 }
 
@@ -403,7 +415,7 @@ void TSdlBackend::Present(bool force) {
   if (!force && generation == FShownGeneration) return;
   FShownGeneration = generation;
   for (auto& [hWnd, d] : FWindows) {
-    if (!d.Visible) continue;
+    if (!d.Visible || d.Minimized) continue;
     char title[256];
     int n = GetWindowText(hWnd, title, int(sizeof title));
     std::string text(title, size_t(std::max(n, 0)));
@@ -629,6 +641,17 @@ void TSdlBackend::HandleWindowEvent(const SDL_WindowEvent& e) {
                    SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
       break;
     }
+    case SDL_WINDOWEVENT_MINIMIZED:
+      // The desktop minimised it: the program hears it as the system
+      // command, as from its own minimise button.
+      d.Minimized = true;
+      if (!IsIconic(hWnd)) PostMessage(hWnd, WM_SYSCOMMAND, SC_MINIMIZE, 0);
+      break;
+    case SDL_WINDOWEVENT_RESTORED:
+      if (!d.Minimized) break;  // also sent when a maximised window returns
+      d.Minimized = false;
+      if (IsIconic(hWnd)) PostMessage(hWnd, WM_SYSCOMMAND, SC_RESTORE, 0);
+      break;
     case SDL_WINDOWEVENT_LEAVE: {
       // The pointer went to a window of another program or to the desktop:
       // mouse tracking ends, unless a capture keeps the pointer ours.
