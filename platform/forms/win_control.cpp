@@ -391,6 +391,20 @@ void TWinControl::Dispatch(TMessage& Message) {
       DefaultHandler(Message);
       Perform(CM_SYSCOLORCHANGE, 0, 0);
       return;
+    case WM_ACTIVATE: {
+      DefaultHandler(Message);
+      // On a palette display the window made active realises its palette
+      // first, and the others follow in the background.
+      HWND Wnd = FHandle.load();
+      if (LOWORD(uint32_t(Message.WParam)) == WA_INACTIVE || FParent != nullptr || Wnd == nullptr)
+        return;
+      HDC Screen = GetDC(nullptr);
+      const bool Paletted = (GetDeviceCaps(Screen, RASTERCAPS) & RC_PALETTE) != 0;
+      ReleaseDC(nullptr, Screen);
+      if (Paletted && Perform(WM_QUERYNEWPALETTE, 0, 0) != 0)
+        PostMessage(HWND_BROADCAST, WM_PALETTECHANGED, reinterpret_cast<WPARAM>(Wnd), 0);
+      return;
+    }
     case WM_QUERYNEWPALETTE:
       Message.Result = PaletteChanged(true) ? 1 : 0;
       return;

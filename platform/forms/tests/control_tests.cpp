@@ -721,6 +721,56 @@ TEST_F(Controls, CursorsPopupMenusAndScaling) {
   EXPECT_FALSE(Spot->GetParentFont());
 }
 
+// A windowless control painting with a palette of its own.
+class TPaletteProbe : public TControl {
+  PLAT_DECLARE_CLASS(TPaletteProbe, TControl)
+  explicit TPaletteProbe(TComponent* AOwner) : TControl(AOwner) {
+    PALETTEENTRY Entries[2] = {{10, 20, 30, 0}, {200, 100, 50, 0}};
+    FPalette = CreatePaletteFrom(Entries, 2);
+  }
+  ~TPaletteProbe() override { DeleteObject(FPalette); }
+  HPALETTE GetPalette() override { return FPalette; }
+  bool PaletteChanged(bool Foreground) override {
+    Calls.push_back(Foreground);
+    return inherited::PaletteChanged(Foreground);
+  }
+  std::vector<bool> Calls;
+
+ private:
+  HPALETTE FPalette;
+};
+PLAT_IMPLEMENT_CLASS(TPaletteProbe, TControl, nullptr)
+
+TEST_F(Controls, PalettesAreRealisedOnActivationOfAPaletteDisplay) {
+  for (int Depth : {32, 8}) {
+    SCOPED_TRACE(Depth);
+    headless::SetScreenFormat(Depth, 96);
+    auto Top = MakeTop(100, 100);
+    auto* First = MakeChild<TPaletteProbe>(Top.get(), "First", Bounds(0, 0, 10, 10));
+    auto* Second = MakeChild<TPaletteProbe>(Top.get(), "Second", Bounds(20, 0, 10, 10));
+    auto Other = MakeTop(50, 50, "Other");
+    auto* Third = MakeChild<TPaletteProbe>(Other.get(), "Third", Bounds(0, 0, 10, 10));
+    Other->HandleNeeded();
+    Top->HandleNeeded();
+    SetActiveWindow(Other->GetHandle());
+    Pump();
+    for (TPaletteProbe* P : {First, Second, Third}) P->Calls.clear();
+    SetActiveWindow(Top->GetHandle());
+    Pump();
+    if (Depth == 32) {
+      EXPECT_TRUE(First->Calls.empty());
+      EXPECT_TRUE(Third->Calls.empty());
+    } else {
+      // The topmost control realises in the foreground, the rest behind it,
+      // and the other window hears of the change.
+      EXPECT_EQ(Second->Calls, std::vector<bool>{true});
+      EXPECT_EQ(First->Calls, std::vector<bool>{false});
+      EXPECT_EQ(Third->Calls, std::vector<bool>{false});
+    }
+  }
+  headless::ResetScreen();
+}
+
 TEST_F(Controls, ExceptionsInHandlersStopAtTheWindowProcedure) {
   auto Top = MakeTop(100, 100);
   Top->HandleNeeded();
