@@ -791,7 +791,9 @@ TEST_F(Controls, ExceptionsInHandlersStopAtTheWindowProcedure) {
 
 // --- Threads --------------------------------------------------------------------------------------------
 
-TEST_F(Controls, ThreadsInvalidateFromAWorkerPaintsOnTheOwningThread) {
+class ThreadsControls : public Controls {};
+
+TEST_F(ThreadsControls, InvalidateFromAWorkerPaintsOnTheOwningThread) {
   auto Top = MakeTop(100, 100, "Top");
   auto* Spot = MakeChild<TControl>(Top.get(), "Spot", Bounds(10, 10, 20, 20));
   auto* Box = MakeChild<TTestPanel>(Top.get(), "Box", Bounds(50, 50, 20, 20));
