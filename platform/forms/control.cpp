@@ -155,6 +155,7 @@ TControl::TControl(TComponent* AOwner) : TComponent(AOwner) {
 
 TControl::~TControl() {
   if (CaptureControl == this) SetCaptureControl(nullptr);
+  ControlDestroyed(this);
   // A windowed control has left its parent in its own destructor.
   if (FParent != nullptr) FParent->RemoveControl(this);
   delete FConstraints;
@@ -179,8 +180,13 @@ void TControl::WndProc(TMessage& Message) {
     default:
       break;
   }
-  if (Message.Msg == WM_LBUTTONDOWN || Message.Msg == WM_LBUTTONDBLCLK)
+  if (Message.Msg == WM_LBUTTONDOWN || Message.Msg == WM_LBUTTONDBLCLK) {
+    if (FDragMode == dmAutomatic) {
+      BeginDrag(false);
+      return;
+    }
     FControlState.Include(csLButtonDown);
+  }
   else if (Message.Msg == WM_LBUTTONUP)
     FControlState.Exclude(csLButtonDown);
   Dispatch(Message);
@@ -192,37 +198,88 @@ void TControl::Dispatch(TMessage& Message) {
       if (FControlStyle.Contains(csCaptureMouse)) SetMouseCapture(true);
       if (FControlStyle.Contains(csClickEvents)) FControlState.Include(csClicked);
       DefaultHandler(Message);
+      DoMouseDown(Message, mbLeft, {});
       return;
     case WM_LBUTTONDBLCLK:
       // The release after a double click is no click of its own.
       if (FControlStyle.Contains(csCaptureMouse)) SetMouseCapture(true);
       DefaultHandler(Message);
       if (FControlStyle.Contains(csClickEvents)) DblClick();
+      DoMouseDown(Message, mbLeft, {ssDouble});
+      return;
+    case WM_RBUTTONDOWN:
+    case WM_MBUTTONDOWN:
+      DefaultHandler(Message);
+      DoMouseDown(Message, Message.Msg == WM_RBUTTONDOWN ? mbRight : mbMiddle, {});
+      return;
+    case WM_RBUTTONDBLCLK:
+    case WM_MBUTTONDBLCLK:
+      DefaultHandler(Message);
+      DoMouseDown(Message, Message.Msg == WM_RBUTTONDBLCLK ? mbRight : mbMiddle, {ssDouble});
+      return;
+    case WM_MOUSEMOVE:
+      DefaultHandler(Message);
+      if (!FControlStyle.Contains(csNoStdEvents))
+        MouseMove(KeysToShiftState(Message.WParam), GET_X_LPARAM(Message.LParam),
+                  GET_Y_LPARAM(Message.LParam));
       return;
     case WM_LBUTTONUP: {
-      if (FControlStyle.Contains(csCaptureMouse)) SetMouseCapture(false);
       DefaultHandler(Message);
+      if (FControlStyle.Contains(csCaptureMouse)) SetMouseCapture(false);
       if (FControlState.Contains(csClicked)) {
         FControlState.Exclude(csClicked);
         const TPoint P{GET_X_LPARAM(Message.LParam), GET_Y_LPARAM(Message.LParam)};
         const TRect R = GetClientRect();
         if (P.X >= R.Left && P.X < R.Right && P.Y >= R.Top && P.Y < R.Bottom) Click();
       }
+      DoMouseUp(Message, mbLeft);
       return;
     }
-    case WM_CONTEXTMENU: {
+    case WM_RBUTTONUP:
       DefaultHandler(Message);
-      if (Message.Result != 0) return;
-      TPopupMenu* Menu = GetPopupMenu();
-      if (Menu == nullptr || !Menu->GetAutoPopup()) return;
+      if (Message.Result == 0) DoMouseUp(Message, mbRight);
+      return;
+    case WM_MBUTTONUP:
+      DefaultHandler(Message);
+      DoMouseUp(Message, mbMiddle);
+      return;
+    case WM_CONTEXTMENU: {
       TPoint P{GET_X_LPARAM(Message.LParam), GET_Y_LPARAM(Message.LParam)};
       // (-1, -1) comes from the keyboard: the menu opens at the control.
-      if (P.X == -1 && P.Y == -1) P = ClientToScreen(Point(0, 0));
-      Menu->SetPopupComponent(this);
-      Menu->Popup(P.X, P.Y);
-      Message.Result = 1;
+      const bool FromKeyboard = P.X == -1 && P.Y == -1;
+      bool Handled = false;
+      DoContextPopup(FromKeyboard || FParent == nullptr && !Is<TWinControl>(this) ? P
+                                                                               : ScreenToClient(P),
+                     Handled);
+      Message.Result = Handled ? 1 : 0;
+      if (Handled) return;
+      TPopupMenu* Menu = GetPopupMenu();
+      if (Menu != nullptr && Menu->GetAutoPopup()) {
+        if (FromKeyboard) P = ClientToScreen(Point(0, 0));
+        Menu->SetPopupComponent(this);
+        Menu->Popup(P.X, P.Y);
+        Message.Result = 1;
+        return;
+      }
+      DefaultHandler(Message);
       return;
     }
+    case CM_MOUSEWHEEL: {
+      const TShiftState Shift = KeysToShiftState(LOWORD(uint32_t(Message.WParam)));
+      const Integer Delta = GET_WHEEL_DELTA_WPARAM(Message.WParam);
+      const TPoint P{GET_X_LPARAM(Message.LParam), GET_Y_LPARAM(Message.LParam)};
+      if (DoMouseWheel(Shift, Delta, P))
+        Message.Result = 1;
+      else if (FParent != nullptr)
+        Message.Result = FParent->Perform(CM_MOUSEWHEEL, Message.WParam, Message.LParam);
+      return;
+    }
+    case CM_MOUSEENTER:
+    case CM_MOUSELEAVE:
+      // Parents hear of the mouse entering and leaving their controls.
+      if (FParent != nullptr)
+        FParent->Perform(Message.Msg, 0, reinterpret_cast<LPARAM>(this));
+      return;
     case WM_CANCELMODE:
     case CM_CANCELMODE:
       if (GetMouseCapture()) SetMouseCapture(false);

@@ -106,6 +106,35 @@ enum : TCursor {
 // and values without one.
 HCURSOR StandardCursor(TCursor Cursor);
 
+enum TMouseButton : uint8_t { mbLeft, mbRight, mbMiddle };
+enum TShiftStateItem : uint8_t { ssShift, ssAlt, ssCtrl, ssLeft, ssRight, ssMiddle, ssDouble };
+using TShiftState = TSet<TShiftStateItem>;
+// The shift state of a mouse message's key flags (MK_...), with Alt from
+// the key state.
+TShiftState KeysToShiftState(WPARAM Keys);
+// The shift state while a key message is handled (Alt from its key data).
+TShiftState KeyDataToShiftState(LPARAM KeyData);
+
+enum TDragMode : uint8_t { dmManual, dmAutomatic };
+enum TDragState : uint8_t { dsDragEnter, dsDragLeave, dsDragMove };
+enum TAlignment : uint8_t { taLeftJustify, taRightJustify, taCenter };
+
+using TMouseEvent = TEvent<void(TObject* Sender, TMouseButton Button, TShiftState Shift,
+                                Integer X, Integer Y)>;
+using TMouseMoveEvent = TEvent<void(TObject* Sender, TShiftState Shift, Integer X, Integer Y)>;
+using TKeyEvent = TEvent<void(TObject* Sender, Word& Key, TShiftState Shift)>;
+using TKeyPressEvent = TEvent<void(TObject* Sender, char& Key)>;
+using TMouseWheelEvent = TEvent<void(TObject* Sender, TShiftState Shift, Integer WheelDelta,
+                                     TPoint MousePos, bool& Handled)>;
+using TMouseWheelUpDownEvent =
+    TEvent<void(TObject* Sender, TShiftState Shift, TPoint MousePos, bool& Handled)>;
+using TContextPopupEvent = TEvent<void(TObject* Sender, TPoint MousePos, bool& Handled)>;
+using TDragOverEvent = TEvent<void(TObject* Sender, TObject* Source, Integer X, Integer Y,
+                                   TDragState State, bool& Accept)>;
+using TDragDropEvent = TEvent<void(TObject* Sender, TObject* Source, Integer X, Integer Y)>;
+using TStartDragEvent = TEvent<void(TObject* Sender, TObject*& DragObject)>;
+using TEndDragEvent = TEvent<void(TObject* Sender, TObject* Target, Integer X, Integer Y)>;
+
 using TConstraintSize = Integer;
 
 // Minimum and maximum sizes of a control (0: none).
@@ -290,6 +319,35 @@ class TControl : public TComponent {
   // has none.
   virtual void InitiateAction() {}
 
+  // --- Dragging ---------------------------------------------------------------
+  TDragMode GetDragMode() const { return FDragMode; }
+  void SetDragMode(TDragMode Value) { FDragMode = Value; }
+  TCursor GetDragCursor() const { return FDragCursor; }
+  void SetDragCursor(TCursor Value) { FDragCursor = Value; }
+  // Starts dragging this control: at once, or once the mouse has moved
+  // Threshold pixels (-1: the system's drag distance) with the button held.
+  void BeginDrag(bool Immediate, Integer Threshold = -1);
+  // Ends the drag; Drop lets the control under the mouse take it.
+  void EndDrag(bool Drop);
+  bool Dragging() const;
+  // Asks the control whether Source may be dropped at (X, Y) (client
+  // coordinates); the base answers through OnDragOver, refusing without it.
+  virtual void DragOver(TObject* Source, Integer X, Integer Y, TDragState State, bool& Accept);
+  virtual void DragDrop(TObject* Source, Integer X, Integer Y);
+
+  // --- Right-to-left helpers: this system reads left to right -------------------
+  bool UseRightToLeftAlignment() const { return false; }
+  bool UseRightToLeftReading() const { return false; }
+  bool UseRightToLeftScrollBar() const { return false; }
+  Integer DrawTextBiDiModeFlags(Integer Flags) const { return Flags; }
+  Integer DrawTextBiDiModeFlagsReadingOnly() const { return 0; }
+  TAlignment GetControlsAlignment() const { return taLeftJustify; }
+
+  // A device context for drawing on the control outside the paint cycle,
+  // with the origin at the control's top-left and clipped to it;
+  // WindowHandle receives the window to release it with.
+  virtual HDC GetDeviceContext(HWND& WindowHandle);
+
   void SetName(const std::string& NewName) override;
   void Loaded() override;
   void ReadState(TReader* Reader) override;
@@ -297,6 +355,17 @@ class TControl : public TComponent {
   TNotifyEvent OnClick;
   TNotifyEvent OnDblClick;
   TNotifyEvent OnResize;
+  TMouseEvent OnMouseDown;
+  TMouseMoveEvent OnMouseMove;
+  TMouseEvent OnMouseUp;
+  TMouseWheelEvent OnMouseWheel;
+  TMouseWheelUpDownEvent OnMouseWheelDown;
+  TMouseWheelUpDownEvent OnMouseWheelUp;
+  TContextPopupEvent OnContextPopup;
+  TDragOverEvent OnDragOver;
+  TDragDropEvent OnDragDrop;
+  TStartDragEvent OnStartDrag;
+  TEndDragEvent OnEndDrag;
 
  protected:
   friend class TWinControl;
@@ -305,6 +374,26 @@ class TControl : public TComponent {
   virtual void Click();
   // A double click (csDoubleClicks); fires OnDblClick.
   virtual void DblClick();
+  // The mouse in client coordinates; each fires its event.
+  virtual void MouseDown(TMouseButton Button, TShiftState Shift, Integer X, Integer Y);
+  virtual void MouseMove(TShiftState Shift, Integer X, Integer Y);
+  virtual void MouseUp(TMouseButton Button, TShiftState Shift, Integer X, Integer Y);
+  // The wheel: OnMouseWheel first, then the up or down form; true when
+  // handled (an unhandled turn goes on to the parent).
+  virtual bool DoMouseWheel(TShiftState Shift, Integer WheelDelta, const TPoint& MousePos);
+  virtual bool DoMouseWheelDown(TShiftState Shift, const TPoint& MousePos);
+  virtual bool DoMouseWheelUp(TShiftState Shift, const TPoint& MousePos);
+  // MousePos is (-1, -1) when the keyboard asked for the menu.
+  virtual void DoContextPopup(const TPoint& MousePos, bool& Handled);
+  virtual void DoStartDrag(TObject*& DragObject);
+  virtual void DoEndDrag(TObject* Target, Integer X, Integer Y);
+
+ public:
+  // For the drag in progress.
+  void DoStartDragOf(TObject*& DragObject) { DoStartDrag(DragObject); }
+  void DoEndDragOf(TObject* Target, Integer X, Integer Y) { DoEndDrag(Target, X, Y); }
+
+ protected:
   virtual std::string RealGetText() { return FText; }
   virtual void SetZOrder(bool TopMost);
   // Invalidates the control's rectangle in its parent; a non-opaque
@@ -361,6 +450,12 @@ class TControl : public TComponent {
   TSizeConstraints* FConstraints;
   TPopupMenu* FPopupMenu = nullptr;
   TWndMethod FWindowProc;
+  TDragMode FDragMode = dmManual;
+  TCursor FDragCursor = crDrag;
+
+ private:
+  void DoMouseDown(TMessage& Message, TMouseButton Button, TShiftState Shift);
+  void DoMouseUp(TMessage& Message, TMouseButton Button);
 };
 
 // The list of controls in tab order, deepest last.
@@ -436,6 +531,19 @@ class TWinControl : public TControl {
   bool GetParentCtl3D() const { return FParentCtl3D; }
   void SetParentCtl3D(bool Value);
 
+  // Paints the control and its children into DC with its top-left at
+  // (X, Y), outside the paint cycle.
+  void PaintTo(HDC DC, Integer X, Integer Y);
+  // Paints the control's own client area into DC.
+  virtual void PaintWindow(HDC DC);
+  HDC GetDeviceContext(HWND& WindowHandle) override;
+
+  TKeyEvent OnKeyDown;
+  TKeyPressEvent OnKeyPress;
+  TKeyEvent OnKeyUp;
+  TNotifyEvent OnEnter;
+  TNotifyEvent OnExit;
+
   void SetBounds(Integer ALeft, Integer ATop, Integer AWidth, Integer AHeight) override;
   TRect GetClientRect() override;
   TPoint GetClientOrigin() override;
@@ -449,6 +557,26 @@ class TWinControl : public TControl {
 
  protected:
   friend class TControl;
+  void WndProc(TMessage& Message) override;
+  // Keys; a key set to 0 (#0) is consumed.
+  virtual void KeyDown(Word& Key, TShiftState Shift);
+  virtual void KeyUp(Word& Key, TShiftState Shift);
+  virtual void KeyPress(char& Key);
+  bool DoKeyDown(TMessage& Message);
+  bool DoKeyUp(TMessage& Message);
+  bool DoKeyPress(TMessage& Message);
+  virtual void DoEnter();
+  virtual void DoExit();
+  // Whether a top-level control sees its controls' keys first.
+  virtual bool PreviewKeys() { return false; }
+  // WM_PAINT: the window's own painting, then the windowless children in
+  // z-order, into the DC of wParam or of BeginPaint.
+  void PaintHandler(TMessage& Message);
+  // Paints the windowless children from First (nil: all) up.
+  void PaintControls(HDC DC, TControl* First);
+  // Routes a mouse message to the windowless child under it or holding
+  // the capture; true when one took it.
+  bool IsControlMouseMsg(TMessage& Message);
   virtual void CreateParams(TCreateParams& Params);
   // Makes Params a window of the registered class ControlClassName (a
   // standard control), whose procedure becomes the default one.
@@ -515,9 +643,47 @@ class TWinControl : public TControl {
   TWinControl* TopParent();
   HWND PrecedingWindow(TWinControl* Control) const;
   void UpdateTabOrder(Integer Value);
+  // Keys, the wheel, context menus and reflected notifications; true when
+  // the message was handled.
+  bool DispatchInput(TMessage& Message);
   void FixupTabList();
   void DoAlign(TAlign AAlign, TControl* AControl, TRect& Rect, const TPoint& ParentSize);
   void DoPosition(TControl* Control, TAlign AAlign, TRect& Rect, const TPoint& ParentSize);
+};
+
+// A windowless control that paints itself: its parent's paint calls Paint
+// with Canvas bound to the parent's DC, clipped to the control.
+class TGraphicControl : public TControl {
+  PLAT_DECLARE_CLASS(TGraphicControl, TControl)
+  explicit TGraphicControl(TComponent* AOwner);
+  ~TGraphicControl() override;
+  TCanvas* GetCanvas() const { return FCanvas; }
+  void Dispatch(TMessage& Message) override;
+
+ protected:
+  virtual void Paint() {}
+
+ private:
+  TCanvas* FCanvas;
+};
+
+// A windowed control that paints itself: Paint draws on Canvas, which is
+// bound to the window's DC during WM_PAINT and takes one of its own when
+// Paint is called outside it.
+class TCustomControl : public TWinControl {
+  PLAT_DECLARE_CLASS(TCustomControl, TWinControl)
+  explicit TCustomControl(TComponent* AOwner);
+  ~TCustomControl() override;
+  TCanvas* GetCanvas() const { return FCanvas; }
+  void PaintWindow(HDC DC) override;
+  void Dispatch(TMessage& Message) override;
+  virtual void Paint() {}
+
+ protected:
+  void DestroyWindowHandle() override;
+
+ private:
+  TCanvas* FCanvas;
 };
 
 // The control that owns a window, or nil.
@@ -526,6 +692,19 @@ TWinControl* FindControl(HWND Handle);
 // parent's window holds the window system's capture for it.
 TControl* GetCaptureControl();
 void SetCaptureControl(TControl* Control);
+// The key pre-processing of message loops: offers a key message to the
+// focused control as CN_KEYDOWN, CN_CHAR... before it is dispatched; true
+// when the control took it (the loop then drops it).
+bool IsKeyMsg(MSG& Msg);
+// The control under a screen point that takes drops: windowless children
+// included, disabled ones only when AllowDisabled.
+TControl* FindDragTarget(const TPoint& Pos, bool AllowDisabled);
+// The control being dragged, or nil.
+TControl* DragControl();
+// Forgets a control going away wherever the mouse tracking and dragging
+// remember it.
+void ControlDestroyed(TControl* Control);
+
 // Controls use the window system's newer looks (client edges).
 inline constexpr bool NewStyleControls = true;
 

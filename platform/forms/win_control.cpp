@@ -2,6 +2,7 @@
 #include <mutex>
 #include <unordered_map>
 
+#include "platform/forms/control_canvas.h"
 #include "platform/forms/controls.h"
 #include "platform/forms/forms_messages.h"
 #include "platform/gdi/gdi.h"
@@ -196,9 +197,18 @@ void TWinControl::CreateWindowHandle(const TCreateParams& Params) {
   DWORD Style = Params.Style;
   // A child shows with its parent; a top-level window when it is shown.
   if ((Style & WS_CHILD) && FVisible) Style |= WS_VISIBLE;
+  // Every child window gets an id of its own, so notifications that name
+  // their sender by id find their way back to it.
+  static std::atomic<int> NextId{0};
+  HMENU Id = nullptr;
+  if (Style & WS_CHILD) {
+    int Value = ++NextId;
+    if (Value <= 0) Value = NextId = 1;
+    Id = reinterpret_cast<HMENU>(static_cast<intptr_t>(Value));
+  }
   CreateWindowEx(Params.ExStyle, Params.WinClassName.c_str(), Params.Caption.c_str(), Style,
-                 Params.X, Params.Y, Params.Width, Params.Height, Params.WndParent, nullptr,
-                 nullptr, Params.Param);
+                 Params.X, Params.Y, Params.Width, Params.Height, Params.WndParent, Id, nullptr,
+                 Params.Param);
 }
 
 void TWinControl::DestroyHandle() {
@@ -216,6 +226,7 @@ void TWinControl::DestroyWnd() {
 void TWinControl::DestroyWindowHandle() {
   FControlState.Include(csDestroyingHandle);
   HWND Wnd = FHandle.load();
+  FreeDeviceContexts(Wnd);
   DestroyWindow(Wnd);
   FControlState.Exclude(csDestroyingHandle);
   if (FHandle.exchange(nullptr) != nullptr) UnmapHandle(Wnd, this);
@@ -329,7 +340,16 @@ void TWinControl::DefaultHandler(TMessage& Message) {
 }
 
 void TWinControl::Dispatch(TMessage& Message) {
+  if (DispatchInput(Message)) return;
   switch (Message.Msg) {
+    case WM_PAINT:
+      // A window without windowless children, painted by its class, paints
+      // as its class does.
+      if (!FControlState.Contains(csCustomPaint) && GetControlCount() == 0)
+        DefaultHandler(Message);
+      else
+        PaintHandler(Message);
+      return;
     case WM_SIZE:
       DefaultHandler(Message);
       UpdateBounds();
