@@ -14,6 +14,7 @@ const TEnumInfo AlignInfo{"TAlign",
                           {"alNone", "alTop", "alBottom", "alLeft", "alRight", "alClient",
                            "alCustom"}};
 const TEnumInfo AnchorsInfo{"TAnchorKind", {"akLeft", "akTop", "akRight", "akBottom"}};
+const TEnumInfo DragModeInfo{"TDragMode", {"dmManual", "dmAutomatic"}};
 const TEnumInfo FontStyleInfo{"TFontStyle", {"fsBold", "fsItalic", "fsUnderline", "fsStrikeOut"}};
 const TEnumInfo FontPitchInfo{"TFontPitch", {"fpDefault", "fpVariable", "fpFixed"}};
 
@@ -78,8 +79,24 @@ void StartControls() {
           IntegerProperty<TControl>("Tag", &TControl::GetTag, &TControl::SetTag, 0),
           BooleanProperty<TControl>("Visible", &TControl::GetVisible, &TControl::SetVisible, true),
           BooleanProperty<TControl>("Enabled", &TControl::GetEnabled, &TControl::SetEnabled, true),
+          EnumProperty<TControl, TDragMode>("DragMode", DragModeInfo, &TControl::GetDragMode,
+                                            &TControl::SetDragMode, dmManual),
+          IntegerProperty<TControl>("DragCursor", &TControl::GetDragCursor,
+                                    &TControl::SetDragCursor, crDrag),
           EventProperty<TControl>("OnClick", &TControl::OnClick),
+          EventProperty<TControl>("OnDblClick", &TControl::OnDblClick),
           EventProperty<TControl>("OnResize", &TControl::OnResize),
+          EventProperty<TControl>("OnMouseDown", &TControl::OnMouseDown),
+          EventProperty<TControl>("OnMouseMove", &TControl::OnMouseMove),
+          EventProperty<TControl>("OnMouseUp", &TControl::OnMouseUp),
+          EventProperty<TControl>("OnMouseWheel", &TControl::OnMouseWheel),
+          EventProperty<TControl>("OnMouseWheelDown", &TControl::OnMouseWheelDown),
+          EventProperty<TControl>("OnMouseWheelUp", &TControl::OnMouseWheelUp),
+          EventProperty<TControl>("OnContextPopup", &TControl::OnContextPopup),
+          EventProperty<TControl>("OnDragOver", &TControl::OnDragOver),
+          EventProperty<TControl>("OnDragDrop", &TControl::OnDragDrop),
+          EventProperty<TControl>("OnStartDrag", &TControl::OnStartDrag),
+          EventProperty<TControl>("OnEndDrag", &TControl::OnEndDrag),
       });
   RegisterProperties(
       TWinControl::StaticClass(),
@@ -93,6 +110,11 @@ void StartControls() {
                   [](TObject* I) { return !static_cast<TWinControl*>(I)->GetParentCtl3D(); }),
           BooleanProperty<TWinControl>("ParentCtl3D", &TWinControl::GetParentCtl3D,
                                        &TWinControl::SetParentCtl3D, true),
+          EventProperty<TWinControl>("OnKeyDown", &TWinControl::OnKeyDown),
+          EventProperty<TWinControl>("OnKeyPress", &TWinControl::OnKeyPress),
+          EventProperty<TWinControl>("OnKeyUp", &TWinControl::OnKeyUp),
+          EventProperty<TWinControl>("OnEnter", &TWinControl::OnEnter),
+          EventProperty<TWinControl>("OnExit", &TWinControl::OnExit),
       });
   RegisterProperties(TPopupMenu::StaticClass(),
                      {
@@ -101,11 +123,15 @@ void StartControls() {
                          EventProperty<TPopupMenu>("OnPopup", &TPopupMenu::OnPopup),
                      });
   RegisterClass(TWinControl::StaticClass());
+  RegisterClass(TGraphicControl::StaticClass());
+  RegisterClass(TCustomControl::StaticClass());
   RegisterClass(TPopupMenu::StaticClass());
 }
 
 void StopControls() {
   UnRegisterClass(TPopupMenu::StaticClass());
+  UnRegisterClass(TCustomControl::StaticClass());
+  UnRegisterClass(TGraphicControl::StaticClass());
   UnRegisterClass(TWinControl::StaticClass());
   for (TClass C : {TPopupMenu::StaticClass(), TWinControl::StaticClass(),
                    TControl::StaticClass(), TSizeConstraints::StaticClass(),

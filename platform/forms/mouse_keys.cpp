@@ -150,6 +150,11 @@ void TWinControl::WndProc(TMessage& Message) {
     case WM_MBUTTONDOWN:
     case WM_MBUTTONUP:
     case WM_MBUTTONDBLCLK:
+      // A release queued before the drag took the mouse still ends it.
+      if (Message.Msg == WM_LBUTTONUP && DragControl() != nullptr) {
+        DragControl()->EndDrag(true);
+        return;
+      }
       if (IsControlMouseMsg(Message)) {
         // What the windowless control left to the window (a context menu
         // from a right click) still happens.
