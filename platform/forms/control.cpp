@@ -248,9 +248,9 @@ void TControl::Dispatch(TMessage& Message) {
       // (-1, -1) comes from the keyboard: the menu opens at the control.
       const bool FromKeyboard = P.X == -1 && P.Y == -1;
       bool Handled = false;
-      DoContextPopup(FromKeyboard || FParent == nullptr && !Is<TWinControl>(this) ? P
-                                                                               : ScreenToClient(P),
-                     Handled);
+      // A windowless control without a parent has no client coordinates.
+      const bool Placed = FParent != nullptr || Is<TWinControl>(this);
+      DoContextPopup(FromKeyboard || !Placed ? P : ScreenToClient(P), Handled);
       Message.Result = Handled ? 1 : 0;
       if (Handled) return;
       TPopupMenu* Menu = GetPopupMenu();
