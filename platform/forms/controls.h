@@ -618,6 +618,9 @@ class TWinControl : public TControl {
   // CM_EXIT up from the one that lost it, CM_ENTER down to the one that got
   // it and CM_FOCUSCHANGED to its controls. Forms add their active control.
   virtual bool SetFocusedControl(TWinControl* Control);
+  // On the top-level control: Control (hidden, disabled or leaving) must
+  // not keep the focus record.
+  virtual void DefocusChild(TWinControl* Control, bool Removing);
   void Notification(TComponent* AComponent, TOperation Operation) override;
 
   std::atomic<HWND> FHandle{nullptr};

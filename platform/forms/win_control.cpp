@@ -4,6 +4,7 @@
 
 #include "platform/forms/control_canvas.h"
 #include "platform/forms/controls.h"
+#include "platform/forms/forms.h"
 #include "platform/forms/forms_messages.h"
 #include "platform/gdi/gdi.h"
 #include "platform/graphics/graphics_objects.h"
@@ -384,6 +385,12 @@ void TWinControl::Dispatch(TMessage& Message) {
       return;
     }
     case WM_SETCURSOR: {
+      // The screen's cursor, while set, stands for every control's.
+      if (Screen != nullptr && Screen->GetCursor() != crDefault) {
+        ::plat::SetCursor(Screen->GetCursors(Screen->GetCursor()));
+        Message.Result = 1;
+        return;
+      }
       if (reinterpret_cast<HWND>(Message.WParam) == FHandle.load() &&
           LOWORD(uint32_t(Message.LParam)) == HTCLIENT) {
         POINT P;
@@ -392,7 +399,9 @@ void TWinControl::Dispatch(TMessage& Message) {
         TControl* Child = ControlAtPos(P, false);
         TCursor Cursor = Child != nullptr ? Child->GetCursor() : TCursor(crDefault);
         if (Cursor == crDefault) Cursor = FCursor;
-        if (HCURSOR C = StandardCursor(Cursor)) {
+        if (HCURSOR C = Cursor == crDefault ? nullptr
+                        : Screen != nullptr ? Screen->GetCursors(Cursor)
+                                            : StandardCursor(Cursor)) {
           ::plat::SetCursor(C);
           Message.Result = 1;
           return;
@@ -459,9 +468,11 @@ void TWinControl::Dispatch(TMessage& Message) {
       }
       return;
     case CM_ENABLEDCHANGED:
+      if (!FEnabled && FParent != nullptr) TopParent()->DefocusChild(this, false);
       if (HWND Wnd = FHandle.load()) EnableWindow(Wnd, FEnabled ? TRUE : FALSE);
       return;
     case CM_VISIBLECHANGED:
+      if (!FVisible && FParent != nullptr) TopParent()->DefocusChild(this, false);
       UpdateControlState();
       return;
     case CM_DIALOGKEY:
@@ -527,12 +538,8 @@ void TWinControl::InsertControl(TControl* AControl) {
 void TWinControl::RemoveControl(TControl* AControl) {
   Perform(CM_CONTROLCHANGE, reinterpret_cast<WPARAM>(AControl), 0);
   // The focus record of the top-level control must not outlive the child.
-  TWinControl* Top = TopParent();
-  if (Top->FFocusedControl != nullptr &&
-      (static_cast<TControl*>(Top->FFocusedControl) == AControl ||
-       (AControl->FParent == this && dynamic_cast<TWinControl*>(AControl) != nullptr &&
-        static_cast<TWinControl*>(AControl)->ContainsControl(Top->FFocusedControl))))
-    Top->FFocusedControl = this;
+  if (auto* Leaving = dynamic_cast<TWinControl*>(AControl))
+    if (Leaving->FParent == this) TopParent()->DefocusChild(Leaving, true);
   if (GetCaptureControl() == AControl) SetCaptureControl(nullptr);
   auto Win = std::find(FWinControls.begin(), FWinControls.end(), AControl);
   if (Win != FWinControls.end()) {
@@ -864,6 +871,11 @@ void TWinControl::SelectFirst() {
 
 void TWinControl::ShowControl(TControl* AControl) {
   if (FParent != nullptr) FParent->ShowControl(this);
+}
+
+void TWinControl::DefocusChild(TWinControl* Control, bool Removing) {
+  if (FFocusedControl != nullptr && Control->ContainsControl(FFocusedControl))
+    FFocusedControl = Control->FParent;
 }
 
 bool TWinControl::SetFocusedControl(TWinControl* Control) {
