@@ -145,6 +145,9 @@ class TCustomForm : public TWinControl {
   void AdjustClientRect(TRect& Rect) override;
   bool PreviewKeys() override { return FKeyPreview; }
   bool SetFocusedControl(TWinControl* Control) override;
+  void DefocusChild(TWinControl* Control, bool Removing) override {
+    DefocusControl(Control, Removing);
+  }
   virtual void DoCreate();
   virtual void DoDestroy();
   virtual void DoShow();
