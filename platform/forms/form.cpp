@@ -4,6 +4,7 @@
 #include "platform/forms/control_canvas.h"
 #include "platform/forms/forms.h"
 #include "platform/forms/forms_messages.h"
+#include "platform/forms/internal/paint_on.h"
 #include "platform/gdi/gdi.h"
 #include "platform/rtl/thread.h"
 #include "platform/user/input.h"
@@ -179,19 +180,7 @@ void TCustomForm::PaintWindow(HDC DC) {
     inherited::PaintWindow(DC);
     return;
   }
-  auto* Canvas = static_cast<TControlCanvas*>(FCanvas);
-  Canvas->Lock();
-  try {
-    Canvas->FreeHandle();
-    Canvas->SetHandle(DC);
-    Paint();
-  } catch (...) {
-    Canvas->SetHandle(nullptr);
-    Canvas->Unlock();
-    throw;
-  }
-  Canvas->SetHandle(nullptr);
-  Canvas->Unlock();
+  forms_internal::PaintOn(FCanvas, DC, [this] { Paint(); });
 }
 
 void TCustomForm::CreateParams(TCreateParams& Params) {

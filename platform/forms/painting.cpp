@@ -11,6 +11,7 @@
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/sysutils.h"
 #include "platform/forms/forms_messages.h"
+#include "platform/forms/internal/paint_on.h"
 #include "platform/user/paint.h"
 
 namespace plat {
@@ -30,25 +31,6 @@ struct TCanvasList {
 TCanvasList& CanvasList() {
   static TCanvasList List;
   return List;
-}
-
-// Paints through a canvas bound to DC for the time of one call.
-template <class F>
-void PaintOn(TCanvas* Canvas, HDC DC, F Paint) {
-  auto* ControlCanvas = static_cast<TControlCanvas*>(Canvas);
-  Canvas->Lock();
-  try {
-    ControlCanvas->FreeHandle();
-    Canvas->SetHandle(DC);
-    ControlCanvas->UpdateTextFlags();
-    Paint();
-  } catch (...) {
-    Canvas->SetHandle(nullptr);
-    Canvas->Unlock();
-    throw;
-  }
-  Canvas->SetHandle(nullptr);
-  Canvas->Unlock();
 }
 
 }  // namespace
@@ -166,7 +148,7 @@ TGraphicControl::~TGraphicControl() { delete FCanvas; }
 
 void TGraphicControl::Dispatch(TMessage& Message) {
   if (Message.Msg == WM_PAINT && Message.WParam != 0) {
-    PaintOn(FCanvas, reinterpret_cast<HDC>(Message.WParam), [this] { Paint(); });
+    forms_internal::PaintOn(FCanvas, reinterpret_cast<HDC>(Message.WParam), [this] { Paint(); });
     return;
   }
   inherited::Dispatch(Message);
@@ -202,7 +184,7 @@ void TCustomControl::Dispatch(TMessage& Message) {
 }
 
 void TCustomControl::PaintWindow(HDC DC) {
-  PaintOn(FCanvas, DC, [this] { Paint(); });
+  forms_internal::PaintOn(FCanvas, DC, [this] { Paint(); });
 }
 
 void TCustomControl::DestroyWindowHandle() {
