@@ -2,6 +2,7 @@
 // routing of a window's mouse messages to its windowless controls, mouse
 // enter and leave, the wheel, keys with their pre-processing, and the
 // reflection of child notifications back to the child control.
+#include "platform/controls/controls.h"
 #include "platform/forms/controls.h"
 #include "platform/forms/internal/drag.h"
 #include "platform/gdi/gdi.h"
@@ -13,18 +14,7 @@ namespace plat {
 
 namespace {
 
-// WM_GETDLGCODE answers a control gives for the keys it wants.
-constexpr LRESULT kWantArrows = 0x0001;
-constexpr LRESULT kWantTab = 0x0002;
-constexpr LRESULT kWantAllKeys = 0x0004;
-constexpr LRESULT kWantChars = 0x0080;
-
-// Child notifications with the sender's id in wParam.
-constexpr UINT kDrawItem = 0x002B;
-constexpr UINT kMeasureItem = 0x002C;
-constexpr UINT kDeleteItem = 0x002D;
-constexpr UINT kCompareItem = 0x0039;
-// ...and with the sender's window in lParam.
+// List box key notifications, with the sender's window in lParam.
 constexpr UINT kVKeyToItem = 0x002E;
 constexpr UINT kCharToItem = 0x002F;
 
@@ -307,14 +297,14 @@ bool TWinControl::DispatchInput(TMessage& Message) {
       Message.Result = 1;
       LRESULT Mask = 0;
       switch (Message.WParam) {
-        case VK_TAB: Mask = kWantTab; break;
+        case VK_TAB: Mask = DLGC_WANTTAB; break;
         case VK_LEFT:
         case VK_RIGHT:
         case VK_UP:
-        case VK_DOWN: Mask = kWantArrows; break;
+        case VK_DOWN: Mask = DLGC_WANTARROWS; break;
         case VK_RETURN:
         case VK_ESCAPE:
-        case VK_CANCEL: Mask = kWantAllKeys; break;
+        case VK_CANCEL: Mask = DLGC_WANTALLKEYS; break;
         default: break;
       }
       // A special key the control neither claims nor wants is a dialog key
@@ -329,7 +319,7 @@ bool TWinControl::DispatchInput(TMessage& Message) {
     case CN_CHAR:
     case CN_SYSCHAR:
       Message.Result = 1;
-      if ((Perform(WM_GETDLGCODE, 0, 0) & kWantChars) == 0 &&
+      if ((Perform(WM_GETDLGCODE, 0, 0) & DLGC_WANTCHARS) == 0 &&
           TopParent()->Perform(CM_DIALOGCHAR, Message.WParam, Message.LParam) != 0)
         return true;
       Message.Result = 0;
@@ -362,10 +352,10 @@ bool TWinControl::DispatchInput(TMessage& Message) {
     case WM_CTLCOLORSTATIC:
       return Message.LParam != 0 && DoControlMsg(reinterpret_cast<HWND>(Message.LParam), Message);
     case WM_NOTIFY:
-    case kDrawItem:
-    case kMeasureItem:
-    case kDeleteItem:
-    case kCompareItem: {
+    case WM_DRAWITEM:
+    case WM_MEASUREITEM:
+    case WM_DELETEITEM:
+    case WM_COMPAREITEM: {
       HWND Wnd = FHandle.load();
       if (Wnd == nullptr || Message.WParam == 0) return false;
       HWND Child = GetDlgItem(Wnd, static_cast<int>(Message.WParam));
