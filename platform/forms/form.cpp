@@ -6,6 +6,8 @@
 #include "platform/forms/forms_messages.h"
 #include "platform/forms/internal/paint_on.h"
 #include "platform/gdi/gdi.h"
+#include "platform/rtl/exceptions.h"
+#include "platform/rtl/filer.h"
 #include "platform/rtl/thread.h"
 #include "platform/user/input.h"
 #include "platform/user/nonclient.h"

@@ -17,8 +17,7 @@
 #include <vector>
 
 #include "platform/forms/controls.h"
-#include "platform/rtl/exceptions.h"
-#include "platform/rtl/filer.h"
+#include "platform/rtl/rtl_fwd.h"
 
 namespace plat {
 

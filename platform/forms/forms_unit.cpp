@@ -2,6 +2,7 @@
 // application's objects.
 #include "platform/controls/controls.h"
 #include "platform/forms/forms.h"
+#include "platform/rtl/exceptions.h"
 #include "platform/rtl/published.h"
 
 namespace plat {

@@ -9,6 +9,7 @@
 #include "platform/controls/msgbox.h"
 #include "platform/forms/forms.h"
 #include "platform/forms/tests/forms_test_support.h"
+#include "platform/rtl/exceptions.h"
 #include "platform/rtl/published.h"
 #include "platform/rtl/resources.h"
 #include "platform/user/input.h"
