@@ -18,7 +18,8 @@ namespace ztest {
 class TWmfBuilder {
  public:
   // A record with the given words, then Tail (padded to whole words).
-  TWmfBuilder& Record(uint16_t Function, std::initializer_list<int> Words, const TBytes& Tail = {}) {
+  TWmfBuilder& Record(uint16_t Function, std::initializer_list<int> Words,
+                      const TBytes& Tail = {}) {
     TByteWriter R;
     const size_t TailWords = (Tail.size() + 1) / 2;
     R.U32(uint32_t(3 + Words.size() + TailWords)).U16(Function);

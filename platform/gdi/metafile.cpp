@@ -134,8 +134,8 @@ HENHMETAFILE SetPlaceableMetaFileBits(UINT size, const BYTE* data, PLACEABLEMETA
   if (data == nullptr || size < sizeof h) return FailWith(ERROR_INVALID_PARAMETER);
   std::memcpy(&h, data, sizeof h);
   const int32_t width = int32_t(h.right) - h.left, height = int32_t(h.bottom) - h.top;
-  if (h.key != PLACEABLE_KEY || h.checksum != PlaceableChecksum(h) || h.inch == 0 ||
-      width == 0 || height == 0)
+  if (h.key != PLACEABLE_KEY || h.checksum != PlaceableChecksum(h) || h.inch == 0 || width == 0 ||
+      height == 0)
     return FailWith(ERROR_INVALID_PARAMETER);
   // The bounds at their units per inch make the frame; the bounds
   // themselves are the window mapped onto it.

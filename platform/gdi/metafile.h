@@ -35,15 +35,15 @@ namespace plat {
 // The first record of an enhanced metafile, as stored (the 108-byte form;
 // older files stop after szlMillimeters or bOpenGL).
 struct ENHMETAHEADER {
-  DWORD iType;  // EMR_HEADER
-  DWORD nSize;  // of this record
-  RECT rclBounds;  // what the picture touches, in reference-device pixels (inclusive)
-  RECT rclFrame;   // the picture's frame in 0.01 mm (inclusive)
+  DWORD iType;       // EMR_HEADER
+  DWORD nSize;       // of this record
+  RECT rclBounds;    // what the picture touches, in reference-device pixels (inclusive)
+  RECT rclFrame;     // the picture's frame in 0.01 mm (inclusive)
   DWORD dSignature;  // ENHMETA_SIGNATURE
   DWORD nVersion;
-  DWORD nBytes;    // of the whole metafile
+  DWORD nBytes;  // of the whole metafile
   DWORD nRecords;
-  WORD nHandles;   // object table entries, entry 0 reserved
+  WORD nHandles;  // object table entries, entry 0 reserved
   WORD sReserved;
   DWORD nDescription;
   DWORD offDescription;
@@ -115,8 +115,7 @@ HENHMETAFILE SetEnhMetaFileBits(UINT size, const BYTE* data);
 // first). `picture` gives the size (see METAFILEPICT); without it, or with
 // other map modes or empty extents, the size comes from the metafile's
 // window extent at the display's resolution. `ref` is ignored.
-HENHMETAFILE SetWinMetaFileBits(UINT size, const BYTE* data, HDC ref,
-                                const METAFILEPICT* picture);
+HENHMETAFILE SetWinMetaFileBits(UINT size, const BYTE* data, HDC ref, const METAFILEPICT* picture);
 // A placeable old-style metafile file's bytes: the header (its key and
 // checksum checked) and the metafile converted to an enhanced one whose
 // frame is the header's bounds at its units per inch. 0 for bad bytes.

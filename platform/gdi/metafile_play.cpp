@@ -108,6 +108,9 @@ class TPlayer {
   bool Delete(DWORD index);
   TSlot* SlotFor(DWORD index);
   void Realize(TSlot& slot);
+  // Count points of 16-bit (small) or 32-bit coordinates, mapped; the
+  // caller has checked that the data hold them.
+  std::vector<POINT> MapPoints(const uint8_t* data, size_t count, bool small) const;
   bool Points(DWORD type, const TRecordView& r);
   bool PolyPoints(DWORD type, const TRecordView& r);
   bool Shapes(DWORD type, const TRecordView& r);
@@ -520,8 +523,8 @@ bool TPlayer::Objects(DWORD type, const TRecordView& r) {
       std::string face;
       for (size_t i = 0; i < 32 && w.FaceName[i] != 0; ++i) {
         std::string one;
-        AppendUtf8(one, (w.FaceName[i] >= 0xD800 && w.FaceName[i] < 0xE000) ? 0xFFFD
-                                                                            : w.FaceName[i]);
+        AppendUtf8(one,
+                   (w.FaceName[i] >= 0xD800 && w.FaceName[i] < 0xE000) ? 0xFFFD : w.FaceName[i]);
         if (face.size() + one.size() >= size_t(LF_FACESIZE)) break;
         face += one;
       }
@@ -537,8 +540,9 @@ void TPlayer::Realize(TSlot& slot) {
   if (slot.Kind == TSlotKind::skPen) {
     const UINT style = slot.PenStyle > PS_INSIDEFRAME ? PS_SOLID : slot.PenStyle;
     const double width =
-        slot.PenWidth == 0 ? 0 : std::clamp(std::round(slot.PenWidth * std::abs(ScaleX())), 1.0,
-                                            kMaxPenWidth);
+        slot.PenWidth == 0
+            ? 0
+            : std::clamp(std::round(slot.PenWidth * std::abs(ScaleX())), 1.0, kMaxPenWidth);
     made = CreatePen(int(style), int(width), slot.PenColor);
   } else {
     LOGFONT f = slot.Font;
@@ -587,25 +591,29 @@ void TPlayer::Bezier(std::vector<POINT>& out, POINT p0, POINT p1, POINT p2, POIN
   }
 }
 
+std::vector<POINT> TPlayer::MapPoints(const uint8_t* data, size_t count, bool small) const {
+  std::vector<POINT> pts(count);
+  for (size_t i = 0; i < count; ++i) {
+    if (small) {
+      int16_t xy[2];
+      std::memcpy(xy, data + i * 4, 4);
+      pts[i] = Map(xy[0], xy[1]);
+    } else {
+      LONG xy[2];
+      std::memcpy(xy, data + i * 8, 8);
+      pts[i] = Map(xy[0], xy[1]);
+    }
+  }
+  return pts;
+}
+
 bool TPlayer::Points(DWORD type, const TRecordView& r) {
   const bool small = type >= EMR_POLYBEZIER16;
   DWORD count;
   if (!r.Get(24, count)) return false;
   const size_t each = small ? 4 : 8;
   if (!r.Has(28, uint64_t(count) * each)) return false;
-  std::vector<POINT> pts(count);
-  for (size_t i = 0; i < count; ++i) {
-    const uint8_t* p = r.Data() + 28 + i * each;
-    if (small) {
-      int16_t xy[2];
-      std::memcpy(xy, p, 4);
-      pts[i] = Map(xy[0], xy[1]);
-    } else {
-      LONG xy[2];
-      std::memcpy(xy, p, 8);
-      pts[i] = Map(xy[0], xy[1]);
-    }
-  }
+  const std::vector<POINT> pts = MapPoints(r.Data() + 28, count, small);
   switch (type) {
     case EMR_POLYGON:
     case EMR_POLYGON16:
@@ -660,19 +668,7 @@ bool TPlayer::PolyPoints(DWORD type, const TRecordView& r) {
     if (total > count) return false;  // more points than the record holds
     counts[i] = int(c);
   }
-  std::vector<POINT> pts(static_cast<size_t>(total));
-  for (size_t i = 0; i < pts.size(); ++i) {
-    const uint8_t* p = r.Data() + pointsAt + i * each;
-    if (small) {
-      int16_t xy[2];
-      std::memcpy(xy, p, 4);
-      pts[i] = Map(xy[0], xy[1]);
-    } else {
-      LONG xy[2];
-      std::memcpy(xy, p, 8);
-      pts[i] = Map(xy[0], xy[1]);
-    }
-  }
+  const std::vector<POINT> pts = MapPoints(r.Data() + pointsAt, size_t(total), small);
   if (polys == 0) return true;
   if (type == EMR_POLYPOLYGON || type == EMR_POLYPOLYGON16) {
     PolyPolygon(FDc, pts.data(), counts.data(), int(polys));
@@ -768,8 +764,9 @@ bool TPlayer::Clipping(DWORD type, const TRecordView& r) {
         RECT rc;
         std::memcpy(&rc, r.Data() + 48 + i * 16, 16);
         // Reference pixels to the target's logical units, then its device units.
-        POINT c[2] = {{ToCoord(rc.Left * FScaleX + FOffsetX), ToCoord(rc.Top * FScaleY + FOffsetY)},
-                      {ToCoord(rc.Right * FScaleX + FOffsetX), ToCoord(rc.Bottom * FScaleY + FOffsetY)}};
+        POINT c[2] = {
+            {ToCoord(rc.Left * FScaleX + FOffsetX), ToCoord(rc.Top * FScaleY + FOffsetY)},
+            {ToCoord(rc.Right * FScaleX + FOffsetX), ToCoord(rc.Bottom * FScaleY + FOffsetY)}};
         LPtoDP(FDc, c, 2);
         HRGN part = CreateRectRgn(std::min(c[0].X, c[1].X), std::min(c[0].Y, c[1].Y),
                                   std::max(c[0].X, c[1].X), std::max(c[0].Y, c[1].Y));
@@ -944,8 +941,8 @@ bool TPlayer::Blit(DWORD type, const TRecordView& r) {
   // counted again from the bottom.
   int64_t y = ySrc;
   if (fromDc || dib->TopDown) y = int64_t(dib->Image.Height()) - ySrc - cySrc;
-  StretchDIBits(FDc, a.X, a.Y, w, h, xSrc, int(std::clamp<int64_t>(y, INT32_MIN, INT32_MAX)),
-                cxSrc, cySrc, dib->Image.Bits.data(), dib->GetInfo(), DIB_RGB_COLORS, rop);
+  StretchDIBits(FDc, a.X, a.Y, w, h, xSrc, int(std::clamp<int64_t>(y, INT32_MIN, INT32_MAX)), cxSrc,
+                cySrc, dib->Image.Bits.data(), dib->GetInfo(), DIB_RGB_COLORS, rop);
   return true;
 }
 

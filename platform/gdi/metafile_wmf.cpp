@@ -63,7 +63,9 @@ class TWmfConverter {
     return true;
   }
 
-  std::vector<uint8_t> Finish() { return FWriter.Finish(WORD(std::min<size_t>(FSlots.size() + 1, 0xFFFF))); }
+  std::vector<uint8_t> Finish() {
+    return FWriter.Finish(WORD(std::min<size_t>(FSlots.size() + 1, 0xFFFF)));
+  }
 
  private:
   static ENHMETAHEADER MakeHeader(const RECT& frame) {
@@ -242,8 +244,7 @@ class TWmfConverter {
         DibStretchBlt();
         break;
       case META_STRETCHDIB:
-        if (Need(11))
-          StretchDib(S(10), S(9), S(8), S(7), S(6), S(5), S(4), S(3), D(0), W(2), 11);
+        if (Need(11)) StretchDib(S(10), S(9), S(8), S(7), S(6), S(5), S(4), S(3), D(0), W(2), 11);
         break;
       case META_SETDIBTODEV:
         if (Need(9)) StretchDib(S(8), S(7), S(6), S(5), S(4), S(3), S(6), S(5), SRCCOPY, W(0), 9);
@@ -274,13 +275,13 @@ class TWmfConverter {
         FWriter.AddValues(EMR_SETVIEWPORTEXTEX, FMap.ViewportExt);
         break;
       case META_OFFSETWINDOWORG:
-        FMap.WindowOrg = POINT{Clamp(int64_t(FMap.WindowOrg.X) + x),
-                               Clamp(int64_t(FMap.WindowOrg.Y) + y)};
+        FMap.WindowOrg =
+            POINT{Clamp(int64_t(FMap.WindowOrg.X) + x), Clamp(int64_t(FMap.WindowOrg.Y) + y)};
         FWriter.AddValues(EMR_SETWINDOWORGEX, FMap.WindowOrg);
         break;
       default:
-        FMap.ViewportOrg = POINT{Clamp(int64_t(FMap.ViewportOrg.X) + x),
-                                 Clamp(int64_t(FMap.ViewportOrg.Y) + y)};
+        FMap.ViewportOrg =
+            POINT{Clamp(int64_t(FMap.ViewportOrg.X) + x), Clamp(int64_t(FMap.ViewportOrg.Y) + y)};
         FWriter.AddValues(EMR_SETVIEWPORTORGEX, FMap.ViewportOrg);
         break;
     }
@@ -291,7 +292,8 @@ class TWmfConverter {
   void Scale(bool window, int16_t xNum, int16_t xDenom, int16_t yNum, int16_t yDenom) {
     if (xDenom == 0 || yDenom == 0) return;
     SIZE& ext = window ? FMap.WindowExt : FMap.ViewportExt;
-    const SIZE scaled{Clamp(int64_t(ext.cx) * xNum / xDenom), Clamp(int64_t(ext.cy) * yNum / yDenom)};
+    const SIZE scaled{Clamp(int64_t(ext.cx) * xNum / xDenom),
+                      Clamp(int64_t(ext.cy) * yNum / yDenom)};
     if (scaled.cx == 0 || scaled.cy == 0) return;
     ext = scaled;
     FWriter.AddValues(window ? EMR_SETWINDOWEXTEX : EMR_SETVIEWPORTEXTEX, ext);
@@ -336,8 +338,8 @@ class TWmfConverter {
   // An 8-bit text record: bounds, graphics mode, scales, then the text
   // block (reference, count, string offset, options, rectangle, advances
   // offset), the string and the advances.
-  void Text(int16_t x, int16_t y, UINT options, const RECT& rect, const uint8_t* text,
-            size_t count, const uint8_t* dx) {
+  void Text(int16_t x, int16_t y, UINT options, const RECT& rect, const uint8_t* text, size_t count,
+            const uint8_t* dx) {
     constexpr size_t kStringAt = 8 + 16 + 12 + 40;
     const size_t stringBytes = (count + 3) / 4 * 4;
     std::vector<uint8_t> body;
@@ -386,8 +388,7 @@ class TWmfConverter {
     const uint8_t* text = FP + 2 * at;
     at += stringWords;
     const bool advances = Need(at + count) && count > 0;
-    Text(x, y, options, rect, text, count,
-         advances ? FP + 2 * at : nullptr);
+    Text(x, y, options, rect, text, count, advances ? FP + 2 * at : nullptr);
   }
 
   void CreatePen() {
@@ -449,8 +450,8 @@ class TWmfConverter {
     auto [dib, bytes] = Dib(2);
     constexpr DWORD kDataAt = 8 + 20;
     std::vector<uint8_t> body;
-    for (DWORD v : {DWORD(slot + 1), DWORD(W(1)), kDataAt, DWORD(bytes), kDataAt + DWORD(bytes),
-                    DWORD(0)})
+    for (DWORD v :
+         {DWORD(slot + 1), DWORD(W(1)), kDataAt, DWORD(bytes), kDataAt + DWORD(bytes), DWORD(0)})
       TEmfWriter::Append(body, v);
     body.insert(body.end(), dib, dib + bytes);
     FWriter.Add(EMR_CREATEDIBPATTERNBRUSHPT, body.data(), body.size());
@@ -474,7 +475,8 @@ class TWmfConverter {
       PatBlt(S(8), S(7), S(6), S(5), D(0));
       return;
     }
-    if (Need(8)) StretchDib(S(7), S(6), S(5), S(4), S(3), S(2), S(5), S(4), D(0), DIB_RGB_COLORS, 8);
+    if (Need(8))
+      StretchDib(S(7), S(6), S(5), S(4), S(3), S(2), S(5), S(4), D(0), DIB_RGB_COLORS, 8);
   }
 
   void DibStretchBlt() {

@@ -24,8 +24,10 @@ constexpr Integer kHundredthsPerInch = 2540;  // 0.01 mm
 Integer MulDiv(int64_t Value, int64_t Numerator, int64_t Denominator) {
   if (Denominator == 0) return 0;
   int64_t Product = Value * Numerator;
-  if ((Product < 0) != (Denominator < 0)) Product -= Denominator / 2;
-  else Product += Denominator / 2;
+  if ((Product < 0) != (Denominator < 0))
+    Product -= Denominator / 2;
+  else
+    Product += Denominator / 2;
   return Integer(Product / Denominator);
 }
 
@@ -96,52 +98,37 @@ void TMetafile::Assign(TPersistent* Source) {
   inherited::Assign(Source);
 }
 
-Integer TMetafile::GetWidth() {
-  return FInch != 0 ? MulDiv(FWidth, ScreenPixelsPerInchX(), FInch)
-                    : MulDiv(FWidth, ScreenPixelsPerInchX(), kHundredthsPerInch);
+Integer TMetafile::ToPixels(Integer Units, Integer PixelsPerInch) const {
+  return MulDiv(Units, PixelsPerInch, FInch != 0 ? FInch : kHundredthsPerInch);
 }
 
-Integer TMetafile::GetHeight() {
-  return FInch != 0 ? MulDiv(FHeight, ScreenPixelsPerInchY(), FInch)
-                    : MulDiv(FHeight, ScreenPixelsPerInchY(), kHundredthsPerInch);
+Integer TMetafile::FromPixels(Integer Pixels, Integer PixelsPerInch) const {
+  return MulDiv(Pixels, FInch != 0 ? FInch : kHundredthsPerInch, PixelsPerInch);
 }
 
+void TMetafile::SetUnits(Integer& Field, Integer Units) {
+  if (Units == Field) return;
+  Field = Units;
+  Changed(this);
+}
+
+Integer TMetafile::GetWidth() { return ToPixels(FWidth, ScreenPixelsPerInchX()); }
+Integer TMetafile::GetHeight() { return ToPixels(FHeight, ScreenPixelsPerInchY()); }
 void TMetafile::SetWidth(Integer Value) {
-  const Integer Units = FInch != 0 ? MulDiv(Value, FInch, ScreenPixelsPerInchX())
-                                   : MulDiv(Value, kHundredthsPerInch, ScreenPixelsPerInchX());
-  if (Units == FWidth) return;
-  FWidth = Units;
-  Changed(this);
+  SetUnits(FWidth, FromPixels(Value, ScreenPixelsPerInchX()));
 }
-
 void TMetafile::SetHeight(Integer Value) {
-  const Integer Units = FInch != 0 ? MulDiv(Value, FInch, ScreenPixelsPerInchY())
-                                   : MulDiv(Value, kHundredthsPerInch, ScreenPixelsPerInchY());
-  if (Units == FHeight) return;
-  FHeight = Units;
-  Changed(this);
+  SetUnits(FHeight, FromPixels(Value, ScreenPixelsPerInchY()));
 }
 
-Integer TMetafile::GetMMWidth() {
-  return FInch != 0 ? MulDiv(FWidth, kHundredthsPerInch, FInch) : FWidth;
-}
-
-Integer TMetafile::GetMMHeight() {
-  return FInch != 0 ? MulDiv(FHeight, kHundredthsPerInch, FInch) : FHeight;
-}
-
+// 0.01 mm are pixels at 2540 an inch.
+Integer TMetafile::GetMMWidth() { return ToPixels(FWidth, kHundredthsPerInch); }
+Integer TMetafile::GetMMHeight() { return ToPixels(FHeight, kHundredthsPerInch); }
 void TMetafile::SetMMWidth(Integer Value) {
-  const Integer Units = FInch != 0 ? MulDiv(Value, FInch, kHundredthsPerInch) : Value;
-  if (Units == FWidth) return;
-  FWidth = Units;
-  Changed(this);
+  SetUnits(FWidth, FromPixels(Value, kHundredthsPerInch));
 }
-
 void TMetafile::SetMMHeight(Integer Value) {
-  const Integer Units = FInch != 0 ? MulDiv(Value, FInch, kHundredthsPerInch) : Value;
-  if (Units == FHeight) return;
-  FHeight = Units;
-  Changed(this);
+  SetUnits(FHeight, FromPixels(Value, kHundredthsPerInch));
 }
 
 void TMetafile::SetEnhanced(bool Value) {

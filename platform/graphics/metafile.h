@@ -66,6 +66,11 @@ class TMetafile : public TGraphic {
 
  private:
   void Replace(HENHMETAFILE Value);
+  // Sizes in the metafile's units to pixels at a resolution and back.
+  Integer ToPixels(Integer Units, Integer PixelsPerInch) const;
+  Integer FromPixels(Integer Pixels, Integer PixelsPerInch) const;
+  // Sets a size field, firing the change event when it changes.
+  void SetUnits(Integer& Field, Integer Units);
   HENHMETAFILE FHandle = nullptr;
   bool FEnhanced = true;
   // Enhanced: the frame's size in 0.01 mm. Old style: the bounds' size in

@@ -106,14 +106,18 @@ TEST(Metafile, MappingModesPlaceAFill) {
              .Record(EMR_SETWINDOWEXTEX, {1000, 1000})
              .Record(EMR_SETVIEWPORTEXTEX, {100, 50});
        },
-       {100, 200, 300, 600}, {0, 0, 100, 50}, {10, 10, 30, 30}},
+       {100, 200, 300, 600},
+       {0, 0, 100, 50},
+       {10, 10, 30, 30}},
       {"isotropic",
        [](TEmfBuilder& b) {
          b.Record(EMR_SETMAPMODE, {MM_ISOTROPIC})
              .Record(EMR_SETWINDOWEXTEX, {1000, 1000})
              .Record(EMR_SETVIEWPORTEXTEX, {100, 50});
        },
-       {100, 200, 300, 600}, {0, 0, 100, 50}, {5, 10, 15, 30}},
+       {100, 200, 300, 600},
+       {0, 0, 100, 50},
+       {5, 10, 15, 30}},
       {"origins",
        [](TEmfBuilder& b) {
          b.Record(EMR_SETMAPMODE, {MM_ANISOTROPIC})
@@ -122,10 +126,14 @@ TEST(Metafile, MappingModesPlaceAFill) {
              .Record(EMR_SETVIEWPORTORGEX, {10, 5})
              .Record(EMR_SETVIEWPORTEXTEX, {100, 50});
        },
-       {200, 300, 400, 500}, {0, 0, 100, 50}, {20, 15, 40, 25}},
+       {200, 300, 400, 500},
+       {0, 0, 100, 50},
+       {20, 15, 40, 25}},
       {"tenths of a millimetre, y up",
        [](TEmfBuilder& b) { b.Record(EMR_SETMAPMODE, {MM_LOMETRIC}); },
-       {25, -25, 75, -100}, {0, 0, 100, 50}, {10, 10, 30, 40}},
+       {25, -25, 75, -100},
+       {0, 0, 100, 50},
+       {10, 10, 30, 40}},
       {"scaled window",
        [](TEmfBuilder& b) {
          b.Record(EMR_SETMAPMODE, {MM_ANISOTROPIC})
@@ -133,9 +141,15 @@ TEST(Metafile, MappingModesPlaceAFill) {
              .Record(EMR_SETVIEWPORTEXTEX, {100, 50})
              .Record(EMR_SCALEWINDOWEXTEX, {1, 2, 1, 2});
        },
-       {100, 100, 200, 200}, {0, 0, 100, 50}, {20, 10, 40, 20}},
-      {"frame off the origin", [](TEmfBuilder&) {}, {60, 10, 80, 20}, {0, 0, 100, 50},
-       {10, 10, 30, 20}, 1250},
+       {100, 100, 200, 200},
+       {0, 0, 100, 50},
+       {20, 10, 40, 20}},
+      {"frame off the origin",
+       [](TEmfBuilder&) {},
+       {60, 10, 80, 20},
+       {0, 0, 100, 50},
+       {10, 10, 30, 20},
+       1250},
   };
   HBRUSH red = CreateSolidBrush(RGB(255, 0, 0));
   for (const TCase& c : cases) {
@@ -144,10 +158,13 @@ TEST(Metafile, MappingModesPlaceAFill) {
     RedFill(b);
     c.Setup(b);
     b.Record(EMR_RECTANGLE, {c.Shape.Left, c.Shape.Top, c.Shape.Right, c.Shape.Bottom});
-    ExpectPlaysAs(b.Finish(2), c.Play, [&](HDC dc) {
-      SelectRedFill(dc, red);
-      Rectangle(dc, c.Expected.Left, c.Expected.Top, c.Expected.Right, c.Expected.Bottom);
-    }, 200, 100);
+    ExpectPlaysAs(
+        b.Finish(2), c.Play,
+        [&](HDC dc) {
+          SelectRedFill(dc, red);
+          Rectangle(dc, c.Expected.Left, c.Expected.Top, c.Expected.Right, c.Expected.Bottom);
+        },
+        200, 100);
   }
   DeleteObject(red);
 }
@@ -187,37 +204,40 @@ TEST(Metafile, ShapesPensFontsAndTextScaleWithThePicture) {
       .Record(EMR_SETTEXTCOLOR, {RGB(255, 0, 0)})
       .Record(EMR_EXTTEXTOUTW, {0, 0, 0, 0, 1, kOne, kOne, 60, 20, 4, 76, 0, 0, 0, 0, 0, 84},
               textTail.B);
-  ExpectPlaysAs(b.Finish(4), RECT{0, 0, 200, 100}, [](HDC dc) {
-    HPEN pen = CreatePen(PS_SOLID, 4, RGB(0, 0, 0));
-    HBRUSH brush = CreateSolidBrush(RGB(0, 0, 255));
-    HFONT f = CreateFont(-22, 0, 0, 0, FW_NORMAL, 0, 0, 0, 0, 0, 0, 0, 0, kFixedMetricFace);
-    SelectObject(dc, pen);
-    SelectObject(dc, brush);
-    Ellipse(dc, 10, 10, 50, 40);
-    Pie(dc, 60, 10, 100, 50, 100, 10, 60, 10);
-    Chord(dc, 110, 10, 150, 50, 150, 30, 110, 30);
-    Arc(dc, 160, 10, 196, 50, 196, 10, 160, 50);
-    const POINT tri[] = {{10, 90}, {30, 60}, {50, 90}};
-    Polygon(dc, tri, 3);
-    const POINT line[] = {{60, 60}, {80, 90}, {100, 60}};
-    Polyline(dc, line, 3);
-    const POINT two[] = {{110, 60}, {130, 60}, {120, 80}, {132, 80}, {152, 80}, {142, 60}};
-    const int counts[] = {3, 3};
-    PolyPolygon(dc, two, counts, 2);
-    MoveToEx(dc, 160, 60, nullptr);
-    LineTo(dc, 196, 90);
-    SelectObject(dc, f);
-    SetBkMode(dc, TRANSPARENT);
-    SetTextColor(dc, RGB(255, 0, 0));
-    const int dx[] = {14, 12, 12, 12};
-    ExtTextOut(dc, 120, 40, 0, nullptr, "Meta", 4, dx);
-    SelectObject(dc, GetStockObject(BLACK_PEN));
-    SelectObject(dc, GetStockObject(WHITE_BRUSH));
-    SelectObject(dc, GetStockObject(SYSTEM_FONT));
-    DeleteObject(pen);
-    DeleteObject(brush);
-    DeleteObject(f);
-  }, 200, 100);
+  ExpectPlaysAs(
+      b.Finish(4), RECT{0, 0, 200, 100},
+      [](HDC dc) {
+        HPEN pen = CreatePen(PS_SOLID, 4, RGB(0, 0, 0));
+        HBRUSH brush = CreateSolidBrush(RGB(0, 0, 255));
+        HFONT f = CreateFont(-22, 0, 0, 0, FW_NORMAL, 0, 0, 0, 0, 0, 0, 0, 0, kFixedMetricFace);
+        SelectObject(dc, pen);
+        SelectObject(dc, brush);
+        Ellipse(dc, 10, 10, 50, 40);
+        Pie(dc, 60, 10, 100, 50, 100, 10, 60, 10);
+        Chord(dc, 110, 10, 150, 50, 150, 30, 110, 30);
+        Arc(dc, 160, 10, 196, 50, 196, 10, 160, 50);
+        const POINT tri[] = {{10, 90}, {30, 60}, {50, 90}};
+        Polygon(dc, tri, 3);
+        const POINT line[] = {{60, 60}, {80, 90}, {100, 60}};
+        Polyline(dc, line, 3);
+        const POINT two[] = {{110, 60}, {130, 60}, {120, 80}, {132, 80}, {152, 80}, {142, 60}};
+        const int counts[] = {3, 3};
+        PolyPolygon(dc, two, counts, 2);
+        MoveToEx(dc, 160, 60, nullptr);
+        LineTo(dc, 196, 90);
+        SelectObject(dc, f);
+        SetBkMode(dc, TRANSPARENT);
+        SetTextColor(dc, RGB(255, 0, 0));
+        const int dx[] = {14, 12, 12, 12};
+        ExtTextOut(dc, 120, 40, 0, nullptr, "Meta", 4, dx);
+        SelectObject(dc, GetStockObject(BLACK_PEN));
+        SelectObject(dc, GetStockObject(WHITE_BRUSH));
+        SelectObject(dc, GetStockObject(SYSTEM_FONT));
+        DeleteObject(pen);
+        DeleteObject(brush);
+        DeleteObject(f);
+      },
+      200, 100);
 }
 
 TEST(Metafile, ClipRectanglesSaveAndRestore) {
@@ -283,8 +303,8 @@ TEST(Metafile, EmbeddedBitmapsAreStretchedRightWayUp) {
     return [&, topDown](TEmfBuilder& b) {
       const TBytes dib = ztest::PackedDib24(2, 3, px, topDown);
       b.Record(EMR_STRETCHDIBITS,
-               {0, 0, 0, 0, 10, 10, 0, topDown ? 0 : 1, 2, 2, 80, 40, 120,
-                int64_t(dib.size() - 40), 0, SRCCOPY, 20, 20},
+               {0, 0, 0, 0, 10, 10, 0, topDown ? 0 : 1, 2, 2, 80, 40, 120, int64_t(dib.size() - 40),
+                0, SRCCOPY, 20, 20},
                dib);
     };
   };
@@ -295,8 +315,31 @@ TEST(Metafile, EmbeddedBitmapsAreStretchedRightWayUp) {
        [&](TEmfBuilder& b) {
          const TBytes dib = ztest::PackedDib24(2, 3, px);
          b.Record(EMR_STRETCHBLT,
-                  {0, 0, 0, 0, 10, 10, 20, 20, SRCCOPY, 0, 0, kOne, 0, 0, kOne, 0, 0, 0, 0, 108,
-                   40, 148, int64_t(dib.size() - 40), 2, 2},
+                  {0,
+                   0,
+                   0,
+                   0,
+                   10,
+                   10,
+                   20,
+                   20,
+                   SRCCOPY,
+                   0,
+                   0,
+                   kOne,
+                   0,
+                   0,
+                   kOne,
+                   0,
+                   0,
+                   0,
+                   0,
+                   108,
+                   40,
+                   148,
+                   int64_t(dib.size() - 40),
+                   2,
+                   2},
                   dib);
        }},
   };
@@ -344,8 +387,8 @@ TEST(Metafile, PlaceableOldStyleMetafileIsConvertedAndPlayed) {
       .Record(META_SELECTOBJECT, {0})
       .Record(META_SETBKMODE, {TRANSPARENT})
       .Record(META_TEXTOUT, {2}, ztest::TByteWriter().Raw(ztest::WmfText("Ok")).U16(600).U16(900).B)
-      .Record(META_STRETCHDIB, {SRCCOPY & 0xFFFF, SRCCOPY >> 16, DIB_RGB_COLORS, 1, 2, 0, 0, 150,
-                                300, 90, 1200},
+      .Record(META_STRETCHDIB,
+              {SRCCOPY & 0xFFFF, SRCCOPY >> 16, DIB_RGB_COLORS, 1, 2, 0, 0, 150, 300, 90, 1200},
               dib);
   const TBytes bytes = w.Placeable(0, 0, 1440, 720, 1440, 2);
   PLACEABLEMETAHEADER header{};
@@ -466,18 +509,29 @@ TEST(Metafile, HostileRecordsEndPlaybackAndLeaveTheDC) {
       {"object index past the table", [](TEmfBuilder& b) { b.Record(EMR_SELECTOBJECT, {7}); },
        FALSE},
       {"object made past the table",
-       [](TEmfBuilder& b) { b.Record(EMR_CREATEPEN, {9, PS_SOLID, 1, 0, 0}); }, FALSE},
+       [](TEmfBuilder& b) {
+         b.Record(EMR_CREATEPEN, {9, PS_SOLID, 1, 0, 0});
+       },
+       FALSE},
       {"deep save nesting",
        [](TEmfBuilder& b) {
          for (int i = 0; i < kMaxMetafileSaveDepth + 10; ++i) b.Record(EMR_SAVEDC, {});
        },
        FALSE},
       {"more points than the record holds",
-       [](TEmfBuilder& b) { b.Record(EMR_POLYLINE, {0, 0, 0, 0, 1000000, 1, 1}); }, FALSE},
-      {"poly-polygon counts past the points",
-       [](TEmfBuilder& b) { b.Record(EMR_POLYPOLYGON, {0, 0, 0, 0, 2, 2, 5, 5, 1, 1, 2, 2}); },
+       [](TEmfBuilder& b) {
+         b.Record(EMR_POLYLINE, {0, 0, 0, 0, 1000000, 1, 1});
+       },
        FALSE},
-      {"record shorter than its fields", [](TEmfBuilder& b) { b.Record(EMR_RECTANGLE, {1, 2}); },
+      {"poly-polygon counts past the points",
+       [](TEmfBuilder& b) {
+         b.Record(EMR_POLYPOLYGON, {0, 0, 0, 0, 2, 2, 5, 5, 1, 1, 2, 2});
+       },
+       FALSE},
+      {"record shorter than its fields",
+       [](TEmfBuilder& b) {
+         b.Record(EMR_RECTANGLE, {1, 2});
+       },
        FALSE},
       {"text longer than its record",
        [](TEmfBuilder& b) {
