@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <mutex>
 
+#include "platform/rtl/exceptions.h"
+
 namespace plat {
 
 namespace {
@@ -10,6 +12,7 @@ namespace {
 struct DebugOutput {
   std::mutex lock;
   TDebugOutputSink sink;
+  TApplicationExceptionHandler handler;
 };
 
 DebugOutput& Debug() {
@@ -39,6 +42,36 @@ TDebugOutputSink SetDebugOutputSink(TDebugOutputSink Sink) {
   std::lock_guard<std::mutex> g(d.lock);
   std::swap(d.sink, Sink);
   return Sink;
+}
+
+void HandleApplicationException(std::exception_ptr Error) {
+  if (!Error) return;
+  DebugOutput& d = Debug();
+  TApplicationExceptionHandler Handler;
+  {
+    std::lock_guard<std::mutex> g(d.lock);
+    Handler = d.handler;
+  }
+  if (Handler) {
+    Handler(Error);
+    return;
+  }
+  try {
+    std::rethrow_exception(Error);
+  } catch (const Exception& e) {
+    OutputDebugString(e.Message);
+  } catch (const std::exception& e) {
+    OutputDebugString(e.what());
+  } catch (...) {
+    OutputDebugString("Unknown exception");
+  }
+}
+
+TApplicationExceptionHandler SetApplicationExceptionHandler(TApplicationExceptionHandler Handler) {
+  DebugOutput& d = Debug();
+  std::lock_guard<std::mutex> g(d.lock);
+  std::swap(d.handler, Handler);
+  return Handler;
 }
 
 }  // namespace plat
