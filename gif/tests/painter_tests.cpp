@@ -203,6 +203,8 @@ TEST_F(ThreadsGIFPainter, WaitsBeforeEachFrameOnTheClock) {
       {10, -5, true, 0, 0},          {10, -5, false, 10000, 10000},
   };
   for (const Case& c : Cases) {
+    // Every case crosses the wrap of the 32-bit millisecond clock.
+    InstallTestClock(0xFFFFFFFFull - 20);
     TGIFImage Image;
     BuildAnimation(Image, {c.Delay, 10});
     Image.SetPlaySpeedPercent(c.Speed);
