@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <mutex>
+#include <utility>
 
 #include "platform/rtl/exceptions.h"
 
@@ -20,15 +21,26 @@ DebugOutput& Debug() {
   return *d;
 }
 
+// A copy of one of the hooks, taken under the lock and called outside it.
+template <class T>
+T Current(T DebugOutput::*Hook) {
+  DebugOutput& d = Debug();
+  std::lock_guard<std::mutex> g(d.lock);
+  return d.*Hook;
+}
+
+template <class T>
+T Replace(T DebugOutput::*Hook, T Value) {
+  DebugOutput& d = Debug();
+  std::lock_guard<std::mutex> g(d.lock);
+  std::swap(d.*Hook, Value);
+  return Value;
+}
+
 }  // namespace
 
 void OutputDebugString(const std::string& Text) {
-  DebugOutput& d = Debug();
-  TDebugOutputSink Sink;
-  {
-    std::lock_guard<std::mutex> g(d.lock);
-    Sink = d.sink;
-  }
+  const TDebugOutputSink Sink = Current(&DebugOutput::sink);
   if (Sink) {
     Sink(Text);
     return;
@@ -38,20 +50,12 @@ void OutputDebugString(const std::string& Text) {
 }
 
 TDebugOutputSink SetDebugOutputSink(TDebugOutputSink Sink) {
-  DebugOutput& d = Debug();
-  std::lock_guard<std::mutex> g(d.lock);
-  std::swap(d.sink, Sink);
-  return Sink;
+  return Replace(&DebugOutput::sink, std::move(Sink));
 }
 
 void HandleApplicationException(std::exception_ptr Error) {
   if (!Error) return;
-  DebugOutput& d = Debug();
-  TApplicationExceptionHandler Handler;
-  {
-    std::lock_guard<std::mutex> g(d.lock);
-    Handler = d.handler;
-  }
+  const TApplicationExceptionHandler Handler = Current(&DebugOutput::handler);
   if (Handler) {
     Handler(Error);
     return;
@@ -68,10 +72,7 @@ void HandleApplicationException(std::exception_ptr Error) {
 }
 
 TApplicationExceptionHandler SetApplicationExceptionHandler(TApplicationExceptionHandler Handler) {
-  DebugOutput& d = Debug();
-  std::lock_guard<std::mutex> g(d.lock);
-  std::swap(d.handler, Handler);
-  return Handler;
+  return Replace(&DebugOutput::handler, std::move(Handler));
 }
 
 }  // namespace plat
