@@ -534,6 +534,34 @@ TEST_F(ThreadsGIFPainter, AFailureEndsThePainterAndReachesTheRightPlace) {
   }
 }
 
+TEST_F(ThreadsGIFPainter, OptimisingAndMergingStopEveryPainterFirst) {
+  enum TWork { wkNothing, wkAll, wkMerge };
+  for (const TWork Work : {wkNothing, wkAll, wkMerge}) {
+    TGIFImage Image;
+    BuildAnimation(Image, {10, 10, 10});
+    Image.SetPlaySpeedPercent(0);
+    TPlayLog Log;
+    Log.Attach(Image);
+    auto Target = FilledBitmap(2, 1, Paper);
+    TGIFPainter* Painter = nullptr;
+    Image.StartPainter(&Painter, Target->GetCanvas(), poAsync | poAnimate | poLoop,
+                       Rect(0, 0, 2, 1));
+    Painter->Start();
+    while (Log.Painted.empty())
+      if (!CheckSynchronize()) std::this_thread::yield();
+    TProgressLog Progress;
+    Progress.Attach(Image);
+    if (Work == wkMerge)
+      Image.MergeLocalColorMaps();
+    else
+      Image.Optimize(Work == wkAll ? opAll : 0);
+    EXPECT_EQ(Painter, nullptr) << Work;
+    EXPECT_FALSE(Log.Ended());
+    // Options 0 change nothing but still report.
+    if (Work == wkNothing) EXPECT_FALSE(Progress.Entries.empty());
+  }
+}
+
 // The painter's picture after each frame, over a known colour, is what
 // ImageMagick's coalesced frames show over that colour.
 struct ThreadsGIFPainterPeer : PeerFiles {
