@@ -137,29 +137,43 @@ inline std::string PPMOf(TPxBitmap* B) {
   return S;
 }
 
-// The file's pixels as the peer reads them: an image of its RGB samples,
-// or nullptr when the peer cannot read it.
-inline std::unique_ptr<TPxBitmap> PeerPixels(const std::string& File) {
-  const ztest::TRun Run =
-      ztest::RunProgram({"convert", File + "[0]", "-alpha", "off", "-depth", "8", "ppm:-"});
-  if (Run.Status != 0) return nullptr;
-  // The P6 header: magic, width, height, maxval, one blank each.
+// The pixels of a binary P6 file of maxval 255, or nullptr.
+inline std::unique_ptr<TPxBitmap> PixelsOfPPM(const std::string& File) {
   size_t Pos = 0;
   Integer Fields[3] = {};
   for (int i = -1; i < 3; ++i) {
-    while (Pos < Run.Output.size() && isspace(Byte(Run.Output[Pos]))) ++Pos;
+    while (Pos < File.size() && isspace(Byte(File[Pos]))) ++Pos;
     const size_t Begin = Pos;
-    while (Pos < Run.Output.size() && !isspace(Byte(Run.Output[Pos]))) ++Pos;
-    if (i >= 0) Fields[i] = std::stoi(Run.Output.substr(Begin, Pos - Begin));
+    while (Pos < File.size() && isdigit(Byte(File[Pos]))) ++Pos;
+    if (i == -1) {
+      if (File.compare(0, 2, "P6") != 0) return nullptr;
+      Pos = 2;
+    } else {
+      if (Pos == Begin || Pos - Begin > 6) return nullptr;
+      Fields[i] = std::stoi(File.substr(Begin, Pos - Begin));
+    }
   }
   ++Pos;
   const Integer W = Fields[0], H = Fields[1];
-  if (Run.Output.size() < Pos + size_t(W) * H * 3) return nullptr;
-  const char* P = Run.Output.data() + Pos;
+  if (Fields[2] != 255 || W < 1 || H < 1 || File.size() < Pos + size_t(W) * H * 3) return nullptr;
+  const char* P = File.data() + Pos;
   return MakeImage(W, H, [&](Integer x, Integer y) {
     const char* p = P + (size_t(y) * W + x) * 3;
     return imaging::MakeRGB(Byte(p[0]), Byte(p[1]), Byte(p[2]));
   });
+}
+
+// The pixels a program writes as a P6 file to its standard output, or
+// nullptr when it fails.
+inline std::unique_ptr<TPxBitmap> PixelsOfCommand(const std::vector<std::string>& Command) {
+  const ztest::TRun Run = ztest::RunProgram(Command);
+  return Run.Status == 0 ? PixelsOfPPM(Run.Output) : nullptr;
+}
+
+// The file's pixels as ImageMagick reads them (its first image, without
+// alpha), or nullptr when it cannot.
+inline std::unique_ptr<TPxBitmap> PeerPixels(const std::string& File) {
+  return PixelsOfCommand({"convert", File + "[0]", "-alpha", "off", "-depth", "8", "ppm:-"});
 }
 
 }  // namespace iotest
