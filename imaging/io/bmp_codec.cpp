@@ -179,8 +179,8 @@ void DecodeRLE(TDataReader& R, TPxBitmap* Bitmap, const TBmpHeader& H, bool Four
     } else if (c == 2) {
       if (R.Remaining() < 2) return;
       x += R.U8();
-      const Byte dy = R.U8();
-      if (dy > 0 && !MoveUp(dy)) return;
+      const Byte Dy = R.U8();
+      if (Dy > 0 && !MoveUp(Dy)) return;
     } else {
       const size_t Bytes = Four ? (c + 1u) / 2 : c;
       const Byte* P = R.Take(Bytes);

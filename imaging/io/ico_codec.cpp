@@ -176,7 +176,7 @@ void ReadImage(TStream* Stream, TPxBitmap* Bitmap, TIOParamsVals* Params, bool N
     bool UseAlpha = false;
     if (Depth == 32)
       for (int64_t i = 3; i < XorRow * h && !UseAlpha; i += 4) UseAlpha = Xor[i] != 0;
-    const auto ww = Integer(w);
+    const auto Columns = Integer(w);
     for (Integer r = 0; r < Integer(h); ++r) {
       if (Progress.Aborting()) return;
       const Integer y = Integer(h) - 1 - r;
@@ -189,7 +189,7 @@ void ReadImage(TStream* Stream, TPxBitmap* Bitmap, TIOParamsVals* Params, bool N
       Byte* Dst = Bitmap->GetScanline(y);
       auto* Px = reinterpret_cast<TPxRGBTriple*>(Dst);
       Byte* MaskRow = Mask && !NoMask ? Mask->GetScanline(y) : nullptr;
-      for (Integer x = 0; x < ww; ++x) {
+      for (Integer x = 0; x < Columns; ++x) {
         const bool Clear = GetRowBit(AndBits.data(), x);
         switch (Depth) {
           case 1: {

@@ -42,9 +42,10 @@ void NextToken(TGet&& Get, std::string& Token) {
     if (!Get(c)) return;
     if (IsTokenByte(c)) break;
     if (c == '#') {
-      std::string Text;
-      while (Get(c) && c != '\r' && c != '\n') Text += char(c);
-      Token = "#" + Trim(Text);
+      std::string Text(1, '#');
+      while (Get(c) && c != '\r' && c != '\n') Text.push_back(char(c));
+      const std::string Trimmed = Trim(Text.substr(1));
+      Token.assign(1, '#').append(Trimmed);
       return;
     }
   }
@@ -269,10 +270,12 @@ void WritePXMStream(TStream* Stream, TPxBitmap* Bitmap, TIOParamsVals* Params,
   // what the magic says.
   internal::TWriterImage Source =
       Kind == '4' ? internal::OneBitImage(Bitmap) : internal::TrueColorImage(Bitmap);
-  std::string Head = std::string("P") + Kind + " ";
-  for (Integer i = 0; i < Params->PxmComments->GetCount(); ++i)
-    Head += "\n# " + Params->PxmComments->Get(i) + "\n";
-  Head += std::to_string(w) + " " + std::to_string(h) + (Kind == '4' ? "" : " 255") + "\n";
+  std::string Head = {'P', Kind, ' '};
+  for (Integer i = 0; i < Params->PxmComments->GetCount(); ++i) {
+    Head.append("\n# ").append(Params->PxmComments->Get(i)).append("\n");
+  }
+  Head.append(std::to_string(w)).append(" ").append(std::to_string(h));
+  Head.append(Kind == '4' ? "\n" : " 255\n");
   StreamWriteChecked(Stream, Abort.Get(), Head.data(), Integer(Head.size()));
   Progress.PerRow = 100.0 / h;
   Progress.RowCounter = 0;

@@ -17,18 +17,18 @@ namespace {
 
 class BMP : public ::testing::Test {
  protected:
-  TCodecFolder Folder;
-  TIOParamsVals Params;
-  TProgressProbe Probe;
-  TPxBitmap Image;
+  TCodecFolder FFolder;
+  TIOParamsVals FParams;
+  TProgressProbe FProbe;
+  TPxBitmap FImage;
 
   void Read(const TBytes& File, int64_t Size = 0) {
     auto S = StreamOf(File);
-    ReadBMPStream(S.get(), &Image, Size, false, Probe.Progress, &Params);
+    ReadBMPStream(S.get(), &FImage, Size, false, FProbe.Progress, &FParams);
   }
   TBytes Write(TPxBitmap* B) {
     TMemoryStream S;
-    WriteBMPStream(&S, B, &Params, Probe.Progress);
+    WriteBMPStream(&S, B, &FParams, FProbe.Progress);
     return StreamBytes(S);
   }
 };
@@ -74,7 +74,7 @@ TBytes BuildBmp(const TInfo& I, const TBytes& Pixels) {
 
 TEST_F(BMP, DefaultParametersWrite24BitUncompressedWithTheWindowsHeader) {
   auto Src = MakeImage(5, 3, Gradient);
-  Params.DpiX = Params.DpiY = 72;
+  FParams.DpiX = FParams.DpiY = 72;
   const TBytes F = Write(Src.get());
   ASSERT_EQ(F.size(), 14u + 40 + 16 * 3);  // rows of 15 bytes padded to 16
   auto U32 = [&](size_t o) { return Cardinal(F[o] | F[o + 1] << 8 | F[o + 2] << 16 | F[o + 3] << 24); };
@@ -88,9 +88,9 @@ TEST_F(BMP, DefaultParametersWrite24BitUncompressedWithTheWindowsHeader) {
   // The bottom row comes first.
   EXPECT_EQ(F[54], Src->GetPixelRGB(0, 2).Blue);
   Read(F);
-  EXPECT_FALSE(Probe.Aborted);
-  EXPECT_EQ(PixelDifference(&Image, Src.get()), "");
-  EXPECT_EQ(Params.DpiX, 72);
+  EXPECT_FALSE(FProbe.Aborted);
+  EXPECT_EQ(PixelDifference(&FImage, Src.get()), "");
+  EXPECT_EQ(FParams.DpiX, 72);
 }
 
 TEST_F(BMP, ReadsEveryDepthAndHeaderLayout) {
@@ -141,13 +141,13 @@ TEST_F(BMP, ReadsEveryDepthAndHeaderLayout) {
   };
   for (const auto& c : Cases) {
     SCOPED_TRACE(c.Name);
-    Probe.Aborted = false;
+    FProbe.Aborted = false;
     Read(BuildBmp(c.Info, c.Pixels));
-    ASSERT_FALSE(Probe.Aborted);
-    ASSERT_EQ(Image.GetWidth(), 2);
+    ASSERT_FALSE(FProbe.Aborted);
+    ASSERT_EQ(FImage.GetWidth(), 2);
     auto Hex = [](TPxRGBTriple p) { return Cardinal(p.Red << 16 | p.Green << 8 | p.Blue); };
-    EXPECT_EQ(Hex(Image.GetPixelRGB(0, 0)), c.Left);
-    EXPECT_EQ(Hex(Image.GetPixelRGB(1, 0)), c.Right);
+    EXPECT_EQ(Hex(FImage.GetPixelRGB(0, 0)), c.Left);
+    EXPECT_EQ(Hex(FImage.GetPixelRGB(1, 0)), c.Right);
   }
 }
 
@@ -155,17 +155,17 @@ TEST_F(BMP, ReportedParametersFollowTheHeader) {
   TInfo I;
   I.Width = 3, I.Height = 2, I.Bits = 16, I.Ppm = 2835;
   Read(BuildBmp(I, TBytes(16, 0)));
-  EXPECT_EQ(Params.BitsPerSample, 5);
-  EXPECT_EQ(Params.SamplesPerPixel, 3);
-  EXPECT_EQ(Params.DpiX, 72);
-  EXPECT_EQ(Params.BmpVersion, 1);
+  EXPECT_EQ(FParams.BitsPerSample, 5);
+  EXPECT_EQ(FParams.SamplesPerPixel, 3);
+  EXPECT_EQ(FParams.DpiX, 72);
+  EXPECT_EQ(FParams.BmpVersion, 1);
   I.HeaderSize = 64, I.Bits = 8, I.Ppm = 0, I.Palette.assign(256, 0);
   Read(BuildBmp(I, TBytes(8, 0)));
-  EXPECT_EQ(Params.BitsPerSample, 8);
-  EXPECT_EQ(Params.SamplesPerPixel, 1);
-  EXPECT_EQ(Params.BmpVersion, 3);
-  EXPECT_EQ(Params.ColorMapCount, 256);
-  EXPECT_EQ(Params.DpiX, ScreenDpiX);  // no resolution stated
+  EXPECT_EQ(FParams.BitsPerSample, 8);
+  EXPECT_EQ(FParams.SamplesPerPixel, 1);
+  EXPECT_EQ(FParams.BmpVersion, 3);
+  EXPECT_EQ(FParams.ColorMapCount, 256);
+  EXPECT_EQ(FParams.DpiX, ScreenDpiX);  // no resolution stated
 }
 
 TEST_F(BMP, BilevelFilesLookTheSameWhicheverWayTheTableRuns) {
@@ -176,37 +176,37 @@ TEST_F(BMP, BilevelFilesLookTheSameWhicheverWayTheTableRuns) {
   WhiteBlack.Palette = {0xFFFFFF, 0x000000};
   Read(BuildBmp(BlackWhite, {0x80, 0, 0, 0}));
   auto First = MakeBilevel(2, 1, [](Integer x, Integer) { return x == 0; });
-  EXPECT_EQ(Image.GetPixelFormat(), pxpk1Bit);
-  EXPECT_EQ(PixelDifference(&Image, First.get()), "");
+  EXPECT_EQ(FImage.GetPixelFormat(), pxpk1Bit);
+  EXPECT_EQ(PixelDifference(&FImage, First.get()), "");
   Read(BuildBmp(WhiteBlack, {0x40, 0, 0, 0}));
-  EXPECT_EQ(PixelDifference(&Image, First.get()), "");
+  EXPECT_EQ(PixelDifference(&FImage, First.get()), "");
 }
 
 TEST_F(BMP, TopDownRowsLandInOrder) {
   TInfo I;
   I.Width = 1, I.Height = -2;
   Read(BuildBmp(I, {1, 1, 1, 0, 2, 2, 2, 0}));
-  ASSERT_FALSE(Probe.Aborted);
-  EXPECT_EQ(Image.GetHeight(), 2);
-  EXPECT_EQ(Image.GetPixelRGB(0, 0).Red, 1);
-  EXPECT_EQ(Image.GetPixelRGB(0, 1).Red, 2);
-  EXPECT_EQ(Params.Height, 2);
+  ASSERT_FALSE(FProbe.Aborted);
+  EXPECT_EQ(FImage.GetHeight(), 2);
+  EXPECT_EQ(FImage.GetPixelRGB(0, 0).Red, 1);
+  EXPECT_EQ(FImage.GetPixelRGB(0, 1).Red, 2);
+  EXPECT_EQ(FParams.Height, 2);
 }
 
 TEST_F(BMP, RowsArePaddedToFourBytes) {
-  Params.BmpVersion = 1;
+  FParams.BmpVersion = 1;
   for (Integer Bits : {1, 8}) {
     SCOPED_TRACE(Bits);
-    Params.BitsPerSample = Bits;
-    Params.SamplesPerPixel = 1;
+    FParams.BitsPerSample = Bits;
+    FParams.SamplesPerPixel = 1;
     auto Src = MakeBilevel(3, 2, [](Integer x, Integer y) { return (x + y) % 2 == 0; });
     const TBytes F = Write(Src.get());
     const size_t Table = size_t(4) << Bits;
     EXPECT_EQ(F.size(), 14 + 40 + Table + 2 * 4);
     Read(F);
-    ASSERT_FALSE(Probe.Aborted);
+    ASSERT_FALSE(FProbe.Aborted);
     auto Expected = MakeImage(3, 2, [&](Integer x, Integer y) { return Src->GetPixelRGB(x, y); });
-    EXPECT_EQ(PixelDifference(&Image, Expected.get()), "");
+    EXPECT_EQ(PixelDifference(&FImage, Expected.get()), "");
   }
 }
 
@@ -246,40 +246,40 @@ TEST_F(BMP, RunLengthFilesRoundTripAndEndWithTheEndCodes) {
   auto Src = MakeImage(37, 9, Pattern);
   for (Integer Bits : {4, 8}) {
     SCOPED_TRACE(Bits);
-    Params.BitsPerSample = Bits;
-    Params.SamplesPerPixel = 1;
-    Params.BmpCompressed = true;
-    Params.BmpVersion = 1;
+    FParams.BitsPerSample = Bits;
+    FParams.SamplesPerPixel = 1;
+    FParams.BmpCompressed = true;
+    FParams.BmpVersion = 1;
     const TBytes F = Write(Src.get());
     ASSERT_GE(F.size(), 4u);
     EXPECT_EQ(TBytes(F.end() - 4, F.end()), (TBytes{0, 0, 0, 1}));
     EXPECT_EQ(F[30], Bits == 4 ? 2 : 1);
-    EXPECT_EQ(Params.ColorMapCount, 1 << Bits);
+    EXPECT_EQ(FParams.ColorMapCount, 1 << Bits);
     Read(F);
-    ASSERT_FALSE(Probe.Aborted);
-    EXPECT_TRUE(Params.BmpCompressed);
-    EXPECT_EQ(PixelDifference(&Image, Src.get()), "");
+    ASSERT_FALSE(FProbe.Aborted);
+    EXPECT_TRUE(FParams.BmpCompressed);
+    EXPECT_EQ(PixelDifference(&FImage, Src.get()), "");
     // The same data read from a stream whose header gives no file size:
     // the length comes from the image-size field.
     TBytes NoSize = F;
     std::memset(NoSize.data() + 2, 0, 4);
     Read(NoSize);
-    EXPECT_EQ(PixelDifference(&Image, Src.get()), "");
+    EXPECT_EQ(PixelDifference(&FImage, Src.get()), "");
   }
 }
 
 TEST_F(BMP, TheCoreHeaderNeverCompresses) {
   auto Src = MakeImage(8, 2, Pattern);
-  Params.BitsPerSample = 8;
-  Params.SamplesPerPixel = 1;
-  Params.BmpCompressed = true;
-  Params.BmpVersion = 2;
+  FParams.BitsPerSample = 8;
+  FParams.SamplesPerPixel = 1;
+  FParams.BmpCompressed = true;
+  FParams.BmpVersion = 2;
   const TBytes F = Write(Src.get());
   EXPECT_EQ(F.size(), 14u + 12 + 256 * 3 + 2 * 8);
   Read(F);
-  EXPECT_EQ(Params.BmpVersion, 2);
-  EXPECT_FALSE(Params.BmpCompressed);
-  EXPECT_EQ(PixelDifference(&Image, Src.get()), "");
+  EXPECT_EQ(FParams.BmpVersion, 2);
+  EXPECT_FALSE(FParams.BmpCompressed);
+  EXPECT_EQ(PixelDifference(&FImage, Src.get()), "");
 }
 
 TEST_F(BMP, ImageSizeFieldBoundsTheRunLengthData) {
@@ -289,11 +289,11 @@ TEST_F(BMP, ImageSizeFieldBoundsTheRunLengthData) {
   I.Width = 1, I.Height = 2, I.Bits = 8, I.Compression = 1, I.ImageSize = 4;
   I.Palette = {0, 0xFF0000};
   Read(BuildBmp(I, {1, 1, 0, 0, 1, 1, 0, 1}));
-  ASSERT_FALSE(Probe.Aborted);
-  EXPECT_EQ(Image.GetPixelRGB(0, 1).Red, 255);  // bottom row
-  EXPECT_EQ(Image.GetPixelRGB(0, 0).Red, 0);
+  ASSERT_FALSE(FProbe.Aborted);
+  EXPECT_EQ(FImage.GetPixelRGB(0, 1).Red, 255);  // bottom row
+  EXPECT_EQ(FImage.GetPixelRGB(0, 0).Red, 0);
   Read(BuildBmp(I, {1, 1, 0, 0, 1, 1, 0, 1}), 14 + 40 + 8 + 8);
-  EXPECT_EQ(Image.GetPixelRGB(0, 0).Red, 255);  // a size given takes the rest
+  EXPECT_EQ(FImage.GetPixelRGB(0, 0).Red, 255);  // a size given takes the rest
 }
 
 TEST_F(BMP, RunLengthCodesStayInsideTheImage) {
@@ -302,8 +302,8 @@ TEST_F(BMP, RunLengthCodesStayInsideTheImage) {
   // A run longer than the row, end of line, a delta one right, an absolute
   // run cut at the row's end, a delta past the top.
   Read(BuildBmp(I, {9, 1, 0, 0, 0, 2, 1, 0, 0, 5, 2, 2, 2, 2, 2, 0, 0, 2, 0, 9}));
-  ASSERT_FALSE(Probe.Aborted);
-  auto At = [&](Integer x, Integer y) { return Image.GetPixelRGB(x, y); };
+  ASSERT_FALSE(FProbe.Aborted);
+  auto At = [&](Integer x, Integer y) { return FImage.GetPixelRGB(x, y); };
   EXPECT_EQ(At(3, 2).Red, 255);   // bottom row filled, the rest of the run dropped
   EXPECT_EQ(At(0, 1).Green, 0);   // skipped by the delta
   EXPECT_EQ(At(1, 1).Green, 255);
@@ -342,28 +342,28 @@ TEST_F(BMP, BadFilesRaiseTheFlagAndChangeNothing) {
   auto Original = MakeImage(2, 2, Gradient);
   for (const auto& c : Cases) {
     SCOPED_TRACE(c.Name);
-    Image.Assign(Original.get());
-    Params.Width = 77;
-    Params.BitsPerSample = 3;
-    Probe.Aborted = false;
+    FImage.Assign(Original.get());
+    FParams.Width = 77;
+    FParams.BitsPerSample = 3;
+    FProbe.Aborted = false;
     Read(c.File);
-    EXPECT_TRUE(Probe.Aborted);
-    EXPECT_EQ(PixelDifference(&Image, Original.get()), "");
-    EXPECT_EQ(Params.Width, 77);
-    EXPECT_EQ(Params.BitsPerSample, 3);
+    EXPECT_TRUE(FProbe.Aborted);
+    EXPECT_EQ(PixelDifference(&FImage, Original.get()), "");
+    EXPECT_EQ(FParams.Width, 77);
+    EXPECT_EQ(FParams.BitsPerSample, 3);
   }
 }
 
 TEST_F(BMP, ProgressRunsByRowAndAnAbortStopsTheWriter) {
   auto Src = MakeImage(4, 4, Gradient);
   TBytes F = Write(Src.get());
-  EXPECT_EQ(Probe.Reports, (std::vector<Integer>{0, 25, 50, 75}));
-  Probe.Reports.clear();
-  Probe.Progress.OnProgress = [&](TObject*, Integer Per) {
-    if (Per >= 50) Probe.Aborted = true;
+  EXPECT_EQ(FProbe.Reports, (std::vector<Integer>{0, 25, 50, 75}));
+  FProbe.Reports.clear();
+  FProbe.Progress.OnProgress = [&](TObject*, Integer Per) {
+    if (Per >= 50) FProbe.Aborted = true;
   };
   const TBytes Cut = Write(Src.get());
-  EXPECT_TRUE(Probe.Aborted);
+  EXPECT_TRUE(FProbe.Aborted);
   EXPECT_EQ(Cut.size(), 14u + 40 + 2 * 12);  // two rows, headers never completed
   EXPECT_EQ(Cut[2], 0);
 }
@@ -372,8 +372,8 @@ TEST_F(BMP, FilesOfThePeerReadToItsPixels) {
   if (!ztest::HaveImageMagick()) GTEST_SKIP() << "ImageMagick is not installed";
   auto Src = MakeImage(13, 7, Pattern);
   auto Photo = MakeImage(13, 7, Gradient);
-  ztest::WriteFile(Folder / "pattern.ppm", PPMOf(Src.get()));
-  ztest::WriteFile(Folder / "photo.ppm", PPMOf(Photo.get()));
+  ztest::WriteFile(FFolder / "pattern.ppm", PPMOf(Src.get()));
+  ztest::WriteFile(FFolder / "photo.ppm", PPMOf(Photo.get()));
   struct TCase {
     const char* Name;
     const char* Source;
@@ -403,18 +403,18 @@ TEST_F(BMP, FilesOfThePeerReadToItsPixels) {
   };
   for (const auto& c : Cases) {
     SCOPED_TRACE(c.Name);
-    std::vector<std::string> Args = {"convert", Folder / (std::string(c.Source) + ".ppm")};
+    std::vector<std::string> Args = {"convert", FFolder / (std::string(c.Source) + ".ppm")};
     Args.insert(Args.end(), c.Options.begin(), c.Options.end() - 1);
-    const std::string Out = Folder / "peer.bmp";
+    const std::string Out = FFolder / "peer.bmp";
     Args.push_back(c.Options.back() + Out);
     ASSERT_EQ(ztest::RunProgram(Args).Status, 0);
     auto Expected = PeerPixels(Out);
     ASSERT_NE(Expected, nullptr);
-    Probe.Aborted = false;
+    FProbe.Aborted = false;
     Read(AsBytes(ztest::ReadFile(Out)));
-    ASSERT_FALSE(Probe.Aborted);
-    EXPECT_EQ(Params.BitsPerSample, c.Bits);
-    EXPECT_EQ(PixelDifference(Keep(&Image, c.Significant).get(),
+    ASSERT_FALSE(FProbe.Aborted);
+    EXPECT_EQ(FParams.BitsPerSample, c.Bits);
+    EXPECT_EQ(PixelDifference(Keep(&FImage, c.Significant).get(),
                               Keep(Expected.get(), c.Significant).get()),
               "");
   }
@@ -443,12 +443,12 @@ TEST_F(BMP, FilesWrittenHereReadByThePeerToTheSamePixels) {
   };
   for (const auto& c : Cases) {
     SCOPED_TRACE(c.Name);
-    Params.BitsPerSample = c.Bits;
-    Params.SamplesPerPixel = c.Samples;
-    Params.BmpVersion = Byte(c.Version);
-    Params.BmpCompressed = c.Compressed;
-    ztest::WriteFile(Folder / "ours.bmp", AsString(Write(c.Source)));
-    auto Seen = PeerPixels(Folder / "ours.bmp");
+    FParams.BitsPerSample = c.Bits;
+    FParams.SamplesPerPixel = c.Samples;
+    FParams.BmpVersion = Byte(c.Version);
+    FParams.BmpCompressed = c.Compressed;
+    ztest::WriteFile(FFolder / "ours.bmp", AsString(Write(c.Source)));
+    auto Seen = PeerPixels(FFolder / "ours.bmp");
     ASSERT_NE(Seen, nullptr);
     EXPECT_EQ(PixelDifference(Seen.get(), c.Source), "");
   }

@@ -46,19 +46,19 @@ TBytes BuildImage(int32_t Width, int32_t Height, Word Bits, const std::vector<Ca
 
 class ICO : public ::testing::Test {
  protected:
-  TCodecFolder Folder;
-  TIOParamsVals Params;
-  TProgressProbe Probe;
-  TPxBitmap Image;
-  std::unique_ptr<TPxMask> Mask;
+  TCodecFolder FFolder;
+  TIOParamsVals FParams;
+  TProgressProbe FProbe;
+  TPxBitmap FImage;
+  std::unique_ptr<TPxMask> FMask;
 
   void ReadIcon(const TBytes& File, bool NoMask = false, bool ParamsOnly = false) {
     auto S = StreamOf(File);
-    ReadICOStream(S.get(), &Image, &Params, NoMask, Mask, Probe.Progress, ParamsOnly);
+    ReadICOStream(S.get(), &FImage, &FParams, NoMask, FMask, FProbe.Progress, ParamsOnly);
   }
   void ReadCursor(const TBytes& File) {
     auto S = StreamOf(File);
-    ReadCURStream(S.get(), &Image, &Params, false, Mask, Probe.Progress, false);
+    ReadCURStream(S.get(), &FImage, &FParams, false, FMask, FProbe.Progress, false);
   }
 };
 
@@ -113,26 +113,26 @@ TEST_F(ICO, ProbesCheckTheDirectory) {
 }
 
 TEST_F(ICO, EightBitIconPaintsTheBackgroundEvenWithoutAMask) {
-  Params.IcoBackground = MakeRGB(9, 9, 9);
+  FParams.IcoBackground = MakeRGB(9, 9, 9);
   for (bool NoMask : {false, true}) {
     SCOPED_TRACE(NoMask);
-    Mask.reset();
+    FMask.reset();
     ReadIcon(BuildDirectory(1, {EightBitEntry()}), NoMask);
-    ASSERT_FALSE(Probe.Aborted);
-    EXPECT_EQ(Image.GetPixelRGB(0, 0), MakeRGB(255, 0, 0));
-    EXPECT_EQ(Image.GetPixelRGB(1, 0), MakeRGB(0, 255, 0));
-    EXPECT_EQ(Image.GetPixelRGB(0, 1), MakeRGB(0, 0, 255));
-    EXPECT_EQ(Image.GetPixelRGB(1, 1), MakeRGB(9, 9, 9));  // masked
-    EXPECT_EQ(Mask == nullptr, NoMask);
-    if (Mask) {
-      EXPECT_EQ(Mask->GetPixel(1, 1), 0);
-      EXPECT_EQ(Mask->GetPixel(1, 0), 255);
-      EXPECT_FALSE(Mask->GetFull());
+    ASSERT_FALSE(FProbe.Aborted);
+    EXPECT_EQ(FImage.GetPixelRGB(0, 0), MakeRGB(255, 0, 0));
+    EXPECT_EQ(FImage.GetPixelRGB(1, 0), MakeRGB(0, 255, 0));
+    EXPECT_EQ(FImage.GetPixelRGB(0, 1), MakeRGB(0, 0, 255));
+    EXPECT_EQ(FImage.GetPixelRGB(1, 1), MakeRGB(9, 9, 9));  // masked
+    EXPECT_EQ(FMask == nullptr, NoMask);
+    if (FMask) {
+      EXPECT_EQ(FMask->GetPixel(1, 1), 0);
+      EXPECT_EQ(FMask->GetPixel(1, 0), 255);
+      EXPECT_FALSE(FMask->GetFull());
     }
   }
-  EXPECT_EQ(Params.BitsPerSample, 8);
-  EXPECT_EQ(Params.SamplesPerPixel, 1);
-  EXPECT_EQ(Params.ColorMapCount, 256);
+  EXPECT_EQ(FParams.BitsPerSample, 8);
+  EXPECT_EQ(FParams.SamplesPerPixel, 1);
+  EXPECT_EQ(FParams.ColorMapCount, 256);
 }
 
 TEST_F(ICO, SizeRules) {
@@ -155,12 +155,12 @@ TEST_F(ICO, SizeRules) {
     e.Data = BuildImage(c.HeaderW, c.HeaderH, 24, {},
                         TBytes(size_t(BitmapRowLength(c.HeaderW, 24) * Rows), 7),
                         TBytes(size_t(4 * Rows), 0));
-    Probe.Aborted = false;
+    FProbe.Aborted = false;
     ReadIcon(BuildDirectory(1, {e}));
-    ASSERT_FALSE(Probe.Aborted);
-    EXPECT_EQ(Image.GetWidth(), c.W);
-    EXPECT_EQ(Image.GetHeight(), c.H);
-    EXPECT_EQ(Params.Width, c.W);
+    ASSERT_FALSE(FProbe.Aborted);
+    EXPECT_EQ(FImage.GetWidth(), c.W);
+    EXPECT_EQ(FImage.GetHeight(), c.H);
+    EXPECT_EQ(FParams.Width, c.W);
   }
 }
 
@@ -170,19 +170,19 @@ TEST_F(ICO, BilevelIconShowsTransparentAndInvertingPixels) {
   TEntry e;
   e.Width = 4, e.Height = 1, e.Field6 = 1;
   e.Data = BuildImage(4, 1, 1, {0, 0xFFFFFF}, {0x50, 0, 0, 0}, {0x30, 0, 0, 0});
-  Params.IcoBackground = MakeRGB(255, 255, 255);
+  FParams.IcoBackground = MakeRGB(255, 255, 255);
   ReadIcon(BuildDirectory(1, {e}));
-  ASSERT_EQ(Image.GetPixelFormat(), pxpk1Bit);
+  ASSERT_EQ(FImage.GetPixelFormat(), pxpk1Bit);
   auto Expected = MakeBilevel(4, 1, [](Integer x, Integer) { return x == 1 || x == 2; });
-  EXPECT_EQ(PixelDifference(&Image, Expected.get()), "");
-  EXPECT_EQ(Mask->GetPixel(2, 0), 0);
-  EXPECT_EQ(Mask->GetPixel(3, 0), 0);
-  EXPECT_EQ(Mask->GetPixel(1, 0), 255);
+  EXPECT_EQ(PixelDifference(&FImage, Expected.get()), "");
+  EXPECT_EQ(FMask->GetPixel(2, 0), 0);
+  EXPECT_EQ(FMask->GetPixel(3, 0), 0);
+  EXPECT_EQ(FMask->GetPixel(1, 0), 255);
   // Any other background keeps the XOR bits.
-  Params.IcoBackground = MakeRGB(1, 2, 3);
+  FParams.IcoBackground = MakeRGB(1, 2, 3);
   ReadIcon(BuildDirectory(1, {e}));
   Expected = MakeBilevel(4, 1, [](Integer x, Integer) { return x == 1 || x == 3; });
-  EXPECT_EQ(PixelDifference(&Image, Expected.get()), "");
+  EXPECT_EQ(PixelDifference(&FImage, Expected.get()), "");
 }
 
 TEST_F(ICO, DeepIconsCarryTheirTransparency) {
@@ -198,32 +198,32 @@ TEST_F(ICO, DeepIconsCarryTheirTransparency) {
   Deep24.Width = 2, Deep24.Height = 1;
   Deep24.Data = BuildImage(2, 1, 24, {}, {1, 2, 3, 4, 5, 6, 0, 0}, {0x80, 0, 0, 0});
   ReadIcon(BuildDirectory(1, {Deep32}));
-  EXPECT_EQ(Image.GetPixelRGB(1, 0), MakeRGB(6, 5, 4));
-  EXPECT_EQ(Mask->GetPixel(0, 0), 255);
-  EXPECT_EQ(Mask->GetPixel(1, 0), 128);
-  EXPECT_EQ(Params.BitsPerSample, 8);
-  EXPECT_EQ(Params.SamplesPerPixel, 3);
+  EXPECT_EQ(FImage.GetPixelRGB(1, 0), MakeRGB(6, 5, 4));
+  EXPECT_EQ(FMask->GetPixel(0, 0), 255);
+  EXPECT_EQ(FMask->GetPixel(1, 0), 128);
+  EXPECT_EQ(FParams.BitsPerSample, 8);
+  EXPECT_EQ(FParams.SamplesPerPixel, 3);
   ReadIcon(BuildDirectory(1, {Deep16}));
-  EXPECT_EQ(Image.GetPixelRGB(0, 0), MakeRGB(248, 248, 248));
-  EXPECT_EQ(Image.GetPixelRGB(1, 0), MakeRGB(248, 0, 0));
-  EXPECT_EQ(Mask->GetPixel(1, 0), 0);
-  EXPECT_EQ(Mask->GetPixel(0, 0), 255);
+  EXPECT_EQ(FImage.GetPixelRGB(0, 0), MakeRGB(248, 248, 248));
+  EXPECT_EQ(FImage.GetPixelRGB(1, 0), MakeRGB(248, 0, 0));
+  EXPECT_EQ(FMask->GetPixel(1, 0), 0);
+  EXPECT_EQ(FMask->GetPixel(0, 0), 255);
   ReadIcon(BuildDirectory(1, {Deep24}));
-  EXPECT_EQ(Image.GetPixelRGB(0, 0), MakeRGB(3, 2, 1));
-  EXPECT_EQ(Mask->GetPixel(0, 0), 0);
-  EXPECT_FALSE(Probe.Aborted);
+  EXPECT_EQ(FImage.GetPixelRGB(0, 0), MakeRGB(3, 2, 1));
+  EXPECT_EQ(FMask->GetPixel(0, 0), 0);
+  EXPECT_FALSE(FProbe.Aborted);
 }
 
 TEST_F(ICO, ADepthComesFromTheEntryOrItsColourCount) {
   TEntry e = EightBitEntry();
   e.Data[14] = 0;  // header bits 0: the entry's 8 bits
   ReadIcon(BuildDirectory(1, {e}));
-  EXPECT_EQ(Params.BitsPerSample, 8);
+  EXPECT_EQ(FParams.BitsPerSample, 8);
   e.Field6 = 0;
   e.Colors = 0;
-  Probe.Aborted = false;
+  FProbe.Aborted = false;
   ReadIcon(BuildDirectory(1, {e}));
-  EXPECT_TRUE(Probe.Aborted);  // nothing to derive it from
+  EXPECT_TRUE(FProbe.Aborted);  // nothing to derive it from
 }
 
 TEST_F(ICO, CursorReportsItsHotSpotAndBoundsItsTable) {
@@ -233,13 +233,13 @@ TEST_F(ICO, CursorReportsItsHotSpotAndBoundsItsTable) {
   e.Data = BuildImage(2, 2, 8, {0xFF0000, 0x00FF00}, {3, 0, 0, 0, 1, 0, 0, 0},
                       TBytes(8, 0));
   ReadCursor(BuildDirectory(2, {e}));
-  ASSERT_FALSE(Probe.Aborted);
-  EXPECT_EQ(Params.CurHotX, 5);
-  EXPECT_EQ(Params.CurHotY, 7);
-  EXPECT_EQ(Params.SamplesPerPixel, 1);
-  EXPECT_EQ(Params.ColorMapCount, 2);
-  EXPECT_EQ(Image.GetPixelRGB(0, 0), MakeRGB(0, 255, 0));
-  EXPECT_EQ(Image.GetPixelRGB(0, 1), TPxRGBTriple{});
+  ASSERT_FALSE(FProbe.Aborted);
+  EXPECT_EQ(FParams.CurHotX, 5);
+  EXPECT_EQ(FParams.CurHotY, 7);
+  EXPECT_EQ(FParams.SamplesPerPixel, 1);
+  EXPECT_EQ(FParams.ColorMapCount, 2);
+  EXPECT_EQ(FImage.GetPixelRGB(0, 0), MakeRGB(0, 255, 0));
+  EXPECT_EQ(FImage.GetPixelRGB(0, 1), TPxRGBTriple{});
 }
 
 TEST_F(ICO, ChoosesTheImageByIndexAndIgnoresOneOutOfRange) {
@@ -248,17 +248,17 @@ TEST_F(ICO, ChoosesTheImageByIndexAndIgnoresOneOutOfRange) {
   Other.Width = 1, Other.Height = 1;
   Other.Data = BuildImage(1, 1, 24, {}, {10, 20, 30, 0}, {0, 0, 0, 0});
   const TBytes File = BuildDirectory(1, {Small, Other});
-  Params.IcoImageIndex = 1;
+  FParams.IcoImageIndex = 1;
   ReadIcon(File);
-  EXPECT_EQ(Image.GetPixelRGB(0, 0), MakeRGB(30, 20, 10));
+  EXPECT_EQ(FImage.GetPixelRGB(0, 0), MakeRGB(30, 20, 10));
   auto Before = MakeImage(1, 1, [](Integer, Integer) { return MakeRGB(30, 20, 10); });
   for (Integer Index : {2, -1}) {
-    Params.IcoImageIndex = Index;
-    Params.Width = 55;
+    FParams.IcoImageIndex = Index;
+    FParams.Width = 55;
     ReadIcon(File);
-    EXPECT_FALSE(Probe.Aborted);
-    EXPECT_EQ(Params.Width, 55);
-    EXPECT_EQ(PixelDifference(&Image, Before.get()), "");
+    EXPECT_FALSE(FProbe.Aborted);
+    EXPECT_EQ(FParams.Width, 55);
+    EXPECT_EQ(PixelDifference(&FImage, Before.get()), "");
   }
 }
 
@@ -267,14 +267,14 @@ TEST_F(ICO, BitmapFileLoadsAsBMPAndPNGEntriesAbort) {
   Bmp.U8('B').U8('M').U32(0).U32(0).U32(54).U32(40).U32(1).U32(1).U16(1).U16(24);
   Bmp.U32(0).U32(0).U32(0).U32(0).U32(0).U32(0).U8(1).U8(2).U8(3).U8(0);
   ReadIcon(Bmp.B);
-  ASSERT_FALSE(Probe.Aborted);
-  EXPECT_EQ(Image.GetPixelRGB(0, 0), MakeRGB(3, 2, 1));
+  ASSERT_FALSE(FProbe.Aborted);
+  EXPECT_EQ(FImage.GetPixelRGB(0, 0), MakeRGB(3, 2, 1));
   TEntry Png;
   Png.Data = {0x89, 'P', 'N', 'G', 13, 10, 26, 10, 0, 0, 0, 0};
   auto Before = MakeImage(1, 1, [](Integer, Integer) { return MakeRGB(3, 2, 1); });
   ReadIcon(BuildDirectory(1, {Png}));
-  EXPECT_TRUE(Probe.Aborted);
-  EXPECT_EQ(PixelDifference(&Image, Before.get()), "");
+  EXPECT_TRUE(FProbe.Aborted);
+  EXPECT_EQ(PixelDifference(&FImage, Before.get()), "");
 }
 
 TEST_F(ICO, DamagedImagesAbortAndChangeNothing) {
@@ -298,20 +298,20 @@ TEST_F(ICO, DamagedImagesAbortAndChangeNothing) {
   auto Before = MakeImage(2, 2, Gradient);
   for (const auto& c : Cases) {
     SCOPED_TRACE(c.Name);
-    Image.Assign(Before.get());
-    Params.Width = 66;
-    Probe.Aborted = false;
+    FImage.Assign(Before.get());
+    FParams.Width = 66;
+    FProbe.Aborted = false;
     ReadIcon(c.File);
-    EXPECT_TRUE(Probe.Aborted);
-    EXPECT_EQ(Params.Width, 66);
-    EXPECT_EQ(PixelDifference(&Image, Before.get()), "");
+    EXPECT_TRUE(FProbe.Aborted);
+    EXPECT_EQ(FParams.Width, 66);
+    EXPECT_EQ(PixelDifference(&FImage, Before.get()), "");
   }
 }
 
 TEST_F(ICO, IconsOfThePeerReadToItsPixels) {
   if (!ztest::HaveImageMagick()) GTEST_SKIP() << "ImageMagick is not installed";
-  ztest::WriteFile(Folder / "pattern.ppm", PPMOf(MakeImage(13, 7, Pattern).get()));
-  ztest::WriteFile(Folder / "photo.ppm", PPMOf(MakeImage(13, 7, Gradient).get()));
+  ztest::WriteFile(FFolder / "pattern.ppm", PPMOf(MakeImage(13, 7, Pattern).get()));
+  ztest::WriteFile(FFolder / "photo.ppm", PPMOf(MakeImage(13, 7, Gradient).get()));
   struct TCase {
     const char* Name;
     const char* Source;
@@ -324,19 +324,19 @@ TEST_F(ICO, IconsOfThePeerReadToItsPixels) {
   };
   for (const auto& c : Cases) {
     SCOPED_TRACE(c.Name);
-    std::vector<std::string> Args = {"convert", Folder / (std::string(c.Source) + ".ppm")};
+    std::vector<std::string> Args = {"convert", FFolder / (std::string(c.Source) + ".ppm")};
     Args.insert(Args.end(), c.Options.begin(), c.Options.end());
-    Args.push_back(Folder / "peer.ico");
+    Args.push_back(FFolder / "peer.ico");
     ASSERT_EQ(ztest::RunProgram(Args).Status, 0);
-    auto Expected = PeerPixels(Folder / "peer.ico");
+    auto Expected = PeerPixels(FFolder / "peer.ico");
     ASSERT_NE(Expected, nullptr);
-    auto S = StreamOf(AsBytes(ztest::ReadFile(Folder / "peer.ico")));
+    auto S = StreamOf(AsBytes(ztest::ReadFile(FFolder / "peer.ico")));
     EXPECT_TRUE(IsICO(S.get()));
-    Probe.Aborted = false;
-    ReadICOStream(S.get(), &Image, &Params, false, Mask, Probe.Progress, false);
-    ASSERT_FALSE(Probe.Aborted);
-    EXPECT_EQ(PixelDifference(&Image, Expected.get()), "");
-    EXPECT_EQ(Mask->GetPixel(3, 3), 255);
+    FProbe.Aborted = false;
+    ReadICOStream(S.get(), &FImage, &FParams, false, FMask, FProbe.Progress, false);
+    ASSERT_FALSE(FProbe.Aborted);
+    EXPECT_EQ(PixelDifference(&FImage, Expected.get()), "");
+    EXPECT_EQ(FMask->GetPixel(3, 3), 255);
   }
 }
 

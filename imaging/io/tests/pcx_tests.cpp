@@ -15,18 +15,18 @@ namespace {
 
 class PCX : public ::testing::Test {
  protected:
-  TCodecFolder Folder;
-  TIOParamsVals Params;
-  TProgressProbe Probe;
-  TPxBitmap Image;
+  TCodecFolder FFolder;
+  TIOParamsVals FParams;
+  TProgressProbe FProbe;
+  TPxBitmap FImage;
 
   void Read(const TBytes& File, bool ParamsOnly = false) {
     auto S = StreamOf(File);
-    ReadPCXStream(S.get(), &Image, &Params, ParamsOnly, Probe.Progress, int64_t(File.size()));
+    ReadPCXStream(S.get(), &FImage, &FParams, ParamsOnly, FProbe.Progress, int64_t(File.size()));
   }
   TBytes Write(TPxBitmap* B) {
     TMemoryStream S;
-    WritePCXStream(&S, B, &Params, Probe.Progress);
+    WritePCXStream(&S, B, &FParams, FProbe.Progress);
     return StreamBytes(S);
   }
 };
@@ -87,8 +87,8 @@ TEST_F(PCX, LineEncoderRules) {
 
 TEST_F(PCX, EightBitFilesHaveEvenLinesAndTheEndPalette) {
   auto Src = MakeImage(5, 2, Pattern);
-  Params.BitsPerSample = 8;
-  Params.SamplesPerPixel = 1;
+  FParams.BitsPerSample = 8;
+  FParams.SamplesPerPixel = 1;
   const TBytes F = Write(Src.get());
   EXPECT_EQ(F[66], 6);  // width 5 gives bytes per line 6
   EXPECT_EQ(F[3], 8);
@@ -97,9 +97,9 @@ TEST_F(PCX, EightBitFilesHaveEvenLinesAndTheEndPalette) {
   ASSERT_GT(F.size(), 128u + 769);
   EXPECT_EQ(F[F.size() - 769], 12);
   Read(F);
-  ASSERT_FALSE(Probe.Aborted);
-  EXPECT_EQ(PixelDifference(&Image, Src.get()), "");
-  EXPECT_EQ(Params.ColorMapCount, 256);
+  ASSERT_FALSE(FProbe.Aborted);
+  EXPECT_EQ(PixelDifference(&FImage, Src.get()), "");
+  EXPECT_EQ(FParams.ColorMapCount, 256);
 }
 
 TEST_F(PCX, RunsCarryAcrossLinesAndCountZeroMakesNothing) {
@@ -107,9 +107,9 @@ TEST_F(PCX, RunsCarryAcrossLinesAndCountZeroMakesNothing) {
   // Three 5s fill the red line and start the green one; C0 09 yields
   // nothing.
   Read(BuildPcx(H, {0xC3, 5, 7, 0xC0, 9, 1, 2}));
-  ASSERT_FALSE(Probe.Aborted);
-  EXPECT_EQ(Image.GetPixelRGB(0, 0), MakeRGB(5, 5, 1));
-  EXPECT_EQ(Image.GetPixelRGB(1, 0), MakeRGB(5, 7, 2));
+  ASSERT_FALSE(FProbe.Aborted);
+  EXPECT_EQ(FImage.GetPixelRGB(0, 0), MakeRGB(5, 5, 1));
+  EXPECT_EQ(FImage.GetPixelRGB(1, 0), MakeRGB(5, 7, 2));
 }
 
 TEST_F(PCX, ReadsEveryLayout) {
@@ -148,14 +148,14 @@ TEST_F(PCX, ReadsEveryLayout) {
   };
   for (const auto& c : Cases) {
     SCOPED_TRACE(c.Name);
-    Probe.Aborted = false;
+    FProbe.Aborted = false;
     Read(c.File);
-    ASSERT_FALSE(Probe.Aborted);
-    EXPECT_EQ(Image.GetPixelFormat(), c.Bits == 1 ? pxpk1Bit : pxpk24RGB);
-    EXPECT_EQ(Params.BitsPerSample, c.Bits);
-    EXPECT_EQ(Params.SamplesPerPixel, c.Samples);
-    EXPECT_EQ(Image.GetPixelRGB(0, 0), c.Left);
-    EXPECT_EQ(Image.GetPixelRGB(1, 0), c.Right);
+    ASSERT_FALSE(FProbe.Aborted);
+    EXPECT_EQ(FImage.GetPixelFormat(), c.Bits == 1 ? pxpk1Bit : pxpk24RGB);
+    EXPECT_EQ(FParams.BitsPerSample, c.Bits);
+    EXPECT_EQ(FParams.SamplesPerPixel, c.Samples);
+    EXPECT_EQ(FImage.GetPixelRGB(0, 0), c.Left);
+    EXPECT_EQ(FImage.GetPixelRGB(1, 0), c.Right);
   }
 }
 
@@ -163,12 +163,12 @@ TEST_F(PCX, ResolutionZeroGivesTheScreensInBoth) {
   THeader H;
   H.DpiX = 0, H.DpiY = 300;
   Read(BuildPcx(H, {0xC6, 1}));
-  EXPECT_EQ(Params.DpiX, ScreenDpiX);
-  EXPECT_EQ(Params.DpiY, ScreenDpiY);
+  EXPECT_EQ(FParams.DpiX, ScreenDpiX);
+  EXPECT_EQ(FParams.DpiY, ScreenDpiY);
   H.DpiX = 150;
   Read(BuildPcx(H, {0xC6, 1}));
-  EXPECT_EQ(Params.DpiX, 150);
-  EXPECT_EQ(Params.DpiY, 300);
+  EXPECT_EQ(FParams.DpiX, 150);
+  EXPECT_EQ(FParams.DpiY, 300);
 }
 
 TEST_F(PCX, RefusedHeadersChangeNothing) {
@@ -198,15 +198,15 @@ TEST_F(PCX, RefusedHeadersChangeNothing) {
   auto Before = MakeImage(2, 2, Gradient);
   for (const auto& c : Cases) {
     SCOPED_TRACE(c.Name);
-    Image.Assign(Before.get());
-    Params.Width = 31;
-    Params.PcxVersion = 2;
-    Probe.Aborted = false;
+    FImage.Assign(Before.get());
+    FParams.Width = 31;
+    FParams.PcxVersion = 2;
+    FProbe.Aborted = false;
     Read(c.File);
-    EXPECT_TRUE(Probe.Aborted);
-    EXPECT_EQ(Params.Width, 31);
-    EXPECT_EQ(Params.PcxVersion, 2);
-    EXPECT_EQ(PixelDifference(&Image, Before.get()), "");
+    EXPECT_TRUE(FProbe.Aborted);
+    EXPECT_EQ(FParams.Width, 31);
+    EXPECT_EQ(FParams.PcxVersion, 2);
+    EXPECT_EQ(PixelDifference(&FImage, Before.get()), "");
   }
 }
 
@@ -214,8 +214,8 @@ TEST_F(PCX, DataEndingEarlyKeepTheRowsRead) {
   THeader H;
   H.YMax = 2;  // three rows of 2 x 3 bytes, one given
   Read(BuildPcx(H, {0xC6, 4, 0xC2, 9}));
-  EXPECT_TRUE(Probe.Aborted);
-  EXPECT_EQ(Image.GetPixelRGB(1, 0), MakeRGB(4, 4, 4));
+  EXPECT_TRUE(FProbe.Aborted);
+  EXPECT_EQ(FImage.GetPixelRGB(1, 0), MakeRGB(4, 4, 4));
 }
 
 TEST_F(PCX, EveryDepthRoundTrips) {
@@ -235,25 +235,25 @@ TEST_F(PCX, EveryDepthRoundTrips) {
   };
   for (const auto& c : Cases) {
     SCOPED_TRACE(c.Name);
-    Params.BitsPerSample = c.Bits;
-    Params.SamplesPerPixel = c.Samples;
-    Params.PcxCompressed = c.Compressed;
+    FParams.BitsPerSample = c.Bits;
+    FParams.SamplesPerPixel = c.Samples;
+    FParams.PcxCompressed = c.Compressed;
     const TBytes F = Write(c.Source);
     EXPECT_EQ(F[2], c.Compressed ? 1 : 0);
     EXPECT_EQ(F[66] % 2, 0);
-    Probe.Aborted = false;
+    FProbe.Aborted = false;
     Read(F);
-    ASSERT_FALSE(Probe.Aborted);
-    EXPECT_EQ(PixelDifference(&Image, c.Source), "");
+    ASSERT_FALSE(FProbe.Aborted);
+    EXPECT_EQ(PixelDifference(&FImage, c.Source), "");
     // ImageMagick reads 1-bit files with the bits inverted whatever their
     // palette, and netpbm reads run-length files only: 1-bit files go to
     // netpbm.
-    ztest::WriteFile(Folder / "ours.pcx", AsString(F));
+    ztest::WriteFile(FFolder / "ours.pcx", AsString(F));
     std::unique_ptr<TPxBitmap> Seen;
     if (c.Bits != 1 && ztest::HaveImageMagick())
-      Seen = PeerPixels(Folder / "ours.pcx");
+      Seen = PeerPixels(FFolder / "ours.pcx");
     else if (c.Bits == 1 && c.Compressed && ztest::HaveProgram("pcxtoppm"))
-      Seen = PixelsOfCommand({"pcxtoppm", Folder / "ours.pcx"});
+      Seen = PixelsOfCommand({"pcxtoppm", FFolder / "ours.pcx"});
     else
       continue;
     ASSERT_NE(Seen, nullptr);
@@ -265,8 +265,8 @@ TEST_F(PCX, TwoColourImagesKeepTheirColoursInTheHeader) {
   auto Src = MakeImage(9, 2, [](Integer x, Integer) {
     return x % 2 ? MakeRGB(200, 0, 0) : MakeRGB(0, 0, 90);
   });
-  Params.BitsPerSample = 1;
-  Params.SamplesPerPixel = 1;
+  FParams.BitsPerSample = 1;
+  FParams.SamplesPerPixel = 1;
   const TBytes F = Write(Src.get());
   EXPECT_EQ(TBytes(F.begin() + 16, F.begin() + 22), (TBytes{0, 0, 90, 200, 0, 0}));
 }
@@ -274,22 +274,22 @@ TEST_F(PCX, TwoColourImagesKeepTheirColoursInTheHeader) {
 TEST_F(PCX, FilesOfThePeersReadToTheirPixels) {
   if (!ztest::HaveImageMagick()) GTEST_SKIP() << "ImageMagick is not installed";
   const bool Netpbm = ztest::HaveProgram("ppmtopcx");
-  ztest::WriteFile(Folder / "pattern.ppm", PPMOf(MakeImage(13, 7, Pattern).get()));
-  ztest::WriteFile(Folder / "photo.ppm", PPMOf(MakeImage(13, 7, Gradient).get()));
+  ztest::WriteFile(FFolder / "pattern.ppm", PPMOf(MakeImage(13, 7, Pattern).get()));
+  ztest::WriteFile(FFolder / "photo.ppm", PPMOf(MakeImage(13, 7, Gradient).get()));
   struct TCase {
     const char* Name;
     std::vector<std::string> Command;  // writes to standard output, or to "out"
     bool NeedsNetpbm;
   };
-  const std::string Out = Folder / "peer.pcx";
+  const std::string Out = FFolder / "peer.pcx";
   const std::vector<TCase> Cases = {
-      {"24 bits", {"convert", Folder / "photo.ppm", Out}, false},
-      {"8 bits", {"convert", Folder / "photo.ppm", "-colors", "200", "-type", "Palette", Out}, false},
-      {"1 bit", {"convert", Folder / "pattern.ppm", "-monochrome", Out}, false},
-      {"four planes", {"ppmtopcx", Folder / "pattern.ppm"}, true},
-      {"4 bits packed", {"ppmtopcx", "-packed", Folder / "pattern.ppm"}, true},
-      {"8 bits, netpbm", {"ppmtopcx", "-8bit", Folder / "pattern.ppm"}, true},
-      {"24 bits, netpbm", {"ppmtopcx", "-24bit", Folder / "photo.ppm"}, true},
+      {"24 bits", {"convert", FFolder / "photo.ppm", Out}, false},
+      {"8 bits", {"convert", FFolder / "photo.ppm", "-colors", "200", "-type", "Palette", Out}, false},
+      {"1 bit", {"convert", FFolder / "pattern.ppm", "-monochrome", Out}, false},
+      {"four planes", {"ppmtopcx", FFolder / "pattern.ppm"}, true},
+      {"4 bits packed", {"ppmtopcx", "-packed", FFolder / "pattern.ppm"}, true},
+      {"8 bits, netpbm", {"ppmtopcx", "-8bit", FFolder / "pattern.ppm"}, true},
+      {"24 bits, netpbm", {"ppmtopcx", "-24bit", FFolder / "photo.ppm"}, true},
   };
   for (const auto& c : Cases) {
     SCOPED_TRACE(c.Name);
@@ -299,10 +299,10 @@ TEST_F(PCX, FilesOfThePeersReadToTheirPixels) {
     if (c.Command.back() != Out) ztest::WriteFile(Out, Run.Output);
     auto Expected = PeerPixels(Out);
     ASSERT_NE(Expected, nullptr);
-    Probe.Aborted = false;
+    FProbe.Aborted = false;
     Read(AsBytes(ztest::ReadFile(Out)));
-    ASSERT_FALSE(Probe.Aborted);
-    EXPECT_EQ(PixelDifference(&Image, Expected.get()), "");
+    ASSERT_FALSE(FProbe.Aborted);
+    EXPECT_EQ(PixelDifference(&FImage, Expected.get()), "");
   }
 }
 

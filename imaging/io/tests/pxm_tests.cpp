@@ -14,23 +14,23 @@ namespace {
 
 class PXM : public ::testing::Test {
  protected:
-  TCodecFolder Folder;
-  TIOParamsVals Params;
-  TProgressProbe Probe;
-  TPxBitmap Image;
+  TCodecFolder FFolder;
+  TIOParamsVals FParams;
+  TProgressProbe FProbe;
+  TPxBitmap FImage;
 
   void Read(const std::string& File) {
     auto S = StreamOf(AsBytes(File));
-    ReadPXMStream(S.get(), &Image, &Params, false, Probe.Progress);
+    ReadPXMStream(S.get(), &FImage, &FParams, false, FProbe.Progress);
   }
   std::string Write(TPxBitmap* B) {
     TMemoryStream S;
-    WritePXMStream(&S, B, &Params, Probe.Progress);
+    WritePXMStream(&S, B, &FParams, FProbe.Progress);
     return AsString(StreamBytes(S));
   }
   std::vector<Integer> Greys() {
     std::vector<Integer> G;
-    for (Integer x = 0; x < Image.GetWidth(); ++x) G.push_back(Image.GetPixelRGB(x, 0).Red);
+    for (Integer x = 0; x < FImage.GetWidth(); ++x) G.push_back(FImage.GetPixelRGB(x, 0).Red);
     return G;
   }
 };
@@ -48,7 +48,7 @@ TEST_F(PXM, TokensConsumeOneSeparatorAndCommentsComeTrimmed) {
   EXPECT_EQ(S->GetPosition(), 25);
 }
 
-TEST_F(PXM, Probe) {
+TEST_F(PXM, FProbe) {
   struct TCase {
     const char* File;
     bool Is;
@@ -68,13 +68,13 @@ TEST_F(PXM, Probe) {
 
 TEST_F(PXM, CommentsAndTheGreyMapHeader) {
   Read("P5\n# made by hand  \n2 1\n255\n\x10\x20");
-  ASSERT_FALSE(Probe.Aborted);
-  EXPECT_EQ(Image.GetWidth(), 2);
+  ASSERT_FALSE(FProbe.Aborted);
+  EXPECT_EQ(FImage.GetWidth(), 2);
   EXPECT_EQ(Greys(), (std::vector<Integer>{16, 32}));
-  ASSERT_EQ(Params.PxmComments->GetCount(), 1);
-  EXPECT_EQ(Params.PxmComments->Get(0), "made by hand");
-  EXPECT_EQ(Params.BitsPerSample, 8);
-  EXPECT_EQ(Params.SamplesPerPixel, 1);
+  ASSERT_EQ(FParams.PxmComments->GetCount(), 1);
+  EXPECT_EQ(FParams.PxmComments->Get(0), "made by hand");
+  EXPECT_EQ(FParams.BitsPerSample, 8);
+  EXPECT_EQ(FParams.SamplesPerPixel, 1);
 }
 
 TEST_F(PXM, SamplesScaleByMaxval) {
@@ -93,9 +93,9 @@ TEST_F(PXM, SamplesScaleByMaxval) {
   };
   for (const auto& c : Cases) {
     SCOPED_TRACE(c.Name);
-    Probe.Aborted = false;
+    FProbe.Aborted = false;
     Read(c.File);
-    ASSERT_FALSE(Probe.Aborted);
+    ASSERT_FALSE(FProbe.Aborted);
     EXPECT_EQ(Greys(), c.Grey);
   }
 }
@@ -104,9 +104,9 @@ TEST_F(PXM, PlainBitmapsReadDigitsWithOrWithoutBlanks) {
   for (const char* File : {"P1 2 1 0 1", "P1 2 1 01"}) {
     SCOPED_TRACE(File);
     Read(File);
-    ASSERT_EQ(Image.GetPixelFormat(), pxpk1Bit);
-    EXPECT_EQ(Image.GetPixelRGB(0, 0), MakeRGB(255, 255, 255));
-    EXPECT_EQ(Image.GetPixelRGB(1, 0), MakeRGB(0, 0, 0));
+    ASSERT_EQ(FImage.GetPixelFormat(), pxpk1Bit);
+    EXPECT_EQ(FImage.GetPixelRGB(0, 0), MakeRGB(255, 255, 255));
+    EXPECT_EQ(FImage.GetPixelRGB(1, 0), MakeRGB(0, 0, 0));
   }
 }
 
@@ -118,18 +118,18 @@ TEST_F(PXM, BadHeadersChangeNothingAndShortDataKeepTheRowsRead) {
   auto Before = MakeImage(2, 2, Gradient);
   for (const auto& File : Bad) {
     SCOPED_TRACE(File);
-    Image.Assign(Before.get());
-    Params.Width = 8;
-    Probe.Aborted = false;
+    FImage.Assign(Before.get());
+    FParams.Width = 8;
+    FProbe.Aborted = false;
     Read(File);
-    EXPECT_TRUE(Probe.Aborted);
-    EXPECT_EQ(Params.Width, 8);
-    EXPECT_EQ(PixelDifference(&Image, Before.get()), "");
+    EXPECT_TRUE(FProbe.Aborted);
+    EXPECT_EQ(FParams.Width, 8);
+    EXPECT_EQ(PixelDifference(&FImage, Before.get()), "");
   }
-  Probe.Aborted = false;
+  FProbe.Aborted = false;
   Read("P2 2 2 255 7 8 9");
-  EXPECT_TRUE(Probe.Aborted);
-  EXPECT_EQ(Image.GetHeight(), 2);
+  EXPECT_TRUE(FProbe.Aborted);
+  EXPECT_EQ(FImage.GetHeight(), 2);
   EXPECT_EQ(Greys(), (std::vector<Integer>{7, 8}));
 }
 
@@ -138,23 +138,23 @@ TEST_F(PXM, WriterChoosesTheVariantAndWritesComments) {
   auto Bilevel = MakeBilevel(3, 1, [](Integer x, Integer) { return x == 1; });
   EXPECT_EQ(Write(Colour.get()), std::string("P6 2 1 255\n\x01\x02\x03\x64\x32\x00", 17));
   EXPECT_EQ(Write(Bilevel.get()), std::string("P4 3 1\n\xA0", 8));
-  Params.BitsPerSample = 8;
-  Params.SamplesPerPixel = 1;
-  Params.PxmComments->Add("one");
-  Params.PxmComments->Add("two");
+  FParams.BitsPerSample = 8;
+  FParams.SamplesPerPixel = 1;
+  FParams.PxmComments->Add("one");
+  FParams.PxmComments->Add("two");
   // (21 x 100 + 71 x 50 + 8 x 0) div 100 = 56.
   EXPECT_EQ(Write(Colour.get()), "P5 \n# one\n\n# two\n2 1 255\n\x01\x38");
   Read(Write(Colour.get()));
-  EXPECT_EQ(Params.PxmComments->GetCount(), 2);
-  EXPECT_EQ(Params.PxmComments->Get(1), "two");
+  EXPECT_EQ(FParams.PxmComments->GetCount(), 2);
+  EXPECT_EQ(FParams.PxmComments->Get(1), "two");
 }
 
 TEST_F(PXM, BilevelOutputOfAColourImageIsConvertedFirst) {
   auto Src = MakeImage(4, 1, [](Integer x, Integer) {
     return x % 2 ? MakeRGB(250, 250, 0) : MakeRGB(0, 0, 120);
   });
-  Params.BitsPerSample = 1;
-  Params.SamplesPerPixel = 1;
+  FParams.BitsPerSample = 1;
+  FParams.SamplesPerPixel = 1;
   // The darker colour becomes black (a set bit in the file).
   EXPECT_EQ(Write(Src.get()), std::string("P4 4 1\n\xA0", 8));
 }
@@ -172,15 +172,15 @@ TEST_F(PXM, RoundTripsThroughEveryWrittenVariant) {
       {"P4", Bilevel.get(), 1, 1}, {"P5", Grey.get(), 8, 1}, {"P6", Colour.get(), 8, 3}};
   for (const auto& c : Cases) {
     SCOPED_TRACE(c.Name);
-    Params.BitsPerSample = c.Bits;
-    Params.SamplesPerPixel = c.Samples;
+    FParams.BitsPerSample = c.Bits;
+    FParams.SamplesPerPixel = c.Samples;
     const std::string F = Write(c.Source);
     EXPECT_EQ(F.substr(0, 2), c.Name);
     Read(F);
-    EXPECT_EQ(PixelDifference(&Image, c.Source), "");
+    EXPECT_EQ(PixelDifference(&FImage, c.Source), "");
     if (ztest::HaveImageMagick()) {
-      ztest::WriteFile(Folder / "ours.pnm", F);
-      auto Seen = PeerPixels(Folder / "ours.pnm");
+      ztest::WriteFile(FFolder / "ours.pnm", F);
+      auto Seen = PeerPixels(FFolder / "ours.pnm");
       ASSERT_NE(Seen, nullptr);
       EXPECT_EQ(PixelDifference(Seen.get(), c.Source), "");
     }
@@ -190,8 +190,8 @@ TEST_F(PXM, RoundTripsThroughEveryWrittenVariant) {
 TEST_F(PXM, FilesOfThePeersReadToTheirPixels) {
   if (!ztest::HaveImageMagick()) GTEST_SKIP() << "ImageMagick is not installed";
   const bool Netpbm = ztest::HaveProgram("pnmtopnm") || ztest::HaveProgram("pamtopnm");
-  ztest::WriteFile(Folder / "photo.ppm", PPMOf(MakeImage(13, 7, Gradient).get()));
-  const std::string Src = Folder / "photo.ppm", Out = Folder / "peer.pnm";
+  ztest::WriteFile(FFolder / "photo.ppm", PPMOf(MakeImage(13, 7, Gradient).get()));
+  const std::string Src = FFolder / "photo.ppm", Out = FFolder / "peer.pnm";
   struct TCase {
     const char* Name;
     std::vector<std::string> Command;
@@ -215,17 +215,17 @@ TEST_F(PXM, FilesOfThePeersReadToTheirPixels) {
     if (c.NeedsNetpbm) ztest::WriteFile(Out, Run.Output);
     auto Expected = PeerPixels(Out);
     ASSERT_NE(Expected, nullptr);
-    Probe.Aborted = false;
+    FProbe.Aborted = false;
     Read(ztest::ReadFile(Out));
-    ASSERT_FALSE(Probe.Aborted);
+    ASSERT_FALSE(FProbe.Aborted);
     if (std::string(c.Name) == "P6 maxval 100") {
       // Both scale 0..100 to 0..255, rounding apart by at most one.
       for (Integer y = 0; y < 7; ++y)
         for (Integer x = 0; x < 13; ++x)
-          EXPECT_LE(std::abs(Image.GetPixelRGB(x, y).Red - Expected->GetPixelRGB(x, y).Red), 1);
+          EXPECT_LE(std::abs(FImage.GetPixelRGB(x, y).Red - Expected->GetPixelRGB(x, y).Red), 1);
       continue;
     }
-    EXPECT_EQ(PixelDifference(&Image, Expected.get()), "");
+    EXPECT_EQ(PixelDifference(&FImage, Expected.get()), "");
   }
 }
 

@@ -20,22 +20,22 @@ namespace {
 
 class TGA : public ::testing::Test {
  protected:
-  TCodecFolder Folder;
-  TIOParamsVals Params;
-  TProgressProbe Probe;
-  TPxBitmap Image;
-  std::unique_ptr<TPxMask> Mask;
+  TCodecFolder FFolder;
+  TIOParamsVals FParams;
+  TProgressProbe FProbe;
+  TPxBitmap FImage;
+  std::unique_ptr<TPxMask> FMask;
 
   void SetUp() override { plat::InstallTestClock(); }
   void TearDown() override { plat::UninstallTestClock(); }
 
   void Read(const TBytes& File, bool NoMask = false) {
     auto S = StreamOf(File);
-    ReadTGAStream(S.get(), &Image, &Params, NoMask, Mask, false, Probe.Progress);
+    ReadTGAStream(S.get(), &FImage, &FParams, NoMask, FMask, false, FProbe.Progress);
   }
   TBytes Write(TPxBitmap* B, TPxMask* WithMask = nullptr) {
     TMemoryStream S;
-    WriteTGAStream(&S, B, &Params, WithMask, Probe.Progress);
+    WriteTGAStream(&S, B, &FParams, WithMask, FProbe.Progress);
     return StreamBytes(S);
   }
 };
@@ -93,14 +93,14 @@ TEST_F(TGA, RowOrderAndMirroring) {
     THeader H;
     H.Descriptor = c.Descriptor;
     Read(BuildTga(H, FourPixels()));
-    ASSERT_FALSE(Probe.Aborted);
-    EXPECT_EQ(Greys(Image), c.Picture);
+    ASSERT_FALSE(FProbe.Aborted);
+    EXPECT_EQ(Greys(FImage), c.Picture);
     H.Type = 10;  // the same through one raw packet a row
     TBytes Packets = FourPixels();
     Packets.insert(Packets.begin() + 6, 1);
     Packets.insert(Packets.begin(), 1);
     Read(BuildTga(H, Packets));
-    EXPECT_EQ(Greys(Image), c.Picture);
+    EXPECT_EQ(Greys(FImage), c.Picture);
   }
 }
 
@@ -142,20 +142,20 @@ TEST_F(TGA, DepthsAndColourMaps) {
   };
   for (const auto& c : Cases) {
     SCOPED_TRACE(c.Name);
-    Probe.Aborted = false;
+    FProbe.Aborted = false;
     Read(c.File);
-    ASSERT_FALSE(Probe.Aborted);
-    EXPECT_EQ(Params.BitsPerSample, c.Bits);
-    EXPECT_EQ(Params.SamplesPerPixel, c.Samples);
-    EXPECT_EQ(Image.GetPixelRGB(0, 0), c.Left);
-    EXPECT_EQ(Image.GetPixelRGB(1, 0), c.Right);
+    ASSERT_FALSE(FProbe.Aborted);
+    EXPECT_EQ(FParams.BitsPerSample, c.Bits);
+    EXPECT_EQ(FParams.SamplesPerPixel, c.Samples);
+    EXPECT_EQ(FImage.GetPixelRGB(0, 0), c.Left);
+    EXPECT_EQ(FImage.GetPixelRGB(1, 0), c.Right);
   }
-  EXPECT_EQ(Params.ColorMapCount, 2);  // the 4-bit map
+  EXPECT_EQ(FParams.ColorMapCount, 2);  // the 4-bit map
   Read(BuildTga(Long, LongMap));
-  EXPECT_EQ(Params.ColorMapCount, 256);
-  EXPECT_FALSE(Params.TgaGrayscale);
+  EXPECT_EQ(FParams.ColorMapCount, 256);
+  EXPECT_FALSE(FParams.TgaGrayscale);
   Read(BuildTga(Grey8, {9, 200}));
-  EXPECT_TRUE(Params.TgaGrayscale);
+  EXPECT_TRUE(FParams.TgaGrayscale);
 }
 
 TEST_F(TGA, AlphaBitsDecideTheMask) {
@@ -163,15 +163,15 @@ TEST_F(TGA, AlphaBitsDecideTheMask) {
   H.Depth = 32, H.Width = 2, H.Height = 1, H.Descriptor = 0x28;
   const TBytes Pixels = {1, 2, 3, 40, 4, 5, 6, 255};
   Read(BuildTga(H, Pixels));
-  ASSERT_NE(Mask, nullptr);
-  EXPECT_EQ(Mask->GetPixel(0, 0), 40);
-  EXPECT_EQ(Mask->GetPixel(1, 0), 255);
-  EXPECT_EQ(Image.GetPixelRGB(1, 0), MakeRGB(6, 5, 4));
-  EXPECT_EQ(Params.SamplesPerPixel, 4);
-  Mask.reset();
+  ASSERT_NE(FMask, nullptr);
+  EXPECT_EQ(FMask->GetPixel(0, 0), 40);
+  EXPECT_EQ(FMask->GetPixel(1, 0), 255);
+  EXPECT_EQ(FImage.GetPixelRGB(1, 0), MakeRGB(6, 5, 4));
+  EXPECT_EQ(FParams.SamplesPerPixel, 4);
+  FMask.reset();
   H.Descriptor = 0x20;
   Read(BuildTga(H, Pixels));
-  EXPECT_EQ(Mask, nullptr);
+  EXPECT_EQ(FMask, nullptr);
 }
 
 TEST_F(TGA, PacketsRunAcrossRows) {
@@ -180,8 +180,8 @@ TEST_F(TGA, PacketsRunAcrossRows) {
   // A run of 4 and a raw packet of 2: the run covers row 0 and the first
   // pixel of row 1.
   Read(BuildTga(H, {0x83, 7, 7, 7, 0x01, 8, 8, 8, 9, 9, 9}));
-  ASSERT_FALSE(Probe.Aborted);
-  EXPECT_EQ(Greys(Image), (std::vector<Integer>{7, 7, 7, 7, 8, 9}));
+  ASSERT_FALSE(FProbe.Aborted);
+  EXPECT_EQ(Greys(FImage), (std::vector<Integer>{7, 7, 7, 7, 8, 9}));
 }
 
 TEST_F(TGA, FooterAndExtensionArea) {
@@ -206,15 +206,15 @@ TEST_F(TGA, FooterAndExtensionArea) {
     const TBytes Tail = Extension(F.size(), c.Stamp, 25, 10);
     F.insert(F.end(), Tail.begin(), Tail.end());
     Read(F);
-    ASSERT_FALSE(Probe.Aborted);
-    EXPECT_EQ(Params.TgaAuthor, "Ann");
-    EXPECT_EQ(Params.TgaJobName, "job");
-    EXPECT_EQ(Params.TgaBackground, MakeRGB(10, 20, 30));
-    EXPECT_DOUBLE_EQ(Params.TgaAspectRatio, 1.5);
-    EXPECT_DOUBLE_EQ(Params.TgaGamma, 2.5);
+    ASSERT_FALSE(FProbe.Aborted);
+    EXPECT_EQ(FParams.TgaAuthor, "Ann");
+    EXPECT_EQ(FParams.TgaJobName, "job");
+    EXPECT_EQ(FParams.TgaBackground, MakeRGB(10, 20, 30));
+    EXPECT_DOUBLE_EQ(FParams.TgaAspectRatio, 1.5);
+    EXPECT_DOUBLE_EQ(FParams.TgaGamma, 2.5);
     const TDateTime Expected = c.Valid ? plat::EncodeDate(1999, 7, 14) + plat::EncodeTime(13, 5, 59, 0)
                                        : plat::Date();
-    EXPECT_NEAR(Params.TgaDate, Expected, 1e-6);
+    EXPECT_NEAR(FParams.TgaDate, Expected, 1e-6);
   }
   // No footer, or one without an extension area: the defaults.
   TBytes NoExtension = Body;
@@ -222,19 +222,19 @@ TEST_F(TGA, FooterAndExtensionArea) {
   Footer.U32(0).U32(0).Text("TRUEVISION-XFILE.").U8(0);
   NoExtension.insert(NoExtension.end(), Footer.B.begin(), Footer.B.end());
   for (const TBytes& F : {Body, NoExtension}) {
-    Params.TgaAuthor = "someone";
+    FParams.TgaAuthor = "someone";
     Read(F);
-    EXPECT_EQ(Params.TgaAuthor, "");
-    EXPECT_DOUBLE_EQ(Params.TgaAspectRatio, 1.0);
-    EXPECT_DOUBLE_EQ(Params.TgaGamma, 2.2);
-    EXPECT_EQ(Params.TgaDate, plat::Date());
+    EXPECT_EQ(FParams.TgaAuthor, "");
+    EXPECT_DOUBLE_EQ(FParams.TgaAspectRatio, 1.0);
+    EXPECT_DOUBLE_EQ(FParams.TgaGamma, 2.2);
+    EXPECT_EQ(FParams.TgaDate, plat::Date());
   }
 }
 
 TEST_F(TGA, DefaultSaveIsRunLengthTrueColourWithTheExtensionAndFooter) {
   auto Src = MakeImage(5, 3, Gradient);
-  Params.TgaAuthor = "An author whose name is far longer than forty characters";
-  Params.TgaDate = plat::EncodeDate(2003, 4, 5) + plat::EncodeTime(6, 7, 8, 0);
+  FParams.TgaAuthor = "An author whose name is far longer than forty characters";
+  FParams.TgaDate = plat::EncodeDate(2003, 4, 5) + plat::EncodeTime(6, 7, 8, 0);
   const TBytes F = Write(Src.get());
   EXPECT_EQ(F[2], 10);
   EXPECT_EQ(F[16], 24);
@@ -250,21 +250,21 @@ TEST_F(TGA, DefaultSaveIsRunLengthTrueColourWithTheExtensionAndFooter) {
   EXPECT_EQ(E[478] | E[479] << 8, 22000);  // gamma 2.2
   EXPECT_EQ(E[480] | E[481] << 8, 10000);
   Read(F);
-  ASSERT_FALSE(Probe.Aborted);
-  EXPECT_EQ(PixelDifference(&Image, Src.get()), "");
-  EXPECT_EQ(Params.TgaAuthor.size(), 40u);
-  EXPECT_NEAR(Params.TgaDate, plat::EncodeDate(2003, 4, 5) + plat::EncodeTime(6, 7, 8, 0), 1e-6);
+  ASSERT_FALSE(FProbe.Aborted);
+  EXPECT_EQ(PixelDifference(&FImage, Src.get()), "");
+  EXPECT_EQ(FParams.TgaAuthor.size(), 40u);
+  EXPECT_NEAR(FParams.TgaDate, plat::EncodeDate(2003, 4, 5) + plat::EncodeTime(6, 7, 8, 0), 1e-6);
 }
 
 TEST_F(TGA, LargeRatiosAndLongIdsStillFit) {
   auto Src = MakeImage(2, 1, Gradient);
-  Params.TgaAspectRatio = 7.25;
-  Params.TgaImageId = std::string(300, 'i');
+  FParams.TgaAspectRatio = 7.25;
+  FParams.TgaImageId = std::string(300, 'i');
   const TBytes F = Write(Src.get());
   EXPECT_EQ(F[0], 255);  // 254 characters and the zero byte
   Read(F);
-  EXPECT_EQ(Params.TgaImageId, std::string(254, 'i'));
-  EXPECT_DOUBLE_EQ(Params.TgaAspectRatio, 7.25);
+  EXPECT_EQ(FParams.TgaImageId, std::string(254, 'i'));
+  EXPECT_DOUBLE_EQ(FParams.TgaAspectRatio, 7.25);
 }
 
 TEST_F(TGA, PacketRules) {
@@ -312,21 +312,21 @@ TEST_F(TGA, BadAndShortFiles) {
   auto Before = MakeImage(2, 2, Gradient);
   for (const auto& c : Cases) {
     SCOPED_TRACE(c.Name);
-    Image.Assign(Before.get());
-    Params.Width = 41;
-    Probe.Aborted = false;
+    FImage.Assign(Before.get());
+    FParams.Width = 41;
+    FProbe.Aborted = false;
     Read(c.File);
-    EXPECT_TRUE(Probe.Aborted);
-    EXPECT_EQ(Params.Width, 41);
-    EXPECT_EQ(PixelDifference(&Image, Before.get()), "");
+    EXPECT_TRUE(FProbe.Aborted);
+    EXPECT_EQ(FParams.Width, 41);
+    EXPECT_EQ(PixelDifference(&FImage, Before.get()), "");
   }
   // Run-length data that end early keep the rows read.
   THeader H;
   H.Type = 10, H.Descriptor = 0x20;
-  Probe.Aborted = false;
+  FProbe.Aborted = false;
   Read(BuildTga(H, {0x81, 6, 6, 6, 0x81}));
-  EXPECT_TRUE(Probe.Aborted);
-  EXPECT_EQ(Greys(Image), (std::vector<Integer>{6, 6, 0, 0}));
+  EXPECT_TRUE(FProbe.Aborted);
+  EXPECT_EQ(Greys(FImage), (std::vector<Integer>{6, 6, 0, 0}));
 }
 
 TEST_F(TGA, EveryWrittenLayoutRoundTrips) {
@@ -360,26 +360,26 @@ TEST_F(TGA, EveryWrittenLayoutRoundTrips) {
   };
   for (const auto& c : Cases) {
     SCOPED_TRACE(c.Name);
-    Params.BitsPerSample = c.Bits;
-    Params.SamplesPerPixel = c.Samples;
-    Params.TgaCompressed = c.Compressed;
-    Params.TgaGrayscale = c.Grey;
+    FParams.BitsPerSample = c.Bits;
+    FParams.SamplesPerPixel = c.Samples;
+    FParams.TgaCompressed = c.Compressed;
+    FParams.TgaGrayscale = c.Grey;
     const TBytes F = Write(c.Source, c.WithMask);
     EXPECT_EQ(F[2], c.Type);
     EXPECT_EQ(F[16], c.Depth);
-    Probe.Aborted = false;
-    Mask.reset();
+    FProbe.Aborted = false;
+    FMask.reset();
     Read(F);
-    ASSERT_FALSE(Probe.Aborted);
-    EXPECT_EQ(PixelDifference(&Image, c.Source), "");
+    ASSERT_FALSE(FProbe.Aborted);
+    EXPECT_EQ(PixelDifference(&FImage, c.Source), "");
     if (c.WithMask != nullptr) {
-      ASSERT_NE(Mask, nullptr);
-      EXPECT_EQ(Mask->GetPixel(12, 4), 240);
+      ASSERT_NE(FMask, nullptr);
+      EXPECT_EQ(FMask->GetPixel(12, 4), 240);
     }
     // netpbm reads every layout but the packed 1-bit and 4-bit ones.
     if (ztest::HaveProgram("tgatoppm") && c.Depth >= 8) {
-      ztest::WriteFile(Folder / "ours.tga", AsString(F));
-      auto Seen = PixelsOfCommand({"tgatoppm", Folder / "ours.tga"});
+      ztest::WriteFile(FFolder / "ours.tga", AsString(F));
+      auto Seen = PixelsOfCommand({"tgatoppm", FFolder / "ours.tga"});
       ASSERT_NE(Seen, nullptr);
       EXPECT_EQ(PixelDifference(Seen.get(), c.Source), "");
     }
@@ -392,9 +392,9 @@ TEST_F(TGA, EveryWrittenLayoutRoundTrips) {
 TEST_F(TGA, FilesOfThePeersReadToTheirPixels) {
   if (!ztest::HaveImageMagick() || !ztest::HaveProgram("tgatoppm"))
     GTEST_SKIP() << "ImageMagick or netpbm is not installed";
-  ztest::WriteFile(Folder / "pattern.ppm", PPMOf(MakeImage(13, 7, Pattern).get()));
-  ztest::WriteFile(Folder / "photo.ppm", PPMOf(MakeImage(13, 7, Gradient).get()));
-  const std::string Photo = Folder / "photo.ppm", Out = Folder / "peer.tga";
+  ztest::WriteFile(FFolder / "pattern.ppm", PPMOf(MakeImage(13, 7, Pattern).get()));
+  ztest::WriteFile(FFolder / "photo.ppm", PPMOf(MakeImage(13, 7, Gradient).get()));
+  const std::string Photo = FFolder / "photo.ppm", Out = FFolder / "peer.tga";
   struct TCase {
     const char* Name;
     std::vector<std::string> Command;
@@ -403,11 +403,11 @@ TEST_F(TGA, FilesOfThePeersReadToTheirPixels) {
   const std::vector<TCase> Cases = {
       {"true colour", {"convert", Photo, "-compress", "none", Out}, false},
       {"true colour RLE", {"convert", Photo, "-compress", "RLE", Out}, false},
-      {"colour-mapped", {"convert", Folder / "pattern.ppm", "-type", "Palette", Out}, false},
-      {"colour-mapped RLE", {"convert", Folder / "pattern.ppm", "-type", "Palette", "-compress", "RLE", Out}, false},
+      {"colour-mapped", {"convert", FFolder / "pattern.ppm", "-type", "Palette", Out}, false},
+      {"colour-mapped RLE", {"convert", FFolder / "pattern.ppm", "-type", "Palette", "-compress", "RLE", Out}, false},
       {"grey", {"convert", Photo, "-type", "Grayscale", Out}, false},
       {"32 bits with alpha", {"convert", Photo, "-alpha", "set", "-channel", "A", "-evaluate", "set", "50%", Out}, false},
-      {"netpbm colour-mapped", {"ppmtotga", "-cmap", Folder / "pattern.ppm"}, true},
+      {"netpbm colour-mapped", {"ppmtotga", "-cmap", FFolder / "pattern.ppm"}, true},
       {"netpbm true colour raw", {"ppmtotga", "-rgb", "-norle", Photo}, true},
   };
   for (const auto& c : Cases) {
@@ -417,12 +417,12 @@ TEST_F(TGA, FilesOfThePeersReadToTheirPixels) {
     if (c.ToStandardOutput) ztest::WriteFile(Out, Run.Output);
     auto Expected = PixelsOfCommand({"tgatoppm", Out});
     ASSERT_NE(Expected, nullptr);
-    Probe.Aborted = false;
+    FProbe.Aborted = false;
     auto S = StreamOf(AsBytes(ztest::ReadFile(Out)));
     EXPECT_TRUE(IsTGA(S.get()));
-    ReadTGAStream(S.get(), &Image, &Params, false, Mask, false, Probe.Progress);
-    ASSERT_FALSE(Probe.Aborted);
-    EXPECT_EQ(PixelDifference(&Image, Expected.get()), "");
+    ReadTGAStream(S.get(), &FImage, &FParams, false, FMask, false, FProbe.Progress);
+    ASSERT_FALSE(FProbe.Aborted);
+    EXPECT_EQ(PixelDifference(&FImage, Expected.get()), "");
   }
 }
 
