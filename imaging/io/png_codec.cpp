@@ -12,6 +12,7 @@
 #include "imaging/core/px_mask.h"
 #include "imaging/core/px_quantizer.h"
 #include "imaging/io/imaging_io_messages.h"
+#include "imaging/io/internal/two_colors.h"
 #include "imaging/io/screen_dpi.h"
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/plat_assert.h"
@@ -146,48 +147,6 @@ bool IsBlackThenWhite(const TPngHeader& H) {
   const png_color& B = H.Palette[1];
   return A.red == 0 && A.green == 0 && A.blue == 0 && B.red == 255 && B.green == 255 &&
          B.blue == 255;
-}
-
-// The two colours of an image as a 1-bit image, bit 0 the darker one (of two
-// equally light ones, the first seen); nullptr unless there are exactly two.
-std::unique_ptr<TPxBitmap> ReduceToTwoColors(TPxBitmap* Bitmap, TPxRGBTriple& Color0,
-                                             TPxRGBTriple& Color1) {
-  const Integer W = Bitmap->GetWidth();
-  const Integer H = Bitmap->GetHeight();
-  auto Out = std::make_unique<TPxBitmap>();
-  Out->Allocate(W, H, pxpk1Bit);
-  Integer Count = 0;
-  for (Integer y = 0; y < H && Count <= 2; ++y) {
-    for (Integer x = 0; x < W; ++x) {
-      const TPxRGBTriple C = Bitmap->GetPixelRGB(x, y);
-      if (Count == 0) {
-        Color0 = C;
-        Count = 1;
-      } else if (!(C == Color0) && (Count == 1 || !(C == Color1))) {
-        if (Count == 1) Color1 = C;
-        Count = std::min(Count + 1, 3);
-      }
-      Byte* Row = Out->GetScanline(y);
-      const Byte Bit = static_cast<Byte>(0x80 >> (x & 7));
-      if (C == Color0) {
-        Row[x >> 3] = static_cast<Byte>(Row[x >> 3] & ~Bit);
-      } else {
-        Row[x >> 3] = static_cast<Byte>(Row[x >> 3] | Bit);
-      }
-    }
-  }
-  if (Count != 2) return nullptr;
-  auto Luma = [](const TPxRGBTriple& C) {
-    return std::nearbyint((21.0 * C.Red + 71.0 * C.Green + 8.0 * C.Blue) / 100);
-  };
-  if (Luma(Color1) < Luma(Color0)) {
-    for (Integer y = 0; y < H; ++y) {
-      Byte* Row = Out->GetScanline(y);
-      for (Integer i = 0; i < Out->GetRowLength(); ++i) Row[i] = static_cast<Byte>(~Row[i]);
-    }
-    std::swap(Color0, Color1);
-  }
-  return Out;
 }
 
 }  // namespace
