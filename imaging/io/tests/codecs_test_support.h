@@ -71,10 +71,10 @@ struct TProgressProbe {
   }
 };
 
-// Binary PPM (P6) or PGM (P5) of 8-bit samples, as peers write them.
+// Binary PPM (P6) or PGM (P5) of byte samples, as peers write them.
 struct TPnm {
-  Integer Width = 0, Height = 0, Channels = 0;
-  std::vector<Byte> Pixels;  // top row first, R G B or grey
+  Integer Width = 0, Height = 0, Channels = 0, MaxVal = 255;
+  std::vector<Byte> Pixels;  // top row first, R G B or grey, as stored
   TPxRGBTriple At(Integer x, Integer y) const {
     const Byte* P = Pixels.data() + (size_t(y) * Width + x) * Channels;
     return Channels == 1 ? TPxRGBTriple{P[0], P[0], P[0]} : TPxRGBTriple{P[2], P[1], P[0]};
@@ -102,7 +102,8 @@ inline bool ParsePnm(const std::string& Data, TPnm& Out) {
   Out.Channels = Magic == "P6" ? 3 : 1;
   Out.Width = std::stoi(Token());
   Out.Height = std::stoi(Token());
-  if (std::stoi(Token()) != 255) return false;
+  Out.MaxVal = std::stoi(Token());
+  if (Out.MaxVal < 1 || Out.MaxVal > 255) return false;
   ++Pos;
   const size_t N = size_t(Out.Width) * Out.Height * Out.Channels;
   if (Data.size() < Pos + N) return false;
