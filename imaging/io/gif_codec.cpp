@@ -8,7 +8,7 @@
 #include "imaging/core/px_mask.h"
 #include "imaging/core/px_memory_mapped.h"
 #include "imaging/core/px_quantizer.h"
-#include "imaging/io/internal/two_colors.h"
+#include "imaging/io/internal/writer_source.h"
 #include "imaging/io/screen_dpi.h"
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/safe_save.h"
@@ -250,26 +250,10 @@ void WriteGIFStream(TStream* Stream, TPxBitmap* Bitmap, TIOParamsVals* Params,
   std::vector<TPxRGBTriple> Table(static_cast<size_t>(TableSize));
   std::unique_ptr<TPxBitmap> Copy;
   std::unique_ptr<TPxQuantizer> Quantizer;
-  TPxBitmap* Source = Bitmap;
+  TPxBitmap* Source = Bits == 1 ? AsOneBitSource(Bitmap, Copy) : AsRGBSource(Bitmap, Copy);
   if (Bits == 1) {
-    if (Bitmap->GetPixelFormat() != pxpk1Bit) {
-      TPxRGBTriple Color0, Color1;
-      Copy = ReduceToTwoColors(Bitmap, Color0, Color1);
-      if (!Copy) {
-        Copy = std::make_unique<TPxBitmap>();
-        Copy->Assign(Bitmap);
-        Copy->SetPixelFormat(pxpk1Bit);
-      }
-      Source = Copy.get();
-    }
     Table[1] = TPxRGBTriple{255, 255, 255};
   } else {
-    if (Bitmap->GetPixelFormat() != pxpk24RGB) {
-      Copy = std::make_unique<TPxBitmap>();
-      Copy->Assign(Bitmap);
-      Copy->SetPixelFormat(pxpk24RGB);
-      Source = Copy.get();
-    }
     Quantizer = std::make_unique<TPxQuantizer>(Source, Table.data(), TableSize, -1, 0);
   }
   auto IndexOf = [&](const TPxRGBTriple& C) {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "imaging/core/px_bitmap.h"
+#include "imaging/io/internal/writer_source.h"
 #include "imaging/io/screen_dpi.h"
 #include "platform/rtl/streams.h"
 
@@ -283,16 +284,11 @@ void ReadJ2000Stream(TStream* Stream, TPxBitmap* Bitmap, TIOParamsVals* Params, 
 void WriteJ2000Stream(TStream* Stream, TPxBitmap* Bitmap, TIOParamsVals* Params, Integer Format,
                       TPxCodecProgress& Progress) {
   std::unique_ptr<TPxBitmap> Copy;
-  TPxBitmap* Source = Bitmap;
   const bool OneBit = Bitmap->GetPixelFormat() == pxpk1Bit;
+  TPxBitmap* Source = OneBit ? Bitmap : AsRGBSource(Bitmap, Copy);
   if (OneBit) {
     Params->BitsPerSample = 1;
     Params->J2kColorSpace = 0;
-  } else if (Bitmap->GetPixelFormat() != pxpk24RGB) {
-    Copy = std::make_unique<TPxBitmap>();
-    Copy->Assign(Bitmap);
-    Copy->SetPixelFormat(pxpk24RGB);
-    Source = Copy.get();
   }
   // No image is made for another colour space or a precision the samples
   // cannot take: the encoder is never called without one.

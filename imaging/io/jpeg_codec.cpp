@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "imaging/core/px_bitmap.h"
+#include "imaging/io/internal/writer_source.h"
 #include "imaging/io/jpeg_markers.h"
 #include "imaging/io/screen_dpi.h"
 #include "platform/rtl/streams.h"
@@ -426,13 +427,7 @@ void WriteJPEGStream(TStream* Stream, TPxBitmap* Bitmap, TIOParamsVals* Params,
                      TPxCodecProgress& Progress) {
   // The library takes three bytes a pixel.
   std::unique_ptr<TPxBitmap> Copy;
-  TPxBitmap* Source = Bitmap;
-  if (Bitmap->GetPixelFormat() != pxpk24RGB) {
-    Copy = std::make_unique<TPxBitmap>();
-    Copy->Assign(Bitmap);
-    Copy->SetPixelFormat(pxpk24RGB);
-    Source = Copy.get();
-  }
+  TPxBitmap* Source = AsRGBSource(Bitmap, Copy);
   jpeg_compress_struct Info{};
   TJpegError Err;
   TJpegDest Dest;

@@ -6,13 +6,14 @@
 #include <cmath>
 #include <csetjmp>
 #include <cstdint>
+#include <cstdlib>
 #include <vector>
 
 #include "imaging/core/px_bitmap.h"
 #include "imaging/core/px_mask.h"
 #include "imaging/core/px_quantizer.h"
 #include "imaging/io/imaging_io_messages.h"
-#include "imaging/io/internal/two_colors.h"
+#include "imaging/io/internal/writer_source.h"
 #include "imaging/io/screen_dpi.h"
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/plat_assert.h"
@@ -26,6 +27,9 @@ namespace {
 // before anything is allocated for it.
 constexpr uint64_t kMaxInflateRatio = 1032;
 constexpr uint64_t kInflateSlack = 1 << 16;
+// libpng sizes some buffers from lengths in the file (a chunk is read whole
+// before its checksum); no genuine image needs one block this large.
+constexpr png_alloc_size_t kMaxLibraryBlock = png_alloc_size_t{64} << 20;
 
 // What libpng's callbacks reach. Everything that must outlive a libpng call
 // lives here rather than in locals: a libpng error leaves through longjmp,
@@ -85,6 +89,12 @@ void PngWriteData(png_structp Png, png_bytep Data, size_t Length) {
 }
 
 void PngFlush(png_structp /*Png*/) {}
+
+png_voidp PngMalloc(png_structp /*Png*/, png_alloc_size_t Size) {
+  return Size > kMaxLibraryBlock ? nullptr : std::malloc(Size);
+}
+
+void PngFree(png_structp /*Png*/, png_voidp Block) { std::free(Block); }
 
 struct TReadGuard {
   TPngContext& Ctx;
@@ -163,7 +173,8 @@ void ReadPNGStream(TStream* Stream, TPxBitmap* Bitmap, TIOParamsVals* Params, bo
   TPngContext Ctx;
   Ctx.Stream = Stream;
   Ctx.Progress = &Progress;
-  Ctx.Png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &Ctx, PngErrorHandler, PngWarningHandler);
+  Ctx.Png = png_create_read_struct_2(PNG_LIBPNG_VER_STRING, &Ctx, PngErrorHandler,
+                                     PngWarningHandler, nullptr, PngMalloc, PngFree);
   if (Ctx.Png == nullptr) {
     Progress.Abort();
     return;
@@ -320,24 +331,8 @@ void WritePNGStream(TStream* Stream, TPxBitmap* Bitmap, TIOParamsVals* Params, T
 
   // The image as written: 1-bit when one bit is asked for, else 24-bit.
   std::unique_ptr<TPxBitmap> Copy;
-  TPxBitmap* Source = Bitmap;
-  if (Params->BitsPerSample == 1) {
-    if (Bitmap->GetPixelFormat() != pxpk1Bit) {
-      TPxRGBTriple Color0, Color1;
-      Copy = ReduceToTwoColors(Bitmap, Color0, Color1);
-      if (!Copy) {
-        Copy = std::make_unique<TPxBitmap>();
-        Copy->Assign(Bitmap);
-        Copy->SetPixelFormat(pxpk1Bit);
-      }
-      Source = Copy.get();
-    }
-  } else if (Bitmap->GetPixelFormat() != pxpk24RGB) {
-    Copy = std::make_unique<TPxBitmap>();
-    Copy->Assign(Bitmap);
-    Copy->SetPixelFormat(pxpk24RGB);
-    Source = Copy.get();
-  }
+  TPxBitmap* Source = Params->BitsPerSample == 1 ? AsOneBitSource(Bitmap, Copy)
+                                                 : AsRGBSource(Bitmap, Copy);
   const Integer Width = Source->GetWidth();
   const Integer Height = Source->GetHeight();
   if (Mask != nullptr) {

@@ -1,4 +1,4 @@
-#include "imaging/io/internal/two_colors.h"
+#include "imaging/io/internal/writer_source.h"
 
 #include <algorithm>
 #include <cmath>
@@ -43,6 +43,26 @@ std::unique_ptr<TPxBitmap> ReduceToTwoColors(TPxBitmap* Bitmap, TPxRGBTriple& Co
     std::swap(Color0, Color1);
   }
   return Out;
+}
+
+TPxBitmap* AsOneBitSource(TPxBitmap* Bitmap, std::unique_ptr<TPxBitmap>& Copy) {
+  if (Bitmap->GetPixelFormat() == pxpk1Bit) return Bitmap;
+  TPxRGBTriple Color0, Color1;
+  Copy = ReduceToTwoColors(Bitmap, Color0, Color1);
+  if (!Copy) {
+    Copy = std::make_unique<TPxBitmap>();
+    Copy->Assign(Bitmap);
+    Copy->SetPixelFormat(pxpk1Bit);
+  }
+  return Copy.get();
+}
+
+TPxBitmap* AsRGBSource(TPxBitmap* Bitmap, std::unique_ptr<TPxBitmap>& Copy) {
+  if (Bitmap->GetPixelFormat() == pxpk24RGB) return Bitmap;
+  Copy = std::make_unique<TPxBitmap>();
+  Copy->Assign(Bitmap);
+  Copy->SetPixelFormat(pxpk24RGB);
+  return Copy.get();
 }
 
 }  // namespace imaging
