@@ -234,6 +234,21 @@ TEST(PngCodec, ReadsEveryLayoutIntoItsPixelKind) {
       EXPECT_EQ(L->Mask->GetPixel(0, 0), C.Alpha0);
     }
     EXPECT_EQ(L->Params.ColorMapCount, static_cast<Integer>(C.Spec.Palette.size()));
+
+    // Blended against a background instead: same kind, no mask, and a
+    // transparent pixel takes the background colour.
+    TLoaded B;
+    B.Params.PngBackground = TPxRGBTriple{7, 77, 177};
+    auto S = StreamOf(EncodePng(C.Spec));
+    ReadPNGStream(S.get(), &B.Bitmap, &B.Params, true, B.Mask, false, B.Probe.Progress);
+    ASSERT_FALSE(B.Probe.Abort);
+    EXPECT_EQ(B.Mask, nullptr);
+    EXPECT_EQ(B.Bitmap.GetPixelFormat(), C.Kind);
+    if (C.Alpha0 == 0) {
+      EXPECT_EQ(B.Bitmap.GetPixelRGB(0, 0), B.Params.PngBackground);
+    } else if (C.Alpha0 < 0) {
+      EXPECT_EQ(B.Bitmap.GetPixelRGB(0, 0), C.First);
+    }
   }
 }
 
