@@ -1,5 +1,7 @@
+#include <gif_lib.h>
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -350,6 +352,58 @@ TEST(GifCodec, PeersReadWhatIsWrittenAndDescribeTheSameFrames) {
   EXPECT_EQ(R.Params.GifDelayTime, 9);
   ASSERT_GE(R.Params.GifComments->GetCount(), 1);
   EXPECT_EQ(R.Params.GifComments->Get(0), "made by peer");
+}
+
+// giflib, the reference reader, decodes what is written here to the same
+// indexes, and finds the control extension and the comment.
+TEST(GifCodec, GiflibReadsTheWrittenFrame) {
+  auto Image = MakeImage(13, 6, [](Integer x, Integer y) { return kGlobal[size_t((x * y + x) % 4)]; });
+  TIOParamsVals Params;
+  Params.BitsPerSample = 2;
+  Params.GifDelayTime = 33;
+  Params.GifXPos = 3;
+  Params.GifLZWCompressor = LiteralEncoder;
+  Params.GifComments->Add("note");
+  bool Abort = true;
+  const std::string File = Write(Image.get(), Params, Abort);
+  ASSERT_FALSE(Abort);
+  struct TSource {
+    const std::string* Data;
+    size_t Pos;
+  } Source{&File, 0};
+  int Error = 0;
+  GifFileType* Gif = DGifOpen(&Source, [](GifFileType* G, GifByteType* Buf, int N) {
+    auto* S = static_cast<TSource*>(G->UserData);
+    const size_t Take = std::min<size_t>(size_t(N), S->Data->size() - S->Pos);
+    std::memcpy(Buf, S->Data->data() + S->Pos, Take);
+    S->Pos += Take;
+    return static_cast<int>(Take);
+  }, &Error);
+  ASSERT_NE(Gif, nullptr);
+  ASSERT_EQ(DGifSlurp(Gif), GIF_OK);
+  ASSERT_EQ(Gif->ImageCount, 1);
+  const SavedImage& Frame = Gif->SavedImages[0];
+  EXPECT_EQ(Frame.ImageDesc.Left, 3);
+  ASSERT_EQ(Frame.ImageDesc.Width, 13);
+  const ColorMapObject* Map = Gif->SColorMap;
+  ASSERT_NE(Map, nullptr);
+  for (Integer y = 0; y < 6; ++y)
+    for (Integer x = 0; x < 13; ++x) {
+      const GifColorType C = Map->Colors[Frame.RasterBits[y * 13 + x]];
+      ASSERT_EQ((TPxRGBTriple{C.Blue, C.Green, C.Red}), Image->GetPixelRGB(x, y)) << x << "," << y;
+    }
+  GraphicsControlBlock Control;
+  ASSERT_EQ(DGifSavedExtensionToGCB(Gif, 0, &Control), GIF_OK);
+  EXPECT_EQ(Control.DelayTime, 33);
+  EXPECT_EQ(Control.DisposalMode, DISPOSE_BACKGROUND);
+  bool Comment = false;
+  for (int i = 0; i < Gif->ExtensionBlockCount; ++i) {
+    const ExtensionBlock& E = Gif->ExtensionBlocks[i];
+    if (E.Function == COMMENT_EXT_FUNC_CODE)
+      Comment = std::string(reinterpret_cast<char*>(E.Bytes), size_t(E.ByteCount)) == "note";
+  }
+  EXPECT_TRUE(Comment);
+  DGifCloseFile(Gif, &Error);
 }
 
 TEST(GifCodec, AnAbortedFileWriteKeepsTheOldFile) {
