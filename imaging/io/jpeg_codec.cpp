@@ -220,6 +220,22 @@ J_DCT_METHOD DctMethod(Byte Method, J_DCT_METHOD Default) {
   }
 }
 
+// What each colour space of a file reads as: its code in the parameters,
+// the output asked of the library (three-byte pixels in memory order blue,
+// green, red, or CMYK for the inversion) and the samples reported. Other
+// colour spaces keep the library's choice.
+struct TColorSpaceRule {
+  J_COLOR_SPACE File;
+  Byte Code;
+  J_COLOR_SPACE Output;
+  Integer Samples;
+};
+constexpr TColorSpaceRule kColorSpaceRules[] = {
+    {JCS_GRAYSCALE, 1, JCS_EXT_BGR, 1}, {JCS_RGB, 0, JCS_EXT_BGR, 3},
+    {JCS_YCbCr, 2, JCS_EXT_BGR, 3},     {JCS_CMYK, 3, JCS_CMYK, 4},
+    {JCS_YCCK, 4, JCS_CMYK, 4},
+};
+
 struct TDecompressGuard {
   jpeg_decompress_struct& Info;
   ~TDecompressGuard() { jpeg_destroy_decompress(&Info); }
@@ -282,33 +298,11 @@ void ReadJPEGStream(TStream* Stream, TStream* TablesStream, TPxBitmap* Bitmap, b
       Failed = true;
     } else {
       Params->BitsPerSample = 8;
-      switch (Info.jpeg_color_space) {
-        case JCS_GRAYSCALE:
-          Params->JpegColorSpace = 1;
-          Info.out_color_space = JCS_EXT_BGR;
-          Params->SamplesPerPixel = 1;
-          break;
-        case JCS_RGB:
-          Params->JpegColorSpace = 0;
-          Info.out_color_space = JCS_EXT_BGR;
-          Params->SamplesPerPixel = 3;
-          break;
-        case JCS_YCbCr:
-          Params->JpegColorSpace = 2;
-          Info.out_color_space = JCS_EXT_BGR;
-          Params->SamplesPerPixel = 3;
-          break;
-        case JCS_CMYK:
-          Params->JpegColorSpace = 3;
-          Info.out_color_space = JCS_CMYK;
-          Params->SamplesPerPixel = 4;
-          break;
-        case JCS_YCCK:
-          Params->JpegColorSpace = 4;
-          Info.out_color_space = JCS_CMYK;
-          Params->SamplesPerPixel = 4;
-          break;
-        default: break;
+      for (const TColorSpaceRule& Rule : kColorSpaceRules) {
+        if (Rule.File != Info.jpeg_color_space) continue;
+        Params->JpegColorSpace = Rule.Code;
+        Info.out_color_space = Rule.Output;
+        Params->SamplesPerPixel = Rule.Samples;
       }
       if (RawColor) Info.out_color_space = JCS_YCbCr;
       Info.dct_method = DctMethod(Params->JpegDCTMethod, Info.dct_method);
