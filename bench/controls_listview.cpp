@@ -93,6 +93,6 @@ BENCHMARK(PaintOneScreen)->Arg(100)->Arg(kItems);
 
 int main(int argc, char** argv) {
   setenv("ZANDREL_BACKEND", "headless", 0);
-  return RunWithRatios(argc, argv, "BaseVectorOfTexts", "vs vector", "items_per_second",
-                       "items/s", 1.0);
+  return RunWithRatios(argc, argv, "BaseVectorOfTexts", "vs vector", "items_per_second", "items/s",
+                       1.0);
 }

@@ -60,7 +60,7 @@ class THeader {
   HWND FHandle;
   HFONT FFont = nullptr;
   std::vector<TSection> FItems;
-  int FPressed = -1;       // the section held down with the mouse
+  int FPressed = -1;        // the section held down with the mouse
   bool FPressedIn = false;  // the pointer is still over it
   int FTracking = -1;       // the section whose divider is dragged
   int FTrackOffset = 0;     // pointer x minus the divider's x at the press
@@ -182,8 +182,10 @@ void THeader::DrawSection(HDC dc, int i) {
   }
   FillRect(dc, &r, GetSysColorBrush(COLOR_BTNFACE));
   RECT edge = r;
-  if (pressed) DrawEdge(dc, &edge, BDR_SUNKENOUTER, BF_RECT | BF_FLAT);
-  else DrawEdge(dc, &edge, EDGE_RAISED, BF_RECT | BF_SOFT);
+  if (pressed)
+    DrawEdge(dc, &edge, BDR_SUNKENOUTER, BF_RECT | BF_FLAT);
+  else
+    DrawEdge(dc, &edge, EDGE_RAISED, BF_RECT | BF_SOFT);
   RECT text{r.Left + kTextMargin, r.Top, r.Right - kTextMargin, r.Bottom};
   if (pressed) text = RECT{text.Left + 1, text.Top + 1, text.Right + 1, text.Bottom + 1};
   bool arrow = s.Format & (HDF_SORTUP | HDF_SORTDOWN);

@@ -90,8 +90,8 @@ inline constexpr UINT HDN_TRACK = UINT(-328);
 struct NMHEADER {
   NMHDR hdr;
   int iItem;
-  int iButton;     // 0 left, 1 right
-  HDITEM* pitem;   // the item's new values (width for the tracking codes)
+  int iButton;    // 0 left, 1 right
+  HDITEM* pitem;  // the item's new values (width for the tracking codes)
 };
 
 }  // namespace plat

@@ -21,18 +21,8 @@ constexpr int kEditId = 1;
 constexpr int kCellMargin = 4;
 constexpr int kStateIconWidth = 16;
 constexpr int kWheelLines = 3;
-constexpr UINT kUserStates = LVIS_FOCUSED | LVIS_SELECTED | LVIS_CUT | LVIS_DROPHILITED |
-                             LVIS_STATEIMAGEMASK;
-
-// Case-insensitive order of two texts, for the sorted styles.
-int CompareTextNoCase(const std::string& a, const std::string& b) {
-  size_t i = 0, j = 0;
-  while (i < a.size() && j < b.size()) {
-    char32_t x = ToLowerChar(NextCodePoint(a, i)), y = ToLowerChar(NextCodePoint(b, j));
-    if (x != y) return x < y ? -1 : 1;
-  }
-  return i < a.size() ? 1 : j < b.size() ? -1 : 0;
-}
+constexpr UINT kUserStates =
+    LVIS_FOCUSED | LVIS_SELECTED | LVIS_CUT | LVIS_DROPHILITED | LVIS_STATEIMAGEMASK;
 
 struct TRow {
   std::vector<std::string> Texts;  // the label, then the sub-items
@@ -177,12 +167,15 @@ RECT TListView::PartRect(int i, int part) const {
   RECT icon{x + stateW, row.Top, x + stateW, row.Bottom};
   RECT label{icon.Right, row.Top, std::max(icon.Right, x + col0), row.Bottom};
   switch (part) {
-    case LVIR_ICON: return icon;
-    case LVIR_LABEL: return label;
+    case LVIR_ICON:
+      return icon;
+    case LVIR_LABEL:
+      return label;
     case LVIR_SELECTBOUNDS:
       return FullRow() ? RECT{icon.Left, row.Top, row.Right, row.Bottom}
                        : RECT{icon.Left, row.Top, label.Right, row.Bottom};
-    default: return row;
+    default:
+      return row;
   }
 }
 
@@ -198,8 +191,8 @@ int TListView::Focused() const {
   return -1;
 }
 
-LRESULT TListView::NotifyItem(UINT code, int item, int sub, POINT pt, UINT newState,
-                              UINT oldState, UINT changed) {
+LRESULT TListView::NotifyItem(UINT code, int item, int sub, POINT pt, UINT newState, UINT oldState,
+                              UINT changed) {
   NMLISTVIEW nm{};
   nm.iItem = item;
   nm.iSubItem = sub;
@@ -311,10 +304,14 @@ int TListView::HitTest(POINT pt, UINT& flags, int& sub) const {
   state.Right = state.Left + (CheckBoxes() ? kStateIconWidth : 0);
   RECT label = PartRect(i, LVIR_LABEL);
   RECT select = PartRect(i, LVIR_SELECTBOUNDS);
-  if (pt.X >= state.Left && pt.X < state.Right) flags = LVHT_ONITEMSTATEICON;
-  else if (pt.X >= label.Left && pt.X < label.Right) flags = LVHT_ONITEMLABEL;
-  else if (pt.X >= select.Left && pt.X < select.Right) flags = LVHT_ONITEMLABEL;
-  else flags = LVHT_NOWHERE;
+  if (pt.X >= state.Left && pt.X < state.Right)
+    flags = LVHT_ONITEMSTATEICON;
+  else if (pt.X >= label.Left && pt.X < label.Right)
+    flags = LVHT_ONITEMLABEL;
+  else if (pt.X >= select.Left && pt.X < select.Right)
+    flags = LVHT_ONITEMLABEL;
+  else
+    flags = LVHT_NOWHERE;
   return flags == LVHT_NOWHERE ? -1 : i;
 }
 
@@ -356,8 +353,10 @@ bool TListView::DeleteItem(int i) {
   if (FEditItem == i) EndEdit(false);
   if (!Valid(i)) return false;
   FRows.erase(FRows.begin() + i);
-  if (FAnchor == i) FAnchor = -1;
-  else if (FAnchor > i) --FAnchor;
+  if (FAnchor == i)
+    FAnchor = -1;
+  else if (FAnchor > i)
+    --FAnchor;
   if (FEditItem > i) --FEditItem;
   SetTop(FTop);
   UpdateScrollBars();
@@ -422,8 +421,8 @@ LRESULT TListView::SetItem(const LVITEM* item) {
 LRESULT TListView::GetItem(LVITEM* item) const {
   if (!item || !Valid(item->iItem) || item->iSubItem < 0) return FALSE;
   const TRow& row = FRows[size_t(item->iItem)];
-  if (item->mask & LVIF_TEXT) CopyTextOut(Text(item->iItem, item->iSubItem), item->pszText,
-                                          item->cchTextMax);
+  if (item->mask & LVIF_TEXT)
+    CopyTextOut(Text(item->iItem, item->iSubItem), item->pszText, item->cchTextMax);
   if (item->iSubItem == 0) {
     if (item->mask & LVIF_PARAM) item->lParam = row.Param;
     if (item->mask & LVIF_IMAGE) item->iImage = row.Image;
@@ -513,7 +512,8 @@ void TListView::ScrollX(int x) {
 void TListView::EnsureVisible(int i, bool partial) {
   if (!Valid(i)) return;
   int page = std::max(1, PerPage());
-  if (i < FTop) SetTop(i);
+  if (i < FTop)
+    SetTop(i);
   else if (i >= FTop + page) {
     // A row cut by the bottom edge is enough when partial is allowed.
     bool cut = partial && RowRect(i).Top < ClientHeight();
@@ -566,8 +566,9 @@ void TListView::DrawRow(HDC dc, int i, LRESULT mode) {
   const TRow& row = FRows[size_t(i)];
   bool selected = row.State & LVIS_SELECTED;
   bool showSel = selected && (FFocusedWindow || (Style() & LVS_SHOWSELALWAYS));
-  COLORREF back = FTextBack == CLR_DEFAULT ? (FBack == CLR_DEFAULT ? GetSysColor(COLOR_WINDOW) : FBack)
-                                           : FTextBack;
+  COLORREF back = FTextBack == CLR_DEFAULT
+                      ? (FBack == CLR_DEFAULT ? GetSysColor(COLOR_WINDOW) : FBack)
+                      : FTextBack;
   COLORREF text = FTextColor == CLR_DEFAULT ? GetSysColor(COLOR_WINDOWTEXT) : FTextColor;
   NMLVCUSTOMDRAW cd{};
   if (mode & CDRF_NOTIFYITEMDRAW) {
@@ -592,8 +593,7 @@ void TListView::DrawRow(HDC dc, int i, LRESULT mode) {
   FillRect(dc, &whole, backBrush);
   DeleteObject(backBrush);
   if (showSel) {
-    FillRect(dc, &select,
-             GetSysColorBrush(FFocusedWindow ? COLOR_HIGHLIGHT : COLOR_BTNFACE));
+    FillRect(dc, &select, GetSysColorBrush(FFocusedWindow ? COLOR_HIGHLIGHT : COLOR_BTNFACE));
   }
   for (int c = 0; c < int(FColumns.size()); ++c) {
     RECT cell = CellRect(i, c);
@@ -686,12 +686,24 @@ void TListView::KeyDown(WPARAM vk) {
   int page = std::max(1, PerPage());
   int target = cur;
   switch (vk) {
-    case VK_UP: target = cur < 0 ? 0 : cur - 1; break;
-    case VK_DOWN: target = cur + 1; break;
-    case VK_PRIOR: target = cur <= FTop ? cur - page + 1 : FTop; break;
-    case VK_NEXT: target = cur >= FTop + page - 1 ? cur + page - 1 : FTop + page - 1; break;
-    case VK_HOME: target = 0; break;
-    case VK_END: target = Count() - 1; break;
+    case VK_UP:
+      target = cur < 0 ? 0 : cur - 1;
+      break;
+    case VK_DOWN:
+      target = cur + 1;
+      break;
+    case VK_PRIOR:
+      target = cur <= FTop ? cur - page + 1 : FTop;
+      break;
+    case VK_NEXT:
+      target = cur >= FTop + page - 1 ? cur + page - 1 : FTop + page - 1;
+      break;
+    case VK_HOME:
+      target = 0;
+      break;
+    case VK_END:
+      target = Count() - 1;
+      break;
     case VK_SPACE:
       if (cur < 0) return;
       if (CheckBoxes() && !ctrl) {
@@ -701,9 +713,14 @@ void TListView::KeyDown(WPARAM vk) {
         Select(cur, true, false);
       }
       return;
-    case VK_LEFT: ScrollX(FScrollX - FRowHeight); return;
-    case VK_RIGHT: ScrollX(FScrollX + FRowHeight); return;
-    default: return;
+    case VK_LEFT:
+      ScrollX(FScrollX - FRowHeight);
+      return;
+    case VK_RIGHT:
+      ScrollX(FScrollX + FRowHeight);
+      return;
+    default:
+      return;
   }
   target = std::clamp(target, 0, Count() - 1);
   EnsureVisible(target, false);
@@ -895,8 +912,10 @@ LRESULT TListView::WndProc(UINT msg, WPARAM wParam, LPARAM lParam) {
       if (!IsWindow(h)) return 0;
       if (msg == WM_RBUTTONDOWN) {
         // A right click on an unselected item selects it alone.
-        if (!Valid(i)) Select(-1, false, false);
-        else if (!(FRows[size_t(i)].State & LVIS_SELECTED)) Select(i, false, false);
+        if (!Valid(i))
+          Select(-1, false, false);
+        else if (!(FRows[size_t(i)].State & LVIS_SELECTED))
+          Select(i, false, false);
         if (!IsWindow(h)) return 0;
         NotifyItem(NM_RCLICK, i, std::max(0, sub), pt);
         return 0;
@@ -928,12 +947,24 @@ LRESULT TListView::WndProc(UINT msg, WPARAM wParam, LPARAM lParam) {
       return 0;
     case WM_VSCROLL:
       switch (LOWORD(uint32_t(wParam))) {
-        case SB_LINEUP: SetTop(FTop - 1); break;
-        case SB_LINEDOWN: SetTop(FTop + 1); break;
-        case SB_PAGEUP: SetTop(FTop - std::max(1, PerPage())); break;
-        case SB_PAGEDOWN: SetTop(FTop + std::max(1, PerPage())); break;
-        case SB_TOP: SetTop(0); break;
-        case SB_BOTTOM: SetTop(Count()); break;
+        case SB_LINEUP:
+          SetTop(FTop - 1);
+          break;
+        case SB_LINEDOWN:
+          SetTop(FTop + 1);
+          break;
+        case SB_PAGEUP:
+          SetTop(FTop - std::max(1, PerPage()));
+          break;
+        case SB_PAGEDOWN:
+          SetTop(FTop + std::max(1, PerPage()));
+          break;
+        case SB_TOP:
+          SetTop(0);
+          break;
+        case SB_BOTTOM:
+          SetTop(Count());
+          break;
         case SB_THUMBTRACK:
         case SB_THUMBPOSITION: {
           SCROLLINFO si;
@@ -942,20 +973,36 @@ LRESULT TListView::WndProc(UINT msg, WPARAM wParam, LPARAM lParam) {
           SetTop(si.nTrackPos);
           break;
         }
-        default: break;
+        default:
+          break;
       }
       return 0;
     case WM_HSCROLL:
       switch (LOWORD(uint32_t(wParam))) {
-        case SB_LINELEFT: ScrollX(FScrollX - FRowHeight); break;
-        case SB_LINERIGHT: ScrollX(FScrollX + FRowHeight); break;
-        case SB_PAGELEFT: ScrollX(FScrollX - ClientWidth()); break;
-        case SB_PAGERIGHT: ScrollX(FScrollX + ClientWidth()); break;
-        case SB_LEFT: ScrollX(0); break;
-        case SB_RIGHT: ScrollX(TotalWidth()); break;
+        case SB_LINELEFT:
+          ScrollX(FScrollX - FRowHeight);
+          break;
+        case SB_LINERIGHT:
+          ScrollX(FScrollX + FRowHeight);
+          break;
+        case SB_PAGELEFT:
+          ScrollX(FScrollX - ClientWidth());
+          break;
+        case SB_PAGERIGHT:
+          ScrollX(FScrollX + ClientWidth());
+          break;
+        case SB_LEFT:
+          ScrollX(0);
+          break;
+        case SB_RIGHT:
+          ScrollX(TotalWidth());
+          break;
         case SB_THUMBTRACK:
-        case SB_THUMBPOSITION: ScrollX(int(HIWORD(uint32_t(wParam)))); break;
-        default: break;
+        case SB_THUMBPOSITION:
+          ScrollX(int(HIWORD(uint32_t(wParam))));
+          break;
+        default:
+          break;
       }
       return 0;
 

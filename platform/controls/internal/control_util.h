@@ -8,6 +8,7 @@
 #include <string>
 
 #include "platform/gdi/gdi.h"
+#include "platform/rtl/utf8.h"
 #include "platform/user/paint.h"
 #include "platform/user/queue.h"
 #include "platform/user/user.h"
@@ -107,8 +108,8 @@ inline HBRUSH ControlColors(HWND hwnd, HDC dc, UINT msg, int backIndex, int text
   HWND parent = GetParent(hwnd);
   HBRUSH brush = nullptr;
   if (parent)
-    brush = reinterpret_cast<HBRUSH>(SendMessage(parent, msg, reinterpret_cast<WPARAM>(dc),
-                                                 reinterpret_cast<LPARAM>(hwnd)));
+    brush = reinterpret_cast<HBRUSH>(
+        SendMessage(parent, msg, reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(hwnd)));
   return brush ? brush : GetSysColorBrush(backIndex);
 }
 
@@ -138,6 +139,17 @@ class TSelectGuard {
   HDC FDc;
   HGDIOBJ FOld;
 };
+
+// Case-insensitive order of two UTF-8 texts, character by character (the
+// sorted styles of the lists).
+inline int CompareTextNoCase(const std::string& a, const std::string& b) {
+  size_t i = 0, j = 0;
+  while (i < a.size() && j < b.size()) {
+    char32_t x = ToLowerChar(NextCodePoint(a, i)), y = ToLowerChar(NextCodePoint(b, j));
+    if (x != y) return x < y ? -1 : 1;
+  }
+  return i < a.size() ? 1 : j < b.size() ? -1 : 0;
+}
 
 // The letter after a single "&" in a caption, lower-cased ASCII; 0 if none.
 inline char PrefixLetter(const std::string& text) {

@@ -35,7 +35,8 @@ class ListViews : public ControlsTest {
       auto* nm = reinterpret_cast<NMHDR*>(l);
       FCodes.push_back(nm->code);
       auto* lv = reinterpret_cast<NMLISTVIEW*>(l);
-      if (nm->code == LVN_ITEMCHANGED) FChanged.push_back({lv->iItem, lv->uOldState, lv->uNewState});
+      if (nm->code == LVN_ITEMCHANGED)
+        FChanged.push_back({lv->iItem, lv->uOldState, lv->uNewState});
       if (nm->code == LVN_COLUMNCLICK) FColumnClicked = lv->iSubItem;
       if (FAnswer) {
         handled = true;
@@ -132,25 +133,39 @@ TEST_F(ListViews, EveryChangedItemIsReportedOnce) {
   const std::vector<Step> steps = {
       {"select 1 from code", [&] { SetState(l, 1, kSel, kSel); }, {{1, 0, kSel}}, {1}},
       {"again: no change", [&] { SetState(l, 1, kSel, kSel); }, {}, {1}},
-      {"all from code", [&] { SetState(l, -1, kSel, kSel); },
-       {{0, 0, kSel}, {2, 0, kSel}, {3, 0, kSel}, {4, 0, kSel}}, {0, 1, 2, 3, 4}},
-      {"click 2", [&] { ClickRow(l, 2); },
-       {{0, kSel, 0}, {1, kSel, 0}, {3, kSel, 0}, {4, kSel, 0}, {2, kSel, kBoth}}, {2}},
-      {"ctrl+click 4", [&] { ClickRow(l, 4, VK_CONTROL); }, {{2, kBoth, kSel}, {4, 0, kBoth}},
+      {"all from code",
+       [&] { SetState(l, -1, kSel, kSel); },
+       {{0, 0, kSel}, {2, 0, kSel}, {3, 0, kSel}, {4, 0, kSel}},
+       {0, 1, 2, 3, 4}},
+      {"click 2",
+       [&] { ClickRow(l, 2); },
+       {{0, kSel, 0}, {1, kSel, 0}, {3, kSel, 0}, {4, kSel, 0}, {2, kSel, kBoth}},
+       {2}},
+      {"ctrl+click 4",
+       [&] { ClickRow(l, 4, VK_CONTROL); },
+       {{2, kBoth, kSel}, {4, 0, kBoth}},
        {2, 4}},
-      {"ctrl+click 2 drops it", [&] { ClickRow(l, 2, VK_CONTROL); },
-       {{4, kBoth, kSel}, {2, kSel, kFoc}}, {4}},
-      {"shift+click 1 from the anchor 2", [&] { ClickRow(l, 1, VK_SHIFT); },
-       {{2, kFoc, kSel}, {4, kSel, 0}, {1, 0, kBoth}}, {1, 2}},
-      {"click on a sub-item selects the row", [&] { ClickRow(l, 3, 0, 150); },
-       {{1, kBoth, 0}, {2, kSel, 0}, {3, 0, kBoth}}, {3}},
-      {"shift+down from the keyboard", [&] {
+      {"ctrl+click 2 drops it",
+       [&] { ClickRow(l, 2, VK_CONTROL); },
+       {{4, kBoth, kSel}, {2, kSel, kFoc}},
+       {4}},
+      {"shift+click 1 from the anchor 2",
+       [&] { ClickRow(l, 1, VK_SHIFT); },
+       {{2, kFoc, kSel}, {4, kSel, 0}, {1, 0, kBoth}},
+       {1, 2}},
+      {"click on a sub-item selects the row",
+       [&] { ClickRow(l, 3, 0, 150); },
+       {{1, kBoth, 0}, {2, kSel, 0}, {3, 0, kBoth}},
+       {3}},
+      {"shift+down from the keyboard",
+       [&] {
          headless::InjectKey(VK_SHIFT, true);
          headless::InjectKeyPress(VK_DOWN);
          headless::InjectKey(VK_SHIFT, false);
          Pump();
        },
-       {{3, kBoth, kSel}, {4, 0, kBoth}}, {3, 4}},
+       {{3, kBoth, kSel}, {4, 0, kBoth}},
+       {3, 4}},
       {"none from code", [&] { SetState(l, -1, 0, kSel); }, {{3, kSel, 0}, {4, kBoth, kFoc}}, {}},
   };
   for (const Step& s : steps) {
