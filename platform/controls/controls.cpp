@@ -20,6 +20,11 @@ void InitControls() {
     controls::RegisterComboBoxClass();
     controls::RegisterHeaderClass();
     controls::RegisterListViewClass();
+    controls::RegisterStatusBarClass();
+    controls::RegisterProgressClass();
+    controls::RegisterTrackBarClass();
+    controls::RegisterUpDownClass();
+    controls::RegisterTabControlClass();
   });
 }
 

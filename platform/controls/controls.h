@@ -2,7 +2,7 @@
 // share (class names, registration, dialog codes, owner-draw records).
 // Each control's own styles, messages and notifications are in its header:
 // button.h, static_text.h, edit.h, listbox.h, combobox.h, header.h,
-// listview.h; the message box made of them is in msgbox.h.
+// listview.h, statusbar.h, progress.h, trackbar.h, updown.h, tabctrl.h; the message box made of them is in msgbox.h.
 #pragma once
 
 #include "platform/user/user.h"
@@ -17,6 +17,11 @@ inline constexpr const char* WC_LISTBOX = "ListBox";
 inline constexpr const char* WC_COMBOBOX = "ComboBox";
 inline constexpr const char* WC_HEADER = "SysHeader32";
 inline constexpr const char* WC_LISTVIEW = "SysListView32";
+inline constexpr const char* STATUSCLASSNAME = "msctls_statusbar32";
+inline constexpr const char* PROGRESS_CLASS = "msctls_progress32";
+inline constexpr const char* TRACKBAR_CLASS = "msctls_trackbar32";
+inline constexpr const char* UPDOWN_CLASS = "msctls_updown32";
+inline constexpr const char* WC_TABCONTROL = "SysTabControl32";
 
 // Registers the control classes once per process; later calls do nothing.
 // Every entry point of this library that makes a control calls it.

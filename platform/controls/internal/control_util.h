@@ -194,6 +194,11 @@ void RegisterListBoxClasses();
 void RegisterComboBoxClass();
 void RegisterHeaderClass();
 void RegisterListViewClass();
+void RegisterStatusBarClass();
+void RegisterProgressClass();
+void RegisterTrackBarClass();
+void RegisterUpDownClass();
+void RegisterTabControlClass();
 
 // Between a combo box and its list: the list tells the combo box that the
 // user chose item wParam (or cancelled) with the mouse.
