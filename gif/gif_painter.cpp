@@ -48,6 +48,13 @@ TBitmap* NewBuffer(const TRect& Rect, TColor Background) {
 
 }  // namespace
 
+Integer FrameDelayUnits(TGIFSubImage* Frame, bool Async) {
+  TGIFGraphicControlExtension* GCE = Frame->GetGraphicControlExtension();
+  if (GCE == nullptr || GCE->GetDelayTime() == 0) return kDefaultDelay;
+  const Integer Delay = std::max<Integer>(GCE->GetDelayTime(), kMinimumDelay);
+  return Async ? Delay : std::min(Delay, kMaximumDelay);
+}
+
 Integer FrameWaitMs(Integer Delay, Integer Speed, bool Async, DWORD Elapsed,
                     Integer& PlannedWait) {
   constexpr Integer kLongest = kMaximumDelay * kDelayUnitMs;
@@ -232,13 +239,7 @@ void TGIFPainter::Execute() {
         FPreviousDisposal = FFrameDisposal;
         if (GetTerminated()) break;
 
-        Delay = kDefaultDelay;
-        if (TGIFGraphicControlExtension* GCE = Frame->GetGraphicControlExtension()) {
-          if (GCE->GetDelayTime() != 0) {
-            Delay = std::max<Integer>(GCE->GetDelayTime(), kMinimumDelay);
-            if (!Async()) Delay = std::min(Delay, kMaximumDelay);
-          }
-        }
+        Delay = FrameDelayUnits(Frame, Async());
 
         const Integer Before = FActiveFrame;
         Fire(OnFramePainted);
