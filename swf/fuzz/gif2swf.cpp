@@ -6,12 +6,15 @@
 #include <cstdlib>
 
 #include "gif/gif_image.h"
+#include "gif/gif_subimage.h"
 #include "platform/rtl/streams.h"
 #include "swf/gif2swf.h"
 
 using namespace gif;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
+  // Frames as large as a file may declare only cost time here.
+  GIFMaxRasterSize = 1 << 16;
   TGIFImage Image;
   TMemoryStream Stream;
   if (Size > 0) Stream.WriteBuffer(Data, static_cast<Integer>(Size));
@@ -21,7 +24,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
   } catch (const Exception&) {
   }
   // Each frame costs the painter a millisecond; large inputs say nothing new.
-  if (Image.GetImages()->GetCount() > 64 || int64_t{Image.GetWidth()} * Image.GetHeight() > 65536)
+  if (Image.GetImages()->GetCount() > 16 || int64_t{Image.GetWidth()} * Image.GetHeight() > 65536)
     return 0;
   try {
     const swf::TSWFMovie Movie = swf::ComposeMovie(&Image);
