@@ -149,6 +149,24 @@ void Play(TGIFImage& Image, TCanvas* Canvas, TPaintOptions Options, const TRect&
     EXPECT_EQ(Image.StartPainter(nullptr, Canvas, Options, Rect), nullptr);
 }
 
+// Serves synchronised calls until the painters of Log have painted.
+void ServeUntilPainted(const TPlayLog& Log) {
+  while (Log.Painted.empty())
+    if (!CheckSynchronize()) std::this_thread::yield();
+}
+
+// Three frames played at speed 0 onto Target by an asynchronous painter,
+// which holds after its first frame; its clean-up clears Painter.
+void StartHeld(TGIFImage& Image, TPlayLog& Log, TBitmap* Target, TGIFPainter*& Painter) {
+  BuildAnimation(Image, {10, 10, 10});
+  Image.SetPlaySpeedPercent(0);
+  Log.Attach(Image);
+  Image.StartPainter(&Painter, Target->GetCanvas(), poAsync | poAnimate | poLoop,
+                     Rect(0, 0, 2, 1));
+  Painter->Start();
+  ServeUntilPainted(Log);
+}
+
 struct ThreadsGIFPainter : ::testing::Test {
   TClockDriver Clock;
 };
@@ -223,17 +241,10 @@ TEST_F(ThreadsGIFPainter, WaitsBeforeEachFrameOnTheClock) {
 
 TEST_F(ThreadsGIFPainter, SpeedZeroHoldsAnAsynchronousPainterUntilStopped) {
   TGIFImage Image;
-  BuildAnimation(Image, {10, 10, 10});
-  Image.SetPlaySpeedPercent(0);
   TPlayLog Log;
-  Log.Attach(Image);
   auto Target = FilledBitmap(2, 1, Paper);
   TGIFPainter* Painter = nullptr;
-  Image.StartPainter(&Painter, Target->GetCanvas(), poAsync | poAnimate | poLoop,
-                     Rect(0, 0, 2, 1));
-  Painter->Start();
-  while (Log.Painted.empty())
-    if (!CheckSynchronize()) std::this_thread::yield();
+  StartHeld(Image, Log, Target.get(), Painter);
   for (int i = 0; i < 200; ++i) {
     CheckSynchronize();
     AdvanceTestClock(1000);
@@ -379,8 +390,7 @@ TEST_F(ThreadsGIFPainter, DrawingAgainLeavesThePlayingPainterAlone) {
     }
     TGIFPainter* First = Image.GetShowPainter();
     ASSERT_NE(First, nullptr);
-    while (Log.Painted.empty())
-      if (!CheckSynchronize()) std::this_thread::yield();
+    ServeUntilPainted(Log);
     Canvas->StretchDraw(Rect(0, 0, 4, 2), &Image);
     EXPECT_EQ(Image.GetShowPainter(), First);
     EXPECT_EQ(std::count(Log.Events.begin(), Log.Events.end(), "start"), 1);
@@ -407,8 +417,7 @@ TEST_F(ThreadsGIFPainter, DrawingElsewhereRestartsAndOneFrameStartsNoPainter) {
   Target->GetCanvas()->StretchDraw(Rect(0, 0, 2, 1), &Image);
   ASSERT_NE(Image.GetShowPainter(), nullptr);
   EXPECT_EQ(Image.GetShowPainter()->GetRect(), Rect(0, 0, 2, 1));
-  while (Log.Painted.empty())
-    if (!CheckSynchronize()) std::this_thread::yield();
+  ServeUntilPainted(Log);
   Image.StopDrawPainter();
 
   TGIFImage Single;
@@ -441,8 +450,7 @@ TEST_F(ThreadsGIFPainter, DestroyingTheDocumentWhileAPainterPlaysLeavesNothingBe
     TGIFPainter* Idle = nullptr;
     Image->StartPainter(&Idle, Target->GetCanvas(), poAsync | poAnimate, Rect(0, 0, 2, 1));
     ASSERT_NE(Idle, nullptr);
-    while (Log.Painted.empty())
-      if (!CheckSynchronize()) std::this_thread::yield();
+    ServeUntilPainted(Log);
     delete Image;
     EXPECT_EQ(Idle, nullptr);
     EXPECT_FALSE(Log.Ended());
@@ -538,17 +546,10 @@ TEST_F(ThreadsGIFPainter, OptimisingAndMergingStopEveryPainterFirst) {
   enum TWork { wkNothing, wkAll, wkMerge };
   for (const TWork Work : {wkNothing, wkAll, wkMerge}) {
     TGIFImage Image;
-    BuildAnimation(Image, {10, 10, 10});
-    Image.SetPlaySpeedPercent(0);
     TPlayLog Log;
-    Log.Attach(Image);
     auto Target = FilledBitmap(2, 1, Paper);
     TGIFPainter* Painter = nullptr;
-    Image.StartPainter(&Painter, Target->GetCanvas(), poAsync | poAnimate | poLoop,
-                       Rect(0, 0, 2, 1));
-    Painter->Start();
-    while (Log.Painted.empty())
-      if (!CheckSynchronize()) std::this_thread::yield();
+    StartHeld(Image, Log, Target.get(), Painter);
     TProgressLog Progress;
     Progress.Attach(Image);
     if (Work == wkMerge)
