@@ -39,8 +39,7 @@ Integer FrameDelayUnits(TGIFSubImage* Frame, bool Async);
 // time lost beyond the planned wait is taken off this one. Speed 0 or less
 // gives -1 (no limit) to an asynchronous painter and the maximum delay to a
 // synchronous one, as does a result beyond 32 bits.
-Integer FrameWaitMs(Integer Delay, Integer Speed, bool Async, DWORD Elapsed,
-                    Integer& PlannedWait);
+Integer FrameWaitMs(Integer Delay, Integer Speed, bool Async, DWORD Elapsed, Integer& PlannedWait);
 
 class TGIFPainter : public TThread {
   PLAT_DECLARE_CLASS(TGIFPainter, TThread)

@@ -61,8 +61,8 @@ class TPaintSettingsKept {
   explicit TPaintSettingsKept(TGIFImage* Image)
       : FImage(Image),
         FSpeed(Image->GetPlaySpeedPercent()),
-        FEvents{Image->OnPlayStart, Image->OnFramePaint, Image->OnFramePainted,
-                Image->OnLoopStart, Image->OnPlayEnd} {
+        FEvents{Image->OnPlayStart, Image->OnFramePaint, Image->OnFramePainted, Image->OnLoopStart,
+                Image->OnPlayEnd} {
     Image->OnPlayStart = Image->OnFramePaint = Image->OnLoopStart = Image->OnPlayEnd = nullptr;
     // As fast as the painter goes: it still pauses a millisecond a frame.
     Image->SetPlaySpeedPercent(std::numeric_limits<Integer>::max());
@@ -156,7 +156,8 @@ TSWFMovie ComposeMovie(TGIFImage* Image) {
   Movie.FramesPerSecond = PlanFrames(Delays, Frames);
 
   const auto Count = static_cast<Integer>(Shown.size());
-  for (Integer i = 0; i < Count; ++i) Movie.Timeline.push_back(TSWFShown{i, Frames[static_cast<size_t>(i)]});
+  for (Integer i = 0; i < Count; ++i)
+    Movie.Timeline.push_back(TSWFShown{i, Frames[static_cast<size_t>(i)]});
   if (LoopPicture < 0) {
     // Without a loop extension the animation plays once.
     Movie.StopAtEnd = true;

@@ -32,7 +32,7 @@ struct TSWFShown {
 };
 
 struct TSWFMovie {
-  Integer Width = 0;   // pixels
+  Integer Width = 0;  // pixels
   Integer Height = 0;
   Integer FramesPerSecond = 12;  // 1..100
   TColor Background = clWhite;

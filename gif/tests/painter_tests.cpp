@@ -161,8 +161,11 @@ void StartHeld(TGIFImage& Image, TPlayLog& Log, TBitmap* Target, TGIFPainter*& P
   BuildAnimation(Image, {10, 10, 10});
   Image.SetPlaySpeedPercent(0);
   Log.Attach(Image);
-  Image.StartPainter(&Painter, Target->GetCanvas(), poAsync | poAnimate | poLoop,
-                     Rect(0, 0, 2, 1));
+  // Rendered here: the painter's thread renders (and reports progress
+  // through the document) only what is not rendered yet.
+  for (Integer i = 0; i < Image.GetImages()->GetCount(); ++i)
+    Image.GetImages()->FrameAt(i)->GetBitmap();
+  Image.StartPainter(&Painter, Target->GetCanvas(), poAsync | poAnimate | poLoop, Rect(0, 0, 2, 1));
   Painter->Start();
   ServeUntilPainted(Log);
 }
@@ -183,11 +186,11 @@ TEST(GIFPainterTiming, WaitsByDelaySpeedAndLostTime) {
       {3, 100, false, 0, 0, 30, 30},
       {10, 200, false, 0, 0, 50, 50},
       {10, 50, true, 0, 0, 200, 200},
-      {10, 300, true, 0, 0, 33, 33},    // rounded to the nearest
-      {1, 200, true, 0, 0, 5, 5},       // halves away from zero
-      {10, 0, true, 0, 7, -1, 7},       // holds until stopped
-      {10, -20, true, 0, 7, -1, 7},     // plays without waiting
-      {10, 0, false, 0, 7, 10000, 7},   // the longest wait
+      {10, 300, true, 0, 0, 33, 33},   // rounded to the nearest
+      {1, 200, true, 0, 0, 5, 5},      // halves away from zero
+      {10, 0, true, 0, 7, -1, 7},      // holds until stopped
+      {10, -20, true, 0, 7, -1, 7},    // plays without waiting
+      {10, 0, false, 0, 7, 10000, 7},  // the longest wait
       {10, -1, false, 0, 7, 10000, 7},
       // Half of the time lost beyond the planned wait is made up.
       {10, 100, false, 160, 100, 70, 70},
@@ -215,10 +218,10 @@ TEST_F(ThreadsGIFPainter, WaitsBeforeEachFrameOnTheClock) {
     DWORD First, Gap;  // when frame 0 is painted; the wait before frame 1
   };
   const Case Cases[] = {
-      {0, 100, false, 10, 100},      {-1, 100, false, 10, 100}, {1, 100, false, 10, 30},
-      {2, 100, true, 0, 30},         {5000, 100, false, 10, 10000},
-      {5000, 100, true, 0, 50000},   {10, 200, true, 0, 50},    {10, 50, false, 20, 200},
-      {10, -5, true, 0, 0},          {10, -5, false, 10000, 10000},
+      {0, 100, false, 10, 100},      {-1, 100, false, 10, 100},     {1, 100, false, 10, 30},
+      {2, 100, true, 0, 30},         {5000, 100, false, 10, 10000}, {5000, 100, true, 0, 50000},
+      {10, 200, true, 0, 50},        {10, 50, false, 20, 200},      {10, -5, true, 0, 0},
+      {10, -5, false, 10000, 10000},
   };
   for (const Case& c : Cases) {
     // Every case crosses the wrap of the 32-bit millisecond clock.
@@ -342,12 +345,18 @@ TEST_F(ThreadsGIFPainter, BuffersTheScreenByEachFramesDisposal) {
   };
   auto Letter = [](TColor C) {
     switch (C) {
-      case Red: return 'R';
-      case Green: return 'G';
-      case Blue: return 'B';
-      case Paper: return 'P';
-      case Yellow: return 'Y';
-      default: return '?';
+      case Red:
+        return 'R';
+      case Green:
+        return 'G';
+      case Blue:
+        return 'B';
+      case Paper:
+        return 'P';
+      case Yellow:
+        return 'Y';
+      default:
+        return '?';
     }
   };
   for (const Case& c : Cases) {
@@ -573,8 +582,8 @@ TEST_F(ThreadsGIFPainterPeer, ShowsWhatImageMagickCoalesces) {
   const std::vector<std::string> Start = {
       "-size", "12x8", "xc:none", "-fill", "red", "-draw", "rectangle 0,0 7,5", "-delay", "5"};
   auto Sprite = [](const char* Color, const char* Place, const char* Disposal) {
-    return std::vector<std::string>{"-dispose", Disposal, "(",     "-size", "4x3", "xc:none",
-                                    "-fill",    Color,    "-draw", "rectangle 0,0 2,1",
+    return std::vector<std::string>{"-dispose", Disposal, "(",   "-size", "4x3",
+                                    "xc:none",  "-fill",  Color, "-draw", "rectangle 0,0 2,1",
                                     "-repage",  Place,    ")"};
   };
   struct Case {

@@ -36,7 +36,7 @@ struct TReadMovie {
   int FrameCount = 0;
   std::vector<int> Tags;
   std::vector<std::vector<uint32_t>> Bitmaps;  // 0xAARRGGBB, rows top first
-  std::vector<int> Placed;                      // the bitmap shown at each frame
+  std::vector<int> Placed;                     // the bitmap shown at each frame
   std::vector<TBytes> Actions;
   int ShownFrames = 0;
   int ActionFrame = -1;  // the frame the last action runs on
@@ -235,7 +235,8 @@ TEST(ThreadsGif2Swf, TenFramesComposeTheirDisposalsAndTransparency) {
   StartScreen(Image, 5, 2);
   AddFrame(Image, 0, 0, 5, 2, {1, 1, 1, 1, 1, 3, 3, 3, 3, 3}, 5, dpNone);
   const TDisposalMethod Ways[] = {dpBackground, dpPrevious, dpNone};
-  std::vector<std::vector<uint32_t>> Expected = {{B, B, B, B, B, Clear, Clear, Clear, Clear, Clear}};
+  std::vector<std::vector<uint32_t>> Expected = {
+      {B, B, B, B, B, Clear, Clear, Clear, Clear, Clear}};
   std::vector<uint32_t> Kept = Expected[0];
   for (int i = 0; i < 9; ++i) {
     const Word X = Word(i % 5);
@@ -340,8 +341,8 @@ TEST(ThreadsGif2SwfPeer, FfmpegDecodesTheSamePictures) {
   const TBytes File = Convert(Image, Files);
   const TReadMovie M = ReadMovie(File);
   const std::string Swf = Files.Path("out.swf");
-  const ztest::TRun Probe = ztest::RunProgram({"ffprobe", "-v", "error", "-show_entries",
-                                               "stream=width,height", "-of", "csv=p=0", Swf});
+  const ztest::TRun Probe = ztest::RunProgram(
+      {"ffprobe", "-v", "error", "-show_entries", "stream=width,height", "-of", "csv=p=0", Swf});
   ASSERT_EQ(Probe.Status, 0);
   EXPECT_EQ(Probe.Output.substr(0, 3), "3,2");
   const ztest::TRun Decoded =
@@ -353,8 +354,8 @@ TEST(ThreadsGif2SwfPeer, FfmpegDecodesTheSamePictures) {
   for (size_t At = 0; At + 24 <= S.size(); At += 24) {
     std::vector<uint32_t> P;
     for (size_t i = At; i < At + 24; i += 4)
-      P.push_back(uint32_t(uint8_t(S[i])) << 24 | uint8_t(S[i + 1]) << 16 |
-                  uint8_t(S[i + 2]) << 8 | uint8_t(S[i + 3]));
+      P.push_back(uint32_t(uint8_t(S[i])) << 24 | uint8_t(S[i + 1]) << 16 | uint8_t(S[i + 2]) << 8 |
+                  uint8_t(S[i + 3]));
     Pictures.push_back(P);
   }
   EXPECT_EQ(S.size() % 24, 0u);
