@@ -1,175 +1,214 @@
-// Decoding a 2000 x 1500 photo-like image through the image library's
-// bindings (JPEG, PNG, JPEG 2000) against the same library driven directly
-// into a plain buffer, the least a decoder can cost. Prints each speed in
-// pixels per second and its ratio to the direct decode of its format.
+// The image library's BMP, PCX, Targa and PPM codecs reading and writing a
+// generated 2000 x 1500 picture of flat and shaded shapes, beside
+// ImageMagick's "convert" doing the same in the same run: reading a file
+// it wrote ("convert in.X out.ppm") and writing one ("convert in.ppm
+// out.X"). Prints each time and a table of ratios to ImageMagick.
+//
+// ImageMagick runs as a child process, so its time includes starting up
+// and reading or writing a PPM file besides the format measured; "net ms"
+// leaves out a plain copy run of the same picture ("convert in.ppm
+// out.ppm").
 #include <benchmark/benchmark.h>
 
-#include <png.h>
-
-#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <map>
 #include <memory>
 #include <string>
-#include <utility>
-#include <vector>
 
+#include "bench/bench_pictures.h"
 #include "imaging/core/px_bitmap.h"
-#include "imaging/io/jpeg_codec.h"
-#include "imaging/io/png_codec.h"
-#include "imaging/io/j2000_codec.h"
 #include "imaging/core/px_mask.h"
+#include "imaging/io/bmp_codec.h"
+#include "imaging/io/io_params.h"
+#include "imaging/io/pcx_codec.h"
+#include "imaging/io/pxm_codec.h"
+#include "imaging/io/tga_codec.h"
 #include "platform/rtl/streams.h"
-
-// After the project headers: the library defines TRUE and FALSE as macros.
-#include <cstdio>
-#include <jpeglib.h>
 
 namespace {
 
+using namespace bench;
 using namespace imaging;
 
-constexpr int Width = 2000, Height = 1500;
-constexpr int64_t Pixels = int64_t(Width) * Height;
+constexpr int kWidth = 2000, kHeight = 1500;
 
-TPxBitmap& Photo() {
-  static TPxBitmap Image;
-  if (Image.GetWidth() == 0) {
-    Image.Allocate(Width, Height, pxpk24RGB);
-    for (int y = 0; y < Height; ++y) {
-      Byte* Row = Image.GetScanline(y);
-      for (int x = 0; x < Width; ++x) {
-        Row[x * 3] = static_cast<Byte>(128 + 100 * std::sin(x * 0.01));
-        Row[x * 3 + 1] = static_cast<Byte>(128 + 100 * std::cos(y * 0.013));
-        Row[x * 3 + 2] = static_cast<Byte>((x ^ y) & 0xFF);
+struct TFormat {
+  const char* Name;
+  const char* Extension;
+  const char* Prefix;                      // ImageMagick's format prefix
+  std::vector<std::string> MagickOptions;  // for writing the peer's file
+  bool Encode;                             // also measured writing
+};
+const std::vector<TFormat>& Formats() {
+  static const std::vector<TFormat> List = {
+      {"bmp24", "bmp", "BMP3:", {"-type", "TrueColor"}, true},
+      {"bmp8rle", "bmp", "BMP3:", {"-type", "Palette", "-colors", "200", "-compress", "RLE"}, false},
+      {"pcx24", "pcx", "", {}, true},
+      {"tga24rle", "tga", "", {"-alpha", "off", "-compress", "RLE"}, true},
+      {"ppm", "ppm", "", {}, true},
+  };
+  return List;
+}
+
+const TPixels& Picture() {
+  static const TPixels Px = MakePicture(1, kWidth, kHeight);
+  return Px;
+}
+
+std::string PictureFile() {
+  static const std::string Name = [] {
+    const std::string N = TempFolder() + "in.ppm";
+    WritePpm(N, Picture(), kWidth, kHeight);
+    return N;
+  }();
+  return Name;
+}
+
+// The picture in ImageMagick's writing of the format, written once.
+std::string PeerFile(const TFormat& f) {
+  const std::string Name = TempFolder() + "peer-" + f.Name + "." + f.Extension;
+  static std::map<std::string, bool> Written;
+  if (!Written[Name]) {
+    std::vector<std::string> Args = {ConvertProgram(), PictureFile()};
+    Args.insert(Args.end(), f.MagickOptions.begin(), f.MagickOptions.end());
+    Args.push_back(f.Prefix + Name);
+    Written[Name] = RunProgram(Args);
+  }
+  return Name;
+}
+
+TPxBitmap& Bitmap() {
+  static TPxBitmap B;
+  if (B.GetWidth() == 0) {
+    B.Allocate(kWidth, kHeight, pxpk24RGB);
+    const TPixels& Px = Picture();
+    for (int y = 0; y < kHeight; ++y) {
+      auto* Row = reinterpret_cast<TPxRGBTriple*>(B.GetScanline(y));
+      for (int x = 0; x < kWidth; ++x) {
+        const uint8_t* p = &Px[(size_t(y) * kWidth + x) * 3];
+        Row[x] = TPxRGBTriple{p[2], p[1], p[0]};
       }
     }
   }
-  return Image;
+  return B;
 }
 
-const std::string& Encoded(int Format) {
-  static std::string Files[3];
-  if (Files[Format].empty()) {
-    TMemoryStream S;
-    TIOParamsVals Params;
-    bool Abort = false;
-    TPxCodecProgress Progress;
-    Progress.AbortFlag = &Abort;
-    if (Format == 0) WriteJPEGStream(&S, &Photo(), &Params, Progress);
-    if (Format == 1) WritePNGStream(&S, &Photo(), &Params, nullptr, Progress);
-    if (Format == 2) WriteJ2000Stream(&S, &Photo(), &Params, 1, Progress);
-    Files[Format].assign(static_cast<const char*>(S.GetMemory()), size_t(S.GetSize()));
-  }
-  return Files[Format];
+void Decode(const TFormat& f, TStream* S, TPxBitmap* Image, TIOParamsVals* Params,
+            TPxCodecProgress& Progress) {
+  std::unique_ptr<TPxMask> Mask;
+  const std::string Ext = f.Extension;
+  if (Ext == "bmp") ReadBMPStream(S, Image, 0, false, Progress, Params);
+  if (Ext == "pcx") ReadPCXStream(S, Image, Params, false, Progress, S->GetSize());
+  if (Ext == "tga") ReadTGAStream(S, Image, Params, true, Mask, false, Progress);
+  if (Ext == "ppm") ReadPXMStream(S, Image, Params, false, Progress);
 }
 
-void Through(benchmark::State& State, int Format) {
-  const std::string& File = Encoded(Format);
+void OursRead(benchmark::State& State, const TFormat& f) {
+  std::ifstream In(PeerFile(f), std::ios::binary);
+  const std::string Bytes((std::istreambuf_iterator<char>(In)), std::istreambuf_iterator<char>());
   TMemoryStream S;
-  S.Write(File.data(), int32_t(File.size()));
+  S.WriteBuffer(Bytes.data(), int32_t(Bytes.size()));
+  TPxBitmap Image;
+  TIOParamsVals Params;
+  bool Aborted = false;
+  TPxCodecProgress Progress;
+  Progress.AbortFlag = &Aborted;
   for (auto _ : State) {
     S.SetPosition(0);
-    TPxBitmap Out;
-    TIOParamsVals Params;
-    bool Abort = false;
-    TPxCodecProgress Progress;
-    Progress.AbortFlag = &Abort;
-    std::unique_ptr<TPxMask> Mask;
-    if (Format == 0) ReadJPEGStream(&S, nullptr, &Out, false, false, Progress, &Params);
-    if (Format == 1) ReadPNGStream(&S, &Out, &Params, false, Mask, false, Progress);
-    if (Format == 2) ReadJ2000Stream(&S, &Out, &Params, false, Progress);
-    if (Abort) State.SkipWithError("decode failed");
-    benchmark::DoNotOptimize(Out.GetScanline(0));
+    Decode(f, &S, &Image, &Params, Progress);
+    benchmark::DoNotOptimize(Image.GetScanline(0));
   }
-  State.counters["pixels_per_second"] =
-      benchmark::Counter(double(State.iterations() * Pixels), benchmark::Counter::kIsRate);
+  if (Aborted || Image.GetWidth() != kWidth) State.SkipWithError("not read");
 }
 
-void DirectJpeg(benchmark::State& State) {
-  const std::string& File = Encoded(0);
-  std::vector<Byte> Buffer(size_t(Pixels) * 3);
+void OursWrite(benchmark::State& State, const TFormat& f) {
+  TIOParamsVals Params;
+  Params.TgaCompressed = true;
+  bool Aborted = false;
+  TPxCodecProgress Progress;
+  Progress.AbortFlag = &Aborted;
+  TMemoryStream S;
+  const std::string Ext = f.Extension;
   for (auto _ : State) {
-    jpeg_decompress_struct Info{};
-    jpeg_error_mgr Err{};
-    Info.err = jpeg_std_error(&Err);
-    jpeg_create_decompress(&Info);
-    jpeg_mem_src(&Info, reinterpret_cast<const unsigned char*>(File.data()), File.size());
-    jpeg_read_header(&Info, TRUE);
-    Info.out_color_space = JCS_EXT_BGR;
-    jpeg_start_decompress(&Info);
-    while (Info.output_scanline < Info.output_height) {
-      JSAMPROW Row = Buffer.data() + size_t(Info.output_scanline) * Width * 3;
-      jpeg_read_scanlines(&Info, &Row, 1);
-    }
-    jpeg_finish_decompress(&Info);
-    jpeg_destroy_decompress(&Info);
-    benchmark::DoNotOptimize(Buffer.data());
+    S.SetPosition(0);
+    if (Ext == "bmp") WriteBMPStream(&S, &Bitmap(), &Params, Progress);
+    if (Ext == "pcx") WritePCXStream(&S, &Bitmap(), &Params, Progress);
+    if (Ext == "tga") WriteTGAStream(&S, &Bitmap(), &Params, nullptr, Progress);
+    if (Ext == "ppm") WritePXMStream(&S, &Bitmap(), &Params, Progress);
+    benchmark::DoNotOptimize(S.GetMemory());
   }
-  State.counters["pixels_per_second"] =
-      benchmark::Counter(double(State.iterations() * Pixels), benchmark::Counter::kIsRate);
 }
 
-void DirectPng(benchmark::State& State) {
-  const std::string& File = Encoded(1);
-  std::vector<Byte> Buffer(size_t(Pixels) * 3);
-  for (auto _ : State) {
-    png_image Image{};
-    Image.version = PNG_IMAGE_VERSION;
-    png_image_begin_read_from_memory(&Image, File.data(), File.size());
-    Image.format = PNG_FORMAT_BGR;
-    png_image_finish_read(&Image, nullptr, Buffer.data(), 0, nullptr);
-    benchmark::DoNotOptimize(Buffer.data());
-  }
-  State.counters["pixels_per_second"] =
-      benchmark::Counter(double(State.iterations() * Pixels), benchmark::Counter::kIsRate);
+void MagickRead(benchmark::State& State, const TFormat& f) {
+  const std::vector<std::string> Args = {ConvertProgram(), PeerFile(f), TempFolder() + "out.ppm"};
+  bool Ok = true;
+  for (auto _ : State) Ok = RunProgram(Args) && Ok;
+  if (!Ok) State.SkipWithError("convert failed");
 }
 
-void BindingJpeg(benchmark::State& State) { Through(State, 0); }
-void BindingPng(benchmark::State& State) { Through(State, 1); }
-void BindingJ2000(benchmark::State& State) { Through(State, 2); }
+void MagickWrite(benchmark::State& State, const TFormat& f) {
+  std::vector<std::string> Args = {ConvertProgram(), PictureFile()};
+  if (std::string(f.Extension) == "tga") Args.insert(Args.end(), {"-compress", "RLE"});
+  Args.push_back(f.Prefix + TempFolder() + "out." + f.Extension);
+  bool Ok = true;
+  for (auto _ : State) Ok = RunProgram(Args) && Ok;
+  if (!Ok) State.SkipWithError("convert failed");
+}
 
-BENCHMARK(DirectJpeg)->Unit(benchmark::kMillisecond);
-BENCHMARK(BindingJpeg)->Unit(benchmark::kMillisecond);
-BENCHMARK(DirectPng)->Unit(benchmark::kMillisecond);
-BENCHMARK(BindingPng)->Unit(benchmark::kMillisecond);
-BENCHMARK(BindingJ2000)->Unit(benchmark::kMillisecond);
+void MagickCopy(benchmark::State& State) {
+  const std::vector<std::string> Args = {ConvertProgram(), PictureFile(), TempFolder() + "out.ppm"};
+  bool Ok = true;
+  for (auto _ : State) Ok = RunProgram(Args) && Ok;
+  if (!Ok) State.SkipWithError("convert failed");
+}
 
-// Ends with each binding's rate as a ratio to the direct decode of its
-// format (BindingPng against DirectPng).
-class TFormatRatios : public benchmark::ConsoleReporter {
+void RegisterAll() {
+  if (ConvertProgram().empty()) {
+    std::printf("ImageMagick is not installed: its files are needed to read.\n");
+    return;
+  }
+  for (const TFormat& f : Formats()) {
+    const std::string Name = f.Name;
+    benchmark::RegisterBenchmark(("read/" + Name).c_str(), [&](benchmark::State& s) { OursRead(s, f); })
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark(("magick/read/" + Name).c_str(),
+                                 [&](benchmark::State& s) { MagickRead(s, f); })
+        ->Unit(benchmark::kMillisecond);
+    if (!f.Encode) continue;
+    benchmark::RegisterBenchmark(("write/" + Name).c_str(), [&](benchmark::State& s) { OursWrite(s, f); })
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark(("magick/write/" + Name).c_str(),
+                                 [&](benchmark::State& s) { MagickWrite(s, f); })
+        ->Unit(benchmark::kMillisecond);
+  }
+  benchmark::RegisterBenchmark("magick/copy", MagickCopy)->Unit(benchmark::kMillisecond);
+}
+
+class TReporter : public TPsnrReporter {
  public:
-  void ReportRuns(const std::vector<Run>& Runs) override {
-    ConsoleReporter::ReportRuns(Runs);
-    for (const Run& r : Runs) {
-      auto It = r.counters.find("pixels_per_second");
-      if (It != r.counters.end()) FRates.emplace_back(r.benchmark_name(), double(It->second));
-    }
-  }
   void Finalize() override {
     ConsoleReporter::Finalize();
-    std::printf("\n%-16s %10s %16s\n", "benchmark", "Mpx/s", "vs direct");
-    for (const auto& [Name, Rate] : FRates) {
-      double Base = 0;
-      if (Name.rfind("Binding", 0) == 0)
-        for (const auto& [Other, OtherRate] : FRates)
-          if (Other == "Direct" + Name.substr(7, Name.find('/') - 7)) Base = OtherRate;
-      if (Base > 0) {
-        std::printf("%-16s %10.1f %15.2fx\n", Name.c_str(), Rate * 1e-6, Rate / Base);
-      } else {
-        std::printf("%-16s %10.1f %16s\n", Name.c_str(), Rate * 1e-6, "-");
-      }
+    std::printf("\n%-16s %9s | %9s %9s | %10s %10s\n", "case", "ms", "magick ms", "net ms",
+                "time ratio", "net ratio");
+    const auto Copy = FResults.find("magick/copy");
+    for (const auto& [Key, Ours] : FResults) {
+      if (Key.rfind("magick/", 0) == 0) continue;
+      const auto Peer = FResults.find("magick/" + Key);
+      if (Peer == FResults.end()) continue;
+      const double Net = Copy != FResults.end() ? std::max(Peer->second.Ms - Copy->second.Ms, 1e-3)
+                                                : Peer->second.Ms;
+      std::printf("%-16s %9.1f | %9.1f %9.1f | %9.2fx %9.2fx\n", Key.c_str(), Ours.Ms,
+                  Peer->second.Ms, Net, Ours.Ms / Peer->second.Ms, Ours.Ms / Net);
     }
+    std::printf("ratio: our time / ImageMagick's (whole run; net of its plain copy run).\n");
   }
-
- private:
-  std::vector<std::pair<std::string, double>> FRates;
 };
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  TFormatRatios Reporter;
-  benchmark::RunSpecifiedBenchmarks(&Reporter);
-  benchmark::Shutdown();
-  return 0;
+  TReporter Reporter;
+  return RunPeerBenchmarks(argc, argv, RegisterAll, Reporter);
 }
