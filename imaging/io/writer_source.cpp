@@ -2,6 +2,7 @@
 
 #include "imaging/core/px_color_ops.h"
 
+
 namespace imaging {
 
 TPxBitmap* AsOneBitSource(TPxBitmap* Bitmap, std::unique_ptr<TPxBitmap>& Copy) {
