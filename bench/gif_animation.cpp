@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "bench/bench_support.h"
+#include "bench/giflib_peer.h"
 #include "gif/gif_extensions.h"
 #include "gif/gif_image.h"
 #include "gif/gif_records.h"
@@ -46,29 +47,9 @@ void BuildDocument(TGIFImage& Image, const TAnimation& A) {
 
 // ---- giflib ----
 
-struct TMemory {
-  const uint8_t* Data;
-  size_t Left;
-};
-
-int ReadMemory(GifFileType* File, GifByteType* Buffer, int Count) {
-  auto* M = static_cast<TMemory*>(File->UserData);
-  const size_t n = std::min<size_t>(M->Left, size_t(std::max(Count, 0)));
-  std::memcpy(Buffer, M->Data, n);
-  M->Data += n;
-  M->Left -= n;
-  return int(n);
-}
-
-int WriteMemory(GifFileType* File, const GifByteType* Data, int Count) {
-  auto* Out = static_cast<Bytes*>(File->UserData);
-  Out->insert(Out->end(), Data, Data + Count);
-  return Count;
-}
-
-void Check(bool Ok, const char* What) {
-  if (!Ok) throw std::runtime_error(std::string("giflib: ") + What);
-}
+using giflib_peer::Check;
+using giflib_peer::ReadMemory;
+using giflib_peer::TMemory;
 
 // Reads a whole file with giflib; returns the number of frames.
 int GiflibDecode(const Bytes& File) {
@@ -83,36 +64,8 @@ int GiflibDecode(const Bytes& File) {
   return Frames;
 }
 
-// Writes the animation as the document does: screen and global table, a
-// loop extension, and per frame a graphic control extension, descriptor and
-// rows.
 void GiflibEncode(const TAnimation& A, Bytes& Out) {
-  Out.clear();
-  int Error = 0;
-  GifFileType* Gif = EGifOpen(&Out, WriteMemory, &Error);
-  Check(Gif != nullptr, "open");
-  ColorMapObject* Map = GifMakeMapObject(256, nullptr);
-  for (int i = 0; i < 256; ++i)
-    Map->Colors[i] = {A.Colors[i].Red, A.Colors[i].Green, A.Colors[i].Blue};
-  EGifSetGifVersion(Gif, true);
-  bool Ok = EGifPutScreenDesc(Gif, Width, Height, 8, 0, Map) == GIF_OK;
-  const uint8_t Loop[3] = {1, 0, 0};
-  Ok = Ok && EGifPutExtensionLeader(Gif, APPLICATION_EXT_FUNC_CODE) == GIF_OK &&
-       EGifPutExtensionBlock(Gif, 11, "NETSCAPE2.0") == GIF_OK &&
-       EGifPutExtensionBlock(Gif, 3, Loop) == GIF_OK && EGifPutExtensionTrailer(Gif) == GIF_OK;
-  GraphicsControlBlock Control{DISPOSE_DO_NOT, false, Delay, NO_TRANSPARENT_COLOR};
-  GifByteType Extension[4];
-  const size_t ExtensionSize = EGifGCBToExtension(&Control, Extension);
-  for (const Bytes& Raster : A.Frames) {
-    Ok = Ok &&
-         EGifPutExtension(Gif, GRAPHICS_EXT_FUNC_CODE, int(ExtensionSize), Extension) == GIF_OK;
-    Ok = Ok && EGifPutImageDesc(Gif, 0, 0, Width, Height, false, nullptr) == GIF_OK;
-    for (int y = 0; y < Height && Ok; ++y)
-      Ok = EGifPutLine(Gif, const_cast<GifPixelType*>(&Raster[size_t(y) * Width]), Width) == GIF_OK;
-  }
-  Ok = EGifCloseFile(Gif, &Error) == GIF_OK && Ok;
-  GifFreeMapObject(Map);
-  Check(Ok, "write");
+  giflib_peer::GiflibEncode(A, Width, Height, Delay, DISPOSE_DO_NOT, Out);
 }
 
 // ---- our library ----
