@@ -30,6 +30,11 @@ class THashTable {
   bool Insert(Cardinal Key, Word Code);
   // The code stored for Key, or -1.
   Integer Lookup(Cardinal Key) const;
+  // Lookup and Insert in one walk of the probe sequence: the code stored
+  // for Key, or -1 with FreeSlot set to the slot Insert would fill (-1
+  // when it would fail). Place stores a key there.
+  Integer Find(Cardinal Key, Integer& FreeSlot) const;
+  void Place(Integer Slot, Cardinal Key, Word Code) { FSlots[Slot] = (Key << 12) + (Code & 0xFFF); }
 
   static Integer StartSlot(Cardinal Key) {
     return static_cast<Integer>((Key ^ (Key >> 4)) % SlotCount);

@@ -29,13 +29,22 @@ bool THashTable::Insert(Cardinal Key, Word Code) {
 }
 
 Integer THashTable::Lookup(Cardinal Key) const {
+  Integer FreeSlot = -1;
+  return Find(Key, FreeSlot);
+}
+
+Integer THashTable::Find(Cardinal Key, Integer& FreeSlot) const {
   Integer Slot = StartSlot(Key);
   for (Integer Probes = 0; Probes < SlotCount; ++Probes) {
     const Cardinal Entry = FSlots[Slot];
-    if (KeyOf(Entry) == KeyOf(EmptySlot)) return -1;
+    if (KeyOf(Entry) == KeyOf(EmptySlot)) {
+      FreeSlot = Slot;
+      return -1;
+    }
     if (KeyOf(Entry) == Key) return static_cast<Integer>(Entry & 0xFFF);
     Slot = NextSlot(Slot);
   }
+  FreeSlot = -1;
   return -1;
 }
 
@@ -73,7 +82,8 @@ void TLZWEncoder::EncodePixels() {
       return;
     }
     const Cardinal Key = (Cardinal(Current) << 8) + C;
-    const Integer Found = FDictionary->Lookup(Key);
+    Integer FreeSlot = -1;
+    const Integer Found = FDictionary->Find(Key, FreeSlot);
     if (Found >= 0) {
       Current = Found;
       return;
@@ -82,10 +92,12 @@ void TLZWEncoder::EncodePixels() {
     Current = C;
     // Codes up to 4094 are assigned; the next miss clears the table, as
     // does a key the table has no slot left for.
-    if (FNextFree < GIFCodeMax && FDictionary->Insert(Key, static_cast<Word>(FNextFree)))
+    if (FNextFree < GIFCodeMax && FreeSlot >= 0) {
+      FDictionary->Place(FreeSlot, Key, static_cast<Word>(FNextFree));
       ++FNextFree;
-    else
+    } else {
       Restart();
+    }
   });
   PutCode(Current);
   FDictionary.reset();
