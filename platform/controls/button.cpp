@@ -412,12 +412,7 @@ LRESULT TButton::WndProc(UINT msg, WPARAM wParam, LPARAM lParam) {
 }  // namespace
 
 void RegisterButtonClass() {
-  WNDCLASS wc;
-  wc.style = CS_DBLCLKS | CS_PARENTDC | CS_HREDRAW | CS_VREDRAW | CS_GLOBALCLASS;
-  wc.lpfnWndProc = StateProc<TButton>;
-  wc.cbWndExtra = kStateBytes;
-  wc.lpszClassName = WC_BUTTON;
-  RegisterClass(&wc);
+  RegisterStateClass<TButton>(WC_BUTTON, CS_DBLCLKS | CS_PARENTDC | CS_HREDRAW | CS_VREDRAW);
 }
 
 }  // namespace plat::controls

@@ -15,6 +15,9 @@ void InitControls() {
     controls::RegisterButtonClass();
     controls::RegisterStaticClass();
     controls::RegisterMessageBoxClass();
+    controls::RegisterEditClass();
+    controls::RegisterListBoxClasses();
+    controls::RegisterComboBoxClass();
   });
 }
 

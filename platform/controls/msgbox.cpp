@@ -9,6 +9,7 @@
 #include "platform/controls/internal/control_util.h"
 #include "platform/controls/static_text.h"
 #include "platform/rtl/syserror.h"
+#include "platform/rtl/thread.h"
 #include "platform/user/input.h"
 #include "platform/user/settings.h"
 
@@ -292,9 +293,28 @@ int MessageBox(HWND hWnd, const char* lpText, const char* lpCaption, UINT uType)
   if (!state.CancelId && (uType & MB_TYPEMASK) == MB_OK) state.CancelId = IDOK;
   state.Focus = state.Buttons[size_t(defIndex)];
 
-  // Modal: the owner takes no input while the box runs.
+  // Modal: the owner takes no input while the box runs; its focus comes
+  // back afterwards.
+  HWND oldFocus = GetFocus();
   bool ownerWasEnabled = owner && IsWindowEnabled(owner);
   if (ownerWasEnabled) EnableWindow(owner, FALSE);
+  // Task-modal without an owner: every other window of the thread waits.
+  std::vector<HWND> disabled;
+  if (!owner && (uType & MB_TASKMODAL)) {
+    struct TCollect {
+      HWND Box;
+      std::vector<HWND>* Out;
+    } collect{box, &disabled};
+    EnumThreadWindows(
+        GetCurrentThreadId(),
+        [](HWND w, LPARAM data) -> BOOL {
+          auto* c = reinterpret_cast<TCollect*>(data);
+          if (w != c->Box && IsWindowEnabled(w)) c->Out->push_back(w);
+          return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&collect));
+    for (HWND w : disabled) EnableWindow(w, FALSE);
+  }
   MessageBeep(uType & MB_ICONMASK);
   ShowWindow(box, SW_SHOW);
   SetActiveWindow(box);
@@ -340,11 +360,16 @@ int MessageBox(HWND hWnd, const char* lpText, const char* lpCaption, UINT uType)
   // The owner comes back before the box goes, so that it takes the
   // activation.
   if (ownerWasEnabled) EnableWindow(owner, TRUE);
+  for (HWND w : disabled)
+    if (IsWindow(w)) EnableWindow(w, TRUE);
   if (IsWindow(box)) {
     SetWindowLongPtr(box, 0, 0);
     if (owner && GetActiveWindow() == box) SetActiveWindow(owner);
     DestroyWindow(box);
   }
+  if (oldFocus && IsWindow(oldFocus) && owner && (oldFocus == owner || IsChild(owner, oldFocus)) &&
+      GetActiveWindow() == owner)
+    SetFocus(oldFocus);
   return state.Result;
 }
 

@@ -152,13 +152,6 @@ LRESULT TStatic::WndProc(UINT msg, WPARAM wParam, LPARAM lParam) {
 
 }  // namespace
 
-void RegisterStaticClass() {
-  WNDCLASS wc;
-  wc.style = CS_DBLCLKS | CS_PARENTDC | CS_GLOBALCLASS;
-  wc.lpfnWndProc = StateProc<TStatic>;
-  wc.cbWndExtra = kStateBytes;
-  wc.lpszClassName = WC_STATIC;
-  RegisterClass(&wc);
-}
+void RegisterStaticClass() { RegisterStateClass<TStatic>(WC_STATIC, CS_DBLCLKS | CS_PARENTDC); }
 
 }  // namespace plat::controls

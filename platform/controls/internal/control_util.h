@@ -41,6 +41,32 @@ LRESULT StateProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
 inline HWND NextSibling(HWND hwnd) { return GetWindow(hwnd, GW_HWNDPREV); }
 inline HWND PrevSibling(HWND hwnd) { return GetWindow(hwnd, GW_HWNDNEXT); }
 
+inline HFONT EffectiveFont(HFONT font) {
+  return font ? font : static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
+}
+
+// Registers a control class whose windows keep a T as their state.
+template <class T>
+void RegisterStateClass(const char* name, UINT style) {
+  WNDCLASS wc;
+  wc.style = style | CS_GLOBALCLASS;
+  wc.lpfnWndProc = StateProc<T>;
+  wc.cbWndExtra = kStateBytes;
+  wc.lpszClassName = name;
+  RegisterClass(&wc);
+}
+
+// The metrics of the font a control draws with (nil: the default font).
+inline TEXTMETRIC ControlFontMetrics(HWND hwnd, HFONT font) {
+  TEXTMETRIC tm{};
+  HDC dc = GetDC(hwnd);
+  HGDIOBJ old = SelectObject(dc, EffectiveFont(font));
+  GetTextMetrics(dc, &tm);
+  SelectObject(dc, old);
+  ReleaseDC(hwnd, dc);
+  return tm;
+}
+
 inline int ControlId(HWND hwnd) { return GetDlgCtrlID(hwnd); }
 
 // WM_COMMAND to the parent with the control's id and the code.
@@ -62,10 +88,6 @@ inline HBRUSH ControlColors(HWND hwnd, HDC dc, UINT msg, int backIndex, int text
     brush = reinterpret_cast<HBRUSH>(SendMessage(parent, msg, reinterpret_cast<WPARAM>(dc),
                                                  reinterpret_cast<LPARAM>(hwnd)));
   return brush ? brush : GetSysColorBrush(backIndex);
-}
-
-inline HFONT EffectiveFont(HFONT font) {
-  return font ? font : static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
 }
 
 // Runs draw(dc) over the DC of WM_PAINT's wParam, or between BeginPaint and
@@ -129,5 +151,18 @@ namespace controls {
 void RegisterButtonClass();
 void RegisterStaticClass();
 void RegisterMessageBoxClass();
+void RegisterEditClass();
 }  // namespace controls
 }  // namespace plat
+
+namespace plat::controls {
+void RegisterListBoxClasses();
+void RegisterComboBoxClass();
+
+// Between a combo box and its list: the list tells the combo box that the
+// user chose item wParam (or cancelled) with the mouse.
+enum : UINT {
+  kComboListChoose = 0x0400 + 0x3F00,
+  kComboListCancel = kComboListChoose + 1,
+};
+}  // namespace plat::controls

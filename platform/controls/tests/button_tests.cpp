@@ -115,6 +115,24 @@ TEST_F(Buttons, AutoRadioGroupAndCheckCycles) {
   }
 }
 
+TEST_F(Buttons, StaticsNotifyOnlyWhenAsked) {
+  struct Case {
+    DWORD Style;
+    size_t Clicks;
+  };
+  for (const Case& c : {Case{SS_LEFT | SS_NOTIFY, 1}, Case{SS_LEFT, 0}}) {
+    SCOPED_TRACE(c.Style);
+    ParentLog().Notes.clear();
+    HWND s = Child(WC_STATIC, "Label", c.Style, Bounds(10, 10, 80, 16), 12);
+    EXPECT_EQ(SendMessage(s, WM_NCHITTEST, 0, MAKELPARAM(115, 115)),
+              LRESULT(c.Clicks ? HTCLIENT : HTTRANSPARENT));
+    ClickAt(s, 5, 5);
+    EXPECT_EQ(ParentLog().Count(STN_CLICKED, 12), c.Clicks);
+    DestroyWindow(s);
+    AdvanceTestClock(1000);
+  }
+}
+
 TEST_F(Buttons, SubclassSeesMessagesFirst) {
   HWND b = Child(WC_BUTTON, "Sub", BS_PUSHBUTTON, Bounds(10, 10, 80, 24), 5);
   static WNDPROC previous;

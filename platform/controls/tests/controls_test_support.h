@@ -82,6 +82,7 @@ class ControlsTest : public ::testing::Test {
     SetActiveWindow(FParent);
   }
   void TearDown() override {
+    ParentLog().Handler = nullptr;
     if (IsWindow(FParent)) DestroyWindow(FParent);
     Pump();
     ParentLog() = TParentLog{};

@@ -60,8 +60,10 @@ TEST_F(MessageBoxes, FlagsGiveButtonsIconDefaultAndResult) {
       {MB_RETRYCANCEL, {"&Retry", "Cancel"}, false, IDRETRY, {}, "R", IDRETRY},
       {MB_ABORTRETRYIGNORE, {"&Abort", "&Retry", "&Ignore"}, false, IDABORT, {}, "i", IDIGNORE},
   };
+  HWND focused = Child(WC_BUTTON, "Focused", BS_PUSHBUTTON, Bounds(5, 5, 60, 20), 50);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Type);
+    SetFocus(focused);
     bool seen = false;
     SetMessageBoxHook([&](HWND box) {
       seen = true;
@@ -78,6 +80,8 @@ TEST_F(MessageBoxes, FlagsGiveButtonsIconDefaultAndResult) {
     EXPECT_EQ(MessageBox(FParent, "Proceed?", "Title", c.Type), c.Result);
     EXPECT_TRUE(seen);
     EXPECT_TRUE(IsWindowEnabled(FParent));
+    EXPECT_EQ(GetActiveWindow(), FParent);
+    EXPECT_EQ(GetFocus(), focused);
   }
 }
 
@@ -112,6 +116,43 @@ TEST_F(MessageBoxes, CaptionsTextCentringAndMouse) {
     DestroyWindow(child);
     AdvanceTestClock(1000);
   }
+}
+
+TEST_F(MessageBoxes, HelpButtonAsksTheOwnerAndStaysOpen) {
+  int helps = 0;
+  ParentLog().Handler = [&](HWND, UINT m, WPARAM, LPARAM, bool& handled) -> LRESULT {
+    if (m != WM_HELP) return 0;
+    ++helps;
+    handled = true;
+    return TRUE;
+  };
+  SetMessageBoxHook([&](HWND box) {
+    EXPECT_EQ(ButtonTexts(box), (std::vector<std::string>{"OK", "Help"}));
+    SendMessage(GetDlgItem(box, IDHELP), BM_CLICK, 0, 0);
+    EXPECT_TRUE(IsWindow(box));
+    headless::InjectKeyPress(VK_RETURN);
+  });
+  EXPECT_EQ(MessageBox(FParent, "x", "y", MB_OK | MB_HELP), IDOK);
+  EXPECT_EQ(helps, 1);
+}
+
+TEST_F(MessageBoxes, TaskModalWithoutOwnerDisablesTheThreadsWindows) {
+  HWND other = CreateWindowEx(0, kParentClass, "Other", WS_POPUP | WS_VISIBLE, 0, 0, 50, 50,
+                              nullptr, nullptr, nullptr, nullptr);
+  for (UINT type : {MB_OK | MB_TASKMODAL, UINT(MB_OK)}) {
+    SCOPED_TRACE(type);
+    SetMessageBoxHook([&](HWND box) {
+      bool taskModal = type & MB_TASKMODAL;
+      EXPECT_EQ(IsWindowEnabled(FParent) != 0, !taskModal);
+      EXPECT_EQ(IsWindowEnabled(other) != 0, !taskModal);
+      EXPECT_TRUE(IsWindowEnabled(box));
+      headless::InjectKeyPress(VK_RETURN);
+    });
+    EXPECT_EQ(MessageBox(nullptr, "x", "y", type), IDOK);
+    EXPECT_TRUE(IsWindowEnabled(FParent));
+    EXPECT_TRUE(IsWindowEnabled(other));
+  }
+  DestroyWindow(other);
 }
 
 TEST_F(MessageBoxes, FailuresAndQuit) {
