@@ -14,6 +14,7 @@
 #include "gif/gif_quantizer.h"
 #include "gif/gif_subimage.h"
 #include "platform/gdi/gdi.h"
+#include "platform/graphics/icon.h"
 #include "platform/graphics/picture.h"
 #include "platform/rtl/streams.h"
 
@@ -113,22 +114,43 @@ void TGIFSubImage::AssignFrame(TGIFSubImage* Frame) {
 void TGIFSubImage::AssignGraphic(TGraphic* Graphic) {
   Clear();
   if (Graphic->GetEmpty()) return;
-  // Icons and metafiles need their own renderers and masks.
-  if (IsOfClassNamed(Graphic, "TIcon"))
-    RaiseGIFException("Converting icons into GIF frames is not supported yet");
+  // Metafiles need their own renderer and mask.
   if (IsOfClassNamed(Graphic, "TMetafile"))
     RaiseGIFException("Converting metafiles into GIF frames is not supported yet");
-  auto Bitmap = std::make_unique<TBitmap>();
-  try {
-    Bitmap->Assign(Graphic);
-  } catch (const Exception&) {
-    // A graphic that cannot copy itself into a bitmap is drawn into one.
-    Bitmap = std::make_unique<TBitmap>();
+  auto Drawn = [Graphic] {
+    auto Bitmap = std::make_unique<TBitmap>();
     Bitmap->SetPixelFormat(pf24bit);
     Bitmap->SetSize(Graphic->GetWidth(), Graphic->GetHeight());
     Bitmap->GetCanvas()->Draw(0, 0, Graphic);
+    return Bitmap;
+  };
+  auto Copied = [Graphic] {
+    auto Bitmap = std::make_unique<TBitmap>();
+    Bitmap->Assign(Graphic);
+    return Bitmap;
+  };
+  auto* Icon = dynamic_cast<TIcon*>(Graphic);
+  std::unique_ptr<TBitmap> Bitmap;
+  // An icon is drawn (its transparent places come from its mask below);
+  // other graphics copy themselves, and are drawn when they cannot.
+  try {
+    Bitmap = Icon != nullptr ? Drawn() : Copied();
+  } catch (const Exception&) {
+    Bitmap = Icon != nullptr ? Copied() : Drawn();
   }
   Assign(Bitmap.get());
+  if (Icon == nullptr) return;
+  ICONINFO Info{};
+  if (GetIconInfo(Icon->GetHandle(), &Info) == FALSE) return;
+  try {
+    AddMaskHandle(Info.hbmMask);
+  } catch (...) {
+    DeleteObject(Info.hbmMask);
+    DeleteObject(Info.hbmColor);
+    throw;
+  }
+  DeleteObject(Info.hbmMask);
+  DeleteObject(Info.hbmColor);
 }
 
 void TGIFSubImage::ImportBitmap(TBitmap* Bitmap) {

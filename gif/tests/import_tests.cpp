@@ -5,6 +5,7 @@
 
 #include "gif/gif_messages.h"
 #include "gif/tests/gif_test_support.h"
+#include "platform/graphics/icon.h"
 #include "platform/graphics/picture.h"
 #include "testing/picture_support.h"
 
@@ -267,26 +268,60 @@ TEST(GraphicImport, OtherGraphicsArriveThroughABitmap) {
   EXPECT_THROW(Frame->Assign(&Strings), EConvertError);
 }
 
-// Stand-ins named like the platform's icon and metafile classes.
-class TIcon : public TFakeRendering {
-  PLAT_DECLARE_CLASS(TIcon, TFakeRendering)
-};
-PLAT_IMPLEMENT_CLASS(TIcon, TFakeRendering, nullptr)
+// A stand-in named like the platform's metafile class.
 class TMetafile : public TFakeRendering {
   PLAT_DECLARE_CLASS(TMetafile, TFakeRendering)
 };
 PLAT_IMPLEMENT_CLASS(TMetafile, TFakeRendering, nullptr)
 
-TEST(GraphicImport, IconsAndMetafilesAreNotSupportedYet) {
+TEST(GraphicImport, MetafilesAreNotSupportedYet) {
   TGIFImage Image;
   auto* Frame = new TGIFSubImage(&Image);
   Image.AddFrame(Frame);
-  TIcon Icon;
   TMetafile Metafile;
-  EXPECT_EQ(GIFError([&] { Frame->Assign(&Icon); }),
-            "Converting icons into GIF frames is not supported yet");
   EXPECT_EQ(GIFError([&] { Frame->Assign(&Metafile); }),
             "Converting metafiles into GIF frames is not supported yet");
+}
+
+TEST(GraphicImport, AnIconBecomesAFrameTransparentWhereItsMaskIsSet) {
+  // A 4 x 2 icon: red, green, blue and white pixels; its mask leaves the
+  // right column and the bottom-left pixel transparent.
+  const TColor Colors[2][4] = {{clRed, clLime, clBlue, clWhite}, {clWhite, clBlue, clLime, clRed}};
+  auto Color = FilledBitmap(4, 2, clBlack);
+  for (int y = 0; y < 2; ++y)
+    for (int x = 0; x < 4; ++x) Color->GetCanvas()->SetPixel(x, y, Colors[y][x]);
+  // One bit a pixel, rows padded to 16 bits; set bits keep the background.
+  const Byte MaskBits[] = {0x10, 0x00, 0x90, 0x00};
+  ICONINFO Info{TRUE, 0, 0, CreateBitmap(4, 2, 1, 1, MaskBits), Color->ReleaseHandle()};
+  TIcon Icon;
+  Icon.SetHandle(CreateIconIndirect(&Info));
+  DeleteObject(Info.hbmMask);
+  DeleteObject(Info.hbmColor);
+  ASSERT_FALSE(Icon.GetEmpty());
+
+  for (const TReductionMethod Reduction : {crNone, crWebCube}) {
+    TGIFImage Image;
+    Image.SetReductionMethod(Reduction);
+    auto* Frame = new TGIFSubImage(&Image);
+    Image.AddFrame(Frame);
+    Frame->Assign(&Icon);
+    ASSERT_EQ(Frame->GetWidth(), 4);
+    ASSERT_EQ(Frame->GetHeight(), 2);
+    TGIFGraphicControlExtension* GCE = Frame->GetGraphicControlExtension();
+    ASSERT_NE(GCE, nullptr) << Reduction;
+    EXPECT_TRUE(GCE->GetTransparent());
+    // The transparent entry is the black one appended last.
+    const Integer Last = Frame->GetColorMap()->GetCount() - 1;
+    EXPECT_EQ(GCE->GetTransparentColorIndex(), Last);
+    EXPECT_EQ(Frame->GetColorMap()->ColorAt(Last), clBlack);
+    for (int y = 0; y < 2; ++y)
+      for (int x = 0; x < 4; ++x) {
+        const Byte Index = Frame->GetData()[y * 4 + x];
+        const bool Clear = x == 3 || (x == 0 && y == 1);
+        EXPECT_EQ(Index == Last, Clear) << x << "," << y;
+        if (!Clear) EXPECT_EQ(Frame->GetColorMap()->ColorAt(Index), Colors[y][x]) << x << "," << y;
+      }
+  }
 }
 
 TEST(BitmapImport, SettingTheBitmapImportsItAndNilOnlyDropsTheRendering) {
