@@ -48,8 +48,14 @@ TBitmap* NewBuffer(const TRect& Rect, TColor Background) {
 
 }  // namespace
 
-Integer FrameWaitMs(Integer Delay, Integer Speed, bool Async, DWORD Elapsed,
-                    Integer& PlannedWait) {
+Integer FrameDelayUnits(TGIFSubImage* Frame, bool Async) {
+  TGIFGraphicControlExtension* GCE = Frame->GetGraphicControlExtension();
+  if (GCE == nullptr || GCE->GetDelayTime() == 0) return kDefaultDelay;
+  const Integer Delay = std::max<Integer>(GCE->GetDelayTime(), kMinimumDelay);
+  return Async ? Delay : std::min(Delay, kMaximumDelay);
+}
+
+Integer FrameWaitMs(Integer Delay, Integer Speed, bool Async, DWORD Elapsed, Integer& PlannedWait) {
   constexpr Integer kLongest = kMaximumDelay * kDelayUnitMs;
   if (Speed <= 0) return Async ? -1 : kLongest;
   // Only half of the lost time is made up, so that playback keeps its pace
@@ -90,7 +96,8 @@ TGIFPainter::TGIFPainter(TGIFPainter** OwnerSlot, TGIFImage* Image, TCanvas* ACa
   // The disposals in use decide which buffers are needed.
   bool Restores = (Options & poClearOnLoop) != 0, Previous = false;
   for (Integer i = 0; i < FrameCount; ++i) {
-    if (TGIFGraphicControlExtension* GCE = Image->GetImages()->FrameAt(i)->GetGraphicControlExtension()) {
+    if (TGIFGraphicControlExtension* GCE =
+            Image->GetImages()->FrameAt(i)->GetGraphicControlExtension()) {
       const Byte Disposal = (GCE->GetRecord().PackedFields >> 2) & 0x07;
       Restores = Restores || Disposal == dpBackground;
       Previous = Previous || Disposal == dpPrevious;
@@ -232,13 +239,7 @@ void TGIFPainter::Execute() {
         FPreviousDisposal = FFrameDisposal;
         if (GetTerminated()) break;
 
-        Delay = kDefaultDelay;
-        if (TGIFGraphicControlExtension* GCE = Frame->GetGraphicControlExtension()) {
-          if (GCE->GetDelayTime() != 0) {
-            Delay = std::max<Integer>(GCE->GetDelayTime(), kMinimumDelay);
-            if (!Async()) Delay = std::min(Delay, kMaximumDelay);
-          }
-        }
+        Delay = FrameDelayUnits(Frame, Async());
 
         const Integer Before = FActiveFrame;
         Fire(OnFramePainted);
@@ -408,7 +409,8 @@ void TGIFPainter::RestoreFrameArea(TGIFSubImage* Frame) {
   Back->GetBrush()->SetColor(FBackground);
   Back->GetBrush()->SetStyle(bsSolid);
   if (Tile && W != Image->GetWidth() && H != Image->GetHeight()) {
-    for (const TPoint& P : Frame->TilePositions(Whole)) Back->FillRect(TRect{P.X, P.Y, P.X + W, P.Y + H});
+    for (const TPoint& P : Frame->TilePositions(Whole))
+      Back->FillRect(TRect{P.X, P.Y, P.X + W, P.Y + H});
   } else {
     Back->FillRect(Frame->PlacementIn(Whole));
   }
@@ -431,7 +433,8 @@ TGIFPainter* TGIFImage::StartPainter(TGIFPainter** OwnerSlot, TCanvas* ACanvas,
   Painter->OnLoopStart = OnLoopStart;
   Painter->OnPlayEnd = OnPlayEnd;
   if ((Options & poAsync) != 0) {
-    Painter->SetPriority(static_cast<TThreadPriority>(std::min<Byte>(FThreadPriority, tpTimeCritical)));
+    Painter->SetPriority(
+        static_cast<TThreadPriority>(std::min<Byte>(FThreadPriority, tpTimeCritical)));
     return Painter;
   }
   // The whole animation plays in here; the painter's clean-up clears

@@ -28,14 +28,18 @@ constexpr Integer kDefaultDelay = 10;
 constexpr Integer kMinimumDelay = 3;
 constexpr Integer kMaximumDelay = 1000;
 
+// How long a frame is shown, in delay units: its graphic control
+// extension's delay, the default for none or 0, at least the minimum, and
+// at most the maximum for a synchronous painter.
+Integer FrameDelayUnits(TGIFSubImage* Frame, bool Async);
+
 // The wait before a frame, in milliseconds. Delay is in units; Speed in
 // percent; Elapsed is the clock time since the previous wait was planned
 // and PlannedWait what that wait was to last (updated here). Half of the
 // time lost beyond the planned wait is taken off this one. Speed 0 or less
 // gives -1 (no limit) to an asynchronous painter and the maximum delay to a
 // synchronous one, as does a result beyond 32 bits.
-Integer FrameWaitMs(Integer Delay, Integer Speed, bool Async, DWORD Elapsed,
-                    Integer& PlannedWait);
+Integer FrameWaitMs(Integer Delay, Integer Speed, bool Async, DWORD Elapsed, Integer& PlannedWait);
 
 class TGIFPainter : public TThread {
   PLAT_DECLARE_CLASS(TGIFPainter, TThread)

@@ -149,6 +149,27 @@ void Play(TGIFImage& Image, TCanvas* Canvas, TPaintOptions Options, const TRect&
     EXPECT_EQ(Image.StartPainter(nullptr, Canvas, Options, Rect), nullptr);
 }
 
+// Serves synchronised calls until the painters of Log have painted.
+void ServeUntilPainted(const TPlayLog& Log) {
+  while (Log.Painted.empty())
+    if (!CheckSynchronize()) std::this_thread::yield();
+}
+
+// Three frames played at speed 0 onto Target by an asynchronous painter,
+// which holds after its first frame; its clean-up clears Painter.
+void StartHeld(TGIFImage& Image, TPlayLog& Log, TBitmap* Target, TGIFPainter*& Painter) {
+  BuildAnimation(Image, {10, 10, 10});
+  Image.SetPlaySpeedPercent(0);
+  Log.Attach(Image);
+  // Rendered here: the painter's thread renders (and reports progress
+  // through the document) only what is not rendered yet.
+  for (Integer i = 0; i < Image.GetImages()->GetCount(); ++i)
+    Image.GetImages()->FrameAt(i)->GetBitmap();
+  Image.StartPainter(&Painter, Target->GetCanvas(), poAsync | poAnimate | poLoop, Rect(0, 0, 2, 1));
+  Painter->Start();
+  ServeUntilPainted(Log);
+}
+
 struct ThreadsGIFPainter : ::testing::Test {
   TClockDriver Clock;
 };
@@ -165,11 +186,11 @@ TEST(GIFPainterTiming, WaitsByDelaySpeedAndLostTime) {
       {3, 100, false, 0, 0, 30, 30},
       {10, 200, false, 0, 0, 50, 50},
       {10, 50, true, 0, 0, 200, 200},
-      {10, 300, true, 0, 0, 33, 33},    // rounded to the nearest
-      {1, 200, true, 0, 0, 5, 5},       // halves away from zero
-      {10, 0, true, 0, 7, -1, 7},       // holds until stopped
-      {10, -20, true, 0, 7, -1, 7},     // plays without waiting
-      {10, 0, false, 0, 7, 10000, 7},   // the longest wait
+      {10, 300, true, 0, 0, 33, 33},   // rounded to the nearest
+      {1, 200, true, 0, 0, 5, 5},      // halves away from zero
+      {10, 0, true, 0, 7, -1, 7},      // holds until stopped
+      {10, -20, true, 0, 7, -1, 7},    // plays without waiting
+      {10, 0, false, 0, 7, 10000, 7},  // the longest wait
       {10, -1, false, 0, 7, 10000, 7},
       // Half of the time lost beyond the planned wait is made up.
       {10, 100, false, 160, 100, 70, 70},
@@ -197,10 +218,10 @@ TEST_F(ThreadsGIFPainter, WaitsBeforeEachFrameOnTheClock) {
     DWORD First, Gap;  // when frame 0 is painted; the wait before frame 1
   };
   const Case Cases[] = {
-      {0, 100, false, 10, 100},      {-1, 100, false, 10, 100}, {1, 100, false, 10, 30},
-      {2, 100, true, 0, 30},         {5000, 100, false, 10, 10000},
-      {5000, 100, true, 0, 50000},   {10, 200, true, 0, 50},    {10, 50, false, 20, 200},
-      {10, -5, true, 0, 0},          {10, -5, false, 10000, 10000},
+      {0, 100, false, 10, 100},      {-1, 100, false, 10, 100},     {1, 100, false, 10, 30},
+      {2, 100, true, 0, 30},         {5000, 100, false, 10, 10000}, {5000, 100, true, 0, 50000},
+      {10, 200, true, 0, 50},        {10, 50, false, 20, 200},      {10, -5, true, 0, 0},
+      {10, -5, false, 10000, 10000},
   };
   for (const Case& c : Cases) {
     // Every case crosses the wrap of the 32-bit millisecond clock.
@@ -223,17 +244,10 @@ TEST_F(ThreadsGIFPainter, WaitsBeforeEachFrameOnTheClock) {
 
 TEST_F(ThreadsGIFPainter, SpeedZeroHoldsAnAsynchronousPainterUntilStopped) {
   TGIFImage Image;
-  BuildAnimation(Image, {10, 10, 10});
-  Image.SetPlaySpeedPercent(0);
   TPlayLog Log;
-  Log.Attach(Image);
   auto Target = FilledBitmap(2, 1, Paper);
   TGIFPainter* Painter = nullptr;
-  Image.StartPainter(&Painter, Target->GetCanvas(), poAsync | poAnimate | poLoop,
-                     Rect(0, 0, 2, 1));
-  Painter->Start();
-  while (Log.Painted.empty())
-    if (!CheckSynchronize()) std::this_thread::yield();
+  StartHeld(Image, Log, Target.get(), Painter);
   for (int i = 0; i < 200; ++i) {
     CheckSynchronize();
     AdvanceTestClock(1000);
@@ -331,12 +345,18 @@ TEST_F(ThreadsGIFPainter, BuffersTheScreenByEachFramesDisposal) {
   };
   auto Letter = [](TColor C) {
     switch (C) {
-      case Red: return 'R';
-      case Green: return 'G';
-      case Blue: return 'B';
-      case Paper: return 'P';
-      case Yellow: return 'Y';
-      default: return '?';
+      case Red:
+        return 'R';
+      case Green:
+        return 'G';
+      case Blue:
+        return 'B';
+      case Paper:
+        return 'P';
+      case Yellow:
+        return 'Y';
+      default:
+        return '?';
     }
   };
   for (const Case& c : Cases) {
@@ -379,8 +399,7 @@ TEST_F(ThreadsGIFPainter, DrawingAgainLeavesThePlayingPainterAlone) {
     }
     TGIFPainter* First = Image.GetShowPainter();
     ASSERT_NE(First, nullptr);
-    while (Log.Painted.empty())
-      if (!CheckSynchronize()) std::this_thread::yield();
+    ServeUntilPainted(Log);
     Canvas->StretchDraw(Rect(0, 0, 4, 2), &Image);
     EXPECT_EQ(Image.GetShowPainter(), First);
     EXPECT_EQ(std::count(Log.Events.begin(), Log.Events.end(), "start"), 1);
@@ -407,8 +426,7 @@ TEST_F(ThreadsGIFPainter, DrawingElsewhereRestartsAndOneFrameStartsNoPainter) {
   Target->GetCanvas()->StretchDraw(Rect(0, 0, 2, 1), &Image);
   ASSERT_NE(Image.GetShowPainter(), nullptr);
   EXPECT_EQ(Image.GetShowPainter()->GetRect(), Rect(0, 0, 2, 1));
-  while (Log.Painted.empty())
-    if (!CheckSynchronize()) std::this_thread::yield();
+  ServeUntilPainted(Log);
   Image.StopDrawPainter();
 
   TGIFImage Single;
@@ -441,8 +459,7 @@ TEST_F(ThreadsGIFPainter, DestroyingTheDocumentWhileAPainterPlaysLeavesNothingBe
     TGIFPainter* Idle = nullptr;
     Image->StartPainter(&Idle, Target->GetCanvas(), poAsync | poAnimate, Rect(0, 0, 2, 1));
     ASSERT_NE(Idle, nullptr);
-    while (Log.Painted.empty())
-      if (!CheckSynchronize()) std::this_thread::yield();
+    ServeUntilPainted(Log);
     delete Image;
     EXPECT_EQ(Idle, nullptr);
     EXPECT_FALSE(Log.Ended());
@@ -538,17 +555,10 @@ TEST_F(ThreadsGIFPainter, OptimisingAndMergingStopEveryPainterFirst) {
   enum TWork { wkNothing, wkAll, wkMerge };
   for (const TWork Work : {wkNothing, wkAll, wkMerge}) {
     TGIFImage Image;
-    BuildAnimation(Image, {10, 10, 10});
-    Image.SetPlaySpeedPercent(0);
     TPlayLog Log;
-    Log.Attach(Image);
     auto Target = FilledBitmap(2, 1, Paper);
     TGIFPainter* Painter = nullptr;
-    Image.StartPainter(&Painter, Target->GetCanvas(), poAsync | poAnimate | poLoop,
-                       Rect(0, 0, 2, 1));
-    Painter->Start();
-    while (Log.Painted.empty())
-      if (!CheckSynchronize()) std::this_thread::yield();
+    StartHeld(Image, Log, Target.get(), Painter);
     TProgressLog Progress;
     Progress.Attach(Image);
     if (Work == wkMerge)
@@ -572,8 +582,8 @@ TEST_F(ThreadsGIFPainterPeer, ShowsWhatImageMagickCoalesces) {
   const std::vector<std::string> Start = {
       "-size", "12x8", "xc:none", "-fill", "red", "-draw", "rectangle 0,0 7,5", "-delay", "5"};
   auto Sprite = [](const char* Color, const char* Place, const char* Disposal) {
-    return std::vector<std::string>{"-dispose", Disposal, "(",     "-size", "4x3", "xc:none",
-                                    "-fill",    Color,    "-draw", "rectangle 0,0 2,1",
+    return std::vector<std::string>{"-dispose", Disposal, "(",   "-size", "4x3",
+                                    "xc:none",  "-fill",  Color, "-draw", "rectangle 0,0 2,1",
                                     "-repage",  Place,    ")"};
   };
   struct Case {

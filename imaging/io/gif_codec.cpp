@@ -9,7 +9,7 @@
 #include "imaging/core/px_memory_mapped.h"
 #include "imaging/core/px_quantizer.h"
 #include "imaging/io/internal/writer_source.h"
-#include "imaging/io/screen_dpi.h"
+#include "imaging/core/px_utils.h"
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/safe_save.h"
 #include "platform/rtl/streams.h"

@@ -17,7 +17,7 @@
 #include "imaging/core/px_bitmap.h"
 #include "imaging/io/internal/writer_source.h"
 #include "imaging/io/jpeg_markers.h"
-#include "imaging/io/screen_dpi.h"
+#include "imaging/core/px_utils.h"
 #include "platform/rtl/streams.h"
 
 namespace imaging {

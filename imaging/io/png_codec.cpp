@@ -14,7 +14,7 @@
 #include "imaging/core/px_quantizer.h"
 #include "imaging/io/imaging_io_messages.h"
 #include "imaging/io/internal/writer_source.h"
-#include "imaging/io/screen_dpi.h"
+#include "imaging/core/px_utils.h"
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/plat_assert.h"
 #include "platform/rtl/streams.h"

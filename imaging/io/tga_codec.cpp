@@ -1,5 +1,6 @@
 #include "imaging/io/tga_codec.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <exception>
@@ -51,12 +52,8 @@ class TPacketReader {
   // Fills Count units; false when the data end first (the rest is 0).
   bool Row(Byte* Dest, Integer Count) {
     const auto Unit = size_t(FUnit);
-    for (Integer i = 0; i < Count; ++i) {
-      Byte* d = Dest + size_t(i) * Unit;
-      if (!FEncoded) {
-        if (!FR.Read(d, Unit)) return Fail(Dest, i, Count);
-        continue;
-      }
+    if (!FEncoded) return FR.Read(Dest, size_t(Count) * Unit) || Fail(Dest, 0, Count);
+    for (Integer i = 0; i < Count;) {
       if (FLeft == 0) {
         const Byte h = FR.U8();
         if (FR.Failed()) return Fail(Dest, i, Count);
@@ -64,12 +61,17 @@ class TPacketReader {
         FRun = (h & 0x80) != 0;
         if (FRun && !FR.Read(FValue, Unit)) return Fail(Dest, i, Count);
       }
-      if (FRun) {
-        std::memcpy(d, FValue, Unit);
-      } else if (!FR.Read(d, Unit)) {
-        return Fail(Dest, i, Count);
+      const Integer n = std::min(FLeft, Count - i);
+      Byte* d = Dest + size_t(i) * Unit;
+      if (!FRun) {
+        if (!FR.Read(d, size_t(n) * Unit)) return Fail(Dest, i, Count);
+      } else if (Unit == 1) {
+        std::memset(d, FValue[0], size_t(n));
+      } else {
+        for (Integer k = 0; k < n; ++k) std::memcpy(d + size_t(k) * Unit, FValue, Unit);
       }
-      --FLeft;
+      FLeft -= n;
+      i += n;
     }
     return true;
   }

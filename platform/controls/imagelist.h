@@ -41,11 +41,6 @@ enum : UINT {
 
 enum : UINT { ILCF_MOVE = 0x0000, ILCF_SWAP = 0x0001 };
 
-// No colour (transparent background, no blending), and the list's or the
-// system's default colour.
-inline constexpr COLORREF CLR_NONE = 0xFFFFFFFF;
-inline constexpr COLORREF CLR_DEFAULT = 0xFF000000;
-
 // cInitial and cGrow are capacity hints.
 HIMAGELIST ImageList_Create(int cx, int cy, UINT flags, int cInitial, int cGrow);
 BOOL ImageList_Destroy(HIMAGELIST himl);

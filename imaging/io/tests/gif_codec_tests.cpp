@@ -8,7 +8,7 @@
 #include "codecs_test_support.h"
 #include "imaging/core/px_mask.h"
 #include "imaging/io/gif_codec.h"
-#include "imaging/io/screen_dpi.h"
+#include "imaging/core/px_utils.h"
 #include "testing/byte_writer.h"
 #include "testing/run_program.h"
 #include "testing/temp_folder.h"

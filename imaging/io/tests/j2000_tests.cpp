@@ -7,7 +7,7 @@
 
 #include "codecs_test_support.h"
 #include "imaging/io/j2000_codec.h"
-#include "imaging/io/screen_dpi.h"
+#include "imaging/core/px_utils.h"
 #include "testing/run_program.h"
 #include "testing/temp_folder.h"
 

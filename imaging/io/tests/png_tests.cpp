@@ -9,7 +9,7 @@
 #include "codecs_test_support.h"
 #include "imaging/core/px_mask.h"
 #include "imaging/io/png_codec.h"
-#include "imaging/io/screen_dpi.h"
+#include "imaging/core/px_utils.h"
 #include "platform/rtl/exceptions.h"
 #include "testing/run_program.h"
 #include "testing/temp_folder.h"
