@@ -1,6 +1,7 @@
 // Timers, image lists, the clipboard object, actions and shortcuts.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <thread>
@@ -8,7 +9,11 @@
 
 #include "gif/gif_image.h"
 #include "platform/forms/actions.h"
+#include "platform/controls/button.h"
+#include "platform/controls/msgbox.h"
 #include "platform/forms/clipbrd.h"
+#include "platform/forms/dialogs.h"
+#include "platform/forms/ui_test_kit.h"
 #include "platform/forms/ext_ctrls.h"
 #include "platform/forms/forms.h"
 #include "platform/forms/img_list.h"
@@ -21,7 +26,9 @@
 #include "platform/rtl/exceptions.h"
 #include "platform/user/clipboard.h"
 #include "platform/user/input.h"
+#include "platform/user/backends/headless/headless.h"
 #include "testing/picture_support.h"
+#include "testing/temp_folder.h"
 
 using namespace plat;
 using ztest::MakeBitmap24;
@@ -522,6 +529,174 @@ TEST_F(Services, ShiftStateFromTheKeyboardState) {
   State[VK_CONTROL] = 0x01;  // toggled, not held
   EXPECT_EQ(KeyboardStateToShiftState(State), (TShiftState{ssShift, ssAlt, ssLeft}));
   EXPECT_EQ(KeyboardStateToShiftState(nullptr), TShiftState{});
+}
+
+}  // namespace
+
+// --- Message dialogs ------------------------------------------------------------------------------
+
+namespace {
+
+TEST_F(Services, MessageDialogsCaptionsButtonsAndResults) {
+  Application->SetTitle("Zandrel");
+  struct Seen {
+    std::string Caption;
+    std::string Text;
+    std::vector<int> Buttons;
+    int Default = 0;
+  } Box;
+  UINT AnswerKey = VK_ESCAPE;
+  SetMessageBoxHook([&](HWND Wnd) {
+    Box = Seen{};
+    Box.Caption = GetWindowText(Wnd);
+    for (int Id : {IDOK, IDCANCEL, IDABORT, IDRETRY, IDIGNORE, IDYES, IDNO, IDHELP})
+      if (HWND Button = GetDlgItem(Wnd, Id)) {
+        Box.Buttons.push_back(Id);
+        if (GetWindowLong(Button, GWL_STYLE) & BS_DEFPUSHBUTTON) Box.Default = Id;
+      }
+    PostMessage(GetFocus(), WM_KEYDOWN, AnswerKey, 0);
+  });
+  struct Case {
+    TMsgDlgType Type;
+    TMsgDlgButtons Buttons;
+    UINT Key;
+    const char* Caption;
+    std::vector<int> Present;
+    int Default;
+    Integer Result;
+  } Cases[] = {
+      {mtWarning, {mbOK}, VK_RETURN, "Warning", {IDOK}, IDOK, mrOk},
+      {mtError, mbOKCancel, VK_ESCAPE, "Error", {IDOK, IDCANCEL}, IDOK, mrCancel},
+      {mtInformation, {mbOK}, VK_ESCAPE, "Information", {IDOK}, IDOK, mrOk},
+      {mtConfirmation, {mbYes, mbNo}, VK_RETURN, "Confirm", {IDYES, IDNO}, IDYES, mrYes},
+      {mtConfirmation, mbYesNoCancel, VK_ESCAPE, "Confirm", {IDCANCEL, IDYES, IDNO}, IDYES,
+       mrCancel},
+      {mtWarning, mbAbortRetryIgnore, VK_RETURN, "Warning", {IDABORT, IDRETRY, IDIGNORE},
+       IDRETRY, mrRetry},
+      {mtCustom, {mbRetry, mbCancel}, VK_ESCAPE, "Zandrel", {IDCANCEL, IDRETRY}, IDRETRY,
+       mrCancel},
+      {mtConfirmation, {mbYes, mbNo, mbHelp}, VK_RETURN, "Confirm", {IDYES, IDNO, IDHELP}, IDYES,
+       mrYes},
+  };
+  for (const Case& C : Cases) {
+    AnswerKey = C.Key;
+    EXPECT_EQ(MessageDlg("Go on?", C.Type, C.Buttons), C.Result) << C.Caption;
+    EXPECT_EQ(Box.Caption, C.Caption);
+    EXPECT_EQ(Box.Buttons, C.Present) << C.Caption;
+    EXPECT_EQ(Box.Default, C.Default) << C.Caption;
+  }
+  AnswerKey = VK_RETURN;
+  ShowMessage("Saved.");
+  EXPECT_EQ(Box.Caption, "Zandrel");
+  EXPECT_EQ(Box.Buttons, std::vector<int>{IDOK});
+  SetMessageBoxHook(nullptr);
+}
+
+}  // namespace
+
+// --- The UI test kit ------------------------------------------------------------------------------
+
+namespace {
+
+// Standard buttons as framework controls: a check box and a push button
+// whose click (reflected back as CN_COMMAND) fires OnClick.
+class TKitButton : public TWinControl {
+  PLAT_DECLARE_CLASS(TKitButton, TWinControl)
+  TKitButton(TComponent* AOwner, DWORD Kind) : TWinControl(AOwner), FKind(Kind) {
+    SetTabStop(true);
+    TControlStyle Style = GetControlStyle();
+    Style.Exclude(csClickEvents);  // the button's own BN_CLICKED is the click
+    SetControlStyle(Style);
+  }
+  bool Checked() { return SendMessage(GetHandle(), BM_GETCHECK, 0, 0) == BST_CHECKED; }
+  void Dispatch(TMessage& Message) override {
+    if (Message.Msg == CN_COMMAND && HIWORD(Message.WParam) == BN_CLICKED) {
+      Click();
+      return;
+    }
+    inherited::Dispatch(Message);
+  }
+
+ protected:
+  void CreateParams(TCreateParams& Params) override {
+    inherited::CreateParams(Params);
+    CreateSubClass(Params, WC_BUTTON);
+    Params.Style |= FKind;
+  }
+
+ private:
+  DWORD FKind;
+};
+PLAT_IMPLEMENT_CLASS(TKitButton, TWinControl, nullptr)
+
+TEST_F(Services, UITestKitDrivesAFormEndToEnd) {
+  Application->SetTitle("Zandrel");
+  TForm* Form = new TForm(Application);
+  Form->SetName("OptionsForm");
+  Form->SetCaption("Options");
+  Form->SetBounds(40, 40, 240, 120);
+  auto* Panel = new TCustomControl(Form);
+  Panel->SetName("Panel");
+  Panel->SetParent(Form);
+  Panel->SetBounds(0, 0, 240, 90);
+  auto* Loop = new TKitButton(Form, BS_AUTOCHECKBOX);
+  Loop->SetName("LoopBox");
+  Loop->SetParent(Panel);
+  Loop->SetBounds(10, 10, 120, 20);
+  Loop->SetCaption("Loop &Forever");
+  auto* Clear = new TKitButton(Form, BS_PUSHBUTTON);
+  Clear->SetName("ClearButton");
+  Clear->SetParent(Panel);
+  Clear->SetBounds(10, 40, 90, 25);
+  Clear->SetCaption("&Clear");
+  int Cleared = 0;
+  Clear->OnClick = [&](TObject*) {
+    if (MessageDlg("Clear every frame?", mtConfirmation, {mbYes, mbNo}) == mrYes) ++Cleared;
+  };
+  Form->Show();
+
+  ASSERT_EQ(TUITest::Find(Form, "OptionsForm.LoopBox"), Loop);
+  ASSERT_EQ(TUITest::Find(Form, "ClearButton"), Clear);
+  EXPECT_EQ(TUITest::Find(Form, "Missing.LoopBox"), nullptr);
+
+  TUITest::Click(Loop);
+  EXPECT_TRUE(Loop->Checked());
+  TUITest::PressKey(VK_SPACE);  // the check box has the focus now
+  EXPECT_FALSE(Loop->Checked());
+  TUITest::Click(Loop);
+
+  std::string Asked;
+  TUITest::AnswerNextMessageBox(IDNO, [&](const std::string& Caption, const std::string& Text) {
+    Asked = Caption + ": " + Text;
+  });
+  TUITest::Click(Clear);
+  EXPECT_EQ(Asked, "Confirm: Clear every frame?");
+  EXPECT_EQ(Cleared, 0);
+  TUITest::AnswerNextMessageBox(IDYES);
+  TUITest::Click(Clear);
+  EXPECT_EQ(Cleared, 1);
+
+  // A modal form answered by a script, which types into the form's keys.
+  TForm* Dialog = new TForm(Application);
+  Dialog->SetBounds(60, 60, 160, 80);
+  std::string Typed;
+  Dialog->SetKeyPreview(true);
+  Dialog->OnKeyPress = [&](TObject*, char& Key) { Typed += Key; };
+  TUITest::AnswerNextModalForm([&](TCustomForm* Modal) {
+    EXPECT_EQ(Modal, Dialog);
+    TUITest::TypeText("ok");
+    Modal->SetModalResult(mrOk);
+  });
+  EXPECT_EQ(Dialog->ShowModal(), mrOk);
+  EXPECT_EQ(Typed, "ok");
+
+  ztest::TTempFolder Folder;
+  ASSERT_TRUE(TUITest::Screenshot(Form, Folder / "options.png"));
+  headless::TScreenshot Shot;
+  ASSERT_TRUE(headless::LoadPng(Folder / "options.png", Shot));
+  EXPECT_EQ(Shot.Width, 240);
+  EXPECT_EQ(Shot.Height, 120);
+  if (const char* Keep = std::getenv("ZANDREL_KEEP_SHOT")) headless::SavePng(Shot, Keep);
 }
 
 }  // namespace
