@@ -51,29 +51,25 @@ void ReadBMP(TStream* Stream, TPxBitmap* Bitmap, TIOParamsVals& Params, bool Par
              TPxCodecProgress& Progress) {
   ReadBMPStream(Stream, Bitmap, 0, ParamsOnly, Progress, &Params);
 }
-void ReadICO(TStream* Stream, TPxBitmap* Bitmap, TIOParamsVals& Params, bool ParamsOnly,
-             TPxCodecProgress& Progress) {
+// Icons and cursors share one reader shape.
+template <void (*Codec)(TStream*, TPxBitmap*, TIOParamsVals*, bool, std::unique_ptr<TPxMask>&,
+                        TPxCodecProgress&, bool)>
+void ReadIcon(TStream* Stream, TPxBitmap* Bitmap, TIOParamsVals& Params, bool ParamsOnly,
+              TPxCodecProgress& Progress) {
   std::unique_ptr<TPxMask> Mask;
-  ReadICOStream(Stream, Bitmap, &Params, true, Mask, Progress, ParamsOnly);
+  Codec(Stream, Bitmap, &Params, true, Mask, Progress, ParamsOnly);
 }
-void ReadCUR(TStream* Stream, TPxBitmap* Bitmap, TIOParamsVals& Params, bool ParamsOnly,
-             TPxCodecProgress& Progress) {
+// PNG and Targa: blended over the background, or with no mask made.
+template <void (*Codec)(TStream*, TPxBitmap*, TIOParamsVals*, bool, std::unique_ptr<TPxMask>&, bool,
+                        TPxCodecProgress&)>
+void ReadNoMask(TStream* Stream, TPxBitmap* Bitmap, TIOParamsVals& Params, bool ParamsOnly,
+                TPxCodecProgress& Progress) {
   std::unique_ptr<TPxMask> Mask;
-  ReadCURStream(Stream, Bitmap, &Params, true, Mask, Progress, ParamsOnly);
-}
-void ReadPNG(TStream* Stream, TPxBitmap* Bitmap, TIOParamsVals& Params, bool ParamsOnly,
-             TPxCodecProgress& Progress) {
-  std::unique_ptr<TPxMask> Mask;
-  ReadPNGStream(Stream, Bitmap, &Params, true, Mask, ParamsOnly, Progress);
+  Codec(Stream, Bitmap, &Params, true, Mask, ParamsOnly, Progress);
 }
 // Metafiles are imported by the input/output component, not decoded here.
 void ReadMetafile(TStream*, TPxBitmap*, TIOParamsVals&, bool, TPxCodecProgress& Progress) {
   Progress.Abort();
-}
-void ReadTGA(TStream* Stream, TPxBitmap* Bitmap, TIOParamsVals& Params, bool ParamsOnly,
-             TPxCodecProgress& Progress) {
-  std::unique_ptr<TPxMask> Mask;
-  ReadTGAStream(Stream, Bitmap, &Params, true, Mask, ParamsOnly, Progress);
 }
 void ReadPXM(TStream* Stream, TPxBitmap* Bitmap, TIOParamsVals& Params, bool ParamsOnly,
              TPxCodecProgress& Progress) {
@@ -137,14 +133,14 @@ struct TRegistry {
         {iftJPEG, "JPEG Bitmap", "JPG;JPEG;JPE", ReadJPEG, WriteJPEG, nullptr},
         {iftPCX, "PaintBrush", "PCX", ReadPCX, WritePCX, nullptr},
         {iftBMP, "Windows Bitmap", "BMP;DIB;RLE", ReadBMP, WriteBMP, nullptr},
-        {iftICO, "Windows Icon", "ICO", ReadICO, nullptr, nullptr},
-        {iftCUR, "Windows Cursor", "CUR", ReadCUR, nullptr, nullptr},
-        {iftPNG, "Portable Network Graphics", "PNG", ReadPNG, WritePNG, nullptr},
+        {iftICO, "Windows Icon", "ICO", ReadIcon<ReadICOStream>, nullptr, nullptr},
+        {iftCUR, "Windows Cursor", "CUR", ReadIcon<ReadCURStream>, nullptr, nullptr},
+        {iftPNG, "Portable Network Graphics", "PNG", ReadNoMask<ReadPNGStream>, WritePNG, nullptr},
         {iftWMF, "Windows Metafile", "WMF", ReadMetafile, nullptr, nullptr},
         {iftEMF, "Enhanced Windows Metafile", "EMF", ReadMetafile, nullptr, nullptr},
-        {iftTGA, "Targa Bitmap", "TGA;TARGA;VDA;ICB;VST;PIX", ReadTGA, WriteTGA, nullptr},
-        {iftPXM, "Portable Pixmap, GreyMap, BitMap", "PXM;PPM;PGM;PBM", ReadPXM, WritePXM,
+        {iftTGA, "Targa Bitmap", "TGA;TARGA;VDA;ICB;VST;PIX", ReadNoMask<ReadTGAStream>, WriteTGA,
          nullptr},
+        {iftPXM, "Portable Pixmap, GreyMap, BitMap", "PXM;PPM;PGM;PBM", ReadPXM, WritePXM, nullptr},
         {iftJP2, "JPEG2000", "JP2", ReadJ2000, WriteJP2, nullptr},
         {iftJ2K, "JPEG2000 Code Stream", "J2K;JPC;J2C", ReadJ2000, WriteJ2K, nullptr},
     };
@@ -190,8 +186,7 @@ std::string TagOf(const Byte* Buffer, int32_t Got, int32_t MaxLength) {
 TPxFileType MagicFormat(TStream* Stream, int64_t Start, int64_t Left) {
   Byte B[128];
   if (Left > 12 && Peek(Stream, Start, B, 12) == 12 && TagOf(B, 12, 5) == "JFIF") return iftJPEG;
-  if (Left > 13 && Peek(Stream, Start, B, 13) == 13 && std::memcmp(B, "GIF", 3) == 0)
-    return iftGIF;
+  if (Left > 13 && Peek(Stream, Start, B, 13) == 13 && std::memcmp(B, "GIF", 3) == 0) return iftGIF;
   if (Left > 12 && Peek(Stream, Start, B, 12) == 12 && TagOf(B, 12, 5) == "PCX2") return iftPCX;
   if (Left > 4 && Peek(Stream, Start, B, 4) == 4 && TagOf(B, 4, 4) == "PCX") return iftPCX;
   if (Left > 14 && Peek(Stream, Start, B, 14) == 14 && B[0] == 'B' && B[1] == 'M') return iftBMP;

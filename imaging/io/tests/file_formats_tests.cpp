@@ -34,7 +34,7 @@ TEST(FileFormatRegistry, NamesExtensionsAndLookups) {
   struct {
     const char* Ext;
     TPxFileType Code;
-  } const Cases[] = {{"pix", iftTGA}, {"PIX", iftTGA}, {"Jpe", iftJPEG}, {"g3f", iftTIFF},
+  } const Cases[] = {{"pix", iftTGA}, {"PIX", iftTGA},     {"Jpe", iftJPEG}, {"g3f", iftTIFF},
                      {"j2c", iftJ2K}, {"win", iftUnknown}, {"", iftUnknown}, {"tif;", iftUnknown}};
   for (const auto& c : Cases) {
     const TPxFileFormatInfo* Row = FindFileFormatInfo(c.Ext);
@@ -142,9 +142,9 @@ TEST_F(FileFormatFiles, ExtensionCheck) {
     const char* Name;
     TPxFileType Checked, Unchecked;
   } const Cases[] = {
-      {"a.ico", iftICO, iftICO},   {"icon.cur", iftCUR, iftICO}, {"icon.bmp", iftBMP, iftICO},
-      {"cursor.ico", iftICO, iftCUR}, {"gif.jpg", iftUnknown, iftGIF},
-      {"gif.GIF", iftGIF, iftGIF}, {"gif", iftUnknown, iftGIF},   {"missing.gif", 0, 0},
+      {"a.ico", iftICO, iftICO},      {"icon.cur", iftCUR, iftICO},    {"icon.bmp", iftBMP, iftICO},
+      {"cursor.ico", iftICO, iftCUR}, {"gif.jpg", iftUnknown, iftGIF}, {"gif.GIF", iftGIF, iftGIF},
+      {"gif", iftUnknown, iftGIF},    {"missing.gif", 0, 0},
   };
   for (const auto& c : Cases) {
     EXPECT_EQ(FindFileFormat(FFolder / c.Name, true), c.Checked) << c.Name;
@@ -161,9 +161,15 @@ TEST_F(FileFormatFiles, PeerFilesDetectedAndReadThroughTheRegistry) {
     TPxFileType Code;
     TExpect Expect;
   } const Cases[] = {
-      {"bmp", iftBMP, Exact},    {"pcx", iftPCX, Exact},     {"png", iftPNG, Exact},
-      {"tga", iftTGA, Exact},    {"ppm", iftPXM, Exact},     {"ico", iftICO, Exact},
-      {"jpg", iftJPEG, SizeOnly}, {"jp2", iftJP2, SizeOnly}, {"j2k", iftJ2K, SizeOnly},
+      {"bmp", iftBMP, Exact},
+      {"pcx", iftPCX, Exact},
+      {"png", iftPNG, Exact},
+      {"tga", iftTGA, Exact},
+      {"ppm", iftPXM, Exact},
+      {"ico", iftICO, Exact},
+      {"jpg", iftJPEG, SizeOnly},
+      {"jp2", iftJP2, SizeOnly},
+      {"j2k", iftJ2K, SizeOnly},
       // GIF pixels need an LZW decoder the component supplies.
       {"gif", iftGIF, ParamsOnly},
       // No TIFF codec in this library yet: the row refuses instead of
