@@ -48,9 +48,10 @@ class TGIFSubImage : public TGIFItem {
   // a row.
   Byte* GetData() const { return FData.get(); }
   int64_t GetDataSize() const { return FDataSize; }
-  // A new raster of Width x Height zero bytes; a size that cannot be held
+  // A new raster of Width x Height zero bytes (unset bytes when Zeroed is
+  // false, for a caller that writes every one); a size that cannot be held
   // raises GIFException and leaves the frame without a raster.
-  void AllocateRaster();
+  void AllocateRaster(bool Zeroed = true);
   void ReleaseRaster();
   // Allocates when needed; raises "Image is empty" for a frame of no area.
   void RequireRaster();
