@@ -199,6 +199,7 @@ void RegisterProgressClass();
 void RegisterTrackBarClass();
 void RegisterUpDownClass();
 void RegisterTabControlClass();
+void RegisterColorDialogClass();
 
 // Between a combo box and its list: the list tells the combo box that the
 // user chose item wParam (or cancelled) with the mouse.
