@@ -243,27 +243,8 @@ BOOL ChooseColor(CHOOSECOLOR* lpcc) {
   UpdateWindow(dlg);
 
   bool hookCalled = false;
-  while (!state.Done && IsWindow(dlg)) {
-    MSG m;
-    if (!PeekMessage(&m, nullptr, 0, 0, PM_REMOVE)) {
-      if (!hookCalled) {
-        hookCalled = true;
-        if (gHook) {
-          TColorDialogHook hook = gHook;
-          hook(dlg);
-          continue;
-        }
-      }
-      if (owner) SendMessage(owner, WM_ENTERIDLE, 0, reinterpret_cast<LPARAM>(dlg));
-      if (state.Done) break;
-      WaitMessage();
-      continue;
-    }
-    if (m.message == WM_QUIT) {
-      PostQuitMessage(int(m.wParam));
-      state.Result = FALSE;
-      break;
-    }
+  MSG m;
+  while (controls::NextModalMessage(m, dlg, owner, state.Done, hookCalled, gHook)) {
     // Enter chooses OK, Esc cancels, Tab moves between the parts.
     if (m.message == WM_KEYDOWN && (m.hwnd == dlg || IsChild(dlg, m.hwnd))) {
       if (m.wParam == VK_RETURN || m.wParam == VK_ESCAPE) {
