@@ -13,38 +13,17 @@
 #include "imaging/core/px_mask.h"
 #include "imaging/core/px_view.h"
 #include "imaging/core/tests/imaging_core_test_support.h"
-#include "platform/forms/controls.h"
 #include "platform/graphics/bitmap.h"
-#include "platform/rtl/clock.h"
 #include "platform/rtl/streams.h"
-#include "platform/rtl/units.h"
-#include "platform/user/backends/headless/headless.h"
-#include "platform/user/queue.h"
 #include "platform/user/user.h"
+#include "testing/controls_fixture.h"
 
 using namespace imaging;
 
 namespace {
 
-class ViewTest : public ::testing::Test {
+class ViewTest : public ztest::TControlsTest {
  protected:
-  void SetUp() override {
-    InstallTestClock();
-    headless::ResetScreen();
-    InitializeUnit(ControlsUnit());
-  }
-  void TearDown() override {
-    Pump();
-    FinalizeUnit(ControlsUnit());
-    UninstallTestClock();
-  }
-  static void Pump() {
-    MSG m;
-    while (PeekMessage(&m, nullptr, 0, 0, PM_REMOVE)) {
-      TranslateMessage(&m);
-      DispatchMessage(&m);
-    }
-  }
   TTempFolder FTemp;
 };
 
