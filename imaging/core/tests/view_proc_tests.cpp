@@ -350,11 +350,11 @@ TEST_F(ViewTest, OrderedDitherOfFlatGreys) {
     Proc.ConvertTo(2, 0);
     TPxBitmap& B = *View.GetPxBitmap();
     ASSERT_EQ(B.GetPixelFormat(), pxpk1Bit);
-    for (Integer by = 0; by < 16; by += 8)
-      for (Integer bx = 0; bx < 16; bx += 8) {
+    for (Integer BlockY = 0; BlockY < 16; BlockY += 8)
+      for (Integer BlockX = 0; BlockX < 16; BlockX += 8) {
         Integer Black = 0;
         for (Integer y = 0; y < 8; ++y)
-          for (Integer x = 0; x < 8; ++x) Black += Bit(B, bx + x, by + y) ? 0 : 1;
+          for (Integer x = 0; x < 8; ++x) Black += Bit(B, BlockX + x, BlockY + y) ? 0 : 1;
         EXPECT_EQ(Black, Case.Black);
       }
   }
