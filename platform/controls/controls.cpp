@@ -18,6 +18,13 @@ void InitControls() {
     controls::RegisterEditClass();
     controls::RegisterListBoxClasses();
     controls::RegisterComboBoxClass();
+    controls::RegisterHeaderClass();
+    controls::RegisterListViewClass();
+    controls::RegisterStatusBarClass();
+    controls::RegisterProgressClass();
+    controls::RegisterTrackBarClass();
+    controls::RegisterUpDownClass();
+    controls::RegisterTabControlClass();
   });
 }
 
