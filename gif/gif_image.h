@@ -62,8 +62,8 @@ inline Word GIFClipboardFormat = 0;
 // The window system's clipboard while it is open: SetData puts a global
 // memory block on it under a format and takes the block over (false when it
 // cannot); GetData gives the block held under a format (0 when none). The
-// window system installs both; without them the clipboard holds nothing
-// and storing fails.
+// unit start-up puts the window system's clipboard calls here unless others
+// were set; without them the clipboard holds nothing and storing fails.
 struct TGIFClipboardAccess {
   std::function<bool(Word Format, HANDLE Data)> SetData;
   std::function<HANDLE(Word Format)> GetData;
