@@ -18,6 +18,14 @@ void InitControls() {
     controls::RegisterEditClass();
     controls::RegisterListBoxClasses();
     controls::RegisterComboBoxClass();
+    controls::RegisterHeaderClass();
+    controls::RegisterListViewClass();
+    controls::RegisterStatusBarClass();
+    controls::RegisterProgressClass();
+    controls::RegisterTrackBarClass();
+    controls::RegisterUpDownClass();
+    controls::RegisterTabControlClass();
+    controls::RegisterColorDialogClass();
   });
 }
 

@@ -153,6 +153,7 @@ class TEdit {
   bool FFocused = false;
   bool FMouseDown = false;
   bool FInCombo = false;  // the edit of a combo box, which takes some keys
+  bool FInListView = false;  // a list view's label editor: Enter and Esc end it
   std::vector<TLine> FLines;
   std::unordered_map<char32_t, int> FWidths;
   int FLineHeight = 13;
@@ -860,6 +861,7 @@ LRESULT TEdit::WndProc(UINT msg, WPARAM wParam, LPARAM lParam) {
       auto* cs = reinterpret_cast<CREATESTRUCT*>(lParam);
       Measure();
       FInCombo = cs && cs->hwndParent && GetClassName(cs->hwndParent) == WC_COMBOBOX;
+      FInListView = cs && cs->hwndParent && GetClassName(cs->hwndParent) == WC_LISTVIEW;
       FText = Convert(Utf8Sanitize(cs && cs->lpszName ? cs->lpszName : ""));
       if (Style() & ES_PASSWORD) FPasswordChar = '*';
       Layout();
@@ -967,6 +969,10 @@ LRESULT TEdit::WndProc(UINT msg, WPARAM wParam, LPARAM lParam) {
       if (FInCombo && (wParam == VK_F4 || wParam == VK_UP || wParam == VK_DOWN ||
                        wParam == VK_PRIOR || wParam == VK_NEXT || wParam == VK_RETURN ||
                        wParam == VK_ESCAPE)) {
+        SendMessage(GetParent(h), msg, wParam, lParam);
+        return 0;
+      }
+      if (FInListView && (wParam == VK_RETURN || wParam == VK_ESCAPE)) {
         SendMessage(GetParent(h), msg, wParam, lParam);
         return 0;
       }

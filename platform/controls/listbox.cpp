@@ -18,18 +18,6 @@ namespace {
 constexpr int kTextIndent = 2;
 constexpr int kWheelLines = 3;
 
-// Case-insensitive order of two texts, character by character.
-int CompareText(const std::string& a, const std::string& b) {
-  size_t i = 0, j = 0;
-  while (i < a.size() && j < b.size()) {
-    char32_t x = ToLowerChar(NextCodePoint(a, i)), y = ToLowerChar(NextCodePoint(b, j));
-    if (x != y) return x < y ? -1 : 1;
-  }
-  if (i < a.size()) return 1;
-  if (j < b.size()) return -1;
-  return 0;
-}
-
 bool StartsWithText(const std::string& text, const std::string& prefix) {
   size_t i = 0, j = 0;
   while (j < prefix.size()) {
@@ -194,7 +182,8 @@ LRESULT TListBox::Insert(intptr_t index, LPARAM lParam, bool sortable) {
   else item.Data = ULONG_PTR(lParam);
   if (sortable && (Style() & LBS_SORT) && HasStrings()) {
     index = 0;
-    while (index < Count() && CompareText(FItems[size_t(index)].Text, item.Text) <= 0) ++index;
+    while (index < Count() && CompareTextNoCase(FItems[size_t(index)].Text, item.Text) <= 0)
+      ++index;
   } else if (index < 0 || index > Count()) {
     if (index >= 0) return LB_ERR;
     index = Count();
@@ -425,7 +414,7 @@ int TListBox::Find(intptr_t after, const std::string& text, bool exact) const {
   for (int k = 0; k < n; ++k) {
     int i = (start + k) % n;
     const std::string& s = FItems[size_t(i)].Text;
-    if (exact ? CompareText(s, text) == 0 : StartsWithText(s, text)) return i;
+    if (exact ? CompareTextNoCase(s, text) == 0 : StartsWithText(s, text)) return i;
   }
   return int(LB_ERR);
 }

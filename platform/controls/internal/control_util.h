@@ -3,10 +3,12 @@
 // colours it asks the parent for, its font, painting into a given DC).
 #pragma once
 
+#include <algorithm>
 #include <memory>
 #include <string>
 
 #include "platform/gdi/gdi.h"
+#include "platform/rtl/utf8.h"
 #include "platform/user/paint.h"
 #include "platform/user/queue.h"
 #include "platform/user/user.h"
@@ -77,6 +79,27 @@ inline void NotifyParent(HWND hwnd, WORD code) {
               reinterpret_cast<LPARAM>(hwnd));
 }
 
+// WM_NOTIFY to the parent: fills the record's header and returns the answer.
+inline LRESULT NotifyParent(HWND hwnd, NMHDR* nm, UINT code) {
+  nm->hwndFrom = hwnd;
+  nm->idFrom = UINT_PTR(ControlId(hwnd));
+  nm->code = code;
+  HWND parent = GetParent(hwnd);
+  if (!parent) return 0;
+  return SendMessage(parent, WM_NOTIFY, WPARAM(nm->idFrom), reinterpret_cast<LPARAM>(nm));
+}
+
+// Copies text into a caller's buffer of cch bytes, zero-terminated, cut
+// before a character that does not fit whole; returns the bytes copied.
+inline int CopyTextOut(const std::string& text, char* buffer, int cch) {
+  if (!buffer || cch <= 0) return 0;
+  size_t n = std::min(text.size(), size_t(cch - 1));
+  while (n > 0 && n < text.size() && (static_cast<unsigned char>(text[n]) & 0xC0) == 0x80) --n;
+  text.copy(buffer, n);
+  buffer[n] = '\0';
+  return int(n);
+}
+
 // Asks the parent for the brush (and the DC's colours) through the
 // WM_CTLCOLOR* message; an unanswered request gets the given system colours.
 inline HBRUSH ControlColors(HWND hwnd, HDC dc, UINT msg, int backIndex, int textIndex) {
@@ -85,8 +108,8 @@ inline HBRUSH ControlColors(HWND hwnd, HDC dc, UINT msg, int backIndex, int text
   HWND parent = GetParent(hwnd);
   HBRUSH brush = nullptr;
   if (parent)
-    brush = reinterpret_cast<HBRUSH>(SendMessage(parent, msg, reinterpret_cast<WPARAM>(dc),
-                                                 reinterpret_cast<LPARAM>(hwnd)));
+    brush = reinterpret_cast<HBRUSH>(
+        SendMessage(parent, msg, reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(hwnd)));
   return brush ? brush : GetSysColorBrush(backIndex);
 }
 
@@ -116,6 +139,45 @@ class TSelectGuard {
   HDC FDc;
   HGDIOBJ FOld;
 };
+
+// Case-insensitive order of two UTF-8 texts, character by character (the
+// sorted styles of the lists).
+inline int CompareTextNoCase(const std::string& a, const std::string& b) {
+  size_t i = 0, j = 0;
+  while (i < a.size() && j < b.size()) {
+    char32_t x = ToLowerChar(NextCodePoint(a, i)), y = ToLowerChar(NextCodePoint(b, j));
+    if (x != y) return x < y ? -1 : 1;
+  }
+  return i < a.size() ? 1 : j < b.size() ? -1 : 0;
+}
+
+// The next message for the modal loop of a dialog. When the queue is empty
+// the test hook is called once (with the dialog), then the owner hears
+// WM_ENTERIDLE and the thread waits. Returns false when the loop must end:
+// done was set meanwhile, or a WM_QUIT came (it is posted again).
+template <class THook>
+bool NextModalMessage(MSG& m, HWND dlg, HWND owner, const bool& done, bool& hookCalled,
+                      const THook& hook) {
+  while (!done && IsWindow(dlg)) {
+    if (PeekMessage(&m, nullptr, 0, 0, PM_REMOVE)) {
+      if (m.message != WM_QUIT) return true;
+      PostQuitMessage(int(m.wParam));
+      return false;
+    }
+    if (!hookCalled) {
+      hookCalled = true;
+      if (hook) {
+        THook copy = hook;  // the hook may replace itself
+        copy(dlg);
+        continue;
+      }
+    }
+    if (owner) SendMessage(owner, WM_ENTERIDLE, 0, reinterpret_cast<LPARAM>(dlg));
+    if (done) break;
+    WaitMessage();
+  }
+  return false;
+}
 
 // The letter after a single "&" in a caption, lower-cased ASCII; 0 if none.
 inline char PrefixLetter(const std::string& text) {
@@ -158,6 +220,14 @@ void RegisterEditClass();
 namespace plat::controls {
 void RegisterListBoxClasses();
 void RegisterComboBoxClass();
+void RegisterHeaderClass();
+void RegisterListViewClass();
+void RegisterStatusBarClass();
+void RegisterProgressClass();
+void RegisterTrackBarClass();
+void RegisterUpDownClass();
+void RegisterTabControlClass();
+void RegisterColorDialogClass();
 
 // Between a combo box and its list: the list tells the combo box that the
 // user chose item wParam (or cancelled) with the mouse.

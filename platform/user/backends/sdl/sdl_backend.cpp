@@ -175,6 +175,10 @@ bool TSdlBackend::Start() {
   SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
   SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
   SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
+  // Pop-ups, drop-downs and menus are placed at screen positions, which
+  // Wayland does not give to programs: X11 (XWayland there) comes first,
+  // unless SDL_VIDEODRIVER says otherwise.
+  SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "x11,wayland", SDL_HINT_DEFAULT);
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
   FWakeEvent = SDL_RegisterEvents(1);
   if (FWakeEvent == UINT32_MAX || SDL_GetNumVideoDisplays() < 1) {
