@@ -9,6 +9,7 @@
 #include "gif/gif_messages.h"
 #include "gif/gif_records.h"
 #include "platform/gdi/gdi.h"
+#include "platform/rtl/exceptions.h"
 #include "platform/rtl/streams.h"
 
 namespace gif {
@@ -60,7 +61,7 @@ void TGIFSubImage::AllocateRaster() {
   if (Size == 0) return;
   if (Size > GIFMaxRasterSize) RaiseGIFException(sImageTooLarge);
   Byte* Data = new (std::nothrow) Byte[static_cast<size_t>(Size)]();
-  if (Data == nullptr) RaiseGIFException(sImageTooLarge);
+  if (Data == nullptr) OutOfMemoryError();
   FData.reset(Data);
   FDataSize = Size;
 }
