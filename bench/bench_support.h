@@ -17,8 +17,8 @@ class TCounterReporter : public benchmark::ConsoleReporter {
   void ReportRuns(const std::vector<Run>& Runs) override {
     ConsoleReporter::ReportRuns(Runs);
     for (const Run& r : Runs) {
-      auto it = r.counters.find(FCounter);
-      if (it != r.counters.end()) FValues[r.run_name.function_name] = double(it->second);
+      auto It = r.counters.find(FCounter);
+      if (It != r.counters.end()) FValues[r.run_name.function_name] = double(It->second);
     }
   }
 

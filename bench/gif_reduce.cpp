@@ -38,45 +38,45 @@ using namespace bench;
 constexpr int Width = 640, Height = 480;
 
 const std::vector<TPixels>& Pictures() {
-  static const std::vector<TPixels> pictures = {MakePicture(0, Width, Height),
+  static const std::vector<TPixels> Pictures = {MakePicture(0, Width, Height),
                                                 MakePicture(1, Width, Height),
                                                 MakePicture(2, Width, Height)};
-  return pictures;
+  return Pictures;
 }
 
-void Reduce(benchmark::State& state, int picture, TReductionMethod method, TDitherMethod dither,
-            int bits) {
-  TBitmap source;
-  LoadBitmap(source, Pictures()[size_t(picture)], Width, Height);
-  std::unique_ptr<TBitmap> result;
-  for (auto _ : state) {
-    result = ReduceBitmapColors(&source, method, dither, bits, nullptr);
-    benchmark::DoNotOptimize(result.get());
+void Reduce(benchmark::State& State, int Picture, TReductionMethod Method, TDitherMethod Dither,
+            int Bits) {
+  TBitmap Source;
+  LoadBitmap(Source, Pictures()[size_t(Picture)], Width, Height);
+  std::unique_ptr<TBitmap> Result;
+  for (auto _ : State) {
+    Result = ReduceBitmapColors(&Source, Method, Dither, Bits, nullptr);
+    benchmark::DoNotOptimize(Result.get());
   }
-  state.counters["PSNR_dB"] = Psnr(Pictures()[size_t(picture)], Colours(*result));
+  State.counters["PSNR_dB"] = Psnr(Pictures()[size_t(Picture)], Colours(*Result));
 }
 
 // --- ImageMagick -------------------------------------------------------------
 
-std::string InputFile(int picture) {
-  const std::string name = TempFolder() + PictureNames[picture] + ".ppm";
-  static std::map<int, bool> written;
-  if (!written[picture]) {
-    WritePpm(name, Pictures()[size_t(picture)], Width, Height);
-    written[picture] = true;
+std::string InputFile(int Picture) {
+  const std::string Name = TempFolder() + PictureNames[Picture] + ".ppm";
+  static std::map<int, bool> Written;
+  if (!Written[Picture]) {
+    WritePpm(Name, Pictures()[size_t(Picture)], Width, Height);
+    Written[Picture] = true;
   }
-  return name;
+  return Name;
 }
 
-void Magick(benchmark::State& state, int picture, int colours, bool dither) {
+void Magick(benchmark::State& State, int Picture, int Colours, bool Dither) {
   if (ConvertProgram().empty() || TempFolder().empty()) {
-    state.SkipWithError("ImageMagick not installed");
-    for (auto _ : state) {
+    State.SkipWithError("ImageMagick not installed");
+    for (auto _ : State) {
     }
     return;
   }
-  MagickReduce(state, InputFile(picture), Pictures()[size_t(picture)], Width, Height, colours,
-               dither);
+  MagickReduce(State, InputFile(Picture), Pictures()[size_t(Picture)], Width, Height, Colours,
+               Dither);
 }
 
 struct TMethod {
@@ -96,27 +96,27 @@ const char* const DitherNames[] = {"Nearest",           "FloydSteinberg", "Stuck
 
 void RegisterAll() {
   for (int p = 0; p < 3; ++p) {
-    const std::string pic = PictureNames[p];
+    const std::string Pic = PictureNames[p];
     for (const TMethod& m : Methods)
       for (TDitherMethod d : {dtNearest, dtFloydSteinberg}) {
         benchmark::RegisterBenchmark(
-            ("ours/" + pic + "/" + m.Name + "/" + DitherNames[d]).c_str(),
+            ("ours/" + Pic + "/" + m.Name + "/" + DitherNames[d]).c_str(),
             [=](benchmark::State& s) { Reduce(s, p, m.Method, d, m.Bits); })
             ->Unit(benchmark::kMillisecond);
       }
     // The other ditherers at 256 octree colours.
     for (TDitherMethod d : {dtStucki, dtSierra, dtJarvisJudiceNinke, dtStevensonArce, dtBurkes})
-      benchmark::RegisterBenchmark(("ours/" + pic + "/Octree256/" + DitherNames[d]).c_str(),
+      benchmark::RegisterBenchmark(("ours/" + Pic + "/Octree256/" + DitherNames[d]).c_str(),
                                    [=](benchmark::State& s) { Reduce(s, p, crOctree, d, 8); })
           ->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark(("magick/" + pic + "/copy").c_str(), [=](benchmark::State& s) {
+    benchmark::RegisterBenchmark(("magick/" + Pic + "/copy").c_str(), [=](benchmark::State& s) {
       Magick(s, p, 0, false);
     })->Unit(benchmark::kMillisecond);
     for (int n : {256, 64, 16})
-      for (bool dither : {false, true})
+      for (bool Dither : {false, true})
         benchmark::RegisterBenchmark(
-            ("magick/" + pic + "/" + std::to_string(n) + (dither ? "/dither" : "/plain")).c_str(),
-            [=](benchmark::State& s) { Magick(s, p, n, dither); })
+            ("magick/" + Pic + "/" + std::to_string(n) + (Dither ? "/dither" : "/plain")).c_str(),
+            [=](benchmark::State& s) { Magick(s, p, n, Dither); })
             ->Unit(benchmark::kMillisecond);
   }
 }
@@ -128,27 +128,27 @@ class TCompareReporter : public TPsnrReporter {
     ConsoleReporter::Finalize();
     std::printf("\n%-8s %6s %-15s %9s %8s | %-7s %9s %8s %9s | %10s\n", "picture", "colors", "ours",
                 "ms", "PSNR", "magick", "ms", "PSNR", "net ms", "time ratio");
-    for (const char* pic : PictureNames) {
-      const std::string p = pic;
-      const auto copy = FResults.find("magick/" + p + "/copy");
+    for (const char* Pic : PictureNames) {
+      const std::string p = Pic;
+      const auto Copy = FResults.find("magick/" + p + "/copy");
       for (int n : {256, 64, 16})
-        for (bool dither : {false, true}) {
-          const std::string ours = "ours/" + p + "/Octree" + std::to_string(n) + "/" +
-                                   (dither ? "FloydSteinberg" : "Nearest");
-          const std::string theirs =
-              "magick/" + p + "/" + std::to_string(n) + (dither ? "/dither" : "/plain");
-          auto a = FResults.find(ours), b = FResults.find(theirs);
+        for (bool Dither : {false, true}) {
+          const std::string Ours = "ours/" + p + "/Octree" + std::to_string(n) + "/" +
+                                   (Dither ? "FloydSteinberg" : "Nearest");
+          const std::string Theirs =
+              "magick/" + p + "/" + std::to_string(n) + (Dither ? "/dither" : "/plain");
+          auto a = FResults.find(Ours), b = FResults.find(Theirs);
           if (a == FResults.end()) continue;
           if (b == FResults.end()) {
-            std::printf("%-8s %6d %-15s %9.2f %8.2f | (no ImageMagick)\n", pic, n,
-                        dither ? "octree+FS" : "octree", a->second.Ms, a->second.Psnr);
+            std::printf("%-8s %6d %-15s %9.2f %8.2f | (no ImageMagick)\n", Pic, n,
+                        Dither ? "octree+FS" : "octree", a->second.Ms, a->second.Psnr);
             continue;
           }
-          const double net =
-              copy != FResults.end() ? std::max(b->second.Ms - copy->second.Ms, 0.0) : b->second.Ms;
-          std::printf("%-8s %6d %-15s %9.2f %8.2f | %-7s %9.2f %8.2f %9.2f | %9.2fx\n", pic, n,
-                      dither ? "octree+FS" : "octree", a->second.Ms, a->second.Psnr,
-                      dither ? "dither" : "+dither", b->second.Ms, b->second.Psnr, net,
+          const double Net =
+              Copy != FResults.end() ? std::max(b->second.Ms - Copy->second.Ms, 0.0) : b->second.Ms;
+          std::printf("%-8s %6d %-15s %9.2f %8.2f | %-7s %9.2f %8.2f %9.2f | %9.2fx\n", Pic, n,
+                      Dither ? "octree+FS" : "octree", a->second.Ms, a->second.Psnr,
+                      Dither ? "dither" : "+dither", b->second.Ms, b->second.Psnr, Net,
                       a->second.Ms / b->second.Ms);
         }
     }
@@ -159,6 +159,6 @@ class TCompareReporter : public TPsnrReporter {
 }  // namespace
 
 int main(int argc, char** argv) {
-  TCompareReporter reporter;
-  return RunPeerBenchmarks(argc, argv, RegisterAll, reporter);
+  TCompareReporter Reporter;
+  return RunPeerBenchmarks(argc, argv, RegisterAll, Reporter);
 }

@@ -32,10 +32,10 @@ struct TSize {
 constexpr TSize Sizes[] = {{640, 480, "640"}, {1920, 1080, "1920"}};
 
 const TPixels& Picture(int Size, int Kind) {
-  static std::map<int, TPixels> pictures;
-  auto& px = pictures[Size * 3 + Kind];
-  if (px.empty()) px = MakePicture(Kind, Sizes[Size].Width, Sizes[Size].Height);
-  return px;
+  static std::map<int, TPixels> Pictures;
+  auto& Px = Pictures[Size * 3 + Kind];
+  if (Px.empty()) Px = MakePicture(Kind, Sizes[Size].Width, Sizes[Size].Height);
+  return Px;
 }
 
 std::string Key(int Size, int Kind) {
@@ -45,10 +45,10 @@ std::string Key(int Size, int Kind) {
 void LoadPxBitmap(TPxBitmap& Bitmap, const TPixels& Px, int Width, int Height) {
   Bitmap.Allocate(Width, Height, pxpk24RGB);
   for (int y = 0; y < Height; ++y) {
-    auto* row = reinterpret_cast<TPxRGBTriple*>(Bitmap.GetScanline(y));
+    auto* Row = reinterpret_cast<TPxRGBTriple*>(Bitmap.GetScanline(y));
     for (int x = 0; x < Width; ++x) {
       const uint8_t* p = &Px[(size_t(y) * Width + x) * 3];
-      row[x] = TPxRGBTriple{p[2], p[1], p[0]};
+      Row[x] = TPxRGBTriple{p[2], p[1], p[0]};
     }
   }
 }
@@ -57,34 +57,34 @@ void LoadPxBitmap(TPxBitmap& Bitmap, const TPixels& Px, int Width, int Height) {
 template <class TBuild>
 void Quantize(benchmark::State& State, int Size, int Kind, int Colours, TBuild Build) {
   const auto [w, h, name] = Sizes[Size];
-  const TPixels& source = Picture(Size, Kind);
-  TPxBitmap bitmap;
-  LoadPxBitmap(bitmap, source, w, h);
-  std::vector<TPxRGBTriple> palette(256);
-  std::vector<uint8_t> indexes(size_t(w) * h);
+  const TPixels& Source = Picture(Size, Kind);
+  TPxBitmap Bitmap;
+  LoadPxBitmap(Bitmap, Source, w, h);
+  std::vector<TPxRGBTriple> Palette(256);
+  std::vector<uint8_t> Indexes(size_t(w) * h);
   for (auto _ : State) {
-    auto lookup = Build(bitmap, palette.data(), Colours);
+    auto Lookup = Build(Bitmap, Palette.data(), Colours);
     for (int y = 0; y < h; ++y) {
-      const auto* row = reinterpret_cast<const TPxRGBTriple*>(bitmap.GetScanline(y));
-      for (int x = 0; x < w; ++x) indexes[size_t(y) * w + x] = uint8_t(lookup(row[x]));
+      const auto* Row = reinterpret_cast<const TPxRGBTriple*>(Bitmap.GetScanline(y));
+      for (int x = 0; x < w; ++x) Indexes[size_t(y) * w + x] = uint8_t(Lookup(Row[x]));
     }
-    benchmark::DoNotOptimize(indexes.data());
+    benchmark::DoNotOptimize(Indexes.data());
   }
-  TPixels result(source.size());
-  for (size_t i = 0; i < indexes.size(); ++i) {
-    const TPxRGBTriple& c = palette[indexes[i]];
-    result[3 * i] = c.Red, result[3 * i + 1] = c.Green, result[3 * i + 2] = c.Blue;
+  TPixels Result(Source.size());
+  for (size_t i = 0; i < Indexes.size(); ++i) {
+    const TPxRGBTriple& c = Palette[Indexes[i]];
+    Result[3 * i] = c.Red, Result[3 * i + 1] = c.Green, Result[3 * i + 2] = c.Blue;
   }
-  State.counters["PSNR_dB"] = Psnr(source, result);
+  State.counters["PSNR_dB"] = Psnr(Source, Result);
 }
 
 auto Neural = [](TPxBitmap& Bitmap, TPxRGBTriple* Palette, int Colours) {
-  auto net = std::make_shared<TNeuralNet>(&Bitmap, -1, Colours);
-  net->Learn();
-  net->Unbias();
-  net->WritePalette(Palette);
-  net->BuildIndex();
-  return [net](const TPxRGBTriple& C) { return net->Search(C.Blue, C.Green, C.Red); };
+  auto Net = std::make_shared<TNeuralNet>(&Bitmap, -1, Colours);
+  Net->Learn();
+  Net->Unbias();
+  Net->WritePalette(Palette);
+  Net->BuildIndex();
+  return [Net](const TPxRGBTriple& C) { return Net->Search(C.Blue, C.Green, C.Red); };
 };
 
 auto Variance = [](TPxBitmap& Bitmap, TPxRGBTriple* Palette, int Colours) {
@@ -94,14 +94,14 @@ auto Variance = [](TPxBitmap& Bitmap, TPxRGBTriple* Palette, int Colours) {
 
 void Octree(benchmark::State& State, int Size, int Kind, int Bits) {
   const auto [w, h, name] = Sizes[Size];
-  TBitmap source;
-  LoadBitmap(source, Picture(Size, Kind), w, h);
-  std::unique_ptr<TBitmap> result;
+  TBitmap Source;
+  LoadBitmap(Source, Picture(Size, Kind), w, h);
+  std::unique_ptr<TBitmap> Result;
   for (auto _ : State) {
-    result = gif::ReduceBitmapColors(&source, gif::crOctree, gif::dtNearest, Bits, nullptr);
-    benchmark::DoNotOptimize(result.get());
+    Result = gif::ReduceBitmapColors(&Source, gif::crOctree, gif::dtNearest, Bits, nullptr);
+    benchmark::DoNotOptimize(Result.get());
   }
-  State.counters["PSNR_dB"] = Psnr(Picture(Size, Kind), Colours(*result));
+  State.counters["PSNR_dB"] = Psnr(Picture(Size, Kind), Colours(*Result));
 }
 
 void Magick(benchmark::State& State, int Size, int Kind, int Colours) {
@@ -112,10 +112,10 @@ void Magick(benchmark::State& State, int Size, int Kind, int Colours) {
     return;
   }
   const auto [w, h, name] = Sizes[Size];
-  const std::string in = TempFolder() + Key(Size, Kind) + ".ppm";
-  WritePpm(in, Picture(Size, Kind), w, h);
-  MagickReduce(State, in, Picture(Size, Kind), w, h, Colours, false);
-  std::remove(in.c_str());
+  const std::string In = TempFolder() + Key(Size, Kind) + ".ppm";
+  WritePpm(In, Picture(Size, Kind), w, h);
+  MagickReduce(State, In, Picture(Size, Kind), w, h, Colours, false);
+  std::remove(In.c_str());
 }
 
 constexpr int Counts[] = {256, 64, 16};
@@ -123,19 +123,19 @@ constexpr int Counts[] = {256, 64, 16};
 void RegisterAll() {
   for (int s = 0; s < 2; ++s)
     for (int k = 0; k < 3; ++k) {
-      const std::string key = Key(s, k);
-      auto add = [&](const std::string& Name, auto Run) {
-        benchmark::RegisterBenchmark((Name + "/" + key).c_str(), Run)
+      const std::string CaseKey = Key(s, k);
+      auto Add = [&](const std::string& Name, auto Run) {
+        benchmark::RegisterBenchmark((Name + "/" + CaseKey).c_str(), Run)
             ->Unit(benchmark::kMillisecond)
             ->MinTime(0.2);
       };
-      add("magick/copy", [=](benchmark::State& S) { Magick(S, s, k, 0); });
+      Add("magick/copy", [=](benchmark::State& S) { Magick(S, s, k, 0); });
       for (int n : Counts) {
         const std::string c = std::to_string(n);
-        add("neural/" + c, [=](benchmark::State& S) { Quantize(S, s, k, n, Neural); });
-        add("variance/" + c, [=](benchmark::State& S) { Quantize(S, s, k, n, Variance); });
-        add("octree/" + c, [=](benchmark::State& S) { Octree(S, s, k, n == 256 ? 8 : n == 64 ? 6 : 4); });
-        add("magick/" + c, [=](benchmark::State& S) { Magick(S, s, k, n); });
+        Add("neural/" + c, [=](benchmark::State& S) { Quantize(S, s, k, n, Neural); });
+        Add("variance/" + c, [=](benchmark::State& S) { Quantize(S, s, k, n, Variance); });
+        Add("octree/" + c, [=](benchmark::State& S) { Octree(S, s, k, n == 256 ? 8 : n == 64 ? 6 : 4); });
+        Add("magick/" + c, [=](benchmark::State& S) { Magick(S, s, k, n); });
       }
     }
 }
@@ -149,26 +149,26 @@ class TCompareReporter : public TPsnrReporter {
                 "method", "ms", "PSNR", "magick ms", "net ms", "PSNR", "time ratio", "PSNR diff");
     for (int s = 0; s < 2; ++s)
       for (int k = 0; k < 3; ++k) {
-        const std::string key = Key(s, k);
-        const auto copy = FResults.find("magick/copy/" + key);
+        const std::string CaseKey = Key(s, k);
+        const auto Copy = FResults.find("magick/copy/" + CaseKey);
         for (int n : Counts) {
           const std::string c = std::to_string(n);
-          const auto peer = FResults.find("magick/" + c + "/" + key);
-          for (const char* method : {"neural", "variance", "octree"}) {
-            const auto ours = FResults.find(std::string(method) + "/" + c + "/" + key);
-            if (ours == FResults.end()) continue;
-            if (peer == FResults.end()) {
-              std::printf("%-12s %6d %-9s %9.2f %8.2f | (no ImageMagick)\n", key.c_str(), n,
-                          method, ours->second.Ms, ours->second.Psnr);
+          const auto Peer = FResults.find("magick/" + c + "/" + CaseKey);
+          for (const char* Method : {"neural", "variance", "octree"}) {
+            const auto Ours = FResults.find(std::string(Method) + "/" + c + "/" + CaseKey);
+            if (Ours == FResults.end()) continue;
+            if (Peer == FResults.end()) {
+              std::printf("%-12s %6d %-9s %9.2f %8.2f | (no ImageMagick)\n", CaseKey.c_str(), n,
+                          Method, Ours->second.Ms, Ours->second.Psnr);
               continue;
             }
-            const double net = copy != FResults.end()
-                                   ? std::max(peer->second.Ms - copy->second.Ms, 0.0)
-                                   : peer->second.Ms;
+            const double Net = Copy != FResults.end()
+                                   ? std::max(Peer->second.Ms - Copy->second.Ms, 0.0)
+                                   : Peer->second.Ms;
             std::printf("%-12s %6d %-9s %9.2f %8.2f | %9.2f %9.2f %8.2f | %9.2fx %+9.2f\n",
-                        key.c_str(), n, method, ours->second.Ms, ours->second.Psnr,
-                        peer->second.Ms, net, peer->second.Psnr, ours->second.Ms / peer->second.Ms,
-                        ours->second.Psnr - peer->second.Psnr);
+                        CaseKey.c_str(), n, Method, Ours->second.Ms, Ours->second.Psnr,
+                        Peer->second.Ms, Net, Peer->second.Psnr, Ours->second.Ms / Peer->second.Ms,
+                        Ours->second.Psnr - Peer->second.Psnr);
           }
         }
       }
@@ -179,6 +179,6 @@ class TCompareReporter : public TPsnrReporter {
 }  // namespace
 
 int main(int argc, char** argv) {
-  TCompareReporter reporter;
-  return RunPeerBenchmarks(argc, argv, RegisterAll, reporter);
+  TCompareReporter Reporter;
+  return RunPeerBenchmarks(argc, argv, RegisterAll, Reporter);
 }

@@ -17,43 +17,43 @@ namespace {
 
 using namespace plat;
 
-void BasePingPong(benchmark::State& state) {
-  std::mutex lock;
-  std::condition_variable cv;
-  int turn = 0;  // 0: main's, 1: the other's, 2: stop
-  std::thread other([&] {
-    std::unique_lock l(lock);
+void BasePingPong(benchmark::State& State) {
+  std::mutex Lock;
+  std::condition_variable Wake;
+  int Turn = 0;  // 0: main's, 1: the other's, 2: stop
+  std::thread Other([&] {
+    std::unique_lock l(Lock);
     for (;;) {
-      cv.wait(l, [&] { return turn != 0; });
-      if (turn == 2) return;
-      turn = 0;
-      cv.notify_all();
+      Wake.wait(l, [&] { return Turn != 0; });
+      if (Turn == 2) return;
+      Turn = 0;
+      Wake.notify_all();
     }
   });
-  for (auto _ : state) {
-    std::unique_lock l(lock);
-    turn = 1;
-    cv.notify_all();
-    cv.wait(l, [&] { return turn == 0; });
+  for (auto _ : State) {
+    std::unique_lock l(Lock);
+    Turn = 1;
+    Wake.notify_all();
+    Wake.wait(l, [&] { return Turn == 0; });
   }
   {
-    std::lock_guard l(lock);
-    turn = 2;
+    std::lock_guard l(Lock);
+    Turn = 2;
   }
-  cv.notify_all();
-  other.join();
-  state.SetBytesProcessed(state.iterations());
+  Wake.notify_all();
+  Other.join();
+  State.SetBytesProcessed(State.iterations());
 }
 
 const char* PlainClass() {
-  static const char* name = [] {
-    WNDCLASS wc;
-    wc.lpfnWndProc = DefWindowProc;
-    wc.lpszClassName = "BenchPlain";
-    RegisterClass(&wc);
+  static const char* Name = [] {
+    WNDCLASS Wc;
+    Wc.lpfnWndProc = DefWindowProc;
+    Wc.lpszClassName = "BenchPlain";
+    RegisterClass(&Wc);
     return "BenchPlain";
   }();
-  return name;
+  return Name;
 }
 
 HWND MakeWindow() {
@@ -61,58 +61,58 @@ HWND MakeWindow() {
                         nullptr);
 }
 
-void PostPeekSameThread(benchmark::State& state) {
+void PostPeekSameThread(benchmark::State& State) {
   HWND h = MakeWindow();
   MSG m;
-  for (auto _ : state) {
+  for (auto _ : State) {
     PostMessage(h, WM_USER, 0, 0);
     PeekMessage(&m, nullptr, 0, 0, PM_REMOVE);
     DispatchMessage(&m);
   }
   DestroyWindow(h);
-  state.SetBytesProcessed(state.iterations());
+  State.SetBytesProcessed(State.iterations());
 }
 
 // The worker answers every WM_USER posted to its window by posting back.
-void PostAcrossThreads(benchmark::State& state) {
-  HWND mine = MakeWindow();
-  std::atomic<HWND> theirs{nullptr};
-  std::thread worker([&] {
+void PostAcrossThreads(benchmark::State& State) {
+  HWND Mine = MakeWindow();
+  std::atomic<HWND> Theirs{nullptr};
+  std::thread Worker([&] {
     HWND h = MakeWindow();
-    theirs = h;
+    Theirs = h;
     MSG m;
     while (GetMessage(&m, nullptr, 0, 0) > 0)
-      if (m.message == WM_USER) PostMessage(mine, WM_USER, 0, 0);
+      if (m.message == WM_USER) PostMessage(Mine, WM_USER, 0, 0);
     DestroyWindow(h);
   });
-  while (!theirs) std::this_thread::yield();
+  while (!Theirs) std::this_thread::yield();
   MSG m;
-  for (auto _ : state) {
-    PostMessage(theirs, WM_USER, 0, 0);
+  for (auto _ : State) {
+    PostMessage(Theirs, WM_USER, 0, 0);
     GetMessage(&m, nullptr, 0, 0);
   }
-  PostMessage(theirs, WM_QUIT, 0, 0);
-  worker.join();
-  DestroyWindow(mine);
-  state.SetBytesProcessed(state.iterations());
+  PostMessage(Theirs, WM_QUIT, 0, 0);
+  Worker.join();
+  DestroyWindow(Mine);
+  State.SetBytesProcessed(State.iterations());
 }
 
-void SendAcrossThreads(benchmark::State& state) {
-  std::atomic<HWND> theirs{nullptr};
-  std::atomic<bool> stop{false};
-  std::thread worker([&] {
+void SendAcrossThreads(benchmark::State& State) {
+  std::atomic<HWND> Theirs{nullptr};
+  std::atomic<bool> Stop{false};
+  std::thread Worker([&] {
     HWND h = MakeWindow();
-    theirs = h;
+    Theirs = h;
     MSG m;
-    while (!stop && GetMessage(&m, nullptr, 0, 0) > 0) DispatchMessage(&m);
+    while (!Stop && GetMessage(&m, nullptr, 0, 0) > 0) DispatchMessage(&m);
     DestroyWindow(h);
   });
-  while (!theirs) std::this_thread::yield();
-  for (auto _ : state) SendMessage(theirs, WM_USER, 0, 0);
-  stop = true;
-  PostMessage(theirs, WM_QUIT, 0, 0);
-  worker.join();
-  state.SetBytesProcessed(state.iterations());
+  while (!Theirs) std::this_thread::yield();
+  for (auto _ : State) SendMessage(Theirs, WM_USER, 0, 0);
+  Stop = true;
+  PostMessage(Theirs, WM_QUIT, 0, 0);
+  Worker.join();
+  State.SetBytesProcessed(State.iterations());
 }
 
 BENCHMARK(BasePingPong)->UseRealTime();

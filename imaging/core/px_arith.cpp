@@ -55,21 +55,21 @@ void CopyBitRange(Byte* Dst, const Byte* Src, Integer DstBit, Integer SrcLen, In
 }
 
 void SetTBitmapPalette(TBitmap* Bitmap, const TPxRGBTriple* Entries, Integer Count) {
-  std::vector<Byte> block(sizeof(LOGPALETTE) + sizeof(PALETTEENTRY) * size_t(Count));
-  auto* pal = reinterpret_cast<LOGPALETTE*>(block.data());
-  pal->palVersion = 0x300;
-  pal->palNumEntries = static_cast<WORD>(Count);
+  std::vector<Byte> Block(sizeof(LOGPALETTE) + sizeof(PALETTEENTRY) * size_t(Count));
+  auto* Pal = reinterpret_cast<LOGPALETTE*>(Block.data());
+  Pal->palVersion = 0x300;
+  Pal->palNumEntries = static_cast<WORD>(Count);
   for (Integer i = 0; i < Count; ++i)
-    pal->palPalEntry[i] = PALETTEENTRY{Entries[i].Red, Entries[i].Green, Entries[i].Blue, 0};
-  Bitmap->SetPalette(CreatePalette(pal));
+    Pal->palPalEntry[i] = PALETTEENTRY{Entries[i].Red, Entries[i].Green, Entries[i].Blue, 0};
+  Bitmap->SetPalette(CreatePalette(Pal));
 }
 
 void GetTBitmapPalette(TBitmap* Bitmap, TPxRGBTriple* Entries, Integer Count) {
-  std::vector<PALETTEENTRY> entries(size_t(Count), PALETTEENTRY{});
-  if (HPALETTE pal = Bitmap->GetPalette()) GetPaletteEntries(pal, 0, UINT(Count), entries.data());
+  std::vector<PALETTEENTRY> System(size_t(Count), PALETTEENTRY{});
+  if (HPALETTE Pal = Bitmap->GetPalette()) GetPaletteEntries(Pal, 0, UINT(Count), System.data());
   for (Integer i = 0; i < Count; ++i)
-    Entries[i] = MakeRGB(entries[size_t(i)].peRed, entries[size_t(i)].peGreen,
-                         entries[size_t(i)].peBlue);
+    Entries[i] = MakeRGB(System[size_t(i)].peRed, System[size_t(i)].peGreen,
+                         System[size_t(i)].peBlue);
 }
 
 void CopyBitmapBits(TBitmap* Source, TBitmap* Dest) {

@@ -27,8 +27,8 @@ constexpr uint64_t DefaultMemoryThreshold = 33554432;
 constexpr uint64_t ViewWindow = uint64_t(64) << 20;
 
 uint64_t InitialMemoryThreshold() {
-  uint64_t available = AvailablePhysicalMemory();
-  return available ? available / 2 : DefaultMemoryThreshold;
+  uint64_t Available = AvailablePhysicalMemory();
+  return Available ? Available / 2 : DefaultMemoryThreshold;
 }
 
 TPixelFormat PlatformFormat(TPxPixelKind Kind) {
@@ -51,13 +51,13 @@ TPxBitmap::TPxBitmap()
 std::unique_ptr<TPxBitmap> TPxBitmap::CreateAsAlpha(Integer Width, Integer Height,
                                                     TPxStorageKind Location,
                                                     uint64_t MemoryThreshold) {
-  auto alpha = std::make_unique<TPxBitmap>();
-  alpha->FIsAlpha = true;
-  if (MemoryThreshold) alpha->FMemoryThreshold = MemoryThreshold;
-  alpha->FLocation = Location == iskPlatformBitmap ? iskMemory : Location;
-  alpha->Allocate(Width, Height, pxpk8Gray);
-  alpha->Fill(255);
-  return alpha;
+  auto Alpha = std::make_unique<TPxBitmap>();
+  Alpha->FIsAlpha = true;
+  if (MemoryThreshold) Alpha->FMemoryThreshold = MemoryThreshold;
+  Alpha->FLocation = Location == iskPlatformBitmap ? iskMemory : Location;
+  Alpha->Allocate(Width, Height, pxpk8Gray);
+  Alpha->Fill(255);
+  return Alpha;
 }
 
 TPxBitmap::~TPxBitmap() { FreeImage(); }
@@ -68,21 +68,21 @@ Byte* TPxBitmap::GetScanline(Integer Row) {
     case iskMemory:
       return FMemory ? FMemory + size_t(FHeight - 1 - Row) * size_t(FRowLength) : nullptr;
     case iskTempFile: {
-      uint64_t offset = uint64_t(Row) * uint64_t(FRowLength);
-      if (FRowView && offset >= FViewStart && offset + FRowLength <= FViewStart + FViewLength)
-        return FRowView + (offset - FViewStart);
+      uint64_t Offset = uint64_t(Row) * uint64_t(FRowLength);
+      if (FRowView && Offset >= FViewStart && Offset + FRowLength <= FViewStart + FViewLength)
+        return FRowView + (Offset - FViewStart);
       if (!FStorage->IsOpen()) return nullptr;
       if (FRowView) FStorage->UnmapView(FRowView);
       FRowView = nullptr;
-      uint64_t start = offset & ~(TMappedFile::ViewAlignment - 1);
-      uint64_t length = std::max(offset - start + uint64_t(FRowLength),
-                                 std::min(ViewWindow, FStorage->GetSize() - start));
-      auto* view = static_cast<Byte*>(FStorage->MapView(start, static_cast<uint32_t>(length)));
-      if (!view) throw EOutOfMemory(sCannotMapImageRow);
-      FRowView = view;
-      FViewStart = start;
-      FViewLength = length;
-      return view + (offset - start);
+      uint64_t Start = Offset & ~(TMappedFile::ViewAlignment - 1);
+      uint64_t Length = std::max(Offset - Start + uint64_t(FRowLength),
+                                 std::min(ViewWindow, FStorage->GetSize() - Start));
+      auto* View = static_cast<Byte*>(FStorage->MapView(Start, static_cast<uint32_t>(Length)));
+      if (!View) throw EOutOfMemory(sCannotMapImageRow);
+      FRowView = View;
+      FViewStart = Start;
+      FViewLength = Length;
+      return View + (Offset - Start);
     }
     case iskPlatformBitmap:
       return size_t(Row) < FScanlineTable.size() ? FScanlineTable[size_t(Row)] : nullptr;
@@ -123,20 +123,20 @@ void TPxBitmap::AllocateStorage(Integer Width, Integer Height, TPxPixelKind Kind
   FFull = false;
   if (Width <= 0 || Height <= 0 || Kind == pxpkNone) return;
   try {
-    Integer bits = PxPixelKindBits[Kind];
-    int64_t rowLength = BitmapRowLength(Width, bits);
-    if (rowLength > INT32_MAX) throw EOutOfMemory(sImageTooLarge);
-    uint64_t size = uint64_t(rowLength) * uint64_t(Height);
+    Integer Bits = PxPixelKindBits[Kind];
+    int64_t RowLength = BitmapRowLength(Width, Bits);
+    if (RowLength > INT32_MAX) throw EOutOfMemory(sImageTooLarge);
+    uint64_t Size = uint64_t(RowLength) * uint64_t(Height);
     if (Kind == pxpk8Palette) SetLength(FPalette, 256);
-    FBitCount = bits;
-    FRowLength = static_cast<Integer>(rowLength);
-    if (FLocation == iskTempFile && size < FMemoryThreshold)
+    FBitCount = Bits;
+    FRowLength = static_cast<Integer>(RowLength);
+    if (FLocation == iskTempFile && Size < FMemoryThreshold)
       FLocation = iskMemory;
-    else if (FLocation == iskMemory && size > FMemoryThreshold)
+    else if (FLocation == iskMemory && Size > FMemoryThreshold)
       FLocation = iskTempFile;
-    if (FLocation == iskTempFile && !FStorage->CreateMappedFile("", size)) FLocation = iskMemory;
+    if (FLocation == iskTempFile && !FStorage->CreateMappedFile("", Size)) FLocation = iskMemory;
     if (FLocation == iskMemory) {
-      FMemory = static_cast<Byte*>(GetMem(static_cast<int64_t>(AllocSize(rowLength, Height))));
+      FMemory = static_cast<Byte*>(GetMem(static_cast<int64_t>(AllocSize(RowLength, Height))));
     } else if (FLocation == iskPlatformBitmap) {
       if (!FPlatformBitmap) FPlatformBitmap = new TBitmap();
       ShapePlatformBitmap();
@@ -155,18 +155,18 @@ void TPxBitmap::ShapePlatformBitmap() {
     FBitCount = 8;
     FRowLength = static_cast<Integer>(BitmapRowLength(FWidth, 8));
   }
-  TBitmap* bitmap = FPlatformBitmap;
-  TPixelFormat format = PlatformFormat(FPixelFormat);
-  if (bitmap->GetPixelFormat() != format) {
+  TBitmap* Bitmap = FPlatformBitmap;
+  TPixelFormat Format = PlatformFormat(FPixelFormat);
+  if (Bitmap->GetPixelFormat() != Format) {
     // Shrunk first, so that the format change converts no old pixels.
-    if (!bitmap->GetEmpty()) bitmap->SetSize(1, 1);
-    bitmap->SetPixelFormat(format);
+    if (!Bitmap->GetEmpty()) Bitmap->SetSize(1, 1);
+    Bitmap->SetPixelFormat(Format);
   }
-  bitmap->SetSize(FWidth, FHeight);
+  Bitmap->SetSize(FWidth, FHeight);
   if (FPixelFormat == pxpk8Gray) {
-    TPxRGBTriple grey[256];
-    for (int i = 0; i < 256; ++i) grey[i] = MakeRGB(Byte(i), Byte(i), Byte(i));
-    SetTBitmapPalette(bitmap, grey, 256);
+    TPxRGBTriple Grey[256];
+    for (int i = 0; i < 256; ++i) Grey[i] = MakeRGB(Byte(i), Byte(i), Byte(i));
+    SetTBitmapPalette(Bitmap, Grey, 256);
   }
   BuildScanlineTable();
 }
@@ -218,15 +218,15 @@ void TPxBitmap::FreeAlphaChannel() {
 }
 
 void TPxBitmap::Assign(TObject* Source) {
-  if (auto* bitmap = dynamic_cast<TBitmap*>(Source)) {
-    AssignTBitmap(bitmap);
+  if (auto* Bitmap = dynamic_cast<TBitmap*>(Source)) {
+    AssignTBitmap(Bitmap);
     return;
   }
-  auto* source = dynamic_cast<TPxBitmap*>(Source);
-  if (!source || source == this) return;
-  AssignPixels(source, true);
-  FFull = source->FFull;
-  FBWDitherMethod = source->FBWDitherMethod;
+  auto* Other = dynamic_cast<TPxBitmap*>(Source);
+  if (!Other || Other == this) return;
+  AssignPixels(Other, true);
+  FFull = Other->FFull;
+  FBWDitherMethod = Other->FBWDitherMethod;
 }
 
 void TPxBitmap::AssignWithoutAlpha(TPxBitmap* Source) {
@@ -236,7 +236,7 @@ void TPxBitmap::AssignWithoutAlpha(TPxBitmap* Source) {
 }
 
 void TPxBitmap::AssignPixels(TPxBitmap* Source, bool WithAlpha) {
-  std::unique_ptr<TPxBitmap> ownAlpha = std::move(FAlphaChannel);
+  std::unique_ptr<TPxBitmap> OwnAlpha = std::move(FAlphaChannel);
   ReleaseStorage(FExternalBitmap);
   AllocateStorage(Source->FWidth, Source->FHeight, Source->FPixelFormat);
   if (FWidth > 0 && FHeight > 0 && FPixelFormat != pxpkNone) {
@@ -244,14 +244,14 @@ void TPxBitmap::AssignPixels(TPxBitmap* Source, bool WithAlpha) {
         Source->FStorage->IsOpen()) {
       Source->FStorage->CopyTo(FStorage.get(), 0, uint64_t(FRowLength) * uint64_t(FHeight));
     } else {
-      bool highBytes = Source->FPixelFormat == pxpk16Gray && FPixelFormat == pxpk8Gray;
+      bool HighBytes = Source->FPixelFormat == pxpk16Gray && FPixelFormat == pxpk8Gray;
       for (Integer y = 0; y < FHeight; ++y) {
-        const Byte* src = Source->GetScanline(y);
-        Byte* dst = GetScanline(y);
-        if (highBytes)
-          CopyHighBytes(dst, src, FWidth);
+        const Byte* Src = Source->GetScanline(y);
+        Byte* Dst = GetScanline(y);
+        if (HighBytes)
+          CopyHighBytes(Dst, Src, FWidth);
         else
-          std::memcpy(dst, src, size_t(FRowLength));
+          std::memcpy(Dst, Src, size_t(FRowLength));
       }
     }
   }
@@ -261,8 +261,8 @@ void TPxBitmap::AssignPixels(TPxBitmap* Source, bool WithAlpha) {
         FAlphaChannel = CreateAsAlpha(0, 0, FLocation, FMemoryThreshold);
         FAlphaChannel->Assign(Source->FAlphaChannel.get());
       }
-    } else if (ownAlpha && ownAlpha->FWidth == FWidth && ownAlpha->FHeight == FHeight) {
-      FAlphaChannel = std::move(ownAlpha);
+    } else if (OwnAlpha && OwnAlpha->FWidth == FWidth && OwnAlpha->FHeight == FHeight) {
+      FAlphaChannel = std::move(OwnAlpha);
     }
   }
   if (!FPalette.empty() && Source->FPalette.size() == FPalette.size()) FPalette = Source->FPalette;
@@ -297,38 +297,38 @@ void TPxBitmap::ResizeImage(Integer NewWidth, Integer NewHeight, Integer FillVal
     return;
   }
   // Per axis: where the kept part starts in the old and the new image.
-  auto place = [](Integer Old, Integer New, Byte Align, Integer& Src, Integer& Dst,
+  auto Place = [](Integer Old, Integer New, Byte Align, Integer& Src, Integer& Dst,
                   Integer& Count) {
     Old = std::max(Old, 0);
     New = std::max(New, 0);
-    Integer shift = Align == 1 ? (std::max(Old, New) - std::min(Old, New)) / 2
+    Integer Shift = Align == 1 ? (std::max(Old, New) - std::min(Old, New)) / 2
                     : Align == 2 ? std::max(Old, New) - std::min(Old, New)
                                  : 0;
     Count = std::min(Old, New);
-    Src = New < Old ? shift : 0;
-    Dst = New < Old ? 0 : shift;
+    Src = New < Old ? Shift : 0;
+    Dst = New < Old ? 0 : Shift;
   };
-  Integer sx, dx, cx, sy, dy, cy;
-  place(FWidth, NewWidth, HorizAlign, sx, dx, cx);
-  place(FHeight, NewHeight, VertAlign, sy, dy, cy);
+  Integer Sx, Dx, Cx, Sy, Dy, Cy;
+  Place(FWidth, NewWidth, HorizAlign, Sx, Dx, Cx);
+  Place(FHeight, NewHeight, VertAlign, Sy, Dy, Cy);
 
-  TPxBitmap kept;
-  kept.FMemoryThreshold = FMemoryThreshold;
-  if (cx > 0 && cy > 0) {
-    kept.Allocate(cx, cy, FPixelFormat);
-    CopyRectangleTo(&kept, sx, sy, 0, 0, cx, cy);
+  TPxBitmap Kept;
+  Kept.FMemoryThreshold = FMemoryThreshold;
+  if (Cx > 0 && Cy > 0) {
+    Kept.Allocate(Cx, Cy, FPixelFormat);
+    CopyRectangleTo(&Kept, Sx, Sy, 0, 0, Cx, Cy);
   }
-  std::vector<TPxRGBTriple> palette = FPalette;
-  std::unique_ptr<TPxBitmap> alpha = std::move(FAlphaChannel);
+  std::vector<TPxRGBTriple> Palette = FPalette;
+  std::unique_ptr<TPxBitmap> Alpha = std::move(FAlphaChannel);
   ReleaseStorage(FExternalBitmap);
   AllocateStorage(NewWidth, NewHeight, FPixelFormat);
-  if (!FPalette.empty() && palette.size() == FPalette.size()) FPalette = std::move(palette);
+  if (!FPalette.empty() && Palette.size() == FPalette.size()) FPalette = std::move(Palette);
   SyncTBitmapPalette();
   if (FWidth > 0 && FHeight > 0) {
     FillRect(0, 0, FWidth - 1, FHeight - 1, FillValue);
-    kept.CopyRectangleTo(this, 0, 0, dx, dy, cx, cy);
+    Kept.CopyRectangleTo(this, 0, 0, Dx, Dy, Cx, Cy);
   }
-  FAlphaChannel = std::move(alpha);
+  FAlphaChannel = std::move(Alpha);
 }
 
 void TPxBitmap::Fill(Integer Value) {
@@ -348,10 +348,10 @@ void TPxBitmap::Fill(Integer Value) {
       break;
     case pxpk16Gray: {
       Word w = static_cast<Word>(Value);
-      Byte bytes[2] = {static_cast<Byte>(w), static_cast<Byte>(w >> 8)};
+      Byte Bytes[2] = {static_cast<Byte>(w), static_cast<Byte>(w >> 8)};
       for (Integer y = 0; y < FHeight; ++y) {
-        Byte* row = GetScanline(y);
-        for (Integer x = 0; x < FWidth; ++x) std::memcpy(row + 2 * x, bytes, 2);
+        Byte* Row = GetScanline(y);
+        for (Integer x = 0; x < FWidth; ++x) std::memcpy(Row + 2 * x, Bytes, 2);
       }
       FFull = Value == 65535;
       break;
@@ -359,8 +359,8 @@ void TPxBitmap::Fill(Integer Value) {
     case pxpk24RGB: {
       TPxRGBTriple c = TColorToRGB(Value);
       for (Integer y = 0; y < FHeight; ++y) {
-        auto* row = reinterpret_cast<TPxRGBTriple*>(GetScanline(y));
-        std::fill(row, row + FWidth, c);
+        auto* Row = reinterpret_cast<TPxRGBTriple*>(GetScanline(y));
+        std::fill(Row, Row + FWidth, c);
       }
       FFull = c.Red == 255 && c.Green == 255 && c.Blue == 255;
       break;
@@ -380,23 +380,23 @@ void TPxBitmap::FillRect(Integer X1, Integer Y1, Integer X2, Integer Y2, Integer
   TPxRGBTriple c{};
   if (FPixelFormat == pxpk24RGB) c = TColorToRGB(Value);
   for (Integer y = Y1; y <= Y2; ++y) {
-    Byte* row = GetScanline(y);
+    Byte* Row = GetScanline(y);
     switch (FPixelFormat) {
       case pxpk1Bit:
-        for (Integer x = X1; x <= X2; ++x) SetRowBit(row, x, Value != 0);
+        for (Integer x = X1; x <= X2; ++x) SetRowBit(Row, x, Value != 0);
         break;
       case pxpk8Palette:
       case pxpk8Gray:
-        std::memset(row + X1, static_cast<Byte>(Value), size_t(X2 - X1 + 1));
+        std::memset(Row + X1, static_cast<Byte>(Value), size_t(X2 - X1 + 1));
         break;
       case pxpk16Gray:
         for (Integer x = X1; x <= X2; ++x) {
-          row[2 * x] = static_cast<Byte>(Value);
-          row[2 * x + 1] = static_cast<Byte>(Value >> 8);
+          Row[2 * x] = static_cast<Byte>(Value);
+          Row[2 * x + 1] = static_cast<Byte>(Value >> 8);
         }
         break;
       case pxpk24RGB: {
-        auto* p = reinterpret_cast<TPxRGBTriple*>(row);
+        auto* p = reinterpret_cast<TPxRGBTriple*>(Row);
         std::fill(p + X1, p + X2 + 1, c);
         break;
       }
@@ -410,35 +410,35 @@ void TPxBitmap::CopyRectangleTo(TPxBitmap* Dest, Integer SrcX, Integer SrcY, Int
                                 Integer DstY, Integer Width, Integer Height) {
   if (!Dest || Dest->FPixelFormat != FPixelFormat || FPixelFormat == pxpkNone) return;
   if (FWidth <= 0 || FHeight <= 0 || Dest->FWidth <= 0 || Dest->FHeight <= 0) return;
-  int64_t sx = SrcX, sy = SrcY, dx = DstX, dy = DstY, w = Width, h = Height;
-  if (dx < 0) {
-    sx -= dx;
-    w += dx;
+  int64_t Sx = SrcX, Sy = SrcY, Dx = DstX, Dy = DstY, w = Width, h = Height;
+  if (Dx < 0) {
+    Sx -= Dx;
+    w += Dx;
   }
-  if (dy < 0) {
-    sy -= dy;
-    h += dy;
+  if (Dy < 0) {
+    Sy -= Dy;
+    h += Dy;
   }
-  dx = std::clamp<int64_t>(dx, 0, Dest->FWidth - 1);
-  dy = std::clamp<int64_t>(dy, 0, Dest->FHeight - 1);
-  sx = std::clamp<int64_t>(sx, 0, FWidth - 1);
-  sy = std::clamp<int64_t>(sy, 0, FHeight - 1);
-  w = std::min({w, FWidth - sx, Dest->FWidth - dx});
-  h = std::min({h, FHeight - sy, Dest->FHeight - dy});
+  Dx = std::clamp<int64_t>(Dx, 0, Dest->FWidth - 1);
+  Dy = std::clamp<int64_t>(Dy, 0, Dest->FHeight - 1);
+  Sx = std::clamp<int64_t>(Sx, 0, FWidth - 1);
+  Sy = std::clamp<int64_t>(Sy, 0, FHeight - 1);
+  w = std::min({w, FWidth - Sx, Dest->FWidth - Dx});
+  h = std::min({h, FHeight - Sy, Dest->FHeight - Dy});
   if (w <= 0 || h <= 0) return;
   // One bitmap has one row view: a copy within it goes through a buffer.
-  std::vector<Byte> buffer;
-  if (Dest == this) SetLength(buffer, FRowLength);
-  size_t bpp = size_t(FBitCount / 8);
+  std::vector<Byte> Buffer;
+  if (Dest == this) SetLength(Buffer, FRowLength);
+  size_t Bpp = size_t(FBitCount / 8);
   for (int64_t y = 0; y < h; ++y) {
-    const Byte* src = GetScanline(static_cast<Integer>(sy + y));
-    if (Dest == this) src = static_cast<const Byte*>(std::memcpy(buffer.data(), src, buffer.size()));
-    Byte* dst = Dest->GetScanline(static_cast<Integer>(dy + y));
+    const Byte* Src = GetScanline(static_cast<Integer>(Sy + y));
+    if (Dest == this) Src = static_cast<const Byte*>(std::memcpy(Buffer.data(), Src, Buffer.size()));
+    Byte* Dst = Dest->GetScanline(static_cast<Integer>(Dy + y));
     if (FPixelFormat == pxpk1Bit)
-      CopyBitRange(dst, src, static_cast<Integer>(dx), FRowLength, static_cast<Integer>(w),
-                   static_cast<Integer>(sx));
+      CopyBitRange(Dst, Src, static_cast<Integer>(Dx), FRowLength, static_cast<Integer>(w),
+                   static_cast<Integer>(Sx));
     else
-      std::memmove(dst + dx * bpp, src + sx * bpp, size_t(w) * bpp);
+      std::memmove(Dst + Dx * Bpp, Src + Sx * Bpp, size_t(w) * Bpp);
   }
 }
 
@@ -446,44 +446,44 @@ void TPxBitmap::MoveRect(Integer X1, Integer Y1, Integer X2, Integer Y2, Integer
                          Integer DstY, Integer FillValue) {
   Integer w = X2 - X1 + 1, h = Y2 - Y1 + 1;
   if (w <= 0 || h <= 0) return;
-  TPxBitmap part;
-  part.FMemoryThreshold = FMemoryThreshold;
-  part.Allocate(w, h, FPixelFormat);
-  CopyRectangleTo(&part, X1, Y1, 0, 0, w, h);
+  TPxBitmap Part;
+  Part.FMemoryThreshold = FMemoryThreshold;
+  Part.Allocate(w, h, FPixelFormat);
+  CopyRectangleTo(&Part, X1, Y1, 0, 0, w, h);
   FillRect(X1, Y1, X2, Y2, FillValue);
-  part.CopyRectangleTo(this, 0, 0, DstX, DstY, w, h);
+  Part.CopyRectangleTo(this, 0, 0, DstX, DstY, w, h);
 }
 
 void TPxBitmap::SetLocation(TPxStorageKind Kind) {
   if (Kind == FLocation) return;
-  TPxStorageKind oldLocation = FLocation;
+  TPxStorageKind OldLocation = FLocation;
   // The alpha channel has storage of its own and stays with the image.
-  std::unique_ptr<TPxBitmap> alpha = std::move(FAlphaChannel);
-  TPxBitmap old;
-  MoveContentsTo(&old);
+  std::unique_ptr<TPxBitmap> Alpha = std::move(FAlphaChannel);
+  TPxBitmap Old;
+  MoveContentsTo(&Old);
   FLocation = Kind;
   try {
-    AllocateStorage(old.FWidth, old.FHeight, old.FPixelFormat);
+    AllocateStorage(Old.FWidth, Old.FHeight, Old.FPixelFormat);
   } catch (...) {
-    FLocation = oldLocation;
-    old.MoveContentsTo(this);
-    FAlphaChannel = std::move(alpha);
+    FLocation = OldLocation;
+    Old.MoveContentsTo(this);
+    FAlphaChannel = std::move(Alpha);
     throw;
   }
   if (FWidth > 0 && FHeight > 0 && FPixelFormat != pxpkNone) {
-    bool highBytes = old.FPixelFormat == pxpk16Gray && FPixelFormat == pxpk8Gray;
+    bool HighBytes = Old.FPixelFormat == pxpk16Gray && FPixelFormat == pxpk8Gray;
     for (Integer y = 0; y < FHeight; ++y) {
-      const Byte* src = old.GetScanline(y);
-      Byte* dst = GetScanline(y);
-      if (highBytes)
-        CopyHighBytes(dst, src, FWidth);
+      const Byte* Src = Old.GetScanline(y);
+      Byte* Dst = GetScanline(y);
+      if (HighBytes)
+        CopyHighBytes(Dst, Src, FWidth);
       else
-        std::memcpy(dst, src, size_t(FRowLength));
+        std::memcpy(Dst, Src, size_t(FRowLength));
     }
   }
-  if (!FPalette.empty() && old.FPalette.size() == FPalette.size()) FPalette = old.FPalette;
+  if (!FPalette.empty() && Old.FPalette.size() == FPalette.size()) FPalette = Old.FPalette;
   SyncTBitmapPalette();
-  FAlphaChannel = std::move(alpha);
+  FAlphaChannel = std::move(Alpha);
   FFull = false;
 }
 
@@ -499,23 +499,23 @@ TCanvas* TPxBitmap::GetCanvas() {
 void TPxBitmap::AttachTBitmap(TBitmap* Bitmap, bool FreeFirst) {
   // Whatever held the old pixels is released, except a bitmap attached
   // again.
-  bool same = Bitmap && Bitmap == FPlatformBitmap;
-  std::unique_ptr<TPxBitmap> alpha = std::move(FAlphaChannel);
-  ReleaseStorage(same);
+  bool Same = Bitmap && Bitmap == FPlatformBitmap;
+  std::unique_ptr<TPxBitmap> Alpha = std::move(FAlphaChannel);
+  ReleaseStorage(Same);
   if (!Bitmap) return;
-  TPixelFormat format = Bitmap->GetPixelFormat();
-  if (format != pf1bit && format != pf8bit && format != pf24bit) {
+  TPixelFormat Format = Bitmap->GetPixelFormat();
+  if (Format != pf1bit && Format != pf8bit && Format != pf24bit) {
     // Rows of other formats cannot be described by a pixel kind.
     Bitmap->SetPixelFormat(pf24bit);
-    format = pf24bit;
+    Format = pf24bit;
   }
-  if (!same) FExternalBitmap = true;
+  if (!Same) FExternalBitmap = true;
   FPlatformBitmap = Bitmap;
   FLocation = iskPlatformBitmap;
   FRowView = nullptr;
   FWidth = Bitmap->GetWidth();
   FHeight = Bitmap->GetHeight();
-  FPixelFormat = format == pf1bit ? pxpk1Bit : format == pf8bit ? pxpk8Palette : pxpk24RGB;
+  FPixelFormat = Format == pf1bit ? pxpk1Bit : Format == pf8bit ? pxpk8Palette : pxpk24RGB;
   FBitCount = PxPixelKindBits[FPixelFormat];
   FRowLength = static_cast<Integer>(BitmapRowLength(FWidth, FBitCount));
   FFull = false;
@@ -524,8 +524,8 @@ void TPxBitmap::AttachTBitmap(TBitmap* Bitmap, bool FreeFirst) {
     GetTBitmapPalette(Bitmap, FPalette.data(), 256);
   }
   BuildScanlineTable();
-  if (!FreeFirst && alpha && alpha->FWidth == FWidth && alpha->FHeight == FHeight)
-    FAlphaChannel = std::move(alpha);
+  if (!FreeFirst && Alpha && Alpha->FWidth == FWidth && Alpha->FHeight == FHeight)
+    FAlphaChannel = std::move(Alpha);
 }
 
 TPxRGBTriple TPxBitmap::GetPaletteEntry(Integer Index) const {
@@ -545,18 +545,18 @@ void TPxBitmap::SyncTBitmapPalette() {
 }
 
 TPxRGBTriple TPxBitmap::GetPixelRGB(Integer X, Integer Y) {
-  const Byte* row = GetScanline(Y);
+  const Byte* Row = GetScanline(Y);
   switch (FPixelFormat) {
     case pxpk1Bit:
-      return GetRowBit(row, X) ? MakeRGB(255, 255, 255) : TPxRGBTriple{};
+      return GetRowBit(Row, X) ? MakeRGB(255, 255, 255) : TPxRGBTriple{};
     case pxpk8Palette:
-      return GetPaletteEntry(row[X]);
+      return GetPaletteEntry(Row[X]);
     case pxpk8Gray:
-      return MakeRGB(row[X], row[X], row[X]);
+      return MakeRGB(Row[X], Row[X], Row[X]);
     case pxpk16Gray:
-      return MakeRGB(row[2 * X + 1], row[2 * X + 1], row[2 * X + 1]);
+      return MakeRGB(Row[2 * X + 1], Row[2 * X + 1], Row[2 * X + 1]);
     case pxpk24RGB:
-      return reinterpret_cast<const TPxRGBTriple*>(row)[X];
+      return reinterpret_cast<const TPxRGBTriple*>(Row)[X];
     default:
       return TPxRGBTriple{};
   }

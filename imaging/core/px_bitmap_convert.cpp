@@ -40,95 +40,95 @@ void TPxBitmap::SetPixelFormat(TPxPixelKind Kind) {
 void TPxBitmap::ConvertPixelFormat(TPxPixelKind Kind) {
   if (Kind == pxpkNone || Kind > pxpk24RGB) return;
   // The alpha channel keeps its size and so stays.
-  std::unique_ptr<TPxBitmap> alpha = std::move(FAlphaChannel);
-  TPxBitmap old;
-  old.FMemoryThreshold = FMemoryThreshold;
+  std::unique_ptr<TPxBitmap> Alpha = std::move(FAlphaChannel);
+  TPxBitmap Old;
+  Old.FMemoryThreshold = FMemoryThreshold;
   if (FLocation == iskPlatformBitmap) {
     // The platform bitmap (perhaps the caller's) is reshaped, not replaced.
-    old.AssignPixels(this, false);
+    Old.AssignPixels(this, false);
     ReleaseStorage(FExternalBitmap);
   } else {
-    MoveContentsTo(&old);
+    MoveContentsTo(&Old);
   }
-  if (old.FPixelFormat == pxpkNone) {
-    FWidth = old.FWidth;
-    FHeight = old.FHeight;
+  if (Old.FPixelFormat == pxpkNone) {
+    FWidth = Old.FWidth;
+    FHeight = Old.FHeight;
     FPixelFormat = Kind;
-    FAlphaChannel = std::move(alpha);
+    FAlphaChannel = std::move(Alpha);
     return;
   }
-  AllocateStorage(old.FWidth, old.FHeight, Kind);
-  if (FWidth > 0 && FHeight > 0) ConvertRows(&old);
+  AllocateStorage(Old.FWidth, Old.FHeight, Kind);
+  if (FWidth > 0 && FHeight > 0) ConvertRows(&Old);
   FFull = false;
   SyncTBitmapPalette();
-  FAlphaChannel = std::move(alpha);
+  FAlphaChannel = std::move(Alpha);
 }
 
 void TPxBitmap::ConvertRows(TPxBitmap* Source) {
-  const TPxPixelKind from = Source->FPixelFormat, to = FPixelFormat;
+  const TPxPixelKind From = Source->FPixelFormat, To = FPixelFormat;
   const Integer w = FWidth, h = FHeight;
-  if (to == pxpk1Bit && from != pxpk1Bit && FBWDitherMethod != 0) {
+  if (To == pxpk1Bit && From != pxpk1Bit && FBWDitherMethod != 0) {
     ThresholdToBilevel(Source, this, -1);
     return;
   }
-  std::unique_ptr<TPxQuantizer> quantizer;
-  if (to == pxpk8Palette) {
-    if (from == pxpk1Bit) {
+  std::unique_ptr<TPxQuantizer> Quantizer;
+  if (To == pxpk8Palette) {
+    if (From == pxpk1Bit) {
       FPalette[0] = MakeRGB(0, 0, 0);
       FPalette[1] = MakeRGB(255, 255, 255);
-    } else if (from == pxpk8Gray || from == pxpk16Gray) {
+    } else if (From == pxpk8Gray || From == pxpk16Gray) {
       for (Integer i = 0; i < 256; ++i) FPalette[size_t(i)] = MakeRGB(Byte(i), Byte(i), Byte(i));
-    } else if (from == pxpk24RGB) {
-      quantizer = std::make_unique<TPxQuantizer>(Source, FPalette.data(), 256, -1, 0);
-    } else if (from == pxpk8Palette) {
+    } else if (From == pxpk24RGB) {
+      Quantizer = std::make_unique<TPxQuantizer>(Source, FPalette.data(), 256, -1, 0);
+    } else if (From == pxpk8Palette) {
       FPalette = Source->FPalette;
     }
   }
-  std::vector<Byte> src;
-  SetLength(src, Source->FRowLength);
+  std::vector<Byte> Src;
+  SetLength(Src, Source->FRowLength);
   for (Integer y = 0; y < h; ++y) {
-    std::memcpy(src.data(), Source->GetScanline(y), src.size());
-    Byte* dst = GetScanline(y);
-    if (from == to) {
-      std::memcpy(dst, src.data(), size_t(FRowLength));
+    std::memcpy(Src.data(), Source->GetScanline(y), Src.size());
+    Byte* Dst = GetScanline(y);
+    if (From == To) {
+      std::memcpy(Dst, Src.data(), size_t(FRowLength));
       continue;
     }
-    if (to == pxpk1Bit) std::memset(dst, 0, size_t(FRowLength));
+    if (To == pxpk1Bit) std::memset(Dst, 0, size_t(FRowLength));
     for (Integer x = 0; x < w; ++x) {
       // The pixel as the source kind holds it.
-      bool bit = from == pxpk1Bit && GetRowBit(src.data(), x);
-      Word word = from == pxpk16Gray ? GetWord(src.data(), x) : 0;
-      TPxRGBTriple colour = from == pxpk8Palette ? Source->GetPaletteEntry(src[size_t(x)])
-                            : from == pxpk24RGB
-                                ? reinterpret_cast<const TPxRGBTriple*>(src.data())[x]
+      bool Bit = From == pxpk1Bit && GetRowBit(Src.data(), x);
+      Word Gray16 = From == pxpk16Gray ? GetWord(Src.data(), x) : 0;
+      TPxRGBTriple Colour = From == pxpk8Palette ? Source->GetPaletteEntry(Src[size_t(x)])
+                            : From == pxpk24RGB
+                                ? reinterpret_cast<const TPxRGBTriple*>(Src.data())[x]
                                 : TPxRGBTriple{};
-      Byte grey = from == pxpk8Gray ? src[size_t(x)] : Byte(word >> 8);
-      switch (to) {
+      Byte Grey = From == pxpk8Gray ? Src[size_t(x)] : Byte(Gray16 >> 8);
+      switch (To) {
         case pxpk1Bit: {
-          Integer level = from == pxpk8Gray    ? grey >> 2
-                          : from == pxpk16Gray ? word >> 10
-                                               : Level64(colour);
-          if (DitherMatrix[x & 7][y & 7] < level) SetRowBit(dst, x, true);
+          Integer Level = From == pxpk8Gray    ? Grey >> 2
+                          : From == pxpk16Gray ? Gray16 >> 10
+                                               : Level64(Colour);
+          if (DitherMatrix[x & 7][y & 7] < Level) SetRowBit(Dst, x, true);
           break;
         }
         case pxpk8Palette:
-          dst[x] = from == pxpk1Bit     ? Byte(bit)
-                   : from == pxpk24RGB ? Byte(quantizer->ColorIndex(colour))
-                                       : grey;
+          Dst[x] = From == pxpk1Bit     ? Byte(Bit)
+                   : From == pxpk24RGB ? Byte(Quantizer->ColorIndex(Colour))
+                                       : Grey;
           break;
         case pxpk8Gray:
-          dst[x] = from == pxpk1Bit ? (bit ? 255 : 0) : from == pxpk16Gray ? grey : RGBToGray(colour);
+          Dst[x] = From == pxpk1Bit ? (Bit ? 255 : 0) : From == pxpk16Gray ? Grey : RGBToGray(Colour);
           break;
         case pxpk16Gray:
-          PutWord(dst, x, from == pxpk1Bit   ? (bit ? 65535 : 0)
-                          : from == pxpk8Gray ? Word(grey << 8)
-                                              : Grey16(colour));
+          PutWord(Dst, x, From == pxpk1Bit   ? (Bit ? 65535 : 0)
+                          : From == pxpk8Gray ? Word(Grey << 8)
+                                              : Grey16(Colour));
           break;
         case pxpk24RGB:
-          reinterpret_cast<TPxRGBTriple*>(dst)[x] =
-              from == pxpk1Bit                             ? (bit ? MakeRGB(255, 255, 255) : TPxRGBTriple{})
-              : from == pxpk8Gray || from == pxpk16Gray ? MakeRGB(grey, grey, grey)
-                                                           : colour;
+          reinterpret_cast<TPxRGBTriple*>(Dst)[x] =
+              From == pxpk1Bit                             ? (Bit ? MakeRGB(255, 255, 255) : TPxRGBTriple{})
+              : From == pxpk8Gray || From == pxpk16Gray ? MakeRGB(Grey, Grey, Grey)
+                                                           : Colour;
           break;
         default:
           break;
@@ -139,66 +139,66 @@ void TPxBitmap::ConvertRows(TPxBitmap* Source) {
 
 void TPxBitmap::AssignTBitmap(TBitmap* Bitmap) {
   if (!Bitmap) return;
-  TPixelFormat format = Bitmap->GetPixelFormat();
-  if (format == pfDevice || format == pfCustom) return;
+  TPixelFormat Format = Bitmap->GetPixelFormat();
+  if (Format == pfDevice || Format == pfCustom) return;
   if (FLocation == iskPlatformBitmap) {
     // Read into memory, then into the platform bitmap, so that the kind
     // always describes its rows.
-    TPxBitmap copy;
-    copy.SetLocation(iskMemory);
-    copy.SetMemoryThreshold(FMemoryThreshold);
-    copy.AssignTBitmap(Bitmap);
-    AssignPixels(&copy, true);
+    TPxBitmap Copy;
+    Copy.SetLocation(iskMemory);
+    Copy.SetMemoryThreshold(FMemoryThreshold);
+    Copy.AssignTBitmap(Bitmap);
+    AssignPixels(&Copy, true);
     FFull = false;
     return;
   }
   Integer w = Bitmap->GetWidth(), h = Bitmap->GetHeight();
   // A 1-bit bitmap counts as black and white only with that colour table;
   // other pairs of colours keep their colours as a palette image.
-  bool mono = false;
-  if (format == pf1bit) {
-    TPxRGBTriple pair[2];
-    GetTBitmapPalette(Bitmap, pair, 2);
-    mono = pair[0] == MakeRGB(0, 0, 0) && pair[1] == MakeRGB(255, 255, 255);
+  bool Mono = false;
+  if (Format == pf1bit) {
+    TPxRGBTriple Pair[2];
+    GetTBitmapPalette(Bitmap, Pair, 2);
+    Mono = Pair[0] == MakeRGB(0, 0, 0) && Pair[1] == MakeRGB(255, 255, 255);
   }
-  TPxPixelKind kind = mono ? pxpk1Bit
-                      : format == pf1bit || format == pf4bit || format == pf8bit ? pxpk8Palette
+  TPxPixelKind Kind = Mono ? pxpk1Bit
+                      : Format == pf1bit || Format == pf4bit || Format == pf8bit ? pxpk8Palette
                                                                                  : pxpk24RGB;
-  Allocate(w, h, kind);
-  if (kind == pxpk8Palette)
-    GetTBitmapPalette(Bitmap, FPalette.data(), format == pf1bit ? 2 : format == pf4bit ? 16 : 256);
+  Allocate(w, h, Kind);
+  if (Kind == pxpk8Palette)
+    GetTBitmapPalette(Bitmap, FPalette.data(), Format == pf1bit ? 2 : Format == pf4bit ? 16 : 256);
   for (Integer y = 0; y < FHeight; ++y) {
-    const auto* src = static_cast<const Byte*>(Bitmap->GetScanLine(y));
-    Byte* dst = GetScanline(y);
-    auto* rgb = reinterpret_cast<TPxRGBTriple*>(dst);
-    switch (format) {
+    const auto* Src = static_cast<const Byte*>(Bitmap->GetScanLine(y));
+    Byte* Dst = GetScanline(y);
+    auto* Rgb = reinterpret_cast<TPxRGBTriple*>(Dst);
+    switch (Format) {
       case pf1bit:
-        if (mono)
-          std::memcpy(dst, src, size_t(FRowLength));
+        if (Mono)
+          std::memcpy(Dst, Src, size_t(FRowLength));
         else
-          for (Integer x = 0; x < w; ++x) dst[x] = GetRowBit(src, x) ? 1 : 0;
+          for (Integer x = 0; x < w; ++x) Dst[x] = GetRowBit(Src, x) ? 1 : 0;
         break;
       case pf4bit:
-        for (Integer x = 0; x < w; ++x) dst[x] = (x & 1) ? src[x >> 1] & 0x0F : src[x >> 1] >> 4;
+        for (Integer x = 0; x < w; ++x) Dst[x] = (x & 1) ? Src[x >> 1] & 0x0F : Src[x >> 1] >> 4;
         break;
       case pf8bit:
       case pf24bit:
-        std::memcpy(dst, src, size_t(FRowLength));
+        std::memcpy(Dst, Src, size_t(FRowLength));
         break;
       case pf15bit:
         for (Integer x = 0; x < w; ++x) {
-          Integer v = src[2 * x] | src[2 * x + 1] << 8;
-          rgb[x] = MakeRGB(Byte(((v >> 10) & 31) << 3), Byte(((v >> 5) & 31) << 3), Byte((v & 31) << 3));
+          Integer v = Src[2 * x] | Src[2 * x + 1] << 8;
+          Rgb[x] = MakeRGB(Byte(((v >> 10) & 31) << 3), Byte(((v >> 5) & 31) << 3), Byte((v & 31) << 3));
         }
         break;
       case pf16bit:
         for (Integer x = 0; x < w; ++x) {
-          Integer v = src[2 * x] | src[2 * x + 1] << 8;
-          rgb[x] = MakeRGB(Byte((v >> 11) << 3), Byte(((v >> 5) & 63) << 2), Byte((v & 31) << 3));
+          Integer v = Src[2 * x] | Src[2 * x + 1] << 8;
+          Rgb[x] = MakeRGB(Byte((v >> 11) << 3), Byte(((v >> 5) & 63) << 2), Byte((v & 31) << 3));
         }
         break;
       case pf32bit:
-        for (Integer x = 0; x < w; ++x) std::memcpy(rgb + x, src + 4 * x, 3);
+        for (Integer x = 0; x < w; ++x) std::memcpy(Rgb + x, Src + 4 * x, 3);
         break;
       default:
         break;
@@ -210,14 +210,14 @@ void TPxBitmap::AssignTBitmap(TBitmap* Bitmap) {
 void TPxBitmap::AssignToTBitmap(TBitmap* Bitmap) {
   if (!Bitmap) return;
   Bitmap->SetSize(1, 1);
-  TPxRGBTriple table[256];
+  TPxRGBTriple Table[256];
   switch (FPixelFormat) {
     case pxpk1Bit:
       Bitmap->SetPixelFormat(pf1bit);
-      table[0] = MakeRGB(0, 0, 0);
-      table[1] = MakeRGB(255, 255, 255);
+      Table[0] = MakeRGB(0, 0, 0);
+      Table[1] = MakeRGB(255, 255, 255);
       // A black-and-white table is what makes a 1-bit bitmap monochrome.
-      SetTBitmapPalette(Bitmap, table, 2);
+      SetTBitmapPalette(Bitmap, Table, 2);
       break;
     case pxpk8Palette:
       Bitmap->SetPixelFormat(pf8bit);
@@ -226,8 +226,8 @@ void TPxBitmap::AssignToTBitmap(TBitmap* Bitmap) {
     case pxpk8Gray:
     case pxpk16Gray:
       Bitmap->SetPixelFormat(pf8bit);
-      for (Integer i = 0; i < 256; ++i) table[i] = MakeRGB(Byte(i), Byte(i), Byte(i));
-      SetTBitmapPalette(Bitmap, table, 256);
+      for (Integer i = 0; i < 256; ++i) Table[i] = MakeRGB(Byte(i), Byte(i), Byte(i));
+      SetTBitmapPalette(Bitmap, Table, 256);
       break;
     case pxpk24RGB:
       Bitmap->SetPixelFormat(pf24bit);
@@ -237,12 +237,12 @@ void TPxBitmap::AssignToTBitmap(TBitmap* Bitmap) {
   }
   Bitmap->SetSize(FWidth, FHeight);
   for (Integer y = 0; y < FHeight; ++y) {
-    auto* dst = static_cast<Byte*>(Bitmap->GetScanLine(y));
-    const Byte* src = GetScanline(y);
+    auto* Dst = static_cast<Byte*>(Bitmap->GetScanLine(y));
+    const Byte* Src = GetScanline(y);
     if (FPixelFormat == pxpk16Gray)
-      for (Integer x = 0; x < FWidth; ++x) dst[x] = src[2 * x + 1];
+      for (Integer x = 0; x < FWidth; ++x) Dst[x] = Src[2 * x + 1];
     else
-      std::memcpy(dst, src, size_t(FRowLength));
+      std::memcpy(Dst, Src, size_t(FRowLength));
   }
 }
 
@@ -251,9 +251,9 @@ void TPxBitmap::CopyFromTPxMask(TPxMask* Mask) {
     Fill(255);
     return;
   }
-  Integer bits = Mask->GetBitsPerPixel();
-  if (bits != 1 && bits != 8) return;
-  Allocate(Mask->GetWidth(), Mask->GetHeight(), bits == 1 ? pxpk1Bit : pxpk8Gray);
+  Integer Bits = Mask->GetBitsPerPixel();
+  if (Bits != 1 && Bits != 8) return;
+  Allocate(Mask->GetWidth(), Mask->GetHeight(), Bits == 1 ? pxpk1Bit : pxpk8Gray);
   for (Integer y = 0; y < FHeight; ++y)
     std::memcpy(GetScanline(y), Mask->GetScanline(y), size_t(FRowLength));
   FFull = Mask->GetFull();
@@ -269,9 +269,9 @@ void TPxBitmap::CopyToTPxMask(TPxMask* Mask) {
 
 void TPxBitmap::AssignTPxDibbitmap(TPxDibbitmap* Dib) {
   if (!Dib) return;
-  Integer bits = Dib->GetBitCount();
-  if (bits != 1 && bits != 24) return;
-  Allocate(Dib->GetWidth(), Dib->GetHeight(), bits == 1 ? pxpk1Bit : pxpk24RGB);
+  Integer Bits = Dib->GetBitCount();
+  if (Bits != 1 && Bits != 24) return;
+  Allocate(Dib->GetWidth(), Dib->GetHeight(), Bits == 1 ? pxpk1Bit : pxpk24RGB);
   for (Integer y = 0; y < FHeight; ++y)
     std::memcpy(GetScanline(y), Dib->GetScanline(y), size_t(FRowLength));
 }

@@ -27,27 +27,27 @@ void Progress(const TPxProgressEvent& OnProgress, TObject* Sender, Integer Done,
 
 void AverageColor(TPxBitmap* Bitmap, Integer& R, Integer& G, Integer& B) {
   Integer w = Bitmap->GetWidth(), h = Bitmap->GetHeight();
-  TPxPixelKind kind = Bitmap->GetPixelFormat();
-  if (w <= 0 || h <= 0 || kind == pxpkNone) {
+  TPxPixelKind Kind = Bitmap->GetPixelFormat();
+  if (w <= 0 || h <= 0 || Kind == pxpkNone) {
     R = G = B = 128;
     return;
   }
-  int64_t tr = 0, tg = 0, tb = 0;
+  int64_t Tr = 0, Tg = 0, Tb = 0;
   for (Integer y = 0; y < h; ++y) {
-    int64_t sr = 0, sg = 0, sb = 0;
+    int64_t Sr = 0, Sg = 0, Sb = 0;
     for (Integer x = 0; x < w; ++x) {
       TPxRGBTriple c = Bitmap->GetPixelRGB(x, y);
-      sr += c.Red;
-      sg += c.Green;
-      sb += c.Blue;
+      Sr += c.Red;
+      Sg += c.Green;
+      Sb += c.Blue;
     }
-    tr += sr / w;
-    tg += sg / w;
-    tb += sb / w;
+    Tr += Sr / w;
+    Tg += Sg / w;
+    Tb += Sb / w;
   }
-  R = Integer(tr / h);
-  G = Integer(tg / h);
-  B = Integer(tb / h);
+  R = Integer(Tr / h);
+  G = Integer(Tg / h);
+  B = Integer(Tb / h);
 }
 
 void ThresholdToBilevel(TPxBitmap* Source, TPxBitmap* Dest, Integer Threshold,
@@ -62,17 +62,17 @@ void ThresholdToBilevel(TPxBitmap* Source, TPxBitmap* Dest, Integer Threshold,
     Threshold = RGBToGray(MakeRGB(Byte(r), Byte(g), Byte(b)));
   }
   Integer w = Source->GetWidth(), h = Source->GetHeight();
-  TPxPixelKind kind = Source->GetPixelFormat();
+  TPxPixelKind Kind = Source->GetPixelFormat();
   for (Integer y = 0; y < h; ++y) {
-    if (kind != pxpk8Palette && kind != pxpk8Gray && kind != pxpk16Gray && kind != pxpk24RGB)
+    if (Kind != pxpk8Palette && Kind != pxpk8Gray && Kind != pxpk16Gray && Kind != pxpk24RGB)
       break;
-    std::vector<Byte> bits(size_t(Dest->GetRowLength()), 0);
+    std::vector<Byte> Bits(size_t(Dest->GetRowLength()), 0);
     for (Integer x = 0; x < w; ++x) {
       TPxRGBTriple c = Source->GetPixelRGB(x, y);
-      Integer l = kind == pxpk24RGB || kind == pxpk8Palette ? RGBToGray(c) : c.Red;
-      SetRowBit(bits.data(), x, l >= Threshold);
+      Integer l = Kind == pxpk24RGB || Kind == pxpk8Palette ? RGBToGray(c) : c.Red;
+      SetRowBit(Bits.data(), x, l >= Threshold);
     }
-    std::memcpy(Dest->GetScanline(y), bits.data(), bits.size());
+    std::memcpy(Dest->GetScanline(y), Bits.data(), Bits.size());
     Progress(OnProgress, Sender, y + 1, h);
   }
 }
@@ -80,26 +80,26 @@ void ThresholdToBilevel(TPxBitmap* Source, TPxBitmap* Dest, Integer Threshold,
 void ThresholdTo1Bit(TPxBitmap* Bitmap, Integer Threshold, const TPxProgressEvent& OnProgress,
                      TObject* Sender) {
   if (Bitmap->GetPixelFormat() != pxpk24RGB) return;
-  TPxBitmap bilevel;
-  bilevel.Allocate(Bitmap->GetWidth(), Bitmap->GetHeight(), pxpk1Bit);
-  ThresholdToBilevel(Bitmap, &bilevel, Threshold, OnProgress, Sender);
-  Bitmap->AssignWithoutAlpha(&bilevel);
+  TPxBitmap Bilevel;
+  Bilevel.Allocate(Bitmap->GetWidth(), Bitmap->GetHeight(), pxpk1Bit);
+  ThresholdToBilevel(Bitmap, &Bilevel, Threshold, OnProgress, Sender);
+  Bitmap->AssignWithoutAlpha(&Bilevel);
 }
 
 void OrderedDitherTo1Bit(TPxBitmap* Bitmap, const TPxProgressEvent& OnProgress, TObject* Sender) {
   if (Bitmap->GetPixelFormat() != pxpk24RGB) return;
   Integer w = Bitmap->GetWidth(), h = Bitmap->GetHeight();
-  TPxBitmap bilevel;
-  bilevel.Allocate(w, h, pxpk1Bit);
+  TPxBitmap Bilevel;
+  Bilevel.Allocate(w, h, pxpk1Bit);
   for (Integer y = 0; y < h; ++y) {
-    const auto* src = reinterpret_cast<const TPxRGBTriple*>(Bitmap->GetScanline(y));
-    Byte* dst = bilevel.GetScanline(y);
-    std::memset(dst, 0, size_t(bilevel.GetRowLength()));
+    const auto* Src = reinterpret_cast<const TPxRGBTriple*>(Bitmap->GetScanline(y));
+    Byte* Dst = Bilevel.GetScanline(y);
+    std::memset(Dst, 0, size_t(Bilevel.GetRowLength()));
     for (Integer x = 0; x < w; ++x)
-      if ((RGBToGray(src[x]) >> 2) > DitherMatrix[x & 7][y & 7]) SetRowBit(dst, x, true);
+      if ((RGBToGray(Src[x]) >> 2) > DitherMatrix[x & 7][y & 7]) SetRowBit(Dst, x, true);
     Progress(OnProgress, Sender, y + 1, h);
   }
-  Bitmap->AssignWithoutAlpha(&bilevel);
+  Bitmap->AssignWithoutAlpha(&Bilevel);
 }
 
 void Expand1BitTo24Bit(TBitmap* Source, TBitmap* Dest, const TPxProgressEvent& OnProgress,
@@ -110,9 +110,9 @@ void Expand1BitTo24Bit(TBitmap* Source, TBitmap* Dest, const TPxProgressEvent& O
   Dest->SetSize(w, h);
   static const TPxRGBTriple White = MakeRGB(255, 255, 255), Black{};
   for (Integer y = 0; y < h; ++y) {
-    const auto* src = static_cast<const Byte*>(Source->GetScanLine(y));
-    auto* dst = static_cast<TPxRGBTriple*>(Dest->GetScanLine(y));
-    for (Integer x = 0; x < w; ++x) dst[x] = GetRowBit(src, x) ? White : Black;
+    const auto* Src = static_cast<const Byte*>(Source->GetScanLine(y));
+    auto* Dst = static_cast<TPxRGBTriple*>(Dest->GetScanLine(y));
+    for (Integer x = 0; x < w; ++x) Dst[x] = GetRowBit(Src, x) ? White : Black;
     Progress(OnProgress, Sender, y + 1, h);
   }
 }

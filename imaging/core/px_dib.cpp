@@ -33,36 +33,36 @@ void TPxDibbitmap::Allocate(Integer Width, Integer Height, TPxPixelKind PixelFor
 }
 
 void TPxDibbitmap::Assign(TObject* Source) {
-  auto* source = dynamic_cast<TPxDibbitmap*>(Source);
-  if (!source || source == this || !source->FBits) return;
-  AllocateDIB(source->FWidth, source->FHeight, source->FBitCount);
-  if (FBits) std::memcpy(FBits, source->FBits, size_t(FRowLength) * size_t(FHeight));
+  auto* Other = dynamic_cast<TPxDibbitmap*>(Source);
+  if (!Other || Other == this || !Other->FBits) return;
+  AllocateDIB(Other->FWidth, Other->FHeight, Other->FBitCount);
+  if (FBits) std::memcpy(FBits, Other->FBits, size_t(FRowLength) * size_t(FHeight));
 }
 
 void TPxDibbitmap::AllocateDIB(Integer Width, Integer Height, Integer BitCount) {
   if (Width <= 0 || Height <= 0 || (BitCount != 1 && BitCount != 24)) return;
   ReleaseSection();
-  int64_t rowLength = BitmapRowLength(Width, BitCount);
-  if (rowLength * Height > INT32_MAX) return;  // no section of that size
+  int64_t RowLength = BitmapRowLength(Width, BitCount);
+  if (RowLength * Height > INT32_MAX) return;  // no section of that size
   BITMAPINFOHEADER& h = FInfo.Info.bmiHeader;
   h.biWidth = Width;
   h.biHeight = Height;
   h.biBitCount = static_cast<WORD>(BitCount);
-  h.biSizeImage = static_cast<DWORD>(rowLength * Height);
+  h.biSizeImage = static_cast<DWORD>(RowLength * Height);
   FDC = CreateCompatibleDC(nullptr);
-  void* bits = nullptr;
-  FSection = FDC ? CreateDIBSection(FDC, &FInfo.Info, DIB_RGB_COLORS, &bits, nullptr, 0) : nullptr;
-  if (!FSection || !bits) {
+  void* Bits = nullptr;
+  FSection = FDC ? CreateDIBSection(FDC, &FInfo.Info, DIB_RGB_COLORS, &Bits, nullptr, 0) : nullptr;
+  if (!FSection || !Bits) {
     // Checked: rows computed from a nil block would crash the caller.
     ReleaseSection();
     return;
   }
   FOldBitmap = SelectObject(FDC, FSection);
-  FBits = static_cast<Byte*>(bits);
+  FBits = static_cast<Byte*>(Bits);
   FWidth = Width;
   FHeight = Height;
   FBitCount = BitCount;
-  FRowLength = static_cast<Integer>(rowLength);
+  FRowLength = static_cast<Integer>(RowLength);
 }
 
 void TPxDibbitmap::ReleaseSection() {
@@ -83,12 +83,12 @@ TPxWorkBitmap::TPxWorkBitmap(Integer Width, Integer Height, Integer BitCount) {
 void TPxWorkBitmap::Allocate(Integer Width, Integer Height, Integer BitCount) {
   if (Width == FWidth && Height == FHeight && BitCount == FBitCount) return;
   FreeBits();
-  int64_t rowLength = BitmapRowLength(Width, BitCount);
-  FBits = static_cast<Byte*>(GetMem(static_cast<int64_t>(AllocSize(rowLength, std::max(Height, 0)))));
+  int64_t RowLength = BitmapRowLength(Width, BitCount);
+  FBits = static_cast<Byte*>(GetMem(static_cast<int64_t>(AllocSize(RowLength, std::max(Height, 0)))));
   FWidth = Width;
   FHeight = Height;
   FBitCount = BitCount;
-  FRowLength = static_cast<Integer>(rowLength);
+  FRowLength = static_cast<Integer>(RowLength);
 }
 
 void TPxWorkBitmap::FreeBits() {
@@ -105,9 +105,9 @@ BOOL CallDrawDibDraw(HDRAWDIB Handle, HDC DC, Integer DstX, Integer DstY, Intege
                      Integer DstHeight, const BITMAPINFOHEADER* Header, const void* Bits,
                      Integer SrcX, Integer SrcY, Integer SrcWidth, Integer SrcHeight, UINT Flags) {
   if (!Handle || !Header || !Bits) return 0;
-  Integer height = Header->biHeight < 0 ? -Header->biHeight : Header->biHeight;
+  Integer Height = Header->biHeight < 0 ? -Header->biHeight : Header->biHeight;
   if (SrcWidth == -1) SrcWidth = Header->biWidth;
-  if (SrcHeight == -1) SrcHeight = height;
+  if (SrcHeight == -1) SrcHeight = Height;
   if (DstWidth == -1) DstWidth = SrcWidth;
   if (DstHeight == -1) DstHeight = SrcHeight;
   return DrawDibDraw(Handle, DC, DstX, DstY, DstWidth, DstHeight, Header, Bits, SrcX, SrcY,

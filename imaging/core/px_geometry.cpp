@@ -28,30 +28,30 @@ void PrepareLike(TPxBitmap& Temp, TPxBitmap* Model, Integer Width, Integer Heigh
 // the same size and kind.
 void FlipPixels(TPxBitmap* Source, TPxBitmap* Dest, Byte Direction) {
   Integer w = Source->GetWidth(), h = Source->GetHeight();
-  Integer rowLength = Source->GetRowLength();
-  std::vector<Byte> row;
-  SetLength(row, rowLength);
-  std::vector<Byte> reversed;
-  if (Source->GetPixelFormat() == pxpk1Bit) SetLength(reversed, rowLength + 1);
-  size_t bpp = size_t(Source->GetBitCount() / 8);
+  Integer RowLength = Source->GetRowLength();
+  std::vector<Byte> Row;
+  SetLength(Row, RowLength);
+  std::vector<Byte> Reversed;
+  if (Source->GetPixelFormat() == pxpk1Bit) SetLength(Reversed, RowLength + 1);
+  size_t Bpp = size_t(Source->GetBitCount() / 8);
   for (Integer y = 0; y < h; ++y) {
     // One row view per bitmap: copy the source row before fetching Dest's.
-    std::memcpy(row.data(), Source->GetScanline(Direction == 1 ? h - 1 - y : y), row.size());
-    Byte* dst = Dest->GetScanline(y);
+    std::memcpy(Row.data(), Source->GetScanline(Direction == 1 ? h - 1 - y : y), Row.size());
+    Byte* Dst = Dest->GetScanline(y);
     if (Direction == 1) {
-      std::memcpy(dst, row.data(), row.size());
+      std::memcpy(Dst, Row.data(), Row.size());
     } else if (Source->GetPixelFormat() == pxpk1Bit) {
-      Integer bytes = (w + 7) / 8, spare = (8 - w % 8) % 8;
-      for (Integer i = 0; i < bytes; ++i) reversed[size_t(i)] = BitReverseTable[row[size_t(bytes - 1 - i)]];
+      Integer Bytes = (w + 7) / 8, Spare = (8 - w % 8) % 8;
+      for (Integer i = 0; i < Bytes; ++i) Reversed[size_t(i)] = BitReverseTable[Row[size_t(Bytes - 1 - i)]];
       // The row's padding bits end clear.
-      std::memset(dst, 0, size_t(rowLength));
-      if (spare == 0)
-        std::memcpy(dst, reversed.data(), size_t(bytes));
+      std::memset(Dst, 0, size_t(RowLength));
+      if (Spare == 0)
+        std::memcpy(Dst, Reversed.data(), size_t(Bytes));
       else
-        CopyBitRange(dst, reversed.data(), 0, bytes, w, spare);
+        CopyBitRange(Dst, Reversed.data(), 0, Bytes, w, Spare);
     } else {
       for (Integer x = 0; x < w; ++x)
-        std::memcpy(dst + size_t(x) * bpp, row.data() + size_t(w - 1 - x) * bpp, bpp);
+        std::memcpy(Dst + size_t(x) * Bpp, Row.data() + size_t(w - 1 - x) * Bpp, Bpp);
     }
   }
 }
@@ -60,29 +60,29 @@ void FlipPixels(TPxBitmap* Source, TPxBitmap* Dest, Byte Direction) {
 // (x, y) to (y, width - 1 - x), clockwise to (height - 1 - y, x).
 void TurnPixels(TPxBitmap* Source, TPxBitmap* Dest, bool Clockwise,
                 const TPxProgressEvent& OnProgress = {}, TObject* Sender = nullptr) {
-  TPxPixelKind kind = Source->GetPixelFormat();
+  TPxPixelKind Kind = Source->GetPixelFormat();
   Integer w = Source->GetWidth(), h = Source->GetHeight();
-  Dest->Allocate(h, w, kind);
-  if (Dest->GetWidth() != h || Dest->GetHeight() != w || kind == pxpkNone) return;
-  if (kind == pxpk8Palette)
+  Dest->Allocate(h, w, Kind);
+  if (Dest->GetWidth() != h || Dest->GetHeight() != w || Kind == pxpkNone) return;
+  if (Kind == pxpk8Palette)
     for (Integer i = 0; i < Source->GetPaletteCount(); ++i)
       Dest->SetPaletteEntry(i, Source->GetPaletteEntry(i));
-  size_t bpp = size_t(Source->GetBitCount() / 8);
-  std::vector<Byte> row;
-  SetLength(row, Dest->GetRowLength());
+  size_t Bpp = size_t(Source->GetBitCount() / 8);
+  std::vector<Byte> Row;
+  SetLength(Row, Dest->GetRowLength());
   // Dest row r reads one source column, top to bottom or bottom to top.
   for (Integer r = 0; r < w; ++r) {
-    Integer column = Clockwise ? r : w - 1 - r;
-    if (kind == pxpk1Bit) std::memset(row.data(), 0, row.size());
+    Integer Column = Clockwise ? r : w - 1 - r;
+    if (Kind == pxpk1Bit) std::memset(Row.data(), 0, Row.size());
     for (Integer c = 0; c < h; ++c) {
-      const Byte* src = Source->GetScanline(Clockwise ? h - 1 - c : c);
-      if (kind == pxpk1Bit) {
-        if (GetRowBit(src, column)) SetRowBit(row.data(), c, true);
+      const Byte* Src = Source->GetScanline(Clockwise ? h - 1 - c : c);
+      if (Kind == pxpk1Bit) {
+        if (GetRowBit(Src, Column)) SetRowBit(Row.data(), c, true);
       } else {
-        std::memcpy(row.data() + size_t(c) * bpp, src + size_t(column) * bpp, bpp);
+        std::memcpy(Row.data() + size_t(c) * Bpp, Src + size_t(Column) * Bpp, Bpp);
       }
     }
-    std::memcpy(Dest->GetScanline(r), row.data(), row.size());
+    std::memcpy(Dest->GetScanline(r), Row.data(), Row.size());
     Progress(OnProgress, Sender, r + 1, w);
   }
 }
@@ -97,11 +97,11 @@ void TurnInto(TPxBitmap* Image, TPxBitmap* Result, Integer Turns,
     return;
   }
   Integer w = Image->GetWidth(), h = Image->GetHeight();
-  TPxBitmap half;
-  PrepareLike(half, Image, w, h, Image->GetPixelFormat());
+  TPxBitmap Half;
+  PrepareLike(Half, Image, w, h, Image->GetPixelFormat());
   Result->Allocate(w, h, Image->GetPixelFormat());
-  FlipPixels(Image, &half, 0);
-  FlipPixels(&half, Result, 1);
+  FlipPixels(Image, &Half, 0);
+  FlipPixels(&Half, Result, 1);
   for (Integer i = 0; i < Image->GetPaletteCount(); ++i)
     Result->SetPaletteEntry(i, Image->GetPaletteEntry(i));
   Progress(OnProgress, Sender, 1, 1);
@@ -111,35 +111,35 @@ void TurnInto(TPxBitmap* Image, TPxBitmap* Result, Integer Turns,
 void TurnImage(TPxBitmap* Bitmap, Integer Turns, const TPxProgressEvent& OnProgress,
                TObject* Sender) {
   if (Bitmap->GetWidth() <= 0 || Bitmap->GetHeight() <= 0) return;
-  TPxBitmap turned;
-  TurnInto(Bitmap, &turned, Turns, OnProgress, Sender);
+  TPxBitmap Turned;
+  TurnInto(Bitmap, &Turned, Turns, OnProgress, Sender);
   if (Bitmap->HasAlphaChannel()) {
-    TPxBitmap* alpha = Bitmap->GetAlphaChannel();
-    TPxBitmap* turnedAlpha = turned.GetAlphaChannel();
-    TurnInto(alpha, turnedAlpha, Turns, {}, nullptr);
-    turnedAlpha->SetFull(alpha->GetFull());
+    TPxBitmap* Alpha = Bitmap->GetAlphaChannel();
+    TPxBitmap* TurnedAlpha = Turned.GetAlphaChannel();
+    TurnInto(Alpha, TurnedAlpha, Turns, {}, nullptr);
+    TurnedAlpha->SetFull(Alpha->GetFull());
   }
-  turned.SetFull(Bitmap->GetFull());
-  turned.SetBWDitherMethod(Bitmap->GetBWDitherMethod());
-  Bitmap->Assign(&turned);
+  Turned.SetFull(Bitmap->GetFull());
+  Turned.SetBWDitherMethod(Bitmap->GetBWDitherMethod());
+  Bitmap->Assign(&Turned);
 }
 
 }  // namespace
 
 void FlipBitmap(TPxBitmap* Bitmap, Byte Direction) {
-  TPxPixelKind kind = Bitmap->GetPixelFormat();
-  if ((kind != pxpk24RGB && kind != pxpk1Bit) || Direction > 1) return;
+  TPxPixelKind Kind = Bitmap->GetPixelFormat();
+  if ((Kind != pxpk24RGB && Kind != pxpk1Bit) || Direction > 1) return;
   if (Bitmap->GetWidth() <= 0 || Bitmap->GetHeight() <= 0) return;
-  TPxBitmap flipped;
-  PrepareLike(flipped, Bitmap, Bitmap->GetWidth(), Bitmap->GetHeight(), kind);
-  FlipPixels(Bitmap, &flipped, Direction);
+  TPxBitmap Flipped;
+  PrepareLike(Flipped, Bitmap, Bitmap->GetWidth(), Bitmap->GetHeight(), Kind);
+  FlipPixels(Bitmap, &Flipped, Direction);
   if (Bitmap->HasAlphaChannel()) {
-    TPxBitmap* alpha = Bitmap->GetAlphaChannel();
-    FlipPixels(alpha, flipped.GetAlphaChannel(), Direction);
-    flipped.GetAlphaChannel()->SetFull(alpha->GetFull());
+    TPxBitmap* Alpha = Bitmap->GetAlphaChannel();
+    FlipPixels(Alpha, Flipped.GetAlphaChannel(), Direction);
+    Flipped.GetAlphaChannel()->SetFull(Alpha->GetFull());
   }
-  flipped.SetFull(Bitmap->GetFull());
-  Bitmap->Assign(&flipped);
+  Flipped.SetFull(Bitmap->GetFull());
+  Bitmap->Assign(&Flipped);
 }
 
 void RotateBitmap90CW(TPxBitmap* Source, TPxBitmap* Dest) {
@@ -154,21 +154,21 @@ void RotateBitmap(TPxBitmap* Bitmap, Byte Antialias, TObject* Sender,
                   const TPxProgressEvent& OnProgress, TPxRGBTriple Background, double Angle) {
   (void)Antialias;
   if (Angle == 0 || !std::isfinite(Angle)) return;
-  TPxPixelKind kind = Bitmap->GetPixelFormat();
-  if (kind == pxpkNone) return;
+  TPxPixelKind Kind = Bitmap->GetPixelFormat();
+  if (Kind == pxpkNone) return;
   // Whole thousandths of a degree, reduced to one turn either way.
   double a = double(std::fmod(std::trunc(Angle * 1000), 360000.0)) / 1000;
-  Integer turns = 0;
-  for (; a > 45; a -= 90) ++turns;
-  for (; a < -45; a += 90) --turns;
-  turns = ((turns % 4) + 4) % 4;
-  if (turns == 0) return;
-  if (kind == pxpk1Bit && turns != 2) {
-    bool fillWhite = Background.Red != 0 && Background.Green != 0 && Background.Blue != 0;
-    RotateBilevel(Bitmap, fillWhite, Sender, OnProgress, turns == 1 ? 90 : -90);
+  Integer Turns = 0;
+  for (; a > 45; a -= 90) ++Turns;
+  for (; a < -45; a += 90) --Turns;
+  Turns = ((Turns % 4) + 4) % 4;
+  if (Turns == 0) return;
+  if (Kind == pxpk1Bit && Turns != 2) {
+    bool FillWhite = Background.Red != 0 && Background.Green != 0 && Background.Blue != 0;
+    RotateBilevel(Bitmap, FillWhite, Sender, OnProgress, Turns == 1 ? 90 : -90);
     return;
   }
-  TurnImage(Bitmap, turns, OnProgress, Sender);
+  TurnImage(Bitmap, Turns, OnProgress, Sender);
 }
 
 void RotateBilevel(TPxBitmap* Bitmap, bool FillWhite, TObject* Sender,
@@ -182,35 +182,35 @@ void RotateBilevel(TPxBitmap* Bitmap, bool FillWhite, TObject* Sender,
 }
 
 void ResampleNearest(TPxBitmap* Source, TPxBitmap* Dest) {
-  TPxPixelKind kind = Source->GetPixelFormat();
-  Integer sw = Source->GetWidth(), sh = Source->GetHeight();
-  Integer dw = Dest->GetWidth(), dh = Dest->GetHeight();
-  if (kind == pxpkNone || Dest->GetPixelFormat() != kind || sw <= 0 || sh <= 0 || dw <= 0 ||
-      dh <= 0)
+  TPxPixelKind Kind = Source->GetPixelFormat();
+  Integer Sw = Source->GetWidth(), Sh = Source->GetHeight();
+  Integer Dw = Dest->GetWidth(), Dh = Dest->GetHeight();
+  if (Kind == pxpkNone || Dest->GetPixelFormat() != Kind || Sw <= 0 || Sh <= 0 || Dw <= 0 ||
+      Dh <= 0)
     return;
-  std::vector<Integer> columns;
-  SetLength(columns, dw);
-  double ratio = double(sw) / dw;
-  for (Integer i = 0; i < dw; ++i) columns[size_t(i)] = IntMin(Integer(i * ratio), sw - 1);
-  double rowRatio = double(sh) / dh;
-  std::vector<Byte> row;
-  SetLength(row, Source->GetRowLength());
-  Integer lastRow = -1;
-  size_t bpp = size_t(Source->GetBitCount() / 8);
-  for (Integer j = 0; j < dh; ++j) {
-    Integer sourceRow = IntMin(Integer(j * rowRatio), sh - 1);
-    if (sourceRow != lastRow) {
-      std::memcpy(row.data(), Source->GetScanline(sourceRow), row.size());
-      lastRow = sourceRow;
+  std::vector<Integer> Columns;
+  SetLength(Columns, Dw);
+  double Ratio = double(Sw) / Dw;
+  for (Integer i = 0; i < Dw; ++i) Columns[size_t(i)] = IntMin(Integer(i * Ratio), Sw - 1);
+  double RowRatio = double(Sh) / Dh;
+  std::vector<Byte> Row;
+  SetLength(Row, Source->GetRowLength());
+  Integer LastRow = -1;
+  size_t Bpp = size_t(Source->GetBitCount() / 8);
+  for (Integer j = 0; j < Dh; ++j) {
+    Integer SourceRow = IntMin(Integer(j * RowRatio), Sh - 1);
+    if (SourceRow != LastRow) {
+      std::memcpy(Row.data(), Source->GetScanline(SourceRow), Row.size());
+      LastRow = SourceRow;
     }
-    Byte* dst = Dest->GetScanline(j);
-    if (kind == pxpk1Bit) {
-      for (Integer i = 0; i < dw; ++i) SetRowBit(dst, i, GetRowBit(row.data(), columns[size_t(i)]));
-    } else if (bpp == 1) {
-      for (Integer i = 0; i < dw; ++i) dst[i] = row[size_t(columns[size_t(i)])];
+    Byte* Dst = Dest->GetScanline(j);
+    if (Kind == pxpk1Bit) {
+      for (Integer i = 0; i < Dw; ++i) SetRowBit(Dst, i, GetRowBit(Row.data(), Columns[size_t(i)]));
+    } else if (Bpp == 1) {
+      for (Integer i = 0; i < Dw; ++i) Dst[i] = Row[size_t(Columns[size_t(i)])];
     } else {
-      for (Integer i = 0; i < dw; ++i)
-        std::memcpy(dst + size_t(i) * bpp, row.data() + size_t(columns[size_t(i)]) * bpp, bpp);
+      for (Integer i = 0; i < Dw; ++i)
+        std::memcpy(Dst + size_t(i) * Bpp, Row.data() + size_t(Columns[size_t(i)]) * Bpp, Bpp);
     }
   }
 }

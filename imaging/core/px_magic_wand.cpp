@@ -66,11 +66,11 @@ class TRegion {
     FY1 = IntMin(FY1, y);
     FY2 = IntMax(FY2, y);
   }
-  void Push(Integer y, Integer xl, Integer xr, Integer dy) {
-    if (y + dy < 0 || y + dy >= FHeight) return;
+  void Push(Integer y, Integer Xl, Integer Xr, Integer Dy) {
+    if (y + Dy < 0 || y + Dy >= FHeight) return;
     if (FStack.size() == FStack.capacity())
       CheckedAlloc([&] { FStack.reserve(FStack.size() + 2 * size_t(FWidth)); });
-    FStack.push_back({y, xl, xr, dy});
+    FStack.push_back({y, Xl, Xr, Dy});
   }
 
   // The scan-line seed fill: a popped segment (y, xl, xr, dy) works on row
@@ -82,28 +82,28 @@ class TRegion {
     while (!FStack.empty()) {
       TSegment s = FStack.back();
       FStack.pop_back();
-      Integer y = s.Y + s.DY, x1 = s.XLeft, x2 = s.XRight, dy = s.DY;
+      Integer y = s.Y + s.DY, X1 = s.XLeft, X2 = s.XRight, Dy = s.DY;
       Load(y);
-      Integer x = x1;
+      Integer x = X1;
       for (; x >= 0 && Open(x, y); --x) Take(x, y);
       Integer l = x;
-      bool skip = x >= x1;
-      if (!skip) {
+      bool Skip = x >= X1;
+      if (!Skip) {
         l = x + 1;
-        if (l < x1) Push(y, l, x1 - 1, -dy);
-        x = x1 + 1;
+        if (l < X1) Push(y, l, X1 - 1, -Dy);
+        x = X1 + 1;
       }
       do {
-        if (!skip) {
+        if (!Skip) {
           for (; x < FWidth && Open(x, y); ++x) Take(x, y);
-          Push(y, l, x - 1, dy);
-          if (x > x2 + 1) Push(y, x2 + 1, x - 1, -dy);
+          Push(y, l, x - 1, Dy);
+          if (x > X2 + 1) Push(y, X2 + 1, x - 1, -Dy);
         }
-        skip = false;
-        for (++x; x <= x2 && !Open(x, y); ++x) {
+        Skip = false;
+        for (++x; x <= X2 && !Open(x, y); ++x) {
         }
         l = x;
-      } while (x <= x2);
+      } while (x <= X2);
     }
   }
 
@@ -132,138 +132,138 @@ enum : Byte { gcOutside, gcInside, gcTraced, gcBoundary };
 
 std::vector<TPoint> MagicWandOutline(TPxBitmap* Bitmap, Integer X, Integer Y, Integer Tolerance,
                                      bool Dilate) {
-  std::vector<TPoint> points;
-  if (!Usable(Bitmap, X, Y)) return points;
-  TRegion region(Bitmap, X, Y, Tolerance);
-  if (region.FX2 < region.FX1) return points;
-  const Integer bw = region.FX2 - region.FX1 + 1, bh = region.FY2 - region.FY1 + 1;
+  std::vector<TPoint> Points;
+  if (!Usable(Bitmap, X, Y)) return Points;
+  TRegion Region(Bitmap, X, Y, Tolerance);
+  if (Region.FX2 < Region.FX1) return Points;
+  const Integer Bw = Region.FX2 - Region.FX1 + 1, Bh = Region.FY2 - Region.FY1 + 1;
 
   // The region inside its box, dilated there when asked.
-  std::vector<Byte> box;
-  SetLength(box, int64_t(bw) * bh);
-  for (Integer y = 0; y < bh; ++y)
-    for (Integer x = 0; x < bw; ++x)
-      if (region.Visited(region.FX1 + x, region.FY1 + y)) box[size_t(y) * size_t(bw) + size_t(x)] = 1;
+  std::vector<Byte> Box;
+  SetLength(Box, int64_t(Bw) * Bh);
+  for (Integer y = 0; y < Bh; ++y)
+    for (Integer x = 0; x < Bw; ++x)
+      if (Region.Visited(Region.FX1 + x, Region.FY1 + y)) Box[size_t(y) * size_t(Bw) + size_t(x)] = 1;
   if (Dilate) {
-    std::vector<Byte> grown = box;
-    for (Integer y = 0; y < bh; ++y)
-      for (Integer x = 0; x < bw; ++x)
-        if (box[size_t(y) * size_t(bw) + size_t(x)])
-          for (Integer v = IntMax(y - 1, 0); v <= IntMin(y + 1, bh - 1); ++v)
-            for (Integer u = IntMax(x - 1, 0); u <= IntMin(x + 1, bw - 1); ++u)
-              grown[size_t(v) * size_t(bw) + size_t(u)] = 1;
-    box.swap(grown);
+    std::vector<Byte> Grown = Box;
+    for (Integer y = 0; y < Bh; ++y)
+      for (Integer x = 0; x < Bw; ++x)
+        if (Box[size_t(y) * size_t(Bw) + size_t(x)])
+          for (Integer v = IntMax(y - 1, 0); v <= IntMin(y + 1, Bh - 1); ++v)
+            for (Integer u = IntMax(x - 1, 0); u <= IntMin(x + 1, Bw - 1); ++u)
+              Grown[size_t(v) * size_t(Bw) + size_t(u)] = 1;
+    Box.swap(Grown);
   }
 
   // Each pixel a 4 x 4 block of a grid with a margin of 2; its size is
   // checked before anything is allocated.
-  const int64_t gw = int64_t(bw) * 4 + 4, gh = int64_t(bh) * 4 + 4;
-  std::vector<Byte> grid;
-  SetLength(grid, static_cast<int64_t>(AllocSize(gw, gh)));
-  auto cell = [&](int64_t x, int64_t y) -> Byte& { return grid[size_t(y * gw + x)]; };
-  for (Integer y = 0; y < bh; ++y)
-    for (Integer x = 0; x < bw; ++x)
-      if (box[size_t(y) * size_t(bw) + size_t(x)])
-        for (int64_t v = 0; v < 4; ++v) std::memset(&cell(4 * x + 2, 4 * y + 2 + v), gcInside, 4);
-  box = {};
+  const int64_t GridW = int64_t(Bw) * 4 + 4, GridH = int64_t(Bh) * 4 + 4;
+  std::vector<Byte> Grid;
+  SetLength(Grid, static_cast<int64_t>(AllocSize(GridW, GridH)));
+  auto Cell = [&](int64_t x, int64_t y) -> Byte& { return Grid[size_t(y * GridW + x)]; };
+  for (Integer y = 0; y < Bh; ++y)
+    for (Integer x = 0; x < Bw; ++x)
+      if (Box[size_t(y) * size_t(Bw) + size_t(x)])
+        for (int64_t v = 0; v < 4; ++v) std::memset(&Cell(4 * x + 2, 4 * y + 2 + v), gcInside, 4);
+  Box = {};
 
   // Boundary cells: just outside each run of inside cells, in four
   // directions (the margin ends every run).
-  bool inRun = false;
-  for (int64_t y = 0; y < gh; ++y)
-    for (int64_t x = 0; x < gw; ++x)
-      if (cell(x, y) != gcInside)
-        inRun = false;
-      else if (!inRun)
-        inRun = true, cell(x - 1, y) = gcBoundary;
-  inRun = false;
-  for (int64_t y = 0; y < gh; ++y)
-    for (int64_t x = gw - 1; x >= 0; --x)
-      if (cell(x, y) != gcInside)
-        inRun = false;
-      else if (!inRun)
-        inRun = true, cell(x + 1, y) = gcBoundary;
-  for (int64_t x = 0; x < gw; ++x) {
-    inRun = false;
-    for (int64_t y = 0; y < gh; ++y)
-      if (cell(x, y) != gcInside)
-        inRun = false;
-      else if (!inRun)
-        inRun = true, cell(x, y - 1) = gcBoundary;
-    inRun = false;
-    for (int64_t y = gh - 1; y >= 0; --y)
-      if (cell(x, y) != gcInside)
-        inRun = false;
-      else if (!inRun)
-        inRun = true, cell(x, y + 1) = gcBoundary;
+  bool InRun = false;
+  for (int64_t y = 0; y < GridH; ++y)
+    for (int64_t x = 0; x < GridW; ++x)
+      if (Cell(x, y) != gcInside)
+        InRun = false;
+      else if (!InRun)
+        InRun = true, Cell(x - 1, y) = gcBoundary;
+  InRun = false;
+  for (int64_t y = 0; y < GridH; ++y)
+    for (int64_t x = GridW - 1; x >= 0; --x)
+      if (Cell(x, y) != gcInside)
+        InRun = false;
+      else if (!InRun)
+        InRun = true, Cell(x + 1, y) = gcBoundary;
+  for (int64_t x = 0; x < GridW; ++x) {
+    InRun = false;
+    for (int64_t y = 0; y < GridH; ++y)
+      if (Cell(x, y) != gcInside)
+        InRun = false;
+      else if (!InRun)
+        InRun = true, Cell(x, y - 1) = gcBoundary;
+    InRun = false;
+    for (int64_t y = GridH - 1; y >= 0; --y)
+      if (Cell(x, y) != gcInside)
+        InRun = false;
+      else if (!InRun)
+        InRun = true, Cell(x, y + 1) = gcBoundary;
   }
 
   // The start: the boundary cell nearest the top-left of all of them.
-  int64_t bx1 = gw, by1 = gh;
-  for (int64_t y = 0; y < gh; ++y)
-    for (int64_t x = 0; x < gw; ++x)
-      if (cell(x, y) == gcBoundary) bx1 = std::min(bx1, x), by1 = std::min(by1, y);
-  int64_t sx = -1, sy = -1, best = INT64_MAX;
-  for (int64_t y = 0; y < gh; ++y)
-    for (int64_t x = 0; x < gw; ++x)
-      if (cell(x, y) == gcBoundary) {
-        int64_t d = (x - bx1) * (x - bx1) + (y - by1) * (y - by1);
-        if (d < best) best = d, sx = x, sy = y;
+  int64_t Bx1 = GridW, By1 = GridH;
+  for (int64_t y = 0; y < GridH; ++y)
+    for (int64_t x = 0; x < GridW; ++x)
+      if (Cell(x, y) == gcBoundary) Bx1 = std::min(Bx1, x), By1 = std::min(By1, y);
+  int64_t Sx = -1, Sy = -1, Best = INT64_MAX;
+  for (int64_t y = 0; y < GridH; ++y)
+    for (int64_t x = 0; x < GridW; ++x)
+      if (Cell(x, y) == gcBoundary) {
+        int64_t d = (x - Bx1) * (x - Bx1) + (y - By1) * (y - By1);
+        if (d < Best) Best = d, Sx = x, Sy = y;
       }
-  if (sx < 0) return points;
+  if (Sx < 0) return Points;
 
   // The trace: continue straight when possible, then take the first
   // direction of the table that leads on.
-  TPxByteArray chain;
-  int64_t cx = sx, cy = sy;
-  cell(cx, cy) = gcTraced;
-  Integer current = 4;
-  auto open = [&](int64_t x, int64_t y) {
-    return x >= 0 && y >= 0 && x < gw && y < gh && cell(x, y) == gcBoundary;
+  TPxByteArray Chain;
+  int64_t Cx = Sx, Cy = Sy;
+  Cell(Cx, Cy) = gcTraced;
+  Integer Current = 4;
+  auto Open = [&](int64_t x, int64_t y) {
+    return x >= 0 && y >= 0 && x < GridW && y < GridH && Cell(x, y) == gcBoundary;
   };
   for (;;) {
-    const TDirection& d = Directions[current];
-    if (open(cx + d.DX, cy + d.DY)) {
-      cx += d.DX, cy += d.DY;
-      cell(cx, cy) = gcTraced;
-      chain.AppendByte(static_cast<Byte>(d.Code));
+    const TDirection& d = Directions[Current];
+    if (Open(Cx + d.DX, Cy + d.DY)) {
+      Cx += d.DX, Cy += d.DY;
+      Cell(Cx, Cy) = gcTraced;
+      Chain.AppendByte(static_cast<Byte>(d.Code));
     }
-    Integer next = -1;
-    for (Integer k = 0; k < 8 && next < 0; ++k)
-      if (open(cx + Directions[k].DX, cy + Directions[k].DY)) next = k;
-    if (next < 0) break;
-    cx += Directions[next].DX, cy += Directions[next].DY;
-    cell(cx, cy) = gcTraced;
-    chain.AppendByte(static_cast<Byte>(Directions[next].Code));
-    current = next;
+    Integer Next = -1;
+    for (Integer k = 0; k < 8 && Next < 0; ++k)
+      if (Open(Cx + Directions[k].DX, Cy + Directions[k].DY)) Next = k;
+    if (Next < 0) break;
+    Cx += Directions[Next].DX, Cy += Directions[Next].DY;
+    Cell(Cx, Cy) = gcTraced;
+    Chain.AppendByte(static_cast<Byte>(Directions[Next].Code));
+    Current = Next;
   }
   for (const TDirection& d : Directions)
-    if (cx + d.DX == sx && cy + d.DY == sy) {
-      chain.AppendByte(static_cast<Byte>(d.Code));
+    if (Cx + d.DX == Sx && Cy + d.DY == Sy) {
+      Chain.AppendByte(static_cast<Byte>(d.Code));
       break;
     }
 
   // One point where the chain turns, in image coordinates.
-  int64_t px = sx + 4 * int64_t(region.FX1) - 1, py = sy + 4 * int64_t(region.FY1) - 1;
-  points.push_back(TPoint{static_cast<Integer>(px / 4), static_cast<Integer>(py / 4)});
-  const Byte* codes = chain.GetData();
-  for (Integer i = 0; i < chain.GetSize(); ++i) {
-    if (i > 0 && codes[i] != codes[i - 1])
-      points.push_back(TPoint{static_cast<Integer>(px / 4), static_cast<Integer>(py / 4)});
-    px += CodeDX[codes[i]];
-    py += CodeDY[codes[i]];
+  int64_t Px = Sx + 4 * int64_t(Region.FX1) - 1, Py = Sy + 4 * int64_t(Region.FY1) - 1;
+  Points.push_back(TPoint{static_cast<Integer>(Px / 4), static_cast<Integer>(Py / 4)});
+  const Byte* Codes = Chain.GetData();
+  for (Integer i = 0; i < Chain.GetSize(); ++i) {
+    if (i > 0 && Codes[i] != Codes[i - 1])
+      Points.push_back(TPoint{static_cast<Integer>(Px / 4), static_cast<Integer>(Py / 4)});
+    Px += CodeDX[Codes[i]];
+    Py += CodeDY[Codes[i]];
   }
-  return points;
+  return Points;
 }
 
 void MagicWandFill(TPxBitmap* Bitmap, Integer X, Integer Y, TPxMask* Mask, Integer Tolerance,
                    bool Dilate) {
   if (!Mask || !Usable(Bitmap, X, Y)) return;
-  TRegion region(Bitmap, X, Y, Tolerance);
+  TRegion Region(Bitmap, X, Y, Tolerance);
   const Integer w = Bitmap->GetWidth(), h = Bitmap->GetHeight();
-  for (Integer y = region.FY1; y <= region.FY2; ++y)
-    for (Integer x = region.FX1; x <= region.FX2; ++x) {
-      if (!region.Visited(x, y)) continue;
+  for (Integer y = Region.FY1; y <= Region.FY2; ++y)
+    for (Integer x = Region.FX1; x <= Region.FX2; ++x) {
+      if (!Region.Visited(x, y)) continue;
       if (!Dilate) {
         Mask->SetPixel(x, y, 1);
         continue;
@@ -276,13 +276,13 @@ void MagicWandFill(TPxBitmap* Bitmap, Integer X, Integer Y, TPxMask* Mask, Integ
 void MagicWandGlobal(TPxBitmap* Bitmap, Integer X, Integer Y, TPxMask* Mask, Integer Tolerance) {
   // The seed is read only once it is known to lie inside the image.
   if (!Mask || !Usable(Bitmap, X, Y)) return;
-  TPxRGBTriple seed = reinterpret_cast<const TPxRGBTriple*>(Bitmap->GetScanline(Y))[X];
-  std::vector<TPxRGBTriple> row;
-  SetLength(row, Bitmap->GetWidth());
+  TPxRGBTriple Seed = reinterpret_cast<const TPxRGBTriple*>(Bitmap->GetScanline(Y))[X];
+  std::vector<TPxRGBTriple> Row;
+  SetLength(Row, Bitmap->GetWidth());
   for (Integer y = 0; y < Bitmap->GetHeight(); ++y) {
-    std::memcpy(row.data(), Bitmap->GetScanline(y), row.size() * sizeof(TPxRGBTriple));
+    std::memcpy(Row.data(), Bitmap->GetScanline(y), Row.size() * sizeof(TPxRGBTriple));
     for (Integer x = 0; x < Bitmap->GetWidth(); ++x)
-      if (Matches(row[size_t(x)], seed, Tolerance)) Mask->SetPixel(x, y, 1);
+      if (Matches(Row[size_t(x)], Seed, Tolerance)) Mask->SetPixel(x, y, 1);
   }
 }
 

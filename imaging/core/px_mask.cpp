@@ -36,12 +36,12 @@ void TPxMask::Allocate(Integer Width, Integer Height, Integer BitsPerPixel) {
     FFull = false;
     return;
   }
-  int64_t rowLength = BitmapRowLength(Width, BitsPerPixel);
-  SetLength(FBits, static_cast<int64_t>(AllocSize(rowLength, Height)));
+  int64_t RowLength = BitmapRowLength(Width, BitsPerPixel);
+  SetLength(FBits, static_cast<int64_t>(AllocSize(RowLength, Height)));
   FWidth = Width;
   FHeight = Height;
   FBitsPerPixel = BitsPerPixel;
-  FRowLength = static_cast<Integer>(rowLength);
+  FRowLength = static_cast<Integer>(RowLength);
   EmptyBox();
   FFull = false;
 }
@@ -89,17 +89,17 @@ void TPxMask::SetPixel(Integer X, Integer Y, Integer Value) {
     FY2 = std::max(FY2, Y);
   }
   WriteFull(Value);
-  Byte* row = GetScanline(Y);
+  Byte* Row = GetScanline(Y);
   if (FBitsPerPixel == 1)
-    SetRowBit(row, X, Value != 0);
+    SetRowBit(Row, X, Value != 0);
   else
-    row[X] = static_cast<Byte>(Value);
+    Row[X] = static_cast<Byte>(Value);
 }
 
 Integer TPxMask::GetPixel(Integer X, Integer Y) const {
   if (X < 0 || Y < 0 || X >= FWidth || Y >= FHeight) return 0;
-  const Byte* row = FBits.data() + size_t(FHeight - 1 - Y) * size_t(FRowLength);
-  return FBitsPerPixel == 1 ? (GetRowBit(row, X) ? 1 : 0) : row[X];
+  const Byte* Row = FBits.data() + size_t(FHeight - 1 - Y) * size_t(FRowLength);
+  return FBitsPerPixel == 1 ? (GetRowBit(Row, X) ? 1 : 0) : Row[X];
 }
 
 void TPxMask::Fill(Integer Value) {
@@ -125,17 +125,17 @@ Integer TPxMask::FillSpan(Integer Value, Integer X1, Integer X2, Integer Y) {
   X2 = std::min(X2, FWidth - 1);
   if (X2 < X1) return 0;
   WriteFull(Value);
-  Byte* row = GetScanline(Y);
+  Byte* Row = GetScanline(Y);
   if (FBitsPerPixel == 1)
-    for (Integer x = X1; x <= X2; ++x) SetRowBit(row, x, Value != 0);
+    for (Integer x = X1; x <= X2; ++x) SetRowBit(Row, x, Value != 0);
   else
-    std::memset(row + X1, static_cast<Byte>(Value), size_t(X2 - X1 + 1));
+    std::memset(Row + X1, static_cast<Byte>(Value), size_t(X2 - X1 + 1));
   return X2 - X1 + 1;
 }
 
 void TPxMask::FillPolygon(Integer Value, const TPoint* Points, Integer Count) {
-  const Integer oldX1 = FX1, oldY1 = FY1, oldX2 = FX2, oldY2 = FY2;
-  int64_t minY = INT64_MAX, maxY = 0;
+  const Integer OldX1 = FX1, OldY1 = FY1, OldX2 = FX2, OldY2 = FY2;
+  int64_t MinY = INT64_MAX, MaxY = 0;
   for (Integer i = 0; i < Count; ++i) {
     const TPoint& p = Points[i];
     if (Value != 0) {
@@ -144,8 +144,8 @@ void TPxMask::FillPolygon(Integer Value, const TPoint* Points, Integer Count) {
       FY1 = std::min(FY1, p.Y);
       if (p.Y > FY2) FY2 = p.Y - 1;
     }
-    minY = std::min<int64_t>(minY, p.Y);
-    maxY = std::max<int64_t>(maxY, p.Y);
+    MinY = std::min<int64_t>(MinY, p.Y);
+    MaxY = std::max<int64_t>(MaxY, p.Y);
   }
   if (!IsEmpty()) {
     FX1 = std::max(FX1, 0);
@@ -154,24 +154,24 @@ void TPxMask::FillPolygon(Integer Value, const TPoint* Points, Integer Count) {
     FY2 = std::min(FY2, FHeight - 1);
   }
 
-  int64_t total = 0;
+  int64_t Total = 0;
   if (Count > 0) {
     // Rows below the mask fill nothing.
-    maxY = std::min<int64_t>(maxY, FHeight);
-    std::vector<std::vector<TEdge>> buckets;
-    if (maxY >= minY) SetLength(buckets, maxY - minY + 1);
+    MaxY = std::min<int64_t>(MaxY, FHeight);
+    std::vector<std::vector<TEdge>> Buckets;
+    if (MaxY >= MinY) SetLength(Buckets, MaxY - MinY + 1);
     for (Integer i = 0; i < Count; ++i) {
       TPoint a = Points[i], b = Points[(i + 1) % Count];
       if (a.Y == b.Y) continue;
       if (b.Y < a.Y) std::swap(a, b);
-      if (a.Y > maxY) continue;
-      buckets[size_t(a.Y - minY)].push_back(
+      if (a.Y > MaxY) continue;
+      Buckets[size_t(a.Y - MinY)].push_back(
           TEdge{a.X, b.Y, int64_t(b.X) - a.X, int64_t(b.Y) - a.Y, 0});
     }
-    std::vector<TEdge> active;
-    for (int64_t y = minY; y <= maxY; ++y) {
-      std::erase_if(active, [&](const TEdge& e) { return e.YMax == y; });
-      for (TEdge& e : active) {
+    std::vector<TEdge> Active;
+    for (int64_t y = MinY; y <= MaxY; ++y) {
+      std::erase_if(Active, [&](const TEdge& e) { return e.YMax == y; });
+      for (TEdge& e : Active) {
         if (e.DX == 0) continue;
         int64_t q = e.DX / e.DY;
         e.Err += 2 * e.DX - 2 * q * e.DY;
@@ -187,119 +187,119 @@ void TPxMask::FillPolygon(Integer Value, const TPoint* Points, Integer Count) {
         }
       }
       // Bucket edges were pushed at the head: the last pushed joins first.
-      auto& bucket = buckets[size_t(y - minY)];
-      for (auto it = bucket.rbegin(); it != bucket.rend(); ++it) {
-        const TEdge& e = *it;
-        auto at = std::find_if(active.begin(), active.end(), [&](const TEdge& a) {
+      auto& Bucket = Buckets[size_t(y - MinY)];
+      for (auto It = Bucket.rbegin(); It != Bucket.rend(); ++It) {
+        const TEdge& e = *It;
+        auto At = std::find_if(Active.begin(), Active.end(), [&](const TEdge& a) {
           return a.X > e.X || (a.X == e.X && a.DX * e.DY >= e.DX * a.DY);
         });
-        active.insert(at, e);
+        Active.insert(At, e);
       }
-      for (size_t k = 0; k + 1 < active.size(); k += 2) {
-        int64_t x1 = active[k].X, x2 = active[k + 1].X - 1;
-        if (x2 >= x1)
-          total += FillSpan(Value, Integer(std::clamp<int64_t>(x1, INT_MIN, INT_MAX)),
-                            Integer(std::clamp<int64_t>(x2, INT_MIN, INT_MAX)), Integer(y));
+      for (size_t k = 0; k + 1 < Active.size(); k += 2) {
+        int64_t X1 = Active[k].X, X2 = Active[k + 1].X - 1;
+        if (X2 >= X1)
+          Total += FillSpan(Value, Integer(std::clamp<int64_t>(X1, INT_MIN, INT_MAX)),
+                            Integer(std::clamp<int64_t>(X2, INT_MIN, INT_MAX)), Integer(y));
       }
     }
   }
-  if (total == 0) {
+  if (Total == 0) {
     // A piece that fills nothing leaves the box as it was; the box is
     // emptied only when no bit is set at all.
-    FX1 = oldX1;
-    FY1 = oldY1;
-    FX2 = oldX2;
-    FY2 = oldY2;
+    FX1 = OldX1;
+    FY1 = OldY1;
+    FX2 = OldX2;
+    FY2 = OldY2;
     if (!IsEmpty() && !AnyBitSet()) EmptyBox();
   }
 }
 
 void TPxMask::FillPolygons(Integer Value, const TPoint* Points, Integer Count) {
   if (Count <= 0) return;
-  Integer start = 0;
+  Integer Start = 0;
   for (Integer i = 0; i <= Count; ++i)
     if (i == Count || Points[i].X == PolygonSeparator) {
-      FillPolygon(Value, Points + start, i - start);
-      start = i + 1;
+      FillPolygon(Value, Points + Start, i - Start);
+      Start = i + 1;
     }
 }
 
 void TPxMask::Translate(Integer& DX, Integer& DY, bool CutBorders) {
   if (IsEmpty() || FBits.empty()) return;
-  const Integer ox1 = FX1, oy1 = FY1, ox2 = FX2, oy2 = FY2;
-  Integer x1 = FX1, y1 = FY1, x2 = FX2, y2 = FY2;
+  const Integer Ox1 = FX1, Oy1 = FY1, Ox2 = FX2, Oy2 = FY2;
+  Integer X1 = FX1, Y1 = FY1, X2 = FX2, Y2 = FY2;
   if (CutBorders) {
-    if (x1 + DX < 0) x1 = -DX;
-    if (x2 + DX >= FWidth) x2 = FWidth - 1 - DX;
-    if (y1 + DY < 0) y1 = -DY;
-    if (y2 + DY >= FHeight) y2 = FHeight - 1 - DY;
+    if (X1 + DX < 0) X1 = -DX;
+    if (X2 + DX >= FWidth) X2 = FWidth - 1 - DX;
+    if (Y1 + DY < 0) Y1 = -DY;
+    if (Y2 + DY >= FHeight) Y2 = FHeight - 1 - DY;
   } else {
-    if (x1 + DX < 0) DX = -x1;
-    if (x2 + DX >= FWidth) DX = FWidth - 1 - x2;
-    if (y1 + DY < 0) DY = -y1;
-    if (y2 + DY >= FHeight) DY = FHeight - 1 - y2;
+    if (X1 + DX < 0) DX = -X1;
+    if (X2 + DX >= FWidth) DX = FWidth - 1 - X2;
+    if (Y1 + DY < 0) DY = -Y1;
+    if (Y2 + DY >= FHeight) DY = FHeight - 1 - Y2;
   }
   if (DX == 0 && DY == 0) return;
 
   if (FBitsPerPixel == 1) {
-    Integer w = x2 - x1 + 1;
-    int64_t bufRow = w > 0 ? BitmapRowLength(w, 1) : 0;
-    std::vector<Byte> buffer;
-    if (w > 0 && y2 >= y1) SetLength(buffer, bufRow * (y2 - y1 + 1));
-    for (Integer y = y1; y <= y2 && w > 0; ++y)
-      CopyBitRange(&buffer[size_t((y - y1) * bufRow)], GetScanline(y), 0, FRowLength, w, x1);
+    Integer w = X2 - X1 + 1;
+    int64_t BufRow = w > 0 ? BitmapRowLength(w, 1) : 0;
+    std::vector<Byte> Buffer;
+    if (w > 0 && Y2 >= Y1) SetLength(Buffer, BufRow * (Y2 - Y1 + 1));
+    for (Integer y = Y1; y <= Y2 && w > 0; ++y)
+      CopyBitRange(&Buffer[size_t((y - Y1) * BufRow)], GetScanline(y), 0, FRowLength, w, X1);
     // Everything selected is cleared, the parts cut away included.
-    std::vector<Byte> zeros(size_t(FRowLength), 0);
-    for (Integer y = oy1; y <= oy2; ++y)
-      CopyBitRange(GetScanline(y), zeros.data(), ox1, FRowLength, ox2 - ox1 + 1, 0);
-    for (Integer y = y1; y <= y2 && w > 0; ++y)
-      CopyBitRange(GetScanline(y + DY), &buffer[size_t((y - y1) * bufRow)], x1 + DX,
-                   Integer(bufRow), w, 0);
+    std::vector<Byte> Zeros(size_t(FRowLength), 0);
+    for (Integer y = Oy1; y <= Oy2; ++y)
+      CopyBitRange(GetScanline(y), Zeros.data(), Ox1, FRowLength, Ox2 - Ox1 + 1, 0);
+    for (Integer y = Y1; y <= Y2 && w > 0; ++y)
+      CopyBitRange(GetScanline(y + DY), &Buffer[size_t((y - Y1) * BufRow)], X1 + DX,
+                   Integer(BufRow), w, 0);
   } else {
-    std::vector<Byte> old = FBits;
+    std::vector<Byte> Old = FBits;
     std::fill(FBits.begin(), FBits.end(), 0);
-    for (Integer y = y1; y <= y2; ++y) {
-      const Byte* src = old.data() + size_t(FHeight - 1 - y) * size_t(FRowLength);
-      for (Integer x = x1; x <= x2; ++x) {
-        Integer nx = x + DX, ny = y + DY;
-        if (nx >= 0 && ny >= 0 && nx < FWidth && ny < FHeight) GetScanline(ny)[nx] = src[x];
+    for (Integer y = Y1; y <= Y2; ++y) {
+      const Byte* Src = Old.data() + size_t(FHeight - 1 - y) * size_t(FRowLength);
+      for (Integer x = X1; x <= X2; ++x) {
+        Integer Nx = x + DX, Ny = y + DY;
+        if (Nx >= 0 && Ny >= 0 && Nx < FWidth && Ny < FHeight) GetScanline(Ny)[Nx] = Src[x];
       }
     }
   }
-  if (x2 < x1 || y2 < y1) {
+  if (X2 < X1 || Y2 < Y1) {
     EmptyBox();
     return;
   }
-  FX1 = std::clamp(x1 + DX, 0, FWidth - 1);
-  FY1 = std::clamp(y1 + DY, 0, FHeight - 1);
-  FX2 = std::clamp(x2 + DX, 0, FWidth - 1);
-  FY2 = std::clamp(y2 + DY, 0, FHeight - 1);
+  FX1 = std::clamp(X1 + DX, 0, FWidth - 1);
+  FY1 = std::clamp(Y1 + DY, 0, FHeight - 1);
+  FX2 = std::clamp(X2 + DX, 0, FWidth - 1);
+  FY2 = std::clamp(Y2 + DY, 0, FHeight - 1);
 }
 
 void TPxMask::CopyBitmapThroughMask(TPxBitmap* Dest, TPxBitmap* Source, bool DestAtBox,
                                     bool SourceAtBox) {
   if (IsEmpty() || FBits.empty()) return;
-  TPxPixelKind kind = Source->GetPixelFormat();
-  if (kind != Dest->GetPixelFormat() || (kind != pxpk24RGB && kind != pxpk1Bit)) return;
-  std::vector<Byte> srcRow;
-  SetLength(srcRow, Source->GetRowLength());
+  TPxPixelKind Kind = Source->GetPixelFormat();
+  if (Kind != Dest->GetPixelFormat() || (Kind != pxpk24RGB && Kind != pxpk1Bit)) return;
+  std::vector<Byte> SrcRow;
+  SetLength(SrcRow, Source->GetRowLength());
   for (Integer y = FY1; y <= FY2 && y < FHeight; ++y) {
-    Integer sy = SourceAtBox ? y - FY1 : y, dy = DestAtBox ? y - FY1 : y;
-    if (sy < 0 || sy >= Source->GetHeight() || dy < 0 || dy >= Dest->GetHeight()) continue;
-    std::memcpy(srcRow.data(), Source->GetScanline(sy), srcRow.size());
-    Byte* dst = Dest->GetScanline(dy);
-    const Byte* mask = GetScanline(y);
+    Integer Sy = SourceAtBox ? y - FY1 : y, Dy = DestAtBox ? y - FY1 : y;
+    if (Sy < 0 || Sy >= Source->GetHeight() || Dy < 0 || Dy >= Dest->GetHeight()) continue;
+    std::memcpy(SrcRow.data(), Source->GetScanline(Sy), SrcRow.size());
+    Byte* Dst = Dest->GetScanline(Dy);
+    const Byte* Mask = GetScanline(y);
     for (Integer x = FX1; x <= FX2 && x < FWidth; ++x) {
-      Integer sx = SourceAtBox ? x - FX1 : x, dx = DestAtBox ? x - FX1 : x;
-      if (sx < 0 || sx >= Source->GetWidth() || dx < 0 || dx >= Dest->GetWidth()) continue;
-      Integer m = FBitsPerPixel == 1 ? (GetRowBit(mask, x) ? 255 : 0) : mask[x];
+      Integer Sx = SourceAtBox ? x - FX1 : x, Dx = DestAtBox ? x - FX1 : x;
+      if (Sx < 0 || Sx >= Source->GetWidth() || Dx < 0 || Dx >= Dest->GetWidth()) continue;
+      Integer m = FBitsPerPixel == 1 ? (GetRowBit(Mask, x) ? 255 : 0) : Mask[x];
       if (m == 0) continue;
-      if (kind == pxpk1Bit) {
-        SetRowBit(dst, dx, GetRowBit(srcRow.data(), sx));
+      if (Kind == pxpk1Bit) {
+        SetRowBit(Dst, Dx, GetRowBit(SrcRow.data(), Sx));
       } else if (FBitsPerPixel == 1) {
-        std::memcpy(dst + 3 * dx, srcRow.data() + 3 * sx, 3);
+        std::memcpy(Dst + 3 * Dx, SrcRow.data() + 3 * Sx, 3);
       } else {
-        for (Integer c = 0; c < 3; ++c) dst[3 * dx + c] = Blend(dst[3 * dx + c], srcRow[3 * sx + c], m);
+        for (Integer c = 0; c < 3; ++c) Dst[3 * Dx + c] = Blend(Dst[3 * Dx + c], SrcRow[3 * Sx + c], m);
       }
     }
   }
@@ -324,19 +324,19 @@ void TPxMask::StretchMaskBits(Integer DstWidth, Integer DstHeight, Integer SrcX,
   }
   std::fill(FZoom.begin(), FZoom.end(), 0);
   if (SrcWidth <= 0 || SrcHeight <= 0) return;
-  int64_t rowStep = ZoomStep(SrcHeight, DstHeight), colStep = ZoomStep(SrcWidth, DstWidth);
-  Integer i0 = std::max(Integer(double(FY1 - SrcY) * DstHeight / SrcHeight), 0);
-  Integer i1 = std::min(Integer(double(DstHeight) / SrcHeight * (FY2 - SrcY + 1)), DstHeight - 1);
-  Integer j0 = std::max(Integer(double(FX1 - SrcX) * DstWidth / SrcWidth), 0);
-  Integer j1 = std::min(Integer(double(DstWidth) / SrcWidth * (FX2 - SrcX + 1)), DstWidth - 1);
-  for (Integer i = i0; i <= i1; ++i) {
-    int64_t y = SrcY + ((rowStep * i) >> 14);
+  int64_t RowStep = ZoomStep(SrcHeight, DstHeight), ColStep = ZoomStep(SrcWidth, DstWidth);
+  Integer I0 = std::max(Integer(double(FY1 - SrcY) * DstHeight / SrcHeight), 0);
+  Integer I1 = std::min(Integer(double(DstHeight) / SrcHeight * (FY2 - SrcY + 1)), DstHeight - 1);
+  Integer J0 = std::max(Integer(double(FX1 - SrcX) * DstWidth / SrcWidth), 0);
+  Integer J1 = std::min(Integer(double(DstWidth) / SrcWidth * (FX2 - SrcX + 1)), DstWidth - 1);
+  for (Integer i = I0; i <= I1; ++i) {
+    int64_t y = SrcY + ((RowStep * i) >> 14);
     if (y < 0 || y >= FHeight) continue;
-    const Byte* row = FBits.data() + size_t(FHeight - 1 - y) * size_t(FRowLength);
-    Byte* zoom = FZoom.data() + size_t(i) * size_t(FZoomRowLength);
-    for (Integer j = j0; j <= j1; ++j) {
-      int64_t x = SrcX + ((colStep * j) >> 14);
-      if (x >= 0 && x < FWidth && GetRowBit(row, Integer(x))) SetRowBit(zoom, j, true);
+    const Byte* Row = FBits.data() + size_t(FHeight - 1 - y) * size_t(FRowLength);
+    Byte* Zoom = FZoom.data() + size_t(i) * size_t(FZoomRowLength);
+    for (Integer j = J0; j <= J1; ++j) {
+      int64_t x = SrcX + ((ColStep * j) >> 14);
+      if (x >= 0 && x < FWidth && GetRowBit(Row, Integer(x))) SetRowBit(Zoom, j, true);
     }
   }
 }
@@ -348,13 +348,13 @@ void TPxMask::DrawInverted(TCanvas* Canvas, Integer DstX, Integer DstY, Integer 
   struct {
     BITMAPINFOHEADER Header;
     RGBQUAD Colors[2];
-  } info{{sizeof(BITMAPINFOHEADER), FWidth, FHeight, 1, 1, BI_RGB,
+  } Info{{sizeof(BITMAPINFOHEADER), FWidth, FHeight, 1, 1, BI_RGB,
           DWORD(FRowLength) * DWORD(FHeight), 0, 0, 0, 0},
          {{0, 0, 0, 0}, {255, 255, 255, 0}}};
   // Rows are bottom-up, so the source rectangle counts from the bottom.
   StretchDIBits(Canvas->GetHandle(), DstX, DstY, DstWidth, DstHeight, SrcX,
                 FHeight - SrcHeight - SrcY, SrcWidth, SrcHeight, FBits.data(),
-                reinterpret_cast<const BITMAPINFO*>(&info), DIB_RGB_COLORS, SRCINVERT);
+                reinterpret_cast<const BITMAPINFO*>(&Info), DIB_RGB_COLORS, SRCINVERT);
 }
 
 void TPxMask::DrawOutline(TCanvas* Canvas, Integer DstX, Integer DstY, Integer DstWidth,
@@ -364,31 +364,31 @@ void TPxMask::DrawOutline(TCanvas* Canvas, Integer DstX, Integer DstY, Integer D
   ColorA = ColorToRGB(ColorA);
   ColorB = ColorToRGB(ColorB);
   StretchMaskBits(DstWidth, DstHeight, SrcX, SrcY, SrcWidth, SrcHeight);
-  int64_t rowStep = ZoomStep(SrcHeight, DstHeight), colStep = ZoomStep(SrcWidth, DstWidth);
-  Integer i0 = Integer(std::max<int64_t>((int64_t(FY1 - SrcY) << 14) / rowStep, 0));
-  Integer iEnd = Integer(std::min<int64_t>((int64_t(FY2 - SrcY + 1) << 14) / rowStep + 1, DstHeight - 1));
-  Integer j0 = Integer(std::max<int64_t>((int64_t(FX1 - SrcX) << 14) / colStep, 0));
-  Integer jEnd = Integer(std::min<int64_t>((int64_t(FX2 - SrcX + 1) << 14) / colStep + 1, DstWidth - 1));
-  TPen* pen = Canvas->GetPen();
-  pen->SetStyle(psSolid);
-  pen->SetMode(pmCopy);
+  int64_t RowStep = ZoomStep(SrcHeight, DstHeight), ColStep = ZoomStep(SrcWidth, DstWidth);
+  Integer I0 = Integer(std::max<int64_t>((int64_t(FY1 - SrcY) << 14) / RowStep, 0));
+  Integer IEnd = Integer(std::min<int64_t>((int64_t(FY2 - SrcY + 1) << 14) / RowStep + 1, DstHeight - 1));
+  Integer J0 = Integer(std::max<int64_t>((int64_t(FX1 - SrcX) << 14) / ColStep, 0));
+  Integer JEnd = Integer(std::min<int64_t>((int64_t(FX2 - SrcX + 1) << 14) / ColStep + 1, DstWidth - 1));
+  TPen* Pen = Canvas->GetPen();
+  Pen->SetStyle(psSolid);
+  Pen->SetMode(pmCopy);
   // A clear bit among the 3 x 3 neighbours: the pixel lies on the border.
-  auto onBorder = [&](Integer J, Integer I) {
+  auto OnBorder = [&](Integer J, Integer I) {
     for (Integer r = std::max(I - 1, 0); r <= std::min(I + 1, DstHeight - 1); ++r)
       for (Integer c = J - 1; c <= J + 1; ++c)
         if (c >= 0 && c < DstWidth && !ZoomBit(c, r)) return true;
     return false;
   };
-  for (Integer i = i0; i <= iEnd; ++i)
-    for (Integer j = j0; j <= jEnd; ++j) {
+  for (Integer i = I0; i <= IEnd; ++i)
+    for (Integer j = J0; j <= JEnd; ++j) {
       if (!ZoomBit(j, i)) continue;
-      int64_t u = SrcX + ((colStep * j) >> 14), w = SrcY + ((rowStep * i) >> 14);
-      bool draw = j == 0      ? FX1 >= u
-                  : j == jEnd ? u >= FX2
+      int64_t u = SrcX + ((ColStep * j) >> 14), w = SrcY + ((RowStep * i) >> 14);
+      bool Draw = j == 0      ? FX1 >= u
+                  : j == JEnd ? u >= FX2
                   : i == 0    ? FY1 >= w
-                  : i == iEnd ? w >= FY2
-                              : onBorder(j, i);
-      if (draw)
+                  : i == IEnd ? w >= FY2
+                              : OnBorder(j, i);
+      if (Draw)
         Canvas->SetPixel(DstX + j, DstY + i, ((DstX + j + DstY + i + Phase) & 4) ? ColorA : ColorB);
     }
 }
@@ -398,21 +398,21 @@ void TPxMask::DrawMarkOuter(TBitmap* Bitmap, Integer DstX, Integer DstY, Integer
                             Integer SrcHeight) {
   if (DstWidth < 1 || DstHeight < 1 || FBitsPerPixel != 1 || IsEmpty()) return;
   StretchMaskBits(DstWidth, DstHeight, SrcX, SrcY, SrcWidth, SrcHeight);
-  int64_t rowStep = ZoomStep(SrcHeight, DstHeight), colStep = ZoomStep(SrcWidth, DstWidth);
-  int64_t i0 = std::max<int64_t>((-int64_t(SrcY) * 16384) / rowStep, 0);
-  int64_t i1 = std::min<int64_t>((int64_t(FHeight - SrcY) << 14) / rowStep + 1, DstHeight - 1);
-  int64_t j0 = std::max<int64_t>((-int64_t(SrcX) * 16384) / colStep, 0);
-  int64_t j1 = std::min<int64_t>((int64_t(FWidth - SrcX) << 14) / colStep + 1, DstWidth - 1);
+  int64_t RowStep = ZoomStep(SrcHeight, DstHeight), ColStep = ZoomStep(SrcWidth, DstWidth);
+  int64_t I0 = std::max<int64_t>((-int64_t(SrcY) * 16384) / RowStep, 0);
+  int64_t I1 = std::min<int64_t>((int64_t(FHeight - SrcY) << 14) / RowStep + 1, DstHeight - 1);
+  int64_t J0 = std::max<int64_t>((-int64_t(SrcX) * 16384) / ColStep, 0);
+  int64_t J1 = std::min<int64_t>((int64_t(FWidth - SrcX) << 14) / ColStep + 1, DstWidth - 1);
   // Inside the bitmap as well.
-  i0 = std::max<int64_t>(i0, -int64_t(DstY));
-  i1 = std::min<int64_t>(i1, int64_t(Bitmap->GetHeight()) - 1 - DstY);
-  j0 = std::max<int64_t>(j0, -int64_t(DstX));
-  j1 = std::min<int64_t>(j1, int64_t(Bitmap->GetWidth()) - 1 - DstX);
-  for (int64_t i = i0; i <= i1; ++i) {
+  I0 = std::max<int64_t>(I0, -int64_t(DstY));
+  I1 = std::min<int64_t>(I1, int64_t(Bitmap->GetHeight()) - 1 - DstY);
+  J0 = std::max<int64_t>(J0, -int64_t(DstX));
+  J1 = std::min<int64_t>(J1, int64_t(Bitmap->GetWidth()) - 1 - DstX);
+  for (int64_t i = I0; i <= I1; ++i) {
     if (i & 1) continue;
-    auto* row = static_cast<TPxRGBTriple*>(Bitmap->GetScanLine(Integer(DstY + i)));
-    for (int64_t j = j0 + (j0 & 1); j <= j1; j += 2)
-      if (!ZoomBit(Integer(j), Integer(i))) row[DstX + j] = MakeRGB(255, 255, 255);
+    auto* Row = static_cast<TPxRGBTriple*>(Bitmap->GetScanLine(Integer(DstY + i)));
+    for (int64_t j = J0 + (J0 & 1); j <= J1; j += 2)
+      if (!ZoomBit(Integer(j), Integer(i))) Row[DstX + j] = MakeRGB(255, 255, 255);
   }
 }
 

@@ -23,9 +23,9 @@ Cardinal Pack(const TPxRGBTriple& C) {
 bool IsGrayscale(TPxBitmap* Bitmap) {
   if (Bitmap->GetPixelFormat() != pxpk24RGB) return false;
   for (Integer y = 0; y < Bitmap->GetHeight(); ++y) {
-    const auto* row = reinterpret_cast<const TPxRGBTriple*>(Bitmap->GetScanline(y));
+    const auto* Row = reinterpret_cast<const TPxRGBTriple*>(Bitmap->GetScanline(y));
     for (Integer x = 0; x < Bitmap->GetWidth(); ++x)
-      if (row[x].Red != row[x].Green || row[x].Green != row[x].Blue) return false;
+      if (Row[x].Red != Row[x].Green || Row[x].Green != Row[x].Blue) return false;
   }
   return true;
 }
@@ -61,18 +61,18 @@ bool TPxQuantizer::BuildExactPalette(TPxBitmap* Bitmap, TPxRGBTriple* Palette) {
   // A hash index instead of the linear search; the order of first
   // appearance is the same.
   for (Integer y = 0; y < Bitmap->GetHeight(); ++y) {
-    const auto* row = reinterpret_cast<const TPxRGBTriple*>(Bitmap->GetScanline(y));
+    const auto* Row = reinterpret_cast<const TPxRGBTriple*>(Bitmap->GetScanline(y));
     for (Integer x = 0; x < Bitmap->GetWidth(); ++x) {
-      Cardinal key = Pack(row[x]);
-      if (FExactIndex.count(key)) continue;
+      Cardinal Key = Pack(Row[x]);
+      if (FExactIndex.count(Key)) continue;
       if (Integer(FExactPalette.size()) >= FNColors) {
         FExactPalette.clear();
         FExactIndex.clear();
         return false;
       }
       CheckedAlloc([&] {
-        FExactIndex.emplace(key, Integer(FExactPalette.size()));
-        FExactPalette.push_back(row[x]);
+        FExactIndex.emplace(Key, Integer(FExactPalette.size()));
+        FExactPalette.push_back(Row[x]);
       });
     }
   }
@@ -83,20 +83,20 @@ bool TPxQuantizer::BuildExactPalette(TPxBitmap* Bitmap, TPxRGBTriple* Palette) {
 
 Integer TPxQuantizer::ColorIndex(const TPxRGBTriple& Color) const {
   if (FHasExactPalette) {
-    auto it = FExactIndex.find(Pack(Color));
-    if (it != FExactIndex.end()) return it->second;
+    auto It = FExactIndex.find(Pack(Color));
+    if (It != FExactIndex.end()) return It->second;
     // A colour the image did not have: the nearest entry (first of equals).
-    Integer best = 0, bestDist = INT32_MAX;
+    Integer Best = 0, BestDist = INT32_MAX;
     for (size_t i = 0; i < FExactPalette.size(); ++i) {
       const TPxRGBTriple& p = FExactPalette[i];
       Integer d = std::abs(p.Red - Color.Red) + std::abs(p.Green - Color.Green) +
                   std::abs(p.Blue - Color.Blue);
-      if (d < bestDist) {
-        bestDist = d;
-        best = Integer(i);
+      if (d < BestDist) {
+        BestDist = d;
+        Best = Integer(i);
       }
     }
-    return best;
+    return Best;
   }
   if (FGrayIdentity) return Color.Red;
   if (FNeural) return FNeural->Search(Color.Blue, Color.Green, Color.Red);
@@ -107,34 +107,34 @@ Integer TPxQuantizer::ColorIndex(const TPxRGBTriple& Color) const {
 Integer ConvertPixelRow(const Byte* Src, Byte* Dst, Integer SrcBits, const TPxQuantizer* Quantizer,
                         const TPxRGBTriple* Palette, Integer Count, Integer DstBits) {
   Count = std::max(Count, 0);
-  auto bit = [&](Integer X) { return (Src[X >> 3] >> (7 - (X & 7))) & 1; };
-  auto nibble = [&](Integer X) { return (X & 1) ? Src[X >> 1] & 0x0F : Src[X >> 1] >> 4; };
-  auto orNibble = [&](Integer X, Integer V) {
+  auto Bit = [&](Integer X) { return (Src[X >> 3] >> (7 - (X & 7))) & 1; };
+  auto Nibble = [&](Integer X) { return (X & 1) ? Src[X >> 1] & 0x0F : Src[X >> 1] >> 4; };
+  auto OrNibble = [&](Integer X, Integer V) {
     Dst[X >> 1] |= static_cast<Byte>((X & 1) ? (V & 0x0F) : (V & 0x0F) << 4);
   };
-  auto putColour = [&](Integer X, const TPxRGBTriple& C) { std::memcpy(Dst + 3 * X, &C, 3); };
-  auto index = [&](Integer X) {
+  auto PutColour = [&](Integer X, const TPxRGBTriple& C) { std::memcpy(Dst + 3 * X, &C, 3); };
+  auto Index = [&](Integer X) {
     TPxRGBTriple c;
     std::memcpy(&c, Src + 3 * X, 3);
     return Quantizer->ColorIndex(c);
   };
   switch (SrcBits * 100 + DstBits) {
     case 101: std::memcpy(Dst, Src, size_t(Count + 7) / 8); break;
-    case 104: for (Integer x = 0; x < Count; ++x) orNibble(x, bit(x)); break;
-    case 108: for (Integer x = 0; x < Count; ++x) Dst[x] = Byte(bit(x)); break;
-    case 124: for (Integer x = 0; x < Count; ++x) putColour(x, Palette[bit(x)]); break;
+    case 104: for (Integer x = 0; x < Count; ++x) OrNibble(x, Bit(x)); break;
+    case 108: for (Integer x = 0; x < Count; ++x) Dst[x] = Byte(Bit(x)); break;
+    case 124: for (Integer x = 0; x < Count; ++x) PutColour(x, Palette[Bit(x)]); break;
     case 404: std::memcpy(Dst, Src, size_t(Count + 1) / 2); break;
-    case 408: for (Integer x = 0; x < Count; ++x) Dst[x] = Byte(nibble(x)); break;
-    case 424: for (Integer x = 0; x < Count; ++x) putColour(x, Palette[nibble(x)]); break;
+    case 408: for (Integer x = 0; x < Count; ++x) Dst[x] = Byte(Nibble(x)); break;
+    case 424: for (Integer x = 0; x < Count; ++x) PutColour(x, Palette[Nibble(x)]); break;
     case 801:
       std::memset(Dst, 0, size_t(Count + 7) / 8);
       for (Integer x = 0; x < Count; ++x)
         Dst[x >> 3] |= static_cast<Byte>((Src[x] & 1) << (7 - (x & 7)));
       break;
     case 808: std::memcpy(Dst, Src, size_t(Count)); break;
-    case 824: for (Integer x = 0; x < Count; ++x) putColour(x, Palette[Src[x]]); break;
-    case 2404: for (Integer x = 0; x < Count; ++x) orNibble(x, index(x)); break;
-    case 2408: for (Integer x = 0; x < Count; ++x) Dst[x] = Byte(index(x)); break;
+    case 824: for (Integer x = 0; x < Count; ++x) PutColour(x, Palette[Src[x]]); break;
+    case 2404: for (Integer x = 0; x < Count; ++x) OrNibble(x, Index(x)); break;
+    case 2408: for (Integer x = 0; x < Count; ++x) Dst[x] = Byte(Index(x)); break;
     case 2424: std::memcpy(Dst, Src, size_t(Count) * 3); break;
     case 3224: for (Integer x = 0; x < Count; ++x) std::memcpy(Dst + 3 * x, Src + 4 * x, 3); break;
     default: break;

@@ -95,26 +95,26 @@ struct TContributor {
 // and weights x 256.
 std::vector<std::vector<TContributor>> Contributors(Integer Src, Integer Dst,
                                                     const TFilterRow& Filter) {
-  double scale = Src == 1 || Dst == 1 ? double(Dst) / Src : double(Dst - 1) / (Src - 1);
-  std::vector<std::vector<TContributor>> lists;
-  CheckedAlloc([&] { lists.resize(size_t(Dst)); });
+  double Scale = Src == 1 || Dst == 1 ? double(Dst) / Src : double(Dst - 1) / (Src - 1);
+  std::vector<std::vector<TContributor>> Lists;
+  CheckedAlloc([&] { Lists.resize(size_t(Dst)); });
   for (Integer i = 0; i < Dst; ++i) {
-    double centre = i / scale;
-    double width = scale >= 1 ? Filter.Support : Filter.Support / scale;
-    Integer first = FloorToInt(centre - width), last = CeilToInt(centre + width);
-    auto& list = lists[size_t(i)];
-    list.reserve(size_t(last - first + 1));
-    for (Integer j = first; j <= last; ++j) {
+    double Centre = i / Scale;
+    double Width = Scale >= 1 ? Filter.Support : Filter.Support / Scale;
+    Integer First = FloorToInt(Centre - Width), Last = CeilToInt(Centre + Width);
+    auto& List = Lists[size_t(i)];
+    List.reserve(size_t(Last - First + 1));
+    for (Integer j = First; j <= Last; ++j) {
       // Rounded to nearest, halves to even (the default rounding mode).
-      double weight = scale >= 1 ? Filter.Kernel(centre - j) * 256
-                                 : Filter.Kernel((centre - j) * scale) * 256 * scale;
-      auto w = static_cast<Integer>(std::nearbyint(weight));
+      double Weight = Scale >= 1 ? Filter.Kernel(Centre - j) * 256
+                                 : Filter.Kernel((Centre - j) * Scale) * 256 * Scale;
+      auto w = static_cast<Integer>(std::nearbyint(Weight));
       if (w == 0) continue;
       Integer k = j < 0 ? -j : j >= Src ? 2 * Src - 1 - j : j;
-      list.push_back({IntClamp(k, 0, Src - 1), w});
+      List.push_back({IntClamp(k, 0, Src - 1), w});
     }
   }
-  return lists;
+  return Lists;
 }
 
 // The weighted sum of one channel: sum div total, or, when the weights
@@ -127,42 +127,42 @@ inline Byte Weighted(int32_t Sum, int32_t Total) {
 void KernelResample(Integer C, Integer W, Integer H, Integer w, Integer h,
                     const TFilterRow& Filter, const TRowFetch& Fetch, const TRowStore& Store,
                     TObject* Sender, const TPxProgressEvent& OnProgress) {
-  auto columns = Contributors(W, w, Filter);
-  auto rows = Contributors(H, h, Filter);
-  TPxWorkBitmap work(w, H, 8 * C);
-  std::vector<Byte> line;
-  SetLength(line, int64_t(W) * C);
-  double factor = 100 / (H + w + 0.5);
+  auto Columns = Contributors(W, w, Filter);
+  auto Rows = Contributors(H, h, Filter);
+  TPxWorkBitmap Work(w, H, 8 * C);
+  std::vector<Byte> Line;
+  SetLength(Line, int64_t(W) * C);
+  double Factor = 100 / (H + w + 0.5);
   for (Integer y = 0; y < H; ++y) {
-    Fetch(y, line.data());
-    Byte* out = work.GetScanline(y);
+    Fetch(y, Line.data());
+    Byte* Out = Work.GetScanline(y);
     for (Integer i = 0; i < w; ++i) {
-      int32_t sum[3] = {0, 0, 0}, total = 0;
-      for (const TContributor& c : columns[size_t(i)]) {
-        const Byte* p = &line[size_t(c.Index) * size_t(C)];
-        for (Integer k = 0; k < C; ++k) sum[k] += c.Weight * p[k];
-        total += c.Weight;
+      int32_t Sum[3] = {0, 0, 0}, Total = 0;
+      for (const TContributor& c : Columns[size_t(i)]) {
+        const Byte* p = &Line[size_t(c.Index) * size_t(C)];
+        for (Integer k = 0; k < C; ++k) Sum[k] += c.Weight * p[k];
+        Total += c.Weight;
       }
-      for (Integer k = 0; k < C; ++k) out[size_t(i) * size_t(C) + size_t(k)] = Weighted(sum[k], total);
+      for (Integer k = 0; k < C; ++k) Out[size_t(i) * size_t(C) + size_t(k)] = Weighted(Sum[k], Total);
     }
-    Report(OnProgress, Sender, (y + 1) * factor);
+    Report(OnProgress, Sender, (y + 1) * Factor);
   }
   // Row by row rather than column by column: destination rows may live in
   // a file where only the current row is mapped.
-  std::vector<int32_t> sums;
-  SetLength(sums, int64_t(w) * C);
-  SetLength(line, int64_t(w) * C);
+  std::vector<int32_t> Sums;
+  SetLength(Sums, int64_t(w) * C);
+  SetLength(Line, int64_t(w) * C);
   for (Integer j = 0; j < h; ++j) {
-    std::fill(sums.begin(), sums.end(), 0);
-    int32_t total = 0;
-    for (const TContributor& c : rows[size_t(j)]) {
-      const Byte* in = work.GetScanline(c.Index);
-      for (size_t k = 0; k < sums.size(); ++k) sums[k] += c.Weight * in[k];
-      total += c.Weight;
+    std::fill(Sums.begin(), Sums.end(), 0);
+    int32_t Total = 0;
+    for (const TContributor& c : Rows[size_t(j)]) {
+      const Byte* In = Work.GetScanline(c.Index);
+      for (size_t k = 0; k < Sums.size(); ++k) Sums[k] += c.Weight * In[k];
+      Total += c.Weight;
     }
-    for (size_t k = 0; k < sums.size(); ++k) line[k] = Weighted(sums[k], total);
-    Store(j, line.data());
-    Report(OnProgress, Sender, (H + double(j + 1) * w / h) * factor);
+    for (size_t k = 0; k < Sums.size(); ++k) Line[k] = Weighted(Sums[k], Total);
+    Store(j, Line.data());
+    Report(OnProgress, Sender, (H + double(j + 1) * w / h) * Factor);
   }
 }
 
@@ -171,69 +171,69 @@ void KernelResample(Integer C, Integer W, Integer H, Integer w, Integer h,
 void FastLinear(Integer C, Integer W, Integer H, Integer w, Integer h, bool Interpolate,
                 const TRowFetch& Fetch, const TRowStore& Store, TObject* Sender,
                 const TPxProgressEvent& OnProgress) {
-  double sx = double(w) / W, sy = double(h) / H;
-  bool lerpX = Interpolate || sx > 1, lerpY = Interpolate || sy > 1;
+  double Sx = double(w) / W, Sy = double(h) / H;
+  bool LerpX = Interpolate || Sx > 1, LerpY = Interpolate || Sy > 1;
   struct TColumn {
     Integer Left, Right, End;
     int64_t Fraction;
   };
-  std::vector<TColumn> cols;
-  SetLength(cols, w);
+  std::vector<TColumn> Cols;
+  SetLength(Cols, w);
   for (Integer i = 0; i < w; ++i) {
-    double p = i / sx;
-    Integer left = IntMin(static_cast<Integer>(p), W - 1);
-    Integer end = static_cast<Integer>(std::min<double>(i + 1, w - 1) / sx + 1e-10);
-    cols[size_t(i)] = {left, IntMin(left + 1, W - 1), IntClamp(end, left, W - 1),
+    double p = i / Sx;
+    Integer Left = IntMin(static_cast<Integer>(p), W - 1);
+    Integer End = static_cast<Integer>(std::min<double>(i + 1, w - 1) / Sx + 1e-10);
+    Cols[size_t(i)] = {Left, IntMin(Left + 1, W - 1), IntClamp(End, Left, W - 1),
                        static_cast<int64_t>((p - static_cast<Integer>(p)) * 131072)};
   }
-  TPxWorkBitmap work(w, H, 8 * C);
-  std::vector<Byte> line;
-  SetLength(line, int64_t(W) * C);
+  TPxWorkBitmap Work(w, H, 8 * C);
+  std::vector<Byte> Line;
+  SetLength(Line, int64_t(W) * C);
   for (Integer y = 0; y < H; ++y) {
-    Fetch(y, line.data());
-    Byte* out = work.GetScanline(y);
+    Fetch(y, Line.data());
+    Byte* Out = Work.GetScanline(y);
     for (Integer i = 0; i < w; ++i) {
-      const TColumn& col = cols[size_t(i)];
+      const TColumn& Col = Cols[size_t(i)];
       for (Integer k = 0; k < C; ++k) {
         Integer v;
-        if (lerpX) {
-          int64_t a = line[size_t(col.Left) * C + k], b = line[size_t(col.Right) * C + k];
-          v = static_cast<Integer>(a + (((b - a) * col.Fraction) >> 17));
+        if (LerpX) {
+          int64_t a = Line[size_t(Col.Left) * C + k], b = Line[size_t(Col.Right) * C + k];
+          v = static_cast<Integer>(a + (((b - a) * Col.Fraction) >> 17));
         } else {
-          Integer sum = 0;
-          for (Integer x = col.Left; x <= col.End; ++x) sum += line[size_t(x) * C + k];
-          v = sum / (col.End - col.Left + 1);
+          Integer Sum = 0;
+          for (Integer x = Col.Left; x <= Col.End; ++x) Sum += Line[size_t(x) * C + k];
+          v = Sum / (Col.End - Col.Left + 1);
         }
-        out[size_t(i) * C + k] = static_cast<Byte>(v);
+        Out[size_t(i) * C + k] = static_cast<Byte>(v);
       }
     }
     Report(OnProgress, Sender, y * 100 / (H + h + 0.5));
   }
-  SetLength(line, int64_t(w) * C);
-  std::vector<Integer> sums;
-  SetLength(sums, int64_t(w) * C);
-  size_t n = line.size();
+  SetLength(Line, int64_t(w) * C);
+  std::vector<Integer> Sums;
+  SetLength(Sums, int64_t(w) * C);
+  size_t n = Line.size();
   for (Integer j = 0; j < h; ++j) {
-    double p = j / sy;
-    Integer top = IntMin(static_cast<Integer>(p), H - 1);
-    if (lerpY) {
-      Integer next = IntMin(top + 1, H - 1);
-      auto fraction = static_cast<int64_t>((p - static_cast<Integer>(p)) * 131072);
-      const Byte* a = work.GetScanline(top);
-      const Byte* b = work.GetScanline(next);
+    double p = j / Sy;
+    Integer Top = IntMin(static_cast<Integer>(p), H - 1);
+    if (LerpY) {
+      Integer Next = IntMin(Top + 1, H - 1);
+      auto Fraction = static_cast<int64_t>((p - static_cast<Integer>(p)) * 131072);
+      const Byte* a = Work.GetScanline(Top);
+      const Byte* b = Work.GetScanline(Next);
       for (size_t k = 0; k < n; ++k)
-        line[k] = static_cast<Byte>(a[k] + (((int64_t(b[k]) - a[k]) * fraction) >> 17));
+        Line[k] = static_cast<Byte>(a[k] + (((int64_t(b[k]) - a[k]) * Fraction) >> 17));
     } else {
-      Integer bottom = static_cast<Integer>(std::min<double>(j + 1, h - 1) / sy);
-      bottom = IntClamp(bottom, top, H - 1);
-      std::fill(sums.begin(), sums.end(), 0);
-      for (Integer r = top; r <= bottom; ++r) {
-        const Byte* in = work.GetScanline(r);
-        for (size_t k = 0; k < n; ++k) sums[k] += in[k];
+      Integer Bottom = static_cast<Integer>(std::min<double>(j + 1, h - 1) / Sy);
+      Bottom = IntClamp(Bottom, Top, H - 1);
+      std::fill(Sums.begin(), Sums.end(), 0);
+      for (Integer r = Top; r <= Bottom; ++r) {
+        const Byte* In = Work.GetScanline(r);
+        for (size_t k = 0; k < n; ++k) Sums[k] += In[k];
       }
-      for (size_t k = 0; k < n; ++k) line[k] = static_cast<Byte>(sums[k] / (bottom - top + 1));
+      for (size_t k = 0; k < n; ++k) Line[k] = static_cast<Byte>(Sums[k] / (Bottom - Top + 1));
     }
-    Store(j, line.data());
+    Store(j, Line.data());
     Report(OnProgress, Sender, (H + j) * 100 / (H + h + 0.5));
   }
 }
@@ -255,8 +255,8 @@ TRowFetch FetchBytes(TPxBitmap* Source) {
 
 TRowFetch FetchBits(TPxBitmap* Source) {
   return [Source](Integer Row, Byte* Out) {
-    const Byte* in = Source->GetScanline(Row);
-    for (Integer x = 0; x < Source->GetWidth(); ++x) Out[x] = GetRowBit(in, x) ? 255 : 0;
+    const Byte* In = Source->GetScanline(Row);
+    for (Integer x = 0; x < Source->GetWidth(); ++x) Out[x] = GetRowBit(In, x) ? 255 : 0;
   };
 }
 
@@ -274,8 +274,8 @@ TRowStore StoreBytes(TPxBitmap* Dest) {
 
 TRowStore StoreGray(TPxBitmap* Dest) {
   return [Dest](Integer Row, const Byte* In) {
-    auto* out = reinterpret_cast<TPxRGBTriple*>(Dest->GetScanline(Row));
-    for (Integer x = 0; x < Dest->GetWidth(); ++x) out[x] = TPxRGBTriple{In[x], In[x], In[x]};
+    auto* Out = reinterpret_cast<TPxRGBTriple*>(Dest->GetScanline(Row));
+    for (Integer x = 0; x < Dest->GetWidth(); ++x) Out[x] = TPxRGBTriple{In[x], In[x], In[x]};
   };
 }
 
@@ -314,31 +314,31 @@ struct TPiece {
 };
 
 std::vector<TPiece> Pieces(Integer Src, Integer Dst) {
-  double scale = double(Src) / Dst;
-  std::vector<TPiece> pieces;
-  CheckedAlloc([&] { pieces.reserve(size_t(Src) + size_t(Dst) + 1); });
+  double Scale = double(Src) / Dst;
+  std::vector<TPiece> Pieces;
+  CheckedAlloc([&] { Pieces.reserve(size_t(Src) + size_t(Dst) + 1); });
   Integer i = 0, d = 0;
-  double pos = 0;
+  double Pos = 0;
   while (d < Dst && i < Src) {
-    double sourceEdge = i + 1, destEdge = (d + 1) * scale;
+    double SourceEdge = i + 1, DestEdge = (d + 1) * Scale;
     // A destination edge just past a source edge counts as reaching it.
-    if (destEdge <= sourceEdge + 0.0001) {
-      if (destEdge >= sourceEdge) {
-        pieces.push_back({i, d, sourceEdge - pos, 1});
-        pos = sourceEdge;
+    if (DestEdge <= SourceEdge + 0.0001) {
+      if (DestEdge >= SourceEdge) {
+        Pieces.push_back({i, d, SourceEdge - Pos, 1});
+        Pos = SourceEdge;
         ++i;
       } else {
-        pieces.push_back({i, d, destEdge - pos, destEdge - i});
-        pos = destEdge;
+        Pieces.push_back({i, d, DestEdge - Pos, DestEdge - i});
+        Pos = DestEdge;
       }
       ++d;
     } else {
-      pieces.push_back({i, d, sourceEdge - pos, 1});
-      pos = sourceEdge;
+      Pieces.push_back({i, d, SourceEdge - Pos, 1});
+      Pos = SourceEdge;
       ++i;
     }
   }
-  return pieces;
+  return Pieces;
 }
 
 }  // namespace
@@ -389,11 +389,11 @@ void ResampleMask(TPxMask* Source, TPxMask* Dest, TResampleFilter Filter) {
 
 void ResampleAlphaChannel(TPxBitmap* Source, TPxBitmap* Dest, TResampleFilter Filter) {
   if (Source->GetPixelFormat() != pxpk8Gray || Dest->GetPixelFormat() != pxpk8Gray) return;
-  TPxMask from, to;
-  Source->CopyToTPxMask(&from);
-  to.Allocate(Dest->GetWidth(), Dest->GetHeight(), 8);
-  ResampleMask(&from, &to, Filter);
-  Dest->CopyFromTPxMask(&to);
+  TPxMask From, To;
+  Source->CopyToTPxMask(&From);
+  To.Allocate(Dest->GetWidth(), Dest->GetHeight(), 8);
+  ResampleMask(&From, &To, Filter);
+  Dest->CopyFromTPxMask(&To);
 }
 
 void ResampleFastLinear(TPxBitmap* Source, TPxBitmap* Dest, TObject* Sender,
@@ -410,11 +410,11 @@ void ResampleFastLinearBilevel(TPxBitmap* Source, TPxBitmap* Dest, TObject* Send
   Integer W = Source->GetWidth(), H = Source->GetHeight(), w = Dest->GetWidth(), h = Dest->GetHeight();
   if (Empty(W, H, w, h)) return;
   if (W == w && H == h) {
-    std::vector<Byte> line;
-    SetLength(line, W);
+    std::vector<Byte> Line;
+    SetLength(Line, W);
     for (Integer y = 0; y < H; ++y) {
-      FetchBits(Source)(y, line.data());
-      StoreGray(Dest)(y, line.data());
+      FetchBits(Source)(y, Line.data());
+      StoreGray(Dest)(y, Line.data());
     }
     return;
   }
@@ -435,96 +435,96 @@ void ResampleBilinearBicubic(TPxBitmap* Source, TPxBitmap* Dest, Integer Mode, T
                              const TPxProgressEvent& OnProgress) {
   if (!ResizableRGB(Source, Dest)) return;
   Integer W = Source->GetWidth(), H = Source->GetHeight(), w = Dest->GetWidth(), h = Dest->GetHeight();
-  double sx = double(W) / w, sy = double(H) / h;
-  bool enlargeX = sx < 1, enlargeY = sy < 1, cubic = Mode == 1;
-  std::vector<TPiece> across = Pieces(W, w), down = Pieces(H, h);
-  size_t n = across.size();
-  std::vector<TCubicTaps> xTaps;
-  if (cubic && enlargeX)
+  double Sx = double(W) / w, Sy = double(H) / h;
+  bool EnlargeX = Sx < 1, EnlargeY = Sy < 1, Cubic = Mode == 1;
+  std::vector<TPiece> Across = Pieces(W, w), Down = Pieces(H, h);
+  size_t n = Across.size();
+  std::vector<TCubicTaps> XTaps;
+  if (Cubic && EnlargeX)
     CheckedAlloc([&] {
-      xTaps.reserve(n);
-      for (const TPiece& p : across) xTaps.emplace_back(p.End);
+      XTaps.reserve(n);
+      for (const TPiece& p : Across) XTaps.emplace_back(p.End);
     });
 
   // Each source row sampled along x at every piece, kept for four rows.
-  std::vector<Byte> line;
-  SetLength(line, int64_t(W) * 3);
-  std::vector<double> sampled[4];
-  Integer loaded[4] = {-1, -1, -1, -1};
-  for (auto& s : sampled) SetLength(s, int64_t(n) * 3);
-  auto row = [&](Integer r) -> const double* {
+  std::vector<Byte> Line;
+  SetLength(Line, int64_t(W) * 3);
+  std::vector<double> Sampled[4];
+  Integer Loaded[4] = {-1, -1, -1, -1};
+  for (auto& s : Sampled) SetLength(s, int64_t(n) * 3);
+  auto Row = [&](Integer r) -> const double* {
     r = IntClamp(r, 0, H - 1);
-    Integer slot = r & 3;
-    double* out = sampled[slot].data();
-    if (loaded[slot] == r) return out;
-    loaded[slot] = r;
-    std::memcpy(line.data(), Source->GetScanline(r), line.size());
-    auto P = [&](Integer i, Integer k) -> double { return line[size_t(IntClamp(i, 0, W - 1)) * 3 + size_t(k)]; };
+    Integer Slot = r & 3;
+    double* Out = Sampled[Slot].data();
+    if (Loaded[Slot] == r) return Out;
+    Loaded[Slot] = r;
+    std::memcpy(Line.data(), Source->GetScanline(r), Line.size());
+    auto P = [&](Integer i, Integer k) -> double { return Line[size_t(IntClamp(i, 0, W - 1)) * 3 + size_t(k)]; };
     for (size_t p = 0; p < n; ++p) {
-      const TPiece& piece = across[p];
-      Integer i = piece.I;
+      const TPiece& Piece = Across[p];
+      Integer i = Piece.I;
       for (Integer k = 0; k < 3; ++k) {
         double v;
-        if (!enlargeX)
+        if (!EnlargeX)
           v = P(i, k);
-        else if (cubic)
-          v = std::trunc(xTaps[p].Apply(P(i - 1, k), P(i, k), P(i + 1, k), P(i + 2, k)) + 1e-6);
+        else if (Cubic)
+          v = std::trunc(XTaps[p].Apply(P(i - 1, k), P(i, k), P(i + 1, k), P(i + 2, k)) + 1e-6);
         else
-          v = (1 - piece.End) * P(i, k) + piece.End * P(i + 1, k);
-        out[p * 3 + size_t(k)] = v;
+          v = (1 - Piece.End) * P(i, k) + Piece.End * P(i + 1, k);
+        Out[p * 3 + size_t(k)] = v;
       }
     }
-    return out;
+    return Out;
   };
 
-  std::vector<double> acc;
-  SetLength(acc, int64_t(w) * 3);
-  std::vector<Byte> out;
-  SetLength(out, int64_t(w) * 3);
-  double area = sx * sy;
-  Integer rowsDone = 0;
-  auto flush = [&](Integer d) {
-    for (size_t k = 0; k < acc.size(); ++k) {
+  std::vector<double> Acc;
+  SetLength(Acc, int64_t(w) * 3);
+  std::vector<Byte> Out;
+  SetLength(Out, int64_t(w) * 3);
+  double Area = Sx * Sy;
+  Integer RowsDone = 0;
+  auto Flush = [&](Integer d) {
+    for (size_t k = 0; k < Acc.size(); ++k) {
       // The pieces' areas add up to the pixel's only to rounding: a flat
       // picture must stay flat.
-      double v = std::trunc(acc[k] / area + 1e-6);
-      out[k] = static_cast<Byte>(v < 0 ? 0 : v > 255 ? 255 : v);
-      acc[k] = 0;
+      double v = std::trunc(Acc[k] / Area + 1e-6);
+      Out[k] = static_cast<Byte>(v < 0 ? 0 : v > 255 ? 255 : v);
+      Acc[k] = 0;
     }
-    std::memcpy(Dest->GetScanline(d), out.data(), out.size());
-    ++rowsDone;
-    Report(OnProgress, Sender, double(rowsDone) / h * 100);
+    std::memcpy(Dest->GetScanline(d), Out.data(), Out.size());
+    ++RowsDone;
+    Report(OnProgress, Sender, double(RowsDone) / h * 100);
   };
-  for (size_t q = 0; q < down.size(); ++q) {
-    const TPiece& piece = down[q];
-    Integer j = piece.I;
-    double fy = piece.End;
-    const double* r0 = row(j);
-    const double *rm = nullptr, *r1 = nullptr, *r2 = nullptr;
-    const TCubicTaps yTaps(fy);
-    if (enlargeY) {
-      r1 = row(j + 1);
-      if (cubic) {
-        rm = row(j - 1);
-        r2 = row(j + 2);
+  for (size_t q = 0; q < Down.size(); ++q) {
+    const TPiece& Piece = Down[q];
+    Integer j = Piece.I;
+    double Fy = Piece.End;
+    const double* R0 = Row(j);
+    const double *Rm = nullptr, *R1 = nullptr, *R2 = nullptr;
+    const TCubicTaps YTaps(Fy);
+    if (EnlargeY) {
+      R1 = Row(j + 1);
+      if (Cubic) {
+        Rm = Row(j - 1);
+        R2 = Row(j + 2);
       }
     }
     for (size_t p = 0; p < n; ++p) {
-      double weight = across[p].Length * piece.Length;
-      double* a = &acc[size_t(across[p].D) * 3];
+      double Weight = Across[p].Length * Piece.Length;
+      double* a = &Acc[size_t(Across[p].D) * 3];
       for (size_t k = 0; k < 3; ++k) {
-        size_t at = p * 3 + k;
+        size_t At = p * 3 + k;
         double v;
-        if (!enlargeY)
-          v = r0[at];
-        else if (cubic)
-          v = yTaps.Apply(rm[at], r0[at], r1[at], r2[at]);
+        if (!EnlargeY)
+          v = R0[At];
+        else if (Cubic)
+          v = YTaps.Apply(Rm[At], R0[At], R1[At], R2[At]);
         else
-          v = (1 - fy) * r0[at] + fy * r1[at];
-        a[k] += weight * v;
+          v = (1 - Fy) * R0[At] + Fy * R1[At];
+        a[k] += Weight * v;
       }
     }
-    if (q + 1 == down.size() || down[q + 1].D != piece.D) flush(piece.D);
+    if (q + 1 == Down.size() || Down[q + 1].D != Piece.D) Flush(Piece.D);
   }
 }
 
@@ -536,21 +536,21 @@ namespace {
 template <class TRows, class TBit, class TPut>
 void BoxAverage(Integer ImageWidth, Integer ImageHeight, Integer X1, Integer Y1, Integer X2,
                 Integer Y2, Integer w, Integer h, TRows Rows, TBit Bit, TPut Put) {
-  double fx = double(X2 - X1 + 1) / w, fy = double(Y2 - Y1 + 1) / h;
+  double Fx = double(X2 - X1 + 1) / w, Fy = double(Y2 - Y1 + 1) / h;
   for (Integer i = 0; i < h; ++i) {
-    Integer r1 = static_cast<Integer>(fy * i - fy / 2);
-    Integer r2 = static_cast<Integer>(std::trunc(fy) / 2 + fy * i);
-    r1 = IntClamp(r1 + Y1, 0, ImageHeight - 1);
-    r2 = IntClamp(r2 + Y1, 0, ImageHeight - 1);
-    Rows(r1, r2);
+    Integer R1 = static_cast<Integer>(Fy * i - Fy / 2);
+    Integer R2 = static_cast<Integer>(std::trunc(Fy) / 2 + Fy * i);
+    R1 = IntClamp(R1 + Y1, 0, ImageHeight - 1);
+    R2 = IntClamp(R2 + Y1, 0, ImageHeight - 1);
+    Rows(R1, R2);
     for (Integer j = 0; j < w; ++j) {
-      Integer c1 = IntClamp(X1 + static_cast<Integer>(fx * j - fx / 2), 0, ImageWidth - 1);
-      Integer c2 = IntClamp(X1 + static_cast<Integer>(fx / 2 + fx * j), 0, ImageWidth - 1);
-      int64_t sum = 0, count = 0;
-      for (Integer y = r1; y <= r2; ++y)
-        for (Integer c = c1; c <= c2; ++c, ++count)
-          if (Bit(c, y)) sum += 255;
-      Put(j, i, static_cast<Byte>(count ? sum / count : 0));
+      Integer C1 = IntClamp(X1 + static_cast<Integer>(Fx * j - Fx / 2), 0, ImageWidth - 1);
+      Integer C2 = IntClamp(X1 + static_cast<Integer>(Fx / 2 + Fx * j), 0, ImageWidth - 1);
+      int64_t Sum = 0, Count = 0;
+      for (Integer y = R1; y <= R2; ++y)
+        for (Integer c = C1; c <= C2; ++c, ++Count)
+          if (Bit(c, y)) Sum += 255;
+      Put(j, i, static_cast<Byte>(Count ? Sum / Count : 0));
     }
   }
 }
@@ -563,47 +563,47 @@ void ShrinkBilevelToGray(TPxBitmap* Source, Integer X1, Integer Y1, TPxBitmap* D
   Integer W = Source->GetWidth(), H = Source->GetHeight(), w = Dest->GetWidth(), h = Dest->GetHeight();
   if (Empty(W, H, w, h) || X2 < X1 || Y2 < Y1) return;
   // Rows are fetched one at a time: the few rows of one box are kept.
-  std::vector<Byte> rows;
-  Integer rowLength = Source->GetRowLength(), first = 0;
-  std::vector<Byte> grey;
-  SetLength(grey, w);
-  Integer current = -1;
+  std::vector<Byte> Rows;
+  Integer RowLength = Source->GetRowLength(), First = 0;
+  std::vector<Byte> Grey;
+  SetLength(Grey, w);
+  Integer Current = -1;
   BoxAverage(
       W, H, X1, Y1, X2, Y2, w, h,
-      [&](Integer y1, Integer y2) {
-        first = y1;
-        SetLength(rows, int64_t(y2 - y1 + 1) * rowLength);
-        for (Integer y = y1; y <= y2; ++y)
-          std::memcpy(&rows[size_t(y - y1) * size_t(rowLength)], Source->GetScanline(y),
-                      size_t(rowLength));
+      [&](Integer FirstRow, Integer LastRow) {
+        First = FirstRow;
+        SetLength(Rows, int64_t(LastRow - FirstRow + 1) * RowLength);
+        for (Integer y = FirstRow; y <= LastRow; ++y)
+          std::memcpy(&Rows[size_t(y - FirstRow) * size_t(RowLength)], Source->GetScanline(y),
+                      size_t(RowLength));
       },
-      [&](Integer c, Integer y) { return GetRowBit(&rows[size_t(y - first) * size_t(rowLength)], c); },
+      [&](Integer c, Integer y) { return GetRowBit(&Rows[size_t(y - First) * size_t(RowLength)], c); },
       [&](Integer j, Integer i, Byte v) {
-        if (i != current && current >= 0) StoreGray(Dest)(current, grey.data());
-        current = i;
-        grey[size_t(j)] = v;
+        if (i != Current && Current >= 0) StoreGray(Dest)(Current, Grey.data());
+        Current = i;
+        Grey[size_t(j)] = v;
       });
-  if (current >= 0) StoreGray(Dest)(current, grey.data());
+  if (Current >= 0) StoreGray(Dest)(Current, Grey.data());
 }
 
 std::vector<Byte> StretchBilevelDIBToRGB(const Byte* Bits, Integer SrcWidth, Integer SrcHeight,
                                          Integer DstHeight, Integer DstWidth, Integer Y2,
                                          Integer X2, Integer Y1, Integer X1) {
-  std::vector<Byte> block;
+  std::vector<Byte> Block;
   if (!Bits || DstWidth < 1 || DstHeight < 1 || SrcWidth < 1 || SrcHeight < 1 || X2 < X1 || Y2 < Y1)
-    return block;
-  auto srcRow = static_cast<size_t>(BitmapRowLength(SrcWidth, 1));
-  auto dstRow = static_cast<size_t>(BitmapRowLength(DstWidth, 24));
-  SetLength(block, AllocSize(int64_t(dstRow), DstHeight));
+    return Block;
+  auto SrcRow = static_cast<size_t>(BitmapRowLength(SrcWidth, 1));
+  auto DstRow = static_cast<size_t>(BitmapRowLength(DstWidth, 24));
+  SetLength(Block, AllocSize(int64_t(DstRow), DstHeight));
   BoxAverage(
       SrcWidth, SrcHeight, X1, Y1, X2, Y2, DstWidth, DstHeight,
       [](Integer, Integer) {},
-      [&](Integer c, Integer y) { return GetRowBit(Bits + size_t(SrcHeight - 1 - y) * srcRow, c); },
+      [&](Integer c, Integer y) { return GetRowBit(Bits + size_t(SrcHeight - 1 - y) * SrcRow, c); },
       [&](Integer j, Integer i, Byte v) {
-        Byte* p = &block[size_t(DstHeight - 1 - i) * dstRow + size_t(j) * 3];
+        Byte* p = &Block[size_t(DstHeight - 1 - i) * DstRow + size_t(j) * 3];
         p[0] = p[1] = p[2] = v;
       });
-  return block;
+  return Block;
 }
 
 }  // namespace imaging

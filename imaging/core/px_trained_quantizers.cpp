@@ -26,29 +26,29 @@ TVarianceQuantizer::TVarianceQuantizer(TPxBitmap* Bitmap, TPxRGBTriple* Palette,
   Integer w = Bitmap->GetWidth(), h = Bitmap->GetHeight();
   FPixelCount = int64_t(std::max(w, 0)) * std::max(h, 0);
 
-  TBox& first = FBoxes[0];
+  TBox& First = FBoxes[0];
   for (Integer y = 0; y < h && w > 0; ++y) {
-    const auto* row = reinterpret_cast<const TPxRGBTriple*>(Bitmap->GetScanline(y));
+    const auto* Row = reinterpret_cast<const TPxRGBTriple*>(Bitmap->GetScanline(y));
     for (Integer x = 0; x < w; ++x) {
-      Integer r = row[x].Red >> 3, g = row[x].Green >> 3, b = row[x].Blue >> 3;
-      ++first.Hist[0][r];
-      ++first.Hist[1][g];
-      ++first.Hist[2][b];
+      Integer r = Row[x].Red >> 3, g = Row[x].Green >> 3, b = Row[x].Blue >> 3;
+      ++First.Hist[0][r];
+      ++First.Hist[1][g];
+      ++First.Hist[2][b];
       ++FHistogram[Cell(r, g, b)];
     }
   }
 
   // Split while a box with some variance is left.
-  for (Integer a = 0; a < 3; ++a) first.Hi[a] = 32;
-  first.Count = FPixelCount;
-  BoxStats(first);
+  for (Integer a = 0; a < 3; ++a) First.Hi[a] = 32;
+  First.Count = FPixelCount;
+  BoxStats(First);
   Integer i = 1;
   while (i < FMaxColors) {
     Integer c = -1;
-    double best = 0;
+    double Best = 0;
     for (Integer k = 0; k < i; ++k)
-      if (FBoxes[size_t(k)].Variance > best) {
-        best = FBoxes[size_t(k)].Variance;
+      if (FBoxes[size_t(k)].Variance > Best) {
+        Best = FBoxes[size_t(k)].Variance;
         c = k;
       }
     if (c < 0) break;
@@ -57,14 +57,14 @@ TVarianceQuantizer::TVarianceQuantizer(TPxBitmap* Bitmap, TPxRGBTriple* Palette,
   FBoxCount = i;
 
   for (Integer k = 0; k < FBoxCount; ++k) {
-    const TBox& box = FBoxes[size_t(k)];
+    const TBox& Box = FBoxes[size_t(k)];
     if (k < NColors)
-      Palette[k] = TPxRGBTriple{static_cast<Byte>(Integer(RoundEven(box.Mean[2])) << 3),
-                                static_cast<Byte>(Integer(RoundEven(box.Mean[1])) << 3),
-                                static_cast<Byte>(Integer(RoundEven(box.Mean[0])) << 3)};
-    for (Integer r = box.Lo[0]; r < box.Hi[0]; ++r)
-      for (Integer g = box.Lo[1]; g < box.Hi[1]; ++g)
-        for (Integer b = box.Lo[2]; b < box.Hi[2]; ++b) FInverseTable[Cell(r, g, b)] = Byte(k);
+      Palette[k] = TPxRGBTriple{static_cast<Byte>(Integer(RoundEven(Box.Mean[2])) << 3),
+                                static_cast<Byte>(Integer(RoundEven(Box.Mean[1])) << 3),
+                                static_cast<Byte>(Integer(RoundEven(Box.Mean[0])) << 3)};
+    for (Integer r = Box.Lo[0]; r < Box.Hi[0]; ++r)
+      for (Integer g = Box.Lo[1]; g < Box.Hi[1]; ++g)
+        for (Integer b = Box.Lo[2]; b < Box.Hi[2]; ++b) FInverseTable[Cell(r, g, b)] = Byte(k);
   }
 }
 
@@ -72,46 +72,46 @@ void TVarianceQuantizer::BoxStats(TBox& Box) const {
   Box.Variance = 0;
   if (Box.Count == 0) return;
   for (Integer a = 0; a < 3; ++a) {
-    int64_t sum = 0, sumSq = 0;
+    int64_t Sum = 0, SumSq = 0;
     for (Integer k = Box.Lo[a]; k < Box.Hi[a]; ++k) {
-      sum += k * Box.Hist[a][k];
-      sumSq += int64_t(k) * k * Box.Hist[a][k];
+      Sum += k * Box.Hist[a][k];
+      SumSq += int64_t(k) * k * Box.Hist[a][k];
     }
-    Box.Mean[a] = double(sum) / double(Box.Count);
-    Box.Variance += double(sumSq) - Box.Mean[a] * Box.Mean[a] * double(Box.Count);
+    Box.Mean[a] = double(Sum) / double(Box.Count);
+    Box.Variance += double(SumSq) - Box.Mean[a] * Box.Mean[a] * double(Box.Count);
   }
   // Shares of the whole image's error compare across boxes.
   Box.Variance /= double(FPixelCount);
 }
 
 bool TVarianceQuantizer::CutBox(const TBox& Box, Integer Axis, TBox& Lower, TBox& Upper) const {
-  Integer lo = Box.Lo[Axis], hi = Box.Hi[Axis];
-  if (hi == lo + 1) return false;
+  Integer Lo = Box.Lo[Axis], Hi = Box.Hi[Axis];
+  if (Hi == Lo + 1) return false;
   int64_t n = Box.Count;
   double m = Box.Mean[Axis];
-  Integer first = Integer(RoundEven((lo + m) * 0.5)), last = Integer(RoundEven((m + hi) * 0.5));
-  int64_t below = 0;
-  for (Integer k = lo; k < first; ++k) below += Box.Hist[Axis][k];
-  double moment = 0, best = -1;
-  Integer cut = first;
-  int64_t low = n;
-  for (Integer e = first; e <= last && e < 32; ++e) {
-    below += Box.Hist[Axis][e];
-    if (below == n) break;
-    moment += double(Box.Hist[Axis][e]) * e / double(n);
-    double value = double(below) / double(n - below) * ((m - moment) * (m - moment));
-    if (value > best) {
-      best = value;
-      cut = e;
-      low = below;
+  Integer First = Integer(RoundEven((Lo + m) * 0.5)), Last = Integer(RoundEven((m + Hi) * 0.5));
+  int64_t Below = 0;
+  for (Integer k = Lo; k < First; ++k) Below += Box.Hist[Axis][k];
+  double Moment = 0, Best = -1;
+  Integer Cut = First;
+  int64_t Low = n;
+  for (Integer e = First; e <= Last && e < 32; ++e) {
+    Below += Box.Hist[Axis][e];
+    if (Below == n) break;
+    Moment += double(Box.Hist[Axis][e]) * e / double(n);
+    double Value = double(Below) / double(n - Below) * ((m - Moment) * (m - Moment));
+    if (Value > Best) {
+      Best = Value;
+      Cut = e;
+      Low = Below;
     }
   }
   Lower = Box;
   Upper = Box;
-  Lower.Count = low;
-  Lower.Hi[Axis] = cut + 1;
-  Upper.Count = n - low;
-  Upper.Lo[Axis] = cut + 1;
+  Lower.Count = Low;
+  Lower.Hi[Axis] = Cut + 1;
+  Upper.Count = n - Low;
+  Upper.Lo[Axis] = Cut + 1;
   if (Lower.Count == 0 || Upper.Count == 0) return false;
 
   // Only the lower half is counted again; the upper keeps the rest.
@@ -119,54 +119,54 @@ bool TVarianceQuantizer::CutBox(const TBox& Box, Integer Axis, TBox& Lower, TBox
   for (Integer r = Lower.Lo[0]; r < Lower.Hi[0]; ++r)
     for (Integer g = Lower.Lo[1]; g < Lower.Hi[1]; ++g)
       for (Integer b = Lower.Lo[2]; b < Lower.Hi[2]; ++b) {
-        int64_t count = FHistogram[Cell(r, g, b)];
-        if (!count) continue;
-        Lower.Hist[0][r] += count;
-        Lower.Hist[1][g] += count;
-        Lower.Hist[2][b] += count;
-        Upper.Hist[0][r] -= count;
-        Upper.Hist[1][g] -= count;
-        Upper.Hist[2][b] -= count;
+        int64_t Count = FHistogram[Cell(r, g, b)];
+        if (!Count) continue;
+        Lower.Hist[0][r] += Count;
+        Lower.Hist[1][g] += Count;
+        Lower.Hist[2][b] += Count;
+        Upper.Hist[0][r] -= Count;
+        Upper.Hist[1][g] -= Count;
+        Upper.Hist[2][b] -= Count;
       }
-  for (TBox* half : {&Lower, &Upper}) {
+  for (TBox* Half : {&Lower, &Upper}) {
     for (Integer a = 0; a < 3; ++a) {
       Integer k = 0;
-      while (k < 32 && half->Hist[a][k] == 0) ++k;
+      while (k < 32 && Half->Hist[a][k] == 0) ++k;
       Integer j = 31;
-      while (j > k && half->Hist[a][j] == 0) --j;
-      half->Lo[a] = k;
-      half->Hi[a] = j + 1;
+      while (j > k && Half->Hist[a][j] == 0) --j;
+      Half->Lo[a] = k;
+      Half->Hi[a] = j + 1;
     }
-    BoxStats(*half);
+    BoxStats(*Half);
   }
   return true;
 }
 
 bool TVarianceQuantizer::SplitBox(Integer Index, Integer NewIndex) {
-  TBox& box = FBoxes[size_t(Index)];
-  if (box.Variance == 0 || box.Count == 0) {
-    box.Variance = 0;
+  TBox& Box = FBoxes[size_t(Index)];
+  if (Box.Variance == 0 || Box.Count == 0) {
+    Box.Variance = 0;
     return false;
   }
-  TBox lower, upper, bestLower, bestUpper;
-  double bestSum = 0;
-  Integer bestAxis = -1;
+  TBox Lower, Upper, BestLower, BestUpper;
+  double BestSum = 0;
+  Integer BestAxis = -1;
   for (Integer a = 0; a < 3; ++a) {
-    if (!CutBox(box, a, lower, upper)) continue;
-    double sum = lower.Variance + upper.Variance;
-    if (bestAxis < 0 || sum < bestSum) {
-      bestSum = sum;
-      bestAxis = a;
-      bestLower = lower;
-      bestUpper = upper;
+    if (!CutBox(Box, a, Lower, Upper)) continue;
+    double Sum = Lower.Variance + Upper.Variance;
+    if (BestAxis < 0 || Sum < BestSum) {
+      BestSum = Sum;
+      BestAxis = a;
+      BestLower = Lower;
+      BestUpper = Upper;
     }
   }
-  if (bestAxis < 0) {
-    box.Variance = 0;
+  if (BestAxis < 0) {
+    Box.Variance = 0;
     return false;
   }
-  box = bestLower;
-  FBoxes[size_t(NewIndex)] = bestUpper;
+  Box = BestLower;
+  FBoxes[size_t(NewIndex)] = BestUpper;
   return true;
 }
 
@@ -204,8 +204,8 @@ Integer TNeuralNet::SampleFactor(int64_t Pixels, Integer Quality) {
 }
 
 Integer TNeuralNet::PrimeStep(int64_t LengthCount) {
-  for (Integer prime : {499, 491, 487})
-    if (LengthCount % prime != 0) return prime;
+  for (Integer Prime : {499, 491, 487})
+    if (LengthCount % Prime != 0) return Prime;
   return 503;
 }
 
@@ -215,27 +215,27 @@ void TNeuralNet::SetRadPower(Integer Rad, int32_t Alpha) {
 }
 
 Integer TNeuralNet::Contest(int32_t B, int32_t G, int32_t R) {
-  int64_t bestD = INT32_MAX, bestBiasD = INT32_MAX;
-  Integer bestPos = -1, bestBiasPos = -1;
+  int64_t BestD = INT32_MAX, BestBiasD = INT32_MAX;
+  Integer BestPos = -1, BestBiasPos = -1;
   for (Integer i = 0; i < FNetSize; ++i) {
     const TNeuron& n = FNetwork[size_t(i)];
-    int64_t dist = std::abs(n.Blue - B) + std::abs(n.Green - G) + std::abs(n.Red - R);
-    if (dist < bestD) {
-      bestD = dist;
-      bestPos = i;
+    int64_t Dist = std::abs(n.Blue - B) + std::abs(n.Green - G) + std::abs(n.Red - R);
+    if (Dist < BestD) {
+      BestD = Dist;
+      BestPos = i;
     }
-    int64_t biasDist = dist - (FBias[size_t(i)] >> 12);
-    if (biasDist < bestBiasD) {
-      bestBiasD = biasDist;
-      bestBiasPos = i;
+    int64_t BiasDist = Dist - (FBias[size_t(i)] >> 12);
+    if (BiasDist < BestBiasD) {
+      BestBiasD = BiasDist;
+      BestBiasPos = i;
     }
-    int32_t betaFreq = FFreq[size_t(i)] >> 10;
-    FFreq[size_t(i)] -= betaFreq;
-    FBias[size_t(i)] += int64_t(betaFreq) * 1024;
+    int32_t BetaFreq = FFreq[size_t(i)] >> 10;
+    FFreq[size_t(i)] -= BetaFreq;
+    FBias[size_t(i)] += int64_t(BetaFreq) * 1024;
   }
-  FFreq[size_t(bestPos)] += 64;
-  FBias[size_t(bestPos)] -= 65536;
-  return bestBiasPos;
+  FFreq[size_t(BestPos)] += 64;
+  FBias[size_t(BestPos)] -= 65536;
+  return BestBiasPos;
 }
 
 void TNeuralNet::AlterSingle(int32_t Alpha, Integer I, int32_t B, int32_t G, int32_t R) {
@@ -246,48 +246,48 @@ void TNeuralNet::AlterSingle(int32_t Alpha, Integer I, int32_t B, int32_t G, int
 }
 
 void TNeuralNet::AlterNeighbours(Integer Rad, Integer I, int32_t B, int32_t G, int32_t R) {
-  Integer lo = std::max(I - Rad, -1), hi = std::min(I + Rad, FNetSize);
+  Integer Lo = std::max(I - Rad, -1), Hi = std::min(I + Rad, FNetSize);
   Integer j = I + 1, k = I - 1, m = 1;
-  auto move = [&](TNeuron& n, int32_t A) {
+  auto Move = [&](TNeuron& n, int32_t A) {
     n.Blue -= (n.Blue - B) * A / 262144;
     n.Green -= (n.Green - G) * A / 262144;
     n.Red -= (n.Red - R) * A / 262144;
   };
-  while (j < hi || k > lo) {
+  while (j < Hi || k > Lo) {
     int32_t a = FRadPower[size_t(m++)];
-    if (j < hi) move(FNetwork[size_t(j++)], a);
-    if (k > lo) move(FNetwork[size_t(k--)], a);
+    if (j < Hi) Move(FNetwork[size_t(j++)], a);
+    if (k > Lo) Move(FNetwork[size_t(k--)], a);
   }
 }
 
 void TNeuralNet::Learn() {
   FAlphaDec = 30 + (FSampleFac - 1) / 3;
-  int64_t samplePixels = FLengthCount / (3 * int64_t(FSampleFac));
-  int64_t delta = std::max<int64_t>(samplePixels / 100, 1);
-  int32_t alpha = 1024;
-  Integer radius = FInitRadius;
-  Integer rad = radius >> 6;
-  if (rad <= 1) rad = 0;
-  SetRadPower(rad, alpha);
-  int64_t step = PrimeStep(FLengthCount);
-  int64_t pixels = int64_t(FWidth) * FHeight, pos = 0;
-  for (int64_t i = 1; i <= samplePixels; ++i) {
-    const auto* row = reinterpret_cast<const TPxRGBTriple*>(
-        FBitmap->GetScanline(static_cast<Integer>(pos / FWidth)));
-    const TPxRGBTriple& p = row[pos % FWidth];
+  int64_t SamplePixels = FLengthCount / (3 * int64_t(FSampleFac));
+  int64_t Delta = std::max<int64_t>(SamplePixels / 100, 1);
+  int32_t Alpha = 1024;
+  Integer Radius = FInitRadius;
+  Integer Rad = Radius >> 6;
+  if (Rad <= 1) Rad = 0;
+  SetRadPower(Rad, Alpha);
+  int64_t Step = PrimeStep(FLengthCount);
+  int64_t Pixels = int64_t(FWidth) * FHeight, Pos = 0;
+  for (int64_t i = 1; i <= SamplePixels; ++i) {
+    const auto* Row = reinterpret_cast<const TPxRGBTriple*>(
+        FBitmap->GetScanline(static_cast<Integer>(Pos / FWidth)));
+    const TPxRGBTriple& p = Row[Pos % FWidth];
     int32_t b = p.Blue << 4, g = p.Green << 4, r = p.Red << 4;
     Integer j = Contest(b, g, r);
-    AlterSingle(alpha, j, b, g, r);
-    if (rad) AlterNeighbours(rad, j, b, g, r);
+    AlterSingle(Alpha, j, b, g, r);
+    if (Rad) AlterNeighbours(Rad, j, b, g, r);
     // A remainder, not one subtraction: images smaller than the step
     // would otherwise be read past their end.
-    pos = (pos + step) % pixels;
-    if (i % delta == 0) {
-      alpha -= alpha / FAlphaDec;
-      radius -= radius / 30;
-      rad = radius >> 6;
-      if (rad <= 1) rad = 0;
-      SetRadPower(rad, alpha);
+    Pos = (Pos + Step) % Pixels;
+    if (i % Delta == 0) {
+      Alpha -= Alpha / FAlphaDec;
+      Radius -= Radius / 30;
+      Rad = Radius >> 6;
+      if (Rad <= 1) Rad = 0;
+      SetRadPower(Rad, Alpha);
     }
   }
 }
@@ -310,62 +310,62 @@ void TNeuralNet::WritePalette(TPxRGBTriple* Palette) const {
 }
 
 void TNeuralNet::BuildIndex() {
-  Integer previousCol = 0, startPos = 0;
+  Integer PreviousCol = 0, StartPos = 0;
   for (Integer i = 0; i < FNetSize; ++i) {
-    Integer smallPos = i, smallVal = FNetwork[size_t(i)].Green;
+    Integer SmallPos = i, SmallVal = FNetwork[size_t(i)].Green;
     for (Integer j = i + 1; j < FNetSize; ++j)
-      if (FNetwork[size_t(j)].Green < smallVal) {
-        smallPos = j;
-        smallVal = FNetwork[size_t(j)].Green;
+      if (FNetwork[size_t(j)].Green < SmallVal) {
+        SmallPos = j;
+        SmallVal = FNetwork[size_t(j)].Green;
       }
-    std::swap(FNetwork[size_t(i)], FNetwork[size_t(smallPos)]);
-    if (smallVal != previousCol) {
-      FNetIndex[size_t(previousCol)] = (startPos + i) >> 1;
-      for (Integer j = previousCol + 1; j < smallVal; ++j) FNetIndex[size_t(j)] = i;
-      previousCol = smallVal;
-      startPos = i;
+    std::swap(FNetwork[size_t(i)], FNetwork[size_t(SmallPos)]);
+    if (SmallVal != PreviousCol) {
+      FNetIndex[size_t(PreviousCol)] = (StartPos + i) >> 1;
+      for (Integer j = PreviousCol + 1; j < SmallVal; ++j) FNetIndex[size_t(j)] = i;
+      PreviousCol = SmallVal;
+      StartPos = i;
     }
   }
-  FNetIndex[size_t(previousCol)] = (startPos + FMaxNetPos) >> 1;
-  for (Integer j = previousCol + 1; j < 256; ++j) FNetIndex[size_t(j)] = FMaxNetPos;
+  FNetIndex[size_t(PreviousCol)] = (StartPos + FMaxNetPos) >> 1;
+  for (Integer j = PreviousCol + 1; j < 256; ++j) FNetIndex[size_t(j)] = FMaxNetPos;
 }
 
 Integer TNeuralNet::Search(Byte B, Byte G, Byte R) const {
-  Integer bestD = 1000, best = -1;
+  Integer BestD = 1000, Best = -1;
   Integer i = FNetIndex[G], j = i - 1;
-  auto consider = [&](const TNeuron& n, Integer Dist) {
+  auto Consider = [&](const TNeuron& n, Integer Dist) {
     Dist = std::abs(Dist) + std::abs(n.Blue - B);
-    if (Dist < bestD) {
+    if (Dist < BestD) {
       Dist += std::abs(n.Red - R);
-      if (Dist < bestD) {
-        bestD = Dist;
-        best = n.Index;
+      if (Dist < BestD) {
+        BestD = Dist;
+        Best = n.Index;
       }
     }
   };
   while (i < FNetSize || j >= 0) {
     if (i < FNetSize) {
       const TNeuron& n = FNetwork[size_t(i)];
-      Integer dist = n.Green - G;
-      if (dist >= bestD) {
+      Integer Dist = n.Green - G;
+      if (Dist >= BestD) {
         i = FNetSize;
       } else {
         ++i;
-        consider(n, dist);
+        Consider(n, Dist);
       }
     }
     if (j >= 0) {
       const TNeuron& n = FNetwork[size_t(j)];
-      Integer dist = G - n.Green;
-      if (dist >= bestD) {
+      Integer Dist = G - n.Green;
+      if (Dist >= BestD) {
         j = -1;
       } else {
         --j;
-        consider(n, dist);
+        Consider(n, Dist);
       }
     }
   }
-  return best;
+  return Best;
 }
 
 }  // namespace imaging

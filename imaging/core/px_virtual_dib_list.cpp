@@ -30,78 +30,78 @@ void TPxVirtualDIBList::SetMaxMappedItems(Integer Value) {
 }
 
 TPxVirtualDIBItem* TPxVirtualDIBList::AddItem(Integer Width, Integer Height, Integer BitCount) {
-  auto item = std::make_unique<TPxVirtualDIBItem>();
-  if (!AllocItem(item.get(), Width, Height, BitCount)) return nullptr;
-  FItems.push_back(std::move(item));
+  auto Item = std::make_unique<TPxVirtualDIBItem>();
+  if (!AllocItem(Item.get(), Width, Height, BitCount)) return nullptr;
+  FItems.push_back(std::move(Item));
   return FItems.back().get();
 }
 
 TPxVirtualDIBItem* TPxVirtualDIBList::AddPxBitmap(TPxBitmap* Bitmap) {
   Integer w = Bitmap->GetWidth(), h = Bitmap->GetHeight();
-  TPxVirtualDIBItem* item = AddItem(w, h, Bitmap->GetBitCount());
-  if (!item || !item->View) return item;
-  auto rowLength = static_cast<size_t>(BitmapRowLength(w, Bitmap->GetBitCount()));
-  size_t count = std::min(rowLength, size_t(Bitmap->GetRowLength()));
+  TPxVirtualDIBItem* Item = AddItem(w, h, Bitmap->GetBitCount());
+  if (!Item || !Item->View) return Item;
+  auto RowLength = static_cast<size_t>(BitmapRowLength(w, Bitmap->GetBitCount()));
+  size_t Count = std::min(RowLength, size_t(Bitmap->GetRowLength()));
   for (Integer y = 0; y < h; ++y)
-    std::memcpy(item->View + HeaderSize + size_t(h - 1 - y) * rowLength, Bitmap->GetScanline(y),
-                count);
-  return item;
+    std::memcpy(Item->View + HeaderSize + size_t(h - 1 - y) * RowLength, Bitmap->GetScanline(y),
+                Count);
+  return Item;
 }
 
 bool TPxVirtualDIBList::AllocItem(TPxVirtualDIBItem* Item, Integer Width, Integer Height,
                                   Integer BitCount) {
   if (Width < 0 || Height < 0 || (BitCount != 1 && BitCount != 24)) return false;
-  int64_t rowLength = BitmapRowLength(Width, BitCount);
-  int64_t used = rowLength * Height + HeaderSize;
-  if (used > INT32_MAX - BlockUnit) return false;
-  auto block = static_cast<Integer>((used + BlockUnit - 1) & ~int64_t(BlockUnit - 1));
+  int64_t RowLength = BitmapRowLength(Width, BitCount);
+  int64_t Used = RowLength * Height + HeaderSize;
+  if (Used > INT32_MAX - BlockUnit) return false;
+  auto Block = static_cast<Integer>((Used + BlockUnit - 1) & ~int64_t(BlockUnit - 1));
 
-  uint64_t offset;
-  auto fit = std::find_if(FFreeBlocks.begin(), FFreeBlocks.end(),
-                          [&](const TFreeBlock& f) { return f.Size >= block; });
-  if (fit != FFreeBlocks.end()) {
+  uint64_t Offset;
+  auto Fit = std::find_if(FFreeBlocks.begin(), FFreeBlocks.end(),
+                          [&](const TFreeBlock& f) { return f.Size >= Block; });
+  if (Fit != FFreeBlocks.end()) {
     // Taken whole, not split.
-    offset = fit->Offset;
-    block = fit->Size;
-    FFreeBlocks.erase(fit);
+    Offset = Fit->Offset;
+    Block = Fit->Size;
+    FFreeBlocks.erase(Fit);
   } else {
-    if (FGrowthSize < block) FGrowthSize = FLastBlockSize + block;
-    uint64_t next = FNextOffset + uint64_t(block);
-    if (next < FNextOffset) return false;
-    FLastBlockSize = block;
-    if (next > FFileSize) {
+    if (FGrowthSize < Block) FGrowthSize = FLastBlockSize + Block;
+    uint64_t Next = FNextOffset + uint64_t(Block);
+    if (Next < FNextOffset) return false;
+    FLastBlockSize = Block;
+    if (Next > FFileSize) {
       // Growing forgets the free list (wasted space, no lost data).
       FFileSize += uint64_t(FGrowthSize);
       PrepareFile();
     }
-    offset = FNextOffset;
-    FNextOffset = next;
+    Offset = FNextOffset;
+    FNextOffset = Next;
   }
 
   *Item = TPxVirtualDIBItem{};
-  Item->Offset = offset;
-  Item->UsedSize = static_cast<Integer>(used);
-  Item->BlockSize = block;
+  Item->Offset = Offset;
+  Item->UsedSize = static_cast<Integer>(Used);
+  Item->BlockSize = Block;
   Item->SourceWidth = Width;
   Item->SourceHeight = Height;
   if (MapItem(Item)) {
-    TDibHeader header{};
-    header.Header.biSize = sizeof(BITMAPINFOHEADER);
-    header.Header.biWidth = Width;
-    header.Header.biHeight = Height;
-    header.Header.biPlanes = 1;
-    header.Header.biBitCount = static_cast<WORD>(BitCount);
-    header.Header.biCompression = BI_RGB;
-    header.Colors[1] = RGBQUAD{255, 255, 255, 0};
-    std::memcpy(Item->View, &header, sizeof header);
+    TDibHeader Header{};
+    Header.Header.biSize = sizeof(BITMAPINFOHEADER);
+    Header.Header.biWidth = Width;
+    Header.Header.biHeight = Height;
+    Header.Header.biPlanes = 1;
+    Header.Header.biBitCount = static_cast<WORD>(BitCount);
+    Header.Header.biCompression = BI_RGB;
+    Header.Colors[1] = RGBQUAD{255, 255, 255, 0};
+    std::memcpy(Item->View, &Header, sizeof Header);
   }
   return true;
 }
 
 bool TPxVirtualDIBList::MapItem(TPxVirtualDIBItem* Item) {
   if (Item->View) {
-    auto it = std::find(FMapped.begin(), FMapped.end(), Item);
-    if (it != FMapped.end()) std::rotate(it, it + 1, FMapped.end());
+    auto It = std::find(FMapped.begin(), FMapped.end(), Item);
+    if (It != FMapped.end()) std::rotate(It, It + 1, FMapped.end());
     return true;
   }
   while (!FMapped.empty() && GetMappedCount() + 1 > FMaxMapped) UnmapItem(FMapped.front());
@@ -145,18 +145,18 @@ void TPxVirtualDIBList::FreeAll() {
 }
 
 void TPxVirtualDIBList::DeleteAt(Integer Index) {
-  TPxVirtualDIBItem* item = FItems[size_t(Index)].get();
+  TPxVirtualDIBItem* Item = FItems[size_t(Index)].get();
   // A bitmap still lent out outlives its item: its holders release it.
-  if (TCachedBitmap* cached = FindCached(item)) cached->Item = nullptr;
-  UnmapItem(item);
+  if (TCachedBitmap* Cached = FindCached(Item)) Cached->Item = nullptr;
+  UnmapItem(Item);
   FItems.erase(FItems.begin() + Index);
 }
 
 void TPxVirtualDIBList::Delete(TPxVirtualDIBItem* Item) {
-  auto it = std::find_if(FItems.begin(), FItems.end(), [&](const auto& p) { return p.get() == Item; });
-  if (it == FItems.end()) return;
+  auto It = std::find_if(FItems.begin(), FItems.end(), [&](const auto& p) { return p.get() == Item; });
+  if (It == FItems.end()) return;
   FFreeBlocks.push_back({Item->Offset, Item->BlockSize});
-  DeleteAt(static_cast<Integer>(it - FItems.begin()));
+  DeleteAt(static_cast<Integer>(It - FItems.begin()));
   if (FItems.empty()) {
     FFileSize = uint64_t(FGrowthSize);
     FNextOffset = 0;
@@ -172,86 +172,86 @@ TPxVirtualDIBList::TCachedBitmap* TPxVirtualDIBList::FindCached(TPxVirtualDIBIte
 
 TBitmap* TPxVirtualDIBList::GetTBitmap(TPxVirtualDIBItem* Item) {
   if (!Item || !MapItem(Item)) return nullptr;
-  if (TCachedBitmap* cached = FindCached(Item)) {
-    ++cached->RefCount;
-    return cached->Bitmap.get();
+  if (TCachedBitmap* Cached = FindCached(Item)) {
+    ++Cached->RefCount;
+    return Cached->Bitmap.get();
   }
-  auto bitmap = std::make_unique<TBitmap>();
-  CopyItemToTBitmap(Item, bitmap.get());
-  FCache.push_back({Item, std::move(bitmap), 1});
+  auto Bitmap = std::make_unique<TBitmap>();
+  CopyItemToTBitmap(Item, Bitmap.get());
+  FCache.push_back({Item, std::move(Bitmap), 1});
   Item->Cached = true;
   return FCache.back().Bitmap.get();
 }
 
 void TPxVirtualDIBList::ReleaseTBitmap(TBitmap* Bitmap, bool WriteBack) {
-  auto it = std::find_if(FCache.begin(), FCache.end(),
+  auto It = std::find_if(FCache.begin(), FCache.end(),
                          [&](const TCachedBitmap& c) { return c.Bitmap.get() == Bitmap; });
-  if (it == FCache.end()) return;
-  if (WriteBack && it->Item) CopyTBitmapToItem(it->Item, Bitmap);
-  if (--it->RefCount > 0) return;
-  if (it->Item) it->Item->Cached = false;
-  FCache.erase(it);
+  if (It == FCache.end()) return;
+  if (WriteBack && It->Item) CopyTBitmapToItem(It->Item, Bitmap);
+  if (--It->RefCount > 0) return;
+  if (It->Item) It->Item->Cached = false;
+  FCache.erase(It);
 }
 
 void TPxVirtualDIBList::ReleaseItemTBitmap(TPxVirtualDIBItem* Item, bool WriteBack) {
-  if (TCachedBitmap* cached = Item ? FindCached(Item) : nullptr)
-    ReleaseTBitmap(cached->Bitmap.get(), WriteBack);
+  if (TCachedBitmap* Cached = Item ? FindCached(Item) : nullptr)
+    ReleaseTBitmap(Cached->Bitmap.get(), WriteBack);
 }
 
 const TPxVirtualDIBList::TDibHeader* TPxVirtualDIBList::Header(TPxVirtualDIBItem* Item) {
   if (!MapItem(Item)) return nullptr;
-  const auto* header = reinterpret_cast<const TDibHeader*>(Item->View);
-  const BITMAPINFOHEADER& h = header->Header;
+  const auto* Header = reinterpret_cast<const TDibHeader*>(Item->View);
+  const BITMAPINFOHEADER& h = Header->Header;
   // The file is ours, but a header that would lead rows past the block is
   // never believed.
   if (h.biWidth < 0 || h.biHeight < 0 || (h.biBitCount != 1 && h.biBitCount != 24)) return nullptr;
   if (BitmapRowLength(h.biWidth, h.biBitCount) * h.biHeight + HeaderSize > Item->UsedSize)
     return nullptr;
-  return header;
+  return Header;
 }
 
 Integer TPxVirtualDIBList::WidthOfItem(TPxVirtualDIBItem* Item) {
-  if (TCachedBitmap* cached = Item->Cached ? FindCached(Item) : nullptr)
-    return cached->Bitmap->GetWidth();
-  const TDibHeader* header = Header(Item);
-  return header ? header->Header.biWidth : 0;
+  if (TCachedBitmap* Cached = Item->Cached ? FindCached(Item) : nullptr)
+    return Cached->Bitmap->GetWidth();
+  const TDibHeader* Dib = Header(Item);
+  return Dib ? Dib->Header.biWidth : 0;
 }
 
 Integer TPxVirtualDIBList::HeightOfItem(TPxVirtualDIBItem* Item) {
-  if (TCachedBitmap* cached = Item->Cached ? FindCached(Item) : nullptr)
-    return cached->Bitmap->GetHeight();
-  const TDibHeader* header = Header(Item);
-  return header ? header->Header.biHeight : 0;
+  if (TCachedBitmap* Cached = Item->Cached ? FindCached(Item) : nullptr)
+    return Cached->Bitmap->GetHeight();
+  const TDibHeader* Dib = Header(Item);
+  return Dib ? Dib->Header.biHeight : 0;
 }
 
 Integer TPxVirtualDIBList::BitCountOfItem(TPxVirtualDIBItem* Item) {
-  if (TCachedBitmap* cached = Item->Cached ? FindCached(Item) : nullptr)
-    return PixelFormatBits(cached->Bitmap->GetPixelFormat());
-  const TDibHeader* header = Header(Item);
-  return header ? header->Header.biBitCount : 0;
+  if (TCachedBitmap* Cached = Item->Cached ? FindCached(Item) : nullptr)
+    return PixelFormatBits(Cached->Bitmap->GetPixelFormat());
+  const TDibHeader* Dib = Header(Item);
+  return Dib ? Dib->Header.biBitCount : 0;
 }
 
 Byte* TPxVirtualDIBList::GetItemBits(TPxVirtualDIBItem* Item) {
   if (Item->Cached) {
-    TCachedBitmap* cached = FindCached(Item);
-    if (!cached || cached->Bitmap->GetHeight() <= 0) return nullptr;
+    TCachedBitmap* Cached = FindCached(Item);
+    if (!Cached || Cached->Bitmap->GetHeight() <= 0) return nullptr;
     // Rows are one bottom-up block: the last row starts it.
-    return static_cast<Byte*>(cached->Bitmap->GetScanLine(cached->Bitmap->GetHeight() - 1));
+    return static_cast<Byte*>(Cached->Bitmap->GetScanLine(Cached->Bitmap->GetHeight() - 1));
   }
   return MapItem(Item) ? Item->View + HeaderSize : nullptr;
 }
 
 const BITMAPINFO* TPxVirtualDIBList::GetItemBitmapInfo(TPxVirtualDIBItem* Item) {
   if (Item->Cached) {
-    TCachedBitmap* cached = FindCached(Item);
-    if (!cached) return nullptr;
+    TCachedBitmap* Cached = FindCached(Item);
+    if (!Cached) return nullptr;
     FScratch = TDibHeader{};
     BITMAPINFOHEADER& h = FScratch.Header;
     h.biSize = sizeof(BITMAPINFOHEADER);
-    h.biWidth = cached->Bitmap->GetWidth();
-    h.biHeight = cached->Bitmap->GetHeight();
+    h.biWidth = Cached->Bitmap->GetWidth();
+    h.biHeight = Cached->Bitmap->GetHeight();
     h.biPlanes = 1;
-    h.biBitCount = static_cast<WORD>(PixelFormatBits(cached->Bitmap->GetPixelFormat()));
+    h.biBitCount = static_cast<WORD>(PixelFormatBits(Cached->Bitmap->GetPixelFormat()));
     h.biCompression = BI_RGB;
     FScratch.Colors[1] = RGBQUAD{255, 255, 255, 0};
     return reinterpret_cast<const BITMAPINFO*>(&FScratch);
@@ -260,47 +260,47 @@ const BITMAPINFO* TPxVirtualDIBList::GetItemBitmapInfo(TPxVirtualDIBItem* Item) 
 }
 
 void TPxVirtualDIBList::CopyItemToTBitmap(TPxVirtualDIBItem* Item, TBitmap* Bitmap) {
-  const TDibHeader* header = Header(Item);
-  if (!header) return;
-  Integer w = header->Header.biWidth, h = header->Header.biHeight;
-  Integer bits = header->Header.biBitCount;
-  TPixelFormat format = FormatOfBits(bits);
-  if (Bitmap->GetPixelFormat() != format || Bitmap->GetWidth() != w || Bitmap->GetHeight() != h) {
+  const TDibHeader* Dib = Header(Item);
+  if (!Dib) return;
+  Integer w = Dib->Header.biWidth, h = Dib->Header.biHeight;
+  Integer Bits = Dib->Header.biBitCount;
+  TPixelFormat Format = FormatOfBits(Bits);
+  if (Bitmap->GetPixelFormat() != Format || Bitmap->GetWidth() != w || Bitmap->GetHeight() != h) {
     Bitmap->SetSize(1, 1);
-    Bitmap->SetPixelFormat(format);
+    Bitmap->SetPixelFormat(Format);
     Bitmap->SetSize(w, h);
   }
-  auto rowLength = static_cast<size_t>(BitmapRowLength(w, bits));
-  const Byte* rows = Item->View + HeaderSize;
+  auto RowLength = static_cast<size_t>(BitmapRowLength(w, Bits));
+  const Byte* Rows = Item->View + HeaderSize;
   for (Integer k = 0; k < h; ++k)
-    std::memcpy(Bitmap->GetScanLine(h - 1 - k), rows + size_t(k) * rowLength, rowLength);
+    std::memcpy(Bitmap->GetScanLine(h - 1 - k), Rows + size_t(k) * RowLength, RowLength);
 }
 
 void TPxVirtualDIBList::CopyTBitmapToItem(TPxVirtualDIBItem* Item, TBitmap* Bitmap) {
-  const TDibHeader* header = Header(Item);
-  if (!header) return;
+  const TDibHeader* Dib = Header(Item);
+  if (!Dib) return;
   Integer w = Bitmap->GetWidth(), h = Bitmap->GetHeight();
-  Integer bits = PixelFormatBits(Bitmap->GetPixelFormat());
-  if (bits != 1 && bits != 24) return;
-  if (w != header->Header.biWidth || h != header->Header.biHeight ||
-      bits != header->Header.biBitCount) {
+  Integer Bits = PixelFormatBits(Bitmap->GetPixelFormat());
+  if (Bits != 1 && Bits != 24) return;
+  if (w != Dib->Header.biWidth || h != Dib->Header.biHeight ||
+      Bits != Dib->Header.biBitCount) {
     // A new block of the new size; the old one goes back to the free list
     // once the new one is had (a failure keeps the item as it was).
-    TPxVirtualDIBItem old = *Item;
+    TPxVirtualDIBItem Old = *Item;
     UnmapItem(Item);
-    if (!AllocItem(Item, w, h, bits)) {
-      *Item = old;
+    if (!AllocItem(Item, w, h, Bits)) {
+      *Item = Old;
       Item->View = nullptr;
       return;
     }
-    FFreeBlocks.push_back({old.Offset, old.BlockSize});
-    Item->Cached = old.Cached;
+    FFreeBlocks.push_back({Old.Offset, Old.BlockSize});
+    Item->Cached = Old.Cached;
   }
   if (!Item->View) return;
-  auto rowLength = static_cast<size_t>(BitmapRowLength(w, bits));
-  Byte* rows = Item->View + HeaderSize;
+  auto RowLength = static_cast<size_t>(BitmapRowLength(w, Bits));
+  Byte* Rows = Item->View + HeaderSize;
   for (Integer k = 0; k < h; ++k)
-    std::memcpy(rows + size_t(k) * rowLength, Bitmap->GetScanLine(h - 1 - k), rowLength);
+    std::memcpy(Rows + size_t(k) * RowLength, Bitmap->GetScanLine(h - 1 - k), RowLength);
 }
 
 }  // namespace imaging

@@ -36,9 +36,9 @@ class TAviDecoder {
   virtual void Reset() = 0;
   // Decodes one non-empty chunk; may emit no picture yet (a decoder that
   // holds frames back) or several. Raises on data it cannot decode.
-  virtual void Decode(std::span<const uint8_t> Chunk, const TEmit& Emit) = 0;
+  virtual void Decode(std::span<const uint8_t> chunk, const TEmit& emit) = 0;
   // Emits the pictures still held back once the stream's chunks are all in.
-  virtual void Drain(const TEmit& Emit) {}
+  virtual void Drain(const TEmit& emit) {}
 };
 
 // Returns a decoder for the format, or null when it takes none.
@@ -46,7 +46,7 @@ using TAviDecoderFactory = std::function<std::unique_ptr<TAviDecoder>(const TAvi
 
 // Puts Factory in place of the compressed-video factory (an empty one takes
 // nothing) and returns the one it replaces.
-TAviDecoderFactory SetAviCompressedDecoders(TAviDecoderFactory Factory);
+TAviDecoderFactory SetAviCompressedDecoders(TAviDecoderFactory factory);
 // The codec library's factory, the one in place at start.
 TAviDecoderFactory CodecLibraryAviDecoders();
 

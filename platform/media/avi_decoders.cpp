@@ -19,24 +19,24 @@ namespace plat {
 
 namespace {
 
-[[noreturn]] void FailFrame(const char* Why) {
-  throw EAviError(std::string(sAviFrameInvalid) + Why);
+[[noreturn]] void FailFrame(const char* why) {
+  throw EAviError(std::string(sAviFrameInvalid) + why);
 }
 
-int32_t FrameHeight(const BITMAPINFOHEADER& H) {
-  return H.biHeight < 0 ? -H.biHeight : H.biHeight;
+int32_t FrameHeight(const BITMAPINFOHEADER& h) {
+  return h.biHeight < 0 ? -h.biHeight : h.biHeight;
 }
 
 // The format's colour table as a full table for its depth; entries the
 // format lacks are black.
-std::vector<RGBQUAD> FullColorTable(const TAviVideoFormat& Format) {
-  const size_t size = size_t{1} << Format.Header.biBitCount;
+std::vector<RGBQUAD> FullColorTable(const TAviVideoFormat& format) {
+  const size_t size = size_t{1} << format.Header.biBitCount;
   std::vector<RGBQUAD> table(size, RGBQUAD{0, 0, 0, 0});
-  size_t count = Format.Extra.size() / sizeof(RGBQUAD);
-  if (Format.Header.biClrUsed != 0) count = std::min<size_t>(count, Format.Header.biClrUsed);
+  size_t count = format.Extra.size() / sizeof(RGBQUAD);
+  if (format.Header.biClrUsed != 0) count = std::min<size_t>(count, format.Header.biClrUsed);
   count = std::min(count, size);
   for (size_t i = 0; i < count; ++i) {
-    const uint8_t* e = Format.Extra.data() + i * 4;
+    const uint8_t* e = format.Extra.data() + i * 4;
     table[i] = RGBQUAD{e[0], e[1], e[2], 0};
   }
   return table;
@@ -46,21 +46,21 @@ std::vector<RGBQUAD> FullColorTable(const TAviVideoFormat& Format) {
 // brought to bottom-up rows by the BMP codec behind a packed header.
 class TRawDecoder : public TAviDecoder {
  public:
-  explicit TRawDecoder(const TAviVideoFormat& Format) {
-    BITMAPINFOHEADER h = Format.Header;
+  explicit TRawDecoder(const TAviVideoFormat& format) {
+    BITMAPINFOHEADER h = format.Header;
     h.biSize = sizeof h;
     h.biClrUsed = 0;
     h.biClrImportant = 0;
     h.biSizeImage = 0;
     std::vector<RGBQUAD> table;
     if (h.biBitCount <= 8) {
-      table = FullColorTable(Format);
+      table = FullColorTable(format);
       h.biClrUsed = static_cast<DWORD>(table.size());
     }
     FPrefix.resize(sizeof h);
     std::memcpy(FPrefix.data(), &h, sizeof h);
     if (h.biCompression == BI_BITFIELDS)
-      FPrefix.insert(FPrefix.end(), Format.Extra.begin(), Format.Extra.begin() + 12);
+      FPrefix.insert(FPrefix.end(), format.Extra.begin(), format.Extra.begin() + 12);
     const auto* t = reinterpret_cast<const uint8_t*>(table.data());
     FPrefix.insert(FPrefix.end(), t, t + table.size() * sizeof(RGBQUAD));
     FBitCount = h.biBitCount;
@@ -68,10 +68,10 @@ class TRawDecoder : public TAviDecoder {
 
   int32_t OutputBitCount() const override { return FBitCount; }
   void Reset() override {}
-  void Decode(std::span<const uint8_t> Chunk, const TEmit& Emit) override {
+  void Decode(std::span<const uint8_t> chunk, const TEmit& emit) override {
     FPacked.assign(FPrefix.begin(), FPrefix.end());
-    FPacked.insert(FPacked.end(), Chunk.begin(), Chunk.end());
-    Emit(DecodePackedDib(FPacked));
+    FPacked.insert(FPacked.end(), chunk.begin(), chunk.end());
+    emit(DecodePackedDib(FPacked));
   }
 
  private:
@@ -84,18 +84,18 @@ class TRawDecoder : public TAviDecoder {
 // from a cleared picture.
 class TRleDecoder : public TAviDecoder {
  public:
-  explicit TRleDecoder(const TAviVideoFormat& Format)
-      : FPicture(MakeDibImage(Format.Header.biWidth, FrameHeight(Format.Header),
-                              Format.Header.biBitCount)) {
-    FPicture.Colors = FullColorTable(Format);
+  explicit TRleDecoder(const TAviVideoFormat& format)
+      : FPicture(MakeDibImage(format.Header.biWidth, FrameHeight(format.Header),
+                              format.Header.biBitCount)) {
+    FPicture.Colors = FullColorTable(format);
     FPicture.Header.biClrUsed = static_cast<DWORD>(FPicture.Colors.size());
   }
 
   int32_t OutputBitCount() const override { return FPicture.BitCount(); }
   void Reset() override { std::fill(FPicture.Bits.begin(), FPicture.Bits.end(), 0); }
-  void Decode(std::span<const uint8_t> Chunk, const TEmit& Emit) override {
-    DecodeDibRle(Chunk, FPicture);
-    Emit(FPicture);
+  void Decode(std::span<const uint8_t> chunk, const TEmit& emit) override {
+    DecodeDibRle(chunk, FPicture);
+    emit(FPicture);
   }
 
  private:
@@ -137,10 +137,10 @@ constexpr TCodecTag kCodecTags[] = {
     {"ULY0", AV_CODEC_ID_UTVIDEO},    {"ULY2", AV_CODEC_ID_UTVIDEO},
 };
 
-AVCodecID CodecOf(DWORD Code) {
+AVCodecID CodecOf(DWORD code) {
   char text[4];
   for (int i = 0; i < 4; ++i)
-    text[i] = static_cast<char>(std::toupper(static_cast<unsigned char>((Code >> (8 * i)) & 0xFF)));
+    text[i] = static_cast<char>(std::toupper(static_cast<unsigned char>((code >> (8 * i)) & 0xFF)));
   for (const TCodecTag& t : kCodecTags)
     if (std::memcmp(t.Code, text, 4) == 0) return t.Id;
   return AV_CODEC_ID_NONE;
@@ -149,33 +149,33 @@ AVCodecID CodecOf(DWORD Code) {
 class TCodecDecoder : public TAviDecoder {
  public:
   // Null members stay null when set-up fails; Usable() tells.
-  TCodecDecoder(const TAviVideoFormat& Format, const AVCodec* Codec) {
-    FWidth = Format.Header.biWidth;
-    FHeight = FrameHeight(Format.Header);
-    FContext = avcodec_alloc_context3(Codec);
+  TCodecDecoder(const TAviVideoFormat& format, const AVCodec* codec) {
+    FWidth = format.Header.biWidth;
+    FHeight = FrameHeight(format.Header);
+    FContext = avcodec_alloc_context3(codec);
     FPacket = av_packet_alloc();
     FFrame = av_frame_alloc();
     if (!FContext || !FPacket || !FFrame) return;
     FContext->width = FWidth;
     FContext->height = FHeight;
-    FContext->codec_tag = Format.Header.biCompression;
-    FContext->bits_per_coded_sample = Format.Header.biBitCount;
+    FContext->codec_tag = format.Header.biCompression;
+    FContext->bits_per_coded_sample = format.Header.biBitCount;
     FContext->thread_count = 1;
-    const int32_t bits = Format.Header.biBitCount;
+    const int32_t bits = format.Header.biBitCount;
     if (bits > 0 && bits <= 8) {
       // Palette video: the table goes with the first packet after a reset.
-      for (const RGBQUAD& q : FullColorTable(Format))
+      for (const RGBQUAD& q : FullColorTable(format))
         FPalette.push_back(0xFF000000u | (uint32_t{q.rgbRed} << 16) |
                            (uint32_t{q.rgbGreen} << 8) | q.rgbBlue);
-    } else if (!Format.Extra.empty()) {
-      const size_t n = Format.Extra.size();
+    } else if (!format.Extra.empty()) {
+      const size_t n = format.Extra.size();
       FContext->extradata =
           static_cast<uint8_t*>(av_mallocz(n + AV_INPUT_BUFFER_PADDING_SIZE));
       if (!FContext->extradata) return;
-      std::memcpy(FContext->extradata, Format.Extra.data(), n);
+      std::memcpy(FContext->extradata, format.Extra.data(), n);
       FContext->extradata_size = static_cast<int>(n);
     }
-    FOpen = avcodec_open2(FContext, Codec, nullptr) == 0;
+    FOpen = avcodec_open2(FContext, codec, nullptr) == 0;
   }
 
   ~TCodecDecoder() override {
@@ -193,9 +193,9 @@ class TCodecDecoder : public TAviDecoder {
     FSendPalette = true;
   }
 
-  void Decode(std::span<const uint8_t> Chunk, const TEmit& Emit) override {
-    if (av_new_packet(FPacket, static_cast<int>(Chunk.size())) != 0) FailFrame("out of memory");
-    std::memcpy(FPacket->data, Chunk.data(), Chunk.size());
+  void Decode(std::span<const uint8_t> chunk, const TEmit& emit) override {
+    if (av_new_packet(FPacket, static_cast<int>(chunk.size())) != 0) FailFrame("out of memory");
+    std::memcpy(FPacket->data, chunk.data(), chunk.size());
     if (FSendPalette && !FPalette.empty()) {
       uint8_t* side = av_packet_new_side_data(FPacket, AV_PKT_DATA_PALETTE, AVPALETTE_SIZE);
       if (side) std::memcpy(side, FPalette.data(), std::min<size_t>(AVPALETTE_SIZE, FPalette.size() * 4));
@@ -204,28 +204,28 @@ class TCodecDecoder : public TAviDecoder {
     int sent = avcodec_send_packet(FContext, FPacket);
     if (sent == AVERROR(EAGAIN)) {
       // Pictures still waiting must come out before the chunk goes in.
-      Receive(Emit);
+      Receive(emit);
       sent = avcodec_send_packet(FContext, FPacket);
     }
     av_packet_unref(FPacket);
     if (sent < 0) FailFrame("the codec refused the frame");
-    Receive(Emit);
+    Receive(emit);
   }
 
-  void Drain(const TEmit& Emit) override {
+  void Drain(const TEmit& emit) override {
     if (avcodec_send_packet(FContext, nullptr) < 0) return;
-    Receive(Emit);
+    Receive(emit);
   }
 
  private:
-  void Receive(const TEmit& Emit) {
+  void Receive(const TEmit& emit) {
     for (;;) {
       const int got = avcodec_receive_frame(FContext, FFrame);
       if (got == AVERROR(EAGAIN) || got == AVERROR_EOF) return;
       if (got < 0) FailFrame("the codec failed");
       Convert();
       av_frame_unref(FFrame);
-      Emit(FPicture);
+      emit(FPicture);
     }
   }
 
@@ -260,16 +260,16 @@ class TCodecDecoder : public TAviDecoder {
   TDibImage FPicture;
 };
 
-std::unique_ptr<TAviDecoder> MakeCodecDecoder(const TAviVideoFormat& Format) {
+std::unique_ptr<TAviDecoder> MakeCodecDecoder(const TAviVideoFormat& format) {
   // Damaged frames are reported through results; the codec's own log stays
   // quiet.
   static std::once_flag quiet;
   std::call_once(quiet, [] { av_log_set_level(AV_LOG_QUIET); });
-  AVCodecID id = CodecOf(Format.Header.biCompression);
-  if (id == AV_CODEC_ID_NONE) id = CodecOf(Format.Handler);
+  AVCodecID id = CodecOf(format.Header.biCompression);
+  if (id == AV_CODEC_ID_NONE) id = CodecOf(format.Handler);
   const AVCodec* codec = id == AV_CODEC_ID_NONE ? nullptr : avcodec_find_decoder(id);
   if (!codec) return nullptr;
-  auto decoder = std::make_unique<TCodecDecoder>(Format, codec);
+  auto decoder = std::make_unique<TCodecDecoder>(format, codec);
   if (!decoder->Usable()) return nullptr;
   return decoder;
 }
@@ -286,39 +286,39 @@ TAviDecoderFactory& CompressedFactory() {
 
 }  // namespace
 
-std::unique_ptr<TAviDecoder> MakeBuiltInAviDecoder(const TAviVideoFormat& Format) {
-  switch (Format.Header.biCompression) {
+std::unique_ptr<TAviDecoder> MakeBuiltInAviDecoder(const TAviVideoFormat& format) {
+  switch (format.Header.biCompression) {
     case BI_RGB:
     case BI_BITFIELDS:
-      return std::make_unique<TRawDecoder>(Format);
+      return std::make_unique<TRawDecoder>(format);
     case BI_RLE8:
     case BI_RLE4:
-      return std::make_unique<TRleDecoder>(Format);
+      return std::make_unique<TRleDecoder>(format);
     default:
       return nullptr;
   }
 }
 
-bool AviFramesIndependent(const TAviVideoFormat& Format) {
-  return Format.Header.biCompression == BI_RGB || Format.Header.biCompression == BI_BITFIELDS;
+bool AviFramesIndependent(const TAviVideoFormat& format) {
+  return format.Header.biCompression == BI_RGB || format.Header.biCompression == BI_BITFIELDS;
 }
 
-TAviDecoderFactory SetAviCompressedDecoders(TAviDecoderFactory Factory) {
+TAviDecoderFactory SetAviCompressedDecoders(TAviDecoderFactory factory) {
   std::lock_guard<std::mutex> guard(FactoryLock());
-  std::swap(CompressedFactory(), Factory);
-  return Factory;
+  std::swap(CompressedFactory(), factory);
+  return factory;
 }
 
 TAviDecoderFactory CodecLibraryAviDecoders() { return MakeCodecDecoder; }
 
-std::unique_ptr<TAviDecoder> MakeAviDecoder(const TAviVideoFormat& Format) {
-  if (auto decoder = MakeBuiltInAviDecoder(Format)) return decoder;
+std::unique_ptr<TAviDecoder> MakeAviDecoder(const TAviVideoFormat& format) {
+  if (auto decoder = MakeBuiltInAviDecoder(format)) return decoder;
   TAviDecoderFactory factory;
   {
     std::lock_guard<std::mutex> guard(FactoryLock());
     factory = CompressedFactory();
   }
-  return factory ? factory(Format) : nullptr;
+  return factory ? factory(format) : nullptr;
 }
 
 }  // namespace plat

@@ -15,7 +15,7 @@ static_assert(std::endian::native == std::endian::little);
 
 namespace {
 
-[[noreturn]] void Fail(const char* Why) { throw EAviError(std::string(sAviInvalid) + Why); }
+[[noreturn]] void Fail(const char* why) { throw EAviError(std::string(sAviInvalid) + why); }
 
 constexpr FOURCC kRiff = mmioFOURCC('R', 'I', 'F', 'F');
 constexpr FOURCC kList = mmioFOURCC('L', 'I', 'S', 'T');
@@ -31,9 +31,9 @@ constexpr FOURCC kIdx1 = mmioFOURCC('i', 'd', 'x', '1');
 constexpr DWORD kIndexKeyFrame = 0x10;
 
 template <class T>
-T Load(const uint8_t* P) {
+T Load(const uint8_t* p) {
   T value;
-  std::memcpy(&value, P, sizeof value);
+  std::memcpy(&value, p, sizeof value);
   return value;
 }
 
@@ -49,25 +49,25 @@ struct TChunkHeader {
 // at the list's end.
 class TChunkWalker {
  public:
-  TChunkWalker(TAviSource& Source, uint64_t Begin, uint64_t End)
-      : FSource(Source), FPos(Begin), FEnd(End) {}
+  TChunkWalker(TAviSource& source, uint64_t begin, uint64_t end)
+      : FSource(source), FPos(begin), FEnd(end) {}
 
-  bool Next(TChunkHeader& Chunk) {
+  bool Next(TChunkHeader& chunk) {
     if (FPos >= FEnd) return false;
     if (FEnd - FPos < 8) Fail("chunk header past its list");
     uint8_t raw[12];
     FSource.Read(FPos, raw, 8);
-    Chunk.Id = Load<FOURCC>(raw);
-    Chunk.Size = Load<uint32_t>(raw + 4);
-    Chunk.Data = FPos + 8;
-    if (Chunk.Size > FEnd - Chunk.Data) Fail("chunk size past its list");
-    Chunk.ListType = 0;
-    if (Chunk.Id == kList || Chunk.Id == kRiff) {
-      if (Chunk.Size < 4) Fail("list without a type");
-      FSource.Read(Chunk.Data, raw + 8, 4);
-      Chunk.ListType = Load<FOURCC>(raw + 8);
+    chunk.Id = Load<FOURCC>(raw);
+    chunk.Size = Load<uint32_t>(raw + 4);
+    chunk.Data = FPos + 8;
+    if (chunk.Size > FEnd - chunk.Data) Fail("chunk size past its list");
+    chunk.ListType = 0;
+    if (chunk.Id == kList || chunk.Id == kRiff) {
+      if (chunk.Size < 4) Fail("list without a type");
+      FSource.Read(chunk.Data, raw + 8, 4);
+      chunk.ListType = Load<FOURCC>(raw + 8);
     }
-    FPos = Chunk.Data + Chunk.Size + (Chunk.Size & 1);
+    FPos = chunk.Data + chunk.Size + (chunk.Size & 1);
     return true;
   }
 
@@ -77,16 +77,16 @@ class TChunkWalker {
   uint64_t FEnd;
 };
 
-std::vector<uint8_t> ReadData(TAviSource& Source, const TChunkHeader& Chunk) {
-  std::vector<uint8_t> data(Chunk.Size);
-  Source.Read(Chunk.Data, data.data(), data.size());
+std::vector<uint8_t> ReadData(TAviSource& source, const TChunkHeader& chunk) {
+  std::vector<uint8_t> data(chunk.Size);
+  source.Read(chunk.Data, data.data(), data.size());
   return data;
 }
 
-TAviStreamHeader DecodeStreamHeader(const std::vector<uint8_t>& Raw) {
+TAviStreamHeader DecodeStreamHeader(const std::vector<uint8_t>& raw) {
   // The frame rectangle at the end is missing from some older writers.
-  if (Raw.size() < 48) Fail("stream header too short");
-  const uint8_t* p = Raw.data();
+  if (raw.size() < 48) Fail("stream header too short");
+  const uint8_t* p = raw.data();
   TAviStreamHeader h;
   h.Type = Load<DWORD>(p);
   h.Handler = Load<DWORD>(p + 4);
@@ -101,24 +101,24 @@ TAviStreamHeader DecodeStreamHeader(const std::vector<uint8_t>& Raw) {
   h.SuggestedBufferSize = Load<DWORD>(p + 36);
   h.Quality = Load<DWORD>(p + 40);
   h.SampleSize = Load<DWORD>(p + 44);
-  if (Raw.size() >= 56)
+  if (raw.size() >= 56)
     for (int i = 0; i < 4; ++i) h.Frame[i] = Load<int16_t>(p + 48 + 2 * i);
   return h;
 }
 
-bool IsBuiltInCompression(DWORD Compression) {
-  return Compression == BI_RGB || Compression == BI_RLE8 || Compression == BI_RLE4 ||
-         Compression == BI_BITFIELDS;
+bool IsBuiltInCompression(DWORD compression) {
+  return compression == BI_RGB || compression == BI_RLE8 || compression == BI_RLE4 ||
+         compression == BI_BITFIELDS;
 }
 
 // A video format must describe a frame the reader can hold, and its colour
 // table must lie inside it: the used-colour count is cut to the entries
 // present, so whoever copies the table by that count stays inside.
-void CheckVideoFormat(std::vector<uint8_t>& Format) {
-  if (Format.size() < sizeof(BITMAPINFOHEADER)) Fail("video format too short");
+void CheckVideoFormat(std::vector<uint8_t>& format) {
+  if (format.size() < sizeof(BITMAPINFOHEADER)) Fail("video format too short");
   BITMAPINFOHEADER h;
-  std::memcpy(&h, Format.data(), sizeof h);
-  if (h.biSize < sizeof(BITMAPINFOHEADER) || h.biSize > Format.size())
+  std::memcpy(&h, format.data(), sizeof h);
+  if (h.biSize < sizeof(BITMAPINFOHEADER) || h.biSize > format.size())
     Fail("video format header size");
   const int64_t width = h.biWidth;
   const int64_t height = h.biHeight < 0 ? -int64_t{h.biHeight} : int64_t{h.biHeight};
@@ -136,37 +136,37 @@ void CheckVideoFormat(std::vector<uint8_t>& Format) {
       Fail("top-down run-length frames");
     if (h.biCompression == BI_BITFIELDS) {
       if (bits != 16 && bits != 32) Fail("bit fields need 16 or 32 bits");
-      if (Format.size() - sizeof h < 12) Fail("bit-field masks missing");
+      if (format.size() - sizeof h < 12) Fail("bit-field masks missing");
     }
   } else if (bits < 0 || bits > 64) {
     Fail("unsupported bit depth");
   }
   if (bits <= 8 && bits > 0) {
-    const size_t present = (Format.size() - sizeof h) / sizeof(RGBQUAD);
+    const size_t present = (format.size() - sizeof h) / sizeof(RGBQUAD);
     const size_t limit = std::min<size_t>(present, size_t{1} << bits);
     if (h.biClrUsed > limit) {
       h.biClrUsed = static_cast<DWORD>(limit);
-      std::memcpy(Format.data(), &h, sizeof h);
+      std::memcpy(format.data(), &h, sizeof h);
     }
   }
 }
 
 // The stream number and kind of a movie chunk id ("00dc"), or -1.
-int StreamOfChunk(FOURCC Id) {
-  const char c0 = static_cast<char>(Id & 0xFF);
-  const char c1 = static_cast<char>((Id >> 8) & 0xFF);
+int StreamOfChunk(FOURCC id) {
+  const char c0 = static_cast<char>(id & 0xFF);
+  const char c1 = static_cast<char>((id >> 8) & 0xFF);
   if (c0 < '0' || c0 > '9' || c1 < '0' || c1 > '9') return -1;
   return (c0 - '0') * 10 + (c1 - '0');
 }
 
-bool IsFrameChunk(FOURCC Id) {
-  const uint16_t kind = static_cast<uint16_t>(Id >> 16);
+bool IsFrameChunk(FOURCC id) {
+  const uint16_t kind = static_cast<uint16_t>(id >> 16);
   return kind == ('d' | ('b' << 8)) || kind == ('d' | ('c' << 8));
 }
 
 class TParser {
  public:
-  explicit TParser(TAviSource& Source) : FSource(Source) {}
+  explicit TParser(TAviSource& source) : FSource(source) {}
 
   TAviContents Run() {
     const uint64_t size = FSource.Size();
@@ -203,8 +203,8 @@ class TParser {
   }
 
  private:
-  void ParseHeaderList(const TChunkHeader& List) {
-    TChunkWalker walker(FSource, List.Data + 4, List.Data + List.Size);
+  void ParseHeaderList(const TChunkHeader& list) {
+    TChunkWalker walker(FSource, list.Data + 4, list.Data + list.Size);
     TChunkHeader c;
     while (walker.Next(c)) {
       if (c.Id != kList || c.ListType != kStrl) continue;
@@ -214,11 +214,11 @@ class TParser {
     }
   }
 
-  TAviStreamData ParseStreamList(const TChunkHeader& List) {
+  TAviStreamData ParseStreamList(const TChunkHeader& list) {
     TAviStreamData s;
     bool haveHeader = false;
     bool haveFormat = false;
-    TChunkWalker walker(FSource, List.Data + 4, List.Data + List.Size);
+    TChunkWalker walker(FSource, list.Data + 4, list.Data + list.Size);
     TChunkHeader c;
     while (walker.Next(c)) {
       if (c.Id == kStrh && !haveHeader) {
@@ -243,13 +243,13 @@ class TParser {
     return s;
   }
 
-  void ScanMovie(uint64_t Begin, uint64_t End, bool Outer) {
-    TChunkWalker walker(FSource, Begin, End);
+  void ScanMovie(uint64_t begin, uint64_t end, bool outer) {
+    TChunkWalker walker(FSource, begin, end);
     TChunkHeader c;
     while (walker.Next(c)) {
       if (c.Id == kList) {
         // Frames grouped in 'rec ' lists; deeper nesting is not a movie's.
-        if (Outer && c.ListType == kRec) ScanMovie(c.Data + 4, c.Data + c.Size, false);
+        if (outer && c.ListType == kRec) ScanMovie(c.Data + 4, c.Data + c.Size, false);
         continue;
       }
       const int n = StreamOfChunk(c.Id);
@@ -264,8 +264,8 @@ class TParser {
   // list's type code, or, in some writers' files, from the file's start;
   // the first frame entry tells which. Every entry must lie inside the
   // movie list, and every frame entry must name a frame chunk found there.
-  void ReadIndex(const TChunkHeader& Chunk) {
-    const std::vector<uint8_t> raw = ReadData(FSource, Chunk);
+  void ReadIndex(const TChunkHeader& chunk) {
+    const std::vector<uint8_t> raw = ReadData(FSource, chunk);
     const size_t count = raw.size() / 16;
     bool baseKnown = false;
     uint64_t base = FMovieBegin;
@@ -293,10 +293,10 @@ class TParser {
     FContents.HasIndex = true;
   }
 
-  static TAviChunk* FindFrame(TAviStreamData& S, uint64_t DataOffset) {
-    auto it = std::lower_bound(S.Frames.begin(), S.Frames.end(), DataOffset,
+  static TAviChunk* FindFrame(TAviStreamData& s, uint64_t dataOffset) {
+    auto it = std::lower_bound(s.Frames.begin(), s.Frames.end(), dataOffset,
                                [](const TAviChunk& c, uint64_t o) { return c.Offset < o; });
-    return it != S.Frames.end() && it->Offset == DataOffset ? &*it : nullptr;
+    return it != s.Frames.end() && it->Offset == dataOffset ? &*it : nullptr;
   }
 
   TAviSource& FSource;
@@ -307,28 +307,28 @@ class TParser {
 
 }  // namespace
 
-void TAviMemorySource::Read(uint64_t Offset, void* Buffer, size_t Count) {
-  if (Offset > FData.size() || Count > FData.size() - Offset) Fail("read past the end");
-  if (Count) std::memcpy(Buffer, FData.data() + Offset, Count);
+void TAviMemorySource::Read(uint64_t offset, void* buffer, size_t count) {
+  if (offset > FData.size() || count > FData.size() - offset) Fail("read past the end");
+  if (count) std::memcpy(buffer, FData.data() + offset, count);
 }
 
-TAviFileSource::TAviFileSource(const std::string& FileName)
-    : FStream(std::make_unique<TFileStream>(FileName, fmOpenRead | fmShareDenyWrite)) {
+TAviFileSource::TAviFileSource(const std::string& fileName)
+    : FStream(std::make_unique<TFileStream>(fileName, fmOpenRead | fmShareDenyWrite)) {
   FSize = static_cast<uint64_t>(FStream->GetSize());
 }
 
 TAviFileSource::~TAviFileSource() = default;
 
-void TAviFileSource::Read(uint64_t Offset, void* Buffer, size_t Count) {
-  if (Offset > FSize || Count > FSize - Offset) Fail("read past the end");
+void TAviFileSource::Read(uint64_t offset, void* buffer, size_t count) {
+  if (offset > FSize || count > FSize - offset) Fail("read past the end");
   std::lock_guard<std::mutex> guard(FLock);
-  FStream->SetPosition(static_cast<int64_t>(Offset));
-  auto* p = static_cast<uint8_t*>(Buffer);
-  while (Count > 0) {
-    const int32_t step = static_cast<int32_t>(std::min<size_t>(Count, 1u << 30));
+  FStream->SetPosition(static_cast<int64_t>(offset));
+  auto* p = static_cast<uint8_t*>(buffer);
+  while (count > 0) {
+    const int32_t step = static_cast<int32_t>(std::min<size_t>(count, 1u << 30));
     if (FStream->Read(p, step) != step) Fail("file shorter than it was");
     p += step;
-    Count -= static_cast<size_t>(step);
+    count -= static_cast<size_t>(step);
   }
 }
 
@@ -342,6 +342,6 @@ TAviVideoFormat TAviStreamData::VideoFormat() const {
   return f;
 }
 
-TAviContents ParseAvi(TAviSource& Source) { return TParser(Source).Run(); }
+TAviContents ParseAvi(TAviSource& source) { return TParser(source).Run(); }
 
 }  // namespace plat

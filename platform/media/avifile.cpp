@@ -32,8 +32,8 @@ struct TStreamObject {
 // nearest key frame when a wanted frame lies behind what was decoded.
 class TFrameReader {
  public:
-  TFrameReader(std::shared_ptr<TStreamObject> Stream, std::unique_ptr<TAviDecoder> Decoder)
-      : FStream(std::move(Stream)), FDecoder(std::move(Decoder)) {
+  TFrameReader(std::shared_ptr<TStreamObject> stream, std::unique_ptr<TAviDecoder> decoder)
+      : FStream(std::move(stream)), FDecoder(std::move(decoder)) {
     const TAviStreamData& data = *FStream->Data;
     const TAviVideoFormat format = data.VideoFormat();
     FWidth = format.Header.biWidth;
@@ -56,9 +56,9 @@ class TFrameReader {
     }
   }
 
-  LPVOID Get(LONG Pos) {
+  LPVOID Get(LONG pos) {
     std::lock_guard<std::mutex> guard(FLock);
-    const int64_t index = int64_t{Pos} - FStream->Info.dwStart;
+    const int64_t index = int64_t{pos} - FStream->Info.dwStart;
     if (index < 0 || index >= static_cast<int64_t>(FShown.size())) return nullptr;
     const int32_t chunk = FShown[index];
     if (chunk < 0) return nullptr;
@@ -77,15 +77,15 @@ class TFrameReader {
   }
 
  private:
-  const TDibImage* Picture(int32_t Chunk) {
+  const TDibImage* Picture(int32_t chunk) {
     for (auto& [c, picture] : FReady)
-      if (c == Chunk) return &picture;
+      if (c == chunk) return &picture;
     // Forward from where decoding stands, unless the frame's picture came
     // and went already or a key frame lies between.
     const bool reachable =
-        FNext >= 0 && (Chunk >= FNext || std::find(FFed.begin(), FFed.end(), Chunk) != FFed.end());
-    if (!reachable || FStart[Chunk] > FNext) {
-      FNext = FStart[Chunk];
+        FNext >= 0 && (chunk >= FNext || std::find(FFed.begin(), FFed.end(), chunk) != FFed.end());
+    if (!reachable || FStart[chunk] > FNext) {
+      FNext = FStart[chunk];
       FDrained = false;
       FFed.clear();
       FReady.clear();
@@ -93,10 +93,10 @@ class TFrameReader {
     }
     const std::vector<TAviChunk>& frames = FStream->Data->Frames;
     std::vector<uint8_t> bytes;
-    const TAviDecoder::TEmit emit = [this](const TDibImage& Picture) { Accept(Picture); };
+    const TAviDecoder::TEmit emit = [this](const TDibImage& picture) { Accept(picture); };
     for (;;) {
       for (auto& [c, picture] : FReady)
-        if (c == Chunk) return &picture;
+        if (c == chunk) return &picture;
       if (FNext < static_cast<int32_t>(frames.size())) {
         const int32_t c = FNext++;
         const TAviChunk& f = frames[c];
@@ -116,45 +116,45 @@ class TFrameReader {
   }
 
   // Pairs each picture with the oldest chunk fed and not yet shown.
-  void Accept(const TDibImage& Picture) {
+  void Accept(const TDibImage& picture) {
     if (FFed.empty()) throw EAviError("picture without a frame");
-    if (Picture.Width() != FWidth || Picture.Height() != FHeight ||
-        Picture.BitCount() != FDecoder->OutputBitCount())
+    if (picture.Width() != FWidth || picture.Height() != FHeight ||
+        picture.BitCount() != FDecoder->OutputBitCount())
       throw EAviError("picture differs from the stream's frame size");
-    FReady.emplace_back(FFed.front(), Picture);
+    FReady.emplace_back(FFed.front(), picture);
     FFed.pop_front();
     // Only the pictures a decoder holds back need keeping.
     while (FReady.size() > 32) FReady.pop_front();
   }
 
-  void Pack(const TDibImage& Picture) {
+  void Pack(const TDibImage& picture) {
     BITMAPINFOHEADER h{};
     h.biSize = sizeof h;
-    h.biWidth = Picture.Width();
-    h.biHeight = Picture.Height();
+    h.biWidth = picture.Width();
+    h.biHeight = picture.Height();
     h.biPlanes = 1;
-    h.biBitCount = static_cast<WORD>(Picture.BitCount());
-    h.biCompression = Picture.Header.biCompression == BI_BITFIELDS ? BI_BITFIELDS : BI_RGB;
-    h.biSizeImage = static_cast<DWORD>(Picture.Bits.size());
+    h.biBitCount = static_cast<WORD>(picture.BitCount());
+    h.biCompression = picture.Header.biCompression == BI_BITFIELDS ? BI_BITFIELDS : BI_RGB;
+    h.biSizeImage = static_cast<DWORD>(picture.Bits.size());
     std::vector<RGBQUAD> table;
     if (h.biBitCount <= 8) {
       table.assign(size_t{1} << h.biBitCount, RGBQUAD{0, 0, 0, 0});
-      std::copy_n(Picture.Colors.begin(), std::min(table.size(), Picture.Colors.size()),
+      std::copy_n(picture.Colors.begin(), std::min(table.size(), picture.Colors.size()),
                   table.begin());
       h.biClrUsed = static_cast<DWORD>(table.size());
     }
-    const size_t extra = h.biCompression == BI_BITFIELDS ? sizeof Picture.Masks
+    const size_t extra = h.biCompression == BI_BITFIELDS ? sizeof picture.Masks
                                                           : table.size() * sizeof(RGBQUAD);
-    FPacked.resize(sizeof h + extra + Picture.Bits.size());
+    FPacked.resize(sizeof h + extra + picture.Bits.size());
     uint8_t* p = FPacked.data();
     std::memcpy(p, &h, sizeof h);
     p += sizeof h;
     if (h.biCompression == BI_BITFIELDS)
-      std::memcpy(p, Picture.Masks, sizeof Picture.Masks);
+      std::memcpy(p, picture.Masks, sizeof picture.Masks);
     else if (!table.empty())
       std::memcpy(p, table.data(), extra);
     p += extra;
-    if (!Picture.Bits.empty()) std::memcpy(p, Picture.Bits.data(), Picture.Bits.size());
+    if (!picture.Bits.empty()) std::memcpy(p, picture.Bits.data(), picture.Bits.size());
   }
 
   std::shared_ptr<TStreamObject> FStream;
@@ -179,9 +179,9 @@ THandleTable& Handles() {
 
 std::atomic<int32_t> InitCount{0};
 
-AVISTREAMINFOA MakeInfo(const TAviStreamData& S) {
+AVISTREAMINFOA MakeInfo(const TAviStreamData& s) {
   AVISTREAMINFOA info{};
-  const TAviStreamHeader& h = S.Header;
+  const TAviStreamHeader& h = s.Header;
   info.fccType = h.Type;
   info.fccHandler = h.Handler;
   info.dwFlags = h.Flags;
@@ -196,19 +196,19 @@ AVISTREAMINFOA MakeInfo(const TAviStreamData& S) {
   info.dwStart = h.Start;
   info.dwLength = h.Length;
   info.rcFrame = RECT{h.Frame[0], h.Frame[1], h.Frame[2], h.Frame[3]};
-  if (S.IsVideo()) {
+  if (s.IsVideo()) {
     // The frames the file holds, at positions a LONG can name.
-    const auto frames = static_cast<uint32_t>(S.Frames.size());
+    const auto frames = static_cast<uint32_t>(s.Frames.size());
     info.dwLength = frames;
     const uint32_t maxStart = static_cast<uint32_t>(std::numeric_limits<LONG>::max()) - frames;
     info.dwStart = std::min(h.Start, maxStart);
     if (info.rcFrame.Right <= info.rcFrame.Left || info.rcFrame.Bottom <= info.rcFrame.Top) {
-      const TAviVideoFormat f = S.VideoFormat();
+      const TAviVideoFormat f = s.VideoFormat();
       info.rcFrame = RECT{0, 0, f.Header.biWidth,
                           f.Header.biHeight < 0 ? -f.Header.biHeight : f.Header.biHeight};
     }
   }
-  std::strncpy(info.szName, S.Name.c_str(), sizeof info.szName - 1);
+  std::strncpy(info.szName, s.Name.c_str(), sizeof info.szName - 1);
   return info;
 }
 
@@ -216,12 +216,12 @@ AVISTREAMINFOA MakeInfo(const TAviStreamData& S) {
 
 size_t AviLiveHandles() { return Handles().Count(); }
 
-HRESULT AviFileOpenSource(PAVIFILE* ppfile, std::unique_ptr<TAviSource> Source) {
+HRESULT AviFileOpenSource(PAVIFILE* ppfile, std::unique_ptr<TAviSource> source) {
   *ppfile = nullptr;
   try {
     auto file = std::make_shared<TFileObject>();
-    file->Contents = ParseAvi(*Source);
-    file->Source = std::move(Source);
+    file->Contents = ParseAvi(*source);
+    file->Source = std::move(source);
     *ppfile = static_cast<PAVIFILE>(Handles().Add(std::move(file)));
   } catch (const EAviError&) {
     return AVIERR_BADFORMAT;

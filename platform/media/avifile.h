@@ -48,8 +48,8 @@ constexpr UINT OF_SHARE_DENY_WRITE = 0x0020;
 constexpr UINT OF_CREATE = 0x1000;
 
 // Results: AVIERR_OK, or an error made as the interface's failure codes are.
-constexpr HRESULT MakeAviError(int32_t Code) {
-  return static_cast<HRESULT>(0x80040000u | static_cast<uint32_t>(0x4000 + Code));
+constexpr HRESULT MakeAviError(int32_t code) {
+  return static_cast<HRESULT>(0x80040000u | static_cast<uint32_t>(0x4000 + code));
 }
 constexpr HRESULT AVIERR_OK = 0;
 constexpr HRESULT AVIERR_UNSUPPORTED = MakeAviError(101);

@@ -66,8 +66,8 @@ THttpLimits Limits() {
 
 // Finds a handle of kind T; sets the last error when there is none.
 template <class T>
-std::shared_ptr<T> Find(HINTERNET Handle) {
-  std::shared_ptr<TInternetObject> object = Handles().Find<TInternetObject>(Handle);
+std::shared_ptr<T> Find(HINTERNET handle) {
+  std::shared_ptr<TInternetObject> object = Handles().Find<TInternetObject>(handle);
   if (!object) {
     SetLastError(ERROR_INVALID_HANDLE);
     return nullptr;
@@ -77,50 +77,50 @@ std::shared_ptr<T> Find(HINTERNET Handle) {
   return typed;
 }
 
-HINTERNET Add(std::shared_ptr<TInternetObject> Object) {
-  return static_cast<HINTERNET>(Handles().Add<TInternetObject>(std::move(Object)));
+HINTERNET Add(std::shared_ptr<TInternetObject> object) {
+  return static_cast<HINTERNET>(Handles().Add<TInternetObject>(std::move(object)));
 }
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 // A host name (letters, digits, dots, hyphens) or an address in brackets;
 // nothing that could change what a URL built from it means.
-bool ValidHost(const std::string& Host) {
-  if (Host.empty() || Host.size() > 253) return false;
-  if (Host.front() == '[') {
-    if (Host.size() < 4 || Host.back() != ']') return false;
-    return std::all_of(Host.begin() + 1, Host.end() - 1, [](char c) {
+bool ValidHost(const std::string& host) {
+  if (host.empty() || host.size() > 253) return false;
+  if (host.front() == '[') {
+    if (host.size() < 4 || host.back() != ']') return false;
+    return std::all_of(host.begin() + 1, host.end() - 1, [](char c) {
       return IsDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F') || c == ':' || c == '.';
     });
   }
-  if (Host.front() == '-' || Host.front() == '.') return false;
-  return std::all_of(Host.begin(), Host.end(), [](char c) {
+  if (host.front() == '-' || host.front() == '.') return false;
+  return std::all_of(host.begin(), host.end(), [](char c) {
     return IsDigit(c) || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '.' || c == '-';
   });
 }
 
-bool ValidPath(const std::string& Path) {
-  if (Path.empty() || Path.front() != '/') return false;
-  return std::all_of(Path.begin(), Path.end(),
+bool ValidPath(const std::string& path) {
+  if (path.empty() || path.front() != '/') return false;
+  return std::all_of(path.begin(), path.end(),
                      [](char c) { return c > ' ' && c < 0x7F && c != '#'; });
 }
 
 // "host[:port]" with an optional "http://" before it and nothing after.
-bool ParseProxy(std::string Text, std::string& Out) {
-  if (Text.size() >= 7 && SameText(Text.substr(0, 7), "http://")) Text.erase(0, 7);
-  if (!Text.empty() && Text.back() == '/') Text.pop_back();
-  std::string host = Text;
+bool ParseProxy(std::string text, std::string& out) {
+  if (text.size() >= 7 && SameText(text.substr(0, 7), "http://")) text.erase(0, 7);
+  if (!text.empty() && text.back() == '/') text.pop_back();
+  std::string host = text;
   std::string port;
-  const size_t colon = Text.rfind(':');
-  if (colon != std::string::npos && Text.find(']', colon) == std::string::npos) {
-    host = Text.substr(0, colon);
-    port = Text.substr(colon + 1);
+  const size_t colon = text.rfind(':');
+  if (colon != std::string::npos && text.find(']', colon) == std::string::npos) {
+    host = text.substr(0, colon);
+    port = text.substr(colon + 1);
     if (port.empty() || port.size() > 5 || !std::all_of(port.begin(), port.end(), IsDigit) ||
         std::stoul(port) == 0 || std::stoul(port) > 65535)
       return false;
   }
   if (!ValidHost(host)) return false;
-  Out = port.empty() ? host : host + ":" + port;
+  out = port.empty() ? host : host + ":" + port;
   return true;
 }
 
@@ -135,19 +135,19 @@ struct TTransfer {
   bool OverCap = false;
 };
 
-size_t Collect(char* Data, size_t Size, size_t Count, void* User) {
-  auto* t = static_cast<TTransfer*>(User);
-  const size_t n = Size * Count;
+size_t Collect(char* data, size_t size, size_t count, void* user) {
+  auto* t = static_cast<TTransfer*>(user);
+  const size_t n = size * count;
   if (n > t->Cap - std::min(t->Cap, t->Body->size())) {
     t->OverCap = true;
     return 0;  // ends the transfer
   }
-  t->Body->insert(t->Body->end(), Data, Data + n);
+  t->Body->insert(t->Body->end(), data, data + n);
   return n;
 }
 
-DWORD CurlError(CURLcode Code, long Status) {
-  switch (Code) {
+DWORD CurlError(CURLcode code, long status) {
+  switch (code) {
     case CURLE_COULDNT_RESOLVE_HOST:
     case CURLE_COULDNT_RESOLVE_PROXY:
       return ERROR_INTERNET_NAME_NOT_RESOLVED;
@@ -166,7 +166,7 @@ DWORD CurlError(CURLcode Code, long Status) {
       return ERROR_INTERNET_CONNECTION_ABORTED;
     case CURLE_UNSUPPORTED_PROTOCOL:
       // A redirection to another protocol, or an answer that is not HTTP.
-      return (Status >= 300 && Status < 400) ? ERROR_HTTP_REDIRECT_FAILED
+      return (status >= 300 && status < 400) ? ERROR_HTTP_REDIRECT_FAILED
                                              : ERROR_HTTP_INVALID_SERVER_RESPONSE;
     case CURLE_WEIRD_SERVER_REPLY:
     case CURLE_BAD_CONTENT_ENCODING:
@@ -177,28 +177,28 @@ DWORD CurlError(CURLcode Code, long Status) {
 }
 
 // One whole exchange; returns 0 with the body, or the error.
-DWORD Exchange(const TRequest& Request, std::vector<uint8_t>& Body) {
+DWORD Exchange(const TRequest& request, std::vector<uint8_t>& body) {
   InitializeCurl();
   const THttpLimits limits = Limits();
   std::unique_ptr<CURL, void (*)(CURL*)> curl(curl_easy_init(), curl_easy_cleanup);
   if (!curl) return ERROR_NOT_ENOUGH_MEMORY;
   CURL* c = curl.get();
-  const TConnection& connection = *Request.Connection;
+  const TConnection& connection = *request.Connection;
   const TSession& session = *connection.Session;
-  TTransfer transfer{&Body, limits.MaxBody};
+  TTransfer transfer{&body, limits.MaxBody};
   curl_slist* headers = nullptr;
-  if (Request.Flags & INTERNET_FLAG_RELOAD) {
+  if (request.Flags & INTERNET_FLAG_RELOAD) {
     headers = curl_slist_append(headers, "Cache-Control: no-cache");
     headers = curl_slist_append(headers, "Pragma: no-cache");
   }
   std::unique_ptr<curl_slist, void (*)(curl_slist*)> headerList(headers, curl_slist_free_all);
 
-  curl_easy_setopt(c, CURLOPT_URL, Request.Url.c_str());
+  curl_easy_setopt(c, CURLOPT_URL, request.Url.c_str());
   curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http");
   curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
   curl_easy_setopt(c, CURLOPT_HTTPGET, 1L);
   curl_easy_setopt(c, CURLOPT_HTTP_VERSION,
-                   Request.Http10 ? long(CURL_HTTP_VERSION_1_0) : long(CURL_HTTP_VERSION_1_1));
+                   request.Http10 ? long(CURL_HTTP_VERSION_1_0) : long(CURL_HTTP_VERSION_1_1));
   if (session.HasAgent) curl_easy_setopt(c, CURLOPT_USERAGENT, session.Agent.c_str());
   if (headers) curl_easy_setopt(c, CURLOPT_HTTPHEADER, headers);
   // An empty proxy also keeps the environment's proxy settings out.
@@ -211,7 +211,7 @@ DWORD Exchange(const TRequest& Request, std::vector<uint8_t>& Body) {
       curl_easy_setopt(c, CURLOPT_PROXYPASSWORD, connection.Password.c_str());
     }
   }
-  if (Request.Flags & kInternetFlagFollowRedirects) {
+  if (request.Flags & kInternetFlagFollowRedirects) {
     curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 1L);
     curl_easy_setopt(c, CURLOPT_MAXREDIRS, kMaxRedirections);
     curl_easy_setopt(c, CURLOPT_REDIR_PROTOCOLS_STR, "http");
@@ -373,10 +373,10 @@ BOOL InternetCloseHandle(HINTERNET hInternet) {
   return FALSE;
 }
 
-THttpLimits SetHttpLimits(const THttpLimits& Limits) {
+THttpLimits SetHttpLimits(const THttpLimits& limits) {
   std::lock_guard<std::mutex> guard(gLimitsLock);
   THttpLimits old = gLimits;
-  gLimits = Limits;
+  gLimits = limits;
   return old;
 }
 

@@ -94,7 +94,7 @@ struct THttpLimits {
   size_t MaxBody = size_t(128) << 20;
 };
 // Sets the limits for the sends that follow; returns the ones replaced.
-THttpLimits SetHttpLimits(const THttpLimits& Limits);
+THttpLimits SetHttpLimits(const THttpLimits& limits);
 
 const TUnitInfo* InternetUnit();
 

@@ -34,20 +34,20 @@ TShellOpener Opener() {
 
 // "scheme:..." with a scheme of two or more characters is an address;
 // everything else names a file.
-bool IsAddress(const std::string& Target) {
+bool IsAddress(const std::string& target) {
   auto letter = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); };
   auto schemeChar = [&](char c) {
     return letter(c) || (c >= '0' && c <= '9') || c == '+' || c == '.' || c == '-';
   };
-  if (Target.empty() || !letter(Target[0])) return false;
+  if (target.empty() || !letter(target[0])) return false;
   size_t i = 1;
-  while (i < Target.size() && schemeChar(Target[i])) ++i;
-  return i >= 2 && i < Target.size() && Target[i] == ':';
+  while (i < target.size() && schemeChar(target[i])) ++i;
+  return i >= 2 && i < target.size() && target[i] == ':';
 }
 
-int StatusToResult(int Status) {
-  if (!WIFEXITED(Status)) return SE_ERR_ASSOCINCOMPLETE;
-  switch (WEXITSTATUS(Status)) {
+int StatusToResult(int status) {
+  if (!WIFEXITED(status)) return SE_ERR_ASSOCINCOMPLETE;
+  switch (WEXITSTATUS(status)) {
     case 0:
       return kOpened;
     case 2:
@@ -62,10 +62,10 @@ int StatusToResult(int Status) {
 
 // Starts the opener and waits a short while for its verdict; an opener that
 // runs on is left to a thread that reaps it.
-int RunOpener(const std::string& Target) {
+int RunOpener(const std::string& target) {
   const TShellOpener opener = Opener();
   const std::string& program = opener.Program;
-  std::vector<char*> argv{const_cast<char*>(program.c_str()), const_cast<char*>(Target.c_str()),
+  std::vector<char*> argv{const_cast<char*>(program.c_str()), const_cast<char*>(target.c_str()),
                           nullptr};
   posix_spawn_file_actions_t actions;
   if (posix_spawn_file_actions_init(&actions) != 0) return SE_ERR_OOM;
@@ -95,15 +95,15 @@ int RunOpener(const std::string& Target) {
   return kOpened;
 }
 
-int Open(const char* Verb, const char* File, const char* Parameters, const char* Directory) {
-  if (!File || !*File) return SE_ERR_FNF;
-  if (Verb && *Verb && !SameText(Verb, "open")) return SE_ERR_NOASSOC;
-  if (Parameters && *Parameters) return SE_ERR_NOASSOC;
-  std::string target = File;
+int Open(const char* verb, const char* file, const char* parameters, const char* directory) {
+  if (!file || !*file) return SE_ERR_FNF;
+  if (verb && *verb && !SameText(verb, "open")) return SE_ERR_NOASSOC;
+  if (parameters && *parameters) return SE_ERR_NOASSOC;
+  std::string target = file;
   if (target[0] == '-') return SE_ERR_ACCESSDENIED;
   if (!IsAddress(target)) {
-    if (target[0] != '/' && Directory && *Directory) {
-      const std::string folder = Directory;
+    if (target[0] != '/' && directory && *directory) {
+      const std::string folder = directory;
       target = folder + (folder.back() == '/' ? "" : "/") + target;
     }
     struct stat info;
@@ -113,8 +113,8 @@ int Open(const char* Verb, const char* File, const char* Parameters, const char*
   return RunOpener(target);
 }
 
-DWORD ResultToError(int Result) {
-  switch (Result) {
+DWORD ResultToError(int result) {
+  switch (result) {
     case SE_ERR_FNF:
       return ERROR_FILE_NOT_FOUND;
     case SE_ERR_PNF:
@@ -151,10 +151,10 @@ BOOL ShellExecuteEx(SHELLEXECUTEINFOA* pExecInfo) {
   return FALSE;
 }
 
-TShellOpener SetShellOpener(TShellOpener Opener) {
+TShellOpener SetShellOpener(TShellOpener opener) {
   std::lock_guard<std::mutex> guard(gOpenerLock);
-  std::swap(gOpener, Opener);
-  return Opener;
+  std::swap(gOpener, opener);
+  return opener;
 }
 
 }  // namespace plat

@@ -87,6 +87,6 @@ struct TShellOpener {
   std::chrono::milliseconds Wait{500};
 };
 // Replaces the opener; returns the one replaced.
-TShellOpener SetShellOpener(TShellOpener Opener);
+TShellOpener SetShellOpener(TShellOpener opener);
 
 }  // namespace plat

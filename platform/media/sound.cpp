@@ -20,10 +20,10 @@ BOOL PlaySound(const char* pszSound, HMODULE hmod, DWORD fdwSound) {
   return TRUE;
 }
 
-TSoundRecorder SetSoundRecorder(TSoundRecorder Recorder) {
+TSoundRecorder SetSoundRecorder(TSoundRecorder recorder) {
   std::lock_guard<std::mutex> guard(gRecorderLock);
-  std::swap(gRecorder, Recorder);
-  return Recorder;
+  std::swap(gRecorder, recorder);
+  return recorder;
 }
 
 }  // namespace plat

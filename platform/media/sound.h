@@ -29,8 +29,8 @@ inline BOOL PlaySoundA(const char* pszSound, HMODULE hmod, DWORD fdwSound) {
   return PlaySound(pszSound, hmod, fdwSound);
 }
 
-using TSoundRecorder = std::function<void(const std::string& Sound, DWORD Flags)>;
+using TSoundRecorder = std::function<void(const std::string& sound, DWORD flags)>;
 // Sets the recorder (an empty one for none); returns the one replaced.
-TSoundRecorder SetSoundRecorder(TSoundRecorder Recorder);
+TSoundRecorder SetSoundRecorder(TSoundRecorder recorder);
 
 }  // namespace plat

@@ -34,7 +34,7 @@ TEST(PxConvert, KindToKindSpots) {
     std::vector<Byte> Pixels;
     TPxPixelKind To;
     std::vector<Byte> Expected;
-  } cases[] = {
+  } Cases[] = {
       {pxpk24RGB, {255, 255, 255}, pxpk16Gray, {0x00, 0xFF}},  // 65,280
       {pxpk24RGB, {255, 255, 255}, pxpk8Gray, {255}},
       {pxpk8Gray, {128, 128}, pxpk1Bit, {0x80}},  // (0,0) set, (1,0) clear
@@ -44,7 +44,7 @@ TEST(PxConvert, KindToKindSpots) {
       {pxpk1Bit, {0x40}, pxpk24RGB, {0, 0, 0, 255, 255, 255}},
       {pxpk24RGB, {30, 20, 10, 0, 0, 0}, pxpk8Palette, {0, 1}},  // an exact palette
   };
-  for (auto& c : cases) {
+  for (auto& c : Cases) {
     auto b = Image(c.From, 2, 1, c.Pixels);
     b->SetBWDitherMethod(0);
     b->SetPixelFormat(c.To);
@@ -76,21 +76,21 @@ TEST(PxConvert, PlatformStorageStaysInStepWithItsRows) {
   struct {
     TPxPixelKind To;
     TPixelFormat Format;
-  } cases[] = {{pxpk8Gray, pf8bit}, {pxpk1Bit, pf1bit}, {pxpk8Palette, pf8bit}, {pxpk16Gray, pf8bit}};
-  for (auto& c : cases) {
-    TBitmap platform;
-    platform.SetPixelFormat(pf24bit);
-    platform.SetSize(8, 2);
+  } Cases[] = {{pxpk8Gray, pf8bit}, {pxpk1Bit, pf1bit}, {pxpk8Palette, pf8bit}, {pxpk16Gray, pf8bit}};
+  for (auto& c : Cases) {
+    TBitmap Platform;
+    Platform.SetPixelFormat(pf24bit);
+    Platform.SetSize(8, 2);
     TPxBitmap b;
-    b.AttachTBitmap(&platform, true);
+    b.AttachTBitmap(&Platform, true);
     b.Fill(clWhite);
     b.SetBWDitherMethod(0);
     b.SetPixelFormat(c.To);
-    EXPECT_EQ(platform.GetPixelFormat(), c.Format) << int(c.To);
-    EXPECT_EQ(b.GetTBitmap(), &platform);
+    EXPECT_EQ(Platform.GetPixelFormat(), c.Format) << int(c.To);
+    EXPECT_EQ(b.GetTBitmap(), &Platform);
     EXPECT_EQ(b.GetRowLength(), BitmapRowLength(8, PxPixelKindBits[b.GetPixelFormat()]));
     EXPECT_EQ(b.GetPixelRGB(1, 1), MakeRGB(255, 255, 255)) << int(c.To);
-    EXPECT_EQ(platform.GetCanvas()->GetPixel(1, 1) & 0xFFFFFF, clWhite) << int(c.To);
+    EXPECT_EQ(Platform.GetCanvas()->GetPixel(1, 1) & 0xFFFFFF, clWhite) << int(c.To);
   }
 }
 
@@ -100,20 +100,20 @@ TEST(PxConvert, PlatformBitmapsOfEveryFormat) {
     std::vector<Byte> Row0;
     TPxPixelKind Kind;
     TPxRGBTriple Pixel1;
-  } cases[] = {
+  } Cases[] = {
       {pf16bit, {0, 0, 0xFF, 0xFF}, pxpk24RGB, MakeRGB(248, 252, 248)},
       {pf15bit, {0, 0, 0x1F, 0x00}, pxpk24RGB, MakeRGB(0, 0, 248)},
       {pf32bit, {0, 0, 0, 0, 1, 2, 3, 4}, pxpk24RGB, MakeRGB(3, 2, 1)},
       {pf4bit, {0x1F}, pxpk8Palette, {}},  // pixel 1 is the low nibble: index 15
       {pf24bit, {0, 0, 0, 9, 8, 7}, pxpk24RGB, MakeRGB(7, 8, 9)},
   };
-  for (auto& c : cases) {
-    TBitmap platform;
-    platform.SetPixelFormat(c.Format);
-    platform.SetSize(2, 1);
-    std::memcpy(platform.GetScanLine(0), c.Row0.data(), c.Row0.size());
+  for (auto& c : Cases) {
+    TBitmap Platform;
+    Platform.SetPixelFormat(c.Format);
+    Platform.SetSize(2, 1);
+    std::memcpy(Platform.GetScanLine(0), c.Row0.data(), c.Row0.size());
     TPxBitmap b;
-    b.Assign(&platform);
+    b.Assign(&Platform);
     ASSERT_EQ(b.GetPixelFormat(), c.Kind) << int(c.Format);
     if (c.Kind == pxpk8Palette) {
       EXPECT_EQ(b.GetScanline(0)[0], 1);
@@ -124,22 +124,22 @@ TEST(PxConvert, PlatformBitmapsOfEveryFormat) {
   }
 
   // Two colours other than black and white stay colours.
-  TBitmap pair;
-  pair.SetPixelFormat(pf1bit);
-  pair.SetSize(8, 1);
-  const TPxRGBTriple colours[2] = {MakeRGB(255, 0, 0), MakeRGB(0, 0, 255)};
-  SetTBitmapPalette(&pair, colours, 2);
-  static_cast<Byte*>(pair.GetScanLine(0))[0] = 0x80;
+  TBitmap Pair;
+  Pair.SetPixelFormat(pf1bit);
+  Pair.SetSize(8, 1);
+  const TPxRGBTriple Colours[2] = {MakeRGB(255, 0, 0), MakeRGB(0, 0, 255)};
+  SetTBitmapPalette(&Pair, Colours, 2);
+  static_cast<Byte*>(Pair.GetScanLine(0))[0] = 0x80;
   TPxBitmap b;
-  b.AssignTBitmap(&pair);
+  b.AssignTBitmap(&Pair);
   ASSERT_EQ(b.GetPixelFormat(), pxpk8Palette);
   EXPECT_EQ(b.GetPixelRGB(0, 0), MakeRGB(0, 0, 255));
   EXPECT_EQ(b.GetPixelRGB(1, 0), MakeRGB(255, 0, 0));
 
   // A device-format bitmap leaves the image as it was.
-  TBitmap device;
-  device.SetSize(3, 3);
-  b.AssignTBitmap(&device);
+  TBitmap Device;
+  Device.SetSize(3, 3);
+  b.AssignTBitmap(&Device);
   EXPECT_EQ(b.GetWidth(), 8);
 }
 
@@ -148,52 +148,52 @@ TEST(PxConvert, RoundTripThroughAPlatformBitmap) {
     TPxPixelKind Kind;
     TPxPixelKind Back;
     TPixelFormat Format;
-  } cases[] = {{pxpk1Bit, pxpk1Bit, pf1bit},
+  } Cases[] = {{pxpk1Bit, pxpk1Bit, pf1bit},
                {pxpk8Palette, pxpk8Palette, pf8bit},
                {pxpk8Gray, pxpk8Palette, pf8bit},
                {pxpk16Gray, pxpk8Palette, pf8bit},
                {pxpk24RGB, pxpk24RGB, pf24bit}};
-  for (auto& c : cases) {
+  for (auto& c : Cases) {
     TPxBitmap b;
     b.Allocate(5, 3, c.Kind);
     for (Integer y = 0; y < 3; ++y)
       for (Integer x = 0; x < b.GetRowLength(); ++x) b.GetScanline(y)[x] = Byte(x * 37 + y * 11);
     for (Integer i = 0; i < b.GetPaletteCount(); ++i)
       b.SetPaletteEntry(i, MakeRGB(Byte(i), Byte(255 - i), Byte(i / 2)));
-    TBitmap platform;
-    b.AssignToTBitmap(&platform);
-    EXPECT_EQ(platform.GetPixelFormat(), c.Format) << int(c.Kind);
-    TPxBitmap back;
-    back.AssignTBitmap(&platform);
-    ASSERT_EQ(back.GetPixelFormat(), c.Back) << int(c.Kind);
+    TBitmap Platform;
+    b.AssignToTBitmap(&Platform);
+    EXPECT_EQ(Platform.GetPixelFormat(), c.Format) << int(c.Kind);
+    TPxBitmap Back;
+    Back.AssignTBitmap(&Platform);
+    ASSERT_EQ(Back.GetPixelFormat(), c.Back) << int(c.Kind);
     for (Integer y = 0; y < 3; ++y)
       for (Integer x = 0; x < 5; ++x)
-        ASSERT_EQ(back.GetPixelRGB(x, y), b.GetPixelRGB(x, y)) << int(c.Kind) << " " << x << "," << y;
+        ASSERT_EQ(Back.GetPixelRGB(x, y), b.GetPixelRGB(x, y)) << int(c.Kind) << " " << x << "," << y;
   }
 }
 
 TEST(PxConvert, MasksAndAlphaChannels) {
-  TPxBitmap image;
-  image.Allocate(4, 4, pxpk24RGB);
-  TPxBitmap* alpha = image.GetAlphaChannel();
-  alpha->CopyFromTPxMask(nullptr);
-  EXPECT_TRUE(alpha->GetFull());
-  EXPECT_EQ(alpha->GetScanline(3)[3], 255);
+  TPxBitmap Image;
+  Image.Allocate(4, 4, pxpk24RGB);
+  TPxBitmap* Alpha = Image.GetAlphaChannel();
+  Alpha->CopyFromTPxMask(nullptr);
+  EXPECT_TRUE(Alpha->GetFull());
+  EXPECT_EQ(Alpha->GetScanline(3)[3], 255);
 
-  TPxMask mask;
-  mask.Allocate(4, 4, 8);
-  mask.SetPixel(1, 2, 77);
-  alpha->CopyFromTPxMask(&mask);
-  EXPECT_EQ(alpha->GetPixelFormat(), pxpk8Gray);
-  EXPECT_EQ(alpha->GetScanline(2)[1], 77);
-  EXPECT_FALSE(alpha->GetFull());
+  TPxMask Mask;
+  Mask.Allocate(4, 4, 8);
+  Mask.SetPixel(1, 2, 77);
+  Alpha->CopyFromTPxMask(&Mask);
+  EXPECT_EQ(Alpha->GetPixelFormat(), pxpk8Gray);
+  EXPECT_EQ(Alpha->GetScanline(2)[1], 77);
+  EXPECT_FALSE(Alpha->GetFull());
 
-  alpha->Fill(255);
-  TPxMask out;
-  alpha->CopyToTPxMask(&out);
-  EXPECT_EQ(out.GetBitsPerPixel(), 8);
-  EXPECT_TRUE(out.GetFull());
-  EXPECT_EQ(out.GetPixel(3, 3), 255);
-  image.CopyToTPxMask(&out);  // 24-bit: nothing
-  EXPECT_TRUE(out.GetFull());
+  Alpha->Fill(255);
+  TPxMask Out;
+  Alpha->CopyToTPxMask(&Out);
+  EXPECT_EQ(Out.GetBitsPerPixel(), 8);
+  EXPECT_TRUE(Out.GetFull());
+  EXPECT_EQ(Out.GetPixel(3, 3), 255);
+  Image.CopyToTPxMask(&Out);  // 24-bit: nothing
+  EXPECT_TRUE(Out.GetFull());
 }

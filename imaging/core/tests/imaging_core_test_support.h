@@ -40,8 +40,8 @@ inline std::unique_ptr<imaging::TPxBitmap> MakeRGBImage(
   if (MemoryThreshold) b->SetMemoryThreshold(MemoryThreshold);
   b->Allocate(W, H, imaging::pxpk24RGB);
   for (imaging::Integer y = 0; y < H; ++y) {
-    auto* row = reinterpret_cast<imaging::TPxRGBTriple*>(b->GetScanline(y));
-    for (imaging::Integer x = 0; x < W; ++x) row[x] = Colour(x, y);
+    auto* Row = reinterpret_cast<imaging::TPxRGBTriple*>(b->GetScanline(y));
+    for (imaging::Integer x = 0; x < W; ++x) Row[x] = Colour(x, y);
   }
   return b;
 }

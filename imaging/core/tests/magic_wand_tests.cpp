@@ -25,12 +25,12 @@ std::unique_ptr<TPxBitmap> Picture(const std::vector<std::string>& Rows) {
 }
 
 std::vector<std::string> Selected(TPxMask& M) {
-  std::vector<std::string> rows;
+  std::vector<std::string> Rows;
   for (Integer y = 0; y < M.GetHeight(); ++y) {
-    rows.emplace_back();
-    for (Integer x = 0; x < M.GetWidth(); ++x) rows.back() += M.IsPixelSet(x, y) ? 'x' : '.';
+    Rows.emplace_back();
+    for (Integer x = 0; x < M.GetWidth(); ++x) Rows.back() += M.IsPixelSet(x, y) ? 'x' : '.';
   }
-  return rows;
+  return Rows;
 }
 
 std::set<std::pair<Integer, Integer>> Corners(const std::vector<TPoint>& Points) {
@@ -49,47 +49,47 @@ const std::vector<std::string> Scene = {
 }  // namespace
 
 TEST(PxMagicWand, FillGlobalAndDilate) {
-  auto image = Picture(Scene);
+  auto Image = Picture(Scene);
   struct {
     bool Global;
     Integer Tolerance;
     bool Dilate;
     std::vector<std::string> Expected;
-  } cases[] = {
+  } Cases[] = {
       {false, 0, false, {"......", ".xx...", ".x....", "......"}},
       {false, 3, false, {"......", ".xx...", ".xx...", "......"}},
       {true, 0, false, {"......", ".xx...", ".x...x", "......"}},
       {false, 0, true, {"xxxx..", "xxxx..", "xxxx..", "xxx..."}},
   };
-  for (const auto& c : cases) {
-    TPxMask mask;
-    mask.Allocate(6, 4, 1);
+  for (const auto& c : Cases) {
+    TPxMask Mask;
+    Mask.Allocate(6, 4, 1);
     if (c.Global)
-      MagicWandGlobal(image.get(), 1, 1, &mask, c.Tolerance);
+      MagicWandGlobal(Image.get(), 1, 1, &Mask, c.Tolerance);
     else
-      MagicWandFill(image.get(), 1, 1, &mask, c.Tolerance, c.Dilate);
-    EXPECT_EQ(Selected(mask), c.Expected) << c.Global << " " << c.Tolerance << " " << c.Dilate;
+      MagicWandFill(Image.get(), 1, 1, &Mask, c.Tolerance, c.Dilate);
+    EXPECT_EQ(Selected(Mask), c.Expected) << c.Global << " " << c.Tolerance << " " << c.Dilate;
   }
   // A seed outside the image, or an image not 24-bit, selects nothing.
   for (auto [x, y] : {std::pair{-1, 0}, std::pair{6, 0}, std::pair{0, 4}}) {
-    TPxMask mask;
-    mask.Allocate(6, 4, 1);
-    MagicWandFill(image.get(), x, y, &mask, 10, true);
-    MagicWandGlobal(image.get(), x, y, &mask, 10);
-    EXPECT_TRUE(mask.IsEmpty());
-    EXPECT_TRUE(MagicWandOutline(image.get(), x, y, 10, false).empty());
+    TPxMask Mask;
+    Mask.Allocate(6, 4, 1);
+    MagicWandFill(Image.get(), x, y, &Mask, 10, true);
+    MagicWandGlobal(Image.get(), x, y, &Mask, 10);
+    EXPECT_TRUE(Mask.IsEmpty());
+    EXPECT_TRUE(MagicWandOutline(Image.get(), x, y, 10, false).empty());
   }
-  TPxBitmap grey;
-  grey.Allocate(2, 2, pxpk8Gray);
-  TPxMask mask;
-  mask.Allocate(2, 2, 1);
-  MagicWandFill(&grey, 0, 0, &mask, 0, false);
-  EXPECT_TRUE(mask.IsEmpty());
+  TPxBitmap Grey;
+  Grey.Allocate(2, 2, pxpk8Gray);
+  TPxMask Mask;
+  Mask.Allocate(2, 2, 1);
+  MagicWandFill(&Grey, 0, 0, &Mask, 0, false);
+  EXPECT_TRUE(Mask.IsEmpty());
 }
 
 TEST(PxMagicWand, FillFollowsWindingRegions) {
   // A spiral: the fill must come back along rows it has left.
-  const std::vector<std::string> spiral = {
+  const std::vector<std::string> Spiral = {
       "#########",
       "........#",
       "#######.#",
@@ -100,13 +100,13 @@ TEST(PxMagicWand, FillFollowsWindingRegions) {
       "#.......#",
       "#########",
   };
-  auto image = Picture(spiral);
-  TPxMask mask;
-  mask.Allocate(9, 9, 1);
-  MagicWandFill(image.get(), 0, 0, &mask, 0, false);
+  auto Image = Picture(Spiral);
+  TPxMask Mask;
+  Mask.Allocate(9, 9, 1);
+  MagicWandFill(Image.get(), 0, 0, &Mask, 0, false);
   for (Integer y = 0; y < 9; ++y)
     for (Integer x = 0; x < 9; ++x)
-      ASSERT_EQ(mask.IsPixelSet(x, y), spiral[size_t(y)][size_t(x)] == '#') << x << "," << y;
+      ASSERT_EQ(Mask.IsPixelSet(x, y), Spiral[size_t(y)][size_t(x)] == '#') << x << "," << y;
 }
 
 TEST(PxMagicWand, OutlinesAreCornerPolygons) {
@@ -114,7 +114,7 @@ TEST(PxMagicWand, OutlinesAreCornerPolygons) {
     std::vector<std::string> Rows;
     Integer SeedX, SeedY;
     std::set<std::pair<Integer, Integer>> Corners;
-  } cases[] = {
+  } Cases[] = {
       // One pixel: a small square around it.
       {{"...", ".#.", "..."}, 1, 1, {{1, 1}, {2, 1}, {2, 2}, {1, 2}}},
       // A rectangle: its four corners.
@@ -122,16 +122,16 @@ TEST(PxMagicWand, OutlinesAreCornerPolygons) {
       // An L: six vertices.
       {{"#...", "#...", "###."}, 0, 0, {{0, 0}, {1, 0}, {1, 2}, {3, 2}, {3, 3}, {0, 3}}},
   };
-  for (const auto& c : cases) {
-    auto image = Picture(c.Rows);
-    std::vector<TPoint> points = MagicWandOutline(image.get(), c.SeedX, c.SeedY, 0, false);
-    EXPECT_EQ(Corners(points), c.Corners);
+  for (const auto& c : Cases) {
+    auto Image = Picture(c.Rows);
+    std::vector<TPoint> Points = MagicWandOutline(Image.get(), c.SeedX, c.SeedY, 0, false);
+    EXPECT_EQ(Corners(Points), c.Corners);
     // The polygon fills the region back.
-    TPxMask mask;
-    mask.Allocate(image->GetWidth(), image->GetHeight(), 1);
-    mask.FillPolygon(1, points.data(), Integer(points.size()));
-    for (Integer y = 0; y < image->GetHeight(); ++y)
-      for (Integer x = 0; x < image->GetWidth(); ++x)
-        EXPECT_EQ(mask.IsPixelSet(x, y), c.Rows[size_t(y)][size_t(x)] == '#') << x << "," << y;
+    TPxMask Mask;
+    Mask.Allocate(Image->GetWidth(), Image->GetHeight(), 1);
+    Mask.FillPolygon(1, Points.data(), Integer(Points.size()));
+    for (Integer y = 0; y < Image->GetHeight(); ++y)
+      for (Integer x = 0; x < Image->GetWidth(); ++x)
+        EXPECT_EQ(Mask.IsPixelSet(x, y), c.Rows[size_t(y)][size_t(x)] == '#') << x << "," << y;
   }
 }

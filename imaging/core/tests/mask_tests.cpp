@@ -24,9 +24,9 @@ std::vector<Integer> Box(const TPxMask& M) { return {M.FX1, M.FY1, M.FX2, M.FY2}
 }  // namespace
 
 TEST(PxMask, PixelsGrowTheBox) {
-  for (Integer bits : {1, 8}) {
+  for (Integer Bits : {1, 8}) {
     TPxMask m;
-    m.Allocate(10, 10, bits);
+    m.Allocate(10, 10, Bits);
     EXPECT_TRUE(m.IsEmpty());
     m.SetPixel(3, 4, 0);
     EXPECT_TRUE(m.IsEmpty());
@@ -35,7 +35,7 @@ TEST(PxMask, PixelsGrowTheBox) {
     m.SetPixel(-1, 4, 255);
     m.SetPixel(3, 10, 255);
     EXPECT_EQ(Box(m), (std::vector<Integer>{3, 4, 3, 4}));
-    EXPECT_EQ(m.GetPixel(3, 4), bits == 1 ? 1 : 255);
+    EXPECT_EQ(m.GetPixel(3, 4), Bits == 1 ? 1 : 255);
     EXPECT_EQ(m.GetPixel(99, 4), 0);
     m.SetPixel(3, 4, 0);
     EXPECT_FALSE(m.IsEmpty());  // a 0 write never shrinks the box
@@ -48,7 +48,7 @@ TEST(PxMask, FullMeansEveryPixelAtItsLargest) {
   struct {
     Integer Bits, Fill, Write;
     bool AfterFill, AfterWrite;
-  } cases[] = {
+  } Cases[] = {
       {1, 0, 1, false, false},  // an empty 1-bit mask is not full
       {1, 255, 1, true, true},
       {1, 255, 0, true, false},  // clearing a bit ends it
@@ -56,7 +56,7 @@ TEST(PxMask, FullMeansEveryPixelAtItsLargest) {
       {8, 255, 200, true, false},
       {8, 0, 255, false, false},
   };
-  for (auto& c : cases) {
+  for (auto& c : Cases) {
     TPxMask m;
     m.Allocate(4, 4, c.Bits);
     m.Fill(c.Fill);
@@ -75,23 +75,23 @@ TEST(PxMask, SpansClipAndSkipRowsOutside) {
   EXPECT_EQ(m.FillSpan(9, 0, 7, -1), 0);  // not painted onto row 0
   EXPECT_EQ(m.FillSpan(9, 0, 7, 4), 0);
   EXPECT_EQ(CountSet(m), 3);
-  TPxMask bits;
-  bits.Allocate(8, 1, 1);
-  bits.FillSpan(1, 0, 7, 0);
-  EXPECT_EQ(bits.FillSpan(0, 2, 3, 0), 2);  // 0 clears
-  EXPECT_EQ(CountSet(bits), 6);
+  TPxMask Bits;
+  Bits.Allocate(8, 1, 1);
+  Bits.FillSpan(1, 0, 7, 0);
+  EXPECT_EQ(Bits.FillSpan(0, 2, 3, 0), 2);  // 0 clears
+  EXPECT_EQ(CountSet(Bits), 6);
 }
 
 TEST(PxMask, PolygonsFillByTheEvenOddRule) {
-  const TPoint square[] = {{10, 10}, {20, 10}, {20, 20}, {10, 20}};
+  const TPoint Square[] = {{10, 10}, {20, 10}, {20, 20}, {10, 20}};
   const TPoint u[] = {{0, 0}, {30, 0}, {30, 30}, {20, 30}, {20, 10}, {10, 10}, {10, 30}, {0, 30}};
-  const TPoint star[] = {{50, 0}, {79, 90}, {2, 34}, {97, 34}, {21, 90}};
+  const TPoint Star[] = {{50, 0}, {79, 90}, {2, 34}, {97, 34}, {21, 90}};
   struct {
     const TPoint* Points;
     Integer Count;
     int Pixels;
-  } cases[] = {{square, 4, 100}, {u, 8, 700}};
-  for (auto& c : cases) {
+  } Cases[] = {{Square, 4, 100}, {u, 8, 700}};
+  for (auto& c : Cases) {
     TPxMask m;
     m.Allocate(100, 100, 1);
     m.FillPolygon(1, c.Points, c.Count);
@@ -99,7 +99,7 @@ TEST(PxMask, PolygonsFillByTheEvenOddRule) {
   }
   TPxMask m;
   m.Allocate(100, 100, 8);
-  m.FillPolygon(255, square, 4);
+  m.FillPolygon(255, Square, 4);
   EXPECT_EQ(Box(m), (std::vector<Integer>{10, 10, 19, 19}));
   EXPECT_TRUE(m.IsPixelSet(19, 19));
   EXPECT_FALSE(m.IsPixelSet(20, 19));
@@ -107,85 +107,85 @@ TEST(PxMask, PolygonsFillByTheEvenOddRule) {
 
   TPxMask s;
   s.Allocate(100, 100, 1);
-  s.FillPolygon(1, star, 5);
+  s.FillPolygon(1, Star, 5);
   EXPECT_TRUE(s.IsPixelSet(50, 10));   // a point of the star
   EXPECT_FALSE(s.IsPixelSet(50, 50));  // the centre, crossed twice
 
   // Two squares in one list; a trailing separator fills nothing and keeps
   // the box.
-  const TPoint two[] = {{0, 0}, {5, 0}, {5, 5}, {0, 5}, {PolygonSeparator, 0},
+  const TPoint Two[] = {{0, 0}, {5, 0}, {5, 5}, {0, 5}, {PolygonSeparator, 0},
                         {10, 10}, {15, 10}, {15, 15}, {10, 15}, {PolygonSeparator, 0}};
   TPxMask t;
   t.Allocate(20, 20, 1);
-  t.FillPolygons(1, two, 10);
+  t.FillPolygons(1, Two, 10);
   EXPECT_EQ(CountSet(t), 50);
   EXPECT_EQ(Box(t), (std::vector<Integer>{0, 0, 14, 14}));
 
   // A polygon above the mask paints nothing.
-  const TPoint above[] = {{0, -10}, {10, -10}, {10, -2}, {0, -2}};
+  const TPoint Above[] = {{0, -10}, {10, -10}, {10, -2}, {0, -2}};
   TPxMask a;
   a.Allocate(20, 20, 1);
-  a.FillPolygon(1, above, 4);
+  a.FillPolygon(1, Above, 4);
   EXPECT_EQ(CountSet(a), 0);
   EXPECT_TRUE(a.IsEmpty());
 }
 
 TEST(PxMask, TranslateReducesOrCuts) {
-  for (Integer bits : {1, 8}) {
-    for (bool cut : {false, true}) {
+  for (Integer Bits : {1, 8}) {
+    for (bool Cut : {false, true}) {
       TPxMask m;
-      m.Allocate(20, 5, bits);
+      m.Allocate(20, 5, Bits);
       for (Integer x = 3; x <= 6; ++x) m.SetPixel(x, 2, 255);
       m.SetPixel(5, 4, 0);
-      Integer dx = -5, dy = 0;
-      m.Translate(dx, dy, cut);
-      EXPECT_EQ(dx, cut ? -5 : -3) << bits;
-      if (cut) {
-        EXPECT_EQ(Box(m), (std::vector<Integer>{0, 2, 1, 2})) << bits;
-        EXPECT_EQ(CountSet(m), 2) << bits;  // columns 3 and 4 are gone
+      Integer Dx = -5, Dy = 0;
+      m.Translate(Dx, Dy, Cut);
+      EXPECT_EQ(Dx, Cut ? -5 : -3) << Bits;
+      if (Cut) {
+        EXPECT_EQ(Box(m), (std::vector<Integer>{0, 2, 1, 2})) << Bits;
+        EXPECT_EQ(CountSet(m), 2) << Bits;  // columns 3 and 4 are gone
       } else {
-        EXPECT_EQ(Box(m), (std::vector<Integer>{0, 2, 3, 2})) << bits;
-        EXPECT_EQ(CountSet(m), 4) << bits;
+        EXPECT_EQ(Box(m), (std::vector<Integer>{0, 2, 3, 2})) << Bits;
+        EXPECT_EQ(CountSet(m), 4) << Bits;
         EXPECT_TRUE(m.IsPixelSet(0, 2));
         EXPECT_FALSE(m.IsPixelSet(4, 2));
       }
     }
   }
-  TPxMask empty;
-  empty.Allocate(4, 4, 1);
-  Integer dx = 1, dy = 1;
-  empty.Translate(dx, dy, false);
-  EXPECT_TRUE(empty.IsEmpty());
+  TPxMask Empty;
+  Empty.Allocate(4, 4, 1);
+  Integer Dx = 1, Dy = 1;
+  Empty.Translate(Dx, Dy, false);
+  EXPECT_TRUE(Empty.IsEmpty());
 }
 
 TEST(PxMask, CopyThroughMaskSelectsOrBlends) {
-  TPxBitmap src, dst;
-  src.Allocate(2, 1, pxpk24RGB);
-  src.Fill(clWhite);
-  src.FillRect(1, 0, 1, 0, clBlack);
-  dst.Allocate(6, 6, pxpk24RGB);
-  dst.Fill(clBlack);
-  dst.FillRect(3, 3, 3, 3, clWhite);
+  TPxBitmap Src, Dst;
+  Src.Allocate(2, 1, pxpk24RGB);
+  Src.Fill(clWhite);
+  Src.FillRect(1, 0, 1, 0, clBlack);
+  Dst.Allocate(6, 6, pxpk24RGB);
+  Dst.Fill(clBlack);
+  Dst.FillRect(3, 3, 3, 3, clWhite);
   TPxMask m;
   m.Allocate(6, 6, 8);
   m.SetPixel(2, 3, 128);
   m.SetPixel(3, 3, 128);
   // Source holds just the box (2, 3)-(3, 3).
-  m.CopyBitmapThroughMask(&dst, &src, false, true);
-  EXPECT_EQ(dst.GetPixelRGB(2, 3), MakeRGB(127, 127, 127));  // 0 + floor(128 * 255 / 256)
-  EXPECT_EQ(dst.GetPixelRGB(3, 3), MakeRGB(127, 127, 127));  // 255 + floor(128 * -255 / 256)
-  EXPECT_EQ(dst.GetPixelRGB(1, 3), MakeRGB(0, 0, 0));
+  m.CopyBitmapThroughMask(&Dst, &Src, false, true);
+  EXPECT_EQ(Dst.GetPixelRGB(2, 3), MakeRGB(127, 127, 127));  // 0 + floor(128 * 255 / 256)
+  EXPECT_EQ(Dst.GetPixelRGB(3, 3), MakeRGB(127, 127, 127));  // 255 + floor(128 * -255 / 256)
+  EXPECT_EQ(Dst.GetPixelRGB(1, 3), MakeRGB(0, 0, 0));
 
-  TPxMask sel;
-  sel.Allocate(6, 6, 1);
-  sel.SetPixel(4, 4, 1);
-  TPxBitmap bsrc, bdst;
-  bsrc.Allocate(6, 6, pxpk1Bit);
-  bsrc.Fill(1);
-  bdst.Allocate(1, 1, pxpk1Bit);
-  bdst.Fill(0);
-  sel.CopyBitmapThroughMask(&bdst, &bsrc, true, false);
-  EXPECT_TRUE(GetRowBit(bdst.GetScanline(0), 0));
+  TPxMask Sel;
+  Sel.Allocate(6, 6, 1);
+  Sel.SetPixel(4, 4, 1);
+  TPxBitmap Bsrc, Bdst;
+  Bsrc.Allocate(6, 6, pxpk1Bit);
+  Bsrc.Fill(1);
+  Bdst.Allocate(1, 1, pxpk1Bit);
+  Bdst.Fill(0);
+  Sel.CopyBitmapThroughMask(&Bdst, &Bsrc, true, false);
+  EXPECT_TRUE(GetRowBit(Bdst.GetScanline(0), 0));
 }
 
 namespace {
@@ -205,37 +205,37 @@ TColor PixelAt(TBitmap& B, Integer X, Integer Y) { return B.GetCanvas()->GetPixe
 }  // namespace
 
 TEST(PxMask, DrawingTheSelection) {
-  TPxMask line;
-  line.Allocate(20, 20, 1);
-  for (Integer x = 3; x <= 12; ++x) line.SetPixel(x, 5, 1);
+  TPxMask Line;
+  Line.Allocate(20, 20, 1);
+  for (Integer x = 3; x <= 12; ++x) Line.SetPixel(x, 5, 1);
 
-  auto outline = Canvas24(20, 20, clWhite);
-  line.DrawOutline(outline->GetCanvas(), 0, 0, 20, 20, 0, 0, 20, 20, 0, clRed, clBlue);
+  auto Outline = Canvas24(20, 20, clWhite);
+  Line.DrawOutline(Outline->GetCanvas(), 0, 0, 20, 20, 0, 0, 20, 20, 0, clRed, clBlue);
   for (Integer y = 0; y < 20; ++y)
     for (Integer x = 0; x < 20; ++x) {
-      TColor c = PixelAt(*outline, x, y);
+      TColor c = PixelAt(*Outline, x, y);
       if (y == 5 && x >= 3 && x <= 12)
         EXPECT_EQ(c, (x + y) & 4 ? clRed : clBlue) << x;  // every pixel of a thin line
       else
         ASSERT_EQ(c, clWhite) << x << "," << y;
     }
 
-  auto inverted = Canvas24(20, 20, clBlack);
-  line.DrawInverted(inverted->GetCanvas(), 0, 0, 20, 20, 0, 0, 20, 20);
+  auto Inverted = Canvas24(20, 20, clBlack);
+  Line.DrawInverted(Inverted->GetCanvas(), 0, 0, 20, 20, 0, 0, 20, 20);
   for (Integer y = 0; y < 20; ++y)
     for (Integer x = 0; x < 20; ++x)
-      ASSERT_EQ(PixelAt(*inverted, x, y), line.IsPixelSet(x, y) ? clWhite : clBlack) << x << "," << y;
+      ASSERT_EQ(PixelAt(*Inverted, x, y), Line.IsPixelSet(x, y) ? clWhite : clBlack) << x << "," << y;
 
-  TPxMask block;
-  block.Allocate(10, 10, 1);
-  const TPoint square[] = {{4, 4}, {8, 4}, {8, 8}, {4, 8}};
-  block.FillPolygon(1, square, 4);
-  auto marked = Canvas24(10, 10, clBlack);
-  block.DrawMarkOuter(marked.get(), 0, 0, 10, 10, 0, 0, 10, 10);
+  TPxMask Block;
+  Block.Allocate(10, 10, 1);
+  const TPoint Square[] = {{4, 4}, {8, 4}, {8, 8}, {4, 8}};
+  Block.FillPolygon(1, Square, 4);
+  auto Marked = Canvas24(10, 10, clBlack);
+  Block.DrawMarkOuter(Marked.get(), 0, 0, 10, 10, 0, 0, 10, 10);
   struct {
     Integer X, Y;
     TColor Colour;
-  } dots[] = {{0, 0, clWhite}, {1, 0, clBlack}, {2, 3, clBlack}, {8, 8, clWhite},
+  } Dots[] = {{0, 0, clWhite}, {1, 0, clBlack}, {2, 3, clBlack}, {8, 8, clWhite},
               {4, 4, clBlack}, {6, 6, clBlack}, {2, 6, clWhite}};
-  for (auto& d : dots) EXPECT_EQ(PixelAt(*marked, d.X, d.Y), d.Colour) << d.X << "," << d.Y;
+  for (auto& d : Dots) EXPECT_EQ(PixelAt(*Marked, d.X, d.Y), d.Colour) << d.X << "," << d.Y;
 }

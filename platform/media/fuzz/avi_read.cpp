@@ -16,32 +16,32 @@ using namespace plat;
 
 namespace {
 
-int64_t FrameHeight(const TAviVideoFormat& Format) {
-  return Format.Header.biHeight < 0 ? -int64_t{Format.Header.biHeight} : Format.Header.biHeight;
+int64_t FrameHeight(const TAviVideoFormat& format) {
+  return format.Header.biHeight < 0 ? -int64_t{format.Header.biHeight} : format.Header.biHeight;
 }
 
 // Large pictures prove nothing more and slow the search.
-bool SmallEnough(const TAviVideoFormat& Format) {
-  return int64_t{Format.Header.biWidth} * FrameHeight(Format) <= (1 << 16);
+bool SmallEnough(const TAviVideoFormat& format) {
+  return int64_t{format.Header.biWidth} * FrameHeight(format) <= (1 << 16);
 }
 
-void DecodeChunks(TAviSource& Source, size_t Size, const TAviStreamData& S) {
-  const TAviVideoFormat format = S.VideoFormat();
+void DecodeChunks(TAviSource& source, size_t size, const TAviStreamData& s) {
+  const TAviVideoFormat format = s.VideoFormat();
   std::unique_ptr<TAviDecoder> decoder = MakeBuiltInAviDecoder(format);
   if (!decoder || !SmallEnough(format)) return;
   const int64_t height = FrameHeight(format);
-  const TAviDecoder::TEmit emit = [&](const TDibImage& Picture) {
-    if (Picture.Width() != format.Header.biWidth || Picture.Height() != height ||
-        Picture.BitCount() != decoder->OutputBitCount() ||
-        static_cast<int64_t>(Picture.Bits.size()) != Picture.RowBytes() * height)
+  const TAviDecoder::TEmit emit = [&](const TDibImage& picture) {
+    if (picture.Width() != format.Header.biWidth || picture.Height() != height ||
+        picture.BitCount() != decoder->OutputBitCount() ||
+        static_cast<int64_t>(picture.Bits.size()) != picture.RowBytes() * height)
       std::abort();
   };
   std::vector<uint8_t> bytes;
-  for (const TAviChunk& c : S.Frames) {
-    if (c.Offset > Size || c.Size > Size - c.Offset) std::abort();
+  for (const TAviChunk& c : s.Frames) {
+    if (c.Offset > size || c.Size > size - c.Offset) std::abort();
     if (c.Size == 0) continue;
     bytes.resize(c.Size);
-    Source.Read(c.Offset, bytes.data(), bytes.size());
+    source.Read(c.Offset, bytes.data(), bytes.size());
     try {
       decoder->Decode(bytes, emit);
     } catch (const EInvalidGraphic&) {
@@ -50,10 +50,10 @@ void DecodeChunks(TAviSource& Source, size_t Size, const TAviStreamData& S) {
   }
 }
 
-void ReadThroughInterface(const uint8_t* Data, size_t Size) {
+void ReadThroughInterface(const uint8_t* data, size_t size) {
   PAVIFILE file = nullptr;
   if (AviFileOpenSource(&file, std::make_unique<TAviMemorySource>(
-                                   std::span<const uint8_t>(Data, Size))) != AVIERR_OK)
+                                   std::span<const uint8_t>(data, size))) != AVIERR_OK)
     return;
   PAVISTREAM stream = nullptr;
   for (LONG n = 0; AVIFileGetStream(file, &stream, streamtypeVIDEO, n) == AVIERR_OK; ++n) {

@@ -40,15 +40,15 @@ class TAviSource {
   virtual ~TAviSource() = default;
   virtual uint64_t Size() const = 0;
   // Reads exactly Count bytes at Offset, or raises EAviError.
-  virtual void Read(uint64_t Offset, void* Buffer, size_t Count) = 0;
+  virtual void Read(uint64_t offset, void* buffer, size_t count) = 0;
 };
 
 // Bytes held in memory (the caller keeps them alive).
 class TAviMemorySource : public TAviSource {
  public:
-  explicit TAviMemorySource(std::span<const uint8_t> Data) : FData(Data) {}
+  explicit TAviMemorySource(std::span<const uint8_t> data) : FData(data) {}
   uint64_t Size() const override { return FData.size(); }
-  void Read(uint64_t Offset, void* Buffer, size_t Count) override;
+  void Read(uint64_t offset, void* buffer, size_t count) override;
 
  private:
   std::span<const uint8_t> FData;
@@ -58,10 +58,10 @@ class TAviMemorySource : public TAviSource {
 class TAviFileSource : public TAviSource {
  public:
   // Raises EFOpenError when the file cannot be opened.
-  explicit TAviFileSource(const std::string& FileName);
+  explicit TAviFileSource(const std::string& fileName);
   ~TAviFileSource() override;
   uint64_t Size() const override { return FSize; }
-  void Read(uint64_t Offset, void* Buffer, size_t Count) override;
+  void Read(uint64_t offset, void* buffer, size_t count) override;
 
  private:
   std::unique_ptr<TStream> FStream;
@@ -111,20 +111,20 @@ struct TAviContents {
 };
 
 // Parses the file's structure; raises EAviError for anything unsound.
-TAviContents ParseAvi(TAviSource& Source);
+TAviContents ParseAvi(TAviSource& source);
 
 // The reader's own decoder for uncompressed and run-length formats, null
 // for any other.
-std::unique_ptr<TAviDecoder> MakeBuiltInAviDecoder(const TAviVideoFormat& Format);
+std::unique_ptr<TAviDecoder> MakeBuiltInAviDecoder(const TAviVideoFormat& format);
 // The built-in decoder, else one from the compressed-video factory; null
 // when neither takes the format.
-std::unique_ptr<TAviDecoder> MakeAviDecoder(const TAviVideoFormat& Format);
+std::unique_ptr<TAviDecoder> MakeAviDecoder(const TAviVideoFormat& format);
 // True when every frame of the format decodes on its own.
-bool AviFramesIndependent(const TAviVideoFormat& Format);
+bool AviFramesIndependent(const TAviVideoFormat& format);
 
 // AVIFileOpen over any source: the fuzz target reads files held in memory
 // through the whole interface.
-HRESULT AviFileOpenSource(PAVIFILE* ppfile, std::unique_ptr<TAviSource> Source);
+HRESULT AviFileOpenSource(PAVIFILE* ppfile, std::unique_ptr<TAviSource> source);
 
 // The handles alive in the interface's tables, so tests can see that a
 // failure released everything.

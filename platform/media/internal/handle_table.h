@@ -16,17 +16,17 @@ namespace plat {
 class THandleTable {
  public:
   template <class T>
-  void* Add(std::shared_ptr<T> Object) {
+  void* Add(std::shared_ptr<T> object) {
     std::lock_guard<std::mutex> guard(FLock);
     FNext += 16;
-    FEntries[FNext] = TEntry{std::move(Object), &typeid(T), 1};
+    FEntries[FNext] = TEntry{std::move(object), &typeid(T), 1};
     return reinterpret_cast<void*>(FNext);
   }
 
   template <class T>
-  std::shared_ptr<T> Find(const void* Handle) {
+  std::shared_ptr<T> Find(const void* handle) {
     std::lock_guard<std::mutex> guard(FLock);
-    auto it = FEntries.find(reinterpret_cast<uintptr_t>(Handle));
+    auto it = FEntries.find(reinterpret_cast<uintptr_t>(handle));
     if (it == FEntries.end() || *it->second.Type != typeid(T)) return nullptr;
     return std::static_pointer_cast<T>(it->second.Object);
   }
@@ -34,10 +34,10 @@ class THandleTable {
   // Drops one reference; the entry goes with the last. Returns the
   // references left (0 also for a handle that is not there).
   template <class T>
-  ULONG Release(const void* Handle) {
+  ULONG Release(const void* handle) {
     std::shared_ptr<void> last;  // freed outside the lock
     std::lock_guard<std::mutex> guard(FLock);
-    auto it = FEntries.find(reinterpret_cast<uintptr_t>(Handle));
+    auto it = FEntries.find(reinterpret_cast<uintptr_t>(handle));
     if (it == FEntries.end() || *it->second.Type != typeid(T)) return 0;
     const ULONG left = --it->second.Refs;
     if (left == 0) {
@@ -50,10 +50,10 @@ class THandleTable {
   // Removes the handle whatever its references; false when it is not
   // there or of another kind.
   template <class T>
-  bool Remove(const void* Handle) {
+  bool Remove(const void* handle) {
     std::shared_ptr<void> last;
     std::lock_guard<std::mutex> guard(FLock);
-    auto it = FEntries.find(reinterpret_cast<uintptr_t>(Handle));
+    auto it = FEntries.find(reinterpret_cast<uintptr_t>(handle));
     if (it == FEntries.end() || *it->second.Type != typeid(T)) return false;
     last = std::move(it->second.Object);
     FEntries.erase(it);

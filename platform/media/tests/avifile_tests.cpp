@@ -26,9 +26,9 @@ struct TVideo {
   PGETFRAME Frames = nullptr;
   HRESULT Result = AVIERR_OK;
 
-  explicit TVideo(const std::string& Path) {
+  explicit TVideo(const std::string& path) {
     AVIFileInit();
-    Result = AVIFileOpen(&File, Path.c_str(), OF_READ | OF_SHARE_DENY_WRITE, nullptr);
+    Result = AVIFileOpen(&File, path.c_str(), OF_READ | OF_SHARE_DENY_WRITE, nullptr);
     if (Result == AVIERR_OK) Result = AVIFileGetStream(File, &Stream, streamtypeVIDEO, 0);
     if (Result == AVIERR_OK) {
       Result = AVIStreamBeginStreaming(Stream, 0, 0, 1000);
@@ -58,14 +58,14 @@ struct TFrame {
   Bytes Bits;
 };
 
-size_t TableBytes(const BITMAPINFOHEADER& H) {
-  if (H.biBitCount <= 8) return (size_t{1} << H.biBitCount) * 4;
-  return H.biCompression == BI_BITFIELDS ? 12 : 0;
+size_t TableBytes(const BITMAPINFOHEADER& h) {
+  if (h.biBitCount <= 8) return (size_t{1} << h.biBitCount) * 4;
+  return h.biCompression == BI_BITFIELDS ? 12 : 0;
 }
 
-TFrame Take(const void* Packed) {
+TFrame Take(const void* packed) {
   TFrame f;
-  const auto* p = static_cast<const uint8_t*>(Packed);
+  const auto* p = static_cast<const uint8_t*>(packed);
   std::memcpy(&f.Header, p, sizeof f.Header);
   const size_t table = TableBytes(f.Header);
   f.Table.assign(p + 40, p + 40 + table);
@@ -75,9 +75,9 @@ TFrame Take(const void* Packed) {
 
 // The frame's pixels as top-down blue-green-red triples, drawn by the
 // drawing layer into a 32-bit bitmap.
-Bytes ToBgr(const void* Packed) {
+Bytes ToBgr(const void* packed) {
   BITMAPINFOHEADER src;
-  std::memcpy(&src, Packed, sizeof src);
+  std::memcpy(&src, packed, sizeof src);
   const int w = src.biWidth, h = src.biHeight;
   BITMAPINFOHEADER dst{sizeof dst, w, -h, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
   void* bits = nullptr;
@@ -85,9 +85,9 @@ Bytes ToBgr(const void* Packed) {
   HBITMAP bitmap = CreateDIBSection(dc, reinterpret_cast<BITMAPINFO*>(&dst), DIB_RGB_COLORS,
                                     &bits, nullptr, 0);
   HGDIOBJ old = SelectObject(dc, bitmap);
-  const auto* pixels = static_cast<const uint8_t*>(Packed) + 40 + TableBytes(src);
+  const auto* pixels = static_cast<const uint8_t*>(packed) + 40 + TableBytes(src);
   SetDIBitsToDevice(dc, 0, 0, w, h, 0, 0, 0, h, pixels,
-                    static_cast<const BITMAPINFO*>(Packed), DIB_RGB_COLORS);
+                    static_cast<const BITMAPINFO*>(packed), DIB_RGB_COLORS);
   Bytes out;
   const auto* q = static_cast<const uint8_t*>(bits);
   for (int i = 0; i < w * h; ++i) out.insert(out.end(), q + 4 * i, q + 4 * i + 3);
@@ -97,15 +97,15 @@ Bytes ToBgr(const void* Packed) {
   return out;
 }
 
-double Psnr(const Bytes& A, const Bytes& B) {
-  if (A.size() != B.size() || A.empty()) return 0;
+double Psnr(const Bytes& a, const Bytes& b) {
+  if (a.size() != b.size() || a.empty()) return 0;
   double sum = 0;
-  for (size_t i = 0; i < A.size(); ++i) {
-    const double d = double(A[i]) - double(B[i]);
+  for (size_t i = 0; i < a.size(); ++i) {
+    const double d = double(a[i]) - double(b[i]);
     sum += d * d;
   }
   if (sum == 0) return 99;
-  return 10 * std::log10(255.0 * 255.0 / (sum / A.size()));
+  return 10 * std::log10(255.0 * 255.0 / (sum / a.size()));
 }
 
 bool HaveFfmpeg() {
@@ -114,25 +114,25 @@ bool HaveFfmpeg() {
 }
 
 // ffmpeg's decoding of every frame, as top-down blue-green-red triples.
-Bytes PeerDecode(const std::string& Path) {
-  const ztest::TRun run = ztest::RunProgram({"ffmpeg", "-v", "error", "-i", Path, "-f", "rawvideo",
+Bytes PeerDecode(const std::string& path) {
+  const ztest::TRun run = ztest::RunProgram({"ffmpeg", "-v", "error", "-i", path, "-f", "rawvideo",
                                              "-pix_fmt", "bgr24", "-fps_mode", "passthrough", "-"});
   EXPECT_EQ(run.Status, 0);
   return Bytes(run.Output.begin(), run.Output.end());
 }
 
-Bytes Pattern(size_t Size, uint32_t Seed) {
-  Bytes b(Size);
+Bytes Pattern(size_t size, uint32_t seed) {
+  Bytes b(size);
   for (auto& v : b) {
-    Seed = Seed * 1103515245u + 12345u;
-    v = static_cast<uint8_t>(Seed >> 16);
+    seed = seed * 1103515245u + 12345u;
+    v = static_cast<uint8_t>(seed >> 16);
   }
   return b;
 }
 
-Bytes Palette(int Count) {
+Bytes Palette(int count) {
   Bytes t;
-  for (int i = 0; i < Count; ++i) {
+  for (int i = 0; i < count; ++i) {
     t.push_back(static_cast<uint8_t>(i * 7));
     t.push_back(static_cast<uint8_t>(255 - i * 3));
     t.push_back(static_cast<uint8_t>(i * 13 + 5));
@@ -141,11 +141,11 @@ Bytes Palette(int Count) {
   return t;
 }
 
-Bytes Masks(uint32_t R, uint32_t G, uint32_t B) {
+Bytes Masks(uint32_t r, uint32_t g, uint32_t b) {
   TRiffWriter w;
-  w.U32(R);
-  w.U32(G);
-  w.U32(B);
+  w.U32(r);
+  w.U32(g);
+  w.U32(b);
   return w.Data;
 }
 
@@ -225,10 +225,10 @@ TEST(AviUncompressed, FramesComeAsStoredBottomUpWithAFullTable) {
 // trailing byte after its end code, so its chunk has an odd size), an empty
 // chunk repeating it, a delta over two rows, and a second key frame.
 std::vector<Bytes> Rle8Frames() {
-  auto key = [](uint8_t Base) {
+  auto key = [](uint8_t base) {
     Bytes b;
     for (uint8_t y = 0; y < 4; ++y) {
-      const uint8_t run[] = {3, uint8_t(Base + y), 0, 5, 5, 6, 7, 8, 9, 0};
+      const uint8_t run[] = {3, uint8_t(base + y), 0, 5, 5, 6, 7, 8, 9, 0};
       b.insert(b.end(), run, run + sizeof run);
       b.push_back(0);
       b.push_back(y == 3 ? 1 : 0);
@@ -244,10 +244,10 @@ std::vector<Bytes> Rle8Frames() {
 
 // The pictures those frames make, rows from the bottom.
 std::vector<Bytes> Rle8Pictures() {
-  auto key = [](uint8_t Base) {
+  auto key = [](uint8_t base) {
     Bytes b(32);
     for (int y = 0; y < 4; ++y)
-      for (int x = 0; x < 8; ++x) b[y * 8 + x] = static_cast<uint8_t>(x < 3 ? Base + y : x + 2);
+      for (int x = 0; x < 8; ++x) b[y * 8 + x] = static_cast<uint8_t>(x < 3 ? base + y : x + 2);
     return b;
   };
   Bytes p1 = key(1);
@@ -436,26 +436,26 @@ TEST(AviStreams, FileFrameRectangleAndZeroRateAreKept) {
 
 // --- Damaged and hostile files ---
 
-size_t Find(const Bytes& Data, const char* Code) {
-  for (size_t i = 0; i + 4 <= Data.size(); ++i)
-    if (std::memcmp(Data.data() + i, Code, 4) == 0) return i;
-  ADD_FAILURE() << Code << " not found";
+size_t Find(const Bytes& data, const char* code) {
+  for (size_t i = 0; i + 4 <= data.size(); ++i)
+    if (std::memcmp(data.data() + i, code, 4) == 0) return i;
+  ADD_FAILURE() << code << " not found";
   return 0;
 }
 
-void Put32(Bytes& Data, size_t At, uint32_t Value) { std::memcpy(Data.data() + At, &Value, 4); }
+void Put32(Bytes& data, size_t at, uint32_t value) { std::memcpy(data.data() + at, &value, 4); }
 
-Bytes WithFormat(const Bytes& Format) {
+Bytes WithFormat(const Bytes& format) {
   TAviLayout layout = Rle8Layout();
-  layout.Format = Format;
+  layout.Format = format;
   return BuildAvi(layout);
 }
 
-Bytes ManyStreams(int Count) {
+Bytes ManyStreams(int count) {
   TRiffWriter w;
   const size_t riff = w.Begin("RIFF", "AVI ");
   const size_t hdrl = w.Begin("LIST", "hdrl");
-  for (int i = 0; i < Count; ++i) {
+  for (int i = 0; i < count; ++i) {
     const size_t strl = w.Begin("LIST", "strl");
     Bytes strh(56, 0);
     std::memcpy(strh.data(), "auds", 4);
@@ -476,10 +476,10 @@ TEST(AviDamaged, UnsoundFilesAreRefusedAndLeaveNothingOpen) {
     HRESULT Expected;
   };
   std::vector<TCase> cases;
-  auto mutate = [&](const char* Name, auto Change) {
+  auto mutate = [&](const char* name, auto change) {
     Bytes b = good;
-    Change(b);
-    cases.push_back({Name, b, AVIERR_BADFORMAT});
+    change(b);
+    cases.push_back({name, b, AVIERR_BADFORMAT});
   };
   mutate("truncated file", [](Bytes& b) { b.resize(b.size() - 10); });
   mutate("cut inside the movie list", [&](Bytes& b) { b.resize(Find(b, "movi") + 30); });
@@ -727,13 +727,13 @@ TEST(AviCompressed, FramesDecodeThroughTheCodecLibrary) {
 // size it is told.
 class TFlatDecoder : public TAviDecoder {
  public:
-  TFlatDecoder(int32_t Width, int32_t Height) : FWidth(Width), FHeight(Height) {}
+  TFlatDecoder(int32_t width, int32_t height) : FWidth(width), FHeight(height) {}
   int32_t OutputBitCount() const override { return 24; }
   void Reset() override {}
-  void Decode(std::span<const uint8_t> Chunk, const TEmit& Emit) override {
+  void Decode(std::span<const uint8_t> chunk, const TEmit& emit) override {
     TDibImage picture = MakeDibImage(FWidth, FHeight, 24);
-    std::fill(picture.Bits.begin(), picture.Bits.end(), Chunk.empty() ? 0 : Chunk[0]);
-    Emit(picture);
+    std::fill(picture.Bits.begin(), picture.Bits.end(), chunk.empty() ? 0 : chunk[0]);
+    emit(picture);
   }
 
  private:

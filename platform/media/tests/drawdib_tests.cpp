@@ -28,34 +28,34 @@ struct TSourceDib {
 
 // Pixel (x, y), counted from the top, is distinct everywhere for 24 bits;
 // for 1 bit it follows a pattern over a red and blue table.
-COLORREF SourceColor(int Bits, int x, int y) {
-  if (Bits == 1) return ((x * 3 + y * 5) % 7 < 3) ? RGB(255, 0, 0) : RGB(0, 0, 255);
+COLORREF SourceColor(int bits, int x, int y) {
+  if (bits == 1) return ((x * 3 + y * 5) % 7 < 3) ? RGB(255, 0, 0) : RGB(0, 0, 255);
   return RGB(x * 19, y * 28, (x + y) * 7);
 }
 
-TSourceDib MakeDib(int Bits, bool TopDown) {
+TSourceDib MakeDib(int bits, bool topDown) {
   TSourceDib d;
-  const int colors = Bits == 1 ? 2 : 0;
+  const int colors = bits == 1 ? 2 : 0;
   d.Info.assign(sizeof(BITMAPINFOHEADER) + colors * sizeof(RGBQUAD), 0);
   auto* h = reinterpret_cast<BITMAPINFOHEADER*>(d.Info.data());
   h->biSize = sizeof(BITMAPINFOHEADER);
   h->biWidth = kW;
-  h->biHeight = TopDown ? -kH : kH;
+  h->biHeight = topDown ? -kH : kH;
   h->biPlanes = 1;
-  h->biBitCount = WORD(Bits);
+  h->biBitCount = WORD(bits);
   h->biCompression = BI_RGB;
-  if (Bits == 1) {
+  if (bits == 1) {
     auto* table = reinterpret_cast<RGBQUAD*>(d.Info.data() + sizeof(BITMAPINFOHEADER));
     table[0] = RGBQUAD{0, 0, 255, 0};  // red
     table[1] = RGBQUAD{255, 0, 0, 0};  // blue
   }
-  const int stride = ((kW * Bits + 31) / 32) * 4;
+  const int stride = ((kW * bits + 31) / 32) * 4;
   d.Bits.assign(size_t(stride) * kH, 0);
   for (int y = 0; y < kH; ++y) {
-    uint8_t* row = d.Bits.data() + size_t(TopDown ? y : kH - 1 - y) * stride;
+    uint8_t* row = d.Bits.data() + size_t(topDown ? y : kH - 1 - y) * stride;
     for (int x = 0; x < kW; ++x) {
-      const COLORREF c = SourceColor(Bits, x, y);
-      if (Bits == 1) {
+      const COLORREF c = SourceColor(bits, x, y);
+      if (bits == 1) {
         if (c == RGB(0, 0, 255)) row[x / 8] |= uint8_t(0x80 >> (x % 8));
       } else {
         row[x * 3] = GetBValue(c);

@@ -41,15 +41,15 @@ struct TTarget {
 
 // The picture loader's sequence: open, connect, request, send, read 64 KB
 // pieces until a read gives 0 bytes, close all three.
-TDownload Download(const TTarget& T) {
+TDownload Download(const TTarget& t) {
   TDownload d;
   HINTERNET net =
-      InternetOpenA("Mozilla/4.*", T.Proxy ? INTERNET_OPEN_TYPE_PROXY : INTERNET_OPEN_TYPE_DIRECT,
-                    T.Proxy, nullptr, 0);
-  HINTERNET connection = InternetConnectA(net, T.Host.c_str(), INTERNET_PORT(T.Port), T.User,
-                                          T.Password, INTERNET_SERVICE_HTTP, 0, 0);
+      InternetOpenA("Mozilla/4.*", t.Proxy ? INTERNET_OPEN_TYPE_PROXY : INTERNET_OPEN_TYPE_DIRECT,
+                    t.Proxy, nullptr, 0);
+  HINTERNET connection = InternetConnectA(net, t.Host.c_str(), INTERNET_PORT(t.Port), t.User,
+                                          t.Password, INTERNET_SERVICE_HTTP, 0, 0);
   HINTERNET request =
-      HttpOpenRequestA(connection, "GET", T.Path.c_str(), "HTTP/1.1", nullptr, nullptr, T.Flags, 1);
+      HttpOpenRequestA(connection, "GET", t.Path.c_str(), "HTTP/1.1", nullptr, nullptr, t.Flags, 1);
   EXPECT_TRUE(net && connection && request);
   d.Sent = HttpSendRequestA(request, nullptr, 0, nullptr, 0);
   if (!d.Sent) d.SendError = GetLastError();
@@ -73,23 +73,23 @@ TDownload Download(const TTarget& T) {
 
 class TLimitsGuard {
  public:
-  explicit TLimitsGuard(const THttpLimits& Limits) : FOld(SetHttpLimits(Limits)) {}
+  explicit TLimitsGuard(const THttpLimits& limits) : FOld(SetHttpLimits(limits)) {}
   ~TLimitsGuard() { SetHttpLimits(FOld); }
 
  private:
   THttpLimits FOld;
 };
 
-std::string Pattern(size_t Size) {
-  std::string s(Size, '\0');
-  for (size_t i = 0; i < Size; ++i) s[i] = char((i * 7) ^ (i >> 8));
+std::string Pattern(size_t size) {
+  std::string s(size, '\0');
+  for (size_t i = 0; i < size; ++i) s[i] = char((i * 7) ^ (i >> 8));
   return s;
 }
 
-std::string Chunked(const std::vector<std::string>& Chunks) {
+std::string Chunked(const std::vector<std::string>& chunks) {
   std::string s = "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\nConnection: close\r\n\r\n";
   char size[16];
-  for (const std::string& c : Chunks) {
+  for (const std::string& c : chunks) {
     std::snprintf(size, sizeof size, "%zx\r\n", c.size());
     s += size + c + "\r\n";
   }
@@ -229,8 +229,8 @@ TEST(ThreadsHttp, RedirectsFollowedOnlyWhenAsked) {
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Location);
-    TLoopbackServer server([&](const std::string& Head) {
-      if (Head.rfind("GET /b.gif ", 0) == 0) return TReply{Answer("moved")};
+    TLoopbackServer server([&](const std::string& head) {
+      if (head.rfind("GET /b.gif ", 0) == 0) return TReply{Answer("moved")};
       return TReply{Answer("", "302 Found", std::string("Location: ") + c.Location + "\r\n")};
     });
     const TDownload d = Download({.Port = server.Port(), .Flags = c.Flags});

@@ -17,7 +17,7 @@ namespace {
 constexpr int kPollMs = 20;
 constexpr size_t kMaxHead = 64 * 1024;
 
-int BoundSocket(int& Port) {
+int BoundSocket(int& port) {
   const int s = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
   if (s < 0) throw std::runtime_error("socket");
   sockaddr_in a{};
@@ -30,31 +30,31 @@ int BoundSocket(int& Port) {
     close(s);
     throw std::runtime_error("bind");
   }
-  Port = ntohs(a.sin_port);
+  port = ntohs(a.sin_port);
   return s;
 }
 
 // Reads up to the blank line ending the head; gives up after a few seconds
 // without data or when the server stops.
-std::string ReadHead(int Socket, const std::atomic<bool>& Stop) {
+std::string ReadHead(int socket, const std::atomic<bool>& stop) {
   std::string head;
   for (int idle = 0; head.find("\r\n\r\n") == std::string::npos && head.size() < kMaxHead;) {
-    pollfd p{Socket, POLLIN, 0};
+    pollfd p{socket, POLLIN, 0};
     const int ready = poll(&p, 1, kPollMs);
-    if (Stop || (ready == 0 && ++idle > 250)) break;
+    if (stop || (ready == 0 && ++idle > 250)) break;
     if (ready <= 0) continue;
     char buffer[4096];
-    const ssize_t n = recv(Socket, buffer, sizeof buffer, 0);
+    const ssize_t n = recv(socket, buffer, sizeof buffer, 0);
     if (n <= 0) break;
     head.append(buffer, size_t(n));
   }
   return head;
 }
 
-void SendAll(int Socket, const std::string& Bytes) {
+void SendAll(int socket, const std::string& bytes) {
   size_t sent = 0;
-  while (sent < Bytes.size()) {
-    const ssize_t n = send(Socket, Bytes.data() + sent, Bytes.size() - sent, MSG_NOSIGNAL);
+  while (sent < bytes.size()) {
+    const ssize_t n = send(socket, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) return;
     sent += size_t(n);
@@ -63,7 +63,7 @@ void SendAll(int Socket, const std::string& Bytes) {
 
 }  // namespace
 
-TLoopbackServer::TLoopbackServer(THandler Handler) : FHandler(std::move(Handler)) {
+TLoopbackServer::TLoopbackServer(THandler handler) : FHandler(std::move(handler)) {
   FListener = BoundSocket(FPort);
   if (listen(FListener, 8) != 0) {
     close(FListener);
@@ -109,9 +109,9 @@ void TLoopbackServer::Run() {
 TRefusingPort::TRefusingPort() { FSocket = BoundSocket(FPort); }
 TRefusingPort::~TRefusingPort() { close(FSocket); }
 
-std::string Answer(const std::string& Body, const std::string& Status, const std::string& Headers) {
-  return "HTTP/1.1 " + Status + "\r\nContent-Length: " + std::to_string(Body.size()) +
-         "\r\nConnection: close\r\n" + Headers + "\r\n" + Body;
+std::string Answer(const std::string& body, const std::string& status, const std::string& headers) {
+  return "HTTP/1.1 " + status + "\r\nContent-Length: " + std::to_string(body.size()) +
+         "\r\nConnection: close\r\n" + headers + "\r\n" + body;
 }
 
 }  // namespace mediatest

@@ -20,8 +20,8 @@ struct TReply {
 
 class TLoopbackServer {
  public:
-  using THandler = std::function<TReply(const std::string& RequestHead)>;
-  explicit TLoopbackServer(THandler Handler);
+  using THandler = std::function<TReply(const std::string& requestHead)>;
+  explicit TLoopbackServer(THandler handler);
   ~TLoopbackServer();
   TLoopbackServer(const TLoopbackServer&) = delete;
   TLoopbackServer& operator=(const TLoopbackServer&) = delete;
@@ -56,7 +56,7 @@ class TRefusingPort {
 };
 
 // An answer with a Content-Length body, closing the connection after it.
-std::string Answer(const std::string& Body, const std::string& Status = "200 OK",
-                   const std::string& Headers = "");
+std::string Answer(const std::string& body, const std::string& status = "200 OK",
+                   const std::string& headers = "");
 
 }  // namespace mediatest

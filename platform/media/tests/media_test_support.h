@@ -25,21 +25,21 @@ class TRiffWriter {
   void U16(uint16_t v) { FWriter.U16(v); }
   void U32(uint32_t v) { FWriter.U32(v); }
   void Code(const char* c) { FWriter.Text(std::string(c, 4)); }
-  size_t Begin(const char* Id, const char* Type = nullptr) {
-    Code(Id);
+  size_t Begin(const char* id, const char* type = nullptr) {
+    Code(id);
     const size_t at = Data.size();
     U32(0);
-    if (Type) Code(Type);
+    if (type) Code(type);
     return at;
   }
-  void End(size_t At) {
-    const uint32_t size = static_cast<uint32_t>(Data.size() - At - 4);
-    std::memcpy(Data.data() + At, &size, 4);
+  void End(size_t at) {
+    const uint32_t size = static_cast<uint32_t>(Data.size() - at - 4);
+    std::memcpy(Data.data() + at, &size, 4);
     if (size & 1) FWriter.U8(0);
   }
-  void Chunk(const char* Id, const Bytes& Body) {
-    const size_t at = Begin(Id);
-    FWriter.Raw(Body);
+  void Chunk(const char* id, const Bytes& body) {
+    const size_t at = Begin(id);
+    FWriter.Raw(body);
     End(at);
   }
 
@@ -49,19 +49,19 @@ class TRiffWriter {
 
 // A video format: the 40-byte header, then Extra (colour table, masks or
 // codec data).
-inline Bytes VideoFormat(int32_t Width, int32_t Height, uint16_t Bits, uint32_t Compression,
-                         const Bytes& Extra = {}, uint32_t ClrUsed = 0) {
+inline Bytes VideoFormat(int32_t width, int32_t height, uint16_t bits, uint32_t compression,
+                         const Bytes& extra = {}, uint32_t clrUsed = 0) {
   plat::BITMAPINFOHEADER h{};
   h.biSize = sizeof h;
-  h.biWidth = Width;
-  h.biHeight = Height;
+  h.biWidth = width;
+  h.biHeight = height;
   h.biPlanes = 1;
-  h.biBitCount = Bits;
-  h.biCompression = Compression;
-  h.biClrUsed = ClrUsed;
-  Bytes f(sizeof h + Extra.size());
+  h.biBitCount = bits;
+  h.biCompression = compression;
+  h.biClrUsed = clrUsed;
+  Bytes f(sizeof h + extra.size());
   std::memcpy(f.data(), &h, sizeof h);
-  std::copy(Extra.begin(), Extra.end(), f.begin() + sizeof h);
+  std::copy(extra.begin(), extra.end(), f.begin() + sizeof h);
   return f;
 }
 
@@ -84,7 +84,7 @@ struct TAviLayout {
   bool ShortStreamHeader = false;  // the older 48-byte stream header
 };
 
-inline Bytes BuildAvi(const TAviLayout& S) {
+inline Bytes BuildAvi(const TAviLayout& s) {
   TRiffWriter w;
   const size_t riff = w.Begin("RIFF", "AVI ");
   const size_t hdrl = w.Begin("LIST", "hdrl");
@@ -93,42 +93,42 @@ inline Bytes BuildAvi(const TAviLayout& S) {
     for (int i = 0; i < 14; ++i) avih.U32(0);
     w.Chunk("avih", avih.Data);
   }
-  auto streamList = [&](const char* Type, const Bytes& Format, bool Video) {
+  auto streamList = [&](const char* type, const Bytes& format, bool video) {
     const size_t strl = w.Begin("LIST", "strl");
     TRiffWriter h;
-    h.Code(Type);
-    h.U32(Video ? S.Handler : 1);
+    h.Code(type);
+    h.U32(video ? s.Handler : 1);
     h.U32(0);
     h.U16(0);
     h.U16(0);
     h.U32(0);
-    h.U32(Video ? S.Scale : 1);
-    h.U32(Video ? S.Rate : 8000);
-    h.U32(Video ? S.Start : 0);
-    h.U32(Video ? static_cast<uint32_t>(S.Frames.size()) : 0);
+    h.U32(video ? s.Scale : 1);
+    h.U32(video ? s.Rate : 8000);
+    h.U32(video ? s.Start : 0);
+    h.U32(video ? static_cast<uint32_t>(s.Frames.size()) : 0);
     h.U32(0);
     h.U32(0xFFFFFFFF);
-    h.U32(Video ? 0 : 1);
-    if (!(Video && S.ShortStreamHeader))
-      for (int16_t v : S.Frame) h.U16(static_cast<uint16_t>(Video ? v : 0));
+    h.U32(video ? 0 : 1);
+    if (!(video && s.ShortStreamHeader))
+      for (int16_t v : s.Frame) h.U16(static_cast<uint16_t>(video ? v : 0));
     w.Chunk("strh", h.Data);
-    w.Chunk("strf", Format);
-    if (Video && !S.Name.empty()) {
-      Bytes name(S.Name.begin(), S.Name.end());
+    w.Chunk("strf", format);
+    if (video && !s.Name.empty()) {
+      Bytes name(s.Name.begin(), s.Name.end());
       name.push_back(0);
       w.Chunk("strn", name);
     }
     w.End(strl);
   };
-  if (S.AudioFirst) streamList("auds", Bytes(16, 1), false);
-  streamList("vids", S.Format, true);
-  if (S.Junk) w.Chunk("JUNK", Bytes(7, 0));
+  if (s.AudioFirst) streamList("auds", Bytes(16, 1), false);
+  streamList("vids", s.Format, true);
+  if (s.Junk) w.Chunk("JUNK", Bytes(7, 0));
   w.End(hdrl);
-  if (S.Junk) w.Chunk("JUNK", Bytes(3, 0));
+  if (s.Junk) w.Chunk("JUNK", Bytes(3, 0));
 
-  const char* id = S.FrameId;
+  const char* id = s.FrameId;
   std::string frameId = id;
-  if (S.AudioFirst) frameId[1] = '1';
+  if (s.AudioFirst) frameId[1] = '1';
   struct TEntry {
     uint32_t Offset, Size;
     bool Key;
@@ -136,19 +136,19 @@ inline Bytes BuildAvi(const TAviLayout& S) {
   std::vector<TEntry> entries;
   const size_t movi = w.Begin("LIST", "movi");
   const size_t moviType = movi + 4;
-  for (size_t i = 0; i < S.Frames.size(); ++i) {
-    if (S.Junk && i == 1) w.Chunk("JUNK", Bytes(5, 0));
+  for (size_t i = 0; i < s.Frames.size(); ++i) {
+    if (s.Junk && i == 1) w.Chunk("JUNK", Bytes(5, 0));
     size_t rec = 0;
-    if (S.RecLists) rec = w.Begin("LIST", "rec ");
+    if (s.RecLists) rec = w.Begin("LIST", "rec ");
     const size_t at = w.Data.size();
-    w.Chunk(frameId.c_str(), S.Frames[i]);
-    if (S.RecLists) w.End(rec);
-    const bool key = S.Keys.empty() || S.Keys[i];
-    entries.push_back({static_cast<uint32_t>(S.AbsoluteIndex ? at : at - moviType),
-                       static_cast<uint32_t>(S.Frames[i].size()), key});
+    w.Chunk(frameId.c_str(), s.Frames[i]);
+    if (s.RecLists) w.End(rec);
+    const bool key = s.Keys.empty() || s.Keys[i];
+    entries.push_back({static_cast<uint32_t>(s.AbsoluteIndex ? at : at - moviType),
+                       static_cast<uint32_t>(s.Frames[i].size()), key});
   }
   w.End(movi);
-  if (S.Index) {
+  if (s.Index) {
     TRiffWriter idx;
     for (const TEntry& e : entries) {
       idx.Code(frameId.c_str());
@@ -163,10 +163,10 @@ inline Bytes BuildAvi(const TAviLayout& S) {
 }
 
 // Writes Data as the file Name in Folder and returns its path.
-inline std::string WriteFile(const ztest::TTempFolder& Folder, const std::string& Name,
-                             const Bytes& Data) {
-  const std::string path = Folder / Name;
-  ztest::WriteFile(path, std::string(Data.begin(), Data.end()));
+inline std::string WriteFile(const ztest::TTempFolder& folder, const std::string& name,
+                             const Bytes& data) {
+  const std::string path = folder / name;
+  ztest::WriteFile(path, std::string(data.begin(), data.end()));
   return path;
 }
 

@@ -27,17 +27,17 @@ namespace {
 // Wait says.
 class TOpener {
  public:
-  explicit TOpener(const std::string& Tail,
-                   std::chrono::milliseconds Wait = std::chrono::minutes(2)) {
+  explicit TOpener(const std::string& tail,
+                   std::chrono::milliseconds wait = std::chrono::minutes(2)) {
     const std::string script = FFolder / "opener";
     const std::string text =
         "#!/bin/sh\n"
         "echo $$ > '" +
         (FFolder / "pid") + "'\n" + "printf '%s\\0' \"$@\" > '" + (FFolder / "args") + "'\n" +
-        "ls /proc/$$/fd > '" + (FFolder / "files") + "'\n" + Tail + "\n";
+        "ls /proc/$$/fd > '" + (FFolder / "files") + "'\n" + tail + "\n";
     ztest::WriteFile(script, text);
     chmod(script.c_str(), 0700);
-    FOld = SetShellOpener({script, Wait});
+    FOld = SetShellOpener({script, wait});
   }
   ~TOpener() { SetShellOpener(FOld); }
   bool Ran() const { return !ztest::ReadFile(FFolder / "pid").empty(); }
@@ -67,9 +67,9 @@ class TOpener {
 constexpr int kOpenFile = 200;
 constexpr const char* kOpenFileLine = "\n200\n";  // as the listing shows it
 
-bool Reaped(pid_t Pid) { return kill(Pid, 0) != 0 && errno == ESRCH; }
+bool Reaped(pid_t pid) { return kill(pid, 0) != 0 && errno == ESRCH; }
 
-int Result(HINSTANCE Instance) { return int(reinterpret_cast<intptr_t>(Instance)); }
+int Result(HINSTANCE instance) { return int(reinterpret_cast<intptr_t>(instance)); }
 
 TEST(ThreadsShellOpen, TargetIsTheOpenersOneArgument) {
   ztest::TTempFolder docs;

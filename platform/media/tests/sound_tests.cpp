@@ -16,7 +16,7 @@ TEST(Sound, RecorderSeesTheBarsSounds) {
   static_assert(kBarFlags == 0x12013);
   std::vector<std::pair<std::string, DWORD>> heard;
   TSoundRecorder old = SetSoundRecorder(
-      [&](const std::string& Sound, DWORD Flags) { heard.emplace_back(Sound, Flags); });
+      [&](const std::string& sound, DWORD flags) { heard.emplace_back(sound, flags); });
   const char memory[] = {'R', 'I', 'F', 'F'};  // not text: no terminator
   EXPECT_TRUE(PlaySound("MenuPopup", nullptr, kBarFlags));
   EXPECT_TRUE(PlaySoundA("MenuCommand", nullptr, kBarFlags));
