@@ -8,9 +8,11 @@
 
 #include <cerrno>
 #include <chrono>
+#include <condition_variable>
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <thread>
 
@@ -173,14 +175,35 @@ class TStoreLock {
     FFd = ::open(ExcludeTrailingPathDelimiter(Folder).c_str(),
                  O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (FFd < 0) throw ERegistryException(Format(sSettingsStoreBusy, {File}));
-    const auto Deadline = std::chrono::steady_clock::now() + kStoreLockWait;
-    while (::flock(FFd, LOCK_EX | LOCK_NB) != 0) {
-      if ((errno != EWOULDBLOCK && errno != EINTR) ||
-          std::chrono::steady_clock::now() >= Deadline) {
-        ::close(FFd);
-        throw ERegistryException(Format(sSettingsStoreBusy, {File}));
-      }
-      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    if (::flock(FFd, LOCK_EX | LOCK_NB) == 0) return;
+    // Another program holds it. The wait blocks in the system, which hands
+    // the lock on as it is released (polling would lose it to a program
+    // writing in a loop), on a helper thread so that it can end on time; a
+    // lock the helper gets after the wait ended is dropped at once.
+    const int HelperFd = ::dup(FFd);  // the same open file, so the same lock
+    if (HelperFd < 0) Busy(File);
+    auto Wait = std::make_shared<TWait>();
+    std::thread([Wait, HelperFd] {
+      int Result;
+      do {
+        Result = ::flock(HelperFd, LOCK_EX);
+      } while (Result != 0 && errno == EINTR);
+      std::lock_guard<std::mutex> g(Wait->FLock);
+      if (Wait->FAbandoned && Result == 0) ::flock(HelperFd, LOCK_UN);
+      ::close(HelperFd);
+      Wait->FLocked = Result == 0;
+      Wait->FDone = true;
+      Wait->FChanged.notify_all();
+    }).detach();
+    std::unique_lock<std::mutex> g(Wait->FLock);
+    if (!Wait->FChanged.wait_for(g, kStoreLockWait, [&] { return Wait->FDone; })) {
+      Wait->FAbandoned = true;
+      g.unlock();
+      Busy(File);
+    }
+    if (!Wait->FLocked) {
+      g.unlock();
+      Busy(File);
     }
   }
   ~TStoreLock() { ::close(FFd); }  // closing releases the lock
@@ -188,6 +211,18 @@ class TStoreLock {
   TStoreLock& operator=(const TStoreLock&) = delete;
 
  private:
+  struct TWait {
+    std::mutex FLock;
+    std::condition_variable FChanged;
+    bool FDone = false;
+    bool FLocked = false;
+    bool FAbandoned = false;
+  };
+  [[noreturn]] void Busy(const std::string& File) {
+    ::close(FFd);
+    throw ERegistryException(Format(sSettingsStoreBusy, {File}));
+  }
+
   int FFd = -1;
 };
 
