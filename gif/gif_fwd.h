@@ -9,6 +9,7 @@ class TGIFList;
 class TGIFImageList;
 class TGIFExtensionList;
 class TGIFImage;
+class TGIFPainter;
 class TGIFHeader;
 class TGIFSubImage;
 class TGIFTrailer;

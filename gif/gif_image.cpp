@@ -7,8 +7,10 @@
 #include "gif/gif_common.h"
 #include "gif/gif_extensions.h"
 #include "gif/gif_messages.h"
+#include "gif/gif_painter.h"
 #include "platform/gdi/gdi.h"
 #include "platform/graphics/picture.h"
+#include "platform/rtl/classes.h"
 #include "platform/rtl/clipboard_formats.h"
 
 namespace gif {
@@ -55,6 +57,7 @@ void FinalizeGIFUnit() {
 TGIFImage::TGIFImage()
     : FImages(new TGIFImageList(this)),
       FHeader(new TGIFHeader(this)),
+      FPainters(new TThreadList),
       FDrawOptions(GIFDefaultPaintOptions),
       FColorReduction(GIFDefaultReductionMethod),
       FReductionBits(GIFDefaultQuantizeBits),
@@ -66,17 +69,29 @@ TGIFImage::TGIFImage()
 }
 
 TGIFImage::~TGIFImage() {
+  *FAlive = false;
+  StopAllPainters();
+  // Synchronous painters still playing further up the stack must not touch
+  // the document any more.
+  TList* Painters = FPainters->LockList();
+  for (Integer i = Painters->GetCount() - 1; i >= 0; --i)
+    static_cast<TGIFPainter*>(Painters->Get(i))->FImage = nullptr;
+  FPainters->UnlockList();
+  FShowPainter = nullptr;
   Clear();
+  delete FPainters;
+  FPainters = nullptr;
   delete FImages;
   FImages = nullptr;
   delete FHeader;
   FHeader = nullptr;
-  FreeBitmap();
+  DeleteBitmap();
   if (FGlobalPalette != nullptr) DeleteObject(FGlobalPalette);
 }
 
 void TGIFImage::Clear() {
-  FreeBitmap();
+  StopAllPainters();
+  DropDrawBitmap();
   FImages->Clear();
   FHeader->GetColorMap()->Clear();
   FHeader->SetWidth(0);
@@ -134,6 +149,9 @@ bool TGIFImage::HasTransparentFrame() const {
 
 void TGIFImage::SetPaintOptions(TPaintOptions Value) {
   if (Value == FDrawOptions) return;
+  FPainters->LockList();
+  if (FShowPainter != nullptr) FShowPainter->Stop();
+  FPainters->UnlockList();
   FDrawOptions = Value;
   DropRenderings();
   Changed(this);
@@ -169,6 +187,18 @@ void TGIFImage::ReportWarning(TObject* Sender, Integer Severity, const std::stri
 }
 
 void TGIFImage::FreeBitmap() {
+  if (FBitmap == nullptr) return;
+  bool Target = false;
+  FPainters->LockList();
+  Target = FShowPainter != nullptr && FShowPainter->GetCanvas() == FBitmap->GetCanvas();
+  FPainters->UnlockList();
+  if (Target)
+    StopDrawPainter();
+  else
+    DeleteBitmap();
+}
+
+void TGIFImage::DeleteBitmap() {
   delete FBitmap;
   FBitmap = nullptr;
 }

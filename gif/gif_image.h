@@ -10,14 +10,17 @@
 //   gif_image.cpp       construction, settings, frames, the unit's globals
 //   gif_file.cpp        LoadFromStream and SaveToStream of whole files
 //   gif_image_draw.cpp  the cached rendering, drawing, clipboard formats
+//   gif_painter.cpp     (with TGIFPainter) starting and stopping painters
 //   gif_optimizer.cpp   Optimize, MergeLocalColorMaps, WriteData
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "gif/gif_colormap.h"
 #include "gif/gif_extensions.h"
+#include "gif/gif_fwd.h"
 #include "gif/gif_header.h"
 #include "gif/gif_item.h"
 #include "gif/gif_subimage.h"
@@ -141,10 +144,37 @@ class TGIFImage : public TGraphic {
 
   // The first frame rendered at the screen's size, made on first use and
   // kept (nullptr for an empty document); its changes are the document's.
+  // The draw painter plays into it when one runs without poDirect.
   TBitmap* GetBitmap();
   // The cached rendering, without making one.
   TBitmap* GetCachedBitmap() const { return FBitmap; }
+  // Frees the cached rendering; a draw painter playing into it is stopped
+  // first.
   void FreeBitmap();
+  // An empty offscreen bitmap of the screen's size with a copy of the
+  // document's palette, when there is none yet.
+  void MakeDrawBitmap();
+  // Stops the draw painter and frees the cached rendering.
+  void DropDrawBitmap() { StopDrawPainter(); }
+
+  // Painters. Each plays the document onto a rectangle of a canvas (see
+  // TGIFPainter). StartPainter returns an asynchronous painter still
+  // suspended (TGIFPainter::Start lets it run); a synchronous one plays to
+  // its end inside the call, which raises what ended it, and returns
+  // nullptr, as it does for an empty document or rectangle. OwnerSlot (may
+  // be nullptr) holds the painter while it lives.
+  TGIFPainter* StartPainter(TGIFPainter** OwnerSlot, TCanvas* ACanvas, TPaintOptions Options,
+                            const TRect& Rect);
+  // Stops the painter Draw started, waits for it (serving the main
+  // thread's synchronised calls) and frees the offscreen bitmap.
+  void StopDrawPainter();
+  // Stops every painter and waits for the asynchronous ones; then frees
+  // the offscreen bitmap.
+  void StopAllPainters();
+  // Every painter of the document; lock it to look at them.
+  TThreadList* GetPainterList() const { return FPainters; }
+  // The painter Draw started, or nullptr; read it with the list locked.
+  TGIFPainter* GetShowPainter() const { return FShowPainter; }
 
   // Graphic behaviour.
   bool GetEmpty() override;
@@ -190,8 +220,10 @@ class TGIFImage : public TGraphic {
  protected:
   // A bitmap receives a copy of the rendering.
   void AssignTo(TPersistent* Dest) override;
-  // Draws the first frame (or the cached rendering) into Rect, as the
-  // paint options say.
+  // One frame is drawn at once; an animation is played by the draw
+  // painter, into the offscreen bitmap (shown from there) or, with
+  // poDirect, onto ACanvas. Drawing again onto the same canvas and
+  // rectangle leaves a playing painter alone.
   void Draw(TCanvas* ACanvas, const TRect& Rect) override;
   // Optimised first when GIFOptimizeOnSave is set.
   void WriteData(TStream* Stream) override;
@@ -199,10 +231,12 @@ class TGIFImage : public TGraphic {
   TBitmap* FBitmap = nullptr;  // the cached rendering, owned
 
  private:
+  friend class TGIFPainter;
+
   void AssignImage(TGIFImage* Source);
-  // Where the animation painter takes over: it plays the frames onto
-  // Rect. Without it the first frame is drawn and stands still.
+  // Reuses or restarts the draw painter on ACanvas.
   void DrawAnimated(TCanvas* ACanvas, const TRect& Rect);
+  void DeleteBitmap();
   // The rendering stretched onto Rect, or tiled with poTile.
   void DrawBitmapTiled(TCanvas* ACanvas, const TRect& Rect);
   // Checked against every frame's right (bottom) edge.
@@ -214,6 +248,12 @@ class TGIFImage : public TGraphic {
   TDecodeBudget* FLoadBudget = nullptr;  // during LoadFromStream
   TGIFImageList* FImages;
   TGIFHeader* FHeader;
+  TThreadList* FPainters;  // of TGIFPainter, owned
+  TGIFPainter* FShowPainter = nullptr;
+  // False once the document is destroyed: a synchronous painter may lead
+  // to that from a message it dispatches, and the calls that ran it must
+  // not touch the document on the way out.
+  std::shared_ptr<bool> FAlive = std::make_shared<bool>(true);
   HPALETTE FGlobalPalette = nullptr;  // owned
   TPaintOptions FDrawOptions;
   TReductionMethod FColorReduction;

@@ -7,9 +7,13 @@
 #include "gif/gif_common.h"
 #include "gif/gif_image.h"
 #include "gif/gif_messages.h"
+#include "gif/gif_painter.h"
 #include "platform/gdi/gdi.h"
 #include "platform/graphics/canvas.h"
+#include "platform/rtl/classes.h"
 #include "platform/rtl/global_memory.h"
+#include "platform/rtl/syncobjs.h"
+#include "platform/rtl/thread.h"
 
 namespace gif {
 
@@ -40,13 +44,27 @@ void TGIFImage::AssignTo(TPersistent* Dest) {
   inherited::AssignTo(Dest);
 }
 
+void TGIFImage::MakeDrawBitmap() {
+  if (FBitmap != nullptr) return;
+  auto Bitmap = std::make_unique<TBitmap>();
+  if (HPALETTE Palette = GetPalette()) Bitmap->SetPalette(CopyPalette(Palette));
+  Bitmap->SetSize(GetWidth(), GetHeight());
+  Bitmap->OnChange = [this](TObject* Sender) { Changed(Sender); };
+  FBitmap = Bitmap.release();
+}
+
 void TGIFImage::Draw(TCanvas* ACanvas, const TRect& Rect) {
   if (FDrawing || GetEmpty()) return;
   FDrawing = true;
+  // A synchronous painter may destroy the document from a message it
+  // serves; the flag is then gone with it.
   struct Reset {
+    std::shared_ptr<bool> Alive;
     bool& Flag;
-    ~Reset() { Flag = false; }
-  } Guard{FDrawing};
+    ~Reset() {
+      if (*Alive) Flag = false;
+    }
+  } Guard{FAlive, FDrawing};
   if (FImages->GetCount() == 1 || (FDrawOptions & poAnimate) == 0) {
     FImages->FrameAt(0)->PaintFrame(ACanvas, Rect, (FDrawOptions & poTransparent) != 0,
                                     (FDrawOptions & poTile) != 0);
@@ -58,8 +76,47 @@ void TGIFImage::Draw(TCanvas* ACanvas, const TRect& Rect) {
 }
 
 void TGIFImage::DrawAnimated(TCanvas* ACanvas, const TRect& Rect) {
-  FImages->FrameAt(0)->PaintFrame(ACanvas, Rect, (FDrawOptions & poTransparent) != 0,
-                                  (FDrawOptions & poTile) != 0);
+  struct Unlock {
+    TThreadList* List;
+    ~Unlock() {
+      if (List != nullptr) List->UnlockList();
+    }
+  } Locked{FPainters};
+  FPainters->LockList();
+  if (FShowPainter != nullptr && FShowPainter->GetCanvas() == ACanvas &&
+      FShowPainter->GetRect() == Rect)
+    return;
+  StopDrawPainter();
+
+  const bool Direct = (FDrawOptions & poDirect) != 0;
+  TCanvas* Target = ACanvas;
+  TRect TargetRect = Rect;
+  if (!Direct) {
+    MakeDrawBitmap();
+    TargetRect = TRect{0, 0, GetWidth(), GetHeight()};
+    Target = FBitmap->GetCanvas();
+    Target->CopyRect(TargetRect, ACanvas, Rect);
+  }
+  if ((FDrawOptions & poAsync) == 0) {
+    // It plays to its end in here; holding the list meanwhile would leave
+    // it locked in a document destroyed by a message the painter serves.
+    FPainters->UnlockList();
+    Locked.List = nullptr;
+    StartPainter(&FShowPainter, Target, FDrawOptions, TargetRect);
+    return;
+  }
+  StartPainter(&FShowPainter, Target, FDrawOptions, TargetRect);
+  if (FShowPainter == nullptr) return;
+  FShowPainter->Start();
+  if (Direct) return;
+  // The painter is only looked at through FShowPainter: once it has ended
+  // its clean-up (served here) clears that.
+  const bool OnMainThread = GetCurrentThreadId() == MainThreadID();
+  while (FShowPainter != nullptr && !FShowPainter->GetTerminated() &&
+         !FShowPainter->GetFrameShown()) {
+    if (!OnMainThread || !CheckSynchronize()) Sleep(0);
+  }
+  if (FBitmap != nullptr) DrawBitmapTiled(ACanvas, Rect);
 }
 
 void TGIFImage::DrawBitmapTiled(TCanvas* ACanvas, const TRect& Rect) {

@@ -36,6 +36,8 @@ class TLZWDecoder {
   // Stores up to Count pixels at Dest; returns how many, fewer when the
   // codes ended.
   int64_t Fill(Byte* Dest, int64_t Count);
+  // How many pixels the last Fill stored before it raised.
+  int64_t StoredBeforeError() const { return FStoredBeforeError; }
   // After a full raster: one more pixel is asked for, which normally reads
   // the end code; then, unless the terminator was reached, the rest of the
   // image data is skipped so the next block is read from its start.
@@ -44,8 +46,17 @@ class TLZWDecoder {
  private:
   // Pushes the next string's pixels (last pixel first) on the stack;
   // returns 0, or DataExhausted or EndOfInformation.
-  [[gnu::always_inline]] Integer DecodeCode();
+  Integer DecodeCode() { return DecodeGiven(ReadCode(FCodeWidth)); }
+  // DecodeCode for a code already read (or a negative result of reading).
+  Integer DecodeGiven(Integer Code);
+  // Decodes the next code straight into Out when its string is known to be
+  // sound and fits in Room; otherwise as DecodeCode. Returns the pixels
+  // written to Out (0 when they went to the stack), or a negative result.
+  [[gnu::always_inline]] int64_t DecodeInto(Byte* Out, int64_t Room);
+  // Adds the previous string plus the current lead pixel to the table.
+  [[gnu::always_inline]] void AddEntry();
   [[gnu::always_inline]] Integer ReadCode(Integer Size);
+  void FillFrom(Byte* Dest, int64_t Count, int64_t& Stored);
   // Reads sub-blocks until Size bits are at hand; false when the data ends
   // first.
   bool FillBits(Integer Size);
@@ -71,8 +82,14 @@ class TLZWDecoder {
   Integer FLeadPixel = 0, FPreviousCode = 0;
   uint16_t FParent[TableSize];
   uint16_t FTail[TableSize];
+  // Length and first pixel of each entry whose string is sound (built only
+  // from earlier entries); a length of 0 marks a string that damaged data
+  // made, which only the stack path decodes.
+  uint16_t FLength[TableSize];
+  uint16_t FFirst[TableSize] = {};
   uint16_t FStack[StackSize];
   Integer FStackTop = 0;
+  int64_t FStoredBeforeError = 0;
   // Two bytes carried over from the last sub-block, then the current one,
   // then room for reading a code that reaches the end.
   Byte FBitBuffer[2 + 255 + 4] = {};
@@ -99,12 +116,26 @@ bool TLZWDecoder::Start() {
 
 int64_t TLZWDecoder::Fill(Byte* Dest, int64_t Count) {
   int64_t Stored = 0;
+  try {
+    FillFrom(Dest, Count, Stored);
+  } catch (...) {
+    FStoredBeforeError = Stored;
+    throw;
+  }
+  return Stored;
+}
+
+void TLZWDecoder::FillFrom(Byte* Dest, int64_t Count, int64_t& Stored) {
   while (Stored < Count) {
-    if (FStackTop == 0 && DecodeCode() < 0) break;
+    if (FStackTop == 0) {
+      const int64_t Written = DecodeInto(Dest + Stored, Count - Stored);
+      if (Written < 0) break;
+      Stored += Written;
+      continue;
+    }
     const int64_t n = std::min<int64_t>(FStackTop, Count - Stored);
     for (int64_t i = 0; i < n; ++i) Dest[Stored++] = static_cast<Byte>(FStack[--FStackTop]);
   }
-  return Stored;
 }
 
 void TLZWDecoder::Finish(bool RasterFull) {
@@ -121,17 +152,72 @@ void TLZWDecoder::ResetTable() {
   for (Integer c = 0; c < FClearCode; ++c) {
     FTail[c] = static_cast<uint16_t>(c);
     FParent[c] = 0;
+    FLength[c] = 1;
+    FFirst[c] = static_cast<uint16_t>(c);
   }
   std::memset(FTail + FClearCode, 0, sizeof(FTail[0]) * (TableSize - FClearCode));
   std::memset(FParent + FClearCode, 0, sizeof(FParent[0]) * (TableSize - FClearCode));
+  std::memset(FLength + FClearCode, 0, sizeof(FLength[0]) * (TableSize - FClearCode));
   FCodeWidth = FMinCodeSize + 1;
   FWidenAt = 2 * FClearCode;
   FNextFree = FClearCode + 2;
   FStackTop = 0;
 }
 
-inline Integer TLZWDecoder::DecodeCode() {
-  Integer Code = ReadCode(FCodeWidth);
+inline void TLZWDecoder::AddEntry() {
+  // A full table adds nothing and keeps 12-bit codes until a clear.
+  if (FNextFree >= TableSize) return;
+  FParent[FNextFree] = static_cast<uint16_t>(FPreviousCode);
+  FTail[FNextFree] = static_cast<uint16_t>(FLeadPixel);
+  // Entries at or beyond the next free one have length 0, so a string that
+  // grows from an undefined code, or from the clear or end code taken as a
+  // pixel, stays marked.
+  const uint16_t PreviousLength = FLength[FPreviousCode];
+  FLength[FNextFree] = PreviousLength == 0 ? 0 : static_cast<uint16_t>(PreviousLength + 1);
+  FFirst[FNextFree] = FFirst[FPreviousCode];
+  ++FNextFree;
+  if (FNextFree >= FWidenAt && FWidenAt < TableSize) {
+    FWidenAt *= 2;
+    ++FCodeWidth;
+  }
+}
+
+inline int64_t TLZWDecoder::DecodeInto(Byte* Out, int64_t Room) {
+  const Integer Code = ReadCode(FCodeWidth);
+  if (Code < 0 || Code == FClearCode || Code == FEndCode) return DecodeGiven(Code);
+  if (Code < FNextFree) {
+    const Integer Length = FLength[Code];
+    if (Length == 0 || Length > Room) return DecodeGiven(Code);
+    // Written from the last pixel back; a sound string ends at a root.
+    Byte* p = Out + Length - 1;
+    Integer c = Code;
+    while (c >= FClearCode) {
+      *p-- = static_cast<Byte>(FTail[c]);
+      c = FParent[c];
+    }
+    *p = static_cast<Byte>(c);
+    FLeadPixel = FFirst[Code];
+    AddEntry();
+    FPreviousCode = Code;
+    return Length;
+  }
+  // The code being defined: the previous string and its own first pixel.
+  const Integer PreviousLength = FLength[FPreviousCode];
+  if (Code != FNextFree || PreviousLength == 0 || PreviousLength + 1 > Room) return DecodeGiven(Code);
+  Byte* p = Out + PreviousLength;
+  *p-- = static_cast<Byte>(FLeadPixel);
+  Integer c = FPreviousCode;
+  while (c >= FClearCode) {
+    *p-- = static_cast<Byte>(FTail[c]);
+    c = FParent[c];
+  }
+  *p = static_cast<Byte>(c);
+  AddEntry();
+  FPreviousCode = Code;
+  return PreviousLength + 1;
+}
+
+Integer TLZWDecoder::DecodeGiven(Integer Code) {
   if (Code < 0) return Code;
 
   if (Code == FClearCode) {
@@ -166,17 +252,7 @@ inline Integer TLZWDecoder::DecodeCode() {
   }
   FLeadPixel = FTail[Code];
   Push(FLeadPixel);
-
-  // A full table adds nothing and keeps 12-bit codes until a clear.
-  if (FNextFree < TableSize) {
-    FParent[FNextFree] = static_cast<uint16_t>(FPreviousCode);
-    FTail[FNextFree] = static_cast<uint16_t>(FLeadPixel);
-    ++FNextFree;
-    if (FNextFree >= FWidenAt && FWidenAt < TableSize) {
-      FWidenAt *= 2;
-      ++FCodeWidth;
-    }
-  }
+  AddEntry();
   FPreviousCode = ThisCode;
   return 0;
 }
@@ -249,18 +325,34 @@ void TGIFSubImage::DecodeRaster(TStream* Stream) {
   if (!DataCanDescribe(Size, Stream->GetSize() - Stream->GetPosition(), kLzwPixelsPerByte))
     RaiseGIFException(sImageTooLargeForData);
   if (FImage != nullptr && FImage->GetLoadBudget() != nullptr) FImage->GetLoadBudget()->Take(Size);
-  AllocateRaster();
+  // Pixels the data does not cover take the fill; a sequential raster gets
+  // it only where decoding stopped, so no pixel is written twice.
+  const bool Sequential = !GetInterlaced();
+  auto Decoder = std::make_unique<TLZWDecoder>(this, Stream);
+  AllocateRaster(!Sequential);
   const Byte Fill =
       FTransparent && FGraphicControl != nullptr ? FGraphicControl->GetTransparentColorIndex() : 0;
-  if (FDataSize > 0) std::memset(FData.get(), Fill, static_cast<size_t>(FDataSize));
+  auto FillFrom = [&](int64_t From) {
+    if (From < FDataSize) std::memset(FData.get() + From, Fill, static_cast<size_t>(FDataSize - From));
+  };
+  if (!Sequential) FillFrom(0);
 
-  auto Decoder = std::make_unique<TLZWDecoder>(this, Stream);
-  if (!Decoder->Start()) return;
-  const Integer Width = GetWidth(), Height = GetHeight();
   bool Full = true;
-  if (!GetInterlaced()) {
-    Full = Decoder->Fill(FData.get(), FDataSize) == FDataSize;
+  if (Sequential) {
+    int64_t Stored = 0;
+    try {
+      if (Decoder->Start()) Stored = Decoder->Fill(FData.get(), FDataSize);
+      else Full = false;
+    } catch (...) {
+      FillFrom(Decoder->StoredBeforeError());
+      throw;
+    }
+    FillFrom(Stored);
+    if (!Full) return;
+    Full = Stored == FDataSize;
   } else {
+    if (!Decoder->Start()) return;
+    const Integer Width = GetWidth(), Height = GetHeight();
     // Rows 0, 8, 16, ...; then 4, 12, ...; then 2, 6, ...; then 1, 3, ...
     Integer Row = 0, Step = 8, Pass = 0;
     for (Integer i = 0; i < Height && Full; ++i) {

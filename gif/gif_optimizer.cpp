@@ -12,10 +12,27 @@
 #include "gif/gif_image.h"
 #include "gif/gif_messages.h"
 #include "gif/gif_subimage.h"
+#include "platform/rtl/classes.h"
 
 namespace gif {
 
 namespace {
+
+// Stops every painter of the document and keeps its painter list locked
+// meanwhile, so that none starts while the frames change under it.
+class TPaintersHeld {
+ public:
+  explicit TPaintersHeld(TGIFImage* Image) : FList(Image->GetPainterList()) {
+    Image->StopAllPainters();
+    FList->LockList();
+  }
+  ~TPaintersHeld() { FList->UnlockList(); }
+  TPaintersHeld(const TPaintersHeld&) = delete;
+  TPaintersHeld& operator=(const TPaintersHeld&) = delete;
+
+ private:
+  TThreadList* FList;
+};
 
 TGIFGraphicControlExtension* GraphicControlOf(const TGIFSubImage* Frame) {
   return Frame->GetGraphicControlExtension();
@@ -287,6 +304,7 @@ void TGIFImage::Optimize(TOptimizeOptions Options, TReductionMethod ReductionMet
   (void)QuantizeBits;
   (void)DitherMethod;
   if (FImages->GetCount() == 0) return;
+  const TPaintersHeld Held(this);
   TOptimizeProgress Steps(this, FImages->GetCount());
   Steps.Start();
   try {
@@ -532,6 +550,7 @@ TColorMapOptimizer::~TColorMapOptimizer() = default;
 
 void TColorMapOptimizer::MergeMaps() {
   if (FImage == nullptr) return;
+  const TPaintersHeld Held(FImage);
   TBackgroundKeeper Background(FImage);
   Count();
   Merge();

@@ -55,12 +55,13 @@ bool TGIFSubImage::IsEmpty() const {
   return FData == nullptr || FDataSize == 0 || GetWidth() == 0 || GetHeight() == 0;
 }
 
-void TGIFSubImage::AllocateRaster() {
+void TGIFSubImage::AllocateRaster(bool Zeroed) {
   ReleaseRaster();
   const int64_t Size = int64_t{GetWidth()} * int64_t{GetHeight()};
   if (Size == 0) return;
   if (Size > GIFMaxRasterSize) RaiseGIFException(sImageTooLarge);
-  Byte* Data = new (std::nothrow) Byte[static_cast<size_t>(Size)]();
+  Byte* Data = Zeroed ? new (std::nothrow) Byte[static_cast<size_t>(Size)]()
+                      : new (std::nothrow) Byte[static_cast<size_t>(Size)];
   if (Data == nullptr) OutOfMemoryError();
   FData.reset(Data);
   FDataSize = Size;

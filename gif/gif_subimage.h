@@ -48,9 +48,10 @@ class TGIFSubImage : public TGIFItem {
   // a row.
   Byte* GetData() const { return FData.get(); }
   int64_t GetDataSize() const { return FDataSize; }
-  // A new raster of Width x Height zero bytes; a size that cannot be held
+  // A new raster of Width x Height zero bytes (unset bytes when Zeroed is
+  // false, for a caller that writes every one); a size that cannot be held
   // raises GIFException and leaves the frame without a raster.
-  void AllocateRaster();
+  void AllocateRaster(bool Zeroed = true);
   void ReleaseRaster();
   // Allocates when needed; raises "Image is empty" for a frame of no area.
   void RequireRaster();
@@ -131,6 +132,8 @@ class TGIFSubImage : public TGIFItem {
 
   // The frame's rectangle when the whole logical screen is drawn into Rect.
   TRect PlacementIn(const TRect& Rect) const;
+  // Where tiles of the frame start when Rect is tiled with the screen.
+  std::vector<TPoint> TilePositions(const TRect& Rect) const;
   // Draws the frame where it belongs when the logical screen is drawn into
   // Rect; with Tile, repeated over Rect at the screen's size.
   void PaintFrame(TCanvas* ACanvas, const TRect& Rect, bool ATransparent, bool Tile);
@@ -186,8 +189,6 @@ class TGIFSubImage : public TGIFItem {
   void SetMaskBitmap(HBITMAP Mask);
   // The logical screen's size (the frame's own extent without a document).
   TSize ScreenSize() const;
-  // Where tiles of the frame start when Rect is tiled with the screen.
-  std::vector<TPoint> TilePositions(const TRect& Rect) const;
 
   HBITMAP FMask = nullptr;  // transparency mask of the rendering, owned
   bool FNeedMask = true;

@@ -89,10 +89,10 @@ TEST(GIFImageBitmap, ASmallerFirstFrameIsDrawnInPlace) {
 TEST(GIFImageDraw, DrawsTheFirstFrameWithTheTransparencyAndTilingOptions) {
   struct Case {
     TPaintOptions Options;
-    bool Twice;  // a second frame
+    bool Twice;  // a second frame; not animated, the first one stands
   };
   for (const Case c :
-       {Case{poTransparent, false}, Case{0, false}, Case{poTransparent | poAnimate | poLoop, true},
+       {Case{poTransparent, false}, Case{0, false}, Case{poTransparent | poLoop, true},
         Case{poTransparent | poTile, false}}) {
     TGIFImage Image;
     Image.SetPaintOptions(c.Options);

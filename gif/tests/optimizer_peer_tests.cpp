@@ -24,44 +24,6 @@ using ztest::BuildScreenRecording;
 namespace {
 
 using TBytes = std::vector<Byte>;
-using TPicture = TBytes;  // RGB
-
-// The coalesced pictures of File, runs of equal ones counted once; false
-// when ImageMagick cannot read the file. Where nothing was drawn the
-// screen shows Background: whether a reader leaves such places
-// transparent or fills them with the background colour is its choice.
-bool Coalesced(const std::string& File, TColor Background, std::vector<TPicture>& Pictures) {
-  const TRun Run =
-      RunProgram({"convert", File, "-coalesce", "-alpha", "set", "-depth", "8", "pam:-"});
-  if (Run.Status != 0) return false;
-  Pictures.clear();
-  size_t At = 0;
-  const std::string& S = Run.Output;
-  while (At < S.size()) {
-    const size_t End = S.find("ENDHDR\n", At);
-    if (End == std::string::npos) return false;
-    int W = 0, H = 0, Depth = 0;
-    const std::string Header = S.substr(At, End - At);
-    std::sscanf(Header.c_str() + Header.find("WIDTH"), "WIDTH %d", &W);
-    std::sscanf(Header.c_str() + Header.find("HEIGHT"), "HEIGHT %d", &H);
-    std::sscanf(Header.c_str() + Header.find("DEPTH"), "DEPTH %d", &Depth);
-    const size_t Size = size_t(W) * size_t(H) * size_t(Depth);
-    At = End + 7;
-    if (Depth != 4 || At + Size > S.size()) return false;
-    TPicture P;
-    P.reserve(Size / 4 * 3);
-    for (size_t i = At; i < At + Size; i += 4) {
-      const bool Clear = S[i + 3] == 0;
-      P.push_back(Clear ? GetRValue(Background) : Byte(S[i]));
-      P.push_back(Clear ? GetGValue(Background) : Byte(S[i + 1]));
-      P.push_back(Clear ? GetBValue(Background) : Byte(S[i + 2]));
-    }
-    if (Pictures.empty() || Pictures.back() != P) Pictures.push_back(std::move(P));
-    At += Size;
-  }
-  return !Pictures.empty();
-}
-
 void WriteFile(const std::string& Name, const TBytes& Data) {
   std::ofstream(Name, std::ios::binary)
       .write(reinterpret_cast<const char*>(Data.data()), std::streamsize(Data.size()));
@@ -139,7 +101,7 @@ struct OptimizerPeer : PeerFiles {
     if (After == Before) return;
     WriteFile(Path("before.gif"), Before);
     WriteFile(Path("after.gif"), After);
-    std::vector<TPicture> Expected, Actual;
+    std::vector<TRgbPicture> Expected, Actual;
     if (!Coalesced(Path("before.gif"), Background, Expected)) return;
     ASSERT_TRUE(Coalesced(Path("after.gif"), Background, Actual)) << Name;
     EXPECT_TRUE(Actual == Expected)

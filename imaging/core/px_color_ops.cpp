@@ -1,10 +1,13 @@
 #include "imaging/core/px_color_ops.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <vector>
 
 #include "imaging/core/px_arith.h"
 #include "imaging/core/px_bitmap.h"
+#include "imaging/core/px_containers.h"
 #include "platform/graphics/bitmap.h"
 
 namespace imaging {
@@ -115,6 +118,57 @@ void Expand1BitTo24Bit(TBitmap* Source, TBitmap* Dest, const TPxProgressEvent& O
     for (Integer x = 0; x < w; ++x) Dst[x] = GetRowBit(Src, x) ? White : Black;
     Progress(OnProgress, Sender, y + 1, h);
   }
+}
+
+std::unique_ptr<TPxBitmap> ReduceToTwoColors(TPxBitmap* Bitmap, TPxRGBTriple& Color0,
+                                             TPxRGBTriple& Color1) {
+  const Integer w = Bitmap->GetWidth(), h = Bitmap->GetHeight();
+  if (w <= 0 || h <= 0 || Bitmap->GetPixelFormat() == pxpkNone) return nullptr;
+  THash1 Colors(13);
+  auto Result = std::make_unique<TPxBitmap>();
+  Result->Allocate(w, h, pxpk1Bit);
+  auto Pack = [](const TPxRGBTriple& C) {
+    return Cardinal(C.Red) << 16 | Cardinal(C.Green) << 8 | C.Blue;
+  };
+  std::vector<Byte> Bits(size_t(Result->GetRowLength()));
+  // The check comes before each row: the row where a third colour appears
+  // is still finished.
+  for (Integer y = 0; y < h && Colors.GetCount() <= 2; ++y) {
+    std::fill(Bits.begin(), Bits.end(), Byte(0));
+    for (Integer x = 0; x < w; ++x) {
+      const TPxRGBTriple c = Bitmap->GetPixelRGB(x, y);
+      if (Colors.Insert(Pack(c))) {
+        if (Colors.GetCount() == 1)
+          Color0 = c;
+        else
+          Color1 = c;
+      }
+      if (!(c == Color0)) SetRowBit(Bits.data(), x, true);
+    }
+    std::memcpy(Result->GetScanline(y), Bits.data(), Bits.size());
+  }
+  if (Colors.GetCount() != 2) return nullptr;
+  // Luminances rounded half to even, as the file writers always did.
+  auto Luma = [](const TPxRGBTriple& C) {
+    return std::nearbyint((21.0 * C.Red + 71.0 * C.Green + 8.0 * C.Blue) / 100.0);
+  };
+  if (Luma(Color1) < Luma(Color0)) {
+    InvertBitmap(Result.get());
+    std::swap(Color0, Color1);
+  }
+  return Result;
+}
+
+void InvertBitmap(TPxBitmap* Bitmap) {
+  const Integer h = Bitmap->GetHeight(), n = Bitmap->GetRowLength();
+  for (Integer y = 0; y < h; ++y) {
+    Byte* Row = Bitmap->GetScanline(y);
+    for (Integer i = 0; i < n; ++i) Row[i] = Byte(~Row[i]);
+  }
+}
+
+void SwapRedBluePalette(TPxRGBTriple* Palette, Integer Count) {
+  for (Integer i = 0; i < Count; ++i) std::swap(Palette[i].Red, Palette[i].Blue);
 }
 
 }  // namespace imaging

@@ -1,8 +1,11 @@
 // Colour routines of the image library over TPxBitmap rows: the mean
 // colour, the two ways of making a 1-bit image (the 8 x 8 ordered matrix
 // and a threshold at the mean luminance), and the expansion of 1-bit
-// platform bitmaps to 24 bits.
+// platform bitmaps to 24 bits, and the exact two-colour reduction and the
+// palette and row helpers of the file writers.
 #pragma once
+
+#include <memory>
 
 #include "imaging/core/px_types.h"
 #include "platform/graphics/graphics_fwd.h"
@@ -31,5 +34,15 @@ void OrderedDitherTo1Bit(TPxBitmap* Bitmap, const TPxProgressEvent& OnProgress =
 // Dest becomes a pf24bit copy of a 1-bit Source, set bits white.
 void Expand1BitTo24Bit(TBitmap* Source, TBitmap* Dest, const TPxProgressEvent& OnProgress = {},
                        TObject* Sender = nullptr);
+
+// An exact two-colour image: a new 1-bit copy whose clear bits are Color0,
+// the darker of the two (of equal luminance, the first seen), and set bits
+// Color1; nullptr when the image holds one colour or more than two.
+std::unique_ptr<TPxBitmap> ReduceToTwoColors(TPxBitmap* Bitmap, TPxRGBTriple& Color0,
+                                             TPxRGBTriple& Color1);
+// Inverts every byte of every row, padding included.
+void InvertBitmap(TPxBitmap* Bitmap);
+// Exchanges red and blue of Count entries in place.
+void SwapRedBluePalette(TPxRGBTriple* Palette, Integer Count);
 
 }  // namespace imaging

@@ -41,6 +41,9 @@ int8_t SignedByte(double V) { return static_cast<int8_t>(std::clamp(std::lround(
 
 }  // namespace
 
+Integer ScreenDpiX = 96;
+Integer ScreenDpiY = 96;
+
 Integer PixelFormatBits(TPixelFormat Format) {
   switch (Format) {
     case pf1bit: return 1;

@@ -26,6 +26,11 @@ constexpr std::array<Byte, 256> MakeBitReverseTable() {
 }  // namespace detail
 // Entry i is i with its 8 bits in reverse order.
 inline constexpr std::array<Byte, 256> BitReverseTable = detail::MakeBitReverseTable();
+// The screen's logical resolution, the resolution of a file that states
+// none. The views set them at start-up; until then 96.
+extern Integer ScreenDpiX;
+extern Integer ScreenDpiY;
+
 // Bits per pixel of the platform pixel formats (0 for pfDevice, pfCustom).
 Integer PixelFormatBits(TPixelFormat Format);
 

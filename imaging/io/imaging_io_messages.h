@@ -8,3 +8,9 @@ inline constexpr const char* sMarkerTooLong = "JPEG marker data too long (%d byt
 inline constexpr const char* sNegativeDataLength = "Negative data length (%d)";
 
 }  // namespace imaging
+
+namespace imaging {
+
+inline constexpr const char* sPngCreateError = "Error on creating PNG";
+
+}  // namespace imaging

@@ -127,6 +127,11 @@ class TBlitRun {
   // The source column of every destination column; only columns whose
   // source lies inside the source surface stay. False when none does.
   bool BuildColumnMap();
+  // Finds a column map of a plain 32-bit copy that a simple loop can follow.
+  void ClassifyColumns();
+  // Copies n 32-bit pixels of the source row to d along the column map
+  // from map index j.
+  void CopyColumns(uint32_t* d, const uint32_t* srow, size_t j, size_t n) const;
   int32_t SourceRow(int32_t y) const;
   void CopyRow(int32_t sy, int32_t dy);
   void BlendSpan(int32_t a, int32_t e, int32_t y, int32_t sy, int32_t dy);
@@ -141,6 +146,15 @@ class TBlitRun {
   bool FStraight = false;  // source columns run one to one, left to right
   bool FSame = false, FUpward = false, FLeftward = false;
   bool FCopy = false, FPatternGaps = false;
+  // 32-bit pixels combined in place in the destination row, read straight
+  // from the source row (both rows word-aligned, different surfaces).
+  bool FDirect = false;
+  // How the column map of a 32-bit copy runs: every k-th source pixel
+  // (k = FStep, mirrored when negative), or each source pixel twice
+  // (FPairPhase: 1 when the map starts on the second of a pair).
+  enum class TColumns { Gather, Step, Pairs };
+  TColumns FColumns = TColumns::Gather;
+  int32_t FStep = 0, FPairPhase = 0;
   int64_t FNW = 0, FNH = 0, FSW = 0, FSH = 0;
   int32_t FX0 = 0, FX1 = 0, FY0 = 0, FY1 = 0;
   size_t FBytesPP = 0;
@@ -211,7 +225,33 @@ bool TBlitRun::Plan() {
   const int bpp = FDst->Layout.BitCount;
   FCopy = !FMasked && FFore == 0xCC && (bpp % 8) == 0 && b.Converter && b.Converter->IsIdentity();
   FBytesPP = size_t(bpp / 8);
+  const auto aligned = [](const TSurface* t) {
+    return t == nullptr || (reinterpret_cast<uintptr_t>(t->Row(0)) % 4 == 0 && t->Stride % 4 == 0);
+  };
+  FDirect = !FMasked && !FPatternGaps && bpp == 32 && aligned(FDst) &&
+            (FSrc == nullptr || (FSrc->Layout.BitCount == 32 && !FSame && aligned(FSrc) &&
+                                 b.Converter && b.Converter->IsIdentity()));
+  if (FCopy && FBytesPP == 4 && aligned(FDst) && aligned(FSrc)) ClassifyColumns();
   return true;
+}
+
+void TBlitRun::ClassifyColumns() {
+  const size_t n = FXMap.size();
+  if (n < 2) return;
+  const int64_t step = int64_t(FXMap[1]) - FXMap[0];
+  bool even = step != 0;
+  for (size_t i = 2; even && i < n; ++i) even = int64_t(FXMap[i]) - FXMap[i - 1] == step;
+  if (even) {
+    FColumns = TColumns::Step;
+    FStep = int32_t(step);
+    return;
+  }
+  // Doubling: xs[i] = xs[0] - phase/2 + (i + phase) / 2.
+  const int32_t phase = FXMap[1] == FXMap[0] ? 0 : 1;
+  for (size_t i = 0; i < n; ++i)
+    if (int64_t(FXMap[i]) != int64_t(FXMap[0]) + (int64_t(i) + phase) / 2) return;
+  FColumns = TColumns::Pairs;
+  FPairPhase = phase;
 }
 
 bool TBlitRun::BuildColumnMap() {
@@ -260,6 +300,9 @@ void TBlitRun::CopyRow(int32_t sy, int32_t dy) {
     const size_t n = size_t(e - a);
     if (FStraight) {
       std::memmove(d, srow + size_t(xs[0]) * FBytesPP, n * FBytesPP);
+    } else if (FColumns != TColumns::Gather && !FSame) {
+      CopyColumns(reinterpret_cast<uint32_t*>(d), reinterpret_cast<const uint32_t*>(srow),
+                  size_t(a - FX0), n);
     } else {
       Gather(d, srow, xs, n, FBytesPP);
     }
@@ -269,10 +312,50 @@ void TBlitRun::CopyRow(int32_t sy, int32_t dy) {
   FPrevSpans = FSpans;
 }
 
+void TBlitRun::CopyColumns(uint32_t* d, const uint32_t* srow, size_t j, size_t n) const {
+  if (FColumns == TColumns::Step) {
+    const uint32_t* s = srow + FXMap[j];
+    const ptrdiff_t k = FStep;
+    if (k == -1) {
+      for (size_t i = 0; i < n; ++i) d[i] = *(s - ptrdiff_t(i));
+    } else if (k == 2) {
+      for (size_t i = 0; i < n; ++i) d[i] = s[2 * i];
+    } else {
+      for (size_t i = 0; i < n; ++i) d[i] = *(s + ptrdiff_t(i) * k);
+    }
+    return;
+  }
+  // Pairs: a lone second half first, then two pixels per source pixel.
+  size_t i = 0;
+  const uint32_t* s = srow + FXMap[j];
+  if ((j + size_t(FPairPhase)) % 2 == 1) {
+    d[i++] = *s++;
+  }
+  for (; i + 2 <= n; i += 2, ++s) {
+    const uint64_t twice = uint64_t(*s) | (uint64_t(*s) << 32);
+    std::memcpy(d + i, &twice, 8);
+  }
+  if (i < n) d[i] = *s;
+}
+
 void TBlitRun::BlendSpan(int32_t a, int32_t e, int32_t y, int32_t sy, int32_t dy) {
   const TBlit& b = FBlit;
   const int32_t n = e - a;
   const int32_t* xs = FSourced ? &FXMap[size_t(a - FX0)] : nullptr;
+  if (FDirect) {
+    // The operation runs on the rows themselves: no copies in and out.
+    const uint32_t* s = nullptr;
+    if (FSrc && FStraight) {
+      s = reinterpret_cast<const uint32_t*>(FSrc->Row(sy)) + xs[0];
+    } else if (FSrc) {
+      ReadSpanAt(*FSrc, sy, xs, n, FSBuf.data());
+      s = FSBuf.data();
+    }
+    if (FUseP && !FPattern.Solid()) FPattern.Row(a, y, n, FPBuf.data());
+    uint32_t* d = reinterpret_cast<uint32_t*>(FDst->Row(dy)) + (a + FDc.Origin.X);
+    FForeSpan(d, s, FPBuf.data(), size_t(n));
+    return;
+  }
   if (FSrc) {
     if (FStraight)
       ReadSpan(*FSrc, xs[0], sy, n, FSBuf.data());

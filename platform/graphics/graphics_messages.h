@@ -15,6 +15,8 @@ inline constexpr const char* sNoCanvasHandle = "Canvas does not allow drawing";
 inline constexpr const char* sAbstractGraphic = "Abstract error";
 inline constexpr const char* sInvalidIcon = "Icon image is not valid";
 inline constexpr const char* sChangeIconSize = "Cannot change the size of an icon";
+inline constexpr const char* sInvalidMetafile = "Metafile is not valid";
+inline constexpr const char* sMetafileNotOldStyle = "Metafile cannot be saved in the old format";
 // A Format pattern: the extension, without its dot.
 inline constexpr const char* sUnknownPictureExtension = "Unknown picture file extension (.%s)";
 

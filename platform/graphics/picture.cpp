@@ -2,6 +2,7 @@
 
 #include "platform/graphics/graphics_messages.h"
 #include "platform/graphics/icon.h"
+#include "platform/graphics/metafile.h"
 
 #include <algorithm>
 #include <memory>
@@ -67,12 +68,15 @@ std::unique_ptr<TGraphic> NewGraphic(TClass GraphicClass) {
 }
 
 void StartGraphics() {
+  TPicture::RegisterFileFormat("wmf", "Metafiles", TMetafile::StaticClass());
+  TPicture::RegisterFileFormat("emf", "Enhanced Metafiles", TMetafile::StaticClass());
   TPicture::RegisterFileFormat("ico", "Icons", TIcon::StaticClass());
   TPicture::RegisterFileFormat("bmp", "Bitmaps", TBitmap::StaticClass());
   TPicture::RegisterClipboardFormat(CF_BITMAP, TBitmap::StaticClass());
 }
 
 void StopGraphics() {
+  TPicture::UnregisterGraphicClass(TMetafile::StaticClass());
   TPicture::UnregisterGraphicClass(TIcon::StaticClass());
   TPicture::UnregisterGraphicClass(TBitmap::StaticClass());
 }

@@ -2,6 +2,9 @@
 
 #include <cstdio>
 #include <mutex>
+#include <utility>
+
+#include "platform/rtl/exceptions.h"
 
 namespace plat {
 
@@ -10,6 +13,7 @@ namespace {
 struct DebugOutput {
   std::mutex lock;
   TDebugOutputSink sink;
+  TApplicationExceptionHandler handler;
 };
 
 DebugOutput& Debug() {
@@ -17,15 +21,26 @@ DebugOutput& Debug() {
   return *d;
 }
 
+// A copy of one of the hooks, taken under the lock and called outside it.
+template <class T>
+T Current(T DebugOutput::*Hook) {
+  DebugOutput& d = Debug();
+  std::lock_guard<std::mutex> g(d.lock);
+  return d.*Hook;
+}
+
+template <class T>
+T Replace(T DebugOutput::*Hook, T Value) {
+  DebugOutput& d = Debug();
+  std::lock_guard<std::mutex> g(d.lock);
+  std::swap(d.*Hook, Value);
+  return Value;
+}
+
 }  // namespace
 
 void OutputDebugString(const std::string& Text) {
-  DebugOutput& d = Debug();
-  TDebugOutputSink Sink;
-  {
-    std::lock_guard<std::mutex> g(d.lock);
-    Sink = d.sink;
-  }
+  const TDebugOutputSink Sink = Current(&DebugOutput::sink);
   if (Sink) {
     Sink(Text);
     return;
@@ -35,10 +50,29 @@ void OutputDebugString(const std::string& Text) {
 }
 
 TDebugOutputSink SetDebugOutputSink(TDebugOutputSink Sink) {
-  DebugOutput& d = Debug();
-  std::lock_guard<std::mutex> g(d.lock);
-  std::swap(d.sink, Sink);
-  return Sink;
+  return Replace(&DebugOutput::sink, std::move(Sink));
+}
+
+void HandleApplicationException(std::exception_ptr Error) {
+  if (!Error) return;
+  const TApplicationExceptionHandler Handler = Current(&DebugOutput::handler);
+  if (Handler) {
+    Handler(Error);
+    return;
+  }
+  try {
+    std::rethrow_exception(Error);
+  } catch (const Exception& e) {
+    OutputDebugString(e.Message);
+  } catch (const std::exception& e) {
+    OutputDebugString(e.what());
+  } catch (...) {
+    OutputDebugString("Unknown exception");
+  }
+}
+
+TApplicationExceptionHandler SetApplicationExceptionHandler(TApplicationExceptionHandler Handler) {
+  return Replace(&DebugOutput::handler, std::move(Handler));
 }
 
 }  // namespace plat

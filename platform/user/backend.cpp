@@ -3,10 +3,12 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <atomic>
 #include <mutex>
 
 #include "platform/user/backend.h"
 #include "platform/user/backends/headless/headless.h"
+#include "platform/user/backends/sdl/sdl_backend.h"
 #include "platform/user/internal/window.h"
 
 namespace plat {
@@ -23,25 +25,38 @@ TBackendSlot& Slot() {
   return *s;
 }
 
+std::atomic<bool> gRunsWaits{false};
+
+bool WantsDesktop() {
+  const char* choice = std::getenv("ZANDREL_BACKEND");
+  if (choice && *choice) return std::strcmp(choice, "sdl") == 0;
+  const char* x = std::getenv("DISPLAY");
+  const char* wayland = std::getenv("WAYLAND_DISPLAY");
+  return (x && *x) || (wayland && *wayland);
+}
+
 }  // namespace
 
 TUserBackend& Backend() {
   TBackendSlot& s = Slot();
   std::lock_guard lock(s.Lock);
   if (!s.Current) {
-    // The desktop backend is not part of this build; every choice ends
-    // headless.
-    s.Current = std::make_unique<headless::THeadlessBackend>();
+    if (WantsDesktop()) s.Current = sdl::CreateSdlBackend();
+    if (!s.Current) s.Current = std::make_unique<headless::THeadlessBackend>();
+    gRunsWaits = s.Current->RunsWaits();
   }
   return *s.Current;
 }
 
-std::unique_ptr<TUserBackend> SetBackend(std::unique_ptr<TUserBackend> NewBackend) {
+std::unique_ptr<TUserBackend> SetBackend(std::unique_ptr<TUserBackend> newBackend) {
   TBackendSlot& s = Slot();
   std::lock_guard lock(s.Lock);
-  std::swap(s.Current, NewBackend);
-  return NewBackend;
+  std::swap(s.Current, newBackend);
+  gRunsWaits = s.Current && s.Current->RunsWaits();
+  return newBackend;
 }
+
+bool BackendRunsWaits() { return gRunsWaits; }
 
 DWORD GetCurrentProcessId() { return DWORD(getpid()); }
 

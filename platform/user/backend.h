@@ -28,12 +28,25 @@ class TUserBackend {
 
   // Top-level windows: shown, hidden, moved or resized (screen rectangle),
   // destroyed. Headless keeps nothing of its own for them.
-  virtual void TopLevelChanged(HWND hWnd, const TRect& Bounds, bool Visible) {}
+  virtual void TopLevelChanged(HWND hWnd, const TRect& bounds, bool visible) {}
   virtual void TopLevelDestroyed(HWND hWnd) {}
 
   // Text shared with the rest of the desktop; headless keeps it in memory.
-  virtual void SetDesktopClipboardText(const std::string& Text) {}
-  virtual bool GetDesktopClipboardText(std::string& Text) { return false; }
+  virtual void SetDesktopClipboardText(const std::string& text) {}
+  virtual bool GetDesktopClipboardText(std::string& text) { return false; }
+
+  // The cursor shown over the program's windows changed; standardId is its
+  // IDC_* number when it is one of the standard cursors, else 0.
+  virtual void CursorChanged(HCURSOR cursor, int standardId) {}
+
+  // A desktop backend owns the main thread's waits: its events arrive on
+  // that thread only. PumpEvents turns pending desktop events into input;
+  // WaitEvents shows what was painted, then sleeps until a desktop event,
+  // a WakeEvents (any thread) or timeout ms (INFINITE: no limit).
+  virtual bool RunsWaits() const { return false; }
+  virtual void PumpEvents() {}
+  virtual void WaitEvents(DWORD timeout) {}
+  virtual void WakeEvents() {}
 };
 
 // Input as backends report it. Every event goes through DeliverInput, the
@@ -47,14 +60,22 @@ struct TInputEvent {
   int WheelDelta = 0; // multiples of 120
   uint16_t Vk = 0;    // key events
   std::string Text;   // typed text (UTF-8)
+  // Mouse events from a desktop: the top-level window the desktop saw the
+  // pointer in, which wins over our own z-order where the two disagree
+  // (nil: found by the point); or the pointer is over none of our windows.
+  HWND Window = nullptr;
+  bool Outside = false;
 };
-void DeliverInput(const TInputEvent& Event);
+void DeliverInput(const TInputEvent& event);
 
-// The backend in use: chosen on first use by ZANDREL_BACKEND
-// ("headless" or "sdl"; headless when unset or when the desktop backend is
-// not available).
+// The backend in use, chosen on first use: ZANDREL_BACKEND ("headless" or
+// "sdl") decides; without it the desktop backend is used when a display is
+// present (DISPLAY or WAYLAND_DISPLAY), else headless. A desktop backend
+// that cannot start leaves headless in use.
 TUserBackend& Backend();
 // Replaces the backend (tests); returns the previous one.
-std::unique_ptr<TUserBackend> SetBackend(std::unique_ptr<TUserBackend> NewBackend);
+std::unique_ptr<TUserBackend> SetBackend(std::unique_ptr<TUserBackend> newBackend);
+// Whether the backend in use runs the main thread's waits (cheap).
+bool BackendRunsWaits();
 
 }  // namespace plat

@@ -109,11 +109,9 @@ TPoint ScreenToClientOf(HWND h, TPoint p) {
 void PostInput(HWND h, UINT msg, WPARAM w, LPARAM l) { PostMessage(h, msg, w, l); }
 
 // The window under a screen point for mouse input (hidden windows skipped;
-// a disabled child yields its parent).
-HWND MouseTarget(TPoint p) {
-  HWND h = WindowFromPoint(p);
-  return h;
-}
+// a disabled child yields its parent), in the top-level window the desktop
+// named when it did.
+HWND MouseTarget(TPoint p, HWND top) { return WindowFromPointIn(top, p); }
 
 UINT ButtonMsg(int button, int kind) {  // kind 0 down, 1 up, 2 double
   static const UINT table[3][3] = {{WM_LBUTTONDOWN, WM_LBUTTONUP, WM_LBUTTONDBLCLK},
@@ -159,7 +157,7 @@ void DeliverMouse(const TInputEvent& e) {
     capture = in.Capture;
   }
   TPoint pt = e.Kind == TInputKind::MouseMove ? e.Pt : CursorPos();
-  HWND target = capture ? capture : MouseTarget(pt);
+  HWND target = capture ? capture : e.Outside ? nullptr : MouseTarget(pt, e.Window);
   if (!target) {
     CheckTrackingLeave(nullptr);
     return;

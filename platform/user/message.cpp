@@ -10,6 +10,7 @@
 #include "platform/rtl/syncobjs.h"
 #include "platform/rtl/syserror.h"
 #include "platform/rtl/thread.h"
+#include "platform/user/backend.h"
 #include "platform/user/internal/window.h"
 #include "platform/user/queue.h"
 
@@ -55,7 +56,11 @@ struct TQueue {
 
   TQueue() { Event = CreateEvent(nullptr, FALSE, FALSE, nullptr); }
   ~TQueue() { CloseHandle(Event); }
-  void Wake() { SetEvent(Event); }
+  void Wake() {
+    SetEvent(Event);
+    // The main thread may be asleep in the desktop's event wait.
+    if (ThreadId == MainThreadID() && BackendRunsWaits()) Backend().WakeEvents();
+  }
 };
 using PQueue = std::shared_ptr<TQueue>;
 
@@ -211,11 +216,30 @@ DWORD UntilNextTimer(TQueue& q) {
 DWORD WaitQueue(TQueue& q, DWORD count, const HANDLE* handles, DWORD timeout) {
   std::vector<HANDLE> all(handles, handles + count);
   all.push_back(q.Event);
-  if (OnMainThread()) all.push_back(SyncEvent());
-  DWORD r = WaitForMultipleObjects(DWORD(all.size()), all.data(), FALSE, timeout);
-  if (r == WAIT_TIMEOUT || r == WAIT_FAILED) return r;
-  DWORD i = r - WAIT_OBJECT_0;
-  return i < count ? i : count;
+  bool main = OnMainThread();
+  if (main) all.push_back(SyncEvent());
+  auto result = [count](DWORD r) {
+    if (r == WAIT_TIMEOUT || r == WAIT_FAILED) return r;
+    DWORD i = r - WAIT_OBJECT_0;
+    return i < count ? i : count;
+  };
+  if (!main || !BackendRunsWaits())
+    return result(WaitForMultipleObjects(DWORD(all.size()), all.data(), FALSE, timeout));
+  // The desktop's events arrive in its own wait. Queue wake-ups reach it
+  // through WakeEvents; the caller's handles do not, so they are looked at
+  // again every few milliseconds.
+  TUserBackend& desktop = Backend();
+  uint64_t deadline = timeout == INFINITE ? UINT64_MAX : Now() + timeout;
+  for (;;) {
+    desktop.PumpEvents();
+    DWORD r = WaitForMultipleObjects(DWORD(all.size()), all.data(), FALSE, 0);
+    if (r != WAIT_TIMEOUT) return result(r);
+    uint64_t now = Now();
+    if (now >= deadline) return WAIT_TIMEOUT;
+    DWORD slice = deadline == UINT64_MAX ? INFINITE : DWORD(std::min<uint64_t>(deadline - now, 0x7FFFFFFF));
+    if (count) slice = std::min<DWORD>(slice, 10);
+    desktop.WaitEvents(slice);
+  }
 }
 
 bool TakePosted(TQueue& q, MSG* msg, HWND filter, UINT lo, UINT hi, bool remove) {
@@ -496,6 +520,7 @@ void PostQuitMessage(int nExitCode) {
 BOOL PeekMessage(MSG* lpMsg, HWND hWnd, UINT wMsgFilterMin, UINT wMsgFilterMax, UINT wRemoveMsg) {
   if (!lpMsg) return FALSE;
   TQueue& q = Current();
+  if (BackendRunsWaits() && OnMainThread()) Backend().PumpEvents();
   ServeBackground();
   bool remove = wRemoveMsg & PM_REMOVE;
   {

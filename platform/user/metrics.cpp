@@ -90,9 +90,9 @@ int GetSystemMetrics(int nIndex) {
   return Metrics().Values[size_t(nIndex)];
 }
 
-bool SetSystemMetric(int nIndex, int Value) {
+bool SetSystemMetric(int nIndex, int value) {
   if (nIndex < 0 || nIndex >= SM_CMETRICS || !Metrics().Known[size_t(nIndex)]) return false;
-  Metrics().Values[size_t(nIndex)] = Value;
+  Metrics().Values[size_t(nIndex)] = value;
   return true;
 }
 

@@ -80,7 +80,7 @@ enum : int {
 int GetSystemMetrics(int nIndex);
 // Sets one entry (the screen and monitor entries follow the monitors and
 // cannot be set). Returns whether the index is known.
-bool SetSystemMetric(int nIndex, int Value);
+bool SetSystemMetric(int nIndex, int value);
 // Back to the classic values.
 void ResetSystemMetrics();
 

@@ -125,22 +125,22 @@ BOOL FreeLibrary(HMODULE hLibModule) {
   return TRUE;
 }
 
-void RegisterModule(const std::string& Name, std::map<std::string, FARPROC> Functions) {
+void RegisterModule(const std::string& name, std::map<std::string, FARPROC> functions) {
   std::lock_guard lock(Modules().Lock);
-  Modules().Add(Name, std::move(Functions));
+  Modules().Add(name, std::move(functions));
 }
 
-void UnregisterModule(const std::string& Name) {
+void UnregisterModule(const std::string& name) {
   std::lock_guard lock(Modules().Lock);
   for (auto& m : Modules().List)
-    if (m && detail::SameTextFolded(m->Name, TModules::Key(Name))) m.reset();
+    if (m && detail::SameTextFolded(m->Name, TModules::Key(name))) m.reset();
 }
 
-void HideModuleFunction(const std::string& Module, const std::string& Function, bool Hidden) {
+void HideModuleFunction(const std::string& module, const std::string& function, bool hidden) {
   std::lock_guard lock(Modules().Lock);
-  if (TModule* m = Modules().Find(Module)) {
-    if (Hidden) m->Hidden.insert(Function);
-    else m->Hidden.erase(Function);
+  if (TModule* m = Modules().Find(module)) {
+    if (hidden) m->Hidden.insert(function);
+    else m->Hidden.erase(function);
   }
 }
 
@@ -195,10 +195,10 @@ BOOL VerQueryValue(const void* pBlock, const char* lpSubBlock, void** lplpBuffer
 
 // Beep, help, menus, MDI ---------------------------------------------------------------
 
-TBeepSink SetMessageBeepSink(TBeepSink Sink) {
+TBeepSink SetMessageBeepSink(TBeepSink sink) {
   std::lock_guard lock(gBeepLock);
-  std::swap(gBeep, Sink);
-  return Sink;
+  std::swap(gBeep, sink);
+  return sink;
 }
 
 BOOL MessageBeep(UINT uType) {

@@ -25,11 +25,11 @@ BOOL FreeLibrary(HMODULE hLibModule);
 
 // Registers (or replaces) a module with its functions; another layer adds
 // what it offers (the internet module, a fake visual-styles module).
-void RegisterModule(const std::string& Name, std::map<std::string, FARPROC> Functions);
-void UnregisterModule(const std::string& Name);
+void RegisterModule(const std::string& name, std::map<std::string, FARPROC> functions);
+void UnregisterModule(const std::string& name);
 // Hides one function of a module (Hidden false shows it again), so callers
 // take their fallbacks.
-void HideModuleFunction(const std::string& Module, const std::string& Function, bool Hidden);
+void HideModuleFunction(const std::string& module, const std::string& function, bool hidden);
 
 // The common-controls version: 6.0.
 inline constexpr DWORD kCommonControlsMajor = 6;
@@ -68,7 +68,7 @@ BOOL VerQueryValue(const void* pBlock, const char* lpSubBlock, void** lplpBuffer
 enum : UINT { MB_OK = 0, MB_ICONHAND = 0x10, MB_ICONQUESTION = 0x20, MB_ICONEXCLAMATION = 0x30,
               MB_ICONASTERISK = 0x40 };
 using TBeepSink = std::function<void(UINT uType)>;
-TBeepSink SetMessageBeepSink(TBeepSink Sink);
+TBeepSink SetMessageBeepSink(TBeepSink sink);
 BOOL MessageBeep(UINT uType);
 
 // Context help: WM_HELP carries a HELPINFO; there is no help engine.

@@ -9,6 +9,7 @@
 
 #include "platform/gdi/gdi.h"
 #include "platform/rtl/syserror.h"
+#include "platform/user/backend.h"
 #include "platform/user/input.h"
 #include "platform/user/internal/window.h"
 #include "platform/user/metrics.h"
@@ -548,8 +549,17 @@ void RegisterCursor(int id, HCURSOR cursor) {
 
 HCURSOR SetCursor(HCURSOR hCursor) {
   TCursors& c = Cursors();
-  std::lock_guard lock(c.Lock);
-  return std::exchange(c.Current, hCursor);
+  HCURSOR old;
+  int standardId = 0;
+  {
+    std::lock_guard lock(c.Lock);
+    old = std::exchange(c.Current, hCursor);
+    if (old == hCursor) return old;
+    for (auto& [id, cursor] : c.System)
+      if (cursor == hCursor) standardId = id;
+  }
+  Backend().CursorChanged(hCursor, standardId);
+  return old;
 }
 
 HCURSOR GetCursor() {

@@ -25,6 +25,8 @@ std::map<HDC, HWND>& DCs() {
 }
 
 std::atomic<bool> gScreenDirty{true};
+// Counts the changes of backing stores a desktop backend must show.
+std::atomic<uint64_t> gStoreGeneration{0};
 std::mutex gScreenLock;
 std::shared_ptr<gdi::TSurface> gScreen;
 TRect gScreenRect;
@@ -327,7 +329,12 @@ HWND FindPaintWindow(DWORD threadId, HWND filter) {
   return FindPaintLocked(*root, threadId);
 }
 
-void ScreenChanged() { gScreenDirty = true; }
+void ScreenChanged() {
+  gScreenDirty = true;
+  ++gStoreGeneration;
+}
+
+uint64_t StoreGeneration() { return gStoreGeneration; }
 
 bool CapturePixels(HWND hWnd, int& width, int& height, std::vector<uint32_t>& rgb) {
   std::shared_ptr<gdi::TSurface> src;
@@ -366,7 +373,7 @@ bool CapturePixels(HWND hWnd, int& width, int& height, std::vector<uint32_t>& rg
 }
 
 void WindowMoved(HWND hWnd, const TRect& oldRect, const TRect& oldClient, UINT flags) {
-  gScreenDirty = true;
+  ScreenChanged();
   HWND parent = nullptr;
   RECT oldInParent{}, newInParent{};
   bool whole = false, parentToo = false;
@@ -451,7 +458,7 @@ LRESULT DefWindowProcMore(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_SETREDRAW: {
       std::lock_guard lock(TreeLock());
       if (TWnd* w = FindWndLocked(hWnd)) w->Redraw = wParam != 0;
-      gScreenDirty = true;
+      ScreenChanged();
       return 0;
     }
     case WM_PRINT: {
@@ -620,7 +627,7 @@ int ReleaseDC(HWND hWnd, HDC hDC) {
     DCs().erase(it);
   }
   DeleteDC(hDC);
-  if (hWnd && hWnd != GetDesktopWindow()) gScreenDirty = true;
+  if (hWnd && hWnd != GetDesktopWindow()) ScreenChanged();
   return 1;
 }
 

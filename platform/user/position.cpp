@@ -422,6 +422,16 @@ HWND DeepestLocked(TWnd& w, TPoint p) {
 
 }  // namespace
 
+HWND WindowFromPointIn(HWND top, TPoint point) {
+  {
+    std::lock_guard lock(TreeLock());
+    TWnd* w = top ? FindWndLocked(top) : nullptr;
+    if (w && w->Parent == DesktopLocked()->Handle && (w->Style & WS_VISIBLE) && HitsLocked(*w, point))
+      return (w->Style & WS_DISABLED) ? w->Handle : DeepestLocked(*w, point);
+  }
+  return WindowFromPoint(point);
+}
+
 HWND WindowBelow(HWND hWnd, TPoint Point) {
   std::lock_guard lock(TreeLock());
   TWnd* w = FindWndLocked(hWnd);

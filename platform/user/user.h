@@ -285,9 +285,9 @@ LONG_PTR SetClassLongPtr(HWND hWnd, int nIndex, LONG_PTR dwNewLong);
 // the system calls it through CallWindowProc. Never call the value directly.
 // After FreeObjectInstance the value answers as DefWindowProc, so a handle
 // may outlive its object.
-using TWndMethod = std::function<void(TMessage& Message)>;
-WNDPROC MakeObjectInstance(TWndMethod Method);
-void FreeObjectInstance(WNDPROC ObjectInstance);
+using TWndMethod = std::function<void(TMessage& message)>;
+WNDPROC MakeObjectInstance(TWndMethod method);
+void FreeObjectInstance(WNDPROC objectInstance);
 
 LRESULT CallWindowProc(WNDPROC lpPrevWndFunc, HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam);
 LRESULT DefWindowProc(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam);

@@ -487,19 +487,19 @@ LONG_PTR SetClassLongPtr(HWND hWnd, int nIndex, LONG_PTR v) {
 
 // Procedures -------------------------------------------------------------------------
 
-WNDPROC MakeObjectInstance(TWndMethod Method) {
+WNDPROC MakeObjectInstance(TWndMethod method) {
   auto instance = std::make_shared<TObjectInstance>();
-  instance->Method = std::move(Method);
+  instance->Method = std::move(method);
   void* key = instance.get();
   std::lock_guard lock(Instances().Lock);
   Instances().Live[key] = std::move(instance);
   return reinterpret_cast<WNDPROC>(key);
 }
 
-void FreeObjectInstance(WNDPROC ObjectInstance) {
+void FreeObjectInstance(WNDPROC objectInstance) {
   TWndMethod dropped;  // destroyed outside the lock
   std::lock_guard lock(Instances().Lock);
-  auto it = Instances().Live.find(reinterpret_cast<void*>(ObjectInstance));
+  auto it = Instances().Live.find(reinterpret_cast<void*>(objectInstance));
   if (it == Instances().Live.end() || it->second->Retired) return;
   dropped = std::move(it->second->Method);
   it->second->Retired = true;

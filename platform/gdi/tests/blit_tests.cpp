@@ -297,6 +297,15 @@ TEST(GdiBlit, StretchPicksTheSourcePixelUnderEachCentre) {
        }},
       {"clipped to the destination", 4, 4, -2, -2, 8, 8, 0, 0, 4, 4, 3, 3,
        [](int x, int y, int& sx, int& sy) { return sx = (x + 2) / 2, sy = (y + 2) / 2, true; }},
+      // Rows long enough for the whole-row loops, their ends and odd starts.
+      {"2x, starting on the second copy of a pixel", 37, 2, -1, 0, 74, 4, 0, 0, 37, 2, 60, 4,
+       [](int x, int y, int& sx, int& sy) { return sx = (x + 1) / 2, sy = y / 2, true; }},
+      {"1/2x, long rows", 75, 4, 0, 0, 37, 2, 0, 0, 74, 4, 37, 2,
+       [](int x, int y, int& sx, int& sy) { return sx = 2 * x + 1, sy = 2 * y + 1, true; }},
+      {"1/3x, long rows", 99, 1, 0, 0, 33, 1, 0, 0, 99, 1, 33, 1,
+       [](int x, int, int& sx, int& sy) { return sx = 3 * x + 1, sy = 0, true; }},
+      {"mirrored, long rows", 41, 2, 40, 0, -41, 2, 0, 0, 41, 2, 41, 2,
+       [](int x, int y, int& sx, int& sy) { return sx = 40 - x, sy = y, true; }},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

@@ -136,15 +136,16 @@ TEST_F(Picture, GraphicFilterAndExtension) {
             "All (*.onote;*.note)|*.onote;*.note|Other Note (*.onote)|*.onote|"
             "Note Picture (*.note)|*.note");
   EXPECT_EQ(GraphicFilter(TGraphic::StaticClass()),
-            "All (*.onote;*.note;*.bmp;*.ico)|*.onote;*.note;*.bmp;*.ico|"
+            "All (*.onote;*.note;*.bmp;*.ico;*.emf;*.wmf)|*.onote;*.note;*.bmp;*.ico;*.emf;*.wmf|"
             "Other Note (*.onote)|*.onote|Note Picture (*.note)|*.note|Bitmaps (*.bmp)|*.bmp|"
-            "Icons (*.ico)|*.ico");
+            "Icons (*.ico)|*.ico|Enhanced Metafiles (*.emf)|*.emf|Metafiles (*.wmf)|*.wmf");
   EXPECT_EQ(GraphicExtension(TNoteGraphic::StaticClass()), "note");
   EXPECT_EQ(GraphicExtension(TBitmap::StaticClass()), "bmp");
   TPicture::UnregisterGraphicClass(TNoteGraphic::StaticClass());  // and its descendants
   EXPECT_EQ(GraphicExtension(TOtherNote::StaticClass()), "");
   EXPECT_EQ(GraphicFilter(TGraphic::StaticClass()),
-            "All (*.bmp;*.ico)|*.bmp;*.ico|Bitmaps (*.bmp)|*.bmp|Icons (*.ico)|*.ico");
+            "All (*.bmp;*.ico;*.emf;*.wmf)|*.bmp;*.ico;*.emf;*.wmf|Bitmaps (*.bmp)|*.bmp|"
+            "Icons (*.ico)|*.ico|Enhanced Metafiles (*.emf)|*.emf|Metafiles (*.wmf)|*.wmf");
   EXPECT_EQ(GraphicExtension(TIcon::StaticClass()), "ico");
 }
 

@@ -92,6 +92,9 @@ bool VisibleLocked(const TWnd& w);
 // passes the point: the next visible sibling below it that holds the point
 // (its deepest child), else its parent; nil above the desktop.
 HWND WindowBelow(HWND hWnd, TPoint Point);
+// The window under a screen point inside a given top-level window (its
+// deepest child there), or by the whole z-order when the point is not in it.
+HWND WindowFromPointIn(HWND top, TPoint point);
 
 // Calls the window's procedure with the record kept alive for the call.
 LRESULT CallWndProc(const PWnd& w, UINT msg, WPARAM wParam, LPARAM lParam);
@@ -112,8 +115,12 @@ void InstallSettingsHooks();
 // The default handling of painting and input messages.
 LRESULT DefWindowProcMore(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam);
 
-// The screen must be composed again (a top-level window changed or went).
+// The screen must be composed again (a top-level window changed or went,
+// or something was drawn on a window).
 void ScreenChanged();
+// Grows with every such change; a desktop backend shows the backing stores
+// again when it moved.
+uint64_t StoreGeneration();
 // The pixels of a window (nil: the screen) as rgb32 rows, top down.
 bool CapturePixels(HWND hWnd, int& width, int& height, std::vector<uint32_t>& rgb);
 

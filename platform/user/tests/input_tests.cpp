@@ -368,6 +368,64 @@ TEST_F(Input, HooksWorkInsideNestedLoops) {
   EXPECT_TRUE(gSentSeen.empty());  // unhooked
 }
 
+// A desktop's stacking can differ from ours for a moment (a click raises
+// the window before we hear of it): the window the desktop names takes the
+// click, and a pointer over no window of ours ends mouse tracking.
+TEST_F(Input, TheDesktopNamesTheWindowUnderThePointer) {
+  HWND below = Make(WS_POPUP | WS_VISIBLE, Bounds(0, 0, 100, 100));
+  HWND above = Make(WS_POPUP | WS_VISIBLE, Bounds(50, 50, 100, 100));
+  HWND child = Make(WS_CHILD | WS_VISIBLE, Bounds(60, 60, 30, 30), below);
+  SetWindowPos(above, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  Pump();
+  struct TCase {
+    HWND Named;
+    TPoint Pt;
+    HWND Expected;
+  };
+  const TCase cases[] = {
+      {nullptr, {70, 70}, above},  // our own z-order
+      {below, {70, 70}, child},    // the desktop's window, its deepest child
+      {below, {55, 55}, below},
+      {below, {120, 120}, above},  // not in the named window: the z-order decides
+  };
+  for (const auto& c : cases) {
+    Log().Clear();
+    TInputEvent e;
+    e.Pt = c.Pt;
+    e.Window = c.Named;
+    DeliverInput(e);
+    e.Kind = TInputKind::ButtonDown;
+    DeliverInput(e);
+    e.Kind = TInputKind::ButtonUp;
+    DeliverInput(e);
+    Pump();
+    EXPECT_EQ(Log().Count(c.Expected, WM_LBUTTONDOWN), 1u) << c.Pt.X << "," << c.Pt.Y;
+    EXPECT_EQ(Only({WM_LBUTTONDOWN}).size(), 1u);
+  }
+
+  TRACKMOUSEEVENT t{};
+  t.dwFlags = TME_LEAVE;
+  t.hwndTrack = above;
+  headless::InjectMouseMove(120, 120);
+  ASSERT_TRUE(TrackMouseEvent(&t));
+  Pump();
+  Log().Clear();
+  TInputEvent outside;
+  outside.Pt = {120, 120};  // where another program's window covers ours
+  outside.Outside = true;
+  DeliverInput(outside);
+  Pump();
+  EXPECT_EQ(Log().Count(above, WM_MOUSELEAVE), 1u);
+  EXPECT_EQ(Only({WM_MOUSEMOVE}).size(), 0u);
+  // A capture keeps the pointer ours wherever it goes.
+  SetCapture(above);
+  Log().Clear();
+  outside.Pt = {300, 300};
+  DeliverInput(outside);
+  Pump();
+  EXPECT_EQ(Log().Count(above, WM_MOUSEMOVE), 1u);
+}
+
 TEST_F(Input, InjectionAndBackendInputTakeOnePath) {
   HWND h = Make(WS_POPUP | WS_VISIBLE, Bounds(0, 0, 50, 50), nullptr, 0, 0, kDblClass);
   SetFocus(h);

@@ -265,7 +265,7 @@ TEST_F(Messages, SendTimeoutEndsOnTheClock) {
 
 class TSyncWorker : public TThread {
  public:
-  explicit TSyncWorker(std::atomic<int>* Ran) : TThread(false), FRan(Ran) {}
+  explicit TSyncWorker(std::atomic<int>* ran) : TThread(false), FRan(ran) {}
 
  protected:
   void Execute() override {

@@ -20,21 +20,21 @@ std::vector<TMonitorSpec> THeadlessBackend::Monitors() const {
   return FMonitors;
 }
 
-void THeadlessBackend::SetMonitors(std::vector<TMonitorSpec> Monitors) {
+void THeadlessBackend::SetMonitors(std::vector<TMonitorSpec> monitors) {
   std::lock_guard lock(FLock);
-  FMonitors = std::move(Monitors);
+  FMonitors = std::move(monitors);
 }
 
-void THeadlessBackend::SetDesktopClipboardText(const std::string& Text) {
+void THeadlessBackend::SetDesktopClipboardText(const std::string& text) {
   std::lock_guard lock(FLock);
-  FClipboardText = Text;
+  FClipboardText = text;
   FHasClipboardText = true;
 }
 
-bool THeadlessBackend::GetDesktopClipboardText(std::string& Text) {
+bool THeadlessBackend::GetDesktopClipboardText(std::string& text) {
   std::lock_guard lock(FLock);
   if (!FHasClipboardText) return false;
-  Text = FClipboardText;
+  text = FClipboardText;
   return true;
 }
 
@@ -52,21 +52,21 @@ void Broadcast(const TDisplaySettings& d) {
 
 }  // namespace
 
-bool SetMonitors(std::vector<TMonitorSpec> Monitors) {
+bool SetMonitors(std::vector<TMonitorSpec> monitors) {
   auto* backend = dynamic_cast<THeadlessBackend*>(&Backend());
-  if (!backend || Monitors.empty()) return false;
-  if (Monitors.front().Bounds.Left != 0 || Monitors.front().Bounds.Top != 0) return false;
-  for (size_t i = 0; i < Monitors.size(); ++i) {
-    auto& m = Monitors[i];
+  if (!backend || monitors.empty()) return false;
+  if (monitors.front().Bounds.Left != 0 || monitors.front().Bounds.Top != 0) return false;
+  for (size_t i = 0; i < monitors.size(); ++i) {
+    auto& m = monitors[i];
     if (m.Bounds.Width() <= 0 || m.Bounds.Height() <= 0 || !Inside(m.WorkArea, m.Bounds))
       return false;
     m.Primary = i == 0;
   }
-  TRect primary = Monitors.front().Bounds;
+  TRect primary = monitors.front().Bounds;
   auto old = backend->Monitors();
-  bool moved = old.size() != Monitors.size();
-  for (size_t i = 0; !moved && i < old.size(); ++i) moved = !(old[i].Bounds == Monitors[i].Bounds);
-  backend->SetMonitors(std::move(Monitors));
+  bool moved = old.size() != monitors.size();
+  for (size_t i = 0; !moved && i < old.size(); ++i) moved = !(old[i].Bounds == monitors[i].Bounds);
+  backend->SetMonitors(std::move(monitors));
   {
     std::lock_guard lock(user::TreeLock());
     user::TWnd* desk = user::DesktopLocked();
@@ -80,10 +80,10 @@ bool SetMonitors(std::vector<TMonitorSpec> Monitors) {
   return true;
 }
 
-void SetScreenFormat(int BitsPerPixel, int PixelsPerInch) {
+void SetScreenFormat(int bitsPerPixel, int pixelsPerInch) {
   TDisplaySettings d = GetDisplaySettings();
-  d.BitsPerPixel = BitsPerPixel;
-  d.PixelsPerInchX = d.PixelsPerInchY = PixelsPerInch;
+  d.BitsPerPixel = bitsPerPixel;
+  d.PixelsPerInchX = d.PixelsPerInchY = pixelsPerInch;
   TDisplaySettings before = GetDisplaySettings();
   SetDisplaySettings(d);
   if (before.BitsPerPixel != GetDisplaySettings().BitsPerPixel) Broadcast(GetDisplaySettings());
@@ -112,33 +112,33 @@ void Send(TInputKind kind, TPoint pt = {}, int button = 0, int delta = 0, uint16
 }  // namespace
 
 void InjectMouseMove(int X, int Y) { Send(TInputKind::MouseMove, {X, Y}); }
-void InjectButton(int Button, bool Down) {
-  Send(Down ? TInputKind::ButtonDown : TInputKind::ButtonUp, {}, Button);
+void InjectButton(int button, bool down) {
+  Send(down ? TInputKind::ButtonDown : TInputKind::ButtonUp, {}, button);
 }
-void InjectClick(int X, int Y, int Button) {
+void InjectClick(int X, int Y, int button) {
   InjectMouseMove(X, Y);
-  InjectButton(Button, true);
-  InjectButton(Button, false);
+  InjectButton(button, true);
+  InjectButton(button, false);
 }
-void InjectWheel(int Delta) { Send(TInputKind::Wheel, {}, 0, Delta); }
-void InjectKey(uint16_t Vk, bool Down) {
-  Send(Down ? TInputKind::KeyDown : TInputKind::KeyUp, {}, 0, 0, Vk);
+void InjectWheel(int delta) { Send(TInputKind::Wheel, {}, 0, delta); }
+void InjectKey(uint16_t vk, bool down) {
+  Send(down ? TInputKind::KeyDown : TInputKind::KeyUp, {}, 0, 0, vk);
 }
-void InjectKeyPress(uint16_t Vk) {
-  InjectKey(Vk, true);
-  InjectKey(Vk, false);
+void InjectKeyPress(uint16_t vk) {
+  InjectKey(vk, true);
+  InjectKey(vk, false);
 }
-void InjectText(const std::string& Text) {
-  for (size_t i = 0; i < Text.size(); ++i) {
-    short scan = static_cast<unsigned char>(Text[i]) < 0x80 ? VkKeyScan(Text[i]) : short(-1);
+void InjectText(const std::string& text) {
+  for (size_t i = 0; i < text.size(); ++i) {
+    short scan = static_cast<unsigned char>(text[i]) < 0x80 ? VkKeyScan(text[i]) : short(-1);
     if (scan == -1) {
       // Beyond the layout: the rest of the character goes as text.
       size_t len = 1;
-      while (i + len < Text.size() && (static_cast<unsigned char>(Text[i + len]) & 0xC0) == 0x80)
+      while (i + len < text.size() && (static_cast<unsigned char>(text[i + len]) & 0xC0) == 0x80)
         ++len;
       TInputEvent e;
       e.Kind = TInputKind::Text;
-      e.Text = Text.substr(i, len);
+      e.Text = text.substr(i, len);
       DeliverInput(e);
       i += len - 1;
       continue;

@@ -17,10 +17,10 @@ class THeadlessBackend : public TUserBackend {
   THeadlessBackend();
   const char* Name() const override { return "headless"; }
   std::vector<TMonitorSpec> Monitors() const override;
-  void SetDesktopClipboardText(const std::string& Text) override;
-  bool GetDesktopClipboardText(std::string& Text) override;
+  void SetDesktopClipboardText(const std::string& text) override;
+  bool GetDesktopClipboardText(std::string& text) override;
 
-  void SetMonitors(std::vector<TMonitorSpec> Monitors);
+  void SetMonitors(std::vector<TMonitorSpec> monitors);
 
  private:
   mutable std::mutex FLock;
@@ -36,22 +36,22 @@ std::vector<TMonitorSpec> DefaultMonitors();
 // Configures the screen of the headless backend in use (ignored under
 // another backend). The first monitor listed becomes the primary one and
 // must start at (0, 0); an empty list or a bad one is refused (false).
-bool SetMonitors(std::vector<TMonitorSpec> Monitors);
+bool SetMonitors(std::vector<TMonitorSpec> monitors);
 // Colour depth (8, 16, 24 or 32) and resolution of the virtual display.
-void SetScreenFormat(int BitsPerPixel, int PixelsPerInch);
+void SetScreenFormat(int bitsPerPixel, int pixelsPerInch);
 // Monitors, depth, resolution and metrics back to their defaults.
 void ResetScreen();
 
 // Injected input, through the same path as a desktop's (DeliverInput).
 void InjectMouseMove(int X, int Y);
-void InjectButton(int Button, bool Down);  // 0 left, 1 right, 2 middle
-void InjectClick(int X, int Y, int Button = 0);
-void InjectWheel(int Delta);
-void InjectKey(uint16_t Vk, bool Down);
-void InjectKeyPress(uint16_t Vk);
+void InjectButton(int button, bool down);  // 0 left, 1 right, 2 middle
+void InjectClick(int X, int Y, int button = 0);
+void InjectWheel(int delta);
+void InjectKey(uint16_t vk, bool down);
+void InjectKeyPress(uint16_t vk);
 // Each character as the keys that type it (Shift included) when the layout
 // has them, otherwise as text.
-void InjectText(const std::string& Text);
+void InjectText(const std::string& text);
 
 // Pixels as rgb32 (0x00RRGGBB) rows, top down.
 struct TScreenshot {
@@ -62,12 +62,12 @@ struct TScreenshot {
 };
 // The composed screen (all monitors), or one window with its frame and
 // children as its backing store holds them.
-bool CaptureScreen(TScreenshot& Shot);
-bool CaptureWindow(HWND hWnd, TScreenshot& Shot);
+bool CaptureScreen(TScreenshot& shot);
+bool CaptureWindow(HWND hWnd, TScreenshot& shot);
 // PNG files through libpng; false (and nothing half-written kept) on failure.
-bool SavePng(const TScreenshot& Shot, const std::string& FileName);
-bool LoadPng(const std::string& FileName, TScreenshot& Shot);
-bool SaveScreenshot(const std::string& FileName);
-bool SaveWindowScreenshot(HWND hWnd, const std::string& FileName);
+bool SavePng(const TScreenshot& shot, const std::string& fileName);
+bool LoadPng(const std::string& fileName, TScreenshot& shot);
+bool SaveScreenshot(const std::string& fileName);
+bool SaveWindowScreenshot(HWND hWnd, const std::string& fileName);
 
 }  // namespace plat::headless

@@ -9,43 +9,43 @@
 
 namespace plat::headless {
 
-bool CaptureScreen(TScreenshot& Shot) {
-  return user::CapturePixels(nullptr, Shot.Width, Shot.Height, Shot.Pixels);
+bool CaptureScreen(TScreenshot& shot) {
+  return user::CapturePixels(nullptr, shot.Width, shot.Height, shot.Pixels);
 }
 
-bool CaptureWindow(HWND hWnd, TScreenshot& Shot) {
+bool CaptureWindow(HWND hWnd, TScreenshot& shot) {
   if (!hWnd) return false;
-  return user::CapturePixels(hWnd, Shot.Width, Shot.Height, Shot.Pixels);
+  return user::CapturePixels(hWnd, shot.Width, shot.Height, shot.Pixels);
 }
 
-bool SavePng(const TScreenshot& Shot, const std::string& FileName) {
-  if (Shot.Width <= 0 || Shot.Height <= 0 ||
-      Shot.Pixels.size() != size_t(Shot.Width) * size_t(Shot.Height))
+bool SavePng(const TScreenshot& shot, const std::string& fileName) {
+  if (shot.Width <= 0 || shot.Height <= 0 ||
+      shot.Pixels.size() != size_t(shot.Width) * size_t(shot.Height))
     return false;
   png_image image{};
   image.version = PNG_IMAGE_VERSION;
-  image.width = png_uint_32(Shot.Width);
-  image.height = png_uint_32(Shot.Height);
+  image.width = png_uint_32(shot.Width);
+  image.height = png_uint_32(shot.Height);
   image.format = PNG_FORMAT_BGRA;  // the bytes of a little-endian 0x00RRGGBB
-  std::vector<uint32_t> opaque(Shot.Pixels);
+  std::vector<uint32_t> opaque(shot.Pixels);
   for (auto& p : opaque) p |= 0xFF000000u;
   // Written beside the target first, so a failure leaves the old file alone.
-  std::string temp = FileName + ".part";
+  std::string temp = fileName + ".part";
   if (!png_image_write_to_file(&image, temp.c_str(), 0, opaque.data(), 0, nullptr)) {
     std::remove(temp.c_str());
     return false;
   }
-  if (std::rename(temp.c_str(), FileName.c_str()) != 0) {
+  if (std::rename(temp.c_str(), fileName.c_str()) != 0) {
     std::remove(temp.c_str());
     return false;
   }
   return true;
 }
 
-bool LoadPng(const std::string& FileName, TScreenshot& Shot) {
+bool LoadPng(const std::string& fileName, TScreenshot& shot) {
   png_image image{};
   image.version = PNG_IMAGE_VERSION;
-  if (!png_image_begin_read_from_file(&image, FileName.c_str())) return false;
+  if (!png_image_begin_read_from_file(&image, fileName.c_str())) return false;
   image.format = PNG_FORMAT_BGRA;
   // Bounded: a picture beyond the screen sizes this system uses is refused.
   if (image.width == 0 || image.height == 0 || image.width > 16384 || image.height > 16384) {
@@ -55,20 +55,20 @@ bool LoadPng(const std::string& FileName, TScreenshot& Shot) {
   std::vector<uint32_t> pixels(size_t(image.width) * image.height);
   if (!png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr)) return false;
   for (auto& p : pixels) p &= 0x00FFFFFFu;
-  Shot.Width = int(image.width);
-  Shot.Height = int(image.height);
-  Shot.Pixels = std::move(pixels);
+  shot.Width = int(image.width);
+  shot.Height = int(image.height);
+  shot.Pixels = std::move(pixels);
   return true;
 }
 
-bool SaveScreenshot(const std::string& FileName) {
+bool SaveScreenshot(const std::string& fileName) {
   TScreenshot shot;
-  return CaptureScreen(shot) && SavePng(shot, FileName);
+  return CaptureScreen(shot) && SavePng(shot, fileName);
 }
 
-bool SaveWindowScreenshot(HWND hWnd, const std::string& FileName) {
+bool SaveWindowScreenshot(HWND hWnd, const std::string& fileName) {
   TScreenshot shot;
-  return CaptureWindow(hWnd, shot) && SavePng(shot, FileName);
+  return CaptureWindow(hWnd, shot) && SavePng(shot, fileName);
 }
 
 }  // namespace plat::headless

@@ -1,0 +1,214 @@
+// The image library's BMP, PCX, Targa and PPM codecs reading and writing a
+// generated 2000 x 1500 picture of flat and shaded shapes, beside
+// ImageMagick's "convert" doing the same in the same run: reading a file
+// it wrote ("convert in.X out.ppm") and writing one ("convert in.ppm
+// out.X"). Prints each time and a table of ratios to ImageMagick.
+//
+// ImageMagick runs as a child process, so its time includes starting up
+// and reading or writing a PPM file besides the format measured; "net ms"
+// leaves out a plain copy run of the same picture ("convert in.ppm
+// out.ppm").
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "bench/bench_pictures.h"
+#include "imaging/core/px_bitmap.h"
+#include "imaging/core/px_mask.h"
+#include "imaging/io/bmp_codec.h"
+#include "imaging/io/io_params.h"
+#include "imaging/io/pcx_codec.h"
+#include "imaging/io/pxm_codec.h"
+#include "imaging/io/tga_codec.h"
+#include "platform/rtl/streams.h"
+
+namespace {
+
+using namespace bench;
+using namespace imaging;
+
+constexpr int kWidth = 2000, kHeight = 1500;
+
+struct TFormat {
+  const char* Name;
+  const char* Extension;
+  const char* Prefix;                      // ImageMagick's format prefix
+  std::vector<std::string> MagickOptions;  // for writing the peer's file
+  bool Encode;                             // also measured writing
+};
+const std::vector<TFormat>& Formats() {
+  static const std::vector<TFormat> List = {
+      {"bmp24", "bmp", "BMP3:", {"-type", "TrueColor"}, true},
+      {"bmp8rle", "bmp", "BMP3:", {"-type", "Palette", "-colors", "200", "-compress", "RLE"}, false},
+      {"pcx24", "pcx", "", {}, true},
+      {"tga24rle", "tga", "", {"-alpha", "off", "-compress", "RLE"}, true},
+      {"ppm", "ppm", "", {}, true},
+  };
+  return List;
+}
+
+const TPixels& Picture() {
+  static const TPixels Px = MakePicture(1, kWidth, kHeight);
+  return Px;
+}
+
+std::string PictureFile() {
+  static const std::string Name = [] {
+    const std::string N = TempFolder() + "in.ppm";
+    WritePpm(N, Picture(), kWidth, kHeight);
+    return N;
+  }();
+  return Name;
+}
+
+// The picture in ImageMagick's writing of the format, written once.
+std::string PeerFile(const TFormat& f) {
+  const std::string Name = TempFolder() + "peer-" + f.Name + "." + f.Extension;
+  static std::map<std::string, bool> Written;
+  if (!Written[Name]) {
+    std::vector<std::string> Args = {ConvertProgram(), PictureFile()};
+    Args.insert(Args.end(), f.MagickOptions.begin(), f.MagickOptions.end());
+    Args.push_back(f.Prefix + Name);
+    Written[Name] = RunProgram(Args);
+  }
+  return Name;
+}
+
+TPxBitmap& Bitmap() {
+  static TPxBitmap B;
+  if (B.GetWidth() == 0) {
+    B.Allocate(kWidth, kHeight, pxpk24RGB);
+    const TPixels& Px = Picture();
+    for (int y = 0; y < kHeight; ++y) {
+      auto* Row = reinterpret_cast<TPxRGBTriple*>(B.GetScanline(y));
+      for (int x = 0; x < kWidth; ++x) {
+        const uint8_t* p = &Px[(size_t(y) * kWidth + x) * 3];
+        Row[x] = TPxRGBTriple{p[2], p[1], p[0]};
+      }
+    }
+  }
+  return B;
+}
+
+void Decode(const TFormat& f, TStream* S, TPxBitmap* Image, TIOParamsVals* Params,
+            TPxCodecProgress& Progress) {
+  std::unique_ptr<TPxMask> Mask;
+  const std::string Ext = f.Extension;
+  if (Ext == "bmp") ReadBMPStream(S, Image, 0, false, Progress, Params);
+  if (Ext == "pcx") ReadPCXStream(S, Image, Params, false, Progress, S->GetSize());
+  if (Ext == "tga") ReadTGAStream(S, Image, Params, true, Mask, false, Progress);
+  if (Ext == "ppm") ReadPXMStream(S, Image, Params, false, Progress);
+}
+
+void OursRead(benchmark::State& State, const TFormat& f) {
+  std::ifstream In(PeerFile(f), std::ios::binary);
+  const std::string Bytes((std::istreambuf_iterator<char>(In)), std::istreambuf_iterator<char>());
+  TMemoryStream S;
+  S.WriteBuffer(Bytes.data(), int32_t(Bytes.size()));
+  TPxBitmap Image;
+  TIOParamsVals Params;
+  bool Aborted = false;
+  TPxCodecProgress Progress;
+  Progress.AbortFlag = &Aborted;
+  for (auto _ : State) {
+    S.SetPosition(0);
+    Decode(f, &S, &Image, &Params, Progress);
+    benchmark::DoNotOptimize(Image.GetScanline(0));
+  }
+  if (Aborted || Image.GetWidth() != kWidth) State.SkipWithError("not read");
+}
+
+void OursWrite(benchmark::State& State, const TFormat& f) {
+  TIOParamsVals Params;
+  Params.TgaCompressed = true;
+  bool Aborted = false;
+  TPxCodecProgress Progress;
+  Progress.AbortFlag = &Aborted;
+  TMemoryStream S;
+  const std::string Ext = f.Extension;
+  for (auto _ : State) {
+    S.SetPosition(0);
+    if (Ext == "bmp") WriteBMPStream(&S, &Bitmap(), &Params, Progress);
+    if (Ext == "pcx") WritePCXStream(&S, &Bitmap(), &Params, Progress);
+    if (Ext == "tga") WriteTGAStream(&S, &Bitmap(), &Params, nullptr, Progress);
+    if (Ext == "ppm") WritePXMStream(&S, &Bitmap(), &Params, Progress);
+    benchmark::DoNotOptimize(S.GetMemory());
+  }
+}
+
+void MagickRead(benchmark::State& State, const TFormat& f) {
+  const std::vector<std::string> Args = {ConvertProgram(), PeerFile(f), TempFolder() + "out.ppm"};
+  bool Ok = true;
+  for (auto _ : State) Ok = RunProgram(Args) && Ok;
+  if (!Ok) State.SkipWithError("convert failed");
+}
+
+void MagickWrite(benchmark::State& State, const TFormat& f) {
+  std::vector<std::string> Args = {ConvertProgram(), PictureFile()};
+  if (std::string(f.Extension) == "tga") Args.insert(Args.end(), {"-compress", "RLE"});
+  Args.push_back(f.Prefix + TempFolder() + "out." + f.Extension);
+  bool Ok = true;
+  for (auto _ : State) Ok = RunProgram(Args) && Ok;
+  if (!Ok) State.SkipWithError("convert failed");
+}
+
+void MagickCopy(benchmark::State& State) {
+  const std::vector<std::string> Args = {ConvertProgram(), PictureFile(), TempFolder() + "out.ppm"};
+  bool Ok = true;
+  for (auto _ : State) Ok = RunProgram(Args) && Ok;
+  if (!Ok) State.SkipWithError("convert failed");
+}
+
+void RegisterAll() {
+  if (ConvertProgram().empty()) {
+    std::printf("ImageMagick is not installed: its files are needed to read.\n");
+    return;
+  }
+  for (const TFormat& f : Formats()) {
+    const std::string Name = f.Name;
+    benchmark::RegisterBenchmark(("read/" + Name).c_str(), [&](benchmark::State& s) { OursRead(s, f); })
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark(("magick/read/" + Name).c_str(),
+                                 [&](benchmark::State& s) { MagickRead(s, f); })
+        ->Unit(benchmark::kMillisecond);
+    if (!f.Encode) continue;
+    benchmark::RegisterBenchmark(("write/" + Name).c_str(), [&](benchmark::State& s) { OursWrite(s, f); })
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark(("magick/write/" + Name).c_str(),
+                                 [&](benchmark::State& s) { MagickWrite(s, f); })
+        ->Unit(benchmark::kMillisecond);
+  }
+  benchmark::RegisterBenchmark("magick/copy", MagickCopy)->Unit(benchmark::kMillisecond);
+}
+
+class TReporter : public TPsnrReporter {
+ public:
+  void Finalize() override {
+    ConsoleReporter::Finalize();
+    std::printf("\n%-16s %9s | %9s %9s | %10s %10s\n", "case", "ms", "magick ms", "net ms",
+                "time ratio", "net ratio");
+    const auto Copy = FResults.find("magick/copy");
+    for (const auto& [Key, Ours] : FResults) {
+      if (Key.rfind("magick/", 0) == 0) continue;
+      const auto Peer = FResults.find("magick/" + Key);
+      if (Peer == FResults.end()) continue;
+      const double Net = Copy != FResults.end() ? std::max(Peer->second.Ms - Copy->second.Ms, 1e-3)
+                                                : Peer->second.Ms;
+      std::printf("%-16s %9.1f | %9.1f %9.1f | %9.2fx %9.2fx\n", Key.c_str(), Ours.Ms,
+                  Peer->second.Ms, Net, Ours.Ms / Peer->second.Ms, Ours.Ms / Net);
+    }
+    std::printf("ratio: our time / ImageMagick's (whole run; net of its plain copy run).\n");
+  }
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  TReporter Reporter;
+  return RunPeerBenchmarks(argc, argv, RegisterAll, Reporter);
+}

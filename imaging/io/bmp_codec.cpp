@@ -1,0 +1,480 @@
+#include "imaging/io/bmp_codec.h"
+
+#include <cmath>
+#include <cstring>
+#include <exception>
+#include <memory>
+
+#include "imaging/core/px_arith.h"
+#include "imaging/core/px_bitmap.h"
+#include "imaging/core/px_color_ops.h"
+#include "imaging/core/px_memory_mapped.h"
+#include "imaging/core/px_quantizer.h"
+#include "imaging/core/px_utils.h"
+#include "imaging/io/internal/codec_data.h"
+#include "imaging/io/internal/writer_images.h"
+#include "imaging/io/io_params.h"
+#include "platform/rtl/streams.h"
+
+namespace imaging {
+
+using internal::TDataReader;
+
+namespace {
+
+constexpr Cardinal kBiRGB = 0, kBiRLE8 = 1, kBiRLE4 = 2, kBiBitFields = 3;
+// Run-length data never describe more than this many pixels a byte, so a
+// larger image in a small file is refused before it is allocated.
+constexpr int64_t kMaxRLEPixelsPerByte = 256;
+
+Integer PpmToDpi(int32_t Ppm, Integer Screen) {
+  const auto Dpi = Integer(std::nearbyint(double(Ppm) / 100.0 * 2.54));
+  return Dpi == 0 ? Screen : Dpi;
+}
+
+// What the headers say, gathered before anything is changed.
+struct TBmpHeader {
+  Byte Version = 0;
+  int64_t Width = 0;
+  int64_t Height = 0;  // positive; TopDown tells the row order
+  bool TopDown = false;
+  Integer Bits = 0;
+  Cardinal Compression = kBiRGB;
+  Cardinal ImageSize = 0;
+  Integer DpiX = 0, DpiY = 0;
+  std::vector<TPxRGBTriple> Palette;
+  Cardinal Masks[3] = {0x7C00, 0x03E0, 0x001F};
+};
+
+// A channel of a bit-field pixel scaled to 8 bits.
+struct TChannel {
+  Cardinal Mask = 0;
+  Integer Shift = 0;
+  Integer Width = 0;
+  explicit TChannel(Cardinal M) : Mask(M) {
+    if (M == 0) return;
+    while (((M >> Shift) & 1) == 0) ++Shift;
+    Width = BitMaskWidth(M);
+  }
+  Byte Get(Cardinal V) const {
+    if (Width == 0) return 0;
+    const Cardinal c = (V & Mask) >> Shift;
+    return Width >= 8 ? Byte(c >> (Width - 8)) : Byte(c << (8 - Width));
+  }
+};
+
+TPxRGBTriple PaletteColor(const std::vector<TPxRGBTriple>& Palette, Integer Index) {
+  return Index < Integer(Palette.size()) ? Palette[size_t(Index)] : TPxRGBTriple{};
+}
+
+bool Supported(const TBmpHeader& H) {
+  switch (H.Bits) {
+    case 1:
+    case 24: return H.Compression == kBiRGB;
+    case 4: return H.Compression == kBiRGB || (H.Compression == kBiRLE4 && !H.TopDown);
+    case 8: return H.Compression == kBiRGB || (H.Compression == kBiRLE8 && !H.TopDown);
+    case 16:
+    case 32: return H.Compression == kBiRGB || H.Compression == kBiBitFields;
+    default: return false;
+  }
+}
+
+// Reads the info header and colour table at the reader's position.
+bool ReadInfoHeader(TDataReader& R, TBmpHeader& H) {
+  const Cardinal HeaderSize = R.U32();
+  if (R.Failed()) return false;
+  if (HeaderSize == 12) {
+    H.Version = 2;
+    H.Width = R.U16();
+    H.Height = R.U16();
+    R.U16();
+    H.Bits = R.U16();
+    H.DpiX = ScreenDpiX;
+    H.DpiY = ScreenDpiY;
+    if (H.Bits <= 8) {
+      H.Palette.resize(size_t(1) << H.Bits);
+      for (auto& c : H.Palette) {
+        c.Blue = R.U8();
+        c.Green = R.U8();
+        c.Red = R.U8();
+      }
+    }
+    return !R.Failed();
+  }
+  if (HeaderSize < 16 || HeaderSize > R.Remaining() + 4) return false;
+  Byte Buf[64] = {};
+  const size_t Take = std::min<size_t>(HeaderSize, 64);
+  internal::SetU32(Buf, HeaderSize);
+  if (!R.Read(Buf + 4, Take - 4)) return false;
+  R.Skip(HeaderSize - Take);
+  auto U16 = [&](int o) { return Cardinal(Buf[o] | Buf[o + 1] << 8); };
+  auto U32 = [&](int o) { return U16(o) | U16(o + 2) << 16; };
+  H.Version = HeaderSize == 40 ? 1 : HeaderSize == 64 ? 3 : 0;
+  H.Width = int32_t(U32(4));
+  const auto Height = int32_t(U32(8));
+  H.TopDown = Height < 0;
+  H.Height = std::abs(int64_t(Height));
+  H.Bits = Integer(U16(14));
+  H.Compression = U32(16);
+  H.ImageSize = U32(20);
+  H.DpiX = PpmToDpi(int32_t(U32(24)), ScreenDpiX);
+  H.DpiY = PpmToDpi(int32_t(U32(28)), ScreenDpiY);
+  Cardinal Used = U32(32);
+  if (Used > 256) Used = 0;
+  if (Used == 0 && H.Bits >= 1 && H.Bits <= 8) Used = 1u << H.Bits;
+  H.Palette.resize(Used);
+  for (auto& c : H.Palette) {
+    c.Blue = R.U8();
+    c.Green = R.U8();
+    c.Red = R.U8();
+    R.U8();
+  }
+  if (H.Compression == kBiBitFields) {
+    // Later headers hold their masks; the 40-byte one has them after the
+    // colour table.
+    if (HeaderSize >= 52) {
+      for (int i = 0; i < 3; ++i) H.Masks[i] = U32(40 + 4 * i);
+    } else {
+      for (auto& m : H.Masks) m = R.U32();
+    }
+  } else if (H.Bits == 32) {
+    H.Masks[0] = 0xFF0000;
+    H.Masks[1] = 0xFF00;
+    H.Masks[2] = 0xFF;
+  }
+  return !R.Failed();
+}
+
+// Decodes run-length data into 24-bit rows; y counts file rows from the
+// bottom. Runs are clipped at the row's end; decoding ends with the data,
+// the end-of-bitmap code, a move above the top row or an abort.
+void DecodeRLE(TDataReader& R, TPxBitmap* Bitmap, const TBmpHeader& H, bool Four,
+               TPxCodecProgress& Progress) {
+  const Integer w = Integer(H.Width), h = Integer(H.Height);
+  Integer x = 0, y = 0;
+  TPxRGBTriple* Row = reinterpret_cast<TPxRGBTriple*>(Bitmap->GetScanline(h - 1));
+  auto Put = [&](Integer Index) {
+    if (x < w) Row[x] = PaletteColor(H.Palette, Index);
+    ++x;
+  };
+  auto MoveUp = [&](Integer Rows) {
+    y += Rows;
+    if (y >= h) return false;
+    Row = reinterpret_cast<TPxRGBTriple*>(Bitmap->GetScanline(h - 1 - y));
+    return true;
+  };
+  while (R.Remaining() >= 2) {
+    const Byte n = R.U8(), c = R.U8();
+    if (n > 0) {
+      for (Integer i = 0; i < n && x < w; ++i) Put(Four ? (i & 1 ? c & 15 : c >> 4) : c);
+      continue;
+    }
+    if (c == 0) {
+      x = 0;
+      if (!MoveUp(1)) return;
+      Progress.DoProgress(Integer(std::trunc(y * Progress.PerRow)));
+      if (Progress.Aborting()) return;
+    } else if (c == 1) {
+      return;
+    } else if (c == 2) {
+      if (R.Remaining() < 2) return;
+      x += R.U8();
+      const Byte Dy = R.U8();
+      if (Dy > 0 && !MoveUp(Dy)) return;
+    } else {
+      const size_t Bytes = Four ? (c + 1u) / 2 : c;
+      const Byte* P = R.Take(Bytes);
+      if (P == nullptr) return;
+      for (Integer i = 0; i < c; ++i) Put(Four ? (i & 1 ? P[i / 2] & 15 : P[i / 2] >> 4) : P[i]);
+      if (Bytes & 1) R.Skip(1);
+    }
+  }
+}
+
+void DecodeRows(TDataReader& R, TPxBitmap* Bitmap, const TBmpHeader& H,
+                TPxCodecProgress& Progress) {
+  const Integer w = Integer(H.Width), h = Integer(H.Height);
+  const auto RowBytes = size_t(BitmapRowLength(w, H.Bits));
+  const TChannel Red(H.Masks[0]), Green(H.Masks[1]), Blue(H.Masks[2]);
+  for (Integer r = 0; r < h; ++r) {
+    Progress.DoProgress(Integer(std::trunc(r * Progress.PerRow)));
+    if (Progress.Aborting()) return;
+    const Byte* Src = R.Take(RowBytes);
+    if (Src == nullptr) return;  // the size was checked; kept as a guard
+    Byte* Dst = Bitmap->GetScanline(H.TopDown ? r : h - 1 - r);
+    auto* Px = reinterpret_cast<TPxRGBTriple*>(Dst);
+    switch (H.Bits) {
+      case 1: std::memcpy(Dst, Src, size_t(w + 7) / 8); break;
+      case 4:
+        for (Integer x = 0; x < w; ++x)
+          Px[x] = PaletteColor(H.Palette, x & 1 ? Src[x / 2] & 15 : Src[x / 2] >> 4);
+        break;
+      case 8:
+        for (Integer x = 0; x < w; ++x) Px[x] = PaletteColor(H.Palette, Src[x]);
+        break;
+      case 16:
+        for (Integer x = 0; x < w; ++x) {
+          const Cardinal v = Src[2 * x] | Src[2 * x + 1] << 8;
+          Px[x] = TPxRGBTriple{Blue.Get(v), Green.Get(v), Red.Get(v)};
+        }
+        break;
+      case 24: std::memcpy(Dst, Src, size_t(w) * 3); break;
+      case 32:
+        for (Integer x = 0; x < w; ++x) {
+          const Byte* p = Src + 4 * x;
+          const Cardinal v = p[0] | p[1] << 8 | p[2] << 16 | Cardinal(p[3]) << 24;
+          Px[x] = TPxRGBTriple{Blue.Get(v), Green.Get(v), Red.Get(v)};
+        }
+        break;
+      default: return;
+    }
+  }
+}
+
+}  // namespace
+
+void ReadBMPStream(TStream* Stream, TPxBitmap* Bitmap, int64_t Size, bool ParamsOnly,
+                   TPxCodecProgress& Progress, TIOParamsVals* Params) {
+  const int64_t Start = Stream->GetPosition();
+  const std::vector<Byte> Data = internal::ReadStreamData(Stream, -1);
+  TDataReader R(Data);
+  if (R.U16() != 0x4D42) {
+    Progress.Abort();
+    Stream->SetPosition(Start);
+    return;
+  }
+  const Cardinal FileSize = R.U32();
+  R.U32();
+  const Cardinal PixelOffset = R.U32();
+  if (Size < 1 && FileSize != 0) Size = FileSize;
+  TBmpHeader H;
+  if (!ReadInfoHeader(R, H) || !Supported(H) || H.Width < 1 || H.Height < 1 ||
+      H.Width > INT32_MAX || H.Height > INT32_MAX) {
+    Progress.Abort();
+    return;
+  }
+  if (PixelOffset != 0) R.SetPos(PixelOffset);
+  if (R.Failed()) {
+    Progress.Abort();
+    return;
+  }
+  // The run-length data: what the caller's size leaves, else the header's
+  // image size (when that is 0 too, the rest of the stream), never more
+  // than the stream holds.
+  const bool Rle = H.Compression == kBiRLE4 || H.Compression == kBiRLE8;
+  int64_t DataLength = Size > 0           ? Size - int64_t(R.GetPos())
+                       : H.ImageSize != 0 ? int64_t(H.ImageSize)
+                                          : int64_t(R.Remaining());
+  DataLength = std::clamp<int64_t>(DataLength, 0, int64_t(R.Remaining()));
+  const int64_t Need = Rle ? 0 : BitmapRowLength(H.Width, H.Bits) * H.Height;
+  if ((!Rle && Need > int64_t(R.Remaining())) ||
+      (Rle && H.Width * H.Height > DataLength * kMaxRLEPixelsPerByte + H.Width)) {
+    Progress.Abort();
+    return;
+  }
+
+  Params->Width = Integer(H.Width);
+  Params->Height = Integer(H.Height);
+  Params->DpiX = H.DpiX;
+  Params->DpiY = H.DpiY;
+  Params->BmpVersion = H.Version;
+  Params->BmpCompressed = Rle;
+  switch (H.Bits) {
+    case 16: Params->BitsPerSample = 5, Params->SamplesPerPixel = 3; break;
+    case 24:
+    case 32: Params->BitsPerSample = 8, Params->SamplesPerPixel = 3; break;
+    default: Params->BitsPerSample = H.Bits, Params->SamplesPerPixel = 1; break;
+  }
+  Params->ColorMapCount = Integer(H.Palette.size());
+  Params->ColorMap.reset();
+  if (!H.Palette.empty()) {
+    Params->ColorMap = std::make_unique<TPxRGBTriple[]>(H.Palette.size());
+    std::copy(H.Palette.begin(), H.Palette.end(), Params->ColorMap.get());
+  }
+  if (ParamsOnly) return;
+
+  try {
+    Bitmap->Allocate(Integer(H.Width), Integer(H.Height), H.Bits == 1 ? pxpk1Bit : pxpk24RGB);
+    Progress.PerRow = 100.0 / double(H.Height);
+    if (Rle) {
+      // Pixels the codes never reach stay black.
+      for (Integer y = 0; y < Integer(H.Height); ++y)
+        std::memset(Bitmap->GetScanline(y), 0, size_t(Bitmap->GetRowLength()));
+      TDataReader Rl(Data.data() + R.GetPos(), size_t(DataLength));
+      DecodeRLE(Rl, Bitmap, H, H.Compression == kBiRLE4, Progress);
+    } else {
+      DecodeRows(R, Bitmap, H, Progress);
+    }
+    if (H.Bits == 1 && H.Palette.size() == 2 && H.Palette[0] == MakeRGB(255, 255, 255) &&
+        H.Palette[1] == TPxRGBTriple{})
+      InvertBitmap(Bitmap);
+  } catch (const std::exception&) {
+    Progress.Abort();
+  }
+}
+
+std::vector<Byte> EncodeBMPRLERow(const Byte* Indexes, Integer Count, Integer BitsPerPixel) {
+  const bool Four = BitsPerPixel == 4;
+  std::vector<Byte> Out;
+  Out.reserve(size_t(Count) * 2 + 4);
+  Integer Pos = 0, Lit = 0;
+  auto Flush = [&] {
+    while (Lit < Pos) {
+      const Integer n = std::min(Pos - Lit, 255);
+      const Byte* c = Indexes + Lit;
+      if (n == 1) {
+        Out.insert(Out.end(), {1, Byte(Four ? c[0] << 4 : c[0])});
+      } else if (n == 2) {
+        if (Four)
+          Out.insert(Out.end(), {2, Byte(c[0] << 4 | c[1])});
+        else
+          Out.insert(Out.end(), {1, c[0], 1, c[1]});
+      } else {
+        Out.insert(Out.end(), {0, Byte(n)});
+        if (Four) {
+          for (Integer i = 0; i + 1 < n; i += 2) Out.push_back(Byte(c[i] << 4 | c[i + 1]));
+          if (n & 1) Out.push_back(Byte(c[n - 1] << 4));
+          if (((n + 1) / 2) & 1) Out.push_back(0);
+        } else {
+          Out.insert(Out.end(), c, c + n);
+          if (n & 1) Out.push_back(0);
+        }
+      }
+      Lit += n;
+    }
+  };
+  while (Pos < Count) {
+    if (Pos - Lit > 255) Flush();
+    if (Pos + 1 < Count && Indexes[Pos + 1] == Indexes[Pos]) {
+      Flush();
+      Integer Run = 1;
+      while (Pos + Run < Count && Run < 255 && Indexes[Pos + Run] == Indexes[Pos]) ++Run;
+      const Byte c = Indexes[Pos];
+      Out.insert(Out.end(), {Byte(Run), Byte(Four ? c << 4 | c : c)});
+      Pos += Run;
+      Lit = Pos;
+    } else {
+      ++Pos;
+    }
+  }
+  Flush();
+  Out.insert(Out.end(), {0, 0});
+  return Out;
+}
+
+void WriteBMPStream(TStream* Stream, TPxBitmap* Bitmap, TIOParamsVals* Params,
+                    TPxCodecProgress& Progress) {
+  using internal::PutU16;
+  using internal::PutU32;
+  const Integer w = Bitmap->GetWidth(), h = Bitmap->GetHeight();
+  if (w < 1 || h < 1) return;
+  internal::TAbortRef Abort(Progress.AbortFlag);
+  const Integer Bits = Params->BitsPerSample == 1   ? 1
+                       : Params->BitsPerSample == 4 ? 4
+                       : Params->SamplesPerPixel == 1 ? 8
+                                                      : 24;
+  // The 12-byte header holds 16-bit sizes only.
+  Byte Version = Params->BmpVersion;
+  if (Version == 2 && (w > 0xFFFF || h > 0xFFFF)) Version = 1;
+  const bool Core = Version == 2;
+  const bool Rle = !Core && Params->BmpCompressed && Bits <= 8 && Bits >= 4;
+
+  const int64_t Start = Stream->GetPosition();
+  std::vector<Byte> Head(14, 0);
+  Head[0] = 'B';
+  Head[1] = 'M';
+  const Cardinal InfoSize = Core ? 12 : Version == 3 ? 64 : 40;
+  std::vector<Byte> Info;
+  PutU32(Info, InfoSize);
+  if (Core) {
+    PutU16(Info, Cardinal(w));
+    PutU16(Info, Cardinal(h));
+    PutU16(Info, 1);
+    PutU16(Info, 0);
+  } else {
+    PutU32(Info, Cardinal(w));
+    PutU32(Info, Cardinal(h));
+    PutU16(Info, 1);
+    PutU16(Info, 0);
+    PutU32(Info, Rle ? (Bits == 4 ? kBiRLE4 : kBiRLE8) : kBiRGB);
+    PutU32(Info, 0);
+    PutU32(Info, Cardinal(int32_t(std::nearbyint(Params->DpiX / 2.54 * 100))));
+    PutU32(Info, Cardinal(int32_t(std::nearbyint(Params->DpiY / 2.54 * 100))));
+    PutU32(Info, Bits <= 8 ? 1u << Bits : 0);
+    PutU32(Info, Bits <= 8 ? 1u << Bits : 1u << 24);
+    Info.resize(InfoSize, 0);
+  }
+  StreamWriteChecked(Stream, Abort.Get(), Head.data(), Integer(Head.size()));
+  StreamWriteChecked(Stream, Abort.Get(), Info.data(), Integer(Info.size()));
+
+  internal::TWriterImage Source =
+      Bits == 1 ? internal::OneBitImage(Bitmap) : internal::TrueColorImage(Bitmap);
+  TPxBitmap* Image = Source.Image;
+  std::unique_ptr<TPxQuantizer> Quantizer;
+  std::vector<TPxRGBTriple> Palette;
+  if (Bits <= 8) {
+    Palette.resize(size_t(1) << Bits);
+    if (Bits == 1) {
+      Palette[0] = Source.Color0;
+      Palette[1] = Source.Color1;
+    } else {
+      Quantizer = std::make_unique<TPxQuantizer>(Image, Palette.data(), 1 << Bits, -1, 0);
+    }
+    Params->ColorMapCount = Integer(Palette.size());
+    Params->ColorMap = std::make_unique<TPxRGBTriple[]>(Palette.size());
+    std::copy(Palette.begin(), Palette.end(), Params->ColorMap.get());
+    std::vector<Byte> Table;
+    for (const auto& c : Palette) {
+      Table.insert(Table.end(), {c.Blue, c.Green, c.Red});
+      if (!Core) Table.push_back(0);
+    }
+    StreamWriteChecked(Stream, Abort.Get(), Table.data(), Integer(Table.size()));
+  }
+  const int64_t PixelStart = Stream->GetPosition();
+  Progress.PerRow = 100.0 / h;
+  const auto RowBytes = size_t(BitmapRowLength(w, Bits));
+  std::vector<Byte> Row(RowBytes);
+  std::vector<Byte> Indexes(static_cast<size_t>(w));
+  for (Integer r = 0; r < h; ++r) {
+    Progress.DoProgress(Integer(std::trunc(r * Progress.PerRow)));
+    if (Abort.IsSet()) return;
+    const Byte* Src = Image->GetScanline(h - 1 - r);
+    std::fill(Row.begin(), Row.end(), Byte(0));
+    if (Bits == 1) {
+      std::memcpy(Row.data(), Src, size_t(w + 7) / 8);
+    } else if (Bits == 24) {
+      std::memcpy(Row.data(), Src, size_t(w) * 3);
+    } else {
+      const auto* Px = reinterpret_cast<const TPxRGBTriple*>(Src);
+      for (Integer x = 0; x < w; ++x) Indexes[size_t(x)] = Byte(Quantizer->ColorIndex(Px[x]));
+      if (Rle) {
+        const std::vector<Byte> Coded = EncodeBMPRLERow(Indexes.data(), w, Bits);
+        StreamWriteChecked(Stream, Abort.Get(), Coded.data(), Integer(Coded.size()));
+        continue;
+      }
+      for (Integer x = 0; x < w; ++x) {
+        if (Bits == 8)
+          Row[size_t(x)] = Indexes[size_t(x)];
+        else
+          Row[size_t(x / 2)] |= Byte(x & 1 ? Indexes[size_t(x)] : Indexes[size_t(x)] << 4);
+      }
+    }
+    StreamWriteChecked(Stream, Abort.Get(), Row.data(), Integer(RowBytes));
+  }
+  if (Rle) {
+    const Byte End[2] = {0, 1};
+    StreamWriteChecked(Stream, Abort.Get(), End, 2);
+  }
+  if (Abort.IsSet()) return;
+  const int64_t End = Stream->GetPosition();
+  internal::SetU32(Head.data() + 2, Cardinal(End - Start));
+  internal::SetU32(Head.data() + 10, Cardinal(PixelStart - Start));
+  internal::SetU16(Info.data() + (Core ? 10 : 14), Cardinal(Bits));
+  if (!Core) internal::SetU32(Info.data() + 20, Cardinal(End - PixelStart));
+  Stream->SetPosition(Start);
+  StreamWriteChecked(Stream, Abort.Get(), Head.data(), Integer(Head.size()));
+  StreamWriteChecked(Stream, Abort.Get(), Info.data(), Integer(Info.size()));
+  Stream->SetPosition(End);
+}
+
+}  // namespace imaging

@@ -1,0 +1,129 @@
+// Internal to imaging/io: bounded reading of file data for the codecs that
+// take a whole file into memory, and little-endian building of headers.
+#pragma once
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+#include "imaging/core/px_types.h"
+#include "platform/rtl/streams.h"
+
+namespace imaging::internal {
+
+// The bytes from the stream's position on, at most Count (negative: to the
+// end), never more than the stream holds.
+inline std::vector<Byte> ReadStreamData(TStream* Stream, int64_t Count) {
+  const int64_t Left = std::max<int64_t>(0, Stream->GetSize() - Stream->GetPosition());
+  if (Count < 0 || Count > Left) Count = Left;
+  std::vector<Byte> Data;
+  constexpr int64_t kChunk = 1 << 20;
+  while (Count > 0) {
+    const auto n = int32_t(std::min(Count, kChunk));
+    const size_t Old = Data.size();
+    Data.resize(Old + size_t(n));
+    const int32_t Got = Stream->Read(Data.data() + Old, n);
+    if (Got < n) {
+      Data.resize(Old + size_t(std::max(Got, 0)));
+      break;
+    }
+    Count -= n;
+  }
+  return Data;
+}
+
+// A cursor over data in memory; reads past the end give 0 and set Fail.
+class TDataReader {
+ public:
+  TDataReader(const Byte* Data, size_t Length) : FData(Data), FLength(Length) {}
+  explicit TDataReader(const std::vector<Byte>& Data) : TDataReader(Data.data(), Data.size()) {}
+
+  size_t GetPos() const { return FPos; }
+  size_t Remaining() const { return FLength - FPos; }
+  bool Failed() const { return FFail; }
+  // Moves to Pos; a place past the end fails and goes to the end.
+  void SetPos(size_t Pos) {
+    if (Pos > FLength) {
+      FFail = true;
+      Pos = FLength;
+    }
+    FPos = Pos;
+  }
+  void Skip(size_t Count) { SetPos(Count > Remaining() ? FLength + 1 : FPos + Count); }
+
+  Byte U8() {
+    if (FPos >= FLength) {
+      FFail = true;
+      return 0;
+    }
+    return FData[FPos++];
+  }
+  Word U16() {
+    const Word Lo = U8();
+    return Word(Lo | U8() << 8);
+  }
+  Cardinal U32() {
+    const Cardinal Lo = U16();
+    return Lo | Cardinal(U16()) << 16;
+  }
+  // Copies Count bytes, or fails and copies nothing when fewer remain.
+  bool Read(void* Dest, size_t Count) {
+    if (Count > Remaining()) {
+      FFail = true;
+      return false;
+    }
+    if (Count > 0) std::memcpy(Dest, FData + FPos, Count);
+    FPos += Count;
+    return true;
+  }
+  // Count bytes in place, or nullptr when fewer remain.
+  const Byte* Take(size_t Count) {
+    if (Count > Remaining()) {
+      FFail = true;
+      return nullptr;
+    }
+    const Byte* P = FData + FPos;
+    FPos += Count;
+    return P;
+  }
+
+ private:
+  const Byte* FData;
+  size_t FLength;
+  size_t FPos = 0;
+  bool FFail = false;
+};
+
+inline void PutU8(std::vector<Byte>& B, Cardinal V) { B.push_back(Byte(V)); }
+inline void PutU16(std::vector<Byte>& B, Cardinal V) {
+  B.push_back(Byte(V));
+  B.push_back(Byte(V >> 8));
+}
+inline void PutU32(std::vector<Byte>& B, Cardinal V) {
+  PutU16(B, V & 0xFFFF);
+  PutU16(B, V >> 16);
+}
+inline void SetU16(Byte* P, Cardinal V) {
+  P[0] = Byte(V);
+  P[1] = Byte(V >> 8);
+}
+inline void SetU32(Byte* P, Cardinal V) {
+  SetU16(P, V & 0xFFFF);
+  SetU16(P + 2, V >> 16);
+}
+
+// The abort flag the writers pass to StreamWriteChecked, or a local one
+// when the record has none.
+class TAbortRef {
+ public:
+  explicit TAbortRef(bool* Flag) : FFlag(Flag != nullptr ? Flag : &FLocal) {}
+  bool& Get() { return *FFlag; }
+  bool IsSet() const { return *FFlag; }
+
+ private:
+  bool FLocal = false;
+  bool* FFlag;
+};
+
+}  // namespace imaging::internal

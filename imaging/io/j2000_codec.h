@@ -1,0 +1,32 @@
+// JPEG 2000 images, in the JP2 file format or as bare code streams, to and
+// from a TPxBitmap through OpenJPEG.
+#pragma once
+
+#include "imaging/io/codec_progress.h"
+#include "imaging/io/io_params.h"
+#include "platform/rtl/rtl_fwd.h"
+
+namespace imaging {
+
+// The 12-byte JP2 signature box at the stream's position; position restored.
+bool IsJP2(TStream* Stream);
+// FF 4F FF 51: a code stream's start and image-size markers; position
+// restored.
+bool IsJ2K(TStream* Stream);
+
+// Decodes grey (one component), RGB or YCbCr (three) into a 24-bit Bitmap,
+// or a 1-bit one for a 1-bit grey image; each sample scaled by its
+// precision to 8 bits, sub-sampled components served to every pixel they
+// cover. Anything else, and any failure, sets the abort flag.
+void ReadJ2000Stream(TStream* Stream, TPxBitmap* Bitmap, TIOParamsVals* Params, bool ParamsOnly,
+                     TPxCodecProgress& Progress);
+
+// Encodes Bitmap as three RGB components (J2kColorSpace 1 or 2) or one grey
+// component (0; 1-bit images always, of precision 1) of precision
+// BitsPerSample, as JP2 (Format 0) or a code stream (1). J2kRate 1 or more is
+// lossless; below 1 it is the fraction of the original size kept. A failure
+// of the encoder or of a write sets the abort flag.
+void WriteJ2000Stream(TStream* Stream, TPxBitmap* Bitmap, TIOParamsVals* Params, Integer Format,
+                      TPxCodecProgress& Progress);
+
+}  // namespace imaging

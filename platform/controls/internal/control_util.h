@@ -1,0 +1,238 @@
+// Internal to the controls library: the per-window state of a control and
+// the pieces every control's procedure shares (notifying the parent, the
+// colours it asks the parent for, its font, painting into a given DC).
+#pragma once
+
+#include <algorithm>
+#include <memory>
+#include <string>
+
+#include "platform/gdi/gdi.h"
+#include "platform/rtl/utf8.h"
+#include "platform/user/paint.h"
+#include "platform/user/queue.h"
+#include "platform/user/user.h"
+
+namespace plat::controls {
+
+// The state of a control lives in a shared object whose holder sits in the
+// window's first extra bytes. Each call of the procedure keeps its own
+// reference, so a handler that a notification destroys the window under
+// still finds its state alive until it returns.
+inline constexpr int kStateBytes = sizeof(void*);
+
+template <class T>
+LRESULT StateProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (msg == WM_NCCREATE) {
+    auto* holder = new std::shared_ptr<T>(std::make_shared<T>(hwnd));
+    SetWindowLongPtr(hwnd, 0, reinterpret_cast<LONG_PTR>(holder));
+  }
+  auto* holder = reinterpret_cast<std::shared_ptr<T>*>(GetWindowLongPtr(hwnd, 0));
+  if (!holder) return DefWindowProc(hwnd, msg, wParam, lParam);
+  std::shared_ptr<T> self = *holder;
+  if (msg == WM_NCDESTROY) {
+    SetWindowLongPtr(hwnd, 0, 0);
+    delete holder;
+  }
+  return self->WndProc(msg, wParam, lParam);
+}
+
+// The window system links a new child at the top of its siblings, so the
+// order controls were made in (their tab and group order) runs from the
+// bottom of the z-order up.
+inline HWND NextSibling(HWND hwnd) { return GetWindow(hwnd, GW_HWNDPREV); }
+inline HWND PrevSibling(HWND hwnd) { return GetWindow(hwnd, GW_HWNDNEXT); }
+
+inline HFONT EffectiveFont(HFONT font) {
+  return font ? font : static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
+}
+
+// Registers a control class whose windows keep a T as their state.
+template <class T>
+void RegisterStateClass(const char* name, UINT style) {
+  WNDCLASS wc;
+  wc.style = style | CS_GLOBALCLASS;
+  wc.lpfnWndProc = StateProc<T>;
+  wc.cbWndExtra = kStateBytes;
+  wc.lpszClassName = name;
+  RegisterClass(&wc);
+}
+
+// The metrics of the font a control draws with (nil: the default font).
+inline TEXTMETRIC ControlFontMetrics(HWND hwnd, HFONT font) {
+  TEXTMETRIC tm{};
+  HDC dc = GetDC(hwnd);
+  HGDIOBJ old = SelectObject(dc, EffectiveFont(font));
+  GetTextMetrics(dc, &tm);
+  SelectObject(dc, old);
+  ReleaseDC(hwnd, dc);
+  return tm;
+}
+
+inline int ControlId(HWND hwnd) { return GetDlgCtrlID(hwnd); }
+
+// WM_COMMAND to the parent with the control's id and the code.
+inline void NotifyParent(HWND hwnd, WORD code) {
+  HWND parent = GetParent(hwnd);
+  if (!parent) return;
+  SendMessage(parent, WM_COMMAND, MAKEWPARAM(ControlId(hwnd), code),
+              reinterpret_cast<LPARAM>(hwnd));
+}
+
+// WM_NOTIFY to the parent: fills the record's header and returns the answer.
+inline LRESULT NotifyParent(HWND hwnd, NMHDR* nm, UINT code) {
+  nm->hwndFrom = hwnd;
+  nm->idFrom = UINT_PTR(ControlId(hwnd));
+  nm->code = code;
+  HWND parent = GetParent(hwnd);
+  if (!parent) return 0;
+  return SendMessage(parent, WM_NOTIFY, WPARAM(nm->idFrom), reinterpret_cast<LPARAM>(nm));
+}
+
+// Copies text into a caller's buffer of cch bytes, zero-terminated, cut
+// before a character that does not fit whole; returns the bytes copied.
+inline int CopyTextOut(const std::string& text, char* buffer, int cch) {
+  if (!buffer || cch <= 0) return 0;
+  size_t n = std::min(text.size(), size_t(cch - 1));
+  while (n > 0 && n < text.size() && (static_cast<unsigned char>(text[n]) & 0xC0) == 0x80) --n;
+  text.copy(buffer, n);
+  buffer[n] = '\0';
+  return int(n);
+}
+
+// Asks the parent for the brush (and the DC's colours) through the
+// WM_CTLCOLOR* message; an unanswered request gets the given system colours.
+inline HBRUSH ControlColors(HWND hwnd, HDC dc, UINT msg, int backIndex, int textIndex) {
+  SetBkColor(dc, GetSysColor(backIndex));
+  SetTextColor(dc, GetSysColor(textIndex));
+  HWND parent = GetParent(hwnd);
+  HBRUSH brush = nullptr;
+  if (parent)
+    brush = reinterpret_cast<HBRUSH>(
+        SendMessage(parent, msg, reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(hwnd)));
+  return brush ? brush : GetSysColorBrush(backIndex);
+}
+
+// Runs draw(dc) over the DC of WM_PAINT's wParam, or between BeginPaint and
+// EndPaint when there is none.
+template <class F>
+void PaintInto(HWND hwnd, WPARAM wParam, F draw) {
+  if (wParam) {
+    draw(reinterpret_cast<HDC>(wParam));
+    return;
+  }
+  PAINTSTRUCT ps;
+  HDC dc = BeginPaint(hwnd, &ps);
+  if (dc) draw(dc);
+  EndPaint(hwnd, &ps);
+}
+
+// Selects an object for the life of a scope.
+class TSelectGuard {
+ public:
+  TSelectGuard(HDC dc, HGDIOBJ obj) : FDc(dc), FOld(SelectObject(dc, obj)) {}
+  ~TSelectGuard() { SelectObject(FDc, FOld); }
+  TSelectGuard(const TSelectGuard&) = delete;
+  TSelectGuard& operator=(const TSelectGuard&) = delete;
+
+ private:
+  HDC FDc;
+  HGDIOBJ FOld;
+};
+
+// Case-insensitive order of two UTF-8 texts, character by character (the
+// sorted styles of the lists).
+inline int CompareTextNoCase(const std::string& a, const std::string& b) {
+  size_t i = 0, j = 0;
+  while (i < a.size() && j < b.size()) {
+    char32_t x = ToLowerChar(NextCodePoint(a, i)), y = ToLowerChar(NextCodePoint(b, j));
+    if (x != y) return x < y ? -1 : 1;
+  }
+  return i < a.size() ? 1 : j < b.size() ? -1 : 0;
+}
+
+// The next message for the modal loop of a dialog. When the queue is empty
+// the test hook is called once (with the dialog), then the owner hears
+// WM_ENTERIDLE and the thread waits. Returns false when the loop must end:
+// done was set meanwhile, or a WM_QUIT came (it is posted again).
+template <class THook>
+bool NextModalMessage(MSG& m, HWND dlg, HWND owner, const bool& done, bool& hookCalled,
+                      const THook& hook) {
+  while (!done && IsWindow(dlg)) {
+    if (PeekMessage(&m, nullptr, 0, 0, PM_REMOVE)) {
+      if (m.message != WM_QUIT) return true;
+      PostQuitMessage(int(m.wParam));
+      return false;
+    }
+    if (!hookCalled) {
+      hookCalled = true;
+      if (hook) {
+        THook copy = hook;  // the hook may replace itself
+        copy(dlg);
+        continue;
+      }
+    }
+    if (owner) SendMessage(owner, WM_ENTERIDLE, 0, reinterpret_cast<LPARAM>(dlg));
+    if (done) break;
+    WaitMessage();
+  }
+  return false;
+}
+
+// The letter after a single "&" in a caption, lower-cased ASCII; 0 if none.
+inline char PrefixLetter(const std::string& text) {
+  for (size_t i = 0; i + 1 < text.size(); ++i)
+    if (text[i] == '&') {
+      if (text[i + 1] == '&') {
+        ++i;
+        continue;
+      }
+      char c = text[i + 1];
+      return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c;
+    }
+  return 0;
+}
+
+// Draws text grey and etched, the look of a disabled control's caption.
+inline void DrawDisabledText(HDC dc, const std::string& text, RECT r, UINT format) {
+  int oldMode = SetBkMode(dc, TRANSPARENT);
+  COLORREF old = SetTextColor(dc, GetSysColor(COLOR_BTNHIGHLIGHT));
+  RECT shifted{r.Left + 1, r.Top + 1, r.Right + 1, r.Bottom + 1};
+  DrawText(dc, text.c_str(), int(text.size()), &shifted, format);
+  SetTextColor(dc, GetSysColor(COLOR_GRAYTEXT));
+  DrawText(dc, text.c_str(), int(text.size()), &r, format);
+  SetTextColor(dc, old);
+  SetBkMode(dc, oldMode);
+}
+
+}  // namespace plat::controls
+
+namespace plat {
+// Registration of each class, called by InitControls.
+namespace controls {
+void RegisterButtonClass();
+void RegisterStaticClass();
+void RegisterMessageBoxClass();
+void RegisterEditClass();
+}  // namespace controls
+}  // namespace plat
+
+namespace plat::controls {
+void RegisterListBoxClasses();
+void RegisterComboBoxClass();
+void RegisterHeaderClass();
+void RegisterListViewClass();
+void RegisterStatusBarClass();
+void RegisterProgressClass();
+void RegisterTrackBarClass();
+void RegisterUpDownClass();
+void RegisterTabControlClass();
+void RegisterColorDialogClass();
+
+// Between a combo box and its list: the list tells the combo box that the
+// user chose item wParam (or cancelled) with the mouse.
+enum : UINT {
+  kComboListChoose = 0x0400 + 0x3F00,
+  kComboListCancel = kComboListChoose + 1,
+};
+}  // namespace plat::controls

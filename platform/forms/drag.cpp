@@ -1,0 +1,214 @@
+// Dragging controls: a hidden window holds the mouse while the drag lasts,
+// so the drag sees every move and the release wherever they happen. The
+// drag starts once the mouse has moved beyond the threshold (or at once),
+// asks each control under the mouse whether it takes the source, and ends
+// with a drop on the last one that accepted, or with nothing.
+#include <cstdlib>
+
+#include "platform/forms/controls.h"
+#include "platform/forms/internal/drag.h"
+#include "platform/user/input.h"
+#include "platform/user/metrics.h"
+#include "platform/user/nonclient.h"
+
+namespace plat {
+
+namespace {
+
+struct TDragRecord {
+  TControl* Source = nullptr;
+  bool Started = false;
+  bool Automatic = false;
+  TPoint StartPos;
+  Integer Threshold = 0;
+  TControl* Target = nullptr;
+  bool Accepted = false;
+  HWND CaptureWnd = nullptr;
+};
+thread_local TDragRecord Drag;
+
+constexpr const char* kDragClass = "TDragCapture";
+
+TPoint CursorPos() {
+  POINT P;
+  GetCursorPos(&P);
+  return P;
+}
+
+void DragTo(const TPoint& Pos) {
+  TControl* Source = Drag.Source;
+  TControl* Target = FindDragTarget(Pos, false);
+  TDragState State = dsDragMove;
+  if (Target != Drag.Target) {
+    if (Drag.Target != nullptr) {
+      TControl* Old = Drag.Target;
+      const TPoint P = Old->ScreenToClient(Pos);
+      bool Ignored = false;
+      Old->DragOver(Source, P.X, P.Y, dsDragLeave, Ignored);
+    }
+    Drag.Target = Target;
+    State = dsDragEnter;
+  }
+  Drag.Accepted = false;
+  if (Target != nullptr && Drag.Source != nullptr) {
+    const TPoint P = Target->ScreenToClient(Pos);
+    bool Accept = false;
+    Target->DragOver(Source, P.X, P.Y, State, Accept);
+    Drag.Accepted = Accept && Drag.Target == Target;
+  }
+  if (Drag.Source != nullptr)
+    if (HCURSOR C = StandardCursor(Drag.Accepted ? Source->GetDragCursor() : TCursor(crNoDrop)))
+      SetCursor(C);
+}
+
+void StartDragging() {
+  Drag.Started = true;
+  TControl* Source = Drag.Source;
+  TObject* DragObject = nullptr;
+  Source->DoStartDragOf(DragObject);
+  if (Drag.Source == Source) DragTo(CursorPos());
+}
+
+void Finish(bool Drop) {
+  TDragRecord Done = Drag;
+  Drag = TDragRecord{};
+  if (Done.CaptureWnd != nullptr) {
+    if (GetCapture() == Done.CaptureWnd) ReleaseCapture();
+    DestroyWindow(Done.CaptureWnd);
+  }
+  if (Done.Source == nullptr) return;
+  const TPoint Pos = CursorPos();
+  if (!Done.Started) {
+    // Released before the drag began: the press and release are a click.
+    if (Drop) {
+      TControl* Source = Done.Source;
+      const TPoint P = Source->GetParent() != nullptr || Is<TWinControl>(Source)
+                           ? Source->ScreenToClient(Pos)
+                           : Pos;
+      if (Done.Automatic) {
+        TMessage Down{WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(P.X, P.Y), 0};
+        Source->Dispatch(Down);
+      }
+      TMessage Up{WM_LBUTTONUP, 0, MAKELPARAM(P.X, P.Y), 0};
+      Source->Dispatch(Up);
+    }
+    return;
+  }
+  TControl* Target = nullptr;
+  TPoint P = Pos;
+  if (Done.Target != nullptr) {
+    P = Done.Target->ScreenToClient(Pos);
+    if (Drop && Done.Accepted) {
+      Target = Done.Target;
+      Target->DragDrop(Done.Source, P.X, P.Y);
+    } else {
+      bool Ignored = false;
+      Done.Target->DragOver(Done.Source, P.X, P.Y, dsDragLeave, Ignored);
+    }
+  }
+  Done.Source->DoEndDragOf(Target, P.X, P.Y);
+}
+
+LRESULT DragWndProc(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam) {
+  switch (Msg) {
+    case WM_MOUSEMOVE:
+      if (Drag.CaptureWnd == Wnd) {
+        const TPoint P = CursorPos();
+        if (Drag.Started)
+          DragTo(P);
+        else if (std::abs(P.X - Drag.StartPos.X) > Drag.Threshold ||
+                 std::abs(P.Y - Drag.StartPos.Y) > Drag.Threshold)
+          StartDragging();
+      }
+      return 0;
+    case WM_LBUTTONUP:
+      if (Drag.CaptureWnd == Wnd) Finish(true);
+      return 0;
+    case WM_RBUTTONDOWN:
+      if (Drag.CaptureWnd == Wnd) Finish(false);
+      return 0;
+    case WM_CAPTURECHANGED:
+      if (Drag.CaptureWnd == Wnd && reinterpret_cast<HWND>(LParam) != Wnd) Finish(false);
+      return 0;
+    default:
+      return DefWindowProc(Wnd, Msg, WParam, LParam);
+  }
+}
+
+}  // namespace
+
+namespace forms_internal {
+
+void DragControlDestroyed(TControl* Control) {
+  if (Drag.Target == Control) Drag.Target = nullptr;
+  if (Drag.Source == Control) {
+    Drag.Source = nullptr;
+    Finish(false);
+  }
+}
+
+}  // namespace forms_internal
+
+TControl* DragControl() { return Drag.Source; }
+
+TControl* FindDragTarget(const TPoint& Pos, bool AllowDisabled) {
+  TWinControl* Window = nullptr;
+  for (HWND Wnd = WindowFromPoint(Pos); Wnd != nullptr && Window == nullptr;
+       Wnd = (GetWindowLong(Wnd, GWL_STYLE) & WS_CHILD) ? GetParent(Wnd) : nullptr)
+    Window = FindControl(Wnd);
+  if (Window == nullptr) return nullptr;
+  TControl* Child = Window->ControlAtPos(Window->ScreenToClient(Pos), AllowDisabled);
+  return Child != nullptr ? Child : Window;
+}
+
+void TControl::BeginDrag(bool Immediate, Integer Threshold) {
+  if (Drag.Source != nullptr) return;
+  WNDCLASS Class;
+  if (!GetClassInfo(nullptr, kDragClass, &Class)) {
+    Class = WNDCLASS{};
+    Class.lpfnWndProc = &DragWndProc;
+    Class.lpszClassName = kDragClass;
+    RegisterClass(&Class);
+  }
+  Drag = TDragRecord{};
+  Drag.Source = this;
+  Drag.Automatic = FDragMode == dmAutomatic;
+  Drag.StartPos = CursorPos();
+  Drag.Threshold = Threshold < 0 ? GetSystemMetrics(SM_CXDRAG) : Threshold;
+  Drag.CaptureWnd = CreateWindowEx(WS_EX_TOOLWINDOW, kDragClass, "", WS_POPUP, 0, 0, 0, 0,
+                                   nullptr, nullptr, nullptr, nullptr);
+  if (Drag.CaptureWnd == nullptr) {
+    Drag = TDragRecord{};
+    return;
+  }
+  SetCapture(Drag.CaptureWnd);
+  if (Immediate) StartDragging();
+}
+
+void TControl::EndDrag(bool Drop) {
+  if (Drag.Source == this) Finish(Drop);
+}
+
+bool TControl::Dragging() const { return Drag.Source == this && Drag.Started; }
+
+void TControl::DragOver(TObject* Source, Integer X, Integer Y, TDragState State, bool& Accept) {
+  Accept = false;
+  if (OnDragOver) {
+    Accept = true;
+    OnDragOver(this, Source, X, Y, State, Accept);
+  }
+}
+
+void TControl::DragDrop(TObject* Source, Integer X, Integer Y) {
+  if (OnDragDrop) OnDragDrop(this, Source, X, Y);
+}
+
+void TControl::DoStartDrag(TObject*& DragObject) {
+  if (OnStartDrag) OnStartDrag(this, DragObject);
+}
+
+void TControl::DoEndDrag(TObject* Target, Integer X, Integer Y) {
+  if (OnEndDrag) OnEndDrag(this, Target, X, Y);
+}
+
+}  // namespace plat

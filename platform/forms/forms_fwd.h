@@ -1,0 +1,12 @@
+// Forward declarations of the class framework's visual classes, for headers
+// of any library that name them only by pointer or reference.
+#pragma once
+
+namespace plat {
+
+class TControl;
+class TWinControl;
+class TSizeConstraints;
+class TPopupMenu;
+
+}  // namespace plat

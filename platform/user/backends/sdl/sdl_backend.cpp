@@ -1,0 +1,822 @@
+// The desktop backend over SDL2: desktop windows for top-level windows,
+// desktop events turned into input, presentation, monitors, cursors and the
+// clipboard. SDL's video is used from the main thread only; other threads
+// leave their requests here and wake it.
+#include "platform/user/backends/sdl/sdl_backend.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstring>
+#include <deque>
+#include <map>
+#include <mutex>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "platform/gdi/gdi.h"
+#include "platform/rtl/kernel.h"
+#include "platform/rtl/thread.h"
+#include "platform/user/backends/sdl/sdl_input_map.h"
+#include "platform/user/input.h"
+#include "platform/user/internal/window.h"
+#include "platform/user/nonclient.h"
+#include "platform/user/queue.h"
+#include "platform/user/settings.h"
+#include "platform/user/user.h"
+
+namespace plat::sdl {
+
+namespace {
+
+bool OnMainThread() { return GetCurrentThreadId() == MainThreadID(); }
+
+// What one top-level window has on the desktop.
+struct TDesktopWindow {
+  SDL_Window* Window = nullptr;
+  SDL_Renderer* Renderer = nullptr;
+  SDL_Texture* Texture = nullptr;
+  int TextureWidth = 0;
+  int TextureHeight = 0;
+  bool Decorated = false;   // the desktop draws frame and caption around it
+  bool NoActivate = false;  // bars, menus, drop-downs, hints
+  bool Visible = false;
+  bool Minimized = false;
+  TRect Area;                    // the screen rectangle it shows
+  std::vector<uint32_t> Shown;   // the pixels last put on it (rgb32, top down)
+  std::string Title;
+};
+
+// The parts of a window its desktop window depends on.
+struct TWindowLook {
+  bool Exists = false;
+  bool Visible = false;
+  bool Minimized = false;
+  bool Decorated = false;
+  bool NoActivate = false;
+  bool Utility = false;
+  bool TopMost = false;
+  bool Resizable = false;
+  TRect Window;  // screen coordinates
+  TRect Area;    // what the desktop window shows
+};
+
+TWindowLook LookOf(HWND hWnd) {
+  TWindowLook look;
+  if (!IsWindow(hWnd)) return look;
+  look.Exists = true;
+  auto style = DWORD(GetWindowLongPtr(hWnd, GWL_STYLE));
+  auto exStyle = DWORD(GetWindowLongPtr(hWnd, GWL_EXSTYLE));
+  // A minimised window stays on the desktop, minimised there, so the
+  // desktop can bring it back.
+  look.Visible = style & WS_VISIBLE;
+  look.Minimized = style & WS_MINIMIZE;
+  // A caption of its own, not a tool window's: the desktop frames it.
+  look.Decorated = (style & WS_CAPTION) == WS_CAPTION && !(exStyle & WS_EX_TOOLWINDOW);
+  look.NoActivate = (exStyle & WS_EX_NOACTIVATE) ||
+                    (!look.Decorated && (style & WS_POPUP) && (exStyle & WS_EX_TOPMOST));
+  look.Utility = (exStyle & WS_EX_TOOLWINDOW) && !look.NoActivate;
+  look.TopMost = exStyle & WS_EX_TOPMOST;
+  look.Resizable = style & WS_THICKFRAME;
+  RECT wr;
+  GetWindowRect(hWnd, &wr);
+  look.Window = wr;
+  if (look.Decorated) {
+    RECT cr;
+    GetClientRect(hWnd, &cr);
+    POINT o{0, 0};
+    ClientToScreen(hWnd, &o);
+    look.Area = Bounds(o.X, o.Y, cr.Right, cr.Bottom);
+  } else {
+    look.Area = look.Window;
+  }
+  return look;
+}
+
+class TSdlBackend : public TUserBackend {
+ public:
+  ~TSdlBackend() override;
+  const char* Name() const override { return "sdl"; }
+  std::vector<TMonitorSpec> Monitors() const override;
+  void TopLevelChanged(HWND hWnd, const TRect& bounds, bool visible) override;
+  void TopLevelDestroyed(HWND hWnd) override;
+  void SetDesktopClipboardText(const std::string& text) override;
+  bool GetDesktopClipboardText(std::string& text) override;
+  void CursorChanged(HCURSOR cursor, int standardId) override;
+  bool RunsWaits() const override { return true; }
+  void PumpEvents() override;
+  void WaitEvents(DWORD timeout) override;
+  void WakeEvents() override;
+
+  bool Start();
+  bool AreaOf(HWND hWnd, TRect& area);
+  bool Capture(HWND hWnd, headless::TScreenshot& shot);
+
+ private:
+  void ReadMonitors();
+  void ApplyScreen();
+  void SyncWindows();
+  void SyncWindow(HWND hWnd);
+  void DropWindow(HWND hWnd);
+  void Present(bool force);
+  bool PresentWindow(HWND hWnd, TDesktopWindow& d, bool force);
+  void Handle(const SDL_Event& e);
+  void HandleWindowEvent(const SDL_WindowEvent& e);
+  void HandleKey(const SDL_KeyboardEvent& e);
+  void HandleText(const SDL_TextInputEvent& e);
+  HWND WindowOf(uint32_t windowId);
+  bool ScreenPoint(uint32_t windowId, int x, int y, TPoint& pt);
+  void MoveTo(TPoint pt, HWND top);
+  void ApplyCursor();
+  SDL_Cursor* MakeCursor(HCURSOR cursor);
+
+  // Shared with other threads.
+  mutable std::mutex FLock;
+  std::vector<TMonitorSpec> FMonitors;
+  std::set<HWND> FPending;  // top-level windows whose desktop window is behind
+  HCURSOR FCursor = nullptr;
+  int FCursorId = 0;
+  bool FCursorChanged = false;
+  std::string FClipboardText;
+  bool FClipboardPending = false;
+  std::atomic<bool> FWakePending{false};
+  uint32_t FWakeEvent = 0;
+
+  // The main thread's.
+  TPoint FOrigin;  // desktop coordinates of the primary monitor's corner
+  std::map<HWND, TDesktopWindow> FWindows;
+  std::map<uint32_t, HWND> FById;
+  std::map<HCURSOR, SDL_Cursor*> FCursors;
+  std::deque<std::string> FTranslatedText;  // typed text the key messages carry
+  std::set<int> FProcessedKeys;             // scan codes whose text came as text
+  uint64_t FShownGeneration = UINT64_MAX;
+  bool FScreenApplied = false;
+  bool FPumping = false;
+  bool FStarted = false;
+};
+
+TSdlBackend::~TSdlBackend() {
+  for (auto& [hWnd, d] : FWindows) {
+    if (d.Texture) SDL_DestroyTexture(d.Texture);
+    if (d.Renderer) SDL_DestroyRenderer(d.Renderer);
+    if (d.Window) SDL_DestroyWindow(d.Window);
+  }
+  for (auto& [cursor, made] : FCursors) SDL_FreeCursor(made);
+  if (FStarted) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+bool TSdlBackend::Start() {
+  // Ctrl+C ends the program as usual; closing a window is the program's
+  // decision; the first click on a window that was not focused still
+  // counts, as activation by click is the window system's business.
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
+  SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+  SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
+  // Pop-ups, drop-downs and menus are placed at screen positions, which
+  // Wayland does not give to programs: X11 (XWayland there) comes first,
+  // unless SDL_VIDEODRIVER says otherwise.
+  SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "x11,wayland", SDL_HINT_DEFAULT);
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
+  FWakeEvent = SDL_RegisterEvents(1);
+  if (FWakeEvent == UINT32_MAX || SDL_GetNumVideoDisplays() < 1) {
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    return false;
+  }
+  FStarted = true;
+  SDL_StartTextInput();
+  ReadMonitors();
+  return true;
+}
+
+// Monitors --------------------------------------------------------------------------
+
+void TSdlBackend::ReadMonitors() {
+  std::vector<TMonitorSpec> list;
+  int count = SDL_GetNumVideoDisplays();
+  for (int i = 0; i < count; ++i) {
+    SDL_Rect b, u;
+    if (SDL_GetDisplayBounds(i, &b) != 0) continue;
+    if (SDL_GetDisplayUsableBounds(i, &u) != 0) u = b;
+    if (b.w <= 0 || b.h <= 0) continue;
+    if (list.empty()) FOrigin = TPoint{b.x, b.y};
+    TMonitorSpec m;
+    m.Bounds = Bounds(b.x - FOrigin.X, b.y - FOrigin.Y, b.w, b.h);
+    m.WorkArea = Bounds(u.x - FOrigin.X, u.y - FOrigin.Y, u.w, u.h);
+    // A work area outside its monitor would be a desktop's error: the whole
+    // monitor serves.
+    if (u.w <= 0 || u.h <= 0 || m.WorkArea.Left < m.Bounds.Left || m.WorkArea.Top < m.Bounds.Top ||
+        m.WorkArea.Right > m.Bounds.Right || m.WorkArea.Bottom > m.Bounds.Bottom)
+      m.WorkArea = m.Bounds;
+    m.Primary = list.empty();
+    list.push_back(m);
+  }
+  if (list.empty()) list = headless::DefaultMonitors();
+  std::lock_guard lock(FLock);
+  FMonitors = std::move(list);
+}
+
+std::vector<TMonitorSpec> TSdlBackend::Monitors() const {
+  std::lock_guard lock(FLock);
+  return FMonitors;
+}
+
+// The desktop window and the display settings follow the primary monitor.
+void TSdlBackend::ApplyScreen() {
+  TRect primary = Monitors().front().Bounds;
+  {
+    std::lock_guard lock(user::TreeLock());
+    user::TWnd* desk = user::DesktopLocked();
+    desk->Rect = desk->Client = primary;
+  }
+  TDisplaySettings d = GetDisplaySettings();
+  bool changed = d.Width != primary.Width() || d.Height != primary.Height();
+  d.Width = primary.Width();
+  d.Height = primary.Height();
+  SetDisplaySettings(d);
+  if (changed && FScreenApplied)
+    BroadcastSystemChange(WM_DISPLAYCHANGE, WPARAM(d.BitsPerPixel), MAKELPARAM(d.Width, d.Height));
+  FScreenApplied = true;
+}
+
+// Windows ---------------------------------------------------------------------------
+
+void TSdlBackend::TopLevelChanged(HWND hWnd, const TRect& bounds, bool visible) {
+  {
+    std::lock_guard lock(FLock);
+    FPending.insert(hWnd);
+  }
+  if (!OnMainThread()) WakeEvents();
+}
+
+void TSdlBackend::TopLevelDestroyed(HWND hWnd) { TopLevelChanged(hWnd, TRect{}, false); }
+
+void TSdlBackend::SyncWindows() {
+  std::set<HWND> pending;
+  {
+    std::lock_guard lock(FLock);
+    pending.swap(FPending);
+  }
+  for (HWND h : pending) SyncWindow(h);
+}
+
+void TSdlBackend::DropWindow(HWND hWnd) {
+  auto it = FWindows.find(hWnd);
+  if (it == FWindows.end()) return;
+  TDesktopWindow& d = it->second;
+  FById.erase(SDL_GetWindowID(d.Window));
+  if (d.Texture) SDL_DestroyTexture(d.Texture);
+  if (d.Renderer) SDL_DestroyRenderer(d.Renderer);
+  SDL_DestroyWindow(d.Window);
+  FWindows.erase(it);
+}
+
+void TSdlBackend::SyncWindow(HWND hWnd) {
+  TWindowLook look = LookOf(hWnd);
+  auto it = FWindows.find(hWnd);
+  if (!look.Exists) {
+    DropWindow(hWnd);
+    return;
+  }
+  if (it != FWindows.end() &&
+      (it->second.Decorated != look.Decorated || it->second.NoActivate != look.NoActivate)) {
+    DropWindow(hWnd);  // the desktop cannot change a window's kind: a new one
+    it = FWindows.end();
+  }
+  if (!look.Visible) {
+    if (it != FWindows.end() && it->second.Visible) {
+      SDL_HideWindow(it->second.Window);
+      it->second.Visible = false;
+    }
+    return;
+  }
+  int cx = std::max(look.Area.Width(), 1), cy = std::max(look.Area.Height(), 1);
+  if (it == FWindows.end()) {
+    Uint32 flags = SDL_WINDOW_HIDDEN;
+    if (!look.Decorated) flags |= SDL_WINDOW_BORDERLESS | SDL_WINDOW_SKIP_TASKBAR;
+    if (look.Decorated && look.Resizable) flags |= SDL_WINDOW_RESIZABLE;
+    if (look.NoActivate) flags |= SDL_WINDOW_POPUP_MENU;
+    else if (look.Utility) flags |= SDL_WINDOW_UTILITY;
+    if (look.TopMost) flags |= SDL_WINDOW_ALWAYS_ON_TOP;
+    char title[256];
+    int n = GetWindowText(hWnd, title, int(sizeof title));
+    std::string text(title, size_t(std::max(n, 0)));
+    SDL_Window* win = SDL_CreateWindow(text.c_str(), look.Area.Left + FOrigin.X,
+                                       look.Area.Top + FOrigin.Y, cx, cy, flags);
+    if (!win) return;
+    SDL_Renderer* renderer = SDL_CreateRenderer(win, -1, 0);
+    if (!renderer) renderer = SDL_CreateRenderer(win, -1, SDL_RENDERER_SOFTWARE);
+    if (!renderer) {
+      SDL_DestroyWindow(win);
+      return;
+    }
+    TDesktopWindow d;
+    d.Window = win;
+    d.Renderer = renderer;
+    d.Decorated = look.Decorated;
+    d.NoActivate = look.NoActivate;
+    d.Area = look.Area;
+    d.Title = text;
+    FById[SDL_GetWindowID(win)] = hWnd;
+    it = FWindows.emplace(hWnd, std::move(d)).first;
+  }
+  TDesktopWindow& d = it->second;
+  if (!look.Minimized) {
+    int x, y, w, h;
+    SDL_GetWindowPosition(d.Window, &x, &y);
+    SDL_GetWindowSize(d.Window, &w, &h);
+    if (x != look.Area.Left + FOrigin.X || y != look.Area.Top + FOrigin.Y)
+      SDL_SetWindowPosition(d.Window, look.Area.Left + FOrigin.X, look.Area.Top + FOrigin.Y);
+    if (w != cx || h != cy) SDL_SetWindowSize(d.Window, cx, cy);
+    d.Area = look.Area;
+  }
+  SDL_SetWindowAlwaysOnTop(d.Window, look.TopMost ? SDL_TRUE : SDL_FALSE);
+  if (!d.Visible) {
+    SDL_SetHint(SDL_HINT_WINDOW_NO_ACTIVATION_WHEN_SHOWN, d.NoActivate ? "1" : "0");
+    SDL_ShowWindow(d.Window);
+    d.Visible = true;
+    d.Shown.clear();
+  }
+  if (look.Minimized != d.Minimized) {
+    d.Minimized = look.Minimized;
+    if (d.Minimized) SDL_MinimizeWindow(d.Window);
+    else SDL_RestoreWindow(d.Window);
+  }
+}
+
+HWND TSdlBackend::WindowOf(uint32_t windowId) {
+  auto it = FById.find(windowId);
+  return it == FById.end() ? nullptr : it->second;
+}
+
+// Presentation ----------------------------------------------------------------------
+
+// Puts what changed in the window's backing store on its texture and
+// shows it. True when it was shown.
+bool TSdlBackend::PresentWindow(HWND hWnd, TDesktopWindow& d, bool force) {
+  int width = 0, height = 0;
+  std::vector<uint32_t> all;
+  if (!user::CapturePixels(hWnd, width, height, all)) return false;
+  RECT wr;
+  GetWindowRect(hWnd, &wr);
+  int ox = d.Area.Left - wr.Left, oy = d.Area.Top - wr.Top;
+  int cx = d.Area.Width(), cy = d.Area.Height();
+  if (cx <= 0 || cy <= 0) return false;
+  std::vector<uint32_t> px(size_t(cx) * size_t(cy), 0);
+  for (int y = 0; y < cy; ++y) {
+    int sy = y + oy;
+    if (sy < 0 || sy >= height) continue;
+    int x0 = std::max(0, -ox), x1 = std::min(cx, width - ox);
+    if (x1 > x0)
+      std::memcpy(&px[size_t(y) * size_t(cx) + size_t(x0)],
+                  &all[size_t(sy) * size_t(width) + size_t(x0 + ox)],
+                  size_t(x1 - x0) * sizeof(uint32_t));
+  }
+  if (!d.Texture || d.TextureWidth != cx || d.TextureHeight != cy) {
+    if (d.Texture) SDL_DestroyTexture(d.Texture);
+    d.Texture = SDL_CreateTexture(d.Renderer, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STATIC,
+                                  cx, cy);
+    if (!d.Texture) return false;
+    d.TextureWidth = cx;
+    d.TextureHeight = cy;
+    d.Shown.clear();
+  }
+  // Only the rows and columns that changed go to the texture.
+  SDL_Rect dirty{0, 0, cx, cy};
+  if (!force && d.Shown.size() == px.size()) {
+    int top = cy, bottom = -1, left = cx, right = -1;
+    for (int y = 0; y < cy; ++y) {
+      const uint32_t* a = &px[size_t(y) * size_t(cx)];
+      const uint32_t* b = &d.Shown[size_t(y) * size_t(cx)];
+      if (std::memcmp(a, b, size_t(cx) * sizeof(uint32_t)) == 0) continue;
+      top = std::min(top, y);
+      bottom = y;
+      int l = 0, r = cx - 1;
+      while (a[l] == b[l]) ++l;
+      while (a[r] == b[r]) --r;
+      left = std::min(left, l);
+      right = std::max(right, r);
+    }
+    if (bottom < 0) return false;
+    dirty = SDL_Rect{left, top, right - left + 1, bottom - top + 1};
+  }
+  SDL_UpdateTexture(d.Texture, &dirty, &px[size_t(dirty.y) * size_t(cx) + size_t(dirty.x)],
+                    cx * int(sizeof(uint32_t)));
+  d.Shown = std::move(px);
+  SDL_Rect dest{0, 0, cx, cy};
+  SDL_SetRenderDrawColor(d.Renderer, 0, 0, 0, 255);
+  SDL_RenderClear(d.Renderer);
+  SDL_RenderCopy(d.Renderer, d.Texture, nullptr, &dest);
+  SDL_RenderPresent(d.Renderer);
+  return true;
+}
+
+void TSdlBackend::Present(bool force) {
+  SyncWindows();
+  uint64_t generation = user::StoreGeneration();
+  if (!force && generation == FShownGeneration) return;
+  FShownGeneration = generation;
+  for (auto& [hWnd, d] : FWindows) {
+    if (!d.Visible || d.Minimized) continue;
+    char title[256];
+    int n = GetWindowText(hWnd, title, int(sizeof title));
+    std::string text(title, size_t(std::max(n, 0)));
+    if (text != d.Title) {
+      SDL_SetWindowTitle(d.Window, text.c_str());
+      d.Title = text;
+    }
+    PresentWindow(hWnd, d, force);
+  }
+}
+
+bool TSdlBackend::AreaOf(HWND hWnd, TRect& area) {
+  SyncWindows();
+  auto it = FWindows.find(hWnd);
+  if (it == FWindows.end() || !it->second.Visible) return false;
+  area = it->second.Area;
+  return true;
+}
+
+bool TSdlBackend::Capture(HWND hWnd, headless::TScreenshot& shot) {
+  SyncWindows();
+  auto it = FWindows.find(hWnd);
+  if (it == FWindows.end() || !it->second.Visible) return false;
+  TDesktopWindow& d = it->second;
+  PresentWindow(hWnd, d, true);
+  int cx = d.TextureWidth, cy = d.TextureHeight;
+  if (!d.Texture || cx <= 0 || cy <= 0) return false;
+  // The renderer's buffer is read before the next presentation replaces it.
+  SDL_Rect dest{0, 0, cx, cy};
+  SDL_RenderClear(d.Renderer);
+  SDL_RenderCopy(d.Renderer, d.Texture, nullptr, &dest);
+  shot.Width = cx;
+  shot.Height = cy;
+  shot.Pixels.assign(size_t(cx) * size_t(cy), 0);
+  bool ok = SDL_RenderReadPixels(d.Renderer, &dest, SDL_PIXELFORMAT_RGB888, shot.Pixels.data(),
+                                 cx * int(sizeof(uint32_t))) == 0;
+  SDL_RenderPresent(d.Renderer);
+  for (auto& p : shot.Pixels) p &= 0x00FFFFFF;
+  return ok;
+}
+
+// Events ----------------------------------------------------------------------------
+
+void TSdlBackend::PumpEvents() {
+  if (FPumping || !OnMainThread()) return;
+  FPumping = true;
+  if (!FScreenApplied) ApplyScreen();
+  SyncWindows();
+  ApplyCursor();
+  bool clipboard;
+  std::string text;
+  {
+    std::lock_guard lock(FLock);
+    clipboard = std::exchange(FClipboardPending, false);
+    text = FClipboardText;
+  }
+  if (clipboard) SDL_SetClipboardText(text.c_str());
+  SDL_Event e;
+  while (SDL_PollEvent(&e)) Handle(e);
+  SyncWindows();
+  FPumping = false;
+}
+
+void TSdlBackend::WaitEvents(DWORD timeout) {
+  if (!OnMainThread()) return;
+  Present(false);
+  SDL_WaitEventTimeout(nullptr, timeout == INFINITE ? -1 : int(std::min<DWORD>(timeout, 0x7FFFFFFF)));
+}
+
+void TSdlBackend::WakeEvents() {
+  // One wake-up in SDL's queue is enough, however many arrive meanwhile.
+  if (FWakePending.exchange(true)) return;
+  SDL_Event e{};
+  e.type = FWakeEvent;
+  if (SDL_PushEvent(&e) != 1) FWakePending = false;
+}
+
+bool TSdlBackend::ScreenPoint(uint32_t windowId, int x, int y, TPoint& pt) {
+  auto it = FWindows.find(WindowOf(windowId));
+  if (it == FWindows.end()) return false;
+  pt = TPoint{it->second.Area.Left + x, it->second.Area.Top + y};
+  return true;
+}
+
+void TSdlBackend::MoveTo(TPoint pt, HWND top) {
+  if (pt == user::CursorPos()) return;
+  TInputEvent move;
+  move.Kind = TInputKind::MouseMove;
+  move.Pt = pt;
+  move.Window = top;
+  DeliverInput(move);
+}
+
+void TSdlBackend::Handle(const SDL_Event& e) {
+  if (e.type == FWakeEvent) {
+    FWakePending = false;
+    return;
+  }
+  switch (e.type) {
+    case SDL_WINDOWEVENT:
+      HandleWindowEvent(e.window);
+      break;
+    case SDL_MOUSEMOTION: {
+      TPoint pt;
+      if (ScreenPoint(e.motion.windowID, e.motion.x, e.motion.y, pt))
+        MoveTo(pt, WindowOf(e.motion.windowID));
+      break;
+    }
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP: {
+      int button = ButtonFromSdl(e.button.button);
+      TPoint pt;
+      if (button < 0 || !ScreenPoint(e.button.windowID, e.button.x, e.button.y, pt)) break;
+      // The press lands where, and in the window where, the desktop saw it.
+      HWND top = WindowOf(e.button.windowID);
+      MoveTo(pt, top);
+      TInputEvent press;
+      press.Kind = e.type == SDL_MOUSEBUTTONDOWN ? TInputKind::ButtonDown : TInputKind::ButtonUp;
+      press.Button = button;
+      press.Window = top;
+      DeliverInput(press);
+      break;
+    }
+    case SDL_MOUSEWHEEL: {
+      int delta = WheelDeltaFromSdl(e.wheel.y, e.wheel.direction);
+      if (!delta) break;
+      TInputEvent wheel;
+      wheel.Kind = TInputKind::Wheel;
+      wheel.WheelDelta = delta;
+      DeliverInput(wheel);
+      break;
+    }
+    case SDL_KEYDOWN:
+    case SDL_KEYUP:
+      HandleKey(e.key);
+      break;
+    case SDL_TEXTINPUT:
+      HandleText(e.text);
+      break;
+    case SDL_DISPLAYEVENT:
+      ReadMonitors();
+      ApplyScreen();
+      break;
+    default:
+      break;
+  }
+}
+
+// A key that types goes as its key messages, from which TranslateMessage
+// makes the character, when our layout gives the character the desktop
+// typed; otherwise (another layout, dead keys, input methods) the key goes
+// as VK_PROCESSKEY and the typed text as characters, so nothing is typed
+// twice.
+void TSdlBackend::HandleKey(const SDL_KeyboardEvent& e) {
+  uint16_t vk = VkFromSdlKey(e.keysym.sym, e.keysym.scancode);
+  if (!vk) return;
+  TInputEvent key;
+  key.Vk = vk;
+  if (e.type == SDL_KEYUP) {
+    if (FProcessedKeys.erase(int(e.keysym.scancode))) key.Vk = VK_PROCESSKEY;
+    key.Kind = TInputKind::KeyUp;
+    DeliverInput(key);
+    return;
+  }
+  key.Kind = TInputKind::KeyDown;
+  // The text a key types follows its key event directly.
+  SDL_Event next;
+  if (SDL_PeepEvents(&next, 1, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1 &&
+      next.type == SDL_TEXTINPUT) {
+    std::string typed = next.text.text;
+    bool shift = e.keysym.mod & KMOD_SHIFT;
+    short scan = typed.size() == 1 && uint8_t(typed[0]) < 0x80 ? VkKeyScan(typed[0]) : short(-1);
+    if (scan != -1 && uint16_t(scan & 0xFF) == vk && bool(scan & 0x100) == shift &&
+        !(e.keysym.mod & KMOD_CAPS)) {
+      FTranslatedText.push_back(typed);
+    } else {
+      key.Vk = VK_PROCESSKEY;
+      FProcessedKeys.insert(int(e.keysym.scancode));
+    }
+  }
+  DeliverInput(key);
+}
+
+void TSdlBackend::HandleText(const SDL_TextInputEvent& e) {
+  std::string typed = e.text;
+  if (!FTranslatedText.empty() && FTranslatedText.front() == typed) {
+    FTranslatedText.pop_front();
+    return;
+  }
+  TInputEvent text;
+  text.Kind = TInputKind::Text;
+  text.Text = typed;
+  DeliverInput(text);
+}
+
+void TSdlBackend::HandleWindowEvent(const SDL_WindowEvent& e) {
+  HWND hWnd = WindowOf(e.windowID);
+  auto it = FWindows.find(hWnd);
+  if (!hWnd || it == FWindows.end()) return;
+  TDesktopWindow& d = it->second;
+  switch (e.event) {
+    case SDL_WINDOWEVENT_CLOSE:
+      PostMessage(hWnd, WM_SYSCOMMAND, SC_CLOSE, 0);
+      break;
+    case SDL_WINDOWEVENT_MOVED: {
+      // The desktop moved it (the window manager, for decorated windows).
+      int dx = e.data1 - FOrigin.X - d.Area.Left, dy = e.data2 - FOrigin.Y - d.Area.Top;
+      if (!dx && !dy) break;
+      RECT wr;
+      GetWindowRect(hWnd, &wr);
+      d.Area = Bounds(d.Area.Left + dx, d.Area.Top + dy, d.Area.Width(), d.Area.Height());
+      SetWindowPos(hWnd, nullptr, wr.Left + dx, wr.Top + dy, 0, 0,
+                   SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+      break;
+    }
+    case SDL_WINDOWEVENT_SIZE_CHANGED: {
+      int dw = e.data1 - d.Area.Width(), dh = e.data2 - d.Area.Height();
+      if (!dw && !dh) break;
+      RECT wr;
+      GetWindowRect(hWnd, &wr);
+      d.Area = Bounds(d.Area.Left, d.Area.Top, e.data1, e.data2);
+      SetWindowPos(hWnd, nullptr, 0, 0, wr.Width() + dw, wr.Height() + dh,
+                   SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+      break;
+    }
+    case SDL_WINDOWEVENT_MINIMIZED:
+      // The desktop minimised it: the program hears it as the system
+      // command, as from its own minimise button.
+      d.Minimized = true;
+      if (!IsIconic(hWnd)) PostMessage(hWnd, WM_SYSCOMMAND, SC_MINIMIZE, 0);
+      break;
+    case SDL_WINDOWEVENT_RESTORED:
+      if (!d.Minimized) break;  // also sent when a maximised window returns
+      d.Minimized = false;
+      if (IsIconic(hWnd)) PostMessage(hWnd, WM_SYSCOMMAND, SC_RESTORE, 0);
+      break;
+    case SDL_WINDOWEVENT_LEAVE: {
+      // The pointer went to a window of another program or to the desktop:
+      // mouse tracking ends, unless a capture keeps the pointer ours.
+      int x, y;
+      SDL_GetGlobalMouseState(&x, &y);
+      TInputEvent leave;
+      leave.Kind = TInputKind::MouseMove;
+      leave.Pt = TPoint{x - FOrigin.X, y - FOrigin.Y};
+      leave.Outside = true;
+      DeliverInput(leave);
+      break;
+    }
+    case SDL_WINDOWEVENT_EXPOSED:
+      d.Shown.clear();
+      PresentWindow(hWnd, d, true);
+      break;
+    case SDL_WINDOWEVENT_FOCUS_GAINED:
+      // The desktop gave it the keyboard: it becomes the active window,
+      // unless it is one that never takes activation.
+      if (!d.NoActivate && IsWindowEnabled(hWnd) && GetActiveWindow() != hWnd)
+        SetForegroundWindow(hWnd);
+      break;
+    default:
+      break;
+  }
+}
+
+// Cursors and the clipboard --------------------------------------------------------
+
+void TSdlBackend::CursorChanged(HCURSOR cursor, int standardId) {
+  {
+    std::lock_guard lock(FLock);
+    FCursor = cursor;
+    FCursorId = standardId;
+    FCursorChanged = true;
+  }
+  if (OnMainThread()) ApplyCursor();
+}
+
+// A desktop cursor from a cursor's image: drawn on black and on white, the
+// difference gives each pixel's cover.
+SDL_Cursor* TSdlBackend::MakeCursor(HCURSOR cursor) {
+  ICONINFO info{};
+  if (!GetIconInfo(cursor, &info)) return nullptr;
+  BITMAP bm{};
+  GetObject(info.hbmMask, sizeof bm, &bm);
+  int cx = bm.bmWidth, cy = info.hbmColor ? bm.bmHeight : bm.bmHeight / 2;
+  DeleteObject(info.hbmMask);
+  if (info.hbmColor) DeleteObject(info.hbmColor);
+  if (cx <= 0 || cy <= 0 || cx > 256 || cy > 256) return nullptr;
+  BITMAPINFO bi{};
+  bi.bmiHeader.biSize = sizeof bi.bmiHeader;
+  bi.bmiHeader.biWidth = cx;
+  bi.bmiHeader.biHeight = -cy;
+  bi.bmiHeader.biPlanes = 1;
+  bi.bmiHeader.biBitCount = 32;
+  HDC dc = CreateCompatibleDC(nullptr);
+  uint32_t* planes[2] = {nullptr, nullptr};
+  HBITMAP bitmaps[2];
+  for (int i = 0; i < 2; ++i) {
+    void* bits = nullptr;
+    bitmaps[i] = CreateDIBSection(dc, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
+    planes[i] = static_cast<uint32_t*>(bits);
+    if (!bitmaps[i]) continue;
+    HGDIOBJ old = SelectObject(dc, bitmaps[i]);
+    RECT all{0, 0, cx, cy};
+    FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(i ? WHITE_BRUSH : BLACK_BRUSH)));
+    DrawIconEx(dc, 0, 0, cursor, cx, cy, 0, nullptr, DI_NORMAL);
+    SelectObject(dc, old);
+  }
+  SDL_Cursor* made = nullptr;
+  if (planes[0] && planes[1]) {
+    std::vector<uint32_t> argb(size_t(cx) * size_t(cy));
+    for (size_t i = 0; i < argb.size(); ++i) {
+      uint32_t b = planes[0][i] & 0xFFFFFF, w = planes[1][i] & 0xFFFFFF;
+      int cover = 255 - std::clamp(int((w >> 8) & 0xFF) - int((b >> 8) & 0xFF), 0, 255);
+      argb[i] = cover ? (uint32_t(cover) << 24) | b : 0;
+    }
+    if (SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(argb.data(), cx, cy, 32, cx * 4,
+                                                            SDL_PIXELFORMAT_ARGB8888)) {
+      made = SDL_CreateColorCursor(s, int(info.xHotspot), int(info.yHotspot));
+      SDL_FreeSurface(s);
+    }
+  }
+  for (HBITMAP b : bitmaps)
+    if (b) DeleteObject(b);
+  DeleteDC(dc);
+  return made;
+}
+
+void TSdlBackend::ApplyCursor() {
+  HCURSOR cursor;
+  int id;
+  {
+    std::lock_guard lock(FLock);
+    if (!FCursorChanged) return;
+    FCursorChanged = false;
+    cursor = FCursor;
+    id = FCursorId;
+  }
+  if (!cursor) {
+    SDL_ShowCursor(SDL_DISABLE);
+    return;
+  }
+  SDL_Cursor*& made = FCursors[cursor];
+  if (!made) {
+    int system = SdlCursorFor(id);
+    made = system >= 0 ? SDL_CreateSystemCursor(SDL_SystemCursor(system)) : MakeCursor(cursor);
+    if (!made) made = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_ARROW);
+  }
+  if (made) SDL_SetCursor(made);
+  SDL_ShowCursor(SDL_ENABLE);
+}
+
+void TSdlBackend::SetDesktopClipboardText(const std::string& text) {
+  {
+    std::lock_guard lock(FLock);
+    FClipboardText = text;
+    FClipboardPending = !OnMainThread();
+  }
+  if (OnMainThread()) SDL_SetClipboardText(text.c_str());
+  else WakeEvents();
+}
+
+bool TSdlBackend::GetDesktopClipboardText(std::string& text) {
+  if (!OnMainThread()) {
+    // Other threads see what this program put there last.
+    std::lock_guard lock(FLock);
+    text = FClipboardText;
+    return !text.empty();
+  }
+  if (!SDL_HasClipboardText()) return false;
+  char* got = SDL_GetClipboardText();
+  if (!got) return false;
+  text = got;
+  SDL_free(got);
+  return !text.empty();
+}
+
+TSdlBackend* InUse() {
+  if (!OnMainThread()) return nullptr;
+  return dynamic_cast<TSdlBackend*>(&Backend());
+}
+
+}  // namespace
+
+std::unique_ptr<TUserBackend> CreateSdlBackend() {
+  if (!OnMainThread()) return nullptr;
+  auto backend = std::make_unique<TSdlBackend>();
+  if (!backend->Start()) return nullptr;
+  return backend;
+}
+
+bool DesktopWindowArea(HWND hWnd, TRect& area) {
+  TSdlBackend* b = InUse();
+  return b && b->AreaOf(hWnd, area);
+}
+
+bool CaptureDesktopWindow(HWND hWnd, headless::TScreenshot& shot) {
+  TSdlBackend* b = InUse();
+  return b && b->Capture(hWnd, shot);
+}
+
+}  // namespace plat::sdl

@@ -1,0 +1,376 @@
+// The desktop backend: its input tables without a display, and real
+// windows under a virtual X server, driven through the X server's own
+// input so events travel SDL's whole path.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/gdi/gdi.h"
+#include "platform/rtl/kernel.h"
+#include "platform/rtl/thread.h"
+#include "platform/user/backends/headless/headless.h"
+#include "platform/user/backends/sdl/sdl_backend.h"
+#include "platform/user/backends/sdl/sdl_input_map.h"
+#include "platform/user/input.h"
+#include "platform/user/paint.h"
+#include "platform/user/queue.h"
+#include "platform/user/user.h"
+#include "testing/run_program.h"
+#include "testing/temp_folder.h"
+#include "user_test_util.h"
+
+namespace plat::testing {
+namespace {
+
+TEST(SdlInputMap, KeysByLayoutCodeThenByPlace) {
+  struct TCase {
+    SDL_Keycode Key;
+    SDL_Scancode Scan;
+    uint16_t Vk;
+  };
+  const TCase cases[] = {
+      {SDLK_a, SDL_SCANCODE_A, 'A'},
+      {SDLK_z, SDL_SCANCODE_Y, 'Z'},  // a German layout: the code, not the place
+      {SDLK_0, SDL_SCANCODE_0, '0'},
+      {SDLK_9, SDL_SCANCODE_9, '9'},
+      {SDLK_RETURN, SDL_SCANCODE_RETURN, VK_RETURN},
+      {SDLK_KP_ENTER, SDL_SCANCODE_KP_ENTER, VK_RETURN},
+      {SDLK_ESCAPE, SDL_SCANCODE_ESCAPE, VK_ESCAPE},
+      {SDLK_F1, SDL_SCANCODE_F1, VK_F1},
+      {SDLK_F12, SDL_SCANCODE_F12, VK_F12},
+      {SDLK_KP_0, SDL_SCANCODE_KP_0, VK_NUMPAD0},
+      {SDLK_KP_7, SDL_SCANCODE_KP_7, uint16_t(VK_NUMPAD0 + 7)},
+      {SDLK_LSHIFT, SDL_SCANCODE_LSHIFT, VK_SHIFT},
+      {SDLK_RCTRL, SDL_SCANCODE_RCTRL, VK_CONTROL},
+      {SDLK_RALT, SDL_SCANCODE_RALT, VK_MENU},
+      {SDLK_PAGEDOWN, SDL_SCANCODE_PAGEDOWN, VK_NEXT},
+      {SDLK_DELETE, SDL_SCANCODE_DELETE, VK_DELETE},
+      {SDLK_SEMICOLON, SDL_SCANCODE_SEMICOLON, VK_OEM_1},
+      {SDLK_SLASH, SDL_SCANCODE_SLASH, VK_OEM_2},
+      {SDL_Keycode(0xF6), SDL_SCANCODE_SEMICOLON, VK_OEM_1},  // an o-umlaut key
+      {SDL_Keycode(0xE9), SDL_SCANCODE_2, '2'},               // a French e-acute key
+      {SDLK_VOLUMEUP, SDL_SCANCODE_VOLUMEUP, 0},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(sdl::VkFromSdlKey(c.Key, c.Scan), c.Vk) << "key " << c.Key << " scan " << c.Scan;
+}
+
+TEST(SdlInputMap, ButtonsWheelAndCursors) {
+  EXPECT_EQ(sdl::ButtonFromSdl(SDL_BUTTON_LEFT), 0);
+  EXPECT_EQ(sdl::ButtonFromSdl(SDL_BUTTON_RIGHT), 1);
+  EXPECT_EQ(sdl::ButtonFromSdl(SDL_BUTTON_MIDDLE), 2);
+  EXPECT_EQ(sdl::ButtonFromSdl(SDL_BUTTON_X1), -1);
+
+  EXPECT_EQ(sdl::WheelDeltaFromSdl(1, SDL_MOUSEWHEEL_NORMAL), 120);
+  EXPECT_EQ(sdl::WheelDeltaFromSdl(-2, SDL_MOUSEWHEEL_NORMAL), -240);
+  EXPECT_EQ(sdl::WheelDeltaFromSdl(1, SDL_MOUSEWHEEL_FLIPPED), -120);
+  EXPECT_EQ(sdl::WheelDeltaFromSdl(0, SDL_MOUSEWHEEL_NORMAL), 0);
+
+  EXPECT_EQ(sdl::SdlCursorFor(IDC_ARROW), SDL_SYSTEM_CURSOR_ARROW);
+  EXPECT_EQ(sdl::SdlCursorFor(IDC_IBEAM), SDL_SYSTEM_CURSOR_IBEAM);
+  EXPECT_EQ(sdl::SdlCursorFor(IDC_SIZEWE), SDL_SYSTEM_CURSOR_SIZEWE);
+  EXPECT_EQ(sdl::SdlCursorFor(IDC_SIZENS), SDL_SYSTEM_CURSOR_SIZENS);
+  EXPECT_EQ(sdl::SdlCursorFor(IDC_HAND), SDL_SYSTEM_CURSOR_HAND);
+  EXPECT_EQ(sdl::SdlCursorFor(kCursorDrag), -1);  // drawn from its own image
+}
+
+// The desktop smoke test ----------------------------------------------------------
+
+bool OnPath(const std::string& name) {
+  const char* path = std::getenv("PATH");
+  std::string all = path ? path : "/usr/bin:/bin";
+  size_t start = 0;
+  while (start <= all.size()) {
+    size_t end = all.find(':', start);
+    if (end == std::string::npos) end = all.size();
+    std::string dir = all.substr(start, end - start);
+    if (!dir.empty() && access((dir + "/" + name).c_str(), X_OK) == 0) return true;
+    start = end + 1;
+  }
+  return false;
+}
+
+// Dispatches messages for ms milliseconds of real time, or until done says
+// so. The desktop needs real time: the X server works at its own pace.
+bool PumpFor(DWORD ms, const std::function<bool()>& done = nullptr) {
+  uint64_t deadline = GetTickCount64() + ms;
+  for (;;) {
+    MSG m;
+    while (PeekMessage(&m, nullptr, 0, 0, PM_REMOVE)) {
+      TranslateMessage(&m);
+      DispatchMessage(&m);
+    }
+    if (done && done()) return true;
+    uint64_t now = GetTickCount64();
+    if (now >= deadline) return false;
+    MsgWaitForMultipleObjects(0, nullptr, FALSE, DWORD(std::min<uint64_t>(deadline - now, 50)),
+                              QS_ALLINPUT);
+  }
+}
+
+void Xdotool(const std::vector<std::string>& args) {
+  std::vector<std::string> all{"xdotool"};
+  all.insert(all.end(), args.begin(), args.end());
+  auto r = ztest::RunProgram(all);
+  ASSERT_EQ(r.Status, 0) << "xdotool " << args.front() << " failed";
+}
+
+// The last logged message of a kind for a window, if any.
+const TLogged* Last(HWND h, UINT msg) {
+  const auto& all = Log().Entries;
+  for (auto it = all.rbegin(); it != all.rend(); ++it)
+    if (it->Wnd == h && it->Msg == msg) return &*it;
+  return nullptr;
+}
+
+std::vector<WPARAM> CharsOf(HWND h) {
+  std::vector<WPARAM> out;
+  for (const auto& e : Log().Entries)
+    if (e.Wnd == h && e.Msg == WM_CHAR) out.push_back(e.WParam);
+  return out;
+}
+
+// A captioned main window with a child that paints shapes and text, and a
+// borderless non-activating pop-up.
+struct TScene {
+  HWND Main = nullptr, Child = nullptr, Popup = nullptr;
+
+  static std::optional<LRESULT> Paint(HWND h, UINT msg, COLORREF back) {
+    if (msg == WM_ERASEBKGND) return 1;
+    if (msg != WM_PAINT) return std::nullopt;
+    PAINTSTRUCT ps;
+    HDC dc = BeginPaint(h, &ps);
+    RECT r;
+    GetClientRect(h, &r);
+    HBRUSH b = CreateSolidBrush(back);
+    FillRect(dc, &r, b);
+    DeleteObject(b);
+    if (back == RGB(255, 255, 255)) {
+      HBRUSH red = CreateSolidBrush(RGB(200, 30, 30));
+      RECT box{10, 10, 70, 50};
+      FillRect(dc, &box, red);
+      DeleteObject(red);
+      HBRUSH blue = CreateSolidBrush(RGB(30, 60, 200));
+      HGDIOBJ old = SelectObject(dc, blue);
+      Ellipse(dc, 80, 10, 150, 60);
+      SelectObject(dc, old);
+      DeleteObject(blue);
+      SetBkMode(dc, TRANSPARENT);
+      TextOut(dc, 10, 70, "Zandrel 123", 11);
+    } else {
+      TextOut(dc, 4, 4, "pop-up", 6);
+    }
+    EndPaint(h, &ps);
+    return 0;
+  }
+
+  void Build() {
+    Main = CreateWindowEx(0, kLogClass, "Smoke main", WS_OVERLAPPEDWINDOW, 60, 50, 300, 200,
+                          nullptr, nullptr, nullptr, nullptr);
+    Child = CreateWindowEx(0, kLogClass, "", WS_CHILD | WS_VISIBLE, 20, 15, 200, 120, Main,
+                           nullptr, nullptr, nullptr);
+    Popup = CreateWindowEx(WS_EX_NOACTIVATE | WS_EX_TOPMOST | WS_EX_TOOLWINDOW, kLogClass, "",
+                           WS_POPUP | WS_BORDER, 500, 80, 120, 60, Main, nullptr, nullptr, nullptr);
+    Log().Handlers[Main] = [](HWND h, UINT m, WPARAM, LPARAM) {
+      return Paint(h, m, RGB(40, 160, 80));
+    };
+    Log().Handlers[Child] = [](HWND h, UINT m, WPARAM, LPARAM) {
+      return Paint(h, m, RGB(255, 255, 255));
+    };
+    Log().Handlers[Popup] = [](HWND h, UINT m, WPARAM, LPARAM) {
+      return Paint(h, m, RGB(250, 240, 150));
+    };
+    ShowWindow(Main, SW_SHOW);
+    ShowWindow(Popup, SW_SHOWNOACTIVATE);
+    SetFocus(Child);
+  }
+  void Destroy() {
+    DestroyWindow(Popup);
+    DestroyWindow(Main);
+  }
+};
+
+headless::TScreenshot Crop(const headless::TScreenshot& s, TRect r) {
+  headless::TScreenshot out;
+  out.Width = r.Width();
+  out.Height = r.Height();
+  for (int y = r.Top; y < r.Bottom; ++y)
+    for (int x = r.Left; x < r.Right; ++x)
+      out.Pixels.push_back(x >= 0 && y >= 0 && x < s.Width && y < s.Height ? s.At(x, y) : 0);
+  return out;
+}
+
+// The client area of a window as the headless backend draws it.
+headless::TScreenshot ClientPixels(HWND h) {
+  headless::TScreenshot whole;
+  EXPECT_TRUE(headless::CaptureWindow(h, whole));
+  RECT wr, cr;
+  GetWindowRect(h, &wr);
+  GetClientRect(h, &cr);
+  POINT o{0, 0};
+  ClientToScreen(h, &o);
+  return Crop(whole, Bounds(o.X - wr.Left, o.Y - wr.Top, cr.Right, cr.Bottom));
+}
+
+void RunOnDesktop() {
+  RegisterLogClasses();
+  Log() = TLog{};
+  TDisplaySettings display = GetDisplaySettings();
+  display.FixedMetricFonts = true;
+  SetDisplaySettings(display);
+
+  // What the headless backend shows of the scene.
+  TScene scene;
+  scene.Build();
+  PumpFor(0);
+  headless::TScreenshot expectedMain = ClientPixels(scene.Main);
+  headless::TScreenshot expectedPopup;
+  ASSERT_TRUE(headless::CaptureWindow(scene.Popup, expectedPopup));
+  scene.Destroy();
+  Log() = TLog{};
+
+  auto desktop = sdl::CreateSdlBackend();
+  ASSERT_TRUE(desktop) << "SDL found no display";
+  SetBackend(std::move(desktop));
+  ASSERT_STREQ(Backend().Name(), "sdl");
+  scene.Build();
+  TRect mainArea, popupArea;
+  ASSERT_TRUE(PumpFor(5000, [&] {
+    return sdl::DesktopWindowArea(scene.Main, mainArea) &&
+           sdl::DesktopWindowArea(scene.Popup, popupArea);
+  }));
+  RECT popupRect;
+  GetWindowRect(scene.Popup, &popupRect);
+  EXPECT_EQ(popupArea, TRect(popupRect)) << "a borderless window shows all of itself";
+  POINT childOrigin{0, 0};
+  ClientToScreen(scene.Child, &childOrigin);
+  POINT mainOrigin{0, 0};
+  ClientToScreen(scene.Main, &mainOrigin);
+  EXPECT_EQ(mainArea.Left, mainOrigin.X) << "a captioned window shows its client area";
+  EXPECT_EQ(mainArea.Top, mainOrigin.Y);
+  EXPECT_EQ(GetActiveWindow(), scene.Main);
+
+  // The pointer reaches the child once the X server shows the windows.
+  int cx = childOrigin.X + 30, cy = childOrigin.Y + 25;
+  bool moved = false;
+  for (int attempt = 0; attempt < 50 && !moved; ++attempt) {
+    Xdotool({"mousemove", std::to_string(cx + attempt % 2), std::to_string(cy)});
+    moved = PumpFor(200, [&] { return Last(scene.Child, WM_MOUSEMOVE) != nullptr; });
+  }
+  ASSERT_TRUE(moved) << "no pointer motion reached the child window";
+
+  // A click, where it was made.
+  Xdotool({"mousemove", std::to_string(cx), std::to_string(cy), "click", "1"});
+  ASSERT_TRUE(PumpFor(3000, [&] { return Last(scene.Child, WM_LBUTTONUP) != nullptr; }));
+  const TLogged* down = Last(scene.Child, WM_LBUTTONDOWN);
+  ASSERT_NE(down, nullptr);
+  EXPECT_EQ(short(LOWORD(down->LParam)), 30);
+  EXPECT_EQ(short(HIWORD(down->LParam)), 25);
+
+  // The wheel, a notch each way, to the focus window.
+  Xdotool({"click", "4"});
+  Xdotool({"click", "5"});
+  ASSERT_TRUE(PumpFor(3000, [&] { return Log().Count(scene.Child, WM_MOUSEWHEEL) >= 2; }));
+  std::vector<int> deltas;
+  for (const auto& e : Log().Entries)
+    if (e.Wnd == scene.Child && e.Msg == WM_MOUSEWHEEL) deltas.push_back(short(HIWORD(e.WParam)));
+  EXPECT_EQ(deltas, (std::vector<int>{120, -120}));
+
+  // Keys: key messages with their virtual keys, characters translated
+  // once each.
+  Xdotool({"key", "a", "shift+b", "Return", "F5"});
+  ASSERT_TRUE(PumpFor(3000, [&] {
+    const TLogged* k = Last(scene.Child, WM_KEYUP);
+    return k && k->WParam == VK_F5;
+  }));
+  std::vector<WPARAM> keys;
+  for (const auto& e : Log().Entries)
+    if (e.Wnd == scene.Child && e.Msg == WM_KEYDOWN) keys.push_back(e.WParam);
+  EXPECT_EQ(keys, (std::vector<WPARAM>{'A', VK_SHIFT, 'B', VK_RETURN, VK_F5}));
+  EXPECT_EQ(CharsOf(scene.Child), (std::vector<WPARAM>{'a', 'B', '\r'}));
+
+  // A click on the pop-up reaches it and leaves the main window active.
+  int px = popupArea.Left + 20, py = popupArea.Top + 20;
+  Xdotool({"mousemove", std::to_string(px), std::to_string(py), "click", "1"});
+  ASSERT_TRUE(PumpFor(3000, [&] { return Last(scene.Popup, WM_LBUTTONUP) != nullptr; }));
+  const TLogged* popupDown = Last(scene.Popup, WM_LBUTTONDOWN);
+  ASSERT_NE(popupDown, nullptr);
+  EXPECT_EQ(short(LOWORD(popupDown->LParam)), 20 - 1);  // inside its one-pixel border
+  PumpFor(300);
+  EXPECT_EQ(GetActiveWindow(), scene.Main);
+  EXPECT_EQ(GetFocus(), scene.Child);
+
+  // Minimised by the program, the desktop window stays (minimised there,
+  // so the desktop can bring it back); restored, it shows the window again.
+  ShowWindow(scene.Main, SW_MINIMIZE);
+  PumpFor(200);
+  TRect kept;
+  EXPECT_TRUE(sdl::DesktopWindowArea(scene.Main, kept));
+  ShowWindow(scene.Main, SW_RESTORE);
+  SetFocus(scene.Child);
+  PumpFor(300);
+  ASSERT_TRUE(sdl::DesktopWindowArea(scene.Main, kept));
+  EXPECT_EQ(kept, mainArea);
+
+  // The pixels: what the backend shows, and what the X server holds,
+  // equal the headless rendering.
+  headless::TScreenshot shown;
+  ASSERT_TRUE(sdl::CaptureDesktopWindow(scene.Main, shown));
+  EXPECT_TRUE(shown.Width == expectedMain.Width && shown.Height == expectedMain.Height &&
+              shown.Pixels == expectedMain.Pixels)
+      << "the desktop window differs from the headless rendering";
+  ASSERT_TRUE(sdl::CaptureDesktopWindow(scene.Popup, shown));
+  EXPECT_TRUE(shown.Pixels == expectedPopup.Pixels) << "the pop-up differs";
+  PumpFor(200);
+  ztest::TTempFolder tmp;
+  std::string file = tmp / "root.png";
+  ASSERT_EQ(ztest::RunProgram({"import", "-window", "root", "png24:" + file}).Status, 0);
+  headless::TScreenshot root;
+  ASSERT_TRUE(headless::LoadPng(file, root));
+  headless::TScreenshot onServer = Crop(root, mainArea);
+  EXPECT_TRUE(onServer.Pixels == expectedMain.Pixels)
+      << "the X server's window differs from the headless rendering";
+  if (onServer.Pixels != expectedMain.Pixels) headless::SavePng(onServer, "/tmp/sdl_smoke_main.png");
+  EXPECT_TRUE(Crop(root, popupArea).Pixels == expectedPopup.Pixels)
+      << "the X server's pop-up differs";
+
+  scene.Destroy();
+  // The desktop backend stays to the end of this process: SDL unloads the
+  // X libraries when it stops, and the leak check could no longer name
+  // what they keep.
+}
+
+TEST(SdlDesktop, RealWindowsTakeDesktopInputAndShowTheirPixels) {
+  if (std::getenv("ZANDREL_SDL_SMOKE")) {
+    RunOnDesktop();
+    return;
+  }
+  // Everything runs in a child process on a virtual X server of its own,
+  // so a desktop the tests run on is never touched.
+  for (const char* tool : {"xvfb-run", "Xvfb", "xauth", "xdotool", "import"})
+    if (!OnPath(tool))
+      GTEST_SKIP() << tool << " is not installed (scripts/setup installs it); "
+                   << "the desktop smoke test needs a virtual X server and its input tool";
+  char self[4096];
+  ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+  ASSERT_GT(n, 0);
+  self[n] = 0;
+  char cwd[4096];
+  ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
+  // The desktop libraries keep a few buffers to the end; our own leaks are
+  // found by every other test.
+  std::string lsan = "LSAN_OPTIONS=";
+  if (const char* old = std::getenv("LSAN_OPTIONS")) lsan += std::string(old) + ":";
+  lsan += std::string("suppressions=") + cwd + "/sdl_lsan.supp";
+  auto r = ztest::RunProgram({"xvfb-run", "-a", "-s", "-screen 0 1024x768x24", "env",
+                              "ZANDREL_SDL_SMOKE=1", "ZANDREL_BACKEND=headless", lsan, self,
+                              "--gtest_filter=SdlDesktop.*"});
+  EXPECT_EQ(r.Status, 0) << r.Output;
+}
+
+}  // namespace
+}  // namespace plat::testing
