@@ -57,6 +57,8 @@ TRegistries& GetRegistries() {
         {MakeIdent("NETSCAPE2.0"), TGIFAppExtNSLoop::StaticClass()},
         {MakeIdent("ANIMEXTS1.0"), TGIFAppExtNSLoop::StaticClass()},
     };
+    TGIFExtension::ResolveClass.Override(TGIFApplicationExtension::StaticClass(),
+                                         &TGIFApplicationExtension::ResolveApplicationClass);
   }
   return *Registries;
 }
@@ -157,15 +159,8 @@ void TGIFExtension::LoadFromStream(TStream* Stream) {
   if (Intro[1] != ExtensionLabel()) RaiseGIFException(sBadExtensionInstance);
 }
 
-TClass TGIFExtension::ResolveClass(TClass Self, TStream* Stream) {
-  // Class-level dispatch: the nearest class that overrides the resolution.
-  for (TClass c = Self; c != nullptr; c = c->Parent) {
-    if (c == TGIFApplicationExtension::StaticClass())
-      return TGIFApplicationExtension::ResolveApplicationClass(Self, Stream);
-    if (c == TGIFExtension::StaticClass()) break;
-  }
-  return Self;
-}
+TClassMethod<TClass(TStream*)> TGIFExtension::ResolveClass(
+    [](TClass Self, TStream*) -> TClass { return Self; });
 
 TGIFExtension* TGIFExtension::Create(TClass Class, TGIFSubImage* Frame) {
   if (Class->Factory == nullptr) RaiseGIFException(sUnknownExtension);

@@ -32,9 +32,10 @@ class TGIFExtension : public TGIFItem {
   void LoadFromStream(TStream* Stream) override;
 
   // The class that should read the block whose label was just read, asked
-  // of class Self (a class-level virtual: application extensions look at
-  // their identifier). May move the stream; nullptr when none fits.
-  static TClass ResolveClass(TClass Self, TStream* Stream);
+  // of class Self: a class-level virtual method (application extensions
+  // override it to look at their identifier). May move the stream; nullptr
+  // when none fits.
+  static TClassMethod<TClass(TStream*)> ResolveClass;
   // A new extension of class Class for Frame (not yet in its list).
   static TGIFExtension* Create(TClass Class, TGIFSubImage* Frame);
 

@@ -14,6 +14,7 @@
 #include "gif/gif_records.h"
 #include "gif/gif_stream.h"
 #include "gif/gif_subimage.h"
+#include "platform/rtl/decode_limits.h"
 
 namespace gif {
 
@@ -159,6 +160,12 @@ void TGIFImage::LoadFromStream(TStream* Stream) {
   try {
     Clear();
     const int64_t Start = Stream->GetPosition();
+    TDecodeBudget Budget;
+    FLoadBudget = &Budget;
+    struct TEndLoad {
+      TDecodeBudget*& Budget;
+      ~TEndLoad() { Budget = nullptr; }
+    } EndLoad{FLoadBudget};
     try {
       FHeader->LoadFromStream(Stream);
       FImages->LoadFromStream(Stream, this);

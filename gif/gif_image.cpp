@@ -12,6 +12,7 @@
 #include "platform/graphics/picture.h"
 #include "platform/rtl/classes.h"
 #include "platform/rtl/clipboard_formats.h"
+#include "platform/user/clipboard.h"
 
 namespace gif {
 
@@ -41,6 +42,12 @@ void InitializeGIFUnit() {
   TPicture::RegisterFileFormat("gif", "GIF Image", TGIFImage::StaticClass());
   GIFClipboardFormat = static_cast<Word>(RegisterClipboardFormat("GIF Image"));
   TPicture::RegisterClipboardFormat(GIFClipboardFormat, TGIFImage::StaticClass());
+  // The window system's clipboard, unless a caller put its own in place.
+  if (!GIFClipboard.SetData)
+    GIFClipboard.SetData = [](Word Format, HANDLE Data) {
+      return SetClipboardData(Format, Data) != nullptr;
+    };
+  if (!GIFClipboard.GetData) GIFClipboard.GetData = [](Word Format) { return GetClipboardData(Format); };
   GIFDisplayNeedsDither = DisplayColorDepth() < 9;
   GIFAutoDither = GIFDisplayNeedsDither;
 }

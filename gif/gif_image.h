@@ -62,8 +62,8 @@ inline Word GIFClipboardFormat = 0;
 // The window system's clipboard while it is open: SetData puts a global
 // memory block on it under a format and takes the block over (false when it
 // cannot); GetData gives the block held under a format (0 when none). The
-// window system installs both; without them the clipboard holds nothing
-// and storing fails.
+// unit start-up puts the window system's clipboard calls here unless others
+// were set; without them the clipboard holds nothing and storing fails.
 struct TGIFClipboardAccess {
   std::function<bool(Word Format, HANDLE Data)> SetData;
   std::function<HANDLE(Word Format)> GetData;
@@ -186,8 +186,13 @@ class TGIFImage : public TGraphic {
   bool Equals(TGraphic* Graphic) override { return Graphic == this; }
   HPALETTE GetPalette() override;
   void SetPalette(HPALETTE Value) override;
+  // Loading stops with EOutOfMemory when the frames' rasters would take
+  // more than the memory there is (a TDecodeBudget), the frames read so
+  // far kept.
   void LoadFromStream(TStream* Stream) override;
   void SaveToStream(TStream* Stream) override;
+  // What the frames being loaded may still take; nil outside a load.
+  TDecodeBudget* GetLoadBudget() const { return FLoadBudget; }
   // From a document: a deep copy; nil clears; another picture becomes the
   // only frame.
   void Assign(TPersistent* Source) override;
@@ -240,6 +245,7 @@ class TGIFImage : public TGraphic {
 
   bool FDrawing = false;  // Draw is running; a nested call returns at once
   bool FIsInsideGetPalette = false;
+  TDecodeBudget* FLoadBudget = nullptr;  // during LoadFromStream
   TGIFImageList* FImages;
   TGIFHeader* FHeader;
   TThreadList* FPainters;  // of TGIFPainter, owned

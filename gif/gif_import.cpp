@@ -15,6 +15,7 @@
 #include "gif/gif_subimage.h"
 #include "platform/gdi/gdi.h"
 #include "platform/graphics/icon.h"
+#include "platform/graphics/metafile.h"
 #include "platform/graphics/picture.h"
 #include "platform/rtl/streams.h"
 
@@ -28,12 +29,6 @@ Integer BitmapBitCount(TBitmap* Bitmap) {
   if (Bitmap->GetHandle() == nullptr || GetObject(Bitmap->GetHandle(), sizeof(Info), &Info) == 0)
     return 0;
   return Info.bmBitsPixel * Info.bmPlanes;
-}
-
-bool IsOfClassNamed(const TObject* Object, const char* Name) {
-  for (TClass C = Object->ClassType(); C != nullptr; C = C->Parent)
-    if (std::strcmp(C->Name, Name) == 0) return true;
-  return false;
 }
 
 // The colours of a true-colour picture entered into a map in the order the
@@ -114,13 +109,15 @@ void TGIFSubImage::AssignFrame(TGIFSubImage* Frame) {
 void TGIFSubImage::AssignGraphic(TGraphic* Graphic) {
   Clear();
   if (Graphic->GetEmpty()) return;
-  // Metafiles need their own renderer and mask.
-  if (IsOfClassNamed(Graphic, "TMetafile"))
-    RaiseGIFException("Converting metafiles into GIF frames is not supported yet");
-  auto Drawn = [Graphic] {
+  // Drawn onto a fresh bitmap, or over Background when one is given.
+  auto Drawn = [Graphic](TColor Background = clNone) {
     auto Bitmap = std::make_unique<TBitmap>();
     Bitmap->SetPixelFormat(pf24bit);
     Bitmap->SetSize(Graphic->GetWidth(), Graphic->GetHeight());
+    if (Background != clNone) {
+      Bitmap->GetCanvas()->GetBrush()->SetColor(Background);
+      Bitmap->GetCanvas()->FillRect(Rect(0, 0, Bitmap->GetWidth(), Bitmap->GetHeight()));
+    }
     Bitmap->GetCanvas()->Draw(0, 0, Graphic);
     return Bitmap;
   };
@@ -130,15 +127,28 @@ void TGIFSubImage::AssignGraphic(TGraphic* Graphic) {
     return Bitmap;
   };
   auto* Icon = dynamic_cast<TIcon*>(Graphic);
+  auto* Metafile = dynamic_cast<TMetafile*>(Graphic);
+  const bool DrawFirst = Icon != nullptr || Metafile != nullptr;
   std::unique_ptr<TBitmap> Bitmap;
-  // An icon is drawn (its transparent places come from its mask below);
-  // other graphics copy themselves, and are drawn when they cannot.
+  // Icons and metafiles are drawn (their transparent places come from a
+  // mask below); other graphics copy themselves, and are drawn when they
+  // cannot.
   try {
-    Bitmap = Icon != nullptr ? Drawn() : Copied();
+    Bitmap = DrawFirst ? Drawn() : Copied();
   } catch (const Exception&) {
-    Bitmap = Icon != nullptr ? Copied() : Drawn();
+    Bitmap = DrawFirst ? Copied() : Drawn();
   }
   Assign(Bitmap.get());
+  if (Metafile != nullptr) {
+    // What the metafile paints is the same on white and on black; what it
+    // leaves shows the background, so the two differ there.
+    auto Mask = Drawn(clWhite);
+    const auto OnBlack = Drawn(clBlack);
+    Mask->GetCanvas()->SetCopyMode(cmSrcInvert);
+    Mask->GetCanvas()->Draw(0, 0, OnBlack.get());
+    AddMask(Mask.get());
+    return;
+  }
   if (Icon == nullptr) return;
   ICONINFO Info{};
   if (GetIconInfo(Icon->GetHandle(), &Info) == FALSE) return;

@@ -8,11 +8,17 @@
 #include "gif/gif_extensions.h"
 #include "gif/gif_messages.h"
 #include "gif/gif_stream.h"
+#include "gif/gif_image.h"
 #include "gif/gif_subimage.h"
+#include "platform/rtl/decode_limits.h"
 
 namespace gif {
 
 namespace {
+
+// LZW codes are at least three bits long and each yields at most 4096
+// pixels: no more pixels than this per byte of image data.
+constexpr int64_t kLzwPixelsPerByte = 4096 * 8 / 3 + 1;
 
 constexpr Integer TableSize = GIFCodeMax + 1;
 constexpr Integer StackSize = 8192;
@@ -312,6 +318,13 @@ void TLZWDecoder::SkipSubBlocks() {
 }  // namespace
 
 void TGIFSubImage::DecodeRaster(TStream* Stream) {
+  // A frame may cost no more than the data left can describe (past the
+  // allowance for small frames), and the document no more than its budget.
+  const int64_t Size = int64_t{GetWidth()} * int64_t{GetHeight()};
+  if (Size > GIFMaxRasterSize) RaiseGIFException(sImageTooLarge);
+  if (!DataCanDescribe(Size, Stream->GetSize() - Stream->GetPosition(), kLzwPixelsPerByte))
+    RaiseGIFException(sImageTooLargeForData);
+  if (FImage != nullptr && FImage->GetLoadBudget() != nullptr) FImage->GetLoadBudget()->Take(Size);
   // Pixels the data does not cover take the fill; a sequential raster gets
   // it only where decoding stopped, so no pixel is written twice.
   const bool Sequential = !GetInterlaced();

@@ -18,6 +18,7 @@ inline constexpr const char* sNoColorTable = "No global or local color table def
 inline constexpr const char* sInvalidPixelCoord = "Invalid pixel coordinates";
 inline constexpr const char* sEmptyImage = "Image is empty";
 inline constexpr const char* sImageTooLarge = "Failed to allocate memory for GIF image";
+inline constexpr const char* sImageTooLargeForData = "Image too large for its data";
 inline constexpr const char* sTooManyColors = "Color table overflow";
 inline constexpr const char* sBadColorIndex = "Invalid color index";
 inline constexpr const char* sEmptyColorMap = "Color table is empty";

@@ -9,6 +9,7 @@
 #include "gif/gif_messages.h"
 #include "gif/gif_records.h"
 #include "platform/gdi/gdi.h"
+#include "platform/rtl/exceptions.h"
 #include "platform/rtl/streams.h"
 
 namespace gif {
@@ -61,7 +62,7 @@ void TGIFSubImage::AllocateRaster(bool Zeroed) {
   if (Size > GIFMaxRasterSize) RaiseGIFException(sImageTooLarge);
   Byte* Data = Zeroed ? new (std::nothrow) Byte[static_cast<size_t>(Size)]()
                       : new (std::nothrow) Byte[static_cast<size_t>(Size)];
-  if (Data == nullptr) RaiseGIFException(sImageTooLarge);
+  if (Data == nullptr) OutOfMemoryError();
   FData.reset(Data);
   FDataSize = Size;
 }

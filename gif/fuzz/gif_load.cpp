@@ -11,6 +11,7 @@
 #include "gif/gif_common.h"
 #include "gif/gif_image.h"
 #include "gif/gif_records.h"
+#include "platform/rtl/exceptions.h"
 #include "platform/rtl/streams.h"
 
 using namespace gif;
@@ -23,6 +24,8 @@ bool Load(TGIFImage& Image, TStream& Stream) {
     Image.LoadFromStream(&Stream);
     return true;
   } catch (const GIFException&) {
+    return false;
+  } catch (const EOutOfMemory&) {  // the frames would take more memory than there is
     return false;
   }
 }

@@ -10,6 +10,10 @@
 #include "gif/gif_file.h"
 #include "gif/gif_messages.h"
 #include "gif/tests/gif_codec_support.h"
+#include "platform/rtl/decode_limits.h"
+#include "platform/rtl/exceptions.h"
+#include "platform/rtl/memstatus.h"
+#include "testing/memory_limit.h"
 #include "testing/temp_folder.h"
 
 using namespace gif;
@@ -135,6 +139,91 @@ TEST(GIFReader, AFailedLoadRestoresThePositionAndKeepsEarlierFrames) {
 
 void AddColors(TGIFColorMap* Map, int Count) {
   for (int i = 0; i < Count; ++i) Map->AddColor(RGB(i + 1, i + 2, i + 3));
+}
+
+// A frame costs no more than its data can describe. Eight frames declaring
+// 40000 x 40000 pixels over a clear and an end code each are refused before
+// anything is allocated for them (checked under a small address-space
+// limit where the build allows one), the frame before them kept; a large
+// frame whose data describe it loads.
+TEST(GIFReader, FramesLargerThanTheirDataCanDescribeAreRefused) {
+  Bytes_t File = Cat({Screen(40000, 40000, 0x81), SmallFrame()});
+  for (int i = 0; i < 8; ++i)
+    File = Cat({File, Descriptor(0, 0, 40000, 40000), ImageData(2, {{4, 3}, {5, 3}})});
+  File = Cat({File, {0x3B}});
+  auto Refused = [&] {
+    TGIFImage Image;
+    const std::string Error = Load(Image, File);
+    if (Error != sImageTooLargeForData) return 1;
+    return Image.GetImages()->GetCount() == 1 ? 0 : 2;
+  };
+  if (ztest::AddressSpaceLimitWorks())
+    EXPECT_EQ(ztest::RunWithAddressSpaceLimit(32 << 20, Refused), 0)
+        << "1: not refused for its data, 2: earlier frame lost";
+  else
+    EXPECT_EQ(Refused(), 0);
+
+  const int Side = 6000;  // 36 M pixels, past the small-frame allowance
+  const Bytes_t Data = Encoded(Bytes_t(size_t(Side) * Side, 1), Side, Side, 2);
+  TGIFImage Image;
+  ASSERT_EQ(Load(Image, Cat({Screen(Side, Side, 0x81), Descriptor(0, 0, Side, Side), Data, {0x3B}})),
+            "");
+  ASSERT_EQ(Image.GetImages()->GetCount(), 1);
+  const TGIFSubImage* Frame = Image.GetImages()->FrameAt(0);
+  EXPECT_EQ(Frame->GetData()[0], 1);
+  EXPECT_EQ(Frame->GetData()[size_t(Side) * Side - 1], 1);
+}
+
+// The frames of a document take no more than the memory the runtime
+// reports available (less a reserve) nor the cap: past either, loading
+// stops with EOutOfMemory and the frames read so far stay.
+TEST(GIFReader, ADocumentNeverTakesMoreThanTheMemoryThereIs) {
+  struct TLimits {
+    ~TLimits() {
+      SetReportedAvailableMemory(0);
+      SetDecodeMemoryCap(uint64_t{4} << 30);
+    }
+  } Restore;
+  const int Side = 1000;  // 1 MB a frame
+  const Bytes_t Frame =
+      Cat({Descriptor(0, 0, Side, Side), Encoded(Bytes_t(size_t(Side) * Side, 1), Side, Side, 2)});
+  const Bytes_t File = Cat({Screen(Side, Side, 0x81), Frame, Frame, Frame, {0x3B}});
+  for (const bool ByCap : {false, true}) {
+    SCOPED_TRACE(ByCap ? "cap" : "available memory");
+    if (ByCap)
+      SetDecodeMemoryCap(uint64_t{3} << 19);  // 1.5 MB
+    else
+      SetReportedAvailableMemory(uint64_t{2} << 20);  // 2 MB, of which 1.5 MB may be taken
+    TGIFImage Image;
+    TMemoryStream Stream;
+    Fill(Stream, File);
+    EXPECT_THROW(Image.LoadFromStream(&Stream), EOutOfMemory);
+    EXPECT_EQ(Image.GetImages()->GetCount(), 1);
+    SetReportedAvailableMemory(0);
+    SetDecodeMemoryCap(uint64_t{4} << 30);
+    EXPECT_EQ(Load(Image, File), "");
+    EXPECT_EQ(Image.GetImages()->GetCount(), 3);
+  }
+}
+
+// Memory running out under a frame within the bounds raises EOutOfMemory,
+// the frame before it kept.
+TEST(GIFReader, RunningOutOfMemoryRaisesOutOfMemory) {
+  if (!ztest::AddressSpaceLimitWorks()) GTEST_SKIP() << "sanitizer allocators ignore the limit";
+  const Bytes_t File = Cat({Screen(4000, 4000, 0x81), SmallFrame(), Descriptor(0, 0, 4000, 4000),
+                            ImageData(2, {{4, 3}, {5, 3}}), {0x3B}});
+  const int Status = ztest::RunWithAddressSpaceLimit(8 << 20, [&] {
+    TGIFImage Image;
+    TMemoryStream Stream;
+    Fill(Stream, File);
+    try {
+      Image.LoadFromStream(&Stream);
+    } catch (const EOutOfMemory&) {
+      return Image.GetImages()->GetCount() == 1 ? 0 : 2;
+    }
+    return 1;
+  });
+  EXPECT_EQ(Status, 0) << "1: loaded, 2: earlier frame lost, 123: another exception";
 }
 
 TEST(GIFWriter, PackedBytesFollowTheMaps) {

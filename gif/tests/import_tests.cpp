@@ -6,7 +6,9 @@
 #include "gif/gif_messages.h"
 #include "gif/tests/gif_test_support.h"
 #include "platform/graphics/icon.h"
+#include "platform/graphics/metafile.h"
 #include "platform/graphics/picture.h"
+#include "testing/metafile_builder.h"
 #include "testing/picture_support.h"
 
 using namespace gif;
@@ -268,19 +270,51 @@ TEST(GraphicImport, OtherGraphicsArriveThroughABitmap) {
   EXPECT_THROW(Frame->Assign(&Strings), EConvertError);
 }
 
-// A stand-in named like the platform's metafile class.
-class TMetafile : public TFakeRendering {
-  PLAT_DECLARE_CLASS(TMetafile, TFakeRendering)
-};
-PLAT_IMPLEMENT_CLASS(TMetafile, TFakeRendering, nullptr)
+TEST(GraphicImport, AMetafileBecomesAFrameTransparentWhereItPaintsNothing) {
+  // A frame of 25.4 x 12.7 mm on a reference device of 96 pixels an inch,
+  // with a red rectangle from (10, 10) to (50, 30), or nothing at all.
+  constexpr uint32_t kCreateBrush = 39, kSelect = 37, kRectangle = 43;
+  constexpr int64_t kNullPen = 0x80000000 | NULL_PEN;
+  for (const bool Paints : {true, false}) {
+    ztest::TEmfBuilder Emf(0, 0, 2540, 1270, 960, 254);
+    if (Paints)
+      Emf.Record(kCreateBrush, {1, BS_SOLID, RGB(255, 0, 0), 0})
+          .Record(kSelect, {1})
+          .Record(kSelect, {kNullPen})
+          .Record(kRectangle, {10, 10, 50, 30});
+    const ztest::TBytes Bytes = Emf.Finish(2);
+    TMemoryStream Stream;
+    Stream.WriteBuffer(Bytes.data(), static_cast<Integer>(Bytes.size()));
+    Stream.SetPosition(0);
+    TMetafile Metafile;
+    Metafile.LoadFromStream(&Stream);
 
-TEST(GraphicImport, MetafilesAreNotSupportedYet) {
-  TGIFImage Image;
-  auto* Frame = new TGIFSubImage(&Image);
-  Image.AddFrame(Frame);
-  TMetafile Metafile;
-  EXPECT_EQ(GIFError([&] { Frame->Assign(&Metafile); }),
-            "Converting metafiles into GIF frames is not supported yet");
+    TGIFImage Image;
+    Image.SetReductionMethod(crNone);
+    auto* Frame = new TGIFSubImage(&Image);
+    Image.AddFrame(Frame);
+    Frame->Assign(&Metafile);
+    const Integer W = Metafile.GetWidth(), H = Metafile.GetHeight();
+    ASSERT_EQ(Frame->GetWidth(), W);
+    ASSERT_EQ(Frame->GetHeight(), H);
+    TGIFGraphicControlExtension* GCE = Frame->GetGraphicControlExtension();
+    ASSERT_NE(GCE, nullptr) << Paints;
+    const Integer Last = Frame->GetColorMap()->GetCount() - 1;
+    EXPECT_EQ(GCE->GetTransparentColorIndex(), Last);
+    EXPECT_EQ(Frame->GetColorMap()->ColorAt(Last), clBlack);
+    // Inside the rectangle (a fill without a pen stops a pixel short of its
+    // right and bottom sides) red, transparent elsewhere.
+    for (Integer y = 0; y < H; ++y)
+      for (Integer x = 0; x < W; ++x) {
+        const bool Red =
+            Paints && x * 96 / W >= 10 && x * 96 / W < 49 && y * 48 / H >= 10 && y * 48 / H < 29;
+        const Byte Index = Frame->GetData()[y * W + x];
+        if (Red)
+          EXPECT_EQ(Frame->GetColorMap()->ColorAt(Index), clRed) << x << "," << y;
+        else if (!Paints || x * 96 / W < 9 || x * 96 / W > 50 || y * 48 / H < 9 || y * 48 / H > 30)
+          EXPECT_EQ(Index, Last) << x << "," << y;
+      }
+  }
 }
 
 TEST(GraphicImport, AnIconBecomesAFrameTransparentWhereItsMaskIsSet) {

@@ -8,6 +8,7 @@
 #include "imaging/core/px_arith.h"
 #include "imaging/core/px_bitmap.h"
 #include "imaging/core/px_containers.h"
+#include "imaging/core/px_quantizer.h"
 #include "platform/graphics/bitmap.h"
 
 namespace imaging {
@@ -169,6 +170,66 @@ void InvertBitmap(TPxBitmap* Bitmap) {
 
 void SwapRedBluePalette(TPxRGBTriple* Palette, Integer Count) {
   for (Integer i = 0; i < Count; ++i) std::swap(Palette[i].Red, Palette[i].Blue);
+}
+
+void SwapRedBlueRow(Byte* Row, Integer Count) {
+  for (Integer i = 0; i < Count; ++i) std::swap(Row[3 * i], Row[3 * i + 2]);
+}
+
+Integer NearestPaletteIndex(const TPxRGBTriple* Palette, Integer Count, const TPxRGBTriple& Color) {
+  Integer Best = 1000, Result = 0;
+  for (Integer i = 0; i < Count; ++i) {
+    Integer d = std::abs(Integer(Color.Red) - Palette[i].Red) +
+                std::abs(Integer(Color.Green) - Palette[i].Green) +
+                std::abs(Integer(Color.Blue) - Palette[i].Blue);
+    if (d < Best) {
+      Best = d;
+      Result = i;
+    }
+  }
+  return Result;
+}
+
+void QuantizeBitmap(TPxBitmap* Bitmap, Integer NColors, TPxRGBTriple* Palette,
+                    const TPxProgressEvent& OnProgress, TObject* Sender) {
+  if (Bitmap->GetPixelFormat() != pxpk24RGB || NColors < 1) return;
+  // The quantiser writes 256 entries for a grey image whatever NColors is.
+  std::vector<TPxRGBTriple> Own;
+  TPxRGBTriple* Entries = Palette;
+  if (Entries == nullptr) {
+    Own.resize(size_t(std::max<Integer>(NColors, 256)));
+    Entries = Own.data();
+  }
+  TPxQuantizer Quantizer(Bitmap, Entries, NColors, -1, 0);
+  const Integer w = Bitmap->GetWidth(), h = Bitmap->GetHeight();
+  const Integer Count = Palette == nullptr ? static_cast<Integer>(Own.size()) : NColors;
+  for (Integer y = 0; y < h; ++y) {
+    auto* Row = reinterpret_cast<TPxRGBTriple*>(Bitmap->GetScanline(y));
+    for (Integer x = 0; x < w; ++x) {
+      Integer Index = Quantizer.ColorIndex(Row[x]);
+      // An index outside the palette never reads past it.
+      if (Index < 0 || Index >= Count) Index = 0;
+      Row[x] = Entries[Index];
+    }
+    Progress(OnProgress, Sender, y + 1, h);
+  }
+}
+
+void ConvertRectToGray(TPxBitmap* Bitmap, Integer X1, Integer Y1, Integer X2, Integer Y2,
+                       const TPxProgressEvent& OnProgress, TObject* Sender) {
+  if (Bitmap->GetPixelFormat() != pxpk24RGB) return;
+  X2 = std::min(X2, Bitmap->GetWidth());
+  Y2 = std::min(Y2, Bitmap->GetHeight());
+  X1 = std::max<Integer>(X1, 0);
+  Y1 = std::max<Integer>(Y1, 0);
+  for (Integer y = Y1; y < Y2; ++y) {
+    auto* Row = reinterpret_cast<TPxRGBTriple*>(Bitmap->GetScanline(y));
+    for (Integer x = X1; x < X2; ++x) {
+      Byte l = RGBToGray(Row[x]);
+      Row[x] = TPxRGBTriple{l, l, l};
+    }
+    Progress(OnProgress, Sender, y - Y1 + 1, Y2 - Y1);
+  }
 }
 
 }  // namespace imaging

@@ -44,5 +44,19 @@ std::unique_ptr<TPxBitmap> ReduceToTwoColors(TPxBitmap* Bitmap, TPxRGBTriple& Co
 void InvertBitmap(TPxBitmap* Bitmap);
 // Exchanges red and blue of Count entries in place.
 void SwapRedBluePalette(TPxRGBTriple* Palette, Integer Count);
+// Exchanges bytes 0 and 2 of Count 3-byte pixels in place.
+void SwapRedBlueRow(Byte* Row, Integer Count);
+// The entry nearest Color by city-block distance; the first of equally
+// near ones, 0 for an empty palette.
+Integer NearestPaletteIndex(const TPxRGBTriple* Palette, Integer Count, const TPxRGBTriple& Color);
+
+// A 24-bit image reduced in place to NColors colours; Palette (NColors
+// entries, may be nil) receives them. Other kinds are left.
+void QuantizeBitmap(TPxBitmap* Bitmap, Integer NColors, TPxRGBTriple* Palette,
+                    const TPxProgressEvent& OnProgress = {}, TObject* Sender = nullptr);
+// Greys columns X1..X2-1 of rows Y1..Y2-1 of a 24-bit image (R = G = B =
+// the luminance); X2 and Y2 are limited to the image, other kinds left.
+void ConvertRectToGray(TPxBitmap* Bitmap, Integer X1, Integer Y1, Integer X2, Integer Y2,
+                       const TPxProgressEvent& OnProgress = {}, TObject* Sender = nullptr);
 
 }  // namespace imaging

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "imaging/core/px_memory_mapped.h"
+#include "platform/rtl/decode_limits.h"
 
 namespace imaging {
 
@@ -522,6 +523,11 @@ void CCITTEncodeG4Row(const Byte* Row, Integer Width, TStream* Stream, bool& Abo
     RefLine.assign(Row, Row + RowBytes);
   }
   Sink.Flush(Stream, Aborting, Pending, PendingByte);
+}
+
+bool CCITTDataCanDescribe(Integer Width, Integer Rows, int64_t SourceBytes) {
+  if (Width <= 0 || Rows <= 0) return Width >= 0 && Rows >= 0;
+  return plat::DataCanDescribe(int64_t{Width} * Rows, SourceBytes, int64_t{Width} * 8);
 }
 
 }  // namespace imaging

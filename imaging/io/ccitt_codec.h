@@ -11,12 +11,20 @@
 // call; a write failure sets Aborting.
 #pragma once
 
+#include <cstdint>
 #include <vector>
 
 #include "imaging/core/px_types.h"
 #include "platform/rtl/rtl_fwd.h"
 
 namespace imaging {
+
+// Every coded row takes at least one bit (an all-white two-dimensional row
+// is one V0 code), so SourceBytes of data describe at most 8 rows a byte.
+// True when Rows rows of Width pixels are within that, or within the
+// small-picture allowance (kDecodeAllowancePixels): a reader checks its
+// strip or page with it before allocating the rows.
+bool CCITTDataCanDescribe(Integer Width, Integer Rows, int64_t SourceBytes);
 
 // Decoding; positions are bit positions from the start of Source. FillOrder
 // 1 reads each byte most significant bit first, any other value least

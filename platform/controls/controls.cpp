@@ -25,6 +25,7 @@ void InitControls() {
     controls::RegisterTrackBarClass();
     controls::RegisterUpDownClass();
     controls::RegisterTabControlClass();
+    controls::RegisterColorDialogClass();
   });
 }
 

@@ -33,34 +33,6 @@ TCharClass ClassOf(char32_t c) {
   return TCharClass::Other;
 }
 
-std::u16string ToUtf16(const std::string& s) {
-  std::u16string out;
-  for (size_t i = 0; i < s.size();) {
-    char32_t c = NextCodePoint(s, i);
-    if (c >= 0x10000) {
-      c -= 0x10000;
-      out.push_back(char16_t(0xD800 + (c >> 10)));
-      out.push_back(char16_t(0xDC00 + (c & 0x3FF)));
-    } else {
-      out.push_back(char16_t(c));
-    }
-  }
-  return out;
-}
-
-std::string FromUtf16(const char16_t* s, size_t n) {
-  std::string out;
-  for (size_t i = 0; i < n && s[i]; ++i) {
-    char32_t c = s[i];
-    if (c >= 0xD800 && c < 0xDC00 && i + 1 < n && s[i + 1] >= 0xDC00 && s[i + 1] < 0xE000) {
-      c = 0x10000 + ((c - 0xD800) << 10) + (char32_t(s[i + 1]) - 0xDC00);
-      ++i;
-    }
-    AppendUtf8(out, c);
-  }
-  return out;
-}
-
 // One line as shown: [Start, End) of the text, Next where the following
 // line starts (after the line break, or equal to End at a wrap).
 struct TLine {

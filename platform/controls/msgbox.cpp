@@ -323,27 +323,8 @@ int MessageBox(HWND hWnd, const char* lpText, const char* lpCaption, UINT uType)
 
   bool hookCalled = false;
   HWND lastFocus = GetFocus();
-  while (!state.Done && IsWindow(box)) {
-    MSG m;
-    if (!PeekMessage(&m, nullptr, 0, 0, PM_REMOVE)) {
-      if (!hookCalled) {
-        hookCalled = true;
-        if (gHook) {
-          TMessageBoxHook hook = gHook;
-          hook(box);
-          continue;
-        }
-      }
-      if (owner) SendMessage(owner, WM_ENTERIDLE, MSGF_DIALOGBOX, reinterpret_cast<LPARAM>(box));
-      if (state.Done) break;
-      WaitMessage();
-      continue;
-    }
-    if (m.message == WM_QUIT) {
-      PostQuitMessage(int(m.wParam));
-      state.Result = 0;
-      break;
-    }
+  MSG m;
+  while (NextModalMessage(m, box, owner, state.Done, hookCalled, gHook)) {
     if (BoxKey(box, state, m)) continue;
     TranslateMessage(&m);
     DispatchMessage(&m);

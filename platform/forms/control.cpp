@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/forms/actions.h"
 #include "platform/forms/controls.h"
 #include "platform/forms/forms_messages.h"
 #include "platform/forms/menus.h"
@@ -158,6 +159,8 @@ TControl::~TControl() {
   ControlDestroyed(this);
   // A windowed control has left its parent in its own destructor.
   if (FParent != nullptr) FParent->RemoveControl(this);
+  delete FActionLink;
+  FActionLink = nullptr;
   delete FConstraints;
   delete FFont;
 }
@@ -350,7 +353,51 @@ void TControl::DefaultHandler(TMessage& Message) {
 }
 
 void TControl::Click() {
-  if (OnClick) OnClick(this);
+  // An OnClick of its own (not the action's) wins over the action.
+  TBasicAction* Action = GetAction();
+  if (OnClick && Action != nullptr && !(OnClick == Action->OnExecute))
+    OnClick(this);
+  else if (Action != nullptr)
+    FActionLink->Execute(this);
+  else if (OnClick)
+    OnClick(this);
+}
+
+TBasicAction* TControl::GetAction() const {
+  return FActionLink != nullptr ? FActionLink->GetAction() : nullptr;
+}
+
+void TControl::SetAction(TBasicAction* Value) {
+  if (Value == nullptr) {
+    delete FActionLink;
+    FActionLink = nullptr;
+    return;
+  }
+  if (FActionLink == nullptr) FActionLink = CreateActionLink();
+  FActionLink->SetAction(Value);
+  FActionLink->OnChange = TNotifyEvent(this, &TControl::DoActionChange);
+  ActionChange(Value, Value->GetComponentState().Contains(csLoading));
+  Value->FreeNotification(this);
+}
+
+TControlActionLink* TControl::CreateActionLink() { return new TControlActionLink(this); }
+
+void TControl::DoActionChange(TObject* Sender) {
+  if (Sender == GetAction()) ActionChange(Sender, false);
+}
+
+void TControl::ActionChange(TObject* Sender, bool CheckDefaults) {
+  auto* Action = dynamic_cast<TCustomAction*>(Sender);
+  if (Action == nullptr) return;
+  if (!CheckDefaults || GetCaption().empty()) SetCaption(Action->GetCaption());
+  if (!CheckDefaults || GetEnabled()) SetEnabled(Action->GetEnabled());
+  if (!CheckDefaults || FHint.empty()) SetHint(Action->GetHint());
+  if (!CheckDefaults || FVisible) SetVisible(Action->GetVisible());
+  if (!CheckDefaults || !OnClick) OnClick = Action->OnExecute;
+}
+
+void TControl::InitiateAction() {
+  if (FActionLink != nullptr) FActionLink->Update();
 }
 
 void TControl::DblClick() {
@@ -603,6 +650,8 @@ void TControl::SetPopupMenu(TPopupMenu* Value) {
 void TControl::Notification(TComponent* AComponent, TOperation Operation) {
   inherited::Notification(AComponent, Operation);
   if (Operation == opRemove && AComponent == FPopupMenu) FPopupMenu = nullptr;
+  if (Operation == opRemove && FActionLink != nullptr && AComponent == FActionLink->GetAction())
+    SetAction(nullptr);
 }
 
 bool TControl::GetMouseCapture() { return GetCaptureControl() == this; }
@@ -624,6 +673,7 @@ void TControl::Loaded() {
   inherited::Loaded();
   UpdateAnchorRules();
   if (FAutoSize) AdjustSize();
+  if (GetAction() != nullptr) ActionChange(GetAction(), true);
 }
 
 // --- Painting and order --------------------------------------------------------------------

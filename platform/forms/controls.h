@@ -114,6 +114,10 @@ using TShiftState = TSet<TShiftStateItem>;
 TShiftState KeysToShiftState(WPARAM Keys);
 // The shift state while a key message is handled (Alt from its key data).
 TShiftState KeyDataToShiftState(LPARAM KeyData);
+// The shift state of a keyboard state (256 bytes, GetKeyboardState).
+TShiftState KeyboardStateToShiftState(const BYTE* KeyboardState);
+// The shift state of the keyboard now.
+TShiftState GetKeyboardShiftState();
 
 enum TDragMode : uint8_t { dmManual, dmAutomatic };
 enum TDragState : uint8_t { dsDragEnter, dsDragLeave, dsDragMove };
@@ -315,9 +319,13 @@ class TControl : public TComponent {
   void ScaleBy(Integer M, Integer D);
   // The palette the control paints with, or nil.
   virtual HPALETTE GetPalette() { return nullptr; }
-  // Idle-time update of what the control shows of its action; the base
-  // has none.
-  virtual void InitiateAction() {}
+  // Idle-time update of what the control shows of its action (the action's
+  // Update).
+  virtual void InitiateAction();
+  // The action the control shows and runs on a click; nil for none.
+  TBasicAction* GetAction() const;
+  void SetAction(TBasicAction* Value);
+  TControlActionLink* GetActionLink() const { return FActionLink; }
 
   // --- Dragging ---------------------------------------------------------------
   TDragMode GetDragMode() const { return FDragMode; }
@@ -387,6 +395,12 @@ class TControl : public TComponent {
   virtual void DoContextPopup(const TPoint& MousePos, bool& Handled);
   virtual void DoStartDrag(TObject*& DragObject);
   virtual void DoEndDrag(TObject* Target, Integer X, Integer Y);
+  // Takes the action's caption, enabling, hint, visibility and OnClick
+  // (with CheckDefaults only where the control still shows its default).
+  virtual void ActionChange(TObject* Sender, bool CheckDefaults);
+  // The link a new action gets; derived controls return their own class.
+  virtual TControlActionLink* CreateActionLink();
+  void DoActionChange(TObject* Sender);
 
  public:
   // For the drag in progress.
@@ -452,6 +466,7 @@ class TControl : public TComponent {
   TWndMethod FWindowProc;
   TDragMode FDragMode = dmManual;
   TCursor FDragCursor = crDrag;
+  TControlActionLink* FActionLink = nullptr;
 
  private:
   void DoMouseDown(TMessage& Message, TMouseButton Button, TShiftState Shift);

@@ -1,5 +1,6 @@
 // The controls unit: registers the classes form descriptions create and the
 // published properties they read and write.
+#include "platform/forms/actions.h"
 #include "platform/forms/controls.h"
 #include "platform/forms/menus.h"
 #include "platform/graphics/graphics_objects.h"
@@ -77,6 +78,8 @@ void StartControls() {
           ComponentProperty<TControl, TPopupMenu>("PopupMenu", &TControl::GetPopupMenu,
                                                   &TControl::SetPopupMenu),
           IntegerProperty<TControl>("Tag", &TControl::GetTag, &TControl::SetTag, 0),
+          ComponentProperty<TControl, TBasicAction>("Action", &TControl::GetAction,
+                                                    &TControl::SetAction),
           BooleanProperty<TControl>("Visible", &TControl::GetVisible, &TControl::SetVisible, true),
           BooleanProperty<TControl>("Enabled", &TControl::GetEnabled, &TControl::SetEnabled, true),
           EnumProperty<TControl, TDragMode>("DragMode", DragModeInfo, &TControl::GetDragMode,

@@ -8,5 +8,8 @@ class TControl;
 class TWinControl;
 class TSizeConstraints;
 class TPopupMenu;
+class TBasicAction;
+class TControlActionLink;
+class TCustomImageList;
 
 }  // namespace plat

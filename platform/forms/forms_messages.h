@@ -9,5 +9,10 @@ inline constexpr const char* sCannotFocus =
     "Cannot focus a disabled or invisible window";
 inline constexpr const char* sWindowClass = "Error creating window class";
 inline constexpr const char* sWindowCreate = "Error creating window";
+inline constexpr const char* sImageIndexError = "Invalid ImageList Index";
+inline constexpr const char* sReplaceImage = "Unable to Replace Image";
+inline constexpr const char* sInvalidImageList = "Invalid ImageList";
+inline constexpr const char* sNoTimers = "Not enough timers available";
+inline constexpr const char* sCannotOpenClipboard = "Cannot open clipboard";
 
 }  // namespace plat

@@ -1,7 +1,11 @@
 // The forms unit: the form classes and their published properties, and the
 // application's objects.
 #include "platform/controls/controls.h"
+#include "platform/forms/actions.h"
+#include "platform/forms/clipbrd.h"
+#include "platform/forms/ext_ctrls.h"
 #include "platform/forms/forms.h"
+#include "platform/forms/img_list.h"
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/published.h"
 
@@ -23,6 +27,96 @@ const TEnumInfo PositionInfo{"TPosition",
                               "poOwnerFormCenter"}};
 const TEnumInfo FormStyleInfo{"TFormStyle", {"fsNormal", "fsStayOnTop"}};
 const TEnumInfo WindowStateInfo{"TWindowState", {"wsNormal", "wsMinimized", "wsMaximized"}};
+const TEnumInfo DrawingStyleInfo{"TDrawingStyle",
+                                 {"dsFocus", "dsSelected", "dsNormal", "dsTransparent"}};
+const TEnumInfo ImageTypeInfo{"TImageType", {"itImage", "itMask"}};
+
+// An event read and written through the class's getter and setter, for
+// events whose setting has effects (a timer starts).
+template <class T, class E>
+TPropInfo EventAccessor(const std::string& Name, E (T::*Get)() const, void (T::*Set)(E)) {
+  TPropInfo Info{Name, tkMethod};
+  Info.EventType = typeid(E);
+  Info.GetMethod = [Get](TObject* I) -> std::any { return (static_cast<T*>(I)->*Get)(); };
+  Info.SetMethod = [Set](TObject* I, const std::any& V) {
+    (static_cast<T*>(I)->*Set)(std::any_cast<E>(V));
+  };
+  Info.SameMethod = [](const std::any& A, const std::any& B) {
+    return std::any_cast<E>(A) == std::any_cast<E>(B);
+  };
+  return Info;
+}
+
+void RegisterServices() {
+  RegisterProperties(TTimer::StaticClass(),
+                     {
+                         BooleanProperty<TTimer>("Enabled", &TTimer::GetEnabled,
+                                                 &TTimer::SetEnabled, true),
+                         IntegerProperty<TTimer>("Interval", &TTimer::GetInterval,
+                                                 &TTimer::SetInterval, 1000),
+                         EventAccessor<TTimer, TNotifyEvent>("OnTimer", &TTimer::GetOnTimer,
+                                                             &TTimer::SetOnTimer),
+                     });
+  RegisterProperties(
+      TCustomImageList::StaticClass(),
+      {
+          IntegerProperty<TCustomImageList>("AllocBy", &TCustomImageList::GetAllocBy,
+                                            &TCustomImageList::SetAllocBy, 4),
+          IntegerProperty<TCustomImageList>("BlendColor", &TCustomImageList::GetBlendColor,
+                                            &TCustomImageList::SetBlendColor, clNone),
+          IntegerProperty<TCustomImageList>("BkColor", &TCustomImageList::GetBkColor,
+                                            &TCustomImageList::SetBkColor, clNone),
+          EnumProperty<TCustomImageList, TDrawingStyle>(
+              "DrawingStyle", DrawingStyleInfo, &TCustomImageList::GetDrawingStyle,
+              &TCustomImageList::SetDrawingStyle, dsNormal),
+          IntegerProperty<TCustomImageList>("Height", &TCustomImageList::GetHeight,
+                                            &TCustomImageList::SetHeight, 16),
+          EnumProperty<TCustomImageList, TImageType>("ImageType", ImageTypeInfo,
+                                                     &TCustomImageList::GetImageType,
+                                                     &TCustomImageList::SetImageType, itImage),
+          BooleanProperty<TCustomImageList>("Masked", &TCustomImageList::GetMasked,
+                                            &TCustomImageList::SetMasked, true),
+          IntegerProperty<TCustomImageList>("Width", &TCustomImageList::GetWidth,
+                                            &TCustomImageList::SetWidth, 16),
+          EventProperty<TCustomImageList>("OnChange", &TCustomImageList::OnChange),
+      });
+  RegisterProperties(TBasicAction::StaticClass(),
+                     {
+                         EventProperty<TBasicAction>("OnExecute", &TBasicAction::OnExecute),
+                         EventProperty<TBasicAction>("OnUpdate", &TBasicAction::OnUpdate),
+                     });
+  RegisterProperties(
+      TCustomAction::StaticClass(),
+      {
+          StringProperty<TCustomAction>("Caption", &TCustomAction::GetCaption,
+                                        &TCustomAction::SetCaption),
+          BooleanProperty<TCustomAction>("Checked", &TCustomAction::GetChecked,
+                                         &TCustomAction::SetChecked, false),
+          BooleanProperty<TCustomAction>("Enabled", &TCustomAction::GetEnabled,
+                                         &TCustomAction::SetEnabled, true),
+          IntegerProperty<TCustomAction>("HelpContext", &TCustomAction::GetHelpContext,
+                                         &TCustomAction::SetHelpContext, 0),
+          StringProperty<TCustomAction>("Hint", &TCustomAction::GetHint,
+                                        &TCustomAction::SetHint),
+          IntegerProperty<TCustomAction>("ImageIndex", &TCustomAction::GetImageIndex,
+                                         &TCustomAction::SetImageIndex, -1),
+          IntegerProperty<TCustomAction>("ShortCut", &TCustomAction::GetShortCut,
+                                         &TCustomAction::SetShortCut, 0),
+          BooleanProperty<TCustomAction>("Visible", &TCustomAction::GetVisible,
+                                         &TCustomAction::SetVisible, true),
+          EventProperty<TCustomAction>("OnHint", &TCustomAction::OnHint),
+      });
+  for (TClass C : {TTimer::StaticClass(), TImageList::StaticClass(), TAction::StaticClass()})
+    RegisterClass(C);
+}
+
+void UnregisterServices() {
+  for (TClass C : {TTimer::StaticClass(), TImageList::StaticClass(), TAction::StaticClass()})
+    UnRegisterClass(C);
+  for (TClass C : {TTimer::StaticClass(), TCustomImageList::StaticClass(),
+                   TBasicAction::StaticClass(), TCustomAction::StaticClass()})
+    UnRegisterPublished(C);
+}
 
 void StartForms() {
   InitControls();
@@ -67,6 +161,7 @@ void StartForms() {
       });
   RegisterClass(TForm::StaticClass());
   RegisterClass(TCustomForm::StaticClass());
+  RegisterServices();
   Application = new TApplication(nullptr);
   Screen = new TScreen(nullptr);
   Mouse = new TMouse();
@@ -84,6 +179,8 @@ void StopForms() {
   Screen = nullptr;
   delete Mouse;
   Mouse = nullptr;
+  delete SetClipboard(nullptr);
+  UnregisterServices();
   UnRegisterClass(TCustomForm::StaticClass());
   UnRegisterClass(TForm::StaticClass());
   UnRegisterPublished(TCustomForm::StaticClass());

@@ -53,6 +53,24 @@ TShiftState KeysToShiftState(WPARAM Keys) {
   return Shift;
 }
 
+TShiftState KeyboardStateToShiftState(const BYTE* KeyboardState) {
+  TShiftState Shift;
+  if (KeyboardState == nullptr) return Shift;
+  if (KeyboardState[VK_SHIFT] & 0x80) Shift.Include(ssShift);
+  if (KeyboardState[VK_CONTROL] & 0x80) Shift.Include(ssCtrl);
+  if (KeyboardState[VK_MENU] & 0x80) Shift.Include(ssAlt);
+  if (KeyboardState[VK_LBUTTON] & 0x80) Shift.Include(ssLeft);
+  if (KeyboardState[VK_RBUTTON] & 0x80) Shift.Include(ssRight);
+  if (KeyboardState[VK_MBUTTON] & 0x80) Shift.Include(ssMiddle);
+  return Shift;
+}
+
+TShiftState GetKeyboardShiftState() {
+  BYTE State[256] = {};
+  GetKeyboardState(State);
+  return KeyboardStateToShiftState(State);
+}
+
 TShiftState KeyDataToShiftState(LPARAM KeyData) {
   TShiftState Shift = HeldKeys();
   if (KeyData & kAltDown) Shift.Include(ssAlt);

@@ -124,7 +124,7 @@ HBITMAP StockBitmap() { return static_cast<HBITMAP>(StockObject(kStockBitmap)->H
 // The DIB section selected into a DC, if any.
 std::shared_ptr<TBitmapObj> SelectedDIB(HDC dc) {
   auto d = FindDC(dc);
-  if (!d || !d->State.Bitmap || !d->State.Bitmap->IsDIBSection) return nullptr;
+  if (!d || !d->State.Bitmap || !d->State.Bitmap->IsDIBSection()) return nullptr;
   return d->State.Bitmap;
 }
 
@@ -167,11 +167,12 @@ HBITMAP CreateDIBSection(HDC dc, const BITMAPINFO* info, UINT usage, void** bits
   if (!desc) return FailWith(ERROR_INVALID_PARAMETER);
   auto surface = TSurface::Create(desc->Width, desc->Height, desc->Layout, desc->TopDown);
   if (!surface) return FailWith(ERROR_NOT_ENOUGH_MEMORY);
-  auto bmp = std::make_shared<TBitmapObj>(surface);
-  bmp->IsDIBSection = true;
-  std::memcpy(&bmp->DibHeader, info, sizeof(BITMAPINFOHEADER));
-  bmp->DibHeader.biSize = sizeof(BITMAPINFOHEADER);
-  bmp->DibHeader.biSizeImage = DWORD(desc->ImageSize);
+  TBitmapObj::TContents contents{surface, true, {}};
+  std::memcpy(&contents.DibHeader, info, sizeof(BITMAPINFOHEADER));
+  contents.DibHeader.biSize = sizeof(BITMAPINFOHEADER);
+  contents.DibHeader.biSizeImage = DWORD(desc->ImageSize);
+  auto bmp = std::make_shared<TBitmapObj>(nullptr);
+  bmp->SetContents(std::move(contents));
   HBITMAP handle = static_cast<HBITMAP>(Register(bmp));
   if (handle && bits) *bits = surface->Bits;
   return handle;
@@ -181,7 +182,8 @@ int GetDIBits(HDC dc, HBITMAP bitmap, UINT start, UINT lines, void* bits, BITMAP
               UINT usage) {
   auto bmp = Find<TBitmapObj>(bitmap);
   if (!bmp || info == nullptr || usage != DIB_RGB_COLORS) return 0;
-  const TSurface& s = *bmp->Surface;
+  const auto surface = bmp->Surface();  // held while the bits are read
+  const TSurface& s = *surface;
   BITMAPINFOHEADER h;
   std::memcpy(&h, info, sizeof h);
   if (h.biSize < sizeof(BITMAPINFOHEADER)) return 0;
@@ -268,7 +270,8 @@ int SetDIBits(HDC dc, HBITMAP bitmap, UINT start, UINT lines, const void* bits,
   auto d = dc ? FindDC(dc) : nullptr;
   auto desc = ParseBitmapInfo(info, SIZE_MAX, usage, d.get());
   if (!desc) return 0;
-  TSurface& s = *bmp->Surface;
+  const auto surface = bmp->Surface();  // held while the bits are written
+  TSurface& s = *surface;
   TPixelConverter convert(desc->Layout, s.Layout);
   const int32_t count = int32_t(std::min<int64_t>(lines, desc->Height));
   if (count <= 0) return 0;
@@ -291,7 +294,8 @@ int SetDIBits(HDC dc, HBITMAP bitmap, UINT start, UINT lines, const void* bits,
 UINT GetDIBColorTable(HDC dc, UINT start, UINT count, RGBQUAD* colors) {
   auto bmp = SelectedDIB(dc);
   if (!bmp || colors == nullptr) return 0;
-  const auto& table = bmp->Surface->Layout.Table;
+  const auto surface = bmp->Surface();
+  const auto& table = surface->Layout.Table;
   if (start >= table.size()) return 0;
   UINT n = UINT(std::min<size_t>(count, table.size() - start));
   for (UINT i = 0; i < n; ++i) colors[i] = RgbToQuad(table[start + i]);
@@ -301,7 +305,8 @@ UINT GetDIBColorTable(HDC dc, UINT start, UINT count, RGBQUAD* colors) {
 UINT SetDIBColorTable(HDC dc, UINT start, UINT count, const RGBQUAD* colors) {
   auto bmp = SelectedDIB(dc);
   if (!bmp || colors == nullptr) return 0;
-  auto& table = bmp->Surface->Layout.Table;
+  const auto surface = bmp->Surface();
+  auto& table = surface->Layout.Table;
   if (start >= table.size()) return 0;
   UINT n = UINT(std::min<size_t>(count, table.size() - start));
   for (UINT i = 0; i < n; ++i) table[start + i] = QuadToRgb(colors[i]);

@@ -18,9 +18,7 @@ BOOL MoveBitmapContents(HBITMAP target, HBITMAP source) {
     t->Deselect(&guard);
     return kFail;
   }
-  t->Surface = s->Surface;
-  t->IsDIBSection = s->IsDIBSection;
-  t->DibHeader = s->DibHeader;
+  t->SetContents(s->Contents());
   s->Deselect(&guard);
   t->Deselect(&guard);
   DeleteObject(source);

@@ -537,8 +537,9 @@ BOOL MaskBlt(HDC dest, int xDest, int yDest, int width, int height, HDC src, int
   if (mask == nullptr)
     return BitBlt(dest, xDest, yDest, width, height, src, xSrc, ySrc, rop4 & 0xFFFFFF);
   auto m = Find<TBitmapObj>(mask);
-  if (!m || !m->Surface->Layout.IsMono() || width < 0 || height < 0) return kFail;
-  const TSurface& ms = *m->Surface;
+  const auto maskSurface = m ? m->Surface() : nullptr;  // held through the blit
+  if (!maskSurface || !maskSurface->Layout.IsMono() || width < 0 || height < 0) return kFail;
+  const TSurface& ms = *maskSurface;
   if (xMask < 0 || yMask < 0 || int64_t(xMask) + width > ms.Width ||
       int64_t(yMask) + height > ms.Height)
     return kFail;

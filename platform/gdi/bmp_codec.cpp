@@ -5,7 +5,9 @@
 #include <cstring>
 #include <string>
 
+#include "platform/rtl/decode_limits.h"
 #include "platform/rtl/exceptions.h"
+#include "platform/rtl/memory.h"
 #include "platform/rtl/streams.h"
 
 namespace plat {
@@ -17,6 +19,8 @@ namespace {
 
 constexpr size_t kFileHeaderSize = sizeof(BITMAPFILEHEADER);
 constexpr DWORD kInfoHeaderSize = sizeof(BITMAPINFOHEADER);
+// The largest information header with the masks that may follow it.
+constexpr size_t kLargestHeaders = sizeof(BITMAPV5HEADER) + 3 * sizeof(DWORD);
 
 [[noreturn]] void Fail(const char* why) {
   throw EInvalidGraphic(std::string("Bitmap image is not valid: ") + why);
@@ -121,6 +125,12 @@ TInfo ReadInfo(std::span<const uint8_t> data, size_t at) {
   return info;
 }
 
+// A zeroed pixel block; running out of memory raises EOutOfMemory.
+void AllocPixels(std::vector<uint8_t>& bits, int64_t size) {
+  SetLength(bits, size);
+  std::fill(bits.begin(), bits.end(), uint8_t{0});
+}
+
 // Expands RLE8 or RLE4 data into the image's bottom-up rows and returns the
 // count of data bytes used. A run may spill into a row's padding (some
 // encoders code whole stored rows); those pixels are dropped. Anything that
@@ -199,13 +209,28 @@ size_t DecodeRle(std::span<const uint8_t> src, TDibImage& dib) {
   }
 }
 
-// Decodes the image whose information header starts at InfoAt. For a file
-// image PixelOffset is bfOffBits (0: right after the colour table) and
-// FileSize is bfSize; a packed DIB's pixels always follow its colour table.
-// Stores in Consumed where the image ends.
-TDibImage DecodeAt(std::span<const uint8_t> data, size_t infoAt, bool isFile, size_t pixelOffset,
-                   size_t fileSize, size_t* consumed) {
-  TInfo info = ReadInfo(data, infoAt);
+// Where an image's parts lie and what they hold, as its headers say.
+struct TPlan {
+  TInfo Info;
+  int32_t Bits = 0;
+  int64_t Height = 0;
+  bool TopDown = false;
+  bool Rle = false;
+  int64_t PixelBytes = 0;
+  DWORD Masks[3] = {0, 0, 0};
+  size_t TableAt = 0;
+  size_t Count = 0;    // colour-table entries
+  size_t PixelAt = 0;  // may lie past the data
+};
+
+// Reads and checks the headers and masks of the image whose information
+// header starts at InfoAt; the colour table and pixels are not looked at.
+// For a file image PixelOffset is bfOffBits (0: right after the colour
+// table); a packed DIB's pixels always follow its colour table.
+TPlan PlanAt(std::span<const uint8_t> data, size_t infoAt, bool isFile, size_t pixelOffset) {
+  TPlan plan;
+  TInfo& info = plan.Info;
+  info = ReadInfo(data, infoAt);
 
   if (info.Planes != 1) Fail("plane count is not 1");
   if (!KnownBitCount(info.Bits)) Fail("unsupported bit depth");
@@ -224,31 +249,29 @@ TDibImage DecodeAt(std::span<const uint8_t> data, size_t infoAt, bool isFile, si
     default:
       Fail("unsupported compression");
   }
-  const bool rle = info.Compression == BI_RLE8 || info.Compression == BI_RLE4;
-  const bool topDown = info.Height < 0;
-  const int64_t height = topDown ? -info.Height : info.Height;
-  if (topDown && rle) Fail("RLE data cannot be stored top-down");
+  plan.Rle = info.Compression == BI_RLE8 || info.Compression == BI_RLE4;
+  plan.TopDown = info.Height < 0;
+  plan.Height = plan.TopDown ? -info.Height : info.Height;
+  if (plan.TopDown && plan.Rle) Fail("RLE data cannot be stored top-down");
   if (info.Width < 0) Fail("negative width");
-  if (info.Width > kMaxBmpDimension || height > kMaxBmpDimension)
+  if (info.Width > kMaxBmpDimension || plan.Height > kMaxBmpDimension)
     Fail("image dimensions too large");
-  const int64_t rowBytes = DibStride(info.Width, info.Bits);
-  const int64_t pixelBytes = rowBytes * height;
-  if (pixelBytes > kMaxBmpPixelBytes) Fail("image too large");
+  plan.PixelBytes = DibStride(info.Width, info.Bits) * plan.Height;
+  if (plan.PixelBytes > kMaxBmpPixelBytes) Fail("image too large");
 
-  const int32_t bits = static_cast<int32_t>(info.Bits);
+  const int32_t bits = plan.Bits = static_cast<int32_t>(info.Bits);
   size_t at = infoAt + info.HeaderSize;
-  DWORD masks[3] = {0, 0, 0};
   if (info.Compression == BI_BITFIELDS) {
     if (info.HeaderMasks) {
-      std::copy(info.Masks, info.Masks + 3, masks);
+      std::copy(info.Masks, info.Masks + 3, plan.Masks);
     } else {
-      if (data.size() - at < sizeof(masks)) Fail("bit-field masks truncated");
-      std::memcpy(masks, data.data() + at, sizeof(masks));
-      at += sizeof(masks);
+      if (data.size() - at < sizeof(plan.Masks)) Fail("bit-field masks truncated");
+      std::memcpy(plan.Masks, data.data() + at, sizeof(plan.Masks));
+      at += sizeof(plan.Masks);
     }
-    if (!ValidMasks(masks, bits)) Fail("invalid bit-field masks");
+    if (!ValidMasks(plan.Masks, bits)) Fail("invalid bit-field masks");
   } else if (bits == 16 || bits == 32) {
-    std::copy(DefaultMasks(bits), DefaultMasks(bits) + 3, masks);
+    std::copy(DefaultMasks(bits), DefaultMasks(bits) + 3, plan.Masks);
   }
 
   // Colour table: biClrUsed entries, or a full table for palette images
@@ -256,15 +279,33 @@ TDibImage DecodeAt(std::span<const uint8_t> data, size_t infoAt, bool isFile, si
   uint64_t declared = info.ClrUsed;
   if (declared == 0 && bits <= 8) declared = uint64_t{1} << bits;
   if (declared > 256) Fail("more than 256 colours");
-  size_t count = static_cast<size_t>(declared);
-  const size_t tableAt = at;
+  plan.Count = static_cast<size_t>(declared);
+  plan.TableAt = at;
   if (isFile && pixelOffset != 0) {
-    if (pixelOffset < tableAt) Fail("pixel offset inside the headers");
-    count = std::min(count, (pixelOffset - tableAt) / info.EntrySize);
+    if (pixelOffset < plan.TableAt) Fail("pixel offset inside the headers");
+    plan.Count = std::min(plan.Count, (pixelOffset - plan.TableAt) / info.EntrySize);
   }
+  plan.PixelAt = isFile && pixelOffset != 0 ? pixelOffset : plan.TableAt + plan.Count * info.EntrySize;
+  return plan;
+}
+
+// Decodes the image whose information header starts at InfoAt (see
+// PlanAt). For a file image FileSize is bfSize. Stores in Consumed where
+// the image ends.
+TDibImage DecodeAt(std::span<const uint8_t> data, size_t infoAt, bool isFile, size_t pixelOffset,
+                   size_t fileSize, size_t* consumed) {
+  const TPlan plan = PlanAt(data, infoAt, isFile, pixelOffset);
+  const TInfo& info = plan.Info;
+  const int32_t bits = plan.Bits;
+  const int64_t height = plan.Height;
+  const int64_t rowBytes = DibStride(info.Width, info.Bits);
+  const int64_t pixelBytes = plan.PixelBytes;
+  const bool topDown = plan.TopDown;
+  const DWORD* masks = plan.Masks;
+  const size_t count = plan.Count;
+  const size_t tableAt = plan.TableAt;
+  const size_t pixelAt = plan.PixelAt;
   if ((data.size() - tableAt) / info.EntrySize < count) Fail("colour table truncated");
-  const size_t pixelAt =
-      isFile && pixelOffset != 0 ? pixelOffset : tableAt + count * info.EntrySize;
   if (pixelAt > data.size()) Fail("pixel offset beyond the data");
 
   TDibImage dib;
@@ -292,17 +333,20 @@ TDibImage DecodeAt(std::span<const uint8_t> data, size_t infoAt, bool isFile, si
 
   const std::span<const uint8_t> pixels = data.subspan(pixelAt);
   size_t end = pixelAt;
-  if (rle) {
+  if (plan.Rle) {
     std::span<const uint8_t> src = pixels;
     if (info.SizeImage != 0 && info.SizeImage < src.size()) src = src.first(info.SizeImage);
-    dib.Bits.assign(static_cast<size_t>(pixelBytes), 0);
+    if (!DataCanDescribe(info.Width * height, static_cast<int64_t>(src.size()),
+                         kBmpRlePixelsPerByte))
+      Fail("RLE data too short for the image size");
+    AllocPixels(dib.Bits, pixelBytes);
     end += DecodeRle(src, dib);
   } else if (pixelBytes > 0) {
     // The last row may lack its padding.
     const int64_t lastRow = (info.Width * info.Bits + 7) / 8;
     if (static_cast<int64_t>(pixels.size()) < (height - 1) * rowBytes + lastRow)
       Fail("pixel data truncated");
-    dib.Bits.assign(static_cast<size_t>(pixelBytes), 0);
+    AllocPixels(dib.Bits, pixelBytes);
     for (int64_t i = 0; i < height; ++i) {
       const int64_t n = std::min<int64_t>(rowBytes, pixels.size() - i * rowBytes);
       const int64_t row = topDown ? height - 1 - i : i;
@@ -348,7 +392,7 @@ TDibImage MakeDibImage(int32_t width, int32_t height, int32_t bitCount) {
   h.biSizeImage = static_cast<DWORD>(pixelBytes);
   if (bitCount == 16 || bitCount == 32)
     std::copy(DefaultMasks(bitCount), DefaultMasks(bitCount) + 3, dib.Masks);
-  dib.Bits.assign(static_cast<size_t>(pixelBytes), 0);
+  AllocPixels(dib.Bits, pixelBytes);
   return dib;
 }
 
@@ -426,16 +470,42 @@ std::vector<uint8_t> EncodeBmp(const TDibImage& dib) {
 
 TDibImage ReadBmp(TStream& stream) {
   const int64_t start = stream.GetPosition();
-  const int64_t remaining = std::clamp<int64_t>(stream.GetSize() - start, 0, kMaxBmpFileBytes);
-  std::vector<uint8_t> data(static_cast<size_t>(remaining));
-  size_t got = 0;
-  while (got < data.size()) {
-    const int32_t chunk = static_cast<int32_t>(std::min<size_t>(data.size() - got, 1 << 24));
-    const int32_t n = stream.Read(data.data() + got, chunk);
-    if (n <= 0) break;
-    got += static_cast<size_t>(n);
+  const uint64_t remaining =
+      static_cast<uint64_t>(std::clamp<int64_t>(stream.GetSize() - start, 0, kMaxBmpFileBytes));
+  auto readInto = [&](uint8_t* to, size_t size) {
+    size_t got = 0;
+    while (got < size) {
+      const int32_t chunk = static_cast<int32_t>(std::min<size_t>(size - got, 1 << 24));
+      const int32_t n = stream.Read(to + got, chunk);
+      if (n <= 0) break;
+      got += static_cast<size_t>(n);
+    }
+    return got;
+  };
+
+  // The headers first: they tell how much of the stream the image takes.
+  std::vector<uint8_t> data(
+      static_cast<size_t>(std::min<uint64_t>(remaining, kFileHeaderSize + kLargestHeaders)));
+  data.resize(readInto(data.data(), data.size()));
+  if (data.size() < kFileHeaderSize) Fail("file header truncated");
+  const auto fh = Load<BITMAPFILEHEADER>(data, 0);
+  if (fh.bfType != BMP_SIGNATURE) Fail("not a bitmap file");
+  const TPlan plan = PlanAt(data, kFileHeaderSize, true, fh.bfOffBits);
+  uint64_t extent = plan.PixelAt;
+  if (!plan.Rle)
+    extent += static_cast<uint64_t>(plan.PixelBytes);
+  else if (plan.Info.SizeImage != 0)
+    extent += plan.Info.SizeImage;
+  else
+    extent = remaining;  // RLE data of unstated size: they end with their end code
+  if (fh.bfSize > extent) extent = fh.bfSize;  // the file-size field may tell where it ends
+  extent = std::min(extent, remaining);
+
+  if (extent > data.size()) {
+    const size_t head = data.size();
+    SetLength(data, static_cast<int64_t>(extent));
+    data.resize(head + readInto(data.data() + head, data.size() - head));
   }
-  data.resize(got);
   size_t consumed = 0;
   TDibImage dib = DecodeBmp(data, &consumed);
   stream.SetPosition(start + static_cast<int64_t>(consumed));

@@ -8,6 +8,7 @@
 // bottom-up and top-down rows. Everything read from the data is checked
 // against the bytes actually present before it is used or anything is
 // allocated; bad data raise EInvalidGraphic and nothing is returned.
+// Running out of memory raises EOutOfMemory.
 #pragma once
 
 #include <cstddef>
@@ -28,6 +29,11 @@ constexpr int64_t kMaxBmpPixelBytes = int64_t{256} << 20;
 // A stream read takes at most this many bytes (RLE data may be larger than
 // the pixels they expand to).
 constexpr int64_t kMaxBmpFileBytes = int64_t{512} << 20;
+// Run-length data may expand to at most this many pixels per byte once the
+// image passes the small-picture allowance (kDecodeAllowancePixels): a run
+// gives at most 255 pixels for two bytes, and end-of-line and delta codes
+// skip more in sparse pictures.
+constexpr int64_t kBmpRlePixelsPerByte = 1024;
 
 // The default channel masks of uncompressed 16-bit (5-5-5) and 32-bit
 // pixels.
@@ -95,9 +101,10 @@ size_t DecodeDibRle(std::span<const uint8_t> data, TDibImage& dib);
 // are invalid.
 std::vector<uint8_t> EncodeBmp(const TDibImage& dib);
 
-// Reads a BMP file image from the stream's position, taking the rest of
-// the stream (at most kMaxBmpFileBytes). On success the stream is left just
-// after the image.
+// Reads a BMP file image from the stream's position: the headers first,
+// then as many bytes as they say the image takes (RLE data of unstated size
+// take the rest of the stream), at most kMaxBmpFileBytes. On success the
+// stream is left just after the image.
 TDibImage ReadBmp(TStream& stream);
 // Writes EncodeBmp(Dib) at the stream's position.
 void WriteBmp(TStream& stream, const TDibImage& dib);

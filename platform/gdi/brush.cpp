@@ -136,9 +136,10 @@ HBRUSH CreateHatchBrush(int hatch, COLORREF color) {
 
 HBRUSH CreatePatternBrush(HBITMAP bitmap) {
   auto bmp = Find<TBitmapObj>(bitmap);
-  if (!bmp || !bmp->Surface) return nullptr;
+  const auto surface = bmp ? bmp->Surface() : nullptr;
+  if (!surface) return nullptr;
   // The brush keeps its own copy: the bitmap may be deleted at once.
-  const TSurface& s = *bmp->Surface;
+  const TSurface& s = *surface;
   auto copy = TSurface::Create(s.Width, s.Height, s.Layout, true);
   if (!copy) return nullptr;
   for (int32_t y = 0; y < s.Height; ++y)

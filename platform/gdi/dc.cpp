@@ -81,7 +81,7 @@ void SetVisible(TDCObj& dc, std::shared_ptr<TSurface> surface, TPoint origin,
 }
 
 void ShowBitmap(TDCObj& dc) {
-  auto surface = dc.State.Bitmap ? dc.State.Bitmap->Surface : nullptr;
+  auto surface = dc.State.Bitmap ? dc.State.Bitmap->Surface() : nullptr;
   std::vector<TRect> all;
   if (surface) all.push_back(surface->Bounds());
   SetVisible(dc, surface, TPoint{}, all);

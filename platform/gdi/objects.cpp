@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <deque>
+#include <utility>
 
 #include "platform/gdi/internal/dc.h"
 
@@ -172,6 +173,29 @@ std::shared_ptr<TGdiObject> StockObject(int index) {
   return stock->Get(index);
 }
 
+TBitmapObj::TContents TBitmapObj::Contents() const {
+  std::lock_guard<std::mutex> guard(FLock);
+  return TContents{FSurface, FIsDIBSection, FDibHeader};
+}
+
+void TBitmapObj::SetContents(TContents contents) {
+  std::shared_ptr<TSurface> old;  // released outside the lock
+  std::lock_guard<std::mutex> guard(FLock);
+  old = std::exchange(FSurface, std::move(contents.Surface));
+  FIsDIBSection = contents.IsDIBSection;
+  FDibHeader = contents.DibHeader;
+}
+
+std::shared_ptr<TSurface> TBitmapObj::Surface() const {
+  std::lock_guard<std::mutex> guard(FLock);
+  return FSurface;
+}
+
+bool TBitmapObj::IsDIBSection() const {
+  std::lock_guard<std::mutex> guard(FLock);
+  return FIsDIBSection;
+}
+
 bool TBitmapObj::TrySelect(const void* dc) {
   if (Stock) return true;
   const void* expected = nullptr;
@@ -235,12 +259,12 @@ uint32_t TPaletteObj::Color(UINT index) const {
 
 std::shared_ptr<TSurface> BitmapSurface(HBITMAP bitmap) {
   auto obj = Find<TBitmapObj>(bitmap);
-  return obj ? obj->Surface : nullptr;
+  return obj ? obj->Surface() : nullptr;
 }
 
 bool IsDIBSection(HBITMAP bitmap) {
   auto obj = Find<TBitmapObj>(bitmap);
-  return obj && obj->IsDIBSection;
+  return obj && obj->IsDIBSection();
 }
 
 }  // namespace plat::gdi
@@ -283,7 +307,7 @@ int GetObject(HGDIOBJ handle, int size, void* buffer) {
   };
   switch (obj->Type) {
     case OBJ_BITMAP: {
-      auto& bmp = static_cast<TBitmapObj&>(*obj);
+      const TBitmapObj::TContents bmp = static_cast<TBitmapObj&>(*obj).Contents();
       const TSurface& s = *bmp.Surface;
       DIBSECTION ds{};
       ds.dsBm.bmWidth = s.Width;

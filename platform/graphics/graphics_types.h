@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/gdi/gdi_types.h"
+#include "platform/rtl/clipboard_formats.h"
 #include "platform/rtl/sets.h"
 #include "platform/rtl/system.h"
 #include "platform/rtl/wintypes.h"
@@ -153,8 +154,8 @@ enum TPixelFormat : uint8_t {
 enum TBitmapHandleType : uint8_t { bmDIB, bmDDB };
 enum TTransparentMode : uint8_t { tmAuto, tmFixed };
 
-// The predefined clipboard format of bitmaps (the data is an HBITMAP).
-constexpr Word CF_BITMAP = 2;
+// CF_BITMAP, the predefined clipboard format of bitmaps (the data is an
+// HBITMAP), comes from the clipboard format registry.
 
 enum TProgressStage : uint8_t { psStarting, psRunning, psEnding };
 

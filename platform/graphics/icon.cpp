@@ -8,6 +8,7 @@
 #include "platform/graphics/canvas.h"
 #include "platform/graphics/graphics_messages.h"
 #include "platform/rtl/exceptions.h"
+#include "platform/rtl/memory.h"
 
 namespace plat {
 
@@ -176,7 +177,8 @@ void TIcon::Draw(TCanvas* ACanvas, const TRect& Rect) {
 void TIcon::LoadFromStream(TStream* Stream) {
   const int64_t Size = Stream->GetSize() - Stream->GetPosition();
   if (Size <= 0 || Size > kMaxIconFile) throw EInvalidGraphic(sInvalidIcon);
-  std::vector<uint8_t> Data(static_cast<size_t>(Size));
+  std::vector<uint8_t> Data;
+  SetLength(Data, Size);
   Stream->ReadBuffer(Data.data(), int32_t(Size));
   HICON Loaded = ReadIcon(Data);
   Replace(Loaded);

@@ -2,6 +2,7 @@
 
 #include <sys/sysinfo.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <mutex>
@@ -26,9 +27,14 @@ uint64_t ReadAvailable() {
   return (static_cast<uint64_t>(Info.freeram) + Info.bufferram) * Info.mem_unit;
 }
 
+std::atomic<uint64_t> Reported{0};
+
 }  // namespace
 
+void SetReportedAvailableMemory(uint64_t Bytes) { Reported = Bytes; }
+
 uint64_t AvailablePhysicalMemory() {
+  if (const uint64_t Set = Reported; Set != 0) return Set;
   static std::mutex Lock;
   static uint64_t Cached = 0;
   static std::chrono::steady_clock::time_point ReadAt;

@@ -9,4 +9,9 @@ namespace plat {
 // read from the system at most about once a second and cached in between.
 uint64_t AvailablePhysicalMemory();
 
+// Makes AvailablePhysicalMemory report Bytes instead of the system's
+// figure, for tests of how programs behave when memory is short; 0 goes
+// back to the system's figure.
+void SetReportedAvailableMemory(uint64_t Bytes);
+
 }  // namespace plat

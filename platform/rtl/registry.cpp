@@ -2,14 +2,19 @@
 
 #include <fcntl.h>
 #include <pwd.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
+#include <condition_variable>
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <memory>
 #include <mutex>
+#include <thread>
 
 #include "platform/rtl/debug_output.h"
 #include "platform/rtl/exceptions.h"
@@ -144,10 +149,9 @@ CachedStore& Load(const std::string& File) {
   return s;
 }
 
-// Writes a new version of a store (cache lock held); raises on failure and
-// leaves both the file and the cache as they were.
-void Save(const std::string& File, CachedStore& s, TSettingsKey Root) {
-  const std::string Folder = ExtractFilePath(File);
+// Makes the store folder when it is missing; raises EFCreateError when it
+// cannot, or when the folder may not be used.
+void MakeStoreFolder(const std::string& Folder) {
   if (!UsableFolder(Folder)) throw EFCreateError("Cannot create the settings folder " + Folder);
   if (!DirectoryExists(Folder)) {
     const std::string Parent = ExtractFilePath(ExcludeTrailingPathDelimiter(Folder));
@@ -155,6 +159,77 @@ void Save(const std::string& File, CachedStore& s, TSettingsKey Root) {
         (::mkdir(Folder.c_str(), 0700) != 0 && !DirectoryExists(Folder)))
       throw EFCreateError("Cannot create the settings folder " + Folder);
   }
+}
+
+// How long a change waits while another program changes the same store.
+constexpr auto kStoreLockWait = std::chrono::seconds(3);
+
+// An exclusive advisory lock on the store folder, held for one
+// read-modify-write so that programs sharing the stores never write over
+// each other's changes. The folder itself is locked, so no lock file joins
+// the stores. The system drops the lock when its holder ends, however it
+// ends. Raises ERegistryException when the lock is not had in time.
+class TStoreLock {
+ public:
+  TStoreLock(const std::string& Folder, const std::string& File) {
+    FFd = ::open(ExcludeTrailingPathDelimiter(Folder).c_str(),
+                 O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (FFd < 0) throw ERegistryException(Format(sSettingsStoreBusy, {File}));
+    if (::flock(FFd, LOCK_EX | LOCK_NB) == 0) return;
+    // Another program holds it. The wait blocks in the system, which hands
+    // the lock on as it is released (polling would lose it to a program
+    // writing in a loop), on a helper thread so that it can end on time; a
+    // lock the helper gets after the wait ended is dropped at once.
+    const int HelperFd = ::dup(FFd);  // the same open file, so the same lock
+    if (HelperFd < 0) Busy(File);
+    auto Wait = std::make_shared<TWait>();
+    std::thread([Wait, HelperFd] {
+      int Result;
+      do {
+        Result = ::flock(HelperFd, LOCK_EX);
+      } while (Result != 0 && errno == EINTR);
+      std::lock_guard<std::mutex> g(Wait->FLock);
+      if (Wait->FAbandoned && Result == 0) ::flock(HelperFd, LOCK_UN);
+      ::close(HelperFd);
+      Wait->FLocked = Result == 0;
+      Wait->FDone = true;
+      Wait->FChanged.notify_all();
+    }).detach();
+    std::unique_lock<std::mutex> g(Wait->FLock);
+    if (!Wait->FChanged.wait_for(g, kStoreLockWait, [&] { return Wait->FDone; })) {
+      Wait->FAbandoned = true;
+      g.unlock();
+      Busy(File);
+    }
+    if (!Wait->FLocked) {
+      g.unlock();
+      Busy(File);
+    }
+  }
+  ~TStoreLock() { ::close(FFd); }  // closing releases the lock
+  TStoreLock(const TStoreLock&) = delete;
+  TStoreLock& operator=(const TStoreLock&) = delete;
+
+ private:
+  struct TWait {
+    std::mutex FLock;
+    std::condition_variable FChanged;
+    bool FDone = false;
+    bool FLocked = false;
+    bool FAbandoned = false;
+  };
+  [[noreturn]] void Busy(const std::string& File) {
+    ::close(FFd);
+    throw ERegistryException(Format(sSettingsStoreBusy, {File}));
+  }
+
+  int FFd = -1;
+};
+
+// Writes a new version of a store (cache lock and store lock held); raises
+// on failure and leaves both the file and the cache as they were.
+void Save(const std::string& File, CachedStore& s, TSettingsKey Root) {
+  MakeStoreFolder(ExtractFilePath(File));
   const std::string Text = detail::FormatSettingsStore(Root);
   // A store that could not be read back is not written.
   if (Text.size() > detail::kMaxStoreFileSize) throw ERegistryException(sSettingsTooLarge);
@@ -179,14 +254,24 @@ TSettingsKey* Walk(TSettingsKey& Root, const std::vector<std::string>& Path) {
   return k;
 }
 
-// Runs Change on a copy of the store; when it reports a change, the copy
-// is saved and becomes the store. Returns what Change returned.
+// Runs Change on a copy of the store as it is on disk, under the store's
+// lock; when it reports a change, the copy is saved and becomes the store.
+// Returns what Change returned. Change may run twice (first without the
+// lock, when there is no store folder yet), each time on a fresh copy.
 template <class F>
 bool Modify(HKEY RootKey, F&& Change) {
   const std::string File = StoreFile(RootKey);
   if (File.empty()) throw ERegistryException(sInvalidRootKey);
   std::lock_guard<std::mutex> g(Cache().lock);
-  CachedStore& s = Load(File);
+  const std::string Folder = ExtractFilePath(File);
+  if (!DirectoryExists(Folder) || !UsableFolder(Folder)) {
+    // A change that changes nothing makes no folder.
+    TSettingsKey Copy = Load(File).Root;
+    if (!Change(Copy)) return false;
+    MakeStoreFolder(Folder);
+  }
+  TStoreLock Lock(Folder, File);
+  CachedStore& s = Load(File);  // re-read when another program changed it
   TSettingsKey Copy = s.Root;
   if (!Change(Copy)) return false;
   Save(File, s, std::move(Copy));
@@ -399,7 +484,7 @@ void TRegistry::PutValue(const std::string& Name, uint8_t Type, std::string Data
     Modify(FRoot, [&](TSettingsKey& Root) {
       TSettingsKey* k = Walk(Root, FCurrent);
       if (k == nullptr) return KeyFound = false;
-      detail::SetValue(*k, TSettingsValue{Name, static_cast<TSettingsType>(Type), std::move(Data)});
+      detail::SetValue(*k, TSettingsValue{Name, static_cast<TSettingsType>(Type), Data});
       return true;
     });
   } catch (const ERegistryException&) {

@@ -22,5 +22,6 @@ class TFileStream;
 class TThread;
 class TCriticalSection;
 class Exception;
+class TDecodeBudget;
 
 }  // namespace plat

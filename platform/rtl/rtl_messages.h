@@ -54,6 +54,7 @@ inline constexpr const char* sClockBackwards = "The clock cannot go back";
 inline constexpr const char* sSettingsTooLarge = "The settings store would be too large";
 inline constexpr const char* sInvalidRootKey = "Invalid root key";
 inline constexpr const char* sSettingsStoreKeptAside = "The damaged settings store %s was kept as %s";
+inline constexpr const char* sSettingsStoreBusy = "The settings store %s is busy";
 inline constexpr const char* sIniCannotHold = "An INI file cannot hold the entry %s";
 
 // Form streaming.

@@ -1,7 +1,10 @@
 #include "platform/rtl/system.h"
 
 #include <algorithm>
+#include <map>
 #include <mutex>
+#include <shared_mutex>
+#include <utility>
 #include <vector>
 
 #include "platform/rtl/exceptions.h"
@@ -81,6 +84,42 @@ TClass FindClass(const std::string& Name) {
   TClass c = GetClass(Name);
   if (c == nullptr) throw EClassNotFound("Class " + Name + " not found");
   return c;
+}
+
+namespace {
+
+// The overrides of class-level methods, by class and slot. Written at unit
+// start-up, read on every call, so readers share the lock.
+struct THookTable {
+  std::shared_mutex FLock;
+  std::map<std::pair<TClass, const void*>, TClassHook> FHooks;
+};
+
+THookTable& Hooks() {
+  static THookTable* Table = new THookTable;  // outlives every unit's shutdown
+  return *Table;
+}
+
+}  // namespace
+
+void SetClassHook(TClass Cls, const void* Slot, TClassHook Hook) {
+  THookTable& t = Hooks();
+  std::unique_lock<std::shared_mutex> g(t.FLock);
+  if (Hook != nullptr)
+    t.FHooks[{Cls, Slot}] = Hook;
+  else
+    t.FHooks.erase({Cls, Slot});
+}
+
+TClassHook FindClassHook(TClass Cls, const void* Slot) {
+  THookTable& t = Hooks();
+  std::shared_lock<std::shared_mutex> g(t.FLock);
+  if (t.FHooks.empty()) return nullptr;
+  for (TClass c = Cls; c != nullptr; c = c->Parent) {
+    auto It = t.FHooks.find({c, Slot});
+    if (It != t.FHooks.end()) return It->second;
+  }
+  return nullptr;
 }
 
 void RaiseInvalidCast() { throw EInvalidCast(sInvalidCast); }

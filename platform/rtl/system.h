@@ -81,6 +81,41 @@ void UnRegisterClass(TClass Cls);
 TClass GetClass(const std::string& Name);   // nullptr when unknown
 TClass FindClass(const std::string& Name);  // raises EClassNotFound
 
+// Class-level virtual methods: methods called on a class reference rather
+// than an object, which subclasses override. A TClassMethod object is the
+// method's slot and holds the implementation of the class that declares it;
+// a subclass overrides it with Override(Class, Impl), from the unit that
+// defines the subclass when it starts (or when its registries are first
+// built). A call through class reference Self runs the implementation of
+// the nearest class from Self up through its parents, the declaring class's
+// when none overrides it; every implementation receives Self.
+using TClassHook = void (*)();
+void SetClassHook(TClass Cls, const void* Slot, TClassHook Hook);  // nullptr removes it
+TClassHook FindClassHook(TClass Cls, const void* Slot);            // nearest one, or nullptr
+
+template <class Sig>
+class TClassMethod;
+
+template <class R, class... A>
+class TClassMethod<R(A...)> {
+ public:
+  using TImpl = R (*)(TClass Self, A... Args);
+  explicit constexpr TClassMethod(TImpl Base) : FBase(Base) {}
+  TClassMethod(const TClassMethod&) = delete;
+  TClassMethod& operator=(const TClassMethod&) = delete;
+
+  void Override(TClass Cls, TImpl Impl) { SetClassHook(Cls, this, reinterpret_cast<TClassHook>(Impl)); }
+  void RemoveOverride(TClass Cls) { SetClassHook(Cls, this, nullptr); }
+  TImpl Resolve(TClass Self) const {
+    TClassHook Hook = FindClassHook(Self, this);
+    return Hook != nullptr ? reinterpret_cast<TImpl>(Hook) : FBase;
+  }
+  R operator()(TClass Self, A... Args) const { return Resolve(Self)(Self, std::forward<A>(Args)...); }
+
+ private:
+  TImpl FBase;
+};
+
 // Type tests: `Is<T>(obj)` is "obj is T"; `As<T>` raises EInvalidCast.
 template <class T>
 bool Is(const TObject* Obj) {

@@ -132,4 +132,32 @@ char32_t ToUpperChar(char32_t C) {
   return C;
 }
 
+std::u16string ToUtf16(std::string_view S) {
+  std::u16string Out;
+  for (size_t i = 0; i < S.size();) {
+    char32_t C = NextCodePoint(S, i);
+    if (C >= 0x10000) {
+      C -= 0x10000;
+      Out.push_back(static_cast<char16_t>(0xD800 + (C >> 10)));
+      Out.push_back(static_cast<char16_t>(0xDC00 + (C & 0x3FF)));
+    } else {
+      Out.push_back(static_cast<char16_t>(C));
+    }
+  }
+  return Out;
+}
+
+std::string FromUtf16(const char16_t* S, size_t N) {
+  std::string Out;
+  for (size_t i = 0; i < N && S[i] != 0; ++i) {
+    char32_t C = S[i];
+    if (C >= 0xD800 && C < 0xDC00 && i + 1 < N && S[i + 1] >= 0xDC00 && S[i + 1] < 0xE000) {
+      C = 0x10000 + ((C - 0xD800) << 10) + (static_cast<char32_t>(S[i + 1]) - 0xDC00);
+      ++i;
+    }
+    AppendUtf8(Out, C);
+  }
+  return Out;
+}
+
 }  // namespace plat

@@ -22,6 +22,11 @@ std::string Utf8Sanitize(std::string_view S);
 // The number of code points in S, counting each ill-formed byte as one.
 size_t Utf8Length(std::string_view S);
 
+// UTF-16 to and from UTF-8 (the clipboard's Unicode text). FromUtf16 stops
+// at a nul unit or after N units; a lone surrogate becomes U+FFFD.
+std::u16string ToUtf16(std::string_view S);
+std::string FromUtf16(const char16_t* S, size_t N);
+
 // Simple one-to-one case mapping; characters without a case partner map to
 // themselves.
 char32_t ToLowerChar(char32_t C);

@@ -11,7 +11,6 @@ namespace plat {
 
 enum : UINT {
   CF_TEXT = 1,
-  CF_BITMAP = 2,
   CF_METAFILEPICT = 3,
   CF_OEMTEXT = 7,
   CF_DIB = 8,

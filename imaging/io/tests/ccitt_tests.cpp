@@ -209,6 +209,25 @@ TEST(Ccitt, UncompressedModePaintsItsPixels) {
   EXPECT_EQ(Bits(Rows[0], 10), "1010000000");
 }
 
+// A page may declare no more rows than its data can code (a bit a row)
+// once past the small-picture allowance.
+TEST(Ccitt, DeclaredRowsAreBoundedByTheData) {
+  struct {
+    Integer Width, Rows;
+    int64_t Bytes;
+    bool Fits;
+  } const Cases[] = {
+      {1728, 2200, 0, true},           // a fax page is within the allowance
+      {60000, 60000, 100, false},      // 3.6 G pixels from 100 bytes
+      {60000, 60000, 7500, true},      // one bit a row
+      {60000, 60000, 7499, false},
+      {-1, 10, 100, false},
+  };
+  for (const auto& c : Cases)
+    EXPECT_EQ(CCITTDataCanDescribe(c.Width, c.Rows, c.Bytes), c.Fits)
+        << c.Width << " x " << c.Rows << " from " << c.Bytes;
+}
+
 TEST(Ccitt, DamagedInputStaysInsideItsBuffers) {
   const Integer Width = 300;
   const TRows Rows = RandomRows(Width, 20, 5);

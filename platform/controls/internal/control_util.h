@@ -151,6 +151,34 @@ inline int CompareTextNoCase(const std::string& a, const std::string& b) {
   return i < a.size() ? 1 : j < b.size() ? -1 : 0;
 }
 
+// The next message for the modal loop of a dialog. When the queue is empty
+// the test hook is called once (with the dialog), then the owner hears
+// WM_ENTERIDLE and the thread waits. Returns false when the loop must end:
+// done was set meanwhile, or a WM_QUIT came (it is posted again).
+template <class THook>
+bool NextModalMessage(MSG& m, HWND dlg, HWND owner, const bool& done, bool& hookCalled,
+                      const THook& hook) {
+  while (!done && IsWindow(dlg)) {
+    if (PeekMessage(&m, nullptr, 0, 0, PM_REMOVE)) {
+      if (m.message != WM_QUIT) return true;
+      PostQuitMessage(int(m.wParam));
+      return false;
+    }
+    if (!hookCalled) {
+      hookCalled = true;
+      if (hook) {
+        THook copy = hook;  // the hook may replace itself
+        copy(dlg);
+        continue;
+      }
+    }
+    if (owner) SendMessage(owner, WM_ENTERIDLE, 0, reinterpret_cast<LPARAM>(dlg));
+    if (done) break;
+    WaitMessage();
+  }
+  return false;
+}
+
 // The letter after a single "&" in a caption, lower-cased ASCII; 0 if none.
 inline char PrefixLetter(const std::string& text) {
   for (size_t i = 0; i + 1 < text.size(); ++i)
@@ -199,6 +227,7 @@ void RegisterProgressClass();
 void RegisterTrackBarClass();
 void RegisterUpDownClass();
 void RegisterTabControlClass();
+void RegisterColorDialogClass();
 
 // Between a combo box and its list: the list tells the combo box that the
 // user chose item wParam (or cancelled) with the mouse.

@@ -63,11 +63,20 @@ class TBitmapObj : public TGdiObject {
  public:
   static bool Accepts(DWORD type) { return type == OBJ_BITMAP; }
   explicit TBitmapObj(std::shared_ptr<TSurface> surface)
-      : TGdiObject(OBJ_BITMAP), Surface(std::move(surface)) {}
+      : TGdiObject(OBJ_BITMAP), FSurface(std::move(surface)) {}
 
-  std::shared_ptr<TSurface> Surface;
-  bool IsDIBSection = false;
-  BITMAPINFOHEADER DibHeader{};  // a DIB section's header as created
+  // What a bitmap holds. MoveBitmapContents replaces it while other
+  // threads may read it, so readers take an owning copy under the lock and
+  // keep the surface alive for as long as they use it.
+  struct TContents {
+    std::shared_ptr<TSurface> Surface;
+    bool IsDIBSection = false;
+    BITMAPINFOHEADER DibHeader{};  // a DIB section's header as created
+  };
+  TContents Contents() const;
+  void SetContents(TContents contents);
+  std::shared_ptr<TSurface> Surface() const;
+  bool IsDIBSection() const;
 
   // A bitmap is selected into at most one device context (the stock bitmap
   // into any number); a deleted bitmap into none.
@@ -78,6 +87,10 @@ class TBitmapObj : public TGdiObject {
   bool MarkDeleted();
 
  private:
+  mutable std::mutex FLock;
+  std::shared_ptr<TSurface> FSurface;
+  bool FIsDIBSection = false;
+  BITMAPINFOHEADER FDibHeader{};
   std::atomic<const void*> FSelectedIn{nullptr};
   std::atomic<bool> FDeleted{false};
 };

@@ -107,11 +107,18 @@ class TVectorStream : public TStream {
   PLAT_DECLARE_CLASS(TVectorStream, TStream)
   Bytes Data;
   int64_t Pos = 0;
+  int64_t Tail = 0;       // zero bytes the stream says follow Data
+  int64_t BytesRead = 0;  // what readers took
 
+  int64_t End() const { return static_cast<int64_t>(Data.size()) + Tail; }
   int32_t Read(void* buffer, int32_t count) override {
-    const int64_t n = std::clamp<int64_t>(static_cast<int64_t>(Data.size()) - Pos, 0, count);
-    if (n > 0) std::memcpy(buffer, Data.data() + Pos, static_cast<size_t>(n));
+    const int64_t n = std::clamp<int64_t>(End() - Pos, 0, count);
+    const int64_t fromData = std::clamp<int64_t>(static_cast<int64_t>(Data.size()) - Pos, 0, n);
+    if (fromData > 0) std::memcpy(buffer, Data.data() + Pos, static_cast<size_t>(fromData));
+    if (n > fromData)
+      std::memset(static_cast<uint8_t*>(buffer) + fromData, 0, static_cast<size_t>(n - fromData));
     Pos += n;
+    BytesRead += n;
     return static_cast<int32_t>(n);
   }
   int32_t Write(const void* buffer, int32_t count) override {
@@ -123,7 +130,7 @@ class TVectorStream : public TStream {
   int64_t Seek(int64_t offset, uint16_t origin) override {
     const int64_t base = origin == soFromBeginning ? 0
                          : origin == soFromCurrent ? Pos
-                                                   : static_cast<int64_t>(Data.size());
+                                                   : End();
     Pos = base + offset;
     return Pos;
   }
@@ -304,6 +311,30 @@ TEST(BmpCodec, StreamReadStopsAtTheImageEnd) {
   EXPECT_THROW(ReadBmp(s), EInvalidGraphic);  // the one byte left is no image
 }
 
+// A small image at the start of a huge stream costs a small read: the
+// headers tell how much of the stream the image takes.
+TEST(BmpCodec, StreamReadTakesWhatTheHeadersSay) {
+  const Bytes plain =
+      File(InfoHeader({.Width = 2, .Height = 2, .Bits = 24}), {}, Bytes(16, 7), {.FileSize = 0});
+  const Bytes codes = {2, 1, 0, 0, 2, 1, 0, 1};
+  const Bytes rle = File(InfoHeader({.Width = 2,
+                                     .Height = 2,
+                                     .Bits = 8,
+                                     .Compression = BI_RLE8,
+                                     .SizeImage = uint32_t(codes.size())}),
+                         GreyTable(2), codes, {.FileSize = 0});
+  for (const Bytes* image : {&plain, &rle}) {
+    TVectorStream s;
+    s.Data = *image;
+    s.Tail = int64_t{400} << 20;
+    const TDibImage dib = ReadBmp(s);
+    EXPECT_EQ(dib.Width(), 2);
+    EXPECT_EQ(s.GetPosition(), static_cast<int64_t>(image->size()));
+    EXPECT_LT(s.BytesRead, 4096);
+  }
+}
+
+
 // ---------------------------------------------------------------------------
 // Hostile data.
 
@@ -343,6 +374,7 @@ std::vector<BadCase> BadCases() {
       {"lowest height", info24({.Height = INT32_MIN}), "image dimensions too large"},
       {"pixel block over the limit", info24({.Width = 60000, .Height = 60000}), "image too large"},
       {"RLE block over the limit", Rle8(60000, 60000, {0, 1}), "image too large"},
+      {"RLE codes too few for the size", Rle8(16000, 16000, {0, 0, 0, 1}), "RLE data too short"},
       {"negative width", info24({.Width = -1}), "negative width"},
       {"257 colours", File(InfoHeader({.ClrUsed = 257}), GreyTable(256), px),
        "more than 256 colours"},
@@ -407,6 +439,23 @@ TEST(BmpCodec, HostileDataRaiseInvalidGraphic) {
     EXPECT_EQ(message.rfind("Bitmap image is not valid", 0), 0u) << message;
     EXPECT_NE(message.find(bc.Error), std::string::npos) << message;
   }
+}
+
+// Past the small-picture allowance run-length data must describe the
+// image (a few codes declaring a huge one are among the bad cases); a large
+// picture coded in full loads.
+TEST(BmpCodec, LargeRleImageCodedInFullLoads) {
+  const int32_t width = 8192, height = 4096;  // 32 M pixels
+  Writer codes;
+  for (int32_t y = 0; y < height; ++y) {
+    for (int32_t x = 0; x < width; x += 128) codes.U8(128).U8(y & 1);
+    codes.U8(0).U8(0);
+  }
+  codes.U8(0).U8(1);
+  const TDibImage dib = DecodeBmp(Rle8(width, height, codes.B));
+  ASSERT_EQ(dib.Height(), height);
+  EXPECT_EQ(dib.Row(0)[width - 1], 0);
+  EXPECT_EQ(dib.Row(height - 1)[0], 1);
 }
 
 // Every prefix of a valid file is refused cleanly, never read past. (An

@@ -5,7 +5,9 @@
 #include <deque>
 #include <mutex>
 #include <thread>
+#include <vector>
 
+#include "platform/gdi/bitmap_move.h"
 #include "platform/gdi/gdi.h"
 #include "platform/gdi/tests/gdi_test_support.h"
 
@@ -88,6 +90,53 @@ TEST(ThreadsGdi, CreateSelectDrawDeleteOnTwoThreads) {
   b.join();
   producing = false;
   consumer.join();
+  EXPECT_EQ(failures.load(), 0);
+  EXPECT_TRUE(DeleteObject(shared));
+}
+
+}  // namespace
+}  // namespace plat
+
+namespace plat {
+namespace {
+
+// One thread keeps rebuilding a bitmap under its handle (a new size each
+// time, as a picture does when resized) while another reads it through the
+// handle: every reader sees one whole state, never a surface being freed.
+TEST(ThreadsGdi, BitmapRebuiltUnderItsHandleWhileAnotherThreadReadsIt) {
+  HBITMAP shared = CreateBitmap(4, 4, 1, 32, nullptr);
+  ASSERT_NE(shared, nullptr);
+  std::atomic<bool> running{true};
+  std::atomic<int> failures{0};
+
+  std::thread resizer([&] {
+    for (int i = 0; i < 400; ++i) {
+      const int side = 64 + (i % 5) * 32;
+      TInfo info = MakeInfo(side, side, 32);
+      HBITMAP next = (i & 1) ? CreateDIBSection(nullptr, info.Get(), DIB_RGB_COLORS, nullptr,
+                                                nullptr, 0)
+                             : CreateBitmap(side, side, 1, 32, nullptr);
+      if (!next || !MoveBitmapContents(shared, next)) ++failures;
+    }
+    running = false;
+  });
+  int reads = 0;
+  while (running || reads == 0) {
+    DIBSECTION ds{};
+    const int got = GetObject(shared, sizeof ds, &ds);
+    if (got != int(sizeof(BITMAP)) && got != int(sizeof ds)) ++failures;
+    if (ds.dsBm.bmWidth != ds.dsBm.bmHeight) ++failures;  // a square, whatever its size
+    TInfo info = MakeInfo(192, -192, 32);
+    std::vector<uint32_t> pixels(192 * 192);
+    HDC dc = CreateCompatibleDC(nullptr);
+    GetDIBits(dc, shared, 0, 192, pixels.data(), info.Get(), DIB_RGB_COLORS);
+    SetDIBits(dc, shared, 0, 192, pixels.data(), info.Get(), DIB_RGB_COLORS);
+    DeleteDC(dc);
+    HBRUSH brush = CreatePatternBrush(shared);
+    if (!brush || !DeleteObject(brush)) ++failures;
+    ++reads;
+  }
+  resizer.join();
   EXPECT_EQ(failures.load(), 0);
   EXPECT_TRUE(DeleteObject(shared));
 }

@@ -8,6 +8,8 @@
 #include "platform/graphics/bitmap.h"
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/streams.h"
+#include "testing/byte_writer.h"
+#include "testing/memory_limit.h"
 #include "testing/picture_support.h"
 
 using namespace plat;
@@ -570,6 +572,40 @@ TEST(Bitmap, HostileBmpLeavesTheBitmapUnchanged) {
     EXPECT_EQ(B.GetPixelFormat(), pf8bit);
     EXPECT_EQ(B.GetWidth(), 2);
     EXPECT_EQ(static_cast<uint8_t*>(B.GetScanLine(0))[0], 7);
+  }
+}
+
+// Memory running out while a picture loads raises EOutOfMemory and leaves
+// the bitmap as it was: a plain image whose bytes are all in the stream,
+// and a run-length image whose few codes expand to 16 M pixels.
+TEST(Bitmap, RunningOutOfMemoryWhileLoadingRaisesOutOfMemory) {
+  if (!AddressSpaceLimitWorks()) GTEST_SKIP() << "sanitizer allocators ignore address-space limits";
+  const std::vector<uint8_t> Plain = EncodeBmp(MakeDibImage(4000, 2000, 24));  // 24 MB
+  TByteWriter Rle;
+  Rle.U16(0x4D42).U32(0).U32(0).U32(14 + 40 + 8);
+  Rle.U32(40).U32(4096).U32(4096).U16(1).U16(8).U32(BI_RLE8).U32(0).U32(0).U32(0).U32(2).U32(0);
+  Rle.U32(0).U32(0xFFFFFF).U8(0).U8(1);
+  const std::vector<uint8_t>& RleFile = Rle.B;
+  for (const std::vector<uint8_t>* File : {&Plain, &RleFile}) {
+    TMemoryStream S;
+    S.WriteBuffer(File->data(), int32_t(File->size()));
+    S.SetPosition(0);
+    const int Status = RunWithAddressSpaceLimit(8 << 20, [&] {
+      TBitmap B;
+      B.SetPixelFormat(pf8bit);
+      B.SetSize(2, 2);
+      static_cast<uint8_t*>(B.GetScanLine(0))[0] = 7;
+      try {
+        B.LoadFromStream(&S);
+      } catch (const EOutOfMemory&) {
+        const bool Kept = B.GetWidth() == 2 && B.GetPixelFormat() == pf8bit &&
+                          static_cast<uint8_t*>(B.GetScanLine(0))[0] == 7;
+        return Kept ? 0 : 2;
+      }
+      return 1;
+    });
+    EXPECT_EQ(Status, 0) << (File == &Plain ? "plain" : "RLE")
+                         << ": 1 loaded, 2 bitmap changed, 123 another exception";
   }
 }
 

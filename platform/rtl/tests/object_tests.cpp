@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
 
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/persist.h"
@@ -114,6 +115,36 @@ TEST(ObjectModel, ClassReferencesConstructAndCompare) {
   EXPECT_EQ(GetClass("TSource"), nullptr);
   // An abstract class has no constructor.
   EXPECT_THROW(TStream::StaticClass()->Create(), EAbstractError);
+}
+
+// A class-level method called through a class reference runs the override
+// of the nearest class up its ancestry, the declaring class's when none
+// has one; slots are independent of each other.
+TEST(ObjectModel, ClassMethodsDispatchToTheNearestOverride) {
+  static TClassMethod<std::string(int)> Describe(
+      [](TClass Self, int n) { return "base " + std::string(Self->Name) + std::to_string(n); });
+  static TClassMethod<std::string(int)> Other(
+      [](TClass, int) { return std::string("other base"); });
+  auto Expect = [](std::initializer_list<std::pair<TClass, const char*>> Cases) {
+    for (const auto& [Cls, Want] : Cases) EXPECT_EQ(Describe(Cls, 1), Want) << Cls->Name;
+  };
+  const TClass Base = TPersistent::StaticClass(), Target = TTarget::StaticClass(),
+               Derived = TDerivedTarget::StaticClass(), Unrelated = TOther::StaticClass();
+
+  Expect({{Derived, "base TDerivedTarget1"}, {Target, "base TTarget1"}});
+  Describe.Override(Target, [](TClass Self, int n) {
+    return "target " + std::string(Self->Name) + std::to_string(n);
+  });
+  Expect({{Derived, "target TDerivedTarget1"},
+          {Target, "target TTarget1"},
+          {Base, "base TPersistent1"},
+          {Unrelated, "base TOther1"}});
+  Describe.Override(Derived, [](TClass, int) { return std::string("derived"); });
+  Expect({{Derived, "derived"}, {Target, "target TTarget1"}});
+  EXPECT_EQ(Other(Derived, 1), "other base");
+  Describe.RemoveOverride(Derived);
+  Describe.RemoveOverride(Target);
+  Expect({{Derived, "base TDerivedTarget1"}, {Target, "base TTarget1"}});
 }
 
 TEST(ObjectModel, InterfaceQuery) {

@@ -2,13 +2,20 @@
 
 #include <filesystem>
 
+#include <fcntl.h>
 #include <signal.h>
 #include <stdlib.h>
+#include <sys/file.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstring>
+#include <memory>
 #include <string>
+#include <vector>
 
+#include "platform/rtl/classes.h"
 #include "platform/rtl/debug_output.h"
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/registry.h"
@@ -278,6 +285,138 @@ TEST_F(Registry, AFailedWriteLeavesThePreviousStore) {
   ASSERT_TRUE(Reg.OpenKey(kKey, false));
   EXPECT_FALSE(Reg.ValueExists("Long"));
   EXPECT_EQ(Reg.ReadString("PaletteType"), "2");
+}
+
+// A child process that waits for the go-ahead on a pipe, runs Body and
+// exits with its result (9 when it raised).
+struct TChild {
+  pid_t Pid = -1;
+  int Go = -1;
+  template <class F>
+  explicit TChild(F&& Body) {
+    int Fds[2];
+    if (::pipe(Fds) != 0) return;
+    Pid = ::fork();
+    if (Pid == 0) {
+      ::close(Fds[1]);
+      char c;
+      int Result = 8;
+      if (::read(Fds[0], &c, 1) == 1) {
+        try {
+          Result = Body();
+        } catch (...) {
+          Result = 9;
+        }
+      }
+      ::_exit(Result);
+    }
+    ::close(Fds[0]);
+    Go = Fds[1];
+  }
+  void Start() {
+    if (::write(Go, "g", 1) != 1) ADD_FAILURE() << "child not started";
+    ::close(Go);
+  }
+  int Wait() {
+    int Status = 0;
+    if (::waitpid(Pid, &Status, 0) != Pid || !WIFEXITED(Status)) return -1;
+    return WEXITSTATUS(Status);
+  }
+};
+
+int ValueCount(const std::string& Key) {
+  TRegistry Reg;
+  if (!Reg.OpenKey(Key, false)) return -1;
+  TStringList Names;
+  Reg.GetValueNames(&Names);
+  return Names.GetCount();
+}
+
+// Two programs writing at once, each value on its own: nothing either
+// wrote is lost, whether they write under different keys or the same one.
+TEST_F(Registry, TwoProgramsWritingAtOnceLoseNothing) {
+  constexpr int kValues = 300;
+  for (const bool SameKey : {false, true}) {
+    SCOPED_TRACE(SameKey ? "same key" : "different keys");
+    const std::string Keys[2] = {std::string(kKey) + (SameKey ? "" : "\\A"),
+                                 std::string(kKey) + (SameKey ? "" : "\\B")};
+    TRegistry().DeleteKey(kKey);
+    std::vector<std::unique_ptr<TChild>> Children;
+    for (int c = 0; c < 2; ++c)
+      Children.push_back(std::make_unique<TChild>([&, c] {
+        TRegistry Reg;
+        if (!Reg.OpenKey(Keys[c], true)) return 1;
+        for (int i = 0; i < kValues; ++i)
+          Reg.WriteInteger("P" + std::to_string(c) + "V" + std::to_string(i), i);
+        return 0;
+      }));
+    for (auto& Child : Children) Child->Start();
+    for (auto& Child : Children) EXPECT_EQ(Child->Wait(), 0);
+    if (SameKey) {
+      EXPECT_EQ(ValueCount(Keys[0]), 2 * kValues);
+    } else {
+      EXPECT_EQ(ValueCount(Keys[0]), kValues);
+      EXPECT_EQ(ValueCount(Keys[1]), kValues);
+    }
+  }
+}
+
+// What another program writes is seen by a reader that opened its key
+// before.
+TEST_F(Registry, AValueWrittenByAnotherProgramIsSeen) {
+  TRegistry Reader;
+  ASSERT_TRUE(Reader.OpenKey(kKey, true));
+  Reader.WriteInteger("Mine", 1);
+  EXPECT_FALSE(Reader.ValueExists("Theirs"));
+  TChild Writer([] {
+    TRegistry Reg;
+    if (!Reg.OpenKey(kKey, false)) return 1;
+    Reg.WriteInteger("Theirs", 42);
+    return 0;
+  });
+  Writer.Start();
+  ASSERT_EQ(Writer.Wait(), 0);
+  EXPECT_EQ(Reader.ReadInteger("Theirs"), 42);
+  EXPECT_EQ(Reader.ReadInteger("Mine"), 1);
+}
+
+// A program holding the store's lock makes a change wait, then fail with
+// the store intact; once it is killed the lock is free again.
+TEST_F(Registry, AHeldLockFailsAChangeAndDiesWithItsHolder) {
+  {
+    TRegistry Reg;
+    ASSERT_TRUE(Reg.OpenKey(kKey, true));
+    Reg.WriteInteger("Before", 1);
+  }
+  int Ready[2];
+  ASSERT_EQ(::pipe(Ready), 0);
+  // Changes lock the store folder.
+  const std::string Folder = FDir / "zandrel";
+  TChild Holder([&] {
+    const int Fd = ::open(Folder.c_str(), O_RDONLY | O_DIRECTORY);
+    if (Fd < 0 || ::flock(Fd, LOCK_EX) != 0) return 1;
+    if (::write(Ready[1], "r", 1) != 1) return 2;
+    for (;;) ::pause();
+  });
+  Holder.Start();
+  char c;
+  ASSERT_EQ(::read(Ready[0], &c, 1), 1);
+  {
+    TRegistry Reg;
+    ASSERT_TRUE(Reg.OpenKey(kKey, false));
+    EXPECT_THROW(Reg.WriteInteger("During", 2), ERegistryException);
+    EXPECT_EQ(Reg.ReadInteger("Before"), 1);
+    EXPECT_FALSE(Reg.ValueExists("During"));
+  }
+  ::kill(Holder.Pid, SIGKILL);
+  EXPECT_EQ(Holder.Wait(), -1);
+  ::close(Ready[0]);
+  ::close(Ready[1]);
+  TRegistry Reg;
+  ASSERT_TRUE(Reg.OpenKey(kKey, false));
+  Reg.WriteInteger("After", 3);
+  EXPECT_EQ(Reg.ReadInteger("Before"), 1);
+  EXPECT_EQ(Reg.ReadInteger("After"), 3);
 }
 
 TEST(SettingsStore, FormatAndParseRoundTrip) {

@@ -1,0 +1,1091 @@
+#include "imaging/io/tiff_codec.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "imaging/core/px_bitmap.h"
+#include "imaging/core/px_geometry.h"
+#include "imaging/core/px_mask.h"
+#include "imaging/core/px_utils.h"
+#include "imaging/io/ccitt_codec.h"
+#include "imaging/io/internal/codec_data.h"
+#include "imaging/io/io_params.h"
+#include "imaging/io/iptc.h"
+#include "imaging/io/jpeg_codec.h"
+#include "platform/rtl/exceptions.h"
+#include "platform/rtl/streams.h"
+
+namespace imaging {
+
+namespace {
+
+// Images up to this many pixels are always allocated; larger ones need data
+// that could plausibly code them (a 1 KB file at most 256 K pixels more).
+constexpr int64_t kPixelsAlwaysAllowed = int64_t(1) << 24;
+constexpr int64_t kPixelsPerDataByte = 256;
+constexpr Integer kMaxSide = 1 << 20;
+
+enum : Word {
+  kTypeShort = 3,
+  kTypeLong = 4,
+};
+
+// Byte size of one value of an entry type; unknown types count as bytes.
+size_t TypeSize(Word Type) {
+  switch (Type) {
+    case 3:
+    case 8:
+      return 2;
+    case 4:
+    case 9:
+    case 11:
+    case 13:
+      return 4;
+    case 5:
+    case 10:
+    case 12:
+      return 8;
+    default:
+      return 1;
+  }
+}
+
+// Clamps to Integer range; NaN gives 0.
+Integer TruncInt(double V) {
+  if (!(V == V)) return 0;
+  if (V >= 2147483647.0) return std::numeric_limits<Integer>::max();
+  if (V <= -2147483648.0) return std::numeric_limits<Integer>::min();
+  return static_cast<Integer>(std::trunc(V));
+}
+
+struct TIFFEntry {
+  Word Tag = 0;
+  Word Type = 0;
+  Cardinal Count = 0;
+  Byte Raw[4] = {};  // the value field as stored
+};
+
+// One directory of the file held in memory; offsets count from the start
+// of Data (the base offset). Every read outside Data gives 0.
+class TIFFDirectory {
+ public:
+  TIFFDirectory(const std::vector<Byte>& Data, bool Intel) : FData(Data), FIntel(Intel) {}
+
+  bool Intel() const { return FIntel; }
+  size_t Size() const { return FData.size(); }
+  const Byte* Data() const { return FData.data(); }
+
+  Word U16(const Byte* P) const { return FIntel ? Word(P[0] | P[1] << 8) : Word(P[0] << 8 | P[1]); }
+  Cardinal U32(const Byte* P) const {
+    return FIntel ? Cardinal(P[0]) | Cardinal(P[1]) << 8 | Cardinal(P[2]) << 16 |
+                        Cardinal(P[3]) << 24
+                  : Cardinal(P[3]) | Cardinal(P[2]) << 8 | Cardinal(P[1]) << 16 |
+                        Cardinal(P[0]) << 24;
+  }
+  bool Has(uint64_t Offset, uint64_t Count) const {
+    return Offset <= FData.size() && Count <= FData.size() - Offset;
+  }
+  Word U16At(uint64_t Offset) const { return Has(Offset, 2) ? U16(FData.data() + Offset) : 0; }
+  Cardinal U32At(uint64_t Offset) const {
+    return Has(Offset, 4) ? U32(FData.data() + Offset) : 0;
+  }
+
+  const TIFFEntry* Find(Word Tag) const {
+    for (const TIFFEntry& E : FEntries)
+      if (E.Tag == Tag) return &E;
+    return nullptr;
+  }
+  Cardinal Offset(const TIFFEntry& E) const { return U32(E.Raw); }
+  // The first SHORT of a SHORT entry, else the whole value field.
+  Cardinal GetValue(Word Tag, Cardinal Default) const {
+    const TIFFEntry* E = Find(Tag);
+    if (E == nullptr) return Default;
+    return E->Type == kTypeShort ? U16(E->Raw) : U32(E->Raw);
+  }
+  double GetRationalAt(Word Tag, Cardinal Index) const {
+    const TIFFEntry* E = Find(Tag);
+    if (E == nullptr || Index >= E->Count) return 0.0;
+    const uint64_t At = uint64_t(Offset(*E)) + uint64_t(Index) * 8;
+    const auto Num = static_cast<int32_t>(U32At(At));
+    auto Den = static_cast<int32_t>(U32At(At + 4));
+    if (Den == 0) Den = 1;
+    return double(Num) / double(Den);
+  }
+  double GetRational(Word Tag) const { return GetRationalAt(Tag, 0); }
+  Cardinal EntryArrayValue(const TIFFEntry& E, Cardinal Index) const {
+    if (E.Type == kTypeLong) return U32At(uint64_t(Offset(E)) + uint64_t(Index) * 4);
+    if (E.Type == kTypeShort) {
+      if (E.Count <= 2) return Index == 0 ? U16(E.Raw) : Index == 1 ? U16(E.Raw + 2) : 0;
+      return U16At(uint64_t(Offset(E)) + uint64_t(Index) * 2);
+    }
+    return 0;
+  }
+  Cardinal GetArrayValue(Word Tag, Cardinal Index) const {
+    const TIFFEntry* E = Find(Tag);
+    return E == nullptr ? 0 : EntryArrayValue(*E, Index);
+  }
+  // Elements of a count larger than the data could hold are not there:
+  // the array stops where the data do.
+  std::vector<Cardinal> GetArray(Word Tag) const {
+    std::vector<Cardinal> A;
+    const TIFFEntry* E = Find(Tag);
+    if (E == nullptr || E->Count == 0) return A;
+    if (E->Count == 1) {
+      A.push_back(E->Type == kTypeShort ? U16(E->Raw) : U32(E->Raw));
+      return A;
+    }
+    uint64_t Count = E->Count;
+    if (!(E->Type == kTypeShort && Count <= 2)) {
+      const uint64_t Off = Offset(*E);
+      const uint64_t Avail = Off < Size() ? (Size() - Off) / TypeSize(E->Type) : 0;
+      Count = std::min(Count, Avail);
+    }
+    A.reserve(size_t(Count));
+    for (Cardinal i = 0; i < Count; ++i) A.push_back(EntryArrayValue(*E, i));
+    return A;
+  }
+  // Count x the type's size bytes: in the entry when they fit there, else
+  // at the offset, cut to the bytes present.
+  std::vector<Byte> GetBytes(Word Tag) const {
+    const TIFFEntry* E = Find(Tag);
+    if (E == nullptr) return {};
+    const uint64_t Length = uint64_t(E->Count) * TypeSize(E->Type);
+    if (Length <= 4) return std::vector<Byte>(E->Raw, E->Raw + Length);
+    const uint64_t Off = Offset(*E);
+    if (Off >= Size()) return {};
+    const uint64_t n = std::min<uint64_t>(Length, Size() - Off);
+    return std::vector<Byte>(FData.begin() + std::ptrdiff_t(Off),
+                             FData.begin() + std::ptrdiff_t(Off + n));
+  }
+  // Count characters, the terminating NUL included as stored.
+  std::string GetText(Word Tag) const {
+    const TIFFEntry* E = Find(Tag);
+    if (E == nullptr) return {};
+    const uint64_t Length = E->Count;
+    if (Length <= 4) return std::string(reinterpret_cast<const char*>(E->Raw), size_t(Length));
+    const uint64_t Off = Offset(*E);
+    if (Off >= Size()) return {};
+    const uint64_t n = std::min<uint64_t>(Length, Size() - Off);
+    return std::string(reinterpret_cast<const char*>(FData.data() + Off), size_t(n));
+  }
+  std::string GetInlineText(Word Tag) const {
+    const TIFFEntry* E = Find(Tag);
+    if (E == nullptr) return {};
+    return std::string(reinterpret_cast<const char*>(E->Raw), std::min<size_t>(E->Count, 4));
+  }
+
+  // Walks the chain from FirstOffset and loads directory Index. Count
+  // receives the directories met; a chain that comes back to a directory
+  // already seen ends there.
+  bool ReadDirectory(Integer Index, Cardinal FirstOffset, Integer& Count) {
+    Count = 0;
+    bool Loaded = false;
+    std::set<Cardinal> Seen;
+    Cardinal Off = FirstOffset;
+    while (Off != 0 && Seen.insert(Off).second) {
+      if (!Has(Off, 2)) break;
+      const Word n = U16At(Off);
+      const uint64_t EntriesAt = uint64_t(Off) + 2;
+      if (Count == Index) {
+        const uint64_t Present = std::min<uint64_t>(n, (Size() - EntriesAt) / 12);
+        FEntries.resize(size_t(Present));
+        for (size_t i = 0; i < Present; ++i) {
+          const Byte* P = FData.data() + EntriesAt + i * 12;
+          FEntries[i].Tag = U16(P);
+          FEntries[i].Type = U16(P + 2);
+          FEntries[i].Count = U32(P + 4);
+          std::memcpy(FEntries[i].Raw, P + 8, 4);
+        }
+        Loaded = true;
+      }
+      const uint64_t NextAt = EntriesAt + uint64_t(n) * 12;
+      if (NextAt >= Size()) break;
+      Cardinal Next = U32At(NextAt);
+      if (Next == Off) Next = 0;
+      ++Count;
+      Off = Next;
+    }
+    return Loaded;
+  }
+
+ private:
+  const std::vector<Byte>& FData;
+  bool FIntel;
+  std::vector<TIFFEntry> FEntries;
+};
+
+// How the samples of a row become pixels.
+enum class TRowKind {
+  Unsupported,
+  Bilevel,
+  Rgb8,
+  Rgb16,
+  Rgb555,
+  PaletteAlpha,
+  Palette,
+  Grey,
+  Grey16,
+  Cmyk,
+  Lab
+};
+
+struct TTIFFVars {
+  Integer ImageWidth = 0;
+  Integer ImageLength = 0;
+  Integer SamplesPerPixel = 1;
+  Integer BitsPerSample = 1;
+  Integer RowsPerStrip = 0;
+  Integer TileWidth = -1;
+  Integer TileLength = -1;
+  Word Photometric = 2;
+  Word PlanarConfiguration = 1;
+  Word Orientation = 1;
+  Word Compression = 1;
+  std::vector<Cardinal> StripOffsets, StripByteCounts, TileOffsets, TileByteCounts;
+  std::vector<TPxRGBTriple> ColorMap;
+  Integer Predictor = 1;
+  std::vector<Byte> JPEGTables;
+  Integer T4Options = 0;
+  Integer FillOrder = 1;
+  Integer JPEGProc = 0;
+  Cardinal JPEGInterchangeFormat = 0;
+  Cardinal JPEGInterchangeFormatLength = 0;
+  Integer ExtraSamples = 0;
+  TPxTiffLZWDecompressor LZW;
+  TPxMask* Mask = nullptr;
+  bool IgnoreAlpha = false;
+  bool Intel = true;
+  TRowKind Kind = TRowKind::Unsupported;
+};
+
+TRowKind RowKindOf(const TTIFFVars& V) {
+  const Integer P = V.Photometric, S = V.SamplesPerPixel, B = V.BitsPerSample;
+  if (P == 2 && (S == 3 || S == 4) && B == 8) return TRowKind::Rgb8;
+  if (P == 2 && (S == 3 || S == 4) && B == 16) return TRowKind::Rgb16;
+  if (P == 2 && S == 1 && B == 16) return TRowKind::Rgb555;
+  if (P == 3 && S == 2 && B == 8) return TRowKind::PaletteAlpha;
+  if (P == 3 && S == 1 && B <= 8) return TRowKind::Palette;
+  if (P <= 1 && S == 1 && (B == 8 || B == 4)) return TRowKind::Grey;
+  if (P <= 1 && S == 1 && B == 16 && V.Compression == 1) return TRowKind::Grey16;
+  if (P <= 1 && S == 1 && B == 1) return TRowKind::Bilevel;
+  if (P == 5 && S == 4 && B == 8) return TRowKind::Cmyk;
+  if (P == 8 && S == 3 && B == 8) return TRowKind::Lab;
+  return TRowKind::Unsupported;
+}
+
+// One strip, tile or plane being decoded.
+struct TChunk {
+  const Byte* Data = nullptr;
+  size_t Size = 0;
+  size_t Pos = 0;
+  Integer BitPos = 0;
+  std::vector<Byte> RefLine;
+  void* LZWState = nullptr;
+};
+
+enum class TRowResult { Ok, Missing, Failed };
+
+// PackBits into Out (RowBytes), bounded by the chunk on one side and the
+// row on the other.
+bool UnpackBitsRow(TChunk& C, Byte* Out, size_t RowBytes) {
+  size_t Done = 0;
+  while (Done < RowBytes) {
+    if (C.Pos >= C.Size) return false;
+    const auto n = static_cast<int8_t>(C.Data[C.Pos++]);
+    if (n >= 0) {
+      const size_t Count = size_t(n) + 1;
+      if (Count > C.Size - C.Pos) return false;
+      const size_t Keep = std::min(Count, RowBytes - Done);
+      std::memcpy(Out + Done, C.Data + C.Pos, Keep);
+      C.Pos += Count;
+      Done += Keep;
+    } else if (n != -128) {
+      if (C.Pos >= C.Size) return false;
+      const Byte V = C.Data[C.Pos++];
+      const size_t Keep = std::min(size_t(1 - n), RowBytes - Done);
+      std::memset(Out + Done, V, Keep);
+      Done += Keep;
+    }
+  }
+  return true;
+}
+
+// Decodes one row of Pixels pixels into Row (its samples widened to a byte
+// each below 8 bits, bilevel rows kept packed).
+TRowResult DecodeRow(const TTIFFVars& V, TChunk& C, Byte* Row, size_t RowBytes, Integer Pixels,
+                     Integer Samples) {
+  const Integer B = V.BitsPerSample;
+  switch (V.Compression) {
+    case 1:
+      if (RowBytes > C.Size - std::min(C.Pos, C.Size)) return TRowResult::Missing;
+      std::memcpy(Row, C.Data + C.Pos, RowBytes);
+      C.Pos += RowBytes;
+      break;
+    case 2: {
+      if (C.Pos >= C.Size) return TRowResult::Missing;
+      const Integer Used = CCITTDecodeMHRow(Row, C.Data + C.Pos, Integer(C.Size - C.Pos), Pixels,
+                                            V.FillOrder);
+      C.Pos += size_t(std::max<Integer>(Used, 1));
+      break;
+    }
+    case 3:
+    case 4: {
+      if (int64_t(C.BitPos) >= int64_t(C.Size) * 8) return TRowResult::Missing;
+      if (V.Compression == 3 && (V.T4Options & 1) == 0)
+        C.BitPos = CCITTDecode1DRow(Row, C.Data, Integer(C.Size), Pixels, V.FillOrder, C.BitPos);
+      else
+        C.BitPos = CCITTDecode2DRow(Row, C.Data, Integer(C.Size),
+                                    V.Compression == 3 && (V.T4Options & 4) != 0, V.FillOrder,
+                                    C.BitPos, C.RefLine.data(), Pixels);
+      break;
+    }
+    case 5: {
+      const Byte* Out = V.LZW(C.Data, Integer(RowBytes), C.LZWState);
+      if (Out == nullptr) return TRowResult::Failed;
+      std::memcpy(Row, Out, RowBytes);
+      break;
+    }
+    case 32773:
+      if (!UnpackBitsRow(C, Row, RowBytes)) return TRowResult::Missing;
+      break;
+    default:
+      return TRowResult::Failed;
+  }
+  if (V.Kind == TRowKind::Bilevel) return TRowResult::Ok;
+  const size_t Count = size_t(Pixels) * size_t(Samples);
+  if (B == 4) {
+    for (size_t i = RowBytes; i-- > 0;) {
+      Row[2 * i + 1] = Byte(Row[i] & 15);
+      Row[2 * i] = Byte(Row[i] >> 4);
+    }
+  } else if (B < 8) {
+    // Samples unpacked from the end backwards, most significant bit first.
+    for (size_t i = Count; i-- > 0;) {
+      const size_t Bit = i * size_t(B);
+      Integer Value = 0;
+      for (Integer k = 0; k < B; ++k) {
+        const size_t At = Bit + size_t(k);
+        Value = Value << 1 | ((Row[At / 8] >> (7 - At % 8)) & 1);
+      }
+      Row[i] = Byte(Value);
+    }
+  }
+  if (V.Predictor == 2 && V.Compression == 5 && Pixels > 1) {
+    if (B == 8 && (Samples == 1 || Samples == 3 || Samples == 4)) {
+      for (size_t i = size_t(Samples); i < Count; ++i) Row[i] = Byte(Row[i] + Row[i - Samples]);
+    } else if (B == 16 && Samples == 3) {
+      const bool Intel = V.Intel;
+      const auto Get16 = [Intel](const Byte* P) {
+        return Intel ? Word(P[0] | P[1] << 8) : Word(P[0] << 8 | P[1]);
+      };
+      for (size_t i = 3; i < Count; ++i) {
+        Byte* P = Row + 2 * i;
+        const Byte* Q = P - 6;
+        const Word R = Word(Get16(P) + Get16(Q));
+        P[0] = Byte(Intel ? R : R >> 8);
+        P[1] = Byte(Intel ? R >> 8 : R);
+      }
+    }
+  }
+  if (B == 4 && V.Photometric < 2)
+    for (size_t i = 0; i < Count; ++i) Row[i] = Byte(Row[i] << 4);
+  return TRowResult::Ok;
+}
+
+// Sets (or clears) pixel x of a 1-bit row.
+void PutBit(Byte* Row, Integer x, bool On) {
+  const Byte Bit = Byte(0x80 >> (x & 7));
+  if (On)
+    Row[x >> 3] |= Bit;
+  else
+    Row[x >> 3] &= Byte(~Bit);
+}
+
+class TStripDecoder {
+ public:
+  TStripDecoder(const TIFFDirectory& Dir, TTIFFVars& V, TPxBitmap* Bitmap,
+                TPxCodecProgress& Progress)
+      : FDir(Dir), FV(V), FBitmap(Bitmap), FProgress(Progress) {}
+
+  void ReadStrips() {
+    const auto& Offsets = FV.StripOffsets;
+    const Integer H = FV.ImageLength;
+    FProgress.PerRow = 100.0 / H;
+    FProgress.PerStrip = 100.0 / double(Offsets.size());
+    FProgress.RowCounter = 0;
+    FChunkCount = Offsets.size();
+    const int64_t Rows = FV.RowsPerStrip;
+    if (FV.PlanarConfiguration == 1) {
+      int64_t First = 0;
+      for (size_t i = 0; i < Offsets.size() && First < H; ++i) {
+        TChunk C = ChunkAt(Offsets, FV.StripByteCounts, i);
+        ConvertRows(C, Integer(First), Integer(std::min<int64_t>(Rows, H - First)),
+                    FV.ImageWidth, 0);
+        First += Rows;
+        if (FProgress.Aborting()) break;
+      }
+      return;
+    }
+    const size_t n = Offsets.size() / 3;
+    int64_t First = 0;
+    for (size_t i = 0; i < n && First < H; ++i) {
+      TChunk Planes[3] = {ChunkAt(Offsets, FV.StripByteCounts, i),
+                          ChunkAt(Offsets, FV.StripByteCounts, n + i),
+                          ChunkAt(Offsets, FV.StripByteCounts, 2 * n + i)};
+      ConvertPlanarRows(Planes, Integer(First), Integer(std::min<int64_t>(Rows, H - First)));
+      First += Rows;
+      if (FProgress.Aborting()) break;
+    }
+    if (n == 0) FProgress.Abort();
+  }
+
+  void ReadTiles() {
+    const Integer W = FV.ImageWidth, H = FV.ImageLength;
+    const Integer TW = FV.TileWidth, TL = FV.TileLength;
+    const int64_t Across = (int64_t(W) + TW - 1) / TW;
+    const int64_t Down = (int64_t(H) + TL - 1) / TL;
+    const size_t Grid = size_t(Across * Down);
+    const size_t Count = std::min(Grid, FV.TileOffsets.size());
+    FProgress.PerRow = 100.0 / H;
+    FProgress.PerStrip = 100.0 / double(std::max<size_t>(Count, 1));
+    FProgress.RowCounter = 0;
+    FChunkCount = Count;
+    for (size_t i = 0; i < Count; ++i) {
+      TChunk C = ChunkAt(FV.TileOffsets, FV.TileByteCounts, i);
+      const auto Col = Integer((int64_t(i) % Across) * TW);
+      const auto Row = Integer((int64_t(i) / Across) * TL);
+      ConvertRows(C, Row, TL, TW, Col);
+      if (FProgress.Aborting()) break;
+    }
+    if (Count < Grid) FProgress.Abort();
+  }
+
+ private:
+  // Chunk i: its byte count, or the rest of the data when that is 0 or
+  // missing, never past the data.
+  TChunk ChunkAt(const std::vector<Cardinal>& Offsets, const std::vector<Cardinal>& Counts,
+                 size_t i) const {
+    TChunk C;
+    const uint64_t Off = Offsets[i];
+    if (Off >= FDir.Size()) return C;
+    uint64_t Size = FDir.Size() - Off;
+    if (i < Counts.size() && Counts[i] != 0) Size = std::min<uint64_t>(Size, Counts[i]);
+    C.Data = FDir.Data() + Off;
+    C.Size = size_t(Size);
+    return C;
+  }
+
+  size_t RowBytesFor(Integer Pixels, Integer Samples) const {
+    const Integer B = FV.BitsPerSample;
+    size_t n = size_t(int64_t(Pixels) * Samples * B / 8);
+    if ((B == 4 && Pixels % 2 != 0) || (B == 1 && Pixels % 8 != 0)) ++n;
+    // Samples of other widths below 8 bits end on a partial byte too.
+    if (B < 8 && B != 4 && B != 1 && (int64_t(Pixels) * Samples * B) % 8 != 0) ++n;
+    return n;
+  }
+
+  bool Invert() const {
+    const Word P = FV.Photometric, C = FV.Compression;
+    return (P == 0 && (C == 1 || C > 4)) || (P == 1 && C >= 2 && C <= 4);
+  }
+
+  void RowDone() {
+    ++FProgress.RowCounter;
+    FProgress.DoRowProgress();
+  }
+
+  // Copies a converted row into the bitmap at (Col, y), cut to the image.
+  void PutRow(Integer y, Integer Col, Integer Pixels) {
+    const Integer W = FBitmap->GetWidth();
+    if (y < 0 || y >= FBitmap->GetHeight() || Col >= W) return;
+    const Integer n = std::min(Pixels, W - Col);
+    Byte* Dest = FBitmap->GetScanline(y);
+    if (FV.Kind == TRowKind::Bilevel) {
+      if (Col % 8 == 0) {
+        std::memcpy(Dest + Col / 8, FRow.data(), size_t(n + 7) / 8);
+      } else {
+        for (Integer x = 0; x < n; ++x) PutBit(Dest, Col + x, (FRow[x >> 3] & (0x80 >> (x & 7))) != 0);
+      }
+      return;
+    }
+    std::memcpy(Dest + size_t(Col) * 3, FPixels.data(), size_t(n) * 3);
+    if (FAlphaUsed && FV.Mask != nullptr) {
+      for (Integer x = 0; x < n; ++x) FV.Mask->SetPixel(Col + x, y, FAlpha[size_t(x)]);
+      FV.Mask->SetFull(false);
+    }
+  }
+
+  // Turns the decoded samples in FRow into FPixels (and FAlpha).
+  void ConvertSamples(Integer Pixels, size_t RowBytes) {
+    const Integer S = FV.SamplesPerPixel;
+    const bool Intel = FDir.Intel();
+    const Byte* R = FRow.data();
+    const auto Map = [&](Byte i) {
+      return i < FV.ColorMap.size() ? FV.ColorMap[i] : TPxRGBTriple{};
+    };
+    FAlphaUsed = false;
+    for (Integer x = 0; x < Pixels; ++x) {
+      TPxRGBTriple& Out = FPixels[size_t(x)];
+      switch (FV.Kind) {
+        case TRowKind::Rgb8: {
+          const Byte* p = R + size_t(x) * S;
+          Out = {p[2], p[1], p[0]};
+          if (S == 4 && !FV.IgnoreAlpha) {
+            FAlpha[size_t(x)] = p[3];
+            FAlphaUsed = true;
+          }
+          break;
+        }
+        case TRowKind::Rgb16: {
+          const Byte* p = R + size_t(x) * S * 2 + (Intel ? 1 : 0);
+          Out = {p[4], p[2], p[0]};
+          break;
+        }
+        case TRowKind::Rgb555: {
+          const Byte* p = R + size_t(x) * 2;
+          const Integer v = p[0] | p[1] << 8;
+          Out = {Byte((v & 31) << 3), Byte(((v >> 5) & 31) << 3), Byte((v >> 10) << 3)};
+          break;
+        }
+        case TRowKind::PaletteAlpha:
+          Out = Map(R[size_t(x) * 2]);
+          FAlpha[size_t(x)] = Byte(255 - R[size_t(x) * 2 + 1]);
+          FAlphaUsed = true;
+          break;
+        case TRowKind::Palette:
+          Out = Map(R[x]);
+          break;
+        case TRowKind::Grey: {
+          const Byte g = FV.Photometric == 1 ? R[x] : Byte(255 - R[x]);
+          Out = {g, g, g};
+          break;
+        }
+        case TRowKind::Grey16: {
+          const Integer v = R[size_t(x) * 2] | R[size_t(x) * 2 + 1] << 8;
+          const auto g = Byte((FV.Photometric == 1 ? v : 65535 - v) >> 8);
+          Out = {g, g, g};
+          break;
+        }
+        case TRowKind::Cmyk: {
+          const Byte* p = R + size_t(x) * 4;
+          const Integer k = 255 - p[3];
+          Out = {Byte((255 - p[2]) * k / 255), Byte((255 - p[1]) * k / 255),
+                 Byte((255 - p[0]) * k / 255)};
+          break;
+        }
+        case TRowKind::Lab: {
+          const Byte* p = R + size_t(x) * 3;
+          Out = CIELabToRGB(p[0], p[1], p[2]);
+          break;
+        }
+        default:
+          break;
+      }
+    }
+    (void)RowBytes;
+  }
+
+  void ConvertRows(TChunk& C, Integer FirstRow, Integer Rows, Integer Pixels, Integer Col) {
+    if (FV.Compression == 7) {
+      ConvertJpeg(C, FirstRow, Col);
+      return;
+    }
+    const Integer S = FV.SamplesPerPixel;
+    const size_t RowBytes = RowBytesFor(Pixels, S);
+    PrepareBuffers(Pixels, S, RowBytes);
+    if (FV.Kind == TRowKind::Bilevel) C.RefLine.assign(RowBytes, 0xFF);
+    const bool Inv = Invert();
+    for (Integer r = 0; r < Rows && !FProgress.Aborting(); ++r) {
+      std::fill(FRow.begin(), FRow.end(), 0);
+      const TRowResult Res = DecodeRow(FV, C, FRow.data(), RowBytes, Pixels, S);
+      if (Res != TRowResult::Ok) {
+        FProgress.Abort();
+        break;
+      }
+      if (FV.Kind == TRowKind::Bilevel) {
+        if (Inv)
+          for (size_t i = 0; i < RowBytes; ++i) FRow[i] = Byte(~FRow[i]);
+      } else {
+        ConvertSamples(Pixels, RowBytes);
+      }
+      PutRow(FirstRow + r, Col, Pixels);
+      RowDone();
+    }
+    ReleaseLZW(C);
+  }
+
+  void ConvertPlanarRows(TChunk (&Planes)[3], Integer FirstRow, Integer Rows) {
+    const Integer Pixels = FV.ImageWidth;
+    const auto RowBytes = size_t(Pixels);
+    PrepareBuffers(Pixels, 3, RowBytes);
+    std::vector<Byte> Plane[3];
+    for (auto& P : Plane) P.assign(RowBytes * 2 + 16, 0);
+    TTIFFVars One = FV;
+    One.SamplesPerPixel = 1;
+    One.Kind = TRowKind::Grey;
+    for (Integer r = 0; r < Rows && !FProgress.Aborting(); ++r) {
+      for (int p = 0; p < 3; ++p) {
+        if (DecodeRow(One, Planes[p], Plane[p].data(), RowBytes, Pixels, 1) != TRowResult::Ok) {
+          FProgress.Abort();
+          break;
+        }
+      }
+      if (FProgress.Aborting()) break;
+      for (Integer x = 0; x < Pixels; ++x)
+        FPixels[size_t(x)] = {Plane[2][size_t(x)], Plane[1][size_t(x)], Plane[0][size_t(x)]};
+      FAlphaUsed = false;
+      PutRow(FirstRow + r, 0, Pixels);
+      RowDone();
+    }
+    for (TChunk& P : Planes) ReleaseLZW(P);
+  }
+
+  void ConvertJpeg(TChunk& C, Integer FirstRow, Integer Col) {
+    TMemoryStream Strip;
+    if (C.Size > 0) Strip.WriteBuffer(C.Data, int32_t(C.Size));
+    Strip.SetPosition(0);
+    TMemoryStream Tables;
+    if (!FV.JPEGTables.empty()) {
+      Tables.WriteBuffer(FV.JPEGTables.data(), int32_t(FV.JPEGTables.size()));
+      Tables.SetPosition(0);
+    }
+    TPxBitmap Decoded;
+    TIOParamsVals JpegParams;
+    TPxCodecProgress Sub;
+    Sub.AbortFlag = FProgress.AbortFlag;
+    bool LocalAbort = false;
+    if (Sub.AbortFlag == nullptr) Sub.AbortFlag = &LocalAbort;
+    if (FChunkCount == 1) {
+      Sub.OnProgress = FProgress.OnProgress;
+      Sub.Sender = FProgress.Sender;
+    }
+    // The JPEG binding turns RGB and YCbCr streams into our pixel order
+    // itself; its raw mode would give YCbCr, which RGB streams cannot make.
+    try {
+      ReadJPEGStream(&Strip, FV.JPEGTables.empty() ? nullptr : &Tables, &Decoded, false, false, Sub,
+                     &JpegParams);
+    } catch (const Exception&) {
+      Sub.Abort();
+    }
+    if (LocalAbort) FProgress.Abort();
+    if (FChunkCount != 1) {
+      ++FProgress.RowCounter;
+      FProgress.DoProgress(TruncInt(FProgress.RowCounter * FProgress.PerStrip));
+    }
+    if (FProgress.Aborting()) return;
+    if (Decoded.GetPixelFormat() != pxpk24RGB || FBitmap->GetPixelFormat() != pxpk24RGB) {
+      FProgress.Abort();
+      return;
+    }
+    const Integer W = FBitmap->GetWidth();
+    if (Col >= W) return;
+    const Integer n = std::min(Decoded.GetWidth(), W - Col);
+    for (Integer r = 0; r < Decoded.GetHeight(); ++r) {
+      const Integer y = FirstRow + r;
+      if (y >= FBitmap->GetHeight()) break;
+      std::memcpy(FBitmap->GetScanline(y) + size_t(Col) * 3, Decoded.GetScanline(r),
+                  size_t(n) * 3);
+    }
+  }
+
+  void PrepareBuffers(Integer Pixels, Integer Samples, size_t RowBytes) {
+    const size_t Widened = std::max(RowBytes * 2, size_t(Pixels) * size_t(Samples) * 2) + 8;
+    if (FRow.size() < Widened) FRow.assign(Widened, 0);
+    FPixels.assign(size_t(Pixels), TPxRGBTriple{});
+    FAlpha.assign(size_t(Pixels), 255);
+  }
+
+  void ReleaseLZW(TChunk& C) const {
+    if (FV.Compression == 5 && FV.LZW) FV.LZW(nullptr, 0, C.LZWState);
+  }
+
+  const TIFFDirectory& FDir;
+  TTIFFVars& FV;
+  TPxBitmap* FBitmap;
+  TPxCodecProgress& FProgress;
+  size_t FChunkCount = 0;
+  std::vector<Byte> FRow;
+  std::vector<TPxRGBTriple> FPixels;
+  std::vector<Byte> FAlpha;
+  bool FAlphaUsed = false;
+};
+
+// BitsPerSample: 1 when missing; every element must be equal.
+bool ReadBitsPerSample(const TIFFDirectory& Dir, Integer& Bits) {
+  const TIFFEntry* E = Dir.Find(258);
+  if (E == nullptr) {
+    Bits = 1;
+    return true;
+  }
+  if (E->Count <= 1) {
+    Bits = Integer(Dir.GetValue(258, 1));
+    return true;
+  }
+  const std::vector<Cardinal> All = Dir.GetArray(258);
+  if (All.empty()) return false;
+  for (const Cardinal B : All)
+    if (B != All[0]) return false;
+  Bits = Integer(All.back());
+  return true;
+}
+
+void ReadExifFields(const TIFFDirectory& Main, const TIFFDirectory* Exif, TIOParamsVals* P) {
+  P->ExifMake = Main.GetText(271);
+  P->ExifModel = Main.GetText(272);
+  P->ExifDateTime = Main.GetText(306);
+  P->ExifOrientation = Integer(Main.GetValue(274, 0));
+  P->ExifXResolution = Main.GetRational(282);
+  P->ExifYResolution = Main.GetRational(283);
+  P->ExifResolutionUnit = Integer(Main.GetValue(296, 0));
+  P->ExifSoftware = Main.GetText(305);
+  for (Integer i = 0; i < 2; ++i) P->SetExifWhitePoint(i, Main.GetRationalAt(318, Cardinal(i)));
+  for (Integer i = 0; i < 6; ++i)
+    P->SetExifPrimaryChromaticities(i, Main.GetRationalAt(319, Cardinal(i)));
+  for (Integer i = 0; i < 3; ++i)
+    P->SetExifYCbCrCoefficients(i, Main.GetRationalAt(529, Cardinal(i)));
+  P->ExifYCbCrPositioning = Integer(Main.GetValue(531, 0));
+  for (Integer i = 0; i < 6; ++i)
+    P->SetExifReferenceBlackWhite(i, Main.GetRationalAt(532, Cardinal(i)));
+  P->ExifCopyright = Main.GetText(33432);
+
+  static const std::vector<Byte> kNoData;
+  const TIFFDirectory Empty(kNoData, true);
+  const TIFFDirectory& E = Exif != nullptr ? *Exif : Empty;
+  P->ExifExposureTime = E.GetRational(33434);
+  P->ExifFNumber = E.GetRational(33437);
+  P->ExifExposureProgram = Integer(E.GetValue(34850, 0));
+  P->SetExifISOSpeedRatings(0, Integer(E.GetArrayValue(34855, 0)));
+  P->SetExifISOSpeedRatings(1, Integer(E.GetArrayValue(34855, 1)));
+  P->ExifVersion = E.GetInlineText(36864);
+  P->ExifDateTimeOriginal = E.GetText(36867);
+  P->ExifDateTimeDigitized = E.GetText(36868);
+  P->ExifCompressedBitsPerPixel = E.GetRational(37122);
+  P->ExifShutterSpeedValue = E.GetRational(37377);
+  P->ExifApertureValue = E.GetRational(37378);
+  P->ExifBrightnessValue = E.GetRational(37379);
+  P->ExifExposureBiasValue = E.GetRational(37380);
+  P->ExifMaxApertureValue = E.GetRational(37381);
+  P->ExifSubjectDistance = E.GetRational(37382);
+  P->ExifMeteringMode = Integer(E.GetValue(37383, 0));
+  P->ExifLightSource = Integer(E.GetValue(37384, 0));
+  P->ExifFlash = Integer(E.GetValue(37385, 0));
+  P->ExifFocalLength = E.GetRational(37386);
+  P->ExifSubsecTime = E.GetText(37520);
+  P->ExifSubsecTimeOriginal = E.GetText(37521);
+  P->ExifSubsecTimeDigitized = E.GetText(37522);
+  P->ExifFlashPixVersion = E.GetInlineText(40960);
+  P->ExifColorSpace = Integer(E.GetValue(40961, 0));
+  P->ExifPixelXDimension = Integer(E.GetValue(40962, 0));
+  P->ExifPixelYDimension = Integer(E.GetValue(40963, 0));
+  P->ExifRelatedSoundFile = E.GetText(40964);
+  P->ExifFocalPlaneXResolution = E.GetRational(41486);
+  P->ExifFocalPlaneYResolution = E.GetRational(41487);
+  P->ExifFocalPlaneResolutionUnit = Integer(E.GetValue(41488, 0));
+  P->ExifExposureIndex = E.GetRational(41493);
+  P->ExifSensingMethod = Integer(E.GetValue(41495, 0));
+  P->ExifFileSource = Integer(E.GetValue(41728, 0));
+  P->ExifSceneType = Integer(E.GetValue(41729, 0));
+  const std::string Comment = E.GetText(37510);
+  P->ExifUserCommentCode = Comment.substr(0, 8);
+  P->ExifUserComment = Comment.size() > 8 ? Comment.substr(8) : std::string();
+}
+
+Byte TiffCompressionOf(Word Compression, Integer T4Options) {
+  switch (Compression) {
+    case 1:
+      return 0;
+    case 2:
+      return 1;
+    case 3:
+      return (T4Options & 1) != 0 ? 3 : 2;
+    case 4:
+    case 5:
+    case 6:
+    case 7:
+      return Byte(Compression);
+    case 32773:
+      return 8;
+    default:
+      return 9;
+  }
+}
+
+void ReadOldJpeg(const TIFFDirectory& Dir, const TTIFFVars& V, TPxBitmap* Bitmap,
+                 TPxCodecProgress& Progress) {
+  const uint64_t Off = V.JPEGInterchangeFormat;
+  if (Off >= Dir.Size()) {
+    Progress.Abort();
+    return;
+  }
+  uint64_t Length = Dir.Size() - Off;
+  if (V.JPEGInterchangeFormatLength != 0)
+    Length = std::min<uint64_t>(Length, V.JPEGInterchangeFormatLength);
+  TMemoryStream Jpeg;
+  Jpeg.WriteBuffer(Dir.Data() + Off, int32_t(Length));
+  Jpeg.SetPosition(0);
+  TIOParamsVals JpegParams;
+  try {
+    ReadJPEGStream(&Jpeg, nullptr, Bitmap, false, false, Progress, &JpegParams);
+  } catch (const Exception&) {
+    Progress.Abort();
+  }
+}
+
+void TurnUpright(TPxBitmap* Bitmap, Word Orientation) {
+  const auto Rotate = [&](double Angle) {
+    RotateBitmap(Bitmap, 0, nullptr, TPxProgressEvent(), TPxRGBTriple{}, Angle);
+  };
+  switch (Orientation) {
+    case 2:
+      FlipBitmap(Bitmap, 0);
+      break;
+    case 3:
+      FlipBitmap(Bitmap, 1);
+      FlipBitmap(Bitmap, 0);
+      break;
+    case 4:
+      FlipBitmap(Bitmap, 1);
+      break;
+    case 5:
+      Rotate(90);
+      FlipBitmap(Bitmap, 0);
+      break;
+    case 6:
+      Rotate(-90);
+      break;
+    case 7:
+      Rotate(-90);
+      FlipBitmap(Bitmap, 0);
+      break;
+    case 8:
+      Rotate(90);
+      break;
+    default:
+      break;
+  }
+}
+
+}  // namespace
+
+void ReadTIFFStream(TPxBitmap* Bitmap, TStream* Stream, Integer& PageCount, bool IgnoreAlpha,
+                    bool RelativeOffsets, std::unique_ptr<TPxMask>& Mask, bool ParamsOnly,
+                    TPxCodecProgress& Progress, TIOParamsVals* Params) {
+  PageCount = 0;
+  const int64_t Start = Stream->GetPosition();
+  const int64_t Base = RelativeOffsets ? Start : 0;
+  Stream->SetPosition(Base);
+  const std::vector<Byte> Data = internal::ReadStreamData(Stream, -1);
+  const auto HeaderAt = uint64_t(Start - Base);
+  if (HeaderAt + 8 > Data.size() ||
+      !((Data[HeaderAt] == 'I' && Data[HeaderAt + 1] == 'I') ||
+        (Data[HeaderAt] == 'M' && Data[HeaderAt + 1] == 'M'))) {
+    Progress.Abort();
+    return;
+  }
+  TIFFDirectory Dir(Data, Data[HeaderAt] == 'I');
+  const Cardinal First = Dir.U32At(HeaderAt + 4);
+  if (First == 0) return;
+  const Integer Wanted = Params != nullptr ? Params->TiffImageIndex : -1;
+  const bool Loaded = Dir.ReadDirectory(Wanted, First, PageCount);
+  if (Params != nullptr) Params->ImageCount = PageCount;
+  if (!Loaded || Params == nullptr) return;
+
+  TIFFDirectory ExifDir(Data, Dir.Intel());
+  const Cardinal ExifAt = Dir.GetValue(34665, 0);
+  bool HasExif = false;
+  if (ExifAt > 0) {
+    Integer Ignored = 0;
+    HasExif = ExifDir.ReadDirectory(0, ExifAt, Ignored);
+  }
+
+  TTIFFVars V;
+  V.IgnoreAlpha = IgnoreAlpha;
+  V.Intel = Dir.Intel();
+  V.ImageWidth = Integer(Dir.GetValue(256, 0));
+  V.ImageLength = Integer(Dir.GetValue(257, 0));
+  V.SamplesPerPixel = Integer(Dir.GetValue(277, 1));
+  if (!ReadBitsPerSample(Dir, V.BitsPerSample) || V.BitsPerSample < 1 || V.BitsPerSample > 16) {
+    Progress.Abort();
+    return;
+  }
+  V.RowsPerStrip = Integer(Dir.GetValue(278, Cardinal(V.ImageLength)));
+  if (V.RowsPerStrip == -1 || V.RowsPerStrip == 0) V.RowsPerStrip = V.ImageLength;
+  V.TileWidth = Integer(Dir.GetValue(322, Cardinal(-1)));
+  V.TileLength = Integer(Dir.GetValue(323, Cardinal(-1)));
+  V.Photometric = Word(Dir.GetValue(262, 2));
+  V.PlanarConfiguration = Word(Dir.GetValue(284, 1));
+  V.Orientation = Word(Dir.GetValue(274, 1));
+  V.Compression = Word(Dir.GetValue(259, 1));
+  V.Predictor = Integer(Dir.GetValue(317, 1));
+  const Integer ResolutionUnit = Integer(Dir.GetValue(296, 2));
+  const double XResolution = Dir.GetRational(282);
+  const double YResolution = Dir.GetRational(283);
+  V.T4Options = Integer(Dir.GetValue(292, 0));
+  V.FillOrder = Integer(Dir.GetValue(266, 1));
+  const double XPosition = Dir.GetRational(286);
+  const double YPosition = Dir.GetRational(287);
+  V.JPEGProc = Integer(Dir.GetValue(512, 0));
+  V.JPEGInterchangeFormat = Dir.GetValue(513, 0);
+  V.JPEGInterchangeFormatLength = Dir.GetValue(514, 0);
+  V.ExtraSamples = Integer(Dir.GetValue(338, 0));
+  V.StripOffsets = Dir.GetArray(273);
+  V.StripByteCounts = Dir.GetArray(279);
+  V.TileOffsets = Dir.GetArray(324);
+  V.TileByteCounts = Dir.GetArray(325);
+  V.JPEGTables = Dir.GetBytes(347);
+  if (const TIFFEntry* Map = Dir.Find(320)) {
+    const Cardinal n = Cardinal(1) << V.BitsPerSample;
+    V.ColorMap.resize(n);
+    for (Cardinal i = 0; i < n; ++i)
+      V.ColorMap[i] = {Byte(Dir.EntryArrayValue(*Map, 2 * n + i) >> 8),
+                       Byte(Dir.EntryArrayValue(*Map, n + i) >> 8),
+                       Byte(Dir.EntryArrayValue(*Map, i) >> 8)};
+  }
+  if (V.BitsPerSample == 1 && V.SamplesPerPixel == 1 && V.Compression >= 1 &&
+      V.Compression <= 4 && V.Photometric == 2)
+    V.Photometric = 0;
+
+  const std::vector<Byte> Iptc = Dir.GetBytes(33723);
+  if (Dir.Find(33723) != nullptr)
+    Params->IptcInfo->LoadFromBuffer(Iptc.data(), Integer(Iptc.size()));
+  else
+    Params->IptcInfo->Clear();
+
+  Params->BitsPerSample = V.BitsPerSample;
+  Params->SamplesPerPixel = V.SamplesPerPixel;
+  Params->Width = V.ImageWidth;
+  Params->Height = V.ImageLength;
+  Params->TiffOrientation = V.Orientation;
+  Params->TiffCompression = TiffCompressionOf(V.Compression, V.T4Options);
+  if (V.Photometric <= 6)
+    Params->TiffPhotometric = Byte(V.Photometric);
+  else if (V.Photometric == 8)
+    Params->TiffPhotometric = 7;
+  Params->TiffPlanarConfig = V.PlanarConfiguration;
+  Params->TiffDocumentName = Dir.GetText(269);
+  Params->TiffImageDescription = Dir.GetText(270);
+  Params->TiffPageName = Dir.GetText(285);
+  Params->TiffPageNumber = Integer(Dir.GetArrayValue(297, 0));
+  Params->TiffPageCount = Integer(Dir.GetArrayValue(297, 1));
+  ReadExifFields(Dir, HasExif ? &ExifDir : nullptr, Params);
+  Params->ColorMap.reset();
+  Params->ColorMapCount = 0;
+  if (!V.ColorMap.empty()) {
+    Params->ColorMapCount = Integer(V.ColorMap.size());
+    Params->ColorMap = std::make_unique<TPxRGBTriple[]>(V.ColorMap.size());
+    std::copy(V.ColorMap.begin(), V.ColorMap.end(), Params->ColorMap.get());
+  }
+  const double f = ResolutionUnit == 3 ? 2.54 : 1.0;
+  Params->DpiX = TruncInt(XResolution * f);
+  Params->DpiY = TruncInt(YResolution * f);
+  if (Params->DpiX == 0) Params->DpiX = ScreenDpiX;
+  if (Params->DpiY == 0) Params->DpiY = ScreenDpiY;
+  Params->TiffXPos = TruncInt(XPosition * f);
+  Params->TiffYPos = TruncInt(YPosition * f);
+  if (V.Compression == 5) {
+    V.LZW = Params->TiffLZWDecompressor ? Params->TiffLZWDecompressor : TiffLZWDefaultDecompressor;
+    if (!V.LZW) {
+      Progress.Abort();
+      return;
+    }
+  }
+  if (ParamsOnly) return;
+
+  if (V.Compression == 6) {
+    // Old-style JPEG: the interchange stream only; other processes are not read.
+    if (V.JPEGProc < 2)
+      ReadOldJpeg(Dir, V, Bitmap, Progress);
+    else
+      Progress.Abort();
+    return;
+  }
+
+  // Everything checked before the image is touched.
+  const Integer W = V.ImageWidth, H = V.ImageLength;
+  const bool Tiled = V.TileWidth > 0 || V.TileLength > 0;
+  if (Tiled && V.TileOffsets.empty()) {
+    V.TileOffsets = V.StripOffsets;
+    V.TileByteCounts = V.StripByteCounts;
+  }
+  const int64_t Pixels = int64_t(W) * H;
+  const int64_t Allowed = std::max(kPixelsAlwaysAllowed, int64_t(Data.size()) * kPixelsPerDataByte);
+  V.Kind = RowKindOf(V);
+  const bool Fax = V.Compression >= 2 && V.Compression <= 4;
+  const bool Known = V.Compression == 1 || Fax || V.Compression == 5 || V.Compression == 7 ||
+                     V.Compression == 32773;
+  bool Bad = W <= 0 || H <= 0 || W > kMaxSide || H > kMaxSide || Pixels > Allowed || !Known ||
+             (V.Kind == TRowKind::Unsupported && V.Compression != 7) ||
+             (Fax && V.Kind != TRowKind::Bilevel) ||
+             (V.Compression == 7 && V.Kind == TRowKind::Bilevel) ||
+             (V.Kind == TRowKind::Palette && V.ColorMap.empty()) ||
+             (V.Kind == TRowKind::PaletteAlpha && V.ColorMap.empty());
+  if (Tiled)
+    Bad = Bad || V.TileWidth <= 0 || V.TileLength <= 0 || V.TileWidth > kMaxSide ||
+          V.TileLength > kMaxSide || int64_t(V.TileWidth) * V.TileLength > Allowed ||
+          V.PlanarConfiguration != 1;
+  else
+    Bad = Bad || (V.PlanarConfiguration != 1 &&
+                  !(V.PlanarConfiguration == 2 && V.Photometric == 2 &&
+                    V.SamplesPerPixel == 3 && V.BitsPerSample == 8 && V.Compression != 7));
+  if (Bad) {
+    Progress.Abort();
+    return;
+  }
+
+  if (!IgnoreAlpha && ((V.SamplesPerPixel == 4 && V.ExtraSamples == 2) ||
+                       (V.SamplesPerPixel == 2 && V.BitsPerSample == 8) ||
+                       (V.SamplesPerPixel == 4 && V.Photometric == 2)) &&
+      !Mask)
+    Mask = std::make_unique<TPxMask>();
+  if (Mask) {
+    Mask->Allocate(W, H, 8);
+    Mask->Fill(255);
+    Mask->SetFull(true);
+  }
+  V.Mask = IgnoreAlpha ? nullptr : Mask.get();
+  Bitmap->Allocate(W, H, V.Kind == TRowKind::Bilevel ? pxpk1Bit : pxpk24RGB);
+
+  TStripDecoder Decoder(Dir, V, Bitmap, Progress);
+  if (Tiled)
+    Decoder.ReadTiles();
+  else if (!V.StripOffsets.empty())
+    Decoder.ReadStrips();
+
+  if (Params->TiffAdjustOrientation && V.Orientation != 1) TurnUpright(Bitmap, V.Orientation);
+}
+
+bool LoadEXIFFromBuffer(const Byte* Data, Integer Length, TIOParamsVals* Params) {
+  if (Data == nullptr || Length < 6 || std::memcmp(Data, "Exif", 4) != 0 || Data[4] != 0)
+    return false;
+  TIOParamsVals Temp(Params->GetOwner());
+  TMemoryStream Tiff;
+  Tiff.WriteBuffer(Data + 6, Length - 6);
+  bool Aborted = false;
+  TPxCodecProgress Progress;
+  Progress.AbortFlag = &Aborted;
+  if (!Params->ExifThumbnail) Params->ExifThumbnail = std::make_unique<TPxBitmap>();
+  std::unique_ptr<TPxMask> NoMask;
+  Integer Pages = 0;
+  Temp.TiffImageIndex = 0;
+  Tiff.SetPosition(0);
+  ReadTIFFStream(Params->ExifThumbnail.get(), &Tiff, Pages, true, true, NoMask, false, Progress,
+                 &Temp);
+  Params->ExifHasData = true;
+  Params->ExifImageDescription = Temp.TiffImageDescription;
+  static_cast<TPxExifFields&>(*Params) = static_cast<const TPxExifFields&>(Temp);
+  Params->ExifHasData = true;
+  Params->ExifImageDescription = Temp.TiffImageDescription;
+  Temp.TiffImageIndex = 1;
+  Tiff.SetPosition(0);
+  Aborted = false;
+  ReadTIFFStream(Params->ExifThumbnail.get(), &Tiff, Pages, true, true, NoMask, false, Progress,
+                 &Temp);
+  return true;
+}
+
+}  // namespace imaging
