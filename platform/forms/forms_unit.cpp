@@ -6,6 +6,7 @@
 #include "platform/forms/ext_ctrls.h"
 #include "platform/forms/forms.h"
 #include "platform/forms/img_list.h"
+#include "platform/rtl/debug_output.h"
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/published.h"
 
@@ -168,9 +169,19 @@ void StartForms() {
   ApplicationHandleException = [](TObject* Sender) {
     if (Application != nullptr) Application->HandleException(Sender);
   };
+  // Failures that no caller is left to take (a worker's, an animation
+  // painter's) are shown like those of a message handler.
+  SetApplicationExceptionHandler([](std::exception_ptr Error) {
+    try {
+      std::rethrow_exception(Error);
+    } catch (...) {
+      HandleControlException(nullptr);
+    }
+  });
 }
 
 void StopForms() {
+  SetApplicationExceptionHandler(nullptr);
   ApplicationHandleException = nullptr;
   // The application frees its forms while the screen still lists them.
   delete Application;

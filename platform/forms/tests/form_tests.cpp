@@ -9,6 +9,7 @@
 #include "platform/controls/msgbox.h"
 #include "platform/forms/forms.h"
 #include "platform/forms/tests/forms_test_support.h"
+#include "platform/rtl/debug_output.h"
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/published.h"
 #include "platform/rtl/resources.h"
@@ -299,6 +300,10 @@ TEST_F(Forms, ExceptionsInHandlersAreShownAndTheLoopGoesOn) {
   });
   EXPECT_EQ(Dialog->ShowModal(), mrAbort);
   EXPECT_EQ(Boxes.back(), "Zandrel Test: Paint failed!");
+
+  // A failure no caller is left to take (a worker's) is shown the same way.
+  HandleApplicationException(std::make_exception_ptr(Exception("Worker failed")));
+  EXPECT_EQ(Boxes.back(), "Zandrel Test: Worker failed.");
 }
 
 TEST_F(Forms, CloseQueriesCloseActionsReleaseAndRun) {
