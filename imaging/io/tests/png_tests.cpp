@@ -21,7 +21,7 @@ namespace {
 
 // A PNG made by libpng itself, independently of the codec: rows as the file
 // holds them (packed, big-endian 16-bit samples).
-struct TPngSpec {
+struct TPngLayout {
   Integer Width = 4, Height = 3;
   int ColorType = PNG_COLOR_TYPE_RGB;
   int Depth = 8;
@@ -31,7 +31,7 @@ struct TPngSpec {
   std::function<std::vector<Byte>(Integer y)> Row;
 };
 
-std::string EncodePng(const TPngSpec& S) {
+std::string EncodePng(const TPngLayout& S) {
   std::string Out;
   png_structp Png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
   png_infop Info = png_create_info_struct(Png);
@@ -183,7 +183,7 @@ TEST(PngCodec, ReadsEveryLayoutIntoItsPixelKind) {
   const std::vector<png_color> FourColours = {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}, {9, 8, 7}};
   struct TCase {
     const char* Name;
-    TPngSpec Spec;
+    TPngLayout Layout;
     TPxPixelKind Kind;
     Integer Bits, Samples;
     TPxRGBTriple First, Second;  // pixels (0,0) and (1,0)
@@ -221,7 +221,7 @@ TEST(PngCodec, ReadsEveryLayoutIntoItsPixelKind) {
   };
   for (auto& C : Cases) {
     SCOPED_TRACE(C.Name);
-    auto L = Load(EncodePng(C.Spec));
+    auto L = Load(EncodePng(C.Layout));
     ASSERT_FALSE(L->Probe.Abort);
     EXPECT_EQ(L->Bitmap.GetPixelFormat(), C.Kind);
     EXPECT_EQ(L->Params.BitsPerSample, C.Bits);
@@ -233,13 +233,13 @@ TEST(PngCodec, ReadsEveryLayoutIntoItsPixelKind) {
     if (C.Alpha0 >= 0) {
       EXPECT_EQ(L->Mask->GetPixel(0, 0), C.Alpha0);
     }
-    EXPECT_EQ(L->Params.ColorMapCount, static_cast<Integer>(C.Spec.Palette.size()));
+    EXPECT_EQ(L->Params.ColorMapCount, static_cast<Integer>(C.Layout.Palette.size()));
 
     // Blended against a background instead: same kind, no mask, and a
     // transparent pixel takes the background colour.
     TLoaded B;
     B.Params.PngBackground = TPxRGBTriple{7, 77, 177};
-    auto S = StreamOf(EncodePng(C.Spec));
+    auto S = StreamOf(EncodePng(C.Layout));
     ReadPNGStream(S.get(), &B.Bitmap, &B.Params, true, B.Mask, false, B.Probe.Progress);
     ASSERT_FALSE(B.Probe.Abort);
     EXPECT_EQ(B.Mask, nullptr);
@@ -253,7 +253,7 @@ TEST(PngCodec, ReadsEveryLayoutIntoItsPixelKind) {
 }
 
 TEST(PngCodec, InterlacedAlphaKeepsEveryPassAndReportsSevenPassesOfRows) {
-  TPngSpec Spec{9, 11, PNG_COLOR_TYPE_RGB_ALPHA, 8, true, {}, {}, [](Integer y) {
+  TPngLayout Layout{9, 11, PNG_COLOR_TYPE_RGB_ALPHA, 8, true, {}, {}, [](Integer y) {
                   std::vector<Byte> R;
                   for (Integer x = 0; x < 9; ++x) {
                     const TPxRGBTriple C = Gradient(x, y);
@@ -261,7 +261,7 @@ TEST(PngCodec, InterlacedAlphaKeepsEveryPassAndReportsSevenPassesOfRows) {
                   }
                   return R;
                 }};
-  auto L = Load(EncodePng(Spec));
+  auto L = Load(EncodePng(Layout));
   ASSERT_FALSE(L->Probe.Abort);
   EXPECT_TRUE(L->Params.PngInterlaced);
   EXPECT_EQ(MaxDifference(&L->Bitmap, Gradient), 0);
@@ -273,8 +273,8 @@ TEST(PngCodec, InterlacedAlphaKeepsEveryPassAndReportsSevenPassesOfRows) {
 }
 
 TEST(PngCodec, ParamsOnlyLeavesTheImageAndUsesTheBackgroundChunk) {
-  TPngSpec Spec{3, 2, PNG_COLOR_TYPE_RGB, 8, false, {}, {}, [](Integer) { return Repeat({1, 2, 3}, 3); }};
-  std::string File = EncodePng(Spec);
+  TPngLayout Layout{3, 2, PNG_COLOR_TYPE_RGB, 8, false, {}, {}, [](Integer) { return Repeat({1, 2, 3}, 3); }};
+  std::string File = EncodePng(Layout);
   // Insert a bKGD chunk of red 200, green 100, blue 50 after IHDR (8-bit
   // values, read as they are).
   const std::string Chunk = std::string("\0\0\0\x06" "bKGD\0\xC8\0\x64\0\x32", 14);
@@ -382,8 +382,8 @@ TEST(PngCodec, TruncatedFileKeepsTheRowsReadAndRaisesTheAbortFlag) {
 }
 
 TEST(PngCodec, DamagedHeadersAbortWithoutTouchingTheImage) {
-  TPngSpec Spec{3, 2, PNG_COLOR_TYPE_RGB, 8, false, {}, {}, [](Integer) { return Repeat({1, 2, 3}, 3); }};
-  const std::string Good = EncodePng(Spec);
+  TPngLayout Layout{3, 2, PNG_COLOR_TYPE_RGB, 8, false, {}, {}, [](Integer) { return Repeat({1, 2, 3}, 3); }};
+  const std::string Good = EncodePng(Layout);
   std::string BadCrc = Good;
   BadCrc[29] ^= 1;
   std::string Huge = Good;  // a width of 2^30 with a few bytes of data

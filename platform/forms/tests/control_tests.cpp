@@ -120,7 +120,7 @@ class Controls : public FormsTest {
 
 // --- Alignment -------------------------------------------------------------------
 
-struct TChildSpec {
+struct TChildLayout {
   TAlign Align;
   TRect Bounds;
   TAnchors Anchors{akLeft, akTop};
@@ -129,7 +129,7 @@ struct TChildSpec {
 };
 struct TAlignCase {
   const char* Name;
-  std::vector<TChildSpec> Children;
+  std::vector<TChildLayout> Children;
   TSize ParentSize;  // the parent's size after the children are in
   std::vector<TRect> Expected;
 };
@@ -174,15 +174,15 @@ TEST_F(Controls, AlignmentTable) {
       auto Top = MakeTop(200, 100);
       if (WithHandle) Top->HandleNeeded();
       std::vector<TControl*> Children;
-      for (const TChildSpec& Spec : Case.Children) {
+      for (const TChildLayout& Child : Case.Children) {
         // The client fill is windowed, so its window follows too.
-        TControl* C = Spec.Align == alClient ? static_cast<TControl*>(new TTestPanel(nullptr))
+        TControl* C = Child.Align == alClient ? static_cast<TControl*>(new TTestPanel(nullptr))
                                              : new TControl(nullptr);
-        C->SetBoundsRect(Spec.Bounds);
-        C->GetConstraints()->SetMinHeight(Spec.MinHeight);
-        C->GetConstraints()->SetMaxWidth(Spec.MaxWidth);
-        C->SetAlign(Spec.Align);
-        if (Spec.Align == alNone) C->SetAnchors(Spec.Anchors);
+        C->SetBoundsRect(Child.Bounds);
+        C->GetConstraints()->SetMinHeight(Child.MinHeight);
+        C->GetConstraints()->SetMaxWidth(Child.MaxWidth);
+        C->SetAlign(Child.Align);
+        if (Child.Align == alNone) C->SetAnchors(Child.Anchors);
         C->SetParent(Top.get());
         Children.push_back(C);
       }
