@@ -16,6 +16,7 @@
 #include "imaging/io/png_codec.h"
 #include "imaging/io/pxm_codec.h"
 #include "imaging/io/tga_codec.h"
+#include "imaging/io/tiff_codec.h"
 #include "platform/rtl/files.h"
 #include "platform/rtl/streams.h"
 #include "platform/rtl/sysutils.h"
@@ -29,8 +30,11 @@ constexpr size_t kMaxNameLength = 80;
 // extension only the registry knows still loads. Transparency is the
 // component's business: these read the pixels alone. A format with no codec
 // here raises the abort flag rather than report an untouched image as read.
-void ReadTIFF(TStream*, TPxBitmap*, TIOParamsVals&, bool, TPxCodecProgress& Progress) {
-  Progress.Abort();
+void ReadTIFF(TStream* Stream, TPxBitmap* Bitmap, TIOParamsVals& Params, bool ParamsOnly,
+              TPxCodecProgress& Progress) {
+  Integer PageCount = 0;
+  std::unique_ptr<TPxMask> Mask;
+  ReadTIFFStream(Bitmap, Stream, PageCount, true, true, Mask, ParamsOnly, Progress, &Params);
 }
 void ReadGIF(TStream* Stream, TPxBitmap* Bitmap, TIOParamsVals& Params, bool ParamsOnly,
              TPxCodecProgress& Progress) {

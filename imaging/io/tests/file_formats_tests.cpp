@@ -155,7 +155,7 @@ TEST_F(FileFormatFiles, ExtensionCheck) {
 // Files of every format, as the peer writes them, are detected and read
 // through their registry rows to the peer's pixels.
 TEST_F(FileFormatFiles, PeerFilesDetectedAndReadThroughTheRegistry) {
-  enum TExpect { Exact, SizeOnly, ParamsOnly, Refused };
+  enum TExpect { Exact, SizeOnly, ParamsOnly };
   struct {
     const char* Format;
     TPxFileType Code;
@@ -170,11 +170,9 @@ TEST_F(FileFormatFiles, PeerFilesDetectedAndReadThroughTheRegistry) {
       {"jpg", iftJPEG, SizeOnly},
       {"jp2", iftJP2, SizeOnly},
       {"j2k", iftJ2K, SizeOnly},
+      {"tif", iftTIFF, Exact},
       // GIF pixels need an LZW decoder the component supplies.
       {"gif", iftGIF, ParamsOnly},
-      // No TIFF codec in this library yet: the row refuses instead of
-      // reporting an untouched image as read.
-      {"tif", iftTIFF, Refused},
   };
   for (const auto& c : Cases) {
     const std::string Path = Peer(c.Format, std::string("p.") + c.Format);
@@ -186,10 +184,8 @@ TEST_F(FileFormatFiles, PeerFilesDetectedAndReadThroughTheRegistry) {
     TIOParamsVals Params;
     TProgressProbe Probe;
     Row->ReadFunction(&S, &Bitmap, Params, c.Expect == ParamsOnly, Probe.Progress);
-    EXPECT_EQ(Probe.Aborted, c.Expect == Refused) << c.Format;
-    if (c.Expect == Refused) {
-      EXPECT_EQ(Bitmap.GetWidth(), 0) << c.Format;
-    } else if (c.Expect == ParamsOnly) {
+    EXPECT_FALSE(Probe.Aborted) << c.Format;
+    if (c.Expect == ParamsOnly) {
       EXPECT_EQ(Params.Width, 7) << c.Format;
       EXPECT_EQ(Params.Height, 5) << c.Format;
     } else if (c.Expect == SizeOnly) {
