@@ -187,11 +187,11 @@ TEST(TiffReader, PagesAndChainEnds) {
   for (const Cardinal Back : {Cardinal(0), Cardinal(1)}) {
     std::string Loop = Two;
     const Cardinal FirstIfd = Byte(Two[4]) | Byte(Two[5]) << 8;
-    const Word n = Word(Byte(Two[FirstIfd]) | Byte(Two[FirstIfd + 1]) << 8);
-    const size_t FirstLink = FirstIfd + 2 + size_t(n) * 12;
+    const Word FirstCount = Word(Byte(Two[FirstIfd]) | Byte(Two[FirstIfd + 1]) << 8);
+    const size_t FirstLink = FirstIfd + 2 + size_t(FirstCount) * 12;
     const Cardinal SecondIfd = Byte(Two[FirstLink]) | Byte(Two[FirstLink + 1]) << 8;
-    const Word n2 = Word(Byte(Two[SecondIfd]) | Byte(Two[SecondIfd + 1]) << 8);
-    const size_t Link = SecondIfd + 2 + size_t(n2) * 12;
+    const Word SecondCount = Word(Byte(Two[SecondIfd]) | Byte(Two[SecondIfd + 1]) << 8);
+    const size_t Link = SecondIfd + 2 + size_t(SecondCount) * 12;
     const Cardinal Target = Back == 0 ? SecondIfd : FirstIfd;
     Loop[Link] = char(Target & 0xFF);
     Loop[Link + 1] = char(Target >> 8);
