@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "bench/bench_support.h"
+#include "bench/gif_bytes.h"
 #include "bench/giflib_peer.h"
 #include "gif/gif_extensions.h"
 #include "gif/gif_image.h"
@@ -70,19 +71,8 @@ void GiflibEncode(const TAnimation& A, Bytes& Out) {
 
 // ---- our library ----
 
-Bytes Save(TGIFImage& Image) {
-  TMemoryStream Stream;
-  Image.SaveToStream(&Stream);
-  const auto* p = static_cast<const uint8_t*>(Stream.GetMemory());
-  return Bytes(p, p + Stream.GetSize());
-}
-
-void Load(TGIFImage& Image, const Bytes& File) {
-  TMemoryStream Stream;
-  Stream.WriteBuffer(File.data(), int32_t(File.size()));
-  Stream.SetPosition(0);
-  Image.LoadFromStream(&Stream);
-}
+using gif_bytes::Load;
+using gif_bytes::Save;
 
 // The frames of Image against the animation.
 bool SameFrames(TGIFImage& Image, const TAnimation& A) {

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/gif_bytes.h"
 #include "gif/gif_image.h"
 #include "platform/rtl/streams.h"
 #include "testing/gif_animations.h"
@@ -30,19 +31,8 @@ using Bytes = std::vector<uint8_t>;
 
 constexpr TOptimizeOptions kOptions = opMaskUnchanged | opTrim | opStripHidden;
 
-Bytes Save(TGIFImage& Image) {
-  TMemoryStream Stream;
-  Image.SaveToStream(&Stream);
-  const auto* p = static_cast<const uint8_t*>(Stream.GetMemory());
-  return Bytes(p, p + Stream.GetSize());
-}
-
-void Load(TGIFImage& Image, const Bytes& File) {
-  TMemoryStream Stream;
-  Stream.WriteBuffer(File.data(), int32_t(File.size()));
-  Stream.SetPosition(0);
-  Image.LoadFromStream(&Stream);
-}
+using gif_bytes::Load;
+using gif_bytes::Save;
 
 Bytes Optimised(const Bytes& Plain) {
   TGIFImage Image;
