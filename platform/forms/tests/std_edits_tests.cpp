@@ -90,6 +90,12 @@ TEST_F(Edits, OnChangeFiresOncePerChangeFromTypingAndFromCode) {
   EXPECT_EQ(Changes, 6);  // selecting changes nothing
   Edit->Clear();
   EXPECT_EQ(Changes, 7);
+  // Characters past one byte pass the key handling whole.
+  char Seen = 0;
+  Edit->OnKeyPress = [&](TObject*, char& Key) { Seen = Key; };
+  TUITest::TypeText("\xC5\xBC\xC3\xB3\xC5\x82w");  // "żółw"
+  EXPECT_EQ(Edit->GetText(), "\xC5\xBC\xC3\xB3\xC5\x82w");
+  EXPECT_EQ(Seen, 'w');
 }
 
 TEST_F(Edits, PropertiesReachTheWindowAndSurviveItsRecreation) {
