@@ -34,46 +34,46 @@ class ListViews : public plat::testing::FormsTest {
     SetDisplaySettings(Fixed);
     InitializeUnit(FormsUnit());
     InitializeUnit(ComCtrlsUnit());
-    Form = new TForm(Application);
-    Form->SetBounds(50, 50, 400, 300);
-    List = new TListView(Form);
-    List->SetName("List");
-    List->SetBounds(10, 10, 300, 200);
-    List->SetViewStyle(vsReport);
-    List->SetMultiSelect(true);
-    List->SetRowSelect(true);
+    FForm = new TForm(Application);
+    FForm->SetBounds(50, 50, 400, 300);
+    FList = new TListView(FForm);
+    FList->SetName("List");
+    FList->SetBounds(10, 10, 300, 200);
+    FList->SetViewStyle(vsReport);
+    FList->SetMultiSelect(true);
+    FList->SetRowSelect(true);
     for (const char* Caption : {"Frame", "Size"}) {
-      TListColumn* Column = List->GetColumns()->Add();
+      TListColumn* Column = FList->GetColumns()->Add();
       Column->SetCaption(Caption);
       Column->SetWidth(100);
     }
-    List->OnSelectItem = [this](TObject*, TListItem* Item, bool Selected) {
-      Seen.emplace_back(Item->GetIndex(), Selected);
+    FList->OnSelectItem = [this](TObject*, TListItem* Item, bool Selected) {
+      FSeen.emplace_back(Item->GetIndex(), Selected);
     };
   }
   void TearDown() override {
-    delete Form;
+    delete FForm;
     FinalizeUnit(ComCtrlsUnit());
     FinalizeUnit(FormsUnit());
     SetDisplaySettings(FSavedDisplay);
     FormsTest::TearDown();
   }
   void Show() {
-    List->SetParent(Form);
-    Form->Show();
+    FList->SetParent(FForm);
+    FForm->Show();
     TUITest::RunUntilIdle();
   }
   void AddRows(int Count) {
     for (int i = 0; i < Count; ++i) {
-      TListItem* Item = List->GetItems()->Add();
+      TListItem* Item = FList->GetItems()->Add();
       Item->SetCaption("Row " + std::to_string(i));
       Item->GetSubItems()->Add(std::to_string(i * 10));
     }
   }
   // Clicks the middle of an item's label, with Ctrl or Shift held.
   void ClickItem(Integer Index, TShiftState Shift = {}, int Button = 0) {
-    const TRect R = List->GetItems()->GetItem(Index)->DisplayRect(drLabel);
-    const TPoint P = List->ClientToScreen(TPoint{R.Left + 5, (R.Top + R.Bottom) / 2});
+    const TRect R = FList->GetItems()->GetItem(Index)->DisplayRect(drLabel);
+    const TPoint P = FList->ClientToScreen(TPoint{R.Left + 5, (R.Top + R.Bottom) / 2});
     if (Shift.Contains(ssCtrl)) headless::InjectKey(VK_CONTROL, true);
     if (Shift.Contains(ssShift)) headless::InjectKey(VK_SHIFT, true);
     headless::InjectMouseMove(P.X, P.Y);
@@ -84,8 +84,8 @@ class ListViews : public plat::testing::FormsTest {
   }
   std::vector<Integer> SelectedIndexes() {
     std::vector<Integer> Result;
-    for (Integer i = 0; i < List->GetItems()->GetCount(); ++i)
-      if (List->GetItems()->GetItem(i)->GetSelected()) Result.push_back(i);
+    for (Integer i = 0; i < FList->GetItems()->GetCount(); ++i)
+      if (FList->GetItems()->GetItem(i)->GetSelected()) Result.push_back(i);
     return Result;
   }
   std::string WindowText(Integer Row, int SubItem) {
@@ -94,15 +94,15 @@ class ListViews : public plat::testing::FormsTest {
     Item.iSubItem = SubItem;
     Item.pszText = Buffer;
     Item.cchTextMax = sizeof(Buffer);
-    SendMessage(List->GetHandle(), LVM_GETITEMTEXT, static_cast<WPARAM>(Row),
+    SendMessage(FList->GetHandle(), LVM_GETITEMTEXT, static_cast<WPARAM>(Row),
                 reinterpret_cast<LPARAM>(&Item));
     return Buffer;
   }
 
   TDisplaySettings FSavedDisplay;
-  TForm* Form = nullptr;
-  TListView* List = nullptr;
-  std::vector<std::pair<Integer, bool>> Seen;
+  TForm* FForm = nullptr;
+  TListView* FList = nullptr;
+  std::vector<std::pair<Integer, bool>> FSeen;
 };
 
 using TEvents = std::vector<std::pair<Integer, bool>>;
@@ -134,22 +134,47 @@ std::vector<TSelectStep> CodeSteps() {
 TEST_F(ListViews, CodeSelectionReportsEachChangedItemOnce) {
   for (bool WithWindow : {false, true}) {
     SCOPED_TRACE(WithWindow ? "with a window" : "without a window");
-    List->GetItems()->Clear();
+    FList->GetItems()->Clear();
     AddRows(6);
     if (WithWindow) Show();
     for (const TSelectStep& Step : CodeSteps()) {
       SCOPED_TRACE(Step.What);
-      Seen.clear();
-      Step.Act(List);
-      EXPECT_EQ(Seen, Step.Events);
+      FSeen.clear();
+      Step.Act(FList);
+      EXPECT_EQ(FSeen, Step.Events);
       EXPECT_EQ(SelectedIndexes(), Step.Selection);
-      EXPECT_EQ(List->GetSelCount(), static_cast<Integer>(Step.Selection.size()));
-      TListItem* First = List->GetSelected();
+      EXPECT_EQ(FList->GetSelCount(), static_cast<Integer>(Step.Selection.size()));
+      TListItem* First = FList->GetSelected();
       EXPECT_EQ(First != nullptr ? First->GetIndex() : -1,
                 Step.Selection.empty() ? -1 : Step.Selection.front());
     }
-    EXPECT_EQ(List->GetWindowHandle() != nullptr, WithWindow);
+    EXPECT_EQ(FList->GetWindowHandle() != nullptr, WithWindow);
   }
+}
+
+TEST_F(ListViews, CheckBoxesChangeOnceAndSurviveANewWindow) {
+  FList->SetCheckboxes(true);
+  std::vector<Integer> Changed;
+  FList->OnChange = [&](TObject*, TListItem* Item, TItemChange Change) {
+    if (Change == ctState) Changed.push_back(Item->GetIndex());
+  };
+  for (bool WithWindow : {false, true}) {
+    SCOPED_TRACE(WithWindow ? "with a window" : "without a window");
+    FList->GetItems()->Clear();
+    AddRows(2);
+    if (WithWindow) Show();
+    Changed.clear();
+    FList->GetItems()->GetItem(0)->SetChecked(true);
+    FList->GetItems()->GetItem(0)->SetChecked(true);
+    EXPECT_EQ(Changed, std::vector<Integer>{0});
+    EXPECT_TRUE(FList->GetItems()->GetItem(0)->GetChecked());
+    EXPECT_FALSE(FList->GetItems()->GetItem(1)->GetChecked());
+    EXPECT_TRUE(FSeen.empty());
+  }
+  FList->SetHideSelection(false);
+  EXPECT_TRUE(FList->GetItems()->GetItem(0)->GetChecked());
+  EXPECT_EQ(SendMessage(FList->GetHandle(), LVM_GETITEMSTATE, 0, LVIS_STATEIMAGEMASK),
+            LRESULT(INDEXTOSTATEIMAGEMASK(2)));
 }
 
 TEST_F(ListViews, UserSelectionWithCtrlAndShiftReportsEachChangedItemOnce) {
@@ -171,12 +196,12 @@ TEST_F(ListViews, UserSelectionWithCtrlAndShiftReportsEachChangedItemOnce) {
   };
   for (const TClickStep& Step : Steps) {
     SCOPED_TRACE(Step.Row);
-    Seen.clear();
+    FSeen.clear();
     ClickItem(Step.Row, Step.Shift);
-    EXPECT_EQ(Seen, Step.Events);
+    EXPECT_EQ(FSeen, Step.Events);
     EXPECT_EQ(SelectedIndexes(), Step.Selection);
   }
-  EXPECT_EQ(List->GetItemFocused(), List->GetItems()->GetItem(3));
+  EXPECT_EQ(FList->GetItemFocused(), FList->GetItems()->GetItem(3));
 }
 
 TEST_F(ListViews, MouseDownSeesTheNewSelectionAndVetoesHold) {
@@ -184,9 +209,9 @@ TEST_F(ListViews, MouseDownSeesTheNewSelectionAndVetoesHold) {
   Show();
   Integer SelectedAtMouseDown = -2;
   TMouseButton ButtonSeen = mbMiddle;
-  List->OnMouseDown = [&](TObject*, TMouseButton Button, TShiftState, Integer, Integer) {
+  FList->OnMouseDown = [&](TObject*, TMouseButton Button, TShiftState, Integer, Integer) {
     ButtonSeen = Button;
-    TListItem* Item = List->GetSelected();
+    TListItem* Item = FList->GetSelected();
     SelectedAtMouseDown = Item != nullptr ? Item->GetIndex() : -1;
   };
   ClickItem(2, {}, 1);
@@ -195,61 +220,61 @@ TEST_F(ListViews, MouseDownSeesTheNewSelectionAndVetoesHold) {
 
   // Row 0 may not be selected, by the user or by code; the veto leaves it
   // unreported.
-  List->OnChanging = [&](TObject*, TListItem* Item, TItemChange Change, bool& Allow) {
+  FList->OnChanging = [&](TObject*, TListItem* Item, TItemChange Change, bool& Allow) {
     if (Change == ctState && Item->GetIndex() == 0 && !Item->GetSelected()) Allow = false;
   };
-  Seen.clear();
+  FSeen.clear();
   ClickItem(0);
-  List->GetItems()->GetItem(0)->SetSelected(true);
-  EXPECT_FALSE(List->GetItems()->GetItem(0)->GetSelected());
-  EXPECT_EQ(Seen, (TEvents{{2, false}}));
+  FList->GetItems()->GetItem(0)->SetSelected(true);
+  EXPECT_FALSE(FList->GetItems()->GetItem(0)->GetSelected());
+  EXPECT_EQ(FSeen, (TEvents{{2, false}}));
 }
 
 TEST_F(ListViews, ItemsKeepTheirIndexesAndTextsThroughInsertDeleteAndRecreate) {
   std::vector<std::string> Inserted, Deleted;
-  List->OnInsert = [&](TObject*, TListItem* Item) { Inserted.push_back(std::to_string(Item->GetIndex())); };
-  List->OnDeletion = [&](TObject*, TListItem* Item) { Deleted.push_back(Item->GetCaption()); };
+  FList->OnInsert = [&](TObject*, TListItem* Item) { Inserted.push_back(std::to_string(Item->GetIndex())); };
+  FList->OnDeletion = [&](TObject*, TListItem* Item) { Deleted.push_back(Item->GetCaption()); };
   Show();
   AddRows(4);
-  TListItem* Middle = List->GetItems()->Insert(1);
+  TListItem* Middle = FList->GetItems()->Insert(1);
   Middle->SetCaption("Inserted");
   Middle->GetSubItems()->Add("7 x 9");
   Middle->SetSelected(true);
   EXPECT_EQ(Inserted, (std::vector<std::string>{"0", "1", "2", "3", "1"}));
-  EXPECT_EQ(List->GetItems()->GetItem(2)->GetCaption(), "Row 1");
-  EXPECT_EQ(List->GetItems()->GetItem(2)->GetIndex(), 2);
+  EXPECT_EQ(FList->GetItems()->GetItem(2)->GetCaption(), "Row 1");
+  EXPECT_EQ(FList->GetItems()->GetItem(2)->GetIndex(), 2);
   EXPECT_EQ(WindowText(1, 0), "Inserted");
   EXPECT_EQ(WindowText(1, 1), "7 x 9");
 
-  List->GetItems()->Delete(0);
+  FList->GetItems()->Delete(0);
   EXPECT_EQ(Deleted, (std::vector<std::string>{"Row 0"}));
   EXPECT_EQ(Middle->GetIndex(), 0);
   EXPECT_EQ(WindowText(0, 0), "Inserted");
-  EXPECT_EQ(List->GetSelected(), Middle);
+  EXPECT_EQ(FList->GetSelected(), Middle);
 
   // The user sized a column; a new window (a style change) keeps the
   // width, the items, their sub-items and their selection, silently.
-  SendMessage(List->GetHandle(), LVM_SETCOLUMNWIDTH, 0, 150);
-  Seen.clear();
+  SendMessage(FList->GetHandle(), LVM_SETCOLUMNWIDTH, 0, 150);
+  FSeen.clear();
   Inserted.clear();
-  List->SetMultiSelect(false);
-  EXPECT_TRUE(Seen.empty());
+  FList->SetMultiSelect(false);
+  EXPECT_TRUE(FSeen.empty());
   EXPECT_TRUE(Inserted.empty());
-  EXPECT_EQ(List->Column(0)->GetWidth(), 150);
-  EXPECT_EQ(SendMessage(List->GetHandle(), LVM_GETITEMCOUNT, 0, 0), 4);
+  EXPECT_EQ(FList->Column(0)->GetWidth(), 150);
+  EXPECT_EQ(SendMessage(FList->GetHandle(), LVM_GETITEMCOUNT, 0, 0), 4);
   EXPECT_EQ(WindowText(2, 1), "20");
-  EXPECT_EQ(List->GetSelected(), Middle);
+  EXPECT_EQ(FList->GetSelected(), Middle);
 
   // Sub-items changed later reach the window; a column added later shows
   // texts given before it.
-  List->GetItems()->GetItem(1)->GetSubItems()->Put(0, "changed");
+  FList->GetItems()->GetItem(1)->GetSubItems()->Put(0, "changed");
   EXPECT_EQ(WindowText(1, 1), "changed");
 
   Deleted.clear();
-  List->GetItems()->Clear();
+  FList->GetItems()->Clear();
   EXPECT_EQ(Deleted.size(), 4U);
-  EXPECT_EQ(SendMessage(List->GetHandle(), LVM_GETITEMCOUNT, 0, 0), 0);
-  EXPECT_EQ(List->GetSelected(), nullptr);
+  EXPECT_EQ(SendMessage(FList->GetHandle(), LVM_GETITEMCOUNT, 0, 0), 0);
+  EXPECT_EQ(FList->GetSelected(), nullptr);
 }
 
 int CompareByColumn(LPARAM Item1, LPARAM Item2, LPARAM Column) {
@@ -265,61 +290,61 @@ TEST_F(ListViews, SortingWithAParameterAndBySortType) {
   const char* Sizes[] = {"2", "4", "1", "3"};
   for (bool WithWindow : {false, true}) {
     SCOPED_TRACE(WithWindow ? "with a window" : "without a window");
-    List->SetSortType(stNone);
-    List->GetItems()->Clear();
+    FList->SetSortType(stNone);
+    FList->GetItems()->Clear();
     if (WithWindow) Show();
     for (int i = 0; i < 4; ++i) {
-      TListItem* Item = List->GetItems()->Add();
+      TListItem* Item = FList->GetItems()->Add();
       Item->SetCaption(Captions[i]);
       Item->GetSubItems()->Add(Sizes[i]);
     }
     auto Order = [&] {
       std::string S;
-      for (Integer i = 0; i < List->GetItems()->GetCount(); ++i) {
-        S += List->GetItems()->GetItem(i)->GetCaption();
-        EXPECT_EQ(List->GetItems()->GetItem(i)->GetIndex(), i);
+      for (Integer i = 0; i < FList->GetItems()->GetCount(); ++i) {
+        S += FList->GetItems()->GetItem(i)->GetCaption();
+        EXPECT_EQ(FList->GetItems()->GetItem(i)->GetIndex(), i);
         if (WithWindow) {
-          EXPECT_EQ(WindowText(i, 0), List->GetItems()->GetItem(i)->GetCaption());
+          EXPECT_EQ(WindowText(i, 0), FList->GetItems()->GetItem(i)->GetCaption());
         }
       }
       return S;
     };
-    List->CustomSort(&CompareByColumn, 1);
+    FList->CustomSort(&CompareByColumn, 1);
     EXPECT_EQ(Order(), "dcba");
-    List->CustomSort(&CompareByColumn, 0);
+    FList->CustomSort(&CompareByColumn, 0);
     EXPECT_EQ(Order(), "abcd");
     // A sorted list places a renamed item at once.
-    List->SetSortType(stText);
-    List->GetItems()->GetItem(0)->SetCaption("z");
+    FList->SetSortType(stText);
+    FList->GetItems()->GetItem(0)->SetCaption("z");
     EXPECT_EQ(Order(), "bcdz");
-    List->OnCompare = [](TObject*, TListItem* A, TListItem* B, Integer, Integer& Compare) {
+    FList->OnCompare = [](TObject*, TListItem* A, TListItem* B, Integer, Integer& Compare) {
       Compare = B->GetCaption().compare(A->GetCaption());
     };
-    List->AlphaSort();
+    FList->AlphaSort();
     EXPECT_EQ(Order(), "zdcb");
-    List->OnCompare = nullptr;
+    FList->OnCompare = nullptr;
   }
 }
 
 TEST_F(ListViews, CustomDrawBrushColoursTheRow) {
   AddRows(3);
-  List->OnCustomDrawItem = [](TCustomListView* Sender, TListItem* Item, TCustomDrawState,
+  FList->OnCustomDrawItem = [](TCustomListView* Sender, TListItem* Item, TCustomDrawState,
                               bool& DefaultDraw) {
     if (Item->GetIndex() == 1) Sender->GetCanvas()->GetBrush()->SetColor(TColor(0x00FF00));
     DefaultDraw = true;
   };
   Show();
   headless::TScreenshot Shot;
-  ASSERT_TRUE(headless::CaptureWindow(List->GetHandle(), Shot));
-  const TRect Row1 = List->GetItems()->GetItem(1)->DisplayRect(drBounds);
-  const TRect Row2 = List->GetItems()->GetItem(2)->DisplayRect(drBounds);
+  ASSERT_TRUE(headless::CaptureWindow(FList->GetHandle(), Shot));
+  const TRect Row1 = FList->GetItems()->GetItem(1)->DisplayRect(drBounds);
+  const TRect Row2 = FList->GetItems()->GetItem(2)->DisplayRect(drBounds);
   // Right of the text, inside the client edge.
-  const TPoint Origin = List->ClientToScreen(TPoint{0, 0});
+  const TPoint Origin = FList->ClientToScreen(TPoint{0, 0});
   RECT Window;
-  GetWindowRect(List->GetHandle(), &Window);
+  GetWindowRect(FList->GetHandle(), &Window);
   const int Dx = Origin.X - Window.Left, Dy = Origin.Y - Window.Top;
   EXPECT_EQ(Shot.At(Dx + 180, Dy + (Row1.Top + Row1.Bottom) / 2), 0x00FF00U);
-  const TRect Row0 = List->GetItems()->GetItem(0)->DisplayRect(drBounds);
+  const TRect Row0 = FList->GetItems()->GetItem(0)->DisplayRect(drBounds);
   EXPECT_EQ(Shot.At(Dx + 180, Dy + (Row2.Top + Row2.Bottom) / 2),
             Shot.At(Dx + 180, Dy + (Row0.Top + Row0.Bottom) / 2));
   EXPECT_NE(Shot.At(Dx + 180, Dy + (Row2.Top + Row2.Bottom) / 2), 0x00FF00U);
@@ -327,21 +352,21 @@ TEST_F(ListViews, CustomDrawBrushColoursTheRow) {
 
 TEST_F(ListViews, MakeVisibleScrollsAndColumnClicksArrive) {
   TListColumn* Clicked = nullptr;
-  List->OnColumnClick = [&](TObject*, TListColumn* Column) { Clicked = Column; };
+  FList->OnColumnClick = [&](TObject*, TListColumn* Column) { Clicked = Column; };
   Show();
-  List->GetItems()->BeginUpdate();
+  FList->GetItems()->BeginUpdate();
   AddRows(100);
-  List->GetItems()->EndUpdate();
-  EXPECT_EQ(List->GetTopItem(), List->GetItems()->GetItem(0));
-  List->GetItems()->GetItem(80)->MakeVisible(false);
-  const Integer Top = List->GetTopItem()->GetIndex();
+  FList->GetItems()->EndUpdate();
+  EXPECT_EQ(FList->GetTopItem(), FList->GetItems()->GetItem(0));
+  FList->GetItems()->GetItem(80)->MakeVisible(false);
+  const Integer Top = FList->GetTopItem()->GetIndex();
   EXPECT_GT(Top, 0);
   EXPECT_LE(Top, 80);
-  EXPECT_GT(Top + List->GetVisibleRowCount(), 80);
+  EXPECT_GT(Top + FList->GetVisibleRowCount(), 80);
 
-  HWND Header = List->GetHeaderHandle();
+  HWND Header = FList->GetHeaderHandle();
   ASSERT_NE(Header, nullptr);
-  EXPECT_EQ(Header, GetDlgItem(List->GetHandle(), 0));
+  EXPECT_EQ(Header, GetDlgItem(FList->GetHandle(), 0));
   RECT Section{};
   SendMessage(Header, HDM_GETITEMRECT, 1, reinterpret_cast<LPARAM>(&Section));
   POINT P{(Section.Left + Section.Right) / 2, (Section.Top + Section.Bottom) / 2};
@@ -349,7 +374,7 @@ TEST_F(ListViews, MakeVisibleScrollsAndColumnClicksArrive) {
   headless::InjectMouseMove(P.X, P.Y);
   headless::InjectClick(P.X, P.Y);
   TUITest::RunUntilIdle();
-  EXPECT_EQ(Clicked, List->Column(1));
+  EXPECT_EQ(Clicked, FList->Column(1));
 }
 
 TEST_F(ListViews, StreamedPropertiesAndColumnsRoundTrip) {
@@ -409,18 +434,18 @@ TEST_F(ListViews, StreamedPropertiesAndColumnsRoundTrip) {
 
 TEST_F(ListViews, LabelEditingAsksOnEditingAndTakesOnEditedText) {
   AddRows(2);
-  List->OnEditing = [](TObject*, TListItem* Item, bool& Allow) { Allow = Item->GetIndex() == 1; };
-  List->OnEdited = [](TObject*, TListItem*, std::string& S) { S += "!"; };
+  FList->OnEditing = [](TObject*, TListItem* Item, bool& Allow) { Allow = Item->GetIndex() == 1; };
+  FList->OnEdited = [](TObject*, TListItem*, std::string& S) { S += "!"; };
   Show();
-  HWND W = List->GetHandle();
+  HWND W = FList->GetHandle();
   EXPECT_EQ(SendMessage(W, LVM_EDITLABEL, 0, 0), 0);
   ASSERT_NE(SendMessage(W, LVM_EDITLABEL, 1, 0), 0);
-  EXPECT_TRUE(List->IsEditing());
+  EXPECT_TRUE(FList->IsEditing());
   TUITest::TypeText("Named");
 
   TUITest::PressKey(VK_RETURN);
-  EXPECT_FALSE(List->IsEditing());
-  EXPECT_EQ(List->GetItems()->GetItem(1)->GetCaption(), "Named!");
+  EXPECT_FALSE(FList->IsEditing());
+  EXPECT_EQ(FList->GetItems()->GetItem(1)->GetCaption(), "Named!");
   EXPECT_EQ(WindowText(1, 0), "Named!");
 }
 
