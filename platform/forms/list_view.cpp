@@ -463,15 +463,7 @@ void TCustomListView::FillWindow() {
     UpdateColumns();
     FSyncing = true;
     for (TListItem* Item : FItems->FItems) {
-      LVITEM Row;
-      Row.mask = LVIF_TEXT | LVIF_PARAM | LVIF_STATE | LVIF_IMAGE;
-      Row.iItem = Item->FIndex;
-      Row.pszText = const_cast<char*>(Item->FCaption.c_str());
-      Row.lParam = reinterpret_cast<LPARAM>(Item);
-      Row.iImage = Item->FImageIndex;
-      Row.state = Item->FState;
-      Row.stateMask = kKeptStates;
-      SendMessage(W, LVM_INSERTITEM, 0, reinterpret_cast<LPARAM>(&Row));
+      InsertRow(Item);
       ItemTextsToWindow(Item);
     }
   } catch (...) {
@@ -570,18 +562,23 @@ void TCustomListView::ItemTextsToWindow(TListItem* Item) {
   }
 }
 
+// The item's row in the window, its data value the item itself.
+void TCustomListView::InsertRow(TListItem* Item) {
+  LVITEM Row;
+  Row.mask = LVIF_TEXT | LVIF_PARAM | LVIF_STATE | LVIF_IMAGE;
+  Row.iItem = Item->FIndex;
+  Row.pszText = const_cast<char*>(Item->FCaption.c_str());
+  Row.lParam = reinterpret_cast<LPARAM>(Item);
+  Row.iImage = Item->FImageIndex;
+  Row.state = Item->FState;
+  Row.stateMask = kKeptStates;
+  SendMessage(Window(), LVM_INSERTITEM, 0, reinterpret_cast<LPARAM>(&Row));
+}
+
 void TCustomListView::ItemInserted(TListItem* Item) {
   if (Mirrored()) {
-    LVITEM Row;
-    Row.mask = LVIF_TEXT | LVIF_PARAM | LVIF_STATE | LVIF_IMAGE;
-    Row.iItem = Item->FIndex;
-    Row.pszText = const_cast<char*>(Item->FCaption.c_str());
-    Row.lParam = reinterpret_cast<LPARAM>(Item);
-    Row.iImage = Item->FImageIndex;
-    Row.state = Item->FState;
-    Row.stateMask = kKeptStates;
     // The window reports the insertion, which becomes OnInsert.
-    SendMessage(Window(), LVM_INSERTITEM, 0, reinterpret_cast<LPARAM>(&Row));
+    InsertRow(Item);
   } else if (!FSyncing) {
     InsertItem(Item);
   }

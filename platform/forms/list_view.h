@@ -315,6 +315,7 @@ class TCustomListView : public TWinControl {
   void UpdateColumns();
   void UpdateExtendedStyle();
   void ItemTextsToWindow(TListItem* Item);
+  void InsertRow(TListItem* Item);
   void ItemInserted(TListItem* Item);
   void ItemChangedWithoutWindow(TListItem* Item, UINT State, UINT Mask);
   void SortIfNeeded(bool DataChanged);
