@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/controls/button.h"
+#include "platform/forms/buttons.h"
 #include "platform/forms/ext_ctrls.h"
 #include "platform/forms/forms.h"
 #include "platform/forms/scroll_box.h"
@@ -31,12 +32,14 @@ class StdControls : public plat::testing::FormsTest {
   void SetUp() override {
     FormsTest::SetUp();
     FDisplay.UseFixedMetricFonts();
-    for (const TUnitInfo* U : {FormsUnit(), StdCtrlsUnit(), ExtCtrlsUnit()}) InitializeUnit(U);
+    for (const TUnitInfo* U : {FormsUnit(), StdCtrlsUnit(), ExtCtrlsUnit(), ButtonsUnit()})
+      InitializeUnit(U);
   }
   void TearDown() override {
     delete FForm;
     FForm = nullptr;
-    for (const TUnitInfo* U : {ExtCtrlsUnit(), StdCtrlsUnit(), FormsUnit()}) FinalizeUnit(U);
+    for (const TUnitInfo* U : {ButtonsUnit(), ExtCtrlsUnit(), StdCtrlsUnit(), FormsUnit()})
+      FinalizeUnit(U);
     FormsTest::TearDown();
   }
   // A shown form of the given client size.
@@ -235,6 +238,162 @@ TEST_F(StdControls, ButtonsWithAModalResultCloseTheirModalForm) {
     EXPECT_EQ(FClicks["Ok"], Case.Expected == mrOk ? 1 : 0);
     delete Dialog;
   }
+}
+
+TEST_F(StdControls, BitButtonKindsSetCaptionResultAndGlyph) {
+  struct TCase {
+    TBitBtnKind Kind;
+    const char* Caption;
+    TModalResult Result;
+    bool Default;
+    bool Cancel;
+  };
+  const TCase Cases[] = {
+      {bkOK, "OK", mrOk, true, false},          {bkCancel, "Cancel", mrCancel, false, true},
+      {bkYes, "&Yes", mrYes, true, false},      {bkNo, "&No", mrNo, false, true},
+      {bkRetry, "&Retry", mrRetry, false, false}, {bkHelp, "&Help", mrNone, false, false},
+  };
+  TForm* F = Form();
+  for (const TCase& Case : Cases) {
+    SCOPED_TRACE(Case.Caption);
+    auto* B = Add<TBitBtn>(F, "Btn", Rect(10, 10, 110, 40));
+    B->SetKind(Case.Kind);
+    EXPECT_EQ(B->GetCaption(), Case.Caption);
+    EXPECT_EQ(B->GetModalResult(), Case.Result);
+    EXPECT_EQ(B->GetDefault(), Case.Default);
+    EXPECT_EQ(B->GetCancel(), Case.Cancel);
+    EXPECT_EQ(B->GetNumGlyphs(), 2);
+    EXPECT_TRUE(B->GetGlyphIsKinds());
+    delete B;
+  }
+  // Owner-drawn: the frame of a push button and the glyph's colours.
+  auto* Ok = Add<TBitBtn>(F, "Ok", Rect(10, 10, 110, 40));
+  Ok->SetKind(bkOK);
+  TUITest::RunUntilIdle();
+  EXPECT_EQ(GetWindowLong(Ok->GetHandle(), GWL_STYLE) & BS_TYPEMASK, LONG(BS_OWNERDRAW));
+  headless::TScreenshot Shot;
+  ASSERT_TRUE(headless::CaptureWindow(F->GetHandle(), Shot));
+  int Green = 0;
+  for (int y = 10; y < 40; ++y)
+    for (int x = 10; x < 110; ++x) Green += Shot.At(x, y) == Rgb(clGreen);
+  EXPECT_GT(Green, 5) << "the check mark";
+  EXPECT_EQ(Shot.At(10, 10), Rgb(clWindowFrame)) << "the default button's frame";
+  // A glyph of the user's own replaces the kind's and is stored.
+  TBitmap Own;
+  Own.SetSize(32, 16);
+  Ok->SetGlyph(&Own);
+  EXPECT_FALSE(Ok->GetGlyphIsKinds());
+  EXPECT_EQ(Ok->GetNumGlyphs(), 2);
+  CountClicks(Ok);
+  TUITest::Click(Ok);
+  EXPECT_EQ(FClicks["Ok"], 1);
+}
+
+TEST_F(StdControls, ACloseBitButtonClosesItsForm) {
+  auto* Dialog = new TForm(Application);
+  Dialog->SetBounds(10, 10, 200, 100);
+  auto* Close = new TBitBtn(Dialog);
+  Close->SetName("Close");
+  Close->SetKind(bkClose);
+  Close->SetParent(Dialog);
+  TUITest::AnswerNextModalForm([Close](TCustomForm*) { TUITest::Click(Close); });
+  EXPECT_EQ(Dialog->ShowModal(), mrCancel);
+  EXPECT_EQ(Close->GetCaption(), "&Close");
+  delete Dialog;
+}
+
+TEST_F(StdControls, SpeedButtonsOfAGroupStayDownOneAtATime) {
+  TForm* F = Form();
+  auto* A = Add<TSpeedButton>(F, "A", Rect(0, 0, 23, 22));
+  auto* B = Add<TSpeedButton>(F, "B", Rect(30, 0, 53, 22));
+  auto* Lone = Add<TSpeedButton>(F, "Lone", Rect(60, 0, 83, 22));
+  for (TSpeedButton* S : {A, B}) S->SetGroupIndex(1);
+  for (TControl* C : {static_cast<TControl*>(A), static_cast<TControl*>(B),
+                      static_cast<TControl*>(Lone)})
+    CountClicks(C);
+  struct TStep {
+    TSpeedButton* Click;
+    bool ADown;
+    bool BDown;
+  };
+  for (const TStep& Step : {TStep{A, true, false}, TStep{B, false, true},
+                            TStep{B, false, true} /* may not come up */}) {
+    TUITest::Click(Step.Click);
+    EXPECT_EQ(A->GetDown(), Step.ADown);
+    EXPECT_EQ(B->GetDown(), Step.BDown);
+  }
+  EXPECT_EQ(FClicks["A"], 1);
+  EXPECT_EQ(FClicks["B"], 2);
+  EXPECT_EQ(B->GetState(), bsExclusive);
+  // With AllowAllUp (shared by the group) the one down comes up.
+  A->SetAllowAllUp(true);
+  EXPECT_TRUE(B->GetAllowAllUp());
+  TUITest::Click(B);
+  EXPECT_FALSE(B->GetDown());
+  // Down from code pushes the other up, without a click.
+  A->SetDown(true);
+  B->SetDown(true);
+  EXPECT_FALSE(A->GetDown());
+  EXPECT_EQ(FClicks["A"], 1);
+  // A button without a group clicks and never stays down.
+  TUITest::Click(Lone);
+  EXPECT_EQ(FClicks["Lone"], 1);
+  EXPECT_FALSE(Lone->GetDown());
+  Lone->SetDown(true);
+  EXPECT_FALSE(Lone->GetDown());
+  // A press that ends outside the button is no click.
+  const TPoint Inside = F->ClientToScreen(Point(70, 10));
+  const TPoint Outside = F->ClientToScreen(Point(200, 150));
+  headless::InjectMouseMove(Inside.X, Inside.Y);
+  headless::InjectButton(0, true);
+  TUITest::RunUntilIdle();
+  EXPECT_EQ(Lone->GetState(), bsDown);
+  headless::InjectMouseMove(Outside.X, Outside.Y);
+  headless::InjectButton(0, false);
+  TUITest::RunUntilIdle();
+  EXPECT_EQ(FClicks["Lone"], 1);
+  EXPECT_EQ(Lone->GetState(), bsUp);
+  // Disabled: no click, the disabled look.
+  Lone->SetEnabled(false);
+  TUITest::Click(Lone);
+  EXPECT_EQ(FClicks["Lone"], 1);
+  EXPECT_EQ(Lone->GetState(), bsDisabled);
+}
+
+TEST_F(StdControls, AFlatSpeedButtonShowsItsEdgeUnderTheMouse) {
+  TForm* F = Form();
+  F->SetColor(clWhite);
+  auto* S = Add<TSpeedButton>(F, "Flat", Rect(10, 10, 33, 32));
+  S->SetFlat(true);
+  S->SetColor(clWhite);
+  S->SetHint("Add Color|Adds a color to the color palette");
+  // Two pictures: up, and disabled.
+  TBitmap Glyph;
+  Glyph.SetSize(16, 8);
+  Glyph.GetCanvas()->GetBrush()->SetColor(clRed);
+  Glyph.GetCanvas()->FillRect(Rect(0, 0, 8, 8));
+  Glyph.GetCanvas()->GetBrush()->SetColor(clBlue);
+  Glyph.GetCanvas()->FillRect(Rect(8, 0, 16, 8));
+  Glyph.GetCanvas()->SetPixel(0, 7, clLime);  // the transparent corner
+  Glyph.GetCanvas()->SetPixel(8, 7, clLime);
+  S->SetGlyph(&Glyph);
+  EXPECT_EQ(S->GetNumGlyphs(), 2);
+  TUITest::RunUntilIdle();
+  EXPECT_EQ(PixelAt(F, 10, 10), Rgb(clWhite)) << "no edge away from the mouse";
+  const TPoint Centre = F->ClientToScreen(Point(21, 21));
+  EXPECT_EQ(PixelAt(F, 21, 21), Rgb(clRed)) << "the up picture, centred";
+  headless::InjectMouseMove(Centre.X, Centre.Y);
+  TUITest::RunUntilIdle();
+  EXPECT_TRUE(S->GetMouseInControl());
+  EXPECT_EQ(PixelAt(F, 10, 10), Rgb(clBtnHighlight)) << "a raised edge under the mouse";
+  const TPoint Away = F->ClientToScreen(Point(200, 150));
+  headless::InjectMouseMove(Away.X, Away.Y);
+  TUITest::RunUntilIdle();
+  EXPECT_EQ(PixelAt(F, 10, 10), Rgb(clWhite));
+  S->SetEnabled(false);
+  TUITest::RunUntilIdle();
+  EXPECT_EQ(PixelAt(F, 21, 21), Rgb(clBlue)) << "the disabled picture";
+  EXPECT_EQ(GetShortHint(S->GetHint()), "Add Color");
 }
 
 // --- Labels ------------------------------------------------------------------------------
