@@ -1,10 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "gif/gif_image.h"
+#include "gif/gif_painter.h"
 #include "platform/controls/button.h"
 #include "platform/forms/buttons.h"
 #include "platform/forms/ext_ctrls.h"
@@ -20,8 +25,14 @@
 #include "platform/user/input.h"
 #include "platform/user/metrics.h"
 #include "platform/user/nonclient.h"
+#include "platform/rtl/published.h"
+#include "platform/rtl/resources.h"
+#include "platform/rtl/thread.h"
 #include "platform/user/paint.h"
+#include "testing/gif_animations.h"
 #include "testing/picture_support.h"
+
+PLAT_DECLARE_RESOURCES(forms_tests)
 
 using namespace plat;
 
@@ -631,6 +642,186 @@ TEST_F(StdControls, AScrollBoxsRangesFollowALargerChild) {
   EXPECT_GE(Seen.Left, 0);
   EXPECT_LE(Seen.Right, Box->GetClientWidth());
   EXPECT_LE(Seen.Bottom, Box->GetClientHeight());
+}
+
+}  // namespace
+
+namespace {
+
+// --- A form read from its description ---------------------------------------------------------
+
+class TControlsForm : public TForm {
+  PLAT_DECLARE_CLASS(TControlsForm, TForm)
+  using TForm::TForm;
+  void LoopClick(TObject*) { ++LoopClicks; }
+  void ImagePaint(TObject*) {
+    ++ImagePaints;
+    TCanvas* Canvas = pbImage->GetCanvas();
+    Canvas->GetBrush()->SetColor(clNavy);
+    Canvas->FillRect(pbImage->GetClientRect());
+  }
+  TLabel* lblName = nullptr;
+  TCheckBox* chkLoop = nullptr;
+  TGroupBox* grpPalette = nullptr;
+  TRadioButton* optWeb = nullptr;
+  TRadioButton* optLocal = nullptr;
+  TPanel* pnlRGB = nullptr;
+  TShape* shpPreview = nullptr;
+  TSpeedButton* btnColorAdd = nullptr;
+  TBevel* bevTop = nullptr;
+  TScrollBox* sbPreview = nullptr;
+  TPaintBox* pbImage = nullptr;
+  TImage* imgPreview = nullptr;
+  TBitBtn* btnOK = nullptr;
+  TButton* btnCancel = nullptr;
+  int LoopClicks = 0;
+  int ImagePaints = 0;
+};
+PLAT_IMPLEMENT_CLASS(TControlsForm, TForm, &NewComponent<TControlsForm>)
+
+class ControlsForm : public StdControls {
+ protected:
+  void SetUp() override {
+    StdControls::SetUp();
+    InitializeUnit(res::ResourcesUnit_forms_tests());
+    using F = TControlsForm;
+    RegisterMethods(F::StaticClass(),
+                    {PublishedMethod<TNotifyEvent>("LoopClick", &F::LoopClick),
+                     PublishedMethod<TNotifyEvent>("ImagePaint", &F::ImagePaint)});
+    RegisterFields(F::StaticClass(),
+                   {PublishedField("lblName", &F::lblName),
+                    PublishedField("chkLoop", &F::chkLoop),
+                    PublishedField("grpPalette", &F::grpPalette),
+                    PublishedField("optWeb", &F::optWeb),
+                    PublishedField("optLocal", &F::optLocal),
+                    PublishedField("pnlRGB", &F::pnlRGB),
+                    PublishedField("shpPreview", &F::shpPreview),
+                    PublishedField("btnColorAdd", &F::btnColorAdd),
+                    PublishedField("bevTop", &F::bevTop),
+                    PublishedField("sbPreview", &F::sbPreview),
+                    PublishedField("pbImage", &F::pbImage),
+                    PublishedField("imgPreview", &F::imgPreview),
+                    PublishedField("btnOK", &F::btnOK),
+                    PublishedField("btnCancel", &F::btnCancel)});
+    RegisterClass(F::StaticClass());
+  }
+  void TearDown() override {
+    UnRegisterClass(TControlsForm::StaticClass());
+    UnRegisterPublished(TControlsForm::StaticClass());
+    FinalizeUnit(res::ResourcesUnit_forms_tests());
+    StdControls::TearDown();
+  }
+};
+
+// Compares the window with a golden PNG beside the tests; a missing one is
+// written when ZANDREL_WRITE_GOLDEN is set, and a mismatch is left as
+// NAME.actual.png for a look.
+void ExpectMatchesGolden(TWinControl* Control, const std::string& Golden) {
+  headless::TScreenshot Actual;
+  headless::TScreenshot Expected;
+  ASSERT_TRUE(headless::CaptureWindow(Control->GetHandle(), Actual));
+  if (!std::filesystem::exists(Golden) && std::getenv("ZANDREL_WRITE_GOLDEN")) {
+    ASSERT_TRUE(headless::SavePng(Actual, Golden));
+    return;
+  }
+  const bool Same = headless::LoadPng(Golden, Expected) && Expected.Width == Actual.Width &&
+                    Expected.Height == Actual.Height && Expected.Pixels == Actual.Pixels;
+  if (!Same) {
+    headless::SavePng(Actual, Golden + ".actual.png");
+    ADD_FAILURE() << "the window differs from " << Golden;
+  }
+}
+
+TEST_F(ControlsForm, AFormOfEveryControlIsReadPaintedAndDriven) {
+  auto* Form = TCustomForm::Create<TControlsForm>(Application);
+  FForm = Form;
+  ASSERT_NE(Form->btnCancel, nullptr);
+  // What the description says.
+  EXPECT_EQ(Form->optWeb->GetParent(), Form->grpPalette);
+  EXPECT_TRUE(Form->optLocal->GetChecked());
+  EXPECT_EQ(Form->chkLoop->GetState(), cbChecked);
+  EXPECT_EQ(Form->lblName->GetFocusControl(), Form->chkLoop);
+  EXPECT_GT(Form->lblName->GetWidth(), 0) << "sized to its caption";
+  EXPECT_EQ(Form->pnlRGB->GetBevelInner(), bvLowered);
+  EXPECT_EQ(Form->shpPreview->GetBrush()->GetColor(), clRed);
+  EXPECT_EQ(Form->bevTop->GetShape(), bsTopLine);
+  EXPECT_EQ(Form->btnOK->GetCaption(), "OK");
+  EXPECT_TRUE(Form->btnOK->GetDefault());
+  EXPECT_EQ(Form->btnCancel->GetModalResult(), mrCancel);
+  EXPECT_EQ(Form->btnColorAdd->GetGroupIndex(), 1);
+  EXPECT_EQ(Form->pbImage->GetCursor(), crHandPoint);
+  EXPECT_EQ(Form->LoopClicks, 0) << "reading the state is no click";
+  TBitmap Picture;
+  Picture.SetSize(20, 20);
+  Picture.GetCanvas()->GetBrush()->SetColor(clPurple);
+  Picture.GetCanvas()->FillRect(Rect(0, 0, 20, 20));
+  Form->imgPreview->GetPicture()->SetGraphic(&Picture);
+  Form->Show();
+  TUITest::RunUntilIdle();
+  // The scroll box's range follows its paint box and the margins.
+  EXPECT_EQ(Form->sbPreview->GetHorzScrollBar()->GetRange(), 220);
+  EXPECT_EQ(Form->sbPreview->GetVertScrollBar()->GetRange(), 170);
+  EXPECT_GT(Form->ImagePaints, 0);
+  ExpectMatchesGolden(Form, "golden/controls_form.png");
+
+  // Driven as a user would.
+  TUITest::Click(static_cast<TControl*>(TUITest::Find(Form, "optWeb")));
+  EXPECT_TRUE(Form->optWeb->GetChecked());
+  EXPECT_FALSE(Form->optLocal->GetChecked());
+  TUITest::TypeText("f");  // the check box's accelerator
+  EXPECT_EQ(Form->chkLoop->GetState(), cbUnchecked);
+  EXPECT_EQ(Form->LoopClicks, 1);
+  Form->btnOK->SetFocus();
+  TUITest::TypeText("l");  // the label's, for the check box
+  EXPECT_TRUE(Form->chkLoop->Focused());
+  EXPECT_EQ(Form->LoopClicks, 1);
+  TUITest::Click(Form->btnColorAdd);
+  EXPECT_TRUE(Form->btnColorAdd->GetDown());
+  TUITest::PressKey(VK_ESCAPE);
+  EXPECT_EQ(Form->GetModalResult(), mrCancel);
+}
+
+}  // namespace
+
+namespace {
+
+// --- An animated picture ---------------------------------------------------------------------
+
+using ThreadsImage = StdControls;
+
+TEST_F(ThreadsImage, AnAnimatedGIFInAnImagePlaysThroughThePainter) {
+  TForm* F = Form();
+  auto* Image = Add<TImage>(F, "Preview", Rect(10, 10, 50, 50));
+  {
+    gif::TGIFImage Animation;
+    Animation.GetHeader()->SetWidth(4);
+    Animation.GetHeader()->SetHeight(4);
+    Animation.GetGlobalColorMap()->AddColor(clRed);
+    Animation.GetGlobalColorMap()->AddColor(clBlue);
+    ztest::AddScreenFrame(Animation, std::vector<Byte>(16, 0), 10, gif::dpNone);
+    ztest::AddScreenFrame(Animation, std::vector<Byte>(16, 1), 10, gif::dpNone);
+    Image->GetPicture()->SetGraphic(&Animation);
+  }
+  auto* Document = dynamic_cast<gif::TGIFImage*>(Image->GetPicture()->GetGraphic());
+  ASSERT_NE(Document, nullptr);
+  Document->SetPaintOptions(gif::poAsync | gif::poAnimate | gif::poLoop | gif::poDirect);
+  int Painted = 0;
+  Document->OnFramePainted = [&](TObject*) { ++Painted; };
+  Image->Invalidate();
+  TUITest::RunUntilIdle();
+  // The image's paint drew the document, which started its painter on the
+  // image's canvas.
+  ASSERT_NE(Document->GetShowPainter(), nullptr);
+  while (Painted == 0)
+    if (!CheckSynchronize()) std::this_thread::yield();
+  EXPECT_EQ(PixelAt(F, 11, 11), Rgb(clRed)) << "the first frame, drawn by the painter";
+  // Painting again leaves the playing painter alone.
+  gif::TGIFPainter* Playing = Document->GetShowPainter();
+  Image->Invalidate();
+  TUITest::RunUntilIdle();
+  EXPECT_EQ(Document->GetShowPainter(), Playing);
+  Document->StopDrawPainter();
+  EXPECT_EQ(Document->GetShowPainter(), nullptr);
 }
 
 }  // namespace
