@@ -81,6 +81,28 @@ TWritten Write(TPxBitmap* Image, TIOParamsVals& Params) {
   return W;
 }
 
+// Written with the depth, samples, photometric and compression asked.
+TWritten WriteAs(TPxBitmap* Image, TIOParamsVals& Params, Integer B, Integer S, Integer P,
+                 Integer C) {
+  Params.BitsPerSample = B;
+  Params.SamplesPerPixel = S;
+  Params.TiffPhotometric = Byte(P);
+  Params.TiffCompression = Byte(C);
+  return Write(Image, Params);
+}
+
+// The largest difference of any channel between two images of one size.
+Integer WorstDifference(TPxBitmap* A, TPxBitmap* B) {
+  Integer Worst = 0;
+  for (Integer y = 0; y < A->GetHeight(); ++y)
+    for (Integer x = 0; x < A->GetWidth(); ++x) {
+      const TPxRGBTriple a = A->GetPixelRGB(x, y), b = B->GetPixelRGB(x, y);
+      Worst = std::max(
+          {Worst, std::abs(a.Red - b.Red), std::abs(a.Green - b.Green), std::abs(a.Blue - b.Blue)});
+    }
+  return Worst;
+}
+
 // The page read back by the reader.
 std::unique_ptr<TPxBitmap> ReadBack(const TBytes& File, TIOParamsVals* Params = nullptr,
                                     Integer Index = 0) {
@@ -180,11 +202,7 @@ TEST(TiffWriter, ParametersSettleTheLayout) {
   for (const auto& c : Cases) {
     auto Image = Source(c.Image);
     TIOParamsVals Params;
-    Params.BitsPerSample = c.B;
-    Params.SamplesPerPixel = c.S;
-    Params.TiffPhotometric = Byte(c.P);
-    Params.TiffCompression = Byte(c.C);
-    const TWritten W = Write(Image.get(), Params);
+    const TWritten W = WriteAs(Image.get(), Params, c.B, c.S, c.P, c.C);
     ASSERT_FALSE(W.Aborted) << c.Name;
     EXPECT_EQ(W.Pages, 1) << c.Name;
     const auto Dir = Directory(W.File);
@@ -369,15 +387,8 @@ TEST(TiffWriter, RoundTripsThroughTheReader) {
       auto Image =
           k.Image == kBilevel ? Source(kBilevel) : MakeImage(37, 11, C == 7 ? Smooth : k.Colours);
       TIOParamsVals Params;
-      Params.BitsPerSample = k.B;
-      Params.SamplesPerPixel = k.S;
-      Params.TiffPhotometric = Byte(k.P);
-      Params.TiffCompression = Byte(C);
-      if (C == 5) {
-        Params.TiffLZWCompressor = StoreRow;
-        Params.TiffLZWDecompressor = TakeRow;
-      }
-      const TWritten W = Write(Image.get(), Params);
+      if (C == 5) Params.TiffLZWCompressor = StoreRow;
+      const TWritten W = WriteAs(Image.get(), Params, k.B, k.S, k.P, C);
       ASSERT_FALSE(W.Aborted) << Name;
       if (C == 5) {
         EXPECT_EQ(ValueOf(Directory(W.File), 259), 5u) << Name;
@@ -390,14 +401,8 @@ TEST(TiffWriter, RoundTripsThroughTheReader) {
       if (Tolerance == 0) {
         EXPECT_EQ(PixelDifference(Image.get(), Back.get()), "") << Name;
       } else {
-        Integer Worst = 0;
-        for (Integer y = 0; y < Image->GetHeight(); ++y)
-          for (Integer x = 0; x < Image->GetWidth(); ++x) {
-            const TPxRGBTriple a = Image->GetPixelRGB(x, y), b = Back->GetPixelRGB(x, y);
-            Worst = std::max({Worst, std::abs(a.Red - b.Red), std::abs(a.Green - b.Green),
-                              std::abs(a.Blue - b.Blue)});
-          }
-        EXPECT_LE(Worst, Tolerance) << Name;
+        ASSERT_EQ(Back->GetWidth(), Image->GetWidth()) << Name;
+        EXPECT_LE(WorstDifference(Image.get(), Back.get()), Tolerance) << Name;
       }
     }
 }
@@ -560,11 +565,7 @@ TEST(TiffWriter, PeersReadWhatIsWritten) {
   for (const auto& c : Cases) {
     auto Image = Source(c.Image);
     TIOParamsVals Params;
-    Params.BitsPerSample = c.B;
-    Params.SamplesPerPixel = c.S;
-    Params.TiffPhotometric = Byte(c.P);
-    Params.TiffCompression = Byte(c.C);
-    const TWritten W = Write(Image.get(), Params);
+    const TWritten W = WriteAs(Image.get(), Params, c.B, c.S, c.P, c.C);
     ASSERT_FALSE(W.Aborted) << c.Name;
     const std::string Path = Folder / "peer.tif";
     ztest::WriteFile(Path, AsString(W.File));
@@ -577,14 +578,8 @@ TEST(TiffWriter, PeersReadWhatIsWritten) {
     auto Theirs = PeerPixels(Path);
     ASSERT_NE(Ours, nullptr) << c.Name;
     ASSERT_NE(Theirs, nullptr) << c.Name;
-    Integer Worst = 0;
-    for (Integer y = 0; y < Ours->GetHeight(); ++y)
-      for (Integer x = 0; x < Ours->GetWidth(); ++x) {
-        const TPxRGBTriple a = Ours->GetPixelRGB(x, y), b = Theirs->GetPixelRGB(x, y);
-        Worst = std::max({Worst, std::abs(a.Red - b.Red), std::abs(a.Green - b.Green),
-                          std::abs(a.Blue - b.Blue)});
-      }
-    EXPECT_LE(Worst, c.Tolerance) << c.Name;
+    EXPECT_EQ(Theirs->GetWidth(), 37) << c.Name;
+    EXPECT_LE(WorstDifference(Ours.get(), Theirs.get()), c.Tolerance) << c.Name;
   }
 }
 
