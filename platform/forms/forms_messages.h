@@ -15,5 +15,6 @@ inline constexpr const char* sInvalidImageList = "Invalid ImageList";
 inline constexpr const char* sNoTimers = "Not enough timers available";
 inline constexpr const char* sCannotOpenClipboard = "Cannot open clipboard";
 inline constexpr const char* sMaskEditErr = "Invalid input value";
+inline constexpr const char* sInsertLineError = "Unable to insert a line";
 
 }  // namespace plat
