@@ -172,27 +172,43 @@ Integer RestoreItems(TStrings* Items, TStringList* Saved, Integer Selected) {
   return RestoredIndex(Items, SelectedText, SelectedObject, Selected);
 }
 
-// Owner drawing shared by the two controls: the canvas takes the item's DC,
-// the control's font and brush (highlighted when selected).
-template <class Draw>
-void DrawOwnerItem(TControlCanvas* Canvas, TFont* Font, TBrush* Brush, const DRAWITEMSTRUCT& Item,
-                   Draw DrawIt) {
-  const TOwnerDrawState State = OwnerDrawStateOf(Item.itemState);
-  Canvas->SetHandle(Item.hDC);
-  Canvas->SetFont(Font);
-  Canvas->SetBrush(Brush);
-  const auto Index = static_cast<Integer>(static_cast<int32_t>(Item.itemID));
+// Owner drawing shared by the two controls. CN_DRAWITEM: the canvas takes
+// the item's DC, the control's font and brush (highlighted when selected);
+// CN_MEASUREITEM: rows are ItemHeight high unless Variable, when MeasureIt
+// may change each. False for other messages.
+template <class Draw, class Measure>
+bool OwnerDrawMessage(TMessage& Message, TControlCanvas* Canvas, TWinControl* Control,
+                      Integer ItemHeight, bool Variable, Draw DrawIt, Measure MeasureIt) {
+  if (Message.Msg == CN_MEASUREITEM) {
+    auto* Item = reinterpret_cast<MEASUREITEMSTRUCT*>(Message.LParam);
+    if (Item == nullptr) return true;
+    Integer Height = ItemHeight;
+    if (Variable) MeasureIt(static_cast<Integer>(static_cast<int32_t>(Item->itemID)), Height);
+    Item->itemHeight = UINT(std::max(0, Height));
+    Message.Result = 1;
+    return true;
+  }
+  if (Message.Msg != CN_DRAWITEM) return false;
+  const auto* Item = reinterpret_cast<const DRAWITEMSTRUCT*>(Message.LParam);
+  if (Item == nullptr) return true;
+  const TOwnerDrawState State = OwnerDrawStateOf(Item->itemState);
+  Canvas->SetHandle(Item->hDC);
+  Canvas->SetFont(Control->GetFont());
+  Canvas->SetBrush(Control->GetBrush());
+  const auto Index = static_cast<Integer>(static_cast<int32_t>(Item->itemID));
   if (Index >= 0 && State.Contains(odSelected)) {
     Canvas->GetBrush()->SetColor(clHighlight);
     Canvas->GetFont()->SetColor(clHighlightText);
   }
-  const TRect R = Item.rcItem;
+  const TRect R = Item->rcItem;
   if (Index >= 0)
     DrawIt(Index, R, State);
   else
     Canvas->FillRect(R);
-  if (State.Contains(odFocused)) DrawFocusRect(Item.hDC, &Item.rcItem);
+  if (State.Contains(odFocused)) DrawFocusRect(Item->hDC, &Item->rcItem);
   Canvas->SetHandle(nullptr);
+  Message.Result = 1;
+  return true;
 }
 
 }  // namespace
@@ -374,6 +390,13 @@ void TCustomListBox::MeasureItem(Integer Index, Integer& Height) {
 }
 
 void TCustomListBox::Dispatch(TMessage& Message) {
+  auto Draw = [this](Integer Index, const TRect& R, TOwnerDrawState State) {
+    DrawItem(Index, R, State);
+  };
+  auto Measure = [this](Integer Index, Integer& Height) { MeasureItem(Index, Height); };
+  if (OwnerDrawMessage(Message, FCanvas, this, FItemHeight, FStyle == lbOwnerDrawVariable, Draw,
+                       Measure))
+    return;
   switch (Message.Msg) {
     case CN_COMMAND:
       switch (HIWORD(uint32_t(Message.WParam))) {
@@ -387,26 +410,6 @@ void TCustomListBox::Dispatch(TMessage& Message) {
           break;
       }
       return;
-    case CN_DRAWITEM: {
-      const auto* Item = reinterpret_cast<const DRAWITEMSTRUCT*>(Message.LParam);
-      if (Item == nullptr) return;
-      DrawOwnerItem(FCanvas, GetFont(), GetBrush(), *Item,
-                    [this](Integer Index, const TRect& R, TOwnerDrawState State) {
-                      DrawItem(Index, R, State);
-                    });
-      Message.Result = 1;
-      return;
-    }
-    case CN_MEASUREITEM: {
-      auto* Item = reinterpret_cast<MEASUREITEMSTRUCT*>(Message.LParam);
-      if (Item == nullptr) return;
-      Integer Height = FItemHeight;
-      if (FStyle == lbOwnerDrawVariable)
-        MeasureItem(static_cast<Integer>(static_cast<int32_t>(Item->itemID)), Height);
-      Item->itemHeight = UINT(std::max(0, Height));
-      Message.Result = 1;
-      return;
-    }
     default:
       inherited::Dispatch(Message);
   }
@@ -672,6 +675,13 @@ void TCustomComboBox::ComboWndProc(TMessage& Message, HWND ComboWnd, WNDPROC Com
 }
 
 void TCustomComboBox::Dispatch(TMessage& Message) {
+  auto Draw = [this](Integer Index, const TRect& R, TOwnerDrawState State) {
+    DrawItem(Index, R, State);
+  };
+  auto Measure = [this](Integer Index, Integer& Height) { MeasureItem(Index, Height); };
+  if (OwnerDrawMessage(Message, FCanvas, this, FItemHeight, FStyle == csOwnerDrawVariable, Draw,
+                       Measure))
+    return;
   switch (Message.Msg) {
     case CN_COMMAND:
       switch (HIWORD(uint32_t(Message.WParam))) {
@@ -696,26 +706,6 @@ void TCustomComboBox::Dispatch(TMessage& Message) {
           break;
       }
       return;
-    case CN_DRAWITEM: {
-      const auto* Item = reinterpret_cast<const DRAWITEMSTRUCT*>(Message.LParam);
-      if (Item == nullptr) return;
-      DrawOwnerItem(FCanvas, GetFont(), GetBrush(), *Item,
-                    [this](Integer Index, const TRect& R, TOwnerDrawState State) {
-                      DrawItem(Index, R, State);
-                    });
-      Message.Result = 1;
-      return;
-    }
-    case CN_MEASUREITEM: {
-      auto* Item = reinterpret_cast<MEASUREITEMSTRUCT*>(Message.LParam);
-      if (Item == nullptr) return;
-      Integer Height = FItemHeight;
-      if (FStyle == csOwnerDrawVariable)
-        MeasureItem(static_cast<Integer>(static_cast<int32_t>(Item->itemID)), Height);
-      Item->itemHeight = UINT(std::max(0, Height));
-      Message.Result = 1;
-      return;
-    }
     default:
       inherited::Dispatch(Message);
   }
