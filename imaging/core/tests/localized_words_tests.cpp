@@ -1,0 +1,120 @@
+// The interface word table: words by language, the English fallback, the
+// user's row, the language of the locale and reads and writes outside the
+// table.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <optional>
+#include <string>
+
+#include "imaging/core/px_localized_words.h"
+
+using namespace imaging;
+
+namespace {
+
+TEST(LocalizedWords, WordsByLanguage) {
+  struct TCase {
+    Integer Index;
+    TMsgLanguage Language;
+    const char* Word;
+  };
+  const TCase Cases[] = {
+      {0, msEnglish, "Preview"},       {4, msEnglish, "Cancel"},
+      {103, msEnglish, "Value"},       {123, msEnglish, "Rate"},
+      {4, msGerman, "Abbrechen"},      {119, msGerman, "Schließen"},
+      {0, msFrench, "Prévisualisation"}, {3, msSpanish, "Aceptar"},
+      {123, msItalian, "Qualità"},     {120, msSwedish, "Applicera"},
+      {4, msGreek, "Άκυρο"},           {4, msRussian, "Отмена"},
+      {4, msPolish, "Anuluj"},         {123, msPolish, "Rate"},  // not translated
+      {4, msUser, "Cancel"},           {4, msDutch, "Annuleren"},
+  };
+  for (const TCase& Case : Cases)
+    EXPECT_EQ(GetLocalizedWord(Case.Index, Case.Language), Case.Word)
+        << Case.Index << " " << int(Case.Language);
+}
+
+TEST(LocalizedWords, EveryTranslatedWordIsSetButPolishRate) {
+  // With the English row cleared, an unset word reads empty.
+  for (Integer i = 0; i < kLocalizedWordCount; ++i) SetLocalizedWord(msEnglish, i, "");
+  for (Integer Language = msItalian; Language <= msPolish; ++Language)
+    for (Integer i = 0; i < kLocalizedWordCount; ++i)
+      EXPECT_EQ(GetLocalizedWord(i, TMsgLanguage(Language)).empty(),
+                Language == msPolish && i == 123)
+          << Language << " " << i;
+  InitLocalizedWords();
+  EXPECT_EQ(GetLocalizedWord(0, msEnglish), "Preview");
+  EXPECT_EQ(GetLocalizedWord(123, msPolish), "Rate");
+}
+
+TEST(LocalizedWords, TheUserRowFallsBackWordByWord) {
+  SetLocalizedWord(msUser, 4, "Stop");
+  InitLocalizedWords();  // leaves the user's words
+  EXPECT_EQ(GetLocalizedWord(4, msUser), "Stop");
+  EXPECT_EQ(GetLocalizedWord(3, msUser), "OK");
+  SetLocalizedWord(msUser, 4, "");
+  EXPECT_EQ(GetLocalizedWord(4, msUser), "Cancel");
+}
+
+TEST(LocalizedWords, OutsideTheTableReadsEmptyAndWritesNothing) {
+  for (auto [Index, Language] : {std::pair{-1, msEnglish}, std::pair{124, msEnglish},
+                                 std::pair{1000000, msUser}, std::pair{0, TMsgLanguage(13)},
+                                 std::pair{0, TMsgLanguage(255)}})
+    EXPECT_EQ(GetLocalizedWord(Index, Language), "") << Index << " " << int(Language);
+  SetLocalizedWord(msSystem, 4, "x");
+  SetLocalizedWord(msEnglish, 124, "x");
+  SetLocalizedWord(msEnglish, -1, "x");
+  SetLocalizedWord(TMsgLanguage(13), 4, "x");
+  for (Integer Language = msEnglish; Language <= msUser; ++Language)
+    for (Integer i = 0; i < kLocalizedWordCount; ++i)
+      EXPECT_NE(GetLocalizedWord(i, TMsgLanguage(Language)), "x");
+}
+
+// Sets or clears an environment variable for the life of the object.
+class TEnvVar {
+ public:
+  TEnvVar(const char* Name, const char* Value) : FName(Name) {
+    if (const char* Old = std::getenv(Name)) FOld = Old;
+    Set(Value);
+  }
+  ~TEnvVar() { Set(FOld ? FOld->c_str() : nullptr); }
+
+ private:
+  void Set(const char* Value) {
+    if (Value != nullptr)
+      setenv(FName, Value, 1);
+    else
+      unsetenv(FName);
+  }
+  const char* FName;
+  std::optional<std::string> FOld;
+};
+
+TEST(LocalizedWords, TheSystemLanguageComesFromTheLocale) {
+  struct TCase {
+    const char* All;
+    const char* Messages;
+    const char* Lang;
+    const char* Cancel;
+  };
+  const TCase Cases[] = {
+      {"nl_NL.UTF-8", nullptr, nullptr, "Annuleren"},
+      {"sv_SE.UTF-8", nullptr, nullptr, "Cancel"},  // no row of its own for the locale
+      {"pl_PL.UTF-8", nullptr, nullptr, "Cancel"},
+      {"", "de_DE.UTF-8", "fr_FR.UTF-8", "Abbrechen"},
+      {nullptr, nullptr, "el_GR.UTF-8", "Άκυρο"},
+      {nullptr, nullptr, "ru_RU.UTF-8", "Отмена"},
+      {nullptr, nullptr, "pt_BR", "Cancelar"},
+      {"C", "de_DE.UTF-8", nullptr, "Cancel"},
+      {nullptr, nullptr, nullptr, "Cancel"},
+  };
+  for (const TCase& Case : Cases) {
+    TEnvVar All("LC_ALL", Case.All), Messages("LC_MESSAGES", Case.Messages),
+        Lang("LANG", Case.Lang);
+    EXPECT_EQ(GetLocalizedWord(4, msSystem), Case.Cancel)
+        << (Case.All ? Case.All : "-") << " " << (Case.Messages ? Case.Messages : "-") << " "
+        << (Case.Lang ? Case.Lang : "-");
+  }
+}
+
+}  // namespace
