@@ -5,9 +5,15 @@
 
 #include <cstdlib>
 #include <optional>
+#include <set>
 #include <string>
+#include <vector>
 
 #include "imaging/core/px_localized_words.h"
+#include "platform/graphics/bitmap.h"
+#include "platform/graphics/canvas.h"
+#include "platform/rtl/utf8.h"
+#include "testing/picture_support.h"
 
 using namespace imaging;
 
@@ -68,6 +74,42 @@ TEST(LocalizedWords, OutsideTheTableReadsEmptyAndWritesNothing) {
   for (Integer Language = msEnglish; Language <= msUser; ++Language)
     for (Integer i = 0; i < kLocalizedWordCount; ++i)
       EXPECT_NE(GetLocalizedWord(i, TMsgLanguage(Language)), "x");
+}
+
+// The pixels of one character drawn black on white in the dialogs' default
+// font, with the installed faces (not the built-in test font).
+std::vector<TColor> Drawn(char32_t C) {
+  TBitmap B;
+  ztest::MakeBitmap24(B, 32, 32);
+  B.GetCanvas()->GetFont()->SetSize(14);
+  B.GetCanvas()->GetBrush()->SetColor(clWhite);
+  std::string Text;
+  AppendUtf8(Text, C);
+  B.GetCanvas()->TextOut(4, 4, Text);
+  std::vector<TColor> Out;
+  for (int y = 0; y < 32; ++y)
+    for (int x = 0; x < 32; ++x) Out.push_back(ztest::Pixel24(B, x, y));
+  return Out;
+}
+
+// Greek, Cyrillic and the accented Latin letters draw as themselves, not
+// as the face's missing-glyph box.
+TEST(LocalizedWords, EveryLetterOfTheTableHasAGlyphInTheDialogFont) {
+  ztest::TDisplayGuard Display;
+  TDisplaySettings Settings = GetDisplaySettings();
+  Settings.FixedMetricFonts = false;
+  SetDisplaySettings(Settings);
+  std::set<char32_t> Letters;
+  for (Integer Language = msEnglish; Language <= msPolish; ++Language)
+    for (Integer i = 0; i < kLocalizedWordCount; ++i) {
+      const std::string Word = GetLocalizedWord(i, TMsgLanguage(Language));
+      for (size_t Pos = 0; Pos < Word.size();)
+        if (char32_t C = NextCodePoint(Word, Pos); C > 0x7F) Letters.insert(C);
+    }
+  ASSERT_GT(Letters.size(), 100u);  // Greek and Cyrillic alphabets at least
+  const std::vector<TColor> Missing = Drawn(0xE000);  // a private-use point no face has
+  ASSERT_EQ(Drawn(0xE001), Missing);
+  for (char32_t C : Letters) EXPECT_NE(Drawn(C), Missing) << "U+" << std::hex << uint32_t(C);
 }
 
 // Sets or clears an environment variable for the life of the object.
