@@ -9,7 +9,7 @@
 #include "platform/controls/trackbar.h"
 #include "platform/forms/com_ctrls.h"
 #include "platform/forms/forms.h"
-#include "platform/forms/tests/forms_test_support.h"
+#include "platform/forms/tests/com_ctrls_test_support.h"
 #include "platform/forms/ui_test_kit.h"
 #include "platform/gdi/gdi.h"
 #include "platform/graphics/canvas.h"
@@ -37,35 +37,13 @@ class TBuddyEdit : public TWinControl {
 };
 PLAT_IMPLEMENT_CLASS(TBuddyEdit, TWinControl, &NewComponent<TBuddyEdit>)
 
-class ComCtrls : public plat::testing::FormsTest {
+class ComCtrls : public plat::testing::CommonControlsTest {
  protected:
-  void SetUp() override {
-    FormsTest::SetUp();
-    FSavedDisplay = GetDisplaySettings();
-    TDisplaySettings Fixed = FSavedDisplay;
-    Fixed.FixedMetricFonts = true;
-    SetDisplaySettings(Fixed);
-    InitializeUnit(FormsUnit());
-    InitializeUnit(ComCtrlsUnit());
-    FForm = new TForm(Application);
-    FForm->SetBounds(40, 40, 420, 320);
-  }
-  void TearDown() override {
-    delete FForm;
-    FinalizeUnit(ComCtrlsUnit());
-    FinalizeUnit(FormsUnit());
-    SetDisplaySettings(FSavedDisplay);
-    FormsTest::TearDown();
-  }
   template <class T>
   T* Make(TWinControl* Parent) {
     T* Control = new T(FForm);
     Control->SetParent(Parent);
     return Control;
-  }
-  void Show() {
-    FForm->Show();
-    TUITest::RunUntilIdle();
   }
   // The pixel at a client point of Control, from the form's window.
   uint32_t PixelAt(TControl* Control, TPoint P) {
@@ -86,9 +64,6 @@ class ComCtrls : public plat::testing::FormsTest {
     headless::InjectClick(S.X, S.Y);
     TUITest::RunUntilIdle();
   }
-
-  TDisplaySettings FSavedDisplay;
-  TForm* FForm = nullptr;
 };
 
 // --- Status bar and progress bar ----------------------------------------------------------

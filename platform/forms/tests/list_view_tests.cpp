@@ -10,7 +10,7 @@
 #include "platform/forms/com_ctrls.h"
 #include "platform/forms/forms.h"
 #include "platform/forms/list_view.h"
-#include "platform/forms/tests/forms_test_support.h"
+#include "platform/forms/tests/com_ctrls_test_support.h"
 #include "platform/forms/ui_test_kit.h"
 #include "platform/gdi/gdi.h"
 #include "platform/graphics/canvas.h"
@@ -24,18 +24,10 @@ using namespace plat;
 
 namespace {
 
-class ListViews : public plat::testing::FormsTest {
+class ListViews : public plat::testing::CommonControlsTest {
  protected:
   void SetUp() override {
-    FormsTest::SetUp();
-    FSavedDisplay = GetDisplaySettings();
-    TDisplaySettings Fixed = FSavedDisplay;
-    Fixed.FixedMetricFonts = true;
-    SetDisplaySettings(Fixed);
-    InitializeUnit(FormsUnit());
-    InitializeUnit(ComCtrlsUnit());
-    FForm = new TForm(Application);
-    FForm->SetBounds(50, 50, 400, 300);
+    CommonControlsTest::SetUp();
     FList = new TListView(FForm);
     FList->SetName("List");
     FList->SetBounds(10, 10, 300, 200);
@@ -51,17 +43,9 @@ class ListViews : public plat::testing::FormsTest {
       FSeen.emplace_back(Item->GetIndex(), Selected);
     };
   }
-  void TearDown() override {
-    delete FForm;
-    FinalizeUnit(ComCtrlsUnit());
-    FinalizeUnit(FormsUnit());
-    SetDisplaySettings(FSavedDisplay);
-    FormsTest::TearDown();
-  }
   void Show() {
     FList->SetParent(FForm);
-    FForm->Show();
-    TUITest::RunUntilIdle();
+    CommonControlsTest::Show();
   }
   void AddRows(int Count) {
     for (int i = 0; i < Count; ++i) {
@@ -99,8 +83,6 @@ class ListViews : public plat::testing::FormsTest {
     return Buffer;
   }
 
-  TDisplaySettings FSavedDisplay;
-  TForm* FForm = nullptr;
   TListView* FList = nullptr;
   std::vector<std::pair<Integer, bool>> FSeen;
 };
