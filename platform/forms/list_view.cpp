@@ -789,7 +789,11 @@ void TCustomListView::ImageListChange(TObject* /*Sender*/) {
 
 void TCustomListView::Notification(TComponent* AComponent, TOperation Operation) {
   inherited::Notification(AComponent, Operation);
-  if (Operation == opRemove && AComponent == FSmallImages) SetSmallImages(nullptr);
+  // The list is going: it forgets its links itself and may be half gone.
+  if (Operation == opRemove && AComponent == FSmallImages) {
+    FSmallImages = nullptr;
+    ImageListChange(nullptr);
+  }
 }
 
 void TCustomListView::SetSortType(TSortType Value) {
