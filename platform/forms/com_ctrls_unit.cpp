@@ -12,6 +12,7 @@ namespace {
 
 const TEnumInfo AlignmentInfo{"TAlignment", {"taLeftJustify", "taRightJustify", "taCenter"}};
 const TEnumInfo ViewStyleInfo{"TViewStyle", {"vsIcon", "vsSmallIcon", "vsList", "vsReport"}};
+const TEnumInfo BorderStyleInfo{"TBorderStyle", {"bsNone", "bsSingle"}};
 const TEnumInfo SortTypeInfo{"TSortType", {"stNone", "stData", "stText", "stBoth"}};
 const TEnumInfo PanelStyleInfo{"TStatusPanelStyle", {"psText", "psOwnerDraw"}};
 const TEnumInfo PanelBevelInfo{"TStatusPanelBevel", {"pbNone", "pbLowered", "pbRaised"}};
@@ -46,6 +47,8 @@ void RegisterListView() {
           BooleanProperty<L>("Checkboxes", &L::GetCheckboxes, &L::SetCheckboxes, false),
           BooleanProperty<L>("GridLines", &L::GetGridLines, &L::SetGridLines, false),
           BooleanProperty<L>("ColumnClick", &L::GetColumnClick, &L::SetColumnClick, true),
+          EnumProperty<L, TBorderStyle>("BorderStyle", BorderStyleInfo, &L::GetBorderStyle,
+                                        &L::SetBorderStyle, bsSingle),
           BooleanProperty<L>("ShowColumnHeaders", &L::GetShowColumnHeaders,
                              &L::SetShowColumnHeaders, true),
           ComponentProperty<L, TCustomImageList>("SmallImages", &L::GetSmallImages,

@@ -438,7 +438,7 @@ void TCustomListView::CreateParams(TCreateParams& Params) {
   if (!FReadOnly) Params.Style |= LVS_EDITLABELS;
   if (!FColumnClick) Params.Style |= LVS_NOSORTHEADER;
   if (!FShowColumnHeaders) Params.Style |= LVS_NOCOLUMNHEADER;
-  Params.ExStyle |= WS_EX_CLIENTEDGE;
+  if (FBorderStyle != bsNone) Params.ExStyle |= WS_EX_CLIENTEDGE;
   Params.WindowClass.style &= ~UINT(CS_HREDRAW | CS_VREDRAW);
 }
 
@@ -739,6 +739,12 @@ void TCustomListView::SetHideSelection(bool Value) {
 void TCustomListView::SetColumnClick(bool Value) {
   if (Value == FColumnClick) return;
   FColumnClick = Value;
+  RecreateWnd();
+}
+
+void TCustomListView::SetBorderStyle(TBorderStyle Value) {
+  if (Value == FBorderStyle) return;
+  FBorderStyle = Value;
   RecreateWnd();
 }
 

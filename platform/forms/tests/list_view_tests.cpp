@@ -428,6 +428,7 @@ TEST_F(ListViews, StreamedPropertiesAndColumnsRoundTrip) {
       "      Caption = 'Size'\n"
       "      Width = 195\n"
       "    end>\n"
+      "  BorderStyle = bsNone\n"
       "  HideSelection = False\n"
       "  MultiSelect = True\n"
       "  ReadOnly = True\n"
@@ -453,6 +454,7 @@ TEST_F(ListViews, StreamedPropertiesAndColumnsRoundTrip) {
     EXPECT_FALSE(View->GetHideSelection());
     EXPECT_TRUE(View->GetColumnClick());
     EXPECT_EQ(View->GetViewStyle(), vsReport);
+    EXPECT_EQ(View->GetBorderStyle(), bsNone);
     return Read;
   };
   std::unique_ptr<TComponent> Read = ReadAndCheck(Text);
