@@ -68,8 +68,7 @@ Integer TPictorPaletteDialog::CellAt(Integer X, Integer Y) const {
   return Cell < FCount ? Cell : -1;
 }
 
-void TPictorPaletteDialog::FormMouseMove(TObject* Sender, TShiftState Shift, Integer X,
-                                         Integer Y) {
+void TPictorPaletteDialog::FormMouseMove(TObject* Sender, TShiftState Shift, Integer X, Integer Y) {
   const Integer Cell = CellAt(X, Y);
   if (Cell < 0 || Cell == FHighlighted) return;
   FHighlighted = Cell;

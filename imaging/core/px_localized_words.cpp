@@ -4,6 +4,7 @@
 #include "imaging/core/px_localized_words.h"
 
 #include <array>
+#include <utility>
 
 #include "platform/rtl/sysutils.h"
 
@@ -165,8 +166,7 @@ TWordTable& Table() {
 }
 
 bool InTable(Integer Language, Integer Index) {
-  return Language >= msEnglish && Language <= msUser && Index >= 0 &&
-         Index < kLocalizedWordCount;
+  return Language >= msEnglish && Language <= msUser && Index >= 0 && Index < kLocalizedWordCount;
 }
 
 std::string& Entry(Integer Language, Integer Index) {
@@ -176,17 +176,15 @@ std::string& Entry(Integer Language, Integer Index) {
 // The row of the user's language: the languages the table translates and
 // that the locale names by their primary language; English otherwise.
 TMsgLanguage SystemLanguage() {
-  switch (SysLocale().PriLangID) {
-    case LANG_GERMAN: return msGerman;
-    case LANG_GREEK: return msGreek;
-    case LANG_SPANISH: return msSpanish;
-    case LANG_FRENCH: return msFrench;
-    case LANG_ITALIAN: return msItalian;
-    case LANG_DUTCH: return msDutch;
-    case LANG_PORTUGUESE: return msPortuguese;
-    case LANG_RUSSIAN: return msRussian;
-    default: return msEnglish;
-  }
+  static constexpr std::pair<WORD, TMsgLanguage> kRows[] = {
+      {LANG_GERMAN, msGerman},         {LANG_GREEK, msGreek},     {LANG_SPANISH, msSpanish},
+      {LANG_FRENCH, msFrench},         {LANG_ITALIAN, msItalian}, {LANG_DUTCH, msDutch},
+      {LANG_PORTUGUESE, msPortuguese}, {LANG_RUSSIAN, msRussian},
+  };
+  const WORD Language = SysLocale().PriLangID;
+  for (auto [Id, Row] : kRows)
+    if (Id == Language) return Row;
+  return msEnglish;
 }
 
 }  // namespace

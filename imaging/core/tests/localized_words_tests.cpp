@@ -26,14 +26,22 @@ TEST(LocalizedWords, WordsByLanguage) {
     const char* Word;
   };
   const TCase Cases[] = {
-      {0, msEnglish, "Preview"},       {4, msEnglish, "Cancel"},
-      {103, msEnglish, "Value"},       {123, msEnglish, "Rate"},
-      {4, msGerman, "Abbrechen"},      {119, msGerman, "Schließen"},
-      {0, msFrench, "Prévisualisation"}, {3, msSpanish, "Aceptar"},
-      {123, msItalian, "Qualità"},     {120, msSwedish, "Applicera"},
-      {4, msGreek, "Άκυρο"},           {4, msRussian, "Отмена"},
-      {4, msPolish, "Anuluj"},         {123, msPolish, "Rate"},  // not translated
-      {4, msUser, "Cancel"},           {4, msDutch, "Annuleren"},
+      {0, msEnglish, "Preview"},
+      {4, msEnglish, "Cancel"},
+      {103, msEnglish, "Value"},
+      {123, msEnglish, "Rate"},
+      {4, msGerman, "Abbrechen"},
+      {119, msGerman, "Schließen"},
+      {0, msFrench, "Prévisualisation"},
+      {3, msSpanish, "Aceptar"},
+      {123, msItalian, "Qualità"},
+      {120, msSwedish, "Applicera"},
+      {4, msGreek, "Άκυρο"},
+      {4, msRussian, "Отмена"},
+      {4, msPolish, "Anuluj"},
+      {123, msPolish, "Rate"},  // not translated
+      {4, msUser, "Cancel"},
+      {4, msDutch, "Annuleren"},
   };
   for (const TCase& Case : Cases)
     EXPECT_EQ(GetLocalizedWord(Case.Index, Case.Language), Case.Word)
@@ -63,9 +71,9 @@ TEST(LocalizedWords, TheUserRowFallsBackWordByWord) {
 }
 
 TEST(LocalizedWords, OutsideTheTableReadsEmptyAndWritesNothing) {
-  for (auto [Index, Language] : {std::pair{-1, msEnglish}, std::pair{124, msEnglish},
-                                 std::pair{1000000, msUser}, std::pair{0, TMsgLanguage(13)},
-                                 std::pair{0, TMsgLanguage(255)}})
+  for (auto [Index, Language] :
+       {std::pair{-1, msEnglish}, std::pair{124, msEnglish}, std::pair{1000000, msUser},
+        std::pair{0, TMsgLanguage(13)}, std::pair{0, TMsgLanguage(255)}})
     EXPECT_EQ(GetLocalizedWord(Index, Language), "") << Index << " " << int(Language);
   SetLocalizedWord(msSystem, 4, "x");
   SetLocalizedWord(msEnglish, 124, "x");
@@ -106,7 +114,7 @@ TEST(LocalizedWords, EveryLetterOfTheTableHasAGlyphInTheDialogFont) {
       for (size_t Pos = 0; Pos < Word.size();)
         if (char32_t C = NextCodePoint(Word, Pos); C > 0x7F) Letters.insert(C);
     }
-  ASSERT_GT(Letters.size(), 100u);  // Greek and Cyrillic alphabets at least
+  ASSERT_GT(Letters.size(), 100u);                    // Greek and Cyrillic alphabets at least
   const std::vector<TColor> Missing = Drawn(0xE000);  // a private-use point no face has
   ASSERT_EQ(Drawn(0xE001), Missing);
   for (char32_t C : Letters) EXPECT_NE(Drawn(C), Missing) << "U+" << std::hex << uint32_t(C);
@@ -132,30 +140,26 @@ class TEnvVar {
   std::optional<std::string> FOld;
 };
 
+// Which variable wins is the runtime's; here, which row each locale gets.
 TEST(LocalizedWords, TheSystemLanguageComesFromTheLocale) {
-  struct TCase {
-    const char* All;
-    const char* Messages;
-    const char* Lang;
-    const char* Cancel;
+  const std::pair<const char*, const char*> Cases[] = {
+      {"de_AT", "Vorschau"},
+      {"el_GR.UTF-8", "Προεπισκόπηση"},
+      {"es_ES", "Vista Previa"},
+      {"fr_FR.UTF-8", "Prévisualisation"},
+      {"it_IT", "Anteprima"},
+      {"nl_NL.UTF-8", "Voorbeeld"},
+      {"pt_BR", "Visualizar"},
+      {"ru_RU.UTF-8", "Просмотр"},
+      {"sv_SE.UTF-8", "Preview"},  // rows of their own, but not the locale's
+      {"pl_PL.UTF-8", "Preview"},
+      {"C", "Preview"},
+      {nullptr, "Preview"},
   };
-  const TCase Cases[] = {
-      {"nl_NL.UTF-8", nullptr, nullptr, "Annuleren"},
-      {"sv_SE.UTF-8", nullptr, nullptr, "Cancel"},  // no row of its own for the locale
-      {"pl_PL.UTF-8", nullptr, nullptr, "Cancel"},
-      {"", "de_DE.UTF-8", "fr_FR.UTF-8", "Abbrechen"},
-      {nullptr, nullptr, "el_GR.UTF-8", "Άκυρο"},
-      {nullptr, nullptr, "ru_RU.UTF-8", "Отмена"},
-      {nullptr, nullptr, "pt_BR", "Cancelar"},
-      {"C", "de_DE.UTF-8", nullptr, "Cancel"},
-      {nullptr, nullptr, nullptr, "Cancel"},
-  };
-  for (const TCase& Case : Cases) {
-    TEnvVar All("LC_ALL", Case.All), Messages("LC_MESSAGES", Case.Messages),
-        Lang("LANG", Case.Lang);
-    EXPECT_EQ(GetLocalizedWord(4, msSystem), Case.Cancel)
-        << (Case.All ? Case.All : "-") << " " << (Case.Messages ? Case.Messages : "-") << " "
-        << (Case.Lang ? Case.Lang : "-");
+  TEnvVar Messages("LC_MESSAGES", nullptr), Lang("LANG", nullptr);
+  for (auto [Locale, Word] : Cases) {
+    TEnvVar All("LC_ALL", Locale);
+    EXPECT_EQ(GetLocalizedWord(0, msSystem), Word) << (Locale ? Locale : "unset");
   }
 }
 

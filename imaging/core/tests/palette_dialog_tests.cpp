@@ -166,8 +166,8 @@ TEST_F(PaletteDialog, ExecuteReturnsTheClickedColourOrFalse) {
        true},
       {"click on cell 5",
        [](PaletteDialog* T, TCustomForm*) { T->ClickAt(Middle(5).X, Middle(5).Y); }, true},
-      {"Esc after hovering", [](PaletteDialog* T,
-                                TCustomForm*) {
+      {"Esc after hovering",
+       [](PaletteDialog* T, TCustomForm*) {
          T->MoveTo(Middle(5).X, Middle(5).Y);
          TUITest::PressKey(VK_ESCAPE);
        },
