@@ -9,7 +9,8 @@
 //
 // Implemented in pictor_io.cpp (construction, attachment, the load and save
 // frames, stream headers, resolution adjustment), pictor_io_thread.cpp (the
-// background workers) and pictor_io_formats.cpp (the per-format wrappers).
+// background workers), pictor_io_formats.cpp (the per-format wrappers) and
+// pictor_io_dispatch.cpp (loads and saves by name, code or content).
 #pragma once
 
 #include <cstdint>
@@ -166,6 +167,25 @@ class TPictorIO : public TComponent, public TPxParamsOwner {
   // Video handles are never opened here, so there is nothing to release.
   void ReleaseAVI() {}
 
+  // --- Loads and saves by name, code or content --------------------------------------------
+  // A known extension picks its format's load or save; any other goes to
+  // the format registry. A load the registry cannot serve raises the abort
+  // flag and finishes; such a save only raises the flag. Saving to an empty
+  // name does nothing.
+  virtual void LoadFromFile(const std::string& FileName);
+  virtual void SaveToFile(const std::string& FileName);
+  virtual void LoadFromFileFormat(const std::string& FileName, TPxFileType FileType);
+  // By the content from the stream's position.
+  virtual void LoadFromStream(TStream* Stream);
+  virtual void LoadFromStreamFormat(TStream* Stream, TPxFileType FileType);
+  virtual void SaveToStream(TStream* Stream, TPxFileType FileType);
+  // Fill Params only, leaving the image alone; never raise: a failure
+  // leaves FileType 0.
+  virtual void ParamsFromFile(const std::string& FileName);
+  virtual void ParamsFromFileFormat(const std::string& FileName, TPxFileType FileType);
+  virtual void ParamsFromStream(TStream* Stream);
+  virtual void ParamsFromStreamFormat(TStream* Stream, TPxFileType FileType);
+
   // --- Per-format loads and saves ---------------------------------------------------------
   // Each runs the common frame around its codec. A load that is handed to a
   // worker returns at once (the count-returning ones -1); the count-returning
@@ -266,6 +286,8 @@ class TPictorIO : public TComponent, public TPxParamsOwner {
   friend class TPxIOThread;
   void RunLoad(TStream* Stream, const std::string& FileName, int64_t Size, bool Headed,
                const TPxLoadFormat& Format, const std::function<void(TPxLoadCall&)>& Codec);
+  void RegistryLoadFile(const std::string& FileName, const TPxFileFormatInfo* Row, bool Trap);
+  void ReadParamsOnly(TStream* Stream, TPxFileType FileType, int64_t Size);
   void DetachView();
   void TakeOwnBitmap();
   void OwnBitmapAdopting(TBitmap* Bitmap);
