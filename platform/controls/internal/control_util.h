@@ -228,6 +228,7 @@ void RegisterTrackBarClass();
 void RegisterUpDownClass();
 void RegisterTabControlClass();
 void RegisterColorDialogClass();
+void RegisterFileDialogClass();
 
 // Between a combo box and its list: the list tells the combo box that the
 // user chose item wParam (or cancelled) with the mouse.
