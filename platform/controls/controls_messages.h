@@ -21,6 +21,11 @@ inline constexpr const char* sColorCustom = "&Custom colors:";
 inline constexpr const char* sColorRed = "&Red:";
 inline constexpr const char* sColorGreen = "&Green:";
 inline constexpr const char* sColorBlue = "Bl&ue:";
+inline constexpr const char* sColorHue = "Hu&e:";
+inline constexpr const char* sColorSat = "&Sat:";
+inline constexpr const char* sColorLum = "&Lum:";
+inline constexpr const char* sColorDefine = "&Define Custom Colors >>";
+inline constexpr const char* sColorAdd = "&Add to Custom Colors";
 
 // The file dialogs. "%s" stands for the name the user gave.
 inline constexpr const char* sFileOpenCaption = "Open";
