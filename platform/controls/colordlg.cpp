@@ -2,9 +2,9 @@
 #include "platform/controls/colordlg.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -86,8 +86,8 @@ COLORREF HlsToRgb(THls hls) {
   auto part = [&](double h) {
     if (h < 0) h += 1;
     if (h > 1) h -= 1;
-    double v = h < 1 / 6.0 ? m1 + (m2 - m1) * 6 * h
-               : h < 0.5   ? m2
+    double v = h < 1 / 6.0   ? m1 + (m2 - m1) * 6 * h
+               : h < 0.5     ? m2
                : h < 2 / 3.0 ? m1 + (m2 - m1) * (2 / 3.0 - h) * 6
                              : m1;
     return std::clamp(int(std::lround(v * 255)), 0, 255);
@@ -108,7 +108,7 @@ struct TColorState {
   HWND LumBar = nullptr;
   std::vector<HWND> Panel;  // the parts shown when custom colours are defined
   int FullWidth = 0;        // the window's width with the panel
-  bool Setting = false;  // the edits are being filled from code
+  bool Setting = false;     // the edits are being filled from code
   bool Done = false;
   BOOL Result = FALSE;
 };
@@ -162,8 +162,8 @@ void ReadEdits(HWND dlg, TColorState& s, bool hls) {
                 EditValue(s.HlsEdits[1], kHlsMax)});
     return;
   }
-  s.Current = RGB(EditValue(s.Edits[0], 255), EditValue(s.Edits[1], 255),
-                  EditValue(s.Edits[2], 255));
+  s.Current =
+      RGB(EditValue(s.Edits[0], 255), EditValue(s.Edits[1], 255), EditValue(s.Edits[2], 255));
   s.Hls = RgbToHls(s.Current);
   s.Setting = true;
   const int values[3] = {s.Hls.H, s.Hls.S, s.Hls.L};
@@ -231,9 +231,9 @@ LRESULT PickerProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
               hls.L = kHlsMax - y * kHlsMax / (h - 1);
             }
             COLORREF c2 = HlsToRgb(hls);
-            pixels[size_t(y) * size_t(w) + size_t(x)] =
-                uint32_t(GetBValue(c2)) | uint32_t(GetGValue(c2)) << 8 |
-                uint32_t(GetRValue(c2)) << 16;
+            pixels[size_t(y) * size_t(w) + size_t(x)] = uint32_t(GetBValue(c2)) |
+                                                        uint32_t(GetGValue(c2)) << 8 |
+                                                        uint32_t(GetRValue(c2)) << 16;
           }
         BITMAPINFO info{};
         info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
@@ -342,13 +342,7 @@ LRESULT DialogProc(HWND dlg, UINT msg, WPARAM wParam, LPARAM lParam) {
 
 namespace controls {
 void RegisterColorDialogClass() {
-  WNDCLASS wc;
-  wc.style = CS_GLOBALCLASS;
-  wc.lpfnWndProc = DialogProc;
-  wc.cbWndExtra = sizeof(void*);
-  wc.hbrBackground = reinterpret_cast<HBRUSH>(intptr_t(COLOR_BTNFACE + 1));
-  wc.lpszClassName = kDialogClass;
-  RegisterClass(&wc);
+  RegisterDialogClass(kDialogClass, DialogProc);
   WNDCLASS picker;
   picker.style = CS_GLOBALCLASS;
   picker.lpfnWndProc = PickerProc;
@@ -382,19 +376,13 @@ BOOL ChooseColor(CHOOSECOLOR* lpcc) {
                            2 * (kSwatch + kSwatchGap) + kMargin + 24 + 6 + 24 + kMargin;
   const bool fullOpen = (lpcc->Flags & CC_FULLOPEN) != 0;
   const DWORD style = WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_CLIPSIBLINGS;
-  const DWORD exStyle = WS_EX_DLGMODALFRAME | WS_EX_WINDOWEDGE | WS_EX_CONTROLPARENT;
-  RECT frame{0, 0, clientWidth, clientHeight};
-  AdjustWindowRectEx(&frame, style, FALSE, exStyle);
-  state.FullWidth = frame.Width() + kPanelWidth;
-  if (fullOpen) frame.Right += kPanelWidth;
-  RECT around{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
-  if (owner) GetWindowRect(owner, &around);
-  int x = around.Left + (around.Width() - frame.Width()) / 2;
-  int y = around.Top + (around.Height() - frame.Height()) / 2;
   HWND dlg =
-      CreateWindowEx(exStyle, kDialogClass, sColorCaption, style, std::max(0, x), std::max(0, y),
-                     frame.Width(), frame.Height(), owner, nullptr, nullptr, nullptr);
+      controls::CreateDialogFrame(kDialogClass, sColorCaption, style,
+                                  clientWidth + (fullOpen ? kPanelWidth : 0), clientHeight, owner);
   if (!dlg) return FALSE;
+  RECT shown;
+  GetWindowRect(dlg, &shown);
+  state.FullWidth = shown.Width() + (fullOpen ? 0 : kPanelWidth);
   SetWindowLongPtr(dlg, 0, reinterpret_cast<LONG_PTR>(&state));
   HFONT font = static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
   auto child = [&](const char* cls, const char* title, DWORD childStyle, RECT r, int id) {
@@ -449,10 +437,10 @@ BOOL ChooseColor(CHOOSECOLOR* lpcc) {
     state.Panel.push_back(w);
     return w;
   };
-  state.Spectrum = panelPart(child(kPickerClass, "", 0, Bounds(px, kMargin + 16, 160, 120),
-                                   COLOR_RAINBOW));
-  state.LumBar = panelPart(child(kPickerClass, "", 0, Bounds(px + 168, kMargin + 16, 14, 120),
-                                 COLOR_LUMSCROLL));
+  state.Spectrum =
+      panelPart(child(kPickerClass, "", 0, Bounds(px, kMargin + 16, 160, 120), COLOR_RAINBOW));
+  state.LumBar = panelPart(
+      child(kPickerClass, "", 0, Bounds(px + 168, kMargin + 16, 14, 120), COLOR_LUMSCROLL));
   const char* hlsLabels[3] = {sColorHue, sColorSat, sColorLum};
   for (int k = 0; k < 3; ++k) {
     int rowTop = kMargin + 146 + k * 26;
@@ -465,22 +453,12 @@ BOOL ChooseColor(CHOOSECOLOR* lpcc) {
                   Bounds(px, clientHeight - kMargin - 24, 182, 24), COLOR_ADD));
   ShowCurrent(dlg, state);
 
-  HWND oldFocus = GetFocus();
-  bool ownerWasEnabled = owner && IsWindowEnabled(owner);
-  if (ownerWasEnabled) EnableWindow(owner, FALSE);
-  ShowWindow(dlg, SW_SHOW);
-  SetActiveWindow(dlg);
-  SetFocus(ok);
-  UpdateWindow(dlg);
-
-  bool hookCalled = false;
-  MSG m;
-  while (controls::NextModalMessage(m, dlg, owner, state.Done, hookCalled, gHook)) {
+  controls::RunModalDialog(dlg, owner, ok, state.Done, gHook, [&](const MSG& m) {
     // Enter chooses OK, Esc cancels, Tab moves between the parts.
     if (m.message == WM_KEYDOWN && (m.hwnd == dlg || IsChild(dlg, m.hwnd))) {
       if (m.wParam == VK_RETURN || m.wParam == VK_ESCAPE) {
         Finish(state, m.wParam == VK_RETURN);
-        continue;
+        return true;
       }
       if (m.wParam == VK_TAB) {
         bool back = GetKeyState(VK_SHIFT) < 0;
@@ -494,20 +472,11 @@ BOOL ChooseColor(CHOOSECOLOR* lpcc) {
             break;
         }
         if (next) SetFocus(next);
-        continue;
+        return true;
       }
     }
-    TranslateMessage(&m);
-    DispatchMessage(&m);
-  }
-
-  if (ownerWasEnabled) EnableWindow(owner, TRUE);
-  if (IsWindow(dlg)) {
-    SetWindowLongPtr(dlg, 0, 0);
-    if (owner && GetActiveWindow() == dlg) SetActiveWindow(owner);
-    DestroyWindow(dlg);
-  }
-  if (oldFocus && IsWindow(oldFocus) && owner && GetActiveWindow() == owner) SetFocus(oldFocus);
+    return false;
+  });
   if (state.Result) lpcc->rgbResult = state.Current;
   // Custom colours defined stay defined, whichever way the dialog ended.
   if (lpcc->lpCustColors)

@@ -77,7 +77,9 @@ bool MatchesPatterns(std::string_view name, std::string_view patterns) {
   return !any;
 }
 
-bool HasWildcard(std::string_view text) { return text.find_first_of("*?") != std::string_view::npos; }
+bool HasWildcard(std::string_view text) {
+  return text.find_first_of("*?") != std::string_view::npos;
+}
 
 std::vector<std::string> SplitTypedNames(std::string_view text, bool allowSeveral) {
   std::vector<std::string> names;
@@ -95,7 +97,8 @@ std::vector<std::string> SplitTypedNames(std::string_view text, bool allowSevera
     if (trimmed[i] != '"') {
       // Text between quoted names: a bare name.
       size_t end = trimmed.find('"', i);
-      std::string_view bare = Trim(trimmed.substr(i, end == std::string_view::npos ? end : end - i));
+      std::string_view bare =
+          Trim(trimmed.substr(i, end == std::string_view::npos ? end : end - i));
       if (!bare.empty()) names.emplace_back(bare);
       if (end == std::string_view::npos) break;
       i = end;

@@ -214,8 +214,8 @@ std::string WithDefaultExtension(const TFileState& s, const std::string& name) {
 // OK: checks what the name box holds and ends the dialog, or goes into a
 // folder, or shows why not.
 void Accept(HWND dlg, TFileState& s) {
-  std::vector<std::string> names = controls::SplitTypedNames(
-      GetWindowText(s.Name), !s.Save && (s.Flags & OFN_ALLOWMULTISELECT));
+  std::vector<std::string> names =
+      controls::SplitTypedNames(GetWindowText(s.Name), !s.Save && (s.Flags & OFN_ALLOWMULTISELECT));
   if (names.empty()) {
     // Nothing typed: a folder chosen in the list is opened.
     std::vector<int> items = SelectedItems(s);
@@ -453,7 +453,9 @@ BOOL RunFileDialog(OPENFILENAME* lpofn, bool save) {
   TFileState state;
   state.Save = save;
   state.Flags = lpofn->Flags;
-  state.Caption = lpofn->lpstrTitle ? lpofn->lpstrTitle : save ? sFileSaveCaption : sFileOpenCaption;
+  state.Caption = lpofn->lpstrTitle ? lpofn->lpstrTitle
+                  : save            ? sFileSaveCaption
+                                    : sFileOpenCaption;
   if (lpofn->lpstrDefExt) state.DefExt = lpofn->lpstrDefExt;
   while (!state.DefExt.empty() && state.DefExt.front() == '.') state.DefExt.erase(0, 1);
   state.Filters = controls::ParseFilterList(lpofn->lpstrFilter, kMaxFilterBytes);
@@ -480,16 +482,8 @@ BOOL RunFileDialog(OPENFILENAME* lpofn, bool save) {
 
   DWORD style = WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_CLIPSIBLINGS | WS_CLIPCHILDREN;
   if (lpofn->Flags & OFN_ENABLESIZING) style |= WS_THICKFRAME;
-  const DWORD exStyle = WS_EX_DLGMODALFRAME | WS_EX_WINDOWEDGE | WS_EX_CONTROLPARENT;
-  RECT frame{0, 0, kClientWidth, kClientHeight};
-  AdjustWindowRectEx(&frame, style, FALSE, exStyle);
-  RECT around{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
-  if (owner) GetWindowRect(owner, &around);
-  int x = around.Left + (around.Width() - frame.Width()) / 2;
-  int y = around.Top + (around.Height() - frame.Height()) / 2;
-  HWND dlg = CreateWindowEx(exStyle, kDialogClass, state.Caption.c_str(), style, std::max(0, x),
-                            std::max(0, y), frame.Width(), frame.Height(), owner, nullptr, nullptr,
-                            nullptr);
+  HWND dlg = controls::CreateDialogFrame(kDialogClass, state.Caption.c_str(), style, kClientWidth,
+                                         kClientHeight, owner);
   if (!dlg) {
     gLastError = CDERR_INITIALIZATION;
     return FALSE;
@@ -509,8 +503,7 @@ BOOL RunFileDialog(OPENFILENAME* lpofn, bool save) {
                      shown | WS_TABSTOP | LVS_REPORT | LVS_SHOWSELALWAYS | LVS_NOSORTHEADER |
                          ((!save && (lpofn->Flags & OFN_ALLOWMULTISELECT)) ? 0 : LVS_SINGLESEL),
                      WS_EX_CLIENTEDGE, kFileListId);
-  SendMessage(state.List, LVM_SETEXTENDEDLISTVIEWSTYLE, LVS_EX_FULLROWSELECT,
-              LVS_EX_FULLROWSELECT);
+  SendMessage(state.List, LVM_SETEXTENDEDLISTVIEWSTYLE, LVS_EX_FULLROWSELECT, LVS_EX_FULLROWSELECT);
   LVCOLUMN column;
   column.mask = LVCF_TEXT | LVCF_WIDTH;
   column.cx = 200;
@@ -529,9 +522,9 @@ BOOL RunFileDialog(OPENFILENAME* lpofn, bool save) {
   SendMessage(state.Type, CB_SETCURSEL, WPARAM(state.FilterIndex), 0);
   const bool readOnlyShown = !save && !(lpofn->Flags & OFN_HIDEREADONLY);
   state.ReadOnlyShown = readOnlyShown;
-  state.ReadOnly = child(WC_BUTTON, sFileReadOnly,
-                         (readOnlyShown ? shown : 0U) | WS_TABSTOP | BS_AUTOCHECKBOX, 0,
-                         kFileReadOnlyId);
+  state.ReadOnly =
+      child(WC_BUTTON, sFileReadOnly, (readOnlyShown ? shown : 0U) | WS_TABSTOP | BS_AUTOCHECKBOX,
+            0, kFileReadOnlyId);
   if (lpofn->Flags & OFN_READONLY) SendMessage(state.ReadOnly, BM_SETCHECK, BST_CHECKED, 0);
   state.Ok = child(WC_BUTTON, save ? sFileSaveButton : sFileOpenButton,
                    shown | WS_TABSTOP | BS_DEFPUSHBUTTON, 0, IDOK);
@@ -541,30 +534,9 @@ BOOL RunFileDialog(OPENFILENAME* lpofn, bool save) {
   Layout(dlg, state);
   FillList(state);
 
-  HWND oldFocus = GetFocus();
-  bool ownerWasEnabled = owner && IsWindowEnabled(owner);
-  if (ownerWasEnabled) EnableWindow(owner, FALSE);
-  ShowWindow(dlg, SW_SHOW);
-  SetActiveWindow(dlg);
-  SetFocus(state.Name);
   SendMessage(state.Name, EM_SETSEL, 0, -1);
-  UpdateWindow(dlg);
-
-  bool hookCalled = false;
-  MSG m;
-  while (controls::NextModalMessage(m, dlg, owner, state.Done, hookCalled, gHook)) {
-    if (DialogKey(dlg, state, m)) continue;
-    TranslateMessage(&m);
-    DispatchMessage(&m);
-  }
-
-  if (ownerWasEnabled) EnableWindow(owner, TRUE);
-  if (IsWindow(dlg)) {
-    SetWindowLongPtr(dlg, 0, 0);
-    if (owner && GetActiveWindow() == dlg) SetActiveWindow(owner);
-    DestroyWindow(dlg);
-  }
-  if (oldFocus && IsWindow(oldFocus) && owner && GetActiveWindow() == owner) SetFocus(oldFocus);
+  controls::RunModalDialog(dlg, owner, state.Name, state.Done, gHook,
+                           [&](const MSG& m) { return DialogKey(dlg, state, m); });
   if (!state.Result) return FALSE;
   if (!WriteResult(*lpofn, state)) {
     gLastError = FNERR_BUFFERTOOSMALL;
@@ -576,15 +548,7 @@ BOOL RunFileDialog(OPENFILENAME* lpofn, bool save) {
 }  // namespace
 
 namespace controls {
-void RegisterFileDialogClass() {
-  WNDCLASS wc;
-  wc.style = CS_GLOBALCLASS;
-  wc.lpfnWndProc = DialogProc;
-  wc.cbWndExtra = sizeof(void*);
-  wc.hbrBackground = reinterpret_cast<HBRUSH>(intptr_t(COLOR_BTNFACE + 1));
-  wc.lpszClassName = kDialogClass;
-  RegisterClass(&wc);
-}
+void RegisterFileDialogClass() { RegisterDialogClass(kDialogClass, DialogProc); }
 }  // namespace controls
 
 TFileDialogHook SetFileDialogHook(TFileDialogHook hook) {

@@ -39,7 +39,7 @@ struct OPENFILENAME {
   // full path; with several files chosen, the folder, then each name, each
   // ended by a zero, and one more zero.
   char* lpstrFile = nullptr;
-  DWORD nMaxFile = 0;  // bytes of lpstrFile
+  DWORD nMaxFile = 0;              // bytes of lpstrFile
   char* lpstrFileTitle = nullptr;  // out: the name without its folder
   DWORD nMaxFileTitle = 0;
   const char* lpstrInitialDir = nullptr;

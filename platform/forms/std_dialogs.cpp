@@ -54,7 +54,8 @@ std::string FilterToList(const std::string& Filter) {
   size_t Start = 0;
   while (Start <= Filter.size()) {
     const size_t Bar = Filter.find('|', Start);
-    Parts.push_back(Filter.substr(Start, Bar == std::string::npos ? std::string::npos : Bar - Start));
+    Parts.push_back(
+        Filter.substr(Start, Bar == std::string::npos ? std::string::npos : Bar - Start));
     if (Bar == std::string::npos) break;
     Start = Bar + 1;
   }
@@ -159,12 +160,12 @@ namespace {
 
 const TEnumInfo OpenOptionInfo{
     "TOpenOption",
-    {"ofReadOnly", "ofOverwritePrompt", "ofHideReadOnly", "ofNoChangeDir", "ofShowHelp",
-     "ofNoValidate", "ofAllowMultiSelect", "ofExtensionDifferent", "ofPathMustExist",
-     "ofFileMustExist", "ofCreatePrompt", "ofShareAware", "ofNoReadOnlyReturn",
-     "ofNoTestFileCreate", "ofNoNetworkButton", "ofNoLongNames", "ofOldStyleDialog",
-     "ofNoDereferenceLinks", "ofEnableIncludeNotify", "ofEnableSizing", "ofDontAddToRecent",
-     "ofForceShowHidden"}};
+    {"ofReadOnly",         "ofOverwritePrompt",    "ofHideReadOnly",        "ofNoChangeDir",
+     "ofShowHelp",         "ofNoValidate",         "ofAllowMultiSelect",    "ofExtensionDifferent",
+     "ofPathMustExist",    "ofFileMustExist",      "ofCreatePrompt",        "ofShareAware",
+     "ofNoReadOnlyReturn", "ofNoTestFileCreate",   "ofNoNetworkButton",     "ofNoLongNames",
+     "ofOldStyleDialog",   "ofNoDereferenceLinks", "ofEnableIncludeNotify", "ofEnableSizing",
+     "ofDontAddToRecent",  "ofForceShowHidden"}};
 const TEnumInfo ColorDialogOptionInfo{
     "TColorDialogOption",
     {"cdFullOpen", "cdPreventFullOpen", "cdShowHelp", "cdSolidColor", "cdAnyColor"}};
@@ -187,31 +188,30 @@ void RegisterStandardDialogs() {
                                        &TOpenDialog::SetFilterIndex, 1),
           StringProperty<TOpenDialog>("InitialDir", &TOpenDialog::GetInitialDir,
                                       &TOpenDialog::SetInitialDir),
-          SetProperty<TOpenDialog, TOpenOption>("Options", OpenOptionInfo,
-                                                &TOpenDialog::GetOptions, &TOpenDialog::SetOptions,
+          SetProperty<TOpenDialog, TOpenOption>("Options", OpenOptionInfo, &TOpenDialog::GetOptions,
+                                                &TOpenDialog::SetOptions,
                                                 TOpenOptions{ofHideReadOnly, ofEnableSizing}),
           StringProperty<TOpenDialog>("Title", &TOpenDialog::GetTitle, &TOpenDialog::SetTitle),
       });
-  RegisterProperties(
-      TColorDialog::StaticClass(),
-      {
-          IntegerProperty<TColorDialog>("Color", &TColorDialog::GetColor, &TColorDialog::SetColor,
-                                        clBlack),
-          SetProperty<TColorDialog, TColorDialogOption>(
-              "Options", ColorDialogOptionInfo, &TColorDialog::GetOptions,
-              &TColorDialog::SetOptions, TColorDialogOptions{}),
-      });
-  for (TClass C : {TOpenDialog::StaticClass(), TSaveDialog::StaticClass(),
-                   TColorDialog::StaticClass()})
+  RegisterProperties(TColorDialog::StaticClass(),
+                     {
+                         IntegerProperty<TColorDialog>("Color", &TColorDialog::GetColor,
+                                                       &TColorDialog::SetColor, clBlack),
+                         SetProperty<TColorDialog, TColorDialogOption>(
+                             "Options", ColorDialogOptionInfo, &TColorDialog::GetOptions,
+                             &TColorDialog::SetOptions, TColorDialogOptions{}),
+                     });
+  for (TClass C :
+       {TOpenDialog::StaticClass(), TSaveDialog::StaticClass(), TColorDialog::StaticClass()})
     RegisterClass(C);
 }
 
 void UnregisterStandardDialogs() {
-  for (TClass C : {TOpenDialog::StaticClass(), TSaveDialog::StaticClass(),
-                   TColorDialog::StaticClass()})
+  for (TClass C :
+       {TOpenDialog::StaticClass(), TSaveDialog::StaticClass(), TColorDialog::StaticClass()})
     UnRegisterClass(C);
-  for (TClass C : {TCommonDialog::StaticClass(), TOpenDialog::StaticClass(),
-                   TColorDialog::StaticClass()})
+  for (TClass C :
+       {TCommonDialog::StaticClass(), TOpenDialog::StaticClass(), TColorDialog::StaticClass()})
     UnRegisterPublished(C);
 }
 

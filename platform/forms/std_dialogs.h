@@ -103,7 +103,13 @@ class TSaveDialog : public TOpenDialog {
   bool Execute() override;
 };
 
-enum TColorDialogOption : uint8_t { cdFullOpen, cdPreventFullOpen, cdShowHelp, cdSolidColor, cdAnyColor };
+enum TColorDialogOption : uint8_t {
+  cdFullOpen,
+  cdPreventFullOpen,
+  cdShowHelp,
+  cdSolidColor,
+  cdAnyColor
+};
 using TColorDialogOptions = TSet<TColorDialogOption>;
 
 // Color is shown at first and holds the colour chosen after Execute; the

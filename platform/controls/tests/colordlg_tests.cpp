@@ -121,8 +121,11 @@ TEST_F(ColorDialogs, DefinesCustomColors) {
          click(d, COLOR_ADD);
          click(d, IDCANCEL);
        },
-       FALSE, RGB(1, 2, 3), {{2, RGB(0, 255, 0)}, {3, RGB(0, 255, 0)}}},
-      {"the field picks hue and saturation, the bar luminosity", 0,
+       FALSE,
+       RGB(1, 2, 3),
+       {{2, RGB(0, 255, 0)}, {3, RGB(0, 255, 0)}}},
+      {"the field picks hue and saturation, the bar luminosity",
+       0,
        [&](HWND d) {
          click(d, COLOR_MIX);
          ClickAt(GetDlgItem(d, COLOR_RAINBOW), 0, 0);  // from black: full red
@@ -130,8 +133,11 @@ TEST_F(ColorDialogs, DefinesCustomColors) {
          ClickAt(GetDlgItem(d, COLOR_LUMSCROLL), 3, 0);  // the top: white
          click(d, IDOK);
        },
-       TRUE, RGB(255, 255, 255), {{0, RGB(255, 0, 0)}}},
-      {"red, green and blue show as hue, saturation, luminosity", CC_FULLOPEN,
+       TRUE,
+       RGB(255, 255, 255),
+       {{0, RGB(255, 0, 0)}}},
+      {"red, green and blue show as hue, saturation, luminosity",
+       CC_FULLOPEN,
        [&](HWND d) {
          SetWindowText(GetDlgItem(d, COLOR_BLUE), "255");
          EXPECT_EQ(TextOf(GetDlgItem(d, COLOR_HUE)), "160");
@@ -143,7 +149,9 @@ TEST_F(ColorDialogs, DefinesCustomColors) {
          EXPECT_EQ(TextOf(GetDlgItem(d, COLOR_LUM)), "240");
          click(d, IDOK);
        },
-       TRUE, RGB(255, 255, 255), {}},
+       TRUE,
+       RGB(255, 255, 255),
+       {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.What);

@@ -65,8 +65,7 @@ class FileDialogs : public ControlsTest {
       answer(d);
     });
     run.Result = save ? GetSaveFileName(&run.Ofn) : GetOpenFileName(&run.Ofn);
-    for (size_t i = 0; i < bufferSize && !(buffer[i] == 0 && (i == 0 || buffer[i - 1] == 0));
-         ++i)
+    for (size_t i = 0; i < bufferSize && !(buffer[i] == 0 && (i == 0 || buffer[i - 1] == 0)); ++i)
       run.File += buffer[i] ? buffer[i] : '|';
     while (!run.File.empty() && run.File.back() == '|') run.File.pop_back();
     run.Ofn.lpstrFile = nullptr;
@@ -128,8 +127,8 @@ TEST_F(FileDialogs, ReturnsTheChosenFiles) {
   const Case cases[] = {
       {"a typed name", false, open, TypeAndOk("a.gif"), "a.gif"},
       {"the name given at first", false, open, [](HWND d) { Ok(d); }, "b.gif", "b.gif"},
-      {"a path given at first sets the folder", false, open, [](HWND d) { Ok(d); },
-       "sub/inner.gif", "@sub/inner.gif"},
+      {"a path given at first sets the folder", false, open, [](HWND d) { Ok(d); }, "sub/inner.gif",
+       "@sub/inner.gif"},
       {"one file chosen in the list", false, open,
        [](HWND d) {
          Choose(d, "b.gif");
@@ -162,8 +161,7 @@ TEST_F(FileDialogs, ReturnsTheChosenFiles) {
          TypeAndOk("inner")(d);  // the default extension
        },
        "sub/inner.gif"},
-      {"save: the default extension added", true, OFN_OVERWRITEPROMPT, TypeAndOk("new"),
-       "new.gif"},
+      {"save: the default extension added", true, OFN_OVERWRITEPROMPT, TypeAndOk("new"), "new.gif"},
       {"save: an extension given is kept", true, OFN_OVERWRITEPROMPT, TypeAndOk("new.swf"),
        "new.swf"},
       {"save: a final dot means none", true, 0, TypeAndOk("new."), "new"},
@@ -210,18 +208,48 @@ TEST_F(FileDialogs, RefusalsAndTheOverwriteQuestion) {
     BOOL Want;
   };
   const Case cases[] = {
-      {"a missing file", false, OFN_FILEMUSTEXIST, "nope.gif", {IDOK},
-       "nope.gif\nFile not found.\nCheck the file name and try again.", FALSE},
-      {"a missing folder", true, OFN_PATHMUSTEXIST, "none/x.gif", {IDOK},
-       "none/x.gif\nPath does not exist.\nCheck the path and try again.", FALSE},
-      {"a missing folder on open", false, OFN_FILEMUSTEXIST, "none/x.gif", {IDOK},
-       "none/x.gif\nPath does not exist.\nCheck the path and try again.", FALSE},
-      {"a folder as the name of several", false, OFN_ALLOWMULTISELECT, "\"a.gif\" \"sub\"",
-       {IDOK}, "sub\nThe file name is not valid.", FALSE},
-      {"replace: No keeps the dialog", true, OFN_OVERWRITEPROMPT, "a", {IDNO},
-       "@/a.gif already exists.\nDo you want to replace it?", FALSE},
-      {"replace: Yes returns the name", true, OFN_OVERWRITEPROMPT, "a.gif", {IDYES},
-       "@/a.gif already exists.\nDo you want to replace it?", TRUE},
+      {"a missing file",
+       false,
+       OFN_FILEMUSTEXIST,
+       "nope.gif",
+       {IDOK},
+       "nope.gif\nFile not found.\nCheck the file name and try again.",
+       FALSE},
+      {"a missing folder",
+       true,
+       OFN_PATHMUSTEXIST,
+       "none/x.gif",
+       {IDOK},
+       "none/x.gif\nPath does not exist.\nCheck the path and try again.",
+       FALSE},
+      {"a missing folder on open",
+       false,
+       OFN_FILEMUSTEXIST,
+       "none/x.gif",
+       {IDOK},
+       "none/x.gif\nPath does not exist.\nCheck the path and try again.",
+       FALSE},
+      {"a folder as the name of several",
+       false,
+       OFN_ALLOWMULTISELECT,
+       "\"a.gif\" \"sub\"",
+       {IDOK},
+       "sub\nThe file name is not valid.",
+       FALSE},
+      {"replace: No keeps the dialog",
+       true,
+       OFN_OVERWRITEPROMPT,
+       "a",
+       {IDNO},
+       "@/a.gif already exists.\nDo you want to replace it?",
+       FALSE},
+      {"replace: Yes returns the name",
+       true,
+       OFN_OVERWRITEPROMPT,
+       "a.gif",
+       {IDYES},
+       "@/a.gif already exists.\nDo you want to replace it?",
+       TRUE},
       {"no question without the flag", true, 0, "a.gif", {}, "", TRUE},
   };
   for (const Case& c : cases) {
@@ -271,10 +299,13 @@ TEST_F(FileDialogs, CancelAndFailures) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.What);
     bool ownerDisabled = false;
-    TRun run = Run(false, 0, [&](HWND d) {
-      ownerDisabled = !IsWindowEnabled(FParent);
-      c.Answer(d);
-    }, "keep.gif");
+    TRun run = Run(
+        false, 0,
+        [&](HWND d) {
+          ownerDisabled = !IsWindowEnabled(FParent);
+          c.Answer(d);
+        },
+        "keep.gif");
     EXPECT_FALSE(run.Result);
     EXPECT_EQ(CommDlgExtendedError(), 0U);
     EXPECT_EQ(run.File, "keep.gif");
@@ -305,26 +336,36 @@ TEST_F(FileDialogs, ListsByFilterAndFlags) {
       {"the first filter; letter case counts", 0, 1, nullptr, {"..", "sub/", "a.gif", "b.gif"}, 1},
       {"filter index 2", 0, 2, nullptr, {"..", "sub/", "notes.txt"}, 2},
       {"an index out of range is the first", 0, 9, nullptr, {"..", "sub/", "a.gif", "b.gif"}, 1},
-      {"hidden names when asked", OFN_FORCESHOWHIDDEN, 1, nullptr,
-       {"..", "sub/", ".hidden.gif", "a.gif", "b.gif"}, 1},
-      {"another filter chosen", 0, 1,
+      {"hidden names when asked",
+       OFN_FORCESHOWHIDDEN,
+       1,
+       nullptr,
+       {"..", "sub/", ".hidden.gif", "a.gif", "b.gif"},
+       1},
+      {"another filter chosen",
+       0,
+       1,
        [](HWND d) {
          SendMessage(GetDlgItem(d, kFileTypeId), CB_SETCURSEL, 2, 0);
          SendMessage(d, WM_COMMAND, MAKEWPARAM(kFileTypeId, CBN_SELCHANGE),
                      reinterpret_cast<LPARAM>(GetDlgItem(d, kFileTypeId)));
        },
-       {"..", "sub/", "a.gif", "b.gif", "C.GIF", "notes.txt"}, 3},
+       {"..", "sub/", "a.gif", "b.gif", "C.GIF", "notes.txt"},
+       3},
       {"a typed pattern", 0, 1, TypeAndOk("*.GIF"), {"..", "sub/", "C.GIF"}, 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.What);
     std::vector<std::string> listed;
-    TRun run = Run(false, c.Flags, [&](HWND d) {
-      if (c.Before) c.Before(d);
-      listed = Listed(d);
-      Choose(d, listed.back());
-      Ok(d);
-    }, "", nullptr, c.FilterIndex);
+    TRun run = Run(
+        false, c.Flags,
+        [&](HWND d) {
+          if (c.Before) c.Before(d);
+          listed = Listed(d);
+          Choose(d, listed.back());
+          Ok(d);
+        },
+        "", nullptr, c.FilterIndex);
     EXPECT_EQ(listed, c.Want);
     EXPECT_TRUE(run.Result);
     EXPECT_EQ(run.Ofn.nFilterIndex, c.WantIndex);

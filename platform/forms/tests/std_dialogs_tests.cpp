@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
+#include "platform/controls/msgbox.h"
 #include "platform/forms/forms.h"
 #include "platform/forms/std_dialogs.h"
 #include "platform/forms/tests/forms_test_support.h"
 #include "platform/forms/ui_test_kit.h"
-#include "platform/controls/msgbox.h"
 #include "platform/rtl/filer.h"
 #include "platform/rtl/streams.h"
 #include "testing/temp_folder.h"
@@ -81,9 +81,8 @@ TEST_F(StdDialogs, OpenDialogReturnsSeveralFilesInOrder) {
   EXPECT_EQ(Dialog.GetFiles()->GetCount(), 1);
   EXPECT_EQ(Dialog.GetFileName(), FDir / "notes.txt");
   std::string Refusal;
-  TUITest::AnswerNextMessageBox(IDOK, [&](const std::string&, const std::string& Text) {
-    Refusal = Text;
-  });
+  TUITest::AnswerNextMessageBox(
+      IDOK, [&](const std::string&, const std::string& Text) { Refusal = Text; });
   TUITest::AnswerNextFileDialog("missing.gif");
   EXPECT_FALSE(Dialog.Execute());
   EXPECT_EQ(Refusal, "missing.gif\nFile not found.\nCheck the file name and try again.");
@@ -95,8 +94,7 @@ TEST_F(StdDialogs, SaveDialogDefaultExtensionAndOverwriteQuestion) {
   Dialog.SetFilter("Gif Files (*.gif)|*.gif");
   Dialog.SetDefaultExt("gif");
   Dialog.SetInitialDir(FFolder);
-  Dialog.SetOptions(
-      {ofOverwritePrompt, ofHideReadOnly, ofPathMustExist, ofEnableSizing});
+  Dialog.SetOptions({ofOverwritePrompt, ofHideReadOnly, ofPathMustExist, ofEnableSizing});
   struct Case {
     const char* Typed;
     int Answer;  // to the overwrite question; 0: none is asked
@@ -104,10 +102,8 @@ TEST_F(StdDialogs, SaveDialogDefaultExtensionAndOverwriteQuestion) {
     std::string File;
   };
   const Case Cases[] = {
-      {"new", 0, true, "new.gif"},
-      {"movie.swf", 0, true, "movie.swf"},
-      {"a", IDYES, true, "a.gif"},
-      {"b.gif", IDNO, false, ""},
+      {"new", 0, true, "new.gif"}, {"movie.swf", 0, true, "movie.swf"},
+      {"a", IDYES, true, "a.gif"}, {"b.gif", IDNO, false, ""},
       {"", 0, false, ""},
   };
   for (const Case& C : Cases) {
@@ -115,13 +111,11 @@ TEST_F(StdDialogs, SaveDialogDefaultExtensionAndOverwriteQuestion) {
     Dialog.SetFileName("");
     std::string Asked;
     if (C.Answer)
-      TUITest::AnswerNextMessageBox(C.Answer, [&](const std::string& Caption, const std::string&) {
-        Asked = Caption;
-      });
+      TUITest::AnswerNextMessageBox(
+          C.Answer, [&](const std::string& Caption, const std::string&) { Asked = Caption; });
     std::string Caption;
-    TUITest::AnswerNextFileDialog(C.Typed, [&](const std::string& Shown, const std::string&) {
-      Caption = Shown;
-    });
+    TUITest::AnswerNextFileDialog(
+        C.Typed, [&](const std::string& Shown, const std::string&) { Caption = Shown; });
     EXPECT_EQ(Dialog.Execute(), C.Want);
     EXPECT_EQ(Caption, "Save As");
     EXPECT_EQ(Asked, C.Answer ? "Save As" : "");
@@ -173,8 +167,8 @@ TEST_F(StdDialogs, DialogsComeFromAFormDescription) {
   EXPECT_EQ(Save->GetDefaultExt(), "gif");
   EXPECT_EQ(Save->GetFilter(), "Gif Files (*.gif)|*.gif");
   EXPECT_EQ(Save->GetFilterIndex(), 1);
-  EXPECT_TRUE(Save->GetOptions() == TOpenOptions({ofOverwritePrompt, ofHideReadOnly,
-                                                  ofPathMustExist, ofEnableSizing}));
+  EXPECT_TRUE(Save->GetOptions() ==
+              TOpenOptions({ofOverwritePrompt, ofHideReadOnly, ofPathMustExist, ofEnableSizing}));
   auto* Color = dynamic_cast<TColorDialog*>(Root->FindComponent("ColorDialog1"));
   ASSERT_NE(Color, nullptr);
   EXPECT_EQ(Color->GetColor(), clRed);
