@@ -438,7 +438,7 @@ void TCustomListView::CreateParams(TCreateParams& Params) {
   if (!FReadOnly) Params.Style |= LVS_EDITLABELS;
   if (!FColumnClick) Params.Style |= LVS_NOSORTHEADER;
   if (!FShowColumnHeaders) Params.Style |= LVS_NOCOLUMNHEADER;
-  Params.ExStyle |= WS_EX_CLIENTEDGE;
+  if (FBorderStyle != bsNone) Params.ExStyle |= WS_EX_CLIENTEDGE;
   Params.WindowClass.style &= ~UINT(CS_HREDRAW | CS_VREDRAW);
 }
 
@@ -742,6 +742,12 @@ void TCustomListView::SetColumnClick(bool Value) {
   RecreateWnd();
 }
 
+void TCustomListView::SetBorderStyle(TBorderStyle Value) {
+  if (Value == FBorderStyle) return;
+  FBorderStyle = Value;
+  RecreateWnd();
+}
+
 void TCustomListView::SetShowColumnHeaders(bool Value) {
   if (Value == FShowColumnHeaders) return;
   FShowColumnHeaders = Value;
@@ -789,7 +795,11 @@ void TCustomListView::ImageListChange(TObject* /*Sender*/) {
 
 void TCustomListView::Notification(TComponent* AComponent, TOperation Operation) {
   inherited::Notification(AComponent, Operation);
-  if (Operation == opRemove && AComponent == FSmallImages) SetSmallImages(nullptr);
+  // The list is going: it forgets its links itself and may be half gone.
+  if (Operation == opRemove && AComponent == FSmallImages) {
+    FSmallImages = nullptr;
+    ImageListChange(nullptr);
+  }
 }
 
 void TCustomListView::SetSortType(TSortType Value) {

@@ -19,6 +19,7 @@
 
 #include "platform/controls/listview.h"
 #include "platform/forms/controls.h"
+#include "platform/forms/forms.h"
 #include "platform/rtl/classes.h"
 #include "platform/rtl/collections.h"
 
@@ -245,6 +246,9 @@ class TCustomListView : public TWinControl {
   void SetGridLines(bool Value);
   bool GetColumnClick() const { return FColumnClick; }
   void SetColumnClick(bool Value);
+  // bsSingle (a client edge, the default) or bsNone.
+  TBorderStyle GetBorderStyle() const { return FBorderStyle; }
+  void SetBorderStyle(TBorderStyle Value);
   bool GetShowColumnHeaders() const { return FShowColumnHeaders; }
   void SetShowColumnHeaders(bool Value);
   TCustomImageList* GetSmallImages() const { return FSmallImages; }
@@ -333,6 +337,7 @@ class TCustomListView : public TWinControl {
   TCustomImageList* FSmallImages = nullptr;
   TViewStyle FViewStyle = vsIcon;
   TSortType FSortType = stNone;
+  TBorderStyle FBorderStyle = bsSingle;
   bool FMultiSelect = false;
   bool FRowSelect = false;
   bool FReadOnly = false;

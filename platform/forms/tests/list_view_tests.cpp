@@ -10,32 +10,27 @@
 #include "platform/forms/com_ctrls.h"
 #include "platform/forms/forms.h"
 #include "platform/forms/list_view.h"
-#include "platform/forms/tests/forms_test_support.h"
+#include "platform/forms/tests/com_ctrls_test_support.h"
+#include "platform/forms/img_list.h"
 #include "platform/forms/ui_test_kit.h"
 #include "platform/gdi/gdi.h"
+#include "platform/graphics/bitmap.h"
 #include "platform/graphics/canvas.h"
 #include "platform/graphics/graphics_objects.h"
 #include "platform/rtl/filer.h"
 #include "platform/rtl/streams.h"
 #include "platform/user/backends/headless/headless.h"
 #include "platform/user/input.h"
+#include "testing/picture_support.h"
 
 using namespace plat;
 
 namespace {
 
-class ListViews : public plat::testing::FormsTest {
+class ListViews : public plat::testing::CommonControlsTest {
  protected:
   void SetUp() override {
-    FormsTest::SetUp();
-    FSavedDisplay = GetDisplaySettings();
-    TDisplaySettings Fixed = FSavedDisplay;
-    Fixed.FixedMetricFonts = true;
-    SetDisplaySettings(Fixed);
-    InitializeUnit(FormsUnit());
-    InitializeUnit(ComCtrlsUnit());
-    FForm = new TForm(Application);
-    FForm->SetBounds(50, 50, 400, 300);
+    CommonControlsTest::SetUp();
     FList = new TListView(FForm);
     FList->SetName("List");
     FList->SetBounds(10, 10, 300, 200);
@@ -51,17 +46,9 @@ class ListViews : public plat::testing::FormsTest {
       FSeen.emplace_back(Item->GetIndex(), Selected);
     };
   }
-  void TearDown() override {
-    delete FForm;
-    FinalizeUnit(ComCtrlsUnit());
-    FinalizeUnit(FormsUnit());
-    SetDisplaySettings(FSavedDisplay);
-    FormsTest::TearDown();
-  }
   void Show() {
     FList->SetParent(FForm);
-    FForm->Show();
-    TUITest::RunUntilIdle();
+    CommonControlsTest::Show();
   }
   void AddRows(int Count) {
     for (int i = 0; i < Count; ++i) {
@@ -99,8 +86,6 @@ class ListViews : public plat::testing::FormsTest {
     return Buffer;
   }
 
-  TDisplaySettings FSavedDisplay;
-  TForm* FForm = nullptr;
   TListView* FList = nullptr;
   std::vector<std::pair<Integer, bool>> FSeen;
 };
@@ -350,6 +335,55 @@ TEST_F(ListViews, CustomDrawBrushColoursTheRow) {
   EXPECT_NE(Shot.At(Dx + 180, Dy + (Row2.Top + Row2.Bottom) / 2), 0x00FF00U);
 }
 
+TEST_F(ListViews, SmallImagesShowBeforeLabelsAndInTheHeader) {
+  // Two 12x12 images: red and blue.
+  auto* Images = new TImageList(FForm);
+  Images->SetWidth(12);
+  Images->SetHeight(12);
+  TBitmap Strip;
+  ztest::MakeBitmap24(Strip, 24, 12, TColor(0x0000FF));
+  for (int y = 0; y < 12; ++y)
+    for (int x = 12; x < 24; ++x) ztest::SetPixel24(Strip, x, y, TColor(0xFF0000));
+  ASSERT_EQ(Images->Add(&Strip, nullptr), 0);
+  AddRows(2);
+  FList->GetItems()->GetItem(0)->SetImageIndex(1);
+  FList->Column(1)->SetImageIndex(0);
+  FList->SetSmallImages(Images);
+  Show();
+
+  const TRect Icon = FList->GetItems()->GetItem(0)->DisplayRect(drIcon);
+  const TRect Label = FList->GetItems()->GetItem(0)->DisplayRect(drLabel);
+  EXPECT_EQ(Icon.Width(), 12);
+  EXPECT_EQ(Label.Left, Icon.Right);
+  EXPECT_GE(Icon.Height(), 12);
+  headless::TScreenshot Shot;
+  ASSERT_TRUE(headless::CaptureWindow(FForm->GetHandle(), Shot));
+  RECT Window;
+  GetWindowRect(FForm->GetHandle(), &Window);
+  auto Pixel = [&](HWND From, TPoint P) {
+    POINT S = P;
+    ClientToScreen(From, &S);
+    return Shot.At(S.X - Window.Left, S.Y - Window.Top);
+  };
+  const TPoint IconMiddle{(Icon.Left + Icon.Right) / 2, (Icon.Top + Icon.Bottom) / 2};
+  EXPECT_EQ(Pixel(FList->GetHandle(), IconMiddle), 0x0000FFU);
+  // Item 1 keeps no image (-1): its icon place stays the background.
+  const TRect Other = FList->GetItems()->GetItem(1)->DisplayRect(drIcon);
+  EXPECT_NE(Pixel(FList->GetHandle(), TPoint{Other.Left + 6, (Other.Top + Other.Bottom) / 2}),
+            0x0000FFU);
+  EXPECT_EQ(FList->GetItemAt(IconMiddle.X, IconMiddle.Y), FList->GetItems()->GetItem(0));
+  RECT Section{};
+  SendMessage(FList->GetHeaderHandle(), HDM_GETITEMRECT, 1, reinterpret_cast<LPARAM>(&Section));
+  EXPECT_EQ(Pixel(FList->GetHeaderHandle(),
+                  TPoint{Section.Left + 12, (Section.Top + Section.Bottom) / 2}),
+            0xFF0000U);
+
+  // Freeing the list takes it out of the view.
+  delete Images;
+  EXPECT_EQ(FList->GetSmallImages(), nullptr);
+  EXPECT_EQ(SendMessage(FList->GetHandle(), LVM_GETIMAGELIST, LVSIL_SMALL, 0), 0);
+}
+
 TEST_F(ListViews, MakeVisibleScrollsAndColumnClicksArrive) {
   TListColumn* Clicked = nullptr;
   FList->OnColumnClick = [&](TObject*, TListColumn* Column) { Clicked = Column; };
@@ -394,6 +428,7 @@ TEST_F(ListViews, StreamedPropertiesAndColumnsRoundTrip) {
       "      Caption = 'Size'\n"
       "      Width = 195\n"
       "    end>\n"
+      "  BorderStyle = bsNone\n"
       "  HideSelection = False\n"
       "  MultiSelect = True\n"
       "  ReadOnly = True\n"
@@ -419,6 +454,7 @@ TEST_F(ListViews, StreamedPropertiesAndColumnsRoundTrip) {
     EXPECT_FALSE(View->GetHideSelection());
     EXPECT_TRUE(View->GetColumnClick());
     EXPECT_EQ(View->GetViewStyle(), vsReport);
+    EXPECT_EQ(View->GetBorderStyle(), bsNone);
     return Read;
   };
   std::unique_ptr<TComponent> Read = ReadAndCheck(Text);

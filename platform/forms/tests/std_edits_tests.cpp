@@ -37,12 +37,7 @@ class Edits : public plat::testing::FormsTest {
   }
   template <class T>
   T* Add(const std::string& Name, Integer Left, Integer Top) {
-    auto* Control = new T(FForm);
-    Control->SetName(Name);
-    Control->SetParent(FForm);
-    Control->SetLeft(Left);
-    Control->SetTop(Top);
-    return Control;
+    return plat::testing::AddControl<T>(FForm, Name, Left, Top);
   }
   void ShowAndFocus(TWinControl* Control) {
     FForm->Show();
