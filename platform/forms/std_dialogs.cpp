@@ -5,6 +5,7 @@
 
 #include "platform/controls/colordlg.h"
 #include "platform/controls/filedlg.h"
+#include "platform/forms/dialogs.h"
 #include "platform/forms/forms.h"
 #include "platform/forms/internal/std_dialogs_unit.h"
 #include "platform/rtl/published.h"
@@ -21,13 +22,6 @@ namespace {
 
 // Room for the answer: a folder and many names when several may be chosen.
 constexpr size_t kFileBufferSize = 64 * 1024;
-
-HWND DialogOwner() {
-  HWND Owner = GetActiveWindow();
-  if (Owner == nullptr && Application != nullptr && Application->GetMainForm() != nullptr)
-    Owner = Application->GetMainForm()->GetWindowHandle();
-  return Owner;
-}
 
 struct TOptionFlag {
   TOpenOption Option;
@@ -85,7 +79,7 @@ bool TOpenDialog::DoExecute(bool Save) {
   std::vector<char> Buffer(kFileBufferSize, '\0');
   FFileName.copy(Buffer.data(), std::min(FFileName.size(), Buffer.size() - 2));
   OPENFILENAME Ofn;
-  Ofn.hwndOwner = DialogOwner();
+  Ofn.hwndOwner = DialogOwnerWindow();
   Ofn.lpstrFilter = List.size() > 1 ? List.c_str() : nullptr;
   Ofn.nFilterIndex = DWORD(std::max<Integer>(FFilterIndex, 0));
   Ofn.lpstrFile = Buffer.data();
@@ -140,7 +134,7 @@ bool TColorDialog::Execute() {
   COLORREF Custom[16];
   for (int i = 0; i < 16; ++i) Custom[i] = COLORREF(ColorToRGB(FCustom[i]));
   CHOOSECOLOR Cc;
-  Cc.hwndOwner = DialogOwner();
+  Cc.hwndOwner = DialogOwnerWindow();
   Cc.rgbResult = COLORREF(ColorToRGB(FColor));
   Cc.lpCustColors = Custom;
   Cc.Flags = CC_RGBINIT;

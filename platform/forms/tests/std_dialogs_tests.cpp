@@ -4,17 +4,23 @@
 // and the dialogs read from a form description.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "platform/controls/button.h"
 #include "platform/controls/msgbox.h"
+#include "platform/forms/dialogs.h"
 #include "platform/forms/forms.h"
 #include "platform/forms/std_dialogs.h"
 #include "platform/forms/tests/forms_test_support.h"
 #include "platform/forms/ui_test_kit.h"
 #include "platform/rtl/filer.h"
 #include "platform/rtl/streams.h"
+#include "platform/user/backends/headless/headless.h"
+#include "platform/user/input.h"
 #include "testing/temp_folder.h"
 
 using namespace plat;
@@ -172,6 +178,96 @@ TEST_F(StdDialogs, DialogsComeFromAFormDescription) {
   auto* Color = dynamic_cast<TColorDialog*>(Root->FindComponent("ColorDialog1"));
   ASSERT_NE(Color, nullptr);
   EXPECT_EQ(Color->GetColor(), clRed);
+}
+
+TEST_F(StdDialogs, MessageDialogsWithTheToAllButtons) {
+  struct Case {
+    const char* What;
+    TMsgDlgButtons Buttons;
+    std::function<void(HWND)> Answer;
+    std::vector<std::string> Shown;  // the buttons' captions, in order
+    std::string Default;
+    Integer Result;
+  };
+  auto click = [](int Id) {
+    return [Id](HWND Box) { SendMessage(GetDlgItem(Box, Id), BM_CLICK, 0, 0); };
+  };
+  auto key = [](UINT Vk) { return [Vk](HWND) { headless::InjectKeyPress(Vk); }; };
+  const Case Cases[] = {
+      {"Yes to All",
+       {mbYes, mbNo, mbCancel, mbNoToAll, mbYesToAll},
+       click(kMsgDlgYesToAllId),
+       {"&Yes", "&No", "Cancel", "N&o to All", "Yes to &All"},
+       "&Yes",
+       mrYesToAll},
+      {"No to All",
+       {mbYes, mbNoToAll},
+       click(kMsgDlgNoToAllId),
+       {"&Yes", "N&o to All"},
+       "&Yes",
+       mrNoToAll},
+      {"Esc is Cancel",
+       {mbYes, mbNo, mbCancel, mbYesToAll},
+       key(VK_ESCAPE),
+       {"&Yes", "&No", "Cancel", "Yes to &All"},
+       "&Yes",
+       mrCancel},
+      {"Esc is No without Cancel",
+       {mbYes, mbNo, mbAll},
+       key(VK_ESCAPE),
+       {"&Yes", "&No", "&All"},
+       "&Yes",
+       mrNo},
+      {"All by its letter",
+       {mbOK, mbAll},
+       [](HWND) { headless::InjectText("a"); },
+       {"OK", "&All"},
+       "OK",
+       mrAll},
+      {"Enter takes the first when there is no usual default",
+       {mbAll, mbNoToAll},
+       key(VK_RETURN),
+       {"&All", "N&o to All"},
+       "&All",
+       mrAll},
+      {"Help leaves the box up",
+       {mbOK, mbHelp},
+       [](HWND Box) {
+         SendMessage(GetDlgItem(Box, IDHELP), BM_CLICK, 0, 0);
+         if (IsWindow(Box)) headless::InjectKeyPress(VK_RETURN);
+       },
+       {"OK", "Help"},
+       "OK",
+       mrOk},
+  };
+  for (const Case& C : Cases) {
+    SCOPED_TRACE(C.What);
+    std::vector<std::string> Shown;
+    std::string Default;
+    SetMessageBoxHook([&](HWND Box) {
+      EXPECT_EQ(GetWindowText(Box), "Confirm");
+      const int Ids[] = {
+          IDYES, IDNO, IDOK, IDCANCEL, kMsgDlgAllId, kMsgDlgNoToAllId, kMsgDlgYesToAllId, IDHELP};
+      for (int Id : Ids)
+        if (HWND B = GetDlgItem(Box, Id)) {
+          RECT R;
+          GetWindowRect(B, &R);
+          Shown.push_back(std::to_string(R.Left) + " " + GetWindowText(B));
+          if (GetWindowLong(B, GWL_STYLE) & BS_DEFPUSHBUTTON) Default = GetWindowText(B);
+        }
+      C.Answer(Box);
+    });
+    EXPECT_EQ(MessageDlg("Replace the frame?", mtConfirmation, C.Buttons), C.Result);
+    SetMessageBoxHook(nullptr);
+    // In order from the left, each caption whole.
+    std::sort(Shown.begin(), Shown.end(), [](const std::string& A, const std::string& B) {
+      return std::stoi(A) < std::stoi(B);
+    });
+    std::vector<std::string> Captions;
+    for (const std::string& S : Shown) Captions.push_back(S.substr(S.find(' ') + 1));
+    EXPECT_EQ(Captions, C.Shown);
+    EXPECT_EQ(Default, C.Default);
+  }
 }
 
 }  // namespace
