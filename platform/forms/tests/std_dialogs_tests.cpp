@@ -189,32 +189,32 @@ TEST_F(StdDialogs, MessageDialogsWithTheToAllButtons) {
     std::string Default;
     Integer Result;
   };
-  auto click = [](int Id) {
+  auto Click = [](int Id) {
     return [Id](HWND Box) { SendMessage(GetDlgItem(Box, Id), BM_CLICK, 0, 0); };
   };
-  auto key = [](UINT Vk) { return [Vk](HWND) { headless::InjectKeyPress(Vk); }; };
+  auto Key = [](UINT Vk) { return [Vk](HWND) { headless::InjectKeyPress(Vk); }; };
   const Case Cases[] = {
       {"Yes to All",
        {mbYes, mbNo, mbCancel, mbNoToAll, mbYesToAll},
-       click(kMsgDlgYesToAllId),
+       Click(kMsgDlgYesToAllId),
        {"&Yes", "&No", "Cancel", "N&o to All", "Yes to &All"},
        "&Yes",
        mrYesToAll},
       {"No to All",
        {mbYes, mbNoToAll},
-       click(kMsgDlgNoToAllId),
+       Click(kMsgDlgNoToAllId),
        {"&Yes", "N&o to All"},
        "&Yes",
        mrNoToAll},
       {"Esc is Cancel",
        {mbYes, mbNo, mbCancel, mbYesToAll},
-       key(VK_ESCAPE),
+       Key(VK_ESCAPE),
        {"&Yes", "&No", "Cancel", "Yes to &All"},
        "&Yes",
        mrCancel},
       {"Esc is No without Cancel",
        {mbYes, mbNo, mbAll},
-       key(VK_ESCAPE),
+       Key(VK_ESCAPE),
        {"&Yes", "&No", "&All"},
        "&Yes",
        mrNo},
@@ -226,7 +226,7 @@ TEST_F(StdDialogs, MessageDialogsWithTheToAllButtons) {
        mrAll},
       {"Enter takes the first when there is no usual default",
        {mbAll, mbNoToAll},
-       key(VK_RETURN),
+       Key(VK_RETURN),
        {"&All", "N&o to All"},
        "&All",
        mrAll},
