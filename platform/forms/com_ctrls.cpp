@@ -336,6 +336,15 @@ void TUpDown::CreateWnd() {
 
 void TUpDown::DestroyWnd() {
   FPosition = GetPosition();
+  // The buddy gets back the width the window took from it, so the next
+  // window (a style change) takes it again instead of shrinking the buddy.
+  if (FBuddyAligned && FAssociate != nullptr && FAssociate->HandleAllocated() &&
+      !GetComponentState().Contains(csDestroying)) {
+    const TRect Buddy = FAssociate->GetBoundsRect();
+    const Integer Left = FAlignedSide == udLeft ? std::min(Buddy.Left, FLeft) : Buddy.Left;
+    FAssociate->SetBounds(Left, Buddy.Top, Buddy.Width() + FWidth, Buddy.Height());
+  }
+  FBuddyAligned = false;
   inherited::DestroyWnd();
 }
 
@@ -349,6 +358,8 @@ void TUpDown::UpdateBuddy() {
     Buddy = FAssociate->GetWindowHandle();
   }
   SendMessage(W, UDM_SETBUDDY, reinterpret_cast<WPARAM>(Buddy), 0);
+  FBuddyAligned = Buddy != nullptr;
+  FAlignedSide = FAlignButton;
 }
 
 void TUpDown::SetAssociate(TWinControl* Value) {

@@ -217,6 +217,9 @@ class TUpDown : public TWinControl {
   bool FWrap = false;
   // The direction of the step the window is taking.
   TUDBtnType FStepping = btNext;
+  // The window took its place inside the buddy's width, on this side.
+  bool FBuddyAligned = false;
+  TUDAlignButton FAlignedSide = udRight;
 };
 
 // --- Track bar --------------------------------------------------------------------

@@ -174,6 +174,13 @@ TEST_F(ComCtrls, UpDownBuddyFollowsAndUserStepsAskFirst) {
   EXPECT_EQ(Edit->GetWidth() + Up->GetWidth(), 100);
   EXPECT_EQ(Up->GetLeft(), Edit->GetLeft() + Edit->GetWidth());
   EXPECT_EQ(Edit->GetText(), "1,500");
+  // A new window (a style change) takes the same place.
+  Up->SetThousands(false);
+  EXPECT_EQ(Edit->GetWidth() + Up->GetWidth(), 100);
+  EXPECT_EQ(Up->GetLeft(), Edit->GetLeft() + Edit->GetWidth());
+  EXPECT_EQ(Edit->GetText(), "1500");
+  Up->SetThousands(true);
+  EXPECT_EQ(Edit->GetWidth() + Up->GetWidth(), 100);
 
   Up->SetPosition(1995);
   EXPECT_EQ(Edit->GetText(), "1,995");
