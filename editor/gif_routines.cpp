@@ -1,0 +1,562 @@
+#include "editor/gif_routines.h"
+
+#include <algorithm>
+#include <exception>
+#include <memory>
+#include <optional>
+
+#include "editor/editor_messages.h"
+#include "gif/gif_image.h"
+#include "platform/forms/controls.h"
+#include "platform/forms/dialogs.h"
+#include "platform/forms/forms.h"
+#include "platform/gdi/gdi.h"
+#include "platform/graphics/bitmap.h"
+#include "platform/rtl/files.h"
+#include "platform/rtl/streams.h"
+#include "platform/rtl/sysutils.h"
+#include "platform/user/modules.h"
+
+namespace editor {
+
+PLAT_IMPLEMENT_CLASS(TCmdColorMap, TGIFColorMap, nullptr)
+
+namespace {
+
+// The hourglass for the life of the guard; the cursor before it comes back
+// on every way out, exceptions included.
+class THourGlass {
+ public:
+  THourGlass() {
+    if (Screen == nullptr) return;
+    FSaved = Screen->GetCursor();
+    Screen->SetCursor(crHourGlass);
+  }
+  ~THourGlass() {
+    if (Screen != nullptr) Screen->SetCursor(FSaved);
+  }
+  THourGlass(const THourGlass&) = delete;
+  THourGlass& operator=(const THourGlass&) = delete;
+
+ private:
+  TCursor FSaved = crDefault;
+};
+
+void Warn(const char* Text, const std::string& Name) {
+  MessageDlg(Format(Text, {Name}), mtWarning, TMsgDlgButtons{mbOK});
+}
+
+// 8, 15, 16, 24 and 32 bits per pixel; device-format, 1-bit, 4-bit and
+// custom bitmaps are not.
+bool HasEightToThirtyTwoBits(TBitmap* Bitmap) {
+  switch (Bitmap->GetPixelFormat()) {
+    case pf8bit:
+    case pf15bit:
+    case pf16bit:
+    case pf24bit:
+    case pf32bit:
+      return true;
+    default:
+      return false;
+  }
+}
+
+void LoadWebPalette(TGIFColorMap* Map) {
+  HPALETTE Palette = WebSafePalette();
+  try {
+    Map->LoadFromPalette(Palette);
+  } catch (...) {
+    DeleteObject(Palette);
+    throw;
+  }
+  DeleteObject(Palette);
+}
+
+TGIFAppExtNSLoop* LoopExtensionAt(TGIFExtensionList* List, Integer Index) {
+  return dynamic_cast<TGIFAppExtNSLoop*>(List->ExtensionAt(Index));
+}
+
+// A loop extension first in Frame's list.
+TGIFAppExtNSLoop* PutLoopFirst(TGIFSubImage* Frame) {
+  auto Loop = std::make_unique<TGIFAppExtNSLoop>(Frame);
+  TGIFExtensionList* List = Frame->GetExtensions();
+  if (List->GetCount() > 0)
+    List->Insert(0, Loop.get());
+  else
+    List->Add(Loop.get());
+  return Loop.release();
+}
+
+// A frame follows the first graphic control extension made for it. When
+// that one is gone and Kept remains, a copy of Kept takes its place, so the
+// frame's delay, disposal and transparency are the ones its file carries.
+void SettleGraphicControl(TGIFSubImage* Frame, TGIFGraphicControlExtension* Kept) {
+  if (Frame->GetGraphicControlExtension() == Kept) {
+    // Deleting a transparent sibling cleared the frame's flag.
+    Kept->SetTransparent(Kept->GetTransparent());
+    return;
+  }
+  TMemoryStream Stream;
+  Kept->SaveToStream(&Stream);
+  TGIFExtensionList* List = Frame->GetExtensions();
+  const Integer Index = List->IndexOf(Kept);
+  List->Delete(Index);
+  auto Copy = std::make_unique<TGIFGraphicControlExtension>(Frame);
+  Stream.SetPosition(0);
+  Copy->LoadFromStream(&Stream);
+  Copy->SetTransparent(Copy->GetTransparent());
+  List->Insert(Index, Copy.release());
+}
+
+}  // namespace
+
+// ---- Frames
+
+Integer AddFrameFromBitmap(TGIFImage* Image, TBitmap* Bitmap, Integer Index) {
+  TGIFImageList* Frames = Image->GetImages();
+  const Integer Count = Frames->GetCount();
+  Integer PaletteType, DitherMethod, MaxColorCount, MaxImportCount;
+  bool PaletteDefaults;
+  ReadPaletteSettings(PaletteType, DitherMethod, MaxColorCount, MaxImportCount, PaletteDefaults);
+  bool MergeMaps = PaletteType == 0;
+
+  auto Frame = std::make_unique<TGIFSubImage>(Image);
+  std::optional<THourGlass> Busy;
+  if (HasEightToThirtyTwoBits(Bitmap)) {
+    // True colour gets the best reduction whatever the settings say.
+    Busy.emplace();
+    MergeMaps = SetupColorReduction(Image, 0, 1, 256);
+  }
+  Frame->Assign(Bitmap);
+
+  if (Index < Frames->GetCount() - 1) {
+    Frames->Insert(Index, Frame.get());
+  } else {
+    Index = Frames->Add(Frame.get());
+  }
+  TGIFSubImage* Added = Frame.release();
+  Image->FreeBitmap();
+
+  InitNewFrame(Added, Index, 0, 100);
+  if (Count == 0) AddCommentExtension(Added, "");
+  if (MergeMaps && Frames->GetCount() > 1) OptimizeColorMaps(Image);
+  Image->Changed(Image);
+  return Index;
+}
+
+bool SetupColorReduction(TGIFImage* Image, Integer PaletteType, Integer DitherMethod,
+                         Integer Colors) {
+  bool Merge = false;
+  switch (PaletteType) {
+    case 0:
+    case 2: {
+      Image->SetReductionMethod(crOctree);
+      constexpr Integer kCounts[] = {8, 16, 32, 64, 128, 256};
+      for (Integer Bits = 3; Bits <= 8; ++Bits)
+        if (kCounts[Bits - 3] == Colors) Image->SetQuantizeBits(Bits);
+      Merge = PaletteType == 0;
+      break;
+    }
+    case 1:
+      Image->SetReductionMethod(crWebCube);
+      Image->SetQuantizeBits(8);
+      Merge = true;
+      break;
+    default:
+      break;
+  }
+  if (DitherMethod == 0) Image->SetDitherMethod(dtNearest);
+  if (DitherMethod == 1) Image->SetDitherMethod(dtFloydSteinberg);
+  return Merge;
+}
+
+void InitNewFrame(TGIFSubImage* Frame, Integer Index, Integer LoopCount, Integer Delay) {
+  TGIFImage* Image = Frame->GetImage();
+  if (Image == nullptr || HasLoopExtension(Image)) return;
+  AddLoopExtension(Image, 0, LoopCount);
+  EnsureFrameControl(Frame, static_cast<Word>(Delay));
+  TGIFLocalColorMap* Local = Frame->GetColorMap();
+  if (Local->GetCount() > 0) Local->Optimize();
+  TGIFGlobalColorMap* Global = Image->GetGlobalColorMap();
+  if (Global->GetCount() == 0) {
+    if (Local->GetCount() > 0)
+      Global->Assign(Local);
+    else
+      LoadWebPalette(Global);
+  }
+}
+
+void EnsureFrameControl(TGIFSubImage* Frame, Word Delay) {
+  TGIFGraphicControlExtension* Control = Frame->GetGraphicControlExtension();
+  if (Control == nullptr) {
+    auto Made = std::make_unique<TGIFGraphicControlExtension>(Frame);
+    Made->SetDisposalMethod(dpBackground);
+    Frame->GetExtensions()->Add(Made.get());
+    Control = Made.release();
+  }
+  Control->SetDelayTime(Delay);
+}
+
+void SetFrameDelay(TGIFSubImage* Frame, Word Delay) { EnsureFrameControl(Frame, Delay); }
+
+void SetFrameDisposal(TGIFSubImage* Frame, TDisposalMethod Disposal) {
+  TGIFGraphicControlExtension* Control = Frame->GetGraphicControlExtension();
+  if (Control == nullptr) {
+    auto Made = std::make_unique<TGIFGraphicControlExtension>(Frame);
+    Frame->GetExtensions()->Add(Made.get());
+    Control = Made.release();
+  }
+  Control->SetDisposalMethod(Disposal);
+}
+
+void AddCommentExtension(TGIFSubImage* Frame, const std::string& Text) {
+  auto Comment = std::make_unique<TGIFCommentExtension>(Frame);
+  Comment->GetText()->SetText(Text);
+  Frame->GetExtensions()->Add(Comment.get());
+  Comment.release();
+}
+
+// ---- The loop extension of frame 0
+
+bool HasLoopExtension(TGIFImage* Image) {
+  if (Image->GetImages()->GetCount() == 0) return false;
+  TGIFExtensionList* List = Image->GetImages()->FrameAt(0)->GetExtensions();
+  for (Integer e = 0; e < List->GetCount(); ++e)
+    if (LoopExtensionAt(List, e) != nullptr) return true;
+  return false;
+}
+
+Integer GetLoopCount(TGIFImage* Image) {
+  if (Image->GetImages()->GetCount() == 0) return 1;
+  TGIFExtensionList* List = Image->GetImages()->FrameAt(0)->GetExtensions();
+  for (Integer e = List->GetCount() - 1; e >= 0; --e)
+    if (TGIFAppExtNSLoop* Loop = LoopExtensionAt(List, e)) return Loop->GetLoopCount();
+  return 1;
+}
+
+void SetLoopCount(TGIFImage* Image, Integer Count) {
+  if (Image->GetImages()->GetCount() == 0) return;
+  TGIFExtensionList* List = Image->GetImages()->FrameAt(0)->GetExtensions();
+  Integer Last = -1;
+  for (Integer e = 0; e < List->GetCount(); ++e) {
+    if (TGIFAppExtNSLoop* Loop = LoopExtensionAt(List, e)) {
+      Loop->SetLoopCount(static_cast<Word>(Count));
+      Last = e;
+    }
+  }
+  if (Last < 0) {
+    AddLoopExtension(Image, 0, Count);
+  } else if (Count == 1) {
+    List->Delete(Last);
+  }
+}
+
+void AddLoopExtension(TGIFImage* Image, Integer FrameIndex, Integer PlayCount) {
+  if (PlayCount == 1 || PlayCount < 0 || PlayCount > 0xFFFF) return;
+  if (FrameIndex < 0 || FrameIndex >= Image->GetImages()->GetCount()) return;
+  PutLoopFirst(Image->GetImages()->FrameAt(FrameIndex))->SetLoopCount(static_cast<Word>(PlayCount));
+}
+
+void MoveFrame(Integer From, Integer To, TGIFImage* Image) {
+  if (From == -1 || Image == nullptr) return;
+  TGIFImageList* Frames = Image->GetImages();
+  const Integer Count = Frames->GetCount();
+  if (From < 0 || From >= Count || To < 0 || To >= Count) return;
+
+  // The loop extension belongs to the animation, not to the frame: it is
+  // carried to whichever frame ends up first, as it was.
+  bool Carried = false;
+  Word Loops = 0;
+  Cardinal BufferSize = 0;
+  std::string Identifier;
+  if (From == 0 || To == 0) {
+    TGIFExtensionList* List = Frames->FrameAt(0)->GetExtensions();
+    for (Integer e = 0; e < List->GetCount(); ++e) {
+      if (TGIFAppExtNSLoop* Loop = LoopExtensionAt(List, e)) {
+        Carried = true;
+        Loops = Loop->GetLoopCount();
+        BufferSize = Loop->GetBufferSize();
+        Identifier = Loop->GetIdentifier();
+        List->Delete(e);
+        break;
+      }
+    }
+  }
+  Frames->Move(From, To);
+  if (Carried) {
+    TGIFAppExtNSLoop* Loop = PutLoopFirst(Frames->FrameAt(0));
+    Loop->SetIdentifier(Identifier);
+    Loop->SetLoopCount(Loops);
+    Loop->SetBufferSize(BufferSize);
+  }
+  if (From == 0 || To == 0) Image->FreeBitmap();
+}
+
+// ---- Whole animations
+
+void PrepareAnimation(TGIFImage* Image, bool PreviewMode, Integer LoopCount, TColor SwatchColor) {
+  TGIFImageList* Frames = Image->GetImages();
+  if (Frames->GetCount() == 0) return;
+  THourGlass Busy;
+  if (Image->GetGlobalColorMap()->GetCount() == 0) LoadWebPalette(Image->GetGlobalColorMap());
+
+  const Integer ScreenWidth = Image->GetWidth(), ScreenHeight = Image->GetHeight();
+  bool LoopRemoved = false;
+  for (Integer i = 0; i < Frames->GetCount(); ++i) {
+    TGIFSubImage* Frame = Frames->FrameAt(i);
+    if (i == 0 && PreviewMode && SwatchColor != clNone && Image->HasTransparentFrame() &&
+        (Frame->GetHeight() < ScreenHeight || Frame->GetWidth() < ScreenWidth))
+      Image->GetHeader()->SetBackgroundColor(SwatchColor);
+
+    const bool Covers = i > 0 && Frame->GetTransparent() && !PreviewMode &&
+                        Frame->GetWidth() == ScreenWidth && Frame->GetHeight() == ScreenHeight;
+    TGIFExtensionList* List = Frame->GetExtensions();
+    TGIFGraphicControlExtension* Kept = nullptr;
+    bool Dropped = false;
+    for (Integer e = List->GetCount() - 1; e >= 0; --e) {
+      TGIFExtension* Extension = List->ExtensionAt(e);
+      if (i > 0 && Is<TGIFAppExtNSLoop>(Extension)) {
+        List->Delete(e);
+        LoopRemoved = true;
+      } else if (auto* Control = dynamic_cast<TGIFGraphicControlExtension*>(Extension)) {
+        if (Kept == nullptr) {
+          Kept = Control;
+          if (Covers) Kept->SetDisposalMethod(dpBackground);
+        } else {
+          List->Delete(e);
+          Dropped = true;
+        }
+      }
+    }
+    if (Dropped) SettleGraphicControl(Frame, Kept);
+  }
+  // Only when frame 0 has none: a second one in front of it would outvote
+  // the count the user chose.
+  if (LoopRemoved && !HasLoopExtension(Image)) AddLoopExtension(Image, 0, LoopCount);
+}
+
+void OptimizeColorMaps(TGIFImage* Image) {
+  Image->Optimize(opSortColorMaps, gif::crNone, 8, dtNearest);
+  Image->MergeLocalColorMaps();
+}
+
+// ---- Files
+
+Integer FileTypeOfName(const std::string& FileName) {
+  static constexpr const char* kExtensions[] = {
+      ".gif", ".jpg", ".bmp", ".jif", ".dcx", ".ico", ".pbm", ".pcx", ".ljp", ".pgm",
+      ".pic", ".png", ".ppm", ".rle", ".tga", ".tif", ".wmf", ".wpg", ".avi"};
+  const std::string Extension = LowerCase(ExtractFileExt(FileName));
+  for (Integer i = 0; i < static_cast<Integer>(std::size(kExtensions)); ++i)
+    if (Extension == kExtensions[i]) return i;
+  return ftUnknown;
+}
+
+Integer LoadPictureFile(const std::string& FileName, TBitmap* Bitmap, Integer FileType,
+                        bool FirstFrameOnly, TPictorReader* Reader) {
+  if (!FileExists(FileName)) {
+    Warn(sErrorLoading, FileName);
+    return -1;
+  }
+  switch (FileType) {
+    case ftGIF: {
+      auto Image = std::make_unique<TGIFImage>();
+      if (!LoadGifFile(Image.get(), FileName)) return -1;
+      // Animations are taken frame by frame elsewhere.
+      if (FirstFrameOnly || !HasSeveralFrames(Image.get())) Bitmap->Assign(Image->GetBitmap());
+      return 0;
+    }
+    case ftBMP:
+      try {
+        TBitmap Loaded;
+        Loaded.LoadFromFile(FileName);
+        Bitmap->Assign(&Loaded);
+        return 0;
+      } catch (const std::exception&) {
+        return -1;
+      }
+    case ftUnknown:
+      Warn(sUnrecognizedFileType, ExtractFileName(FileName));
+      return -1;
+    default:
+      if (Reader == nullptr) return -1;
+      try {
+        Reader->LoadFromFile(FileName);
+        if (Reader->GetAbortFlag()) return -1;
+        Reader->ConvertTo(256, 0);
+        Bitmap->Assign(Reader->GetBitmap());
+        return 0;
+      } catch (const std::exception&) {
+        return -1;
+      }
+  }
+}
+
+bool LoadGifFile(TGIFImage* Image, const std::string& FileName) {
+  THourGlass Busy;
+  bool Loaded = false;
+  if (FileExists(FileName)) {
+    try {
+      Image->LoadFromFile(FileName);
+      Loaded = true;
+    } catch (const std::exception&) {
+      MessageBeep(MB_OK);
+    }
+  }
+  if (!Loaded) Warn(sErrorLoading, FileName);
+  return Loaded;
+}
+
+bool SaveGifFile(TGIFImage* Image, const std::string& FileName, bool FinalSave, bool Force,
+                 TColor SwatchColor) {
+  bool Saved = false;
+  if (Force || FileExists(FileName)) {
+    try {
+      PrepareAnimation(Image, !FinalSave, 0, SwatchColor);
+      Image->SaveToFile(FileName);
+      Saved = true;
+    } catch (const std::exception&) {
+      Saved = false;
+    }
+  }
+  if (!Saved) Warn(sErrorSaving, FileName);
+  return Saved;
+}
+
+// ---- Sizes
+
+void FitFrameSize(TGIFImage* Image, TBitmap* Bitmap, Integer Mode) {
+  if (Image->GetImages()->GetCount() == 0) return;
+  if (Mode == 0) {
+    TrimFramesToSize(Image, Bitmap);
+    Image->SetWidth(Bitmap->GetWidth());
+    Image->SetHeight(Bitmap->GetHeight());
+  } else if (Mode == 1) {
+    CropBitmap(Bitmap, std::min(Image->GetHeight(), Bitmap->GetHeight()),
+               std::min(Image->GetWidth(), Bitmap->GetWidth()));
+  }
+}
+
+void TrimFramesToSize(TGIFImage* Image, TBitmap* Size) {
+  const Integer Width = Size->GetWidth(), Height = Size->GetHeight();
+  TGIFImageList* Frames = Image->GetImages();
+  for (Integer i = 0; i < Frames->GetCount(); ++i) {
+    TGIFSubImage* Frame = Frames->FrameAt(i);
+    const Integer Left = Frame->GetLeft(), Top = Frame->GetTop();
+    const Integer OldWidth = Frame->GetWidth(), OldHeight = Frame->GetHeight();
+    if (!Frame->IsEmpty()) {
+      // The raster is cut where it stands, so colours, extensions and the
+      // transparent index stay what they were.
+      const Integer NewWidth = Width < Left + OldWidth ? std::max(Width - Left, 1) : OldWidth;
+      const Integer NewHeight = Height < Top + OldHeight ? std::max(Height - Top, 1) : OldHeight;
+      if (NewWidth != OldWidth || NewHeight != OldHeight)
+        Frame->CropRaster(0, 0, NewWidth - 1, NewHeight - 1);
+    }
+    // A frame wholly outside the new size moves to its edge.
+    if (Frame->GetLeft() + Frame->GetWidth() > Width)
+      Frame->SetLeft(static_cast<Word>(std::max(Width - Frame->GetWidth(), 0)));
+    if (Frame->GetTop() + Frame->GetHeight() > Height)
+      Frame->SetTop(static_cast<Word>(std::max(Height - Frame->GetHeight(), 0)));
+  }
+  Image->FreeBitmap();
+}
+
+void CropBitmap(TBitmap* Bitmap, Integer Height, Integer Width) {
+  TBitmap Cropped;
+  Cropped.SetSize(Width, Height);
+  const TRect Area = Rect(0, 0, Width, Height);
+  Cropped.GetCanvas()->CopyRect(Area, Bitmap->GetCanvas(), Area);
+  Bitmap->Assign(&Cropped);
+}
+
+// ---- Small questions
+
+Integer BottomLeftPixel(TGIFSubImage* Frame) { return Frame->PixelAt(0, Frame->GetHeight() - 1); }
+
+TColor BottomLeftColor(TGIFSubImage* Frame) {
+  try {
+    TGIFColorMap* Map = Frame->EffectiveColorMap();
+    if (Map == nullptr) return clWhite;
+    const Integer Index = BottomLeftPixel(Frame);
+    if (Index >= Map->GetCount()) return clWhite;
+    return Map->ColorAt(Index);
+  } catch (const std::exception&) {
+    return clWhite;
+  }
+}
+
+bool HasSeveralFrames(TGIFImage* Image) {
+  TGIFImageList* Frames = Image->GetImages();
+  Integer Shown = 0;
+  for (Integer i = 0; i < Frames->GetCount(); ++i)
+    if (!Frames->FrameAt(i)->IsEmpty() && ++Shown >= 2) return true;
+  return false;
+}
+
+Integer EncodedSize(TGIFImage* Image) {
+  TMemoryStream Stream;
+  Image->SaveToStream(&Stream);
+  return static_cast<Integer>(Stream.GetSize());
+}
+
+// ---- Settings
+
+bool ReadRegFlag(TRegistry* Reg, const std::string& Name, bool Default) {
+  try {
+    return Reg->ReadString(Name) == "1";
+  } catch (const std::exception&) {
+    return Default;
+  }
+}
+
+Integer ReadRegInt(TRegistry* Reg, const std::string& Name, Integer Default) {
+  try {
+    return StrToIntDef(Reg->ReadString(Name), Default);
+  } catch (const std::exception&) {
+    return Default;
+  }
+}
+
+void ReadPaletteSettings(Integer& PaletteType, Integer& DitherMethod, Integer& MaxColorCount,
+                         Integer& MaxImportCount, bool& PaletteDefaults) {
+  PaletteType = 2;
+  DitherMethod = 0;
+  MaxColorCount = 256;
+  MaxImportCount = 256;
+  PaletteDefaults = false;
+  TRegistry Reg;
+  Reg.SetRootKey(HKEY_CURRENT_USER);
+  try {
+    if (!Reg.OpenKey(kSettingsKey, true)) return;
+  } catch (const std::exception&) {
+    return;
+  }
+  PaletteType = ReadRegInt(&Reg, "PaletteType", PaletteType);
+  MaxColorCount = ReadRegInt(&Reg, "MaxColorCount", MaxColorCount);
+  DitherMethod = ReadRegInt(&Reg, "DitherMethod", DitherMethod);
+  MaxImportCount = ReadRegInt(&Reg, "MaxImportCount", MaxImportCount);
+  PaletteDefaults = ReadRegFlag(&Reg, "PaletteDefaults", PaletteDefaults);
+}
+
+// ---- Typed numbers
+
+bool IsDigitsOrSpaces(const std::string& Text) {
+  return !Text.empty() && std::all_of(Text.begin(), Text.end(),
+                                      [](char C) { return C == ' ' || (C >= '0' && C <= '9'); });
+}
+
+bool ValidateIntegerEdit(TControl* Control, bool SignedLimit) {
+  const std::string Text = Control->GetText();
+  int32_t Value = 0;
+  // Spaces around the digits are allowed, not between them.
+  if (IsDigitsOrSpaces(Text) && TryStrToInt(Trim(Text), Value) &&
+      Value <= (SignedLimit ? 32767 : 65535))
+    return true;
+  MessageDlg(Format(sNotValidInteger, {Text}), mtError, TMsgDlgButtons{mbOK});
+  Control->SetText(IntToStr(Control->GetTag()));
+  if (auto* Edit = dynamic_cast<TWinControl*>(Control); Edit != nullptr && Edit->CanFocus())
+    Edit->SetFocus();
+  return false;
+}
+
+}  // namespace editor

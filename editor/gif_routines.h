@@ -1,0 +1,192 @@
+// The editor's window-free operations on a GIF document: a bitmap made a
+// frame with the reduction its pixel format calls for, the graphic control,
+// comment and loop extensions, moving frames, tidying an animation before
+// it is saved or played, the file-type table of importable pictures,
+// loading pictures and GIF files and saving them with the editor's
+// messages, fitting frame sizes, the palette settings in the registry, and
+// the check of a typed integer. Every routine runs on the main thread.
+//
+// The loop extension of frame 0 holds the number of times the animation
+// plays (0 forever, none at all once); every routine here reads and writes
+// that one number.
+#pragma once
+
+#include <string>
+
+#include "gif/gif_colormap.h"
+#include "gif/gif_fwd.h"
+#include "gif/gif_types.h"
+#include "platform/forms/forms_fwd.h"
+#include "platform/graphics/graphics_fwd.h"
+#include "platform/rtl/registry.h"
+
+namespace editor {
+
+using namespace gif;
+
+// A colour table that belongs to no document, edited by the palette
+// dialog: the per-pixel duties of a colour map do nothing here.
+class TCmdColorMap : public TGIFColorMap {
+  PLAT_DECLARE_CLASS(TCmdColorMap, TGIFColorMap)
+  TCmdColorMap() = default;
+  void ReportWarning(Integer Severity, const std::string& Message) override {}
+  void CountUsage(TColorMapHistogram& Histogram) override {}
+  void RemapPixels(const TColorMapTranslation& Table) override {}
+  bool Optimize() override { return false; }
+  void NotifyChanged() override {}
+};
+
+// What LoadPictureFile needs of the image library's compound picture
+// component, the main window's hidden reader of picture files that are
+// neither GIF nor BMP. That component implements it once the image library
+// has it; until then the program passes none and such files are skipped,
+// and the tests use a stand-in.
+class TPictorReader {
+ public:
+  virtual ~TPictorReader() = default;
+  // Loads the file, the reader chosen by its extension; raises, or sets the
+  // abort flag, when nothing was loaded (the previous picture then stays).
+  virtual void LoadFromFile(const std::string& FileName) = 0;
+  // The abort flag of the last load.
+  virtual bool GetAbortFlag() = 0;
+  // Reduces the picture in place to at most NColors colours (it stays 24
+  // bits per pixel); BWMethod matters below 3 colours only.
+  virtual void ConvertTo(Integer NColors, Byte BWMethod) = 0;
+  // The platform bitmap of the current picture, owned by the reader.
+  virtual TBitmap* GetBitmap() = 0;
+};
+
+// ---- Frames
+
+// Makes a frame of Bitmap and inserts it at Index, or appends it when Index
+// is not below the frame count - 1; returns its index. A bitmap of 8 to 32
+// bits per pixel is reduced by the octree quantiser to 256 colours with
+// Floyd-Steinberg dithering and the colour maps are merged afterwards;
+// other bitmaps use the document's own reduction settings and are merged
+// only under the optimised global palette setting.
+Integer AddFrameFromBitmap(TGIFImage* Image, TBitmap* Bitmap, Integer Index);
+// The reduction of PaletteType (0 optimised global, 1 web cube, 2 local
+// per frame) with Colors (8 to 256) and DitherMethod (0 nearest, 1
+// Floyd-Steinberg); true when colour maps are to be merged after an import.
+bool SetupColorReduction(TGIFImage* Image, Integer PaletteType, Integer DitherMethod,
+                         Integer Colors);
+// The first frame of an animation (frame 0 without a loop extension) gets
+// the loop extension, a graphic control extension with Delay and the
+// global colour map; later frames are left alone. Index is not used.
+void InitNewFrame(TGIFSubImage* Frame, Integer Index, Integer LoopCount, Integer Delay);
+// Gives the frame a graphic control extension (disposal dpBackground) when
+// it has none, and sets its delay in hundredths of a second.
+void EnsureFrameControl(TGIFSubImage* Frame, Word Delay);
+void SetFrameDelay(TGIFSubImage* Frame, Word Delay);
+// As EnsureFrameControl, setting the disposal instead of the delay.
+void SetFrameDisposal(TGIFSubImage* Frame, TDisposalMethod Disposal);
+// Appends a comment extension holding Text, one line per line break.
+void AddCommentExtension(TGIFSubImage* Frame, const std::string& Text);
+
+// ---- The loop extension of frame 0
+
+bool HasLoopExtension(TGIFImage* Image);
+// The count of frame 0's last loop extension; 1 without one.
+Integer GetLoopCount(TGIFImage* Image);
+// Writes Count into frame 0's loop extensions, adding one when there is
+// none; Count 1 deletes the last one instead.
+void SetLoopCount(TGIFImage* Image, Integer Count);
+// Puts a loop extension holding PlayCount first on frame FrameIndex;
+// nothing for a play count of 1, one outside 0..65535, or a missing frame.
+void AddLoopExtension(TGIFImage* Image, Integer FrameIndex, Integer PlayCount);
+// Moves frame From to To; the loop extension stays on frame 0, unchanged.
+// Nothing when From is -1, there is no Image, or an index is out of range.
+void MoveFrame(Integer From, Integer To, TGIFImage* Image);
+
+// ---- Whole animations
+
+// Tidies an animation before a save (PreviewMode false) or a play: the
+// global map is never empty, loop extensions live on frame 0 only (a new
+// one holding LoopCount when frame 0 has none), each frame keeps only its
+// last graphic control extension, and a saved transparent frame covering
+// the whole screen clears to the background. In preview mode, a frame 0
+// smaller than the screen of a document with a transparent frame makes the
+// background colour SwatchColor (the main window's transparent colour;
+// clNone leaves the background as it is).
+void PrepareAnimation(TGIFImage* Image, bool PreviewMode, Integer LoopCount,
+                      TColor SwatchColor = clNone);
+// Sorts every colour map by use, then merges the local maps into the
+// global one.
+void OptimizeColorMaps(TGIFImage* Image);
+
+// ---- Files
+
+// The code of the name's extension in the table of importable pictures:
+// 0 ".gif", 1 ".jpg", 2 ".bmp", 3 ".jif", 4 ".dcx", 5 ".ico", 6 ".pbm",
+// 7 ".pcx", 8 ".ljp", 9 ".pgm", 10 ".pic", 11 ".png", 12 ".ppm", 13 ".rle",
+// 14 ".tga", 15 ".tif", 16 ".wmf", 17 ".wpg", 18 ".avi"; 20 for any other.
+constexpr Integer ftGIF = 0;
+constexpr Integer ftBMP = 2;
+constexpr Integer ftUnknown = 20;
+Integer FileTypeOfName(const std::string& FileName);
+// Reads a picture file into Bitmap: 0 on success, -1 on failure. A missing
+// file, a GIF that does not load and an unknown type are told to the user;
+// BMP files and the formats Reader takes fail silently (without a Reader
+// they are not read). A GIF with two or more frames that are not empty
+// leaves Bitmap as it was unless FirstFrameOnly.
+Integer LoadPictureFile(const std::string& FileName, TBitmap* Bitmap, Integer FileType,
+                        bool FirstFrameOnly, TPictorReader* Reader);
+// Loads a GIF file; a failure is told to the user and gives false.
+bool LoadGifFile(TGIFImage* Image, const std::string& FileName);
+// Prepares the animation (for playing unless FinalSave) and writes it over
+// the file, which must exist unless Force; a failure is told to the user
+// and gives false. SwatchColor goes to PrepareAnimation.
+bool SaveGifFile(TGIFImage* Image, const std::string& FileName, bool FinalSave, bool Force,
+                 TColor SwatchColor = clNone);
+
+// ---- Sizes
+
+// Mode 0 gives the animation the bitmap's size, cutting frames that no
+// longer fit; mode 1 cuts the bitmap to the animation's size; nothing for
+// other modes or an animation without frames.
+void FitFrameSize(TGIFImage* Image, TBitmap* Bitmap, Integer Mode);
+// Cuts every frame that reaches beyond Size's width or height. A cut frame
+// keeps its colours, extensions and transparency; one wholly outside keeps
+// one row or column and moves inside.
+void TrimFramesToSize(TGIFImage* Image, TBitmap* Size);
+// Bitmap becomes its top-left Width x Height part (a new device-format
+// bitmap).
+void CropBitmap(TBitmap* Bitmap, Integer Height, Integer Width);
+
+// ---- Small questions
+
+// The colour index of the frame's bottom-left pixel.
+Integer BottomLeftPixel(TGIFSubImage* Frame);
+// Its colour; white when the frame has no colours or no such pixel.
+TColor BottomLeftColor(TGIFSubImage* Frame);
+// At least two frames are not empty.
+bool HasSeveralFrames(TGIFImage* Image);
+// The bytes of the document written as a GIF stream.
+Integer EncodedSize(TGIFImage* Image);
+
+// ---- Settings
+
+// The editor's settings key under the current user.
+inline constexpr const char* kSettingsKey = "Software\\Morvane Software\\Zandrel\\Settings";
+// One value of the open key Reg: a flag is true only for the text "1"; an
+// integer is its decimal text. Any failure gives Default, as does an
+// integer that is missing or does not parse.
+bool ReadRegFlag(TRegistry* Reg, const std::string& Name, bool Default);
+Integer ReadRegInt(TRegistry* Reg, const std::string& Name, Integer Default);
+// "PaletteType" (2), "DitherMethod" (0), "MaxColorCount" (256),
+// "MaxImportCount" (256) and "PaletteDefaults" (false) of the settings key,
+// opened or made; every one takes its default when the key cannot be
+// opened.
+void ReadPaletteSettings(Integer& PaletteType, Integer& DitherMethod, Integer& MaxColorCount,
+                         Integer& MaxImportCount, bool& PaletteDefaults);
+
+// ---- Typed numbers
+
+// A text that is not empty and holds only digits and spaces.
+bool IsDigitsOrSpaces(const std::string& Text);
+// Whether the control's text is a whole number of at most 32767
+// (SignedLimit) or 65535; when it is not, the user is told, the text goes
+// back to the control's Tag and the focus returns to it.
+bool ValidateIntegerEdit(TControl* Control, bool SignedLimit);
+
+}  // namespace editor

@@ -1,0 +1,297 @@
+// The routines over files, settings and typed numbers: the file-type table,
+// loading pictures and GIF files, saving, the palette settings and the
+// check of a typed integer.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include "editor/tests/editor_test_support.h"
+#include "platform/forms/controls.h"
+#include "platform/rtl/files.h"
+#include "platform/rtl/sysutils.h"
+#include "platform/user/modules.h"
+
+namespace editortest {
+namespace {
+
+using ztest::MakeBitmap24;
+
+TEST_F(EditorTest, FileTypesComeFromTheExtensionTable) {
+  const char* Listed[] = {".gif", ".jpg", ".bmp", ".jif", ".dcx", ".ico", ".pbm",
+                          ".pcx", ".ljp", ".pgm", ".pic", ".png", ".ppm", ".rle",
+                          ".tga", ".tif", ".wmf", ".wpg", ".avi"};
+  for (Integer i = 0; i < 19; ++i)
+    EXPECT_EQ(FileTypeOfName(std::string("/pictures/a") + Listed[i]), i) << Listed[i];
+  struct Case {
+    const char* Name;
+    Integer Type;
+  };
+  for (const Case& C : {Case{"ANIM.GIF", 0}, Case{"photo.Png", 11}, Case{"photo.jpeg", 20},
+                        Case{"drawing.emf", 20}, Case{"README", 20}, Case{"/my.pictures/clip", 20},
+                        Case{"/my.gif/clip", 20}, Case{"archive.tar.bmp", 2}, Case{"", 20}})
+    EXPECT_EQ(FileTypeOfName(C.Name), C.Type) << C.Name;
+}
+
+// The image library's picture component, as the main window hands it over.
+class TFakePictor : public TPictorReader {
+ public:
+  enum TMode { fpReads, fpAborts, fpRaises };
+  explicit TFakePictor(TMode Mode) : FMode(Mode) {}
+  void LoadFromFile(const std::string& FileName) override {
+    FCalls += "load " + ExtractFileName(FileName) + ";";
+    if (FMode == fpRaises) throw EInvalidGraphic("Unknown picture format");
+    FAborted = FMode == fpAborts;
+    if (!FAborted) MakeBitmap24(FBitmap, 3, 2, clTeal);
+  }
+  bool GetAbortFlag() override { return FAborted; }
+  void ConvertTo(Integer NColors, Byte BWMethod) override {
+    FCalls += "convert " + std::to_string(NColors) + " " + std::to_string(BWMethod) + ";";
+  }
+  TBitmap* GetBitmap() override { return &FBitmap; }
+  const std::string& Calls() const { return FCalls; }
+
+ private:
+  TMode FMode;
+  bool FAborted = false;
+  TBitmap FBitmap;
+  std::string FCalls;
+};
+
+TEST_F(EditorTest, LoadingPicturesTellsTheUserOnlyWhatTheyCanMend) {
+  const std::string Gif2 = FFiles / "two.gif", Gif1 = FFiles / "one.gif";
+  {
+    TGIFImage Image;
+    MakeAnimation(Image, 2, 5, 4);
+    Image.SaveToFile(Gif2);
+    TGIFImage Single;
+    MakeAnimation(Single, 1, 7, 3);
+    Single.SaveToFile(Gif1);
+  }
+  ztest::WriteFile(FFiles / "bad.bmp", "BM this is not a bitmap");
+  ztest::WriteFile(FFiles / "bad.gif", "GIF89a\x05");
+  ztest::WriteFile(FFiles / "photo.png", "\x89PNG");
+  ztest::WriteFile(FFiles / "scan.dcx", "DCX");
+  ztest::WriteFile(FFiles / "notes.xyz", "text");
+  TBitmap Good;
+  MakeBitmap24(Good, 2, 5, clNavy);
+  Good.SaveToFile(FFiles / "good.bmp");
+
+  struct Case {
+    std::string Name;
+    TFakePictor::TMode Mode;
+    bool FirstFrameOnly;
+    std::string Message;  // "" for none
+    Integer Result;
+    Integer Width;  // the bitmap's afterwards; 1 is as it was
+  };
+  const std::string Missing = FFiles / "missing.gif";
+  const Case Cases[] = {
+      {Missing, TFakePictor::fpReads, false,
+       "Warning: Error loading " + Missing +
+           "! Zandrel does not support the file type or it is a corrupted file.",
+       -1, 1},
+      {FFiles / "notes.xyz", TFakePictor::fpReads, false,
+       "Warning: notes.xyz is an unrecognized file type!", -1, 1},
+      {FFiles / "bad.bmp", TFakePictor::fpReads, false, "", -1, 1},
+      {FFiles / "good.bmp", TFakePictor::fpReads, false, "", 0, 2},
+      {FFiles / "photo.png", TFakePictor::fpAborts, false, "", -1, 1},
+      {FFiles / "scan.dcx", TFakePictor::fpRaises, false, "", -1, 1},
+      {FFiles / "photo.png", TFakePictor::fpReads, false, "", 0, 3},
+      {Gif2, TFakePictor::fpReads, false, "", 0, 1},
+      {Gif2, TFakePictor::fpReads, true, "", 0, 5},
+      {Gif1, TFakePictor::fpReads, false, "", 0, 7},
+      {FFiles / "bad.gif", TFakePictor::fpReads, false,
+       "Warning: Error loading " + (FFiles / "bad.gif") +
+           "! Zandrel does not support the file type or it is a corrupted file.",
+       -1, 1},
+  };
+  for (const Case& C : Cases) {
+    SCOPED_TRACE(ExtractFileName(C.Name) + (C.FirstFrameOnly ? " first frame" : ""));
+    TFakePictor Pictor(C.Mode);
+    TBitmap Bitmap;
+    MakeBitmap24(Bitmap, 1, 1, clFuchsia);
+    Integer Result = 0;
+    const auto Shown = BoxesShownBy([&] {
+      Result = LoadPictureFile(C.Name, &Bitmap, FileTypeOfName(C.Name), C.FirstFrameOnly, &Pictor);
+    });
+    EXPECT_EQ(Result, C.Result);
+    EXPECT_EQ(Shown,
+              C.Message.empty() ? std::vector<std::string>{} : std::vector<std::string>{C.Message});
+    EXPECT_EQ(Bitmap.GetWidth(), C.Width);
+    if (C.Width == 1) {
+      EXPECT_EQ(ztest::Pixel24(Bitmap, 0, 0), clFuchsia);
+    }
+  }
+
+  // The reader reduces what it read to 256 colours before it is copied.
+  TFakePictor Pictor(TFakePictor::fpReads);
+  TBitmap Bitmap;
+  EXPECT_EQ(LoadPictureFile(FFiles / "photo.png", &Bitmap, 11, false, &Pictor), 0);
+  EXPECT_EQ(Pictor.Calls(), "load photo.png;convert 256 0;");
+  EXPECT_EQ(Bitmap.GetCanvas()->GetPixel(2, 1), clTeal);
+  // Without the image library's reader such files are skipped.
+  EXPECT_EQ(LoadPictureFile(FFiles / "photo.png", &Bitmap, 11, false, nullptr), -1);
+}
+
+TEST_F(EditorTest, LoadingAGifFileTellsOfFailureAndBeeps) {
+  // The plain beep of a failed read; the warning box sounds its own.
+  Integer Beeps = 0;
+  TBeepSink Old = SetMessageBeepSink([&](UINT Type) { Beeps += Type == MB_OK ? 1 : 0; });
+  ztest::WriteFile(FFiles / "bad.gif", "GIF89a\x05");
+  TGIFImage Image;
+  Screen->SetCursor(crCross);
+  bool Loaded = true;
+  auto Shown = BoxesShownBy([&] { Loaded = LoadGifFile(&Image, FFiles / "bad.gif"); });
+  EXPECT_FALSE(Loaded);
+  EXPECT_EQ(Shown.size(), 1u);
+  EXPECT_EQ(Beeps, 1);
+  EXPECT_EQ(Screen->GetCursor(), crCross);
+
+  // A missing file is told without a beep.
+  Shown = BoxesShownBy([&] { Loaded = LoadGifFile(&Image, FFiles / "none.gif"); });
+  EXPECT_FALSE(Loaded);
+  EXPECT_EQ(Shown.size(), 1u);
+  EXPECT_EQ(Beeps, 1);
+  SetMessageBeepSink(Old);
+}
+
+TEST_F(EditorTest, SavingWritesOverAnExistingFileUnlessForced) {
+  TGIFImage Image;
+  MakeAnimation(Image, 2);
+  AddLoop(FrameOf(Image, 1), 4);
+  const std::string Name = FFiles / "saved.gif";
+  const std::string Message = "Warning: Error saving file! Unable to save " + Name + " to disk.";
+
+  bool Saved = true;
+  auto Shown = BoxesShownBy([&] { Saved = SaveGifFile(&Image, Name, true, false); });
+  EXPECT_FALSE(Saved);
+  EXPECT_EQ(Shown, std::vector<std::string>{Message});
+  EXPECT_FALSE(FileExists(Name));
+
+  Shown = BoxesShownBy([&] { Saved = SaveGifFile(&Image, Name, true, true); });
+  EXPECT_TRUE(Saved);
+  EXPECT_TRUE(Shown.empty());
+  TGIFImage Read;
+  Read.LoadFromFile(Name);
+  ASSERT_EQ(Read.GetImages()->GetCount(), 2);
+  EXPECT_EQ(GetLoopCount(&Read), 0);  // prepared: the loop moved to frame 0
+  EXPECT_EQ(ExtensionsOf(FrameOf(Read, 1)), "");
+
+  // Over the existing file now; a folder in the way fails and keeps it.
+  Shown = BoxesShownBy([&] { Saved = SaveGifFile(&Image, Name, false, false); });
+  EXPECT_TRUE(Saved);
+  const std::string Before = ztest::ReadFile(Name);
+  Shown = BoxesShownBy([&] { Saved = SaveGifFile(&Image, FFiles / "no/such.gif", true, true); });
+  EXPECT_FALSE(Saved);
+  EXPECT_EQ(Shown.size(), 1u);
+  EXPECT_EQ(ztest::ReadFile(Name), Before);
+}
+
+// ---- Settings
+
+struct TPaletteSettings {
+  Integer PaletteType = -1, DitherMethod = -1, MaxColorCount = -1, MaxImportCount = -1;
+  bool PaletteDefaults = true;
+  // "PaletteType DitherMethod MaxColorCount MaxImportCount PaletteDefaults"
+  std::string Read() {
+    ReadPaletteSettings(PaletteType, DitherMethod, MaxColorCount, MaxImportCount, PaletteDefaults);
+    return Format("%d %d %d %d %d", {PaletteType, DitherMethod, MaxColorCount, MaxImportCount,
+                                     PaletteDefaults ? 1 : 0});
+  }
+};
+
+TEST_F(EditorTest, PaletteSettingsFallBackToTheirDefaults) {
+  TPaletteSettings S;
+  EXPECT_EQ(S.Read(), "2 0 256 256 0");
+
+  WriteSetting("PaletteType", "0");
+  WriteSetting("DitherMethod", "one");
+  WriteSetting("MaxColorCount", " 64");
+  WriteSetting("MaxImportCount", "");
+  WriteSetting("PaletteDefaults", "1");
+  EXPECT_EQ(S.Read(), "0 0 64 256 1");
+
+  // A flag is set by "1" only; a value of another type gives the default.
+  TRegistry Reg;
+  ASSERT_TRUE(Reg.OpenKey(kSettingsKey, false));
+  Reg.WriteInteger("Number", 1);
+  struct Case {
+    const char* Text;
+    bool Flag;
+  };
+  for (const Case& C : {Case{"1", true}, Case{"true", false}, Case{"01", false}, Case{"", false}}) {
+    Reg.WriteString("ClipFrame", C.Text);
+    EXPECT_EQ(ReadRegFlag(&Reg, "ClipFrame", false), C.Flag) << C.Text;
+  }
+  EXPECT_FALSE(ReadRegFlag(&Reg, "Missing", true));  // reads as "", which is not "1"
+  EXPECT_TRUE(ReadRegFlag(&Reg, "Number", true));
+  EXPECT_EQ(ReadRegInt(&Reg, "Number", 17), 17);
+  EXPECT_EQ(ReadRegInt(&Reg, "Missing", 17), 17);
+}
+
+TEST_F(EditorTest, AKeyThatCannotBeOpenedGivesEveryDefault) {
+  // The settings folder's name is taken by a file.
+  ztest::WriteFile(Config() / "zandrel", "");
+  TPaletteSettings S;
+  EXPECT_EQ(S.Read(), "2 0 256 256 0");
+}
+
+// ---- Typed numbers
+
+TEST_F(EditorTest, DigitsOrSpaces) {
+  struct Case {
+    const char* Text;
+    bool Result;
+  };
+  for (const Case& C : {Case{"", false}, Case{" ", true}, Case{"1 2", true}, Case{"12", true},
+                        Case{"-1", false}, Case{"1.5", false}, Case{"1a", false}})
+    EXPECT_EQ(IsDigitsOrSpaces(C.Text), C.Result) << '"' << C.Text << '"';
+}
+
+TEST_F(EditorTest, ATypedIntegerOutOfRangeIsPutBack) {
+  TForm* Form = new TForm(Application);
+  Form->SetBounds(20, 20, 200, 100);
+  auto* Edit = new TCustomControl(Form);
+  Edit->SetParent(Form);
+  Edit->SetTabStop(true);
+  Edit->SetBounds(10, 10, 80, 20);
+  Edit->SetTag(25);
+  auto* Other = new TCustomControl(Form);
+  Other->SetParent(Form);
+  Other->SetTabStop(true);
+  Other->SetBounds(10, 40, 80, 20);
+  Form->Show();
+
+  struct Case {
+    const char* Text;
+    bool SignedLimit;
+    bool Valid;
+  };
+  const Case Cases[] = {
+      {"70000", false, false}, {"65535", false, true},        {"40000", true, false},
+      {"32767", true, true},   {" 12 ", true, true},          {"1 2", true, false},
+      {"", false, false},      {"99999999999", false, false},
+  };
+  for (const Case& C : Cases) {
+    Other->SetFocus();
+    Edit->SetText(C.Text);
+    bool Valid = !C.Valid;
+    const auto Shown = BoxesShownBy([&] { Valid = ValidateIntegerEdit(Edit, C.SignedLimit); });
+    SCOPED_TRACE(C.Text);
+    EXPECT_EQ(Valid, C.Valid);
+    if (C.Valid) {
+      EXPECT_TRUE(Shown.empty());
+      EXPECT_EQ(Edit->GetText(), C.Text);
+      EXPECT_TRUE(Other->Focused());
+    } else {
+      EXPECT_EQ(Shown, std::vector<std::string>{"Error: '" + std::string(C.Text) +
+                                                "' is not a valid integer value."});
+      EXPECT_EQ(Edit->GetText(), "25");
+      EXPECT_TRUE(Edit->Focused());
+    }
+  }
+  delete Form;
+}
+
+}  // namespace
+}  // namespace editortest

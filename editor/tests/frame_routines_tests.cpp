@@ -1,0 +1,497 @@
+// The routines over frames and whole animations: the loop extension,
+// moving frames, preparing an animation, adding frames from bitmaps and
+// fitting sizes.
+#include <gtest/gtest.h>
+
+#include "editor/tests/editor_test_support.h"
+#include "platform/forms/controls.h"
+#include "platform/rtl/streams.h"
+
+namespace editortest {
+namespace {
+
+using ztest::MakeBitmap24;
+using ztest::Pixel24;
+
+// ---- The loop extension
+
+TEST_F(EditorTest, LoopExtensionHoldsThePlayCountItself) {
+  struct Case {
+    Integer PlayCount;
+    const char* Extensions;
+  };
+  for (const Case& C : {Case{1, ""}, Case{0, "Loop 0"}, Case{5, "Loop 5"}, Case{-1, ""}}) {
+    TGIFImage Image;
+    MakeAnimation(Image, 1);
+    AddLoopExtension(&Image, 0, C.PlayCount);
+    EXPECT_EQ(ExtensionsOf(FrameOf(Image, 0)), C.Extensions) << C.PlayCount;
+    EXPECT_EQ(GetLoopCount(&Image), C.PlayCount == -1 ? 1 : C.PlayCount);
+  }
+
+  // It goes first, ahead of what the frame carries; a missing frame takes none.
+  TGIFImage Image;
+  MakeAnimation(Image, 1);
+  AddControl(FrameOf(Image, 0), 50);
+  AddLoopExtension(&Image, 0, 3);
+  AddLoopExtension(&Image, 4, 3);
+  EXPECT_EQ(ExtensionsOf(FrameOf(Image, 0)), "Loop 3, GCE 50");
+}
+
+TEST_F(EditorTest, LoopCountReadsTheLastExtensionOfFrameZero) {
+  TGIFImage Image;
+  EXPECT_EQ(GetLoopCount(&Image), 1);
+  EXPECT_FALSE(HasLoopExtension(&Image));
+  MakeAnimation(Image, 2);
+  AddLoop(FrameOf(Image, 1), 9);  // not frame 0's
+  EXPECT_EQ(GetLoopCount(&Image), 1);
+  EXPECT_FALSE(HasLoopExtension(&Image));
+  AddLoop(FrameOf(Image, 0), 3);
+  AddLoop(FrameOf(Image, 0), 7);
+  EXPECT_TRUE(HasLoopExtension(&Image));
+  EXPECT_EQ(GetLoopCount(&Image), 7);
+}
+
+TEST_F(EditorTest, SetLoopCountWritesAddsOrDeletes) {
+  TGIFImage Image;
+  SetLoopCount(&Image, 4);  // no frames: nothing
+  MakeAnimation(Image, 1);
+
+  SetLoopCount(&Image, 1);  // none to delete
+  EXPECT_EQ(ExtensionsOf(FrameOf(Image, 0)), "");
+  SetLoopCount(&Image, 4);
+  EXPECT_EQ(ExtensionsOf(FrameOf(Image, 0)), "Loop 4");
+  EXPECT_EQ(GetLoopCount(&Image), 4);
+
+  AddLoop(FrameOf(Image, 0), 2);
+  SetLoopCount(&Image, 6);  // every one gets the count
+  EXPECT_EQ(ExtensionsOf(FrameOf(Image, 0)), "Loop 6, Loop 6");
+  SetLoopCount(&Image, 1);  // the last goes
+  EXPECT_EQ(ExtensionsOf(FrameOf(Image, 0)), "Loop 1");
+  SetLoopCount(&Image, 1);
+  EXPECT_EQ(ExtensionsOf(FrameOf(Image, 0)), "");
+  EXPECT_EQ(GetLoopCount(&Image), 1);
+}
+
+TEST_F(EditorTest, MovingFramesKeepsTheLoopExtensionOnFrameZeroUnchanged) {
+  struct Case {
+    Integer From, To;
+    Word Loops;
+  };
+  for (const Case& C : {Case{0, 1, 3}, Case{0, 2, 1}, Case{2, 0, 0}, Case{1, 2, 5}}) {
+    TGIFImage Image;
+    MakeAnimation(Image, 3);
+    TGIFSubImage* Moved = FrameOf(Image, C.From);
+    AddControl(FrameOf(Image, 0), 20);
+    TGIFAppExtNSLoop* Loop = AddLoop(FrameOf(Image, 0), C.Loops);
+    Loop->SetIdentifier("ANIMEXTS1.0");
+    Loop->SetBufferSize(4096);
+    MoveFrame(C.From, C.To, &Image);
+    SCOPED_TRACE(std::to_string(C.From) + " to " + std::to_string(C.To));
+    EXPECT_EQ(FrameOf(Image, C.To), Moved);
+    EXPECT_EQ(GetLoopCount(&Image), C.Loops);
+    // A carried extension goes first.
+    const Integer At = C.From == 0 || C.To == 0 ? 0 : 1;
+    auto* Carried =
+        dynamic_cast<TGIFAppExtNSLoop*>(FrameOf(Image, 0)->GetExtensions()->ExtensionAt(At));
+    ASSERT_NE(Carried, nullptr);
+    EXPECT_EQ(Carried->GetIdentifier(), "ANIMEXTS1.0");
+    EXPECT_EQ(Carried->GetBufferSize(), 4096u);
+    for (Integer i = 1; i < 3; ++i)
+      EXPECT_EQ(ExtensionsOf(FrameOf(Image, i)).find("Loop"), std::string::npos);
+  }
+
+  // Out of range, or -1: nothing moves and nothing is lost.
+  TGIFImage Image;
+  MakeAnimation(Image, 2);
+  AddLoop(FrameOf(Image, 0), 3);
+  TGIFSubImage* First = FrameOf(Image, 0);
+  MoveFrame(0, 2, &Image);
+  MoveFrame(-1, 0, &Image);
+  MoveFrame(0, 1, nullptr);
+  EXPECT_EQ(FrameOf(Image, 0), First);
+  EXPECT_EQ(ExtensionsOf(First), "Loop 3");
+}
+
+// ---- Preparing an animation
+
+TEST_F(EditorTest, PrepareMovesLoopExtensionsToFrameZeroWithoutDoublingThem) {
+  // A later frame's loop extension goes; frame 0 gets one holding the count
+  // passed, ahead of its other extensions, unless it has one already.
+  struct Case {
+    bool FirstHasLoop;
+    bool Preview;
+    const char* First;
+  };
+  for (const Case& C : {Case{false, false, "Loop 0, GCE 10"}, Case{true, true, "Loop 3, GCE 10"},
+                        Case{true, false, "Loop 3, GCE 10"}}) {
+    TGIFImage Image;
+    MakeAnimation(Image, 3);
+    if (C.FirstHasLoop) AddLoop(FrameOf(Image, 0), 3);
+    AddControl(FrameOf(Image, 0), 10);
+    AddLoop(FrameOf(Image, 2), 4);
+    PrepareAnimation(&Image, C.Preview, 0);
+    EXPECT_EQ(ExtensionsOf(FrameOf(Image, 0)), C.First);
+    EXPECT_EQ(ExtensionsOf(FrameOf(Image, 2)), "");
+  }
+}
+
+TEST_F(EditorTest, PrepareKeepsOnlyTheLastGraphicControlOfAFrame) {
+  for (bool LastTransparent : {false, true}) {
+    TGIFImage Image;
+    MakeAnimation(Image, 2);
+    TGIFSubImage* Frame = FrameOf(Image, 1);
+    AddControl(Frame, 10, true);
+    AddControl(Frame, 20);
+    AddControl(Frame, 30, LastTransparent);
+    PrepareAnimation(&Image, true, 0);
+    SCOPED_TRACE(LastTransparent);
+    EXPECT_EQ(ExtensionsOf(Frame), "GCE 30");
+    // The frame follows the one that is left, as a reader of the file would.
+    TGIFGraphicControlExtension* Control = Frame->GetGraphicControlExtension();
+    ASSERT_NE(Control, nullptr);
+    EXPECT_EQ(Control->GetDelayTime(), 30);
+    EXPECT_EQ(Frame->GetTransparent(), LastTransparent);
+    EnsureFrameControl(Frame, 40);
+    EXPECT_EQ(ExtensionsOf(Frame), "GCE 40");
+  }
+}
+
+TEST_F(EditorTest, PrepareClearsCoveringTransparentFramesOnlyForSaving) {
+  struct Case {
+    bool Preview;
+    Integer Frame;
+    Integer Width;
+    TDisposalMethod Disposal;
+  };
+  for (const Case& C : {Case{false, 1, 8, dpBackground}, Case{true, 1, 8, dpKeep},
+                        Case{false, 0, 8, dpKeep}, Case{false, 1, 7, dpKeep}}) {
+    TGIFImage Image;
+    Image.SetWidth(8);
+    Image.SetHeight(6);
+    AddPlainFrame(Image, 0, 0, 8, 6);
+    AddPlainFrame(Image, 0, 0, C.Width, 6);
+    TGIFGraphicControlExtension* Control = AddControl(FrameOf(Image, C.Frame), 10, true);
+    PrepareAnimation(&Image, C.Preview, 0);
+    EXPECT_EQ(Control->GetDisposalMethod(), C.Disposal)
+        << C.Preview << " frame " << C.Frame << " width " << C.Width;
+  }
+}
+
+TEST_F(EditorTest, PreviewOfASmallFirstFrameTakesTheSwatchAsBackground) {
+  struct Case {
+    bool Preview;
+    Integer FirstWidth;
+    bool Transparent;
+    bool Swatched;
+  };
+  for (const Case& C : {Case{true, 6, true, true}, Case{false, 6, true, false},
+                        Case{true, 8, true, false}, Case{true, 6, false, false}}) {
+    TGIFImage Image;
+    Image.SetWidth(8);
+    Image.SetHeight(6);
+    AddPlainFrame(Image, 0, 0, C.FirstWidth, 6);
+    AddPlainFrame(Image, 0, 0, 8, 6);
+    AddControl(FrameOf(Image, 1), 10, C.Transparent);
+    PrepareAnimation(&Image, C.Preview, 0, clLime);
+    const bool HasSwatch =
+        Image.GetGlobalColorMap()->FindColor(clLime) >= 0 && Image.GetBackgroundColor() == clLime;
+    EXPECT_EQ(HasSwatch, C.Swatched) << C.Preview << " " << C.FirstWidth << " " << C.Transparent;
+    // An empty global map is never left for the painter.
+    EXPECT_GT(Image.GetGlobalColorMap()->GetCount(), 0);
+  }
+}
+
+TEST_F(EditorTest, PrepareRestoresTheCursorWhenItFails) {
+  // A full global map has no room for the swatch colour.
+  TGIFImage Image;
+  Image.SetWidth(8);
+  Image.SetHeight(6);
+  for (Integer i = 0; i < 256; ++i) Image.GetGlobalColorMap()->AddColor(TColor(RGB(i, 0, 0)));
+  AddPlainFrame(Image, 0, 0, 4, 6);
+  AddControl(FrameOf(Image, 0), 10, true);
+  Screen->SetCursor(crCross);
+  EXPECT_THROW(PrepareAnimation(&Image, true, 0, clLime), GIFException);
+  EXPECT_EQ(Screen->GetCursor(), crCross);
+}
+
+// ---- Adding frames from bitmaps
+
+TEST_F(EditorTest, TheFirstFrameStartsTheAnimation) {
+  TGIFImage Image;
+  TBitmap Picture;
+  MakeBitmap24(Picture, 5, 4, clBlue);
+  EXPECT_EQ(AddFrameFromBitmap(&Image, &Picture, 0), 0);
+  TGIFSubImage* First = FrameOf(Image, 0);
+  EXPECT_EQ(ExtensionsOf(First), "Loop 0, GCE 100, Comment");
+  EXPECT_EQ(First->GetGraphicControlExtension()->GetDisposalMethod(), dpBackground);
+  auto* Comment = dynamic_cast<TGIFCommentExtension*>(First->GetExtensions()->ExtensionAt(2));
+  ASSERT_NE(Comment, nullptr);
+  EXPECT_EQ(Comment->GetText()->GetText(), "");
+  EXPECT_GE(Image.GetGlobalColorMap()->FindColor(clBlue), 0);
+
+  // Later frames get nothing from here; their callers give them delays.
+  EXPECT_EQ(AddFrameFromBitmap(&Image, &Picture, 0), 1);
+  EXPECT_EQ(ExtensionsOf(FrameOf(Image, 1)), "");
+  EXPECT_EQ(ExtensionsOf(FrameOf(Image, 0)), "Loop 0, GCE 100, Comment");
+  EXPECT_EQ(GetLoopCount(&Image), 0);
+}
+
+TEST_F(EditorTest, AFrameIsInsertedBelowTheLastIndexAndAppendedFromIt) {
+  TGIFImage Image;
+  TBitmap Picture;
+  MakeBitmap24(Picture, 4, 4, clRed);
+  for (Integer i = 0; i < 3; ++i) AddFrameFromBitmap(&Image, &Picture, i);
+  TGIFSubImage* Last = FrameOf(Image, 2);
+  MakeBitmap24(Picture, 4, 3, clRed);                     // told apart by its height
+  EXPECT_EQ(AddFrameFromBitmap(&Image, &Picture, 2), 3);  // the last index appends
+  EXPECT_EQ(FrameOf(Image, 3)->GetHeight(), 3);
+  EXPECT_EQ(FrameOf(Image, 2), Last);
+  MakeBitmap24(Picture, 4, 2, clRed);
+  EXPECT_EQ(AddFrameFromBitmap(&Image, &Picture, 1), 1);
+  EXPECT_EQ(FrameOf(Image, 1)->GetHeight(), 2);
+  EXPECT_EQ(Image.GetImages()->GetCount(), 5);
+  MakeBitmap24(Picture, 4, 1, clRed);
+  EXPECT_EQ(AddFrameFromBitmap(&Image, &Picture, 99), 5);
+  EXPECT_EQ(FrameOf(Image, 5)->GetHeight(), 1);
+}
+
+// The colour a frame gives its top-left pixel.
+TColor FirstColor(TGIFSubImage* Frame) {
+  return Frame->EffectiveColorMap()->ColorAt(Frame->PixelAt(0, 0));
+}
+
+TEST_F(EditorTest, TrueColourBitmapsAlwaysGetTheOctreeAndMergedMaps) {
+  WriteSetting("PaletteType", "2");  // local palettes: not for true colour
+  WriteSetting("DitherMethod", "0");
+  const TColor Odd = TColor(RGB(10, 20, 30));  // not in the web cube
+  for (TPixelFormat Format : {pf8bit, pf15bit, pf16bit, pf24bit, pf32bit}) {
+    TGIFImage Image;
+    Image.SetReductionMethod(crWebCube);
+    Image.SetQuantizeBits(4);
+    Image.SetDitherMethod(dtNearest);
+    TBitmap Picture;
+    MakeBitmap24(Picture, 6, 6, Odd);
+    Picture.SetPixelFormat(Format);
+    AddFrameFromBitmap(&Image, &Picture, 0);
+    SCOPED_TRACE(static_cast<int>(Format));
+    EXPECT_EQ(Image.GetReductionMethod(), crOctree);
+    EXPECT_EQ(Image.GetQuantizeBits(), 8);
+    EXPECT_EQ(Image.GetDitherMethod(), dtFloydSteinberg);
+    if (Format == pf24bit || Format == pf32bit) {
+      EXPECT_EQ(FirstColor(FrameOf(Image, 0)), Odd);
+    }
+    // From the second frame on every map is merged into the global one.
+    MakeBitmap24(Picture, 6, 6, clYellow);
+    Picture.SetPixelFormat(Format);
+    AddFrameFromBitmap(&Image, &Picture, 1);
+    for (Integer i = 0; i < 2; ++i) EXPECT_EQ(FrameOf(Image, i)->GetColorMap()->GetCount(), 0);
+    EXPECT_GE(Image.GetGlobalColorMap()->FindColor(clYellow), 0);
+  }
+}
+
+TEST_F(EditorTest, OtherBitmapsUseTheDocumentsSettingsAndMergeOnlyForTheGlobalPalette) {
+  const TColor Odd = TColor(RGB(10, 20, 30));
+  struct Case {
+    const char* PaletteType;
+    bool Merged;
+  };
+  for (const Case& C : {Case{"0", true}, Case{"2", false}, Case{"1", false}, Case{"", false}}) {
+    WriteSetting("PaletteType", C.PaletteType);
+    TGIFImage Image;
+    Image.SetReductionMethod(crWebCube);
+    Image.SetDitherMethod(dtNearest);
+    // A device-format bitmap, as a new or cut bitmap is.
+    TBitmap Device;
+    Device.SetSize(6, 6);
+    Device.GetCanvas()->GetBrush()->SetColor(Odd);
+    Device.GetCanvas()->FillRect(Rect(0, 0, 6, 6));
+    ASSERT_EQ(Device.GetPixelFormat(), pfDevice);
+    AddFrameFromBitmap(&Image, &Device, 0);
+    SCOPED_TRACE(C.PaletteType);
+    EXPECT_EQ(Image.GetReductionMethod(), crWebCube);
+    EXPECT_EQ(Image.GetDitherMethod(), dtNearest);
+    // The web cube moves the colour to one of its corners.
+    const TColor Reduced = FirstColor(FrameOf(Image, 0));
+    EXPECT_NE(Reduced, Odd);
+    for (Integer Shift : {0, 8, 16}) EXPECT_EQ(((Reduced >> Shift) & 0xFF) % 51, 0u);
+
+    TBitmap Palette;
+    MakeBitmap24(Palette, 6, 6, clWhite);
+    Palette.SetPixelFormat(pf4bit);
+    AddFrameFromBitmap(&Image, &Palette, 1);
+    EXPECT_EQ(FrameOf(Image, 1)->GetColorMap()->GetCount() == 0, C.Merged);
+    EXPECT_EQ(FirstColor(FrameOf(Image, 1)), clWhite);
+  }
+  // A 1-bit picture keeps its two colours.
+  TGIFImage Image;
+  TBitmap Mono;
+  MakeBitmap24(Mono, 8, 2, clWhite);
+  Mono.SetPixelFormat(pf1bit);
+  AddFrameFromBitmap(&Image, &Mono, 0);
+  EXPECT_EQ(FirstColor(FrameOf(Image, 0)), clWhite);
+}
+
+TEST_F(EditorTest, SetupColorReductionByPaletteType) {
+  struct Case {
+    Integer PaletteType, Dither, Colors;
+    TReductionMethod Method;
+    Integer Bits;
+    TDitherMethod Ditherer;
+    bool Merge;
+  };
+  const Case Cases[] = {
+      {0, 1, 64, crOctree, 6, dtFloydSteinberg, true},    {2, 0, 8, crOctree, 3, dtNearest, false},
+      {2, 0, 100, crOctree, 5, dtNearest, false},  // an odd count keeps the bits
+      {1, 7, 16, crWebCube, 8, dtStucki, true},    // an odd ditherer keeps it
+      {5, 1, 8, crGrayScale, 5, dtFloydSteinberg, false},
+  };
+  for (const Case& C : Cases) {
+    TGIFImage Image;
+    Image.SetReductionMethod(crGrayScale);
+    Image.SetQuantizeBits(5);
+    Image.SetDitherMethod(dtStucki);
+    EXPECT_EQ(SetupColorReduction(&Image, C.PaletteType, C.Dither, C.Colors), C.Merge)
+        << C.PaletteType;
+    EXPECT_EQ(Image.GetReductionMethod(), C.Method) << C.PaletteType;
+    EXPECT_EQ(Image.GetQuantizeBits(), C.Bits) << C.PaletteType;
+    EXPECT_EQ(Image.GetDitherMethod(), C.Ditherer) << C.PaletteType;
+  }
+}
+
+TEST_F(EditorTest, FrameControlHelpersMakeOneExtension) {
+  TGIFImage Image;
+  MakeAnimation(Image, 2);
+  SetFrameDisposal(FrameOf(Image, 0), dpPrevious);
+  SetFrameDelay(FrameOf(Image, 0), 250);
+  EXPECT_EQ(ExtensionsOf(FrameOf(Image, 0)), "GCE 250");
+  EXPECT_EQ(FrameOf(Image, 0)->GetGraphicControlExtension()->GetDisposalMethod(), dpPrevious);
+  SetFrameDelay(FrameOf(Image, 1), 7);
+  EXPECT_EQ(FrameOf(Image, 1)->GetGraphicControlExtension()->GetDisposalMethod(), dpBackground);
+  AddCommentExtension(FrameOf(Image, 1), "one\r\ntwo");
+  auto* Comment =
+      dynamic_cast<TGIFCommentExtension*>(FrameOf(Image, 1)->GetExtensions()->ExtensionAt(1));
+  ASSERT_NE(Comment, nullptr);
+  EXPECT_EQ(Comment->GetText()->GetCount(), 2);
+}
+
+// ---- Sizes
+
+TEST_F(EditorTest, ResizingTheAnimationCutsFramesAndKeepsTheirSettings) {
+  TGIFImage Image;
+  Image.SetWidth(10);
+  Image.SetHeight(10);
+  TGIFSubImage* Whole = AddPlainFrame(Image, 0, 0, 10, 10, clRed);
+  TGIFSubImage* Low = AddPlainFrame(Image, 2, 4, 6, 6, clGreen);
+  TGIFSubImage* Outside = AddPlainFrame(Image, 0, 8, 3, 2, clBlue);
+  TGIFSubImage* Inside = AddPlainFrame(Image, 1, 1, 2, 2, clBlue);
+  AddLoop(Whole, 3);
+  AddControl(Whole, 40);
+  AddCommentExtension(Whole, "kept");
+  TGIFGraphicControlExtension* Control = AddControl(Low, 25, true);
+  SetFrameDisposal(Low, dpPrevious);
+  Low->PixelAt(1, 0) = 1;
+
+  TBitmap Picture;
+  MakeBitmap24(Picture, 12, 5);
+  FitFrameSize(&Image, &Picture, 0);
+  EXPECT_EQ(Image.GetWidth(), 12);
+  EXPECT_EQ(Image.GetHeight(), 5);
+  EXPECT_EQ(Image.GetImages()->GetCount(), 4);
+
+  EXPECT_EQ(Whole->PlacementRect(), Rect(0, 0, 10, 5));
+  EXPECT_EQ(ExtensionsOf(Whole), "Loop 3, GCE 40, Comment");
+  EXPECT_EQ(Low->PlacementRect(), Rect(2, 4, 8, 5));
+  EXPECT_EQ(Low->GetGraphicControlExtension(), Control);
+  EXPECT_EQ(Control->GetDelayTime(), 25);
+  EXPECT_EQ(Control->GetDisposalMethod(), dpPrevious);
+  EXPECT_TRUE(Low->GetTransparent());
+  EXPECT_EQ(Control->GetTransparentColor(), clBlack);
+  EXPECT_EQ(Low->PixelAt(1, 0), 1);
+  EXPECT_EQ(FirstColor(Low), clGreen);
+  // Wholly below the new height: one row, moved to the edge, never dropped.
+  EXPECT_EQ(Outside->PlacementRect(), Rect(0, 4, 3, 5));
+  EXPECT_EQ(Inside->PlacementRect(), Rect(1, 1, 3, 3));
+
+  // The document still writes and reads back.
+  TMemoryStream Stream;
+  Image.SaveToStream(&Stream);
+  Stream.SetPosition(0);
+  TGIFImage Read;
+  Read.LoadFromStream(&Stream);
+  ASSERT_EQ(Read.GetImages()->GetCount(), 4);
+  EXPECT_EQ(FrameOf(Read, 1)->GetGraphicControlExtension()->GetDelayTime(), 25);
+  EXPECT_EQ(GetLoopCount(&Read), 3);
+}
+
+TEST_F(EditorTest, TrimmingTheFrameCutsThePicture) {
+  TGIFImage Image;
+  MakeAnimation(Image, 1, 4, 3);
+  TBitmap Picture;
+  MakeBitmap24(Picture, 6, 2, clRed);
+  ztest::SetPixel24(Picture, 3, 1, clBlue);
+  ztest::SetPixel24(Picture, 4, 1, clLime);
+  FitFrameSize(&Image, &Picture, 1);
+  EXPECT_EQ(Picture.GetWidth(), 4);
+  EXPECT_EQ(Picture.GetHeight(), 2);
+  EXPECT_EQ(Picture.GetPixelFormat(), pfDevice);
+  EXPECT_EQ(Picture.GetCanvas()->GetPixel(3, 1), clBlue);
+  EXPECT_EQ(Picture.GetCanvas()->GetPixel(0, 0), clRed);
+  EXPECT_EQ(Image.GetWidth(), 4);
+
+  FitFrameSize(&Image, &Picture, 2);  // no such mode
+  TGIFImage Empty;
+  FitFrameSize(&Empty, &Picture, 0);
+  EXPECT_EQ(Picture.GetWidth(), 4);
+  EXPECT_EQ(Empty.GetWidth(), 0);
+
+  CropBitmap(&Picture, 1, 2);
+  EXPECT_EQ(Picture.GetWidth(), 2);
+  EXPECT_EQ(Picture.GetHeight(), 1);
+  EXPECT_EQ(Picture.GetCanvas()->GetPixel(1, 0), clRed);
+}
+
+TEST_F(EditorTest, SmallQuestions) {
+  TGIFImage Odd;
+  MakeAnimation(Odd, 1, 3, 2);
+  TGIFSubImage* Frame = FrameOf(Odd, 0);
+  Frame->PixelAt(0, 1) = 1;
+  EXPECT_EQ(BottomLeftPixel(Frame), 1);
+  EXPECT_EQ(BottomLeftColor(Frame), clBlack);
+  Frame->PixelAt(0, 1) = 7;  // beyond its map
+  EXPECT_EQ(BottomLeftColor(Frame), clWhite);
+  Frame->GetColorMap()->Clear();  // no colours anywhere
+  EXPECT_EQ(BottomLeftColor(Frame), clWhite);
+  TGIFSubImage Loose(nullptr);  // no pixels
+  EXPECT_EQ(BottomLeftColor(&Loose), clWhite);
+
+  TGIFImage Image;
+  MakeAnimation(Image, 1, 3, 2);
+
+  EXPECT_FALSE(HasSeveralFrames(&Image));
+  AddPlainFrame(Image, 0, 0, 0, 0);
+  EXPECT_FALSE(HasSeveralFrames(&Image));
+  AddPlainFrame(Image, 0, 0, 3, 2);
+  EXPECT_TRUE(HasSeveralFrames(&Image));
+
+  TMemoryStream Stream;
+  Image.SaveToStream(&Stream);
+  EXPECT_EQ(EncodedSize(&Image), Stream.GetSize());
+  EXPECT_GT(EncodedSize(&Image), 13);
+}
+
+TEST_F(EditorTest, TheCommandColorMapIsInert) {
+  TCmdColorMap Map;
+  EXPECT_EQ(Map.GetCount(), 0);
+  EXPECT_FALSE(Map.GetSorted());
+  Map.AddColor(clRed);
+  Map.AddColor(clBlue);
+  EXPECT_FALSE(Map.Optimize());
+  EXPECT_EQ(Map.FindColor(clBlue), 1);
+  TGIFImage Image;
+  MakeAnimation(Image, 1);
+  Image.GetGlobalColorMap()->Assign(&Map);
+  EXPECT_EQ(Image.GetGlobalColorMap()->GetCount(), 2);
+}
+
+}  // namespace
+}  // namespace editortest
