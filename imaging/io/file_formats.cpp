@@ -84,8 +84,9 @@ void ReadJ2000(TStream* Stream, TPxBitmap* Bitmap, TIOParamsVals& Params, bool P
   ReadJ2000Stream(Stream, Bitmap, &Params, ParamsOnly, Progress);
 }
 
-void WriteTIFF(TStream*, TPxBitmap*, TIOParamsVals&, TPxCodecProgress& Progress) {
-  Progress.Abort();
+void WriteTIFF(TStream* Stream, TPxBitmap* Bitmap, TIOParamsVals& Params,
+               TPxCodecProgress& Progress) {
+  WriteTIFFStream(Stream, false, Bitmap, Progress, &Params);
 }
 void WriteGIF(TStream* Stream, TPxBitmap* Bitmap, TIOParamsVals& Params,
               TPxCodecProgress& Progress) {

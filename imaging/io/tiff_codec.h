@@ -1,6 +1,10 @@
 // The TIFF reader: one page (directory) of an Intel or Motorola TIFF file
 // into a 1-bit or 24-bit TPxBitmap, with its tags into the parameters and
 // the EXIF fields, and the EXIF block of a JPEG APP1 marker read through it.
+// The TIFF writer: one page as a single Intel-order strip, a new file or a
+// page inserted into an existing one.
+//
+// Implemented in tiff_codec.cpp (reading) and tiff_writer.cpp (writing).
 //
 // The reader is bounded by the stream: every directory, entry, array, strip
 // and tile is checked against the bytes present, directory chains that loop
@@ -9,6 +13,8 @@
 #pragma once
 
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "imaging/io/codec_progress.h"
 #include "platform/rtl/rtl_fwd.h"
@@ -32,5 +38,23 @@ void ReadTIFFStream(TPxBitmap* Bitmap, TStream* Stream, Integer& PageCount, bool
 // The data of a JPEG APP1 marker: when they start with "Exif", fills the
 // EXIF fields of Params and its EXIF thumbnail and returns true.
 bool LoadEXIFFromBuffer(const Byte* Data, Integer Length, TIOParamsVals* Params);
+
+// Writes Bitmap as one page of one strip. The parameters choose depth,
+// samples, photometric kind and compression (TiffCompression: 0 none, 1
+// modified Huffman, 2 and 3 Group 3 one- and two-dimensional, 4 Group 4,
+// 5 LZW through the hook, 7 JPEG, 8 PackBits) and are left describing what
+// was written. Append inserts the page into the Intel TIFF at the stream's
+// position as page TiffImageIndex (appended past the last page); every
+// offset written is a stream position. Returns the file's page count, 0
+// when nothing was written. Failures raise the abort flag; the JPEG
+// binding's EPxJpegException passes through.
+Integer WriteTIFFStream(TStream* Stream, bool Append, TPxBitmap* Bitmap,
+                        TPxCodecProgress& Progress, TIOParamsVals* Params);
+// A new file through the safe save: on failure the old file stays.
+void WriteTIFFFile(const std::string& FileName, TPxBitmap* Bitmap, TIOParamsVals* Params,
+                   TPxCodecProgress& Progress);
+
+// One row PackBits-coded: runs of 4 to 128 equal bytes, the rest literal.
+std::vector<Byte> PackBitsEncodeRow(const Byte* Row, Integer Count);
 
 }  // namespace imaging

@@ -116,7 +116,7 @@ void TComboBox::Create(const CREATESTRUCT& cs) {
     if (style & CBS_OEMCONVERT) editStyle |= ES_OEMCONVERT;
     FEdit = CreateWindowEx(0, WC_EDIT, cs.lpszName ? cs.lpszName : "", editStyle, 0, 0, 10, 10,
                            FHandle, reinterpret_cast<HMENU>(intptr_t(kComboEditId)), nullptr,
-                           nullptr);
+                           FHandle);
   }
   LayoutParts();
 }

@@ -832,7 +832,9 @@ LRESULT TEdit::WndProc(UINT msg, WPARAM wParam, LPARAM lParam) {
       LRESULT r = DefWindowProc(h, msg, wParam, lParam);
       auto* cs = reinterpret_cast<CREATESTRUCT*>(lParam);
       Measure();
-      FInCombo = cs && cs->hwndParent && GetClassName(cs->hwndParent) == WC_COMBOBOX;
+      // A combo box names itself as its edit's creation parameter, since a
+      // subclassed one has a class name of its own.
+      FInCombo = cs && cs->hwndParent && cs->lpCreateParams == cs->hwndParent;
       FInListView = cs && cs->hwndParent && GetClassName(cs->hwndParent) == WC_LISTVIEW;
       FText = Convert(Utf8Sanitize(cs && cs->lpszName ? cs->lpszName : ""));
       if (Style() & ES_PASSWORD) FPasswordChar = '*';

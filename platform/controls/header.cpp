@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/controls/imagelist.h"
 #include "platform/controls/internal/control_util.h"
 #include "platform/rtl/utf8.h"
 #include "platform/user/input.h"
@@ -60,6 +61,7 @@ class THeader {
   HWND FHandle;
   HFONT FFont = nullptr;
   std::vector<TSection> FItems;
+  LPARAM FImages = 0;
   int FPressed = -1;        // the section held down with the mouse
   bool FPressedIn = false;  // the pointer is still over it
   int FTracking = -1;       // the section whose divider is dragged
@@ -190,6 +192,15 @@ void THeader::DrawSection(HDC dc, int i) {
   if (pressed) text = RECT{text.Left + 1, text.Top + 1, text.Right + 1, text.Bottom + 1};
   bool arrow = s.Format & (HDF_SORTUP | HDF_SORTDOWN);
   if (arrow) text.Right -= 3 * kArrowSize;
+  int imageW = 0, imageH = 0;
+  auto* images = reinterpret_cast<HIMAGELIST>(FImages);
+  if ((s.Format & HDF_IMAGE) && images && s.Image >= 0 &&
+      ImageList_GetIconSize(images, &imageW, &imageH)) {
+    // The section's image before its text.
+    ImageList_Draw(images, s.Image, dc, text.Left, (text.Top + text.Bottom - imageH) / 2,
+                   ILD_TRANSPARENT);
+    text.Left += imageW + kTextMargin;
+  }
   UINT justify = (s.Format & HDF_JUSTIFYMASK) == HDF_RIGHT    ? DT_RIGHT
                  : (s.Format & HDF_JUSTIFYMASK) == HDF_CENTER ? DT_CENTER
                                                               : DT_LEFT;
@@ -367,6 +378,14 @@ LRESULT THeader::WndProc(UINT msg, WPARAM wParam, LPARAM lParam) {
       }
       return 0;
 
+    case HDM_SETIMAGELIST: {
+      LPARAM old = FImages;
+      FImages = lParam;
+      InvalidateRect(h, nullptr, TRUE);
+      return LRESULT(old);
+    }
+    case HDM_GETIMAGELIST:
+      return LRESULT(FImages);
     case HDM_GETITEMCOUNT:
       return Count();
     case HDM_INSERTITEM:

@@ -7,6 +7,7 @@
 
 #include "platform/controls/edit.h"
 #include "platform/controls/header.h"
+#include "platform/controls/imagelist.h"
 #include "platform/controls/internal/control_util.h"
 #include "platform/rtl/utf8.h"
 #include "platform/user/input.h"
@@ -50,6 +51,13 @@ class TListView {
   bool Valid(intptr_t i) const { return i >= 0 && i < intptr_t(FRows.size()); }
   bool FullRow() const { return FExStyle & LVS_EX_FULLROWSELECT; }
   bool CheckBoxes() const { return FExStyle & LVS_EX_CHECKBOXES; }
+  HIMAGELIST SmallImages() const { return reinterpret_cast<HIMAGELIST>(FImages[LVSIL_SMALL]); }
+  // The small images' size; 0 by 0 without them.
+  SIZE IconSize() const {
+    int cx = 0, cy = 0;
+    if (!SmallImages() || !ImageList_GetIconSize(SmallImages(), &cx, &cy)) cx = cy = 0;
+    return SIZE{cx, cy};
+  }
   int HeaderHeight() const;
   int ClientHeight() const {
     RECT r;
@@ -154,7 +162,8 @@ int TListView::HeaderHeight() const {
 
 void TListView::MeasureFont() {
   TEXTMETRIC tm = ControlFontMetrics(FHandle, FFont);
-  FRowHeight = std::max(int(tm.tmHeight) + 3, CheckBoxes() ? kStateIconWidth : 1);
+  FRowHeight = std::max({int(tm.tmHeight) + 3, CheckBoxes() ? kStateIconWidth : 1,
+                         int(IconSize().cy) + 1});
 }
 
 // The state icon (check box), the icon and the label of column 0; the whole
@@ -164,7 +173,7 @@ RECT TListView::PartRect(int i, int part) const {
   int x = row.Left;
   int col0 = FColumns.empty() ? 0 : FColumns[0].Width;
   int stateW = CheckBoxes() ? kStateIconWidth : 0;
-  RECT icon{x + stateW, row.Top, x + stateW, row.Bottom};
+  RECT icon{x + stateW, row.Top, x + stateW + int(IconSize().cx), row.Bottom};
   RECT label{icon.Right, row.Top, std::max(icon.Right, x + col0), row.Bottom};
   switch (part) {
     case LVIR_ICON:
@@ -302,10 +311,13 @@ int TListView::HitTest(POINT pt, UINT& flags, int& sub) const {
   }
   RECT state = RowRect(i);
   state.Right = state.Left + (CheckBoxes() ? kStateIconWidth : 0);
+  RECT icon = PartRect(i, LVIR_ICON);
   RECT label = PartRect(i, LVIR_LABEL);
   RECT select = PartRect(i, LVIR_SELECTBOUNDS);
   if (pt.X >= state.Left && pt.X < state.Right)
     flags = LVHT_ONITEMSTATEICON;
+  else if (pt.X >= icon.Left && pt.X < icon.Right)
+    flags = LVHT_ONITEMICON;
   else if (pt.X >= label.Left && pt.X < label.Right)
     flags = LVHT_ONITEMLABEL;
   else if (pt.X >= select.Left && pt.X < select.Right)
@@ -445,10 +457,12 @@ LRESULT TListView::InsertColumn(intptr_t index, const LVCOLUMN* col) {
   FColumns.insert(FColumns.begin() + index, c);
   if (FHeader) {
     HDITEM hi;
-    hi.mask = HDI_TEXT | HDI_WIDTH | HDI_FORMAT;
+    hi.mask = HDI_TEXT | HDI_WIDTH | HDI_FORMAT | HDI_IMAGE;
     hi.pszText = c.Text.data();
     hi.cxy = c.Width;
-    hi.fmt = (c.Format & LVCFMT_JUSTIFYMASK) | HDF_STRING;
+    hi.fmt = (c.Format & LVCFMT_JUSTIFYMASK) | HDF_STRING |
+             ((c.Format & LVCFMT_IMAGE) ? HDF_IMAGE : 0);
+    hi.iImage = c.Image;
     SendMessage(FHeader, HDM_INSERTITEM, WPARAM(index), reinterpret_cast<LPARAM>(&hi));
   }
   UpdateScrollBars();
@@ -609,6 +623,12 @@ void TListView::DrawRow(HDC dc, int i, LRESULT mode) {
         DrawFrameControl(dc, &box, DFC_BUTTON,
                          DFCS_BUTTONCHECK | DFCS_FLAT | (image >= 2 ? DFCS_CHECKED : 0U));
       }
+    }
+    if (c == 0 && SmallImages()) {
+      // The item's small image before its label (a bad index draws nothing).
+      RECT icon = PartRect(i, LVIR_ICON);
+      ImageList_Draw(SmallImages(), row.Image, dc, icon.Left,
+                     icon.Top + (icon.Height() - int(IconSize().cy)) / 2, ILD_TRANSPARENT);
     }
     bool inSel = showSel && (c == 0 || FullRow());
     SetTextColor(dc, inSel && FFocusedWindow ? GetSysColor(COLOR_HIGHLIGHTTEXT)
@@ -1126,6 +1146,13 @@ LRESULT TListView::WndProc(UINT msg, WPARAM wParam, LPARAM lParam) {
       if (wParam > LVSIL_STATE) return 0;
       LPARAM old = FImages[wParam];
       FImages[wParam] = lParam;
+      if (wParam == LVSIL_SMALL) {
+        // The header shows the columns' images from the same list.
+        if (FHeader) SendMessage(FHeader, HDM_SETIMAGELIST, 0, lParam);
+        MeasureFont();
+        UpdateScrollBars();
+        Redraw();
+      }
       return LRESULT(old);
     }
     case LVM_GETIMAGELIST:
@@ -1173,7 +1200,11 @@ LRESULT TListView::WndProc(UINT msg, WPARAM wParam, LPARAM lParam) {
         hi.mask |= HDI_FORMAT;
       }
       if (col->mask & LVCF_SUBITEM) c.SubItem = col->iSubItem;
-      if (col->mask & LVCF_IMAGE) c.Image = col->iImage;
+      if (col->mask & LVCF_IMAGE) {
+        c.Image = col->iImage;
+        hi.mask |= HDI_IMAGE;
+        hi.iImage = c.Image;
+      }
       if (FHeader && hi.mask) {
         std::string text = c.Text;
         hi.pszText = text.data();
@@ -1182,7 +1213,8 @@ LRESULT TListView::WndProc(UINT msg, WPARAM wParam, LPARAM lParam) {
         HDITEM cur;
         cur.mask = HDI_FORMAT;
         SendMessage(FHeader, HDM_GETITEM, wParam, reinterpret_cast<LPARAM>(&cur));
-        hi.fmt = (cur.fmt & ~HDF_JUSTIFYMASK) | (c.Format & LVCFMT_JUSTIFYMASK);
+        hi.fmt = (cur.fmt & ~(HDF_JUSTIFYMASK | HDF_IMAGE)) | (c.Format & LVCFMT_JUSTIFYMASK) |
+                 ((c.Format & LVCFMT_IMAGE) ? HDF_IMAGE : 0);
         SendMessage(FHeader, HDM_SETITEM, wParam, reinterpret_cast<LPARAM>(&hi));
       }
       UpdateScrollBars();

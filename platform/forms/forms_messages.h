@@ -14,6 +14,8 @@ inline constexpr const char* sReplaceImage = "Unable to Replace Image";
 inline constexpr const char* sInvalidImageList = "Invalid ImageList";
 inline constexpr const char* sNoTimers = "Not enough timers available";
 inline constexpr const char* sCannotOpenClipboard = "Cannot open clipboard";
+inline constexpr const char* sMaskEditErr = "Invalid input value";
+inline constexpr const char* sInsertLineError = "Unable to insert a line";
 inline constexpr const char* sImageCanvasNeedsBitmap =
     "Can only modify an image if it contains a bitmap";
 

@@ -249,9 +249,13 @@ bool TWinControl::DoKeyUp(TMessage& Message) {
 bool TWinControl::DoKeyPress(TMessage& Message) {
   TWinControl* Top = TopParent();
   if (Top != this && Top->PreviewKeys() && Top->DoKeyPress(Message)) return true;
-  char Key = static_cast<char>(Message.WParam);
+  // A character past one byte reaches the handlers as '?' (so a filter of
+  // digits refuses it rather than seeing its low byte); unless a handler
+  // changes the key, the window gets the character whole.
+  const char Given = Message.WParam > 0xFF ? '?' : static_cast<char>(Message.WParam);
+  char Key = Given;
   KeyPress(Key);
-  Message.WParam = static_cast<unsigned char>(Key);
+  if (Key != Given) Message.WParam = static_cast<unsigned char>(Key);
   return Key == '\0';
 }
 

@@ -305,11 +305,13 @@ UINT GetDIBColorTable(HDC dc, UINT start, UINT count, RGBQUAD* colors) {
 UINT SetDIBColorTable(HDC dc, UINT start, UINT count, const RGBQUAD* colors) {
   auto bmp = SelectedDIB(dc);
   if (!bmp || colors == nullptr) return 0;
-  const auto surface = bmp->Surface();
-  auto& table = surface->Layout.Table;
-  if (start >= table.size()) return 0;
-  UINT n = UINT(std::min<size_t>(count, table.size() - start));
-  for (UINT i = 0; i < n; ++i) table[start + i] = QuadToRgb(colors[i]);
+  UINT n = 0;
+  bmp->EditTable([&](std::vector<uint32_t>& table) {
+    if (start >= table.size()) return false;
+    n = UINT(std::min<size_t>(count, table.size() - start));
+    for (UINT i = 0; i < n; ++i) table[start + i] = QuadToRgb(colors[i]);
+    return n > 0;
+  });
   return n;
 }
 

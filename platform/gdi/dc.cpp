@@ -117,8 +117,18 @@ bool TDCObj::SelectBitmap(const std::shared_ptr<TBitmapObj>& bitmap) {
   if (!bitmap->TrySelect(this)) return false;
   if (State.Bitmap) State.Bitmap->Deselect(this);
   State.Bitmap = bitmap;
-  ShowBitmap(*this);
+  ShowSelectedBitmap();
   return true;
+}
+
+void TDCObj::ShowSelectedBitmap() {
+  // Counted before the surface is taken: a change in between shows next time.
+  FBitmapGeneration = State.Bitmap ? State.Bitmap->Generation() : 0;
+  ShowBitmap(*this);
+}
+
+void TDCObj::FollowBitmap() {
+  if (State.Bitmap && State.Bitmap->Generation() != FBitmapGeneration) ShowSelectedBitmap();
 }
 
 TPoint TDCObj::ToDevice(TPoint p) const {
@@ -136,7 +146,11 @@ uint32_t TDCObj::ResolveRgb(COLORREF color) const {
   return ColorRefToRgb(color & 0xFFFFFF);
 }
 
-std::shared_ptr<TDCObj> FindDC(HDC dc) { return Find<TDCObj>(dc); }
+std::shared_ptr<TDCObj> FindDC(HDC dc) {
+  auto d = Find<TDCObj>(dc);
+  if (d) d->FollowBitmap();
+  return d;
+}
 
 TPixelLayout DisplayLayout() {
   switch (GetDisplaySettings().BitsPerPixel) {

@@ -92,6 +92,11 @@ class TSurface {
   // A view of rows owned by someone else.
   TSurface(int32_t width, int32_t height, TPixelLayout layout, bool topDown, uint8_t* bits,
            int64_t stride);
+  // The same rows under another layout of the same bit count, keeping the
+  // rows alive for as long as either surface lives. A bitmap's surface
+  // never changes its layout once others may read it: a new colour table
+  // comes as a new surface over the old rows.
+  static std::shared_ptr<TSurface> WithLayout(const TSurface& rows, TPixelLayout layout);
 
   int32_t Width;
   int32_t Height;
@@ -109,7 +114,7 @@ class TSurface {
   TRect Bounds() const { return TRect{0, 0, Width, Height}; }
 
  private:
-  std::unique_ptr<uint8_t[]> FOwned;
+  std::shared_ptr<uint8_t[]> FOwned;
 };
 
 // Raw pixel values of n pixels of row y from x on; the range must lie
@@ -168,5 +173,10 @@ TPixelLayout DisplayLayout();
 std::shared_ptr<TSurface> BitmapSurface(HBITMAP bitmap);
 // True when a live bitmap is a DIB section.
 bool IsDIBSection(HBITMAP bitmap);
+// Gives a live indexed bitmap a new colour table; its pixels stay. Threads
+// reading the bitmap meanwhile see the old table or the new one, whole, and
+// a DC the bitmap is selected into draws with the new one from its next
+// call on. False, changing nothing, for a dead or true-colour bitmap.
+bool SetBitmapColorTable(HBITMAP bitmap, std::vector<uint32_t> table);
 
 }  // namespace plat::gdi

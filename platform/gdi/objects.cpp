@@ -184,6 +184,19 @@ void TBitmapObj::SetContents(TContents contents) {
   old = std::exchange(FSurface, std::move(contents.Surface));
   FIsDIBSection = contents.IsDIBSection;
   FDibHeader = contents.DibHeader;
+  FGeneration.fetch_add(1, std::memory_order_release);
+}
+
+bool TBitmapObj::EditTable(const std::function<bool(std::vector<uint32_t>&)>& edit) {
+  std::shared_ptr<TSurface> old;  // released outside the lock
+  std::lock_guard<std::mutex> guard(FLock);
+  if (!FSurface || !FSurface->Layout.IsIndexed()) return false;
+  TPixelLayout layout = FSurface->Layout;
+  if (!edit(layout.Table)) return false;
+  auto next = TSurface::WithLayout(*FSurface, std::move(layout));
+  old = std::exchange(FSurface, std::move(next));
+  FGeneration.fetch_add(1, std::memory_order_release);
+  return true;
 }
 
 std::shared_ptr<TSurface> TBitmapObj::Surface() const {
@@ -265,6 +278,14 @@ std::shared_ptr<TSurface> BitmapSurface(HBITMAP bitmap) {
 bool IsDIBSection(HBITMAP bitmap) {
   auto obj = Find<TBitmapObj>(bitmap);
   return obj && obj->IsDIBSection();
+}
+
+bool SetBitmapColorTable(HBITMAP bitmap, std::vector<uint32_t> table) {
+  auto obj = Find<TBitmapObj>(bitmap);
+  return obj && !obj->Stock && obj->EditTable([&](std::vector<uint32_t>& current) {
+    current = std::move(table);
+    return true;
+  });
 }
 
 }  // namespace plat::gdi

@@ -168,7 +168,7 @@ std::shared_ptr<TSurface> TSurface::Create(int32_t width, int32_t height, TPixel
   if (width <= 0 || height <= 0) return nullptr;
   int64_t stride = DibStride(width, layout.BitCount);
   if (stride > kMaxSurfaceBytes / height) return nullptr;
-  auto bits = std::unique_ptr<uint8_t[]>(new (std::nothrow) uint8_t[size_t(stride * height)]());
+  auto bits = std::shared_ptr<uint8_t[]>(new (std::nothrow) uint8_t[size_t(stride * height)]());
   if (!bits) return nullptr;
   auto s =
       std::make_shared<TSurface>(width, height, std::move(layout), topDown, bits.get(), stride);
@@ -184,6 +184,14 @@ TSurface::TSurface(int32_t width, int32_t height, TPixelLayout layout, bool topD
       TopDown(topDown),
       Stride(stride),
       Bits(bits) {}
+
+std::shared_ptr<TSurface> TSurface::WithLayout(const TSurface& rows, TPixelLayout layout) {
+  PLAT_ASSERT(layout.BitCount == rows.Layout.BitCount);
+  auto s = std::make_shared<TSurface>(rows.Width, rows.Height, std::move(layout), rows.TopDown,
+                                      rows.Bits, rows.Stride);
+  s->FOwned = rows.FOwned;
+  return s;
+}
 
 void ReadSpan(const TSurface& s, int32_t x, int32_t y, int32_t n, uint32_t* out) {
   PLAT_ASSERT(x >= 0 && n >= 0 && int64_t(x) + n <= s.Width);

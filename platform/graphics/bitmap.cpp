@@ -374,11 +374,13 @@ void TBitmap::SetPalette(HPALETTE Value) {
     auto Surface = SurfaceOf(FHandle);
     if (Surface && Surface->Layout.IsIndexed()) {
       std::vector<uint32_t> Table = PaletteTable(Value, size_t(1) << Surface->Layout.BitCount);
-      auto& Current = Surface->Layout.Table;
+      const auto& Current = Surface->Layout.Table;
       if (Table.size() < Current.size())
         std::copy(Current.begin() + std::ptrdiff_t(Table.size()), Current.end(),
                   std::back_inserter(Table));
-      Current = std::move(Table);
+      // A new table under the handle, never one changed in place: others
+      // may be reading the bitmap.
+      gdi::SetBitmapColorTable(FHandle, std::move(Table));
     }
   }
   if (FPalette != nullptr) DeleteObject(FPalette);

@@ -104,6 +104,9 @@ inline void PutU32(std::vector<Byte>& B, Cardinal V) {
   PutU16(B, V & 0xFFFF);
   PutU16(B, V >> 16);
 }
+inline Cardinal GetU32(const Byte* P) {
+  return Cardinal(P[0]) | Cardinal(P[1]) << 8 | Cardinal(P[2]) << 16 | Cardinal(P[3]) << 24;
+}
 inline void SetU16(Byte* P, Cardinal V) {
   P[0] = Byte(V);
   P[1] = Byte(V >> 8);

@@ -203,7 +203,7 @@ TEST_F(FileFormatFiles, PeerFilesDetectedAndReadThroughTheRegistry) {
 // result back to the same pixels.
 TEST_F(FileFormatFiles, RegistryWritesReadByThePeer) {
   auto Image = MakeImage(9, 4, Pattern);
-  for (const char* Ext : {"pix", "dib", "pcx", "png", "ppm", "j2c", "jp2"}) {
+  for (const char* Ext : {"pix", "dib", "pcx", "png", "ppm", "j2c", "jp2", "tif"}) {
     const TPxFileFormatInfo* Row = FindFileFormatInfo(Ext);
     ASSERT_NE(Row, nullptr) << Ext;
     TIOParamsVals Params;
@@ -219,12 +219,6 @@ TEST_F(FileFormatFiles, RegistryWritesReadByThePeer) {
     ASSERT_NE(Seen, nullptr) << Ext;
     EXPECT_EQ(PixelDifference(Image.get(), Seen.get()), "") << Ext;
   }
-  // Formats without a writer here refuse.
-  TIOParamsVals Params;
-  TProgressProbe Probe;
-  plat::TMemoryStream S;
-  GetFileFormatInfo(iftTIFF)->WriteFunction(&S, Image.get(), Params, Probe.Progress);
-  EXPECT_TRUE(Probe.Aborted);
 }
 
 }  // namespace

@@ -40,6 +40,17 @@ class FormsTest : public ::testing::Test {
   }
 };
 
+// A new control of class T, owned by Parent and placed on it at (Left, Top).
+template <class T>
+T* AddControl(TWinControl* Parent, const std::string& Name, Integer Left, Integer Top) {
+  auto* Control = new T(Parent);
+  Control->SetName(Name);
+  Control->SetParent(Parent);
+  Control->SetLeft(Left);
+  Control->SetTop(Top);
+  return Control;
+}
+
 // Records the chosen messages each watched control receives, as
 // "Name:message" in arrival order.
 class TMessageLog {

@@ -76,14 +76,23 @@ class TDCObj : public TGdiObject {
   // Memory DCs: selects a bitmap (its surface becomes the DC's); false when
   // the bitmap is held by another DC or deleted.
   bool SelectBitmap(const std::shared_ptr<TBitmapObj>& bitmap);
+  // Takes the selected bitmap's surface again when it has changed since the
+  // DC last took it (a new colour table comes on a new surface).
+  void FollowBitmap();
 
   // Logical to device coordinates and back.
   TPoint ToDevice(TPoint p) const;
   TPoint ToLogical(TPoint p) const;
   // A colour reference as rgb32, palette indexes looked up in the DC's palette.
   uint32_t ResolveRgb(COLORREF color) const;
+
+ private:
+  void ShowSelectedBitmap();
+  uint64_t FBitmapGeneration = 0;  // the selected bitmap's, when the DC took its surface
 };
 
+// The live DC of a handle, or null. A memory DC found here follows its
+// bitmap's surface first, so every call draws on the bitmap as it is now.
 std::shared_ptr<TDCObj> FindDC(HDC dc);
 
 }  // namespace plat::gdi

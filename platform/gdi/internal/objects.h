@@ -6,6 +6,7 @@
 #pragma once
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -77,6 +78,14 @@ class TBitmapObj : public TGdiObject {
   void SetContents(TContents contents);
   std::shared_ptr<TSurface> Surface() const;
   bool IsDIBSection() const;
+  // Changes a copy of an indexed bitmap's colour table through `edit` and
+  // puts it in on a new surface over the same rows, so no reader ever sees
+  // a table change under it. False, changing nothing, for a true-colour
+  // bitmap or when `edit` says false.
+  bool EditTable(const std::function<bool(std::vector<uint32_t>&)>& edit);
+  // Counts the changes of the contents; a DC compares it with the count it
+  // last showed to follow a new surface.
+  uint64_t Generation() const { return FGeneration.load(std::memory_order_acquire); }
 
   // A bitmap is selected into at most one device context (the stock bitmap
   // into any number); a deleted bitmap into none.
@@ -91,6 +100,7 @@ class TBitmapObj : public TGdiObject {
   std::shared_ptr<TSurface> FSurface;
   bool FIsDIBSection = false;
   BITMAPINFOHEADER FDibHeader{};
+  std::atomic<uint64_t> FGeneration{0};
   std::atomic<const void*> FSelectedIn{nullptr};
   std::atomic<bool> FDeleted{false};
 };

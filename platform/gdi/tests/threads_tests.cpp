@@ -141,5 +141,54 @@ TEST(ThreadsGdi, BitmapRebuiltUnderItsHandleWhileAnotherThreadReadsIt) {
   EXPECT_TRUE(DeleteObject(shared));
 }
 
+// The colour table of a DIB section changes while another thread reads the
+// bitmap through its handle: every reader sees one whole table, and the DC
+// that changed it draws with the new one at once.
+TEST(ThreadsGdi, ColourTableChangedWhileAnotherThreadReadsIt) {
+  constexpr int kSide = 16;
+  test::TDibDC dib(kSide, kSide, 8);
+  for (int y = 0; y < kSide; ++y)
+    for (int x = 0; x < kSide; ++x) dib.SetRaw(x, y, uint32_t(y * kSide + x));
+  const COLORREF colours[2] = {RGB(200, 10, 10), RGB(10, 10, 200)};
+  auto tableOf = [](COLORREF c) {
+    std::vector<RGBQUAD> table(256, RGBQUAD{GetBValue(c), GetGValue(c), GetRValue(c), 0});
+    return table;
+  };
+  const std::vector<RGBQUAD> tables[2] = {tableOf(colours[0]), tableOf(colours[1])};
+  SetDIBColorTable(dib.DC, 0, 256, tables[0].data());
+  std::atomic<bool> running{true};
+  std::atomic<int> failures{0};
+
+  std::thread reader([&] {
+    int reads = 0;
+    while (running || reads == 0) {
+      TInfo info = MakeInfo(kSide, -kSide, 32);
+      std::vector<uint32_t> pixels(kSide * kSide);
+      HDC dc = CreateCompatibleDC(nullptr);
+      if (GetDIBits(dc, dib.Bitmap, 0, kSide, pixels.data(), info.Get(), DIB_RGB_COLORS) != kSide)
+        ++failures;
+      DeleteDC(dc);
+      for (uint32_t p : pixels)
+        if (p != pixels[0]) ++failures;  // a table half old, half new
+      DIBSECTION ds{};
+      if (GetObject(dib.Bitmap, sizeof ds, &ds) != int(sizeof ds)) ++failures;
+      HBRUSH brush = CreatePatternBrush(dib.Bitmap);
+      if (!brush || !DeleteObject(brush)) ++failures;
+      ++reads;
+    }
+  });
+  for (int i = 0; i < 300; ++i) {
+    const int k = i & 1;
+    if (SetDIBColorTable(dib.DC, 0, 256, tables[k].data()) != 256) ++failures;
+    if (GetPixel(dib.DC, 5, 7) != colours[k]) ++failures;
+    RGBQUAD back{};
+    if (GetDIBColorTable(dib.DC, 255, 1, &back) != 1 || back.rgbBlue != tables[k][0].rgbBlue)
+      ++failures;
+  }
+  running = false;
+  reader.join();
+  EXPECT_EQ(failures.load(), 0);
+}
+
 }  // namespace
 }  // namespace plat

@@ -94,4 +94,60 @@ TEST(ThreadsBitmap, FirstCanvasRequestsFromTwoThreadsShareOneCanvas) {
   }
 }
 
+// A new palette goes in while another thread reads the bitmap through its
+// handle: the reader sees one whole colour table, old or new, and a DC the
+// handle is selected into shows the new colours at once.
+TEST(ThreadsBitmap, PaletteChangedWhileAnotherThreadReadsTheHandle) {
+  constexpr int kSide = 16;
+  TBitmap B;
+  B.SetPixelFormat(pf8bit);
+  B.SetSize(kSide, kSide);
+  for (int y = 0; y < kSide; ++y) {
+    auto* Row = static_cast<uint8_t*>(B.GetScanLine(y));
+    for (int x = 0; x < kSide; ++x) Row[x] = uint8_t(y * kSide + x);
+  }
+  const COLORREF Colors[2] = {RGB(200, 10, 10), RGB(10, 10, 200)};
+  B.SetPalette(MakePalette(std::vector<COLORREF>(256, Colors[1])));
+  const HBITMAP Handle = B.GetHandle();
+  HDC Dc = CreateCompatibleDC(nullptr);
+  const HGDIOBJ Old = SelectObject(Dc, Handle);
+  ASSERT_NE(Old, nullptr);
+  std::atomic<bool> Running{true};
+  std::atomic<int> Failures{0};
+
+  std::thread Reader([&] {
+    int Reads = 0;
+    while (Running || Reads == 0) {
+      struct {
+        BITMAPINFOHEADER Header;
+        RGBQUAD Colors[256];
+      } Info{};
+      Info.Header.biSize = sizeof(BITMAPINFOHEADER);
+      Info.Header.biWidth = kSide;
+      Info.Header.biHeight = -kSide;
+      Info.Header.biPlanes = 1;
+      Info.Header.biBitCount = 32;
+      std::vector<uint32_t> Pixels(kSide * kSide);
+      HDC Probe = CreateCompatibleDC(nullptr);
+      if (GetDIBits(Probe, Handle, 0, kSide, Pixels.data(),
+                    reinterpret_cast<BITMAPINFO*>(&Info), DIB_RGB_COLORS) != kSide)
+        ++Failures;
+      DeleteDC(Probe);
+      for (uint32_t p : Pixels)
+        if (p != Pixels[0]) ++Failures;  // a table half old, half new
+      ++Reads;
+    }
+  });
+  for (int i = 0; i < 200; ++i) {
+    const COLORREF Color = Colors[i & 1];
+    B.SetPalette(MakePalette(std::vector<COLORREF>(256, Color)));
+    if (GetPixel(Dc, 3, 9) != Color) ++Failures;
+  }
+  Running = false;
+  Reader.join();
+  EXPECT_EQ(Failures.load(), 0);
+  SelectObject(Dc, Old);
+  DeleteDC(Dc);
+}
+
 }  // namespace

@@ -1,0 +1,1111 @@
+// The list view framework classes: columns, items and the list view over the
+// standard LISTVIEW control.
+#include "platform/forms/list_view.h"
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "platform/controls/header.h"
+#include "platform/forms/control_canvas.h"
+#include "platform/forms/img_list.h"
+#include "platform/forms/internal/paint_on.h"
+#include "platform/graphics/canvas.h"
+#include "platform/graphics/graphics_objects.h"
+#include "platform/rtl/exceptions.h"
+#include "platform/rtl/rtl_messages.h"
+#include "platform/rtl/sysutils.h"
+#include "platform/user/input.h"
+
+namespace plat {
+
+PLAT_IMPLEMENT_CLASS(TListColumn, TCollectionItem, &NewCollectionItem<TListColumn>)
+PLAT_IMPLEMENT_CLASS(TListColumns, TCollection, nullptr)
+PLAT_IMPLEMENT_CLASS(TListItem, TPersistent, nullptr)
+PLAT_IMPLEMENT_CLASS(TListItems, TPersistent, nullptr)
+PLAT_IMPLEMENT_CLASS(TCustomListView, TWinControl, &NewComponent<TCustomListView>)
+PLAT_IMPLEMENT_CLASS(TListView, TCustomListView, &NewComponent<TListView>)
+
+namespace {
+
+// The states an item keeps while the list has no window.
+constexpr UINT kKeptStates = LVIS_SELECTED | LVIS_FOCUSED | LVIS_STATEIMAGEMASK;
+
+[[noreturn]] void ListIndexError(Integer Index) {
+  throw EListError(Format(sListIndexError, {Index}));
+}
+
+int ColumnFormat(TAlignment Alignment, Integer ImageIndex) {
+  int Fmt = Alignment == taRightJustify ? LVCFMT_RIGHT
+            : Alignment == taCenter     ? LVCFMT_CENTER
+                                        : LVCFMT_LEFT;
+  if (ImageIndex >= 0) Fmt |= LVCFMT_IMAGE;
+  return Fmt;
+}
+
+TListItem* AsItem(LPARAM Param) { return reinterpret_cast<TListItem*>(Param); }
+
+// A stable merge sort of the items through a comparison that may answer
+// inconsistently: it only ever reads inside the list.
+void MergeSort(std::vector<TListItem*>& Items, TLVCompare Compare, LPARAM Data) {
+  std::vector<TListItem*> Scratch(Items.size());
+  for (size_t Width = 1; Width < Items.size(); Width *= 2) {
+    for (size_t Lo = 0; Lo < Items.size(); Lo += 2 * Width) {
+      const size_t Mid = std::min(Lo + Width, Items.size());
+      const size_t Hi = std::min(Lo + 2 * Width, Items.size());
+      size_t A = Lo;
+      size_t B = Mid;
+      size_t Out = Lo;
+      while (A < Mid && B < Hi)
+        Scratch[Out++] = Compare(reinterpret_cast<LPARAM>(Items[B]),
+                                 reinterpret_cast<LPARAM>(Items[A]), Data) < 0
+                             ? Items[B++]
+                             : Items[A++];
+      while (A < Mid) Scratch[Out++] = Items[A++];
+      while (B < Hi) Scratch[Out++] = Items[B++];
+    }
+    Items.swap(Scratch);
+  }
+}
+
+TCustomDrawState DrawStateOf(UINT ItemState) {
+  TCustomDrawState State;
+  for (int Bit = 0; Bit <= cdsIndeterminate; ++Bit)
+    if (ItemState & (1U << Bit)) State.Include(static_cast<TCustomDrawStateItem>(Bit));
+  return State;
+}
+
+}  // namespace
+
+// --- TListColumn ----------------------------------------------------------------------
+
+TListColumn::TListColumn(TCollection* Collection) : TCollectionItem(Collection) {}
+
+TCustomListView* TListColumn::ListView() const {
+  auto* Owner = dynamic_cast<TListColumns*>(GetCollection());
+  return Owner != nullptr ? Owner->GetOwnerView() : nullptr;
+}
+
+void TListColumn::SetCaption(const std::string& Value) {
+  if (Value == FCaption) return;
+  FCaption = Value;
+  Changed(false);
+}
+
+Integer TListColumn::GetWidth() {
+  TCustomListView* View = ListView();
+  if (View != nullptr && View->Mirrored() && GetIndex() >= 0)
+    FWidth = static_cast<Integer>(SendMessage(View->Window(), LVM_GETCOLUMNWIDTH,
+                                              static_cast<WPARAM>(GetIndex()), 0));
+  return FWidth;
+}
+
+void TListColumn::SetWidth(Integer Value) {
+  if (Value < ColumnHeaderWidth) Value = 0;
+  FWidth = Value;
+  Changed(false);
+}
+
+void TListColumn::SetAlignment(TAlignment Value) {
+  if (Value == FAlignment) return;
+  FAlignment = Value;
+  Changed(false);
+}
+
+void TListColumn::SetImageIndex(Integer Value) {
+  if (Value == FImageIndex) return;
+  FImageIndex = Value;
+  Changed(false);
+}
+
+std::string TListColumn::GetDisplayName() const {
+  return FCaption.empty() ? TCollectionItem::GetDisplayName() : FCaption;
+}
+
+void TListColumn::Assign(TPersistent* Source) {
+  if (auto* Column = dynamic_cast<TListColumn*>(Source)) {
+    FCaption = Column->FCaption;
+    FWidth = Column->GetWidth();
+    FAlignment = Column->FAlignment;
+    FImageIndex = Column->FImageIndex;
+    Changed(false);
+    return;
+  }
+  TCollectionItem::Assign(Source);
+}
+
+// --- TListColumns ---------------------------------------------------------------------
+
+TListColumns::TListColumns(TCustomListView* AOwner)
+    : TCollection(TListColumn::StaticClass()), FOwner(AOwner) {}
+
+TPersistent* TListColumns::GetOwner() { return FOwner; }
+
+void TListColumns::Update(TCollectionItem* Item) {
+  if (!FOwner->Mirrored()) return;
+  if (Item != nullptr)
+    FOwner->UpdateColumn(Item->GetIndex());
+  else
+    FOwner->UpdateColumns();
+}
+
+// --- TListItem ------------------------------------------------------------------------
+
+TListItem::TListItem(TListItems* AOwner) : FOwner(AOwner) {
+  auto* Texts = new TStringList();
+  Texts->OnChange = [this](TObject*) { SubItemsChanged(); };
+  FSubItems = Texts;
+}
+
+TListItem::~TListItem() {
+  // Freed by its owner's Delete or Clear, or directly: it leaves the list.
+  if (FOwner != nullptr && FIndex >= 0) FOwner->Remove(this);
+  delete FSubItems;
+}
+
+TCustomListView* TListItem::GetListView() const {
+  return FOwner != nullptr ? FOwner->GetOwnerView() : nullptr;
+}
+
+TStrings* TListItem::GetSubItems() const { return FSubItems; }
+
+void TListItem::SetSubItems(TStrings* Value) { FSubItems->Assign(Value); }
+
+void TListItem::SetCaption(const std::string& Value) {
+  if (Value == FCaption) return;
+  TCustomListView* View = GetListView();
+  if (View == nullptr || FIndex < 0 || View->FSyncing) {
+    FCaption = Value;
+    return;
+  }
+  if (View->Mirrored()) {
+    // The window asks and reports the change; the events see the new text.
+    const std::string Old = FCaption;
+    FCaption = Value;
+    LVITEM Row;
+    Row.mask = LVIF_TEXT;
+    Row.iItem = FIndex;
+    Row.pszText = const_cast<char*>(Value.c_str());
+    if (SendMessage(View->Window(), LVM_SETITEM, 0, reinterpret_cast<LPARAM>(&Row)) == FALSE &&
+        FIndex >= 0)
+      FCaption = Old;
+  } else {
+    if (!View->CanChange(this, ctText)) return;
+    FCaption = Value;
+    View->Change(this, ctText);
+  }
+  View->SortIfNeeded(false);
+}
+
+void TListItem::SetData(void* Value) {
+  if (Value == FData) return;
+  FData = Value;
+  if (TCustomListView* View = GetListView()) View->SortIfNeeded(true);
+}
+
+void TListItem::SetImageIndex(Integer Value) {
+  if (Value == FImageIndex) return;
+  TCustomListView* View = GetListView();
+  FImageIndex = Value;
+  if (View == nullptr || FIndex < 0) return;
+  if (View->Mirrored()) {
+    LVITEM Row;
+    Row.mask = LVIF_IMAGE;
+    Row.iItem = FIndex;
+    Row.iImage = Value;
+    SendMessage(View->Window(), LVM_SETITEM, 0, reinterpret_cast<LPARAM>(&Row));
+  }
+}
+
+UINT TListItem::GetState(UINT Mask) const {
+  TCustomListView* View = GetListView();
+  if (View != nullptr && FIndex >= 0 && View->Mirrored())
+    return static_cast<UINT>(
+        SendMessage(View->Window(), LVM_GETITEMSTATE, static_cast<WPARAM>(FIndex), Mask));
+  return FState & Mask;
+}
+
+void TListItem::SetState(UINT State, UINT Mask) {
+  TCustomListView* View = GetListView();
+  if (View == nullptr || FIndex < 0 || View->FSyncing) {
+    FState = (FState & ~Mask) | (State & Mask);
+    return;
+  }
+  if (View->Mirrored()) {
+    LVITEM Row;
+    Row.state = State;
+    Row.stateMask = Mask;
+    SendMessage(View->Window(), LVM_SETITEMSTATE, static_cast<WPARAM>(FIndex),
+                reinterpret_cast<LPARAM>(&Row));
+  } else {
+    View->ItemChangedWithoutWindow(this, State, Mask);
+  }
+}
+
+bool TListItem::GetSelected() const { return GetState(LVIS_SELECTED) != 0; }
+void TListItem::SetSelected(bool Value) { SetState(Value ? LVIS_SELECTED : 0, LVIS_SELECTED); }
+bool TListItem::GetFocused() const { return GetState(LVIS_FOCUSED) != 0; }
+void TListItem::SetFocused(bool Value) { SetState(Value ? LVIS_FOCUSED : 0, LVIS_FOCUSED); }
+
+bool TListItem::GetChecked() const {
+  return GetState(LVIS_STATEIMAGEMASK) == INDEXTOSTATEIMAGEMASK(2);
+}
+
+void TListItem::SetChecked(bool Value) {
+  SetState(INDEXTOSTATEIMAGEMASK(Value ? 2 : 1), LVIS_STATEIMAGEMASK);
+}
+
+TRect TListItem::DisplayRect(TDisplayCode Code) const {
+  TCustomListView* View = GetListView();
+  TRect R{};
+  if (View == nullptr || FIndex < 0 || !View->Mirrored()) return R;
+  R.Left = static_cast<Integer>(Code);
+  if (SendMessage(View->Window(), LVM_GETITEMRECT, static_cast<WPARAM>(FIndex),
+                  reinterpret_cast<LPARAM>(&R)) == FALSE)
+    return TRect{};
+  return R;
+}
+
+void TListItem::MakeVisible(bool PartialOK) {
+  TCustomListView* View = GetListView();
+  if (View != nullptr && FIndex >= 0 && View->Mirrored())
+    SendMessage(View->Window(), LVM_ENSUREVISIBLE, static_cast<WPARAM>(FIndex), PartialOK);
+}
+
+void TListItem::Delete() { delete this; }
+
+void TListItem::Assign(TPersistent* Source) {
+  if (auto* Item = dynamic_cast<TListItem*>(Source)) {
+    SetCaption(Item->FCaption);
+    SetData(Item->FData);
+    SetImageIndex(Item->FImageIndex);
+    FSubItems->Assign(Item->FSubItems);
+    return;
+  }
+  TPersistent::Assign(Source);
+}
+
+void TListItem::SubItemsChanged() {
+  TCustomListView* View = GetListView();
+  if (View != nullptr && FIndex >= 0 && View->Mirrored()) View->ItemTextsToWindow(this);
+}
+
+// --- TListItems -----------------------------------------------------------------------
+
+TListItems::TListItems(TCustomListView* AOwner) : FOwner(AOwner) {}
+
+TListItems::~TListItems() {
+  for (TListItem* Item : FItems) {
+    Item->FIndex = -1;
+    delete Item;
+  }
+}
+
+TPersistent* TListItems::GetOwner() { return FOwner; }
+
+TListItem* TListItems::GetItem(Integer Index) const {
+  if (Index < 0 || Index >= GetCount()) ListIndexError(Index);
+  return FItems[static_cast<size_t>(Index)];
+}
+
+Integer TListItems::IndexOf(const TListItem* Value) const {
+  if (Value != nullptr && Value->FOwner == this && Value->FIndex >= 0 &&
+      Value->FIndex < GetCount() && FItems[static_cast<size_t>(Value->FIndex)] == Value)
+    return Value->FIndex;
+  return -1;
+}
+
+void TListItems::Reindex(size_t From) {
+  for (size_t i = From; i < FItems.size(); ++i) FItems[i]->FIndex = static_cast<Integer>(i);
+}
+
+TListItem* TListItems::Add() { return Insert(GetCount()); }
+
+TListItem* TListItems::Insert(Integer Index) {
+  if (Index < 0 || Index > GetCount()) ListIndexError(Index);
+  auto* Item = new TListItem(this);
+  FItems.insert(FItems.begin() + Index, Item);
+  Reindex(static_cast<size_t>(Index));
+  FOwner->ItemInserted(Item);
+  return Item;
+}
+
+void TListItems::Delete(Integer Index) { delete GetItem(Index); }
+
+void TListItems::Remove(TListItem* Item) {
+  const Integer Index = IndexOf(Item);
+  if (Index < 0) return;
+  if (FOwner->Mirrored())
+    // The window reports the deletion, which becomes OnDeletion.
+    SendMessage(FOwner->Window(), LVM_DELETEITEM, static_cast<WPARAM>(Index), 0);
+  else if (!FOwner->GetComponentState().Contains(csDestroying) && !FOwner->FSyncing)
+    FOwner->Delete(Item);
+  // OnDeletion may have changed the list: find the item again.
+  auto Pos = std::find(FItems.begin(), FItems.end(), Item);
+  if (Pos != FItems.end()) {
+    const auto From = static_cast<size_t>(Pos - FItems.begin());
+    FItems.erase(Pos);
+    Reindex(From);
+  }
+  Item->FIndex = -1;
+}
+
+void TListItems::Clear() {
+  if (FItems.empty()) return;
+  BeginUpdate();
+  try {
+    if (FOwner->Mirrored()) {
+      SendMessage(FOwner->Window(), LVM_DELETEALLITEMS, 0, 0);
+    } else if (!FOwner->GetComponentState().Contains(csDestroying)) {
+      for (size_t i = FItems.size(); i-- > 0;)
+        if (i < FItems.size()) FOwner->Delete(FItems[i]);
+    }
+    std::vector<TListItem*> Gone;
+    Gone.swap(FItems);
+    for (TListItem* Item : Gone) {
+      Item->FIndex = -1;
+      delete Item;
+    }
+  } catch (...) {
+    EndUpdate();
+    throw;
+  }
+  EndUpdate();
+}
+
+void TListItems::BeginUpdate() { ++FUpdateCount; }
+
+void TListItems::EndUpdate() {
+  if (FUpdateCount == 0) return;
+  if (--FUpdateCount == 0 && FOwner->FSortType != stNone) FOwner->AlphaSort();
+}
+
+void TListItems::Assign(TPersistent* Source) {
+  if (auto* Items = dynamic_cast<TListItems*>(Source)) {
+    BeginUpdate();
+    try {
+      Clear();
+      for (TListItem* Item : Items->FItems) Add()->Assign(Item);
+    } catch (...) {
+      EndUpdate();
+      throw;
+    }
+    EndUpdate();
+    return;
+  }
+  TPersistent::Assign(Source);
+}
+
+// --- TCustomListView --------------------------------------------------------------------
+
+TCustomListView::TCustomListView(TComponent* AOwner) : TWinControl(AOwner) {
+  FControlStyle.Exclude(csCaptureMouse);
+  FControlStyle.Include(csDisplayDragImage);
+  FControlStyle.Include(csReflector);
+  FWidth = 250;
+  FHeight = 150;
+  FTabStop = true;
+  FParentColor = false;
+  FColor = clWindow;
+  GetBrush()->SetColor(clWindow);
+  FColumns = new TListColumns(this);
+  FItems = new TListItems(this);
+  auto* Canvas = new TControlCanvas();
+  Canvas->SetControl(this);
+  FCanvas = Canvas;
+  FSmallChangeLink = new TChangeLink();
+  FSmallChangeLink->OnChange = TNotifyEvent(this, &TCustomListView::ImageListChange);
+}
+
+TCustomListView::~TCustomListView() {
+  Destroying();
+  // The window goes first, while the items it names still exist.
+  if (HandleAllocated()) DestroyHandle();
+  SetSmallImages(nullptr);
+  delete FSmallChangeLink;
+  delete FItems;
+  delete FColumns;
+  delete FCanvas;
+}
+
+void TCustomListView::CreateParams(TCreateParams& Params) {
+  inherited::CreateParams(Params);
+  CreateSubClass(Params, WC_LISTVIEW);
+  static constexpr DWORD ViewStyles[] = {LVS_ICON, LVS_SMALLICON, LVS_LIST, LVS_REPORT};
+  Params.Style |= WS_CLIPCHILDREN | ViewStyles[FViewStyle];
+  if (!FMultiSelect) Params.Style |= LVS_SINGLESEL;
+  if (!FHideSelection) Params.Style |= LVS_SHOWSELALWAYS;
+  if (!FReadOnly) Params.Style |= LVS_EDITLABELS;
+  if (!FColumnClick) Params.Style |= LVS_NOSORTHEADER;
+  if (!FShowColumnHeaders) Params.Style |= LVS_NOCOLUMNHEADER;
+  if (FBorderStyle != bsNone) Params.ExStyle |= WS_EX_CLIENTEDGE;
+  Params.WindowClass.style &= ~UINT(CS_HREDRAW | CS_VREDRAW);
+}
+
+void TCustomListView::CreateWnd() {
+  inherited::CreateWnd();
+  FillWindow();
+}
+
+void TCustomListView::FillWindow() {
+  HWND W = Window();
+  if (W == nullptr) return;
+  FSyncing = true;
+  try {
+    SendMessage(W, WM_SETFONT, reinterpret_cast<WPARAM>(GetFont()->GetHandle()), 0);
+    SendMessage(W, LVM_SETTEXTCOLOR, 0, ColorToRGB(GetFont()->GetColor()));
+    SendMessage(W, LVM_SETBKCOLOR, 0, ColorToRGB(FColor));
+    SendMessage(W, LVM_SETTEXTBKCOLOR, 0, ColorToRGB(FColor));
+    SendMessage(W, LVM_SETIMAGELIST, LVSIL_SMALL,
+                FSmallImages != nullptr ? reinterpret_cast<LPARAM>(FSmallImages->GetHandle()) : 0);
+    FSyncing = false;
+    UpdateExtendedStyle();
+    UpdateColumns();
+    FSyncing = true;
+    for (TListItem* Item : FItems->FItems) {
+      InsertRow(Item);
+      ItemTextsToWindow(Item);
+    }
+  } catch (...) {
+    FSyncing = false;
+    throw;
+  }
+  FSyncing = false;
+}
+
+void TCustomListView::ReadColumnWidths() {
+  for (Integer i = 0; i < FColumns->GetCount(); ++i) FColumns->GetItem(i)->GetWidth();
+}
+
+void TCustomListView::DestroyWnd() {
+  HWND W = Window();
+  if (W != nullptr) {
+    ReadColumnWidths();
+    for (TListItem* Item : FItems->FItems)
+      Item->FState = static_cast<UINT>(
+          SendMessage(W, LVM_GETITEMSTATE, static_cast<WPARAM>(Item->FIndex), kKeptStates));
+  }
+  // The window's farewell deletions are no events.
+  FSyncing = true;
+  try {
+    inherited::DestroyWnd();
+  } catch (...) {
+    FSyncing = false;
+    throw;
+  }
+  FSyncing = false;
+}
+
+void TCustomListView::UpdateExtendedStyle() {
+  if (!Mirrored()) return;
+  DWORD Style = 0;
+  if (FRowSelect) Style |= LVS_EX_FULLROWSELECT;
+  if (FCheckboxes) Style |= LVS_EX_CHECKBOXES;
+  if (FGridLines) Style |= LVS_EX_GRIDLINES;
+  SendMessage(Window(), LVM_SETEXTENDEDLISTVIEWSTYLE,
+              LVS_EX_FULLROWSELECT | LVS_EX_CHECKBOXES | LVS_EX_GRIDLINES, Style);
+}
+
+void TCustomListView::UpdateColumn(Integer Index) {
+  if (!Mirrored() || Index < 0 || Index >= FColumns->GetCount()) return;
+  HWND W = Window();
+  TListColumn* Column = FColumns->GetItem(Index);
+  LVCOLUMN Col;
+  Col.mask = LVCF_FMT | LVCF_TEXT | LVCF_IMAGE;
+  Col.fmt = ColumnFormat(Column->FAlignment, Column->FImageIndex);
+  Col.pszText = const_cast<char*>(Column->FCaption.c_str());
+  Col.iImage = Column->FImageIndex;
+  // The header's own reports of these changes are not the user's sizing.
+  const bool Busy = FColumnsBusy;
+  FColumnsBusy = true;
+  SendMessage(W, LVM_SETCOLUMN, static_cast<WPARAM>(Index), reinterpret_cast<LPARAM>(&Col));
+  SendMessage(W, LVM_SETCOLUMNWIDTH, static_cast<WPARAM>(Index), Column->FWidth);
+  FColumnsBusy = Busy;
+}
+
+void TCustomListView::UpdateColumns() {
+  if (!Mirrored()) return;
+  HWND W = Window();
+  FColumnsBusy = true;
+  try {
+    while (SendMessage(W, LVM_DELETECOLUMN, 0, 0) != FALSE) {
+    }
+    for (Integer i = 0; i < FColumns->GetCount(); ++i) {
+      LVCOLUMN Col;
+      Col.mask = LVCF_SUBITEM | LVCF_WIDTH;
+      Col.iSubItem = i;
+      Col.cx = 0;
+      SendMessage(W, LVM_INSERTCOLUMN, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&Col));
+      UpdateColumn(i);
+    }
+  } catch (...) {
+    FColumnsBusy = false;
+    throw;
+  }
+  FColumnsBusy = false;
+  // The window keeps sub-item texts only under columns: give them again.
+  for (TListItem* Item : FItems->FItems)
+    if (Item->FSubItems->GetCount() > 0) ItemTextsToWindow(Item);
+}
+
+void TCustomListView::ItemTextsToWindow(TListItem* Item) {
+  HWND W = Window();
+  if (W == nullptr || Item->FIndex < 0) return;
+  const Integer Count = std::max(Item->FSubItems->GetCount(), FColumns->GetCount() - 1);
+  for (Integer k = 0; k < Count; ++k) {
+    const std::string Text = k < Item->FSubItems->GetCount() ? Item->FSubItems->Get(k) : "";
+    LVITEM Row;
+    Row.iSubItem = k + 1;
+    Row.pszText = const_cast<char*>(Text.c_str());
+    SendMessage(W, LVM_SETITEMTEXT, static_cast<WPARAM>(Item->FIndex),
+                reinterpret_cast<LPARAM>(&Row));
+  }
+}
+
+// The item's row in the window, its data value the item itself.
+void TCustomListView::InsertRow(TListItem* Item) {
+  LVITEM Row;
+  Row.mask = LVIF_TEXT | LVIF_PARAM | LVIF_STATE | LVIF_IMAGE;
+  Row.iItem = Item->FIndex;
+  Row.pszText = const_cast<char*>(Item->FCaption.c_str());
+  Row.lParam = reinterpret_cast<LPARAM>(Item);
+  Row.iImage = Item->FImageIndex;
+  Row.state = Item->FState;
+  Row.stateMask = kKeptStates;
+  SendMessage(Window(), LVM_INSERTITEM, 0, reinterpret_cast<LPARAM>(&Row));
+}
+
+void TCustomListView::ItemInserted(TListItem* Item) {
+  if (Mirrored()) {
+    // The window reports the insertion, which becomes OnInsert.
+    InsertRow(Item);
+  } else if (!FSyncing) {
+    InsertItem(Item);
+  }
+}
+
+// A state change without a window, with the window's rules: one focused
+// item, one selected item unless MultiSelect, each changed item asked and
+// reported once.
+void TCustomListView::ItemChangedWithoutWindow(TListItem* Item, UINT State, UINT Mask) {
+  auto ChangeOne = [this](TListItem* Target, UINT NewBits, UINT Bits) {
+    const UINT Old = Target->FState;
+    const UINT New = (Old & ~Bits) | (NewBits & Bits);
+    if (New == Old || !CanChange(Target, ctState)) return;
+    if (FItems->IndexOf(Target) < 0) return;
+    Target->FState = New;
+    Change(Target, ctState);
+    if (((Old ^ New) & LVIS_SELECTED) && FItems->IndexOf(Target) >= 0)
+      DoSelectItem(Target, (New & LVIS_SELECTED) != 0);
+  };
+  const bool Focusing = (Mask & LVIS_FOCUSED) && (State & LVIS_FOCUSED);
+  const bool SoleSelection = (Mask & LVIS_SELECTED) && (State & LVIS_SELECTED) && !FMultiSelect;
+  if (Focusing || SoleSelection) {
+    const std::vector<TListItem*> Others = FItems->FItems;
+    for (TListItem* Other : Others) {
+      if (Other == Item || FItems->IndexOf(Other) < 0) continue;
+      if (Focusing && (Other->FState & LVIS_FOCUSED)) ChangeOne(Other, 0, LVIS_FOCUSED);
+      if (SoleSelection && (Other->FState & LVIS_SELECTED)) ChangeOne(Other, 0, LVIS_SELECTED);
+    }
+  }
+  if (FItems->IndexOf(Item) >= 0) ChangeOne(Item, State, Mask);
+}
+
+TListItem* TCustomListView::ItemOf(int Index, LPARAM Param) const {
+  const std::vector<TListItem*>& List = FItems->FItems;
+  if (Index >= 0 && static_cast<size_t>(Index) < List.size() &&
+      (Param == 0 || List[static_cast<size_t>(Index)] == AsItem(Param)))
+    return List[static_cast<size_t>(Index)];
+  if (Param == 0) return nullptr;
+  auto Pos = std::find(List.begin(), List.end(), AsItem(Param));
+  return Pos != List.end() ? *Pos : nullptr;
+}
+
+TListItem* TCustomListView::GetSelected() const { return GetNextItem(nullptr, LVNI_SELECTED); }
+
+void TCustomListView::SetSelected(TListItem* Value) {
+  for (TListItem* Item = GetNextItem(nullptr, LVNI_SELECTED); Item != nullptr;) {
+    TListItem* Next = GetNextItem(Item, LVNI_SELECTED);
+    if (Item != Value) Item->SetSelected(false);
+    Item = Next;
+  }
+  if (Value != nullptr && FItems->IndexOf(Value) >= 0) Value->SetSelected(true);
+}
+
+TListItem* TCustomListView::GetItemFocused() const { return GetNextItem(nullptr, LVNI_FOCUSED); }
+
+void TCustomListView::SetItemFocused(TListItem* Value) {
+  if (Value != nullptr) {
+    Value->SetFocused(true);
+  } else if (TListItem* Current = GetItemFocused()) {
+    Current->SetFocused(false);
+  }
+}
+
+Integer TCustomListView::GetSelCount() const {
+  if (Mirrored()) return static_cast<Integer>(SendMessage(Window(), LVM_GETSELECTEDCOUNT, 0, 0));
+  Integer Count = 0;
+  for (const TListItem* Item : FItems->FItems) Count += (Item->FState & LVIS_SELECTED) ? 1 : 0;
+  return Count;
+}
+
+void TCustomListView::SelectAll() {
+  if (!FMultiSelect) return;
+  if (Mirrored()) {
+    LVITEM Row;
+    Row.state = LVIS_SELECTED;
+    Row.stateMask = LVIS_SELECTED;
+    SendMessage(Window(), LVM_SETITEMSTATE, static_cast<WPARAM>(-1),
+                reinterpret_cast<LPARAM>(&Row));
+    return;
+  }
+  const std::vector<TListItem*> All = FItems->FItems;
+  for (TListItem* Item : All)
+    if (FItems->IndexOf(Item) >= 0) Item->SetSelected(true);
+}
+
+void TCustomListView::ClearSelection() { SetSelected(nullptr); }
+
+TListItem* TCustomListView::GetNextItem(TListItem* StartItem, UINT States) const {
+  const Integer Start = StartItem != nullptr ? FItems->IndexOf(StartItem) : -1;
+  if (StartItem != nullptr && Start < 0) return nullptr;
+  if (Mirrored()) {
+    const auto Index = static_cast<int>(
+        SendMessage(Window(), LVM_GETNEXTITEM, static_cast<WPARAM>(Start), States));
+    return ItemOf(Index, 0);
+  }
+  const UINT Want = States & (LVNI_SELECTED | LVNI_FOCUSED);
+  for (size_t i = static_cast<size_t>(Start + 1); i < FItems->FItems.size(); ++i)
+    if ((FItems->FItems[i]->FState & Want) == Want) return FItems->FItems[i];
+  return nullptr;
+}
+
+TListItem* TCustomListView::GetItemAt(Integer X, Integer Y) {
+  if (!Mirrored()) return nullptr;
+  LVHITTESTINFO Info{};
+  Info.pt = TPoint{X, Y};
+  const auto Index =
+      static_cast<int>(SendMessage(Window(), LVM_HITTEST, 0, reinterpret_cast<LPARAM>(&Info)));
+  return ItemOf(Index, 0);
+}
+
+TListItem* TCustomListView::GetTopItem() {
+  if (!Mirrored()) return FItems->FItems.empty() ? nullptr : FItems->FItems.front();
+  return ItemOf(static_cast<int>(SendMessage(Window(), LVM_GETTOPINDEX, 0, 0)), 0);
+}
+
+Integer TCustomListView::GetVisibleRowCount() {
+  if (!Mirrored()) return 0;
+  return static_cast<Integer>(SendMessage(Window(), LVM_GETCOUNTPERPAGE, 0, 0));
+}
+
+void TCustomListView::Scroll(Integer DX, Integer DY) {
+  if (Mirrored()) SendMessage(Window(), LVM_SCROLL, static_cast<WPARAM>(DX), DY);
+}
+
+bool TCustomListView::IsEditing() {
+  return Mirrored() && SendMessage(Window(), LVM_GETEDITCONTROL, 0, 0) != 0;
+}
+
+HWND TCustomListView::GetHeaderHandle() {
+  if (!Mirrored()) return nullptr;
+  return reinterpret_cast<HWND>(SendMessage(Window(), LVM_GETHEADER, 0, 0));
+}
+
+void TCustomListView::SetViewStyle(TViewStyle Value) {
+  if (Value == FViewStyle) return;
+  FViewStyle = Value;
+  RecreateWnd();
+}
+
+void TCustomListView::SetMultiSelect(bool Value) {
+  if (Value == FMultiSelect) return;
+  FMultiSelect = Value;
+  RecreateWnd();
+}
+
+void TCustomListView::SetReadOnly(bool Value) {
+  if (Value == FReadOnly) return;
+  FReadOnly = Value;
+  RecreateWnd();
+}
+
+void TCustomListView::SetHideSelection(bool Value) {
+  if (Value == FHideSelection) return;
+  FHideSelection = Value;
+  RecreateWnd();
+}
+
+void TCustomListView::SetColumnClick(bool Value) {
+  if (Value == FColumnClick) return;
+  FColumnClick = Value;
+  RecreateWnd();
+}
+
+void TCustomListView::SetBorderStyle(TBorderStyle Value) {
+  if (Value == FBorderStyle) return;
+  FBorderStyle = Value;
+  RecreateWnd();
+}
+
+void TCustomListView::SetShowColumnHeaders(bool Value) {
+  if (Value == FShowColumnHeaders) return;
+  FShowColumnHeaders = Value;
+  RecreateWnd();
+}
+
+void TCustomListView::SetRowSelect(bool Value) {
+  if (Value == FRowSelect) return;
+  FRowSelect = Value;
+  UpdateExtendedStyle();
+}
+
+void TCustomListView::SetCheckboxes(bool Value) {
+  if (Value == FCheckboxes) return;
+  FCheckboxes = Value;
+  UpdateExtendedStyle();
+}
+
+void TCustomListView::SetGridLines(bool Value) {
+  if (Value == FGridLines) return;
+  FGridLines = Value;
+  UpdateExtendedStyle();
+}
+
+void TCustomListView::SetSmallImages(TCustomImageList* Value) {
+  if (Value == FSmallImages) return;
+  if (FSmallImages != nullptr) {
+    FSmallImages->UnRegisterChanges(FSmallChangeLink);
+    FSmallImages->RemoveFreeNotification(this);
+  }
+  FSmallImages = Value;
+  if (FSmallImages != nullptr) {
+    FSmallImages->RegisterChanges(FSmallChangeLink);
+    FSmallImages->FreeNotification(this);
+  }
+  ImageListChange(nullptr);
+}
+
+void TCustomListView::ImageListChange(TObject* /*Sender*/) {
+  if (!Mirrored()) return;
+  SendMessage(Window(), LVM_SETIMAGELIST, LVSIL_SMALL,
+              FSmallImages != nullptr ? reinterpret_cast<LPARAM>(FSmallImages->GetHandle()) : 0);
+  Invalidate();
+}
+
+void TCustomListView::Notification(TComponent* AComponent, TOperation Operation) {
+  inherited::Notification(AComponent, Operation);
+  // The list is going: it forgets its links itself and may be half gone.
+  if (Operation == opRemove && AComponent == FSmallImages) {
+    FSmallImages = nullptr;
+    ImageListChange(nullptr);
+  }
+}
+
+void TCustomListView::SetSortType(TSortType Value) {
+  if (Value == FSortType) return;
+  FSortType = Value;
+  if (FSortType != stNone && !GetComponentState().Contains(csLoading)) AlphaSort();
+}
+
+void TCustomListView::SortIfNeeded(bool DataChanged) {
+  if (FItems->FUpdateCount > 0 || GetComponentState().Contains(csLoading)) return;
+  const bool Wanted = DataChanged ? (FSortType == stData || FSortType == stBoth)
+                                  : (FSortType == stText || FSortType == stBoth);
+  if (Wanted) AlphaSort();
+}
+
+int TCustomListView::DefaultSort(LPARAM Item1, LPARAM Item2, LPARAM Data) {
+  TListItem* A = AsItem(Item1);
+  TListItem* B = AsItem(Item2);
+  if (A == nullptr || B == nullptr || A->GetListView() == nullptr) return 0;
+  return A->GetListView()->CompareItems(A, B, static_cast<Integer>(Data));
+}
+
+Integer TCustomListView::CompareItems(TListItem* Item1, TListItem* Item2, Integer Data) {
+  if (OnCompare) {
+    Integer Compare = 0;
+    OnCompare(this, Item1, Item2, Data, Compare);
+    return Compare;
+  }
+  if (FSortType == stData) {
+    const auto A = reinterpret_cast<uintptr_t>(Item1->GetData());
+    const auto B = reinterpret_cast<uintptr_t>(Item2->GetData());
+    return A < B ? -1 : (A > B ? 1 : 0);
+  }
+  const int Result = AnsiCompareText(Item1->GetCaption(), Item2->GetCaption());
+  return Result != 0 ? Result : AnsiCompareStr(Item1->GetCaption(), Item2->GetCaption());
+}
+
+bool TCustomListView::AlphaSort() { return CustomSort(nullptr, 0); }
+
+bool TCustomListView::CustomSort(TLVCompare SortProc, LPARAM Param) {
+  TLVCompare Compare = SortProc != nullptr ? SortProc : &TCustomListView::DefaultSort;
+  std::vector<TListItem*>& List = FItems->FItems;
+  if (List.size() < 2) return true;
+  if (Mirrored()) {
+    HWND W = Window();
+    SendMessage(W, LVM_SORTITEMS, static_cast<WPARAM>(Param), reinterpret_cast<LPARAM>(Compare));
+    // The window's order is the new order.
+    const auto Count = static_cast<int>(SendMessage(W, LVM_GETITEMCOUNT, 0, 0));
+    if (Count != static_cast<int>(List.size())) return false;
+    std::vector<TListItem*> Sorted;
+    Sorted.reserve(List.size());
+    for (int i = 0; i < Count; ++i) {
+      LVITEM Row;
+      Row.mask = LVIF_PARAM;
+      Row.iItem = i;
+      SendMessage(W, LVM_GETITEM, 0, reinterpret_cast<LPARAM>(&Row));
+      Sorted.push_back(AsItem(Row.lParam));
+    }
+    std::vector<TListItem*> Check = Sorted;
+    std::vector<TListItem*> Current = List;
+    std::sort(Check.begin(), Check.end());
+    std::sort(Current.begin(), Current.end());
+    if (Check != Current) return false;
+    List.swap(Sorted);
+  } else {
+    MergeSort(List, Compare, Param);
+  }
+  FItems->Reindex(0);
+  return true;
+}
+
+// --- Notifications ----------------------------------------------------------------------
+
+bool TCustomListView::CanChange(TListItem* Item, TItemChange Change) {
+  bool Allow = true;
+  if (OnChanging) OnChanging(this, Item, Change, Allow);
+  return Allow;
+}
+
+void TCustomListView::Change(TListItem* Item, TItemChange Change) {
+  if (OnChange) OnChange(this, Item, Change);
+}
+
+void TCustomListView::DoSelectItem(TListItem* Item, bool Selected) {
+  if (OnSelectItem) OnSelectItem(this, Item, Selected);
+}
+
+void TCustomListView::ColClick(TListColumn* Column) {
+  if (OnColumnClick) OnColumnClick(this, Column);
+}
+
+bool TCustomListView::CanEdit(TListItem* Item) {
+  bool Allow = true;
+  if (OnEditing) OnEditing(this, Item, Allow);
+  return Allow;
+}
+
+void TCustomListView::Edit(TListItem* Item, std::string& S) {
+  if (OnEdited) OnEdited(this, Item, S);
+}
+
+void TCustomListView::Delete(TListItem* Item) {
+  if (OnDeletion) OnDeletion(this, Item);
+}
+
+void TCustomListView::InsertItem(TListItem* Item) {
+  if (OnInsert) OnInsert(this, Item);
+}
+
+bool TCustomListView::IsCustomDrawn(TCustomDrawTarget Target, TCustomDrawStage Stage) {
+  if (Stage != cdPrePaint) return false;
+  switch (Target) {
+    case dtControl: return static_cast<bool>(OnCustomDraw) || static_cast<bool>(OnCustomDrawItem);
+    case dtItem: return static_cast<bool>(OnCustomDrawItem);
+    default: return false;
+  }
+}
+
+bool TCustomListView::CustomDraw(const TRect& ARect, TCustomDrawStage Stage) {
+  bool DefaultDraw = true;
+  if (Stage == cdPrePaint && OnCustomDraw) OnCustomDraw(this, ARect, DefaultDraw);
+  return DefaultDraw;
+}
+
+bool TCustomListView::CustomDrawItem(TListItem* Item, TCustomDrawState State,
+                                     TCustomDrawStage Stage) {
+  bool DefaultDraw = true;
+  if (Stage == cdPrePaint && OnCustomDrawItem) OnCustomDrawItem(this, Item, State, DefaultDraw);
+  return DefaultDraw;
+}
+
+LRESULT TCustomListView::CustomDrawNotify(NMLVCUSTOMDRAW* Draw) {
+  NMCUSTOMDRAW& Cd = Draw->nmcd;
+  const TRect Rect = Cd.rc;
+  LRESULT Result = CDRF_DODEFAULT;
+  auto Bind = [&](auto Paint) {
+    forms_internal::PaintOn(FCanvas, Cd.hdc, [&] {
+      FCanvas->SetFont(GetFont());
+      FCanvas->SetBrush(GetBrush());
+      Paint();
+    });
+  };
+  switch (Cd.dwDrawStage) {
+    case CDDS_PREPAINT:
+    case CDDS_POSTPAINT: {
+      const TCustomDrawStage Stage = Cd.dwDrawStage == CDDS_PREPAINT ? cdPrePaint : cdPostPaint;
+      if (!IsCustomDrawn(dtControl, Stage)) return CDRF_DODEFAULT;
+      bool DefaultDraw = true;
+      Bind([&] { DefaultDraw = CustomDraw(Rect, Stage); });
+      if (!DefaultDraw) return CDRF_SKIPDEFAULT;
+      if (Stage == cdPrePaint) {
+        if (IsCustomDrawn(dtItem, cdPrePaint) || IsCustomDrawn(dtItem, cdPostPaint))
+          Result |= CDRF_NOTIFYITEMDRAW;
+        if (IsCustomDrawn(dtControl, cdPostPaint)) Result |= CDRF_NOTIFYPOSTPAINT;
+      }
+      return Result;
+    }
+    case CDDS_ITEMPREPAINT:
+    case CDDS_ITEMPOSTPAINT: {
+      const TCustomDrawStage Stage =
+          Cd.dwDrawStage == CDDS_ITEMPREPAINT ? cdPrePaint : cdPostPaint;
+      TListItem* Item = ItemOf(static_cast<int>(Cd.dwItemSpec), Cd.lItemlParam);
+      if (Item == nullptr || !IsCustomDrawn(dtItem, Stage)) return CDRF_DODEFAULT;
+      bool DefaultDraw = true;
+      TColor Text = clNone;
+      TColor Back = clNone;
+      Bind([&] {
+        DefaultDraw = CustomDrawItem(Item, DrawStateOf(Cd.uItemState), Stage);
+        Text = FCanvas->GetFont()->GetColor();
+        Back = FCanvas->GetBrush()->GetColor();
+      });
+      if (!DefaultDraw) return CDRF_SKIPDEFAULT;
+      if (Stage == cdPrePaint) {
+        // What the handler left on the canvas colours the row.
+        Draw->clrText = static_cast<COLORREF>(ColorToRGB(Text));
+        Draw->clrTextBk = static_cast<COLORREF>(ColorToRGB(Back));
+        if (IsCustomDrawn(dtItem, cdPostPaint)) Result |= CDRF_NOTIFYPOSTPAINT;
+      }
+      return Result;
+    }
+    default:
+      return CDRF_DODEFAULT;
+  }
+}
+
+void TCustomListView::NotifyFromWindow(TMessage& Message) {
+  auto* Header = reinterpret_cast<NMHDR*>(Message.LParam);
+  Message.Result = 0;
+  if (Header == nullptr) return;
+  // While the window is filled or goes, its notes are no events.
+  const bool Quiet = FSyncing || FControlState.Contains(csDestroyingHandle) ||
+                     GetComponentState().Contains(csDestroying);
+  switch (Header->code) {
+    case NM_CUSTOMDRAW:
+      if (!Quiet) Message.Result = CustomDrawNotify(reinterpret_cast<NMLVCUSTOMDRAW*>(Header));
+      return;
+    case LVN_ITEMCHANGING:
+    case LVN_ITEMCHANGED: {
+      if (Quiet) return;
+      auto* Note = reinterpret_cast<NMLISTVIEW*>(Header);
+      const bool Asking = Header->code == LVN_ITEMCHANGING;
+      const std::pair<UINT, TItemChange> Kinds[] = {
+          {LVIF_TEXT, ctText}, {LVIF_IMAGE, ctImage}, {LVIF_STATE, ctState}};
+      for (const auto& [Flag, Kind] : Kinds) {
+        if (!(Note->uChanged & Flag)) continue;
+        TListItem* Item = ItemOf(Note->iItem, Note->lParam);
+        if (Item == nullptr) return;
+        if (Asking) {
+          if (!CanChange(Item, Kind)) {
+            Message.Result = 1;
+            return;
+          }
+          continue;
+        }
+        Change(Item, Kind);
+        const UINT Flipped = (Note->uOldState ^ Note->uNewState) & LVIS_SELECTED;
+        if (Kind == ctState && Flipped != 0) {
+          Item = ItemOf(Note->iItem, Note->lParam);
+          if (Item != nullptr) DoSelectItem(Item, (Note->uNewState & LVIS_SELECTED) != 0);
+        }
+      }
+      return;
+    }
+    case LVN_INSERTITEM:
+    case LVN_DELETEITEM: {
+      if (Quiet) return;
+      auto* Note = reinterpret_cast<NMLISTVIEW*>(Header);
+      TListItem* Item = ItemOf(Note->iItem, Note->lParam);
+      if (Item == nullptr) return;
+      if (Header->code == LVN_INSERTITEM)
+        InsertItem(Item);
+      else
+        Delete(Item);
+      return;
+    }
+    case LVN_DELETEALLITEMS:
+      // Item by item only when someone listens.
+      Message.Result = (Quiet || !OnDeletion) ? 1 : 0;
+      return;
+    case LVN_COLUMNCLICK: {
+      auto* Note = reinterpret_cast<NMLISTVIEW*>(Header);
+      if (!Quiet && Note->iSubItem >= 0 && Note->iSubItem < FColumns->GetCount())
+        ColClick(FColumns->GetItem(Note->iSubItem));
+      return;
+    }
+    case LVN_BEGINLABELEDIT: {
+      auto* Note = reinterpret_cast<NMLVDISPINFO*>(Header);
+      TListItem* Item = ItemOf(Note->item.iItem, Note->item.lParam);
+      Message.Result = (Quiet || Item == nullptr || !CanEdit(Item)) ? 1 : 0;
+      return;
+    }
+    case LVN_ENDLABELEDIT: {
+      auto* Note = reinterpret_cast<NMLVDISPINFO*>(Header);
+      TListItem* Item = ItemOf(Note->item.iItem, Note->item.lParam);
+      if (Quiet || Item == nullptr || Note->item.pszText == nullptr) return;
+      std::string Text = Note->item.pszText;
+      Edit(Item, Text);
+      // The caption is set here, so the window keeps its own text (result 0).
+      Item = ItemOf(Note->item.iItem, Note->item.lParam);
+      if (Item != nullptr) Item->SetCaption(Text);
+      return;
+    }
+    default:
+      return;
+  }
+}
+
+void TCustomListView::Dispatch(TMessage& Message) {
+  switch (Message.Msg) {
+    case CN_NOTIFY:
+      NotifyFromWindow(Message);
+      return;
+    case WM_NOTIFY: {
+      inherited::Dispatch(Message);
+      // The user sized a column: its width is the window's.
+      auto* Header = reinterpret_cast<NMHDR*>(Message.LParam);
+      if (Header != nullptr && Header->code == HDN_ITEMCHANGED && !FSyncing && !FColumnsBusy &&
+          Header->hwndFrom == GetHeaderHandle())
+        ReadColumnWidths();
+      return;
+    }
+    case CN_KEYDOWN:
+      // Enter and Esc end the label being edited (the window takes them as
+      // its own keys), not the dialog.
+      if ((Message.WParam == VK_RETURN || Message.WParam == VK_ESCAPE) && IsEditing()) {
+        TMessage Key{WM_KEYDOWN, Message.WParam, Message.LParam, 0};
+        DefaultHandler(Key);
+        Message.Result = 1;
+        return;
+      }
+      inherited::Dispatch(Message);
+      return;
+    case CM_COLORCHANGED:
+      inherited::Dispatch(Message);
+      if (Mirrored()) {
+        SendMessage(Window(), LVM_SETBKCOLOR, 0, ColorToRGB(FColor));
+        SendMessage(Window(), LVM_SETTEXTBKCOLOR, 0, ColorToRGB(FColor));
+      }
+      return;
+    case CM_FONTCHANGED:
+      inherited::Dispatch(Message);
+      if (Mirrored()) SendMessage(Window(), LVM_SETTEXTCOLOR, 0, ColorToRGB(GetFont()->GetColor()));
+      return;
+    default:
+      inherited::Dispatch(Message);
+  }
+}
+
+}  // namespace plat
