@@ -22,6 +22,7 @@
 #include "platform/rtl/streams.h"
 #include "platform/user/user.h"
 #include "testing/controls_fixture.h"
+#include "testing/form_descriptions.h"
 
 using namespace imaging;
 
@@ -392,14 +393,6 @@ TEST_F(ViewTest, AnImageControlIsWorkedOnAndForgottenWhenItGoes) {
 
 TEST_F(ViewTest, TheComponentsPublishedPropertiesTravelInADescription) {
   for (const TUnitInfo* U : {FormsUnit(), ImagingCoreUnit()}) InitializeUnit(U);
-  auto WriteText = [](TComponent* Root) {
-    TMemoryStream Stored;
-    WriteComponentToStream(&Stored, Root);
-    Stored.SetPosition(0);
-    TMemoryStream Text;
-    ObjectBinaryToText(&Stored, &Text);
-    return std::string(static_cast<const char*>(Text.GetMemory()), size_t(Text.GetSize()));
-  };
   auto* Form = new TForm(nullptr);
   Form->SetName("Host");
   auto* Image = new TImage(Form);
@@ -413,7 +406,7 @@ TEST_F(ViewTest, TheComponentsPublishedPropertiesTravelInADescription) {
   Proc->SetAutoUndo(false);
   Proc->SetPreviewsParams(2);
   Proc->GetPreviewFont()->SetHeight(-20);
-  const std::string Text = WriteText(Form);
+  const std::string Text = ztest::DescriptionText(Form);
   for (const char* Expected : {"MsgLanguage = msGerman", "UndoLimit = 3", "AutoUndo = False",
                                "AttachedTImage = Picture", "PreviewFont.Height = -20",
                                "PreviewsParams = 2"})
@@ -432,7 +425,7 @@ TEST_F(ViewTest, TheComponentsPublishedPropertiesTravelInADescription) {
   EXPECT_FALSE(Read->GetAutoUndo());
   EXPECT_EQ(Read->GetAttachedTImage(), Copy->FindComponent("Picture"));
   EXPECT_EQ(Read->GetPreviewFont()->GetHeight(), -20);
-  EXPECT_EQ(WriteText(Copy), Text);
+  EXPECT_EQ(ztest::DescriptionText(Copy), Text);
   delete Copy;
   delete Form;
   for (const TUnitInfo* U : {ImagingCoreUnit(), FormsUnit()}) FinalizeUnit(U);

@@ -31,6 +31,7 @@
 #include "platform/rtl/resources.h"
 #include "platform/rtl/thread.h"
 #include "platform/user/paint.h"
+#include "testing/form_descriptions.h"
 #include "testing/gif_animations.h"
 #include "testing/picture_support.h"
 
@@ -787,15 +788,7 @@ TEST_F(ControlsForm, AFormOfEveryControlIsReadPaintedAndDriven) {
 
 namespace {
 
-// The text form of a component's description.
-std::string DescriptionText(TComponent* Root) {
-  TMemoryStream Stored;
-  WriteComponentToStream(&Stored, Root);
-  Stored.SetPosition(0);
-  TMemoryStream Text;
-  ObjectBinaryToText(&Stored, &Text);
-  return std::string(static_cast<const char*>(Text.GetMemory()), size_t(Text.GetSize()));
-}
+using ztest::DescriptionText;
 
 TEST_F(ControlsForm, EveryControlWritesWhatItReadsAndAPictureTravelsWithItsData) {
   auto* Form = TCustomForm::Create<TControlsForm>(Application);
