@@ -5,24 +5,33 @@
 #include "imaging/core/px_bitmap.h"
 #include "imaging/core/px_color_ops.h"
 #include "imaging/core/px_mask.h"
+#include "platform/forms/ext_ctrls.h"
 #include "platform/graphics/bitmap.h"
+#include "platform/graphics/graphics_objects.h"
+#include "platform/graphics/picture.h"
+#include "platform/rtl/published.h"
 #include "platform/rtl/streams.h"
 
 namespace imaging {
 
-PLAT_IMPLEMENT_CLASS(TPictorProc, TComponent, nullptr)
+PLAT_IMPLEMENT_CLASS(TPictorProc, TComponent, &NewComponent<TPictorProc>)
 
-TPictorProc::TPictorProc(TComponent* AOwner) : TComponent(AOwner), FImage(new TPxBitmap) {}
+TPictorProc::TPictorProc(TComponent* AOwner)
+    : TComponent(AOwner), FImage(new TPxBitmap), FPreviewFont(new TFont()) {}
 
 TPictorProc::~TPictorProc() {
   if (FAttachedPictor != nullptr) {
     FAttachedPictor->RemoveChangeListener(FListenerHandle);
     FAttachedPictor->RemoveFreeNotification(this);
   }
+  if (FAttachedTImage != nullptr) FAttachedTImage->RemoveFreeNotification(this);
   ClearAllUndo();
   ClearAllRedo();
   if (FOwnsImage) delete FImage;
+  delete FPreviewFont;
 }
+
+void TPictorProc::SetPreviewFont(TFont* Value) { FPreviewFont->Assign(Value); }
 
 // --- Attachment -----------------------------------------------------------------------
 
@@ -61,9 +70,30 @@ void TPictorProc::DetachView() {
   FAttachedPictor = nullptr;
 }
 
+void TPictorProc::DetachTImage() {
+  if (FAttachedTImage == nullptr) return;
+  FAttachedTImage->RemoveFreeNotification(this);
+  FAttachedTImage = nullptr;
+}
+
+void TPictorProc::SetAttachedTImage(TImage* Value) {
+  if (Value == FAttachedTImage) return;
+  DetachView();
+  DetachTImage();
+  if (Value == nullptr) {
+    // The pixels are the control's: let them go, never free them.
+    TakeOwnEmptyImage();
+    return;
+  }
+  FAttachedTImage = Value;
+  OwnImageWrapping(Value->GetPicture()->GetBitmap());
+  Value->FreeNotification(this);
+}
+
 void TPictorProc::SetAttachedPictor(TPxView* Value) {
   if (Value == FAttachedPictor) return;
   DetachView();
+  DetachTImage();
   // The previous image may be the view's: let it go, never free it.
   TakeOwnEmptyImage();
   if (Value == nullptr) return;
@@ -104,12 +134,13 @@ void TPictorProc::ViewChanged(TPxView* Sender, bool Destroyed) {
 
 void TPictorProc::SetAttachedBitmap(TBitmap* Bitmap) {
   if (Bitmap == nullptr) {
-    // A view keeps its attachment; otherwise the component falls back to
-    // its own empty image.
-    if (FAttachedPictor == nullptr) TakeOwnEmptyImage();
+    // A view or image control keeps its attachment; otherwise the
+    // component falls back to its own empty image.
+    if (FAttachedPictor == nullptr && FAttachedTImage == nullptr) TakeOwnEmptyImage();
     return;
   }
   DetachView();
+  DetachTImage();
   OwnImageWrapping(Bitmap);
 }
 
@@ -119,6 +150,10 @@ void TPictorProc::Notification(TComponent* AComponent, TOperation Operation) {
     // The view is past its own destructor here: forget it without calling it.
     FListenerHandle = kNoListener;
     FAttachedPictor = nullptr;
+    TakeOwnEmptyImage();
+  } else if (Operation == opRemove && AComponent != nullptr && AComponent == FAttachedTImage) {
+    // Its picture's bitmap goes with it: no pixels of it may stay in use.
+    FAttachedTImage = nullptr;
     TakeOwnEmptyImage();
   }
 }
@@ -281,6 +316,76 @@ void TPictorProc::ConvertToGray() {
     Mask->CopyBitmapThroughMask(FImage, &Box, false, true);
   }
   UpdateAttached();
+}
+
+}  // namespace imaging
+
+// --- Registration -------------------------------------------------------------------------
+
+namespace imaging {
+namespace {
+
+const TEnumInfo BorderStyleInfo{"TBorderStyle", {"bsNone", "bsSingle"}};
+const TEnumInfo MsgLanguageInfo{"TMsgLanguage",
+                                {"msSystem", "msEnglish", "msItalian", "msGerman", "msSpanish",
+                                 "msFrench", "msPortuguese", "msGreek", "msRussian", "msDutch",
+                                 "msSwedish", "msPolish", "msUser"}};
+
+void StartImagingCore() {
+  RegisterProperties(
+      TPxView::StaticClass(),
+      {
+          IntegerProperty<TPxView>("Background", &TPxView::GetBackground, &TPxView::SetBackground,
+                                   clBtnFace),
+          BooleanProperty<TPxView>("Ctl3D", &TPxView::GetCtl3D, &TPxView::SetCtl3D, true),
+          BooleanProperty<TPxView>("ParentCtl3D", &TPxView::GetParentCtl3D,
+                                   &TPxView::SetParentCtl3D, true),
+          EventProperty<TPxView>("OnMouseEnter", &TPxView::OnMouseEnter),
+          EventProperty<TPxView>("OnMouseLeave", &TPxView::OnMouseLeave),
+          EnumProperty<TPxView, TBorderStyle>("BorderStyle", BorderStyleInfo,
+                                              &TPxView::GetBorderStyle, &TPxView::SetBorderStyle,
+                                              bsSingle),
+      });
+  RegisterProperties(
+      TPictorProc::StaticClass(),
+      {
+          ComponentProperty<TPictorProc, TPxView>("AttachedPictor", &TPictorProc::GetAttachedPictor,
+                                                  &TPictorProc::SetAttachedPictor),
+          BooleanProperty<TPictorProc>("AutoUndo", &TPictorProc::GetAutoUndo,
+                                       &TPictorProc::SetAutoUndo, true),
+          IntegerProperty<TPictorProc>("Background", &TPictorProc::GetBackground,
+                                       &TPictorProc::SetBackground, 0),
+          EventProperty<TPictorProc>("OnProgress", &TPictorProc::OnProgress),
+          EnumProperty<TPictorProc, TMsgLanguage>("MsgLanguage", MsgLanguageInfo,
+                                                  &TPictorProc::GetMsgLanguage,
+                                                  &TPictorProc::SetMsgLanguage, msSystem),
+          IntegerProperty<TPictorProc>("PreviewsParams", &TPictorProc::GetPreviewsParams,
+                                       &TPictorProc::SetPreviewsParams, 0),
+          ClassProperty<TPictorProc, TFont>("PreviewFont", &TPictorProc::GetPreviewFont,
+                                            &TPictorProc::SetPreviewFont),
+          ComponentProperty<TPictorProc, TImage>("AttachedTImage",
+                                                 &TPictorProc::GetAttachedTImage,
+                                                 &TPictorProc::SetAttachedTImage),
+          EventProperty<TPictorProc>("OnPreview", &TPictorProc::OnPreview),
+          IntegerProperty<TPictorProc>("UndoLimit", &TPictorProc::GetUndoLimit,
+                                       &TPictorProc::SetUndoLimit, 1),
+      });
+  RegisterClass(TPictorProc::StaticClass());
+}
+
+void StopImagingCore() {
+  UnRegisterClass(TPictorProc::StaticClass());
+  UnRegisterPublished(TPictorProc::StaticClass());
+  UnRegisterPublished(TPxView::StaticClass());
+}
+
+}  // namespace
+
+const TUnitInfo* ImagingCoreUnit() {
+  // The image control and the font's properties come from the units below.
+  static const TUnitInfo Unit{"ImagingCore", {ExtCtrlsUnit()}, &StartImagingCore,
+                              &StopImagingCore};
+  return &Unit;
 }
 
 }  // namespace imaging

@@ -12,12 +12,19 @@
 
 #include "imaging/core/px_types.h"
 #include "imaging/core/px_view.h"
+#include "platform/forms/forms_fwd.h"
+#include "platform/graphics/graphics_fwd.h"
 #include "platform/rtl/components.h"
 
 namespace imaging {
 
 class TPxBitmap;
 class TPxMask;
+
+// Which parts of the processing dialogs show (a set the dialogs read).
+using TPRPreviewsParams = Byte;
+// Told with the dialog form before a processing dialog shows.
+using TPxPreviewEvent = TEvent<void(TObject* Sender, TForm* PreviewForm)>;
 
 class TPictorProc : public TComponent {
   PLAT_DECLARE_CLASS(TPictorProc, TComponent)
@@ -37,14 +44,29 @@ class TPictorProc : public TComponent {
   // nil detaches and leaves the component its own empty image; the view's
   // image is never touched.
   void SetAttachedPictor(TPxView* Value);
-  // Works on Bitmap's pixels (not owned) and detaches the view. nil while a
-  // view is attached changes nothing.
+  // Works on the bitmap of the image control's picture (one is made when
+  // the picture holds none) and detaches a view; nil detaches the control
+  // and leaves the component its own empty image.
+  TImage* GetAttachedTImage() const { return FAttachedTImage; }
+  void SetAttachedTImage(TImage* Value);
+  // Works on Bitmap's pixels (not owned) and detaches a view or image
+  // control. nil while one of them is attached changes nothing.
   void SetAttachedBitmap(TBitmap* Bitmap);
   TBitmap* GetAttachedBitmap() const { return FAttachedBitmap; }
   // The image processed, and whether the component owns it.
   TPxBitmap* GetImage() const { return FImage; }
   bool GetOwnsImage() const { return FOwnsImage; }
   TPxStorageKind GetUndoLocation() const { return FUndoLocation; }
+
+  // Kept for the processing dialogs, which read them.
+  TMsgLanguage GetMsgLanguage() const { return FMsgLanguage; }
+  void SetMsgLanguage(TMsgLanguage Value) { FMsgLanguage = Value; }
+  TPRPreviewsParams GetPreviewsParams() const { return FPreviewsParams; }
+  void SetPreviewsParams(TPRPreviewsParams Value) { FPreviewsParams = Value; }
+  TFont* GetPreviewFont() const { return FPreviewFont; }
+  // Takes Value's attributes.
+  void SetPreviewFont(TFont* Value);
+  TPxPreviewEvent OnPreview;
 
   // --- Undo and redo ---------------------------------------------------------------
   // Kind 1 pushes a copy of the image, kind 2 the view's selection state.
@@ -102,6 +124,7 @@ class TPictorProc : public TComponent {
   void Push(std::vector<TEntry>& Stack, Byte Kind);
   void RestoreAt(std::vector<TEntry>& Stack, Integer Index);
   void DetachView();
+  void DetachTImage();
   // A fresh own empty image, no platform bitmap.
   void TakeOwnEmptyImage();
   void OwnImageWrapping(TBitmap* Bitmap);
@@ -119,6 +142,14 @@ class TPictorProc : public TComponent {
   std::vector<TEntry> FUndo;
   std::vector<TEntry> FRedo;
   TBitmap* FAttachedBitmap = nullptr;
+  TImage* FAttachedTImage = nullptr;
+  TMsgLanguage FMsgLanguage = msSystem;
+  TPRPreviewsParams FPreviewsParams = 0;
+  TFont* FPreviewFont;
 };
+
+// The unit that registers the base view's and the processing component's
+// published properties.
+const TUnitInfo* ImagingCoreUnit();
 
 }  // namespace imaging

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "platform/graphics/graphics_types.h"
+#include "platform/rtl/system.h"
 
 namespace imaging {
 
@@ -56,6 +57,23 @@ enum TResampleFilter : uint8_t {
 };
 
 // Sender and percent done.
-using TPxProgressEvent = std::function<void(TObject* Sender, Integer Per)>;
+using TPxProgressEvent = TEvent<void(TObject* Sender, Integer Per)>;
+
+// The language of the library's dialogs; msSystem follows the user's.
+enum TMsgLanguage : uint8_t {
+  msSystem,
+  msEnglish,
+  msItalian,
+  msGerman,
+  msSpanish,
+  msFrench,
+  msPortuguese,
+  msGreek,
+  msRussian,
+  msDutch,
+  msSwedish,
+  msPolish,
+  msUser,
+};
 
 }  // namespace imaging

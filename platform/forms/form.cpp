@@ -145,6 +145,15 @@ bool TCustomForm::ReadDescription() {
 
 void TCustomForm::AfterConstruction() { DoCreate(); }
 
+void TCustomForm::GetChildren(const TGetChildProc& Proc, TComponent* Root) {
+  inherited::GetChildren(Proc, Root);
+  if (Root != this) return;
+  for (Integer i = 0; i < GetComponentCount(); ++i) {
+    TComponent* Owned = GetComponent(i);
+    if (!Owned->HasParent()) Proc(Owned);
+  }
+}
+
 void TCustomForm::DoCreate() {
   if (OnCreate) OnCreate(this);
 }

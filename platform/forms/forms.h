@@ -138,6 +138,9 @@ class TCustomForm : public TWinControl {
 
   void Dispatch(TMessage& Message) override;
   void PaintWindow(HDC DC) override;
+  // The controls, then (for the form's own description) the components it
+  // owns that are no controls: timers, menus, non-visual components.
+  void GetChildren(const TGetChildProc& Proc, TComponent* Root) override;
 
  protected:
   void CreateParams(TCreateParams& Params) override;

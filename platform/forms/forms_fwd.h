@@ -11,5 +11,6 @@ class TPopupMenu;
 class TBasicAction;
 class TControlActionLink;
 class TCustomImageList;
+class TImage;
 
 }  // namespace plat

@@ -52,6 +52,7 @@ class TGraphic : public TPersistent {
 
  protected:
   friend class TCanvas;
+  friend class TPicture;
   // Marks the graphic modified and fires OnChange with the graphic as Sender.
   virtual void Changed(TObject* Sender);
   virtual void Progress(TObject* Sender, TProgressStage Stage, Byte PercentDone, bool RedrawNow,

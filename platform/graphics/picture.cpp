@@ -11,6 +11,8 @@
 
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/files.h"
+#include "platform/rtl/filer.h"
+#include "platform/rtl/streams.h"
 #include "platform/rtl/sysutils.h"
 
 namespace plat {
@@ -84,6 +86,45 @@ void StopGraphics() {
 }  // namespace
 
 TPicture::~TPicture() { delete FGraphic; }
+
+void TPicture::DefineProperties(TFiler* Filer) {
+  Filer->DefineBinaryProperty(
+      "Data", [this](TStream* Stream) { ReadData(Stream); },
+      [this](TStream* Stream) { WriteData(Stream); }, FGraphic != nullptr);
+}
+
+void TPicture::ReadData(TStream* Stream) {
+  Byte Length = 0;
+  Stream->ReadBuffer(&Length, 1);
+  std::string Name(Length, '\0');
+  if (Length > 0) Stream->ReadBuffer(Name.data(), Length);
+  TClass GraphicClass = nullptr;
+  {
+    TFormatRegistry& r = Registry();
+    std::lock_guard<std::mutex> Guard(r.Lock);
+    for (auto It = r.FileFormats.rbegin(); It != r.FileFormats.rend(); ++It)
+      if (SameText(std::string(It->GraphicClass->Name), Name)) {
+        GraphicClass = It->GraphicClass;
+        break;
+      }
+  }
+  std::unique_ptr<TGraphic> Graphic;
+  if (GraphicClass != nullptr) {
+    Graphic = NewGraphic(GraphicClass);
+    Graphic->ReadData(Stream);
+  }
+  Replace(Graphic.release());
+}
+
+void TPicture::WriteData(TStream* Stream) {
+  if (FGraphic == nullptr) return;
+  std::string Name = FGraphic->ClassName();
+  if (Name.size() > 255) Name.resize(255);
+  const auto Length = static_cast<Byte>(Name.size());
+  Stream->WriteBuffer(&Length, 1);
+  Stream->WriteBuffer(Name.data(), Length);
+  FGraphic->WriteData(Stream);
+}
 
 void TPicture::Hook(TGraphic* Graphic) {
   Graphic->OnChange = [this](TObject* Sender) { Changed(Sender); };

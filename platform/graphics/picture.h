@@ -60,6 +60,10 @@ class TPicture : public TPersistent {
 
  protected:
   void AssignTo(TPersistent* Dest) override;
+  // "Data" in form descriptions: the graphic's class name (a length byte
+  // and the name) and then the graphic's own data. A class no file format
+  // registered leaves the picture empty.
+  void DefineProperties(TFiler* Filer) override;
   virtual void Changed(TObject* Sender);
   virtual void Progress(TObject* Sender, TProgressStage Stage, Byte PercentDone, bool RedrawNow,
                         const TRect& R, const std::string& Msg);
@@ -67,6 +71,8 @@ class TPicture : public TPersistent {
  private:
   // Passes a graphic's progress on as the picture's.
   TProgressEvent ProgressHandler();
+  void ReadData(TStream* Stream);
+  void WriteData(TStream* Stream);
   void Hook(TGraphic* Graphic);
   void Replace(TGraphic* Graphic);
   void ForceType(TClass GraphicClass);

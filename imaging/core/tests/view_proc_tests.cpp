@@ -13,10 +13,16 @@
 #include "imaging/core/px_mask.h"
 #include "imaging/core/px_view.h"
 #include "imaging/core/tests/imaging_core_test_support.h"
+#include "platform/forms/ext_ctrls.h"
+#include "platform/forms/forms.h"
 #include "platform/graphics/bitmap.h"
+#include "platform/graphics/graphics_objects.h"
+#include "platform/graphics/picture.h"
+#include "platform/rtl/filer.h"
 #include "platform/rtl/streams.h"
 #include "platform/user/user.h"
 #include "testing/controls_fixture.h"
+#include "testing/form_descriptions.h"
 
 using namespace imaging;
 
@@ -332,6 +338,97 @@ TEST_F(ViewTest, APlatformBitmapIsWrappedAndMarkedModified) {
   EXPECT_TRUE(Bitmap.GetModified());
   EXPECT_EQ(Bitmap.GetPixelFormat(), pf1bit);
   EXPECT_EQ(View.FChanges, 0);
+}
+
+TEST_F(ViewTest, AnImageControlIsWorkedOnAndForgottenWhenItGoes) {
+  InitializeUnit(ExtCtrlsUnit());
+  auto* Image = new TImage(nullptr);
+  TImageView View(nullptr);
+  Fill(View, 4, 4, Px(1, 1, 1));
+  TPictorProc Proc(nullptr);
+  // An empty picture gets a bitmap to work on.
+  Proc.SetAttachedTImage(Image);
+  ASSERT_NE(dynamic_cast<TBitmap*>(Image->GetPicture()->GetGraphic()), nullptr);
+  EXPECT_EQ(Proc.GetAttachedBitmap(), Image->GetPicture()->GetBitmap());
+
+  TBitmap Grey;
+  Grey.SetPixelFormat(pf24bit);
+  Grey.SetSize(8, 8);
+  Grey.GetCanvas()->GetBrush()->SetColor(TColor(0x808080));
+  Grey.GetCanvas()->FillRect(Rect(0, 0, 8, 8));
+  Image->GetPicture()->SetGraphic(&Grey);
+  // A view attached before lets go of the component.
+  Proc.SetAttachedPictor(&View);
+  Proc.SetAttachedTImage(Image);
+  EXPECT_EQ(Proc.GetAttachedPictor(), nullptr);
+  EXPECT_EQ(View.GetChangeListenerCount(), 0);
+  TBitmap* Picture = Image->GetPicture()->GetBitmap();
+  EXPECT_EQ(Proc.GetImage()->GetWidth(), 8);
+  // An operation marks the control's bitmap modified (the control repaints).
+  Picture->SetModified(false);
+  Proc.ConvertTo(2, 1);
+  EXPECT_TRUE(Picture->GetModified());
+  EXPECT_EQ(Picture->GetPixelFormat(), pf1bit);
+  // A nil bitmap keeps the control; a view takes its place.
+  Proc.SetAttachedBitmap(nullptr);
+  EXPECT_EQ(Proc.GetAttachedTImage(), Image);
+  Proc.SetAttachedPictor(&View);
+  EXPECT_EQ(Proc.GetAttachedTImage(), nullptr);
+  // Detaching leaves the control its picture.
+  Proc.SetAttachedTImage(Image);
+  Proc.SetAttachedTImage(nullptr);
+  EXPECT_EQ(Image->GetPicture()->GetWidth(), 8);
+  EXPECT_TRUE(Proc.GetOwnsImage());
+  EXPECT_EQ(Proc.GetAttachedBitmap(), nullptr);
+  // The control going away leaves the component safe on its own image.
+  Proc.SetAttachedTImage(Image);
+  delete Image;
+  EXPECT_EQ(Proc.GetAttachedTImage(), nullptr);
+  EXPECT_EQ(Proc.GetAttachedBitmap(), nullptr);
+  EXPECT_EQ(Proc.GetImage()->GetWidth(), 0);
+  Proc.ConvertTo(2, 0);
+  Proc.Undo();
+  FinalizeUnit(ExtCtrlsUnit());
+}
+
+TEST_F(ViewTest, TheComponentsPublishedPropertiesTravelInADescription) {
+  for (const TUnitInfo* U : {FormsUnit(), ImagingCoreUnit()}) InitializeUnit(U);
+  auto* Form = new TForm(nullptr);
+  Form->SetName("Host");
+  auto* Image = new TImage(Form);
+  Image->SetName("Picture");
+  Image->SetParent(Form);
+  auto* Proc = new TPictorProc(Form);
+  Proc->SetName("Proc");
+  Proc->SetAttachedTImage(Image);
+  Proc->SetMsgLanguage(msGerman);
+  Proc->SetUndoLimit(3);
+  Proc->SetAutoUndo(false);
+  Proc->SetPreviewsParams(2);
+  Proc->GetPreviewFont()->SetHeight(-20);
+  const std::string Text = ztest::DescriptionText(Form);
+  for (const char* Expected : {"MsgLanguage = msGerman", "UndoLimit = 3", "AutoUndo = False",
+                               "AttachedTImage = Picture", "PreviewFont.Height = -20",
+                               "PreviewsParams = 2"})
+    EXPECT_NE(Text.find(Expected), std::string::npos) << Expected;
+  EXPECT_EQ(Text.find("Background"), std::string::npos) << "defaults are not written";
+
+  TMemoryStream Stored;
+  WriteComponentToStream(&Stored, Form);
+  Stored.SetPosition(0);
+  auto* Copy = new TForm(nullptr);
+  ReadComponentFromStream(&Stored, Copy);
+  auto* Read = dynamic_cast<TPictorProc*>(Copy->FindComponent("Proc"));
+  ASSERT_NE(Read, nullptr);
+  EXPECT_EQ(Read->GetMsgLanguage(), msGerman);
+  EXPECT_EQ(Read->GetUndoLimit(), 3);
+  EXPECT_FALSE(Read->GetAutoUndo());
+  EXPECT_EQ(Read->GetAttachedTImage(), Copy->FindComponent("Picture"));
+  EXPECT_EQ(Read->GetPreviewFont()->GetHeight(), -20);
+  EXPECT_EQ(ztest::DescriptionText(Copy), Text);
+  delete Copy;
+  delete Form;
+  for (const TUnitInfo* U : {ImagingCoreUnit(), FormsUnit()}) FinalizeUnit(U);
 }
 
 // --- Colour operations -------------------------------------------------------------------------

@@ -25,10 +25,13 @@
 #include "platform/user/input.h"
 #include "platform/user/metrics.h"
 #include "platform/user/nonclient.h"
+#include "platform/rtl/filer.h"
 #include "platform/rtl/published.h"
+#include "platform/rtl/streams.h"
 #include "platform/rtl/resources.h"
 #include "platform/rtl/thread.h"
 #include "platform/user/paint.h"
+#include "testing/form_descriptions.h"
 #include "testing/gif_animations.h"
 #include "testing/picture_support.h"
 
@@ -779,6 +782,92 @@ TEST_F(ControlsForm, AFormOfEveryControlIsReadPaintedAndDriven) {
   EXPECT_TRUE(Form->btnColorAdd->GetDown());
   TUITest::PressKey(VK_ESCAPE);
   EXPECT_EQ(Form->GetModalResult(), mrCancel);
+}
+
+}  // namespace
+
+namespace {
+
+using ztest::DescriptionText;
+
+TEST_F(ControlsForm, EveryControlWritesWhatItReadsAndAPictureTravelsWithItsData) {
+  auto* Form = TCustomForm::Create<TControlsForm>(Application);
+  FForm = Form;
+  TBitmap Picture;
+  Picture.SetSize(3, 2);
+  Picture.SetPixelFormat(pf24bit);
+  Picture.GetCanvas()->SetPixel(0, 0, clRed);
+  Picture.GetCanvas()->SetPixel(2, 1, clBlue);
+  Form->imgPreview->GetPicture()->SetGraphic(&Picture);
+  const std::string Written = DescriptionText(Form);
+  // Only values that differ from the defaults are written.
+  EXPECT_EQ(Written.find("ShowAccelChar"), std::string::npos);
+  EXPECT_NE(Written.find("Kind = bkOK"), std::string::npos);
+  EXPECT_EQ(Written.find("Glyph.Data"), std::string::npos) << "the kind's own glyph";
+  EXPECT_NE(Written.find("Picture.Data"), std::string::npos);
+
+  TMemoryStream Stored;
+  WriteComponentToStream(&Stored, Form);
+  Stored.SetPosition(0);
+  auto* Copy = new TControlsForm(nullptr);
+  try {
+    ReadComponentFromStream(&Stored, Copy);
+    EXPECT_EQ(DescriptionText(Copy), Written);
+    auto* Read = dynamic_cast<TBitmap*>(Copy->imgPreview->GetPicture()->GetGraphic());
+    ASSERT_NE(Read, nullptr);
+    EXPECT_EQ(Read->GetWidth(), 3);
+    EXPECT_EQ(ColorToRGB(Read->GetCanvas()->GetPixel(0, 0)), ColorToRGB(clRed));
+    EXPECT_EQ(ColorToRGB(Read->GetCanvas()->GetPixel(2, 1)), ColorToRGB(clBlue));
+  } catch (...) {
+    delete Copy;
+    throw;
+  }
+  delete Copy;
+}
+
+TEST_F(ControlsForm, DamagedPictureDataIsAReadErrorOrAnEmptyPicture) {
+  struct TCase {
+    const char* Name;
+    std::string Data;
+    bool Fails;
+  };
+  const TCase Cases[] = {
+      {"name longer than the data", std::string("\x20TBit", 5), true},
+      {"no name at all", std::string(), true},
+      {"a class nobody registered", std::string("\x06TThing", 7) + "xyz", false},
+      {"a bitmap cut short", std::string("\x07TBitmap", 8) + "BM\x10", true},
+  };
+  for (const TCase& Case : Cases) {
+    SCOPED_TRACE(Case.Name);
+    std::string Hex;
+    for (unsigned char C : Case.Data) {
+      static const char* Digits = "0123456789ABCDEF";
+      Hex += Digits[C >> 4];
+      Hex += Digits[C & 15];
+    }
+    const std::string Text = "object Host: TForm\n  object Image: TImage\n    Picture.Data = {" +
+                             Hex + "}\n  end\nend\n";
+    TMemoryStream Input;
+    Input.WriteBuffer(Text.data(), int32_t(Text.size()));
+    Input.SetPosition(0);
+    TMemoryStream Stored;
+    ObjectTextToBinary(&Input, &Stored);
+    Stored.SetPosition(0);
+    auto* Host = new TForm(nullptr);
+    bool Failed = false;
+    try {
+      ReadComponentFromStream(&Stored, Host);
+      auto* Image = dynamic_cast<TImage*>(Host->FindComponent("Image"));
+      ASSERT_NE(Image, nullptr);
+      EXPECT_EQ(Image->GetPicture()->GetGraphic(), nullptr);
+    } catch (const EReadError&) {
+      Failed = true;
+    } catch (const EInvalidGraphic&) {
+      Failed = true;
+    }
+    delete Host;
+    EXPECT_EQ(Failed, Case.Fails);
+  }
 }
 
 }  // namespace
