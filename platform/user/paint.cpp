@@ -25,6 +25,10 @@ std::map<HDC, HWND>& DCs() {
 }
 
 std::atomic<bool> gScreenDirty{true};
+// Window DCs taken and not yet released: what is drawn on them reaches the
+// backing stores with no further call, so while any is out the composed
+// screen may be behind them.
+std::atomic<int> gWindowDCsOut{0};
 // Counts the changes of backing stores a desktop backend must show.
 std::atomic<uint64_t> gStoreGeneration{0};
 std::mutex gScreenLock;
@@ -132,10 +136,15 @@ std::vector<TRect> ToDevice(HRGN rgn, TPoint origin) {
 
 HDC Remember(HDC dc, HWND hWnd) {
   if (!dc) return nullptr;
+  bool window = hWnd != GetDesktopWindow();
   std::lock_guard lock(gDCLock);
   DCs()[dc] = hWnd;
+  if (window) ++gWindowDCsOut;
   return dc;
 }
+
+// Whether the screen must be composed before it is read or drawn on.
+bool ScreenStale() { return gScreenDirty || gWindowDCsOut > 0; }
 
 TRect VirtualScreen() {
   return Bounds(GetSystemMetrics(SM_XVIRTUALSCREEN), GetSystemMetrics(SM_YVIRTUALSCREEN),
@@ -152,6 +161,9 @@ void ComposeLocked() {
     gScreenRect = v;
   }
   if (!gScreen) return;
+  // Cleared before the stores are read, so a change made meanwhile is
+  // composed next time.
+  gScreenDirty = false;
   TPoint origin{-v.Left, -v.Top};
   HDC screen = gdi::CreateSurfaceDC(gScreen, origin, {v});
   FillRect(screen, &v, GetSysColorBrush(COLOR_DESKTOP));
@@ -182,7 +194,6 @@ void ComposeLocked() {
     DeleteDC(src);
   }
   DeleteDC(screen);
-  gScreenDirty = false;
 }
 
 // Adds (or, with add false, removes) a client-coordinate area to the
@@ -336,12 +347,14 @@ void ScreenChanged() {
 
 uint64_t StoreGeneration() { return gStoreGeneration; }
 
+bool WindowDCsOut() { return gWindowDCsOut > 0; }
+
 bool CapturePixels(HWND hWnd, int& width, int& height, std::vector<uint32_t>& rgb) {
   std::shared_ptr<gdi::TSurface> src;
   TRect area;
   if (!hWnd || hWnd == GetDesktopWindow()) {
     std::lock_guard lock(gScreenLock);
-    if (gScreenDirty || !gScreen) ComposeLocked();
+    if (ScreenStale() || !gScreen) ComposeLocked();
     if (!gScreen) return false;
     src = gScreen;
     area = src->Bounds();
@@ -578,7 +591,7 @@ BOOL EndPaint(HWND hWnd, const PAINTSTRUCT* ps) {
 HDC GetDCEx(HWND hWnd, HRGN hrgnClip, DWORD flags) {
   if (!hWnd || hWnd == GetDesktopWindow()) {
     std::lock_guard lock(gScreenLock);
-    if (gScreenDirty || !gScreen) ComposeLocked();
+    if (ScreenStale() || !gScreen) ComposeLocked();
     if (!gScreen) return nullptr;
     TRect v = gScreenRect;
     return Remember(gdi::CreateSurfaceDC(gScreen, TPoint{-v.Left, -v.Top}, {v}),
@@ -612,7 +625,6 @@ HDC GetDCEx(HWND hWnd, HRGN hrgnClip, DWORD flags) {
     store = gdi::TSurface::Create(1, 1, gdi::DisplayLayout(), true);
     rects.clear();
   }
-  gScreenDirty = true;
   return Remember(gdi::CreateSurfaceDC(store, origin, rects), hWnd);
 }
 
@@ -620,14 +632,22 @@ HDC GetDC(HWND hWnd) { return GetDCEx(hWnd, nullptr, 0); }
 HDC GetWindowDC(HWND hWnd) { return GetDCEx(hWnd, nullptr, DCX_WINDOW); }
 
 int ReleaseDC(HWND hWnd, HDC hDC) {
+  HWND desk = GetDesktopWindow();
+  bool window;
   {
     std::lock_guard lock(gDCLock);
     auto it = DCs().find(hDC);
     if (it == DCs().end()) return 0;
+    window = it->second != desk;
     DCs().erase(it);
   }
   DeleteDC(hDC);
-  if (hWnd && hWnd != GetDesktopWindow()) ScreenChanged();
+  // What was drawn on a window's DC shows on the next composed screen; the
+  // screen's own DC drew on the screen itself.
+  if (window) {
+    ScreenChanged();
+    --gWindowDCsOut;
+  }
   return 1;
 }
 

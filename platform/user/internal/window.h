@@ -121,6 +121,9 @@ void ScreenChanged();
 // Grows with every such change; a desktop backend shows the backing stores
 // again when it moved.
 uint64_t StoreGeneration();
+// Whether window DCs are out: drawing on them changes backing stores with
+// no change counted, so a desktop backend looks at the pixels themselves.
+bool WindowDCsOut();
 // The pixels of a window (nil: the screen) as rgb32 rows, top down.
 bool CapturePixels(HWND hWnd, int& width, int& height, std::vector<uint32_t>& rgb);
 

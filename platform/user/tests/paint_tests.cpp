@@ -301,6 +301,48 @@ TEST_F(Paint, XorOnTheScreenTwiceRestoresIt) {
   EXPECT_EQ(after.Pixels, before.Pixels);
 }
 
+// Drawing outside WM_PAINT (a DC taken from a handler, released at once or
+// kept, as a canvas keeps it) shows on the screen at the next capture, and a
+// top-level window over the drawn one keeps covering it.
+TEST_F(Paint, DrawingOutsidePaintReachesTheScreen) {
+  constexpr COLORREF kYellow = RGB(255, 255, 0);
+  struct TCase {
+    const char* Name;
+    bool Child;  // drawn through the child's DC, else the top-level window's
+    bool Kept;   // the DC stays taken across a capture and is drawn on again
+  };
+  for (const TCase& c : {TCase{"window", false, false}, TCase{"child", true, false},
+                         TCase{"window, kept DC", false, true},
+                         TCase{"child, kept DC", true, true}}) {
+    HWND form = Painted(WS_POPUP | WS_VISIBLE, Bounds(0, 0, 100, 100), kRed);
+    HWND child = Painted(WS_CHILD | WS_VISIBLE, Bounds(30, 30, 50, 50), kGreen, form);
+    HWND cover = Painted(WS_OVERLAPPEDWINDOW | WS_VISIBLE, Bounds(60, 60, 100, 100), kBlue);
+    Pump();
+    HWND target = c.Child ? child : form;
+    const uint32_t covered = ScreenAt(70, 70);
+    RECT all = Bounds(0, 0, 100, 100);
+    HDC dc = GetDC(target);
+    if (c.Kept) {
+      FillRect(dc, &all, GetSysColorBrush(COLOR_WINDOWFRAME));
+      EXPECT_EQ(ScreenAt(35, 35), Rgb(GetSysColor(COLOR_WINDOWFRAME))) << c.Name;
+    }
+    HBRUSH yellow = CreateSolidBrush(kYellow);
+    FillRect(dc, &all, yellow);
+    DeleteObject(yellow);
+    if (!c.Kept) ReleaseDC(target, dc);
+    headless::TScreenshot shot, own;
+    ASSERT_TRUE(headless::CaptureScreen(shot));
+    ASSERT_TRUE(headless::CaptureWindow(target, own));
+    EXPECT_EQ(own.At(5, 5), Rgb(kYellow)) << c.Name;
+    EXPECT_EQ(shot.At(35, 35), Rgb(kYellow)) << c.Name;
+    EXPECT_EQ(shot.At(70, 70), covered) << c.Name;
+    EXPECT_EQ(shot.At(c.Child ? 25 : 5, 5), Rgb(c.Child ? kRed : kYellow)) << c.Name;
+    if (c.Kept) ReleaseDC(target, dc);
+    DestroyWindow(cover);
+    DestroyWindow(form);
+  }
+}
+
 using ThreadsPaint = Paint;
 
 TEST_F(ThreadsPaint, InvalidateFromAWorkerWhileTheMainThreadPaints) {

@@ -338,6 +338,20 @@ void RunOnDesktop() {
   EXPECT_TRUE(Crop(root, popupArea).Pixels == expectedPopup.Pixels)
       << "the X server's pop-up differs";
 
+  // Drawing on a DC kept out of the paint cycle reaches the desktop window
+  // with the next wait, the DC still out.
+  HDC outside = GetDC(scene.Child);
+  RECT spot{0, 0, 8, 8};
+  HBRUSH brush = CreateSolidBrush(RGB(10, 200, 220));
+  FillRect(outside, &spot, brush);
+  DeleteObject(brush);
+  PumpFor(300);
+  ASSERT_EQ(ztest::RunProgram({"import", "-window", "root", "png24:" + file}).Status, 0);
+  ASSERT_TRUE(headless::LoadPng(file, root));
+  EXPECT_EQ(root.At(childOrigin.X + 2, childOrigin.Y + 2), 0x0AC8DCu)
+      << "drawing outside painting did not reach the desktop window";
+  ReleaseDC(scene.Child, outside);
+
   scene.Destroy();
   // The desktop backend stays to the end of this process: SDL unloads the
   // X libraries when it stops, and the leak check could no longer name

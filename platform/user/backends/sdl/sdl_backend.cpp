@@ -416,7 +416,9 @@ bool TSdlBackend::PresentWindow(HWND hWnd, TDesktopWindow& d, bool force) {
 void TSdlBackend::Present(bool force) {
   SyncWindows();
   uint64_t generation = user::StoreGeneration();
-  if (!force && generation == FShownGeneration) return;
+  // A DC kept out (a canvas drawn on from a handler) changes pixels without
+  // a new generation; PresentWindow then sends only what differs.
+  if (!force && generation == FShownGeneration && !user::WindowDCsOut()) return;
   FShownGeneration = generation;
   for (auto& [hWnd, d] : FWindows) {
     if (!d.Visible || d.Minimized) continue;
