@@ -12,23 +12,8 @@
 
 namespace imaging {
 
-// msSystem stands for the user's language, taken from the locale of the
-// environment (LC_ALL, LC_MESSAGES, LANG).
-enum TMsgLanguage : uint8_t {
-  msSystem,
-  msEnglish,
-  msItalian,
-  msGerman,
-  msSpanish,
-  msFrench,
-  msPortuguese,
-  msGreek,
-  msRussian,
-  msDutch,
-  msSwedish,
-  msPolish,
-  msUser,
-};
+// TMsgLanguage (px_types.h): msSystem stands for the user's language, taken
+// from the locale of the environment (LC_ALL, LC_MESSAGES, LANG).
 
 // Words per language; a word's index is the same in every language.
 inline constexpr Integer kLocalizedWordCount = 124;
