@@ -1,0 +1,245 @@
+// TPictorIO: the non-visual component through which every picture of the
+// image library is read or written. It works on one image (an attached
+// view's, a caller's TPxBitmap, an attached platform bitmap adopted by its
+// own TPxBitmap, or simply its own), frames every codec call the same way
+// (abort flag, progress record, transparency into the alpha channel, file
+// type and resolution, view refresh, OnProgress(100) then OnFinishWork),
+// and may hand a call to a background worker when it works on an image it
+// does not own.
+//
+// Implemented in pictor_io.cpp (construction, attachment, the load and save
+// frames, stream headers, resolution adjustment), pictor_io_thread.cpp (the
+// background workers) and pictor_io_formats.cpp (the per-format wrappers).
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "imaging/core/px_types.h"
+#include "imaging/core/px_view.h"
+#include "imaging/io/codec_progress.h"
+#include "imaging/io/file_formats.h"
+#include "imaging/io/io_params.h"
+#include "platform/rtl/components.h"
+#include "platform/rtl/rtl_fwd.h"
+#include "platform/rtl/sets.h"
+
+namespace imaging {
+
+class TPxBitmap;
+class TPxMask;
+class TPxTWainParams;
+class TPictorIO;
+class TPxIOThread;
+
+enum TIOPreviewsParamsItems { ioppDefaultLockPreview, ioppApplyButton };
+using TIOPreviewsParams = TSet<TIOPreviewsParamsItems>;
+enum TPxDialogsMeasureUnit { pxduInches, pxduCm, pxduSelectableDefInches, pxduSelectableDefCm };
+// The page flags of the parameters dialog: bit 0 all pages, bit 1 the page
+// of the parameters' file type, bits 2 to 9 JPEG, TIFF, GIF, BMP, PCX, PNG,
+// Targa, JPEG 2000.
+using TIOPreviewsPages = Word;
+
+using TPxIOPreviewEvent = TEvent<void(TObject* Sender, TForm* PreviewForm)>;
+using TPxAcquireBitmapEvent = TEvent<void(TObject* Sender, TPxBitmap* ABitmap, bool& Handled)>;
+using TPxDoPreviewsEvent = TEvent<void(TObject* Sender, bool& Handled)>;
+
+// The message a worker posts to the attached view's window when a
+// background call has changed the image; the view updates itself on its
+// own thread.
+inline constexpr Cardinal PictorIOUpdateMessage = 0x0400 + 7000;
+
+// The parameters dialog belongs to the views, which sit above this library:
+// they install the function that prepares it for the component, shows it
+// when it accepts Pages and returns True when the user pressed OK. Unset,
+// DoPreviews shows nothing and returns False.
+using TPxPreviewsDialogRunner = std::function<bool(TPictorIO* IO, TIOPreviewsPages Pages)>;
+extern TPxPreviewsDialogRunner IOPreviewsDialog;
+
+// The 12-byte header some stream saves put before their data, and the
+// loads expect: a tag, four zero bytes and the data's length.
+enum TPxStreamHeaderKind { shNone, shJpeg, shPcx, shTiff };
+
+// What the load frame hands the codec of a load.
+struct TPxLoadCall {
+  TStream* Stream = nullptr;  // positioned at the image's data
+  // Bytes from the data's start to the end of the stream, or the length a
+  // stream header gave.
+  int64_t Size = 0;
+  bool Headed = false;  // a stream header was read before the data
+  TPxCodecProgress Progress;
+  std::unique_ptr<TPxMask> Mask;  // transparency the codec hands back
+};
+
+// How a load wrapper's format takes part in the common frame.
+struct TPxLoadFormat {
+  TPxFileType FileType = 0;
+  bool DpiToView = true;  // push the resolution read to the attached view
+  TPxStreamHeaderKind Header = shNone;
+  bool JpegMetadata = false;  // APP13 into IPTC, APP1 into EXIF
+  bool GifBackground = false;
+  bool PngBackground = false;
+};
+
+class TPictorIO : public TComponent, public TPxParamsOwner {
+  PLAT_DECLARE_CLASS(TPictorIO, TComponent)
+  explicit TPictorIO(TComponent* AOwner);
+  ~TPictorIO() override;
+
+  TIOParamsVals* GetParams() const { return FParams.get(); }
+  TPxTWainParams* GetTWainParams() const { return FTWainParams.get(); }
+  // The image loads go into and saves come from; nullptr when a caller
+  // attached none.
+  TPxBitmap* GetPxBitmap() const { return FPxBitmap; }
+  bool GetOwnsBitmap() const { return FOwnsBitmap; }
+
+  // --- Attachment ------------------------------------------------------------------
+  TPxView* GetAttachedPictor() const { return FAttachedPictor; }
+  TBitmap* GetAttachedBitmap() const { return FAttachedBitmap; }
+  // A view with a TPxBitmap lends it; a view without one has its platform
+  // bitmap adopted by an own TPxBitmap. nullptr detaches the view and
+  // gives the component a fresh own image (the view's stays the view's).
+  void SetAttachedPictor(TPxView* Value);
+  // The caller's image (not owned). nullptr while a view is attached only
+  // removes the view's change listener.
+  void SetAttachedPxBitmap(TPxBitmap* Value);
+  // The own image adopts the platform bitmap's storage. nullptr while a
+  // view is attached only removes the view's change listener.
+  void SetAttachedBitmap(TBitmap* Value);
+
+  // The attached view's background colour, else the own one; a write with
+  // a view attached is ignored.
+  TColor GetBackground() const;
+  void SetBackground(TColor Value);
+  Byte GetBWDitherMethod() const { return FBWDitherMethod; }
+  // Also the image's 1-bit conversion selector.
+  void SetBWDitherMethod(Byte Value);
+  TIOPreviewsParams GetPreviewsParams() const { return FPreviewsParams; }
+  void SetPreviewsParams(TIOPreviewsParams Value) { FPreviewsParams = Value; }
+  TFont* GetPreviewFont() const { return FPreviewFont.get(); }
+  void SetPreviewFont(TFont* Value);
+
+  // Raised by a codec that failed or by the caller to stop; cleared at the
+  // start of each call, so after a call it tells the outcome.
+  bool AbortFlag = false;
+  // Write (and expect) the 12-byte header on JPEG, PCX and TIFF streams.
+  bool StreamHeaders = false;
+  bool AutoAdjustDPI = false;
+  bool FilteredAdjustDPI = false;
+  // Calls on an image the component does not own run in a worker.
+  bool Asynchronous = false;
+  bool SimplifiedParamsDialogs = true;
+  TPxDialogsMeasureUnit DialogsMeasureUnit = pxduInches;
+  std::string ProxyAddress;
+  std::string ProxyUser;
+  std::string ProxyPassword;
+
+  TPxProgressEvent OnProgress;
+  TNotifyEvent OnFinishWork;
+  TPxAcquireBitmapEvent OnAcquireBitmap;
+  TPxDoPreviewsEvent OnDoPreviews;
+  TPxIOPreviewEvent OnIOPreview;
+
+  // --- Common operations --------------------------------------------------------------
+  // OnProgress(100), then OnFinishWork.
+  virtual void DoFinishWork();
+  // The parameters dialog for Pages; True when the user accepted.
+  virtual bool DoPreviews(TIOPreviewsPages Pages);
+  // From another TPictorIO (its parameters) or a TIOParamsVals; anything
+  // else is ignored.
+  void AssignParams(TObject* Source);
+  // Refreshes the attached view (from a worker by the posted message), then
+  // tells it its image changed; else marks an attached platform bitmap
+  // modified.
+  void UpdateAttached();
+  // Resamples the shorter side so that both directions share the larger
+  // resolution of Params (the alpha channel too).
+  void AdjustDPI();
+  // An acquired image: unless OnAcquireBitmap handles it, it becomes the
+  // component's image and ParamsOut the component's parameters.
+  virtual void AcquireBitmap(TPxBitmap* ABitmap, TIOParamsVals*& ParamsOut);
+  virtual void ResetAcquireCount() { FAcquireCount = 0; }
+  Integer GetAcquireCount() const { return FAcquireCount; }
+  // Video handles are never opened here, so there is nothing to release.
+  void ReleaseAVI() {}
+
+  // --- Background workers -------------------------------------------------------------
+  // True when the calling thread is one of this component's workers.
+  bool InWorkerThread();
+  // Waits until no worker runs; with Abort the abort flag is raised on
+  // every pass so running codecs stop at their next row.
+  void WaitThreads(bool Abort);
+  Integer GetWorkerCount();
+
+  // --- TPxParamsOwner ---------------------------------------------------------------------
+  TBitmap* GetParamsBitmap() const override { return FAttachedBitmap; }
+  bool GetParamsViewDpi(Integer& DpiX, Integer& DpiY) const override;
+
+ protected:
+  void Notification(TComponent* AComponent, TOperation Operation) override;
+  void ViewChanged(TPxView* Sender, bool Destroyed);
+  virtual void DoAcquireBitmapEvent(TPxBitmap* ABitmap, bool& Handled);
+
+  // --- The frames the wrappers share ----------------------------------------------------
+  // Step 1 of every call: with an image the component does not own and
+  // Asynchronous set, outside a worker, Call runs in a new worker and the
+  // result is True (the caller returns at once).
+  bool HandOff(std::function<void()> Call);
+  // A load of the file FileName (opened for reading, writes denied to
+  // others) or of Stream from its position; Codec reads into PxBitmap.
+  void LoadFileFrame(const std::string& FileName, const TPxLoadFormat& Format,
+                     const std::function<void(TPxLoadCall&)>& Codec);
+  // False when a stream header was refused (the frame has finished).
+  bool LoadStreamFrame(TStream* Stream, const TPxLoadFormat& Format,
+                       const std::function<void(TPxLoadCall&)>& Codec);
+  // A save to the file FileName through the safe save (the old file
+  // survives any failure, the abort flag included) or to Stream at its
+  // position; Codec writes PxBitmap, made 1-bit or 24-bit first.
+  void SaveFileFrame(const std::string& FileName,
+                     const std::function<void(TStream*, TPxCodecProgress&)>& Codec);
+  void SaveStreamFrame(TStream* Stream, TPxStreamHeaderKind Header,
+                       const std::function<void(TStream*, TPxCodecProgress&)>& Codec);
+  // A progress record for a call of this component.
+  TPxCodecProgress MakeProgress();
+  // The attached platform bitmap's current pixels are taken over, so
+  // outside changes to it are seen.
+  void ReadoptAttachedBitmap();
+  // The alpha channel as a mask for the writers that store one; nullptr
+  // without one.
+  std::unique_ptr<TPxMask> AlphaAsMask();
+  void DpiToView();
+
+ private:
+  friend class TPxIOThread;
+  void RunLoad(TStream* Stream, const std::string& FileName, int64_t Size, bool Headed,
+               const TPxLoadFormat& Format, const std::function<void(TPxLoadCall&)>& Codec);
+  void DetachView();
+  void TakeOwnBitmap();
+  void OwnBitmapAdopting(TBitmap* Bitmap);
+
+  std::unique_ptr<TIOParamsVals> FParams;
+  std::unique_ptr<TPxTWainParams> FTWainParams;
+  std::unique_ptr<TFont> FPreviewFont;
+  TBitmap* FAttachedBitmap = nullptr;
+  TPxBitmap* FPxBitmap = nullptr;
+  bool FOwnsBitmap = true;
+  TPxView* FAttachedPictor = nullptr;
+  TPxListenerHandle FListenerHandle = kNoListener;
+  TColor FBackground = 0;
+  TIOPreviewsParams FPreviewsParams;
+  Byte FBWDitherMethod = 1;
+  Integer FAcquireCount = 0;
+  std::unique_ptr<TCriticalSection> FWorkerLock;
+  std::vector<TPxIOThread*> FWorkers;
+};
+
+// The JPEG metadata step after a load: the first APP13 marker's datasets
+// into IptcInfo; an APP1 marker that holds EXIF data into the EXIF fields,
+// and when the file's density was 1 x 1, the EXIF resolution (centimetres
+// counted as 2.54 of an inch) becomes DpiX and DpiY.
+void JpegMetadataAfterLoad(TIOParamsVals* Params);
+
+}  // namespace imaging
