@@ -166,6 +166,56 @@ class TPictorIO : public TComponent, public TPxParamsOwner {
   // Video handles are never opened here, so there is nothing to release.
   void ReleaseAVI() {}
 
+  // --- Per-format loads and saves ---------------------------------------------------------
+  // Each runs the common frame around its codec. A load that is handed to a
+  // worker returns at once (the count-returning ones -1); the count-returning
+  // ones give the codec's count of pages or frames otherwise (a refused
+  // headed TIFF stream: 0). Saves change neither FileName nor FileType.
+  Integer LoadFromFileTIFF(const std::string& FileName);
+  Integer LoadFromStreamTIFF(TStream* Stream);
+  void SaveToFileTIFF(const std::string& FileName);
+  void SaveToStreamTIFF(TStream* Stream);
+  Integer LoadFromFileGIF(const std::string& FileName);
+  Integer LoadFromStreamGIF(TStream* Stream);
+  void SaveToFileGIF(const std::string& FileName);
+  void SaveToStreamGIF(TStream* Stream);
+  void LoadFromFileJPEG(const std::string& FileName);
+  void LoadFromStreamJPEG(TStream* Stream);
+  void SaveToFileJPEG(const std::string& FileName);
+  void SaveToStreamJPEG(TStream* Stream);
+  void LoadFromFilePCX(const std::string& FileName);
+  void LoadFromStreamPCX(TStream* Stream);
+  void SaveToFilePCX(const std::string& FileName);
+  void SaveToStreamPCX(TStream* Stream);
+  void LoadFromFileBMP(const std::string& FileName);
+  void LoadFromStreamBMP(TStream* Stream);
+  void SaveToFileBMP(const std::string& FileName);
+  void SaveToStreamBMP(TStream* Stream);
+  void LoadFromFileICO(const std::string& FileName);
+  void LoadFromStreamICO(TStream* Stream);
+  void LoadFromFileCUR(const std::string& FileName);
+  void LoadFromStreamCUR(TStream* Stream);
+  void LoadFromFilePNG(const std::string& FileName);
+  void LoadFromStreamPNG(TStream* Stream);
+  void SaveToFilePNG(const std::string& FileName);
+  void SaveToStreamPNG(TStream* Stream);
+  void LoadFromFileTGA(const std::string& FileName);
+  void LoadFromStreamTGA(TStream* Stream);
+  void SaveToFileTGA(const std::string& FileName);
+  void SaveToStreamTGA(TStream* Stream);
+  void LoadFromFilePXM(const std::string& FileName);
+  void LoadFromStreamPXM(TStream* Stream);
+  void SaveToFilePXM(const std::string& FileName);
+  void SaveToStreamPXM(TStream* Stream);
+  void LoadFromFileJP2(const std::string& FileName);
+  void LoadFromStreamJP2(TStream* Stream);
+  void SaveToFileJP2(const std::string& FileName);
+  void SaveToStreamJP2(TStream* Stream);
+  void LoadFromFileJ2K(const std::string& FileName);
+  void LoadFromStreamJ2K(TStream* Stream);
+  void SaveToFileJ2K(const std::string& FileName);
+  void SaveToStreamJ2K(TStream* Stream);
+
   // --- Background workers -------------------------------------------------------------
   // True when the calling thread is one of this component's workers.
   bool InWorkerThread();
