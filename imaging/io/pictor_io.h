@@ -9,7 +9,9 @@
 //
 // Implemented in pictor_io.cpp (construction, attachment, the load and save
 // frames, stream headers, resolution adjustment), pictor_io_thread.cpp (the
-// background workers) and pictor_io_formats.cpp (the per-format wrappers).
+// background workers), pictor_io_formats.cpp (the per-format wrappers),
+// pictor_io_metafile.cpp (metafile import) and pictor_io_url.cpp (loading
+// from HTTP addresses).
 #pragma once
 
 #include <cstdint>
@@ -215,6 +217,21 @@ class TPictorIO : public TComponent, public TPxParamsOwner {
   void LoadFromStreamJ2K(TStream* Stream);
   void SaveToFileJ2K(const std::string& FileName);
   void SaveToStreamJ2K(TStream* Stream);
+
+  // --- Metafiles and HTTP addresses ----------------------------------------------------------
+  // A placeable old-style or an enhanced metafile file drawn at Width x
+  // Height onto the background colour, as a 24-bit image at the screen's
+  // resolution. -1 in one side keeps the picture's proportions, -1 in both
+  // takes its own size; the longer side is at most 2800. A 0 side does
+  // nothing but finish.
+  void ImportMetafile(const std::string& FileName, Integer Width, Integer Height);
+  // Downloads "http://host[:port]/path" (the prefix in any case; no path
+  // asks for "/"; a port that is not a number is 80) directly or through
+  // ProxyAddress, whose user name and password go to the proxy only, and
+  // loads the body by its content. A refused address, a missing internet
+  // module, a failed exchange (a status that is not success, a body over
+  // the HTTP client's cap) or an unknown content raise the abort flag.
+  void LoadFromURL(const std::string& URL);
 
   // --- Background workers -------------------------------------------------------------
   // True when the calling thread is one of this component's workers.
