@@ -9,8 +9,9 @@
 //
 // Implemented in pictor_io.cpp (construction, attachment, the load and save
 // frames, stream headers, resolution adjustment), pictor_io_thread.cpp (the
-// background workers), pictor_io_formats.cpp (the per-format wrappers) and
-// pictor_io_dispatch.cpp (loads and saves by name, code or content).
+// background workers), pictor_io_formats.cpp (the per-format wrappers),
+// pictor_io_dispatch.cpp (loads and saves by name, code or content) and
+// pictor_io_metafile.cpp (metafile import).
 #pragma once
 
 #include <cstdint>
@@ -185,6 +186,12 @@ class TPictorIO : public TComponent, public TPxParamsOwner {
   virtual void ParamsFromFileFormat(const std::string& FileName, TPxFileType FileType);
   virtual void ParamsFromStream(TStream* Stream);
   virtual void ParamsFromStreamFormat(TStream* Stream, TPxFileType FileType);
+
+  // Renders a placeable old-style or an enhanced metafile into the image:
+  // Width x Height, -1 on one side keeping the picture's proportions, -1 on
+  // both its own size; the longer side at most 2800 pixels. A 0 side does
+  // nothing but finish.
+  void ImportMetafile(const std::string& FileName, Integer Width, Integer Height);
 
   // --- Per-format loads and saves ---------------------------------------------------------
   // Each runs the common frame around its codec. A load that is handed to a

@@ -40,11 +40,13 @@ constexpr TLoadEntry kLoadExtensions[] = {
     {".dib", iftBMP},  {".rle", iftBMP},   {".cur", iftCUR},  {".ico", iftICO},
     {".tga", iftTGA},  {".targa", iftTGA}, {".vda", iftTGA},  {".icb", iftTGA},
     {".vst", iftTGA},  {".win", iftTGA},   {".pxm", iftPXM},  {".ppm", iftPXM},
-    {".pgm", iftPXM},  {".pbm", iftPXM},
+    {".pgm", iftPXM},  {".pbm", iftPXM},   {".wmf", iftWMF},  {".emf", iftEMF},
 };
 
-// Icons and cursors have no writer.
-bool Writable(TPxFileType FileType) { return FileType != iftICO && FileType != iftCUR; }
+// Icons, cursors and metafiles have no writer.
+bool Writable(TPxFileType FileType) {
+  return FileType != iftICO && FileType != iftCUR && FileType != iftWMF && FileType != iftEMF;
+}
 
 TPxFileType KnownExtension(const std::string& FileName) {
   const std::string Ext = LowerCase(ExtractFileExt(FileName));
@@ -91,6 +93,10 @@ bool LoadFileOfType(TPictorIO* IO, const std::string& FileName, TPxFileType File
       return true;
     case iftJ2K:
       IO->LoadFromFileJ2K(FileName);
+      return true;
+    case iftWMF:
+    case iftEMF:
+      IO->ImportMetafile(FileName, -1, -1);
       return true;
     default:
       return false;
