@@ -10,8 +10,8 @@
 // Implemented in pictor_io.cpp (construction, attachment, the load and save
 // frames, stream headers, resolution adjustment), pictor_io_thread.cpp (the
 // background workers), pictor_io_formats.cpp (the per-format wrappers),
-// pictor_io_dispatch.cpp (loads and saves by name, code or content) and
-// pictor_io_metafile.cpp (metafile import).
+// pictor_io_dispatch.cpp (loads and saves by name, code or content),
+// pictor_io_metafile.cpp (metafile import) and pictor_io_url.cpp (HTTP).
 #pragma once
 
 #include <cstdint>
@@ -187,6 +187,13 @@ class TPictorIO : public TComponent, public TPxParamsOwner {
   virtual void ParamsFromStream(TStream* Stream);
   virtual void ParamsFromStreamFormat(TStream* Stream, TPxFileType FileType);
 
+  // Reads an "http://host[:port]/path" address (a port that is not a number
+  // is 80; a bare host asks for "/") into memory, through ProxyAddress when
+  // it is set (ProxyUser and ProxyPassword go to the proxy only), and loads
+  // what came by its content. Any other address, a failed exchange, a
+  // status that is not success or a body over the client's cap raise the
+  // abort flag and finish.
+  void LoadFromURL(const std::string& URL);
   // Renders a placeable old-style or an enhanced metafile into the image:
   // Width x Height, -1 on one side keeping the picture's proportions, -1 on
   // both its own size; the longer side at most 2800 pixels. A 0 side does

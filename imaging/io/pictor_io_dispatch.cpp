@@ -114,6 +114,10 @@ void TPictorIO::LoadFromFile(const std::string& FileName) {
     DoFinishWork();
     return;
   }
+  if (LowerCase(FileName.substr(0, 7)) == "http://") {
+    LoadFromURL(FileName);
+    return;
+  }
   if (LoadFileOfType(this, FileName, KnownExtension(FileName))) return;
   FParams->FileName.clear();
   FParams->FileType = iftUnknown;
