@@ -1,6 +1,7 @@
 // The background workers of TPictorIO: one thread per handed-off call,
 // listed with its component from creation until just before it ends.
 #include <algorithm>
+#include <atomic>
 #include <thread>
 
 #include "imaging/io/pictor_io.h"
@@ -73,7 +74,8 @@ Integer TPictorIO::GetWorkerCount() {
 void TPictorIO::WaitThreads(bool Abort) {
   for (;;) {
     FWorkerLock->Enter();
-    if (Abort) AbortFlag = true;
+    // Running codecs read the flag at their next row.
+    if (Abort) std::atomic_ref<bool>(AbortFlag).store(true);
     const size_t Count = FWorkers.size();
     FWorkerLock->Leave();
     if (Count == 0) return;
