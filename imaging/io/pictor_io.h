@@ -295,6 +295,13 @@ class TPictorIO : public TComponent, public TPxParamsOwner {
   // without one.
   std::unique_ptr<TPxMask> AlphaAsMask();
   void DpiToView();
+  // Runs Body; DoFinishWork follows once whether Body returns or raises
+  // (the exception then goes on).
+  void Finishing(const std::function<void()>& Body);
+  // The start of every save: the attached bitmap's pixels taken over and
+  // an image of any other kind made 24-bit, since every writer takes 1-bit
+  // or 24-bit images.
+  void PrepareSave();
 
  private:
   friend class TPxIOThread;

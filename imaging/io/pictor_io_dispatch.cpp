@@ -140,7 +140,7 @@ void TPictorIO::RegistryLoadFile(const std::string& FileName, const TPxFileForma
   ReadoptAttachedBitmap();
   TBufferedFileStream File(FileName, fmOpenRead | fmShareDenyWrite);
   AbortFlag = false;
-  try {
+  Finishing([&] {
     TPxCodecProgress Progress = MakeProgress();
     FParams->FileName = FileName;
     FParams->FileType = Row->FileType;
@@ -158,11 +158,7 @@ void TPictorIO::RegistryLoadFile(const std::string& FileName, const TPxFileForma
       DpiToView();
     }
     UpdateAttached();
-  } catch (...) {
-    DoFinishWork();
-    throw;
-  }
-  DoFinishWork();
+  });
 }
 
 void TPictorIO::SaveToFile(const std::string& FileName) {
@@ -297,7 +293,7 @@ void TPictorIO::LoadFromStreamFormat(TStream* Stream, TPxFileType FileType) {
     return;
   }
   AbortFlag = false;
-  try {
+  Finishing([&] {
     ReadoptAttachedBitmap();
     TPxCodecProgress Progress = MakeProgress();
     FParams->FileType = Row->FileType;
@@ -305,11 +301,7 @@ void TPictorIO::LoadFromStreamFormat(TStream* Stream, TPxFileType FileType) {
     if (AutoAdjustDPI) AdjustDPI();
     DpiToView();
     UpdateAttached();
-  } catch (...) {
-    DoFinishWork();
-    throw;
-  }
-  DoFinishWork();
+  });
 }
 
 void TPictorIO::SaveToStream(TStream* Stream, TPxFileType FileType) {

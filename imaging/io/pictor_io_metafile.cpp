@@ -56,7 +56,7 @@ void TPictorIO::ImportMetafile(const std::string& FileName, Integer Width, Integ
     DoFinishWork();
     return;
   }
-  try {
+  Finishing([&] {
     ReadoptAttachedBitmap();
     FParams->ResetInfo();
     TMetafile Picture;
@@ -89,11 +89,7 @@ void TPictorIO::ImportMetafile(const std::string& FileName, Integer Width, Integ
       FPxBitmap->FreeAlphaChannel();
       UpdateAttached();
     }
-  } catch (...) {
-    DoFinishWork();
-    throw;
-  }
-  DoFinishWork();
+  });
 }
 
 }  // namespace imaging

@@ -10,6 +10,7 @@
 #include "imaging/core/px_utils.h"
 #include "imaging/io/pictor_io.h"
 #include "imaging/io/tests/imaging_io_test_support.h"
+#include "imaging/io/tests/pictor_io_test_support.h"
 #include "platform/rtl/exceptions.h"
 #include "testing/controls_fixture.h"
 #include "testing/metafile_builder.h"
@@ -19,27 +20,15 @@ using namespace iotest;
 
 namespace {
 
-class PictorIOMetafile : public ztest::TControlsTest {
+class PictorIOMetafile : public TPictorIOFixture {
  protected:
-  void SetUp() override {
-    TControlsTest::SetUp();
-    FIO = std::make_unique<TPictorIO>(nullptr);
-    FIO->OnFinishWork = [this](TObject*) { ++FFinished; };
-  }
-  void TearDown() override {
-    FIO.reset();
-    TControlsTest::TearDown();
-  }
   // A placeable metafile of Width x Height pixels at 96 units an inch.
   std::string Wmf(int Width, int Height) {
-    const std::string Name = FFolder.Path() + "/p" + std::to_string(Width) + ".wmf";
+    const std::string File = FFolder.Path() + "/p" + std::to_string(Width) + ".wmf";
     const ztest::TBytes B = ztest::TWmfBuilder().Placeable(0, 0, Width, Height, 96, 0);
-    ztest::WriteFile(Name, std::string(B.begin(), B.end()));
-    return Name;
+    ztest::WriteFile(File, std::string(B.begin(), B.end()));
+    return File;
   }
-  TCodecFolder FFolder;
-  std::unique_ptr<TPictorIO> FIO;
-  Integer FFinished = 0;
 };
 
 }  // namespace
@@ -61,10 +50,9 @@ TEST_F(PictorIOMetafile, SizingTable) {
     SCOPED_TRACE(testing::Message() << c.PictureW << "x" << c.PictureH << " as " << c.Width << ","
                                     << c.Height);
     FFinished = 0;
-    const std::string Name = Wmf(c.PictureW, c.PictureH);
-    FIO->ImportMetafile(Name, c.Width, c.Height);
+    FIO->ImportMetafile(Wmf(c.PictureW, c.PictureH), c.Width, c.Height);
     ASSERT_FALSE(FIO->AbortFlag);
-    EXPECT_EQ(FFinished, 1);
+    EXPECT_EQ(FFinished.load(), 1);
     TPxBitmap* Image = FIO->GetPxBitmap();
     EXPECT_EQ(Image->GetWidth(), c.ExpectedW);
     EXPECT_EQ(Image->GetHeight(), c.ExpectedH);
@@ -110,7 +98,7 @@ TEST_F(PictorIOMetafile, ZeroSidesAndBadFiles) {
   FIO->AbortFlag = true;
   FIO->ImportMetafile(Wmf(40, 30), 0, 10);
   EXPECT_FALSE(FIO->AbortFlag);
-  EXPECT_EQ(FFinished, 1);
+  EXPECT_EQ(FFinished.load(), 1);
   EXPECT_EQ(FIO->GetPxBitmap()->GetWidth(), 3);
   EXPECT_EQ(FIO->GetParams()->Width, 77);
 
@@ -118,10 +106,10 @@ TEST_F(PictorIOMetafile, ZeroSidesAndBadFiles) {
   const std::string Bad = FFolder.Path() + "/bad.wmf";
   ztest::WriteFile(Bad, "not a metafile at all, not at all");
   EXPECT_THROW(FIO->ImportMetafile(Bad, -1, -1), Exception);
-  EXPECT_EQ(FFinished, 2);
+  EXPECT_EQ(FFinished.load(), 2);
   EXPECT_EQ(FIO->GetPxBitmap()->GetWidth(), 3);
   // A picture of no size is refused by the metafile reader.
   EXPECT_THROW(FIO->ImportMetafile(Wmf(0, 30), -1, -1), Exception);
-  EXPECT_EQ(FFinished, 3);
+  EXPECT_EQ(FFinished.load(), 3);
   EXPECT_EQ(FIO->GetPxBitmap()->GetWidth(), 3);
 }
