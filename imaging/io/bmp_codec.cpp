@@ -12,6 +12,7 @@
 #include "imaging/core/px_quantizer.h"
 #include "imaging/core/px_utils.h"
 #include "imaging/io/internal/codec_data.h"
+#include "imaging/io/internal/decode_budget.h"
 #include "imaging/io/internal/writer_images.h"
 #include "imaging/io/io_params.h"
 #include "platform/rtl/streams.h"
@@ -266,8 +267,9 @@ void ReadBMPStream(TStream* Stream, TPxBitmap* Bitmap, int64_t Size, bool Params
                        : H.ImageSize != 0 ? int64_t(H.ImageSize)
                                           : int64_t(R.Remaining());
   DataLength = std::clamp<int64_t>(DataLength, 0, int64_t(R.Remaining()));
-  const int64_t Need = Rle ? 0 : BitmapRowLength(H.Width, H.Bits) * H.Height;
-  if ((!Rle && Need > int64_t(R.Remaining())) ||
+  // Divided, so that no product of the 31-bit sizes can overflow.
+  const int64_t RowBytes = BitmapRowLength(H.Width, H.Bits);
+  if ((!Rle && RowBytes > int64_t(R.Remaining()) / H.Height) ||
       (Rle && H.Width * H.Height > DataLength * kMaxRLEPixelsPerByte + H.Width)) {
     Progress.Abort();
     return;
@@ -294,7 +296,9 @@ void ReadBMPStream(TStream* Stream, TPxBitmap* Bitmap, int64_t Size, bool Params
   if (ParamsOnly) return;
 
   try {
-    Bitmap->Allocate(Integer(H.Width), Integer(H.Height), H.Bits == 1 ? pxpk1Bit : pxpk24RGB);
+    plat::TDecodeBudget Budget;
+    internal::AllocateFromBudget(Budget, Bitmap, Integer(H.Width), Integer(H.Height),
+                                 H.Bits == 1 ? pxpk1Bit : pxpk24RGB);
     Progress.PerRow = 100.0 / double(H.Height);
     if (Rle) {
       // Pixels the codes never reach stay black.

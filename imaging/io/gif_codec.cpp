@@ -8,9 +8,11 @@
 #include "imaging/core/px_mask.h"
 #include "imaging/core/px_memory_mapped.h"
 #include "imaging/core/px_quantizer.h"
+#include "imaging/io/internal/decode_budget.h"
 #include "imaging/io/internal/writer_source.h"
 #include "imaging/core/px_utils.h"
 #include "platform/rtl/exceptions.h"
+#include "platform/rtl/memory.h"
 #include "platform/rtl/safe_save.h"
 #include "platform/rtl/streams.h"
 
@@ -19,9 +21,9 @@ namespace {
 
 // LZW codes at most 12 bits long cover at most about 2,700 pixels a byte: a
 // frame claiming more pixels than the bytes left can hold is refused before
-// its index buffer is allocated. Small frames always pass.
-constexpr uint64_t kMaxPixelsPerByte = 4096;
-constexpr uint64_t kAlwaysAllowedPixels = uint64_t{1} << 24;
+// its index buffer is allocated. Small frames always pass
+// (DataCanDescribe's allowance).
+constexpr int64_t kMaxPixelsPerByte = 4096;
 
 struct TGifTable {
   std::vector<TPxRGBTriple> Entries;
@@ -86,6 +88,8 @@ void ReadGIFStream(TStream* Stream, TPxBitmap* Bitmap, Integer& FrameCount, bool
   Byte GceFlags = 0, TransIndex = 0;
   Integer Delay = 0;
 
+  // The index buffer, the bitmap and the mask of the frame read.
+  plat::TDecodeBudget Budget;
   Byte Screen[13];
   if (!R.Read(Screen, 13) || std::memcmp(Screen, "GIF", 3) != 0) {
     Progress.Abort();
@@ -168,13 +172,25 @@ void ReadGIFStream(TStream* Stream, TPxBitmap* Bitmap, Integer& FrameCount, bool
       if (!ParamsOnly) {
         const auto& Decoder = Params->GifLZWDecompressor ? Params->GifLZWDecompressor
                                                          : GifLZWDefaultDecompressor;
-        const uint64_t Area = uint64_t(W) * uint64_t(H);
+        const int64_t Area = int64_t(W) * int64_t(H);
         const int64_t Left = std::max<int64_t>(Stream->GetSize() - Stream->GetPosition(), 0);
-        if (Area > kAlwaysAllowedPixels && Area / kMaxPixelsPerByte > static_cast<uint64_t>(Left)) {
+        if (!plat::DataCanDescribe(Area, Left, kMaxPixelsPerByte)) {
           Progress.Abort();
           break;
         }
-        Pixels.assign(static_cast<size_t>(Area), 0);
+        try {
+          // The whole frame's cost is taken before anything is allocated.
+          const TPxRGBTriple Black{0, 0, 0}, White{255, 255, 255};
+          const bool OneBit =
+              Table.Bits == 1 && Table.Entries[0] == Black && Table.Entries[1] == White;
+          Budget.Take(Area);
+          Budget.Take(internal::ImageBytes(W, H, OneBit ? 1 : 24));
+          if (!IgnoreAlpha) Budget.Take(internal::ImageBytes(W, H, 8));
+          SetLength(Pixels, Area);
+        } catch (const Exception&) {
+          Progress.Abort();
+          break;
+        }
         const int64_t Before = Stream->GetPosition();
         if (Decoder) Decoder(Stream, H, W, Pixels.data(), Params->GifInterlaced);
         if (Stream->GetPosition() == Before) {

@@ -11,6 +11,7 @@
 #include "imaging/core/px_utils.h"
 #include "imaging/io/bmp_codec.h"
 #include "imaging/io/internal/codec_data.h"
+#include "imaging/io/internal/decode_budget.h"
 #include "imaging/io/io_params.h"
 #include "platform/rtl/streams.h"
 
@@ -130,7 +131,7 @@ void ReadImage(TStream* Stream, TPxBitmap* Bitmap, TIOParamsVals* Params, bool N
   }
   const int64_t XorRow = BitmapRowLength(w, Depth), AndRow = BitmapRowLength(w, 1);
   // The colour rows must all be there; missing AND rows read as opaque.
-  if (R.Failed() || w < 1 || h < 1 || XorRow * h > int64_t(R.Remaining())) {
+  if (R.Failed() || w < 1 || h < 1 || XorRow > int64_t(R.Remaining()) / h) {
     Progress.Abort();
     return;
   }
@@ -161,7 +162,11 @@ void ReadImage(TStream* Stream, TPxBitmap* Bitmap, TIOParamsVals* Params, bool N
   try {
     const TPxRGBTriple Background = Cursor ? Params->CurBackground : Params->IcoBackground;
     const bool WhiteBackground = Background == MakeRGB(255, 255, 255);
-    Bitmap->Allocate(Integer(w), Integer(h), Depth == 1 ? pxpk1Bit : pxpk24RGB);
+    plat::TDecodeBudget Budget;
+    // The whole cost is taken before either allocation.
+    if (!NoMask) Budget.Take(internal::ImageBytes(Integer(w), Integer(h), 8));
+    internal::AllocateFromBudget(Budget, Bitmap, Integer(w), Integer(h),
+                                 Depth == 1 ? pxpk1Bit : pxpk24RGB);
     if (!NoMask) {
       if (!Mask) Mask = std::make_unique<TPxMask>();
       Mask->Allocate(Integer(w), Integer(h), 8);

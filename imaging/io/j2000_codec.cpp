@@ -10,8 +10,10 @@
 #include <vector>
 
 #include "imaging/core/px_bitmap.h"
+#include "imaging/io/internal/decode_budget.h"
 #include "imaging/io/internal/writer_source.h"
 #include "imaging/core/px_utils.h"
+#include "platform/rtl/exceptions.h"
 #include "platform/rtl/streams.h"
 
 namespace imaging {
@@ -20,9 +22,9 @@ namespace {
 constexpr OPJ_SIZE_T kStreamChunk = 1 << 16;
 // A wavelet code stream of a flat image can be tiny; one that claims far
 // more samples than its bytes could plausibly carry is refused before the
-// library sizes its buffers from it. Small images always pass.
-constexpr uint64_t kMaxSamplesPerByte = 1 << 14;
-constexpr uint64_t kAlwaysAllowedSamples = uint64_t{1} << 26;
+// library sizes its buffers from it. Small images always pass
+// (DataCanDescribe's allowance).
+constexpr int64_t kMaxSamplesPerByte = 1 << 14;
 // Above this the scaling to 8 bits would not fit the arithmetic.
 constexpr OPJ_UINT32 kMaxPrecision = 16;
 
@@ -184,10 +186,18 @@ void ReadJ2000Stream(TStream* Stream, TPxBitmap* Bitmap, TIOParamsVals* Params, 
   const int64_t W = int64_t(Image->x1) - Image->x0;
   const int64_t H = int64_t(Image->y1) - Image->y0;
   const int64_t Left = std::max<int64_t>(Stream->GetSize() - S.Start, 0);
-  const uint64_t Samples = uint64_t(std::max<int64_t>(W, 0)) * uint64_t(std::max<int64_t>(H, 0)) *
-                           Image->numcomps;
+  const int64_t Components = std::max<int64_t>(Image->numcomps, 1);
   if (W <= 0 || H <= 0 || W > INT32_MAX || H > INT32_MAX ||
-      (Samples > kAlwaysAllowedSamples && Samples / kMaxSamplesPerByte > uint64_t(Left))) {
+      !plat::DataCanDescribe(W * H, Left, std::max<int64_t>(kMaxSamplesPerByte / Components, 1))) {
+    Progress.Abort();
+    return;
+  }
+  // The library decodes every component into 32-bit samples; that, then the
+  // bitmap, come out of the picture's budget before any is allocated.
+  plat::TDecodeBudget Budget;
+  try {
+    Budget.Take(W * H > INT64_MAX / 4 / Components ? INT64_MAX : W * H * Components * 4);
+  } catch (const Exception&) {
     Progress.Abort();
     return;
   }
@@ -232,7 +242,13 @@ void ReadJ2000Stream(TStream* Stream, TPxBitmap* Bitmap, TIOParamsVals* Params, 
   if (ParamsOnly) return;
 
   const bool OneBit = Params->BitsPerSample == 1 && Channels == 1;
-  Bitmap->Allocate(Params->Width, Params->Height, OneBit ? pxpk1Bit : pxpk24RGB);
+  try {
+    internal::AllocateFromBudget(Budget, Bitmap, Params->Width, Params->Height,
+                                 OneBit ? pxpk1Bit : pxpk24RGB);
+  } catch (const Exception&) {
+    Progress.Abort();
+    return;
+  }
   Progress.PerRow = 100.0 / static_cast<double>(H);
   const TYCbCrTables& T = YCbCrTables();
   // A sample scaled by its precision to 8 bits; signed samples are moved up

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "imaging/core/px_bitmap.h"
+#include "imaging/io/internal/decode_budget.h"
 #include "imaging/io/internal/writer_source.h"
 #include "imaging/io/jpeg_markers.h"
 #include "imaging/core/px_utils.h"
@@ -27,10 +28,9 @@ constexpr int32_t kStreamBufferSize = 65536;
 constexpr Integer kFindHeaderWindow = 100;
 // A JPEG block costs at least a bit or so; a header claiming far more pixels
 // than the bytes left could describe is refused before anything is sized
-// from it. Small images always pass, so a file that merely ends early still
-// decodes to its full height.
-constexpr uint64_t kMaxPixelsPerByte = 1024;
-constexpr uint64_t kAlwaysAllowedPixels = uint64_t{1} << 24;
+// from it. Small images always pass (DataCanDescribe's allowance), so a file
+// that merely ends early still decodes to its full height.
+constexpr int64_t kMaxPixelsPerByte = 1024;
 // What the library may take for one image, coefficient buffers included.
 constexpr long kMaxLibraryMemory = 1L << 30;
 
@@ -342,8 +342,8 @@ void ReadJPEGStream(TStream* Stream, TStream* TablesStream, TPxBitmap* Bitmap, b
       Params->JpegScaleDenominator = Denominator;
 
       const int64_t Left = std::max<int64_t>(Stream->GetSize() - Stream->GetPosition(), 0);
-      const uint64_t Pixels = uint64_t{Info.image_width} * Info.image_height;
-      if (Pixels > kAlwaysAllowedPixels && Pixels / kMaxPixelsPerByte > static_cast<uint64_t>(Left)) {
+      const int64_t Pixels = int64_t{Info.image_width} * Info.image_height;
+      if (!plat::DataCanDescribe(Pixels, Left, kMaxPixelsPerByte)) {
         Progress.Abort();
         Failed = true;
       }
@@ -363,7 +363,8 @@ void ReadJPEGStream(TStream* Stream, TStream* TablesStream, TPxBitmap* Bitmap, b
       if (!Failed && !ParamsOnly) {
         const Integer W = Params->Width;
         const Integer H = Params->Height;
-        Bitmap->Allocate(W, H, pxpk24RGB);
+        plat::TDecodeBudget Budget;
+        internal::AllocateFromBudget(Budget, Bitmap, W, H, pxpk24RGB);
         Progress.PerRow = 100.0 / H;
         Progress.RowCounter = 0;
         const bool Cmyk = Info.out_color_space == JCS_CMYK;

@@ -12,6 +12,7 @@
 #include "imaging/core/px_quantizer.h"
 #include "imaging/core/px_utils.h"
 #include "imaging/io/internal/codec_data.h"
+#include "imaging/io/internal/decode_budget.h"
 #include "imaging/io/internal/writer_images.h"
 #include "imaging/io/io_params.h"
 #include "platform/rtl/streams.h"
@@ -135,7 +136,8 @@ void ReadPCXStream(TStream* Stream, TPxBitmap* Bitmap, TIOParamsVals* Params, bo
   if (ParamsOnly) return;
 
   try {
-    Bitmap->Allocate(Width, Height, Bilevel ? pxpk1Bit : pxpk24RGB);
+    plat::TDecodeBudget Budget;
+    internal::AllocateFromBudget(Budget, Bitmap, Width, Height, Bilevel ? pxpk1Bit : pxpk24RGB);
     Progress.PerRow = 100.0 / Height;
     TLineDecoder Decoder(Data.data() + kHeaderSize,
                          size_t(DataBytes - (HasEndPalette && Bits == 8 ? kPaletteSize + 1 : 0)),

@@ -10,8 +10,8 @@
 // Implemented in pictor_io.cpp (construction, attachment, the load and save
 // frames, stream headers, resolution adjustment), pictor_io_thread.cpp (the
 // background workers), pictor_io_formats.cpp (the per-format wrappers),
-// pictor_io_metafile.cpp (metafile import) and pictor_io_url.cpp (loading
-// from HTTP addresses).
+// pictor_io_dispatch.cpp (loads and saves by name, code or content),
+// pictor_io_metafile.cpp (metafile import) and pictor_io_url.cpp (HTTP).
 #pragma once
 
 #include <cstdint>
@@ -168,6 +168,38 @@ class TPictorIO : public TComponent, public TPxParamsOwner {
   // Video handles are never opened here, so there is nothing to release.
   void ReleaseAVI() {}
 
+  // --- Loads and saves by name, code or content --------------------------------------------
+  // A known extension picks its format's load or save; any other goes to
+  // the format registry. A load the registry cannot serve raises the abort
+  // flag and finishes; such a save only raises the flag. Saving to an empty
+  // name does nothing.
+  virtual void LoadFromFile(const std::string& FileName);
+  virtual void SaveToFile(const std::string& FileName);
+  virtual void LoadFromFileFormat(const std::string& FileName, TPxFileType FileType);
+  // By the content from the stream's position.
+  virtual void LoadFromStream(TStream* Stream);
+  virtual void LoadFromStreamFormat(TStream* Stream, TPxFileType FileType);
+  virtual void SaveToStream(TStream* Stream, TPxFileType FileType);
+  // Fill Params only, leaving the image alone; never raise: a failure
+  // leaves FileType 0.
+  virtual void ParamsFromFile(const std::string& FileName);
+  virtual void ParamsFromFileFormat(const std::string& FileName, TPxFileType FileType);
+  virtual void ParamsFromStream(TStream* Stream);
+  virtual void ParamsFromStreamFormat(TStream* Stream, TPxFileType FileType);
+
+  // Reads an "http://host[:port]/path" address (a port that is not a number
+  // is 80; a bare host asks for "/") into memory, through ProxyAddress when
+  // it is set (ProxyUser and ProxyPassword go to the proxy only), and loads
+  // what came by its content. Any other address, a failed exchange, a
+  // status that is not success or a body over the client's cap raise the
+  // abort flag and finish.
+  void LoadFromURL(const std::string& URL);
+  // Renders a placeable old-style or an enhanced metafile into the image:
+  // Width x Height, -1 on one side keeping the picture's proportions, -1 on
+  // both its own size; the longer side at most 2800 pixels. A 0 side does
+  // nothing but finish.
+  void ImportMetafile(const std::string& FileName, Integer Width, Integer Height);
+
   // --- Per-format loads and saves ---------------------------------------------------------
   // Each runs the common frame around its codec. A load that is handed to a
   // worker returns at once (the count-returning ones -1); the count-returning
@@ -218,21 +250,6 @@ class TPictorIO : public TComponent, public TPxParamsOwner {
   void SaveToFileJ2K(const std::string& FileName);
   void SaveToStreamJ2K(TStream* Stream);
 
-  // --- Metafiles and HTTP addresses ----------------------------------------------------------
-  // A placeable old-style or an enhanced metafile file drawn at Width x
-  // Height onto the background colour, as a 24-bit image at the screen's
-  // resolution. -1 in one side keeps the picture's proportions, -1 in both
-  // takes its own size; the longer side is at most 2800. A 0 side does
-  // nothing but finish.
-  void ImportMetafile(const std::string& FileName, Integer Width, Integer Height);
-  // Downloads "http://host[:port]/path" (the prefix in any case; no path
-  // asks for "/"; a port that is not a number is 80) directly or through
-  // ProxyAddress, whose user name and password go to the proxy only, and
-  // loads the body by its content. A refused address, a missing internet
-  // module, a failed exchange (a status that is not success, a body over
-  // the HTTP client's cap) or an unknown content raise the abort flag.
-  void LoadFromURL(const std::string& URL);
-
   // --- Background workers -------------------------------------------------------------
   // True when the calling thread is one of this component's workers.
   bool InWorkerThread();
@@ -278,11 +295,20 @@ class TPictorIO : public TComponent, public TPxParamsOwner {
   // without one.
   std::unique_ptr<TPxMask> AlphaAsMask();
   void DpiToView();
+  // Runs Body; DoFinishWork follows once whether Body returns or raises
+  // (the exception then goes on).
+  void Finishing(const std::function<void()>& Body);
+  // The start of every save: the attached bitmap's pixels taken over and
+  // an image of any other kind made 24-bit, since every writer takes 1-bit
+  // or 24-bit images.
+  void PrepareSave();
 
  private:
   friend class TPxIOThread;
   void RunLoad(TStream* Stream, const std::string& FileName, int64_t Size, bool Headed,
                const TPxLoadFormat& Format, const std::function<void(TPxLoadCall&)>& Codec);
+  void RegistryLoadFile(const std::string& FileName, const TPxFileFormatInfo* Row, bool Trap);
+  void ReadParamsOnly(TStream* Stream, TPxFileType FileType, int64_t Size);
   void DetachView();
   void TakeOwnBitmap();
   void OwnBitmapAdopting(TBitmap* Bitmap);

@@ -1,50 +1,49 @@
-// TPictorIO::ImportMetafile: a placeable old-style or an enhanced metafile
-// played at a chosen size onto the background colour, as a 24-bit image.
+// TPictorIO's metafile import: the picture played onto a 24-bit bitmap
+// filled with the background colour.
 #include <algorithm>
 #include <cstdint>
 
-#include "imaging/core/px_arith.h"
 #include "imaging/core/px_bitmap.h"
-#include "imaging/core/px_dib.h"
 #include "imaging/core/px_utils.h"
 #include "imaging/io/pictor_io.h"
-#include "platform/gdi/metafile.h"
+#include "platform/graphics/bitmap.h"
+#include "platform/graphics/canvas.h"
 #include "platform/graphics/metafile.h"
 
 namespace imaging {
 
 namespace {
 
-// The longer side of an imported picture.
-constexpr int64_t kMaxMetafileSide = 2800;
+constexpr int64_t kMaxImportSide = 2800;
 
-// The rendered size: the requested one, a missing (negative) side keeping
-// the picture's proportions, then the longer side capped. Wide arithmetic:
-// the picture's size and the request come from outside.
-void MetafileSize(int64_t PictureWidth, int64_t PictureHeight, int64_t Width, int64_t Height,
-                  int64_t& OutWidth, int64_t& OutHeight) {
-  OutWidth = PictureWidth;
-  OutHeight = PictureHeight;
-  if (Width >= 0 && Height >= 0) {
-    OutWidth = Width;
-    OutHeight = Height;
-  } else if (Width < 0 && Height >= 0) {
-    OutWidth = PictureHeight > 0 ? Height * PictureWidth / PictureHeight : 0;
-    OutHeight = Height;
-  } else if (Height < 0 && Width >= 0) {
-    OutHeight = PictureWidth > 0 ? Width * PictureHeight / PictureWidth : 0;
-    OutWidth = Width;
+// The rendered size: -1 (any negative) on one side keeps the proportions of
+// W x H, on both takes W x H; the longer side is capped.
+bool ImportSize(int64_t W, int64_t H, Integer Width, Integer Height, int64_t& OutW, int64_t& OutH) {
+  if (W <= 0 || H <= 0) return false;
+  OutW = Width;
+  OutH = Height;
+  if (Width < 0 && Height < 0) {
+    OutW = W;
+    OutH = H;
+  } else if (Width < 0) {
+    OutW = Height * W / H;
+  } else if (Height < 0) {
+    OutH = Width * H / W;
   }
-  if (OutWidth <= 0 || OutHeight <= 0) return;
-  if (OutWidth > kMaxMetafileSide || OutHeight > kMaxMetafileSide) {
-    if (OutHeight > OutWidth) {
-      OutWidth = OutWidth * kMaxMetafileSide / OutHeight;
-      OutHeight = kMaxMetafileSide;
+  if (OutW <= 0 || OutH <= 0) return false;
+  if (OutW > kMaxImportSide || OutH > kMaxImportSide) {
+    if (OutH > OutW) {
+      OutW = OutW * kMaxImportSide / OutH;
+      OutH = kMaxImportSide;
     } else {
-      OutHeight = OutHeight * kMaxMetafileSide / OutWidth;
-      OutWidth = kMaxMetafileSide;
+      OutH = OutH * kMaxImportSide / OutW;
+      OutW = kMaxImportSide;
     }
   }
+  // A very thin picture keeps at least one pixel across.
+  OutW = std::max<int64_t>(OutW, 1);
+  OutH = std::max<int64_t>(OutH, 1);
+  return true;
 }
 
 }  // namespace
@@ -57,60 +56,40 @@ void TPictorIO::ImportMetafile(const std::string& FileName, Integer Width, Integ
     DoFinishWork();
     return;
   }
-  try {
+  Finishing([&] {
     ReadoptAttachedBitmap();
     FParams->ResetInfo();
-    // A file that cannot be read leaves the flag raised.
-    AbortFlag = true;
     TMetafile Picture;
     Picture.LoadFromFile(FileName);
-    AbortFlag = false;
-
     int64_t W = 0;
     int64_t H = 0;
-    MetafileSize(Picture.GetWidth(), Picture.GetHeight(), Width, Height, W, H);
-    if (W <= 0 || H <= 0) {
+    if (!ImportSize(Picture.GetWidth(), Picture.GetHeight(), Width, Height, W, H)) {
       AbortFlag = true;
-      DoFinishWork();
-      return;
+    } else {
+      FParams->FileName = FileName;
+      FParams->FileType = Picture.GetEnhanced() ? iftEMF : iftWMF;
+      FParams->BitsPerSample = 8;
+      FParams->SamplesPerPixel = 3;
+      FParams->Width = static_cast<Integer>(W);
+      FParams->Height = static_cast<Integer>(H);
+      FParams->DpiX = ScreenDpiX;
+      FParams->DpiY = ScreenDpiY;
+      FParams->ColorMap.reset();
+      FParams->ColorMapCount = 0;
+      DpiToView();
+      // The whole picture: the bitmap has the full size asked for.
+      TBitmap Target;
+      Target.SetPixelFormat(pf24bit);
+      Target.SetSize(FParams->Width, FParams->Height);
+      TCanvas* Canvas = Target.GetCanvas();
+      Canvas->GetBrush()->SetColor(GetBackground());
+      Canvas->FillRect(TRect{0, 0, FParams->Width, FParams->Height});
+      Canvas->StretchDraw(TRect{0, 0, FParams->Width, FParams->Height}, &Picture);
+      FPxBitmap->AssignTBitmap(&Target);
+      FPxBitmap->FreeAlphaChannel();
+      UpdateAttached();
     }
-    // The whole picture: every pixel of the computed size is kept.
-    TPxDibbitmap Dib;
-    Dib.AllocateDIB(Integer(W), Integer(H), 24);
-    if (Dib.GetBits() == nullptr) {
-      AbortFlag = true;
-      DoFinishWork();
-      return;
-    }
-
-    TIOParamsVals& P = *FParams;
-    P.FileName = FileName;
-    P.FileType = Picture.GetEnhanced() ? iftEMF : iftWMF;
-    P.BitsPerSample = 8;
-    P.SamplesPerPixel = 3;
-    P.Width = Dib.GetWidth();
-    P.Height = Dib.GetHeight();
-    P.DpiX = ScreenDpiX;
-    P.DpiY = ScreenDpiY;
-    P.ColorMap.reset();
-    P.ColorMapCount = 0;
-    DpiToView();
-
-    const TPxRGBTriple Fill = TColorToRGB(GetBackground());
-    for (Integer y = 0; y < Dib.GetHeight(); ++y) {
-      auto* Row = reinterpret_cast<TPxRGBTriple*>(Dib.GetScanline(y));
-      std::fill(Row, Row + Dib.GetWidth(), Fill);
-    }
-    const RECT Frame{0, 0, Dib.GetWidth(), Dib.GetHeight()};
-    PlayEnhMetaFile(Dib.GetDC(), Picture.GetHandle(), &Frame);
-    FPxBitmap->AssignTPxDibbitmap(&Dib);
-    FPxBitmap->FreeAlphaChannel();
-    UpdateAttached();
-  } catch (...) {
-    DoFinishWork();
-    throw;
-  }
-  DoFinishWork();
+  });
 }
 
 }  // namespace imaging

@@ -77,7 +77,7 @@ void TPictorIO::WaitThreads(bool Abort) {
   const bool OnMain = GetCurrentThreadId() == MainThreadID();
   for (;;) {
     FWorkerLock->Enter();
-    // The running codec polls the flag between rows, without the lock.
+    // Running codecs read the flag at their next row.
     if (Abort) std::atomic_ref<bool>(AbortFlag).store(true);
     const size_t Count = FWorkers.size();
     FWorkerLock->Leave();

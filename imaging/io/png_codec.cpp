@@ -13,9 +13,11 @@
 #include "imaging/core/px_mask.h"
 #include "imaging/core/px_quantizer.h"
 #include "imaging/io/imaging_io_messages.h"
+#include "imaging/io/internal/decode_budget.h"
 #include "imaging/io/internal/writer_source.h"
 #include "imaging/core/px_utils.h"
 #include "platform/rtl/exceptions.h"
+#include "platform/rtl/memory.h"
 #include "platform/rtl/plat_assert.h"
 #include "platform/rtl/streams.h"
 
@@ -273,18 +275,27 @@ void ReadPNGStream(TStream* Stream, TPxBitmap* Bitmap, TIOParamsVals* Params, bo
     return;
   }
   const bool SplitAlpha = Channels == 4;
-  if (SplitAlpha) {
-    // Interlaced passes fill in the rows they find, so an interlaced image
-    // keeps all its rows between passes.
-    Ctx.Buffer.assign(Passes > 1 ? OutRowBytes * H.Height : OutRowBytes, 0);
+  // Interlaced passes fill in the rows they find, so an interlaced image
+  // keeps all its rows between passes.
+  const size_t BufferBytes = !SplitAlpha ? 0 : Passes > 1 ? OutRowBytes * H.Height : OutRowBytes;
+  try {
+    // The whole cost is taken before anything is allocated.
+    plat::TDecodeBudget Budget;
+    Budget.Take(static_cast<int64_t>(BufferBytes));
+    if (!UseBackground) Budget.Take(internal::ImageBytes(Params->Width, Params->Height, 8));
+    internal::AllocateFromBudget(Budget, Bitmap, Params->Width, Params->Height,
+                                 KeepBits ? pxpk1Bit : pxpk24RGB);
+    if (SplitAlpha) SetLength(Ctx.Buffer, static_cast<int64_t>(BufferBytes));
+    if (!UseBackground) {
+      if (!Mask) Mask = std::make_unique<TPxMask>();
+      Mask->Allocate(Params->Width, Params->Height, 8);
+      Mask->Fill(255);
+      if (SplitAlpha) Mask->SetFull(false);
+    }
+  } catch (const Exception&) {
+    Progress.Abort();
+    return;
   }
-  if (!UseBackground) {
-    if (!Mask) Mask = std::make_unique<TPxMask>();
-    Mask->Allocate(Params->Width, Params->Height, 8);
-    Mask->Fill(255);
-    if (SplitAlpha) Mask->SetFull(false);
-  }
-  Bitmap->Allocate(Params->Width, Params->Height, KeepBits ? pxpk1Bit : pxpk24RGB);
   Progress.PerRow = 100.0 / (static_cast<double>(H.Height) * Passes);
   Progress.RowCounter = 0;
 

@@ -11,6 +11,7 @@
 #include "imaging/core/px_memory_mapped.h"
 #include "imaging/core/px_utils.h"
 #include "imaging/io/internal/codec_data.h"
+#include "imaging/io/internal/decode_budget.h"
 #include "imaging/io/internal/writer_images.h"
 #include "imaging/io/io_params.h"
 #include "platform/rtl/streams.h"
@@ -176,7 +177,8 @@ void ReadPXMStream(TStream* Stream, TPxBitmap* Bitmap, TIOParamsVals* Params, bo
   if (ParamsOnly) return;
 
   try {
-    Bitmap->Allocate(Width, Height, Bilevel ? pxpk1Bit : pxpk24RGB);
+    plat::TDecodeBudget Budget;
+    internal::AllocateFromBudget(Budget, Bitmap, Width, Height, Bilevel ? pxpk1Bit : pxpk24RGB);
     const Byte* Raw = Data.data() + Tokens.GetPos();
     const auto RowBytes = size_t(Bitmap->GetRowLength());
     std::vector<Byte> Row(RowBytes);

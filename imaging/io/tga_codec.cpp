@@ -13,6 +13,7 @@
 #include "imaging/core/px_quantizer.h"
 #include "imaging/core/px_utils.h"
 #include "imaging/io/internal/codec_data.h"
+#include "imaging/io/internal/decode_budget.h"
 #include "imaging/io/internal/writer_images.h"
 #include "imaging/io/io_params.h"
 #include "platform/rtl/datetime.h"
@@ -232,8 +233,11 @@ void ReadTGAStream(TStream* Stream, TPxBitmap* Bitmap, TIOParamsVals* Params, bo
   if (ParamsOnly) return;
 
   try {
-    Bitmap->Allocate(Width, Height, Depth == 1 ? pxpk1Bit : pxpk24RGB);
+    plat::TDecodeBudget Budget;
     const bool WithAlpha = !NoMask && Depth == 32 && (Descriptor & 8) != 0;
+    // The whole cost is taken before either allocation.
+    if (WithAlpha) Budget.Take(internal::ImageBytes(Width, Height, 8));
+    internal::AllocateFromBudget(Budget, Bitmap, Width, Height, Depth == 1 ? pxpk1Bit : pxpk24RGB);
     if (WithAlpha) {
       if (!Mask) Mask = std::make_unique<TPxMask>();
       Mask->Allocate(Width, Height, 8);

@@ -14,6 +14,7 @@
 #include "imaging/core/px_utils.h"
 #include "imaging/io/ccitt_codec.h"
 #include "imaging/io/internal/codec_data.h"
+#include "imaging/io/internal/decode_budget.h"
 #include "imaging/io/io_params.h"
 #include "imaging/io/iptc.h"
 #include "imaging/io/jpeg_codec.h"
@@ -24,11 +25,15 @@ namespace imaging {
 
 namespace {
 
-// Images up to this many pixels are always allocated; larger ones need data
-// that could plausibly code them (a 1 KB file at most 256 K pixels more).
-constexpr int64_t kPixelsAlwaysAllowed = int64_t(1) << 24;
+// Images past DataCanDescribe's allowance need data that could plausibly
+// code them (a 1 KB file at most 256 K pixels).
 constexpr int64_t kPixelsPerDataByte = 256;
 constexpr Integer kMaxSide = 1 << 20;
+// The most bytes of rows one byte of a strip or tile can give, by
+// compression: a PackBits run of two bytes gives 128; an LZW code of at
+// least 9 bits gives at most 4096 bytes.
+constexpr int64_t kPackBitsBytesPerByte = 64;
+constexpr int64_t kLzwBytesPerByte = 4096 * 8 / 9 + 1;
 
 enum : Word {
   kTypeShort = 3,
@@ -290,6 +295,33 @@ struct TChunk {
 
 enum class TRowResult { Ok, Missing, Failed };
 
+// The frame size a JPEG stream's start-of-frame marker declares; false when
+// the markers before it cannot be walked.
+bool JpegFrameSize(const Byte* Data, size_t Size, Integer& Width, Integer& Height) {
+  if (Size < 4 || Data[0] != 0xFF || Data[1] != 0xD8) return false;
+  size_t At = 2;
+  while (At + 4 <= Size) {
+    if (Data[At] != 0xFF) return false;
+    const Byte Marker = Data[At + 1];
+    if (Marker == 0xFF) {  // fill byte
+      ++At;
+      continue;
+    }
+    const size_t Length = size_t(Data[At + 2]) << 8 | Data[At + 3];
+    const bool Frame = Marker >= 0xC0 && Marker <= 0xCF && Marker != 0xC4 && Marker != 0xC8 &&
+                       Marker != 0xCC;
+    if (Frame) {
+      if (At + 9 > Size || Length < 7) return false;
+      Height = Integer(Data[At + 5]) << 8 | Data[At + 6];
+      Width = Integer(Data[At + 7]) << 8 | Data[At + 8];
+      return true;
+    }
+    if (Marker == 0xDA || Marker == 0xD9 || Length < 2) return false;
+    At += 2 + Length;
+  }
+  return false;
+}
+
 // PackBits into Out (RowBytes), bounded by the chunk on one side and the
 // row on the other.
 bool UnpackBitsRow(TChunk& C, Byte* Out, size_t RowBytes) {
@@ -419,6 +451,7 @@ class TStripDecoder {
     FProgress.PerStrip = 100.0 / double(Offsets.size());
     FProgress.RowCounter = 0;
     FChunkCount = Offsets.size();
+    FChunkRows = FV.RowsPerStrip;
     const int64_t Rows = FV.RowsPerStrip;
     if (FV.PlanarConfiguration == 1) {
       int64_t First = 0;
@@ -455,6 +488,7 @@ class TStripDecoder {
     FProgress.PerStrip = 100.0 / double(std::max<size_t>(Count, 1));
     FProgress.RowCounter = 0;
     FChunkCount = Count;
+    FChunkRows = TL;
     for (size_t i = 0; i < Count; ++i) {
       TChunk C = ChunkAt(FV.TileOffsets, FV.TileByteCounts, i);
       const auto Col = Integer((int64_t(i) % Across) * TW);
@@ -478,6 +512,28 @@ class TStripDecoder {
     C.Data = FDir.Data() + Off;
     C.Size = size_t(Size);
     return C;
+  }
+
+  // Whether the chunk's bytes can code Rows rows of Pixels pixels
+  // (RowBytes bytes each) at its compression's greatest expansion; a fax
+  // row takes at least a bit.
+  bool ChunkCanDescribe(const TChunk& C, Integer Rows, Integer Pixels, size_t RowBytes) const {
+    const auto Size = int64_t(C.Size);
+    const int64_t Area = int64_t(Rows) * Pixels;
+    switch (FV.Compression) {
+      case 2:
+      case 3:
+      case 4: return CCITTDataCanDescribe(Pixels, Rows, Size);
+      case 5:
+      case 32773: {
+        // Row bytes a data byte can give, times the pixels a row byte holds.
+        const int64_t Expansion = FV.Compression == 5 ? kLzwBytesPerByte : kPackBitsBytesPerByte;
+        const auto Bytes = std::max<int64_t>(int64_t(RowBytes), 1);
+        const int64_t PixelsPerRowByte = std::max<int64_t>(1, (int64_t(Pixels) + Bytes - 1) / Bytes);
+        return plat::DataCanDescribe(Area, Size, Expansion * PixelsPerRowByte);
+      }
+      default: return true;  // raw rows are checked row by row
+    }
   }
 
   size_t RowBytesFor(Integer Pixels, Integer Samples) const {
@@ -592,11 +648,15 @@ class TStripDecoder {
 
   void ConvertRows(TChunk& C, Integer FirstRow, Integer Rows, Integer Pixels, Integer Col) {
     if (FV.Compression == 7) {
-      ConvertJpeg(C, FirstRow, Col);
+      ConvertJpeg(C, FirstRow, Rows, Pixels, Col);
       return;
     }
     const Integer S = FV.SamplesPerPixel;
     const size_t RowBytes = RowBytesFor(Pixels, S);
+    if (!ChunkCanDescribe(C, Rows, Pixels, RowBytes)) {
+      FProgress.Abort();
+      return;
+    }
     PrepareBuffers(Pixels, S, RowBytes);
     if (FV.Kind == TRowKind::Bilevel) C.RefLine.assign(RowBytes, 0xFF);
     const bool Inv = Invert();
@@ -622,6 +682,11 @@ class TStripDecoder {
   void ConvertPlanarRows(TChunk (&Planes)[3], Integer FirstRow, Integer Rows) {
     const Integer Pixels = FV.ImageWidth;
     const auto RowBytes = size_t(Pixels);
+    for (const TChunk& P : Planes)
+      if (!ChunkCanDescribe(P, Rows, Pixels, RowBytes)) {
+        FProgress.Abort();
+        return;
+      }
     PrepareBuffers(Pixels, 3, RowBytes);
     std::vector<Byte> Plane[3];
     for (auto& P : Plane) P.assign(RowBytes * 2 + 16, 0);
@@ -645,7 +710,16 @@ class TStripDecoder {
     for (TChunk& P : Planes) ReleaseLZW(P);
   }
 
-  void ConvertJpeg(TChunk& C, Integer FirstRow, Integer Col) {
+  void ConvertJpeg(TChunk& C, Integer FirstRow, Integer Rows, Integer Pixels, Integer Col) {
+    // A strip or tile's picture is no larger than its place in the image (a
+    // last strip may be coded at the full strip height): a larger one would
+    // cost more than the image, once for every chunk that shares its data.
+    Integer FrameWidth = 0, FrameHeight = 0;
+    if (JpegFrameSize(C.Data, C.Size, FrameWidth, FrameHeight) &&
+        (FrameWidth > Pixels || FrameHeight > std::max(Rows, FChunkRows))) {
+      FProgress.Abort();
+      return;
+    }
     TMemoryStream Strip;
     if (C.Size > 0) Strip.WriteBuffer(C.Data, int32_t(C.Size));
     Strip.SetPosition(0);
@@ -709,6 +783,7 @@ class TStripDecoder {
   TPxBitmap* FBitmap;
   TPxCodecProgress& FProgress;
   size_t FChunkCount = 0;
+  Integer FChunkRows = 0;  // the rows a strip or tile holds
   std::vector<Byte> FRow;
   std::vector<TPxRGBTriple> FPixels;
   std::vector<Byte> FAlpha;
@@ -1013,25 +1088,34 @@ void ReadTIFFStream(TPxBitmap* Bitmap, TStream* Stream, Integer& PageCount, bool
     V.TileByteCounts = V.StripByteCounts;
   }
   const int64_t Pixels = int64_t(W) * H;
-  const int64_t Allowed = std::max(kPixelsAlwaysAllowed, int64_t(Data.size()) * kPixelsPerDataByte);
+  const auto DataBytes = int64_t(Data.size());
   V.Kind = RowKindOf(V);
   const bool Fax = V.Compression >= 2 && V.Compression <= 4;
   const bool Known = V.Compression == 1 || Fax || V.Compression == 5 || V.Compression == 7 ||
                      V.Compression == 32773;
-  bool Bad = W <= 0 || H <= 0 || W > kMaxSide || H > kMaxSide || Pixels > Allowed || !Known ||
+  bool Bad = W <= 0 || H <= 0 || W > kMaxSide || H > kMaxSide ||
+             !plat::DataCanDescribe(Pixels, DataBytes, kPixelsPerDataByte) || !Known ||
              (V.Kind == TRowKind::Unsupported && V.Compression != 7) ||
              (Fax && V.Kind != TRowKind::Bilevel) ||
              (V.Compression == 7 && V.Kind == TRowKind::Bilevel) ||
              (V.Kind == TRowKind::Palette && V.ColorMap.empty()) ||
              (V.Kind == TRowKind::PaletteAlpha && V.ColorMap.empty());
-  if (Tiled)
+  if (Tiled) {
     Bad = Bad || V.TileWidth <= 0 || V.TileLength <= 0 || V.TileWidth > kMaxSide ||
-          V.TileLength > kMaxSide || int64_t(V.TileWidth) * V.TileLength > Allowed ||
-          V.PlanarConfiguration != 1;
-  else
+          V.TileLength > kMaxSide || V.PlanarConfiguration != 1;
+    // Every tile is decoded whole, so the tiles' area is what the data must
+    // describe: wide tiles over a narrow image would cost far more than it.
+    if (!Bad) {
+      const int64_t Across = (int64_t(W) + V.TileWidth - 1) / V.TileWidth;
+      const int64_t Down = (int64_t(H) + V.TileLength - 1) / V.TileLength;
+      Bad = !plat::DataCanDescribe(Across * V.TileWidth * (Down * V.TileLength), DataBytes,
+                                   kPixelsPerDataByte);
+    }
+  } else {
     Bad = Bad || (V.PlanarConfiguration != 1 &&
                   !(V.PlanarConfiguration == 2 && V.Photometric == 2 &&
                     V.SamplesPerPixel == 3 && V.BitsPerSample == 8 && V.Compression != 7));
+  }
   if (Bad) {
     Progress.Abort();
     return;
@@ -1042,13 +1126,22 @@ void ReadTIFFStream(TPxBitmap* Bitmap, TStream* Stream, Integer& PageCount, bool
                        (V.SamplesPerPixel == 4 && V.Photometric == 2)) &&
       !Mask)
     Mask = std::make_unique<TPxMask>();
-  if (Mask) {
-    Mask->Allocate(W, H, 8);
-    Mask->Fill(255);
-    Mask->SetFull(true);
+  try {
+    // The whole cost is taken before anything is allocated.
+    plat::TDecodeBudget Budget;
+    if (Mask) Budget.Take(internal::ImageBytes(W, H, 8));
+    internal::AllocateFromBudget(Budget, Bitmap, W, H,
+                                 V.Kind == TRowKind::Bilevel ? pxpk1Bit : pxpk24RGB);
+    if (Mask) {
+      Mask->Allocate(W, H, 8);
+      Mask->Fill(255);
+      Mask->SetFull(true);
+    }
+  } catch (const Exception&) {
+    Progress.Abort();
+    return;
   }
   V.Mask = IgnoreAlpha ? nullptr : Mask.get();
-  Bitmap->Allocate(W, H, V.Kind == TRowKind::Bilevel ? pxpk1Bit : pxpk24RGB);
 
   TStripDecoder Decoder(Dir, V, Bitmap, Progress);
   if (Tiled)

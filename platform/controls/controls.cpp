@@ -26,6 +26,7 @@ void InitControls() {
     controls::RegisterUpDownClass();
     controls::RegisterTabControlClass();
     controls::RegisterColorDialogClass();
+    controls::RegisterFileDialogClass();
   });
 }
 

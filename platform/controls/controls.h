@@ -2,7 +2,9 @@
 // share (class names, registration, dialog codes, owner-draw records).
 // Each control's own styles, messages and notifications are in its header:
 // button.h, static_text.h, edit.h, listbox.h, combobox.h, header.h,
-// listview.h, statusbar.h, progress.h, trackbar.h, updown.h, tabctrl.h; the message box made of them is in msgbox.h.
+// listview.h, statusbar.h, progress.h, trackbar.h, updown.h, tabctrl.h; the
+// message box made of them is in msgbox.h, the common dialogs in colordlg.h
+// and filedlg.h.
 #pragma once
 
 #include "platform/user/user.h"

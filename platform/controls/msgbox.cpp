@@ -201,14 +201,17 @@ int MessageBoxEx(HWND hWnd, const char* lpText, const char* lpCaption, UINT uTyp
   return MessageBox(hWnd, lpText, lpCaption, uType);
 }
 
-int MessageBox(HWND hWnd, const char* lpText, const char* lpCaption, UINT uType) {
-  std::vector<TBoxButton> buttons = ButtonsOf(uType);
+namespace {
+
+// The box with the given buttons, the default one's index and the id that
+// Esc and the close box choose (0: none).
+int ShowBox(HWND hWnd, const char* lpText, const char* lpCaption, UINT uType,
+            const std::vector<TBoxButton>& buttons, int defIndex, int cancelId) {
   if (buttons.empty() || (hWnd && !IsWindow(hWnd))) {
     SetLastError(hWnd && !IsWindow(hWnd) ? ERROR_INVALID_WINDOW_HANDLE : ERROR_INVALID_PARAMETER);
     return 0;
   }
   InitControls();
-  if (uType & MB_HELP) buttons.push_back({IDHELP, sMsgBoxHelp});
   std::string text = lpText ? lpText : "";
   std::string caption = lpCaption ? lpCaption : sMsgBoxDefaultCaption;
   HWND owner = hWnd ? GetAncestor(hWnd, GA_ROOT) : nullptr;
@@ -229,6 +232,12 @@ int MessageBox(HWND hWnd, const char* lpText, const char* lpCaption, UINT uType)
   DrawText(screen, text.c_str(), int(text.size()), &textRect, textFormat | DT_CALCRECT);
   SIZE captionSize{};
   GetTextExtentPoint32(screen, caption.c_str(), int(caption.size()), &captionSize);
+  int buttonWidth = kButtonWidth;
+  for (const TBoxButton& b : buttons) {
+    RECT r{0, 0, 0, 0};
+    DrawText(screen, b.Text, -1, &r, DT_CALCRECT | DT_SINGLELINE);
+    buttonWidth = std::max(buttonWidth, int(r.Width()) + 16);
+  }
   SelectObject(screen, oldFont);
   ReleaseDC(nullptr, screen);
 
@@ -239,9 +248,9 @@ int MessageBox(HWND hWnd, const char* lpText, const char* lpCaption, UINT uType)
   int blockHeight = std::max(textRect.Height(), icon ? 32 : 0);
   int textTop = kMargin + (blockHeight - textRect.Height()) / 2;
   int count = int(buttons.size());
-  int rowWidth = count * kButtonWidth + (count - 1) * kButtonGap;
-  int clientWidth = std::max({textLeft + textRect.Width() + kMargin, rowWidth + 2 * kMargin,
-                              int(captionSize.cx) + 60});
+  int rowWidth = count * buttonWidth + (count - 1) * kButtonGap;
+  int clientWidth = std::max(
+      {textLeft + textRect.Width() + kMargin, rowWidth + 2 * kMargin, int(captionSize.cx) + 60});
   int rowTop = kMargin + blockHeight + kRowGap;
   int clientHeight = rowTop + kButtonHeight + kMargin;
 
@@ -258,17 +267,17 @@ int MessageBox(HWND hWnd, const char* lpText, const char* lpCaption, UINT uType)
   x = std::max(work.Left, std::min(x, work.Right - width));
   y = std::max(work.Top, std::min(y, work.Bottom - height));
 
-  HWND box = CreateWindowEx(exStyle, kBoxClass, caption.c_str(), style, x, y, width, height,
-                            owner, nullptr, nullptr, nullptr);
+  HWND box = CreateWindowEx(exStyle, kBoxClass, caption.c_str(), style, x, y, width, height, owner,
+                            nullptr, nullptr, nullptr);
   if (!box) return 0;
   TBoxState state;
   state.Owner = owner;
   SetWindowLongPtr(box, 0, reinterpret_cast<LONG_PTR>(&state));
 
   auto child = [&](const char* cls, const char* title, DWORD childStyle, RECT r, int id) {
-    HWND c = CreateWindowEx(0, cls, title, WS_CHILD | WS_VISIBLE | childStyle, r.Left, r.Top,
-                            r.Width(), r.Height(), box, reinterpret_cast<HMENU>(intptr_t(id)),
-                            nullptr, nullptr);
+    HWND c =
+        CreateWindowEx(0, cls, title, WS_CHILD | WS_VISIBLE | childStyle, r.Left, r.Top, r.Width(),
+                       r.Height(), box, reinterpret_cast<HMENU>(intptr_t(id)), nullptr, nullptr);
     if (c) SendMessage(c, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
     return c;
   };
@@ -278,19 +287,17 @@ int MessageBox(HWND hWnd, const char* lpText, const char* lpCaption, UINT uType)
   }
   child(WC_STATIC, text.c_str(), SS_LEFT | SS_NOPREFIX,
         Bounds(textLeft, textTop, textRect.Width(), textRect.Height()), kTextId);
-  int defIndex = int((uType & MB_DEFMASK) >> 8);
-  if (defIndex >= count) defIndex = 0;
+  if (defIndex < 0 || defIndex >= count) defIndex = 0;
   int bx = (clientWidth - rowWidth) / 2;
   for (int i = 0; i < count; ++i) {
     const TBoxButton& b = buttons[size_t(i)];
     DWORD bs = DWORD(WS_TABSTOP) | DWORD(i == defIndex ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON) |
                (i == 0 ? DWORD(WS_GROUP) : 0U);
     state.Buttons.push_back(
-        child(WC_BUTTON, b.Text, bs, Bounds(bx, rowTop, kButtonWidth, kButtonHeight), b.Id));
-    bx += kButtonWidth + kButtonGap;
-    if (b.Id == IDCANCEL) state.CancelId = IDCANCEL;
+        child(WC_BUTTON, b.Text, bs, Bounds(bx, rowTop, buttonWidth, kButtonHeight), b.Id));
+    bx += buttonWidth + kButtonGap;
   }
-  if (!state.CancelId && (uType & MB_TYPEMASK) == MB_OK) state.CancelId = IDOK;
+  state.CancelId = cancelId;
   state.Focus = state.Buttons[size_t(defIndex)];
 
   // Modal: the owner takes no input while the box runs; its focus comes
@@ -352,6 +359,34 @@ int MessageBox(HWND hWnd, const char* lpText, const char* lpCaption, UINT uType)
       GetActiveWindow() == owner)
     SetFocus(oldFocus);
   return state.Result;
+}
+
+}  // namespace
+
+int MessageBox(HWND hWnd, const char* lpText, const char* lpCaption, UINT uType) {
+  std::vector<TBoxButton> buttons = ButtonsOf(uType);
+  if (buttons.empty()) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return 0;
+  }
+  int cancelId = 0;
+  for (const TBoxButton& b : buttons)
+    if (b.Id == IDCANCEL) cancelId = IDCANCEL;
+  if (!cancelId && (uType & MB_TYPEMASK) == MB_OK) cancelId = IDOK;
+  if (uType & MB_HELP) buttons.push_back({IDHELP, sMsgBoxHelp});
+  return ShowBox(hWnd, lpText, lpCaption, uType, buttons, int((uType & MB_DEFMASK) >> 8), cancelId);
+}
+
+int MessageBoxWithButtons(HWND hWnd, const char* lpText, const char* lpCaption, UINT uType,
+                          const TMsgBoxButton* buttons, int count, int defaultIndex, int cancelId) {
+  if (!buttons || count <= 0) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return 0;
+  }
+  std::vector<TBoxButton> list;
+  for (int i = 0; i < count; ++i)
+    list.push_back({buttons[i].Id, buttons[i].Text ? buttons[i].Text : ""});
+  return ShowBox(hWnd, lpText, lpCaption, uType, list, defaultIndex, cancelId);
 }
 
 }  // namespace plat

@@ -62,6 +62,18 @@ int MessageBox(HWND hWnd, const char* lpText, const char* lpCaption, UINT uType)
 int MessageBoxEx(HWND hWnd, const char* lpText, const char* lpCaption, UINT uType,
                  WORD wLanguageId);
 
+// A box with the caller's own buttons, in order (ids and captions), the
+// index of the default one, and the id Esc and the close box choose (0:
+// they do nothing). uType gives the icon and modality; its button bits are
+// not used. A button with id IDHELP sends WM_HELP to the owner and leaves
+// the box up. Returns the id chosen, 0 as MessageBox.
+struct TMsgBoxButton {
+  int Id;
+  const char* Text;
+};
+int MessageBoxWithButtons(HWND hWnd, const char* lpText, const char* lpCaption, UINT uType,
+                          const TMsgBoxButton* buttons, int count, int defaultIndex, int cancelId);
+
 // Called on the box's thread once the box is shown and waiting, with the
 // box; tests answer it there by injecting input or by pressing its buttons.
 // Returns the hook replaced; a nil hook removes it. One per thread.

@@ -1,6 +1,10 @@
 #include "platform/forms/dialogs.h"
 
+#include <vector>
+
+#include "platform/controls/controls_messages.h"
 #include "platform/controls/msgbox.h"
+#include "platform/forms/forms_messages.h"
 #include "platform/user/input.h"
 
 namespace plat {
@@ -10,23 +14,38 @@ namespace {
 constexpr const char* kCaptions[] = {"Warning", "Error", "Information", "Confirm"};
 constexpr UINT kIcons[] = {MB_ICONWARNING, MB_ICONERROR, MB_ICONINFORMATION, MB_ICONQUESTION, 0};
 
-// The message box holding Buttons, and which of its buttons is the
-// default.
-UINT BoxType(TMsgDlgButtons Buttons) {
-  const bool Yes = Buttons.Contains(mbYes) || Buttons.Contains(mbYesToAll);
-  const bool No = Buttons.Contains(mbNo) || Buttons.Contains(mbNoToAll);
-  const bool Cancel = Buttons.Contains(mbCancel);
-  UINT Type = MB_OK;
-  if (Yes || No)
-    Type = Cancel ? MB_YESNOCANCEL : MB_YESNO;
-  else if (Buttons.Contains(mbAbort) || Buttons.Contains(mbIgnore))
-    Type = MB_ABORTRETRYIGNORE | MB_DEFBUTTON2;  // Retry
-  else if (Buttons.Contains(mbRetry))
-    Type = MB_RETRYCANCEL;
-  else if (Cancel)
-    Type = MB_OKCANCEL;
-  if (Buttons.Contains(mbHelp)) Type |= MB_HELP;
-  return Type;
+// Each button's id in the box (the message box's own where it has one)
+// and caption, in the order the buttons stand.
+struct TButtonKind {
+  TMsgDlgBtn Button;
+  int Id;
+  const char* Caption;
+};
+constexpr TButtonKind kButtons[] = {
+    {mbYes, IDYES, sMsgBoxYes},
+    {mbNo, IDNO, sMsgBoxNo},
+    {mbOK, IDOK, sMsgBoxOK},
+    {mbCancel, IDCANCEL, sMsgBoxCancel},
+    {mbAbort, IDABORT, sMsgBoxAbort},
+    {mbRetry, IDRETRY, sMsgBoxRetry},
+    {mbIgnore, IDIGNORE, sMsgBoxIgnore},
+    {mbAll, kMsgDlgAllId, sMsgDlgAll},
+    {mbNoToAll, kMsgDlgNoToAllId, sMsgDlgNoToAll},
+    {mbYesToAll, kMsgDlgYesToAllId, sMsgDlgYesToAll},
+    {mbHelp, IDHELP, sMsgBoxHelp},
+};
+
+Integer ResultOf(int Id) {
+  switch (Id) {
+    case kMsgDlgAllId:
+      return mrAll;
+    case kMsgDlgNoToAllId:
+      return mrNoToAll;
+    case kMsgDlgYesToAllId:
+      return mrYesToAll;
+    default:
+      return Id;  // IDOK ... IDNO are the modal results of the same name
+  }
 }
 
 Integer ShowBox(const std::string& Text, const std::string& Caption, UINT Flags) {
@@ -39,11 +58,38 @@ std::string Title() { return Application != nullptr ? Application->GetTitle() : 
 
 }  // namespace
 
+HWND DialogOwnerWindow() {
+  HWND Owner = GetActiveWindow();
+  if (Owner == nullptr && Application != nullptr && Application->GetMainForm() != nullptr)
+    Owner = Application->GetMainForm()->GetWindowHandle();
+  return Owner;
+}
+
 Integer MessageDlg(const std::string& Msg, TMsgDlgType DlgType, TMsgDlgButtons Buttons,
                    Integer HelpCtx) {
   (void)HelpCtx;
   const std::string Caption = DlgType == mtCustom ? Title() : kCaptions[DlgType];
-  return ShowBox(Msg, Caption, BoxType(Buttons) | kIcons[DlgType]);
+  // The default button is OK, else Yes, else Retry; Esc and the close box
+  // choose Cancel, else No, else OK.
+  const TMsgDlgBtn Default = Buttons.Contains(mbOK)    ? mbOK
+                             : Buttons.Contains(mbYes) ? mbYes
+                                                       : mbRetry;
+  const TMsgDlgBtn Cancel = Buttons.Contains(mbCancel) ? mbCancel
+                            : Buttons.Contains(mbNo)   ? mbNo
+                                                       : mbOK;
+  std::vector<TMsgBoxButton> Shown;
+  int DefaultIndex = 0, CancelId = 0;
+  for (const TButtonKind& K : kButtons) {
+    if (!Buttons.Contains(K.Button)) continue;
+    if (K.Button == Default) DefaultIndex = int(Shown.size());
+    if (K.Button == Cancel) CancelId = K.Id;
+    Shown.push_back({K.Id, K.Caption});
+  }
+  if (Shown.empty()) return mrNone;
+  const int Id =
+      MessageBoxWithButtons(DialogOwnerWindow(), Msg.c_str(), Caption.c_str(), kIcons[DlgType],
+                            Shown.data(), int(Shown.size()), DefaultIndex, CancelId);
+  return ResultOf(Id);
 }
 
 void ShowMessage(const std::string& Msg) { ShowBox(Msg, Title(), MB_OK); }

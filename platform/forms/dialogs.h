@@ -31,12 +31,27 @@ inline const TMsgDlgButtons mbYesNoCancel{mbYes, mbNo, mbCancel};
 inline const TMsgDlgButtons mbOKCancel{mbOK, mbCancel};
 inline const TMsgDlgButtons mbAbortRetryIgnore{mbAbort, mbRetry, mbIgnore};
 
-// The buttons come in the message box's sets (OK; OK, Cancel; Yes, No;
-// Yes, No, Cancel; Abort, Retry, Ignore; Retry, Cancel; each with Help);
-// another set shows the nearest one. The default button is OK or Yes, else
-// Retry, else the first. HelpCtx is kept for callers; help is not provided.
+inline constexpr TModalResult mrNoToAll = 9;
+inline constexpr TModalResult mrYesToAll = 10;
+
+// The ids of the buttons for mbAll, mbNoToAll and mbYesToAll in the box
+// MessageDlg shows (the others have the message box's: IDYES, IDOK, ...),
+// for tests that answer it.
+inline constexpr int kMsgDlgAllId = 108;
+inline constexpr int kMsgDlgNoToAllId = 109;
+inline constexpr int kMsgDlgYesToAllId = 110;
+
+// The buttons stand in the order of TMsgDlgBtn. The default button is OK,
+// else Yes, else Retry; Esc and the close box choose Cancel, else No, else
+// OK (nothing when that button is not there). The result is the modal
+// result of the button chosen (mrNone for an empty set). Help leaves the
+// box up; HelpCtx is kept for callers, help is not provided.
 Integer MessageDlg(const std::string& Msg, TMsgDlgType DlgType, TMsgDlgButtons Buttons,
                    Integer HelpCtx = 0);
 void ShowMessage(const std::string& Msg);
+
+// The window the framework's dialogs are shown over: the active window,
+// else the main form's.
+HWND DialogOwnerWindow();
 
 }  // namespace plat

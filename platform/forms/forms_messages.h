@@ -18,5 +18,9 @@ inline constexpr const char* sMaskEditErr = "Invalid input value";
 inline constexpr const char* sInsertLineError = "Unable to insert a line";
 inline constexpr const char* sImageCanvasNeedsBitmap =
     "Can only modify an image if it contains a bitmap";
+// Message dialog buttons the message box has no text for.
+inline constexpr const char* sMsgDlgAll = "&All";
+inline constexpr const char* sMsgDlgNoToAll = "N&o to All";
+inline constexpr const char* sMsgDlgYesToAll = "Yes to &All";
 
 }  // namespace plat

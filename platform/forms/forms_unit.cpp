@@ -6,6 +6,7 @@
 #include "platform/forms/ext_ctrls.h"
 #include "platform/forms/forms.h"
 #include "platform/forms/img_list.h"
+#include "platform/forms/internal/std_dialogs_unit.h"
 #include "platform/rtl/debug_output.h"
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/published.h"
@@ -109,9 +110,11 @@ void RegisterServices() {
       });
   for (TClass C : {TTimer::StaticClass(), TImageList::StaticClass(), TAction::StaticClass()})
     RegisterClass(C);
+  RegisterStandardDialogs();
 }
 
 void UnregisterServices() {
+  UnregisterStandardDialogs();
   for (TClass C : {TTimer::StaticClass(), TImageList::StaticClass(), TAction::StaticClass()})
     UnRegisterClass(C);
   for (TClass C : {TTimer::StaticClass(), TCustomImageList::StaticClass(),

@@ -1,8 +1,12 @@
 #include "platform/forms/ui_test_kit.h"
 
+#include <cstdlib>
 #include <memory>
+#include <string>
 
 #include "platform/controls/button.h"
+#include "platform/controls/colordlg.h"
+#include "platform/controls/filedlg.h"
 #include "platform/controls/msgbox.h"
 #include "platform/user/backends/headless/headless.h"
 #include "platform/user/input.h"
@@ -86,6 +90,38 @@ void TUITest::AnswerNextMessageBox(
     SetMessageBoxHook(*Previous);  // one box only
     if (Seen) Seen(GetWindowText(Box), GetWindowText(GetDlgItem(Box, 0xFFFF)));
     if (HWND Button = GetDlgItem(Box, Id)) SendMessage(Button, BM_CLICK, 0, 0);
+  });
+}
+
+void TUITest::AnswerNextFileDialog(
+    const std::string& Names,
+    std::function<void(const std::string& Caption, const std::string& Folder)> Seen) {
+  auto Previous = std::make_shared<TFileDialogHook>();
+  *Previous = SetFileDialogHook([Names, Seen, Previous](HWND Dialog) {
+    SetFileDialogHook(*Previous);  // one dialog only
+    if (Seen) Seen(GetWindowText(Dialog), GetWindowText(GetDlgItem(Dialog, kFileFolderId)));
+    if (!Names.empty()) {
+      SetWindowText(GetDlgItem(Dialog, kFileNameId), Names.c_str());
+      SendMessage(GetDlgItem(Dialog, IDOK), BM_CLICK, 0, 0);
+    }
+    // Still up: cancelled, or the answer was refused.
+    if (IsWindow(Dialog)) SendMessage(GetDlgItem(Dialog, IDCANCEL), BM_CLICK, 0, 0);
+  });
+}
+
+void TUITest::AnswerNextColorDialog(TColor Color, bool Ok, std::function<void(TColor Shown)> Seen) {
+  auto Previous = std::make_shared<TColorDialogHook>();
+  *Previous = SetColorDialogHook([Color, Ok, Seen, Previous](HWND Dialog) {
+    SetColorDialogHook(*Previous);  // one dialog only
+    auto Part = [Dialog](int Id) { return std::atoi(GetWindowText(GetDlgItem(Dialog, Id)).c_str()); };
+    if (Seen) Seen(TColor(RGB(Part(COLOR_RED), Part(COLOR_GREEN), Part(COLOR_BLUE))));
+    if (Ok) {
+      const COLORREF Rgb = COLORREF(ColorToRGB(Color));
+      const int Values[3] = {GetRValue(Rgb), GetGValue(Rgb), GetBValue(Rgb)};
+      for (int k = 0; k < 3; ++k)
+        SetWindowText(GetDlgItem(Dialog, COLOR_RED + k), std::to_string(Values[k]).c_str());
+    }
+    SendMessage(GetDlgItem(Dialog, Ok ? IDOK : IDCANCEL), BM_CLICK, 0, 0);
   });
 }
 

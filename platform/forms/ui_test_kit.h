@@ -4,7 +4,7 @@
 // injected input, so they take the path real input takes; the next message
 // box or modal form is answered by a script; RunUntilIdle handles
 // everything waiting without moving the clock; Screenshot saves a form as
-// a PNG file.
+// a PNG file. The next file or colour dialog is answered the same way.
 #pragma once
 
 #include <functional>
@@ -35,6 +35,18 @@ class TUITest {
   // Script runs once the next modal form is up and idle; it ends the form
   // (ModalResult, a click) or the form stays up.
   static void AnswerNextModalForm(std::function<void(TCustomForm* Form)> Script);
+  // The next file dialog gets Names typed into its file name box (several
+  // in quotes: "\"a.gif\" \"b.gif\"") and its OK button pressed; empty Names
+  // press Cancel. Seen, when given, first receives its caption and the
+  // folder it shows. When the dialog refuses the answer (a message box has
+  // said why, answered meanwhile), it is cancelled, so the test goes on.
+  static void AnswerNextFileDialog(
+      const std::string& Names,
+      std::function<void(const std::string& Caption, const std::string& Folder)> Seen = {});
+  // The next colour dialog is answered with Color (OK), or cancelled.
+  // Shown, when given, first receives the colour it shows.
+  static void AnswerNextColorDialog(TColor Color, bool Ok = true,
+                                    std::function<void(TColor Shown)> Seen = {});
   // Saves the window of Control as a PNG file; false on failure.
   static bool Screenshot(TWinControl* Control, const std::string& FileName);
 };

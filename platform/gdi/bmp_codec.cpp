@@ -333,12 +333,15 @@ TDibImage DecodeAt(std::span<const uint8_t> data, size_t infoAt, bool isFile, si
 
   const std::span<const uint8_t> pixels = data.subspan(pixelAt);
   size_t end = pixelAt;
+  // One picture's pixels may take no more than the memory there is.
+  TDecodeBudget budget;
   if (plan.Rle) {
     std::span<const uint8_t> src = pixels;
     if (info.SizeImage != 0 && info.SizeImage < src.size()) src = src.first(info.SizeImage);
     if (!DataCanDescribe(info.Width * height, static_cast<int64_t>(src.size()),
                          kBmpRlePixelsPerByte))
       Fail("RLE data too short for the image size");
+    budget.Take(pixelBytes);
     AllocPixels(dib.Bits, pixelBytes);
     end += DecodeRle(src, dib);
   } else if (pixelBytes > 0) {
@@ -346,6 +349,7 @@ TDibImage DecodeAt(std::span<const uint8_t> data, size_t infoAt, bool isFile, si
     const int64_t lastRow = (info.Width * info.Bits + 7) / 8;
     if (static_cast<int64_t>(pixels.size()) < (height - 1) * rowBytes + lastRow)
       Fail("pixel data truncated");
+    budget.Take(pixelBytes);
     AllocPixels(dib.Bits, pixelBytes);
     for (int64_t i = 0; i < height; ++i) {
       const int64_t n = std::min<int64_t>(rowBytes, pixels.size() - i * rowBytes);

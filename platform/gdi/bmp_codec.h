@@ -79,6 +79,8 @@ TDibImage MakeDibImage(int32_t width, int32_t height, int32_t bitCount);
 // Decodes a BMP file image ("BM" file header; a file-size field of 0 is
 // accepted). When Consumed is given it receives the number of bytes the
 // image occupies, so several images can follow one another in a buffer.
+// Pixels past the memory there is (a TDecodeBudget) raise EOutOfMemory
+// before they are allocated, here and in DecodePackedDib.
 TDibImage DecodeBmp(std::span<const uint8_t> data, size_t* consumed = nullptr);
 // Decodes a packed DIB: the information header, masks and colour table,
 // then the pixels right after them.

@@ -15,6 +15,7 @@
 #include "platform/gdi/bmp_codec.h"
 #include "platform/gdi/internal/metafile_records.h"
 #include "platform/rtl/codepage.h"
+#include "platform/rtl/decode_limits.h"
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/utf8.h"
 
@@ -119,7 +120,7 @@ class TPlayer {
   bool Text(DWORD type, const TRecordView& r);
   bool Blit(DWORD type, const TRecordView& r);
   std::optional<TRecordDib> ReadDib(const TRecordView& r, DWORD offBmi, DWORD cbBmi, DWORD offBits,
-                                    DWORD cbBits, UINT usage, LONG scans = 0) const;
+                                    DWORD cbBits, UINT usage, LONG scans = 0);
   void Bezier(std::vector<POINT>& out, POINT p0, POINT p1, POINT p2, POINT p3) const;
   void KeepInside() { ExtSelectClipRgn(FDc, FBase, RGN_AND); }
 
@@ -133,6 +134,10 @@ class TPlayer {
   double FDevPerMmX = 96 / 25.4, FDevPerMmY = 96 / 25.4;
   // Reference device to target: x * FScaleX + FOffsetX.
   double FScaleX = 1, FOffsetX = 0, FScaleY = 1, FOffsetY = 0;
+  // The bitmaps of one playback: their pixels so far (which the
+  // metafile's bytes must be able to describe) and their memory.
+  int64_t FDibPixels = 0;
+  TDecodeBudget FDibBudget;
 };
 
 bool TPlayer::MapFrame(const RECT& rect) {
@@ -846,7 +851,7 @@ bool TPlayer::Text(DWORD type, const TRecordView& r) {
 
 std::optional<TRecordDib> TPlayer::ReadDib(const TRecordView& r, DWORD offBmi, DWORD cbBmi,
                                            DWORD offBits, DWORD cbBits, UINT usage,
-                                           LONG scans) const {
+                                           LONG scans) {
   // Colour tables of palette indexes need the recording device's palette.
   if (usage != DIB_RGB_COLORS) return std::nullopt;
   if (cbBmi < sizeof(BITMAPCOREHEADER) || !r.Has(offBmi, cbBmi) || !r.Has(offBits, cbBits))
@@ -879,14 +884,27 @@ std::optional<TRecordDib> TPlayer::ReadDib(const TRecordView& r, DWORD offBmi, D
     bits = h.biBitCount;
   }
   // The pixels a bitmap would expand to are bounded before anything is
-  // decoded (compressed data expand).
-  if (DibStride(width, std::max<int64_t>(bits, 1)) * height > kMaxMetafileDibBytes)
+  // decoded (compressed data expand), divided so that no product of the
+  // header's fields overflows. Over the whole playback the bitmaps may
+  // expand to no more than the metafile's bytes can describe, so records
+  // repeating a few bytes of run-length data cannot cost a picture each,
+  // and to no more than the memory there is.
+  const int64_t stride = DibStride(width, std::clamp<int64_t>(bits, 1, 32));
+  if (height > 0 && stride > kMaxMetafileDibBytes / height) return std::nullopt;
+  const int64_t pixels = width * height;
+  if (!DataCanDescribe(FDibPixels + pixels, int64_t(FBytes.size()), kBmpRlePixelsPerByte))
     return std::nullopt;
+  try {
+    FDibBudget.Take(stride * height);
+  } catch (const EOutOfMemory&) {
+    return std::nullopt;
+  }
+  FDibPixels += pixels;
   TRecordDib result;
   result.TopDown = topDown;
   try {
     result.Image = DecodePackedDib(packed);
-  } catch (const EInvalidGraphic&) {
+  } catch (const Exception&) {  // damaged, or past the memory there is
     return std::nullopt;
   }
   const TDibImage& image = result.Image;

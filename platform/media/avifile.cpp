@@ -11,6 +11,8 @@
 
 #include "platform/media/internal/avi_riff.h"
 #include "platform/media/internal/handle_table.h"
+#include "platform/rtl/decode_limits.h"
+#include "platform/rtl/exceptions.h"
 
 namespace plat {
 
@@ -78,8 +80,7 @@ class TFrameReader {
 
  private:
   const TDibImage* Picture(int32_t chunk) {
-    for (auto& [c, picture] : FReady)
-      if (c == chunk) return &picture;
+    if (const TDibImage* ready = Ready(chunk)) return ready;
     // Forward from where decoding stands, unless the frame's picture came
     // and went already or a key frame lies between.
     const bool reachable =
@@ -95,8 +96,7 @@ class TFrameReader {
     std::vector<uint8_t> bytes;
     const TAviDecoder::TEmit emit = [this](const TDibImage& picture) { Accept(picture); };
     for (;;) {
-      for (auto& [c, picture] : FReady)
-        if (c == chunk) return &picture;
+      if (const TDibImage* ready = Ready(chunk)) return ready;
       if (FNext < static_cast<int32_t>(frames.size())) {
         const int32_t c = FNext++;
         const TAviChunk& f = frames[c];
@@ -115,16 +115,27 @@ class TFrameReader {
     }
   }
 
+  // The chunk's picture when it has come. Pictures of earlier chunks are
+  // let go on the way: going back decodes again from a key frame, and
+  // keeping them would hold up to 32 frames for a few bytes of delta data.
+  const TDibImage* Ready(int32_t chunk) {
+    while (!FReady.empty() && FReady.front().first < chunk) FReady.pop_front();
+    if (!FReady.empty() && FReady.front().first == chunk) return &FReady.front().second;
+    return nullptr;
+  }
+
   // Pairs each picture with the oldest chunk fed and not yet shown.
   void Accept(const TDibImage& picture) {
     if (FFed.empty()) throw EAviError("picture without a frame");
     if (picture.Width() != FWidth || picture.Height() != FHeight ||
         picture.BitCount() != FDecoder->OutputBitCount())
       throw EAviError("picture differs from the stream's frame size");
+    // Only the pictures a decoder holds back need keeping; those and the
+    // packed frame stay within the memory there was when the reader opened.
+    while (FReady.size() >= 32) FReady.pop_front();
+    CheckHeld(static_cast<int64_t>(picture.Bits.size()));
     FReady.emplace_back(FFed.front(), picture);
     FFed.pop_front();
-    // Only the pictures a decoder holds back need keeping.
-    while (FReady.size() > 32) FReady.pop_front();
   }
 
   void Pack(const TDibImage& picture) {
@@ -145,7 +156,9 @@ class TFrameReader {
     }
     const size_t extra = h.biCompression == BI_BITFIELDS ? sizeof picture.Masks
                                                           : table.size() * sizeof(RGBQUAD);
-    FPacked.resize(sizeof h + extra + picture.Bits.size());
+    const size_t packed = sizeof h + extra + picture.Bits.size();
+    if (packed > FPacked.size()) CheckHeld(static_cast<int64_t>(packed - FPacked.size()));
+    FPacked.resize(packed);
     uint8_t* p = FPacked.data();
     std::memcpy(p, &h, sizeof h);
     p += sizeof h;
@@ -157,8 +170,17 @@ class TFrameReader {
     if (!picture.Bits.empty()) std::memcpy(p, picture.Bits.data(), picture.Bits.size());
   }
 
+  // Raises EOutOfMemory when More bytes beside what the reader holds would
+  // pass its budget.
+  void CheckHeld(int64_t more) const {
+    int64_t held = static_cast<int64_t>(FPacked.size());
+    for (const auto& [c, picture] : FReady) held += static_cast<int64_t>(picture.Bits.size());
+    if (more > FBudget.Limit() - held) OutOfMemoryError();
+  }
+
   std::shared_ptr<TStreamObject> FStream;
   std::unique_ptr<TAviDecoder> FDecoder;
+  TDecodeBudget FBudget;  // measured when the reader opens
   int32_t FWidth = 0;
   int32_t FHeight = 0;
   std::vector<int32_t> FShown;  // the chunk each position shows, -1: none yet

@@ -14,6 +14,7 @@
 #include "imaging/io/pictor_io.h"
 #include "imaging/io/tests/codecs_test_support.h"
 #include "imaging/io/tests/imaging_io_test_support.h"
+#include "imaging/io/tests/pictor_io_test_support.h"
 #include "platform/rtl/buffered_stream.h"
 #include "platform/rtl/streams.h"
 #include "testing/controls_fixture.h"
@@ -31,22 +32,9 @@ class TImageView : public TPxView {
   std::unique_ptr<TPxBitmap> FImage;
 };
 
-class PictorIOFormats : public ztest::TControlsTest {
+class PictorIOFormats : public TPictorIOFixture {
  protected:
-  void SetUp() override {
-    TControlsTest::SetUp();
-    FIO = std::make_unique<TPictorIO>(nullptr);
-    FIO->OnFinishWork = [this](TObject*) { ++FFinished; };
-  }
-  void TearDown() override {
-    FIO.reset();
-    TControlsTest::TearDown();
-  }
-  std::string Name(const std::string& Leaf) const { return FFolder.Path() + "/" + Leaf; }
   void Put(TPxBitmap* Image) { FIO->GetPxBitmap()->Assign(Image); }
-  TCodecFolder FFolder;
-  std::unique_ptr<TPictorIO> FIO;
-  Integer FFinished = 0;
 };
 
 struct TFormatCase {
@@ -91,7 +79,7 @@ TEST_F(PictorIOFormats, RoundTripsThroughFilesAndStreams) {
     FIO->GetPxBitmap()->FreeImage();
     (FIO.get()->*c.LoadFile)(File);
     ASSERT_FALSE(FIO->AbortFlag);
-    EXPECT_EQ(FFinished, 2);
+    EXPECT_EQ(FFinished.load(), 2);
     EXPECT_EQ(FIO->GetParams()->FileType, c.FileType);
     EXPECT_EQ(FIO->GetParams()->FileName, File);
     ASSERT_EQ(FIO->GetPxBitmap()->GetWidth(), 13);

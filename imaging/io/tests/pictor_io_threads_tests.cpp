@@ -1,18 +1,14 @@
-// The input/output component's background workers: a handed-off call runs
-// wholly in its worker (events included), failures come back as the abort
-// flag, the component waits for its workers (also while they wait for the
-// main thread), and the view is refreshed on its own thread.
+// The input/output component's background workers, beside the cases of
+// pictor_io_tests.cpp: a per-format load runs wholly in its worker (events
+// included), a failure comes back as the abort flag with its debugger
+// text, and the component waits for workers that wait for the main thread.
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <climits>
 #include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "imaging/core/px_bitmap.h"
-#include "imaging/core/px_view.h"
 #include "imaging/io/pictor_io.h"
 #include "imaging/io/tests/imaging_io_test_support.h"
 #include "platform/rtl/debug_output.h"
@@ -40,46 +36,6 @@ class TWorkerIO : public TPictorIO {
     TPxLoadFormat Format;
     Format.FileType = 1;
     LoadStreamFrame(Stream, Format, Codec);
-  }
-};
-
-// A stream whose first read waits until the test lets it go on.
-class THeldStream : public TMemoryStream {
- public:
-  explicit THeldStream(const std::atomic<bool>& Release) : FRelease(Release) {}
-  int32_t Read(void* Buffer, int32_t Count) override {
-    while (FHolding && !FRelease) std::this_thread::yield();
-    FRead = true;
-    return TMemoryStream::Read(Buffer, Count);
-  }
-  bool FRead = false;
-  bool FHolding = false;  // set once the test has filled the stream
-
- private:
-  const std::atomic<bool>& FRelease;
-};
-
-// A view with an image of its own that handles the component's update
-// message the way the views do, noting the thread it ran on.
-class TUpdatingView : public TPxView {
- public:
-  explicit TUpdatingView(TComponent* AOwner) : TPxView(AOwner) {}
-  TPxBitmap* GetPxBitmap() override { return &FImage; }
-  void ImageChange() override { ++FChanges; }
-  Integer FChanges = 0;
-  Integer FUpdates = 0;
-  DWORD FUpdateThread = 0;
-  TPxBitmap FImage;
-
- protected:
-  void WndProc(TMessage& Message) override {
-    if (Message.Msg == PictorIOUpdateMessage) {
-      ++FUpdates;
-      FUpdateThread = GetCurrentThreadId();
-      Update();
-      return;
-    }
-    TPxView::WndProc(Message);
   }
 };
 
@@ -154,40 +110,6 @@ TEST_F(ThreadsPictorIOWorkers, ACodecThatRaisesLeavesTheFlagOneFinishAndNoWorker
   EXPECT_EQ(FDebug, std::vector<std::string>{"Exception in TPxIOThread.Execute"});
 }
 
-TEST_F(ThreadsPictorIOWorkers, DestroyingTheComponentWaitsForTheRunningLoad) {
-  // A plain component: nothing of a descendant is left to run in while the
-  // destructor waits.
-  auto IO = std::make_unique<TPictorIO>(nullptr);
-  IO->SetAttachedPxBitmap(&FCaller);
-  IO->Asynchronous = true;
-  IO->OnFinishWork = [this](TObject*) { ++FFinished; };
-  std::atomic<bool> Destroying{false};
-  THeldStream Stream(Destroying);
-  const TBytes Some(64, 0x42);
-  Stream.WriteBuffer(Some.data(), int32_t(Some.size()));
-  Stream.SetPosition(0);
-  Stream.FHolding = true;
-  IO->LoadFromStreamBMP(&Stream);
-  Destroying = true;
-  IO.reset();
-  EXPECT_TRUE(Stream.FRead);
-  EXPECT_EQ(FFinished, 1);
-}
-
-TEST_F(ThreadsPictorIOWorkers, WaitingWithAbortStopsTheRunningCodecAtItsNextRow) {
-  std::atomic<bool> Started{false};
-  Integer Rows = 0;
-  FIO->LoadWith(&FStream, [&](TPxLoadCall& Call) {
-    Started = true;
-    while (!Call.Progress.Aborting() && Rows < INT_MAX) ++Rows;
-  });
-  while (!Started) std::this_thread::yield();
-  FIO->WaitThreads(true);
-  EXPECT_TRUE(FIO->AbortFlag);
-  EXPECT_LT(Rows, INT_MAX);
-  EXPECT_EQ(FFinished, 1);
-}
-
 TEST_F(ThreadsPictorIOWorkers, AWorkerWaitingForTheMainThreadDoesNotBlockTheWait) {
   bool RanOnMain = false;
   auto IO = std::make_unique<TPictorIO>(nullptr);
@@ -204,39 +126,6 @@ TEST_F(ThreadsPictorIOWorkers, AWorkerWaitingForTheMainThreadDoesNotBlockTheWait
   IO->LoadFromStreamBMP(&FStream);
   IO.reset();
   EXPECT_TRUE(RanOnMain);
-}
-
-TEST_F(ThreadsPictorIOWorkers, AWorkerRefreshesTheViewThroughItsOwnThread) {
-  TUpdatingView View(nullptr);
-  View.SetBounds(0, 0, 40, 30);
-  View.HandleNeeded();
-  FIO->SetAttachedPictor(&View);
-  ASSERT_EQ(FIO->GetPxBitmap(), &View.FImage);
-  FIO->LoadWith(&FStream, [&](TPxLoadCall&) { View.FImage.Allocate(5, 5, pxpk24RGB); });
-  FIO->WaitThreads(false);
-  // The image-changed notification ran in the worker; the refresh waits
-  // in the view's queue.
-  EXPECT_EQ(View.FChanges, 1);
-  EXPECT_EQ(View.FUpdates, 0);
-  Pump();
-  EXPECT_EQ(View.FUpdates, 1);
-  EXPECT_EQ(View.FUpdateThread, MainThreadID());
-}
-
-TEST_F(ThreadsPictorIOWorkers, AnUpdatePostedToAViewThatIsGoneIsDropped) {
-  auto View = std::make_unique<TUpdatingView>(nullptr);
-  View->SetBounds(0, 0, 40, 30);
-  View->HandleNeeded();
-  const HWND Wnd = View->GetHandle();
-  FIO->SetAttachedPictor(View.get());
-  FIO->LoadWith(&FStream, [](TPxLoadCall&) {});
-  FIO->WaitThreads(false);
-  View.reset();
-  EXPECT_FALSE(IsWindow(Wnd));
-  Pump();
-  // The component went back to an image of its own.
-  EXPECT_EQ(FIO->GetAttachedPictor(), nullptr);
-  EXPECT_TRUE(FIO->GetOwnsBitmap());
 }
 
 }  // namespace

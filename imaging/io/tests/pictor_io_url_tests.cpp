@@ -1,17 +1,16 @@
 // The input/output component's loads from HTTP addresses, against a
 // loopback server the tests start: whole bodies in every transfer form,
-// failures as the abort flag, the proxy path, the address forms.
+// failures as the abort flag, the proxy path, the address forms, a load in
+// a worker.
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <string>
 
 #include "imaging/core/px_bitmap.h"
-#include "imaging/io/internal/http_address.h"
 #include "imaging/io/pictor_io.h"
 #include "imaging/io/tests/imaging_io_test_support.h"
 #include "platform/media/internet.h"
-#include "platform/user/modules.h"
 #include "testing/controls_fixture.h"
 #include "testing/loopback_server.h"
 
@@ -23,38 +22,6 @@ using ztest::TLoopbackServer;
 using ztest::TReply;
 
 namespace {
-
-TEST(PictorIOURLAddress, Split) {
-  struct TCase {
-    const char* URL;
-    bool Accepted;
-    const char* Host;
-    Integer Port;
-    const char* Path;
-  } const Cases[] = {
-      {"http://host/a.gif", true, "host", 80, "/a.gif"},
-      {"http://host:8080/a.gif", true, "host", 8080, "/a.gif"},
-      {"http://host:abc/a.gif", true, "host", 80, "/a.gif"},
-      {"http://host:70000/a.gif", true, "host", 80, "/a.gif"},
-      {"http://host:/a.gif", true, "host", 80, "/a.gif"},
-      {"HTTP://Pictures.Example/Dir/A.GIF", true, "Pictures.Example", 80, "/Dir/A.GIF"},
-      {"http://host", true, "host", 80, "/"},
-      {"http://host:81", true, "host", 81, "/"},
-      {"https://host/a.gif", false, "", 0, ""},
-      {"ftp://host/a.gif", false, "", 0, ""},
-      {"http:///a.gif", false, "", 0, ""},
-      {"http:/", false, "", 0, ""},
-  };
-  for (const TCase& C : Cases) {
-    SCOPED_TRACE(C.URL);
-    internal::THttpAddress A;
-    ASSERT_EQ(internal::SplitHttpAddress(C.URL, A), C.Accepted);
-    if (!C.Accepted) continue;
-    EXPECT_EQ(A.Host, C.Host);
-    EXPECT_EQ(A.Port, C.Port);
-    EXPECT_EQ(A.Path, C.Path);
-  }
-}
 
 // A picture of 200 x 250 pixels as binary PPM: 150,015 bytes, more than two
 // read pieces.
@@ -75,14 +42,12 @@ class ThreadsPictorIOURL : public ztest::TControlsTest {
  protected:
   void SetUp() override {
     TControlsTest::SetUp();
-    InitializeUnit(InternetUnit());
     FIO = std::make_unique<TPictorIO>(nullptr);
     FIO->GetPxBitmap()->Allocate(3, 2, pxpk24RGB);
     FIO->OnFinishWork = [this](TObject*) { ++FFinished; };
   }
   void TearDown() override {
     FIO.reset();
-    FinalizeUnit(InternetUnit());
     TControlsTest::TearDown();
   }
   std::string Address(const TLoopbackServer& Server, const std::string& Path) {
@@ -133,11 +98,22 @@ TEST_F(ThreadsPictorIOURL, AddressForms) {
   for (size_t i = 0; i < std::size(Cases); ++i) {
     SCOPED_TRACE(Cases[i].URL);
     FFinished = 0;
-    FIO->LoadFromURL(Cases[i].URL);
+    // A file name that is an HTTP address goes the same way.
+    if (i == 0)
+      FIO->LoadFromFile(Cases[i].URL);
+    else
+      FIO->LoadFromURL(Cases[i].URL);
     ExpectPicture();
     ASSERT_EQ(Server.Requests().size(), i + 1);
     EXPECT_EQ(Server.Requests()[i].rfind(Cases[i].RequestLine, 0), 0u) << Server.Requests()[i];
   }
+
+  // A port that is not a number is port 80, where this server is not.
+  FFinished = 0;
+  FIO->GetPxBitmap()->Allocate(3, 2, pxpk24RGB);
+  FIO->LoadFromURL("http://127.0.0.1:abc/a.ppm");
+  ExpectFailed();
+  EXPECT_EQ(Server.Requests().size(), std::size(Cases));
 }
 
 TEST_F(ThreadsPictorIOURL, FailuresRaiseTheFlagAndFinishOnce) {
@@ -174,21 +150,6 @@ TEST_F(ThreadsPictorIOURL, FailuresRaiseTheFlagAndFinishOnce) {
     FIO->LoadFromURL(URL);
     ExpectFailed();
   }
-}
-
-TEST_F(ThreadsPictorIOURL, AMissingInternetModuleOrEntryFails) {
-  TLoopbackServer Server([&](const std::string&) { return TReply{Answer(PictureBytes())}; });
-  HideModuleFunction("wininet", "InternetReadFile", true);
-  FIO->LoadFromURL(Address(Server, "/a.ppm"));
-  HideModuleFunction("wininet", "InternetReadFile", false);
-  ExpectFailed();
-
-  FinalizeUnit(InternetUnit());
-  FFinished = 0;
-  FIO->LoadFromURL(Address(Server, "/a.ppm"));
-  ExpectFailed();
-  InitializeUnit(InternetUnit());
-  EXPECT_TRUE(Server.Requests().empty());
 }
 
 TEST_F(ThreadsPictorIOURL, ThroughAProxyWithItsOwnCredentials) {

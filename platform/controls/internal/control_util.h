@@ -9,6 +9,9 @@
 
 #include "platform/gdi/gdi.h"
 #include "platform/rtl/utf8.h"
+#include "platform/user/input.h"
+#include "platform/user/metrics.h"
+#include "platform/user/nonclient.h"
 #include "platform/user/paint.h"
 #include "platform/user/queue.h"
 #include "platform/user/user.h"
@@ -179,6 +182,64 @@ bool NextModalMessage(MSG& m, HWND dlg, HWND owner, const bool& done, bool& hook
   return false;
 }
 
+// Registers a common dialog's window class: one pointer of extra bytes
+// for its state.
+inline void RegisterDialogClass(const char* name, WNDPROC proc) {
+  WNDCLASS wc;
+  wc.style = CS_GLOBALCLASS;
+  wc.lpfnWndProc = proc;
+  wc.cbWndExtra = sizeof(void*);
+  wc.hbrBackground = reinterpret_cast<HBRUSH>(intptr_t(COLOR_BTNFACE + 1));
+  wc.lpszClassName = name;
+  RegisterClass(&wc);
+}
+
+// A common dialog's hidden frame with a client area of the given size,
+// centred on its owner (on the screen without one).
+inline HWND CreateDialogFrame(const char* cls, const char* caption, DWORD style, int clientWidth,
+                              int clientHeight, HWND owner) {
+  const DWORD exStyle = WS_EX_DLGMODALFRAME | WS_EX_WINDOWEDGE | WS_EX_CONTROLPARENT;
+  RECT frame{0, 0, clientWidth, clientHeight};
+  AdjustWindowRectEx(&frame, style, FALSE, exStyle);
+  RECT around{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+  if (owner) GetWindowRect(owner, &around);
+  int x = around.Left + (around.Width() - frame.Width()) / 2;
+  int y = around.Top + (around.Height() - frame.Height()) / 2;
+  return CreateWindowEx(exStyle, cls, caption, style, std::max(0, x), std::max(0, y), frame.Width(),
+                        frame.Height(), owner, nullptr, nullptr, nullptr);
+}
+
+// Runs a common dialog modally over its owner: the owner takes no input
+// meanwhile, the dialog is shown and active with the focus on focus, each
+// message goes to key first (true: used), and at the end the owner comes
+// back before the dialog is destroyed (so it takes the activation) and gets
+// its focus back.
+template <class THook, class TKey>
+void RunModalDialog(HWND dlg, HWND owner, HWND focus, const bool& done, const THook& hook,
+                    TKey key) {
+  HWND oldFocus = GetFocus();
+  bool ownerWasEnabled = owner && IsWindowEnabled(owner);
+  if (ownerWasEnabled) EnableWindow(owner, FALSE);
+  ShowWindow(dlg, SW_SHOW);
+  SetActiveWindow(dlg);
+  SetFocus(focus);
+  UpdateWindow(dlg);
+  bool hookCalled = false;
+  MSG m;
+  while (NextModalMessage(m, dlg, owner, done, hookCalled, hook)) {
+    if (key(m)) continue;
+    TranslateMessage(&m);
+    DispatchMessage(&m);
+  }
+  if (ownerWasEnabled) EnableWindow(owner, TRUE);
+  if (IsWindow(dlg)) {
+    SetWindowLongPtr(dlg, 0, 0);
+    if (owner && GetActiveWindow() == dlg) SetActiveWindow(owner);
+    DestroyWindow(dlg);
+  }
+  if (oldFocus && IsWindow(oldFocus) && owner && GetActiveWindow() == owner) SetFocus(oldFocus);
+}
+
 // The letter after a single "&" in a caption, lower-cased ASCII; 0 if none.
 inline char PrefixLetter(const std::string& text) {
   for (size_t i = 0; i + 1 < text.size(); ++i)
@@ -228,6 +289,7 @@ void RegisterTrackBarClass();
 void RegisterUpDownClass();
 void RegisterTabControlClass();
 void RegisterColorDialogClass();
+void RegisterFileDialogClass();
 
 // Between a combo box and its list: the list tells the combo box that the
 // user chose item wParam (or cancelled) with the mouse.

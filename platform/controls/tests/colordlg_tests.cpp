@@ -5,6 +5,8 @@
 
 #include <functional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/controls/button.h"
 #include "platform/controls/edit.h"
@@ -94,17 +96,122 @@ TEST_F(ColorDialogs, AnswersFromTheHook) {
   }
 }
 
+TEST_F(ColorDialogs, DefinesCustomColors) {
+  struct Case {
+    const char* What;
+    DWORD Flags;
+    std::function<void(HWND)> Answer;  // ends with OK or Cancel
+    BOOL Want;
+    COLORREF Result;
+    std::vector<std::pair<int, COLORREF>> Custom;  // changed custom colours
+  };
+  auto typeHls = [](HWND d, int h, int s, int l) {
+    SetWindowText(GetDlgItem(d, COLOR_HUE), std::to_string(h).c_str());
+    SetWindowText(GetDlgItem(d, COLOR_SAT), std::to_string(s).c_str());
+    SetWindowText(GetDlgItem(d, COLOR_LUM), std::to_string(l).c_str());
+  };
+  auto click = [](HWND d, int id) { SendMessage(GetDlgItem(d, id), BM_CLICK, 0, 0); };
+  const Case cases[] = {
+      {"typed hue, saturation, luminosity added to the chosen swatch, kept after Cancel",
+       CC_FULLOPEN,
+       [&](HWND d) {
+         click(d, kColorSwatchFirst + kBasicColorCount + 2);
+         typeHls(d, 80, 240, 120);
+         click(d, COLOR_ADD);
+         click(d, COLOR_ADD);
+         click(d, IDCANCEL);
+       },
+       FALSE,
+       RGB(1, 2, 3),
+       {{2, RGB(0, 255, 0)}, {3, RGB(0, 255, 0)}}},
+      {"the field picks hue and saturation, the bar luminosity",
+       0,
+       [&](HWND d) {
+         click(d, COLOR_MIX);
+         ClickAt(GetDlgItem(d, COLOR_RAINBOW), 0, 0);  // from black: full red
+         click(d, COLOR_ADD);
+         ClickAt(GetDlgItem(d, COLOR_LUMSCROLL), 3, 0);  // the top: white
+         click(d, IDOK);
+       },
+       TRUE,
+       RGB(255, 255, 255),
+       {{0, RGB(255, 0, 0)}}},
+      {"red, green and blue show as hue, saturation, luminosity",
+       CC_FULLOPEN,
+       [&](HWND d) {
+         SetWindowText(GetDlgItem(d, COLOR_BLUE), "255");
+         EXPECT_EQ(TextOf(GetDlgItem(d, COLOR_HUE)), "160");
+         EXPECT_EQ(TextOf(GetDlgItem(d, COLOR_SAT)), "240");
+         EXPECT_EQ(TextOf(GetDlgItem(d, COLOR_LUM)), "120");
+         SetWindowText(GetDlgItem(d, COLOR_RED), "255");
+         SetWindowText(GetDlgItem(d, COLOR_GREEN), "255");
+         EXPECT_EQ(TextOf(GetDlgItem(d, COLOR_SAT)), "0");
+         EXPECT_EQ(TextOf(GetDlgItem(d, COLOR_LUM)), "240");
+         click(d, IDOK);
+       },
+       TRUE,
+       RGB(255, 255, 255),
+       {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.What);
+    COLORREF custom[kCustomColorCount];
+    for (int k = 0; k < kCustomColorCount; ++k) custom[k] = RGB(k, k, k);
+    bool panelBefore = true, panelAfter = false;
+    SetColorDialogHook([&](HWND d) {
+      panelBefore = IsWindowVisible(GetDlgItem(d, COLOR_RAINBOW));
+      if (!(c.Flags & CC_FULLOPEN)) {
+        RECT narrow, wide;
+        GetWindowRect(d, &narrow);
+        click(d, COLOR_MIX);
+        GetWindowRect(d, &wide);
+        EXPECT_GT(wide.Width(), narrow.Width());
+        EXPECT_FALSE(IsWindowEnabled(GetDlgItem(d, COLOR_MIX)));
+      }
+      panelAfter = IsWindowVisible(GetDlgItem(d, COLOR_RAINBOW));
+      c.Answer(d);
+    });
+    CHOOSECOLOR cc;
+    cc.hwndOwner = FParent;
+    cc.rgbResult = c.Want ? RGB(0, 0, 0) : RGB(1, 2, 3);
+    cc.lpCustColors = custom;
+    cc.Flags = CC_RGBINIT | c.Flags;
+    EXPECT_EQ(ChooseColor(&cc), c.Want);
+    EXPECT_EQ(cc.rgbResult, c.Result);
+    EXPECT_EQ(panelBefore, (c.Flags & CC_FULLOPEN) != 0);
+    EXPECT_TRUE(panelAfter);
+    for (int k = 0; k < kCustomColorCount; ++k) {
+      COLORREF want = RGB(k, k, k);
+      for (auto& [slot, color] : c.Custom)
+        if (slot == k) want = color;
+      EXPECT_EQ(custom[k], want) << "custom colour " << k;
+    }
+    AdvanceTestClock(1000);
+  }
+}
+
 TEST_F(ColorDialogs, LooksAndRefusals) {
   EXPECT_FALSE(ChooseColor(nullptr));
-  SetColorDialogHook([](HWND d) {
-    UpdateWindow(d);
-    ExpectMatchesGolden(d, "golden/color_dialog.png");
-    PostMessage(d, WM_CLOSE, 0, 0);
-  });
-  CHOOSECOLOR cc;
-  cc.rgbResult = RGB(0, 128, 128);
-  cc.Flags = CC_RGBINIT;
-  EXPECT_FALSE(ChooseColor(&cc));
+  struct Case {
+    DWORD Flags;
+    const char* Golden;
+  };
+  for (const Case& c : {Case{CC_PREVENTFULLOPEN, "golden/color_dialog.png"},
+                        Case{CC_FULLOPEN, "golden/color_dialog_full.png"}}) {
+    SCOPED_TRACE(c.Golden);
+    bool mixEnabled = true;
+    SetColorDialogHook([&](HWND d) {
+      mixEnabled = IsWindowEnabled(GetDlgItem(d, COLOR_MIX));
+      UpdateWindow(d);
+      ExpectMatchesGolden(d, c.Golden);
+      PostMessage(d, WM_CLOSE, 0, 0);
+    });
+    CHOOSECOLOR cc;
+    cc.rgbResult = RGB(0, 128, 128);
+    cc.Flags = CC_RGBINIT | c.Flags;
+    EXPECT_FALSE(ChooseColor(&cc));
+    EXPECT_FALSE(mixEnabled);
+  }
 }
 
 }  // namespace

@@ -11,7 +11,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/rtl/decode_limits.h"
 #include "platform/rtl/exceptions.h"
+#include "platform/rtl/memstatus.h"
 #include "platform/rtl/streams.h"
 #include "testing/byte_writer.h"
 #include "testing/run_program.h"
@@ -456,6 +458,30 @@ TEST(BmpCodec, LargeRleImageCodedInFullLoads) {
   ASSERT_EQ(dib.Height(), height);
   EXPECT_EQ(dib.Row(0)[width - 1], 0);
   EXPECT_EQ(dib.Row(height - 1)[0], 1);
+}
+
+// A picture's pixels take no more than the memory the runtime reports
+// available (less its reserve) nor the decoding cap: past either, decoding
+// raises EOutOfMemory before allocating; with the limits back it decodes.
+TEST(BmpCodec, PixelsNeverTakeMoreThanTheMemoryThereIs) {
+  struct Limits {
+    ~Limits() {
+      SetReportedAvailableMemory(0);
+      SetDecodeMemoryCap(uint64_t{4} << 30);
+    }
+  } restore;
+  const Bytes file = EncodeBmp(MakeDibImage(600, 600, 24));  // about 1 MB of pixels
+  for (const bool byCap : {false, true}) {
+    SCOPED_TRACE(byCap ? "cap" : "available memory");
+    if (byCap)
+      SetDecodeMemoryCap(uint64_t{3} << 18);  // 768 KB
+    else
+      SetReportedAvailableMemory(uint64_t{1} << 20);  // 1 MB, 768 KB of it usable
+    EXPECT_THROW(DecodeBmp(file), EOutOfMemory);
+    SetReportedAvailableMemory(0);
+    SetDecodeMemoryCap(uint64_t{4} << 30);
+    EXPECT_EQ(DecodeBmp(file).Height(), 600);
+  }
 }
 
 // Every prefix of a valid file is refused cleanly, never read past. (An

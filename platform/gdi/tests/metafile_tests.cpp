@@ -12,6 +12,7 @@
 #include "platform/gdi/internal/metafile_records.h"
 #include "platform/gdi/metafile.h"
 #include "platform/gdi/tests/gdi_test_support.h"
+#include "platform/rtl/memstatus.h"
 #include "testing/metafile_builder.h"
 
 using namespace plat;
@@ -570,6 +571,56 @@ TEST(Metafile, HostileRecordsEndPlaybackAndLeaveTheDC) {
     EXPECT_EQ(PlayEnhMetaFile(dc.DC, emf.H, &rect), c.Result);
     EXPECT_EQ(SaveDC(dc.DC), depth + 1);
     EXPECT_EQ(GetBkColor(dc.DC), RGB(255, 255, 255));
+  }
+}
+
+// A run-length DIB of one red colour coded as the end code alone: every
+// pixel red, whatever size the header claims.
+TBytes RedRleDib(int32_t width, int32_t height) {
+  ztest::TByteWriter d;
+  d.U32(40).U32(uint32_t(width)).U32(uint32_t(height)).U16(1).U16(8).U32(BI_RLE8).U32(2);
+  d.U32(0).U32(0).U32(1).U32(0);
+  d.U8(0).U8(0).U8(255).U8(0);
+  d.U8(0).U8(1);
+  return d.B;
+}
+
+// The bitmaps of one playback expand to no more than the metafile's bytes
+// can describe (beyond the small-picture allowance) and the memory there
+// is: a bitmap past either is left out, the playback goes on.
+TEST(Metafile, EmbeddedBitmapsCostNoMoreThanTheirBytesAndTheMemory) {
+  struct TRestore {
+    ~TRestore() { SetReportedAvailableMemory(0); }
+  } restore;
+  struct TCase {
+    const char* Name;
+    int32_t Side;        // of both bitmaps
+    uint64_t Available;  // reported memory, 0: the system's
+    bool First, Second;  // drawn
+  };
+  const TCase cases[] = {
+      {"two within the allowance", 2000, 0, true, true},
+      {"the second past what the bytes describe", 4000, 0, true, false},
+      {"past the memory there is", 2000, uint64_t{2} << 20, false, false},
+      {"within the memory there is", 1000, uint64_t{2} << 20, true, false},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TEmfBuilder b(0, 0, 2500, 1250);
+    const TBytes dib = RedRleDib(c.Side, c.Side);
+    for (int x : {0, 10})
+      b.Record(EMR_STRETCHDIBITS,
+               {0, 0, 0, 0, x, 0, 0, 0, c.Side, c.Side, 80, 44, 124, 2, 0, SRCCOPY, 10, 10}, dib);
+    TEmf emf(FromEmf(b.Finish(1)));
+    ASSERT_NE(emf.H, nullptr);
+    SetReportedAvailableMemory(c.Available);
+    TDibDC dc(100, 50);
+    dc.Fill(RGB(255, 255, 255));
+    const RECT rect{0, 0, 100, 50};
+    EXPECT_TRUE(PlayEnhMetaFile(dc.DC, emf.H, &rect));
+    SetReportedAvailableMemory(0);
+    EXPECT_EQ(dc.Color(5, 5) == RGB(255, 0, 0), c.First);
+    EXPECT_EQ(dc.Color(15, 5) == RGB(255, 0, 0), c.Second);
   }
 }
 

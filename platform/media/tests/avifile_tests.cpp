@@ -12,6 +12,7 @@
 #include "platform/media/avi_decoder.h"
 #include "platform/media/internal/avi_riff.h"
 #include "platform/media/tests/media_test_support.h"
+#include "platform/rtl/memstatus.h"
 #include "testing/run_program.h"
 
 using namespace plat;
@@ -340,6 +341,36 @@ TEST(AviRunLength, RunLength4NibblesAndDeltas) {
 
 // The peer keeps no picture between 4-bit delta frames, so only 8-bit
 // frames are compared.
+// A frame reader holds its pictures within the memory there was when it
+// opened, less the runtime's reserve. Pictures of frames passed are let go,
+// so eight 1 MB pictures of delta frames from a file of a few hundred bytes
+// never pile up: the last frame comes within 3 MB. A picture and its packed
+// copy do not fit in 1.5 MB; with the memory back they do.
+TEST(AviRunLength, HeldPicturesStayWithinTheMemoryThereIs) {
+  struct TRestore {
+    ~TRestore() { SetReportedAvailableMemory(0); }
+  } restore;
+  TAviLayout layout;
+  layout.Format = VideoFormat(1024, 1024, 8, BI_RLE8, Palette(2), 2);
+  layout.Frames.assign(8, Bytes{0, 1});
+  layout.Keys.assign(8, false);
+  layout.Keys[0] = true;
+  ztest::TTempFolder folder;
+  const std::string path = WriteFile(folder, "big_rle8.avi", BuildAvi(layout));
+  struct TCase {
+    uint64_t Available;
+    bool Comes;
+  };
+  for (const TCase c : {TCase{4 << 20, true}, TCase{2 << 20, false}, TCase{0, true}}) {
+    SCOPED_TRACE(c.Available);
+    SetReportedAvailableMemory(c.Available);
+    TVideo video(path);
+    ASSERT_NE(video.Frames, nullptr);
+    EXPECT_EQ(AVIStreamGetFrame(video.Frames, 0) != nullptr, c.Comes);
+    EXPECT_EQ(AVIStreamGetFrame(video.Frames, 7) != nullptr, c.Comes);
+  }
+}
+
 TEST(AviRunLength, FramesMatchThePeerDecoder) {
   if (!HaveFfmpeg()) GTEST_SKIP() << "ffmpeg is not installed";
   TAviLayout layout = Rle8Layout();

@@ -140,6 +140,17 @@ def emf_bitmaps():
     return e.bytes(4)
 
 
+def emf_bomb_rle_bitmaps():
+    # 64 bitmaps of 2000 x 2000 pixels, each two bytes of run-length data:
+    # a playback expands only what the metafile's bytes can describe.
+    e = Emf()
+    dib = u32(40, 2000, 2000) + u16(1, 8) + u32(1, 2, 0, 0, 1, 0) + u32(0x00FF0000) + b"\0\1"
+    for i in range(64):
+        e.rec(81, 0, 0, 0, 0, i, 0, 0, 0, 2000, 2000, 80, 44, 124, 2, 0, 0xCC0020, 10, 10,
+              tail=dib)
+    return e.bytes(1)
+
+
 def wmf_records():
     w = Wmf()
     w.rec(0x20B, 0, 0).rec(0x20C, 720, 1440)
@@ -179,6 +190,7 @@ def main():
         "emf_shapes": emf_shapes(),
         "emf_mapping": emf_mapping(),
         "emf_bitmaps": emf_bitmaps(),
+        "emf_bomb_rle_bitmaps": emf_bomb_rle_bitmaps(),
         "wmf_placeable": wmf_records().placeable(4),
         "wmf_plain": wmf_records().bytes(4),
     }
