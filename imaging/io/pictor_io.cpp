@@ -79,6 +79,13 @@ TPictorIO::TPictorIO(TComponent* AOwner)
   FTWainParams = std::make_unique<TPxTWainParams>(this);
 }
 
+void TPictorIO::operator delete(TPictorIO* IO, std::destroying_delete_t) {
+  void* Memory = dynamic_cast<void*>(IO);
+  IO->WaitThreads(false);
+  IO->~TPictorIO();
+  ::operator delete(Memory);
+}
+
 TPictorIO::~TPictorIO() {
   // A worker uses everything below; none may run past this point.
   WaitThreads(false);

@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -89,7 +90,12 @@ struct TPxLoadFormat {
 class TPictorIO : public TComponent, public TPxParamsOwner {
   PLAT_DECLARE_CLASS(TPictorIO, TComponent)
   explicit TPictorIO(TComponent* AOwner);
+  // Waits for the workers; `delete` through a TPictorIO (or descendant)
+  // pointer waits before any destructor runs, since a worker may use the
+  // members and overrides of a descendant.
   ~TPictorIO() override;
+  static void operator delete(void* Memory) { ::operator delete(Memory); }
+  static void operator delete(TPictorIO* IO, std::destroying_delete_t);
 
   TIOParamsVals* GetParams() const { return FParams.get(); }
   TPxTWainParams* GetTWainParams() const { return FTWainParams.get(); }
