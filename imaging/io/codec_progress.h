@@ -4,6 +4,7 @@
 // failure by setting the flag rather than by raising.
 #pragma once
 
+#include <atomic>
 #include <cmath>
 
 #include "imaging/core/px_types.h"
@@ -18,10 +19,14 @@ struct TPxCodecProgress {
   double PerStrip = 0;          // percent one strip is worth, for strip readers
   bool* AbortFlag = nullptr;    // the component's abort flag
 
-  bool Aborting() const { return AbortFlag != nullptr && *AbortFlag; }
+  // The flag may be raised from another thread while a background call
+  // runs (TPictorIO::WaitThreads), hence the atomic access.
+  bool Aborting() const {
+    return AbortFlag != nullptr && std::atomic_ref<bool>(*AbortFlag).load(std::memory_order_relaxed);
+  }
   // Raises the flag; the flag is never cleared by a codec.
   void Abort() const {
-    if (AbortFlag != nullptr) *AbortFlag = true;
+    if (AbortFlag != nullptr) std::atomic_ref<bool>(*AbortFlag).store(true, std::memory_order_relaxed);
   }
   void DoProgress(Integer Per) const {
     if (OnProgress) OnProgress(Sender, Per);

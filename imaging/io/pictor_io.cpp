@@ -79,6 +79,13 @@ TPictorIO::TPictorIO(TComponent* AOwner)
   FTWainParams = std::make_unique<TPxTWainParams>(this);
 }
 
+void TPictorIO::operator delete(TPictorIO* IO, std::destroying_delete_t) {
+  void* Memory = dynamic_cast<void*>(IO);
+  IO->WaitThreads(false);
+  IO->~TPictorIO();
+  ::operator delete(Memory);
+}
+
 TPictorIO::~TPictorIO() {
   // A worker uses everything below; none may run past this point.
   WaitThreads(false);
@@ -252,15 +259,29 @@ void TPictorIO::DpiToView() {
   if (FAttachedPictor != nullptr) FAttachedPictor->SetDPI(FParams->DpiX, FParams->DpiY);
 }
 
+void TPictorIO::Finishing(const std::function<void()>& Body) {
+  try {
+    Body();
+  } catch (...) {
+    DoFinishWork();
+    throw;
+  }
+  DoFinishWork();
+}
+
+void TPictorIO::PrepareSave() {
+  ReadoptAttachedBitmap();
+  const TPxPixelKind Kind = FPxBitmap->GetPixelFormat();
+  if (Kind != pxpk1Bit && Kind != pxpk24RGB && Kind != pxpkNone)
+    FPxBitmap->SetPixelFormat(pxpk24RGB);
+}
+
 bool TPictorIO::DoPreviews(TIOPreviewsPages Pages) {
   bool Handled = false;
   if (OnDoPreviews) OnDoPreviews(this, Handled);
   if (Handled) return true;
   if (FPxBitmap == nullptr) return false;
-  ReadoptAttachedBitmap();
-  const TPxPixelKind Kind = FPxBitmap->GetPixelFormat();
-  if (Kind != pxpk1Bit && Kind != pxpk24RGB && Kind != pxpkNone)
-    FPxBitmap->SetPixelFormat(pxpk24RGB);
+  PrepareSave();
   const bool Result = IOPreviewsDialog ? IOPreviewsDialog(this, Pages) : false;
   UpdateAttached();
   return Result;
@@ -373,7 +394,7 @@ void TPictorIO::LoadFileFrame(const std::string& FileName, const TPxLoadFormat& 
     DoFinishWork();
     return;
   }
-  try {
+  Finishing([&] {
     ReadoptAttachedBitmap();
     FParams->ResetInfo();
     if (Format.PngBackground) FParams->PngBackground = TColorToRGB(GetBackground());
@@ -382,11 +403,7 @@ void TPictorIO::LoadFileFrame(const std::string& FileName, const TPxLoadFormat& 
     TBufferedFileStream File(FileName, fmOpenRead | fmShareDenyWrite);
     AbortFlag = false;
     RunLoad(&File, FileName, File.GetSize(), false, Format, Codec);
-  } catch (...) {
-    DoFinishWork();
-    throw;
-  }
-  DoFinishWork();
+  });
 }
 
 bool TPictorIO::LoadStreamFrame(TStream* Stream, const TPxLoadFormat& Format,
@@ -397,7 +414,7 @@ bool TPictorIO::LoadStreamFrame(TStream* Stream, const TPxLoadFormat& Format,
     return true;
   }
   bool Accepted = true;
-  try {
+  Finishing([&] {
     ReadoptAttachedBitmap();
     FParams->ResetInfo();
     const int64_t Start = Stream->GetPosition();
@@ -446,11 +463,7 @@ bool TPictorIO::LoadStreamFrame(TStream* Stream, const TPxLoadFormat& Format,
     } else {
       AbortFlag = true;
     }
-  } catch (...) {
-    DoFinishWork();
-    throw;
-  }
-  DoFinishWork();
+  });
   return Accepted;
 }
 
@@ -470,26 +483,21 @@ void TPictorIO::SaveFileFrame(const std::string& FileName,
     DoFinishWork();
     return;
   }
-  try {
-    ReadoptAttachedBitmap();
-    const TPxPixelKind Kind = FPxBitmap->GetPixelFormat();
-    if (Kind != pxpk1Bit && Kind != pxpk24RGB && Kind != pxpkNone)
-      FPxBitmap->SetPixelFormat(pxpk24RGB);
+  Finishing([&] {
+    PrepareSave();
     // A file that cannot be created leaves the flag raised.
     AbortFlag = true;
-    SafeSaveToFile(FileName, [&](TStream& Out) {
-      AbortFlag = false;
-      TPxCodecProgress Progress = MakeProgress();
-      Codec(&Out, Progress);
-      if (AbortFlag) throw TAbortedSave{};
-    });
-  } catch (const TAbortedSave&) {
-    // The codec reported the failure; the old file is kept.
-  } catch (...) {
-    DoFinishWork();
-    throw;
-  }
-  DoFinishWork();
+    try {
+      SafeSaveToFile(FileName, [&](TStream& Out) {
+        AbortFlag = false;
+        TPxCodecProgress Progress = MakeProgress();
+        Codec(&Out, Progress);
+        if (AbortFlag) throw TAbortedSave{};
+      });
+    } catch (const TAbortedSave&) {
+      // The codec reported the failure; the old file is kept.
+    }
+  });
 }
 
 void TPictorIO::SaveStreamFrame(TStream* Stream, TPxStreamHeaderKind Header,
@@ -499,11 +507,8 @@ void TPictorIO::SaveStreamFrame(TStream* Stream, TPxStreamHeaderKind Header,
     DoFinishWork();
     return;
   }
-  try {
-    ReadoptAttachedBitmap();
-    const TPxPixelKind Kind = FPxBitmap->GetPixelFormat();
-    if (Kind != pxpk1Bit && Kind != pxpk24RGB && Kind != pxpkNone)
-      FPxBitmap->SetPixelFormat(pxpk24RGB);
+  Finishing([&] {
+    PrepareSave();
     const bool Headed = StreamHeaders && Header != shNone;
     const int64_t Start = Stream->GetPosition();
     Byte Bytes[kStreamHeaderSize] = {};
@@ -520,11 +525,7 @@ void TPictorIO::SaveStreamFrame(TStream* Stream, TPxStreamHeaderKind Header,
       Stream->WriteBuffer(Bytes, kStreamHeaderSize);
       Stream->SetPosition(End);
     }
-  } catch (...) {
-    DoFinishWork();
-    throw;
-  }
-  DoFinishWork();
+  });
 }
 
 // --- JPEG metadata ------------------------------------------------------------------------------

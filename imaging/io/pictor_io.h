@@ -9,13 +9,15 @@
 //
 // Implemented in pictor_io.cpp (construction, attachment, the load and save
 // frames, stream headers, resolution adjustment), pictor_io_thread.cpp (the
-// background workers), pictor_io_formats.cpp (the per-format wrappers) and
-// pictor_io_dispatch.cpp (loads and saves by name, code or content).
+// background workers), pictor_io_formats.cpp (the per-format wrappers),
+// pictor_io_dispatch.cpp (loads and saves by name, code or content),
+// pictor_io_metafile.cpp (metafile import) and pictor_io_url.cpp (HTTP).
 #pragma once
 
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -88,7 +90,12 @@ struct TPxLoadFormat {
 class TPictorIO : public TComponent, public TPxParamsOwner {
   PLAT_DECLARE_CLASS(TPictorIO, TComponent)
   explicit TPictorIO(TComponent* AOwner);
+  // Waits for the workers; `delete` through a TPictorIO (or descendant)
+  // pointer waits before any destructor runs, since a worker may use the
+  // members and overrides of a descendant.
   ~TPictorIO() override;
+  static void operator delete(void* Memory) { ::operator delete(Memory); }
+  static void operator delete(TPictorIO* IO, std::destroying_delete_t);
 
   TIOParamsVals* GetParams() const { return FParams.get(); }
   TPxTWainParams* GetTWainParams() const { return FTWainParams.get(); }
@@ -186,6 +193,19 @@ class TPictorIO : public TComponent, public TPxParamsOwner {
   virtual void ParamsFromStream(TStream* Stream);
   virtual void ParamsFromStreamFormat(TStream* Stream, TPxFileType FileType);
 
+  // Reads an "http://host[:port]/path" address (a port that is not a number
+  // is 80; a bare host asks for "/") into memory, through ProxyAddress when
+  // it is set (ProxyUser and ProxyPassword go to the proxy only), and loads
+  // what came by its content. Any other address, a failed exchange, a
+  // status that is not success or a body over the client's cap raise the
+  // abort flag and finish.
+  void LoadFromURL(const std::string& URL);
+  // Renders a placeable old-style or an enhanced metafile into the image:
+  // Width x Height, -1 on one side keeping the picture's proportions, -1 on
+  // both its own size; the longer side at most 2800 pixels. A 0 side does
+  // nothing but finish.
+  void ImportMetafile(const std::string& FileName, Integer Width, Integer Height);
+
   // --- Per-format loads and saves ---------------------------------------------------------
   // Each runs the common frame around its codec. A load that is handed to a
   // worker returns at once (the count-returning ones -1); the count-returning
@@ -281,6 +301,13 @@ class TPictorIO : public TComponent, public TPxParamsOwner {
   // without one.
   std::unique_ptr<TPxMask> AlphaAsMask();
   void DpiToView();
+  // Runs Body; DoFinishWork follows once whether Body returns or raises
+  // (the exception then goes on).
+  void Finishing(const std::function<void()>& Body);
+  // The start of every save: the attached bitmap's pixels taken over and
+  // an image of any other kind made 24-bit, since every writer takes 1-bit
+  // or 24-bit images.
+  void PrepareSave();
 
  private:
   friend class TPxIOThread;

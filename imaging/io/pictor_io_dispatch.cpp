@@ -40,11 +40,13 @@ constexpr TLoadEntry kLoadExtensions[] = {
     {".dib", iftBMP},  {".rle", iftBMP},   {".cur", iftCUR},  {".ico", iftICO},
     {".tga", iftTGA},  {".targa", iftTGA}, {".vda", iftTGA},  {".icb", iftTGA},
     {".vst", iftTGA},  {".win", iftTGA},   {".pxm", iftPXM},  {".ppm", iftPXM},
-    {".pgm", iftPXM},  {".pbm", iftPXM},
+    {".pgm", iftPXM},  {".pbm", iftPXM},   {".wmf", iftWMF},  {".emf", iftEMF},
 };
 
-// Icons and cursors have no writer.
-bool Writable(TPxFileType FileType) { return FileType != iftICO && FileType != iftCUR; }
+// Icons, cursors and metafiles have no writer.
+bool Writable(TPxFileType FileType) {
+  return FileType != iftICO && FileType != iftCUR && FileType != iftWMF && FileType != iftEMF;
+}
 
 TPxFileType KnownExtension(const std::string& FileName) {
   const std::string Ext = LowerCase(ExtractFileExt(FileName));
@@ -92,6 +94,10 @@ bool LoadFileOfType(TPictorIO* IO, const std::string& FileName, TPxFileType File
     case iftJ2K:
       IO->LoadFromFileJ2K(FileName);
       return true;
+    case iftWMF:
+    case iftEMF:
+      IO->ImportMetafile(FileName, -1, -1);
+      return true;
     default:
       return false;
   }
@@ -106,6 +112,10 @@ void TPictorIO::LoadFromFile(const std::string& FileName) {
   if (FileName.empty()) {
     AbortFlag = true;
     DoFinishWork();
+    return;
+  }
+  if (LowerCase(FileName.substr(0, 7)) == "http://") {
+    LoadFromURL(FileName);
     return;
   }
   if (LoadFileOfType(this, FileName, KnownExtension(FileName))) return;
@@ -130,7 +140,7 @@ void TPictorIO::RegistryLoadFile(const std::string& FileName, const TPxFileForma
   ReadoptAttachedBitmap();
   TBufferedFileStream File(FileName, fmOpenRead | fmShareDenyWrite);
   AbortFlag = false;
-  try {
+  Finishing([&] {
     TPxCodecProgress Progress = MakeProgress();
     FParams->FileName = FileName;
     FParams->FileType = Row->FileType;
@@ -148,11 +158,7 @@ void TPictorIO::RegistryLoadFile(const std::string& FileName, const TPxFileForma
       DpiToView();
     }
     UpdateAttached();
-  } catch (...) {
-    DoFinishWork();
-    throw;
-  }
-  DoFinishWork();
+  });
 }
 
 void TPictorIO::SaveToFile(const std::string& FileName) {
@@ -287,7 +293,7 @@ void TPictorIO::LoadFromStreamFormat(TStream* Stream, TPxFileType FileType) {
     return;
   }
   AbortFlag = false;
-  try {
+  Finishing([&] {
     ReadoptAttachedBitmap();
     TPxCodecProgress Progress = MakeProgress();
     FParams->FileType = Row->FileType;
@@ -295,11 +301,7 @@ void TPictorIO::LoadFromStreamFormat(TStream* Stream, TPxFileType FileType) {
     if (AutoAdjustDPI) AdjustDPI();
     DpiToView();
     UpdateAttached();
-  } catch (...) {
-    DoFinishWork();
-    throw;
-  }
-  DoFinishWork();
+  });
 }
 
 void TPictorIO::SaveToStream(TStream* Stream, TPxFileType FileType) {

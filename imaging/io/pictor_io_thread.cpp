@@ -1,6 +1,7 @@
 // The background workers of TPictorIO: one thread per handed-off call,
 // listed with its component from creation until just before it ends.
 #include <algorithm>
+#include <atomic>
 #include <thread>
 
 #include "imaging/io/pictor_io.h"
@@ -28,7 +29,7 @@ class TPxIOThread : public TThread {
       FCall();
     } catch (...) {
       OutputDebugStringA("Exception in TPxIOThread.Execute");
-      FOwner->AbortFlag = true;
+      std::atomic_ref<bool>(FOwner->AbortFlag).store(true);
     }
     FCall = nullptr;
     // After this the component may be freed: nothing of it is touched.
@@ -71,12 +72,17 @@ Integer TPictorIO::GetWorkerCount() {
 }
 
 void TPictorIO::WaitThreads(bool Abort) {
+  // A worker's event handler may wait for the main thread (Synchronize):
+  // waiting there, the main thread goes on serving such requests.
+  const bool OnMain = GetCurrentThreadId() == MainThreadID();
   for (;;) {
     FWorkerLock->Enter();
-    if (Abort) AbortFlag = true;
+    // Running codecs read the flag at their next row.
+    if (Abort) std::atomic_ref<bool>(AbortFlag).store(true);
     const size_t Count = FWorkers.size();
     FWorkerLock->Leave();
     if (Count == 0) return;
+    if (OnMain) CheckSynchronize();
     // A yield, not a timed sleep: the wait must not depend on the clock.
     std::this_thread::yield();
   }

@@ -8,6 +8,7 @@
 #include "codecs_test_support.h"
 #include "imaging/core/px_mask.h"
 #include "imaging/io/gif_codec.h"
+#include "imaging/io/tests/imaging_io_test_support.h"
 #include "imaging/core/px_utils.h"
 #include "testing/byte_writer.h"
 #include "testing/run_program.h"
@@ -64,18 +65,6 @@ std::string MakeGif(const std::vector<TFrameSpec>& Frames, const std::vector<TPx
   }
   B.U8(';');
   return std::string(B.B.begin(), B.B.end());
-}
-
-// Reads the raw indexes MakeGif stores in place of LZW data.
-void RawDecoder(TStream* Stream, Integer Height, Integer Width, Byte* Pixels, bool) {
-  Byte CodeSize = 0, Length = 0;
-  Stream->Read(&CodeSize, 1);
-  Integer At = 0;
-  while (Stream->Read(&Length, 1) == 1 && Length != 0) {
-    Byte Data[255];
-    const int32_t Got = Stream->Read(Data, Length);
-    for (int32_t i = 0; i < Got && At < Width * Height; ++i) Pixels[At++] = Data[i];
-  }
 }
 
 // Real LZW of literal codes only, with a clear code before the table would
@@ -152,7 +141,7 @@ std::unique_ptr<TRead> Read(const std::string& File, Integer Index, bool ParamsO
                             bool WithDecoder = false) {
   auto R = std::make_unique<TRead>();
   R->Params.GifImageIndex = Index;
-  if (WithDecoder) R->Params.GifLZWDecompressor = RawDecoder;
+  if (WithDecoder) R->Params.GifLZWDecompressor = iotest::RawGifDecoder;  // reads what MakeGif stores
   auto S = StreamOf(File);
   ReadGIFStream(S.get(), &R->Bitmap, R->Frames, false, R->Mask, ParamsOnly, R->Probe.Progress,
                 &R->Params);

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
@@ -174,6 +175,34 @@ inline std::unique_ptr<TPxBitmap> PixelsOfCommand(const std::vector<std::string>
 // alpha), or nullptr when it cannot.
 inline std::unique_ptr<TPxBitmap> PeerPixels(const std::string& File) {
   return PixelsOfCommand({"convert", File + "[0]", "-alpha", "off", "-depth", "8", "ppm:-"});
+}
+
+// Raw indexes in place of LZW data, so the GIF wrappers run whole: a
+// code-size byte, then sub-blocks of indexes.
+inline void RawGifEncoder(imaging::TStream* Stream, Integer Height, Integer Width, Integer,
+                          const Byte* Pixels, bool) {
+  const Byte CodeSize = 8;
+  Stream->WriteBuffer(&CodeSize, 1);
+  const Integer Count = Width * Height;
+  for (Integer At = 0; At < Count; At += 255) {
+    const auto Length = static_cast<Byte>(std::min<Integer>(255, Count - At));
+    Stream->WriteBuffer(&Length, 1);
+    Stream->WriteBuffer(Pixels + At, Length);
+  }
+  const Byte End = 0;
+  Stream->WriteBuffer(&End, 1);
+}
+
+inline void RawGifDecoder(imaging::TStream* Stream, Integer Height, Integer Width, Byte* Pixels, bool) {
+  Byte CodeSize = 0;
+  Byte Length = 0;
+  Stream->Read(&CodeSize, 1);
+  Integer At = 0;
+  while (Stream->Read(&Length, 1) == 1 && Length != 0) {
+    Byte Data[255];
+    const int32_t Got = Stream->Read(Data, Length);
+    for (int32_t i = 0; i < Got && At < Width * Height; ++i) Pixels[At++] = Data[i];
+  }
 }
 
 }  // namespace iotest

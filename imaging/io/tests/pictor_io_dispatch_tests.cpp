@@ -9,6 +9,7 @@
 #include "imaging/io/pictor_io.h"
 #include "imaging/io/tests/codecs_test_support.h"
 #include "imaging/io/tests/imaging_io_test_support.h"
+#include "imaging/io/tests/pictor_io_test_support.h"
 #include "platform/rtl/streams.h"
 #include "testing/controls_fixture.h"
 
@@ -18,28 +19,18 @@ using codectest::MaxDifference;
 
 namespace {
 
-class PictorIODispatch : public ztest::TControlsTest {
+class PictorIODispatch : public TPictorIOFixture {
  protected:
   void SetUp() override {
-    TControlsTest::SetUp();
-    FIO = std::make_unique<TPictorIO>(nullptr);
-    FIO->OnFinishWork = [this](TObject*) { ++FFinished; };
+    TPictorIOFixture::SetUp();
     FSource = MakeImage(7, 5, Gradient);
   }
-  void TearDown() override {
-    FIO.reset();
-    TControlsTest::TearDown();
-  }
-  std::string Name(const std::string& Leaf) const { return FFolder.Path() + "/" + Leaf; }
   void Reset() {
     FIO->GetPxBitmap()->Assign(FSource.get());
     FIO->AbortFlag = false;
     FFinished = 0;
   }
-  TCodecFolder FFolder;
-  std::unique_ptr<TPictorIO> FIO;
   std::unique_ptr<TPxBitmap> FSource;
-  Integer FFinished = 0;
 };
 
 }  // namespace
@@ -65,7 +56,7 @@ TEST_F(PictorIODispatch, SaveAndLoadByName) {
     Reset();
     FIO->SaveToFile(Name(c.Leaf));
     EXPECT_EQ(FIO->AbortFlag, c.FileType == 0);
-    EXPECT_EQ(FFinished, c.SaveFinishes ? 1 : 0);
+    EXPECT_EQ(FFinished.load(), c.SaveFinishes ? 1 : 0);
     Reset();
     FIO->GetPxBitmap()->FreeImage();
     if (c.FileType == 0) {
@@ -73,7 +64,7 @@ TEST_F(PictorIODispatch, SaveAndLoadByName) {
       ztest::WriteFile(Name(c.Leaf), "not a picture");
     }
     FIO->LoadFromFile(Name(c.Leaf));
-    EXPECT_EQ(FFinished, c.LoadFinishes ? 1 : 0);
+    EXPECT_EQ(FFinished.load(), c.LoadFinishes ? 1 : 0);
     if (c.FileType == 0) {
       EXPECT_TRUE(FIO->AbortFlag);
       continue;
@@ -87,10 +78,10 @@ TEST_F(PictorIODispatch, SaveAndLoadByName) {
   Reset();
   FIO->SaveToFile("");
   EXPECT_FALSE(FIO->AbortFlag);
-  EXPECT_EQ(FFinished, 0);
+  EXPECT_EQ(FFinished.load(), 0);
   FIO->LoadFromFile("");
   EXPECT_TRUE(FIO->AbortFlag);
-  EXPECT_EQ(FFinished, 1);
+  EXPECT_EQ(FFinished.load(), 1);
 }
 
 TEST_F(PictorIODispatch, ByCodeAndByContent) {
@@ -101,7 +92,7 @@ TEST_F(PictorIODispatch, ByCodeAndByContent) {
     TMemoryStream Stream;
     FIO->SaveToStream(&Stream, Code);
     ASSERT_FALSE(FIO->AbortFlag);
-    EXPECT_EQ(FFinished, 1);
+    EXPECT_EQ(FFinished.load(), 1);
     // By content, from the stream's position.
     Stream.SetPosition(0);
     FIO->GetPxBitmap()->FreeImage();
@@ -122,19 +113,19 @@ TEST_F(PictorIODispatch, ByCodeAndByContent) {
   TMemoryStream Stream;
   FIO->SaveToStream(&Stream, iftICO);
   EXPECT_TRUE(FIO->AbortFlag);
-  EXPECT_EQ(FFinished, 0);
+  EXPECT_EQ(FFinished.load(), 0);
   EXPECT_EQ(Stream.GetSize(), 0);
   // Unrecognised content: the flag, finished, the position unchanged.
   Stream.WriteBuffer("0123456789abcdef", 16);
   Stream.SetPosition(3);
   FIO->LoadFromStream(&Stream);
   EXPECT_TRUE(FIO->AbortFlag);
-  EXPECT_EQ(FFinished, 1);
+  EXPECT_EQ(FFinished.load(), 1);
   EXPECT_EQ(Stream.GetPosition(), 3);
   // A code of no format.
   FIO->LoadFromFileFormat(Name("by-code.bin"), 77);
   EXPECT_TRUE(FIO->AbortFlag);
-  EXPECT_EQ(FFinished, 2);
+  EXPECT_EQ(FFinished.load(), 2);
 }
 
 TEST_F(PictorIODispatch, ParametersOnlyReadsLeaveTheImageAndNeverRaise) {

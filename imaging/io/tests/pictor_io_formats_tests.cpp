@@ -14,6 +14,7 @@
 #include "imaging/io/pictor_io.h"
 #include "imaging/io/tests/codecs_test_support.h"
 #include "imaging/io/tests/imaging_io_test_support.h"
+#include "imaging/io/tests/pictor_io_test_support.h"
 #include "platform/rtl/buffered_stream.h"
 #include "platform/rtl/streams.h"
 #include "testing/controls_fixture.h"
@@ -31,49 +32,9 @@ class TImageView : public TPxView {
   std::unique_ptr<TPxBitmap> FImage;
 };
 
-// Raw indexes in place of LZW data, so the GIF wrappers run whole: a
-// code-size byte, then sub-blocks of indexes.
-void RawGifEncoder(TStream* Stream, Integer Height, Integer Width, Integer, const Byte* Pixels, bool) {
-  const Byte CodeSize = 8;
-  Stream->WriteBuffer(&CodeSize, 1);
-  const Integer Count = Width * Height;
-  for (Integer At = 0; At < Count; At += 255) {
-    const auto Length = static_cast<Byte>(std::min<Integer>(255, Count - At));
-    Stream->WriteBuffer(&Length, 1);
-    Stream->WriteBuffer(Pixels + At, Length);
-  }
-  const Byte End = 0;
-  Stream->WriteBuffer(&End, 1);
-}
-
-void RawGifDecoder(TStream* Stream, Integer Height, Integer Width, Byte* Pixels, bool) {
-  Byte CodeSize = 0;
-  Byte Length = 0;
-  Stream->Read(&CodeSize, 1);
-  Integer At = 0;
-  while (Stream->Read(&Length, 1) == 1 && Length != 0) {
-    Byte Data[255];
-    const int32_t Got = Stream->Read(Data, Length);
-    for (int32_t i = 0; i < Got && At < Width * Height; ++i) Pixels[At++] = Data[i];
-  }
-}
-
-class PictorIOFormats : public ztest::TControlsTest {
+class PictorIOFormats : public TPictorIOFixture {
  protected:
-  void SetUp() override {
-    TControlsTest::SetUp();
-    FIO = std::make_unique<TPictorIO>(nullptr);
-    FIO->OnFinishWork = [this](TObject*) { ++FFinished; };
-  }
-  void TearDown() override {
-    FIO.reset();
-    TControlsTest::TearDown();
-  }
-  std::string Name(const std::string& Leaf) const { return FFolder.Path() + "/" + Leaf; }
   void Put(TPxBitmap* Image) { FIO->GetPxBitmap()->Assign(Image); }
-  TCodecFolder FFolder;
-  std::unique_ptr<TPictorIO> FIO;
-  Integer FFinished = 0;
 };
 
 struct TFormatCase {
@@ -118,7 +79,7 @@ TEST_F(PictorIOFormats, RoundTripsThroughFilesAndStreams) {
     FIO->GetPxBitmap()->FreeImage();
     (FIO.get()->*c.LoadFile)(File);
     ASSERT_FALSE(FIO->AbortFlag);
-    EXPECT_EQ(FFinished, 2);
+    EXPECT_EQ(FFinished.load(), 2);
     EXPECT_EQ(FIO->GetParams()->FileType, c.FileType);
     EXPECT_EQ(FIO->GetParams()->FileName, File);
     ASSERT_EQ(FIO->GetPxBitmap()->GetWidth(), 13);

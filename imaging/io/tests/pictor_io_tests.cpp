@@ -3,7 +3,9 @@
 // resolution adjustment and the JPEG metadata step.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <memory>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -732,4 +734,110 @@ TEST_F(ThreadsPictorIO, AHandedOffCallRunsInAWorkerThatIsNotHandedOffAgain) {
   ASSERT_TRUE(FIO->HandOff([] { throw EInvalidGraphic("bad"); }));
   FIO->WaitThreads(false);
   EXPECT_TRUE(FIO->AbortFlag);
+}
+
+namespace {
+// A view with an image of its own whose window counts the update messages
+// workers post.
+class TPostedView : public TImageView {
+ public:
+  using TImageView::TImageView;
+  std::atomic<Integer> FPosted{0};
+  std::atomic<Integer> FChangesSeen{0};
+  void ImageChange() override { ++FChangesSeen; }
+
+ protected:
+  void WndProc(TMessage& Message) override {
+    if (Message.Msg == PictorIOUpdateMessage) ++FPosted;
+    TImageView::WndProc(Message);
+  }
+};
+}  // namespace
+
+TEST_F(ThreadsPictorIO, AFailedBackgroundLoadFinishesOnceAndRaisesTheFlag) {
+  TPxBitmap Caller;
+  FIO->SetAttachedPxBitmap(&Caller);
+  FIO->Asynchronous = true;
+  std::atomic<Integer> Finished{0};
+  FIO->OnProgress = nullptr;
+  FIO->OnFinishWork = [&](TObject*) { ++Finished; };
+  FIO->LoadFromFilePNG(FFolder.Path() + "/missing.png");
+  FIO->WaitThreads(false);
+  EXPECT_TRUE(FIO->AbortFlag);
+  EXPECT_EQ(Finished.load(), 1);
+  EXPECT_EQ(FIO->GetWorkerCount(), 0);
+}
+
+TEST_F(ThreadsPictorIO, WaitThreadsWithAbortStopsARunningCodec) {
+  TPxBitmap Caller;
+  FIO->SetAttachedPxBitmap(&Caller);
+  FIO->Asynchronous = true;
+  FIO->OnProgress = nullptr;
+  FIO->OnFinishWork = nullptr;
+  TMemoryStream Stream;
+  std::atomic<bool> Started{false};
+  std::atomic<bool> SawAbort{false};
+  ASSERT_TRUE(FIO->HandOff([&] {
+    FIO->LoadStreamFrame(&Stream, TPxLoadFormat{iftBMP}, [&](TPxLoadCall& Call) {
+      Started = true;
+      // A codec between two rows: it stops once the flag is up.
+      while (!std::atomic_ref<bool>(*Call.Progress.AbortFlag).load()) std::this_thread::yield();
+      SawAbort = true;
+    });
+  }));
+  while (!Started) std::this_thread::yield();
+  FIO->WaitThreads(true);
+  EXPECT_TRUE(SawAbort);
+  EXPECT_EQ(FIO->GetWorkerCount(), 0);
+}
+
+TEST_F(ThreadsPictorIO, DestroyingTheComponentWaitsForItsWorker) {
+  auto Caller = std::make_unique<TPxBitmap>();
+  FIO->SetAttachedPxBitmap(Caller.get());
+  FIO->Asynchronous = true;
+  FIO->OnProgress = nullptr;
+  std::atomic<bool> Go{false};
+  std::atomic<Integer> Finished{0};
+  FIO->OnFinishWork = [&](TObject*) { ++Finished; };
+  TMemoryStream Stream;
+  TTestIO* IO = FIO.get();
+  ASSERT_TRUE(IO->HandOff([&Stream, &Go, IO] {
+    IO->LoadStreamFrame(&Stream, TPxLoadFormat{iftBMP}, [&Go](TPxLoadCall&) {
+      while (!Go) std::this_thread::yield();
+    });
+  }));
+  Go = true;
+  FIO.reset();
+  EXPECT_EQ(Finished.load(), 1);
+}
+
+TEST_F(ThreadsPictorIO, AWorkerPostsTheUpdateToTheViewsWindow) {
+  for (bool DestroyFirst : {false, true}) {
+    SCOPED_TRACE(DestroyFirst ? "view gone before the message" : "view alive");
+    auto View = std::make_unique<TPostedView>(nullptr);
+    View->HandleNeeded();
+    FIO->SetAttachedPictor(View.get());
+    ASSERT_FALSE(FIO->GetOwnsBitmap());
+    FIO->Asynchronous = true;
+    FIO->OnProgress = nullptr;
+    FIO->OnFinishWork = nullptr;
+    TMemoryStream Stream;
+    ASSERT_TRUE(FIO->HandOff([&] {
+      FIO->LoadStreamFrame(&Stream, TPxLoadFormat{iftBMP},
+                           [&](TPxLoadCall&) { FIO->GetPxBitmap()->Allocate(2, 2, pxpk24RGB); });
+    }));
+    FIO->WaitThreads(false);
+    // The change is told in the worker; the update waits for the view's thread.
+    EXPECT_EQ(View->FChangesSeen.load(), 1);
+    EXPECT_EQ(View->FPosted.load(), 0);
+    if (DestroyFirst) {
+      View.reset();
+      Pump();
+      EXPECT_EQ(FIO->GetAttachedPictor(), nullptr);
+    } else {
+      Pump();
+      EXPECT_EQ(View->FPosted.load(), 1);
+      FIO->SetAttachedPictor(nullptr);
+    }
+  }
 }

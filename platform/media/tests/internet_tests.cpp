@@ -6,14 +6,15 @@
 #include <string>
 #include <vector>
 
-#include "loopback_server.h"
 #include "platform/rtl/syserror.h"
 #include "platform/user/modules.h"
+#include "testing/loopback_server.h"
 
 using namespace plat;
-using mediatest::Answer;
-using mediatest::TLoopbackServer;
-using mediatest::TReply;
+using ztest::Answer;
+using ztest::Chunked;
+using ztest::TLoopbackServer;
+using ztest::TReply;
 
 namespace {
 
@@ -84,16 +85,6 @@ std::string Pattern(size_t size) {
   std::string s(size, '\0');
   for (size_t i = 0; i < size; ++i) s[i] = char((i * 7) ^ (i >> 8));
   return s;
-}
-
-std::string Chunked(const std::vector<std::string>& chunks) {
-  std::string s = "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\nConnection: close\r\n\r\n";
-  char size[16];
-  for (const std::string& c : chunks) {
-    std::snprintf(size, sizeof size, "%zx\r\n", c.size());
-    s += size + c + "\r\n";
-  }
-  return s + "0\r\n\r\n";
 }
 
 TEST(ThreadsHttp, BodiesArriveWhole) {
@@ -208,7 +199,7 @@ TEST(ThreadsHttp, FailuresAreReported) {
 }
 
 TEST(ThreadsHttp, RefusedConnectionIsReported) {
-  mediatest::TRefusingPort port;
+  ztest::TRefusingPort port;
   const TDownload d = Download({.Port = port.Port()});
   EXPECT_FALSE(d.Sent);
   EXPECT_EQ(d.SendError, ERROR_INTERNET_CANNOT_CONNECT);

@@ -1,4 +1,4 @@
-// A small HTTP server on 127.0.0.1 for the internet tests: it answers each
+// A small HTTP server on 127.0.0.1 for tests over HTTP: it answers each
 // connection with the reply its handler gives for the request head, then
 // closes it (or keeps it silent until the server stops). It never reaches
 // beyond the loopback address, and stops by itself when destroyed.
@@ -11,7 +11,7 @@
 #include <thread>
 #include <vector>
 
-namespace mediatest {
+namespace ztest {
 
 struct TReply {
   std::string Bytes;    // sent as they are
@@ -20,8 +20,8 @@ struct TReply {
 
 class TLoopbackServer {
  public:
-  using THandler = std::function<TReply(const std::string& requestHead)>;
-  explicit TLoopbackServer(THandler handler);
+  using THandler = std::function<TReply(const std::string& RequestHead)>;
+  explicit TLoopbackServer(THandler Handler);
   ~TLoopbackServer();
   TLoopbackServer(const TLoopbackServer&) = delete;
   TLoopbackServer& operator=(const TLoopbackServer&) = delete;
@@ -56,7 +56,10 @@ class TRefusingPort {
 };
 
 // An answer with a Content-Length body, closing the connection after it.
-std::string Answer(const std::string& body, const std::string& status = "200 OK",
-                   const std::string& headers = "");
+std::string Answer(const std::string& Body, const std::string& Status = "200 OK",
+                   const std::string& Headers = "");
+// A 200 answer whose body is sent in the given chunks (chunked transfer
+// coding), closing the connection after it.
+std::string Chunked(const std::vector<std::string>& Chunks);
 
-}  // namespace mediatest
+}  // namespace ztest
