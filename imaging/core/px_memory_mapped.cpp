@@ -106,7 +106,7 @@ bool GreaterInt64(Cardinal ALow, Cardinal AHigh, Cardinal BLow, Cardinal BHigh) 
 }
 
 void StreamWriteChecked(TStream* Stream, bool& Aborting, const void* Buffer, Integer Count) {
-  if (Stream->Write(Buffer, Count) < Count) Aborting = true;
+  if (Stream->Write(Buffer, Count) < Count) SetAbortFlag(Aborting, true);
 }
 
 }  // namespace imaging

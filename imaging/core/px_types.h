@@ -2,6 +2,7 @@
 // storage places.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 
 #include "platform/graphics/graphics_types.h"
@@ -10,6 +11,14 @@
 namespace imaging {
 
 using namespace plat;
+
+// The abort flag of a codec run may be raised from another thread while the
+// codec reads it (a background call being waited for with abort), so every
+// access to it goes through these.
+inline bool AbortFlagSet(bool& Flag) { return std::atomic_ref<bool>(Flag).load(std::memory_order_relaxed); }
+inline void SetAbortFlag(bool& Flag, bool Value) {
+  std::atomic_ref<bool>(Flag).store(Value, std::memory_order_relaxed);
+}
 
 // A 24-bit pixel and a palette entry: bytes blue, green, red.
 struct TPxRGBTriple {

@@ -4,7 +4,6 @@
 // failure by setting the flag rather than by raising.
 #pragma once
 
-#include <atomic>
 #include <cmath>
 
 #include "imaging/core/px_types.h"
@@ -22,11 +21,11 @@ struct TPxCodecProgress {
   // The flag may be raised from another thread while a background call
   // runs (TPictorIO::WaitThreads), hence the atomic access.
   bool Aborting() const {
-    return AbortFlag != nullptr && std::atomic_ref<bool>(*AbortFlag).load(std::memory_order_relaxed);
+    return AbortFlag != nullptr && AbortFlagSet(*AbortFlag);
   }
   // Raises the flag; the flag is never cleared by a codec.
   void Abort() const {
-    if (AbortFlag != nullptr) std::atomic_ref<bool>(*AbortFlag).store(true, std::memory_order_relaxed);
+    if (AbortFlag != nullptr) SetAbortFlag(*AbortFlag, true);
   }
   void DoProgress(Integer Per) const {
     if (OnProgress) OnProgress(Sender, Per);

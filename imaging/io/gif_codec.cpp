@@ -259,7 +259,7 @@ void WriteGIFStream(TStream* Stream, TPxBitmap* Bitmap, TIOParamsVals* Params,
   bool LocalAbort = false;
   bool& Aborting = Progress.AbortFlag != nullptr ? *Progress.AbortFlag : LocalAbort;
   Progress.DoProgress(0);
-  if (Aborting) return;
+  if (AbortFlagSet(Aborting)) return;
   // More than 8 bits cannot be told in the flags byte.
   const Integer Bits = std::clamp(Params->BitsPerSample, 1, 8);
   const Integer TableSize = 1 << Bits;
@@ -276,7 +276,7 @@ void WriteGIFStream(TStream* Stream, TPxBitmap* Bitmap, TIOParamsVals* Params,
     return Quantizer ? Quantizer->ColorIndex(C) : NearestOfBlackAndWhite(C);
   };
   Progress.DoProgress(30);
-  if (Aborting) return;
+  if (AbortFlagSet(Aborting)) return;
 
   const Integer W = Source->GetWidth();
   const Integer H = Source->GetHeight();
@@ -303,10 +303,10 @@ void WriteGIFStream(TStream* Stream, TPxBitmap* Bitmap, TIOParamsVals* Params,
   StreamWriteChecked(Stream, Aborting, Out.data(), static_cast<Integer>(Out.size()));
 
   Progress.DoProgress(70);
-  if (Aborting) return;
+  if (AbortFlagSet(Aborting)) return;
   const auto& Encoder = Params->GifLZWCompressor ? Params->GifLZWCompressor : GifLZWDefaultCompressor;
   if (!Encoder) {
-    Aborting = true;
+    SetAbortFlag(Aborting, true);
     return;
   }
   std::vector<Byte> Pixels(size_t(W) * size_t(H));

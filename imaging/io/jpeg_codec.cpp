@@ -71,7 +71,7 @@ std::string MessageText(const jpeg_error_mgr& Err) {
 // error_exit must not return: it leaves the library through longjmp.
 void JPEGErrorExit(j_common_ptr Info) {
   auto* Err = reinterpret_cast<TJpegError*>(Info->err);
-  if (Err->AbortFlag != nullptr) *Err->AbortFlag = true;
+  if (Err->AbortFlag != nullptr) SetAbortFlag(*Err->AbortFlag, true);
   try {
     Err->Message = MessageText(Err->Pub);
   } catch (...) {
@@ -137,7 +137,7 @@ boolean JPEGFillInputBuffer(j_decompress_ptr Info) {
   }
   if (Got == 0) {
     // Nothing left: a fake end-of-image marker lets the library finish.
-    if (Src->StartOfFile && Src->AbortFlag != nullptr) *Src->AbortFlag = true;
+    if (Src->StartOfFile && Src->AbortFlag != nullptr) SetAbortFlag(*Src->AbortFlag, true);
     Src->Buffer[0] = 0xFF;
     Src->Buffer[1] = JPEG_EOI;
     Got = 2;
@@ -188,7 +188,7 @@ void WriteOut(TJpegDest* Dest, int32_t Count) {
   } catch (...) {
     Short = true;
   }
-  if (Short && Dest->AbortFlag != nullptr) *Dest->AbortFlag = true;
+  if (Short && Dest->AbortFlag != nullptr) SetAbortFlag(*Dest->AbortFlag, true);
 }
 
 void JPEGInitDestination(j_compress_ptr Info) {

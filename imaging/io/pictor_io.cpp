@@ -389,7 +389,7 @@ void TPictorIO::RunLoad(TStream* Stream, const std::string& FileName, int64_t Si
 
 void TPictorIO::LoadFileFrame(const std::string& FileName, const TPxLoadFormat& Format,
                               const std::function<void(TPxLoadCall&)>& Codec) {
-  AbortFlag = false;
+  SetAbortFlag(AbortFlag, false);
   if (FPxBitmap == nullptr) {
     DoFinishWork();
     return;
@@ -399,16 +399,16 @@ void TPictorIO::LoadFileFrame(const std::string& FileName, const TPxLoadFormat& 
     FParams->ResetInfo();
     if (Format.PngBackground) FParams->PngBackground = TColorToRGB(GetBackground());
     // A file that cannot be opened leaves the flag raised.
-    AbortFlag = true;
+    SetAbortFlag(AbortFlag, true);
     TBufferedFileStream File(FileName, fmOpenRead | fmShareDenyWrite);
-    AbortFlag = false;
+    SetAbortFlag(AbortFlag, false);
     RunLoad(&File, FileName, File.GetSize(), false, Format, Codec);
   });
 }
 
 bool TPictorIO::LoadStreamFrame(TStream* Stream, const TPxLoadFormat& Format,
                                 const std::function<void(TPxLoadCall&)>& Codec) {
-  AbortFlag = false;
+  SetAbortFlag(AbortFlag, false);
   if (FPxBitmap == nullptr) {
     DoFinishWork();
     return true;
@@ -461,7 +461,7 @@ bool TPictorIO::LoadStreamFrame(TStream* Stream, const TPxLoadFormat& Format,
       RunLoad(Stream, std::string(), std::max<int64_t>(Size, 0), Headed, Format, Codec);
       if (End >= 0) Stream->SetPosition(End);
     } else {
-      AbortFlag = true;
+      SetAbortFlag(AbortFlag, true);
     }
   });
   return Accepted;
@@ -478,7 +478,7 @@ std::unique_ptr<TPxMask> TPictorIO::AlphaAsMask() {
 
 void TPictorIO::SaveFileFrame(const std::string& FileName,
                               const std::function<void(TStream*, TPxCodecProgress&)>& Codec) {
-  AbortFlag = false;
+  SetAbortFlag(AbortFlag, false);
   if (FPxBitmap == nullptr) {
     DoFinishWork();
     return;
@@ -486,13 +486,13 @@ void TPictorIO::SaveFileFrame(const std::string& FileName,
   Finishing([&] {
     PrepareSave();
     // A file that cannot be created leaves the flag raised.
-    AbortFlag = true;
+    SetAbortFlag(AbortFlag, true);
     try {
       SafeSaveToFile(FileName, [&](TStream& Out) {
-        AbortFlag = false;
+        SetAbortFlag(AbortFlag, false);
         TPxCodecProgress Progress = MakeProgress();
         Codec(&Out, Progress);
-        if (AbortFlag) throw TAbortedSave{};
+        if (AbortFlagSet(AbortFlag)) throw TAbortedSave{};
       });
     } catch (const TAbortedSave&) {
       // The codec reported the failure; the old file is kept.
@@ -502,7 +502,7 @@ void TPictorIO::SaveFileFrame(const std::string& FileName,
 
 void TPictorIO::SaveStreamFrame(TStream* Stream, TPxStreamHeaderKind Header,
                                 const std::function<void(TStream*, TPxCodecProgress&)>& Codec) {
-  AbortFlag = false;
+  SetAbortFlag(AbortFlag, false);
   if (FPxBitmap == nullptr) {
     DoFinishWork();
     return;
@@ -516,7 +516,7 @@ void TPictorIO::SaveStreamFrame(TStream* Stream, TPxStreamHeaderKind Header,
     TPxCodecProgress Progress = MakeProgress();
     Codec(Stream, Progress);
     // A failed PCX save keeps the zero placeholder.
-    if (Headed && !(Header == shPcx && AbortFlag)) {
+    if (Headed && !(Header == shPcx && AbortFlagSet(AbortFlag))) {
       const int64_t End = Stream->GetPosition();
       const auto Length = static_cast<Cardinal>(End - Start - kStreamHeaderSize);
       std::memcpy(Bytes, HeaderTagFor(Header), 4);

@@ -131,7 +131,8 @@ class TPictorIO : public TComponent, public TPxParamsOwner {
   void SetPreviewFont(TFont* Value);
 
   // Raised by a codec that failed or by the caller to stop; cleared at the
-  // start of each call, so after a call it tells the outcome.
+  // start of each call, so after a call it tells the outcome. While a
+  // worker runs, reach it only through AbortFlagSet and SetAbortFlag.
   bool AbortFlag = false;
   // Write (and expect) the 12-byte header on JPEG, PCX and TIFF streams.
   bool StreamHeaders = false;

@@ -110,7 +110,7 @@ bool LoadFileOfType(TPictorIO* IO, const std::string& FileName, TPxFileType File
 void TPictorIO::LoadFromFile(const std::string& FileName) {
   if (FPxBitmap == nullptr) return;
   if (FileName.empty()) {
-    AbortFlag = true;
+    SetAbortFlag(AbortFlag, true);
     DoFinishWork();
     return;
   }
@@ -126,7 +126,7 @@ void TPictorIO::LoadFromFile(const std::string& FileName) {
   if (!Ext.empty()) Ext.erase(0, 1);
   const TPxFileFormatInfo* Row = Ext.empty() ? nullptr : FindFileFormatInfo(Ext);
   if (Row == nullptr || Row->ReadFunction == nullptr) {
-    AbortFlag = true;
+    SetAbortFlag(AbortFlag, true);
     DoFinishWork();
     return;
   }
@@ -136,10 +136,10 @@ void TPictorIO::LoadFromFile(const std::string& FileName) {
 
 void TPictorIO::RegistryLoadFile(const std::string& FileName, const TPxFileFormatInfo* Row,
                                  bool Trap) {
-  AbortFlag = true;
+  SetAbortFlag(AbortFlag, true);
   ReadoptAttachedBitmap();
   TBufferedFileStream File(FileName, fmOpenRead | fmShareDenyWrite);
-  AbortFlag = false;
+  SetAbortFlag(AbortFlag, false);
   Finishing([&] {
     TPxCodecProgress Progress = MakeProgress();
     FParams->FileName = FileName;
@@ -148,12 +148,12 @@ void TPictorIO::RegistryLoadFile(const std::string& FileName, const TPxFileForma
       try {
         Row->ReadFunction(&File, FPxBitmap, *FParams, false, Progress);
       } catch (...) {
-        AbortFlag = true;
+        SetAbortFlag(AbortFlag, true);
       }
     } else {
       Row->ReadFunction(&File, FPxBitmap, *FParams, false, Progress);
     }
-    if (!Trap || !AbortFlag) {
+    if (!Trap || !AbortFlagSet(AbortFlag)) {
       if (AutoAdjustDPI) AdjustDPI();
       DpiToView();
     }
@@ -204,12 +204,12 @@ void TPictorIO::SaveToFile(const std::string& FileName) {
   if (!Ext.empty()) Ext.erase(0, 1);
   const TPxFileFormatInfo* Row = Ext.empty() ? nullptr : FindFileFormatInfo(Ext);
   if (Row == nullptr || Row->WriteFunction == nullptr) {
-    AbortFlag = true;
+    SetAbortFlag(AbortFlag, true);
     return;
   }
   if (HandOff([this, FileName] { SaveToFile(FileName); })) return;
   if (FPxBitmap == nullptr) {
-    AbortFlag = true;
+    SetAbortFlag(AbortFlag, true);
     DoFinishWork();
     return;
   }
@@ -229,7 +229,7 @@ void TPictorIO::LoadFromFileFormat(const std::string& FileName, TPxFileType File
   FParams->FileType = iftUnknown;
   const TPxFileFormatInfo* Row = GetFileFormatInfo(FileType);
   if (Row == nullptr || Row->ReadFunction == nullptr || FPxBitmap == nullptr) {
-    AbortFlag = true;
+    SetAbortFlag(AbortFlag, true);
     DoFinishWork();
     return;
   }
@@ -288,11 +288,11 @@ void TPictorIO::LoadFromStreamFormat(TStream* Stream, TPxFileType FileType) {
   FParams->FileType = iftUnknown;
   const TPxFileFormatInfo* Row = GetFileFormatInfo(FileType);
   if (Row == nullptr || Row->ReadFunction == nullptr || FPxBitmap == nullptr) {
-    AbortFlag = true;
+    SetAbortFlag(AbortFlag, true);
     DoFinishWork();
     return;
   }
-  AbortFlag = false;
+  SetAbortFlag(AbortFlag, false);
   Finishing([&] {
     ReadoptAttachedBitmap();
     TPxCodecProgress Progress = MakeProgress();
@@ -342,7 +342,7 @@ void TPictorIO::SaveToStream(TStream* Stream, TPxFileType FileType) {
   if (HandOff([this, Stream, FileType] { SaveToStream(Stream, FileType); })) return;
   const TPxFileFormatInfo* Row = GetFileFormatInfo(FileType);
   if (Row == nullptr || Row->WriteFunction == nullptr) {
-    AbortFlag = true;
+    SetAbortFlag(AbortFlag, true);
     return;
   }
   SaveStreamFrame(Stream, shNone, [this, Row](TStream* Out, TPxCodecProgress& Progress) {
@@ -409,21 +409,21 @@ void TPictorIO::ParamsFromFileFormat(const std::string& FileName, TPxFileType Fi
   FParams->FileType = FileType;
   try {
     FParams->ResetInfo();
-    AbortFlag = true;
+    SetAbortFlag(AbortFlag, true);
     TBufferedFileStream File(FileName, fmOpenRead | fmShareDenyWrite);
-    AbortFlag = false;
+    SetAbortFlag(AbortFlag, false);
     ReadParamsOnly(&File, FileType, File.GetSize());
   } catch (...) {
     FParams->FileType = iftUnknown;
   }
-  if (AbortFlag) FParams->FileType = iftUnknown;
+  if (AbortFlagSet(AbortFlag)) FParams->FileType = iftUnknown;
   FParams->FileName = FileName;
   DoFinishWork();
 }
 
 void TPictorIO::ParamsFromStreamFormat(TStream* Stream, TPxFileType FileType) {
   FParams->FileType = FileType;
-  AbortFlag = false;
+  SetAbortFlag(AbortFlag, false);
   try {
     FParams->ResetInfo();
     // PCX and BMP are given the bytes from where their data start.
@@ -432,7 +432,7 @@ void TPictorIO::ParamsFromStreamFormat(TStream* Stream, TPxFileType FileType) {
   } catch (...) {
     FParams->FileType = iftUnknown;
   }
-  if (AbortFlag) FParams->FileType = iftUnknown;
+  if (AbortFlagSet(AbortFlag)) FParams->FileType = iftUnknown;
   DoFinishWork();
 }
 

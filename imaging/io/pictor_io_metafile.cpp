@@ -51,7 +51,7 @@ bool ImportSize(int64_t W, int64_t H, Integer Width, Integer Height, int64_t& Ou
 void TPictorIO::ImportMetafile(const std::string& FileName, Integer Width, Integer Height) {
   if (HandOff([this, FileName, Width, Height] { ImportMetafile(FileName, Width, Height); }))
     return;
-  AbortFlag = false;
+  SetAbortFlag(AbortFlag, false);
   if (Width == 0 || Height == 0 || FPxBitmap == nullptr) {
     DoFinishWork();
     return;
@@ -64,7 +64,7 @@ void TPictorIO::ImportMetafile(const std::string& FileName, Integer Width, Integ
     int64_t W = 0;
     int64_t H = 0;
     if (!ImportSize(Picture.GetWidth(), Picture.GetHeight(), Width, Height, W, H)) {
-      AbortFlag = true;
+      SetAbortFlag(AbortFlag, true);
     } else {
       FParams->FileName = FileName;
       FParams->FileType = Picture.GetEnhanced() ? iftEMF : iftWMF;

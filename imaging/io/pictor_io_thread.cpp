@@ -1,7 +1,6 @@
 // The background workers of TPictorIO: one thread per handed-off call,
 // listed with its component from creation until just before it ends.
 #include <algorithm>
-#include <atomic>
 #include <thread>
 
 #include "imaging/io/pictor_io.h"
@@ -29,7 +28,7 @@ class TPxIOThread : public TThread {
       FCall();
     } catch (...) {
       OutputDebugStringA("Exception in TPxIOThread.Execute");
-      std::atomic_ref<bool>(FOwner->AbortFlag).store(true);
+      SetAbortFlag(FOwner->AbortFlag, true);
     }
     FCall = nullptr;
     // After this the component may be freed: nothing of it is touched.
@@ -78,7 +77,7 @@ void TPictorIO::WaitThreads(bool Abort) {
   for (;;) {
     FWorkerLock->Enter();
     // Running codecs read the flag at their next row.
-    if (Abort) std::atomic_ref<bool>(AbortFlag).store(true);
+    if (Abort) SetAbortFlag(AbortFlag, true);
     const size_t Count = FWorkers.size();
     FWorkerLock->Leave();
     if (Count == 0) return;

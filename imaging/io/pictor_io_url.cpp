@@ -88,12 +88,12 @@ bool Download(const TAddress& Address, const std::string& Proxy, const std::stri
 
 void TPictorIO::LoadFromURL(const std::string& URL) {
   if (HandOff([this, URL] { LoadFromURL(URL); })) return;
-  AbortFlag = false;
+  SetAbortFlag(AbortFlag, false);
   TAddress Address;
   TMemoryStream Body;
   if (!ParseAddress(URL, Address) ||
       !Download(Address, ProxyAddress, ProxyUser, ProxyPassword, Body)) {
-    AbortFlag = true;
+    SetAbortFlag(AbortFlag, true);
     DoFinishWork();
     return;
   }

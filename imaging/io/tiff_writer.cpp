@@ -404,7 +404,7 @@ class TStripWriter {
           WriteCoded(Row, RowBytes);
           break;
       }
-      if (FAborting) break;
+      if (AbortFlagSet(FAborting)) break;
     }
     if (FPlan.Compression == kGroup3 && FPlan.TwoD)
       CCITTEncodeG3Row(nullptr, w, FStream, FAborting, RefLine, Pending, PendingByte);
@@ -432,7 +432,7 @@ class TStripWriter {
       BeforeRow(y, h);
       BuildRow(reinterpret_cast<const TPxRGBTriple*>(FWork->GetScanline(y)), w, Row.data());
       WriteCoded(Row.data(), RowBytes);
-      if (FAborting) break;
+      if (AbortFlagSet(FAborting)) break;
     }
     CloseLZW();
   }
@@ -527,7 +527,7 @@ Integer WriteTIFFStream(TStream* Stream, bool Append, TPxBitmap* Bitmap, TPxCode
   internal::TAbortRef Abort(Progress.AbortFlag);
   const Integer w = Bitmap->GetWidth(), h = Bitmap->GetHeight();
   if (w < 1 || h < 1) {
-    Abort.Get() = true;
+    Abort.Set();
     return 0;
   }
   TIOParamsVals& P = *Params;
@@ -555,7 +555,7 @@ Integer WriteTIFFStream(TStream* Stream, bool Append, TPxBitmap* Bitmap, TPxCode
     if (Stream->Read(Head, 4) != 4 || Head[0] != 'I' || Head[1] != 'I' ||
         !FindInsertPoint(Stream, Start, P.TiffImageIndex, Insert)) {
       Stream->SetPosition(Start);
-      Abort.Get() = true;
+      Abort.Set();
       return 0;
     }
     Result = Insert.Pages + 1;
@@ -624,7 +624,7 @@ Integer WriteTIFFStream(TStream* Stream, bool Append, TPxBitmap* Bitmap, TPxCode
   const int64_t IfdAt = Stream->GetPosition();
   // Every offset of the page is a 32-bit stream position.
   if (Abort.IsSet() || IfdAt > kMaxOffset - 0x10000) {
-    Abort.Get() = true;
+    Abort.Set();
     return 0;
   }
   std::vector<Byte> Link;

@@ -122,7 +122,8 @@ class TAbortRef {
  public:
   explicit TAbortRef(bool* Flag) : FFlag(Flag != nullptr ? Flag : &FLocal) {}
   bool& Get() { return *FFlag; }
-  bool IsSet() const { return *FFlag; }
+  bool IsSet() const { return AbortFlagSet(*FFlag); }
+  void Set() { SetAbortFlag(*FFlag, true); }
 
  private:
   bool FLocal = false;

@@ -4,8 +4,10 @@
 // text, and the component waits for workers that wait for the main thread.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "imaging/core/px_bitmap.h"
@@ -126,6 +128,41 @@ TEST_F(ThreadsPictorIOWorkers, AWorkerWaitingForTheMainThreadDoesNotBlockTheWait
   IO->LoadFromStreamBMP(&FStream);
   IO.reset();
   EXPECT_TRUE(RanOnMain);
+}
+
+TEST_F(ThreadsPictorIOWorkers, WaitingWithAbortStopsABackgroundSaveAtItsNextRowAndKeepsTheOldFile) {
+  ztest::TTempFolder Folder;
+  const std::string Name = Folder.Path() + "/a.bmp";
+  {
+    TPictorIO Writer(nullptr);
+    Writer.GetPxBitmap()->Assign(MakeImage(3, 2, Pattern).get());
+    Writer.SaveToFileBMP(Name);
+    ASSERT_FALSE(Writer.AbortFlag);
+  }
+  const std::string Old = ztest::ReadFile(Name);
+  FCaller.Assign(MakeImage(32, 400, Gradient).get());
+  // The first row's progress holds the worker until the main thread has
+  // raised the flag; any row progress after that is a row the writer
+  // should not have written.
+  TWorkerIO* IO = FIO.get();
+  std::atomic<bool> Held{false};
+  std::atomic<Integer> RowsAfterAbort{0};
+  FIO->OnProgress = [&, IO](TObject*, Integer Per) {
+    if (!Held) {
+      Held = true;
+      while (!std::atomic_ref<bool>(IO->AbortFlag).load()) std::this_thread::yield();
+    } else if (Per < 100) {
+      ++RowsAfterAbort;
+    }
+  };
+  FIO->SaveToFileBMP(Name);
+  while (!Held) std::this_thread::yield();
+  FIO->WaitThreads(true);
+  EXPECT_TRUE(FIO->AbortFlag);
+  EXPECT_EQ(RowsAfterAbort, 0);
+  EXPECT_EQ(FFinished, 1);
+  EXPECT_EQ(FIO->GetWorkerCount(), 0);
+  EXPECT_EQ(ztest::ReadFile(Name), Old);
 }
 
 }  // namespace
