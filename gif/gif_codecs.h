@@ -17,36 +17,65 @@ namespace gif {
 // Codes are at most 12 bits wide.
 constexpr Integer GIFCodeMax = 4095;
 
-// The LZW encoder's string table: open addressing over 8009 slots, each
-// empty (all ones) or Key x 4096 + Code. Keys are Prefix x 256 + Pixel.
+// The LZW encoder's string table: Key x 4096 + Code per string, keys
+// Prefix x 256 + Pixel (below 2^20 - 1).
+//
+// Where a string is kept never shows in a file, but when the table refuses
+// one does: the encoder clears on a refusal. Files keep the bytes they had
+// when strings lived in 8009 slots probed by doubling (slot 2i mod 8009,
+// and 8008 after slot 0). Such a probe sequence runs round one of the two
+// cycles of doubling mod 8009 (slot 0 leads into one of them), so an insert
+// failed exactly when its key's cycle was full. The table counts the slots
+// taken in each cycle to refuse as that table did, and keeps the strings in
+// a power-of-two table with linear probing, which looks up in a probe or
+// two.
 class THashTable {
  public:
+  // The slots of the table that decides refusals.
   static constexpr Integer SlotCount = 8009;
 
   THashTable() { Clear(); }
   void Clear();
-  // False when the key's probe sequence holds no free slot: the sequence
-  // covers only part of the table, so a run of uneven keys can fill it.
+  // Adds a key not in the table. False when the key's probe sequence holds
+  // no free slot: the sequence covers only part of the table, so a run of
+  // uneven keys can fill it.
   bool Insert(Cardinal Key, Word Code);
   // The code stored for Key, or -1.
-  Integer Lookup(Cardinal Key) const;
-  // Lookup and Insert in one walk of the probe sequence: the code stored
-  // for Key, or -1 with FreeSlot set to the slot Insert would fill (-1
-  // when it would fail). Place stores a key there.
-  Integer Find(Cardinal Key, Integer& FreeSlot) const;
-  void Place(Integer Slot, Cardinal Key, Word Code) { FSlots[Slot] = (Key << 12) + (Code & 0xFFF); }
+  Integer Lookup(Cardinal Key) const {
+    Cardinal Slot;
+    return Find(Key, Slot);
+  }
+  // The code stored for Key, or -1 with Slot set to where Place stores it.
+  Integer Find(Cardinal Key, Cardinal& Slot) const {
+    for (Slot = Home(Key);; Slot = (Slot + 1) & (kSize - 1)) {
+      const Cardinal Entry = FSlots[Slot];
+      if ((Entry >> 12) == Key) return static_cast<Integer>(Entry & 0xFFF);
+      if (Entry == kEmpty) return -1;
+    }
+  }
+  // Stores Key at the Slot a missed Find gave; false, storing nothing, when
+  // the key's probe sequence is full.
+  bool Place(Cardinal Slot, Cardinal Key, Word Code);
 
-  static Integer StartSlot(Cardinal Key) {
+  static constexpr Integer StartSlot(Cardinal Key) {
     return static_cast<Integer>((Key ^ (Key >> 4)) % SlotCount);
   }
   // 2i mod 8009, and 8008 after slot 0.
-  static Integer NextSlot(Integer Slot) {
+  static constexpr Integer NextSlot(Integer Slot) {
     const Integer Next = Slot == 0 ? -1 : Slot - (SlotCount - Slot);
     return Next < 0 ? Next + SlotCount : Next;
   }
 
  private:
-  Cardinal FSlots[SlotCount];
+  // At most SlotCount strings are ever held, so probing always ends.
+  static constexpr Cardinal kSize = 8192;
+  static_assert(kSize > SlotCount);
+  static constexpr Cardinal kEmpty = 0xFFFFFFFF;
+  static Cardinal Home(Cardinal Key) { return (Key * 0x9E3779B1u) >> 19; }
+
+  Cardinal FSlots[kSize];
+  Integer FTaken[2] = {0, 0};  // slots taken in each doubling cycle
+  bool FZeroTaken = false;     // slot 0, outside both
 };
 
 // The sub-block writer: gathers bytes and writes them to the target as data
@@ -85,10 +114,14 @@ class TGIFEncoder {
   virtual void Restart();
   virtual void EncodePixels() = 0;
 
-  // Calls Visit with each pixel in the order it is written: rows top to
-  // bottom, or in the four passes of an interlaced raster.
+  // Calls Visit(Pixels, Count) with the pixels in the order they are
+  // written, as runs of adjacent ones: the whole raster at once, or its rows
+  // in the four passes of an interlaced raster. Stops when Visit says false.
   template <class F>
-  void ForEachPixel(F&& Visit);
+  void ForEachRun(F&& Visit) const;
+  // Calls Visit with each pixel in the order it is written.
+  template <class F>
+  void ForEachPixel(F&& Visit) const;
   [[noreturn]] static void RaiseInvalidColor();
 
   Integer FColorLimit = 0;
@@ -150,20 +183,25 @@ class TRLEEncoder final : public TGIFEncoder {
 };
 
 template <class F>
-void TGIFEncoder::ForEachPixel(F&& Visit) {
+void TGIFEncoder::ForEachRun(F&& Visit) const {
   if (!FInterlaced) {
-    const int64_t Count = int64_t{FWidth} * FHeight;
-    for (int64_t i = 0; i < Count; ++i) Visit(FRaster[i]);
+    Visit(FRaster, int64_t{FWidth} * FHeight);
     return;
   }
   // Rows 0, 8, 16, ...; 4, 12, ...; 2, 6, ...; 1, 3, ...
   static constexpr Integer PassStart[4] = {0, 4, 2, 1};
   static constexpr Integer PassStep[4] = {8, 8, 4, 2};
   for (Integer Pass = 0; Pass < 4; ++Pass)
-    for (Integer Row = PassStart[Pass]; Row < FHeight; Row += PassStep[Pass]) {
-      const Byte* Pixel = FRaster + int64_t{Row} * FWidth;
-      for (Integer x = 0; x < FWidth; ++x) Visit(Pixel[x]);
-    }
+    for (Integer Row = PassStart[Pass]; Row < FHeight; Row += PassStep[Pass])
+      if (!Visit(FRaster + int64_t{Row} * FWidth, int64_t{FWidth})) return;
+}
+
+template <class F>
+void TGIFEncoder::ForEachPixel(F&& Visit) const {
+  ForEachRun([&](const Byte* Pixels, int64_t Count) {
+    for (int64_t i = 0; i < Count; ++i) Visit(Pixels[i]);
+    return true;
+  });
 }
 
 }  // namespace gif

@@ -26,6 +26,32 @@ constexpr Integer StackSize = 8192;
 constexpr Integer DataExhausted = -1;
 constexpr Integer EndOfInformation = -2;
 
+// Copies Count bytes that do not overlap, touching none past them: short
+// strings, the common case, in a move or two.
+[[gnu::always_inline]] inline void CopyString(Byte* To, const Byte* From, Integer Count) {
+  if (Count >= 8) {
+    if (Count > 16) {
+      std::memcpy(To, From, static_cast<size_t>(Count));
+      return;
+    }
+    uint64_t Head, Tail;
+    std::memcpy(&Head, From, 8);
+    std::memcpy(&Tail, From + Count - 8, 8);
+    std::memcpy(To, &Head, 8);
+    std::memcpy(To + Count - 8, &Tail, 8);
+  } else if (Count >= 4) {
+    uint32_t Head, Tail;
+    std::memcpy(&Head, From, 4);
+    std::memcpy(&Tail, From + Count - 4, 4);
+    std::memcpy(To, &Head, 4);
+    std::memcpy(To + Count - 4, &Tail, 4);
+  } else {
+    To[0] = From[0];
+    To[Count / 2] = From[Count / 2];
+    To[Count - 1] = From[Count - 1];
+  }
+}
+
 // The state of decoding one raster.
 class TLZWDecoder {
  public:
@@ -53,8 +79,12 @@ class TLZWDecoder {
   // sound and fits in Room; otherwise as DecodeCode. Returns the pixels
   // written to Out (0 when they went to the stack), or a negative result.
   [[gnu::always_inline]] int64_t DecodeInto(Byte* Out, int64_t Room);
-  // Adds the previous string plus the current lead pixel to the table.
-  [[gnu::always_inline]] void AddEntry();
+  // Adds the previous string plus the current lead pixel to the table;
+  // At is where that string stands whole in the output, or null.
+  [[gnu::always_inline]] void AddEntry(const Byte* At = nullptr);
+  // Writes the string of a sound entry at Out: copied from where it stands
+  // in the output already, or walked back from its last pixel.
+  [[gnu::always_inline]] void WriteString(Byte* Out, Integer Code, Integer Length) const;
   [[gnu::always_inline]] Integer ReadCode(Integer Size);
   void FillFrom(Byte* Dest, int64_t Count, int64_t& Stored);
   // Reads sub-blocks until Size bits are at hand; false when the data ends
@@ -87,6 +117,15 @@ class TLZWDecoder {
   // made, which only the stack path decodes.
   uint16_t FLength[TableSize];
   uint16_t FFirst[TableSize] = {};
+  // Where each entry's string stands whole in the output, or null. An
+  // entry is the previous string and the first pixel of the one after it,
+  // so when both went straight to the output one after the other, the new
+  // entry stands where the previous string starts.
+  const Byte* FWhere[TableSize] = {};
+  // The last string written straight to the output; null after one that
+  // went through the stack.
+  const Byte* FLastStart = nullptr;
+  const Byte* FLastEnd = nullptr;
   uint16_t FStack[StackSize];
   Integer FStackTop = 0;
   int64_t FStoredBeforeError = 0;
@@ -164,9 +203,10 @@ void TLZWDecoder::ResetTable() {
   FStackTop = 0;
 }
 
-inline void TLZWDecoder::AddEntry() {
+inline void TLZWDecoder::AddEntry(const Byte* At) {
   // A full table adds nothing and keeps 12-bit codes until a clear.
   if (FNextFree >= TableSize) return;
+  FWhere[FNextFree] = At;
   FParent[FNextFree] = static_cast<uint16_t>(FPreviousCode);
   FTail[FNextFree] = static_cast<uint16_t>(FLeadPixel);
   // Entries at or beyond the next free one have length 0, so a string that
@@ -182,39 +222,62 @@ inline void TLZWDecoder::AddEntry() {
   }
 }
 
-inline int64_t TLZWDecoder::DecodeInto(Byte* Out, int64_t Room) {
-  const Integer Code = ReadCode(FCodeWidth);
-  if (Code < 0 || Code == FClearCode || Code == FEndCode) return DecodeGiven(Code);
-  if (Code < FNextFree) {
-    const Integer Length = FLength[Code];
-    if (Length == 0 || Length > Room) return DecodeGiven(Code);
-    // Written from the last pixel back; a sound string ends at a root.
-    Byte* p = Out + Length - 1;
-    Integer c = Code;
-    while (c >= FClearCode) {
-      *p-- = static_cast<Byte>(FTail[c]);
-      c = FParent[c];
-    }
-    *p = static_cast<Byte>(c);
-    FLeadPixel = FFirst[Code];
-    AddEntry();
-    FPreviousCode = Code;
-    return Length;
+inline void TLZWDecoder::WriteString(Byte* Out, Integer Code, Integer Length) const {
+  if (Code < FClearCode) {
+    *Out = static_cast<Byte>(Code);
+    return;
   }
-  // The code being defined: the previous string and its own first pixel.
-  const Integer PreviousLength = FLength[FPreviousCode];
-  if (Code != FNextFree || PreviousLength == 0 || PreviousLength + 1 > Room) return DecodeGiven(Code);
-  Byte* p = Out + PreviousLength;
-  *p-- = static_cast<Byte>(FLeadPixel);
-  Integer c = FPreviousCode;
+  // A copy only from before Out: output after it is not written yet.
+  if (const Byte* From = FWhere[Code]; From != nullptr && From + Length <= Out) {
+    CopyString(Out, From, Length);
+    return;
+  }
+  // Written from the last pixel back; a sound string ends at a root.
+  Byte* p = Out + Length - 1;
+  Integer c = Code;
   while (c >= FClearCode) {
     *p-- = static_cast<Byte>(FTail[c]);
     c = FParent[c];
   }
   *p = static_cast<Byte>(c);
-  AddEntry();
+}
+
+inline int64_t TLZWDecoder::DecodeInto(Byte* Out, int64_t Room) {
+  const Integer Code = ReadCode(FCodeWidth);
+  if (Code < 0 || Code == FClearCode || Code == FEndCode) {
+    FLastStart = FLastEnd = nullptr;
+    return DecodeGiven(Code);
+  }
+  // The previous string, when it ends where this one starts.
+  const Byte* Previous = FLastEnd == Out ? FLastStart : nullptr;
+  Integer Length;
+  if (Code < FNextFree) {
+    Length = FLength[Code];
+    if (Length == 0 || Length > Room) {
+      FLastStart = FLastEnd = nullptr;
+      return DecodeGiven(Code);
+    }
+    WriteString(Out, Code, Length);
+    FLeadPixel = FFirst[Code];
+  } else {
+    // The code being defined: the previous string and its own first pixel.
+    const Integer PreviousLength = FLength[FPreviousCode];
+    if (Code != FNextFree || PreviousLength == 0 || PreviousLength + 1 > Room) {
+      FLastStart = FLastEnd = nullptr;
+      return DecodeGiven(Code);
+    }
+    if (Previous != nullptr)
+      CopyString(Out, Previous, PreviousLength);
+    else
+      WriteString(Out, FPreviousCode, PreviousLength);
+    Out[PreviousLength] = static_cast<Byte>(FLeadPixel);
+    Length = PreviousLength + 1;
+  }
+  AddEntry(Previous);
   FPreviousCode = Code;
-  return PreviousLength + 1;
+  FLastStart = Out;
+  FLastEnd = Out + Length;
+  return Length;
 }
 
 Integer TLZWDecoder::DecodeGiven(Integer Code) {

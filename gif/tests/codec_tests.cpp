@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <random>
+#include <set>
 
 #include "gif/gif_codecs.h"
 #include "gif/gif_extensions.h"
@@ -148,6 +150,71 @@ TEST(HashTable, AFullProbeCycleEndsInsertAndLookup) {
   EXPECT_LT(Inserted, 4096);
   EXPECT_EQ(Table.Lookup(Key), -1);
   EXPECT_EQ(Table.Lookup(LastKey), static_cast<Integer>(LastKey & 0xFFF));
+}
+
+// The table refuses a key exactly when a table of 8009 slots probed by
+// doubling has no free slot on the key's probe sequence: the clears that
+// follow a refusal are part of the file. Key sets that crowd one cycle, or
+// start at slot 0, against that table kept plainly here.
+TEST(HashTable, RefusesAsTheDoublingProbedTableDoes) {
+  struct TPlainTable {
+    std::vector<Cardinal> Keys = std::vector<Cardinal>(THashTable::SlotCount, ~0u);
+    bool Insert(Cardinal Key) {
+      Integer Slot = THashTable::StartSlot(Key);
+      for (Integer Probes = 0; Probes < THashTable::SlotCount; ++Probes) {
+        if (Keys[Slot] == ~0u) {
+          Keys[Slot] = Key;
+          return true;
+        }
+        Slot = THashTable::NextSlot(Slot);
+      }
+      return false;
+    }
+  };
+  std::vector<bool> InCycleOfOne(THashTable::SlotCount);
+  for (int s = 1; !InCycleOfOne[s]; s = THashTable::NextSlot(s)) InCycleOfOne[s] = true;
+  // Slot 0 leads into the cycle of slot 8008.
+  auto Kind = [&](Cardinal Key) {
+    const Integer Start = THashTable::StartSlot(Key);
+    return Start == 0 ? 0 : InCycleOfOne[Start] == InCycleOfOne[8008] ? 1 : 2;
+  };
+  std::mt19937 Rng(5);
+  std::set<Cardinal> Used;
+  // Distinct keys of a kind (-1: any), none offered before.
+  auto Keys = [&](int Wanted, size_t Count) {
+    std::vector<Cardinal> Result;
+    while (Result.size() < Count) {
+      const Cardinal Key = Rng() % 0xFFFFF;
+      if ((Wanted < 0 || Kind(Key) == Wanted) && Used.insert(Key).second) Result.push_back(Key);
+    }
+    return Result;
+  };
+  auto Cat = [](std::vector<Cardinal> a, const std::vector<Cardinal>& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+  };
+  std::vector<Cardinal> Mixed;
+  for (int Round = 0; Round < 60; ++Round) Mixed = Cat(Cat(Mixed, Keys(1, 70)), Keys(0, 1));
+  const std::vector<Cardinal> Cases[] = {
+      Keys(-1, 9000),
+      Mixed,                               // slot 0 taken early, its keys go round
+      Cat(Keys(1, 4100), Keys(0, 3)),      // the first key of slot 0 after the cycle filled
+      Keys(2, 4100),
+  };
+  for (size_t c = 0; c < std::size(Cases); ++c) {
+    THashTable Table;
+    TPlainTable Plain;
+    int Refused = 0;
+    for (Cardinal Key : Cases[c]) {
+      const bool Expected = Plain.Insert(Key);
+      ASSERT_EQ(Table.Insert(Key, static_cast<Word>(Key & 0xFFF)), Expected) << c << " " << Key;
+      if (Expected)
+        EXPECT_EQ(Table.Lookup(Key), static_cast<Integer>(Key & 0xFFF));
+      else
+        ++Refused;
+    }
+    EXPECT_GT(Refused, 0) << c;
+  }
 }
 
 TEST(RLEEncoder, IntSqrtIsTheFloorOfTheRoot) {

@@ -37,7 +37,7 @@ const TEnumInfo ImageTypeInfo{"TImageType", {"itImage", "itMask"}};
 // events whose setting has effects (a timer starts).
 template <class T, class E>
 TPropInfo EventAccessor(const std::string& Name, E (T::*Get)() const, void (T::*Set)(E)) {
-  TPropInfo Info{Name, tkMethod};
+  TPropInfo Info = MakePropInfo(Name, tkMethod);
   Info.EventType = typeid(E);
   Info.GetMethod = [Get](TObject* I) -> std::any { return (static_cast<T*>(I)->*Get)(); };
   Info.SetMethod = [Set](TObject* I, const std::any& V) {

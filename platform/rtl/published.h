@@ -146,6 +146,17 @@ void SetFieldReference(TComponent* Owner, TComponent* Component, bool Enable);
 
 // Table builders. T is the class the table belongs to; Get and Set are its
 // member functions (Set may be nullptr for a read-only property).
+// A property record with only its name and kind (and enumeration) filled;
+// the builders below add the accessors.
+inline TPropInfo MakePropInfo(const std::string& Name, TTypeKind Kind,
+                              const TEnumInfo* EnumType = nullptr) {
+  TPropInfo Info;
+  Info.Name = Name;
+  Info.Kind = Kind;
+  Info.EnumType = EnumType;
+  return Info;
+}
+
 namespace detail {
 [[noreturn]] void RaiseRangeError();
 template <class M>
@@ -195,7 +206,7 @@ TSet<E> BitsSet(uint64_t Bits, size_t Count) {
 template <class T, class G, class S>
 TPropInfo IntegerProperty(const std::string& Name, G Get, S Set,
                           std::optional<int64_t> Default = std::nullopt) {
-  TPropInfo Info{Name, tkInteger};
+  TPropInfo Info = MakePropInfo(Name, tkInteger);
   Info.Default = Default;
   detail::OrdinalAccess<T>(Info, Get, Set);
   return Info;
@@ -204,7 +215,7 @@ TPropInfo IntegerProperty(const std::string& Name, G Get, S Set,
 template <class T, class G, class S>
 TPropInfo BooleanProperty(const std::string& Name, G Get, S Set,
                           std::optional<bool> Default = std::nullopt) {
-  TPropInfo Info{Name, tkBoolean};
+  TPropInfo Info = MakePropInfo(Name, tkBoolean);
   if (Default) Info.Default = *Default ? 1 : 0;
   detail::OrdinalAccess<T>(Info, Get, Set);
   return Info;
@@ -213,7 +224,7 @@ TPropInfo BooleanProperty(const std::string& Name, G Get, S Set,
 template <class T, class E, class G, class S>
 TPropInfo EnumProperty(const std::string& Name, const TEnumInfo& Type, G Get, S Set,
                        std::optional<E> Default) {
-  TPropInfo Info{Name, tkEnumeration, &Type};
+  TPropInfo Info = MakePropInfo(Name, tkEnumeration, &Type);
   if (Default) Info.Default = static_cast<int64_t>(*Default);
   detail::OrdinalAccess<T>(Info, Get, Set);
   // Only named values are values of E.
@@ -229,7 +240,7 @@ TPropInfo EnumProperty(const std::string& Name, const TEnumInfo& Type, G Get, S 
 template <class T, class E, class G, class S>
 TPropInfo SetProperty(const std::string& Name, const TEnumInfo& Type, G Get, S Set,
                       std::optional<TSet<E>> Default) {
-  TPropInfo Info{Name, tkSet, &Type};
+  TPropInfo Info = MakePropInfo(Name, tkSet, &Type);
   const size_t Count = Type.Names.size();
   if (Default) Info.Default = static_cast<int64_t>(detail::SetBits(*Default, Count));
   Info.GetOrd = [Get, Count](TObject* I) -> int64_t {
@@ -244,7 +255,7 @@ TPropInfo SetProperty(const std::string& Name, const TEnumInfo& Type, G Get, S S
 
 template <class T, class G, class S>
 TPropInfo StringProperty(const std::string& Name, G Get, S Set) {
-  TPropInfo Info{Name, tkString};
+  TPropInfo Info = MakePropInfo(Name, tkString);
   Info.GetStr = [Get](TObject* I) -> std::string { return (static_cast<T*>(I)->*Get)(); };
   if constexpr (!std::is_same_v<S, std::nullptr_t>)
     Info.SetStr = [Set](TObject* I, const std::string& V) { (static_cast<T*>(I)->*Set)(V); };
@@ -253,7 +264,7 @@ TPropInfo StringProperty(const std::string& Name, G Get, S Set) {
 
 template <class T, class G, class S>
 TPropInfo FloatProperty(const std::string& Name, G Get, S Set) {
-  TPropInfo Info{Name, tkFloat};
+  TPropInfo Info = MakePropInfo(Name, tkFloat);
   Info.GetFloat = [Get](TObject* I) -> double {
     return static_cast<double>((static_cast<T*>(I)->*Get)());
   };
@@ -269,7 +280,7 @@ TPropInfo FloatProperty(const std::string& Name, G Get, S Set) {
 // properties; Set, when given, assigns a whole value.
 template <class T, class V, class G, class S>
 TPropInfo ObjectProperty(const std::string& Name, TTypeKind Kind, G Get, S Set) {
-  TPropInfo Info{Name, Kind};
+  TPropInfo Info = MakePropInfo(Name, Kind);
   Info.PropClass = V::StaticClass();
   Info.GetObject = [Get](TObject* I) -> TObject* { return (static_cast<T*>(I)->*Get)(); };
   if constexpr (!std::is_same_v<S, std::nullptr_t>)
@@ -295,7 +306,7 @@ TPropInfo ComponentProperty(const std::string& Name, G Get, S Set) {
 // An event field of T (a TEvent).
 template <class T, class E>
 TPropInfo EventProperty(const std::string& Name, E T::*Field) {
-  TPropInfo Info{Name, tkMethod};
+  TPropInfo Info = MakePropInfo(Name, tkMethod);
   Info.EventType = typeid(E);
   Info.GetMethod = [Field](TObject* I) -> std::any { return static_cast<T*>(I)->*Field; };
   Info.SetMethod = [Field](TObject* I, const std::any& V) {
