@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "platform/controls/edit.h"
 #include "platform/controls/internal/control_util.h"
 #include "platform/controls/internal/file_names.h"
+#include "platform/controls/internal/file_portal.h"
 #include "platform/controls/listview.h"
 #include "platform/controls/msgbox.h"
 #include "platform/controls/static_text.h"
@@ -435,6 +437,90 @@ bool WriteResult(OPENFILENAME& ofn, const TFileState& s) {
   return true;
 }
 
+// The desktop's own chooser, asked through the portal on the bus: -1 when
+// no portal takes the question (our own dialog is shown then), else the
+// dialog's result, written into the caller's record as ours would be.
+int ThroughPortal(OPENFILENAME& ofn, TFileState& s, const std::string& shownName, HWND owner,
+                  const std::string& bus) {
+  controls::TPortalQuestion q;
+  q.Save = s.Save;
+  q.Multiple = !s.Save && (s.Flags & OFN_ALLOWMULTISELECT);
+  q.Title = s.Caption;
+  for (const controls::TFilterPair& f : s.Filters) {
+    controls::TPortalFilter pf;
+    pf.Name = f.Description;
+    size_t start = 0;
+    while (start <= f.Patterns.size()) {
+      size_t end = std::min(f.Patterns.find(';', start), f.Patterns.size());
+      std::string glob = f.Patterns.substr(start, end - start);
+      while (!glob.empty() && glob.front() == ' ') glob.erase(0, 1);
+      while (!glob.empty() && glob.back() == ' ') glob.pop_back();
+      if (!glob.empty()) pf.Globs.push_back(glob == "*.*" ? "*" : glob);
+      start = end + 1;
+    }
+    if (pf.Globs.empty()) pf.Globs.push_back("*");
+    q.Filters.push_back(std::move(pf));
+  }
+  q.CurrentFilter = q.Filters.empty() ? -1 : s.FilterIndex;
+  q.Folder = s.Folder;
+  if (s.Save && shownName.size() <= kMaxPath && shownName.find('/') == std::string::npos)
+    q.Name = shownName;
+
+  const bool ownerWasEnabled = owner && IsWindowEnabled(owner);
+  if (ownerWasEnabled) EnableWindow(owner, FALSE);
+  controls::TPortalAnswer a = controls::AskPortal(q, bus, controls::kPortalAnswerTimeout);
+  if (ownerWasEnabled) EnableWindow(owner, TRUE);
+  if (a.Outcome == controls::TPortalOutcome::poUnavailable) return -1;
+  if (a.Outcome == controls::TPortalOutcome::poCancelled) return FALSE;
+
+  if (a.Filter) {
+    int byName = -1;
+    for (size_t i = 0; i < q.Filters.size(); ++i) {
+      if (q.Filters[i].Name != a.Filter->Name) continue;
+      if (q.Filters[i].Globs == a.Filter->Globs) {
+        byName = int(i);
+        break;
+      }
+      if (byName < 0) byName = int(i);
+    }
+    if (byName >= 0) s.FilterIndex = byName;
+  }
+  std::vector<std::string> paths;
+  bool extended = false;
+  for (const std::string& uri : a.Uris) {
+    std::optional<std::string> local = controls::FileUriToPath(uri, kMaxPath);
+    if (!local || local->back() == '/') {
+      gLastError = FNERR_INVALIDFILENAME;
+      return FALSE;
+    }
+    std::string path = Normal(*local);
+    if (s.Save) {
+      std::string named = WithDefaultExtension(s, LastPart(path));
+      extended = named != LastPart(path);
+      path = Join(ParentOf(path), named);
+    }
+    paths.push_back(path);
+    if (!q.Multiple) break;
+  }
+  for (const std::string& p : paths)
+    if (ParentOf(p) != ParentOf(paths[0])) {
+      // The record holds one folder for several names.
+      gLastError = FNERR_INVALIDFILENAME;
+      return FALSE;
+    }
+  // The desktop asked about the name it was given; one we lengthened is ours to ask about.
+  if (extended && (s.Flags & OFN_OVERWRITEPROMPT) && Exists(paths[0]) &&
+      Warn(owner, s, sFileReplace, paths[0], MB_YESNO | MB_ICONWARNING) != IDYES)
+    return FALSE;
+  s.Chosen = std::move(paths);
+  s.ReadOnlyShown = false;
+  if (!WriteResult(ofn, s)) {
+    gLastError = FNERR_BUFFERTOOSMALL;
+    return FALSE;
+  }
+  return TRUE;
+}
+
 BOOL RunFileDialog(OPENFILENAME* lpofn, bool save) {
   gLastError = 0;
   if (!lpofn || lpofn->lStructSize != sizeof(OPENFILENAME)) {
@@ -479,6 +565,10 @@ BOOL RunFileDialog(OPENFILENAME* lpofn, bool save) {
     if (IsFolder(dir)) state.Folder = dir;
   }
   if (state.Folder.empty()) state.Folder = CurrentFolder();
+  if (std::optional<std::string> bus = controls::FilePortalBus()) {
+    int portal = ThroughPortal(*lpofn, state, shownName, owner, *bus);
+    if (portal >= 0) return BOOL(portal);
+  }
 
   DWORD style = WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_CLIPSIBLINGS | WS_CLIPCHILDREN;
   if (lpofn->Flags & OFN_ENABLESIZING) style |= WS_THICKFRAME;

@@ -6,7 +6,10 @@
 // names) in lpstrFile, FALSE after Cancel, Esc, the close box, or a
 // failure that CommDlgExtendedError names. Names are UTF-8 and compared
 // as they are (letter case counts). Tests answer the dialog through
-// SetFileDialogHook.
+// SetFileDialogHook. On the desktop, when a desktop portal answers on the
+// session bus, the desktop's own file chooser is shown instead (same
+// filters, folder, name and multiple selection) and its choice comes back
+// the same way.
 #pragma once
 
 #include <functional>
