@@ -29,15 +29,14 @@ uint32_t ScreenPixel(TPoint P) {
   return Shot.At(P.X, P.Y);
 }
 
-class DeviceContexts : public plat::testing::FormsTest {
+class DeviceContexts : public plat::testing::FormsUnitTest {
  protected:
-  void SetUp() override {
-    FormsTest::SetUp();
-    InitializeUnit(FormsUnit());
-  }
-  void TearDown() override {
-    FinalizeUnit(FormsUnit());
-    FormsTest::TearDown();
+  static TPaintBox* AddPaintBox(TForm* Form, const TRect& Area) {
+    auto* Box = new TPaintBox(Form);
+    Box->SetBoundsRect(Area);
+    Box->SetParent(Form);
+    Application->ProcessMessages();
+    return Box;
   }
   static TForm* ShownForm() {
     auto* Form = new TForm(Application);
@@ -51,10 +50,7 @@ class DeviceContexts : public plat::testing::FormsTest {
 
 TEST_F(DeviceContexts, CanvasesDrawnFromAMouseHandlerAreFreedAndReachTheScreen) {
   TForm* Form = ShownForm();
-  auto* Box = new TPaintBox(Form);
-  Box->SetBounds(120, 20, 40, 40);
-  Box->SetParent(Form);
-  Application->ProcessMessages();
+  TPaintBox* Box = AddPaintBox(Form, Bounds(120, 20, 40, 40));
 
   // Each click fills a square round the mouse on the canvas of what was
   // clicked, in the colour of the turn, and keeps the DC it drew with.
@@ -99,10 +95,7 @@ TEST_F(DeviceContexts, CanvasesDrawnFromAMouseHandlerAreFreedAndReachTheScreen) 
 
 TEST_F(DeviceContexts, ACanvasInsideAPaintKeepsThePaintsDC) {
   TForm* Form = ShownForm();
-  auto* Box = new TPaintBox(Form);
-  Box->SetBounds(10, 10, 40, 40);
-  Box->SetParent(Form);
-  Application->ProcessMessages();
+  TPaintBox* Box = AddPaintBox(Form, Bounds(10, 10, 40, 40));
   // A loop run inside the paint frees the other canvases' DCs, not the one
   // the paint box draws on.
   int Paints = 0;
