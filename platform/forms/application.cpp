@@ -176,10 +176,17 @@ bool TApplication::ProcessMessage(MSG& Msg) {
   if ((Msg.message >= WM_MOUSEFIRST && Msg.message <= WM_MOUSELAST) ||
       (Msg.message >= WM_KEYFIRST && Msg.message <= WM_KEYLAST))
     HintMouseMessage(MouseTarget(Msg), Msg);
-  if (!IsKeyMsg(Msg)) {
-    TranslateMessage(&Msg);
-    DispatchMessage(&Msg);
+  // What the handlers drew on control canvases is given back with the DCs.
+  try {
+    if (!IsKeyMsg(Msg)) {
+      TranslateMessage(&Msg);
+      DispatchMessage(&Msg);
+    }
+  } catch (...) {
+    FreeDeviceContexts();
+    throw;
   }
+  FreeDeviceContexts();
   return true;
 }
 
@@ -213,6 +220,8 @@ void TApplication::Idle() {
       if (Form->GetVisible()) InitiateActions(Form);
     }
   }
+  // What the idle handlers drew goes back before the loop waits.
+  FreeDeviceContexts();
   if (Done && !FTerminated) WaitMessage();
 }
 

@@ -10,6 +10,7 @@
 #include "platform/gdi/gdi.h"
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/sysutils.h"
+#include "platform/rtl/thread.h"
 #include "platform/forms/forms_messages.h"
 #include "platform/forms/internal/paint_on.h"
 #include "platform/user/paint.h"
@@ -209,6 +210,7 @@ void TControlCanvas::CreateHandle() {
   }
   if (FDeviceContext == nullptr) {
     FDeviceContext = FControl->GetDeviceContext(FWindowHandle);
+    FDeviceThread = GetCurrentThreadId();
     TCanvasList& List = CanvasList();
     std::lock_guard<std::mutex> Guard(List.Lock);
     List.Canvases.push_back(this);
@@ -229,6 +231,7 @@ void TControlCanvas::FreeHandle() {
   ReleaseDC(FWindowHandle, FDeviceContext);
   FDeviceContext = nullptr;
   FWindowHandle = nullptr;
+  FDeviceThread = 0;
 }
 
 void TControlCanvas::UpdateTextFlags() {
@@ -248,6 +251,23 @@ void FreeDeviceContexts(HWND Window) {
       if (C->FWindowHandle == Window) Holding.push_back(C);
   }
   for (TControlCanvas* C : Holding) C->FreeHandle();
+}
+
+void FreeDeviceContexts() {
+  const DWORD Thread = GetCurrentThreadId();
+  std::vector<TControlCanvas*> Holding;
+  {
+    TCanvasList& List = CanvasList();
+    std::lock_guard<std::mutex> Guard(List.Lock);
+    for (TControlCanvas* C : List.Canvases)
+      if (C->FDeviceThread == Thread) Holding.push_back(C);
+  }
+  for (TControlCanvas* C : Holding) {
+    if (!C->TryLock()) continue;
+    // Under its lock the canvas may have been freed and taken again elsewhere.
+    if (C->FDeviceThread == Thread) C->FreeHandle();
+    C->Unlock();
+  }
 }
 
 }  // namespace plat

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/forms/controls.h"
+#include "platform/forms/forms.h"
 #include "platform/rtl/clock.h"
 #include "platform/rtl/units.h"
 #include "platform/user/backends/headless/headless.h"
@@ -37,6 +38,19 @@ class FormsTest : public ::testing::Test {
       TranslateMessage(&m);
       DispatchMessage(&m);
     }
+  }
+};
+
+// The same with the forms unit started: the screen and the application.
+class FormsUnitTest : public FormsTest {
+ protected:
+  void SetUp() override {
+    FormsTest::SetUp();
+    InitializeUnit(FormsUnit());
+  }
+  void TearDown() override {
+    FinalizeUnit(FormsUnit());
+    FormsTest::TearDown();
   }
 };
 

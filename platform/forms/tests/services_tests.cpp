@@ -37,17 +37,7 @@ using ztest::SetPixel24;
 
 namespace {
 
-class Services : public plat::testing::FormsTest {
- protected:
-  void SetUp() override {
-    FormsTest::SetUp();
-    InitializeUnit(FormsUnit());
-  }
-  void TearDown() override {
-    FinalizeUnit(FormsUnit());
-    FormsTest::TearDown();
-  }
-};
+using Services = plat::testing::FormsUnitTest;
 
 // --- Timers ---------------------------------------------------------------------------------
 
