@@ -315,6 +315,9 @@ class TPictorIO : public TComponent, public TPxParamsOwner {
   void RunLoad(TStream* Stream, const std::string& FileName, int64_t Size, bool Headed,
                const TPxLoadFormat& Format, const std::function<void(TPxLoadCall&)>& Codec);
   void RegistryLoadFile(const std::string& FileName, const TPxFileFormatInfo* Row, bool Trap);
+  // Clears the last load's description and gives the registry row that reads FileType; without
+  // one (or without an image) raises the abort flag, finishes and gives nil.
+  const TPxFileFormatInfo* ReaderRowOrFinish(TPxFileType FileType);
   void ReadParamsOnly(TStream* Stream, TPxFileType FileType, int64_t Size);
   void DetachView();
   void TakeOwnBitmap();

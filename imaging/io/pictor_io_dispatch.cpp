@@ -222,8 +222,7 @@ void TPictorIO::SaveToFile(const std::string& FileName) {
 
 // --- By format code ---------------------------------------------------------------------------
 
-void TPictorIO::LoadFromFileFormat(const std::string& FileName, TPxFileType FileType) {
-  if (LoadFileOfType(this, FileName, FileType)) return;
+const TPxFileFormatInfo* TPictorIO::ReaderRowOrFinish(TPxFileType FileType) {
   FParams->ResetInfo();
   FParams->FileName.clear();
   FParams->FileType = iftUnknown;
@@ -231,8 +230,15 @@ void TPictorIO::LoadFromFileFormat(const std::string& FileName, TPxFileType File
   if (Row == nullptr || Row->ReadFunction == nullptr || FPxBitmap == nullptr) {
     SetAbortFlag(AbortFlag, true);
     DoFinishWork();
-    return;
+    return nullptr;
   }
+  return Row;
+}
+
+void TPictorIO::LoadFromFileFormat(const std::string& FileName, TPxFileType FileType) {
+  if (LoadFileOfType(this, FileName, FileType)) return;
+  const TPxFileFormatInfo* Row = ReaderRowOrFinish(FileType);
+  if (Row == nullptr) return;
   if (HandOff([this, FileName, FileType] { LoadFromFileFormat(FileName, FileType); })) return;
   RegistryLoadFile(FileName, Row, false);
 }
@@ -283,15 +289,8 @@ void TPictorIO::LoadFromStreamFormat(TStream* Stream, TPxFileType FileType) {
       break;
   }
   if (HandOff([this, Stream, FileType] { LoadFromStreamFormat(Stream, FileType); })) return;
-  FParams->ResetInfo();
-  FParams->FileName.clear();
-  FParams->FileType = iftUnknown;
-  const TPxFileFormatInfo* Row = GetFileFormatInfo(FileType);
-  if (Row == nullptr || Row->ReadFunction == nullptr || FPxBitmap == nullptr) {
-    SetAbortFlag(AbortFlag, true);
-    DoFinishWork();
-    return;
-  }
+  const TPxFileFormatInfo* Row = ReaderRowOrFinish(FileType);
+  if (Row == nullptr) return;
   SetAbortFlag(AbortFlag, false);
   Finishing([&] {
     ReadoptAttachedBitmap();
