@@ -184,10 +184,10 @@ TEST(SystemServices, ComIsANoOp) {
 TEST(SystemServices, DebugOutputReachesTheSink) {
   std::vector<std::string> Seen;
   TDebugOutputSink Old = SetDebugOutputSink([&](const std::string& t) { Seen.push_back(t); });
-  OutputDebugString("Exception in TIEIOThread.Execute");
+  OutputDebugString("Exception in TPxIOThread.Execute");
   OutputDebugStringA("Aborting c:\\pictures\\a.gif");
   TDebugOutputSink Mine = SetDebugOutputSink(Old);
-  EXPECT_EQ(Seen, (std::vector<std::string>{"Exception in TIEIOThread.Execute",
+  EXPECT_EQ(Seen, (std::vector<std::string>{"Exception in TPxIOThread.Execute",
                                             "Aborting c:\\pictures\\a.gif"}));
   EXPECT_TRUE(static_cast<bool>(Mine));
 
