@@ -73,9 +73,9 @@ class TSolidTools {
   HGDIOBJ FOldBrush;
 };
 
-void Line(HDC DC, int x1, int y1, int x2, int y2) {
-  MoveToEx(DC, x1, y1, nullptr);
-  LineTo(DC, x2, y2);
+void Line(HDC DC, int X1, int Y1, int X2, int Y2) {
+  MoveToEx(DC, X1, Y1, nullptr);
+  LineTo(DC, X2, Y2);
 }
 
 // Paints Brush into Dest at R where the monochrome Mask (stretched from its
