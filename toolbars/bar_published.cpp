@@ -212,6 +212,7 @@ void RegisterItems() {
   RegisterProperties(
       I::StaticClass(),
       {
+          IntegerProperty<I>("Tag", &I::GetTag, &I::SetTag, 0),
           ComponentProperty<I, TBasicAction>("Action", &I::GetAction, &I::SetAction),
           EnumProperty<I, TcbBarItemAlign>("Align", ItemAlignInfo, &I::GetAlign, &I::SetAlign, iaLeft),
           StringProperty<I>("Caption", &I::GetCaption, &I::SetCaption)
