@@ -9,6 +9,7 @@
 #include "platform/rtl/global_memory.h"
 #include "platform/user/clipboard.h"
 #include "platform/user/nonclient.h"
+#include "testing/golden.h"
 
 namespace plat::testing {
 namespace {
@@ -419,7 +420,7 @@ TEST_F(Edits, DrawingMarginsSelectionAndReadOnly) {
   SetFocus(sel);
   UpdateWindow(FParent);
   Pump();
-  ExpectMatchesGolden(FParent, "golden/edits.png");
+  EXPECT_TRUE(ztest::MatchesGolden(FParent, "golden/edits.png"));
 }
 
 }  // namespace
