@@ -264,9 +264,11 @@ void ComposeLocked() {
 
 // Adds (or, with add false, removes) a client-coordinate area to the
 // window's update region; nil rgn and rect: the whole client area. Windows
-// without WS_CLIPCHILDREN pass what they get on to the children under it.
+// without WS_CLIPCHILDREN pass what they get on to the children under it;
+// with allChildren every visible descendant under it takes its part, frame
+// included (what was shown, moved or uncovered).
 void ChangeUpdateLocked(TWnd& w, HRGN rgn, const RECT* rect, bool add, bool erase,
-                        std::vector<DWORD>& wake) {
+                        std::vector<DWORD>& wake, bool allChildren = false) {
   TRect client{0, 0, w.Client.Width(), w.Client.Height()};
   HRGN piece;
   if (rgn) {
@@ -286,13 +288,19 @@ void ChangeUpdateLocked(TWnd& w, HRGN rgn, const RECT* rect, bool add, bool eras
     CombineRgn(w.Update, w.Update, piece, RGN_OR);
     if (erase) w.UpdateErase = true;
     wake.push_back(w.ThreadId);
-    if (!(w.Style & WS_CLIPCHILDREN))
+    if (allChildren || !(w.Style & WS_CLIPCHILDREN))
       for (HWND h : w.Children)
         if (TWnd* c = FindWndLocked(h); c && (c->Style & WS_VISIBLE)) {
-          HRGN mine = CreateRectRgn(0, 0, 0, 0);
-          CombineRgn(mine, piece, nullptr, RGN_COPY);
-          OffsetRgn(mine, -c->Client.Left, -c->Client.Top);
-          ChangeUpdateLocked(*c, mine, nullptr, true, erase, wake);
+          // Child rectangles are in this window's client coordinates.
+          HRGN mine = CreateRectRgn(c->Rect.Left, c->Rect.Top, c->Rect.Right, c->Rect.Bottom);
+          CombineRgn(mine, mine, piece, RGN_AND);
+          RECT part;
+          if (GetRgnBox(mine, &part) != NULLREGION) {
+            if (allChildren) c->NcUpdate = true;
+            OffsetRgn(mine, -c->Client.Left, -c->Client.Top);
+            ChangeUpdateLocked(*c, mine, nullptr, true, erase, wake, allChildren);
+            if (allChildren) wake.push_back(c->ThreadId);
+          }
           DeleteObject(mine);
         }
   } else if (!add && w.Update) {
@@ -306,6 +314,12 @@ void ChangeUpdateLocked(TWnd& w, HRGN rgn, const RECT* rect, bool add, bool eras
   DeleteObject(piece);
 }
 
+void WakeAll(std::vector<DWORD>& wake) {
+  std::sort(wake.begin(), wake.end());
+  wake.erase(std::unique(wake.begin(), wake.end()), wake.end());
+  for (DWORD t : wake) WakeThread(t);
+}
+
 bool ChangeUpdate(HWND hWnd, HRGN rgn, const RECT* rect, bool add, bool erase) {
   std::vector<DWORD> wake;
   {
@@ -314,9 +328,7 @@ bool ChangeUpdate(HWND hWnd, HRGN rgn, const RECT* rect, bool add, bool erase) {
     if (!w) return false;
     ChangeUpdateLocked(*w, rgn, rect, add, erase, wake);
   }
-  std::sort(wake.begin(), wake.end());
-  wake.erase(std::unique(wake.begin(), wake.end()), wake.end());
-  for (DWORD t : wake) WakeThread(t);
+  WakeAll(wake);
   return true;
 }
 
@@ -460,10 +472,7 @@ void CaretAreaChanged(HWND owner, const TRect& rect) { ScreenChanged(); }
 
 void WindowMoved(HWND hWnd, const TRect& oldRect, const TRect& oldClient, UINT flags) {
   ScreenChanged();
-  HWND parent = nullptr;
-  RECT oldInParent{}, newInParent{};
-  bool whole = false, parentToo = false;
-  TRect exposed{};
+  std::vector<DWORD> wake;
   {
     std::lock_guard lock(TreeLock());
     TWnd* w = FindWndLocked(hWnd);
@@ -477,48 +486,39 @@ void WindowMoved(HWND hWnd, const TRect& oldRect, const TRect& oldClient, UINT f
     UINT cs = w->Class ? w->Class->Style : 0;
     bool widthChanged = oldClient.Width() != w->Client.Width();
     bool heightChanged = oldClient.Height() != w->Client.Height();
+    // What became visible is painted again, the window's descendants in it
+    // too, whatever their clipping: their pixels there are stale or none.
     if (shown || (child && moved) || (flags & SWP_FRAMECHANGED) ||
         (widthChanged && (cs & CS_HREDRAW)) || (heightChanged && (cs & CS_VREDRAW))) {
-      whole = true;
       w->NcUpdate = true;
+      ChangeUpdateLocked(*w, nullptr, nullptr, true, true, wake, true);
+      wake.push_back(w->ThreadId);
     } else if (sized) {
       // Only what the larger client area newly shows.
-      exposed = TRect{0, 0, w->Client.Width(), w->Client.Height()};
       w->NcUpdate = true;
+      HRGN grown = CreateRectRgn(0, 0, w->Client.Width(), w->Client.Height());
+      HRGN before = CreateRectRgn(0, 0, oldClient.Width(), oldClient.Height());
+      CombineRgn(grown, grown, before, RGN_DIFF);
+      ChangeUpdateLocked(*w, grown, nullptr, true, true, wake, true);
+      wake.push_back(w->ThreadId);
+      DeleteObject(grown);
+      DeleteObject(before);
     }
-    if (child && (hidden || moved || sized)) {
-      parent = w->Parent;
-      parentToo = true;
-      oldInParent = oldRect;
-      newInParent = w->Rect;
-    }
+    if (child && (hidden || moved || sized))
+      if (TWnd* p = FindWndLocked(w->Parent)) {
+        // The parent, and whatever else lies there, shows again where the
+        // child was.
+        HRGN uncovered = CreateRectRgn(oldRect.Left, oldRect.Top, oldRect.Right, oldRect.Bottom);
+        if (!hidden) {
+          HRGN now = CreateRectRgn(w->Rect.Left, w->Rect.Top, w->Rect.Right, w->Rect.Bottom);
+          CombineRgn(uncovered, uncovered, now, RGN_DIFF);
+          DeleteObject(now);
+        }
+        ChangeUpdateLocked(*p, uncovered, nullptr, true, true, wake, true);
+        DeleteObject(uncovered);
+      }
   }
-  if (whole) InvalidateRect(hWnd, nullptr, TRUE);
-  else if (exposed.Right > 0) {
-    HRGN grown = CreateRectRgn(exposed.Left, exposed.Top, exposed.Right, exposed.Bottom);
-    HRGN before = CreateRectRgn(0, 0, oldClient.Width(), oldClient.Height());
-    CombineRgn(grown, grown, before, RGN_DIFF);
-    InvalidateRgn(hWnd, grown, TRUE);
-    DeleteObject(grown);
-    DeleteObject(before);
-  }
-  if (parentToo && parent) {
-    // The parent shows again where the child was.
-    HRGN uncovered = CreateRectRgn(oldInParent.Left, oldInParent.Top, oldInParent.Right,
-                                   oldInParent.Bottom);
-    if (!(flags & SWP_HIDEWINDOW)) {
-      HRGN now = CreateRectRgn(newInParent.Left, newInParent.Top, newInParent.Right,
-                               newInParent.Bottom);
-      CombineRgn(uncovered, uncovered, now, RGN_DIFF);
-      DeleteObject(now);
-    }
-    std::lock_guard lock(TreeLock());
-    if (TWnd* p = FindWndLocked(parent)) {
-      std::vector<DWORD> wake;
-      ChangeUpdateLocked(*p, uncovered, nullptr, true, true, wake);
-    }
-    DeleteObject(uncovered);
-  }
+  WakeAll(wake);
 }
 
 LRESULT DefWindowProcMore(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam) {
