@@ -785,6 +785,8 @@ TEST_F(ControlsForm, EveryControlWritesWhatItReadsAndAPictureTravelsWithItsData)
   EXPECT_NE(Written.find("Kind = bkOK"), std::string::npos);
   EXPECT_EQ(Written.find("Glyph.Data"), std::string::npos) << "the kind's own glyph";
   EXPECT_NE(Written.find("Picture.Data"), std::string::npos);
+  EXPECT_NE(Written.find("Brush.Color = clRed"), std::string::npos);
+  EXPECT_NE(Written.find("Cursor = crHandPoint"), std::string::npos);
 
   TMemoryStream Stored;
   WriteComponentToStream(&Stored, Form);
