@@ -300,6 +300,11 @@ TEST(AviRunLength, FileLayoutsReadTheSame) {
       {"uncompressed chunk ids", [](TAviLayout& s) { s.FrameId = "00db"; }},
       {"audio stream first", [](TAviLayout& s) { s.AudioFirst = true; }},
       {"short stream header", [](TAviLayout& s) { s.ShortStreamHeader = true; }},
+      {"OpenDML lists of two frames", [](TAviLayout& s) { s.OpenDml = 2; }},
+      {"OpenDML lists without idx1", [](TAviLayout& s) {
+         s.OpenDml = 3;
+         s.Index = false;
+       }},
   };
   const std::vector<Bytes> pictures = Rle8Pictures();
   ztest::TTempFolder folder;
