@@ -1,16 +1,27 @@
 // The border, frame, focus-box and arrow painters.
 #include "widgets/ws_borders.h"
 
+#include "platform/graphics/bitmap.h"
 #include "platform/graphics/canvas.h"
 #include "platform/rtl/numeric.h"
+#include "widgets/ws_theme_srv.h"
 
 namespace widgets {
 
 namespace {
 
-// The colour of styled arrows: the styled outline is drawn in black until
-// the theme services can sample the styled combo-box button.
-TColor StyledArrowColor() { return clBlack; }
+// The colour of styled arrows, sampled from the styled combo-box drop
+// button; a sample that would vanish on a window background is replaced
+// by the dark shadow.
+TColor StyledArrowColor() {
+  TBitmap Sample;
+  Sample.SetPixelFormat(pf24bit);
+  Sample.SetSize(17, 21);
+  SharedThemeServices()->PaintPart(Sample.GetCanvas()->GetHandle(),
+                                   TThemeServices::ResolvePart(teComboBox, 2), Rect(0, 0, 16, 20));
+  const TColor Color = Sample.GetCanvas()->GetPixel(8, 10);
+  return ColorsNearlyEqual(Color, clWindow) ? cl3DDkShadow : Color;
+}
 
 struct TColorPair {
   TColor UL;

@@ -1,6 +1,7 @@
 // Shared by the widget set's tests: the fixture (test clock, headless
-// screen, the controls and forms units), a small memory canvas with pixel
-// access and a rendering of its pixels as text for exact comparisons.
+// screen, the controls unit and the widget set's unit, which starts the
+// forms unit), a small memory canvas with pixel access and a rendering of
+// its pixels as text for exact comparisons.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -14,6 +15,7 @@
 #include "testing/controls_fixture.h"
 #include "testing/picture_support.h"
 #include "widgets/ws_common.h"
+#include "widgets/ws_startup.h"
 
 namespace widgetstest {
 
@@ -23,10 +25,10 @@ class WidgetsTest : public ztest::TControlsTest {
  protected:
   void SetUp() override {
     TControlsTest::SetUp();
-    InitializeUnit(FormsUnit());
+    InitializeUnit(WidgetsUnit());
   }
   void TearDown() override {
-    FinalizeUnit(FormsUnit());
+    FinalizeUnit(WidgetsUnit());
     TControlsTest::TearDown();
   }
 };
