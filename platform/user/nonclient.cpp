@@ -409,6 +409,9 @@ LRESULT DefWindowProcNonClient(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam
     case WM_NCLBUTTONDBLCLK:
       if (wParam == HTCAPTION && (GetWindowLongPtr(hWnd, GWL_STYLE) & WS_MAXIMIZEBOX))
         SendMessage(hWnd, WM_SYSCOMMAND, IsZoomed(hWnd) ? SC_RESTORE : SC_MAXIMIZE, lParam);
+      else if (wParam == HTVSCROLL || wParam == HTHSCROLL)  // a quick second click is a click
+        TrackScrollBar(hWnd, wParam == HTVSCROLL ? SB_VERT : SB_HORZ,
+                       TPoint{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
       return 0;
     case WM_SYSCOMMAND:
       switch (wParam & 0xFFF0) {  // the low four bits are the system's own
