@@ -463,6 +463,9 @@ LRESULT DefWindowProcNonClient(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam
     case WM_CONTEXTMENU:
       if (IsChildWnd(hWnd)) return SendMessage(GetParent(hWnd), WM_CONTEXTMENU, wParam, lParam);
       return 0;
+    case WM_MOUSEWHEEL:  // a turn nobody took goes to the parent
+      if (IsChildWnd(hWnd)) return SendMessage(GetParent(hWnd), WM_MOUSEWHEEL, wParam, lParam);
+      return 0;
     case WM_CANCELMODE:
       if (GetCapture() == hWnd) ReleaseCapture();
       return 0;
