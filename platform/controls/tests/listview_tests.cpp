@@ -279,6 +279,9 @@ TEST_F(ListViews, GeometryScrollingAndHitTests) {
   SendMessage(l, LVM_SCROLL, 0, bounds.Height() * 3);  // pixels, whole rows
   EXPECT_EQ(SendMessage(l, LVM_GETTOPINDEX, 0, 0), 5);
   SetFocus(l);
+  RECT box;
+  GetWindowRect(l, &box);
+  headless::InjectMouseMove(box.Left + 20, box.Top + 40);  // the wheel turns what is under the pointer
   headless::InjectWheel(-120);
   Pump();
   EXPECT_EQ(SendMessage(l, LVM_GETTOPINDEX, 0, 0), 8);
