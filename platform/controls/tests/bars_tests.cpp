@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/controls/edit.h"
+#include "platform/controls/header.h"
 #include "platform/controls/progress.h"
 #include "platform/controls/statusbar.h"
 #include "platform/controls/tabctrl.h"
@@ -57,6 +58,74 @@ class Bars : public ControlsTest {
   std::function<LRESULT(NMHDR*)> FAnswer;
   std::function<void(DRAWITEMSTRUCT*)> FDraw;
 };
+
+TEST_F(Bars, GrownControlsLookAsIfMadeAtTheirNewSize) {
+  struct Case {
+    const char* Class;
+    DWORD Style;
+    std::function<void(HWND)> Fill;
+  };
+  static char first[] = "One", second[] = "Two";
+  const Case cases[] = {
+      {PROGRESS_CLASS, 0, [](HWND h) { SendMessage(h, PBM_SETPOS, 50, 0); }},
+      {TRACKBAR_CLASS, TBS_AUTOTICKS, [](HWND h) { SendMessage(h, TBM_SETPOS, TRUE, 30); }},
+      {UPDOWN_CLASS, 0, [](HWND) {}},
+      {STATUSCLASSNAME, SBARS_SIZEGRIP | CCS_NORESIZE | CCS_NOPARENTALIGN,
+       [](HWND h) {
+         int parts[] = {40, -1};
+         SendMessage(h, SB_SETPARTS, 2, reinterpret_cast<LPARAM>(parts));
+         SendMessage(h, SB_SETTEXT, 1, reinterpret_cast<LPARAM>("Ready"));
+       }},
+      {WC_TABCONTROL, 0,
+       [](HWND h) {
+         for (char* text : {first, second}) {
+           TCITEM item;
+           item.mask = TCIF_TEXT;
+           item.pszText = text;
+           SendMessage(h, TCM_INSERTITEM, 9, reinterpret_cast<LPARAM>(&item));
+         }
+       }},
+      {WC_HEADER, 0,
+       [](HWND h) {
+         for (char* text : {first, second}) {
+           HDITEM item;
+           item.mask = HDI_TEXT | HDI_WIDTH | HDI_FORMAT;
+           item.cxy = 40;
+           item.fmt = HDF_CENTER;
+           item.pszText = text;
+           SendMessage(h, HDM_INSERTITEM, 9, reinterpret_cast<LPARAM>(&item));
+         }
+       }},
+  };
+  auto make = [this](const Case& c, int cx, int cy) {
+    HWND h = CreateWindowEx(0, c.Class, "", WS_CHILD | WS_VISIBLE | c.Style, 10, 10, cx, cy,
+                            FParent, nullptr, nullptr, nullptr);
+    c.Fill(h);
+    UpdateWindow(h);
+    Pump();
+    return h;
+  };
+  for (const Case& c : cases) {
+    HWND grown = make(c, 90, 24);
+    SetWindowPos(grown, nullptr, 0, 0, 150, 40, SWP_NOMOVE | SWP_NOZORDER);
+    Pump();
+    headless::TScreenshot after, fresh;
+    ASSERT_TRUE(headless::CaptureWindow(grown, after));
+    DestroyWindow(grown);
+    Pump();  // the parent paints where it was before the new one is made
+    HWND made = make(c, 150, 40);
+    ASSERT_TRUE(headless::CaptureWindow(made, fresh));
+    DestroyWindow(made);
+    Pump();
+    ASSERT_EQ(after.Width, fresh.Width);
+    ASSERT_EQ(after.Height, fresh.Height);
+    int differing = 0, firstX = -1, firstY = -1;
+    for (int y = 0; y < after.Height; ++y)
+      for (int x = 0; x < after.Width; ++x)
+        if (after.At(x, y) != fresh.At(x, y) && differing++ == 0) firstX = x, firstY = y;
+    EXPECT_EQ(differing, 0) << c.Class << ", first at " << firstX << "," << firstY;
+  }
+}
 
 TEST_F(Bars, StatusBarPartsOwnerDrawAndAChildProgressBar) {
   HWND sb = Child(STATUSCLASSNAME, "", SBARS_SIZEGRIP, Bounds(0, 0, 10, 10), 20);

@@ -4,6 +4,7 @@
 #include "platform/controls/edit.h"
 
 #include <cstring>
+#include <set>
 
 #include "platform/controls/tests/controls_test_support.h"
 #include "platform/rtl/global_memory.h"
@@ -403,6 +404,38 @@ TEST_F(Edits, SubclassSeesKeysFirst) {
   headless::InjectText("xy");
   Pump();
   EXPECT_EQ(GetWindowText(e), "abcy");
+}
+
+TEST_F(Edits, CaretFollowsTypedText) {
+  HWND e = MakeEdit("");
+  // The caret's pixels: what differs between the edit with and without it.
+  auto caretColumns = [e] {
+    headless::TScreenshot with, without;
+    EXPECT_TRUE(headless::CaptureWindow(e, with));
+    HideCaret(e);
+    EXPECT_TRUE(headless::CaptureWindow(e, without));
+    ShowCaret(e);
+    std::set<int> columns;
+    for (int y = 0; y < with.Height; ++y)
+      for (int x = 0; x < with.Width; ++x)
+        if (with.At(x, y) != without.At(x, y)) {
+          EXPECT_EQ(with.At(x, y), without.At(x, y) ^ 0xFFFFFFu);
+          columns.insert(x);
+        }
+    return columns;
+  };
+  POINT origin{0, 0};
+  MapWindowPoints(e, nullptr, &origin, 1);
+  RECT wr;
+  GetWindowRect(e, &wr);
+  int edge = origin.X - wr.Left;
+  for (const char* typed : {"", "ab", "cde"}) {
+    headless::InjectText(typed);
+    Pump();
+    WPARAM end = WPARAM(GetWindowTextLength(e));
+    int x = LOWORD(uint32_t(SendMessage(e, EM_POSFROMCHAR, end, 0)));
+    EXPECT_EQ(caretColumns(), std::set<int>{edge + x}) << "after typing \"" << typed << "\"";
+  }
 }
 
 TEST_F(Edits, DrawingMarginsSelectionAndReadOnly) {

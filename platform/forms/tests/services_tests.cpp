@@ -437,6 +437,60 @@ TEST_F(Services, ActionsExecuteFromClicksAndUpdateWhenIdle) {
   EXPECT_EQ(Updates, 0);  // hidden forms' actions are not updated
 }
 
+TEST_F(Services, TheIdleStepRunsForLoopsOfTheirOwnAndInsideStandardDialogs) {
+  TForm* Form = new TForm(Application);
+  Form->SetBounds(0, 0, 200, 100);
+  auto* Control = new TCustomControl(Form);
+  Control->SetParent(Form);
+  TAction Action(nullptr);
+  int Updates = 0, Idles = 0;
+  Action.OnUpdate = [&](TObject*) { ++Updates; };
+  Control->SetAction(&Action);
+  Form->Show();
+  TUITest::RunUntilIdle();
+
+  // A loop of its own calls the step: OnIdle, then the action updates when
+  // OnIdle is done; nothing waits.
+  bool More = false;
+  Application->OnIdle = [&](TObject*, bool& Done) {
+    ++Idles;
+    Done = !More;
+  };
+  Updates = 0;
+  EXPECT_TRUE(Application->DoIdle());
+  EXPECT_EQ(Idles, 1);
+  EXPECT_EQ(Updates, 1);
+  More = true;
+  EXPECT_FALSE(Application->DoIdle());
+  EXPECT_EQ(Idles, 2);
+  EXPECT_EQ(Updates, 1);
+  // What an idle handler throws goes to the application's handler.
+  std::string Caught;
+  Application->OnException = [&](TObject*, Exception* E) { Caught = E->Message; };
+  Application->OnIdle = [](TObject*, bool&) { throw Exception("idle failed"); };
+  EXPECT_TRUE(Application->DoIdle());
+  EXPECT_EQ(Caught, "idle failed");
+  Application->OnException = nullptr;
+
+  // A message box owned by the form or by the application waits in a loop
+  // of its own: the idle step runs there too (here it answers the box).
+  HWND Box = nullptr;
+  SetMessageBoxHook([&](HWND Wnd) { Box = Wnd; });
+  for (HWND Owner : {Form->GetHandle(), Application->GetHandle()}) {
+    Box = nullptr;
+    Idles = Updates = 0;
+    Application->OnIdle = [&](TObject*, bool&) {
+      ++Idles;
+      if (Box != nullptr) SendMessage(GetDlgItem(Box, IDOK), BM_CLICK, 0, 0);
+    };
+    EXPECT_EQ(MessageBox(Owner, "Idle?", "Zandrel", MB_OKCANCEL), IDOK);
+    EXPECT_EQ(Idles, 1);
+    EXPECT_EQ(Updates, 1);
+  }
+  SetMessageBoxHook(nullptr);
+  Application->OnIdle = nullptr;
+}
+
 TEST_F(Services, ActionHintCanBeChangedOrRefused) {
   TAction Action(nullptr);
   std::string Hint = "Save";

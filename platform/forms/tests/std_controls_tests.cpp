@@ -14,6 +14,8 @@
 #include "platform/forms/forms.h"
 #include "platform/forms/scroll_box.h"
 #include "platform/forms/std_ctrls.h"
+#include "platform/forms/std_edits.h"
+#include "platform/forms/std_lists.h"
 #include "platform/forms/tests/forms_test_support.h"
 #include "platform/forms/ui_test_kit.h"
 #include "platform/gdi/gdi.h"
@@ -444,6 +446,36 @@ TEST_F(StdControls, ALabelsAcceleratorFocusesItsControlAndItsSizeFollowsTheText)
   Label->SetBounds(0, 0, 40, 30);
   Label->SetCaption("A much longer caption than before");
   EXPECT_EQ(Label->GetWidth(), 40);
+}
+
+TEST_F(StdControls, AltLetterReachesTheAcceleratorsWhateverHasTheFocus) {
+  TForm* F = Form(400, 200);
+  auto* Target = Add<TCheckBox>(F, "Target", Rect(300, 0, 380, 17));
+  auto* Label = Add<TLabel>(F, "Caption", Rect(300, 40, 310, 50));
+  Label->SetCaption("&Name");
+  Label->SetFocusControl(Target);
+  auto* Go = Add<TButton>(F, "Go", Rect(300, 100, 375, 125));
+  Go->SetCaption("&Go");
+  CountClicks(Go);
+  auto* Edit = Add<TEdit>(F, "Edit", Rect(0, 0, 100, 21));
+  auto* Memo = Add<TMemo>(F, "Memo", Rect(0, 30, 100, 80));
+  auto* Combo = Add<TComboBox>(F, "Combo", Rect(0, 90, 100, 111));
+  auto* Button = Add<TButton>(F, "Button", Rect(0, 130, 75, 155));
+  TUITest::RunUntilIdle();
+  const std::string Texts[] = {Edit->GetText(), Memo->GetText(), Combo->GetText()};
+  int Clicks = 0;
+  for (TWinControl* Holder : std::initializer_list<TWinControl*>{Edit, Memo, Combo, Button}) {
+    Holder->SetFocus();
+    TUITest::PressKey('N', TShiftState{ssAlt});
+    EXPECT_TRUE(Target->Focused()) << Holder->GetName();
+    Holder->SetFocus();
+    TUITest::PressKey('G', TShiftState{ssAlt});
+    EXPECT_EQ(FClicks["Go"], ++Clicks) << Holder->GetName();
+  }
+  // Nothing was typed on the way.
+  EXPECT_EQ(Edit->GetText(), Texts[0]);
+  EXPECT_EQ(Memo->GetText(), Texts[1]);
+  EXPECT_EQ(Combo->GetText(), Texts[2]);
 }
 
 // --- Panels, bevels, images, paint boxes ------------------------------------------------------
