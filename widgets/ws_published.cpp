@@ -24,17 +24,17 @@ void RegisterWidgetClasses() {
   RegisterProperties(
       C::StaticClass(),
       {
-          IntegerProperty<C>("Color", &C::GetColor, &C::SetColor, clWindow)
+          IntegerProperty<C>("Color", ColorInfo, &C::GetColor, &C::SetColor, clWindow)
               .StoredWhen([](TObject* I) { return !static_cast<C*>(I)->GetParentColor(); }),
           BooleanProperty<C>("ParentColor", &C::GetParentColor, &C::SetParentColor, false),
-          IntegerProperty<C>("DisabledColor", &C::GetDisabledColor, &C::SetDisabledColor,
+          IntegerProperty<C>("DisabledColor", ColorInfo, &C::GetDisabledColor, &C::SetDisabledColor,
                              clBtnFace),
-          IntegerProperty<C>("FocusColor", &C::GetFocusColor, &C::SetFocusColor, clWindow),
+          IntegerProperty<C>("FocusColor", ColorInfo, &C::GetFocusColor, &C::SetFocusColor, clWindow),
           BooleanProperty<C>("FlatButtons", &C::GetFlatButtons, &C::SetFlatButtons, true),
-          IntegerProperty<C>("FlatButtonColor", &C::GetFlatButtonColor, &C::SetFlatButtonColor,
+          IntegerProperty<C>("FlatButtonColor", ColorInfo, &C::GetFlatButtonColor, &C::SetFlatButtonColor,
                              clBtnFace),
-          IntegerProperty<C>("FrameColor", &C::GetFrameColor, &C::SetFrameColor, clBtnShadow),
-          IntegerProperty<C>("FrameHotColor", &C::GetFrameHotColor, &C::SetFrameHotColor,
+          IntegerProperty<C>("FrameColor", ColorInfo, &C::GetFrameColor, &C::SetFrameColor, clBtnShadow),
+          IntegerProperty<C>("FrameHotColor", ColorInfo, &C::GetFrameHotColor, &C::SetFrameHotColor,
                              clBtnShadow),
           EnumProperty<C, TFrameStyle>("FrameHotStyle", FrameStyleInfo, &C::GetFrameHotStyle,
                                        &C::SetFrameHotStyle, fsFlatBold),

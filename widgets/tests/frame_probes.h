@@ -144,13 +144,13 @@ inline const TEnumInfo ProbePreferenceInfo{"TFramingPreference", {"fpCustomFrami
 template <class T>
 std::vector<TPropInfo> ProbeProperties(bool WithFocusColor) {
   std::vector<TPropInfo> Props = {
-      IntegerProperty<T>("Color", &T::GetColor, &T::SetProbeColor),
+      IntegerProperty<T>("Color", ColorInfo, &T::GetColor, &T::SetProbeColor),
       BooleanProperty<T>("ParentColor", &T::GetParentColor, &T::SetProbeParentColor, true),
-      IntegerProperty<T>("DisabledColor", &T::GetDisabledColor, &T::SetDisabledColor),
-      IntegerProperty<T>("FlatButtonColor", &T::GetFlatButtonColor, &T::SetFlatButtonColor),
+      IntegerProperty<T>("DisabledColor", ColorInfo, &T::GetDisabledColor, &T::SetDisabledColor),
+      IntegerProperty<T>("FlatButtonColor", ColorInfo, &T::GetFlatButtonColor, &T::SetFlatButtonColor),
       BooleanProperty<T>("FlatButtons", &T::GetFlatButtons, &T::SetFlatButtons),
-      IntegerProperty<T>("FrameColor", &T::GetFrameColor, &T::SetFrameColor),
-      IntegerProperty<T>("FrameHotColor", &T::GetFrameHotColor, &T::SetFrameHotColor),
+      IntegerProperty<T>("FrameColor", ColorInfo, &T::GetFrameColor, &T::SetFrameColor),
+      IntegerProperty<T>("FrameHotColor", ColorInfo, &T::GetFrameHotColor, &T::SetFrameHotColor),
       BooleanProperty<T>("FrameHotTrack", &T::GetFrameHotTrack, &T::SetFrameHotTrack),
       EnumProperty<T, TFrameStyle>("FrameHotStyle", ProbeFrameStyleInfo, &T::GetFrameHotStyle,
                                    &T::SetFrameHotStyle, std::nullopt),
@@ -166,7 +166,7 @@ std::vector<TPropInfo> ProbeProperties(bool WithFocusColor) {
                                                &T::SetFrameController),
   };
   if (WithFocusColor)
-    Props.push_back(IntegerProperty<T>("FocusColor", &T::GetFocusColor, &T::SetFocusColor));
+    Props.push_back(IntegerProperty<T>("FocusColor", ColorInfo, &T::GetFocusColor, &T::SetFocusColor));
   return Props;
 }
 

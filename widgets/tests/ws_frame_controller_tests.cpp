@@ -78,7 +78,7 @@ TEST_F(FrameControllerTest, ALoadedFormGivesEveryControlTheControllersSettings) 
   const char* Text =
       "object Host: TForm\n"
       "  object Frames: TWsFrameController\n"
-      "    FrameColor = 255\n"
+      "    FrameColor = clRed\n"
       "    FrameHotTrack = True\n"
       "    FrameSides = [sdLeft, sdTop]\n"
       "    FrameStyle = fsGroove\n"
@@ -105,7 +105,7 @@ TEST_F(FrameControllerTest, ALoadedFormGivesEveryControlTheControllersSettings) 
   EXPECT_EQ(Frames->GetFrameSides(), (TSides{sdLeft, sdTop}));  // kept while loading
   for (TProbeBase* p : {static_cast<TProbeBase*>(Probe), static_cast<TProbeBase*>(NoFocus)}) {
     EXPECT_EQ(p->GetFrameController(), Frames);
-    EXPECT_EQ(p->GetFrameColor(), 255);
+    EXPECT_EQ(p->GetFrameColor(), clRed);
     EXPECT_TRUE(p->GetFrameHotTrack());
     EXPECT_TRUE(p->GetFrameVisible());
     EXPECT_EQ(p->GetFrameStyle(), fsGroove);
@@ -119,7 +119,7 @@ TEST_F(FrameControllerTest, ALoadedFormGivesEveryControlTheControllersSettings) 
   EXPECT_EQ(NoFocus->GetFocusColor(), clGray);  // it has no such property
   // The client copied because the frame is visible.
   EXPECT_EQ(Client->BorderOuter, fsGroove);
-  EXPECT_EQ(Client->FlatColor, 255);
+  EXPECT_EQ(Client->FlatColor, clRed);
   EXPECT_EQ(Client->BorderSides, (TSides{sdLeft, sdTop}));
 
   // One change reaches each control once.
@@ -396,10 +396,12 @@ TEST_F(FrameControllerTest, DescriptionsStoreOnlyWhatDiffers) {
   Frames->SetRegIniFile(Ini);
   Frames->SetParentColor(true);
   Frames->SetFrameStyle(fsGroove);
+  Frames->SetFocusColor(clAqua);
   const std::string Written = ztest::DescriptionText(Host.get());
   EXPECT_NE(Written.find("ParentColor = True"), std::string::npos) << Written;
   EXPECT_NE(Written.find("FrameStyle = fsGroove"), std::string::npos);
   EXPECT_NE(Written.find("RegIniFile = Ini"), std::string::npos);
+  EXPECT_NE(Written.find("FocusColor = clAqua"), std::string::npos);  // colours by name
   EXPECT_NE(Written.find("RegAccess = [keyRead, keyWrite]"), std::string::npos);
   EXPECT_EQ(Written.find("    Color ="), std::string::npos) << Written;  // the parent's
   EXPECT_EQ(Written.find("FrameSides"), std::string::npos);              // the default

@@ -11,6 +11,7 @@
 #include "platform/gdi/gdi.h"
 #include "platform/user/backends/headless/headless.h"
 #include "platform/user/paint.h"
+#include "testing/golden.h"
 #include "widgets/tests/widgets_test_support.h"
 #include "widgets/ws_grafx.h"
 
@@ -148,6 +149,22 @@ TEST_F(WidgetsTest, GradientSweepStaysInsideItsRectangle) {
   for (Byte Kind = 0; Kind <= 9; ++Kind) {
     RenderGradient(Big.Canvas(), Rect(-40000, 1, 4, 3), Kind, kA, kB, 0);
     RenderGradient(Big.Canvas(), Rect(1, -40000, 3, 4), Kind, kA, kB, 16);
+  }
+}
+
+// The ten kinds (rows) at an odd and an even size, each with Bands 1 and
+// 16 (columns), one sheet per size.
+TEST_F(WidgetsTest, GradientSheets) {
+  for (TSize Size : {TSize{37, 23}, TSize{64, 64}}) {
+    const int W = Size.cx, H = Size.cy;
+    TPaper P(2 * W + 3, 10 * (H + 1) + 1, clBlack);
+    for (Byte Kind = 0; Kind < 10; ++Kind)
+      for (int Column = 0; Column < 2; ++Column)
+        RenderGradient(P.Canvas(), Bounds(1 + Column * (W + 1), 1 + Kind * (H + 1), W, H), Kind,
+                       TColor(RGB(250, 200, 40)), TColor(RGB(30, 60, 160)), Column == 0 ? 1 : 16);
+    EXPECT_TRUE(ztest::MatchesGolden(
+        P.Bitmap().GetHandle(),
+        "golden/gradients_" + std::to_string(W) + "x" + std::to_string(H) + ".png"));
   }
 }
 
