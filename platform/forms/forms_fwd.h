@@ -23,6 +23,7 @@ class TControlActionLink;
 class TCustomImageList;
 class TChangeLink;
 class TImage;
+class TTimer;
 
 // The shift state of key and mouse events (controls.h holds the values).
 enum TShiftStateItem : uint8_t;

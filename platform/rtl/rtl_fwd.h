@@ -24,5 +24,6 @@ class TThread;
 class TCriticalSection;
 class Exception;
 class TDecodeBudget;
+struct TIntegerInfo;
 
 }  // namespace plat
