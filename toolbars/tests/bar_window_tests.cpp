@@ -8,6 +8,7 @@
 
 #include "platform/forms/ui_test_kit.h"
 #include "platform/gdi/gdi.h"
+#include "platform/rtl/exceptions.h"
 #include "platform/user/input.h"
 #include "platform/user/paint.h"
 #include "toolbars/bar.h"
@@ -54,6 +55,15 @@ PLAT_IMPLEMENT_CLASS(TTestToolbar, TcbBarControl, nullptr)
 class TTestMenu : public TFixedLayout<TcbBarSubMenuControl> {
   PLAT_DECLARE_CLASS(TTestMenu, TcbBarSubMenuControl)
   using TFixedLayout<TcbBarSubMenuControl>::TFixedLayout;
+
+ public:
+  // Expanding shows every link, as the real menu window does.
+  void SetMarkState(Integer State) override {
+    TcbBarSubMenuControl::SetMarkState(State);
+    if (State != 2) return;
+    GetItemLinks()->SetShownRecentCount(-1);
+    RecalcBar();
+  }
 };
 PLAT_IMPLEMENT_CLASS(TTestMenu, TcbBarSubMenuControl, nullptr)
 
@@ -197,6 +207,29 @@ TEST_F(BarWindowTest, AcceleratorsSelectSharedLettersAndRunUniqueOnes) {
   Window->SetWindowProc(Old);
 }
 
+TEST_F(BarWindowTest, CutOffAcceleratorMatchExpandsThePersonalisedMenu) {
+  // A unique cut-off command just runs (the menu closes anyway); a letter
+  // shared with a cut-off link expands the menu first.
+  TTestMenu* Window = MakeMenu({"&Open", "&Paste", "&Print", "&Quit", "&Help"});
+  TcbBarItemLinks* Links = Window->GetItemLinks();
+  Links->GetItem(2)->SetMostRecentlyUsed(false);
+  Links->GetItem(4)->SetMostRecentlyUsed(false);
+  Links->SetShownRecentCount(Links->RecentItemCount());
+  Window->RecalcBar();
+  ASSERT_EQ(Links->ShownItemCount(), 3);
+  Window->SetIsActive(true);
+  Key(Window, 'H');
+  EXPECT_EQ(Window->GetMarkState(), 0);
+  EXPECT_EQ(Selected(Window), "&Help");
+  Key(Window, 'P');
+  EXPECT_EQ(Window->GetMarkState(), 2);
+  EXPECT_EQ(Links->ShownItemCount(), 5);
+  EXPECT_EQ(Selected(Window), "&Paste");
+  Key(Window, 'P');
+  EXPECT_EQ(Selected(Window), "&Print");
+  Window->HideAll();
+}
+
 TEST_F(BarWindowTest, AltClosesTheChainAndF10OnlyWhenAsked) {
   TTestToolbar* Window = MakeToolbar({"&Open"});
   for (bool UseF10 : {false, true}) {
@@ -305,6 +338,25 @@ TEST_F(BarWindowTest, HotTrackingFollowsTheMouseAndLeaves) {
   EXPECT_EQ(Selected(Window), "");
 }
 
+TEST_F(BarWindowTest, MouseLeaveKeepsTheSelectionUnderAnOpenChildMenu) {
+  TTestToolbar* Toolbar = MakeToolbar({"&File", "&Edit"});
+  TTestMenu* Menu = MakeMenu({"&Open"});
+  Menu->SetTop(100);
+  TUITest::MouseMove(Toolbar, 10, 10);
+  ASSERT_EQ(Selected(Toolbar), "&File");
+  Toolbar->SetIsActive(true);
+  Menu->SetParentBar(Toolbar);  // as the opener does
+  Toolbar->SetChildBar(Menu);
+  Menu->SetIsActive(true);
+  SendMessage(Toolbar->GetHandle(), WM_MOUSELEAVE, 0, 0);
+  EXPECT_EQ(Selected(Toolbar), "&File");
+  Menu->SetIsActive(false);
+  Menu->SetParentBar(nullptr);
+  Toolbar->SetChildBar(nullptr);
+  SendMessage(Toolbar->GetHandle(), WM_MOUSELEAVE, 0, 0);
+  EXPECT_EQ(Selected(Toolbar), "");
+}
+
 TEST_F(BarWindowTest, WindowsOutsideAnActiveChainGetNoMouse) {
   TTestToolbar* Active = MakeToolbar({"&File"});
   TTestToolbar* Other = MakeToolbar({"&Open"});
@@ -333,25 +385,39 @@ TEST_F(BarWindowTest, WindowNeverKeepsFocusOrActivation) {
   EXPECT_EQ(GetFocus(), FForm->GetHandle());
 }
 
-TEST_F(BarWindowTest, ClickThatFreesTheWindowOrTheFormStopsThere) {
-  for (bool FreeForm : {false, true}) {
-    TTestToolbar* Window = MakeToolbar({"&Close"});
+TEST_F(BarWindowTest, ClickHandlersMayFreeWhatTheyLike) {
+  enum TFree { fWindow, fItem, fForm, fThrow };
+  std::vector<std::string> Errors;
+  Application->OnException = [&Errors](TObject*, Exception* E) { Errors.push_back(E->Message); };
+  for (TFree What : {fWindow, fItem, fThrow, fForm}) {
+    TTestToolbar* Window = MakeToolbar({"&Close", "&Other"});
     TcbBarItem* Item = Window->GetItemLinks()->GetItem(0)->GetItem();
-    Item->OnClick = [&, FreeForm](TObject*) {
-      if (FreeForm)
-        delete FForm;  // the manager, its bars, windows and items go too
-      else
-        delete Window;
+    Item->OnClick = [&, What](TObject*) {
+      switch (What) {
+        case fWindow: delete Window; break;
+        case fItem: delete Item; break;  // its links and their controls go
+        case fForm: delete FForm; break;  // the manager, its bars, windows and items go
+        case fThrow: throw Exception("failed");
+      }
     };
     Window->SetIsActive(true);
     TUITest::ClickAt(Window, 10, 10);
-    EXPECT_FALSE(IsBarControlAlive(Window));
-    if (FreeForm) {
+    EXPECT_EQ(IsBarControlAlive(Window), What == fItem || What == fThrow) << What;
+    if (What == fItem) {
+      EXPECT_EQ(Window->GetItemLinks()->GetCount(), 1);
+      EXPECT_EQ(Selected(Window), "");
+    }
+    if (What == fThrow) {
+      EXPECT_EQ(Errors, std::vector<std::string>{"failed"});
+      EXPECT_FALSE(Window->GetIsActive());
+    }
+    if (What == fForm) {
       EXPECT_EQ(BarManagers->GetCount(), 0);
       ForgetForm(FForm);
       FForm = nullptr;
     }
   }
+  Application->OnException = nullptr;
 }
 
 // --- Painting and hints ------------------------------------------------------------------
