@@ -515,9 +515,14 @@ void TSdlBackend::Handle(const SDL_Event& e) {
       HandleWindowEvent(e.window);
       break;
     case SDL_MOUSEMOTION: {
+      // While a button is held the window may be on the move (a caption
+      // dragged): the event's position is relative to where the window was
+      // when the desktop made it, which may be behind us by a step or more,
+      // so the pointer's place on the screen counts instead.
       TPoint pt;
-      if (ScreenPoint(e.motion.windowID, e.motion.x, e.motion.y, pt))
-        MoveTo(pt, WindowOf(e.motion.windowID));
+      if (!ScreenPoint(e.motion.windowID, e.motion.x, e.motion.y, pt)) break;
+      if (e.motion.state) GlobalPointer(pt);
+      MoveTo(pt, WindowOf(e.motion.windowID));
       break;
     }
     case SDL_MOUSEBUTTONDOWN:
@@ -525,12 +530,11 @@ void TSdlBackend::Handle(const SDL_Event& e) {
       int button = ButtonFromSdl(e.button.button);
       TPoint pt;
       if (button < 0 || !ScreenPoint(e.button.windowID, e.button.x, e.button.y, pt)) break;
-      // The press lands where the pointer is on the screen, in the window
-      // where the desktop saw it. The event's own position is relative to
-      // the window, which a move (a caption dragged) may have taken
-      // elsewhere since the desktop made the event.
+      // A press lands where, and in the window where, the desktop saw it; a
+      // release where the pointer is on the screen, since what it ends (a
+      // caption dragged) may have moved the window since the event was made.
       HWND top = WindowOf(e.button.windowID);
-      GlobalPointer(pt);
+      if (e.type == SDL_MOUSEBUTTONUP) GlobalPointer(pt);
       MoveTo(pt, top);
       TInputEvent press;
       press.Kind = e.type == SDL_MOUSEBUTTONDOWN ? TInputKind::ButtonDown : TInputKind::ButtonUp;
@@ -545,8 +549,10 @@ void TSdlBackend::Handle(const SDL_Event& e) {
       // The turn goes to the window under the pointer: the pointer first
       // goes where the desktop saw it.
       HWND top = WindowOf(e.wheel.windowID);
+#if SDL_VERSION_ATLEAST(2, 26, 0)
       TPoint pt;
-      if (top && GlobalPointer(pt)) MoveTo(pt, top);
+      if (ScreenPoint(e.wheel.windowID, e.wheel.mouseX, e.wheel.mouseY, pt)) MoveTo(pt, top);
+#endif
       TInputEvent wheel;
       wheel.Kind = TInputKind::Wheel;
       wheel.WheelDelta = delta;
