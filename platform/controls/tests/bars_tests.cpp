@@ -13,6 +13,7 @@
 #include "platform/controls/trackbar.h"
 #include "platform/controls/updown.h"
 #include "platform/user/nonclient.h"
+#include "testing/golden.h"
 
 namespace plat::testing {
 namespace {
@@ -179,7 +180,7 @@ TEST_F(Bars, StatusBarPartsOwnerDrawAndAChildProgressBar) {
   EXPECT_EQ(drawn[0].itemID, 1u);
   EXPECT_EQ(drawn[0].itemData, 77u);
   EXPECT_EQ(drawn[0].hwndItem, sb);
-  ExpectMatchesGolden(FParent, "golden/statusbar.png");
+  EXPECT_TRUE(ztest::MatchesGolden(FParent, "golden/statusbar.png"));
 
   // The parent's WM_SIZE passed on keeps the bar along the bottom.
   MoveWindow(FParent, 100, 100, 300, 200, TRUE);
@@ -263,7 +264,7 @@ TEST_F(Bars, TrackBarKeysMouseAndCode) {
   SetFocus(FParent);
   UpdateWindow(FParent);
   Pump();
-  ExpectMatchesGolden(tb, "golden/trackbar.png");
+  EXPECT_TRUE(ztest::MatchesGolden(tb, "golden/trackbar.png"));
 }
 
 TEST_F(Bars, UpDownBuddyVetoAndRepeat) {
@@ -323,7 +324,7 @@ TEST_F(Bars, UpDownBuddyVetoAndRepeat) {
   SetFocus(FParent);
   UpdateWindow(FParent);
   Pump();
-  ExpectMatchesGolden(FParent, "golden/updown.png");
+  EXPECT_TRUE(ztest::MatchesGolden(FParent, "golden/updown.png"));
   SetWindowText(edit, "abc");
   BOOL error = FALSE;
   SendMessage(ud, UDM_GETPOS32, 0, reinterpret_cast<LPARAM>(&error));
@@ -398,7 +399,7 @@ TEST_F(Bars, TabsVetoKeysBottomAndAdjustedRect) {
   (void)top;
   UpdateWindow(FParent);
   Pump();
-  ExpectMatchesGolden(tc, "golden/tabs_bottom.png");
+  EXPECT_TRUE(ztest::MatchesGolden(tc, "golden/tabs_bottom.png"));
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "platform/rtl/global_memory.h"
 #include "platform/user/clipboard.h"
 #include "platform/user/nonclient.h"
+#include "testing/golden.h"
 
 namespace plat::testing {
 namespace {
@@ -452,7 +453,7 @@ TEST_F(Edits, DrawingMarginsSelectionAndReadOnly) {
   SetFocus(sel);
   UpdateWindow(FParent);
   Pump();
-  ExpectMatchesGolden(FParent, "golden/edits.png");
+  EXPECT_TRUE(ztest::MatchesGolden(FParent, "golden/edits.png"));
 }
 
 }  // namespace

@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <filesystem>
 #include <map>
 #include <memory>
 #include <string>
@@ -35,6 +33,7 @@
 #include "platform/user/paint.h"
 #include "testing/form_descriptions.h"
 #include "testing/gif_animations.h"
+#include "testing/golden.h"
 #include "testing/picture_support.h"
 
 PLAT_DECLARE_RESOURCES(forms_tests)
@@ -748,25 +747,6 @@ class ControlsForm : public StdControls {
   }
 };
 
-// Compares the window with a golden PNG beside the tests; a missing one is
-// written when ZANDREL_WRITE_GOLDEN is set, and a mismatch is left as
-// NAME.actual.png for a look.
-void ExpectMatchesGolden(TWinControl* Control, const std::string& Golden) {
-  headless::TScreenshot Actual;
-  headless::TScreenshot Expected;
-  ASSERT_TRUE(headless::CaptureWindow(Control->GetHandle(), Actual));
-  if (!std::filesystem::exists(Golden) && std::getenv("ZANDREL_WRITE_GOLDEN")) {
-    ASSERT_TRUE(headless::SavePng(Actual, Golden));
-    return;
-  }
-  const bool Same = headless::LoadPng(Golden, Expected) && Expected.Width == Actual.Width &&
-                    Expected.Height == Actual.Height && Expected.Pixels == Actual.Pixels;
-  if (!Same) {
-    headless::SavePng(Actual, Golden + ".actual.png");
-    ADD_FAILURE() << "the window differs from " << Golden;
-  }
-}
-
 TEST_F(ControlsForm, AFormOfEveryControlIsReadPaintedAndDriven) {
   auto* Form = TCustomForm::Create<TControlsForm>(Application);
   FForm = Form;
@@ -797,7 +777,7 @@ TEST_F(ControlsForm, AFormOfEveryControlIsReadPaintedAndDriven) {
   EXPECT_EQ(Form->sbPreview->GetHorzScrollBar()->GetRange(), 220);
   EXPECT_EQ(Form->sbPreview->GetVertScrollBar()->GetRange(), 170);
   EXPECT_GT(Form->ImagePaints, 0);
-  ExpectMatchesGolden(Form, "golden/controls_form.png");
+  EXPECT_TRUE(ztest::MatchesGolden(Form->GetHandle(), "golden/controls_form.png"));
 
   // Driven as a user would.
   TUITest::Click(static_cast<TControl*>(TUITest::Find(Form, "optWeb")));
@@ -837,6 +817,8 @@ TEST_F(ControlsForm, EveryControlWritesWhatItReadsAndAPictureTravelsWithItsData)
   EXPECT_NE(Written.find("Kind = bkOK"), std::string::npos);
   EXPECT_EQ(Written.find("Glyph.Data"), std::string::npos) << "the kind's own glyph";
   EXPECT_NE(Written.find("Picture.Data"), std::string::npos);
+  EXPECT_NE(Written.find("Brush.Color = clRed"), std::string::npos);
+  EXPECT_NE(Written.find("Cursor = crHandPoint"), std::string::npos);
 
   TMemoryStream Stored;
   WriteComponentToStream(&Stored, Form);

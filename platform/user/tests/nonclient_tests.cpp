@@ -7,6 +7,7 @@
 #include "platform/user/nonclient.h"
 #include "platform/user/paint.h"
 #include "platform/user/tests/user_test_util.h"
+#include "testing/golden.h"
 
 namespace plat::testing {
 namespace {
@@ -575,7 +576,7 @@ TEST_F(NonClient, DefaultFramesActiveAndInactive) {
     ShowWindow(h, SW_SHOWNA);
     SendMessage(h, WM_NCACTIVATE, c.Active, 0);
     UpdateWindow(h);
-    ExpectMatchesGolden(h, c.Golden);
+    EXPECT_TRUE(ztest::MatchesGolden(h, c.Golden));
     DestroyWindow(h);
   }
   SetDisplaySettings(saved);

@@ -7,6 +7,7 @@
 #include "platform/gdi/gdi.h"
 #include "platform/user/paint.h"
 #include "platform/user/tests/user_test_util.h"
+#include "testing/golden.h"
 
 namespace plat::testing {
 namespace {
@@ -283,7 +284,7 @@ TEST_F(Paint, PixelsReadBackAndScreenshotsMatchTheStore) {
   EXPECT_EQ(back.Pixels, shot.Pixels);
   std::filesystem::remove(file);
   EXPECT_FALSE(headless::LoadPng("no such file.png", back));
-  ExpectMatchesGolden(h, "golden/bordered_window.png");
+  EXPECT_TRUE(ztest::MatchesGolden(h, "golden/bordered_window.png"));
 }
 
 TEST_F(Paint, SetRedrawSuspendsPainting) {
