@@ -317,6 +317,50 @@ void RunOnDesktop() {
   EXPECT_EQ(GetActiveWindow(), scene.Main);
   EXPECT_EQ(GetFocus(), scene.Child);
 
+  // The non-activating pop-up never keeps the desktop's keyboard (a bare X
+  // server gives it to every window shown); hidden, the keys still come.
+  auto xWindow = [](const std::vector<std::string>& args) {
+    std::vector<std::string> all{"xdotool"};
+    all.insert(all.end(), args.begin(), args.end());
+    std::string out = ztest::RunProgram(all).Output;
+    return out.substr(0, out.find('\n'));
+  };
+  std::string mainX = xWindow({"search", "--name", "Smoke main"});
+  ASSERT_FALSE(mainX.empty());
+  EXPECT_EQ(xWindow({"getwindowfocus"}), mainX);
+  ShowWindow(scene.Popup, SW_HIDE);
+  PumpFor(300);
+  Xdotool({"key", "c"});
+  ASSERT_TRUE(PumpFor(3000, [&] {
+    std::vector<WPARAM> chars = CharsOf(scene.Child);
+    return !chars.empty() && chars.back() == 'c';
+  })) << "a key after the pop-up went nowhere";
+  ShowWindow(scene.Popup, SW_SHOWNOACTIVATE);
+  PumpFor(300);
+  EXPECT_EQ(xWindow({"getwindowfocus"}), mainX);
+
+  // A framed window without a minimise box is a dialog of its owner to the
+  // desktop.
+  HWND dialog = CreateWindowEx(0, kLogClass, "Smoke dialog", WS_POPUP | WS_CAPTION | WS_SYSMENU,
+                               100, 100, 200, 100, scene.Main, nullptr, nullptr, nullptr);
+  ShowWindow(dialog, SW_SHOW);
+  ASSERT_TRUE(PumpFor(3000, [&] {
+    TRect a;
+    return sdl::DesktopWindowArea(dialog, a);
+  }));
+  PumpFor(200);
+  auto properties = [](const std::string& window) {
+    return ztest::RunProgram({"xprop", "-id", window, "_NET_WM_WINDOW_TYPE", "WM_TRANSIENT_FOR"}).Output;
+  };
+  std::string dialogProps = properties(xWindow({"search", "--name", "Smoke dialog"}));
+  EXPECT_NE(dialogProps.find("_NET_WM_WINDOW_TYPE_DIALOG"), std::string::npos) << dialogProps;
+  EXPECT_NE(dialogProps.find("WM_TRANSIENT_FOR(WINDOW): window id #"), std::string::npos) << dialogProps;
+  std::string mainProps = properties(mainX);
+  EXPECT_NE(mainProps.find("_NET_WM_WINDOW_TYPE_NORMAL"), std::string::npos) << mainProps;
+  DestroyWindow(dialog);
+  PumpFor(200);
+  SetFocus(scene.Child);
+
   // A tool window dragged by its caption ends where the pointer put it, the
   // steps arriving all at once: each step's position is relative to where
   // the window was when it was made, the window moving meanwhile.

@@ -40,6 +40,7 @@ struct TDesktopWindow {
   SDL_Window* Window = nullptr;
   bool Decorated = false;   // the desktop draws frame and caption around it
   bool NoActivate = false;  // bars, menus, drop-downs, hints
+  bool Dialog = false;      // a dialog of the desktop: no minimise button
   bool Visible = false;
   bool Minimized = false;
   bool ShowAll = true;      // the next presentation puts every pixel on it
@@ -57,6 +58,8 @@ struct TWindowLook {
   bool Utility = false;
   bool TopMost = false;
   bool Resizable = false;
+  bool Dialog = false;   // framed by the desktop, with no minimise box
+  HWND Owner = nullptr;  // the top-level window it belongs to
   TRect Window;  // screen coordinates
   TRect Area;    // what the desktop window shows
 };
@@ -78,6 +81,8 @@ TWindowLook LookOf(HWND hWnd) {
   look.Utility = (exStyle & WS_EX_TOOLWINDOW) && !look.NoActivate;
   look.TopMost = exStyle & WS_EX_TOPMOST;
   look.Resizable = style & WS_THICKFRAME;
+  look.Dialog = look.Decorated && !(style & WS_MINIMIZEBOX);
+  look.Owner = GetWindow(hWnd, GW_OWNER);
   RECT wr;
   GetWindowRect(hWnd, &wr);
   look.Window = wr;
@@ -128,6 +133,7 @@ class TSdlBackend : public TUserBackend {
   HWND WindowOf(uint32_t windowId);
   bool ScreenPoint(uint32_t windowId, int x, int y, TPoint& pt);
   bool GlobalPointer(TPoint& pt);
+  void GiveKeyboard(HWND hWnd);
   void MoveTo(TPoint pt, HWND top);
   void ApplyCursor();
   SDL_Cursor* MakeCursor(HCURSOR cursor);
@@ -282,14 +288,19 @@ void TSdlBackend::SyncWindow(HWND hWnd) {
     return;
   }
   if (it != FWindows.end() &&
-      (it->second.Decorated != look.Decorated || it->second.NoActivate != look.NoActivate)) {
+      (it->second.Decorated != look.Decorated || it->second.NoActivate != look.NoActivate ||
+       it->second.Dialog != look.Dialog)) {
     DropWindow(hWnd);  // the desktop cannot change a window's kind: a new one
     it = FWindows.end();
   }
   if (!look.Visible) {
     if (it != FWindows.end() && it->second.Visible) {
+      bool hadKeyboard = SDL_GetKeyboardFocus() == it->second.Window;
       SDL_HideWindow(it->second.Window);
       it->second.Visible = false;
+      // Without a window manager nobody else gives the keyboard on: its
+      // owner takes it, else the active window.
+      if (hadKeyboard) GiveKeyboard(look.Owner ? look.Owner : GetActiveWindow());
     }
     return;
   }
@@ -304,11 +315,20 @@ void TSdlBackend::SyncWindow(HWND hWnd) {
     char title[256];
     int n = GetWindowText(hWnd, title, int(sizeof title));
     std::string text(title, size_t(std::max(n, 0)));
+    // A framed window without a minimise box is a dialog to the desktop,
+    // which then offers neither minimising nor maximising it.
+    SDL_SetHint(SDL_HINT_X11_WINDOW_TYPE, look.Dialog ? "_NET_WM_WINDOW_TYPE_DIALOG" : "");
     SDL_Window* win = SDL_CreateWindow(text.c_str(), look.Area.Left + FOrigin.X,
                                        look.Area.Top + FOrigin.Y, cx, cy, flags);
+    SDL_SetHint(SDL_HINT_X11_WINDOW_TYPE, "");
     if (!win) return;
+    // It stays with its owner: above it, and minimised with it.
+    if (look.Decorated && look.Owner)
+      if (auto owner = FWindows.find(look.Owner); owner != FWindows.end())
+        SDL_SetWindowModalFor(win, owner->second.Window);
     TDesktopWindow d;
     d.Window = win;
+    d.Dialog = look.Dialog;
     d.Decorated = look.Decorated;
     d.NoActivate = look.NoActivate;
     d.Area = look.Area;
@@ -487,6 +507,12 @@ bool TSdlBackend::ScreenPoint(uint32_t windowId, int x, int y, TPoint& pt) {
   if (it == FWindows.end()) return false;
   pt = TPoint{it->second.Area.Left + x, it->second.Area.Top + y};
   return true;
+}
+
+void TSdlBackend::GiveKeyboard(HWND hWnd) {
+  auto it = FWindows.find(hWnd ? GetAncestor(hWnd, GA_ROOT) : nullptr);
+  if (it == FWindows.end() || !it->second.Visible || it->second.NoActivate) return;
+  if (SDL_GetKeyboardFocus() != it->second.Window) SDL_SetWindowInputFocus(it->second.Window);
 }
 
 bool TSdlBackend::GlobalPointer(TPoint& pt) {
@@ -690,8 +716,11 @@ void TSdlBackend::HandleWindowEvent(const SDL_WindowEvent& e) {
       break;
     case SDL_WINDOWEVENT_FOCUS_GAINED:
       // The desktop gave it the keyboard: it becomes the active window,
-      // unless it is one that never takes activation.
-      if (!d.NoActivate && IsWindowEnabled(hWnd) && GetActiveWindow() != hWnd)
+      // unless it is one that never takes activation, which hands the
+      // keyboard to the active window (a bare X server gives it to every
+      // window shown).
+      if (d.NoActivate) GiveKeyboard(GetActiveWindow());
+      else if (IsWindowEnabled(hWnd) && GetActiveWindow() != hWnd)
         SetForegroundWindow(hWnd);
       break;
     default:
