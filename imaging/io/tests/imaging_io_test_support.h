@@ -177,6 +177,29 @@ inline std::unique_ptr<TPxBitmap> PeerPixels(const std::string& File) {
   return PixelsOfCommand({"convert", File + "[0]", "-alpha", "off", "-depth", "8", "ppm:-"});
 }
 
+// Takes the library's LZW coders away while it lives, for the paths a
+// host without them takes.
+struct TNoDefaultCoders {
+  imaging::TPxGifLZWDecompressor GifDecoder = imaging::GifLZWDefaultDecompressor;
+  imaging::TPxGifLZWCompressor GifEncoder = imaging::GifLZWDefaultCompressor;
+  imaging::TPxTiffLZWDecompressor TiffDecoder = imaging::TiffLZWDefaultDecompressor;
+  imaging::TPxTiffLZWCompressor TiffEncoder = imaging::TiffLZWDefaultCompressor;
+  TNoDefaultCoders() {
+    imaging::GifLZWDefaultDecompressor = nullptr;
+    imaging::GifLZWDefaultCompressor = nullptr;
+    imaging::TiffLZWDefaultDecompressor = nullptr;
+    imaging::TiffLZWDefaultCompressor = nullptr;
+  }
+  ~TNoDefaultCoders() {
+    imaging::GifLZWDefaultDecompressor = GifDecoder;
+    imaging::GifLZWDefaultCompressor = GifEncoder;
+    imaging::TiffLZWDefaultDecompressor = TiffDecoder;
+    imaging::TiffLZWDefaultCompressor = TiffEncoder;
+  }
+  TNoDefaultCoders(const TNoDefaultCoders&) = delete;
+  TNoDefaultCoders& operator=(const TNoDefaultCoders&) = delete;
+};
+
 // Raw indexes in place of LZW data, so the GIF wrappers run whole: a
 // code-size byte, then sub-blocks of indexes.
 inline void RawGifEncoder(imaging::TStream* Stream, Integer Height, Integer Width, Integer,

@@ -269,6 +269,7 @@ TEST(TiffReader, RefusedFilesRaiseTheAbortFlag) {
   };
   const std::string Pix = Grey2x1(1, 2);
   // LZW without a decoder: the parameters are filled first.
+  const TNoDefaultCoders NoCoders;
   for (const bool ParamsOnly : {false, true}) {
     TRead R;
     R.Run(TTiffBuilder(true).Build({Page(2, 1, 1, 1, 8, Pix, {Short(259, {5})})}), 0, ParamsOnly);
@@ -286,6 +287,15 @@ TEST(TiffReader, RefusedFilesRaiseTheAbortFlag) {
   EXPECT_TRUE(Refused(TTiffBuilder(true).Build({Page(0, 1, 1, 1, 8, Pix)}), false));
   EXPECT_TRUE(Refused(TTiffBuilder(true).Build({Page(2, 1, 9, 1, 8, Pix)}), false));
   EXPECT_TRUE(Refused(TTiffBuilder(true).Build({Page(60000, 60000, 1, 1, 8, Pix)}), false));
+  // No directory to read: the first offset is 0, or the file ends before
+  // its directory (as libtiff writes them, after the pixels).
+  std::string NoFirst = TTiffBuilder(true).Build({Page(2, 1, 1, 1, 8, Pix)});
+  std::fill(NoFirst.begin() + 4, NoFirst.begin() + 8, '\0');
+  EXPECT_TRUE(Refused(NoFirst, false));
+  EXPECT_TRUE(Refused(NoFirst, true));
+  const std::string Whole = TTiffBuilder(true).Build({Page(2, 1, 1, 1, 8, Pix)});
+  EXPECT_TRUE(Refused(Whole.substr(0, 10), false));
+  EXPECT_TRUE(Refused(Whole.substr(0, 10), true));
   // Missing data: the rows present are kept.
   TRead Short;
   Short.Run(TTiffBuilder(true).Build({Page(2, 3, 1, 1, 8, "abcd")}));
@@ -488,6 +498,12 @@ TEST(TiffReader, PeerFiles) {
   } Cases[] = {
       {"none", {"convert", "in.ppm", "-compress", "none", "out.tif"}, false},
       {"packbits", {"convert", "in.ppm", "-compress", "rle", "out.tif"}, false},
+      {"lzw", {"convert", "in.ppm", "-compress", "lzw", "out.tif"}, false},
+      {"lzw predictor",
+       {"convert", "in.ppm", "-compress", "lzw", "-define", "tiff:predictor=2", "out.tif"}, false},
+      {"lzw grey", {"convert", "in.ppm", "-colorspace", "gray", "-compress", "lzw", "out.tif"},
+       false},
+      {"lzw bilevel", {"convert", "in.pbm", "-compress", "lzw", "out.tif"}, false},
       {"grey", {"convert", "in.ppm", "-colorspace", "gray", "-compress", "none", "out.tif"}, false},
       {"palette", {"convert", "in.ppm", "-colors", "16", "-type", "palette", "out.tif"}, true},
       {"planar", {"convert", "in.ppm", "-interlace", "plane", "-compress", "none", "out.tif"},
@@ -547,9 +563,11 @@ TEST(TiffReader, TiffcpCodings) {
             0);
   auto Peer = PeerPixels((Dir / "plain.tif"));
   ASSERT_NE(Peer, nullptr);
-  for (const char* Coding : {"g3", "g3:2d", "g3:2d:fill", "g4", "packbits"}) {
+  for (const char* Coding : {"g3", "g3:2d", "g3:2d:fill", "g4", "packbits", "lzw"}) {
     for (const char* Fill : {"msb2lsb", "lsb2msb"}) {
-      if (std::string(Coding) == "packbits" && std::string(Fill) == "lsb2msb") continue;
+      if ((std::string(Coding) == "packbits" || std::string(Coding) == "lzw") &&
+          std::string(Fill) == "lsb2msb")
+        continue;
       ASSERT_EQ(ztest::RunProgram({"tiffcp", "-c", Coding, "-f", Fill, "-r", "5",
                                    (Dir / "plain.tif"), (Dir / "out.tif")})
                     .Status,
