@@ -47,20 +47,25 @@ struct TBmpHeader {
   Cardinal Masks[3] = {0x7C00, 0x03E0, 0x001F};
 };
 
-// A channel of a bit-field pixel scaled to 8 bits.
+// A channel of a bit-field pixel scaled to 8 bits; narrower channels are
+// widened by repeating their bits, so their largest value is 255.
 struct TChannel {
   Cardinal Mask = 0;
   Integer Shift = 0;
   Integer Width = 0;
+  Byte Narrow[256] = {};  // the 8-bit value of each value of a channel below 8 bits
   explicit TChannel(Cardinal M) : Mask(M) {
     if (M == 0) return;
     while (((M >> Shift) & 1) == 0) ++Shift;
     Width = BitMaskWidth(M);
+    if (Width < 8)
+      for (Cardinal v = 0; v < (Cardinal(1) << Width); ++v)
+        Narrow[v] = internal::WidenChannel(v, Width);
   }
   Byte Get(Cardinal V) const {
     if (Width == 0) return 0;
     const Cardinal c = (V & Mask) >> Shift;
-    return Width >= 8 ? Byte(c >> (Width - 8)) : Byte(c << (8 - Width));
+    return Width >= 8 ? Byte(c >> (Width - 8)) : Narrow[c & 255];
   }
 };
 

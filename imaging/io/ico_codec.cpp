@@ -252,7 +252,7 @@ void ReadImage(TStream* Stream, TPxBitmap* Bitmap, TIOParamsVals* Params, bool N
           }
           case 16: {
             const Integer v = Src[2 * x] | Src[2 * x + 1] << 8;
-            Px[x] = MakeRGB(Byte((v >> 7) & 0xF8), Byte((v >> 2) & 0xF8), Byte((v << 3) & 0xF8));
+            Px[x] = internal::From555(Cardinal(v));
             break;
           }
           case 24: Px[x] = TPxRGBTriple{Src[3 * x], Src[3 * x + 1], Src[3 * x + 2]}; break;

@@ -499,7 +499,7 @@ TRowResult DecodeRow(const TTIFFVars& V, TChunk& C, Byte* Row, size_t RowBytes, 
     }
   }
   if (B == 4 && V.Photometric < 2)
-    for (size_t i = 0; i < Count; ++i) Row[i] = Byte(Row[i] << 4);
+    for (size_t i = 0; i < Count; ++i) Row[i] = Byte(Row[i] * 17);  // 15 is white
   return TRowResult::Ok;
 }
 
@@ -706,7 +706,7 @@ class TStripDecoder {
         case TRowKind::Rgb555: {
           const Byte* p = R + size_t(x) * 2;
           const Integer v = p[0] | p[1] << 8;
-          Out = {Byte((v & 31) << 3), Byte(((v >> 5) & 31) << 3), Byte((v >> 10) << 3)};
+          Out = internal::From555(Cardinal(v));
           break;
         }
         case TRowKind::PaletteAlpha:

@@ -204,8 +204,8 @@ TEST_F(ICO, DeepIconsCarryTheirTransparency) {
   EXPECT_EQ(FParams.BitsPerSample, 8);
   EXPECT_EQ(FParams.SamplesPerPixel, 3);
   ReadIcon(BuildDirectory(1, {Deep16}));
-  EXPECT_EQ(FImage.GetPixelRGB(0, 0), MakeRGB(248, 248, 248));
-  EXPECT_EQ(FImage.GetPixelRGB(1, 0), MakeRGB(248, 0, 0));
+  EXPECT_EQ(FImage.GetPixelRGB(0, 0), MakeRGB(255, 255, 255));
+  EXPECT_EQ(FImage.GetPixelRGB(1, 0), MakeRGB(255, 0, 0));
   EXPECT_EQ(FMask->GetPixel(1, 0), 0);
   EXPECT_EQ(FMask->GetPixel(0, 0), 255);
   ReadIcon(BuildDirectory(1, {Deep24}));

@@ -171,6 +171,12 @@ inline std::unique_ptr<TPxBitmap> PixelsOfCommand(const std::vector<std::string>
   return Run.Status == 0 ? PixelsOfPPM(Run.Output) : nullptr;
 }
 
+// ffmpeg is installed (it answers -version, not --version).
+inline bool HaveFfmpeg() {
+  static const bool Present = ztest::RunProgram({"ffmpeg", "-version"}).Status == 0;
+  return Present;
+}
+
 // The file's pixels as ImageMagick reads them (its first image, without
 // alpha), or nullptr when it cannot.
 inline std::unique_ptr<TPxBitmap> PeerPixels(const std::string& File) {
