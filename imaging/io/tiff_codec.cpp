@@ -503,6 +503,16 @@ TRowResult DecodeRow(const TTIFFVars& V, TChunk& C, Byte* Row, size_t RowBytes, 
   return TRowResult::Ok;
 }
 
+// A colour stored multiplied by its alpha, divided back (rounded; no
+// channel above 255). Fully transparent pixels keep what they hold.
+TPxRGBTriple Unpremultiplied(TPxRGBTriple C, Byte Alpha) {
+  if (Alpha == 0 || Alpha == 255) return C;
+  const auto Undo = [Alpha](Byte V) {
+    return Byte(std::min<Integer>(255, (V * 255 + Alpha / 2) / Alpha));
+  };
+  return {Undo(C.Blue), Undo(C.Green), Undo(C.Red)};
+}
+
 // Sets (or clears) pixel x of a 1-bit row.
 void PutBit(Byte* Row, Integer x, bool On) {
   const Byte Bit = Byte(0x80 >> (x & 7));
@@ -692,6 +702,8 @@ class TStripDecoder {
         case TRowKind::Rgb8: {
           const Byte* p = R + size_t(x) * S;
           Out = {p[2], p[1], p[0]};
+          // Associated alpha: the colours were multiplied by it.
+          if (S == 4 && FV.ExtraSamples == 1) Out = Unpremultiplied(Out, p[3]);
           if (S == 4 && !FV.IgnoreAlpha) {
             FAlpha[size_t(x)] = p[3];
             FAlphaUsed = true;

@@ -549,6 +549,45 @@ TEST(TiffReader, PeerFiles) {
   }
 }
 
+// Colours stored multiplied by their alpha (associated alpha, as
+// ImageMagick and compositing programs write them) read as ImageMagick reads
+// them, divided back (its floating point rounds some halves down); a
+// byte-built pixel shows the rounding.
+TEST(TiffReader, AssociatedAlphaIsDividedOut) {
+  TRead Built;
+  Built.Run(TTiffBuilder(true).Build({Page(
+      3, 1, 2, 4, 8, std::string("\x40\x20\x00\x80\x00\x00\x00\x00\x10\x20\x30\xff", 12),
+      {Short(338, {1})})}));
+  EXPECT_FALSE(Built.Probe.Aborted);
+  EXPECT_EQ(Built.Pixels(), "128,64,0 0,0,0 16,32,48 ");
+  ASSERT_NE(Built.Mask, nullptr);
+  EXPECT_EQ(Built.Mask->GetPixel(0, 0), 0x80);
+
+  if (!ztest::HaveImageMagick()) GTEST_SKIP() << "ImageMagick is not installed";
+  ztest::TTempFolder Dir;
+  ztest::WriteFile(Dir / "in.ppm", PPMOf(MakeImage(37, 21, Gradient).get()));
+  ASSERT_EQ(ztest::RunProgram({"convert", Dir / "in.ppm", "-alpha", "set", "-channel", "A", "-fx",
+                               "(i+j)/56", "+channel", "-define", "tiff:alpha=associated",
+                               "-compress", "none", "-depth", "8", Dir / "out.tif"})
+                .Status,
+            0);
+  TRead R;
+  R.Run(ztest::ReadFile(Dir / "out.tif"));
+  EXPECT_FALSE(R.Probe.Aborted);
+  EXPECT_EQ(R.Params.SamplesPerPixel, 4);
+  auto Peer = PeerPixels(Dir / "out.tif");
+  ASSERT_NE(Peer, nullptr);
+  ASSERT_EQ(R.Image.GetWidth(), Peer->GetWidth());
+  Integer Worst = 0;
+  for (Integer y = 0; y < 21; ++y)
+    for (Integer x = 0; x < 37; ++x) {
+      const TPxRGBTriple a = R.Image.GetPixelRGB(x, y), b = Peer->GetPixelRGB(x, y);
+      Worst = std::max({Worst, std::abs(a.Red - b.Red), std::abs(a.Green - b.Green),
+                        std::abs(a.Blue - b.Blue)});
+    }
+  EXPECT_LE(Worst, 1);
+}
+
 // The fax codings and fill orders made by tiffcp, against its own copy.
 TEST(TiffReader, TiffcpCodings) {
   if (ztest::RunProgram({"sh", "-c", "command -v tiffcp"}).Status != 0 || !ztest::HaveImageMagick())
