@@ -97,7 +97,8 @@ void ReadImage(TStream* Stream, TPxBitmap* Bitmap, TIOParamsVals* Params, bool N
   const std::vector<Byte> Data = internal::ReadStreamData(Stream, -1);
   if (!Cursor && Data.size() >= 2 && Data[0] == 'B' && Data[1] == 'M') {
     Stream->SetPosition(Start);
-    ReadBMPStream(Stream, Bitmap, int64_t(Data.size()), ParamsOnly, Progress, Params);
+    ReadBMPStream(Stream, Bitmap, int64_t(Data.size()), ParamsOnly, Progress, Params,
+                  NoMask ? nullptr : &Mask);
     return;
   }
   TDataReader R(Data);

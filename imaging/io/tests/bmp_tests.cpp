@@ -3,6 +3,8 @@
 // and files of the peer tool read here and files written here read by it.
 #include <gtest/gtest.h>
 
+#include "imaging/core/px_mask.h"
+
 #include <cstring>
 
 #include "imaging/core/px_utils.h"
@@ -444,6 +446,48 @@ TEST_F(BMP, FilesWrittenHereReadByThePeerToTheSamePixels) {
     ASSERT_NE(Seen, nullptr);
     EXPECT_EQ(PixelDifference(Seen.get(), c.Source), "");
   }
+}
+
+// Bit-field images whose header has an alpha mask keep their alpha, as
+// ImageMagick's RGBA files (a V5 header) read in ImageMagick; alpha that is
+// 0 everywhere is a byte the writer left unused.
+TEST_F(BMP, AlphaOfBitFieldImagesGoesToTheMask) {
+  const auto ReadMasked = [&](const TBytes& File) {
+    std::unique_ptr<TPxMask> Mask;
+    auto S = StreamOf(File);
+    FProbe.Aborted = false;
+    ReadBMPStream(S.get(), &FImage, 0, false, FProbe.Progress, &FParams, &Mask);
+    EXPECT_FALSE(FProbe.Aborted);
+    return Mask;
+  };
+  TInfo V4;
+  V4.HeaderSize = 108;
+  V4.Width = 2;
+  V4.Bits = 32;
+  V4.Compression = 3;
+  V4.HeaderMasks = {0xFF0000, 0xFF00, 0xFF, 0xFF000000};
+  auto Mask = ReadMasked(BuildBmp(V4, {1, 2, 3, 0x40, 4, 5, 6, 0xFF}));
+  ASSERT_NE(Mask, nullptr);
+  EXPECT_EQ(Mask->GetPixel(0, 0), 0x40);
+  EXPECT_EQ(Mask->GetPixel(1, 0), 0xFF);
+  EXPECT_EQ(FImage.GetPixelRGB(0, 0), MakeRGB(3, 2, 1));
+  EXPECT_EQ(ReadMasked(BuildBmp(V4, {1, 2, 3, 0, 4, 5, 6, 0})), nullptr);
+  V4.HeaderMasks[3] = 0;
+  EXPECT_EQ(ReadMasked(BuildBmp(V4, {1, 2, 3, 0x40, 4, 5, 6, 0xFF})), nullptr);
+
+  if (!ztest::HaveImageMagick()) GTEST_SKIP() << "ImageMagick is not installed";
+  ASSERT_EQ(ztest::RunProgram({"convert", "-size", "23x9", "gradient:red-blue", "-alpha", "set",
+                               "-channel", "A", "-fx", "i/22", "+channel", FFolder / "rgba.bmp"})
+                .Status,
+            0);
+  Mask = ReadMasked(AsBytes(ztest::ReadFile(FFolder / "rgba.bmp")));
+  ASSERT_NE(Mask, nullptr);
+  auto Opacity = PixelsOfCommand({"convert", FFolder / "rgba.bmp", "-alpha", "extract", "-depth",
+                                  "8", "-type", "TrueColor", "ppm:-"});
+  ASSERT_NE(Opacity, nullptr);
+  for (Integer y = 0; y < 9; ++y)
+    for (Integer x = 0; x < 23; ++x)
+      ASSERT_EQ(Mask->GetPixel(x, y), Opacity->GetPixelRGB(x, y).Red) << x << "," << y;
 }
 
 }  // namespace

@@ -297,7 +297,7 @@ std::string PlainPage(Integer W, Integer H, Integer Bits, Byte Fill, Integer Blo
   ztest::TByteWriter T;
   const uint32_t Entries = 8, DataAt = 8 + 2 + Entries * 12 + 4;
   const auto RowBytes = uint32_t((W * Bits + 7) / 8);
-  T.Text(std::string("II*\0", 4)).U32(8).U16(uint16_t(Entries));
+  T.U8('I').U8('I').U16(42).U32(8).U16(uint16_t(Entries));
   const auto Entry = [&](uint16_t Tag, uint16_t Type, uint32_t Value) {
     T.U16(Tag).U16(Type).U32(1).U32(Value);
   };
