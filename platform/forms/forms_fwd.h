@@ -12,6 +12,7 @@ class TBasicAction;
 class TControlActionLink;
 class TCustomImageList;
 class TImage;
+class TChangeLink;
 class TTimer;
 
 }  // namespace plat
