@@ -39,14 +39,12 @@ class TCmdColorMap : public TGIFColorMap {
 
 // What LoadPictureFile needs of the image library's compound picture
 // component, the main window's hidden reader of picture files that are
-// neither GIF nor BMP. That component implements it once the image library
-// has it; until then the program passes none and such files are skipped,
-// and the tests use a stand-in.
+// neither GIF nor BMP (TPictorFileReader, pictor_reader.h).
 class TPictorReader {
  public:
   virtual ~TPictorReader() = default;
   // Loads the file, the reader chosen by its extension; raises, or sets the
-  // abort flag, when nothing was loaded (the previous picture then stays).
+  // abort flag, when nothing was loaded (no picture is then held).
   virtual void LoadFromFile(const std::string& FileName) = 0;
   // The abort flag of the last load.
   virtual bool GetAbortFlag() = 0;
