@@ -23,7 +23,6 @@ class TControlActionLink;
 class TCustomImageList;
 class TChangeLink;
 class TImage;
-class TChangeLink;
 class TTimer;
 
 // The shift state of key and mouse events (controls.h holds the values).
