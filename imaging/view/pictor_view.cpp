@@ -14,6 +14,7 @@
 #include "platform/forms/forms.h"
 #include "platform/graphics/bitmap.h"
 #include "platform/rtl/streams.h"
+#include "platform/user/nonclient.h"
 
 namespace imaging {
 
@@ -391,6 +392,18 @@ void TPictorView::Dispatch(TMessage& Message) {
       TPxView::Dispatch(Message);
       Invalidate();
       return;
+    case WM_HSCROLL:
+    case WM_VSCROLL:
+      TPxView::Dispatch(Message);
+      ScrollMessage(Message.Msg == WM_VSCROLL, LOWORD(uint32_t(Message.WParam)),
+                    HIWORD(uint32_t(Message.WParam)));
+      return;
+    case WM_MOUSEWHEEL:
+      if (FWheelParams->WheelAction == 0)
+        TPxView::Dispatch(Message);
+      else
+        MouseWheelMessage(Message);
+      return;
     case PictorIOUpdateMessage:
       // A background load finished: refresh and tell the change here, on
       // the view's own thread.
@@ -401,6 +414,12 @@ void TPictorView::Dispatch(TMessage& Message) {
       TPxView::Dispatch(Message);
       return;
   }
+}
+
+void TPictorView::SetPixelGrid(bool Value) {
+  if (Value == FPixelGrid) return;
+  FPixelGrid = Value;
+  Update();
 }
 
 bool TPictorView::PaletteChanged(bool Foreground) {
