@@ -326,15 +326,16 @@ void TPictorView::Update() {
     }
   }
   if (!GetComponentState().Contains(csDesigning)) {
-    FLastViewWidth = GetViewWidth();
-    FLastViewHeight = GetViewHeight();
+    // Held here, not in the view: a bar shown below runs Update again from
+    // its WM_SIZE, and this call must still see the client it started with.
+    const Integer ViewWidth = GetViewWidth();
+    const Integer ViewHeight = GetViewHeight();
     try {
       SetScrollBarsState();
     } catch (const std::exception&) {
       // A scroll bar that cannot be set leaves the rest of the update to run.
     }
-    if ((GetViewWidth() != FLastViewWidth || GetViewHeight() != FLastViewHeight) &&
-        FUpdateDepth < 8) {
+    if ((GetViewWidth() != ViewWidth || GetViewHeight() != ViewHeight) && FUpdateDepth < 8) {
       ++FUpdateDepth;
       try {
         Update();

@@ -456,8 +456,6 @@ class TPictorView : public TPxView {
   bool FVertShown = false;
   bool FScrollBarsAlwaysVisible = false;
   double FImageSizeAddend = 0.5;
-  Integer FLastViewWidth = 0;
-  Integer FLastViewHeight = 0;
   std::unique_ptr<TPxScrollBarParams> FVertParams;
   std::unique_ptr<TPxScrollBarParams> FHorzParams;
   std::unique_ptr<TPxMouseWheelParams> FWheelParams;
