@@ -8,6 +8,7 @@
 #include "platform/user/modules.h"
 #include "widgets/internal/style_library.h"
 #include "widgets/internal/theme_services.h"
+#include "widgets/internal/ws_published.h"
 
 namespace widgets {
 
@@ -19,11 +20,13 @@ TComCtlVersionQuery VersionQuery = &ReadComCtlFileVersion;
 
 void Start() {
   internal::InitializeStyleLibrary();
+  internal::RegisterWidgetClasses();
   CoInitialize(nullptr);
   ComCtlFileVersion = QueryComCtlVersion();
 }
 
 void Stop() {
+  internal::UnregisterWidgetClasses();
   internal::FreeThemeServices();
   internal::FinalizeStyleLibrary();
   CoUninitialize();

@@ -583,4 +583,39 @@ TEST(TiffWriter, PeersReadWhatIsWritten) {
   }
 }
 
+// Every sample depth packs its indexes across byte boundaries as libtiff
+// hands them out: ImageMagick (which unpacks libtiff's rows itself) reads
+// back the picture written at each depth, and so does tiff2rgba at the
+// depths libtiff's own expansion takes (1, 2, 4 and 8 bits).
+TEST(TiffWriter, EveryDepthPacksAsLibtiffReadsIt) {
+  if (!ztest::HaveImageMagick() ||
+      ztest::RunProgram({"sh", "-c", "command -v tiff2rgba"}).Status != 0)
+    GTEST_SKIP() << "ImageMagick or tiff2rgba is not installed";
+  TCodecFolder Folder;
+  const std::string Path = Folder / "in.tif";
+  for (Integer B = 1; B <= 8; ++B) {
+    const std::string Name = std::to_string(B) + " bits";
+    auto Image = B == 1 ? Source(kBilevel) : MakeImage(37, 11, B < 4 ? FourColours : Pattern);
+    TIOParamsVals Params;
+    const TWritten W = WriteAs(Image.get(), Params, B, 1, B == 1 ? 1 : 3, 0);
+    ASSERT_FALSE(W.Aborted) << Name;
+    EXPECT_EQ(ValueOf(Directory(W.File), 258), Cardinal(B)) << Name;
+    ztest::WriteFile(Path, AsString(W.File));
+    auto Magick = PeerPixels(Path);
+    ASSERT_NE(Magick, nullptr) << Name;
+    EXPECT_EQ(PixelDifference(Image.get(), Magick.get()), "") << Name;
+    if ((B & (B - 1)) == 0) {
+      ASSERT_EQ(ztest::RunProgram({"tiff2rgba", "-c", "none", Path, Folder / "rgba.tif"}).Status,
+                0)
+          << Name;
+      auto Expanded = ReadBack(AsBytes(ztest::ReadFile(Folder / "rgba.tif")));
+      ASSERT_NE(Expanded, nullptr) << Name;
+      EXPECT_EQ(PixelDifference(Image.get(), Expanded.get()), "") << Name;
+    }
+    auto Ours = ReadBack(W.File);
+    ASSERT_NE(Ours, nullptr) << Name;
+    EXPECT_EQ(PixelDifference(Image.get(), Ours.get()), "") << Name;
+  }
+}
+
 }  // namespace

@@ -104,6 +104,7 @@ class TSdlBackend : public TUserBackend {
   void TopLevelDestroyed(HWND hWnd) override;
   void SetDesktopClipboardText(const std::string& text) override;
   bool GetDesktopClipboardText(std::string& text) override;
+  bool OwnsDesktopClipboard() override;
   void CursorChanged(HCURSOR cursor, int standardId) override;
   bool RunsWaits() const override { return true; }
   void PumpEvents() override;
@@ -141,6 +142,8 @@ class TSdlBackend : public TUserBackend {
   bool FCursorChanged = false;
   std::string FClipboardText;
   bool FClipboardPending = false;
+  bool FClipboardOwned = false;    // the desktop holds FClipboardText from us
+  bool FClipboardUpdated = false;  // the desktop said its clipboard changed
   std::atomic<bool> FWakePending{false};
   uint32_t FWakeEvent = 0;
 
@@ -565,6 +568,13 @@ void TSdlBackend::Handle(const SDL_Event& e) {
       ReadMonitors();
       ApplyScreen();
       break;
+    case SDL_CLIPBOARDUPDATE: {
+      // Perhaps another program's copy (or only a selection): looked at
+      // when the program next asks.
+      std::lock_guard lock(FLock);
+      FClipboardUpdated = true;
+      break;
+    }
     default:
       break;
   }
@@ -777,6 +787,8 @@ void TSdlBackend::SetDesktopClipboardText(const std::string& text) {
     std::lock_guard lock(FLock);
     FClipboardText = text;
     FClipboardPending = !OnMainThread();
+    FClipboardOwned = true;
+    FClipboardUpdated = false;
   }
   if (OnMainThread()) SDL_SetClipboardText(text.c_str());
   else WakeEvents();
@@ -795,6 +807,25 @@ bool TSdlBackend::GetDesktopClipboardText(std::string& text) {
   text = got;
   SDL_free(got);
   return !text.empty();
+}
+
+bool TSdlBackend::OwnsDesktopClipboard() {
+  std::string ours;
+  {
+    std::lock_guard lock(FLock);
+    if (!FClipboardOwned || !FClipboardUpdated || !OnMainThread()) return FClipboardOwned;
+    FClipboardUpdated = false;
+    ours = FClipboardText;
+  }
+  // The desktop's text is still ours unless another program put its own.
+  std::string now;
+  if (char* got = SDL_GetClipboardText()) {
+    now = got;
+    SDL_free(got);
+  }
+  std::lock_guard lock(FLock);
+  if (now != ours && FClipboardText == ours) FClipboardOwned = false;
+  return FClipboardOwned;
 }
 
 TSdlBackend* InUse() {
