@@ -1,5 +1,6 @@
 #include "testing/memory_limit.h"
 
+#include <malloc.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -41,6 +42,13 @@ int RunWithAddressSpaceLimit(uint64_t ExtraBytes, const std::function<int()>& Bo
   const pid_t Pid = ::fork();
   if (Pid < 0) return -1;
   if (Pid == 0) {
+    // Earlier tests in this process may have left freed heap or raised the
+    // allocator's mapping threshold, so a large block could come from memory
+    // already mapped and never meet the limit: fix the thresholds and give
+    // back what can be given before measuring.
+    ::mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+    ::mallopt(M_TRIM_THRESHOLD, 128 * 1024);
+    ::malloc_trim(0);
     const uint64_t Now = CurrentAddressSpace();
     struct rlimit Limit = {Now + ExtraBytes, Now + ExtraBytes};
     if (Now == 0 || ::setrlimit(RLIMIT_AS, &Limit) != 0) ::_exit(125);
