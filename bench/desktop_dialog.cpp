@@ -54,6 +54,7 @@ T* Add(TWinControl* Parent, TComponent* Owner, TRect R, const char* Caption = nu
 struct TDialog {
   TForm* Form = nullptr;
   TEdit* Name = nullptr;
+  TButton* Ok = nullptr;
 
   void Build() {
     for (const TUnitInfo* U : {FormsUnit(), StdCtrlsUnit(), StdEditsUnit(), StdListsUnit(), ComCtrlsUnit()})
@@ -113,7 +114,7 @@ struct TDialog {
     }
     auto* Status = Add<TStatusBar>(Form, Form, Rect(0, 0, 100, 20));
     Status->GetPanels()->Add()->SetText("Ready");
-    auto* Ok = Add<TButton>(Form, Form, Rect(470, 410, 545, 435), "OK");
+    Ok = Add<TButton>(Form, Form, Rect(470, 410, 545, 435), "OK");
     Ok->SetDefault(true);
     auto* Cancel = Add<TButton>(Form, Form, Rect(555, 410, 630, 435), "Cancel");
     Cancel->SetCancel(true);
@@ -185,11 +186,15 @@ double ProcessSeconds() {
 }
 
 // One second of the program's own loop, idle, the caret blinking in the
-// name box: the processor time that second takes.
-void IdleSecondWithCaret(benchmark::State& State) {
+// name box (or no caret: the focus on a button): the processor time that
+// second takes.
+void IdleSecond(benchmark::State& State, bool Caret) {
   if (!HaveDesktop(State)) return;
   TDialog& D = Dialog();
-  D.Name->SetFocus();
+  if (Caret)
+    D.Name->SetFocus();
+  else
+    D.Ok->SetFocus();
   TDialog::Settle();
   for (auto _ : State) {
     const double Before = ProcessSeconds();
@@ -338,7 +343,7 @@ class TPeerReporter : public benchmark::ConsoleReporter {
       // The idle second and the start-up keep their time by hand, the rest
       // as processor time.
       const std::string Name = R.run_name.function_name;
-      const bool ByHand = Name.rfind("Idle", 0) == 0 || Name.rfind("FirstWindow", 0) == 0;
+      const bool ByHand = Name.rfind("IdleSecond", 0) == 0 || Name.rfind("FirstWindow", 0) == 0;
       FSeconds[Name] = (ByHand ? R.real_accumulated_time : R.cpu_accumulated_time) /
                        double(R.iterations);
     }
@@ -347,7 +352,7 @@ class TPeerReporter : public benchmark::ConsoleReporter {
     ConsoleReporter::Finalize();
     const TRow Rows[] = {{"TypeCharacter", "BaseWholeSurface"},
                          {"ResizeStep", "BaseResizedSurface"},
-                         {"IdleSecondWithCaret", "BaseWholeSurface"},
+                         {"IdleSecond/WithCaret", "IdleSecond/BaseWithoutCaret"},
                          {"FirstWindow/dialog", "FirstWindow/BaseSdlWindow"}};
     std::printf("\n%-24s %12s %12s %10s\n", "benchmark", "ms", "peer ms", "ratio");
     for (const TRow& Row : Rows) {
@@ -368,7 +373,8 @@ BENCHMARK(BaseWholeSurface)->MeasureProcessCPUTime();
 BENCHMARK(TypeCharacter)->MeasureProcessCPUTime();
 BENCHMARK(BaseResizedSurface)->MeasureProcessCPUTime();
 BENCHMARK(ResizeStep)->MeasureProcessCPUTime();
-BENCHMARK(IdleSecondWithCaret)->UseManualTime()->Iterations(3);
+BENCHMARK_CAPTURE(IdleSecond, WithCaret, true)->UseManualTime()->Iterations(3);
+BENCHMARK_CAPTURE(IdleSecond, BaseWithoutCaret, false)->UseManualTime()->Iterations(3);
 BENCHMARK_CAPTURE(FirstWindow, dialog, "dialog")->UseManualTime()->Iterations(10);
 BENCHMARK_CAPTURE(FirstWindow, BaseSdlWindow, "sdl")->UseManualTime()->Iterations(10);
 
@@ -377,6 +383,9 @@ BENCHMARK_CAPTURE(FirstWindow, BaseSdlWindow, "sdl")->UseManualTime()->Iteration
 int main(int argc, char** argv) {
   if (const char* Kind = std::getenv("ZANDREL_BENCH_CHILD")) return RunChild(Kind);
   if (argc == 2 && std::strcmp(argv[1], "--show") == 0) return ShowDialog();
+  // The peers' window surfaces go straight to the display server, whatever
+  // the backend does.
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   benchmark::Initialize(&argc, argv);
   TPeerReporter Reporter;
   benchmark::RunSpecifiedBenchmarks(&Reporter);
