@@ -2,7 +2,12 @@
 #include "widgets/internal/ws_published.h"
 
 #include "platform/forms/controls.h"
+#include "platform/forms/img_list.h"
+#include "platform/graphics/bitmap.h"
+#include "widgets/ws_button.h"
+#include "widgets/ws_control_button.h"
 #include "widgets/ws_frame_controller.h"
+#include "widgets/ws_spin_buttons.h"
 
 namespace widgets::internal {
 
@@ -17,9 +22,149 @@ const TEnumInfo RegAccessInfo{
     {"keyQueryValue", "keySetValue", "keyCreateSubKey", "keyEnumerateSubKeys", "keyNotify",
      "keyCreateLink", "keyRead", "keyWrite", "keyExecute", "keyAllAccess"}};
 
+const TEnumInfo ControlButtonStyleInfo{
+    "TWsControlButtonStyle", {"cbsNone", "cbsLeft", "cbsUp", "cbsRight", "cbsDown", "cbsDropDown"}};
+const TEnumInfo SpinDirectionInfo{"TSpinDirection", {"sdUpDown", "sdLeftRight"}};
+const TEnumInfo OrientationInfo{"TOrientation", {"orHorizontal", "orVertical"}};
+
+const TEnumInfo AlignmentVerticalInfo{"TAlignmentVertical", {"avTop", "avBottom", "avCenter"}};
+const TEnumInfo TextStyleInfo{"TTextStyle", {"tsNormal", "tsRaised", "tsRecessed", "tsShadow"}};
+const TEnumInfo HotTrackColorTypeInfo{"TWsHotTrackColorType", {"htctComplement", "htctActual"}};
+const TEnumInfo AlignmentInfo{"TAlignment", {"taLeftJustify", "taRightJustify", "taCenter"}};
+const TEnumInfo BitBtnKindInfo{"TBitBtnKind",
+                               {"bkCustom", "bkOK", "bkCancel", "bkHelp", "bkYes", "bkNo",
+                                "bkClose", "bkAbort", "bkRetry", "bkIgnore", "bkAll"}};
+const TEnumInfo ButtonLayoutInfo{"TButtonLayout",
+                                 {"blGlyphLeft", "blGlyphRight", "blGlyphTop", "blGlyphBottom"}};
+
+void RegisterPushButtons() {
+  using P = TWsButton;
+  RegisterProperties(
+      P::StaticClass(),
+      {
+          EnumProperty<P, TAlignmentVertical>("AlignmentVertical", AlignmentVerticalInfo,
+                                              &P::GetAlignmentVertical, &P::SetAlignmentVertical,
+                                              avCenter),
+          IntegerProperty<P>("HighlightColor", ColorInfo, &P::GetHighlightColor,
+                             &P::SetHighlightColor, clHighlight),
+          BooleanProperty<P>("HotTrack", &P::GetHotTrack, &P::SetHotTrack, false),
+          IntegerProperty<P>("HotTrackColor", ColorInfo, &P::GetHotTrackColor, &P::SetHotTrackColor,
+                             clHighlight),
+          EnumProperty<P, TWsHotTrackColorType>("HotTrackColorType", HotTrackColorTypeInfo,
+                                                &P::GetHotTrackColorType, &P::SetHotTrackColorType,
+                                                htctComplement),
+          BooleanProperty<P>("LightTextStyle", &P::GetLightTextStyle, &P::SetLightTextStyle, false),
+          IntegerProperty<P>("TextHighlightColor", ColorInfo, &P::GetTextHighlightColor,
+                             &P::SetTextHighlightColor, clBtnHighlight),
+          IntegerProperty<P>("TextShadowColor", ColorInfo, &P::GetTextShadowColor,
+                             &P::SetTextShadowColor, clBtnShadow),
+          IntegerProperty<P>("TextShadowDepth", &P::GetTextShadowDepth, &P::SetTextShadowDepth, 2),
+          EnumProperty<P, TTextStyle>("TextStyle", TextStyleInfo, &P::GetTextStyle,
+                                      &P::SetTextStyle, tsNormal),
+          BooleanProperty<P>("ThemeAware", &P::GetThemeAware, &P::SetThemeAware, true),
+          BooleanProperty<P>("Transparent", &P::GetTransparent, &P::SetTransparent, false),
+          EnumProperty<P, TAlignment>("Alignment", AlignmentInfo, &P::GetAlignment,
+                                      &P::SetAlignment, taCenter),
+          BooleanProperty<P>("AllowAllUp", &P::GetAllowAllUp, &P::SetAllowAllUp, false),
+          BooleanProperty<P>("Cancel", &P::GetCancel, &P::SetCancel, false),
+          IntegerProperty<P>("Color", ColorInfo, &P::GetColor, &P::SetColor, clBtnFace)
+              .StoredWhen([](TObject* I) { return !static_cast<P*>(I)->GetParentColor(); }),
+          BooleanProperty<P>("Default", &P::GetDefault, &P::SetDefault, false),
+          BooleanProperty<P>("Down", &P::GetDown, &P::SetDown, false),
+          BooleanProperty<P>("DropDownOnEnter", &P::GetDropDownOnEnter, &P::SetDropDownOnEnter,
+                             true),
+          IntegerProperty<P>("GroupIndex", &P::GetGroupIndex, &P::SetGroupIndex, 0),
+          IntegerProperty<P>("ModalResult", &P::GetModalResult, &P::SetModalResult, 0),
+          BooleanProperty<P>("ShowDownPattern", &P::GetShowDownPattern, &P::SetShowDownPattern,
+                             true),
+          BooleanProperty<P>("ShowFocusRect", &P::GetShowFocusRect, &P::SetShowFocusRect, true),
+          BooleanProperty<P>("TabStop", &P::GetTabStop, &P::SetTabStop, true),
+          EventProperty<TWsCustomButton>("OnMouseEnter", &TWsCustomButton::OnMouseEnter),
+          EventProperty<TWsCustomButton>("OnMouseLeave", &TWsCustomButton::OnMouseLeave),
+      });
+  using G = TWsBitBtn;
+  auto Custom = [](TObject* I) { return static_cast<G*>(I)->IsCustom(); };
+  RegisterProperties(
+      G::StaticClass(),
+      {
+          StringProperty<G>("Caption", &G::GetCaption, &G::SetCaption).StoredWhen([](TObject* I) {
+            return static_cast<G*>(I)->IsCaptionStored();
+          }),
+          BooleanProperty<G>("Cancel", &G::GetCancel, &G::SetCancel, false).StoredWhen(Custom),
+          BooleanProperty<G>("Default", &G::GetDefault, &G::SetDefault, false).StoredWhen(Custom),
+          IntegerProperty<G>("ModalResult", &G::GetModalResult, &G::SetModalResult, 0)
+              .StoredWhen(Custom),
+          EnumProperty<G, TBitBtnKind>("Kind", BitBtnKindInfo, &G::GetKind, &G::SetKind,
+                                       std::nullopt),
+          ClassProperty<G, TBitmap>("Glyph", &G::GetGlyph, &G::SetGlyph).StoredWhen(Custom),
+          IntegerProperty<G>("NumGlyphs", &G::GetNumGlyphs, &G::SetNumGlyphs, 1).StoredWhen(Custom),
+          EnumProperty<G, TButtonLayout>("Layout", ButtonLayoutInfo, &G::GetLayout, &G::SetLayout,
+                                         blGlyphLeft),
+          IntegerProperty<G>("Margin", &G::GetMargin, &G::SetMargin, 2),
+          IntegerProperty<G>("Spacing", &G::GetSpacing, &G::SetSpacing, 4),
+          ComponentProperty<G, TCustomImageList>("Images", &G::GetImages, &G::SetImages),
+          IntegerProperty<G>("ImageIndex", &G::GetImageIndex, &G::SetImageIndex, -1),
+          IntegerProperty<G>("DisabledIndex", &G::GetDisabledIndex, &G::SetDisabledIndex, -1),
+      });
+  RegisterClass(TWsButton::StaticClass());
+  RegisterClass(TWsBitBtn::StaticClass());
+}
+
+void RegisterButtons() {
+  RegisterPushButtons();
+  using B = TWsControlButton;
+  RegisterProperties(
+      B::StaticClass(),
+      {
+          EnumProperty<B, TWsControlButtonStyle>("Style", ControlButtonStyleInfo, &B::GetStyle,
+                                                 &B::SetStyle, cbsNone),
+          BooleanProperty<B>("Flat", &B::GetFlat, &B::SetFlat, false),
+          ClassProperty<B, TBitmap>("Glyph", &B::GetGlyph, &B::SetGlyph),
+          IntegerProperty<B>("NumGlyphs", &B::GetNumGlyphs, &B::SetNumGlyphs, 1),
+          BooleanProperty<B>("RepeatClicks", &B::GetRepeatClicks, &B::SetRepeatClicks, false),
+          IntegerProperty<B>("InitialDelay", &B::GetInitialDelay, &B::SetInitialDelay, 400),
+          IntegerProperty<B>("Delay", &B::GetDelay, &B::SetDelay, 100),
+          EventProperty<B>("OnMouseEnter", &B::OnMouseEnter),
+          EventProperty<B>("OnMouseLeave", &B::OnMouseLeave),
+      });
+  using S = TWsSpinButtons;
+  auto Custom = [](bool UpRight) {
+    return [UpRight](TObject* I) {
+      auto* Spin = static_cast<S*>(I);
+      return UpRight ? Spin->GetCustomGlyphUpRight() : Spin->GetCustomGlyphDownLeft();
+    };
+  };
+  RegisterProperties(
+      S::StaticClass(),
+      {
+          EnumProperty<S, TSpinDirection>("Direction", SpinDirectionInfo, &S::GetDirection,
+                                          &S::SetDirection, sdUpDown),
+          BooleanProperty<S>("Flat", &S::GetFlat, &S::SetFlat, false),
+          ComponentProperty<S, TWinControl>("FocusControl", &S::GetFocusControl,
+                                            &S::SetFocusControl),
+          ClassProperty<S, TBitmap>("GlyphUpRight", &S::GetGlyphUpRight, &S::SetGlyphUpRight)
+              .StoredWhen(Custom(true)),
+          ClassProperty<S, TBitmap>("GlyphDownLeft", &S::GetGlyphDownLeft, &S::SetGlyphDownLeft)
+              .StoredWhen(Custom(false)),
+          IntegerProperty<S>("NumGlyphsUpRight", &S::GetNumGlyphsUpRight, &S::SetNumGlyphsUpRight,
+                             2)
+              .StoredWhen(Custom(true)),
+          IntegerProperty<S>("NumGlyphsDownLeft", &S::GetNumGlyphsDownLeft,
+                             &S::SetNumGlyphsDownLeft, 2)
+              .StoredWhen(Custom(false)),
+          EnumProperty<S, TOrientation>("Orientation", OrientationInfo, &S::GetOrientation,
+                                        &S::SetOrientation, orVertical),
+          EventProperty<S>("OnUpRightClick", &S::OnUpRightClick),
+          EventProperty<S>("OnDownLeftClick", &S::OnDownLeftClick),
+      });
+  RegisterClass(TWsControlButton::StaticClass());
+  RegisterClass(TWsSpinButtons::StaticClass());
+}
+
 }  // namespace
 
 void RegisterWidgetClasses() {
+  RegisterButtons();
   using C = TWsFrameController;
   RegisterProperties(
       C::StaticClass(),
@@ -29,11 +174,13 @@ void RegisterWidgetClasses() {
           BooleanProperty<C>("ParentColor", &C::GetParentColor, &C::SetParentColor, false),
           IntegerProperty<C>("DisabledColor", ColorInfo, &C::GetDisabledColor, &C::SetDisabledColor,
                              clBtnFace),
-          IntegerProperty<C>("FocusColor", ColorInfo, &C::GetFocusColor, &C::SetFocusColor, clWindow),
+          IntegerProperty<C>("FocusColor", ColorInfo, &C::GetFocusColor, &C::SetFocusColor,
+                             clWindow),
           BooleanProperty<C>("FlatButtons", &C::GetFlatButtons, &C::SetFlatButtons, true),
-          IntegerProperty<C>("FlatButtonColor", ColorInfo, &C::GetFlatButtonColor, &C::SetFlatButtonColor,
-                             clBtnFace),
-          IntegerProperty<C>("FrameColor", ColorInfo, &C::GetFrameColor, &C::SetFrameColor, clBtnShadow),
+          IntegerProperty<C>("FlatButtonColor", ColorInfo, &C::GetFlatButtonColor,
+                             &C::SetFlatButtonColor, clBtnFace),
+          IntegerProperty<C>("FrameColor", ColorInfo, &C::GetFrameColor, &C::SetFrameColor,
+                             clBtnShadow),
           IntegerProperty<C>("FrameHotColor", ColorInfo, &C::GetFrameHotColor, &C::SetFrameHotColor,
                              clBtnShadow),
           EnumProperty<C, TFrameStyle>("FrameHotStyle", FrameStyleInfo, &C::GetFrameHotStyle,
@@ -66,6 +213,14 @@ void RegisterWidgetClasses() {
 }
 
 void UnregisterWidgetClasses() {
+  UnRegisterClass(TWsBitBtn::StaticClass());
+  UnRegisterClass(TWsButton::StaticClass());
+  UnRegisterPublished(TWsBitBtn::StaticClass());
+  UnRegisterPublished(TWsButton::StaticClass());
+  UnRegisterClass(TWsSpinButtons::StaticClass());
+  UnRegisterClass(TWsControlButton::StaticClass());
+  UnRegisterPublished(TWsSpinButtons::StaticClass());
+  UnRegisterPublished(TWsControlButton::StaticClass());
   UnRegisterClass(TWsRegIniFile::StaticClass());
   UnRegisterClass(TWsFrameController::StaticClass());
   UnRegisterPublished(TWsRegIniFile::StaticClass());
