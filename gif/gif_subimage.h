@@ -9,7 +9,8 @@
 //   gif_encoder.cpp      EncodeRaster, through the encoders of gif_codecs.h
 //   gif_render.cpp       Render, RenderDithered and drawing
 //   gif_import.cpp       Assign from frames and platform pictures
-//   gif_optimizer.cpp    TrimTransparentBorder, MaskUnchangedPixels, CropRaster
+//   gif_optimizer.cpp    TrimTransparentBorder, MaskUnchangedPixels and its steps,
+//                        CropRaster
 #pragma once
 
 #include <cstdint>

@@ -143,6 +143,23 @@ TEST_F(OptimizerPeer, AnimationsMadeHereShowTheSameAfterOptimising) {
     BuildScreenRecording(Image, 96, 64, 12);
     Check(SavedBytes(Image), "screen recording");
   }
+  // Full 256-entry maps: sprites over a photo of 255 colours, a picture of
+  // all 256 repeated, and a fade.
+  struct TFull {
+    const char* Name;
+    int Width, Height;
+    ztest::TAnimation Animation;
+  };
+  const TFull Full[] = {
+      {"sprites on a photo", 64, 48, ztest::MakeSpritesOnPhoto(64, 48, 6)},
+      {"repeated frames", 40, 30, ztest::MakeRepeatedFrames(40, 30, 4)},
+      {"fade", 48, 32, ztest::MakeFade(48, 32, 6)},
+  };
+  for (const TFull& F : Full) {
+    TGIFImage Image;
+    ztest::BuildAnimationDocument(Image, F.Animation, F.Width, F.Height, 8, dpKeep);
+    Check(SavedBytes(Image), F.Name);
+  }
   // Offsets, local maps, transparency, every disposal, repeated frames and
   // a frame that shows nothing.
   {
@@ -201,7 +218,7 @@ TEST_F(OptimizerPeer, AnimationsMadeHereShowTheSameAfterOptimising) {
            "0"},
           "moving.gif");
   Check(ReadFile(Path("moving.gif")), "moving.gif");
-  EXPECT_EQ(Compared, 3);
+  EXPECT_EQ(Compared, 6);
 }
 
 // A first frame that covers the screen with a transparent border is
