@@ -511,6 +511,11 @@ void TPictorIO::SaveFileFrame(const std::string& FileName,
       });
     } catch (const TAbortedSave&) {
       // The codec reported the failure; the old file is kept.
+    } catch (...) {
+      // The safe save's own failures (a failed write, naming the file and
+      // the reason; a rename onto a folder) raise the flag too.
+      SetAbortFlag(AbortFlag, true);
+      throw;
     }
   });
 }
