@@ -143,7 +143,14 @@ inline std::unique_ptr<TPxBitmap> PixelsOfPPM(const std::string& File) {
   size_t Pos = 0;
   Integer Fields[3] = {};
   for (int i = -1; i < 3; ++i) {
-    while (Pos < File.size() && isspace(Byte(File[Pos]))) ++Pos;
+    // White space and comment lines (ImageMagick writes a picture's text
+    // as one) between the fields.
+    while (Pos < File.size() && (isspace(Byte(File[Pos])) || File[Pos] == '#')) {
+      if (File[Pos] == '#')
+        while (Pos < File.size() && File[Pos] != '\n') ++Pos;
+      else
+        ++Pos;
+    }
     const size_t Begin = Pos;
     while (Pos < File.size() && isdigit(Byte(File[Pos]))) ++Pos;
     if (i == -1) {

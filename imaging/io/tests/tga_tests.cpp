@@ -348,9 +348,11 @@ TEST_F(TGA, EveryWrittenLayoutRoundTrips) {
     Byte Type, Depth;
   };
   const std::vector<TCase> Cases = {
-      {"1 bit", Bilevel.get(), 1, 1, true, false, nullptr, 3, 1},
-      {"4 bits", Colour.get(), 4, 1, true, false, nullptr, 1, 4},
-      {"4 bits of a 1-bit image", Bilevel.get(), 4, 1, false, false, nullptr, 1, 4},
+      // Fewer bits than 8 are written a byte a pixel: no peer reads less.
+      {"1 bit", Bilevel.get(), 1, 1, true, false, nullptr, 11, 8},
+      {"1 bit raw", Bilevel.get(), 1, 1, false, false, nullptr, 3, 8},
+      {"4 bits", Colour.get(), 4, 1, true, false, nullptr, 9, 8},
+      {"4 bits of a 1-bit image", Bilevel.get(), 4, 1, false, false, nullptr, 1, 8},
       {"8 bits mapped", Colour.get(), 8, 1, true, false, nullptr, 9, 8},
       {"8 bits grey", GreyImage.get(), 8, 1, true, true, nullptr, 11, 8},
       {"24 bits raw", Photo.get(), 8, 3, false, false, nullptr, 2, 24},
@@ -376,12 +378,24 @@ TEST_F(TGA, EveryWrittenLayoutRoundTrips) {
       ASSERT_NE(FMask, nullptr);
       EXPECT_EQ(FMask->GetPixel(12, 4), 240);
     }
-    // netpbm reads every layout but the packed 1-bit and 4-bit ones.
-    if (ztest::HaveProgram("tgatoppm") && c.Depth >= 8) {
-      ztest::WriteFile(FFolder / "ours.tga", AsString(F));
-      auto Seen = PixelsOfCommand({"tgatoppm", FFolder / "ours.tga"});
+    // The peers read every file written to the same pixels.
+    const std::string Ours = FFolder / "ours.tga";
+    ztest::WriteFile(Ours, AsString(F));
+    if (ztest::HaveProgram("tgatoppm")) {
+      auto Seen = PixelsOfCommand({"tgatoppm", Ours});
       ASSERT_NE(Seen, nullptr);
-      EXPECT_EQ(PixelDifference(Seen.get(), c.Source), "");
+      EXPECT_EQ(PixelDifference(Seen.get(), c.Source), "") << "netpbm";
+    }
+    if (ztest::HaveImageMagick()) {
+      auto Seen = PeerPixels(Ours);
+      ASSERT_NE(Seen, nullptr);
+      EXPECT_EQ(PixelDifference(Seen.get(), c.Source), "") << "ImageMagick";
+    }
+    if (HaveFfmpeg()) {
+      auto Seen = PixelsOfCommand({"ffmpeg", "-v", "quiet", "-i", Ours, "-f", "image2pipe",
+                                   "-vcodec", "ppm", "-pix_fmt", "rgb24", "-"});
+      ASSERT_NE(Seen, nullptr);
+      EXPECT_EQ(PixelDifference(Seen.get(), c.Source), "") << "ffmpeg";
     }
   }
 }
