@@ -7,6 +7,7 @@
 #include "widgets/ws_button.h"
 #include "widgets/ws_control_button.h"
 #include "widgets/ws_frame_controller.h"
+#include "widgets/ws_rad_chk.h"
 #include "widgets/ws_spin_buttons.h"
 
 namespace widgets::internal {
@@ -110,8 +111,77 @@ void RegisterPushButtons() {
   RegisterClass(TWsBitBtn::StaticClass());
 }
 
+const TEnumInfo CheckBoxStateInfo{"TCheckBoxState", {"cbUnchecked", "cbChecked", "cbGrayed"}};
+
+// The published properties of a glyph button class T.
+template <class T>
+std::vector<TPropInfo> GlyphButtonProperties(bool TabStop) {
+  using B = TWsCustomButton;
+  using G = TWsCustomGlyphButton;
+  return {
+      IntegerProperty<B>("HighlightColor", ColorInfo, &B::GetHighlightColor, &B::SetHighlightColor,
+                         clHighlight),
+      BooleanProperty<B>("HotTrack", &B::GetHotTrack, &B::SetHotTrack, false),
+      IntegerProperty<B>("HotTrackColor", ColorInfo, &B::GetHotTrackColor, &B::SetHotTrackColor,
+                         clHighlight),
+      EnumProperty<B, TWsHotTrackColorType>("HotTrackColorType", HotTrackColorTypeInfo,
+                                            &B::GetHotTrackColorType, &B::SetHotTrackColorType,
+                                            htctComplement),
+      BooleanProperty<B>("LightTextStyle", &B::GetLightTextStyle, &B::SetLightTextStyle, false),
+      IntegerProperty<B>("TextHighlightColor", ColorInfo, &B::GetTextHighlightColor,
+                         &B::SetTextHighlightColor, clBtnHighlight),
+      IntegerProperty<B>("TextShadowColor", ColorInfo, &B::GetTextShadowColor,
+                         &B::SetTextShadowColor, clBtnShadow),
+      IntegerProperty<B>("TextShadowDepth", &B::GetTextShadowDepth, &B::SetTextShadowDepth, 2),
+      EnumProperty<B, TTextStyle>("TextStyle", TextStyleInfo, &B::GetTextStyle, &B::SetTextStyle,
+                                  tsNormal),
+      EnumProperty<G, TAlignment>("Alignment", AlignmentInfo, &G::GetAlignment, &G::SetAlignment,
+                                  taRightJustify),
+      EnumProperty<B, TAlignmentVertical>("AlignmentVertical", AlignmentVerticalInfo,
+                                          &B::GetAlignmentVertical, &B::SetAlignmentVertical,
+                                          avTop),
+      BooleanProperty<G>("Checked", &G::GetChecked, &G::SetChecked, false)
+          .StoredWhen([](TObject* I) {
+            TControlActionLink* Link = static_cast<G*>(I)->GetActionLink();
+            return Link == nullptr || !Link->IsCheckedLinked();
+          }),
+      IntegerProperty<G>("Color", ColorInfo, &G::GetColor, &G::SetColor, clWindow)
+          .StoredWhen([](TObject* I) { return !static_cast<G*>(I)->GetParentColor(); }),
+      ClassProperty<G, TBitmap>("CustomGlyphs", &G::GetCustomGlyphs, &G::SetCustomGlyphs),
+      IntegerProperty<G>("DisabledColor", ColorInfo, &G::GetDisabledColor, &G::SetDisabledColor,
+                         clBtnFace),
+      IntegerProperty<G>("FrameColor", ColorInfo, &G::GetFrameColor, &G::SetFrameColor,
+                         clBtnShadow),
+      ComponentProperty<G, TWsFrameController>("FrameController", &G::GetFrameController,
+                                               &G::SetFrameController),
+      BooleanProperty<G>("TabOnEnter", &G::GetTabOnEnter, &G::SetTabOnEnter, false),
+      BooleanProperty<G>("TabStop", &G::GetTabStop, &G::SetTabStop, TabStop),
+      BooleanProperty<B>("Transparent", &B::GetTransparent, &B::SetTransparent, false),
+      IntegerProperty<G>("TransparentColor", ColorInfo, &G::GetTransparentColor,
+                         &G::SetTransparentColor, 32896),
+      BooleanProperty<G>("UseCustomGlyphs", &G::GetUseCustomGlyphs, &G::SetUseCustomGlyphs, false),
+      IntegerProperty<G>("WinMaskColor", ColorInfo, &G::GetWinMaskColor, &G::SetWinMaskColor,
+                         65280),
+      EventProperty<B>("OnMouseEnter", &B::OnMouseEnter),
+      EventProperty<B>("OnMouseLeave", &B::OnMouseLeave),
+  };
+}
+
+void RegisterGlyphButtons() {
+  RegisterProperties(TWsRadioButton::StaticClass(), GlyphButtonProperties<TWsRadioButton>(false));
+  using C = TWsCustomCheckBox;
+  std::vector<TPropInfo> Check = GlyphButtonProperties<TWsCheckBox>(true);
+  Check.push_back(BooleanProperty<C>("AllowGrayed", &C::GetAllowGrayed, &C::SetAllowGrayed, false));
+  Check.push_back(EnumProperty<C, TCheckBoxState>("State", CheckBoxStateInfo, &C::GetState,
+                                                  &C::SetState, std::nullopt));
+  RegisterProperties(TWsCheckBox::StaticClass(), std::move(Check));
+  RegisterClass(TWsRadioButton::StaticClass());
+  RegisterClass(TWsCheckBox::StaticClass());
+}
+
 void RegisterButtons() {
   RegisterPushButtons();
+  RegisterGlyphButtons();
   using B = TWsControlButton;
   RegisterProperties(
       B::StaticClass(),
@@ -213,6 +283,10 @@ void RegisterWidgetClasses() {
 }
 
 void UnregisterWidgetClasses() {
+  UnRegisterClass(TWsCheckBox::StaticClass());
+  UnRegisterClass(TWsRadioButton::StaticClass());
+  UnRegisterPublished(TWsCheckBox::StaticClass());
+  UnRegisterPublished(TWsRadioButton::StaticClass());
   UnRegisterClass(TWsBitBtn::StaticClass());
   UnRegisterClass(TWsButton::StaticClass());
   UnRegisterPublished(TWsBitBtn::StaticClass());
