@@ -7,6 +7,7 @@
 #include "widgets/ws_button.h"
 #include "widgets/ws_control_button.h"
 #include "widgets/ws_frame_controller.h"
+#include "widgets/ws_panel.h"
 #include "widgets/ws_rad_chk.h"
 #include "widgets/ws_spin_buttons.h"
 
@@ -179,8 +180,82 @@ void RegisterGlyphButtons() {
   RegisterClass(TWsCheckBox::StaticClass());
 }
 
+const TEnumInfo GridStyleInfo{"TWsGridStyle", {"gsDots", "gsDottedLines", "gsSolidLines"}};
+const TEnumInfo GroupBoxStyleInfo{"TWsGroupBoxStyle",
+                                  {"gsStandard", "gsCustom", "gsTopLine", "gsFlat"}};
+
+// The published properties of the panel classes; the group box leaves out
+// AlignmentVertical, the bevel colours and the grid.
+std::vector<TPropInfo> PanelProperties(bool GroupBox) {
+  using P = TWsCustomPanel;
+  std::vector<TPropInfo> Props = {
+      EnumProperty<P, TAlignment>("Alignment", AlignmentInfo, &P::GetAlignment, &P::SetAlignment,
+                                  GroupBox ? taLeftJustify : taCenter),
+      EnumProperty<P, TFrameStyleEx>("BorderInner", FrameStyleExInfo, &P::GetBorderInner,
+                                     &P::SetBorderInner, fsNone),
+      EnumProperty<P, TFrameStyleEx>("BorderOuter", FrameStyleExInfo, &P::GetBorderOuter,
+                                     &P::SetBorderOuter, GroupBox ? fsNone : fsRaised),
+      SetProperty<P, TSide>("BorderSides", SideInfo, &P::GetBorderSides, &P::SetBorderSides,
+                            kAllSides),
+      IntegerProperty<P>("BorderColor", ColorInfo, &P::GetBorderColor, &P::SetBorderColor,
+                         clBtnFace),
+      IntegerProperty<P>("BevelWidth", &P::GetBevelWidth, &P::SetBevelWidth, 1),
+      IntegerProperty<P>("BorderWidth", &P::GetBorderWidth, &P::SetBorderWidth, 0),
+      IntegerProperty<P>("FlatColor", ColorInfo, &P::GetFlatColor, &P::SetFlatColor, clBtnShadow),
+      IntegerProperty<P>("FlatColorAdjustment", &P::GetFlatColorAdjustment,
+                         &P::SetFlatColorAdjustment, 30),
+      ComponentProperty<P, TWsFrameController>("FrameController", &P::GetFrameController,
+                                               &P::SetFrameController),
+      BooleanProperty<P>("FullRepaint", &P::GetFullRepaint, &P::SetFullRepaint, true),
+      BooleanProperty<P>("Locked", &P::GetLocked, &P::SetLocked, false),
+      BooleanProperty<P>("ShowDockClientCaptions", &P::GetShowDockClientCaptions,
+                         &P::SetShowDockClientCaptions, true),
+      BooleanProperty<P>("Transparent", &P::GetTransparent, &P::SetTransparent, false),
+      IntegerProperty<P>("Color", ColorInfo, &P::GetColor, &P::SetColor, clBtnFace)
+          .StoredWhen([](TObject* I) { return !static_cast<P*>(I)->GetParentColor(); }),
+      BooleanProperty<P>("ParentColor", &P::GetParentColor, &P::SetParentColor, false),
+      BooleanProperty<P>("TabStop", &P::GetTabStop, &P::SetTabStop, false),
+      EventProperty<P>("OnMouseEnter", &P::OnMouseEnter),
+      EventProperty<P>("OnMouseLeave", &P::OnMouseLeave),
+      EventProperty<P>("OnPaint", &P::OnPaint),
+  };
+  if (!GroupBox) {
+    for (TPropInfo Info : {
+             EnumProperty<P, TAlignmentVertical>("AlignmentVertical", AlignmentVerticalInfo,
+                                                 &P::GetAlignmentVertical, &P::SetAlignmentVertical,
+                                                 avCenter),
+             IntegerProperty<P>("BorderHighlight", ColorInfo, &P::GetBorderHighlight,
+                                &P::SetBorderHighlight, clBtnHighlight),
+             IntegerProperty<P>("BorderShadow", ColorInfo, &P::GetBorderShadow, &P::SetBorderShadow,
+                                clBtnShadow),
+             IntegerProperty<P>("GridColor", ColorInfo, &P::GetGridColor, &P::SetGridColor,
+                                clBtnShadow),
+             EnumProperty<P, TWsGridStyle>("GridStyle", GridStyleInfo, &P::GetGridStyle,
+                                           &P::SetGridStyle, gsDots),
+             IntegerProperty<P>("GridXSize", &P::GetGridXSize, &P::SetGridXSize, 8),
+             IntegerProperty<P>("GridYSize", &P::GetGridYSize, &P::SetGridYSize, 8),
+             BooleanProperty<P>("ShowGrid", &P::GetShowGrid, &P::SetShowGrid, false),
+         })
+      Props.push_back(std::move(Info));
+  } else {
+    using G = TWsCustomGroupBox;
+    Props.push_back(BooleanProperty<P>("ThemeAware", &P::GetThemeAware, &P::SetThemeAware, true));
+    Props.push_back(EnumProperty<G, TWsGroupBoxStyle>(
+        "GroupStyle", GroupBoxStyleInfo, &G::GetGroupStyle, &G::SetGroupStyle, gsFlat));
+  }
+  return Props;
+}
+
+void RegisterPanels() {
+  RegisterProperties(TWsPanel::StaticClass(), PanelProperties(false));
+  RegisterProperties(TWsGroupBox::StaticClass(), PanelProperties(true));
+  RegisterClass(TWsPanel::StaticClass());
+  RegisterClass(TWsGroupBox::StaticClass());
+}
+
 void RegisterButtons() {
   RegisterPushButtons();
+  RegisterPanels();
   RegisterGlyphButtons();
   using B = TWsControlButton;
   RegisterProperties(
@@ -283,6 +358,10 @@ void RegisterWidgetClasses() {
 }
 
 void UnregisterWidgetClasses() {
+  UnRegisterClass(TWsGroupBox::StaticClass());
+  UnRegisterClass(TWsPanel::StaticClass());
+  UnRegisterPublished(TWsGroupBox::StaticClass());
+  UnRegisterPublished(TWsPanel::StaticClass());
   UnRegisterClass(TWsCheckBox::StaticClass());
   UnRegisterClass(TWsRadioButton::StaticClass());
   UnRegisterPublished(TWsCheckBox::StaticClass());
