@@ -398,6 +398,11 @@ void TcbBarGroup::Loaded() {
   delete Names;
 }
 
+void TcbBarGroup::ReadState(TReader* Reader) {
+  if (auto* Manager = dynamic_cast<TcbBarManager*>(Reader->GetParent())) Manager->AddGroup(this);
+  TComponent::ReadState(Reader);
+}
+
 void TcbBarGroup::SetName(const std::string& NewName) {
   TComponent::SetName(NewName);
   // The customising dialog's list of groups follows the name.

@@ -706,9 +706,28 @@ void TcbBarManager::SetSelectedItem(TcbBarItemControl* Value) {
 }
 
 void TcbBarManager::SetCustomizing(bool Value) {
-  // Run-time customising (its mode switch, the dialog and the drag loop)
-  // is not built yet; the mode stays off.
-  if (!Value) FCustomizing = false;
+  if (Value == FCustomizing || (Value && CustomizingForm() != nullptr)) return;
+  internal::ForEachBarControl(this, [](TCustomcbBarControl* Control) {
+    Control->HideAll();
+    if (IsBarControlAlive(Control)) Control->DestroyControls();
+  });
+  FCustomizing = Value;
+  // Items shown only while customising join or leave the lists.
+  if (FBars != nullptr)
+    for (Integer i = 0; i < FBars->GetCount(); ++i) FBars->GetItem(i)->GetItemLinks()->RebuildLists();
+  for (TcbBarItem* Item : FItems)
+    if (auto* SubItem = dynamic_cast<TCustomcbBarSubItem*>(Item)) SubItem->GetItemLinks()->RebuildLists();
+  for (TcbBarPopupMenu* Menu : FPopupMenus) Menu->GetItemLinks()->RebuildLists();
+  internal::ForEachBarControl(this, [](TCustomcbBarControl* Control) {
+    if (Control->HandleAllocated()) Control->CreateControls();
+  });
+  // The customising dialog and the drag loop come later; the mode itself
+  // is kept.
+  ShowCustomizingForm(this, Value);
+  internal::ForEachBarControl(this, [](TCustomcbBarControl* Control) {
+    Control->UpdateDoubleClicks();
+    Control->RecalcBar();
+  });
 }
 
 TCustomcbBarControl* TcbBarManager::HideAll() {

@@ -481,6 +481,8 @@ class TcbBarGroup : public TComponent {
   void SetVisible(TcbBarItemVisible Value);
 
   void Loaded() override;
+  // A group read inside a manager's description joins that manager.
+  void ReadState(plat::TReader* Reader) override;
   void SetName(const std::string& NewName) override;
   bool HasParent() const override { return FBarManager != nullptr; }
   TComponent* GetParentComponent() const override;

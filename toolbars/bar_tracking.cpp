@@ -153,12 +153,11 @@ void EndMouseTracking(HWND Window) {
 
 void ClampItemWidth(Integer& Width) { Width = std::clamp(Width, kMinItemWidth, kMaxItemWidth); }
 
-bool IsPrimaryButtonDown() {
-  return (GetAsyncKeyState(GetSystemMetrics(SM_SWAPBUTTON) ? VK_RBUTTON : VK_LBUTTON) & 0x8000) != 0;
-}
+// The window system keeps the buttons' key state by their meaning: with
+// swapped buttons the physical right button is VK_LBUTTON already. So the
+// primary button is VK_LBUTTON whether or not the buttons are swapped.
+bool IsPrimaryButtonDown() { return (GetAsyncKeyState(VK_LBUTTON) & 0x8000) != 0; }
 
-bool IsSecondaryButtonDown() {
-  return (GetAsyncKeyState(GetSystemMetrics(SM_SWAPBUTTON) ? VK_LBUTTON : VK_RBUTTON) & 0x8000) != 0;
-}
+bool IsSecondaryButtonDown() { return (GetAsyncKeyState(VK_RBUTTON) & 0x8000) != 0; }
 
 }  // namespace toolbars

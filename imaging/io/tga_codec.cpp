@@ -35,10 +35,6 @@ bool KnownDepth(Byte Depth) {
   return Depth == 1 || Depth == 4 || Depth == 8 || Depth == 16 || Depth == 24 || Depth == 32;
 }
 
-TPxRGBTriple From555(Cardinal v) {
-  return MakeRGB(Byte(((v >> 10) & 31) * 8), Byte(((v >> 5) & 31) * 8), Byte((v & 31) * 8));
-}
-
 std::string Field(const Byte* P, Integer Length) {
   Integer n = 0;
   while (n < Length && P[n] != 0) ++n;
@@ -142,7 +138,7 @@ void ReadTGAStream(TStream* Stream, TPxBitmap* Bitmap, TIOParamsVals* Params, bo
       const Integer Index = MapFirst + i;
       if (Index > 255) continue;
       if (EntryBits == 15 || EntryBits == 16)
-        Palette[Index] = From555(Cardinal(e[0] | e[1] << 8));
+        Palette[Index] = internal::From555(Cardinal(e[0] | e[1] << 8));
       else if (EntryBits == 24 || EntryBits == 32)
         Palette[Index] = TPxRGBTriple{e[0], e[1], e[2]};
     }
@@ -262,7 +258,7 @@ void ReadTGAStream(TStream* Stream, TPxBitmap* Bitmap, TIOParamsVals* Params, bo
           case 1: SetRowBit(Row.data(), Dx, GetRowBit(Raw.data(), x)); break;
           case 4: Px[Dx] = Palette[x & 1 ? Raw[size_t(x / 2)] & 15 : Raw[size_t(x / 2)] >> 4]; break;
           case 8: Px[Dx] = Palette[Raw[size_t(x)]]; break;
-          case 16: Px[Dx] = From555(Cardinal(Raw[2 * size_t(x)] | Raw[2 * size_t(x) + 1] << 8)); break;
+          case 16: Px[Dx] = internal::From555(Cardinal(Raw[2 * size_t(x)] | Raw[2 * size_t(x) + 1] << 8)); break;
           default: {
             const Byte* p = Raw.data() + size_t(x) * size_t(Unit);
             Px[Dx] = TPxRGBTriple{p[0], p[1], p[2]};

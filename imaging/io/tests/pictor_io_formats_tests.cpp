@@ -258,6 +258,7 @@ TEST_F(PictorIOFormats, GifFramesTransparencyAndBackground) {
   EXPECT_EQ(FIO->LoadFromStreamGIF(&Stream), 1);
 
   // Without a decoder the read stops with the flag at the frame's pixels.
+  const TNoDefaultCoders NoCoders;
   P->GifLZWDecompressor = nullptr;
   FIO->LoadFromFileGIF(Name("a.gif"));
   EXPECT_TRUE(FIO->AbortFlag);

@@ -130,9 +130,9 @@ TEST_F(TGA, DepthsAndColourMaps) {
   };
   const std::vector<TCase> Cases = {
       {"8-bit grey", BuildTga(Grey8, {9, 200}), 8, 1, MakeRGB(9, 9, 9), MakeRGB(200, 200, 200)},
-      {"16-bit 5-5-5", BuildTga(Rgb16, {0xFF, 0x7F, 0x00, 0x7C}), 5, 3, MakeRGB(248, 248, 248), MakeRGB(248, 0, 0)},
+      {"16-bit 5-5-5", BuildTga(Rgb16, {0xFF, 0x7F, 0x00, 0x7C}), 5, 3, MakeRGB(255, 255, 255), MakeRGB(255, 0, 0)},
       {"15-bit map from index 1", BuildTga(Map16, {0x00, 0x7C, 0x1F, 0x00, 1, 2}), 8, 1,
-       MakeRGB(248, 0, 0), MakeRGB(0, 0, 248)},
+       MakeRGB(255, 0, 0), MakeRGB(0, 0, 255)},
       {"8-bit map entries skipped", BuildTga(Map8Bit, {50, 60, 0, 255}), 8, 1,
        MakeRGB(28, 28, 60), MakeRGB(252, 252, 252)},
       {"map of 300 entries", BuildTga(Long, LongMap), 8, 1, MakeRGB(77, 0, 0), MakeRGB(0, 0, 0)},
@@ -424,6 +424,28 @@ TEST_F(TGA, FilesOfThePeersReadToTheirPixels) {
     ASSERT_FALSE(FProbe.Aborted);
     EXPECT_EQ(PixelDifference(&FImage, Expected.get()), "");
   }
+}
+
+// 16-bit files widen their 5-bit channels by repeating the bits, as ffmpeg
+// reads them: white stays white.
+TEST_F(TGA, SixteenBitFilesReadAsFfmpegReadsThem) {
+  if (!HaveFfmpeg()) GTEST_SKIP() << "ffmpeg is not installed";
+  const std::string Photo = FFolder / "photo.ppm", Out = FFolder / "peer.tga";
+  ztest::WriteFile(Photo, PPMOf(MakeImage(37, 9, [](Integer x, Integer y) {
+                     return x == 0 ? MakeRGB(255, 255, 255) : Gradient(x, y);
+                   }).get()));
+  ASSERT_EQ(ztest::RunProgram({"ffmpeg", "-v", "quiet", "-y", "-i", Photo, "-pix_fmt", "rgb555le",
+                               Out})
+                .Status,
+            0);
+  auto Expected = PixelsOfCommand({"ffmpeg", "-v", "quiet", "-i", Out, "-f", "image2pipe",
+                                   "-vcodec", "ppm", "-pix_fmt", "rgb24", "-"});
+  ASSERT_NE(Expected, nullptr);
+  auto S = StreamOf(AsBytes(ztest::ReadFile(Out)));
+  ReadTGAStream(S.get(), &FImage, &FParams, false, FMask, false, FProbe.Progress);
+  ASSERT_FALSE(FProbe.Aborted);
+  EXPECT_EQ(PixelDifference(&FImage, Expected.get()), "");
+  EXPECT_EQ(FImage.GetPixelRGB(0, 0), MakeRGB(255, 255, 255));
 }
 
 }  // namespace
