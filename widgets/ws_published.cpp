@@ -7,6 +7,8 @@
 #include "widgets/ws_button.h"
 #include "widgets/ws_control_button.h"
 #include "widgets/ws_frame_controller.h"
+#include "widgets/ws_panel.h"
+#include "widgets/ws_rad_chk.h"
 #include "widgets/ws_spin_buttons.h"
 
 namespace widgets::internal {
@@ -110,8 +112,151 @@ void RegisterPushButtons() {
   RegisterClass(TWsBitBtn::StaticClass());
 }
 
+const TEnumInfo CheckBoxStateInfo{"TCheckBoxState", {"cbUnchecked", "cbChecked", "cbGrayed"}};
+
+// The published properties of a glyph button class T.
+template <class T>
+std::vector<TPropInfo> GlyphButtonProperties(bool TabStop) {
+  using B = TWsCustomButton;
+  using G = TWsCustomGlyphButton;
+  return {
+      IntegerProperty<B>("HighlightColor", ColorInfo, &B::GetHighlightColor, &B::SetHighlightColor,
+                         clHighlight),
+      BooleanProperty<B>("HotTrack", &B::GetHotTrack, &B::SetHotTrack, false),
+      IntegerProperty<B>("HotTrackColor", ColorInfo, &B::GetHotTrackColor, &B::SetHotTrackColor,
+                         clHighlight),
+      EnumProperty<B, TWsHotTrackColorType>("HotTrackColorType", HotTrackColorTypeInfo,
+                                            &B::GetHotTrackColorType, &B::SetHotTrackColorType,
+                                            htctComplement),
+      BooleanProperty<B>("LightTextStyle", &B::GetLightTextStyle, &B::SetLightTextStyle, false),
+      IntegerProperty<B>("TextHighlightColor", ColorInfo, &B::GetTextHighlightColor,
+                         &B::SetTextHighlightColor, clBtnHighlight),
+      IntegerProperty<B>("TextShadowColor", ColorInfo, &B::GetTextShadowColor,
+                         &B::SetTextShadowColor, clBtnShadow),
+      IntegerProperty<B>("TextShadowDepth", &B::GetTextShadowDepth, &B::SetTextShadowDepth, 2),
+      EnumProperty<B, TTextStyle>("TextStyle", TextStyleInfo, &B::GetTextStyle, &B::SetTextStyle,
+                                  tsNormal),
+      EnumProperty<G, TAlignment>("Alignment", AlignmentInfo, &G::GetAlignment, &G::SetAlignment,
+                                  taRightJustify),
+      EnumProperty<B, TAlignmentVertical>("AlignmentVertical", AlignmentVerticalInfo,
+                                          &B::GetAlignmentVertical, &B::SetAlignmentVertical,
+                                          avTop),
+      BooleanProperty<G>("Checked", &G::GetChecked, &G::SetChecked, false)
+          .StoredWhen([](TObject* I) {
+            TControlActionLink* Link = static_cast<G*>(I)->GetActionLink();
+            return Link == nullptr || !Link->IsCheckedLinked();
+          }),
+      IntegerProperty<G>("Color", ColorInfo, &G::GetColor, &G::SetColor, clWindow)
+          .StoredWhen([](TObject* I) { return !static_cast<G*>(I)->GetParentColor(); }),
+      ClassProperty<G, TBitmap>("CustomGlyphs", &G::GetCustomGlyphs, &G::SetCustomGlyphs),
+      IntegerProperty<G>("DisabledColor", ColorInfo, &G::GetDisabledColor, &G::SetDisabledColor,
+                         clBtnFace),
+      IntegerProperty<G>("FrameColor", ColorInfo, &G::GetFrameColor, &G::SetFrameColor,
+                         clBtnShadow),
+      ComponentProperty<G, TWsFrameController>("FrameController", &G::GetFrameController,
+                                               &G::SetFrameController),
+      BooleanProperty<G>("TabOnEnter", &G::GetTabOnEnter, &G::SetTabOnEnter, false),
+      BooleanProperty<G>("TabStop", &G::GetTabStop, &G::SetTabStop, TabStop),
+      BooleanProperty<B>("Transparent", &B::GetTransparent, &B::SetTransparent, false),
+      IntegerProperty<G>("TransparentColor", ColorInfo, &G::GetTransparentColor,
+                         &G::SetTransparentColor, 32896),
+      BooleanProperty<G>("UseCustomGlyphs", &G::GetUseCustomGlyphs, &G::SetUseCustomGlyphs, false),
+      IntegerProperty<G>("WinMaskColor", ColorInfo, &G::GetWinMaskColor, &G::SetWinMaskColor,
+                         65280),
+      EventProperty<B>("OnMouseEnter", &B::OnMouseEnter),
+      EventProperty<B>("OnMouseLeave", &B::OnMouseLeave),
+  };
+}
+
+void RegisterGlyphButtons() {
+  RegisterProperties(TWsRadioButton::StaticClass(), GlyphButtonProperties<TWsRadioButton>(false));
+  using C = TWsCustomCheckBox;
+  std::vector<TPropInfo> Check = GlyphButtonProperties<TWsCheckBox>(true);
+  Check.push_back(BooleanProperty<C>("AllowGrayed", &C::GetAllowGrayed, &C::SetAllowGrayed, false));
+  Check.push_back(EnumProperty<C, TCheckBoxState>("State", CheckBoxStateInfo, &C::GetState,
+                                                  &C::SetState, std::nullopt));
+  RegisterProperties(TWsCheckBox::StaticClass(), std::move(Check));
+  RegisterClass(TWsRadioButton::StaticClass());
+  RegisterClass(TWsCheckBox::StaticClass());
+}
+
+const TEnumInfo GridStyleInfo{"TWsGridStyle", {"gsDots", "gsDottedLines", "gsSolidLines"}};
+const TEnumInfo GroupBoxStyleInfo{"TWsGroupBoxStyle",
+                                  {"gsStandard", "gsCustom", "gsTopLine", "gsFlat"}};
+
+// The published properties of the panel classes; the group box leaves out
+// AlignmentVertical, the bevel colours and the grid.
+std::vector<TPropInfo> PanelProperties(bool GroupBox) {
+  using P = TWsCustomPanel;
+  std::vector<TPropInfo> Props = {
+      EnumProperty<P, TAlignment>("Alignment", AlignmentInfo, &P::GetAlignment, &P::SetAlignment,
+                                  GroupBox ? taLeftJustify : taCenter),
+      EnumProperty<P, TFrameStyleEx>("BorderInner", FrameStyleExInfo, &P::GetBorderInner,
+                                     &P::SetBorderInner, fsNone),
+      EnumProperty<P, TFrameStyleEx>("BorderOuter", FrameStyleExInfo, &P::GetBorderOuter,
+                                     &P::SetBorderOuter, GroupBox ? fsNone : fsRaised),
+      SetProperty<P, TSide>("BorderSides", SideInfo, &P::GetBorderSides, &P::SetBorderSides,
+                            kAllSides),
+      IntegerProperty<P>("BorderColor", ColorInfo, &P::GetBorderColor, &P::SetBorderColor,
+                         clBtnFace),
+      IntegerProperty<P>("BevelWidth", &P::GetBevelWidth, &P::SetBevelWidth, 1),
+      IntegerProperty<P>("BorderWidth", &P::GetBorderWidth, &P::SetBorderWidth, 0),
+      IntegerProperty<P>("FlatColor", ColorInfo, &P::GetFlatColor, &P::SetFlatColor, clBtnShadow),
+      IntegerProperty<P>("FlatColorAdjustment", &P::GetFlatColorAdjustment,
+                         &P::SetFlatColorAdjustment, 30),
+      ComponentProperty<P, TWsFrameController>("FrameController", &P::GetFrameController,
+                                               &P::SetFrameController),
+      BooleanProperty<P>("FullRepaint", &P::GetFullRepaint, &P::SetFullRepaint, true),
+      BooleanProperty<P>("Locked", &P::GetLocked, &P::SetLocked, false),
+      BooleanProperty<P>("ShowDockClientCaptions", &P::GetShowDockClientCaptions,
+                         &P::SetShowDockClientCaptions, true),
+      BooleanProperty<P>("Transparent", &P::GetTransparent, &P::SetTransparent, false),
+      IntegerProperty<P>("Color", ColorInfo, &P::GetColor, &P::SetColor, clBtnFace)
+          .StoredWhen([](TObject* I) { return !static_cast<P*>(I)->GetParentColor(); }),
+      BooleanProperty<P>("ParentColor", &P::GetParentColor, &P::SetParentColor, false),
+      BooleanProperty<P>("TabStop", &P::GetTabStop, &P::SetTabStop, false),
+      EventProperty<P>("OnMouseEnter", &P::OnMouseEnter),
+      EventProperty<P>("OnMouseLeave", &P::OnMouseLeave),
+      EventProperty<P>("OnPaint", &P::OnPaint),
+  };
+  if (!GroupBox) {
+    for (TPropInfo Info : {
+             EnumProperty<P, TAlignmentVertical>("AlignmentVertical", AlignmentVerticalInfo,
+                                                 &P::GetAlignmentVertical, &P::SetAlignmentVertical,
+                                                 avCenter),
+             IntegerProperty<P>("BorderHighlight", ColorInfo, &P::GetBorderHighlight,
+                                &P::SetBorderHighlight, clBtnHighlight),
+             IntegerProperty<P>("BorderShadow", ColorInfo, &P::GetBorderShadow, &P::SetBorderShadow,
+                                clBtnShadow),
+             IntegerProperty<P>("GridColor", ColorInfo, &P::GetGridColor, &P::SetGridColor,
+                                clBtnShadow),
+             EnumProperty<P, TWsGridStyle>("GridStyle", GridStyleInfo, &P::GetGridStyle,
+                                           &P::SetGridStyle, gsDots),
+             IntegerProperty<P>("GridXSize", &P::GetGridXSize, &P::SetGridXSize, 8),
+             IntegerProperty<P>("GridYSize", &P::GetGridYSize, &P::SetGridYSize, 8),
+             BooleanProperty<P>("ShowGrid", &P::GetShowGrid, &P::SetShowGrid, false),
+         })
+      Props.push_back(std::move(Info));
+  } else {
+    using G = TWsCustomGroupBox;
+    Props.push_back(BooleanProperty<P>("ThemeAware", &P::GetThemeAware, &P::SetThemeAware, true));
+    Props.push_back(EnumProperty<G, TWsGroupBoxStyle>(
+        "GroupStyle", GroupBoxStyleInfo, &G::GetGroupStyle, &G::SetGroupStyle, gsFlat));
+  }
+  return Props;
+}
+
+void RegisterPanels() {
+  RegisterProperties(TWsPanel::StaticClass(), PanelProperties(false));
+  RegisterProperties(TWsGroupBox::StaticClass(), PanelProperties(true));
+  RegisterClass(TWsPanel::StaticClass());
+  RegisterClass(TWsGroupBox::StaticClass());
+}
+
 void RegisterButtons() {
   RegisterPushButtons();
+  RegisterPanels();
+  RegisterGlyphButtons();
   using B = TWsControlButton;
   RegisterProperties(
       B::StaticClass(),
@@ -213,6 +358,14 @@ void RegisterWidgetClasses() {
 }
 
 void UnregisterWidgetClasses() {
+  UnRegisterClass(TWsGroupBox::StaticClass());
+  UnRegisterClass(TWsPanel::StaticClass());
+  UnRegisterPublished(TWsGroupBox::StaticClass());
+  UnRegisterPublished(TWsPanel::StaticClass());
+  UnRegisterClass(TWsCheckBox::StaticClass());
+  UnRegisterClass(TWsRadioButton::StaticClass());
+  UnRegisterPublished(TWsCheckBox::StaticClass());
+  UnRegisterPublished(TWsRadioButton::StaticClass());
   UnRegisterClass(TWsBitBtn::StaticClass());
   UnRegisterClass(TWsButton::StaticClass());
   UnRegisterPublished(TWsBitBtn::StaticClass());
