@@ -3,15 +3,18 @@
 #include "toolbars/bar.h"
 
 #include <algorithm>
+#include <set>
 
 #include "platform/forms/forms.h"
 #include "platform/gdi/gdi.h"
 #include "platform/graphics/graphics_objects.h"
+#include "toolbars/bar_button.h"
 #include "toolbars/bar_control.h"
 #include "toolbars/bar_draw.h"
 #include "toolbars/bar_item.h"
 #include "toolbars/bar_links.h"
 #include "toolbars/bar_manager.h"
+#include "toolbars/bar_popup_menu.h"
 #include "toolbars/bar_sub_item.h"
 #include "toolbars/dock_control.h"
 
@@ -100,7 +103,7 @@ void TcbBar::SetAllowQuickCustomizing(bool Value) {
 }
 
 void TcbBar::SetBorderStyle(TcbBarBorderStyle Value) {
-  if (FBorderStyle == Value) return;
+  if (FBorderStyle == Value || Value > bbsSingle) return;
   FBorderStyle = Value;
   if (TcbBarControl* Control = GetControl()) Control->FrameChanged();
 }
@@ -119,21 +122,39 @@ void TcbBar::SetCaption(const std::string& Value) {
 
 void TcbBar::SetDockControl(TcbBarDockControl* Value) {
   TcbBarManager* Manager = GetBarManager();
-  if (Value != nullptr && Value->GetBarManager() != Manager) return;
-  if (Value == FDockControl) return;
+  // While loading the site may not know its manager yet (references are
+  // set in the order they were read): it is checked when the manager's
+  // Loaded applies it.
   if (Manager != nullptr && Manager->IsLoading()) {
     FLoadedDockControl = Value;
     return;
   }
-  // Placing the window in the new site comes with the dock sites' layout.
+  if (Value != nullptr && Value->GetBarManager() != Manager) return;
+  if (Value == FDockControl) return;
   const TcbBarDockingStyle Remembered = GetDockingStyle();
+  // A shown bar moves by being hidden and shown again: a new window in the
+  // new place.
+  TcbBarControl* Window = GetControl();
+  const bool Replace = !FDockGuard && Window != nullptr &&
+                       ((Value != nullptr && Value != Window->GetDockControl()) ||
+                        (Value == nullptr && Remembered != dsNone && Window->GetDockControl() != nullptr &&
+                         !Window->GetDockControl()->IsSideDock()));
+  if (Replace) SetVisible(false);
   FDockControl = Value;
+  FItemLinks->SetShownRecentCount(-1);
   if (!FDockGuard) {
     FDockGuard = true;
-    FDockingStyle = Value != nullptr ? Value->DockingStyle() : Remembered;
+    try {
+      SetDockingStyle(Value != nullptr ? Value->DockingStyle() : Remembered);
+    } catch (...) {
+      FDockGuard = false;
+      throw;
+    }
     FDockGuard = false;
-    if (Manager != nullptr) Manager->DoBarDockingStyleChange(this);
   }
+  if (Replace) SetVisible(true);
+  if (TcbBarControl* Control = GetControl()) Control->SetDockingParams(GetDockingStyle(), RealDockControl());
+  if (!FDockGuard && Manager != nullptr) Manager->DoBarDockingStyleChange(this);
 }
 
 void TcbBar::SetDockedDockControl(TcbBarDockControl* Value) {
@@ -147,7 +168,9 @@ TcbBarDockingStyle TcbBar::GetDockedDockingStyle() const {
   return FDockedDockControl != nullptr ? FDockedDockControl->DockingStyle() : FDockedDockingStyle;
 }
 
-void TcbBar::SetDockedDockingStyle(TcbBarDockingStyle Value) { FDockedDockingStyle = Value; }
+void TcbBar::SetDockedDockingStyle(TcbBarDockingStyle Value) {
+  if (Value <= dsBottom) FDockedDockingStyle = Value;
+}
 
 void TcbBar::SetDockedLeft(Integer Value) {
   FDockedLeft = Value < 0 ? 0 : Value;
@@ -164,12 +187,15 @@ TcbBarDockingStyle TcbBar::GetDockingStyle() const {
 }
 
 void TcbBar::SetDockingStyle(TcbBarDockingStyle Value) {
+  if (Value > dsBottom) return;
   TcbBarManager* Manager = GetBarManager();
   if (Manager != nullptr && Manager->IsLoading()) {
     FLoadedDockingStyle = Value;
     return;
   }
-  // Moving a shown window comes with the dock sites' layout.
+  TcbBarControl* Window = GetControl();
+  const bool Replace = !FDockGuard && Window != nullptr && Value != Window->GetDockingStyle();
+  if (Replace) SetVisible(false);
   FDockingStyle = Value;
   if (!FDockGuard) {
     FDockGuard = true;
@@ -177,6 +203,10 @@ void TcbBar::SetDockingStyle(TcbBarDockingStyle Value) {
     FDockGuard = false;
   }
   FItemLinks->SetShownRecentCount(-1);
+  if (Replace) {
+    SetVisible(true);
+    if (TcbBarControl* Control = GetControl()) Control->SetDockingParams(Value, RealDockControl());
+  }
   if (!FDockGuard && Manager != nullptr) Manager->DoBarDockingStyleChange(this);
 }
 
@@ -190,13 +220,20 @@ void TcbBar::SetFloatTop(Integer Value) {
   Modified(this);
 }
 
+namespace {
+// A floating window's client size stays within what a window can be.
+Integer FloatSize(const TcbBar* Bar, Integer Value) {
+  return Bar->GetControl() != nullptr ? std::clamp<Integer>(Value, 10, 30000) : Value;
+}
+}  // namespace
+
 void TcbBar::SetFloatClientWidth(Integer Value) {
-  FFloatClientWidth = Value;
+  FFloatClientWidth = FloatSize(this, Value);
   Modified(this);
 }
 
 void TcbBar::SetFloatClientHeight(Integer Value) {
-  FFloatClientHeight = Value;
+  FFloatClientHeight = FloatSize(this, Value);
   Modified(this);
 }
 
@@ -301,16 +338,34 @@ void TcbBar::SetVisible(bool Value) {
     FLoadedVisible = Value;
     return;
   }
-  // The bar's toolbar window is made and placed with the dock sites'
-  // layout; until then visibility is only recorded.
+  if (!Value)
+    if (TcbBarControl* Control = GetControl()) Control->StorePosition();
   FVisible = Value;
+  if (Value) {
+    // The window is made now; the dock sites' layout places and shows it.
+    auto* Window = dynamic_cast<TcbBarControl*>(FItemLinks->CreateBarControl());
+    if (Window != nullptr) {
+      const TcbBarDockingStyle Style = GetDockingStyle();
+      Window->SetDockingParams(Style, Style == dsNone ? nullptr : RealDockControl());
+    }
+  } else if (TCustomcbBarControl* Window = FItemLinks->GetBarControl()) {
+    delete Window;
+  }
   if (Manager != nullptr && !Manager->IsDestroying() && Manager->OnBarVisibleChange)
     Manager->OnBarVisibleChange(Manager, this);
   if (Manager != nullptr && (GetBars() == nullptr || !GetBars()->GetRestoringLayout()))
     Manager->DesignerModified();
 }
 
-void TcbBar::SetWholeRow(bool Value) { FWholeRow = Value; }
+void TcbBar::SetWholeRow(bool Value) {
+  if (FWholeRow == Value) return;
+  FWholeRow = Value;
+  // A docked bar is placed anew in its row.
+  if (GetControl() != nullptr && GetDockingStyle() != dsNone && FVisible) {
+    SetVisible(false);
+    SetVisible(true);
+  }
+}
 
 void TcbBar::SetLockUpdate(bool Value) {
   if (FLockUpdate == Value) return;
@@ -351,9 +406,43 @@ Integer TcbBar::BorderSizeY(TcbBarDockingStyle Style) const {
   return 0;
 }
 
-bool TcbBar::FindShortCut(TShortCut ShortCut) {
-  // Shortcuts are run by the keyboard hook, which comes later.
+namespace {
+
+// Runs the first enabled, clickable command with ShortCut among the
+// available links, their sub-menus and drop-down menus, depth first. A
+// sub-menu or popup menu already entered is not entered again, so a menu
+// that holds its own opener ends the search instead of recursing.
+bool FindShortCutIn(TcbBarItemLinks* Links, TShortCut ShortCut, std::set<const void*>& Entered) {
+  Links->UpdateActions();
+  std::vector<TcbBarItemLink*> Available;
+  for (Integer i = 0; i < Links->AvailableItemCount(); ++i) Available.push_back(Links->AvailableItems(i));
+  for (TcbBarItemLink* Link : Available) {
+    TcbBarItem* Item = Link->GetItem();
+    if (Item == nullptr || !Item->GetEnabled()) continue;
+    if (auto* SubItem = dynamic_cast<TCustomcbBarSubItem*>(Item)) {
+      if (Entered.insert(SubItem).second && FindShortCutIn(SubItem->GetItemLinks(), ShortCut, Entered))
+        return true;
+      continue;
+    }
+    if (Item->CanClicked() && Item->GetShortCut() == ShortCut) {
+      Item->DirectClick();
+      return true;
+    }
+    auto* Button = dynamic_cast<TcbBarButton*>(Item);
+    if (Button != nullptr && Button->GetButtonStyle() == bsDropDown && Button->GetDropDownMenu() != nullptr) {
+      TcbBarPopupMenu* Menu = Button->GetDropDownMenu();
+      if (Entered.insert(Menu).second && FindShortCutIn(Menu->GetItemLinks(), ShortCut, Entered)) return true;
+    }
+  }
   return false;
+}
+
+}  // namespace
+
+bool TcbBar::FindShortCut(TShortCut ShortCut) {
+  if (ShortCut == 0) return false;
+  std::set<const void*> Entered;
+  return FindShortCutIn(FItemLinks, ShortCut, Entered);
 }
 
 void TcbBar::Reset() {

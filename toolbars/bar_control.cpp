@@ -428,6 +428,11 @@ void TcbBarControl::StyleChanged() {
   if (FDockingStyle != dsNone) FrameChanged();
 }
 
+void TcbBarControl::SetDockingParams(TcbBarDockingStyle Style, TcbDockControl* DockControl) {
+  FDockControl = DockControl;
+  SetDockingStyle(Style);
+}
+
 void TcbBarControl::StorePosition() {
   // Positions are stored back into the bar by the dock sites' layout.
 }

@@ -169,6 +169,9 @@ class TcbBarControl : public TCustomcbBarControl {
   void FrameChanged();
   void StyleChanged();
   void StorePosition();
+  // The docking style and dock site the window stands in (nil: floating or
+  // a side site not yet known).
+  void SetDockingParams(TcbBarDockingStyle Style, TcbDockControl* DockControl);
   bool GetDropDownMode() const { return FDropDownMode; }
   void SetDropDownMode(bool Value) { FDropDownMode = Value; }
   bool GetTruncated() const { return FTruncated; }

@@ -11,6 +11,7 @@
 #include "platform/graphics/canvas.h"
 #include "platform/graphics/graphics_objects.h"
 #include "platform/user/settings.h"
+#include "testing/golden.h"
 #include "toolbars/bar_draw.h"
 #include "toolbars/tests/toolbars_test_support.h"
 
@@ -311,6 +312,89 @@ TEST_F(DrawTest, MenuFontIsAtLeastElevenPixels) {
     DeleteObject(Handle);
   }
   ResetSystemParameters();
+}
+
+// --- Golden sheets ----------------------------------------------------------------------
+
+// A sheet of cells, each Size square, on the button face, enlarged four
+// times so that a pixel shows as a block when the picture is looked at.
+class TSheet {
+ public:
+  TSheet(int Columns, int Rows, int Cell) : FCell(Cell) {
+    ztest::MakeBitmap24(FBitmap, Columns * Cell, Rows * Cell, ColorToRGB(clBtnFace));
+  }
+  HDC DC() { return FBitmap.GetCanvas()->GetHandle(); }
+  TRect Cell(int Column, int Row, int W, int H) const {
+    const int L = Column * FCell + (FCell - W) / 2, T = Row * FCell + (FCell - H) / 2;
+    return {L, T, L + W, T + H};
+  }
+  ::testing::AssertionResult Matches(const std::string& Golden) {
+    TBitmap Large;
+    ztest::MakeBitmap24(Large, FBitmap.GetWidth() * 4, FBitmap.GetHeight() * 4, clWhite);
+    StretchBlt(Large.GetCanvas()->GetHandle(), 0, 0, Large.GetWidth(), Large.GetHeight(), DC(), 0, 0,
+               FBitmap.GetWidth(), FBitmap.GetHeight(), SRCCOPY);
+    return ztest::MatchesGolden(Large.GetHandle(), Golden);
+  }
+
+ private:
+  TBitmap FBitmap;
+  int FCell;
+};
+
+TEST_F(DrawTest, ArrowsGolden) {
+  // Columns: enabled, selected, disabled, disabled flat; rows: right and
+  // down arrows in the boxes of the size table.
+  const TRect Boxes[] = {{0, 0, 17, 21}, {0, 0, 10, 22}, {0, 0, 24, 10}, {0, 0, 10, 12}};
+  TSheet Sheet(4, 8, 26);
+  int Row = 0;
+  for (bool Down : {false, true})
+    for (const TRect& Box : Boxes) {
+      const struct {
+        bool Flat, Enabled, Selected;
+      } States[] = {{false, true, false}, {false, true, true}, {false, false, false}, {true, false, false}};
+      for (int Column = 0; Column < 4; ++Column) {
+        const TRect R = Sheet.Cell(Column, Row, Box.Width(), Box.Height());
+        if (States[Column].Selected) FillRect(Sheet.DC(), &R, GetSysColorBrush(COLOR_HIGHLIGHT));
+        DrawArrow(Sheet.DC(), R, Down, States[Column].Flat, States[Column].Enabled, States[Column].Selected);
+      }
+      ++Row;
+    }
+  EXPECT_TRUE(Sheet.Matches("golden/arrows.png"));
+}
+
+TEST_F(DrawTest, GlyphsGolden) {
+  // Columns: normal, hot in flat style, disabled, disabled flat, greyed;
+  // rows: from a bitmap, then from an image list.
+  TBitmap Glyph;
+  ztest::MakeBitmap24(Glyph, 16, 16, clFuchsia);
+  for (int y = 2; y < 14; ++y)
+    for (int x = 2; x < 14; ++x)
+      if (x == 2 || y == 2 || x == 13 || y == 13)
+        ztest::SetPixel24(Glyph, x, y, clNavy);
+      else if (x < 8)
+        ztest::SetPixel24(Glyph, x, y, clYellow);
+      else if (y > 7)
+        ztest::SetPixel24(Glyph, x, y, clRed);
+  TImageList List(nullptr);
+  List.AddMasked(&Glyph, clFuchsia);
+  TSheet Sheet(5, 2, 24);
+  const struct {
+    bool Selected, Flat, Greyed, Enabled;
+  } States[] = {{false, false, false, true},
+                {true, true, false, true},
+                {false, false, false, false},
+                {false, true, false, false},
+                {false, false, true, true}};
+  for (int Row = 0; Row < 2; ++Row)
+    for (int Column = 0; Column < 5; ++Column) {
+      const TRect R = Sheet.Cell(Column, Row, 20, 20);
+      const TRect GlyphRect{R.Left + 2, R.Top + 2, R.Left + 18, R.Top + 18};
+      const auto& S = States[Column];
+      DrawBarGlyph(Sheet.DC(), GetSysColorBrush(COLOR_BTNFACE), R, clFuchsia, false, S.Selected, S.Flat,
+                   S.Greyed, S.Enabled, Row == 1 ? 0 : -1, Row == 1 ? &List : nullptr,
+                   Row == 0 ? &Glyph : nullptr, GlyphRect);
+    }
+  EXPECT_TRUE(Sheet.Matches("golden/glyphs.png"));
 }
 
 }  // namespace
