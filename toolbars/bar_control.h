@@ -101,12 +101,37 @@ class TCustomcbBarControl : public plat::TCustomControl {
   bool IsInActiveChain() const;
   void DrawCustomizingFrame(TcbBarItemControl* Control);
 
+  void Dispatch(TMessage& Message) override;
+
  protected:
   void CreateWindowHandle(const plat::TCreateParams& Params) override;
   void CreateWnd() override;
   void DestroyWindowHandle() override;
   void AdjustSize() override {}
   void WndProc(TMessage& Message) override;
+
+  // The messages every bar window handles; each runs the platform's
+  // handling where the order needs it.
+  void WMKeyDown(TMessage& Message);
+  void WMLButtonDown(TMessage& Message);
+  void WMLButtonUp(TMessage& Message);
+  void WMLButtonDblClk(TMessage& Message);
+  void WMMouseMove(TMessage& Message);
+  void WMMouseLeave(TMessage& Message);
+  void WMRButtonDown(TMessage& Message);
+  void WMCaptureChanged(TMessage& Message);
+  void WMNCHitTest(TMessage& Message);
+  void WMSetCursor(TMessage& Message);
+  void WMEraseBkgnd(TMessage& Message);
+  void WMDestroy(TMessage& Message);
+  void WMNCCalcSize(TMessage& Message);
+  void WMNCPaint(TMessage& Message);
+  void WMSize(TMessage& Message);
+  // The selection is an in-place window control that is editing.
+  bool SelectionEditing() const;
+  // Hands a mouse message on to the in-place window of Control when the
+  // point lies outside its editor part; true when it did.
+  bool ForwardToInPlaceWindow(TcbBarItemControl* Control, const TMessage& Message);
 
   TcbBarManager* FBarManager;
   plat::HBRUSH FCurrentBrush = nullptr;

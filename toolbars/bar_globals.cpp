@@ -27,6 +27,7 @@ bool IsWin9x = false;
 bool IsWin95 = false;
 bool IsWin98OrW2K = false;
 HBRUSH CheckeredBrush = nullptr;
+bool MenusExpanded = false;
 
 namespace internal {
 TTrackMouseEventProc TrackMouseEventProc = nullptr;

@@ -70,6 +70,10 @@ bool IsBarControlAlive(const TCustomcbBarControl* Control);
 // the chain.
 TCustomcbBarControl* ActiveBarControl();
 void SetActiveBarControl(TCustomcbBarControl* Control);
+// Once the user expands one menu, every menu opened while the same chain
+// stays active shows all its links; a new chain starts with the
+// customising state.
+extern bool MenusExpanded;
 
 // --- Temporary items ----------------------------------------------------------
 // Items the framework makes for its own menus. An item leaves the list when

@@ -15,6 +15,7 @@
 #include "toolbars/bar_links.h"
 #include "toolbars/bar_manager.h"
 #include "toolbars/bar_menu.h"
+#include "toolbars/internal/free_watch.h"
 
 namespace toolbars {
 
@@ -191,37 +192,34 @@ void TcbBarItemControl::ControlClick() {
   const bool Clicking = (Button == nullptr || Button->GetUnclickAfterDoing()) &&
                         (!Closes || FParent == nullptr || !FParent->IsPopup());
   TCustomcbBarControl* Parent = FParent;
-  if (Clicking) SetClicking(true);
-  try {
-    if (Closes && Parent != nullptr) Parent->HideAll();
-    if (CanClick && Item != nullptr) {
-      Item->SetClickItemLink(Link);
-      try {
-        Item->Click();
-      } catch (...) {
-        Item->SetClickItemLink(nullptr);
-        throw;
-      }
-      // Click hands every failure to the application, so the item is
-      // still there when it returns normally; its handler may have freed
-      // the window.
-      Item->SetClickItemLink(nullptr);
-    }
-  } catch (...) {
-    if (Clicking && IsBarControlAlive(Parent)) {
-      try {
-        SetClicking(false);
-      } catch (...) {
-      }
-    }
-    throw;
-  }
-  if (Clicking && IsBarControlAlive(Parent)) {
+  // The click may free the window, the item, or this control (a rebuild).
+  auto StillHere = [this, Parent] { return IsBarControlAlive(Parent) && Parent->IsOwnControl(this); };
+  auto EndClicking = [&] {
+    if (!Clicking || !StillHere()) return;
     try {
       SetClicking(false);
     } catch (...) {
     }
+  };
+  if (Clicking) SetClicking(true);
+  try {
+    if (Closes && Parent != nullptr) Parent->HideAll();
+    if (CanClick && Item != nullptr) {
+      internal::TFreeWatch ItemWatch(Item);
+      Item->SetClickItemLink(Link);
+      try {
+        Item->Click();
+      } catch (...) {
+        if (!ItemWatch.Freed()) Item->SetClickItemLink(nullptr);
+        throw;
+      }
+      if (!ItemWatch.Freed()) Item->SetClickItemLink(nullptr);
+    }
+  } catch (...) {
+    EndClicking();
+    throw;
   }
+  EndClicking();
 }
 
 bool TcbBarItemControl::DrawSelected() const { return IsSelected(); }

@@ -191,6 +191,8 @@ class TcbBarManager : public TComponent {
   void SetCustomizing(bool Value);
   // Closes the active chain of bar windows; nil when none was active.
   TCustomcbBarControl* HideAll();
+  // Runs the modal drag of Item (Link nil: a new link) or of Link.
+  void DragItem(TcbBarItem* Item, TcbBarItemLink* Link);
   bool GetDragging() const { return FDragging; }
   TcbBarItem* GetDraggingItem() const { return FDraggingItem; }
   void SetDraggingItem(TcbBarItem* Value) { FDraggingItem = Value; }

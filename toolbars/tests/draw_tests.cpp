@@ -195,7 +195,9 @@ TEST_F(DrawTest, DisabledGlyphIsEmbossedOutsideFlatStyleOnly) {
     // The highlight copy shows one pixel down and right where the shadow
     // does not cover it.
     EXPECT_EQ(S.Count(GetSysColor(COLOR_BTNHIGHLIGHT)), Flat ? 0 : 4) << Flat;
-    if (!Flat) EXPECT_EQ(S.At(2 + 8, 2 + 6), GetSysColor(COLOR_BTNHIGHLIGHT));
+    if (!Flat) {
+      EXPECT_EQ(S.At(2 + 8, 2 + 6), GetSysColor(COLOR_BTNHIGHLIGHT));
+    }
   }
   // The older system's copy of the glyph gives the same picture.
   TSurface Modern(20, 20), Older(20, 20);

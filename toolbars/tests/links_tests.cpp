@@ -297,7 +297,9 @@ TEST_F(LinksTest, LoadedPlacesAreAppliedAndVisibleLinksPacked) {
     EXPECT_EQ(Order, c.Order) << c.Loaded[0] << c.Loaded[1] << c.Loaded[2] << c.Loaded[3];
     for (size_t i = 0; i < Links.size(); ++i) {
       EXPECT_EQ(Links[i]->GetLoadedRecentIndex(), -1);
-      if (c.Loaded[i] >= 0) EXPECT_EQ(Links[i]->GetUseCount(), Integer(i) + 1);
+      if (c.Loaded[i] >= 0) {
+        EXPECT_EQ(Links[i]->GetUseCount(), Integer(i) + 1);
+      }
     }
   }
   // Pack: visible links first, each group in its order.

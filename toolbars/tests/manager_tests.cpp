@@ -260,8 +260,10 @@ class CategoriesTest : public TToolbarsTest {
   }
   std::string Names() const {
     std::string Out;
-    for (Integer i = 0; i < FManager->GetCategories()->GetCount(); ++i)
-      Out += (i > 0 ? "," : "") + FManager->GetCategories()->Get(i);
+    for (Integer i = 0; i < FManager->GetCategories()->GetCount(); ++i) {
+      if (i > 0) Out += ',';
+      Out += FManager->GetCategories()->Get(i);
+    }
     return Out;
   }
 
@@ -513,7 +515,9 @@ TEST_F(ManagerTest, DescriptionSkipsMissingMembersAndTakesDockSizesPresent) {
     EXPECT_EQ(Bars->GetDockControl(dsLeft)->GetWidth(), c.Left) << c.Heights;
     EXPECT_EQ(Bars->GetDockControl(dsRight)->GetWidth(), c.Right) << c.Heights;
     EXPECT_EQ(Bars->GetDockControl(dsTop)->GetHeight(), c.Top) << c.Heights;
-    if (c.Bottom >= 0) EXPECT_EQ(Bars->GetDockControl(dsBottom)->GetHeight(), c.Bottom) << c.Heights;
+    if (c.Bottom >= 0) {
+      EXPECT_EQ(Bars->GetDockControl(dsBottom)->GetHeight(), c.Bottom) << c.Heights;
+    }
   }
 }
 

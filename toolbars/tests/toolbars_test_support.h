@@ -41,6 +41,11 @@ class TToolbarsTest : public ztest::TControlsTest {
     FForms.emplace_back(Form);
     return Form;
   }
+  // For a form the test freed itself.
+  void ForgetForm(plat::TForm* Form) {
+    for (auto& Owned : FForms)
+      if (Owned.get() == Form) (void)Owned.release();
+  }
   TcbBarManager* MakeManager(plat::TForm* Form) {
     auto* Manager = new TcbBarManager(Form);
     Manager->SetName("cbBarManager1");
