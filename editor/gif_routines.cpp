@@ -351,7 +351,9 @@ void PrepareAnimation(TGIFImage* Image, bool PreviewMode, Integer LoopCount, TCo
 
 void OptimizeColorMaps(TGIFImage* Image) {
   Image->Optimize(opSortColorMaps, gif::crNone, 8, dtNearest);
-  Image->MergeLocalColorMaps();
+  if (Image->MergeLocalColorMaps(false)) return;
+  if (MessageDlg(sReduceToOneMap, mtConfirmation, TMsgDlgButtons{mbYes, mbNo}) == mrYes)
+    Image->MergeLocalColorMaps(true);
 }
 
 // ---- Files

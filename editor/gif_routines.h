@@ -116,7 +116,8 @@ void MoveFrame(Integer From, Integer To, TGIFImage* Image);
 void PrepareAnimation(TGIFImage* Image, bool PreviewMode, Integer LoopCount,
                       TColor SwatchColor = clNone);
 // Sorts every colour map by use, then merges the local maps into the
-// global one.
+// global one. When the frames show more colours than one map holds, the
+// user is asked first whether to reduce them; without a yes the maps stay.
 void OptimizeColorMaps(TGIFImage* Image);
 
 // ---- Files

@@ -400,6 +400,39 @@ TEST_F(EditorTest, FrameControlHelpersMakeOneExtension) {
   EXPECT_EQ(Comment->GetText()->GetCount(), 2);
 }
 
+// ---- Colour maps
+
+TEST_F(EditorTest, MergingMapsAsksBeforeItReducesColours) {
+  struct Case {
+    Integer Colours;  // in each of two frames' maps, none shared
+    int Answer;       // to the question, when asked
+    bool Asked, Merged;
+  };
+  for (const Case& C : {Case{100, IDYES, false, true}, Case{200, IDNO, true, false},
+                        Case{200, IDYES, true, true}}) {
+    SCOPED_TRACE(std::to_string(C.Colours) + " colours, answer " + std::to_string(C.Answer));
+    TGIFImage Image;
+    MakeAnimation(Image, 2, C.Colours, 1);
+    for (Integer f = 0; f < 2; ++f) {
+      TGIFSubImage* Frame = FrameOf(Image, f);
+      Frame->GetColorMap()->Clear();
+      for (Integer i = 0; i < C.Colours; ++i) {
+        Frame->GetColorMap()->AddColor(static_cast<TColor>(RGB(i, f * 100, 7)));
+        Frame->GetData()[i] = static_cast<Byte>(i);
+      }
+    }
+    bool Asked = false;
+    TUITest::AnswerNextMessageBox(C.Answer,
+                                  [&](const std::string&, const std::string&) { Asked = true; });
+    OptimizeColorMaps(&Image);
+    SetMessageBoxHook(nullptr);
+    EXPECT_EQ(Asked, C.Asked);
+    EXPECT_EQ(FrameOf(Image, 0)->GetColorMap()->GetCount() == 0, C.Merged);
+    EXPECT_EQ(Image.GetGlobalColorMap()->GetCount(),
+              C.Merged ? std::min<Integer>(2 * C.Colours, 256) : 0);
+  }
+}
+
 // ---- Sizes
 
 TEST_F(EditorTest, ResizingTheAnimationCutsFramesAndKeepsTheirSettings) {

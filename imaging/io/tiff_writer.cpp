@@ -357,7 +357,11 @@ class TStripWriter {
   void WriteCoded(const Byte* Row, size_t RowBytes) {
     switch (FPlan.Compression) {
       case kLZW:
-        FPlan.LZW(Row, Integer(RowBytes), FStream, FLZWState);
+        try {
+          FPlan.LZW(Row, Integer(RowBytes), FStream, FLZWState);
+        } catch (const Exception&) {
+          SetAbortFlag(FAborting, true);  // the coder's write failed
+        }
         break;
       case kPackBits: {
         const std::vector<Byte> Coded = PackBitsEncodeRow(Row, Integer(RowBytes));
@@ -371,7 +375,12 @@ class TStripWriter {
   }
 
   void CloseLZW() {
-    if (FPlan.Compression == kLZW) FPlan.LZW(nullptr, 0, FStream, FLZWState);
+    if (FPlan.Compression != kLZW) return;
+    try {
+      FPlan.LZW(nullptr, 0, FStream, FLZWState);
+    } catch (const Exception&) {
+      SetAbortFlag(FAborting, true);
+    }
   }
 
   void WriteBilevel() {

@@ -14,6 +14,7 @@
 #include "platform/forms/forms.h"
 #include "platform/graphics/bitmap.h"
 #include "platform/rtl/streams.h"
+#include "platform/user/nonclient.h"
 
 namespace imaging {
 
@@ -325,15 +326,16 @@ void TPictorView::Update() {
     }
   }
   if (!GetComponentState().Contains(csDesigning)) {
-    FLastViewWidth = GetViewWidth();
-    FLastViewHeight = GetViewHeight();
+    // Held here, not in the view: a bar shown below runs Update again from
+    // its WM_SIZE, and this call must still see the client it started with.
+    const Integer ViewWidth = GetViewWidth();
+    const Integer ViewHeight = GetViewHeight();
     try {
       SetScrollBarsState();
     } catch (const std::exception&) {
       // A scroll bar that cannot be set leaves the rest of the update to run.
     }
-    if ((GetViewWidth() != FLastViewWidth || GetViewHeight() != FLastViewHeight) &&
-        FUpdateDepth < 8) {
+    if ((GetViewWidth() != ViewWidth || GetViewHeight() != ViewHeight) && FUpdateDepth < 8) {
       ++FUpdateDepth;
       try {
         Update();
@@ -391,6 +393,18 @@ void TPictorView::Dispatch(TMessage& Message) {
       TPxView::Dispatch(Message);
       Invalidate();
       return;
+    case WM_HSCROLL:
+    case WM_VSCROLL:
+      TPxView::Dispatch(Message);
+      ScrollMessage(Message.Msg == WM_VSCROLL, LOWORD(uint32_t(Message.WParam)),
+                    HIWORD(uint32_t(Message.WParam)));
+      return;
+    case WM_MOUSEWHEEL:
+      if (FWheelParams->WheelAction == 0)
+        TPxView::Dispatch(Message);
+      else
+        MouseWheelMessage(Message);
+      return;
     case PictorIOUpdateMessage:
       // A background load finished: refresh and tell the change here, on
       // the view's own thread.
@@ -401,6 +415,12 @@ void TPictorView::Dispatch(TMessage& Message) {
       TPxView::Dispatch(Message);
       return;
   }
+}
+
+void TPictorView::SetPixelGrid(bool Value) {
+  if (Value == FPixelGrid) return;
+  FPixelGrid = Value;
+  Update();
 }
 
 bool TPictorView::PaletteChanged(bool Foreground) {

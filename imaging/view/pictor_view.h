@@ -230,6 +230,24 @@ class TPictorView : public TPxView {
 
   // --- Geometry ----------------------------------------------------------------------
   double GetZoom() const { return FZoom; }
+  // Keeps the image point at the client's centre there (the origin is
+  // clamped against the maximum of the old zoom, then by Update against the
+  // new one). Values <= 0 and the current zoom are ignored.
+  void SetZoom(double Value);
+  // Zooms so that the image point under the client point (X, Y) ends at the
+  // client's centre.
+  void ZoomAt(Integer X, Integer Y, double Value);
+  // Zooms so that the selection's bounding box fills the control.
+  void ZoomToSelection();
+  // Each coordinate clamped to 0 .. its maximum; a change repaints, tells
+  // OnViewChange (0) and moves the scroll bars.
+  void SetViewOrigin(Integer X, Integer Y);
+  // As SetViewOrigin for one coordinate, but a value other than the current
+  // one repaints even when the clamp gives the old value back.
+  void SetViewOriginX(Integer X);
+  void SetViewOriginY(Integer Y);
+  // The distance of one scroll line: max(trunc(zoom / 100), 1).
+  Integer GetLineUnit() const;
   // The zoom that fits the layers into the control's outer size, less the
   // background style's margins; 100 when the image has no size.
   double GetFitZoom();
@@ -245,6 +263,13 @@ class TPictorView : public TPxView {
   Integer GetExtentY() const { return FExtentY; }
   Integer GetZoomedWidth() const { return FZoomedWidth; }
   Integer GetZoomedHeight() const { return FZoomedHeight; }
+  // The part of the image drawn and the size it is drawn at, as the last
+  // ComputeVisibleRect left them.
+  TRect GetVisibleSource() const { return Bounds(FSrcX, FSrcY, FSrcWidth, FSrcHeight); }
+  Integer GetDestinationWidth() const { return FDstWidth; }
+  Integer GetDestinationHeight() const { return FDstHeight; }
+  const std::vector<Integer>& GetScreenToImageXTable() const { return FScreenToImageXTable; }
+  const std::vector<Integer>& GetImageToScreenXTable() const { return FImageToScreenXTable; }
   // Client to image and back, through the mapping tables where they reach.
   Integer ScreenToImageX(Integer X);
   Integer ScreenToImageY(Integer Y);
@@ -262,6 +287,31 @@ class TPictorView : public TPxView {
   TPxScrollBarParams* GetVertScrollBarParams() const { return FVertParams.get(); }
   TPxMouseWheelParams* GetMouseWheelParams() const { return FWheelParams.get(); }
 
+  // --- Painting ----------------------------------------------------------------------
+  // Copies the client from the off-screen bitmap, rendering it first when
+  // it is out of date; nothing is drawn while locked, but the ants step and
+  // OnPaint still run. A failure is reported to the debug output and
+  // swallowed, so the client keeps what it showed.
+  void Paint() override;
+  // Refreshes one client rectangle from the off-screen bitmap.
+  void PaintOffscreen(const TRect& Rect);
+  // Renders the background, the visible layers, the selection's fill and
+  // the pixel grid into a pf24bit bitmap of the client's size; RowTable
+  // (Dest's rows, top first) and ClipRect (inclusive) may be nil. An empty
+  // image or an alpha channel of another size leaves Dest untouched.
+  virtual void PaintTo(TBitmap* Dest, Byte* const* RowTable, const TRect* ClipRect);
+  // One background style over (0, 0, Width, Height) around the image
+  // rectangle (right and bottom exclusive).
+  static void DrawBackground(bool Designing, TCanvas* Canvas, TPxBackgroundStyle Style,
+                             TBrushStyle ChessBrushStyle, Integer ChessSize, Integer ImageLeft,
+                             Integer ImageTop, Integer ImageRight, Integer ImageBottom,
+                             Integer Width, Integer Height, TColor Color);
+  bool GetPixelGrid() const { return FPixelGrid; }
+  // Inverted lines around every image pixel from zoom 400 on.
+  void SetPixelGrid(bool Value);
+  bool GetOffscreenOutOfDate() const { return FOffscreenOutOfDate; }
+  Integer GetDelayedFilterCount() const { return FDelayedFilterCount; }
+
   // --- Selection ---------------------------------------------------------------------
   bool HasSelection() override { return FSelectionExists; }
   TPxMask* GetSelectionMask() override { return FSelectionMask.get(); }
@@ -269,6 +319,19 @@ class TPictorView : public TPxView {
   Integer GetSelectionPointCount() override;
   // Removes the selection: outline, mask bits and the drawing states.
   void Deselect();
+  // A rectangle (client or image coordinates as SelectionBase says): Op 0
+  // replaces the selection, 1 adds to it. A zero width or height does
+  // nothing.
+  void Select(Integer X1, Integer Y1, Integer X2, Integer Y2, Integer Op);
+  void SelectRect(Integer X1, Integer Y1, Integer X2, Integer Y2, Integer Op, bool Square);
+  // The mask filled from every polygon of the outline; an empty result
+  // removes the selection.
+  void EndSelect();
+  // The selection's bounding box, inclusive: the mask's.
+  Integer GetSelectionLeft() const;
+  Integer GetSelectionTop() const;
+  Integer GetSelectionRight() const;
+  Integer GetSelectionBottom() const;
   // The outline's points and state.
   TPxSelectionOutline* GetCurrentOutline() const { return FCurrentOutline; }
   // The marching-ants step: ants phases on a timer tick, the timer kept
@@ -343,6 +406,16 @@ class TPictorView : public TPxView {
   void AllocateSelectionMask();
   void ClearOutline();
   void HideSelection(bool Repaint);
+  void ShowSelection(bool RedrawAnts);
+  void AddSeparator();
+  void AddPoint(Integer X, Integer Y);
+  // A scroll message's new origin, or the wheel's.
+  void ScrollMessage(bool Vertical, Integer Code, Integer ThumbPos);
+  void MouseWheelMessage(TMessage& Message);
+  // The countdowns a move of the view starts.
+  void StartCountdowns();
+  void SetScrollPositions();
+  void DrawLayersBackground(TBitmap* Dest, const TRect* ClipRect);
 
   // Image and layers.
   TPxBitmap* FCurrent = nullptr;
@@ -383,8 +456,6 @@ class TPictorView : public TPxView {
   bool FVertShown = false;
   bool FScrollBarsAlwaysVisible = false;
   double FImageSizeAddend = 0.5;
-  Integer FLastViewWidth = 0;
-  Integer FLastViewHeight = 0;
   std::unique_ptr<TPxScrollBarParams> FVertParams;
   std::unique_ptr<TPxScrollBarParams> FHorzParams;
   std::unique_ptr<TPxMouseWheelParams> FWheelParams;
@@ -396,6 +467,7 @@ class TPictorView : public TPxView {
 
   // Painting.
   std::unique_ptr<TBitmap> FOffscreen;
+  std::vector<Byte*> FRowTable;
   bool FOffscreenOutOfDate = true;
   bool FRepaintAll = true;
   HDRAWDIB FDrawDib = nullptr;

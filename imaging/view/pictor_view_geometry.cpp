@@ -180,6 +180,198 @@ void TPictorView::LayoutView() {
   }
 }
 
+// --- Zoom and origin ---------------------------------------------------------------------------
+
+Integer TPictorView::GetLineUnit() const { return std::max(Trunc(FZoom / 100), 1); }
+
+void TPictorView::StartCountdowns() {
+  // Filtering waits until the view has settled; so do the ants.
+  if (FDelayZoomFilter && FZoomFilter != rfNone && FZoom != 100) FDelayedFilterCount = 2;
+  FSettleCount = 2;
+}
+
+void TPictorView::SetZoom(double Value) {
+  if (Value <= 0 || Value == FZoom) return;
+  StartCountdowns();
+  BeginPaintLock();
+  // The image point at the client's centre stays there.
+  const Integer CX = GetViewWidth() / 2;
+  const Integer CY = GetViewHeight() / 2;
+  Integer X = Trunc(Nearest((CX + FViewX - FOffsetX) * FZoom100) * Value / 100 - CX);
+  Integer Y = Trunc(Nearest((CY + FViewY - FOffsetY) * FZoom100) * Value / 100 - CY);
+  // Clamped against the old zoom's maximum; Update clamps to the new one.
+  Integer MaxX, MaxY;
+  GetMaxOrigin(MaxX, MaxY);
+  FViewX = X > MaxX ? MaxX : std::max(X, 0);
+  FViewY = Y > MaxY ? MaxY : std::max(Y, 0);
+  StoreZoom(Value);
+  Update();
+  EndPaintLockQuiet();
+  Paint();
+  BeginPaintLock();
+  Update();
+  EndPaintLockQuiet();
+  ViewChange(1);
+}
+
+void TPictorView::ZoomAt(Integer X, Integer Y, double Value) {
+  BeginPaintLock();
+  const Integer BX = ScreenToImageX(X);
+  const Integer BY = ScreenToImageY(Y);
+  SetZoom(Value);
+  SetViewOrigin(Trunc(BX * FZoomD100 - GetViewWidth() / 2),
+                Trunc(BY * FZoomD100 - GetViewHeight() / 2));
+  EndPaintLock();
+}
+
+void TPictorView::ZoomToSelection() {
+  if (!FSelectionExists) return;
+  const Integer X1 = GetSelectionLeft(), Y1 = GetSelectionTop();
+  const Integer Width = GetSelectionRight() + 1 - X1;
+  const Integer Height = GetSelectionBottom() + 1 - Y1;
+  if (X1 < 0 || Y1 < 0 || Width < 2 || Height < 2) return;
+  BeginPaintLock();
+  Deselect();
+  SetZoom(std::min(GetHeight() / (Height / 100.0), GetWidth() / (Width / 100.0)));
+  const double Z = FZoomD100;
+  SetViewOrigin(Trunc(X1 * Z) - (GetViewWidth() - Trunc(Width * Z)) / 2,
+                Trunc(Y1 * Z) - (GetViewHeight() - Trunc(Height * Z)) / 2);
+  EndPaintLock();
+}
+
+void TPictorView::SetScrollPositions() {
+  if (!HasParentWindow()) return;
+  SCROLLINFO Info;
+  Info.fMask = SIF_POS;
+  if ((FScrollBars == ssHorizontal || FScrollBars == ssBoth) && FHorzScale > 0) {
+    Info.nPos = Trunc(FViewX / FHorzScale);
+    SetScrollInfo(GetHandle(), SB_HORZ, &Info, TRUE);
+  }
+  if ((FScrollBars == ssVertical || FScrollBars == ssBoth) && FVertScale > 0) {
+    Info.nPos = Trunc(FViewY / FVertScale);
+    SetScrollInfo(GetHandle(), SB_VERT, &Info, TRUE);
+  }
+}
+
+void TPictorView::SetViewOrigin(Integer X, Integer Y) {
+  if (X == FViewX && Y == FViewY) return;
+  Integer MaxX, MaxY;
+  GetMaxOrigin(MaxX, MaxY);
+  X = std::max(std::min(X, MaxX), 0);
+  Y = std::max(std::min(Y, MaxY), 0);
+  if (X == FViewX && Y == FViewY) return;
+  StartCountdowns();
+  FViewX = X;
+  FViewY = Y;
+  FOffscreenOutOfDate = true;
+  FRepaintAll = true;
+  Paint();
+  ViewChange(0);
+  if (FSelectionExists) DrawAnts(this, true);
+  SetScrollPositions();
+}
+
+void TPictorView::SetViewOriginX(Integer X) {
+  if (X == FViewX) return;
+  StartCountdowns();
+  Integer MaxX, MaxY;
+  GetMaxOrigin(MaxX, MaxY);
+  FViewX = std::max(std::min(X, MaxX), 0);
+  FOffscreenOutOfDate = true;
+  FRepaintAll = true;
+  Paint();
+  ViewChange(0);
+  if (FSelectionExists) DrawAnts(this, true);
+  SetScrollPositions();
+}
+
+void TPictorView::SetViewOriginY(Integer Y) {
+  if (Y == FViewY) return;
+  StartCountdowns();
+  Integer MaxX, MaxY;
+  GetMaxOrigin(MaxX, MaxY);
+  FViewY = std::max(std::min(Y, MaxY), 0);
+  FOffscreenOutOfDate = true;
+  FRepaintAll = true;
+  Paint();
+  ViewChange(0);
+  if (FSelectionExists) DrawAnts(this, true);
+  SetScrollPositions();
+}
+
+void TPictorView::ScrollMessage(bool Vertical, Integer Code, Integer ThumbPos) {
+  const TPxScrollBarParams* Params = Vertical ? FVertParams.get() : FHorzParams.get();
+  const Integer Origin = Vertical ? FViewY : FViewX;
+  const Integer ClientSize = Vertical ? GetViewHeight() : GetViewWidth();
+  const double Scale = Vertical ? FVertScale : FHorzScale;
+  const Integer U = GetLineUnit();
+  const Integer Line = Params->LineAmount == -1 ? U : U * Params->LineAmount;
+  const Integer Page = Params->PageAmount == -1 ? ClientSize : U * Params->PageAmount;
+  Integer To;
+  switch (Code) {
+    case SB_LINEUP:
+      To = Origin - Line;
+      break;
+    case SB_LINEDOWN:
+      To = Origin + Line;
+      break;
+    case SB_PAGEUP:
+      To = Origin - Page;
+      break;
+    case SB_PAGEDOWN:
+      To = Origin + Page;
+      break;
+    case SB_THUMBTRACK:
+      if (!Params->ThumbTracking) return;
+      To = Trunc(ThumbPos * Scale);
+      break;
+    case SB_THUMBPOSITION:
+      To = Trunc(ThumbPos * Scale);
+      break;
+    case SB_TOP:
+      To = 0;
+      break;
+    case SB_BOTTOM: {
+      Integer MaxX, MaxY;
+      GetMaxOrigin(MaxX, MaxY);
+      To = Vertical ? MaxY : MaxX;
+      break;
+    }
+    default:  // SB_ENDSCROLL and anything after it
+      return;
+  }
+  if (Vertical)
+    SetViewOriginY(To);
+  else
+    SetViewOriginX(To);
+}
+
+void TPictorView::MouseWheelMessage(TMessage& Message) {
+  const TPxMouseWheelParams& P = *FWheelParams;
+  // Away from the user (a positive delta) scrolls up and zooms out.
+  Integer Dir = int16_t(HIWORD(Message.WParam)) > 0 ? -1 : 1;
+  if (P.Reverse) Dir = -Dir;
+  if (P.WheelAction == 1) {
+    const Integer Step = P.StepKind == 0
+                             ? P.StepValue * GetLineUnit()
+                             : std::max(Nearest(GetViewHeight() * double(P.StepValue) / 100), 1);
+    SetViewOriginY(FViewY + Dir * Step);
+  } else if (P.WheelAction == 2) {
+    const double Step =
+        P.StepKind == 0 ? P.StepValue : std::max(Nearest(P.StepValue * FZoom / 100), 1);
+    const double Zoom = FZoom + Dir * Step;
+    if (P.ZoomAnchor == 1) {
+      // The message carries screen coordinates; the anchor is a client point.
+      const TPoint At =
+          ScreenToClient(TPoint{int16_t(LOWORD(Message.LParam)), int16_t(HIWORD(Message.LParam))});
+      ZoomAt(At.X, At.Y, Zoom);
+    } else {
+      SetZoom(Zoom);
+    }
+  }
+  Message.Result = 0;
+}
+
 // --- Mapping ---------------------------------------------------------------------------------
 
 void TPictorView::ComputeVisibleRect() {

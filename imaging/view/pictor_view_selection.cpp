@@ -1,5 +1,8 @@
 // The view's selection: the outline, the mask, removing the selection and
 // the marching-ants step.
+#include <algorithm>
+
+#include "imaging/core/px_bitmap.h"
 #include "imaging/core/px_mask.h"
 #include "imaging/view/pictor_view.h"
 #include "platform/forms/ext_ctrls.h"
@@ -23,6 +26,89 @@ void TPictorView::HideSelection(bool Repaint) {
   FCurrentOutline->Visible = false;
   if (Repaint && FLockCount == 0) Paint();
 }
+
+void TPictorView::ShowSelection(bool RedrawAnts) {
+  FCurrentOutline->Visible = true;
+  if (RedrawAnts) DrawAnts(this, true);
+}
+
+void TPictorView::AddSeparator() {
+  std::vector<TPoint>& Points = FCurrentOutline->Points;
+  if (!Points.empty() && Points.back().X != PolygonSeparator)
+    Points.push_back(TPoint{PolygonSeparator, PolygonSeparator});
+}
+
+void TPictorView::AddPoint(Integer X, Integer Y) {
+  TPxSelectionOutline& O = *FCurrentOutline;
+  O.Points.push_back(TPoint{X, Y});
+  if (O.Points.size() == 2) {
+    const TPoint A = O.Points[0];
+    O.X1 = std::min(A.X, X);
+    O.Y1 = std::min(A.Y, Y);
+    O.X2 = std::max(A.X, X);
+    O.Y2 = std::max(A.Y, Y);
+  } else if (O.Points.size() > 2) {
+    O.X1 = std::min(O.X1, X);
+    O.Y1 = std::min(O.Y1, Y);
+    O.X2 = std::max(O.X2, X);
+    O.Y2 = std::max(O.Y2, Y);
+  }
+  FSelectionExists = true;
+}
+
+void TPictorView::SelectRect(Integer X1, Integer Y1, Integer X2, Integer Y2, Integer Op,
+                             bool Square) {
+  if (X1 == X2 || Y1 == Y2) return;
+  if (FSelectionBase == pxsbClientArea) {
+    X1 = ScreenToImageX(X1);
+    Y1 = ScreenToImageY(Y1);
+    X2 = ScreenToImageX(X2);
+    Y2 = ScreenToImageY(Y2);
+  }
+  FSelectionExists = true;
+  if (Op == 1 && !FCurrentOutline->Points.empty())
+    AddSeparator();
+  else
+    ClearOutline();
+  if (Op == 0) FSelectionMask->Clear();
+  if (Square) Y2 = X2 + Y1 - X1;
+  const Integer W = FCurrent->GetWidth(), H = FCurrent->GetHeight();
+  X1 = std::clamp(X1, 0, std::max(W - 1, 0));
+  X2 = std::clamp(X2, 0, std::max(W - 1, 0));
+  Y1 = std::clamp(Y1, 0, std::max(H - 1, 0));
+  Y2 = std::clamp(Y2, 0, std::max(H - 1, 0));
+  if (X1 > X2) std::swap(X1, X2);
+  if (Y1 > Y2) std::swap(Y1, Y2);
+  ++X2;
+  ++Y2;
+  AddPoint(X1, Y1);
+  AddPoint(X2, Y1);
+  AddPoint(X2, Y2);
+  AddPoint(X1, Y2);
+  ShowSelection(true);
+}
+
+void TPictorView::Select(Integer X1, Integer Y1, Integer X2, Integer Y2, Integer Op) {
+  SelectRect(X1, Y1, X2, Y2, Op, false);
+  if (Op == 0) FSelectionMask->Clear();
+  EndSelect();
+  FOffscreenOutOfDate = true;
+  Paint();
+}
+
+void TPictorView::EndSelect() {
+  const std::vector<TPoint>& Points = FCurrentOutline->Points;
+  FSelectionMask->FillPolygons(1, Points.data(), static_cast<Integer>(Points.size()));
+  if (FSelectionMask->IsEmpty()) {
+    FSelectionExists = false;
+    ClearOutline();
+  }
+}
+
+Integer TPictorView::GetSelectionLeft() const { return FSelectionMask->FX1; }
+Integer TPictorView::GetSelectionTop() const { return FSelectionMask->FY1; }
+Integer TPictorView::GetSelectionRight() const { return FSelectionMask->FX2; }
+Integer TPictorView::GetSelectionBottom() const { return FSelectionMask->FY2; }
 
 void TPictorView::Deselect() {
   if (FSelectionExists) {
