@@ -2,14 +2,22 @@
 // check buttons) and TcbBarButtonControl.
 #include "toolbars/bar_button.h"
 
+#include <algorithm>
+
+#include "platform/forms/menus.h"
+#include "platform/graphics/canvas.h"
+#include "platform/graphics/graphics_objects.h"
+#include "platform/gdi/gdi.h"
 #include "platform/user/input.h"
 #include "toolbars/bar.h"
 #include "toolbars/bar_control.h"
+#include "toolbars/bar_draw.h"
 #include "toolbars/bar_globals.h"
 #include "toolbars/bar_links.h"
 #include "toolbars/bar_manager.h"
 #include "toolbars/bar_menu.h"
 #include "toolbars/bar_popup_menu.h"
+#include "toolbars/internal/free_watch.h"
 
 namespace toolbars {
 
@@ -115,7 +123,53 @@ void TcbBarButton::PaintStyleChanged() {
 }
 
 void TcbBarButton::DoDropDown(Integer X, Integer Y, bool ByMouse) {
-  // Drop-down menus open from the popup menu's window, which comes later.
+  if (FDropDownMenu == nullptr) return;
+  // The control that asked marked itself dropped down.
+  TcbBarButtonControl* Control = nullptr;
+  for (TcbBarItemLink* Link : FLinks)
+    if (auto* Own = dynamic_cast<TcbBarButtonControl*>(Link->GetControl()); Own != nullptr && Own->GetDroppedDown())
+      Control = Own;
+  TcbBarItemLink* Link = Control != nullptr ? Control->GetLink() : nullptr;
+  const TRect R = Link != nullptr ? Link->GetItemRect() : TRect();
+  const bool Beside = Control != nullptr && (dynamic_cast<TcbBarSubMenuControl*>(Control->GetParent()) != nullptr ||
+                                             IsVerticalToolbar(Control->GetParent()));
+  internal::TFreeWatch MenuWatch(FDropDownMenu);
+  TcbBarPopupMenu* Menu = FDropDownMenu;
+  // Marked while shown, so that Popup returns at once instead of running
+  // its own loop.
+  Menu->SetDroppedDownByButton(true);
+  try {
+    Menu->PopupExcluding(X, Y, Beside ? R.Width() : 0, Beside ? 0 : R.Height(),
+                         Control != nullptr && Control->GetAnimateDropDown());
+  } catch (...) {
+    if (!MenuWatch.Freed()) Menu->SetDroppedDownByButton(false);
+    throw;
+  }
+  if (MenuWatch.Freed()) return;
+  TcbBarSubMenuControl* Window = Menu->GetSubMenuControl();
+  if (Window == nullptr || !IsBarControlAlive(Window)) {
+    // Nothing showed (an empty menu): the button comes up again.
+    Menu->SetDroppedDownByButton(false);
+    for (TcbBarItemLink* Own : std::vector<TcbBarItemLink*>(FLinks))
+      if (auto* C = dynamic_cast<TcbBarButtonControl*>(Own->GetControl()); C != nullptr && C == Control) {
+        C->CloseUp();
+        C->ControlInactivate(true);
+        C->Repaint();
+      }
+    return;
+  }
+  Window->SetDropDownButton(Control);
+  if (ByMouse || Window->GetItemLinks() == nullptr) return;
+  TcbBarItemLinks* Links = Window->GetItemLinks();
+  TcbBarItemLink* First = Links->Next(nullptr);
+  for (Integer Guard = 0; First != nullptr && Guard < Links->GetCount(); ++Guard) {
+    if (First->GetControl() != nullptr && First->GetControl()->CanSelect()) {
+      Window->SetKeySelectedItem(First->GetControl());
+      return;
+    }
+    First = Links->Next(First);
+    if (First == Links->Next(nullptr)) return;
+  }
 }
 
 bool TcbBarButton::CanAccelerate(TcbBarItemLink* Link) const {
@@ -242,15 +296,45 @@ void TcbBarButtonControl::PaintStyleChanged() {
 }
 
 Integer TcbBarButtonControl::GetThickness() const {
-  // Measured with the window's fonts when toolbars lay out; until then the
-  // manager's button height.
-  return GetBarManager() != nullptr ? GetBarManager()->GetButtonHeight() : 0;
+  TcbBarManager* Manager = GetBarManager();
+  if (Manager == nullptr || FParent == nullptr) return 0;
+  Integer A = FParent->GetItemHeight();
+  if (dynamic_cast<TcbBarControl*>(FParent) != nullptr) {
+    const TcbBarPaintStyle Style = ToolbarPaintStyle();
+    if (Style == psCaption || Style == psCaptionGlyph)
+      A = std::max(A, IsRotatedVerticalToolbar(FParent) ? Manager->GetButtonWidth() : Manager->GetButtonHeight());
+    else
+      A = Manager->GetButtonHeight();
+  } else if (dynamic_cast<TcbBarSubMenuControl*>(FParent) != nullptr && Flat()) {
+    A += 2;
+  }
+  TcbBarButton* B = Button();
+  return A + (B != nullptr && B->GetLowered() ? 2 : 0);
 }
 
 Integer TcbBarButtonControl::GetLength() const {
-  // Measured with the window's fonts when toolbars lay out; until then the
-  // manager's button width.
-  return GetBarManager() != nullptr ? GetBarManager()->GetButtonWidth() : 0;
+  TcbBarManager* Manager = GetBarManager();
+  if (Manager == nullptr || FParent == nullptr) return 0;
+  TCanvas* Canvas = FParent->GetCanvas();
+  auto Width = [Canvas](const std::string& Text) { return Canvas->TextWidth(Text); };
+  Integer Result;
+  if (dynamic_cast<TcbBarSubMenuControl*>(FParent) != nullptr) {
+    const Integer Row = FParent->GetItemHeight();
+    Result = Width(StripAccelChars(GetCaption())) + 2 * Row + 6;
+    if (GetShortCut() != 0) Result += Width(ShortCutToText(GetShortCut())) + Row - 6;
+    if (Flat()) Result += 9;
+  } else {
+    const TcbBarPaintStyle Style = ToolbarPaintStyle();
+    if (Style == psCaption)
+      Result = Width(StripAccelChars(GetCaption())) + FParent->GetFont()->GetSize();
+    else if (Style == psCaptionGlyph)
+      Result = Width(StripAccelChars(GetCaption())) +
+               (IsRotatedVerticalToolbar(FParent) ? Manager->GetButtonHeight() : Manager->GetButtonWidth()) + 4;
+    else
+      Result = Manager->GetButtonWidth();
+  }
+  TcbBarButton* B = Button();
+  return Result + (B != nullptr && B->GetLowered() ? 2 : 0);
 }
 
 Integer TcbBarButtonControl::GetHeight() const {
@@ -273,20 +357,116 @@ Integer TcbBarButtonControl::GetWidth() const {
 }
 
 void TcbBarButtonControl::Draw(const TRect& R, Integer Kind) {
-  // Buttons are painted once bar windows paint their controls.
+  if (R.Width() <= 0 || FParent == nullptr || GetBarManager() == nullptr) return;
+  TcbBarButton* B = Button();
+  TRect Rect = R;
+  if (B != nullptr && B->GetLowered()) DrawLowerFrame(Rect);
+  const bool Selected = DrawSelected();
+  const bool Down = B != nullptr && B->GetDown();
+  const bool DropDownStyle = B != nullptr && B->GetButtonStyle() == bsDropDown;
+  if (Kind == dkMenu) {
+    const TcbBarPaintStyle Style = FLink != nullptr ? FLink->GetPaintStyle() : psStandard;
+    TRect Caption = DrawMenuItem(Rect, Down, Style != psCaption && Style != psCaptionInMenu, Selected);
+    if (GetShortCut() != 0) {
+      Caption.Right -= Rect.Height() + 5;
+      DrawItemText(ShortCutToText(GetShortCut()), false, Selected, GetEnabled(), true, Caption);
+    }
+  } else {
+    TRect Main = Rect;
+    if (DropDownStyle) Main.Right -= GetDropDownArrowWidth();
+    const bool PressedLook =
+        (Selected && FParent->GetIsActive() && IsPressedByMouse() && !IsArrowPressedByMouse() && !FDroppedDown) ||
+        (FClicking && (B == nullptr || B->GetButtonStyle() != bsChecked));
+    const TcbBarPaintStyle Style = ToolbarPaintStyle();
+    DrawGlyph(Main, Kind, Style == psCaption, Selected, Down, PressedLook);
+    if (Style == psCaption || Style == psCaptionGlyph) {
+      TcbBarManager* Manager = GetBarManager();
+      const Integer Start = Style == psCaption      ? FParent->GetFont()->GetSize() / 2
+                            : Kind == dkRotated     ? Manager->GetButtonHeight()
+                                                    : Manager->GetButtonWidth();
+      TRect Text = Main;
+      if (Kind == dkRotated)
+        Text.Top += Start;
+      else
+        Text.Left += Start;
+      if (!Flat()) {
+        const Integer Shift = (Down ? 1 : 0) + (PressedLook ? 1 : 0);
+        Text = TRect{Text.Left + Shift, Text.Top + Shift, Text.Right + Shift, Text.Bottom + Shift};
+      }
+      DrawItemText(GetCaption(), Kind == dkRotated, false, GetEnabled(), false, Text);
+    }
+  }
+  if (DropDownStyle) DrawArrowPart(Rect, Selected, Kind);
+}
+
+void TcbBarButtonControl::DrawArrowPart(const TRect& R, bool Selected, Integer Kind) {
+  TCanvas* Canvas = FParent->GetCanvas();
+  TColor Color = 0;
+  HBRUSH Brush = nullptr;
+  GetArrowColors(Selected, FDroppedDown, Color, Brush);
+  Canvas->RequiredState(csAllValid);
+  HDC DC = Canvas->GetHandle();
+  const bool Menu = Kind == dkMenu, IsFlat = Flat();
+  TRect Part = R;
+  Part.Left = R.Right - GetDropDownArrowWidth();
+  if (IsFlat) {
+    if (!Menu) --Part.Left;
+    if (!Menu && !Selected)
+      FrameRect(DC, &Part, FParent->GetCurrentBrush());
+    else if (Selected)
+      DrawSelectionFrame(DC, Part);
+    else
+      FrameRect(DC, &Part, GetSysColorBrush(COLOR_BTNSHADOW));
+    const TRect Inside{Part.Left + 1, Part.Top + 1, Part.Right - 1, Part.Bottom - 1};
+    if (Inside.Right > Inside.Left && Inside.Bottom > Inside.Top) FillRect(DC, &Inside, Brush);
+  } else {
+    FillRect(DC, &Part, Brush);
+    TRect Edge = Part;
+    if (Selected) {
+      DrawEdge(DC, &Edge, FDroppedDown ? BDR_SUNKENOUTER : BDR_RAISEDINNER, BF_RECT);
+    } else if (Menu) {
+      Edge.Right = Edge.Left + 2;
+      DrawEdge(DC, &Edge, EDGE_ETCHED, BF_LEFT);
+    }
+  }
+  TcbBarButton* B = Button();
+  const bool Enabled = GetEnabled() && (B == nullptr || B->GetDropDownEnabled());
+  const bool PressedLook = IsFlat && FDroppedDown;
+  if (Menu) {
+    if (!IsFlat && FDroppedDown) Part = TRect{Part.Left + 1, Part.Top + 1, Part.Right + 1, Part.Bottom + 1};
+    DrawArrowEx(DC, Part, false, IsFlat, Enabled, PressedLook, FParent->GetSeparatorSize());
+  } else {
+    if (!IsFlat && FDroppedDown && Part.Width() > 9)
+      Part = TRect{Part.Left + 1, Part.Top + 1, Part.Right + 1, Part.Bottom + 1};
+    Part.Left -= 2;
+    Part.Right += 2;
+    DrawArrow(DC, Part, true, IsFlat, Enabled, PressedLook);
+  }
 }
 
 void TcbBarButtonControl::CloseUp() {
   FDroppedDown = false;
+  if (TcbBarButton* B = Button(); B != nullptr && B->GetDropDownMenu() != nullptr)
+    B->GetDropDownMenu()->SetDroppedDownByButton(false);
   if (auto* Toolbar = dynamic_cast<TcbBarControl*>(FParent)) Toolbar->SetDropDownMode(false);
 }
 
 void TcbBarButtonControl::DropDown(bool ByMouse) {
   TcbBarButton* B = Button();
   if (FDroppedDown || !GetEnabled() || B == nullptr || !B->GetDropDownEnabled() ||
-      B->GetDropDownMenu() == nullptr)
+      B->GetDropDownMenu() == nullptr || FLink == nullptr || FParent == nullptr)
     return;
-  // Opening the menu window comes with the popup menus.
+  FDroppedDown = true;
+  if (!FPressed) ControlActivate(false);
+  Repaint();
+  const TRect& R = FLink->GetItemRect();
+  TPoint P{R.Left, R.Bottom};
+  if (auto* Menu = dynamic_cast<TcbBarSubMenuControl*>(FParent))
+    P = TPoint{R.Right, R.Top - Menu->MenuBorderInset()};
+  else if (IsVerticalToolbar(FParent))
+    P = TPoint{R.Right, R.Top - (Flat() ? 2 : 3)};
+  if (FParent->HandleAllocated()) P = FParent->ClientToScreen(P);
+  B->DoDropDown(P.X, P.Y, ByMouse);
 }
 
 }  // namespace toolbars

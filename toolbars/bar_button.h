@@ -96,6 +96,8 @@ class TcbBarButtonControl : public TcbBarItemControl {
   TcbBarPaintStyle ToolbarPaintStyle() const;
   bool IsArrowHit() const;
   bool IsArrowPressedByMouse() const;
+  // The drop-down arrow part at the right of R.
+  void DrawArrowPart(const TRect& R, bool Selected, Integer Kind);
   bool GetDroppedDown() const { return FDroppedDown; }
   bool GetAnimateDropDown() const { return FAnimateDropDown; }
   void SetAnimateDropDown(bool Value) { FAnimateDropDown = Value; }

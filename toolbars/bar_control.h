@@ -87,6 +87,8 @@ class TCustomcbBarControl : public plat::TCustomControl {
   Integer GetSeparatorSize() const { return FSeparatorSize; }
   Integer GetDigitWidth2() const { return FDigitWidth2; }
   TPoint GetLastMousePos() const { return FLastMousePos; }
+  // The face brush the item being drawn stands on (taken by DrawItem).
+  plat::HBRUSH GetCurrentBrush() const { return FCurrentBrush != nullptr ? FCurrentBrush : GetFaceBrush(); }
 
   // --- Non-virtual operations ----------------------------------------------------
   bool FlatStyle() const;

@@ -90,6 +90,25 @@ class TcbBarItemControl : public TObject {
   Integer Width() const;
   TcbBarItemAlign EffectiveAlign() const;
 
+  // --- Drawing, on the bar window's canvas --------------------------------------------
+  // The glyph box of an item at the top left of R (the manager's button
+  // size on toolbars, R in menus) in its states.
+  void DrawGlyph(const TRect& R, Integer Kind, bool CaptionOnly, bool Selected, bool Down, bool Pressed);
+  void PaintGlyph(const TRect& Box, const TRect& GlyphRect, Integer Kind, plat::TBitmap* Glyph,
+                  plat::TCustomImageList* Images, Integer ImageIndex, bool NoGlyph, bool Selected, bool Down,
+                  bool Pressed);
+  // A menu row: glyph box, gap and caption; returns the caption area.
+  TRect DrawMenuItem(const TRect& R, bool Down, bool ShowGlyph, bool Selected);
+  // One line of text in R, horizontal (centred vertically, "&" marking the
+  // accelerator) or turned for a vertical toolbar, in the colours of its
+  // state.
+  void DrawItemText(const std::string& Text, bool Vertical, bool Selected, bool Enabled, bool RightAligned,
+                    const TRect& R);
+  void GetArrowColors(bool Selected, bool DroppedDown, TColor& Color, plat::HBRUSH& Brush) const;
+  // A sunken frame; R becomes its inside.
+  void DrawLowerFrame(TRect& R);
+  Integer MenuGlyphBaseSize() const;
+
   bool GetPressed() const { return FPressed; }
   bool GetClicking() const { return FClicking; }
   void SetClicking(bool Value);

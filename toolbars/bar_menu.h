@@ -34,6 +34,8 @@ class TcbBarSubMenuControl : public TCustomcbBarControl {
 
   Integer SideBarWidth() const;
   Integer MenuBorderInset() const;
+  // The glyph box size menu glyphs are stretched against.
+  Integer MenuGlyphBaseSize() const { return FlatStyle() ? 20 : 19; }
   TcbBarItemControl* GetDropDownButton() const { return FDropDownButton; }
   void SetDropDownButton(TcbBarItemControl* Value) { FDropDownButton = Value; }
   TcbBarSubItemControl* GetSubItemControl() const { return FSubItemControl; }

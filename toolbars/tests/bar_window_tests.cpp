@@ -17,122 +17,14 @@
 #include "toolbars/bar_links.h"
 #include "toolbars/bar_menu.h"
 #include "toolbars/bar_sub_item.h"
-#include "toolbars/tests/toolbars_test_support.h"
+#include "toolbars/tests/bar_window_support.h"
 
 namespace toolbars::testing {
 namespace {
 
 using namespace plat;
 
-constexpr Integer kCell = 30;
-
-// Lays the shown links out in one row (or one column) of 28 by 20 cells.
-template <class TBase>
-class TFixedLayout : public TBase {
- public:
-  using TBase::TBase;
-  bool Column = false;
-  void RecalcBar() override {
-    TcbBarItemLinks* Links = this->GetItemLinks();
-    if (Links == nullptr) return;
-    Links->EmptyItemRects();
-    for (Integer i = 0; i < Links->ShownItemCount(); ++i) {
-      TcbBarItemLink* Link = Links->ShownItems(i);
-      Link->CreateControl();
-      Link->SetItemRect(Column ? TRect{0, i * 22, 28, i * 22 + 20} : TRect{i * kCell, 0, i * kCell + 28, 20});
-      Link->SetLineSize(20);
-    }
-  }
-  bool MouseInsideCaptured() const { return this->FMouseInsideCaptured; }
-};
-
-class TTestToolbar : public TFixedLayout<TcbBarControl> {
-  PLAT_DECLARE_CLASS(TTestToolbar, TcbBarControl)
-  using TFixedLayout<TcbBarControl>::TFixedLayout;
-};
-PLAT_IMPLEMENT_CLASS(TTestToolbar, TcbBarControl, nullptr)
-
-class TTestMenu : public TFixedLayout<TcbBarSubMenuControl> {
-  PLAT_DECLARE_CLASS(TTestMenu, TcbBarSubMenuControl)
-  using TFixedLayout<TcbBarSubMenuControl>::TFixedLayout;
-
- public:
-  // Expanding shows every link, as the real menu window does.
-  void SetMarkState(Integer State) override {
-    TcbBarSubMenuControl::SetMarkState(State);
-    if (State != 2) return;
-    GetItemLinks()->SetShownRecentCount(-1);
-    RecalcBar();
-  }
-};
-PLAT_IMPLEMENT_CLASS(TTestMenu, TcbBarSubMenuControl, nullptr)
-
-class BarWindowTest : public TToolbarsTest {
- protected:
-  void SetUp() override {
-    TToolbarsTest::SetUp();
-    FForm = MakeForm();
-    FForm->SetBounds(50, 40, 400, 300);
-    FManager = MakeManager(FForm);
-  }
-  void TearDown() override {
-    TUITest::ReleaseAll();
-    TToolbarsTest::TearDown();
-  }
-  // A toolbar window (or a menu-like one) of buttons with these captions,
-  // on the shown form at the top left of its client area.
-  template <class TWindow>
-  TWindow* MakeWindow(const std::vector<std::string>& Captions, TcbBarItemLinks* Links) {
-    for (const std::string& Caption : Captions) {
-      auto* Button = new TcbBarButton(FForm);
-      Button->SetCaption(Caption);
-      Button->OnClick = [this, Caption](TObject*) { FClicked.push_back(Caption); };
-      Links->Add()->SetItem(Button);
-    }
-    TWindow* Window;
-    if constexpr (std::is_same_v<TWindow, TTestToolbar>)
-      Window = new TWindow(FManager, FBar);
-    else
-      Window = new TWindow(FManager);
-    Window->SetItemLinks(Links);
-    Links->SetBarControl(Window);
-    Window->SetParent(FForm);
-    Window->SetBounds(0, 0, 300, 60);
-    Window->SetVisible(true);
-    FForm->Show();
-    Window->HandleNeeded();
-    Window->RecalcBar();
-    TUITest::RunUntilIdle();
-    return Window;
-  }
-  TTestToolbar* MakeToolbar(const std::vector<std::string>& Captions) {
-    FBar = FManager->GetBars()->Add();
-    return MakeWindow<TTestToolbar>(Captions, FBar->GetItemLinks());
-  }
-  TTestMenu* MakeMenu(const std::vector<std::string>& Captions) {
-    auto* Menu = new TcbBarSubItem(FForm);
-    TTestMenu* Window = MakeWindow<TTestMenu>(Captions, Menu->GetItemLinks());
-    Window->Column = true;
-    Window->RecalcBar();
-    return Window;
-  }
-  TcbBarItemControl* ControlOf(TCustomcbBarControl* Window, Integer Index) {
-    return Window->GetItemLinks()->GetItem(Index)->GetControl();
-  }
-  // The caption of the selected link, "" for none.
-  static std::string Selected(TCustomcbBarControl* Window) {
-    TcbBarItemControl* Control = Window->GetSelectedControl();
-    return Control != nullptr && Control->GetItem() != nullptr ? Control->GetItem()->GetCaption() : "";
-  }
-  static void Key(TCustomcbBarControl* Window, Word Key) {
-    SendMessage(Window->GetHandle(), WM_KEYDOWN, Key, 0);
-  }
-
-  TForm* FForm = nullptr;
-  TcbBarManager* FManager = nullptr;
-  TcbBar* FBar = nullptr;
-  std::vector<std::string> FClicked;
-};
+class BarWindowTest : public TBarWindowFixture {};
 
 // --- Keys ----------------------------------------------------------------------------------
 
