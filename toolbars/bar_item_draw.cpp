@@ -108,10 +108,13 @@ void TcbBarItemControl::DrawGlyph(const TRect& R, Integer Kind, bool CaptionOnly
                                   bool Pressed) {
   TcbBarManager* Manager = GetBarManager();
   if (Manager == nullptr || FParent == nullptr) return;
+  // On toolbars the glyph is centred in the manager's button size (a
+  // caption may follow it); the box painted behind and framed around it is
+  // the whole rectangle, so a caption button shows its states all over.
   Integer W = R.Width(), H = R.Height();
   if (Kind == dkHorizontal) W = Manager->GetButtonWidth();
   if (Kind == dkRotated) H = Manager->GetButtonHeight();
-  const TRect Box{R.Left, R.Top, R.Left + W, R.Top + H};
+  const TRect& Box = R;
   const bool NoGlyph = CaptionOnly || !HasGlyph();
   TRect GlyphRect;
   if (!NoGlyph) {

@@ -8,7 +8,9 @@
 #include <type_traits>
 #include <vector>
 
+#include "platform/forms/control_canvas.h"
 #include "platform/forms/ui_test_kit.h"
+#include "platform/gdi/gdi.h"
 #include "platform/graphics/canvas.h"
 #include "platform/graphics/graphics_objects.h"
 #include "platform/user/input.h"
@@ -36,7 +38,7 @@ class TFixedLayout : public TBase {
   void RecalcBar() override {
     TcbBarItemLinks* Links = this->GetItemLinks();
     if (Links == nullptr) return;
-    if (this->HandleAllocated()) this->GetCanvas()->GetFont()->Assign(this->GetFont());
+    if (this->HandleAllocated()) UseFont();
     Links->EmptyItemRects();
     Integer At = 0, Widest = 0;
     for (Integer i = 0; i < Links->ShownItemCount(); ++i) {
@@ -61,17 +63,33 @@ class TFixedLayout : public TBase {
   void DrawItem(TcbBarItemControl* Control) override {
     TBase::DrawItem(Control);
     if (!this->HandleAllocated() || Control == nullptr || Control->GetLink() == nullptr) return;
-    this->GetCanvas()->GetFont()->Assign(this->GetFont());
+    UseFont();
     Control->Draw(Control->GetLink()->GetItemRect(), DrawKind);
+  }
+  // The window's font on its canvas, turned to run downwards for turned
+  // items, as the toolbar window does.
+  void UseFont() {
+    plat::TFont* Font = this->GetCanvas()->GetFont();
+    Font->Assign(this->GetFont());
+    if (DrawKind != dkRotated) return;
+    plat::LOGFONT Log{};
+    plat::GetObject(this->GetFont()->GetHandle(), sizeof(Log), &Log);
+    Log.lfEscapement = Log.lfOrientation = -900;
+    Font->SetHandle(plat::CreateFontIndirect(&Log));
   }
   // Fills the client area and paints every shown control in its cell.
   void PaintItems() {
+    FreeCanvasDC();  // a DC taken before a resize clips to the old size
     plat::TCanvas* Canvas = this->GetCanvas();
     Canvas->GetBrush()->SetColor(plat::clBtnFace);
     Canvas->FillRect(this->GetClientRect());
     TcbBarItemLinks* Links = this->GetItemLinks();
     for (Integer i = 0; Links != nullptr && i < Links->ShownItemCount(); ++i)
       DrawItem(Links->ShownItems(i)->GetControl());
+    FreeCanvasDC();
+  }
+  void FreeCanvasDC() {
+    if (auto* Canvas = dynamic_cast<plat::TControlCanvas*>(this->GetCanvas())) Canvas->FreeHandle();
   }
   bool MouseInsideCaptured() const { return this->FMouseInsideCaptured; }
 };
