@@ -136,8 +136,11 @@ class TGIFImage : public TGraphic {
   void Optimize(TOptimizeOptions Options, TReductionMethod ReductionMethod = crNone,
                 Integer QuantizeBits = 8, TDitherMethod DitherMethod = dtNearest);
   // One global map of at most 256 colours, ordered by use, for every frame;
-  // the local maps are emptied and the frames remapped.
-  void MergeLocalColorMaps();
+  // the local maps are emptied and the frames remapped. True when no colour
+  // was lost; when the frames show more than the map can hold, the rarest
+  // colours become their nearest kept ones, or, without AllowLoss, nothing
+  // is merged.
+  bool MergeLocalColorMaps(bool AllowLoss = true);
 
   // Passes a recoverable format problem to OnWarning (dropped without one).
   void ReportWarning(TObject* Sender, Integer Severity, const std::string& Message);
@@ -193,6 +196,15 @@ class TGIFImage : public TGraphic {
   void SaveToStream(TStream* Stream) override;
   // What the frames being loaded may still take; nil outside a load.
   TDecodeBudget* GetLoadBudget() const { return FLoadBudget; }
+  // While LoadFromStream runs: the bytes of the file being loaded and the
+  // pixels its frames took so far, in all and beyond what each frame's own
+  // data can describe; the decoder bounds both. Nil outside a load.
+  struct TLoadTally {
+    int64_t FileBytes = 0;
+    int64_t Pixels = 0;
+    int64_t Undescribed = 0;
+  };
+  TLoadTally* GetLoadTally() const { return FLoadTally; }
   // From a document: a deep copy; nil clears; another picture becomes the
   // only frame.
   void Assign(TPersistent* Source) override;
@@ -246,6 +258,7 @@ class TGIFImage : public TGraphic {
   bool FDrawing = false;  // Draw is running; a nested call returns at once
   bool FIsInsideGetPalette = false;
   TDecodeBudget* FLoadBudget = nullptr;  // during LoadFromStream
+  TLoadTally* FLoadTally = nullptr;      // during LoadFromStream
   TGIFImageList* FImages;
   TGIFHeader* FHeader;
   TThreadList* FPainters;  // of TGIFPainter, owned

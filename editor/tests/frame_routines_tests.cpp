@@ -20,17 +20,20 @@ using ztest::Pixel24;
 
 // ---- The loop extension
 
-TEST_F(EditorTest, LoopExtensionHoldsThePlayCountItself) {
+TEST_F(EditorTest, LoopExtensionStoresTheRepetitionsAfterTheFirstPlay) {
   struct Case {
     Integer PlayCount;
     const char* Extensions;
+    Integer Read;  // the plays shown afterwards
   };
-  for (const Case& C : {Case{1, ""}, Case{0, "Loop 0"}, Case{5, "Loop 5"}, Case{-1, ""}}) {
+  for (const Case& C : {Case{1, "", 1}, Case{0, "Loop 0", 0}, Case{2, "Loop 1", 2},
+                        Case{5, "Loop 4", 5}, Case{65536, "Loop 65535", 65536}, Case{-1, "", 1},
+                        Case{65537, "", 1}}) {
     TGIFImage Image;
     MakeAnimation(Image, 1);
     AddLoopExtension(&Image, 0, C.PlayCount);
     EXPECT_EQ(ExtensionsOf(FrameOf(Image, 0)), C.Extensions) << C.PlayCount;
-    EXPECT_EQ(GetLoopCount(&Image), C.PlayCount == -1 ? 1 : C.PlayCount);
+    EXPECT_EQ(GetLoopCount(&Image), C.Read) << C.PlayCount;
   }
 
   // It goes first, ahead of what the frame carries; a missing frame takes none.
@@ -39,10 +42,10 @@ TEST_F(EditorTest, LoopExtensionHoldsThePlayCountItself) {
   AddControl(FrameOf(Image, 0), 50);
   AddLoopExtension(&Image, 0, 3);
   AddLoopExtension(&Image, 4, 3);
-  EXPECT_EQ(ExtensionsOf(FrameOf(Image, 0)), "Loop 3, GCE 50");
+  EXPECT_EQ(ExtensionsOf(FrameOf(Image, 0)), "Loop 2, GCE 50");
 }
 
-TEST_F(EditorTest, LoopCountReadsTheLastExtensionOfFrameZero) {
+TEST_F(EditorTest, LoopCountReadsTheFirstExtensionOfFrameZero) {
   TGIFImage Image;
   EXPECT_EQ(GetLoopCount(&Image), 1);
   EXPECT_FALSE(HasLoopExtension(&Image));
@@ -53,7 +56,7 @@ TEST_F(EditorTest, LoopCountReadsTheLastExtensionOfFrameZero) {
   AddLoop(FrameOf(Image, 0), 3);
   AddLoop(FrameOf(Image, 0), 7);
   EXPECT_TRUE(HasLoopExtension(&Image));
-  EXPECT_EQ(GetLoopCount(&Image), 7);
+  EXPECT_EQ(GetLoopCount(&Image), 4);
 }
 
 TEST_F(EditorTest, SetLoopCountWritesAddsOrDeletes) {
@@ -64,15 +67,17 @@ TEST_F(EditorTest, SetLoopCountWritesAddsOrDeletes) {
   SetLoopCount(&Image, 1);  // none to delete
   EXPECT_EQ(ExtensionsOf(FrameOf(Image, 0)), "");
   SetLoopCount(&Image, 4);
-  EXPECT_EQ(ExtensionsOf(FrameOf(Image, 0)), "Loop 4");
+  EXPECT_EQ(ExtensionsOf(FrameOf(Image, 0)), "Loop 3");
+  EXPECT_EQ(GetLoopCount(&Image), 4);
+  SetLoopCount(&Image, -2);  // out of range: unchanged
   EXPECT_EQ(GetLoopCount(&Image), 4);
 
   AddLoop(FrameOf(Image, 0), 2);
   SetLoopCount(&Image, 6);  // every one gets the count
-  EXPECT_EQ(ExtensionsOf(FrameOf(Image, 0)), "Loop 6, Loop 6");
-  SetLoopCount(&Image, 1);  // the last goes
-  EXPECT_EQ(ExtensionsOf(FrameOf(Image, 0)), "Loop 1");
-  SetLoopCount(&Image, 1);
+  EXPECT_EQ(ExtensionsOf(FrameOf(Image, 0)), "Loop 5, Loop 5");
+  SetLoopCount(&Image, 0);
+  EXPECT_EQ(ExtensionsOf(FrameOf(Image, 0)), "Loop 0, Loop 0");
+  SetLoopCount(&Image, 1);  // once: none is left to outvote it
   EXPECT_EQ(ExtensionsOf(FrameOf(Image, 0)), "");
   EXPECT_EQ(GetLoopCount(&Image), 1);
 }
@@ -93,7 +98,7 @@ TEST_F(EditorTest, MovingFramesKeepsTheLoopExtensionOnFrameZeroUnchanged) {
     MoveFrame(C.From, C.To, &Image);
     SCOPED_TRACE(std::to_string(C.From) + " to " + std::to_string(C.To));
     EXPECT_EQ(FrameOf(Image, C.To), Moved);
-    EXPECT_EQ(GetLoopCount(&Image), C.Loops);
+    EXPECT_EQ(GetLoopCount(&Image), C.Loops == 0 ? 0 : C.Loops + 1);
     // A carried extension goes first.
     const Integer At = C.From == 0 || C.To == 0 ? 0 : 1;
     auto* Carried =
@@ -239,6 +244,27 @@ TEST_F(EditorTest, TheFirstFrameStartsTheAnimation) {
   EXPECT_EQ(ExtensionsOf(FrameOf(Image, 1)), "");
   EXPECT_EQ(ExtensionsOf(FrameOf(Image, 0)), "Loop 0, GCE 100, Comment");
   EXPECT_EQ(GetLoopCount(&Image), 0);
+}
+
+TEST_F(EditorTest, AddingAFrameKeepsThePlayCount) {
+  struct Case {
+    Integer Plays;
+    Integer Index;  // 0 puts the new frame in front
+  };
+  for (const Case& C : {Case{1, 0}, Case{1, 9}, Case{3, 0}, Case{3, 1}, Case{0, 0}}) {
+    SCOPED_TRACE(std::to_string(C.Plays) + " plays, at " + std::to_string(C.Index));
+    TGIFImage Image;
+    TBitmap Picture;
+    MakeBitmap24(Picture, 3, 3, clRed);
+    for (Integer i = 0; i < 3; ++i) AddFrameFromBitmap(&Image, &Picture, i);
+    SetLoopCount(&Image, C.Plays);
+    const Integer At = AddFrameFromBitmap(&Image, &Picture, C.Index);
+    EXPECT_EQ(GetLoopCount(&Image), C.Plays);
+    // The new frame gets no delay of its own, and the extension stays first.
+    EXPECT_EQ(FrameOf(Image, At)->GetGraphicControlExtension(), nullptr);
+    for (Integer i = 1; i < Image.GetImages()->GetCount(); ++i)
+      EXPECT_EQ(ExtensionsOf(FrameOf(Image, i)).find("Loop"), std::string::npos) << i;
+  }
 }
 
 TEST_F(EditorTest, AFrameIsInsertedBelowTheLastIndexAndAppendedFromIt) {
@@ -402,6 +428,39 @@ TEST_F(EditorTest, FrameControlHelpersMakeOneExtension) {
   EXPECT_EQ(Comment->GetText()->GetCount(), 2);
 }
 
+// ---- Colour maps
+
+TEST_F(EditorTest, MergingMapsAsksBeforeItReducesColours) {
+  struct Case {
+    Integer Colours;  // in each of two frames' maps, none shared
+    int Answer;       // to the question, when asked
+    bool Asked, Merged;
+  };
+  for (const Case& C : {Case{100, IDYES, false, true}, Case{200, IDNO, true, false},
+                        Case{200, IDYES, true, true}}) {
+    SCOPED_TRACE(std::to_string(C.Colours) + " colours, answer " + std::to_string(C.Answer));
+    TGIFImage Image;
+    MakeAnimation(Image, 2, C.Colours, 1);
+    for (Integer f = 0; f < 2; ++f) {
+      TGIFSubImage* Frame = FrameOf(Image, f);
+      Frame->GetColorMap()->Clear();
+      for (Integer i = 0; i < C.Colours; ++i) {
+        Frame->GetColorMap()->AddColor(static_cast<TColor>(RGB(i, f * 100, 7)));
+        Frame->GetData()[i] = static_cast<Byte>(i);
+      }
+    }
+    bool Asked = false;
+    TUITest::AnswerNextMessageBox(C.Answer,
+                                  [&](const std::string&, const std::string&) { Asked = true; });
+    OptimizeColorMaps(&Image);
+    SetMessageBoxHook(nullptr);
+    EXPECT_EQ(Asked, C.Asked);
+    EXPECT_EQ(FrameOf(Image, 0)->GetColorMap()->GetCount() == 0, C.Merged);
+    EXPECT_EQ(Image.GetGlobalColorMap()->GetCount(),
+              C.Merged ? std::min<Integer>(2 * C.Colours, 256) : 0);
+  }
+}
+
 // ---- Sizes
 
 TEST_F(EditorTest, ResizingTheAnimationCutsFramesAndKeepsTheirSettings) {
@@ -448,7 +507,7 @@ TEST_F(EditorTest, ResizingTheAnimationCutsFramesAndKeepsTheirSettings) {
   Read.LoadFromStream(&Stream);
   ASSERT_EQ(Read.GetImages()->GetCount(), 4);
   EXPECT_EQ(FrameOf(Read, 1)->GetGraphicControlExtension()->GetDelayTime(), 25);
-  EXPECT_EQ(GetLoopCount(&Read), 3);
+  EXPECT_EQ(GetLoopCount(&Read), 4);
 }
 
 TEST_F(EditorTest, TrimmingTheFrameCutsThePicture) {

@@ -245,13 +245,14 @@ void TPictorIO::AssignParams(TObject* Source) {
 void TPictorIO::UpdateAttached() {
   if (FAttachedPictor != nullptr) {
     if (InWorkerThread()) {
-      // The view's window belongs to its own thread: let it update there.
+      // The view's window belongs to its own thread: it updates and tells
+      // the change there, so no handler of the view runs on a worker.
       if (FAttachedPictor->HandleAllocated())
         PostMessage(FAttachedPictor->GetHandle(), PictorIOUpdateMessage, 0, 0);
     } else {
       FAttachedPictor->Update();
+      FAttachedPictor->ImageChange();
     }
-    FAttachedPictor->ImageChange();
   } else if (FAttachedBitmap != nullptr) {
     FAttachedBitmap->SetModified(true);
   }

@@ -9,6 +9,7 @@ class TPersistent;
 class TComponent;
 class TFiler;
 class TReader;
+class TWriter;
 class TList;
 class TThreadList;
 class TStrings;
@@ -23,5 +24,6 @@ class TThread;
 class TCriticalSection;
 class Exception;
 class TDecodeBudget;
+struct TIntegerInfo;
 
 }  // namespace plat

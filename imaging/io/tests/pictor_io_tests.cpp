@@ -878,8 +878,9 @@ TEST_F(ThreadsPictorIO, AWorkerPostsTheUpdateToTheViewsWindow) {
                            [&](TPxLoadCall&) { FIO->GetPxBitmap()->Allocate(2, 2, pxpk24RGB); });
     }));
     FIO->WaitThreads(false);
-    // The change is told in the worker; the update waits for the view's thread.
-    EXPECT_EQ(View->FChangesSeen.load(), 1);
+    // Nothing of the view runs in the worker: the update and the change wait
+    // for the view's thread.
+    EXPECT_EQ(View->FChangesSeen.load(), 0);
     EXPECT_EQ(View->FPosted.load(), 0);
     if (DestroyFirst) {
       View.reset();

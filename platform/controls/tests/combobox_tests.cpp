@@ -6,6 +6,7 @@
 #include "platform/controls/edit.h"
 #include "platform/controls/listbox.h"
 #include "platform/controls/tests/controls_test_support.h"
+#include "testing/golden.h"
 
 namespace plat::testing {
 namespace {
@@ -50,9 +51,12 @@ TEST_F(ComboBoxes, SetCurSelIsSilentUserChoicesNotify) {
   Pump();
   EXPECT_EQ(SendMessage(c, CB_GETCURSEL, 0, 0), 2);
   EXPECT_EQ(Codes(), std::vector<int>{CBN_SELCHANGE});
-  // A letter chooses the next item starting with it; the wheel steps.
+  // A letter chooses the next item starting with it; the wheel over it steps.
   ParentLog().Notes.clear();
   headless::InjectText("c");
+  RECT box;
+  GetWindowRect(c, &box);
+  headless::InjectMouseMove(box.Left + 5, box.Top + 5);
   headless::InjectWheel(-WHEEL_DELTA);
   Pump();
   EXPECT_EQ(GetWindowText(c), "cherry");
@@ -290,8 +294,8 @@ TEST_F(ComboBoxes, LookOfAnOpenDropDown) {
   SendMessage(FindList(c), LB_SETCURSEL, 3, 0);  // as the pointer would highlight it
   UpdateWindow(FParent);
   Pump();
-  ExpectMatchesGolden(FParent, "golden/combo_fields.png");
-  ExpectMatchesGolden(FindList(c), "golden/combo_open_list.png");
+  EXPECT_TRUE(ztest::MatchesGolden(FParent, "golden/combo_fields.png"));
+  EXPECT_TRUE(ztest::MatchesGolden(FindList(c), "golden/combo_open_list.png"));
   SendMessage(c, CB_SHOWDROPDOWN, FALSE, 0);
 }
 
