@@ -70,15 +70,15 @@ class TNearestColor {
     const Integer Start = FGreenStart[size_t(std::clamp(G, 0, 255))];
     for (Integer i = Start, j = Start - 1; i < n || j >= 0;) {
       if (i < n) {
-        const Integer dg = FSorted[size_t(i)].G - G;
-        if (dg * dg > BestDist)
+        const Integer GreenGap = FSorted[size_t(i)].G - G;
+        if (GreenGap * GreenGap > BestDist)
           i = n;
         else
           Try(FSorted[size_t(i++)]);
       }
       if (j >= 0) {
-        const Integer dg = G - FSorted[size_t(j)].G;
-        if (dg * dg > BestDist)
+        const Integer GreenGap = G - FSorted[size_t(j)].G;
+        if (GreenGap * GreenGap > BestDist)
           j = -1;
         else
           Try(FSorted[size_t(j--)]);

@@ -305,11 +305,11 @@ std::unique_ptr<TPxBitmap> SkyPicture() {
   std::mt19937 Rng(7);
   std::normal_distribution<double> Noise(0, 3);
   return MakeImage(640, 480, [&](int x, int y) {
-    const double fx = x / 640.0, fy = y / 480.0;
-    double r = 40 + 150 * fy + 30 * fx, g = 90 + 120 * fy, b = 230 - 60 * fy + 20 * std::sin(fx * 6);
+    const double Fx = x / 640.0, Fy = y / 480.0;
+    double r = 40 + 150 * Fy + 30 * Fx, g = 90 + 120 * Fy, b = 230 - 60 * Fy + 20 * std::sin(Fx * 6);
     if (y > 336) {
-      r = 70 + 60 * fx;
-      g = 110 + 40 * std::sin(fx * 20 + y / 7.0);
+      r = 70 + 60 * Fx;
+      g = 110 + 40 * std::sin(Fx * 20 + y / 7.0);
       b = 40 + 20 * std::cos(x / 5.0);
     }
     const auto c = [&](double v) { return Byte(std::clamp(v + Noise(Rng), 0.0, 255.0)); };
