@@ -45,16 +45,6 @@ class TItemLockGuard {
   bool FSaved = false;
 };
 
-// The text before the first "|", and after it (empty without one).
-std::string ShortPart(const std::string& Hint) {
-  const size_t Bar = Hint.find('|');
-  return Bar == std::string::npos ? Hint : Hint.substr(0, Bar);
-}
-std::string LongPart(const std::string& Hint) {
-  const size_t Bar = Hint.find('|');
-  return Bar == std::string::npos ? std::string() : Hint.substr(Bar + 1);
-}
-
 std::string PlainCaptionOf(std::string Caption) {
   if (size_t Amp = Caption.find('&'); Amp != std::string::npos) Caption.erase(Amp, 1);
   if (size_t Dots = Caption.find("..."); Dots != std::string::npos) Caption.erase(Dots, 3);
@@ -145,12 +135,12 @@ void TcbBarItem::SetCaption(const std::string& Value) {
   if (Value == FCaption) return;
   // The hint follows the caption when it was empty or showed the old one.
   const bool HintFollows = dynamic_cast<TCustomcbBarSubItem*>(this) == nullptr &&
-                           (FHint.empty() || ShortPart(FHint) == PlainCaption());
+                           (FHint.empty() || GetShortHint(FHint) == PlainCaption());
   FCaption = Value;
   if (IsLoading()) return;
   if (HintFollows) {
     if (FHint.find('|') != std::string::npos)
-      FHint = PlainCaption() + "|" + LongPart(FHint);
+      FHint = PlainCaption() + "|" + GetLongHint(FHint);
     else
       FHint = PlainCaption();
   }
