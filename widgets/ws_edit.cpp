@@ -44,6 +44,23 @@ void TWsCustomEdit::CreateParams(TCreateParams& Params) {
   Params.Style |= FAlignment == taRightJustify ? DWORD(ES_RIGHT) : DWORD(ES_LEFT);
 }
 
+void TWsCustomEdit::CreateWnd() {
+  TCustomMaskEdit::CreateWnd();
+  if (FSavedSelStart >= 0) {
+    SendMessage(GetWindowHandle(), EM_SETSEL, WPARAM(FSavedSelStart),
+                LPARAM(FSavedSelStart + FSavedSelLength));
+    FSavedSelStart = -1;
+  }
+}
+
+void TWsCustomEdit::DestroyWnd() {
+  if (!GetComponentState().Contains(csDestroying)) {
+    FSavedSelStart = GetSelStart();
+    FSavedSelLength = GetSelLength();
+  }
+  TCustomMaskEdit::DestroyWnd();
+}
+
 void TWsCustomEdit::SetAlignment(TAlignment Value) {
   if (Value == taCenter) Value = taLeftJustify;
   if (Value == FAlignment) return;

@@ -114,6 +114,10 @@ class TWsCustomEdit : public TCustomMaskEdit {
   virtual void DoDropClose();
   void ValidateError() override;
   void CreateParams(TCreateParams& Params) override;
+  // A window made again (alignment, frame, drop button) keeps the
+  // selection of the one it replaces.
+  void CreateWnd() override;
+  void DestroyWnd() override;
   void KeyPress(char& Key) override;
   void KeyDown(Word& Key, TShiftState Shift) override;
   // Reads the obsolete FrameFlat, FrameFocusStyle and FrameFlatStyle.
@@ -157,6 +161,8 @@ class TWsCustomEdit : public TCustomMaskEdit {
   bool FMouseOverButton = false;
   bool FFlatButtons = false;
   TColor FFlatButtonColor;
+  Integer FSavedSelStart = -1;
+  Integer FSavedSelLength = 0;
 };
 
 }  // namespace widgets

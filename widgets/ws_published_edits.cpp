@@ -86,6 +86,8 @@ void RegisterSpinEdit() {
            // The text is stored as Value.
            StringProperty<TControl>("Text", &TControl::GetText, &TControl::SetText)
                .StoredWhen([](TObject*) { return false; }),
+           StringProperty<TControl>("Caption", &TControl::GetCaption, &TControl::SetCaption)
+               .StoredWhen([](TObject*) { return false; }),
            BooleanProperty<S>("AllowBlank", &S::GetAllowBlank, &S::SetAllowBlank, false),
            FloatProperty<S>("BlankValue", &S::GetBlankValue, &S::SetBlankValue),
            BooleanProperty<S>("AllowKeyEdit", &S::GetAllowKeyEdit, &S::SetAllowKeyEdit, false),
