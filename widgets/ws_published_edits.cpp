@@ -1,7 +1,8 @@
-// The widget set's edits registered for form streaming.
+// The widget set's edits and combo box registered for form streaming.
 #include "platform/forms/controls.h"
 #include "platform/graphics/bitmap.h"
 #include "widgets/internal/ws_published.h"
+#include "widgets/ws_combo_box.h"
 #include "widgets/ws_frame_controller.h"
 #include "widgets/ws_spin_edit.h"
 
@@ -129,11 +130,89 @@ void RegisterSpinEdit() {
   RegisterClass(S::StaticClass());
 }
 
+void RegisterComboBox() {
+  using C = TWsCustomComboBox;
+  auto Free = [](TObject* I) { return static_cast<C*>(I)->GetFrameController() == nullptr; };
+  RegisterProperties(
+      TWsComboBox::StaticClass(),
+      {
+          BooleanProperty<C>("AllowEdit", &C::GetAllowEdit, &C::SetAllowEdit, true),
+          BooleanProperty<C>("AutoComplete", &C::GetAutoComplete, &C::SetAutoComplete, true),
+          BooleanProperty<C>("AutoDropDown", &C::GetAutoDropDown, &C::SetAutoDropDown, false),
+          BooleanProperty<C>("BeepOnInvalidKey", &C::GetBeepOnInvalidKey, &C::SetBeepOnInvalidKey,
+                             true),
+          IntegerProperty<TControl>("Color", ColorInfo, &TControl::GetColor, &TControl::SetColor,
+                                    clWindow)
+              .StoredWhen([](TObject* I) {
+                auto* Box = static_cast<C*>(I);
+                return Box->GetFrameController() == nullptr && Box->GetEnabled() &&
+                       !Box->GetParentColor();
+              }),
+          IntegerProperty<C>("DisabledColor", ColorInfo, &C::GetDisabledColor, &C::SetDisabledColor,
+                             clBtnFace)
+              .StoredWhen(Free),
+          IntegerProperty<C>("DropDownWidth", &C::GetDropDownWidth, &C::SetDropDownWidth, 0),
+          IntegerProperty<C>("FlatButtonColor", ColorInfo, &C::GetFlatButtonColor,
+                             &C::SetFlatButtonColor, clBtnFace)
+              .StoredWhen(Free),
+          BooleanProperty<C>("FlatButtons", &C::GetFlatButtons, &C::SetFlatButtons, false)
+              .StoredWhen(Free),
+          IntegerProperty<C>("FocusColor", ColorInfo, &C::GetFocusColor, &C::SetFocusColor,
+                             clWindow)
+              .StoredWhen([](TObject* I) {
+                auto* Box = static_cast<C*>(I);
+                return Box->GetFrameController() == nullptr &&
+                       ColorToRGB(Box->GetFocusColor()) != ColorToRGB(Box->GetColor());
+              }),
+          IntegerProperty<C>("FrameColor", ColorInfo, &C::GetFrameColor, &C::SetFrameColor,
+                             clBtnShadow)
+              .StoredWhen(Free),
+          IntegerProperty<C>("FrameHotColor", ColorInfo, &C::GetFrameHotColor,
+                             &C::SetFrameHotColor, clBtnShadow)
+              .StoredWhen(Free),
+          ComponentProperty<C, TWsFrameController>("FrameController", &C::GetFrameController,
+                                                   &C::SetFrameController),
+          BooleanProperty<C>("FrameHotTrack", &C::GetFrameHotTrack, &C::SetFrameHotTrack, false)
+              .StoredWhen(Free),
+          EnumProperty<C, TFrameStyle>("FrameHotStyle", FrameStyleInfo, &C::GetFrameHotStyle,
+                                       &C::SetFrameHotStyle, fsFlatBold)
+              .StoredWhen(Free),
+          SetProperty<C, TSide>("FrameSides", SideInfo, &C::GetFrameSides, &C::SetFrameSides,
+                                kAllSides)
+              .StoredWhen(Free),
+          EnumProperty<C, TFrameStyle>("FrameStyle", FrameStyleInfo, &C::GetFrameStyle,
+                                       &C::SetFrameStyle, fsFlat)
+              .StoredWhen(Free),
+          BooleanProperty<C>("FrameVisible", &C::GetFrameVisible, &C::SetFrameVisible, false)
+              .StoredWhen(Free),
+          EnumProperty<C, TFramingPreference>("FramingPreference", FramingPreferenceInfo,
+                                              &C::GetFramingPreference,
+                                              &C::SetFramingPreference, fpXPThemes),
+          BooleanProperty<C>("KeepSearchCase", &C::GetKeepSearchCase, &C::SetKeepSearchCase,
+                             false),
+          BooleanProperty<C>("ReadOnly", &C::GetReadOnly, &C::SetReadOnly, false),
+          BooleanProperty<C>("TabOnEnter", &C::GetTabOnEnter, &C::SetTabOnEnter, false),
+          EventProperty<C>("OnMatch", &C::OnMatch),
+          EventProperty<C>("OnNotInList", &C::OnNotInList),
+          EventProperty<C>("OnSelEndOk", &C::OnSelEndOk),
+          EventProperty<C>("OnSelEndCancel", &C::OnSelEndCancel),
+          EventProperty<C>("OnMouseEnter", &C::OnMouseEnter),
+          EventProperty<C>("OnMouseLeave", &C::OnMouseLeave),
+          EventProperty<C>("OnDeleteItem", &C::OnDeleteItem),
+      });
+  RegisterClass(TWsComboBox::StaticClass());
+}
+
 }  // namespace
 
-void RegisterEditClasses() { RegisterSpinEdit(); }
+void RegisterEditClasses() {
+  RegisterSpinEdit();
+  RegisterComboBox();
+}
 
 void UnregisterEditClasses() {
+  UnRegisterClass(TWsComboBox::StaticClass());
+  UnRegisterPublished(TWsComboBox::StaticClass());
   UnRegisterClass(TWsSpinEdit::StaticClass());
   UnRegisterPublished(TWsSpinEdit::StaticClass());
 }

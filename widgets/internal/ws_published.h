@@ -14,7 +14,7 @@ extern const plat::TEnumInfo FramingPreferenceInfo;
 
 void RegisterWidgetClasses();
 void UnregisterWidgetClasses();
-// The edits' share of the two (ws_published_edits.cpp).
+// The edits' and the combo box's share of the two (ws_published_edits.cpp).
 void RegisterEditClasses();
 void UnregisterEditClasses();
 
