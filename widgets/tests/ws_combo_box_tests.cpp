@@ -19,6 +19,7 @@
 #include "platform/user/input.h"
 #include "platform/user/modules.h"
 #include "testing/golden.h"
+#include "widgets/tests/fake_style_library.h"
 #include "widgets/tests/widgets_test_support.h"
 #include "widgets/ws_combo_box.h"
 #include "widgets/ws_frame_controller.h"
@@ -311,6 +312,44 @@ TEST_F(ComboTest, TheDropDownWidthOutlivesANewWindow) {
   Box->SetSorted(true);  // a new window
   TUITest::RunUntilIdle();
   EXPECT_EQ(SendMessage(Box->GetHandle(), CB_GETDROPPEDWIDTH, 0, 0), 300);
+}
+
+TEST_F(ComboTest, EnterTypingAndLengthFollowTheirSwitches) {
+  auto* Box = Add(csDropDown, {"alpha", "beta"});
+  auto* Other = Add(csDropDown, {}, 60);
+  Box->SetTabOnEnter(true);
+  Box->SetAutoDropDown(true);
+  Box->SetMaxLength(3);
+  ShowFocused(Box);
+  TUITest::TypeText("x");
+  EXPECT_TRUE(Box->GetDroppedDown());  // typing opens the list
+  TUITest::PressKey(VK_ESCAPE);
+  TUITest::TypeText("yzw");  // the fourth character is one too many
+  EXPECT_EQ(Box->GetText(), "xyz");
+  EXPECT_EQ(FBeeps, 1);
+  if (Box->GetDroppedDown()) TUITest::PressKey(VK_ESCAPE);
+  TUITest::PressKey(VK_RETURN);
+  EXPECT_TRUE(Other->Focused());
+  EXPECT_EQ(Box->GetText(), "xyz");
+}
+
+TEST_F(ComboTest, StyledPaintingAsksForTheDropDownButtonPart) {
+  TFakeStyleLibrary Fake;
+  ASSERT_TRUE(SharedThemeServices()->StylingActive());
+  auto* Box = Add(csDropDownList, kCounts);
+  Box->SetFlatButtons(true);
+  FForm->Show();
+  TUITest::RunUntilIdle();
+  Fake.Calls.clear();
+  TUITest::MouseMove(Box, 5, 5);
+  TUITest::RunUntilIdle();
+  const std::vector<std::string> Paints = Fake.CallsOf("paint combobox");
+  ASSERT_FALSE(Paints.empty());
+  // The hot drop-down button part, SM_CXVSCROLL wide inside a one-pixel inset.
+  const TThemePartDetails Hot = TThemeServices::ResolvePart(teComboBox, 3);
+  const std::string Want = "paint combobox " + std::to_string(Hot.Part) + " " +
+                           std::to_string(Hot.State) + " ";
+  EXPECT_EQ(Paints.back().substr(0, Want.size()), Want) << Paints.back();
 }
 
 // The editor's disposal combo under a frame controller, as its main window

@@ -203,6 +203,31 @@ TEST_F(EditTest, StyledFramingLeavesTheFrameToTheStyle) {
   EXPECT_EQ(WindowPixel(Edit, 0, 0), Rgb32(clRed));
 }
 
+TEST_F(EditTest, StyledPaintingTakesTheDropButtonPartAndPlacesSpinButtons) {
+  TFakeStyleLibrary Fake;
+  auto* Edit = Add();
+  Edit->SetDropButtonVisible(true);
+  auto* Spin = new TWsSpinEdit(FForm);
+  Spin->SetParent(FForm);
+  Spin->SetBounds(10, 60, 60, 21);
+  Show();
+  Fake.Calls.clear();
+  TUITest::MouseMove(Edit, 5, 5);
+  TUITest::RunUntilIdle();
+  const TThemePartDetails Hot = TThemeServices::ResolvePart(teComboBox, 3);
+  const std::vector<std::string> Paints = Fake.CallsOf("paint combobox");
+  ASSERT_FALSE(Paints.empty());
+  const std::string Want = "paint combobox " + std::to_string(Hot.Part) + " " +
+                           std::to_string(Hot.State) + " ";
+  EXPECT_EQ(Paints.back().substr(0, Want.size()), Want) << Paints.back();
+  // Styled, the client area gives the button one pixel less.
+  EXPECT_EQ(Edit->GetClientWidth(), 80 - 4 - GetSystemMetrics(SM_CXVSCROLL) + 1);
+  TWsSpinButtons* Buttons = Spin->GetButtons();
+  EXPECT_EQ(Buttons->GetLeft(), Spin->GetWidth() - Buttons->GetWidth() - 3);
+  EXPECT_EQ(Buttons->GetTop(), -1);
+  EXPECT_EQ(Buttons->GetHeight(), Spin->GetHeight() - 1);
+}
+
 TEST_F(EditTest, AControllerStandsForTheFramingProperties) {
   const char* Text =
       "object Host: TForm\n"
