@@ -186,6 +186,19 @@ TEST_F(ComboTest, TheDropDownStyleCompletesWhatIsTyped) {
   }
 }
 
+TEST_F(ComboTest, KeepSearchCaseKeepsTheTypedLetters) {
+  auto* Box = Add(csDropDown, kDisposals);
+  Box->SetKeepSearchCase(true);
+  Integer Matches = 0;
+  Box->OnMatch = TNotifyEvent([&](TObject*) { ++Matches; });
+  ShowFocused(Box);
+  TUITest::TypeText("bAC");
+  EXPECT_EQ(Box->GetText(), "bACkground");
+  EXPECT_EQ(Box->GetSelStart(), 3);
+  EXPECT_EQ(Box->GetSelLength(), 7);
+  EXPECT_EQ(Matches, 3);
+}
+
 TEST_F(ComboTest, WithoutAllowEditDeleteAndPasteAreRefused) {
   auto* Box = Add(csDropDown, kDisposals);
   Box->SetAllowEdit(false);
