@@ -5,6 +5,7 @@
 // moves and clock steps. Afterwards each text is well-formed UTF-8 and each
 // ItemIndex is -1 or an item.
 #include <cstddef>
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -80,7 +81,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
         TUITest::PressKey(kKeys[Next() % (sizeof(kKeys) / sizeof(kKeys[0]))]);
         break;
       case 3: {  // clipboard text, then Ctrl+C, Ctrl+V or Ctrl+X
-        const size_t Length = std::min<size_t>(Next() % 16, Size - i);
+        const size_t Wanted = Next() % 16;
+        const size_t Length = std::min<size_t>(Wanted, Size - i);
         Clipboard()->SetAsText(std::string(reinterpret_cast<const char*>(Data + i), Length));
         i += Length;
         const char Keys[] = {'C', 'V', 'X'};
@@ -94,7 +96,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
         Boxes[Next() & 1]->SetFocus();
         break;
       case 6: {  // typed text, any bytes
-        const size_t Length = std::min<size_t>(Next() % 8, Size - i);
+        const size_t Wanted = Next() % 8;
+        const size_t Length = std::min<size_t>(Wanted, Size - i);
         TUITest::TypeText(std::string(reinterpret_cast<const char*>(Data + i), Length));
         i += Length;
         break;
