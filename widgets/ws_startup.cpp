@@ -3,6 +3,7 @@
 
 #include <vector>
 
+#include "platform/forms/com_ctrls.h"
 #include "platform/forms/forms.h"
 #include "platform/rtl/resources.h"
 #include "platform/rtl/system_identity.h"
@@ -65,7 +66,7 @@ uint64_t QueryComCtlVersion() { return VersionQuery(); }
 
 const TUnitInfo* WidgetsUnit() {
   static const TUnitInfo Unit{
-      "Widgets", {FormsUnit(), res::ResourcesUnit_widgets()}, &Start, &Stop};
+      "Widgets", {FormsUnit(), ComCtrlsUnit(), res::ResourcesUnit_widgets()}, &Start, &Stop};
   return &Unit;
 }
 

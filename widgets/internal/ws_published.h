@@ -15,4 +15,8 @@ extern const plat::TEnumInfo FramingPreferenceInfo;
 void RegisterWidgetClasses();
 void UnregisterWidgetClasses();
 
+// The framed list view's (ws_list_view.cpp).
+void RegisterListViewClasses();
+void UnregisterListViewClasses();
+
 }  // namespace widgets::internal
