@@ -18,8 +18,10 @@
 #include "platform/user/metrics.h"
 #include "testing/golden.h"
 #include "testing/picture_support.h"
+#include "widgets/tests/fake_style_library.h"
 #include "widgets/tests/widgets_test_support.h"
 #include "widgets/ws_list_view.h"
+#include "widgets/ws_theme_srv.h"
 
 namespace widgetstest {
 
@@ -518,6 +520,67 @@ TEST_F(ListViewTest, FrameNormalHotAndDisabled) {
   TUITest::MouseMove(Normal, 30, 40);
   TUITest::RunUntilIdle();
   EXPECT_FALSE(Hot->GetMouseOver());
+}
+
+TEST_F(ListViewTest, StylesDrawTheFrameAndTheHotHeaderItem) {
+  TFakeStyleLibrary Fake;
+  ASSERT_TRUE(SharedThemeServices()->StylingActive());
+  Show();
+  auto* Styled = AddList(10, 10, 200, 100, {80, 80});
+  auto* Custom = AddList(220, 10, 150, 100, {60, 60});
+  for (TWsListView* L : {Styled, Custom}) {
+    L->SetFrameColor(clRed);
+    L->SetFrameVisible(true);
+  }
+  Custom->SetFramingPreference(fpCustomFraming);
+  TUITest::RunUntilIdle();
+  // Only the list that prefers its own framing draws the frame.
+  auto RedIn = [&](TWsListView* L) {
+    bool Red = false;
+    for (Integer x = -2; x < L->GetWidth() - 2; ++x)
+      Red = Red || PixelAt(L, TPoint{x, -2}) == Rgb(clRed);
+    return Red;
+  };
+  EXPECT_FALSE(RedIn(Styled));
+  EXPECT_TRUE(RedIn(Custom));
+
+  auto PaintsOf = [&](Integer Index) {
+    const TRect R = HeaderItemRect(Styled, Index);
+    std::vector<std::string> States;
+    const std::string Where = std::to_string(R.Left) + "," + std::to_string(R.Top) + "," +
+                              std::to_string(R.Right) + "," + std::to_string(R.Bottom);
+    for (const std::string& Call : Fake.CallsOf("paint header"))
+      if (Call.size() >= Where.size() && Call.compare(Call.size() - Where.size(), Where.size(), Where) == 0)
+        States.push_back(Call.substr(0, Call.size() - Where.size() - 1));
+    return States.empty() ? std::string("-") : States.back();
+  };
+  const TRect Second = HeaderItemRect(Styled, 1);
+  struct Step {
+    const char* Name;
+    std::function<void()> Act;
+    Integer Hot;
+    const char* First;
+    const char* SecondPaint;
+  };
+  const Step Steps[] = {
+      {"over the second section",
+       [&] { TUITest::MouseMove(Styled, Second.Left + 5, Second.Top + 5); }, 1,
+       "paint header 1 1", "paint header 1 2"},
+      {"pressed", [&] { TUITest::MouseDown(Styled, Second.Left + 5, Second.Top + 5); }, 1,
+       "paint header 1 1", "paint header 1 3"},
+      {"released", [&] { TUITest::MouseUp(Styled, Second.Left + 5, Second.Top + 5); }, 1,
+       "paint header 1 1", "paint header 1 2"},
+      {"over the rows", [&] { TUITest::MouseMove(Styled, 50, 70); }, -1, "paint header 1 1",
+       "paint header 1 1"},
+  };
+  for (const Step& S : Steps) {
+    Fake.Calls.clear();
+    S.Act();
+    TUITest::RunUntilIdle();
+    EXPECT_EQ(Styled->GetHotHeaderItem(), S.Hot) << S.Name;
+    EXPECT_EQ(PaintsOf(0), S.First) << S.Name;
+    EXPECT_EQ(PaintsOf(1), S.SecondPaint) << S.Name;
+  }
 }
 
 // --- Context menus ------------------------------------------------------------------------------
