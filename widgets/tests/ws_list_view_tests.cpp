@@ -188,6 +188,24 @@ TEST_F(ListViewTest, ResizingTheListRefillsTheLastColumn) {
   EXPECT_EQ(List->Column(1)->GetWidth(), 300 - 60);  // left alone
 }
 
+TEST_F(ListViewTest, DraggingAColumnDividerRefillsTheLastColumn) {
+  Show();
+  auto* List = AddList(10, 10, 204, 120, {50, 60, 40});
+  AddItem(List, "a", {"b", "c"});
+  List->ResizeLastColumn();
+  TUITest::RunUntilIdle();
+  ASSERT_EQ(ColumnWidthSum(List), 200);
+  const TRect First = HeaderItemRect(List, 0);
+  const Integer Y = (First.Top + First.Bottom) / 2;
+  TUITest::MouseDown(List, First.Right, Y);
+  TUITest::MouseMove(List, First.Right + 20, Y);
+  TUITest::MouseUp(List, First.Right + 20, Y);
+  TUITest::RunUntilIdle();
+  EXPECT_EQ(List->Column(0)->GetWidth(), 70);
+  EXPECT_EQ(List->Column(1)->GetWidth(), 60);
+  EXPECT_EQ(ColumnWidthSum(List), 200);
+}
+
 // --- Sorting by header clicks ------------------------------------------------------------
 
 TEST_F(ListViewTest, HeaderClicksSortByTheColumnsText) {
