@@ -311,6 +311,7 @@ void RegisterButtons() {
 void RegisterWidgetClasses() {
   RegisterButtons();
   RegisterListViewClasses();
+  RegisterLabelClasses();
   using C = TWsFrameController;
   RegisterProperties(
       C::StaticClass(),
@@ -359,6 +360,7 @@ void RegisterWidgetClasses() {
 }
 
 void UnregisterWidgetClasses() {
+  UnregisterLabelClasses();
   UnregisterListViewClasses();
   UnRegisterClass(TWsGroupBox::StaticClass());
   UnRegisterClass(TWsPanel::StaticClass());

@@ -5,6 +5,7 @@
 
 #include "platform/forms/com_ctrls.h"
 #include "platform/forms/forms.h"
+#include "platform/forms/std_ctrls.h"
 #include "platform/rtl/resources.h"
 #include "platform/rtl/system_identity.h"
 #include "platform/user/modules.h"
@@ -66,7 +67,7 @@ uint64_t QueryComCtlVersion() { return VersionQuery(); }
 
 const TUnitInfo* WidgetsUnit() {
   static const TUnitInfo Unit{
-      "Widgets", {FormsUnit(), ComCtrlsUnit(), res::ResourcesUnit_widgets()}, &Start, &Stop};
+      "Widgets", {FormsUnit(), StdCtrlsUnit(), ComCtrlsUnit(), res::ResourcesUnit_widgets()}, &Start, &Stop};
   return &Unit;
 }
 

@@ -18,5 +18,8 @@ void UnregisterWidgetClasses();
 // The framed list view's (ws_list_view.cpp).
 void RegisterListViewClasses();
 void UnregisterListViewClasses();
+// The labels' (ws_label.cpp).
+void RegisterLabelClasses();
+void UnregisterLabelClasses();
 
 }  // namespace widgets::internal
