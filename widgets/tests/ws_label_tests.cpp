@@ -4,6 +4,7 @@
 // their addresses through a test opener.
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "platform/forms/ui_test_kit.h"
+#include "platform/user/backends/headless/headless.h"
 #include "platform/media/shell_open.h"
 #include "platform/rtl/clock.h"
 #include "platform/rtl/filer.h"
@@ -168,6 +170,44 @@ TEST_F(LabelTest, AutoSizeCountsBordersShadowAndTheTurn) {
   Label->SetShadowDepth(3);
   EXPECT_EQ(Label->GetWidth(), W + 3);
   EXPECT_EQ(Label->GetHeight(), H + 3);
+}
+
+TEST_F(LabelTest, TurnedCaptionsAreDrawnTurned) {
+  FForm->SetBounds(0, 0, 400, 400);
+  Show();
+  // The ink of the caption (whatever is not the label's white) in the
+  // form's picture: wider than high unturned, higher than wide on its side.
+  auto Ink = [&](TWsLabel* Label) {
+    headless::TScreenshot Shot;
+    EXPECT_TRUE(headless::CaptureWindow(FForm->GetHandle(), Shot));
+    RECT Window;
+    GetWindowRect(FForm->GetHandle(), &Window);
+    const TPoint Origin = Label->ClientToScreen(TPoint{0, 0});
+    TRect Box{1 << 30, 1 << 30, -1, -1};
+    for (Integer y = 0; y < Label->GetHeight(); ++y)
+      for (Integer x = 0; x < Label->GetWidth(); ++x) {
+        const uint32_t P = Shot.At(Origin.X - Window.Left + x, Origin.Y - Window.Top + y);
+        if ((P & 0xFFFFFF) == 0xFFFFFF) continue;
+        Box = {std::min(Box.Left, x), std::min(Box.Top, y), std::max(Box.Right, x + 1),
+               std::max(Box.Bottom, y + 1)};
+      }
+    return Box;
+  };
+  for (Integer Angle : {0, 90, 180, 270}) {
+    auto* Label = AddLabel(20, 20, "MMMMMMMMMM");
+    Label->GetFont()->SetName("Verdana");
+    Label->GetFont()->SetSize(14);
+    Label->SetColor(clWhite);
+    Label->SetAngle(Angle);
+    TUITest::RunUntilIdle();
+    const TRect Box = Ink(Label);
+    ASSERT_GT(Box.Right, 0) << Angle;  // something was drawn
+    if (Angle % 180 == 0)
+      EXPECT_GT(Box.Width(), 2 * Box.Height()) << Angle;
+    else
+      EXPECT_GT(Box.Height(), 2 * Box.Width()) << Angle;
+    delete Label;
+  }
 }
 
 TEST_F(LabelTest, CondensingEndsALongCaptionWithAnEllipsis) {
