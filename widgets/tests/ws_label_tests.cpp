@@ -377,6 +377,52 @@ TEST_F(LabelTest, TextStylesAndBorders) {
   EXPECT_TRUE(ztest::MatchesGolden(FForm->GetHandle(), "golden/label_styles.png"));
 }
 
+TEST_F(LabelTest, AControllerShowingFramesGivesItsLook) {
+  const std::string Text =
+      "object Main: TForm\n"
+      "  object Frames: TWsFrameController\n"
+      "    Color = clInfoBk\n"
+      "    FrameColor = clNavy\n"
+      "    FrameStyle = fsRaised\n"
+      "    FrameSides = [sdLeft, sdTop]\n"
+      "    FrameVisible = True\n"
+      "  end\n"
+      "  object Hidden: TWsFrameController\n"
+      "    FrameStyle = fsRaised\n"
+      "  end\n"
+      "  object Framed: TWsLabel\n"
+      "    Caption = 'Framed'\n"
+      "    FrameController = Frames\n"
+      "    FrameSides = (\n"
+      "      'sdLeft')\n"
+      "  end\n"
+      "  object Plain: TWsLabel\n"
+      "    Caption = 'Plain'\n"
+      "    FrameController = Hidden\n"
+      "  end\n"
+      "end\n";
+  auto* Main = new TForm(Application);
+  TMemoryStream Stream;
+  Stream.WriteBuffer(Text.data(), int32_t(Text.size()));
+  Stream.SetPosition(0);
+  ReadComponentFromStream(&Stream, Main);  // the obsolete FrameSides list is read and dropped
+  auto* Framed = dynamic_cast<TWsLabel*>(Main->FindComponent("Framed"));
+  auto* Plain = dynamic_cast<TWsLabel*>(Main->FindComponent("Plain"));
+  ASSERT_NE(Framed, nullptr);
+  ASSERT_NE(Plain, nullptr);
+  EXPECT_EQ(Framed->GetBorderOuter(), fsRaised);
+  EXPECT_EQ(Framed->GetBorderSides(), (TSides{sdLeft, sdTop}));
+  EXPECT_EQ(Framed->GetFlatColor(), clNavy);
+  EXPECT_EQ(Framed->GetFlatColorAdjustment(), 0);
+  EXPECT_EQ(Framed->GetColor(), clInfoBk);
+  EXPECT_EQ(Framed->GetBorderHighlight(), LightenColorBy(clInfoBk, 100));
+  EXPECT_EQ(Framed->GetBorderShadow(), DarkenColorBy(clInfoBk, 50));
+  // A controller that shows no frames leaves the label as it is.
+  EXPECT_EQ(Plain->GetBorderOuter(), fsNone);
+  EXPECT_EQ(Plain->GetFlatColorAdjustment(), 30);
+  delete Main;
+}
+
 // --- Link labels ------------------------------------------------------------------------------
 
 // An opener program written for the test: it records its one argument a
