@@ -311,6 +311,8 @@ void RegisterButtons() {
 void RegisterWidgetClasses() {
   RegisterButtons();
   RegisterEditClasses();
+  RegisterListViewClasses();
+  RegisterLabelClasses();
   using C = TWsFrameController;
   RegisterProperties(
       C::StaticClass(),
@@ -359,6 +361,8 @@ void RegisterWidgetClasses() {
 }
 
 void UnregisterWidgetClasses() {
+  UnregisterLabelClasses();
+  UnregisterListViewClasses();
   UnregisterEditClasses();
   UnRegisterClass(TWsGroupBox::StaticClass());
   UnRegisterClass(TWsPanel::StaticClass());

@@ -3,7 +3,9 @@
 
 #include <vector>
 
+#include "platform/forms/com_ctrls.h"
 #include "platform/forms/forms.h"
+#include "platform/forms/std_ctrls.h"
 #include "platform/forms/std_edits.h"
 #include "platform/forms/std_lists.h"
 #include "platform/rtl/resources.h"
@@ -68,9 +70,10 @@ uint64_t QueryComCtlVersion() { return VersionQuery(); }
 const TUnitInfo* WidgetsUnit() {
   static const TUnitInfo Unit{
       "Widgets",
-      // The edits and the combo box stream the platform edit's and list's
-      // properties too.
-      {FormsUnit(), StdEditsUnit(), StdListsUnit(), res::ResourcesUnit_widgets()},
+      // The edits, combo box, labels and list view stream the platform
+      // controls' properties too.
+      {FormsUnit(), StdCtrlsUnit(), StdEditsUnit(), StdListsUnit(), ComCtrlsUnit(),
+       res::ResourcesUnit_widgets()},
       &Start,
       &Stop};
   return &Unit;

@@ -18,4 +18,11 @@ void UnregisterWidgetClasses();
 void RegisterEditClasses();
 void UnregisterEditClasses();
 
+// The framed list view's (ws_list_view.cpp).
+void RegisterListViewClasses();
+void UnregisterListViewClasses();
+// The labels' (ws_label.cpp).
+void RegisterLabelClasses();
+void UnregisterLabelClasses();
+
 }  // namespace widgets::internal
