@@ -14,5 +14,8 @@ extern const plat::TEnumInfo FramingPreferenceInfo;
 
 void RegisterWidgetClasses();
 void UnregisterWidgetClasses();
+// The tab control and page control classes (ws_tabs_published.cpp).
+void RegisterTabClasses();
+void UnregisterTabClasses();
 
 }  // namespace widgets::internal
