@@ -414,7 +414,9 @@ class TWsCustomTabControl : public TCustomControl {
   // Fires OnClose; AllowClose arrives False.
   virtual bool DoClose();
 
+  // Children are aligned in the page rectangle.
   void AlignControls(TControl* AControl, TRect& R) override;
+  void AdjustClientRect(TRect& R) override;
   void Loaded() override;
   void Notification(TComponent* AComponent, TOperation Operation) override;
   void DefineProperties(TFiler* Filer) override;
@@ -423,6 +425,8 @@ class TWsCustomTabControl : public TCustomControl {
   void MouseMove(TShiftState Shift, Integer X, Integer Y) override;
   void KeyDown(Word& Key, TShiftState Shift) override;
 
+  // The index itself, for descendants whose tabs mirror other state.
+  void StoreTabIndex(Integer Value) { FTabIndex = Value; }
   bool IsLoadingOrReading() const;
   bool IsDesigning() const;
   bool Horizontal() const { return FTabOrientation == toTop || FTabOrientation == toBottom; }
@@ -539,6 +543,8 @@ class TWsCustomTabControl : public TCustomControl {
   Integer FHotTab = -1;
   UINT_PTR FHoverTimer = 0;
   std::string FSavedHint;
+  // The control's Hint is a tab's (or emptied over the strip), not its own.
+  bool FHintReplaced = false;
   bool FHotRepaint = false;
   // The caption being drawn is the selected one, bold.
   bool FCaptionBold = false;

@@ -83,10 +83,14 @@ void TWsCustomTabControl::EndHotTrack() {
     InvalidateRect(GetHandle(), &Area, FALSE);
   }
   SetHint(FSavedHint);
+  FHintReplaced = false;
 }
 
 void TWsCustomTabControl::MouseMove(TShiftState Shift, Integer X, Integer Y) {
   if (!IsDesigning() && (FHotTrack || FTabHints)) {
+    // The control's own hint, while no tab's stands in for it (also for a
+    // control made in code, which was never loaded).
+    if (FTabHints && !FHintReplaced) FSavedHint = GetHint();
     const Integer Tab = TabAtPos(X, Y);
     if (Tab < 0) {
       const bool InStrip = Contains(TabAreaRect(), X, Y);
@@ -101,7 +105,10 @@ void TWsCustomTabControl::MouseMove(TShiftState Shift, Integer X, Integer Y) {
       // Over empty strip space no hint shows; outside the strip the
       // control's own hint is back.
       EndHotTrack();
-      if (FTabHints && InStrip) FSavedHint = Kept;
+      if (FTabHints && InStrip) {
+        FSavedHint = Kept;
+        FHintReplaced = true;
+      }
     }
     if (Tab != FHotTab) {
       FHotTab = Tab;
@@ -112,8 +119,10 @@ void TWsCustomTabControl::MouseMove(TShiftState Shift, Integer X, Integer Y) {
       }
       if (FTabHints) {
         if (Application != nullptr) Application->CancelHint();
-        if (Tab >= 0 && !FTabDataList->Items(Tab)->GetHint().empty())
+        if (Tab >= 0 && !FTabDataList->Items(Tab)->GetHint().empty()) {
           SetHint(FTabDataList->Items(Tab)->GetHint());
+          FHintReplaced = true;
+        }
       }
       if (FHoverTimer == 0)
         FHoverTimer = SetTimer(GetHandle(), kHoverTimerId, kHoverPeriod, nullptr);

@@ -654,4 +654,6 @@ void TWsCustomTabControl::AlignControls(TControl* AControl, TRect& R) {
   TCustomControl::AlignControls(AControl, R);
 }
 
+void TWsCustomTabControl::AdjustClientRect(TRect& R) { R = PageRect(); }
+
 }  // namespace widgets

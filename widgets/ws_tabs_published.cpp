@@ -2,6 +2,7 @@
 // classes registered with the form reader.
 #include "platform/forms/img_list.h"
 #include "widgets/internal/ws_published.h"
+#include "widgets/ws_page_control.h"
 #include "widgets/ws_tabs.h"
 
 namespace widgets::internal {
@@ -135,9 +136,40 @@ void RegisterTabClasses() {
           EventProperty<T>("OnPaintTabBackground", &T::OnPaintTabBackground),
           EventProperty<T>("OnTabClick", &T::OnTabClick),
       });
+  using P = TWsPageControl;
+  RegisterProperties(
+      P::StaticClass(),
+      {
+          ComponentProperty<P, TWsTabSheet>("ActivePage", &P::GetActivePage, &P::SetActivePage),
+          ComponentProperty<P, TWsTabSheet>("ActivePageDefault", &P::GetActivePageDefault,
+                                            &P::SetActivePageDefault),
+          BooleanProperty<P>("SaveResources", &P::GetSaveResources, &P::SetSaveResources, false),
+      });
+  using S = TWsTabSheet;
+  auto Never = [](TObject*) { return false; };
+  RegisterProperties(
+      S::StaticClass(),
+      {
+          IntegerProperty<S>("Color", ColorInfo, &S::GetColor, &S::SetColor, clBtnFace),
+          IntegerProperty<S>("DisabledIndex", &S::GetDisabledIndex, &S::SetDisabledIndex, -1),
+          IntegerProperty<S>("ImageIndex", &S::GetImageIndex, &S::SetImageIndex, -1),
+          // Pages stream in page order; a stored index is only checked.
+          IntegerProperty<S>("PageIndex", &S::GetPageIndex, &S::SetPageIndex, std::nullopt)
+              .StoredWhen(Never),
+          BooleanProperty<S>("TabEnabled", &S::GetTabEnabled, &S::SetTabEnabled, true),
+          BooleanProperty<S>("TabVisible", &S::GetTabVisible, &S::SetTabVisible, true),
+          BooleanProperty<S>("Visible", &S::GetVisible, &S::SetVisible, false).StoredWhen(Never),
+          EventProperty<S>("OnPaintBackground", &S::OnPaintBackground),
+      });
+  RegisterClass(TWsPageControl::StaticClass());
+  RegisterClass(TWsTabSheet::StaticClass());
 }
 
 void UnregisterTabClasses() {
+  UnRegisterClass(TWsTabSheet::StaticClass());
+  UnRegisterClass(TWsPageControl::StaticClass());
+  UnRegisterPublished(TWsTabSheet::StaticClass());
+  UnRegisterPublished(TWsPageControl::StaticClass());
   UnRegisterPublished(TWsCustomTabControl::StaticClass());
   UnRegisterPublished(TWsTextColors::StaticClass());
   UnRegisterPublished(TWsTabColors::StaticClass());
