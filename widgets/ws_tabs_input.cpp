@@ -169,12 +169,15 @@ void TWsCustomTabControl::KeyDown(Word& Key, TShiftState Shift) {
       break;
     case VK_LEFT:
     case VK_UP:
-      Walk(FTabIndex + (Reverse ? 1 : -1), Reverse ? 1 : -1, true);
-      break;
     case VK_RIGHT:
-    case VK_DOWN:
-      Walk(FTabIndex + (Reverse ? -1 : 1), Reverse ? -1 : 1, true);
+    case VK_DOWN: {
+      const bool Back = Key == VK_LEFT || Key == VK_UP;
+      const Integer Step = Back != Reverse ? -1 : 1;
+      // Without a selection the walk starts at the end it steps from.
+      const Integer From = FTabIndex >= 0 ? FTabIndex + Step : (Step > 0 ? 0 : Count - 1);
+      Walk(From, Step, true);
       break;
+    }
     default:
       return;
   }

@@ -6,6 +6,7 @@
 // hit testing of overlapping tabs, the scroll arrows and the close button.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -21,6 +22,7 @@
 #include "platform/user/input.h"
 #include "testing/form_descriptions.h"
 #include "testing/golden.h"
+#include "widgets/tests/fake_style_library.h"
 #include "widgets/tests/widgets_test_support.h"
 #include "widgets/ws_frame_controller.h"
 #include "widgets/ws_page_control.h"
@@ -155,6 +157,32 @@ TEST_F(PageControlTest, PageIndexAndVisibleGuardTheirValues) {
       nullptr);
   EXPECT_NE(Error.find("You cannot change the Visible property of a page"), std::string::npos)
       << Error;
+}
+
+// Dropping the active tab on another moves its page to the place of that
+// tab's page, hidden pages counted.
+TEST_F(PageControlTest, MovingTheActiveTabCountsHiddenPages) {
+  class TMoving : public TWsPageControl {
+   public:
+    using TWsPageControl::TWsPageControl;
+    void Move(Integer NewIndex) { MoveActiveTab(NewIndex); }
+  };
+  auto* Pages = new TMoving(FForm);
+  Pages->SetParent(FForm);
+  for (const char* c : {"A", "B", "C", "D"}) {
+    auto* Page = new TWsTabSheet(FForm);
+    Page->SetCaption(c);
+    Page->SetPageControl(Pages);
+  }
+  Pages->Pages(1)->SetTabVisible(false);  // tabs: A C D
+  Show();
+  Pages->SetActivePage(Pages->Pages(3));  // D
+  Pages->Move(1);                         // onto C's tab: C is page 2
+  std::string Order;
+  for (Integer i = 0; i < Pages->PageCount(); ++i) Order += Pages->Pages(i)->GetCaption();
+  EXPECT_EQ(Order, "ABDC");
+  EXPECT_EQ(Pages->GetActivePage()->GetCaption(), "D");
+  EXPECT_EQ(Pages->GetTabIndex(), 1);
 }
 
 TEST_F(PageControlTest, ClosingSelectsTheTabBefore) {
@@ -473,6 +501,39 @@ TEST_F(PageControlTest, ScrollArrowsScrollOnlyWhenReleasedOnThem) {
   EXPECT_TRUE(Scroller->HalfEnabled(0));
   TUITest::ClickAt(Scroller, 2, H / 2);
   EXPECT_EQ(Pages->GetFirstShownTab(), 0);
+}
+
+TEST_F(PageControlTest, StyledArrowsAndCloseButtonAskForTheirParts) {
+  TFakeStyleLibrary Fake;
+  ASSERT_TRUE(SharedThemeServices()->StylingActive());
+  TWsPageControl* Pages =
+      MakePages({"First page", "Second page", "Third page", "Fourth page", "Fifth page"});
+  Pages->SetWidth(200);
+  Pages->SetShowCloseButton(true);
+  Pages->SetActivePage(Pages->Pages(0));
+  Show();
+  TWsTabScroller* Scroller = Pages->GetScroller();
+  ASSERT_NE(Scroller, nullptr);
+  auto Parts = [&Fake](const char* Of) {
+    std::vector<std::string> v;
+    for (const std::string& Call : Fake.CallsOf(Of)) v.push_back(Call.substr(0, Call.rfind(' ')));
+    std::sort(v.begin(), v.end());
+    v.erase(std::unique(v.begin(), v.end()), v.end());
+    return v;
+  };
+  // Horizontal halves: down (pointing left) disabled at the start, up
+  // (pointing right) normal; the close button normal with a tab selected.
+  EXPECT_EQ(Parts("paint spin"), (std::vector<std::string>{"paint spin 3 1", "paint spin 4 4"}));
+  EXPECT_EQ(Parts("paint window"), (std::vector<std::string>{"paint window 19 1"}));
+  Fake.Calls.clear();
+  TUITest::MouseDown(Scroller, Scroller->GetWidth() - 3, 3);
+  EXPECT_EQ(Parts("paint spin"), (std::vector<std::string>{"paint spin 3 3", "paint spin 4 4"}));
+  TUITest::MouseUp(Scroller, Scroller->GetWidth() - 3, 3);
+  Fake.Calls.clear();
+  TUITest::MouseDown(Pages->GetCloseButton(), 3, 3);
+  EXPECT_EQ(Parts("paint window"), (std::vector<std::string>{"paint window 19 3"}));
+  TUITest::MouseUp(Pages->GetCloseButton(), 3, 3);
+  EXPECT_EQ(Pages->PageCount(), 5);  // OnClose allowed nothing
 }
 
 }  // namespace
