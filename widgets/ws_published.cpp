@@ -313,6 +313,7 @@ void RegisterWidgetClasses() {
   RegisterEditClasses();
   RegisterListViewClasses();
   RegisterLabelClasses();
+  RegisterTabClasses();
   using C = TWsFrameController;
   RegisterProperties(
       C::StaticClass(),
@@ -364,6 +365,7 @@ void UnregisterWidgetClasses() {
   UnregisterLabelClasses();
   UnregisterListViewClasses();
   UnregisterEditClasses();
+  UnregisterTabClasses();
   UnRegisterClass(TWsGroupBox::StaticClass());
   UnRegisterClass(TWsPanel::StaticClass());
   UnRegisterPublished(TWsGroupBox::StaticClass());

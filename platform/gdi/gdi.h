@@ -298,6 +298,10 @@ HGDIOBJ GetStockObject(int index);
 // contexts themselves (DeleteDC) are refused.
 BOOL DeleteObject(HGDIOBJ obj);
 DWORD GetObjectType(HGDIOBJ obj);  // 0 for a dead handle
+// The live handles of one object type (OBJ_PEN, OBJ_BRUSH, OBJ_FONT,
+// OBJ_BITMAP, OBJ_REGION, OBJ_PAL, the device contexts ...), stock objects
+// included: made and not yet deleted. For finding lost handles.
+DWORD GetLiveObjectCount(DWORD type);
 int GetObject(HGDIOBJ obj, int size, void* buffer);
 HGDIOBJ SelectObject(HDC dc, HGDIOBJ obj);
 HGDIOBJ GetCurrentObject(HDC dc, UINT type);

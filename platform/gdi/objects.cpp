@@ -37,8 +37,14 @@ class THandleTable {
     uint64_t value = (slot.Generation << 24) | (index + 1);
     HGDIOBJ handle = reinterpret_cast<HGDIOBJ>(static_cast<uintptr_t>(value));
     obj->Handle = handle;
+    ++FLive[obj->Type < kTypeSlots ? obj->Type : 0];
     slot.Object = std::move(obj);
     return handle;
+  }
+
+  DWORD Live(DWORD type) {
+    std::lock_guard<std::mutex> guard(FLock);
+    return type < kTypeSlots ? FLive[type] : 0;
   }
 
   std::shared_ptr<TGdiObject> Find(HGDIOBJ handle) {
@@ -59,6 +65,7 @@ class THandleTable {
     if (index >= FSlots.size()) return false;
     TSlot& slot = FSlots[index];
     if (slot.Generation != generation || !slot.Object) return false;
+    --FLive[slot.Object->Type < kTypeSlots ? slot.Object->Type : 0];
     dying = std::move(slot.Object);
     ++slot.Generation;
     FFree.push_back(index);
@@ -80,9 +87,14 @@ class THandleTable {
     return true;
   }
 
+  // Live handles by object type (OBJ_PEN .. OBJ_ENHMETAFILE; 0 for any
+  // other).
+  static constexpr DWORD kTypeSlots = OBJ_ENHMETAFILE + 1;
+
   std::mutex FLock;
   std::vector<TSlot> FSlots;
   std::deque<uint32_t> FFree;
+  DWORD FLive[kTypeSlots] = {};
 };
 
 THandleTable& Table() {
@@ -167,6 +179,16 @@ HGDIOBJ RegisterObject(std::shared_ptr<TGdiObject> obj) {
 std::shared_ptr<TGdiObject> FindObject(HGDIOBJ handle) { return Table().Find(handle); }
 
 bool UnregisterObject(HGDIOBJ handle) { return Table().Remove(handle); }
+
+}  // namespace plat::gdi
+
+namespace plat {
+
+DWORD GetLiveObjectCount(DWORD type) { return gdi::Table().Live(type); }
+
+}  // namespace plat
+
+namespace plat::gdi {
 
 std::shared_ptr<TGdiObject> StockObject(int index) {
   static const TStockObjects* stock = new TStockObjects();

@@ -24,5 +24,8 @@ void UnregisterListViewClasses();
 // The labels' (ws_label.cpp).
 void RegisterLabelClasses();
 void UnregisterLabelClasses();
+// The tab control and page control classes (ws_tabs_published.cpp).
+void RegisterTabClasses();
+void UnregisterTabClasses();
 
 }  // namespace widgets::internal

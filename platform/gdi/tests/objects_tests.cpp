@@ -41,6 +41,48 @@ TEST(GdiHandles, StaleHandlesStayDeadAndNeverAlias) {
   EXPECT_EQ(GetObjectType(nullptr), 0u);
 }
 
+TEST(GdiHandles, LiveCountsFollowMakingAndDeletingByType) {
+  struct Case {
+    const char* What;
+    DWORD Type;
+    std::function<HGDIOBJ()> Make;
+  };
+  LOGFONT font{};
+  font.lfHeight = -11;
+  const POINT triangle[3] = {{0, 0}, {9, 0}, {0, 9}};
+  const Case cases[] = {
+      {"pen", OBJ_PEN, [] { return CreatePen(PS_SOLID, 1, RGB(1, 2, 3)); }},
+      {"brush", OBJ_BRUSH, [] { return CreateSolidBrush(RGB(1, 2, 3)); }},
+      {"font", OBJ_FONT, [&font] { return CreateFontIndirect(&font); }},
+      {"bitmap", OBJ_BITMAP, [] { return CreateBitmap(4, 4, 1, 1, nullptr); }},
+      {"region", OBJ_REGION, [] { return CreateRectRgn(0, 0, 5, 5); }},
+      {"polygon region", OBJ_REGION, [&triangle] { return CreatePolygonRgn(triangle, 3, ALTERNATE); }},
+      {"memory DC", OBJ_MEMDC, [] { return CreateCompatibleDC(nullptr); }},
+  };
+  for (const Case& c : cases) {
+    const DWORD before = GetLiveObjectCount(c.Type);
+    std::vector<HGDIOBJ> made;
+    for (int i = 0; i < 5; ++i) made.push_back(c.Make());
+    EXPECT_EQ(GetLiveObjectCount(c.Type), before + 5) << c.What;
+    for (HGDIOBJ h : made) {
+      if (c.Type == OBJ_MEMDC)
+        DeleteDC(static_cast<HDC>(h));
+      else
+        DeleteObject(h);
+    }
+    EXPECT_EQ(GetLiveObjectCount(c.Type), before) << c.What;
+    // A dead handle deleted again changes nothing.
+    DeleteObject(made[0]);
+    EXPECT_EQ(GetLiveObjectCount(c.Type), before) << c.What;
+  }
+  // Stock objects are counted and never die.
+  const DWORD pens = GetLiveObjectCount(OBJ_PEN);
+  EXPECT_GE(pens, 3u);
+  DeleteObject(GetStockObject(BLACK_PEN));
+  EXPECT_EQ(GetLiveObjectCount(OBJ_PEN), pens);
+  EXPECT_EQ(GetLiveObjectCount(999), 0u);
+}
+
 TEST(GdiHandles, StockObjectsAreImmortalAndTyped) {
   struct {
     int index;

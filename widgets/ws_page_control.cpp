@@ -1,0 +1,430 @@
+// The page control and its pages.
+#include "widgets/ws_page_control.h"
+
+#include <algorithm>
+
+#include "platform/forms/forms.h"
+#include "platform/graphics/canvas.h"
+#include "platform/graphics/graphics_objects.h"
+#include "platform/rtl/exceptions.h"
+#include "platform/rtl/filer.h"
+#include "platform/rtl/rtl_messages.h"
+#include "platform/rtl/sysutils.h"
+#include "platform/user/input.h"
+
+namespace widgets {
+
+PLAT_IMPLEMENT_CLASS(TWsTabSheet, TCustomControl, &NewComponent<TWsTabSheet>)
+PLAT_IMPLEMENT_CLASS(TWsPageControl, TWsCustomTabControl, &NewComponent<TWsPageControl>)
+
+namespace {
+
+constexpr const char* sPageIndexError =
+    "%d is an invalid PageIndex value. PageIndex must be between 0 and %d";
+constexpr const char* sCantChangePageVisible = "You cannot change the Visible property of a page";
+
+// The form's active control, when Control may take it.
+void MakeActive(TCustomForm* Form, TWinControl* Control) {
+  if (Form != nullptr && Control != nullptr && Control->CanFocus()) Form->SetActiveControl(Control);
+}
+
+}  // namespace
+
+// --- TWsTabSheet -------------------------------------------------------------------
+
+TWsTabSheet::TWsTabSheet(TComponent* AOwner) : TCustomControl(AOwner) {
+  TCustomControl::SetVisible(false);
+  FControlStyle.Include(csAcceptsControls);
+  FControlStyle.Include(csOpaque);
+  FControlStyle.Include(csNoDesignVisible);
+  SetAlign(alClient);
+  TCustomControl::SetColor(clBtnFace);
+  SetParentColor(false);
+}
+
+TWsTabSheet::~TWsTabSheet() {
+  if (FPageControl != nullptr) FPageControl->RemovePage(this);
+}
+
+void TWsTabSheet::SetPageControl(TWsPageControl* Control) {
+  if (Control == FPageControl) return;
+  if (FPageControl != nullptr) FPageControl->RemovePage(this);
+  SetParent(Control);
+  if (Control != nullptr) Control->InsertPage(this);
+}
+
+void TWsTabSheet::ReadState(TReader* Reader) {
+  TCustomControl::ReadState(Reader);
+  if (auto* Control = dynamic_cast<TWsPageControl*>(Reader->GetParent())) SetPageControl(Control);
+}
+
+void TWsTabSheet::CreateParams(TCreateParams& Params) {
+  TCustomControl::CreateParams(Params);
+  Params.WindowClass.style &= ~UINT(CS_HREDRAW | CS_VREDRAW);
+}
+
+void TWsTabSheet::Changed() {
+  if (FPageControl != nullptr) FPageControl->UpdateTabs();
+}
+
+void TWsTabSheet::SetColor(TColor Value) {
+  if (Value == GetColor()) return;
+  if (FPageControl != nullptr && !FPageControl->GetUseColoredTabs()) {
+    if (Value != FPageControl->GetColor())
+      FPageControl->SetUseColoredTabs(true);
+    else if (GetColor() == FPageControl->GetColor())
+      return;
+  }
+  TCustomControl::SetColor(Value);
+  Changed();
+}
+
+void TWsTabSheet::SetDisabledIndex(Integer Value) {
+  if (Value == FDisabledIndex) return;
+  FDisabledIndex = Value;
+  Changed();
+}
+
+void TWsTabSheet::SetImageIndex(Integer Value) {
+  if (Value == FImageIndex) return;
+  FImageIndex = Value;
+  Changed();
+}
+
+void TWsTabSheet::SetTabEnabled(bool Value) {
+  if (Value == FTabEnabled) return;
+  FTabEnabled = Value;
+  Changed();
+}
+
+void TWsTabSheet::SetTabVisible(bool Value) {
+  if (Value == FTabVisible) return;
+  FTabVisible = Value;
+  Changed();
+}
+
+Integer TWsTabSheet::GetPageIndex() const {
+  if (FPageControl == nullptr) return -1;
+  for (Integer i = 0; i < FPageControl->PageCount(); ++i)
+    if (FPageControl->Pages(i) == this) return i;
+  return -1;
+}
+
+void TWsTabSheet::SetPageIndex(Integer Value) {
+  if (FPageControl == nullptr) return;
+  const Integer Last = FPageControl->PageCount() - 1;
+  if (Value < 0 || Value > Last) throw EListError(Format(sPageIndexError, {Value, Last}));
+  FPageControl->MovePage(this, Value);
+}
+
+Integer TWsTabSheet::VisibleTabIndex() const {
+  if (!FTabVisible || FPageControl == nullptr) return -1;
+  Integer Index = 0;
+  for (Integer i = 0; i < FPageControl->PageCount(); ++i) {
+    TWsTabSheet* Page = FPageControl->Pages(i);
+    if (Page == this) return Index;
+    if (Page->FTabVisible) ++Index;
+  }
+  return -1;
+}
+
+void TWsTabSheet::SetVisible(bool /*Value*/) { throw EInvalidOperation(sCantChangePageVisible); }
+
+void TWsTabSheet::AssignTo(TPersistent* Dest) {
+  if (auto* Tab = dynamic_cast<TWsTabData*>(Dest)) {
+    Tab->SetCaption(GetCaption());
+    Tab->SetColor(GetColor());
+    Tab->SetEnabled(FTabEnabled);
+    Tab->SetVisible(FTabVisible);
+    Tab->SetHint(GetHint());
+    Tab->SetImageIndex(FImageIndex);
+    Tab->SetDisabledIndex(FDisabledIndex);
+    return;
+  }
+  TCustomControl::AssignTo(Dest);
+}
+
+void TWsTabSheet::Paint() {
+  TCanvas* Canvas = GetCanvas();
+  const TRect R = Rect(0, 0, GetWidth(), GetHeight());
+  bool Handled = false;
+  if (OnPaintBackground) OnPaintBackground(this, Canvas, R, Handled);
+  if (Handled) return;
+  Canvas->GetBrush()->SetStyle(bsSolid);
+  Canvas->GetBrush()->SetColor(GetColor());
+  Canvas->FillRect(R);
+}
+
+void TWsTabSheet::Dispatch(TMessage& Message) {
+  switch (Message.Msg) {
+    case WM_ERASEBKGND:
+      Message.Result = 1;
+      return;
+    case CM_TEXTCHANGED:
+      TCustomControl::Dispatch(Message);
+      Changed();
+      return;
+    default:
+      TCustomControl::Dispatch(Message);
+  }
+}
+
+// --- TWsPageControl ----------------------------------------------------------------
+
+TWsPageControl::TWsPageControl(TComponent* AOwner) : TWsCustomTabControl(AOwner) {
+  FControlStyle.Exclude(csAcceptsControls);
+  FControlStyle.Include(csOpaque);
+  SetHeight(150);
+  SetUseColoredTabs(false);
+}
+
+TWsPageControl::~TWsPageControl() {
+  for (TWsTabSheet* Page : FPages) Page->FPageControl = nullptr;
+  FPages.clear();
+}
+
+void TWsPageControl::CreateParams(TCreateParams& Params) {
+  TWsCustomTabControl::CreateParams(Params);
+  Params.Style |= WS_CLIPCHILDREN;
+}
+
+TWsTabSheet* TWsPageControl::Pages(Integer Index) const {
+  if (Index < 0 || Index >= PageCount()) throw EListError(Format(sListIndexError, {Index}));
+  return FPages[size_t(Index)];
+}
+
+Integer TWsPageControl::GetActivePageIndex() const {
+  return FActivePage != nullptr ? FActivePage->GetPageIndex() : -1;
+}
+
+void TWsPageControl::SetActivePageIndex(Integer Index) { SetActivePage(Pages(Index)); }
+
+void TWsPageControl::SetActivePageDefault(TWsTabSheet* Page) {
+  if (Page == FActivePageDefault) return;
+  FActivePageDefault = Page;
+  if (Page != nullptr) Page->FreeNotification(this);
+}
+
+void TWsPageControl::SetSaveResources(bool Value) {
+  if (Value == FSaveResources) return;
+  FSaveResources = Value;
+  if (!Value || IsDesigning()) return;
+  for (TWsTabSheet* Page : FPages)
+    if (Page != FActivePage) Page->ReleaseWindow();
+}
+
+void TWsPageControl::SetActivePage(TWsTabSheet* Page) {
+  if (Page != nullptr && Page->FPageControl != this) return;
+  if (Page != nullptr) Page->TCustomControl::SetVisible(true);
+  if (IsLoadingOrReading()) {
+    FActivePage = Page;
+    return;
+  }
+  const Integer Index = Page != nullptr ? Page->VisibleTabIndex() : -1;
+  if (Index < 0) ShowPage(Page);
+  SetTabIndex(Index);
+}
+
+void TWsPageControl::ShowPage(TWsTabSheet* Page) {
+  if (Page == FActivePage) return;
+  TCustomForm* Form = GetParentForm(this);
+  TWsTabSheet* Old = FActivePage;
+  if (Form != nullptr && Old != nullptr && Form->GetActiveControl() != nullptr &&
+      Old->ContainsControl(Form->GetActiveControl()))
+    MakeActive(Form, Old);
+  if (Page != nullptr) {
+    Page->BringToFront();
+    Page->TCustomControl::SetVisible(true);
+    if (Form != nullptr && Old != nullptr && Form->GetActiveControl() == Old) {
+      if (Page->CanFocus())
+        Form->SetActiveControl(Page);
+      else
+        MakeActive(Form, this);
+    }
+  }
+  if (Old != nullptr) {
+    Old->TCustomControl::SetVisible(false);
+    if (FSaveResources && !IsDesigning()) Old->ReleaseWindow();
+  }
+  FActivePage = Page;
+  if (Form != nullptr && Page != nullptr && Form->GetActiveControl() == Page) Page->SelectFirst();
+}
+
+TWsTabSheet* TWsPageControl::PageForTab(Integer Index) const {
+  if (Index < 0) return nullptr;
+  for (TWsTabSheet* Page : FPages)
+    if (Page->VisibleTabIndex() == Index) return Page;
+  return nullptr;
+}
+
+TWsTabSheet* TWsPageControl::FindNextPage(TWsTabSheet* Current, bool GoForward,
+                                          bool TabVisibleOnly) const {
+  const Integer Count = PageCount();
+  if (Count == 0) return nullptr;
+  auto It = std::find(FPages.begin(), FPages.end(), Current);
+  Integer Start = It != FPages.end() ? Integer(It - FPages.begin()) : (GoForward ? Count - 1 : 0);
+  Integer i = Start;
+  for (Integer n = 0; n < Count; ++n) {
+    i = GoForward ? (i + 1) % Count : (i + Count - 1) % Count;
+    TWsTabSheet* Page = FPages[size_t(i)];
+    if (!TabVisibleOnly || Page->GetTabVisible()) return Page;
+  }
+  return nullptr;
+}
+
+void TWsPageControl::SelectNextPage(bool GoForward) {
+  if (TWsTabSheet* Page = FindNextPage(FActivePage, GoForward, true)) SetActivePage(Page);
+}
+
+void TWsPageControl::InsertPage(TWsTabSheet* Page) {
+  if (GetParent() != nullptr) HandleNeeded();
+  FPages.push_back(Page);
+  Page->FPageControl = this;
+  UpdateTabs();
+}
+
+void TWsPageControl::RemovePage(TWsTabSheet* Page) {
+  if (Page == FActivePage) SetActivePage(nullptr);
+  if (Page == FActivePageDefault) FActivePageDefault = nullptr;
+  FPages.erase(std::remove(FPages.begin(), FPages.end(), Page), FPages.end());
+  UpdateTabs();
+  Page->FPageControl = nullptr;
+}
+
+void TWsPageControl::MovePage(TWsTabSheet* Page, Integer Index) {
+  auto It = std::find(FPages.begin(), FPages.end(), Page);
+  if (It == FPages.end()) return;
+  FPages.erase(It);
+  FPages.insert(FPages.begin() + Index, Page);
+  UpdateTabs();
+}
+
+void TWsPageControl::UpdateTabs() {
+  TWsTabDataList* Tabs = GetTabDataList();
+  Tabs->Clear();
+  for (TWsTabSheet* Page : FPages) {
+    if (!Page->GetTabVisible()) continue;
+    auto* Tab = new TWsTabData;
+    Tab->Assign(Page);
+    Tabs->Add(Tab);
+  }
+  // The selected tab follows the active page.
+  if (FActivePage != nullptr) {
+    const Integer Index = FActivePage->VisibleTabIndex();
+    if (Index != GetTabIndex()) StoreTabIndex(Index);
+  }
+  TWsCustomTabControl::UpdateTabs();
+}
+
+void TWsPageControl::DoChanging(Integer NewIndex, bool& AllowChange) {
+  if (!FSilentLoad) TWsCustomTabControl::DoChanging(NewIndex, AllowChange);
+  if (AllowChange) ShowPage(PageForTab(NewIndex));
+}
+
+void TWsPageControl::DoChange() {
+  if (!FSilentLoad) TWsCustomTabControl::DoChange();
+}
+
+void TWsPageControl::DoPaintCardBackground(TCanvas* ACanvas, Integer Row, const TRect& R,
+                                           bool& Handled) {
+  TWsCustomTabControl::DoPaintCardBackground(ACanvas, Row, R, Handled);
+  if (Handled || Row != 0 || GetTabIndex() < 0 || FActivePage == nullptr) return;
+  ACanvas->GetBrush()->SetStyle(bsSolid);
+  ACanvas->GetBrush()->SetColor(FActivePage->GetColor());
+  ACanvas->FillRect(R);
+  Handled = true;
+}
+
+void TWsPageControl::CloseActiveTab() {
+  if (FActivePage == nullptr) return;
+  const Integer Was = GetTabIndex();
+  delete FActivePage;  // its destructor takes it out of the pages
+  SetTabIndex(Was > 0 ? Was - 1 : 0);
+}
+
+void TWsPageControl::MoveActiveTab(Integer NewIndex) {
+  // The target is a tab; with hidden tabs its page's place in the page
+  // order is what the drop means.
+  TWsTabSheet* Target = PageForTab(NewIndex);
+  if (FActivePage != nullptr && Target != nullptr) FActivePage->SetPageIndex(Target->GetPageIndex());
+}
+
+void TWsPageControl::HideAllTabs() {
+  for (TWsTabSheet* Page : std::vector<TWsTabSheet*>(FPages)) Page->SetTabVisible(false);
+}
+
+void TWsPageControl::ShowAllTabs() {
+  for (TWsTabSheet* Page : std::vector<TWsTabSheet*>(FPages)) Page->SetTabVisible(true);
+}
+
+void TWsPageControl::SetUseColoredTabs(bool Value) {
+  const bool Was = GetUseColoredTabs();
+  TWsCustomTabControl::SetUseColoredTabs(Value);
+  if (Was && !Value && GetParent() != nullptr) Perform(CM_COLORCHANGED, 0, 0);
+}
+
+void TWsPageControl::Loaded() {
+  TWsCustomTabControl::Loaded();
+  FSilentLoad = true;
+  try {
+    MeasureAndArrangeTabs();
+    SetTabIndex(-1);
+    TWsTabSheet* Page = FActivePage;
+    if (FActivePageDefault != nullptr && FActivePageDefault != FActivePage) {
+      if (FActivePage != nullptr) FActivePage->TCustomControl::SetVisible(false);
+      Page = FActivePageDefault;
+    }
+    FActivePage = nullptr;
+    UpdateTabs();
+    SetActivePage(Page);
+  } catch (...) {
+    FSilentLoad = false;
+    throw;
+  }
+  FSilentLoad = false;
+}
+
+void TWsPageControl::Notification(TComponent* AComponent, TOperation Operation) {
+  TWsCustomTabControl::Notification(AComponent, Operation);
+  if (Operation == opRemove && AComponent == FActivePageDefault) FActivePageDefault = nullptr;
+}
+
+void TWsPageControl::ShowControl(TControl* AControl) {
+  if (auto* Page = dynamic_cast<TWsTabSheet*>(AControl); Page != nullptr && Page->FPageControl == this)
+    SetActivePage(Page);
+  TWsCustomTabControl::ShowControl(AControl);
+}
+
+void TWsPageControl::GetChildren(const TGetChildProc& Proc, TComponent* Root) {
+  for (TWsTabSheet* Page : FPages)
+    if (Page->GetOwner() == Root) Proc(Page);
+}
+
+void TWsPageControl::SetChildOrder(TComponent* Child, int32_t Order) {
+  if (auto* Page = dynamic_cast<TWsTabSheet*>(Child)) Page->SetPageIndex(Order);
+}
+
+void TWsPageControl::Dispatch(TMessage& Message) {
+  switch (Message.Msg) {
+    case CM_DIALOGKEY: {
+      TWsCustomTabControl::Dispatch(Message);
+      if (Message.Result != 0) return;
+      TCustomForm* Form = GetParentForm(this);
+      if (Message.WParam == VK_TAB && GetKeyState(VK_CONTROL) < 0 && Form != nullptr &&
+          Form->GetActiveControl() != nullptr && ContainsControl(Form->GetActiveControl())) {
+        SelectNextPage(GetKeyState(VK_SHIFT) >= 0);
+        Message.Result = 1;
+      }
+      return;
+    }
+    case CM_COLORCHANGED:
+      if (!GetUseColoredTabs())
+        for (TWsTabSheet* Page : FPages) Page->SetColor(GetColor());
+      break;
+    default:
+      break;
+  }
+  TWsCustomTabControl::Dispatch(Message);
+}
+
+}  // namespace widgets

@@ -1,0 +1,454 @@
+// How the tab control answers the user: hit testing through the tab
+// regions, selection by mouse, keys and accelerators, hot tracking on a
+// hover timer, per-tab hints; and its two companions, the scroll arrows
+// and the close button.
+#include <cctype>
+
+#include "platform/forms/forms.h"
+#include "platform/gdi/gdi.h"
+#include "platform/graphics/canvas.h"
+#include "platform/graphics/graphics_objects.h"
+#include "platform/user/input.h"
+#include "platform/user/paint.h"
+#include "platform/user/queue.h"
+#include "widgets/ws_borders.h"
+#include "widgets/ws_tabs.h"
+#include "widgets/ws_theme_srv.h"
+
+namespace widgets {
+
+PLAT_IMPLEMENT_CLASS(TWsTabScroller, TCustomControl, &NewComponent<TWsTabScroller>)
+PLAT_IMPLEMENT_CLASS(TWsTabCloseButton, TCustomControl, &NewComponent<TWsTabCloseButton>)
+
+namespace {
+
+constexpr UINT_PTR kHoverTimerId = 1;
+constexpr UINT kHoverPeriod = 60;
+
+bool Contains(const TRect& R, Integer X, Integer Y) {
+  return X >= R.Left && X < R.Right && Y >= R.Top && Y < R.Bottom;
+}
+
+char UpperAscii(char c) { return char(std::toupper(static_cast<unsigned char>(c))); }
+
+}  // namespace
+
+// --- hit testing, mouse ----------------------------------------------------------
+
+Integer TWsCustomTabControl::TabAtPos(Integer X, Integer Y) {
+  // Hit testing needs the layout the next paint would show.
+  UpdateLayout();
+  const Integer Count = FTabDataList->Count();
+  if (Count == 0 || FFirstShownTab < 0) return -1;
+  auto Hit = [&](Integer i) {
+    if (!FTabDataList->Items(i)->GetVisible() || !TabShown(i)) return false;
+    const TRect R = TabRect(i);
+    if (!Contains(R, X, Y)) return false;
+    HRGN Region = TabRegion(i, R);
+    return Region != nullptr && PtInRegion(Region, X, Y) != 0;
+  };
+  // The selected tab lies over its neighbours.
+  if (FTabIndex >= 0 && FTabIndex < Count && Hit(FTabIndex)) return FTabIndex;
+  for (Integer k = 0; k < Count; ++k) {
+    const Integer i = (FFirstShownTab + k) % Count;
+    if (i != FTabIndex && Hit(i)) return i;
+  }
+  return -1;
+}
+
+void TWsCustomTabControl::MouseDown(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) {
+  TCustomControl::MouseDown(Button, Shift, X, Y);
+  if (Button != mbLeft || !(GetEnabled() || IsDesigning())) return;
+  const Integer Tab = TabAtPos(X, Y);
+  if (Tab < 0 || !FTabDataList->Items(Tab)->GetEnabled()) return;
+  if (GetTabStop() && Tab == FTabIndex && !IsDesigning()) {
+    if (CanFocus()) SetFocus();
+    if (!Focused()) return;
+  }
+  SetTabIndex(Tab);
+  if (FTabIndex == Tab) DoTabClick();
+}
+
+void TWsCustomTabControl::StopHoverTimer() {
+  if (FHoverTimer == 0) return;
+  if (HandleAllocated()) KillTimer(GetHandle(), FHoverTimer);
+  FHoverTimer = 0;
+}
+
+void TWsCustomTabControl::EndHotTrack() {
+  StopHoverTimer();
+  FHotTab = -1;
+  if (HandleAllocated()) {
+    const RECT Area = TabAreaRect();
+    InvalidateRect(GetHandle(), &Area, FALSE);
+  }
+  SetHint(FSavedHint);
+  FHintReplaced = false;
+}
+
+void TWsCustomTabControl::MouseMove(TShiftState Shift, Integer X, Integer Y) {
+  if (!IsDesigning() && (FHotTrack || FTabHints)) {
+    // The control's own hint, while no tab's stands in for it (also for a
+    // control made in code, which was never loaded).
+    if (FTabHints && !FHintReplaced) FSavedHint = GetHint();
+    const Integer Tab = TabAtPos(X, Y);
+    if (Tab < 0) {
+      const bool InStrip = Contains(TabAreaRect(), X, Y);
+      std::string Kept;
+      if (FTabHints) {
+        if ((FHotTab >= 0 || InStrip) && Application != nullptr) Application->CancelHint();
+        if (InStrip) {
+          Kept = FSavedHint;
+          FSavedHint.clear();
+        }
+      }
+      // Over empty strip space no hint shows; outside the strip the
+      // control's own hint is back.
+      EndHotTrack();
+      if (FTabHints && InStrip) {
+        FSavedHint = Kept;
+        FHintReplaced = true;
+      }
+    }
+    if (Tab != FHotTab) {
+      FHotTab = Tab;
+      if (FHotTrack) {
+        FHotRepaint = true;
+        const RECT Area = TabAreaRect();
+        InvalidateRect(GetHandle(), &Area, FALSE);
+      }
+      if (FTabHints) {
+        if (Application != nullptr) Application->CancelHint();
+        if (Tab >= 0 && !FTabDataList->Items(Tab)->GetHint().empty()) {
+          SetHint(FTabDataList->Items(Tab)->GetHint());
+          FHintReplaced = true;
+        }
+      }
+      if (FHoverTimer == 0)
+        FHoverTimer = SetTimer(GetHandle(), kHoverTimerId, kHoverPeriod, nullptr);
+    }
+  }
+  TCustomControl::MouseMove(Shift, X, Y);
+}
+
+void TWsCustomTabControl::HoverTimerTick() {
+  POINT Cursor{0, 0};
+  GetCursorPos(&Cursor);
+  const TPoint P = ScreenToClient(TPoint{Cursor.X, Cursor.Y});
+  if (TabAtPos(P.X, P.Y) < 0) EndHotTrack();
+}
+
+// --- keys ---------------------------------------------------------------------------
+
+void TWsCustomTabControl::KeyDown(Word& Key, TShiftState Shift) {
+  TCustomControl::KeyDown(Key, Shift);
+  const Integer Count = FTabDataList->Count();
+  if (Count == 0) return;
+  Integer Result = FTabIndex;
+  auto Walk = [&](Integer Start, Integer Step, bool Wrap) {
+    Integer i = Start;
+    for (Integer n = 0; n < Count + 1; ++n) {
+      if (i == FTabIndex && n > 0) return;
+      if (!Wrap && (i < 0 || i >= Count)) return;
+      i = (i % Count + Count) % Count;
+      if (i == FTabIndex) return;
+      if (CanSelectTab(i)) {
+        Result = i;
+        return;
+      }
+      i += Step;
+    }
+  };
+  const bool Reverse = FTabSequence == tsReverse;
+  switch (Key) {
+    case VK_HOME:
+      Walk(0, 1, false);
+      break;
+    case VK_END:
+      Walk(Count - 1, -1, false);
+      break;
+    case VK_LEFT:
+    case VK_UP:
+    case VK_RIGHT:
+    case VK_DOWN: {
+      const bool Back = Key == VK_LEFT || Key == VK_UP;
+      const Integer Step = Back != Reverse ? -1 : 1;
+      // Without a selection the walk starts at the end it steps from.
+      const Integer From = FTabIndex >= 0 ? FTabIndex + Step : (Step > 0 ? 0 : Count - 1);
+      Walk(From, Step, true);
+      break;
+    }
+    default:
+      return;
+  }
+  if (Result == FTabIndex) return;
+  // The candidate was asked already.
+  FSuppressVeto = true;
+  try {
+    SetTabIndex(Result);
+  } catch (...) {
+    FSuppressVeto = false;
+    throw;
+  }
+  FSuppressVeto = false;
+  DoTabClick();
+}
+
+bool TWsCustomTabControl::DialogChar(Word Char) {
+  if (!CanFocus() || Char == 0 || Char > 0x7F) return false;
+  for (Integer i = 0; i < FTabDataList->Count(); ++i) {
+    TWsTabData* Tab = FTabDataList->Items(i);
+    if (!Tab->GetEnabled() || !Tab->GetVisible()) continue;
+    bool Match = false;
+    for (const std::string& Line : SplitCaptionLines(Tab->GetCaption())) {
+      const TWsCaptionLine Parsed = ParseCaptionLine(Line);
+      if (Parsed.AccelPos < 0) continue;
+      Match = Parsed.AccelLen == 1 &&
+              UpperAscii(Parsed.Text[size_t(Parsed.AccelPos)]) == UpperAscii(char(Char));
+      break;
+    }
+    if (!Match) continue;
+    SetFocus();
+    if (Focused()) {
+      SetTabIndex(i);
+      if (FTabIndex == i) DoTabClick();
+    }
+    return true;
+  }
+  return false;
+}
+
+// --- the companions -----------------------------------------------------------------
+
+void TWsCustomTabControl::FrameColorChanged() {
+  const TColor Frame = ShiftColorLightness(FFlatColor, FFlatColorAdjustment);
+  if (FScroller != nullptr) FScroller->SetFrameColor(Frame);
+  if (FCloseButton != nullptr) FCloseButton->SetFrameColor(Frame);
+}
+
+void TWsCustomTabControl::EnsureScroller() {
+  if (FScroller != nullptr) return;
+  FScroller = new TWsTabScroller(this);
+  FScroller->SetFrameColor(ShiftColorLightness(FFlatColor, FFlatColorAdjustment));
+  FScroller->OnDownLeftClick = TNotifyEvent(this, &TWsCustomTabControl::ScrollDownLeft);
+  FScroller->OnUpRightClick = TNotifyEvent(this, &TWsCustomTabControl::ScrollUpRight);
+  FScroller->SetParent(this);
+}
+
+void TWsCustomTabControl::EnsureCloseButton() {
+  if (FCloseButton != nullptr) return;
+  FCloseButton = new TWsTabCloseButton(this);
+  FCloseButton->SetFrameColor(ShiftColorLightness(FFlatColor, FFlatColorAdjustment));
+  FCloseButton->OnClose = TNotifyEvent(this, &TWsCustomTabControl::CloseClicked);
+  FCloseButton->SetVisible(FShowCloseButton);
+  FCloseButton->SetParent(this);
+}
+
+// The arrow pointing toward the end of the tab sequence scrolls forward.
+void TWsCustomTabControl::ScrollDownLeft(TObject* /*Sender*/) {
+  const bool Reverse = FTabSequence == tsReverse;
+  ScrollTabs(FTabOrientation == toRight ? !Reverse : Reverse);
+}
+
+void TWsCustomTabControl::ScrollUpRight(TObject* /*Sender*/) {
+  const bool Reverse = FTabSequence == tsReverse;
+  ScrollTabs(FTabOrientation == toRight ? Reverse : !Reverse);
+}
+
+void TWsCustomTabControl::CloseClicked(TObject* /*Sender*/) {
+  if (FTabIndex != -1 && DoClose()) CloseActiveTab();
+}
+
+// --- TWsTabScroller ---------------------------------------------------------------
+
+TWsTabScroller::TWsTabScroller(TComponent* AOwner)
+    : TCustomControl(AOwner), FTabControl(dynamic_cast<TWsCustomTabControl*>(AOwner)) {
+  FControlStyle.Include(csNoDesignVisible);
+  SetBounds(0, 0, 31, 16);
+}
+
+void TWsTabScroller::SetOrientation(TOrientation Value) {
+  if (Value == FOrientation) return;
+  FOrientation = Value;
+  Invalidate();
+}
+
+void TWsTabScroller::SetFrameColor(TColor Value) {
+  if (Value == FFrameColor) return;
+  FFrameColor = Value;
+  Invalidate();
+}
+
+Integer TWsTabScroller::HalfAt(Integer X, Integer Y) const {
+  if (FOrientation == orVertical) return Y <= GetHeight() / 2 ? 1 : 0;
+  return X >= GetWidth() / 2 ? 1 : 0;
+}
+
+bool TWsTabScroller::HalfEnabled(Integer Half) {
+  if (FTabControl == nullptr) return false;
+  const bool Reverse = FTabControl->GetTabSequence() == tsReverse;
+  const bool RightSide = FTabControl->GetTabOrientation() == toRight;
+  const Integer EndHalf = (RightSide ? Reverse : !Reverse) ? 1 : 0;
+  if (Half == EndHalf) return !FTabControl->TabShown(FTabControl->LastVisibleTab());
+  return FTabControl->GetFirstShownTab() > 0;
+}
+
+void TWsTabScroller::MouseDown(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) {
+  TCustomControl::MouseDown(Button, Shift, X, Y);
+  if (Button != mbLeft) return;
+  FPressedHalf = HalfAt(X, Y);
+  FTracking = true;
+  FPressedIn = true;
+  Invalidate();
+  SetCaptureControl(this);
+}
+
+void TWsTabScroller::MouseMove(TShiftState Shift, Integer X, Integer Y) {
+  TCustomControl::MouseMove(Shift, X, Y);
+  if (!FTracking) return;
+  const bool In = X >= 0 && Y >= 0 && X < GetWidth() && Y < GetHeight() && HalfAt(X, Y) == FPressedHalf;
+  if (In == FPressedIn) return;
+  FPressedIn = In;
+  Invalidate();
+}
+
+void TWsTabScroller::MouseUp(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) {
+  TCustomControl::MouseUp(Button, Shift, X, Y);
+  if (!FTracking) return;
+  SetCaptureControl(nullptr);
+  FTracking = false;
+  if (FPressedIn) {
+    FPressedIn = false;
+    if (FPressedHalf == 0) {
+      if (OnDownLeftClick) OnDownLeftClick(this);
+    } else if (OnUpRightClick) {
+      OnUpRightClick(this);
+    }
+  }
+  Invalidate();
+}
+
+void TWsTabScroller::Paint() {
+  TCanvas* Canvas = GetCanvas();
+  const Integer W = GetWidth(), H = GetHeight();
+  const bool Vertical = FOrientation == orVertical;
+  // Each half one pixel longer, so that the two share the middle line.
+  const TRect Halves[2] = {
+      Vertical ? Rect(0, H / 2, W, H) : Rect(0, 0, W / 2 + 1, H),
+      Vertical ? Rect(0, 0, W, H / 2 + 1) : Rect(W / 2, 0, W, H),
+  };
+  TThemeServices* Services = SharedThemeServices();
+  for (Integer Half = 0; Half < 2; ++Half) {
+    const bool Enabled = HalfEnabled(Half);
+    const bool Pressed = FPressedIn && FPressedHalf == Half;
+    if (Services->StylingActive()) {
+      // Spin parts: up, down, up horizontal, down horizontal; four states
+      // each (normal, hot, pressed, disabled).
+      Integer First = Vertical ? (Half == 1 ? 2 : 6) : (Half == 1 ? 10 : 14);
+      const Integer Detail = !Enabled ? First + 3 : Pressed ? First + 2 : First;
+      Services->PaintPart(Canvas->GetHandle(), TThemeServices::ResolvePart(teSpin, Detail),
+                          Halves[Half]);
+      continue;
+    }
+    const Byte Direction = Vertical ? (Half == 1 ? 0 : 1) : (Half == 1 ? 3 : 2);
+    PaintPointingArrow(Canvas, Halves[Half], false, Direction, Pressed, Enabled);
+    Canvas->GetPen()->SetStyle(psSolid);
+    Canvas->GetPen()->SetColor(FFrameColor);
+    Canvas->GetBrush()->SetStyle(bsClear);
+    Canvas->Rectangle(Halves[Half]);
+    Canvas->GetBrush()->SetStyle(bsSolid);
+  }
+}
+
+void TWsTabScroller::Dispatch(TMessage& Message) {
+  if (Message.Msg == CM_DESIGNHITTEST) {
+    Message.Result = 1;
+    return;
+  }
+  if (Message.Msg == WM_ERASEBKGND) {
+    Message.Result = 1;
+    return;
+  }
+  TCustomControl::Dispatch(Message);
+}
+
+// --- TWsTabCloseButton ---------------------------------------------------------------
+
+TWsTabCloseButton::TWsTabCloseButton(TComponent* AOwner)
+    : TCustomControl(AOwner), FTabControl(dynamic_cast<TWsCustomTabControl*>(AOwner)) {
+  FControlStyle.Include(csNoDesignVisible);
+  SetBounds(0, 0, 16, 16);
+}
+
+void TWsTabCloseButton::SetFrameColor(TColor Value) {
+  if (Value == FFrameColor) return;
+  FFrameColor = Value;
+  Invalidate();
+}
+
+void TWsTabCloseButton::MouseDown(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) {
+  TCustomControl::MouseDown(Button, Shift, X, Y);
+  if (Button != mbLeft) return;
+  FTracking = true;
+  FPressedIn = true;
+  Invalidate();
+  SetCaptureControl(this);
+}
+
+void TWsTabCloseButton::MouseMove(TShiftState Shift, Integer X, Integer Y) {
+  TCustomControl::MouseMove(Shift, X, Y);
+  if (!FTracking) return;
+  const bool In = X >= 0 && Y >= 0 && X < GetWidth() && Y < GetHeight();
+  if (In == FPressedIn) return;
+  FPressedIn = In;
+  Invalidate();
+}
+
+void TWsTabCloseButton::MouseUp(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) {
+  TCustomControl::MouseUp(Button, Shift, X, Y);
+  if (!FTracking) return;
+  SetCaptureControl(nullptr);
+  FTracking = false;
+  if (FPressedIn) {
+    FPressedIn = false;
+    if (OnClose) OnClose(this);
+  }
+  // The close may have freed the tab control's page, not this button.
+  Invalidate();
+}
+
+void TWsTabCloseButton::Paint() {
+  TCanvas* Canvas = GetCanvas();
+  const TRect R = Rect(0, 0, GetWidth(), GetHeight());
+  const bool NoTab = FTabControl == nullptr || FTabControl->GetTabIndex() < 0;
+  TThemeServices* Services = SharedThemeServices();
+  if (Services->StylingActive()) {
+    // The window class's small close button: normal, hot, pushed, disabled.
+    constexpr Integer kSmallClose = 56;
+    const Integer Detail = NoTab ? kSmallClose + 3 : FPressedIn ? kSmallClose + 2 : kSmallClose;
+    Services->PaintPart(Canvas->GetHandle(), TThemeServices::ResolvePart(teWindow, Detail), R);
+    return;
+  }
+  RECT Face = R;
+  UINT State = DFCS_CAPTIONCLOSE | DFCS_FLAT;
+  if (FPressedIn) State |= DFCS_PUSHED;
+  if (NoTab) State |= DFCS_INACTIVE;
+  Canvas->RequiredState(csAllValid);
+  DrawFrameControl(Canvas->GetHandle(), &Face, DFC_CAPTION, State);
+  Canvas->Refresh();
+  Canvas->GetPen()->SetStyle(psSolid);
+  Canvas->GetPen()->SetColor(FFrameColor);
+  Canvas->GetBrush()->SetStyle(bsClear);
+  Canvas->Rectangle(R);
+  Canvas->GetBrush()->SetStyle(bsSolid);
+}
+
+void TWsTabCloseButton::Dispatch(TMessage& Message) {
+  if (Message.Msg == CM_DESIGNHITTEST || Message.Msg == WM_ERASEBKGND) {
+    Message.Result = 1;
+    return;
+  }
+  TCustomControl::Dispatch(Message);
+}
+
+}  // namespace widgets
