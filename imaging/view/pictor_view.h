@@ -10,7 +10,8 @@
 // Implemented in pictor_view.cpp (construction, image access, layers,
 // Update, messages), pictor_view_geometry.cpp (zoom, origin, scroll bars,
 // layout and the mapping between client and image coordinates) and
-// pictor_view_selection.cpp (the selection outline, mask and ants step).
+// pictor_view_selection.cpp (the selection outline, mask and ants step)
+// and pictor_view_mouse.cpp (what the mouse and the keys do).
 #pragma once
 
 #include <cstdint>
@@ -393,6 +394,18 @@ class TPictorView : public TPxView {
   TTimer* GetAntsTimer() const { return FAntsTimer; }
   Integer GetAntsPhase() const { return FAntsPhase; }
 
+  // --- Mouse and keys ----------------------------------------------------------------
+  // While a drag lies outside the image area, scrolls toward the pointer
+  // until it is back over the image or the origin stops; true when it
+  // scrolled.
+  bool AutoScrollDrag();
+  // The line from the pointer to the polygon's last point, inverted, so a
+  // second drawing takes it away.
+  void DrawRubberLine();
+  // The screen's cursor set for a drag and given back afterwards.
+  void PushScreenCursor(TCursor Cursor);
+  void PopScreenCursor();
+
   // --- Properties --------------------------------------------------------------------
   bool GetCenter() const { return FCenter; }
   void SetCenter(bool Value);
@@ -415,7 +428,13 @@ class TPictorView : public TPxView {
   TPxSelectionBase GetSelectionBase() const { return FSelectionBase; }
   void SetSelectionBase(TPxSelectionBase Value) { FSelectionBase = Value; }
   TPxMouseInteract GetMouseInteract() const { return FMouseInteract; }
-  virtual void SetMouseInteract(TPxMouseInteract Value) { FMouseInteract = Value; }
+  // Items that cannot work together are dropped: the newly added item
+  // decides which stay. A polygon being drawn is finished first.
+  virtual void SetMouseInteract(TPxMouseInteract Value);
+  // Alt's part (square shapes, proportional grips, 45-degree edges) without
+  // Alt held.
+  bool GetForceSnap() const { return FForceSnap; }
+  void SetForceSnap(bool Value) { FForceSnap = Value; }
   bool GetDoubleBuffer() const { return FDoubleBuffer; }
   void SetDoubleBuffer(bool Value) { FDoubleBuffer = Value; }
   // The view's own cursor, applied to the control.
@@ -440,6 +459,11 @@ class TPictorView : public TPxView {
 
  protected:
   void Dispatch(TMessage& Message) override;
+  void MouseDown(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) override;
+  void MouseMove(TShiftState Shift, Integer X, Integer Y) override;
+  void MouseUp(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) override;
+  void KeyDown(Word& Key, TShiftState Shift) override;
+  void KeyUp(Word& Key, TShiftState Shift) override;
   // Palettes are not realised here: the view only repaints.
   bool PaletteChanged(bool Foreground) override;
 
@@ -569,6 +593,23 @@ class TPictorView : public TPxView {
   std::vector<std::unique_ptr<TMemoryStream>> FSelectionUndo;
 
   // Interaction.
+  // A client point kept inside the image area.
+  Integer ClampToImageX(Integer X) const;
+  Integer ClampToImageY(Integer Y) const;
+  bool Snaps(TShiftState Shift) const;
+  // The pointer positions follow a scroll of the view.
+  void OffsetMousePoints(Integer DX, Integer DY);
+  void DoubleClickMessage(TMessage& Message);
+  void CircleMove(TShiftState Shift, Integer X, Integer Y);
+  void ClickZoom(TMouseButton Button, Integer X, Integer Y);
+  Integer FDownX = 0, FDownY = 0;
+  Integer FLastX = 0, FLastY = 0;
+  Integer FPrevX = 0, FPrevY = 0;
+  Integer FDownOriginX = 0, FDownOriginY = 0;
+  size_t FDownCount = 0;
+  TResampleFilter FDownZoomFilter = rfNone;
+  TCursor FSavedScreenCursor = 0;
+  bool FScreenCursorPushed = false;
   TPxMouseInteract FMouseInteract;
   TCursor FViewCursor = crPxCross3;
   bool FForceSnap = false;
