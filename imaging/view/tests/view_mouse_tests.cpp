@@ -18,6 +18,7 @@
 #include "platform/forms/controls.h"
 #include "platform/forms/forms.h"
 #include "platform/forms/ui_test_kit.h"
+#include "platform/rtl/resources.h"
 #include "platform/user/input.h"
 #include "platform/user/nonclient.h"
 #include "testing/golden.h"
@@ -137,7 +138,7 @@ TEST_F(MouseTest, DraggingScrollsWithTheHandCursor) {
   FView->SetViewOrigin(50, 40);
   TUITest::MouseDown(FView, 100, 75);
   EXPECT_EQ(Screen->GetCursor(), crPxHand);
-  EXPECT_EQ(GetCursor(), Screen->GetCursors(crPxHand));
+  EXPECT_EQ(GetCursor(), LoadCursor(HInstance, "MANO"));
   TUITest::MouseMove(FView, 80, 60);
   EXPECT_EQ(FView->GetViewOriginX(), 70);
   EXPECT_EQ(FView->GetViewOriginY(), 55);
@@ -295,18 +296,20 @@ TEST_F(MouseTest, Alt45DegreeEdgesAtEveryZoom) {
 TEST_F(MouseTest, TheCursorFollowsGripsMovesAndShift) {
   FView->SetMouseInteract({miSelect});
   Drag({{20, 20}, {79, 59}});  // corners (20, 20) and (80, 60)
+  // The cursors are the library's own, found by their resource names.
   struct {
     Integer X, Y;
-    TCursor Cursor;
+    const char* Cursor;
   } const Cases[] = {
-      {20, 20, crPxMoveNWSE}, {80, 60, crPxMoveNWSE}, {80, 20, crPxMoveNESW},
-      {20, 60, crPxMoveNESW}, {21, 40, crPxMoveWE},   {79, 40, crPxMoveWE},
-      {50, 21, crPxMoveNS},   {50, 59, crPxMoveNS},   {50, 40, crPxMove},
-      {150, 120, crPxCross3},
+      {20, 20, "MOVE2"}, {80, 60, "MOVE2"}, {80, 20, "MOVE1"}, {20, 60, "MOVE1"},
+      {21, 40, "MOVEX"}, {79, 40, "MOVEX"}, {50, 21, "MOVEY"}, {50, 59, "MOVEY"},
+      {50, 40, "MOVE"},  {150, 120, "CROCE3"},
   };
   for (const auto& C : Cases) {
     TUITest::MouseMove(FView, C.X, C.Y);
-    EXPECT_EQ(GetCursor(), Screen->GetCursors(C.Cursor)) << C.X << ", " << C.Y;
+    const HCURSOR Expected = LoadCursor(HInstance, C.Cursor);
+    ASSERT_NE(Expected, nullptr) << C.Cursor;
+    EXPECT_EQ(GetCursor(), Expected) << C.X << ", " << C.Y;
   }
   EXPECT_TRUE(ztest::MatchesGolden(FView->GetHandle(), "golden/mouse_rectangle.png"));
 
@@ -315,7 +318,7 @@ TEST_F(MouseTest, TheCursorFollowsGripsMovesAndShift) {
   TUITest::KeyDown(VK_SHIFT);
   EXPECT_EQ(FView->GetViewCursor(), crPxCross3Plus);
   TUITest::MouseMove(FView, 20, 20, {ssShift});
-  EXPECT_EQ(GetCursor(), Screen->GetCursors(crPxCross3Plus));
+  EXPECT_EQ(GetCursor(), LoadCursor(HInstance, "CROCE3+"));
   TUITest::KeyUp(VK_SHIFT);
   EXPECT_EQ(FView->GetViewCursor(), crPxCross3);
   FView->SetViewCursor(crPxCross2);
