@@ -8,6 +8,7 @@
 #include "platform/forms/forms.h"
 #include "platform/gdi/gdi.h"
 #include "platform/graphics/graphics_objects.h"
+#include "platform/user/metrics.h"
 #include "toolbars/bar_button.h"
 #include "toolbars/bar_control.h"
 #include "toolbars/bar_draw.h"
@@ -397,13 +398,19 @@ bool TcbBar::SizeGripVisible() const {
 }
 
 Integer TcbBar::BorderSizeX(TcbBarDockingStyle Style) const {
-  // Measured with the toolbar windows' non-client areas.
-  return 0;
+  TcbBarManager* Manager = GetBarManager();
+  if (Manager == nullptr) return 0;
+  if (Style == dsNone) return 2 * Manager->FrameWidth() + (FlatStyle() ? 2 : 8);
+  if (FBorderStyle == bbsNone) return SizeGripVisible() ? GetSystemMetrics(SM_CXHSCROLL) : 0;
+  return Style == dsTop || Style == dsBottom ? Manager->GetGripSize() + 4 : 4;
 }
 
 Integer TcbBar::BorderSizeY(TcbBarDockingStyle Style) const {
-  // Measured with the toolbar windows' non-client areas.
-  return 0;
+  TcbBarManager* Manager = GetBarManager();
+  if (Manager == nullptr) return 0;
+  if (Style == dsNone) return GetSystemMetrics(SM_CYSMCAPTION) + 2 * Manager->FrameHeight() + (FlatStyle() ? 2 : 3);
+  if (FBorderStyle == bbsNone) return BottomNoBorder() ? 2 : 0;
+  return Style == dsLeft || Style == dsRight ? Manager->GetGripSize() + 4 : 4;
 }
 
 namespace {
