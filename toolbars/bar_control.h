@@ -221,6 +221,12 @@ class TcbBarControl : public TCustomcbBarControl {
   Integer GetMaxLen() const { return FMaxLen; }
   void SetMaxLen(Integer Value) { FMaxLen = Value; }
   void SetTruncated(bool Value) { FTruncated = Value; }
+  // Where the mouse holds the window while it is dragged, for a docking
+  // style (nothing while no drag runs).
+  TPoint GetDragOffset(TcbBarDockingStyle Style) const;
+  bool GetMoving() const { return FMoving; }
+  // The dock site goes first.
+  void ForgetDockControl() { FDockControl = nullptr; }
   // While placed by the program (shown, docked or floated from code) the
   // window keeps its selection and takes its bar's row.
   bool IsPlacing() const { return FPlacingCount > 0; }
@@ -258,6 +264,7 @@ class TcbBarControl : public TCustomcbBarControl {
   bool FTruncated = false;
   TcbBarQuickControl* FQuickControl = nullptr;
   bool FRotating = false;
+  bool FMoving = false;
 
   void CreateParams(plat::TCreateParams& Params) override;
 
@@ -271,6 +278,7 @@ class TcbBarControl : public TCustomcbBarControl {
   Integer MaxLength(TcbBarDockingStyle Style, bool AlongX);
   void FontChanged(TMessage& Message);
   void WMSizing(TMessage& Message);
+  void WMNCCalcSize(TMessage& Message);
 };
 
 }  // namespace toolbars

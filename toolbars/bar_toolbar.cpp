@@ -49,7 +49,19 @@ TcbBarControl::TcbBarControl(TcbBarManager* AOwner, TcbBar* ABar) : TCustomcbBar
   if (FBar != nullptr) SetText(FBar->GetCaption());
 }
 
-TcbBarControl::~TcbBarControl() { HideAll(); }
+TcbBarControl::~TcbBarControl() {
+  HideAll();
+  if (FDockControl != nullptr && !FDockControl->GetComponentState().Contains(csDestroying))
+    FDockControl->RemoveBar(this, nullptr, true);
+  // Freed with its dock site rather than hidden through its bar: the bar
+  // is hidden now.
+  if (FBar != nullptr && FBar->GetControl() == this) FBar->WindowFreed();
+}
+
+TPoint TcbBarControl::GetDragOffset(TcbBarDockingStyle Style) const {
+  // The grab point is taken when a drag starts.
+  return TPoint{};
+}
 
 void TcbBarControl::CreateParams(TCreateParams& Params) {
   TCustomcbBarControl::CreateParams(Params);
@@ -632,6 +644,46 @@ void TcbBarControl::WMSizing(TMessage& Message) {
   Message.Result = 1;
 }
 
+void TcbBarControl::WMNCCalcSize(TMessage& Message) {
+  TCustomcbBarControl::Dispatch(Message);
+  if (FBar == nullptr || Message.LParam == 0) return;
+  FSizeGripShown = FBar->SizeGripVisible();
+  RECT* R = Message.WParam != 0 ? &reinterpret_cast<NCCALCSIZE_PARAMS*>(Message.LParam)->rgrc[0]
+                                : reinterpret_cast<RECT*>(Message.LParam);
+  if (FDockingStyle != dsNone) {
+    if (FBar->GetBorderStyle() == bbsSingle) {
+      R->Left += 2;
+      R->Top += 2;
+      R->Right -= 2;
+      R->Bottom -= 2;
+      // The drag handle stands along the leading edge.
+      const Integer Grip = FBarManager != nullptr ? FBarManager->GetGripSize() : 0;
+      if (IsVertical())
+        R->Top += Grip;
+      else
+        R->Left += Grip;
+    } else if (FBar->BottomNoBorder()) {
+      R->Top += 2;
+      if (FSizeGripShown) R->Right -= GetSystemMetrics(SM_CXHSCROLL);
+    }
+    return;
+  }
+  if (FlatStyle() && FBarManager != nullptr) {
+    R->Left += FBarManager->FrameWidth();
+    R->Right -= FBarManager->FrameWidth();
+    R->Top += FBarManager->FrameHeight();
+    R->Bottom -= FBarManager->FrameHeight();
+  }
+  if (!FHasCaption) return;
+  R->Top += GetSystemMetrics(SM_CYSMCAPTION);
+  if (!FlatStyle()) {
+    R->Left += 4;
+    R->Right -= 4;
+    R->Top += 2;
+    R->Bottom -= 1;
+  }
+}
+
 void TcbBarControl::SetBounds(Integer ALeft, Integer ATop, Integer AWidth, Integer AHeight) {
   // A floating window keeps the limits of its sizing frame for sizes set
   // from code too.
@@ -659,9 +711,23 @@ void TcbBarControl::Dispatch(TMessage& Message) {
     case WM_SIZING:
       WMSizing(Message);
       return;
+    case WM_NCCALCSIZE:
+      WMNCCalcSize(Message);
+      return;
     case WM_SIZE:
       if (IsDestroying()) return;
       break;
+    case WM_DESTROY: {
+      TCustomcbBarControl::Dispatch(Message);
+      TCustomForm* Form = FBarManager != nullptr ? FBarManager->GetOwnerForm() : nullptr;
+      if (FBar == nullptr || IsPlacing() || (Form != nullptr && Form->GetComponentState().Contains(csDestroying)))
+        return;
+      // The dock site's window is being made anew: the bar is shown again
+      // when it is.
+      if (std::vector<TcbBar*>* Pending = FBarManager->GetPendingVisibleBars())
+        if (std::find(Pending->begin(), Pending->end(), FBar) == Pending->end()) Pending->push_back(FBar);
+      return;
+    }
     default:
       break;
   }

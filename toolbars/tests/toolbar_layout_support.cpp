@@ -1,7 +1,11 @@
 // The box items and the fixture of toolbar_layout_support.h.
 #include "toolbars/tests/toolbar_layout_support.h"
 
+#include "platform/rtl/resources.h"
 #include "toolbars/bar_globals.h"
+#include "toolbars/dock_control.h"
+
+PLAT_DECLARE_RESOURCES(toolbars_tests)
 
 namespace toolbars::testing {
 
@@ -9,9 +13,12 @@ using namespace plat;
 
 PLAT_IMPLEMENT_CLASS(TBoxItem, TcbBarItem, &NewComponent<TBoxItem>)
 PLAT_IMPLEMENT_CLASS(TBoxControl, TcbBarItemControl, &NewItemControl<TBoxControl>)
+PLAT_IMPLEMENT_CLASS(TEditorBarsForm, TForm, &NewComponent<TEditorBarsForm>)
 
 void TToolbarLayoutFixture::SetUp() {
   TToolbarsTest::SetUp();
+  InitializeUnit(res::ResourcesUnit_toolbars_tests());
+  RegisterClass(TEditorBarsForm::StaticClass());
   RegisterBarItem(TBoxItem::StaticClass(), TBoxControl::StaticClass(), false);
   FForm = MakeForm();
   FForm->SetBounds(50, 40, 600, 400);
@@ -21,7 +28,33 @@ void TToolbarLayoutFixture::SetUp() {
 
 void TToolbarLayoutFixture::TearDown() {
   TUITest::ReleaseAll();
+  UnRegisterClass(TEditorBarsForm::StaticClass());
   TToolbarsTest::TearDown();
+  FinalizeUnit(res::ResourcesUnit_toolbars_tests());
+}
+
+TcbBar* TToolbarLayoutFixture::DockBar(TcbBarDockingStyle Style, const std::vector<TBox>& Items, Integer Row,
+                                       TcbBarDockControl* Site) {
+  TcbBar* Bar = FManager->GetBars()->Add();
+  Bar->SetShowMark(false);
+  AddBoxes(Bar->GetItemLinks(), Items);
+  if (Site != nullptr)
+    Bar->SetDockControl(Site);
+  else
+    Bar->SetDockingStyle(Style);
+  Bar->SetRow(Row);
+  Bar->SetOneOnRow(true);
+  Bar->SetVisible(true);
+  TUITest::RunUntilIdle();
+  return Bar;
+}
+
+TEditorBarsForm* TToolbarLayoutFixture::MakeEditorForm() {
+  auto* Form = TCustomForm::Create<TEditorBarsForm>(nullptr);
+  AdoptForm(Form);
+  Form->Show();
+  TUITest::RunUntilIdle();
+  return Form;
 }
 
 void TToolbarLayoutFixture::AddBoxes(TcbBarItemLinks* Links, const std::vector<TBox>& Items) {

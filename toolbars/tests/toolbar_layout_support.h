@@ -43,6 +43,14 @@ struct TBox {
   TcbBarItemAlign Align = iaLeft;
 };
 
+// The form of the committed description shaped like the editor's main
+// window: a manager with the menu bar "Main" and the bar "Toolbar" docked
+// at the top.
+class TEditorBarsForm : public plat::TForm {
+  PLAT_DECLARE_CLASS(TEditorBarsForm, plat::TForm)
+  using plat::TForm::TForm;
+};
+
 class TToolbarLayoutFixture : public TToolbarsTest {
  protected:
   void SetUp() override;
@@ -56,6 +64,13 @@ class TToolbarLayoutFixture : public TToolbarsTest {
   TcbBarControl* MakeWindow(TcbBarDockingStyle Style, const std::vector<TBox>& Items, Integer ClientWidth,
                             Integer ClientHeight, bool MultiLine = false);
   void FreeWindow(TcbBarControl* Window);
+  // A shown bar of box items docked in Site (a side site of Style when nil)
+  // at Row.
+  TcbBar* DockBar(TcbBarDockingStyle Style, const std::vector<TBox>& Items, Integer Row,
+                  TcbBarDockControl* Site = nullptr);
+  // The editor-like form read from its description, shown; the form is
+  // freed with the fixture.
+  TEditorBarsForm* MakeEditorForm();
   // Indexes of the shown links whose controls start a line.
   static std::vector<Integer> Breaks(TcbBarControl* Window);
   // Collection indexes of the shown links.
