@@ -431,9 +431,26 @@ bool TcbBar::FlatStyle() const { return GetBarManager() != nullptr && GetBarMana
 bool TcbBar::BottomNoBorder() const { return FBorderStyle == bbsNone && GetDockingStyle() == dsBottom; }
 
 bool TcbBar::SizeGripVisible() const {
-  // Whether the window reaches the form's bottom edge is known once
-  // windows are placed.
-  return BottomNoBorder() && FSizeGrip;
+  if (!BottomNoBorder() || !FSizeGrip) return false;
+  TcbBarManager* Manager = GetBarManager();
+  TCustomForm* Form = Manager != nullptr ? Manager->GetOwnerForm() : nullptr;
+  if (Form != nullptr && Form->GetWindowState() == wsMaximized) return false;
+  TcbBarControl* Window = GetControl();
+  if (Window == nullptr || !Window->HandleAllocated()) return true;
+  // The grip sizes the form: the window must reach the bottom of every
+  // client area up to the top-level window.
+  HWND Wnd = Window->GetWindowHandle();
+  while ((GetWindowLong(Wnd, GWL_STYLE) & WS_CHILD) != 0) {
+    HWND Parent = ::plat::GetParent(Wnd);
+    if (Parent == nullptr) break;
+    TRect Bounds, Client;
+    GetWindowRect(Wnd, &Bounds);
+    GetClientRect(Parent, &Client);
+    MapWindowPoints(Parent, nullptr, reinterpret_cast<POINT*>(&Client), 2);
+    if (Bounds.Bottom != Client.Bottom) return false;
+    Wnd = Parent;
+  }
+  return true;
 }
 
 Integer TcbBar::BorderSizeX(TcbBarDockingStyle Style) const {

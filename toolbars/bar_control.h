@@ -234,6 +234,29 @@ class TcbBarControl : public TCustomcbBarControl {
   void EndPlacing() { --FPlacingCount; }
   void SetBounds(Integer ALeft, Integer ATop, Integer AWidth, Integer AHeight) override;
   void Dispatch(TMessage& Message) override;
+
+  // --- Painting and the non-client area ------------------------------------------------
+  // The floating window's caption (window coordinates; the client variant
+  // in client coordinates) and its close button at the caption's right end.
+  TRect GetCaptionRect() const;
+  TRect GetCaptionRectClient() const;
+  TRect GetCloseButtonRect() const;
+  bool CloseButtonShown() const;
+  // The more-buttons mark, in client coordinates (floating: in the caption).
+  TRect GetMarkRect() const;
+  // The size grip, right of the client area at its bottom (client
+  // coordinates).
+  TRect GetSizeGripRect() const;
+  // The main menu's close button (client coordinates).
+  TRect GetCloseOnlyButtonRect() const;
+  TColor CaptionColor() const;
+  Integer GetCloseButtonState() const { return FCloseButtonState; }
+  void SetCloseButtonState(Integer State);
+  bool GetSizeGripShown() const { return FSizeGripShown; }
+  void DrawCloseButton(plat::HDC DC);
+  void DrawMark(plat::HDC DC);
+  void RepaintMark();
+  void DrawItem(TcbBarItemControl* Control) override;
   void UpdateFrame();
   void FrameChanged();
   void StyleChanged();
@@ -267,8 +290,19 @@ class TcbBarControl : public TCustomcbBarControl {
   bool FMoving = false;
 
   void CreateParams(plat::TCreateParams& Params) override;
+  void Paint() override;
 
  private:
+  // Where the client area starts in the window.
+  TPoint ClientOffset() const;
+  void WMNCHitTest(TMessage& Message);
+  void WMNCPaint(TMessage& Message);
+  void PaintNonClient(plat::HDC DC);
+  void PaintHandle(plat::HDC DC, const TRect& R);
+  void PaintSeparator(plat::HDC DC, const TRect& Band, bool Across);
+  void PaintDockedMark(plat::HDC DC, const TRect& M);
+  void DrawCloseOnlyButton(plat::HDC DC, const TRect& B);
+  void FillCaptionButton(plat::HDC DC, const TRect& R, Integer State);
   // The client size for Length along X (width) or Y (height).
   TPoint SizeForLength(TcbBarDockingStyle Style, Integer Length, bool AlongX);
   // The row of shown links that fits in Room along X or Y; Count gets how

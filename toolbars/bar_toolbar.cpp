@@ -136,8 +136,9 @@ void TcbBarControl::InitFont() {
 }
 
 void TcbBarControl::SetMarkState(Integer State) {
-  // The mark's states come with the toolbar windows' painting.
+  if (FMarkState == State) return;
   FMarkState = State;
+  RepaintMark();
 }
 
 void TcbBarControl::HideAll() {
@@ -713,6 +714,12 @@ void TcbBarControl::Dispatch(TMessage& Message) {
       return;
     case WM_NCCALCSIZE:
       WMNCCalcSize(Message);
+      return;
+    case WM_NCHITTEST:
+      WMNCHitTest(Message);
+      return;
+    case WM_NCPAINT:
+      WMNCPaint(Message);
       return;
     case WM_SIZE:
       if (IsDestroying()) return;

@@ -83,12 +83,12 @@ TcbDockControl::TcbDockControl(TComponent* AOwner, TcbBarDockingStyle Style, Tcb
 TcbDockControl::~TcbDockControl() {
   Destroying();
   FDestroyingSite = true;
-  SetBarManager(nullptr);
-  // The windows go with the site (they are its children) and must not
-  // look for it any more.
+  // The windows go with the site (they are its children, or are hidden as
+  // it leaves the manager) and must not look for it any more.
   for (TcbDockRow* Row : FRows)
     for (Integer c = 0; c < Row->GetColCount(); ++c)
       if (TcbBarControl* Window = Row->GetCol(c)->GetBarControl()) Window->ForgetDockControl();
+  SetBarManager(nullptr);
   ClearRows();
 }
 
