@@ -3,6 +3,7 @@
 // limits of a floating window.
 #include <algorithm>
 
+#include "platform/controls/controls.h"
 #include "platform/forms/control_messages.h"
 #include "platform/forms/forms.h"
 #include "platform/gdi/gdi.h"
@@ -135,12 +136,6 @@ void TcbBarControl::InitFont() {
   if (FBar != nullptr) GetFont()->Assign(FBar->GetFont());
 }
 
-void TcbBarControl::SetMarkState(Integer State) {
-  if (FMarkState == State) return;
-  FMarkState = State;
-  RepaintMark();
-}
-
 void TcbBarControl::HideAll() {
   EndKeyboardMode();
   TCustomcbBarControl::HideAll();
@@ -149,16 +144,6 @@ void TcbBarControl::HideAll() {
 void TcbBarControl::CaptionChanged() {
   if (FBar != nullptr) SetText(FBar->GetCaption());
   if (HandleAllocated()) SendMessage(GetWindowHandle(), WM_NCPAINT, 0, 0);
-}
-
-void TcbBarControl::BeginKeyboardMode(TcbBarItemControl* Control) {
-  // Keyboard mode comes with the toolbar windows' interaction.
-}
-
-void TcbBarControl::EndKeyboardMode() {
-  if (FBarManager != nullptr && FBarManager->GetKeyboardBarControl() == this)
-    FBarManager->SetKeyboardBarControl(nullptr);
-  FDropDownMode = false;
 }
 
 bool TcbBarControl::IsHorizontal() const { return IsRowStyle(FDockingStyle); }
@@ -724,7 +709,55 @@ void TcbBarControl::Dispatch(TMessage& Message) {
     case WM_SIZE:
       if (IsDestroying()) return;
       break;
+    case WM_KEYDOWN:
+      WMKeyDown(Message);
+      return;
+    case WM_LBUTTONDOWN:
+      WMLButtonDown(Message);
+      return;
+    case WM_LBUTTONUP:
+      WMLButtonUp(Message);
+      return;
+    case WM_LBUTTONDBLCLK:
+      CheckMarkClick(TPoint{GET_X_LPARAM(Message.LParam), GET_Y_LPARAM(Message.LParam)});
+      if (IsBarControlAlive(this)) TCustomcbBarControl::Dispatch(Message);
+      return;
+    case WM_MOUSEMOVE:
+      WMMouseMove(Message);
+      return;
+    case WM_NCMOUSEMOVE:
+      WMNCMouseMove(Message);
+      return;
+    case WM_MOUSELEAVE:
+      TCustomcbBarControl::Dispatch(Message);
+      if (IsBarControlAlive(this) && !FIsActive) SetCloseButtonState(0);
+      return;
+    case WM_NCLBUTTONDOWN:
+      WMNCLButtonDown(Message);
+      return;
+    case WM_MOUSEACTIVATE:
+      TCustomcbBarControl::Dispatch(Message);
+      if (FDockingStyle == dsNone && !FIsActive && HandleAllocated())
+        SetWindowPos(GetWindowHandle(), HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+      return;
+    case WM_CAPTURECHANGED:
+      FCloseOnlyPressed = false;
+      TCustomcbBarControl::Dispatch(Message);
+      return;
+    case WM_WINDOWPOSCHANGING:
+      WMWindowPosChanging(Message);
+      return;
+    case WM_TIMER:
+      if (Message.WParam == 1) {
+        MarkTimerTick();
+        return;
+      }
+      break;
+    case WM_GETDLGCODE:
+      Message.Result = DLGC_WANTARROWS | DLGC_WANTTAB | DLGC_WANTALLKEYS;
+      return;
     case WM_DESTROY: {
+      StopMarkTimer();
       TCustomcbBarControl::Dispatch(Message);
       TCustomForm* Form = FBarManager != nullptr ? FBarManager->GetOwnerForm() : nullptr;
       if (FBar == nullptr || IsPlacing() || (Form != nullptr && Form->GetComponentState().Contains(csDestroying)))
