@@ -9,9 +9,11 @@
 #include "platform/gdi/gdi.h"
 #include "platform/graphics/canvas.h"
 #include "platform/graphics/graphics_objects.h"
+#include "platform/user/input.h"
 #include "platform/user/metrics.h"
 #include "platform/user/nonclient.h"
 #include "toolbars/bar.h"
+#include "toolbars/bar_button.h"
 #include "toolbars/bar_control.h"
 #include "toolbars/bar_globals.h"
 #include "toolbars/bar_item.h"
@@ -729,8 +731,23 @@ void TcbBarControl::Dispatch(TMessage& Message) {
       WMNCMouseMove(Message);
       return;
     case WM_MOUSELEAVE:
+      // An active window keeps its selection; only a selected button
+      // repaints as the cursor leaves.
+      if (FIsActive) {
+        if (dynamic_cast<TcbBarButtonControl*>(FSelectedControl) != nullptr) FSelectedControl->Repaint();
+        return;
+      }
       TCustomcbBarControl::Dispatch(Message);
-      if (IsBarControlAlive(this) && !FIsActive) SetCloseButtonState(0);
+      if (IsBarControlAlive(this)) SetCloseButtonState(0);
+      return;
+    case WM_RBUTTONDOWN:
+      ReleaseCapture();
+      if (!IsBarControlAlive(this)) return;
+      if (IsCustomizing()) SetIsActive(false);
+      if (!IsBarControlAlive(this)) return;
+      TCustomcbBarControl::Dispatch(Message);
+      // Outside customising the toolbars popup opens here; it comes with
+      // run-time customising.
       return;
     case WM_NCLBUTTONDOWN:
       WMNCLButtonDown(Message);

@@ -250,6 +250,13 @@ TEST_F(BarWindowTest, MouseLeaveKeepsTheSelectionUnderAnOpenChildMenu) {
   Menu->SetIsActive(false);
   Menu->SetParentBar(nullptr);
   Toolbar->SetChildBar(nullptr);
+  // An active toolbar keeps its selection as the mouse leaves; an inactive
+  // one drops it.
+  SendMessage(Toolbar->GetHandle(), WM_MOUSELEAVE, 0, 0);
+  EXPECT_EQ(Selected(Toolbar), "&File");
+  Toolbar->SetIsActive(false);
+  TUITest::MouseMove(Toolbar, 12, 10);
+  ASSERT_EQ(Selected(Toolbar), "&File");
   SendMessage(Toolbar->GetHandle(), WM_MOUSELEAVE, 0, 0);
   EXPECT_EQ(Selected(Toolbar), "");
 }
