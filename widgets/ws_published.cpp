@@ -310,6 +310,7 @@ void RegisterButtons() {
 
 void RegisterWidgetClasses() {
   RegisterButtons();
+  RegisterEditClasses();
   RegisterListViewClasses();
   RegisterLabelClasses();
   using C = TWsFrameController;
@@ -362,6 +363,7 @@ void RegisterWidgetClasses() {
 void UnregisterWidgetClasses() {
   UnregisterLabelClasses();
   UnregisterListViewClasses();
+  UnregisterEditClasses();
   UnRegisterClass(TWsGroupBox::StaticClass());
   UnRegisterClass(TWsPanel::StaticClass());
   UnRegisterPublished(TWsGroupBox::StaticClass());

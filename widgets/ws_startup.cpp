@@ -6,6 +6,8 @@
 #include "platform/forms/com_ctrls.h"
 #include "platform/forms/forms.h"
 #include "platform/forms/std_ctrls.h"
+#include "platform/forms/std_edits.h"
+#include "platform/forms/std_lists.h"
 #include "platform/rtl/resources.h"
 #include "platform/rtl/system_identity.h"
 #include "platform/user/modules.h"
@@ -67,7 +69,13 @@ uint64_t QueryComCtlVersion() { return VersionQuery(); }
 
 const TUnitInfo* WidgetsUnit() {
   static const TUnitInfo Unit{
-      "Widgets", {FormsUnit(), StdCtrlsUnit(), ComCtrlsUnit(), res::ResourcesUnit_widgets()}, &Start, &Stop};
+      "Widgets",
+      // The edits, the combo box, the labels and the list view stream the
+      // platform edit's, list's, label's and list view's properties too.
+      {FormsUnit(), StdEditsUnit(), StdListsUnit(), StdCtrlsUnit(), ComCtrlsUnit(),
+       res::ResourcesUnit_widgets()},
+      &Start,
+      &Stop};
   return &Unit;
 }
 

@@ -14,6 +14,9 @@ extern const plat::TEnumInfo FramingPreferenceInfo;
 
 void RegisterWidgetClasses();
 void UnregisterWidgetClasses();
+// The edits' and the combo box's share of the two (ws_published_edits.cpp).
+void RegisterEditClasses();
+void UnregisterEditClasses();
 
 // The framed list view's (ws_list_view.cpp).
 void RegisterListViewClasses();
