@@ -53,8 +53,14 @@ std::string WritePhoto(const std::string& Name) {
 
 TEST_F(PictorReaderTest, APictureBecomesA256ColourBitmapAndAFailureInsertsNothing) {
   const std::string Photo = WritePhoto(FFiles / "photo.png");
-  ztest::WriteFile(FFiles / "photo.jif", ztest::ReadFile(Photo));
+  const std::string Png = ztest::ReadFile(Photo);
+  // Extensions the editor takes that no reader claims (a real picture under
+  // each, so only the extension decides), damaged and cut files.
+  for (const char* Ext : {".jif", ".dcx", ".ljp", ".pic", ".wpg", ".avi"})
+    ztest::WriteFile(FFiles / (std::string("photo") + Ext), Png);
   ztest::WriteFile(FFiles / "broken.tga", "not a targa");
+  ztest::WriteFile(FFiles / "cut.png", Png.substr(0, Png.size() / 2));
+  ztest::WriteFile(FFiles / "garbage.tif", std::string("II*\0", 4) + std::string(300, '\x7f'));
   TPictorFileReader Reader(FPictor);
 
   TBitmap Bitmap;
@@ -71,10 +77,13 @@ TEST_F(PictorReaderTest, APictureBecomesA256ColourBitmapAndAFailureInsertsNothin
   EXPECT_LE(Colors.size(), 256u);
   EXPECT_GT(Colors.size(), 16u);
 
-  // The extension no reader claims and the damaged file: no frame, no
-  // message, and the picture read before is not handed out again.
-  for (const std::string Leaf : {"photo.jif", "broken.tga"}) {
+  // Each refused file after a good load: no frame, no message, and the
+  // picture read before is not handed out again.
+  for (const std::string Leaf : {"photo.jif", "photo.dcx", "photo.ljp", "photo.pic", "photo.wpg",
+                                 "photo.avi", "broken.tga", "cut.png", "garbage.tif"}) {
     SCOPED_TRACE(Leaf);
+    TBitmap Good;
+    ASSERT_EQ(LoadPictureFile(Photo, &Good, FileTypeOfName(Photo), false, &Reader), 0);
     TBitmap Untouched;
     ztest::MakeBitmap24(Untouched, 1, 1, clFuchsia);
     Shown = BoxesShownBy([&] {
@@ -87,4 +96,17 @@ TEST_F(PictorReaderTest, APictureBecomesA256ColourBitmapAndAFailureInsertsNothin
     EXPECT_TRUE(Reader.GetAbortFlag());
     EXPECT_EQ(Reader.GetBitmap()->GetWidth(), 0);
   }
+
+  // An extension the editor does not know never reaches the component: it
+  // is refused with a message.
+  ztest::WriteFile(FFiles / "photo.xyz", Png);
+  TBitmap Untouched;
+  ztest::MakeBitmap24(Untouched, 1, 1, clFuchsia);
+  Shown = BoxesShownBy([&] {
+    Result = LoadPictureFile(FFiles / "photo.xyz", &Untouched, FileTypeOfName("photo.xyz"), false,
+                             &Reader);
+  });
+  EXPECT_EQ(Result, -1);
+  EXPECT_EQ(Shown.size(), 1u);
+  EXPECT_EQ(Untouched.GetWidth(), 1);
 }

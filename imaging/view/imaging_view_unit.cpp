@@ -5,15 +5,17 @@
 
 #include "imaging/core/pictor_proc.h"
 #include "imaging/core/px_utils.h"
-#include "imaging/view/internal/view_cursors.h"
 #include "imaging/view/pictor.h"
 #include "imaging/view/pictor_view.h"
 #include "platform/forms/forms.h"
 #include "platform/gdi/gdi.h"
 #include "platform/graphics/graphics_objects.h"
 #include "platform/rtl/published.h"
+#include "platform/rtl/resources.h"
 #include "platform/user/metrics.h"
 #include "platform/user/paint.h"
+
+PLAT_DECLARE_RESOURCES(imaging_view)
 
 namespace imaging {
 
@@ -148,7 +150,6 @@ void StartImagingView() {
   ReleaseDC(nullptr, DC);
   EdgeX = GetSystemMetrics(SM_CXEDGE);
   EdgeY = GetSystemMetrics(SM_CYEDGE);
-  CreateViewCursors();
   RegisterView();
   RegisterPictor();
 }
@@ -158,7 +159,6 @@ void StopImagingView() {
   UnRegisterPublished(TPictor::StaticClass());
   UnRegisterClass(TPictorView::StaticClass());
   UnRegisterPublished(TPictorView::StaticClass());
-  ReleaseViewCursors();
 }
 
 }  // namespace
@@ -168,7 +168,7 @@ Integer ViewEdgeY() { return EdgeY; }
 
 const TUnitInfo* ImagingViewUnit() {
   static const TUnitInfo Unit{
-      "ImagingView", {ImagingCoreUnit(), FormsUnit()}, &StartImagingView, &StopImagingView};
+      "ImagingView", {ImagingCoreUnit(), FormsUnit(), res::ResourcesUnit_imaging_view()}, &StartImagingView, &StopImagingView};
   return &Unit;
 }
 

@@ -10,10 +10,12 @@
 #include "imaging/io/pictor_io.h"
 #include "imaging/view/internal/view_cursors.h"
 #include "imaging/view/px_transition_effects.h"
+#include "platform/forms/control_messages.h"
 #include "platform/forms/ext_ctrls.h"
 #include "platform/forms/forms.h"
 #include "platform/graphics/bitmap.h"
 #include "platform/rtl/streams.h"
+#include "platform/user/input.h"
 #include "platform/user/nonclient.h"
 
 namespace imaging {
@@ -404,6 +406,19 @@ void TPictorView::Dispatch(TMessage& Message) {
         TPxView::Dispatch(Message);
       else
         MouseWheelMessage(Message);
+      return;
+    case WM_LBUTTONDBLCLK:
+      TPxView::Dispatch(Message);
+      DoubleClickMessage(Message);
+      return;
+    case CM_WANTSPECIALKEY:
+      TPxView::Dispatch(Message);
+      // Page keys, Home, End and the arrows belong to the view.
+      if (Message.WParam >= VK_PRIOR && Message.WParam <= VK_DOWN) {
+        Message.Result = 1;
+        Word Key = Word(Message.WParam);
+        KeyUp(Key, KeyDataToShiftState(Message.LParam));
+      }
       return;
     case PictorIOUpdateMessage:
       // A background load finished: refresh and tell the change here, on

@@ -10,7 +10,8 @@
 // Implemented in pictor_view.cpp (construction, image access, layers,
 // Update, messages), pictor_view_geometry.cpp (zoom, origin, scroll bars,
 // layout and the mapping between client and image coordinates) and
-// pictor_view_selection.cpp (the selection outline, mask and ants step).
+// pictor_view_selection.cpp (the selection outline, mask and ants step)
+// and pictor_view_mouse.cpp (what the mouse and the keys do).
 #pragma once
 
 #include <cstdint>
@@ -155,6 +156,9 @@ struct TPxSelectionOutline {
   TCanvas* Canvas = nullptr;  // the view's
   // Smallest and largest point coordinates.
   Integer X1 = 0, Y1 = 0, X2 = 0, Y2 = 0;
+  // Exactly four points whose four edges, the closing one included, turn
+  // between horizontal and vertical.
+  bool IsRectangle() const;
 };
 
 class TPictorView : public TPxView {
@@ -313,10 +317,22 @@ class TPictorView : public TPxView {
   Integer GetDelayedFilterCount() const { return FDelayedFilterCount; }
 
   // --- Selection ---------------------------------------------------------------------
+  // Coordinates are client pixels while SelectionBase is pxsbClientArea and
+  // image pixels with pxsbBitmap; Op 0 replaces the selection, 1 adds to it.
+  bool SupportsSelection() override { return true; }
   bool HasSelection() override { return FSelectionExists; }
   TPxMask* GetSelectionMask() override { return FSelectionMask.get(); }
   const TPoint* GetSelectionPoints() override;
   Integer GetSelectionPointCount() override;
+  // Mask size, outline, flags and mask rows, little-endian without header.
+  void SaveSelectionToStream(TStream* Stream) override;
+  // False, with the selection as it was, for a stream of another image
+  // size (after reading its size) and for a short or inconsistent one.
+  bool LoadSelectionFromStream(TStream* Stream) override;
+  // The selection-undo stack; popping an empty one answers False.
+  void PushSelection();
+  bool PopSelection();
+  Integer GetSelectionUndoCount() const { return static_cast<Integer>(FSelectionUndo.size()); }
   // Removes the selection: outline, mask bits and the drawing states.
   void Deselect();
   // A rectangle (client or image coordinates as SelectionBase says): Op 0
@@ -327,7 +343,44 @@ class TPictorView : public TPxView {
   // The mask filled from every polygon of the outline; an empty result
   // removes the selection.
   void EndSelect();
-  // The selection's bounding box, inclusive: the mask's.
+  // A polygon point; from the third point on the mask follows the outline.
+  void AddSelPoint(Integer X, Integer Y);
+  // A point of the polygon being drawn (client points clamped to the image).
+  void AddPolygonPoint(Integer X, Integer Y);
+  // Mode 0 selects the outline of the region of similar colour around the
+  // seed, 1 fills that region, 2 every pixel of similar colour. A seed
+  // outside the image is ignored.
+  void SelectMagicWand(Integer X, Integer Y, Integer Op);
+  // Moves the selection by image pixels: a rectangle's outline (its mask
+  // follows when the drag ends), or the mask and outline of any other
+  // shape. Without pxsoCutBorders the move stops at the image's border.
+  Integer MoveSelection(Integer Code, Integer DX, Integer DY);
+  // Drags a rectangle's grip to the client point; Proportional keeps the
+  // shape the rectangle had when the drag began. Answers the grip, which
+  // flips when the drag crosses the opposite side.
+  Integer ResizeByGrip(Integer Grip, Integer X, Integer Y, bool Proportional);
+  // The grip (0..3 corners, 4..7 left, right, top, bottom edge) under a
+  // client point, or -1.
+  Integer GetGripAt(Integer X, Integer Y, TShiftState Shift);
+  // 0 when the client point lies on a moveable selection, else -1.
+  Integer GetMoveCode(Integer X, Integer Y, TShiftState Shift);
+  void ShowSelection(bool RedrawAnts);
+  void HideSelection(bool Repaint);
+  void ClearOutline();
+  void AddSeparator();
+  void AddPoint(Integer X, Integer Y);
+  // Removes the last polygon of the outline with its separator.
+  void RemoveLastPolygon();
+  // Removes the last point and the separators it leaves at the end.
+  void DropTrailingPoints();
+  Integer GetMagicWandTolerance() const { return FWandTolerance; }
+  void SetMagicWandTolerance(Integer Value) { FWandTolerance = Value; }
+  Integer GetMagicWandMode() const { return FWandMode; }
+  void SetMagicWandMode(Integer Value) { FWandMode = Value; }
+  bool GetMagicWandMaxFilter() const { return FWandMaxFilter; }
+  void SetMagicWandMaxFilter(bool Value) { FWandMaxFilter = Value; }
+  // The selection's bounding box, inclusive: the outline's while a shape is
+  // drawn, a grip dragged or a rectangle moved, otherwise the mask's.
   Integer GetSelectionLeft() const;
   Integer GetSelectionTop() const;
   Integer GetSelectionRight() const;
@@ -340,6 +393,18 @@ class TPictorView : public TPxView {
   void DrawAnts(TObject* Sender, bool LockedTest);
   TTimer* GetAntsTimer() const { return FAntsTimer; }
   Integer GetAntsPhase() const { return FAntsPhase; }
+
+  // --- Mouse and keys ----------------------------------------------------------------
+  // While a drag lies outside the image area, scrolls toward the pointer
+  // until it is back over the image or the origin stops; true when it
+  // scrolled.
+  bool AutoScrollDrag();
+  // The line from the pointer to the polygon's last point, inverted, so a
+  // second drawing takes it away.
+  void DrawRubberLine();
+  // The screen's cursor set for a drag and given back afterwards.
+  void PushScreenCursor(TCursor Cursor);
+  void PopScreenCursor();
 
   // --- Properties --------------------------------------------------------------------
   bool GetCenter() const { return FCenter; }
@@ -363,7 +428,13 @@ class TPictorView : public TPxView {
   TPxSelectionBase GetSelectionBase() const { return FSelectionBase; }
   void SetSelectionBase(TPxSelectionBase Value) { FSelectionBase = Value; }
   TPxMouseInteract GetMouseInteract() const { return FMouseInteract; }
-  virtual void SetMouseInteract(TPxMouseInteract Value) { FMouseInteract = Value; }
+  // Items that cannot work together are dropped: the newly added item
+  // decides which stay. A polygon being drawn is finished first.
+  virtual void SetMouseInteract(TPxMouseInteract Value);
+  // Alt's part (square shapes, proportional grips, 45-degree edges) without
+  // Alt held.
+  bool GetForceSnap() const { return FForceSnap; }
+  void SetForceSnap(bool Value) { FForceSnap = Value; }
   bool GetDoubleBuffer() const { return FDoubleBuffer; }
   void SetDoubleBuffer(bool Value) { FDoubleBuffer = Value; }
   // The view's own cursor, applied to the control.
@@ -388,6 +459,11 @@ class TPictorView : public TPxView {
 
  protected:
   void Dispatch(TMessage& Message) override;
+  void MouseDown(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) override;
+  void MouseMove(TShiftState Shift, Integer X, Integer Y) override;
+  void MouseUp(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) override;
+  void KeyDown(Word& Key, TShiftState Shift) override;
+  void KeyUp(Word& Key, TShiftState Shift) override;
   // Palettes are not realised here: the view only repaints.
   bool PaletteChanged(bool Foreground) override;
 
@@ -404,11 +480,11 @@ class TPictorView : public TPxView {
   void GetMargins(Integer& MX, Integer& MY);
   void FreeMappingTables();
   void AllocateSelectionMask();
-  void ClearOutline();
-  void HideSelection(bool Repaint);
-  void ShowSelection(bool RedrawAnts);
-  void AddSeparator();
-  void AddPoint(Integer X, Integer Y);
+  bool OutlineInUse() const;
+  void MoveOutline(Integer DX, Integer DY, bool CutBorders);
+  // One line of ants from (X1, Y1) to before (X2, Y2).
+  void DrawAntsLine(TPxSelectionOutline& Outline, Integer X1, Integer Y1, Integer X2, Integer Y2);
+  void DrawGrips(TPxSelectionOutline& Outline);
   // A scroll message's new origin, or the wheel's.
   void ScrollMessage(bool Vertical, Integer Code, Integer ThumbPos);
   void MouseWheelMessage(TMessage& Message);
@@ -496,6 +572,8 @@ class TPictorView : public TPxView {
   bool FMovingRect = false;
   Integer FGrip = -1;
   Integer FMoving = -1;
+  // The outline's box when the grip drag began.
+  Integer FGripX1 = 0, FGripY1 = 0, FGripX2 = 0, FGripY2 = 0;
   TTimer* FAntsTimer = nullptr;
   Integer FAntsPhase = 0;
   TColor FAntsColor1 = 0;
@@ -515,6 +593,23 @@ class TPictorView : public TPxView {
   std::vector<std::unique_ptr<TMemoryStream>> FSelectionUndo;
 
   // Interaction.
+  // A client point kept inside the image area.
+  Integer ClampToImageX(Integer X) const;
+  Integer ClampToImageY(Integer Y) const;
+  bool Snaps(TShiftState Shift) const;
+  // The pointer positions follow a scroll of the view.
+  void OffsetMousePoints(Integer DX, Integer DY);
+  void DoubleClickMessage(TMessage& Message);
+  void CircleMove(TShiftState Shift, Integer X, Integer Y);
+  void ClickZoom(TMouseButton Button, Integer X, Integer Y);
+  Integer FDownX = 0, FDownY = 0;
+  Integer FLastX = 0, FLastY = 0;
+  Integer FPrevX = 0, FPrevY = 0;
+  Integer FDownOriginX = 0, FDownOriginY = 0;
+  size_t FDownCount = 0;
+  TResampleFilter FDownZoomFilter = rfNone;
+  TCursor FSavedScreenCursor = 0;
+  bool FScreenCursorPushed = false;
   TPxMouseInteract FMouseInteract;
   TCursor FViewCursor = crPxCross3;
   bool FForceSnap = false;

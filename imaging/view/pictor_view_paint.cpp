@@ -72,6 +72,8 @@ void TPictorView::PaintOffscreen(const TRect& Rect) {
   // The last row's address is the start of the bottom-up block.
   CallDrawDibDraw(FDrawDib, GetCanvas()->GetHandle(), Left, Top, Right - Left, Bottom - Top,
                   &Header, FRowTable.back(), Left, Top, Right - Left, Bottom - Top, 0);
+  // The copy covered the polygon's rubber line: it is drawn again.
+  DrawRubberLine();
 }
 
 void TPictorView::DrawLayersBackground(TBitmap* Dest, const TRect* ClipRect) {

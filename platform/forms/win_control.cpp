@@ -384,6 +384,14 @@ void TWinControl::Dispatch(TMessage& Message) {
       TopParent()->SetFocusedControl(this);
       return;
     }
+    case CM_CURSORCHANGED: {
+      // A new cursor shows at once while the pointer is over the window.
+      HWND Wnd = FHandle.load();
+      POINT P;
+      if (Wnd != nullptr && GetCursorPos(&P) && WindowFromPoint(P) == Wnd)
+        Perform(WM_SETCURSOR, reinterpret_cast<WPARAM>(Wnd), MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
+      return;
+    }
     case WM_SETCURSOR: {
       // The screen's cursor, while set, stands for every control's.
       if (Screen != nullptr && Screen->GetCursor() != crDefault) {

@@ -520,6 +520,15 @@ constexpr UINT LR_DEFAULTCOLOR = 0x0000;
 constexpr UINT LR_COPYDELETEORG = 0x0008;
 // The icon keeps copies of the bitmaps.
 HICON CreateIconIndirect(const ICONINFO* info);
+// An icon or cursor from one image of an .ico or .cur file: a
+// BITMAPINFOHEADER of twice the image's height, its colour table, the
+// colour bits and the AND mask, bottom-up; a cursor's data (fIcon FALSE)
+// starts with its hot spot, two WORDs. Every size is checked against
+// dwResSize (sides up to 256, 1 to 32 bits, uncompressed); damaged data
+// answers nil with ERROR_INVALID_PARAMETER. dwVer, cx, cy and flags are
+// accepted and ignored.
+HICON CreateIconFromResourceEx(const BYTE* presbits, DWORD dwResSize, BOOL fIcon, DWORD dwVer,
+                               int cx, int cy, UINT flags);
 // Fresh copies of the icon's bitmaps, which the caller deletes.
 BOOL GetIconInfo(HICON icon, ICONINFO* info);
 BOOL DestroyIcon(HICON icon);

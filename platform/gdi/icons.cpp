@@ -2,6 +2,7 @@
 // and the standard cursors, drawn here from small pictures.
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -103,6 +104,78 @@ HICON CreateIconIndirect(const ICONINFO* info) {
     if (!SizeOf(info->hbmColor, color)) return nullptr;
   }
   return MakeIcon(*info, 0, 0);
+}
+
+HICON CreateIconFromResourceEx(const BYTE* presbits, DWORD dwResSize, BOOL fIcon, DWORD, int, int,
+                               UINT) {
+  const auto fail = [] {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return HICON(nullptr);
+  };
+  if (presbits == nullptr) return fail();
+  uint64_t size = dwResSize;
+  const BYTE* image = presbits;
+  DWORD hotX = 0, hotY = 0;
+  if (!fIcon) {
+    if (size < 4) return fail();
+    hotX = DWORD(presbits[0] | presbits[1] << 8);
+    hotY = DWORD(presbits[2] | presbits[3] << 8);
+    image += 4;
+    size -= 4;
+  }
+  BITMAPINFOHEADER header;
+  if (size < sizeof header) return fail();
+  std::memcpy(&header, image, sizeof header);
+  const int32_t width = header.biWidth, height2 = header.biHeight;
+  const int bits = header.biBitCount;
+  if (header.biSize < sizeof header || header.biSize > size || width <= 0 || width > 256 ||
+      height2 <= 0 || height2 % 2 != 0 || height2 / 2 > 256 || header.biPlanes != 1 ||
+      header.biCompression != BI_RGB ||
+      (bits != 1 && bits != 4 && bits != 8 && bits != 24 && bits != 32))
+    return fail();
+  const int32_t height = height2 / 2;
+  const uint64_t colors = bits <= 8 ? (header.biClrUsed ? header.biClrUsed : 1u << bits) : 0;
+  if (bits <= 8 && colors > (1u << bits)) return fail();
+  const uint64_t table = header.biSize + colors * 4;
+  const uint64_t xorBytes = uint64_t(DibStride(width, bits)) * uint64_t(height);
+  const uint64_t andBytes = uint64_t(DibStride(width, 1)) * uint64_t(height);
+  if (table + xorBytes + andBytes > size) return fail();
+
+  const auto makeDib = [](const BITMAPINFO* info, const BYTE* data, size_t bytes) {
+    void* pixels = nullptr;
+    HBITMAP dib = CreateDIBSection(nullptr, info, DIB_RGB_COLORS, &pixels, nullptr, 0);
+    if (dib != nullptr) std::memcpy(pixels, data, bytes);
+    return dib;
+  };
+  // The colour image with its table, at its own depth.
+  std::vector<uint8_t> infoBytes(sizeof(BITMAPINFOHEADER) + 256 * sizeof(RGBQUAD), 0);
+  auto* info = reinterpret_cast<BITMAPINFO*>(infoBytes.data());
+  info->bmiHeader = header;
+  info->bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+  info->bmiHeader.biHeight = height;
+  info->bmiHeader.biSizeImage = 0;
+  info->bmiHeader.biClrUsed = DWORD(colors);
+  std::memcpy(info->bmiColors, image + header.biSize, size_t(colors * 4));
+  // The mask: 1 keeps the destination.
+  struct {
+    BITMAPINFOHEADER header;
+    RGBQUAD colors[2];
+  } maskInfo{};
+  maskInfo.header = info->bmiHeader;
+  maskInfo.header.biBitCount = 1;
+  maskInfo.header.biClrUsed = 2;
+  maskInfo.colors[1] = RGBQUAD{255, 255, 255, 0};
+  HBITMAP color = makeDib(info, image + table, size_t(xorBytes));
+  HBITMAP mask = makeDib(reinterpret_cast<const BITMAPINFO*>(&maskInfo), image + table + xorBytes,
+                         size_t(andBytes));
+  HICON result = nullptr;
+  if (color != nullptr && mask != nullptr) {
+    ICONINFO icon{fIcon, hotX, hotY, mask, color};
+    result = CreateIconIndirect(&icon);
+  }
+  if (color != nullptr) DeleteObject(color);
+  if (mask != nullptr) DeleteObject(mask);
+  return result != nullptr ? result : fail();
 }
 
 BOOL GetIconInfo(HICON handle, ICONINFO* info) {

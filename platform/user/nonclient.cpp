@@ -6,12 +6,16 @@
 #include <atomic>
 #include <map>
 #include <mutex>
+#include <string>
 #include <utility>
+#include <vector>
 
 #include "platform/gdi/gdi.h"
 #include "platform/rtl/clock.h"
 #include "platform/rtl/kernel.h"
+#include "platform/rtl/resources.h"
 #include "platform/rtl/syserror.h"
+#include "platform/rtl/sysutils.h"
 #include "platform/rtl/thread.h"
 #include "platform/user/backend.h"
 #include "platform/user/input.h"
@@ -244,6 +248,8 @@ HWND GripTarget(HWND hWnd) {
 struct TCursors {
   std::mutex Lock;
   std::map<int, HCURSOR> System, Registered;
+  // Cursors made from the program's .cur resources, by upper-case name.
+  std::map<std::string, HCURSOR> Named;
   HCURSOR Current = nullptr;
 };
 TCursors& Cursors() {
@@ -609,10 +615,56 @@ BOOL GetScrollRange(HWND hWnd, int nBar, int* lpMinPos, int* lpMaxPos) {
   return TRUE;
 }
 
+namespace {
+
+// The first image of a .cur file as a cursor with its hot spot; nil for
+// anything that is not a well-formed cursor file.
+HCURSOR CursorFromFile(const BYTE* data, DWORD size) {
+  constexpr DWORD kDirSize = 6, kEntrySize = 16;
+  if (data == nullptr || size < kDirSize + kEntrySize) return nullptr;
+  const auto word = [&](DWORD at) { return DWORD(data[at] | data[at + 1] << 8); };
+  const auto dword = [&](DWORD at) { return word(at) | word(at + 2) << 16; };
+  if (word(0) != 0 || word(2) != 2 || word(4) == 0) return nullptr;
+  if (uint64_t(kDirSize) + uint64_t(kEntrySize) * word(4) > size) return nullptr;
+  const DWORD hotX = word(kDirSize + 4), hotY = word(kDirSize + 6);
+  const uint64_t length = dword(kDirSize + 8), offset = dword(kDirSize + 12);
+  if (offset + length > size) return nullptr;
+  // The image with its hot spot in front, as a cursor resource holds it.
+  std::vector<BYTE> image(size_t(length) + 4);
+  image[0] = BYTE(hotX);
+  image[1] = BYTE(hotX >> 8);
+  image[2] = BYTE(hotY);
+  image[3] = BYTE(hotY >> 8);
+  std::copy(data + offset, data + offset + length, image.begin() + 4);
+  return CreateIconFromResourceEx(image.data(), DWORD(image.size()), FALSE, 0x00030000, 0, 0, 0);
+}
+
+HCURSOR LoadNamedCursor(const char* name) {
+  TCursors& c = Cursors();
+  const std::string key = UpperCase(name);
+  std::lock_guard lock(c.Lock);
+  if (auto it = c.Named.find(key); it != c.Named.end()) return it->second;
+  HRSRC found = FindResource(nullptr, name, RT_CURSOR);
+  HCURSOR made = found == nullptr ? nullptr
+                                  : CursorFromFile(static_cast<const BYTE*>(LockResource(
+                                                       LoadResource(nullptr, found))),
+                                                   SizeofResource(nullptr, found));
+  if (made == nullptr) {
+    SetLastError(ERROR_RESOURCE_NAME_NOT_FOUND);
+    return nullptr;
+  }
+  // Kept for the program's life: every caller gets the same cursor.
+  c.Named[key] = made;
+  return made;
+}
+
+}  // namespace
+
 HCURSOR LoadCursor(HINSTANCE hInstance, const char* lpCursorName) {
   uintptr_t id = reinterpret_cast<uintptr_t>(lpCursorName);
   TCursors& c = Cursors();
-  if (id > 0xFFFF || id == 0) {  // only numbered cursors exist here
+  if (id > 0xFFFF) return LoadNamedCursor(lpCursorName);
+  if (id == 0) {
     SetLastError(ERROR_RESOURCE_NAME_NOT_FOUND);
     return nullptr;
   }

@@ -43,9 +43,11 @@ BOOL SetScrollRange(HWND hWnd, int nBar, int nMinPos, int nMaxPos, BOOL bRedraw)
 BOOL GetScrollRange(HWND hWnd, int nBar, int* lpMinPos, int* lpMaxPos);
 
 // Cursors. LoadCursor with a nil instance gives the system cursors
-// (IDC_*); other names come from the cursors registered with RegisterCursor
-// (images embedded in the program). A missing one answers nil with
-// ERROR_RESOURCE_NAME_NOT_FOUND.
+// (IDC_*); other numbers come from the cursors registered with
+// RegisterCursor (images embedded in the program). A name (compared without
+// case) finds the program's .cur resource (RT_CURSOR), made into a cursor
+// with its hot spot once and kept. A missing or damaged one answers nil
+// with ERROR_RESOURCE_NAME_NOT_FOUND.
 inline const char* MAKEINTRESOURCE(int id) { return reinterpret_cast<const char*>(uintptr_t(uint16_t(id))); }
 HCURSOR LoadCursor(HINSTANCE hInstance, const char* lpCursorName);
 // Adds a cursor to the table under its resource id; the table owns it.

@@ -240,7 +240,19 @@ TEST_F(PictorTest, TheEditorsFormDescriptionReadsAndWritesOnlyWhatDiffers) {
   ReadComponentFromStream(&Binary, Form.get());
   auto* Pictor = dynamic_cast<TPictor*>(Form->FindComponent("Pictor1"));
   ASSERT_NE(Pictor, nullptr);
-  EXPECT_EQ(Pictor->GetPxBitmap()->GetWidth(), 69);
+  // The image took the control's size and Background; nothing was laid out
+  // while the form was read, and the first Update catches up.
+  TPxBitmap* Image = Pictor->GetPxBitmap();
+  ASSERT_EQ(Image->GetWidth(), 69);
+  ASSERT_EQ(Image->GetHeight(), 57);
+  const TColor Face = ColorToRGB(clBtnFace);
+  for (auto [x, y] : {std::pair{0, 0}, std::pair{68, 56}, std::pair{33, 12}})
+    EXPECT_EQ(ztest::Pixel24(*Pictor->GetBitmap(), x, y), Face);
+  EXPECT_EQ(Pictor->GetSelectionMask()->GetWidth(), 0);
+  EXPECT_EQ(Pictor->GetZoomedWidth(), 0);
+  Pictor->Update();
+  EXPECT_EQ(Pictor->GetSelectionMask()->GetWidth(), 69);
+  EXPECT_EQ(Pictor->GetZoomedWidth(), 69);
   EXPECT_EQ(Pictor->GetIO()->GetPreviewFont()->GetHeight(), -11);
   EXPECT_EQ(Pictor->GetProc()->GetPreviewFont()->GetName(), "MS Sans Serif");
   EXPECT_EQ(Pictor->GetIO()->MsgLanguage, msItalian);

@@ -414,9 +414,20 @@ TEST_F(ThreadsPictorView, ABackgroundLoadUpdatesTheViewOnItsOwnThread) {
     Writer.SaveToFilePNG(Folder / "a.png");
     ASSERT_FALSE(Writer.AbortFlag);
   }
+  // Notes the thread of every Update.
+  class TThreadNotingView : public TPictorView {
+   public:
+    using TPictorView::TPictorView;
+    void Update() override {
+      UpdatedOn.push_back(std::this_thread::get_id());
+      TPictorView::Update();
+    }
+    std::vector<std::thread::id> UpdatedOn;
+  };
   auto Form = MakeForm();
-  auto* View = PlaceView(Form.get(), 100, 80);
+  auto* View = PlaceView<TThreadNotingView>(Form.get(), 100, 80);
   View->HandleNeeded();
+  View->UpdatedOn.clear();
   std::vector<std::thread::id> ChangedOn;
   View->OnImageChange = [&](TObject*) { ChangedOn.push_back(std::this_thread::get_id()); };
   TPictorIO* IO = View->GetIO();
@@ -424,10 +435,13 @@ TEST_F(ThreadsPictorView, ABackgroundLoadUpdatesTheViewOnItsOwnThread) {
   IO->LoadFromFile(Folder / "a.png");
   IO->WaitThreads(false);
   EXPECT_TRUE(ChangedOn.empty());
+  EXPECT_TRUE(View->UpdatedOn.empty());
   EXPECT_EQ(View->GetSelectionMask()->GetWidth(), 0);
   Pump();
   ASSERT_EQ(ChangedOn.size(), 1u);
   EXPECT_EQ(ChangedOn[0], std::this_thread::get_id());
+  ASSERT_FALSE(View->UpdatedOn.empty());
+  for (const std::thread::id& Id : View->UpdatedOn) EXPECT_EQ(Id, std::this_thread::get_id());
   EXPECT_EQ(View->GetSelectionMask()->GetWidth(), 12);
   EXPECT_EQ(View->GetZoomedWidth(), 12);
 }

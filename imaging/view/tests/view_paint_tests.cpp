@@ -276,7 +276,9 @@ TEST_F(PaintTest, AFilledSelectionShowsInvertedAndAnOuterMarkWhitensOutside) {
     SCOPED_TRACE(C.Golden);
     auto* View = ViewWithImage(40, 30, 40, 30);
     View->SetSelectionBase(pxsbBitmap);
-    View->SetSelectionOptions(View->GetSelectionOptions() + TPxSelectionOptions{C.Option});
+    // Without grips, which would cover this small selection.
+    View->SetSelectionOptions(View->GetSelectionOptions() + TPxSelectionOptions{C.Option} -
+                              TPxSelectionOptions{pxsoSizeable});
     View->Select(10, 8, 19, 15, 0);
     ASSERT_TRUE(View->HasSelection());
     ShowAndPaint(View);

@@ -1,13 +1,17 @@
 #include <gtest/gtest.h>
 
 #include "platform/gdi/gdi.h"
+#include "platform/rtl/resources.h"
 #include "platform/rtl/syserror.h"
+#include "platform/rtl/units.h"
 #include "platform/user/input.h"
 #include "platform/user/modules.h"
 #include "platform/user/nonclient.h"
 #include "platform/user/paint.h"
 #include "platform/user/tests/user_test_util.h"
 #include "testing/golden.h"
+
+PLAT_DECLARE_RESOURCES(user_tests)
 
 namespace plat::testing {
 namespace {
@@ -391,6 +395,45 @@ TEST_F(NonClient, SetCursorAsksTheParentFirstAndPicksCursors) {
     EXPECT_EQ(GetCursor(), want) << c.X << "," << c.Y;
   }
   UnregisterClass("ZTestHand", nullptr);
+}
+
+TEST_F(NonClient, NamedCursorsComeFromTheProgramsCursorResources) {
+  InitializeUnit(res::ResourcesUnit_user_tests());
+  HCURSOR probe = LoadCursor(HInstance, "probe");
+  ASSERT_NE(probe, nullptr);
+  EXPECT_EQ(LoadCursor(HInstance, "PROBE"), probe);  // any case, made once
+  ICONINFO info{};
+  ASSERT_TRUE(GetIconInfo(probe, &info));
+  EXPECT_FALSE(info.fIcon);
+  EXPECT_EQ(info.xHotspot, 3u);
+  EXPECT_EQ(info.yHotspot, 5u);
+  if (info.hbmMask != nullptr) DeleteObject(info.hbmMask);
+  if (info.hbmColor != nullptr) DeleteObject(info.hbmColor);
+  // Drawn on grey: white top-left, black beside it, clear elsewhere.
+  HDC dc = CreateCompatibleDC(nullptr);
+  BITMAPINFO format{};
+  format.bmiHeader = {sizeof(BITMAPINFOHEADER), 16, 16, 1, 24, BI_RGB, 0, 0, 0, 0, 0};
+  void* bits = nullptr;
+  HBITMAP surface = CreateDIBSection(dc, &format, DIB_RGB_COLORS, &bits, nullptr, 0);
+  HGDIOBJ old = SelectObject(dc, surface);
+  RECT all{0, 0, 16, 16};
+  HBRUSH grey = CreateSolidBrush(RGB(128, 128, 128));
+  FillRect(dc, &all, grey);
+  DeleteObject(grey);
+  DrawIcon(dc, 0, 0, probe);
+  EXPECT_EQ(GetPixel(dc, 1, 1), RGB(255, 255, 255));
+  EXPECT_EQ(GetPixel(dc, 6, 6), RGB(0, 0, 0));
+  EXPECT_EQ(GetPixel(dc, 12, 3), RGB(128, 128, 128));
+  SelectObject(dc, old);
+  DeleteObject(surface);
+  DeleteDC(dc);
+  // Cut, not a cursor file, or missing.
+  for (const char* name : {"cut", "notcursor", "missing"}) {
+    SetLastError(0);
+    EXPECT_EQ(LoadCursor(HInstance, name), nullptr) << name;
+    EXPECT_EQ(GetLastError(), DWORD(ERROR_RESOURCE_NAME_NOT_FOUND)) << name;
+  }
+  FinalizeUnit(res::ResourcesUnit_user_tests());
 }
 
 TEST_F(NonClient, CursorTableLoadsRegisteredAndMissingCursors) {
