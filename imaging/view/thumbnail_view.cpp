@@ -9,6 +9,7 @@
 #include "imaging/core/px_virtual_dib_list.h"
 #include "imaging/io/pictor_io.h"
 #include "imaging/view/pictor_view.h"
+#include "imaging/view/thumbnail_companion.h"
 #include "imaging/view/thumbnail_view.h"
 #include "imaging/view/thumbnail_view_internal.h"
 #include "platform/graphics/bitmap.h"
@@ -56,6 +57,9 @@ TPictorMView::TPictorMView(TComponent* AOwner)
 }
 
 TPictorMView::~TPictorMView() {
+  // The companion goes first, while the view it listens to is whole.
+  delete FMIO;
+  FMIO = nullptr;
   {
     plat::TCriticalSection& Lock = ThumbnailLoadLock();
     Lock.Enter();
@@ -66,6 +70,14 @@ TPictorMView::~TPictorMView() {
   }
   FIO.reset();
   CallDrawDibClose(FDrawDib);
+}
+
+TPictorMIO* TPictorMView::GetMIO() {
+  if (!FMIO) {
+    FMIO = new TPictorMIO(this);
+    FMIO->SetAttachedMView(this);
+  }
+  return FMIO;
 }
 
 TPictorMView::TImageRecord* TPictorMView::Record(Integer Index) const {

@@ -15,6 +15,7 @@
 
 #include "imaging/core/px_view.h"
 #include "platform/gdi/gdi_types.h"
+#include "platform/forms/std_edits.h"
 #include "platform/media/media_fwd.h"
 #include "platform/rtl/syncobjs.h"
 
@@ -25,6 +26,7 @@ struct TPxVirtualDIBItem;
 class TPictorIO;
 class TPictorMView;
 class TPxScrollBarParams;
+class TPictorMIO;
 
 enum TPxStoreType : uint8_t { pxtNormal, pxtThumb };
 enum TPxMDisplayMode : uint8_t { mdGrid, mdSingle };
@@ -208,6 +210,8 @@ class TPictorMView : public TPxView {
   Integer PlayIndex = 0;
   TPxScrollBarParams* GetHorzScrollBarParams() const { return FHorzParams.get(); }
   TPxScrollBarParams* GetVertScrollBarParams() const { return FVertParams.get(); }
+  // The companion keeping one parameter set per image, made on first use.
+  TPictorMIO* GetMIO();
 
   TPxViewChangeNotify OnViewChange;
   TPxImageIDRequestEvent OnImageIDRequest;
@@ -236,6 +240,7 @@ class TPictorMView : public TPxView {
   std::unique_ptr<TPxVirtualDIBList> FImageCache;
   std::unique_ptr<TPxVirtualDIBList> FDisplayCache;
   std::unique_ptr<TPictorIO> FIO;
+  TPictorMIO* FMIO = nullptr;
   std::unique_ptr<TPxScrollBarParams> FHorzParams;
   std::unique_ptr<TPxScrollBarParams> FVertParams;
   std::unique_ptr<TPicture> FWallPaper;

@@ -9,6 +9,8 @@
 #include "imaging/core/px_bitmap.h"
 #include "imaging/io/pictor_io.h"
 #include "imaging/view/tests/imaging_view_test_support.h"
+#include "imaging/io/io_params.h"
+#include "imaging/view/thumbnail_companion.h"
 #include "imaging/view/thumbnail_view.h"
 #include "platform/forms/forms.h"
 #include "platform/forms/ui_test_kit.h"
@@ -385,6 +387,100 @@ TEST_F(ThumbnailViewTest, PaintedGridWithCaptionsFramesAndPlaceholder) {
   TBitmap Focused;
   Paint(View, Focused);
   ztest::ExpectMatchesGolden(Focused.GetHandle(), "golden/thumbnails_grid_focused.png");
+}
+
+}  // namespace
+
+namespace {
+
+using ThumbnailCompanionTest = ThumbnailViewTest;
+
+std::vector<Integer> Numbers(TPictorMIO* MIO) {
+  std::vector<Integer> Result;
+  for (Integer i = 0; i < MIO->GetParamsCount(); ++i) {
+    EXPECT_EQ(MIO->GetParams(i)->GifImageIndex, MIO->GetParams(i)->TiffImageIndex);
+    Result.push_back(MIO->GetParams(i)->TiffImageIndex);
+  }
+  return Result;
+}
+
+TEST_F(ThumbnailCompanionTest, KeepsOneNumberedEntryPerImage) {
+  TPictorMView* View = Place(300, 200);
+  for (Integer i = 0; i < 3; ++i) View->InsertImage(i);
+  TPictorMIO* MIO = View->GetMIO();
+  EXPECT_EQ(Numbers(MIO), (std::vector<Integer>{0, 1, 2}));
+  // Entries are told apart by their width.
+  for (Integer i = 0; i < 3; ++i) MIO->GetParams(i)->Width = 100 + i;
+  View->InsertImage(1);
+  EXPECT_EQ(Numbers(MIO), (std::vector<Integer>{0, 1, 2, 3}));
+  EXPECT_EQ(MIO->GetParams(1)->Width, 101);  // a copy of the entry it displaced
+  EXPECT_EQ(MIO->GetParams(2)->Width, 101);
+  View->InsertImage(50);
+  EXPECT_EQ(MIO->GetParams(4)->Width, 102);  // appending copies the last
+  EXPECT_TRUE(View->DeleteImage(0));
+  EXPECT_EQ(Numbers(MIO), (std::vector<Integer>{0, 1, 2, 3}));
+  EXPECT_EQ(MIO->GetParams(0)->Width, 101);
+  EXPECT_EQ(MIO->GetParams(-1), nullptr);
+  EXPECT_EQ(MIO->GetParams(4), nullptr);
+}
+
+TEST_F(ThumbnailCompanionTest, ForgetsAViewThatGoesAndLeavesOneItLeaves) {
+  TPictorMView* View = Place(300, 200);
+  auto MIO = std::make_unique<TPictorMIO>(nullptr);
+  MIO->SetAttachedMView(View);
+  EXPECT_EQ(View->GetChangeListenerCount(), 1);
+  MIO.reset();
+  EXPECT_EQ(View->GetChangeListenerCount(), 0);
+  MIO = std::make_unique<TPictorMIO>(nullptr);
+  MIO->SetAttachedMView(View);
+  delete View;
+  EXPECT_EQ(MIO->GetAttachedMView(), nullptr);
+  MIO->SetAttachedMView(nullptr);
+}
+
+TEST_F(ThumbnailCompanionTest, AcquiredBitmapsAreAppendedWithSquarePixels) {
+  TPictorMView* View = Place(300, 200);
+  View->InsertImage(0);
+  TPictorMIO* MIO = View->GetMIO();
+  MIO->GetParams(0)->DpiX = 100;
+  MIO->GetParams(0)->DpiY = 200;
+  MIO->GetParams(0)->Width = 200;
+  MIO->GetParams(0)->Height = 100;
+  MIO->AutoAdjustDPI = true;
+  TPxBitmap Scan;
+  Solid(Scan, 200, 100, TPxRGBTriple{9, 8, 7});
+  TIOParamsVals* Params = nullptr;
+  // The counter asks for position 0; the new image's entry copies entry 0.
+  MIO->AcquireBitmap(&Scan, Params);
+  ASSERT_EQ(Params, MIO->GetParams(0));
+  EXPECT_EQ(View->GetImageWidth(0), 200);
+  EXPECT_EQ(View->GetImageHeight(0), 50);
+  EXPECT_EQ(Params->DpiX, 100);
+  EXPECT_EQ(Params->DpiY, 100);
+  EXPECT_EQ(View->GetImageDelayTime(0), 100);
+  EXPECT_EQ(Scan.GetHeight(), 100);  // the caller's bitmap is untouched
+
+  // Extreme ratios never give an empty side; square pixels need no copy.
+  struct TCase {
+    Integer W, H, DpiX, DpiY, NewW, NewH;
+  } const Cases[] = {{300, 2, 1, 1000, 300, 1}, {2, 300, 1000, 1, 1, 300},
+                     {40, 30, 72, 144, 40, 15}};
+  for (const TCase& C : Cases) {
+    TIOParamsVals P;
+    P.Width = C.W;
+    P.Height = C.H;
+    P.DpiX = C.DpiX;
+    P.DpiY = C.DpiY;
+    TPxBitmap B;
+    Solid(B, C.W, C.H, TPxRGBTriple{1, 1, 1});
+    auto R = AdjustDPIBitmap(&B, &P, C.W == 40);
+    ASSERT_NE(R, nullptr);
+    EXPECT_EQ(R->GetWidth(), C.NewW);
+    EXPECT_EQ(R->GetHeight(), C.NewH);
+  }
+  TIOParamsVals Square;
+  Square.DpiX = Square.DpiY = 96;
+  EXPECT_EQ(AdjustDPIBitmap(&Scan, &Square, false), nullptr);
 }
 
 }  // namespace
