@@ -55,6 +55,24 @@ class LabelTest : public WidgetsTest {
     FForm->Show();
     TUITest::RunUntilIdle();
   }
+  // The box of the caption's ink (whatever is not the label's white) in
+  // the form's picture, in the label's client coordinates.
+  TRect Ink(TWsLabel* Label) {
+    headless::TScreenshot Shot;
+    EXPECT_TRUE(headless::CaptureWindow(FForm->GetHandle(), Shot));
+    RECT Window;
+    GetWindowRect(FForm->GetHandle(), &Window);
+    const TPoint Origin = Label->ClientToScreen(TPoint{0, 0});
+    TRect Box{1 << 30, 1 << 30, -1, -1};
+    for (Integer y = 0; y < Label->GetHeight(); ++y)
+      for (Integer x = 0; x < Label->GetWidth(); ++x) {
+        const uint32_t P = Shot.At(Origin.X - Window.Left + x, Origin.Y - Window.Top + y);
+        if ((P & 0xFFFFFF) == 0xFFFFFF) continue;
+        Box = {std::min(Box.Left, x), std::min(Box.Top, y), std::max(Box.Right, x + 1),
+               std::max(Box.Bottom, y + 1)};
+      }
+    return Box;
+  }
   ztest::TDisplayGuard FDisplay;
   TForm* FForm = nullptr;
 };
@@ -175,24 +193,7 @@ TEST_F(LabelTest, AutoSizeCountsBordersShadowAndTheTurn) {
 TEST_F(LabelTest, TurnedCaptionsAreDrawnTurned) {
   FForm->SetBounds(0, 0, 400, 400);
   Show();
-  // The ink of the caption (whatever is not the label's white) in the
-  // form's picture: wider than high unturned, higher than wide on its side.
-  auto Ink = [&](TWsLabel* Label) {
-    headless::TScreenshot Shot;
-    EXPECT_TRUE(headless::CaptureWindow(FForm->GetHandle(), Shot));
-    RECT Window;
-    GetWindowRect(FForm->GetHandle(), &Window);
-    const TPoint Origin = Label->ClientToScreen(TPoint{0, 0});
-    TRect Box{1 << 30, 1 << 30, -1, -1};
-    for (Integer y = 0; y < Label->GetHeight(); ++y)
-      for (Integer x = 0; x < Label->GetWidth(); ++x) {
-        const uint32_t P = Shot.At(Origin.X - Window.Left + x, Origin.Y - Window.Top + y);
-        if ((P & 0xFFFFFF) == 0xFFFFFF) continue;
-        Box = {std::min(Box.Left, x), std::min(Box.Top, y), std::max(Box.Right, x + 1),
-               std::max(Box.Bottom, y + 1)};
-      }
-    return Box;
-  };
+  // The ink: wider than high unturned, higher than wide on its side.
   for (Integer Angle : {0, 90, 180, 270}) {
     auto* Label = AddLabel(20, 20, "MMMMMMMMMM");
     Label->GetFont()->SetName("Verdana");
@@ -208,6 +209,51 @@ TEST_F(LabelTest, TurnedCaptionsAreDrawnTurned) {
       EXPECT_GT(Box.Height(), 2 * Box.Width()) << Angle;
     delete Label;
   }
+}
+
+TEST_F(LabelTest, LayoutPlacesTheCaptionInsideTheBorders) {
+  Show();
+  struct Case {
+    TTextLayout Layout;
+    TTextStyle Style;
+    Integer Top;  // the ink's top row in a 60-pixel label with a 3-pixel BorderWidth; -1: free
+  };
+  auto* Probe = AddLabel(10, 10, "Frame");
+  Probe->SetColor(clWhite);
+  TUITest::RunUntilIdle();
+  const TRect Natural = Ink(Probe);  // the ink of an unbordered label at the top
+  delete Probe;
+  const Integer InkHeight = Natural.Height();
+  const Case Cases[] = {
+      {tlTop, tsNormal, 3 + Natural.Top},
+      {tlCenter, tsNormal, -1},
+      {tlBottom, tsNormal, -1},
+      {tlBottom, tsShadow, -1},
+  };
+  Integer CentreTop = 0;
+  Integer BottomTop = 0;
+  for (const Case& C : Cases) {
+    auto* Label = AddLabel(10, 10, "Frame");
+    Label->SetAutoSize(false);
+    Label->SetBounds(10, 10, 80, 60);
+    Label->SetBorderWidth(3);
+    Label->SetBorderColor(clWhite);
+    Label->SetColor(clWhite);
+    Label->SetLayout(C.Layout);
+    Label->SetTextStyle(C.Style);
+    TUITest::RunUntilIdle();
+    const TRect Box = Ink(Label);
+    EXPECT_EQ(Box.Height(), C.Style == tsShadow ? InkHeight + 2 : InkHeight);
+    if (C.Top >= 0) EXPECT_EQ(Box.Top, C.Top);
+    if (C.Layout == tlCenter) CentreTop = Box.Top;
+    if (C.Layout == tlBottom && C.Style == tsNormal) BottomTop = Box.Top;
+    // A shadowed caption at the bottom moves up by the shadow's depth.
+    if (C.Layout == tlBottom && C.Style == tsShadow) EXPECT_EQ(Box.Top, BottomTop - 2);
+    delete Label;
+  }
+  // Centred halfway between the top and bottom placements.
+  EXPECT_NEAR(CentreTop, (3 + Natural.Top + BottomTop) / 2, 1);
+  EXPECT_GT(BottomTop, 30);
 }
 
 TEST_F(LabelTest, CondensingEndsALongCaptionWithAnEllipsis) {

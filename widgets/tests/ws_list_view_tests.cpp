@@ -350,6 +350,26 @@ TEST_F(ListViewTest, HeaderArrowsInEveryModeAndJustification) {
   EXPECT_TRUE(ztest::MatchesGolden(FForm->GetHandle(), "golden/list_view_headers.png"));
 }
 
+TEST_F(ListViewTest, WithoutDefaultDrawingTheSectionsStayPlain) {
+  Show();
+  auto* List = AddList(10, 10, 200, 60, {100, 100});
+  List->SetSortColumn(0);
+  auto Count = [&](TColor Color) {
+    const std::vector<uint32_t> Pixels = FormPixels();
+    return std::count(Pixels.begin(), Pixels.end(), Rgb(Color));
+  };
+  TUITest::RunUntilIdle();
+  const auto Text = Count(clBlack);
+  const auto Arrow = Count(clBtnShadow);
+  List->SetHeaderDefaultDrawing(false);
+  TUITest::RunUntilIdle();
+  EXPECT_LT(Count(clBlack), Text);  // no captions
+  EXPECT_LT(Count(clBtnShadow), Arrow);  // no arrow
+  List->SetHeaderDefaultDrawing(true);
+  TUITest::RunUntilIdle();
+  EXPECT_EQ(Count(clBlack), Text);
+}
+
 TEST_F(ListViewTest, LongColumnCaptionsAreCutTo255Characters) {
   Show();
   auto* List = AddList(10, 10, 300, 60, {200, 60});

@@ -1,0 +1,284 @@
+// TPictorMView: many images as a grid (or a strip) of thumbnails, or one
+// at a time in single mode. Images enter as bitmaps or as file names read
+// when their cell first shows. Each image keeps its pixels in the image
+// cache (whole, or as a fitted thumbnail) and its picture as last drawn in
+// the display cache, so later paints copy without scaling.
+//
+// Records and caches are touched only under the process-wide loading lock
+// (ThumbnailLoadLock), which the holder may enter again.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "imaging/core/px_view.h"
+#include "platform/gdi/gdi_types.h"
+#include "platform/forms/std_edits.h"
+#include "platform/media/media_fwd.h"
+#include "platform/rtl/syncobjs.h"
+
+namespace imaging {
+
+class TPxVirtualDIBList;
+struct TPxVirtualDIBItem;
+class TPictorIO;
+class TPictorMView;
+class TPxScrollBarParams;
+class TPictorMIO;
+
+enum TPxStoreType : uint8_t { pxtNormal, pxtThumb };
+enum TPxMDisplayMode : uint8_t { mdGrid, mdSingle };
+enum TPxMStyle : uint8_t { pxmsFlat, pxmsACD };
+enum TPxSStyle : uint8_t { pxssAround, pxssACD };
+enum TPxWallPaperStyle : uint8_t { pxwoNormal, pxwoStretch, pxwoTile };
+
+// The lock every view's records and caches are guarded by.
+plat::TCriticalSection& ThumbnailLoadLock();
+
+// One caption of an image: Position 0 at the top of the cell, 1 in a band
+// at the bottom inside the cell, 2 in the gap below it.
+class TPxMText : public TObject {
+  PLAT_DECLARE_CLASS(TPxMText, TObject)
+  TPxMText(TPictorMView* Owner, Integer Position);
+  ~TPxMText() override;
+  std::string Text;
+  TColor Background = clBtnFace;
+  TFont* GetFont() const { return FFont.get(); }
+  Integer GetPosition() const { return FPosition; }
+
+ private:
+  std::unique_ptr<TFont> FFont;
+  Integer FPosition;
+};
+
+using TPxImageDrawEvent =
+    std::function<void(TObject* Sender, Integer Index, Integer Left, Integer Top, TCanvas* Canvas)>;
+using TPxWrongImageEvent =
+    std::function<void(TObject* Sender, TPxBitmap* Bitmap, Integer Index, bool& Handled)>;
+using TPxImageIDRequestEvent = std::function<void(TObject* Sender, Integer ID, TBitmap*& Bitmap)>;
+using TPxViewChangeNotify = std::function<void(TObject* Sender, Integer Change)>;
+
+class TPictorMView : public TPxView {
+  PLAT_DECLARE_CLASS(TPictorMView, TPxView)
+  explicit TPictorMView(TComponent* AOwner);
+  ~TPictorMView() override;
+
+  // --- The image list ----------------------------------------------------------------
+  Integer GetImageCount() const { return static_cast<Integer>(FImages.size()); }
+  // Beyond the count appends; GetLastChangeIndex tells where it went.
+  void InsertImage(Integer Index);
+  // False outside 0 .. count - 1. The selection stays on the same image,
+  // or moves to the new last one when the selected last image goes.
+  bool DeleteImage(Integer Index);
+  void Clear();
+  // Stores the image whole or as a fitted thumbnail (StoreType); indexes
+  // outside the list are ignored. A store that cannot make room marks the
+  // image as failed (the placeholder shows, no load is tried again).
+  void SetPxBitmap(Integer Index, TPxBitmap* Bitmap);
+  void SetImage(Integer Index, TBitmap* Bitmap);
+  // The image's shared bitmap from the image cache, loaded at once when
+  // needed; nil when it cannot be had. Give it back with ReleaseBitmap.
+  TBitmap* GetImageBitmap(Integer Index);
+  void ReleaseBitmap(TBitmap* Bitmap, bool WriteBack);
+  // The selected image's bitmap; nil with nothing selected.
+  TBitmap* GetBitmap() override { return FSelectedBitmap; }
+
+  void SetImageFileName(Integer Index, const std::string& FileName);
+  std::string GetImageFileName(Integer Index) const;
+  void SetImageID(Integer Index, Integer ID);
+  Integer GetImageID(Integer Index) const;
+  void SetImageDelayTime(Integer Index, Integer Milliseconds);
+  Integer GetImageDelayTime(Integer Index) const;
+  Integer GetImageRow(Integer Index) const;
+  Integer GetImageCol(Integer Index) const;
+  Integer GetImageX(Integer Index) const;
+  Integer GetImageY(Integer Index) const;
+  void SetImageOriginalWidth(Integer Index, Integer Value);
+  void SetImageOriginalHeight(Integer Index, Integer Value);
+  Integer GetImageOriginalWidth(Integer Index);
+  Integer GetImageOriginalHeight(Integer Index);
+  // The stored size (0 when not loaded).
+  Integer GetImageWidth(Integer Index);
+  Integer GetImageHeight(Integer Index);
+  Integer GetImageBitCount(Integer Index);
+  bool IsImageLoaded(Integer Index) const;
+  // The caption at Position 0, 1 or 2; nil out of range.
+  TPxMText* GetImageText(Integer Index, Integer Position) const;
+  // 0 none, 1 inserted, 2 deleted; reading resets the kind.
+  Integer TakeLastChange();
+  Integer GetLastChangeIndex() const { return FLastChangeIndex; }
+  void DropDisplayItem(Integer Index);
+  void FlushDisplayCache();
+  bool HasDisplayItem(Integer Index) const;
+  // How many display copies were made since the view was created.
+  Integer GetDisplayCopiesMade() const { return FDisplayCopiesMade; }
+
+  // --- Selection ----------------------------------------------------------------------
+  Integer GetSelectedImage() const { return FSelected; }
+  // -1 deselects; the previous image's bitmap is written back to the cache.
+  void SetSelectedImage(Integer Index);
+
+  // --- Loading ------------------------------------------------------------------------
+  // Reads the image from its file name (or asks OnImageIDRequest for an
+  // ID); true when it is now loaded. A failure draws the placeholder.
+  bool LoadImage(Integer Index);
+  // The placeholder of an image that cannot be read, ThumbWidth x
+  // ThumbHeight, 24-bit.
+  virtual void DrawWrongImage(TPxBitmap* Bitmap, Integer Index);
+
+  // --- Layout and scrolling -----------------------------------------------------------
+  void ComputeLayout();
+  // The columns of a row (0 when every image is in one row).
+  Integer GetGridColumns();
+  Integer ImageIndexAt(Integer Row, Integer Col);
+  // -1 for every miss.
+  Integer ImageAtPos(Integer X, Integer Y);
+  bool IsImageVisible(Integer Index);
+  // 0 outside the client, 1 partly inside, 2 wholly inside.
+  Integer ImageVisibility(Integer Index);
+  void GetMaxOrigin(Integer& MaxX, Integer& MaxY);
+  Integer GetViewX() const { return FViewX; }
+  Integer GetViewY() const { return FViewY; }
+  void SetViewOriginX(Integer X);
+  void SetViewOriginY(Integer Y);
+  void SetViewOrigin(Integer X, Integer Y);
+  Integer GetLayoutWidth() const { return FLayoutWidth; }
+  Integer GetLayoutHeight() const { return FLayoutHeight; }
+  void Update();
+  void BeginPaintLock() override { ++FLockPaint; }
+  Integer EndPaintLock() override;
+  Integer EndPaintLockQuiet() override;
+
+  // --- Painting -----------------------------------------------------------------------
+  void PaintTo(TCanvas* Canvas);
+
+  // --- Properties ---------------------------------------------------------------------
+  void SetBackground(TColor Color) override;
+  TPxStoreType StoreType = pxtNormal;
+  Integer GetThumbWidth() const { return FThumbWidth; }
+  Integer GetThumbHeight() const { return FThumbHeight; }
+  void SetThumbWidth(Integer Value);
+  void SetThumbHeight(Integer Value);
+  Integer GetHorizBorder() const { return FHorizBorder; }
+  Integer GetVertBorder() const { return FVertBorder; }
+  void SetHorizBorder(Integer Value);
+  void SetVertBorder(Integer Value);
+  Integer GetBottomGap() const { return FBottomGap; }
+  Integer GetUpperGap() const { return FUpperGap; }
+  void SetBottomGap(Integer Value);
+  void SetUpperGap(Integer Value);
+  bool GetVisibleSelection() const { return FVisibleSelection; }
+  void SetVisibleSelection(bool Value);
+  TPxMDisplayMode GetDisplayMode() const { return FDisplayMode; }
+  void SetDisplayMode(TPxMDisplayMode Value);
+  Integer GetGridWidth() const { return FGridWidth; }
+  void SetGridWidth(Integer Value);
+  Integer GetSelectionWidth() const { return FSelectionWidth; }
+  void SetSelectionWidth(Integer Value);
+  TColor GetSelectionColor() const { return FSelectionColor; }
+  void SetSelectionColor(TColor Value);
+  bool GetRemoveCorrupted() const { return FRemoveCorrupted; }
+  void SetRemoveCorrupted(bool Value);
+  bool GetDrawImageBackground() const { return FDrawImageBackground; }
+  void SetDrawImageBackground(bool Value);
+  Integer GetImageCacheSize() const { return FImageCacheSize; }
+  void SetImageCacheSize(Integer Value);
+  TPxMStyle GetStyle() const { return FStyle; }
+  void SetStyle(TPxMStyle Value);
+  TPxSStyle GetSelectionStyle() const { return FSelectionStyle; }
+  void SetSelectionStyle(TPxSStyle Value);
+  TColor ThumbnailsBackground = clBtnFace;
+  Integer GetThumbnailsBorderWidth() const { return FThumbnailsBorderWidth; }
+  void SetThumbnailsBorderWidth(Integer Value);
+  TColor GetThumbnailsBorderColor() const { return FThumbnailsBorderColor; }
+  void SetThumbnailsBorderColor(TColor Value);
+  TScrollStyle GetScrollBars() const { return FScrollBars; }
+  void SetScrollBars(TScrollStyle Value);
+  TPicture* GetWallPaper() const { return FWallPaper.get(); }
+  void SetWallPaper(TPicture* Value);
+  TPxWallPaperStyle GetWallPaperStyle() const { return FWallPaperStyle; }
+  void SetWallPaperStyle(TPxWallPaperStyle Value);
+  // Thumbnails always fill the box, small images enlarged.
+  bool AlwaysFit = true;
+  // Keep a copy of each image as drawn.
+  bool KeepDisplayCopies = true;
+  TResampleFilter ThumbnailFilter = rfFastLinear;
+  // Loaders run at once; sizes above 0 load at once too for now.
+  Integer ThreadPoolSize = 5;
+  Integer PlayIndex = 0;
+  TPxScrollBarParams* GetHorzScrollBarParams() const { return FHorzParams.get(); }
+  TPxScrollBarParams* GetVertScrollBarParams() const { return FVertParams.get(); }
+  // The companion keeping one parameter set per image, made on first use.
+  TPictorMIO* GetMIO();
+
+  TPxViewChangeNotify OnViewChange;
+  TPxImageIDRequestEvent OnImageIDRequest;
+  TPxImageDrawEvent OnBeforeImageDraw;
+  TPxImageDrawEvent OnImageDraw;
+  TPxWrongImageEvent OnWrongImage;
+
+ protected:
+  void Paint() override;
+  void WndProc(TMessage& Message) override;
+
+ private:
+  struct TImageRecord;
+  TImageRecord* Record(Integer Index) const;
+  void StoreBitmap(TImageRecord* Rec, TPxBitmap* Bitmap);
+  void ScrollMessage(bool Vertical, Integer Code, Integer Position);
+  void UpdateScrollBar(Integer Bar, Integer Max, Integer ClientSize, Integer Origin,
+                       double& Scale);
+  void DrawThumbnail(TCanvas* Canvas, TImageRecord* Rec, Integer Index, bool Selected);
+  void DrawCaption(TCanvas* Canvas, TPxMText* Caption, bool Selected, Integer X, Integer Y);
+  void ExcludeFrame(TCanvas* Canvas, Integer L, Integer T, Integer N);
+  void PaintAround(TCanvas* Canvas);
+  void ViewChange(Integer Change);
+
+  std::vector<std::unique_ptr<TImageRecord>> FImages;
+  std::unique_ptr<TPxVirtualDIBList> FImageCache;
+  std::unique_ptr<TPxVirtualDIBList> FDisplayCache;
+  std::unique_ptr<TPictorIO> FIO;
+  TPictorMIO* FMIO = nullptr;
+  std::unique_ptr<TPxScrollBarParams> FHorzParams;
+  std::unique_ptr<TPxScrollBarParams> FVertParams;
+  std::unique_ptr<TPicture> FWallPaper;
+  HDRAWDIB FDrawDib = nullptr;
+  Integer FSelected = -1;
+  TBitmap* FSelectedBitmap = nullptr;
+  Integer FLastChangeKind = 0;
+  Integer FLastChangeIndex = 0;
+  Integer FViewX = 0;
+  Integer FViewY = 0;
+  Integer FLayoutWidth = 0;
+  Integer FLayoutHeight = 0;
+  double FHorzScale = 1.0;
+  double FVertScale = 1.0;
+  bool FUpdating = false;
+  bool FDestroying = false;
+  Integer FLockPaint = 0;
+  Integer FDisplayCopiesMade = 0;
+  TScrollStyle FScrollBars = ssBoth;
+  Integer FThumbWidth = 100;
+  Integer FThumbHeight = 100;
+  Integer FHorizBorder = 4;
+  Integer FVertBorder = 4;
+  Integer FBottomGap = 0;
+  Integer FUpperGap = 0;
+  bool FVisibleSelection = true;
+  TPxMDisplayMode FDisplayMode = mdGrid;
+  Integer FGridWidth = 0;
+  Integer FSelectionWidth = 3;
+  TColor FSelectionColor = TColor(255);
+  bool FRemoveCorrupted = false;
+  bool FDrawImageBackground = false;
+  Integer FImageCacheSize = 10;
+  TPxMStyle FStyle = pxmsACD;
+  TPxSStyle FSelectionStyle = pxssAround;
+  Integer FThumbnailsBorderWidth = 0;
+  TColor FThumbnailsBorderColor = clBtnFace;
+  TPxWallPaperStyle FWallPaperStyle = pxwoNormal;
+};
+
+}  // namespace imaging
