@@ -311,6 +311,7 @@ void RegisterButtons() {
 void RegisterWidgetClasses() {
   RegisterButtons();
   RegisterTabClasses();
+  RegisterEditClasses();
   using C = TWsFrameController;
   RegisterProperties(
       C::StaticClass(),
@@ -360,6 +361,7 @@ void RegisterWidgetClasses() {
 
 void UnregisterWidgetClasses() {
   UnregisterTabClasses();
+  UnregisterEditClasses();
   UnRegisterClass(TWsGroupBox::StaticClass());
   UnRegisterClass(TWsPanel::StaticClass());
   UnRegisterPublished(TWsGroupBox::StaticClass());

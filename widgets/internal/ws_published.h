@@ -17,5 +17,8 @@ void UnregisterWidgetClasses();
 // The tab control and page control classes (ws_tabs_published.cpp).
 void RegisterTabClasses();
 void UnregisterTabClasses();
+// The edits' and the combo box's share of the two (ws_published_edits.cpp).
+void RegisterEditClasses();
+void UnregisterEditClasses();
 
 }  // namespace widgets::internal
