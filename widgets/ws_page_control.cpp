@@ -11,6 +11,7 @@
 #include "platform/rtl/rtl_messages.h"
 #include "platform/rtl/sysutils.h"
 #include "platform/user/input.h"
+#include "widgets/internal/ws_tab_texts.h"
 
 namespace widgets {
 
@@ -19,12 +20,8 @@ PLAT_IMPLEMENT_CLASS(TWsPageControl, TWsCustomTabControl, &NewComponent<TWsPageC
 
 namespace {
 
-constexpr const char* sPageIndexError =
-    "%d is an invalid PageIndex value. PageIndex must be between 0 and %d";
-constexpr const char* sCantChangePageVisible = "You cannot change the Visible property of a page";
-
 // The form's active control, when Control may take it.
-void MakeActive(TCustomForm* Form, TWinControl* Control) {
+void MakeFormActive(TCustomForm* Form, TWinControl* Control) {
   if (Form != nullptr && Control != nullptr && Control->CanFocus()) Form->SetActiveControl(Control);
 }
 
@@ -113,7 +110,7 @@ Integer TWsTabSheet::GetPageIndex() const {
 void TWsTabSheet::SetPageIndex(Integer Value) {
   if (FPageControl == nullptr) return;
   const Integer Last = FPageControl->PageCount() - 1;
-  if (Value < 0 || Value > Last) throw EListError(Format(sPageIndexError, {Value, Last}));
+  if (Value < 0 || Value > Last) throw EListError(Format(internal::sPageIndexError, {Value, Last}));
   FPageControl->MovePage(this, Value);
 }
 
@@ -128,7 +125,7 @@ Integer TWsTabSheet::VisibleTabIndex() const {
   return -1;
 }
 
-void TWsTabSheet::SetVisible(bool /*Value*/) { throw EInvalidOperation(sCantChangePageVisible); }
+void TWsTabSheet::SetVisible(bool /*Value*/) { throw EInvalidOperation(internal::sCantChangePageVisible); }
 
 void TWsTabSheet::AssignTo(TPersistent* Dest) {
   if (auto* Tab = dynamic_cast<TWsTabData*>(Dest)) {
@@ -231,7 +228,7 @@ void TWsPageControl::ShowPage(TWsTabSheet* Page) {
   TWsTabSheet* Old = FActivePage;
   if (Form != nullptr && Old != nullptr && Form->GetActiveControl() != nullptr &&
       Old->ContainsControl(Form->GetActiveControl()))
-    MakeActive(Form, Old);
+    MakeFormActive(Form, Old);
   if (Page != nullptr) {
     Page->BringToFront();
     Page->TCustomControl::SetVisible(true);
@@ -239,7 +236,7 @@ void TWsPageControl::ShowPage(TWsTabSheet* Page) {
       if (Page->CanFocus())
         Form->SetActiveControl(Page);
       else
-        MakeActive(Form, this);
+        MakeFormActive(Form, this);
     }
   }
   if (Old != nullptr) {

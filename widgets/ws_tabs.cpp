@@ -17,6 +17,7 @@
 #include "platform/rtl/sysutils.h"
 #include "platform/user/queue.h"
 #include "platform/user/user.h"
+#include "widgets/internal/ws_tab_texts.h"
 
 namespace widgets {
 
@@ -30,12 +31,8 @@ PLAT_IMPLEMENT_CLASS(TWsCustomTabControl, TCustomControl, &NewComponent<TWsCusto
 
 namespace {
 
-constexpr const char* sErrorSavingDC = "Error saving device context";
-constexpr const char* sErrorRestoringDC = "Error restoring device context";
-constexpr const char* sBadCacheCapacity = "Capacity must be -1 (to cache all regions) or > 0";
-
 // The byte length of the UTF-8 character that starts at S[i].
-size_t CharLength(const std::string& S, size_t i) {
+size_t Utf8CharLength(const std::string& S, size_t i) {
   const auto c = static_cast<unsigned char>(S[i]);
   size_t n = 1;
   if (c >= 0xF0)
@@ -70,7 +67,7 @@ TWsCaptionLine ParseCaptionLine(const std::string& Line) {
     ++i;  // the marker itself is dropped
     if (Out.AccelPos < 0) {
       Out.AccelPos = Integer(Out.Text.size());
-      Out.AccelLen = Integer(CharLength(Line, i));
+      Out.AccelLen = Integer(Utf8CharLength(Line, i));
     }
   }
   return Out;
@@ -229,7 +226,7 @@ void TWsTabRegionCache::Clear() {
 }
 
 void TWsTabRegionCache::SetCapacity(Integer Value) {
-  if (Value < -1 || Value == 0) throw EInvalidOperation(sBadCacheCapacity);
+  if (Value < -1 || Value == 0) throw EInvalidOperation(internal::sBadRegionCacheCapacity);
   if (Value == FCapacity) return;
   FCapacity = Value;
   if (FCapacity == -1) return;
@@ -603,7 +600,7 @@ void TWsCustomTabControl::SelectTabFont(bool Bold, bool Underline) {
   const int Saved = SaveDC(DC);
   if (Saved == 0) {
     DeleteObject(Font);
-    throw Exception(sErrorSavingDC);
+    throw Exception(internal::sErrorSavingDC);
   }
   FFontStack.emplace_back(Font, Saved);
   SelectObject(DC, Font);
@@ -615,7 +612,7 @@ void TWsCustomTabControl::RestoreTabFont() {
   FFontStack.pop_back();
   const BOOL Restored = RestoreDC(BufferDC(), Saved);
   DeleteObject(Font);
-  if (!Restored) throw Exception(sErrorRestoringDC);
+  if (!Restored) throw Exception(internal::sErrorRestoringDC);
 }
 
 // --- streaming, messages ---------------------------------------------------------------

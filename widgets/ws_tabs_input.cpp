@@ -25,11 +25,11 @@ namespace {
 constexpr UINT_PTR kHoverTimerId = 1;
 constexpr UINT kHoverPeriod = 60;
 
-bool Contains(const TRect& R, Integer X, Integer Y) {
+bool TabPointIn(const TRect& R, Integer X, Integer Y) {
   return X >= R.Left && X < R.Right && Y >= R.Top && Y < R.Bottom;
 }
 
-char UpperAscii(char c) { return char(std::toupper(static_cast<unsigned char>(c))); }
+char AsciiUpper(char c) { return char(std::toupper(static_cast<unsigned char>(c))); }
 
 }  // namespace
 
@@ -43,7 +43,7 @@ Integer TWsCustomTabControl::TabAtPos(Integer X, Integer Y) {
   auto Hit = [&](Integer i) {
     if (!FTabDataList->Items(i)->GetVisible() || !TabShown(i)) return false;
     const TRect R = TabRect(i);
-    if (!Contains(R, X, Y)) return false;
+    if (!TabPointIn(R, X, Y)) return false;
     HRGN Region = TabRegion(i, R);
     return Region != nullptr && PtInRegion(Region, X, Y) != 0;
   };
@@ -93,7 +93,7 @@ void TWsCustomTabControl::MouseMove(TShiftState Shift, Integer X, Integer Y) {
     if (FTabHints && !FHintReplaced) FSavedHint = GetHint();
     const Integer Tab = TabAtPos(X, Y);
     if (Tab < 0) {
-      const bool InStrip = Contains(TabAreaRect(), X, Y);
+      const bool InStrip = TabPointIn(TabAreaRect(), X, Y);
       std::string Kept;
       if (FTabHints) {
         if ((FHotTab >= 0 || InStrip) && Application != nullptr) Application->CancelHint();
@@ -204,7 +204,7 @@ bool TWsCustomTabControl::DialogChar(Word Char) {
       const TWsCaptionLine Parsed = ParseCaptionLine(Line);
       if (Parsed.AccelPos < 0) continue;
       Match = Parsed.AccelLen == 1 &&
-              UpperAscii(Parsed.Text[size_t(Parsed.AccelPos)]) == UpperAscii(char(Char));
+              AsciiUpper(Parsed.Text[size_t(Parsed.AccelPos)]) == AsciiUpper(char(Char));
       break;
     }
     if (!Match) continue;

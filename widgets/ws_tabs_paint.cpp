@@ -14,6 +14,7 @@
 #include "platform/graphics/graphics_objects.h"
 #include "platform/rtl/exceptions.h"
 #include "platform/user/paint.h"
+#include "widgets/internal/ws_tab_texts.h"
 #include "widgets/ws_grafx.h"
 #include "widgets/ws_tabs.h"
 
@@ -21,25 +22,20 @@ namespace widgets {
 
 namespace {
 
-constexpr const char* sErrorCreatingRegion = "Error creating region";
-constexpr const char* sBadPointCount = "Incorrect number of points in tab shape";
-constexpr const char* sErrorSavingDC = "Error saving device context";
-constexpr const char* sErrorRestoringDC = "Error restoring device context";
-
-bool Intersects(const TRect& A, const TRect& B) {
+bool TabRectsMeet(const TRect& A, const TRect& B) {
   return MaxInt(A.Left, B.Left) < MinInt(A.Right, B.Right) &&
          MaxInt(A.Top, B.Top) < MinInt(A.Bottom, B.Bottom);
 }
 
-TRect Inflated(const TRect& R, Integer Dx, Integer Dy) {
+TRect InflatedRect(const TRect& R, Integer Dx, Integer Dy) {
   return Rect(R.Left - Dx, R.Top - Dy, R.Right + Dx, R.Bottom + Dy);
 }
 
-TRect Moved(const TRect& R, Integer Dx, Integer Dy) {
+TRect MovedRect(const TRect& R, Integer Dx, Integer Dy) {
   return Rect(R.Left + Dx, R.Top + Dy, R.Right + Dx, R.Bottom + Dy);
 }
 
-TPoint Shifted(TPoint P, Integer Dx, Integer Dy) { return TPoint{P.X + Dx, P.Y + Dy}; }
+TPoint ShiftedPoint(TPoint P, Integer Dx, Integer Dy) { return TPoint{P.X + Dx, P.Y + Dy}; }
 
 // Outline operation codes.
 enum : Integer { opPen, opNone, opResetColor, opMove, opLine, opShadow30, opShadow15 };
@@ -76,7 +72,7 @@ HRGN TWsCustomTabControl::TabRegion(Integer Index, const TRect& R) {
   if (P.size() < 3) return nullptr;
   std::vector<POINT> Points(P.begin(), P.end());
   HRGN Region = CreatePolygonRgn(Points.data(), int(Points.size()), ALTERNATE);
-  if (Region == nullptr) throw Exception(sErrorCreatingRegion);
+  if (Region == nullptr) throw Exception(internal::sErrorCreatingRegion);
   FRegionCache->Add(R, Region);
   return Region;
 }
@@ -158,12 +154,12 @@ void TWsCustomTabControl::PaintTabs() {
 void TWsCustomTabControl::PaintTab(Integer Index) {
   const TRect R = TabRect(Index);
   TCanvas* Canvas = FPaintBuffer->GetCanvas();
-  if (!Intersects(R, Canvas->GetClipRect())) return;
+  if (!TabRectsMeet(R, Canvas->GetClipRect())) return;
   if (HRGN Region = TabRegion(Index, R)) {
     HDC DC = BufferDC();
     Canvas->Refresh();
     const int Saved = SaveDC(DC);
-    if (Saved == 0) throw Exception(sErrorSavingDC);
+    if (Saved == 0) throw Exception(internal::sErrorSavingDC);
     SelectClipRgn(DC, Region);
     try {
       PaintTabBackground(Index, R);
@@ -174,7 +170,7 @@ void TWsCustomTabControl::PaintTab(Integer Index) {
       throw;
     }
     Canvas->Refresh();
-    if (!RestoreDC(DC, Saved)) throw Exception(sErrorRestoringDC);
+    if (!RestoreDC(DC, Saved)) throw Exception(internal::sErrorRestoringDC);
   }
   FOutline.clear();
   AddOutline(opResetColor);
@@ -221,7 +217,7 @@ void TWsCustomTabControl::AddTabOutline(Integer Index) {
   size_t Expected = 6;
   if (FTabStyle == tsSingleSlant || FTabStyle == tsCutCorner) Expected = 5;
   if (FTabStyle == tsDoubleSlant) Expected = 4;
-  if (P.size() != Expected) throw Exception(sBadPointCount);
+  if (P.size() != Expected) throw Exception(internal::sBadTabPointCount);
   if (FTabStyle != tsRoundCorners) {
     M(P[0]);
     for (size_t i = 1; i < P.size(); ++i) L(P[i]);
@@ -265,9 +261,9 @@ void TWsCustomTabControl::AddCardFrame(Integer Row) {
   if (!Open) {
     if (TopShadow) {
       M(K[0]);
-      L(Shifted(K[1], -2, 0));
-      L(Shifted(K[2], -2, -2));
-      L(Shifted(K[3], 0, -2));
+      L(ShiftedPoint(K[1], -2, 0));
+      L(ShiftedPoint(K[2], -2, -2));
+      L(ShiftedPoint(K[3], 0, -2));
       L(K[0]);
       AddShadow(K);
     } else {
@@ -292,17 +288,17 @@ void TWsCustomTabControl::AddCardFrame(Integer Row) {
         L(G0);
         M(G1);
         if (TopShadow) {
-          L(Shifted(K[1], -2, 0));
-          L(Shifted(K[2], -2, -2));
-          L(Shifted(K[3], 0, -2));
-          L(Shifted(K[0], 0, -1));
+          L(ShiftedPoint(K[1], -2, 0));
+          L(ShiftedPoint(K[2], -2, -2));
+          L(ShiftedPoint(K[3], 0, -2));
+          L(ShiftedPoint(K[0], 0, -1));
           AddShadow(K);
         } else {
           L(K[1]);
           if (Full) {
             L(K[2]);
             L(K[3]);
-            L(Shifted(K[0], 0, -1));
+            L(ShiftedPoint(K[0], 0, -1));
           }
         }
         break;
@@ -311,7 +307,7 @@ void TWsCustomTabControl::AddCardFrame(Integer Row) {
           M(K[0]);
           L(K[1]);
           L(K[2]);
-          L(Shifted(K[3], -1, 0));
+          L(ShiftedPoint(K[3], -1, 0));
         }
         M(K[3]);
         L(G0);
@@ -322,10 +318,10 @@ void TWsCustomTabControl::AddCardFrame(Integer Row) {
         if (Full) {
           M(K[0]);
           L(K[1]);
-          L(Shifted(K[2], 0, 1));
+          L(ShiftedPoint(K[2], 0, 1));
         }
         M(K[2]);
-        L(Shifted(G1, -1, 0));
+        L(ShiftedPoint(G1, -1, 0));
         M(TPoint{G0.X - 1, G1.Y});
         L(K[3]);
         if (Full) L(K[0]);
@@ -333,7 +329,7 @@ void TWsCustomTabControl::AddCardFrame(Integer Row) {
       default:
         if (Full) {
           M(K[0]);
-          L(Shifted(K[1], 1, 0));
+          L(ShiftedPoint(K[1], 1, 0));
         }
         M(K[1]);
         L(G0);
@@ -350,13 +346,13 @@ void TWsCustomTabControl::AddCardFrame(Integer Row) {
   switch (FTabOrientation) {
     case toTop:
       if (TopShadow) {
-        M(Shifted(K[3], 0, -2));
+        M(ShiftedPoint(K[3], 0, -2));
         L(K[0]);
         L(G0);
         M(G1);
-        L(Shifted(K[1], -2, 0));
-        L(Shifted(K[2], -2, -2));
-        L(Shifted(K[3], -1, -2));
+        L(ShiftedPoint(K[1], -2, 0));
+        L(ShiftedPoint(K[2], -2, -2));
+        L(ShiftedPoint(K[3], -1, -2));
         AddShadow(K);
       } else {
         if (Full) {
@@ -370,11 +366,11 @@ void TWsCustomTabControl::AddCardFrame(Integer Row) {
         L(K[1]);
         if (Full) {
           L(K[2]);
-          L(Shifted(K[3], -1, 0));
+          L(ShiftedPoint(K[3], -1, 0));
         }
       }
       M(G1);
-      L(Shifted(G1, 1, 0));
+      L(ShiftedPoint(G1, 1, 0));
       break;
     case toLeft:
       M(K[3]);
@@ -384,7 +380,7 @@ void TWsCustomTabControl::AddCardFrame(Integer Row) {
       if (Full) {
         L(K[1]);
         L(K[2]);
-        L(Shifted(K[3], -1, 0));
+        L(ShiftedPoint(K[3], -1, 0));
       }
       break;
     case toBottom:
@@ -396,21 +392,21 @@ void TWsCustomTabControl::AddCardFrame(Integer Row) {
       } else {
         M(K[2]);
       }
-      L(Shifted(G1, -1, 0));
-      M(Shifted(G0, -1, 0));
+      L(ShiftedPoint(G1, -1, 0));
+      M(ShiftedPoint(G0, -1, 0));
       L(K[3]);
       break;
     default:
       if (Full) {
         M(K[3]);
         L(K[0]);
-        L(Shifted(K[1], 1, 0));
+        L(ShiftedPoint(K[1], 1, 0));
       }
       M(K[1]);
       L(G0);
       M(G1);
       L(K[2]);
-      if (Full) L(Shifted(K[3], -1, 0));
+      if (Full) L(ShiftedPoint(K[3], -1, 0));
       break;
   }
 }
@@ -513,75 +509,75 @@ TRect TWsCustomTabControl::TextRect(const TRect& R) {
   auto Finish = [&]() {
     switch (FTabOrientation) {
       case toTop:
-        T = Moved(T, 1, 0);
+        T = MovedRect(T, 1, 0);
         T.Top += 2;
         break;
       case toBottom:
-        T = Moved(T, 1, 1);
+        T = MovedRect(T, 1, 1);
         T.Bottom -= 2;
         break;
       case toLeft:
-        T = Moved(T, 0, 1);
+        T = MovedRect(T, 0, 1);
         T.Left += 2;
         break;
       default:
-        T = Moved(T, 1, 1);
+        T = MovedRect(T, 1, 1);
         T.Right -= 2;
         break;
     }
   };
   switch (FTabStyle) {
     case tsSingleSlant:
-      T = Inflated(T, -1, -1);
+      T = InflatedRect(T, -1, -1);
       if (Horizontal()) {
         T.Right -= 2 * SlantOffset(R.Height()) + 2;
-        T = Moved(T, 2, 0);
+        T = MovedRect(T, 2, 0);
       } else if (FTabOrientation == toLeft) {
         T.Top += 2 * SlantOffset(R.Width()) + 2;
-        T = Moved(T, 0, -2);
+        T = MovedRect(T, 0, -2);
       } else {
         T.Bottom -= 2 * SlantOffset(R.Width()) + 2;
-        T = Moved(T, 0, 2);
+        T = MovedRect(T, 0, 2);
       }
       Finish();
       break;
     case tsDoubleSlant:
       if (Horizontal()) {
-        T = Inflated(T, 1, -1);
-        T = Inflated(T, -SlantOffset(R.Height()), 0);
+        T = InflatedRect(T, 1, -1);
+        T = InflatedRect(T, -SlantOffset(R.Height()), 0);
       } else {
-        T = Inflated(T, -1, 1);
-        T = Inflated(T, 0, -SlantOffset(R.Width()));
+        T = InflatedRect(T, -1, 1);
+        T = InflatedRect(T, 0, -SlantOffset(R.Width()));
         T.Bottom += 2;
       }
       Finish();
       break;
     case tsCutCorner:
       if (Horizontal()) {
-        T = Vertical ? Inflated(T, -4, -1) : Inflated(T, -(Cc + 3), -1);
+        T = Vertical ? InflatedRect(T, -4, -1) : InflatedRect(T, -(Cc + 3), -1);
         const Integer d = Vertical ? Cc + 3 : 3;
         if (FTabOrientation == toTop)
           T.Top += d;
         else
-          T = Moved(Rect(T.Left, T.Top, T.Right, T.Bottom - d), 0, 1);
+          T = MovedRect(Rect(T.Left, T.Top, T.Right, T.Bottom - d), 0, 1);
       } else {
-        T = Vertical ? Inflated(T, -1, -(Cc + 3)) : Inflated(T, -1, -4);
+        T = Vertical ? InflatedRect(T, -1, -(Cc + 3)) : InflatedRect(T, -1, -4);
         const Integer d = Vertical ? 5 : Cc + 5;
         if (FTabOrientation == toLeft)
           T.Left += d;
         else
-          T = Moved(Rect(T.Left, T.Top, T.Right - d, T.Bottom), 1, 0);
+          T = MovedRect(Rect(T.Left, T.Top, T.Right - d, T.Bottom), 1, 0);
       }
       break;
     default:
-      T = Vertical ? Inflated(T, -2, -4) : Inflated(T, -4, -2);
+      T = Vertical ? InflatedRect(T, -2, -4) : InflatedRect(T, -4, -2);
       break;
   }
-  return Inflated(T, -1, -1);
+  return InflatedRect(T, -1, -1);
 }
 
 void TWsCustomTabControl::DrawHighlightBar(Integer Index, bool Hot) {
-  TRect B = Inflated(TabRect(Index), 1, 1);
+  TRect B = InflatedRect(TabRect(Index), 1, 1);
   switch (FTabOrientation) {
     case toTop:
       B.Bottom = B.Top + 6;
@@ -695,7 +691,7 @@ void TWsCustomTabControl::PaintTabContent(Integer Index, const TRect& R) {
   if (HasCaption) DrawCaption(Index, Caption, Color, false, Block);
 
   if (FShowFocusRect && Index == FTabIndex && HandleAllocated() && Focused()) {
-    TRect F = Horizontal() ? Inflated(Block, 1, 0) : Inflated(Block, 0, 1);
+    TRect F = Horizontal() ? InflatedRect(Block, 1, 0) : InflatedRect(Block, 0, 1);
     if (FTabStyle == tsRoundCorners) {
       switch (FTabOrientation) {
         case toTop:

@@ -294,6 +294,62 @@ TEST_F(TabPaintTest, CaptionsShowTheirAcceleratorAndAskForTheirColour) {
   EXPECT_EQ(Caption(1, clRed), Plain);
 }
 
+// BoldCurrentTab measures every tab bold and draws the selected one bold
+// (an outline face, whose bold is wider).
+TEST_F(TabPaintTest, TheSelectedTabIsBoldAndWasMeasuredSo) {
+  TWsCustomTabControl* Tabs = Make({"Wide caption", "Wide caption"}, 0, 0, 400, 60);
+  Tabs->GetFont()->SetName("Verdana");
+  Tabs->SetUseGradients(false);
+  Tabs->SetHotTrack(false);
+  Tabs->SetTabIndex(0);
+  Show();
+  const Integer Plain = Tabs->TabContentSize(1).cx;
+  auto Ink = [&](Integer Index) {
+    const TRect R = Tabs->TabRect(Index);
+    Integer n = 0;
+    for (Integer y = R.Top; y < R.Bottom; ++y)
+      for (Integer x = R.Left; x < R.Right; ++x) n += At(Tabs, x, y) == ColorToRGB(clBtnText);
+    return n;
+  };
+  EXPECT_EQ(Ink(0), Ink(1));
+  Tabs->SetBoldCurrentTab(true);
+  Pump();
+  EXPECT_GT(Tabs->TabContentSize(1).cx, Plain);
+  EXPECT_GT(Ink(0), Ink(1) + 10);
+}
+
+// The highlight bar lies along the selected tab's outer edge on every side.
+TEST_F(TabPaintTest, TheHighlightBarLiesAlongTheOuterEdge) {
+  const TColor Bar = RGB(250, 10, 10);
+  for (TWsTabOrientation Side : {toTop, toLeft, toBottom, toRight}) {
+    TWsCustomTabControl* Tabs = Make({"One", "Two"}, 10, 10, 150, 90);
+    Tabs->SetTabOrientation(Side);
+    Tabs->GetTabColors()->SetHighlightBar(Bar);
+    Tabs->SetTabIndex(1);
+    Show();
+    const TRect R = Tabs->TabRect(1);
+    // Near the tab's start along the strip, clear of its slant.
+    TPoint Outer, Inner;
+    switch (Side) {
+      case toTop:
+        Outer = {R.Left + 6, R.Top + 2}, Inner = {R.Left + 6, R.Bottom - 2};
+        break;
+      case toLeft:
+        Outer = {R.Left + 2, R.Bottom - 6}, Inner = {R.Right - 2, R.Bottom - 6};
+        break;
+      case toBottom:
+        Outer = {R.Left + 6, R.Bottom - 2}, Inner = {R.Left + 6, R.Top + 2};
+        break;
+      default:
+        Outer = {R.Right - 2, R.Top + 6}, Inner = {R.Left + 2, R.Top + 6};
+        break;
+    }
+    EXPECT_EQ(At(Tabs, Outer.X, Outer.Y), Bar) << int(Side);
+    EXPECT_NE(At(Tabs, Inner.X, Inner.Y), Bar) << int(Side);
+    delete Tabs;
+  }
+}
+
 TEST_F(TabPaintTest, ImagesOfDisabledTabs) {
   auto* Images = new TImageList(FForm);
   Images->SetWidth(8);

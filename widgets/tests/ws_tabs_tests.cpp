@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/forms/forms.h"
+#include "platform/gdi/gdi.h"
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/filer.h"
 #include "platform/rtl/streams.h"
@@ -333,6 +334,37 @@ TEST_F(TabsTest, VerticalTextNeedsAnOutlineFace) {
 }
 
 // --- geometry -------------------------------------------------------------------
+
+// Vertical text: the caption's unrotated extent in the selected outline
+// face, read here through a font of our own, swaps into the tab's size.
+TEST_F(TabsTest, VerticalTextSwapsTheCaptionsExtent) {
+  TWsCustomTabControl* Tabs = Make({"Vertical", "Hi"}, 200, 300);
+  Tabs->SetTextOrientation(orVertical);
+  Tabs->UpdateLayout();
+  HDC DC = CreateCompatibleDC(nullptr);
+  HFONT Font = CreateFont(Tabs->GetFont()->GetHeight(), 0, 0, 0, 400, 0, 0, 0, DEFAULT_CHARSET, 0,
+                          0, 0, 0, "Verdana");
+  HGDIOBJ Old = SelectObject(DC, Font);
+  SIZE Long{0, 0}, Short{0, 0};
+  GetTextExtentPoint32(DC, "Vertical", 8, &Long);
+  GetTextExtentPoint32(DC, "Hi", 2, &Short);
+  SelectObject(DC, Old);
+  DeleteObject(Font);
+  DeleteDC(DC);
+  ASSERT_GT(Long.cx, Long.cy);
+  // Swapped: (line height, text width); the thickness of top tabs follows
+  // the longest caption's width, the length each caption's line height.
+  const TSize Content = Tabs->TabContentSize(0);
+  EXPECT_EQ(Content.cx, 2 + Long.cy);
+  EXPECT_EQ(Content.cy, Long.cx);
+  EXPECT_EQ(Tabs->GetFixedDimension(), Long.cx + 2 + 4);
+  const Integer Fd = Tabs->GetFixedDimension();
+  for (Integer i = 0; i < 2; ++i) {
+    const TRect R = Tab(Tabs, i)->GetRect();
+    EXPECT_EQ(R.Bottom - R.Top, Fd) << i;
+    EXPECT_EQ(R.Right - R.Left, 2 + (i == 0 ? Long.cy : Short.cy) + 2 + 4 + 2 * ((Fd) / 2)) << i;
+  }
+}
 
 TEST_F(TabsTest, OneRowOnTopFromCaptions) {
   TWsCustomTabControl* Tabs = Make({"A", "Tab", "Longer tab"});
