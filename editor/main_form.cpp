@@ -2,12 +2,16 @@
 // and closing (main_form.h).
 #include "editor/main_form.h"
 
+#include <memory>
+
 #include "editor/file_utils.h"
 #include "gif/gif_image.h"
 #include "imaging/view/pictor.h"
 #include "platform/controls/msgbox.h"
 #include "platform/forms/menus.h"
+#include "platform/graphics/bitmap.h"
 #include "platform/rtl/files.h"
+#include "platform/rtl/resources.h"
 #include "platform/user/input.h"
 #include "toolbars/bar_button.h"
 #include "toolbars/bar_manager.h"
@@ -126,6 +130,18 @@ void TfrmGifMain::AssignShortcuts() {
       Button->SetShortCut(ShortCut(Key.Key, Key.Ctrl ? TShiftState{ssCtrl} : TShiftState{}));
 }
 
+void TfrmGifMain::LoadCommandGlyphs() {
+  for (Integer Command = cmdNew; Command <= cmdAbout; ++Command) {
+    toolbars::TcbBarButton* Button = CommandButton(Command);
+    if (Button == nullptr) continue;
+    std::unique_ptr<TBitmap> Glyph(new TBitmap());
+    Glyph->LoadFromResourceName(HInstance, "CMD" + std::to_string(Command));
+    Button->SetGlyph(Glyph.get());
+    // The toolbar's drop-down of the save commands shows only Save's glyph.
+    if (Command == cmdSave && sbtnSave != nullptr) sbtnSave->SetGlyph(Glyph.get());
+  }
+}
+
 void TfrmGifMain::SetStatusText(const std::string& Text, Integer Panel) {
   if (StatusBar == nullptr || Panel < 0 || Panel >= StatusBar->GetPanels()->GetCount()) return;
   StatusBar->GetPanels()->GetItem(Panel)->SetText(Text);
@@ -165,12 +181,18 @@ void TfrmGifMain::FormCreate(TObject* Sender) {
   Document->OnFramePaint = TNotifyEvent(this, &TfrmGifMain::PreviewFramePainted);
   Document->OnPlayEnd = TNotifyEvent(this, &TfrmGifMain::PreviewPlayEnded);
   HasDocument = false;
+  if (Pictor1 != nullptr) {
+    // Hidden for good, but with its window, as the picture reading needs.
+    Pictor1->HandleNeeded();
+    FPictureReader = std::make_unique<TPictorFileReader>(Pictor1);
+  }
   const std::string Samples = ProgramFolder() + "images/";
   ImageFolder = DirectoryExists(Samples) ? Samples : ProgramFolder();
   if (pnlProperties != nullptr) {
     pnlProperties->SetBevelInner(bvNone);
     pnlProperties->SetBevelOuter(bvNone);
   }
+  LoadCommandGlyphs();
   AssignShortcuts();
 }
 

@@ -10,8 +10,10 @@
 // form streaming is editor_unit.cpp (editor_unit.h).
 #pragma once
 
+#include <memory>
 #include <string>
 
+#include "editor/pictor_reader.h"
 #include "gif/gif_fwd.h"
 #include "imaging/view/imaging_view_fwd.h"
 #include "platform/forms/forms.h"
@@ -142,6 +144,8 @@ class TfrmGifMain : public TForm {
   void UpdateCommandStates();
   // The shortcut table, set once at start-up.
   void AssignShortcuts();
+  // Each command button's glyph from the resource CMD<command>.
+  void LoadCommandGlyphs();
   // Sets the text of status panel Panel and repaints the bar at once;
   // nothing for a panel that does not exist.
   void SetStatusText(const std::string& Text, Integer Panel);
@@ -149,6 +153,10 @@ class TfrmGifMain : public TForm {
   void UpdateCaption();
   // The button carrying Command in its Tag, nil when none.
   toolbars::TcbBarButton* CommandButton(Integer Command) const;
+
+  // The reader of frame pictures that are neither GIF nor BMP, over
+  // Pictor1; nil before start-up.
+  TPictorReader* PictureReader() { return FPictureReader.get(); }
 
   // --- The frame list ---------------------------------------------------------------
   Integer FrameRowCount() const;
@@ -186,6 +194,9 @@ class TfrmGifMain : public TForm {
   void FormShow(TObject* Sender);
   void FormClose(TObject* Sender, TCloseAction& Action);
   void FormCloseQuery(TObject* Sender, bool& CanClose);
+
+ private:
+  std::unique_ptr<TPictorFileReader> FPictureReader;
 };
 
 }  // namespace editor

@@ -4,11 +4,14 @@
 
 #include "editor/file_utils.h"
 #include "editor/tests/main_form_support.h"
+#include "imaging/view/pictor.h"
 #include "platform/forms/menus.h"
 #include "platform/rtl/files.h"
 #include "platform/user/input.h"
 #include "toolbars/bar_button.h"
+#include "platform/graphics/bitmap.h"
 #include "toolbars/bar_manager.h"
+#include "toolbars/bar_sub_item.h"
 
 namespace editortest {
 
@@ -54,6 +57,23 @@ TEST_F(MainFormTest, StartsUntitledWithDirectPaintingAndTheShortcutTable) {
     ASSERT_NE(Button, nullptr) << Case.Command;
     EXPECT_EQ(Button->GetShortCut(), Case.Key) << Case.Command;
   }
+  // Every command has its 16 x 16 glyph; the save drop-down shows Save's.
+  for (Integer Command = 101; Command <= 502; ++Command) {
+    if (TcbBarButton* Button = Form->CommandButton(Command)) {
+      EXPECT_EQ(Button->GetGlyph()->GetWidth(), 16) << Command;
+      EXPECT_EQ(Button->GetGlyph()->GetHeight(), 16) << Command;
+    }
+  }
+  EXPECT_EQ(Form->sbtnSave->GetGlyph()->GetWidth(), 16);
+  // The hidden picture reader has its window and serves the frame imports.
+  EXPECT_FALSE(Form->Pictor1->GetVisible());
+  EXPECT_TRUE(Form->Pictor1->HandleAllocated());
+  ASSERT_NE(Form->PictureReader(), nullptr);
+  ztest::TTempFolder Files;
+  ztest::WriteFile(Files / "broken.png", "not a picture");
+  Form->PictureReader()->LoadFromFile(Files / "broken.png");
+  EXPECT_TRUE(Form->PictureReader()->GetAbortFlag());
+
   // Palette Defaults exists but is shown nowhere; the other commands are.
   for (Integer Command = 101; Command <= 502; ++Command) {
     if (TcbBarButton* Button = Form->CommandButton(Command)) {

@@ -8,7 +8,7 @@ import struct
 
 SIZE = 48
 HERE = os.path.dirname(os.path.abspath(__file__))
-OUT = os.path.join(HERE, "..", "images")
+OUT = os.path.join(HERE, "..", "app", "images")
 
 
 def bmp24(width, height, pixel):
