@@ -104,7 +104,7 @@ object frmGifMain: TfrmGifMain
         Enabled = False
       end
       object shpTransColor: TShape
-        Left = 114
+        Left = 130
         Top = 94
         Width = 24
         Height = 16

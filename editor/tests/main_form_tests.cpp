@@ -10,7 +10,10 @@
 #include "platform/user/input.h"
 #include "toolbars/bar_button.h"
 #include "platform/graphics/bitmap.h"
+#include "toolbars/bar.h"
+#include "toolbars/bar_links.h"
 #include "toolbars/bar_manager.h"
+#include "toolbars/bar_popup_menu.h"
 #include "toolbars/bar_sub_item.h"
 
 namespace editortest {
@@ -82,6 +85,57 @@ TEST_F(MainFormTest, StartsUntitledWithDirectPaintingAndTheShortcutTable) {
           << Command;
     }
   }
+}
+
+// The captions of a list of links, groups parted by "; ".
+std::string Captions(toolbars::TcbBarItemLinks* Links) {
+  std::string Out;
+  for (Integer i = 0; i < Links->GetCount(); ++i) {
+    toolbars::TcbBarItemLink* Link = Links->GetItem(i);
+    if (i > 0) Out += Link->GetBeginGroup() ? "; " : ", ";
+    Out += Link->GetItem()->GetCaption();
+  }
+  return Out;
+}
+
+TEST_F(MainFormTest, MenusToolbarAndPopupHoldTheCommandsInTheirGroups) {
+  TRecordingMain* Form = MakeForm();
+  toolbars::TcbBarManager* Manager = Form->cbBarManager1;
+  EXPECT_FALSE(Manager->GetCanCustomize());
+  EXPECT_FALSE(Manager->GetStoreInRegistry());
+  EXPECT_FALSE(Manager->GetStoreInIniFile());
+  EXPECT_EQ(Manager->GetCategories()->GetText(), "Default\r\nFile\r\nEdit\r\nView\r\nTools\r\nHelp\r\n");
+  toolbars::TcbBar* Main = Manager->BarByName("Main");
+  toolbars::TcbBar* Toolbar = Manager->BarByName("Toolbar");
+  ASSERT_NE(Main, nullptr);
+  ASSERT_NE(Toolbar, nullptr);
+  EXPECT_EQ(Manager->GetMainMenuBar(), Main);
+  struct TCase {
+    toolbars::TcbBarItemLinks* Links;
+    const char* Captions;
+  };
+  const TCase Cases[] = {
+      {Main->GetItemLinks(), "&File, &Edit, &View, &Tools, &Help"},
+      {Form->mnuFile->GetItemLinks(),
+       "&New; &Open...; &Save, Save &As..., Save As Macromedia Flash (*.swf); &Import AVI...; "
+       "E&xit"},
+      {Form->mnuEdit->GetItemLinks(),
+       "Select &All Frames; &Insert Frame..., &Remove Frame; Move Frame &Up, Move Frame Down"},
+      {Form->mnuView->GetItemLinks(), "&Play Animation, &Pause Animation, Goto &First Frame"},
+      {Form->mnuTools->GetItemLinks(),
+       "&Palette Defaults..., &Frame Size Defaults...; Get HTML Code...; Optimize my "
+       "Animation..."},
+      {Form->mnuHelp->GetItemLinks(), "Help Contents...; &About..."},
+      {Toolbar->GetItemLinks(),
+       "&New; &Open...; Save; &Insert Frame..., &Remove Frame; Move Frame &Up, Move Frame Down; "
+       "&Toggle Preview Window; &Play Animation, &Pause Animation, Goto &First Frame"},
+      {Form->sbtnSave->GetItemLinks(),
+       "&Save, Save &As...; Save As Macromedia Flash (*.swf); Get HTML Code..., Optimize my "
+       "Animation..."},
+      {Form->pumFrames->GetItemLinks(),
+       "Select &All Frames; &Insert Frame..., &Remove Frame; Move Frame &Up, Move Frame Down"},
+  };
+  for (const TCase& Case : Cases) EXPECT_EQ(Captions(Case.Links), Case.Captions);
 }
 
 TEST_F(MainFormTest, EveryTagReachesItsHandlerAndTheFollowUpsAlwaysRun) {
