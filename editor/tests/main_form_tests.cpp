@@ -1,11 +1,15 @@
 // The main window: start-up, the dispatch of commands, the enabling rules,
 // the close query and the status bar.
+#include <sys/stat.h>
+
+#include <chrono>
 #include <memory>
 
 #include "editor/file_utils.h"
 #include "editor/tests/main_form_support.h"
 #include "imaging/view/pictor.h"
 #include "platform/forms/menus.h"
+#include "platform/media/shell_open.h"
 #include "platform/rtl/files.h"
 #include "platform/user/input.h"
 #include "toolbars/bar_button.h"
@@ -289,6 +293,27 @@ TEST_F(MainFormTest, CloseQueryAsksOnlyForUnsavedChangesAndKeepsThemOnAFailedSav
         << Case.Name;
     EXPECT_EQ(Handled.size(), Case.SaveRaises ? 1u : 0u) << Case.Name;
   }
+}
+
+TEST_F(MainFormTest, HelpContentsOpensThePageBesideTheProgram) {
+  TRecordingMain* Form = MakeForm();
+  ztest::TTempFolder Files;
+  const std::string Script = Files / "opener.sh", Args = Files / "args.txt";
+  ztest::WriteFile(Script, "#!/bin/sh\nprintf '%s\\n' \"$@\" > '" + Args + "'\n");
+  ::chmod(Script.c_str(), 0755);
+  TShellOpener Opener;
+  Opener.Program = Script;
+  Opener.Wait = std::chrono::seconds(20);
+  const TShellOpener Old = SetShellOpener(Opener);
+  std::vector<std::string> Boxes;
+  TUITest::AnswerNextMessageBox(IDOK, [&](const std::string& Caption, const std::string& Text) {
+    Boxes.push_back(Caption + ": " + Text);
+  });
+  Form->TfrmGifMain::ShowHelpContents();
+  SetMessageBoxHook(nullptr);
+  SetShellOpener(Old);
+  EXPECT_TRUE(Boxes.empty());
+  EXPECT_EQ(ztest::ReadFile(Args), ProgramFolder() + "help/index.html\n");
 }
 
 TEST_F(MainFormTest, StatusTextGoesOnlyToPanelsThatExist) {
