@@ -104,7 +104,8 @@ void TfrmGifMain::UpdateCommandStates() {
   Enable(cmdOptimize, HasDocument && S > 0);
   Enable(cmdRemoveFrame, S > 0);
   if (pnlProperties != nullptr) pnlProperties->SetEnabled(HasDocument);
-  for (TControl* Control : std::initializer_list<TControl*>{lblDelay1, lblDelay2, lblDisposal})
+  for (TControl* Control :
+       std::initializer_list<TControl*>{lblDelay1, lblDelay2, spinDelay, lblDisposal, cboDisposal})
     if (Control != nullptr) Control->SetEnabled(S > 0);
   if (btnSelectFrameTransColor != nullptr)
     btnSelectFrameTransColor->SetEnabled(S == 1 && chkAnimationTrans != nullptr &&

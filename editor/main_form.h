@@ -26,9 +26,11 @@
 #include "platform/forms/std_ctrls.h"
 #include "platform/forms/std_dialogs.h"
 #include "widgets/ws_button.h"
+#include "widgets/ws_combo_box.h"
 #include "widgets/ws_frame_controller.h"
 #include "widgets/ws_panel.h"
 #include "widgets/ws_rad_chk.h"
+#include "widgets/ws_spin_edit.h"
 
 namespace editor {
 
@@ -87,9 +89,12 @@ class TfrmGifMain : public TForm {
   TLabel* lblDelay1 = nullptr;
   TLabel* lblDelay2 = nullptr;
   TLabel* lblDisposal = nullptr;
+  widgets::TWsSpinEdit* spinDelay = nullptr;
+  widgets::TWsComboBox* cboDisposal = nullptr;
   widgets::TWsGroupBox* grpAnimationProperties = nullptr;
   widgets::TWsRadioButton* optLoopForever = nullptr;
   widgets::TWsRadioButton* optLoopSpecified = nullptr;
+  widgets::TWsSpinEdit* spinPlayTimes = nullptr;
   TLabel* lblPlayTimes = nullptr;
   widgets::TWsCheckBox* chkAnimationTrans = nullptr;
   TLabel* lblTransparent = nullptr;

@@ -63,6 +63,7 @@ object frmGifMain: TfrmGifMain
         Width = 40
         Height = 13
         Caption = '&Delay:'
+        FocusControl = spinDelay
       end
       object lblDelay2: TLabel
         Left = 142
@@ -77,6 +78,34 @@ object frmGifMain: TfrmGifMain
         Width = 50
         Height = 13
         Caption = 'Di&sposal:'
+        FocusControl = cboDisposal
+      end
+      object spinDelay: TWsSpinEdit
+        Left = 66
+        Top = 18
+        Width = 70
+        Height = 21
+        Decimals = 2
+        FrameController = fcFrames
+        Increment = 0.1
+        Max = 655.35
+        TabOrder = 0
+      end
+      object cboDisposal: TWsComboBox
+        Left = 82
+        Top = 44
+        Width = 130
+        Height = 21
+        Style = csDropDownList
+        FrameController = fcFrames
+        Text = 'None'
+        Items.Strings = (
+          'None'
+          'Don''t Remove'
+          'Background'
+          'Previous')
+        ItemIndex = 0
+        TabOrder = 1
       end
     end
     object grpAnimationProperties: TWsGroupBox
@@ -126,6 +155,16 @@ object frmGifMain: TfrmGifMain
         Height = 17
         Caption = '&Play'
         TabOrder = 1
+      end
+      object spinPlayTimes: TWsSpinEdit
+        Left = 66
+        Top = 40
+        Width = 70
+        Height = 21
+        Enabled = False
+        FrameController = fcFrames
+        Max = 65536
+        TabOrder = 2
       end
       object chkAnimationTrans: TWsCheckBox
         Left = 10

@@ -236,6 +236,9 @@ TEST_F(MainFormTest, EnablingFollowsTheDocumentAndThePlayer) {
     EXPECT_FALSE(Form->CommandButton(cmdMoveFrameUp)->GetEnabled()) << Where;
     EXPECT_FALSE(Form->CommandButton(cmdMoveFrameDown)->GetEnabled()) << Where;
     EXPECT_FALSE(Form->btnSelectFrameTransColor->GetEnabled()) << Where;
+    for (TControl* Control : std::initializer_list<TControl*>{
+             Form->lblDelay1, Form->spinDelay, Form->lblDelay2, Form->lblDisposal, Form->cboDisposal})
+      EXPECT_FALSE(Control->GetEnabled()) << Where << Control->GetName();
     for (Integer Command : {cmdNew, cmdOpen, cmdExit, cmdImportAvi, cmdInsertFrame,
                             cmdSelectAllFrames, cmdTogglePreviewWindow, cmdFrameSizeDefaults,
                             cmdHelpContents, cmdAbout})
