@@ -1,0 +1,4 @@
+// The editor program.
+#include "editor/program.h"
+
+int main() { return editor::RunEditorProgram(); }

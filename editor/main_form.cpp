@@ -1,0 +1,227 @@
+// The main window: state, dispatch, enabling rules, shortcuts, start-up
+// and closing (main_form.h).
+#include "editor/main_form.h"
+
+#include <memory>
+
+#include "editor/file_utils.h"
+#include "gif/gif_image.h"
+#include "imaging/view/pictor.h"
+#include "platform/controls/msgbox.h"
+#include "platform/forms/menus.h"
+#include "platform/graphics/bitmap.h"
+#include "platform/rtl/files.h"
+#include "platform/rtl/resources.h"
+#include "platform/user/input.h"
+#include "toolbars/bar_button.h"
+#include "toolbars/bar_manager.h"
+#include "toolbars/bar_popup_menu.h"
+#include "toolbars/bar_sub_item.h"
+
+namespace editor {
+
+PLAT_IMPLEMENT_CLASS(TfrmGifMain, TForm, &NewComponent<TfrmGifMain>)
+
+namespace {
+
+constexpr const char* kUntitled = "[UNTITLED]";
+
+}  // namespace
+
+TfrmGifMain::TfrmGifMain(TComponent* AOwner) : TForm(AOwner) {}
+
+TfrmGifMain::~TfrmGifMain() {
+  delete Document;
+  delete ScratchImage;
+}
+
+// ---- Dispatch ------------------------------------------------------------------------
+
+void TfrmGifMain::MenuItemClick(TObject* Sender) {
+  if (auto* Component = dynamic_cast<TComponent*>(Sender)) RunCommand(Component->GetTag());
+}
+
+void TfrmGifMain::RunCommand(Integer Command) {
+  try {
+    switch (Command) {
+      case cmdNew: NewAnimation(); break;
+      case cmdOpen: OpenAnimation(); break;
+      case cmdExit: Close(); break;
+      case cmdSave: SaveAnimation(); break;
+      case cmdSaveAs: SaveAnimationAs(); break;
+      case cmdSaveAsFlash: ExportFlash(); break;
+      case cmdImportAvi: ImportAvi(); break;
+      case cmdInsertFrame: InsertFrames(); break;
+      case cmdRemoveFrame: RemoveSelectedFrames(); break;
+      case cmdSelectAllFrames: SelectAllFrames(); break;
+      case cmdMoveFrameUp: MoveSelectedFrame(true); break;
+      case cmdMoveFrameDown: MoveSelectedFrame(false); break;
+      case cmdTogglePreviewWindow: TogglePreviewWindow(); break;
+      case cmdPlayAnimation: PlayPreview(); break;
+      case cmdPauseAnimation: StopPreview(true); break;
+      case cmdGotoFirstFrame: RewindPreview(); break;
+      case cmdPaletteDefaults: ShowPaletteDefaults(); break;
+      case cmdFrameSizeDefaults: ShowFrameSizeDefaults(); break;
+      case cmdGetHtmlCode: ShowHtmlCode(); break;
+      case cmdOptimize: ShowOptimizeWizard(); break;
+      case cmdHelpContents: ShowHelpContents(); break;
+      case cmdAbout: ShowAbout(); break;
+      default: break;
+    }
+  } catch (...) {
+    // The window stays consistent whatever the command did; the error goes
+    // on to the application's handler.
+    UpdateCommandStates();
+    RefreshPreviewWindow();
+    throw;
+  }
+  UpdateCommandStates();
+  RefreshPreviewWindow();
+}
+
+toolbars::TcbBarButton* TfrmGifMain::CommandButton(Integer Command) const {
+  for (toolbars::TcbBarButton* Button :
+       {btnNew, btnOpen, btnExit, btnSave, btnSaveAs, btnSaveAsFlash, btnImportAvi, btnInsertFrame,
+        btnRemoveFrame, btnSelectAllFrames, btnMoveFrameUp, btnMoveFrameDown, btnTogglePreviewWindow,
+        btnPlayAnimation, btnPauseAnimation, btnGotoFirstFrame, btnPaletteDefaults,
+        btnFrameSizeDefaults, btnGetHtmlCode, btnOptimize, btnHelpContents, btnAbout})
+    if (Button != nullptr && Button->GetTag() == Command) return Button;
+  return nullptr;
+}
+
+void TfrmGifMain::UpdateCommandStates() {
+  const Integer R = FrameRowCount();
+  const Integer S = SelectedRowCount();
+  const bool Paused = Playing && HasDocument;
+  auto Enable = [this](Integer Command, bool Value) {
+    if (toolbars::TcbBarButton* Button = CommandButton(Command)) Button->SetEnabled(Value);
+  };
+  Enable(cmdPlayAnimation, !Playing && HasDocument && R > 1);
+  Enable(cmdPauseAnimation, Paused);
+  Enable(cmdGotoFirstFrame, Paused);
+  for (Integer Command : {cmdSave, cmdSaveAs, cmdSaveAsFlash}) Enable(Command, HasDocument);
+  Enable(cmdGetHtmlCode, HasDocument && S > 0);
+  Enable(cmdOptimize, HasDocument && S > 0);
+  Enable(cmdRemoveFrame, S > 0);
+  if (pnlProperties != nullptr) pnlProperties->SetEnabled(HasDocument);
+  for (TControl* Control :
+       std::initializer_list<TControl*>{lblDelay1, lblDelay2, spinDelay, lblDisposal, cboDisposal})
+    if (Control != nullptr) Control->SetEnabled(S > 0);
+  if (btnSelectFrameTransColor != nullptr)
+    btnSelectFrameTransColor->SetEnabled(S == 1 && chkAnimationTrans != nullptr &&
+                                         chkAnimationTrans->GetChecked());
+  Enable(cmdMoveFrameUp, S == 1 && R > 0 && !RowSelected(0));
+  Enable(cmdMoveFrameDown, S == 1 && R > 0 && !RowSelected(R - 1));
+}
+
+void TfrmGifMain::AssignShortcuts() {
+  struct TKey {
+    Integer Command;
+    Word Key;
+    bool Ctrl;
+  };
+  static constexpr TKey kKeys[] = {
+      {cmdNew, 'N', true},           {cmdOpen, 'O', true},           {cmdSave, 'S', true},
+      {cmdInsertFrame, 'I', true},   {cmdRemoveFrame, VK_DELETE, false},
+      {cmdSelectAllFrames, 'A', true}, {cmdMoveFrameUp, 'U', true},  {cmdMoveFrameDown, 'D', true},
+      {cmdPlayAnimation, 'P', true}, {cmdPauseAnimation, 'X', true}, {cmdHelpContents, VK_F1, false},
+  };
+  for (const TKey& Key : kKeys)
+    if (toolbars::TcbBarButton* Button = CommandButton(Key.Command))
+      Button->SetShortCut(ShortCut(Key.Key, Key.Ctrl ? TShiftState{ssCtrl} : TShiftState{}));
+}
+
+void TfrmGifMain::LoadCommandGlyphs() {
+  for (Integer Command = cmdNew; Command <= cmdAbout; ++Command) {
+    toolbars::TcbBarButton* Button = CommandButton(Command);
+    if (Button == nullptr) continue;
+    std::unique_ptr<TBitmap> Glyph(new TBitmap());
+    Glyph->LoadFromResourceName(HInstance, "CMD" + std::to_string(Command));
+    Button->SetGlyph(Glyph.get());
+    // The toolbar's drop-down of the save commands shows only Save's glyph.
+    if (Command == cmdSave && sbtnSave != nullptr) sbtnSave->SetGlyph(Glyph.get());
+  }
+}
+
+void TfrmGifMain::SetStatusText(const std::string& Text, Integer Panel) {
+  if (StatusBar == nullptr || Panel < 0 || Panel >= StatusBar->GetPanels()->GetCount()) return;
+  StatusBar->GetPanels()->GetItem(Panel)->SetText(Text);
+  StatusBar->Repaint();
+}
+
+void TfrmGifMain::UpdateCaption() {
+  SetCaption(std::string(kMainTitle) + " - " + (FileName.empty() ? kUntitled : FileName));
+}
+
+// ---- The frame list ------------------------------------------------------------------
+
+// The frame list joins the window with the widget set's list view; until
+// then the window has no rows.
+Integer TfrmGifMain::FrameRowCount() const { return 0; }
+
+Integer TfrmGifMain::SelectedRowCount() const { return 0; }
+
+bool TfrmGifMain::RowSelected(Integer Index) const { return false; }
+
+void TfrmGifMain::SelectAllFrames() {}
+
+// ---- Commands of this window ---------------------------------------------------------
+
+void TfrmGifMain::ShowHelpContents() {
+  OpenDocument(ProgramFolder() + "help/index.html", GetHandle());
+}
+
+// ---- Window events -------------------------------------------------------------------
+
+void TfrmGifMain::FormCreate(TObject* Sender) {
+  gif::GIFDefaultPaintOptions |= gif::poDirect;
+  Application->SetTitle(kMainTitle);
+  UpdateCaption();
+  ScratchImage = new gif::TGIFImage();
+  Document = new gif::TGIFImage();
+  Document->OnFramePaint = TNotifyEvent(this, &TfrmGifMain::PreviewFramePainted);
+  Document->OnPlayEnd = TNotifyEvent(this, &TfrmGifMain::PreviewPlayEnded);
+  HasDocument = false;
+  if (Pictor1 != nullptr) {
+    // Hidden for good, but with its window, as the picture reading needs.
+    Pictor1->HandleNeeded();
+    FPictureReader = std::make_unique<TPictorFileReader>(Pictor1);
+  }
+  const std::string Samples = ProgramFolder() + "images/";
+  ImageFolder = DirectoryExists(Samples) ? Samples : ProgramFolder();
+  if (pnlProperties != nullptr) {
+    pnlProperties->SetBevelInner(bvNone);
+    pnlProperties->SetBevelOuter(bvNone);
+  }
+  LoadCommandGlyphs();
+  AssignShortcuts();
+}
+
+void TfrmGifMain::FormShow(TObject* Sender) { UpdateCommandStates(); }
+
+void TfrmGifMain::FormClose(TObject* Sender, TCloseAction& Action) {
+  StopPreview(true);
+}
+
+void TfrmGifMain::FormCloseQuery(TObject* Sender, bool& CanClose) {
+  CanClose = false;
+  try {
+    if (!Modified) {
+      CanClose = true;
+      return;
+    }
+    const std::string Name = FileName.empty() ? "the UNTITLED Image" : ExtractFileName(FileName);
+    switch (Application->MessageBox("Would you like to save the changes to " + Name + " ?",
+                                    "Confirm", MB_ICONQUESTION | MB_YESNOCANCEL)) {
+      case IDYES: CanClose = SaveAnimation(); break;
+      case IDNO: CanClose = true; break;
+      default: break;
+    }
+  } catch (...) {
+    // A failed save keeps the window and its unsaved animation.
+    CanClose = false;
+    Application->HandleException(this);
+  }
+}
+
+}  // namespace editor

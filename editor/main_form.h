@@ -1,0 +1,207 @@
+// TfrmGifMain, the editor's main window: the animation being edited and
+// its state, the components read from the window's form description, the
+// dispatch of every menu, toolbar, popup and shortcut command through
+// MenuItemClick and RunCommand, the enabling rules, the shortcuts,
+// start-up, the close query and close. The command bodies that belong to
+// the document road, the panels, the preview, the dialogs and the
+// exporters are the window's handler methods below.
+//
+// Implemented in main_form.cpp; the unit that registers the window for
+// form streaming is editor_unit.cpp (editor_unit.h).
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "editor/pictor_reader.h"
+#include "gif/gif_fwd.h"
+#include "imaging/view/imaging_view_fwd.h"
+#include "platform/forms/forms.h"
+#include "toolbars/toolbars_fwd.h"
+
+// The widget set and the platform's standard controls have no forward
+// declarations of these classes; their headers stand in.
+#include "platform/forms/com_ctrls.h"
+#include "platform/forms/ext_ctrls.h"
+#include "platform/forms/std_ctrls.h"
+#include "platform/forms/std_dialogs.h"
+#include "widgets/ws_button.h"
+#include "widgets/ws_combo_box.h"
+#include "widgets/ws_frame_controller.h"
+#include "widgets/ws_panel.h"
+#include "widgets/ws_rad_chk.h"
+#include "widgets/ws_spin_edit.h"
+
+namespace editor {
+
+using namespace plat;
+
+// The command numbers the bar buttons carry in their Tag.
+enum : Integer {
+  cmdNew = 101,
+  cmdOpen = 102,
+  cmdExit = 103,
+  cmdSave = 104,
+  cmdSaveAs = 105,
+  cmdSaveAsFlash = 106,
+  cmdImportAvi = 107,
+  cmdInsertFrame = 201,
+  cmdRemoveFrame = 202,
+  cmdSelectAllFrames = 203,
+  cmdMoveFrameUp = 204,
+  cmdMoveFrameDown = 205,
+  cmdTogglePreviewWindow = 301,
+  cmdPlayAnimation = 302,
+  cmdPauseAnimation = 303,
+  cmdGotoFirstFrame = 304,
+  cmdPaletteDefaults = 401,
+  cmdFrameSizeDefaults = 402,
+  cmdGetHtmlCode = 403,
+  cmdOptimize = 404,
+  cmdHelpContents = 501,
+  cmdAbout = 502,
+};
+
+// The application title the window sets at start-up; the caption is this
+// followed by " - " and the file name, or " - [UNTITLED]".
+inline constexpr const char* kMainTitle = "Morvane Zandrel Version 7.0";
+
+class TfrmGifMain : public TForm {
+  PLAT_DECLARE_CLASS(TfrmGifMain, TForm)
+  explicit TfrmGifMain(TComponent* AOwner);
+  ~TfrmGifMain() override;
+
+  // --- State ------------------------------------------------------------------------
+  gif::TGIFImage* Document = nullptr;
+  gif::TGIFImage* ScratchImage = nullptr;
+  std::string ImageFolder;
+  bool HasDocument = false;
+  bool Playing = false;
+  bool SuppressDisposal = false;
+  bool SuppressDelay = false;
+  bool SuppressTransparency = false;
+  bool Modified = false;
+  std::string FileName;  // empty: untitled
+
+  // --- Components, bound by name from the form description ----------------------------
+  widgets::TWsPanel* pnlProperties = nullptr;
+  widgets::TWsGroupBox* grpFrameProperties = nullptr;
+  TLabel* lblDelay1 = nullptr;
+  TLabel* lblDelay2 = nullptr;
+  TLabel* lblDisposal = nullptr;
+  widgets::TWsSpinEdit* spinDelay = nullptr;
+  widgets::TWsComboBox* cboDisposal = nullptr;
+  widgets::TWsGroupBox* grpAnimationProperties = nullptr;
+  widgets::TWsRadioButton* optLoopForever = nullptr;
+  widgets::TWsRadioButton* optLoopSpecified = nullptr;
+  widgets::TWsSpinEdit* spinPlayTimes = nullptr;
+  TLabel* lblPlayTimes = nullptr;
+  widgets::TWsCheckBox* chkAnimationTrans = nullptr;
+  TLabel* lblTransparent = nullptr;
+  TShape* shpTransColor = nullptr;
+  widgets::TWsButton* btnSelectTransColor = nullptr;
+  widgets::TWsButton* btnSelectFrameTransColor = nullptr;
+  widgets::TWsFrameController* fcFrames = nullptr;
+  TStatusBar* StatusBar = nullptr;
+  TProgressBar* prgBar = nullptr;
+  imaging::TPictor* Pictor1 = nullptr;
+  TSaveDialog* dlgSave = nullptr;
+  TOpenDialog* dlgOpenAVI = nullptr;
+  TOpenDialog* dlgOpen2 = nullptr;
+  toolbars::TcbBarManager* cbBarManager1 = nullptr;
+  toolbars::TcbBarPopupMenu* pumFrames = nullptr;
+  toolbars::TcbBarSubItem* mnuFile = nullptr;
+  toolbars::TcbBarSubItem* mnuEdit = nullptr;
+  toolbars::TcbBarSubItem* mnuView = nullptr;
+  toolbars::TcbBarSubItem* mnuTools = nullptr;
+  toolbars::TcbBarSubItem* mnuHelp = nullptr;
+  toolbars::TcbBarSubItem* sbtnSave = nullptr;
+  toolbars::TcbBarButton* btnNew = nullptr;
+  toolbars::TcbBarButton* btnOpen = nullptr;
+  toolbars::TcbBarButton* btnExit = nullptr;
+  toolbars::TcbBarButton* btnSave = nullptr;
+  toolbars::TcbBarButton* btnSaveAs = nullptr;
+  toolbars::TcbBarButton* btnSaveAsFlash = nullptr;
+  toolbars::TcbBarButton* btnImportAvi = nullptr;
+  toolbars::TcbBarButton* btnInsertFrame = nullptr;
+  toolbars::TcbBarButton* btnRemoveFrame = nullptr;
+  toolbars::TcbBarButton* btnSelectAllFrames = nullptr;
+  toolbars::TcbBarButton* btnMoveFrameUp = nullptr;
+  toolbars::TcbBarButton* btnMoveFrameDown = nullptr;
+  toolbars::TcbBarButton* btnTogglePreviewWindow = nullptr;
+  toolbars::TcbBarButton* btnPlayAnimation = nullptr;
+  toolbars::TcbBarButton* btnPauseAnimation = nullptr;
+  toolbars::TcbBarButton* btnGotoFirstFrame = nullptr;
+  toolbars::TcbBarButton* btnPaletteDefaults = nullptr;
+  toolbars::TcbBarButton* btnFrameSizeDefaults = nullptr;
+  toolbars::TcbBarButton* btnGetHtmlCode = nullptr;
+  toolbars::TcbBarButton* btnOptimize = nullptr;
+  toolbars::TcbBarButton* btnHelpContents = nullptr;
+  toolbars::TcbBarButton* btnAbout = nullptr;
+
+  // --- Dispatch ---------------------------------------------------------------------
+  // The click event of every command button: RunCommand with its Tag.
+  void MenuItemClick(TObject* Sender);
+  // Runs the command, then UpdateCommandStates and RefreshPreviewWindow,
+  // also when the command raises (the error then passes on). An unknown
+  // command does nothing else.
+  virtual void RunCommand(Integer Command);
+  void UpdateCommandStates();
+  // The shortcut table, set once at start-up.
+  void AssignShortcuts();
+  // Each command button's glyph from the resource CMD<command>.
+  void LoadCommandGlyphs();
+  // Sets the text of status panel Panel and repaints the bar at once;
+  // nothing for a panel that does not exist.
+  void SetStatusText(const std::string& Text, Integer Panel);
+  // "Morvane Zandrel Version 7.0 - " and the file, or "[UNTITLED]".
+  void UpdateCaption();
+  // The button carrying Command in its Tag, nil when none.
+  toolbars::TcbBarButton* CommandButton(Integer Command) const;
+
+  // The reader of frame pictures that are neither GIF nor BMP, over
+  // Pictor1; nil before start-up.
+  TPictorReader* PictureReader() { return FPictureReader.get(); }
+
+  // --- The frame list ---------------------------------------------------------------
+  Integer FrameRowCount() const;
+  Integer SelectedRowCount() const;
+  bool RowSelected(Integer Index) const;
+  void SelectAllFrames();
+
+  // --- Command handlers, filled by the parts of the editor they belong to ---------------
+  virtual void NewAnimation() {}
+  virtual void OpenAnimation() {}
+  // True when the file was written.
+  virtual bool SaveAnimation() { return false; }
+  virtual bool SaveAnimationAs() { return false; }
+  virtual void ExportFlash() {}
+  virtual void ImportAvi() {}
+  virtual void InsertFrames() {}
+  virtual void RemoveSelectedFrames() {}
+  virtual void MoveSelectedFrame(bool Up) {}
+  virtual void TogglePreviewWindow() {}
+  virtual void PlayPreview() {}
+  virtual void StopPreview(bool StopPainter) {}
+  virtual void RewindPreview() {}
+  virtual void ShowPaletteDefaults() {}
+  virtual void ShowFrameSizeDefaults() {}
+  virtual void ShowHtmlCode() {}
+  virtual void ShowOptimizeWizard() {}
+  virtual void ShowAbout() {}
+  virtual void ShowHelpContents();
+  virtual void RefreshPreviewWindow() {}
+  virtual void PreviewFramePainted(TObject* Sender) {}
+  virtual void PreviewPlayEnded(TObject* Sender) {}
+
+  // --- Window events ----------------------------------------------------------------
+  void FormCreate(TObject* Sender);
+  void FormShow(TObject* Sender);
+  void FormClose(TObject* Sender, TCloseAction& Action);
+  void FormCloseQuery(TObject* Sender, bool& CanClose);
+
+ private:
+  std::unique_ptr<TPictorFileReader> FPictureReader;
+};
+
+}  // namespace editor
