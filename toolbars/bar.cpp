@@ -8,6 +8,9 @@
 #include "platform/forms/forms.h"
 #include "platform/gdi/gdi.h"
 #include "platform/graphics/graphics_objects.h"
+#include "platform/user/input.h"
+#include "platform/user/metrics.h"
+#include "platform/user/user.h"
 #include "toolbars/bar_button.h"
 #include "toolbars/bar_control.h"
 #include "toolbars/bar_draw.h"
@@ -48,6 +51,9 @@ TcbBar::~TcbBar() {
     if (Manager->OnBarDelete) Manager->OnBarDelete(Manager, this);
   }
   SetVisible(false);
+  if (Manager != nullptr)
+    if (std::vector<TcbBar*>* Pending = Manager->GetPendingVisibleBars())
+      Pending->erase(std::remove(Pending->begin(), Pending->end(), this), Pending->end());
   while (!FDetachingSubItems.empty()) {
     TCustomcbBarSubItem* SubItem = FDetachingSubItems.back();
     FDetachingSubItems.pop_back();
@@ -342,12 +348,8 @@ void TcbBar::SetVisible(bool Value) {
     if (TcbBarControl* Control = GetControl()) Control->StorePosition();
   FVisible = Value;
   if (Value) {
-    // The window is made now; the dock sites' layout places and shows it.
     auto* Window = dynamic_cast<TcbBarControl*>(FItemLinks->CreateBarControl());
-    if (Window != nullptr) {
-      const TcbBarDockingStyle Style = GetDockingStyle();
-      Window->SetDockingParams(Style, Style == dsNone ? nullptr : RealDockControl());
-    }
+    if (Window != nullptr) PlaceWindow(Window);
   } else if (TCustomcbBarControl* Window = FItemLinks->GetBarControl()) {
     delete Window;
   }
@@ -355,6 +357,44 @@ void TcbBar::SetVisible(bool Value) {
     Manager->OnBarVisibleChange(Manager, this);
   if (Manager != nullptr && (GetBars() == nullptr || !GetBars()->GetRestoringLayout()))
     Manager->DesignerModified();
+}
+
+void TcbBar::PlaceWindow(TcbBarControl* Window) {
+  TcbBarManager* Manager = GetBarManager();
+  TCustomForm* Form = Manager != nullptr ? Manager->GetOwnerForm() : nullptr;
+  const TcbBarDockingStyle Style = GetDockingStyle();
+  TcbDockControl* Site = Style == dsNone ? nullptr : RealDockControl();
+  Window->BeginPlacing();
+  try {
+    if (Site != nullptr) {
+      // Docked: into its row at its stored place, shown without
+      // activation.
+      Window->SetDockingParams(Style, Site);
+      Window->SetParent(Site);
+      Window->HandleNeeded();
+      const TPoint At = Site->HandleAllocated() ? Site->ClientToScreen(TPoint{FDockedLeft, FDockedTop})
+                                                : TPoint{FDockedLeft, FDockedTop};
+      Site->InsertBar(Window, At, true);
+      Window->SetVisible(true);
+    } else if (Form != nullptr) {
+      // Floating: owned by the form, shown when the form is on screen and
+      // active (the manager shows it when the form is activated).
+      Window->SetDockingParams(dsNone, nullptr);
+      if (Form->HandleAllocated()) Window->SetParentWindow(Form->GetWindowHandle());
+      if (Window->HandleAllocated() || Form->HandleAllocated()) {
+        Window->HandleNeeded();
+        const TPoint Size = Window->GetSizeForStyle(dsNone);
+        Window->SetBounds(FFloatLeft, FFloatTop, Size.X, Size.Y);
+      }
+      const bool FormShown = Form->HandleAllocated() && IsWindowVisible(Form->GetWindowHandle());
+      if (FormShown && (GetActiveWindow() == Form->GetWindowHandle() || Manager->IsCustomizing()))
+        Window->SetVisible(true);
+    }
+  } catch (...) {
+    Window->EndPlacing();
+    throw;
+  }
+  Window->EndPlacing();
 }
 
 void TcbBar::SetWholeRow(bool Value) {
@@ -391,19 +431,42 @@ bool TcbBar::FlatStyle() const { return GetBarManager() != nullptr && GetBarMana
 bool TcbBar::BottomNoBorder() const { return FBorderStyle == bbsNone && GetDockingStyle() == dsBottom; }
 
 bool TcbBar::SizeGripVisible() const {
-  // Whether the window reaches the form's bottom edge is known once
-  // windows are placed.
-  return BottomNoBorder() && FSizeGrip;
+  if (!BottomNoBorder() || !FSizeGrip) return false;
+  TcbBarManager* Manager = GetBarManager();
+  TCustomForm* Form = Manager != nullptr ? Manager->GetOwnerForm() : nullptr;
+  if (Form != nullptr && Form->GetWindowState() == wsMaximized) return false;
+  TcbBarControl* Window = GetControl();
+  if (Window == nullptr || !Window->HandleAllocated()) return true;
+  // The grip sizes the form: the window must reach the bottom of every
+  // client area up to the top-level window.
+  HWND Wnd = Window->GetWindowHandle();
+  while ((GetWindowLong(Wnd, GWL_STYLE) & WS_CHILD) != 0) {
+    HWND Parent = ::plat::GetParent(Wnd);
+    if (Parent == nullptr) break;
+    TRect Bounds, Client;
+    GetWindowRect(Wnd, &Bounds);
+    GetClientRect(Parent, &Client);
+    MapWindowPoints(Parent, nullptr, reinterpret_cast<POINT*>(&Client), 2);
+    if (Bounds.Bottom != Client.Bottom) return false;
+    Wnd = Parent;
+  }
+  return true;
 }
 
 Integer TcbBar::BorderSizeX(TcbBarDockingStyle Style) const {
-  // Measured with the toolbar windows' non-client areas.
-  return 0;
+  TcbBarManager* Manager = GetBarManager();
+  if (Manager == nullptr) return 0;
+  if (Style == dsNone) return 2 * Manager->FrameWidth() + (FlatStyle() ? 2 : 8);
+  if (FBorderStyle == bbsNone) return SizeGripVisible() ? GetSystemMetrics(SM_CXHSCROLL) : 0;
+  return Style == dsTop || Style == dsBottom ? Manager->GetGripSize() + 4 : 4;
 }
 
 Integer TcbBar::BorderSizeY(TcbBarDockingStyle Style) const {
-  // Measured with the toolbar windows' non-client areas.
-  return 0;
+  TcbBarManager* Manager = GetBarManager();
+  if (Manager == nullptr) return 0;
+  if (Style == dsNone) return GetSystemMetrics(SM_CYSMCAPTION) + 2 * Manager->FrameHeight() + (FlatStyle() ? 2 : 3);
+  if (FBorderStyle == bbsNone) return BottomNoBorder() ? 2 : 0;
+  return Style == dsLeft || Style == dsRight ? Manager->GetGripSize() + 4 : 4;
 }
 
 namespace {
@@ -519,6 +582,13 @@ TcbBars::~TcbBars() {
   }
   BeginUpdate();
   Clear();
+}
+
+void TcbBars::SetRestoringLayout(bool Value) {
+  FRestoringLayout = Value;
+  if (Value || FBarManager == nullptr) return;
+  for (Integer i = 0; i < FBarManager->GetDockControlCount(); ++i)
+    FBarManager->GetDockControl(i)->RemoveEmptyRows();
 }
 
 TcbBar* TcbBars::Add() { return static_cast<TcbBar*>(TCollection::Add()); }

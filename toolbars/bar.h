@@ -111,6 +111,8 @@ class TcbBar : public plat::TCollectionItem {
   plat::HFONT GetFontHandle() const { return FFontHandle; }
 
   void SetDockingParams(TcbBarDockingStyle Style, TcbDockControl* DockControl);
+  // The window was freed by its dock site: the bar is hidden.
+  void WindowFreed() { FVisible = false; }
   bool CloseButtonVisible() const;
   bool CanReset() const { return FPredefined && FAllowReset; }
   bool FlatStyle() const;
@@ -129,6 +131,9 @@ class TcbBar : public plat::TCollectionItem {
 
  private:
   void LinksChanged(TObject* Sender);
+  // Puts a new window where the bar stands: into its dock site or on the
+  // screen.
+  void PlaceWindow(TcbBarControl* Window);
 
   bool FAllowClose = true;
   bool FAllowCustomizing = true;
@@ -189,7 +194,16 @@ class TcbBars : public plat::TCollection {
   void ClearDockControl(TcbDockControl* DockControl);
   Integer GetDockZoneMargin() const { return 23; }
   bool GetRestoringLayout() const { return FRestoringLayout; }
-  void SetRestoringLayout(bool Value) { FRestoringLayout = Value; }
+  // Ending a restore drops the dock rows it left empty.
+  void SetRestoringLayout(bool Value);
+  // The drag in progress: whether a window is being moved, the window, and
+  // the offset of the grab point.
+  bool GetMoving() const { return FMoving; }
+  void SetMoving(bool Value) { FMoving = Value; }
+  TcbBarControl* GetDragControl() const { return FDragControl; }
+  void SetDragControl(TcbBarControl* Value) { FDragControl = Value; }
+  TPoint GetDragOffset() const { return FDragOffset; }
+  void SetDragOffset(TPoint Value) { FDragOffset = Value; }
   // Base followed by the first number that makes a name no bar has.
   std::string UniqueBarName(const std::string& Base) const;
 
@@ -200,6 +214,9 @@ class TcbBars : public plat::TCollection {
   TcbBarManager* FBarManager;
   TcbDockControl* FDockControls[5] = {};
   bool FRestoringLayout = false;
+  bool FMoving = false;
+  TcbBarControl* FDragControl = nullptr;
+  TPoint FDragOffset;
 };
 
 }  // namespace toolbars

@@ -33,7 +33,6 @@ namespace toolbars {
 using namespace plat;
 
 PLAT_IMPLEMENT_CLASS(TCustomcbBarControl, TCustomControl, nullptr)
-PLAT_IMPLEMENT_CLASS(TcbBarControl, TCustomcbBarControl, nullptr)
 
 namespace {
 
@@ -866,124 +865,6 @@ void TCustomcbBarControl::DestroyWindowHandle() {
     DestroyControls();
   }
   TCustomControl::DestroyWindowHandle();
-}
-
-// --- TcbBarControl -------------------------------------------------------------------------------
-
-TcbBarControl::TcbBarControl(TcbBarManager* AOwner, TcbBar* ABar) : TCustomcbBarControl(AOwner), FBar(ABar) {}
-
-TcbBarControl::~TcbBarControl() { HideAll(); }
-
-void TcbBarControl::CalcMetrics() { TCustomcbBarControl::CalcMetrics(); }
-
-bool TcbBarControl::Wraps() const { return FDockingStyle == dsNone || (FBar != nullptr && FBar->GetMultiLine()); }
-
-bool TcbBarControl::AllowItemAlign() const { return !Wraps(); }
-
-bool TcbBarControl::DefaultNCCalcSize() const { return !(FDockingStyle == dsNone && FlatStyle()); }
-
-bool TcbBarControl::CanCustomize() const {
-  return TCustomcbBarControl::CanCustomize() || (FBar != nullptr && FBar->GetAllowCustomizing());
-}
-
-Integer TcbBarControl::BeginGroupSize() const { return FlatStyle() ? 5 : 6; }
-
-HFONT TcbBarControl::GetFontHandle() const {
-  if (FBar != nullptr && FBar->GetUseOwnFont() && FBar->GetFontHandle() != nullptr) return FBar->GetFontHandle();
-  return TCustomcbBarControl::GetFontHandle();
-}
-
-TRect TcbBarControl::GetItemRect(TcbBarItemControl* Control) const {
-  TRect R = TCustomcbBarControl::GetItemRect(Control);
-  if (Control == nullptr || Control->GetLink() == nullptr) return R;
-  const Integer LineSize = Control->GetLink()->GetLineSize();
-  if (IsVertical()) {
-    R.Left += (R.Width() - LineSize) / 2;
-    R.Right = R.Left + LineSize;
-  } else {
-    R.Top += (R.Height() - LineSize) / 2;
-    R.Bottom = R.Top + LineSize;
-  }
-  return R;
-}
-
-HBRUSH TcbBarControl::GetFaceBrush() const {
-  if (FlatStyle() && FBar != nullptr && (FBar->GetIsMainMenu() || FBar->BottomNoBorder()))
-    return GetSysColorBrush(COLOR_BTNFACE);
-  return TCustomcbBarControl::GetFaceBrush();
-}
-
-bool TcbBarControl::MarkExists() const {
-  return FBar != nullptr && FBar->GetShowMark() &&
-         (FTruncated || (FBarManager != nullptr && FBarManager->GetStyle() != bmsStandard &&
-                         FBar->GetAllowQuickCustomizing()));
-}
-
-void TcbBarControl::SetDockingStyle(TcbBarDockingStyle Style) {
-  if (Style != FDockingStyle) FTruncated = false;
-  TCustomcbBarControl::SetDockingStyle(Style);
-}
-
-void TcbBarControl::InitFont() {
-  if (FBar != nullptr) GetFont()->Assign(FBar->GetFont());
-}
-
-void TcbBarControl::SetMarkState(Integer State) {
-  // The mark's states come with the toolbar windows' painting.
-  FMarkState = State;
-}
-
-void TcbBarControl::HideAll() {
-  EndKeyboardMode();
-  TCustomcbBarControl::HideAll();
-}
-
-void TcbBarControl::RecalcBar() {
-  // Layout comes with the toolbar windows.
-}
-
-void TcbBarControl::CaptionChanged() {
-  if (FBar != nullptr) SetText(FBar->GetCaption());
-  if (HandleAllocated()) SendMessage(GetWindowHandle(), WM_NCPAINT, 0, 0);
-}
-
-void TcbBarControl::BeginKeyboardMode(TcbBarItemControl* Control) {
-  // Keyboard mode comes with the toolbar windows' interaction.
-}
-
-void TcbBarControl::EndKeyboardMode() {
-  if (FBarManager != nullptr && FBarManager->GetKeyboardBarControl() == this)
-    FBarManager->SetKeyboardBarControl(nullptr);
-  FDropDownMode = false;
-}
-
-bool TcbBarControl::IsHorizontal() const { return FDockingStyle == dsTop || FDockingStyle == dsBottom; }
-
-bool TcbBarControl::IsVertical() const { return FDockingStyle == dsLeft || FDockingStyle == dsRight; }
-
-void TcbBarControl::UpdateFrame() {
-  if (HandleAllocated())
-    SetWindowPos(GetWindowHandle(), nullptr, 0, 0, 0, 0,
-                 SWP_FRAMECHANGED | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-}
-
-void TcbBarControl::FrameChanged() {
-  UpdateFrame();
-  RecalcBar();
-}
-
-void TcbBarControl::StyleChanged() {
-  UpdateDoubleClicks();
-  if (FDockingStyle != dsNone) FrameChanged();
-}
-
-void TcbBarControl::SetDockingParams(TcbBarDockingStyle Style, TcbDockControl* DockControl) {
-  FDockControl = DockControl;
-  SetDockingStyle(Style);
-}
-
-void TcbBarControl::StorePosition() {
-  // Positions are stored back into the bar by the dock sites' layout.
 }
 
 }  // namespace toolbars

@@ -192,6 +192,71 @@ class TcbBarControl : public TCustomcbBarControl {
   bool IsHorizontal() const;
   bool IsVertical() const;
   bool Wraps() const;
+
+  // --- Layout (client sizes, without the non-client border) ------------------------
+  // Lengths for a docking style, measured with every link shown.
+  Integer GetMinWidth(TcbBarDockingStyle Style);
+  Integer GetMinHeight(TcbBarDockingStyle Style);
+  Integer GetMaxWidth(TcbBarDockingStyle Style);
+  Integer GetMaxHeight(TcbBarDockingStyle Style);
+  // The client size for a client width or height; a personalised one-line
+  // bar is left showing the largest leading part of its recent order that
+  // fits.
+  TPoint GetSizeForWidth(TcbBarDockingStyle Style, Integer Width);
+  TPoint GetSizeForHeight(TcbBarDockingStyle Style, Integer Height);
+  // The whole window size for a docking style.
+  TPoint GetSizeForStyle(TcbBarDockingStyle Style);
+  // Breaks the shown links into lines of at most Length along the window,
+  // keeping groups together; Size grows to the lines' extent.
+  void CalcWrap(bool WithMark, Integer Length, TPoint& Size);
+  // Places every shown link in the client area (links that do not fit get
+  // empty rectangles).
+  void CalcItemRects();
+  bool HasMDIButtons() const;
+  bool HasCloseButtons() const;
+  Integer MDIButtonsWidth() const;
+  Integer MDIButtonsHeight() const;
+  Integer GetMinLen() const { return FMinLen; }
+  void SetMinLen(Integer Value) { FMinLen = Value; }
+  Integer GetMaxLen() const { return FMaxLen; }
+  void SetMaxLen(Integer Value) { FMaxLen = Value; }
+  void SetTruncated(bool Value) { FTruncated = Value; }
+  // Where the mouse holds the window while it is dragged, for a docking
+  // style (nothing while no drag runs).
+  TPoint GetDragOffset(TcbBarDockingStyle Style) const;
+  bool GetMoving() const { return FMoving; }
+  // The dock site goes first.
+  void ForgetDockControl() { FDockControl = nullptr; }
+  // While placed by the program (shown, docked or floated from code) the
+  // window keeps its selection and takes its bar's row.
+  bool IsPlacing() const { return FPlacingCount > 0; }
+  void BeginPlacing() { ++FPlacingCount; }
+  void EndPlacing() { --FPlacingCount; }
+  void SetBounds(Integer ALeft, Integer ATop, Integer AWidth, Integer AHeight) override;
+  void Dispatch(TMessage& Message) override;
+
+  // --- Painting and the non-client area ------------------------------------------------
+  // The floating window's caption (window coordinates; the client variant
+  // in client coordinates) and its close button at the caption's right end.
+  TRect GetCaptionRect() const;
+  TRect GetCaptionRectClient() const;
+  TRect GetCloseButtonRect() const;
+  bool CloseButtonShown() const;
+  // The more-buttons mark, in client coordinates (floating: in the caption).
+  TRect GetMarkRect() const;
+  // The size grip, right of the client area at its bottom (client
+  // coordinates).
+  TRect GetSizeGripRect() const;
+  // The main menu's close button (client coordinates).
+  TRect GetCloseOnlyButtonRect() const;
+  TColor CaptionColor() const;
+  Integer GetCloseButtonState() const { return FCloseButtonState; }
+  void SetCloseButtonState(Integer State);
+  bool GetSizeGripShown() const { return FSizeGripShown; }
+  void DrawCloseButton(plat::HDC DC);
+  void DrawMark(plat::HDC DC);
+  void RepaintMark();
+  void DrawItem(TcbBarItemControl* Control) override;
   void UpdateFrame();
   void FrameChanged();
   void StyleChanged();
@@ -221,6 +286,33 @@ class TcbBarControl : public TCustomcbBarControl {
   Integer FMaxLen = 0;
   bool FTruncated = false;
   TcbBarQuickControl* FQuickControl = nullptr;
+  bool FRotating = false;
+  bool FMoving = false;
+
+  void CreateParams(plat::TCreateParams& Params) override;
+  void Paint() override;
+
+ private:
+  // Where the client area starts in the window.
+  TPoint ClientOffset() const;
+  void WMNCHitTest(TMessage& Message);
+  void WMNCPaint(TMessage& Message);
+  void PaintNonClient(plat::HDC DC);
+  void PaintHandle(plat::HDC DC, const TRect& R);
+  void PaintSeparator(plat::HDC DC, const TRect& Band, bool Across);
+  void PaintDockedMark(plat::HDC DC, const TRect& M);
+  void DrawCloseOnlyButton(plat::HDC DC, const TRect& B);
+  void FillCaptionButton(plat::HDC DC, const TRect& R, Integer State);
+  // The client size for Length along X (width) or Y (height).
+  TPoint SizeForLength(TcbBarDockingStyle Style, Integer Length, bool AlongX);
+  // The row of shown links that fits in Room along X or Y; Count gets how
+  // many fit.
+  TPoint FitItems(Integer Room, bool AlongX, Integer& Count);
+  Integer MinLength(TcbBarDockingStyle Style, bool AlongX);
+  Integer MaxLength(TcbBarDockingStyle Style, bool AlongX);
+  void FontChanged(TMessage& Message);
+  void WMSizing(TMessage& Message);
+  void WMNCCalcSize(TMessage& Message);
 };
 
 }  // namespace toolbars

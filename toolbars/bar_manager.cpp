@@ -656,6 +656,10 @@ void TcbBarManager::SetWaitForDockingTime(Integer Value) {
 
 // --- Update lock, selection, customising ------------------------------------------
 
+void TcbBarManager::MakePendingVisibleBars() {
+  if (FPendingVisibleBars == nullptr) FPendingVisibleBars = new std::vector<TcbBar*>();
+}
+
 void TcbBarManager::SetLockUpdate(bool Value) {
   if (FLockUpdate == Value) return;
   FLockUpdate = Value;

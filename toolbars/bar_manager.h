@@ -180,6 +180,10 @@ class TcbBarManager : public TComponent {
 
   // --- Update lock, selection, customising ------------------------------------------
   // Callers save the old value, set True and restore it in a finally block.
+  // Bars whose windows went with a dock site being re-made; nil until a
+  // site makes it.
+  std::vector<TcbBar*>* GetPendingVisibleBars() const { return FPendingVisibleBars; }
+  void MakePendingVisibleBars();
   bool GetLockUpdate() const { return FLockUpdate; }
   void SetLockUpdate(bool Value);
   void DesignerModified();

@@ -75,8 +75,12 @@ class TcbDockControl : public plat::TCustomControl {
 
   Integer GetRowCount() const { return static_cast<Integer>(FRows.size()); }
   TcbDockRow* GetRow(Integer Index) const;
+  // Puts a window into a row: its bar's row while the program places it,
+  // else the row and column at ScreenPoint; with Apply the rows are laid
+  // out again.
   void InsertBar(TcbBarControl* Control, TPoint ScreenPoint, bool Apply);
   void RemoveBar(TcbBarControl* Control, TcbDockCol* Col, bool Apply);
+  void DeleteCol(TcbDockCol* Col, bool Apply);
   void MoveBar(TcbBarControl* Control, TPoint ScreenPoint);
   void SavePositions();
   // Lays out the rows and sizes the site (nothing while the manager's
@@ -85,16 +89,42 @@ class TcbDockControl : public plat::TCustomControl {
   void UpdateBorder();
   Integer GetNeededSize() const;
   TRect GetDockZone() const;
+  // Drops the rows a layout restore left empty.
+  void RemoveEmptyRows();
+
+  // --- Row geometry (client coordinates across the rows) ----------------------------
+  Integer RowThickness(Integer Row) const;
+  TRect GetRowRect(Integer Row) const;
+  // The band [Start, End) of Part 0 (joins Row), 1 (a new row after it) or
+  // 2 (joins the next row) of Row; Row -1 is before the first row and
+  // RowCount after the last.
+  void GetRowGap(Integer Row, Integer Part, Integer& Start, Integer& End) const;
+  void RowAtPoint(TPoint ScreenPoint, Integer& Row, bool& NewRow) const;
+  Integer ColAtPoint(Integer Row, TPoint ScreenPoint) const;
+  void GetRowMidPoint(Integer Row, bool OneOnRow, TPoint& ScreenPoint) const;
+  void LayoutRows();
+  void UpdateSize();
+
+  void Dispatch(plat::TMessage& Message) override;
 
  protected:
   void Notification(TComponent* AComponent, TOperation Operation) override;
+  void CreateParams(plat::TCreateParams& Params) override;
+  void AlignControls(plat::TControl* AControl, TRect& Rect) override;
+  void WndProc(plat::TMessage& Message) override;
   void ClearRows();
+  bool OwnerFormDestroying() const;
+  bool Moving() const;
+  // The client length of Window across the row for Length along it (its
+  // border along the row taken off first).
+  Integer SizeForLength(TcbBarControl* Window, Integer Length) const;
 
   bool FAllowDocking = true;
   TcbBarManager* FBarManager = nullptr;
   TcbBarDockingStyle FSideStyle = dsNone;
   std::vector<TcbDockRow*> FRows;
   bool FDestroyingSite = false;
+  bool FUpdating = false;
 };
 
 class TcbBarDockControl : public TcbDockControl {
@@ -110,6 +140,10 @@ class TcbBarDockControl : public TcbDockControl {
   bool GetUseOwnSunkenBorder() const { return FUseOwnSunkenBorder; }
   void SetUseOwnSunkenBorder(bool Value);
   void SetSunkenBorder(bool Value);
+  // Setting the colour from code makes it the site's own (not while
+  // restoring).
+  void SetColor(plat::TColor Value);
+  void SetParentColor(bool Value);
   Integer DesignMinSize() const;
   bool IsRestoring() const;
 
@@ -118,6 +152,7 @@ class TcbBarDockControl : public TcbDockControl {
   void UpdateColor() override;
   Integer RowsSize() const override;
   bool GetSunkenBorder() const override;
+  void Dispatch(plat::TMessage& Message) override;
 
  private:
   bool FAllowZeroSizeInDesignTime = false;

@@ -10,6 +10,7 @@
 #include "platform/gdi/gdi.h"
 #include "platform/rtl/exceptions.h"
 #include "platform/user/input.h"
+#include "platform/user/metrics.h"
 #include "platform/user/paint.h"
 #include "toolbars/bar.h"
 #include "toolbars/bar_button.h"
@@ -364,9 +365,10 @@ TEST_F(BarWindowTest, FlatFloatingWindowHasAShadowAndCutCorners) {
   EXPECT_FALSE(PtInRegion(Region, 0, 39));   // bottom left
   EXPECT_TRUE(PtInRegion(Region, 119, 39));
   DeleteObject(Region);
+  // The shadow's two pixels, then the flat frame and the small caption.
   TRect Client = Window->GetClientRect();
-  EXPECT_EQ(Client.Width(), 118);
-  EXPECT_EQ(Client.Height(), 38);
+  EXPECT_EQ(Client.Width(), 118 - 2 * FManager->FrameWidth());
+  EXPECT_EQ(Client.Height(), 38 - 2 * FManager->FrameHeight() - GetSystemMetrics(SM_CYSMCAPTION));
   const TRect Shadow = Window->GetWindowRectNoShadow();
   EXPECT_EQ(Shadow.Width(), 118);
 }

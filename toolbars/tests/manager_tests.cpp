@@ -493,31 +493,27 @@ TEST_F(ManagerTest, DescriptionListsOfOtherLengthsStayInStep) {
   }
 }
 
-TEST_F(ManagerTest, DescriptionSkipsMissingMembersAndTakesDockSizesPresent) {
+TEST_F(ManagerTest, DescriptionSkipsMissingMembersAndLaysOutItsDocksOnceLoaded) {
   std::unique_ptr<TForm> Original(new TForm(nullptr));
   Original->SetName("frmMain");
   BuildEditorManager(Original.get());
   std::string Text = ztest::DescriptionText(Original.get());
   Original.reset();
   Text = WithList(Text, "Items", "'btnNew' 'btnGone' 'btnOpen'");
-  const struct {
-    const char* Heights;
-    Integer Left, Right, Top, Bottom;
-  } Cases[] = {{"6 7 49", 6, 7, 49, -1}, {"1 2 3 4 5 6", 1, 2, 3, 4}};
-  for (const auto& c : Cases) {
-    std::unique_ptr<TForm> Read(ReadForm(WithList(Text, "DockControlHeights", c.Heights)));
+  // Stored dock sizes, short or long lists alike, give way to the rows
+  // once the manager is loaded: docks without bars close.
+  for (const char* Heights : {"6 7 49", "1 2 3 4 5 6"}) {
+    std::unique_ptr<TForm> Read(ReadForm(WithList(Text, "DockControlHeights", Heights)));
     TcbBarManager* Manager = GetBarManagerByForm(Read.get());
     ASSERT_NE(Manager, nullptr);
     TcbBarGroup* Group = Manager->GetGroup(0);
     ASSERT_EQ(Group->GetCount(), 2);
     EXPECT_EQ(Group->GetItem(1), Manager->ItemByName("btnOpen"));
     TcbBars* Bars = Manager->GetBars();
-    EXPECT_EQ(Bars->GetDockControl(dsLeft)->GetWidth(), c.Left) << c.Heights;
-    EXPECT_EQ(Bars->GetDockControl(dsRight)->GetWidth(), c.Right) << c.Heights;
-    EXPECT_EQ(Bars->GetDockControl(dsTop)->GetHeight(), c.Top) << c.Heights;
-    if (c.Bottom >= 0) {
-      EXPECT_EQ(Bars->GetDockControl(dsBottom)->GetHeight(), c.Bottom) << c.Heights;
-    }
+    EXPECT_EQ(Bars->GetDockControl(dsLeft)->GetWidth(), 0) << Heights;
+    EXPECT_EQ(Bars->GetDockControl(dsRight)->GetWidth(), 0) << Heights;
+    EXPECT_EQ(Bars->GetDockControl(dsTop)->GetHeight(), 0) << Heights;
+    EXPECT_EQ(Bars->GetDockControl(dsBottom)->GetHeight(), 0) << Heights;
   }
 }
 

@@ -41,6 +41,8 @@ class TToolbarsTest : public ztest::TControlsTest {
     FForms.emplace_back(Form);
     return Form;
   }
+  // The fixture frees Form with the others.
+  void AdoptForm(plat::TForm* Form) { FForms.emplace_back(Form); }
   // For a form the test freed itself.
   void ForgetForm(plat::TForm* Form) {
     for (auto& Owned : FForms)

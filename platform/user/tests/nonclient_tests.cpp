@@ -158,26 +158,49 @@ TEST_F(NonClient, SizeAndMoveLoopFollowInjectedInput) {
 }
 
 TEST_F(NonClient, SizeGripOfAChildInTheCornerSizesTheForm) {
-  HWND form = Make(WS_POPUP | WS_VISIBLE | WS_THICKFRAME, Bounds(0, 0, 200, 150));
-  // A status bar along the bottom of the 192 x 142 client with a grip.
-  HWND bar = Make(WS_CHILD | WS_VISIBLE, Bounds(0, 122, 192, 20), form);
-  Log().Handlers[bar] = [](HWND, UINT m, WPARAM, LPARAM) -> std::optional<LRESULT> {
-    if (m == WM_NCHITTEST) return HTGROWBOX;
-    return std::nullopt;
+  // A bar along the bottom of the 192 x 142 client (or short of its right
+  // end) answering a grip or a bottom-right corner.
+  const struct {
+    const char* Name;
+    LRESULT Hit;
+    RECT Bar, Form, BarAfter;
+  } Cases[] = {
+      {"grip in the corner", HTGROWBOX, Bounds(0, 122, 192, 20), Bounds(0, 0, 220, 170), Bounds(0, 122, 192, 20)},
+      {"corner in the corner", HTBOTTOMRIGHT, Bounds(0, 122, 192, 20), Bounds(0, 0, 220, 170),
+       Bounds(0, 122, 192, 20)},
+      {"corner elsewhere", HTBOTTOMRIGHT, Bounds(0, 122, 186, 20), Bounds(0, 0, 200, 150), Bounds(0, 122, 206, 40)},
   };
-  Log().Handlers[form] = [](HWND, UINT m, WPARAM, LPARAM) -> std::optional<LRESULT> {
-    if (m == WM_ENTERSIZEMOVE) {
-      headless::InjectMouseMove(210, 160);
-      headless::InjectButton(0, false);
-    }
-    return std::nullopt;
-  };
-  headless::InjectMouseMove(190, 140);
-  headless::InjectButton(0, true);
-  Pump();
-  RECT r;
-  GetWindowRect(form, &r);
-  EXPECT_EQ(r, Bounds(0, 0, 220, 170));
+  for (const auto& c : Cases) {
+    HWND form = Make(WS_POPUP | WS_VISIBLE | WS_THICKFRAME, Bounds(0, 0, 200, 150));
+    HWND bar = Make(WS_CHILD | WS_VISIBLE, c.Bar, form);
+    const LRESULT hit = c.Hit;
+    auto release = [](HWND, UINT m, WPARAM, LPARAM) -> std::optional<LRESULT> {
+      if (m == WM_ENTERSIZEMOVE) {
+        POINT at;
+        GetCursorPos(&at);
+        headless::InjectMouseMove(at.X + 20, at.Y + 20);
+        headless::InjectButton(0, false);
+      }
+      return std::nullopt;
+    };
+    Log().Handlers[bar] = [hit, release](HWND h, UINT m, WPARAM w, LPARAM l) -> std::optional<LRESULT> {
+      if (m == WM_NCHITTEST) return hit;
+      return release(h, m, w, l);
+    };
+    Log().Handlers[form] = release;
+    RECT br;
+    GetWindowRect(bar, &br);
+    headless::InjectMouseMove(br.Right - 2, br.Bottom - 2);
+    headless::InjectButton(0, true);
+    Pump();
+    RECT r;
+    GetWindowRect(form, &r);
+    EXPECT_EQ(r, c.Form) << c.Name;
+    GetWindowRect(bar, &r);
+    MapWindowPoints(nullptr, form, reinterpret_cast<POINT*>(&r), 2);
+    EXPECT_EQ(r, c.BarAfter) << c.Name;
+    DestroyWindow(form);
+  }
 }
 
 TEST_F(NonClient, SystemCommandsMaskTheLowBits) {
