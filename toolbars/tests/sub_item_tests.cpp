@@ -1,13 +1,11 @@
-// Sub-menu items and their control: main-menu titles opening at once in
-// drop-down mode (and switching as the mouse moves), the order of the
-// opening and closing events, a command of the menu running after the
-// chain closed, the 400 ms hover in menus, keyboard opening with the first
-// command selected, openings stopped by their own events, sizes on
-// toolbars and the main-menu bar, and the detaching bar's index.
+// Sub-menu items and their control on a test menu bar and in menus:
+// pressing an open title, keyboard opening with the first command
+// selected, the 400 ms hover in menus, sizes on toolbars and the main-menu
+// bar, and the detaching bar's index. The editor's own bars are in
+// main_menu_tests.cpp.
 #include <string>
 #include <vector>
 
-#include "platform/media/sound.h"
 #include "platform/rtl/clock.h"
 #include "toolbars/bar.h"
 #include "toolbars/tests/bar_window_support.h"
@@ -67,62 +65,6 @@ class SubItemTest : public TMenuFixture {
   TcbBarSubItem* FEdit = nullptr;
   std::vector<std::string> FEvents;
 };
-
-TEST_F(SubItemTest, TitlesOpenAtOnceInDropDownModeAndACommandRunsAfterTheChainCloses) {
-  TTestToolbar* Toolbar = MakeMenuBar();
-  TcbBarItemLinks* Titles = FBar->GetItemLinks();
-  Toolbar->SetIsActive(true);
-  Toolbar->SetDropDownMode(true);
-  TPoint P = CentreOf(Titles, 0);
-  TUITest::ClickAt(Toolbar, P.X, P.Y);
-  TcbBarSubMenuControl* File = MenuOf(FFile);
-  ASSERT_NE(File, nullptr);
-  EXPECT_TRUE(IsWindowVisible(File->GetHandle()));
-  // Below the title, which stays pressed while its menu is open.
-  const TPoint Below = Toolbar->ClientToScreen(TPoint{RectOf(Titles, 0).Left, RectOf(Titles, 0).Bottom});
-  EXPECT_EQ(WindowRect(File).Left, Below.X);
-  EXPECT_EQ(WindowRect(File).Top, Below.Y);
-  EXPECT_TRUE(Titles->GetItem(0)->GetControl()->GetPressed());
-  EXPECT_EQ(File->GetParentBar(), Toolbar);
-  EXPECT_EQ(Toolbar->GetChildBar(), File);
-  EXPECT_EQ(ActiveBarControl(), File);
-  EXPECT_EQ(File->GetExclusionHeight(), RectOf(Titles, 0).Height());
-  EXPECT_EQ(FEvents, (std::vector<std::string>{"popup &File", "clickitem &File", "click &File"}));
-
-  // Hovering the next title opens its menu at once and closes the first.
-  FEvents.clear();
-  P = CentreOf(Titles, 1);
-  TUITest::MouseMove(Toolbar, P.X, P.Y);
-  EXPECT_EQ(MenuOf(FFile), nullptr);
-  TcbBarSubMenuControl* Edit = MenuOf(FEdit);
-  ASSERT_NE(Edit, nullptr);
-  EXPECT_EQ(FEvents, (std::vector<std::string>{"closeup &File", "popup &Edit", "clickitem &Edit", "click &Edit"}));
-
-  // Back to File, and a click on its first command: the chain closes,
-  // then the command runs once with the command sound.
-  P = CentreOf(Titles, 0);
-  TUITest::MouseMove(Toolbar, P.X, P.Y);
-  File = MenuOf(FFile);
-  ASSERT_NE(File, nullptr);
-  std::vector<std::string> Sounds;
-  TSoundRecorder Old = SetSoundRecorder([&Sounds](const std::string& Sound, DWORD) { Sounds.push_back(Sound); });
-  int Runs = 0;
-  bool ChainOpenDuringClick = true;
-  auto* OpenCommand = dynamic_cast<TcbBarButton*>(FFile->GetItemLinks()->GetItem(0)->GetItem());
-  OpenCommand->OnClick = [&](TObject* Sender) {
-    ++Runs;
-    EXPECT_EQ(dynamic_cast<TcbBarButton*>(Sender)->GetTag(), 102);
-    ChainOpenDuringClick = ActiveBarControl() != nullptr || MenuOf(FFile) != nullptr;
-  };
-  P = CentreOf(FFile->GetItemLinks(), 0);
-  TUITest::ClickAt(File, P.X, P.Y);
-  SetSoundRecorder(Old);
-  EXPECT_EQ(Runs, 1);
-  EXPECT_FALSE(ChainOpenDuringClick);
-  EXPECT_EQ(ActiveBarControl(), nullptr);
-  EXPECT_NE(std::find(Sounds.begin(), Sounds.end(), BarSoundName(kBarSoundCommand)), Sounds.end());
-  EXPECT_FALSE(Titles->GetItem(0)->GetControl()->GetPressed());
-}
 
 TEST_F(SubItemTest, PressingAnOpenTitleClosesItsMenuOnlyInTheStandardStyle) {
   for (TcbBarManagerStyle Style : {bmsEnhanced, bmsStandard}) {
@@ -195,30 +137,6 @@ TEST_F(SubItemTest, HoveringInAMenuOpensAndClosesAfterTheDelay) {
     EXPECT_EQ(MenuOf(Recent), nullptr) << c.Name;
     Wait(1000);  // a timer aimed at a control that went does nothing
   }
-}
-
-TEST_F(SubItemTest, OpeningStopsWhenItsEventsCloseTheChainOrFreeTheForm) {
-  TTestToolbar* Toolbar = MakeMenuBar();
-  Toolbar->SetIsActive(true);
-  Toolbar->SetDropDownMode(true);
-  FFile->OnPopup = [Toolbar](TObject*) { Toolbar->HideAll(); };
-  TcbBarItemControl* Title = FBar->GetItemLinks()->GetItem(0)->GetControl();
-  Title->ControlPress(true);
-  EXPECT_EQ(MenuOf(FFile), nullptr);
-  EXPECT_EQ(ActiveBarControl(), nullptr);
-
-  // A click handler that frees the form with its bars and menus.
-  Toolbar->SetIsActive(true);
-  Toolbar->SetDropDownMode(true);
-  TForm* Form = FForm;
-  FEdit->OnClick = [this, Form](TObject*) {
-    ForgetForm(Form);
-    delete Form;
-  };
-  const TPoint P = CentreOf(FBar->GetItemLinks(), 1);
-  TUITest::ClickAt(Toolbar, P.X, P.Y);
-  EXPECT_EQ(ActiveBarControl(), nullptr);
-  TUITest::RunUntilIdle();
 }
 
 TEST_F(SubItemTest, SizesOnToolbarsAndTheMainMenuBar) {
