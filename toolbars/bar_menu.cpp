@@ -267,6 +267,10 @@ void TcbBarSubMenuControl::ExpandMenu() {
   if (!MarkExists()) return;
   MenusExpanded = true;
   FAnimate = true;
+  // The selection goes with the item controls; it comes back in the new
+  // window, so that a key that expanded the menu moves on from it.
+  TcbBarItemLink* Selected = FSelectedControl != nullptr ? FSelectedControl->GetLink() : nullptr;
+  const bool ByMouse = FSelectedControl != nullptr && FSelectedControl->GetSelectedByMouse();
   FReCreating = true;
   try {
     DestroyHandle();
@@ -277,6 +281,13 @@ void TcbBarSubMenuControl::ExpandMenu() {
   FReCreating = false;
   SetBounds(FRequestedLeft, FRequestedTop, GetWidth(), GetHeight());
   ShowMenu();
+  if (!IsBarControlAlive(this) || Selected == nullptr || Selected->GetControl() == nullptr ||
+      !IsOwnControl(Selected->GetControl()))
+    return;
+  if (ByMouse)
+    SetMouseSelectedItem(Selected->GetControl());
+  else
+    SetKeySelectedItem(Selected->GetControl());
 }
 
 // --- Layout and fitting ------------------------------------------------------------------

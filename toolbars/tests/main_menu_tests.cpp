@@ -1,13 +1,19 @@
 // The editor-like form's main menu: titles opening at once while the menu
 // bar is in drop-down mode, hovering the next title, the order of the
 // opening and closing events, a command that runs once after its chain
-// closed, openings stopped by their own events, and the toolbar's save
-// drop-down measured with its arrow.
+// closed, openings stopped by their own events, the toolbar's save
+// drop-down measured with its arrow; personalised menus expanding (after
+// 4 s untouched, by Ctrl+Down, by Down on the last command, by hovering the
+// expand button) and staying expanded in the same menu mode; Escape, Left
+// and Right between the menus and the menu bar.
 #include <algorithm>
 #include <string>
 #include <vector>
 
 #include "platform/media/sound.h"
+#include "platform/rtl/clock.h"
+#include "platform/user/input.h"
+#include "platform/user/paint.h"
 #include "toolbars/bar.h"
 #include "toolbars/bar_button.h"
 #include "toolbars/bar_menu.h"
@@ -42,6 +48,26 @@ class MainMenuTest : public TToolbarLayoutFixture {
   TcbBarSubItem* SubItem(const char* Name) const { return dynamic_cast<TcbBarSubItem*>(TUITest::Find(FEditor, Name)); }
   TcbBarSubMenuControl* MenuOf(const char* Name) const {
     return dynamic_cast<TcbBarSubMenuControl*>(SubItem(Name)->GetItemLinks()->GetBarControl());
+  }
+  // Import AVI and Exit of the File menu, and Move Up and Move Down of the
+  // Edit menu, used rarely.
+  void MarkRareCommands() {
+    for (Integer i : {5, 6}) SubItem("subFile")->GetItemLinks()->GetItem(i)->SetMostRecentlyUsed(false);
+    for (Integer i : {3, 4}) SubItem("subEdit")->GetItemLinks()->GetItem(i)->SetMostRecentlyUsed(false);
+  }
+  TcbBarSubMenuControl* OpenTitle(Integer Index) {
+    AdvanceTestClock(1000);  // not the second press of a double click
+    const TPoint P = CentreOf(FMain->GetItemLinks(), Index);
+    TUITest::ClickAt(FMain, P.X, P.Y);
+    return MenuOf(Index == 0 ? "subFile" : "subEdit");
+  }
+  static std::string Selected(TCustomcbBarControl* Window) {
+    TcbBarItemControl* Control = Window->GetSelectedControl();
+    return Control != nullptr && Control->GetItem() != nullptr ? Control->GetItem()->GetCaption() : "";
+  }
+  static void Wait(uint64_t Milliseconds) {
+    AdvanceTestClock(Milliseconds);
+    TUITest::RunUntilIdle();
   }
   static TPoint CentreOf(TcbBarItemLinks* Links, Integer Index) {
     const TRect R = Links->GetItem(Index)->GetItemRect();
@@ -145,6 +171,120 @@ TEST_F(MainMenuTest, TitlesHaveNoArrowAndTheSaveDropDownHasOne) {
   Integer Pixels = -FMain->GetFont()->GetHeight();
   Pixels -= Pixels & 1;
   EXPECT_EQ(File->GetWidth(), FMain->GetCanvas()->TextWidth("File") + Pixels);
+}
+
+TEST_F(MainMenuTest, AnUntouchedMenuExpandsAfterFourSecondsAndTheNextOpensExpanded) {
+  OpenEditor();
+  MarkRareCommands();
+  TcbBarSubMenuControl* File = OpenTitle(0);
+  ASSERT_NE(File, nullptr);
+  TcbBarItemLinks* Commands = SubItem("subFile")->GetItemLinks();
+  EXPECT_EQ(Commands->ShownItemCount(), 5);
+  EXPECT_TRUE(File->MarkExists());
+  Wait(3999);
+  EXPECT_EQ(Commands->ShownItemCount(), 5);
+  Wait(1);
+  EXPECT_EQ(Commands->ShownItemCount(), 7);
+  EXPECT_FALSE(File->MarkExists());
+  EXPECT_EQ(MenuOf("subFile"), File);  // the same window, made again
+  EXPECT_TRUE(MenusExpanded);
+
+  // In the same menu mode Edit opens with every command, the rare ones on
+  // the lighter face.
+  const TPoint P = CentreOf(FMain->GetItemLinks(), 1);
+  TUITest::MouseMove(FMain, P.X, P.Y);
+  TcbBarSubMenuControl* Edit = MenuOf("subEdit");
+  ASSERT_NE(Edit, nullptr);
+  TcbBarItemLinks* EditCommands = SubItem("subEdit")->GetItemLinks();
+  EXPECT_EQ(EditCommands->ShownItemCount(), 5);
+  TUITest::RunUntilIdle();
+  HDC DC = GetDC(Edit->GetHandle());
+  for (Integer i = 0; i < 5; ++i) {
+    const bool Rare = i >= 3;
+    EXPECT_EQ(EditCommands->GetItem(i)->GetControl()->GetNonRecent(), Rare) << i;
+    const TRect R = EditCommands->GetItem(i)->GetItemRect();
+    const COLORREF Face = GetSysColor(COLOR_BTNFACE);
+    const COLORREF Expected = Rare ? RGB(GetRValue(Face) + 20, GetGValue(Face) + 20, GetBValue(Face) + 20) : Face;
+    EXPECT_EQ(GetPixel(DC, R.Right - 2, R.Top + 1), Expected) << i;
+  }
+  ReleaseDC(Edit->GetHandle(), DC);
+  FMain->HideAll();
+}
+
+TEST_F(MainMenuTest, CtrlDownAndDownOnTheLastCommandExpand) {
+  OpenEditor();
+  MarkRareCommands();
+  TcbBarItemLinks* Commands = SubItem("subFile")->GetItemLinks();
+  TcbBarSubMenuControl* File = OpenTitle(0);
+  ASSERT_EQ(Commands->ShownItemCount(), 5);
+  TUITest::KeyDown(VK_CONTROL);
+  SendMessage(File->GetHandle(), WM_KEYDOWN, VK_DOWN, 0);
+  TUITest::KeyUp(VK_CONTROL);
+  EXPECT_EQ(Commands->ShownItemCount(), 7);
+  FMain->HideAll();
+
+  // A new menu mode: short again. Down on the last shown command expands
+  // and moves on to the first command that was hidden.
+  FMain->SetIsActive(true);
+  FMain->SetDropDownMode(true);
+  File = OpenTitle(0);
+  ASSERT_NE(File, nullptr);
+  ASSERT_EQ(Commands->ShownItemCount(), 5);
+  SendMessage(File->GetHandle(), WM_KEYDOWN, VK_END, 0);
+  EXPECT_EQ(Selected(File), Commands->GetItem(4)->GetItem()->GetCaption());
+  SendMessage(File->GetHandle(), WM_KEYDOWN, VK_DOWN, 0);
+  EXPECT_EQ(Commands->ShownItemCount(), 7);
+  EXPECT_EQ(Selected(File), Commands->GetItem(5)->GetItem()->GetCaption());
+  FMain->HideAll();
+}
+
+TEST_F(MainMenuTest, HoveringTheExpandButtonExpandsAfterASecond) {
+  OpenEditor();
+  MarkRareCommands();
+  TcbBarSubMenuControl* File = OpenTitle(0);
+  ASSERT_NE(File, nullptr);
+  const TRect Button = File->GetExpandButtonRect();
+  ASSERT_GT(Button.Height(), 0);
+  TUITest::MouseMove(File, (Button.Left + Button.Right) / 2, (Button.Top + Button.Bottom) / 2);
+  EXPECT_EQ(File->GetMarkState(), 1);
+  // The title stays highlighted while the mouse is in its menu.
+  EXPECT_EQ(Selected(FMain), "&File");
+  Wait(999);
+  EXPECT_EQ(SubItem("subFile")->GetItemLinks()->ShownItemCount(), 5);
+  Wait(1);
+  EXPECT_EQ(SubItem("subFile")->GetItemLinks()->ShownItemCount(), 7);
+  FMain->HideAll();
+}
+
+TEST_F(MainMenuTest, EscapeLeftAndRightGoBackToTheMenuBar) {
+  OpenEditor();
+  std::vector<WPARAM> BarKeys;
+  TWndMethod Old = FMain->GetWindowProc();
+  FMain->SetWindowProc([&BarKeys, Old](TMessage& Message) {
+    if (Message.Msg == WM_KEYDOWN) BarKeys.push_back(Message.WParam);
+    Old(Message);
+  });
+  // Right and Left go to the menu bar, which moves to the next or the
+  // previous title (closing this menu).
+  for (WPARAM Key : {VK_RIGHT, VK_LEFT}) {
+    TcbBarSubMenuControl* File = OpenTitle(0);
+    ASSERT_NE(File, nullptr);
+    BarKeys.clear();
+    SendMessage(File->GetHandle(), WM_KEYDOWN, Key, 0);
+    EXPECT_EQ(BarKeys, (std::vector<WPARAM>{Key}));
+    FMain->SetIsActive(true);
+    FMain->SetDropDownMode(true);
+  }
+  // Escape closes the menu; its title stays selected on the active bar.
+  TcbBarSubMenuControl* File = OpenTitle(0);
+  ASSERT_NE(File, nullptr);
+  SendMessage(File->GetHandle(), WM_KEYDOWN, VK_ESCAPE, 0);
+  EXPECT_EQ(MenuOf("subFile"), nullptr);
+  EXPECT_EQ(Selected(FMain), "&File");
+  EXPECT_TRUE(FMain->GetIsActive());
+  EXPECT_FALSE(FMain->GetDropDownMode());
+  FMain->SetWindowProc(Old);
+  FMain->HideAll();
 }
 
 }  // namespace
