@@ -7,6 +7,7 @@
 #include <climits>
 
 #include "platform/controls/controls.h"
+#include "platform/forms/control_canvas.h"
 #include "platform/forms/forms.h"
 #include "platform/gdi/gdi.h"
 #include "platform/graphics/canvas.h"
@@ -218,6 +219,24 @@ void TcbBarSubMenuControl::DestroyWnd() {
   }
   TCustomcbBarControl::DestroyWnd();
   if (!FReCreating) DoCloseUp();
+}
+
+void TcbBarSubMenuControl::DestroyWindowHandle() {
+  TcbBarItemLink* Dragged = FBarManager != nullptr ? FBarManager->GetDraggingItemLink() : nullptr;
+  if (!HandleAllocated() || FBarManager == nullptr || !FBarManager->GetDragging() || Dragged == nullptr ||
+      Dragged->GetLinks() != FItemLinks || FBarManager->GetDragMenuWindow() != nullptr) {
+    TCustomcbBarControl::DestroyWindowHandle();
+    return;
+  }
+  // The drag's mouse stays on this window: it outlives the object, hidden
+  // and given back its default procedure; only the item controls go.
+  HWND Wnd = GetWindowHandle();
+  FBarManager->SetDragMenuWindow(Wnd);
+  SendMessage(Wnd, WM_DESTROY, 0, 0);
+  DestroyControls();
+  if (auto* Canvas = dynamic_cast<TControlCanvas*>(GetCanvas())) Canvas->FreeHandle();
+  SetWindowHandle(nullptr);
+  ShowWindow(Wnd, SW_HIDE);
 }
 
 void TcbBarSubMenuControl::ShowMenu() {

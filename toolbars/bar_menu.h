@@ -93,6 +93,9 @@ class TcbBarSubMenuControl : public TCustomcbBarControl {
   void CreateParams(plat::TCreateParams& Params) override;
   void CreateWnd() override;
   void DestroyWnd() override;
+  // A menu closed while a link of it is dragged in customising leaves its
+  // window to the manager (see TcbBarManager::GetDragMenuWindow).
+  void DestroyWindowHandle() override;
 
   // Lays the shown links out from ScrollOffset; with Needed, measures the
   // size the window asks for.

@@ -278,6 +278,34 @@ TEST_F(MenuWindowTest, SideBarIsPaintedEvenWhenTheItemsFailToPaint) {
   UnregisterBarItem(TFailingButton::StaticClass());
 }
 
+TEST_F(MenuWindowTest, AMenuClosedDuringACustomisingDragLeavesItsWindowToTheManager) {
+  TcbBarSubItem* Item = MakeSubItem("&Edit", {"&Undo", "&Copy"});
+  TcbBarItemLinks* Links = Item->GetItemLinks();
+  for (bool Dragging : {false, true}) {
+    TcbBarSubMenuControl* Menu = Open(Links, {100, 100});
+    HWND Wnd = Menu->GetHandle();
+    FManager->SetDraggingItemLink(Links->GetItem(1));
+    FManager->SetDragging(Dragging);
+    Menu->CloseMenu();
+    EXPECT_EQ(Links->GetBarControl(), nullptr) << Dragging;
+    EXPECT_EQ(Links->GetItem(1)->GetControl(), nullptr) << Dragging;
+    EXPECT_EQ(IsWindow(Wnd) != FALSE, Dragging);
+    EXPECT_EQ(FManager->GetDragMenuWindow(), Dragging ? Wnd : nullptr);
+    if (Dragging) {
+      EXPECT_FALSE(IsWindowVisible(Wnd));
+      SendMessage(Wnd, WM_PAINT, 0, 0);  // no object behind it any more
+      TUITest::RunUntilIdle();
+    }
+    FManager->SetDragging(false);
+    FManager->SetDraggingItemLink(nullptr);
+  }
+  // The manager frees the window it holds when it goes.
+  const HWND Kept = FManager->GetDragMenuWindow();
+  delete FManager;
+  FManager = nullptr;
+  EXPECT_FALSE(IsWindow(Kept));
+}
+
 TEST_F(MenuWindowTest, GoldenMenusInBothLooks) {
   // The enhanced look short (the expand strip) and expanded (rare commands
   // on the lighter face); the flat look expanded with a painted side bar.
