@@ -151,9 +151,14 @@ void TcbBarSubMenuControl::SetMarkState(Integer State) {
 
 void TcbBarSubMenuControl::SetCaptionHot(bool Value) {
   if (Value == FCaptionHot || IsCustomizing() || GetCapture() != nullptr) return;
+  // Tracking starts again around the repaint; the leave that ending it
+  // sends comes before the caption turns hot.
+  if (Value && HandleAllocated()) {
+    EndMouseTracking(GetWindowHandle());
+    if (!IsBarControlAlive(this)) return;
+  }
   FCaptionHot = Value;
   if (!HandleAllocated()) return;
-  if (Value) EndMouseTracking(GetWindowHandle());
   SendMessage(GetWindowHandle(), WM_NCPAINT, 0, 0);
   if (Value) BeginMouseTracking(GetWindowHandle());
   if (FBarManager == nullptr) return;

@@ -1,13 +1,15 @@
 // What a menu window does with the mouse and the keys on its own: the
 // scroll arrows of a menu taller than the screen (one command every 80 ms
 // while hovered, stopping as soon as the mouse leaves), keyboard selection
-// scrolling into view, Enter running the selection, and Escape closing a
-// popup menu.
+// scrolling into view, Enter running the selection, Escape closing a popup
+// menu, Right and Left into and out of a sub-menu, and the detach caption's
+// hot state.
 #include <string>
 #include <vector>
 
 #include "platform/rtl/clock.h"
 #include "platform/user/backends/headless/headless.h"
+#include "testing/golden.h"
 #include "toolbars/tests/menu_support.h"
 
 namespace toolbars::testing {
@@ -113,6 +115,54 @@ TEST_F(MenuInputTest, EnterRunsTheSelectionAndEscapeClosesAPopup) {
   EXPECT_EQ(Item->GetItemLinks()->GetBarControl(), nullptr);
   EXPECT_EQ(ActiveBarControl(), nullptr);
   EXPECT_EQ(FClicked.size(), 1u);
+}
+
+TEST_F(MenuInputTest, RightOpensASubMenuAndLeftGoesBackOneLevel) {
+  TcbBarSubItem* Recent = MakeSubItem("&Recent", {"a.gif", "b.gif"});
+  TcbBarSubItem* File = MakeSubItem("&File", {"&Open"});
+  File->GetItemLinks()->Add()->SetItem(Recent);
+  TcbBarSubMenuControl* Menu = Open(File->GetItemLinks(), {100, 100});
+  Key(Menu, VK_END);
+  ASSERT_EQ(Selected(Menu), "&Recent");
+  Key(Menu, VK_RIGHT);
+  auto* Sub = dynamic_cast<TcbBarSubMenuControl*>(Recent->GetItemLinks()->GetBarControl());
+  ASSERT_NE(Sub, nullptr);
+  EXPECT_EQ(ActiveBarControl(), Sub);
+  EXPECT_EQ(Selected(Sub), "a.gif");  // opened from the keyboard
+  Key(Sub, VK_LEFT);
+  EXPECT_EQ(Recent->GetItemLinks()->GetBarControl(), nullptr);
+  EXPECT_EQ(ActiveBarControl(), Menu);
+  EXPECT_EQ(Selected(Menu), "&Recent");
+  Menu->CloseMenu();
+}
+
+TEST_F(MenuInputTest, TheDetachCaptionOfADetachableSubMenuTurnsHotUnderTheMouse) {
+  TcbBarSubItem* Recent = MakeSubItem("&Recent", {"a.gif"});
+  Recent->SetDetachable(true);
+  TcbBarSubItem* File = MakeSubItem("&File", {});
+  File->GetItemLinks()->Add()->SetItem(Recent);
+  TcbBarSubMenuControl* Menu = Open(File->GetItemLinks(), {100, 100});
+  Key(Menu, VK_HOME);
+  Key(Menu, VK_RIGHT);
+  auto* Sub = dynamic_cast<TcbBarSubMenuControl*>(Recent->GetItemLinks()->GetBarControl());
+  ASSERT_NE(Sub, nullptr);
+  ASSERT_TRUE(Sub->Detachable());
+  // The caption lies above the client area and counts as client.
+  TRect Window, Client;
+  GetWindowRect(Sub->GetHandle(), &Window);
+  GetClientRect(Sub->GetHandle(), &Client);
+  EXPECT_EQ(Window.Height() - Client.Height(), 2 + Sub->DetachCaptionHeight());
+  TUITest::MouseMove(Sub, 10, -4);
+  EXPECT_TRUE(Sub->GetCaptionHot());
+  TUITest::MouseMove(Sub, 10, 8);
+  EXPECT_FALSE(Sub->GetCaptionHot());
+  TUITest::MouseMove(Sub, 10, -4);
+  EXPECT_TRUE(Sub->GetCaptionHot());
+  TUITest::RunUntilIdle();
+  EXPECT_TRUE(ztest::MatchesGolden(Sub->GetHandle(), "golden/menu_detach_caption.png"));
+  SendMessage(Sub->GetHandle(), WM_MOUSELEAVE, 0, 0);
+  EXPECT_FALSE(Sub->GetCaptionHot());
+  Menu->CloseMenu();
 }
 
 }  // namespace
