@@ -87,6 +87,8 @@ class TCustomcbBarControl : public plat::TCustomControl {
   Integer GetSeparatorSize() const { return FSeparatorSize; }
   Integer GetDigitWidth2() const { return FDigitWidth2; }
   TPoint GetLastMousePos() const { return FLastMousePos; }
+  // The next mouse move is not taken for the last one.
+  void ResetLastMousePos() { FLastMousePos = TPoint{-1, -1}; }
   // The face brush the item being drawn stands on (taken by DrawItem).
   plat::HBRUSH GetCurrentBrush() const { return FCurrentBrush != nullptr ? FCurrentBrush : GetFaceBrush(); }
 
@@ -257,6 +259,19 @@ class TcbBarControl : public TCustomcbBarControl {
   void DrawMark(plat::HDC DC);
   void RepaintMark();
   void DrawItem(TcbBarItemControl* Control) override;
+
+  // --- Interaction -------------------------------------------------------------------------
+  void SetIsActive(bool Value) override;
+  void SetKeySelectedItem(TcbBarItemControl* Control) override;
+  bool IgnoreMouseMove(TPoint Point) const override;
+  // A customising drop's place: the item found, or the line-ending item
+  // whose span holds the point.
+  TcbBarItemControl* ItemAtPosEx(TPoint Point, bool& OutsideRect, bool& Vertical, bool& BeforeHalf) override;
+  // A press on the mark drops it, or makes a dropped mark hot again.
+  void CheckMarkClick(TPoint Point);
+  void StartMarkTimer();
+  void StopMarkTimer();
+  bool GetCloseOnlyPressed() const { return FCloseOnlyPressed; }
   void UpdateFrame();
   void FrameChanged();
   void StyleChanged();
@@ -303,6 +318,21 @@ class TcbBarControl : public TCustomcbBarControl {
   void PaintDockedMark(plat::HDC DC, const TRect& M);
   void DrawCloseOnlyButton(plat::HDC DC, const TRect& B);
   void FillCaptionButton(plat::HDC DC, const TRect& R, Integer State);
+  void WMKeyDown(TMessage& Message);
+  void WMLButtonDown(TMessage& Message);
+  void WMLButtonUp(TMessage& Message);
+  void WMMouseMove(TMessage& Message);
+  void WMNCMouseMove(TMessage& Message);
+  void WMNCLButtonDown(TMessage& Message);
+  void WMWindowPosChanging(TMessage& Message);
+  // The floating close button's capture loop; hides the bar and fires
+  // OnBarClose when released over the button.
+  void CloseButtonLoop();
+  void MarkTimerTick();
+
+  bool FCloseOnlyPressed = false;
+  bool FCloseOnlyInside = false;
+  bool FMarkTimer = false;
   // The client size for Length along X (width) or Y (height).
   TPoint SizeForLength(TcbBarDockingStyle Style, Integer Length, bool AlongX);
   // The row of shown links that fits in Room along X or Y; Count gets how

@@ -3,14 +3,17 @@
 // limits of a floating window.
 #include <algorithm>
 
+#include "platform/controls/controls.h"
 #include "platform/forms/control_messages.h"
 #include "platform/forms/forms.h"
 #include "platform/gdi/gdi.h"
 #include "platform/graphics/canvas.h"
 #include "platform/graphics/graphics_objects.h"
+#include "platform/user/input.h"
 #include "platform/user/metrics.h"
 #include "platform/user/nonclient.h"
 #include "toolbars/bar.h"
+#include "toolbars/bar_button.h"
 #include "toolbars/bar_control.h"
 #include "toolbars/bar_globals.h"
 #include "toolbars/bar_item.h"
@@ -135,12 +138,6 @@ void TcbBarControl::InitFont() {
   if (FBar != nullptr) GetFont()->Assign(FBar->GetFont());
 }
 
-void TcbBarControl::SetMarkState(Integer State) {
-  if (FMarkState == State) return;
-  FMarkState = State;
-  RepaintMark();
-}
-
 void TcbBarControl::HideAll() {
   EndKeyboardMode();
   TCustomcbBarControl::HideAll();
@@ -149,16 +146,6 @@ void TcbBarControl::HideAll() {
 void TcbBarControl::CaptionChanged() {
   if (FBar != nullptr) SetText(FBar->GetCaption());
   if (HandleAllocated()) SendMessage(GetWindowHandle(), WM_NCPAINT, 0, 0);
-}
-
-void TcbBarControl::BeginKeyboardMode(TcbBarItemControl* Control) {
-  // Keyboard mode comes with the toolbar windows' interaction.
-}
-
-void TcbBarControl::EndKeyboardMode() {
-  if (FBarManager != nullptr && FBarManager->GetKeyboardBarControl() == this)
-    FBarManager->SetKeyboardBarControl(nullptr);
-  FDropDownMode = false;
 }
 
 bool TcbBarControl::IsHorizontal() const { return IsRowStyle(FDockingStyle); }
@@ -724,7 +711,70 @@ void TcbBarControl::Dispatch(TMessage& Message) {
     case WM_SIZE:
       if (IsDestroying()) return;
       break;
+    case WM_KEYDOWN:
+      WMKeyDown(Message);
+      return;
+    case WM_LBUTTONDOWN:
+      WMLButtonDown(Message);
+      return;
+    case WM_LBUTTONUP:
+      WMLButtonUp(Message);
+      return;
+    case WM_LBUTTONDBLCLK:
+      CheckMarkClick(TPoint{GET_X_LPARAM(Message.LParam), GET_Y_LPARAM(Message.LParam)});
+      if (IsBarControlAlive(this)) TCustomcbBarControl::Dispatch(Message);
+      return;
+    case WM_MOUSEMOVE:
+      WMMouseMove(Message);
+      return;
+    case WM_NCMOUSEMOVE:
+      WMNCMouseMove(Message);
+      return;
+    case WM_MOUSELEAVE:
+      // An active window keeps its selection; only a selected button
+      // repaints as the cursor leaves.
+      if (FIsActive) {
+        if (dynamic_cast<TcbBarButtonControl*>(FSelectedControl) != nullptr) FSelectedControl->Repaint();
+        return;
+      }
+      TCustomcbBarControl::Dispatch(Message);
+      if (IsBarControlAlive(this)) SetCloseButtonState(0);
+      return;
+    case WM_RBUTTONDOWN:
+      ReleaseCapture();
+      if (!IsBarControlAlive(this)) return;
+      if (IsCustomizing()) SetIsActive(false);
+      if (!IsBarControlAlive(this)) return;
+      TCustomcbBarControl::Dispatch(Message);
+      // Outside customising the toolbars popup opens here; it comes with
+      // run-time customising.
+      return;
+    case WM_NCLBUTTONDOWN:
+      WMNCLButtonDown(Message);
+      return;
+    case WM_MOUSEACTIVATE:
+      TCustomcbBarControl::Dispatch(Message);
+      if (FDockingStyle == dsNone && !FIsActive && HandleAllocated())
+        SetWindowPos(GetWindowHandle(), HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+      return;
+    case WM_CAPTURECHANGED:
+      FCloseOnlyPressed = false;
+      TCustomcbBarControl::Dispatch(Message);
+      return;
+    case WM_WINDOWPOSCHANGING:
+      WMWindowPosChanging(Message);
+      return;
+    case WM_TIMER:
+      if (Message.WParam == 1) {
+        MarkTimerTick();
+        return;
+      }
+      break;
+    case WM_GETDLGCODE:
+      Message.Result = DLGC_WANTARROWS | DLGC_WANTTAB | DLGC_WANTALLKEYS;
+      return;
     case WM_DESTROY: {
+      StopMarkTimer();
       TCustomcbBarControl::Dispatch(Message);
       TCustomForm* Form = FBarManager != nullptr ? FBarManager->GetOwnerForm() : nullptr;
       if (FBar == nullptr || IsPlacing() || (Form != nullptr && Form->GetComponentState().Contains(csDestroying)))

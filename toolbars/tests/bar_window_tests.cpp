@@ -78,25 +78,29 @@ TEST_F(BarWindowTest, AcceleratorsSelectSharedLettersAndRunUniqueOnes) {
     if (Message.Msg == WM_KEYDOWN && Message.WParam == VK_RETURN) Returns.push_back(Message.WParam);
     Old(Message);
   });
-  Window->SetIsActive(true);
+  // A unique letter is run by Enter, which on a toolbar clicks the command
+  // and closes the chain; each step starts with the window active.
   const struct {
     Word Key;
     std::string Selected;
-    size_t Returns;
+    size_t Returns, Clicked;
   } Steps[] = {
-      {'P', "&Print", 0},    // shared with Paste: selected, not run
-      {'P', "&Paste", 0},    // the next one
-      {'P', "&Print", 0},    // round again
-      {'O', "&Open", 1},     // unique: run by Enter
-      {'S', "&Open", 1},     // the only S is disabled: nothing
-      {'V', "Sa&ve As", 2},  // unique
-      {'Z', "Sa&ve As", 2},  // none
+      {'P', "&Print", 0, 0},  // shared with Paste: selected, not run
+      {'P', "&Paste", 0, 0},  // the next one
+      {'P', "&Print", 0, 0},  // round again
+      {'O', "", 1, 1},        // unique: run by Enter
+      {'S', "", 1, 1},        // the only S is disabled: nothing
+      {'V', "", 2, 2},        // unique
+      {'Z', "", 2, 2},        // none
   };
   for (const auto& Step : Steps) {
+    Window->SetIsActive(true);
     Key(Window, Step.Key);
     EXPECT_EQ(Selected(Window), Step.Selected) << char(Step.Key);
     EXPECT_EQ(Returns.size(), Step.Returns) << char(Step.Key);
+    EXPECT_EQ(FClicked.size(), Step.Clicked) << char(Step.Key);
   }
+  EXPECT_EQ(FClicked, (std::vector<std::string>{"&Open", "Sa&ve As"}));
   Window->SetWindowProc(Old);
 }
 
@@ -252,6 +256,13 @@ TEST_F(BarWindowTest, MouseLeaveKeepsTheSelectionUnderAnOpenChildMenu) {
   Menu->SetIsActive(false);
   Menu->SetParentBar(nullptr);
   Toolbar->SetChildBar(nullptr);
+  // An active toolbar keeps its selection as the mouse leaves; an inactive
+  // one drops it.
+  SendMessage(Toolbar->GetHandle(), WM_MOUSELEAVE, 0, 0);
+  EXPECT_EQ(Selected(Toolbar), "&File");
+  Toolbar->SetIsActive(false);
+  TUITest::MouseMove(Toolbar, 12, 10);
+  ASSERT_EQ(Selected(Toolbar), "&File");
   SendMessage(Toolbar->GetHandle(), WM_MOUSELEAVE, 0, 0);
   EXPECT_EQ(Selected(Toolbar), "");
 }

@@ -1,0 +1,426 @@
+// TcbBarControl's own mouse and keyboard behaviour: keyboard and drop-down
+// mode, the floating close button and the main menu's close button with
+// their capture loops, the more-buttons mark with its states and leave
+// timer, keeping floating bars on the work area, and where a customising
+// drop lands.
+#include <algorithm>
+
+#include "platform/forms/control_canvas.h"
+#include "platform/forms/forms.h"
+#include "platform/rtl/resources.h"
+#include "platform/user/input.h"
+#include "platform/user/nonclient.h"
+#include "platform/user/queue.h"
+#include "platform/user/user.h"
+#include "toolbars/bar.h"
+#include "toolbars/bar_button.h"
+#include "toolbars/bar_control.h"
+#include "toolbars/bar_draw.h"
+#include "toolbars/bar_edit.h"
+#include "toolbars/bar_globals.h"
+#include "toolbars/bar_item.h"
+#include "toolbars/bar_item_control.h"
+#include "toolbars/bar_links.h"
+#include "toolbars/bar_manager.h"
+#include "toolbars/bar_sub_item.h"
+#include "toolbars/toolbars_messages.h"
+
+namespace toolbars {
+
+using namespace plat;
+
+namespace {
+
+constexpr UINT_PTR kMarkTimer = 1;
+
+bool Contains(const TRect& R, TPoint P) {
+  return P.X >= R.Left && P.X < R.Right && P.Y >= R.Top && P.Y < R.Bottom;
+}
+
+TPoint PointOf(LPARAM LParam) { return {GET_X_LPARAM(LParam), GET_Y_LPARAM(LParam)}; }
+
+TCustomcbBarControl* BarWindowAt(HWND Wnd) {
+  return Wnd != nullptr ? dynamic_cast<TCustomcbBarControl*>(FindControl(Wnd)) : nullptr;
+}
+
+}  // namespace
+
+// --- Keyboard mode ------------------------------------------------------------------------------
+
+void TcbBarControl::BeginKeyboardMode(TcbBarItemControl* Control) {
+  POINT Cursor;
+  GetCursorPos(&Cursor);
+  HWND Under = WindowAtScreenPoint(Cursor);
+  if (Under != nullptr && Under != GetWindowHandle() && BarWindowAt(Under) != nullptr) EndMouseTracking(Under);
+  TCustomForm* Form = FBarManager->GetOwnerForm();
+  if (Form != nullptr) Form->SendCancelMode(nullptr);
+  if (!IsBarControlAlive(this)) return;
+  FSavedFocus = GetFocus();
+  if (!IsCustomizing() && Form != nullptr && Form->HandleAllocated())
+    SetWindowPos(Form->GetWindowHandle(), HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  TcbBarItemLinks* Links = GetItemLinks();
+  if (Control == nullptr && Links != nullptr) {
+    TcbBarItemLink* Link = Links->Next(nullptr);
+    for (Integer Guard = 0; Link != nullptr && Guard <= Links->GetCount(); ++Guard, Link = Links->Next(Link))
+      if (Link->GetControl() != nullptr && Link->GetControl()->CanCustomize()) {
+        Control = Link->GetControl();
+        break;
+      }
+  }
+  SetKeySelectedItem(Control);
+  if (!IsBarControlAlive(this)) return;
+  SetIsActive(true);
+  FBarManager->SetKeyboardBarControl(this);
+}
+
+void TcbBarControl::EndKeyboardMode() {
+  if (FBarManager == nullptr || FBarManager->GetKeyboardBarControl() != this) return;
+  FBarManager->SetKeyboardBarControl(nullptr);
+  SetKeySelectedItem(nullptr);
+  if (!IsBarControlAlive(this)) return;
+  SetIsActive(false);
+  if (!IsBarControlAlive(this)) return;
+  // Hot tracking resumes at once under the cursor.
+  POINT Cursor;
+  GetCursorPos(&Cursor);
+  HWND Under = WindowAtScreenPoint(Cursor);
+  if (TCustomcbBarControl* Bar = BarWindowAt(Under)) {
+    Bar->ResetLastMousePos();
+    POINT P = Cursor;
+    ::plat::ScreenToClient(Under, &P);
+    PostMessage(Under, WM_MOUSEMOVE, 0, MAKELPARAM(P.X, P.Y));
+  }
+  TCustomForm* Form = FBarManager->GetOwnerForm();
+  if (Application != nullptr && Application->GetActive() && Form != nullptr && Form->HandleAllocated() &&
+      GetActiveWindow() == Form->GetWindowHandle() && FSavedFocus != nullptr && IsWindow(FSavedFocus) &&
+      IsWindowVisible(FSavedFocus))
+    ::plat::SetFocus(FSavedFocus);
+}
+
+void TcbBarControl::SetIsActive(bool Value) {
+  if (!Value) {
+    if (IsCustomizing()) SetMouseSelectedItem(nullptr);
+    if (!IsBarControlAlive(this)) return;
+    auto* Button = dynamic_cast<TcbBarButtonControl*>(FSelectedControl);
+    if (FIsActive && Button != nullptr && Button->GetDroppedDown()) Button->ControlInactivate(true);
+    if (!IsBarControlAlive(this)) return;
+    if (FDropDownMode) {
+      FDropDownMode = false;
+      if (!IsCustomizing()) EndKeyboardMode();
+      if (!IsBarControlAlive(this)) return;
+    }
+  }
+  TCustomcbBarControl::SetIsActive(Value);
+}
+
+void TcbBarControl::SetKeySelectedItem(TcbBarItemControl* Control) {
+  TcbBarItemControl* Old = FSelectedControl;
+  TCustomcbBarControl::SetKeySelectedItem(Control);
+  if (!IsBarControlAlive(this) || FSelectedControl == Old || FSelectedControl == nullptr) return;
+  if (FSelectedControl->GetPressed() || IsCustomizing()) return;
+  if (dynamic_cast<TcbBarSubItemControl*>(FSelectedControl) != nullptr)
+    FSelectedControl->ControlPress(false);
+  else
+    FSelectedControl->ControlActivate(true);
+}
+
+void TcbBarControl::WMKeyDown(TMessage& Message) {
+  TCustomcbBarControl::Dispatch(Message);
+  if (!IsBarControlAlive(this) || ActiveBarControl() == nullptr) return;
+  const Word Key = Word(Message.WParam);
+  if (SelectedWantsKey(Key) || !IsBarControlAlive(this)) return;
+  switch (Key) {
+    case VK_RETURN:
+    case VK_UP:
+    case VK_DOWN: {
+      const bool SubItem = dynamic_cast<TcbBarSubItemControl*>(FSelectedControl) != nullptr;
+      if (!FDropDownMode && SubItem && FSelectedControl->GetEnabled()) FDropDownMode = true;
+      if (FSelectedControl != nullptr && (SubItem || Key == VK_RETURN)) FSelectedControl->KeyClick(false);
+      return;
+    }
+    case VK_ESCAPE:
+      Message.Result = 1;
+      HideAll();
+      return;
+    default:
+      return;
+  }
+}
+
+// --- Mouse -------------------------------------------------------------------------------------
+
+bool TcbBarControl::IgnoreMouseMove(TPoint Point) const {
+  if (TCustomcbBarControl::IgnoreMouseMove(Point)) return true;
+  if (FDockingStyle == dsNone) return false;
+  TCustomForm* Form = FBarManager != nullptr ? FBarManager->GetOwnerForm() : nullptr;
+  if (Form == nullptr || !Form->HandleAllocated()) return false;
+  HWND Active = GetActiveWindow();
+  if (Active == Form->GetWindowHandle()) return false;
+  // Another window of the same manager (a floating bar) keeps the bars
+  // tracking.
+  TCustomcbBarControl* Bar = BarWindowAt(Active);
+  return Bar == nullptr || Bar->GetBarManager() != FBarManager;
+}
+
+void TcbBarControl::WMLButtonDown(TMessage& Message) {
+  if (FIgnoreClick) {
+    TCustomcbBarControl::Dispatch(Message);
+    return;
+  }
+  const TPoint P = PointOf(Message.LParam);
+  TcbBarItemControl* Control = Contains(GetClientRect(), P) ? ItemAtPos(P) : nullptr;
+  if (Control != nullptr &&
+      ((Control->GetEnabled() && Control->CanSelectOrClick()) || FBarManager->GetDesigning())) {
+    auto* Window = dynamic_cast<TcbBarWinControl*>(Control);
+    if (IsCustomizing()) {
+      if (!FIsActive) BeginKeyboardMode(Control);
+    } else if (FIsActive && (Control != FSelectedControl || (Window != nullptr && !Window->GetFocused()))) {
+      FDropDownMode = false;
+      SetKeySelectedItem(Control);
+    } else if (FIsActive && dynamic_cast<TcbBarWinControl*>(FSelectedControl) != nullptr &&
+               static_cast<TcbBarWinControl*>(FSelectedControl)->GetFocused()) {
+      auto* Editing = static_cast<TcbBarWinControl*>(FSelectedControl);
+      if (Contains(Editing->GetEditRect(), P)) return;
+      if (Editing->GetWindow() != nullptr) {
+        POINT At = P;
+        MapWindowPoints(GetWindowHandle(), Editing->GetWindow(), &At, 1);
+        Message.Result = SendMessage(Editing->GetWindow(), WM_LBUTTONDOWN, Message.WParam, MAKELPARAM(At.X, At.Y));
+      }
+      return;
+    } else if (!FIsActive || (dynamic_cast<TcbBarButtonControl*>(Control) == nullptr && FDropDownMode)) {
+      if (FIsActive)
+        EndKeyboardMode();
+      else
+        BeginKeyboardMode(Control);
+    }
+    if (!IsBarControlAlive(this)) return;
+    if (!IsCustomizing() && FIsActive && Window == nullptr) FDropDownMode = true;
+  } else {
+    SetIsActive(false);
+  }
+  if (!IsBarControlAlive(this)) return;
+  TCustomcbBarControl::Dispatch(Message);
+  if (!IsBarControlAlive(this)) return;
+  if (HasCloseButtons() && !IsCustomizing() && Contains(GetCloseOnlyButtonRect(), P)) {
+    FCloseOnlyPressed = true;
+    FCloseOnlyInside = true;
+    SetCapture(GetWindowHandle());
+    Invalidate();
+    return;
+  }
+  if (FHitCode == HTCAPTION) {
+    // Moving bars comes with dragging; the press is taken here.
+    return;
+  }
+  CheckMarkClick(P);
+  if (!IsBarControlAlive(this)) return;
+  if (!IsCustomizing() && !Contains(GetClientRect(), P)) {
+    const TPoint Screen = ClientToScreen(P);
+    SendMessage(GetWindowHandle(), WM_NCLBUTTONDOWN, WPARAM(FHitCode), MAKELPARAM(Screen.X, Screen.Y));
+  }
+}
+
+void TcbBarControl::WMLButtonUp(TMessage& Message) {
+  if (FCloseOnlyPressed) {
+    const TPoint P = PointOf(Message.LParam);
+    FCloseOnlyPressed = false;
+    ReleaseCapture();
+    if (!IsBarControlAlive(this)) return;
+    Invalidate();
+    if (Contains(GetCloseOnlyButtonRect(), P)) FBarManager->DoCloseButtonClick();
+    if (!IsBarControlAlive(this)) return;
+  }
+  TCustomcbBarControl::Dispatch(Message);
+}
+
+void TcbBarControl::WMMouseMove(TMessage& Message) {
+  const TPoint P = PointOf(Message.LParam);
+  if (FCloseOnlyPressed) {
+    FCloseOnlyInside = Contains(GetCloseOnlyButtonRect(), P);
+    return;
+  }
+  const TPoint Screen = ClientToScreen(P);
+  if (!IgnoreMouseMove(Screen) && ActiveBarControl() == nullptr) {
+    const bool Standard = FBarManager->GetStyle() == bmsStandard;
+    if (!Standard && MarkExists() && FMarkState != 2) {
+      if (Contains(GetMarkRect(), P)) {
+        SetMarkState(1);
+      } else {
+        TCustomcbBarControl::Dispatch(Message);
+        if (IsBarControlAlive(this)) SetMarkState(0);
+        return;
+      }
+    }
+  }
+  TCustomcbBarControl::Dispatch(Message);
+}
+
+void TcbBarControl::WMNCMouseMove(TMessage& Message) {
+  TCustomcbBarControl::Dispatch(Message);
+  if (!IsBarControlAlive(this) || FDockingStyle != dsNone || !CloseButtonShown() || !FlatStyle()) return;
+  // The flat close button is hot under the cursor.
+  TRect W;
+  GetWindowRect(GetWindowHandle(), &W);
+  const TPoint At{GET_X_LPARAM(Message.LParam) - W.Left, GET_Y_LPARAM(Message.LParam) - W.Top};
+  if (Contains(GetCloseButtonRect(), At)) {
+    BeginMouseTracking(GetWindowHandle());
+    SetCloseButtonState(1);
+  } else {
+    SetCloseButtonState(0);
+  }
+}
+
+void TcbBarControl::WMNCLButtonDown(TMessage& Message) {
+  HideAll();
+  if (!IsBarControlAlive(this)) return;
+  if (Message.WParam != HTCLOSE) {
+    TCustomcbBarControl::Dispatch(Message);
+    return;
+  }
+  CloseButtonLoop();
+}
+
+void TcbBarControl::CloseButtonLoop() {
+  HWND Wnd = GetWindowHandle();
+  SetCloseButtonState(2);
+  SetCapture(Wnd);
+  bool Pushed = true;
+  bool Quit = false;
+  int ExitCode = 0;
+  // A loop of its own while the window holds the capture.
+  while (GetCapture() == Wnd) {
+    FreeDeviceContexts();
+    MSG Msg;
+    if (!GetMessage(&Msg, nullptr, 0, 0)) {
+      Quit = true;
+      ExitCode = int(Msg.wParam);
+      break;
+    }
+    if (Msg.message == WM_MOUSEMOVE) {
+      // The capture brings every move here, in client coordinates.
+      POINT At{GET_X_LPARAM(Msg.lParam), GET_Y_LPARAM(Msg.lParam)};
+      ::plat::ClientToScreen(Msg.hwnd != nullptr ? Msg.hwnd : Wnd, &At);
+      TRect W;
+      GetWindowRect(Wnd, &W);
+      Pushed = Contains(GetCloseButtonRect(), TPoint{At.X - W.Left, At.Y - W.Top});
+      SetCloseButtonState(Pushed ? 2 : 1);
+      continue;
+    }
+    if (Msg.message == WM_LBUTTONUP) break;
+    TranslateMessage(&Msg);
+    DispatchMessage(&Msg);
+    if (!IsWindow(Wnd)) return;
+  }
+  if (GetCapture() == Wnd) ReleaseCapture();
+  if (Quit) PostQuitMessage(ExitCode);
+  const bool Close = Pushed && !Quit;
+  if (!IsBarControlAlive(this)) return;
+  SetCloseButtonState(0);
+  if (!Close || FBar == nullptr) return;
+  TcbBar* Bar = FBar;
+  TcbBarManager* Manager = FBarManager;
+  Bar->SetVisible(false);
+  Manager->DoBarClose(Bar);
+}
+
+// --- The mark -------------------------------------------------------------------------------------
+
+void TcbBarControl::SetMarkState(Integer State) {
+  if (IsCustomizing() || FMarkState == State) return;
+  StopMarkTimer();
+  FMarkState = State;
+  RepaintMark();
+  if (State == 2) {
+    PlayBarSound(kBarSoundPopup);
+    // The quick customising window comes with run-time customising.
+    return;
+  }
+  if (State == 1) {
+    if (FDockingStyle == dsNone) StartMarkTimer();
+    FBarManager->UpdateHint(true, LoadStr(kStrMoreButtons));
+  } else if (FSelectedControl == nullptr) {
+    FBarManager->UpdateHint(false, std::string());
+  }
+}
+
+void TcbBarControl::CheckMarkClick(TPoint Point) {
+  if (FBarManager->GetStyle() == bmsStandard || !MarkExists() || !Contains(GetMarkRect(), Point)) return;
+  SetMarkState(FMarkState == 2 ? 1 : 2);
+}
+
+void TcbBarControl::StartMarkTimer() {
+  if (HandleAllocated()) SetTimer(GetWindowHandle(), kMarkTimer, 50, nullptr);
+  FMarkTimer = true;
+}
+
+void TcbBarControl::StopMarkTimer() {
+  if (!FMarkTimer) return;
+  FMarkTimer = false;
+  if (HandleAllocated()) KillTimer(GetWindowHandle(), kMarkTimer);
+  if (FMarkState == 1) {
+    FMarkState = 0;
+    RepaintMark();
+  }
+}
+
+void TcbBarControl::MarkTimerTick() {
+  POINT Cursor;
+  GetCursorPos(&Cursor);
+  const TPoint P = ScreenToClient(Cursor);
+  const bool Over = FDockingStyle == dsNone ? Contains(GetMarkRect(), P) : Contains(GetMarkRect(), P);
+  if (!IsWindowVisible(GetWindowHandle()) || !Over || WindowAtScreenPoint(Cursor) != GetWindowHandle())
+    StopMarkTimer();
+}
+
+// --- Work area, drops --------------------------------------------------------------------------------
+
+void TcbBarControl::WMWindowPosChanging(TMessage& Message) {
+  TCustomcbBarControl::Dispatch(Message);
+  auto* Pos = reinterpret_cast<WINDOWPOS*>(Message.LParam);
+  if (Pos == nullptr || FDockingStyle != dsNone || !HandleAllocated()) return;
+  if ((Pos->flags & SWP_NOMOVE) != 0 && (Pos->flags & SWP_NOSIZE) != 0) return;
+  TRect W;
+  GetWindowRect(GetWindowHandle(), &W);
+  Integer X = (Pos->flags & SWP_NOMOVE) ? W.Left : Pos->x;
+  Integer Y = (Pos->flags & SWP_NOMOVE) ? W.Top : Pos->y;
+  const Integer CX = (Pos->flags & SWP_NOSIZE) ? W.Width() : Pos->cx;
+  const Integer CY = (Pos->flags & SWP_NOSIZE) ? W.Height() : Pos->cy;
+  POINT Cursor;
+  GetCursorPos(&Cursor);
+  const TRect Area = GetWorkAreaAt(Cursor);
+  // A window dragged wholly past an edge of the work area comes back to it.
+  auto Apply = [&](Integer NewX, Integer NewY) {
+    X = NewX;
+    Y = NewY;
+    Pos->x = X;
+    Pos->y = Y;
+    Pos->flags &= ~UINT(SWP_NOMOVE);
+  };
+  if (X + CX <= Area.Left) Apply(Area.Left, Y);
+  if (Y + CY <= Area.Top) Apply(X, Area.Top);
+  if (X >= Area.Right) Apply(Area.Right - CX, Y);
+  if (Y >= Area.Bottom) Apply(X, Area.Bottom - CY);
+}
+
+TcbBarItemControl* TcbBarControl::ItemAtPosEx(TPoint Point, bool& OutsideRect, bool& Vertical, bool& BeforeHalf) {
+  TcbBarItemControl* Found = TCustomcbBarControl::ItemAtPosEx(Point, OutsideRect, Vertical, BeforeHalf);
+  if (Found != nullptr || !Contains(GetClientRect(), Point) || GetItemLinks() == nullptr) return Found;
+  OutsideRect = false;
+  BeforeHalf = false;
+  TcbBarItemLinks* Links = GetItemLinks();
+  const bool Along = !IsVertical();
+  for (Integer i = 0; i < Links->ShownItemCount(); ++i) {
+    TcbBarItemControl* Control = Links->ShownItems(i)->GetControl();
+    if (Control == nullptr || !Control->GetLastInLine() || !Control->CanCustomize()) continue;
+    const TRect R = Links->ShownItems(i)->GetItemRect();
+    const bool Spans = Along ? (Point.X >= R.Left && Point.X < R.Right) : (Point.Y >= R.Top && Point.Y < R.Bottom);
+    if (!Spans) continue;
+    // The control a drop goes before is the one found, whatever its
+    // alignment.
+    if (Along ? Point.Y < R.Top : Point.X < R.Left) BeforeHalf = true;
+    return Control;
+  }
+  return nullptr;
+}
+
+}  // namespace toolbars
