@@ -106,6 +106,8 @@ TcbBarManager::~TcbBarManager() {
   // go while it is still whole.
   Destroying();
   DestroyComponents();
+  if (FDragMenuWindow != nullptr) DestroyWindow(FDragMenuWindow);
+  FDragMenuWindow = nullptr;
   SetCustomizing(false);
   DestroyBrushes();
   while (!FPopupMenus.empty()) {

@@ -198,6 +198,13 @@ class TcbBarManager : public TComponent {
   // Runs the modal drag of Item (Link nil: a new link) or of Link.
   void DragItem(TcbBarItem* Item, TcbBarItemLink* Link);
   bool GetDragging() const { return FDragging; }
+  // Set by the drag loop while a link is dragged in customising.
+  void SetDragging(bool Value) { FDragging = Value; }
+  // The window of a menu closed while a link of it is dragged: the drag
+  // goes on over it, so it stays (hidden, without its object) until the
+  // drag ends and destroys it.
+  plat::HWND GetDragMenuWindow() const { return FDragMenuWindow; }
+  void SetDragMenuWindow(plat::HWND Value) { FDragMenuWindow = Value; }
   TcbBarItem* GetDraggingItem() const { return FDraggingItem; }
   void SetDraggingItem(TcbBarItem* Value) { FDraggingItem = Value; }
   TcbBarItemLink* GetDraggingItemLink() const { return FDraggingItemLink; }
@@ -432,7 +439,7 @@ class TcbBarManager : public TComponent {
   bool FDragging = false;
   TcbBarItem* FDraggingItem = nullptr;
   TcbBarItemLink* FDraggingItemLink = nullptr;
-  TcbBarSubMenuControl* FDragMenuWindow = nullptr;
+  plat::HWND FDragMenuWindow = nullptr;
   bool FModified = false;
   TcbBarControl* FKeyboardBarControl = nullptr;
   bool FCustomizing = false;

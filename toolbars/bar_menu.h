@@ -15,15 +15,24 @@ class TcbBarSubMenuControl : public TCustomcbBarControl {
   explicit TcbBarSubMenuControl(TcbBarManager* AOwner);
   ~TcbBarSubMenuControl() override;
 
+  void CalcMetrics() override;
   bool CanCustomize() const override;
   Integer BeginGroupSize() const override;
   plat::HFONT GetFontHandle() const override;
   bool IsPopup() const override { return true; }
+  TcbBarItemControl* ItemAtPosEx(TPoint Point, bool& OutsideRect, bool& Vertical, bool& BeforeHalf) override;
   bool MarkExists() const override;
+  void DrawItem(TcbBarItemControl* Control) override;
   void InitFont() override;
+  void SetIsActive(bool Value) override;
+  // The expand button: 0 normal, 1 hot, 2 expanded (the window is made
+  // again with every link).
   void SetMarkState(Integer State) override;
+  void SetSelectedItem(TcbBarItemControl* Control) override;
   void HideAll() override;
   void RecalcBar() override;
+  void Paint() override;
+  void Dispatch(TMessage& Message) override;
 
   // Shows the window at its Left and Top, which the opener has set.
   virtual void ShowMenu();
@@ -31,11 +40,36 @@ class TcbBarSubMenuControl : public TCustomcbBarControl {
   virtual void CloseMenu();
   virtual void DoCloseUp();
   virtual void DoPopup();
+  // Shows every link of a menu with hidden links: the window is made again
+  // at the place it was asked for.
+  void ExpandMenu();
+  // The menu shows without an opening animation; nothing runs meanwhile.
+  void FinishAnimation() { FAnimate = false; }
+  void SetCaptionHot(bool Value);
 
   Integer SideBarWidth() const;
   Integer MenuBorderInset() const;
   // The glyph box size menu glyphs are stretched against.
   Integer MenuGlyphBaseSize() const { return FlatStyle() ? 20 : 19; }
+  // Rare links are drawn on the lighter brush once the menus are expanded.
+  bool RareItemsMarked() const;
+  bool Detachable() const;
+  Integer DetachCaptionHeight() const { return FlatStyle() ? 8 : 10; }
+  Integer ExpandStripHeight() const { return FExpandStripHeight; }
+  Integer ChevronSize() const { return (FExpandStripHeight - 6) / 2; }
+  // The links laid out from ScrollOffset, and whether the scroll arrows
+  // take the first or the last of their rows.
+  Integer FittingCount() const { return FFitCount; }
+  bool HasUpArrow() const { return FHasUpArrow; }
+  bool HasDownArrow() const { return FHasDownArrow; }
+  TRect GetUpArrowRect() const { return FUpArrowRect; }
+  TRect GetDownArrowRect() const { return FDownArrowRect; }
+  // The expand button in client coordinates (empty without hidden links).
+  TRect GetExpandButtonRect() const;
+  plat::HBRUSH GetRareBrush() const { return FRareBrush; }
+  bool GetFlippedHorizontally() const { return FFlippedH; }
+  bool GetFlippedVertically() const { return FFlippedV; }
+
   TcbBarItemControl* GetDropDownButton() const { return FDropDownButton; }
   void SetDropDownButton(TcbBarItemControl* Value) { FDropDownButton = Value; }
   TcbBarSubItemControl* GetSubItemControl() const { return FSubItemControl; }
@@ -49,15 +83,59 @@ class TcbBarSubMenuControl : public TCustomcbBarControl {
   plat::HWND GetOwnerWindow() const { return FOwnerWindow; }
   void SetOwnerWindow(plat::HWND Value) { FOwnerWindow = Value; }
   Integer GetScrollOffset() const { return FScrollOffset; }
+  TPoint GetRequestedPos() const { return {FRequestedLeft, FRequestedTop}; }
+  bool GetCaptionHot() const { return FCaptionHot; }
 
   TNotifyEvent CloseUpHandler;
   TNotifyEvent PopupHandler;
 
  protected:
+  void CreateParams(plat::TCreateParams& Params) override;
+  void CreateWnd() override;
+  void DestroyWnd() override;
+  // A menu closed while a link of it is dragged in customising leaves its
+  // window to the manager (see TcbBarManager::GetDragMenuWindow).
+  void DestroyWindowHandle() override;
+
+  // Lays the shown links out from ScrollOffset; with Needed, measures the
+  // size the window asks for.
+  virtual void CalcLayout(plat::TSize* Needed = nullptr);
+  // Places and sizes the window in the work area of the nearest monitor,
+  // flipping across the opener when there is more room on the other side.
+  void FitToWorkArea();
+  // The bottom the rows may reach in the client area.
+  Integer LowerLimit() const;
+  void PaintArrow(plat::HDC DC, const TRect& R, bool Up);
+  void PaintExpandStrip(plat::HDC DC);
+  void PaintSideBar();
+  void PaintNonClient();
+  void PaintDetachCaption(plat::HDC DC);
+  plat::HBRUSH BackgroundBrush() const;
+  // The timers of a menu: scrolling, the expand button turning hot, and
+  // expanding.
+  void KillScrollTimer();
+  void KillExpandTimer();
+  void StartExpandTimer(plat::UINT_PTR Id, plat::UINT Elapse);
+  void WMKeyDownMenu(TMessage& Message);
+  void WMLButtonDownMenu(TMessage& Message);
+  void WMMouseMoveMenu(TMessage& Message);
+  void WMTimer(TMessage& Message);
+  // Scrolls until Link is among the links drawn.
+  void ScrollIntoView(TcbBarItemLink* Link);
+  void TrackArrows(TPoint Client);
+
   bool FClosing = false;
+  bool FContainerBusy = false;
   bool FCaptionHot = false;
+  bool FReCreating = false;
   TcbBarItemControl* FDropDownButton = nullptr;
+  plat::UINT_PTR FExpandTimer = 0;
+  plat::UINT_PTR FScrollTimer = 0;
+  bool FScrollUp = false;
   plat::HBRUSH FRareBrush = nullptr;
+  plat::HPALETTE FRarePalette = nullptr;
+  Integer FExpandStripHeight = 0;
+  TcbBarMenuAnimations FAnimationKind = maNone;
   Integer FRequestedLeft = 0;
   Integer FRequestedTop = 0;
   Integer FExclusionWidth = 0;
@@ -66,6 +144,14 @@ class TcbBarSubMenuControl : public TCustomcbBarControl {
   Integer FScrollOffset = 0;
   TcbBarSubItemControl* FSubItemControl = nullptr;
   plat::HWND FOwnerWindow = nullptr;
+  bool FFlippedH = false;
+  bool FFlippedV = false;
+  Integer FFitCount = 0;
+  bool FHasUpArrow = false;
+  bool FHasDownArrow = false;
+  TRect FUpArrowRect;
+  TRect FDownArrowRect;
+  bool FPaintingBar = false;
 };
 
 class TContainerItemSubMenuControl : public TcbBarSubMenuControl {

@@ -94,6 +94,8 @@ class TcbBarSubItemControl : public TcbBarItemControl {
   void DrawSubMenuArrow(const TRect& R, Integer Kind);
   bool GetAnimateOpen() const { return FAnimateOpen; }
   void SetAnimateOpen(bool Value) { FAnimateOpen = Value; }
+  // Stops a delayed opening or closing aimed at this control.
+  void CancelPending();
 
  protected:
   TCustomcbBarSubItem* SubItem() const;
@@ -101,6 +103,10 @@ class TcbBarSubItemControl : public TcbBarItemControl {
 };
 
 // The protocol of items whose links are made when they are shown.
+// The sub-item control waiting for the 400 ms timer to open or close its
+// menu; nil when none.
+TcbBarSubItemControl* PendingSubItem();
+
 class TCustomcbBarContainerItem : public TCustomcbBarSubItem {
   PLAT_DECLARE_CLASS(TCustomcbBarContainerItem, TCustomcbBarSubItem)
   explicit TCustomcbBarContainerItem(TComponent* AOwner);

@@ -9,10 +9,29 @@ PLAT_IMPLEMENT_CLASS(TTestToolbar, TcbBarControl, nullptr)
 PLAT_IMPLEMENT_CLASS(TTestMenu, TcbBarSubMenuControl, nullptr)
 
 void TTestMenu::SetMarkState(Integer State) {
-  TcbBarSubMenuControl::SetMarkState(State);
+  FMarkState = State;
   if (State != 2) return;
   GetItemLinks()->SetShownRecentCount(-1);
   RecalcBar();
+}
+
+void TTestMenu::DrawItem(TcbBarItemControl* Control) {
+  TCustomcbBarControl::DrawItem(Control);
+  if (!HandleAllocated() || Control == nullptr || Control->GetLink() == nullptr) return;
+  UseFont();
+  Control->Draw(Control->GetLink()->GetItemRect(), DrawKind);
+}
+
+void TTestMenu::Dispatch(TMessage& Message) {
+  switch (Message.Msg) {
+    case WM_NCCALCSIZE:
+    case WM_NCPAINT:
+    case WM_NCHITTEST:
+      TCustomcbBarControl::Dispatch(Message);
+      return;
+    default:
+      TcbBarSubMenuControl::Dispatch(Message);
+  }
 }
 
 void TBarWindowFixture::SetUp() {

@@ -99,6 +99,8 @@ class TTestToolbar : public TFixedLayout<TcbBarControl> {
   using TFixedLayout<TcbBarControl>::TFixedLayout;
 };
 
+// A menu-classed window laid out by the test, a child of the form: it keeps
+// the bar window's own frame, creation and drawing, not the menu window's.
 class TTestMenu : public TFixedLayout<TcbBarSubMenuControl> {
   PLAT_DECLARE_CLASS(TTestMenu, TcbBarSubMenuControl)
   using TFixedLayout<TcbBarSubMenuControl>::TFixedLayout;
@@ -106,6 +108,16 @@ class TTestMenu : public TFixedLayout<TcbBarSubMenuControl> {
  public:
   // Expanding shows every link, as the real menu window does.
   void SetMarkState(Integer State) override;
+  void DrawItem(TcbBarItemControl* Control) override;
+  void Paint() override {}
+  void InitFont() override {}
+  void CalcMetrics() override { TCustomcbBarControl::CalcMetrics(); }
+  void Dispatch(plat::TMessage& Message) override;
+
+ protected:
+  void CreateParams(plat::TCreateParams& Params) override { TCustomcbBarControl::CreateParams(Params); }
+  void CreateWnd() override { TCustomcbBarControl::CreateWnd(); }
+  void CalcLayout(plat::TSize* Needed) override {}
 };
 
 class TBarWindowFixture : public TToolbarsTest {

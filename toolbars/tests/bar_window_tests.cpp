@@ -107,17 +107,23 @@ TEST_F(BarWindowTest, AcceleratorsSelectSharedLettersAndRunUniqueOnes) {
 TEST_F(BarWindowTest, CutOffAcceleratorMatchExpandsThePersonalisedMenu) {
   // A unique cut-off command just runs (the menu closes anyway); a letter
   // shared with a cut-off link expands the menu first.
-  TTestMenu* Window = MakeMenu({"&Open", "&Paste", "&Print", "&Quit", "&Help"});
+  auto Make = [this] {
+    TTestMenu* Window = MakeMenu({"&Open", "&Paste", "&Print", "&Quit", "&Help"});
+    TcbBarItemLinks* Links = Window->GetItemLinks();
+    Links->GetItem(2)->SetMostRecentlyUsed(false);
+    Links->GetItem(4)->SetMostRecentlyUsed(false);
+    Links->SetShownRecentCount(Links->RecentItemCount());
+    Window->RecalcBar();
+    Window->SetIsActive(true);
+    return Window;
+  };
+  TTestMenu* Window = Make();
+  ASSERT_EQ(Window->GetItemLinks()->ShownItemCount(), 3);
+  Key(Window, 'H');  // run by its Enter: the menu closes
+  EXPECT_EQ(FClicked, (std::vector<std::string>{"&Help"}));
+  EXPECT_FALSE(IsBarControlAlive(Window));
+  Window = Make();
   TcbBarItemLinks* Links = Window->GetItemLinks();
-  Links->GetItem(2)->SetMostRecentlyUsed(false);
-  Links->GetItem(4)->SetMostRecentlyUsed(false);
-  Links->SetShownRecentCount(Links->RecentItemCount());
-  Window->RecalcBar();
-  ASSERT_EQ(Links->ShownItemCount(), 3);
-  Window->SetIsActive(true);
-  Key(Window, 'H');
-  EXPECT_EQ(Window->GetMarkState(), 0);
-  EXPECT_EQ(Selected(Window), "&Help");
   Key(Window, 'P');
   EXPECT_EQ(Window->GetMarkState(), 2);
   EXPECT_EQ(Links->ShownItemCount(), 5);

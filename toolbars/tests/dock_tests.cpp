@@ -117,7 +117,7 @@ TEST_F(DockTest, EditorBarsStandInTheTopDockAndTheToolbarTruncatesFromItsEnd) {
   ASSERT_GT(Placed, 0);
   ASSERT_LT(Placed, Links->VisibleItemCount());
   for (Integer i = 0; i < Placed; ++i) EXPECT_EQ(Links->ShownItems(i), Links->VisibleItems(i)) << i;
-  EXPECT_EQ(Links->VisibleItems(Placed)->GetItem()->GetCaption(), "Move Frame Down");
+  EXPECT_EQ(Links->VisibleItems(Placed)->GetItem()->GetCaption(), "Move Frame &Up");
   EXPECT_LE(Links->ShownItems(Placed - 1)->GetItemRect().Right, Tool->GetClientWidth() - 11);
   EXPECT_EQ(Menu->GetWidth(), Top->GetClientWidth());
   Form->SetClientWidth(527);

@@ -125,13 +125,16 @@ TEST_F(LinksTest, AUseCountsUpTheChainOfOpenMenus) {
   TcbBarItemLink* InRecent = RecentMenu->GetItemLinks()->Add();
   RecentMenu->GetItemLinks()->Add()->SetItem(new TcbBarButton(FForm));
   InRecent->SetItem(Command);
-  // The open menus: each opener's link has its control pressed.
-  for (TcbBarItemLinks* Links : {Bar->GetItemLinks(), File->GetItemLinks(), RecentMenu->GetItemLinks()}) {
-    Links->CreateBarControl();
-    for (Integer i = 0; i < Links->GetCount(); ++i) Links->GetItem(i)->CreateControl();
-  }
+  // The open menus: the toolbar in drop-down mode opens File's menu, whose
+  // opener opens the Recent menu; each opener's control stays pressed.
+  auto* Toolbar = dynamic_cast<TcbBarControl*>(Bar->GetItemLinks()->CreateBarControl());
+  ASSERT_NE(Toolbar, nullptr);
+  OnBar->CreateControl();
+  Toolbar->SetDropDownMode(true);
   OnBar->GetControl()->ControlActivate(true);
+  ASSERT_NE(InFile->GetControl(), nullptr);
   InFile->GetControl()->ControlActivate(true);
+  ASSERT_NE(InRecent->GetControl(), nullptr);
   RecentMenu->GetItemLinks()->MoveInRecentOrder(InRecent, 1);
   File->GetItemLinks()->MoveInRecentOrder(InFile, 1);
 

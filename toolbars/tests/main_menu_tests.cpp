@@ -1,0 +1,291 @@
+// The editor-like form's main menu: titles opening at once while the menu
+// bar is in drop-down mode, hovering the next title, the order of the
+// opening and closing events, a command that runs once after its chain
+// closed, openings stopped by their own events, the toolbar's save
+// drop-down measured with its arrow; personalised menus expanding (after
+// 4 s untouched, by Ctrl+Down, by Down on the last command, by hovering the
+// expand button) and staying expanded in the same menu mode; Escape, Left
+// and Right between the menus and the menu bar.
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "platform/media/sound.h"
+#include "platform/rtl/clock.h"
+#include "platform/user/input.h"
+#include "platform/user/paint.h"
+#include "toolbars/bar.h"
+#include "toolbars/bar_button.h"
+#include "toolbars/bar_menu.h"
+#include "toolbars/bar_sub_item.h"
+#include "toolbars/tests/toolbar_layout_support.h"
+
+namespace toolbars::testing {
+namespace {
+
+using namespace plat;
+
+class MainMenuTest : public TToolbarLayoutFixture {
+ protected:
+  void OpenEditor() {
+    FEditor = MakeEditorForm();
+    FEditorManager = GetBarManagerByForm(FEditor);
+    FMain = FEditorManager->BarByCaption("Main")->GetControl();
+    for (const char* Name : {"subFile", "subEdit"}) {
+      auto* Item = dynamic_cast<TcbBarSubItem*>(TUITest::Find(FEditor, Name));
+      const std::string Caption = Item->GetCaption();
+      Item->OnPopup = [this, Caption](TObject*) { FEvents.push_back("popup " + Caption); };
+      Item->OnClick = [this, Caption](TObject*) { FEvents.push_back("click " + Caption); };
+      Item->OnCloseUp = [this, Caption](TObject*) { FEvents.push_back("closeup " + Caption); };
+    }
+    FEditorManager->OnClickItem = [this](TcbBarManager*, TcbBarItem* Item) {
+      FEvents.push_back("clickitem " + Item->GetCaption());
+    };
+    // The menu bar in drop-down mode, as a press on it puts it.
+    FMain->SetIsActive(true);
+    FMain->SetDropDownMode(true);
+  }
+  TcbBarSubItem* SubItem(const char* Name) const { return dynamic_cast<TcbBarSubItem*>(TUITest::Find(FEditor, Name)); }
+  TcbBarSubMenuControl* MenuOf(const char* Name) const {
+    return dynamic_cast<TcbBarSubMenuControl*>(SubItem(Name)->GetItemLinks()->GetBarControl());
+  }
+  // Import AVI and Exit of the File menu, and Move Up and Move Down of the
+  // Edit menu, used rarely.
+  void MarkRareCommands() {
+    for (Integer i : {5, 6}) SubItem("subFile")->GetItemLinks()->GetItem(i)->SetMostRecentlyUsed(false);
+    for (Integer i : {3, 4}) SubItem("subEdit")->GetItemLinks()->GetItem(i)->SetMostRecentlyUsed(false);
+  }
+  TcbBarSubMenuControl* OpenTitle(Integer Index) {
+    AdvanceTestClock(1000);  // not the second press of a double click
+    const TPoint P = CentreOf(FMain->GetItemLinks(), Index);
+    TUITest::ClickAt(FMain, P.X, P.Y);
+    return MenuOf(Index == 0 ? "subFile" : "subEdit");
+  }
+  static std::string Selected(TCustomcbBarControl* Window) {
+    TcbBarItemControl* Control = Window->GetSelectedControl();
+    return Control != nullptr && Control->GetItem() != nullptr ? Control->GetItem()->GetCaption() : "";
+  }
+  static void Wait(uint64_t Milliseconds) {
+    AdvanceTestClock(Milliseconds);
+    TUITest::RunUntilIdle();
+  }
+  static TPoint CentreOf(TcbBarItemLinks* Links, Integer Index) {
+    const TRect R = Links->GetItem(Index)->GetItemRect();
+    return {(R.Left + R.Right) / 2, (R.Top + R.Bottom) / 2};
+  }
+
+  TEditorBarsForm* FEditor = nullptr;
+  TcbBarManager* FEditorManager = nullptr;
+  TcbBarControl* FMain = nullptr;
+  std::vector<std::string> FEvents;
+};
+
+TEST_F(MainMenuTest, FileOpensBelowItsTitleEditFollowsTheMouseAndOpenRunsOnce) {
+  OpenEditor();
+  TcbBarItemLinks* Titles = FMain->GetItemLinks();
+  TPoint P = CentreOf(Titles, 0);
+  TUITest::ClickAt(FMain, P.X, P.Y);
+  TcbBarSubMenuControl* File = MenuOf("subFile");
+  ASSERT_NE(File, nullptr);
+  EXPECT_TRUE(IsWindowVisible(File->GetHandle()));
+  const TRect Title = Titles->GetItem(0)->GetItemRect();
+  const TPoint Below = FMain->ClientToScreen(TPoint{Title.Left, Title.Bottom});
+  TRect W;
+  GetWindowRect(File->GetHandle(), &W);
+  EXPECT_EQ(W.Left, Below.X);
+  EXPECT_EQ(W.Top, Below.Y);
+  EXPECT_EQ(File->GetExclusionHeight(), Title.Height());
+  EXPECT_EQ(File->GetParentBar(), FMain);
+  EXPECT_EQ(ActiveBarControl(), File);
+  EXPECT_TRUE(Titles->GetItem(0)->GetControl()->GetPressed());
+  EXPECT_EQ(FEvents, (std::vector<std::string>{"popup &File", "clickitem &File", "click &File"}));
+
+  FEvents.clear();
+  P = CentreOf(Titles, 1);
+  TUITest::MouseMove(FMain, P.X, P.Y);
+  EXPECT_EQ(MenuOf("subFile"), nullptr);
+  ASSERT_NE(MenuOf("subEdit"), nullptr);
+  EXPECT_EQ(FEvents, (std::vector<std::string>{"closeup &File", "popup &Edit", "clickitem &Edit", "click &Edit"}));
+
+  P = CentreOf(Titles, 0);
+  TUITest::MouseMove(FMain, P.X, P.Y);
+  File = MenuOf("subFile");
+  ASSERT_NE(File, nullptr);
+  std::vector<std::string> Sounds;
+  TSoundRecorder Old = SetSoundRecorder([&Sounds](const std::string& Sound, DWORD) { Sounds.push_back(Sound); });
+  auto* Open = dynamic_cast<TcbBarButton*>(TUITest::Find(FEditor, "btnOpen"));
+  int Runs = 0;
+  bool ChainOpenDuringClick = true;
+  Open->OnClick = [&](TObject* Sender) {
+    ++Runs;
+    EXPECT_EQ(dynamic_cast<TcbBarButton*>(Sender)->GetTag(), 102);
+    ChainOpenDuringClick = ActiveBarControl() != nullptr || MenuOf("subFile") != nullptr;
+  };
+  TcbBarItemLinks* Commands = SubItem("subFile")->GetItemLinks();
+  P = CentreOf(Commands, 1);
+  TUITest::ClickAt(File, P.X, P.Y);
+  SetSoundRecorder(Old);
+  EXPECT_EQ(Runs, 1);
+  EXPECT_FALSE(ChainOpenDuringClick);
+  EXPECT_EQ(ActiveBarControl(), nullptr);
+  EXPECT_NE(std::find(Sounds.begin(), Sounds.end(), BarSoundName(kBarSoundCommand)), Sounds.end());
+  EXPECT_FALSE(Titles->GetItem(0)->GetControl()->GetPressed());
+}
+
+TEST_F(MainMenuTest, OpeningStopsWhenItsEventsCloseTheChainOrFreeTheForm) {
+  OpenEditor();
+  TcbBarControl* Main = FMain;
+  SubItem("subFile")->OnPopup = [Main](TObject*) { Main->HideAll(); };
+  TcbBarItemLinks* Titles = FMain->GetItemLinks();
+  TPoint P = CentreOf(Titles, 0);
+  TUITest::ClickAt(FMain, P.X, P.Y);
+  EXPECT_EQ(MenuOf("subFile"), nullptr);
+  EXPECT_EQ(ActiveBarControl(), nullptr);
+
+  // A click handler that frees the form with its bars and menus.
+  FMain->SetIsActive(true);
+  FMain->SetDropDownMode(true);
+  TEditorBarsForm* Form = FEditor;
+  SubItem("subEdit")->OnClick = [this, Form](TObject*) {
+    ForgetForm(Form);
+    delete Form;
+  };
+  P = CentreOf(Titles, 1);
+  TUITest::ClickAt(FMain, P.X, P.Y);
+  EXPECT_EQ(ActiveBarControl(), nullptr);
+  TUITest::RunUntilIdle();
+}
+
+TEST_F(MainMenuTest, TitlesHaveNoArrowAndTheSaveDropDownHasOne) {
+  OpenEditor();
+  TcbBarControl* Tool = FEditorManager->BarByCaption("Toolbar")->GetControl();
+  TcbBarSubItem* Save = SubItem("subSave");
+  Save->SetShowCaption(false);
+  TUITest::RunUntilIdle();
+  TcbBarItemControl* SaveControl = nullptr;
+  for (Integer i = 0; i < Tool->GetItemLinks()->GetCount(); ++i)
+    if (Tool->GetItemLinks()->GetItem(i)->GetItem() == Save) SaveControl = Tool->GetItemLinks()->GetItem(i)->GetControl();
+  ASSERT_NE(SaveControl, nullptr);
+  EXPECT_EQ(SaveControl->GetWidth(), FEditorManager->GetButtonWidth() + Tool->GetItemHeight() / 2);
+  TcbBarItemControl* File = FMain->GetItemLinks()->GetItem(0)->GetControl();
+  Integer Pixels = -FMain->GetFont()->GetHeight();
+  Pixels -= Pixels & 1;
+  EXPECT_EQ(File->GetWidth(), FMain->GetCanvas()->TextWidth("File") + Pixels);
+}
+
+TEST_F(MainMenuTest, AnUntouchedMenuExpandsAfterFourSecondsAndTheNextOpensExpanded) {
+  OpenEditor();
+  MarkRareCommands();
+  TcbBarSubMenuControl* File = OpenTitle(0);
+  ASSERT_NE(File, nullptr);
+  TcbBarItemLinks* Commands = SubItem("subFile")->GetItemLinks();
+  EXPECT_EQ(Commands->ShownItemCount(), 5);
+  EXPECT_TRUE(File->MarkExists());
+  Wait(3999);
+  EXPECT_EQ(Commands->ShownItemCount(), 5);
+  Wait(1);
+  EXPECT_EQ(Commands->ShownItemCount(), 7);
+  EXPECT_FALSE(File->MarkExists());
+  EXPECT_EQ(MenuOf("subFile"), File);  // the same window, made again
+  EXPECT_TRUE(MenusExpanded);
+
+  // In the same menu mode Edit opens with every command, the rare ones on
+  // the lighter face.
+  const TPoint P = CentreOf(FMain->GetItemLinks(), 1);
+  TUITest::MouseMove(FMain, P.X, P.Y);
+  TcbBarSubMenuControl* Edit = MenuOf("subEdit");
+  ASSERT_NE(Edit, nullptr);
+  TcbBarItemLinks* EditCommands = SubItem("subEdit")->GetItemLinks();
+  EXPECT_EQ(EditCommands->ShownItemCount(), 5);
+  TUITest::RunUntilIdle();
+  HDC DC = GetDC(Edit->GetHandle());
+  for (Integer i = 0; i < 5; ++i) {
+    const bool Rare = i >= 3;
+    EXPECT_EQ(EditCommands->GetItem(i)->GetControl()->GetNonRecent(), Rare) << i;
+    const TRect R = EditCommands->GetItem(i)->GetItemRect();
+    const COLORREF Face = GetSysColor(COLOR_BTNFACE);
+    const COLORREF Expected = Rare ? RGB(GetRValue(Face) + 20, GetGValue(Face) + 20, GetBValue(Face) + 20) : Face;
+    EXPECT_EQ(GetPixel(DC, R.Right - 2, R.Top + 1), Expected) << i;
+  }
+  ReleaseDC(Edit->GetHandle(), DC);
+  FMain->HideAll();
+}
+
+TEST_F(MainMenuTest, CtrlDownAndDownOnTheLastCommandExpand) {
+  OpenEditor();
+  MarkRareCommands();
+  TcbBarItemLinks* Commands = SubItem("subFile")->GetItemLinks();
+  TcbBarSubMenuControl* File = OpenTitle(0);
+  ASSERT_EQ(Commands->ShownItemCount(), 5);
+  TUITest::KeyDown(VK_CONTROL);
+  SendMessage(File->GetHandle(), WM_KEYDOWN, VK_DOWN, 0);
+  TUITest::KeyUp(VK_CONTROL);
+  EXPECT_EQ(Commands->ShownItemCount(), 7);
+  FMain->HideAll();
+
+  // A new menu mode: short again. Down on the last shown command expands
+  // and moves on to the first command that was hidden.
+  FMain->SetIsActive(true);
+  FMain->SetDropDownMode(true);
+  File = OpenTitle(0);
+  ASSERT_NE(File, nullptr);
+  ASSERT_EQ(Commands->ShownItemCount(), 5);
+  SendMessage(File->GetHandle(), WM_KEYDOWN, VK_END, 0);
+  EXPECT_EQ(Selected(File), Commands->GetItem(4)->GetItem()->GetCaption());
+  SendMessage(File->GetHandle(), WM_KEYDOWN, VK_DOWN, 0);
+  EXPECT_EQ(Commands->ShownItemCount(), 7);
+  EXPECT_EQ(Selected(File), Commands->GetItem(5)->GetItem()->GetCaption());
+  FMain->HideAll();
+}
+
+TEST_F(MainMenuTest, HoveringTheExpandButtonExpandsAfterASecond) {
+  OpenEditor();
+  MarkRareCommands();
+  TcbBarSubMenuControl* File = OpenTitle(0);
+  ASSERT_NE(File, nullptr);
+  const TRect Button = File->GetExpandButtonRect();
+  ASSERT_GT(Button.Height(), 0);
+  TUITest::MouseMove(File, (Button.Left + Button.Right) / 2, (Button.Top + Button.Bottom) / 2);
+  EXPECT_EQ(File->GetMarkState(), 1);
+  // The title stays highlighted while the mouse is in its menu.
+  EXPECT_EQ(Selected(FMain), "&File");
+  Wait(999);
+  EXPECT_EQ(SubItem("subFile")->GetItemLinks()->ShownItemCount(), 5);
+  Wait(1);
+  EXPECT_EQ(SubItem("subFile")->GetItemLinks()->ShownItemCount(), 7);
+  FMain->HideAll();
+}
+
+TEST_F(MainMenuTest, EscapeLeftAndRightGoBackToTheMenuBar) {
+  OpenEditor();
+  std::vector<WPARAM> BarKeys;
+  TWndMethod Old = FMain->GetWindowProc();
+  FMain->SetWindowProc([&BarKeys, Old](TMessage& Message) {
+    if (Message.Msg == WM_KEYDOWN) BarKeys.push_back(Message.WParam);
+    Old(Message);
+  });
+  // Right and Left go to the menu bar, which moves to the next or the
+  // previous title (closing this menu).
+  for (WPARAM Key : {VK_RIGHT, VK_LEFT}) {
+    TcbBarSubMenuControl* File = OpenTitle(0);
+    ASSERT_NE(File, nullptr);
+    BarKeys.clear();
+    SendMessage(File->GetHandle(), WM_KEYDOWN, Key, 0);
+    EXPECT_EQ(BarKeys, (std::vector<WPARAM>{Key}));
+    FMain->SetIsActive(true);
+    FMain->SetDropDownMode(true);
+  }
+  // Escape closes the menu; its title stays selected on the active bar.
+  TcbBarSubMenuControl* File = OpenTitle(0);
+  ASSERT_NE(File, nullptr);
+  SendMessage(File->GetHandle(), WM_KEYDOWN, VK_ESCAPE, 0);
+  EXPECT_EQ(MenuOf("subFile"), nullptr);
+  EXPECT_EQ(Selected(FMain), "&File");
+  EXPECT_TRUE(FMain->GetIsActive());
+  EXPECT_FALSE(FMain->GetDropDownMode());
+  FMain->SetWindowProc(Old);
+  FMain->HideAll();
+}
+
+}  // namespace
+}  // namespace toolbars::testing
