@@ -287,5 +287,25 @@ TEST_F(MainMenuTest, EscapeLeftAndRightGoBackToTheMenuBar) {
   FMain->HideAll();
 }
 
+TEST_F(MainMenuTest, DownOnATitleInKeyboardModeOpensItsMenuAndRightMovesOn) {
+  OpenEditor();
+  FMain->HideAll();
+  FMain->BeginKeyboardMode(nullptr);
+  ASSERT_EQ(Selected(FMain), "&File");
+  SendMessage(FMain->GetHandle(), WM_KEYDOWN, VK_DOWN, 0);
+  TcbBarSubMenuControl* File = MenuOf("subFile");
+  ASSERT_NE(File, nullptr);
+  EXPECT_EQ(Selected(File), "&New");
+  EXPECT_FALSE(File->GetSelectedControl()->GetSelectedByMouse());
+  SendMessage(File->GetHandle(), WM_KEYDOWN, VK_RIGHT, 0);
+  EXPECT_EQ(MenuOf("subFile"), nullptr);
+  TcbBarSubMenuControl* Edit = MenuOf("subEdit");
+  ASSERT_NE(Edit, nullptr);
+  EXPECT_EQ(Selected(FMain), "&Edit");
+  EXPECT_EQ(ActiveBarControl(), Edit);
+  FMain->HideAll();
+  EXPECT_EQ(MenuOf("subEdit"), nullptr);
+}
+
 }  // namespace
 }  // namespace toolbars::testing

@@ -70,10 +70,10 @@ TEST_F(SubItemTest, PressingAnOpenTitleClosesItsMenuOnlyInTheStandardStyle) {
   for (TcbBarManagerStyle Style : {bmsEnhanced, bmsStandard}) {
     FManager->SetStyle(Style);
     TTestToolbar* Toolbar = MakeMenuBar();
-    Toolbar->SetIsActive(true);
-    Toolbar->SetDropDownMode(true);
     TcbBarItemControl* Title = FBar->GetItemLinks()->GetItem(0)->GetControl();
+    Toolbar->SetIsActive(true);
     Toolbar->SetKeySelectedItem(Title);
+    Toolbar->SetDropDownMode(true);
     Title->ControlPress(true);
     ASSERT_NE(MenuOf(FFile), nullptr);
     Title->ControlPress(true);
