@@ -412,7 +412,7 @@ void TPictorMView::DrawWrongImage(TPxBitmap* Bitmap, Integer Index) {
   TCanvas* Canvas = Dib.GetCanvas();
   Canvas->GetBrush()->SetStyle(bsSolid);
   Canvas->GetBrush()->SetColor(clWhite);
-  Canvas->FillRect(TRect(0, 0, FThumbWidth, FThumbHeight));
+  Canvas->FillRect(TRect{0, 0, FThumbWidth, FThumbHeight});
   TFont* Font = Canvas->GetFont();
   Font->SetName("Arial");
   Font->SetSize(FThumbHeight);

@@ -294,7 +294,7 @@ void TPictorMView::PaintTo(TCanvas* Canvas) {
 }
 
 void TPictorMView::PaintAround(TCanvas* Canvas) {
-  TRect Client(0, 0, GetClientWidth(), GetClientHeight());
+  TRect Client{0, 0, GetClientWidth(), GetClientHeight()};
   TGraphic* Paper = FWallPaper->GetGraphic();
   if (Paper && !Paper->GetEmpty()) {
     Integer W = Paper->GetWidth();
@@ -428,15 +428,15 @@ void TPictorMView::DrawThumbnail(TCanvas* Canvas, TImageRecord* Rec, Integer Ind
     }
     Canvas->GetBrush()->SetStyle(bsSolid);
     Canvas->GetBrush()->SetColor(Around);
-    Canvas->FillRect(TRect(L, T, X, T + FThumbHeight));
-    Canvas->FillRect(TRect(X + W, T, L + FThumbWidth, T + FThumbHeight));
-    Canvas->FillRect(TRect(X, T, X + W, Y));
-    Canvas->FillRect(TRect(X, Y + V, X + W, T + FThumbHeight));
+    Canvas->FillRect(TRect{L, T, X, T + FThumbHeight});
+    Canvas->FillRect(TRect{X + W, T, L + FThumbWidth, T + FThumbHeight});
+    Canvas->FillRect(TRect{X, T, X + W, Y});
+    Canvas->FillRect(TRect{X, Y + V, X + W, T + FThumbHeight});
   } else {
     Canvas->GetBrush()->SetStyle(bsSolid);
     Canvas->GetBrush()->SetColor(Selected && FSelectionStyle == pxssACD ? clHighlight
                                                                           : ThumbnailsBackground);
-    Canvas->FillRect(TRect(L, T, L + FThumbWidth, T + FThumbHeight));
+    Canvas->FillRect(TRect{L, T, L + FThumbWidth, T + FThumbHeight});
   }
   TPxMText* Top = Rec->Texts[0].get();
   if (!Top->Text.empty()) {
@@ -459,7 +459,7 @@ void TPictorMView::DrawThumbnail(TCanvas* Canvas, TImageRecord* Rec, Integer Ind
     Canvas->GetBrush()->SetStyle(bsSolid);
     Canvas->GetBrush()->SetColor(Selected && FSelectionStyle == pxssACD ? clHighlight
                                                                           : Band->Background);
-    Canvas->FillRect(TRect(L, T + FThumbHeight - TH - 1, L + FThumbWidth, T + FThumbHeight));
+    Canvas->FillRect(TRect{L, T + FThumbHeight - TH - 1, L + FThumbWidth, T + FThumbHeight});
     DrawCaption(Canvas, Band, Selected, L + (FThumbWidth - TW - 2) / 2 + 1,
                 T + FThumbHeight - TH - 1);
     B = TH + 3;
