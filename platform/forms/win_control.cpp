@@ -84,6 +84,8 @@ TWinControl::TWinControl(TComponent* AOwner) : TControl(AOwner) {
 
 TWinControl::~TWinControl() {
   Destroying();
+  SiteDestroying();
+  DockDestroying();
   if (FParent != nullptr) FParent->RemoveControl(this);
   DestroyHandle();
   while (GetControlCount() > 0) {
@@ -343,6 +345,11 @@ void TWinControl::DefaultHandler(TMessage& Message) {
 void TWinControl::Dispatch(TMessage& Message) {
   if (DispatchInput(Message)) return;
   switch (Message.Msg) {
+    case CM_DOCKCLIENT:
+    case CM_UNDOCKCLIENT:
+    case CM_DOCKNOTIFICATION:
+      DockMessage(Message);
+      return;
     case WM_PAINT:
       // A window without windowless children, painted by its class, paints
       // as its class does.
