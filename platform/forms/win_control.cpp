@@ -380,6 +380,12 @@ void TWinControl::Dispatch(TMessage& Message) {
       return;
     }
     case WM_ERASEBKGND: {
+      // A double-buffered control erases into its buffer (the buffer's DC
+      // comes in both parameters), never on the window itself.
+      if (FDoubleBuffered && Message.LParam != static_cast<LPARAM>(Message.WParam)) {
+        Message.Result = 1;
+        return;
+      }
       RECT R;
       ::plat::GetClientRect(FHandle.load(), &R);
       FillRect(reinterpret_cast<HDC>(Message.WParam), &R, FBrush->GetHandle());

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "platform/forms/docking.h"
+#include "platform/gdi/gdi.h"
 #include "platform/forms/ext_ctrls.h"
 #include "platform/forms/forms.h"
 #include "platform/forms/tests/forms_test_support.h"
@@ -183,6 +184,30 @@ TEST_F(DockingTest, DockManagerPlacesClientsSideBySide) {
     Site->SetAlign(alNone);
     Site->SetBounds(0, 0, 300, 90);
   }
+}
+
+TEST_F(DockingTest, SitePaintsGrabbersAndPaintsTheSameDoubleBuffered) {
+  Site->SetUseDockManager(true);
+  TPanel* Client = AddClient("Client", 50, 30);
+  ASSERT_TRUE(Client->ManualDock(Site));
+  auto Rgb = [](COLORREF C) {
+    return (uint32_t(GetRValue(C)) << 16) | (uint32_t(GetGValue(C)) << 8) | GetBValue(C);
+  };
+  std::vector<headless::TScreenshot> Shots;
+  for (bool Buffered : {false, true}) {
+    Site->SetDoubleBuffered(Buffered);
+    Site->Invalidate();
+    TUITest::RunUntilIdle();
+    headless::TScreenshot Shot;
+    ASSERT_TRUE(headless::CaptureWindow(Site->GetHandle(), Shot));
+    // The grabber's first bar: a light line with a dark one beside it.
+    EXPECT_EQ(Shot.At(3, 45), Rgb(GetSysColor(COLOR_BTNHIGHLIGHT))) << Buffered;
+    EXPECT_EQ(Shot.At(4, 45), Rgb(GetSysColor(COLOR_BTNSHADOW))) << Buffered;
+    EXPECT_EQ(Shot.At(7, 45), Rgb(GetSysColor(COLOR_BTNHIGHLIGHT))) << Buffered;
+    EXPECT_EQ(Shot.At(8, 45), Rgb(GetSysColor(COLOR_BTNSHADOW))) << Buffered;
+    Shots.push_back(Shot);
+  }
+  EXPECT_EQ(Shots[0].Pixels, Shots[1].Pixels);
 }
 
 TEST_F(DockingTest, CaptionAndVisibilityOfDockedClientsReachTheSite) {
