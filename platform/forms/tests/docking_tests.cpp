@@ -19,7 +19,8 @@ namespace {
 // A panel dock site that writes down what reaches it.
 class TLogSite : public TPanel {
  public:
-  explicit TLogSite(TComponent* AOwner, std::vector<std::string>* Log) : TPanel(AOwner), FLog(Log) {}
+  explicit TLogSite(TComponent* AOwner, std::vector<std::string>* Log)
+      : TPanel(AOwner), FLog(Log) {}
 
   void Dispatch(TMessage& Message) override {
     if (Message.Msg == CM_DOCKNOTIFICATION) {
@@ -49,69 +50,69 @@ class DockingTest : public FormsUnitTest {
  protected:
   void SetUp() override {
     FormsUnitTest::SetUp();
-    Host = new TForm(Application);
-    Host->SetBounds(40, 40, 420, 300);
-    Site = new TLogSite(Host, &Log);
-    Site->SetName("Site");
-    Site->SetParent(Host);
-    Site->SetBounds(0, 0, 300, 90);
-    Site->SetDockSite(true);
-    Site->OnDockDrop = [this](TObject*, TDragDockObject* Source, Integer, Integer) {
-      Log.push_back("drop:" + Source->GetControl()->GetName());
+    FHost = new TForm(Application);
+    FHost->SetBounds(40, 40, 420, 300);
+    FSite = new TLogSite(FHost, &FEvents);
+    FSite->SetName("Site");
+    FSite->SetParent(FHost);
+    FSite->SetBounds(0, 0, 300, 90);
+    FSite->SetDockSite(true);
+    FSite->OnDockDrop = [this](TObject*, TDragDockObject* Source, Integer, Integer) {
+      FEvents.push_back("drop:" + Source->GetControl()->GetName());
     };
-    Site->OnUnDock = [this](TObject*, TControl* Client, TWinControl* NewTarget, bool& Allow) {
-      Log.push_back("undock:" + Client->GetName() + (NewTarget == nullptr ? ">none" : ">site"));
-      Allow = AllowUndock;
+    FSite->OnUnDock = [this](TObject*, TControl* Client, TWinControl* NewTarget, bool& Allow) {
+      FEvents.push_back("undock:" + Client->GetName() + (NewTarget == nullptr ? ">none" : ">site"));
+      Allow = FAllowUndock;
     };
-    Host->Show();
+    FHost->Show();
     TUITest::RunUntilIdle();
   }
   void TearDown() override {
     TUITest::ReleaseAll();
-    delete Host;
+    delete FHost;
     FormsUnitTest::TearDown();
   }
   TPanel* AddClient(const std::string& Name, Integer W, Integer H) {
-    auto* Client = new TPanel(Host);
+    auto* Client = new TPanel(FHost);
     Client->SetName(Name);
-    Client->SetParent(Host);
+    Client->SetParent(FHost);
     Client->SetBounds(20, 150, W, H);
     Client->SetDragKind(dkDock);
     return Client;
   }
 
-  TForm* Host = nullptr;
-  TLogSite* Site = nullptr;
-  std::vector<std::string> Log;
-  bool AllowUndock = true;
+  TForm* FHost = nullptr;
+  TLogSite* FSite = nullptr;
+  std::vector<std::string> FEvents;
+  bool FAllowUndock = true;
 };
 
 TEST_F(DockingTest, DockUndockAndDockAgainFreesTheFloatingHost) {
   TPanel* Client = AddClient("Client", 120, 50);
-  EXPECT_TRUE(Client->ManualDock(Site));
-  EXPECT_EQ(Client->GetHostDockSite(), Site);
-  EXPECT_EQ(Client->GetParent(), Site);
+  EXPECT_TRUE(Client->ManualDock(FSite));
+  EXPECT_EQ(Client->GetHostDockSite(), FSite);
+  EXPECT_EQ(Client->GetParent(), FSite);
   EXPECT_FALSE(Client->GetFloating());
   // Without a dock manager the client keeps its size at the site's corner.
   EXPECT_EQ(Client->GetBoundsRect(), Bounds(0, 0, 120, 50));
-  ASSERT_EQ(Site->GetDockClientCount(), 1);
-  EXPECT_EQ(Site->GetDockClient(0), Client);
-  EXPECT_EQ(Log, (std::vector<std::string>{"add:Client", "drop:Client"}));
+  ASSERT_EQ(FSite->GetDockClientCount(), 1);
+  EXPECT_EQ(FSite->GetDockClient(0), Client);
+  EXPECT_EQ(FEvents, (std::vector<std::string>{"add:Client", "drop:Client"}));
 
   // A site that refuses to let go keeps its client.
-  Log.clear();
-  AllowUndock = false;
+  FEvents.clear();
+  FAllowUndock = false;
   EXPECT_FALSE(Client->ManualDock(nullptr));
-  EXPECT_EQ(Client->GetHostDockSite(), Site);
-  EXPECT_EQ(Log, (std::vector<std::string>{"undock:Client>none"}));
+  EXPECT_EQ(Client->GetHostDockSite(), FSite);
+  EXPECT_EQ(FEvents, (std::vector<std::string>{"undock:Client>none"}));
 
-  Log.clear();
-  AllowUndock = true;
+  FEvents.clear();
+  FAllowUndock = true;
   const TPoint Screen = Client->ClientToScreen(Point(0, 0));
   EXPECT_TRUE(Client->ManualDock(nullptr));
-  EXPECT_EQ(Log, (std::vector<std::string>{"undock:Client>none", "remove:Client"}));
+  EXPECT_EQ(FEvents, (std::vector<std::string>{"undock:Client>none", "remove:Client"}));
   EXPECT_EQ(Client->GetHostDockSite(), nullptr);
-  EXPECT_EQ(Site->GetDockClientCount(), 0);
+  EXPECT_EQ(FSite->GetDockClientCount(), 0);
   EXPECT_TRUE(Client->GetFloating());
   TCustomForm* Floater = Client->GetFloatingHost();
   ASSERT_NE(Floater, nullptr);
@@ -126,16 +127,16 @@ TEST_F(DockingTest, DockUndockAndDockAgainFreesTheFloatingHost) {
 
   bool Freed = false;
   Floater->OnDestroy = [&Freed](TObject*) { Freed = true; };
-  Log.clear();
-  EXPECT_TRUE(Client->ManualDock(Site));
+  FEvents.clear();
+  EXPECT_TRUE(Client->ManualDock(FSite));
   EXPECT_TRUE(Freed);
   EXPECT_EQ(Client->GetFloatingHost(), nullptr);
-  EXPECT_EQ(Client->GetParent(), Site);
-  EXPECT_EQ(Log, (std::vector<std::string>{"add:Client", "drop:Client"}));
+  EXPECT_EQ(Client->GetParent(), FSite);
+  EXPECT_EQ(FEvents, (std::vector<std::string>{"add:Client", "drop:Client"}));
 
   // A client going away leaves its site's list.
   delete Client;
-  EXPECT_EQ(Site->GetDockClientCount(), 0);
+  EXPECT_EQ(FSite->GetDockClientCount(), 0);
 }
 
 TEST_F(DockingTest, DockManagerPlacesClientsSideBySide) {
@@ -154,11 +155,11 @@ TEST_F(DockingTest, DockManagerPlacesClientsSideBySide) {
   for (const TCase& C : Cases) {
     SCOPED_TRACE(int(C.SiteAlign) * 10 + int(C.Side));
     const bool Column = C.SiteAlign == alLeft;
-    Site->SetAlign(C.SiteAlign);
-    if (Column) Site->SetWidth(90); else Site->SetHeight(90);
-    Site->SetUseDockManager(true);
-    ASSERT_NE(Site->GetDockManager(), nullptr);
-    const TRect R = Site->GetClientRect();
+    FSite->SetAlign(C.SiteAlign);
+    if (Column) FSite->SetWidth(90); else FSite->SetHeight(90);
+    FSite->SetUseDockManager(true);
+    ASSERT_NE(FSite->GetDockManager(), nullptr);
+    const TRect R = FSite->GetClientRect();
     const Integer Half = (Column ? R.Height() : R.Width()) / 2;
     // A zone less its grabber: on the left in a row, on top in a column.
     auto Zone = [&](Integer From, Integer To) {
@@ -167,39 +168,39 @@ TEST_F(DockingTest, DockManagerPlacesClientsSideBySide) {
     const Integer End = Column ? R.Bottom : R.Right;
     TPanel* A = AddClient("A", 50, 30);
     TPanel* B = AddClient("B", 50, 30);
-    ASSERT_TRUE(A->ManualDock(Site));
+    ASSERT_TRUE(A->ManualDock(FSite));
     EXPECT_EQ(A->GetBoundsRect(), Zone(0, End));
-    ASSERT_TRUE(B->ManualDock(Site, A, C.Side));
+    ASSERT_TRUE(B->ManualDock(FSite, A, C.Side));
     EXPECT_EQ(A->GetBoundsRect(), C.SecondFirst ? Zone(Half, End) : Zone(0, Half));
     EXPECT_EQ(B->GetBoundsRect(), C.SecondFirst ? Zone(0, Half) : Zone(Half, End));
     // Hidden, a client gives its zone back; its visibility reaches the site.
-    Log.clear();
+    FEvents.clear();
     B->Hide();
     EXPECT_EQ(A->GetBoundsRect(), Zone(0, End));
-    EXPECT_EQ(Log, (std::vector<std::string>{"notify:visible"}));
+    EXPECT_EQ(FEvents, (std::vector<std::string>{"notify:visible"}));
     delete A;
     delete B;
-    EXPECT_EQ(Site->GetDockClientCount(), 0);
-    Site->SetUseDockManager(false);
-    Site->SetAlign(alNone);
-    Site->SetBounds(0, 0, 300, 90);
+    EXPECT_EQ(FSite->GetDockClientCount(), 0);
+    FSite->SetUseDockManager(false);
+    FSite->SetAlign(alNone);
+    FSite->SetBounds(0, 0, 300, 90);
   }
 }
 
 TEST_F(DockingTest, SitePaintsGrabbersAndPaintsTheSameDoubleBuffered) {
-  Site->SetUseDockManager(true);
+  FSite->SetUseDockManager(true);
   TPanel* Client = AddClient("Client", 50, 30);
-  ASSERT_TRUE(Client->ManualDock(Site));
+  ASSERT_TRUE(Client->ManualDock(FSite));
   auto Rgb = [](COLORREF C) {
     return (uint32_t(GetRValue(C)) << 16) | (uint32_t(GetGValue(C)) << 8) | GetBValue(C);
   };
   std::vector<headless::TScreenshot> Shots;
   for (bool Buffered : {false, true}) {
-    Site->SetDoubleBuffered(Buffered);
-    Site->Invalidate();
+    FSite->SetDoubleBuffered(Buffered);
+    FSite->Invalidate();
     TUITest::RunUntilIdle();
     headless::TScreenshot Shot;
-    ASSERT_TRUE(headless::CaptureWindow(Site->GetHandle(), Shot));
+    ASSERT_TRUE(headless::CaptureWindow(FSite->GetHandle(), Shot));
     // The grabber's first bar: a light line with a dark one beside it.
     EXPECT_EQ(Shot.At(3, 45), Rgb(GetSysColor(COLOR_BTNHIGHLIGHT))) << Buffered;
     EXPECT_EQ(Shot.At(4, 45), Rgb(GetSysColor(COLOR_BTNSHADOW))) << Buffered;
@@ -213,17 +214,17 @@ TEST_F(DockingTest, SitePaintsGrabbersAndPaintsTheSameDoubleBuffered) {
 TEST_F(DockingTest, CaptionAndVisibilityOfDockedClientsReachTheSite) {
   TPanel* Client = AddClient("Client", 80, 40);
   Client->SetCaption("one");
-  ASSERT_TRUE(Client->ManualDock(Site));
-  Log.clear();
+  ASSERT_TRUE(Client->ManualDock(FSite));
+  FEvents.clear();
   Client->SetCaption("two");
   Client->Hide();
   Client->Show();
-  EXPECT_EQ(Log, (std::vector<std::string>{"notify:text", "notify:visible", "notify:visible"}));
+  EXPECT_EQ(FEvents, (std::vector<std::string>{"notify:text", "notify:visible", "notify:visible"}));
   // Floating, it has no site to tell.
   ASSERT_TRUE(Client->ManualDock(nullptr));
-  Log.clear();
+  FEvents.clear();
   Client->SetCaption("three");
-  EXPECT_TRUE(Log.empty());
+  EXPECT_TRUE(FEvents.empty());
 }
 
 // A dockable form dragged by its caption with the mouse.
@@ -231,15 +232,15 @@ class CaptionDragTest : public DockingTest {
  protected:
   void SetUp() override {
     DockingTest::SetUp();
-    Tool = new TForm(Application);
-    Tool->SetName("Tool");
-    Tool->SetBounds(520, 320, 150, 100);
-    Tool->SetDragKind(dkDock);
-    Tool->Show();
+    FTool = new TForm(Application);
+    FTool->SetName("Tool");
+    FTool->SetBounds(520, 320, 150, 100);
+    FTool->SetDragKind(dkDock);
+    FTool->Show();
     TUITest::RunUntilIdle();
   }
   void TearDown() override {
-    delete Tool;
+    delete FTool;
     DockingTest::TearDown();
   }
   static headless::TScreenshot Capture() {
@@ -249,7 +250,7 @@ class CaptionDragTest : public DockingTest {
   }
   // Presses on the caption and moves in steps to the screen point To.
   void PressAndMove(const TPoint& To) {
-    const TPoint Caption = Tool->ClientToScreen(Point(30, -6));
+    const TPoint Caption = FTool->ClientToScreen(Point(30, -6));
     headless::InjectMouseMove(Caption.X, Caption.Y);
     headless::InjectButton(0, true);
     TUITest::RunUntilIdle();
@@ -260,52 +261,52 @@ class CaptionDragTest : public DockingTest {
     }
   }
 
-  TForm* Tool = nullptr;
+  TForm* FTool = nullptr;
 };
 
 TEST_F(CaptionDragTest, DraggedOntoASiteTheFormDocksAndTheFrameGoes) {
   std::vector<TRect> Offered;
-  Site->OnDockOver = [&](TObject*, TDragDockObject* Source, Integer, Integer, TDragState State,
+  FSite->OnDockOver = [&](TObject*, TDragDockObject* Source, Integer, Integer, TDragState State,
                          bool& Accept) {
     if (State != dsDragLeave) Offered.push_back(Source->DockRect);
     EXPECT_TRUE(Accept);
   };
   std::vector<std::string> Events;
-  Tool->OnStartDock = [&](TObject*, TDragDockObject*&) { Events.push_back("start"); };
-  Tool->OnEndDock = [&](TObject*, TObject* Target, Integer, Integer) {
-    Events.push_back(Target == Site ? "end:site" : "end:none");
+  FTool->OnStartDock = [&](TObject*, TDragDockObject*&) { Events.push_back("start"); };
+  FTool->OnEndDock = [&](TObject*, TObject* Target, Integer, Integer) {
+    Events.push_back(Target == FSite ? "end:site" : "end:none");
   };
   const headless::TScreenshot Before = Capture();
-  PressAndMove(Site->ClientToScreen(Point(150, 45)));
+  PressAndMove(FSite->ClientToScreen(Point(150, 45)));
   EXPECT_EQ(Events, std::vector<std::string>{"start"});
   ASSERT_FALSE(Offered.empty());
   // Without a dock manager the site offers its corner at the form's size.
-  const TPoint Corner = Site->ClientToScreen(Point(0, 0));
+  const TPoint Corner = FSite->ClientToScreen(Point(0, 0));
   EXPECT_EQ(Offered.back(), Bounds(Corner.X, Corner.Y, 150, 100));
   EXPECT_NE(Capture().Pixels, Before.Pixels) << "the frame shows while dragging";
 
   headless::InjectButton(0, false);
   TUITest::RunUntilIdle();
   EXPECT_EQ(Events, (std::vector<std::string>{"start", "end:site"}));
-  EXPECT_EQ(Tool->GetHostDockSite(), Site);
-  EXPECT_EQ(Tool->GetParent(), Site);
-  EXPECT_EQ(Tool->GetBoundsRect(), Bounds(0, 0, 150, 100));
-  ASSERT_TRUE(Tool->HandleAllocated());
-  EXPECT_TRUE(GetWindowLong(Tool->GetHandle(), GWL_STYLE) & WS_CHILD);
-  EXPECT_EQ(Log, (std::vector<std::string>{"add:Tool", "drop:Tool"}));
+  EXPECT_EQ(FTool->GetHostDockSite(), FSite);
+  EXPECT_EQ(FTool->GetParent(), FSite);
+  EXPECT_EQ(FTool->GetBoundsRect(), Bounds(0, 0, 150, 100));
+  ASSERT_TRUE(FTool->HandleAllocated());
+  EXPECT_TRUE(GetWindowLong(FTool->GetHandle(), GWL_STYLE) & WS_CHILD);
+  EXPECT_EQ(FEvents, (std::vector<std::string>{"add:Tool", "drop:Tool"}));
 }
 
 TEST_F(CaptionDragTest, CancelledDragLeavesTheScreenAsItWas) {
   const headless::TScreenshot Before = Capture();
-  PressAndMove(Site->ClientToScreen(Point(150, 45)));
+  PressAndMove(FSite->ClientToScreen(Point(150, 45)));
   EXPECT_NE(Capture().Pixels, Before.Pixels);
   headless::InjectButton(1, true);
   TUITest::RunUntilIdle();
   headless::InjectButton(1, false);
   headless::InjectButton(0, false);
   TUITest::RunUntilIdle();
-  EXPECT_EQ(Tool->GetHostDockSite(), nullptr);
-  EXPECT_EQ(Tool->GetParent(), nullptr);
+  EXPECT_EQ(FTool->GetHostDockSite(), nullptr);
+  EXPECT_EQ(FTool->GetParent(), nullptr);
   const headless::TScreenshot After = Capture();
   ASSERT_EQ(After.Pixels.size(), Before.Pixels.size());
   size_t Differ = 0;
@@ -319,26 +320,26 @@ TEST_F(CaptionDragTest, CancelledDragLeavesTheScreenAsItWas) {
 
 TEST_F(CaptionDragTest, SiteAnsweringCanDockFalseIsPassedOver) {
   bool Asked = false;
-  Site->OnGetSiteInfo = [&](TObject*, TControl* Client, TRect&, TPoint, bool& CanDock) {
-    Asked = Client == Tool;
+  FSite->OnGetSiteInfo = [&](TObject*, TControl* Client, TRect&, TPoint, bool& CanDock) {
+    Asked = Client == FTool;
     CanDock = false;
   };
   bool OverAsked = false;
-  Site->OnDockOver = [&](TObject*, TDragDockObject*, Integer, Integer, TDragState, bool&) {
+  FSite->OnDockOver = [&](TObject*, TDragDockObject*, Integer, Integer, TDragState, bool&) {
     OverAsked = true;
   };
-  const TPoint To = Site->ClientToScreen(Point(150, 45));
-  const TPoint Caption = Tool->ClientToScreen(Point(30, -6));
-  const TRect Was = Tool->GetBoundsRect();
+  const TPoint To = FSite->ClientToScreen(Point(150, 45));
+  const TPoint Caption = FTool->ClientToScreen(Point(30, -6));
+  const TRect Was = FTool->GetBoundsRect();
   PressAndMove(To);
   headless::InjectButton(0, false);
   TUITest::RunUntilIdle();
   EXPECT_TRUE(Asked);
   EXPECT_FALSE(OverAsked);
-  EXPECT_EQ(Tool->GetHostDockSite(), nullptr);
-  EXPECT_EQ(Tool->GetParent(), nullptr);
+  EXPECT_EQ(FTool->GetHostDockSite(), nullptr);
+  EXPECT_EQ(FTool->GetParent(), nullptr);
   // Dropped where no site takes it, the form floats there: it moved.
-  EXPECT_EQ(Tool->GetBoundsRect(), Bounds(Was.Left + To.X - Caption.X, Was.Top + To.Y - Caption.Y,
+  EXPECT_EQ(FTool->GetBoundsRect(), Bounds(Was.Left + To.X - Caption.X, Was.Top + To.Y - Caption.Y,
                                           Was.Width(), Was.Height()));
 }
 
