@@ -211,6 +211,38 @@ TEST_F(DockingTest, SitePaintsGrabbersAndPaintsTheSameDoubleBuffered) {
   EXPECT_EQ(Shots[0].Pixels, Shots[1].Pixels);
 }
 
+TEST_F(DockingTest, DraggedByItsGrabberAClientLeavesForNowhereAndFloats) {
+  FSite->SetUseDockManager(true);
+  TPanel* Client = AddClient("Client", 50, 30);
+  ASSERT_TRUE(Client->ManualDock(FSite));
+  std::vector<std::string> Ends;
+  Client->OnEndDock = [&](TObject*, TObject* Target, Integer, Integer) {
+    Ends.push_back(Target == nullptr ? "none" : "site");
+  };
+  FEvents.clear();
+  const TPoint Grabber = FSite->ClientToScreen(Point(4, 40));
+  const TPoint To = FHost->ClientToScreen(Point(200, 200));
+  headless::InjectMouseMove(Grabber.X, Grabber.Y);
+  headless::InjectButton(0, true);
+  TUITest::RunUntilIdle();
+  for (int Step = 1; Step <= 4; ++Step) {
+    headless::InjectMouseMove(Grabber.X + (To.X - Grabber.X) * Step / 4,
+                              Grabber.Y + (To.Y - Grabber.Y) * Step / 4);
+    TUITest::RunUntilIdle();
+  }
+  EXPECT_TRUE(Client->Dragging());
+  headless::InjectButton(0, false);
+  TUITest::RunUntilIdle();
+  EXPECT_EQ(Ends, std::vector<std::string>{"none"});
+  EXPECT_EQ(FEvents, (std::vector<std::string>{"undock:Client>none", "remove:Client"}));
+  EXPECT_EQ(FSite->GetDockManager()->GetZoneCount(), 0);
+  ASSERT_NE(Client->GetFloatingHost(), nullptr);
+  // The floating host stands where the frame was dropped: moved with the mouse.
+  const TPoint Was = FSite->ClientToScreen(Point(TDockTree::kGrabberSize, 0));
+  EXPECT_EQ(Client->GetFloatingHost()->GetLeft(), Was.X + To.X - Grabber.X);
+  EXPECT_EQ(Client->GetFloatingHost()->GetTop(), Was.Y + To.Y - Grabber.Y);
+}
+
 TEST_F(DockingTest, CaptionAndVisibilityOfDockedClientsReachTheSite) {
   TPanel* Client = AddClient("Client", 80, 40);
   Client->SetCaption("one");
