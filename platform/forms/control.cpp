@@ -203,7 +203,7 @@ void TControl::WndProc(TMessage& Message) {
   else if (Message.Msg == WM_LBUTTONUP)
     FControlState.Exclude(csLButtonDown);
   Dispatch(Message);
-  NotifyDockHost(Message);
+  if (Message.Msg == WM_SETTEXT || Message.Msg == CM_VISIBLECHANGED) NotifyDockHost(Message);
 }
 
 void TControl::Dispatch(TMessage& Message) {

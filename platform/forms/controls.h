@@ -524,7 +524,7 @@ class TControl : public TComponent {
   // Docking's own steps (docking.cpp): leaving the host site (false when
   // it refuses), floating, freeing the floating host, forgetting the
   // control on destruction, and passing caption and visibility changes to
-  // the host site.
+  // the host site (for WM_SETTEXT and CM_VISIBLECHANGED only).
   bool LeaveDockSite(TWinControl* NewTarget);
   void FloatAt(const TRect& ScreenRect);
   void FreeFloatHost();

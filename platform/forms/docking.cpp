@@ -208,8 +208,7 @@ void TControl::DockDestroying() {
 }
 
 void TControl::NotifyDockHost(TMessage& Message) {
-  if (FHostDockSite != nullptr &&
-      (Message.Msg == WM_SETTEXT || Message.Msg == CM_VISIBLECHANGED))
+  if (FHostDockSite != nullptr)
     FHostDockSite->Perform(CM_DOCKNOTIFICATION, reinterpret_cast<WPARAM>(this),
                            reinterpret_cast<LPARAM>(&Message));
 }
