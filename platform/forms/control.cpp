@@ -3,6 +3,8 @@
 
 #include "platform/forms/actions.h"
 #include "platform/forms/controls.h"
+#include "platform/forms/docking.h"
+#include "platform/forms/internal/drag.h"
 #include "platform/forms/forms_messages.h"
 #include "platform/forms/menus.h"
 #include "platform/gdi/gdi.h"
@@ -156,6 +158,7 @@ TControl::TControl(TComponent* AOwner) : TComponent(AOwner) {
 
 TControl::~TControl() {
   if (CaptureControl == this) SetCaptureControl(nullptr);
+  DockDestroying();
   ControlDestroyed(this);
   // A windowed control has left its parent in its own destructor.
   if (FParent != nullptr) FParent->RemoveControl(this);
@@ -172,6 +175,13 @@ LRESULT TControl::Perform(UINT Msg, WPARAM WParam, LPARAM LParam) {
 }
 
 void TControl::WndProc(TMessage& Message) {
+  // A dockable top-level window is dragged by its caption into dock sites
+  // rather than moved by the window system.
+  if (Message.Msg == WM_NCLBUTTONDOWN && Message.WParam == HTCAPTION && FDragKind == dkDock &&
+      FParent == nullptr) {
+    forms_internal::BeginCaptionDockDrag(this);
+    return;
+  }
   switch (Message.Msg) {
     case WM_LBUTTONDBLCLK:
     case WM_RBUTTONDBLCLK:
@@ -193,6 +203,7 @@ void TControl::WndProc(TMessage& Message) {
   else if (Message.Msg == WM_LBUTTONUP)
     FControlState.Exclude(csLButtonDown);
   Dispatch(Message);
+  if (Message.Msg == WM_SETTEXT || Message.Msg == CM_VISIBLECHANGED) NotifyDockHost(Message);
 }
 
 void TControl::Dispatch(TMessage& Message) {
@@ -291,6 +302,9 @@ void TControl::Dispatch(TMessage& Message) {
       return;
     case CM_HITTEST:
       Message.Result = HTCLIENT;
+      return;
+    case CM_FLOAT:
+      FloatAt(reinterpret_cast<TDragDockObject*>(Message.WParam)->DockRect);
       return;
     case CM_VISIBLECHANGED:
       InvalidateControl(true, FVisible && FControlStyle.Contains(csOpaque));

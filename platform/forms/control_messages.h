@@ -69,6 +69,17 @@ enum : UINT {
   CM_ACTIONEXECUTE = CM_BASE + 64,
   CM_HINTSHOWPAUSE = CM_BASE + 65,
   CM_MOUSEWHEEL = CM_BASE + 67,
+  // Docking: WParam the TDragDockObject, LParam the screen point (a site
+  // that docks the client itself answers non-zero).
+  CM_DOCKCLIENT = CM_BASE + 70,
+  // To the site a client leaves: WParam the new site (nil: floating),
+  // LParam the client; zero refuses.
+  CM_UNDOCKCLIENT = CM_BASE + 71,
+  // To a control about to float: WParam the TDragDockObject.
+  CM_FLOAT = CM_BASE + 72,
+  // To a client's host site: WParam the client, LParam the TMessage the
+  // client handled (WM_SETTEXT, CM_VISIBLECHANGED).
+  CM_DOCKNOTIFICATION = CM_BASE + 79,
 };
 
 // Palette messages, answered by top-level controls.

@@ -124,6 +124,8 @@ TShiftState KeyboardStateToShiftState(const BYTE* KeyboardState);
 TShiftState GetKeyboardShiftState();
 
 enum TDragMode : uint8_t { dmManual, dmAutomatic };
+// What dragging a control does: drag and drop, or docking.
+enum TDragKind : uint8_t { dkDrag, dkDock };
 enum TDragState : uint8_t { dsDragEnter, dsDragLeave, dsDragMove };
 enum TAlignment : uint8_t { taLeftJustify, taRightJustify, taCenter };
 
@@ -142,6 +144,14 @@ using TDragOverEvent = TEvent<void(TObject* Sender, TObject* Source, Integer X, 
 using TDragDropEvent = TEvent<void(TObject* Sender, TObject* Source, Integer X, Integer Y)>;
 using TStartDragEvent = TEvent<void(TObject* Sender, TObject*& DragObject)>;
 using TEndDragEvent = TEvent<void(TObject* Sender, TObject* Target, Integer X, Integer Y)>;
+using TStartDockEvent = TEvent<void(TObject* Sender, TDragDockObject*& DragObject)>;
+using TDockDropEvent = TEvent<void(TObject* Sender, TDragDockObject* Source, Integer X, Integer Y)>;
+using TDockOverEvent = TEvent<void(TObject* Sender, TDragDockObject* Source, Integer X, Integer Y,
+                                   TDragState State, bool& Accept)>;
+using TGetSiteInfoEvent = TEvent<void(TObject* Sender, TControl* DockClient, TRect& InfluenceRect,
+                                      TPoint MousePos, bool& CanDock)>;
+using TUnDockEvent = TEvent<void(TObject* Sender, TControl* Client, TWinControl* NewTarget,
+                                 bool& Allow)>;
 
 using TConstraintSize = Integer;
 
@@ -347,6 +357,35 @@ class TControl : public TComponent {
   virtual void DragOver(TObject* Source, Integer X, Integer Y, TDragState State, bool& Accept);
   virtual void DragDrop(TObject* Source, Integer X, Integer Y);
 
+  // --- Docking (docking.cpp) ------------------------------------------------------
+  TDragKind GetDragKind() const { return FDragKind; }
+  void SetDragKind(TDragKind Value) { FDragKind = Value; }
+  // The dock site the control is docked in; nil while floating or never
+  // docked.
+  TWinControl* GetHostDockSite() const { return FHostDockSite; }
+  // Not docked in a site: a form on its own, or a control in the
+  // framework's floating host.
+  bool GetFloating() const;
+  // Docks the control into NewDockSite through the site's CM_DOCKCLIENT,
+  // beside DropControl on ControlSide for a site with a dock manager; nil
+  // floats it where it is on the screen. True when the control ended up
+  // where it was asked to go.
+  bool ManualDock(TWinControl* NewDockSite, TControl* DropControl = nullptr,
+                  TAlign ControlSide = alNone);
+  // Floats the control with its bounds at ScreenPos (screen coordinates):
+  // a form as its own top-level window, any other control inside a
+  // captioned tool window made for it, freed when it docks again.
+  bool ManualFloat(const TRect& ScreenPos);
+  // Moves the control into NewDockSite at ARect (the site's client
+  // coordinates): the old site is told through CM_UNDOCKCLIENT and may
+  // refuse; the new one takes it through DoAddDockClient.
+  virtual void Dock(TWinControl* NewDockSite, const TRect& ARect);
+  // The framework's floating host while the control floats in one, or nil.
+  TCustomForm* GetFloatingHost() const { return FFloatHost; }
+
+  TStartDockEvent OnStartDock;
+  TEndDragEvent OnEndDock;
+
   // --- Right-to-left helpers: this system reads left to right -------------------
   bool UseRightToLeftAlignment() const { return false; }
   bool UseRightToLeftReading() const { return false; }
@@ -399,6 +438,8 @@ class TControl : public TComponent {
   virtual void DoContextPopup(const TPoint& MousePos, bool& Handled);
   virtual void DoStartDrag(TObject*& DragObject);
   virtual void DoEndDrag(TObject* Target, Integer X, Integer Y);
+  virtual void DoStartDock(TDragDockObject*& DragObject);
+  virtual void DoEndDock(TObject* Target, Integer X, Integer Y);
   // Takes the action's caption, enabling, hint, visibility and OnClick
   // (with CheckDefaults only where the control still shows its default).
   virtual void ActionChange(TObject* Sender, bool CheckDefaults);
@@ -410,6 +451,8 @@ class TControl : public TComponent {
   // For the drag in progress.
   void DoStartDragOf(TObject*& DragObject) { DoStartDrag(DragObject); }
   void DoEndDragOf(TObject* Target, Integer X, Integer Y) { DoEndDrag(Target, X, Y); }
+  void DoStartDockOf(TDragDockObject*& DragObject) { DoStartDock(DragObject); }
+  void DoEndDockOf(TObject* Target, Integer X, Integer Y) { DoEndDock(Target, X, Y); }
 
  protected:
   virtual std::string RealGetText() { return FText; }
@@ -470,11 +513,23 @@ class TControl : public TComponent {
   TWndMethod FWindowProc;
   TDragMode FDragMode = dmManual;
   TCursor FDragCursor = crDrag;
+  TDragKind FDragKind = dkDrag;
+  TWinControl* FHostDockSite = nullptr;
+  TCustomForm* FFloatHost = nullptr;
   TControlActionLink* FActionLink = nullptr;
 
  private:
   void DoMouseDown(TMessage& Message, TMouseButton Button, TShiftState Shift);
   void DoMouseUp(TMessage& Message, TMouseButton Button);
+  // Docking's own steps (docking.cpp): leaving the host site (false when
+  // it refuses), floating, freeing the floating host, forgetting the
+  // control on destruction, and passing caption and visibility changes to
+  // the host site (for WM_SETTEXT and CM_VISIBLECHANGED only).
+  bool LeaveDockSite(TWinControl* NewTarget);
+  void FloatAt(const TRect& ScreenRect);
+  void FreeFloatHost();
+  void DockDestroying();
+  void NotifyDockHost(TMessage& Message);
 };
 
 // The list of controls in tab order, deepest last.
@@ -553,6 +608,42 @@ class TWinControl : public TControl {
   // Paints the control and its children into DC with its top-left at
   // (X, Y), outside the paint cycle.
   void PaintTo(HDC DC, Integer X, Integer Y);
+  // Paints through an off-screen bitmap, so a repaint never shows its
+  // steps.
+  bool GetDoubleBuffered() const { return FDoubleBuffered; }
+  void SetDoubleBuffered(bool Value) { FDoubleBuffered = Value; }
+
+  // --- Docking (docking.cpp) ------------------------------------------------------
+  // A dock site takes controls dragged or docked onto it.
+  bool GetDockSite() const { return FDockSite; }
+  void SetDockSite(bool Value);
+  // Whether the site's dock manager places and paints its clients.
+  bool GetUseDockManager() const { return FUseDockManager; }
+  void SetUseDockManager(bool Value);
+  // The site's dock manager (made by CreateDockManager when the site uses
+  // one), or nil.
+  TDockTree* GetDockManager() const { return FDockManager; }
+  // The controls docked here, in docking order.
+  Integer GetDockClientCount() const { return static_cast<Integer>(FDockClients.size()); }
+  TControl* GetDockClient(Integer Index) const { return FDockClients.at(size_t(Index)); }
+  // Whether Source may dock at (X, Y) (client coordinates); positions the
+  // offered rectangle, then asks OnDockOver. Accepts by default.
+  virtual void DockOver(TDragDockObject* Source, Integer X, Integer Y, TDragState State,
+                        bool& Accept);
+  // Where a client may dock: InfluenceRect (screen) is where the mouse
+  // offers it to this site, the site's bounds grown by a margin by default;
+  // OnGetSiteInfo may change both.
+  virtual void GetSiteInfo(TControl* Client, TRect& InfluenceRect, const TPoint& MousePos,
+                           bool& CanDock);
+  // Docks Source's control here, then fires OnDockDrop.
+  virtual void DockDrop(TDragDockObject* Source, Integer X, Integer Y);
+  // Sets Source's DockRect (screen) to where its control would dock.
+  virtual void PositionDockRect(TDragDockObject* Source);
+
+  TDockDropEvent OnDockDrop;
+  TDockOverEvent OnDockOver;
+  TGetSiteInfoEvent OnGetSiteInfo;
+  TUnDockEvent OnUnDock;
   // Paints the control's own client area into DC.
   virtual void PaintWindow(HDC DC);
   HDC GetDeviceContext(HWND& WindowHandle) override;
@@ -621,6 +712,17 @@ class TWinControl : public TControl {
   bool PaletteChanged(bool Foreground) override;
   bool CanAutoSize(Integer& NewWidth, Integer& NewHeight) override;
 
+  // The dock manager a site gets: a TDockTree by default.
+  virtual TDockTree* CreateDockManager();
+  // A client arrives (ARect: client coordinates) or leaves; the default
+  // makes the site its parent, or does nothing.
+  virtual void DoAddDockClient(TControl* Client, const TRect& ARect);
+  virtual void DoRemoveDockClient(TControl* Client);
+  // Asks OnUnDock whether Client may leave for NewTarget.
+  virtual bool DoUnDock(TWinControl* NewTarget, TControl* Client);
+  // The dock messages' default handling.
+  void DockMessage(TMessage& Message);
+
   // Alignment of the children within Rect (the client area).
   void AlignControl(TControl* AControl);
   virtual void AlignControls(TControl* AControl, TRect& Rect);
@@ -659,6 +761,11 @@ class TWinControl : public TControl {
   // Counts focus changes, so a change made by a CM_EXIT or CM_ENTER handler
   // ends the one in progress.
   Integer FFocusCount = 0;
+  bool FDoubleBuffered = false;
+  bool FDockSite = false;
+  bool FUseDockManager = false;
+  TDockTree* FDockManager = nullptr;
+  std::vector<TControl*> FDockClients;
 
  private:
   static LRESULT InitWndProc(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam);
@@ -671,6 +778,8 @@ class TWinControl : public TControl {
   void FixupTabList();
   void DoAlign(TAlign AAlign, TControl* AControl, TRect& Rect, const TPoint& ParentSize);
   void DoPosition(TControl* Control, TAlign AAlign, TRect& Rect, const TPoint& ParentSize);
+  // Lets the clients go and stops being a site (docking.cpp).
+  void SiteDestroying();
 };
 
 // A windowless control that paints itself: its parent's paint calls Paint

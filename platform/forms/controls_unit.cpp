@@ -18,6 +18,7 @@ const TEnumInfo AlignInfo{"TAlign",
                            "alCustom"}};
 const TEnumInfo AnchorsInfo{"TAnchorKind", {"akLeft", "akTop", "akRight", "akBottom"}};
 const TEnumInfo DragModeInfo{"TDragMode", {"dmManual", "dmAutomatic"}};
+const TEnumInfo DragKindInfo{"TDragKind", {"dkDrag", "dkDock"}};
 const TEnumInfo FontStyleInfo{"TFontStyle", {"fsBold", "fsItalic", "fsUnderline", "fsStrikeOut"}};
 const TEnumInfo FontPitchInfo{"TFontPitch", {"fpDefault", "fpVariable", "fpFixed"}};
 
@@ -117,6 +118,8 @@ void StartControls() {
                                             &TControl::SetDragMode, dmManual),
           IntegerProperty<TControl>("DragCursor", CursorInfo, &TControl::GetDragCursor,
                                     &TControl::SetDragCursor, crDrag),
+          EnumProperty<TControl, TDragKind>("DragKind", DragKindInfo, &TControl::GetDragKind,
+                                            &TControl::SetDragKind, dkDrag),
           EventProperty<TControl>("OnClick", &TControl::OnClick),
           EventProperty<TControl>("OnDblClick", &TControl::OnDblClick),
           EventProperty<TControl>("OnResize", &TControl::OnResize),
@@ -131,6 +134,8 @@ void StartControls() {
           EventProperty<TControl>("OnDragDrop", &TControl::OnDragDrop),
           EventProperty<TControl>("OnStartDrag", &TControl::OnStartDrag),
           EventProperty<TControl>("OnEndDrag", &TControl::OnEndDrag),
+          EventProperty<TControl>("OnStartDock", &TControl::OnStartDock),
+          EventProperty<TControl>("OnEndDock", &TControl::OnEndDock),
       });
   RegisterProperties(
       TWinControl::StaticClass(),
@@ -149,6 +154,16 @@ void StartControls() {
           EventProperty<TWinControl>("OnKeyUp", &TWinControl::OnKeyUp),
           EventProperty<TWinControl>("OnEnter", &TWinControl::OnEnter),
           EventProperty<TWinControl>("OnExit", &TWinControl::OnExit),
+          BooleanProperty<TWinControl>("DockSite", &TWinControl::GetDockSite,
+                                       &TWinControl::SetDockSite, false),
+          BooleanProperty<TWinControl>("UseDockManager", &TWinControl::GetUseDockManager,
+                                       &TWinControl::SetUseDockManager, false),
+          BooleanProperty<TWinControl>("DoubleBuffered", &TWinControl::GetDoubleBuffered,
+                                       &TWinControl::SetDoubleBuffered, false),
+          EventProperty<TWinControl>("OnDockDrop", &TWinControl::OnDockDrop),
+          EventProperty<TWinControl>("OnDockOver", &TWinControl::OnDockOver),
+          EventProperty<TWinControl>("OnGetSiteInfo", &TWinControl::OnGetSiteInfo),
+          EventProperty<TWinControl>("OnUnDock", &TWinControl::OnUnDock),
       });
   RegisterProperties(TPopupMenu::StaticClass(),
                      {

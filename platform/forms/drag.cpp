@@ -2,10 +2,14 @@
 // so the drag sees every move and the release wherever they happen. The
 // drag starts once the mouse has moved beyond the threshold (or at once),
 // asks each control under the mouse whether it takes the source, and ends
-// with a drop on the last one that accepted, or with nothing.
+// with a drop on the last one that accepted, or with nothing. A dock drag
+// is the same drag: it asks the dock sites under the mouse instead, shows
+// the rectangle the control would take as an inverted frame on the screen,
+// and ends by docking the control, floating it, or leaving it where it was.
 #include <cstdlib>
 
 #include "platform/forms/controls.h"
+#include "platform/forms/docking.h"
 #include "platform/forms/internal/drag.h"
 #include "platform/user/input.h"
 #include "platform/user/metrics.h"
@@ -24,6 +28,14 @@ struct TDragRecord {
   TControl* Target = nullptr;
   bool Accepted = false;
   HWND CaptureWnd = nullptr;
+  // Dock drags.
+  bool Dock = false;
+  bool FromCaption = false;
+  TDragDockObject* DockObject = nullptr;
+  bool OwnsDockObject = false;
+  TPoint Offset;  // from the control's top-left to the mouse
+  bool FrameShown = false;
+  TRect Frame;
 };
 thread_local TDragRecord Drag;
 
@@ -35,7 +47,54 @@ TPoint CursorPos() {
   return P;
 }
 
+void ShowFrame(const TRect& R) {
+  if (Drag.FrameShown && Drag.Frame == R) return;
+  if (Drag.FrameShown) forms_internal::InvertDockFrame(Drag.Frame);
+  Drag.Frame = R;
+  Drag.FrameShown = true;
+  forms_internal::InvertDockFrame(R);
+}
+
+void HideFrame() {
+  if (Drag.FrameShown) forms_internal::InvertDockFrame(Drag.Frame);
+  Drag.FrameShown = false;
+}
+
+void DockDragTo(const TPoint& Pos) {
+  TControl* Source = Drag.Source;
+  TDragDockObject* Object = Drag.DockObject;
+  const TRect Floating = Bounds(Pos.X - Drag.Offset.X, Pos.Y - Drag.Offset.Y,
+                                Source->GetWidth(), Source->GetHeight());
+  auto* Site = forms_internal::FindDockSite(Source, Pos);
+  TDragState State = dsDragMove;
+  if (Site != Drag.Target) {
+    if (auto* Old = dynamic_cast<TWinControl*>(Drag.Target)) {
+      const TPoint P = Old->ScreenToClient(Pos);
+      bool Ignored = false;
+      Old->DockOver(Object, P.X, P.Y, dsDragLeave, Ignored);
+    }
+    Drag.Target = Site;
+    State = dsDragEnter;
+  }
+  Object->DragPos = Pos;
+  Object->DragTarget = Site;
+  Object->DockRect = Floating;
+  Drag.Accepted = false;
+  if (Site != nullptr && Drag.Source != nullptr) {
+    const TPoint P = Site->ScreenToClient(Pos);
+    bool Accept = false;
+    Site->DockOver(Object, P.X, P.Y, State, Accept);
+    Drag.Accepted = Accept && Drag.Target == Site;
+    if (!Drag.Accepted) Object->DockRect = Floating;
+  }
+  if (Drag.Source != nullptr) ShowFrame(Object->DockRect);
+}
+
 void DragTo(const TPoint& Pos) {
+  if (Drag.Dock) {
+    DockDragTo(Pos);
+    return;
+  }
   TControl* Source = Drag.Source;
   TControl* Target = FindDragTarget(Pos, false);
   TDragState State = dsDragMove;
@@ -64,9 +123,50 @@ void DragTo(const TPoint& Pos) {
 void StartDragging() {
   Drag.Started = true;
   TControl* Source = Drag.Source;
+  if (Drag.Dock) {
+    TDragDockObject* Object = nullptr;
+    Source->DoStartDockOf(Object);
+    if (Drag.Source != Source) return;
+    if (Object == nullptr) {
+      Object = new TDragDockObject(Source);
+      Drag.OwnsDockObject = true;
+    }
+    Drag.DockObject = Object;
+    const TRect R = forms_internal::ControlScreenBounds(Source);
+    Drag.Offset = Point(Drag.StartPos.X - R.Left, Drag.StartPos.Y - R.Top);
+    DragTo(CursorPos());
+    return;
+  }
   TObject* DragObject = nullptr;
   Source->DoStartDragOf(DragObject);
   if (Drag.Source == Source) DragTo(CursorPos());
+}
+
+void FinishDock(const TDragRecord& Done, bool Drop) {
+  TControl* Source = Done.Source;
+  if (Source == nullptr || !Done.Started) return;
+  TDragDockObject* Object = Done.DockObject;
+  const TPoint Pos = CursorPos();
+  auto* Site = dynamic_cast<TWinControl*>(Done.Target);
+  TObject* Target = nullptr;
+  TPoint P = Pos;
+  if (Site != nullptr) {
+    P = Site->ScreenToClient(Pos);
+    if (Drop && Done.Accepted) {
+      Object->DragTarget = Site;
+      TPoint At = Pos;
+      Site->Perform(CM_DOCKCLIENT, reinterpret_cast<WPARAM>(Object), reinterpret_cast<LPARAM>(&At));
+      if (Source->GetHostDockSite() == Site) Target = Site;
+    } else {
+      bool Ignored = false;
+      Site->DockOver(Object, P.X, P.Y, dsDragLeave, Ignored);
+    }
+  } else if (Drop) {
+    // Dropped where no site takes it: the control floats there.
+    Object->DragTarget = nullptr;
+    Source->Perform(CM_FLOAT, reinterpret_cast<WPARAM>(Object), 0);
+  }
+  Source->DoEndDockOf(Target, P.X, P.Y);
 }
 
 void Finish(bool Drop) {
@@ -75,6 +175,12 @@ void Finish(bool Drop) {
   if (Done.CaptureWnd != nullptr) {
     if (GetCapture() == Done.CaptureWnd) ReleaseCapture();
     DestroyWindow(Done.CaptureWnd);
+  }
+  if (Done.Dock && (Done.Started || Done.FromCaption)) {
+    if (Done.FrameShown) forms_internal::InvertDockFrame(Done.Frame);
+    FinishDock(Done, Drop);
+    if (Done.OwnsDockObject) delete Done.DockObject;
+    return;
   }
   if (Done.Source == nullptr) return;
   const TPoint Pos = CursorPos();
@@ -147,6 +253,11 @@ void DragControlDestroyed(TControl* Control) {
   }
 }
 
+void BeginCaptionDockDrag(TControl* Control) {
+  Control->BeginDrag(false);
+  if (Drag.Source == Control) Drag.FromCaption = true;
+}
+
 }  // namespace forms_internal
 
 TControl* DragControl() { return Drag.Source; }
@@ -173,6 +284,7 @@ void TControl::BeginDrag(bool Immediate, Integer Threshold) {
   Drag = TDragRecord{};
   Drag.Source = this;
   Drag.Automatic = FDragMode == dmAutomatic;
+  Drag.Dock = FDragKind == dkDock;
   Drag.StartPos = CursorPos();
   Drag.Threshold = Threshold < 0 ? GetSystemMetrics(SM_CXDRAG) : Threshold;
   Drag.CaptureWnd = CreateWindowEx(WS_EX_TOOLWINDOW, kDragClass, "", WS_POPUP, 0, 0, 0, 0,

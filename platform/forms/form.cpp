@@ -233,6 +233,16 @@ void TCustomForm::CreateParams(TCreateParams& Params) {
   if (Icons.Contains(biHelp) && !Icons.Contains(biMinimize) && !Icons.Contains(biMaximize))
     Params.ExStyle |= WS_EX_CONTEXTHELP;
   if (FFormStyle == fsStayOnTop) Params.ExStyle |= WS_EX_TOPMOST;
+  // A form placed in another control (docked) is a plain child window.
+  if (FParent != nullptr) {
+    Params.Style &= ~DWORD(WS_POPUP | WS_CAPTION | WS_BORDER | WS_THICKFRAME | WS_SYSMENU |
+                           WS_MINIMIZEBOX | WS_MAXIMIZEBOX | WS_DLGFRAME);
+    Params.Style |= WS_CHILD;
+    Params.ExStyle &= ~DWORD(WS_EX_TOOLWINDOW | WS_EX_DLGMODALFRAME | WS_EX_WINDOWEDGE |
+                             WS_EX_CONTEXTHELP | WS_EX_TOPMOST);
+    Params.WndParent = FParent->GetHandle();
+    return;
+  }
   // Dialogs stay above the main form.
   if (Application != nullptr && Application->FMainForm != nullptr &&
       Application->FMainForm != this && Application->FMainForm->HandleAllocated())

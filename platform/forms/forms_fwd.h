@@ -24,6 +24,8 @@ class TCustomImageList;
 class TChangeLink;
 class TImage;
 class TTimer;
+class TDragDockObject;
+class TDockTree;
 
 // The shift state of key and mouse events (controls.h holds the values).
 enum TShiftStateItem : uint8_t;

@@ -42,6 +42,33 @@ void TWinControl::PaintHandler(TMessage& Message) {
   HWND Wnd = FHandle.load();
   HDC DC = reinterpret_cast<HDC>(Message.WParam);
   PAINTSTRUCT PS{};
+  if (DC == nullptr && FDoubleBuffered) {
+    // Background and painting go to a bitmap first, then to the window at
+    // once.
+    DC = BeginPaint(Wnd, &PS);
+    RECT R;
+    ::plat::GetClientRect(Wnd, &R);
+    HDC Buffer = CreateCompatibleDC(DC);
+    HBITMAP Bitmap = CreateCompatibleBitmap(DC, std::max(R.Right, 1), std::max(R.Bottom, 1));
+    HGDIOBJ Old = SelectObject(Buffer, Bitmap);
+    try {
+      Perform(WM_ERASEBKGND, reinterpret_cast<WPARAM>(Buffer), reinterpret_cast<LPARAM>(Buffer));
+      TMessage Inner{WM_PAINT, reinterpret_cast<WPARAM>(Buffer), 0, 0};
+      PaintHandler(Inner);
+      BitBlt(DC, 0, 0, R.Right, R.Bottom, Buffer, 0, 0, SRCCOPY);
+    } catch (...) {
+      SelectObject(Buffer, Old);
+      DeleteObject(Bitmap);
+      DeleteDC(Buffer);
+      EndPaint(Wnd, &PS);
+      throw;
+    }
+    SelectObject(Buffer, Old);
+    DeleteObject(Bitmap);
+    DeleteDC(Buffer);
+    EndPaint(Wnd, &PS);
+    return;
+  }
   if (DC == nullptr) DC = BeginPaint(Wnd, &PS);
   try {
     if (FControls.empty()) {

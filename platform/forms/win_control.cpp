@@ -84,6 +84,8 @@ TWinControl::TWinControl(TComponent* AOwner) : TControl(AOwner) {
 
 TWinControl::~TWinControl() {
   Destroying();
+  SiteDestroying();
+  DockDestroying();
   if (FParent != nullptr) FParent->RemoveControl(this);
   DestroyHandle();
   while (GetControlCount() > 0) {
@@ -343,6 +345,11 @@ void TWinControl::DefaultHandler(TMessage& Message) {
 void TWinControl::Dispatch(TMessage& Message) {
   if (DispatchInput(Message)) return;
   switch (Message.Msg) {
+    case CM_DOCKCLIENT:
+    case CM_UNDOCKCLIENT:
+    case CM_DOCKNOTIFICATION:
+      DockMessage(Message);
+      return;
     case WM_PAINT:
       // A window without windowless children, painted by its class, paints
       // as its class does.
@@ -373,6 +380,12 @@ void TWinControl::Dispatch(TMessage& Message) {
       return;
     }
     case WM_ERASEBKGND: {
+      // A double-buffered control erases into its buffer (the buffer's DC
+      // comes in both parameters), never on the window itself.
+      if (FDoubleBuffered && Message.LParam != static_cast<LPARAM>(Message.WParam)) {
+        Message.Result = 1;
+        return;
+      }
       RECT R;
       ::plat::GetClientRect(FHandle.load(), &R);
       FillRect(reinterpret_cast<HDC>(Message.WParam), &R, FBrush->GetHandle());

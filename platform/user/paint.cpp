@@ -60,6 +60,69 @@ std::atomic<uint64_t> gStoreGeneration{0};
 std::mutex gScreenLock;
 std::shared_ptr<gdi::TSurface> gScreen;
 TRect gScreenRect;
+// What the screen's own DC drew stays in an overlay over the windows: the
+// composed windows alone (gBase) and the difference drawing made to them
+// (gOverlay, XOR of the encoded pixels), applied after every composition.
+// A mark inverted on the screen thus survives repaints beneath it, and
+// inverting it again gives the screen back exactly. Under gScreenLock.
+std::vector<uint32_t> gBase;
+std::vector<uint32_t> gOverlay;
+bool gOverlayShown = false;
+
+// After the windows are composed: keeps them as the base and lays the
+// overlay over them.
+void ApplyOverlayLocked() {
+  const size_t w = size_t(gScreen->Width);
+  const size_t h = size_t(gScreen->Height);
+  gBase.resize(w * h);
+  if (gOverlay.size() != w * h) {
+    gOverlay.assign(w * h, 0);
+    gOverlayShown = false;
+  }
+  std::vector<uint32_t> row(w);
+  for (size_t y = 0; y < h; ++y) {
+    uint32_t* base = gBase.data() + y * w;
+    gdi::ReadSpan(*gScreen, 0, int(y), int(w), base);
+    if (!gOverlayShown) continue;
+    const uint32_t* over = gOverlay.data() + y * w;
+    bool any = false;
+    for (size_t x = 0; x < w; ++x) {
+      row[x] = base[x] ^ over[x];
+      any = any || over[x] != 0;
+    }
+    if (any) gdi::WriteSpan(*gScreen, 0, int(y), int(w), row.data());
+  }
+}
+
+}  // namespace
+
+void ClearScreenOverlay() {
+  std::lock_guard lock(gScreenLock);
+  gOverlay.clear();
+  gOverlayShown = false;
+  ScreenChanged();
+}
+
+namespace {
+
+// After the screen's DC is let go: what it changed becomes the overlay.
+void TakeOverlayLocked() {
+  if (!gScreen) return;
+  const size_t w = size_t(gScreen->Width);
+  const size_t h = size_t(gScreen->Height);
+  if (gBase.size() != w * h) return;
+  gOverlay.resize(w * h);
+  gOverlayShown = false;
+  for (size_t y = 0; y < h; ++y) {
+    uint32_t* over = gOverlay.data() + y * w;
+    gdi::ReadSpan(*gScreen, 0, int(y), int(w), over);
+    const uint32_t* base = gBase.data() + y * w;
+    for (size_t x = 0; x < w; ++x) {
+      over[x] ^= base[x];
+      gOverlayShown = gOverlayShown || over[x] != 0;
+    }
+  }
+}
 
 TWnd* TopOfLocked(TWnd* w) {
   HWND desk = DesktopLocked()->Handle;
@@ -303,6 +366,7 @@ void ComposeLocked() {
     }
   }
   DeleteDC(screen);
+  ApplyOverlayLocked();
 }
 
 // Adds (or, with add false, removes) a client-coordinate area to the
@@ -836,6 +900,9 @@ int ReleaseDC(HWND hWnd, HDC hDC) {
   if (window) {
     ScreenChanged();
     --gWindowDCsOut;
+  } else {
+    std::lock_guard lock(gScreenLock);
+    TakeOverlayLocked();
   }
   return 1;
 }

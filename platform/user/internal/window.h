@@ -123,6 +123,8 @@ LRESULT DefWindowProcMore(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam);
 // The screen must be composed again (a top-level window changed or went,
 // or something was drawn on a window).
 void ScreenChanged();
+// Forgets what the screen's own DC drew (a fresh screen).
+void ClearScreenOverlay();
 // Grows with every such change; a desktop backend shows the backing stores
 // again when it moved.
 uint64_t StoreGeneration();

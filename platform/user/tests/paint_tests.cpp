@@ -319,7 +319,7 @@ TEST_F(Paint, ResizeRepaintsPerClassStyle) {
 }
 
 TEST_F(Paint, XorOnTheScreenTwiceRestoresIt) {
-  Painted(WS_POPUP | WS_VISIBLE, Bounds(0, 0, 50, 50), kRed);
+  HWND h = Painted(WS_POPUP | WS_VISIBLE, Bounds(0, 0, 50, 50), kRed);
   Pump();
   headless::TScreenshot before, marked, after;
   headless::CaptureScreen(before);
@@ -328,6 +328,13 @@ TEST_F(Paint, XorOnTheScreenTwiceRestoresIt) {
   ReleaseDC(nullptr, screen);
   headless::CaptureScreen(marked);
   EXPECT_EQ(marked.At(11, 5), Rgb(kRed) ^ 0xFFFFFF);
+  // The window repaints beneath the mark: the mark stays over it.
+  InvalidateRect(h, nullptr, TRUE);
+  Pump();
+  EXPECT_GE(Log().Count(h, WM_PAINT), 2u);
+  headless::CaptureScreen(marked);
+  EXPECT_EQ(marked.At(11, 5), Rgb(kRed) ^ 0xFFFFFF);
+  EXPECT_EQ(marked.At(20, 5), Rgb(kRed));
   screen = GetDC(nullptr);
   PatBlt(screen, 10, 0, 3, 50, DSTINVERT);
   ReleaseDC(nullptr, screen);

@@ -93,6 +93,7 @@ void ResetScreen() {
   SetMonitors(DefaultMonitors());
   SetScreenFormat(32, 96);
   ResetSystemMetrics();
+  user::ClearScreenOverlay();
 }
 
 }  // namespace plat::headless
