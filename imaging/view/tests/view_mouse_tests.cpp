@@ -332,4 +332,15 @@ TEST_F(MouseTest, TheViewClaimsPageKeysHomeEndAndArrows) {
   for (Word Key = 30; Key <= 45; ++Key)
     EXPECT_EQ(FView->Perform(CM_WANTSPECIALKEY, Key, 0), Key >= VK_PRIOR && Key <= VK_DOWN ? 1 : 0)
         << Key;
+  // From the keyboard an arrow stays with the view instead of moving the
+  // focus to the next control.
+  auto* Next = PlaceView(FForm.get(), 20, 20);
+  Next->SetLeft(150);
+  FView->SetFocus();
+  std::vector<Word> Seen;
+  FView->OnKeyUp = [&](TObject*, Word& Key, TShiftState) { Seen.push_back(Key); };
+  TUITest::PressKey(VK_RIGHT);
+  EXPECT_TRUE(FView->Focused());
+  ASSERT_FALSE(Seen.empty());
+  EXPECT_EQ(Seen.back(), VK_RIGHT);
 }
