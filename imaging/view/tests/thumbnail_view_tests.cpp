@@ -356,6 +356,33 @@ TEST_F(ThumbnailViewTest, UnreadableFilesShowThePlaceholderOrAreRemoved) {
   }
 }
 
+TEST_F(ThumbnailViewTest, AFailedLoadIsNotTriedAgainOnEveryPaint) {
+  TPictorMView* View = Place(300, 120);
+  View->ThreadPoolSize = 0;
+  Integer Requests = 0;
+  View->OnImageIDRequest = [&](TObject*, Integer, TBitmap*& Bitmap) {
+    ++Requests;
+    Bitmap = nullptr;
+  };
+  View->InsertImage(0);
+  View->SetImageID(0, 7);
+  // An empty picture given by the owner is a failed store, not an image.
+  View->InsertImage(1);
+  TPxBitmap Empty;
+  View->SetPxBitmap(1, &Empty);
+  TBitmap Shot;
+  for (Integer i = 0; i < 3; ++i) Paint(View, Shot);
+  EXPECT_EQ(Requests, 1);
+  EXPECT_EQ(View->GetImageCount(), 2);
+  EXPECT_EQ(View->GetImageWidth(0), View->GetThumbWidth());  // the placeholder
+  EXPECT_EQ(View->GetImageBitmap(1), nullptr);
+  // A new picture clears the failure.
+  TPxBitmap B;
+  Solid(B, 8, 8, TPxRGBTriple{5, 5, 5});
+  View->SetPxBitmap(1, &B);
+  EXPECT_EQ(View->GetImageOriginalWidth(1), 8);
+}
+
 TEST_F(ThumbnailViewTest, PaintedGridWithCaptionsFramesAndPlaceholder) {
   ztest::TDisplayGuard Display;
   Display.UseFixedMetricFonts();
