@@ -607,14 +607,14 @@ void TGIFSubImage::DecodeRaster(TStream* Stream) {
   const Byte Fill =
       FTransparent && FGraphicControl != nullptr ? FGraphicControl->GetTransparentColorIndex() : 0;
   auto FillFrom = [&](int64_t From) {
-    if (From < FDataSize) std::memset(FData.get() + From, Fill, static_cast<size_t>(FDataSize - From));
-    if (GetInterlaced()) Deinterlace(FData.get(), GetWidth(), GetHeight());
+    if (From < FDataSize) std::memset(FData.Get() + From, Fill, static_cast<size_t>(FDataSize - From));
+    if (GetInterlaced()) Deinterlace(FData.Get(), GetWidth(), GetHeight());
   };
 
   bool Full = true;
   int64_t Stored = 0;
   try {
-    if (Decoder->Start()) Stored = Decoder->Fill(FData.get(), FDataSize);
+    if (Decoder->Start()) Stored = Decoder->Fill(FData.Get(), FDataSize);
     else Full = false;
   } catch (...) {
     FillFrom(Decoder->StoredBeforeError());
