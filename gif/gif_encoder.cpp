@@ -95,7 +95,7 @@ void TGIFSubImage::EncodeRaster(TStream* Stream) {
     Encoder = std::make_unique<TRLEEncoder>();
   else
     Encoder = std::make_unique<TLZWEncoder>();
-  Encoder->Encode(Stream, Bits, ColorLimit, FData.get(), GetInterlaced(), GetHeight(), GetWidth());
+  Encoder->Encode(Stream, Bits, ColorLimit, FData.Get(), GetInterlaced(), GetHeight(), GetWidth());
 }
 
 }  // namespace gif

@@ -89,7 +89,7 @@ void TGIFSubImage::AssignFrame(TGIFSubImage* Frame) {
   FImageDescriptor = Frame->FImageDescriptor;
   if (!Frame->IsEmpty()) {
     AllocateRaster();
-    std::copy_n(Frame->FData.get(), FDataSize, FData.get());
+    std::copy_n(Frame->FData.Get(), FDataSize, FData.Get());
   }
   FTransparent = Frame->FTransparent;
   FColorMap->Assign(Frame->FColorMap);

@@ -2,6 +2,8 @@
 // sub-blocks, zero terminator) into its raster, rows top to bottom.
 #include <algorithm>
 #include <cstring>
+#include <utility>
+#include <vector>
 
 #include "gif/gif_codecs.h"
 #include "gif/gif_common.h"
@@ -52,6 +54,31 @@ constexpr Integer EndOfInformation = -2;
   }
 }
 
+// The pixel of every root code (the low byte of codes up to the largest
+// clear code, 2048), with room behind the last for a 16-byte read: roots
+// are copied like any other string.
+struct TRootPixels {
+  alignas(16) Byte Pixels[2048 + 16];
+  constexpr TRootPixels() : Pixels() {
+    for (Integer i = 0; i < 2048; ++i) Pixels[i] = static_cast<Byte>(i);
+  }
+};
+constexpr TRootPixels kRootPixels;
+
+// Copies Count bytes in 16-byte moves, writing up to 15 bytes of junk
+// beyond them. From must not lie within the Count bytes at To, but may lie
+// in the junk: each move reads its 16 bytes before it writes.
+[[gnu::always_inline]] inline void CopyOver(Byte* To, const Byte* From, Integer Count) {
+  do {
+    Byte Block[16];
+    std::memcpy(Block, From, 16);
+    std::memcpy(To, Block, 16);
+    From += 16;
+    To += 16;
+    Count -= 16;
+  } while (Count > 0);
+}
+
 // The state of decoding one raster.
 class TLZWDecoder {
  public:
@@ -70,6 +97,11 @@ class TLZWDecoder {
   void Finish(bool RasterFull);
 
  private:
+  // Decodes codes straight into Out for as long as each is a sound string
+  // whose place is known and which fits in Room with 15 bytes to spare, the
+  // code's bits already at hand; stops before the first code that is not,
+  // leaving it unread. Returns the pixels written.
+  int64_t DecodeRun(Byte* Out, int64_t Room);
   // Pushes the next string's pixels (last pixel first) on the stack;
   // returns 0, or DataExhausted or EndOfInformation.
   Integer DecodeCode() { return DecodeGiven(ReadCode(FCodeWidth)); }
@@ -96,6 +128,9 @@ class TLZWDecoder {
   // Skips sub-blocks up to and including the zero terminator.
   void SkipSubBlocks();
   void ResetTable();
+  // The length of Code's string, 0 for one not sound or not yet added
+  // since the last clear.
+  Integer LengthOf(Integer Code) const { return Code < FNextFree ? FLength[Code] : 0; }
   void Push(Integer Pixel) {
     // Only a damaged table yields a string longer than the stack.
     if (FStackTop >= StackSize) RaiseGIFException(sDecodeCircular);
@@ -114,26 +149,31 @@ class TLZWDecoder {
   uint16_t FTail[TableSize];
   // Length and first pixel of each entry whose string is sound (built only
   // from earlier entries); a length of 0 marks a string that damaged data
-  // made, which only the stack path decodes.
+  // made, which only the stack path decodes. Entries not added since the
+  // last clear are never read: they count as length 0, tail 0 and prefix
+  // 0 (see LengthOf and DecodeGiven), so a clear need not wipe the table.
   uint16_t FLength[TableSize];
   uint16_t FFirst[TableSize] = {};
-  // Where each entry's string stands whole in the output, or null. An
-  // entry is the previous string and the first pixel of the one after it,
-  // so when both went straight to the output one after the other, the new
-  // entry stands where the previous string starts. Left unset until an
-  // entry is added (only added entries are read): clearing 32 KB for every
-  // frame cost small frames most of their decoding time.
+  // Where each entry's string stands whole in the output (roots in
+  // kRootPixels), or null. An entry is the previous string and the first
+  // pixel of the one after it, so when both went to the output one after
+  // the other, the new entry stands where the previous string starts. Left
+  // unset until an entry is added (only added entries are read): clearing
+  // 32 KB for every frame cost small frames most of their decoding time.
   const Byte* FWhere[TableSize];
-  // The last string written straight to the output; null after one that
-  // went through the stack.
+  // The string of the previous code where it stands whole in the output
+  // (written straight there, or taken from the stack whole); null when it
+  // does not.
   const Byte* FLastStart = nullptr;
   const Byte* FLastEnd = nullptr;
   uint16_t FStack[StackSize];
   Integer FStackTop = 0;
+  // The stack holds the whole string of the previous code.
+  bool FStackWhole = false;
   int64_t FStoredBeforeError = 0;
   // Two bytes carried over from the last sub-block, then the current one,
-  // then room for reading a code that reaches the end.
-  Byte FBitBuffer[2 + 255 + 4] = {};
+  // then room for reading eight bytes from the last one.
+  Byte FBitBuffer[2 + 255 + 8] = {};
   Integer FBitPos = 0, FBitEnd = 0, FByteEnd = 2;
   bool FStarting = true;
   bool FDataEnded = false;    // the zero terminator was read
@@ -152,6 +192,18 @@ bool TLZWDecoder::Start() {
   FEndCode = FClearCode + 1;
   FWidenAt = 2 * FClearCode;
   FNextFree = FClearCode + 2;
+  // Roots never change; the clear and end codes are entries of no string.
+  for (Integer c = 0; c < FClearCode; ++c) {
+    FTail[c] = static_cast<uint16_t>(c);
+    FParent[c] = 0;
+    FLength[c] = 1;
+    FFirst[c] = static_cast<uint16_t>(c);
+    FWhere[c] = kRootPixels.Pixels + c;
+  }
+  for (Integer c = FClearCode; c < FClearCode + 2; ++c) {
+    FTail[c] = FParent[c] = FLength[c] = 0;
+    FWhere[c] = nullptr;
+  }
   return true;
 }
 
@@ -169,13 +221,22 @@ int64_t TLZWDecoder::Fill(Byte* Dest, int64_t Count) {
 void TLZWDecoder::FillFrom(Byte* Dest, int64_t Count, int64_t& Stored) {
   while (Stored < Count) {
     if (FStackTop == 0) {
+      Stored += DecodeRun(Dest + Stored, Count - Stored);
+      if (Stored == Count) break;
       const int64_t Written = DecodeInto(Dest + Stored, Count - Stored);
       if (Written < 0) break;
       Stored += Written;
       continue;
     }
     const int64_t n = std::min<int64_t>(FStackTop, Count - Stored);
+    // A string taken from the stack whole stands in the output like one
+    // written straight there.
+    Byte* Start = Dest + Stored;
+    const bool Whole = FStackWhole && n == FStackTop;
+    FStackWhole = false;
     for (int64_t i = 0; i < n; ++i) Dest[Stored++] = static_cast<Byte>(FStack[--FStackTop]);
+    FLastStart = Whole ? Start : nullptr;
+    FLastEnd = Whole ? Start + n : nullptr;
   }
 }
 
@@ -190,15 +251,6 @@ void TLZWDecoder::Finish(bool RasterFull) {
 }
 
 void TLZWDecoder::ResetTable() {
-  for (Integer c = 0; c < FClearCode; ++c) {
-    FTail[c] = static_cast<uint16_t>(c);
-    FParent[c] = 0;
-    FLength[c] = 1;
-    FFirst[c] = static_cast<uint16_t>(c);
-  }
-  std::memset(FTail + FClearCode, 0, sizeof(FTail[0]) * (TableSize - FClearCode));
-  std::memset(FParent + FClearCode, 0, sizeof(FParent[0]) * (TableSize - FClearCode));
-  std::memset(FLength + FClearCode, 0, sizeof(FLength[0]) * (TableSize - FClearCode));
   FCodeWidth = FMinCodeSize + 1;
   FWidenAt = 2 * FClearCode;
   FNextFree = FClearCode + 2;
@@ -214,7 +266,7 @@ inline void TLZWDecoder::AddEntry(const Byte* At) {
   // Entries at or beyond the next free one have length 0, so a string that
   // grows from an undefined code, or from the clear or end code taken as a
   // pixel, stays marked.
-  const uint16_t PreviousLength = FLength[FPreviousCode];
+  const Integer PreviousLength = LengthOf(FPreviousCode);
   FLength[FNextFree] = PreviousLength == 0 ? 0 : static_cast<uint16_t>(PreviousLength + 1);
   FFirst[FNextFree] = FFirst[FPreviousCode];
   ++FNextFree;
@@ -263,7 +315,7 @@ inline int64_t TLZWDecoder::DecodeInto(Byte* Out, int64_t Room) {
     FLeadPixel = FFirst[Code];
   } else {
     // The code being defined: the previous string and its own first pixel.
-    const Integer PreviousLength = FLength[FPreviousCode];
+    const Integer PreviousLength = LengthOf(FPreviousCode);
     if (Code != FNextFree || PreviousLength == 0 || PreviousLength + 1 > Room) {
       FLastStart = FLastEnd = nullptr;
       return DecodeGiven(Code);
@@ -282,6 +334,74 @@ inline int64_t TLZWDecoder::DecodeInto(Byte* Out, int64_t Room) {
   return Length;
 }
 
+int64_t TLZWDecoder::DecodeRun(Byte* Out, int64_t Room) {
+  // The state lives in locals here: stores through Out could otherwise
+  // alias every field.
+  const Byte* const Bits = FBitBuffer;
+  const Integer BitEnd = FBitEnd;
+  Integer BitPos = FBitPos;
+  Integer Width = FCodeWidth;
+  Integer NextFree = FNextFree, WidenAt = FWidenAt;
+  Integer Previous = FPreviousCode, Lead = FLeadPixel;
+  Integer PreviousLength = LengthOf(Previous);
+  const Byte* PreviousStart = FLastEnd == Out ? FLastStart : nullptr;
+  Byte* p = Out;
+  Byte* const Limit = Out + Room;
+  // As ReadCode: a code reaching the last bit at hand takes the slow path.
+  while (BitPos + Width < BitEnd) {
+    uint64_t Window;
+    std::memcpy(&Window, Bits + (BitPos >> 3), 8);
+    const Integer Code = static_cast<Integer>((Window >> (BitPos & 7)) & ((1u << Width) - 1));
+    Integer Length;
+    if (Code < NextFree) {
+      // Clear and end codes have length 0. A string is copied only from
+      // output before p, so its 16-byte moves stay in the buffer.
+      Length = FLength[Code];
+      const Byte* From = FWhere[Code];
+      if (Length == 0 || From == nullptr || (Code >= FClearCode && From + Length > p) ||
+          Length + 15 > Limit - p)
+        break;
+      CopyOver(p, From, Length);
+      Lead = FFirst[Code];
+    } else {
+      // The code being defined: the previous string and its first pixel.
+      if (Code != NextFree || PreviousLength == 0 || PreviousStart == nullptr) break;
+      Length = PreviousLength + 1;
+      if (Length + 15 > Limit - p) break;
+      CopyOver(p, PreviousStart, PreviousLength);
+      p[PreviousLength] = static_cast<Byte>(Lead);
+    }
+    BitPos += Width;
+    // A full table adds nothing and keeps 12-bit codes until a clear.
+    if (NextFree < TableSize) {
+      FWhere[NextFree] = PreviousStart;
+      FParent[NextFree] = static_cast<uint16_t>(Previous);
+      FTail[NextFree] = static_cast<uint16_t>(Lead);
+      FLength[NextFree] = PreviousLength == 0 ? 0 : static_cast<uint16_t>(PreviousLength + 1);
+      FFirst[NextFree] = FFirst[Previous];
+      ++NextFree;
+      if (NextFree >= WidenAt && WidenAt < TableSize) {
+        WidenAt *= 2;
+        ++Width;
+      }
+    }
+    Previous = Code;
+    PreviousLength = Length;
+    PreviousStart = p;
+    p += Length;
+  }
+  if (p == Out) return 0;
+  FBitPos = BitPos;
+  FCodeWidth = Width;
+  FNextFree = NextFree;
+  FWidenAt = WidenAt;
+  FPreviousCode = Previous;
+  FLeadPixel = Lead;
+  FLastStart = PreviousStart;
+  FLastEnd = p;
+  return p - Out;
+}
+
 Integer TLZWDecoder::DecodeGiven(Integer Code) {
   if (Code < 0) return Code;
 
@@ -293,6 +413,7 @@ Integer TLZWDecoder::DecodeGiven(Integer Code) {
     // Whatever follows a clear is a pixel, even the end code.
     FLeadPixel = FPreviousCode = Code;
     Push(Code);
+    FStackWhole = true;
     return 0;
   }
 
@@ -311,12 +432,15 @@ Integer TLZWDecoder::DecodeGiven(Integer Code) {
     Code = FPreviousCode;
   }
   while (Code >= FClearCode) {
-    Push(FTail[Code]);
-    if (FParent[Code] == Code) RaiseGIFException(sDecodeCircular);
-    Code = FParent[Code];
+    const bool Added = Code < FNextFree;
+    Push(Added ? FTail[Code] : 0);
+    const Integer Parent = Added ? FParent[Code] : 0;
+    if (Parent == Code) RaiseGIFException(sDecodeCircular);
+    Code = Parent;
   }
   FLeadPixel = FTail[Code];
   Push(FLeadPixel);
+  FStackWhole = true;
   AddEntry();
   FPreviousCode = ThisCode;
   return 0;
@@ -404,6 +528,37 @@ int64_t ImageDataBytes(TStream* Stream) {
   return Bytes;
 }
 
+// Moves the rows of Data from the order an interlaced raster stores them
+// (rows 0, 8, 16, ...; then 4, 12, ...; then 2, 6, ...; then 1, 3, ...) to
+// top to bottom, following each cycle of the order with one spare row.
+void Deinterlace(Byte* Data, Integer Width, Integer Height) {
+  if (Height < 3) return;  // rows 0 and 1 come in order
+  // Source[r]: the stored position of row r.
+  std::vector<Integer> Source(static_cast<size_t>(Height));
+  Integer Stored = 0;
+  for (const auto& [Start, Step] : {std::pair{0, 8}, {4, 8}, {2, 4}, {1, 2}})
+    for (Integer r = Start; r < Height; r += Step) Source[static_cast<size_t>(r)] = Stored++;
+  const auto Row = [&](Integer r) { return Data + int64_t{r} * Width; };
+  const auto RowBytes = static_cast<size_t>(Width);
+  std::vector<Byte> Spare(RowBytes);
+  std::vector<bool> Done(static_cast<size_t>(Height));
+  for (Integer r = 0; r < Height; ++r) {
+    if (Done[static_cast<size_t>(r)] || Source[static_cast<size_t>(r)] == r) continue;
+    // Row r's place is taken by the row stored there, and so on round the
+    // cycle until it comes back to r.
+    std::memcpy(Spare.data(), Row(r), RowBytes);
+    Integer To = r;
+    for (Integer From = Source[static_cast<size_t>(r)]; From != r;
+         From = Source[static_cast<size_t>(From)]) {
+      std::memcpy(Row(To), Row(From), RowBytes);
+      Done[static_cast<size_t>(To)] = true;
+      To = From;
+    }
+    std::memcpy(Row(To), Spare.data(), RowBytes);
+    Done[static_cast<size_t>(To)] = true;
+  }
+}
+
 // Skips a frame's image data, read or not.
 void SkipImageData(TStream* Stream) {
   Byte Length;
@@ -444,47 +599,30 @@ void TGIFSubImage::DecodeRaster(TStream* Stream) {
     Tally->Pixels += Size;
     Tally->Undescribed += Undescribed;
   }
-  // Pixels the data does not cover take the fill; a sequential raster gets
-  // it only where decoding stopped, so no pixel is written twice.
-  const bool Sequential = !GetInterlaced();
+  // Pixels the data does not cover take the fill, written only where
+  // decoding stopped, so no pixel is written twice. An interlaced raster
+  // is decoded in the order of its rows in the data, then put in place.
   auto Decoder = std::make_unique<TLZWDecoder>(this, Stream);
-  AllocateRaster(!Sequential);
+  AllocateRaster(false);
   const Byte Fill =
       FTransparent && FGraphicControl != nullptr ? FGraphicControl->GetTransparentColorIndex() : 0;
   auto FillFrom = [&](int64_t From) {
-    if (From < FDataSize) std::memset(FData.get() + From, Fill, static_cast<size_t>(FDataSize - From));
+    if (From < FDataSize) std::memset(FData.Get() + From, Fill, static_cast<size_t>(FDataSize - From));
+    if (GetInterlaced()) Deinterlace(FData.Get(), GetWidth(), GetHeight());
   };
-  if (!Sequential) FillFrom(0);
 
   bool Full = true;
-  if (Sequential) {
-    int64_t Stored = 0;
-    try {
-      if (Decoder->Start()) Stored = Decoder->Fill(FData.get(), FDataSize);
-      else Full = false;
-    } catch (...) {
-      FillFrom(Decoder->StoredBeforeError());
-      throw;
-    }
-    FillFrom(Stored);
-    if (!Full) return;
-    Full = Stored == FDataSize;
-  } else {
-    if (!Decoder->Start()) return;
-    const Integer Width = GetWidth(), Height = GetHeight();
-    // Rows 0, 8, 16, ...; then 4, 12, ...; then 2, 6, ...; then 1, 3, ...
-    Integer Row = 0, Step = 8, Pass = 0;
-    for (Integer i = 0; i < Height && Full; ++i) {
-      Full = Decoder->Fill(RasterRow(Row), Width) == Width;
-      Row += Step;
-      while (Row >= Height && Pass < 4) {
-        if (Pass > 0) Step /= 2;
-        ++Pass;
-        Row = Step / 2;
-      }
-    }
+  int64_t Stored = 0;
+  try {
+    if (Decoder->Start()) Stored = Decoder->Fill(FData.Get(), FDataSize);
+    else Full = false;
+  } catch (...) {
+    FillFrom(Decoder->StoredBeforeError());
+    throw;
   }
-  Decoder->Finish(Full);
+  FillFrom(Stored);
+  if (!Full) return;
+  Decoder->Finish(Stored == FDataSize);
 }
 
 }  // namespace gif

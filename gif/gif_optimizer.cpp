@@ -183,9 +183,9 @@ void TGIFSubImage::CropRaster(Integer Left, Integer Top, Integer Right, Integer 
     RaiseGIFException(sInvalidPixelCoord);
   std::unique_ptr<Byte[]> Cropped(new Byte[static_cast<size_t>(int64_t{W} * H)]);
   for (Integer y = 0; y < H; ++y)
-    std::memcpy(Cropped.get() + int64_t{y} * W, FData.get() + int64_t{Top + y} * GetWidth() + Left,
+    std::memcpy(Cropped.get() + int64_t{y} * W, FData.Get() + int64_t{Top + y} * GetWidth() + Left,
                 static_cast<size_t>(W));
-  FData = std::move(Cropped);
+  FData.Reset(std::move(Cropped));
   FDataSize = int64_t{W} * H;
   // The descriptor is set directly: the frame only shrinks, and the new
   // raster is already in place.
@@ -201,7 +201,7 @@ void TGIFSubImage::TrimTransparentBorder() {
   Byte T;
   if (IsEmpty() || !TransparentIndexOf(this, T)) return;
   const Integer W = GetWidth(), H = GetHeight();
-  const Byte* Data = FData.get();
+  const Byte* Data = FData.Get();
   auto Opaque = [&](Integer x, Integer y) { return Data[int64_t{y} * W + x] != T; };
   auto ColumnUsed = [&](Integer x) {
     for (Integer y = 0; y < H; ++y)
@@ -301,8 +301,8 @@ void TGIFSubImage::VisitOverlap(TGIFSubImage* Previous, F&& Visit) {
   Byte PreviousTI = 0;
   const bool PreviousTransparent = TransparentIndexOf(Previous, PreviousTI);
   for (Integer y = Y0; y < Y1; ++y) {
-    Byte* Row = FData.get() + int64_t{y - GetTop()} * GetWidth() - GetLeft();
-    const Byte* PreviousRow = Previous->FData.get() +
+    Byte* Row = FData.Get() + int64_t{y - GetTop()} * GetWidth() - GetLeft();
+    const Byte* PreviousRow = Previous->FData.Get() +
                               int64_t{y - Previous->GetTop()} * Previous->GetWidth() -
                               Previous->GetLeft();
     for (Integer x = X0; x < X1; ++x) {
@@ -333,7 +333,7 @@ bool TGIFSubImage::ChangedBlock(TGIFSubImage* Previous, TRect& Block) {
   const Integer OY0 = std::max(Mine.Top, Theirs.Top) - GetTop();
   const Integer OY1 = std::min(Mine.Bottom, Theirs.Bottom) - GetTop();
   if (OY0 > 0 || OY1 < H || OX0 > 0 || OX1 < W) {
-    const Byte* Data = FData.get();
+    const Byte* Data = FData.Get();
     for (Integer y = 0; y < H; ++y)
       for (Integer x = 0; x < W; ++x)
         if ((y < OY0 || y >= OY1 || x < OX0 || x >= OX1) &&
@@ -375,7 +375,7 @@ bool TGIFSubImage::MaskRepeats(TGIFSubImage* Previous) {
   // Another frame's transparent index first, so that merged maps need one.
   auto Choose = [&]() -> bool {
     bool Used[256] = {};
-    const Byte* Data = FData.get();
+    const Byte* Data = FData.Get();
     for (int64_t n = 0; n < FDataSize; ++n) Used[Data[n]] = true;
     TGIFColorMap* Map = HasLocal ? static_cast<TGIFColorMap*>(FColorMap) : Global;
     if (!HasLocal) {

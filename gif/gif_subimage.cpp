@@ -1,6 +1,7 @@
 #include "gif/gif_subimage.h"
 
 #include <algorithm>
+#include <cstring>
 #include <new>
 
 #include "gif/gif_common.h"
@@ -22,19 +23,31 @@ TObject* NewSubImage(TObject* Image) { return new TGIFSubImage(dynamic_cast<TGIF
 
 PLAT_IMPLEMENT_CLASS(TGIFSubImage, TGIFItem, &NewSubImage)
 
+Byte* TFrameRaster::Allocate(int64_t Size, bool Zeroed) {
+  Reset();
+  if (Size <= InlineSize) {
+    FData = FInline;
+    if (Zeroed) std::memset(FInline, 0, sizeof(FInline));
+  } else {
+    FData = Zeroed ? new (std::nothrow) Byte[static_cast<size_t>(Size)]()
+                   : new (std::nothrow) Byte[static_cast<size_t>(Size)];
+  }
+  return FData;
+}
+
 TGIFSubImage::TGIFSubImage(TGIFImage* AImage)
     : TGIFItem(AImage),
-      FColorMap(new TGIFLocalColorMap(this)),
-      FExtensions(new TGIFExtensionList(AImage)) {
+      FColorMap(new (FColorMapSpace) TGIFLocalColorMap(this)),
+      FExtensions(new (FExtensionsSpace) TGIFExtensionList(AImage)) {
   FImageDescriptor.Separator = bsImageSeparator;
 }
 
 TGIFSubImage::~TGIFSubImage() {
   if (FImage != nullptr) FImage->GetImages()->Remove(this);
   Clear();
-  delete FExtensions;
+  FExtensions->~TGIFExtensionList();
   FExtensions = nullptr;
-  delete FColorMap;
+  FColorMap->~TGIFLocalColorMap();
   FColorMap = nullptr;
   if (FLocalPalette != nullptr) DeleteObject(FLocalPalette);
 }
@@ -52,7 +65,7 @@ void TGIFSubImage::Clear() {
 }
 
 bool TGIFSubImage::IsEmpty() const {
-  return FData == nullptr || FDataSize == 0 || GetWidth() == 0 || GetHeight() == 0;
+  return FData.Get() == nullptr || FDataSize == 0 || GetWidth() == 0 || GetHeight() == 0;
 }
 
 void TGIFSubImage::AllocateRaster(bool Zeroed) {
@@ -60,20 +73,17 @@ void TGIFSubImage::AllocateRaster(bool Zeroed) {
   const int64_t Size = int64_t{GetWidth()} * int64_t{GetHeight()};
   if (Size == 0) return;
   if (Size > GIFMaxRasterSize) RaiseGIFException(sImageTooLarge);
-  Byte* Data = Zeroed ? new (std::nothrow) Byte[static_cast<size_t>(Size)]()
-                      : new (std::nothrow) Byte[static_cast<size_t>(Size)];
-  if (Data == nullptr) OutOfMemoryError();
-  FData.reset(Data);
+  if (FData.Allocate(Size, Zeroed) == nullptr) OutOfMemoryError();
   FDataSize = Size;
 }
 
 void TGIFSubImage::ReleaseRaster() {
-  FData.reset();
+  FData.Reset();
   FDataSize = 0;
 }
 
 void TGIFSubImage::RequireRaster() {
-  if (FData == nullptr) AllocateRaster();
+  if (FData.Get() == nullptr) AllocateRaster();
   if (FDataSize == 0) RaiseGIFException(sEmptyImage);
 }
 

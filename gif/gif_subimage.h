@@ -32,6 +32,32 @@ namespace gif {
 // GIFException. A host may lower it to bound the memory a file can claim.
 inline int64_t GIFMaxRasterSize = 0x7FFFFFFF;
 
+// A frame's raster block: on the heap, or inside the frame when it is a
+// few bytes (frames of a pixel or two, as long recordings of a still
+// screen hold), which spares a block to allocate and free.
+class TFrameRaster {
+ public:
+  static constexpr int64_t InlineSize = 8;
+  TFrameRaster() = default;
+  TFrameRaster(const TFrameRaster&) = delete;
+  TFrameRaster& operator=(const TFrameRaster&) = delete;
+  ~TFrameRaster() { Reset(); }
+  Byte* Get() const { return FData; }
+  // Takes a block of new Byte[], or drops the raster with null.
+  void Reset(Byte* Data = nullptr) {
+    if (FData != FInline) delete[] FData;
+    FData = Data;
+  }
+  void Reset(std::unique_ptr<Byte[]> Data) { Reset(Data.release()); }
+  // A new block of Size bytes (zeroed when asked); null when the heap has
+  // no room, the old block then dropped.
+  Byte* Allocate(int64_t Size, bool Zeroed);
+
+ private:
+  Byte* FData = nullptr;
+  Byte FInline[InlineSize];
+};
+
 class TGIFSubImage : public TGIFItem {
   PLAT_DECLARE_CLASS(TGIFSubImage, TGIFItem)
   explicit TGIFSubImage(TGIFImage* AImage);
@@ -47,7 +73,7 @@ class TGIFSubImage : public TGIFItem {
 
   // The raster: one colour index per pixel, rows top to bottom, Width bytes
   // a row.
-  Byte* GetData() const { return FData.get(); }
+  Byte* GetData() const { return FData.Get(); }
   int64_t GetDataSize() const { return FDataSize; }
   // A new raster of Width x Height zero bytes (unset bytes when Zeroed is
   // false, for a caller that writes every one); a size that cannot be held
@@ -184,8 +210,8 @@ class TGIFSubImage : public TGIFItem {
 
   // The raster's row Y, for loops that stay inside the frame.
   Byte* RasterRow(Integer Y) const {
-    PLAT_ASSERT(FData != nullptr && Y >= 0 && Y < GetHeight());
-    return FData.get() + int64_t{Y} * GetWidth();
+    PLAT_ASSERT(FData.Get() != nullptr && Y >= 0 && Y < GetHeight());
+    return FData.Get() + int64_t{Y} * GetWidth();
   }
 
   friend class TGIFGraphicControlExtension;
@@ -212,8 +238,13 @@ class TGIFSubImage : public TGIFItem {
   HBITMAP FMask = nullptr;  // transparency mask of the rendering, owned
   bool FNeedMask = true;
   HPALETTE FLocalPalette = nullptr;  // owned
-  std::unique_ptr<Byte[]> FData;
+  TFrameRaster FData;
   int64_t FDataSize = 0;
+  // The colour map and the extension list live inside the frame, made and
+  // ended where they would be as blocks of their own: a frame is fewer
+  // blocks to allocate and free.
+  alignas(TGIFLocalColorMap) Byte FColorMapSpace[sizeof(TGIFLocalColorMap)];
+  alignas(TGIFExtensionList) Byte FExtensionsSpace[sizeof(TGIFExtensionList)];
   TGIFLocalColorMap* FColorMap;
   TFrameDescriptorRec FImageDescriptor{};
   TGIFExtensionList* FExtensions;

@@ -298,6 +298,47 @@ TEST(LZWDecoder, AnEarlyEndCodeLeavesTheFillValue) {
   ExpectSecondFrameIntact(Image);
 }
 
+TEST(LZWDecoder, AnInterlacedRasterCutShortKeepsTheFillInTheRowsNotReached) {
+  struct Case {
+    int Width, Height, Decoded;
+    std::vector<int> RowOrder;  // rows in the order the data holds them
+  };
+  const Case Cases[] = {{8, 10, 40, {0, 8, 4, 2, 6, 1, 3, 5, 7, 9}},
+                        {5, 7, 13, {0, 4, 2, 6, 1, 3, 5}},
+                        {30, 3, 31, {0, 2, 1}}};
+  for (const Case& c : Cases) {
+    // The codes of the first Decoded pixels; the frame is transparent with
+    // index 3.
+    const Bytes_t Part = MakeRaster(c.Decoded, 1, 2, ptRandom, c.Height);
+    const Bytes_t Data = Encoded(Part, c.Decoded, 1, 2);
+    TGIFImage Image;
+    ASSERT_EQ(Load(Image, OneFrameFile(c.Width, c.Height, 2, Data, 0x40, GraphicControl(1, 0, 3))),
+              "");
+    Bytes_t Expected(size_t(c.Width) * c.Height, 3);
+    for (int i = 0; i < c.Decoded; ++i)
+      Expected[size_t(c.RowOrder[i / c.Width]) * c.Width + i % c.Width] = Part[i];
+    EXPECT_EQ(Raster(Image.GetImages()->FrameAt(0)), Expected) << c.Height;
+    ExpectSecondFrameIntact(Image);
+  }
+}
+
+// Root codes of a clear code above 256, each a pixel of the code's low
+// byte, then the entry the first two made; enough of them that the raster
+// has room to spare.
+std::vector<TCode> HighRootCodes(int MinCodeSize, Bytes_t& Pixels) {
+  const int Clear = 1 << MinCodeSize;
+  std::vector<TCode> Codes{{Clear, MinCodeSize + 1}};
+  for (int k = 0; k < 30; ++k) {
+    const int Code = Clear - 1 - Clear / 64 * k;
+    Codes.push_back({Code, MinCodeSize + 1});
+    Pixels.push_back(static_cast<Byte>(Code));
+  }
+  Codes.push_back({Clear + 2, MinCodeSize + 1});
+  Pixels.insert(Pixels.end(), {Pixels[0], Pixels[1]});
+  Codes.push_back({Clear + 1, MinCodeSize + 1});
+  return Codes;
+}
+
 TEST(LZWDecoder, HandMadeCodeStreams) {
   struct Case {
     const char* Name;
@@ -306,7 +347,13 @@ TEST(LZWDecoder, HandMadeCodeStreams) {
     Bytes_t Pixels;
     std::vector<std::string> Warnings;
   };
+  Bytes_t High9, High11;
+  const std::vector<TCode> High9Codes = HighRootCodes(9, High9);
+  const std::vector<TCode> High11Codes = HighRootCodes(11, High11);
   const Case Cases[] = {
+      {"roots of a 9-bit minimum code size are their low byte", 32, 1, 9, High9Codes, High9, {}},
+      {"roots of an 11-bit minimum code size are their low byte", 32, 1, 11, High11Codes, High11,
+       {}},
       {"with a leading clear",
        4,
        1,
