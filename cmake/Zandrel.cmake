@@ -51,7 +51,9 @@ function(zandrel_speed_up target)
     # Batched files are included files to the compiler, which would warn
     # about their local types as if they were in headers; the build without
     # batches keeps the warning.
-    target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+      target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+    endif()
   endif()
 endfunction()
 
