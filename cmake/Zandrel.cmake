@@ -69,7 +69,7 @@ function(zandrel_demo name)
 endfunction()
 
 # The corpus replay program's main, compiled once for every library.
-if(NOT ZANDREL_FUZZ)
+if(NOT ZANDREL_FUZZ AND NOT ZANDREL_TSAN)
   add_library(zandrel_fuzz_replay_main OBJECT ${CMAKE_SOURCE_DIR}/cmake/fuzz_replay_main.cpp)
 endif()
 
