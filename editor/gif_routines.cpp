@@ -87,6 +87,30 @@ TGIFAppExtNSLoop* PutLoopFirst(TGIFSubImage* Frame) {
   return Loop.release();
 }
 
+// The stored count of a number of plays: repetitions after the first pass,
+// 0 for ever.
+Word StoredLoops(Integer PlayCount) {
+  return PlayCount == 0 ? Word{0} : static_cast<Word>(std::min<Integer>(PlayCount - 1, 0xFFFF));
+}
+
+// Moves the first loop extension of From, as it is, to the front of To.
+void CarryLoopExtension(TGIFSubImage* From, TGIFSubImage* To) {
+  TGIFExtensionList* List = From->GetExtensions();
+  for (Integer e = 0; e < List->GetCount(); ++e) {
+    if (TGIFAppExtNSLoop* Loop = LoopExtensionAt(List, e)) {
+      const Word Loops = Loop->GetLoopCount();
+      const Cardinal BufferSize = Loop->GetBufferSize();
+      const std::string Identifier = Loop->GetIdentifier();
+      List->Delete(e);
+      TGIFAppExtNSLoop* Carried = PutLoopFirst(To);
+      Carried->SetIdentifier(Identifier);
+      Carried->SetLoopCount(Loops);
+      Carried->SetBufferSize(BufferSize);
+      return;
+    }
+  }
+}
+
 // A frame follows the first graphic control extension made for it. When
 // that one is gone and Kept remains, a copy of Kept takes its place, so the
 // frame's delay, disposal and transparency are the ones its file carries.
@@ -137,6 +161,8 @@ Integer AddFrameFromBitmap(TGIFImage* Image, TBitmap* Bitmap, Integer Index) {
   TGIFSubImage* Added = Frame.release();
   Image->FreeBitmap();
 
+  // The loop extension belongs to the animation: a frame put in front takes it.
+  if (Count > 0 && Index == 0) CarryLoopExtension(Frames->FrameAt(1), Added);
   InitNewFrame(Added, Index, 0, 100);
   if (Count == 0) AddCommentExtension(Added, "");
   if (MergeMaps && Frames->GetCount() > 1) OptimizeColorMaps(Image);
@@ -172,7 +198,12 @@ bool SetupColorReduction(TGIFImage* Image, Integer PaletteType, Integer DitherMe
 
 void InitNewFrame(TGIFSubImage* Frame, Integer Index, Integer LoopCount, Integer Delay) {
   TGIFImage* Image = Frame->GetImage();
-  if (Image == nullptr || HasLoopExtension(Image)) return;
+  if (Image == nullptr) return;
+  // Only the first frame of a new animation: one that is there already has
+  // its loop count, extension or none, and its own delays.
+  TGIFImageList* Frames = Image->GetImages();
+  for (Integer i = 0; i < Frames->GetCount(); ++i)
+    if (Frames->FrameAt(i) != Frame) return;
   AddLoopExtension(Image, 0, LoopCount);
   EnsureFrameControl(Frame, static_cast<Word>(Delay));
   TGIFLocalColorMap* Local = Frame->GetColorMap();
@@ -229,32 +260,34 @@ bool HasLoopExtension(TGIFImage* Image) {
 Integer GetLoopCount(TGIFImage* Image) {
   if (Image->GetImages()->GetCount() == 0) return 1;
   TGIFExtensionList* List = Image->GetImages()->FrameAt(0)->GetExtensions();
-  for (Integer e = List->GetCount() - 1; e >= 0; --e)
-    if (TGIFAppExtNSLoop* Loop = LoopExtensionAt(List, e)) return Loop->GetLoopCount();
+  // The first one counts, as it does for every player.
+  for (Integer e = 0; e < List->GetCount(); ++e)
+    if (TGIFAppExtNSLoop* Loop = LoopExtensionAt(List, e))
+      return Loop->GetLoopCount() == 0 ? 0 : Loop->GetLoopCount() + 1;
   return 1;
 }
 
 void SetLoopCount(TGIFImage* Image, Integer Count) {
-  if (Image->GetImages()->GetCount() == 0) return;
+  if (Image->GetImages()->GetCount() == 0 || Count < 0 || Count > kMaxPlayCount) return;
   TGIFExtensionList* List = Image->GetImages()->FrameAt(0)->GetExtensions();
-  Integer Last = -1;
-  for (Integer e = 0; e < List->GetCount(); ++e) {
+  bool Found = false;
+  for (Integer e = List->GetCount() - 1; e >= 0; --e) {
     if (TGIFAppExtNSLoop* Loop = LoopExtensionAt(List, e)) {
-      Loop->SetLoopCount(static_cast<Word>(Count));
-      Last = e;
+      Found = true;
+      // Playing once is no extension at all.
+      if (Count == 1)
+        List->Delete(e);
+      else
+        Loop->SetLoopCount(StoredLoops(Count));
     }
   }
-  if (Last < 0) {
-    AddLoopExtension(Image, 0, Count);
-  } else if (Count == 1) {
-    List->Delete(Last);
-  }
+  if (!Found) AddLoopExtension(Image, 0, Count);
 }
 
 void AddLoopExtension(TGIFImage* Image, Integer FrameIndex, Integer PlayCount) {
-  if (PlayCount == 1 || PlayCount < 0 || PlayCount > 0xFFFF) return;
+  if (PlayCount == 1 || PlayCount < 0 || PlayCount > kMaxPlayCount) return;
   if (FrameIndex < 0 || FrameIndex >= Image->GetImages()->GetCount()) return;
-  PutLoopFirst(Image->GetImages()->FrameAt(FrameIndex))->SetLoopCount(static_cast<Word>(PlayCount));
+  PutLoopFirst(Image->GetImages()->FrameAt(FrameIndex))->SetLoopCount(StoredLoops(PlayCount));
 }
 
 void MoveFrame(Integer From, Integer To, TGIFImage* Image) {
@@ -265,31 +298,12 @@ void MoveFrame(Integer From, Integer To, TGIFImage* Image) {
 
   // The loop extension belongs to the animation, not to the frame: it is
   // carried to whichever frame ends up first, as it was.
-  bool Carried = false;
-  Word Loops = 0;
-  Cardinal BufferSize = 0;
-  std::string Identifier;
-  if (From == 0 || To == 0) {
-    TGIFExtensionList* List = Frames->FrameAt(0)->GetExtensions();
-    for (Integer e = 0; e < List->GetCount(); ++e) {
-      if (TGIFAppExtNSLoop* Loop = LoopExtensionAt(List, e)) {
-        Carried = true;
-        Loops = Loop->GetLoopCount();
-        BufferSize = Loop->GetBufferSize();
-        Identifier = Loop->GetIdentifier();
-        List->Delete(e);
-        break;
-      }
-    }
-  }
+  TGIFSubImage* First = Frames->FrameAt(0);
   Frames->Move(From, To);
-  if (Carried) {
-    TGIFAppExtNSLoop* Loop = PutLoopFirst(Frames->FrameAt(0));
-    Loop->SetIdentifier(Identifier);
-    Loop->SetLoopCount(Loops);
-    Loop->SetBufferSize(BufferSize);
+  if (Frames->FrameAt(0) != First) {
+    CarryLoopExtension(First, Frames->FrameAt(0));
+    Image->FreeBitmap();
   }
-  if (From == 0 || To == 0) Image->FreeBitmap();
 }
 
 // ---- Whole animations

@@ -6,9 +6,10 @@
 // messages, fitting frame sizes, the palette settings in the registry, and
 // the check of a typed integer. Every routine runs on the main thread.
 //
-// The loop extension of frame 0 holds the number of times the animation
-// plays (0 forever, none at all once); every routine here reads and writes
-// that one number.
+// The routines here show and take the number of times the animation plays
+// (0 for ever). The loop extension of frame 0 stores the repetitions after
+// the first pass, as every player reads it: none for once, 0 for ever,
+// plays - 1 otherwise; where frame 0 has two, the first counts.
 #pragma once
 
 #include <string>
@@ -70,9 +71,10 @@ Integer AddFrameFromBitmap(TGIFImage* Image, TBitmap* Bitmap, Integer Index);
 // Floyd-Steinberg); true when colour maps are to be merged after an import.
 bool SetupColorReduction(TGIFImage* Image, Integer PaletteType, Integer DitherMethod,
                          Integer Colors);
-// The first frame of an animation (frame 0 without a loop extension) gets
-// the loop extension, a graphic control extension with Delay and the
-// global colour map; later frames are left alone. Index is not used.
+// The first frame of a new animation (the document holds no other frame)
+// gets the loop extension for LoopCount plays, a graphic control extension
+// with Delay and the global colour map; a frame added to an animation is
+// left alone. Index is not used.
 void InitNewFrame(TGIFSubImage* Frame, Integer Index, Integer LoopCount, Integer Delay);
 // Gives the frame a graphic control extension (disposal dpBackground) when
 // it has none, and sets its delay in hundredths of a second.
@@ -85,14 +87,19 @@ void AddCommentExtension(TGIFSubImage* Frame, const std::string& Text);
 
 // ---- The loop extension of frame 0
 
+// The most plays a loop extension can store (65535 repetitions).
+inline constexpr Integer kMaxPlayCount = 0x10000;
+
 bool HasLoopExtension(TGIFImage* Image);
-// The count of frame 0's last loop extension; 1 without one.
+// The plays of frame 0's first loop extension (0 for ever); 1 without one.
 Integer GetLoopCount(TGIFImage* Image);
-// Writes Count into frame 0's loop extensions, adding one when there is
-// none; Count 1 deletes the last one instead.
+// Makes the animation play Count times: frame 0's loop extensions store
+// it, one is added when there is none, and Count 1 deletes them all.
+// Nothing without frames or for a count outside 0..kMaxPlayCount.
 void SetLoopCount(TGIFImage* Image, Integer Count);
-// Puts a loop extension holding PlayCount first on frame FrameIndex;
-// nothing for a play count of 1, one outside 0..65535, or a missing frame.
+// Puts a loop extension for PlayCount plays first on frame FrameIndex;
+// nothing for a play count of 1, one outside 0..kMaxPlayCount, or a
+// missing frame.
 void AddLoopExtension(TGIFImage* Image, Integer FrameIndex, Integer PlayCount);
 // Moves frame From to To; the loop extension stays on frame 0, unchanged.
 // Nothing when From is -1, there is no Image, or an index is out of range.

@@ -127,7 +127,9 @@ class TGIFApplicationExtension : public TGIFExtension {
   TAppIdentRec FIdent{};
 };
 
-// The animation loop extension ("NETSCAPE2.0", also "ANIMEXTS1.0").
+// The animation loop extension ("NETSCAPE2.0", also "ANIMEXTS1.0"). Its
+// count is of repetitions after the first pass: 0 forever, N plays N + 1
+// times; without one an animation plays once.
 class TGIFAppExtNSLoop : public TGIFApplicationExtension {
   PLAT_DECLARE_CLASS(TGIFAppExtNSLoop, TGIFApplicationExtension)
   explicit TGIFAppExtNSLoop(TGIFSubImage* AFrame);

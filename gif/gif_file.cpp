@@ -161,11 +161,18 @@ void TGIFImage::LoadFromStream(TStream* Stream) {
     Clear();
     const int64_t Start = Stream->GetPosition();
     TDecodeBudget Budget;
+    TLoadTally Tally;
+    Tally.FileBytes = std::max<int64_t>(Stream->GetSize() - Start, 0);
     FLoadBudget = &Budget;
+    FLoadTally = &Tally;
     struct TEndLoad {
       TDecodeBudget*& Budget;
-      ~TEndLoad() { Budget = nullptr; }
-    } EndLoad{FLoadBudget};
+      TLoadTally*& Tally;
+      ~TEndLoad() {
+        Budget = nullptr;
+        Tally = nullptr;
+      }
+    } EndLoad{FLoadBudget, FLoadTally};
     try {
       FHeader->LoadFromStream(Stream);
       FImages->LoadFromStream(Stream, this);

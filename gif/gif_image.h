@@ -193,6 +193,15 @@ class TGIFImage : public TGraphic {
   void SaveToStream(TStream* Stream) override;
   // What the frames being loaded may still take; nil outside a load.
   TDecodeBudget* GetLoadBudget() const { return FLoadBudget; }
+  // While LoadFromStream runs: the bytes of the file being loaded and the
+  // pixels its frames took so far, in all and beyond what each frame's own
+  // data can describe; the decoder bounds both. Nil outside a load.
+  struct TLoadTally {
+    int64_t FileBytes = 0;
+    int64_t Pixels = 0;
+    int64_t Undescribed = 0;
+  };
+  TLoadTally* GetLoadTally() const { return FLoadTally; }
   // From a document: a deep copy; nil clears; another picture becomes the
   // only frame.
   void Assign(TPersistent* Source) override;
@@ -246,6 +255,7 @@ class TGIFImage : public TGraphic {
   bool FDrawing = false;  // Draw is running; a nested call returns at once
   bool FIsInsideGetPalette = false;
   TDecodeBudget* FLoadBudget = nullptr;  // during LoadFromStream
+  TLoadTally* FLoadTally = nullptr;      // during LoadFromStream
   TGIFImageList* FImages;
   TGIFHeader* FHeader;
   TThreadList* FPainters;  // of TGIFPainter, owned

@@ -378,16 +378,70 @@ void TLZWDecoder::SkipSubBlocks() {
   while (StreamReadByte(FStream, Length) && Length != 0) FStream->Seek(Length, soFromCurrent);
 }
 
+// Frames larger than this have their own data counted before their raster
+// is allocated; smaller ones are bounded by the document's data as a whole.
+constexpr int64_t kCountDataAbove = int64_t{1} << 20;
+
+// The bytes of image data that follow (minimum code size, then sub-blocks
+// up to the terminator or the end of the stream); the stream stays where
+// it was.
+int64_t ImageDataBytes(TStream* Stream) {
+  const int64_t Start = Stream->GetPosition();
+  int64_t Bytes = 0;
+  Byte Length;
+  if (StreamReadByte(Stream, Length)) {
+    const int64_t End = Stream->GetSize();
+    while (StreamReadByte(Stream, Length) && Length != 0) {
+      const int64_t At = Stream->GetPosition();
+      Bytes += std::min<int64_t>(Length, std::max<int64_t>(End - At, 0));
+      if (At + Length >= End) break;
+      Stream->Seek(Length, soFromCurrent);
+    }
+  }
+  Stream->SetPosition(Start);
+  return Bytes;
+}
+
+// Skips a frame's image data, read or not.
+void SkipImageData(TStream* Stream) {
+  Byte Length;
+  if (!StreamReadByte(Stream, Length)) return;
+  while (StreamReadByte(Stream, Length) && Length != 0) Stream->Seek(Length, soFromCurrent);
+}
+
 }  // namespace
 
 void TGIFSubImage::DecodeRaster(TStream* Stream) {
-  // A frame may cost no more than the data left can describe (past the
-  // allowance for small frames), and the document no more than its budget.
   const int64_t Size = int64_t{GetWidth()} * int64_t{GetHeight()};
+  if (Size == 0) {
+    // A frame of no area (its size said so, and the screen had none to
+    // lend) has no raster to decode into.
+    SkipImageData(Stream);
+    return;
+  }
   if (Size > GIFMaxRasterSize) RaiseGIFException(sImageTooLarge);
-  if (!DataCanDescribe(Size, Stream->GetSize() - Stream->GetPosition(), kLzwPixelsPerByte))
+  // A large frame may cost no more than its own data can describe; what a
+  // frame whose data ends early takes beyond that comes out of the
+  // small-picture allowance, once for the whole document.
+  int64_t Undescribed = 0;
+  if (Size > kCountDataAbove)
+    Undescribed = std::max<int64_t>(Size - ImageDataBytes(Stream) * kLzwPixelsPerByte, 0);
+  TGIFImage::TLoadTally* Tally = FImage != nullptr ? FImage->GetLoadTally() : nullptr;
+  if (Tally != nullptr) {
+    // The document may take no more than the file's bytes can describe,
+    // and no more than its memory budget.
+    if (Undescribed > kDecodeAllowancePixels - Tally->Undescribed ||
+        Size > Tally->FileBytes * kLzwPixelsPerByte + kDecodeAllowancePixels - Tally->Pixels)
+      RaiseGIFException(sImageTooLargeForData);
+  } else if (Undescribed > kDecodeAllowancePixels ||
+             !DataCanDescribe(Size, Stream->GetSize() - Stream->GetPosition(), kLzwPixelsPerByte)) {
     RaiseGIFException(sImageTooLargeForData);
+  }
   if (FImage != nullptr && FImage->GetLoadBudget() != nullptr) FImage->GetLoadBudget()->Take(Size);
+  if (Tally != nullptr) {
+    Tally->Pixels += Size;
+    Tally->Undescribed += Undescribed;
+  }
   // Pixels the data does not cover take the fill; a sequential raster gets
   // it only where decoding stopped, so no pixel is written twice.
   const bool Sequential = !GetInterlaced();

@@ -225,7 +225,8 @@ void TGIFPainter::Execute() {
           if (auto* Loop = dynamic_cast<TGIFAppExtNSLoop*>(Extension)) {
             if (!LoopFound) {
               LoopFound = true;
-              LoopsLeft = Loop->GetLoopCount();
+              // The count is of repetitions after the first pass.
+              LoopsLeft = Loop->GetLoopCount() + 1;
               if ((Loop->GetLoopCount() == 0 || (FOptions & poLoopForever) != 0) && Async())
                 LoopsLeft = -1;
               LoopFrame = Shown;

@@ -15,17 +15,20 @@ using ztest::Pixel24;
 
 // ---- The loop extension
 
-TEST_F(EditorTest, LoopExtensionHoldsThePlayCountItself) {
+TEST_F(EditorTest, LoopExtensionStoresTheRepetitionsAfterTheFirstPlay) {
   struct Case {
     Integer PlayCount;
     const char* Extensions;
+    Integer Read;  // the plays shown afterwards
   };
-  for (const Case& C : {Case{1, ""}, Case{0, "Loop 0"}, Case{5, "Loop 5"}, Case{-1, ""}}) {
+  for (const Case& C : {Case{1, "", 1}, Case{0, "Loop 0", 0}, Case{2, "Loop 1", 2},
+                        Case{5, "Loop 4", 5}, Case{65536, "Loop 65535", 65536}, Case{-1, "", 1},
+                        Case{65537, "", 1}}) {
     TGIFImage Image;
     MakeAnimation(Image, 1);
     AddLoopExtension(&Image, 0, C.PlayCount);
     EXPECT_EQ(ExtensionsOf(FrameOf(Image, 0)), C.Extensions) << C.PlayCount;
-    EXPECT_EQ(GetLoopCount(&Image), C.PlayCount == -1 ? 1 : C.PlayCount);
+    EXPECT_EQ(GetLoopCount(&Image), C.Read) << C.PlayCount;
   }
 
   // It goes first, ahead of what the frame carries; a missing frame takes none.
@@ -34,10 +37,10 @@ TEST_F(EditorTest, LoopExtensionHoldsThePlayCountItself) {
   AddControl(FrameOf(Image, 0), 50);
   AddLoopExtension(&Image, 0, 3);
   AddLoopExtension(&Image, 4, 3);
-  EXPECT_EQ(ExtensionsOf(FrameOf(Image, 0)), "Loop 3, GCE 50");
+  EXPECT_EQ(ExtensionsOf(FrameOf(Image, 0)), "Loop 2, GCE 50");
 }
 
-TEST_F(EditorTest, LoopCountReadsTheLastExtensionOfFrameZero) {
+TEST_F(EditorTest, LoopCountReadsTheFirstExtensionOfFrameZero) {
   TGIFImage Image;
   EXPECT_EQ(GetLoopCount(&Image), 1);
   EXPECT_FALSE(HasLoopExtension(&Image));
@@ -48,7 +51,7 @@ TEST_F(EditorTest, LoopCountReadsTheLastExtensionOfFrameZero) {
   AddLoop(FrameOf(Image, 0), 3);
   AddLoop(FrameOf(Image, 0), 7);
   EXPECT_TRUE(HasLoopExtension(&Image));
-  EXPECT_EQ(GetLoopCount(&Image), 7);
+  EXPECT_EQ(GetLoopCount(&Image), 4);
 }
 
 TEST_F(EditorTest, SetLoopCountWritesAddsOrDeletes) {
@@ -59,15 +62,17 @@ TEST_F(EditorTest, SetLoopCountWritesAddsOrDeletes) {
   SetLoopCount(&Image, 1);  // none to delete
   EXPECT_EQ(ExtensionsOf(FrameOf(Image, 0)), "");
   SetLoopCount(&Image, 4);
-  EXPECT_EQ(ExtensionsOf(FrameOf(Image, 0)), "Loop 4");
+  EXPECT_EQ(ExtensionsOf(FrameOf(Image, 0)), "Loop 3");
+  EXPECT_EQ(GetLoopCount(&Image), 4);
+  SetLoopCount(&Image, -2);  // out of range: unchanged
   EXPECT_EQ(GetLoopCount(&Image), 4);
 
   AddLoop(FrameOf(Image, 0), 2);
   SetLoopCount(&Image, 6);  // every one gets the count
-  EXPECT_EQ(ExtensionsOf(FrameOf(Image, 0)), "Loop 6, Loop 6");
-  SetLoopCount(&Image, 1);  // the last goes
-  EXPECT_EQ(ExtensionsOf(FrameOf(Image, 0)), "Loop 1");
-  SetLoopCount(&Image, 1);
+  EXPECT_EQ(ExtensionsOf(FrameOf(Image, 0)), "Loop 5, Loop 5");
+  SetLoopCount(&Image, 0);
+  EXPECT_EQ(ExtensionsOf(FrameOf(Image, 0)), "Loop 0, Loop 0");
+  SetLoopCount(&Image, 1);  // once: none is left to outvote it
   EXPECT_EQ(ExtensionsOf(FrameOf(Image, 0)), "");
   EXPECT_EQ(GetLoopCount(&Image), 1);
 }
@@ -88,7 +93,7 @@ TEST_F(EditorTest, MovingFramesKeepsTheLoopExtensionOnFrameZeroUnchanged) {
     MoveFrame(C.From, C.To, &Image);
     SCOPED_TRACE(std::to_string(C.From) + " to " + std::to_string(C.To));
     EXPECT_EQ(FrameOf(Image, C.To), Moved);
-    EXPECT_EQ(GetLoopCount(&Image), C.Loops);
+    EXPECT_EQ(GetLoopCount(&Image), C.Loops == 0 ? 0 : C.Loops + 1);
     // A carried extension goes first.
     const Integer At = C.From == 0 || C.To == 0 ? 0 : 1;
     auto* Carried =
@@ -234,6 +239,27 @@ TEST_F(EditorTest, TheFirstFrameStartsTheAnimation) {
   EXPECT_EQ(ExtensionsOf(FrameOf(Image, 1)), "");
   EXPECT_EQ(ExtensionsOf(FrameOf(Image, 0)), "Loop 0, GCE 100, Comment");
   EXPECT_EQ(GetLoopCount(&Image), 0);
+}
+
+TEST_F(EditorTest, AddingAFrameKeepsThePlayCount) {
+  struct Case {
+    Integer Plays;
+    Integer Index;  // 0 puts the new frame in front
+  };
+  for (const Case& C : {Case{1, 0}, Case{1, 9}, Case{3, 0}, Case{3, 1}, Case{0, 0}}) {
+    SCOPED_TRACE(std::to_string(C.Plays) + " plays, at " + std::to_string(C.Index));
+    TGIFImage Image;
+    TBitmap Picture;
+    MakeBitmap24(Picture, 3, 3, clRed);
+    for (Integer i = 0; i < 3; ++i) AddFrameFromBitmap(&Image, &Picture, i);
+    SetLoopCount(&Image, C.Plays);
+    const Integer At = AddFrameFromBitmap(&Image, &Picture, C.Index);
+    EXPECT_EQ(GetLoopCount(&Image), C.Plays);
+    // The new frame gets no delay of its own, and the extension stays first.
+    EXPECT_EQ(FrameOf(Image, At)->GetGraphicControlExtension(), nullptr);
+    for (Integer i = 1; i < Image.GetImages()->GetCount(); ++i)
+      EXPECT_EQ(ExtensionsOf(FrameOf(Image, i)).find("Loop"), std::string::npos) << i;
+  }
 }
 
 TEST_F(EditorTest, AFrameIsInsertedBelowTheLastIndexAndAppendedFromIt) {
@@ -420,7 +446,7 @@ TEST_F(EditorTest, ResizingTheAnimationCutsFramesAndKeepsTheirSettings) {
   Read.LoadFromStream(&Stream);
   ASSERT_EQ(Read.GetImages()->GetCount(), 4);
   EXPECT_EQ(FrameOf(Read, 1)->GetGraphicControlExtension()->GetDelayTime(), 25);
-  EXPECT_EQ(GetLoopCount(&Read), 3);
+  EXPECT_EQ(GetLoopCount(&Read), 4);
 }
 
 TEST_F(EditorTest, TrimmingTheFrameCutsThePicture) {

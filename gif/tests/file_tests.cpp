@@ -93,6 +93,20 @@ TEST(GIFReader, BlockLoopAndTrailer) {
   TGIFSubImage* Frame = Image.GetImages()->FrameAt(0);
   EXPECT_EQ(Frame->GetWidth(), 4);
   EXPECT_EQ(Frame->GetHeight(), 3);
+
+  // With no screen width to lend, an interlaced frame of width 0 stays
+  // empty; its data is passed over and the next frame reads whole.
+  Warnings.Messages.clear();
+  ASSERT_EQ(Load(Image, Cat({Screen(0, 4, 0x81),
+                             Descriptor(0, 0, 0, 4, 0x40),
+                             ImageData(2, {{4, 3}, {1, 3}, {5, 3}}),
+                             SmallFrame(),
+                             {0x3B}})),
+            "");
+  ASSERT_EQ(Image.GetImages()->GetCount(), 2);
+  EXPECT_TRUE(Image.GetImages()->FrameAt(0)->IsEmpty());
+  EXPECT_EQ(Image.GetImages()->FrameAt(1)->GetData()[0], 1);
+  EXPECT_EQ(Warnings.Messages, std::vector<std::string>{sScreenSizeExceeded});
 }
 
 TEST(GIFReader, AFailedLoadRestoresThePositionAndKeepsEarlierFrames) {
@@ -141,7 +155,7 @@ void AddColors(TGIFColorMap* Map, int Count) {
   for (int i = 0; i < Count; ++i) Map->AddColor(RGB(i + 1, i + 2, i + 3));
 }
 
-// A frame costs no more than its data can describe. Eight frames declaring
+// A frame costs no more than its own data can describe. Eight frames declaring
 // 40000 x 40000 pixels over a clear and an end code each are refused before
 // anything is allocated for them (checked under a small address-space
 // limit where the build allows one), the frame before them kept; a large
@@ -162,6 +176,44 @@ TEST(GIFReader, FramesLargerThanTheirDataCanDescribeAreRefused) {
         << "1: not refused for its data, 2: earlier frame lost";
   else
     EXPECT_EQ(Refused(), 0);
+
+  // Bombs of little data: the small-frame allowance serves the document
+  // once, and a trailing comment describes no pixels. Each is refused
+  // within a fraction of what it declares.
+  Bytes_t Comment = {0x21, 0xFE};
+  for (int i = 0; i < 1600; ++i) {
+    Comment.push_back(255);
+    Comment.insert(Comment.end(), 255, 'x');
+  }
+  Comment.push_back(0);
+  struct Case {
+    const char* Name;
+    int Side, Count;
+    bool Commented;
+    int Kept;  // frames loaded before the refusal, the small one included
+  };
+  for (const Case& c : {Case{"300 frames at the allowance", 4096, 300, false, 2},
+                        Case{"two huge frames, a long comment", 40000, 2, true, 1},
+                        Case{"300 frames of 1 M pixels", 1000, 300, false, -1}}) {
+    Bytes_t Bomb = Cat({Screen(c.Side, c.Side, 0x81), SmallFrame()});
+    for (int i = 0; i < c.Count; ++i)
+      Bomb = Cat({Bomb, Descriptor(0, 0, c.Side, c.Side), ImageData(2, {{4, 3}, {5, 3}})});
+    if (c.Commented) Bomb = Cat({Bomb, Comment});
+    Bomb = Cat({Bomb, {0x3B}});
+    auto Bounded = [&] {
+      TGIFImage Image;
+      if (Load(Image, Bomb) != sImageTooLargeForData) return 1;
+      const int Kept = Image.GetImages()->GetCount();
+      // Small frames are bounded by the file's bytes as a whole.
+      const int64_t Pixels = int64_t{Kept - 1} * c.Side * c.Side;
+      if (c.Kept >= 0 ? Kept != c.Kept : Pixels > (int64_t{100} << 20)) return 2;
+      return 0;
+    };
+    if (ztest::AddressSpaceLimitWorks())
+      EXPECT_EQ(ztest::RunWithAddressSpaceLimit(uint64_t{200} << 20, Bounded), 0) << c.Name;
+    else
+      EXPECT_EQ(Bounded(), 0) << c.Name;
+  }
 
   const int Side = 6000;  // 36 M pixels, past the small-frame allowance
   const Bytes_t Data = Encoded(Bytes_t(size_t(Side) * Side, 1), Side, Side, 2);

@@ -264,17 +264,21 @@ TEST_F(ThreadsGIFPainter, LoopsByTheExtensionAndTheOptions) {
   struct Case {
     const char* Name;
     int LoopFrame;  // carries the loop extension; -1: none
-    Word Count;
+    Word Count;     // repetitions after the first pass
     TPaintOptions Options;
     std::vector<Integer> Painted;  // stopped after 8 frames
+    int LaterCount = -1;           // a second extension on frame 2, not counted
   };
   const std::vector<Integer> Forever = {0, 1, 2, 0, 1, 2, 0, 1};
   const Case Cases[] = {
       {"count 0, async", 0, 0, Loop | poAsync, Forever},
       {"count 0, sync", 0, 0, Loop, {0, 1, 2}},
       {"count 0, sync, forever", 0, 0, Loop | poLoopForever, Forever},
-      {"count 2 on frame 1", 1, 2, Loop, {0, 1, 2, 1, 2}},
-      {"count 3, async", 0, 3, Loop | poAsync, {0, 1, 2, 0, 1, 2, 0, 1}},
+      {"count 2 on frame 1", 1, 2, Loop, {0, 1, 2, 1, 2, 1, 2}},
+      {"count 1, async", 0, 1, Loop | poAsync, {0, 1, 2, 0, 1, 2}},
+      {"count 1, sync", 0, 1, Loop, {0, 1, 2, 0, 1, 2}},
+      {"count 1, then 0 on frame 2", 0, 1, Loop | poAsync, {0, 1, 2, 0, 1, 2}, 0},
+      {"count 3, async", 0, 3, Loop | poAsync, Forever},
       {"count 2, forever, async", 0, 2, Loop | poAsync | poLoopForever, Forever},
       {"no extension", -1, 0, Loop, {0, 1, 2}},
       {"no extension, forever", -1, 0, Loop | poLoopForever, Forever},
@@ -285,6 +289,8 @@ TEST_F(ThreadsGIFPainter, LoopsByTheExtensionAndTheOptions) {
     TGIFImage Image;
     BuildAnimation(Image, {2, 2, 2});
     if (c.LoopFrame >= 0) AddLoop(Image.GetImages()->FrameAt(c.LoopFrame), c.Count);
+    if (c.LaterCount >= 0)
+      AddLoop(Image.GetImages()->FrameAt(2), static_cast<Word>(c.LaterCount));
     TPlayLog Log;
     Log.Attach(Image);
     Log.StopAfter(8);
@@ -300,7 +306,7 @@ TEST_F(ThreadsGIFPainter, FiresItsEventsInOrderAndFollowsAHandlersJump) {
   for (const TPaintOptions Async : {TPaintOptions{0}, poAsync}) {
     TGIFImage Image;
     BuildAnimation(Image, {2, 2, 2, 2});
-    AddLoop(Image.GetImages()->FrameAt(0), 2);
+    AddLoop(Image.GetImages()->FrameAt(0), 1);
     TPlayLog Log;
     Log.Attach(Image);
     // Frame 0 of the first pass jumps to frame 2.

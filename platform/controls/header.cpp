@@ -433,6 +433,6 @@ LRESULT THeader::WndProc(UINT msg, WPARAM wParam, LPARAM lParam) {
 
 }  // namespace
 
-void RegisterHeaderClass() { RegisterStateClass<THeader>(WC_HEADER, CS_DBLCLKS); }
+void RegisterHeaderClass() { RegisterStateClass<THeader>(WC_HEADER, CS_DBLCLKS | CS_HREDRAW | CS_VREDRAW); }
 
 }  // namespace plat::controls

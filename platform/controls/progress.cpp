@@ -115,6 +115,6 @@ LRESULT TProgress::WndProc(UINT msg, WPARAM wParam, LPARAM lParam) {
 
 }  // namespace
 
-void RegisterProgressClass() { RegisterStateClass<TProgress>(PROGRESS_CLASS, 0); }
+void RegisterProgressClass() { RegisterStateClass<TProgress>(PROGRESS_CLASS, CS_HREDRAW | CS_VREDRAW); }
 
 }  // namespace plat::controls

@@ -247,6 +247,6 @@ LRESULT TStatusBar::WndProc(UINT msg, WPARAM wParam, LPARAM lParam) {
 
 }  // namespace
 
-void RegisterStatusBarClass() { RegisterStateClass<TStatusBar>(STATUSCLASSNAME, CS_DBLCLKS); }
+void RegisterStatusBarClass() { RegisterStateClass<TStatusBar>(STATUSCLASSNAME, CS_DBLCLKS | CS_HREDRAW | CS_VREDRAW); }
 
 }  // namespace plat::controls

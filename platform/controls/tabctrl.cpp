@@ -289,6 +289,6 @@ LRESULT TTabControl::WndProc(UINT msg, WPARAM wParam, LPARAM lParam) {
 
 }  // namespace
 
-void RegisterTabControlClass() { RegisterStateClass<TTabControl>(WC_TABCONTROL, CS_DBLCLKS); }
+void RegisterTabControlClass() { RegisterStateClass<TTabControl>(WC_TABCONTROL, CS_DBLCLKS | CS_HREDRAW | CS_VREDRAW); }
 
 }  // namespace plat::controls

@@ -328,6 +328,6 @@ LRESULT TTrackBar::WndProc(UINT msg, WPARAM wParam, LPARAM lParam) {
 
 }  // namespace
 
-void RegisterTrackBarClass() { RegisterStateClass<TTrackBar>(TRACKBAR_CLASS, 0); }
+void RegisterTrackBarClass() { RegisterStateClass<TTrackBar>(TRACKBAR_CLASS, CS_HREDRAW | CS_VREDRAW); }
 
 }  // namespace plat::controls

@@ -329,6 +329,6 @@ LRESULT TUpDown::WndProc(UINT msg, WPARAM wParam, LPARAM lParam) {
 
 }  // namespace
 
-void RegisterUpDownClass() { RegisterStateClass<TUpDown>(UPDOWN_CLASS, CS_DBLCLKS); }
+void RegisterUpDownClass() { RegisterStateClass<TUpDown>(UPDOWN_CLASS, CS_DBLCLKS | CS_HREDRAW | CS_VREDRAW); }
 
 }  // namespace plat::controls

@@ -149,6 +149,10 @@ void TApplication::AppWndProc(TMessage& Message) {
       CancelHint();
       return;
     }
+    if (Message.Msg == WM_ENTERIDLE) {  // a standard dialog it owns waits
+      DoIdle();
+      return;
+    }
     Message.Result = DefWindowProc(FHandle, Message.Msg, Message.WParam, Message.LParam);
   } catch (...) {
     HandleException(this);
@@ -210,19 +214,34 @@ void TApplication::ProcessMessages() {
   }
 }
 
-void TApplication::Idle() {
+bool TApplication::DoIdle() {
+  // An idle handler that runs a loop of its own is not called into again.
+  if (FInIdle) return true;
+  FInIdle = true;
   bool Done = true;
-  if (OnIdle) OnIdle(this, Done);
-  if (Done && Screen != nullptr) {
-    // What the controls show of their actions is brought up to date.
-    for (Integer i = 0; i < Screen->GetFormCount(); ++i) {
-      TCustomForm* Form = Screen->GetForms(i);
-      if (Form->GetVisible()) InitiateActions(Form);
+  try {
+    if (OnIdle) OnIdle(this, Done);
+    if (Done && Screen != nullptr) {
+      // What the controls show of their actions is brought up to date.
+      for (Integer i = 0; i < Screen->GetFormCount(); ++i) {
+        TCustomForm* Form = Screen->GetForms(i);
+        if (Form->GetVisible()) InitiateActions(Form);
+      }
     }
+  } catch (...) {
+    FInIdle = false;
+    FreeDeviceContexts();
+    HandleException(this);
+    return true;
   }
+  FInIdle = false;
   // What the idle handlers drew goes back before the loop waits.
   FreeDeviceContexts();
-  if (Done && !FTerminated) WaitMessage();
+  return Done;
+}
+
+void TApplication::Idle() {
+  if (DoIdle() && !FTerminated) WaitMessage();
 }
 
 void TApplication::Run() {

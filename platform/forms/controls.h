@@ -102,6 +102,10 @@ enum : TCursor {
   crSizeAll = -22,
   crSize = -22,
 };
+// The type of cursor properties in form descriptions: the controls unit
+// registers every cr... name above for it (crSizeAll is written for the
+// value crSize shares).
+extern const TIntegerInfo CursorInfo;
 // The system cursor of a standard cursor value; nil for crDefault, crNone
 // and values without one.
 HCURSOR StandardCursor(TCursor Cursor);

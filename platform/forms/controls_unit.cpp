@@ -9,6 +9,8 @@
 
 namespace plat {
 
+const TIntegerInfo CursorInfo{"TCursor"};
+
 namespace {
 
 const TEnumInfo AlignInfo{"TAlign",
@@ -19,11 +21,40 @@ const TEnumInfo DragModeInfo{"TDragMode", {"dmManual", "dmAutomatic"}};
 const TEnumInfo FontStyleInfo{"TFontStyle", {"fsBold", "fsItalic", "fsUnderline", "fsStrikeOut"}};
 const TEnumInfo FontPitchInfo{"TFontPitch", {"fpDefault", "fpVariable", "fpFixed"}};
 
+std::vector<TIdentMapEntry> CursorNames() {
+  return {
+      {crDefault, "crDefault"},
+      {crNone, "crNone"},
+      {crArrow, "crArrow"},
+      {crCross, "crCross"},
+      {crIBeam, "crIBeam"},
+      {crSizeNESW, "crSizeNESW"},
+      {crSizeNS, "crSizeNS"},
+      {crSizeNWSE, "crSizeNWSE"},
+      {crSizeWE, "crSizeWE"},
+      {crUpArrow, "crUpArrow"},
+      {crHourGlass, "crHourGlass"},
+      {crDrag, "crDrag"},
+      {crNoDrop, "crNoDrop"},
+      {crHSplit, "crHSplit"},
+      {crVSplit, "crVSplit"},
+      {crMultiDrag, "crMultiDrag"},
+      {crSQLWait, "crSQLWait"},
+      {crNo, "crNo"},
+      {crAppStart, "crAppStart"},
+      {crHelp, "crHelp"},
+      {crHandPoint, "crHandPoint"},
+      {crSizeAll, "crSizeAll"},
+      {crSize, "crSize"},
+  };
+}
+
 void StartControls() {
+  RegisterIntegerConsts(CursorInfo, CursorNames());
   RegisterProperties(TFont::StaticClass(),
                      {
                          IntegerProperty<TFont>("Charset", &TFont::GetCharset, &TFont::SetCharset, 1),
-                         IntegerProperty<TFont>("Color", &TFont::GetColor, &TFont::SetColor, clWindowText),
+                         IntegerProperty<TFont>("Color", ColorInfo, &TFont::GetColor, &TFont::SetColor, clWindowText),
                          IntegerProperty<TFont>("Height", &TFont::GetHeight, &TFont::SetHeight),
                          StringProperty<TFont>("Name", &TFont::GetName, &TFont::SetName),
                          EnumProperty<TFont, TFontPitch>("Pitch", FontPitchInfo, &TFont::GetPitch,
@@ -59,7 +90,7 @@ void StartControls() {
           BooleanProperty<TControl>("AutoSize", &TControl::GetAutoSize, &TControl::SetAutoSize,
                                     false),
           StringProperty<TControl>("Caption", &TControl::GetCaption, &TControl::SetCaption),
-          IntegerProperty<TControl>("Color", &TControl::GetColor, &TControl::SetColor)
+          IntegerProperty<TControl>("Color", ColorInfo, &TControl::GetColor, &TControl::SetColor)
               .StoredWhen([](TObject* I) { return !static_cast<TControl*>(I)->GetParentColor(); }),
           BooleanProperty<TControl>("ParentColor", &TControl::GetParentColor,
                                     &TControl::SetParentColor, true),
@@ -73,7 +104,7 @@ void StartControls() {
                   [](TObject* I) { return !static_cast<TControl*>(I)->GetParentShowHint(); }),
           BooleanProperty<TControl>("ParentShowHint", &TControl::GetParentShowHint,
                                     &TControl::SetParentShowHint, true),
-          IntegerProperty<TControl>("Cursor", &TControl::GetCursor, &TControl::SetCursor,
+          IntegerProperty<TControl>("Cursor", CursorInfo, &TControl::GetCursor, &TControl::SetCursor,
                                     crDefault),
           ComponentProperty<TControl, TPopupMenu>("PopupMenu", &TControl::GetPopupMenu,
                                                   &TControl::SetPopupMenu),
@@ -84,7 +115,7 @@ void StartControls() {
           BooleanProperty<TControl>("Enabled", &TControl::GetEnabled, &TControl::SetEnabled, true),
           EnumProperty<TControl, TDragMode>("DragMode", DragModeInfo, &TControl::GetDragMode,
                                             &TControl::SetDragMode, dmManual),
-          IntegerProperty<TControl>("DragCursor", &TControl::GetDragCursor,
+          IntegerProperty<TControl>("DragCursor", CursorInfo, &TControl::GetDragCursor,
                                     &TControl::SetDragCursor, crDrag),
           EventProperty<TControl>("OnClick", &TControl::OnClick),
           EventProperty<TControl>("OnDblClick", &TControl::OnDblClick),
@@ -132,6 +163,7 @@ void StartControls() {
 }
 
 void StopControls() {
+  UnRegisterIntegerConsts(CursorInfo);
   UnRegisterClass(TPopupMenu::StaticClass());
   UnRegisterClass(TCustomControl::StaticClass());
   UnRegisterClass(TGraphicControl::StaticClass());

@@ -461,6 +461,11 @@ void TCustomForm::Notification(TComponent* AComponent, TOperation Operation) {
 
 void TCustomForm::Dispatch(TMessage& Message) {
   switch (Message.Msg) {
+    case WM_ENTERIDLE:
+      // A message box or standard dialog this form owns has nothing to do:
+      // the application's idle step runs as in its own loops.
+      if (Application != nullptr) Application->DoIdle();
+      return;
     case CM_VISIBLECHANGED:
       if (FVisible) {
         HandleNeeded();

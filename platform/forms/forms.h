@@ -236,6 +236,14 @@ class TApplication : public TComponent {
   void ProcessMessages();
   // Handles one message, or goes idle (and then waits) when there is none.
   void HandleMessage();
+  // The idle step without the wait: OnIdle, then (when it is done) the
+  // controls' action updates, then the control DCs handed back. Message
+  // loops of their own call it whenever their queue is empty, before they
+  // wait; the loops of the application, of modal forms and (through
+  // WM_ENTERIDLE to their owner form) of the standard dialogs already do.
+  // Returns OnIdle's Done: false asks to be called again before waiting.
+  // Exceptions of the idle handlers go to HandleException.
+  bool DoIdle();
   // The exception being caught: shown, unless it is EAbort or OnException
   // takes it.
   void HandleException(TObject* Sender);
@@ -294,6 +302,7 @@ class TApplication : public TComponent {
   HWND FHandle = nullptr;
   WNDPROC FObjectInstance = nullptr;
   bool FTerminated = false;
+  bool FInIdle = false;
   bool FShowMainForm = true;
   bool FShowHint = true;
   bool FHintShortCuts = true;

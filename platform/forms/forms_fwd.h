@@ -12,5 +12,6 @@ class TBasicAction;
 class TControlActionLink;
 class TCustomImageList;
 class TImage;
+class TTimer;
 
 }  // namespace plat

@@ -64,9 +64,9 @@ void RegisterServices() {
       {
           IntegerProperty<TCustomImageList>("AllocBy", &TCustomImageList::GetAllocBy,
                                             &TCustomImageList::SetAllocBy, 4),
-          IntegerProperty<TCustomImageList>("BlendColor", &TCustomImageList::GetBlendColor,
+          IntegerProperty<TCustomImageList>("BlendColor", ColorInfo, &TCustomImageList::GetBlendColor,
                                             &TCustomImageList::SetBlendColor, clNone),
-          IntegerProperty<TCustomImageList>("BkColor", &TCustomImageList::GetBkColor,
+          IntegerProperty<TCustomImageList>("BkColor", ColorInfo, &TCustomImageList::GetBkColor,
                                             &TCustomImageList::SetBkColor, clNone),
           EnumProperty<TCustomImageList, TDrawingStyle>(
               "DrawingStyle", DrawingStyleInfo, &TCustomImageList::GetDrawingStyle,

@@ -266,14 +266,14 @@ const TEnumInfo BrushStyleInfo{"TBrushStyle",
 void StartExtCtrls() {
   RegisterProperties(TPen::StaticClass(),
                      {
-                         IntegerProperty<TPen>("Color", &TPen::GetColor, &TPen::SetColor, clBlack),
+                         IntegerProperty<TPen>("Color", ColorInfo, &TPen::GetColor, &TPen::SetColor, clBlack),
                          EnumProperty<TPen, TPenStyle>("Style", PenStyleInfo, &TPen::GetStyle,
                                                        &TPen::SetStyle, psSolid),
                          IntegerProperty<TPen>("Width", &TPen::GetWidth, &TPen::SetWidth, 1),
                      });
   RegisterProperties(TBrush::StaticClass(),
                      {
-                         IntegerProperty<TBrush>("Color", &TBrush::GetColor, &TBrush::SetColor,
+                         IntegerProperty<TBrush>("Color", ColorInfo, &TBrush::GetColor, &TBrush::SetColor,
                                                  clWhite),
                          EnumProperty<TBrush, TBrushStyle>("Style", BrushStyleInfo,
                                                            &TBrush::GetStyle, &TBrush::SetStyle,

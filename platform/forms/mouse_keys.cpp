@@ -341,7 +341,9 @@ bool TWinControl::DispatchInput(TMessage& Message) {
     case CN_CHAR:
     case CN_SYSCHAR:
       Message.Result = 1;
-      if ((Perform(WM_GETDLGCODE, 0, 0) & DLGC_WANTCHARS) == 0 &&
+      // Alt+letter is an accelerator of the form whatever the control does
+      // with plain characters.
+      if ((Message.Msg == CN_SYSCHAR || (Perform(WM_GETDLGCODE, 0, 0) & DLGC_WANTCHARS) == 0) &&
           TopParent()->Perform(CM_DIALOGCHAR, Message.WParam, Message.LParam) != 0)
         return true;
       Message.Result = 0;

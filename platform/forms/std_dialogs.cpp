@@ -189,7 +189,7 @@ void RegisterStandardDialogs() {
       });
   RegisterProperties(TColorDialog::StaticClass(),
                      {
-                         IntegerProperty<TColorDialog>("Color", &TColorDialog::GetColor,
+                         IntegerProperty<TColorDialog>("Color", ColorInfo, &TColorDialog::GetColor,
                                                        &TColorDialog::SetColor, clBlack),
                          SetProperty<TColorDialog, TColorDialogOption>(
                              "Options", ColorDialogOptionInfo, &TColorDialog::GetOptions,

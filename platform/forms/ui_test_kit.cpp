@@ -2,6 +2,8 @@
 
 #include <cstdlib>
 #include <memory>
+#include <set>
+#include <utility>
 #include <string>
 
 #include "platform/controls/button.h"
@@ -21,10 +23,74 @@ TPoint CentreOf(TControl* Control) {
   return Control->ClientToScreen(Point((R.Left + R.Right) / 2, (R.Top + R.Bottom) / 2));
 }
 
-void Modifiers(TShiftState Shift, bool Down) {
-  if (Shift.Contains(ssShift)) headless::InjectKey(VK_SHIFT, Down);
-  if (Shift.Contains(ssCtrl)) headless::InjectKey(VK_CONTROL, Down);
-  if (Shift.Contains(ssAlt)) headless::InjectKey(VK_MENU, Down);
+TPoint ScreenPoint(TControl* Control, Integer X, Integer Y) {
+  return Control != nullptr ? Control->ClientToScreen(Point(X, Y)) : Point(X, Y);
+}
+
+int ButtonIndex(TMouseButton Button) { return Button == mbLeft ? 0 : Button == mbRight ? 1 : 2; }
+
+// What the kit holds down between calls: keys from KeyDown, buttons from
+// MouseDown, and the modifiers a call's shift state pressed.
+struct THeld {
+  std::set<Word> Keys;
+  std::set<int> Buttons;
+  std::set<Word> Modifiers;
+  // A left press outside a client area waits unhandled for its release:
+  // the window system's modal loops there (scroll bar tracking, moving and
+  // sizing) run until the button goes up, so they get the whole gesture
+  // at once.
+  bool PressPending = false;
+};
+
+THeld& Held() {
+  static THeld State;
+  return State;
+}
+
+constexpr std::pair<TShiftStateItem, Word> kModifierKeys[] = {
+    {ssShift, VK_SHIFT}, {ssCtrl, VK_CONTROL}, {ssAlt, VK_MENU}};
+
+// Brings the modifiers the kit pressed to Shift: presses the missing ones
+// (unless KeyDown holds them) and lets go of those Shift no longer names.
+void HoldModifiers(TShiftState Shift) {
+  THeld& H = Held();
+  for (const auto& [Item, Key] : kModifierKeys) {
+    const bool Wanted = Shift.Contains(Item);
+    const bool Pressed = H.Modifiers.count(Key) != 0;
+    if (Wanted && !Pressed && H.Keys.count(Key) == 0) {
+      headless::InjectKey(Key, true);
+      H.Modifiers.insert(Key);
+    } else if (!Wanted && Pressed) {
+      headless::InjectKey(Key, false);
+      H.Modifiers.erase(Key);
+    }
+  }
+}
+
+// Modifiers outlive a call only while a button is held.
+void LetGoOfModifiers() {
+  if (Held().Buttons.empty()) HoldModifiers(TShiftState{});
+}
+
+void MoveTo(const TPoint& P) { headless::InjectMouseMove(P.X, P.Y); }
+
+// Whether a left press at P starts one of the window system's modal loops.
+bool StartsModalLoop(const TPoint& P) {
+  if (GetCapture() != nullptr) return false;
+  HWND Target = WindowFromPoint(P);
+  if (Target == nullptr) return false;
+  const LRESULT Hit = SendMessage(Target, WM_NCHITTEST, 0, MAKELPARAM(P.X, P.Y));
+  return Hit != HTCLIENT && Hit != HTTRANSPARENT && Hit != HTNOWHERE && Hit != HTERROR;
+}
+
+void Press(int Button) {
+  headless::InjectButton(Button, true);
+  Held().Buttons.insert(Button);
+}
+
+void Release(int Button) {
+  headless::InjectButton(Button, false);
+  Held().Buttons.erase(Button);
 }
 
 }  // namespace
@@ -63,9 +129,99 @@ void TUITest::DoubleClick(TControl* Control) {
 }
 
 void TUITest::PressKey(Word Key, TShiftState Shift) {
-  Modifiers(Shift, true);
+  HoldModifiers(Shift);
   headless::InjectKeyPress(Key);
-  Modifiers(Shift, false);
+  LetGoOfModifiers();
+  RunUntilIdle();
+}
+
+void TUITest::MouseMove(TControl* Control, Integer X, Integer Y, TShiftState Shift) {
+  RunUntilIdle();
+  HoldModifiers(Shift);
+  MoveTo(ScreenPoint(Control, X, Y));
+  LetGoOfModifiers();
+  RunUntilIdle();
+}
+
+void TUITest::MouseDown(TControl* Control, Integer X, Integer Y, TMouseButton Button,
+                        TShiftState Shift) {
+  RunUntilIdle();
+  HoldModifiers(Shift);
+  const TPoint P = ScreenPoint(Control, X, Y);
+  MoveTo(P);
+  if (Button == mbLeft && StartsModalLoop(P)) Held().PressPending = true;
+  Press(ButtonIndex(Button));
+  RunUntilIdle();
+}
+
+void TUITest::MouseUp(TControl* Control, Integer X, Integer Y, TMouseButton Button,
+                      TShiftState Shift) {
+  RunUntilIdle();
+  HoldModifiers(Shift);
+  MoveTo(ScreenPoint(Control, X, Y));
+  Release(ButtonIndex(Button));
+  if (Button == mbLeft) Held().PressPending = false;
+  LetGoOfModifiers();
+  RunUntilIdle();
+}
+
+void TUITest::ClickAt(TControl* Control, Integer X, Integer Y, TMouseButton Button,
+                      TShiftState Shift) {
+  RunUntilIdle();
+  HoldModifiers(Shift);
+  MoveTo(ScreenPoint(Control, X, Y));
+  Press(ButtonIndex(Button));
+  Release(ButtonIndex(Button));
+  LetGoOfModifiers();
+  RunUntilIdle();
+}
+
+void TUITest::DoubleClickAt(TControl* Control, Integer X, Integer Y, TMouseButton Button,
+                            TShiftState Shift) {
+  RunUntilIdle();
+  HoldModifiers(Shift);
+  MoveTo(ScreenPoint(Control, X, Y));
+  for (int i = 0; i < 2; ++i) {
+    Press(ButtonIndex(Button));
+    Release(ButtonIndex(Button));
+  }
+  LetGoOfModifiers();
+  RunUntilIdle();
+}
+
+void TUITest::MouseWheel(TControl* Control, Integer X, Integer Y, Integer Notches,
+                         TShiftState Shift) {
+  RunUntilIdle();
+  HoldModifiers(Shift);
+  MoveTo(ScreenPoint(Control, X, Y));
+  if (Notches != 0) headless::InjectWheel(Notches * WHEEL_DELTA);
+  LetGoOfModifiers();
+  RunUntilIdle();
+}
+
+void TUITest::KeyDown(Word Key) {
+  THeld& H = Held();
+  // A modifier the kit pressed for a held button now stays down for the key.
+  H.Modifiers.erase(Key);
+  headless::InjectKey(Key, true);
+  H.Keys.insert(Key);
+  RunUntilIdle();
+}
+
+void TUITest::KeyUp(Word Key) {
+  headless::InjectKey(Key, false);
+  Held().Keys.erase(Key);
+  Held().Modifiers.erase(Key);
+  RunUntilIdle();
+}
+
+void TUITest::ReleaseAll() {
+  THeld& H = Held();
+  for (int Button : std::set<int>(H.Buttons)) Release(Button);
+  H.PressPending = false;
+  for (Word Key : H.Keys) headless::InjectKey(Key, false);
+  H.Keys.clear();
+  HoldModifiers(TShiftState{});
   RunUntilIdle();
 }
 
@@ -75,6 +231,7 @@ void TUITest::TypeText(const std::string& Text) {
 }
 
 void TUITest::RunUntilIdle() {
+  if (Held().PressPending) return;
   if (Application != nullptr) {
     Application->ProcessMessages();
   } else {

@@ -8,6 +8,7 @@
 
 #include "platform/gdi/gdi_types.h"
 #include "platform/rtl/clipboard_formats.h"
+#include "platform/rtl/rtl_fwd.h"
 #include "platform/rtl/sets.h"
 #include "platform/rtl/system.h"
 #include "platform/rtl/wintypes.h"
@@ -74,6 +75,11 @@ constexpr TColor clGradientActiveCaption = SysColor(COLOR_GRADIENTACTIVECAPTION)
 constexpr TColor clGradientInactiveCaption = SysColor(COLOR_GRADIENTINACTIVECAPTION);
 constexpr TColor clMenuHighlight = SysColor(COLOR_MENUHILIGHT);
 constexpr TColor clMenuBar = SysColor(COLOR_MENUBAR);
+
+// The type of colour properties in form descriptions: the graphics unit
+// registers every cl... name above for it (the first of two names of one
+// value is the one written).
+extern const TIntegerInfo ColorInfo;
 
 // A plain colour: system colours resolved through the current system colour
 // table; every other value (clNone and clDefault included) as it is.

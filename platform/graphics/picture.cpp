@@ -12,12 +12,15 @@
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/files.h"
 #include "platform/rtl/filer.h"
+#include "platform/rtl/published.h"
 #include "platform/rtl/streams.h"
 #include "platform/rtl/sysutils.h"
 
 namespace plat {
 
 PLAT_IMPLEMENT_CLASS(TPicture, TPersistent, &NewObject<TPicture>)
+
+const TIntegerInfo ColorInfo{"TColor"};
 
 namespace {
 
@@ -69,7 +72,67 @@ std::unique_ptr<TGraphic> NewGraphic(TClass GraphicClass) {
   return std::unique_ptr<TGraphic>(Graphic);
 }
 
+std::vector<TIdentMapEntry> ColorNames() {
+  return {
+      {clBlack, "clBlack"},
+      {clMaroon, "clMaroon"},
+      {clGreen, "clGreen"},
+      {clOlive, "clOlive"},
+      {clNavy, "clNavy"},
+      {clPurple, "clPurple"},
+      {clTeal, "clTeal"},
+      {clGray, "clGray"},
+      {clSilver, "clSilver"},
+      {clRed, "clRed"},
+      {clLime, "clLime"},
+      {clYellow, "clYellow"},
+      {clBlue, "clBlue"},
+      {clFuchsia, "clFuchsia"},
+      {clAqua, "clAqua"},
+      {clWhite, "clWhite"},
+      {clMoneyGreen, "clMoneyGreen"},
+      {clSkyBlue, "clSkyBlue"},
+      {clCream, "clCream"},
+      {clMedGray, "clMedGray"},
+      {clLtGray, "clLtGray"},
+      {clDkGray, "clDkGray"},
+      {clScrollBar, "clScrollBar"},
+      {clBackground, "clBackground"},
+      {clActiveCaption, "clActiveCaption"},
+      {clInactiveCaption, "clInactiveCaption"},
+      {clMenu, "clMenu"},
+      {clWindow, "clWindow"},
+      {clWindowFrame, "clWindowFrame"},
+      {clMenuText, "clMenuText"},
+      {clWindowText, "clWindowText"},
+      {clCaptionText, "clCaptionText"},
+      {clActiveBorder, "clActiveBorder"},
+      {clInactiveBorder, "clInactiveBorder"},
+      {clAppWorkSpace, "clAppWorkSpace"},
+      {clHighlight, "clHighlight"},
+      {clHighlightText, "clHighlightText"},
+      {clBtnFace, "clBtnFace"},
+      {clBtnShadow, "clBtnShadow"},
+      {clGrayText, "clGrayText"},
+      {clBtnText, "clBtnText"},
+      {clInactiveCaptionText, "clInactiveCaptionText"},
+      {clBtnHighlight, "clBtnHighlight"},
+      {cl3DDkShadow, "cl3DDkShadow"},
+      {cl3DLight, "cl3DLight"},
+      {clInfoText, "clInfoText"},
+      {clInfoBk, "clInfoBk"},
+      {clHotLight, "clHotLight"},
+      {clGradientActiveCaption, "clGradientActiveCaption"},
+      {clGradientInactiveCaption, "clGradientInactiveCaption"},
+      {clMenuHighlight, "clMenuHighlight"},
+      {clMenuBar, "clMenuBar"},
+      {clNone, "clNone"},
+      {clDefault, "clDefault"},
+  };
+}
+
 void StartGraphics() {
+  RegisterIntegerConsts(ColorInfo, ColorNames());
   TPicture::RegisterFileFormat("wmf", "Metafiles", TMetafile::StaticClass());
   TPicture::RegisterFileFormat("emf", "Enhanced Metafiles", TMetafile::StaticClass());
   TPicture::RegisterFileFormat("ico", "Icons", TIcon::StaticClass());
@@ -78,6 +141,7 @@ void StartGraphics() {
 }
 
 void StopGraphics() {
+  UnRegisterIntegerConsts(ColorInfo);
   TPicture::UnregisterGraphicClass(TMetafile::StaticClass());
   TPicture::UnregisterGraphicClass(TIcon::StaticClass());
   TPicture::UnregisterGraphicClass(TBitmap::StaticClass());

@@ -24,9 +24,10 @@ struct TAviVideoFormat {
 
 class TAviDecoder {
  public:
-  // Receives each finished picture in display order. The picture's size
-  // must be the format's; the reader refuses anything else.
-  using TEmit = std::function<void(const TDibImage&)>;
+  // Receives each finished picture in display order with the index of the
+  // chunk it shows. The picture's size must be the format's; the reader
+  // refuses anything else.
+  using TEmit = std::function<void(const TDibImage&, int32_t index)>;
 
   virtual ~TAviDecoder() = default;
   // The depth of the pictures emitted.
@@ -34,9 +35,10 @@ class TAviDecoder {
   // Forgets every earlier chunk, before decoding starts again at a key
   // frame.
   virtual void Reset() = 0;
-  // Decodes one non-empty chunk; may emit no picture yet (a decoder that
-  // holds frames back) or several. Raises on data it cannot decode.
-  virtual void Decode(std::span<const uint8_t> chunk, const TEmit& emit) = 0;
+  // Decodes one non-empty chunk, the index-th of the stream; may emit no
+  // picture yet (a decoder that holds frames back) or several. Raises on
+  // data it cannot decode.
+  virtual void Decode(std::span<const uint8_t> chunk, int32_t index, const TEmit& emit) = 0;
   // Emits the pictures still held back once the stream's chunks are all in.
   virtual void Drain(const TEmit& emit) {}
 };

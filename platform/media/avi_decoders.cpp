@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstring>
+#include <limits>
 #include <mutex>
 
 extern "C" {
@@ -68,10 +69,10 @@ class TRawDecoder : public TAviDecoder {
 
   int32_t OutputBitCount() const override { return FBitCount; }
   void Reset() override {}
-  void Decode(std::span<const uint8_t> chunk, const TEmit& emit) override {
+  void Decode(std::span<const uint8_t> chunk, int32_t index, const TEmit& emit) override {
     FPacked.assign(FPrefix.begin(), FPrefix.end());
     FPacked.insert(FPacked.end(), chunk.begin(), chunk.end());
-    emit(DecodePackedDib(FPacked));
+    emit(DecodePackedDib(FPacked), index);
   }
 
  private:
@@ -93,9 +94,9 @@ class TRleDecoder : public TAviDecoder {
 
   int32_t OutputBitCount() const override { return FPicture.BitCount(); }
   void Reset() override { std::fill(FPicture.Bits.begin(), FPicture.Bits.end(), 0); }
-  void Decode(std::span<const uint8_t> chunk, const TEmit& emit) override {
+  void Decode(std::span<const uint8_t> chunk, int32_t index, const TEmit& emit) override {
     DecodeDibRle(chunk, FPicture);
-    emit(FPicture);
+    emit(FPicture, index);
   }
 
  private:
@@ -135,6 +136,7 @@ constexpr TCodecTag kCodecTags[] = {
     {"VP90", AV_CODEC_ID_VP9},        {"FLV1", AV_CODEC_ID_FLV1},
     {"RPZA", AV_CODEC_ID_RPZA},       {"ULRG", AV_CODEC_ID_UTVIDEO},
     {"ULY0", AV_CODEC_ID_UTVIDEO},    {"ULY2", AV_CODEC_ID_UTVIDEO},
+    {"Y800", AV_CODEC_ID_RAWVIDEO},   {"ZMBV", AV_CODEC_ID_ZMBV},
 };
 
 AVCodecID CodecOf(DWORD code) {
@@ -191,11 +193,13 @@ class TCodecDecoder : public TAviDecoder {
   void Reset() override {
     avcodec_flush_buffers(FContext);
     FSendPalette = true;
+    FLastShown = -1;
   }
 
-  void Decode(std::span<const uint8_t> chunk, const TEmit& emit) override {
+  void Decode(std::span<const uint8_t> chunk, int32_t index, const TEmit& emit) override {
     if (av_new_packet(FPacket, static_cast<int>(chunk.size())) != 0) FailFrame("out of memory");
     std::memcpy(FPacket->data, chunk.data(), chunk.size());
+    FPacket->pts = FPacket->dts = index;
     if (FSendPalette && !FPalette.empty()) {
       uint8_t* side = av_packet_new_side_data(FPacket, AV_PKT_DATA_PALETTE, AVPALETTE_SIZE);
       if (side) std::memcpy(side, FPalette.data(), std::min<size_t>(AVPALETTE_SIZE, FPalette.size() * 4));
@@ -223,9 +227,17 @@ class TCodecDecoder : public TAviDecoder {
       const int got = avcodec_receive_frame(FContext, FFrame);
       if (got == AVERROR(EAGAIN) || got == AVERROR_EOF) return;
       if (got < 0) FailFrame("the codec failed");
+      // A picture comes out once the codec's reordering delay has passed:
+      // the chunk fed then, less that delay, is the position it shows.
+      // Those drained at the end follow one another.
+      const int64_t fedAt = FFrame->pkt_dts;
+      const int64_t shows =
+          fedAt != AV_NOPTS_VALUE ? fedAt - FContext->has_b_frames : FLastShown + 1;
+      FLastShown = shows;
       Convert();
       av_frame_unref(FFrame);
-      emit(FPicture);
+      if (shows < 0 || shows > std::numeric_limits<int32_t>::max()) FailFrame("the codec's timestamps are out of range");
+      emit(FPicture, static_cast<int32_t>(shows));
     }
   }
 
@@ -257,6 +269,7 @@ class TCodecDecoder : public TAviDecoder {
   std::vector<uint32_t> FPalette;
   bool FSendPalette = true;
   bool FOpen = false;
+  int64_t FLastShown = -1;
   TDibImage FPicture;
 };
 

@@ -28,6 +28,16 @@ constexpr FOURCC kStrn = mmioFOURCC('s', 't', 'r', 'n');
 constexpr FOURCC kMovi = mmioFOURCC('m', 'o', 'v', 'i');
 constexpr FOURCC kRec = mmioFOURCC('r', 'e', 'c', ' ');
 constexpr FOURCC kIdx1 = mmioFOURCC('i', 'd', 'x', '1');
+constexpr FOURCC kAvix = mmioFOURCC('A', 'V', 'I', 'X');
+constexpr FOURCC kIndx = mmioFOURCC('i', 'n', 'd', 'x');
+// OpenDML index types: a super index lists standard indexes, which list
+// chunks; a chunk's size with this bit set is not a key frame.
+constexpr uint8_t kIndexOfIndexes = 0;
+constexpr uint8_t kIndexOfChunks = 1;
+constexpr uint32_t kOdmlNotKeyFrame = 0x80000000u;
+// Index chunks read for one stream, at most; each must be a chunk of the
+// file as well.
+constexpr size_t kMaxOdmlIndexes = 1u << 16;
 constexpr DWORD kIndexKeyFrame = 0x10;
 
 template <class T>
@@ -196,6 +206,19 @@ class TParser {
     }
     if (!haveHeader) Fail("no header list");
     if (!haveMovie) Fail("no movie list");
+    // A file past 1 GB goes on in further RIFF lists, each with a movie list.
+    // A damaged or cut extension keeps the frames found before it.
+    try {
+      TChunkHeader more;
+      while (top.Next(more)) {
+        if (more.Id != kRiff || more.ListType != kAvix) continue;
+        TChunkWalker extension(FSource, more.Data + 4, more.Data + more.Size);
+        while (extension.Next(c))
+          if (c.Id == kList && c.ListType == kMovi) ScanMovie(c.Data + 4, c.Data + c.Size, true);
+      }
+    } catch (const EAviError&) {
+    }
+    ReadOpenDmlIndexes();
     if (!FContents.HasIndex)
       for (TAviStreamData& s : FContents.Streams)
         if (!s.Frames.empty()) s.Frames.front().KeyFrame = true;
@@ -216,6 +239,7 @@ class TParser {
 
   TAviStreamData ParseStreamList(const TChunkHeader& list) {
     TAviStreamData s;
+    FSuperIndexes.emplace_back();
     bool haveHeader = false;
     bool haveFormat = false;
     TChunkWalker walker(FSource, list.Data + 4, list.Data + list.Size);
@@ -229,6 +253,8 @@ class TParser {
         if (c.Size > kMaxAviFormatBytes) Fail("stream format too long");
         s.Format = ReadData(FSource, c);
         haveFormat = true;
+      } else if (c.Id == kIndx && FSuperIndexes.back().Size == 0) {
+        FSuperIndexes.back() = c;
       } else if (c.Id == kStrn && s.Name.empty()) {
         char name[64] = {};
         FSource.Read(c.Data, name, std::min<size_t>(c.Size, 63));
@@ -293,6 +319,63 @@ class TParser {
     FContents.HasIndex = true;
   }
 
+  // The OpenDML index of each video stream: its super index in the stream
+  // list names standard indexes ("ix00") anywhere in the file, whose
+  // entries give each chunk's offset and whether it is a key frame. It
+  // covers every RIFF list, so where it is read its flags decide.
+  void ReadOpenDmlIndexes() {
+    for (size_t n = 0; n < FContents.Streams.size(); ++n) {
+      TAviStreamData& s = FContents.Streams[n];
+      const TChunkHeader& super = FSuperIndexes[n];
+      if (!s.IsVideo() || super.Size == 0) continue;
+      std::vector<std::pair<uint64_t, uint32_t>> indexes;  // chunk header offset, size
+      const std::vector<uint8_t> raw = ReadData(FSource, super);
+      if (raw.size() < 24) continue;
+      const uint8_t type = raw[3];
+      if (type == kIndexOfChunks) {
+        // A standard index in the stream list itself.
+        ReadStandardIndex(s, raw);
+        continue;
+      }
+      if (type != kIndexOfIndexes || Load<uint16_t>(raw.data()) != 4) continue;
+      const size_t count = std::min<size_t>({Load<uint32_t>(raw.data() + 4), (raw.size() - 24) / 16,
+                                             kMaxOdmlIndexes});
+      bool read = false;
+      for (size_t i = 0; i < count; ++i) {
+        const uint64_t offset = Load<uint64_t>(raw.data() + 24 + i * 16);
+        if (offset > FSource.Size() || FSource.Size() - offset < 8) Fail("index outside the file");
+        uint8_t head[8];
+        FSource.Read(offset, head, 8);
+        TChunkHeader chunk;
+        chunk.Id = Load<FOURCC>(head);
+        chunk.Size = Load<uint32_t>(head + 4);
+        chunk.Data = offset + 8;
+        if (chunk.Size > FSource.Size() - chunk.Data) Fail("index outside the file");
+        if (!read) {
+          // Only flags from the OpenDML index from here on.
+          for (TAviChunk& f : s.Frames) f.KeyFrame = false;
+          read = true;
+        }
+        ReadStandardIndex(s, ReadData(FSource, chunk));
+      }
+    }
+  }
+
+  // Sets the key-frame flags of the frames a standard index names; entries
+  // that name no frame chunk of the stream are passed over.
+  void ReadStandardIndex(TAviStreamData& s, const std::vector<uint8_t>& raw) {
+    if (raw.size() < 24 || raw[3] != kIndexOfChunks || Load<uint16_t>(raw.data()) != 2) return;
+    const uint64_t base = Load<uint64_t>(raw.data() + 12);
+    const size_t count = std::min<size_t>(Load<uint32_t>(raw.data() + 4), (raw.size() - 24) / 8);
+    for (size_t i = 0; i < count; ++i) {
+      const uint32_t offset = Load<uint32_t>(raw.data() + 24 + i * 8);
+      const uint32_t size = Load<uint32_t>(raw.data() + 28 + i * 8);
+      if (base > UINT64_MAX - offset) continue;
+      if (TAviChunk* f = FindFrame(s, base + offset)) f->KeyFrame = (size & kOdmlNotKeyFrame) == 0;
+    }
+    FContents.HasIndex = true;
+  }
+
   static TAviChunk* FindFrame(TAviStreamData& s, uint64_t dataOffset) {
     auto it = std::lower_bound(s.Frames.begin(), s.Frames.end(), dataOffset,
                                [](const TAviChunk& c, uint64_t o) { return c.Offset < o; });
@@ -301,6 +384,7 @@ class TParser {
 
   TAviSource& FSource;
   TAviContents FContents;
+  std::vector<TChunkHeader> FSuperIndexes;  // of each stream, Size 0: none
   uint64_t FMovieBegin = 0;
   uint64_t FMovieEnd = 0;
 };

@@ -71,7 +71,6 @@ class TFrameReader {
       return FPacked.data();
     } catch (const std::exception&) {
       // The decoder's state is unknown now: the next frame starts over.
-      FFed.clear();
       FReady.clear();
       FNext = -1;
       return nullptr;
@@ -83,20 +82,24 @@ class TFrameReader {
     if (const TDibImage* ready = Ready(chunk)) return ready;
     // Forward from where decoding stands, unless the frame's picture came
     // and went already or a key frame lies between.
-    const bool reachable =
-        FNext >= 0 && (chunk >= FNext || std::find(FFed.begin(), FFed.end(), chunk) != FFed.end());
-    if (!reachable || FStart[chunk] > FNext) {
-      FNext = FStart[chunk];
-      FDrained = false;
-      FFed.clear();
-      FReady.clear();
-      FDecoder->Reset();
-    }
+    int32_t start = FStart[chunk];
+    if (FNext < 0 || chunk <= FShownLast || start > FNext) Restart(start);
     const std::vector<TAviChunk>& frames = FStream->Data->Frames;
     std::vector<uint8_t> bytes;
-    const TAviDecoder::TEmit emit = [this](const TDibImage& picture) { Accept(picture); };
+    const TAviDecoder::TEmit emit = [this](const TDibImage& picture, int32_t shows) {
+      Accept(picture, shows);
+    };
     for (;;) {
       if (const TDibImage* ready = Ready(chunk)) return ready;
+      if (chunk <= FShownLast) {
+        // Passed without its picture: a reordered frame whose references
+        // lie before the key frame decoding started at (the codec drops
+        // it). The key frame before that one serves.
+        if (start <= 0 || FStart[start - 1] < 0 || FStart[start - 1] >= start) return nullptr;
+        start = FStart[start - 1];
+        Restart(start);
+        continue;
+      }
       if (FNext < static_cast<int32_t>(frames.size())) {
         const int32_t c = FNext++;
         const TAviChunk& f = frames[c];
@@ -104,8 +107,7 @@ class TFrameReader {
         if (f.Size > kMaxAviChunkBytes) throw EAviError("frame chunk too large");
         bytes.resize(f.Size);
         FStream->File->Source->Read(f.Offset, bytes.data(), bytes.size());
-        FFed.push_back(c);
-        FDecoder->Decode(bytes, emit);
+        FDecoder->Decode(bytes, c, emit);
       } else if (!FDrained) {
         FDrained = true;
         FDecoder->Drain(emit);
@@ -113,6 +115,14 @@ class TFrameReader {
         return nullptr;
       }
     }
+  }
+
+  void Restart(int32_t start) {
+    FNext = start;
+    FShownLast = -1;
+    FDrained = false;
+    FReady.clear();
+    FDecoder->Reset();
   }
 
   // The chunk's picture when it has come. Pictures of earlier chunks are
@@ -124,9 +134,11 @@ class TFrameReader {
     return nullptr;
   }
 
-  // Pairs each picture with the oldest chunk fed and not yet shown.
-  void Accept(const TDibImage& picture) {
-    if (FFed.empty()) throw EAviError("picture without a frame");
+  // Keeps the picture of chunk Shows, which the decoder names: one fed,
+  // and after every picture that came before it.
+  void Accept(const TDibImage& picture, int32_t shows) {
+    if (shows < 0 || shows >= FNext || shows <= FShownLast)
+      throw EAviError("picture without a frame");
     if (picture.Width() != FWidth || picture.Height() != FHeight ||
         picture.BitCount() != FDecoder->OutputBitCount())
       throw EAviError("picture differs from the stream's frame size");
@@ -134,8 +146,8 @@ class TFrameReader {
     // packed frame stay within the memory there was when the reader opened.
     while (FReady.size() >= 32) FReady.pop_front();
     CheckHeld(static_cast<int64_t>(picture.Bits.size()));
-    FReady.emplace_back(FFed.front(), picture);
-    FFed.pop_front();
+    FReady.emplace_back(shows, picture);
+    FShownLast = shows;
   }
 
   void Pack(const TDibImage& picture) {
@@ -186,8 +198,8 @@ class TFrameReader {
   std::vector<int32_t> FShown;  // the chunk each position shows, -1: none yet
   std::vector<int32_t> FStart;  // where decoding starts for that chunk
   int32_t FNext = -1;           // the next chunk to feed; -1: nothing decoded
+  int32_t FShownLast = -1;      // the last chunk whose picture came
   bool FDrained = false;
-  std::deque<int32_t> FFed;  // chunks fed whose pictures have not come yet
   std::deque<std::pair<int32_t, TDibImage>> FReady;
   std::vector<uint8_t> FPacked;
   std::mutex FLock;

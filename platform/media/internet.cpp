@@ -132,8 +132,24 @@ void InitializeCurl() {
 struct TTransfer {
   std::vector<uint8_t>* Body;
   size_t Cap;
+  CURL* Handle = nullptr;
   bool OverCap = false;
+  bool OutOfMemory = false;
 };
+
+// The body's buffer grows once to a declared length within the cap, or
+// else doubling up to the cap and no further, so a body near the cap never
+// takes twice the cap.
+void MakeRoom(TTransfer& t, size_t needed) {
+  std::vector<uint8_t>& body = *t.Body;
+  if (needed <= body.capacity()) return;
+  size_t room = std::max(needed, body.capacity() * 2);
+  curl_off_t declared = -1;
+  if (curl_easy_getinfo(t.Handle, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &declared) == CURLE_OK &&
+      declared > 0 && static_cast<uint64_t>(declared) >= needed)
+    room = static_cast<size_t>(std::min<uint64_t>(static_cast<uint64_t>(declared), t.Cap));
+  body.reserve(std::max(needed, std::min(room, t.Cap)));
+}
 
 size_t Collect(char* data, size_t size, size_t count, void* user) {
   auto* t = static_cast<TTransfer*>(user);
@@ -141,6 +157,13 @@ size_t Collect(char* data, size_t size, size_t count, void* user) {
   if (n > t->Cap - std::min(t->Cap, t->Body->size())) {
     t->OverCap = true;
     return 0;  // ends the transfer
+  }
+  // No exception may cross the library's C frames.
+  try {
+    MakeRoom(*t, t->Body->size() + n);
+  } catch (const std::bad_alloc&) {
+    t->OutOfMemory = true;
+    return 0;
   }
   t->Body->insert(t->Body->end(), data, data + n);
   return n;
@@ -185,7 +208,7 @@ DWORD Exchange(const TRequest& request, std::vector<uint8_t>& body) {
   CURL* c = curl.get();
   const TConnection& connection = *request.Connection;
   const TSession& session = *connection.Session;
-  TTransfer transfer{&body, limits.MaxBody};
+  TTransfer transfer{&body, limits.MaxBody, c};
   curl_slist* headers = nullptr;
   if (request.Flags & INTERNET_FLAG_RELOAD) {
     headers = curl_slist_append(headers, "Cache-Control: no-cache");
@@ -228,6 +251,7 @@ DWORD Exchange(const TRequest& request, std::vector<uint8_t>& body) {
   long status = 0;
   curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &status);
   if (transfer.OverCap) return ERROR_INSUFFICIENT_BUFFER;
+  if (transfer.OutOfMemory) return ERROR_NOT_ENOUGH_MEMORY;
   if (code != CURLE_OK) return CurlError(code, status);
   if (status >= 300 && status < 400) return ERROR_HTTP_REDIRECT_FAILED;
   if (status < 200 || status >= 300) return ERROR_HTTP_INVALID_SERVER_RESPONSE;

@@ -216,10 +216,16 @@ void TReader::ReadProperty(TPersistent* Instance, const TFormProperty& Prop) {
 void TReader::SetPropValue(TPersistent* Instance, const TPropInfo& Info, const TFormValue& Value) {
   if (Info.IsReadOnly()) throw EReadError(Format(sReadOnlyProperty, {Info.Name}));
   switch (Info.Kind) {
-    case tkInteger:
-      if (Value.Type != detail::fvInteger) InvalidValue();
-      Info.SetOrd(Instance, Value.Integer);
+    case tkInteger: {
+      int64_t v = Value.Integer;
+      // A number, or a name of the property's type (clBtnFace, crHandPoint).
+      if (Value.Type != detail::fvInteger &&
+          (Value.Type != detail::fvIdent || Info.IntegerType == nullptr ||
+           !IdentToInt(*Info.IntegerType, Value.Text, v)))
+        InvalidValue();
+      Info.SetOrd(Instance, v);
       return;
+    }
     case tkBoolean:
       if (IsIdent(Value, "True"))
         Info.SetOrd(Instance, 1);
@@ -533,8 +539,10 @@ void TWriter::BuildProperties(TPersistent* Instance, const std::string& Prefix,
         const int64_t v = Info->GetOrd(Instance);
         if (Info->Default && *Info->Default == v) continue;
         if (Info->Kind == tkInteger) {
-          Value.Type = detail::fvInteger;
-          Value.Integer = v;
+          if (Info->IntegerType == nullptr || !IntToIdent(*Info->IntegerType, v, Value.Text)) {
+            Value.Type = detail::fvInteger;
+            Value.Integer = v;
+          }
         } else if (Info->Kind == tkBoolean) {
           Value.Text = v != 0 ? "True" : "False";
         } else if (Info->Kind == tkEnumeration) {

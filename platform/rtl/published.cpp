@@ -28,6 +28,7 @@ struct TPublishedRegistry {
   std::shared_mutex Lock;
   // Entries are never moved once registered: lookups hand out pointers.
   std::map<TClass, TClassTables> Tables;
+  std::map<const TIntegerInfo*, std::vector<TIdentMapEntry>> IntegerNames;
 };
 
 TPublishedRegistry& Registry() {
@@ -110,6 +111,45 @@ int64_t GetEnumValue(const TEnumInfo& Info, const std::string& Name) {
   for (size_t i = 0; i < Info.Names.size(); ++i)
     if (SameName(Info.Names[i], Name)) return static_cast<int64_t>(i);
   return -1;
+}
+
+void RegisterIntegerConsts(const TIntegerInfo& Type, std::vector<TIdentMapEntry> Map) {
+  for (size_t i = 0; i < Map.size(); ++i)
+    for (size_t j = 0; j < i; ++j)
+      if (SameName(Map[i].Name, Map[j].Name))
+        throw Exception(Format(sPublishedTwice, {Type.TypeName, "name", Map[i].Name}));
+  std::unique_lock Lock(Registry().Lock);
+  if (!Registry().IntegerNames.emplace(&Type, std::move(Map)).second)
+    throw Exception(Format(sRegisteredTwice, {Type.TypeName, "names"}));
+}
+
+void UnRegisterIntegerConsts(const TIntegerInfo& Type) {
+  std::unique_lock Lock(Registry().Lock);
+  Registry().IntegerNames.erase(&Type);
+}
+
+bool IdentToInt(const TIntegerInfo& Type, const std::string& Ident, int64_t& Value) {
+  std::shared_lock Lock(Registry().Lock);
+  auto Found = Registry().IntegerNames.find(&Type);
+  if (Found == Registry().IntegerNames.end()) return false;
+  for (const TIdentMapEntry& e : Found->second)
+    if (SameName(e.Name, Ident)) {
+      Value = e.Value;
+      return true;
+    }
+  return false;
+}
+
+bool IntToIdent(const TIntegerInfo& Type, int64_t Value, std::string& Ident) {
+  std::shared_lock Lock(Registry().Lock);
+  auto Found = Registry().IntegerNames.find(&Type);
+  if (Found == Registry().IntegerNames.end()) return false;
+  for (const TIdentMapEntry& e : Found->second)
+    if (e.Value == Value) {
+      Ident = e.Name;
+      return true;
+    }
+  return false;
 }
 
 void RegisterProperties(TClass Class, std::vector<TPropInfo> Properties) {

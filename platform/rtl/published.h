@@ -56,10 +56,34 @@ struct TEnumInfo {
 std::string GetEnumName(const TEnumInfo& Info, int64_t Value);         // "" out of range
 int64_t GetEnumValue(const TEnumInfo& Info, const std::string& Name);  // -1 unknown
 
+// An integer type whose values may go by name in form descriptions (a
+// colour, a cursor). Its properties point at it; the unit that knows the
+// names registers them (RegisterIntegerConsts), and until then the values
+// go as numbers.
+struct TIntegerInfo {
+  std::string TypeName;
+};
+
+struct TIdentMapEntry {
+  int64_t Value;
+  std::string Name;
+};
+
+// Raises Exception when the type has names already or two entries share a
+// name.
+void RegisterIntegerConsts(const TIntegerInfo& Type, std::vector<TIdentMapEntry> Map);
+void UnRegisterIntegerConsts(const TIntegerInfo& Type);
+// The value of a name (ignoring ASCII case), and the first name a value
+// has; false when there is none.
+bool IdentToInt(const TIntegerInfo& Type, const std::string& Ident, int64_t& Value);
+bool IntToIdent(const TIntegerInfo& Type, int64_t Value, std::string& Ident);
+
 struct TPropInfo {
   std::string Name;
   TTypeKind Kind = tkInteger;
   const TEnumInfo* EnumType = nullptr;  // tkEnumeration and tkSet
+  // tkInteger of a type whose values have names, or nullptr.
+  const TIntegerInfo* IntegerType = nullptr;
   // tkClass, tkComponent, tkCollection: the class of the value; tkMethod:
   // the event type.
   TClass PropClass = nullptr;
@@ -209,6 +233,15 @@ TPropInfo IntegerProperty(const std::string& Name, G Get, S Set,
   TPropInfo Info = MakePropInfo(Name, tkInteger);
   Info.Default = Default;
   detail::OrdinalAccess<T>(Info, Get, Set);
+  return Info;
+}
+
+// An integer property of a type with named values (Color: TColor).
+template <class T, class G, class S>
+TPropInfo IntegerProperty(const std::string& Name, const TIntegerInfo& Type, G Get, S Set,
+                          std::optional<int64_t> Default = std::nullopt) {
+  TPropInfo Info = IntegerProperty<T>(Name, Get, Set, Default);
+  Info.IntegerType = &Type;
   return Info;
 }
 

@@ -23,5 +23,6 @@ class TThread;
 class TCriticalSection;
 class Exception;
 class TDecodeBudget;
+struct TIntegerInfo;
 
 }  // namespace plat

@@ -185,6 +185,7 @@ bool ServeSent() {
 void ServeBackground() {
   ServeSent();
   if (OnMainThread()) CheckSynchronize();
+  CaretTick();
 }
 
 bool MatchesWindow(HWND msgWnd, HWND filter) {
@@ -200,14 +201,16 @@ bool MatchesRange(UINT m, UINT lo, UINT hi) {
 
 uint64_t Now() { return GetTickCount64(); }
 
-// Milliseconds until the next timer of the queue is due (INFINITE: none).
+// Milliseconds until the next timer of the queue is due, or the caret
+// blinks (INFINITE: neither).
 DWORD UntilNextTimer(TQueue& q) {
+  DWORD caret = UntilCaretBlink();
   std::lock_guard lock(q.Lock);
-  if (q.Timers.empty()) return INFINITE;
+  if (q.Timers.empty()) return caret;
   uint64_t now = Now();
   uint64_t next = UINT64_MAX;
   for (auto& t : q.Timers) next = std::min(next, t.Due);
-  return next <= now ? 0 : DWORD(std::min<uint64_t>(next - now, 0x7FFFFFFF));
+  return std::min(caret, next <= now ? 0 : DWORD(std::min<uint64_t>(next - now, 0x7FFFFFFF)));
 }
 
 // Waits for the queue's event (and the handles, and the synchronisation
@@ -651,6 +654,7 @@ DWORD MsgWaitForMultipleObjectsEx(DWORD nCount, const HANDLE* pHandles, DWORD dw
   for (;;) {
     bool served = ServeSent();
     if (OnMainThread()) CheckSynchronize();
+    CaretTick();
     if (served && (dwWakeMask & QS_SENDMESSAGE)) return WAIT_OBJECT_0 + nCount;
     DWORD bits;
     {
@@ -672,7 +676,7 @@ DWORD MsgWaitForMultipleObjectsEx(DWORD nCount, const HANDLE* pHandles, DWORD dw
     uint64_t now = Now();
     if (now >= deadline) return WAIT_TIMEOUT;
     DWORD wait = deadline == UINT64_MAX ? INFINITE : DWORD(deadline - now);
-    if (dwWakeMask & QS_TIMER) wait = std::min(wait, UntilNextTimer(q));
+    wait = std::min(wait, (dwWakeMask & QS_TIMER) ? UntilNextTimer(q) : UntilCaretBlink());
     if (waitAll) {
       WaitQueue(q, 0, nullptr, std::min<DWORD>(wait, 10));
     } else {

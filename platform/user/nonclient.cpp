@@ -3,12 +3,16 @@
 #include "platform/user/nonclient.h"
 
 #include <algorithm>
+#include <atomic>
 #include <map>
 #include <mutex>
 #include <utility>
 
 #include "platform/gdi/gdi.h"
+#include "platform/rtl/clock.h"
+#include "platform/rtl/kernel.h"
 #include "platform/rtl/syserror.h"
+#include "platform/rtl/thread.h"
 #include "platform/user/backend.h"
 #include "platform/user/input.h"
 #include "platform/user/internal/window.h"
@@ -250,13 +254,61 @@ TCursors& Cursors() {
 struct TCaret {
   std::mutex Lock;
   HWND Owner = nullptr;
+  DWORD ThreadId = 0;
   int Width = 0, Height = 0;
   TPoint Pos{0, 0};
-  int Hidden = 1;  // a new caret is hidden
+  int Hidden = 1;   // a new caret is hidden
+  bool On = false;  // in the visible half of its blink
+  uint64_t Due = 0; // the next blink
+  std::vector<uint32_t> Pattern;  // rgb XORed per pixel; empty: inverted
+  bool Shows() const { return Owner && Hidden == 0 && On; }
+  TRect Rect() const { return Bounds(Pos.X, Pos.Y, Width, Height); }
 };
 TCaret& Caret() {
   static auto* c = new TCaret();
   return *c;
+}
+
+std::atomic<UINT> gCaretBlinkTime{530};
+
+// What a caret change must show again: where it was, if it showed, and
+// where it is now, if it shows. Taken under the caret's lock, told after.
+struct TCaretDamage {
+  HWND Owner[2] = {nullptr, nullptr};
+  TRect Rect[2];
+  void Before(const TCaret& c) {
+    if (c.Shows()) Owner[0] = c.Owner, Rect[0] = c.Rect();
+  }
+  void After(const TCaret& c) {
+    if (c.Shows()) Owner[1] = c.Owner, Rect[1] = c.Rect();
+  }
+  ~TCaretDamage() {
+    for (int i = 0; i < 2; ++i)
+      if (Owner[i]) CaretAreaChanged(Owner[i], Rect[i]);
+  }
+};
+
+// Starts the visible half of a blink: a caret shown or moved is seen at once.
+void RestartBlink(TCaret& c) {
+  c.On = true;
+  c.Due = GetTickCount64() + gCaretBlinkTime.load();
+}
+
+// The caret's XOR pattern from a bitmap's pixels.
+std::vector<uint32_t> CaretPattern(HBITMAP bitmap, int cx, int cy) {
+  std::vector<uint32_t> px(size_t(cx) * size_t(cy), 0);
+  BITMAPINFO bi{};
+  bi.bmiHeader.biSize = sizeof bi.bmiHeader;
+  bi.bmiHeader.biWidth = cx;
+  bi.bmiHeader.biHeight = -cy;
+  bi.bmiHeader.biPlanes = 1;
+  bi.bmiHeader.biBitCount = 32;
+  HDC dc = CreateCompatibleDC(nullptr);
+  bool ok = GetDIBits(dc, bitmap, 0, UINT(cy), px.data(), &bi, DIB_RGB_COLORS) == cy;
+  DeleteDC(dc);
+  if (!ok) return {};
+  for (auto& p : px) p &= 0xFFFFFF;
+  return px;
 }
 
 }  // namespace
@@ -298,10 +350,46 @@ void DrawWindowScrollBars(HWND hWnd, HDC dc) {
 
 void CaretWindowGone(HWND hWnd) {
   TCaret& c = Caret();
+  TCaretDamage damage;
   std::lock_guard lock(c.Lock);
   if (c.Owner != hWnd) return;
+  damage.Before(c);
   c.Owner = nullptr;
   c.Hidden = 1;
+}
+
+bool ShownCaret(TCaretShape& shape) {
+  TCaret& c = Caret();
+  std::lock_guard lock(c.Lock);
+  if (!c.Shows() || c.Width <= 0 || c.Height <= 0) return false;
+  shape.Owner = c.Owner;
+  shape.Rect = c.Rect();
+  shape.Pattern = c.Pattern;
+  return true;
+}
+
+void CaretTick() {
+  TCaret& c = Caret();
+  TCaretDamage damage;
+  std::lock_guard lock(c.Lock);
+  UINT blink = gCaretBlinkTime;
+  if (!c.Owner || c.Hidden || blink == INFINITE || c.ThreadId != GetCurrentThreadId()) return;
+  uint64_t now = GetTickCount64();
+  if (now < c.Due) return;
+  damage.Before(c);
+  c.On = !c.On;
+  c.Due = now + blink;  // missed blinks make one
+  damage.After(c);
+}
+
+DWORD UntilCaretBlink() {
+  TCaret& c = Caret();
+  std::lock_guard lock(c.Lock);
+  UINT blink = gCaretBlinkTime;
+  if (!c.Owner || c.Hidden || blink == INFINITE || c.ThreadId != GetCurrentThreadId())
+    return INFINITE;
+  uint64_t now = GetTickCount64();
+  return c.Due <= now ? 0 : DWORD(std::min<uint64_t>(c.Due - now, 0x7FFFFFFF));
 }
 
 LRESULT DefWindowProcNonClient(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam) {
@@ -573,25 +661,38 @@ BOOL CreateCaret(HWND hWnd, HBITMAP hBitmap, int nWidth, int nHeight) {
     SetLastError(ERROR_INVALID_WINDOW_HANDLE);
     return FALSE;
   }
-  TCaret& c = Caret();
-  std::lock_guard lock(c.Lock);
-  c.Owner = hWnd;
+  std::vector<uint32_t> pattern;
   BITMAP bm{};
-  if (hBitmap && GetObject(hBitmap, sizeof bm, &bm)) {
+  bool grey = hBitmap == reinterpret_cast<HBITMAP>(1);
+  if (!grey && hBitmap && GetObject(hBitmap, sizeof bm, &bm) && bm.bmWidth > 0 && bm.bmHeight > 0) {
     nWidth = bm.bmWidth;
     nHeight = bm.bmHeight;
+    pattern = CaretPattern(hBitmap, nWidth, nHeight);
   }
-  c.Width = nWidth > 0 ? nWidth : GetSystemMetrics(SM_CXBORDER);
-  c.Height = nHeight > 0 ? nHeight : GetSystemMetrics(SM_CYBORDER);
+  nWidth = nWidth > 0 ? nWidth : GetSystemMetrics(SM_CXBORDER);
+  nHeight = nHeight > 0 ? nHeight : GetSystemMetrics(SM_CYBORDER);
+  if (grey) pattern.assign(size_t(nWidth) * size_t(nHeight), 0x808080);
+  TCaret& c = Caret();
+  TCaretDamage damage;
+  std::lock_guard lock(c.Lock);
+  damage.Before(c);  // a caret made anew replaces the old one
+  c.Owner = hWnd;
+  c.ThreadId = GetCurrentThreadId();
+  c.Width = nWidth;
+  c.Height = nHeight;
+  c.Pattern = std::move(pattern);
   c.Pos = TPoint{0, 0};
   c.Hidden = 1;
+  c.On = false;
   return TRUE;
 }
 
 BOOL DestroyCaret() {
   TCaret& c = Caret();
+  TCaretDamage damage;
   std::lock_guard lock(c.Lock);
   if (!c.Owner) return FALSE;
+  damage.Before(c);
   c.Owner = nullptr;
   c.Hidden = 1;
   return TRUE;
@@ -599,25 +700,53 @@ BOOL DestroyCaret() {
 
 BOOL ShowCaret(HWND hWnd) {
   TCaret& c = Caret();
+  TCaretDamage damage;
   std::lock_guard lock(c.Lock);
   if (!c.Owner || (hWnd && hWnd != c.Owner)) return FALSE;
-  if (c.Hidden > 0) --c.Hidden;
+  if (c.Hidden > 0 && --c.Hidden == 0) {
+    RestartBlink(c);
+    damage.After(c);
+  }
   return TRUE;
 }
 
 BOOL HideCaret(HWND hWnd) {
   TCaret& c = Caret();
+  TCaretDamage damage;
   std::lock_guard lock(c.Lock);
   if (!c.Owner || (hWnd && hWnd != c.Owner)) return FALSE;
+  damage.Before(c);
   ++c.Hidden;
   return TRUE;
 }
 
 BOOL SetCaretPos(int X, int Y) {
   TCaret& c = Caret();
+  TCaretDamage damage;
   std::lock_guard lock(c.Lock);
   if (!c.Owner) return FALSE;
+  if (c.Pos == TPoint{X, Y}) return TRUE;
+  damage.Before(c);
   c.Pos = TPoint{X, Y};
+  if (c.Hidden == 0) RestartBlink(c);
+  damage.After(c);
+  return TRUE;
+}
+
+UINT GetCaretBlinkTime() { return gCaretBlinkTime; }
+
+BOOL SetCaretBlinkTime(UINT uMSeconds) {
+  if (uMSeconds == 0) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  gCaretBlinkTime = uMSeconds;
+  TCaret& c = Caret();
+  TCaretDamage damage;
+  std::lock_guard lock(c.Lock);
+  damage.Before(c);
+  if (c.Owner && c.Hidden == 0) RestartBlink(c);  // INFINITE leaves it on
+  damage.After(c);
   return TRUE;
 }
 

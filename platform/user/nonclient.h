@@ -54,6 +54,11 @@ HCURSOR SetCursor(HCURSOR hCursor);
 HCURSOR GetCursor();
 
 // Carets: one per thread, owned by a window; destroying the owner destroys it.
+// A shown caret inverts the owner's pixels under it (a bitmap caret: XORs
+// them with the bitmap; hBitmap (HBITMAP)1: with grey), clipped to what of
+// the owner can be seen, and blinks at the caret blink time in every message
+// loop of its thread. It is laid over the window's pixels when they are
+// read or shown, so painting the window never disturbs it.
 BOOL CreateCaret(HWND hWnd, HBITMAP hBitmap, int nWidth, int nHeight);
 BOOL DestroyCaret();
 // Hiding is counted: as many ShowCaret as HideCaret calls show it again.
@@ -64,6 +69,9 @@ BOOL GetCaretPos(POINT* lpPoint);
 // The caret's owner window (nil: no caret) and whether it is shown.
 HWND GetCaretWindow();
 bool IsCaretShown();
+// Milliseconds between blinks (530 by default); INFINITE: no blinking.
+UINT GetCaretBlinkTime();
+BOOL SetCaretBlinkTime(UINT uMSeconds);
 
 enum : UINT {
   SC_SIZE = 0xF000, SC_MOVE = 0xF010, SC_MINIMIZE = 0xF020, SC_MAXIMIZE = 0xF030,

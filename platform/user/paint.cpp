@@ -134,6 +134,43 @@ std::vector<TRect> ToDevice(HRGN rgn, TPoint origin) {
   return rects;
 }
 
+// Where the shown caret lies in a top-level window's backing store: the
+// parts of it that can be seen there, and its corner (nothing when it lies
+// in another top-level window).
+std::vector<TRect> CaretInTopLocked(const TCaretShape& caret, const TWnd& top, TPoint& corner) {
+  TWnd* w = FindWndLocked(caret.Owner);
+  if (!w || TopOfLocked(w) != &top) return {};
+  TPoint o = InTopLocked(*w, true);
+  corner = TPoint{o.X + caret.Rect.Left, o.Y + caret.Rect.Top};
+  HRGN rgn = CreateRectRgn(corner.X, corner.Y, corner.X + caret.Rect.Width(),
+                           corner.Y + caret.Rect.Height());
+  HRGN vis = VisibleRgnLocked(*w, true, true);
+  CombineRgn(rgn, rgn, vis, RGN_AND);
+  DeleteObject(vis);
+  std::vector<TRect> rects = gdi::RegionRects(rgn);
+  DeleteObject(rgn);
+  return rects;
+}
+
+// Lays the caret over rgb32 pixels read from a backing store: `area` is
+// where the pixels lie in the store, `parts` where the caret may show.
+void XorCaret(const TCaretShape& caret, TPoint corner, const std::vector<TRect>& parts,
+              const TRect& area, uint32_t* rgb, int stride) {
+  for (const TRect& p : parts) {
+    int x0 = std::max(p.Left, area.Left), x1 = std::min(p.Right, area.Right);
+    int y0 = std::max(p.Top, area.Top), y1 = std::min(p.Bottom, area.Bottom);
+    for (int y = y0; y < y1; ++y) {
+      uint32_t* row = rgb + ptrdiff_t(y - area.Top) * stride;
+      for (int x = x0; x < x1; ++x) {
+        uint32_t mask = 0xFFFFFF;
+        if (!caret.Pattern.empty())
+          mask = caret.Pattern[size_t(y - corner.Y) * size_t(caret.Rect.Width()) + size_t(x - corner.X)];
+        row[x - area.Left] ^= mask;
+      }
+    }
+  }
+}
+
 HDC Remember(HDC dc, HWND hWnd) {
   if (!dc) return nullptr;
   bool window = hWnd != GetDesktopWindow();
@@ -171,8 +208,12 @@ void ComposeLocked() {
     std::shared_ptr<gdi::TSurface> Store;
     TRect Rect;
     std::vector<TRect> Visible;  // screen coordinates
+    std::vector<TRect> Caret;    // store coordinates
+    TPoint CaretCorner;
   };
   std::vector<TLayer> layers;
+  TCaretShape caret;
+  bool hasCaret = ShownCaret(caret);
   {
     std::lock_guard lock(TreeLock());
     auto& order = DesktopLocked()->Children;
@@ -183,8 +224,9 @@ void ComposeLocked() {
       if (!w->Store) continue;
       HRGN area = WindowAreaInTopLocked(*w);
       OffsetRgn(area, w->Rect.Left, w->Rect.Top);
-      layers.push_back({w->Store, w->Rect, gdi::RegionRects(area)});
+      layers.push_back({w->Store, w->Rect, gdi::RegionRects(area), {}, {}});
       DeleteObject(area);
+      if (hasCaret) layers.back().Caret = CaretInTopLocked(caret, *w, layers.back().CaretCorner);
     }
   }
   for (auto& l : layers) {
@@ -192,15 +234,41 @@ void ComposeLocked() {
     gdi::SetDCSurface(screen, gScreen, origin, l.Visible);
     BitBlt(screen, l.Rect.Left, l.Rect.Top, l.Rect.Width(), l.Rect.Height(), src, 0, 0, SRCCOPY);
     DeleteDC(src);
+    // The caret goes over its window before the windows above it.
+    for (const TRect& part : l.Caret) {
+      TRect onScreen = Bounds(part.Left + l.Rect.Left + origin.X, part.Top + l.Rect.Top + origin.Y,
+                              part.Width(), part.Height());
+      for (const TRect& vis : l.Visible) {
+        TRect r{std::max(onScreen.Left, vis.Left + origin.X), std::max(onScreen.Top, vis.Top + origin.Y),
+                std::min(onScreen.Right, vis.Right + origin.X), std::min(onScreen.Bottom, vis.Bottom + origin.Y)};
+        r = TRect{std::max(r.Left, 0), std::max(r.Top, 0), std::min(r.Right, gScreen->Width),
+                  std::min(r.Bottom, gScreen->Height)};
+        if (r.Right <= r.Left || r.Bottom <= r.Top) continue;
+        std::vector<uint32_t> row(size_t(r.Width()));
+        // Back in store coordinates, where the caret's pattern is laid.
+        TRect inStore = Bounds(r.Left - l.Rect.Left - origin.X, 0, r.Width(), 1);
+        for (int y = r.Top; y < r.Bottom; ++y) {
+          gdi::ReadSpan(*gScreen, r.Left, y, r.Width(), row.data());
+          for (auto& px : row) px = gScreen->Layout.Decode(px);
+          inStore.Top = y - l.Rect.Top - origin.Y;
+          inStore.Bottom = inStore.Top + 1;
+          XorCaret(caret, l.CaretCorner, {part}, inStore, row.data(), r.Width());
+          for (auto& px : row) px = gScreen->Layout.Encode(px);
+          gdi::WriteSpan(*gScreen, r.Left, y, r.Width(), row.data());
+        }
+      }
+    }
   }
   DeleteDC(screen);
 }
 
 // Adds (or, with add false, removes) a client-coordinate area to the
 // window's update region; nil rgn and rect: the whole client area. Windows
-// without WS_CLIPCHILDREN pass what they get on to the children under it.
+// without WS_CLIPCHILDREN pass what they get on to the children under it;
+// with allChildren every visible descendant under it takes its part, frame
+// included (what was shown, moved or uncovered).
 void ChangeUpdateLocked(TWnd& w, HRGN rgn, const RECT* rect, bool add, bool erase,
-                        std::vector<DWORD>& wake) {
+                        std::vector<DWORD>& wake, bool allChildren = false) {
   TRect client{0, 0, w.Client.Width(), w.Client.Height()};
   HRGN piece;
   if (rgn) {
@@ -220,13 +288,19 @@ void ChangeUpdateLocked(TWnd& w, HRGN rgn, const RECT* rect, bool add, bool eras
     CombineRgn(w.Update, w.Update, piece, RGN_OR);
     if (erase) w.UpdateErase = true;
     wake.push_back(w.ThreadId);
-    if (!(w.Style & WS_CLIPCHILDREN))
+    if (allChildren || !(w.Style & WS_CLIPCHILDREN))
       for (HWND h : w.Children)
         if (TWnd* c = FindWndLocked(h); c && (c->Style & WS_VISIBLE)) {
-          HRGN mine = CreateRectRgn(0, 0, 0, 0);
-          CombineRgn(mine, piece, nullptr, RGN_COPY);
-          OffsetRgn(mine, -c->Client.Left, -c->Client.Top);
-          ChangeUpdateLocked(*c, mine, nullptr, true, erase, wake);
+          // Child rectangles are in this window's client coordinates.
+          HRGN mine = CreateRectRgn(c->Rect.Left, c->Rect.Top, c->Rect.Right, c->Rect.Bottom);
+          CombineRgn(mine, mine, piece, RGN_AND);
+          RECT part;
+          if (GetRgnBox(mine, &part) != NULLREGION) {
+            if (allChildren) c->NcUpdate = true;
+            OffsetRgn(mine, -c->Client.Left, -c->Client.Top);
+            ChangeUpdateLocked(*c, mine, nullptr, true, erase, wake, allChildren);
+            if (allChildren) wake.push_back(c->ThreadId);
+          }
           DeleteObject(mine);
         }
   } else if (!add && w.Update) {
@@ -240,6 +314,12 @@ void ChangeUpdateLocked(TWnd& w, HRGN rgn, const RECT* rect, bool add, bool eras
   DeleteObject(piece);
 }
 
+void WakeAll(std::vector<DWORD>& wake) {
+  std::sort(wake.begin(), wake.end());
+  wake.erase(std::unique(wake.begin(), wake.end()), wake.end());
+  for (DWORD t : wake) WakeThread(t);
+}
+
 bool ChangeUpdate(HWND hWnd, HRGN rgn, const RECT* rect, bool add, bool erase) {
   std::vector<DWORD> wake;
   {
@@ -248,9 +328,7 @@ bool ChangeUpdate(HWND hWnd, HRGN rgn, const RECT* rect, bool add, bool erase) {
     if (!w) return false;
     ChangeUpdateLocked(*w, rgn, rect, add, erase, wake);
   }
-  std::sort(wake.begin(), wake.end());
-  wake.erase(std::unique(wake.begin(), wake.end()), wake.end());
-  for (DWORD t : wake) WakeThread(t);
+  WakeAll(wake);
   return true;
 }
 
@@ -352,6 +430,9 @@ bool WindowDCsOut() { return gWindowDCsOut > 0; }
 bool CapturePixels(HWND hWnd, int& width, int& height, std::vector<uint32_t>& rgb) {
   std::shared_ptr<gdi::TSurface> src;
   TRect area;
+  TCaretShape caret;
+  std::vector<TRect> caretParts;
+  TPoint caretCorner;
   if (!hWnd || hWnd == GetDesktopWindow()) {
     std::lock_guard lock(gScreenLock);
     if (ScreenStale() || !gScreen) ComposeLocked();
@@ -368,6 +449,7 @@ bool CapturePixels(HWND hWnd, int& width, int& height, std::vector<uint32_t>& rg
     src = top->Store;
     TPoint o = InTopLocked(*w, false);
     area = Bounds(o.X, o.Y, w->Rect.Width(), w->Rect.Height());
+    if (ShownCaret(caret)) caretParts = CaretInTopLocked(caret, *top, caretCorner);
   }
   width = area.Width();
   height = area.Height();
@@ -382,15 +464,15 @@ bool CapturePixels(HWND hWnd, int& width, int& height, std::vector<uint32_t>& rg
     for (int x = x0; x < x1; ++x)
       rgb[size_t(y) * size_t(width) + size_t(x - area.Left)] = src->Layout.Decode(row[size_t(x - x0)]);
   }
+  if (!caretParts.empty()) XorCaret(caret, caretCorner, caretParts, area, rgb.data(), width);
   return true;
 }
 
+void CaretAreaChanged(HWND owner, const TRect& rect) { ScreenChanged(); }
+
 void WindowMoved(HWND hWnd, const TRect& oldRect, const TRect& oldClient, UINT flags) {
   ScreenChanged();
-  HWND parent = nullptr;
-  RECT oldInParent{}, newInParent{};
-  bool whole = false, parentToo = false;
-  TRect exposed{};
+  std::vector<DWORD> wake;
   {
     std::lock_guard lock(TreeLock());
     TWnd* w = FindWndLocked(hWnd);
@@ -404,48 +486,39 @@ void WindowMoved(HWND hWnd, const TRect& oldRect, const TRect& oldClient, UINT f
     UINT cs = w->Class ? w->Class->Style : 0;
     bool widthChanged = oldClient.Width() != w->Client.Width();
     bool heightChanged = oldClient.Height() != w->Client.Height();
+    // What became visible is painted again, the window's descendants in it
+    // too, whatever their clipping: their pixels there are stale or none.
     if (shown || (child && moved) || (flags & SWP_FRAMECHANGED) ||
         (widthChanged && (cs & CS_HREDRAW)) || (heightChanged && (cs & CS_VREDRAW))) {
-      whole = true;
       w->NcUpdate = true;
+      ChangeUpdateLocked(*w, nullptr, nullptr, true, true, wake, true);
+      wake.push_back(w->ThreadId);
     } else if (sized) {
       // Only what the larger client area newly shows.
-      exposed = TRect{0, 0, w->Client.Width(), w->Client.Height()};
       w->NcUpdate = true;
+      HRGN grown = CreateRectRgn(0, 0, w->Client.Width(), w->Client.Height());
+      HRGN before = CreateRectRgn(0, 0, oldClient.Width(), oldClient.Height());
+      CombineRgn(grown, grown, before, RGN_DIFF);
+      ChangeUpdateLocked(*w, grown, nullptr, true, true, wake, true);
+      wake.push_back(w->ThreadId);
+      DeleteObject(grown);
+      DeleteObject(before);
     }
-    if (child && (hidden || moved || sized)) {
-      parent = w->Parent;
-      parentToo = true;
-      oldInParent = oldRect;
-      newInParent = w->Rect;
-    }
+    if (child && (hidden || moved || sized))
+      if (TWnd* p = FindWndLocked(w->Parent)) {
+        // The parent, and whatever else lies there, shows again where the
+        // child was.
+        HRGN uncovered = CreateRectRgn(oldRect.Left, oldRect.Top, oldRect.Right, oldRect.Bottom);
+        if (!hidden) {
+          HRGN now = CreateRectRgn(w->Rect.Left, w->Rect.Top, w->Rect.Right, w->Rect.Bottom);
+          CombineRgn(uncovered, uncovered, now, RGN_DIFF);
+          DeleteObject(now);
+        }
+        ChangeUpdateLocked(*p, uncovered, nullptr, true, true, wake, true);
+        DeleteObject(uncovered);
+      }
   }
-  if (whole) InvalidateRect(hWnd, nullptr, TRUE);
-  else if (exposed.Right > 0) {
-    HRGN grown = CreateRectRgn(exposed.Left, exposed.Top, exposed.Right, exposed.Bottom);
-    HRGN before = CreateRectRgn(0, 0, oldClient.Width(), oldClient.Height());
-    CombineRgn(grown, grown, before, RGN_DIFF);
-    InvalidateRgn(hWnd, grown, TRUE);
-    DeleteObject(grown);
-    DeleteObject(before);
-  }
-  if (parentToo && parent) {
-    // The parent shows again where the child was.
-    HRGN uncovered = CreateRectRgn(oldInParent.Left, oldInParent.Top, oldInParent.Right,
-                                   oldInParent.Bottom);
-    if (!(flags & SWP_HIDEWINDOW)) {
-      HRGN now = CreateRectRgn(newInParent.Left, newInParent.Top, newInParent.Right,
-                               newInParent.Bottom);
-      CombineRgn(uncovered, uncovered, now, RGN_DIFF);
-      DeleteObject(now);
-    }
-    std::lock_guard lock(TreeLock());
-    if (TWnd* p = FindWndLocked(parent)) {
-      std::vector<DWORD> wake;
-      ChangeUpdateLocked(*p, uncovered, nullptr, true, true, wake);
-    }
-    DeleteObject(uncovered);
-  }
+  WakeAll(wake);
 }
 
 LRESULT DefWindowProcMore(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam) {

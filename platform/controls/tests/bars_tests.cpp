@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/controls/edit.h"
+#include "platform/controls/header.h"
 #include "platform/controls/progress.h"
 #include "platform/controls/statusbar.h"
 #include "platform/controls/tabctrl.h"
@@ -12,6 +13,7 @@
 #include "platform/controls/trackbar.h"
 #include "platform/controls/updown.h"
 #include "platform/user/nonclient.h"
+#include "testing/golden.h"
 
 namespace plat::testing {
 namespace {
@@ -56,6 +58,74 @@ class Bars : public ControlsTest {
   std::function<LRESULT(NMHDR*)> FAnswer;
   std::function<void(DRAWITEMSTRUCT*)> FDraw;
 };
+
+TEST_F(Bars, GrownControlsLookAsIfMadeAtTheirNewSize) {
+  struct Case {
+    const char* Class;
+    DWORD Style;
+    std::function<void(HWND)> Fill;
+  };
+  static char first[] = "One", second[] = "Two";
+  const Case cases[] = {
+      {PROGRESS_CLASS, 0, [](HWND h) { SendMessage(h, PBM_SETPOS, 50, 0); }},
+      {TRACKBAR_CLASS, TBS_AUTOTICKS, [](HWND h) { SendMessage(h, TBM_SETPOS, TRUE, 30); }},
+      {UPDOWN_CLASS, 0, [](HWND) {}},
+      {STATUSCLASSNAME, SBARS_SIZEGRIP | CCS_NORESIZE | CCS_NOPARENTALIGN,
+       [](HWND h) {
+         int parts[] = {40, -1};
+         SendMessage(h, SB_SETPARTS, 2, reinterpret_cast<LPARAM>(parts));
+         SendMessage(h, SB_SETTEXT, 1, reinterpret_cast<LPARAM>("Ready"));
+       }},
+      {WC_TABCONTROL, 0,
+       [](HWND h) {
+         for (char* text : {first, second}) {
+           TCITEM item;
+           item.mask = TCIF_TEXT;
+           item.pszText = text;
+           SendMessage(h, TCM_INSERTITEM, 9, reinterpret_cast<LPARAM>(&item));
+         }
+       }},
+      {WC_HEADER, 0,
+       [](HWND h) {
+         for (char* text : {first, second}) {
+           HDITEM item;
+           item.mask = HDI_TEXT | HDI_WIDTH | HDI_FORMAT;
+           item.cxy = 40;
+           item.fmt = HDF_CENTER;
+           item.pszText = text;
+           SendMessage(h, HDM_INSERTITEM, 9, reinterpret_cast<LPARAM>(&item));
+         }
+       }},
+  };
+  auto make = [this](const Case& c, int cx, int cy) {
+    HWND h = CreateWindowEx(0, c.Class, "", WS_CHILD | WS_VISIBLE | c.Style, 10, 10, cx, cy,
+                            FParent, nullptr, nullptr, nullptr);
+    c.Fill(h);
+    UpdateWindow(h);
+    Pump();
+    return h;
+  };
+  for (const Case& c : cases) {
+    HWND grown = make(c, 90, 24);
+    SetWindowPos(grown, nullptr, 0, 0, 150, 40, SWP_NOMOVE | SWP_NOZORDER);
+    Pump();
+    headless::TScreenshot after, fresh;
+    ASSERT_TRUE(headless::CaptureWindow(grown, after));
+    DestroyWindow(grown);
+    Pump();  // the parent paints where it was before the new one is made
+    HWND made = make(c, 150, 40);
+    ASSERT_TRUE(headless::CaptureWindow(made, fresh));
+    DestroyWindow(made);
+    Pump();
+    ASSERT_EQ(after.Width, fresh.Width);
+    ASSERT_EQ(after.Height, fresh.Height);
+    int differing = 0, firstX = -1, firstY = -1;
+    for (int y = 0; y < after.Height; ++y)
+      for (int x = 0; x < after.Width; ++x)
+        if (after.At(x, y) != fresh.At(x, y) && differing++ == 0) firstX = x, firstY = y;
+    EXPECT_EQ(differing, 0) << c.Class << ", first at " << firstX << "," << firstY;
+  }
+}
 
 TEST_F(Bars, StatusBarPartsOwnerDrawAndAChildProgressBar) {
   HWND sb = Child(STATUSCLASSNAME, "", SBARS_SIZEGRIP, Bounds(0, 0, 10, 10), 20);
@@ -110,7 +180,7 @@ TEST_F(Bars, StatusBarPartsOwnerDrawAndAChildProgressBar) {
   EXPECT_EQ(drawn[0].itemID, 1u);
   EXPECT_EQ(drawn[0].itemData, 77u);
   EXPECT_EQ(drawn[0].hwndItem, sb);
-  ExpectMatchesGolden(FParent, "golden/statusbar.png");
+  EXPECT_TRUE(ztest::MatchesGolden(FParent, "golden/statusbar.png"));
 
   // The parent's WM_SIZE passed on keeps the bar along the bottom.
   MoveWindow(FParent, 100, 100, 300, 200, TRUE);
@@ -194,7 +264,7 @@ TEST_F(Bars, TrackBarKeysMouseAndCode) {
   SetFocus(FParent);
   UpdateWindow(FParent);
   Pump();
-  ExpectMatchesGolden(tb, "golden/trackbar.png");
+  EXPECT_TRUE(ztest::MatchesGolden(tb, "golden/trackbar.png"));
 }
 
 TEST_F(Bars, UpDownBuddyVetoAndRepeat) {
@@ -254,7 +324,7 @@ TEST_F(Bars, UpDownBuddyVetoAndRepeat) {
   SetFocus(FParent);
   UpdateWindow(FParent);
   Pump();
-  ExpectMatchesGolden(FParent, "golden/updown.png");
+  EXPECT_TRUE(ztest::MatchesGolden(FParent, "golden/updown.png"));
   SetWindowText(edit, "abc");
   BOOL error = FALSE;
   SendMessage(ud, UDM_GETPOS32, 0, reinterpret_cast<LPARAM>(&error));
@@ -329,7 +399,7 @@ TEST_F(Bars, TabsVetoKeysBottomAndAdjustedRect) {
   (void)top;
   UpdateWindow(FParent);
   Pump();
-  ExpectMatchesGolden(tc, "golden/tabs_bottom.png");
+  EXPECT_TRUE(ztest::MatchesGolden(tc, "golden/tabs_bottom.png"));
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include "platform/controls/button.h"
 #include "platform/controls/static_text.h"
 #include "platform/controls/tests/controls_test_support.h"
+#include "testing/golden.h"
 
 namespace plat::testing {
 namespace {
@@ -168,7 +169,7 @@ TEST_F(Buttons, DrawingOfEveryKind) {
   SetFocus(chk);
   UpdateWindow(FParent);
   Pump();
-  ExpectMatchesGolden(FParent, "golden/buttons.png");
+  EXPECT_TRUE(ztest::MatchesGolden(FParent, "golden/buttons.png"));
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "platform/controls/edit.h"
 #include "platform/controls/msgbox.h"
 #include "platform/controls/tests/controls_test_support.h"
+#include "testing/golden.h"
 
 namespace plat::testing {
 namespace {
@@ -203,7 +204,7 @@ TEST_F(ColorDialogs, LooksAndRefusals) {
     SetColorDialogHook([&](HWND d) {
       mixEnabled = IsWindowEnabled(GetDlgItem(d, COLOR_MIX));
       UpdateWindow(d);
-      ExpectMatchesGolden(d, c.Golden);
+      EXPECT_TRUE(ztest::MatchesGolden(d, c.Golden));
       PostMessage(d, WM_CLOSE, 0, 0);
     });
     CHOOSECOLOR cc;

@@ -6,6 +6,7 @@
 #include "platform/controls/edit.h"
 #include "platform/controls/listbox.h"
 #include "platform/controls/tests/controls_test_support.h"
+#include "testing/golden.h"
 
 namespace plat::testing {
 namespace {
@@ -290,8 +291,8 @@ TEST_F(ComboBoxes, LookOfAnOpenDropDown) {
   SendMessage(FindList(c), LB_SETCURSEL, 3, 0);  // as the pointer would highlight it
   UpdateWindow(FParent);
   Pump();
-  ExpectMatchesGolden(FParent, "golden/combo_fields.png");
-  ExpectMatchesGolden(FindList(c), "golden/combo_open_list.png");
+  EXPECT_TRUE(ztest::MatchesGolden(FParent, "golden/combo_fields.png"));
+  EXPECT_TRUE(ztest::MatchesGolden(FindList(c), "golden/combo_open_list.png"));
   SendMessage(c, CB_SHOWDROPDOWN, FALSE, 0);
 }
 

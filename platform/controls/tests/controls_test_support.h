@@ -1,12 +1,9 @@
 // Shared by the controls' tests: a parent window that records the
-// notifications its controls send, the built-in font for stable pixels,
-// and golden screenshots.
+// notifications its controls send, and the built-in font for stable pixels.
 #pragma once
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -115,24 +112,5 @@ class ControlsTest : public ::testing::Test {
   HWND FParent = nullptr;
   TDisplaySettings FSavedDisplay;
 };
-
-// Compares a window's pixels with a golden PNG (relative to the tests'
-// folder). A missing golden is written when ZANDREL_WRITE_GOLDEN is set;
-// a mismatch leaves NAME.actual.png beside it for a look.
-inline void ExpectMatchesGolden(HWND h, const std::string& golden) {
-  headless::TScreenshot actual, expected;
-  ASSERT_TRUE(headless::CaptureWindow(h, actual));
-  if (!std::filesystem::exists(golden) && std::getenv("ZANDREL_WRITE_GOLDEN")) {
-    ASSERT_TRUE(headless::SavePng(actual, golden));
-    return;
-  }
-  bool same = headless::LoadPng(golden, expected) && expected.Width == actual.Width &&
-              expected.Height == actual.Height && expected.Pixels == actual.Pixels;
-  if (!same) {
-    std::string out = golden + ".actual.png";
-    headless::SavePng(actual, out);
-    ADD_FAILURE() << "window differs from " << golden << "; see " << out;
-  }
-}
 
 }  // namespace plat::testing

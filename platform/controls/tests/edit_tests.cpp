@@ -4,11 +4,13 @@
 #include "platform/controls/edit.h"
 
 #include <cstring>
+#include <set>
 
 #include "platform/controls/tests/controls_test_support.h"
 #include "platform/rtl/global_memory.h"
 #include "platform/user/clipboard.h"
 #include "platform/user/nonclient.h"
+#include "testing/golden.h"
 
 namespace plat::testing {
 namespace {
@@ -404,6 +406,38 @@ TEST_F(Edits, SubclassSeesKeysFirst) {
   EXPECT_EQ(GetWindowText(e), "abcy");
 }
 
+TEST_F(Edits, CaretFollowsTypedText) {
+  HWND e = MakeEdit("");
+  // The caret's pixels: what differs between the edit with and without it.
+  auto caretColumns = [e] {
+    headless::TScreenshot with, without;
+    EXPECT_TRUE(headless::CaptureWindow(e, with));
+    HideCaret(e);
+    EXPECT_TRUE(headless::CaptureWindow(e, without));
+    ShowCaret(e);
+    std::set<int> columns;
+    for (int y = 0; y < with.Height; ++y)
+      for (int x = 0; x < with.Width; ++x)
+        if (with.At(x, y) != without.At(x, y)) {
+          EXPECT_EQ(with.At(x, y), without.At(x, y) ^ 0xFFFFFFu);
+          columns.insert(x);
+        }
+    return columns;
+  };
+  POINT origin{0, 0};
+  MapWindowPoints(e, nullptr, &origin, 1);
+  RECT wr;
+  GetWindowRect(e, &wr);
+  int edge = origin.X - wr.Left;
+  for (const char* typed : {"", "ab", "cde"}) {
+    headless::InjectText(typed);
+    Pump();
+    WPARAM end = WPARAM(GetWindowTextLength(e));
+    int x = LOWORD(uint32_t(SendMessage(e, EM_POSFROMCHAR, end, 0)));
+    EXPECT_EQ(caretColumns(), std::set<int>{edge + x}) << "after typing \"" << typed << "\"";
+  }
+}
+
 TEST_F(Edits, DrawingMarginsSelectionAndReadOnly) {
   MoveWindow(FParent, 100, 100, 220, 110, TRUE);
   HWND plain = MakeEdit("Margins", ES_AUTOHSCROLL, Bounds(8, 8, 200, 20));
@@ -419,7 +453,7 @@ TEST_F(Edits, DrawingMarginsSelectionAndReadOnly) {
   SetFocus(sel);
   UpdateWindow(FParent);
   Pump();
-  ExpectMatchesGolden(FParent, "golden/edits.png");
+  EXPECT_TRUE(ztest::MatchesGolden(FParent, "golden/edits.png"));
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include "platform/controls/tests/controls_test_support.h"
 #include "platform/user/nonclient.h"
+#include "testing/golden.h"
 
 namespace plat::testing {
 namespace {
@@ -176,7 +177,7 @@ TEST_F(ListBoxes, OwnerDrawMeasuresAndDraws) {
   MoveWindow(FParent, 100, 100, 150, 100, TRUE);
   UpdateWindow(FParent);
   Pump();
-  ExpectMatchesGolden(FParent, "golden/listbox_ownerdraw.png");
+  EXPECT_TRUE(ztest::MatchesGolden(FParent, "golden/listbox_ownerdraw.png"));
   // Deleting items with data tells the owner, once per item.
   size_t deletes = 0;
   ParentLog().Handler = [&](HWND, UINT m, WPARAM, LPARAM, bool&) -> LRESULT {
@@ -232,7 +233,7 @@ TEST_F(ListBoxes, TabStopsPlaceColumns) {
   SendMessage(l, LB_ADDSTRING, 0, LPARAM("long text\tx"));
   UpdateWindow(FParent);
   Pump();
-  ExpectMatchesGolden(FParent, "golden/listbox_tabs.png");
+  EXPECT_TRUE(ztest::MatchesGolden(FParent, "golden/listbox_tabs.png"));
 }
 
 TEST_F(ListBoxes, SubclassActsAfterTheDefault) {

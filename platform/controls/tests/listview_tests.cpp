@@ -11,6 +11,7 @@
 
 #include "platform/controls/header.h"
 #include "platform/controls/tests/controls_test_support.h"
+#include "testing/golden.h"
 
 namespace plat::testing {
 namespace {
@@ -492,7 +493,7 @@ TEST_F(ListViews, CustomDrawColoursAndLook) {
   EXPECT_EQ(shot.At(r.Right - 5 + 2, r.Top + 1 + 2), Rgb(RGB(255, 255, 0)));
   FAnswer = nullptr;
   SetFocus(FParent);
-  ExpectMatchesGolden(FParent, "golden/listview.png");
+  EXPECT_TRUE(ztest::MatchesGolden(FParent, "golden/listview.png"));
 }
 
 }  // namespace

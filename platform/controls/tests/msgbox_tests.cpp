@@ -6,6 +6,7 @@
 #include "platform/controls/controls_messages.h"
 #include "platform/controls/static_text.h"
 #include "platform/controls/tests/controls_test_support.h"
+#include "testing/golden.h"
 
 namespace plat::testing {
 namespace {
@@ -173,7 +174,7 @@ TEST_F(MessageBoxes, FailuresAndQuit) {
 TEST_F(MessageBoxes, Look) {
   SetMessageBoxHook([](HWND box) {
     UpdateWindow(box);
-    ExpectMatchesGolden(box, "golden/msgbox_question.png");
+    EXPECT_TRUE(ztest::MatchesGolden(box, "golden/msgbox_question.png"));
     headless::InjectKeyPress(VK_ESCAPE);
   });
   EXPECT_EQ(MessageBox(FParent, "Would you like to save the changes to the UNTITLED Image ?",

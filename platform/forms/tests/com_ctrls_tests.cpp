@@ -9,6 +9,7 @@
 #include "platform/controls/trackbar.h"
 #include "platform/forms/com_ctrls.h"
 #include "platform/forms/forms.h"
+#include "platform/forms/std_edits.h"
 #include "platform/forms/tests/com_ctrls_test_support.h"
 #include "platform/forms/ui_test_kit.h"
 #include "platform/gdi/gdi.h"
@@ -322,6 +323,26 @@ TEST_F(PageControls, CodeChoosesSilentlyAndTheUserIsAskedFirst) {
   // Showing a control on a page brings its page up.
   FPages->ShowControl(FEdits[0]);
   EXPECT_EQ(FPages->GetActivePageIndex(), 0);
+}
+
+TEST_F(PageControls, SwitchedPagesShowOnlyTheirOwnControls) {
+  // Each page holds a standard edit at a place of its own.
+  const TPoint Places[] = {{5, 5}, {100, 5}, {5, 100}};
+  for (int i = 0; i < 3; ++i) {
+    auto* Edit = Make<TEdit>(FPages->GetPage(i));
+    Edit->SetBounds(Places[i].X, Places[i].Y, 80, 20);
+  }
+  Show();
+  for (int Page : {1, 0, 2}) {
+    FPages->SetActivePageIndex(Page);
+    TUITest::RunUntilIdle();
+    for (int i = 0; i < 3; ++i) {
+      // The inside of the page's own edit, the page's face where the others' are.
+      const uint32_t Expected = Rgb(i == Page ? clWindow : clBtnFace);
+      EXPECT_EQ(PixelAt(FPages->GetPage(Page), TPoint{Places[i].X + 40, Places[i].Y + 10}), Expected)
+          << "page " << Page << ", edit of page " << i;
+    }
+  }
 }
 
 TEST_F(PageControls, HiddenTabsCtrlTabAndPageOrder) {

@@ -323,6 +323,175 @@ TEST_F(Controls, StreamedControlsGetPropertiesParentLooksTabOrderAndLoaded) {
   EXPECT_NE(Text.find("ParentFont = False"), std::string::npos);
 }
 
+// A root panel of an unnamed colour with one child read from a
+// description's Body (the child's properties); the error text when reading
+// fails, else "".
+std::string ReadChild(const std::string& Body, std::unique_ptr<TComponent>& Root) {
+  const std::string Text =
+      "object Root: TTestPanel\n  Color = 1193046\n  object Child: TTestPanel\n" + Body +
+      "  end\nend\n";
+  TMemoryStream Stream;
+  Stream.WriteBuffer(Text.data(), Integer(Text.size()));
+  Stream.SetPosition(0);
+  try {
+    Root.reset(ReadComponentFromStream(&Stream, nullptr));
+  } catch (const Exception& E) {
+    return E.Message;
+  }
+  return std::string();
+}
+
+std::string DescriptionOf(TComponent* Root) {
+  TMemoryStream Out;
+  WriteComponentToStream(&Out, Root);
+  return std::string(static_cast<const char*>(Out.GetMemory()), size_t(Out.GetSize()));
+}
+
+TEST_F(Controls, ColoursAndCursorsReadAndWriteByName) {
+  struct TNamed {
+    const char* Name;
+    int64_t Value;
+    const char* Written;  // another name of the same value
+  };
+  const TNamed Colours[] = {
+      {"clBlack", clBlack},
+      {"clMaroon", clMaroon},
+      {"clGreen", clGreen},
+      {"clOlive", clOlive},
+      {"clNavy", clNavy},
+      {"clPurple", clPurple},
+      {"clTeal", clTeal},
+      {"clGray", clGray},
+      {"clSilver", clSilver},
+      {"clRed", clRed},
+      {"clLime", clLime},
+      {"clYellow", clYellow},
+      {"clBlue", clBlue},
+      {"clFuchsia", clFuchsia},
+      {"clAqua", clAqua},
+      {"clLtGray", clLtGray, "clSilver"},
+      {"clDkGray", clDkGray, "clGray"},
+      {"clWhite", clWhite},
+      {"clMoneyGreen", clMoneyGreen},
+      {"clSkyBlue", clSkyBlue},
+      {"clCream", clCream},
+      {"clMedGray", clMedGray},
+      {"clScrollBar", clScrollBar},
+      {"clBackground", clBackground},
+      {"clActiveCaption", clActiveCaption},
+      {"clInactiveCaption", clInactiveCaption},
+      {"clMenu", clMenu},
+      {"clWindow", clWindow},
+      {"clWindowFrame", clWindowFrame},
+      {"clMenuText", clMenuText},
+      {"clWindowText", clWindowText},
+      {"clCaptionText", clCaptionText},
+      {"clActiveBorder", clActiveBorder},
+      {"clInactiveBorder", clInactiveBorder},
+      {"clAppWorkSpace", clAppWorkSpace},
+      {"clHighlight", clHighlight},
+      {"clHighlightText", clHighlightText},
+      {"clBtnFace", clBtnFace},
+      {"clBtnShadow", clBtnShadow},
+      {"clGrayText", clGrayText},
+      {"clBtnText", clBtnText},
+      {"clInactiveCaptionText", clInactiveCaptionText},
+      {"clBtnHighlight", clBtnHighlight},
+      {"cl3DDkShadow", cl3DDkShadow},
+      {"cl3DLight", cl3DLight},
+      {"clInfoText", clInfoText},
+      {"clInfoBk", clInfoBk},
+      {"clHotLight", clHotLight},
+      {"clGradientActiveCaption", clGradientActiveCaption},
+      {"clGradientInactiveCaption", clGradientInactiveCaption},
+      {"clMenuHighlight", clMenuHighlight},
+      {"clMenuBar", clMenuBar},
+      {"clNone", clNone},
+      {"clDefault", clDefault},
+  };
+  const TNamed Cursors[] = {
+      {"crDefault", crDefault},
+      {"crNone", crNone},
+      {"crArrow", crArrow},
+      {"crCross", crCross},
+      {"crIBeam", crIBeam},
+      {"crSizeNESW", crSizeNESW},
+      {"crSizeNS", crSizeNS},
+      {"crSizeNWSE", crSizeNWSE},
+      {"crSizeWE", crSizeWE},
+      {"crUpArrow", crUpArrow},
+      {"crHourGlass", crHourGlass},
+      {"crDrag", crDrag},
+      {"crNoDrop", crNoDrop},
+      {"crHSplit", crHSplit},
+      {"crVSplit", crVSplit},
+      {"crMultiDrag", crMultiDrag},
+      {"crSQLWait", crSQLWait},
+      {"crNo", crNo},
+      {"crAppStart", crAppStart},
+      {"crHelp", crHelp},
+      {"crHandPoint", crHandPoint},
+      {"crSizeAll", crSizeAll},
+      {"crSize", crSize, "crSizeAll"},
+  };
+  std::unique_ptr<TComponent> Root;
+  auto Child = [&Root] { return static_cast<TControl*>(Root->FindComponent("Child")); };
+  for (const TNamed& c : Colours) {
+    SCOPED_TRACE(c.Name);
+    const std::string Name = c.Name;
+    ASSERT_EQ(ReadChild("    Color = " + Name + "\n    ParentColor = False\n    Font.Color = " +
+                            Name + "\n",
+                        Root),
+              "");
+    EXPECT_EQ(Child()->GetColor(), c.Value);
+    EXPECT_EQ(Child()->GetFont()->GetColor(), c.Value);
+    const std::string Written = c.Written != nullptr ? c.Written : c.Name;
+    const std::string Text = DescriptionOf(Root.get());
+    EXPECT_NE(Text.find("    Color = " + Written + "\n"), std::string::npos) << Text;
+    // The font's default colour is not written.
+    EXPECT_EQ(Text.find("    Font.Color = " + Written + "\n") == std::string::npos,
+              c.Value == clWindowText)
+        << Text;
+  }
+  for (const TNamed& c : Cursors) {
+    SCOPED_TRACE(c.Name);
+    const std::string Name = c.Name;
+    ASSERT_EQ(ReadChild("    Cursor = " + Name + "\n    DragCursor = " + Name + "\n", Root), "");
+    EXPECT_EQ(Child()->GetCursor(), c.Value);
+    EXPECT_EQ(Child()->GetDragCursor(), c.Value);
+    const std::string Written = c.Written != nullptr ? c.Written : c.Name;
+    const std::string Text = DescriptionOf(Root.get());
+    // Defaults are not written.
+    EXPECT_EQ(Text.find("    Cursor = " + Written + "\n") == std::string::npos,
+              c.Value == crDefault)
+        << Text;
+    EXPECT_EQ(Text.find("    DragCursor = " + Written + "\n") == std::string::npos,
+              c.Value == crDrag)
+        << Text;
+  }
+
+  // Numbers still read, and are written by name when they have one.
+  ASSERT_EQ(ReadChild("    Color = 255\n    Cursor = -21\n    Font.Color = 1193046\n", Root), "");
+  EXPECT_EQ(Child()->GetColor(), clRed);
+  EXPECT_EQ(Child()->GetCursor(), crHandPoint);
+  const std::string Text = DescriptionOf(Root.get());
+  EXPECT_NE(Text.find("    Color = clRed\n"), std::string::npos) << Text;
+  EXPECT_NE(Text.find("    Cursor = crHandPoint\n"), std::string::npos) << Text;
+  EXPECT_NE(Text.find("    Font.Color = 1193046\n"), std::string::npos) << Text;
+
+  // An unknown name, or a name of the other type, is the reader's error.
+  struct TBad {
+    const char* Body;
+    const char* Message;
+  } Bad[] = {
+      {"    Color = clPuce\n", "Error reading Root.Child.Color: Invalid property value"},
+      {"    Font.Color = crArrow\n",
+       "Error reading Root.Child.Font.Color: Invalid property value"},
+      {"    Cursor = clRed\n", "Error reading Root.Child.Cursor: Invalid property value"},
+  };
+  for (const TBad& b : Bad) EXPECT_EQ(ReadChild(b.Body, Root), b.Message);
+}
+
 // --- Handles ----------------------------------------------------------------------------------
 
 TEST_F(Controls, HandlesAreMadeOnDemandAlsoForHiddenControls) {

@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "gif/gif_image.h"
@@ -18,6 +19,7 @@
 #include "platform/forms/forms.h"
 #include "platform/forms/img_list.h"
 #include "platform/forms/menus.h"
+#include "platform/forms/scroll_box.h"
 #include "platform/forms/tests/forms_test_support.h"
 #include "platform/graphics/bitmap.h"
 #include "platform/graphics/canvas.h"
@@ -26,6 +28,7 @@
 #include "platform/rtl/exceptions.h"
 #include "platform/user/clipboard.h"
 #include "platform/user/input.h"
+#include "platform/user/metrics.h"
 #include "platform/user/backends/headless/headless.h"
 #include "testing/picture_support.h"
 #include "testing/temp_folder.h"
@@ -434,6 +437,60 @@ TEST_F(Services, ActionsExecuteFromClicksAndUpdateWhenIdle) {
   EXPECT_EQ(Updates, 0);  // hidden forms' actions are not updated
 }
 
+TEST_F(Services, TheIdleStepRunsForLoopsOfTheirOwnAndInsideStandardDialogs) {
+  TForm* Form = new TForm(Application);
+  Form->SetBounds(0, 0, 200, 100);
+  auto* Control = new TCustomControl(Form);
+  Control->SetParent(Form);
+  TAction Action(nullptr);
+  int Updates = 0, Idles = 0;
+  Action.OnUpdate = [&](TObject*) { ++Updates; };
+  Control->SetAction(&Action);
+  Form->Show();
+  TUITest::RunUntilIdle();
+
+  // A loop of its own calls the step: OnIdle, then the action updates when
+  // OnIdle is done; nothing waits.
+  bool More = false;
+  Application->OnIdle = [&](TObject*, bool& Done) {
+    ++Idles;
+    Done = !More;
+  };
+  Updates = 0;
+  EXPECT_TRUE(Application->DoIdle());
+  EXPECT_EQ(Idles, 1);
+  EXPECT_EQ(Updates, 1);
+  More = true;
+  EXPECT_FALSE(Application->DoIdle());
+  EXPECT_EQ(Idles, 2);
+  EXPECT_EQ(Updates, 1);
+  // What an idle handler throws goes to the application's handler.
+  std::string Caught;
+  Application->OnException = [&](TObject*, Exception* E) { Caught = E->Message; };
+  Application->OnIdle = [](TObject*, bool&) { throw Exception("idle failed"); };
+  EXPECT_TRUE(Application->DoIdle());
+  EXPECT_EQ(Caught, "idle failed");
+  Application->OnException = nullptr;
+
+  // A message box owned by the form or by the application waits in a loop
+  // of its own: the idle step runs there too (here it answers the box).
+  HWND Box = nullptr;
+  SetMessageBoxHook([&](HWND Wnd) { Box = Wnd; });
+  for (HWND Owner : {Form->GetHandle(), Application->GetHandle()}) {
+    Box = nullptr;
+    Idles = Updates = 0;
+    Application->OnIdle = [&](TObject*, bool&) {
+      ++Idles;
+      if (Box != nullptr) SendMessage(GetDlgItem(Box, IDOK), BM_CLICK, 0, 0);
+    };
+    EXPECT_EQ(MessageBox(Owner, "Idle?", "Zandrel", MB_OKCANCEL), IDOK);
+    EXPECT_EQ(Idles, 1);
+    EXPECT_EQ(Updates, 1);
+  }
+  SetMessageBoxHook(nullptr);
+  Application->OnIdle = nullptr;
+}
+
 TEST_F(Services, ActionHintCanBeChangedOrRefused) {
   TAction Action(nullptr);
   std::string Hint = "Save";
@@ -687,6 +744,165 @@ TEST_F(Services, UITestKitDrivesAFormEndToEnd) {
   EXPECT_EQ(Shot.Width, 240);
   EXPECT_EQ(Shot.Height, 120);
   if (const char* Keep = std::getenv("ZANDREL_KEEP_SHOT")) headless::SavePng(Shot, Keep);
+}
+
+// The shift state as letters: S, C, A for the keys, L, R, M for the
+// buttons, D for a double click.
+std::string ShiftText(TShiftState Shift) {
+  std::string Out;
+  const std::pair<TShiftStateItem, char> Items[] = {{ssShift, 'S'}, {ssCtrl, 'C'}, {ssAlt, 'A'},
+                                                    {ssLeft, 'L'},  {ssRight, 'R'}, {ssMiddle, 'M'},
+                                                    {ssDouble, 'D'}};
+  for (const auto& [Item, Letter] : Items)
+    if (Shift.Contains(Item)) Out += Letter;
+  return Out;
+}
+
+// A form with a pad that logs its mouse, wheel and keys.
+class KitInput : public Services {
+ protected:
+  void SetUp() override {
+    Services::SetUp();
+    FForm = new TForm(Application);
+    FForm->SetBounds(40, 40, 300, 200);
+    FPad = new TCustomControl(FForm);
+    FPad->SetParent(FForm);
+    FPad->SetBounds(20, 20, 100, 60);
+    const char* Buttons = "LRM";
+    FPad->OnMouseDown = [this, Buttons](TObject*, TMouseButton B, TShiftState S, Integer X, Integer Y) {
+      Log("down " + std::string(1, Buttons[B]), S, X, Y);
+    };
+    FPad->OnMouseUp = [this, Buttons](TObject*, TMouseButton B, TShiftState S, Integer X, Integer Y) {
+      Log("up " + std::string(1, Buttons[B]), S, X, Y);
+    };
+    FPad->OnMouseMove = [this](TObject*, TShiftState S, Integer X, Integer Y) { Log("move", S, X, Y); };
+    FPad->OnDblClick = [this](TObject*) { FLog.push_back("dblclick"); };
+    FPad->OnMouseWheel = [this](TObject*, TShiftState S, Integer Delta, TPoint P, bool& Handled) {
+      const TPoint C = FPad->ScreenToClient(P);
+      Log("wheel " + std::to_string(Delta), S, C.X, C.Y);
+      Handled = true;
+    };
+    FPad->OnKeyDown = [this](TObject*, Word& Key, TShiftState S) {
+      FLog.push_back("key " + std::to_string(Key) + " " + ShiftText(S));
+    };
+    FPad->OnKeyUp = [this](TObject*, Word& Key, TShiftState S) {
+      FLog.push_back("keyup " + std::to_string(Key) + " " + ShiftText(S));
+    };
+    FForm->Show();
+    TUITest::RunUntilIdle();
+  }
+  void TearDown() override {
+    TUITest::ReleaseAll();
+    Services::TearDown();
+  }
+  void Log(const std::string& What, TShiftState S, Integer X, Integer Y) {
+    FLog.push_back(What + " " + std::to_string(X) + "," + std::to_string(Y) + " " + ShiftText(S));
+  }
+  // The log since the last call.
+  std::vector<std::string> Take() { return std::exchange(FLog, {}); }
+
+  TForm* FForm = nullptr;
+  TCustomControl* FPad = nullptr;
+  std::vector<std::string> FLog;
+};
+
+TEST_F(KitInput, DragAcrossAndOutOfAControlWithModifiersHeldAsAsked) {
+  using V = std::vector<std::string>;
+  TUITest::MouseMove(FPad, 5, 6);
+  EXPECT_EQ(Take(), (V{"move 5,6 "}));
+  TUITest::MouseDown(FPad, 10, 10, mbLeft, {ssShift});
+  EXPECT_EQ(Take(), (V{"move 10,10 S", "down L 10,10 SL"}));
+  TUITest::MouseMove(FPad, 60, 30, {ssShift});
+  EXPECT_EQ(Take(), (V{"move 60,30 SL"}));
+  // Out of the pad and of the form's client area: the capture keeps it.
+  TUITest::MouseMove(FPad, 150, -30);
+  EXPECT_EQ(Take(), (V{"move 150,-30 L"}));
+  EXPECT_LT(GetAsyncKeyState(VK_LBUTTON), 0);  // still held
+  TUITest::MouseUp(FPad, 150, -30);
+  EXPECT_EQ(Take(), (V{"move 150,-30 L", "up L 150,-30 "}));
+  EXPECT_EQ(GetAsyncKeyState(VK_LBUTTON) & 0x8000, 0);
+  EXPECT_EQ(GetAsyncKeyState(VK_SHIFT) & 0x8000, 0);
+
+  // Clicks with each button and modifier; the modifiers go up after.
+  struct Case {
+    TMouseButton Button;
+    TShiftState Shift;
+    V Want;
+  } Cases[] = {
+      {mbLeft, {ssShift}, {"move 30,40 S", "down L 30,40 SL", "up L 30,40 S"}},
+      {mbRight, {ssCtrl}, {"move 31,40 C", "down R 31,40 CR", "up R 31,40 C"}},
+      {mbMiddle, {ssShift, ssCtrl}, {"move 32,40 SC", "down M 32,40 SCM", "up M 32,40 SC"}},
+  };
+  int x = 30;
+  for (const Case& c : Cases) {
+    SCOPED_TRACE(x);
+    TUITest::ClickAt(FPad, x++, 40, c.Button, c.Shift);
+    EXPECT_EQ(Take(), c.Want);
+    EXPECT_EQ(GetKeyboardShiftState(), TShiftState{});
+  }
+
+  TUITest::DoubleClickAt(FPad, 50, 50);
+  EXPECT_EQ(Take(), (V{"move 50,50 ", "down L 50,50 L", "up L 50,50 ", "dblclick",
+                       "down L 50,50 LD", "up L 50,50 "}));
+}
+
+TEST_F(KitInput, HeldKeysStayDownAcrossOtherInputAndTheWheelTurnsAtAPoint) {
+  using V = std::vector<std::string>;
+  FPad->SetFocus();
+  TUITest::RunUntilIdle();
+  TUITest::KeyDown(VK_CONTROL);
+  TUITest::PressKey('A');
+  TUITest::PressKey(VK_TAB, {ssShift});  // Shift comes and goes, Ctrl stays
+  TUITest::ClickAt(FPad, 8, 9);
+  EXPECT_LT(GetAsyncKeyState(VK_CONTROL), 0);
+  TUITest::KeyUp(VK_CONTROL);
+  EXPECT_EQ(Take(), (V{"key 17 C", "key 65 C", "keyup 65 C", "key 16 SC", "key 9 SC",
+                       "keyup 9 SC", "keyup 16 C", "move 8,9 C", "down L 8,9 CL", "up L 8,9 C",
+                       "keyup 17 "}));
+
+  // A shift state asked for while KeyDown holds the key leaves it held.
+  TUITest::KeyDown(VK_SHIFT);
+  TUITest::ClickAt(FPad, 3, 4, mbLeft, {ssShift});
+  EXPECT_LT(GetAsyncKeyState(VK_SHIFT), 0);
+  TUITest::ReleaseAll();
+  EXPECT_EQ(GetAsyncKeyState(VK_SHIFT) & 0x8000, 0);
+  Take();
+
+  TUITest::MouseWheel(FPad, 40, 30);
+  TUITest::MouseWheel(FPad, 41, 30, -2, {ssCtrl});
+  EXPECT_EQ(Take(), (V{"move 40,30 ", "wheel 120 40,30 ", "key 17 C", "move 41,30 C",
+                       "wheel -240 41,30 C", "keyup 17 "}));
+}
+
+TEST_F(KitInput, PressesOutsideTheClientAreaDriveTheWindowSystemsLoops) {
+  // A drag on the caption moves the form.
+  const Integer Left = FForm->GetLeft();
+  const Integer Top = FForm->GetTop();
+  const Integer CaptionY = -GetSystemMetrics(SM_CYCAPTION) / 2;
+  TUITest::MouseDown(FForm, 60, CaptionY);
+  TUITest::MouseMove(FForm, 75, CaptionY + 10);
+  TUITest::MouseMove(FForm, 90, CaptionY + 20);
+  EXPECT_EQ(FForm->GetLeft(), Left);  // the loop has the whole drag at the release
+  TUITest::MouseUp(FForm, 90, CaptionY + 20);
+  EXPECT_EQ(FForm->GetLeft(), Left + 30);
+  EXPECT_EQ(FForm->GetTop(), Top + 20);
+  EXPECT_EQ(GetCapture(), nullptr);
+
+  // The arrow and the thumb of a scroll box's window scroll bar.
+  auto* Box = new TScrollBox(FForm);
+  Box->SetParent(FForm);
+  Box->SetBounds(150, 10, 120, 100);
+  Box->GetVertScrollBar()->SetRange(400);
+  TUITest::RunUntilIdle();
+  const Integer BarX = Box->GetClientWidth() + GetSystemMetrics(SM_CXVSCROLL) / 2;
+  const Integer Arrow = GetSystemMetrics(SM_CYVSCROLL);
+  TUITest::ClickAt(Box, BarX, Box->GetClientHeight() - Arrow / 2);
+  EXPECT_EQ(Box->GetVertScrollBar()->GetPosition(), Box->GetVertScrollBar()->GetIncrement());
+  TUITest::MouseDown(Box, BarX, Arrow + 3);
+  TUITest::MouseMove(Box, BarX, Arrow + 23);
+  TUITest::MouseUp(Box, BarX, Arrow + 23);
+  EXPECT_GT(Box->GetVertScrollBar()->GetPosition(), Box->GetVertScrollBar()->GetIncrement());
+  EXPECT_EQ(GetCapture(), nullptr);
 }
 
 }  // namespace

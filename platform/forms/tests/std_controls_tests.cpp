@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <filesystem>
 #include <map>
 #include <memory>
 #include <string>
@@ -16,6 +14,8 @@
 #include "platform/forms/forms.h"
 #include "platform/forms/scroll_box.h"
 #include "platform/forms/std_ctrls.h"
+#include "platform/forms/std_edits.h"
+#include "platform/forms/std_lists.h"
 #include "platform/forms/tests/forms_test_support.h"
 #include "platform/forms/ui_test_kit.h"
 #include "platform/gdi/gdi.h"
@@ -33,6 +33,7 @@
 #include "platform/user/paint.h"
 #include "testing/form_descriptions.h"
 #include "testing/gif_animations.h"
+#include "testing/golden.h"
 #include "testing/picture_support.h"
 
 PLAT_DECLARE_RESOURCES(forms_tests)
@@ -447,6 +448,36 @@ TEST_F(StdControls, ALabelsAcceleratorFocusesItsControlAndItsSizeFollowsTheText)
   EXPECT_EQ(Label->GetWidth(), 40);
 }
 
+TEST_F(StdControls, AltLetterReachesTheAcceleratorsWhateverHasTheFocus) {
+  TForm* F = Form(400, 200);
+  auto* Target = Add<TCheckBox>(F, "Target", Rect(300, 0, 380, 17));
+  auto* Label = Add<TLabel>(F, "Caption", Rect(300, 40, 310, 50));
+  Label->SetCaption("&Name");
+  Label->SetFocusControl(Target);
+  auto* Go = Add<TButton>(F, "Go", Rect(300, 100, 375, 125));
+  Go->SetCaption("&Go");
+  CountClicks(Go);
+  auto* Edit = Add<TEdit>(F, "Edit", Rect(0, 0, 100, 21));
+  auto* Memo = Add<TMemo>(F, "Memo", Rect(0, 30, 100, 80));
+  auto* Combo = Add<TComboBox>(F, "Combo", Rect(0, 90, 100, 111));
+  auto* Button = Add<TButton>(F, "Button", Rect(0, 130, 75, 155));
+  TUITest::RunUntilIdle();
+  const std::string Texts[] = {Edit->GetText(), Memo->GetText(), Combo->GetText()};
+  int Clicks = 0;
+  for (TWinControl* Holder : std::initializer_list<TWinControl*>{Edit, Memo, Combo, Button}) {
+    Holder->SetFocus();
+    TUITest::PressKey('N', TShiftState{ssAlt});
+    EXPECT_TRUE(Target->Focused()) << Holder->GetName();
+    Holder->SetFocus();
+    TUITest::PressKey('G', TShiftState{ssAlt});
+    EXPECT_EQ(FClicks["Go"], ++Clicks) << Holder->GetName();
+  }
+  // Nothing was typed on the way.
+  EXPECT_EQ(Edit->GetText(), Texts[0]);
+  EXPECT_EQ(Memo->GetText(), Texts[1]);
+  EXPECT_EQ(Combo->GetText(), Texts[2]);
+}
+
 // --- Panels, bevels, images, paint boxes ------------------------------------------------------
 
 TEST_F(StdControls, APanelsClientAreaLeavesRoomForItsBevelsAndBorder) {
@@ -716,25 +747,6 @@ class ControlsForm : public StdControls {
   }
 };
 
-// Compares the window with a golden PNG beside the tests; a missing one is
-// written when ZANDREL_WRITE_GOLDEN is set, and a mismatch is left as
-// NAME.actual.png for a look.
-void ExpectMatchesGolden(TWinControl* Control, const std::string& Golden) {
-  headless::TScreenshot Actual;
-  headless::TScreenshot Expected;
-  ASSERT_TRUE(headless::CaptureWindow(Control->GetHandle(), Actual));
-  if (!std::filesystem::exists(Golden) && std::getenv("ZANDREL_WRITE_GOLDEN")) {
-    ASSERT_TRUE(headless::SavePng(Actual, Golden));
-    return;
-  }
-  const bool Same = headless::LoadPng(Golden, Expected) && Expected.Width == Actual.Width &&
-                    Expected.Height == Actual.Height && Expected.Pixels == Actual.Pixels;
-  if (!Same) {
-    headless::SavePng(Actual, Golden + ".actual.png");
-    ADD_FAILURE() << "the window differs from " << Golden;
-  }
-}
-
 TEST_F(ControlsForm, AFormOfEveryControlIsReadPaintedAndDriven) {
   auto* Form = TCustomForm::Create<TControlsForm>(Application);
   FForm = Form;
@@ -765,7 +777,7 @@ TEST_F(ControlsForm, AFormOfEveryControlIsReadPaintedAndDriven) {
   EXPECT_EQ(Form->sbPreview->GetHorzScrollBar()->GetRange(), 220);
   EXPECT_EQ(Form->sbPreview->GetVertScrollBar()->GetRange(), 170);
   EXPECT_GT(Form->ImagePaints, 0);
-  ExpectMatchesGolden(Form, "golden/controls_form.png");
+  EXPECT_TRUE(ztest::MatchesGolden(Form->GetHandle(), "golden/controls_form.png"));
 
   // Driven as a user would.
   TUITest::Click(static_cast<TControl*>(TUITest::Find(Form, "optWeb")));
@@ -805,6 +817,8 @@ TEST_F(ControlsForm, EveryControlWritesWhatItReadsAndAPictureTravelsWithItsData)
   EXPECT_NE(Written.find("Kind = bkOK"), std::string::npos);
   EXPECT_EQ(Written.find("Glyph.Data"), std::string::npos) << "the kind's own glyph";
   EXPECT_NE(Written.find("Picture.Data"), std::string::npos);
+  EXPECT_NE(Written.find("Brush.Color = clRed"), std::string::npos);
+  EXPECT_NE(Written.find("Cursor = crHandPoint"), std::string::npos);
 
   TMemoryStream Stored;
   WriteComponentToStream(&Stored, Form);

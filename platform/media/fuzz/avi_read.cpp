@@ -30,20 +30,22 @@ void DecodeChunks(TAviSource& source, size_t size, const TAviStreamData& s) {
   std::unique_ptr<TAviDecoder> decoder = MakeBuiltInAviDecoder(format);
   if (!decoder || !SmallEnough(format)) return;
   const int64_t height = FrameHeight(format);
-  const TAviDecoder::TEmit emit = [&](const TDibImage& picture) {
+  const TAviDecoder::TEmit emit = [&](const TDibImage& picture, int32_t) {
     if (picture.Width() != format.Header.biWidth || picture.Height() != height ||
         picture.BitCount() != decoder->OutputBitCount() ||
         static_cast<int64_t>(picture.Bits.size()) != picture.RowBytes() * height)
       std::abort();
   };
   std::vector<uint8_t> bytes;
+  int32_t index = 0;
   for (const TAviChunk& c : s.Frames) {
+    ++index;
     if (c.Offset > size || c.Size > size - c.Offset) std::abort();
     if (c.Size == 0) continue;
     bytes.resize(c.Size);
     source.Read(c.Offset, bytes.data(), bytes.size());
     try {
-      decoder->Decode(bytes, emit);
+      decoder->Decode(bytes, index - 1, emit);
     } catch (const EInvalidGraphic&) {
       decoder->Reset();
     }

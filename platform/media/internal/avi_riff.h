@@ -2,11 +2,13 @@
 // AVI parser and the frame decoders the reader builds on.
 //
 // The parser walks the file once: the header list (stream headers,
-// formats, names), the movie list (frame chunks, also inside 'rec ' lists)
-// and the optional index, which supplies the key-frame flags. Every size is
-// checked against its enclosing list and the file before use, the walk only
-// moves forward, and nothing is allocated from a declared size before the
-// bytes it covers are known to be there.
+// formats, names), the movie list (frame chunks, also inside 'rec ' lists),
+// the optional index, which supplies the key-frame flags, and the movie
+// lists of the "AVIX" lists that continue a file past 1 GB; then the
+// OpenDML index of each stream (a super index naming standard indexes),
+// whose flags cover every list. Every size is checked against its
+// enclosing list and the file before use, and nothing is allocated from a
+// declared size before the bytes it covers are known to be there.
 #pragma once
 
 #include <cstdint>

@@ -300,6 +300,11 @@ TEST(AviRunLength, FileLayoutsReadTheSame) {
       {"uncompressed chunk ids", [](TAviLayout& s) { s.FrameId = "00db"; }},
       {"audio stream first", [](TAviLayout& s) { s.AudioFirst = true; }},
       {"short stream header", [](TAviLayout& s) { s.ShortStreamHeader = true; }},
+      {"OpenDML lists of two frames", [](TAviLayout& s) { s.OpenDml = 2; }},
+      {"OpenDML lists without idx1", [](TAviLayout& s) {
+         s.OpenDml = 3;
+         s.Index = false;
+       }},
   };
   const std::vector<Bytes> pictures = Rle8Pictures();
   ztest::TTempFolder folder;
@@ -692,9 +697,9 @@ TEST(ThreadsAvi, FramesReadOnSeveralThreadsAtOnce) {
 constexpr int kWidth = 64, kHeight = 48, kFrames = 6;
 
 // Smooth moving pictures, top-down blue-green-red triples.
-Bytes SourceFrames() {
+Bytes SourceFrames(int frames = kFrames) {
   Bytes b;
-  for (int f = 0; f < kFrames; ++f)
+  for (int f = 0; f < frames; ++f)
     for (int y = 0; y < kHeight; ++y)
       for (int x = 0; x < kWidth; ++x) {
         b.push_back(static_cast<uint8_t>(x * 3 + f * 8));
@@ -709,12 +714,15 @@ TEST(AviCompressed, FramesDecodeThroughTheCodecLibrary) {
   struct TCase {
     const char* Name;
     std::vector<std::string> Codec;
-    double MinPsnr;  // against the source pictures; 99 means exact
+    double MinPsnr;  // against the source pictures; 99 means exact, 0 another
+                     // colour space (then exactly as the peer decodes it)
   };
   const TCase cases[] = {
       {"motion JPEG", {"-c:v", "mjpeg", "-q:v", "2"}, 30},
       {"MPEG-4 part 2 with predicted frames", {"-c:v", "mpeg4", "-q:v", "2", "-g", "3"}, 30},
       {"lossless", {"-c:v", "huffyuv", "-pix_fmt", "rgb24"}, 99},
+      {"lossless screen capture", {"-c:v", "zmbv", "-pix_fmt", "bgr0"}, 99},
+      {"grey levels", {"-c:v", "rawvideo", "-pix_fmt", "gray"}, 0},
   };
   ztest::TTempFolder folder;
   const Bytes source = SourceFrames();
@@ -749,9 +757,63 @@ TEST(AviCompressed, FramesDecodeThroughTheCodecLibrary) {
       const Bytes src(source.begin() + p * frameBytes, source.begin() + (p + 1) * frameBytes);
       const Bytes theirs(peer.begin() + p * frameBytes, peer.begin() + (p + 1) * frameBytes);
       EXPECT_GE(Psnr(ours, src), c.MinPsnr);
-      EXPECT_GE(Psnr(ours, theirs), c.MinPsnr == 99 ? 99 : 40);
+      EXPECT_GE(Psnr(ours, theirs), c.MinPsnr == 99 || c.MinPsnr == 0 ? 99 : 40);
     }
   }
+}
+
+// Pictures held back and reordered (B-frames) come for the frame asked
+// for, whichever frame a reader starts at and in whatever order it goes,
+// the last ones included.
+TEST(AviCompressed, ReorderedFramesComeForThePositionAskedInAnyOrder) {
+  if (!HaveFfmpeg()) GTEST_SKIP() << "ffmpeg is not installed";
+  ztest::TTempFolder folder;
+  constexpr int kCount = 24;
+  const Bytes source = SourceFrames(kCount);
+  const std::string raw = WriteFile(folder, "source.bgr", source);
+  const std::string path = (folder / "bframes.avi");
+  ASSERT_EQ(ztest::RunProgram({"ffmpeg", "-v", "error", "-y", "-f", "rawvideo", "-pix_fmt", "bgr24",
+                               "-s", "64x48", "-r", "10", "-i", raw, "-c:v", "mpeg4", "-q:v", "2",
+                               "-bf", "2", "-g", "5", path})
+                .Status,
+            0);
+  const Bytes peer = PeerDecode(path);
+  const size_t frameBytes = kWidth * kHeight * 3;
+  ASSERT_EQ(peer.size(), source.size());
+  // The peer's frame closest to ours must be the one asked for (the pixel
+  // conversions differ a little; neighbouring frames differ much more).
+  auto Check = [&](const void* packed, LONG p) {
+    ASSERT_NE(packed, nullptr) << p;
+    const Bytes ours = ToBgr(packed);
+    LONG closest = -1;
+    double best = 0;
+    for (LONG q = 0; q < kCount; ++q) {
+      const double psnr =
+          Psnr(ours, Bytes(peer.begin() + q * frameBytes, peer.begin() + (q + 1) * frameBytes));
+      if (psnr > best) {
+        best = psnr;
+        closest = q;
+      }
+    }
+    EXPECT_EQ(closest, p);
+    EXPECT_GE(best, 30) << p;
+  };
+  std::vector<LONG> order;
+  for (LONG p = 0; p < kCount; ++p) order.push_back(p);
+  uint32_t seed = 3;
+  for (size_t i = order.size(); i > 1; --i) {
+    seed = seed * 1664525u + 1013904223u;
+    std::swap(order[i - 1], order[seed % i]);
+  }
+  // A fresh reader for each frame, then one reader for all of them.
+  for (LONG p : order) {
+    TVideo video(path);
+    ASSERT_NE(video.Frames, nullptr);
+    Check(AVIStreamGetFrame(video.Frames, p), p);
+  }
+  TVideo video(path);
+  ASSERT_NE(video.Frames, nullptr);
+  for (LONG p : order) Check(AVIStreamGetFrame(video.Frames, p), p);
 }
 
 // A decoder put in the seam's place: a plain picture per chunk, of the
@@ -761,10 +823,10 @@ class TFlatDecoder : public TAviDecoder {
   TFlatDecoder(int32_t width, int32_t height) : FWidth(width), FHeight(height) {}
   int32_t OutputBitCount() const override { return 24; }
   void Reset() override {}
-  void Decode(std::span<const uint8_t> chunk, const TEmit& emit) override {
+  void Decode(std::span<const uint8_t> chunk, int32_t index, const TEmit& emit) override {
     TDibImage picture = MakeDibImage(FWidth, FHeight, 24);
     std::fill(picture.Bits.begin(), picture.Bits.end(), chunk.empty() ? 0 : chunk[0]);
-    emit(picture);
+    emit(picture, index);
   }
 
  private:

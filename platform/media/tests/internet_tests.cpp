@@ -9,6 +9,7 @@
 #include "platform/rtl/syserror.h"
 #include "platform/user/modules.h"
 #include "testing/loopback_server.h"
+#include "testing/memory_limit.h"
 
 using namespace plat;
 using ztest::Answer;
@@ -131,6 +132,38 @@ TEST(ThreadsHttp, RequestIsAPlainGet) {
             std::string::npos);
   EXPECT_NE(head.find("\r\nUser-Agent: Mozilla/4.*\r\n"), std::string::npos);
   EXPECT_EQ(head.find("uthorization:"), std::string::npos);
+}
+
+// A body near the cap takes about its own size while it arrives, not twice
+// the cap: checked in a child process whose address space may grow by the
+// cap and a margin only.
+TEST(ThreadsHttp, ABodyNearTheCapTakesNoMoreThanTheCap) {
+  if (!ztest::AddressSpaceLimitWorks()) GTEST_SKIP() << "sanitizer allocators ignore the limit";
+  constexpr size_t kCap = size_t(64) << 20, kSize = size_t(40) << 20;
+  TLimitsGuard limits({.MaxBody = kCap});
+  const std::string body = Pattern(kSize);
+  TLoopbackServer server([&](const std::string&) { return TReply{Answer(body)}; });
+  const int status = ztest::RunWithAddressSpaceLimit(kCap + (size_t(16) << 20), [&] {
+    HINTERNET net = InternetOpenA("Mozilla/4.*", INTERNET_OPEN_TYPE_DIRECT, nullptr, nullptr, 0);
+    HINTERNET connection = InternetConnectA(net, "127.0.0.1", INTERNET_PORT(server.Port()),
+                                            nullptr, nullptr, INTERNET_SERVICE_HTTP, 0, 0);
+    HINTERNET request = HttpOpenRequestA(connection, "GET", "/a.gif", "HTTP/1.1", nullptr,
+                                         nullptr, kLoaderFlags, 1);
+    if (!HttpSendRequestA(request, nullptr, 0, nullptr, 0)) return 1;
+    // Read and compared piece by piece, so only the request holds the body.
+    std::vector<char> piece(65536);
+    size_t at = 0;
+    DWORD n = 0;
+    while (InternetReadFile(request, piece.data(), DWORD(piece.size()), &n) && n > 0) {
+      if (body.compare(at, n, piece.data(), n) != 0) return 2;
+      at += n;
+    }
+    InternetCloseHandle(request);
+    InternetCloseHandle(connection);
+    InternetCloseHandle(net);
+    return at == kSize ? 0 : 3;
+  });
+  EXPECT_EQ(status, 0) << "1: not sent, 2: wrong bytes, 3: short";
 }
 
 TEST(ThreadsHttp, FailuresAreReported) {

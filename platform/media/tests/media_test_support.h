@@ -22,8 +22,15 @@ using Bytes = ztest::TBytes;
 class TRiffWriter {
  public:
   Bytes& Data = FWriter.B;
+  void U8(uint8_t v) { FWriter.U8(v); }
   void U16(uint16_t v) { FWriter.U16(v); }
   void U32(uint32_t v) { FWriter.U32(v); }
+  void U64(uint64_t v) {
+    U32(static_cast<uint32_t>(v));
+    U32(static_cast<uint32_t>(v >> 32));
+  }
+  void Put32(size_t at, uint32_t v) { std::memcpy(Data.data() + at, &v, 4); }
+  void Put64(size_t at, uint64_t v) { std::memcpy(Data.data() + at, &v, 8); }
   void Code(const char* c) { FWriter.Text(std::string(c, 4)); }
   size_t Begin(const char* id, const char* type = nullptr) {
     Code(id);
@@ -82,10 +89,16 @@ struct TAviLayout {
   bool RecLists = false;    // each frame inside a 'rec ' list
   bool AudioFirst = false;  // an audio stream before the video one
   bool ShortStreamHeader = false;  // the older 48-byte stream header
+  // Frames per RIFF list, as a file past 1 GB holds them: the first list
+  // ("AVI ") and then "AVIX" lists, each movie list with its standard
+  // index, a super index in the stream list and the total in "dmlh".
+  // 0: one RIFF list.
+  size_t OpenDml = 0;
 };
 
 inline Bytes BuildAvi(const TAviLayout& s) {
   TRiffWriter w;
+  size_t superIndex = 0;  // the super index's first entry
   const size_t riff = w.Begin("RIFF", "AVI ");
   const size_t hdrl = w.Begin("LIST", "hdrl");
   {
@@ -113,6 +126,19 @@ inline Bytes BuildAvi(const TAviLayout& s) {
       for (int16_t v : s.Frame) h.U16(static_cast<uint16_t>(video ? v : 0));
     w.Chunk("strh", h.Data);
     w.Chunk("strf", format);
+    if (video && s.OpenDml > 0) {
+      const size_t lists = (s.Frames.size() + s.OpenDml - 1) / s.OpenDml;
+      const size_t indx = w.Begin("indx");
+      w.U16(4);
+      w.U8(0);
+      w.U8(0);  // an index of indexes
+      w.U32(static_cast<uint32_t>(lists));
+      w.Code(s.FrameId);
+      for (int i = 0; i < 3; ++i) w.U32(0);
+      superIndex = w.Data.size();
+      for (size_t i = 0; i < lists * 4; ++i) w.U32(0);
+      w.End(indx);
+    }
     if (video && !s.Name.empty()) {
       Bytes name(s.Name.begin(), s.Name.end());
       name.push_back(0);
@@ -123,6 +149,14 @@ inline Bytes BuildAvi(const TAviLayout& s) {
   if (s.AudioFirst) streamList("auds", Bytes(16, 1), false);
   streamList("vids", s.Format, true);
   if (s.Junk) w.Chunk("JUNK", Bytes(7, 0));
+  if (s.OpenDml > 0) {
+    const size_t odml = w.Begin("LIST", "odml");
+    TRiffWriter dmlh;
+    dmlh.U32(static_cast<uint32_t>(s.Frames.size()));
+    for (int i = 0; i < 61; ++i) dmlh.U32(0);
+    w.Chunk("dmlh", dmlh.Data);
+    w.End(odml);
+  }
   w.End(hdrl);
   if (s.Junk) w.Chunk("JUNK", Bytes(3, 0));
 
@@ -134,9 +168,32 @@ inline Bytes BuildAvi(const TAviLayout& s) {
     bool Key;
   };
   std::vector<TEntry> entries;
+  // Each movie list's standard index, absolute offsets of the frames' data.
+  std::vector<TEntry> standard;
+  auto standardIndex = [&](size_t list) {
+    const size_t at = w.Data.size();
+    const size_t ix = w.Begin("ix00");
+    w.U16(2);
+    w.U8(0);
+    w.U8(1);  // an index of chunks
+    w.U32(static_cast<uint32_t>(standard.size()));
+    w.Code(frameId.c_str());
+    w.U64(0);
+    w.U32(0);
+    for (const TEntry& e : standard) {
+      w.U32(e.Offset);
+      w.U32(e.Size | (e.Key ? 0 : 0x80000000u));
+    }
+    w.End(ix);
+    w.Put64(superIndex + list * 16, at);
+    w.Put32(superIndex + list * 16 + 8, static_cast<uint32_t>(w.Data.size() - at));
+    w.Put32(superIndex + list * 16 + 12, static_cast<uint32_t>(standard.size()));
+    standard.clear();
+  };
+  const size_t firstFrames = s.OpenDml > 0 ? std::min(s.OpenDml, s.Frames.size()) : s.Frames.size();
   const size_t movi = w.Begin("LIST", "movi");
   const size_t moviType = movi + 4;
-  for (size_t i = 0; i < s.Frames.size(); ++i) {
+  for (size_t i = 0; i < firstFrames; ++i) {
     if (s.Junk && i == 1) w.Chunk("JUNK", Bytes(5, 0));
     size_t rec = 0;
     if (s.RecLists) rec = w.Begin("LIST", "rec ");
@@ -146,7 +203,9 @@ inline Bytes BuildAvi(const TAviLayout& s) {
     const bool key = s.Keys.empty() || s.Keys[i];
     entries.push_back({static_cast<uint32_t>(s.AbsoluteIndex ? at : at - moviType),
                        static_cast<uint32_t>(s.Frames[i].size()), key});
+    standard.push_back({static_cast<uint32_t>(at + 8), static_cast<uint32_t>(s.Frames[i].size()), key});
   }
+  if (s.OpenDml > 0) standardIndex(0);
   w.End(movi);
   if (s.Index) {
     TRiffWriter idx;
@@ -159,6 +218,19 @@ inline Bytes BuildAvi(const TAviLayout& s) {
     w.Chunk("idx1", idx.Data);
   }
   w.End(riff);
+  for (size_t first = firstFrames, list = 1; first < s.Frames.size(); first += s.OpenDml, ++list) {
+    const size_t avix = w.Begin("RIFF", "AVIX");
+    const size_t more = w.Begin("LIST", "movi");
+    for (size_t i = first; i < std::min(first + s.OpenDml, s.Frames.size()); ++i) {
+      const size_t at = w.Data.size();
+      w.Chunk(frameId.c_str(), s.Frames[i]);
+      const bool key = s.Keys.empty() || s.Keys[i];
+      standard.push_back({static_cast<uint32_t>(at + 8), static_cast<uint32_t>(s.Frames[i].size()), key});
+    }
+    standardIndex(list);
+    w.End(more);
+    w.End(avix);
+  }
   return w.Data;
 }
 

@@ -26,6 +26,8 @@ using TSides = TSet<TSide>;
 const TEnumInfo SpinKindInfo{"TSpinKind", {"skUp", "skDown", "skBoth"}};
 const TEnumInfo SideInfo{"TSide", {"sdLeft", "sdTop", "sdRight", "sdBottom"}};
 const TSides AllSides{sdLeft, sdTop, sdRight, sdBottom};
+// The spin font's colours, named only while a test registers names.
+const TIntegerInfo SpinColorInfo{"TSpinColor"};
 
 // What the components saw while they were read.
 std::vector<std::string> Events;
@@ -203,7 +205,8 @@ void RegisterTestClasses() {
   std::call_once(Once, [] {
     RegisterProperties(
         TSpinFont::StaticClass(),
-        {IntegerProperty<TSpinFont>("Color", &TSpinFont::GetColor, &TSpinFont::SetColor, 0)});
+        {IntegerProperty<TSpinFont>("Color", SpinColorInfo, &TSpinFont::GetColor,
+                                     &TSpinFont::SetColor, 0)});
     RegisterProperties(
         TSpinColumn::StaticClass(),
         {IntegerProperty<TSpinColumn>("Width", &TSpinColumn::GetWidth, &TSpinColumn::SetWidth, 50),
@@ -469,6 +472,59 @@ TEST_F(FormStreaming, ErrorsNameFormComponentAndPropertyAndLeaveNothingHalfRead)
   // A setter's own exception keeps its class.
   TTestForm Form(nullptr);
   EXPECT_THROW(ReadText(Head + "    PageIndex = 5\n" + Tail, &Form), EListError);
+}
+
+TEST_F(FormStreaming, IntegerTypesReadAndWriteTheirValuesByName) {
+  const std::string Head = "object Form1: TTestForm\n  object Spin1: TSpin\n    Font.Color = ";
+  const std::string Tail = "\n  end\nend\n";
+  const std::string Refused = "Error reading Form1.Spin1.Font.Color: Invalid property value";
+  auto ReadError = [&](const std::string& Value) {
+    TTestForm Form(nullptr);
+    try {
+      ReadText(Head + Value + Tail, &Form);
+    } catch (const Exception& E) {
+      return E.Message;
+    }
+    return std::string();
+  };
+  // Until the type has names, a name is refused.
+  EXPECT_EQ(ReadError("scLime"), Refused);
+
+  RegisterIntegerConsts(SpinColorInfo, {{0x00FF00, "scLime"},
+                                        {-2147483643, "scWindow"},
+                                        {0x00FF00, "scGreenish"}});
+  struct TNamesGone {
+    ~TNamesGone() { UnRegisterIntegerConsts(SpinColorInfo); }
+  } Gone;
+  struct Case {
+    std::string Text;
+    int32_t Value;
+    std::string Written;
+  } Cases[] = {
+      {"scLime", 0x00FF00, "scLime"},
+      {"SCWINDOW", -2147483643, "scWindow"},
+      {"scGreenish", 0x00FF00, "scLime"},  // the first name of a value is written
+      {"65280", 0x00FF00, "scLime"},
+      {"-2147483643", -2147483643, "scWindow"},
+      {"255", 255, "255"},
+  };
+  for (const Case& c : Cases) {
+    SCOPED_TRACE(c.Text);
+    TTestForm Form(nullptr);
+    ReadText(Head + c.Text + Tail, &Form);
+    ASSERT_NE(Form.Spin1, nullptr);
+    EXPECT_EQ(Form.Spin1->GetFont()->GetColor(), c.Value);
+    EXPECT_NE(WriteText(&Form).find("    Font.Color = " + c.Written + "\n"), std::string::npos)
+        << WriteText(&Form);
+  }
+  for (const char* Bad : {"scPurple", "'scLime'", "[scLime]"}) EXPECT_EQ(ReadError(Bad), Refused);
+
+  // A type names its values once, each name once.
+  EXPECT_THROW(RegisterIntegerConsts(SpinColorInfo, {{1, "scOne"}}), Exception);
+  const TIntegerInfo Other{"TOther"};
+  EXPECT_THROW(RegisterIntegerConsts(Other, {{1, "oOne"}, {2, "OONE"}}), Exception);
+  int64_t v = 0;
+  EXPECT_FALSE(IdentToInt(Other, "oOne", v));
 }
 
 TEST_F(FormStreaming, DamagedTextIsRejectedWithinBounds) {

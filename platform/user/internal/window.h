@@ -162,6 +162,23 @@ LRESULT DefWindowProcNonClient(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam
 void DrawWindowScrollBars(HWND hWnd, HDC dc);
 // A window went: its caret with it.
 void CaretWindowGone(HWND hWnd);
+// The caret as it shows now: its owner, its rectangle in the owner's client
+// coordinates and what each pixel is XORed with, row by row (empty: every
+// colour bit inverted). False while no caret shows.
+struct TCaretShape {
+  HWND Owner = nullptr;
+  TRect Rect;
+  std::vector<uint32_t> Pattern;
+};
+bool ShownCaret(TCaretShape& shape);
+// Blinks the calling thread's caret when its time has come; every loop
+// calls it with the other background work.
+void CaretTick();
+// Milliseconds until the calling thread's caret blinks (INFINITE: never).
+DWORD UntilCaretBlink();
+// The caret's pixels changed (shown, hidden, moved, blinked): a client
+// rectangle of the owner must be shown again.
+void CaretAreaChanged(HWND owner, const TRect& rect);
 
 // The frame the styles give, as insets from the window rectangle.
 TRect FrameInsets(DWORD style, DWORD exStyle);

@@ -7,6 +7,7 @@
 #include "platform/user/nonclient.h"
 #include "platform/user/paint.h"
 #include "platform/user/tests/user_test_util.h"
+#include "testing/golden.h"
 
 namespace plat::testing {
 namespace {
@@ -400,6 +401,88 @@ TEST_F(NonClient, CaretHasAnOwnerAPositionAndACountedHide) {
   EXPECT_FALSE(DestroyCaret());
 }
 
+TEST_F(NonClient, CaretIsDrawnBlinksAndSurvivesRepaints) {
+  // A white window at (0, 0) painted by its own handler; a 2 x 10 caret at (20, 5).
+  HWND h = Make(WS_POPUP | WS_VISIBLE, Bounds(0, 0, 100, 60));
+  HWND cover = Make(WS_POPUP, Bounds(60, 0, 40, 60));
+  int paints = 0;
+  auto painter = [&paints](int brush) {
+    return [&paints, brush](HWND w, UINT m, WPARAM, LPARAM) -> std::optional<LRESULT> {
+      if (m != WM_PAINT) return std::nullopt;
+      PAINTSTRUCT ps;
+      HDC dc = BeginPaint(w, &ps);
+      RECT all{0, 0, 100, 60};
+      FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(brush)));
+      EndPaint(w, &ps);
+      ++paints;
+      return 0;
+    };
+  };
+  Log().Handlers[h] = painter(WHITE_BRUSH);
+  Log().Handlers[cover] = painter(GRAY_BRUSH);
+  UpdateWindow(h);
+  auto pixel = [h](int x, int y) {
+    headless::TScreenshot shot;
+    EXPECT_TRUE(headless::CaptureWindow(h, shot));
+    return shot.At(x, y);
+  };
+  auto onScreen = [](int x, int y) {
+    headless::TScreenshot shot;
+    EXPECT_TRUE(headless::CaptureScreen(shot));
+    return shot.At(x, y);
+  };
+  constexpr uint32_t kWhite = 0xFFFFFF, kBlack = 0;
+  ASSERT_EQ(GetCaretBlinkTime(), 530u);
+  ASSERT_TRUE(CreateCaret(h, nullptr, 2, 10));
+  SetCaretPos(20, 5);
+  EXPECT_EQ(pixel(20, 5), kWhite);  // a new caret is hidden
+  ShowCaret(h);
+  for (auto [x, y] : {std::pair{20, 5}, {21, 14}}) {
+    EXPECT_EQ(pixel(x, y), kBlack) << x << "," << y;
+    EXPECT_EQ(onScreen(x, y), kBlack) << x << "," << y;
+  }
+  EXPECT_EQ(pixel(22, 5), kWhite);
+  EXPECT_EQ(pixel(20, 15), kWhite);
+
+  // Each blink time flips it, in any loop of its thread; nothing flips it early.
+  const uint32_t phases[] = {kWhite, kBlack, kWhite};
+  for (uint32_t phase : phases) {
+    AdvanceTestClock(529);
+    Pump();
+    EXPECT_NE(pixel(20, 5), phase);
+    AdvanceTestClock(1);
+    Pump();
+    EXPECT_EQ(pixel(20, 5), phase);
+  }
+  // A repaint in either phase leaves no trace.
+  for (uint32_t phase : {kWhite, kBlack}) {
+    int before = paints;
+    InvalidateRect(h, nullptr, TRUE);
+    UpdateWindow(h);
+    EXPECT_EQ(paints, before + 1);
+    EXPECT_EQ(pixel(20, 5), phase);
+    AdvanceTestClock(530);
+    Pump();
+  }
+  // Moved, it shows at once at the new place only; a window above covers it.
+  SetCaretPos(70, 20);
+  EXPECT_EQ(pixel(20, 5), kWhite);
+  EXPECT_EQ(pixel(70, 20), kBlack);
+  ShowWindow(cover, SW_SHOWNA);
+  UpdateWindow(cover);
+  EXPECT_EQ(onScreen(70, 20), 0x808080u);
+  ShowWindow(cover, SW_HIDE);
+  EXPECT_EQ(onScreen(70, 20), kBlack);
+  // Hidden, destroyed: gone.
+  HideCaret(h);
+  EXPECT_EQ(pixel(70, 20), kWhite);
+  ShowCaret(h);
+  EXPECT_EQ(pixel(70, 20), kBlack);
+  DestroyCaret();
+  EXPECT_EQ(pixel(70, 20), kWhite);
+  EXPECT_EQ(onScreen(70, 20), kWhite);
+}
+
 TEST_F(NonClient, ContextMenuFromMouseAndKeyboardReachesTheParent) {
   HWND top = Make(WS_POPUP | WS_VISIBLE, Bounds(0, 0, 100, 100));
   HWND child = Make(WS_CHILD | WS_VISIBLE, Bounds(10, 10, 50, 50), top);
@@ -458,7 +541,7 @@ TEST_F(NonClient, DefaultFramesActiveAndInactive) {
     ShowWindow(h, SW_SHOWNA);
     SendMessage(h, WM_NCACTIVATE, c.Active, 0);
     UpdateWindow(h);
-    ExpectMatchesGolden(h, c.Golden);
+    EXPECT_TRUE(ztest::MatchesGolden(h, c.Golden));
     DestroyWindow(h);
   }
   SetDisplaySettings(saved);

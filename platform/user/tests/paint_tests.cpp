@@ -7,6 +7,7 @@
 #include "platform/gdi/gdi.h"
 #include "platform/user/paint.h"
 #include "platform/user/tests/user_test_util.h"
+#include "testing/golden.h"
 
 namespace plat::testing {
 namespace {
@@ -226,6 +227,39 @@ TEST_F(Paint, ScreenComposesZOrderAndClipping) {
   (void)over;
 }
 
+TEST_F(Paint, WhatBecomesVisibleRepaintsTheDescendantsThere) {
+  // A form, a panel in it and a square in the panel, every parent clipping
+  // its children; a second square lies past the form's right edge.
+  HWND form = Painted(WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN, Bounds(0, 0, 200, 100), kGreen);
+  HWND panel = Painted(WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, Bounds(10, 10, 80, 60), kRed, form);
+  HWND square = Painted(WS_CHILD | WS_VISIBLE, Bounds(10, 10, 30, 30), kBlue, panel);
+  HWND beyond = Painted(WS_CHILD | WS_VISIBLE, Bounds(210, 10, 30, 30), kBlue, form);
+  Pump();
+  EXPECT_EQ(ScreenAt(25, 25), Rgb(kBlue));
+  EXPECT_EQ(ScreenAt(70, 60), Rgb(kRed));
+  // Moved: the square comes along; the form shows where the panel was.
+  MoveWindow(panel, 100, 10, 80, 60, TRUE);
+  Pump();
+  EXPECT_EQ(ScreenAt(125, 25), Rgb(kBlue));
+  EXPECT_EQ(ScreenAt(170, 60), Rgb(kRed));
+  EXPECT_EQ(ScreenAt(25, 25), Rgb(kGreen));
+  // Hidden and shown again: the square is painted, not left with the form's face.
+  ShowWindow(panel, SW_HIDE);
+  Pump();
+  EXPECT_EQ(ScreenAt(125, 25), Rgb(kGreen));
+  ShowWindow(panel, SW_SHOWNA);
+  Pump();
+  EXPECT_EQ(ScreenAt(125, 25), Rgb(kBlue));
+  // Grown: a child in the new part is painted; one in the old part is not.
+  Log().Clear();
+  MoveWindow(form, 0, 0, 300, 100, TRUE);
+  Pump();
+  EXPECT_EQ(ScreenAt(225, 25), Rgb(kBlue));
+  EXPECT_EQ(ScreenAt(205, 5), Rgb(kGreen));
+  EXPECT_EQ(Log().Count(beyond, WM_PAINT), 1u);
+  EXPECT_EQ(Log().Count(square, WM_PAINT), 0u);
+}
+
 TEST_F(Paint, PixelsReadBackAndScreenshotsMatchTheStore) {
   HWND h = Painted(WS_POPUP | WS_VISIBLE | WS_BORDER, Bounds(10, 10, 30, 20), kBlue);
   Pump();
@@ -250,7 +284,7 @@ TEST_F(Paint, PixelsReadBackAndScreenshotsMatchTheStore) {
   EXPECT_EQ(back.Pixels, shot.Pixels);
   std::filesystem::remove(file);
   EXPECT_FALSE(headless::LoadPng("no such file.png", back));
-  ExpectMatchesGolden(h, "golden/bordered_window.png");
+  EXPECT_TRUE(ztest::MatchesGolden(h, "golden/bordered_window.png"));
 }
 
 TEST_F(Paint, SetRedrawSuspendsPainting) {

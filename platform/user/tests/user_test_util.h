@@ -85,21 +85,6 @@ inline void RegisterLogClasses() {
   RegisterClass(&wc);
 }
 
-// Compares a window's pixels with a golden PNG (relative to the tests'
-// folder); when they differ, the actual picture goes beside it as
-// NAME.actual.png for a look.
-inline void ExpectMatchesGolden(HWND h, const std::string& golden) {
-  headless::TScreenshot actual, expected;
-  ASSERT_TRUE(headless::CaptureWindow(h, actual));
-  bool same = headless::LoadPng(golden, expected) && expected.Width == actual.Width &&
-              expected.Height == actual.Height && expected.Pixels == actual.Pixels;
-  if (!same) {
-    std::string out = golden + ".actual.png";
-    headless::SavePng(actual, out);
-    ADD_FAILURE() << "window differs from " << golden << "; see " << out;
-  }
-}
-
 // Every test starts on the default screen with the test clock and an empty
 // log, and ends with its windows gone and its queue empty.
 class UserTest : public ::testing::Test {

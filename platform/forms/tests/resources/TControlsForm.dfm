@@ -61,7 +61,7 @@ object ControlsForm: TControlsForm
       Top = 8
       Width = 30
       Height = 30
-      Brush.Color = 255
+      Brush.Color = clRed
     end
     object btnColorAdd: TSpeedButton
       Left = 50
@@ -94,7 +94,7 @@ object ControlsForm: TControlsForm
       Top = 10
       Width = 200
       Height = 150
-      Cursor = -21
+      Cursor = crHandPoint
       OnPaint = ImagePaint
     end
   end
