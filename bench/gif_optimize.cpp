@@ -5,9 +5,13 @@
 //   drifting: 200 frames of 640 x 480 that all differ everywhere;
 //   screen:   a screen recording, 120 frames of 640 x 480 whose pixels
 //             mostly stay, with a moving pointer, typed text and a bar.
+// and a held set that every output must not grow: sprites on a photo of
+// 255 colours in a full map, repeated 256-colour frames, a fade, and the
+// screen recording and the sprites as gifsicle -O2 left them.
 // Printed at the end: the file sizes beside gifsicle -O2 and -O3 of the
-// same plain file, and the time of optimising and saving as a ratio to
-// gifsicle's run of -O2 (which reads and writes a file).
+// same input file, the held set's totals, and the time of optimising and
+// saving as a ratio to gifsicle's run of -O2 (which reads and writes a
+// file).
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -77,6 +81,28 @@ void Prepare() {
     ztest::BuildScreenRecording(Image, 640, 480, 120);
     Inputs().push_back({"screen", Save(Image), "", {}});
   }
+  // The held set: every output no larger than its input, and all of them
+  // together no larger than gifsicle -O2's.
+  auto Plain = [](const char* Name, const ztest::TAnimation& A, int Width, int Height) {
+    TGIFImage Image;
+    ztest::BuildAnimationDocument(Image, A, Width, Height, 8, dpKeep);
+    Inputs().push_back({Name, Save(Image), "", {}});
+  };
+  Plain("sprites", ztest::MakeSpritesOnPhoto(320, 240, 20), 320, 240);
+  Plain("repeated", ztest::MakeRepeatedFrames(200, 150, 8), 200, 150);
+  Plain("fade", ztest::MakeFade(240, 160, 12), 240, 160);
+  // Files gifsicle optimised already.
+  for (const char* Source : {"screen", "sprites"}) {
+    const std::string Path = Folder() / (std::string(Source) + "-source.gif");
+    for (const TInput& I : Inputs())
+      if (std::string(I.Name) == Source)
+        std::ofstream(Path, std::ios::binary)
+            .write(reinterpret_cast<const char*>(I.Plain.data()), std::streamsize(I.Plain.size()));
+    const ztest::TRun Run = ztest::RunProgram({"gifsicle", "-O2", Path});
+    if (Run.Status == 0)
+      Inputs().push_back({std::string(Source) == "screen" ? "screen-O2" : "sprites-O2",
+                          Bytes(Run.Output.begin(), Run.Output.end()), "", {}});
+  }
   for (TInput& I : Inputs()) {
     I.Path = Folder() / (std::string(I.Name) + ".gif");
     std::ofstream(I.Path, std::ios::binary)
@@ -113,6 +139,17 @@ class TSizeReporter : public benchmark::ConsoleReporter {
   }
   void Finalize() override {
     ConsoleReporter::Finalize();
+    int64_t Totals[3] = {0, 0, 0};
+    for (const TInput& I : Inputs()) {
+      if (std::string(I.Name) == "drifting" || std::string(I.Name) == "screen") continue;
+      Totals[0] += I.Sizes.at("1 plain");
+      Totals[1] += I.Sizes.at("2 zandrel optimised");
+      Totals[2] += I.Sizes.at("3 gifsicle -O2");
+    }
+    std::printf("\nheld set: input %lld, zandrel %lld, gifsicle -O2 %lld (%.3fx)\n",
+                static_cast<long long>(Totals[0]), static_cast<long long>(Totals[1]),
+                static_cast<long long>(Totals[2]),
+                Totals[2] > 0 ? double(Totals[1]) / double(Totals[2]) : 0.0);
     std::printf("\n%-10s %-22s %12s %12s\n", "animation", "file", "bytes", "vs -O2");
     for (const TInput& I : Inputs()) {
       const double O2 = double(I.Sizes.at("3 gifsicle -O2"));

@@ -1,4 +1,5 @@
-// The image library's BMP, PCX, Targa and PPM codecs reading and writing a
+// The image library's BMP, PCX, Targa, PPM and TIFF (plain and LZW) codecs
+// reading and writing a
 // generated 2000 x 1500 picture of flat and shaded shapes, beside
 // ImageMagick's "convert" doing the same in the same run: reading a file
 // it wrote ("convert in.X out.ppm") and writing one ("convert in.ppm
@@ -25,6 +26,7 @@
 #include "imaging/io/pcx_codec.h"
 #include "imaging/io/pxm_codec.h"
 #include "imaging/io/tga_codec.h"
+#include "imaging/io/tiff_codec.h"
 #include "platform/rtl/streams.h"
 
 namespace {
@@ -48,6 +50,8 @@ const std::vector<TFormat>& Formats() {
       {"pcx24", "pcx", "", {}, true},
       {"tga24rle", "tga", "", {"-alpha", "off", "-compress", "RLE"}, true},
       {"ppm", "ppm", "", {}, true},
+      {"tif24", "tif", "TIFF:", {"-compress", "none"}, true},
+      {"tif24lzw", "tif", "TIFF:", {"-compress", "LZW"}, true},
   };
   return List;
 }
@@ -103,6 +107,10 @@ void Decode(const TFormat& f, TStream* S, TPxBitmap* Image, TIOParamsVals* Param
   if (Ext == "pcx") ReadPCXStream(S, Image, Params, false, Progress, S->GetSize());
   if (Ext == "tga") ReadTGAStream(S, Image, Params, true, Mask, false, Progress);
   if (Ext == "ppm") ReadPXMStream(S, Image, Params, false, Progress);
+  if (Ext == "tif") {
+    Integer Pages = 0;
+    ReadTIFFStream(Image, S, Pages, true, false, Mask, false, Progress, Params);
+  }
 }
 
 void OursRead(benchmark::State& State, const TFormat& f) {
@@ -131,8 +139,11 @@ void OursWrite(benchmark::State& State, const TFormat& f) {
   Progress.AbortFlag = &Aborted;
   TMemoryStream S;
   const std::string Ext = f.Extension;
+  // LZW (with the horizontal predictor, which the writer uses on 8-bit RGB).
+  Params.TiffCompression = std::string(f.Name) == "tif24lzw" ? 5 : 0;
   for (auto _ : State) {
     S.SetPosition(0);
+    if (Ext == "tif") WriteTIFFStream(&S, false, &Bitmap(), Progress, &Params);
     if (Ext == "bmp") WriteBMPStream(&S, &Bitmap(), &Params, Progress);
     if (Ext == "pcx") WritePCXStream(&S, &Bitmap(), &Params, Progress);
     if (Ext == "tga") WriteTGAStream(&S, &Bitmap(), &Params, nullptr, Progress);
@@ -151,6 +162,7 @@ void MagickRead(benchmark::State& State, const TFormat& f) {
 void MagickWrite(benchmark::State& State, const TFormat& f) {
   std::vector<std::string> Args = {ConvertProgram(), PictureFile()};
   if (std::string(f.Extension) == "tga") Args.insert(Args.end(), {"-compress", "RLE"});
+  if (std::string(f.Extension) == "tif") Args.insert(Args.end(), f.MagickOptions.begin(), f.MagickOptions.end());
   Args.push_back(f.Prefix + TempFolder() + "out." + f.Extension);
   bool Ok = true;
   for (auto _ : State) Ok = RunProgram(Args) && Ok;

@@ -1,7 +1,8 @@
 // Palette quantisers of the image library on three generated photo-like
-// pictures at 640 x 480 and 1920 x 1080: the neural-net and the
-// variance-based quantiser at 256, 64 and 16 colours (palette plus the
-// index of every pixel), beside the GIF library's octree (nearest colour)
+// pictures at 640 x 480 and 1920 x 1080: TPxQuantizer as the library uses
+// it (a trained palette refined, nearest entries), and the neural-net and
+// the variance-based quantiser alone, at 256, 64 and 16 colours (palette
+// plus the index of every pixel), beside the GIF library's octree (nearest colour)
 // and ImageMagick's "convert +dither -colors N" in the same run. Prints
 // time and PSNR per run, then a table of ratios to ImageMagick.
 //
@@ -17,8 +18,9 @@
 
 #include "bench/bench_pictures.h"
 #include "gif/gif_quantizer.h"
-#include "imaging/core/px_trained_quantizers.h"
 #include "imaging/core/px_bitmap.h"
+#include "imaging/core/px_quantizer.h"
+#include "imaging/core/px_trained_quantizers.h"
 
 namespace {
 
@@ -87,6 +89,11 @@ auto Neural = [](TPxBitmap& Bitmap, TPxRGBTriple* Palette, int Colours) {
   return [Net](const TPxRGBTriple& C) { return Net->Search(C.Blue, C.Green, C.Red); };
 };
 
+auto Refined = [](TPxBitmap& Bitmap, TPxRGBTriple* Palette, int Colours) {
+  auto q = std::make_shared<TPxQuantizer>(&Bitmap, Palette, Colours, -1, 0);
+  return [q](const TPxRGBTriple& C) { return q->ColorIndex(C); };
+};
+
 auto Variance = [](TPxBitmap& Bitmap, TPxRGBTriple* Palette, int Colours) {
   auto q = std::make_shared<TVarianceQuantizer>(&Bitmap, Palette, Colours);
   return [q](const TPxRGBTriple& C) { return q->ColorIndex(C); };
@@ -132,6 +139,7 @@ void RegisterAll() {
       Add("magick/copy", [=](benchmark::State& S) { Magick(S, s, k, 0); });
       for (int n : Counts) {
         const std::string c = std::to_string(n);
+        Add("refined/" + c, [=](benchmark::State& S) { Quantize(S, s, k, n, Refined); });
         Add("neural/" + c, [=](benchmark::State& S) { Quantize(S, s, k, n, Neural); });
         Add("variance/" + c, [=](benchmark::State& S) { Quantize(S, s, k, n, Variance); });
         Add("octree/" + c, [=](benchmark::State& S) { Octree(S, s, k, n == 256 ? 8 : n == 64 ? 6 : 4); });
@@ -154,7 +162,7 @@ class TCompareReporter : public TPsnrReporter {
         for (int n : Counts) {
           const std::string c = std::to_string(n);
           const auto Peer = FResults.find("magick/" + c + "/" + CaseKey);
-          for (const char* Method : {"neural", "variance", "octree"}) {
+          for (const char* Method : {"refined", "neural", "variance", "octree"}) {
             const auto Ours = FResults.find(std::string(Method) + "/" + c + "/" + CaseKey);
             if (Ours == FResults.end()) continue;
             if (Peer == FResults.end()) {

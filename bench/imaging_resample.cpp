@@ -1,5 +1,5 @@
-// Bilinear and bicubic resampling of the image library (the area overlay
-// of ResampleBilinearBicubic) on a generated 4000 x 3000 picture down to
+// Bilinear and bicubic resampling of the image library (the triangle and
+// Catmull-Rom kernels of ResampleBitmap) on a generated 4000 x 3000 picture down to
 // 800 x 600 and an 800 x 600 picture up to 4000 x 3000, beside
 // ImageMagick's "convert -filter Triangle|Catrom -resize WxH!" in the same
 // run. Prints each time and a table of ratios to ImageMagick.

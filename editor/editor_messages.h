@@ -8,5 +8,39 @@ inline constexpr const char* sErrorLoading =
 inline constexpr const char* sUnrecognizedFileType = "%s is an unrecognized file type!";
 inline constexpr const char* sErrorSaving = "Error saving file! Unable to save %s to disk.";
 inline constexpr const char* sNotValidInteger = "'%s' is not a valid integer value.";
+inline constexpr const char* sReduceToOneMap =
+    "The frames show more than 256 colors, more than one color map can hold. Reduce the rarest "
+    "colors to their nearest to merge the color maps?";
+
+// Opening documents through the desktop.
+inline constexpr const char* sPathTooLong =
+    "The path to the file is too long, please ensure the path is less than 255 characters.";
+inline constexpr const char* sUnableToExecute = "Unable to execute file:\n\n";
+inline constexpr const char* sShellErrorCaption = "Error";
+inline constexpr const char* sShellOutOfResources =
+    "The operating system is out of memory or resources.";
+inline constexpr const char* sShellFileNotFound = "The specified file was not found.";
+inline constexpr const char* sShellPathNotFound = "The specified path was not found.";
+inline constexpr const char* sShellAccessDenied =
+    "The operating system denied access to the specified file.";
+inline constexpr const char* sShellOutOfMemory =
+    "There was not enough memory to complete the operation.";
+inline constexpr const char* sShellBadFormat =
+    "The .EXE file is invalid (non-Win32 .EXE or error in .EXE image).";
+inline constexpr const char* sShellSharingViolation = "A sharing violation occurred.";
+inline constexpr const char* sShellAssocIncomplete =
+    "The filename association is incomplete or invalid.";
+inline constexpr const char* sShellDdeTimeout =
+    "The DDE transaction could not be completed because the request timed out.";
+inline constexpr const char* sShellDdeFail = "The DDE transaction failed.";
+inline constexpr const char* sShellDdeBusy =
+    "The DDE transaction could not be completed because other DDE transactions were being "
+    "processed.";
+inline constexpr const char* sShellNoAssociation =
+    "There is no application associated with the given filename extension.";
+inline constexpr const char* sShellDllNotFound =
+    "The specified dynamic-link library was not found.";
+inline constexpr const char* sShellUnknownError =
+    "An unknown error occurred when trying to load file in associated application.";
 
 }  // namespace editor

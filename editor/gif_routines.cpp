@@ -46,8 +46,9 @@ void Warn(const char* Text, const std::string& Name) {
   MessageDlg(Format(Text, {Name}), mtWarning, TMsgDlgButtons{mbOK});
 }
 
-// 8, 15, 16, 24 and 32 bits per pixel; device-format, 1-bit, 4-bit and
-// custom bitmaps are not.
+// 8, 15, 16, 24 and 32 bits per pixel; 1-bit, 4-bit and custom bitmaps are
+// not. A device-format bitmap (a new or a cut one) holds the display's
+// pixels, true colour on this platform's displays.
 bool HasEightToThirtyTwoBits(TBitmap* Bitmap) {
   switch (Bitmap->GetPixelFormat()) {
     case pf8bit:
@@ -56,6 +57,8 @@ bool HasEightToThirtyTwoBits(TBitmap* Bitmap) {
     case pf24bit:
     case pf32bit:
       return true;
+    case pfDevice:
+      return GetDisplaySettings().BitsPerPixel >= 8;
     default:
       return false;
   }
@@ -351,7 +354,9 @@ void PrepareAnimation(TGIFImage* Image, bool PreviewMode, Integer LoopCount, TCo
 
 void OptimizeColorMaps(TGIFImage* Image) {
   Image->Optimize(opSortColorMaps, gif::crNone, 8, dtNearest);
-  Image->MergeLocalColorMaps();
+  if (Image->MergeLocalColorMaps(false)) return;
+  if (MessageDlg(sReduceToOneMap, mtConfirmation, TMsgDlgButtons{mbYes, mbNo}) == mrYes)
+    Image->MergeLocalColorMaps(true);
 }
 
 // ---- Files

@@ -39,14 +39,12 @@ class TCmdColorMap : public TGIFColorMap {
 
 // What LoadPictureFile needs of the image library's compound picture
 // component, the main window's hidden reader of picture files that are
-// neither GIF nor BMP. That component implements it once the image library
-// has it; until then the program passes none and such files are skipped,
-// and the tests use a stand-in.
+// neither GIF nor BMP (TPictorFileReader, pictor_reader.h).
 class TPictorReader {
  public:
   virtual ~TPictorReader() = default;
   // Loads the file, the reader chosen by its extension; raises, or sets the
-  // abort flag, when nothing was loaded (the previous picture then stays).
+  // abort flag, when nothing was loaded (no picture is then held).
   virtual void LoadFromFile(const std::string& FileName) = 0;
   // The abort flag of the last load.
   virtual bool GetAbortFlag() = 0;
@@ -118,7 +116,8 @@ void MoveFrame(Integer From, Integer To, TGIFImage* Image);
 void PrepareAnimation(TGIFImage* Image, bool PreviewMode, Integer LoopCount,
                       TColor SwatchColor = clNone);
 // Sorts every colour map by use, then merges the local maps into the
-// global one.
+// global one. When the frames show more colours than one map holds, the
+// user is asked first whether to reduce them; without a yes the maps stay.
 void OptimizeColorMaps(TGIFImage* Image);
 
 // ---- Files

@@ -136,8 +136,11 @@ class TGIFImage : public TGraphic {
   void Optimize(TOptimizeOptions Options, TReductionMethod ReductionMethod = crNone,
                 Integer QuantizeBits = 8, TDitherMethod DitherMethod = dtNearest);
   // One global map of at most 256 colours, ordered by use, for every frame;
-  // the local maps are emptied and the frames remapped.
-  void MergeLocalColorMaps();
+  // the local maps are emptied and the frames remapped. True when no colour
+  // was lost; when the frames show more than the map can hold, the rarest
+  // colours become their nearest kept ones, or, without AllowLoss, nothing
+  // is merged.
+  bool MergeLocalColorMaps(bool AllowLoss = true);
 
   // Passes a recoverable format problem to OnWarning (dropped without one).
   void ReportWarning(TObject* Sender, Integer Severity, const std::string& Message);

@@ -120,8 +120,10 @@ class TLZWDecoder {
   // Where each entry's string stands whole in the output, or null. An
   // entry is the previous string and the first pixel of the one after it,
   // so when both went straight to the output one after the other, the new
-  // entry stands where the previous string starts.
-  const Byte* FWhere[TableSize] = {};
+  // entry stands where the previous string starts. Left unset until an
+  // entry is added (only added entries are read): clearing 32 KB for every
+  // frame cost small frames most of their decoding time.
+  const Byte* FWhere[TableSize];
   // The last string written straight to the output; null after one that
   // went through the stack.
   const Byte* FLastStart = nullptr;

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstring>
 #include <limits>
+#include <memory>
 
 #include "gif/gif_common.h"
 #include "gif/gif_extensions.h"
@@ -13,6 +14,7 @@
 #include "gif/gif_messages.h"
 #include "gif/gif_subimage.h"
 #include "platform/rtl/classes.h"
+#include "platform/rtl/streams.h"
 
 namespace gif {
 
@@ -63,17 +65,30 @@ bool RasterContainsOther(const TGIFSubImage* Frame, Byte Value) {
   return std::any_of(Data, Data + Size, [Value](Byte b) { return b != Value; });
 }
 
+bool IsInside(const TRect& Inner, const TRect& Outer) {
+  return Inner.Left >= Outer.Left && Inner.Top >= Outer.Top && Inner.Right <= Outer.Right &&
+         Inner.Bottom <= Outer.Bottom;
+}
+
+// Readers that paint the screen the first frame leaves uncovered take its
+// transparency as the word to leave that screen transparent rather than in
+// the background colour: while it leaves some uncovered, its flag stays
+// whether or not a pixel uses it.
+bool FlagShowsOnScreen(const TGIFSubImage* Frame) {
+  TGIFImage* Image = Frame->GetImage();
+  if (Image == nullptr || Image->GetImages()->GetCount() == 0 ||
+      Image->GetImages()->FrameAt(0) != Frame)
+    return false;
+  return !IsInside(Rect(0, 0, Image->GetWidth(), Image->GetHeight()), Frame->PlacementRect());
+}
+
 // A transparent frame none of whose pixels is transparent shows the same
 // without the flag.
 void DropUnusedTransparency(TGIFSubImage* Frame) {
   Byte Index;
-  if (TransparentIndexOf(Frame, Index) && !RasterContains(Frame, Index))
+  if (TransparentIndexOf(Frame, Index) && !RasterContains(Frame, Index) &&
+      !FlagShowsOnScreen(Frame))
     GraphicControlOf(Frame)->SetTransparent(false);
-}
-
-bool IsInside(const TRect& Inner, const TRect& Outer) {
-  return Inner.Left >= Outer.Left && Inner.Top >= Outer.Top && Inner.Right <= Outer.Right &&
-         Inner.Bottom <= Outer.Bottom;
 }
 
 bool SameColor(TGIFColorMap* MapA, Byte A, TGIFColorMap* MapB, Byte B) {
@@ -214,76 +229,195 @@ void TGIFSubImage::TrimTransparentBorder() {
   CropRaster(Left, Top, Right, Bottom);
 }
 
-void TGIFSubImage::MaskUnchangedPixels(TGIFSubImage* Previous) {
+void TGIFSubImage::MaskUnchangedPixels(TGIFSubImage* Previous) { MaskUnchanged(Previous, false); }
+
+void TGIFSubImage::MaskUnchanged(TGIFSubImage* Previous, bool TrimFollows) {
   if (IsEmpty() || Previous == nullptr || Previous->IsEmpty()) return;
   const TDisposalMethod PreviousDisposal = DisposalOf(Previous);
   if (PreviousDisposal == dpBackground || PreviousDisposal == dpPrevious) return;
+  {
+    const TRect Mine = PlacementRect(), Theirs = Previous->PlacementRect();
+    if (std::max(Mine.Left, Theirs.Left) >= std::min(Mine.Right, Theirs.Right) ||
+        std::max(Mine.Top, Theirs.Top) >= std::min(Mine.Bottom, Theirs.Bottom))
+      return;
+  }
+
+  // Each step is kept only when the frame's bytes do not grow by it; the
+  // frame as it was before a step is kept in its written form.
+  TGIFGlobalColorMap* Global = FImage != nullptr ? FImage->GetGlobalColorMap() : nullptr;
+  const Integer GlobalCount = Global != nullptr ? Global->GetCount() : 0;
+  const bool GlobalSorted = Global != nullptr && Global->GetSorted();
+  auto Written = [this](TMemoryStream& Stream) {
+    Stream.Clear();
+    SaveToStream(&Stream);
+    return Stream.GetSize();
+  };
+  TRect Changes;
+  const bool AnyChange = ChangedBlock(Previous, Changes);
+  // Nothing changes: wholly transparent, the frame goes when it is trimmed.
+  if (!AnyChange && TrimFollows && MaskRepeats(Previous)) {
+    FreeBitmap();
+    FreeMask();
+    return;
+  }
+  if (!AnyChange) {
+    // Otherwise one pixel of it keeps its place and its time.
+    const TRect Mine = PlacementRect(), Theirs = Previous->PlacementRect();
+    const Integer X = std::max(Mine.Left, Theirs.Left) - GetLeft();
+    const Integer Y = std::max(Mine.Top, Theirs.Top) - GetTop();
+    Changes = Rect(X, Y, X + 1, Y + 1);
+  }
+  auto Kept = std::make_unique<TMemoryStream>(), Tried = std::make_unique<TMemoryStream>();
+  int64_t KeptSize = Written(*Kept);
+  for (const bool Mask : {false, true}) {
+    if (Mask ? !MaskRepeats(Previous) : !CropTo(Changes)) continue;
+    const int64_t Size = Written(*Tried);
+    if (Size <= KeptSize) {
+      std::swap(Kept, Tried);
+      KeptSize = Size;
+      continue;
+    }
+    Kept->SetPosition(0);
+    LoadFromStream(Kept.get());
+    // A colour added for the transparent index goes with it.
+    if (Global != nullptr && Global->GetCount() > GlobalCount) {
+      while (Global->GetCount() > GlobalCount) Global->DeleteColor(Global->GetCount() - 1);
+      Global->SetSorted(GlobalSorted);
+    }
+  }
+  FreeBitmap();
+  FreeMask();
+}
+
+// The pixels of this frame that show what Previous shows below them: the
+// same colour, or this frame's transparent colour. Calls Visit(Row, x) for
+// each pixel of the overlap with Row pointing at this frame's row in screen
+// columns, and Same telling whether it repeats the screen.
+template <class F>
+void TGIFSubImage::VisitOverlap(TGIFSubImage* Previous, F&& Visit) {
   const TRect Mine = PlacementRect(), Theirs = Previous->PlacementRect();
   const Integer X0 = std::max(Mine.Left, Theirs.Left), X1 = std::min(Mine.Right, Theirs.Right);
   const Integer Y0 = std::max(Mine.Top, Theirs.Top), Y1 = std::min(Mine.Bottom, Theirs.Bottom);
-  if (X0 >= X1 || Y0 >= Y1) return;
-
-  TGIFGlobalColorMap* Global = FImage != nullptr ? FImage->GetGlobalColorMap() : nullptr;
-  const bool HasLocal = FColorMap->GetCount() > 0;
-  const bool WasTransparent = GetTransparent() && GraphicControlOf(this) != nullptr;
-  Byte TI = 0;
-  bool Known = TransparentIndexOf(this, TI);
-  if (!Known) {
-    const bool Room =
-        HasLocal ? FColorMap->GetCount() < MaxColors
-                 : Global != nullptr && Global->GetCount() >= 1 && Global->GetCount() < MaxColors;
-    if (!Room) return;
-  }
   Byte PreviousTI = 0;
   const bool PreviousTransparent = TransparentIndexOf(Previous, PreviousTI);
-  TGIFColorMap* MyMap = EffectiveColorMap();
-  TGIFColorMap* TheirMap = Previous->EffectiveColorMap();
-
-  // Chooses the transparent colour at the first pixel that needs it. A
-  // borrowed index must be one this frame does not show, or its pixels
-  // would vanish too.
-  auto Choose = [&]() -> bool {
-    if (HasLocal) {
-      TI = static_cast<Byte>(FColorMap->AddColor(clBlack));
-      return true;
-    }
-    for (Integer i = 0; i < FImage->GetImages()->GetCount(); ++i) {
-      TGIFSubImage* Other = FImage->GetImages()->FrameAt(i);
-      Byte Index;
-      if (Other != this && Other->GetColorMap()->GetCount() == 0 &&
-          TransparentIndexOf(Other, Index) && Index < Global->GetCount() &&
-          !RasterContains(this, Index)) {
-        TI = Index;
-        return true;
-      }
-    }
-    if (Global->GetCount() >= MaxColors) return false;
-    TI = static_cast<Byte>(Global->AddColor(clBlack));
-    return true;
-  };
-
-  bool Changed = false;
   for (Integer y = Y0; y < Y1; ++y) {
     Byte* Row = FData.get() + int64_t{y - GetTop()} * GetWidth() - GetLeft();
     const Byte* PreviousRow = Previous->FData.get() +
                               int64_t{y - Previous->GetTop()} * Previous->GetWidth() -
                               Previous->GetLeft();
     for (Integer x = X0; x < X1; ++x) {
-      const Byte Pixel = Row[x], Shown = PreviousRow[x];
-      if (Known && Pixel == TI) continue;
-      if (PreviousTransparent && Shown == PreviousTI) continue;
-      if (!SameColor(MyMap, Pixel, TheirMap, Shown)) continue;
-      if (!Known) {
-        if (!Choose()) return;
-        Known = true;
-        // Appending to the global map may have made it this frame's map.
-        MyMap = EffectiveColorMap();
-        TheirMap = Previous->EffectiveColorMap();
-      }
-      Row[x] = TI;
-      Changed = true;
+      // Where Previous is transparent the screen shows what was before it.
+      const bool Shown = !(PreviousTransparent && PreviousRow[x] == PreviousTI);
+      Visit(Row, x, y, Shown, PreviousRow[x]);
     }
   }
+}
+
+bool TGIFSubImage::ChangedBlock(TGIFSubImage* Previous, TRect& Block) {
+  const Integer W = GetWidth(), H = GetHeight();
+  TGIFColorMap* MyMap = EffectiveColorMap();
+  TGIFColorMap* TheirMap = Previous->EffectiveColorMap();
+  Byte TI = 0;
+  const bool Known = TransparentIndexOf(this, TI);
+  Integer Left = W, Top = H, Right = -1, Bottom = -1;
+  auto Include = [&](Integer x, Integer y) {
+    Left = std::min(Left, x);
+    Right = std::max(Right, x);
+    Top = std::min(Top, y);
+    Bottom = std::max(Bottom, y);
+  };
+  // Pixels outside the overlap change the screen as far as is known here.
+  const TRect Mine = PlacementRect(), Theirs = Previous->PlacementRect();
+  const Integer OX0 = std::max(Mine.Left, Theirs.Left) - GetLeft();
+  const Integer OX1 = std::min(Mine.Right, Theirs.Right) - GetLeft();
+  const Integer OY0 = std::max(Mine.Top, Theirs.Top) - GetTop();
+  const Integer OY1 = std::min(Mine.Bottom, Theirs.Bottom) - GetTop();
+  if (OY0 > 0 || OY1 < H || OX0 > 0 || OX1 < W) {
+    const Byte* Data = FData.get();
+    for (Integer y = 0; y < H; ++y)
+      for (Integer x = 0; x < W; ++x)
+        if ((y < OY0 || y >= OY1 || x < OX0 || x >= OX1) &&
+            !(Known && Data[int64_t{y} * W + x] == TI))
+          Include(x, y);
+  }
+  VisitOverlap(Previous, [&](Byte* Row, Integer x, Integer y, bool Shown, Byte Below) {
+    const Byte Pixel = Row[x];
+    if (Known && Pixel == TI) return;
+    if (Shown && SameColor(MyMap, Pixel, TheirMap, Below)) return;
+    Include(x - GetLeft(), y - GetTop());
+  });
+  Block = Rect(Left, Top, Right + 1, Bottom + 1);
+  return Right >= 0;
+}
+
+bool TGIFSubImage::CropTo(const TRect& Block) {
+  // A frame cleared to the background afterwards clears its whole area.
+  if (DisposalOf(this) == dpBackground) return false;
+  if (Block.Left == 0 && Block.Top == 0 && Block.Right == GetWidth() &&
+      Block.Bottom == GetHeight())
+    return false;
+  CropRaster(Block.Left, Block.Top, Block.Right - 1, Block.Bottom - 1);
+  return true;
+}
+
+bool TGIFSubImage::MaskRepeats(TGIFSubImage* Previous) {
+  TGIFGlobalColorMap* Global = FImage != nullptr ? FImage->GetGlobalColorMap() : nullptr;
+  const bool HasLocal = FColorMap->GetCount() > 0;
+  if (!HasLocal && Global == nullptr) return false;
+  const bool WasTransparent = GetTransparent() && GraphicControlOf(this) != nullptr;
+  Byte TI = 0;
+  bool Known = TransparentIndexOf(this, TI);
+  TGIFColorMap* MyMap = EffectiveColorMap();
+  TGIFColorMap* TheirMap = Previous->EffectiveColorMap();
+
+  // Chooses the transparent colour at the first pixel that needs it: any
+  // index this frame's own pixels do not use, or else a colour added.
+  // Another frame's transparent index first, so that merged maps need one.
+  auto Choose = [&]() -> bool {
+    bool Used[256] = {};
+    const Byte* Data = FData.get();
+    for (int64_t n = 0; n < FDataSize; ++n) Used[Data[n]] = true;
+    TGIFColorMap* Map = HasLocal ? static_cast<TGIFColorMap*>(FColorMap) : Global;
+    if (!HasLocal) {
+      for (Integer i = 0; i < FImage->GetImages()->GetCount(); ++i) {
+        TGIFSubImage* Other = FImage->GetImages()->FrameAt(i);
+        Byte Index;
+        if (Other != this && Other->GetColorMap()->GetCount() == 0 &&
+            TransparentIndexOf(Other, Index) && Index < Global->GetCount() && !Used[Index]) {
+          TI = Index;
+          return true;
+        }
+      }
+    }
+    for (Integer i = Map->GetCount() - 1; i >= 0; --i)
+      if (!Used[i]) {
+        TI = static_cast<Byte>(i);
+        return true;
+      }
+    if (Map->GetCount() >= MaxColors || (!HasLocal && Map->GetCount() == 0)) return false;
+    TI = static_cast<Byte>(Map->AddColor(clBlack));
+    return true;
+  };
+
+  bool Changed = false, Failed = false;
+  VisitOverlap(Previous, [&](Byte* Row, Integer x, Integer, bool Shown, Byte Below) {
+    if (Failed) return;
+    const Byte Pixel = Row[x];
+    if (Known && Pixel == TI) return;
+    if (!Shown || !SameColor(MyMap, Pixel, TheirMap, Below)) return;
+    if (!Known) {
+      if (!Choose()) {
+        Failed = true;
+        return;
+      }
+      Known = true;
+      // Appending to the global map may have made it this frame's map.
+      MyMap = EffectiveColorMap();
+      TheirMap = Previous->EffectiveColorMap();
+    }
+    Row[x] = TI;
+    Changed = true;
+  });
   if (!WasTransparent && Changed) {
     TGIFGraphicControlExtension* GCE = GraphicControlOf(this);
     if (GCE == nullptr) {
@@ -293,8 +427,7 @@ void TGIFSubImage::MaskUnchangedPixels(TGIFSubImage* Previous) {
     GCE->SetTransparent(true);
     GCE->SetTransparentColorIndex(TI);
   }
-  FreeBitmap();
-  FreeMask();
+  return Changed;
 }
 
 // ---- The document's optimiser ----
@@ -362,7 +495,7 @@ void TGIFImage::Optimize(TOptimizeOptions Options, TReductionMethod ReductionMet
       for (Integer i = Count() - 1; i >= 1; --i) {
         Integer p = i - 1;
         while (p > 0 && DisposalOf(Frame(p)) == dpPrevious) --p;
-        Frame(i)->MaskUnchangedPixels(Frame(p));
+        Frame(i)->MaskUnchanged(Frame(p), (Options & opTrim) != 0);
         Steps.Step();
       }
       Steps.Step();
@@ -449,9 +582,9 @@ void TGIFImage::Optimize(TOptimizeOptions Options, TReductionMethod ReductionMet
   Steps.Finish(false);
 }
 
-void TGIFImage::MergeLocalColorMaps() {
+bool TGIFImage::MergeLocalColorMaps(bool AllowLoss) {
   TColorMapOptimizer Optimizer(this);
-  Optimizer.MergeMaps();
+  return Optimizer.MergeMaps(AllowLoss);
 }
 
 void TGIFImage::WriteData(TStream* Stream) {
@@ -497,6 +630,8 @@ class TColorMapOptimizer::THistogram {
       if (FEntryCount == 0) continue;
       if (++FEntries[*p].UseCount >= Limit) break;
     }
+    // A flag that must stay keeps a transparent entry of its own.
+    if (Transparent && !UsesTransparency && FlagShowsOnScreen(Frame)) UsesTransparency = true;
     if (Transparent && !UsesTransparency) {
       GraphicControlOf(Frame)->SetTransparent(false);
       GraphicControlOf(Frame)->GetRecord().TransparentColorIndex = 0;
@@ -548,14 +683,16 @@ TColorMapOptimizer::TColorMapOptimizer(TGIFImage* AImage) : FImage(AImage) {}
 
 TColorMapOptimizer::~TColorMapOptimizer() = default;
 
-void TColorMapOptimizer::MergeMaps() {
-  if (FImage == nullptr) return;
+bool TColorMapOptimizer::MergeMaps(bool AllowLoss) {
+  if (FImage == nullptr) return true;
   const TPaintersHeld Held(FImage);
   TBackgroundKeeper Background(FImage);
   Count();
   Merge();
+  if (!FLossless && !AllowLoss) return false;
   Apply();
   Background.Restore();
+  return FLossless;
 }
 
 void TColorMapOptimizer::Count() {
@@ -610,6 +747,9 @@ void TColorMapOptimizer::Merge() {
                                      static_cast<Byte>(R->Rgb >> 8), static_cast<Byte>(R->Rgb)};
     ++FFinalCount;
   }
+  // A used colour beyond the map's room is reduced to its nearest.
+  FLossless = FFinalCount >= static_cast<Integer>(FAllEntries.size()) ||
+              FAllEntries[static_cast<size_t>(FFinalCount)]->UseCount == 0;
   auto Component = [](Cardinal Rgb, int Shift) {
     return static_cast<Integer>((Rgb >> Shift) & 0xFF);
   };

@@ -21,7 +21,9 @@ class TColorMapOptimizer : public TObject {
 
   // Counts, merges, builds the new global map and remaps the frames. An
   // index beyond its map warns "Color not in color table" and becomes 0.
-  void MergeMaps();
+  // False when colours had to be reduced; without AllowLoss they are not,
+  // and the maps stay as they are.
+  bool MergeMaps(bool AllowLoss = true);
 
   // One entry of a counted map.
   struct TColorRecord {
@@ -45,6 +47,7 @@ class TColorMapOptimizer : public TObject {
   TGIFColor FNewMap[MaxMapEntries]{};
   Integer FFinalCount = 0;
   bool FUseTransparency = false;
+  bool FLossless = true;  // every colour shown found a place in the new map
   Byte FNewTransparentIndex = 0;
 };
 

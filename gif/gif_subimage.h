@@ -9,7 +9,8 @@
 //   gif_encoder.cpp      EncodeRaster, through the encoders of gif_codecs.h
 //   gif_render.cpp       Render, RenderDithered and drawing
 //   gif_import.cpp       Assign from frames and platform pictures
-//   gif_optimizer.cpp    TrimTransparentBorder, MaskUnchangedPixels, CropRaster
+//   gif_optimizer.cpp    TrimTransparentBorder, MaskUnchangedPixels and its steps,
+//                        CropRaster
 #pragma once
 
 #include <cstdint>
@@ -123,8 +124,12 @@ class TGIFSubImage : public TGIFItem {
   // Crops a transparent frame to the smallest block holding a pixel that is
   // not transparent; a wholly transparent frame is cleared.
   void TrimTransparentBorder();
-  // Makes transparent the pixels that show what Previous shows there,
-  // choosing or adding a transparent colour when the frame has none.
+  // Shrinks the frame to the block that changes what Previous shows (one
+  // pixel when nothing does; not for a frame disposed to the background)
+  // and makes transparent the pixels that show what Previous shows there,
+  // choosing a transparent index that none of its own pixels uses, or
+  // adding a colour, when the frame has none. When the frame would take
+  // more bytes so, it stays as it was.
   void MaskUnchangedPixels(TGIFSubImage* Previous);
   // Keeps only the block Left..Right x Top..Bottom of the raster (inclusive,
   // inside the frame) and moves the frame by Left and Top.
@@ -164,6 +169,19 @@ class TGIFSubImage : public TGIFItem {
   TBitmap* FBitmap = nullptr;  // the cached rendering, owned
 
  private:
+  // The steps of MaskUnchangedPixels; each tells whether it changed the
+  // frame.
+  // MaskUnchangedPixels; with TrimFollows a frame that repeats the screen
+  // wholly is made transparent whatever its size, for trimming to remove.
+  void MaskUnchanged(TGIFSubImage* Previous, bool TrimFollows);
+  // The block of the frame's pixels that change what Previous shows, in
+  // frame coordinates; false when none do.
+  bool ChangedBlock(TGIFSubImage* Previous, TRect& Block);
+  bool CropTo(const TRect& Block);
+  bool MaskRepeats(TGIFSubImage* Previous);
+  template <class F>
+  void VisitOverlap(TGIFSubImage* Previous, F&& Visit);
+
   // The raster's row Y, for loops that stay inside the frame.
   Byte* RasterRow(Integer Y) const {
     PLAT_ASSERT(FData != nullptr && Y >= 0 && Y < GetHeight());
@@ -171,6 +189,7 @@ class TGIFSubImage : public TGIFItem {
   }
 
   friend class TGIFGraphicControlExtension;
+  friend class TGIFImage;  // its optimiser runs the masking steps
 
   void AssignFrame(TGIFSubImage* Frame);
   void AssignGraphic(TGraphic* Graphic);

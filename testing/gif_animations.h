@@ -108,6 +108,67 @@ inline TAnimation MakeDriftingAnimation(int Width, int Height, int FrameCount) {
   return A;
 }
 
+// A photo-like picture of 255 colours (index 255 left unused) with a
+// 24 x 24 sprite of the same colours moving across it: every frame the
+// whole screen, each using 255 entries of a full 256-entry map.
+inline TAnimation MakeSpritesOnPhoto(int Width, int Height, int FrameCount) {
+  TAnimation A;
+  for (int i = 0; i < 256; ++i)
+    A.Colors.push_back({static_cast<plat::Byte>(i), static_cast<plat::Byte>((i * 7) & 0xFF),
+                        static_cast<plat::Byte>((i * 13) & 0xFF)});
+  uint32_t Seed = 777;
+  std::vector<plat::Byte> Photo(size_t(Width) * Height);
+  for (int y = 0; y < Height; ++y)
+    for (int x = 0; x < Width; ++x) {
+      Seed = Seed * 1664525u + 1013904223u;
+      Photo[size_t(y) * Width + x] = static_cast<plat::Byte>((x + 2 * y + (Seed >> 29)) % 255);
+    }
+  for (int f = 0; f < FrameCount; ++f) {
+    std::vector<plat::Byte> Raster = Photo;
+    const int Sx = (f * 6) % std::max(Width - 24, 1), Sy = (f * 4) % std::max(Height - 24, 1);
+    for (int y = 0; y < 24 && Sy + y < Height; ++y)
+      for (int x = 0; x < 24 && Sx + x < Width; ++x)
+        if ((x - 12) * (x - 12) + (y - 12) * (y - 12) < 144)
+          Raster[size_t(Sy + y) * Width + Sx + x] = static_cast<plat::Byte>((x * 11 + f) % 255);
+    A.Frames.push_back(std::move(Raster));
+  }
+  return A;
+}
+
+// The same picture of all 256 colours FrameCount times.
+inline TAnimation MakeRepeatedFrames(int Width, int Height, int FrameCount) {
+  TAnimation A;
+  for (int i = 0; i < 256; ++i)
+    A.Colors.push_back({static_cast<plat::Byte>(255 - i), static_cast<plat::Byte>(i),
+                        static_cast<plat::Byte>((i * 5) & 0xFF)});
+  std::vector<plat::Byte> Raster(size_t(Width) * Height);
+  for (size_t n = 0; n < Raster.size(); ++n)
+    Raster[n] = static_cast<plat::Byte>((n * 37 + n / size_t(Width)) & 0xFF);
+  for (int f = 0; f < FrameCount; ++f) A.Frames.push_back(Raster);
+  return A;
+}
+
+// A dissolve between two grey pictures over 256 grey levels: most pixels
+// change a little from frame to frame, some never.
+inline TAnimation MakeFade(int Width, int Height, int FrameCount) {
+  TAnimation A;
+  for (int i = 0; i < 256; ++i)
+    A.Colors.push_back({static_cast<plat::Byte>(i), static_cast<plat::Byte>(i),
+                        static_cast<plat::Byte>(i)});
+  for (int f = 0; f < FrameCount; ++f) {
+    std::vector<plat::Byte> Raster(size_t(Width) * Height);
+    for (int y = 0; y < Height; ++y)
+      for (int x = 0; x < Width; ++x) {
+        const int From = (x * 255) / std::max(Width - 1, 1);
+        const int To = ((x / 16 + y / 16) % 2) * 160 + 40;
+        const int Steps = std::max(FrameCount - 1, 1);
+        Raster[size_t(y) * Width + x] = static_cast<plat::Byte>(From + (To - From) * f / Steps);
+      }
+    A.Frames.push_back(std::move(Raster));
+  }
+  return A;
+}
+
 // The animation as a document of Width x Height: the global map, full-screen frames with a
 // graphic control extension each, and a loop extension on the first.
 inline void BuildAnimationDocument(gif::TGIFImage& Image, const TAnimation& A, int Width,

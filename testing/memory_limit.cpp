@@ -1,10 +1,12 @@
 #include "testing/memory_limit.h"
 
+#include <malloc.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 
 namespace ztest {
 
@@ -41,9 +43,21 @@ int RunWithAddressSpaceLimit(uint64_t ExtraBytes, const std::function<int()>& Bo
   const pid_t Pid = ::fork();
   if (Pid < 0) return -1;
   if (Pid == 0) {
+    // Earlier tests in this process may have left freed heap behind, and a
+    // block taken from it meets no limit. So: no growth at all first, the
+    // free heap taken up, then the allowance given.
+    ::mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+    ::mallopt(M_TRIM_THRESHOLD, 128 * 1024);
+    ::malloc_trim(0);
     const uint64_t Now = CurrentAddressSpace();
-    struct rlimit Limit = {Now + ExtraBytes, Now + ExtraBytes};
+    struct rlimit Limit = {Now, Now + ExtraBytes};
     if (Now == 0 || ::setrlimit(RLIMIT_AS, &Limit) != 0) ::_exit(125);
+    for (size_t Size = size_t{1} << 30; Size >= 16;) {
+      void* volatile Block = std::malloc(Size);  // kept: the child ends with _exit
+      if (Block == nullptr) Size /= 2;
+    }
+    Limit.rlim_cur = Limit.rlim_max;
+    if (::setrlimit(RLIMIT_AS, &Limit) != 0) ::_exit(125);
     int Result = 124;
     try {
       Result = Body();

@@ -4,10 +4,15 @@
 #include <vector>
 
 #include "platform/forms/forms.h"
+#include "platform/rtl/resources.h"
 #include "platform/rtl/system_identity.h"
 #include "platform/user/modules.h"
+#include "widgets/internal/stock_buttons.h"
 #include "widgets/internal/style_library.h"
 #include "widgets/internal/theme_services.h"
+#include "widgets/internal/ws_published.h"
+
+PLAT_DECLARE_RESOURCES(widgets)
 
 namespace widgets {
 
@@ -19,11 +24,15 @@ TComCtlVersionQuery VersionQuery = &ReadComCtlFileVersion;
 
 void Start() {
   internal::InitializeStyleLibrary();
+  internal::RegisterWidgetClasses();
+  internal::StartStockButtons();
   CoInitialize(nullptr);
   ComCtlFileVersion = QueryComCtlVersion();
 }
 
 void Stop() {
+  internal::StopStockButtons();
+  internal::UnregisterWidgetClasses();
   internal::FreeThemeServices();
   internal::FinalizeStyleLibrary();
   CoUninitialize();
@@ -55,7 +64,8 @@ TComCtlVersionQuery SetComCtlVersionQuery(TComCtlVersionQuery Query) {
 uint64_t QueryComCtlVersion() { return VersionQuery(); }
 
 const TUnitInfo* WidgetsUnit() {
-  static const TUnitInfo Unit{"Widgets", {FormsUnit()}, &Start, &Stop};
+  static const TUnitInfo Unit{
+      "Widgets", {FormsUnit(), res::ResourcesUnit_widgets()}, &Start, &Stop};
   return &Unit;
 }
 

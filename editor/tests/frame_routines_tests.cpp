@@ -3,6 +3,11 @@
 // fitting sizes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <utility>
+#include <vector>
+
 #include "editor/tests/editor_test_support.h"
 #include "platform/forms/controls.h"
 #include "platform/rtl/streams.h"
@@ -315,6 +320,32 @@ TEST_F(EditorTest, TrueColourBitmapsAlwaysGetTheOctreeAndMergedMaps) {
   }
 }
 
+// A 32-bit bitmap whose masks put red in the low byte, a layout no pixel
+// format names, loaded from the BMP file that says so.
+void CustomLayoutBitmap(TBitmap& Bitmap, Integer Width, Integer Height, TColor Color) {
+  TMemoryStream File;
+  const auto U16 = [&](Word v) { File.WriteBuffer(&v, 2); };
+  const auto U32 = [&](Cardinal v) { File.WriteBuffer(&v, 4); };
+  const Cardinal Pixels = Cardinal(Width * Height * 4);
+  U16(0x4D42);
+  U32(14 + 108 + Pixels);
+  U32(0);
+  U32(14 + 108);
+  U32(108);
+  U32(Cardinal(Width));
+  U32(Cardinal(Height));
+  U16(1);
+  U16(32);
+  U32(3);  // bit fields
+  U32(Pixels);
+  for (Integer i = 0; i < 4; ++i) U32(0);
+  for (const Cardinal Mask : {0xFFu, 0xFF00u, 0xFF0000u, 0u}) U32(Mask);
+  for (Integer i = 0; i < 13; ++i) U32(0);
+  for (Integer i = 0; i < Width * Height; ++i) U32(Cardinal(Color) & 0xFFFFFF);
+  File.SetPosition(0);
+  Bitmap.LoadFromStream(&File);
+}
+
 TEST_F(EditorTest, OtherBitmapsUseTheDocumentsSettingsAndMergeOnlyForTheGlobalPalette) {
   const TColor Odd = TColor(RGB(10, 20, 30));
   struct Case {
@@ -326,13 +357,10 @@ TEST_F(EditorTest, OtherBitmapsUseTheDocumentsSettingsAndMergeOnlyForTheGlobalPa
     TGIFImage Image;
     Image.SetReductionMethod(crWebCube);
     Image.SetDitherMethod(dtNearest);
-    // A device-format bitmap, as a new or cut bitmap is.
-    TBitmap Device;
-    Device.SetSize(6, 6);
-    Device.GetCanvas()->GetBrush()->SetColor(Odd);
-    Device.GetCanvas()->FillRect(Rect(0, 0, 6, 6));
-    ASSERT_EQ(Device.GetPixelFormat(), pfDevice);
-    AddFrameFromBitmap(&Image, &Device, 0);
+    TBitmap Custom;
+    CustomLayoutBitmap(Custom, 6, 6, Odd);
+    ASSERT_EQ(Custom.GetPixelFormat(), pfCustom);
+    AddFrameFromBitmap(&Image, &Custom, 0);
     SCOPED_TRACE(C.PaletteType);
     EXPECT_EQ(Image.GetReductionMethod(), crWebCube);
     EXPECT_EQ(Image.GetDitherMethod(), dtNearest);
@@ -398,6 +426,39 @@ TEST_F(EditorTest, FrameControlHelpersMakeOneExtension) {
       dynamic_cast<TGIFCommentExtension*>(FrameOf(Image, 1)->GetExtensions()->ExtensionAt(1));
   ASSERT_NE(Comment, nullptr);
   EXPECT_EQ(Comment->GetText()->GetCount(), 2);
+}
+
+// ---- Colour maps
+
+TEST_F(EditorTest, MergingMapsAsksBeforeItReducesColours) {
+  struct Case {
+    Integer Colours;  // in each of two frames' maps, none shared
+    int Answer;       // to the question, when asked
+    bool Asked, Merged;
+  };
+  for (const Case& C : {Case{100, IDYES, false, true}, Case{200, IDNO, true, false},
+                        Case{200, IDYES, true, true}}) {
+    SCOPED_TRACE(std::to_string(C.Colours) + " colours, answer " + std::to_string(C.Answer));
+    TGIFImage Image;
+    MakeAnimation(Image, 2, C.Colours, 1);
+    for (Integer f = 0; f < 2; ++f) {
+      TGIFSubImage* Frame = FrameOf(Image, f);
+      Frame->GetColorMap()->Clear();
+      for (Integer i = 0; i < C.Colours; ++i) {
+        Frame->GetColorMap()->AddColor(static_cast<TColor>(RGB(i, f * 100, 7)));
+        Frame->GetData()[i] = static_cast<Byte>(i);
+      }
+    }
+    bool Asked = false;
+    TUITest::AnswerNextMessageBox(C.Answer,
+                                  [&](const std::string&, const std::string&) { Asked = true; });
+    OptimizeColorMaps(&Image);
+    SetMessageBoxHook(nullptr);
+    EXPECT_EQ(Asked, C.Asked);
+    EXPECT_EQ(FrameOf(Image, 0)->GetColorMap()->GetCount() == 0, C.Merged);
+    EXPECT_EQ(Image.GetGlobalColorMap()->GetCount(),
+              C.Merged ? std::min<Integer>(2 * C.Colours, 256) : 0);
+  }
 }
 
 // ---- Sizes
@@ -518,6 +579,58 @@ TEST_F(EditorTest, TheCommandColorMapIsInert) {
   Image.GetGlobalColorMap()->Assign(&Map);
   EXPECT_EQ(Image.GetGlobalColorMap()->GetCount(), 2);
 }
+
+// A picture cut to the animation's size is a device-format bitmap, which on
+// this platform's true-colour display is a true-colour picture: it imports
+// as the whole picture does, with its colours, not through the document's
+// web cube.
+TEST_F(EditorTest, ATrimmedPhotoKeepsItsColours) {
+  TBitmap Photo;
+  MakeBitmap24(Photo, 96, 64);
+  for (Integer y = 0; y < 64; ++y)
+    for (Integer x = 0; x < 96; ++x)
+      ztest::SetPixel24(Photo, x, y,
+                        TColor(RGB(Byte(x * 2 + y), Byte(120 + 60 * std::sin(x / 9.0)),
+                                   Byte(200 - y * 2 + (x * y) % 13))));
+  const auto Import = [&](TBitmap& Picture, Integer Width, Integer Height) {
+    TGIFImage Image;
+    Image.SetReductionMethod(crWebCube);
+    Image.SetDitherMethod(dtNearest);
+    MakeAnimation(Image, 1, Width, Height);
+    AddFrameFromBitmap(&Image, &Picture, 1);
+    TGIFSubImage* Frame = FrameOf(Image, 1);
+    TGIFColorMap* Map = Frame->EffectiveColorMap();
+    // Colours used, and the squared error against the photograph.
+    std::vector<bool> Used(256);
+    double Error = 0;
+    for (Integer y = 0; y < Frame->GetHeight(); ++y)
+      for (Integer x = 0; x < Frame->GetWidth(); ++x) {
+        const Integer Index = Frame->PixelAt(x, y);
+        Used[size_t(Index)] = true;
+        const TColor Got = Map->ColorAt(Index), Want = Photo.GetCanvas()->GetPixel(x, y);
+        for (Integer Shift : {0, 8, 16}) {
+          const double d = double((Got >> Shift) & 0xFF) - double((Want >> Shift) & 0xFF);
+          Error += d * d;
+        }
+      }
+    return std::pair{Integer(std::count(Used.begin(), Used.end(), true)),
+                     Error / (3.0 * Frame->GetWidth() * Frame->GetHeight())};
+  };
+  TBitmap Whole;
+  Whole.Assign(&Photo);
+  const auto [WholeColours, WholeError] = Import(Whole, 96, 64);
+  TGIFImage Small;
+  MakeAnimation(Small, 1, 80, 50);
+  TBitmap Cut;
+  Cut.Assign(&Photo);
+  FitFrameSize(&Small, &Cut, 1);
+  ASSERT_EQ(Cut.GetPixelFormat(), pfDevice);
+  const auto [CutColours, CutError] = Import(Cut, 80, 50);
+  EXPECT_GT(WholeColours, 200);
+  EXPECT_GT(CutColours, 200);
+  EXPECT_LT(CutError, WholeError * 1.5 + 1);
+}
+
 
 }  // namespace
 }  // namespace editortest

@@ -98,6 +98,8 @@ struct OptimizerPeer : PeerFiles {
       return;
     }
     ++Compared;
+    // Optimising never makes the document's file larger.
+    EXPECT_LE(After.size(), Before.size()) << Name;
     if (After == Before) return;
     WriteFile(Path("before.gif"), Before);
     WriteFile(Path("after.gif"), After);
@@ -140,6 +142,23 @@ TEST_F(OptimizerPeer, AnimationsMadeHereShowTheSameAfterOptimising) {
     TGIFImage Image;
     BuildScreenRecording(Image, 96, 64, 12);
     Check(SavedBytes(Image), "screen recording");
+  }
+  // Full 256-entry maps: sprites over a photo of 255 colours, a picture of
+  // all 256 repeated, and a fade.
+  struct TFull {
+    const char* Name;
+    int Width, Height;
+    ztest::TAnimation Animation;
+  };
+  const TFull Full[] = {
+      {"sprites on a photo", 64, 48, ztest::MakeSpritesOnPhoto(64, 48, 6)},
+      {"repeated frames", 40, 30, ztest::MakeRepeatedFrames(40, 30, 4)},
+      {"fade", 48, 32, ztest::MakeFade(48, 32, 6)},
+  };
+  for (const TFull& F : Full) {
+    TGIFImage Image;
+    ztest::BuildAnimationDocument(Image, F.Animation, F.Width, F.Height, 8, dpKeep);
+    Check(SavedBytes(Image), F.Name);
   }
   // Offsets, local maps, transparency, every disposal, repeated frames and
   // a frame that shows nothing.
@@ -199,7 +218,40 @@ TEST_F(OptimizerPeer, AnimationsMadeHereShowTheSameAfterOptimising) {
            "0"},
           "moving.gif");
   Check(ReadFile(Path("moving.gif")), "moving.gif");
-  EXPECT_EQ(Compared, 3);
+  EXPECT_EQ(Compared, 6);
+}
+
+// A first frame that covers the screen with a transparent border is
+// trimmed; the screen it no longer covers must still read transparent, not
+// in the background colour, for readers that tell the two apart.
+TEST_F(OptimizerPeer, TrimmingTheFirstFrameKeepsTheUncoveredScreenTransparent) {
+  TGIFImage Image;
+  Image.GetHeader()->SetWidth(30);
+  Image.GetHeader()->SetHeight(20);
+  for (TColor C : {clLime, clRed, clBlue, clBlack}) Image.GetGlobalColorMap()->AddColor(C);
+  Image.GetHeader()->SetBackgroundColorIndex(0);
+  std::vector<Byte> First(30 * 20, 3);
+  for (int y = 5; y < 15; ++y)
+    for (int x = 5; x < 25; ++x) First[size_t(y * 30 + x)] = Byte(1 + (x + y) % 2);
+  std::vector<Byte> Second = First;
+  for (int y = 8; y < 11; ++y)
+    for (int x = 12; x < 16; ++x) Second[size_t(y * 30 + x)] = 2;
+  AddScreenFrame(Image, First, 20, dpNone)->GetGraphicControlExtension()->SetTransparent(true);
+  Image.GetImages()->FrameAt(0)->GetGraphicControlExtension()->SetTransparentColorIndex(3);
+  AddScreenFrame(Image, Second, 20, dpNone)->GetGraphicControlExtension()->SetTransparent(true);
+  Image.GetImages()->FrameAt(1)->GetGraphicControlExtension()->SetTransparentColorIndex(3);
+  const TBytes Before = SavedBytes(Image);
+  Image.Optimize(opTrim | opMaskUnchanged | opStripHidden | opSortColorMaps);
+  EXPECT_TRUE(Image.MergeLocalColorMaps());
+  EXPECT_NE(Image.GetImages()->FrameAt(0)->PlacementRect(), Rect(0, 0, 30, 20));
+  WriteFile(Path("before.gif"), Before);
+  WriteFile(Path("after.gif"), SavedBytes(Image));
+  // Transparent places read as a colour the animation never shows.
+  std::vector<TRgbPicture> Expected, Actual;
+  ASSERT_TRUE(Coalesced(Path("before.gif"), clFuchsia, Expected));
+  ASSERT_TRUE(Coalesced(Path("after.gif"), clFuchsia, Actual));
+  EXPECT_TRUE(Actual == Expected);
+  EXPECT_NE(Expected.front()[0], 0);  // the corner reads transparent
 }
 
 }  // namespace

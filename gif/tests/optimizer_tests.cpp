@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 
 #include "gif/gif_extensions.h"
@@ -41,17 +42,17 @@ void TwoEqualFrames(TGIFImage& Image) {
   MakeFrame(Image, Rect(0, 0, 3, 2), kTwoColors, Pixels);
 }
 
-TEST(Optimizer, MaskingARepeatedFrameMakesItTransparent) {
+TEST(Optimizer, ARepeatedFrameShrinksToOnePixel) {
   struct Case {
     const char* Name;
     TDisposalMethod PreviousDisposal;
     Integer SecondMapSize;  // colours in the second frame's map
-    bool Masked;
+    bool Shrunk;
   };
   const Case Cases[] = {
       {"after a kept frame", dpNone, 2, true},
       {"after a frame disposed to the background", dpBackground, 2, false},
-      {"with a full local map", dpNone, 256, false},
+      {"with a full local map", dpNone, 256, true},
   };
   for (const Case& c : Cases) {
     TGIFImage Image;
@@ -63,45 +64,100 @@ TEST(Optimizer, MaskingARepeatedFrameMakesItTransparent) {
     const std::vector<Byte> Before = Saved(Image);
 
     Image.Optimize(opMaskUnchanged);
-    if (!c.Masked) {
+    if (!c.Shrunk) {
       EXPECT_EQ(Saved(Image), Before) << c.Name;
       continue;
     }
-    ASSERT_TRUE(Second->GetTransparent()) << c.Name;
-    const Byte T = Second->GetGraphicControlExtension()->GetTransparentColorIndex();
-    EXPECT_EQ(T, 2) << c.Name;  // black appended to the local map
-    EXPECT_EQ(Second->GetColorMap()->ColorAt(T), clBlack) << c.Name;
-    EXPECT_EQ(Raster(Second), std::vector<Byte>(6, T)) << c.Name;
+    EXPECT_EQ(Second->PlacementRect(), Rect(0, 0, 1, 1)) << c.Name;
+    EXPECT_LT(Saved(Image).size(), Before.size()) << c.Name;
   }
 }
 
-TEST(Optimizer, MaskingComparesColoursNotIndexesAndSkipsShownTransparency) {
+// Frames over a full 256-entry map: what changes is cut out, and the
+// pixels inside it that repeat the screen take an index the frame's own
+// pixels leave free; with none free they stay as they are.
+TEST(Optimizer, FullMapsCropToTheChangeAndMaskWithAFreeIndex) {
+  struct Case {
+    const char* Name;
+    Integer Left, Top;  // where the first changed pixel is; the other is at 29, 13
+    bool FreeIndex;     // the frames leave index 77 unused
+    bool Masked;
+  };
+  const Case Cases[] = {
+      {"cut out, then masked", 3, 2, false, true},
+      {"the whole frame changes, an index free", 0, 0, true, true},
+      {"the whole frame changes, none free", 0, 0, false, false},
+  };
+  for (const Case& c : Cases) {
+    SCOPED_TRACE(c.Name);
+    TGIFImage Image;
+    for (Integer i = 0; i < 256; ++i)
+      Image.GetGlobalColorMap()->AddColor(static_cast<TColor>(RGB(i, 255 - i, i / 2)));
+    const Integer W = 30, H = 14;
+    std::vector<Byte> First(size_t(W * H));
+    for (size_t n = 0; n < First.size(); ++n) First[n] = Byte(n * 7 % 256);
+    if (c.FreeIndex) std::replace(First.begin(), First.end(), Byte(77), Byte(78));
+    std::vector<Byte> Next = First;
+    const size_t A = size_t(c.Top * W + c.Left), B = size_t(13 * W + 29);
+    Next[A] = Next[A] == 5 ? 6 : 5;
+    Next[B] = Next[B] == 5 ? 6 : 5;
+    MakeFrame(Image, Rect(0, 0, W, H), {}, First);
+    TGIFSubImage* Second = MakeFrame(Image, Rect(0, 0, W, H), {}, Next);
+    Image.Optimize(opMaskUnchanged);
+    EXPECT_EQ(Image.GetGlobalColorMap()->GetCount(), 256);
+    EXPECT_EQ(Second->PlacementRect(), Rect(c.Left, c.Top, W, H));
+    const std::vector<Byte> Left = Raster(Second);
+    ASSERT_EQ(Left.size(), size_t((W - c.Left) * (H - c.Top)));
+    EXPECT_EQ(Left.front(), Next[A]);
+    EXPECT_EQ(Left.back(), Next[B]);
+    ASSERT_EQ(Second->GetTransparent(), c.Masked);
+    if (!c.Masked) continue;
+    const Byte T = Second->GetGraphicControlExtension()->GetTransparentColorIndex();
+    if (c.FreeIndex) EXPECT_EQ(T, 77);
+    EXPECT_NE(T, Next[A]);
+    EXPECT_NE(T, Next[B]);
+    EXPECT_EQ(std::count(Left.begin(), Left.end(), T), std::ptrdiff_t(Left.size() - 2));
+  }
+}
+
+TEST(Optimizer, ChangesAreFoundByColourNotIndexAndNeverUnderTransparency) {
   TGIFImage Image;
   // The first frame's index 2 is transparent: what shows there is unknown.
-  MakeFrame(Image, Rect(0, 0, 4, 1), {clRed, clBlue, clLime}, {0, 1, 2, 0}, 2);
-  // The same colours in another order, one pixel changed, and one moved
-  // over a transparent pixel.
-  TGIFSubImage* Second = MakeFrame(Image, Rect(0, 0, 4, 1), {clBlue, clRed, clLime}, {1, 1, 1, 0});
+  MakeFrame(Image, Rect(0, 0, 5, 1), {clRed, clBlue, clLime}, {0, 1, 2, 0, 1}, 2);
+  // The same colours by other indexes, but over the transparent pixel.
+  TGIFSubImage* Second =
+      MakeFrame(Image, Rect(0, 0, 5, 1), {clBlue, clRed, clLime}, {1, 0, 1, 1, 0});
   Image.Optimize(opMaskUnchanged);
-  const Byte T = Second->GetGraphicControlExtension()->GetTransparentColorIndex();
-  EXPECT_EQ(Raster(Second), (std::vector<Byte>{T, 1, 1, 0}));
+  EXPECT_EQ(Second->PlacementRect(), Rect(2, 0, 3, 1));
+  EXPECT_EQ(Raster(Second), (std::vector<Byte>{1}));
 }
 
 TEST(Optimizer, ABorrowedTransparentIndexIsNeverOneTheFrameShows) {
-  // Both frames use the global map; the first frame's transparent index 1
-  // is a colour the third frame shows, so the third cannot borrow it.
+  // Every frame uses the global map; the first frame's transparent index 1
+  // is a colour the third frame shows, so the third cannot borrow it. Its
+  // middle repeats the second frame's noise; its ends change.
   TGIFImage Image;
   Image.GetGlobalColorMap()->AddColor(clRed);
   Image.GetGlobalColorMap()->AddColor(clBlue);
-  MakeFrame(Image, Rect(0, 0, 2, 1), {}, {1, 0}, 1);
-  MakeFrame(Image, Rect(0, 0, 2, 1), {}, {1, 0});
-  TGIFSubImage* Third = MakeFrame(Image, Rect(0, 0, 2, 1), {}, {1, 0});
+  const Integer W = 400;
+  std::vector<Byte> Noise(static_cast<size_t>(W));
+  uint32_t Seed = 5;
+  for (Byte& b : Noise) b = Byte((Seed = Seed * 1664525u + 1013904223u) >> 31);
+  std::vector<Byte> Ends = Noise;
+  Ends.front() ^= 1;
+  Ends.back() ^= 1;
+  MakeFrame(Image, Rect(0, 0, W, 1), {}, std::vector<Byte>(size_t(W), 0), 1);
+  MakeFrame(Image, Rect(0, 0, W, 1), {}, Noise);
+  TGIFSubImage* Third = MakeFrame(Image, Rect(0, 0, W, 1), {}, Ends);
   Image.Optimize(opMaskUnchanged);
   ASSERT_TRUE(Third->GetTransparent());
   const Byte T = Third->GetGraphicControlExtension()->GetTransparentColorIndex();
   EXPECT_EQ(T, 2);
   EXPECT_EQ(Image.GetGlobalColorMap()->ColorAt(2), clBlack);
-  EXPECT_EQ(Raster(Third), (std::vector<Byte>{T, T}));
+  std::vector<Byte> Expected(size_t(W), T);
+  Expected.front() = Ends.front();
+  Expected.back() = Ends.back();
+  EXPECT_EQ(Raster(Third), Expected);
 }
 
 TEST(Optimizer, AFrameThatShowsNothingGoesAndItsDelayStays) {

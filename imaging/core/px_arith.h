@@ -31,6 +31,13 @@ inline Integer IntClamp(Integer Value, Integer Low, Integer High) {
 inline Byte ClampByte(Integer Value) {
   return static_cast<Byte>(Value < 0 ? 0 : Value > 255 ? 255 : Value);
 }
+// Src over Dest at Alpha (0 .. 255): 255 gives Src exactly, 0 gives Dest,
+// and between, (Src x Alpha + Dest x (255 - Alpha)) / 255 rounded to
+// nearest.
+inline Byte BlendByte(Byte Src, Byte Dest, Integer Alpha) {
+  const Integer t = Src * Alpha + Dest * (255 - Alpha) + 128;
+  return static_cast<Byte>((t + (t >> 8)) >> 8);
+}
 inline void SwapInt(Integer& A, Integer& B) { std::swap(A, B); }
 inline void SwapByte(Byte& A, Byte& B) { std::swap(A, B); }
 inline bool SameRGB(const TPxRGBTriple& A, const TPxRGBTriple& B) { return A == B; }

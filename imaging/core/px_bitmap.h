@@ -156,6 +156,9 @@ class TPxBitmap : public TPxBaseBitmap {
   void AttachTBitmap(TBitmap* Bitmap, bool FreeFirst);
   TBitmap* GetTBitmap() const { return FPlatformBitmap; }
   bool GetExternalBitmap() const { return FExternalBitmap; }
+  // Who owns the platform bitmap: an external one is never freed here. A
+  // view hands its bitmap over (False) or takes one over (True) this way.
+  void SetExternalBitmap(bool Value) { FExternalBitmap = Value; }
 
   TPxRGBTriple* GetPalette() { return FPalette.empty() ? nullptr : FPalette.data(); }
   Integer GetPaletteCount() const { return static_cast<Integer>(FPalette.size()); }

@@ -18,6 +18,152 @@ Cardinal Pack(const TPxRGBTriple& C) {
   return Cardinal(C.Blue) | Cardinal(C.Green) << 8 | Cardinal(C.Red) << 16;
 }
 
+// Rounds of refinement: the palette moves little after these.
+constexpr Integer kRefineRounds = 6;
+// The refinement works on cells of 6 bits a channel, each with the mean of
+// the pixels in it.
+constexpr Integer kCellBits = 6;
+
+}  // namespace
+
+// The nearest palette entry of a colour by squared distance (the lowest
+// index of equals). The entries are kept sorted by green, and a search
+// walks out from the colour's green until green alone is farther than the
+// best found; a direct-mapped cache remembers the colours asked for.
+class TNearestColor {
+ public:
+  TNearestColor(const TPxRGBTriple* Palette, Integer Count) {
+    FSorted.reserve(size_t(Count));
+    for (Integer i = 0; i < Count; ++i)
+      FSorted.push_back({Palette[i].Red, Palette[i].Green, Palette[i].Blue, i});
+    std::stable_sort(FSorted.begin(), FSorted.end(),
+                     [](const TEntry& a, const TEntry& b) { return a.G < b.G; });
+    size_t k = 0;
+    for (Integer g = 0; g < 256; ++g) {
+      while (k < FSorted.size() && FSorted[k].G < g) ++k;
+      FGreenStart[size_t(g)] = Integer(k);
+    }
+  }
+
+  Integer Find(const TPxRGBTriple& C) const {
+    const Cardinal Key = Pack(C) | 0x1000000;
+    const size_t Slot = (Key * 2654435761u) >> (32 - kCacheBits);
+    if (FCache.empty()) FCache.assign(size_t(1) << kCacheBits, 0);
+    const uint64_t Held = FCache[Slot];
+    if (Cardinal(Held) == Key) return Integer(Held >> 32);
+    const Integer Index = Search(C.Red, C.Green, C.Blue);
+    FCache[Slot] = uint64_t(Index) << 32 | Key;
+    return Index;
+  }
+
+  Integer Search(Integer R, Integer G, Integer B) const {
+    const auto n = Integer(FSorted.size());
+    Integer Best = 0, BestIndex = INT32_MAX, BestDist = INT32_MAX;
+    const auto Try = [&](const TEntry& e) {
+      const Integer d = (e.R - R) * (e.R - R) + (e.G - G) * (e.G - G) + (e.B - B) * (e.B - B);
+      if (d < BestDist || (d == BestDist && e.Index < BestIndex)) {
+        BestDist = d;
+        BestIndex = e.Index;
+        Best = e.Index;
+      }
+    };
+    const Integer Start = FGreenStart[size_t(std::clamp(G, 0, 255))];
+    for (Integer i = Start, j = Start - 1; i < n || j >= 0;) {
+      if (i < n) {
+        const Integer GreenGap = FSorted[size_t(i)].G - G;
+        if (GreenGap * GreenGap > BestDist)
+          i = n;
+        else
+          Try(FSorted[size_t(i++)]);
+      }
+      if (j >= 0) {
+        const Integer GreenGap = G - FSorted[size_t(j)].G;
+        if (GreenGap * GreenGap > BestDist)
+          j = -1;
+        else
+          Try(FSorted[size_t(j--)]);
+      }
+    }
+    return Best;
+  }
+
+ private:
+  struct TEntry {
+    Integer R, G, B, Index;
+  };
+  static constexpr Integer kCacheBits = 16;
+  std::vector<TEntry> FSorted;
+  Integer FGreenStart[256] = {};
+  // Colour (with bit 24 set) in the low half, its index in the high half.
+  mutable std::vector<uint64_t> FCache;
+};
+
+namespace {
+
+// Moves the Count palette entries to the means of the colours nearest to
+// each (k-means), over the image's colours gathered into cells; entries no
+// colour chooses stay where they are.
+void RefinePalette(TPxBitmap* Bitmap, TPxRGBTriple* Palette, Integer Count) {
+  if (Count < 1) return;
+  constexpr Integer Shift = 8 - kCellBits;
+  constexpr size_t Cells = size_t(1) << (3 * kCellBits);
+  struct TCell {
+    Integer R, G, B;  // the mean colour, rounded
+    int64_t Weight;
+    int64_t Sum[3];
+  };
+  std::vector<TCell> List;
+  {
+    std::vector<uint32_t> Counts;
+    std::vector<uint64_t> Sums;
+    SetLength(Counts, int64_t(Cells));
+    SetLength(Sums, int64_t(Cells) * 3);
+    for (Integer y = 0; y < Bitmap->GetHeight(); ++y) {
+      const auto* Row = reinterpret_cast<const TPxRGBTriple*>(Bitmap->GetScanline(y));
+      for (Integer x = 0; x < Bitmap->GetWidth(); ++x) {
+        const TPxRGBTriple& c = Row[x];
+        const size_t Cell = size_t(c.Red >> Shift) << (2 * kCellBits) |
+                            size_t(c.Green >> Shift) << kCellBits | size_t(c.Blue >> Shift);
+        ++Counts[Cell];
+        Sums[3 * Cell] += c.Red;
+        Sums[3 * Cell + 1] += c.Green;
+        Sums[3 * Cell + 2] += c.Blue;
+      }
+    }
+    for (size_t Cell = 0; Cell < Cells; ++Cell) {
+      const int64_t n = Counts[Cell];
+      if (n == 0) continue;
+      const int64_t r = int64_t(Sums[3 * Cell]), g = int64_t(Sums[3 * Cell + 1]),
+                    b = int64_t(Sums[3 * Cell + 2]);
+      CheckedAlloc([&] {
+        List.push_back({Integer((r + n / 2) / n), Integer((g + n / 2) / n), Integer((b + n / 2) / n),
+                        n, {r, g, b}});
+      });
+    }
+  }
+  std::vector<int64_t> Weight(static_cast<size_t>(Count)), Acc(static_cast<size_t>(Count) * 3);
+  for (Integer Round = 0; Round < kRefineRounds; ++Round) {
+    const TNearestColor Nearest(Palette, Count);
+    std::fill(Weight.begin(), Weight.end(), 0);
+    std::fill(Acc.begin(), Acc.end(), 0);
+    for (const TCell& c : List) {
+      const auto k = size_t(Nearest.Search(c.R, c.G, c.B));
+      Weight[k] += c.Weight;
+      for (size_t a = 0; a < 3; ++a) Acc[3 * k + a] += c.Sum[a];
+    }
+    bool Moved = false;
+    for (Integer k = 0; k < Count; ++k) {
+      const int64_t n = Weight[size_t(k)];
+      if (n == 0) continue;
+      const auto Mean = [&](size_t a) { return Byte((Acc[3 * size_t(k) + a] + n / 2) / n); };
+      const TPxRGBTriple Next{Mean(2), Mean(1), Mean(0)};
+      Moved = Moved || !(Next == Palette[k]);
+      Palette[k] = Next;
+    }
+    if (!Moved) break;
+  }
+}
+
 }  // namespace
 
 bool IsGrayscale(TPxBitmap* Bitmap) {
@@ -44,15 +190,17 @@ TPxQuantizer::TPxQuantizer(TPxBitmap* Bitmap, TPxRGBTriple* Palette, Integer NCo
   }
   if (BuildExactPalette(Bitmap, Palette)) return;
   FMethod = NColors < 128 ? 1 : 0;
+  Integer Count = NColors;
   if (FMethod == 1) {
-    FVariance = std::make_unique<TVarianceQuantizer>(Bitmap, Palette, NColors);
+    Count = TVarianceQuantizer(Bitmap, Palette, NColors).GetBoxCount();
   } else {
-    FNeural = std::make_unique<TNeuralNet>(Bitmap, Quality, NColors);
-    FNeural->Learn();
-    FNeural->Unbias();
-    FNeural->WritePalette(Palette);
-    FNeural->BuildIndex();
+    TNeuralNet Net(Bitmap, Quality, NColors);
+    Net.Learn();
+    Net.Unbias();
+    Net.WritePalette(Palette);
   }
+  RefinePalette(Bitmap, Palette, Count);
+  FNearest = std::make_unique<TNearestColor>(Palette, Count);
 }
 
 TPxQuantizer::~TPxQuantizer() = default;
@@ -99,8 +247,7 @@ Integer TPxQuantizer::ColorIndex(const TPxRGBTriple& Color) const {
     return Best;
   }
   if (FGrayIdentity) return Color.Red;
-  if (FNeural) return FNeural->Search(Color.Blue, Color.Green, Color.Red);
-  if (FVariance) return FVariance->ColorIndex(Color);
+  if (FNearest) return FNearest->Find(Color);
   return 0;
 }
 

@@ -2,7 +2,9 @@
 // and the index of the entry that stands for any colour. The grey identity
 // serves a grey image at 256 colours, an exact palette an image with few
 // enough colours, and otherwise a variance-based quantiser below 128
-// colours or a neural-net quantiser from 128 up.
+// colours or a neural-net quantiser from 128 up chooses the first palette,
+// which a few rounds of k-means over the image's colours then refine; each
+// colour then takes its nearest entry.
 #pragma once
 
 #include <memory>
@@ -17,6 +19,7 @@ class TPxBitmap;
 
 class TVarianceQuantizer;
 class TNeuralNet;
+class TNearestColor;
 
 // True for a 24-bit image whose every pixel has red = green = blue.
 bool IsGrayscale(TPxBitmap* Bitmap);
@@ -35,7 +38,8 @@ class TPxQuantizer : public TObject {
   TPxQuantizer& operator=(const TPxQuantizer&) = delete;
 
   // Always an index into the palette: a colour missing from an exact
-  // palette gets its nearest entry.
+  // palette gets its nearest entry, as every colour of a trained palette
+  // does. Not for concurrent calls: trained palettes keep a cache.
   Integer ColorIndex(const TPxRGBTriple& Color) const;
 
   // 0 neural net, 1 variance-based; meaningful without grey or exact.
@@ -50,8 +54,7 @@ class TPxQuantizer : public TObject {
   bool BuildExactPalette(TPxBitmap* Bitmap, TPxRGBTriple* Palette);
 
   Integer FMethod = 0;
-  std::unique_ptr<TVarianceQuantizer> FVariance;
-  std::unique_ptr<TNeuralNet> FNeural;
+  std::unique_ptr<TNearestColor> FNearest;
   bool FGrayIdentity = false;
   bool FHasExactPalette = false;
   std::vector<TPxRGBTriple> FExactPalette;

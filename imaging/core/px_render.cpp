@@ -153,8 +153,7 @@ void TPxBitmap::RenderToTBitmap(TBitmap* Dest, Byte* const* RowTable, const Inte
           continue;
         }
         Integer a = AlphaBlend ? IntMin(Transparency, AlphaRow[size_t(c)]) : Transparency;
-        // dest + floor(a (src - dest) / 256); the shift floors negatives.
-        for (int k = 0; k < 3; ++k) d[k] = static_cast<Byte>(d[k] + ((a * (Pixel[k] - d[k])) >> 8));
+        for (int k = 0; k < 3; ++k) d[k] = BlendByte(Pixel[k], d[k], a);
       }
     }
   } catch (const std::exception&) {

@@ -67,6 +67,15 @@ double BoxFilter(double x) { return x > -0.5 && x <= 0.5 ? 1 : 0; }
 
 double LinearFilter(double x) { return x >= -1 && x < 1 ? 1 - std::fabs(x) : 0; }
 
+// Cubic convolution with a = -1/2 (Catmull-Rom): through every sample, and
+// flat pictures stay flat.
+double CatmullRomFilter(double x) {
+  x = std::fabs(x);
+  if (x < 1) return (1.5 * x - 2.5) * x * x + 1;
+  if (x < 2) return ((-0.5 * x + 2.5) * x - 4) * x + 2;
+  return 0;
+}
+
 struct TFilterRow {
   TFilterFunc Kernel;
   double Support;
@@ -76,6 +85,13 @@ constexpr TFilterRow Filters[] = {
     {BSplineFilter, 2},    {Lanczos3Filter, 3}, {MitchellFilter, 2}, {BoxFilter, 1},
     {LinearFilter, 1},
 };
+// The kernels behind the bilinear and bicubic filters.
+constexpr TFilterRow BilinearRow = {TriangleFilter, 1};
+constexpr TFilterRow BicubicRow = {CatmullRomFilter, 2};
+
+// Weights are kept as integers in this unit: 14 bits, so that the sums of
+// a row stay well inside 32 bits.
+constexpr double kWeightOne = 16384;
 
 // Fills Out with the row's pixels, Channels bytes each.
 using TRowFetch = std::function<void(Integer Row, Byte* Out)>;
@@ -91,37 +107,45 @@ struct TContributor {
   Integer Weight;
 };
 
-// For each destination index, its source indexes (mirrored at the borders)
-// and weights x 256.
+// For each destination index, its source indexes and integer weights. The
+// centre of destination pixel i lies at (i + 0.5) / Scale - 0.5 in source
+// pixels, pixel centres at whole numbers, so that the picture stays where
+// it was; a reduction widens the kernel by the reduction. Taps outside the
+// picture are left out, the sum of the rest divides the result.
 std::vector<std::vector<TContributor>> Contributors(Integer Src, Integer Dst,
                                                     const TFilterRow& Filter) {
-  double Scale = Src == 1 || Dst == 1 ? double(Dst) / Src : double(Dst - 1) / (Src - 1);
+  const double Scale = double(Dst) / Src;
+  const double Width = Scale >= 1 ? Filter.Support : Filter.Support / Scale;
   std::vector<std::vector<TContributor>> Lists;
   CheckedAlloc([&] { Lists.resize(size_t(Dst)); });
   for (Integer i = 0; i < Dst; ++i) {
-    double Centre = i / Scale;
-    double Width = Scale >= 1 ? Filter.Support : Filter.Support / Scale;
-    Integer First = FloorToInt(Centre - Width), Last = CeilToInt(Centre + Width);
+    const double Centre = (i + 0.5) / Scale - 0.5;
+    const Integer First = std::max(FloorToInt(Centre - Width), 0);
+    const Integer Last = std::min(CeilToInt(Centre + Width), Src - 1);
     auto& List = Lists[size_t(i)];
-    List.reserve(size_t(Last - First + 1));
+    List.reserve(size_t(std::max(Last - First + 1, 0)));
     for (Integer j = First; j <= Last; ++j) {
-      // Rounded to nearest, halves to even (the default rounding mode).
-      double Weight = Scale >= 1 ? Filter.Kernel(Centre - j) * 256
-                                 : Filter.Kernel((Centre - j) * Scale) * 256 * Scale;
-      auto w = static_cast<Integer>(std::nearbyint(Weight));
-      if (w == 0) continue;
-      Integer k = j < 0 ? -j : j >= Src ? 2 * Src - 1 - j : j;
-      List.push_back({IntClamp(k, 0, Src - 1), w});
+      const double Weight = Scale >= 1 ? Filter.Kernel(Centre - j)
+                                       : Filter.Kernel((Centre - j) * Scale) * Scale;
+      const auto w = static_cast<Integer>(std::lround(Weight * kWeightOne));
+      if (w != 0) List.push_back({j, w});
     }
   }
   return Lists;
 }
 
-// The weighted sum of one channel: sum div total, or, when the weights
-// cancel, the sum shifted as an unsigned value.
+// The weighted sum of one channel divided by the weights' total, rounded
+// to nearest (halves to even, so that no level is favoured); when the
+// weights cancel, the sum as it stands.
 inline Byte Weighted(int32_t Sum, int32_t Total) {
-  if (Total != 0) return ClampByte(Sum / Total);
-  return ClampByte(static_cast<Integer>(uint32_t(Sum) >> 8));
+  if (Total == 0) return ClampByte(Integer(Sum / int32_t(kWeightOne)));
+  return ClampByte(static_cast<Integer>(std::nearbyint(double(Sum) / Total)));
+}
+
+// Sum / Count rounded to nearest, halves to even.
+inline Byte Average(Integer Sum, Integer Count) {
+  const Integer q = Sum / Count, r = Sum % Count;
+  return static_cast<Byte>(2 * r > Count || (2 * r == Count && (q & 1) != 0) ? q + 1 : q);
 }
 
 void KernelResample(Integer C, Integer W, Integer H, Integer w, Integer h,
@@ -166,26 +190,46 @@ void KernelResample(Integer C, Integer W, Integer H, Integer w, Integer h,
   }
 }
 
-// Fast linear: interpolation in 17-bit fixed point where an axis enlarges
-// (or always, with Interpolate), box averages where it shrinks.
+// One axis of the fast linear routine: for each destination pixel, the two
+// source pixels around its centre and the fraction between them (17-bit
+// fixed point), or the first and last source pixels it covers.
+struct TSpan {
+  Integer First, Last;
+  int64_t Fraction;
+};
+
+std::vector<TSpan> Spans(Integer Src, Integer Dst, bool Interpolate) {
+  const double Scale = double(Dst) / Src;
+  std::vector<TSpan> Out;
+  SetLength(Out, Dst);
+  for (Integer i = 0; i < Dst; ++i) {
+    if (Interpolate) {
+      const double p = std::clamp((i + 0.5) / Scale - 0.5, 0.0, double(Src - 1));
+      const auto Left = static_cast<Integer>(p);
+      Out[size_t(i)] = {Left, IntMin(Left + 1, Src - 1),
+                        static_cast<int64_t>(std::lround((p - Left) * 131072))};
+    } else {
+      const Integer First = IntClamp(FloorToInt(i / Scale + 1e-9), 0, Src - 1);
+      const Integer Last = IntClamp(CeilToInt((i + 1) / Scale - 1e-9) - 1, First, Src - 1);
+      Out[size_t(i)] = {First, Last, 0};
+    }
+  }
+  return Out;
+}
+
+// a to b at Fraction / 2^17, rounded.
+inline Byte Lerp(Integer a, Integer b, int64_t Fraction) {
+  return static_cast<Byte>(a + (((int64_t(b) - a) * Fraction + 65536) >> 17));
+}
+
+// Fast linear: interpolation at the destination pixels' centres where an
+// axis enlarges (or always, with Interpolate), averages of the source
+// pixels each destination pixel covers where it shrinks.
 void FastLinear(Integer C, Integer W, Integer H, Integer w, Integer h, bool Interpolate,
                 const TRowFetch& Fetch, const TRowStore& Store, TObject* Sender,
                 const TPxProgressEvent& OnProgress) {
-  double Sx = double(w) / W, Sy = double(h) / H;
-  bool LerpX = Interpolate || Sx > 1, LerpY = Interpolate || Sy > 1;
-  struct TColumn {
-    Integer Left, Right, End;
-    int64_t Fraction;
-  };
-  std::vector<TColumn> Cols;
-  SetLength(Cols, w);
-  for (Integer i = 0; i < w; ++i) {
-    double p = i / Sx;
-    Integer Left = IntMin(static_cast<Integer>(p), W - 1);
-    Integer End = static_cast<Integer>(std::min<double>(i + 1, w - 1) / Sx + 1e-10);
-    Cols[size_t(i)] = {Left, IntMin(Left + 1, W - 1), IntClamp(End, Left, W - 1),
-                       static_cast<int64_t>((p - static_cast<Integer>(p)) * 131072)};
-  }
+  const bool LerpX = Interpolate || w > W, LerpY = Interpolate || h > H;
+  const std::vector<TSpan> Cols = Spans(W, w, LerpX), RowSpans = Spans(H, h, LerpY);
   TPxWorkBitmap Work(w, H, 8 * C);
   std::vector<Byte> Line;
   SetLength(Line, int64_t(W) * C);
@@ -193,18 +237,16 @@ void FastLinear(Integer C, Integer W, Integer H, Integer w, Integer h, bool Inte
     Fetch(y, Line.data());
     Byte* Out = Work.GetScanline(y);
     for (Integer i = 0; i < w; ++i) {
-      const TColumn& Col = Cols[size_t(i)];
+      const TSpan& Col = Cols[size_t(i)];
       for (Integer k = 0; k < C; ++k) {
-        Integer v;
         if (LerpX) {
-          int64_t a = Line[size_t(Col.Left) * C + k], b = Line[size_t(Col.Right) * C + k];
-          v = static_cast<Integer>(a + (((b - a) * Col.Fraction) >> 17));
+          Out[size_t(i) * C + k] =
+              Lerp(Line[size_t(Col.First) * C + k], Line[size_t(Col.Last) * C + k], Col.Fraction);
         } else {
           Integer Sum = 0;
-          for (Integer x = Col.Left; x <= Col.End; ++x) Sum += Line[size_t(x) * C + k];
-          v = Sum / (Col.End - Col.Left + 1);
+          for (Integer x = Col.First; x <= Col.Last; ++x) Sum += Line[size_t(x) * C + k];
+          Out[size_t(i) * C + k] = Average(Sum, Col.Last - Col.First + 1);
         }
-        Out[size_t(i) * C + k] = static_cast<Byte>(v);
       }
     }
     Report(OnProgress, Sender, y * 100 / (H + h + 0.5));
@@ -212,26 +254,21 @@ void FastLinear(Integer C, Integer W, Integer H, Integer w, Integer h, bool Inte
   SetLength(Line, int64_t(w) * C);
   std::vector<Integer> Sums;
   SetLength(Sums, int64_t(w) * C);
-  size_t n = Line.size();
+  const size_t n = Line.size();
   for (Integer j = 0; j < h; ++j) {
-    double p = j / Sy;
-    Integer Top = IntMin(static_cast<Integer>(p), H - 1);
+    const TSpan& Span = RowSpans[size_t(j)];
     if (LerpY) {
-      Integer Next = IntMin(Top + 1, H - 1);
-      auto Fraction = static_cast<int64_t>((p - static_cast<Integer>(p)) * 131072);
-      const Byte* a = Work.GetScanline(Top);
-      const Byte* b = Work.GetScanline(Next);
-      for (size_t k = 0; k < n; ++k)
-        Line[k] = static_cast<Byte>(a[k] + (((int64_t(b[k]) - a[k]) * Fraction) >> 17));
+      const Byte* a = Work.GetScanline(Span.First);
+      const Byte* b = Work.GetScanline(Span.Last);
+      for (size_t k = 0; k < n; ++k) Line[k] = Lerp(a[k], b[k], Span.Fraction);
     } else {
-      Integer Bottom = static_cast<Integer>(std::min<double>(j + 1, h - 1) / Sy);
-      Bottom = IntClamp(Bottom, Top, H - 1);
+      const Integer Count = Span.Last - Span.First + 1;
       std::fill(Sums.begin(), Sums.end(), 0);
-      for (Integer r = Top; r <= Bottom; ++r) {
+      for (Integer r = Span.First; r <= Span.Last; ++r) {
         const Byte* In = Work.GetScanline(r);
         for (size_t k = 0; k < n; ++k) Sums[k] += In[k];
       }
-      for (size_t k = 0; k < n; ++k) Line[k] = static_cast<Byte>(Sums[k] / (Bottom - Top + 1));
+      for (size_t k = 0; k < n; ++k) Line[k] = Average(Sums[k], Count);
     }
     Store(j, Line.data());
     Report(OnProgress, Sender, (H + j) * 100 / (H + h + 0.5));
@@ -287,60 +324,6 @@ TRowStore StoreMask(TPxMask* Dest) {
 
 bool Is8BitMask(TPxMask* Mask) { return Mask && Mask->GetBitsPerPixel() == 8; }
 
-// The four taps of the cubic convolution kernel (a = -1) at fraction X,
-// computed once per piece rather than once per sample.
-struct TCubicTaps {
-  explicit TCubicTaps(double X) : W{K(X + 1), K(X), K(X - 1), K(X - 2)} {}
-  static double K(double s) {
-    s = std::fabs(s);
-    if (s <= 1) return s * s * s - 2 * s * s + 1;
-    if (s < 2) return -s * s * s + 5 * s * s - 8 * s + 4;
-    return 0.0;
-  }
-  // Clamped to 0 .. 255.
-  double Apply(double A, double B, double C, double D) const {
-    double v = A * W[0] + B * W[1] + C * W[2] + D * W[3];
-    return v < 0 ? 0 : v > 255 ? 255 : v;
-  }
-  double W[4];
-};
-
-// One axis of the grid overlay: a piece of source pixel I inside
-// destination pixel D, its length, and where it ends inside I (1 at I's
-// far edge).
-struct TPiece {
-  Integer I, D;
-  double Length, End;
-};
-
-std::vector<TPiece> Pieces(Integer Src, Integer Dst) {
-  double Scale = double(Src) / Dst;
-  std::vector<TPiece> Pieces;
-  CheckedAlloc([&] { Pieces.reserve(size_t(Src) + size_t(Dst) + 1); });
-  Integer i = 0, d = 0;
-  double Pos = 0;
-  while (d < Dst && i < Src) {
-    double SourceEdge = i + 1, DestEdge = (d + 1) * Scale;
-    // A destination edge just past a source edge counts as reaching it.
-    if (DestEdge <= SourceEdge + 0.0001) {
-      if (DestEdge >= SourceEdge) {
-        Pieces.push_back({i, d, SourceEdge - Pos, 1});
-        Pos = SourceEdge;
-        ++i;
-      } else {
-        Pieces.push_back({i, d, DestEdge - Pos, DestEdge - i});
-        Pos = DestEdge;
-      }
-      ++d;
-    } else {
-      Pieces.push_back({i, d, SourceEdge - Pos, 1});
-      Pos = SourceEdge;
-      ++i;
-    }
-  }
-  return Pieces;
-}
-
 }  // namespace
 
 TFilterFunc FilterKernel(TResampleFilter Filter) {
@@ -352,39 +335,50 @@ double FilterSupport(TResampleFilter Filter) {
 }
 
 double BicubicWeight(double A, double B, double C, double D, double X) {
-  TCubicTaps t(X);
-  return t.Apply(A, B, C, D);
+  const double v = A * CatmullRomFilter(X + 1) + B * CatmullRomFilter(X) +
+                   C * CatmullRomFilter(X - 1) + D * CatmullRomFilter(X - 2);
+  return v < 0 ? 0 : v > 255 ? 255 : v;
 }
+
+namespace {
+
+// The kernel filters' rows, the bilinear and bicubic ones included;
+// nullptr for the others.
+const TFilterRow* KernelRow(TResampleFilter Filter) {
+  if (Filter == rfBilinear) return &BilinearRow;
+  if (Filter == rfBicubic) return &BicubicRow;
+  return FilterKernel(Filter) ? &Filters[Filter] : nullptr;
+}
+
+}  // namespace
 
 void ResampleBitmap(TPxBitmap* Source, TPxBitmap* Dest, TResampleFilter Filter, TObject* Sender,
                     const TPxProgressEvent& OnProgress) {
   if (Filter == rfFastLinear) return ResampleFastLinear(Source, Dest, Sender, OnProgress);
-  if (Filter == rfBilinear) return ResampleBilinearBicubic(Source, Dest, 0, Sender, OnProgress);
-  if (Filter == rfBicubic) return ResampleBilinearBicubic(Source, Dest, 1, Sender, OnProgress);
-  if (!FilterKernel(Filter) || !ResizableRGB(Source, Dest)) return;
+  const TFilterRow* Row = KernelRow(Filter);
+  if (Row == nullptr || !ResizableRGB(Source, Dest)) return;
   Integer W = Source->GetWidth(), H = Source->GetHeight(), w = Dest->GetWidth(), h = Dest->GetHeight();
   if (W == 1 && H == 1) return;
-  KernelResample(3, W, H, w, h, Filters[Filter], FetchBytes(Source), StoreBytes(Dest), Sender,
-                 OnProgress);
+  KernelResample(3, W, H, w, h, *Row, FetchBytes(Source), StoreBytes(Dest), Sender, OnProgress);
 }
 
 void ResampleBilevel(TPxBitmap* Source, TPxBitmap* Dest, TResampleFilter Filter) {
-  if (Filter == rfFastLinear || Filter == rfBilinear || Filter == rfBicubic)
-    return ResampleFastLinearBilevel(Source, Dest);
-  if (!FilterKernel(Filter)) return;
+  if (Filter == rfFastLinear) return ResampleFastLinearBilevel(Source, Dest);
+  const TFilterRow* Row = KernelRow(Filter);
+  if (Row == nullptr) return;
   if (Source->GetPixelFormat() != pxpk1Bit || Dest->GetPixelFormat() != pxpk24RGB) return;
   Integer W = Source->GetWidth(), H = Source->GetHeight(), w = Dest->GetWidth(), h = Dest->GetHeight();
   if (Empty(W, H, w, h) || (W == 1 && H == 1)) return;
-  KernelResample(1, W, H, w, h, Filters[Filter], FetchBits(Source), StoreGray(Dest), nullptr, {});
+  KernelResample(1, W, H, w, h, *Row, FetchBits(Source), StoreGray(Dest), nullptr, {});
 }
 
 void ResampleMask(TPxMask* Source, TPxMask* Dest, TResampleFilter Filter) {
-  if (Filter == rfFastLinear || Filter == rfBilinear || Filter == rfBicubic)
-    return ResampleFastLinearMask(Source, Dest);
-  if (!FilterKernel(Filter) || !Is8BitMask(Source) || !Is8BitMask(Dest) || Source == Dest) return;
+  if (Filter == rfFastLinear) return ResampleFastLinearMask(Source, Dest);
+  const TFilterRow* Row = KernelRow(Filter);
+  if (Row == nullptr || !Is8BitMask(Source) || !Is8BitMask(Dest) || Source == Dest) return;
   Integer W = Source->GetWidth(), H = Source->GetHeight(), w = Dest->GetWidth(), h = Dest->GetHeight();
   if (Empty(W, H, w, h) || (W == 1 && H == 1)) return;
-  KernelResample(1, W, H, w, h, Filters[Filter], FetchMask(Source), StoreMask(Dest), nullptr, {});
+  KernelResample(1, W, H, w, h, *Row, FetchMask(Source), StoreMask(Dest), nullptr, {});
 }
 
 void ResampleAlphaChannel(TPxBitmap* Source, TPxBitmap* Dest, TResampleFilter Filter) {
@@ -433,119 +427,32 @@ void ResampleFastLinearMask(TPxMask* Source, TPxMask* Dest, TObject* Sender,
 
 void ResampleBilinearBicubic(TPxBitmap* Source, TPxBitmap* Dest, Integer Mode, TObject* Sender,
                              const TPxProgressEvent& OnProgress) {
-  if (!ResizableRGB(Source, Dest)) return;
-  Integer W = Source->GetWidth(), H = Source->GetHeight(), w = Dest->GetWidth(), h = Dest->GetHeight();
-  double Sx = double(W) / w, Sy = double(H) / h;
-  bool EnlargeX = Sx < 1, EnlargeY = Sy < 1, Cubic = Mode == 1;
-  std::vector<TPiece> Across = Pieces(W, w), Down = Pieces(H, h);
-  size_t n = Across.size();
-  std::vector<TCubicTaps> XTaps;
-  if (Cubic && EnlargeX)
-    CheckedAlloc([&] {
-      XTaps.reserve(n);
-      for (const TPiece& p : Across) XTaps.emplace_back(p.End);
-    });
-
-  // Each source row sampled along x at every piece, kept for four rows.
-  std::vector<Byte> Line;
-  SetLength(Line, int64_t(W) * 3);
-  std::vector<double> Sampled[4];
-  Integer Loaded[4] = {-1, -1, -1, -1};
-  for (auto& s : Sampled) SetLength(s, int64_t(n) * 3);
-  auto Row = [&](Integer r) -> const double* {
-    r = IntClamp(r, 0, H - 1);
-    Integer Slot = r & 3;
-    double* Out = Sampled[Slot].data();
-    if (Loaded[Slot] == r) return Out;
-    Loaded[Slot] = r;
-    std::memcpy(Line.data(), Source->GetScanline(r), Line.size());
-    auto P = [&](Integer i, Integer k) -> double { return Line[size_t(IntClamp(i, 0, W - 1)) * 3 + size_t(k)]; };
-    for (size_t p = 0; p < n; ++p) {
-      const TPiece& Piece = Across[p];
-      Integer i = Piece.I;
-      for (Integer k = 0; k < 3; ++k) {
-        double v;
-        if (!EnlargeX)
-          v = P(i, k);
-        else if (Cubic)
-          v = std::trunc(XTaps[p].Apply(P(i - 1, k), P(i, k), P(i + 1, k), P(i + 2, k)) + 1e-6);
-        else
-          v = (1 - Piece.End) * P(i, k) + Piece.End * P(i + 1, k);
-        Out[p * 3 + size_t(k)] = v;
-      }
-    }
-    return Out;
-  };
-
-  std::vector<double> Acc;
-  SetLength(Acc, int64_t(w) * 3);
-  std::vector<Byte> Out;
-  SetLength(Out, int64_t(w) * 3);
-  double Area = Sx * Sy;
-  Integer RowsDone = 0;
-  auto Flush = [&](Integer d) {
-    for (size_t k = 0; k < Acc.size(); ++k) {
-      // The pieces' areas add up to the pixel's only to rounding: a flat
-      // picture must stay flat.
-      double v = std::trunc(Acc[k] / Area + 1e-6);
-      Out[k] = static_cast<Byte>(v < 0 ? 0 : v > 255 ? 255 : v);
-      Acc[k] = 0;
-    }
-    std::memcpy(Dest->GetScanline(d), Out.data(), Out.size());
-    ++RowsDone;
-    Report(OnProgress, Sender, double(RowsDone) / h * 100);
-  };
-  for (size_t q = 0; q < Down.size(); ++q) {
-    const TPiece& Piece = Down[q];
-    Integer j = Piece.I;
-    double Fy = Piece.End;
-    const double* R0 = Row(j);
-    const double *Rm = nullptr, *R1 = nullptr, *R2 = nullptr;
-    const TCubicTaps YTaps(Fy);
-    if (EnlargeY) {
-      R1 = Row(j + 1);
-      if (Cubic) {
-        Rm = Row(j - 1);
-        R2 = Row(j + 2);
-      }
-    }
-    for (size_t p = 0; p < n; ++p) {
-      double Weight = Across[p].Length * Piece.Length;
-      double* a = &Acc[size_t(Across[p].D) * 3];
-      for (size_t k = 0; k < 3; ++k) {
-        size_t At = p * 3 + k;
-        double v;
-        if (!EnlargeY)
-          v = R0[At];
-        else if (Cubic)
-          v = YTaps.Apply(Rm[At], R0[At], R1[At], R2[At]);
-        else
-          v = (1 - Fy) * R0[At] + Fy * R1[At];
-        a[k] += Weight * v;
-      }
-    }
-    if (q + 1 == Down.size() || Down[q + 1].D != Piece.D) Flush(Piece.D);
-  }
+  ResampleBitmap(Source, Dest, Mode == 1 ? rfBicubic : rfBilinear, Sender, OnProgress);
 }
 
 namespace {
 
-// The box averages shared by the two bilevel shrinks: Rows(y1, y2) comes
-// before each destination row with the image rows it reads, Bit(x, y)
-// reads image pixel (x, y), both already limited to the image.
+// The box averages shared by the two bilevel shrinks: each destination
+// pixel averages the source pixels it covers (its box starts where the one
+// before ends, so the picture does not shift). Rows(y1, y2) comes before
+// each destination row with the image rows it reads, Bit(x, y) reads image
+// pixel (x, y), both already limited to the image.
 template <class TRows, class TBit, class TPut>
 void BoxAverage(Integer ImageWidth, Integer ImageHeight, Integer X1, Integer Y1, Integer X2,
                 Integer Y2, Integer w, Integer h, TRows Rows, TBit Bit, TPut Put) {
   double Fx = double(X2 - X1 + 1) / w, Fy = double(Y2 - Y1 + 1) / h;
+  const auto Box = [](double F, Integer i, Integer Origin, Integer Limit, Integer& First,
+                      Integer& Last) {
+    First = IntClamp(Origin + FloorToInt(F * i + 1e-9), 0, Limit - 1);
+    Last = IntClamp(Origin + CeilToInt(F * (i + 1) - 1e-9) - 1, First, Limit - 1);
+  };
   for (Integer i = 0; i < h; ++i) {
-    Integer R1 = static_cast<Integer>(Fy * i - Fy / 2);
-    Integer R2 = static_cast<Integer>(std::trunc(Fy) / 2 + Fy * i);
-    R1 = IntClamp(R1 + Y1, 0, ImageHeight - 1);
-    R2 = IntClamp(R2 + Y1, 0, ImageHeight - 1);
+    Integer R1, R2;
+    Box(Fy, i, Y1, ImageHeight, R1, R2);
     Rows(R1, R2);
     for (Integer j = 0; j < w; ++j) {
-      Integer C1 = IntClamp(X1 + static_cast<Integer>(Fx * j - Fx / 2), 0, ImageWidth - 1);
-      Integer C2 = IntClamp(X1 + static_cast<Integer>(Fx / 2 + Fx * j), 0, ImageWidth - 1);
+      Integer C1, C2;
+      Box(Fx, j, X1, ImageWidth, C1, C2);
       int64_t Sum = 0, Count = 0;
       for (Integer y = R1; y <= R2; ++y)
         for (Integer c = C1; c <= C2; ++c, ++Count)

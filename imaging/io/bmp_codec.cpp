@@ -45,22 +45,28 @@ struct TBmpHeader {
   Integer DpiX = 0, DpiY = 0;
   std::vector<TPxRGBTriple> Palette;
   Cardinal Masks[3] = {0x7C00, 0x03E0, 0x001F};
+  Cardinal AlphaMask = 0;  // from headers of 56 bytes and more, with bit fields
 };
 
-// A channel of a bit-field pixel scaled to 8 bits.
+// A channel of a bit-field pixel scaled to 8 bits; narrower channels are
+// widened by repeating their bits, so their largest value is 255.
 struct TChannel {
   Cardinal Mask = 0;
   Integer Shift = 0;
   Integer Width = 0;
+  Byte Narrow[256] = {};  // the 8-bit value of each value of a channel below 8 bits
   explicit TChannel(Cardinal M) : Mask(M) {
     if (M == 0) return;
     while (((M >> Shift) & 1) == 0) ++Shift;
     Width = BitMaskWidth(M);
+    if (Width < 8)
+      for (Cardinal v = 0; v < (Cardinal(1) << Width); ++v)
+        Narrow[v] = internal::WidenChannel(v, Width);
   }
   Byte Get(Cardinal V) const {
     if (Width == 0) return 0;
     const Cardinal c = (V & Mask) >> Shift;
-    return Width >= 8 ? Byte(c >> (Width - 8)) : Byte(c << (8 - Width));
+    return Width >= 8 ? Byte(c >> (Width - 8)) : Narrow[c & 255];
   }
 };
 
@@ -135,6 +141,7 @@ bool ReadInfoHeader(TDataReader& R, TBmpHeader& H) {
     // colour table.
     if (HeaderSize >= 52) {
       for (int i = 0; i < 3; ++i) H.Masks[i] = U32(40 + 4 * i);
+      if (HeaderSize >= 56 && (H.Bits == 16 || H.Bits == 32)) H.AlphaMask = U32(52);
     } else {
       for (auto& m : H.Masks) m = R.U32();
     }
@@ -192,18 +199,26 @@ void DecodeRLE(TDataReader& R, TPxBitmap* Bitmap, const TBmpHeader& H, bool Four
   }
 }
 
+// Alpha, when asked for, goes to the rows of Alpha.
 void DecodeRows(TDataReader& R, TPxBitmap* Bitmap, const TBmpHeader& H,
-                TPxCodecProgress& Progress) {
+                TPxCodecProgress& Progress, TPxMask* Alpha) {
   const Integer w = Integer(H.Width), h = Integer(H.Height);
   const auto RowBytes = size_t(BitmapRowLength(w, H.Bits));
-  const TChannel Red(H.Masks[0]), Green(H.Masks[1]), Blue(H.Masks[2]);
+  const TChannel Red(H.Masks[0]), Green(H.Masks[1]), Blue(H.Masks[2]), Opacity(H.AlphaMask);
   for (Integer r = 0; r < h; ++r) {
     Progress.DoProgress(Integer(std::trunc(r * Progress.PerRow)));
     if (Progress.Aborting()) return;
     const Byte* Src = R.Take(RowBytes);
     if (Src == nullptr) return;  // the size was checked; kept as a guard
-    Byte* Dst = Bitmap->GetScanline(H.TopDown ? r : h - 1 - r);
+    const Integer y = H.TopDown ? r : h - 1 - r;
+    Byte* Dst = Bitmap->GetScanline(y);
     auto* Px = reinterpret_cast<TPxRGBTriple*>(Dst);
+    if (Alpha != nullptr) {
+      Byte* A = Alpha->GetScanline(y);
+      for (Integer x = 0; x < w; ++x)
+        A[x] = Opacity.Get(H.Bits == 16 ? Cardinal(Src[2 * x] | Src[2 * x + 1] << 8)
+                                        : internal::GetU32(Src + 4 * x));
+    }
     switch (H.Bits) {
       case 1: std::memcpy(Dst, Src, size_t(w + 7) / 8); break;
       case 4:
@@ -232,10 +247,27 @@ void DecodeRows(TDataReader& R, TPxBitmap* Bitmap, const TBmpHeader& H,
   }
 }
 
+// Whether any pixel of the rows has alpha other than 0: files of writers
+// that leave the byte unused hold 0 everywhere.
+bool AlphaUsed(const Byte* Rows, const TBmpHeader& H) {
+  const Integer w = Integer(H.Width), h = Integer(H.Height);
+  const auto RowBytes = size_t(BitmapRowLength(w, H.Bits));
+  for (Integer r = 0; r < h; ++r) {
+    const Byte* Src = Rows + RowBytes * size_t(r);
+    for (Integer x = 0; x < w; ++x) {
+      const Cardinal v =
+          H.Bits == 16 ? Cardinal(Src[2 * x] | Src[2 * x + 1] << 8) : internal::GetU32(Src + 4 * x);
+      if ((v & H.AlphaMask) != 0) return true;
+    }
+  }
+  return false;
+}
+
 }  // namespace
 
 void ReadBMPStream(TStream* Stream, TPxBitmap* Bitmap, int64_t Size, bool ParamsOnly,
-                   TPxCodecProgress& Progress, TIOParamsVals* Params) {
+                   TPxCodecProgress& Progress, TIOParamsVals* Params,
+                   std::unique_ptr<TPxMask>* Mask) {
   const int64_t Start = Stream->GetPosition();
   const std::vector<Byte> Data = internal::ReadStreamData(Stream, -1);
   TDataReader R(Data);
@@ -295,10 +327,18 @@ void ReadBMPStream(TStream* Stream, TPxBitmap* Bitmap, int64_t Size, bool Params
   }
   if (ParamsOnly) return;
 
+  const bool WithAlpha = Mask != nullptr && !Rle && H.AlphaMask != 0 &&
+                         H.Compression == kBiBitFields && AlphaUsed(Data.data() + R.GetPos(), H);
   try {
     plat::TDecodeBudget Budget;
+    if (WithAlpha) Budget.Take(internal::ImageBytes(Integer(H.Width), Integer(H.Height), 8));
     internal::AllocateFromBudget(Budget, Bitmap, Integer(H.Width), Integer(H.Height),
                                  H.Bits == 1 ? pxpk1Bit : pxpk24RGB);
+    if (WithAlpha) {
+      if (!*Mask) *Mask = std::make_unique<TPxMask>();
+      (*Mask)->Allocate(Integer(H.Width), Integer(H.Height), 8);
+      (*Mask)->SetFull(false);
+    }
     Progress.PerRow = 100.0 / double(H.Height);
     if (Rle) {
       // Pixels the codes never reach stay black.
@@ -307,7 +347,7 @@ void ReadBMPStream(TStream* Stream, TPxBitmap* Bitmap, int64_t Size, bool Params
       TDataReader Rl(Data.data() + R.GetPos(), size_t(DataLength));
       DecodeRLE(Rl, Bitmap, H, H.Compression == kBiRLE4, Progress);
     } else {
-      DecodeRows(R, Bitmap, H, Progress);
+      DecodeRows(R, Bitmap, H, Progress, WithAlpha ? Mask->get() : nullptr);
     }
     if (H.Bits == 1 && H.Palette.size() == 2 && H.Palette[0] == MakeRGB(255, 255, 255) &&
         H.Palette[1] == TPxRGBTriple{})

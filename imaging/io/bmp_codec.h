@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "imaging/core/px_types.h"
@@ -14,15 +15,19 @@
 namespace imaging {
 
 class TPxBitmap;
+class TPxMask;
 class TIOParamsVals;
 
 // Reads the BMP at the stream's position. Size: the length of the data
 // when known (0: the header's file size, or the rest of the stream).
 // ParamsOnly fills Params without touching Bitmap. Failure, an unsupported
 // depth or compression included, raises the abort flag and leaves Bitmap
-// and Params as they were.
+// and Params as they were. When Mask is given, the alpha of 16- and 32-bit
+// bit-field images whose header has an alpha mask goes to it (created when
+// empty; 0 transparent); alpha that is 0 everywhere is taken as unused.
 void ReadBMPStream(TStream* Stream, TPxBitmap* Bitmap, int64_t Size, bool ParamsOnly,
-                   TPxCodecProgress& Progress, TIOParamsVals* Params);
+                   TPxCodecProgress& Progress, TIOParamsVals* Params,
+                   std::unique_ptr<TPxMask>* Mask = nullptr);
 // Writes Bitmap at the stream's position in the layout Params choose
 // (BitsPerSample, SamplesPerPixel, BmpVersion, BmpCompressed) and leaves the
 // position at the end. A short write raises the abort flag.

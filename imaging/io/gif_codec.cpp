@@ -179,10 +179,12 @@ void ReadGIFStream(TStream* Stream, TPxBitmap* Bitmap, Integer& FrameCount, bool
           break;
         }
         try {
-          // The whole frame's cost is taken before anything is allocated.
+          // The whole frame's cost is taken before anything is allocated:
+          // the indexes, the decoder's own raster, the bitmap and the mask.
           const TPxRGBTriple Black{0, 0, 0}, White{255, 255, 255};
           const bool OneBit =
               Table.Bits == 1 && Table.Entries[0] == Black && Table.Entries[1] == White;
+          Budget.Take(Area);
           Budget.Take(Area);
           Budget.Take(internal::ImageBytes(W, H, OneBit ? 1 : 24));
           if (!IgnoreAlpha) Budget.Take(internal::ImageBytes(W, H, 8));
@@ -192,7 +194,13 @@ void ReadGIFStream(TStream* Stream, TPxBitmap* Bitmap, Integer& FrameCount, bool
           break;
         }
         const int64_t Before = Stream->GetPosition();
-        if (Decoder) Decoder(Stream, H, W, Pixels.data(), Params->GifInterlaced);
+        try {
+          if (Decoder) Decoder(Stream, H, W, Pixels.data(), Params->GifInterlaced);
+        } catch (const Exception&) {
+          // Data the decoder cannot survive.
+          Progress.Abort();
+          break;
+        }
         if (Stream->GetPosition() == Before) {
           Progress.Abort();
           break;
@@ -212,11 +220,17 @@ void ReadGIFStream(TStream* Stream, TPxBitmap* Bitmap, Integer& FrameCount, bool
       if (!ParamsOnly) {
         const TPxRGBTriple Black{0, 0, 0}, White{255, 255, 255};
         const bool OneBit = Table.Bits == 1 && Table.Entries[0] == Black && Table.Entries[1] == White;
-        Bitmap->Allocate(W, H, OneBit ? pxpk1Bit : pxpk24RGB);
-        if (!IgnoreAlpha) {
-          if (!Mask) Mask = std::make_unique<TPxMask>();
-          Mask->Allocate(W, H, 8);
-          Mask->Fill(255);
+        try {
+          Bitmap->Allocate(W, H, OneBit ? pxpk1Bit : pxpk24RGB);
+          if (!IgnoreAlpha) {
+            if (!Mask) Mask = std::make_unique<TPxMask>();
+            Mask->Allocate(W, H, 8);
+            Mask->Fill(255);
+          }
+        } catch (const Exception&) {
+          // Memory the budget allowed but the system did not give.
+          Progress.Abort();
+          break;
         }
         for (Integer y = 0; y < H; ++y) {
           const Byte* Src = Pixels.data() + size_t(y) * size_t(W);
@@ -309,7 +323,13 @@ void WriteGIFStream(TStream* Stream, TPxBitmap* Bitmap, TIOParamsVals* Params,
     SetAbortFlag(Aborting, true);
     return;
   }
-  std::vector<Byte> Pixels(size_t(W) * size_t(H));
+  std::vector<Byte> Pixels;
+  try {
+    SetLength(Pixels, int64_t(W) * H);
+  } catch (const Exception&) {
+    SetAbortFlag(Aborting, true);
+    return;
+  }
   for (Integer y = 0; y < H; ++y) {
     Byte* Dst = Pixels.data() + size_t(y) * size_t(W);
     if (Quantizer) {
@@ -320,10 +340,17 @@ void WriteGIFStream(TStream* Stream, TPxBitmap* Bitmap, TIOParamsVals* Params,
       for (Integer x = 0; x < W; ++x) Dst[x] = (Row[x >> 3] >> (7 - (x & 7))) & 1;
     }
   }
-  Encoder(Stream, H, W, Bits, Pixels.data(), Params->GifInterlaced);
+  try {
+    Encoder(Stream, H, W, Bits, Pixels.data(), Params->GifInterlaced);
+  } catch (const Exception&) {
+    // A failed write.
+    SetAbortFlag(Aborting, true);
+    return;
+  }
 
   // Comments in sub-blocks of at most 255 bytes; an empty one would end the
-  // extension early, so it is left out.
+  // extension early, so it is left out. An extension with no sub-block at
+  // all is more than giflib reads, so without comments there is none.
   Out.assign({0x21, 0xFE});
   for (Integer i = 0; i < Params->GifComments->GetCount(); ++i) {
     const std::string Text = Params->GifComments->Get(i);
@@ -334,7 +361,11 @@ void WriteGIFStream(TStream* Stream, TPxBitmap* Bitmap, TIOParamsVals* Params,
                  Text.begin() + static_cast<std::ptrdiff_t>(Pos + Length));
     }
   }
-  Out.insert(Out.end(), {0x00, 0x3B});
+  if (Out.size() == 2)
+    Out.clear();
+  else
+    Out.push_back(0x00);
+  Out.push_back(0x3B);
   StreamWriteChecked(Stream, Aborting, Out.data(), static_cast<Integer>(Out.size()));
   Progress.DoProgress(100);
 }

@@ -31,7 +31,9 @@ void ReadGIFFile(const std::string& FileName, TPxBitmap* Bitmap, Integer& FrameC
 // Writes Bitmap as a one-frame GIF of 2^BitsPerSample colours.
 void WriteGIFStream(TStream* Stream, TPxBitmap* Bitmap, TIOParamsVals* Params,
                     TPxCodecProgress& Progress);
-// Through the safe save: an aborted or failed write leaves the old file.
+// Through the safe save: an aborted or failed write leaves the old file. A
+// write the system refused also raises EWriteError naming the file and the
+// reason.
 void WriteGIFFile(const std::string& FileName, TPxBitmap* Bitmap, TIOParamsVals* Params,
                   TPxCodecProgress& Progress);
 

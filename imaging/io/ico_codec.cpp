@@ -13,6 +13,7 @@
 #include "imaging/io/internal/codec_data.h"
 #include "imaging/io/internal/decode_budget.h"
 #include "imaging/io/io_params.h"
+#include "imaging/io/png_codec.h"
 #include "platform/rtl/streams.h"
 
 namespace imaging {
@@ -51,6 +52,44 @@ Integer ResolutionDpi(int32_t Ppm, Integer Screen) {
   return Dpi < 1 ? Screen : Dpi;
 }
 
+// An image stored as a PNG file: read by the PNG binding into its own
+// bitmap, mask and parameters, which replace the caller's only once the
+// whole image is read. With NoMask the PNG's alpha is dropped, as that of
+// 32-bit images is.
+void ReadPngImage(const Byte* Png, size_t Length, TPxBitmap* Bitmap, TIOParamsVals* Params,
+                  bool NoMask, std::unique_ptr<TPxMask>& Mask, TPxCodecProgress& Progress,
+                  bool ParamsOnly) {
+  TMemoryStream Stream;
+  Stream.WriteBuffer(Png, int32_t(std::min<size_t>(Length, INT32_MAX)));
+  Stream.SetPosition(0);
+  TIOParamsVals Read;
+  TPxBitmap Image;
+  std::unique_ptr<TPxMask> Alpha;
+  bool Failed = false;
+  TPxCodecProgress Own = Progress;
+  Own.AbortFlag = &Failed;
+  Own.OnProgress = nullptr;
+  ReadPNGStream(&Stream, &Image, &Read, false, Alpha, ParamsOnly, Own);
+  if (Failed || Progress.Aborting()) {
+    Progress.Abort();
+    return;
+  }
+  Params->Width = Read.Width;
+  Params->Height = Read.Height;
+  Params->DpiX = Read.DpiX;
+  Params->DpiY = Read.DpiY;
+  Params->BitsPerSample = Read.BitsPerSample;
+  Params->SamplesPerPixel = Read.SamplesPerPixel;
+  Params->ColorMapCount = Read.ColorMapCount;
+  Params->ColorMap = std::move(Read.ColorMap);
+  if (ParamsOnly) return;
+  Image.MoveContentsTo(Bitmap);
+  if (!NoMask) {
+    if (!Mask) Mask = std::make_unique<TPxMask>();
+    if (Alpha) Mask->Assign(Alpha.get());
+  }
+}
+
 void ReadImage(TStream* Stream, TPxBitmap* Bitmap, TIOParamsVals* Params, bool NoMask,
                std::unique_ptr<TPxMask>& Mask, TPxCodecProgress& Progress, bool ParamsOnly,
                bool Cursor) {
@@ -58,7 +97,8 @@ void ReadImage(TStream* Stream, TPxBitmap* Bitmap, TIOParamsVals* Params, bool N
   const std::vector<Byte> Data = internal::ReadStreamData(Stream, -1);
   if (!Cursor && Data.size() >= 2 && Data[0] == 'B' && Data[1] == 'M') {
     Stream->SetPosition(Start);
-    ReadBMPStream(Stream, Bitmap, int64_t(Data.size()), ParamsOnly, Progress, Params);
+    ReadBMPStream(Stream, Bitmap, int64_t(Data.size()), ParamsOnly, Progress, Params,
+                  NoMask ? nullptr : &Mask);
     return;
   }
   TDataReader R(Data);
@@ -76,7 +116,7 @@ void ReadImage(TStream* Stream, TPxBitmap* Bitmap, TIOParamsVals* Params, bool N
   Integer EntryColors = R.U8();
   R.U8();
   const Word Field4 = R.U16(), Field6 = R.U16();
-  R.U32();
+  const Cardinal DataSize = R.U32();
   const Cardinal Offset = R.U32();
   if (Cursor && EntryColors == 255) EntryColors = 256;
   R.SetPos(Offset);
@@ -84,10 +124,12 @@ void ReadImage(TStream* Stream, TPxBitmap* Bitmap, TIOParamsVals* Params, bool N
     Progress.Abort();
     return;
   }
-  // Large images are stored as PNG, which this reader does not decode.
+  // Large images are stored as PNG files.
   static constexpr Byte kPngSignature[4] = {0x89, 'P', 'N', 'G'};
   if (R.Remaining() >= 4 && std::memcmp(Data.data() + R.GetPos(), kPngSignature, 4) == 0) {
-    Progress.Abort();
+    const size_t Length = DataSize != 0 ? std::min<size_t>(DataSize, R.Remaining()) : R.Remaining();
+    ReadPngImage(Data.data() + R.GetPos(), Length, Bitmap, Params, NoMask, Mask, Progress,
+                 ParamsOnly);
     return;
   }
   const size_t HeaderPos = R.GetPos();
@@ -211,7 +253,7 @@ void ReadImage(TStream* Stream, TPxBitmap* Bitmap, TIOParamsVals* Params, bool N
           }
           case 16: {
             const Integer v = Src[2 * x] | Src[2 * x + 1] << 8;
-            Px[x] = MakeRGB(Byte((v >> 7) & 0xF8), Byte((v >> 2) & 0xF8), Byte((v << 3) & 0xF8));
+            Px[x] = internal::From555(Cardinal(v));
             break;
           }
           case 24: Px[x] = TPxRGBTriple{Src[3 * x], Src[3 * x + 1], Src[3 * x + 2]}; break;

@@ -1,7 +1,7 @@
 // The icon and cursor readers: one image of an icon or cursor file (1 to
-// 32 bits, XOR colours and AND transparency) into a TPxBitmap and an 8-bit
-// TPxMask (0 transparent), and the probes of both formats. There is no
-// writer.
+// 32 bits, XOR colours and AND transparency, or a PNG file read through
+// the PNG binding) into a TPxBitmap and an 8-bit TPxMask (0 transparent),
+// and the probes of both formats. There is no writer.
 #pragma once
 
 #include <memory>

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "imaging/core/px_bitmap.h"
+#include "imaging/io/lzw_coders.h"
 #include "platform/graphics/bitmap.h"
 #include "platform/rtl/components.h"
 
@@ -10,10 +11,10 @@ namespace imaging {
 
 PLAT_IMPLEMENT_CLASS(TIOParamsVals, TObject, nullptr)
 
-TPxGifLZWDecompressor GifLZWDefaultDecompressor;
-TPxGifLZWCompressor GifLZWDefaultCompressor;
-TPxTiffLZWDecompressor TiffLZWDefaultDecompressor;
-TPxTiffLZWCompressor TiffLZWDefaultCompressor;
+TPxGifLZWDecompressor GifLZWDefaultDecompressor = GifLZWDecode;
+TPxGifLZWCompressor GifLZWDefaultCompressor = GifLZWEncode;
+TPxTiffLZWDecompressor TiffLZWDefaultDecompressor = TiffLZWDecodeRow;
+TPxTiffLZWCompressor TiffLZWDefaultCompressor = TiffLZWEncodeRow;
 
 namespace {
 

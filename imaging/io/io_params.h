@@ -28,11 +28,13 @@ using TPxFileType = Integer;
 
 // LZW coders, which the GIF and TIFF codecs take from the parameters or, when
 // those are empty, from the unit-wide defaults below.
-// TIFF strips: decodes one row from the strip data at Data (the hook keeps
-// its own place in State) and returns RowBytes decoded bytes, nullptr on
-// failure; the compressor encodes one row (nullptr and 0 close the strip).
+// TIFF strips: decodes the next row from the strip of DataSize bytes at
+// Data (the hook keeps its own place in State, which starts as nullptr) and
+// returns RowBytes decoded bytes, nullptr when the data cannot give them;
+// a call with nullptr and 0 ends the strip and releases State. The
+// compressor encodes one row (nullptr and 0 close the strip).
 using TPxTiffLZWDecompressor =
-    TEvent<const Byte*(const Byte* Data, Integer RowBytes, void*& State)>;
+    TEvent<const Byte*(const Byte* Data, Integer DataSize, Integer RowBytes, void*& State)>;
 using TPxTiffLZWCompressor =
     TEvent<void(const Byte* Row, Integer RowBytes, TStream* Stream, void*& State)>;
 // GIF pixel data from the code-size byte on, one index a pixel, rows top down.
@@ -41,7 +43,7 @@ using TPxGifLZWDecompressor =
 using TPxGifLZWCompressor = TEvent<void(TStream* Stream, Integer Height, Integer Width,
                                         Integer BitsPerPixel, const Byte* Pixels, bool Interlaced)>;
 
-// Empty: the system installs no LZW coder.
+// The library's own coders (lzw_coders.h) unless replaced.
 extern TPxGifLZWDecompressor GifLZWDefaultDecompressor;
 extern TPxGifLZWCompressor GifLZWDefaultCompressor;
 extern TPxTiffLZWDecompressor TiffLZWDefaultDecompressor;

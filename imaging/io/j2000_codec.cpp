@@ -159,7 +159,7 @@ bool IsJ2K(TStream* Stream) {
 }
 
 void ReadJ2000Stream(TStream* Stream, TPxBitmap* Bitmap, TIOParamsVals* Params, bool ParamsOnly,
-                     TPxCodecProgress& Progress) {
+                     TPxCodecProgress& Progress, std::unique_ptr<TPxMask>* Mask) {
   const bool Jp2 = IsJP2(Stream);
   if (!Jp2 && !IsJ2K(Stream)) {
     Progress.Abort();
@@ -242,9 +242,24 @@ void ReadJ2000Stream(TStream* Stream, TPxBitmap* Bitmap, TIOParamsVals* Params, 
   if (ParamsOnly) return;
 
   const bool OneBit = Params->BitsPerSample == 1 && Channels == 1;
+  // The alpha: the component after the colour ones, when it is the fourth
+  // or the file says it is alpha.
+  const auto AlphaAt = static_cast<Integer>(Channels);
+  bool WithAlpha = Mask != nullptr && !OneBit && Count > static_cast<OPJ_UINT32>(Channels) &&
+                   (Channels == 3 || Image->comps[AlphaAt].alpha != 0);
+  if (WithAlpha) {
+    const opj_image_comp_t& C = Image->comps[AlphaAt];
+    WithAlpha = C.prec >= 1 && C.prec <= kMaxPrecision && C.dx >= 1 && C.dy >= 1 && C.data != nullptr;
+  }
   try {
+    if (WithAlpha) Budget.Take(internal::ImageBytes(Params->Width, Params->Height, 8));
     internal::AllocateFromBudget(Budget, Bitmap, Params->Width, Params->Height,
                                  OneBit ? pxpk1Bit : pxpk24RGB);
+    if (WithAlpha) {
+      if (!*Mask) *Mask = std::make_unique<TPxMask>();
+      (*Mask)->Allocate(Params->Width, Params->Height, 8);
+      (*Mask)->SetFull(false);
+    }
   } catch (const Exception&) {
     Progress.Abort();
     return;
@@ -291,6 +306,7 @@ void ReadJ2000Stream(TStream* Stream, TPxBitmap* Bitmap, TIOParamsVals* Params, 
       Row[x * 3] = Clamp255(B);
       Row[x * 3 + 1] = Clamp255(G);
       Row[x * 3 + 2] = Clamp255(R);
+      if (WithAlpha) (*Mask)->GetScanline(y)[x] = Byte(Sample(AlphaAt, X, Y));
     }
     Progress.DoProgress(static_cast<Integer>(std::trunc(y * Progress.PerRow)));
     if (Progress.Aborting()) break;

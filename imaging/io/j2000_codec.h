@@ -2,11 +2,15 @@
 // from a TPxBitmap through OpenJPEG.
 #pragma once
 
+#include <memory>
+
 #include "imaging/io/codec_progress.h"
 #include "imaging/io/io_params.h"
 #include "platform/rtl/rtl_fwd.h"
 
 namespace imaging {
+
+class TPxMask;
 
 // The 12-byte JP2 signature box at the stream's position; position restored.
 bool IsJP2(TStream* Stream);
@@ -17,9 +21,11 @@ bool IsJ2K(TStream* Stream);
 // Decodes grey (one component), RGB or YCbCr (three) into a 24-bit Bitmap,
 // or a 1-bit one for a 1-bit grey image; each sample scaled by its
 // precision to 8 bits, sub-sampled components served to every pixel they
-// cover. Anything else, and any failure, sets the abort flag.
+// cover. Anything else, and any failure, sets the abort flag. When Mask is
+// given, a component after the colour ones that is a fourth one or says it
+// is alpha goes to it (created when empty; 0 transparent).
 void ReadJ2000Stream(TStream* Stream, TPxBitmap* Bitmap, TIOParamsVals* Params, bool ParamsOnly,
-                     TPxCodecProgress& Progress);
+                     TPxCodecProgress& Progress, std::unique_ptr<TPxMask>* Mask = nullptr);
 
 // Encodes Bitmap as three RGB components (J2kColorSpace 1 or 2) or one grey
 // component (0; 1-bit images always, of precision 1) of precision

@@ -1,5 +1,6 @@
 #include "imaging/io/pictor_io.h"
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstring>
@@ -9,6 +10,7 @@
 #include "imaging/core/px_geometry.h"
 #include "imaging/core/px_mask.h"
 #include "imaging/core/px_resample.h"
+#include "imaging/io/internal/decode_budget.h"
 #include "imaging/io/jpeg_codec.h"
 #include "imaging/io/tiff_codec.h"
 #include "imaging/io/twain_params.h"
@@ -243,13 +245,14 @@ void TPictorIO::AssignParams(TObject* Source) {
 void TPictorIO::UpdateAttached() {
   if (FAttachedPictor != nullptr) {
     if (InWorkerThread()) {
-      // The view's window belongs to its own thread: let it update there.
+      // The view's window belongs to its own thread: it updates and tells
+      // the change there, so no handler of the view runs on a worker.
       if (FAttachedPictor->HandleAllocated())
         PostMessage(FAttachedPictor->GetHandle(), PictorIOUpdateMessage, 0, 0);
     } else {
       FAttachedPictor->Update();
+      FAttachedPictor->ImageChange();
     }
-    FAttachedPictor->ImageChange();
   } else if (FAttachedBitmap != nullptr) {
     FAttachedBitmap->SetModified(true);
   }
@@ -368,11 +371,24 @@ void TPictorIO::RunLoad(TStream* Stream, const std::string& FileName, int64_t Si
   Call.Progress = MakeProgress();
   FPxBitmap->FreeAlphaChannel();
   Codec(Call);
-  // The transparency becomes the alpha channel, when it fits the image.
+  // The transparency becomes the alpha channel, when it fits the image. The
+  // channel is a plane of its own beside the mask it is copied from: the
+  // picture's whole cost is counted again with it, and a picture that would
+  // then take more than the memory there is keeps no alpha and raises the
+  // flag.
   if (Call.Mask && Call.Mask->GetWidth() == FPxBitmap->GetWidth() &&
       Call.Mask->GetHeight() == FPxBitmap->GetHeight() && FPxBitmap->GetWidth() > 0) {
-    if (TPxBitmap* Alpha = FPxBitmap->GetAlphaChannel())
-      Alpha->CopyFromTPxMask(Call.Mask.get());
+    const Integer W = FPxBitmap->GetWidth(), H = FPxBitmap->GetHeight();
+    try {
+      plat::TDecodeBudget Budget;
+      Budget.Take(internal::ImageBytes(W, H, PxPixelKindBits[FPxBitmap->GetPixelFormat()]));
+      Budget.Take(internal::ImageBytes(W, H, Call.Mask->GetBitsPerPixel()));
+      Budget.Take(internal::ImageBytes(W, H, 8));
+      if (TPxBitmap* Alpha = FPxBitmap->GetAlphaChannel()) Alpha->CopyFromTPxMask(Call.Mask.get());
+    } catch (const EOutOfMemory&) {
+      FPxBitmap->FreeAlphaChannel();
+      SetAbortFlag(AbortFlag, true);
+    }
   }
   Call.Mask.reset();
   if (Format.JpegMetadata) JpegMetadataAfterLoad(FParams.get());
@@ -496,6 +512,11 @@ void TPictorIO::SaveFileFrame(const std::string& FileName,
       });
     } catch (const TAbortedSave&) {
       // The codec reported the failure; the old file is kept.
+    } catch (...) {
+      // The safe save's own failures (a failed write, naming the file and
+      // the reason; a rename onto a folder) raise the flag too.
+      SetAbortFlag(AbortFlag, true);
+      throw;
     }
   });
 }
@@ -519,7 +540,8 @@ void TPictorIO::SaveStreamFrame(TStream* Stream, TPxStreamHeaderKind Header,
     if (Headed && !(Header == shPcx && AbortFlagSet(AbortFlag))) {
       const int64_t End = Stream->GetPosition();
       const auto Length = static_cast<Cardinal>(End - Start - kStreamHeaderSize);
-      std::memcpy(Bytes, HeaderTagFor(Header), 4);
+      const char* Tag = HeaderTagFor(Header);
+      std::memcpy(Bytes, Tag, std::min<size_t>(std::strlen(Tag), 4));
       for (Integer i = 0; i < 4; ++i) Bytes[8 + i] = Byte(Length >> (8 * i));
       Stream->SetPosition(Start);
       Stream->WriteBuffer(Bytes, kStreamHeaderSize);

@@ -141,6 +141,8 @@ class TPictorIO : public TComponent, public TPxParamsOwner {
   // Calls on an image the component does not own run in a worker.
   bool Asynchronous = false;
   bool SimplifiedParamsDialogs = true;
+  // The language of the parameters dialog.
+  TMsgLanguage MsgLanguage = msSystem;
   TPxDialogsMeasureUnit DialogsMeasureUnit = pxduInches;
   std::string ProxyAddress;
   std::string ProxyUser;
@@ -160,9 +162,9 @@ class TPictorIO : public TComponent, public TPxParamsOwner {
   // From another TPictorIO (its parameters) or a TIOParamsVals; anything
   // else is ignored.
   void AssignParams(TObject* Source);
-  // Refreshes the attached view (from a worker by the posted message), then
-  // tells it its image changed; else marks an attached platform bitmap
-  // modified.
+  // Refreshes the attached view and tells it its image changed (from a
+  // worker only the posted message goes, and the view does both on its own
+  // thread); else marks an attached platform bitmap modified.
   void UpdateAttached();
   // Resamples the shorter side so that both directions share the larger
   // resolution of Params (the alpha channel too).

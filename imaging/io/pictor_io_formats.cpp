@@ -192,14 +192,15 @@ void TPictorIO::SaveToStreamPCX(TStream* Stream) {
 void TPictorIO::LoadFromFileBMP(const std::string& FileName) {
   if (HandOff([this, FileName] { LoadFromFileBMP(FileName); })) return;
   LoadFileFrame(FileName, FileFormat(iftBMP), [this](TPxLoadCall& Call) {
-    ReadBMPStream(Call.Stream, GetPxBitmap(), Call.Size, false, Call.Progress, GetParams());
+    ReadBMPStream(Call.Stream, GetPxBitmap(), Call.Size, false, Call.Progress, GetParams(),
+                  &Call.Mask);
   });
 }
 
 void TPictorIO::LoadFromStreamBMP(TStream* Stream) {
   if (HandOff([this, Stream] { LoadFromStreamBMP(Stream); })) return;
   LoadStreamFrame(Stream, StreamFormat(iftBMP), [this](TPxLoadCall& Call) {
-    ReadBMPStream(Call.Stream, GetPxBitmap(), 0, false, Call.Progress, GetParams());
+    ReadBMPStream(Call.Stream, GetPxBitmap(), 0, false, Call.Progress, GetParams(), &Call.Mask);
   });
 }
 
@@ -346,28 +347,28 @@ void TPictorIO::SaveToStreamPXM(TStream* Stream) {
 void TPictorIO::LoadFromFileJP2(const std::string& FileName) {
   if (HandOff([this, FileName] { LoadFromFileJP2(FileName); })) return;
   LoadFileFrame(FileName, FileFormat(iftJP2), [this](TPxLoadCall& Call) {
-    ReadJ2000Stream(Call.Stream, GetPxBitmap(), GetParams(), false, Call.Progress);
+    ReadJ2000Stream(Call.Stream, GetPxBitmap(), GetParams(), false, Call.Progress, &Call.Mask);
   });
 }
 
 void TPictorIO::LoadFromStreamJP2(TStream* Stream) {
   if (HandOff([this, Stream] { LoadFromStreamJP2(Stream); })) return;
   LoadStreamFrame(Stream, StreamFormat(iftJP2), [this](TPxLoadCall& Call) {
-    ReadJ2000Stream(Call.Stream, GetPxBitmap(), GetParams(), false, Call.Progress);
+    ReadJ2000Stream(Call.Stream, GetPxBitmap(), GetParams(), false, Call.Progress, &Call.Mask);
   });
 }
 
 void TPictorIO::LoadFromFileJ2K(const std::string& FileName) {
   if (HandOff([this, FileName] { LoadFromFileJ2K(FileName); })) return;
   LoadFileFrame(FileName, FileFormat(iftJ2K), [this](TPxLoadCall& Call) {
-    ReadJ2000Stream(Call.Stream, GetPxBitmap(), GetParams(), false, Call.Progress);
+    ReadJ2000Stream(Call.Stream, GetPxBitmap(), GetParams(), false, Call.Progress, &Call.Mask);
   });
 }
 
 void TPictorIO::LoadFromStreamJ2K(TStream* Stream) {
   if (HandOff([this, Stream] { LoadFromStreamJ2K(Stream); })) return;
   LoadStreamFrame(Stream, StreamFormat(iftJ2K), [this](TPxLoadCall& Call) {
-    ReadJ2000Stream(Call.Stream, GetPxBitmap(), GetParams(), false, Call.Progress);
+    ReadJ2000Stream(Call.Stream, GetPxBitmap(), GetParams(), false, Call.Progress, &Call.Mask);
   });
 }
 

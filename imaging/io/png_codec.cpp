@@ -207,33 +207,24 @@ void ReadPNGStream(TStream* Stream, TPxBitmap* Bitmap, TIOParamsVals* Params, bo
   if (!PngGuarded(Ctx, ReadHeader)) return;
 
   // A black-then-white palette is what a 1-bit image means; any other
-  // two-entry palette (or one with transparency) is expanded to colours.
-  const bool KeepBits = H.Depth == 1 && (H.ColorType == PNG_COLOR_TYPE_GRAY ||
-                                         (H.ColorType == PNG_COLOR_TYPE_PALETTE &&
-                                          IsBlackThenWhite(H) && !H.HasTrns));
+  // two-entry palette, and any image with transparency (a palette's alpha
+  // or a grey or RGB colour key), is expanded to colours.
+  const bool KeepBits = H.Depth == 1 && !H.HasTrns &&
+                        (H.ColorType == PNG_COLOR_TYPE_GRAY ||
+                         (H.ColorType == PNG_COLOR_TYPE_PALETTE && IsBlackThenWhite(H)));
   Integer Passes = 1;
   auto Transform = [&] {
-    if (UseBackground) {
-      if (H.Bkgd != nullptr) {
-        png_set_background(Ctx.Png, H.Bkgd, PNG_BACKGROUND_GAMMA_FILE, 1, 1.0);
-        BackgroundFromChunk(H, Params->PngBackground);
-      } else {
-        const TPxRGBTriple& B = Params->PngBackground;
-        const int Scale = H.Depth == 16 ? 257 : 1;
-        png_color_16 C{};
-        C.red = static_cast<png_uint_16>(B.Red * Scale);
-        C.green = static_cast<png_uint_16>(B.Green * Scale);
-        C.blue = static_cast<png_uint_16>(B.Blue * Scale);
-        C.gray = static_cast<png_uint_16>(((B.Red * 21 + B.Green * 71 + B.Blue * 8) / 100) * Scale);
-        png_set_background(Ctx.Png, &C, PNG_BACKGROUND_GAMMA_SCREEN, 0, 1.0);
-      }
-    }
+    // Transparency is composed over the file's background colour, or the
+    // one given, as the rows are read.
+    if (UseBackground && H.Bkgd != nullptr) BackgroundFromChunk(H, Params->PngBackground);
     if ((H.ColorType == PNG_COLOR_TYPE_PALETTE && !KeepBits) ||
-        (H.ColorType == PNG_COLOR_TYPE_GRAY && H.Depth >= 2 && H.Depth <= 4))
+        (H.ColorType == PNG_COLOR_TYPE_GRAY && H.Depth < 8 && !KeepBits))
       png_set_expand(Ctx.Png);
+    // A palette's alpha and a colour key alike become an alpha channel.
+    if (H.HasTrns) png_set_tRNS_to_alpha(Ctx.Png);
     if (H.Depth == 16) png_set_strip_16(Ctx.Png);
-    if (H.Depth >= 2 && H.Depth <= 4) png_set_packing(Ctx.Png);
-    if ((H.ColorType & PNG_COLOR_MASK_COLOR) == 0 && H.Depth > 1) png_set_gray_to_rgb(Ctx.Png);
+    if (H.Depth < 8 && !KeepBits) png_set_packing(Ctx.Png);
+    if ((H.ColorType & PNG_COLOR_MASK_COLOR) == 0 && !KeepBits) png_set_gray_to_rgb(Ctx.Png);
     if (!KeepBits) png_set_bgr(Ctx.Png);
     Passes = png_set_interlace_handling(Ctx.Png);
     png_read_update_info(Ctx.Png, Ctx.Info);
@@ -300,6 +291,8 @@ void ReadPNGStream(TStream* Stream, TPxBitmap* Bitmap, TIOParamsVals* Params, bo
   Progress.RowCounter = 0;
 
   TPxMask* Alpha = UseBackground ? nullptr : Mask.get();
+  const TPxRGBTriple Back = Params->PngBackground;
+  const Byte BackBytes[3] = {Back.Blue, Back.Green, Back.Red};
   auto ReadRows = [&] {
     for (Integer Pass = 0; Pass < Passes; ++Pass) {
       for (Integer y = 0; y < Params->Height; ++y) {
@@ -309,10 +302,19 @@ void ReadPNGStream(TStream* Stream, TPxBitmap* Bitmap, TIOParamsVals* Params, bo
           Byte* Row = Bitmap->GetScanline(y);
           Byte* MaskRow = Alpha != nullptr ? Alpha->GetScanline(y) : nullptr;
           for (Integer x = 0; x < Params->Width; ++x) {
-            Row[x * 3] = Buf[x * 4];
-            Row[x * 3 + 1] = Buf[x * 4 + 1];
-            Row[x * 3 + 2] = Buf[x * 4 + 2];
-            if (MaskRow != nullptr) MaskRow[x] = Buf[x * 4 + 3];
+            const Byte* Px = Buf + x * 4;
+            if (UseBackground) {
+              // Over the background, rounded as libpng composes.
+              for (Integer c = 0; c < 3; ++c) {
+                const Integer Sum = Px[c] * Px[3] + BackBytes[c] * (255 - Px[3]) + 128;
+                Row[x * 3 + c] = Byte((Sum + (Sum >> 8)) >> 8);
+              }
+              continue;
+            }
+            Row[x * 3] = Px[0];
+            Row[x * 3 + 1] = Px[1];
+            Row[x * 3 + 2] = Px[2];
+            if (MaskRow != nullptr) MaskRow[x] = Px[3];
           }
         } else {
           png_read_row(Ctx.Png, Bitmap->GetScanline(y), nullptr);

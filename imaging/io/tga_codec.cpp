@@ -35,10 +35,6 @@ bool KnownDepth(Byte Depth) {
   return Depth == 1 || Depth == 4 || Depth == 8 || Depth == 16 || Depth == 24 || Depth == 32;
 }
 
-TPxRGBTriple From555(Cardinal v) {
-  return MakeRGB(Byte(((v >> 10) & 31) * 8), Byte(((v >> 5) & 31) * 8), Byte((v & 31) * 8));
-}
-
 std::string Field(const Byte* P, Integer Length) {
   Integer n = 0;
   while (n < Length && P[n] != 0) ++n;
@@ -142,7 +138,7 @@ void ReadTGAStream(TStream* Stream, TPxBitmap* Bitmap, TIOParamsVals* Params, bo
       const Integer Index = MapFirst + i;
       if (Index > 255) continue;
       if (EntryBits == 15 || EntryBits == 16)
-        Palette[Index] = From555(Cardinal(e[0] | e[1] << 8));
+        Palette[Index] = internal::From555(Cardinal(e[0] | e[1] << 8));
       else if (EntryBits == 24 || EntryBits == 32)
         Palette[Index] = TPxRGBTriple{e[0], e[1], e[2]};
     }
@@ -262,7 +258,7 @@ void ReadTGAStream(TStream* Stream, TPxBitmap* Bitmap, TIOParamsVals* Params, bo
           case 1: SetRowBit(Row.data(), Dx, GetRowBit(Raw.data(), x)); break;
           case 4: Px[Dx] = Palette[x & 1 ? Raw[size_t(x / 2)] & 15 : Raw[size_t(x / 2)] >> 4]; break;
           case 8: Px[Dx] = Palette[Raw[size_t(x)]]; break;
-          case 16: Px[Dx] = From555(Cardinal(Raw[2 * size_t(x)] | Raw[2 * size_t(x) + 1] << 8)); break;
+          case 16: Px[Dx] = internal::From555(Cardinal(Raw[2 * size_t(x)] | Raw[2 * size_t(x) + 1] << 8)); break;
           default: {
             const Byte* p = Raw.data() + size_t(x) * size_t(Unit);
             Px[Dx] = TPxRGBTriple{p[0], p[1], p[2]};
@@ -332,30 +328,33 @@ void WriteTGAStream(TStream* Stream, TPxBitmap* Bitmap, TIOParamsVals* Params, T
   }
   internal::TAbortRef Abort(Progress.AbortFlag);
   const int64_t Start = Stream->GetPosition();
-  Integer Depth = 24;
+  // The picture's depth: 1 and 4 bits are written a byte a pixel, as 8-bit
+  // grey and 8-bit colour-mapped files of 16 colours, since no other
+  // reader takes Targa files of fewer bits.
+  Integer Bits = 24;
   if (Params->SamplesPerPixel == 1 &&
       (Params->BitsPerSample == 1 || Params->BitsPerSample == 4 || Params->BitsPerSample == 8))
-    Depth = Params->BitsPerSample;
+    Bits = Params->BitsPerSample;
   else if (Params->SamplesPerPixel != 1 && Mask != nullptr && !Mask->GetFull())
-    Depth = 32;
-  if (Depth == 1 || Depth == 4 || Depth == 32) Params->TgaCompressed = false;
+    Bits = 32;
+  const Integer Depth = Bits < 8 ? 8 : Bits;
+  if (Depth == 32) Params->TgaCompressed = false;
   internal::TWriterImage Source =
-      Depth == 1 ? internal::OneBitImage(Bitmap) : internal::TrueColorImage(Bitmap);
+      Bits == 1 ? internal::OneBitImage(Bitmap) : internal::TrueColorImage(Bitmap);
   TPxBitmap* Image = Source.Image;
 
-  // Colour-mapped output takes a palette built from the image, so a 1-bit
-  // image (copied to 24 bits above) gets its black and white.
+  // Colour-mapped output takes a palette built from the image.
   std::vector<TPxRGBTriple> Palette;
   std::unique_ptr<TPxQuantizer> Quantizer;
-  if (Depth == 4 || Depth == 8) {
-    Palette.resize(size_t(1) << Depth);
-    Quantizer = std::make_unique<TPxQuantizer>(Image, Palette.data(), 1 << Depth, -1, 0);
+  if (Bits == 4 || Bits == 8) {
+    Palette.resize(size_t(1) << Bits);
+    Quantizer = std::make_unique<TPxQuantizer>(Image, Palette.data(), 1 << Bits, -1, 0);
     Params->ColorMapCount = Integer(Palette.size());
     Params->ColorMap = std::make_unique<TPxRGBTriple[]>(Palette.size());
     std::copy(Palette.begin(), Palette.end(), Params->ColorMap.get());
   }
-  const bool Grey = Depth == 8 && Params->TgaGrayscale;
-  const bool Mapped = (Depth == 4 || Depth == 8) && !Grey;
+  const bool Grey = Bits == 1 || (Bits == 8 && Params->TgaGrayscale);
+  const bool Mapped = (Bits == 4 || Bits == 8) && !Grey;
   const bool Encoded = Params->TgaCompressed;
   const std::string Id = Params->TgaImageId.substr(0, kMaxImageId);
 
@@ -366,7 +365,7 @@ void WriteTGAStream(TStream* Stream, TPxBitmap* Bitmap, TIOParamsVals* Params, T
   const Byte Type = Mapped ? 1 : Depth <= 8 ? 3 : 2;
   Head.push_back(Byte(Type + (Encoded ? 8 : 0)));
   PutU16(Head, 0);
-  PutU16(Head, Mapped ? 1u << Depth : 0);
+  PutU16(Head, Mapped ? Cardinal(Palette.size()) : 0);
   Head.push_back(Mapped ? 24 : 0);
   PutU16(Head, Cardinal(Params->TgaXPos));
   PutU16(Head, Cardinal(Params->TgaYPos));
@@ -389,14 +388,14 @@ void WriteTGAStream(TStream* Stream, TPxBitmap* Bitmap, TIOParamsVals* Params, T
     const Byte* Src = Image->GetScanline(y);
     std::fill(Row.begin(), Row.end(), Byte(0));
     Integer Bytes = 0;
-    switch (Depth) {
+    switch (Bits) {
       case 1:
-        Bytes = (w + 7) / 8;
-        std::memcpy(Row.data(), Src, size_t(Bytes));
+        Bytes = w;
+        for (Integer x = 0; x < w; ++x) Row[size_t(x)] = GetRowBit(Src, x) ? 255 : 0;
         break;
       case 4:
       case 8:
-        Bytes = ConvertPixelRow(Src, Row.data(), 24, Quantizer.get(), nullptr, w, Depth);
+        Bytes = ConvertPixelRow(Src, Row.data(), 24, Quantizer.get(), nullptr, w, 8);
         if (Grey)
           for (Integer x = 0; x < w; ++x) Row[size_t(x)] = RGBToGray(Palette[Row[size_t(x)]]);
         break;

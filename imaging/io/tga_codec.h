@@ -26,9 +26,11 @@ bool IsTGA(TStream* Stream);
 // rows read.
 void ReadTGAStream(TStream* Stream, TPxBitmap* Bitmap, TIOParamsVals* Params, bool NoMask,
                    std::unique_ptr<TPxMask>& Mask, bool ParamsOnly, TPxCodecProgress& Progress);
-// Writes Bitmap at the stream's position at 1, 4 or 8 bits (SamplesPerPixel
-// 1), else 24 bits, or 32 bits when Mask (nullptr or the image's 8-bit
-// transparency) is not full; then the extension area and the footer.
+// Writes Bitmap at the stream's position with 1, 4 or 8 bits of colour
+// (SamplesPerPixel 1), a byte a pixel (1 bit as 8-bit grey of black and
+// white, 4 bits as 16 colours in an 8-bit colour map), else 24 bits, or 32
+// bits when Mask (nullptr or the image's 8-bit transparency) is not full;
+// then the extension area and the footer.
 void WriteTGAStream(TStream* Stream, TPxBitmap* Bitmap, TIOParamsVals* Params, TPxMask* Mask,
                     TPxCodecProgress& Progress);
 

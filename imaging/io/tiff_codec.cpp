@@ -19,21 +19,22 @@
 #include "imaging/io/iptc.h"
 #include "imaging/io/jpeg_codec.h"
 #include "platform/rtl/exceptions.h"
+#include "platform/rtl/memory.h"
 #include "platform/rtl/streams.h"
 
 namespace imaging {
 
 namespace {
 
-// Images past DataCanDescribe's allowance need data that could plausibly
-// code them (a 1 KB file at most 256 K pixels).
-constexpr int64_t kPixelsPerDataByte = 256;
 constexpr Integer kMaxSide = 1 << 20;
 // The most bytes of rows one byte of a strip or tile can give, by
 // compression: a PackBits run of two bytes gives 128; an LZW code of at
 // least 9 bits gives at most 4096 bytes.
 constexpr int64_t kPackBitsBytesPerByte = 64;
 constexpr int64_t kLzwBytesPerByte = 4096 * 8 / 9 + 1;
+// The most pixels a byte of a JPEG stream describes (as the JPEG reader
+// bounds its own files).
+constexpr int64_t kJpegPixelsPerByte = 1024;
 
 enum : Word {
   kTypeShort = 3,
@@ -75,15 +76,58 @@ struct TIFFEntry {
   Byte Raw[4] = {};  // the value field as stored
 };
 
-// One directory of the file held in memory; offsets count from the start
-// of Data (the base offset). Every read outside Data gives 0.
+// The file's bytes from the base offset on, read from the stream as they
+// are needed: a directory, a value array or a strip at a time, never the
+// whole file. Reads past the end give fewer bytes (0 values).
+class TTiffData {
+ public:
+  TTiffData(TStream* Stream, int64_t Base)
+      : FStream(Stream), FBase(Base), FSize(uint64_t(std::max<int64_t>(Stream->GetSize() - Base, 0))) {}
+
+  uint64_t Size() const { return FSize; }
+  bool Has(uint64_t Offset, uint64_t Count) const {
+    return Offset <= FSize && Count <= FSize - Offset;
+  }
+  // Up to Count bytes at Offset into Dest; returns how many were read.
+  size_t Read(uint64_t Offset, void* Dest, size_t Count) const {
+    if (Offset >= FSize) return 0;
+    Count = size_t(std::min<uint64_t>(Count, FSize - Offset));
+    FStream->SetPosition(FBase + int64_t(Offset));
+    auto* Out = static_cast<Byte*>(Dest);
+    size_t Done = 0;
+    while (Done < Count) {
+      const auto n = int32_t(std::min<size_t>(Count - Done, size_t(1) << 30));
+      const int32_t Got = FStream->Read(Out + Done, n);
+      if (Got <= 0) break;
+      Done += size_t(Got);
+    }
+    return Done;
+  }
+  // Count bytes at Offset, cut to the bytes present; a block the machine
+  // cannot hold raises EOutOfMemory.
+  std::vector<Byte> Bytes(uint64_t Offset, uint64_t Count) const {
+    std::vector<Byte> Out;
+    if (Offset >= FSize) return Out;
+    plat::SetLength(Out, int64_t(std::min<uint64_t>(Count, FSize - Offset)));
+    Out.resize(Read(Offset, Out.data(), Out.size()));
+    return Out;
+  }
+
+ private:
+  TStream* FStream;
+  int64_t FBase;
+  uint64_t FSize;
+};
+
+// One directory of the file; offsets count from the base offset. Values
+// that do not fit an entry are read from the data when asked for.
 class TIFFDirectory {
  public:
-  TIFFDirectory(const std::vector<Byte>& Data, bool Intel) : FData(Data), FIntel(Intel) {}
+  TIFFDirectory(const TTiffData& Data, bool Intel) : FData(Data), FIntel(Intel) {}
 
   bool Intel() const { return FIntel; }
-  size_t Size() const { return FData.size(); }
-  const Byte* Data() const { return FData.data(); }
+  const TTiffData& Data() const { return FData; }
+  uint64_t Size() const { return FData.Size(); }
 
   Word U16(const Byte* P) const { return FIntel ? Word(P[0] | P[1] << 8) : Word(P[0] << 8 | P[1]); }
   Cardinal U32(const Byte* P) const {
@@ -92,12 +136,13 @@ class TIFFDirectory {
                   : Cardinal(P[3]) | Cardinal(P[2]) << 8 | Cardinal(P[1]) << 16 |
                         Cardinal(P[0]) << 24;
   }
-  bool Has(uint64_t Offset, uint64_t Count) const {
-    return Offset <= FData.size() && Count <= FData.size() - Offset;
+  Word U16At(uint64_t Offset) const {
+    Byte B[2];
+    return FData.Read(Offset, B, 2) == 2 ? U16(B) : 0;
   }
-  Word U16At(uint64_t Offset) const { return Has(Offset, 2) ? U16(FData.data() + Offset) : 0; }
   Cardinal U32At(uint64_t Offset) const {
-    return Has(Offset, 4) ? U32(FData.data() + Offset) : 0;
+    Byte B[4];
+    return FData.Read(Offset, B, 4) == 4 ? U32(B) : 0;
   }
 
   const TIFFEntry* Find(Word Tag) const {
@@ -130,12 +175,26 @@ class TIFFDirectory {
     }
     return 0;
   }
+  // EntryArrayValue for indexes 0 to Count - 1, read in one go.
+  std::vector<Cardinal> EntryArrayValues(const TIFFEntry& E, Cardinal Count) const {
+    std::vector<Cardinal> A(Count, 0);
+    if (E.Type == kTypeShort && E.Count <= 2) {
+      for (Cardinal i = 0; i < Count && i < 2; ++i) A[i] = EntryArrayValue(E, i);
+      return A;
+    }
+    if (E.Type != kTypeShort && E.Type != kTypeLong) return A;
+    const size_t Item = E.Type == kTypeShort ? 2 : 4;
+    const std::vector<Byte> Raw = FData.Bytes(Offset(E), uint64_t(Count) * Item);
+    for (size_t i = 0; i < Raw.size() / Item; ++i)
+      A[i] = Item == 2 ? U16(Raw.data() + i * 2) : U32(Raw.data() + i * 4);
+    return A;
+  }
   Cardinal GetArrayValue(Word Tag, Cardinal Index) const {
     const TIFFEntry* E = Find(Tag);
     return E == nullptr ? 0 : EntryArrayValue(*E, Index);
   }
   // Elements of a count larger than the data could hold are not there:
-  // the array stops where the data do.
+  // the array stops where the data do. Read in one go.
   std::vector<Cardinal> GetArray(Word Tag) const {
     std::vector<Cardinal> A;
     const TIFFEntry* E = Find(Tag);
@@ -144,14 +203,22 @@ class TIFFDirectory {
       A.push_back(E->Type == kTypeShort ? U16(E->Raw) : U32(E->Raw));
       return A;
     }
-    uint64_t Count = E->Count;
-    if (!(E->Type == kTypeShort && Count <= 2)) {
+    if (E->Type == kTypeShort && E->Count <= 2) {
+      A = {U16(E->Raw), U16(E->Raw + 2)};
+      return A;
+    }
+    if (E->Type != kTypeShort && E->Type != kTypeLong) {
+      // Values of other types read as 0, as many as the data could hold.
       const uint64_t Off = Offset(*E);
       const uint64_t Avail = Off < Size() ? (Size() - Off) / TypeSize(E->Type) : 0;
-      Count = std::min(Count, Avail);
+      plat::SetLength(A, int64_t(std::min<uint64_t>(E->Count, Avail)));
+      return A;
     }
-    A.reserve(size_t(Count));
-    for (Cardinal i = 0; i < Count; ++i) A.push_back(EntryArrayValue(*E, i));
+    const size_t Item = E->Type == kTypeShort ? 2 : 4;
+    const std::vector<Byte> Raw = FData.Bytes(Offset(*E), uint64_t(E->Count) * Item);
+    plat::SetLength(A, int64_t(Raw.size() / Item));
+    for (size_t i = 0; i < A.size(); ++i)
+      A[i] = Item == 2 ? U16(Raw.data() + i * 2) : U32(Raw.data() + i * 4);
     return A;
   }
   // Count x the type's size bytes: in the entry when they fit there, else
@@ -161,11 +228,7 @@ class TIFFDirectory {
     if (E == nullptr) return {};
     const uint64_t Length = uint64_t(E->Count) * TypeSize(E->Type);
     if (Length <= 4) return std::vector<Byte>(E->Raw, E->Raw + Length);
-    const uint64_t Off = Offset(*E);
-    if (Off >= Size()) return {};
-    const uint64_t n = std::min<uint64_t>(Length, Size() - Off);
-    return std::vector<Byte>(FData.begin() + std::ptrdiff_t(Off),
-                             FData.begin() + std::ptrdiff_t(Off + n));
+    return FData.Bytes(Offset(*E), Length);
   }
   // Count characters, the terminating NUL included as stored.
   std::string GetText(Word Tag) const {
@@ -173,10 +236,8 @@ class TIFFDirectory {
     if (E == nullptr) return {};
     const uint64_t Length = E->Count;
     if (Length <= 4) return std::string(reinterpret_cast<const char*>(E->Raw), size_t(Length));
-    const uint64_t Off = Offset(*E);
-    if (Off >= Size()) return {};
-    const uint64_t n = std::min<uint64_t>(Length, Size() - Off);
-    return std::string(reinterpret_cast<const char*>(FData.data() + Off), size_t(n));
+    const std::vector<Byte> Text = FData.Bytes(Offset(*E), Length);
+    return std::string(Text.begin(), Text.end());
   }
   std::string GetInlineText(Word Tag) const {
     const TIFFEntry* E = Find(Tag);
@@ -185,22 +246,22 @@ class TIFFDirectory {
   }
 
   // Walks the chain from FirstOffset and loads directory Index. Count
-  // receives the directories met; a chain that comes back to a directory
-  // already seen ends there.
+  // receives the directories met (a directory whose entry count can be
+  // read); a chain that comes back to a directory already seen ends there.
   bool ReadDirectory(Integer Index, Cardinal FirstOffset, Integer& Count) {
     Count = 0;
     bool Loaded = false;
     std::set<Cardinal> Seen;
     Cardinal Off = FirstOffset;
     while (Off != 0 && Seen.insert(Off).second) {
-      if (!Has(Off, 2)) break;
+      if (!FData.Has(Off, 2)) break;
       const Word n = U16At(Off);
       const uint64_t EntriesAt = uint64_t(Off) + 2;
       if (Count == Index) {
-        const uint64_t Present = std::min<uint64_t>(n, (Size() - EntriesAt) / 12);
-        FEntries.resize(size_t(Present));
-        for (size_t i = 0; i < Present; ++i) {
-          const Byte* P = FData.data() + EntriesAt + i * 12;
+        const std::vector<Byte> Raw = FData.Bytes(EntriesAt, uint64_t(n) * 12);
+        FEntries.resize(Raw.size() / 12);
+        for (size_t i = 0; i < FEntries.size(); ++i) {
+          const Byte* P = Raw.data() + i * 12;
           FEntries[i].Tag = U16(P);
           FEntries[i].Type = U16(P + 2);
           FEntries[i].Count = U32(P + 4);
@@ -208,18 +269,18 @@ class TIFFDirectory {
         }
         Loaded = true;
       }
+      ++Count;
       const uint64_t NextAt = EntriesAt + uint64_t(n) * 12;
-      if (NextAt >= Size()) break;
+      if (!FData.Has(NextAt, 4)) break;
       Cardinal Next = U32At(NextAt);
       if (Next == Off) Next = 0;
-      ++Count;
       Off = Next;
     }
     return Loaded;
   }
 
  private:
-  const std::vector<Byte>& FData;
+  const TTiffData& FData;
   bool FIntel;
   std::vector<TIFFEntry> FEntries;
 };
@@ -283,14 +344,24 @@ TRowKind RowKindOf(const TTIFFVars& V) {
   return TRowKind::Unsupported;
 }
 
-// One strip, tile or plane being decoded.
+// One strip, tile or plane being decoded. Compressed chunks are read
+// whole (Data points into Bytes); raw ones are read a row at a time from
+// Source at Offset.
 struct TChunk {
+  TChunk() = default;
+  TChunk(TChunk&&) = default;  // Data stays valid: the moved buffer is the same
+  TChunk(const TChunk&) = delete;
+  TChunk& operator=(const TChunk&) = delete;
+
   const Byte* Data = nullptr;
   size_t Size = 0;
   size_t Pos = 0;
   Integer BitPos = 0;
   std::vector<Byte> RefLine;
   void* LZWState = nullptr;
+  std::vector<Byte> Bytes;
+  const TTiffData* Source = nullptr;
+  uint64_t Offset = 0;
 };
 
 enum class TRowResult { Ok, Missing, Failed };
@@ -355,7 +426,10 @@ TRowResult DecodeRow(const TTIFFVars& V, TChunk& C, Byte* Row, size_t RowBytes, 
   switch (V.Compression) {
     case 1:
       if (RowBytes > C.Size - std::min(C.Pos, C.Size)) return TRowResult::Missing;
-      std::memcpy(Row, C.Data + C.Pos, RowBytes);
+      if (C.Data != nullptr)
+        std::memcpy(Row, C.Data + C.Pos, RowBytes);
+      else if (C.Source == nullptr || C.Source->Read(C.Offset + C.Pos, Row, RowBytes) != RowBytes)
+        return TRowResult::Missing;
       C.Pos += RowBytes;
       break;
     case 2: {
@@ -377,7 +451,7 @@ TRowResult DecodeRow(const TTIFFVars& V, TChunk& C, Byte* Row, size_t RowBytes, 
       break;
     }
     case 5: {
-      const Byte* Out = V.LZW(C.Data, Integer(RowBytes), C.LZWState);
+      const Byte* Out = V.LZW(C.Data, Integer(C.Size), Integer(RowBytes), C.LZWState);
       if (Out == nullptr) return TRowResult::Failed;
       std::memcpy(Row, Out, RowBytes);
       break;
@@ -425,8 +499,18 @@ TRowResult DecodeRow(const TTIFFVars& V, TChunk& C, Byte* Row, size_t RowBytes, 
     }
   }
   if (B == 4 && V.Photometric < 2)
-    for (size_t i = 0; i < Count; ++i) Row[i] = Byte(Row[i] << 4);
+    for (size_t i = 0; i < Count; ++i) Row[i] = Byte(Row[i] * 17);  // 15 is white
   return TRowResult::Ok;
+}
+
+// A colour stored multiplied by its alpha, divided back (rounded; no
+// channel above 255). Fully transparent pixels keep what they hold.
+TPxRGBTriple Unpremultiplied(TPxRGBTriple C, Byte Alpha) {
+  if (Alpha == 0 || Alpha == 255) return C;
+  const auto Undo = [Alpha](Byte V) {
+    return Byte(std::min<Integer>(255, (V * 255 + Alpha / 2) / Alpha));
+  };
+  return {Undo(C.Blue), Undo(C.Green), Undo(C.Red)};
 }
 
 // Sets (or clears) pixel x of a 1-bit row.
@@ -436,6 +520,47 @@ void PutBit(Byte* Row, Integer x, bool On) {
     Row[x >> 3] |= Bit;
   else
     Row[x >> 3] &= Byte(~Bit);
+}
+
+// The bytes of a row of Pixels pixels of Samples samples of Bits bits.
+size_t RowBytesOf(int64_t Pixels, Integer Samples, Integer Bits) {
+  return size_t((Pixels * Samples * Bits + 7) / 8);
+}
+
+// Whether DataBytes of data in the compression can give Rows rows of
+// Pixels pixels (RowBytes bytes each) at its greatest expansion: a fax row
+// takes at least a bit; raw rows are their own size.
+bool CodedCanDescribe(Word Compression, int64_t Rows, int64_t Pixels, size_t RowBytes,
+                      int64_t DataBytes) {
+  const int64_t Area = Rows * Pixels;
+  // The pixels a row byte holds.
+  const auto Bytes = std::max<int64_t>(int64_t(RowBytes), 1);
+  const int64_t PixelsPerRowByte = std::max<int64_t>(1, (Pixels + Bytes - 1) / Bytes);
+  switch (Compression) {
+    case 2:
+    case 3:
+    case 4:
+      return Pixels <= std::numeric_limits<Integer>::max() &&
+             Rows <= std::numeric_limits<Integer>::max() &&
+             CCITTDataCanDescribe(Integer(Pixels), Integer(Rows), DataBytes);
+    case 5: return plat::DataCanDescribe(Area, DataBytes, kLzwBytesPerByte * PixelsPerRowByte);
+    case 32773:
+      return plat::DataCanDescribe(Area, DataBytes, kPackBitsBytesPerByte * PixelsPerRowByte);
+    case 6:
+    case 7: return plat::DataCanDescribe(Area, DataBytes, kJpegPixelsPerByte);
+    default: return plat::DataCanDescribe(Area, DataBytes, PixelsPerRowByte);
+  }
+}
+
+// The bytes of chunk i: its byte count, or the rest of the data when that
+// is 0 or missing, never past the data (nor past what one read can take).
+uint64_t ChunkSize(uint64_t DataSize, const std::vector<Cardinal>& Offsets,
+                   const std::vector<Cardinal>& Counts, size_t i) {
+  const uint64_t Off = Offsets[i];
+  if (Off >= DataSize) return 0;
+  uint64_t Size = DataSize - Off;
+  if (i < Counts.size() && Counts[i] != 0) Size = std::min<uint64_t>(Size, Counts[i]);
+  return std::min<uint64_t>(Size, uint64_t(std::numeric_limits<int32_t>::max()));
 }
 
 class TStripDecoder {
@@ -501,16 +626,20 @@ class TStripDecoder {
 
  private:
   // Chunk i: its byte count, or the rest of the data when that is 0 or
-  // missing, never past the data.
+  // missing, never past the data; compressed ones read into memory.
   TChunk ChunkAt(const std::vector<Cardinal>& Offsets, const std::vector<Cardinal>& Counts,
                  size_t i) const {
     TChunk C;
-    const uint64_t Off = Offsets[i];
-    if (Off >= FDir.Size()) return C;
-    uint64_t Size = FDir.Size() - Off;
-    if (i < Counts.size() && Counts[i] != 0) Size = std::min<uint64_t>(Size, Counts[i]);
-    C.Data = FDir.Data() + Off;
+    const uint64_t Size = ChunkSize(FDir.Size(), Offsets, Counts, i);
+    if (Size == 0) return C;
     C.Size = size_t(Size);
+    C.Source = &FDir.Data();
+    C.Offset = Offsets[i];
+    if (FV.Compression != 1) {
+      C.Bytes = FDir.Data().Bytes(C.Offset, Size);
+      C.Data = C.Bytes.data();
+      C.Size = C.Bytes.size();
+    }
     return C;
   }
 
@@ -518,31 +647,13 @@ class TStripDecoder {
   // (RowBytes bytes each) at its compression's greatest expansion; a fax
   // row takes at least a bit.
   bool ChunkCanDescribe(const TChunk& C, Integer Rows, Integer Pixels, size_t RowBytes) const {
-    const auto Size = int64_t(C.Size);
-    const int64_t Area = int64_t(Rows) * Pixels;
-    switch (FV.Compression) {
-      case 2:
-      case 3:
-      case 4: return CCITTDataCanDescribe(Pixels, Rows, Size);
-      case 5:
-      case 32773: {
-        // Row bytes a data byte can give, times the pixels a row byte holds.
-        const int64_t Expansion = FV.Compression == 5 ? kLzwBytesPerByte : kPackBitsBytesPerByte;
-        const auto Bytes = std::max<int64_t>(int64_t(RowBytes), 1);
-        const int64_t PixelsPerRowByte = std::max<int64_t>(1, (int64_t(Pixels) + Bytes - 1) / Bytes);
-        return plat::DataCanDescribe(Area, Size, Expansion * PixelsPerRowByte);
-      }
-      default: return true;  // raw rows are checked row by row
-    }
+    // Raw rows are checked row by row, so a short chunk keeps the rows it has.
+    return FV.Compression == 1 ||
+           CodedCanDescribe(FV.Compression, Rows, Pixels, RowBytes, int64_t(C.Size));
   }
 
   size_t RowBytesFor(Integer Pixels, Integer Samples) const {
-    const Integer B = FV.BitsPerSample;
-    size_t n = size_t(int64_t(Pixels) * Samples * B / 8);
-    if ((B == 4 && Pixels % 2 != 0) || (B == 1 && Pixels % 8 != 0)) ++n;
-    // Samples of other widths below 8 bits end on a partial byte too.
-    if (B < 8 && B != 4 && B != 1 && (int64_t(Pixels) * Samples * B) % 8 != 0) ++n;
-    return n;
+    return RowBytesOf(Pixels, Samples, FV.BitsPerSample);
   }
 
   bool Invert() const {
@@ -591,6 +702,8 @@ class TStripDecoder {
         case TRowKind::Rgb8: {
           const Byte* p = R + size_t(x) * S;
           Out = {p[2], p[1], p[0]};
+          // Associated alpha: the colours were multiplied by it.
+          if (S == 4 && FV.ExtraSamples == 1) Out = Unpremultiplied(Out, p[3]);
           if (S == 4 && !FV.IgnoreAlpha) {
             FAlpha[size_t(x)] = p[3];
             FAlphaUsed = true;
@@ -605,7 +718,7 @@ class TStripDecoder {
         case TRowKind::Rgb555: {
           const Byte* p = R + size_t(x) * 2;
           const Integer v = p[0] | p[1] << 8;
-          Out = {Byte((v & 31) << 3), Byte(((v >> 5) & 31) << 3), Byte((v >> 10) << 3)};
+          Out = internal::From555(Cardinal(v));
           break;
         }
         case TRowKind::PaletteAlpha:
@@ -775,7 +888,7 @@ class TStripDecoder {
   }
 
   void ReleaseLZW(TChunk& C) const {
-    if (FV.Compression == 5 && FV.LZW) FV.LZW(nullptr, 0, C.LZWState);
+    if (FV.Compression == 5 && FV.LZW) FV.LZW(nullptr, 0, 0, C.LZWState);
   }
 
   const TIFFDirectory& FDir;
@@ -828,8 +941,7 @@ void ReadExifFields(const TIFFDirectory& Main, const TIFFDirectory* Exif, TIOPar
     P->SetExifReferenceBlackWhite(i, Main.GetRationalAt(532, Cardinal(i)));
   P->ExifCopyright = Main.GetText(33432);
 
-  static const std::vector<Byte> kNoData;
-  const TIFFDirectory Empty(kNoData, true);
+  const TIFFDirectory Empty(Main.Data(), true);  // no entries: every value its default
   const TIFFDirectory& E = Exif != nullptr ? *Exif : Empty;
   P->ExifExposureTime = E.GetRational(33434);
   P->ExifFNumber = E.GetRational(33437);
@@ -900,11 +1012,13 @@ void ReadOldJpeg(const TIFFDirectory& Dir, const TTIFFVars& V, TPxBitmap* Bitmap
   uint64_t Length = Dir.Size() - Off;
   if (V.JPEGInterchangeFormatLength != 0)
     Length = std::min<uint64_t>(Length, V.JPEGInterchangeFormatLength);
-  TMemoryStream Jpeg;
-  Jpeg.WriteBuffer(Dir.Data() + Off, int32_t(Length));
-  Jpeg.SetPosition(0);
+  Length = std::min<uint64_t>(Length, uint64_t(std::numeric_limits<int32_t>::max()));
   TIOParamsVals JpegParams;
   try {
+    TMemoryStream Jpeg;
+    Jpeg.SetSize(int64_t(Length));
+    Jpeg.SetSize(int64_t(Dir.Data().Read(Off, Jpeg.GetMemory(), size_t(Length))));
+    Jpeg.SetPosition(0);
     ReadJPEGStream(&Jpeg, nullptr, Bitmap, false, false, Progress, &JpegParams);
   } catch (const Exception&) {
     Progress.Abort();
@@ -947,27 +1061,32 @@ void TurnUpright(TPxBitmap* Bitmap, Word Orientation) {
 
 }  // namespace
 
-void ReadTIFFStream(TPxBitmap* Bitmap, TStream* Stream, Integer& PageCount, bool IgnoreAlpha,
-                    bool RelativeOffsets, std::unique_ptr<TPxMask>& Mask, bool ParamsOnly,
-                    TPxCodecProgress& Progress, TIOParamsVals* Params) {
-  PageCount = 0;
+namespace {
+
+void ReadPage(TPxBitmap* Bitmap, TStream* Stream, Integer& PageCount, bool IgnoreAlpha,
+              bool RelativeOffsets, std::unique_ptr<TPxMask>& Mask, bool ParamsOnly,
+              TPxCodecProgress& Progress, TIOParamsVals* Params) {
   const int64_t Start = Stream->GetPosition();
   const int64_t Base = RelativeOffsets ? Start : 0;
-  Stream->SetPosition(Base);
-  const std::vector<Byte> Data = internal::ReadStreamData(Stream, -1);
+  const TTiffData Data(Stream, Base);
   const auto HeaderAt = uint64_t(Start - Base);
-  if (HeaderAt + 8 > Data.size() ||
-      !((Data[HeaderAt] == 'I' && Data[HeaderAt + 1] == 'I') ||
-        (Data[HeaderAt] == 'M' && Data[HeaderAt + 1] == 'M'))) {
+  Byte Header[8] = {};
+  if (Data.Read(HeaderAt, Header, 8) != 8 ||
+      !((Header[0] == 'I' && Header[1] == 'I') || (Header[0] == 'M' && Header[1] == 'M'))) {
     Progress.Abort();
     return;
   }
-  TIFFDirectory Dir(Data, Data[HeaderAt] == 'I');
-  const Cardinal First = Dir.U32At(HeaderAt + 4);
-  if (First == 0) return;
+  TIFFDirectory Dir(Data, Header[0] == 'I');
+  const Cardinal First = Dir.U32(Header + 4);
   const Integer Wanted = Params != nullptr ? Params->TiffImageIndex : -1;
-  const bool Loaded = Dir.ReadDirectory(Wanted, First, PageCount);
+  const bool Loaded = First != 0 && Dir.ReadDirectory(Wanted, First, PageCount);
   if (Params != nullptr) Params->ImageCount = PageCount;
+  // A file with no readable directory (cut before it, or pointing at none)
+  // holds no picture at all; a page past a readable chain is only absent.
+  if (PageCount == 0) {
+    Progress.Abort();
+    return;
+  }
   if (!Loaded || Params == nullptr) return;
 
   TIFFDirectory ExifDir(Data, Dir.Intel());
@@ -1015,11 +1134,11 @@ void ReadTIFFStream(TPxBitmap* Bitmap, TStream* Stream, Integer& PageCount, bool
   V.JPEGTables = Dir.GetBytes(347);
   if (const TIFFEntry* Map = Dir.Find(320)) {
     const Cardinal n = Cardinal(1) << V.BitsPerSample;
+    const std::vector<Cardinal> Values = Dir.EntryArrayValues(*Map, 3 * n);
     V.ColorMap.resize(n);
     for (Cardinal i = 0; i < n; ++i)
-      V.ColorMap[i] = {Byte(Dir.EntryArrayValue(*Map, 2 * n + i) >> 8),
-                       Byte(Dir.EntryArrayValue(*Map, n + i) >> 8),
-                       Byte(Dir.EntryArrayValue(*Map, i) >> 8)};
+      V.ColorMap[i] = {Byte(Values[2 * n + i] >> 8), Byte(Values[n + i] >> 8),
+                       Byte(Values[i] >> 8)};
   }
   if (V.BitsPerSample == 1 && V.SamplesPerPixel == 1 && V.Compression >= 1 &&
       V.Compression <= 4 && V.Photometric == 2)
@@ -1087,14 +1206,11 @@ void ReadTIFFStream(TPxBitmap* Bitmap, TStream* Stream, Integer& PageCount, bool
     V.TileOffsets = V.StripOffsets;
     V.TileByteCounts = V.StripByteCounts;
   }
-  const int64_t Pixels = int64_t(W) * H;
-  const auto DataBytes = int64_t(Data.size());
   V.Kind = RowKindOf(V);
   const bool Fax = V.Compression >= 2 && V.Compression <= 4;
   const bool Known = V.Compression == 1 || Fax || V.Compression == 5 || V.Compression == 7 ||
                      V.Compression == 32773;
-  bool Bad = W <= 0 || H <= 0 || W > kMaxSide || H > kMaxSide ||
-             !plat::DataCanDescribe(Pixels, DataBytes, kPixelsPerDataByte) || !Known ||
+  bool Bad = W <= 0 || H <= 0 || W > kMaxSide || H > kMaxSide || !Known ||
              (V.Kind == TRowKind::Unsupported && V.Compression != 7) ||
              (Fax && V.Kind != TRowKind::Bilevel) ||
              (V.Compression == 7 && V.Kind == TRowKind::Bilevel) ||
@@ -1103,14 +1219,6 @@ void ReadTIFFStream(TPxBitmap* Bitmap, TStream* Stream, Integer& PageCount, bool
   if (Tiled) {
     Bad = Bad || V.TileWidth <= 0 || V.TileLength <= 0 || V.TileWidth > kMaxSide ||
           V.TileLength > kMaxSide || V.PlanarConfiguration != 1;
-    // Every tile is decoded whole, so the tiles' area is what the data must
-    // describe: wide tiles over a narrow image would cost far more than it.
-    if (!Bad) {
-      const int64_t Across = (int64_t(W) + V.TileWidth - 1) / V.TileWidth;
-      const int64_t Down = (int64_t(H) + V.TileLength - 1) / V.TileLength;
-      Bad = !plat::DataCanDescribe(Across * V.TileWidth * (Down * V.TileLength), DataBytes,
-                                   kPixelsPerDataByte);
-    }
   } else {
     Bad = Bad || (V.PlanarConfiguration != 1 &&
                   !(V.PlanarConfiguration == 2 && V.Photometric == 2 &&
@@ -1119,6 +1227,34 @@ void ReadTIFFStream(TPxBitmap* Bitmap, TStream* Stream, Integer& PageCount, bool
   if (Bad) {
     Progress.Abort();
     return;
+  }
+  // The chunks' data, counted once however many chunks share it, must be
+  // able to code the picture at its compression's greatest expansion. Every
+  // tile is decoded whole, so the tiles' area is what the data must
+  // describe: wide tiles over a narrow image would cost far more than it.
+  const std::vector<Cardinal>& Offsets = Tiled ? V.TileOffsets : V.StripOffsets;
+  const std::vector<Cardinal>& Counts = Tiled ? V.TileByteCounts : V.StripByteCounts;
+  uint64_t ChunkBytes = 0, LargestChunk = 0;
+  for (size_t i = 0; i < Offsets.size(); ++i) {
+    const uint64_t n = ChunkSize(Data.Size(), Offsets, Counts, i);
+    ChunkBytes += n;
+    LargestChunk = std::max(LargestChunk, n);
+  }
+  ChunkBytes = std::min(ChunkBytes, Data.Size());
+  {
+    int64_t Across = W, Rows = H;
+    if (Tiled) {
+      Across = (int64_t(W) + V.TileWidth - 1) / V.TileWidth * V.TileWidth;
+      Rows = (int64_t(H) + V.TileLength - 1) / V.TileLength * V.TileLength;
+    }
+    const bool Planar = V.PlanarConfiguration == 2;
+    const Integer Samples = Planar ? 1 : V.SamplesPerPixel;
+    if (Planar) Rows *= 3;
+    if (!CodedCanDescribe(V.Compression, Rows, Across,
+                          RowBytesOf(Across, Samples, V.BitsPerSample), int64_t(ChunkBytes))) {
+      Progress.Abort();
+      return;
+    }
   }
 
   if (!IgnoreAlpha && ((V.SamplesPerPixel == 4 && V.ExtraSamples == 2) ||
@@ -1130,6 +1266,8 @@ void ReadTIFFStream(TPxBitmap* Bitmap, TStream* Stream, Integer& PageCount, bool
     // The whole cost is taken before anything is allocated.
     plat::TDecodeBudget Budget;
     if (Mask) Budget.Take(internal::ImageBytes(W, H, 8));
+    // A compressed chunk is held whole while it is decoded.
+    if (V.Compression != 1) Budget.Take(int64_t(LargestChunk));
     internal::AllocateFromBudget(Budget, Bitmap, W, H,
                                  V.Kind == TRowKind::Bilevel ? pxpk1Bit : pxpk24RGB);
     if (Mask) {
@@ -1150,6 +1288,24 @@ void ReadTIFFStream(TPxBitmap* Bitmap, TStream* Stream, Integer& PageCount, bool
     Decoder.ReadStrips();
 
   if (Params->TiffAdjustOrientation && V.Orientation != 1) TurnUpright(Bitmap, V.Orientation);
+}
+
+}  // namespace
+
+void ReadTIFFStream(TPxBitmap* Bitmap, TStream* Stream, Integer& PageCount, bool IgnoreAlpha,
+                    bool RelativeOffsets, std::unique_ptr<TPxMask>& Mask, bool ParamsOnly,
+                    TPxCodecProgress& Progress, TIOParamsVals* Params) {
+  PageCount = 0;
+  // Value arrays and chunks sized by the file may be more than the machine
+  // can hold: a refusal, not a failure of the caller.
+  try {
+    ReadPage(Bitmap, Stream, PageCount, IgnoreAlpha, RelativeOffsets, Mask, ParamsOnly, Progress,
+             Params);
+  } catch (const EOutOfMemory&) {
+    Progress.Abort();
+  } catch (const std::bad_alloc&) {
+    Progress.Abort();
+  }
 }
 
 bool LoadEXIFFromBuffer(const Byte* Data, Integer Length, TIOParamsVals* Params) {

@@ -50,7 +50,8 @@ bool LoadEXIFFromBuffer(const Byte* Data, Integer Length, TIOParamsVals* Params)
 // binding's EPxJpegException passes through.
 Integer WriteTIFFStream(TStream* Stream, bool Append, TPxBitmap* Bitmap,
                         TPxCodecProgress& Progress, TIOParamsVals* Params);
-// A new file through the safe save: on failure the old file stays.
+// A new file through the safe save: on failure the old file stays; a write
+// the system refused also raises EWriteError naming the file and the reason.
 void WriteTIFFFile(const std::string& FileName, TPxBitmap* Bitmap, TIOParamsVals* Params,
                    TPxCodecProgress& Progress);
 

@@ -357,7 +357,11 @@ class TStripWriter {
   void WriteCoded(const Byte* Row, size_t RowBytes) {
     switch (FPlan.Compression) {
       case kLZW:
-        FPlan.LZW(Row, Integer(RowBytes), FStream, FLZWState);
+        try {
+          FPlan.LZW(Row, Integer(RowBytes), FStream, FLZWState);
+        } catch (const Exception&) {
+          SetAbortFlag(FAborting, true);  // the coder's write failed
+        }
         break;
       case kPackBits: {
         const std::vector<Byte> Coded = PackBitsEncodeRow(Row, Integer(RowBytes));
@@ -371,7 +375,12 @@ class TStripWriter {
   }
 
   void CloseLZW() {
-    if (FPlan.Compression == kLZW) FPlan.LZW(nullptr, 0, FStream, FLZWState);
+    if (FPlan.Compression != kLZW) return;
+    try {
+      FPlan.LZW(nullptr, 0, FStream, FLZWState);
+    } catch (const Exception&) {
+      SetAbortFlag(FAborting, true);
+    }
   }
 
   void WriteBilevel() {
@@ -460,13 +469,21 @@ class TStripWriter {
           for (Integer x = 0; x < w; ++x) Out[x] = Byte(FPlan.Quantizer->ColorIndex(Px[x]));
           break;
         }
-        std::memset(Out, 0, size_t((int64_t(B) * w + 7) / 8));
-        const Integer Mask = (1 << B) - 1;
+        // Indexes packed most significant bit first; at 3, 5, 6 or 7 bits
+        // an index may straddle two bytes.
+        const Cardinal Mask = (Cardinal(1) << B) - 1;
+        Cardinal Pending = 0;
+        Integer PendingBits = 0;
         for (Integer x = 0; x < w; ++x) {
-          const Integer Index = FPlan.Quantizer->ColorIndex(Px[x]) & Mask;
-          const int64_t Bit = int64_t(x) * B;
-          Out[Bit / 8] |= Byte(Index << (8 - B - Bit % 8));
+          Pending = Pending << B | (Cardinal(FPlan.Quantizer->ColorIndex(Px[x])) & Mask);
+          PendingBits += B;
+          while (PendingBits >= 8) {
+            PendingBits -= 8;
+            *Out++ = Byte(Pending >> PendingBits);
+          }
+          Pending &= (Cardinal(1) << PendingBits) - 1;
         }
+        if (PendingBits > 0) *Out = Byte(Pending << (8 - PendingBits));
         break;
       }
       default:

@@ -453,9 +453,15 @@ BOOL ChooseColor(CHOOSECOLOR* lpcc) {
                   Bounds(px, clientHeight - kMargin - 24, 182, 24), COLOR_ADD));
   ShowCurrent(dlg, state);
 
-  controls::RunModalDialog(dlg, owner, ok, state.Done, gHook, [&](const MSG& m) {
-    // Enter chooses OK, Esc cancels, Tab moves between the parts.
+  controls::RunModalDialog(dlg, owner, ok, ok, state.Done, gHook, [&](const MSG& m) {
+    // Enter presses the focused button, else OK; Esc cancels, Tab moves
+    // between the parts, Alt+letter to the part so labelled.
+    if (controls::DialogMnemonic(dlg, m)) return true;
     if (m.message == WM_KEYDOWN && (m.hwnd == dlg || IsChild(dlg, m.hwnd))) {
+      if (HWND button = controls::DialogEnterButton(dlg, ok); m.wParam == VK_RETURN && button != ok) {
+        SendMessage(button, BM_CLICK, 0, 0);
+        return true;
+      }
       if (m.wParam == VK_RETURN || m.wParam == VK_ESCAPE) {
         Finish(state, m.wParam == VK_RETURN);
         return true;

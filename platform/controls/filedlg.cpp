@@ -63,6 +63,7 @@ struct TFileState {
        Cancel = nullptr;
   std::vector<HWND> TabOrder;
   bool ReadOnlyShown = false;
+  bool ReadOnlyChecked = false;  // as it was when the dialog was answered
   bool Filling = false;
   bool Done = false;
   BOOL Result = FALSE;
@@ -265,6 +266,7 @@ void Accept(HWND dlg, TFileState& s) {
     paths.push_back(path);
   }
   s.Chosen = std::move(paths);
+  s.ReadOnlyChecked = SendMessage(s.ReadOnly, BM_GETCHECK, 0, 0) == BST_CHECKED;
   s.Result = TRUE;
   s.Done = true;
 }
@@ -349,10 +351,11 @@ int FocusedPart(const TFileState& s) {
   return -1;
 }
 
-// The dialog keys: Enter (OK, or into the folder chosen in the list), Esc,
-// Tab and Shift+Tab, Backspace in the list (up one folder). True when the
-// key was used.
+// The dialog keys: Enter (the focused button; else OK, or into the folder
+// chosen in the list), Esc, Tab and Shift+Tab, Backspace in the list (up one
+// folder), Alt+letter. True when the key was used.
 bool DialogKey(HWND dlg, TFileState& s, const MSG& m) {
+  if (controls::DialogMnemonic(dlg, m)) return true;
   if (m.message != WM_KEYDOWN || (m.hwnd != dlg && !IsChild(dlg, m.hwnd))) return false;
   const int part = FocusedPart(s);
   const bool inList = part >= 0 && s.TabOrder[size_t(part)] == s.List;
@@ -360,6 +363,10 @@ bool DialogKey(HWND dlg, TFileState& s, const MSG& m) {
   switch (m.wParam) {
     case VK_RETURN: {
       if (dropped) return false;
+      if (HWND button = controls::DialogEnterButton(dlg, s.Ok); button != s.Ok) {
+        SendMessage(button, BM_CLICK, 0, 0);
+        return true;
+      }
       int focused = int(SendMessage(s.List, LVM_GETNEXTITEM, WPARAM(-1), LVNI_FOCUSED));
       if (inList && focused >= 0 && focused < int(s.Entries.size()) &&
           s.Entries[size_t(focused)].Folder &&
@@ -424,7 +431,7 @@ bool WriteResult(OPENFILENAME& ofn, const TFileState& s) {
     controls::CopyTextOut(LastPart(s.Chosen[0]), ofn.lpstrFileTitle, int(ofn.nMaxFileTitle));
   ofn.nFilterIndex = DWORD(s.FilterIndex + 1);
   if (s.ReadOnlyShown) {
-    if (SendMessage(s.ReadOnly, BM_GETCHECK, 0, 0) == BST_CHECKED)
+    if (s.ReadOnlyChecked)
       ofn.Flags |= OFN_READONLY;
     else
       ofn.Flags &= ~OFN_READONLY;
@@ -625,7 +632,7 @@ BOOL RunFileDialog(OPENFILENAME* lpofn, bool save) {
   FillList(state);
 
   SendMessage(state.Name, EM_SETSEL, 0, -1);
-  controls::RunModalDialog(dlg, owner, state.Name, state.Done, gHook,
+  controls::RunModalDialog(dlg, owner, state.Name, state.Ok, state.Done, gHook,
                            [&](const MSG& m) { return DialogKey(dlg, state, m); });
   if (!state.Result) return FALSE;
   if (!WriteResult(*lpofn, state)) {

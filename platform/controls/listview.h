@@ -1,10 +1,23 @@
-// The LISTVIEW window class in report mode: rows of items with sub-items
-// under columns, a HEADER child (id 0) for the columns, item states
-// (selected, focused, check-box state images), multi-select with Ctrl and
-// Shift, whole-row selection, custom draw and label editing on request.
-// Every changed item is reported once through LVN_ITEMCHANGING (a non-zero
-// answer vetoes) and LVN_ITEMCHANGED, whether the user or code
+// The LISTVIEW window class in its four views: report (rows of items with
+// sub-items under columns, a HEADER child, id 0, for the columns), icon
+// (large icons from the normal image list with their labels wrapped under
+// them, in rows from the top left, or in columns with LVS_ALIGNLEFT), small
+// icon (small icons with the label to the right, in rows) and list (small
+// icons in columns from the top, scrolled sideways). Item states (selected,
+// focused, check-box state images), multi-select with Ctrl and Shift,
+// keyboard moves by the view's rows and columns, incremental search by
+// typed prefix, whole-row selection, custom draw and label editing on
+// request. Every changed item is reported once through LVN_ITEMCHANGING (a
+// non-zero answer vetoes) and LVN_ITEMCHANGED, whether the user or code
 // (LVM_SETITEMSTATE, LVM_SETITEM) changed it. Texts are UTF-8.
+//
+// With LVS_OWNERDATA the list is virtual: it keeps only its count
+// (LVM_SETITEMCOUNT), the selection as ranges and the focused item, and
+// asks the parent for texts and images through LVN_GETDISPINFO for the
+// items it paints or measures, and for finds through LVN_ODFINDITEM. A
+// change of one item's state is reported by LVN_ITEMCHANGED (not asked
+// first); a run of items changed together by one LVN_ODSTATECHANGED. It
+// does not sort.
 #pragma once
 
 #include "platform/controls/controls.h"
@@ -20,7 +33,12 @@ inline constexpr DWORD LVS_SINGLESEL = 0x0004;
 inline constexpr DWORD LVS_SHOWSELALWAYS = 0x0008;
 inline constexpr DWORD LVS_SORTASCENDING = 0x0010;
 inline constexpr DWORD LVS_SORTDESCENDING = 0x0020;
+inline constexpr DWORD LVS_AUTOARRANGE = 0x0100;
 inline constexpr DWORD LVS_EDITLABELS = 0x0200;
+inline constexpr DWORD LVS_ALIGNTOP = 0x0000;
+inline constexpr DWORD LVS_ALIGNLEFT = 0x0800;
+inline constexpr DWORD LVS_ALIGNMASK = 0x0C00;
+inline constexpr DWORD LVS_OWNERDATA = 0x1000;
 inline constexpr DWORD LVS_NOCOLUMNHEADER = 0x4000;
 inline constexpr DWORD LVS_NOSORTHEADER = 0x8000;
 
@@ -111,6 +129,32 @@ inline constexpr int LVSIL_NORMAL = 0;
 inline constexpr int LVSIL_SMALL = 1;
 inline constexpr int LVSIL_STATE = 2;
 
+// LVM_ARRANGE: the icon views in rows from the top (the default unless
+// the style says LVS_ALIGNLEFT) or in columns from the left.
+inline constexpr UINT LVA_DEFAULT = 0x0000;
+inline constexpr UINT LVA_ALIGNLEFT = 0x0001;
+inline constexpr UINT LVA_ALIGNTOP = 0x0002;
+inline constexpr UINT LVA_SNAPTOGRID = 0x0005;
+
+// LVM_SETITEMCOUNT flags of a virtual list.
+inline constexpr LPARAM LVSICF_NOINVALIDATEALL = 0x0001;
+inline constexpr LPARAM LVSICF_NOSCROLL = 0x0002;
+
+// LVM_FINDITEM (wParam: the item after which to start, -1 for the first)
+// and LVN_ODFINDITEM.
+inline constexpr UINT LVFI_PARAM = 0x0001;
+inline constexpr UINT LVFI_STRING = 0x0002;
+inline constexpr UINT LVFI_PARTIAL = 0x0008;
+inline constexpr UINT LVFI_WRAP = 0x0020;
+
+struct LVFINDINFO {
+  UINT flags = 0;
+  const char* psz = nullptr;  // UTF-8, compared ignoring case
+  LPARAM lParam = 0;
+  POINT pt{};
+  UINT vkDirection = 0;
+};
+
 // Compares the data values of two items for LVM_SORTITEMS: negative when
 // the first goes first.
 using PFNLVCOMPARE = int (*)(LPARAM lParam1, LPARAM lParam2, LPARAM lParamSort);
@@ -155,6 +199,9 @@ enum : UINT {
   LVM_SETITEMTEXT = 0x1074,
   LVM_EDITLABEL = 0x1076,
   LVM_GETEDITCONTROL = 0x1018,
+  LVM_FINDITEM = 0x1053,
+  LVM_ARRANGE = 0x1016,
+  LVM_SETITEMCOUNT = 0x102F,
 };
 
 inline constexpr UINT LVN_ITEMCHANGING = UINT(-100);
@@ -166,6 +213,9 @@ inline constexpr UINT LVN_COLUMNCLICK = UINT(-108);
 inline constexpr UINT LVN_KEYDOWN = UINT(-155);
 inline constexpr UINT LVN_BEGINLABELEDIT = UINT(-175);
 inline constexpr UINT LVN_ENDLABELEDIT = UINT(-176);
+inline constexpr UINT LVN_ODSTATECHANGED = UINT(-115);
+inline constexpr UINT LVN_GETDISPINFO = UINT(-177);
+inline constexpr UINT LVN_ODFINDITEM = UINT(-179);
 
 // LVN_ITEMCHANGING/CHANGED, LVN_DELETEITEM, LVN_COLUMNCLICK (iSubItem is
 // the column), NM_CLICK/DBLCLK/RCLICK (iItem under the pointer or -1).
@@ -191,6 +241,28 @@ struct NMLVKEYDOWN {
 struct NMLVDISPINFO {
   NMHDR hdr;
   LVITEM item;
+};
+
+// LVN_GETDISPINFO of a virtual list: item.mask says what is asked
+// (LVIF_TEXT, LVIF_IMAGE) of item iItem, column iSubItem; the parent
+// copies the text into pszText (cchTextMax bytes) or points pszText at its
+// own zero-terminated text, and sets iImage.
+
+// LVN_ODSTATECHANGED: items iFrom to iTo went from uOldState to uNewState.
+struct NMLVODSTATECHANGE {
+  NMHDR hdr;
+  int iFrom;
+  int iTo;
+  UINT uNewState;
+  UINT uOldState;
+};
+
+// LVN_ODFINDITEM: the index of the item lvfi describes, searching after
+// iStart; the answer is the index or -1.
+struct NMLVFINDITEM {
+  NMHDR hdr;
+  int iStart;
+  LVFINDINFO lvfi;
 };
 
 // NM_CUSTOMDRAW of a list view: set clrText and clrTextBk at the item

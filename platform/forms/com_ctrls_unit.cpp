@@ -53,6 +53,9 @@ void RegisterListView() {
                              &L::SetShowColumnHeaders, true),
           ComponentProperty<L, TCustomImageList>("SmallImages", &L::GetSmallImages,
                                                  &L::SetSmallImages),
+          ComponentProperty<L, TCustomImageList>("LargeImages", &L::GetLargeImages,
+                                                 &L::SetLargeImages),
+          BooleanProperty<L>("OwnerData", &L::GetOwnerData, &L::SetOwnerData, false),
           EnumProperty<L, TSortType>("SortType", SortTypeInfo, &L::GetSortType, &L::SetSortType,
                                      stNone),
           BooleanProperty<TWinControl>("TabStop", &TWinControl::GetTabStop,
@@ -68,6 +71,9 @@ void RegisterListView() {
           EventProperty<L>("OnEdited", &L::OnEdited),
           EventProperty<L>("OnCustomDraw", &L::OnCustomDraw),
           EventProperty<L>("OnCustomDrawItem", &L::OnCustomDrawItem),
+          EventProperty<L>("OnData", &L::OnData),
+          EventProperty<L>("OnDataFind", &L::OnDataFind),
+          EventProperty<L>("OnDataStateChange", &L::OnDataStateChange),
       });
 }
 

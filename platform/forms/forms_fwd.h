@@ -2,16 +2,31 @@
 // of any library that name them only by pointer or reference.
 #pragma once
 
+#include <cstdint>
+
+#include "platform/rtl/sets.h"
+
 namespace plat {
 
 class TControl;
 class TWinControl;
+class TCustomControl;
+class TCustomForm;
+class TForm;
 class TSizeConstraints;
 class TPopupMenu;
 class TBasicAction;
+class TBasicActionLink;
+class TActionLink;
+class TCustomAction;
 class TControlActionLink;
 class TCustomImageList;
+class TChangeLink;
 class TImage;
 class TTimer;
+
+// The shift state of key and mouse events (controls.h holds the values).
+enum TShiftStateItem : uint8_t;
+using TShiftState = TSet<TShiftStateItem>;
 
 }  // namespace plat

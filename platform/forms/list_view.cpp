@@ -3,6 +3,7 @@
 #include "platform/forms/list_view.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -68,6 +69,25 @@ void MergeSort(std::vector<TListItem*>& Items, TLVCompare Compare, LPARAM Data) 
   }
 }
 
+TItemStates ItemStatesOf(UINT State) {
+  TItemStates Out;
+  if (State & LVIS_CUT) Out.Include(isCut);
+  if (State & LVIS_DROPHILITED) Out.Include(isDropHilited);
+  if (State & LVIS_FOCUSED) Out.Include(isFocused);
+  if (State & LVIS_SELECTED) Out.Include(isSelected);
+  return Out;
+}
+
+// Copies a text into the window's buffer of Size bytes, zero-terminated and
+// cut before a character that does not fit whole.
+void TextToBuffer(const std::string& Text, char* Buffer, int Size) {
+  if (Buffer == nullptr || Size <= 0) return;
+  size_t n = std::min(Text.size(), static_cast<size_t>(Size - 1));
+  while (n > 0 && n < Text.size() && (static_cast<unsigned char>(Text[n]) & 0xC0) == 0x80) --n;
+  Text.copy(Buffer, n);
+  Buffer[n] = '\0';
+}
+
 TCustomDrawState DrawStateOf(UINT ItemState) {
   TCustomDrawState State;
   for (int Bit = 0; Bit <= cdsIndeterminate; ++Bit)
@@ -94,9 +114,14 @@ void TListColumn::SetCaption(const std::string& Value) {
 
 Integer TListColumn::GetWidth() {
   TCustomListView* View = ListView();
-  if (View != nullptr && View->Mirrored() && GetIndex() >= 0)
-    FWidth = static_cast<Integer>(SendMessage(View->Window(), LVM_GETCOLUMNWIDTH,
-                                              static_cast<WPARAM>(GetIndex()), 0));
+  if (View != nullptr && View->Mirrored() && GetIndex() >= 0) {
+    // The report column's own width, whatever the view shows now.
+    LVCOLUMN Col;
+    Col.mask = LVCF_WIDTH;
+    if (SendMessage(View->Window(), LVM_GETCOLUMN, static_cast<WPARAM>(GetIndex()),
+                    reinterpret_cast<LPARAM>(&Col)) != FALSE)
+      FWidth = Col.cx;
+  }
   return FWidth;
 }
 
@@ -171,10 +196,16 @@ TStrings* TListItem::GetSubItems() const { return FSubItems; }
 
 void TListItem::SetSubItems(TStrings* Value) { FSubItems->Assign(Value); }
 
+bool TListItem::Virtual() const {
+  TCustomListView* View = GetListView();
+  return View != nullptr && View->FOwnerData;
+}
+
 void TListItem::SetCaption(const std::string& Value) {
   if (Value == FCaption) return;
   TCustomListView* View = GetListView();
-  if (View == nullptr || FIndex < 0 || View->FSyncing) {
+  // A virtual item only carries what OnData gives it.
+  if (View == nullptr || FIndex < 0 || View->FSyncing || View->FOwnerData) {
     FCaption = Value;
     return;
   }
@@ -200,14 +231,15 @@ void TListItem::SetCaption(const std::string& Value) {
 void TListItem::SetData(void* Value) {
   if (Value == FData) return;
   FData = Value;
-  if (TCustomListView* View = GetListView()) View->SortIfNeeded(true);
+  if (TCustomListView* View = GetListView(); View != nullptr && !View->FOwnerData)
+    View->SortIfNeeded(true);
 }
 
 void TListItem::SetImageIndex(Integer Value) {
   if (Value == FImageIndex) return;
   TCustomListView* View = GetListView();
   FImageIndex = Value;
-  if (View == nullptr || FIndex < 0) return;
+  if (View == nullptr || FIndex < 0 || View->FOwnerData) return;
   if (View->Mirrored()) {
     LVITEM Row;
     Row.mask = LVIF_IMAGE;
@@ -237,7 +269,8 @@ void TListItem::SetState(UINT State, UINT Mask) {
     Row.stateMask = Mask;
     SendMessage(View->Window(), LVM_SETITEMSTATE, static_cast<WPARAM>(FIndex),
                 reinterpret_cast<LPARAM>(&Row));
-  } else {
+  } else if (!View->FOwnerData) {
+    // A virtual list keeps its states in its window only.
     View->ItemChangedWithoutWindow(this, State, Mask);
   }
 }
@@ -272,7 +305,14 @@ void TListItem::MakeVisible(bool PartialOK) {
     SendMessage(View->Window(), LVM_ENSUREVISIBLE, static_cast<WPARAM>(FIndex), PartialOK);
 }
 
-void TListItem::Delete() { delete this; }
+void TListItem::Delete() {
+  // The item of a virtual list stays: its index goes.
+  if (Virtual()) {
+    if (FIndex >= 0) FOwner->Delete(FIndex);
+    return;
+  }
+  delete this;
+}
 
 void TListItem::Assign(TPersistent* Source) {
   if (auto* Item = dynamic_cast<TListItem*>(Source)) {
@@ -287,7 +327,8 @@ void TListItem::Assign(TPersistent* Source) {
 
 void TListItem::SubItemsChanged() {
   TCustomListView* View = GetListView();
-  if (View != nullptr && FIndex >= 0 && View->Mirrored()) View->ItemTextsToWindow(this);
+  if (View != nullptr && FIndex >= 0 && View->Mirrored() && !View->FOwnerData)
+    View->ItemTextsToWindow(this);
 }
 
 // --- TListItems -----------------------------------------------------------------------
@@ -299,16 +340,49 @@ TListItems::~TListItems() {
     Item->FIndex = -1;
     delete Item;
   }
+  if (FVirtualItem != nullptr) {
+    FVirtualItem->FIndex = -1;
+    delete FVirtualItem;
+  }
+}
+
+Integer TListItems::GetCount() const {
+  return FOwner->FOwnerData ? FVirtualCount : static_cast<Integer>(FItems.size());
+}
+
+void TListItems::SetCount(Integer Value) {
+  if (!FOwner->FOwnerData) {
+    if (Value == 0) Clear();
+    return;
+  }
+  FVirtualCount = std::max(0, Value);
+  if (FOwner->Mirrored())
+    SendMessage(FOwner->Window(), LVM_SETITEMCOUNT, static_cast<WPARAM>(FVirtualCount), 0);
 }
 
 TPersistent* TListItems::GetOwner() { return FOwner; }
 
 TListItem* TListItems::GetItem(Integer Index) const {
   if (Index < 0 || Index >= GetCount()) ListIndexError(Index);
-  return FItems[static_cast<size_t>(Index)];
+  if (!FOwner->FOwnerData) return FItems[static_cast<size_t>(Index)];
+  // One item, emptied and filled by OnData for each index asked for.
+  auto* Self = const_cast<TListItems*>(this);
+  if (Self->FVirtualItem == nullptr) Self->FVirtualItem = new TListItem(Self);
+  TListItem* Item = Self->FVirtualItem;
+  Item->FCaption.clear();
+  Item->FSubItems->Clear();
+  Item->FData = nullptr;
+  Item->FImageIndex = -1;
+  Item->FState = 0;
+  Item->FIndex = Index;
+  FOwner->OwnerDataFetch(Item, TItemRequest{irText, irImage, irParam});
+  return Item;
 }
 
 Integer TListItems::IndexOf(const TListItem* Value) const {
+  if (FOwner->FOwnerData)
+    return Value != nullptr && Value == FVirtualItem && Value->FIndex < GetCount() ? Value->FIndex
+                                                                                    : -1;
   if (Value != nullptr && Value->FOwner == this && Value->FIndex >= 0 &&
       Value->FIndex < GetCount() && FItems[static_cast<size_t>(Value->FIndex)] == Value)
     return Value->FIndex;
@@ -323,6 +397,20 @@ TListItem* TListItems::Add() { return Insert(GetCount()); }
 
 TListItem* TListItems::Insert(Integer Index) {
   if (Index < 0 || Index > GetCount()) ListIndexError(Index);
+  if (FOwner->FOwnerData) {
+    // A virtual list counts one more; the window moves the states after it
+    // and reports the insertion.
+    if (FVirtualCount == INT32_MAX) ListIndexError(Index);
+    ++FVirtualCount;
+    if (FOwner->Mirrored()) {
+      LVITEM Row;
+      Row.iItem = Index;
+      SendMessage(FOwner->Window(), LVM_INSERTITEM, 0, reinterpret_cast<LPARAM>(&Row));
+    } else {
+      FOwner->InsertItem(GetItem(Index));
+    }
+    return Index < GetCount() ? GetItem(Index) : nullptr;
+  }
   auto* Item = new TListItem(this);
   FItems.insert(FItems.begin() + Index, Item);
   Reindex(static_cast<size_t>(Index));
@@ -330,7 +418,20 @@ TListItem* TListItems::Insert(Integer Index) {
   return Item;
 }
 
-void TListItems::Delete(Integer Index) { delete GetItem(Index); }
+void TListItems::Delete(Integer Index) {
+  if (!FOwner->FOwnerData) {
+    delete GetItem(Index);
+    return;
+  }
+  if (Index < 0 || Index >= GetCount()) ListIndexError(Index);
+  if (FOwner->Mirrored()) {
+    // The window reports the deletion (OnDeletion) before it counts one less.
+    SendMessage(FOwner->Window(), LVM_DELETEITEM, static_cast<WPARAM>(Index), 0);
+  } else if (!FOwner->GetComponentState().Contains(csDestroying)) {
+    FOwner->Delete(GetItem(Index));
+  }
+  FVirtualCount = std::max(0, FVirtualCount - 1);
+}
 
 void TListItems::Remove(TListItem* Item) {
   const Integer Index = IndexOf(Item);
@@ -351,6 +452,11 @@ void TListItems::Remove(TListItem* Item) {
 }
 
 void TListItems::Clear() {
+  if (FOwner->FOwnerData) {
+    FVirtualCount = 0;
+    if (FOwner->Mirrored()) SendMessage(FOwner->Window(), LVM_DELETEALLITEMS, 0, 0);
+    return;
+  }
   if (FItems.empty()) return;
   BeginUpdate();
   try {
@@ -377,7 +483,8 @@ void TListItems::BeginUpdate() { ++FUpdateCount; }
 
 void TListItems::EndUpdate() {
   if (FUpdateCount == 0) return;
-  if (--FUpdateCount == 0 && FOwner->FSortType != stNone) FOwner->AlphaSort();
+  if (--FUpdateCount == 0 && FOwner->FSortType != stNone && !FOwner->FOwnerData)
+    FOwner->AlphaSort();
 }
 
 void TListItems::Assign(TPersistent* Source) {
@@ -415,6 +522,8 @@ TCustomListView::TCustomListView(TComponent* AOwner) : TWinControl(AOwner) {
   FCanvas = Canvas;
   FSmallChangeLink = new TChangeLink();
   FSmallChangeLink->OnChange = TNotifyEvent(this, &TCustomListView::ImageListChange);
+  FLargeChangeLink = new TChangeLink();
+  FLargeChangeLink->OnChange = TNotifyEvent(this, &TCustomListView::ImageListChange);
 }
 
 TCustomListView::~TCustomListView() {
@@ -422,7 +531,9 @@ TCustomListView::~TCustomListView() {
   // The window goes first, while the items it names still exist.
   if (HandleAllocated()) DestroyHandle();
   SetSmallImages(nullptr);
+  SetLargeImages(nullptr);
   delete FSmallChangeLink;
+  delete FLargeChangeLink;
   delete FItems;
   delete FColumns;
   delete FCanvas;
@@ -434,6 +545,7 @@ void TCustomListView::CreateParams(TCreateParams& Params) {
   static constexpr DWORD ViewStyles[] = {LVS_ICON, LVS_SMALLICON, LVS_LIST, LVS_REPORT};
   Params.Style |= WS_CLIPCHILDREN | ViewStyles[FViewStyle];
   if (!FMultiSelect) Params.Style |= LVS_SINGLESEL;
+  if (FOwnerData) Params.Style |= LVS_OWNERDATA;
   if (!FHideSelection) Params.Style |= LVS_SHOWSELALWAYS;
   if (!FReadOnly) Params.Style |= LVS_EDITLABELS;
   if (!FColumnClick) Params.Style |= LVS_NOSORTHEADER;
@@ -458,10 +570,14 @@ void TCustomListView::FillWindow() {
     SendMessage(W, LVM_SETTEXTBKCOLOR, 0, ColorToRGB(FColor));
     SendMessage(W, LVM_SETIMAGELIST, LVSIL_SMALL,
                 FSmallImages != nullptr ? reinterpret_cast<LPARAM>(FSmallImages->GetHandle()) : 0);
+    SendMessage(W, LVM_SETIMAGELIST, LVSIL_NORMAL,
+                FLargeImages != nullptr ? reinterpret_cast<LPARAM>(FLargeImages->GetHandle()) : 0);
     FSyncing = false;
     UpdateExtendedStyle();
     UpdateColumns();
     FSyncing = true;
+    if (FOwnerData)
+      SendMessage(W, LVM_SETITEMCOUNT, static_cast<WPARAM>(FItems->FVirtualCount), 0);
     for (TListItem* Item : FItems->FItems) {
       InsertRow(Item);
       ItemTextsToWindow(Item);
@@ -515,11 +631,18 @@ void TCustomListView::UpdateColumn(Integer Index) {
   Col.fmt = ColumnFormat(Column->FAlignment, Column->FImageIndex);
   Col.pszText = const_cast<char*>(Column->FCaption.c_str());
   Col.iImage = Column->FImageIndex;
+  if (Column->FWidth >= 0) {
+    Col.mask |= LVCF_WIDTH;
+    Col.cx = Column->FWidth;
+  }
   // The header's own reports of these changes are not the user's sizing.
   const bool Busy = FColumnsBusy;
   FColumnsBusy = true;
   SendMessage(W, LVM_SETCOLUMN, static_cast<WPARAM>(Index), reinterpret_cast<LPARAM>(&Col));
-  SendMessage(W, LVM_SETCOLUMNWIDTH, static_cast<WPARAM>(Index), Column->FWidth);
+  // A width fitted to the texts is measured in the report view, where
+  // LVM_SETCOLUMNWIDTH means the column.
+  if (Column->FWidth < 0 && FViewStyle == vsReport)
+    SendMessage(W, LVM_SETCOLUMNWIDTH, static_cast<WPARAM>(Index), Column->FWidth);
   FColumnsBusy = Busy;
 }
 
@@ -612,6 +735,7 @@ void TCustomListView::ItemChangedWithoutWindow(TListItem* Item, UINT State, UINT
 }
 
 TListItem* TCustomListView::ItemOf(int Index, LPARAM Param) const {
+  if (FOwnerData) return Index >= 0 && Index < FItems->GetCount() ? FItems->GetItem(Index) : nullptr;
   const std::vector<TListItem*>& List = FItems->FItems;
   if (Index >= 0 && static_cast<size_t>(Index) < List.size() &&
       (Param == 0 || List[static_cast<size_t>(Index)] == AsItem(Param)))
@@ -624,6 +748,21 @@ TListItem* TCustomListView::ItemOf(int Index, LPARAM Param) const {
 TListItem* TCustomListView::GetSelected() const { return GetNextItem(nullptr, LVNI_SELECTED); }
 
 void TCustomListView::SetSelected(TListItem* Value) {
+  if (FOwnerData) {
+    // The window clears a virtual selection by its runs.
+    const Integer Index = Value != nullptr ? Value->FIndex : -1;
+    if (!Mirrored()) return;
+    LVITEM Row;
+    Row.state = 0;
+    Row.stateMask = LVIS_SELECTED;
+    SendMessage(Window(), LVM_SETITEMSTATE, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(&Row));
+    if (Index >= 0 && Index < FItems->GetCount()) {
+      Row.state = LVIS_SELECTED;
+      SendMessage(Window(), LVM_SETITEMSTATE, static_cast<WPARAM>(Index),
+                  reinterpret_cast<LPARAM>(&Row));
+    }
+    return;
+  }
   for (TListItem* Item = GetNextItem(nullptr, LVNI_SELECTED); Item != nullptr;) {
     TListItem* Next = GetNextItem(Item, LVNI_SELECTED);
     if (Item != Value) Item->SetSelected(false);
@@ -714,8 +853,32 @@ HWND TCustomListView::GetHeaderHandle() {
 
 void TCustomListView::SetViewStyle(TViewStyle Value) {
   if (Value == FViewStyle) return;
+  // The window changes its view in place, keeping items and states.
+  if (Mirrored() && FViewStyle == vsReport) ReadColumnWidths();
   FViewStyle = Value;
+  HWND W = Window();
+  if (W == nullptr) return;
+  static constexpr DWORD ViewStyles[] = {LVS_ICON, LVS_SMALLICON, LVS_LIST, LVS_REPORT};
+  const LONG_PTR Style = GetWindowLongPtr(W, GWL_STYLE);
+  SetWindowLongPtr(W, GWL_STYLE, (Style & ~LONG_PTR(LVS_TYPEMASK)) | LONG_PTR(ViewStyles[Value]));
+  if (Value == vsReport)
+    for (Integer i = 0; i < FColumns->GetCount(); ++i)
+      if (FColumns->GetItem(i)->FWidth < 0) UpdateColumn(i);
+}
+
+void TCustomListView::SetOwnerData(bool Value) {
+  if (Value == FOwnerData) return;
+  FItems->Clear();
+  FOwnerData = Value;
+  FItems->FVirtualCount = 0;
   RecreateWnd();
+}
+
+void TCustomListView::Arrange(TListArrangement Code) {
+  if (!Mirrored()) return;
+  const UINT Codes[] = {LVA_DEFAULT, LVA_ALIGNLEFT, LVA_DEFAULT, LVA_ALIGNTOP, LVA_DEFAULT,
+                        LVA_SNAPTOGRID};
+  SendMessage(Window(), LVM_ARRANGE, Codes[Code], 0);
 }
 
 void TCustomListView::SetMultiSelect(bool Value) {
@@ -786,10 +949,26 @@ void TCustomListView::SetSmallImages(TCustomImageList* Value) {
   ImageListChange(nullptr);
 }
 
+void TCustomListView::SetLargeImages(TCustomImageList* Value) {
+  if (Value == FLargeImages) return;
+  if (FLargeImages != nullptr) {
+    FLargeImages->UnRegisterChanges(FLargeChangeLink);
+    FLargeImages->RemoveFreeNotification(this);
+  }
+  FLargeImages = Value;
+  if (FLargeImages != nullptr) {
+    FLargeImages->RegisterChanges(FLargeChangeLink);
+    FLargeImages->FreeNotification(this);
+  }
+  ImageListChange(nullptr);
+}
+
 void TCustomListView::ImageListChange(TObject* /*Sender*/) {
   if (!Mirrored()) return;
   SendMessage(Window(), LVM_SETIMAGELIST, LVSIL_SMALL,
               FSmallImages != nullptr ? reinterpret_cast<LPARAM>(FSmallImages->GetHandle()) : 0);
+  SendMessage(Window(), LVM_SETIMAGELIST, LVSIL_NORMAL,
+              FLargeImages != nullptr ? reinterpret_cast<LPARAM>(FLargeImages->GetHandle()) : 0);
   Invalidate();
 }
 
@@ -798,6 +977,10 @@ void TCustomListView::Notification(TComponent* AComponent, TOperation Operation)
   // The list is going: it forgets its links itself and may be half gone.
   if (Operation == opRemove && AComponent == FSmallImages) {
     FSmallImages = nullptr;
+    ImageListChange(nullptr);
+  }
+  if (Operation == opRemove && AComponent == FLargeImages) {
+    FLargeImages = nullptr;
     ImageListChange(nullptr);
   }
 }
@@ -809,7 +992,7 @@ void TCustomListView::SetSortType(TSortType Value) {
 }
 
 void TCustomListView::SortIfNeeded(bool DataChanged) {
-  if (FItems->FUpdateCount > 0 || GetComponentState().Contains(csLoading)) return;
+  if (FOwnerData || FItems->FUpdateCount > 0 || GetComponentState().Contains(csLoading)) return;
   const bool Wanted = DataChanged ? (FSortType == stData || FSortType == stBoth)
                                   : (FSortType == stText || FSortType == stBoth);
   if (Wanted) AlphaSort();
@@ -840,6 +1023,8 @@ Integer TCustomListView::CompareItems(TListItem* Item1, TListItem* Item2, Intege
 bool TCustomListView::AlphaSort() { return CustomSort(nullptr, 0); }
 
 bool TCustomListView::CustomSort(TLVCompare SortProc, LPARAM Param) {
+  // The parent orders a virtual list; there is nothing here to sort.
+  if (FOwnerData) return false;
   TLVCompare Compare = SortProc != nullptr ? SortProc : &TCustomListView::DefaultSort;
   std::vector<TListItem*>& List = FItems->FItems;
   if (List.size() < 2) return true;
@@ -907,6 +1092,28 @@ void TCustomListView::Delete(TListItem* Item) {
 
 void TCustomListView::InsertItem(TListItem* Item) {
   if (OnInsert) OnInsert(this, Item);
+}
+
+bool TCustomListView::OwnerDataFetch(TListItem* Item, TItemRequest /*Request*/) {
+  if (!OnData) return false;
+  OnData(this, Item);
+  return true;
+}
+
+Integer TCustomListView::OwnerDataFind(TItemFind Find, const std::string& FindString,
+                                       const TPoint& FindPosition, void* FindData,
+                                       Integer StartIndex, TSearchDirection Direction, bool Wrap) {
+  Integer Index = -1;
+  if (OnDataFind)
+    OnDataFind(this, Find, FindString, FindPosition, FindData, StartIndex, Direction, Wrap, Index);
+  return Index;
+}
+
+bool TCustomListView::OwnerDataStateChange(Integer StartIndex, Integer EndIndex,
+                                           TItemStates OldState, TItemStates NewState) {
+  if (!OnDataStateChange) return false;
+  OnDataStateChange(this, StartIndex, EndIndex, OldState, NewState);
+  return true;
 }
 
 bool TCustomListView::IsCustomDrawn(TCustomDrawTarget Target, TCustomDrawStage Stage) {
@@ -1039,6 +1246,47 @@ void TCustomListView::NotifyFromWindow(TMessage& Message) {
       // Item by item only when someone listens.
       Message.Result = (Quiet || !OnDeletion) ? 1 : 0;
       return;
+    case LVN_GETDISPINFO: {
+      auto* Note = reinterpret_cast<NMLVDISPINFO*>(Header);
+      if (!FOwnerData || FControlState.Contains(csDestroyingHandle)) return;
+      TListItem* Item = ItemOf(Note->item.iItem, 0);
+      if (Item == nullptr) return;
+      if (Note->item.mask & LVIF_TEXT) {
+        const Integer Sub = Note->item.iSubItem;
+        const std::string Text = Sub <= 0 ? Item->FCaption
+                                 : Sub - 1 < Item->FSubItems->GetCount()
+                                     ? Item->FSubItems->Get(Sub - 1)
+                                     : std::string();
+        TextToBuffer(Text, Note->item.pszText, Note->item.cchTextMax);
+      }
+      if (Note->item.mask & LVIF_IMAGE) Note->item.iImage = Item->FImageIndex;
+      return;
+    }
+    case LVN_ODSTATECHANGED: {
+      if (Quiet) return;
+      auto* Note = reinterpret_cast<NMLVODSTATECHANGE*>(Header);
+      OwnerDataStateChange(Note->iFrom, Note->iTo, ItemStatesOf(Note->uOldState),
+                           ItemStatesOf(Note->uNewState));
+      return;
+    }
+    case LVN_ODFINDITEM: {
+      auto* Note = reinterpret_cast<NMLVFINDITEM*>(Header);
+      Message.Result = -1;
+      if (Quiet) return;
+      const LVFINDINFO& Info = Note->lvfi;
+      const TItemFind Find = (Info.flags & LVFI_PARAM)     ? ifData
+                             : (Info.flags & LVFI_PARTIAL) ? ifPartialString
+                                                           : ifExactString;
+      const TSearchDirection Direction = Info.vkDirection == VK_LEFT    ? sdLeft
+                                         : Info.vkDirection == VK_RIGHT ? sdRight
+                                         : Info.vkDirection == VK_UP    ? sdAbove
+                                         : Info.vkDirection == VK_DOWN  ? sdBelow
+                                                                        : sdAll;
+      Message.Result = OwnerDataFind(Find, Info.psz != nullptr ? Info.psz : "", Info.pt,
+                                     reinterpret_cast<void*>(Info.lParam), Note->iStart, Direction,
+                                     (Info.flags & LVFI_WRAP) != 0);
+      return;
+    }
     case LVN_COLUMNCLICK: {
       auto* Note = reinterpret_cast<NMLISTVIEW*>(Header);
       if (!Quiet && Note->iSubItem >= 0 && Note->iSubItem < FColumns->GetCount())

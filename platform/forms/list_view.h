@@ -1,7 +1,7 @@
-// The list view framework classes over the standard LISTVIEW control (report
-// rows): TListColumn/TListColumns (the header's columns), TListItem/
-// TListItems (rows with sub-items, a data pointer and their selection, focus
-// and check state) and TCustomListView/TListView.
+// The list view framework classes over the standard LISTVIEW control in its
+// four view styles: TListColumn/TListColumns (the report header's columns),
+// TListItem/TListItems (items with sub-items, a data pointer and their
+// selection, focus and check state) and TCustomListView/TListView.
 //
 // The items live in TListItems in row order; the window mirrors them and
 // holds the states while it exists (each window row's data value is its
@@ -9,6 +9,13 @@
 // once per changed item, for changes made by the user and by code alike
 // (OnChanging may veto, then OnChange and, for the selection, OnSelectItem).
 // Without a window the same events come from the items themselves.
+//
+// With OwnerData the list is virtual: Items.Count is set, the window keeps
+// only the states, and an item (one object, refilled for each index asked
+// for) gets its caption, sub-items and image from OnData. OnDataFind
+// answers the window's searches (typed prefixes), OnDataStateChange
+// reports a run of items whose states changed together. A virtual list is
+// never sorted.
 //
 // Implemented in list_view.cpp; the classes are registered for form
 // streaming by ComCtrlsUnit (com_ctrls_unit.cpp).
@@ -30,6 +37,20 @@ class TListItems;
 class TChangeLink;
 
 enum TViewStyle : uint8_t { vsIcon, vsSmallIcon, vsList, vsReport };
+enum TListArrangement : uint8_t {
+  arAlignBottom,
+  arAlignLeft,
+  arAlignRight,
+  arAlignTop,
+  arDefault,
+  arSnapToGrid
+};
+enum TItemState : uint8_t { isNone, isCut, isDropHilited, isFocused, isSelected, isActivating };
+using TItemStates = TSet<TItemState>;
+enum TItemRequestItem : uint8_t { irText, irImage, irParam, irState, irIndent };
+using TItemRequest = TSet<TItemRequestItem>;
+enum TItemFind : uint8_t { ifData, ifPartialString, ifExactString, ifNearest };
+enum TSearchDirection : uint8_t { sdLeft, sdRight, sdAbove, sdBelow, sdAll };
 enum TSortType : uint8_t { stNone, stData, stText, stBoth };
 enum TItemChange : uint8_t { ctText, ctImage, ctState };
 enum TDisplayCode : uint8_t { drBounds, drIcon, drLabel, drSelectBounds };
@@ -139,6 +160,9 @@ class TListItem : public TPersistent {
   UINT GetState(UINT Mask) const;
   void SetState(UINT State, UINT Mask);
   void SubItemsChanged();
+  // An item of a virtual list: it only stands for the index it was filled
+  // for.
+  bool Virtual() const;
 
   TListItems* FOwner;
   std::string FCaption;
@@ -161,8 +185,12 @@ class TListItems : public TPersistent {
   // Frees the item at Index (OnDeletion first).
   void Delete(Integer Index);
   void Clear();
-  Integer GetCount() const { return static_cast<Integer>(FItems.size()); }
-  // Items[Index]; EListError for a bad index.
+  Integer GetCount() const;
+  // A virtual list's count; for another list 0 clears it and any other
+  // value is only a hint of its size.
+  void SetCount(Integer Value);
+  // Items[Index]; EListError for a bad index. In a virtual list the one
+  // item object, filled for Index by OnData.
   TListItem* GetItem(Integer Index) const;
   Integer IndexOf(const TListItem* Value) const;
   // Changes inside are drawn once, at the outermost EndUpdate; a sorted
@@ -183,6 +211,9 @@ class TListItems : public TPersistent {
   TCustomListView* FOwner;
   std::vector<TListItem*> FItems;
   Integer FUpdateCount = 0;
+  // A virtual list: its count and the item every index is filled into.
+  Integer FVirtualCount = 0;
+  TListItem* FVirtualItem = nullptr;
 };
 
 using TLVNotifyEvent = TEvent<void(TObject* Sender, TListItem* Item)>;
@@ -199,6 +230,14 @@ using TLVCustomDrawEvent =
     TEvent<void(TCustomListView* Sender, const TRect& ARect, bool& DefaultDraw)>;
 using TLVCustomDrawItemEvent = TEvent<void(TCustomListView* Sender, TListItem* Item,
                                            TCustomDrawState State, bool& DefaultDraw)>;
+using TLVOwnerDataEvent = TEvent<void(TObject* Sender, TListItem* Item)>;
+using TLVOwnerDataFindEvent =
+    TEvent<void(TObject* Sender, TItemFind Find, const std::string& FindString,
+                const TPoint& FindPosition, void* FindData, Integer StartIndex,
+                TSearchDirection Direction, bool Wrap, Integer& Index)>;
+using TLVOwnerDataStateChangeEvent =
+    TEvent<void(TObject* Sender, Integer StartIndex, Integer EndIndex, TItemStates OldState,
+                TItemStates NewState)>;
 
 class TCustomListView : public TWinControl {
   PLAT_DECLARE_CLASS(TCustomListView, TWinControl)
@@ -253,10 +292,20 @@ class TCustomListView : public TWinControl {
   void SetShowColumnHeaders(bool Value);
   TCustomImageList* GetSmallImages() const { return FSmallImages; }
   void SetSmallImages(TCustomImageList* Value);
+  // The images of the icon view.
+  TCustomImageList* GetLargeImages() const { return FLargeImages; }
+  void SetLargeImages(TCustomImageList* Value);
+  // A virtual list (see above); changing it empties the list.
+  bool GetOwnerData() const { return FOwnerData; }
+  void SetOwnerData(bool Value);
+  // Lays the icon views out again: in rows from the top (arAlignTop,
+  // arDefault), or in columns from the left (arAlignLeft).
+  void Arrange(TListArrangement Code);
   TSortType GetSortType() const { return FSortType; }
   void SetSortType(TSortType Value);
 
-  // Sorts by OnCompare, or by caption without it.
+  // Sorts by OnCompare, or by caption without it. A virtual list is not
+  // sorted: false.
   bool AlphaSort();
   // Sorts with Compare (nil: as AlphaSort) called with two items and Param.
   bool CustomSort(TLVCompare SortProc, LPARAM Param);
@@ -277,6 +326,9 @@ class TCustomListView : public TWinControl {
   TLVEditedEvent OnEdited;
   TLVCustomDrawEvent OnCustomDraw;
   TLVCustomDrawItemEvent OnCustomDrawItem;
+  TLVOwnerDataEvent OnData;
+  TLVOwnerDataFindEvent OnDataFind;
+  TLVOwnerDataStateChangeEvent OnDataStateChange;
 
   void Dispatch(TMessage& Message) override;
 
@@ -305,6 +357,14 @@ class TCustomListView : public TWinControl {
   // Compares two items as AlphaSort does: OnCompare, else by SortType
   // (data pointers for stData, captions otherwise).
   virtual Integer CompareItems(TListItem* Item1, TListItem* Item2, Integer Data);
+  // A virtual list's answers: OnData fills the item, OnDataFind finds one
+  // (-1: none), OnDataStateChange hears a run of changed states.
+  virtual bool OwnerDataFetch(TListItem* Item, TItemRequest Request);
+  virtual Integer OwnerDataFind(TItemFind Find, const std::string& FindString,
+                                const TPoint& FindPosition, void* FindData, Integer StartIndex,
+                                TSearchDirection Direction, bool Wrap);
+  virtual bool OwnerDataStateChange(Integer StartIndex, Integer EndIndex, TItemStates OldState,
+                                    TItemStates NewState);
 
  private:
   friend class TListItem;
@@ -334,7 +394,9 @@ class TCustomListView : public TWinControl {
   TListItems* FItems;
   TCanvas* FCanvas;
   TChangeLink* FSmallChangeLink;
+  TChangeLink* FLargeChangeLink;
   TCustomImageList* FSmallImages = nullptr;
+  TCustomImageList* FLargeImages = nullptr;
   TViewStyle FViewStyle = vsIcon;
   TSortType FSortType = stNone;
   TBorderStyle FBorderStyle = bsSingle;
@@ -346,6 +408,7 @@ class TCustomListView : public TWinControl {
   bool FGridLines = false;
   bool FColumnClick = true;
   bool FShowColumnHeaders = true;
+  bool FOwnerData = false;
   // Set while the window is filled from the items or given back, so its
   // notifications are not events.
   bool FSyncing = false;

@@ -23,6 +23,9 @@ constexpr LPARAM kAltDown = LPARAM(1) << 29;
 
 // The control the mouse is over, for CM_MOUSEENTER and CM_MOUSELEAVE.
 thread_local TControl* MouseControl = nullptr;
+// Above zero while a mouse wheel turn goes up the window tree from a
+// control's window procedure.
+thread_local int WheelPassedUp = 0;
 
 TShiftState HeldKeys() {
   TShiftState Shift;
@@ -298,10 +301,21 @@ bool TWinControl::DispatchInput(TMessage& Message) {
     case CM_EXIT:
       DoExit();
       return true;
-    case WM_MOUSEWHEEL:
-      Message.Result = Perform(CM_MOUSEWHEEL, Message.WParam, Message.LParam);
-      if (Message.Result == 0) DefaultHandler(Message);
+    case WM_MOUSEWHEEL: {
+      // A turn no control of the chain took goes to the window's own
+      // procedure, whose default passes it up to the parent window. That
+      // parent's controls have been asked already: there it only goes on up.
+      if (WheelPassedUp == 0) {
+        Message.Result = Perform(CM_MOUSEWHEEL, Message.WParam, Message.LParam);
+        if (Message.Result != 0) return true;
+      }
+      struct TPassing {
+        TPassing() { ++WheelPassedUp; }
+        ~TPassing() { --WheelPassedUp; }
+      } Passing;
+      DefaultHandler(Message);
       return true;
+    }
     case WM_CONTEXTMENU: {
       // A right click over a windowless control is its context menu first.
       const TPoint P{GET_X_LPARAM(Message.LParam), GET_Y_LPARAM(Message.LParam)};

@@ -6,6 +6,10 @@
 
 #include "platform/gdi/internal/dib_desc.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace plat::gdi {
 
 namespace {
@@ -317,9 +321,28 @@ void TBlitRun::CopyColumns(uint32_t* d, const uint32_t* srow, size_t j, size_t n
     const uint32_t* s = srow + FXMap[j];
     const ptrdiff_t k = FStep;
     if (k == -1) {
-      for (size_t i = 0; i < n; ++i) d[i] = *(s - ptrdiff_t(i));
+      size_t i = 0;
+#if defined(__SSE2__)
+      // Four pixels reversed at a time; every one read is one wanted.
+      for (; i + 4 <= n; i += 4) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s - ptrdiff_t(i) - 3));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i),
+                         _mm_shuffle_epi32(v, _MM_SHUFFLE(0, 1, 2, 3)));
+      }
+#endif
+      for (; i < n; ++i) d[i] = *(s - ptrdiff_t(i));
     } else if (k == 2) {
-      for (size_t i = 0; i < n; ++i) d[i] = s[2 * i];
+      size_t i = 0;
+#if defined(__SSE2__)
+      // The even pixels of eight at a time; the last pixel read (the odd
+      // one after the fourth) stays before the last one wanted.
+      for (; i + 4 < n; i += 4) {
+        const __m128 a = _mm_loadu_ps(reinterpret_cast<const float*>(s + 2 * i));
+        const __m128 b = _mm_loadu_ps(reinterpret_cast<const float*>(s + 2 * i + 4));
+        _mm_storeu_ps(reinterpret_cast<float*>(d + i), _mm_shuffle_ps(a, b, _MM_SHUFFLE(2, 0, 2, 0)));
+      }
+#endif
+      for (; i < n; ++i) d[i] = s[2 * i];
     } else {
       for (size_t i = 0; i < n; ++i) d[i] = *(s + ptrdiff_t(i) * k);
     }

@@ -1,11 +1,13 @@
 #include "platform/rtl/registry.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <pwd.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
@@ -14,7 +16,9 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "platform/rtl/debug_output.h"
 #include "platform/rtl/exceptions.h"
@@ -226,6 +230,29 @@ class TStoreLock {
   int FFd = -1;
 };
 
+// Removes what the safe saves of File left behind (".<name>.<8 hex
+// digits>.tmp" beside it) when their writers were killed mid-save. Every
+// writer saves only while it holds the store's lock, so with the lock held
+// no such file belongs to a writer that still runs.
+void RemoveLeftTemporaries(const std::string& Folder, const std::string& File) {
+  const std::string Stem = "." + ExtractFileName(File) + ".";
+  DIR* Dir = ::opendir(Folder.c_str());
+  if (Dir == nullptr) return;
+  std::vector<std::string> Left;
+  while (const dirent* Entry = ::readdir(Dir)) {
+    const std::string Name = Entry->d_name;
+    if (Name.size() != Stem.size() + 8 + 4 || Name.compare(0, Stem.size(), Stem) != 0 ||
+        Name.compare(Stem.size() + 8, 4, ".tmp") != 0)
+      continue;
+    bool Hex = true;
+    for (size_t i = Stem.size(); i < Stem.size() + 8; ++i)
+      Hex = Hex && std::isxdigit(static_cast<unsigned char>(Name[i])) != 0;
+    if (Hex) Left.push_back(Name);
+  }
+  ::closedir(Dir);
+  for (const std::string& Name : Left) ::unlink((IncludeTrailingPathDelimiter(Folder) + Name).c_str());
+}
+
 // Writes a new version of a store (cache lock and store lock held); raises
 // on failure and leaves both the file and the cache as they were.
 void Save(const std::string& File, CachedStore& s, TSettingsKey Root) {
@@ -271,6 +298,7 @@ bool Modify(HKEY RootKey, F&& Change) {
     MakeStoreFolder(Folder);
   }
   TStoreLock Lock(Folder, File);
+  RemoveLeftTemporaries(Folder, File);
   CachedStore& s = Load(File);  // re-read when another program changed it
   TSettingsKey Copy = s.Root;
   if (!Change(Copy)) return false;

@@ -9,6 +9,7 @@ class TPersistent;
 class TComponent;
 class TFiler;
 class TReader;
+class TWriter;
 class TList;
 class TThreadList;
 class TStrings;

@@ -72,7 +72,14 @@ void SafeSaveToFile(const std::string& FileName, const std::function<void(TStrea
 
   {
     TSaveStream Out(Temp.Handle);
-    Write(Out);
+    try {
+      Write(Out);
+    } catch (...) {
+      // Whatever the writer made of a failed write ("Stream write error",
+      // or a flag of its own), the file and the system's reason say more.
+      if (Out.Error != 0) throw EWriteError(sFWriteError + Failure(Out.Error));
+      throw;
+    }
     if (Out.Error != 0) throw EWriteError(sFWriteError + Failure(Out.Error));
   }
   if (::fsync(Temp.Handle) != 0) throw EWriteError(sFWriteError + Failure(errno));

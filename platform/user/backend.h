@@ -34,6 +34,9 @@ class TUserBackend {
   // Text shared with the rest of the desktop; headless keeps it in memory.
   virtual void SetDesktopClipboardText(const std::string& text) {}
   virtual bool GetDesktopClipboardText(std::string& text) { return false; }
+  // Whether the desktop clipboard still holds what this program put there
+  // last: false once another program has put something there since.
+  virtual bool OwnsDesktopClipboard() { return true; }
 
   // The cursor shown over the program's windows changed; standardId is its
   // IDC_* number when it is one of the standard cursors, else 0.

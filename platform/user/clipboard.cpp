@@ -25,6 +25,9 @@ struct TClipboard {
   HWND Owner = nullptr;
   std::map<UINT, HANDLE> Data;  // in the order formats were set
   bool TextChanged = false;
+  // The program put its own data here (else Data holds only text read
+  // from the desktop, converted for a caller).
+  bool Own = false;
 };
 
 TClipboard& Clip() {
@@ -185,18 +188,39 @@ bool CurrentTextLocked(TClipboard& c, std::string& text) {
   return Backend().GetDesktopClipboardText(text) && !text.empty();
 }
 
+// What the clipboard holds is read afresh from the desktop: the program's
+// own data stands only while the desktop clipboard still holds it, and
+// text read from the desktop is never taken for what is there now. Not
+// while a caller has it open, whose handles stay good until it closes.
+void ForgetStaleLocked(TClipboard& c, std::map<UINT, HANDLE>& dropped) {
+  if (c.OpenThread || c.Data.empty()) return;
+  if (c.Own && Backend().OwnsDesktopClipboard()) return;
+  dropped.swap(c.Data);
+  if (c.Own) c.Owner = nullptr;
+  c.Own = false;
+}
+
+void ReleaseAll(std::map<UINT, HANDLE>& data) {
+  for (auto& [f, h] : data) Release(f, h);
+}
+
 }  // namespace
 
 BOOL OpenClipboard(HWND hWndNewOwner) {
   TClipboard& c = Clip();
-  std::lock_guard lock(c.Lock);
-  if (c.OpenThread && c.OpenThread != GetCurrentThreadId()) {
-    SetLastError(ERROR_ACCESS_DENIED);
-    return FALSE;
+  std::map<UINT, HANDLE> dropped;
+  {
+    std::lock_guard lock(c.Lock);
+    if (c.OpenThread && c.OpenThread != GetCurrentThreadId()) {
+      SetLastError(ERROR_ACCESS_DENIED);
+      return FALSE;
+    }
+    ForgetStaleLocked(c, dropped);
+    c.OpenThread = GetCurrentThreadId();
+    c.OpenWindow = hWndNewOwner;
+    c.TextChanged = false;
   }
-  c.OpenThread = GetCurrentThreadId();
-  c.OpenWindow = hWndNewOwner;
-  c.TextChanged = false;
+  ReleaseAll(dropped);
   return TRUE;
 }
 
@@ -227,9 +251,10 @@ BOOL EmptyClipboard() {
     }
     old.swap(c.Data);
     c.Owner = c.OpenWindow;
+    c.Own = true;
     c.TextChanged = true;  // the desktop loses the old text too
   }
-  for (auto& [f, h] : old) Release(f, h);
+  ReleaseAll(old);
   return TRUE;
 }
 
@@ -244,6 +269,12 @@ HANDLE SetClipboardData(UINT uFormat, HANDLE hMem) {
     }
     if (auto it = c.Data.find(uFormat); it != c.Data.end()) old = it->second;
     if (old == hMem) old = nullptr;
+    if (!c.Own) {  // text read from the desktop makes way for the program's data
+      for (auto& [f, h] : c.Data)
+        if (f != uFormat) Release(f, h);
+      c.Data.clear();
+      c.Own = true;
+    }
     c.Data[uFormat] = hMem;
     if (IsText(uFormat)) {
       // One text: the other forms are made from this one on request.
@@ -279,16 +310,29 @@ HANDLE GetClipboardData(UINT uFormat) {
 
 BOOL IsClipboardFormatAvailable(UINT format) {
   TClipboard& c = Clip();
-  std::lock_guard lock(c.Lock);
-  if (c.Data.count(format)) return TRUE;
-  std::string text;
-  return IsText(format) && CurrentTextLocked(c, text);
+  std::map<UINT, HANDLE> dropped;
+  bool available;
+  {
+    std::lock_guard lock(c.Lock);
+    ForgetStaleLocked(c, dropped);
+    std::string text;
+    available = c.Data.count(format) || (IsText(format) && CurrentTextLocked(c, text));
+  }
+  ReleaseAll(dropped);
+  return available;
 }
 
 int CountClipboardFormats() {
   TClipboard& c = Clip();
-  std::lock_guard lock(c.Lock);
-  return int(c.Data.size());
+  std::map<UINT, HANDLE> dropped;
+  int count;
+  {
+    std::lock_guard lock(c.Lock);
+    ForgetStaleLocked(c, dropped);
+    count = int(c.Data.size());
+  }
+  ReleaseAll(dropped);
+  return count;
 }
 
 UINT EnumClipboardFormats(UINT format) {
@@ -300,8 +344,15 @@ UINT EnumClipboardFormats(UINT format) {
 
 HWND GetClipboardOwner() {
   TClipboard& c = Clip();
-  std::lock_guard lock(c.Lock);
-  return c.Owner;
+  std::map<UINT, HANDLE> dropped;
+  HWND owner;
+  {
+    std::lock_guard lock(c.Lock);
+    ForgetStaleLocked(c, dropped);
+    owner = c.Owner;
+  }
+  ReleaseAll(dropped);
+  return owner;
 }
 
 }  // namespace plat

@@ -180,9 +180,10 @@ void DeliverMouse(const TInputEvent& e) {
     }
   }
   if (e.Kind == TInputKind::Wheel) {
-    HWND focus = GetFocus();
-    HWND to = focus ? focus : GetActiveWindow();
-    if (!to) return;
+    // The window under the pointer turns (the capture holder while one has
+    // it), as on every desktop; a disabled one takes nothing.
+    if (disabled) return;
+    HWND to = target;
     std::array<BYTE, 256> keys;
     {
       std::lock_guard lock(in.Lock);

@@ -409,6 +409,9 @@ LRESULT DefWindowProcNonClient(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam
     case WM_NCLBUTTONDBLCLK:
       if (wParam == HTCAPTION && (GetWindowLongPtr(hWnd, GWL_STYLE) & WS_MAXIMIZEBOX))
         SendMessage(hWnd, WM_SYSCOMMAND, IsZoomed(hWnd) ? SC_RESTORE : SC_MAXIMIZE, lParam);
+      else if (wParam == HTVSCROLL || wParam == HTHSCROLL)  // a quick second click is a click
+        TrackScrollBar(hWnd, wParam == HTVSCROLL ? SB_VERT : SB_HORZ,
+                       TPoint{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
       return 0;
     case WM_SYSCOMMAND:
       switch (wParam & 0xFFF0) {  // the low four bits are the system's own
@@ -459,6 +462,9 @@ LRESULT DefWindowProcNonClient(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam
       return 0;
     case WM_CONTEXTMENU:
       if (IsChildWnd(hWnd)) return SendMessage(GetParent(hWnd), WM_CONTEXTMENU, wParam, lParam);
+      return 0;
+    case WM_MOUSEWHEEL:  // a turn nobody took goes to the parent
+      if (IsChildWnd(hWnd)) return SendMessage(GetParent(hWnd), WM_MOUSEWHEEL, wParam, lParam);
       return 0;
     case WM_CANCELMODE:
       if (GetCapture() == hWnd) ReleaseCapture();

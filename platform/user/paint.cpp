@@ -17,11 +17,37 @@ namespace plat::user {
 
 namespace {
 
-// Device contexts handed out, and the window each belongs to.
+// Device contexts handed out: the window each belongs to and, for window
+// DCs, its top-level window and what of that window's backing store it can
+// draw on (store coordinates).
+struct TDCUse {
+  HWND Wnd = nullptr;
+  HWND Top = nullptr;
+  std::vector<TRect> Reach;
+};
 std::mutex gDCLock;
-std::map<HDC, HWND>& DCs() {
-  static auto* m = new std::map<HDC, HWND>();
+std::map<HDC, TDCUse>& DCs() {
+  static auto* m = new std::map<HDC, TDCUse>();
   return *m;
+}
+
+// More changed rectangles than this are kept as the box around them.
+constexpr size_t kMaxChangedRects = 32;
+
+void AddStoreChangeLocked(TWnd& top, const TRect& r) {
+  if (r.Right <= r.Left || r.Bottom <= r.Top || top.StoreRemade) return;
+  auto& list = top.StoreChanged;
+  for (const TRect& have : list)
+    if (have.Left <= r.Left && have.Top <= r.Top && have.Right >= r.Right && have.Bottom >= r.Bottom)
+      return;
+  list.push_back(r);
+  if (list.size() > kMaxChangedRects) {
+    TRect box = list.front();
+    for (const TRect& x : list)
+      box = TRect{std::min(box.Left, x.Left), std::min(box.Top, x.Top), std::max(box.Right, x.Right),
+                  std::max(box.Bottom, x.Bottom)};
+    list.assign(1, box);
+  }
 }
 
 std::atomic<bool> gScreenDirty{true};
@@ -50,21 +76,38 @@ TPoint InTopLocked(const TWnd& w, bool client) {
   return TPoint{o.X - t.X, o.Y - t.Y};
 }
 
+// A top-level window's backing store is a view of a larger block of rows,
+// so that resizing within the block keeps every pixel where it was and
+// touches no fresh memory. Blocks grow in steps of this many pixels.
+constexpr int kStoreStep = 64;
+
 void EnsureStoreLocked(TWnd& top) {
   int cx = top.Rect.Width(), cy = top.Rect.Height();
   if (cx <= 0 || cy <= 0) return;
   gdi::TPixelLayout layout = gdi::DisplayLayout();
   auto& old = top.Store;
   if (old && old->Width == cx && old->Height == cy && old->Layout.SameAs(layout)) return;
-  auto s = gdi::TSurface::Create(cx, cy, layout, true);
-  if (!s) return;
-  if (old && old->Layout.SameAs(layout)) {  // keep what still fits
-    int w = std::min(old->Width, cx), h = std::min(old->Height, cy);
-    size_t bytes = size_t(DibStride(w, layout.BitCount));
-    bytes = std::min<size_t>(bytes, size_t(std::min(old->Stride, s->Stride)));
-    for (int y = 0; y < h; ++y) std::memcpy(s->Row(y), old->Row(y), bytes);
+  std::shared_ptr<gdi::TSurface> block = top.StoreBlock;
+  bool fits = block && block->Width >= cx && block->Height >= cy && block->Layout.SameAs(layout) &&
+              int64_t(block->Width) * block->Height <= 4 * int64_t(cx) * cy;
+  if (!fits) {
+    auto round = [](int v) { return (v + kStoreStep - 1) / kStoreStep * kStoreStep; };
+    block = gdi::TSurface::Create(round(cx), round(cy), layout, true);
+    if (!block) return;
+    if (old && old->Layout.SameAs(layout)) {  // keep what still fits
+      int w = std::min(old->Width, cx), h = std::min(old->Height, cy);
+      size_t bytes = size_t(DibStride(w, layout.BitCount));
+      bytes = std::min<size_t>(bytes, size_t(std::min(old->Stride, block->Stride)));
+      for (int y = 0; y < h; ++y) std::memcpy(block->Row(y), old->Row(y), bytes);
+    }
+    top.StoreBlock = block;
   }
-  top.Store = std::move(s);
+  // The view keeps its block alive for DCs still drawing on it.
+  top.Store = std::shared_ptr<gdi::TSurface>(
+      new gdi::TSurface(cx, cy, layout, true, block->Bits, block->Stride),
+      [block](gdi::TSurface* view) { delete view; });
+  top.StoreRemade = true;
+  top.StoreChanged.clear();
 }
 
 // The window's area in its top-level window's coordinates, its region
@@ -171,11 +214,11 @@ void XorCaret(const TCaretShape& caret, TPoint corner, const std::vector<TRect>&
   }
 }
 
-HDC Remember(HDC dc, HWND hWnd) {
+HDC Remember(HDC dc, HWND hWnd, HWND top = nullptr, std::vector<TRect> reach = {}) {
   if (!dc) return nullptr;
   bool window = hWnd != GetDesktopWindow();
   std::lock_guard lock(gDCLock);
-  DCs()[dc] = hWnd;
+  DCs()[dc] = TDCUse{hWnd, top, std::move(reach)};
   if (window) ++gWindowDCsOut;
   return dc;
 }
@@ -468,7 +511,66 @@ bool CapturePixels(HWND hWnd, int& width, int& height, std::vector<uint32_t>& rg
   return true;
 }
 
-void CaretAreaChanged(HWND owner, const TRect& rect) { ScreenChanged(); }
+void CaretAreaChanged(HWND owner, const TRect& rect) {
+  {
+    std::lock_guard lock(TreeLock());
+    if (TWnd* w = FindWndLocked(owner))
+      if (TWnd* top = TopOfLocked(w)) {
+        TPoint o = InTopLocked(*w, true);
+        AddStoreChangeLocked(*top, Bounds(o.X + rect.Left, o.Y + rect.Top, rect.Width(), rect.Height()));
+      }
+  }
+  ScreenChanged();
+}
+
+bool TakeStoreChanges(HWND top, std::vector<TRect>& rects, bool& whole) {
+  rects.clear();
+  whole = false;
+  {
+    std::lock_guard lock(TreeLock());
+    TWnd* w = FindWndLocked(top);
+    if (!w) return false;
+    whole = w->StoreRemade;
+    rects.swap(w->StoreChanged);
+    w->StoreRemade = false;
+  }
+  {
+    std::lock_guard lock(gDCLock);
+    for (const auto& [dc, use] : DCs())
+      if (use.Top == top) rects.insert(rects.end(), use.Reach.begin(), use.Reach.end());
+  }
+  return whole || !rects.empty();
+}
+
+bool ReadStore(HWND top, const TRect& r, uint32_t* out, int stride) {
+  TCaretShape caret;
+  bool hasCaret = ShownCaret(caret);
+  std::lock_guard lock(TreeLock());
+  TWnd* w = FindWndLocked(top);
+  if (!w || !w->Store) return false;
+  const gdi::TSurface& store = *w->Store;
+  if (r.Left < 0 || r.Top < 0 || r.Right > store.Width || r.Bottom > store.Height ||
+      r.Right <= r.Left || r.Bottom <= r.Top)
+    return false;
+  // The usual display layout holds rgb32 already (the top byte unused).
+  const gdi::TPixelLayout& l = store.Layout;
+  const bool rgb32 = l.BitCount == 32 && l.Red.Mask == 0xFF0000 && l.Green.Mask == 0xFF00 &&
+                     l.Blue.Mask == 0xFF;
+  for (int y = r.Top; y < r.Bottom; ++y) {
+    uint32_t* row = out + ptrdiff_t(y - r.Top) * stride;
+    gdi::ReadSpan(store, r.Left, y, r.Width(), row);
+    if (rgb32)
+      for (int x = 0; x < r.Width(); ++x) row[x] &= 0xFFFFFF;
+    else
+      for (int x = 0; x < r.Width(); ++x) row[x] = l.Decode(row[x]);
+  }
+  if (hasCaret) {
+    TPoint corner;
+    std::vector<TRect> parts = CaretInTopLocked(caret, *w, corner);
+    if (!parts.empty()) XorCaret(caret, corner, parts, r, out, stride);
+  }
+  return true;
+}
 
 void WindowMoved(HWND hWnd, const TRect& oldRect, const TRect& oldClient, UINT flags) {
   ScreenChanged();
@@ -673,6 +775,7 @@ HDC GetDCEx(HWND hWnd, HRGN hrgnClip, DWORD flags) {
   std::shared_ptr<gdi::TSurface> store;
   TPoint origin;
   std::vector<TRect> rects;
+  HWND topHandle = nullptr;
   {
     std::lock_guard lock(TreeLock());
     TWnd* w = FindWndLocked(hWnd);
@@ -680,6 +783,7 @@ HDC GetDCEx(HWND hWnd, HRGN hrgnClip, DWORD flags) {
     TWnd* top = TopOfLocked(w);
     EnsureStoreLocked(*top);
     store = top->Store;
+    topHandle = top->Handle;
     bool window = flags & DCX_WINDOW;
     bool clipChildren = (flags & DCX_CLIPCHILDREN) || (w->Style & WS_CLIPCHILDREN);
     HRGN vis = VisibleRgnLocked(*w, !window, clipChildren);
@@ -698,7 +802,11 @@ HDC GetDCEx(HWND hWnd, HRGN hrgnClip, DWORD flags) {
     store = gdi::TSurface::Create(1, 1, gdi::DisplayLayout(), true);
     rects.clear();
   }
-  return Remember(gdi::CreateSurfaceDC(store, origin, rects), hWnd);
+  std::vector<TRect> reach;
+  for (const TRect& r : rects)
+    reach.push_back(TRect{r.Left + origin.X, r.Top + origin.Y, r.Right + origin.X, r.Bottom + origin.Y});
+  HDC dc = gdi::CreateSurfaceDC(store, origin, rects);
+  return Remember(dc, hWnd, topHandle, std::move(reach));
 }
 
 HDC GetDC(HWND hWnd) { return GetDCEx(hWnd, nullptr, 0); }
@@ -707,14 +815,22 @@ HDC GetWindowDC(HWND hWnd) { return GetDCEx(hWnd, nullptr, DCX_WINDOW); }
 int ReleaseDC(HWND hWnd, HDC hDC) {
   HWND desk = GetDesktopWindow();
   bool window;
+  TDCUse use;
   {
     std::lock_guard lock(gDCLock);
     auto it = DCs().find(hDC);
     if (it == DCs().end()) return 0;
-    window = it->second != desk;
+    window = it->second.Wnd != desk;
+    use = std::move(it->second);
     DCs().erase(it);
   }
   DeleteDC(hDC);
+  if (use.Top && !use.Reach.empty()) {
+    // What it could draw on is shown again.
+    std::lock_guard lock(TreeLock());
+    if (TWnd* top = FindWndLocked(use.Top))
+      for (const TRect& r : use.Reach) AddStoreChangeLocked(*top, r);
+  }
   // What was drawn on a window's DC shows on the next composed screen; the
   // screen's own DC drew on the screen itself.
   if (window) {
@@ -727,7 +843,7 @@ int ReleaseDC(HWND hWnd, HDC hDC) {
 HWND WindowFromDC(HDC hDC) {
   std::lock_guard lock(gDCLock);
   auto it = DCs().find(hDC);
-  return it == DCs().end() ? nullptr : it->second;
+  return it == DCs().end() ? nullptr : it->second.Wnd;
 }
 
 BOOL RedrawWindow(HWND hWnd, const RECT* lprcUpdate, HRGN hrgnUpdate, UINT flags) {

@@ -5,6 +5,7 @@
 
 #include "platform/gdi/gdi.h"
 #include "platform/graphics/graphics_objects.h"
+#include "testing/golden.h"
 #include "widgets/tests/widgets_test_support.h"
 #include "widgets/ws_borders.h"
 
@@ -455,6 +456,66 @@ TEST_F(BordersTest, DisabledArrowsAreShadowedAndBadDirectionsDrawNothing) {
   PaintDropArrow(P.Canvas(), Rect(0, 0, 16, 16), false, false, true);
   EXPECT_EQ(P.Canvas()->GetBrush()->GetColor(), clLime);
   EXPECT_EQ(P.Canvas()->GetPen()->GetStyle(), psSolid);
+}
+
+// ---- Golden sheets, in the test backend's system colours
+
+const TColor kSheet = TColor(RGB(150, 170, 190));
+const TSides kSideSets[] = {kAllSides, TSides{sdLeft}, TSides{sdTop}, TSides{sdRight},
+                            TSides{sdBottom}};
+
+// Rows: every frame style. Columns: the system colours, then tinted from
+// clBtnFace, then tinted from white; each on all sides and on each side.
+TEST_F(WidgetsTest, FrameStyleSheet) {
+  const int Cell = 16;
+  TPaper P(15 * Cell, 12 * Cell, kSheet);
+  for (int Style = fsNone; Style <= fsFlatRounded; ++Style)
+    for (int Group = 0; Group < 3; ++Group)
+      for (int s = 0; s < 5; ++s) {
+        const TRect R = Bounds((Group * 5 + s) * Cell + 1, Style * Cell + 1, Cell - 2, Cell - 3);
+        if (Group == 0)
+          PaintFrameStyleEdges(P.Canvas(), R, TFrameStyleEx(Style), kSideSets[s]);
+        else
+          PaintTintedFrameEdges(P.Canvas(), R, Group == 1 ? clBtnFace : clWhite, kSideSets[s],
+                                TFrameStyleEx(Style));
+      }
+  EXPECT_TRUE(ztest::MatchesGolden(P.Bitmap().GetHandle(), "golden/frame_styles.png"));
+}
+
+// The rounded flat edges on each set of sides, in a plain and a system colour.
+TEST_F(WidgetsTest, RoundedEdgeSheet) {
+  const int Cell = 16;
+  TPaper P(5 * Cell, 2 * Cell, kSheet);
+  for (int Row = 0; Row < 2; ++Row)
+    for (int s = 0; s < 5; ++s)
+      PaintRoundedFlatEdges(P.Canvas(), Bounds(s * Cell + 1, Row * Cell + 1, Cell - 2, Cell - 3),
+                            Row == 0 ? clNavy : clBtnShadow, kSideSets[s]);
+  EXPECT_TRUE(ztest::MatchesGolden(P.Bitmap().GetHandle(), "golden/rounded_edges.png"));
+}
+
+// Columns: the drop arrow and the four pointing arrows, plain then styled
+// outline. Rows: normal, pressed and disabled, in an odd and an even
+// rectangle. Styling is not active, so the styled outline takes the dark
+// shadow that replaces a sample like the window colour.
+TEST_F(WidgetsTest, ArrowSheet) {
+  const int Cell = 16;
+  TPaper P(10 * Cell, 6 * Cell, ColorToRGB(clBtnFace));
+  for (int Kind = 0; Kind < 5; ++Kind)
+    for (int Styled = 0; Styled < 2; ++Styled)
+      for (int State = 0; State < 3; ++State)
+        for (int Even = 0; Even < 2; ++Even) {
+          const int Size = Even ? 12 : 11;
+          const TRect R =
+              Bounds((Kind * 2 + Styled) * Cell + 2, (State * 2 + Even) * Cell + 2, Size, Size);
+          P.Canvas()->GetBrush()->SetColor(clWindow);
+          P.Canvas()->FillRect(R);
+          const bool Pressed = State == 1, Enabled = State != 2;
+          if (Kind == 0)
+            PaintDropArrow(P.Canvas(), R, Styled != 0, Pressed, Enabled);
+          else
+            PaintPointingArrow(P.Canvas(), R, Styled != 0, Byte(Kind - 1), Pressed, Enabled);
+        }
+  EXPECT_TRUE(ztest::MatchesGolden(P.Bitmap().GetHandle(), "golden/arrows.png"));
 }
 
 }  // namespace

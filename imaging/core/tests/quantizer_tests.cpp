@@ -1,12 +1,20 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
+#include <fstream>
+#include <random>
+#include <string>
 #include <vector>
 
 #include "imaging/core/px_trained_quantizers.h"
 #include "imaging/core/px_arith.h"
 #include "imaging/core/px_bitmap.h"
+#include "imaging/core/px_color_ops.h"
 #include "imaging/core/px_quantizer.h"
+#include "imaging/core/tests/imaging_core_test_support.h"
+#include "testing/run_program.h"
 #include "quantizer_golden.h"
 
 using namespace imaging;
@@ -33,8 +41,8 @@ std::unique_ptr<TPxBitmap> GoldenPicture() {
   });
 }
 
-template <size_t N>
-void ExpectGolden(TPxBitmap& Image, const TPxQuantizer& Q, const TPxRGBTriple* Palette,
+template <size_t N, class TLookup>
+void ExpectGolden(TPxBitmap& Image, const TLookup& Lookup, const TPxRGBTriple* Palette,
                   const int (&GoldenPalette)[N][3], const int (&GoldenIndex)[30][40]) {
   for (size_t i = 0; i < N; ++i)
     ASSERT_EQ(Palette[i], MakeRGB(Byte(GoldenPalette[i][0]), Byte(GoldenPalette[i][1]),
@@ -42,7 +50,7 @@ void ExpectGolden(TPxBitmap& Image, const TPxQuantizer& Q, const TPxRGBTriple* P
         << "entry " << i;
   for (Integer y = 0; y < Image.GetHeight(); ++y)
     for (Integer x = 0; x < Image.GetWidth(); ++x)
-      ASSERT_EQ(Q.ColorIndex(Image.GetPixelRGB(x, y)), GoldenIndex[y][x]) << x << "," << y;
+      ASSERT_EQ(Lookup(Image.GetPixelRGB(x, y)), GoldenIndex[y][x]) << x << "," << y;
 }
 
 }  // namespace
@@ -126,27 +134,56 @@ TEST(PxQuantizer, VarianceQuantizerBoxes) {
   EXPECT_GT(Sixteen.GetBoxCount(), 8);
 }
 
+// The two trained quantisers that choose the first palette.
 TEST(PxQuantizer, GoldenPalettesAndIndexes) {
   auto Image = GoldenPicture();
   {
     TPxRGBTriple Palette[256] = {};
-    TPxQuantizer q(Image.get(), Palette, 16, -1, 0);
-    ASSERT_EQ(q.GetMethod(), 1);
-    ExpectGolden(*Image, q, Palette, coretest::golden::Variance16Palette,
-                 coretest::golden::Variance16Index);
+    TVarianceQuantizer q(Image.get(), Palette, 16);
+    ExpectGolden(*Image, [&](const TPxRGBTriple& c) { return q.ColorIndex(c); }, Palette,
+                 coretest::golden::Variance16Palette, coretest::golden::Variance16Index);
   }
-  {
+  for (const auto& [Colours, Quality] : {std::pair{256, -1}, std::pair{128, 50}}) {
     TPxRGBTriple Palette[256] = {};
-    TPxQuantizer q(Image.get(), Palette, 256, -1, 0);
+    TNeuralNet Net(Image.get(), Quality, Colours);
+    Net.Learn();
+    Net.Unbias();
+    Net.WritePalette(Palette);
+    Net.BuildIndex();
+    const auto Lookup = [&](const TPxRGBTriple& c) { return Net.Search(c.Blue, c.Green, c.Red); };
+    if (Colours == 256)
+      ExpectGolden(*Image, Lookup, Palette, coretest::golden::Neural256Palette,
+                   coretest::golden::Neural256Index);
+    else
+      ExpectGolden(*Image, Lookup, Palette, coretest::golden::Neural128Palette,
+                   coretest::golden::Neural128Index);
+  }
+}
+
+// The palette a trained quantiser chose is refined, and every colour then
+// takes its nearest entry: no entry is closer to any pixel than the one
+// its index names.
+TEST(PxQuantizer, TrainedPalettesGiveTheNearestEntry) {
+  auto Image = GoldenPicture();
+  for (const Integer Colours : {16, 200}) {
+    TPxRGBTriple Palette[256] = {};
+    TPxQuantizer q(Image.get(), Palette, Colours, -1, 0);
     ASSERT_FALSE(q.HasExactPalette());
-    ExpectGolden(*Image, q, Palette, coretest::golden::Neural256Palette,
-                 coretest::golden::Neural256Index);
-  }
-  {
-    TPxRGBTriple Palette[256] = {};
-    TPxQuantizer q(Image.get(), Palette, 128, 50, 0);
-    ExpectGolden(*Image, q, Palette, coretest::golden::Neural128Palette,
-                 coretest::golden::Neural128Index);
+    for (Integer y = 0; y < Image->GetHeight(); ++y)
+      for (Integer x = 0; x < Image->GetWidth(); ++x) {
+        const TPxRGBTriple c = Image->GetPixelRGB(x, y);
+        const auto Distance = [&](const TPxRGBTriple& p) {
+          return (p.Red - c.Red) * (p.Red - c.Red) + (p.Green - c.Green) * (p.Green - c.Green) +
+                 (p.Blue - c.Blue) * (p.Blue - c.Blue);
+        };
+        const Integer Index = q.ColorIndex(c);
+        ASSERT_GE(Index, 0);
+        ASSERT_LT(Index, Colours);
+        for (Integer k = 0; k < Colours; ++k)
+          ASSERT_LE(Distance(Palette[Index]), Distance(Palette[k])) << x << "," << y;
+        // Asked again (through the cache), the same answer.
+        ASSERT_EQ(q.ColorIndex(c), Index);
+      }
   }
 }
 
@@ -222,4 +259,97 @@ TEST(PxQuantizer, ConvertPixelRowTable) {
   Byte Packed = 0xFF;
   EXPECT_EQ(ConvertPixelRow(Ones, &Packed, 8, &q, Bw, 3, 1), 1);
   EXPECT_EQ(Packed, 0xA0);
+}
+
+
+namespace {
+
+std::unique_ptr<TPxBitmap> ReadP6(const std::string& Name) {
+  std::ifstream In(Name, std::ios::binary);
+  std::string Magic;
+  int w = 0, h = 0, Maxval = 0;
+  In >> Magic >> w >> h >> Maxval;
+  In.get();
+  std::vector<char> Px(size_t(std::max(w, 0)) * size_t(std::max(h, 0)) * 3);
+  In.read(Px.data(), std::streamsize(Px.size()));
+  if (!In || Magic != "P6" || Maxval != 255) return nullptr;
+  return MakeImage(w, h, [&](int x, int y) {
+    const char* p = &Px[(size_t(y) * size_t(w) + size_t(x)) * 3];
+    return MakeRGB(Byte(p[0]), Byte(p[1]), Byte(p[2]));
+  });
+}
+
+void WriteP6(const std::string& Name, TPxBitmap& B) {
+  std::ofstream Out(Name, std::ios::binary);
+  Out << "P6\n" << B.GetWidth() << " " << B.GetHeight() << "\n255\n";
+  for (Integer y = 0; y < B.GetHeight(); ++y)
+    for (Integer x = 0; x < B.GetWidth(); ++x) {
+      const TPxRGBTriple p = B.GetPixelRGB(x, y);
+      Out.put(char(p.Red)).put(char(p.Green)).put(char(p.Blue));
+    }
+}
+
+double Psnr(TPxBitmap& A, TPxBitmap& B) {
+  double Sum = 0;
+  for (Integer y = 0; y < A.GetHeight(); ++y)
+    for (Integer x = 0; x < A.GetWidth(); ++x) {
+      const TPxRGBTriple p = A.GetPixelRGB(x, y), q = B.GetPixelRGB(x, y);
+      for (const int d : {p.Red - q.Red, p.Green - q.Green, p.Blue - q.Blue}) Sum += double(d) * d;
+    }
+  return 10 * std::log10(255.0 * 255.0 * 3 * A.GetWidth() * A.GetHeight() / Sum);
+}
+
+// A sky of smooth gradients over ground with detail, with a little sensor
+// noise.
+std::unique_ptr<TPxBitmap> SkyPicture() {
+  std::mt19937 Rng(7);
+  std::normal_distribution<double> Noise(0, 3);
+  return MakeImage(640, 480, [&](int x, int y) {
+    const double Fx = x / 640.0, Fy = y / 480.0;
+    double r = 40 + 150 * Fy + 30 * Fx, g = 90 + 120 * Fy, b = 230 - 60 * Fy + 20 * std::sin(Fx * 6);
+    if (y > 336) {
+      r = 70 + 60 * Fx;
+      g = 110 + 40 * std::sin(Fx * 20 + y / 7.0);
+      b = 40 + 20 * std::cos(x / 5.0);
+    }
+    const auto c = [&](double v) { return Byte(std::clamp(v + Noise(Rng), 0.0, 255.0)); };
+    return MakeRGB(c(r), c(g), c(b));
+  });
+}
+
+}  // namespace
+
+// Photographs reduced to 256, 64 and 16 colours lose no more than
+// ImageMagick's reduction (without dithering) loses: a sky with detail, a
+// natural texture and ImageMagick's own photograph.
+TEST(PxQuantizer, PhotographsKeepAsMuchAsImageMagickKeeps) {
+  if (!ztest::HaveImageMagick()) GTEST_SKIP() << "ImageMagick is not installed";
+  TTempFolder Dir;
+  const std::string Out = Dir.Path() + "/out.ppm";
+  WriteP6(Dir.Path() + "/sky.ppm", *SkyPicture());
+  ASSERT_EQ(ztest::RunProgram({"convert", "-seed", "3", "-size", "640x480", "plasma:fractal",
+                               "-depth", "8", Dir.Path() + "/texture.ppm"})
+                .Status,
+            0);
+  ASSERT_EQ(ztest::RunProgram({"convert", "rose:", "-resize", "400%", "-depth", "8",
+                               Dir.Path() + "/photo.ppm"})
+                .Status,
+            0);
+  for (const char* Name : {"sky", "texture", "photo"}) {
+    const std::string Source = Dir.Path() + "/" + Name + ".ppm";
+    auto Original = ReadP6(Source);
+    ASSERT_NE(Original, nullptr);
+    for (const Integer Colours : {256, 64, 16}) {
+      ASSERT_EQ(ztest::RunProgram({"convert", Source, "-dither", "None", "-colors",
+                                   std::to_string(Colours), Out})
+                    .Status,
+                0);
+      auto Theirs = ReadP6(Out);
+      ASSERT_NE(Theirs, nullptr);
+      TPxBitmap Ours;
+      Ours.Assign(Original.get());
+      QuantizeBitmap(&Ours, Colours, nullptr, {}, nullptr);
+      EXPECT_GE(Psnr(*Original, Ours), Psnr(*Original, *Theirs)) << Name << " " << Colours;
+    }
+  }
 }

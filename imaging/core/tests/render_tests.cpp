@@ -52,16 +52,21 @@ TEST(PxRender, CopiesZoomsAndBlends) {
     for (Integer y = 0; y < 20; ++y)
       for (Integer x = 0; x < 20; ++x) ASSERT_EQ(At(*Big, x, y), Pattern(x / 2, y / 2)) << Reuse;
   }
-  // Half transparent: white over black and black over white both give 127.
+  // Blending divides by 255, rounded: opaque gives the source exactly, fully
+  // transparent the background, and 128 of 255 lies a little past half.
   struct {
+    Integer Transparency;
     Byte Source, Dest;
     Byte Result;
-  } Blends[] = {{255, 0, 127}, {0, 255, 127}, {200, 100, 150}};
+  } Blends[] = {{128, 255, 0, 128},   {128, 0, 255, 127},   {128, 200, 100, 150},
+                {254, 200, 0, 199},   {254, 0, 200, 1},     {1, 255, 0, 1},
+                {0, 200, 100, 100},   {255, 200, 100, 200}, {255, 1, 254, 1}};
   for (const auto& b : Blends) {
     auto Flat = MakeRGBImage(3, 3, [&](Integer, Integer) { return Grey(b.Source); });
     auto Under = Screen(3, 3, b.Dest);
-    Draw(*Flat, *Under, 128);
-    EXPECT_EQ(At(*Under, 1, 1), Grey(b.Result));
+    Draw(*Flat, *Under, b.Transparency);
+    EXPECT_EQ(At(*Under, 1, 1), Grey(b.Result))
+        << b.Transparency << ": " << int(b.Source) << " over " << int(b.Dest);
   }
 }
 
@@ -74,13 +79,13 @@ TEST(PxRender, AlphaChannelBlendsUnlessFull) {
   auto Target = Screen(4, 1, 0);
   Draw(*Image, *Target, 255, true);
   EXPECT_EQ(At(*Target, 0, 0), Grey(0));
-  EXPECT_EQ(At(*Target, 1, 0), Grey(63));
-  EXPECT_EQ(At(*Target, 2, 0), Grey(127));
-  EXPECT_EQ(At(*Target, 3, 0), Grey(254));
+  EXPECT_EQ(At(*Target, 1, 0), Grey(64));
+  EXPECT_EQ(At(*Target, 2, 0), Grey(128));
+  EXPECT_EQ(At(*Target, 3, 0), Grey(255));
   // Transparency caps the alpha value.
   Target = Screen(4, 1, 0);
   Draw(*Image, *Target, 64, true);
-  EXPECT_EQ(At(*Target, 3, 0), Grey(63));
+  EXPECT_EQ(At(*Target, 3, 0), Grey(64));
   // Without UseAlpha, or with a Full channel, the alpha plays no part.
   Target = Screen(4, 1, 0);
   Draw(*Image, *Target, 255, false);
@@ -101,7 +106,7 @@ TEST(PxRender, BilevelAndOtherKinds) {
   EXPECT_EQ(At(*Target, 1, 0), Grey(0));
   Target = Screen(2, 1, 0);
   Draw(Bits, *Target, 128);
-  EXPECT_EQ(At(*Target, 0, 0), Grey(127));
+  EXPECT_EQ(At(*Target, 0, 0), Grey(128));
   // A 1-bit image narrowed with a filter: box averages to grey.
   TPxBitmap Checker;
   Checker.Allocate(4, 2, pxpk1Bit);

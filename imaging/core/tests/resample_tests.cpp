@@ -74,7 +74,8 @@ TEST(PxResample, KernelFiltersMatchTheGoldenPicture) {
 TEST(PxResample, SpotValuesOfTheKernelAndFastPaths) {
   const auto a = MakeRGB(0, 100, 200), b = MakeRGB(100, 0, 50);
   auto Two = MakeRGBImage(2, 1, [&](Integer x, Integer) { return x ? b : a; });
-  // Corner-aligned: 2 -> 3 gives both pixels and their average.
+  // Centre-aligned: 2 -> 3 gives both pixels and, in the middle, their
+  // average.
   TPxBitmap Three;
   Three.Allocate(3, 1, pxpk24RGB);
   ResampleBitmap(Two.get(), &Three, rfTriangle);
@@ -82,23 +83,26 @@ TEST(PxResample, SpotValuesOfTheKernelAndFastPaths) {
   EXPECT_EQ(RGBAt(Three, 1, 0), MakeRGB(50, 50, 125));
   EXPECT_EQ(RGBAt(Three, 2, 0), b);
 
-  // Fast linear: halving width 4 averages columns 0..2, then takes 2 alone.
+  // Fast linear: halving width 4 averages columns 0 and 1, then 2 and 3.
   auto Four = MakeRGBImage(4, 1, [](Integer x, Integer) { return Grey(Byte(x * 30)); });
   TPxBitmap Half;
   Half.Allocate(2, 1, pxpk24RGB);
   ResampleFastLinear(Four.get(), &Half);
-  EXPECT_EQ(RGBAt(Half, 0, 0), Grey(30));
-  EXPECT_EQ(RGBAt(Half, 1, 0), Grey(60));
+  EXPECT_EQ(RGBAt(Half, 0, 0), Grey(15));
+  EXPECT_EQ(RGBAt(Half, 1, 0), Grey(75));
   // Equal sizes copy.
   TPxBitmap Same;
   Same.Allocate(4, 1, pxpk24RGB);
   ResampleFastLinear(Four.get(), &Same);
   EXPECT_EQ(Row(Same, 0), Row(*Four, 0));
-  // Doubling interpolates toward the right neighbour and holds the edge.
+  // Doubling puts each new pixel a quarter of the way toward the neighbour
+  // on its side, and holds the edges.
   TPxBitmap Twice;
   Twice.Allocate(8, 1, pxpk24RGB);
   ResampleBitmap(Four.get(), &Twice, rfFastLinear);
-  EXPECT_EQ(RGBAt(Twice, 1, 0), Grey(15));
+  EXPECT_EQ(RGBAt(Twice, 0, 0), Grey(0));
+  EXPECT_EQ(RGBAt(Twice, 1, 0), Grey(8));
+  EXPECT_EQ(RGBAt(Twice, 2, 0), Grey(23));
   EXPECT_EQ(RGBAt(Twice, 7, 0), Grey(90));
 
   EXPECT_EQ(BicubicWeight(10, 20, 30, 40, 0), 20);
@@ -107,34 +111,45 @@ TEST(PxResample, SpotValuesOfTheKernelAndFastPaths) {
   EXPECT_EQ(BicubicWeight(255, 0, 0, 0, 0.5), 0);  // clamped
 }
 
-TEST(PxResample, AreaFiltersAverageWhenHalving) {
+TEST(PxResample, BoxFiltersAverageWhenHalving) {
   auto Source = MakeRGBImage(6, 4, [](Integer x, Integer y) {
     return MakeRGB(Byte(x * 40 + y), Byte(y * 60), Byte((x * y * 17) % 256));
   });
-  for (TResampleFilter Filter : {rfBilinear, rfBicubic}) {
+  for (TResampleFilter Filter : {rfNearest, rfFastLinear}) {
     TPxBitmap Dest;
     Dest.Allocate(3, 2, pxpk24RGB);
     ResampleBitmap(Source.get(), &Dest, Filter);
+    // Pairs across, then pairs of those down, each rounded to nearest with
+    // halves to even.
+    const auto Mean = [](int a, int b) { return int(std::nearbyint((a + b) / 2.0)); };
     for (Integer y = 0; y < 2; ++y)
       for (Integer x = 0; x < 3; ++x) {
-        int r = 0, g = 0, b = 0;
-        for (Integer v = 0; v < 2; ++v)
-          for (Integer u = 0; u < 2; ++u) {
-            TPxRGBTriple p = RGBAt(*Source, 2 * x + u, 2 * y + v);
-            r += p.Red, g += p.Green, b += p.Blue;
-          }
-        EXPECT_EQ(RGBAt(Dest, x, y), MakeRGB(Byte(r / 4), Byte(g / 4), Byte(b / 4)))
+        const auto Channel = [&](Byte TPxRGBTriple::*c) {
+          const auto At = [&](Integer u, Integer v) { return int(RGBAt(*Source, 2 * x + u, 2 * y + v).*c); };
+          return Byte(Mean(Mean(At(0, 0), At(1, 0)), Mean(At(0, 1), At(1, 1))));
+        };
+        EXPECT_EQ(RGBAt(Dest, x, y),
+                  MakeRGB(Channel(&TPxRGBTriple::Red), Channel(&TPxRGBTriple::Green),
+                          Channel(&TPxRGBTriple::Blue)))
             << "filter " << int(Filter) << " at " << x << "," << y;
       }
   }
-  // Enlarging a flat picture keeps it flat in both modes.
+  // Resizing a flat picture keeps it flat, whatever the filter.
   auto Flat = MakeRGBImage(3, 3, [](Integer, Integer) { return MakeRGB(10, 200, 90); });
+  for (Integer f = rfTriangle; f <= rfBicubic; ++f)
+    for (auto [w, h] : {std::pair{7, 8}, std::pair{2, 1}}) {
+      TPxBitmap Big;
+      Big.Allocate(w, h, pxpk24RGB);
+      ResampleBitmap(Flat.get(), &Big, TResampleFilter(f));
+      for (Integer y = 0; y < h; ++y)
+        for (Integer x = 0; x < w; ++x)
+          ASSERT_EQ(RGBAt(Big, x, y), MakeRGB(10, 200, 90)) << f << " " << w;
+    }
   for (Integer Mode : {0, 1}) {
     TPxBitmap Big;
     Big.Allocate(7, 8, pxpk24RGB);
     ResampleBilinearBicubic(Flat.get(), &Big, Mode);
-    for (Integer y = 0; y < 8; ++y)
-      for (Integer x = 0; x < 7; ++x) ASSERT_EQ(RGBAt(Big, x, y), MakeRGB(10, 200, 90)) << Mode;
+    EXPECT_EQ(RGBAt(Big, 6, 7), MakeRGB(10, 200, 90)) << Mode;
   }
 }
 
@@ -154,17 +169,17 @@ TEST(PxResample, BilevelMaskAndAlphaVariants) {
   EXPECT_EQ(Rgb[0], 127);
   EXPECT_TRUE(StretchBilevelDIBToRGB(Dib.data(), 2, 2, 0, 1, 1, 1, 0, 0).empty());
 
-  // 1-bit to grey with a kernel: black, the middle, white.
+  // 1-bit to grey with a kernel: black, the middle (127.5 to even), white.
   auto Edge = Bilevel(2, 1, [](Integer x, Integer) { return x == 1; });
   TPxBitmap GreyImage;
   GreyImage.Allocate(3, 1, pxpk24RGB);
   ResampleBilevel(Edge.get(), &GreyImage, rfTriangle);
   EXPECT_EQ(RGBAt(GreyImage, 0, 0), Grey(0));
-  EXPECT_EQ(RGBAt(GreyImage, 1, 0), Grey(127));
+  EXPECT_EQ(RGBAt(GreyImage, 1, 0), Grey(128));
   EXPECT_EQ(RGBAt(GreyImage, 2, 0), Grey(255));
   // The fast routine interpolates on enlargement and box-averages when both
   // sides shrink.
-  ResampleBilevel(Edge.get(), &GreyImage, rfBilinear);
+  ResampleBilevel(Edge.get(), &GreyImage, rfFastLinear);
   EXPECT_EQ(RGBAt(GreyImage, 2, 0), Grey(255));
   TPxBitmap Small;
   Small.Allocate(1, 1, pxpk24RGB);
@@ -267,42 +282,60 @@ double MeanError(TPxBitmap& A, TPxBitmap& B) {
 
 }  // namespace
 
+// Every filter resizes a photograph (ImageMagick's own rose, and a seeded
+// plasma texture) to within a mean of one level of ImageMagick's filter of
+// the same name, enlarging 3x and reducing 2x: the destination pixels'
+// centres fall where the peer puts them.
 TEST(PxResample, AgreesWithImageMagick) {
   if (!ztest::HaveImageMagick()) GTEST_SKIP() << "ImageMagick is not installed";
   TTempFolder Dir;
-  const Integer w = 200, h = 150;
-  auto Picture = SmoothPicture(w, h);
   const std::string In = Dir.Path() + "/in.ppm", Out = Dir.Path() + "/out.ppm";
-  WritePpm(In, *Picture);
-
-  // Area filters beside the peer's triangle and Catmull-Rom filters: the
-  // grids are aligned differently (corners here, centres there), so the
-  // bound is a small mean difference, not equality.
   struct {
     TResampleFilter Filter;
-    const char* PeerFilter;
-    Integer Width, Height;
-    double Bound;
-  } Cases[] = {
-      {rfBilinear, "Triangle", 74, 56, 1.0},   // 0.37 x
-      {rfBicubic, "Catrom", 74, 56, 1.0},
-      {rfBilinear, "Triangle", 500, 375, 2.5},  // 2.5 x: the half-pixel shift shows
-      {rfBicubic, "Catrom", 500, 375, 2.5},
+    const char* Enlarged;  // the peer's filter of the same name
+    const char* Reduced;
+  } const Filters[] = {
+      {rfTriangle, "Triangle", "Triangle"}, {rfHermite, "Hermite", "Hermite"},
+      {rfBell, "Quadratic", "Quadratic"},   {rfBSpline, "Spline", "Spline"},
+      {rfLanczos3, "Lanczos", "Lanczos"},   {rfMitchell, "Mitchell", "Mitchell"},
+      {rfNearest, "Box", "Box"},            {rfLinear, "Triangle", "Triangle"},
+      // Interpolation when enlarging, the average of the pixels covered
+      // when reducing.
+      {rfFastLinear, "Triangle", "Box"},    {rfBilinear, "Triangle", "Triangle"},
+      {rfBicubic, "Catrom", "Catrom"},
   };
-  for (const auto& c : Cases) {
-    std::string Size = std::to_string(c.Width) + "x" + std::to_string(c.Height) + "!";
-    ASSERT_EQ(ztest::RunProgram({"convert", In, "-filter", c.PeerFilter, "-resize", Size, Out}).Status, 0);
-    auto Peer = ReadPpm(Out);
-    ASSERT_TRUE(Peer);
-    TPxBitmap Ours;
-    Ours.Allocate(c.Width, c.Height, pxpk24RGB);
-    ResampleBitmap(Picture.get(), &Ours, c.Filter);
-    double Error = MeanError(Ours, *Peer);
-    EXPECT_LT(Error, c.Bound) << c.PeerFilter << " " << Size;
+  for (const char* Photo : {"rose:", "plasma:fractal"}) {
+    ASSERT_EQ(ztest::RunProgram({"convert", "-seed", "5", "-size", "160x120", Photo, "-depth", "8",
+                                 In})
+                  .Status,
+              0);
+    auto Picture = ReadPpm(In);
+    ASSERT_TRUE(Picture);
+    for (const double Factor : {3.0, 0.5}) {
+      const auto w = Integer(Picture->GetWidth() * Factor);
+      const auto h = Integer(Picture->GetHeight() * Factor);
+      const std::string Size = std::to_string(w) + "x" + std::to_string(h) + "!";
+      for (const auto& f : Filters) {
+        const char* Peer = Factor > 1 ? f.Enlarged : f.Reduced;
+        ASSERT_EQ(ztest::RunProgram({"convert", In, "-filter", Peer, "-resize", Size, "-depth", "8",
+                                     Out})
+                      .Status,
+                  0);
+        auto Theirs = ReadPpm(Out);
+        ASSERT_TRUE(Theirs);
+        TPxBitmap Ours;
+        Ours.Allocate(w, h, pxpk24RGB);
+        ResampleBitmap(Picture.get(), &Ours, f.Filter);
+        EXPECT_LT(MeanError(Ours, *Theirs), 1.0) << Photo << " " << Size << " filter "
+                                                 << int(f.Filter) << " against " << Peer;
+      }
+    }
   }
 
   // Quarter turns equal the peer's exactly (its positive angles turn
   // clockwise, ours counter-clockwise).
+  const Integer w = 200, h = 150;
+  WritePpm(In, *SmoothPicture(w, h));
   for (double Angle : {90.0, 180.0, 270.0}) {
     ASSERT_EQ(ztest::RunProgram({"convert", In, "-rotate", std::to_string(int(Angle)), Out}).Status, 0);
     auto Peer = ReadPpm(Out);

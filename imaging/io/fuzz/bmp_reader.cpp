@@ -3,8 +3,10 @@
 // accepts must write back.
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 
 #include "imaging/core/px_bitmap.h"
+#include "imaging/core/px_mask.h"
 #include "imaging/io/bmp_codec.h"
 #include "imaging/io/io_params.h"
 #include "platform/rtl/streams.h"
@@ -23,7 +25,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
     bool Aborted = false;
     TPxCodecProgress Progress;
     Progress.AbortFlag = &Aborted;
-    ReadBMPStream(&S, &Image, Given, false, Progress, &Params);
+    // The second pass also takes the alpha.
+    std::unique_ptr<TPxMask> Mask;
+    ReadBMPStream(&S, &Image, Given, false, Progress, &Params, Given != 0 ? &Mask : nullptr);
     if (!Aborted && Image.GetWidth() > 0 && Image.GetWidth() * int64_t(Image.GetHeight()) < 1 << 16) {
       TMemoryStream Out;
       Params.BmpCompressed = true;

@@ -1,6 +1,7 @@
 // Reads arbitrary bytes as a GIF for the first and the third frame, with a
-// decoder that takes the frame's sub-blocks as raw indexes, and as a
-// parameters-only read: the block parser must stay in bounds and always end.
+// decoder that takes the frame's sub-blocks as raw indexes, as a
+// parameters-only read, and through the library's own LZW decoder: the
+// block parser and the decoder must stay in bounds and always end.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -31,14 +32,14 @@ void RawDecoder(TStream* Stream, Integer Height, Integer Width, Byte* Pixels, bo
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
   if (Size > 1 << 20) return 0;
-  for (int Mode = 0; Mode < 3; ++Mode) {
+  for (int Mode = 0; Mode < 4; ++Mode) {
     TMemoryStream Stream;
     Stream.Write(Data, static_cast<int32_t>(Size));
     Stream.SetPosition(0);
     TPxBitmap Bitmap;
     TIOParamsVals Params;
     Params.GifImageIndex = Mode == 1 ? 2 : 0;
-    Params.GifLZWDecompressor = RawDecoder;
+    if (Mode != 3) Params.GifLZWDecompressor = RawDecoder;
     std::unique_ptr<TPxMask> Mask;
     bool Abort = false;
     TPxCodecProgress Progress;

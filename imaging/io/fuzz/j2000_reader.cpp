@@ -3,8 +3,10 @@
 // data cannot justify, and report damage through the abort flag.
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 
 #include "imaging/core/px_bitmap.h"
+#include "imaging/core/px_mask.h"
 #include "imaging/io/j2000_codec.h"
 #include "platform/rtl/streams.h"
 
@@ -21,7 +23,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
     bool Abort = false;
     TPxCodecProgress Progress;
     Progress.AbortFlag = &Abort;
-    ReadJ2000Stream(&Stream, &Bitmap, &Params, Mode == 1, Progress);
+    std::unique_ptr<TPxMask> Mask;
+    ReadJ2000Stream(&Stream, &Bitmap, &Params, Mode == 1, Progress, &Mask);
     if (!Abort && Mode == 0 && Bitmap.GetHeight() > 0) Bitmap.GetPixelRGB(0, Bitmap.GetHeight() - 1);
   }
   return 0;

@@ -95,6 +95,25 @@ class TDataReader {
   bool FFail = false;
 };
 
+// A channel of Bits bits (1 to 8) widened to 8 by repeating its bits, so
+// that its largest value is 255 and its smallest 0 (31 -> 255, 16 -> 132).
+constexpr Byte WidenChannel(Cardinal Value, Integer Bits) {
+  if (Bits <= 0) return 0;
+  if (Bits >= 8) return Byte(Value >> (Bits - 8));
+  Cardinal Out = 0;
+  Integer Have = 0;
+  for (; Have < 8; Have += Bits) Out = Out << Bits | (Value & ((1u << Bits) - 1));
+  return Byte(Out >> (Have - 8));
+}
+
+// A 5-bit channel widened to 8 bits.
+constexpr Byte Widen5(Cardinal Value) { return Byte((Value & 31) << 3 | (Value & 31) >> 2); }
+
+// A 16-bit 5-5-5 pixel (red in bits 10 to 14) as a colour.
+constexpr TPxRGBTriple From555(Cardinal V) {
+  return TPxRGBTriple{Widen5(V), Widen5(V >> 5), Widen5(V >> 10)};
+}
+
 inline void PutU8(std::vector<Byte>& B, Cardinal V) { B.push_back(Byte(V)); }
 inline void PutU16(std::vector<Byte>& B, Cardinal V) {
   B.push_back(Byte(V));

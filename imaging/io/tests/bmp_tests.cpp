@@ -3,6 +3,8 @@
 // and files of the peer tool read here and files written here read by it.
 #include <gtest/gtest.h>
 
+#include "imaging/core/px_mask.h"
+
 #include <cstring>
 
 #include "imaging/core/px_utils.h"
@@ -130,10 +132,12 @@ TEST_F(BMP, ReadsEveryDepthAndHeaderLayout) {
       {"os2 8-bit", Os2, {7, 1, 0, 0}, 0xFF8000, 0x102030},
       {"4-bit", Pal4, {0x31, 0, 0, 0}, 0xC0C0C0, 0x404040},
       {"8-bit, index past the table reads black", Pal8, {2, 9, 0, 0}, 0x808080, 0x000000},
-      {"16-bit 5-5-5", Rgb16, {0xFF, 0x7F, 0x00, 0x7C}, 0xF8F8F8, 0xF80000},
-      {"16-bit 5-6-5 masks after the header", Rgb565, {0xFF, 0xFF, 0xE0, 0x07}, 0xF8FCF8, 0x00FC00},
-      {"16-bit 5-6-5 masks inside a V4 header", V4, {0xFF, 0xFF, 0xE0, 0x07}, 0xF8FCF8, 0x00FC00},
-      {"16-bit 4-4-4", Narrow, {0x00, 0x0F, 0xF0, 0x00}, 0xF00000, 0x00F000},
+      // Narrow channels reach the full range: the largest value is 255.
+      {"16-bit 5-5-5", Rgb16, {0xFF, 0x7F, 0x00, 0x7C}, 0xFFFFFF, 0xFF0000},
+      {"16-bit 5-6-5 masks after the header", Rgb565, {0xFF, 0xFF, 0xE0, 0x07}, 0xFFFFFF, 0x00FF00},
+      {"16-bit 5-6-5 masks inside a V4 header", V4, {0xFF, 0xFF, 0xE0, 0x07}, 0xFFFFFF, 0x00FF00},
+      {"16-bit 4-4-4", Narrow, {0x00, 0x0F, 0xF0, 0x00}, 0xFF0000, 0x00FF00},
+      {"16-bit 5-5-5, middle values", Rgb16, {0x10, 0x42, 0x01, 0x00}, 0x848484, 0x000008},
       {"24-bit", Rgb24, {1, 2, 3, 4, 5, 6, 0, 0}, 0x030201, 0x060504},
       {"32-bit drops the fourth byte", Rgb32, {1, 2, 3, 99, 4, 5, 6, 99}, 0x030201, 0x060504},
       {"48-byte header", Other, {1, 2, 3, 4, 5, 6, 0, 0}, 0x030201, 0x060504},
@@ -379,27 +383,19 @@ TEST_F(BMP, FilesOfThePeerReadToItsPixels) {
     const char* Source;
     std::vector<std::string> Options;
     Integer Bits;
-    Byte Significant = 0xFF;  // the bits both decoders agree on
   };
-  // The peer widens 5-bit samples by repeating their top bits; this reader
-  // shifts them, so only the five significant bits are compared.
+  // Both widen 5-bit samples by repeating their bits.
   const std::vector<TCase> Cases = {
       {"1-bit", "pattern", {"-monochrome", "BMP3:"}, 1},
       {"4-bit", "pattern", {"-type", "Palette", "BMP3:"}, 4},
       {"8-bit", "photo", {"-colors", "200", "-type", "Palette", "BMP3:"}, 8},
       {"8-bit RLE", "photo", {"-colors", "200", "-type", "Palette", "-compress", "RLE", "BMP3:"}, 8},
       {"OS/2 8-bit", "photo", {"-colors", "200", "-type", "Palette", "BMP2:"}, 8},
-      {"16-bit 5-5-5", "photo", {"-define", "bmp:subtype=RGB555", "BMP:"}, 5, 0xF8},
-      {"16-bit 5-6-5", "photo", {"-define", "bmp:subtype=RGB565", "BMP:"}, 5, 0xF8},
+      {"16-bit 5-5-5", "photo", {"-define", "bmp:subtype=RGB555", "BMP:"}, 5},
+      {"16-bit 5-6-5", "photo", {"-define", "bmp:subtype=RGB565", "BMP:"}, 5},
       {"24-bit", "photo", {"-type", "TrueColor", "BMP3:"}, 8},
       {"24-bit V5", "photo", {"-type", "TrueColor", "BMP:"}, 8},
       {"32-bit", "photo", {"-define", "bmp:subtype=ARGB8888", "BMP:"}, 8},
-  };
-  auto Keep = [](TPxBitmap* B, Byte Bits) {
-    return MakeImage(B->GetWidth(), B->GetHeight(), [&](Integer x, Integer y) {
-      const TPxRGBTriple c = B->GetPixelRGB(x, y);
-      return TPxRGBTriple{Byte(c.Blue & Bits), Byte(c.Green & Bits), Byte(c.Red & Bits)};
-    });
   };
   for (const auto& c : Cases) {
     SCOPED_TRACE(c.Name);
@@ -414,9 +410,7 @@ TEST_F(BMP, FilesOfThePeerReadToItsPixels) {
     Read(AsBytes(ztest::ReadFile(Out)));
     ASSERT_FALSE(FProbe.Aborted);
     EXPECT_EQ(FParams.BitsPerSample, c.Bits);
-    EXPECT_EQ(PixelDifference(Keep(&FImage, c.Significant).get(),
-                              Keep(Expected.get(), c.Significant).get()),
-              "");
+    EXPECT_EQ(PixelDifference(&FImage, Expected.get()), "");
   }
 }
 
@@ -452,6 +446,48 @@ TEST_F(BMP, FilesWrittenHereReadByThePeerToTheSamePixels) {
     ASSERT_NE(Seen, nullptr);
     EXPECT_EQ(PixelDifference(Seen.get(), c.Source), "");
   }
+}
+
+// Bit-field images whose header has an alpha mask keep their alpha, as
+// ImageMagick's RGBA files (a V5 header) read in ImageMagick; alpha that is
+// 0 everywhere is a byte the writer left unused.
+TEST_F(BMP, AlphaOfBitFieldImagesGoesToTheMask) {
+  const auto ReadMasked = [&](const TBytes& File) {
+    std::unique_ptr<TPxMask> Mask;
+    auto S = StreamOf(File);
+    FProbe.Aborted = false;
+    ReadBMPStream(S.get(), &FImage, 0, false, FProbe.Progress, &FParams, &Mask);
+    EXPECT_FALSE(FProbe.Aborted);
+    return Mask;
+  };
+  TInfo V4;
+  V4.HeaderSize = 108;
+  V4.Width = 2;
+  V4.Bits = 32;
+  V4.Compression = 3;
+  V4.HeaderMasks = {0xFF0000, 0xFF00, 0xFF, 0xFF000000};
+  auto Mask = ReadMasked(BuildBmp(V4, {1, 2, 3, 0x40, 4, 5, 6, 0xFF}));
+  ASSERT_NE(Mask, nullptr);
+  EXPECT_EQ(Mask->GetPixel(0, 0), 0x40);
+  EXPECT_EQ(Mask->GetPixel(1, 0), 0xFF);
+  EXPECT_EQ(FImage.GetPixelRGB(0, 0), MakeRGB(3, 2, 1));
+  EXPECT_EQ(ReadMasked(BuildBmp(V4, {1, 2, 3, 0, 4, 5, 6, 0})), nullptr);
+  V4.HeaderMasks[3] = 0;
+  EXPECT_EQ(ReadMasked(BuildBmp(V4, {1, 2, 3, 0x40, 4, 5, 6, 0xFF})), nullptr);
+
+  if (!ztest::HaveImageMagick()) GTEST_SKIP() << "ImageMagick is not installed";
+  ASSERT_EQ(ztest::RunProgram({"convert", "-size", "23x9", "gradient:red-blue", "-alpha", "set",
+                               "-channel", "A", "-fx", "i/22", "+channel", FFolder / "rgba.bmp"})
+                .Status,
+            0);
+  Mask = ReadMasked(AsBytes(ztest::ReadFile(FFolder / "rgba.bmp")));
+  ASSERT_NE(Mask, nullptr);
+  auto Opacity = PixelsOfCommand({"convert", FFolder / "rgba.bmp", "-alpha", "extract", "-depth",
+                                  "8", "-type", "TrueColor", "ppm:-"});
+  ASSERT_NE(Opacity, nullptr);
+  for (Integer y = 0; y < 9; ++y)
+    for (Integer x = 0; x < 23; ++x)
+      ASSERT_EQ(Mask->GetPixel(x, y), Opacity->GetPixelRGB(x, y).Red) << x << "," << y;
 }
 
 }  // namespace

@@ -155,7 +155,7 @@ TEST_F(FileFormatFiles, ExtensionCheck) {
 // Files of every format, as the peer writes them, are detected and read
 // through their registry rows to the peer's pixels.
 TEST_F(FileFormatFiles, PeerFilesDetectedAndReadThroughTheRegistry) {
-  enum TExpect { Exact, SizeOnly, ParamsOnly };
+  enum TExpect { Exact, SizeOnly };
   struct {
     const char* Format;
     TPxFileType Code;
@@ -171,8 +171,7 @@ TEST_F(FileFormatFiles, PeerFilesDetectedAndReadThroughTheRegistry) {
       {"jp2", iftJP2, SizeOnly},
       {"j2k", iftJ2K, SizeOnly},
       {"tif", iftTIFF, Exact},
-      // GIF pixels need an LZW decoder the component supplies.
-      {"gif", iftGIF, ParamsOnly},
+      {"gif", iftGIF, Exact},
   };
   for (const auto& c : Cases) {
     const std::string Path = Peer(c.Format, std::string("p.") + c.Format);
@@ -183,12 +182,9 @@ TEST_F(FileFormatFiles, PeerFilesDetectedAndReadThroughTheRegistry) {
     TPxBitmap Bitmap;
     TIOParamsVals Params;
     TProgressProbe Probe;
-    Row->ReadFunction(&S, &Bitmap, Params, c.Expect == ParamsOnly, Probe.Progress);
+    Row->ReadFunction(&S, &Bitmap, Params, false, Probe.Progress);
     EXPECT_FALSE(Probe.Aborted) << c.Format;
-    if (c.Expect == ParamsOnly) {
-      EXPECT_EQ(Params.Width, 7) << c.Format;
-      EXPECT_EQ(Params.Height, 5) << c.Format;
-    } else if (c.Expect == SizeOnly) {
+    if (c.Expect == SizeOnly) {
       EXPECT_EQ(Bitmap.GetWidth(), 7) << c.Format;
       EXPECT_EQ(Bitmap.GetHeight(), 5) << c.Format;
     } else {

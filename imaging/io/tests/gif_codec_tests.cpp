@@ -149,6 +149,7 @@ std::unique_ptr<TRead> Read(const std::string& File, Integer Index, bool ParamsO
 }
 
 TEST(GifCodec, WithoutADecoderTheWantedFrameIsDescribedAndTheReadAborts) {
+  const iotest::TNoDefaultCoders NoCoders;
   auto R = Read(MakeGif(FiveFrames(), kGlobal, 2), 2, false);
   EXPECT_TRUE(R->Probe.Abort);
   EXPECT_EQ(R->Frames, 2);
@@ -258,6 +259,7 @@ std::string Write(TPxBitmap* B, TIOParamsVals& Params, bool& Abort) {
 }
 
 TEST(GifCodec, WriterLayoutWithoutAnEncoderStopsAfterTheDescriptor) {
+  const iotest::TNoDefaultCoders NoCoders;
   auto Image = MakeImage(6, 5, Gradient);
   struct TCase {
     Integer Bits;
@@ -399,11 +401,72 @@ TEST(GifCodec, AnAbortedFileWriteKeepsTheOldFile) {
   ztest::TTempFolder Tmp;
   ztest::WriteFile(Tmp / "old.gif", "previous contents");
   auto Image = MakeImage(3, 3, Gradient);
+  const iotest::TNoDefaultCoders NoCoders;
   TIOParamsVals Params;  // no encoder: the write aborts
   TProgressProbe Probe;
   WriteGIFFile(Tmp / "old.gif", Image.get(), &Params, Probe.Progress);
   EXPECT_TRUE(Probe.Abort);
   EXPECT_EQ(ztest::ReadFile(Tmp / "old.gif"), "previous contents");
+}
+
+}  // namespace
+
+namespace {
+
+// The library's own LZW coders, with no hook given: what they write,
+// ImageMagick and giflib read to the same pixels, and what ImageMagick
+// writes, they read to the pixels ImageMagick reads.
+TEST(GifCodec, TheDefaultCodersAgreeWithThePeers) {
+  if (!ztest::HaveImageMagick()) GTEST_SKIP() << "ImageMagick is not installed";
+  ztest::TTempFolder Tmp;
+  // Runs and noise, so codes of every width and a full table occur.
+  const auto Colours = [](Integer x, Integer y) {
+    const Integer i = y < 40 ? (x / 7) % 4 : (x * 7919 + y * 104729) % 251 % 4;
+    return kGlobal[size_t(i)];
+  };
+  auto Image = MakeImage(301, 97, Colours);
+  for (const Integer Bits : {1, 2, 8})
+    for (const bool Interlaced : {false, true}) {
+      SCOPED_TRACE(std::to_string(Bits) + (Interlaced ? " bits, interlaced" : " bits"));
+      auto Source = Bits == 1 ? MakeImage(301, 97, [&](Integer x, Integer y) {
+        return Colours(x, y).Red == 255 ? TPxRGBTriple{255, 255, 255} : TPxRGBTriple{};
+      })
+                              : MakeImage(301, 97, Colours);
+      TIOParamsVals Params;
+      Params.BitsPerSample = Bits;
+      Params.GifInterlaced = Interlaced;
+      TProgressProbe Probe;
+      WriteGIFFile(Tmp / "ours.gif", Source.get(), &Params, Probe.Progress);
+      ASSERT_FALSE(Probe.Abort);
+      auto Peer = iotest::PeerPixels(Tmp / "ours.gif");
+      ASSERT_NE(Peer, nullptr);
+      EXPECT_EQ(iotest::PixelDifference(Source.get(), Peer.get()), "");
+      int Error = 0;
+      GifFileType* Gif = DGifOpenFileName((Tmp / "ours.gif").c_str(), &Error);
+      ASSERT_NE(Gif, nullptr);
+      EXPECT_EQ(DGifSlurp(Gif), GIF_OK) << GifErrorString(Gif->Error);
+      DGifCloseFile(Gif, &Error);
+      auto R = std::make_unique<TRead>();
+      ReadGIFFile(Tmp / "ours.gif", &R->Bitmap, R->Frames, false, R->Mask, false, R->Probe.Progress,
+                  &R->Params);
+      EXPECT_FALSE(R->Probe.Abort);
+      EXPECT_EQ(iotest::PixelDifference(Source.get(), &R->Bitmap), "");
+    }
+  ztest::WriteFile(Tmp / "in.ppm", iotest::PPMOf(Image.get()));
+  for (const char* Interlace : {"none", "GIF"}) {
+    SCOPED_TRACE(Interlace);
+    ASSERT_EQ(ztest::RunProgram({"convert", Tmp / "in.ppm", "-interlace", Interlace,
+                                 Tmp / "peer.gif"})
+                  .Status,
+              0);
+    auto R = std::make_unique<TRead>();
+    ReadGIFFile(Tmp / "peer.gif", &R->Bitmap, R->Frames, false, R->Mask, false, R->Probe.Progress,
+                &R->Params);
+    EXPECT_FALSE(R->Probe.Abort);
+    auto Peer = iotest::PeerPixels(Tmp / "peer.gif");
+    ASSERT_NE(Peer, nullptr);
+    EXPECT_EQ(iotest::PixelDifference(Peer.get(), &R->Bitmap), "");
+  }
 }
 
 }  // namespace

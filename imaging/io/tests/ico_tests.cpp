@@ -204,8 +204,8 @@ TEST_F(ICO, DeepIconsCarryTheirTransparency) {
   EXPECT_EQ(FParams.BitsPerSample, 8);
   EXPECT_EQ(FParams.SamplesPerPixel, 3);
   ReadIcon(BuildDirectory(1, {Deep16}));
-  EXPECT_EQ(FImage.GetPixelRGB(0, 0), MakeRGB(248, 248, 248));
-  EXPECT_EQ(FImage.GetPixelRGB(1, 0), MakeRGB(248, 0, 0));
+  EXPECT_EQ(FImage.GetPixelRGB(0, 0), MakeRGB(255, 255, 255));
+  EXPECT_EQ(FImage.GetPixelRGB(1, 0), MakeRGB(255, 0, 0));
   EXPECT_EQ(FMask->GetPixel(1, 0), 0);
   EXPECT_EQ(FMask->GetPixel(0, 0), 255);
   ReadIcon(BuildDirectory(1, {Deep24}));
@@ -262,7 +262,7 @@ TEST_F(ICO, ChoosesTheImageByIndexAndIgnoresOneOutOfRange) {
   }
 }
 
-TEST_F(ICO, BitmapFileLoadsAsBMPAndPNGEntriesAbort) {
+TEST_F(ICO, BitmapFileLoadsAsBMPAndDamagedPNGEntriesAbort) {
   TByteWriter Bmp;
   Bmp.U8('B').U8('M').U32(0).U32(0).U32(54).U32(40).U32(1).U32(1).U16(1).U16(24);
   Bmp.U32(0).U32(0).U32(0).U32(0).U32(0).U32(0).U8(1).U8(2).U8(3).U8(0);
@@ -338,6 +338,53 @@ TEST_F(ICO, IconsOfThePeerReadToItsPixels) {
     EXPECT_EQ(PixelDifference(&FImage, Expected.get()), "");
     EXPECT_EQ(FMask->GetPixel(3, 3), 255);
   }
+}
+
+// Multi-size icons as ImageMagick makes them store their largest entry as
+// a PNG file: every entry reads to the pixels ImageMagick reads, and a PNG
+// entry's alpha becomes the mask.
+TEST_F(ICO, PngEntriesOfThePeerReadToItsPixels) {
+  if (!ztest::HaveImageMagick()) GTEST_SKIP() << "ImageMagick is not installed";
+  const std::string Multi = FFolder / "multi.ico", Alpha = FFolder / "alpha.ico";
+  ASSERT_EQ(ztest::RunProgram({"convert", "-size", "300x300", "gradient:red-blue", "-depth", "8",
+                               "-define", "icon:auto-resize=256,48,16", Multi})
+                .Status,
+            0);
+  ASSERT_EQ(ztest::RunProgram({"convert", "-size", "64x64", "xc:none", "-fill",
+                               "rgba(255,0,0,0.5)", "-draw", "circle 32,32 32,10", "-depth", "8",
+                               "-define", "icon:auto-resize=256,32", Alpha})
+                .Status,
+            0);
+  const auto Entry = [](const std::string& File, Integer i) {
+    return File + "[" + std::to_string(i) + "]";
+  };
+  const Integer Sides[] = {256, 48, 16};
+  for (Integer i = 0; i < 3; ++i) {
+    SCOPED_TRACE(i);
+    FParams.IcoImageIndex = i;
+    FProbe.Aborted = false;
+    ReadIcon(AsBytes(ztest::ReadFile(Multi)));
+    ASSERT_FALSE(FProbe.Aborted);
+    EXPECT_EQ(FParams.Width, Sides[i]);
+    auto Expected = PixelsOfCommand(
+        {"convert", Entry(Multi, i), "-alpha", "off", "-depth", "8", "ppm:-"});
+    ASSERT_NE(Expected, nullptr);
+    EXPECT_EQ(PixelDifference(&FImage, Expected.get()), "");
+  }
+  FParams.IcoImageIndex = 0;
+  FProbe.Aborted = false;
+  ReadIcon(AsBytes(ztest::ReadFile(Alpha)));
+  ASSERT_FALSE(FProbe.Aborted);
+  ASSERT_NE(FMask, nullptr);
+  auto Opacity = PixelsOfCommand(
+      {"convert", Entry(Alpha, 0), "-alpha", "extract", "-depth", "8", "-type", "TrueColor", "ppm:-"});
+  ASSERT_NE(Opacity, nullptr);
+  ASSERT_EQ(FMask->GetWidth(), Opacity->GetWidth());
+  for (Integer y = 0; y < 256; y += 5)
+    for (Integer x = 0; x < 256; x += 5)
+      ASSERT_EQ(FMask->GetPixel(x, y), Opacity->GetPixelRGB(x, y).Red) << x << "," << y;
+  EXPECT_EQ(FMask->GetPixel(0, 0), 0);
+  EXPECT_EQ(FMask->GetPixel(128, 128), 128);
 }
 
 }  // namespace

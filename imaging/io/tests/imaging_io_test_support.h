@@ -143,7 +143,14 @@ inline std::unique_ptr<TPxBitmap> PixelsOfPPM(const std::string& File) {
   size_t Pos = 0;
   Integer Fields[3] = {};
   for (int i = -1; i < 3; ++i) {
-    while (Pos < File.size() && isspace(Byte(File[Pos]))) ++Pos;
+    // White space and comment lines (ImageMagick writes a picture's text
+    // as one) between the fields.
+    while (Pos < File.size() && (isspace(Byte(File[Pos])) || File[Pos] == '#')) {
+      if (File[Pos] == '#')
+        while (Pos < File.size() && File[Pos] != '\n') ++Pos;
+      else
+        ++Pos;
+    }
     const size_t Begin = Pos;
     while (Pos < File.size() && isdigit(Byte(File[Pos]))) ++Pos;
     if (i == -1) {
@@ -171,11 +178,40 @@ inline std::unique_ptr<TPxBitmap> PixelsOfCommand(const std::vector<std::string>
   return Run.Status == 0 ? PixelsOfPPM(Run.Output) : nullptr;
 }
 
+// ffmpeg is installed (it answers -version, not --version).
+inline bool HaveFfmpeg() {
+  static const bool Present = ztest::RunProgram({"ffmpeg", "-version"}).Status == 0;
+  return Present;
+}
+
 // The file's pixels as ImageMagick reads them (its first image, without
 // alpha), or nullptr when it cannot.
 inline std::unique_ptr<TPxBitmap> PeerPixels(const std::string& File) {
   return PixelsOfCommand({"convert", File + "[0]", "-alpha", "off", "-depth", "8", "ppm:-"});
 }
+
+// Takes the library's LZW coders away while it lives, for the paths a
+// host without them takes.
+struct TNoDefaultCoders {
+  imaging::TPxGifLZWDecompressor GifDecoder = imaging::GifLZWDefaultDecompressor;
+  imaging::TPxGifLZWCompressor GifEncoder = imaging::GifLZWDefaultCompressor;
+  imaging::TPxTiffLZWDecompressor TiffDecoder = imaging::TiffLZWDefaultDecompressor;
+  imaging::TPxTiffLZWCompressor TiffEncoder = imaging::TiffLZWDefaultCompressor;
+  TNoDefaultCoders() {
+    imaging::GifLZWDefaultDecompressor = nullptr;
+    imaging::GifLZWDefaultCompressor = nullptr;
+    imaging::TiffLZWDefaultDecompressor = nullptr;
+    imaging::TiffLZWDefaultCompressor = nullptr;
+  }
+  ~TNoDefaultCoders() {
+    imaging::GifLZWDefaultDecompressor = GifDecoder;
+    imaging::GifLZWDefaultCompressor = GifEncoder;
+    imaging::TiffLZWDefaultDecompressor = TiffDecoder;
+    imaging::TiffLZWDefaultCompressor = TiffEncoder;
+  }
+  TNoDefaultCoders(const TNoDefaultCoders&) = delete;
+  TNoDefaultCoders& operator=(const TNoDefaultCoders&) = delete;
+};
 
 // Raw indexes in place of LZW data, so the GIF wrappers run whole: a
 // code-size byte, then sub-blocks of indexes.

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "codecs_test_support.h"
+#include "imaging/core/px_mask.h"
 #include "imaging/io/j2000_codec.h"
 #include "imaging/core/px_utils.h"
 #include "testing/run_program.h"
@@ -344,6 +345,40 @@ TEST(J2000Codec, PixelsEqualTheLibraryToolsBothWays) {
                                                           Byte(Values[size_t(i)] * 255 / 4095),
                                                           Byte(Values[size_t(i)] * 255 / 4095)}))
         << i;
+}
+
+// A fourth component is alpha and goes to the mask, as ImageMagick writes
+// and reads RGBA pictures.
+TEST(J2000Codec, AFourthComponentIsTheAlpha) {
+  if (!ztest::HaveImageMagick()) GTEST_SKIP() << "ImageMagick is not installed";
+  ztest::TTempFolder Tmp;
+  ASSERT_EQ(ztest::RunProgram({"convert", "-size", "23x9", "gradient:red-blue", "-alpha", "set",
+                               "-channel", "A", "-fx", "i/22", "+channel", "-depth", "8",
+                               Tmp / "rgba.jp2"})
+                .Status,
+            0);
+  auto S = StreamOf(ztest::ReadFile(Tmp / "rgba.jp2"));
+  TPxBitmap Bitmap;
+  TIOParamsVals Params;
+  TProgressProbe Probe;
+  std::unique_ptr<TPxMask> Mask;
+  ReadJ2000Stream(S.get(), &Bitmap, &Params, false, Probe.Progress, &Mask);
+  ASSERT_FALSE(Probe.Abort);
+  ASSERT_NE(Mask, nullptr);
+  TPnm Opacity;
+  const ztest::TRun Run = ztest::RunProgram({"convert", Tmp / "rgba.jp2", "-alpha", "extract",
+                                             "-depth", "8", "pgm:-"});
+  ASSERT_EQ(Run.Status, 0);
+  ASSERT_TRUE(ParsePnm(Run.Output, Opacity));
+  for (Integer y = 0; y < 9; ++y)
+    for (Integer x = 0; x < 23; ++x)
+      ASSERT_EQ(Mask->GetPixel(x, y), Opacity.At(x, y).Red) << x << "," << y;
+  // Without a mask asked for, the colours alone.
+  auto Again = StreamOf(ztest::ReadFile(Tmp / "rgba.jp2"));
+  TPxBitmap Plain;
+  ReadJ2000Stream(Again.get(), &Plain, &Params, false, Probe.Progress);
+  EXPECT_FALSE(Probe.Abort);
+  EXPECT_EQ(MaxDifference(&Plain, [&](Integer x, Integer y) { return Bitmap.GetPixelRGB(x, y); }), 0);
 }
 
 }  // namespace

@@ -64,8 +64,8 @@ TEST(IOParams, DefaultsWithoutOwner) {
       {"JpegScale 1, denominator 1", P.JpegScale == 1 && P.JpegScaleDenominator == 1},
       {"J2kRate 1.0, J2kColorSpace 1", P.J2kRate == 1.0 && P.J2kColorSpace == 1},
       {"no palette, no thumbnail", !P.ColorMap && P.ColorMapCount == 0 && !P.ExifThumbnail},
-      {"no LZW coder", !P.GifLZWDecompressor && !P.GifLZWCompressor &&
-                           !P.TiffLZWDecompressor && !P.TiffLZWCompressor},
+      {"the library's LZW coders", P.GifLZWDecompressor && P.GifLZWCompressor &&
+                                       P.TiffLZWDecompressor && P.TiffLZWCompressor},
       {"lists empty", P.GifComments->GetCount() == 0 && P.JpegMarkers->MarkerCount() == 0 &&
                           P.IptcInfo->Count() == 0 && P.PxmComments->GetCount() == 0},
   };
@@ -166,7 +166,9 @@ void FillAll(TIOParamsVals& P) {
   P.TiffCompression = 4;
   P.TiffPageName = "p";
   P.ImageCount = 6;
-  P.TiffLZWDecompressor = [](const Byte*, Integer, void*&) -> const Byte* { return nullptr; };
+  P.TiffLZWDecompressor = [](const Byte*, Integer, Integer, void*&) -> const Byte* {
+    return nullptr;
+  };
   P.GifVersion = "GIF87a";
   P.GifBackground = {9, 8, 7};
   P.GifLZWCompressor = [](TStream*, Integer, Integer, Integer, const Byte*, bool) {};

@@ -156,6 +156,8 @@ TEST_F(PictorIODispatch, ParametersOnlyReadsLeaveTheImageAndNeverRaise) {
 
   // A TIFF whose strip is LZW-coded, with no decoder installed: the reader
   // stops with the flag.
+  const TNoDefaultCoders NoCoders;
+  FIO->GetParams()->TiffLZWDecompressor = nullptr;
   std::string Tiff = ztest::ReadFile(Name("a.tif"));
   const std::string None("\x03\x01\x03\x00\x01\x00\x00\x00\x01\x00", 10);
   const size_t At = Tiff.find(None);

@@ -16,6 +16,7 @@
 #include "imaging/io/tests/imaging_io_test_support.h"
 #include "imaging/io/tests/pictor_io_test_support.h"
 #include "platform/rtl/buffered_stream.h"
+#include "platform/rtl/decode_limits.h"
 #include "platform/rtl/streams.h"
 #include "testing/controls_fixture.h"
 
@@ -232,6 +233,35 @@ TEST_F(PictorIOFormats, IconAndCursorMasksBecomeTheAlphaChannel) {
   }
 }
 
+// The alpha channel a load makes from the codec's mask is a plane of its
+// own: counted with the rest of the picture, a picture that then takes more
+// than the memory there is keeps no alpha and raises the flag.
+TEST_F(PictorIOFormats, TheAlphaPlaneIsCountedInTheMemoryBudget) {
+  struct TCap {
+    ~TCap() { plat::SetDecodeMemoryCap(uint64_t{4} << 30); }
+  } Restore;
+  const auto Source = MakeImage(300, 300, Gradient);
+  Put(Source.get());
+  TPxBitmap* Alpha = FIO->GetPxBitmap()->GetAlphaChannel();
+  for (Integer y = 0; y < 300; ++y)
+    for (Integer x = 0; x < 300; ++x) Alpha->GetScanline(y)[x] = Byte(x);
+  Alpha->SetFull(false);
+  FIO->SaveToFilePNG(Name("alpha.png"));
+  ASSERT_FALSE(FIO->AbortFlag);
+  // The reader's own share (pixels, mask and a row) fits; with the alpha
+  // plane it does not.
+  plat::SetDecodeMemoryCap(400000);
+  FIO->GetPxBitmap()->FreeImage();
+  FIO->LoadFromFilePNG(Name("alpha.png"));
+  EXPECT_TRUE(FIO->AbortFlag);
+  EXPECT_FALSE(FIO->GetPxBitmap()->HasAlphaChannel());
+  plat::SetDecodeMemoryCap(uint64_t{4} << 30);
+  FIO->LoadFromFilePNG(Name("alpha.png"));
+  EXPECT_FALSE(FIO->AbortFlag);
+  ASSERT_TRUE(FIO->GetPxBitmap()->HasAlphaChannel());
+  EXPECT_EQ(FIO->GetPxBitmap()->GetAlphaChannel()->GetScanline(5)[77], 77);
+}
+
 TEST_F(PictorIOFormats, GifFramesTransparencyAndBackground) {
   TIOParamsVals* P = FIO->GetParams();
   P->GifLZWCompressor = RawGifEncoder;
@@ -258,6 +288,7 @@ TEST_F(PictorIOFormats, GifFramesTransparencyAndBackground) {
   EXPECT_EQ(FIO->LoadFromStreamGIF(&Stream), 1);
 
   // Without a decoder the read stops with the flag at the frame's pixels.
+  const TNoDefaultCoders NoCoders;
   P->GifLZWDecompressor = nullptr;
   FIO->LoadFromFileGIF(Name("a.gif"));
   EXPECT_TRUE(FIO->AbortFlag);

@@ -3,7 +3,15 @@
 // resolution adjustment and the JPEG metadata step.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <atomic>
+#include <cerrno>
+#include <cstring>
 #include <memory>
 #include <thread>
 #include <string>
@@ -12,6 +20,7 @@
 #include "imaging/core/px_arith.h"
 #include "imaging/core/px_bitmap.h"
 #include "imaging/core/px_mask.h"
+#include "imaging/core/px_memory_mapped.h"
 #include "imaging/core/px_view.h"
 #include "imaging/io/jpeg_codec.h"
 #include "imaging/io/pictor_io.h"
@@ -263,6 +272,48 @@ TEST_F(PictorIOTest, AFailedFileSaveKeepsTheOldFile) {
   EXPECT_THROW(FIO->SaveFileFrame(FFolder.Path() + "/no/such.bin", [](TStream*, TPxCodecProgress&) {}),
                Exception);
   EXPECT_TRUE(FIO->AbortFlag);
+  // A name that is a folder: the written file cannot take its place.
+  ::mkdir((FFolder.Path() + "/folder").c_str(), 0755);
+  EXPECT_THROW(FIO->SaveFileFrame(FFolder.Path() + "/folder",
+                                  [](TStream* S, TPxCodecProgress&) { S->WriteBuffer("ok", 2); }),
+               EFCreateError);
+  EXPECT_TRUE(FIO->AbortFlag);
+}
+
+// A disk that fills up during a save (a file-size limit in a child
+// process): the codec's flag becomes an error that names the file and the
+// system's reason, and the old file stays.
+TEST_F(PictorIOTest, AFullDiskSaysWhichFileAndWhy) {
+  const std::string Name = FFolder.Path() + "/full.bin";
+  ztest::WriteFile(Name, "old");
+  FIO->GetPxBitmap()->Allocate(2, 2, pxpk24RGB);
+  const pid_t Pid = ::fork();
+  ASSERT_GE(Pid, 0);
+  if (Pid == 0) {
+    ::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit Limit = {4096, 4096};
+    ::setrlimit(RLIMIT_FSIZE, &Limit);
+    int Code = 3;
+    try {
+      FIO->SaveFileFrame(Name, [](TStream* S, TPxCodecProgress& P) {
+        const std::string Block(65536, 'x');
+        StreamWriteChecked(S, *P.AbortFlag, Block.data(), Integer(Block.size()));
+      });
+    } catch (const EWriteError& e) {
+      const bool Says = e.Message.find("\"" + Name + "\"") != std::string::npos &&
+                        e.Message.find(std::strerror(EFBIG)) != std::string::npos;
+      Code = Says && FIO->AbortFlag ? 0 : 2;
+    } catch (...) {
+      Code = 1;
+    }
+    ::_exit(Code);
+  }
+  int Status = 0;
+  ASSERT_EQ(::waitpid(Pid, &Status, 0), Pid);
+  ASSERT_TRUE(WIFEXITED(Status));
+  EXPECT_EQ(WEXITSTATUS(Status), 0)
+      << "1: another exception, 2: no file or reason, or no flag, 3: no exception";
+  EXPECT_EQ(ztest::ReadFile(Name), "old");
 }
 
 TEST_F(PictorIOTest, TheAlphaChannelGoesToTheWriterAsAMask) {
@@ -827,8 +878,9 @@ TEST_F(ThreadsPictorIO, AWorkerPostsTheUpdateToTheViewsWindow) {
                            [&](TPxLoadCall&) { FIO->GetPxBitmap()->Allocate(2, 2, pxpk24RGB); });
     }));
     FIO->WaitThreads(false);
-    // The change is told in the worker; the update waits for the view's thread.
-    EXPECT_EQ(View->FChangesSeen.load(), 1);
+    // Nothing of the view runs in the worker: the update and the change wait
+    // for the view's thread.
+    EXPECT_EQ(View->FChangesSeen.load(), 0);
     EXPECT_EQ(View->FPosted.load(), 0);
     if (DestroyFirst) {
       View.reset();

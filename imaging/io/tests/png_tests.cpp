@@ -29,6 +29,8 @@ struct TPngLayout {
   std::vector<png_color> Palette;
   std::vector<png_byte> Trns;
   std::function<std::vector<Byte>(Integer y)> Row;
+  bool Keyed = false;  // a tRNS colour key of grey or RGB images
+  png_color_16 Key{};
 };
 
 std::string EncodePng(const TPngLayout& S) {
@@ -52,6 +54,7 @@ std::string EncodePng(const TPngLayout& S) {
     if (!S.Palette.empty())
       png_set_PLTE(Png, Info, S.Palette.data(), static_cast<int>(S.Palette.size()));
     if (!S.Trns.empty()) png_set_tRNS(Png, Info, S.Trns.data(), static_cast<int>(S.Trns.size()), nullptr);
+    if (S.Keyed) png_set_tRNS(Png, Info, nullptr, 0, &S.Key);
     png_write_info(Png, Info);
     png_write_image(Png, Pointers.data());
     png_write_end(Png, nullptr);
@@ -218,6 +221,23 @@ TEST(PngCodec, ReadsEveryLayoutIntoItsPixelKind) {
       {"grey with alpha",
        {2, 1, PNG_COLOR_TYPE_GRAY_ALPHA, 8, false, {}, {}, [](Integer) { return Repeat({50, 7, 60, 255}, 1); }},
        pxpk24RGB, 8, 2, {50, 50, 50}, {60, 60, 60}, 7},
+      // A colour key makes its pixels transparent, at every depth.
+      {"grey with a colour key",
+       {3, 1, PNG_COLOR_TYPE_GRAY, 8, false, {}, {}, [](Integer) { return Repeat({10, 200, 10}, 1); },
+        true, {0, 0, 0, 0, 10}},
+       pxpk24RGB, 8, 1, {10, 10, 10}, {200, 200, 200}, 0},
+      {"1-bit grey with a colour key",
+       {9, 1, PNG_COLOR_TYPE_GRAY, 1, false, {}, {}, [](Integer) { return Repeat({0x7F, 0x80}, 1); },
+        true, {0, 0, 0, 0, 0}},
+       pxpk24RGB, 1, 1, {0, 0, 0}, {255, 255, 255}, 0},
+      {"16-bit grey with a colour key",
+       {2, 1, PNG_COLOR_TYPE_GRAY, 16, false, {}, {},
+        [](Integer) { return Repeat({0x12, 0x34, 0x12, 0x35}, 1); }, true, {0, 0, 0, 0, 0x1234}},
+       pxpk24RGB, 16, 1, {0x12, 0x12, 0x12}, {0x12, 0x12, 0x12}, 0},
+      {"RGB with a colour key",
+       {2, 1, PNG_COLOR_TYPE_RGB, 8, false, {}, {},
+        [](Integer) { return Repeat({255, 0, 0, 0, 255, 0}, 1); }, true, {0, 255, 0, 0, 0}},
+       pxpk24RGB, 8, 3, {0, 0, 255}, {0, 255, 0}, 0},
   };
   for (auto& C : Cases) {
     SCOPED_TRACE(C.Name);
@@ -232,6 +252,9 @@ TEST(PngCodec, ReadsEveryLayoutIntoItsPixelKind) {
     EXPECT_EQ(L->Mask->GetFull(), C.Alpha0 < 0);
     if (C.Alpha0 >= 0) {
       EXPECT_EQ(L->Mask->GetPixel(0, 0), C.Alpha0);
+    }
+    if (C.Layout.Keyed) {
+      EXPECT_EQ(L->Mask->GetPixel(1, 0), 255);
     }
     EXPECT_EQ(L->Params.ColorMapCount, static_cast<Integer>(C.Layout.Palette.size()));
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -26,6 +27,7 @@
 #include "platform/rtl/memstatus.h"
 #include "testing/byte_writer.h"
 #include "testing/memory_limit.h"
+#include "testing/run_program.h"
 #include "testing/temp_folder.h"
 
 namespace {
@@ -149,8 +151,9 @@ std::string IconFile(Integer Side) {
   return std::string(W.B.begin(), W.B.end());
 }
 
-// An uncompressed little-endian RGB TIFF, one strip.
-std::string TiffFile(Integer Side) {
+// The directory of an uncompressed little-endian RGB TIFF of one strip,
+// whose pixels follow it.
+std::string TiffHead(Integer Side) {
   ztest::TByteWriter W;
   const uint32_t Pixels = 8 + 2 + 9 * 12 + 4 + 6;
   W.Text(std::string("II*\0", 4)).U32(8).U16(9);
@@ -167,8 +170,13 @@ std::string TiffFile(Integer Side) {
   Entry(278, 4, 1, uint32_t(Side));
   Entry(279, 4, 1, uint32_t(Side * Side * 3));
   W.U32(0).U16(8).U16(8).U16(8);
-  for (Integer i = 0; i < Side * Side * 3; ++i) W.U8(Byte(i));
   return std::string(W.B.begin(), W.B.end());
+}
+
+std::string TiffFile(Integer Side) {
+  std::string File = TiffHead(Side);
+  for (Integer i = 0; i < Side * Side * 3; ++i) File += char(Byte(i));
+  return File;
 }
 
 // A picture that needs more than the memory the runtime reports available
@@ -246,6 +254,115 @@ TEST(ReaderBounds, APictureNeverTakesMoreThanTheMemoryThereIs) {
       EXPECT_EQ(Bitmap.GetWidth(), Side);
       EXPECT_EQ(Bitmap.GetHeight(), Side);
     }
+  }
+}
+
+// A TIFF is read from its stream as it is needed: the parameters of a
+// 75 MB file come from its directory alone, and a picture the address space
+// cannot take is refused through the abort flag, never an escaping
+// exception.
+TEST(ReaderBounds, ATiffIsReadFromItsStreamAsNeeded) {
+  ztest::TTempFolder Dir;
+  const std::string Path = Dir / "large.tif";
+  const Integer Side = 5000;
+  const std::string Head = TiffHead(Side);
+  ztest::WriteFile(Path, Head);
+  std::filesystem::resize_file(Path, Head.size() + uint64_t(Side) * Side * 3);
+  const auto Read = [&](bool ParamsOnly) {
+    TFileStream Stream(Path, fmOpenRead | fmShareDenyWrite);
+    TIOParamsVals Params;
+    std::unique_ptr<TPxMask> Mask;
+    TPxBitmap Bitmap;
+    TProgressProbe Probe;
+    Integer Pages = 0;
+    ReadTIFFStream(&Bitmap, &Stream, Pages, false, false, Mask, ParamsOnly, Probe.Progress,
+                   &Params);
+    if (ParamsOnly) return !Probe.Abort && Params.Width == Side && Params.Height == Side ? 0 : 1;
+    return Probe.Abort && Bitmap.GetWidth() == 0 ? 0 : 1;
+  };
+  if (!ztest::AddressSpaceLimitWorks()) {
+    EXPECT_EQ(Read(true), 0);
+    return;
+  }
+  EXPECT_EQ(ztest::RunWithAddressSpaceLimit(16 << 20, [&] { return Read(true); }), 0)
+      << "1: not read, other: out of memory";
+  EXPECT_EQ(ztest::RunWithAddressSpaceLimit(16 << 20, [&] { return Read(false); }), 0)
+      << "1: read or sized, other: an exception escaped";
+}
+
+// An uncompressed one-strip page of one sample a pixel: Bits 1 with
+// white 0, or 8-bit grey; every byte Fill but a black block of Block x
+// Block pixels at (Block, Block).
+std::string PlainPage(Integer W, Integer H, Integer Bits, Byte Fill, Integer Block) {
+  ztest::TByteWriter T;
+  const uint32_t Entries = 8, DataAt = 8 + 2 + Entries * 12 + 4;
+  const auto RowBytes = uint32_t((W * Bits + 7) / 8);
+  T.U8('I').U8('I').U16(42).U32(8).U16(uint16_t(Entries));
+  const auto Entry = [&](uint16_t Tag, uint16_t Type, uint32_t Value) {
+    T.U16(Tag).U16(Type).U32(1).U32(Value);
+  };
+  Entry(256, 4, uint32_t(W));
+  Entry(257, 4, uint32_t(H));
+  Entry(258, 3, uint32_t(Bits));
+  Entry(259, 3, 1);
+  Entry(262, 3, Bits == 1 ? 0 : 1);
+  Entry(273, 4, DataAt);
+  Entry(278, 4, uint32_t(H));
+  Entry(279, 4, RowBytes * uint32_t(H));
+  T.U32(0);
+  std::string File(T.B.begin(), T.B.end());
+  File.resize(File.size() + size_t(RowBytes) * size_t(H), char(Fill));
+  for (Integer y = Block; y < 2 * Block; ++y)
+    for (Integer x = Block; x < 2 * Block; ++x) {
+      char& Cell = File[DataAt + size_t(y) * RowBytes + size_t(x * Bits / 8)];
+      Cell = Bits == 1 ? char(Cell | (0x80 >> (x % 8))) : char(0);
+    }
+  return File;
+}
+
+// Pages that compress far beyond a fixed pixels-per-byte ratio, as fax and
+// scanner software write them, load: each is bounded by its own coding.
+TEST(ReaderBounds, CompressedPagesOfScannersLoad) {
+  if (ztest::RunProgram({"sh", "-c", "command -v tiffcp"}).Status != 0)
+    GTEST_SKIP() << "tiffcp is not installed";
+  ztest::TTempFolder Dir;
+  struct TCase {
+    const char* Name;
+    Integer W, H, Bits;
+    Byte Fill;
+    const char* Coding;
+    const char* RowsPerStrip;
+  };
+  const TCase Cases[] = {
+      {"A4 at 600 dpi, G3", 4960, 7016, 1, 0, "g3", "64"},
+      {"A4 at 600 dpi, G4", 4960, 7016, 1, 0, "g4", "64"},
+      {"A4 at 600 dpi, PackBits", 4960, 7016, 1, 0, "packbits", "64"},
+      {"A4 at 600 dpi, LZW", 4960, 7016, 1, 0, "lzw", "64"},
+      {"flat grey in one strip, LZW", 4200, 4200, 8, 128, "lzw", "4200"},
+      {"A3 at 300 dpi, PackBits", 3508, 4961, 1, 0, "packbits", "64"},
+  };
+  for (const TCase& c : Cases) {
+    SCOPED_TRACE(c.Name);
+    ztest::WriteFile(Dir / "plain.tif", PlainPage(c.W, c.H, c.Bits, c.Fill, 64));
+    ASSERT_EQ(ztest::RunProgram({"tiffcp", "-c", c.Coding, "-r", c.RowsPerStrip, Dir / "plain.tif",
+                                 Dir / "page.tif"})
+                  .Status,
+              0);
+    const std::string File = ztest::ReadFile(Dir / "page.tif");
+    EXPECT_LT(int64_t(File.size()) * 256, int64_t(c.W) * c.H);
+    auto S = StreamOf(File);
+    TPxBitmap Bitmap;
+    TProgressProbe Probe;
+    ReadTIFF(S.get(), &Bitmap, Probe.Progress);
+    EXPECT_FALSE(Probe.Abort);
+    ASSERT_EQ(Bitmap.GetWidth(), c.W);
+    ASSERT_EQ(Bitmap.GetHeight(), c.H);
+    const TPxRGBTriple Black{0, 0, 0}, Paper = Bitmap.GetPixelRGB(0, 0);
+    EXPECT_EQ(Bitmap.GetPixelRGB(64, 64), Black);
+    EXPECT_EQ(Bitmap.GetPixelRGB(127, 127), Black);
+    EXPECT_NE(Paper, Black);
+    EXPECT_EQ(Bitmap.GetPixelRGB(128, 128), Paper);
+    EXPECT_EQ(Bitmap.GetPixelRGB(c.W - 1, c.H - 1), Paper);
   }
 }
 

@@ -130,9 +130,9 @@ TEST_F(TGA, DepthsAndColourMaps) {
   };
   const std::vector<TCase> Cases = {
       {"8-bit grey", BuildTga(Grey8, {9, 200}), 8, 1, MakeRGB(9, 9, 9), MakeRGB(200, 200, 200)},
-      {"16-bit 5-5-5", BuildTga(Rgb16, {0xFF, 0x7F, 0x00, 0x7C}), 5, 3, MakeRGB(248, 248, 248), MakeRGB(248, 0, 0)},
+      {"16-bit 5-5-5", BuildTga(Rgb16, {0xFF, 0x7F, 0x00, 0x7C}), 5, 3, MakeRGB(255, 255, 255), MakeRGB(255, 0, 0)},
       {"15-bit map from index 1", BuildTga(Map16, {0x00, 0x7C, 0x1F, 0x00, 1, 2}), 8, 1,
-       MakeRGB(248, 0, 0), MakeRGB(0, 0, 248)},
+       MakeRGB(255, 0, 0), MakeRGB(0, 0, 255)},
       {"8-bit map entries skipped", BuildTga(Map8Bit, {50, 60, 0, 255}), 8, 1,
        MakeRGB(28, 28, 60), MakeRGB(252, 252, 252)},
       {"map of 300 entries", BuildTga(Long, LongMap), 8, 1, MakeRGB(77, 0, 0), MakeRGB(0, 0, 0)},
@@ -348,9 +348,11 @@ TEST_F(TGA, EveryWrittenLayoutRoundTrips) {
     Byte Type, Depth;
   };
   const std::vector<TCase> Cases = {
-      {"1 bit", Bilevel.get(), 1, 1, true, false, nullptr, 3, 1},
-      {"4 bits", Colour.get(), 4, 1, true, false, nullptr, 1, 4},
-      {"4 bits of a 1-bit image", Bilevel.get(), 4, 1, false, false, nullptr, 1, 4},
+      // Fewer bits than 8 are written a byte a pixel: no peer reads less.
+      {"1 bit", Bilevel.get(), 1, 1, true, false, nullptr, 11, 8},
+      {"1 bit raw", Bilevel.get(), 1, 1, false, false, nullptr, 3, 8},
+      {"4 bits", Colour.get(), 4, 1, true, false, nullptr, 9, 8},
+      {"4 bits of a 1-bit image", Bilevel.get(), 4, 1, false, false, nullptr, 1, 8},
       {"8 bits mapped", Colour.get(), 8, 1, true, false, nullptr, 9, 8},
       {"8 bits grey", GreyImage.get(), 8, 1, true, true, nullptr, 11, 8},
       {"24 bits raw", Photo.get(), 8, 3, false, false, nullptr, 2, 24},
@@ -376,12 +378,24 @@ TEST_F(TGA, EveryWrittenLayoutRoundTrips) {
       ASSERT_NE(FMask, nullptr);
       EXPECT_EQ(FMask->GetPixel(12, 4), 240);
     }
-    // netpbm reads every layout but the packed 1-bit and 4-bit ones.
-    if (ztest::HaveProgram("tgatoppm") && c.Depth >= 8) {
-      ztest::WriteFile(FFolder / "ours.tga", AsString(F));
-      auto Seen = PixelsOfCommand({"tgatoppm", FFolder / "ours.tga"});
+    // The peers read every file written to the same pixels.
+    const std::string Ours = FFolder / "ours.tga";
+    ztest::WriteFile(Ours, AsString(F));
+    if (ztest::HaveProgram("tgatoppm")) {
+      auto Seen = PixelsOfCommand({"tgatoppm", Ours});
       ASSERT_NE(Seen, nullptr);
-      EXPECT_EQ(PixelDifference(Seen.get(), c.Source), "");
+      EXPECT_EQ(PixelDifference(Seen.get(), c.Source), "") << "netpbm";
+    }
+    if (ztest::HaveImageMagick()) {
+      auto Seen = PeerPixels(Ours);
+      ASSERT_NE(Seen, nullptr);
+      EXPECT_EQ(PixelDifference(Seen.get(), c.Source), "") << "ImageMagick";
+    }
+    if (HaveFfmpeg()) {
+      auto Seen = PixelsOfCommand({"ffmpeg", "-v", "quiet", "-i", Ours, "-f", "image2pipe",
+                                   "-vcodec", "ppm", "-pix_fmt", "rgb24", "-"});
+      ASSERT_NE(Seen, nullptr);
+      EXPECT_EQ(PixelDifference(Seen.get(), c.Source), "") << "ffmpeg";
     }
   }
 }
@@ -424,6 +438,28 @@ TEST_F(TGA, FilesOfThePeersReadToTheirPixels) {
     ASSERT_FALSE(FProbe.Aborted);
     EXPECT_EQ(PixelDifference(&FImage, Expected.get()), "");
   }
+}
+
+// 16-bit files widen their 5-bit channels by repeating the bits, as ffmpeg
+// reads them: white stays white.
+TEST_F(TGA, SixteenBitFilesReadAsFfmpegReadsThem) {
+  if (!HaveFfmpeg()) GTEST_SKIP() << "ffmpeg is not installed";
+  const std::string Photo = FFolder / "photo.ppm", Out = FFolder / "peer.tga";
+  ztest::WriteFile(Photo, PPMOf(MakeImage(37, 9, [](Integer x, Integer y) {
+                     return x == 0 ? MakeRGB(255, 255, 255) : Gradient(x, y);
+                   }).get()));
+  ASSERT_EQ(ztest::RunProgram({"ffmpeg", "-v", "quiet", "-y", "-i", Photo, "-pix_fmt", "rgb555le",
+                               Out})
+                .Status,
+            0);
+  auto Expected = PixelsOfCommand({"ffmpeg", "-v", "quiet", "-i", Out, "-f", "image2pipe",
+                                   "-vcodec", "ppm", "-pix_fmt", "rgb24", "-"});
+  ASSERT_NE(Expected, nullptr);
+  auto S = StreamOf(AsBytes(ztest::ReadFile(Out)));
+  ReadTGAStream(S.get(), &FImage, &FParams, false, FMask, false, FProbe.Progress);
+  ASSERT_FALSE(FProbe.Aborted);
+  EXPECT_EQ(PixelDifference(&FImage, Expected.get()), "");
+  EXPECT_EQ(FImage.GetPixelRGB(0, 0), MakeRGB(255, 255, 255));
 }
 
 }  // namespace

@@ -269,6 +269,7 @@ TEST(TiffReader, RefusedFilesRaiseTheAbortFlag) {
   };
   const std::string Pix = Grey2x1(1, 2);
   // LZW without a decoder: the parameters are filled first.
+  const TNoDefaultCoders NoCoders;
   for (const bool ParamsOnly : {false, true}) {
     TRead R;
     R.Run(TTiffBuilder(true).Build({Page(2, 1, 1, 1, 8, Pix, {Short(259, {5})})}), 0, ParamsOnly);
@@ -286,6 +287,15 @@ TEST(TiffReader, RefusedFilesRaiseTheAbortFlag) {
   EXPECT_TRUE(Refused(TTiffBuilder(true).Build({Page(0, 1, 1, 1, 8, Pix)}), false));
   EXPECT_TRUE(Refused(TTiffBuilder(true).Build({Page(2, 1, 9, 1, 8, Pix)}), false));
   EXPECT_TRUE(Refused(TTiffBuilder(true).Build({Page(60000, 60000, 1, 1, 8, Pix)}), false));
+  // No directory to read: the first offset is 0, or the file ends before
+  // its directory (as libtiff writes them, after the pixels).
+  std::string NoFirst = TTiffBuilder(true).Build({Page(2, 1, 1, 1, 8, Pix)});
+  std::fill(NoFirst.begin() + 4, NoFirst.begin() + 8, '\0');
+  EXPECT_TRUE(Refused(NoFirst, false));
+  EXPECT_TRUE(Refused(NoFirst, true));
+  const std::string Whole = TTiffBuilder(true).Build({Page(2, 1, 1, 1, 8, Pix)});
+  EXPECT_TRUE(Refused(Whole.substr(0, 10), false));
+  EXPECT_TRUE(Refused(Whole.substr(0, 10), true));
   // Missing data: the rows present are kept.
   TRead Short;
   Short.Run(TTiffBuilder(true).Build({Page(2, 3, 1, 1, 8, "abcd")}));
@@ -315,7 +325,7 @@ TEST(TiffReader, ConversionTable) {
       {"rgb", Page(2, 1, 2, 3, 8, "\x01\x02\x03\x04\x05\x06"), "1,2,3 4,5,6 ", -1},
       {"rgba extra 0", Page(2, 1, 2, 4, 8, std::string("\x01\x02\x03\x40\x04\x05\x06\xff", 8)),
        "1,2,3 4,5,6 ", 0x40},
-      {"555", Page(2, 1, 2, 1, 16, std::string("\x1f\x00\x00\x7c", 4)), "0,0,248 248,0,0 ", -1},
+      {"555", Page(2, 1, 2, 1, 16, std::string("\x1f\x00\x00\x7c", 4)), "0,0,255 255,0,0 ", -1},
       {"palette", Page(2, 1, 3, 1, 8, "\x05\xfa", Map), "5,250,18 250,5,18 ", -1},
       {"palette alpha", Page(2, 1, 3, 2, 8, std::string("\x05\x10\xfa\x00", 4), Map), "5,250,18 250,5,18 ",
        255 - 0x10},
@@ -323,7 +333,8 @@ TEST(TiffReader, ConversionTable) {
        "255,128,34 0,0,17 255,128,34 ", -1},
       {"grey", Page(2, 1, 1, 1, 8, "\x10\x20"), "16,16,16 32,32,32 ", -1},
       {"grey white is zero", Page(2, 1, 0, 1, 8, "\x10\x20"), "239,239,239 223,223,223 ", -1},
-      {"grey 4 odd", Page(3, 1, 1, 1, 4, "\x12\x30"), "16,16,16 32,32,32 48,48,48 ", -1},
+      {"grey 4 odd", Page(3, 1, 1, 1, 4, "\x12\x30"), "17,17,17 34,34,34 51,51,51 ", -1},
+      {"grey 4 white", Page(2, 1, 1, 1, 4, "\xf0"), "255,255,255 0,0,0 ", -1},
       {"grey 16", Page(2, 1, 1, 1, 16, std::string("\x00\x12\xff\xff", 4)),
        "18,18,18 255,255,255 ", -1},
       {"cmyk", Page(2, 1, 5, 4, 8, std::string("\x00\xff\x00\x00\x00\x00\x00\x7f", 8)),
@@ -488,6 +499,12 @@ TEST(TiffReader, PeerFiles) {
   } Cases[] = {
       {"none", {"convert", "in.ppm", "-compress", "none", "out.tif"}, false},
       {"packbits", {"convert", "in.ppm", "-compress", "rle", "out.tif"}, false},
+      {"lzw", {"convert", "in.ppm", "-compress", "lzw", "out.tif"}, false},
+      {"lzw predictor",
+       {"convert", "in.ppm", "-compress", "lzw", "-define", "tiff:predictor=2", "out.tif"}, false},
+      {"lzw grey", {"convert", "in.ppm", "-colorspace", "gray", "-compress", "lzw", "out.tif"},
+       false},
+      {"lzw bilevel", {"convert", "in.pbm", "-compress", "lzw", "out.tif"}, false},
       {"grey", {"convert", "in.ppm", "-colorspace", "gray", "-compress", "none", "out.tif"}, false},
       {"palette", {"convert", "in.ppm", "-colors", "16", "-type", "palette", "out.tif"}, true},
       {"planar", {"convert", "in.ppm", "-interlace", "plane", "-compress", "none", "out.tif"},
@@ -532,6 +549,45 @@ TEST(TiffReader, PeerFiles) {
   }
 }
 
+// Colours stored multiplied by their alpha (associated alpha, as
+// ImageMagick and compositing programs write them) read as ImageMagick reads
+// them, divided back (its floating point rounds some halves down); a
+// byte-built pixel shows the rounding.
+TEST(TiffReader, AssociatedAlphaIsDividedOut) {
+  TRead Built;
+  Built.Run(TTiffBuilder(true).Build({Page(
+      3, 1, 2, 4, 8, std::string("\x40\x20\x00\x80\x00\x00\x00\x00\x10\x20\x30\xff", 12),
+      {Short(338, {1})})}));
+  EXPECT_FALSE(Built.Probe.Aborted);
+  EXPECT_EQ(Built.Pixels(), "128,64,0 0,0,0 16,32,48 ");
+  ASSERT_NE(Built.Mask, nullptr);
+  EXPECT_EQ(Built.Mask->GetPixel(0, 0), 0x80);
+
+  if (!ztest::HaveImageMagick()) GTEST_SKIP() << "ImageMagick is not installed";
+  ztest::TTempFolder Dir;
+  ztest::WriteFile(Dir / "in.ppm", PPMOf(MakeImage(37, 21, Gradient).get()));
+  ASSERT_EQ(ztest::RunProgram({"convert", Dir / "in.ppm", "-alpha", "set", "-channel", "A", "-fx",
+                               "(i+j)/56", "+channel", "-define", "tiff:alpha=associated",
+                               "-compress", "none", "-depth", "8", Dir / "out.tif"})
+                .Status,
+            0);
+  TRead R;
+  R.Run(ztest::ReadFile(Dir / "out.tif"));
+  EXPECT_FALSE(R.Probe.Aborted);
+  EXPECT_EQ(R.Params.SamplesPerPixel, 4);
+  auto Peer = PeerPixels(Dir / "out.tif");
+  ASSERT_NE(Peer, nullptr);
+  ASSERT_EQ(R.Image.GetWidth(), Peer->GetWidth());
+  Integer Worst = 0;
+  for (Integer y = 0; y < 21; ++y)
+    for (Integer x = 0; x < 37; ++x) {
+      const TPxRGBTriple a = R.Image.GetPixelRGB(x, y), b = Peer->GetPixelRGB(x, y);
+      Worst = std::max({Worst, std::abs(a.Red - b.Red), std::abs(a.Green - b.Green),
+                        std::abs(a.Blue - b.Blue)});
+    }
+  EXPECT_LE(Worst, 1);
+}
+
 // The fax codings and fill orders made by tiffcp, against its own copy.
 TEST(TiffReader, TiffcpCodings) {
   if (ztest::RunProgram({"sh", "-c", "command -v tiffcp"}).Status != 0 || !ztest::HaveImageMagick())
@@ -547,9 +603,11 @@ TEST(TiffReader, TiffcpCodings) {
             0);
   auto Peer = PeerPixels((Dir / "plain.tif"));
   ASSERT_NE(Peer, nullptr);
-  for (const char* Coding : {"g3", "g3:2d", "g3:2d:fill", "g4", "packbits"}) {
+  for (const char* Coding : {"g3", "g3:2d", "g3:2d:fill", "g4", "packbits", "lzw"}) {
     for (const char* Fill : {"msb2lsb", "lsb2msb"}) {
-      if (std::string(Coding) == "packbits" && std::string(Fill) == "lsb2msb") continue;
+      if ((std::string(Coding) == "packbits" || std::string(Coding) == "lzw") &&
+          std::string(Fill) == "lsb2msb")
+        continue;
       ASSERT_EQ(ztest::RunProgram({"tiffcp", "-c", Coding, "-f", Fill, "-r", "5",
                                    (Dir / "plain.tif"), (Dir / "out.tif")})
                     .Status,

@@ -170,8 +170,8 @@ TEST(TiffWriter, ParametersSettleTheLayout) {
       {"bilevel Group 3 1-D", kBilevel, 1, 1, 1, 2, 1, 3, 0, 1, kAbsent, 0, kAbsent, 1, 1, 0, 2},
       {"bilevel modified Huffman", kBilevel, 1, 1, 2, 1, 1, 2, 0, 1, kAbsent, kAbsent, kAbsent, 1,
        1, 0, 1},
-      {"LZW without a coder", kColour, 8, 3, 2, 5, 8, 1, 2, 3, kAbsent, kAbsent, kAbsent, 8, 3, 2,
-       0},
+      {"LZW with the predictor", kColour, 8, 3, 2, 5, 8, 5, 2, 3, 2, kAbsent, kAbsent, 8, 3, 2, 5},
+      {"LZW palette", kColour, 8, 1, 3, 5, 8, 5, 3, 1, kAbsent, kAbsent, 768, 8, 1, 3, 5},
       {"RGB 16 bits", kColour, 16, 3, 2, 0, 8, 1, 2, 3, kAbsent, kAbsent, kAbsent, 8, 3, 2, 0},
       {"grey asked with three samples", kColour, 8, 3, 1, 0, 8, 1, 2, 3, kAbsent, kAbsent, kAbsent,
        8, 3, 2, 0},
@@ -228,6 +228,15 @@ TEST(TiffWriter, ParametersSettleTheLayout) {
     // Whatever was asked, the reader takes the page.
     EXPECT_NE(ReadBack(W.File), nullptr) << c.Name;
   }
+  // A host that takes the LZW coder away gets the rows uncompressed.
+  const TNoDefaultCoders NoCoders;
+  auto Image = Source(kColour);
+  TIOParamsVals Params;
+  const TWritten W = WriteAs(Image.get(), Params, 8, 3, 2, 5);
+  ASSERT_FALSE(W.Aborted);
+  EXPECT_EQ(ValueOf(Directory(W.File), 259), 1u);
+  EXPECT_EQ(Directory(W.File).count(317), 0u);
+  EXPECT_EQ(Params.TiffCompression, 0);
 }
 
 // The fax codings store 0 for white: bits are inverted on the way; a plain
@@ -348,7 +357,7 @@ void StoreRow(const Byte* Row, Integer RowBytes, TStream* Stream, void*& State) 
   }
   Stream->WriteBuffer(Row, RowBytes);
 }
-const Byte* TakeRow(const Byte* Data, Integer RowBytes, void*& State) {
+const Byte* TakeRow(const Byte* Data, Integer, Integer RowBytes, void*& State) {
   if (Data == nullptr) return nullptr;
   const auto At = reinterpret_cast<intptr_t>(State);
   State = reinterpret_cast<void*>(At + RowBytes);
@@ -560,6 +569,8 @@ TEST(TiffWriter, PeersReadWhatIsWritten) {
       {"palette 4", kColour, 4, 1, 3, 0, 0},     {"palette 8 PackBits", kColour, 8, 1, 3, 8, 0},
       {"grey", kGreyImage, 8, 1, 1, 0, 0},       {"RGB", kColour, 8, 3, 2, 0, 0},
       {"RGB PackBits", kColour, 8, 3, 2, 8, 0},  {"CMYK", kColour, 8, 4, 5, 0, 2},
+      {"RGB LZW", kColour, 8, 3, 2, 5, 0},       {"palette 8 LZW", kColour, 8, 1, 3, 5, 0},
+      {"bilevel LZW", kBilevel, 1, 1, 1, 5, 0},  {"grey LZW", kGreyImage, 8, 1, 1, 5, 0},
       {"JPEG", kColour, 8, 3, 2, 7, 12},
   };
   for (const auto& c : Cases) {
@@ -580,6 +591,85 @@ TEST(TiffWriter, PeersReadWhatIsWritten) {
     ASSERT_NE(Theirs, nullptr) << c.Name;
     EXPECT_EQ(Theirs->GetWidth(), 37) << c.Name;
     EXPECT_LE(WorstDifference(Ours.get(), Theirs.get()), c.Tolerance) << c.Name;
+  }
+}
+
+// Every sample depth packs its indexes across byte boundaries as libtiff
+// hands them out: ImageMagick (which unpacks libtiff's rows itself) reads
+// back the picture written at each depth, and so does tiff2rgba at the
+// depths libtiff's own expansion takes (1, 2, 4 and 8 bits).
+TEST(TiffWriter, EveryDepthPacksAsLibtiffReadsIt) {
+  if (!ztest::HaveImageMagick() ||
+      ztest::RunProgram({"sh", "-c", "command -v tiff2rgba"}).Status != 0)
+    GTEST_SKIP() << "ImageMagick or tiff2rgba is not installed";
+  TCodecFolder Folder;
+  const std::string Path = Folder / "in.tif";
+  for (Integer B = 1; B <= 8; ++B) {
+    const std::string Name = std::to_string(B) + " bits";
+    auto Image = B == 1 ? Source(kBilevel) : MakeImage(37, 11, B < 4 ? FourColours : Pattern);
+    TIOParamsVals Params;
+    const TWritten W = WriteAs(Image.get(), Params, B, 1, B == 1 ? 1 : 3, 0);
+    ASSERT_FALSE(W.Aborted) << Name;
+    EXPECT_EQ(ValueOf(Directory(W.File), 258), Cardinal(B)) << Name;
+    ztest::WriteFile(Path, AsString(W.File));
+    auto Magick = PeerPixels(Path);
+    ASSERT_NE(Magick, nullptr) << Name;
+    EXPECT_EQ(PixelDifference(Image.get(), Magick.get()), "") << Name;
+    if ((B & (B - 1)) == 0) {
+      ASSERT_EQ(ztest::RunProgram({"tiff2rgba", "-c", "none", Path, Folder / "rgba.tif"}).Status,
+                0)
+          << Name;
+      auto Expanded = ReadBack(AsBytes(ztest::ReadFile(Folder / "rgba.tif")));
+      ASSERT_NE(Expanded, nullptr) << Name;
+      EXPECT_EQ(PixelDifference(Image.get(), Expanded.get()), "") << Name;
+    }
+    auto Ours = ReadBack(W.File);
+    ASSERT_NE(Ours, nullptr) << Name;
+    EXPECT_EQ(PixelDifference(Image.get(), Ours.get()), "") << Name;
+  }
+}
+
+// The LZW strips written here are the ones libtiff writes: tiffcp takes
+// ours apart to the picture written, and ours read tiffcp's, with and
+// without the predictor, over a picture large enough to fill the table
+// again and again.
+TEST(TiffWriter, LzwStripsAgreeWithLibtiff) {
+  if (ztest::RunProgram({"sh", "-c", "command -v tiffcp"}).Status != 0)
+    GTEST_SKIP() << "tiffcp is not installed";
+  TCodecFolder Folder;
+  const auto Noise = [](Integer x, Integer y) {
+    const auto v = Cardinal(x * 7919 + y * 104729) * 2654435761u;
+    return y < 60 ? MakeRGB(Byte(x / 9 * 40), Byte(y * 4), 77)
+                  : MakeRGB(Byte(v >> 24), Byte(v >> 16), Byte(v >> 8));
+  };
+  for (const bool Grey : {false, true}) {
+    SCOPED_TRACE(Grey ? "grey" : "RGB");
+    auto Image = Grey ? MakeImage(401, 157, [&](Integer x, Integer y) {
+      const Byte g = Noise(x, y).Green;
+      return MakeRGB(g, g, g);
+    })
+                      : MakeImage(401, 157, Noise);
+    TIOParamsVals Params;
+    const TWritten W = WriteAs(Image.get(), Params, 8, Grey ? 1 : 3, Grey ? 1 : 2, 5);
+    ASSERT_FALSE(W.Aborted);
+    ASSERT_EQ(ValueOf(Directory(W.File), 259), 5u);
+    ztest::WriteFile(Folder / "ours.tif", AsString(W.File));
+    ASSERT_EQ(ztest::RunProgram({"tiffcp", "-c", "none", Folder / "ours.tif", Folder / "plain.tif"})
+                  .Status,
+              0);
+    auto Plain = ReadBack(AsBytes(ztest::ReadFile(Folder / "plain.tif")));
+    ASSERT_NE(Plain, nullptr);
+    EXPECT_EQ(PixelDifference(Image.get(), Plain.get()), "");
+    for (const char* Coding : {"lzw", "lzw:2"}) {
+      SCOPED_TRACE(Coding);
+      ASSERT_EQ(ztest::RunProgram({"tiffcp", "-c", Coding, "-r", "40", Folder / "plain.tif",
+                                   Folder / "theirs.tif"})
+                    .Status,
+                0);
+      auto Theirs = ReadBack(AsBytes(ztest::ReadFile(Folder / "theirs.tif")));
+      ASSERT_NE(Theirs, nullptr);
+      EXPECT_EQ(PixelDifference(Image.get(), Theirs.get()), "");
+    }
   }
 }
 

@@ -6,7 +6,12 @@
 #include <algorithm>
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "platform/controls/button.h"
+#include "platform/controls/controls.h"
+#include "platform/controls/edit.h"
+#include "platform/controls/static_text.h"
 #include "platform/gdi/gdi.h"
 #include "platform/rtl/utf8.h"
 #include "platform/user/input.h"
@@ -209,37 +214,6 @@ inline HWND CreateDialogFrame(const char* cls, const char* caption, DWORD style,
                         frame.Height(), owner, nullptr, nullptr, nullptr);
 }
 
-// Runs a common dialog modally over its owner: the owner takes no input
-// meanwhile, the dialog is shown and active with the focus on focus, each
-// message goes to key first (true: used), and at the end the owner comes
-// back before the dialog is destroyed (so it takes the activation) and gets
-// its focus back.
-template <class THook, class TKey>
-void RunModalDialog(HWND dlg, HWND owner, HWND focus, const bool& done, const THook& hook,
-                    TKey key) {
-  HWND oldFocus = GetFocus();
-  bool ownerWasEnabled = owner && IsWindowEnabled(owner);
-  if (ownerWasEnabled) EnableWindow(owner, FALSE);
-  ShowWindow(dlg, SW_SHOW);
-  SetActiveWindow(dlg);
-  SetFocus(focus);
-  UpdateWindow(dlg);
-  bool hookCalled = false;
-  MSG m;
-  while (NextModalMessage(m, dlg, owner, done, hookCalled, hook)) {
-    if (key(m)) continue;
-    TranslateMessage(&m);
-    DispatchMessage(&m);
-  }
-  if (ownerWasEnabled) EnableWindow(owner, TRUE);
-  if (IsWindow(dlg)) {
-    SetWindowLongPtr(dlg, 0, 0);
-    if (owner && GetActiveWindow() == dlg) SetActiveWindow(owner);
-    DestroyWindow(dlg);
-  }
-  if (oldFocus && IsWindow(oldFocus) && owner && GetActiveWindow() == owner) SetFocus(oldFocus);
-}
-
 // The letter after a single "&" in a caption, lower-cased ASCII; 0 if none.
 inline char PrefixLetter(const std::string& text) {
   for (size_t i = 0; i + 1 < text.size(); ++i)
@@ -252,6 +226,109 @@ inline char PrefixLetter(const std::string& text) {
       return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c;
     }
   return 0;
+}
+
+// Whether w is a push button: the kind Enter presses while it has the focus.
+inline bool IsDialogPushButton(HWND w) {
+  DWORD kind = DWORD(GetWindowLongPtr(w, GWL_STYLE)) & BS_TYPEMASK;
+  return (kind == BS_PUSHBUTTON || kind == BS_DEFPUSHBUTTON) && GetClassName(w) == WC_BUTTON;
+}
+
+// The button a dialog's Enter presses: the focused push button, else its
+// default button.
+inline HWND DialogEnterButton(HWND dlg, HWND defaultButton) {
+  HWND focus = GetFocus();
+  return focus && IsChild(dlg, focus) && IsDialogPushButton(focus) ? focus : defaultButton;
+}
+
+// Gives the default look to the button Enter presses, and only to it, when
+// the focus has moved since lastFocus.
+inline void ShowDialogDefault(HWND dlg, HWND defaultButton, HWND& lastFocus) {
+  HWND focus = GetFocus();
+  if (focus == lastFocus) return;
+  lastFocus = focus;
+  HWND enter = DialogEnterButton(dlg, defaultButton);
+  for (HWND c = GetWindow(dlg, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
+    if (!IsDialogPushButton(c)) continue;
+    bool isDefault = (GetWindowLongPtr(c, GWL_STYLE) & BS_TYPEMASK) == BS_DEFPUSHBUTTON;
+    if (isDefault != (c == enter))
+      SendMessage(c, BM_SETSTYLE, c == enter ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON, TRUE);
+  }
+}
+
+// Alt+letter in a dialog: the control whose caption underlines the letter
+// acts as a dialog box has it act. A push button is pressed, a check box or
+// radio button takes the focus and is clicked, a label (or group box) hands
+// the focus to the first control made after it that takes the focus. True
+// when a caption had the letter.
+inline bool DialogMnemonic(HWND dlg, const MSG& m) {
+  if (m.message != WM_SYSCHAR || m.wParam >= 0x80 || (m.hwnd != dlg && !IsChild(dlg, m.hwnd)))
+    return false;
+  char letter = char(m.wParam);
+  if (letter >= 'A' && letter <= 'Z') letter = char(letter - 'A' + 'a');
+  // The order the controls were made in: the sibling order from the bottom.
+  std::vector<HWND> made;
+  for (HWND c = GetWindow(dlg, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) made.push_back(c);
+  std::reverse(made.begin(), made.end());
+  auto usable = [](HWND w) { return IsWindowVisible(w) && IsWindowEnabled(w); };
+  for (size_t i = 0; i < made.size(); ++i) {
+    HWND w = made[i];
+    std::string cls = GetClassName(w);
+    DWORD style = DWORD(GetWindowLongPtr(w, GWL_STYLE));
+    if (!usable(w) || (cls == WC_STATIC && (style & SS_NOPREFIX)) ||
+        PrefixLetter(GetWindowText(w)) != letter)
+      continue;
+    DWORD kind = style & BS_TYPEMASK;
+    if (cls == WC_BUTTON && kind != BS_GROUPBOX) {
+      if (!IsDialogPushButton(w)) SetFocus(w);
+      SendMessage(w, BM_CLICK, 0, 0);
+      return true;
+    }
+    for (size_t j = i + 1; j < made.size(); ++j)
+      if (usable(made[j]) && (GetWindowLongPtr(made[j], GWL_STYLE) & WS_TABSTOP)) {
+        SetFocus(made[j]);
+        if (GetClassName(made[j]) == WC_EDIT) SendMessage(made[j], EM_SETSEL, 0, -1);
+        break;
+      }
+    return true;
+  }
+  return false;
+}
+
+// Runs a common dialog modally over its owner: the owner takes no input
+// meanwhile, the dialog is shown and active with the focus on focus, each
+// message goes to key first (true: used), and at the end the owner comes
+// back before the dialog is destroyed (so it takes the activation) and gets
+// its focus back. The focused push button, else defaultButton, has the
+// default look.
+template <class THook, class TKey>
+void RunModalDialog(HWND dlg, HWND owner, HWND focus, HWND defaultButton, const bool& done,
+                    const THook& hook, TKey key) {
+  HWND oldFocus = GetFocus();
+  bool ownerWasEnabled = owner && IsWindowEnabled(owner);
+  if (ownerWasEnabled) EnableWindow(owner, FALSE);
+  ShowWindow(dlg, SW_SHOW);
+  SetActiveWindow(dlg);
+  SetFocus(focus);
+  UpdateWindow(dlg);
+  bool hookCalled = false;
+  HWND shownFocus = nullptr;
+  ShowDialogDefault(dlg, defaultButton, shownFocus);
+  MSG m;
+  while (NextModalMessage(m, dlg, owner, done, hookCalled, hook)) {
+    if (!key(m)) {
+      TranslateMessage(&m);
+      DispatchMessage(&m);
+    }
+    if (IsWindow(dlg)) ShowDialogDefault(dlg, defaultButton, shownFocus);
+  }
+  if (ownerWasEnabled) EnableWindow(owner, TRUE);
+  if (IsWindow(dlg)) {
+    SetWindowLongPtr(dlg, 0, 0);
+    if (owner && GetActiveWindow() == dlg) SetActiveWindow(owner);
+    DestroyWindow(dlg);
+  }
+  if (oldFocus && IsWindow(oldFocus) && owner && GetActiveWindow() == owner) SetFocus(oldFocus);
 }
 
 // Draws text grey and etched, the look of a disabled control's caption.

@@ -51,9 +51,12 @@ TEST_F(ComboBoxes, SetCurSelIsSilentUserChoicesNotify) {
   Pump();
   EXPECT_EQ(SendMessage(c, CB_GETCURSEL, 0, 0), 2);
   EXPECT_EQ(Codes(), std::vector<int>{CBN_SELCHANGE});
-  // A letter chooses the next item starting with it; the wheel steps.
+  // A letter chooses the next item starting with it; the wheel over it steps.
   ParentLog().Notes.clear();
   headless::InjectText("c");
+  RECT box;
+  GetWindowRect(c, &box);
+  headless::InjectMouseMove(box.Left + 5, box.Top + 5);
   headless::InjectWheel(-WHEEL_DELTA);
   Pump();
   EXPECT_EQ(GetWindowText(c), "cherry");

@@ -323,6 +323,68 @@ TEST_F(FileDialogs, CancelAndFailures) {
   EXPECT_FALSE(GetSaveFileName(nullptr));
 }
 
+TEST_F(FileDialogs, TheFocusedButtonAndTheAccelerators) {
+  // Each step runs when the dialog has handled the last one and waits.
+  auto alt = [](char letter) {
+    headless::InjectKey(VK_MENU, true);
+    headless::InjectKeyPress(uint16_t(letter));
+    headless::InjectKey(VK_MENU, false);
+  };
+  auto isDefault = [](HWND d, int id) {
+    return (GetWindowLongPtr(GetDlgItem(d, id), GWL_STYLE) & BS_TYPEMASK) == BS_DEFPUSHBUTTON;
+  };
+  std::vector<TAnswer> steps;
+  size_t next = 0;
+  ParentLog().Handler = [&](HWND, UINT m, WPARAM, LPARAM l, bool&) -> LRESULT {
+    if (m != WM_ENTERIDLE) return 0;
+    HWND d = reinterpret_cast<HWND>(l);
+    if (next < steps.size())
+      steps[next++](d);
+    else
+      PostMessage(d, WM_CLOSE, 0, 0);  // a step went wrong: end the dialog
+    return 0;
+  };
+  // Enter on a focused Cancel cancels, though a good name is typed.
+  steps = {
+      [&](HWND d) {
+        EXPECT_TRUE(isDefault(d, IDOK));
+        SetFocus(GetDlgItem(d, IDCANCEL));
+      },
+      [&](HWND d) {
+        EXPECT_TRUE(isDefault(d, IDCANCEL));
+        EXPECT_FALSE(isDefault(d, IDOK));
+        headless::InjectKeyPress(VK_RETURN);
+      },
+  };
+  TRun cancelled = Run(false, 0, [](HWND) {}, "a.gif");
+  EXPECT_EQ(next, steps.size());
+  EXPECT_FALSE(cancelled.Result);
+  // The underlined letters: each label's control, the check box, the button.
+  next = 0;
+  steps = {
+      [&](HWND) { alt('T'); },
+      [&](HWND d) {
+        EXPECT_EQ(GetFocus(), GetDlgItem(d, kFileTypeId));
+        EXPECT_TRUE(isDefault(d, IDOK));
+        alt('N');
+      },
+      [&](HWND d) {
+        EXPECT_EQ(GetFocus(), GetDlgItem(d, kFileNameId));
+        alt('R');
+      },
+      [&](HWND d) {
+        EXPECT_EQ(SendMessage(GetDlgItem(d, kFileReadOnlyId), BM_GETCHECK, 0, 0), BST_CHECKED);
+        alt('O');
+      },
+  };
+  TRun opened = Run(false, 0, [](HWND) {}, "a.gif");
+  ParentLog().Handler = nullptr;
+  EXPECT_EQ(next, steps.size());
+  EXPECT_TRUE(opened.Result);
+  EXPECT_EQ(opened.File, FFolder + "/a.gif");
+  EXPECT_TRUE(opened.Ofn.Flags & OFN_READONLY);
+}
+
 TEST_F(FileDialogs, ListsByFilterAndFlags) {
   struct Case {
     const char* What;

@@ -5,12 +5,17 @@
 #include "platform/controls/listview.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "platform/controls/header.h"
+#include "platform/controls/imagelist.h"
 #include "platform/controls/tests/controls_test_support.h"
+#include "platform/user/metrics.h"
+#include "platform/user/nonclient.h"
 #include "testing/golden.h"
 
 namespace plat::testing {
@@ -279,6 +284,9 @@ TEST_F(ListViews, GeometryScrollingAndHitTests) {
   SendMessage(l, LVM_SCROLL, 0, bounds.Height() * 3);  // pixels, whole rows
   EXPECT_EQ(SendMessage(l, LVM_GETTOPINDEX, 0, 0), 5);
   SetFocus(l);
+  RECT box;
+  GetWindowRect(l, &box);
+  headless::InjectMouseMove(box.Left + 20, box.Top + 40);  // the wheel turns what is under the pointer
   headless::InjectWheel(-120);
   Pump();
   EXPECT_EQ(SendMessage(l, LVM_GETTOPINDEX, 0, 0), 8);
@@ -494,6 +502,386 @@ TEST_F(ListViews, CustomDrawColoursAndLook) {
   FAnswer = nullptr;
   SetFocus(FParent);
   EXPECT_TRUE(ztest::MatchesGolden(FParent, "golden/listview.png"));
+}
+
+
+// --- The icon, small-icon and list views -----------------------------------
+
+// An image list of n square pictures of size px: a coloured square with a
+// dark frame on a masked background, each picture its own colour.
+HIMAGELIST MakeImages(int px, int n) {
+  HIMAGELIST images = ImageList_Create(px, px, ILC_COLOR24 | ILC_MASK, n, 0);
+  HDC screen = GetDC(nullptr);
+  HDC dc = CreateCompatibleDC(screen);
+  HBITMAP strip = CreateCompatibleBitmap(screen, px * n, px);
+  ReleaseDC(nullptr, screen);
+  HGDIOBJ old = SelectObject(dc, strip);
+  RECT all{0, 0, px * n, px};
+  HBRUSH magenta = CreateSolidBrush(RGB(255, 0, 255));
+  FillRect(dc, &all, magenta);
+  DeleteObject(magenta);
+  for (int k = 0; k < n; ++k) {
+    HBRUSH fill = CreateSolidBrush(RGB(40 + 50 * (k % 5), 200 - 60 * (k % 3), 60 + 45 * (k % 4)));
+    HPEN frame = CreatePen(PS_SOLID, 1, RGB(0, 0, 64));
+    HGDIOBJ oldBrush = SelectObject(dc, fill), oldPen = SelectObject(dc, frame);
+    Rectangle(dc, k * px + 2, 2, k * px + px - 2, px - 2);
+    SelectObject(dc, oldBrush);
+    SelectObject(dc, oldPen);
+    DeleteObject(fill);
+    DeleteObject(frame);
+  }
+  SelectObject(dc, old);
+  DeleteDC(dc);
+  ImageList_AddMasked(images, strip, RGB(255, 0, 255));
+  DeleteObject(strip);
+  return images;
+}
+
+class ListViewStyles : public ListViews {
+ protected:
+  void TearDown() override {
+    ListViews::TearDown();
+    for (HIMAGELIST i : FLists) ImageList_Destroy(i);
+  }
+  // A list of the view style with n items "Frame k" (image k % 6), both
+  // image lists, and a list and small-icon column width of 80.
+  HWND MakeStyled(DWORD view, int n, TRect r, DWORD style = 0) {
+    HWND l = Child(WC_LISTVIEW, "", view | LVS_SHOWSELALWAYS | style, r, 7);
+    FLists.push_back(MakeImages(16, 6));
+    FLists.push_back(MakeImages(32, 6));
+    SendMessage(l, LVM_SETIMAGELIST, LVSIL_SMALL, reinterpret_cast<LPARAM>(FLists[FLists.size() - 2]));
+    SendMessage(l, LVM_SETIMAGELIST, LVSIL_NORMAL, reinterpret_cast<LPARAM>(FLists.back()));
+    LVCOLUMN col;
+    col.mask = LVCF_TEXT | LVCF_WIDTH;
+    col.pszText = const_cast<char*>("Frame");
+    col.cx = 100;
+    SendMessage(l, LVM_INSERTCOLUMN, 0, reinterpret_cast<LPARAM>(&col));
+    if (view == LVS_SMALLICON || view == LVS_LIST) SendMessage(l, LVM_SETCOLUMNWIDTH, 0, 80);
+    for (int i = 0; i < n; ++i) {
+      std::string text = "Frame " + std::to_string(i);
+      LVITEM it;
+      it.mask = LVIF_TEXT | LVIF_IMAGE | LVIF_PARAM;
+      it.iItem = i;
+      it.pszText = text.data();
+      it.iImage = i % 6;
+      it.lParam = i;
+      SendMessage(l, LVM_INSERTITEM, 0, reinterpret_cast<LPARAM>(&it));
+    }
+    FChanged.clear();
+    FCodes.clear();
+    return l;
+  }
+  static RECT ItemRect(HWND l, int i, int code) {
+    RECT r;
+    r.Left = code;
+    SendMessage(l, LVM_GETITEMRECT, WPARAM(i), reinterpret_cast<LPARAM>(&r));
+    return r;
+  }
+  static int Hit(HWND l, POINT p, UINT* flags = nullptr) {
+    LVHITTESTINFO info{};
+    info.pt = p;
+    int i = int(SendMessage(l, LVM_HITTEST, 0, reinterpret_cast<LPARAM>(&info)));
+    if (flags) *flags = info.flags;
+    return i;
+  }
+  static POINT Centre(const RECT& r) { return POINT{(r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2}; }
+  std::vector<HIMAGELIST> FLists;
+};
+
+// The four views of one dozen items, one selected and another focused.
+TEST_F(ListViewStyles, EachViewDrawsItsItems) {
+  MoveWindow(FParent, 100, 100, 300, 200, TRUE);
+  struct Case {
+    DWORD View;
+    const char* Golden;
+  } cases[] = {{LVS_ICON, "golden/listview_icon.png"},
+               {LVS_SMALLICON, "golden/listview_smallicon.png"},
+               {LVS_LIST, "golden/listview_list.png"},
+               {LVS_REPORT, "golden/listview_report.png"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Golden);
+    HWND l = MakeStyled(c.View, 12, Bounds(10, 10, 270, 170), WS_VSCROLL | WS_HSCROLL);
+    SetWindowLongPtr(l, GWL_EXSTYLE, WS_EX_CLIENTEDGE);
+    SetWindowPos(l, nullptr, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_FRAMECHANGED);
+    SetState(l, 4, kSel, kSel);
+    SetState(l, 7, kFoc, kFoc);
+    SetFocus(l);
+    UpdateWindow(FParent);
+    Pump();
+    EXPECT_TRUE(ztest::MatchesGolden(l, c.Golden));
+    DestroyWindow(l);
+  }
+}
+
+// Where items sit: in rows of cells from the top left (icons, small icons),
+// down columns (the list); hits on icons, labels and the gaps between.
+TEST_F(ListViewStyles, LayoutAndHitTests) {
+  struct Case {
+    DWORD View;
+    int Item;
+  } cases[] = {{LVS_ICON, 4}, {LVS_ICON, 8}, {LVS_SMALLICON, 4},
+               {LVS_SMALLICON, 10}, {LVS_LIST, 4}, {LVS_LIST, 12}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.View) + " item " + std::to_string(c.Item));
+    HWND l = MakeStyled(c.View, 13, Bounds(10, 10, 260, c.View == LVS_ICON ? 240 : 120));
+    RECT client;
+    GetClientRect(l, &client);
+    const int cellW = c.View == LVS_ICON ? 75 : 80;
+    const RECT first = ItemRect(l, 0, LVIR_ICON);
+    const RECT below = ItemRect(l, c.View == LVS_LIST ? 1 : client.Width() / cellW, LVIR_ICON);
+    const int cellH = below.Top - first.Top;
+    ASSERT_GT(cellH, 0);
+    const bool down = c.View == LVS_LIST;
+    const int per = down ? client.Height() / cellH : client.Width() / cellW;
+    const int column = down ? c.Item / per : c.Item % per, row = down ? c.Item % per : c.Item / per;
+    const RECT icon = ItemRect(l, c.Item, LVIR_ICON);
+    const RECT label = ItemRect(l, c.Item, LVIR_LABEL);
+    EXPECT_EQ(icon.Top - first.Top, row * cellH);
+    EXPECT_EQ(icon.Left - first.Left, column * cellW);
+    if (c.View == LVS_ICON) {
+      EXPECT_EQ(icon.Width(), 32);
+      EXPECT_GE(label.Top, icon.Bottom);  // the label under the icon, centred
+      EXPECT_LE(std::abs((label.Left + label.Right) - (icon.Left + icon.Right)), 1);
+    } else {
+      EXPECT_EQ(icon.Width(), 16);
+      EXPECT_EQ(label.Left, icon.Right);  // the label to the right
+    }
+    UINT flags = 0;
+    EXPECT_EQ(Hit(l, Centre(icon), &flags), c.Item);
+    EXPECT_EQ(flags, LVHT_ONITEMICON);
+    EXPECT_EQ(Hit(l, Centre(label), &flags), c.Item);
+    EXPECT_EQ(flags, LVHT_ONITEMLABEL);
+    // Beside the icon in its cell (icons), right of the label (the others).
+    POINT gap = c.View == LVS_ICON ? POINT{icon.Left - 4, Centre(icon).Y}
+                                   : POINT{label.Right + 2, Centre(label).Y};
+    EXPECT_EQ(Hit(l, gap, &flags), -1);
+    EXPECT_EQ(flags, LVHT_NOWHERE);
+    DestroyWindow(l);
+  }
+}
+
+// The keys move by the layout's rows and columns: eleven items, three a row
+// (or four a column in the list), so the last line is short.
+TEST_F(ListViewStyles, ArrowKeysFollowTheLayout) {
+  struct Case {
+    DWORD View;
+    int From;
+    WPARAM Key;
+    int To;
+  } cases[] = {
+      {LVS_ICON, 4, VK_RIGHT, 5},     {LVS_ICON, 5, VK_RIGHT, 5},      {LVS_ICON, 4, VK_LEFT, 3},
+      {LVS_ICON, 3, VK_LEFT, 3},      {LVS_ICON, 4, VK_DOWN, 7},       {LVS_ICON, 4, VK_UP, 1},
+      {LVS_ICON, 1, VK_UP, 1},        {LVS_ICON, 8, VK_DOWN, 10},      {LVS_ICON, 10, VK_DOWN, 10},
+      {LVS_ICON, 4, VK_END, 10},      {LVS_ICON, 7, VK_HOME, 0},       {LVS_SMALLICON, 4, VK_DOWN, 7},
+      {LVS_SMALLICON, 2, VK_RIGHT, 2}, {LVS_SMALLICON, 7, VK_DOWN, 10}, {LVS_LIST, 5, VK_DOWN, 6},
+      {LVS_LIST, 3, VK_DOWN, 4},      {LVS_LIST, 4, VK_UP, 3},         {LVS_LIST, 5, VK_RIGHT, 9},
+      {LVS_LIST, 7, VK_RIGHT, 10},    {LVS_LIST, 9, VK_RIGHT, 9},      {LVS_LIST, 5, VK_LEFT, 1},
+      {LVS_LIST, 1, VK_LEFT, 1},      {LVS_REPORT, 5, VK_DOWN, 6},     {LVS_REPORT, 5, VK_RIGHT, 5},
+      {LVS_REPORT, 0, VK_UP, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.View) + ": " + std::to_string(c.From) + " key " +
+                 std::to_string(c.Key));
+    // Four list rows: the rows are 17 pixels (the 16-pixel images).
+    HWND l = MakeStyled(c.View, 11, Bounds(10, 10, 260, c.View == LVS_LIST ? 72 : 184));
+    SetFocus(l);
+    SetState(l, c.From, kBoth, kBoth);
+    headless::InjectKeyPress(uint16_t(c.Key));
+    Pump();
+    EXPECT_EQ(SendMessage(l, LVM_GETNEXTITEM, WPARAM(-1), LVNI_FOCUSED), c.To);
+    EXPECT_EQ(Selected(l), std::vector<int>{c.To});
+    DestroyWindow(l);
+  }
+}
+
+// A line of the icon views is an icon row, of the list a column; a new view
+// set at run time lays the items out again.
+TEST_F(ListViewStyles, ScrollingByTheViewsLinesAndChangingTheView) {
+  HWND l = MakeStyled(LVS_ICON, 40, Bounds(10, 10, 244, 184), WS_BORDER | WS_VSCROLL | WS_HSCROLL);
+  EXPECT_TRUE(GetWindowLongPtr(l, GWL_STYLE) & WS_VSCROLL);
+  const RECT before = ItemRect(l, 0, LVIR_BOUNDS);
+  const RECT second = ItemRect(l, 3, LVIR_BOUNDS);  // the next row
+  SendMessage(l, WM_VSCROLL, SB_LINEDOWN, 0);
+  EXPECT_EQ(ItemRect(l, 0, LVIR_BOUNDS).Top, before.Top - (second.Top - before.Top));
+  SendMessage(l, LVM_ENSUREVISIBLE, 39, FALSE);
+  RECT client;
+  GetClientRect(l, &client);
+  EXPECT_LE(ItemRect(l, 39, LVIR_BOUNDS).Bottom, client.Bottom);
+  EXPECT_EQ(SendMessage(l, LVM_GETTOPINDEX, 0, 0), 0);
+  EXPECT_EQ(SendMessage(l, LVM_GETCOUNTPERPAGE, 0, 0), 40);
+
+  SetState(l, 30, kBoth, kBoth);
+  SetWindowLongPtr(l, GWL_STYLE, (GetWindowLongPtr(l, GWL_STYLE) & ~LONG_PTR(LVS_TYPEMASK)) | LVS_LIST);
+  SendMessage(l, LVM_SETCOLUMNWIDTH, 0, 80);
+  EXPECT_FALSE(GetWindowLongPtr(l, GWL_STYLE) & WS_VSCROLL);
+  EXPECT_TRUE(GetWindowLongPtr(l, GWL_STYLE) & WS_HSCROLL);
+  EXPECT_FALSE(IsWindowVisible(reinterpret_cast<HWND>(SendMessage(l, LVM_GETHEADER, 0, 0))));
+  const int rowHeight = int(ItemRect(l, 0, LVIR_BOUNDS).Height());
+  ASSERT_GT(rowHeight, 0);
+  const int rows = (client.Height() - GetSystemMetrics(SM_CYHSCROLL)) / rowHeight;
+  EXPECT_EQ(ItemRect(l, rows, LVIR_BOUNDS).Left, ItemRect(l, 0, LVIR_BOUNDS).Left + 80);
+  SendMessage(l, WM_HSCROLL, SB_LEFT, 0);  // the new view showed the focused item
+  const int x0 = ItemRect(l, 0, LVIR_BOUNDS).Left;
+  SendMessage(l, WM_HSCROLL, SB_LINERIGHT, 0);
+  EXPECT_EQ(ItemRect(l, 0, LVIR_BOUNDS).Left, x0 - 80);
+  SendMessage(l, LVM_SCROLL, 10, 0);  // any move is at least a column
+  EXPECT_EQ(ItemRect(l, 0, LVIR_BOUNDS).Left, x0 - 160);
+  EXPECT_EQ(SendMessage(l, LVM_GETTOPINDEX, 0, 0), 2 * rows);
+  EXPECT_EQ(Selected(l), std::vector<int>{30});  // the states stay with the items
+
+  SetWindowLongPtr(l, GWL_STYLE, (GetWindowLongPtr(l, GWL_STYLE) & ~LONG_PTR(LVS_TYPEMASK)) | LVS_REPORT);
+  EXPECT_TRUE(IsWindowVisible(reinterpret_cast<HWND>(SendMessage(l, LVM_GETHEADER, 0, 0))));
+  EXPECT_EQ(SendMessage(l, LVM_GETCOLUMNWIDTH, 0, 0), 100);  // the report column kept its width
+
+  // Arranged from the left, the icons run down columns.
+  SetWindowLongPtr(l, GWL_STYLE, (GetWindowLongPtr(l, GWL_STYLE) & ~LONG_PTR(LVS_TYPEMASK)) | LVS_ICON);
+  SendMessage(l, LVM_ARRANGE, LVA_ALIGNLEFT, 0);
+  EXPECT_EQ(ItemRect(l, 1, LVIR_ICON).Left, ItemRect(l, 0, LVIR_ICON).Left);
+  EXPECT_GT(ItemRect(l, 1, LVIR_ICON).Top, ItemRect(l, 0, LVIR_ICON).Top);
+  SendMessage(l, LVM_ARRANGE, LVA_ALIGNTOP, 0);
+  EXPECT_GT(ItemRect(l, 1, LVIR_ICON).Left, ItemRect(l, 0, LVIR_ICON).Left);
+
+  // A label under its icon is edited there.
+  SetWindowLongPtr(l, GWL_STYLE, GetWindowLongPtr(l, GWL_STYLE) | LVS_EDITLABELS);
+  HWND edit = reinterpret_cast<HWND>(SendMessage(l, LVM_EDITLABEL, 4, 0));
+  ASSERT_NE(edit, nullptr);
+  RECT box;
+  GetWindowRect(edit, &box);
+  MapWindowPoints(nullptr, l, reinterpret_cast<POINT*>(&box), 2);
+  const RECT icon = ItemRect(l, 4, LVIR_ICON);
+  EXPECT_GE(box.Top, icon.Bottom);
+  EXPECT_LE(box.Left, icon.Left);
+  EXPECT_GE(box.Right, icon.Right);
+  SendMessage(l, LVM_EDITLABEL, WPARAM(-1), 0);
+}
+
+// --- Virtual lists -------------------------------------------------------------------
+
+TEST_F(ListViews, VirtualListsKeepCountAndRunsAndAskForTheRest) {
+  constexpr int kCount = 1000000;
+  std::vector<int> asked;
+  std::vector<std::pair<int, int>> runs;
+  std::vector<std::pair<std::string, int>> sought;
+  FAnswer = [&](NMHDR* nm) -> LRESULT {
+    if (nm->code == LVN_GETDISPINFO) {
+      auto* d = reinterpret_cast<NMLVDISPINFO*>(nm);
+      asked.push_back(d->item.iItem);
+      if (d->item.mask & LVIF_TEXT) {
+        std::string t = "Row " + std::to_string(d->item.iItem);
+        std::snprintf(d->item.pszText, size_t(d->item.cchTextMax), "%s", t.c_str());
+      }
+      return 0;
+    }
+    if (nm->code == LVN_ODSTATECHANGED) {
+      auto* s = reinterpret_cast<NMLVODSTATECHANGE*>(nm);
+      runs.push_back({s->iFrom, s->iTo});
+      return 0;
+    }
+    if (nm->code == LVN_ODFINDITEM) {
+      auto* f = reinterpret_cast<NMLVFINDITEM*>(nm);
+      sought.push_back({f->lvfi.psz, f->iStart});
+      return 123456;
+    }
+    return 0;
+  };
+  HWND l = MakeList(LVS_OWNERDATA | WS_VSCROLL, 0, 0);
+  SendMessage(l, LVM_SETITEMCOUNT, kCount, 0);
+  EXPECT_EQ(SendMessage(l, LVM_GETITEMCOUNT, 0, 0), kCount);
+  UpdateWindow(FParent);
+  Pump();
+  const int page = int(SendMessage(l, LVM_GETCOUNTPERPAGE, 0, 0));
+  ASSERT_FALSE(asked.empty());
+  EXPECT_LE(*std::max_element(asked.begin(), asked.end()), page);
+  EXPECT_EQ(Text(l, 777, 0), "Row 777");
+
+  // To the end and back: only the rows shown are asked for.
+  asked.clear();
+  SendMessage(l, WM_VSCROLL, SB_BOTTOM, 0);
+  UpdateWindow(l);
+  EXPECT_EQ(SendMessage(l, LVM_GETTOPINDEX, 0, 0), kCount - page);
+  ASSERT_FALSE(asked.empty());
+  EXPECT_GE(*std::min_element(asked.begin(), asked.end()), kCount - page);
+
+  // A click, then a Shift+click: one run reported for the range.
+  SendMessage(l, WM_VSCROLL, SB_TOP, 0);
+  SetFocus(l);
+  ClickRow(l, 2);
+  EXPECT_EQ(FChanged, (std::vector<TChange>{{2, 0, kBoth}}));
+  FChanged.clear();
+  ClickRow(l, 6, VK_SHIFT);
+  EXPECT_EQ(runs, (std::vector<std::pair<int, int>>{{3, 6}}));
+  EXPECT_EQ(FChanged, (std::vector<TChange>{{2, kBoth, kSel}, {6, kSel, kBoth}}));
+  EXPECT_EQ(Selected(l), (std::vector<int>{2, 3, 4, 5, 6}));
+  EXPECT_EQ(SendMessage(l, LVM_GETSELECTEDCOUNT, 0, 0), 5);
+
+  // Everything selected and cleared from code: runs, never an item each.
+  runs.clear();
+  FChanged.clear();
+  SetState(l, -1, kSel, kSel);
+  EXPECT_EQ(runs, (std::vector<std::pair<int, int>>{{0, 1}, {7, kCount - 1}}));
+  EXPECT_EQ(SendMessage(l, LVM_GETSELECTEDCOUNT, 0, 0), kCount);
+  SendMessage(l, LVM_SETITEMCOUNT, 10, 0);  // the states past the count go
+  EXPECT_EQ(SendMessage(l, LVM_GETSELECTEDCOUNT, 0, 0), 10);
+  runs.clear();
+  SetState(l, -1, 0, kSel);
+  EXPECT_EQ(runs, (std::vector<std::pair<int, int>>{{0, 9}}));
+  EXPECT_TRUE(FChanged.empty());
+
+  // An item inserted or deleted moves the states after it.
+  SetState(l, 4, kSel, kSel);
+  LVITEM at;
+  at.iItem = 2;
+  EXPECT_EQ(SendMessage(l, LVM_INSERTITEM, 0, reinterpret_cast<LPARAM>(&at)), 2);
+  EXPECT_EQ(Selected(l), std::vector<int>{5});
+  EXPECT_EQ(SendMessage(l, LVM_DELETEITEM, 0, 0), TRUE);
+  EXPECT_EQ(Selected(l), std::vector<int>{4});
+  EXPECT_EQ(SendMessage(l, LVM_GETITEMCOUNT, 0, 0), 10);
+
+  // Typing asks the parent to find the prefix; the list neither sorts nor
+  // takes texts.
+  SendMessage(l, LVM_SETITEMCOUNT, kCount, 0);
+  SendMessage(l, WM_CHAR, 'r', 0);
+  SendMessage(l, WM_CHAR, 'o', 0);
+  // From the item after the focused one, then with the longer prefix from
+  // the item found.
+  EXPECT_EQ(sought, (std::vector<std::pair<std::string, int>>{{"r", 7}, {"ro", 123456}}));
+  EXPECT_EQ(SendMessage(l, LVM_GETNEXTITEM, WPARAM(-1), LVNI_FOCUSED), 123456);
+  EXPECT_EQ(Selected(l), std::vector<int>{123456});
+  EXPECT_EQ(SendMessage(l, LVM_SORTITEMS, 0, 0), FALSE);
+  LVITEM it;
+  it.mask = LVIF_TEXT;
+  it.iItem = 3;
+  it.pszText = const_cast<char*>("x");
+  EXPECT_EQ(SendMessage(l, LVM_SETITEM, 0, reinterpret_cast<LPARAM>(&it)), FALSE);
+  FAnswer = nullptr;
+}
+
+// A plain list finds typed prefixes itself; one key typed again steps on.
+TEST_F(ListViews, TypedPrefixesFindItems) {
+  HWND l = MakeList(0, 0, 0);
+  for (const char* t : {"apple", "Banana", "berry", "cherry", "blue"}) Add(l, 100, t, 0);
+  SetFocus(l);
+  auto focused = [&] { return int(SendMessage(l, LVM_GETNEXTITEM, WPARAM(-1), LVNI_FOCUSED)); };
+  struct Step {
+    char32_t Key;
+    int Want;
+  } steps[] = {{'b', 1}, {'e', 2}, {'r', 2}};
+  for (const Step& s : steps) {
+    SendMessage(l, WM_CHAR, s.Key, 0);
+    EXPECT_EQ(focused(), s.Want);
+  }
+  AdvanceTestClock(2000);  // a pause: a new search
+  for (int want : {4, 1, 2, 4}) {
+    SendMessage(l, WM_CHAR, 'B', 0);
+    EXPECT_EQ(focused(), want);
+  }
+  LVFINDINFO find;
+  find.flags = LVFI_STRING;
+  find.psz = "CHERRY";
+  EXPECT_EQ(SendMessage(l, LVM_FINDITEM, WPARAM(-1), reinterpret_cast<LPARAM>(&find)), 3);
+  find.flags = LVFI_PARTIAL | LVFI_WRAP;
+  find.psz = "a";
+  EXPECT_EQ(SendMessage(l, LVM_FINDITEM, 1, reinterpret_cast<LPARAM>(&find)), 0);
 }
 
 }  // namespace

@@ -394,6 +394,13 @@ TEST_F(InputPaint, WheelAndContextPopups) {
   headless::InjectWheel(WHEEL_DELTA);
   Pump();
   EXPECT_EQ(Wheel, (std::vector<std::string>{"top down", "inner 120"}));
+  // A turn nobody takes asks each control once on its way up.
+  Wheel.clear();
+  Inner->OnMouseWheel = [&](TObject*, TShiftState, Integer, TPoint, bool&) { Wheel.push_back("inner"); };
+  Top->OnMouseWheel = [&](TObject*, TShiftState, Integer, TPoint, bool&) { Wheel.push_back("top"); };
+  headless::InjectWheel(WHEEL_DELTA);
+  Pump();
+  EXPECT_EQ(Wheel, (std::vector<std::string>{"inner", "top"}));
 
   // A right click over the windowless box is its context popup, in its
   // coordinates; handling it keeps the parent's menu shut.

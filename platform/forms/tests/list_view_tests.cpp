@@ -485,4 +485,141 @@ TEST_F(ListViews, LabelEditingAsksOnEditingAndTakesOnEditedText) {
   EXPECT_EQ(WindowText(1, 0), "Named!");
 }
 
+
+// --- View styles and virtual lists ----------------------------------------------------
+
+TEST_F(ListViews, ViewStyleChangesTheWindowInPlace) {
+  AddRows(20);
+  auto* Large = new TImageList(FForm);
+  Large->SetWidth(32);
+  Large->SetHeight(32);
+  FList->SetLargeImages(Large);
+  Show();
+  HWND Window = FList->GetHandle();
+  FList->GetItems()->GetItem(3)->SetSelected(true);
+  EXPECT_EQ(SendMessage(Window, LVM_GETIMAGELIST, LVSIL_NORMAL, 0),
+            reinterpret_cast<LRESULT>(Large->GetHandle()));
+  const TRect InReport = FList->GetItems()->GetItem(5)->DisplayRect(drBounds);
+  struct Case {
+    TViewStyle Style;
+    DWORD Bits;
+  } Cases[] = {{vsList, LVS_LIST}, {vsIcon, LVS_ICON}, {vsSmallIcon, LVS_SMALLICON},
+               {vsReport, LVS_REPORT}};
+  for (const Case& c : Cases) {
+    SCOPED_TRACE(c.Bits);
+    FSeen.clear();
+    FList->SetViewStyle(c.Style);
+    TUITest::RunUntilIdle();
+    EXPECT_EQ(FList->GetHandle(), Window);  // the same window, relaid out
+    EXPECT_EQ(GetWindowLongPtr(Window, GWL_STYLE) & LVS_TYPEMASK, LONG_PTR(c.Bits));
+    EXPECT_EQ(SelectedIndexes(), std::vector<Integer>{3});
+    EXPECT_TRUE(FSeen.empty());
+    const TRect R = FList->GetItems()->GetItem(5)->DisplayRect(drBounds);
+    EXPECT_EQ(R == InReport, c.Style == vsReport);
+    const TPoint Middle{(R.Left + R.Right) / 2, (R.Top + R.Bottom) / 2};
+    EXPECT_EQ(FList->GetItemAt(Middle.X, Middle.Y), FList->GetItems()->GetItem(5));
+  }
+  EXPECT_EQ(FList->Column(0)->GetWidth(), 100);
+
+  FList->SetViewStyle(vsIcon);
+  FList->Arrange(arAlignLeft);
+  const TRect First = FList->GetItems()->GetItem(0)->DisplayRect(drIcon);
+  const TRect Second = FList->GetItems()->GetItem(1)->DisplayRect(drIcon);
+  EXPECT_EQ(Second.Left, First.Left);
+  EXPECT_GT(Second.Top, First.Top);
+}
+
+class VirtualListViews : public ListViews {
+ protected:
+  void SetUp() override {
+    ListViews::SetUp();
+    FList->SetOwnerData(true);
+    FList->OnData = [this](TObject*, TListItem* Item) {
+      FAsked.push_back(Item->GetIndex());
+      Item->SetCaption("Item " + std::to_string(Item->GetIndex()));
+      Item->GetSubItems()->Add(std::to_string(Item->GetIndex() * 3));
+    };
+    FList->OnDataStateChange = [this](TObject*, Integer From, Integer To, TItemStates Old,
+                                      TItemStates New) {
+      FRuns.push_back({From, To, Old, New});
+    };
+    FList->GetItems()->SetCount(1000000);
+  }
+  struct TRun {
+    Integer From;
+    Integer To;
+    TItemStates Old;
+    TItemStates New;
+    bool operator==(const TRun&) const = default;
+  };
+  TPoint LabelPoint(Integer Index) {
+    const TRect R = FList->GetItems()->GetItem(Index)->DisplayRect(drLabel);
+    return TPoint{R.Left + 5, (R.Top + R.Bottom) / 2};
+  }
+  std::vector<Integer> FAsked;
+  std::vector<TRun> FRuns;
+};
+
+TEST_F(VirtualListViews, PaintedTextsComeFromOnDataForTheRowsShownOnly) {
+  Show();
+  EXPECT_EQ(SendMessage(FList->GetHandle(), LVM_GETITEMCOUNT, 0, 0), 1000000);
+  FAsked.clear();
+  FList->Invalidate();
+  TUITest::RunUntilIdle();
+  ASSERT_FALSE(FAsked.empty());
+  const Integer Shown = FList->GetVisibleRowCount();
+  for (Integer i : FAsked) EXPECT_LE(i, Shown);
+  EXPECT_EQ(WindowText(7, 0), "Item 7");
+  EXPECT_EQ(WindowText(7, 1), "21");
+  EXPECT_EQ(FList->GetItems()->GetItem(999999)->GetCaption(), "Item 999999");
+
+  FList->GetItems()->GetItem(999990)->MakeVisible(false);
+  FAsked.clear();
+  TUITest::RunUntilIdle();
+  ASSERT_FALSE(FAsked.empty());
+  for (Integer i : FAsked) {
+    EXPECT_GE(i, 999991 - Shown);  // the item at the bottom of the page
+    EXPECT_LE(i, 999991);
+  }
+
+  // The parent orders a virtual list: sorting is refused, quietly.
+  EXPECT_FALSE(FList->AlphaSort());
+  EXPECT_FALSE(FList->CustomSort(nullptr, 0));
+  FList->SetSortType(stText);
+  FList->GetItems()->SetCount(12);
+  EXPECT_EQ(FList->GetItems()->GetCount(), 12);
+  EXPECT_EQ(SendMessage(FList->GetHandle(), LVM_GETITEMCOUNT, 0, 0), 12);
+}
+
+TEST_F(VirtualListViews, AShiftClickRangeIsOneStateChangeAndTypingAsksOnDataFind) {
+  Show();
+  const TPoint A = LabelPoint(2), B = LabelPoint(9);
+  TUITest::ClickAt(FList, A.X, A.Y);
+  EXPECT_EQ(FSeen, (TEvents{{2, true}}));
+  EXPECT_TRUE(FRuns.empty());
+  FSeen.clear();
+  AdvanceTestClock(1000);
+  TUITest::ClickAt(FList, B.X, B.Y, mbLeft, {ssShift});
+  EXPECT_EQ(FRuns, (std::vector<TRun>{{3, 9, {}, {isSelected}}}));
+  EXPECT_EQ(FList->GetSelCount(), 8);
+  EXPECT_EQ(FList->GetItemFocused()->GetIndex(), 9);
+  EXPECT_EQ(FList->GetSelected()->GetIndex(), 2);
+  FRuns.clear();
+  FList->ClearSelection();
+  EXPECT_EQ(FRuns, (std::vector<TRun>{{2, 9, {isSelected}, {}}}));
+
+  std::vector<std::pair<std::string, Integer>> Sought;
+  FList->OnDataFind = [&](TObject*, TItemFind Find, const std::string& S, const TPoint&, void*,
+                          Integer Start, TSearchDirection, bool Wrap, Integer& Index) {
+    EXPECT_EQ(Find, ifPartialString);
+    EXPECT_TRUE(Wrap);
+    Sought.emplace_back(S, Start);
+    Index = 4242;
+  };
+  TUITest::TypeText("it");
+  EXPECT_EQ(Sought, (std::vector<std::pair<std::string, Integer>>{{"i", 10}, {"it", 4242}}));
+  EXPECT_EQ(FList->GetItemFocused()->GetIndex(), 4242);
+  EXPECT_EQ(FList->GetSelected()->GetIndex(), 4242);
+}
+
 }  // namespace

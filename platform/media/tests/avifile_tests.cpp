@@ -782,7 +782,7 @@ TEST(AviCompressed, ReorderedFramesComeForThePositionAskedInAnyOrder) {
   ASSERT_EQ(peer.size(), source.size());
   // The peer's frame closest to ours must be the one asked for (the pixel
   // conversions differ a little; neighbouring frames differ much more).
-  auto Check = [&](const void* packed, LONG p) {
+  auto check = [&](const void* packed, LONG p) {
     ASSERT_NE(packed, nullptr) << p;
     const Bytes ours = ToBgr(packed);
     LONG closest = -1;
@@ -809,11 +809,11 @@ TEST(AviCompressed, ReorderedFramesComeForThePositionAskedInAnyOrder) {
   for (LONG p : order) {
     TVideo video(path);
     ASSERT_NE(video.Frames, nullptr);
-    Check(AVIStreamGetFrame(video.Frames, p), p);
+    check(AVIStreamGetFrame(video.Frames, p), p);
   }
   TVideo video(path);
   ASSERT_NE(video.Frames, nullptr);
-  for (LONG p : order) Check(AVIStreamGetFrame(video.Frames, p), p);
+  for (LONG p : order) check(AVIStreamGetFrame(video.Frames, p), p);
 }
 
 // A decoder put in the seam's place: a plain picture per chunk, of the

@@ -419,6 +419,48 @@ TEST_F(Registry, AHeldLockFailsAChangeAndDiesWithItsHolder) {
   EXPECT_EQ(Reg.ReadInteger("After"), 3);
 }
 
+// A writer killed during its save leaves the save's temporary file beside
+// the store; the next writer removes every such file of the store, and
+// nothing else.
+TEST_F(Registry, TheNextWriterRemovesWhatKilledWritersLeft) {
+  {
+    TRegistry Reg;
+    ASSERT_TRUE(Reg.OpenKey(kKey, true));
+    Reg.WriteInteger("Before", 1);
+  }
+  const std::string Folder = FDir / "zandrel";
+  const auto Temporaries = [&] {
+    int Count = 0;
+    for (const auto& Entry : std::filesystem::directory_iterator(Folder))
+      if (Entry.path().extension() == ".tmp") ++Count;
+    return Count;
+  };
+  for (int i = 0; i < 12; ++i) {
+    TChild Writer([] {
+      TRegistry Reg;
+      if (!Reg.OpenKey(kKey, false)) return 1;
+      for (int k = 0;; ++k) Reg.WriteString("Busy", std::string(size_t(4000 + k % 100), 'x'));
+    });
+    Writer.Start();
+    ::usleep(useconds_t(2000 + i * 1700));
+    ::kill(Writer.Pid, SIGKILL);
+    EXPECT_EQ(Writer.Wait(), -1);
+  }
+  // Left by hand too, as a writer killed at the worst moment leaves them;
+  // the other names are not the store's temporaries.
+  for (const char* Name : {".HKEY_CURRENT_USER.settings.0123abcd.tmp",
+                           ".HKEY_LOCAL_MACHINE.settings.0123abcd.tmp",
+                           ".HKEY_CURRENT_USER.settings.notours.tmp", "HKEY_CURRENT_USER.tmp"})
+    ztest::WriteFile(Folder + "/" + Name, "half");
+  TRegistry Reg;
+  ASSERT_TRUE(Reg.OpenKey(kKey, false));
+  Reg.WriteInteger("After", 2);
+  EXPECT_EQ(Reg.ReadInteger("Before"), 1);
+  EXPECT_EQ(Temporaries(), 3);
+  EXPECT_FALSE(std::filesystem::exists(Folder + "/.HKEY_CURRENT_USER.settings.0123abcd.tmp"));
+  EXPECT_TRUE(std::filesystem::exists(Folder + "/.HKEY_LOCAL_MACHINE.settings.0123abcd.tmp"));
+}
+
 TEST(SettingsStore, FormatAndParseRoundTrip) {
   detail::TSettingsKey Root;
   detail::AddSubKey(Root, "b");

@@ -6,6 +6,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <string>
 
@@ -88,7 +90,8 @@ TEST(SafeSave, FailuresToCreateNameTheFile) {
 }
 
 // A full disk, simulated by a file-size limit in a child process: the save
-// fails with EWriteError whether the writer checks its counts or not.
+// fails with EWriteError whether the writer checks its counts or not, and
+// says which file and why.
 TEST(SafeSave, AFullDiskLeavesThePreviousFile) {
   enum { kWriteBuffer, kIgnoredCounts };
   for (int Mode : {kWriteBuffer, kIgnoredCounts}) {
@@ -111,8 +114,10 @@ TEST(SafeSave, AFullDiskLeavesThePreviousFile) {
           else
             for (int i = 0; i < 4; ++i) Out.Write(Data.data(), 300000);
         });
-      } catch (const EWriteError&) {
-        Code = 0;
+      } catch (const EWriteError& e) {
+        const bool Says = e.Message.find("\"" + Name + "\"") != std::string::npos &&
+                          e.Message.find(std::strerror(EFBIG)) != std::string::npos;
+        Code = Says ? 0 : 2;
       } catch (...) {
         Code = 1;
       }
@@ -121,7 +126,8 @@ TEST(SafeSave, AFullDiskLeavesThePreviousFile) {
     int Status = 0;
     ASSERT_EQ(::waitpid(Pid, &Status, 0), Pid);
     ASSERT_TRUE(WIFEXITED(Status));
-    EXPECT_EQ(WEXITSTATUS(Status), 0) << "1: another exception, 3: no exception";
+    EXPECT_EQ(WEXITSTATUS(Status), 0)
+        << "1: another exception, 2: no file or reason in the message, 3: no exception";
     EXPECT_TRUE(ztest::ReadFile(Name) == kOld);
     EXPECT_EQ(Dir.Listing(), "anim.gif");
   }

@@ -63,8 +63,13 @@ struct TWnd {
   bool UpdateErase = false;
   bool NcUpdate = false;
   bool InPaint = false;
-  // Top-level windows: the backing store of the whole window.
-  std::shared_ptr<gdi::TSurface> Store;
+  // Top-level windows: the backing store of the whole window, and what of
+  // it was drawn on since a desktop backend last took the changes (store
+  // coordinates; StoreRemade: all of it).
+  std::shared_ptr<gdi::TSurface> Store;  // a view of StoreBlock's rows
+  std::shared_ptr<gdi::TSurface> StoreBlock;
+  std::vector<TRect> StoreChanged;
+  bool StoreRemade = false;
   TScrollBar Bars[2];  // the window's own horizontal and vertical bars
   HICON IconBig = nullptr, IconSmall = nullptr;
   bool NcActive = false;  // the caption is drawn in the active colours
@@ -126,6 +131,15 @@ uint64_t StoreGeneration();
 bool WindowDCsOut();
 // The pixels of a window (nil: the screen) as rgb32 rows, top down.
 bool CapturePixels(HWND hWnd, int& width, int& height, std::vector<uint32_t>& rgb);
+// What of a top-level window's backing store changed since the last call
+// (store coordinates, the caret's blinks included; DCs still out count as
+// changing all they reach): false when nothing did. whole: the store was
+// made anew, every pixel counts.
+bool TakeStoreChanges(HWND top, std::vector<TRect>& rects, bool& whole);
+// A rectangle of a top-level window's backing store (store coordinates,
+// inside it) as rgb32 rows with the caret laid over them, into out (stride
+// in pixels).
+bool ReadStore(HWND top, const TRect& r, uint32_t* out, int stride);
 
 // Message-system hooks the window code needs.
 void WindowGone(TWnd& w);  // timers, posted messages, focus of a destroyed window

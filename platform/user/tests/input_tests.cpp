@@ -188,16 +188,30 @@ TEST_F(Input, MouseMessagesCaptureAndWheel) {
   EXPECT_EQ(Log().Entries.back().Wnd, a);
   EXPECT_EQ(Log().Entries.back().LParam, 0);
   EXPECT_EQ(GetCapture(), nullptr);
-  // The wheel goes to the focus window with screen coordinates.
+  // The wheel turns the window under the pointer, whichever has the focus,
+  // with screen coordinates; one that leaves it passes it to its parent.
+  HWND inB = Make(WS_CHILD | WS_VISIBLE, Bounds(40, 20, 20, 20), b);
   SetFocus(a);
   Log().Clear();
   headless::InjectWheel(-240);
   Pump();
   got = Only({WM_MOUSEWHEEL});
-  ASSERT_EQ(got.size(), 1u);
-  EXPECT_EQ(got[0].Wnd, a);
+  ASSERT_EQ(got.size(), 2u);
+  EXPECT_EQ(got[0].Wnd, inB);
+  EXPECT_EQ(got[1].Wnd, b);
   EXPECT_EQ(GET_WHEEL_DELTA_WPARAM(got[0].WParam), -240);
   EXPECT_EQ(got[0].LParam, MAKELPARAM(250, 30));
+  EXPECT_EQ(got[1].LParam, got[0].LParam);
+  // Over a disabled window, or over none, it turns nothing.
+  EnableWindow(b, FALSE);
+  headless::InjectWheel(120);
+  headless::InjectMouseMove(600, 600);
+  headless::InjectWheel(120);
+  EnableWindow(b, TRUE);
+  Log().Clear();
+  Pump();
+  EXPECT_TRUE(Only({WM_MOUSEWHEEL}).empty());
+  headless::InjectMouseMove(250, 30);
   POINT p;
   GetCursorPos(&p);
   EXPECT_EQ(p, (POINT{250, 30}));

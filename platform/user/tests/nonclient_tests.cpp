@@ -289,6 +289,41 @@ TEST_F(NonClient, ClicksOnTheBarSendScrollCodes) {
   }
 }
 
+TEST_F(NonClient, QuickClicksOnAnArrowAllCount) {
+  // Three clicks 100 ms apart on the down or right arrow of a 200 x 200
+  // window's bar: the second comes as a double click, and counts the same.
+  struct Case {
+    DWORD Style;
+    POINT Arrow;
+    int Code;
+  };
+  const Case cases[] = {{WS_VSCROLL, {192, 195}, SB_LINEDOWN}, {WS_HSCROLL, {195, 192}, SB_LINERIGHT}};
+  for (const Case& c : cases) {
+    HWND h = Make(WS_POPUP | WS_VISIBLE | c.Style, Bounds(0, 0, 200, 200), nullptr, 0, 0, kDblClass);
+    SetScrollRange(h, c.Style == WS_VSCROLL ? SB_VERT : SB_HORZ, 0, 100, FALSE);
+    Log().Handlers[h] = [](HWND, UINT m, WPARAM wp, LPARAM) -> std::optional<LRESULT> {
+      if ((m == WM_VSCROLL || m == WM_HSCROLL) && LOWORD(uint32_t(wp)) != SB_ENDSCROLL)
+        headless::InjectButton(0, false);  // released before the repeat starts
+      return std::nullopt;
+    };
+    Log().Clear();
+    for (int click = 0; click < 3; ++click) {
+      headless::InjectMouseMove(c.Arrow.X, c.Arrow.Y);
+      headless::InjectButton(0, true);
+      Pump();
+      if (GetAsyncKeyState(VK_LBUTTON) < 0) headless::InjectButton(0, false);
+      Pump();
+      AdvanceTestClock(100);
+    }
+    EXPECT_EQ(Log().Count(h, WM_NCLBUTTONDBLCLK), 1u);
+    std::vector<std::pair<int, int>> once = {{c.Code, 0}, {SB_ENDSCROLL, 0}};
+    std::vector<std::pair<int, int>> want;
+    for (int click = 0; click < 3; ++click) want.insert(want.end(), once.begin(), once.end());
+    EXPECT_EQ(ScrollCodes(h), want) << c.Code;
+    DestroyWindow(h);
+  }
+}
+
 TEST_F(NonClient, ThumbDragSendsSixteenBitPositionsAndKeepsTheFullOne) {
   HWND h = Make(WS_POPUP | WS_VISIBLE | WS_VSCROLL, Bounds(0, 0, 100, 200));
   SetScrollRange(h, SB_VERT, 0, 70000, FALSE);

@@ -2,6 +2,8 @@
 // windows under a virtual X server, driven through the X server's own
 // input so events travel SDL's whole path.
 #include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -22,6 +24,8 @@
 #include "testing/run_program.h"
 #include "testing/temp_folder.h"
 #include "user_test_util.h"
+
+extern char** environ;
 
 namespace plat::testing {
 namespace {
@@ -137,7 +141,7 @@ std::vector<WPARAM> CharsOf(HWND h) {
 // A captioned main window with a child that paints shapes and text, and a
 // borderless non-activating pop-up.
 struct TScene {
-  HWND Main = nullptr, Child = nullptr, Popup = nullptr;
+  HWND Main = nullptr, Child = nullptr, Popup = nullptr, Tool = nullptr;
 
   static std::optional<LRESULT> Paint(HWND h, UINT msg, COLORREF back) {
     if (msg == WM_ERASEBKGND) return 1;
@@ -184,11 +188,20 @@ struct TScene {
     Log().Handlers[Popup] = [](HWND h, UINT m, WPARAM, LPARAM) {
       return Paint(h, m, RGB(250, 240, 150));
     };
+    // A tool window draws its own caption, and moves by the window
+    // system's own loop.
+    Tool = CreateWindowEx(WS_EX_TOOLWINDOW, kLogClass, "Tool", WS_POPUP | WS_CAPTION | WS_SYSMENU,
+                          600, 300, 160, 100, Main, nullptr, nullptr, nullptr);
     ShowWindow(Main, SW_SHOW);
     ShowWindow(Popup, SW_SHOWNOACTIVATE);
     SetFocus(Child);
   }
+  void ShowTool() {
+    ShowWindow(Tool, SW_SHOWNOACTIVATE);
+    SetFocus(Child);
+  }
   void Destroy() {
+    DestroyWindow(Tool);
     DestroyWindow(Popup);
     DestroyWindow(Main);
   }
@@ -303,6 +316,89 @@ void RunOnDesktop() {
   PumpFor(300);
   EXPECT_EQ(GetActiveWindow(), scene.Main);
   EXPECT_EQ(GetFocus(), scene.Child);
+
+  // The non-activating pop-up never keeps the desktop's keyboard (a bare X
+  // server gives it to every window shown); hidden, the keys still come.
+  auto xWindow = [](const std::vector<std::string>& args) {
+    std::vector<std::string> all{"xdotool"};
+    all.insert(all.end(), args.begin(), args.end());
+    std::string out = ztest::RunProgram(all).Output;
+    return out.substr(0, out.find('\n'));
+  };
+  std::string mainX = xWindow({"search", "--name", "Smoke main"});
+  ASSERT_FALSE(mainX.empty());
+  EXPECT_EQ(xWindow({"getwindowfocus"}), mainX);
+  ShowWindow(scene.Popup, SW_HIDE);
+  PumpFor(300);
+  Xdotool({"key", "c"});
+  ASSERT_TRUE(PumpFor(3000, [&] {
+    std::vector<WPARAM> chars = CharsOf(scene.Child);
+    return !chars.empty() && chars.back() == 'c';
+  })) << "a key after the pop-up went nowhere";
+  ShowWindow(scene.Popup, SW_SHOWNOACTIVATE);
+  PumpFor(300);
+  EXPECT_EQ(xWindow({"getwindowfocus"}), mainX);
+
+  // A framed window without a minimise box is a dialog of its owner to the
+  // desktop.
+  HWND dialog = CreateWindowEx(0, kLogClass, "Smoke dialog", WS_POPUP | WS_CAPTION | WS_SYSMENU,
+                               100, 100, 200, 100, scene.Main, nullptr, nullptr, nullptr);
+  ShowWindow(dialog, SW_SHOW);
+  ASSERT_TRUE(PumpFor(3000, [&] {
+    TRect a;
+    return sdl::DesktopWindowArea(dialog, a);
+  }));
+  PumpFor(200);
+  auto properties = [](const std::string& window) {
+    return ztest::RunProgram({"xprop", "-id", window, "_NET_WM_WINDOW_TYPE", "WM_TRANSIENT_FOR"}).Output;
+  };
+  std::string dialogProps = properties(xWindow({"search", "--name", "Smoke dialog"}));
+  EXPECT_NE(dialogProps.find("_NET_WM_WINDOW_TYPE_DIALOG"), std::string::npos) << dialogProps;
+  EXPECT_NE(dialogProps.find("WM_TRANSIENT_FOR(WINDOW): window id #"), std::string::npos) << dialogProps;
+  std::string mainProps = properties(mainX);
+  EXPECT_NE(mainProps.find("_NET_WM_WINDOW_TYPE_NORMAL"), std::string::npos) << mainProps;
+  DestroyWindow(dialog);
+  PumpFor(200);
+  SetFocus(scene.Child);
+
+  // A tool window dragged by its caption ends where the pointer put it, the
+  // steps arriving all at once: each step's position is relative to where
+  // the window was when it was made, the window moving meanwhile.
+  scene.ShowTool();
+  ASSERT_TRUE(PumpFor(3000, [&] {
+    TRect a;
+    return sdl::DesktopWindowArea(scene.Tool, a);
+  }));
+  PumpFor(200);
+  RECT toolBefore;
+  GetWindowRect(scene.Tool, &toolBefore);
+  int gx = toolBefore.Left + 40, gy = toolBefore.Top + 8;
+  Xdotool({"mousemove", std::to_string(gx), std::to_string(gy)});
+  PumpFor(200);
+  // The press starts the move loop, which runs until the release: the rest
+  // of the drag comes from another process meanwhile.
+  std::vector<std::string> drag{"xdotool", "mousedown", "1", "sleep", "0.3"};
+  for (int step = 1; step <= 6; ++step)
+    for (std::string part : {std::string("mousemove"), std::to_string(gx + 15 * step),
+                             std::to_string(gy + 10 * step)})
+      drag.push_back(part);
+  drag.insert(drag.end(), {"mouseup", "1"});
+  std::vector<char*> argv;
+  for (auto& part : drag) argv.push_back(part.data());
+  argv.push_back(nullptr);
+  pid_t dragger = 0;
+  ASSERT_EQ(posix_spawnp(&dragger, "xdotool", nullptr, nullptr, argv.data(), environ), 0);
+  bool ended = PumpFor(5000, [&] { return Last(scene.Tool, WM_EXITSIZEMOVE) != nullptr; });
+  waitpid(dragger, nullptr, 0);
+  ASSERT_TRUE(ended);
+  PumpFor(200);
+  RECT toolAfter;
+  GetWindowRect(scene.Tool, &toolAfter);
+  EXPECT_EQ(toolAfter.Left - toolBefore.Left, 90);
+  EXPECT_EQ(toolAfter.Top - toolBefore.Top, 60);
+  TRect toolArea;
+  ASSERT_TRUE(sdl::DesktopWindowArea(scene.Tool, toolArea));
+  EXPECT_EQ(toolArea, TRect(toolAfter));
 
   // Minimised by the program, the desktop window stays (minimised there,
   // so the desktop can bring it back); restored, it shows the window again.

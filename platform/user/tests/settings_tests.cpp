@@ -192,6 +192,67 @@ TEST_F(Settings, ClipboardRegisteredFormatsAndBitmaps) {
   EXPECT_EQ(CountClipboardFormats(), 0);
 }
 
+// A desktop whose clipboard other programs change behind the program's back.
+class TSharedDesktop : public headless::THeadlessBackend {
+ public:
+  void SetDesktopClipboardText(const std::string& text) override {
+    FText = text;
+    FOurs = true;
+  }
+  bool GetDesktopClipboardText(std::string& text) override {
+    text = FText;
+    return !text.empty();
+  }
+  bool OwnsDesktopClipboard() override { return FOurs; }
+  void CopyInAnotherProgram(const std::string& text) {
+    FText = text;
+    FOurs = false;
+  }
+
+ private:
+  std::string FText;
+  bool FOurs = false;
+};
+
+TEST_F(Settings, ClipboardReadsTheDesktopAsItIsNow) {
+  auto desktop = std::make_unique<TSharedDesktop>();
+  TSharedDesktop* shared = desktop.get();
+  auto previous = SetBackend(std::move(desktop));
+  auto pasted = [] {
+    EXPECT_TRUE(OpenClipboard(nullptr));
+    HANDLE h = GetClipboardData(CF_TEXT);
+    std::string text = h ? Read(h) : std::string();
+    CloseClipboard();
+    return text.substr(0, text.find('\0'));
+  };
+  UINT gif = RegisterClipboardFormat("GIF Image");
+  HWND owner = Make(WS_POPUP, Bounds(0, 0, 1, 1));
+  // Each paste sees what another program copied last.
+  shared->CopyInAnotherProgram("first");
+  EXPECT_EQ(pasted(), "first");
+  shared->CopyInAnotherProgram("second");
+  EXPECT_EQ(pasted(), "second");
+  EXPECT_TRUE(IsClipboardFormatAvailable(CF_UNICODETEXT));
+  // The program's own copy stands while the desktop holds it...
+  ASSERT_TRUE(OpenClipboard(owner));
+  EmptyClipboard();
+  SetClipboardData(CF_TEXT, Block("mine", 5));
+  SetClipboardData(gif, Block("GIF89a", 6));
+  CloseClipboard();
+  EXPECT_EQ(pasted(), "mine");
+  EXPECT_TRUE(IsClipboardFormatAvailable(gif));
+  EXPECT_EQ(GetClipboardOwner(), owner);
+  // ... and goes when another program copies.
+  shared->CopyInAnotherProgram("third");
+  EXPECT_FALSE(IsClipboardFormatAvailable(gif));
+  EXPECT_EQ(GetClipboardOwner(), nullptr);
+  EXPECT_EQ(pasted(), "third");
+  shared->CopyInAnotherProgram("");
+  EXPECT_FALSE(IsClipboardFormatAvailable(CF_TEXT));
+  EXPECT_EQ(pasted(), "");
+  SetBackend(std::move(previous));
+}
+
 // Modules and the rest ------------------------------------------------------------------
 
 TEST_F(Settings, ModuleRegistryResolvesHidesAndLacksVisualStyles) {

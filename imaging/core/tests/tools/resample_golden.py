@@ -1,7 +1,9 @@
 #!/usr/bin/env python3
 """Expected results of the kernel resampling filters, computed here from the
-written rules (corner-aligned scale, mirrored borders, weights x 256 rounded
-half to even, two integer passes), not from the library's code.
+written rules (destination pixel centres mapped onto the source, taps
+outside the picture left out, weights x 16384 rounded half away from zero,
+results rounded half to even, two integer passes), not from the library's
+code.
 
 Writes the C++ header imaging/core/tests/resample_golden.h:
     python3 imaging/core/tests/tools/resample_golden.py > imaging/core/tests/resample_golden.h
@@ -38,6 +40,22 @@ def mitchell(x):
     return 0.0
 
 
+def catrom(x):
+    x = abs(x)
+    if x < 1:
+        return (1.5 * x - 2.5) * x * x + 1
+    if x < 2:
+        return ((-0.5 * x + 2.5) * x - 4) * x + 2
+    return 0.0
+
+
+ONE = 16384
+
+
+def lround(v):
+    return int(math.floor(abs(v) + 0.5)) * (1 if v >= 0 else -1)
+
+
 FILTERS = [
     ("rfTriangle", lambda x: 1 - abs(x) if abs(x) < 1 else 0.0, 1.0),
     ("rfHermite", lambda x: (2 * abs(x) - 3) * x * x + 1 if abs(x) < 1 else 0.0, 1.0),
@@ -47,6 +65,8 @@ FILTERS = [
     ("rfMitchell", mitchell, 2.0),
     ("rfNearest", lambda x: 1.0 if -0.5 < x <= 0.5 else 0.0, 1.0),
     ("rfLinear", lambda x: 1 - abs(x) if -1 <= x < 1 else 0.0, 1.0),
+    ("rfBilinear", lambda x: 1 - abs(x) if abs(x) < 1 else 0.0, 1.0),
+    ("rfBicubic", lambda x: catrom(x), 2.0),
 ]
 
 
@@ -60,27 +80,25 @@ def clamp_byte(v):
 
 
 def contributors(src, dst, kernel, support):
-    scale = dst / src if src == 1 or dst == 1 else (dst - 1) / (src - 1)
+    scale = dst / src
+    width = support if scale >= 1 else support / scale
     lists = []
     for i in range(dst):
-        c = i / scale
-        width = support if scale >= 1 else support / scale
+        c = (i + 0.5) / scale - 0.5
         pairs = []
-        for j in range(math.floor(c - width), math.ceil(c + width) + 1):
-            w = kernel(c - j) * 256 if scale >= 1 else kernel((c - j) * scale) * 256 * scale
-            w = round(w)  # halves to even
-            if w == 0:
-                continue
-            k = -j if j < 0 else (2 * src - 1 - j if j >= src else j)
-            pairs.append((min(max(k, 0), src - 1), w))
+        for j in range(max(math.floor(c - width), 0), min(math.ceil(c + width), src - 1) + 1):
+            w = kernel(c - j) if scale >= 1 else kernel((c - j) * scale) * scale
+            w = lround(w * ONE)
+            if w != 0:
+                pairs.append((j, w))
         lists.append(pairs)
     return lists
 
 
 def weighted(total, s):
     if total != 0:
-        return clamp_byte(tdiv(s, total))
-    return clamp_byte((s & 0xFFFFFFFF) >> 8)
+        return clamp_byte(round(s / total))  # halves to even
+    return clamp_byte(tdiv(s, ONE))
 
 
 def resample(pic, kernel, support):

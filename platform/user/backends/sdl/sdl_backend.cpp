@@ -33,19 +33,18 @@ namespace {
 
 bool OnMainThread() { return GetCurrentThreadId() == MainThreadID(); }
 
-// What one top-level window has on the desktop.
+// What one top-level window has on the desktop. Its pixels go through the
+// window's surface, which needs no graphics processor: only the parts of
+// the backing store drawn on since are copied and shown.
 struct TDesktopWindow {
   SDL_Window* Window = nullptr;
-  SDL_Renderer* Renderer = nullptr;
-  SDL_Texture* Texture = nullptr;
-  int TextureWidth = 0;
-  int TextureHeight = 0;
   bool Decorated = false;   // the desktop draws frame and caption around it
   bool NoActivate = false;  // bars, menus, drop-downs, hints
+  bool Dialog = false;      // a dialog of the desktop: no minimise button
   bool Visible = false;
   bool Minimized = false;
-  TRect Area;                    // the screen rectangle it shows
-  std::vector<uint32_t> Shown;   // the pixels last put on it (rgb32, top down)
+  bool ShowAll = true;      // the next presentation puts every pixel on it
+  TRect Area;               // the screen rectangle it shows
   std::string Title;
 };
 
@@ -59,6 +58,8 @@ struct TWindowLook {
   bool Utility = false;
   bool TopMost = false;
   bool Resizable = false;
+  bool Dialog = false;   // framed by the desktop, with no minimise box
+  HWND Owner = nullptr;  // the top-level window it belongs to
   TRect Window;  // screen coordinates
   TRect Area;    // what the desktop window shows
 };
@@ -80,6 +81,8 @@ TWindowLook LookOf(HWND hWnd) {
   look.Utility = (exStyle & WS_EX_TOOLWINDOW) && !look.NoActivate;
   look.TopMost = exStyle & WS_EX_TOPMOST;
   look.Resizable = style & WS_THICKFRAME;
+  look.Dialog = look.Decorated && !(style & WS_MINIMIZEBOX);
+  look.Owner = GetWindow(hWnd, GW_OWNER);
   RECT wr;
   GetWindowRect(hWnd, &wr);
   look.Window = wr;
@@ -104,6 +107,7 @@ class TSdlBackend : public TUserBackend {
   void TopLevelDestroyed(HWND hWnd) override;
   void SetDesktopClipboardText(const std::string& text) override;
   bool GetDesktopClipboardText(std::string& text) override;
+  bool OwnsDesktopClipboard() override;
   void CursorChanged(HCURSOR cursor, int standardId) override;
   bool RunsWaits() const override { return true; }
   void PumpEvents() override;
@@ -128,6 +132,8 @@ class TSdlBackend : public TUserBackend {
   void HandleText(const SDL_TextInputEvent& e);
   HWND WindowOf(uint32_t windowId);
   bool ScreenPoint(uint32_t windowId, int x, int y, TPoint& pt);
+  bool GlobalPointer(TPoint& pt);
+  void GiveKeyboard(HWND hWnd);
   void MoveTo(TPoint pt, HWND top);
   void ApplyCursor();
   SDL_Cursor* MakeCursor(HCURSOR cursor);
@@ -141,6 +147,8 @@ class TSdlBackend : public TUserBackend {
   bool FCursorChanged = false;
   std::string FClipboardText;
   bool FClipboardPending = false;
+  bool FClipboardOwned = false;    // the desktop holds FClipboardText from us
+  bool FClipboardUpdated = false;  // the desktop said its clipboard changed
   std::atomic<bool> FWakePending{false};
   uint32_t FWakeEvent = 0;
 
@@ -158,11 +166,8 @@ class TSdlBackend : public TUserBackend {
 };
 
 TSdlBackend::~TSdlBackend() {
-  for (auto& [hWnd, d] : FWindows) {
-    if (d.Texture) SDL_DestroyTexture(d.Texture);
-    if (d.Renderer) SDL_DestroyRenderer(d.Renderer);
+  for (auto& [hWnd, d] : FWindows)
     if (d.Window) SDL_DestroyWindow(d.Window);
-  }
   for (auto& [cursor, made] : FCursors) SDL_FreeCursor(made);
   if (FStarted) SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
@@ -175,6 +180,10 @@ bool TSdlBackend::Start() {
   SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
   SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
   SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
+  // Window surfaces straight to the display server: no graphics context,
+  // whose set-up would hold back the first window (a software rasteriser
+  // where there is no graphics processor).
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   // Pop-ups, drop-downs and menus are placed at screen positions, which
   // Wayland does not give to programs: X11 (XWayland there) comes first,
   // unless SDL_VIDEODRIVER says otherwise.
@@ -267,8 +276,6 @@ void TSdlBackend::DropWindow(HWND hWnd) {
   if (it == FWindows.end()) return;
   TDesktopWindow& d = it->second;
   FById.erase(SDL_GetWindowID(d.Window));
-  if (d.Texture) SDL_DestroyTexture(d.Texture);
-  if (d.Renderer) SDL_DestroyRenderer(d.Renderer);
   SDL_DestroyWindow(d.Window);
   FWindows.erase(it);
 }
@@ -281,14 +288,19 @@ void TSdlBackend::SyncWindow(HWND hWnd) {
     return;
   }
   if (it != FWindows.end() &&
-      (it->second.Decorated != look.Decorated || it->second.NoActivate != look.NoActivate)) {
+      (it->second.Decorated != look.Decorated || it->second.NoActivate != look.NoActivate ||
+       it->second.Dialog != look.Dialog)) {
     DropWindow(hWnd);  // the desktop cannot change a window's kind: a new one
     it = FWindows.end();
   }
   if (!look.Visible) {
     if (it != FWindows.end() && it->second.Visible) {
+      bool hadKeyboard = SDL_GetKeyboardFocus() == it->second.Window;
       SDL_HideWindow(it->second.Window);
       it->second.Visible = false;
+      // Without a window manager nobody else gives the keyboard on: its
+      // owner takes it, else the active window.
+      if (hadKeyboard) GiveKeyboard(look.Owner ? look.Owner : GetActiveWindow());
     }
     return;
   }
@@ -303,18 +315,20 @@ void TSdlBackend::SyncWindow(HWND hWnd) {
     char title[256];
     int n = GetWindowText(hWnd, title, int(sizeof title));
     std::string text(title, size_t(std::max(n, 0)));
+    // A framed window without a minimise box is a dialog to the desktop,
+    // which then offers neither minimising nor maximising it.
+    SDL_SetHint(SDL_HINT_X11_WINDOW_TYPE, look.Dialog ? "_NET_WM_WINDOW_TYPE_DIALOG" : "");
     SDL_Window* win = SDL_CreateWindow(text.c_str(), look.Area.Left + FOrigin.X,
                                        look.Area.Top + FOrigin.Y, cx, cy, flags);
+    SDL_SetHint(SDL_HINT_X11_WINDOW_TYPE, "");
     if (!win) return;
-    SDL_Renderer* renderer = SDL_CreateRenderer(win, -1, 0);
-    if (!renderer) renderer = SDL_CreateRenderer(win, -1, SDL_RENDERER_SOFTWARE);
-    if (!renderer) {
-      SDL_DestroyWindow(win);
-      return;
-    }
+    // It stays with its owner: above it, and minimised with it.
+    if (look.Decorated && look.Owner)
+      if (auto owner = FWindows.find(look.Owner); owner != FWindows.end())
+        SDL_SetWindowModalFor(win, owner->second.Window);
     TDesktopWindow d;
     d.Window = win;
-    d.Renderer = renderer;
+    d.Dialog = look.Dialog;
     d.Decorated = look.Decorated;
     d.NoActivate = look.NoActivate;
     d.Area = look.Area;
@@ -329,7 +343,10 @@ void TSdlBackend::SyncWindow(HWND hWnd) {
     SDL_GetWindowSize(d.Window, &w, &h);
     if (x != look.Area.Left + FOrigin.X || y != look.Area.Top + FOrigin.Y)
       SDL_SetWindowPosition(d.Window, look.Area.Left + FOrigin.X, look.Area.Top + FOrigin.Y);
-    if (w != cx || h != cy) SDL_SetWindowSize(d.Window, cx, cy);
+    if (w != cx || h != cy) {
+      SDL_SetWindowSize(d.Window, cx, cy);
+      d.ShowAll = true;
+    }
     d.Area = look.Area;
   }
   SDL_SetWindowAlwaysOnTop(d.Window, look.TopMost ? SDL_TRUE : SDL_FALSE);
@@ -337,7 +354,7 @@ void TSdlBackend::SyncWindow(HWND hWnd) {
     SDL_SetHint(SDL_HINT_WINDOW_NO_ACTIVATION_WHEN_SHOWN, d.NoActivate ? "1" : "0");
     SDL_ShowWindow(d.Window);
     d.Visible = true;
-    d.Shown.clear();
+    d.ShowAll = true;
   }
   if (look.Minimized != d.Minimized) {
     d.Minimized = look.Minimized;
@@ -353,63 +370,50 @@ HWND TSdlBackend::WindowOf(uint32_t windowId) {
 
 // Presentation ----------------------------------------------------------------------
 
-// Puts what changed in the window's backing store on its texture and
-// shows it. True when it was shown.
+// Puts what changed in the window's backing store on its surface and shows
+// those parts. True when anything was shown.
 bool TSdlBackend::PresentWindow(HWND hWnd, TDesktopWindow& d, bool force) {
-  int width = 0, height = 0;
-  std::vector<uint32_t> all;
-  if (!user::CapturePixels(hWnd, width, height, all)) return false;
+  std::vector<TRect> changed;
+  bool whole = false;
+  bool any = user::TakeStoreChanges(hWnd, changed, whole);
+  SDL_Surface* surface = SDL_GetWindowSurface(d.Window);
+  if (!surface || surface->w <= 0 || surface->h <= 0) return false;
   RECT wr;
   GetWindowRect(hWnd, &wr);
-  int ox = d.Area.Left - wr.Left, oy = d.Area.Top - wr.Top;
-  int cx = d.Area.Width(), cy = d.Area.Height();
-  if (cx <= 0 || cy <= 0) return false;
-  std::vector<uint32_t> px(size_t(cx) * size_t(cy), 0);
-  for (int y = 0; y < cy; ++y) {
-    int sy = y + oy;
-    if (sy < 0 || sy >= height) continue;
-    int x0 = std::max(0, -ox), x1 = std::min(cx, width - ox);
-    if (x1 > x0)
-      std::memcpy(&px[size_t(y) * size_t(cx) + size_t(x0)],
-                  &all[size_t(sy) * size_t(width) + size_t(x0 + ox)],
-                  size_t(x1 - x0) * sizeof(uint32_t));
+  // Store coordinates of the surface's corner: the client area's for a
+  // window the desktop frames.
+  const int ox = d.Area.Left - wr.Left, oy = d.Area.Top - wr.Top;
+  const TRect shown = Bounds(ox, oy, surface->w, surface->h);
+  if (force || whole || d.ShowAll) {
+    changed.assign(1, shown);
+    d.ShowAll = false;
+  } else if (!any) {
+    return false;
   }
-  if (!d.Texture || d.TextureWidth != cx || d.TextureHeight != cy) {
-    if (d.Texture) SDL_DestroyTexture(d.Texture);
-    d.Texture = SDL_CreateTexture(d.Renderer, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STATIC,
-                                  cx, cy);
-    if (!d.Texture) return false;
-    d.TextureWidth = cx;
-    d.TextureHeight = cy;
-    d.Shown.clear();
-  }
-  // Only the rows and columns that changed go to the texture.
-  SDL_Rect dirty{0, 0, cx, cy};
-  if (!force && d.Shown.size() == px.size()) {
-    int top = cy, bottom = -1, left = cx, right = -1;
-    for (int y = 0; y < cy; ++y) {
-      const uint32_t* a = &px[size_t(y) * size_t(cx)];
-      const uint32_t* b = &d.Shown[size_t(y) * size_t(cx)];
-      if (std::memcmp(a, b, size_t(cx) * sizeof(uint32_t)) == 0) continue;
-      top = std::min(top, y);
-      bottom = y;
-      int l = 0, r = cx - 1;
-      while (a[l] == b[l]) ++l;
-      while (a[r] == b[r]) --r;
-      left = std::min(left, l);
-      right = std::max(right, r);
+  const bool direct = surface->format->format == SDL_PIXELFORMAT_RGB888 ||
+                      surface->format->format == SDL_PIXELFORMAT_ARGB8888;
+  std::vector<uint32_t> rows;
+  std::vector<SDL_Rect> updated;
+  if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return false;
+  for (const TRect& c : changed) {
+    TRect r{std::max(c.Left, shown.Left), std::max(c.Top, shown.Top), std::min(c.Right, shown.Right),
+            std::min(c.Bottom, shown.Bottom)};
+    if (r.Right <= r.Left || r.Bottom <= r.Top) continue;
+    auto* corner = static_cast<uint8_t*>(surface->pixels) + ptrdiff_t(r.Top - oy) * surface->pitch +
+                   ptrdiff_t(r.Left - ox) * surface->format->BytesPerPixel;
+    if (direct) {
+      if (!user::ReadStore(hWnd, r, reinterpret_cast<uint32_t*>(corner), surface->pitch / 4)) continue;
+    } else {
+      rows.resize(size_t(r.Width()) * size_t(r.Height()));
+      if (!user::ReadStore(hWnd, r, rows.data(), r.Width())) continue;
+      SDL_ConvertPixels(r.Width(), r.Height(), SDL_PIXELFORMAT_RGB888, rows.data(), r.Width() * 4,
+                        surface->format->format, corner, surface->pitch);
     }
-    if (bottom < 0) return false;
-    dirty = SDL_Rect{left, top, right - left + 1, bottom - top + 1};
+    updated.push_back(SDL_Rect{r.Left - ox, r.Top - oy, r.Width(), r.Height()});
   }
-  SDL_UpdateTexture(d.Texture, &dirty, &px[size_t(dirty.y) * size_t(cx) + size_t(dirty.x)],
-                    cx * int(sizeof(uint32_t)));
-  d.Shown = std::move(px);
-  SDL_Rect dest{0, 0, cx, cy};
-  SDL_SetRenderDrawColor(d.Renderer, 0, 0, 0, 255);
-  SDL_RenderClear(d.Renderer);
-  SDL_RenderCopy(d.Renderer, d.Texture, nullptr, &dest);
-  SDL_RenderPresent(d.Renderer);
+  if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+  if (updated.empty()) return false;
+  SDL_UpdateWindowSurfaceRects(d.Window, updated.data(), int(updated.size()));
   return true;
 }
 
@@ -417,7 +421,7 @@ void TSdlBackend::Present(bool force) {
   SyncWindows();
   uint64_t generation = user::StoreGeneration();
   // A DC kept out (a canvas drawn on from a handler) changes pixels without
-  // a new generation; PresentWindow then sends only what differs.
+  // a new generation; what it reaches is shown again each time.
   if (!force && generation == FShownGeneration && !user::WindowDCsOut()) return;
   FShownGeneration = generation;
   for (auto& [hWnd, d] : FWindows) {
@@ -447,18 +451,17 @@ bool TSdlBackend::Capture(HWND hWnd, headless::TScreenshot& shot) {
   if (it == FWindows.end() || !it->second.Visible) return false;
   TDesktopWindow& d = it->second;
   PresentWindow(hWnd, d, true);
-  int cx = d.TextureWidth, cy = d.TextureHeight;
-  if (!d.Texture || cx <= 0 || cy <= 0) return false;
-  // The renderer's buffer is read before the next presentation replaces it.
-  SDL_Rect dest{0, 0, cx, cy};
-  SDL_RenderClear(d.Renderer);
-  SDL_RenderCopy(d.Renderer, d.Texture, nullptr, &dest);
-  shot.Width = cx;
-  shot.Height = cy;
-  shot.Pixels.assign(size_t(cx) * size_t(cy), 0);
-  bool ok = SDL_RenderReadPixels(d.Renderer, &dest, SDL_PIXELFORMAT_RGB888, shot.Pixels.data(),
-                                 cx * int(sizeof(uint32_t))) == 0;
-  SDL_RenderPresent(d.Renderer);
+  // What the window's surface holds, as it was put on the desktop.
+  SDL_Surface* surface = SDL_GetWindowSurface(d.Window);
+  if (!surface) return false;
+  shot.Width = surface->w;
+  shot.Height = surface->h;
+  shot.Pixels.assign(size_t(surface->w) * size_t(surface->h), 0);
+  if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return false;
+  bool ok = SDL_ConvertPixels(surface->w, surface->h, surface->format->format, surface->pixels,
+                              surface->pitch, SDL_PIXELFORMAT_RGB888, shot.Pixels.data(),
+                              surface->w * int(sizeof(uint32_t))) == 0;
+  if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
   for (auto& p : shot.Pixels) p &= 0x00FFFFFF;
   return ok;
 }
@@ -506,6 +509,19 @@ bool TSdlBackend::ScreenPoint(uint32_t windowId, int x, int y, TPoint& pt) {
   return true;
 }
 
+void TSdlBackend::GiveKeyboard(HWND hWnd) {
+  auto it = FWindows.find(hWnd ? GetAncestor(hWnd, GA_ROOT) : nullptr);
+  if (it == FWindows.end() || !it->second.Visible || it->second.NoActivate) return;
+  if (SDL_GetKeyboardFocus() != it->second.Window) SDL_SetWindowInputFocus(it->second.Window);
+}
+
+bool TSdlBackend::GlobalPointer(TPoint& pt) {
+  int x = 0, y = 0;
+  SDL_GetGlobalMouseState(&x, &y);
+  pt = TPoint{x - FOrigin.X, y - FOrigin.Y};
+  return true;
+}
+
 void TSdlBackend::MoveTo(TPoint pt, HWND top) {
   if (pt == user::CursorPos()) return;
   TInputEvent move;
@@ -525,9 +541,14 @@ void TSdlBackend::Handle(const SDL_Event& e) {
       HandleWindowEvent(e.window);
       break;
     case SDL_MOUSEMOTION: {
+      // While a button is held the window may be on the move (a caption
+      // dragged): the event's position is relative to where the window was
+      // when the desktop made it, which may be behind us by a step or more,
+      // so the pointer's place on the screen counts instead.
       TPoint pt;
-      if (ScreenPoint(e.motion.windowID, e.motion.x, e.motion.y, pt))
-        MoveTo(pt, WindowOf(e.motion.windowID));
+      if (!ScreenPoint(e.motion.windowID, e.motion.x, e.motion.y, pt)) break;
+      if (e.motion.state) GlobalPointer(pt);
+      MoveTo(pt, WindowOf(e.motion.windowID));
       break;
     }
     case SDL_MOUSEBUTTONDOWN:
@@ -535,8 +556,11 @@ void TSdlBackend::Handle(const SDL_Event& e) {
       int button = ButtonFromSdl(e.button.button);
       TPoint pt;
       if (button < 0 || !ScreenPoint(e.button.windowID, e.button.x, e.button.y, pt)) break;
-      // The press lands where, and in the window where, the desktop saw it.
+      // A press lands where, and in the window where, the desktop saw it; a
+      // release where the pointer is on the screen, since what it ends (a
+      // caption dragged) may have moved the window since the event was made.
       HWND top = WindowOf(e.button.windowID);
+      if (e.type == SDL_MOUSEBUTTONUP) GlobalPointer(pt);
       MoveTo(pt, top);
       TInputEvent press;
       press.Kind = e.type == SDL_MOUSEBUTTONDOWN ? TInputKind::ButtonDown : TInputKind::ButtonUp;
@@ -548,9 +572,17 @@ void TSdlBackend::Handle(const SDL_Event& e) {
     case SDL_MOUSEWHEEL: {
       int delta = WheelDeltaFromSdl(e.wheel.y, e.wheel.direction);
       if (!delta) break;
+      // The turn goes to the window under the pointer: the pointer first
+      // goes where the desktop saw it.
+      HWND top = WindowOf(e.wheel.windowID);
+#if SDL_VERSION_ATLEAST(2, 26, 0)
+      TPoint pt;
+      if (ScreenPoint(e.wheel.windowID, e.wheel.mouseX, e.wheel.mouseY, pt)) MoveTo(pt, top);
+#endif
       TInputEvent wheel;
       wheel.Kind = TInputKind::Wheel;
       wheel.WheelDelta = delta;
+      wheel.Window = top;
       DeliverInput(wheel);
       break;
     }
@@ -565,6 +597,13 @@ void TSdlBackend::Handle(const SDL_Event& e) {
       ReadMonitors();
       ApplyScreen();
       break;
+    case SDL_CLIPBOARDUPDATE: {
+      // Perhaps another program's copy (or only a selection): looked at
+      // when the program next asks.
+      std::lock_guard lock(FLock);
+      FClipboardUpdated = true;
+      break;
+    }
     default:
       break;
   }
@@ -638,6 +677,7 @@ void TSdlBackend::HandleWindowEvent(const SDL_WindowEvent& e) {
       break;
     }
     case SDL_WINDOWEVENT_SIZE_CHANGED: {
+      d.ShowAll = true;  // a new surface
       int dw = e.data1 - d.Area.Width(), dh = e.data2 - d.Area.Height();
       if (!dw && !dh) break;
       RECT wr;
@@ -671,13 +711,16 @@ void TSdlBackend::HandleWindowEvent(const SDL_WindowEvent& e) {
       break;
     }
     case SDL_WINDOWEVENT_EXPOSED:
-      d.Shown.clear();
-      PresentWindow(hWnd, d, true);
+      // The desktop lost what it showed: the surface still holds it.
+      if (!d.ShowAll) SDL_UpdateWindowSurface(d.Window);
       break;
     case SDL_WINDOWEVENT_FOCUS_GAINED:
       // The desktop gave it the keyboard: it becomes the active window,
-      // unless it is one that never takes activation.
-      if (!d.NoActivate && IsWindowEnabled(hWnd) && GetActiveWindow() != hWnd)
+      // unless it is one that never takes activation, which hands the
+      // keyboard to the active window (a bare X server gives it to every
+      // window shown).
+      if (d.NoActivate) GiveKeyboard(GetActiveWindow());
+      else if (IsWindowEnabled(hWnd) && GetActiveWindow() != hWnd)
         SetForegroundWindow(hWnd);
       break;
     default:
@@ -777,6 +820,8 @@ void TSdlBackend::SetDesktopClipboardText(const std::string& text) {
     std::lock_guard lock(FLock);
     FClipboardText = text;
     FClipboardPending = !OnMainThread();
+    FClipboardOwned = true;
+    FClipboardUpdated = false;
   }
   if (OnMainThread()) SDL_SetClipboardText(text.c_str());
   else WakeEvents();
@@ -795,6 +840,25 @@ bool TSdlBackend::GetDesktopClipboardText(std::string& text) {
   text = got;
   SDL_free(got);
   return !text.empty();
+}
+
+bool TSdlBackend::OwnsDesktopClipboard() {
+  std::string ours;
+  {
+    std::lock_guard lock(FLock);
+    if (!FClipboardOwned || !FClipboardUpdated || !OnMainThread()) return FClipboardOwned;
+    FClipboardUpdated = false;
+    ours = FClipboardText;
+  }
+  // The desktop's text is still ours unless another program put its own.
+  std::string now;
+  if (char* got = SDL_GetClipboardText()) {
+    now = got;
+    SDL_free(got);
+  }
+  std::lock_guard lock(FLock);
+  if (now != ours && FClipboardText == ours) FClipboardOwned = false;
+  return FClipboardOwned;
 }
 
 TSdlBackend* InUse() {

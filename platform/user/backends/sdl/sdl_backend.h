@@ -24,7 +24,7 @@ std::unique_ptr<TUserBackend> CreateSdlBackend();
 bool DesktopWindowArea(HWND hWnd, TRect& area);
 
 // What the desktop window of a top-level window shows, read back from its
-// renderer after the latest painting was put on it. Same conditions.
+// surface after the latest painting was put on it. Same conditions.
 bool CaptureDesktopWindow(HWND hWnd, headless::TScreenshot& shot);
 
 }  // namespace plat::sdl

@@ -1,0 +1,175 @@
+// The views' unit: screen metrics, cursors, and the published properties
+// of the picture view and the compound picture component.
+#include <any>
+#include <typeinfo>
+
+#include "imaging/core/pictor_proc.h"
+#include "imaging/core/px_utils.h"
+#include "imaging/view/internal/view_cursors.h"
+#include "imaging/view/pictor.h"
+#include "imaging/view/pictor_view.h"
+#include "platform/forms/forms.h"
+#include "platform/gdi/gdi.h"
+#include "platform/graphics/graphics_objects.h"
+#include "platform/rtl/published.h"
+#include "platform/user/metrics.h"
+#include "platform/user/paint.h"
+
+namespace imaging {
+
+namespace {
+
+Integer EdgeX = 2;
+Integer EdgeY = 2;
+
+const TEnumInfo BackgroundStyleInfo{
+    "TPxBackgroundStyle",
+    {"pxbsSolid", "pxbsHorizontal", "pxbsVertical", "pxbsFDiagonal", "pxbsBDiagonal", "pxbsCross",
+     "pxbsDiagCross", "pxbsChessboard", "pxbsDiagonals", "pxbsCropped", "pxbsCropShadow"}};
+const TEnumInfo SelectionBaseInfo{"TPxSelectionBase", {"pxsbClientArea", "pxsbBitmap"}};
+const TEnumInfo ScrollStyleNames{"TScrollStyle",
+                                 {"ssNone", "ssHorizontal", "ssVertical", "ssBoth"}};
+const TEnumInfo ResampleFilterInfo{
+    "TResampleFilter",
+    {"rfNone", "rfTriangle", "rfHermite", "rfBell", "rfBSpline", "rfLanczos3", "rfMitchell",
+     "rfNearest", "rfLinear", "rfFastLinear", "rfBilinear", "rfBicubic"}};
+const TEnumInfo MouseInteractInfo{
+    "TPxMouseInteractItem",
+    {"miZoom", "miScroll", "miSelect", "miSelectPolygon", "miSelectCircle", "miSelectZoom",
+     "miSelectMagicWand", "miSelectLasso"}};
+const TEnumInfo SelectionOptionInfo{"TPxSelectionOption",
+                                    {"pxsoAnimated", "pxsoSizeable", "pxsoMoveable", "pxsoFilled",
+                                     "pxsoCutBorders", "pxsoMarkOuter", "pxsoCanScroll"}};
+const TEnumInfo MsgLanguageNames{
+    "TMsgLanguage",
+    {"msSystem", "msEnglish", "msItalian", "msGerman", "msSpanish", "msFrench", "msPortuguese",
+     "msGreek", "msRussian", "msDutch", "msSwedish", "msPolish", "msUser"}};
+const TEnumInfo IOPreviewsParamsInfo{"TIOPreviewsParamsItems",
+                                     {"ioppDefaultLockPreview", "ioppApplyButton"}};
+const TEnumInfo MeasureUnitInfo{
+    "TPxDialogsMeasureUnit",
+    {"pxduInches", "pxduCm", "pxduSelectableDefInches", "pxduSelectableDefCm"}};
+
+// An event reached through a getter and a setter, for events that live in
+// another object.
+template <class T, class E>
+TPropInfo EventAccessProperty(const std::string& Name, E (T::*Get)() const, void (T::*Set)(E)) {
+  TPropInfo Info = MakePropInfo(Name, tkMethod);
+  Info.EventType = typeid(E);
+  Info.GetMethod = [Get](TObject* I) -> std::any { return (static_cast<T*>(I)->*Get)(); };
+  Info.SetMethod = [Set](TObject* I, const std::any& V) {
+    (static_cast<T*>(I)->*Set)(std::any_cast<E>(V));
+  };
+  Info.SameMethod = [](const std::any& A, const std::any& B) {
+    return std::any_cast<E>(A) == std::any_cast<E>(B);
+  };
+  return Info;
+}
+
+using V = TPictorView;
+
+void RegisterView() {
+  RegisterProperties(
+      TPictorView::StaticClass(),
+      {
+          BooleanProperty<V>("LegacyBitmap", &V::GetLegacyBitmap, &V::SetLegacyBitmap, true),
+          BooleanProperty<V>("DoubleBuffer", &V::GetDoubleBuffer, &V::SetDoubleBuffer, true),
+          EnumProperty<V, TResampleFilter>("ZoomFilter", ResampleFilterInfo, &V::GetZoomFilter,
+                                           &V::SetZoomFilter, rfNone),
+          EnumProperty<V, TScrollStyle>("ScrollBars", ScrollStyleNames, &V::GetScrollBars,
+                                        &V::SetScrollBars, ssBoth),
+          EventProperty<V>("OnViewChange", &V::OnViewChange),
+          EventProperty<V>("OnImageChange", &V::OnImageChange),
+          SetProperty<V, TPxSelectionOption>(
+              "SelectionOptions", SelectionOptionInfo, &V::GetSelectionOptions,
+              &V::SetSelectionOptions,
+              TPxSelectionOptions{pxsoAnimated, pxsoSizeable, pxsoMoveable, pxsoCanScroll}),
+          BooleanProperty<V>("Center", &V::GetCenter, &V::SetCenter, true),
+          SetProperty<V, TPxMouseInteractItem>("MouseInteract", MouseInteractInfo,
+                                               &V::GetMouseInteract, &V::SetMouseInteract,
+                                               TPxMouseInteract{}),
+          BooleanProperty<V>("AutoFit", &V::GetAutoFit, &V::SetAutoFit, false),
+          EnumProperty<V, TPxSelectionBase>("SelectionBase", SelectionBaseInfo,
+                                            &V::GetSelectionBase, &V::SetSelectionBase,
+                                            pxsbClientArea),
+          EnumProperty<V, TPxBackgroundStyle>("BackgroundStyle", BackgroundStyleInfo,
+                                              &V::GetBackgroundStyle, &V::SetBackgroundStyle,
+                                              pxbsSolid),
+          EventProperty<V>("OnSelectionChange", &V::OnSelectionChange),
+          EventProperty<V>("OnSelectionChanging", &V::OnSelectionChanging),
+          EventProperty<V>("OnMouseInSel", &V::OnMouseInSel),
+          BooleanProperty<V>("DelayZoomFilter", &V::GetDelayZoomFilter, &V::SetDelayZoomFilter,
+                             false),
+          EventProperty<V>("OnPaint", &V::OnPaint),
+          BooleanProperty<V>("EnableAlphaChannel", &V::GetEnableAlphaChannel,
+                             &V::SetEnableAlphaChannel, false),
+          EventProperty<V>("OnMouseInResizingGrip", &V::OnMouseInResizingGrip),
+          EventProperty<V>("OnZoomIn", &V::OnZoomIn),
+          EventProperty<V>("OnZoomOut", &V::OnZoomOut),
+          EventAccessProperty<V, TPxProgressEvent>("OnProgress", &V::GetOnProgress,
+                                                   &V::SetOnProgress),
+          BooleanProperty<V>("AutoStretch", &V::GetAutoStretch, &V::SetAutoStretch, false),
+          BooleanProperty<V>("AutoShrink", &V::GetAutoShrink, &V::SetAutoShrink, false),
+          EventProperty<V>("OnBeforeSelectionChange", &V::OnBeforeSelectionChange),
+          IntegerProperty<V>("Cursor", &V::GetViewCursor, &V::SetViewCursor, crPxCross3),
+      });
+  RegisterClass(TPictorView::StaticClass());
+}
+
+void RegisterPictor() {
+  using P = TPictor;
+  RegisterProperties(
+      TPictor::StaticClass(),
+      {
+          BooleanProperty<P>("AutoUndo", &P::GetAutoUndo, &P::SetAutoUndo, true),
+          EnumProperty<P, TMsgLanguage>("MsgLanguage", MsgLanguageNames, &P::GetMsgLanguage,
+                                        &P::SetMsgLanguage, msSystem),
+          IntegerProperty<P>("ProcPreviewsParams", &P::GetProcPreviewsParams,
+                             &P::SetProcPreviewsParams, 0),
+          SetProperty<P, TIOPreviewsParamsItems>("IOPreviewsParams", IOPreviewsParamsInfo,
+                                                 &P::GetIOPreviewsParams, &P::SetIOPreviewsParams,
+                                                 TIOPreviewsParams{}),
+          ClassProperty<P, TFont>("PreviewFont", &P::GetPreviewFont, &P::SetPreviewFont),
+          BooleanProperty<P>("StreamHeaders", &P::GetStreamHeaders, &P::SetStreamHeaders, false),
+          EventAccessProperty<P, TPxPreviewEvent>("OnPreview", &P::GetOnPreview, &P::SetOnPreview),
+          EventAccessProperty<P, TPxIOPreviewEvent>("OnIOPreview", &P::GetOnIOPreview,
+                                                    &P::SetOnIOPreview),
+          EnumProperty<P, TPxDialogsMeasureUnit>("DialogsMeasureUnit", MeasureUnitInfo,
+                                                 &P::GetDialogsMeasureUnit,
+                                                 &P::SetDialogsMeasureUnit, pxduInches),
+      });
+  RegisterClass(TPictor::StaticClass());
+}
+
+void StartImagingView() {
+  HDC DC = GetDC(nullptr);
+  ScreenDpiX = GetDeviceCaps(DC, LOGPIXELSX);
+  ScreenDpiY = GetDeviceCaps(DC, LOGPIXELSY);
+  ReleaseDC(nullptr, DC);
+  EdgeX = GetSystemMetrics(SM_CXEDGE);
+  EdgeY = GetSystemMetrics(SM_CYEDGE);
+  CreateViewCursors();
+  RegisterView();
+  RegisterPictor();
+}
+
+void StopImagingView() {
+  UnRegisterClass(TPictor::StaticClass());
+  UnRegisterPublished(TPictor::StaticClass());
+  UnRegisterClass(TPictorView::StaticClass());
+  UnRegisterPublished(TPictorView::StaticClass());
+  ReleaseViewCursors();
+}
+
+}  // namespace
+
+Integer ViewEdgeX() { return EdgeX; }
+Integer ViewEdgeY() { return EdgeY; }
+
+const TUnitInfo* ImagingViewUnit() {
+  static const TUnitInfo Unit{
+      "ImagingView", {ImagingCoreUnit(), FormsUnit()}, &StartImagingView, &StopImagingView};
+  return &Unit;
+}
+
+}  // namespace imaging

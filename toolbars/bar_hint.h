@@ -1,0 +1,27 @@
+// TcbBarHintWindow, the one tooltip window every manager of the program
+// shares for its toolbar buttons' hints.
+//
+// Implemented in bar_hint.cpp.
+#pragma once
+
+#include <string>
+
+#include "platform/forms/controls.h"
+#include "toolbars/bar_types.h"
+
+namespace toolbars {
+
+class TcbBarHintWindow : public plat::TCustomControl {
+  PLAT_DECLARE_CLASS(TcbBarHintWindow, plat::TCustomControl)
+  explicit TcbBarHintWindow(plat::TComponent* AOwner);
+
+  // Shows Text at Point (screen coordinates) with the manager's font
+  // settings.
+  virtual void ActivateHint(TPoint Point, const std::string& Text, TcbBarManager* Manager);
+  void Paint() override;
+
+ protected:
+  void CreateParams(plat::TCreateParams& Params) override;
+};
+
+}  // namespace toolbars

@@ -1,0 +1,205 @@
+// Items that open menus: TCustomcbBarSubItem with its own links and
+// TcbBarSubItem, which publishes them; TcbBarSubItemControl, which draws a
+// sub-menu item and opens and closes its menu window; the container items
+// (TCustomcbBarContainerItem, TcbBarListItem, TcbBarContainerItem) whose
+// links are produced when they are shown, and their control; the system
+// menu item of a maximised child window and its control.
+//
+// Implemented in bar_sub_item.cpp, bar_container_items.cpp and
+// bar_system_menu.cpp.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "toolbars/bar_item.h"
+#include "toolbars/bar_item_control.h"
+
+namespace toolbars {
+
+class TCustomcbBarSubItem : public TcbBarItem {
+  PLAT_DECLARE_CLASS(TCustomcbBarSubItem, TcbBarItem)
+  explicit TCustomcbBarSubItem(TComponent* AOwner);
+  ~TCustomcbBarSubItem() override;
+
+  TcbBarItemLinks* GetItemLinks() const { return FItemLinks; }
+  void SetItemLinks(TcbBarItemLinks* Value);
+  Integer GetBarSize() const { return FBarSize; }
+  void SetBarSize(Integer Value) { FBarSize = Value < 0 ? 0 : Value; }
+  bool GetDetachable() const { return FDetachable; }
+  void SetDetachable(bool Value) { FDetachable = Value; }
+  // The index of the floating toolbar the menu was dragged off into; -1.
+  Integer GetDetachingBar() const;
+  void SetDetachingBar(Integer Value);
+  bool GetShowCaption() const { return FShowCaption; }
+  void SetShowCaption(bool Value);
+
+  TNotifyEvent OnCloseUp;
+  TNotifyEvent OnDetaching;
+  TcbBarPaintSubMenuBarEvent OnPaintBar;
+  TNotifyEvent OnPopup;
+
+  void BarManagerChanged() override;
+  bool CanClicked() const override { return false; }
+  void BarNotification(TOperation Operation, TcbBar* Bar) override;
+  virtual void DoPaintBar(plat::TCanvas* Canvas, const TRect& R);
+  virtual void DoCloseUp();
+  virtual void DoDetaching();
+  virtual void DoPopup();
+
+ protected:
+  TcbBarItemLinks* FItemLinks = nullptr;
+  Integer FBarSize = 0;
+  bool FDetachable = false;
+  TcbBar* FDetachingBar = nullptr;
+  bool FShowCaption = true;
+};
+
+class TcbBarSubItem : public TCustomcbBarSubItem {
+  PLAT_DECLARE_CLASS(TcbBarSubItem, TCustomcbBarSubItem)
+  explicit TcbBarSubItem(TComponent* AOwner);
+  bool GetAllowCustomizing() const { return FAllowCustomizing; }
+  void SetAllowCustomizing(bool Value) { FAllowCustomizing = Value; }
+
+ private:
+  bool FAllowCustomizing = true;
+};
+
+class TcbBarSubItemControl : public TcbBarItemControl {
+  PLAT_DECLARE_CLASS(TcbBarSubItemControl, TcbBarItemControl)
+  explicit TcbBarSubItemControl(TcbBarItemLink* ALink);
+  ~TcbBarSubItemControl() override;
+
+  void GlyphChanged() override;
+  bool CanClicked() const override { return false; }
+  // Opens the menu (at once, or after a delay in a menu).
+  void ControlActivate(bool Immediately) override;
+  // Closes the menu (at once, or after a delay in a menu).
+  void ControlInactivate(bool Immediately) override;
+  void ControlPress(bool ByMouse) override;
+  void KeyDown(Word Key) override;
+  bool WantsKey(Word Key) const override;
+  Integer GetHeight() const override;
+  Integer GetWidth() const override;
+  bool CloseMenusOnClick() const override { return false; }
+  bool IsExpandable() const override { return true; }
+  void Draw(const TRect& R, Integer Kind) override;
+  bool WantsDblClick() const override;
+
+  TcbBarSubMenuControl* GetSubMenuControl() const;
+  virtual TCustomcbBarControl* CreateSubMenuControl();
+  virtual Integer GetThickness() const;
+  virtual Integer GetLength() const;
+  virtual bool CanOpenSubMenu() const { return true; }
+  void DrawSubMenuArrow(const TRect& R, Integer Kind);
+  bool GetAnimateOpen() const { return FAnimateOpen; }
+  void SetAnimateOpen(bool Value) { FAnimateOpen = Value; }
+
+ protected:
+  TCustomcbBarSubItem* SubItem() const;
+  bool FAnimateOpen = false;
+};
+
+// The protocol of items whose links are made when they are shown.
+class TCustomcbBarContainerItem : public TCustomcbBarSubItem {
+  PLAT_DECLARE_CLASS(TCustomcbBarContainerItem, TCustomcbBarSubItem)
+  explicit TCustomcbBarContainerItem(TComponent* AOwner);
+  ~TCustomcbBarContainerItem() override;
+
+  virtual void CreateLinks(TcbBarItemLinks* Links, Integer Index, TcbBarItemLink* SourceLink,
+                           bool GetData);
+  virtual void DeleteLinks(TcbBarItemLinks* Links, Integer Index) {}
+  virtual void ClearItems() { FNeedsClear = false; }
+  virtual bool ReplacesOwnLink() const { return true; }
+  bool GetNeedsClear() const { return FNeedsClear; }
+  void SetNeedsClear(bool Value) { FNeedsClear = Value; }
+
+  TNotifyEvent OnGetData;
+
+ protected:
+  bool FNeedsClear = false;
+};
+
+// One command per string of Items; the chosen one is ItemIndex.
+class TcbBarListItem : public TCustomcbBarContainerItem {
+  PLAT_DECLARE_CLASS(TcbBarListItem, TCustomcbBarContainerItem)
+  explicit TcbBarListItem(TComponent* AOwner);
+  ~TcbBarListItem() override;
+
+  Integer GetDataIndex() const;
+  void SetDataIndex(Integer Value);
+  Integer GetItemIndex() const { return FItemIndex; }
+  void SetItemIndex(Integer Value) { FItemIndex = Value; }
+  plat::TStrings* GetItems() const;
+  void SetItems(plat::TStrings* Value);
+  bool GetShowCheck() const { return FShowCheck; }
+  void SetShowCheck(bool Value) { FShowCheck = Value; }
+  bool GetShowNumbers() const { return FShowNumbers; }
+  void SetShowNumbers(bool Value) { FShowNumbers = Value; }
+  Integer GetButtonCount() const { return static_cast<Integer>(FButtons.size()); }
+  TcbBarButton* GetButton(Integer Index) const;
+
+  void CreateLinks(TcbBarItemLinks* Links, Integer Index, TcbBarItemLink* SourceLink,
+                   bool GetData) override;
+  void DeleteLinks(TcbBarItemLinks* Links, Integer Index) override;
+  void ClearItems() override;
+  void Click() override;
+  virtual std::string GetDisplayText(const std::string& Entry) const { return Entry; }
+  void ButtonClick(TObject* Sender);
+
+ private:
+  Integer FItemIndex = -1;
+  plat::TStringList* FItems;
+  bool FShowCheck = false;
+  bool FShowNumbers = true;
+  std::vector<TcbBarButton*> FButtons;
+};
+
+// Repeats the links of its own ItemLinks where it is shown.
+class TcbBarContainerItem : public TCustomcbBarContainerItem {
+  PLAT_DECLARE_CLASS(TcbBarContainerItem, TCustomcbBarContainerItem)
+  explicit TcbBarContainerItem(TComponent* AOwner);
+  void CreateLinks(TcbBarItemLinks* Links, Integer Index, TcbBarItemLink* SourceLink,
+                   bool GetData) override;
+  void DeleteLinks(TcbBarItemLinks* Links, Integer Index) override;
+};
+
+class TcbBarContainerItemControl : public TcbBarSubItemControl {
+  PLAT_DECLARE_CLASS(TcbBarContainerItemControl, TcbBarSubItemControl)
+  explicit TcbBarContainerItemControl(TcbBarItemLink* ALink);
+  std::string GetCaption() const override;
+  bool IsExpandable() const override;
+  void Draw(const TRect& R, Integer Kind) override;
+  TCustomcbBarControl* CreateSubMenuControl() override;
+};
+
+// The first item of a main-menu bar while a child window is maximised: its
+// menu is the child's system menu, rebuilt at each opening.
+class TSystemMenuSubItem : public TCustomcbBarSubItem {
+  PLAT_DECLARE_CLASS(TSystemMenuSubItem, TCustomcbBarSubItem)
+  explicit TSystemMenuSubItem(TComponent* AOwner);
+  plat::HWND GetWindow() const { return FWindow; }
+  void SetWindow(plat::HWND Value) { FWindow = Value; }
+  void Click() override;
+  void Rebuild();
+  void CommandClick(TObject* Sender);
+  plat::HICON GetWindowIcon() const;
+
+ private:
+  plat::HWND FWindow = nullptr;
+};
+
+class TSystemMenuSubItemControl : public TcbBarSubItemControl {
+  PLAT_DECLARE_CLASS(TSystemMenuSubItemControl, TcbBarSubItemControl)
+  explicit TSystemMenuSubItemControl(TcbBarItemLink* ALink);
+  bool CanCustomize() const override { return false; }
+  bool CanSelect() const override;
+  Integer GetHeight() const override;
+  Integer GetWidth() const override;
+  bool IsExpandable() const override { return false; }
+  void Draw(const TRect& R, Integer Kind) override;
+  void DblClick() override;
+  bool WantsDblClick() const override { return true; }
+};
+
+}  // namespace toolbars

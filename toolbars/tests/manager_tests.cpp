@@ -1,0 +1,525 @@
+// The bar manager: owner checks, options and metrics, fonts, items, the
+// hooks and hint window of the first and last manager, categories with the
+// renumbering of items, groups, and the manager's form description.
+#include <string>
+#include <vector>
+
+#include "platform/graphics/graphics_objects.h"
+#include "platform/rtl/exceptions.h"
+#include "platform/rtl/filer.h"
+#include "platform/rtl/resources.h"
+#include "platform/rtl/streams.h"
+#include "platform/user/settings.h"
+#include "testing/form_descriptions.h"
+#include "toolbars/bar.h"
+#include "toolbars/bar_button.h"
+#include "toolbars/bar_links.h"
+#include "toolbars/bar_sub_item.h"
+#include "toolbars/dock_control.h"
+#include "toolbars/internal/globals.h"
+#include "toolbars/tests/toolbars_test_support.h"
+#include "toolbars/toolbars_messages.h"
+
+namespace toolbars::testing {
+namespace {
+
+using namespace plat;
+
+using ManagerTest = TToolbarsTest;
+
+std::string ErrorOf(const std::function<void()>& Action) {
+  try {
+    Action();
+  } catch (const Exception& E) {
+    return E.Message;
+  }
+  return std::string();
+}
+
+TEST_F(ManagerTest, OwnerMustBeAFormWithoutAManager) {
+  // No main form: a nil owner is refused, and nothing is installed.
+  EXPECT_EQ(ErrorOf([] { delete new TcbBarManager(nullptr); }), LoadStr(kStrManagerOwnerMustBeForm));
+  TComponent NotAForm(nullptr);
+  EXPECT_EQ(ErrorOf([&] { delete new TcbBarManager(&NotAForm); }), LoadStr(kStrManagerOwnerMustBeForm));
+  EXPECT_EQ(BarManagers->GetCount(), 0);
+  EXPECT_EQ(BarHintWindow(), nullptr);
+  EXPECT_EQ(internal::KeyboardHook, nullptr);
+  EXPECT_EQ(NotAForm.GetComponentCount(), 0);
+
+  // A nil owner takes the main form.
+  TForm* Main = nullptr;
+  Application->CreateForm(Main);
+  auto* OnMain = new TcbBarManager(nullptr);
+  EXPECT_EQ(OnMain->GetOwner(), Main);
+  EXPECT_EQ(OnMain->GetOwnerForm(), Main);
+
+  // A second manager on a form is refused; the first keeps working.
+  EXPECT_EQ(ErrorOf([] { delete new TcbBarManager(nullptr); }), LoadStr(kStrOneManagerPerForm));
+  EXPECT_EQ(BarManagers->GetCount(), 1);
+  EXPECT_EQ(GetBarManagerByForm(Main), OnMain);
+  auto* Item = new TcbBarButton(Main);
+  EXPECT_EQ(Item->GetBarManager(), OnMain);
+  EXPECT_EQ(OnMain->GetItem(0), Item);
+  EXPECT_NE(BarHintWindow(), nullptr);
+}
+
+TEST_F(ManagerTest, LastManagerTakesTheHooksAndHintWindowAlong) {
+  TForm* Form1 = MakeForm("Form1");
+  TForm* Form2 = MakeForm("Form2");
+  TcbBarManager* First = MakeManager(Form1);
+  TcbBarHintWindow* Hint = BarHintWindow();
+  ASSERT_NE(Hint, nullptr);
+  ASSERT_NE(internal::KeyboardHook, nullptr);
+  ASSERT_NE(internal::MouseHook, nullptr);
+  ASSERT_NE(internal::CallWndProcHook, nullptr);
+  TcbBarManager* Second = MakeManager(Form2);
+  EXPECT_EQ(BarHintWindow(), Hint);
+  delete First;
+  EXPECT_EQ(BarHintWindow(), Hint);
+  EXPECT_NE(internal::KeyboardHook, nullptr);
+  delete Second;
+  EXPECT_EQ(BarHintWindow(), nullptr);
+  EXPECT_EQ(internal::KeyboardHook, nullptr);
+  EXPECT_EQ(internal::MouseHook, nullptr);
+  EXPECT_EQ(internal::CallWndProcHook, nullptr);
+  MakeManager(Form1);
+  EXPECT_NE(BarHintWindow(), nullptr);
+  EXPECT_NE(internal::KeyboardHook, nullptr);
+  EXPECT_NE(internal::CallWndProcHook, nullptr);
+}
+
+TEST_F(ManagerTest, InitialUseCountFollowsThePercentage) {
+  TcbBarManager* Manager = MakeManager(MakeForm());
+  EXPECT_EQ(Manager->GetInitialUseCount(), 20);
+  const struct {
+    Byte Percents;
+    Byte Stored;
+    Integer UseCount;
+  } Cases[] = {{100, 100, 0}, {95, 95, 20}, {50, 50, 2}, {99, 99, 100}, {150, 100, 0}, {0, 0, 1}};
+  for (const auto& c : Cases) {
+    Manager->SetMostRecentItemsPercents(c.Percents);
+    EXPECT_EQ(Manager->GetMostRecentItemsPercents(), c.Stored) << int(c.Percents);
+    EXPECT_EQ(Manager->GetInitialUseCount(), c.UseCount) << int(c.Percents);
+  }
+}
+
+TEST_F(ManagerTest, ButtonMetricsFollowIconsArrowWidthAndStyle) {
+  TcbBarManager* Manager = MakeManager(MakeForm());
+  const struct {
+    bool Large;
+    TcbBarManagerStyle Style;
+    Integer Glyph, Width, Height, Arrow;
+  } Cases[] = {{false, bmsEnhanced, 16, 23, 22, 9}, {false, bmsFlat, 16, 23, 22, 8},
+               {true, bmsEnhanced, 32, 39, 38, 19}, {true, bmsFlat, 32, 39, 38, 18},
+               {false, bmsStandard, 16, 23, 22, 9}};
+  for (const auto& c : Cases) {
+    Manager->SetLargeIcons(c.Large);
+    Manager->SetStyle(c.Style);
+    EXPECT_EQ(Manager->GetGlyphSize(), c.Glyph);
+    EXPECT_EQ(Manager->GetButtonWidth(), c.Width);
+    EXPECT_EQ(Manager->GetButtonHeight(), c.Height);
+    EXPECT_EQ(Manager->GetDropDownArrowWidth(), c.Arrow) << c.Large << c.Style;
+  }
+  Manager->SetLargeIcons(false);
+  Manager->SetStyle(bmsEnhanced);
+  Manager->SetButtonArrowWidth(1);  // ignored
+  EXPECT_EQ(Manager->GetButtonArrowWidth(), 9);
+  Manager->SetButtonArrowWidth(12);
+  EXPECT_EQ(Manager->GetDropDownArrowWidth(), 13);
+  Manager->SetWaitForDockingTime(-1);  // ignored
+  EXPECT_EQ(Manager->GetWaitForDockingTime(), 21);
+}
+
+TEST_F(ManagerTest, StyleSetsGripAndSeparatorMetrics) {
+  TcbBarManager* Manager = MakeManager(MakeForm());
+  EXPECT_EQ(Manager->GetStyle(), bmsEnhanced);
+  const struct {
+    TcbBarManagerStyle Style;
+    Integer Indent, Size, Separator;
+  } Cases[] = {{bmsStandard, 2, 9, 2}, {bmsEnhanced, 1, 6, 12}, {bmsFlat, 1, 6, 8}};
+  for (const auto& c : Cases) {
+    Manager->SetStyle(c.Style);
+    EXPECT_EQ(Manager->GetGripIndent(), c.Indent) << c.Style;
+    EXPECT_EQ(Manager->GetGripSize(), c.Size) << c.Style;
+    EXPECT_EQ(Manager->GetMenuSeparatorIndent(), c.Separator) << c.Style;
+  }
+}
+
+TEST_F(ManagerTest, DockColorFollowsTheFormUntilSet) {
+  TForm* Form = MakeForm();
+  TcbBarManager* Manager = MakeManager(Form);
+  Form->SetColor(clTeal);
+  EXPECT_TRUE(Manager->GetAutoDockColor());
+  EXPECT_EQ(Manager->GetDockColor(), clTeal);
+  EXPECT_EQ(ztest::DescriptionText(Form).find("DockColor = "), std::string::npos);
+  Manager->SetDockColor(clMaroon);
+  EXPECT_FALSE(Manager->GetAutoDockColor());
+  EXPECT_EQ(Manager->GetDockColor(), clMaroon);
+  EXPECT_NE(ztest::DescriptionText(Form).find("DockColor = 128"), std::string::npos);
+  // The side dock sites take the colour.
+  EXPECT_EQ(Manager->GetBars()->GetDockControl(dsTop)->GetColor(), clMaroon);
+}
+
+// Sets the system menu font for the test.
+void SetMenuFont(const std::string& Face, Integer Height) {
+  NONCLIENTMETRICS Metrics;
+  SystemParametersInfo(SPI_GETNONCLIENTMETRICS, sizeof(Metrics), &Metrics, 0);
+  std::snprintf(Metrics.lfMenuFont.lfFaceName, sizeof Metrics.lfMenuFont.lfFaceName, "%s", Face.c_str());
+  Metrics.lfMenuFont.lfHeight = Height;
+  SystemParametersInfo(SPI_SETNONCLIENTMETRICS, sizeof(Metrics), &Metrics, 0);
+}
+
+TEST_F(ManagerTest, FontFollowsTheSystemMenuFontWithoutFlipping) {
+  SetMenuFont(kFixedMetricFace, -13);
+  TcbBarManager* Manager = MakeManager(MakeForm());
+  // Made with UseSystemFont: the menu font itself.
+  EXPECT_TRUE(Manager->GetUseSystemFont());
+  EXPECT_EQ(Manager->GetFont()->GetName(), kFixedMetricFace);
+  EXPECT_EQ(Manager->GetFont()->GetHeight(), -13);
+
+  // A font of the program's own, scaled: the menu font's height, and no
+  // longer the system font.
+  TFont Own;
+  Own.SetName("Sans");
+  Own.SetHeight(-20);
+  Manager->SetFont(&Own);
+  EXPECT_FALSE(Manager->GetUseSystemFont());
+  EXPECT_EQ(Manager->GetFont()->GetName(), "Sans");
+  EXPECT_EQ(Manager->GetFont()->GetHeight(), -13);
+
+  // Back to the system font, which stays.
+  Manager->SetUseSystemFont(true);
+  EXPECT_TRUE(Manager->GetUseSystemFont());
+  EXPECT_EQ(Manager->GetFont()->GetName(), kFixedMetricFace);
+  EXPECT_EQ(Manager->GetFont()->GetHeight(), -13);
+
+  // Unscaled, a font keeps its own height.
+  Manager->SetScaled(false);
+  Manager->SetFont(&Own);
+  EXPECT_EQ(Manager->GetFont()->GetHeight(), -20);
+  EXPECT_FALSE(Manager->GetUseSystemFont());
+  ResetSystemParameters();
+}
+
+TEST_F(ManagerTest, LockUpdateNestsBySavingAndRestoring) {
+  TcbBarManager* Manager = MakeManager(MakeForm());
+  const bool Outer = Manager->GetLockUpdate();
+  Manager->SetLockUpdate(true);
+  const bool Inner = Manager->GetLockUpdate();
+  Manager->SetLockUpdate(true);
+  Manager->SetLockUpdate(Inner);
+  EXPECT_TRUE(Manager->GetLockUpdate());
+  Manager->SetLockUpdate(Outer);
+  EXPECT_FALSE(Manager->GetLockUpdate());
+}
+
+TEST_F(ManagerTest, ItemQueries) {
+  TForm* Form = MakeForm();
+  TcbBarManager* Manager = MakeManager(Form);
+  Manager->GetCategories()->Add("File");
+  auto* Open = new TcbBarButton(Form);
+  Open->SetName("btnOpen");
+  Open->SetCategory(1);
+  auto* Save = new TcbBarButton(Form);
+  Save->SetCategory(1);
+  new TcbBarButton(Form);
+  EXPECT_EQ(Manager->GetItem(-1), nullptr);
+  EXPECT_EQ(Manager->GetItem(3), nullptr);
+  EXPECT_EQ(Manager->ItemByName("BTNOPEN"), Open);
+  EXPECT_EQ(Manager->ItemByName("btnClose"), nullptr);
+  std::vector<TcbBarItem*> List{Open};
+  EXPECT_EQ(Manager->GetItemsByCategory(1, List), 2);
+  EXPECT_EQ(List, (std::vector<TcbBarItem*>{Open, Save}));
+  EXPECT_EQ(Manager->GetItemsByCategory(5, List), 0);
+  EXPECT_TRUE(List.empty());
+  // Outside the categories a category is refused, except while loading.
+  Save->SetCategory(2);
+  EXPECT_EQ(Save->GetCategory(), 1);
+}
+
+// --- Categories -------------------------------------------------------------------
+
+class CategoriesTest : public TToolbarsTest {
+ protected:
+  void SetUp() override {
+    TToolbarsTest::SetUp();
+    FForm = MakeForm();
+    FManager = MakeManager(FForm);
+    FManager->GetCategories()->Add("File");
+    FManager->GetCategories()->Add("Edit");
+    for (Integer Category : {0, 1, 1, 2}) {
+      auto* Item = new TcbBarButton(FForm);
+      Item->SetCategory(Category);
+      FItems.push_back(Item);
+    }
+  }
+  std::vector<Integer> Categories() const {
+    std::vector<Integer> Out;
+    for (Integer i = 0; i < FManager->GetItemCount(); ++i) Out.push_back(FManager->GetItem(i)->GetCategory());
+    return Out;
+  }
+  std::string Names() const {
+    std::string Out;
+    for (Integer i = 0; i < FManager->GetCategories()->GetCount(); ++i) {
+      if (i > 0) Out += ',';
+      Out += FManager->GetCategories()->Get(i);
+    }
+    return Out;
+  }
+
+  TForm* FForm = nullptr;
+  TcbBarManager* FManager = nullptr;
+  std::vector<TcbBarItem*> FItems;
+};
+
+TEST_F(CategoriesTest, ListChangesRenumberTheItems) {
+  const struct {
+    const char* What;
+    std::function<void(TStrings*)> Change;
+    std::string Names;
+    std::vector<Integer> Categories;
+  } Cases[] = {
+      {"delete 1", [](TStrings* C) { C->Delete(1); }, "Default,Edit", {0, 1}},
+      {"insert at 0", [](TStrings* C) { C->Insert(0, "New"); }, "New,Default,File,Edit", {1, 2, 2, 3}},
+      {"insert at end", [](TStrings* C) { C->Insert(3, "New"); }, "Default,File,Edit,New", {0, 1, 1, 2}},
+      {"move 0 to 2", [](TStrings* C) { C->Move(0, 2); }, "File,Edit,Default", {2, 0, 0, 1}},
+      {"move 2 to 0", [](TStrings* C) { C->Move(2, 0); }, "Edit,Default,File", {1, 2, 2, 0}},
+      {"exchange 0 and 2", [](TStrings* C) { C->Exchange(0, 2); }, "Edit,File,Default", {2, 1, 1, 0}},
+      {"out of range", [](TStrings* C) { C->Exchange(0, 7); }, "Default,File,Edit", {0, 1, 1, 2}},
+  };
+  for (const auto& c : Cases) {
+    TearDown();
+    SetUp();
+    c.Change(FManager->GetCategories());
+    EXPECT_EQ(Names(), c.Names) << c.What;
+    EXPECT_EQ(Categories(), c.Categories) << c.What;
+  }
+}
+
+TEST_F(CategoriesTest, DeletingTheLastCategoryLeavesDefault) {
+  TStrings* List = FManager->GetCategories();
+  List->Delete(2);
+  List->Delete(1);
+  EXPECT_EQ(FManager->GetItemCount(), 1);
+  List->Delete(0);
+  EXPECT_EQ(Names(), "Default");
+  EXPECT_EQ(FManager->GetItemCount(), 0);
+}
+
+TEST_F(CategoriesTest, SettingsTravelWithTheirCategory) {
+  FManager->SetCategoryVisible(1, false);
+  FManager->SetCategoryItemsVisible(2, ivInCustomizing);
+  FManager->GetCategories()->Move(1, 2);
+  EXPECT_TRUE(FManager->CategoryVisible(1));
+  EXPECT_FALSE(FManager->CategoryVisible(2));
+  EXPECT_EQ(FManager->CategoryItemsVisible(1), ivInCustomizing);
+  FManager->GetCategories()->Exchange(0, 1);
+  EXPECT_EQ(FManager->CategoryItemsVisible(0), ivInCustomizing);
+  // Outside the list: fixed answers, and changes are ignored.
+  EXPECT_EQ(FManager->CategoryItemsVisible(3), ivNever);
+  EXPECT_FALSE(FManager->CategoryVisible(-1));
+  FManager->SetCategoryVisible(9, false);
+  FManager->SetCategoryItemsVisible(-1, ivNever);
+  EXPECT_EQ(FManager->VisibleCategoryIndex(1), 1);
+  EXPECT_EQ(FManager->VisibleCategoryIndex(2), -1);
+}
+
+TEST_F(CategoriesTest, ItemsVisibleChangesOnlyItemsThatShowedTheOldValue) {
+  FItems[2]->SetVisible(ivInCustomizing);
+  FManager->SetCategoryItemsVisible(1, ivNever);
+  EXPECT_EQ(FItems[1]->GetVisible(), ivNever);
+  EXPECT_EQ(FItems[2]->GetVisible(), ivInCustomizing);
+  EXPECT_EQ(FItems[0]->GetVisible(), ivAlways);
+  FManager->SetCategoryItemsVisible(1, ivAlways);
+  EXPECT_EQ(FItems[1]->GetVisible(), ivAlways);
+  EXPECT_EQ(FItems[2]->GetVisible(), ivInCustomizing);
+  EXPECT_FALSE(FManager->GetLockUpdate());
+}
+
+TEST_F(CategoriesTest, HiddenCategoryEmptiesABarThatShowsAgain) {
+  FManager->SetAutoHideEmptyBars(true);
+  TcbBar* Bar = FManager->GetBars()->Add();
+  Bar->SetVisible(true);
+  Bar->GetItemLinks()->Add()->SetItem(FItems[1]);
+  Bar->GetItemLinks()->Add()->SetItem(FItems[2]);
+  FManager->SetCategoryItemsVisible(1, ivNever);
+  EXPECT_FALSE(Bar->GetVisible());
+  EXPECT_TRUE(Bar->GetHiddenBecauseEmpty());
+  FManager->SetCategoryItemsVisible(1, ivAlways);
+  EXPECT_TRUE(Bar->GetVisible());
+  EXPECT_FALSE(Bar->GetHiddenBecauseEmpty());
+}
+
+// --- Groups --------------------------------------------------------------------------
+
+TEST_F(CategoriesTest, GroupsRefuseRecursionAndSwitchNestedItems) {
+  TcbBarGroup* Outer = FManager->CreateGroup();
+  TcbBarGroup* Inner = FManager->CreateGroup();
+  Outer->Add(FItems[0]);
+  Outer->Add(Inner);
+  Inner->Add(FItems[1]);
+  Inner->Add(FItems[1]);     // already a member
+  Inner->Add(FManager);      // neither an item nor a group
+  Inner->Add(nullptr);
+  EXPECT_EQ(Inner->GetCount(), 1);
+  EXPECT_EQ(ErrorOf([&] { Outer->Add(Outer); }), LoadStr(kStrRecursiveGroups));
+  EXPECT_EQ(ErrorOf([&] { Inner->Add(Outer); }), LoadStr(kStrRecursiveGroups));
+  EXPECT_EQ(Outer->GetCount(), 2);
+  EXPECT_EQ(Inner->GetCount(), 1);
+
+  Outer->SetEnabled(false);
+  EXPECT_FALSE(FItems[0]->GetEnabled());
+  EXPECT_FALSE(FItems[1]->GetEnabled());
+  EXPECT_TRUE(FItems[2]->GetEnabled());
+  Outer->SetVisible(ivNever);
+  EXPECT_EQ(FItems[1]->GetVisible(), ivNever);
+  EXPECT_FALSE(FManager->GetLockUpdate());
+
+  // A freed member leaves its groups.
+  delete FItems[1];
+  EXPECT_EQ(Inner->GetCount(), 0);
+  delete Inner;
+  EXPECT_EQ(Outer->GetCount(), 1);
+  EXPECT_EQ(FManager->GetGroupCount(), 1);
+}
+
+// --- The form description ---------------------------------------------------------
+
+// Builds the editor-like manager: six categories, a few items, a group.
+void BuildEditorManager(TForm* Form) {
+  auto* Manager = new TcbBarManager(Form);
+  Manager->SetName("cbBarManager1");
+  Manager->SetCanCustomize(false);
+  TStrings* Categories = Manager->GetCategories();
+  for (const char* Name : {"File", "Edit", "View", "Tools", "Help"}) Categories->Add(Name);
+  const struct {
+    const char* Name;
+    Integer Category;
+  } Items[] = {{"btnNew", 1}, {"btnOpen", 1}, {"btnCopy", 2}, {"btnAbout", 5}};
+  TcbBarGroup* Group = Manager->CreateGroup();
+  Group->SetName("grpFile");
+  for (const auto& I : Items) {
+    auto* Item = new TcbBarButton(Form);
+    Item->SetName(I.Name);
+    Item->SetCategory(I.Category);
+    if (I.Category == 1) Group->Add(Item);
+  }
+  Manager->SetCategoryItemsVisible(2, ivInCustomizing);
+  Manager->SetCategoryVisible(4, false);
+}
+
+TForm* ReadForm(const std::string& Text) {
+  TMemoryStream Stream;
+  Stream.WriteBuffer(Text.data(), Integer(Text.size()));
+  Stream.SetPosition(0);
+  auto* Form = new TForm(nullptr);
+  ReadComponentFromStream(&Stream, Form);
+  return Form;
+}
+
+TEST_F(ManagerTest, DescriptionKeepsCategoriesItemsAndGroups) {
+  std::unique_ptr<TForm> Original(new TForm(nullptr));
+  Original->SetName("frmMain");
+  BuildEditorManager(Original.get());
+  const std::string Text = ztest::DescriptionText(Original.get());
+  Original.reset();
+
+  std::unique_ptr<TForm> Read(ReadForm(Text));
+  TcbBarManager* Manager = GetBarManagerByForm(Read.get());
+  ASSERT_NE(Manager, nullptr);
+  EXPECT_EQ(Manager->GetCategories()->GetText(), "Default\r\nFile\r\nEdit\r\nView\r\nTools\r\nHelp\r\n");
+  EXPECT_FALSE(Manager->GetCanCustomize());
+  for (Integer i = 0; i < 6; ++i) {
+    EXPECT_EQ(Manager->CategoryItemsVisible(i), i == 2 ? ivInCustomizing : ivAlways) << i;
+    EXPECT_EQ(Manager->CategoryVisible(i), i != 4) << i;
+  }
+  ASSERT_EQ(Manager->GetItemCount(), 4);
+  EXPECT_EQ(Manager->ItemByName("btnCopy")->GetCategory(), 2);
+  EXPECT_EQ(Manager->ItemByName("btnAbout")->GetCategory(), 5);
+  // The category's ItemsVisible applied to its items once loaded.
+  EXPECT_EQ(Manager->ItemByName("btnCopy")->GetVisible(), ivInCustomizing);
+  EXPECT_EQ(Manager->ItemByName("btnNew")->GetVisible(), ivAlways);
+  ASSERT_EQ(Manager->GetGroupCount(), 1);
+  TcbBarGroup* Group = Manager->GetGroup(0);
+  ASSERT_EQ(Group->GetCount(), 2);
+  EXPECT_EQ(Group->GetItem(0), Manager->ItemByName("btnNew"));
+  EXPECT_EQ(Group->GetItem(1), Manager->ItemByName("btnOpen"));
+  EXPECT_EQ(Manager->GetReadStateCount(), 1);
+
+  // Written again, the description is the same.
+  EXPECT_EQ(ztest::DescriptionText(Read.get()), Text);
+}
+
+// Replaces the values of a list property "Name = (...)" in a description.
+std::string WithList(std::string Text, const std::string& Name, const std::string& Values) {
+  const size_t Start = Text.find(Name + " = (");
+  const size_t End = Text.find(')', Start);
+  return Text.replace(Start, End + 1 - Start, Name + " = (" + Values + ")");
+}
+
+TEST_F(ManagerTest, DescriptionListsOfOtherLengthsStayInStep) {
+  std::unique_ptr<TForm> Original(new TForm(nullptr));
+  Original->SetName("frmMain");
+  BuildEditorManager(Original.get());
+  std::string Text = ztest::DescriptionText(Original.get());
+  Original.reset();
+  const struct {
+    const char* ItemsVisibles;
+    const char* Visibles;
+    std::vector<TcbBarItemVisible> Items;
+    std::vector<bool> Shown;
+  } Cases[] = {
+      // One value short: the last category keeps its defaults.
+      {"2 2 1 2 2", "True True True True False",
+       {ivAlways, ivAlways, ivInCustomizing, ivAlways, ivAlways, ivAlways},
+       {true, true, true, true, false, true}},
+      // One value long, and an ordinal outside 0..2: dropped.
+      {"2 2 0 7 2 2 1", "True False True True True True True",
+       {ivAlways, ivAlways, ivNever, ivAlways, ivAlways, ivAlways},
+       {true, false, true, true, true, true}},
+  };
+  for (const auto& c : Cases) {
+    std::string Changed = WithList(Text, "Categories.ItemsVisibles", c.ItemsVisibles);
+    Changed = WithList(Changed, "Categories.Visibles", c.Visibles);
+    std::unique_ptr<TForm> Read(ReadForm(Changed));
+    TcbBarManager* Manager = GetBarManagerByForm(Read.get());
+    ASSERT_NE(Manager, nullptr);
+    for (Integer i = 0; i < 6; ++i) {
+      EXPECT_EQ(Manager->CategoryItemsVisible(i), c.Items[size_t(i)]) << c.ItemsVisibles << " " << i;
+      EXPECT_EQ(Manager->CategoryVisible(i), c.Shown[size_t(i)]) << c.Visibles << " " << i;
+    }
+    // What follows the lists is still read in place.
+    EXPECT_EQ(Manager->ItemByName("btnAbout")->GetCategory(), 5);
+  }
+}
+
+TEST_F(ManagerTest, DescriptionSkipsMissingMembersAndTakesDockSizesPresent) {
+  std::unique_ptr<TForm> Original(new TForm(nullptr));
+  Original->SetName("frmMain");
+  BuildEditorManager(Original.get());
+  std::string Text = ztest::DescriptionText(Original.get());
+  Original.reset();
+  Text = WithList(Text, "Items", "'btnNew' 'btnGone' 'btnOpen'");
+  const struct {
+    const char* Heights;
+    Integer Left, Right, Top, Bottom;
+  } Cases[] = {{"6 7 49", 6, 7, 49, -1}, {"1 2 3 4 5 6", 1, 2, 3, 4}};
+  for (const auto& c : Cases) {
+    std::unique_ptr<TForm> Read(ReadForm(WithList(Text, "DockControlHeights", c.Heights)));
+    TcbBarManager* Manager = GetBarManagerByForm(Read.get());
+    ASSERT_NE(Manager, nullptr);
+    TcbBarGroup* Group = Manager->GetGroup(0);
+    ASSERT_EQ(Group->GetCount(), 2);
+    EXPECT_EQ(Group->GetItem(1), Manager->ItemByName("btnOpen"));
+    TcbBars* Bars = Manager->GetBars();
+    EXPECT_EQ(Bars->GetDockControl(dsLeft)->GetWidth(), c.Left) << c.Heights;
+    EXPECT_EQ(Bars->GetDockControl(dsRight)->GetWidth(), c.Right) << c.Heights;
+    EXPECT_EQ(Bars->GetDockControl(dsTop)->GetHeight(), c.Top) << c.Heights;
+    if (c.Bottom >= 0) {
+      EXPECT_EQ(Bars->GetDockControl(dsBottom)->GetHeight(), c.Bottom) << c.Heights;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace toolbars::testing
