@@ -93,6 +93,21 @@ void Release(int Button) {
   Held().Buttons.erase(Button);
 }
 
+// Presses and lets go of a button Count times at one point, so two quick
+// clicks make a double click.
+void ClickTimes(TControl* Control, Integer X, Integer Y, TMouseButton Button, TShiftState Shift,
+                int Count) {
+  TUITest::RunUntilIdle();
+  HoldModifiers(Shift);
+  MoveTo(ScreenPoint(Control, X, Y));
+  for (int i = 0; i < Count; ++i) {
+    Press(ButtonIndex(Button));
+    Release(ButtonIndex(Button));
+  }
+  LetGoOfModifiers();
+  TUITest::RunUntilIdle();
+}
+
 }  // namespace
 
 TComponent* TUITest::Find(TComponent* Root, const std::string& Path) {
@@ -167,26 +182,12 @@ void TUITest::MouseUp(TControl* Control, Integer X, Integer Y, TMouseButton Butt
 
 void TUITest::ClickAt(TControl* Control, Integer X, Integer Y, TMouseButton Button,
                       TShiftState Shift) {
-  RunUntilIdle();
-  HoldModifiers(Shift);
-  MoveTo(ScreenPoint(Control, X, Y));
-  Press(ButtonIndex(Button));
-  Release(ButtonIndex(Button));
-  LetGoOfModifiers();
-  RunUntilIdle();
+  ClickTimes(Control, X, Y, Button, Shift, 1);
 }
 
 void TUITest::DoubleClickAt(TControl* Control, Integer X, Integer Y, TMouseButton Button,
                             TShiftState Shift) {
-  RunUntilIdle();
-  HoldModifiers(Shift);
-  MoveTo(ScreenPoint(Control, X, Y));
-  for (int i = 0; i < 2; ++i) {
-    Press(ButtonIndex(Button));
-    Release(ButtonIndex(Button));
-  }
-  LetGoOfModifiers();
-  RunUntilIdle();
+  ClickTimes(Control, X, Y, Button, Shift, 2);
 }
 
 void TUITest::MouseWheel(TControl* Control, Integer X, Integer Y, Integer Notches,

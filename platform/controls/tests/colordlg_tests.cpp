@@ -98,69 +98,50 @@ TEST_F(ColorDialogs, AnswersFromTheHook) {
 }
 
 TEST_F(ColorDialogs, TheFocusedButtonAndTheAccelerators) {
-  auto alt = [](char letter) {
-    headless::InjectKey(VK_MENU, true);
-    headless::InjectKeyPress(uint16_t(letter));
-    headless::InjectKey(VK_MENU, false);
-  };
-  auto isDefault = [](HWND d, int id) {
-    return (GetWindowLongPtr(GetDlgItem(d, id), GWL_STYLE) & BS_TYPEMASK) == BS_DEFPUSHBUTTON;
-  };
-  // Each step runs when the dialog has handled the last one and waits.
-  std::vector<std::function<void(HWND)>> steps;
-  size_t next = 0;
-  ParentLog().Handler = [&](HWND, UINT m, WPARAM, LPARAM l, bool&) -> LRESULT {
-    if (m != WM_ENTERIDLE) return 0;
-    HWND d = reinterpret_cast<HWND>(l);
-    if (next < steps.size())
-      steps[next++](d);
-    else
-      PostMessage(d, WM_CLOSE, 0, 0);  // a step went wrong: end the dialog
-    return 0;
-  };
-  auto choose = [&] {
-    next = 0;
+  TDialogSteps steps;
+  auto choose = [&](std::vector<std::function<void(HWND)>> script) {
+    steps.Start(std::move(script));
     CHOOSECOLOR cc;
     cc.hwndOwner = FParent;
     cc.rgbResult = RGB(10, 20, 30);
     cc.Flags = CC_RGBINIT;
     BOOL ok = ChooseColor(&cc);
-    EXPECT_EQ(next, steps.size());
+    EXPECT_TRUE(steps.AllRan());
     return ok ? cc.rgbResult : COLORREF(-1);
   };
   // The labels lead to their boxes; Enter on a focused Cancel cancels.
-  steps = {
-      [&](HWND) { alt('U'); },
-      [&](HWND d) {
-        EXPECT_EQ(GetFocus(), GetDlgItem(d, COLOR_BLUE));
-        headless::InjectText("7");
-        alt('R');
-      },
-      [&](HWND d) {
-        EXPECT_EQ(GetFocus(), GetDlgItem(d, COLOR_RED));
-        EXPECT_TRUE(isDefault(d, IDOK));
-        SetFocus(GetDlgItem(d, IDCANCEL));
-      },
-      [&](HWND d) {
-        EXPECT_TRUE(isDefault(d, IDCANCEL));
-        EXPECT_FALSE(isDefault(d, IDOK));
-        headless::InjectKeyPress(VK_RETURN);
-      },
-  };
-  EXPECT_EQ(choose(), COLORREF(-1));
+  EXPECT_EQ(choose({
+                [&](HWND) { PressAlt('U'); },
+                [&](HWND d) {
+                  EXPECT_EQ(GetFocus(), GetDlgItem(d, COLOR_BLUE));
+                  headless::InjectText("7");
+                  PressAlt('R');
+                },
+                [&](HWND d) {
+                  EXPECT_EQ(GetFocus(), GetDlgItem(d, COLOR_RED));
+                  EXPECT_TRUE(IsDefaultButton(d, IDOK));
+                  SetFocus(GetDlgItem(d, IDCANCEL));
+                },
+                [&](HWND d) {
+                  EXPECT_TRUE(IsDefaultButton(d, IDCANCEL));
+                  EXPECT_FALSE(IsDefaultButton(d, IDOK));
+                  headless::InjectKeyPress(VK_RETURN);
+                },
+            }),
+            COLORREF(-1));
   // A button's letter presses it; Enter away from the buttons is OK.
-  steps = {
-      [&](HWND) { alt('D'); },
-      [&](HWND d) {
-        EXPECT_TRUE(IsWindowVisible(GetDlgItem(d, COLOR_HUE)));
-        alt('U');
-      },
-      [&](HWND) {
-        headless::InjectText("7");
-        headless::InjectKeyPress(VK_RETURN);
-      },
-  };
-  EXPECT_EQ(choose(), RGB(10, 20, 7));
+  EXPECT_EQ(choose({
+                [&](HWND) { PressAlt('D'); },
+                [&](HWND d) {
+                  EXPECT_TRUE(IsWindowVisible(GetDlgItem(d, COLOR_HUE)));
+                  PressAlt('U');
+                },
+                [&](HWND) {
+                  headless::InjectText("7");
+                  headless::InjectKeyPress(VK_RETURN);
+                },
+            }),
+            RGB(10, 20, 7));
   ParentLog().Handler = nullptr;
 }
 

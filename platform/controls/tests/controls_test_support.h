@@ -6,8 +6,10 @@
 
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "platform/controls/button.h"
 #include "platform/controls/controls.h"
 #include "platform/gdi/gdi.h"
 #include "platform/rtl/clock.h"
@@ -53,6 +55,40 @@ inline LRESULT ParentProc(HWND h, UINT m, WPARAM w, LPARAM l) {
   }
   return DefWindowProc(h, m, w, l);
 }
+
+// Alt+letter, as a user presses the underlined letter of a label or button.
+inline void PressAlt(char letter) {
+  headless::InjectKey(VK_MENU, true);
+  headless::InjectKeyPress(uint16_t(letter));
+  headless::InjectKey(VK_MENU, false);
+}
+
+inline bool IsDefaultButton(HWND dialog, int id) {
+  return (GetWindowLongPtr(GetDlgItem(dialog, id), GWL_STYLE) & BS_TYPEMASK) == BS_DEFPUSHBUTTON;
+}
+
+// Keys reach the window focused when they are injected, so a modal dialog is
+// driven one step at a time: each step runs when the dialog has handled the
+// last one and waits (its owner hears WM_ENTERIDLE). Once the steps run out a
+// step went wrong, and the dialog is ended rather than left waiting.
+struct TDialogSteps {
+  std::vector<std::function<void(HWND)>> Steps;
+  size_t Next = 0;
+  void Start(std::vector<std::function<void(HWND)>> steps) {
+    Steps = std::move(steps);
+    Next = 0;
+    ParentLog().Handler = [this](HWND, UINT m, WPARAM, LPARAM l, bool&) -> LRESULT {
+      if (m != WM_ENTERIDLE) return 0;
+      HWND d = reinterpret_cast<HWND>(l);
+      if (Next < Steps.size())
+        Steps[Next++](d);
+      else
+        PostMessage(d, WM_CLOSE, 0, 0);
+      return 0;
+    };
+  }
+  bool AllRan() const { return Next == Steps.size(); }
+};
 
 constexpr const char* kParentClass = "ZTestControlParent";
 

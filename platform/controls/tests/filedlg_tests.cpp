@@ -324,62 +324,42 @@ TEST_F(FileDialogs, CancelAndFailures) {
 }
 
 TEST_F(FileDialogs, TheFocusedButtonAndTheAccelerators) {
-  // Each step runs when the dialog has handled the last one and waits.
-  auto alt = [](char letter) {
-    headless::InjectKey(VK_MENU, true);
-    headless::InjectKeyPress(uint16_t(letter));
-    headless::InjectKey(VK_MENU, false);
-  };
-  auto isDefault = [](HWND d, int id) {
-    return (GetWindowLongPtr(GetDlgItem(d, id), GWL_STYLE) & BS_TYPEMASK) == BS_DEFPUSHBUTTON;
-  };
-  std::vector<TAnswer> steps;
-  size_t next = 0;
-  ParentLog().Handler = [&](HWND, UINT m, WPARAM, LPARAM l, bool&) -> LRESULT {
-    if (m != WM_ENTERIDLE) return 0;
-    HWND d = reinterpret_cast<HWND>(l);
-    if (next < steps.size())
-      steps[next++](d);
-    else
-      PostMessage(d, WM_CLOSE, 0, 0);  // a step went wrong: end the dialog
-    return 0;
-  };
+  TDialogSteps steps;
   // Enter on a focused Cancel cancels, though a good name is typed.
-  steps = {
+  steps.Start({
       [&](HWND d) {
-        EXPECT_TRUE(isDefault(d, IDOK));
+        EXPECT_TRUE(IsDefaultButton(d, IDOK));
         SetFocus(GetDlgItem(d, IDCANCEL));
       },
       [&](HWND d) {
-        EXPECT_TRUE(isDefault(d, IDCANCEL));
-        EXPECT_FALSE(isDefault(d, IDOK));
+        EXPECT_TRUE(IsDefaultButton(d, IDCANCEL));
+        EXPECT_FALSE(IsDefaultButton(d, IDOK));
         headless::InjectKeyPress(VK_RETURN);
       },
-  };
+  });
   TRun cancelled = Run(false, 0, [](HWND) {}, "a.gif");
-  EXPECT_EQ(next, steps.size());
+  EXPECT_TRUE(steps.AllRan());
   EXPECT_FALSE(cancelled.Result);
   // The underlined letters: each label's control, the check box, the button.
-  next = 0;
-  steps = {
-      [&](HWND) { alt('T'); },
+  steps.Start({
+      [&](HWND) { PressAlt('T'); },
       [&](HWND d) {
         EXPECT_EQ(GetFocus(), GetDlgItem(d, kFileTypeId));
-        EXPECT_TRUE(isDefault(d, IDOK));
-        alt('N');
+        EXPECT_TRUE(IsDefaultButton(d, IDOK));
+        PressAlt('N');
       },
       [&](HWND d) {
         EXPECT_EQ(GetFocus(), GetDlgItem(d, kFileNameId));
-        alt('R');
+        PressAlt('R');
       },
       [&](HWND d) {
         EXPECT_EQ(SendMessage(GetDlgItem(d, kFileReadOnlyId), BM_GETCHECK, 0, 0), BST_CHECKED);
-        alt('O');
+        PressAlt('O');
       },
-  };
+  });
   TRun opened = Run(false, 0, [](HWND) {}, "a.gif");
   ParentLog().Handler = nullptr;
-  EXPECT_EQ(next, steps.size());
+  EXPECT_TRUE(steps.AllRan());
   EXPECT_TRUE(opened.Result);
   EXPECT_EQ(opened.File, FFolder + "/a.gif");
   EXPECT_TRUE(opened.Ofn.Flags & OFN_READONLY);
@@ -435,13 +415,12 @@ TEST_F(FileDialogs, ListsByFilterAndFlags) {
 }
 
 TEST_F(FileDialogs, KeyboardAndResizing) {
-  // Keys reach the window focused when they are injected, so each step runs
-  // when the dialog has handled the last one and waits (the owner hears
-  // WM_ENTERIDLE): Shift+Tab from the name box reaches the list, the arrows
-  // choose, Enter goes into a folder and then takes the file.
+  // Shift+Tab from the name box reaches the list, the arrows choose, Enter
+  // goes into a folder and then takes the file.
   int wide = 0, narrow = 0;
   bool sizable = false;
-  std::vector<TAnswer> steps = {
+  TDialogSteps steps;
+  steps.Start({
       [&](HWND d) {
         EXPECT_EQ(GetFocus(), GetDlgItem(d, kFileListId));
         for (int k = 0; k < ItemOf(d, "sub/") + 1; ++k) headless::InjectKeyPress(VK_DOWN);
@@ -453,17 +432,7 @@ TEST_F(FileDialogs, KeyboardAndResizing) {
         headless::InjectKeyPress(VK_DOWN);
         headless::InjectKeyPress(VK_RETURN);
       },
-  };
-  size_t next = 0;
-  ParentLog().Handler = [&](HWND, UINT m, WPARAM, LPARAM l, bool&) -> LRESULT {
-    if (m != WM_ENTERIDLE) return 0;
-    HWND d = reinterpret_cast<HWND>(l);
-    if (next < steps.size())
-      steps[next++](d);
-    else
-      PostMessage(d, WM_CLOSE, 0, 0);  // a step went wrong: end the dialog
-    return 0;
-  };
+  });
   TRun run = Run(false, OFN_FILEMUSTEXIST | OFN_ENABLESIZING, [&](HWND d) {
     HWND list = GetDlgItem(d, kFileListId);
     sizable = (GetWindowLongPtr(d, GWL_STYLE) & WS_THICKFRAME) != 0;
@@ -479,7 +448,7 @@ TEST_F(FileDialogs, KeyboardAndResizing) {
     headless::InjectKey(VK_SHIFT, false);
   });
   ParentLog().Handler = nullptr;
-  EXPECT_EQ(next, steps.size());
+  EXPECT_TRUE(steps.AllRan());
   EXPECT_TRUE(sizable);
   EXPECT_EQ(wide, narrow + 100);
   EXPECT_TRUE(run.Result);
