@@ -310,6 +310,7 @@ void RegisterButtons() {
 
 void RegisterWidgetClasses() {
   RegisterButtons();
+  RegisterEditClasses();
   using C = TWsFrameController;
   RegisterProperties(
       C::StaticClass(),
@@ -358,6 +359,7 @@ void RegisterWidgetClasses() {
 }
 
 void UnregisterWidgetClasses() {
+  UnregisterEditClasses();
   UnRegisterClass(TWsGroupBox::StaticClass());
   UnRegisterClass(TWsPanel::StaticClass());
   UnRegisterPublished(TWsGroupBox::StaticClass());

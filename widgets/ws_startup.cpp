@@ -4,6 +4,8 @@
 #include <vector>
 
 #include "platform/forms/forms.h"
+#include "platform/forms/std_edits.h"
+#include "platform/forms/std_lists.h"
 #include "platform/rtl/resources.h"
 #include "platform/rtl/system_identity.h"
 #include "platform/user/modules.h"
@@ -65,7 +67,12 @@ uint64_t QueryComCtlVersion() { return VersionQuery(); }
 
 const TUnitInfo* WidgetsUnit() {
   static const TUnitInfo Unit{
-      "Widgets", {FormsUnit(), res::ResourcesUnit_widgets()}, &Start, &Stop};
+      "Widgets",
+      // The edits and the combo box stream the platform edit's and list's
+      // properties too.
+      {FormsUnit(), StdEditsUnit(), StdListsUnit(), res::ResourcesUnit_widgets()},
+      &Start,
+      &Stop};
   return &Unit;
 }
 

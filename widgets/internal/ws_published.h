@@ -14,5 +14,8 @@ extern const plat::TEnumInfo FramingPreferenceInfo;
 
 void RegisterWidgetClasses();
 void UnregisterWidgetClasses();
+// The edits' and the combo box's share of the two (ws_published_edits.cpp).
+void RegisterEditClasses();
+void UnregisterEditClasses();
 
 }  // namespace widgets::internal
