@@ -13,6 +13,13 @@
 # they use, so the resources are registered at start-up. The file's
 # extension gives the resource type and its name without folder and
 # extension the resource name (see resources.h).
+#
+# Build speed: with ZANDREL_UNITY (the default) every library and test
+# executable declared here compiles its files in batches (unity builds,
+# zandrel_speed_up below); a batch whose files clash is split again by the
+# launcher cmake/unity_compile. Under ThreadSanitizer a test executable holds
+# only the files with Threads* suites, and fuzz targets share one replay
+# program per library. Programs nothing runs (demos) go through zandrel_demo.
 set(ZANDREL_TEST_ENV
   "XDG_CONFIG_HOME=${CMAKE_BINARY_DIR}/test-config"
   "ZANDREL_BACKEND=headless")
@@ -35,6 +42,37 @@ function(zandrel_embed_resources target dir ident)
   target_sources(${target} PRIVATE ${out})
 endfunction()
 
+# Compiles TARGET's files in batches when ZANDREL_UNITY is on. The launcher
+# set up in the top-level CMakeLists.txt splits a batch that does not compile
+# as one unit, so no file needs to be listed here.
+function(zandrel_speed_up target)
+  if(ZANDREL_UNITY)
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+    # Batched files are included files to the compiler, which would warn
+    # about their local types as if they were in headers; the build without
+    # batches keeps the warning.
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+      target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+    endif()
+  endif()
+endfunction()
+
+# A program that shows the system on the desktop and that no test runs:
+# built in the optimised configuration only.
+function(zandrel_demo name)
+  cmake_parse_arguments(ZD "" "" "SOURCES;LIBS" ${ARGN})
+  if(ZANDREL_SANITIZE OR ZANDREL_TSAN OR ZANDREL_FUZZ)
+    return()
+  endif()
+  add_executable(${name} ${ZD_SOURCES})
+  target_link_libraries(${name} PRIVATE ${ZD_LIBS})
+endfunction()
+
+# The corpus replay program's main, compiled once for every library.
+if(NOT ZANDREL_FUZZ AND NOT ZANDREL_TSAN)
+  add_library(zandrel_fuzz_replay_main OBJECT ${CMAKE_SOURCE_DIR}/cmake/fuzz_replay_main.cpp)
+endif()
+
 function(zandrel_library name)
   cmake_parse_arguments(ZL "" "" "DEPS;LIBS;TEST_LIBS" ${ARGN})
   file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
@@ -46,6 +84,7 @@ function(zandrel_library name)
   if(srcs OR IS_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}/resources)
     add_library(${name} STATIC ${exclude} ${srcs})
     target_link_libraries(${name} PUBLIC ${ZL_DEPS} ${ZL_LIBS} Threads::Threads)
+    zandrel_speed_up(${name})
     zandrel_embed_resources(${name} ${CMAKE_CURRENT_SOURCE_DIR}/resources ${name})
   else()
     add_library(${name} INTERFACE)
@@ -54,16 +93,23 @@ function(zandrel_library name)
 
   file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/*.cpp)
   if(ZANDREL_TSAN)
-    # Only the suites named Threads* run there: skip executables without one.
-    set(has_threads FALSE)
+    # Only the suites named Threads* run there: the executable is built from
+    # the files with such a suite and the support files (those without
+    # tests), and not at all when no file has one.
+    set(thread_tests "")
+    set(support "")
     foreach(t IN LISTS tests)
       file(STRINGS ${t} hits REGEX "TEST(_F|_P)?\\(Threads")
+      file(STRINGS ${t} any REGEX "^[ \t]*(TYPED_)?TEST(_F|_P)?\\(")
       if(hits)
-        set(has_threads TRUE)
+        list(APPEND thread_tests ${t})
+      elseif(NOT any)
+        list(APPEND support ${t})
       endif()
     endforeach()
-    if(NOT has_threads)
-      set(tests "")
+    set(tests "")
+    if(thread_tests)
+      set(tests ${thread_tests} ${support})
     endif()
   endif()
   if(tests AND NOT ZANDREL_FUZZ)
@@ -72,6 +118,11 @@ function(zandrel_library name)
                           GTest::gtest_main)
     zandrel_embed_resources(${name}_tests ${CMAKE_CURRENT_SOURCE_DIR}/tests/resources
                             ${name}_tests)
+    zandrel_speed_up(${name}_tests)
+    # The tests' own code gains nothing from optimisation but takes two to
+    # three times as long to compile with it (most under the sanitizers);
+    # the libraries under test keep theirs.
+    target_compile_options(${name}_tests PRIVATE $<IF:$<CONFIG:Release>,-O1,-O0>)
     if(ZANDREL_TSAN)
       # Under ThreadSanitizer only the suites named Threads* run.
       add_test(NAME ${name}_threads COMMAND ${name}_tests --gtest_filter=Threads*
@@ -88,18 +139,38 @@ function(zandrel_library name)
   if(ZANDREL_TSAN)
     set(fuzzers "")
   endif()
-  foreach(f IN LISTS fuzzers)
-    get_filename_component(target ${f} NAME_WE)
-    set(exe fuzz_${target})
-    add_executable(${exe} ${f})
-    target_link_libraries(${exe} PRIVATE ${name})
-    if(ZANDREL_FUZZ)
-      target_link_options(${exe} PRIVATE -fsanitize=fuzzer)
-    else()
-      target_sources(${exe} PRIVATE ${CMAKE_SOURCE_DIR}/cmake/fuzz_replay_main.cpp)
+  if(ZANDREL_FUZZ)
+    foreach(f IN LISTS fuzzers)
+      get_filename_component(target ${f} NAME_WE)
+      add_executable(fuzz_${target} ${f})
+      target_link_libraries(fuzz_${target} PRIVATE ${name})
+      target_link_options(fuzz_${target} PRIVATE -fsanitize=fuzzer)
+    endforeach()
+  elseif(fuzzers)
+    # Outside libFuzzer the library's targets share one program that
+    # replays a target's corpus: each target's entry point is renamed after
+    # it, and the program's first argument names the target.
+    set(exe ${name}_fuzz_replay)
+    set(decls "")
+    set(rows "")
+    foreach(f IN LISTS fuzzers)
+      get_filename_component(target ${f} NAME_WE)
+      set_source_files_properties(${f} PROPERTIES
+        COMPILE_DEFINITIONS LLVMFuzzerTestOneInput=ZandrelFuzz_${target}
+        SKIP_UNITY_BUILD_INCLUSION ON)
+      string(APPEND decls "extern \"C\" int ZandrelFuzz_${target}(const uint8_t*, size_t);\n")
+      string(APPEND rows "    {\"${target}\", ZandrelFuzz_${target}},\n")
+    endforeach()
+    set(table ${CMAKE_CURRENT_BINARY_DIR}/${exe}_targets.cpp)
+    file(CONFIGURE OUTPUT ${table} CONTENT
+      "// Generated: the fuzz targets of ${name}.\n#include \"cmake/fuzz_replay.h\"\n${decls}\nconst TFuzzTarget kFuzzTargets[] = {\n${rows}    {nullptr, nullptr}};\n")
+    add_executable(${exe} ${fuzzers} ${table})
+    target_link_libraries(${exe} PRIVATE ${name} zandrel_fuzz_replay_main)
+    foreach(f IN LISTS fuzzers)
+      get_filename_component(target ${f} NAME_WE)
       set(corpus ${CMAKE_CURRENT_SOURCE_DIR}/fuzz/corpus/${target})
-      add_test(NAME ${exe}_replay COMMAND ${exe} ${corpus})
-      set_tests_properties(${exe}_replay PROPERTIES ENVIRONMENT "${ZANDREL_TEST_ENV}")
-    endif()
-  endforeach()
+      add_test(NAME fuzz_${target}_replay COMMAND ${exe} ${target} ${corpus})
+      set_tests_properties(fuzz_${target}_replay PROPERTIES ENVIRONMENT "${ZANDREL_TEST_ENV}")
+    endforeach()
+  endif()
 endfunction()

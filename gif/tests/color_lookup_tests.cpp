@@ -18,14 +18,14 @@ using ztest::ColorTable;
 using ztest::MakePalette;
 using ztest::PaletteColors;
 
-struct TRgb {
+struct TLookupRgb {
   int R, G, B;
 };
 
 struct TLookupCase {
-  TRgb In;
+  TLookupRgb In;
   int Index;
-  TRgb Out;
+  TLookupRgb Out;
 };
 
 void ExpectLookups(TColorLookup& Lookup, const std::vector<TLookupCase>& Cases) {

@@ -227,10 +227,6 @@ inline void AddLoop(TGIFSubImage* Frame, Word LoopCount) {
   Frame->GetExtensions()->Insert(0, Loop);
 }
 
-inline Bytes_t Raster(TGIFSubImage* Frame) {
-  return Bytes_t(Frame->GetData(), Frame->GetData() + Frame->GetDataSize());
-}
-
 // Loads Data into Image; returns the GIFException's message ("" when none).
 inline std::string Load(TGIFImage& Image, const Bytes_t& Data) {
   TMemoryStream Stream;

@@ -65,6 +65,11 @@ std::string GIFError(F&& Action) {
   return std::string();
 }
 
+// A frame's pixel indexes, row after row.
+inline std::vector<Byte> Raster(TGIFSubImage* Frame) {
+  return std::vector<Byte>(Frame->GetData(), Frame->GetData() + Frame->GetDataSize());
+}
+
 inline Integer PaletteSize(HPALETTE Palette) {
   PALETTEENTRY Entries[256];
   return static_cast<Integer>(GetPaletteEntries(Palette, 0, 256, Entries));

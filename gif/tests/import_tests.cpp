@@ -68,10 +68,6 @@ std::vector<TColor> FrameColors(TGIFSubImage* Frame) {
   return Colors;
 }
 
-std::vector<Byte> Raster(TGIFSubImage* Frame) {
-  return std::vector<Byte>(Frame->GetData(), Frame->GetData() + Frame->GetDataSize());
-}
-
 TEST(BitmapImport, PaletteBitmapsKeepTheirIndexesAndColourTables) {
   const std::vector<TColor> Four = {RGB(1, 2, 3), RGB(4, 5, 6), RGB(7, 8, 9), RGB(10, 11, 12)};
   std::vector<TColor> Full;

@@ -29,7 +29,7 @@ void WriteFile(const std::string& Name, const TBytes& Data) {
       .write(reinterpret_cast<const char*>(Data.data()), std::streamsize(Data.size()));
 }
 
-TBytes ReadFile(const std::string& Name) {
+TBytes ReadBytes(const std::string& Name) {
   std::ifstream In(Name, std::ios::binary);
   return TBytes(std::istreambuf_iterator<char>(In), {});
 }
@@ -122,7 +122,7 @@ TEST_F(OptimizerPeer, CorporaAndTheirMutationsShowTheSameAfterOptimising) {
   auto Next = [&Seed] { return Seed = Seed * 1664525u + 1013904223u; };
   std::set<TBytes> Seen;  // corpora share files
   for (const auto& Path : Files) {
-    const TBytes Original = ReadFile(Path.string());
+    const TBytes Original = ReadBytes(Path.string());
     if (!Seen.insert(Original).second) continue;
     Check(Original, Path.string());
     // A few bytes changed after the signature, in three ways.
@@ -217,7 +217,7 @@ TEST_F(OptimizerPeer, AnimationsMadeHereShowTheSameAfterOptimising) {
            "-loop",
            "0"},
           "moving.gif");
-  Check(ReadFile(Path("moving.gif")), "moving.gif");
+  Check(ReadBytes(Path("moving.gif")), "moving.gif");
   EXPECT_EQ(Compared, 6);
 }
 

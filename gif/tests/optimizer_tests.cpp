@@ -24,10 +24,6 @@ TGIFGraphicControlExtension* Control(TGIFSubImage* Frame) {
   return Frame->GetGraphicControlExtension();
 }
 
-std::vector<Byte> Raster(TGIFSubImage* Frame) {
-  return std::vector<Byte>(Frame->GetData(), Frame->GetData() + Frame->GetDataSize());
-}
-
 // The saved file, so that a change of anything written shows.
 std::vector<Byte> Saved(TGIFImage& Image) {
   TMemoryStream Stream;

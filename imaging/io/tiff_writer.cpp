@@ -24,7 +24,7 @@ namespace imaging {
 
 namespace {
 
-enum : Word { kTypeAscii = 2, kTypeShort = 3, kTypeLong = 4, kTypeRational = 5 };
+enum : Word { kFieldAscii = 2, kFieldShort = 3, kFieldLong = 4, kFieldRational = 5 };
 
 // Photometric kinds as the writer builds rows for them.
 enum TKind : Byte {
@@ -48,7 +48,7 @@ enum : Word {
   kPackBits = 32773,
 };
 
-struct TIFFEntry {
+struct TIFFDirEntry {
   Word Tag;
   Word Type;
   Cardinal Count;
@@ -68,10 +68,10 @@ class TEntryWriter {
   }
   Cardinal Here() const { return Cardinal(FStream->GetPosition()); }
 
-  void AddLong(Word Tag, Cardinal Value) { FEntries.push_back({Tag, kTypeLong, 1, Value}); }
-  void AddShort(Word Tag, Word Value) { FEntries.push_back({Tag, kTypeShort, 1, Value}); }
+  void AddLong(Word Tag, Cardinal Value) { FEntries.push_back({Tag, kFieldLong, 1, Value}); }
+  void AddShort(Word Tag, Word Value) { FEntries.push_back({Tag, kFieldShort, 1, Value}); }
   void AddRational(Word Tag, Cardinal Numerator, Cardinal Denominator) {
-    FEntries.push_back({Tag, kTypeRational, 1, Here()});
+    FEntries.push_back({Tag, kFieldRational, 1, Here()});
     std::vector<Byte> B;
     internal::PutU32(B, Numerator);
     internal::PutU32(B, Denominator);
@@ -85,10 +85,10 @@ class TEntryWriter {
     if (Count <= 4) {
       Byte B[4] = {};
       std::memcpy(B, Text.data(), Text.size());
-      FEntries.push_back({Tag, kTypeAscii, Count, internal::GetU32(B)});
+      FEntries.push_back({Tag, kFieldAscii, Count, internal::GetU32(B)});
       return;
     }
-    FEntries.push_back({Tag, kTypeAscii, Count, Here()});
+    FEntries.push_back({Tag, kFieldAscii, Count, Here()});
     Write(Text.c_str(), Count);
   }
   void AddShortArray(Word Tag, const std::vector<Word>& Values) {
@@ -96,16 +96,16 @@ class TEntryWriter {
     for (Word V : Values) internal::PutU16(B, V);
     if (B.size() <= 4) {
       B.resize(4, 0);
-      FEntries.push_back({Tag, kTypeShort, Cardinal(Values.size()), internal::GetU32(B.data())});
+      FEntries.push_back({Tag, kFieldShort, Cardinal(Values.size()), internal::GetU32(B.data())});
       return;
     }
-    FEntries.push_back({Tag, kTypeShort, Cardinal(Values.size()), Here()});
+    FEntries.push_back({Tag, kFieldShort, Cardinal(Values.size()), Here()});
     Write(B.data(), B.size());
   }
   // The datasets as built (an even length); the count in longs covers the
   // last two bytes past them when the length is not a multiple of four.
   void AddIPTC(const std::vector<Byte>& Data) {
-    FEntries.push_back({33723, kTypeLong, Cardinal((Data.size() + 3) / 4), Here()});
+    FEntries.push_back({33723, kFieldLong, Cardinal((Data.size() + 3) / 4), Here()});
     Write(Data.data(), Data.size());
   }
 
@@ -113,10 +113,10 @@ class TEntryWriter {
   // next directory's offset.
   void WriteDirectory(Cardinal Next) {
     std::stable_sort(FEntries.begin(), FEntries.end(),
-                     [](const TIFFEntry& a, const TIFFEntry& b) { return a.Tag < b.Tag; });
+                     [](const TIFFDirEntry& a, const TIFFDirEntry& b) { return a.Tag < b.Tag; });
     std::vector<Byte> B;
     internal::PutU16(B, Cardinal(FEntries.size()));
-    for (const TIFFEntry& E : FEntries) {
+    for (const TIFFDirEntry& E : FEntries) {
       internal::PutU16(B, E.Tag);
       internal::PutU16(B, E.Type);
       internal::PutU32(B, E.Count);
@@ -129,7 +129,7 @@ class TEntryWriter {
  private:
   TStream* FStream;
   bool& FAborting;
-  std::vector<TIFFEntry> FEntries;
+  std::vector<TIFFDirEntry> FEntries;
 };
 
 // Where an appended page goes: the link that will point at it, and what

@@ -19,7 +19,6 @@ namespace plat::controls {
 namespace {
 
 constexpr int kTabChars = 8;     // a tab stop every this many average characters
-constexpr int kWheelLines = 3;
 
 bool IsContinuation(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
 

@@ -29,8 +29,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr const char* kDialogClass = "ZFileDialog";
-constexpr int kMargin = 8;
+constexpr const char* kFileDialogClass = "ZFileDialog";
+constexpr int kFileMargin = 8;
 constexpr int kLabelWidth = 84;
 constexpr int kButtonWidth = 80;
 constexpr int kRowHeight = 23;
@@ -40,7 +40,7 @@ constexpr int kClientHeight = 320;
 constexpr size_t kMaxPath = 4096;
 constexpr size_t kMaxFilterBytes = 64 * 1024;
 
-thread_local TFileDialogHook gHook;
+thread_local TFileDialogHook gFileHook;
 thread_local DWORD gLastError = 0;
 
 struct TEntry {
@@ -70,7 +70,7 @@ struct TFileState {
   std::vector<std::string> Chosen;  // full paths, in the order given
 };
 
-TFileState* StateOf(HWND dlg) { return reinterpret_cast<TFileState*>(GetWindowLongPtr(dlg, 0)); }
+TFileState* FileStateOf(HWND dlg) { return reinterpret_cast<TFileState*>(GetWindowLongPtr(dlg, 0)); }
 
 bool IsFolder(const std::string& path) {
   std::error_code ec;
@@ -274,33 +274,33 @@ void Accept(HWND dlg, TFileState& s) {
 void Layout(HWND dlg, TFileState& s) {
   RECT c;
   GetClientRect(dlg, &c);
-  const int w = std::max(c.Width(), 2 * kMargin + kLabelWidth + kButtonWidth + 80);
-  const int field = w - 2 * kMargin - kLabelWidth - kButtonWidth - 8;
+  const int w = std::max(c.Width(), 2 * kFileMargin + kLabelWidth + kButtonWidth + 80);
+  const int field = w - 2 * kFileMargin - kLabelWidth - kButtonWidth - 8;
   const bool readOnly = s.ReadOnlyShown;
-  const int bottom = 2 * kRowHeight + 6 + (readOnly ? 24 : 0) + 2 * kMargin;
-  const int listTop = kMargin + 29;
+  const int bottom = 2 * kRowHeight + 6 + (readOnly ? 24 : 0) + 2 * kFileMargin;
+  const int listTop = kFileMargin + 29;
   const int listHeight = std::max(40, c.Height() - listTop - bottom);
   auto place = [](HWND h, int x, int y, int cx, int cy) {
     SetWindowPos(h, nullptr, x, y, cx, cy, SWP_NOZORDER | SWP_NOACTIVATE);
   };
-  place(s.FolderLabel, kMargin, kMargin + 4, kLabelWidth, 14);
-  place(s.FolderBox, kMargin + kLabelWidth, kMargin, w - 2 * kMargin - kLabelWidth, 21);
-  place(s.List, kMargin, listTop, w - 2 * kMargin, listHeight);
-  SendMessage(s.List, LVM_SETCOLUMNWIDTH, 0, std::max(40, w - 2 * kMargin - 24));
-  int y = listTop + listHeight + kMargin;
-  place(s.NameLabel, kMargin, y + 4, kLabelWidth, 14);
-  place(s.Name, kMargin + kLabelWidth, y, field, 21);
-  place(s.Ok, w - kMargin - kButtonWidth, y, kButtonWidth, kRowHeight);
+  place(s.FolderLabel, kFileMargin, kFileMargin + 4, kLabelWidth, 14);
+  place(s.FolderBox, kFileMargin + kLabelWidth, kFileMargin, w - 2 * kFileMargin - kLabelWidth, 21);
+  place(s.List, kFileMargin, listTop, w - 2 * kFileMargin, listHeight);
+  SendMessage(s.List, LVM_SETCOLUMNWIDTH, 0, std::max(40, w - 2 * kFileMargin - 24));
+  int y = listTop + listHeight + kFileMargin;
+  place(s.NameLabel, kFileMargin, y + 4, kLabelWidth, 14);
+  place(s.Name, kFileMargin + kLabelWidth, y, field, 21);
+  place(s.Ok, w - kFileMargin - kButtonWidth, y, kButtonWidth, kRowHeight);
   y += kRowHeight + 6;
-  place(s.TypeLabel, kMargin, y + 4, kLabelWidth, 14);
-  place(s.Type, kMargin + kLabelWidth, y, field, 160);
-  place(s.Cancel, w - kMargin - kButtonWidth, y, kButtonWidth, kRowHeight);
+  place(s.TypeLabel, kFileMargin, y + 4, kLabelWidth, 14);
+  place(s.Type, kFileMargin + kLabelWidth, y, field, 160);
+  place(s.Cancel, w - kFileMargin - kButtonWidth, y, kButtonWidth, kRowHeight);
   y += kRowHeight + 4;
-  place(s.ReadOnly, kMargin + kLabelWidth, y, field, 18);
+  place(s.ReadOnly, kFileMargin + kLabelWidth, y, field, 18);
 }
 
-LRESULT DialogProc(HWND dlg, UINT msg, WPARAM wParam, LPARAM lParam) {
-  TFileState* s = StateOf(dlg);
+LRESULT FileDialogProc(HWND dlg, UINT msg, WPARAM wParam, LPARAM lParam) {
+  TFileState* s = FileStateOf(dlg);
   if (!s) return DefWindowProc(dlg, msg, wParam, lParam);
   switch (msg) {
     case WM_CLOSE:
@@ -579,7 +579,7 @@ BOOL RunFileDialog(OPENFILENAME* lpofn, bool save) {
 
   DWORD style = WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_CLIPSIBLINGS | WS_CLIPCHILDREN;
   if (lpofn->Flags & OFN_ENABLESIZING) style |= WS_THICKFRAME;
-  HWND dlg = controls::CreateDialogFrame(kDialogClass, state.Caption.c_str(), style, kClientWidth,
+  HWND dlg = controls::CreateDialogFrame(kFileDialogClass, state.Caption.c_str(), style, kClientWidth,
                                          kClientHeight, owner);
   if (!dlg) {
     gLastError = CDERR_INITIALIZATION;
@@ -632,7 +632,7 @@ BOOL RunFileDialog(OPENFILENAME* lpofn, bool save) {
   FillList(state);
 
   SendMessage(state.Name, EM_SETSEL, 0, -1);
-  controls::RunModalDialog(dlg, owner, state.Name, state.Ok, state.Done, gHook,
+  controls::RunModalDialog(dlg, owner, state.Name, state.Ok, state.Done, gFileHook,
                            [&](const MSG& m) { return DialogKey(dlg, state, m); });
   if (!state.Result) return FALSE;
   if (!WriteResult(*lpofn, state)) {
@@ -645,12 +645,12 @@ BOOL RunFileDialog(OPENFILENAME* lpofn, bool save) {
 }  // namespace
 
 namespace controls {
-void RegisterFileDialogClass() { RegisterDialogClass(kDialogClass, DialogProc); }
+void RegisterFileDialogClass() { RegisterDialogClass(kFileDialogClass, FileDialogProc); }
 }  // namespace controls
 
 TFileDialogHook SetFileDialogHook(TFileDialogHook hook) {
-  TFileDialogHook old = std::move(gHook);
-  gHook = std::move(hook);
+  TFileDialogHook old = std::move(gFileHook);
+  gFileHook = std::move(hook);
   return old;
 }
 

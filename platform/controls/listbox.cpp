@@ -15,8 +15,7 @@ namespace plat::controls {
 
 namespace {
 
-constexpr int kTextIndent = 2;
-constexpr int kWheelLines = 3;
+constexpr int kItemTextIndent = 2;
 
 bool StartsWithText(const std::string& text, const std::string& prefix) {
   size_t i = 0, j = 0;
@@ -353,7 +352,7 @@ void TListBox::DrawItem(HDC dc, int i, HBRUSH brush) {
   const std::string& s = FItems[size_t(i)].Text;
   const UINT format = DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX;
   if (!(Style() & LBS_USETABSTOPS) || s.find('\t') == std::string::npos) {
-    RECT tr{r.Left + kTextIndent, r.Top, r.Right, r.Bottom};
+    RECT tr{r.Left + kItemTextIndent, r.Top, r.Right, r.Bottom};
     DrawText(dc, s.c_str(), int(s.size()), &tr, format);
   } else {
     // Each piece after a tab starts at the next stop.
@@ -361,7 +360,7 @@ void TListBox::DrawItem(HDC dc, int i, HBRUSH brush) {
     size_t tab = 0;
     for (size_t from = 0; from <= s.size();) {
       size_t to = std::min(s.find('\t', from), s.size());
-      RECT tr{r.Left + kTextIndent + x, r.Top, r.Right, r.Bottom};
+      RECT tr{r.Left + kItemTextIndent + x, r.Top, r.Right, r.Bottom};
       DrawText(dc, s.c_str() + from, int(to - from), &tr, format);
       if (to >= s.size()) break;
       SIZE piece{};

@@ -27,9 +27,8 @@ constexpr int kHeaderId = 0;
 constexpr int kEditId = 1;
 constexpr int kCellMargin = 4;
 constexpr int kStateIconWidth = 16;
-constexpr int kWheelLines = 3;
 // Room around a large icon and between it and its label.
-constexpr int kIconGap = 2;
+constexpr int kLargeIconGap = 2;
 // Lines a label under a large icon shows at most.
 constexpr int kLabelLines = 2;
 // The width of a list or small-icon column, in average characters, until
@@ -435,8 +434,8 @@ void TListView::MeasureFont() {
 SIZE TListView::Cell() const {
   if (LargeIcons()) {
     const SIZE icon = LargeIconSize();
-    return SIZE{std::max(GetSystemMetrics(SM_CXICONSPACING), int(icon.cx) + 4 * kIconGap),
-                int(icon.cy) + 3 * kIconGap + kLabelLines * FLineHeight + 2 * kIconGap};
+    return SIZE{std::max(GetSystemMetrics(SM_CXICONSPACING), int(icon.cx) + 4 * kLargeIconGap),
+                int(icon.cy) + 3 * kLargeIconGap + kLabelLines * FLineHeight + 2 * kLargeIconGap};
   }
   return SIZE{std::max(1, ListColumnWidth()), FRowHeight};
 }
@@ -557,17 +556,17 @@ TParts TListView::Parts(int i) {
   if (LargeIcons()) {
     const SIZE icon = LargeIconSize();
     p.Icon.Left = o.X + (c.cx - icon.cx) / 2;
-    p.Icon.Top = o.Y + kIconGap;
+    p.Icon.Top = o.Y + kLargeIconGap;
     p.Icon.Right = p.Icon.Left + icon.cx;
     p.Icon.Bottom = p.Icon.Top + icon.cy;
     p.State = RECT{p.Icon.Left - stateW, p.Icon.Bottom - stateW, p.Icon.Left, p.Icon.Bottom};
-    const int room = c.cx - 2 * kIconGap;
-    const SIZE text = WrappedLabel(ItemText(i, 0), room - 2 * kIconGap);
-    const int w = std::min(room, int(text.cx) + 2 * kIconGap);
+    const int room = c.cx - 2 * kLargeIconGap;
+    const SIZE text = WrappedLabel(ItemText(i, 0), room - 2 * kLargeIconGap);
+    const int w = std::min(room, int(text.cx) + 2 * kLargeIconGap);
     p.Label.Left = o.X + (c.cx - w) / 2;
-    p.Label.Top = p.Icon.Bottom + kIconGap;
+    p.Label.Top = p.Icon.Bottom + kLargeIconGap;
     p.Label.Right = p.Label.Left + w;
-    p.Label.Bottom = p.Label.Top + std::max(int(text.cy), FLineHeight) + kIconGap;
+    p.Label.Bottom = p.Label.Top + std::max(int(text.cy), FLineHeight) + kLargeIconGap;
     p.Select = Union(p.Icon, p.Label);
     p.Bounds = stateW ? Union(p.Select, p.State) : p.Select;
     return p;
@@ -1458,7 +1457,7 @@ void TListView::DrawIconItem(HDC dc, int i, LRESULT mode) {
                    : showSel                 ? GetSysColor(COLOR_BTNTEXT)
                                              : text);
   if (large) {
-    RECT tr{labelRect.Left + kIconGap, labelRect.Top + 1, labelRect.Right - kIconGap,
+    RECT tr{labelRect.Left + kLargeIconGap, labelRect.Top + 1, labelRect.Right - kLargeIconGap,
             labelRect.Bottom};
     const int saved = SaveDC(dc);
     IntersectClipRect(dc, tr.Left, tr.Top, tr.Right, tr.Bottom);

@@ -21,7 +21,7 @@ constexpr const char* kBoxClass = "#32770";
 constexpr int kTextId = 0xFFFF;
 constexpr int kIconId = 20;
 constexpr int kMargin = 11;
-constexpr int kIconGap = 12;
+constexpr int kMessageIconGap = 12;
 constexpr int kButtonWidth = 75;
 constexpr int kButtonHeight = 23;
 constexpr int kButtonGap = 6;
@@ -243,7 +243,7 @@ int ShowBox(HWND hWnd, const char* lpText, const char* lpCaption, UINT uType,
 
   int iconId = IconIdOf(uType);
   HICON icon = iconId ? LoadStandardIcon(iconId) : nullptr;
-  int iconSpace = icon ? 32 + kIconGap : 0;
+  int iconSpace = icon ? 32 + kMessageIconGap : 0;
   int textLeft = kMargin + iconSpace;
   int blockHeight = std::max(textRect.Height(), icon ? 32 : 0);
   int textTop = kMargin + (blockHeight - textRect.Height()) / 2;

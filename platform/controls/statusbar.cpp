@@ -15,7 +15,7 @@ namespace {
 
 constexpr int kMaxParts = 256;
 constexpr int kGripSize = 14;
-constexpr int kTextIndent = 3;
+constexpr int kPanelTextIndent = 3;
 constexpr int kPartGap = 2;
 
 struct TPart {
@@ -114,7 +114,7 @@ void TStatusBar::Paint(HDC dc) {
       continue;
     }
     // Tabs split a text into left, centred and right pieces.
-    RECT tr{inner.Left + kTextIndent, inner.Top, inner.Right - kTextIndent, inner.Bottom};
+    RECT tr{inner.Left + kPanelTextIndent, inner.Top, inner.Right - kPanelTextIndent, inner.Bottom};
     const UINT formats[3] = {DT_LEFT, DT_CENTER, DT_RIGHT};
     size_t from = 0;
     for (int piece = 0; piece < 3 && from <= part.Text.size(); ++piece) {

@@ -4,15 +4,14 @@
 #include "platform/forms/controls.h"
 #include "platform/forms/img_list.h"
 #include "platform/forms/list_view.h"
+#include "platform/forms/internal/enum_infos.h"
 #include "platform/rtl/published.h"
 
 namespace plat {
 
 namespace {
 
-const TEnumInfo AlignmentInfo{"TAlignment", {"taLeftJustify", "taRightJustify", "taCenter"}};
 const TEnumInfo ViewStyleInfo{"TViewStyle", {"vsIcon", "vsSmallIcon", "vsList", "vsReport"}};
-const TEnumInfo BorderStyleInfo{"TBorderStyle", {"bsNone", "bsSingle"}};
 const TEnumInfo SortTypeInfo{"TSortType", {"stNone", "stData", "stText", "stBoth"}};
 const TEnumInfo PanelStyleInfo{"TStatusPanelStyle", {"psText", "psOwnerDraw"}};
 const TEnumInfo PanelBevelInfo{"TStatusPanelBevel", {"pbNone", "pbLowered", "pbRaised"}};

@@ -19,7 +19,7 @@ TMouse* Mouse = nullptr;
 
 namespace {
 
-const TEnumInfo BorderStyleInfo{
+const TEnumInfo FormBorderStyleInfo{
     "TFormBorderStyle",
     {"bsNone", "bsSingle", "bsSizeable", "bsDialog", "bsToolWindow", "bsSizeToolWin"}};
 const TEnumInfo BorderIconInfo{"TBorderIcon", {"biSystemMenu", "biMinimize", "biMaximize", "biHelp"}};
@@ -127,7 +127,7 @@ void StartForms() {
   RegisterProperties(
       TCustomForm::StaticClass(),
       {
-          EnumProperty<TCustomForm, TFormBorderStyle>("BorderStyle", BorderStyleInfo,
+          EnumProperty<TCustomForm, TFormBorderStyle>("BorderStyle", FormBorderStyleInfo,
                                                       &TCustomForm::GetBorderStyle,
                                                       &TCustomForm::SetBorderStyle, bsSizeable),
           SetProperty<TCustomForm, TBorderIcon>(

@@ -8,6 +8,7 @@
 #include "platform/forms/ext_ctrls.h"
 #include "platform/forms/forms_messages.h"
 #include "platform/forms/scroll_box.h"
+#include "platform/forms/internal/enum_infos.h"
 #include "platform/graphics/bitmap.h"
 #include "platform/graphics/canvas.h"
 #include "platform/graphics/graphics_objects.h"
@@ -246,9 +247,7 @@ void TPaintBox::Paint() {
 
 namespace {
 
-const TEnumInfo AlignmentInfo{"TAlignment", {"taLeftJustify", "taRightJustify", "taCenter"}};
 const TEnumInfo BevelCutInfo{"TBevelCut", {"bvNone", "bvLowered", "bvRaised", "bvSpace"}};
-const TEnumInfo BorderStyleInfo{"TBorderStyle", {"bsNone", "bsSingle"}};
 const TEnumInfo BevelStyleInfo{"TBevelStyle", {"bsLowered", "bsRaised"}};
 const TEnumInfo BevelShapeInfo{"TBevelShape",
                                {"bsBox", "bsFrame", "bsTopLine", "bsBottomLine", "bsLeftLine",

@@ -1,6 +1,7 @@
 // Push buttons, check boxes, radio buttons and group boxes over the BUTTON
 // window class, and the registration of the standard controls.
 #include "platform/forms/std_ctrls.h"
+#include "platform/forms/internal/enum_infos.h"
 
 #include "platform/controls/button.h"
 #include "platform/controls/controls.h"
@@ -307,7 +308,6 @@ void TCustomGroupBox::Dispatch(TMessage& Message) {
 
 namespace {
 
-const TEnumInfo AlignmentInfo{"TAlignment", {"taLeftJustify", "taRightJustify", "taCenter"}};
 const TEnumInfo CheckBoxStateInfo{"TCheckBoxState", {"cbUnchecked", "cbChecked", "cbGrayed"}};
 const TEnumInfo TextLayoutInfo{"TTextLayout", {"tlTop", "tlCenter", "tlBottom"}};
 

@@ -6,6 +6,7 @@
 #include "platform/controls/controls.h"
 #include "platform/controls/edit.h"
 #include "platform/forms/forms_messages.h"
+#include "platform/forms/internal/enum_infos.h"
 #include "platform/gdi/gdi.h"
 #include "platform/graphics/graphics_objects.h"
 #include "platform/rtl/exceptions.h"
@@ -427,9 +428,6 @@ void TCustomMemo::Dispatch(TMessage& Message) {
 
 namespace {
 
-const TEnumInfo BorderStyleInfo{"TBorderStyle", {"bsNone", "bsSingle"}};
-const TEnumInfo CharCaseInfo{"TEditCharCase", {"ecNormal", "ecUpperCase", "ecLowerCase"}};
-const TEnumInfo AlignmentInfo{"TAlignment", {"taLeftJustify", "taRightJustify", "taCenter"}};
 const TEnumInfo ScrollStyleInfo{"TScrollStyle", {"ssNone", "ssHorizontal", "ssVertical", "ssBoth"}};
 
 std::string PasswordCharText(TCustomEdit* Edit) {

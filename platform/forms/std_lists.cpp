@@ -9,6 +9,7 @@
 #include "platform/controls/edit.h"
 #include "platform/controls/listbox.h"
 #include "platform/forms/forms_messages.h"
+#include "platform/forms/internal/enum_infos.h"
 #include "platform/gdi/gdi.h"
 #include "platform/graphics/graphics_objects.h"
 #include "platform/rtl/exceptions.h"
@@ -715,13 +716,11 @@ void TCustomComboBox::Dispatch(TMessage& Message) {
 
 namespace {
 
-const TEnumInfo BorderStyleInfo{"TBorderStyle", {"bsNone", "bsSingle"}};
 const TEnumInfo ListBoxStyleInfo{"TListBoxStyle",
                                  {"lbStandard", "lbOwnerDrawFixed", "lbOwnerDrawVariable"}};
 const TEnumInfo ComboBoxStyleInfo{
     "TComboBoxStyle",
     {"csDropDown", "csSimple", "csDropDownList", "csOwnerDrawFixed", "csOwnerDrawVariable"}};
-const TEnumInfo CharCaseInfo{"TEditCharCase", {"ecNormal", "ecUpperCase", "ecLowerCase"}};
 
 TPropInfo NoCaption() {
   return StringProperty<TControl>("Caption", &TControl::GetCaption, &TControl::SetCaption)

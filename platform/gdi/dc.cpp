@@ -46,8 +46,6 @@ TPoint Transform(TPoint p, TPoint fromOrg, TSize fromExt, TSize toExt, TPoint to
                 axis(p.Y, fromOrg.Y, fromExt.cy, toExt.cy, toOrg.Y)};
 }
 
-bool IsEmpty(const TRect& r) { return r.Left >= r.Right || r.Top >= r.Bottom; }
-
 // Keeps the viewport's aspect equal to the window's, shrinking the larger
 // scale, as isotropic mapping requires.
 void AdjustIsotropic(TDCState& s) {
@@ -74,7 +72,7 @@ void SetVisible(TDCObj& dc, std::shared_ptr<TSurface> surface, TPoint origin,
                    bounds.Bottom - origin.Y};
     for (const TRect& r : visible) {
       TRect cut = Intersect(r, inDevice);
-      if (!IsEmpty(cut)) dc.Visible.push_back(cut);
+      if (!IsEmptyRect(cut)) dc.Visible.push_back(cut);
     }
   }
   dc.UpdateClip();

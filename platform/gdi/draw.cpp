@@ -168,8 +168,6 @@ TRect DeviceBox(const TDCObj& dc, int l, int t, int r, int b) {
                std::max(p0.Y, p1.Y)};
 }
 
-bool IsEmpty(const TRect& r) { return r.Left >= r.Right || r.Top >= r.Bottom; }
-
 // A one-pixel pen's line from a to b, b left out.
 void LinePixels(const TPen& pen, TPoint a, TPoint b, const TRect& bounds, uint64_t& step,
                 TOutline& out) {
@@ -293,7 +291,7 @@ BOOL DrawInBox(HDC handle, int l, int t, int r, int b, TDraw draw) {
   TPainter painter(*dc);
   if (!painter.Ready()) return kOk;
   const TRect box = DeviceBox(*dc, l, t, r, b);
-  if (IsEmpty(box)) return kOk;
+  if (IsEmptyRect(box)) return kOk;
   draw(painter, box, RealizePen(*dc, painter.Layout()));
   return kOk;
 }

@@ -13,7 +13,7 @@ namespace {
 
 struct TDrawDib {};
 
-THandleTable& Handles() {
+THandleTable& DrawDibHandles() {
   static THandleTable table;
   return table;
 }
@@ -21,15 +21,15 @@ THandleTable& Handles() {
 }  // namespace
 
 HDRAWDIB DrawDibOpen() {
-  return static_cast<HDRAWDIB>(Handles().Add(std::make_shared<TDrawDib>()));
+  return static_cast<HDRAWDIB>(DrawDibHandles().Add(std::make_shared<TDrawDib>()));
 }
 
-BOOL DrawDibClose(HDRAWDIB hdd) { return Handles().Remove<TDrawDib>(hdd); }
+BOOL DrawDibClose(HDRAWDIB hdd) { return DrawDibHandles().Remove<TDrawDib>(hdd); }
 
 BOOL DrawDibDraw(HDRAWDIB hdd, HDC hdc, int xDst, int yDst, int dxDst, int dyDst,
                  const BITMAPINFOHEADER* lpbi, const void* lpBits, int xSrc, int ySrc, int dxSrc,
                  int dySrc, UINT wFlags) {
-  if (!Handles().Find<TDrawDib>(hdd) || !lpbi || !lpBits) return FALSE;
+  if (!DrawDibHandles().Find<TDrawDib>(hdd) || !lpbi || !lpBits) return FALSE;
   if (dxDst == 0 || dyDst == 0 || dxSrc == 0 || dySrc == 0) return TRUE;
   // The drawing layer counts source rows of a bottom-up bitmap from its
   // bottom row; callers here count from the top.

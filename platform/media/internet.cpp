@@ -51,7 +51,7 @@ struct TRequest : TInternetObject {
   size_t Position = 0;
 };
 
-THandleTable& Handles() {
+THandleTable& InternetHandles() {
   static THandleTable table;
   return table;
 }
@@ -67,7 +67,7 @@ THttpLimits Limits() {
 // Finds a handle of kind T; sets the last error when there is none.
 template <class T>
 std::shared_ptr<T> Find(HINTERNET handle) {
-  std::shared_ptr<TInternetObject> object = Handles().Find<TInternetObject>(handle);
+  std::shared_ptr<TInternetObject> object = InternetHandles().Find<TInternetObject>(handle);
   if (!object) {
     SetLastError(ERROR_INVALID_HANDLE);
     return nullptr;
@@ -78,7 +78,7 @@ std::shared_ptr<T> Find(HINTERNET handle) {
 }
 
 HINTERNET Add(std::shared_ptr<TInternetObject> object) {
-  return static_cast<HINTERNET>(Handles().Add<TInternetObject>(std::move(object)));
+  return static_cast<HINTERNET>(InternetHandles().Add<TInternetObject>(std::move(object)));
 }
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
@@ -392,7 +392,7 @@ BOOL InternetReadFile(HINTERNET hFile, void* lpBuffer, DWORD dwNumberOfBytesToRe
 }
 
 BOOL InternetCloseHandle(HINTERNET hInternet) {
-  if (Handles().Remove<TInternetObject>(hInternet)) return TRUE;
+  if (InternetHandles().Remove<TInternetObject>(hInternet)) return TRUE;
   SetLastError(ERROR_INVALID_HANDLE);
   return FALSE;
 }

@@ -17,7 +17,7 @@ const char* const kNames[kThemedElementCount] = {
     "spin",     "startpanel", "status",   "tab",        "taskband",    "taskbar",
     "toolbar",  "tooltip",    "trackbar", "traynotify", "treeview",    "window"};
 
-std::string Str(const RECT* R) {
+std::string RectPtrText(const RECT* R) {
   if (R == nullptr) return "nil";
   return std::to_string(R->Left) + "," + std::to_string(R->Top) + "," + std::to_string(R->Right) +
          "," + std::to_string(R->Bottom);
@@ -62,7 +62,7 @@ struct TFakeEntries {
     if (Instance == nullptr) return S_OK;  // unregistered while held
     const std::string Name = ClassOf(Theme);
     Instance->Calls.push_back("paint " + Name + " " + std::to_string(Part) + " " +
-                              std::to_string(State) + " " + Str(R));
+                              std::to_string(State) + " " + RectPtrText(R));
     const int Element = ElementOf(Name);
     if (Element >= 0) Fill(DC, R, Instance->PartColor(TThemedElement(Element), Part, State));
     return S_OK;
@@ -87,7 +87,7 @@ struct TFakeEntries {
   }
   static HRESULT DrawThemeParentBackground(HWND Window, HDC DC, const RECT* R) {
     if (Instance == nullptr) return S_OK;  // unregistered while held
-    Instance->Calls.push_back("parent " + Str(R));
+    Instance->Calls.push_back("parent " + RectPtrText(R));
     Fill(DC, R, Instance->ParentColor);
     return S_OK;
   }

@@ -58,4 +58,10 @@ class TPaper {
   TBitmap FBitmap;
 };
 
+// A rectangle as "left,top,right,bottom", for readable failures.
+inline std::string Str(const plat::TRect& R) {
+  return std::to_string(R.Left) + "," + std::to_string(R.Top) + "," + std::to_string(R.Right) +
+         "," + std::to_string(R.Bottom);
+}
+
 }  // namespace widgetstest

@@ -12,11 +12,6 @@
 namespace widgetstest {
 namespace {
 
-std::string Str(const TRect& R) {
-  return std::to_string(R.Left) + "," + std::to_string(R.Top) + "," + std::to_string(R.Right) +
-         "," + std::to_string(R.Bottom);
-}
-
 // The system colours by letter: S shadow, H highlight, D dark shadow, L
 // light, T button text; '.' the paper.
 char SysKey(TColor c, TColor Paper) {

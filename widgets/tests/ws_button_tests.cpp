@@ -25,11 +25,6 @@
 namespace widgetstest {
 namespace {
 
-std::string Str(const TRect& R) {
-  return std::to_string(R.Left) + "," + std::to_string(R.Top) + "," + std::to_string(R.Right) +
-         "," + std::to_string(R.Bottom);
-}
-
 uint32_t Rgb32(TColor Color) {
   const COLORREF c = COLORREF(ColorToRGB(Color));
   return (uint32_t(GetRValue(c)) << 16) | (uint32_t(GetGValue(c)) << 8) | GetBValue(c);

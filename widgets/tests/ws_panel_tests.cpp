@@ -24,11 +24,6 @@
 namespace widgetstest {
 namespace {
 
-std::string Str(const TRect& R) {
-  return std::to_string(R.Left) + "," + std::to_string(R.Top) + "," + std::to_string(R.Right) +
-         "," + std::to_string(R.Bottom);
-}
-
 class PanelTest : public WidgetsTest {
  protected:
   void SetUp() override {

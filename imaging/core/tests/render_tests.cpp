@@ -14,7 +14,7 @@ using namespace imaging;
 
 namespace {
 
-std::unique_ptr<TBitmap> Screen(Integer W, Integer H, Byte Value) {
+std::unique_ptr<TBitmap> ScreenBitmap(Integer W, Integer H, Byte Value) {
   auto b = std::make_unique<TBitmap>();
   b->SetPixelFormat(pf24bit);
   b->SetSize(W, H);
@@ -41,13 +41,13 @@ auto Pattern = [](Integer x, Integer y) { return MakeRGB(Byte(x * 20), Byte(y * 
 TEST(PxRender, CopiesZoomsAndBlends) {
   auto Image = MakeRGBImage(10, 10, Pattern);
   // Equal rectangles, opaque: an exact copy.
-  auto Target = Screen(10, 10, 0);
+  auto Target = ScreenBitmap(10, 10, 0);
   Draw(*Image, *Target);
   for (Integer y = 0; y < 10; ++y)
     for (Integer x = 0; x < 10; ++x) ASSERT_EQ(At(*Target, x, y), Pattern(x, y));
   // 10 -> 20 without a filter: 2 x 2 blocks, the same with reused rows.
   for (bool Reuse : {false, true}) {
-    auto Big = Screen(20, 20, 0);
+    auto Big = ScreenBitmap(20, 20, 0);
     Draw(*Image, *Big, 255, false, rfNone, Reuse);
     for (Integer y = 0; y < 20; ++y)
       for (Integer x = 0; x < 20; ++x) ASSERT_EQ(At(*Big, x, y), Pattern(x / 2, y / 2)) << Reuse;
@@ -63,7 +63,7 @@ TEST(PxRender, CopiesZoomsAndBlends) {
                 {0, 200, 100, 100},   {255, 200, 100, 200}, {255, 1, 254, 1}};
   for (const auto& b : Blends) {
     auto Flat = MakeRGBImage(3, 3, [&](Integer, Integer) { return Grey(b.Source); });
-    auto Under = Screen(3, 3, b.Dest);
+    auto Under = ScreenBitmap(3, 3, b.Dest);
     Draw(*Flat, *Under, b.Transparency);
     EXPECT_EQ(At(*Under, 1, 1), Grey(b.Result))
         << b.Transparency << ": " << int(b.Source) << " over " << int(b.Dest);
@@ -76,22 +76,22 @@ TEST(PxRender, AlphaChannelBlendsUnlessFull) {
   const Byte Values[4] = {0, 64, 128, 255};
   std::memcpy(Alpha->GetScanline(0), Values, 4);
   Alpha->SetFull(false);
-  auto Target = Screen(4, 1, 0);
+  auto Target = ScreenBitmap(4, 1, 0);
   Draw(*Image, *Target, 255, true);
   EXPECT_EQ(At(*Target, 0, 0), Grey(0));
   EXPECT_EQ(At(*Target, 1, 0), Grey(64));
   EXPECT_EQ(At(*Target, 2, 0), Grey(128));
   EXPECT_EQ(At(*Target, 3, 0), Grey(255));
   // Transparency caps the alpha value.
-  Target = Screen(4, 1, 0);
+  Target = ScreenBitmap(4, 1, 0);
   Draw(*Image, *Target, 64, true);
   EXPECT_EQ(At(*Target, 3, 0), Grey(64));
   // Without UseAlpha, or with a Full channel, the alpha plays no part.
-  Target = Screen(4, 1, 0);
+  Target = ScreenBitmap(4, 1, 0);
   Draw(*Image, *Target, 255, false);
   EXPECT_EQ(At(*Target, 0, 0), Grey(255));
   Alpha->SetFull(true);
-  Target = Screen(4, 1, 0);
+  Target = ScreenBitmap(4, 1, 0);
   Draw(*Image, *Target, 255, true);
   EXPECT_EQ(At(*Target, 0, 0), Grey(255));
 }
@@ -100,11 +100,11 @@ TEST(PxRender, BilevelAndOtherKinds) {
   TPxBitmap Bits;
   Bits.Allocate(2, 1, pxpk1Bit);
   Bits.GetScanline(0)[0] = 0x80;
-  auto Target = Screen(2, 1, 9);
+  auto Target = ScreenBitmap(2, 1, 9);
   Draw(Bits, *Target);
   EXPECT_EQ(At(*Target, 0, 0), Grey(255));
   EXPECT_EQ(At(*Target, 1, 0), Grey(0));
-  Target = Screen(2, 1, 0);
+  Target = ScreenBitmap(2, 1, 0);
   Draw(Bits, *Target, 128);
   EXPECT_EQ(At(*Target, 0, 0), Grey(128));
   // A 1-bit image narrowed with a filter: box averages to grey.
@@ -112,14 +112,14 @@ TEST(PxRender, BilevelAndOtherKinds) {
   Checker.Allocate(4, 2, pxpk1Bit);
   Checker.GetScanline(0)[0] = 0xA0;
   Checker.GetScanline(1)[0] = 0x50;
-  Target = Screen(2, 1, 9);
+  Target = ScreenBitmap(2, 1, 9);
   Draw(Checker, *Target, 255, false, rfTriangle);
   EXPECT_EQ(At(*Target, 0, 0), Grey(127));
   // Grey and palette kinds draw nothing.
   TPxBitmap GreyImage;
   GreyImage.Allocate(2, 1, pxpk8Gray);
   GreyImage.Fill(200);
-  Target = Screen(2, 1, 9);
+  Target = ScreenBitmap(2, 1, 9);
   Draw(GreyImage, *Target);
   EXPECT_EQ(At(*Target, 0, 0), Grey(9));
 }
@@ -130,14 +130,14 @@ TEST(PxRender, FilteredZoomIsTheResampledImage) {
     TPxBitmap Expected;
     Expected.Allocate(12, 9, pxpk24RGB);
     ResampleBitmap(Image.get(), &Expected, Filter);
-    auto Target = Screen(12, 9, 0);
+    auto Target = ScreenBitmap(12, 9, 0);
     Draw(*Image, *Target, 255, false, Filter);
     for (Integer y = 0; y < 9; ++y)
       for (Integer x = 0; x < 12; ++x) ASSERT_EQ(At(*Target, x, y), RGBAt(Expected, x, y)) << int(Filter);
   }
   // A single pixel zoomed with a filter keeps its colour.
   auto Dot = MakeRGBImage(1, 1, [](Integer, Integer) { return MakeRGB(9, 99, 199); });
-  auto Target = Screen(3, 3, 0);
+  auto Target = ScreenBitmap(3, 3, 0);
   Draw(*Dot, *Target, 255, false, rfLanczos3);
   EXPECT_EQ(At(*Target, 2, 2), MakeRGB(9, 99, 199));
 }
@@ -150,7 +150,7 @@ TEST(PxRender, ClipsToTheRectangleAndTheDestination) {
   } Cases[] = {{-3, -2, false}, {6, 7, false}, {-3, -2, true}, {0, 0, true}};
   for (const auto& c : Cases)
     for (Integer Zoom : {1, 2}) {
-      auto Target = Screen(8, 8, 7);
+      auto Target = ScreenBitmap(8, 8, 7);
       TRect Clip{1, 1, 5, 6};  // inclusive
       Image->RenderToTBitmap(Target.get(), nullptr, nullptr, nullptr, c.Clip ? &Clip : nullptr,
                              c.DstX, c.DstY, 10 * Zoom, 10 * Zoom, 0, 0, 10, 10, false, false, 255,
@@ -165,13 +165,13 @@ TEST(PxRender, ClipsToTheRectangleAndTheDestination) {
     }
   // Maps given by the caller are used, and a source rectangle reaching past
   // the image never reads outside it.
-  auto Target = Screen(3, 1, 0);
+  auto Target = ScreenBitmap(3, 1, 0);
   const Integer Xmap[3] = {9, 0, 4}, Ymap[1] = {2};
   Image->RenderToTBitmap(Target.get(), nullptr, Xmap, Ymap, nullptr, 0, 0, 3, 1, 0, 0, 6, 2, false,
                          false, 255, rfNone);
   EXPECT_EQ(At(*Target, 0, 0), Pattern(9, 2));
   EXPECT_EQ(At(*Target, 2, 0), Pattern(4, 2));
-  Target = Screen(4, 4, 0);
+  Target = ScreenBitmap(4, 4, 0);
   Image->RenderToTBitmap(Target.get(), nullptr, nullptr, nullptr, nullptr, 0, 0, 4, 4, 8, 8, 4, 4,
                          false, false, 255, rfNone);
   EXPECT_EQ(At(*Target, 0, 0), Pattern(8, 8));

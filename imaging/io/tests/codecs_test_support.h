@@ -12,6 +12,7 @@
 
 #include "imaging/core/px_bitmap.h"
 #include "imaging/io/codec_progress.h"
+#include "imaging/io/tests/imaging_io_test_support.h"
 #include "platform/rtl/streams.h"
 
 namespace codectest {
@@ -20,18 +21,13 @@ using namespace imaging;
 
 using TPixelRule = std::function<TPxRGBTriple(Integer x, Integer y)>;
 
-inline std::unique_ptr<TPxBitmap> MakeImage(Integer W, Integer H, const TPixelRule& Rule) {
-  auto B = std::make_unique<TPxBitmap>();
-  B->Allocate(W, H, pxpk24RGB);
-  for (Integer y = 0; y < H; ++y) {
-    auto* Row = reinterpret_cast<TPxRGBTriple*>(B->GetScanline(y));
-    for (Integer x = 0; x < W; ++x) Row[x] = Rule(x, y);
-  }
-  return B;
-}
+// One image maker, stream maker and progress probe for every codec test.
+using iotest::MakeImage;
+using iotest::StreamOf;
+using iotest::TProgressProbe;
 
 // Colours that vary in every channel, so a swapped channel shows.
-inline TPxRGBTriple Gradient(Integer x, Integer y) {
+inline TPxRGBTriple Shades(Integer x, Integer y) {
   return TPxRGBTriple{static_cast<Byte>(x * 13 + y * 7), static_cast<Byte>(x * 3 + 100),
                       static_cast<Byte>(y * 29 + 5)};
 }
@@ -58,17 +54,6 @@ class TShortStream : public TMemoryStream {
 
  private:
   int64_t FLimit;
-};
-
-// A progress record over its own abort flag, counting the reports.
-struct TProgressProbe {
-  bool Abort = false;
-  std::vector<Integer> Reports;
-  TPxCodecProgress Progress;
-  TProgressProbe() {
-    Progress.AbortFlag = &Abort;
-    Progress.OnProgress = [this](TObject*, Integer Per) { Reports.push_back(Per); };
-  }
 };
 
 // Binary PPM (P6) or PGM (P5) of byte samples, as peers write them.

@@ -37,7 +37,7 @@ std::vector<std::string> RoundTrips(Integer Seed) {
     if (Format == 0) ReadPNGStream(&S, &Back, &Read, false, Mask, false, Probe.Progress);
     if (Format == 1) ReadJPEGStream(&S, nullptr, &Back, false, false, Probe.Progress, &Read);
     if (Format == 2) ReadJ2000Stream(&S, &Back, &Read, false, Probe.Progress);
-    std::string Pixels = Probe.Abort ? "aborted" : PpmOf(&Back);
+    std::string Pixels = Probe.Aborted ? "aborted" : PpmOf(&Back);
     Out.push_back(BytesOf(S) + Pixels);
   }
   return Out;

@@ -151,7 +151,7 @@ std::unique_ptr<TRead> Read(const std::string& File, Integer Index, bool ParamsO
 TEST(GifCodec, WithoutADecoderTheWantedFrameIsDescribedAndTheReadAborts) {
   const iotest::TNoDefaultCoders NoCoders;
   auto R = Read(MakeGif(FiveFrames(), kGlobal, 2), 2, false);
-  EXPECT_TRUE(R->Probe.Abort);
+  EXPECT_TRUE(R->Probe.Aborted);
   EXPECT_EQ(R->Frames, 2);
   EXPECT_EQ(R->Params.GifImageCount, 2);
   EXPECT_EQ(R->Params.GifVersion, std::string("GIF89a\0", 7));
@@ -174,7 +174,7 @@ TEST(GifCodec, WithoutADecoderTheWantedFrameIsDescribedAndTheReadAborts) {
 
 TEST(GifCodec, ParamsOnlyCountsEveryFrameAndCollectsEveryComment) {
   auto R = Read(MakeGif(FiveFrames(), kGlobal), 2, true);
-  EXPECT_FALSE(R->Probe.Abort);
+  EXPECT_FALSE(R->Probe.Aborted);
   EXPECT_EQ(R->Frames, 5);
   ASSERT_EQ(R->Params.GifComments->GetCount(), 5);
   EXPECT_EQ(R->Params.GifComments->Get(4), "frame 4");
@@ -207,7 +207,7 @@ TEST(GifCodec, DecodedFramesGiveColoursBitsAndTheTransparencyMask) {
   for (const auto& C : Cases) {
     SCOPED_TRACE(C.Name);
     auto R = Read(MakeGif({C.Frame}, C.Global), 0, false, true);
-    ASSERT_FALSE(R->Probe.Abort);
+    ASSERT_FALSE(R->Probe.Aborted);
     EXPECT_EQ(R->Frames, 1);
     ASSERT_EQ(R->Bitmap.GetPixelFormat(), C.Kind);
     EXPECT_EQ(R->Params.GifTransparent, (C.Frame.GceFlags & 1) != 0);
@@ -241,12 +241,12 @@ TEST(GifCodec, DamagedFilesEndTheReadSafely) {
     SCOPED_TRACE(C.Name);
     for (const bool ParamsOnly : {false, true}) {
       auto R = Read(C.File, 0, ParamsOnly, true);
-      EXPECT_EQ(R->Probe.Abort, C.Abort);
+      EXPECT_EQ(R->Probe.Aborted, C.Abort);
       EXPECT_EQ(R->Bitmap.GetWidth(), 0);
     }
   }
   auto R = Read(Good, 0, false, true);
-  EXPECT_FALSE(R->Probe.Abort);
+  EXPECT_FALSE(R->Probe.Aborted);
   EXPECT_EQ(R->Params.GifBackground, TPxRGBTriple{});
 }
 
@@ -254,13 +254,13 @@ std::string Write(TPxBitmap* B, TIOParamsVals& Params, bool& Abort) {
   TProgressProbe Probe;
   TMemoryStream S;
   WriteGIFStream(&S, B, &Params, Probe.Progress);
-  Abort = Probe.Abort;
+  Abort = Probe.Aborted;
   return BytesOf(S);
 }
 
 TEST(GifCodec, WriterLayoutWithoutAnEncoderStopsAfterTheDescriptor) {
   const iotest::TNoDefaultCoders NoCoders;
-  auto Image = MakeImage(6, 5, Gradient);
+  auto Image = MakeImage(6, 5, Shades);
   struct TCase {
     Integer Bits;
     std::string Version;
@@ -292,7 +292,7 @@ TEST(GifCodec, WriterLayoutWithoutAnEncoderStopsAfterTheDescriptor) {
 }
 
 TEST(GifCodec, CommentsAreSplitIntoSubBlocksAndEmptyOnesLeftOut) {
-  auto Image = MakeImage(4, 4, Gradient);
+  auto Image = MakeImage(4, 4, Shades);
   TIOParamsVals Params;
   Params.GifLZWCompressor = LiteralEncoder;
   const std::string Long(300, 'c');
@@ -304,7 +304,7 @@ TEST(GifCodec, CommentsAreSplitIntoSubBlocksAndEmptyOnesLeftOut) {
   EXPECT_FALSE(Abort);
   EXPECT_EQ(File.back(), ';');
   auto R = Read(File, 0, true);
-  EXPECT_FALSE(R->Probe.Abort);
+  EXPECT_FALSE(R->Probe.Aborted);
   EXPECT_EQ(R->Frames, 1);
   ASSERT_EQ(R->Params.GifComments->GetCount(), 3);
   EXPECT_EQ(R->Params.GifComments->Get(0) + R->Params.GifComments->Get(1), Long);
@@ -323,7 +323,7 @@ TEST(GifCodec, PeersReadWhatIsWrittenAndDescribeTheSameFrames) {
     Params.GifLZWCompressor = LiteralEncoder;
     TProgressProbe Probe;
     WriteGIFFile(Tmp / "ours.gif", Image.get(), &Params, Probe.Progress);
-    ASSERT_FALSE(Probe.Abort);
+    ASSERT_FALSE(Probe.Aborted);
     ASSERT_EQ(ztest::RunProgram({"convert", Tmp / "ours.gif", Tmp / "ours.ppm"}).Status, 0);
     TPnm Peer;
     ASSERT_TRUE(ParsePnm(ztest::ReadFile(Tmp / "ours.ppm"), Peer));
@@ -338,7 +338,7 @@ TEST(GifCodec, PeersReadWhatIsWrittenAndDescribeTheSameFrames) {
   TRead R;
   R.Params.GifImageIndex = 1;
   ReadGIFFile(Tmp / "peer.gif", &R.Bitmap, R.Frames, false, R.Mask, true, R.Probe.Progress, &R.Params);
-  EXPECT_FALSE(R.Probe.Abort);
+  EXPECT_FALSE(R.Probe.Aborted);
   EXPECT_EQ(R.Frames, 3);
   EXPECT_EQ(R.Params.GifDelayTime, 9);
   ASSERT_GE(R.Params.GifComments->GetCount(), 1);
@@ -400,12 +400,12 @@ TEST(GifCodec, GiflibReadsTheWrittenFrame) {
 TEST(GifCodec, AnAbortedFileWriteKeepsTheOldFile) {
   ztest::TTempFolder Tmp;
   ztest::WriteFile(Tmp / "old.gif", "previous contents");
-  auto Image = MakeImage(3, 3, Gradient);
+  auto Image = MakeImage(3, 3, Shades);
   const iotest::TNoDefaultCoders NoCoders;
   TIOParamsVals Params;  // no encoder: the write aborts
   TProgressProbe Probe;
   WriteGIFFile(Tmp / "old.gif", Image.get(), &Params, Probe.Progress);
-  EXPECT_TRUE(Probe.Abort);
+  EXPECT_TRUE(Probe.Aborted);
   EXPECT_EQ(ztest::ReadFile(Tmp / "old.gif"), "previous contents");
 }
 
@@ -437,7 +437,7 @@ TEST(GifCodec, TheDefaultCodersAgreeWithThePeers) {
       Params.GifInterlaced = Interlaced;
       TProgressProbe Probe;
       WriteGIFFile(Tmp / "ours.gif", Source.get(), &Params, Probe.Progress);
-      ASSERT_FALSE(Probe.Abort);
+      ASSERT_FALSE(Probe.Aborted);
       auto Peer = iotest::PeerPixels(Tmp / "ours.gif");
       ASSERT_NE(Peer, nullptr);
       EXPECT_EQ(iotest::PixelDifference(Source.get(), Peer.get()), "");
@@ -449,7 +449,7 @@ TEST(GifCodec, TheDefaultCodersAgreeWithThePeers) {
       auto R = std::make_unique<TRead>();
       ReadGIFFile(Tmp / "ours.gif", &R->Bitmap, R->Frames, false, R->Mask, false, R->Probe.Progress,
                   &R->Params);
-      EXPECT_FALSE(R->Probe.Abort);
+      EXPECT_FALSE(R->Probe.Aborted);
       EXPECT_EQ(iotest::PixelDifference(Source.get(), &R->Bitmap), "");
     }
   ztest::WriteFile(Tmp / "in.ppm", iotest::PPMOf(Image.get()));
@@ -462,7 +462,7 @@ TEST(GifCodec, TheDefaultCodersAgreeWithThePeers) {
     auto R = std::make_unique<TRead>();
     ReadGIFFile(Tmp / "peer.gif", &R->Bitmap, R->Frames, false, R->Mask, false, R->Probe.Progress,
                 &R->Params);
-    EXPECT_FALSE(R->Probe.Abort);
+    EXPECT_FALSE(R->Probe.Aborted);
     auto Peer = iotest::PeerPixels(Tmp / "peer.gif");
     ASSERT_NE(Peer, nullptr);
     EXPECT_EQ(iotest::PixelDifference(Peer.get(), &R->Bitmap), "");

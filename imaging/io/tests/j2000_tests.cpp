@@ -80,14 +80,14 @@ std::string EncodeWithLibrary(Integer W, Integer H, OPJ_COLOR_SPACE Space,
   return Ok ? File.Data : "";
 }
 
-struct TRead {
+struct TJ2kRead {
   TPxBitmap Bitmap;
   TIOParamsVals Params;
   TProgressProbe Probe;
 };
 
-std::unique_ptr<TRead> Read(const std::string& File, bool ParamsOnly = false) {
-  auto R = std::make_unique<TRead>();
+std::unique_ptr<TJ2kRead> Read(const std::string& File, bool ParamsOnly = false) {
+  auto R = std::make_unique<TJ2kRead>();
   auto S = StreamOf(File);
   ReadJ2000Stream(S.get(), &R->Bitmap, &R->Params, ParamsOnly, R->Probe.Progress);
   return R;
@@ -97,8 +97,8 @@ std::string Write(TPxBitmap* B, TIOParamsVals& Params, Integer Format, bool* Abo
   TProgressProbe Probe;
   TMemoryStream S;
   WriteJ2000Stream(&S, B, &Params, Format, Probe.Progress);
-  if (Abort != nullptr) *Abort = Probe.Abort;
-  else EXPECT_FALSE(Probe.Abort);
+  if (Abort != nullptr) *Abort = Probe.Aborted;
+  else EXPECT_FALSE(Probe.Aborted);
   return BytesOf(S);
 }
 
@@ -142,7 +142,7 @@ TEST(J2000Codec, ProbesCheckTheSignaturesAndRewind) {
 }
 
 TEST(J2000Codec, DefaultsWriteThreeLosslessComponentsInLayerOrder) {
-  auto Image = MakeImage(21, 13, Gradient);
+  auto Image = MakeImage(21, 13, Shades);
   for (const Byte Progression : {0, 1}) {
     TIOParamsVals Params;
     Params.J2kProgression = Progression;
@@ -152,18 +152,18 @@ TEST(J2000Codec, DefaultsWriteThreeLosslessComponentsInLayerOrder) {
     EXPECT_EQ(F.Precision, 8);
     EXPECT_EQ(F.Progression, Progression == 0 ? OPJ_LRCP : OPJ_RLCP);
     auto R = Read(J2k);
-    ASSERT_FALSE(R->Probe.Abort);
+    ASSERT_FALSE(R->Probe.Aborted);
     EXPECT_EQ(R->Params.SamplesPerPixel, 3);
     EXPECT_EQ(R->Params.DpiX, ScreenDpiX);
-    EXPECT_EQ(MaxDifference(&R->Bitmap, Gradient), 0);
+    EXPECT_EQ(MaxDifference(&R->Bitmap, Shades), 0);
   }
   TIOParamsVals Params;
   const std::string Jp2 = Write(Image.get(), Params, 0);
   auto S = StreamOf(Jp2);
   EXPECT_TRUE(IsJP2(S.get()));
   auto R = Read(Jp2);
-  ASSERT_FALSE(R->Probe.Abort);
-  EXPECT_EQ(MaxDifference(&R->Bitmap, Gradient), 0);
+  ASSERT_FALSE(R->Probe.Aborted);
+  EXPECT_EQ(MaxDifference(&R->Bitmap, Shades), 0);
 }
 
 TEST(J2000Codec, ComponentsBecomePixelsByPrecisionSignAndPosition) {
@@ -207,7 +207,7 @@ TEST(J2000Codec, ComponentsBecomePixelsByPrecisionSignAndPosition) {
       const std::string File = EncodeWithLibrary(4, 3, C.Space, C.Comps, Jp2);
       ASSERT_FALSE(File.empty());
       auto R = Read(File);
-      ASSERT_FALSE(R->Probe.Abort);
+      ASSERT_FALSE(R->Probe.Aborted);
       EXPECT_EQ(R->Bitmap.GetPixelFormat(), C.Kind);
       EXPECT_EQ(R->Params.BitsPerSample, C.Bits);
       EXPECT_EQ(R->Params.SamplesPerPixel, C.Samples);
@@ -246,7 +246,7 @@ TEST(J2000Codec, GreyLayoutAndLossyRates) {
   TIOParamsVals Params;
   Params.J2kColorSpace = 0;
   auto R = Read(Write(Image.get(), Params, 0));
-  ASSERT_FALSE(R->Probe.Abort);
+  ASSERT_FALSE(R->Probe.Aborted);
   EXPECT_EQ(R->Params.SamplesPerPixel, 1);
   EXPECT_EQ(MaxDifference(&R->Bitmap, [&](Integer x, Integer y) {
               const TPxRGBTriple C = Image->GetPixelRGB(x, y);
@@ -261,12 +261,12 @@ TEST(J2000Codec, GreyLayoutAndLossyRates) {
   TIOParamsVals Lossless;
   EXPECT_LT(Small.size(), Write(Image.get(), Lossless, 1).size());
   auto L = Read(Small);
-  ASSERT_FALSE(L->Probe.Abort);
+  ASSERT_FALSE(L->Probe.Aborted);
   EXPECT_LE(MaxDifference(&L->Bitmap, [&](Integer x, Integer y) { return Image->GetPixelRGB(x, y); }), 24);
 }
 
 TEST(J2000Codec, RefusedInputAndSettings) {
-  auto Image = MakeImage(8, 8, Gradient);
+  auto Image = MakeImage(8, 8, Shades);
   struct TCase {
     const char* Name;
     Byte Space;
@@ -285,11 +285,11 @@ TEST(J2000Codec, RefusedInputAndSettings) {
   const std::string Cmyk = EncodeWithLibrary(
       2, 2, OPJ_CLRSPC_CMYK, std::vector<TComp>(4, TComp{8, false, 1, [](Integer, Integer) { return 5; }}), true);
   for (const std::string& File : {std::string("not an image at all"), Good.substr(0, 30), Cmyk}) {
-    TRead R;
+    TJ2kRead R;
     R.Bitmap.Allocate(1, 1, pxpk8Gray);
     auto S = StreamOf(File);
     ReadJ2000Stream(S.get(), &R.Bitmap, &R.Params, false, R.Probe.Progress);
-    EXPECT_TRUE(R.Probe.Abort);
+    EXPECT_TRUE(R.Probe.Aborted);
     EXPECT_EQ(R.Bitmap.GetPixelFormat(), pxpk8Gray);
   }
 }
@@ -300,7 +300,7 @@ TEST(J2000Codec, PixelsEqualTheLibraryToolsBothWays) {
     GTEST_SKIP() << "opj_compress and opj_decompress are not installed";
   ztest::TTempFolder Tmp;
   // Ours to theirs, colour and 1-bit.
-  auto Image = MakeImage(19, 11, Gradient);
+  auto Image = MakeImage(19, 11, Shades);
   TIOParamsVals Params;
   ztest::WriteFile(Tmp / "ours.j2k", Write(Image.get(), Params, 1));
   ASSERT_EQ(ztest::RunProgram({"opj_decompress", "-i", Tmp / "ours.j2k", "-o", Tmp / "ours.ppm"}).Status, 0);
@@ -336,7 +336,7 @@ TEST(J2000Codec, PixelsEqualTheLibraryToolsBothWays) {
   ztest::WriteFile(Tmp / "in.pgm", In);
   ASSERT_EQ(ztest::RunProgram({"opj_compress", "-n", "2", "-i", Tmp / "in.pgm", "-o", Tmp / "peer.j2k"}).Status, 0);
   auto R = Read(ztest::ReadFile(Tmp / "peer.j2k"));
-  ASSERT_FALSE(R->Probe.Abort);
+  ASSERT_FALSE(R->Probe.Aborted);
   EXPECT_EQ(R->Bitmap.GetPixelFormat(), pxpk24RGB);
   EXPECT_EQ(R->Params.BitsPerSample, 12);
   EXPECT_EQ(R->Params.SamplesPerPixel, 1);
@@ -363,7 +363,7 @@ TEST(J2000Codec, AFourthComponentIsTheAlpha) {
   TProgressProbe Probe;
   std::unique_ptr<TPxMask> Mask;
   ReadJ2000Stream(S.get(), &Bitmap, &Params, false, Probe.Progress, &Mask);
-  ASSERT_FALSE(Probe.Abort);
+  ASSERT_FALSE(Probe.Aborted);
   ASSERT_NE(Mask, nullptr);
   TPnm Opacity;
   const ztest::TRun Run = ztest::RunProgram({"convert", Tmp / "rgba.jp2", "-alpha", "extract",
@@ -377,7 +377,7 @@ TEST(J2000Codec, AFourthComponentIsTheAlpha) {
   auto Again = StreamOf(ztest::ReadFile(Tmp / "rgba.jp2"));
   TPxBitmap Plain;
   ReadJ2000Stream(Again.get(), &Plain, &Params, false, Probe.Progress);
-  EXPECT_FALSE(Probe.Abort);
+  EXPECT_FALSE(Probe.Aborted);
   EXPECT_EQ(MaxDifference(&Plain, [&](Integer x, Integer y) { return Bitmap.GetPixelRGB(x, y); }), 0);
 }
 

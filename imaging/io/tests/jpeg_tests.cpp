@@ -29,7 +29,7 @@ std::string Encode(TPxBitmap* B, TIOParamsVals& Params) {
   TProgressProbe Probe;
   TMemoryStream S;
   WriteJPEGStream(&S, B, &Params, Probe.Progress);
-  EXPECT_FALSE(Probe.Abort);
+  EXPECT_FALSE(Probe.Aborted);
   return BytesOf(S);
 }
 
@@ -67,7 +67,7 @@ TEST(JpegCodec, FindsTheHeaderOnlyWithinTheFirstHundredBytes) {
     EXPECT_EQ(S->GetPosition(), 2);
 
     auto D = Decode(File.substr(2));
-    EXPECT_EQ(D->Probe.Abort, Garbage == 100);
+    EXPECT_EQ(D->Probe.Aborted, Garbage == 100);
     EXPECT_EQ(D->Bitmap.GetWidth(), Garbage == 100 ? 0 : 16);
     if (Garbage < 100) {
       EXPECT_LE(MaxDifference(&D->Bitmap, Smooth), 6);
@@ -76,7 +76,7 @@ TEST(JpegCodec, FindsTheHeaderOnlyWithinTheFirstHundredBytes) {
 }
 
 TEST(JpegCodec, AutomaticScaleTakesTheLargestReductionThatCoversTheWantedSize) {
-  auto Big = MakeImage(1600, 1200, Gradient);
+  auto Big = MakeImage(1600, 1200, Shades);
   const std::string File = Encode(Big.get());
   struct TCase {
     Byte Scale;
@@ -97,7 +97,7 @@ TEST(JpegCodec, AutomaticScaleTakesTheLargestReductionThatCoversTheWantedSize) {
       P.Width = C.WantW;
       P.Height = C.WantH;
     });
-    EXPECT_FALSE(D->Probe.Abort);
+    EXPECT_FALSE(D->Probe.Aborted);
     EXPECT_EQ(D->Params.JpegScaleDenominator, C.Denominator);
     EXPECT_EQ(D->Params.Width, C.W);
     EXPECT_EQ(D->Params.Height, C.H);
@@ -107,7 +107,7 @@ TEST(JpegCodec, AutomaticScaleTakesTheLargestReductionThatCoversTheWantedSize) {
 }
 
 TEST(JpegCodec, DensityUnitsGiveDotsPerInch) {
-  std::string File = Encode(MakeImage(8, 8, Gradient).get());
+  std::string File = Encode(MakeImage(8, 8, Shades).get());
   // The JFIF header follows the SOI: unit at 13, densities at 14 and 16.
   ASSERT_EQ(File.substr(6, 4), "JFIF");
   struct TCase {
@@ -141,7 +141,7 @@ TEST(JpegCodec, ColourSpacesRoundTrip) {
     Params.JpegColorSpace = C.Space;
     Params.JpegQuality = 95;
     auto D = Decode(Encode(Image.get(), Params));
-    ASSERT_FALSE(D->Probe.Abort);
+    ASSERT_FALSE(D->Probe.Aborted);
     EXPECT_EQ(D->Params.JpegColorSpace, C.Space);
     EXPECT_EQ(D->Params.SamplesPerPixel, C.Samples);
     EXPECT_LE(MaxDifference(&D->Bitmap, Smooth), 8);
@@ -149,11 +149,11 @@ TEST(JpegCodec, ColourSpacesRoundTrip) {
 }
 
 TEST(JpegCodec, GreyFilesGiveEqualChannels) {
-  auto Image = MakeImage(16, 8, Gradient);
+  auto Image = MakeImage(16, 8, Shades);
   TIOParamsVals Params;
   Params.JpegColorSpace = 1;
   auto D = Decode(Encode(Image.get(), Params));
-  ASSERT_FALSE(D->Probe.Abort);
+  ASSERT_FALSE(D->Probe.Aborted);
   EXPECT_EQ(D->Params.SamplesPerPixel, 1);
   EXPECT_EQ(D->Params.JpegColorSpace, 1);
   ASSERT_EQ(D->Bitmap.GetPixelFormat(), pxpk24RGB);
@@ -172,14 +172,14 @@ TEST(JpegCodec, MarkersAreKeptWithoutTheLeadingJfifHeader) {
   Params.JpegMarkers->AddMarker(0xFE, Note.data(), static_cast<Integer>(Note.size()));
   std::vector<Byte> Long(65533, 0x5A);
   Params.JpegMarkers->AddMarker(0xEF, Long.data(), 65533);
-  auto D = Decode(Encode(MakeImage(8, 8, Gradient).get(), Params));
-  ASSERT_FALSE(D->Probe.Abort);
+  auto D = Decode(Encode(MakeImage(8, 8, Shades).get(), Params));
+  ASSERT_FALSE(D->Probe.Aborted);
   EXPECT_EQ(*D->Params.JpegMarkers, *Params.JpegMarkers);
 
   // A file without a JFIF header keeps its first marker.
   TIOParamsVals Cmyk;
   Cmyk.JpegColorSpace = 3;  // an Adobe APP14 header, no JFIF
-  auto C = Decode(Encode(MakeImage(8, 8, Gradient).get(), Cmyk));
+  auto C = Decode(Encode(MakeImage(8, 8, Shades).get(), Cmyk));
   ASSERT_EQ(C->Params.JpegMarkers->MarkerCount(), 1);
   EXPECT_EQ(C->Params.JpegMarkers->GetMarkerType(0), 0xEE);
 }
@@ -198,7 +198,7 @@ TEST(JpegCodec, IptcTravelsThroughTheApp13Marker) {
   JpegIptcToMarkers(&Params);
   ASSERT_EQ(Params.JpegMarkers->MarkerCount(), 1);
 
-  auto D = Decode(Encode(MakeImage(8, 8, Gradient).get(), Params));
+  auto D = Decode(Encode(MakeImage(8, 8, Shades).get(), Params));
   JpegMarkersToIptc(&D->Params);
   EXPECT_EQ(*D->Params.IptcInfo, *Params.IptcInfo);
   EXPECT_FALSE(D->Params.IptcInfo->GetUserChanged());
@@ -210,13 +210,13 @@ TEST(JpegCodec, IptcTravelsThroughTheApp13Marker) {
 }
 
 TEST(JpegCodec, TruncatedFilesFinishWithAWarningAndCorruptOnesAbort) {
-  auto Image = MakeImage(64, 64, Gradient);  // sharp edges: a long file
+  auto Image = MakeImage(64, 64, Shades);  // sharp edges: a long file
   TIOParamsVals Params;
   Params.JpegQuality = 100;
   const std::string File = Encode(Image.get(), Params);
   auto Whole = Decode(File);
   auto Cut = Decode(File.substr(0, File.size() / 2));
-  EXPECT_FALSE(Cut->Probe.Abort);
+  EXPECT_FALSE(Cut->Probe.Aborted);
   EXPECT_GT(Cut->Params.JpegWarningCount, 0);
   EXPECT_NE(Cut->Params.JpegWarningCode, 0);
   EXPECT_EQ(Cut->Bitmap.GetHeight(), 64);
@@ -229,10 +229,10 @@ TEST(JpegCodec, TruncatedFilesFinishWithAWarningAndCorruptOnesAbort) {
   std::string Bad = File;
   Bad[3] = '\xC0';  // the JFIF marker becomes a frame header with nonsense
   auto Corrupt = Decode(Bad);
-  EXPECT_TRUE(Corrupt->Probe.Abort);
+  EXPECT_TRUE(Corrupt->Probe.Aborted);
 
   auto HeaderOnly = Decode(File.substr(0, 3));
-  EXPECT_TRUE(HeaderOnly->Probe.Abort);
+  EXPECT_TRUE(HeaderOnly->Probe.Aborted);
 }
 
 TEST(JpegCodec, WriteFailures) {
@@ -249,7 +249,7 @@ TEST(JpegCodec, WriteFailures) {
   Params.JpegQuality = 100;
   TShortStream Short(1000);
   WriteJPEGStream(&Short, Big.get(), &Params, ShortProbe.Progress);
-  EXPECT_TRUE(ShortProbe.Abort);
+  EXPECT_TRUE(ShortProbe.Aborted);
 }
 
 TEST(JpegCodec, AbbreviatedImageReadsWithItsTablesStream) {
@@ -286,16 +286,16 @@ TEST(JpegCodec, AbbreviatedImageReadsWithItsTablesStream) {
     jpeg_destroy_compress(&C);
   }
   auto Alone = Decode(Abbreviated);
-  EXPECT_TRUE(Alone->Probe.Abort);
+  EXPECT_TRUE(Alone->Probe.Aborted);
   auto D = Decode(Abbreviated, false, nullptr, &Tables);
-  ASSERT_FALSE(D->Probe.Abort);
+  ASSERT_FALSE(D->Probe.Aborted);
   EXPECT_LE(MaxDifference(&D->Bitmap, Smooth), 6);
 }
 
 TEST(JpegCodec, RawColourGivesTheUnconvertedSamples) {
   auto Grey = MakeImage(16, 16, [](Integer, Integer) { return TPxRGBTriple{90, 90, 90}; });
   auto D = Decode(Encode(Grey.get()), false, nullptr, nullptr, true);
-  ASSERT_FALSE(D->Probe.Abort);
+  ASSERT_FALSE(D->Probe.Aborted);
   const Byte* Row = D->Bitmap.GetScanline(5);
   EXPECT_NEAR(Row[0], 90, 1);   // Y
   EXPECT_NEAR(Row[1], 128, 1);  // Cb
@@ -308,7 +308,7 @@ TEST(JpegCodec, PixelsEqualDjpegBothWays) {
       ztest::RunProgram({"djpeg", "-version"}).Status != 0)
     GTEST_SKIP() << "cjpeg and djpeg are not installed";
   ztest::TTempFolder Tmp;
-  auto Image = MakeImage(37, 23, Gradient);
+  auto Image = MakeImage(37, 23, Shades);
   ztest::WriteFile(Tmp / "in.ppm", PpmOf(Image.get()));
   struct TCase {
     std::vector<std::string> Cjpeg, Djpeg;
@@ -349,7 +349,7 @@ TEST(JpegCodec, PixelsEqualDjpegBothWays) {
         P.JpegScale = C.Scale;
         P.JpegDCTMethod = C.Dct;
       });
-      ASSERT_FALSE(Here->Probe.Abort);
+      ASSERT_FALSE(Here->Probe.Aborted);
       ASSERT_EQ(Here->Bitmap.GetWidth(), Peer.Width);
       ASSERT_EQ(Here->Bitmap.GetHeight(), Peer.Height);
       EXPECT_EQ(MaxDifference(&Here->Bitmap, [&](Integer x, Integer y) { return Peer.At(x, y); }), 0);

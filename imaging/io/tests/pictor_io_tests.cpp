@@ -50,9 +50,9 @@ class TTestIO : public TPictorIO {
 };
 
 // A view with an image of its own that counts its refreshes.
-class TImageView : public TPxView {
+class TPlainImageView : public TPxView {
  public:
-  explicit TImageView(TComponent* AOwner, bool WithImage = true) : TPxView(AOwner) {
+  explicit TPlainImageView(TComponent* AOwner, bool WithImage = true) : TPxView(AOwner) {
     if (WithImage) FImage = std::make_unique<TPxBitmap>();
   }
   TPxBitmap* GetPxBitmap() override { return FImage.get(); }
@@ -116,7 +116,7 @@ const std::vector<std::string> kFinished = {"progress 50", "progress 100", "fini
 TEST_F(PictorIOTest, LoadClearsTheFlagAndEndsWithProgressThenFinish) {
   const std::string Name = FFolder.Path() + "/a.bin";
   ztest::WriteFile(Name, std::string(10, 7));
-  TImageView View(nullptr);
+  TPlainImageView View(nullptr);
   FIO->SetAttachedPictor(&View);
   FIO->AbortFlag = true;
   FIO->LoadFileFrame(Name, TPxLoadFormat{iftBMP}, Codec(4, 3));
@@ -142,7 +142,7 @@ TEST_F(PictorIOTest, AFileThatCannotBeOpenedLeavesTheFlagAndFinishesOnce) {
 }
 
 TEST_F(PictorIOTest, ACodecFailureStillRunsTheRemainingSteps) {
-  TImageView View(nullptr);
+  TPlainImageView View(nullptr);
   View.SetDPI(72, 72);
   FIO->SetAttachedPictor(&View);
   TMemoryStream Stream;
@@ -439,8 +439,8 @@ TEST_F(PictorIOTest, AFailedPcxSaveLeavesTheZeroPlaceholder) {
 // --- Attachment ----------------------------------------------------------------------------------
 
 TEST_F(PictorIOTest, AttachmentStates) {
-  TImageView WithImage(nullptr);
-  TImageView WithoutImage(nullptr, false);
+  TPlainImageView WithImage(nullptr);
+  TPlainImageView WithoutImage(nullptr, false);
   TPxBitmap Caller;
   TBitmap Platform;
   Platform.SetPixelFormat(pf24bit);
@@ -486,7 +486,7 @@ TEST_F(PictorIOTest, AttachmentStates) {
 }
 
 TEST_F(PictorIOTest, AGoneViewLeavesTheComponentItsOwnImage) {
-  auto View = std::make_unique<TImageView>(nullptr);
+  auto View = std::make_unique<TPlainImageView>(nullptr);
   View->FImage->Allocate(5, 5, pxpk24RGB);
   FIO->SetAttachedPictor(View.get());
   View.reset();
@@ -497,7 +497,7 @@ TEST_F(PictorIOTest, AGoneViewLeavesTheComponentItsOwnImage) {
   EXPECT_EQ(FIO->GetPxBitmap()->GetWidth(), 2);
 
   // Detaching keeps the view's image the view's, untouched.
-  TImageView Kept(nullptr);
+  TPlainImageView Kept(nullptr);
   Kept.FImage->Allocate(3, 3, pxpk24RGB);
   FIO->SetAttachedPictor(&Kept);
   FIO->SetAttachedPictor(nullptr);
@@ -509,7 +509,7 @@ TEST_F(PictorIOTest, AGoneViewLeavesTheComponentItsOwnImage) {
 TEST_F(PictorIOTest, BackgroundFollowsTheView) {
   FIO->SetBackground(0x123456);
   EXPECT_EQ(FIO->GetBackground(), 0x123456u);
-  TImageView View(nullptr);
+  TPlainImageView View(nullptr);
   View.SetBackground(0x00FF00);
   FIO->SetAttachedPictor(&View);
   FIO->SetBackground(0x0000FF);
@@ -790,9 +790,9 @@ TEST_F(ThreadsPictorIO, AHandedOffCallRunsInAWorkerThatIsNotHandedOffAgain) {
 namespace {
 // A view with an image of its own whose window counts the update messages
 // workers post.
-class TPostedView : public TImageView {
+class TPostedView : public TPlainImageView {
  public:
-  using TImageView::TImageView;
+  using TPlainImageView::TPlainImageView;
   std::atomic<Integer> FPosted{0};
   std::atomic<Integer> FChangesSeen{0};
   void ImageChange() override { ++FChangesSeen; }
@@ -800,7 +800,7 @@ class TPostedView : public TImageView {
  protected:
   void WndProc(TMessage& Message) override {
     if (Message.Msg == PictorIOUpdateMessage) ++FPosted;
-    TImageView::WndProc(Message);
+    TPlainImageView::WndProc(Message);
   }
 };
 }  // namespace

@@ -122,7 +122,7 @@ std::string Save(TPxBitmap* B, TIOParamsVals& Params, TPxMask* Mask = nullptr) {
   TProgressProbe Probe;
   TMemoryStream S;
   WritePNGStream(&S, B, &Params, Mask, Probe.Progress);
-  EXPECT_FALSE(Probe.Abort);
+  EXPECT_FALSE(Probe.Aborted);
   return BytesOf(S);
 }
 
@@ -147,7 +147,7 @@ TEST(PngCodec, IsPNGLooksAtTheFirstFourBytesAndRewinds) {
 }
 
 TEST(PngCodec, DefaultsWriteEightBitRgbWithoutFilteringAndWithResolution) {
-  auto Image = MakeImage(7, 5, Gradient);
+  auto Image = MakeImage(7, 5, Shades);
   TIOParamsVals Params;
   Params.DpiX = 300;
   Params.DpiY = 72;
@@ -167,9 +167,9 @@ TEST(PngCodec, DefaultsWriteEightBitRgbWithoutFilteringAndWithResolution) {
   for (int y = 0; y < 5; ++y) EXPECT_EQ(Rows[y * 22], 0) << "filter of row " << y;
 
   auto L = Load(File);
-  EXPECT_FALSE(L->Probe.Abort);
+  EXPECT_FALSE(L->Probe.Aborted);
   EXPECT_EQ(L->Bitmap.GetPixelFormat(), pxpk24RGB);
-  EXPECT_EQ(MaxDifference(&L->Bitmap, Gradient), 0);
+  EXPECT_EQ(MaxDifference(&L->Bitmap, Shades), 0);
   EXPECT_EQ(L->Params.DpiX, 300);
   EXPECT_EQ(L->Params.DpiY, 72);
   EXPECT_TRUE(L->Mask->GetFull());
@@ -242,7 +242,7 @@ TEST(PngCodec, ReadsEveryLayoutIntoItsPixelKind) {
   for (auto& C : Cases) {
     SCOPED_TRACE(C.Name);
     auto L = Load(EncodePng(C.Layout));
-    ASSERT_FALSE(L->Probe.Abort);
+    ASSERT_FALSE(L->Probe.Aborted);
     EXPECT_EQ(L->Bitmap.GetPixelFormat(), C.Kind);
     EXPECT_EQ(L->Params.BitsPerSample, C.Bits);
     EXPECT_EQ(L->Params.SamplesPerPixel, C.Samples);
@@ -264,7 +264,7 @@ TEST(PngCodec, ReadsEveryLayoutIntoItsPixelKind) {
     B.Params.PngBackground = TPxRGBTriple{7, 77, 177};
     auto S = StreamOf(EncodePng(C.Layout));
     ReadPNGStream(S.get(), &B.Bitmap, &B.Params, true, B.Mask, false, B.Probe.Progress);
-    ASSERT_FALSE(B.Probe.Abort);
+    ASSERT_FALSE(B.Probe.Aborted);
     EXPECT_EQ(B.Mask, nullptr);
     EXPECT_EQ(B.Bitmap.GetPixelFormat(), C.Kind);
     if (C.Alpha0 == 0) {
@@ -279,15 +279,15 @@ TEST(PngCodec, InterlacedAlphaKeepsEveryPassAndReportsSevenPassesOfRows) {
   TPngLayout Layout{9, 11, PNG_COLOR_TYPE_RGB_ALPHA, 8, true, {}, {}, [](Integer y) {
                   std::vector<Byte> R;
                   for (Integer x = 0; x < 9; ++x) {
-                    const TPxRGBTriple C = Gradient(x, y);
+                    const TPxRGBTriple C = Shades(x, y);
                     R.insert(R.end(), {C.Red, C.Green, C.Blue, static_cast<Byte>(x * 20 + y)});
                   }
                   return R;
                 }};
   auto L = Load(EncodePng(Layout));
-  ASSERT_FALSE(L->Probe.Abort);
+  ASSERT_FALSE(L->Probe.Aborted);
   EXPECT_TRUE(L->Params.PngInterlaced);
-  EXPECT_EQ(MaxDifference(&L->Bitmap, Gradient), 0);
+  EXPECT_EQ(MaxDifference(&L->Bitmap, Shades), 0);
   for (Integer y = 0; y < 11; ++y)
     for (Integer x = 0; x < 9; ++x) ASSERT_EQ(L->Mask->GetPixel(x, y), x * 20 + y) << x << "," << y;
   EXPECT_EQ(L->Probe.Progress.RowCounter, 7 * 11);
@@ -307,7 +307,7 @@ TEST(PngCodec, ParamsOnlyLeavesTheImageAndUsesTheBackgroundChunk) {
   File.insert(8 + 25, WithCrc);
 
   auto L = Load(File, true, true);
-  EXPECT_FALSE(L->Probe.Abort);
+  EXPECT_FALSE(L->Probe.Aborted);
   EXPECT_EQ(L->Bitmap.GetWidth(), 0);
   EXPECT_EQ(L->Mask, nullptr);
   EXPECT_EQ(L->Params.Width, 3);
@@ -349,7 +349,7 @@ TEST(PngCodec, PaletteLayoutPutsTheBackgroundFirstAndMasksThroughIndexZero) {
 }
 
 TEST(PngCodec, MaskDecidesBetweenRgbAndRgba) {
-  auto Image = MakeImage(5, 4, Gradient);
+  auto Image = MakeImage(5, 4, Shades);
   TPxMask Mask;
   Mask.Allocate(5, 4, 8);
   Mask.Fill(255);
@@ -363,7 +363,7 @@ TEST(PngCodec, MaskDecidesBetweenRgbAndRgba) {
   const std::string File = Save(Image.get(), Params, &Mask);
   EXPECT_EQ(Byte(ChunksOf(File)[0].Data[9]), 6);
   auto L = Load(File);
-  EXPECT_EQ(MaxDifference(&L->Bitmap, Gradient), 0);
+  EXPECT_EQ(MaxDifference(&L->Bitmap, Shades), 0);
   EXPECT_EQ(L->Mask->GetPixel(2, 3), 77);
   EXPECT_EQ(L->Mask->GetPixel(1, 3), 255);
 }
@@ -397,7 +397,7 @@ TEST(PngCodec, TruncatedFileKeepsTheRowsReadAndRaisesTheAbortFlag) {
   Params.PngCompressionLevel = 0;  // IDAT as long as the rows, read in pieces
   const std::string File = Save(Image.get(), Params);
   auto L = Load(File.substr(0, File.size() * 2 / 3));
-  EXPECT_TRUE(L->Probe.Abort);
+  EXPECT_TRUE(L->Probe.Aborted);
   ASSERT_EQ(L->Bitmap.GetHeight(), 64);
   for (Integer y = 0; y < 16; ++y)
     for (Integer x = 0; x < 64; ++x)
@@ -416,18 +416,18 @@ TEST(PngCodec, DamagedHeadersAbortWithoutTouchingTheImage) {
     L.Bitmap.Allocate(1, 1, pxpk8Gray);
     auto S = StreamOf(File);
     ReadPNGStream(S.get(), &L.Bitmap, &L.Params, false, L.Mask, false, L.Probe.Progress);
-    EXPECT_TRUE(L.Probe.Abort);
+    EXPECT_TRUE(L.Probe.Aborted);
     EXPECT_EQ(L.Bitmap.GetPixelFormat(), pxpk8Gray);
   }
 }
 
 TEST(PngCodec, WriteFailures) {
-  auto Image = MakeImage(8, 8, Gradient);
+  auto Image = MakeImage(8, 8, Shades);
   TIOParamsVals Params;
   TProgressProbe Probe;
   TShortStream Short(40);
   WritePNGStream(&Short, Image.get(), &Params, nullptr, Probe.Progress);
-  EXPECT_TRUE(Probe.Abort);
+  EXPECT_TRUE(Probe.Aborted);
 
   TPxBitmap Empty;
   TMemoryStream S;
@@ -437,7 +437,7 @@ TEST(PngCodec, WriteFailures) {
 TEST(PngCodec, ImageMagickReadsWhatIsWrittenAndWritesWhatIsRead) {
   if (!ztest::HaveImageMagick()) GTEST_SKIP() << "ImageMagick is not installed";
   ztest::TTempFolder Tmp;
-  auto Image = MakeImage(13, 9, Gradient);
+  auto Image = MakeImage(13, 9, Shades);
   {
     TIOParamsVals Params;
     Params.PngInterlaced = true;
@@ -461,8 +461,8 @@ TEST(PngCodec, ImageMagickReadsWhatIsWrittenAndWritesWhatIsRead) {
     Args.push_back(V.back() + Tmp / "peer.png");
     ASSERT_EQ(ztest::RunProgram(Args).Status, 0);
     auto L = Load(ztest::ReadFile(Tmp / "peer.png"));
-    ASSERT_FALSE(L->Probe.Abort);
-    EXPECT_EQ(MaxDifference(&L->Bitmap, Gradient), 0);
+    ASSERT_FALSE(L->Probe.Aborted);
+    EXPECT_EQ(MaxDifference(&L->Bitmap, Shades), 0);
   }
 }
 

@@ -34,7 +34,7 @@ namespace {
 
 using namespace imaging;
 using codectest::BytesOf;
-using codectest::Gradient;
+using codectest::Shades;
 using codectest::MakeImage;
 using codectest::StreamOf;
 using codectest::TProgressProbe;
@@ -97,7 +97,7 @@ int Refusal(const TReader& Read, const std::string& File) {
   TPxBitmap Bitmap;
   TProgressProbe Probe;
   Read(S.get(), &Bitmap, Probe.Progress);
-  if (!Probe.Abort) return 1;
+  if (!Probe.Aborted) return 1;
   return Bitmap.GetWidth() == 0 ? 0 : 2;
 }
 
@@ -190,13 +190,13 @@ TEST(ReaderBounds, APictureNeverTakesMoreThanTheMemoryThereIs) {
     }
   } Restore;
   const Integer Side = 600;  // about 1 MB of 24-bit pixels
-  auto Image = MakeImage(Side, Side, Gradient);
+  auto Image = MakeImage(Side, Side, Shades);
   const auto Written = [&](auto Write) {
     TMemoryStream S;
     TIOParamsVals Params;
     TProgressProbe Probe;
     Write(&S, &Params, Probe.Progress);
-    EXPECT_FALSE(Probe.Abort);
+    EXPECT_FALSE(Probe.Aborted);
     return BytesOf(S);
   };
   struct TCase {
@@ -250,7 +250,7 @@ TEST(ReaderBounds, APictureNeverTakesMoreThanTheMemoryThereIs) {
       TPxBitmap Bitmap;
       TProgressProbe Probe;
       c.Read(S.get(), &Bitmap, Probe.Progress);
-      EXPECT_FALSE(Probe.Abort);
+      EXPECT_FALSE(Probe.Aborted);
       EXPECT_EQ(Bitmap.GetWidth(), Side);
       EXPECT_EQ(Bitmap.GetHeight(), Side);
     }
@@ -277,8 +277,8 @@ TEST(ReaderBounds, ATiffIsReadFromItsStreamAsNeeded) {
     Integer Pages = 0;
     ReadTIFFStream(&Bitmap, &Stream, Pages, false, false, Mask, ParamsOnly, Probe.Progress,
                    &Params);
-    if (ParamsOnly) return !Probe.Abort && Params.Width == Side && Params.Height == Side ? 0 : 1;
-    return Probe.Abort && Bitmap.GetWidth() == 0 ? 0 : 1;
+    if (ParamsOnly) return !Probe.Aborted && Params.Width == Side && Params.Height == Side ? 0 : 1;
+    return Probe.Aborted && Bitmap.GetWidth() == 0 ? 0 : 1;
   };
   if (!ztest::AddressSpaceLimitWorks()) {
     EXPECT_EQ(Read(true), 0);
@@ -354,7 +354,7 @@ TEST(ReaderBounds, CompressedPagesOfScannersLoad) {
     TPxBitmap Bitmap;
     TProgressProbe Probe;
     ReadTIFF(S.get(), &Bitmap, Probe.Progress);
-    EXPECT_FALSE(Probe.Abort);
+    EXPECT_FALSE(Probe.Aborted);
     ASSERT_EQ(Bitmap.GetWidth(), c.W);
     ASSERT_EQ(Bitmap.GetHeight(), c.H);
     const TPxRGBTriple Black{0, 0, 0}, Paper = Bitmap.GetPixelRGB(0, 0);

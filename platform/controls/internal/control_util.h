@@ -28,6 +28,8 @@ namespace plat::controls {
 // reference, so a handler that a notification destroys the window under
 // still finds its state alive until it returns.
 inline constexpr int kStateBytes = sizeof(void*);
+// Lines one notch of the mouse wheel scrolls.
+inline constexpr int kWheelLines = 3;
 
 template <class T>
 LRESULT StateProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {

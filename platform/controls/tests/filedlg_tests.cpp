@@ -23,7 +23,7 @@ namespace {
 
 using TAnswer = std::function<void(HWND)>;
 
-constexpr char kFilter[] = "GIF Image (*.gif)\0*.gif\0Text (*.txt)\0*.txt\0All\0*\0";
+constexpr char kDialogFilter[] = "GIF Image (*.gif)\0*.gif\0Text (*.txt)\0*.txt\0All\0*\0";
 
 class FileDialogs : public ControlsTest {
  protected:
@@ -53,7 +53,7 @@ class FileDialogs : public ControlsTest {
     std::vector<char> buffer(bufferSize + 1, '\0');
     file.copy(buffer.data(), std::min<size_t>(file.size(), bufferSize));
     run.Ofn.hwndOwner = FParent;
-    run.Ofn.lpstrFilter = kFilter;
+    run.Ofn.lpstrFilter = kDialogFilter;
     run.Ofn.nFilterIndex = filterIndex;
     run.Ofn.lpstrFile = buffer.data();
     run.Ofn.nMaxFile = bufferSize;

@@ -15,13 +15,9 @@
 #include "platform/user/queue.h"
 
 using namespace plat;
+using plat::testing::Rgb;
 
 namespace {
-
-uint32_t Rgb(TColor C) {
-  const auto V = static_cast<uint32_t>(ColorToRGB(C));
-  return ((V & 0xFF) << 16) | (V & 0xFF00) | ((V >> 16) & 0xFF);
-}
 
 uint32_t ScreenPixel(TPoint P) {
   headless::TScreenshot Shot;

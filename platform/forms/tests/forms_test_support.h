@@ -88,4 +88,10 @@ class TMessageLog {
   std::vector<std::pair<std::string, UINT>> FEntries;
 };
 
+// A colour as the screen's 0xRRGGBB pixel value.
+inline uint32_t Rgb(TColor C) {
+  const auto V = static_cast<uint32_t>(ColorToRGB(C));
+  return ((V & 0xFF) << 16) | (V & 0xFF00) | ((V >> 16) & 0xFF);
+}
+
 }  // namespace plat::testing

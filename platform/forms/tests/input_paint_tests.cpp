@@ -19,19 +19,20 @@
 
 using namespace plat;
 using plat::testing::FormsTest;
+using plat::testing::Rgb;
 using plat::testing::TMessageLog;
 
 namespace {
 
 // A container painting nothing but its background.
-class TPanel : public TWinControl {
-  PLAT_DECLARE_CLASS(TPanel, TWinControl)
-  explicit TPanel(TComponent* AOwner) : TWinControl(AOwner) {
+class TPaintPanel : public TWinControl {
+  PLAT_DECLARE_CLASS(TPaintPanel, TWinControl)
+  explicit TPaintPanel(TComponent* AOwner) : TWinControl(AOwner) {
     FControlStyle.Include(csAcceptsControls);
     SetColor(clWhite);
   }
 };
-PLAT_IMPLEMENT_CLASS(TPanel, TWinControl, nullptr)
+PLAT_IMPLEMENT_CLASS(TPaintPanel, TWinControl, nullptr)
 
 // Records what the mouse does to it, in client coordinates.
 struct TMouseRecord {
@@ -98,9 +99,9 @@ class TSurface : public TCustomControl {
 PLAT_IMPLEMENT_CLASS(TSurface, TCustomControl, nullptr)
 
 // A top-level control that may take the dialog keys of its controls.
-class TDialogTop : public TPanel {
-  PLAT_DECLARE_CLASS(TDialogTop, TPanel)
-  using TPanel::TPanel;
+class TDialogTop : public TPaintPanel {
+  PLAT_DECLARE_CLASS(TDialogTop, TPaintPanel)
+  using TPaintPanel::TPaintPanel;
   void Dispatch(TMessage& Message) override {
     if (Message.Msg == CM_DIALOGKEY) {
       DialogKeys.push_back(Word(Message.WParam));
@@ -114,7 +115,7 @@ class TDialogTop : public TPanel {
   bool TakesDialogKeys = false;
   bool Preview = false;
 };
-PLAT_IMPLEMENT_CLASS(TDialogTop, TPanel, nullptr)
+PLAT_IMPLEMENT_CLASS(TDialogTop, TPaintPanel, nullptr)
 
 template <class T>
 T* Add(TWinControl* Parent, const char* Name, TRect Bounds, TColor Color = clNone) {
@@ -126,17 +127,12 @@ T* Add(TWinControl* Parent, const char* Name, TRect Bounds, TColor Color = clNon
   return C;
 }
 
-template <class T = TPanel>
+template <class T = TPaintPanel>
 std::unique_ptr<T> MakeTop(Integer Width, Integer Height) {
   auto Top = std::make_unique<T>(nullptr);
   Top->SetName("Top");
   Top->SetBounds(0, 0, Width, Height);
   return Top;
-}
-
-uint32_t Rgb(TColor C) {
-  const auto V = static_cast<uint32_t>(ColorToRGB(C));
-  return ((V & 0xFF) << 16) | (V & 0xFF00) | ((V >> 16) & 0xFF);
 }
 
 uint32_t PixelAt(TWinControl* Top, int x, int y) {
@@ -341,7 +337,7 @@ TEST_F(InputPaint, MouseShiftStates) {
 TEST_F(InputPaint, MouseEnterAndLeaveBetweenWindowedAndWindowlessControls) {
   auto Top = MakeTop(200, 100);
   Add<TBox>(Top.get(), "Box", Bounds(10, 10, 30, 30), clRed);
-  auto* Window = Add<TPanel>(Top.get(), "Window", Bounds(100, 10, 50, 50));
+  auto* Window = Add<TPaintPanel>(Top.get(), "Window", Bounds(100, 10, 50, 50));
   Top->HandleNeeded();
   TMessageLog Log;
   for (TControl* C : {static_cast<TControl*>(Top.get()), Top->GetControl(0),
@@ -513,7 +509,7 @@ TEST_F(InputPaint, DraggingStartsPastTheThresholdAndDropsWhereAccepted) {
     SCOPED_TRACE(Case.Name);
     auto Top = MakeTop(200, 100);
     auto* Source = Add<TBox>(Top.get(), "Source", Bounds(10, 10, 20, 20), clRed);
-    auto* Target = Add<TPanel>(Top.get(), "Target", Bounds(100, 10, 50, 50));
+    auto* Target = Add<TPaintPanel>(Top.get(), "Target", Bounds(100, 10, 50, 50));
     Source->SetDragMode(dmAutomatic);
     std::vector<std::string> Trail;
     Target->OnDragOver = [&](TObject*, TObject* From, Integer X, Integer Y, TDragState State,

@@ -14,6 +14,8 @@
 
 namespace plat::gdi {
 
+inline bool IsEmptyRect(const TRect& r) { return r.Left >= r.Right || r.Top >= r.Bottom; }
+
 // Pixels [X0, X1) of row Y.
 struct TSpan {
   int32_t Y;
