@@ -11,6 +11,7 @@
 #include "platform/gdi/gdi.h"
 #include "platform/graphics/bitmap.h"
 #include "platform/user/paint.h"
+#include "platform/user/settings.h"
 #include "testing/golden.h"
 #include "testing/picture_support.h"
 #include "toolbars/tests/bar_window_support.h"
@@ -47,6 +48,12 @@ class TGrabSheet {
 
 class ButtonGoldenTest : public TBarWindowFixture {
  protected:
+  // The pictures are of the default menu font, whatever fonts the suites
+  // run before these set.
+  void SetUp() override {
+    ResetSystemParameters();
+    TBarWindowFixture::SetUp();
+  }
   // A 16 by 16 glyph: a blue frame around a yellow square, magenta (the
   // transparent colour) in the corners.
   TBitmap* Glyph() {

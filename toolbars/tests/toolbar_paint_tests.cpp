@@ -307,6 +307,12 @@ TEST_F(ToolbarPaintTest, DockedToolbarInEachLook) {
   }
 }
 
+TEST_F(ToolbarPaintTest, EditorLikeFormsMenuBarAndToolbar) {
+  UseBuiltInFonts();
+  TEditorBarsForm* Form = MakeEditorForm();
+  EXPECT_TRUE(ztest::MatchesGolden(Form->GetHandle(), "golden/editor_bars.png"));
+}
+
 TEST_F(ToolbarPaintTest, SideBottomAndFloatingBars) {
   UseBuiltInFonts();
   std::vector<std::unique_ptr<TBitmap>> Glyphs;
