@@ -168,13 +168,13 @@ TEST_F(NonClient, SizeGripOfAChildInTheCornerSizesTheForm) {
     const char* Name;
     LRESULT Hit;
     RECT Bar, Form, BarAfter;
-  } Cases[] = {
+  } cases[] = {
       {"grip in the corner", HTGROWBOX, Bounds(0, 122, 192, 20), Bounds(0, 0, 220, 170), Bounds(0, 122, 192, 20)},
       {"corner in the corner", HTBOTTOMRIGHT, Bounds(0, 122, 192, 20), Bounds(0, 0, 220, 170),
        Bounds(0, 122, 192, 20)},
       {"corner elsewhere", HTBOTTOMRIGHT, Bounds(0, 122, 186, 20), Bounds(0, 0, 200, 150), Bounds(0, 122, 206, 40)},
   };
-  for (const auto& c : Cases) {
+  for (const auto& c : cases) {
     HWND form = Make(WS_POPUP | WS_VISIBLE | WS_THICKFRAME, Bounds(0, 0, 200, 150));
     HWND bar = Make(WS_CHILD | WS_VISIBLE, c.Bar, form);
     const LRESULT hit = c.Hit;
