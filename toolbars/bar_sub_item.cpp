@@ -191,12 +191,16 @@ void TcbBarSubItemControl::ControlActivate(bool Immediately) {
     Pressed->GetControl()->ControlInactivate(true);
     if (!IsBarControlAlive(Parent) || !Parent->IsOwnControl(this)) return;
   }
+  // A title on a toolbar out of drop-down mode stays unpressed: it opens
+  // nothing, and a title left pressed would show an open menu that is not.
+  if (auto* Toolbar = dynamic_cast<TcbBarControl*>(Parent);
+      Toolbar != nullptr && !Toolbar->IsCustomizing() && !Toolbar->GetDropDownMode())
+    return;
   TcbBarItemControl::ControlActivate(Immediately);
   TcbBarManager* Manager = GetBarManager();
   if (!GetEnabled() && !(Manager != nullptr && Manager->GetDesigning())) return;
-  if (auto* Toolbar = dynamic_cast<TcbBarControl*>(Parent)) {
-    if (!Toolbar->IsCustomizing() && !Toolbar->GetDropDownMode()) return;
-  } else if (!Immediately && !(Manager != nullptr && Manager->IsCustomizing())) {
+  if (dynamic_cast<TcbBarControl*>(Parent) == nullptr && !Immediately &&
+      !(Manager != nullptr && Manager->IsCustomizing())) {
     if (TcbBarSubItemControl* Other = PendingSubItemControl) {
       KillSubItemTimer();
       PendingSubItemControl = nullptr;

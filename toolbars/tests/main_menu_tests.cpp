@@ -5,17 +5,20 @@
 // drop-down measured with its arrow; personalised menus expanding (after
 // 4 s untouched, by Ctrl+Down, by Down on the last command, by hovering the
 // expand button) and staying expanded in the same menu mode; Escape, Left
-// and Right between the menus and the menu bar.
+// and Right between the menus and the menu bar; keyboard mode entered by a
+// click on a title or begun for the keys, and the focus it gives back.
 #include <algorithm>
 #include <string>
 #include <vector>
 
+#include "platform/forms/std_edits.h"
 #include "platform/media/sound.h"
 #include "platform/rtl/clock.h"
 #include "platform/user/input.h"
 #include "platform/user/paint.h"
 #include "toolbars/bar.h"
 #include "toolbars/bar_button.h"
+#include "toolbars/bar_manager.h"
 #include "toolbars/bar_menu.h"
 #include "toolbars/bar_sub_item.h"
 #include "toolbars/tests/toolbar_layout_support.h"
@@ -305,6 +308,84 @@ TEST_F(MainMenuTest, DownOnATitleInKeyboardModeOpensItsMenuAndRightMovesOn) {
   EXPECT_EQ(ActiveBarControl(), Edit);
   FMain->HideAll();
   EXPECT_EQ(MenuOf("subEdit"), nullptr);
+}
+
+// A click on a title with the bar at rest: the menu opens and the bar goes
+// into keyboard mode; the mouse opens the next title's menu; a command runs
+// once and keyboard mode ends with the focus back where it was; a second
+// click on an open title closes it and ends keyboard mode.
+TEST_F(MainMenuTest, AClickOnATitleEntersKeyboardModeAndACommandGivesTheFocusBack) {
+  OpenEditor();
+  FMain->HideAll();
+  ASSERT_FALSE(FMain->GetIsActive());
+  auto* Edit = new TEdit(FEditor);
+  Edit->SetParent(FEditor);
+  Edit->SetBounds(20, 300, 120, 21);
+  Edit->SetFocus();
+  TUITest::RunUntilIdle();
+  ASSERT_EQ(GetFocus(), Edit->GetHandle());
+
+  TcbBarItemLinks* Titles = FMain->GetItemLinks();
+  OpenTitle(0);
+  ASSERT_NE(MenuOf("subFile"), nullptr);
+  EXPECT_EQ(FEditorManager->GetKeyboardBarControl(), FMain);
+  EXPECT_TRUE(FMain->GetDropDownMode());
+  TPoint P = CentreOf(Titles, 1);
+  TUITest::MouseMove(FMain, P.X, P.Y);
+  EXPECT_EQ(MenuOf("subFile"), nullptr);
+  TcbBarSubMenuControl* EditMenu = MenuOf("subEdit");
+  ASSERT_NE(EditMenu, nullptr);
+  EXPECT_EQ(FEditorManager->GetKeyboardBarControl(), FMain);
+
+  auto* Insert = dynamic_cast<TcbBarButton*>(TUITest::Find(FEditor, "btnInsertFrame"));
+  int Runs = 0;
+  Insert->OnClick = [&Runs](TObject*) { ++Runs; };
+  TcbBarItemLinks* Commands = SubItem("subEdit")->GetItemLinks();
+  ASSERT_EQ(Commands->GetItem(1)->GetItem(), Insert);
+  P = CentreOf(Commands, 1);
+  TUITest::ClickAt(EditMenu, P.X, P.Y);
+  TUITest::RunUntilIdle();
+  EXPECT_EQ(Runs, 1);
+  EXPECT_EQ(ActiveBarControl(), nullptr);
+  EXPECT_EQ(FEditorManager->GetKeyboardBarControl(), nullptr);
+  EXPECT_FALSE(FMain->GetIsActive());
+  EXPECT_EQ(GetFocus(), Edit->GetHandle());
+
+  // Open, then click the open title again.
+  OpenTitle(0);
+  ASSERT_NE(MenuOf("subFile"), nullptr);
+  EXPECT_EQ(FEditorManager->GetKeyboardBarControl(), FMain);
+  OpenTitle(0);
+  TUITest::RunUntilIdle();
+  EXPECT_EQ(MenuOf("subFile"), nullptr);
+  EXPECT_EQ(FEditorManager->GetKeyboardBarControl(), nullptr);
+  EXPECT_FALSE(FMain->GetIsActive());
+  EXPECT_FALSE(Titles->GetItem(0)->GetControl()->GetPressed());
+  EXPECT_EQ(GetFocus(), Edit->GetHandle());
+}
+
+// Keyboard mode begun as Alt begins it: Down opens the first menu with its
+// first command selected, Escape closes it leaving its title selected, and
+// a second Escape ends keyboard mode.
+TEST_F(MainMenuTest, DownOpensTheFirstMenuAndEachEscapeGoesBackOneStep) {
+  OpenEditor();
+  FMain->HideAll();
+  FMain->BeginKeyboardMode(nullptr);
+  ASSERT_EQ(FEditorManager->GetKeyboardBarControl(), FMain);
+  ASSERT_EQ(Selected(FMain), "&File");
+  EXPECT_EQ(MenuOf("subFile"), nullptr);
+  SendMessage(FMain->GetHandle(), WM_KEYDOWN, VK_DOWN, 0);
+  TcbBarSubMenuControl* File = MenuOf("subFile");
+  ASSERT_NE(File, nullptr);
+  EXPECT_EQ(Selected(File), "&New");
+  SendMessage(File->GetHandle(), WM_KEYDOWN, VK_ESCAPE, 0);
+  EXPECT_EQ(MenuOf("subFile"), nullptr);
+  EXPECT_EQ(Selected(FMain), "&File");
+  EXPECT_EQ(FEditorManager->GetKeyboardBarControl(), FMain);
+  SendMessage(FMain->GetHandle(), WM_KEYDOWN, VK_ESCAPE, 0);
+  EXPECT_EQ(FEditorManager->GetKeyboardBarControl(), nullptr);
+  EXPECT_FALSE(FMain->GetIsActive());
+  EXPECT_EQ(Selected(FMain), "");
 }
 
 }  // namespace
