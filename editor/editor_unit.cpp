@@ -26,6 +26,7 @@ void RegisterMainForm() {
   RegisterFields(
       M::StaticClass(),
       {
+          PublishedField("lvFiles", &M::lvFiles),
           PublishedField("pnlProperties", &M::pnlProperties),
           PublishedField("grpFrameProperties", &M::grpFrameProperties),
           PublishedField("lblDelay1", &M::lblDelay1),

@@ -155,15 +155,22 @@ void TfrmGifMain::UpdateCaption() {
 
 // ---- The frame list ------------------------------------------------------------------
 
-// The frame list joins the window with the widget set's list view; until
-// then the window has no rows.
-Integer TfrmGifMain::FrameRowCount() const { return 0; }
+Integer TfrmGifMain::FrameRowCount() const {
+  return lvFiles != nullptr ? lvFiles->GetItems()->GetCount() : 0;
+}
 
-Integer TfrmGifMain::SelectedRowCount() const { return 0; }
+Integer TfrmGifMain::SelectedRowCount() const {
+  return lvFiles != nullptr ? lvFiles->GetSelCount() : 0;
+}
 
-bool TfrmGifMain::RowSelected(Integer Index) const { return false; }
+bool TfrmGifMain::RowSelected(Integer Index) const {
+  return lvFiles != nullptr && Index >= 0 && Index < FrameRowCount() &&
+         lvFiles->GetItems()->GetItem(Index)->GetSelected();
+}
 
-void TfrmGifMain::SelectAllFrames() {}
+void TfrmGifMain::SelectAllFrames() {
+  if (lvFiles != nullptr) lvFiles->SelectAll();
+}
 
 // ---- Commands of this window ---------------------------------------------------------
 
@@ -182,6 +189,7 @@ void TfrmGifMain::FormCreate(TObject* Sender) {
   Document->OnFramePaint = TNotifyEvent(this, &TfrmGifMain::PreviewFramePainted);
   Document->OnPlayEnd = TNotifyEvent(this, &TfrmGifMain::PreviewPlayEnded);
   HasDocument = false;
+  if (lvFiles != nullptr) lvFiles->GetItems()->Clear();
   if (Pictor1 != nullptr) {
     // Hidden for good, but with its window, as the picture reading needs.
     Pictor1->HandleNeeded();

@@ -28,6 +28,7 @@
 #include "widgets/ws_button.h"
 #include "widgets/ws_combo_box.h"
 #include "widgets/ws_frame_controller.h"
+#include "widgets/ws_list_view.h"
 #include "widgets/ws_panel.h"
 #include "widgets/ws_rad_chk.h"
 #include "widgets/ws_spin_edit.h"
@@ -84,6 +85,7 @@ class TfrmGifMain : public TForm {
   std::string FileName;  // empty: untitled
 
   // --- Components, bound by name from the form description ----------------------------
+  widgets::TWsListView* lvFiles = nullptr;
   widgets::TWsPanel* pnlProperties = nullptr;
   widgets::TWsGroupBox* grpFrameProperties = nullptr;
   TLabel* lblDelay1 = nullptr;

@@ -43,7 +43,7 @@ object frmGifMain: TfrmGifMain
   end
   object pnlProperties: TWsPanel
     Left = 0
-    Top = 150
+    Top = 202
     Width = 262
     Height = 234
     Align = alLeft
@@ -651,6 +651,29 @@ object frmGifMain: TfrmGifMain
       Visible = ivAlways
       OnClick = MenuItemClick
     end
+  end
+  object lvFiles: TWsListView
+    Left = 0
+    Top = 52
+    Width = 527
+    Height = 150
+    Align = alTop
+    Columns = <
+      item
+        Caption = 'Frame'
+        Width = 296
+      end
+      item
+        Caption = 'Size'
+        Width = 195
+      end>
+    FrameController = fcFrames
+    HideSelection = False
+    MultiSelect = True
+    ReadOnly = True
+    RowSelect = True
+    TabOrder = 0
+    ViewStyle = vsReport
   end
   object pumFrames: TcbBarPopupMenu
     BarManager = cbBarManager1
