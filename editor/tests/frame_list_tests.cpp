@@ -27,6 +27,25 @@ void Select(TRecordingMain* Form, const std::vector<Integer>& Rows) {
   for (Integer Row : Rows) Form->lvFiles->GetItems()->GetItem(Row)->SetSelected(true);
 }
 
+TEST_F(MainFormTest, TheFrameListIsAReportOfWholeRowsBelowTheBars) {
+  TRecordingMain* Form = MakeForm();
+  widgets::TWsListView* List = Form->lvFiles;
+  ASSERT_NE(List, nullptr);
+  EXPECT_EQ(List->GetViewStyle(), vsReport);
+  EXPECT_TRUE(List->GetMultiSelect());
+  EXPECT_TRUE(List->GetRowSelect());
+  EXPECT_TRUE(List->GetReadOnly());
+  EXPECT_FALSE(List->GetHideSelection());
+  ASSERT_EQ(List->GetColumns()->GetCount(), 2);
+  EXPECT_EQ(List->GetColumns()->GetItem(0)->GetCaption(), "Frame");
+  EXPECT_EQ(List->GetColumns()->GetItem(0)->GetWidth(), 296);
+  EXPECT_EQ(List->GetColumns()->GetItem(1)->GetCaption(), "Size");
+  EXPECT_EQ(Form->FrameRowCount(), 0);
+  // The menu bar and toolbar stay above the list, the properties below it.
+  EXPECT_GT(List->GetTop(), 0);
+  EXPECT_EQ(Form->pnlProperties->GetTop(), List->GetTop() + List->GetHeight());
+}
+
 TEST_F(MainFormTest, EnablingFollowsTheRowsAndTheSelection) {
   TRecordingMain* Form = MakeForm();
   struct TCase {
