@@ -104,6 +104,8 @@ void TfrmGifMain::UpdateCommandStates() {
   Enable(cmdOptimize, HasDocument && S > 0);
   Enable(cmdRemoveFrame, S > 0);
   if (pnlProperties != nullptr) pnlProperties->SetEnabled(HasDocument);
+  if (pcPreview != nullptr) pcPreview->SetEnabled(HasDocument);
+  if (tsPreview != nullptr) tsPreview->SetEnabled(HasDocument);
   for (TControl* Control :
        std::initializer_list<TControl*>{lblDelay1, lblDelay2, spinDelay, lblDisposal, cboDisposal})
     if (Control != nullptr) Control->SetEnabled(S > 0);
@@ -189,6 +191,8 @@ void TfrmGifMain::FormCreate(TObject* Sender) {
   Document->OnFramePaint = TNotifyEvent(this, &TfrmGifMain::PreviewFramePainted);
   Document->OnPlayEnd = TNotifyEvent(this, &TfrmGifMain::PreviewPlayEnded);
   HasDocument = false;
+  for (TImage* Image : {imgPreview, ImageGIF})
+    if (Image != nullptr) Image->SetAlign(alClient);
   if (lvFiles != nullptr) lvFiles->GetItems()->Clear();
   if (Pictor1 != nullptr) {
     // Hidden for good, but with its window, as the picture reading needs.
