@@ -10,6 +10,7 @@
 #include "platform/controls/msgbox.h"
 #include "platform/forms/menus.h"
 #include "platform/graphics/bitmap.h"
+#include "platform/graphics/picture.h"
 #include "platform/rtl/files.h"
 #include "platform/rtl/resources.h"
 #include "platform/user/input.h"
@@ -213,6 +214,7 @@ void TfrmGifMain::FormShow(TObject* Sender) { UpdateCommandStates(); }
 
 void TfrmGifMain::FormClose(TObject* Sender, TCloseAction& Action) {
   StopPreview(true);
+  if (imgPreview != nullptr) imgPreview->GetPicture()->SetGraphic(nullptr);
 }
 
 void TfrmGifMain::FormCloseQuery(TObject* Sender, bool& CanClose) {

@@ -1,6 +1,8 @@
 // The preview page: one tab holding the still frame and, hidden, the
 // playing copy, enabled only with a document.
 #include "editor/tests/main_form_support.h"
+#include "platform/graphics/bitmap.h"
+#include "platform/graphics/picture.h"
 
 namespace editortest {
 namespace {
@@ -36,6 +38,18 @@ TEST_F(MainFormTest, ThePreviewPageHoldsTheStillImageAndTheHiddenPlayingCopy) {
     EXPECT_EQ(Form->pcPreview->GetEnabled(), HasDocument);
     EXPECT_EQ(Form->tsPreview->GetEnabled(), HasDocument);
   }
+}
+
+TEST_F(MainFormTest, ClosingEmptiesTheStillPreview) {
+  TRecordingMain* Form = MakeForm();
+  auto* Frame = new TBitmap();
+  Frame->SetSize(16, 16);
+  Form->imgPreview->GetPicture()->SetGraphic(Frame);
+  delete Frame;  // the picture keeps its own copy
+  ASSERT_EQ(Form->imgPreview->GetPicture()->GetWidth(), 16);
+  TCloseAction Action = caHide;
+  Form->FormClose(Form, Action);
+  EXPECT_EQ(Form->imgPreview->GetPicture()->GetGraphic(), nullptr);
 }
 
 }  // namespace
