@@ -26,7 +26,12 @@ void RegisterMainForm() {
   RegisterFields(
       M::StaticClass(),
       {
+          PublishedField("lvFiles", &M::lvFiles),
           PublishedField("pnlProperties", &M::pnlProperties),
+          PublishedField("pcPreview", &M::pcPreview),
+          PublishedField("tsPreview", &M::tsPreview),
+          PublishedField("imgPreview", &M::imgPreview),
+          PublishedField("ImageGIF", &M::ImageGIF),
           PublishedField("grpFrameProperties", &M::grpFrameProperties),
           PublishedField("lblDelay1", &M::lblDelay1),
           PublishedField("lblDelay2", &M::lblDelay2),

@@ -10,6 +10,7 @@
 #include "platform/controls/msgbox.h"
 #include "platform/forms/menus.h"
 #include "platform/graphics/bitmap.h"
+#include "platform/graphics/picture.h"
 #include "platform/rtl/files.h"
 #include "platform/rtl/resources.h"
 #include "platform/user/input.h"
@@ -104,6 +105,8 @@ void TfrmGifMain::UpdateCommandStates() {
   Enable(cmdOptimize, HasDocument && S > 0);
   Enable(cmdRemoveFrame, S > 0);
   if (pnlProperties != nullptr) pnlProperties->SetEnabled(HasDocument);
+  if (pcPreview != nullptr) pcPreview->SetEnabled(HasDocument);
+  if (tsPreview != nullptr) tsPreview->SetEnabled(HasDocument);
   for (TControl* Control :
        std::initializer_list<TControl*>{lblDelay1, lblDelay2, spinDelay, lblDisposal, cboDisposal})
     if (Control != nullptr) Control->SetEnabled(S > 0);
@@ -155,15 +158,22 @@ void TfrmGifMain::UpdateCaption() {
 
 // ---- The frame list ------------------------------------------------------------------
 
-// The frame list joins the window with the widget set's list view; until
-// then the window has no rows.
-Integer TfrmGifMain::FrameRowCount() const { return 0; }
+Integer TfrmGifMain::FrameRowCount() const {
+  return lvFiles != nullptr ? lvFiles->GetItems()->GetCount() : 0;
+}
 
-Integer TfrmGifMain::SelectedRowCount() const { return 0; }
+Integer TfrmGifMain::SelectedRowCount() const {
+  return lvFiles != nullptr ? lvFiles->GetSelCount() : 0;
+}
 
-bool TfrmGifMain::RowSelected(Integer Index) const { return false; }
+bool TfrmGifMain::RowSelected(Integer Index) const {
+  return lvFiles != nullptr && Index >= 0 && Index < FrameRowCount() &&
+         lvFiles->GetItems()->GetItem(Index)->GetSelected();
+}
 
-void TfrmGifMain::SelectAllFrames() {}
+void TfrmGifMain::SelectAllFrames() {
+  if (lvFiles != nullptr) lvFiles->SelectAll();
+}
 
 // ---- Commands of this window ---------------------------------------------------------
 
@@ -182,6 +192,9 @@ void TfrmGifMain::FormCreate(TObject* Sender) {
   Document->OnFramePaint = TNotifyEvent(this, &TfrmGifMain::PreviewFramePainted);
   Document->OnPlayEnd = TNotifyEvent(this, &TfrmGifMain::PreviewPlayEnded);
   HasDocument = false;
+  for (TImage* Image : {imgPreview, ImageGIF})
+    if (Image != nullptr) Image->SetAlign(alClient);
+  if (lvFiles != nullptr) lvFiles->GetItems()->Clear();
   if (Pictor1 != nullptr) {
     // Hidden for good, but with its window, as the picture reading needs.
     Pictor1->HandleNeeded();
@@ -201,6 +214,7 @@ void TfrmGifMain::FormShow(TObject* Sender) { UpdateCommandStates(); }
 
 void TfrmGifMain::FormClose(TObject* Sender, TCloseAction& Action) {
   StopPreview(true);
+  if (imgPreview != nullptr) imgPreview->GetPicture()->SetGraphic(nullptr);
 }
 
 void TfrmGifMain::FormCloseQuery(TObject* Sender, bool& CanClose) {

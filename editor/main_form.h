@@ -28,6 +28,8 @@
 #include "widgets/ws_button.h"
 #include "widgets/ws_combo_box.h"
 #include "widgets/ws_frame_controller.h"
+#include "widgets/ws_list_view.h"
+#include "widgets/ws_page_control.h"
 #include "widgets/ws_panel.h"
 #include "widgets/ws_rad_chk.h"
 #include "widgets/ws_spin_edit.h"
@@ -84,7 +86,12 @@ class TfrmGifMain : public TForm {
   std::string FileName;  // empty: untitled
 
   // --- Components, bound by name from the form description ----------------------------
+  widgets::TWsListView* lvFiles = nullptr;
   widgets::TWsPanel* pnlProperties = nullptr;
+  widgets::TWsPageControl* pcPreview = nullptr;
+  widgets::TWsTabSheet* tsPreview = nullptr;
+  TImage* imgPreview = nullptr;  // the still frame
+  TImage* ImageGIF = nullptr;    // the playing copy, hidden while still
   widgets::TWsGroupBox* grpFrameProperties = nullptr;
   TLabel* lblDelay1 = nullptr;
   TLabel* lblDelay2 = nullptr;

@@ -43,7 +43,7 @@ object frmGifMain: TfrmGifMain
   end
   object pnlProperties: TWsPanel
     Left = 0
-    Top = 150
+    Top = 202
     Width = 262
     Height = 234
     Align = alLeft
@@ -650,6 +650,70 @@ object frmGifMain: TfrmGifMain
       Hint = 'About'
       Visible = ivAlways
       OnClick = MenuItemClick
+    end
+  end
+  object lvFiles: TWsListView
+    Left = 0
+    Top = 52
+    Width = 527
+    Height = 150
+    Align = alTop
+    Columns = <
+      item
+        Caption = 'Frame'
+        Width = 296
+      end
+      item
+        Caption = 'Size'
+        Width = 195
+      end>
+    FrameController = fcFrames
+    HideSelection = False
+    MultiSelect = True
+    ReadOnly = True
+    RowSelect = True
+    TabOrder = 0
+    ViewStyle = vsReport
+  end
+  object pcPreview: TWsPageControl
+    Left = 262
+    Top = 202
+    Width = 265
+    Height = 184
+    ActivePage = tsPreview
+    Align = alClient
+    Color = 16119543
+    FlatColor = 10263441
+    HotTrackColor = 3983359
+    HotTrackColorType = htctActual
+    ParentColor = False
+    TabColors.HighlightBar = 3983359
+    TabIndex = 0
+    TabOrder = 2
+    object tsPreview: TWsTabSheet
+      Caption = 'Preview - Frame 1'
+      Color = 16119543
+      object imgPreview: TImage
+        Left = 0
+        Top = 0
+        Width = 105
+        Height = 105
+        Hint = 'Image Preview'
+        Align = alClient
+        AutoSize = True
+        Center = True
+      end
+      object ImageGIF: TImage
+        Left = 0
+        Top = 0
+        Width = 105
+        Height = 105
+        Hint = 'Image Preview'
+        Align = alClient
+        AutoSize = True
+        Center = True
+        Visible = False
+      end
     end
   end
   object pumFrames: TcbBarPopupMenu
