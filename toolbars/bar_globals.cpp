@@ -11,6 +11,7 @@
 #include "toolbars/bar.h"
 #include "toolbars/bar_control.h"
 #include "toolbars/bar_hint.h"
+#include "toolbars/bar_hooks.h"
 #include "toolbars/bar_item.h"
 #include "toolbars/bar_item_control.h"
 #include "toolbars/bar_links.h"
@@ -53,18 +54,6 @@ TCustomcbBarControl* ActiveBar = nullptr;
 TcbBarHintWindow* HintWindow = nullptr;
 
 const char* const kSoundNames[] = {"MenuPopup", "MenuCommand"};
-
-// The hooks pass every event on; the keyboard, mouse and form-message
-// handling of the bar windows hooks in here.
-LRESULT BarKeyboardHookProc(int Code, WPARAM WParam, LPARAM LParam) {
-  return CallNextHookEx(internal::KeyboardHook, Code, WParam, LParam);
-}
-LRESULT BarMouseHookProc(int Code, WPARAM WParam, LPARAM LParam) {
-  return CallNextHookEx(internal::MouseHook, Code, WParam, LParam);
-}
-LRESULT BarCallWndProcHookProc(int Code, WPARAM WParam, LPARAM LParam) {
-  return CallNextHookEx(internal::CallWndProcHook, Code, WParam, LParam);
-}
 
 }  // namespace
 

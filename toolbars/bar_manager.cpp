@@ -755,11 +755,6 @@ void TcbBarManager::UpdateHint(bool Show, const std::string& Text) {
   // The shared hint window's timing is not built yet: no hint shows.
 }
 
-void TcbBarManager::FormMessage(UINT Msg, WPARAM WParam, LPARAM LParam) {
-  // Only the system font follows the form's messages so far.
-  if (Msg == WM_SETTINGCHANGE && WParam == SPI_SETNONCLIENTMETRICS) UpdateSystemFont();
-}
-
 void TcbBarManager::LoadFromRegistry(const std::string& Path) {
   // Layouts are not kept yet: there is nothing to load.
 }

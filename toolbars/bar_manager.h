@@ -214,8 +214,16 @@ class TcbBarManager : public TComponent {
   // The single entry of hint requests (Show with the selected control's hint,
   // or Text forced).
   void UpdateHint(bool Show, const std::string& Text);
-  // A message of the owner form, before its own window procedure.
+  // A message of the owner form, before its own window procedure
+  // (bar_form_message.cpp).
   void FormMessage(plat::UINT Msg, plat::WPARAM WParam, plat::LPARAM LParam);
+  // Shows the floating bars (not while the form is minimised), or hides
+  // them unless OtherWindow, the window taking the activation, is one the
+  // bars may stay over.
+  void ShowFloatingBars(bool Show, plat::HWND OtherWindow);
+  // Moves every floating bar that lies outside the work area nearest the
+  // form's centre back into it.
+  void CheckFloatingBarsPos();
   void UpdateSystemFont();
   void LoadFromRegistry(const std::string& Path);
   void SaveToRegistry(const std::string& Path);
@@ -338,6 +346,7 @@ class TcbBarManager : public TComponent {
   TcbBarShowPopupEvent OnShowCustomizingPopup;
   TcbBarShowPopupEvent OnShowToolbarsPopup;
   TcbBarClickItemEvent OnClickItem;
+  TcbBarBeforeShortCutEvent OnBeforeShortCut;
 
   // --- Component overrides -------------------------------------------------------
   void Loaded() override;

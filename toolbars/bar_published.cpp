@@ -110,6 +110,7 @@ void RegisterManager() {
           BooleanProperty<M>("UseSystemFont", &M::GetUseSystemFont, &M::SetUseSystemFont),
           IntegerProperty<M>("WaitForDockingTime", &M::GetWaitForDockingTime, &M::SetWaitForDockingTime,
                              21),
+          EventProperty<M>("OnBeforeShortCut", &M::OnBeforeShortCut),
           EventProperty<M>("OnBarAdd", &M::OnBarAdd),
           EventProperty<M>("OnBarAfterReset", &M::OnBarAfterReset),
           EventProperty<M>("OnBarBeforeReset", &M::OnBarBeforeReset),

@@ -58,6 +58,9 @@ using TcbBarMenuMergeEvent =
 using TcbBarShowPopupEvent =
     TEvent<void(TcbBarManager* Sender, TcbBarItemLinks* PopupItemLinks)>;
 using TcbBarClickItemEvent = TEvent<void(TcbBarManager* Sender, TcbBarItem* ClickedItem)>;
+// Asked before a key press runs a shortcut or an Alt accelerator; clearing
+// Allow leaves the key to the focused control.
+using TcbBarBeforeShortCutEvent = TEvent<void(TcbBarManager* Sender, TShortCut ShortCut, bool& Allow)>;
 using TcbBarPaintSubMenuBarEvent =
     TEvent<void(TObject* Sender, plat::TCanvas* ACanvas, const TRect& R)>;
 using TcbBarPopupMenuLinkActionEvent =

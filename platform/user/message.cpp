@@ -534,9 +534,15 @@ BOOL PeekMessage(MSG* lpMsg, HWND hWnd, UINT wMsgFilterMin, UINT wMsgFilterMax, 
   while (!got) {
     got = TakePosted(q, lpMsg, hWnd, wMsgFilterMin, wMsgFilterMax, remove);
     if (!got) break;
-    // A keystroke the keyboard hook eats never reaches the caller.
-    if (remove && !FilterInputMessage(*lpMsg)) got = false;
-    else break;
+    // A keystroke the keyboard hook eats never reaches the caller, but the
+    // key still went down or up: the thread's key state follows it, as it
+    // does for every keystroke taken from the queue.
+    if (remove && !FilterInputMessage(*lpMsg)) {
+      MessageTaken(*lpMsg);
+      got = false;
+    } else {
+      break;
+    }
   }
   if (!got) {
     std::lock_guard lock(q.Lock);

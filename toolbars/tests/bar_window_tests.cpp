@@ -276,7 +276,11 @@ TEST_F(BarWindowTest, WindowsOutsideAnActiveChainGetNoMouse) {
   TUITest::RunUntilIdle();
   HWND Focus = GetFocus();
   Active->SetIsActive(true);
-  TUITest::ClickAt(Other, 10, 10);
+  // Straight to the window: a click through the input would first close
+  // the active chain in the mouse hook.
+  SendMessage(Other->GetHandle(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(10, 10));
+  SendMessage(Other->GetHandle(), WM_LBUTTONUP, 0, MAKELPARAM(10, 10));
+  TUITest::RunUntilIdle();
   EXPECT_TRUE(FClicked.empty());
   EXPECT_EQ(Selected(Other), "");
   EXPECT_EQ(GetActiveWindow(), FForm->GetHandle());

@@ -382,6 +382,45 @@ TEST_F(Input, HooksWorkInsideNestedLoops) {
   EXPECT_TRUE(gSentSeen.empty());  // unhooked
 }
 
+// Inside the keyboard hook the thread's key state does not yet hold the
+// keystroke being handled; afterwards it does, whether the hook ate the
+// keystroke or not.
+std::vector<std::pair<WPARAM, bool>> gStateInHook;
+LRESULT EatingKeyHook(int code, WPARAM w, LPARAM l) {
+  gStateInHook.emplace_back(w, (GetKeyState(int(w)) & 0x8000) != 0);
+  const bool release = (l & (LPARAM(1) << 31)) != 0;
+  if ((w == 'Q' && release) || (w == 'W' && !release)) return 1;
+  return CallNextHookEx(nullptr, code, w, l);
+}
+
+TEST_F(Input, KeyStateFollowsKeystrokesTheHookEats) {
+  HWND h = Make(WS_POPUP | WS_VISIBLE, Bounds(0, 0, 50, 50));
+  SetFocus(h);
+  gStateInHook.clear();
+  HHOOK k = SetWindowsHookEx(WH_KEYBOARD, EatingKeyHook, nullptr, 0);
+  struct TStep {
+    WORD Key;
+    bool Down;
+    bool SeenInHook;  // the state before the keystroke
+    bool After;
+  };
+  const TStep steps[] = {
+      {'Q', true, false, true},   // passed on
+      {'Q', false, true, false},  // eaten release
+      {'W', true, false, true},   // eaten press
+      {'W', false, true, false},
+  };
+  for (const TStep& s : steps) {
+    gStateInHook.clear();
+    headless::InjectKey(s.Key, s.Down);
+    Pump();
+    ASSERT_EQ(gStateInHook.size(), 1u) << char(s.Key) << s.Down;
+    EXPECT_EQ(gStateInHook[0].second, s.SeenInHook) << char(s.Key) << s.Down;
+    EXPECT_EQ((GetKeyState(s.Key) & 0x8000) != 0, s.After) << char(s.Key) << s.Down;
+  }
+  UnhookWindowsHookEx(k);
+}
+
 // A desktop's stacking can differ from ours for a moment (a click raises
 // the window before we hear of it): the window the desktop names takes the
 // click, and a pointer over no window of ours ends mouse tracking.
