@@ -360,6 +360,7 @@ void RemoveBarManager(TcbBarManager* Manager) {
   internal::MouseHook = nullptr;
   if (internal::KeyboardHook != nullptr) UnhookWindowsHookEx(internal::KeyboardHook);
   internal::KeyboardHook = nullptr;
+  internal::FreePendingPopup();
   FreeAndNil(HintWindow);
 }
 

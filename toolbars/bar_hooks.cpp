@@ -155,11 +155,12 @@ bool ProcessKeyDown(TcbBarManager* Manager, Word Key) {
 
 // Asks the popup-menu links of the manager of Control's form to show a
 // menu for Control; true when one showed.
-bool PopupForControl(TWinControl* Control, Integer X, Integer Y, bool ByMouse) {
+bool PopupForControl(HWND Window, TPoint Point, bool FromMouseHook) {
+  TWinControl* Control = FindControlOrParent(Window);
   if (Control == nullptr) return false;
   TcbBarManager* Manager = GetBarManagerByForm(GetParentForm(Control));
   if (Manager == nullptr || Manager->GetPopupMenuLinks() == nullptr) return false;
-  return Manager->GetPopupMenuLinks()->ShowPopupMenu(Control, X, Y, ByMouse);
+  return Manager->GetPopupMenuLinks()->ShowPopupMenu(Control, Window, Point, FromMouseHook);
 }
 
 // The steps of the keyboard hook before the next hook is called.
@@ -194,7 +195,7 @@ LRESULT KeyboardSteps(WPARAM Key, LPARAM KeyData) {
   if (GetCapture() != nullptr) return 0;
   const bool OnlyShift = KeyIsDown(VK_SHIFT) && !KeyIsDown(VK_CONTROL) && !KeyIsDown(VK_MENU);
   if ((Key == VK_APPS && Release) || (Key == VK_F10 && !Release && OnlyShift)) {
-    if (PopupForControl(FindControlOrParent(GetFocus()), -1, -1, false)) return 1;
+    if (PopupForControl(GetFocus(), TPoint{-1, -1}, false)) return 1;
   }
   TcbBarManager* Manager = ServingManager();
   if (Manager == nullptr || Manager->IsCustomizing() || Manager->IsKeyboardMode()) return 0;
@@ -363,7 +364,7 @@ LRESULT MouseSteps(int Code, WPARAM Msg, MOUSEHOOKSTRUCT& Info) {
     return 1;
   }
   if (Msg == WM_RBUTTONUP || Msg == WM_NCRBUTTONUP)
-    if (PopupForControl(FindControlOrParent(Info.hwnd), Info.pt.X, Info.pt.Y, true)) return 1;
+    if (PopupForControl(Info.hwnd, Info.pt, true)) return 1;
   return 0;
 }
 

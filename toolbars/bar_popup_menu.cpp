@@ -1,17 +1,24 @@
 // TcbBarPopupMenu with its popup-menu links.
 #include "toolbars/bar_popup_menu.h"
 
+#include "platform/forms/control_canvas.h"
+#include "platform/forms/control_messages.h"
+#include "platform/forms/ext_ctrls.h"
 #include "platform/forms/forms.h"
 #include "platform/gdi/gdi.h"
 #include "platform/graphics/graphics_objects.h"
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/resources.h"
 #include "platform/user/input.h"
+#include "platform/user/nonclient.h"
+#include "platform/user/queue.h"
 #include "toolbars/bar_draw.h"
 #include "toolbars/bar_globals.h"
 #include "toolbars/bar_links.h"
 #include "toolbars/bar_manager.h"
 #include "toolbars/bar_menu.h"
+#include "toolbars/internal/free_watch.h"
+#include "toolbars/internal/globals.h"
 #include "toolbars/toolbars_messages.h"
 
 namespace toolbars {
@@ -91,7 +98,62 @@ void TcbBarPopupMenu::SetUseRecentItems(bool Value) {
 }
 
 void TcbBarPopupMenu::Popup(Integer X, Integer Y) {
-  // Showing the menu and running its loop come with the menu windows.
+  if (FItemLinks == nullptr || FItemLinks->GetBarControl() != nullptr) return;
+  auto* Form = dynamic_cast<TCustomForm*>(GetOwner());
+  if (Form == nullptr && FBarManager != nullptr) Form = FBarManager->GetOwnerForm();
+  if (Form != nullptr) Form->SendCancelMode(nullptr);
+  if (HWND Captured = GetCapture()) {
+    SendMessage(Captured, CM_CANCELMODE, 0, 0);
+    ReleaseCapture();
+  }
+  auto* Menu = dynamic_cast<TcbBarSubMenuControl*>(FItemLinks->CreateBarControl());
+  if (Menu == nullptr) return;
+  Menu->SetBounds(X, Y, Menu->GetWidth(), Menu->GetHeight());
+  Menu->SetExclusionWidth(FExclusionWidth);
+  Menu->SetExclusionHeight(FExclusionHeight);
+  if (auto* Owner = dynamic_cast<TWinControl*>(GetOwner()); Owner != nullptr && Owner->HandleAllocated())
+    Menu->SetOwnerWindow(Owner->GetWindowHandle());
+  Menu->CloseUpHandler = [this](TObject*) {
+    FInLoop = false;
+    if (OnCloseUp) OnCloseUp(this);
+  };
+  Menu->PopupHandler = [this](TObject*) {
+    if (OnPopup) OnPopup(this);
+  };
+  Menu->SetAnimate(FAnimate);
+  // Set before showing: the menu may close while it shows.
+  FInLoop = !FDropDown;
+  internal::TFreeWatch Watch(this);
+  try {
+    Menu->ShowMenu();
+  } catch (...) {
+    if (!Watch.Freed()) FInLoop = false;
+    throw;
+  }
+  // A button's drop-down is served by its bar's menu mode.
+  if (Watch.Freed() || FDropDown) return;
+  MSG Msg;
+  while (!Watch.Freed() && FInLoop) {
+    FreeDeviceContexts();
+    const BOOL Got = GetMessage(&Msg, nullptr, 0, 0);
+    if (Got == -1) break;
+    if (Got == 0) {
+      PostQuitMessage(int(Msg.wParam));
+      break;
+    }
+    if (Watch.Freed() || !FInLoop) {
+      // The menu closed while the loop waited: the message that ended the
+      // wait belongs to the loop outside.
+      PostMessage(Msg.hwnd, Msg.message, Msg.wParam, Msg.lParam);
+      break;
+    }
+    // Deliberately dropped: a command posted while the menu is open would
+    // run against the state the menu is about to change.
+    if (Msg.message == WM_COMMAND) continue;
+    TranslateMessage(&Msg);
+    DispatchMessage(&Msg);
+  }
+  if (!Watch.Freed()) FInLoop = false;
 }
 
 void TcbBarPopupMenu::PopupAtCursor() {
@@ -169,9 +231,127 @@ TcbBarPopupMenuLink* TcbBarPopupMenuLinks::GetItem(Integer Index) const {
 
 TPersistent* TcbBarPopupMenuLinks::GetOwner() { return FBarManager; }
 
-bool TcbBarPopupMenuLinks::ShowPopupMenu(TWinControl* Control, Integer X, Integer Y, bool ByMouse) {
-  // Context menus from the hooks come with the popup menus' windows.
+namespace {
+
+// Lets the popup-menu links offer a request to a control's own
+// context-popup handling.
+class TContextPopupAccess : public TControl {
+ public:
+  static void Offer(TControl* Control, const TPoint& MousePos, bool& Handled) {
+    auto Handler = &TContextPopupAccess::DoContextPopup;
+    (Control->*Handler)(MousePos, Handled);
+  }
+};
+
+// A popup asked for from inside the mouse hook waits for the message loop:
+// the hook runs while input is delivered, where a loop of its own would
+// get no new input.
+struct TPendingPopup {
+  internal::TFreeWatch* Menu = nullptr;
+  TcbBarPopupMenu* PopupMenu = nullptr;
+  HWND Window = nullptr;
+  TPoint At;
+};
+TPendingPopup Pending;
+HWND PendingWindow = nullptr;
+constexpr UINT kShowPendingPopup = WM_USER + 1;
+
+void ShowPopupAt(TcbBarPopupMenu* Menu, HWND Window, TPoint At) {
+  if (Window != nullptr && IsWindow(Window) && IsWindowEnabled(Window)) ::plat::SetFocus(Window);
+  Menu->Popup(At.X, At.Y);
+}
+
+void ShowPendingPopup() {
+  TPendingPopup Request = Pending;
+  Pending = TPendingPopup{};
+  if (Request.Menu == nullptr) return;
+  const bool Alive = !Request.Menu->Freed();
+  delete Request.Menu;
+  if (Alive) ShowPopupAt(Request.PopupMenu, Request.Window, Request.At);
+}
+
+void DeferPopup(TcbBarPopupMenu* Menu, HWND Window, TPoint At) {
+  delete Pending.Menu;
+  Pending = TPendingPopup{new internal::TFreeWatch(Menu), Menu, Window, At};
+  if (PendingWindow == nullptr)
+    PendingWindow = AllocateHWnd([](TMessage& Message) {
+      if (Message.Msg == kShowPendingPopup)
+        ShowPendingPopup();
+      else
+        Message.Result = DefWindowProc(PendingWindow, Message.Msg, Message.WParam, Message.LParam);
+    });
+  PostMessage(PendingWindow, kShowPendingPopup, 0, 0);
+}
+
+// One link's handling of a request from Window at Point (screen; -1, -1
+// from the keyboard).
+bool HandleLinkRequest(TcbBarPopupMenuLink* Link, HWND Window, TPoint Point, bool Defer) {
+  TWinControl* Control = Link->GetControl();
+  MSG Queued;
+  while (PeekMessage(&Queued, Window, WM_CONTEXTMENU, WM_CONTEXTMENU, PM_REMOVE)) {
+  }
+  const bool ByMouse = Point.X != -1;
+  POINT P{0, 0};
+  if (ByMouse) {
+    P = Point;
+    ScreenToClient(Window, &P);
+  } else if (GetCaretWindow() == Window) {
+    GetCaretPos(&P);
+  }
+  HWND ControlWnd = Control->HandleAllocated() ? Control->GetWindowHandle() : Window;
+  POINT InControl = P;
+  MapWindowPoints(Window, ControlWnd, &InControl, 1);
+  internal::TFreeWatch ControlWatch(Control);
+  bool Handled = false;
+  TContextPopupAccess::Offer(Control, ByMouse ? TPoint{InControl.X, InControl.Y} : TPoint{-1, -1}, Handled);
+  if (Handled) return true;
+  if (ControlWatch.Freed()) return false;
+  TcbBarPopupMenu* Menu = Link->GetPopupMenu();
+  bool AllowPopup = Menu != nullptr;
+  if (Link->OnAction) {
+    Integer X = InControl.X;
+    Integer Y = InControl.Y;
+    Link->OnAction(Link, X, Y, ByMouse, AllowPopup);
+    if (ControlWatch.Freed() || !IsWindow(Window)) return AllowPopup;
+    P = POINT{X, Y};
+    MapWindowPoints(ControlWnd, Window, &P, 1);
+    Menu = Link->GetPopupMenu();
+  }
+  if (AllowPopup && Menu != nullptr) {
+    ClientToScreen(Window, &P);
+    if (Defer)
+      DeferPopup(Menu, Window, TPoint{P.X, P.Y});
+    else
+      ShowPopupAt(Menu, Window, TPoint{P.X, P.Y});
+  }
+  return AllowPopup;
+}
+
+}  // namespace
+
+bool TcbBarPopupMenuLinks::ShowPopupMenu(TWinControl* Control, HWND Window, TPoint Point, bool FromMouseHook) {
+  if (Control == nullptr || FBarManager == nullptr || FBarManager->GetDesigning()) return false;
+  if (Window == nullptr) Window = Control->HandleAllocated() ? Control->GetWindowHandle() : nullptr;
+  if (Window == nullptr) return false;
+  for (Integer i = 0; i < GetCount(); ++i) {
+    TcbBarPopupMenuLink* Link = GetItem(i);
+    if (Link->GetControl() != Control) continue;
+    if (HandleLinkRequest(Link, Window, Point, FromMouseHook)) return true;
+    // The request's handling may have changed the links.
+    if (i >= GetCount()) break;
+  }
   return false;
 }
+
+namespace internal {
+
+void FreePendingPopup() {
+  delete Pending.Menu;
+  Pending = TPendingPopup{};
+  if (PendingWindow != nullptr) DeallocateHWnd(PendingWindow);
+  PendingWindow = nullptr;
+}
+
+}  // namespace internal
 
 }  // namespace toolbars

@@ -10,6 +10,7 @@
 #include "platform/graphics/graphics_fwd.h"
 #include "platform/rtl/collections.h"
 #include "platform/rtl/components.h"
+#include "platform/rtl/wintypes.h"
 #include "toolbars/bar_types.h"
 
 namespace toolbars {
@@ -97,9 +98,13 @@ class TcbBarPopupMenuLinks : public plat::TCollection {
   TcbBarPopupMenuLink* GetItem(Integer Index) const;
   TcbBarManager* GetBarManager() const { return FBarManager; }
   plat::TPersistent* GetOwner() override;
-  // Asks the link of Control (or of its nearest parent with one) to show
-  // its menu at (X, Y) ((-1, -1) from the keyboard); true when one showed.
-  bool ShowPopupMenu(plat::TWinControl* Control, Integer X, Integer Y, bool ByMouse);
+  // Offers a request from Window (Control's window, or a window inside it)
+  // at a screen point ((-1, -1) from the keyboard) to Control's links in
+  // order: Control's own context-popup handling first, then the link's
+  // OnAction, then its menu at the point (from the keyboard at the caret).
+  // True when a link handled it. From the mouse hook the menu shows once
+  // the message loop runs again.
+  bool ShowPopupMenu(plat::TWinControl* Control, plat::HWND Window, TPoint Point, bool FromMouseHook);
 
  private:
   TcbBarManager* FBarManager;

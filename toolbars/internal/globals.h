@@ -36,5 +36,7 @@ void LoadDragCursors();
 void FreeDragCursors();
 // Stops mouse-leave polling and forgets the polled window.
 void ResetMouseTracking();
+// Forgets a popup the mouse hook left for the message loop, and its window.
+void FreePendingPopup();
 
 }  // namespace toolbars::internal

@@ -683,4 +683,30 @@ object EditorBarsForm: TEditorBarsForm
         end>
     end
   end
+  object pumFrames: TcbBarPopupMenu
+    BarManager = cbBarManager1
+    ItemLinks = <
+      item
+        Item = btnSelectAll
+        Visible = True
+      end
+      item
+        BeginGroup = True
+        Item = btnInsertFrame
+        Visible = True
+      end
+      item
+        Item = btnRemoveFrame
+        Visible = True
+      end
+      item
+        BeginGroup = True
+        Item = btnMoveUp
+        Visible = True
+      end
+      item
+        Item = btnMoveDown
+        Visible = True
+      end>
+  end
 end
