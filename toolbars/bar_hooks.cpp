@@ -249,12 +249,12 @@ TcbBarItemControl* ItemControlUnderMouse(POINT Point) {
   return Bar->ItemAtPos(P);
 }
 
+// The chain runs from the innermost window through the windows that
+// opened it; a drop-down menu's toolbar is not part of it, so a press there
+// closes the menu (and the button keeps the press from opening it again).
 bool IsMouseInActiveChain(POINT Point) {
   TCustomcbBarControl* Bar = BarWindowAtPoint(Point);
-  if (Bar == nullptr) return false;
-  for (TCustomcbBarControl* Chain = ActiveBarControl(); Chain != nullptr; Chain = Chain->GetNextActive())
-    if (Chain == Bar) return true;
-  return false;
+  return Bar != nullptr && Bar->IsInActiveChain();
 }
 
 // Closes the open chain of bar windows on a press outside it. True when

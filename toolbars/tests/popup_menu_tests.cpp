@@ -25,6 +25,7 @@
 #include "toolbars/bar_manager.h"
 #include "toolbars/bar_menu.h"
 #include "toolbars/bar_popup_menu.h"
+#include "toolbars/bar_sub_item.h"
 #include "toolbars/tests/toolbar_layout_support.h"
 
 namespace toolbars::testing {
@@ -275,6 +276,169 @@ TEST_F(PopupMenuTest, LinksAnswerTheRightButtonAndTheContextKeys) {
   TUITest::ClickAt(Edit, 30, 8, mbRight);
   EXPECT_EQ(std::count(EditSaw.begin(), EditSaw.end(), UINT(WM_RBUTTONUP)), 1);
   Edit->SetWindowProc(Old);
+}
+
+// A drop-down button on the toolbar showing the frame popup: the arrow
+// opens it with nothing selected, a second press on the arrow closes it
+// without opening it again, Up, Down and Right open it with the first
+// command selected, Escape brings the button up again, and a disabled
+// button, a disabled drop-down or no menu opens nothing.
+TEST_F(PopupMenuTest, ADropDownButtonOpensItsMenuByArrowAndKeys) {
+  OpenEditor();
+  auto* Drop = new TcbBarButton(FEditor);
+  Drop->SetBarManager(FEditorManager);
+  Drop->SetName("btnFrames");
+  Drop->SetCaption("Frames");
+  Drop->SetButtonStyle(bsDropDown);
+  Drop->SetDropDownMenu(FFrames);
+  TcbBarControl* Toolbar = FEditorManager->BarByCaption("Toolbar")->GetControl();
+  TcbBarItemLink* Link = FEditorManager->BarByCaption("Toolbar")->GetItemLinks()->Add();
+  Link->SetItem(Drop);
+  Link->SetIndex(0);  // the toolbar is full: first, so that it fits
+  Toolbar->RecalcBar();
+  TUITest::RunUntilIdle();
+  auto Control = [Link] { return dynamic_cast<TcbBarButtonControl*>(Link->GetControl()); };
+  ASSERT_NE(Control(), nullptr);
+  auto Arrow = [Link] {
+    const TRect R = Link->GetItemRect();
+    return TPoint{R.Right - 4, (R.Top + R.Bottom) / 2};
+  };
+  auto Selected = [this] {
+    TcbBarItemControl* C = Window() != nullptr ? Window()->GetSelectedControl() : nullptr;
+    return C != nullptr && C->GetItem() != nullptr ? C->GetItem()->GetCaption() : std::string("-");
+  };
+
+  // Held, not clicked: the button reads the button state as it handles the
+  // press.
+  auto PressArrow = [&] {
+    AdvanceTestClock(1000);
+    TUITest::MouseDown(Toolbar, Arrow().X, Arrow().Y);
+    TUITest::MouseUp(Toolbar, Arrow().X, Arrow().Y);
+  };
+  PressArrow();
+  ASSERT_NE(Window(), nullptr);
+  EXPECT_EQ(Selected(), "-");
+  EXPECT_TRUE(Control()->GetDroppedDown());
+  PressArrow();
+  EXPECT_EQ(Window(), nullptr);
+  EXPECT_FALSE(Control()->GetDroppedDown());
+  EXPECT_TRUE(FEvents.empty());
+
+  struct TCase {
+    const char* Name;
+    Word Key;
+    std::function<void()> Setup;
+    bool Opens;
+  };
+  const TCase Cases[] = {
+      {"down", VK_DOWN, [] {}, true},
+      {"up", VK_UP, [] {}, true},
+      {"disabled", VK_DOWN, [Drop] { Drop->SetEnabled(false); }, false},
+      {"drop-down disabled", VK_DOWN, [Drop] { Drop->SetDropDownEnabled(false); }, false},
+      {"no menu", VK_DOWN, [Drop] { Drop->SetDropDownMenu(nullptr); }, false},
+  };
+  for (const TCase& Case : Cases) {
+    SCOPED_TRACE(Case.Name);
+    Drop->SetEnabled(true);
+    Drop->SetDropDownEnabled(true);
+    Drop->SetDropDownMenu(FFrames);
+    Case.Setup();
+    TUITest::RunUntilIdle();
+    Toolbar->BeginKeyboardMode(Control());
+    TUITest::PressKey(Case.Key);
+    EXPECT_EQ(Window() != nullptr, Case.Opens);
+    if (Case.Opens) {
+      EXPECT_EQ(Selected(), "Select &All Frames");
+      TUITest::PressKey(VK_ESCAPE);
+      EXPECT_EQ(Window(), nullptr);
+      EXPECT_FALSE(Control()->GetDroppedDown());
+    }
+    Toolbar->HideAll();
+    TUITest::RunUntilIdle();
+  }
+}
+
+// Insert Frame reached every way the editor offers it gets its button with
+// its Tag; disabled it runs from nowhere; never visible it shows nowhere
+// and its shortcut runs nothing.
+TEST_F(PopupMenuTest, ACommandRunsTheSameFromEveryWay) {
+  OpenEditor();
+  auto* Insert = dynamic_cast<TcbBarButton*>(TUITest::Find(FEditor, "btnInsertFrame"));
+  TcbBarControl* Toolbar = FEditorManager->BarByCaption("Toolbar")->GetControl();
+  auto ClickOn = [](TCustomcbBarControl* Window, TcbBarItem* Item) {
+    TcbBarItemLinks* Links = Window->GetItemLinks();
+    for (Integer i = 0; i < Links->GetCount(); ++i)
+      if (Links->GetItem(i)->GetItem() == Item && Links->GetItem(i)->GetControl() != nullptr) {
+        const TRect R = Links->GetItem(i)->GetItemRect();
+        TUITest::ClickAt(Window, (R.Left + R.Right) / 2, (R.Top + R.Bottom) / 2);
+        return true;
+      }
+    return false;
+  };
+  struct TWay {
+    const char* Name;
+    std::function<bool()> Run;  // false when the command was not there
+    bool Shows = true;          // whether the way shows the command
+  };
+  const TWay Ways[] = {
+      {"menu",
+       [&] {
+         TUITest::KeyDown(VK_MENU);
+         TUITest::PressKey('E');
+         TUITest::KeyUp(VK_MENU);
+         auto* Edit = dynamic_cast<TcbBarSubItem*>(TUITest::Find(FEditor, "subEdit"));
+         auto* Menu = dynamic_cast<TCustomcbBarControl*>(Edit->GetItemLinks()->GetBarControl());
+         const bool Found = Menu != nullptr && ClickOn(Menu, Insert);
+         if (ActiveBarControl() != nullptr) ActiveBarControl()->HideAll();
+         TUITest::RunUntilIdle();
+         return Found;
+       }},
+      {"toolbar",
+       [&] {
+         AdvanceTestClock(1000);
+         return ClickOn(Toolbar, Insert);
+       }},
+      {"popup",
+       [&] {
+         bool Found = false;
+         FScript = [&] {
+           Found = ClickOn(Window(), Insert);
+           if (Window() != nullptr) Window()->CloseMenu();
+         };
+         FFrames->Popup(300, 300);
+         return Found;
+       }},
+      {"shortcut",
+       [&] {
+         TUITest::PressKey('I', TShiftState{ssCtrl});
+         return true;
+       },
+       false},
+  };
+  struct TState {
+    const char* Name;
+    std::function<void()> Setup;
+    bool Shown;
+    bool Runs;
+  };
+  const TState States[] = {
+      {"enabled", [] {}, true, true},
+      {"disabled", [Insert] { Insert->SetEnabled(false); }, true, false},
+      {"never visible", [Insert] { Insert->SetVisible(ivNever); }, false, false},
+  };
+  for (const TState& State : States) {
+    Insert->SetEnabled(true);
+    Insert->SetVisible(ivAlways);
+    State.Setup();
+    TUITest::RunUntilIdle();
+    for (const TWay& Way : Ways) {
+      SCOPED_TRACE(std::string(State.Name) + " by " + Way.Name);
+      FEvents.clear();
+      const bool Found = Way.Run();
+      if (Way.Shows) EXPECT_EQ(Found, State.Shown);
+      EXPECT_EQ(FEvents, State.Runs ? std::vector<std::string>{"btnInsertFrame 201"} : std::vector<std::string>{});
+    }
+  }
 }
 
 TEST_F(PopupMenuTest, CreationManagerAndBarSize) {
