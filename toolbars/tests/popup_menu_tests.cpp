@@ -18,6 +18,8 @@
 #include "platform/user/backends/headless/headless.h"
 #include "platform/user/input.h"
 #include "platform/user/nonclient.h"
+#include "platform/user/paint.h"
+#include "platform/user/queue.h"
 #include "platform/user/settings.h"
 #include "testing/golden.h"
 #include "toolbars/bar.h"
@@ -157,6 +159,39 @@ TEST_F(PopupMenuTest, ThePopupsLoopDropsCommandsAndGivesBackTheLastMessage) {
   TUITest::RunUntilIdle();
   DeallocateHWnd(Probe);
   EXPECT_EQ(Seen, (std::vector<std::string>{"before close, inside", "after close, outside"}));
+}
+
+// Over a modal form the popup's loop keeps timers, painting and the
+// keyboard hook going; the modal form goes on after it.
+TEST_F(PopupMenuTest, APopupOverAModalFormKeepsTimersPaintingAndKeys) {
+  OpenEditor();
+  static std::vector<std::string>* Log = nullptr;
+  std::vector<std::string> Events;
+  Log = &Events;
+  bool Painted = false;
+  FScript = [&] {
+    Painted = GetUpdateRect(Window()->GetHandle(), nullptr, FALSE) == FALSE;
+    SetTimer(nullptr, 0, 50, [](HWND, UINT, UINT_PTR Id, DWORD) {
+      KillTimer(nullptr, Id);
+      Log->push_back("timer");
+      // Escape reaches the menu through the keyboard hook.
+      headless::InjectKey(VK_ESCAPE, true);
+      headless::InjectKey(VK_ESCAPE, false);
+    });
+    AdvanceTestClock(60);
+  };
+  TUITest::AnswerNextModalForm([&](TCustomForm* Form) {
+    FFrames->Popup(150, 150);
+    Events.push_back(Window() == nullptr ? "closed" : "open");
+    Form->SetModalResult(mrCancel);
+  });
+  TForm* Dialog = MakeForm("Dialog");
+  Dialog->SetBounds(100, 100, 200, 100);
+  Dialog->ShowModal();
+  Log = nullptr;
+  EXPECT_TRUE(Painted);
+  EXPECT_EQ(Events, (std::vector<std::string>{"timer", "closed"}));
+  EXPECT_EQ(ActiveBarControl(), nullptr);
 }
 
 TEST_F(PopupMenuTest, TheExclusionHoldsForOneCall) {
@@ -439,6 +474,37 @@ TEST_F(PopupMenuTest, ACommandRunsTheSameFromEveryWay) {
       EXPECT_EQ(FEvents, State.Runs ? std::vector<std::string>{"btnInsertFrame 201"} : std::vector<std::string>{});
     }
   }
+}
+
+// Pictures of the editor-like form's File menu and the toolbar's Save
+// drop-down, opened from the keyboard.
+TEST_F(PopupMenuTest, GoldenMenusOfTheEditorLikeForm) {
+  UseBuiltInMenuFont();
+  OpenEditor();
+  auto MenuOf = [this](const char* Name) {
+    auto* Item = dynamic_cast<TcbBarSubItem*>(TUITest::Find(FEditor, Name));
+    return dynamic_cast<TcbBarSubMenuControl*>(Item->GetItemLinks()->GetBarControl());
+  };
+  TUITest::KeyDown(VK_MENU);
+  TUITest::PressKey('F');
+  TUITest::KeyUp(VK_MENU);
+  ASSERT_NE(MenuOf("subFile"), nullptr);
+  EXPECT_TRUE(ztest::MatchesGolden(MenuOf("subFile")->GetHandle(), "golden/editor_file_menu.png"));
+  TUITest::PressKey(VK_ESCAPE);
+  TUITest::PressKey(VK_ESCAPE);
+
+  TcbBarControl* Toolbar = FEditorManager->BarByCaption("Toolbar")->GetControl();
+  auto* Save = dynamic_cast<TcbBarSubItem*>(TUITest::Find(FEditor, "subSave"));
+  TcbBarItemControl* SaveControl = nullptr;
+  for (Integer i = 0; i < Toolbar->GetItemLinks()->GetCount(); ++i)
+    if (Toolbar->GetItemLinks()->GetItem(i)->GetItem() == Save) SaveControl = Toolbar->GetItemLinks()->GetItem(i)->GetControl();
+  ASSERT_NE(SaveControl, nullptr);
+  Toolbar->BeginKeyboardMode(SaveControl);
+  TUITest::PressKey(VK_DOWN);
+  ASSERT_NE(MenuOf("subSave"), nullptr);
+  EXPECT_TRUE(ztest::MatchesGolden(MenuOf("subSave")->GetHandle(), "golden/editor_save_drop_down.png"));
+  TUITest::PressKey(VK_ESCAPE);
+  TUITest::PressKey(VK_ESCAPE);
 }
 
 TEST_F(PopupMenuTest, CreationManagerAndBarSize) {
