@@ -63,6 +63,10 @@ TCustomcbBarControl::TCustomcbBarControl(TcbBarManager* AOwner)
   SetColor(clBtnFace);
   SetVisible(false);
   SetBounds(100, 100, 50, 30);
+  // The framework shows the hints of bar windows itself; the application's
+  // hint would be a second one.
+  SetParentShowHint(false);
+  SetShowHint(false);
 }
 
 TCustomcbBarControl::~TCustomcbBarControl() {

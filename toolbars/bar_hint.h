@@ -18,6 +18,8 @@ class TcbBarHintWindow : public plat::TCustomControl {
   // Shows Text at Point (screen coordinates) with the manager's font
   // settings.
   virtual void ActivateHint(TPoint Point, const std::string& Text, TcbBarManager* Manager);
+  // Hides the window without activating anything.
+  void Hide();
   void Paint() override;
 
  protected:

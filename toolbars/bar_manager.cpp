@@ -105,6 +105,7 @@ TcbBarManager::~TcbBarManager() {
   // The bar windows the manager owns reach back into it as they go: they
   // go while it is still whole.
   Destroying();
+  internal::HintManagerGone(this);
   DestroyComponents();
   if (FDragMenuWindow != nullptr) DestroyWindow(FDragMenuWindow);
   FDragMenuWindow = nullptr;
@@ -750,10 +751,6 @@ TCustomcbBarControl* TcbBarManager::HideAll() {
 }
 
 // --- Hints, form messages, layouts ---------------------------------------------
-
-void TcbBarManager::UpdateHint(bool Show, const std::string& Text) {
-  // The shared hint window's timing is not built yet: no hint shows.
-}
 
 void TcbBarManager::LoadFromRegistry(const std::string& Path) {
   // Layouts are not kept yet: there is nothing to load.

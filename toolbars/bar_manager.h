@@ -212,8 +212,11 @@ class TcbBarManager : public TComponent {
 
   // --- Hints, form messages, layouts ----------------------------------------------
   // The single entry of hint requests (Show with the selected control's hint,
-  // or Text forced).
+  // or Text forced); the timing lives in bar_hint.cpp.
   void UpdateHint(bool Show, const std::string& Text);
+  // Shows the hint now (the selected control's, under the cursor, or the
+  // forced text).
+  void ShowHintWindow();
   // A message of the owner form, before its own window procedure
   // (bar_form_message.cpp).
   void FormMessage(plat::UINT Msg, plat::WPARAM WParam, plat::LPARAM LParam);

@@ -38,5 +38,8 @@ void FreeDragCursors();
 void ResetMouseTracking();
 // Forgets a popup the mouse hook left for the message loop, and its window.
 void FreePendingPopup();
+// Stops the hint timers and hides the hint when they run for Manager, so
+// that no timer reaches a manager that went.
+void HintManagerGone(TcbBarManager* Manager);
 
 }  // namespace toolbars::internal
