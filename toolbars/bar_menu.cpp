@@ -189,8 +189,10 @@ void TcbBarSubMenuControl::CreateWnd() {
   Invalidate();
   FitToWorkArea();
   PlayBarSound(kBarSoundPopup);
-  // Menus show at once: the opening animation is not run.
-  FAnimate = false;
+  if (FAnimate && FAnimationKind != maNone)
+    StartAnimation();
+  else
+    FAnimate = false;
 }
 
 void TcbBarSubMenuControl::DestroyWnd() {
@@ -244,8 +246,8 @@ void TcbBarSubMenuControl::ShowMenu() {
   TCustomcbBarControl* Root = GetTopToolbarControl(this);
   TcbBarManager* Manager = Root != nullptr ? Root->GetBarManager() : FBarManager;
   FAnimationKind = Manager != nullptr ? Manager->GetMenuAnimations() : maNone;
-  // The opening animation is not run: the menu shows with its final bounds.
-  FAnimate = false;
+  // Only a window being made animates.
+  if (HandleAllocated()) FAnimate = false;
   HandleNeeded();
   if (!IsBarControlAlive(this) || !HandleAllocated()) return;
   SetWindowPos(GetWindowHandle(), nullptr, 0, 0, 0, 0,
@@ -772,6 +774,9 @@ void TcbBarSubMenuControl::Dispatch(TMessage& Message) {
   switch (Message.Msg) {
     case WM_GETDLGCODE:
       Message.Result = DLGC_WANTARROWS | DLGC_WANTTAB | DLGC_WANTALLKEYS;
+      return;
+    case kMenuAnimationDone:
+      FinishAnimation();
       return;
     case CM_FONTCHANGED:
       TCustomcbBarControl::Dispatch(Message);

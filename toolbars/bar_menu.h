@@ -43,8 +43,11 @@ class TcbBarSubMenuControl : public TCustomcbBarControl {
   // Shows every link of a menu with hidden links: the window is made again
   // at the place it was asked for.
   void ExpandMenu();
-  // The menu shows without an opening animation; nothing runs meanwhile.
-  void FinishAnimation() { FAnimate = false; }
+  // Ends the opening animation of this menu at once (a no-op when it does
+  // not animate): the window gets its final bounds and is painted. Called
+  // before every key, press, mouse move and handle destruction
+  // (bar_menu_animation.cpp).
+  void FinishAnimation();
   void SetCaptionHot(bool Value);
 
   Integer SideBarWidth() const;
@@ -105,6 +108,9 @@ class TcbBarSubMenuControl : public TCustomcbBarControl {
   void FitToWorkArea();
   // The bottom the rows may reach in the client area.
   Integer LowerLimit() const;
+  // Starts the opening animation of a fitted window that is to animate
+  // (bar_menu_animation.cpp); a menu too small for one step gets none.
+  void StartAnimation();
   void PaintArrow(plat::HDC DC, const TRect& R, bool Up);
   void PaintExpandStrip(plat::HDC DC);
   void PaintSideBar();

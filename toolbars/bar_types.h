@@ -77,6 +77,9 @@ using TcbBarMeasureItemEvent =
 // Posted to a toolbar window that must lay out again (a link it hid has
 // been used).
 inline constexpr plat::UINT WM_CBBARRECALC = 0x0400 + 1;
+// Posted to a menu window by its opening animation once the last frame
+// is drawn.
+inline constexpr plat::UINT kMenuAnimationDone = 0x0400 + 2;
 
 // The drag cursors in the screen's cursor table: moving a link, copying
 // (or adding) one, no drop here, and sizing an in-place item.
