@@ -778,6 +778,9 @@ void TcbBarSubMenuControl::Dispatch(TMessage& Message) {
     case kMenuAnimationDone:
       FinishAnimation();
       return;
+    case kMenuAnimationFrame:
+      DrawAnimationFrame(Integer(Message.WParam));
+      return;
     case CM_FONTCHANGED:
       TCustomcbBarControl::Dispatch(Message);
       if (HandleAllocated()) CalcMetrics();

@@ -111,6 +111,8 @@ class TcbBarSubMenuControl : public TCustomcbBarControl {
   // Starts the opening animation of a fitted window that is to animate
   // (bar_menu_animation.cpp); a menu too small for one step gets none.
   void StartAnimation();
+  // Draws frame K of this menu's animation (on the window's own thread).
+  void DrawAnimationFrame(Integer K);
   void PaintArrow(plat::HDC DC, const TRect& R, bool Up);
   void PaintExpandStrip(plat::HDC DC);
   void PaintSideBar();

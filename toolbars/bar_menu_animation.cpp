@@ -22,9 +22,9 @@ using namespace plat;
 
 namespace {
 
-// What the worker needs, written by the GUI thread before the worker
-// starts and left alone until it has been joined; only the stop flag is
-// shared while it runs.
+// The animation's state, written by the GUI thread before the worker
+// starts; while it runs the worker reads only the window, the frame count
+// and the stop event and flag, and the frames are drawn on the GUI thread.
 struct TAnimation {
   TcbBarSubMenuControl* Menu = nullptr;  // GUI thread only
   TThread* Worker = nullptr;             // GUI thread only
@@ -72,8 +72,9 @@ void FramePlace(Integer Width, Integer Height, Integer& X, Integer& Y) {
   Y = A.GrowUp ? A.FinalTop + A.H - Height : A.FinalTop;
 }
 
-// Runs on the worker: bounds first (a send the GUI thread serves), then the
-// part of the picture the frame shows.
+// Runs on the window's thread: the bounds, then the part of the picture
+// the frame shows. The window's pixels belong to its thread, so the worker
+// only paces the frames and asks for each.
 void DrawFrame(Integer K) {
   const TAnimation& A = Animation;
   Integer Width, Height, X, Y;
@@ -100,7 +101,7 @@ class TAnimationThread : public TThread {
   void Execute() override {
     const Integer Frames = Animation.Total / Animation.Step;
     for (Integer K = 1; K <= Frames && !Animation.Stop; ++K) {
-      DrawFrame(K);
+      SendMessage(Animation.Wnd, kMenuAnimationFrame, WPARAM(K), 0);
       // Paced by the clock; the stop event ends the wait at once.
       WaitForSingleObject(Animation.StopEvent, 1);
     }
@@ -178,13 +179,19 @@ void TcbBarSubMenuControl::StartAnimation() {
   A.Worker = NewThread<TAnimationThread>();
 }
 
+void TcbBarSubMenuControl::DrawAnimationFrame(Integer K) {
+  if (Animation.Menu != this || Animation.Stop || !HandleAllocated()) return;
+  DrawFrame(K);
+}
+
 void TcbBarSubMenuControl::FinishAnimation() {
   TAnimation& A = Animation;
   if (A.Menu != this || A.Worker == nullptr) return;
   A.Stop = true;
   SetEvent(A.StopEvent);
-  // The worker's bounds changes are sends to this thread: they are served
-  // inside the wait, which only the worker's end finishes.
+  // The worker's frame requests are sends to this thread: they are served
+  // inside the wait (and draw nothing once stopped), which only the
+  // worker's end finishes.
   HANDLE Handle = A.Worker->GetHandle();
   while (MsgWaitForMultipleObjects(1, &Handle, FALSE, INFINITE, 0) != WAIT_OBJECT_0) {
   }

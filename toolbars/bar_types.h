@@ -80,6 +80,9 @@ inline constexpr plat::UINT WM_CBBARRECALC = 0x0400 + 1;
 // Posted to a menu window by its opening animation once the last frame
 // is drawn.
 inline constexpr plat::UINT kMenuAnimationDone = 0x0400 + 2;
+// Sent to a menu window by its opening animation's worker for each frame
+// (WParam: the frame's number); the window's own thread draws it.
+inline constexpr plat::UINT kMenuAnimationFrame = 0x0400 + 3;
 
 // The drag cursors in the screen's cursor table: moving a link, copying
 // (or adding) one, no drop here, and sizing an in-place item.
