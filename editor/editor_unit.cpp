@@ -3,6 +3,7 @@
 #include "editor/editor_unit.h"
 
 #include "editor/main_form.h"
+#include "editor/preview_form.h"
 #include "imaging/view/pictor.h"
 #include "imaging/view/pictor_view.h"
 #include "platform/forms/std_ctrls.h"
@@ -97,9 +98,13 @@ void RegisterMainForm() {
   RegisterClass(M::StaticClass());
 }
 
-void Start() { RegisterMainForm(); }
+void Start() {
+  RegisterMainForm();
+  RegisterPreviewForm();
+}
 
 void Stop() {
+  UnregisterPreviewForm();
   UnRegisterClass(TfrmGifMain::StaticClass());
   UnRegisterPublished(TfrmGifMain::StaticClass());
 }

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "editor/file_utils.h"
+#include "editor/preview_form.h"
 #include "gif/gif_image.h"
 #include "imaging/view/pictor.h"
 #include "platform/controls/msgbox.h"
@@ -32,6 +33,9 @@ constexpr const char* kUntitled = "[UNTITLED]";
 TfrmGifMain::TfrmGifMain(TComponent* AOwner) : TForm(AOwner) {}
 
 TfrmGifMain::~TfrmGifMain() {
+  // The copies play with this window's handlers: their painters end first.
+  ReleaseGifPreviewWindow();
+  if (ImageGIF != nullptr) EmptyAnimationPicture(ImageGIF);
   delete Document;
   delete ScratchImage;
 }
@@ -189,8 +193,8 @@ void TfrmGifMain::FormCreate(TObject* Sender) {
   UpdateCaption();
   ScratchImage = new gif::TGIFImage();
   Document = new gif::TGIFImage();
-  Document->OnFramePaint = TNotifyEvent(this, &TfrmGifMain::PreviewFramePainted);
-  Document->OnPlayEnd = TNotifyEvent(this, &TfrmGifMain::PreviewPlayEnded);
+  Document->OnFramePaint = TNotifyEvent(this, &TfrmGifMain::FramePaintEvent);
+  Document->OnPlayEnd = TNotifyEvent(this, &TfrmGifMain::PlayEndEvent);
   HasDocument = false;
   for (TImage* Image : {imgPreview, ImageGIF})
     if (Image != nullptr) Image->SetAlign(alClient);
@@ -215,6 +219,7 @@ void TfrmGifMain::FormShow(TObject* Sender) { UpdateCommandStates(); }
 void TfrmGifMain::FormClose(TObject* Sender, TCloseAction& Action) {
   StopPreview(true);
   if (imgPreview != nullptr) imgPreview->GetPicture()->SetGraphic(nullptr);
+  ReleaseGifPreviewWindow();
 }
 
 void TfrmGifMain::FormCloseQuery(TObject* Sender, bool& CanClose) {

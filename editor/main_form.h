@@ -6,12 +6,17 @@
 // the document road, the panels, the preview, the dialogs and the
 // exporters are the window's handler methods below.
 //
-// Implemented in main_form.cpp; the unit that registers the window for
-// form streaming is editor_unit.cpp (editor_unit.h).
+// Implemented in:
+//   main_form.cpp     state, dispatch, enabling, start-up and closing
+//   main_preview.cpp  the preview tab, the painter events and the floating
+//                     window's refresh
+// The unit that registers the window for form streaming is
+// editor_unit.cpp (editor_unit.h).
 #pragma once
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "editor/pictor_reader.h"
 #include "gif/gif_fwd.h"
@@ -187,19 +192,33 @@ class TfrmGifMain : public TForm {
   virtual void InsertFrames() {}
   virtual void RemoveSelectedFrames() {}
   virtual void MoveSelectedFrame(bool Up) {}
-  virtual void TogglePreviewWindow() {}
-  virtual void PlayPreview() {}
-  virtual void StopPreview(bool StopPainter) {}
-  virtual void RewindPreview() {}
+  // Shows or hides the floating preview, making it on first use, and gives
+  // it a fresh copy of the animation.
+  virtual void TogglePreviewWindow();
+  // Plays a copy of the Document in the preview tab (ImageGIF), whose
+  // painter starts when the control is drawn.
+  virtual void PlayPreview();
+  // Back to the still frame; with StopPainter the playing copy's painter is
+  // stopped and the copy dropped.
+  virtual void StopPreview(bool StopPainter);
+  // Stops with the painter, then selects the first row.
+  virtual void RewindPreview();
   virtual void ShowPaletteDefaults() {}
   virtual void ShowFrameSizeDefaults() {}
   virtual void ShowHtmlCode() {}
   virtual void ShowOptimizeWizard() {}
   virtual void ShowAbout() {}
   virtual void ShowHelpContents();
-  virtual void RefreshPreviewWindow() {}
-  virtual void PreviewFramePainted(TObject* Sender) {}
-  virtual void PreviewPlayEnded(TObject* Sender) {}
+  // Gives the floating preview, when there is one, a fresh copy of the
+  // Document.
+  virtual void RefreshPreviewWindow();
+  // The painters' events (Sender the painter), on the main thread: the
+  // tab's caption follows the frame played; the end of a play goes back to
+  // the still frame without stopping the painter that reports it.
+  virtual void PreviewFramePainted(TObject* Sender);
+  virtual void PreviewPlayEnded(TObject* Sender);
+  // The tab's caption: "Preview - Frame n" for the first selected row.
+  void ShowStillCaption();
 
   // --- Window events ----------------------------------------------------------------
   void FormCreate(TObject* Sender);
@@ -208,7 +227,21 @@ class TfrmGifMain : public TForm {
   void FormCloseQuery(TObject* Sender, bool& CanClose);
 
  private:
+  // The Document's two painter events, which every copy carries: they note
+  // which animation is inside an event, so that nothing waits for that
+  // painter or frees its animation meanwhile.
+  void FramePaintEvent(TObject* Sender);
+  void PlayEndEvent(TObject* Sender);
+  // Stops the painters of Image: waits for them and answers true, or, for
+  // an animation one of whose painters is inside an event now, asks them
+  // to end and answers false (the animation must then stay).
+  bool StopPaintersOf(gif::TGIFImage* Image);
+  // Empties Image's picture after its painter stopped; a copy whose painter
+  // cannot be waited for now stays until the next time.
+  void DropPlayingCopy(TImage* Image);
+
   std::unique_ptr<TPictorFileReader> FPictureReader;
+  std::vector<gif::TGIFImage*> FImagesInEvent;
 };
 
 }  // namespace editor
