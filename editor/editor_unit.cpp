@@ -2,6 +2,7 @@
 // and methods, by which its form description binds components and events.
 #include "editor/editor_unit.h"
 
+#include "editor/frame_size_form.h"
 #include "editor/main_form.h"
 #include "editor/preview_form.h"
 #include "imaging/view/pictor.h"
@@ -101,9 +102,11 @@ void RegisterMainForm() {
 void Start() {
   RegisterMainForm();
   RegisterPreviewForm();
+  RegisterFrameSizeForm();
 }
 
 void Stop() {
+  UnregisterFrameSizeForm();
   UnregisterPreviewForm();
   UnRegisterClass(TfrmGifMain::StaticClass());
   UnRegisterPublished(TfrmGifMain::StaticClass());

@@ -192,9 +192,8 @@ void TfrmGifMain::FormCreate(TObject* Sender) {
   Application->SetTitle(kMainTitle);
   UpdateCaption();
   ScratchImage = new gif::TGIFImage();
-  Document = new gif::TGIFImage();
-  Document->OnFramePaint = TNotifyEvent(this, &TfrmGifMain::FramePaintEvent);
-  Document->OnPlayEnd = TNotifyEvent(this, &TfrmGifMain::PlayEndEvent);
+  Document = NewDocument();
+  if (dlgOpen2 != nullptr) FPictureFilter = dlgOpen2->GetFilter();
   HasDocument = false;
   for (TImage* Image : {imgPreview, ImageGIF})
     if (Image != nullptr) Image->SetAlign(alClient);
