@@ -114,6 +114,15 @@ void TfrmGifMain::UpdateCommandStates() {
   for (TControl* Control :
        std::initializer_list<TControl*>{lblDelay1, lblDelay2, spinDelay, lblDisposal, cboDisposal})
     if (Control != nullptr) Control->SetEnabled(S > 0);
+  // The panel's enabling touches its children: the loop and transparency
+  // controls follow their boxes again.
+  const bool Specified = optLoopSpecified != nullptr && optLoopSpecified->GetChecked();
+  for (TControl* Control : std::initializer_list<TControl*>{lblPlayTimes, spinPlayTimes})
+    if (Control != nullptr) Control->SetEnabled(Specified);
+  const bool Transparency = chkAnimationTrans != nullptr && chkAnimationTrans->GetChecked();
+  for (TControl* Control :
+       std::initializer_list<TControl*>{lblTransparent, shpTransColor, btnSelectTransColor})
+    if (Control != nullptr) Control->SetEnabled(Transparency);
   if (btnSelectFrameTransColor != nullptr)
     btnSelectFrameTransColor->SetEnabled(S == 1 && chkAnimationTrans != nullptr &&
                                          chkAnimationTrans->GetChecked());
