@@ -20,6 +20,8 @@ inline constexpr const char* sErrorLoadingImage = "Error Loading Image:\n\n";
 inline constexpr const char* sSaveChanges = "Would you like to save the changes to %s ?";
 inline constexpr const char* sUntitledImage = "the UNTITLED Image";
 inline constexpr const char* sConfirm = "Confirm";
+inline constexpr const char* sAtLeastOneFrame = "The image must have at least one frame.";
+inline constexpr const char* sCantDeleteFrame = "Can't Delete Frame";
 
 // Opening documents through the desktop.
 inline constexpr const char* sPathTooLong =

@@ -251,6 +251,8 @@ void TfrmGifMain::RunNewAnimationWizard() {
   if (Wizard->Execute()) {
     TBusyCursor Busy;
     for (const std::string& File : Wizard->ImageFiles()) InsertPictureFile(File, 0, true);
+    // The loop controls' handlers write the loop extension; a control
+    // already showing the choice fires nothing, so it is written here too.
     if (Wizard->LoopForever()) {
       optLoopForever->SetChecked(true);
     } else {
@@ -267,10 +269,8 @@ void TfrmGifMain::RunNewAnimationWizard() {
     lvFiles->ClearSelection();
     lvFiles->GetItems()->GetItem(0)->SetSelected(true);
   }
-  if (!chkAnimationTrans->GetChecked()) {
-    chkAnimationTrans->SetChecked(true);
-    ApplyTransparency();
-  }
+  // Its click handler makes every frame transparent.
+  chkAnimationTrans->SetChecked(true);
 }
 
 // ---- Open -------------------------------------------------------------------------------

@@ -12,6 +12,8 @@
 //                     window's refresh
 //   main_document.cpp new, open, save and save as, inserting frames and
 //                     the frame rows
+//   main_panels.cpp   the frame list's and the property panels' events,
+//                     removing and moving frames
 // The unit that registers the window for form streaming is
 // editor_unit.cpp (editor_unit.h).
 #pragma once
@@ -23,6 +25,7 @@
 
 #include "editor/pictor_reader.h"
 #include "gif/gif_fwd.h"
+#include "gif/gif_types.h"
 #include "imaging/view/imaging_view_fwd.h"
 #include "platform/forms/forms.h"
 #include "toolbars/toolbars_fwd.h"
@@ -282,8 +285,11 @@ class TfrmGifMain : public TForm {
   void ApplyTransparency();
 
   // --- Command handlers, filled by the parts of the editor they belong to ---------------
-  virtual void RemoveSelectedFrames() {}
-  virtual void MoveSelectedFrame(bool Up) {}
+  // Refused (with a message) for the only row or every row; otherwise
+  // the selected frames go, the rows are renumbered and the row before
+  // the first of them is selected.
+  virtual void RemoveSelectedFrames();
+  virtual void MoveSelectedFrame(bool Up);
   // Shows or hides the floating preview, making it on first use, and gives
   // it a fresh copy of the animation.
   virtual void TogglePreviewWindow();
@@ -316,6 +322,29 @@ class TfrmGifMain : public TForm {
   // The tab's caption: "Preview - Frame n" for the first selected row.
   void ShowStillCaption();
 
+  // --- The frame list's and the panels' events ----------------------------------------
+  // A row selected shows its frame (still), its delay, disposal and
+  // transparent colour; a frame without a graphic control extension gets
+  // one but shows 0 and "None".
+  void lvFilesSelectItem(TObject* Sender, TListItem* Item, bool Selected);
+  // Enables Remove; the right button opens the frame popup at the cursor.
+  void lvFilesMouseDown(TObject* Sender, TMouseButton Button, TShiftState Shift, Integer X,
+                        Integer Y);
+  // The typed delay (seconds, read from the decimal text) for every
+  // selected frame.
+  void spinDelayChange(TObject* Sender);
+  // The chosen disposal for every selected frame.
+  void cboDisposalChange(TObject* Sender);
+  // The loop setting into the Document (a change the user makes marks it
+  // modified; one made while opening a file writes nothing).
+  void optLoopForeverClick(TObject* Sender);
+  void spinPlayTimesChange(TObject* Sender);
+  // Every frame's transparency follows the box.
+  void chkAnimationTransClick(TObject* Sender);
+  // The frame of a row; nil for a row without one.
+  gif::TGIFSubImage* FrameOfRow(Integer Row) const;
+  std::vector<Integer> SelectedRows() const;
+
   // --- Window events ----------------------------------------------------------------
   void FormCreate(TObject* Sender);
   void FormShow(TObject* Sender);
@@ -336,6 +365,21 @@ class TfrmGifMain : public TForm {
   // cannot be waited for now stays until the next time.
   void DropPlayingCopy(TImage* Image);
 
+  // Stops a playing preview for a change; refreshes the floating window
+  // and plays again afterwards when it was playing.
+  class TPreviewPause {
+   public:
+    explicit TPreviewPause(TfrmGifMain* Form);
+    ~TPreviewPause();
+    TPreviewPause(const TPreviewPause&) = delete;
+    TPreviewPause& operator=(const TPreviewPause&) = delete;
+
+   private:
+    TfrmGifMain* FForm;
+    bool FPlaying;
+  };
+  // The delay and disposal controls show a frame's values without firing.
+  void ShowFrameDelay(Word Delay, gif::TDisposalMethod Disposal);
   // The save prompt of New and Open: false when the command is to stop.
   bool QuerySaveChanges();
   // Replaces the Document by Image, which takes the painter events.
