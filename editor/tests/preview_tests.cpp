@@ -224,5 +224,32 @@ TEST_F(ThreadsPreviewTest, StoppingFromEveryPlaceEndsWithoutADeadlock) {
   }
 }
 
+TEST_F(ThreadsPreviewTest, ADelayTypedWhilePlayingRestartsWithTheNewDelay) {
+  TLiveMain* Form = MakeLive();
+  LoadFiveFrames(Form, 0);
+  ASSERT_EQ(Form->spinDelay->GetText(), "0.10");
+  ClickToolbar(Form, Form->btnPlayAnimation);
+  ASSERT_TRUE(ServeUntil([Form] { return Form->Shown.size() >= 2; }));
+  // Each keystroke changes the text and fires the change; typed keys do
+  // not reach the spin edit through the headless input yet, so the text is
+  // changed as a keystroke changes it.
+  Form->Shown.clear();
+  for (const char* Text : {"", "0", "0.", "0.5"}) Form->spinDelay->SetText(Text);
+  EXPECT_EQ(Form->spinDelay->GetText(), "0.5");
+  EXPECT_TRUE(Form->Playing);
+  EXPECT_TRUE(Form->Modified);
+  // A fresh copy plays from the first frame, which now lasts half a second.
+  auto Restarted = [Form] {
+    for (size_t i = 0; i + 1 < Form->Shown.size(); ++i)
+      if (Form->Shown[i].Caption == "Playing Frame 0 of 4") return i;
+    return Form->Shown.size();
+  };
+  ASSERT_TRUE(ServeUntil([&] { return Restarted() < Form->Shown.size(); }));
+  const size_t First = Restarted();
+  EXPECT_EQ(Form->Shown[First + 1].Caption, "Playing Frame 1 of 4");
+  EXPECT_EQ(Form->Shown[First + 1].Time - Form->Shown[First].Time, 50u * gif::kDelayUnitMs);
+  Form->RunCommand(cmdPauseAnimation);
+}
+
 }  // namespace
 }  // namespace editortest
