@@ -154,6 +154,11 @@ void TfrmGifMain::RefreshPreviewWindow() {
     Image->SetLeft(0);
     Image->SetTop(0);
     Image->GetPicture()->Assign(Document);
+    // The window fits its picture.
+    if (!Document->GetEmpty()) {
+      Window->SetClientWidth(Document->GetWidth());
+      Window->SetClientHeight(Document->GetHeight());
+    }
   } catch (const Exception&) {
     // A preview that cannot be refreshed keeps what it showed.
   }
