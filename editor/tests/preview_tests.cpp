@@ -9,6 +9,10 @@
 #include "editor/tests/live_main_support.h"
 #include "platform/graphics/picture.h"
 #include "platform/rtl/syncobjs.h"
+#include "testing/golden.h"
+#include "testing/picture_support.h"
+#include "testing/run_program.h"
+#include "testing/temp_folder.h"
 #include "toolbars/bar_button.h"
 
 namespace editortest {
@@ -248,6 +252,69 @@ TEST_F(ThreadsPreviewTest, ADelayTypedWhilePlayingRestartsWithTheNewDelay) {
   const size_t First = Restarted();
   EXPECT_EQ(Form->Shown[First + 1].Caption, "Playing Frame 1 of 4");
   EXPECT_EQ(Form->Shown[First + 1].Time - Form->Shown[First].Time, 50u * gif::kDelayUnitMs);
+  Form->RunCommand(cmdPauseAnimation);
+}
+
+// The tab after the fourth frame of an animation whose earlier frames
+// keep, clear to the background and restore what they covered, each with
+// transparent pixels, shows what ImageMagick's coalesced fourth frame
+// shows over the tab's colour.
+TEST_F(ThreadsPreviewTest, TheTabShowsWhatImageMagickCoalesces) {
+  if (!ztest::HaveImageMagick()) GTEST_SKIP() << "ImageMagick is not installed";
+  ztest::TTempFolder Files;
+  const std::string Anim = Files / "disposals.gif";
+  auto Sprite = [](const char* Color, const char* Place, const char* Disposal) {
+    return std::vector<std::string>{"-dispose", Disposal, "(",   "-size", "4x3",
+                                    "xc:none",  "-fill",  Color, "-draw", "rectangle 0,0 2,1",
+                                    "-repage",  Place,    ")"};
+  };
+  std::vector<std::string> Args = {"convert", "-dispose", "none", "-size", "12x8", "xc:none",
+                                   "-fill", "red", "-draw", "rectangle 0,0 7,5"};
+  for (const auto& S : {Sprite("blue", "+2+1", "background"), Sprite("lime", "+6+4", "previous"),
+                        Sprite("yellow", "+4+3", "none"), Sprite("blue", "+0+0", "none")})
+    Args.insert(Args.end(), S.begin(), S.end());
+  Args.insert(Args.end(), {"-set", "page", "12x8", "-loop", "0", Anim});
+  ASSERT_EQ(ztest::RunProgram(Args).Status, 0);
+  const ztest::TRun Expected = ztest::RunProgram(
+      {"convert", Anim, "-coalesce", "-background", "#F7F6F5", "-alpha", "remove", "-alpha",
+       "off", "-delete", "0-2", "-delete", "1--1", "-depth", "8", "rgb:-"});
+  ASSERT_EQ(Expected.Status, 0);
+  ASSERT_EQ(Expected.Output.size(), 12u * 8u * 3u);
+
+  ztest::TDisplayGuard Display;
+  Display.UseFixedMetricFonts();
+  TLiveMain* Form = MakeLive();
+  Form->SetBounds(0, 0, 535, 441);
+  std::vector<std::string> Boxes = BoxesShownBy([&] { Form->LoadAnimation(Anim); });
+  ASSERT_TRUE(Boxes.empty());
+  for (Integer i = 0; i < 5; ++i)
+    SetFrameDelay(FrameOf(*Form->Document, i), i == 3 ? 65535 : 5);  // the fourth one stays
+  ClickToolbar(Form, Form->btnPlayAnimation);
+  ASSERT_TRUE(ServeUntil([Form] {
+    return !Form->Shown.empty() && Form->Shown.back().Caption == "Playing Frame 3 of 4";
+  }));
+  // Drawn, the painter waits out the fourth frame's delay.
+  ASSERT_TRUE(ServeUntil([] { return TestClockWaiters() > 0; }));
+  TUITest::RunUntilIdle();
+  TUITest::RunUntilIdle();
+
+  ztest::TPicturePixels Shot;
+  ASSERT_TRUE(headless::CaptureWindow(Form->tsPreview->GetHandle(), Shot));
+  const Integer Left = Form->ImageGIF->GetLeft() + (Form->ImageGIF->GetWidth() - 12) / 2;
+  const Integer Top = Form->ImageGIF->GetTop() + (Form->ImageGIF->GetHeight() - 8) / 2;
+  int Differ = 0;
+  for (int y = 0; y < 8; ++y)
+    for (int x = 0; x < 12; ++x) {
+      const size_t At = (size_t(y) * 12 + size_t(x)) * 3;
+      const uint32_t Want = (uint32_t(uint8_t(Expected.Output[At])) << 16) |
+                            (uint32_t(uint8_t(Expected.Output[At + 1])) << 8) |
+                            uint32_t(uint8_t(Expected.Output[At + 2]));
+      const uint32_t Got = Shot.At(Left + x, Top + y) & 0xFFFFFF;
+      if (Got != Want && Differ++ < 5) ADD_FAILURE() << x << "," << y << ": " << ztest::detail::Hex(Got)
+                                                     << " not " << ztest::detail::Hex(Want);
+    }
+  EXPECT_EQ(Differ, 0);
+  EXPECT_TRUE(ztest::MatchesGolden(Form->pcPreview->GetHandle(), "golden/preview_fourth_frame.png"));
   Form->RunCommand(cmdPauseAnimation);
 }
 
