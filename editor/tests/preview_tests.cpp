@@ -2,6 +2,7 @@
 // captions, the command states while playing, the floating window's
 // lifetime and copies, and stopping painters from every place without a
 // deadlock. Painters are threads, so every suite here is a Threads one.
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -51,8 +52,24 @@ bool WaitUnserved(const std::function<bool()>& Done) {
   return true;
 }
 
-struct ThreadsPreviewTest : LiveMainTest {
-  TClockMover Clock;
+class ThreadsPreviewTest : public LiveMainTest {
+ protected:
+  void SetUp() override {
+    LiveMainTest::SetUp();
+    FClock = std::make_unique<TClockMover>();
+  }
+  // The windows and their painters go first, then the clock's mover, then
+  // the clock.
+  void TearDown() override {
+    delete FLive;
+    FLive = nullptr;
+    ReleaseGifPreviewWindow();
+    FClock.reset();
+    LiveMainTest::TearDown();
+  }
+
+ private:
+  std::unique_ptr<TClockMover> FClock;
 };
 
 TEST_F(ThreadsPreviewTest, PlayShowsEachFrameAtItsDelayAndAFinitePlayReturnsToTheStill) {
