@@ -3,6 +3,12 @@
 
 namespace editor {
 
+// The editor's dialogs.
+inline constexpr const char* sSettingsNotSaved = "The settings could not be saved.";
+inline constexpr const char* sHtmlCopied = "HTML Code successfully copied to clipboard.";
+inline constexpr const char* sFlashHtmlCopied = "Copied HTML to the clipboard.";
+inline constexpr const char* sSavingsNone = "None";
+
 inline constexpr const char* sErrorLoading =
     "Error loading %s! Zandrel does not support the file type or it is a corrupted file.";
 inline constexpr const char* sUnrecognizedFileType = "%s is an unrecognized file type!";
