@@ -1,9 +1,13 @@
 // The unit of the editor's dialogs (dialogs_unit.h).
 #include "editor/dialogs_unit.h"
 
+#include "editor/about_form.h"
+#include "editor/gif_html_code_form.h"
+#include "editor/gif_optimize_form.h"
 #include "editor/list_box_hrz.h"
 #include "editor/new_gif_wizard_form.h"
 #include "editor/palette_prompt_form.h"
+#include "editor/swf_html_form.h"
 #include "platform/forms/buttons.h"
 #include "platform/forms/com_ctrls.h"
 #include "platform/forms/ext_ctrls.h"
@@ -24,9 +28,17 @@ void Start() {
   RegisterListBoxHrz();
   RegisterPalettePrompt();
   RegisterNewGifWizard();
+  RegisterGifOptimize();
+  RegisterGifHtmlCode();
+  RegisterSwfHtml();
+  RegisterAboutBox();
 }
 
 void Stop() {
+  UnregisterAboutBox();
+  UnregisterSwfHtml();
+  UnregisterGifHtmlCode();
+  UnregisterGifOptimize();
   UnregisterNewGifWizard();
   UnregisterPalettePrompt();
   UnregisterListBoxHrz();

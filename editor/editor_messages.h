@@ -8,6 +8,10 @@ inline constexpr const char* sSettingsNotSaved = "The settings could not be save
 inline constexpr const char* sHtmlCopied = "HTML Code successfully copied to clipboard.";
 inline constexpr const char* sFlashHtmlCopied = "Copied HTML to the clipboard.";
 inline constexpr const char* sSavingsNone = "None";
+inline constexpr const char* sFlashHint =
+    " Don't forget you need to change the name (your_flash_movie.swf), WIDTH, and HEIGHT in this "
+    "code to match your movie. (It's in there twice). If you don't the movie will not be "
+    "displayed.";
 
 inline constexpr const char* sErrorLoading =
     "Error loading %s! Zandrel does not support the file type or it is a corrupted file.";
