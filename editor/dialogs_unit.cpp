@@ -7,6 +7,7 @@
 #include "editor/list_box_hrz.h"
 #include "editor/new_gif_wizard_form.h"
 #include "editor/palette_prompt_form.h"
+#include "editor/progress_form.h"
 #include "editor/swf_html_form.h"
 #include "platform/forms/buttons.h"
 #include "platform/forms/com_ctrls.h"
@@ -32,9 +33,11 @@ void Start() {
   RegisterGifHtmlCode();
   RegisterSwfHtml();
   RegisterAboutBox();
+  RegisterProgressForm();
 }
 
 void Stop() {
+  UnregisterProgressForm();
   UnregisterAboutBox();
   UnregisterSwfHtml();
   UnregisterGifHtmlCode();
