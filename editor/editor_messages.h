@@ -34,6 +34,17 @@ inline constexpr const char* sAviReadingPalette = "Reading frame palette...";
 inline constexpr const char* sAviCreatingFrame = "Creating GIF frame %d...";
 inline constexpr const char* sAviOptimizingPalette = "Optimizing GIF color palette...";
 
+// Exporting a Flash movie.
+inline constexpr const char* sPleaseSaveFirstCaption = "Please Save First";
+inline constexpr const char* sPleaseSaveFirst =
+    "You must save the image before converting it to a Flash file.\r\n\r\nWould you like to save "
+    "it now?";
+inline constexpr const char* sFlashFilter = "Macromedia Flash|*.swf";
+inline constexpr const char* sFlashConverting =
+    "Initializing GIF for Flash Movie conversion, one moment please...";
+inline constexpr const char* sFlashFailed =
+    "There was a problem converting the GIF to SWF. Please try again.";
+
 inline constexpr const char* sFlashHint =
     " Don't forget you need to change the name (your_flash_movie.swf), WIDTH, and HEIGHT in this "
     "code to match your movie. (It's in there twice). If you don't the movie will not be "
