@@ -331,18 +331,18 @@ class AviCommandTest : public AviFileTest {
     FMain.reset(new TForm(Application));
     FMain->Show();
     FHost.MainWindow = FMain.get();
-    FHost.StopPreview = [this] { Calls += "stop "; };
+    FHost.StopPreview = [this] { FCalls += "stop "; };
     FHost.SetStatusText = [this](const std::string& Text, Integer Panel) {
-      Calls += "status" + std::to_string(Panel) + "(" + Text + ") ";
+      FCalls += "status" + std::to_string(Panel) + "(" + Text + ") ";
     };
     FHost.LoadAnimation = [this](const std::string& Name) {
-      Loaded.reset(new TGIFImage());
-      Loaded->LoadFromFile(Name);
-      LoadedName = Name;
-      Calls += "load ";
+      FLoaded.reset(new TGIFImage());
+      FLoaded->LoadFromFile(Name);
+      FLoadedName = Name;
+      FCalls += "load ";
       return true;
     };
-    FHost.MarkUntitledModified = [this] { Calls += "untitled "; };
+    FHost.MarkUntitledModified = [this] { FCalls += "untitled "; };
     FHost.MakeTempFile = [this] { return TempFileName(FTemp.Path(), "~ZL"); };
   }
   void TearDown() override {
@@ -351,28 +351,28 @@ class AviCommandTest : public AviFileTest {
   }
   // Runs the command; the boxes it shows, answered with OK.
   std::vector<std::string> Import(const std::string& Name) {
-    return BoxesShownBy([&] { Result = ImportAviFile(FHost, Name); });
+    return BoxesShownBy([&] { FResult = ImportAviFile(FHost, Name); });
   }
 
   std::unique_ptr<TForm> FMain;
   TAviImportHost FHost;
   ztest::TTempFolder FTemp;
-  std::string Calls;
-  std::unique_ptr<TGIFImage> Loaded;
-  std::string LoadedName;
-  bool Result = false;
+  std::string FCalls;
+  std::unique_ptr<TGIFImage> FLoaded;
+  std::string FLoadedName;
+  bool FResult = false;
 };
 
 TEST_F(AviCommandTest, AnImportOpensTheTemporaryGifAndRemovesIt) {
   const std::string Name = Write("clip.avi", BuildAvi(EightBitSpec()));
   EXPECT_TRUE(Import(Name).empty());
-  EXPECT_TRUE(Result);
-  EXPECT_EQ(Calls,
+  EXPECT_TRUE(FResult);
+  EXPECT_EQ(FCalls,
             "stop status2(Preparing clip.avi for AVI to GIF import...) status2(" +
                 std::string(sAviReadingResult) + ") load untitled status2() status1() ");
-  ASSERT_NE(Loaded, nullptr);
-  EXPECT_EQ(Summary(*Loaded), "3 frames: [Loop 0, GCE 10, Comment] [GCE 10] [GCE 10]");
-  EXPECT_EQ(ExtractFileName(LoadedName).substr(0, 3), "~ZL");
+  ASSERT_NE(FLoaded, nullptr);
+  EXPECT_EQ(Summary(*FLoaded), "3 frames: [Loop 0, GCE 10, Comment] [GCE 10] [GCE 10]");
+  EXPECT_EQ(ExtractFileName(FLoadedName).substr(0, 3), "~ZL");
   EXPECT_EQ(FTemp.Listing(), "");
   EXPECT_TRUE(FMain->GetEnabled());
 }
@@ -383,15 +383,15 @@ TEST_F(AviCommandTest, TheSizeLimit) {
   const std::string Accepted = Write("small.avi", BuildAvi(Spec));
   ASSERT_EQ(FileSizeOf(Accepted), 499999);
   EXPECT_TRUE(Import(Accepted).empty());
-  EXPECT_TRUE(Result);
+  EXPECT_TRUE(FResult);
   Spec.PadTo = 500000;
   const std::string Refused = Write("large.avi", BuildAvi(Spec));
   ASSERT_EQ(FileSizeOf(Refused), 500000);
-  Calls.clear();
+  FCalls.clear();
   EXPECT_EQ(Import(Refused),
             (std::vector<std::string>{"Information: You can only import AVI files less than 500 KB."}));
-  EXPECT_FALSE(Result);
-  EXPECT_EQ(Calls, "stop ");
+  EXPECT_FALSE(FResult);
+  EXPECT_EQ(FCalls, "stop ");
 }
 
 TEST_F(AviCommandTest, FailuresLeaveTheDocumentAndNoTemporaryFile) {
@@ -403,15 +403,15 @@ TEST_F(AviCommandTest, FailuresLeaveTheDocumentAndNoTemporaryFile) {
   } catch (const Exception& E) {
     EXPECT_EQ(E.Message, sAviOpenFile);
   }
-  EXPECT_EQ(Loaded, nullptr);
+  EXPECT_EQ(FLoaded, nullptr);
   EXPECT_TRUE(FMain->GetEnabled());
   // A temporary file that cannot be made.
   FHost.MakeTempFile = [] { return std::string(); };
   const std::vector<std::string> Boxes = Import(Write("clip.avi", BuildAvi(EightBitSpec())));
   ASSERT_EQ(Boxes.size(), 1u);
   EXPECT_NE(Boxes[0].find("Error saving file! Unable to save"), std::string::npos);
-  EXPECT_FALSE(Result);
-  EXPECT_EQ(Loaded, nullptr);
+  EXPECT_FALSE(FResult);
+  EXPECT_EQ(FLoaded, nullptr);
   // A file whose stream has no frames.
   TAviSpec Empty = EightBitSpec();
   Empty.Frames.clear();
@@ -419,7 +419,7 @@ TEST_F(AviCommandTest, FailuresLeaveTheDocumentAndNoTemporaryFile) {
   const std::string EmptyName = Write("empty.avi", BuildAvi(Empty));
   EXPECT_EQ(Import(EmptyName),
             (std::vector<std::string>{"Error: Error importing " + EmptyName + " to GIF."}));
-  EXPECT_EQ(Loaded, nullptr);
+  EXPECT_EQ(FLoaded, nullptr);
   EXPECT_EQ(FTemp.Listing(), "");
   EXPECT_TRUE(FMain->GetEnabled());
 }
@@ -438,8 +438,8 @@ TEST_F(AviCommandTest, CancelInTheProgressWindowAfterTheSecondFrame) {
   const std::vector<std::string> Boxes = Import(Write("clip.avi", BuildAvi(EightBitSpec())));
   EXPECT_EQ(Boxes, (std::vector<std::string>{"Information: AVI import was cancelled by the user."}));
   EXPECT_TRUE(MainDisabled);
-  EXPECT_FALSE(Result);
-  EXPECT_EQ(Loaded, nullptr);
+  EXPECT_FALSE(FResult);
+  EXPECT_EQ(FLoaded, nullptr);
   EXPECT_TRUE(FMain->GetEnabled());
   EXPECT_EQ(FTemp.Listing(), "");
 }

@@ -31,26 +31,26 @@ class FlashExportTest : public DialogTest {
     FDialog->SetOptions(TOpenOptions{ofOverwritePrompt, ofHideReadOnly, ofPathMustExist});
     FDialog->SetInitialDir(FFiles.Path());
     FHost.SaveDialog = FDialog;
-    FHost.Modified = [this] { return Modified; };
-    FHost.FileName = [this] { return FileName; };
+    FHost.Modified = [this] { return FModified; };
+    FHost.FileName = [this] { return FFileName; };
     FHost.SaveAnimation = [this] {
-      Log += "save ";
-      if (SaveSucceeds) {
-        Modified = false;
-        if (FileName.empty()) FileName = FFiles / "saved.gif";
+      FLog += "save ";
+      if (FSaveSucceeds) {
+        FModified = false;
+        if (FFileName.empty()) FFileName = FFiles / "saved.gif";
       }
-      return SaveSucceeds;
+      return FSaveSucceeds;
     };
     FHost.SetStatusText = [this](const std::string& Text, Integer Panel) {
-      Status[Panel] = Text;
+      FStatus[Panel] = Text;
     };
-    FHost.HideProgressBar = [this] { Log += "hide "; };
+    FHost.HideProgressBar = [this] { FLog += "hide "; };
     FHost.Width = 150;
     FHost.Height = 80;
     FHost.Convert = [this](const std::string& Source, const std::string& Target, HWND) {
-      Log += "convert(" + ExtractFileName(Source) + "," + Target.substr(FFiles.Path().size()) + ") ";
-      if (ConverterRaises) throw Exception("converter broke");
-      return ConverterAnswer;
+      FLog += "convert(" + ExtractFileName(Source) + "," + Target.substr(FFiles.Path().size()) + ") ";
+      if (FConverterRaises) throw Exception("converter broke");
+      return FConverterAnswer;
     };
   }
   void TearDown() override {
@@ -65,13 +65,13 @@ class FlashExportTest : public DialogTest {
 
   TSaveDialog* FDialog = nullptr;
   TFlashExportHost FHost;
-  bool Modified = false;
-  std::string FileName;
-  bool SaveSucceeds = true;
-  Integer ConverterAnswer = 1;
-  bool ConverterRaises = false;
-  std::string Log;
-  std::string Status[3] = {"", "old 1", "old 2"};
+  bool FModified = false;
+  std::string FFileName;
+  bool FSaveSucceeds = true;
+  Integer FConverterAnswer = 1;
+  bool FConverterRaises = false;
+  std::string FLog;
+  std::string FStatus[3] = {"", "old 1", "old 2"};
 };
 
 TEST_F(FlashExportTest, WhenTheAnimationIsSavedFirst) {
@@ -93,10 +93,10 @@ TEST_F(FlashExportTest, WhenTheAnimationIsSavedFirst) {
   };
   for (const TCase& Case : Cases) {
     SCOPED_TRACE(Case.Name);
-    Modified = Case.Modified;
-    FileName = *Case.File != 0 ? FFiles / Case.File : "";
-    SaveSucceeds = Case.SaveSucceeds;
-    Log.clear();
+    FModified = Case.Modified;
+    FFileName = *Case.File != 0 ? FFiles / Case.File : "";
+    FSaveSucceeds = Case.SaveSucceeds;
+    FLog.clear();
     std::string Asked;
     bool DialogShown = false;
     if (Case.Answer != 0)
@@ -110,7 +110,7 @@ TEST_F(FlashExportTest, WhenTheAnimationIsSavedFirst) {
     EXPECT_FALSE(ExportFlash(FHost));
     SetMessageBoxHook(nullptr);
     SetFileDialogHook(nullptr);
-    EXPECT_EQ(Log, Case.Log);
+    EXPECT_EQ(FLog, Case.Log);
     EXPECT_EQ(Asked.empty(), Case.Answer == 0);
     if (!Asked.empty()) {
       EXPECT_EQ(Asked,
@@ -118,13 +118,13 @@ TEST_F(FlashExportTest, WhenTheAnimationIsSavedFirst) {
                 "file.\r\n\r\nWould you like to save it now?");
     }
     // The movie's name is asked only for a saved, unchanged animation.
-    EXPECT_EQ(DialogShown, !Modified && !FileName.empty());
+    EXPECT_EQ(DialogShown, !FModified && !FFileName.empty());
     ExpectSetBack();
   }
 }
 
 TEST_F(FlashExportTest, TheNameIsProposedAndForcedToSwf) {
-  FileName = FFiles / "wave.gif";
+  FFileName = FFiles / "wave.gif";
   std::string Proposed, Filter;
   TUITest::AnswerNextFileDialog("", [&](const std::string&, const std::string&) {
     Proposed = FDialog->GetFileName();
@@ -133,7 +133,7 @@ TEST_F(FlashExportTest, TheNameIsProposedAndForcedToSwf) {
   EXPECT_FALSE(ExportFlash(FHost));
   EXPECT_EQ(Proposed, "wave.swf");
   EXPECT_EQ(Filter, "Macromedia Flash|*.swf");
-  EXPECT_EQ(Log, "");
+  EXPECT_EQ(FLog, "");
   ExpectSetBack();
   // "movie" typed in the folder "out": the dialog adds ".gif", the export
   // makes it ".swf".
@@ -142,16 +142,16 @@ TEST_F(FlashExportTest, TheNameIsProposedAndForcedToSwf) {
   TUITest::AnswerNextFileDialog("movie");
   TUITest::AnswerNextModalForm([](TCustomForm* Form) { Form->SetModalResult(mrOk); });
   EXPECT_TRUE(ExportFlash(FHost));
-  EXPECT_EQ(Log, "convert(wave.gif,out/movie.swf) hide ");
+  EXPECT_EQ(FLog, "convert(wave.gif,out/movie.swf) hide ");
   ExpectSetBack();
-  EXPECT_EQ(Status[1], " ");
-  EXPECT_EQ(Status[2], "");
+  EXPECT_EQ(FStatus[1], " ");
+  EXPECT_EQ(FStatus[2], "");
 }
 
 TEST_F(FlashExportTest, TheConvertersAnswer) {
-  FileName = FFiles / "wave.gif";
+  FFileName = FFiles / "wave.gif";
   // A failure: the warning, no snippet.
-  ConverterAnswer = 0;
+  FConverterAnswer = 0;
   TUITest::AnswerNextFileDialog("film.swf");
   std::vector<std::string> Boxes = DialogBoxesShownBy([&] { EXPECT_FALSE(ExportFlash(FHost)); });
   EXPECT_EQ(Boxes, (std::vector<std::string>{
@@ -159,7 +159,7 @@ TEST_F(FlashExportTest, TheConvertersAnswer) {
   ExpectSetBack();
   // Success: the snippet names the movie without its folder, with the
   // animation's size.
-  ConverterAnswer = 1;
+  FConverterAnswer = 1;
   std::string Shown;
   TUITest::AnswerNextFileDialog("film.swf");
   TUITest::AnswerNextModalForm([&](TCustomForm* Form) {
@@ -170,11 +170,11 @@ TEST_F(FlashExportTest, TheConvertersAnswer) {
   EXPECT_EQ(Shown, BuildFlashHtml(150, 80, "film.swf"));
   ExpectSetBack();
   // A converter that raises: the error passes on, the dialog is set back.
-  ConverterRaises = true;
+  FConverterRaises = true;
   TUITest::AnswerNextFileDialog("film.swf");
   EXPECT_THROW(ExportFlash(FHost), Exception);
   ExpectSetBack();
-  EXPECT_EQ(Status[2], "");
+  EXPECT_EQ(FStatus[2], "");
 }
 
 TEST_F(FlashExportTest, ARealMovieReadByAPeer) {
@@ -187,8 +187,8 @@ TEST_F(FlashExportTest, ARealMovieReadByAPeer) {
   for (TColor Color : Colors) AddPlainFrame(Image, 0, 0, 150, 80, Color);
   AddLoop(FrameOf(Image, 0), 0);
   for (Integer i = 0; i < 4; ++i) AddControl(FrameOf(Image, i), 20);
-  FileName = FFiles / "wave.gif";
-  Image.SaveToFile(FileName);
+  FFileName = FFiles / "wave.gif";
+  Image.SaveToFile(FFileName);
   FHost.Convert = ConvertGifToFlash;
   std::string Shown;
   TUITest::AnswerNextFileDialog("wave.swf");

@@ -10,6 +10,8 @@
 #include "gif/gif_extensions.h"
 #include "platform/rtl/streams.h"
 #include "testing/golden.h"
+#include "testing/run_program.h"
+#include "testing/temp_folder.h"
 #include "testing/picture_support.h"
 
 namespace editortest {
@@ -167,6 +169,67 @@ TEST_F(OptimizeWizardTest, TheMapBoxesFollowTheDocumentsMaps) {
   EXPECT_FALSE(OptAllEnabled);
   EXPECT_TRUE(OptAllChecked);
   EXPECT_TRUE(RemoveLocalEnabled);
+}
+
+// The pictures ImageMagick shows for a GIF file, frame after frame,
+// consecutive equal pictures counted once; transparent pixels all alike.
+std::vector<std::string> CoalescedPictures(const std::string& File, size_t PictureBytes) {
+  const std::string Raw = File + ".rgba";
+  const ztest::TRun Run =
+      ztest::RunProgram({"convert", File, "-coalesce", "-depth", "8", "rgba:" + Raw});
+  EXPECT_EQ(Run.Status, 0) << Run.Output;
+  std::string Bytes = ztest::ReadFile(Raw);
+  for (size_t i = 0; i + 3 < Bytes.size(); i += 4)
+    if (Bytes[i + 3] == 0) Bytes.replace(i, 3, 3, '\0');
+  std::vector<std::string> Pictures;
+  for (size_t At = 0; At + PictureBytes <= Bytes.size(); At += PictureBytes) {
+    std::string Picture = Bytes.substr(At, PictureBytes);
+    if (Pictures.empty() || Pictures.back() != Picture) Pictures.push_back(Picture);
+  }
+  return Pictures;
+}
+
+TEST_F(OptimizeWizardTest, EveryOptionKeepsWhatTheAnimationShows) {
+  if (!ztest::HaveImageMagick()) GTEST_SKIP() << "ImageMagick is not installed";
+  // Frames that overlap, repeat pixels, show through transparency, and a
+  // frame that shows nothing.
+  FDocument.SetWidth(12);
+  FDocument.SetHeight(8);
+  AddPlainFrame(FDocument, 0, 0, 12, 8, clNavy);
+  AddPlainFrame(FDocument, 2, 1, 6, 5, clYellow);
+  TGIFSubImage* Spots = AddPlainFrame(FDocument, 0, 0, 12, 8, clRed);
+  for (Integer y = 0; y < 8; ++y)
+    for (Integer x = 0; x < 12; ++x) Spots->PixelAt(x, y) = (x + y) % 3 == 0 ? 0 : 1;
+  AddPlainFrame(FDocument, 4, 4, 3, 3, clLime);
+  TGIFSubImage* Hidden = AddPlainFrame(FDocument, 0, 0, 12, 8, clWhite);
+  for (Integer i = 0; i < FDocument.GetImages()->GetCount(); ++i)
+    AddControl(FrameOf(FDocument, i), 10, i >= 2);
+  FrameOf(FDocument, 4)->GetGraphicControlExtension()->SetTransparentColorIndex(0);
+  (void)Hidden;
+  AddLoop(FrameOf(FDocument, 0), 0);
+  ztest::TTempFolder Files;
+  FDocument.SaveToFile(Files / "original.gif");
+  const size_t PictureBytes = 12 * 8 * 4;
+  const std::vector<std::string> Original = CoalescedPictures(Files / "original.gif", PictureBytes);
+  ASSERT_GE(Original.size(), 3u);
+  // Every combination of the optimiser's four options; each palette box
+  // checked in half of them.
+  for (int Mask = 0; Mask < 16; ++Mask) {
+    SCOPED_TRACE(Mask);
+    Run([&](TfrmGifOptimize* Wizard) {
+      widgets::TWsCheckBox* Boxes[] = {Wizard->chkTrim, Wizard->chkDupPixels,
+                                       Wizard->chkNonVisible, Wizard->chkPaletteSort};
+      for (int b = 0; b < 4; ++b) Boxes[b]->SetChecked(((Mask >> b) & 1) != 0);
+      Wizard->chkOptAll->SetChecked(((Mask ^ (Mask >> 1)) & 1) != 0);
+      Wizard->chkRemoveLocal->SetChecked(((Mask ^ (Mask >> 2)) & 1) != 0);
+      TUITest::Click(Wizard->btnNext);
+      TUITest::Click(Wizard->btnNext);
+      ASSERT_NE(Wizard->WorkingCopy(), nullptr);
+      Wizard->WorkingCopy()->SaveToFile(Files / "optimized.gif");
+      Wizard->SetModalResult(mrCancel);
+    });
+    EXPECT_EQ(CoalescedPictures(Files / "optimized.gif", PictureBytes), Original);
+  }
 }
 
 TEST_F(OptimizeWizardTest, TheResultsPicture) {
