@@ -99,19 +99,20 @@ std::string AviFrameToBmp(const BITMAPINFOHEADER* Dib, const char* Failure) {
   return Bytes;
 }
 
-void CopyStreamColors(BITMAPINFOHEADER* Frame, const void* StreamFormat, size_t FormatSize) {
-  if (Frame == nullptr || StreamFormat == nullptr || Frame->biBitCount > 8 ||
-      FormatSize < sizeof(BITMAPINFOHEADER))
-    return;
+void CopyStreamColors(void* Frame, const void* StreamFormat, size_t FormatSize) {
+  if (Frame == nullptr || StreamFormat == nullptr || FormatSize < sizeof(BITMAPINFOHEADER)) return;
+  // Both may lie anywhere in their buffers: read through copies.
+  BITMAPINFOHEADER Target;
+  std::memcpy(&Target, Frame, sizeof(Target));
   BITMAPINFOHEADER Stream;
   std::memcpy(&Stream, StreamFormat, sizeof(Stream));
-  if (Stream.biClrUsed == 0 || Stream.biSize < sizeof(BITMAPINFOHEADER) ||
-      Stream.biSize > FormatSize)
+  if (Target.biBitCount > 8 || Stream.biClrUsed == 0 ||
+      Stream.biSize < sizeof(BITMAPINFOHEADER) || Stream.biSize > FormatSize)
     return;
   const size_t Held = (FormatSize - Stream.biSize) / 4;
   const size_t Count =
-      std::min({size_t(Stream.biClrUsed), Held, size_t(1) << Frame->biBitCount});
-  std::memcpy(reinterpret_cast<char*>(Frame) + sizeof(BITMAPINFOHEADER),
+      std::min({size_t(Stream.biClrUsed), Held, size_t(1) << Target.biBitCount});
+  std::memcpy(static_cast<char*>(Frame) + sizeof(BITMAPINFOHEADER),
               static_cast<const char*>(StreamFormat) + Stream.biSize, Count * 4);
 }
 
@@ -212,8 +213,8 @@ void ImportAviToGif(gif::TGIFImage* Image, const std::string& FileName,
     }
     if (Header.biWidth != Width || FrameHeight != Height) throw Exception(sAviDecompressFrame);
     Progress->SetText(sAviReadingPalette);
-    CopyStreamColors(reinterpret_cast<BITMAPINFOHEADER*>(Bmp.data() + sizeof(BITMAPFILEHEADER)),
-                     StreamFormat.data(), StreamFormat.size());
+    CopyStreamColors(Bmp.data() + sizeof(BITMAPFILEHEADER), StreamFormat.data(),
+                     StreamFormat.size());
     Progress->SetText(Format(sAviCreatingFrame, {p}));
     Progress->StepBar();
     if (Progress->Cancelled()) return;

@@ -66,9 +66,10 @@ Word AviFrameDelay(DWORD Scale, DWORD Rate);
 // Failure when the header does not describe a frame the reader delivers.
 std::string AviFrameToBmp(const BITMAPINFOHEADER* Dib, const char* Failure);
 
-// Copies the stream format's colours over the start of the frame's colour
-// table: as many as the format says it uses and both really hold.
-void CopyStreamColors(BITMAPINFOHEADER* Frame, const void* StreamFormat, size_t FormatSize);
+// Copies the stream format's colours over the start of the colour table of
+// the frame whose header is at Frame (any alignment): as many as the
+// format says it uses and both really hold.
+void CopyStreamColors(void* Frame, const void* StreamFormat, size_t FormatSize);
 
 // Reads FileName's first video stream into Image (web-cube reduction with
 // Floyd-Steinberg dithering): frame 0 loops forever, every frame has the

@@ -80,8 +80,10 @@ TEST(AviImport, TheBmpImageOfAFrame) {
         AviFrameToBmp(reinterpret_cast<const BITMAPINFOHEADER*>(Dib.data()), "bad");
     BITMAPFILEHEADER File;
     std::memcpy(&File, Bmp.data(), sizeof(File));
-    EXPECT_EQ(File.bfType, 0x4D42);
-    EXPECT_EQ(File.bfOffBits, Case.PixelOffset);
+    const WORD Type = File.bfType;
+    const DWORD Offset = File.bfOffBits;
+    EXPECT_EQ(Type, 0x4D42);
+    EXPECT_EQ(Offset, Case.PixelOffset);
     EXPECT_EQ(Bmp.size(), 14 + Dib.size());
     EXPECT_EQ(Bmp.substr(14), std::string(Dib.begin(), Dib.end()));
   }
@@ -124,8 +126,7 @@ TEST(AviImport, StreamColoursReplaceOnlyWhatBothHold) {
     Header.biSize = 40;
     Header.biClrUsed = Case.Used;
     std::memcpy(Format.data(), &Header, sizeof(Header));
-    CopyStreamColors(reinterpret_cast<BITMAPINFOHEADER*>(Frame.data()), Format.data(),
-                     Format.size());
+    CopyStreamColors(Frame.data(), Format.data(), Format.size());
     size_t Copied = 0;
     while (Copied < 256 && Frame[40 + Copied * 4] == 0xC3) ++Copied;
     EXPECT_EQ(Copied, Case.Copied);
@@ -398,7 +399,7 @@ TEST_F(AviCommandTest, FailuresLeaveTheDocumentAndNoTemporaryFile) {
   // The video interface's failures pass on to the application's handler.
   const std::string Garbage = Write("garbage.avi", ztest::TBytes(300, 0xA7));
   try {
-    Import(Garbage);
+    ImportAviFile(FHost, Garbage);
     ADD_FAILURE() << "no failure";
   } catch (const Exception& E) {
     EXPECT_EQ(E.Message, sAviOpenFile);
