@@ -4,7 +4,6 @@
 namespace editor {
 
 // The editor's dialogs.
-inline constexpr const char* sSettingsNotSaved = "The settings could not be saved.";
 inline constexpr const char* sHtmlCopied = "HTML Code successfully copied to clipboard.";
 inline constexpr const char* sFlashHtmlCopied = "Copied HTML to the clipboard.";
 inline constexpr const char* sSavingsNone = "None";
@@ -58,6 +57,17 @@ inline constexpr const char* sNotValidInteger = "'%s' is not a valid integer val
 inline constexpr const char* sReduceToOneMap =
     "The frames show more than 256 colors, more than one color map can hold. Reduce the rarest "
     "colors to their nearest to merge the color maps?";
+inline constexpr const char* sSettingsNotSaved = "The settings could not be saved.";
+
+// The document road.
+inline constexpr const char* sFileNotFound = "The following file could not be found:\r\n\r\n";
+inline constexpr const char* sFileNotFoundCaption = "File Not Found";
+inline constexpr const char* sErrorLoadingImage = "Error Loading Image:\n\n";
+inline constexpr const char* sSaveChanges = "Would you like to save the changes to %s ?";
+inline constexpr const char* sUntitledImage = "the UNTITLED Image";
+inline constexpr const char* sConfirm = "Confirm";
+inline constexpr const char* sAtLeastOneFrame = "The image must have at least one frame.";
+inline constexpr const char* sCantDeleteFrame = "Can't Delete Frame";
 
 // Opening documents through the desktop.
 inline constexpr const char* sPathTooLong =

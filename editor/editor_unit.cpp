@@ -3,9 +3,12 @@
 #include "editor/editor_unit.h"
 
 #include "editor/dialogs_unit.h"
+#include "editor/frame_size_form.h"
 #include "editor/main_form.h"
+#include "editor/preview_form.h"
 #include "imaging/view/pictor.h"
 #include "imaging/view/pictor_view.h"
+#include "platform/forms/list_view.h"
 #include "platform/forms/std_ctrls.h"
 #include "platform/rtl/published.h"
 #include "platform/rtl/resources.h"
@@ -94,13 +97,30 @@ void RegisterMainForm() {
                       PublishedMethod<TNotifyEvent>("FormShow", &M::FormShow),
                       PublishedMethod<TCloseEvent>("FormClose", &M::FormClose),
                       PublishedMethod<TCloseQueryEvent>("FormCloseQuery", &M::FormCloseQuery),
+                      PublishedMethod<TLVSelectItemEvent>("lvFilesSelectItem",
+                                                          &M::lvFilesSelectItem),
+                      PublishedMethod<TMouseEvent>("lvFilesMouseDown", &M::lvFilesMouseDown),
+                      PublishedMethod<TNotifyEvent>("spinDelayChange", &M::spinDelayChange),
+                      PublishedMethod<TNotifyEvent>("cboDisposalChange", &M::cboDisposalChange),
+                      PublishedMethod<TNotifyEvent>("optLoopForeverClick",
+                                                    &M::optLoopForeverClick),
+                      PublishedMethod<TNotifyEvent>("spinPlayTimesChange",
+                                                    &M::spinPlayTimesChange),
+                      PublishedMethod<TNotifyEvent>("chkAnimationTransClick",
+                                                    &M::chkAnimationTransClick),
                   });
   RegisterClass(M::StaticClass());
 }
 
-void Start() { RegisterMainForm(); }
+void Start() {
+  RegisterMainForm();
+  RegisterPreviewForm();
+  RegisterFrameSizeForm();
+}
 
 void Stop() {
+  UnregisterFrameSizeForm();
+  UnregisterPreviewForm();
   UnRegisterClass(TfrmGifMain::StaticClass());
   UnRegisterPublished(TfrmGifMain::StaticClass());
 }

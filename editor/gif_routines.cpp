@@ -335,6 +335,11 @@ void PrepareAnimation(TGIFImage* Image, bool PreviewMode, Integer LoopCount, TCo
       if (i > 0 && Is<TGIFAppExtNSLoop>(Extension)) {
         List->Delete(e);
         LoopRemoved = true;
+      } else if (auto* Comment = dynamic_cast<TGIFCommentExtension*>(Extension);
+                 Comment != nullptr && !PreviewMode && Comment->GetText()->GetText().empty()) {
+        // Written, an empty comment is its terminator alone, which readers
+        // built on giflib take for the start of a longer block and fail.
+        List->Delete(e);
       } else if (auto* Control = dynamic_cast<TGIFGraphicControlExtension*>(Extension)) {
         if (Kept == nullptr) {
           Kept = Control;

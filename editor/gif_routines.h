@@ -108,8 +108,8 @@ void MoveFrame(Integer From, Integer To, TGIFImage* Image);
 // Tidies an animation before a save (PreviewMode false) or a play: the
 // global map is never empty, loop extensions live on frame 0 only (a new
 // one holding LoopCount when frame 0 has none), each frame keeps only its
-// last graphic control extension, and a saved transparent frame covering
-// the whole screen clears to the background. In preview mode, a frame 0
+// last graphic control extension, a saved transparent frame covering the
+// whole screen clears to the background, and empty comments are not saved. In preview mode, a frame 0
 // smaller than the screen of a document with a transparent frame makes the
 // background colour SwatchColor (the main window's transparent colour;
 // clNone leaves the background as it is).

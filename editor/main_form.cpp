@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "editor/file_utils.h"
+#include "editor/preview_form.h"
 #include "gif/gif_image.h"
 #include "imaging/view/pictor.h"
 #include "platform/controls/msgbox.h"
@@ -32,6 +33,9 @@ constexpr const char* kUntitled = "[UNTITLED]";
 TfrmGifMain::TfrmGifMain(TComponent* AOwner) : TForm(AOwner) {}
 
 TfrmGifMain::~TfrmGifMain() {
+  // The copies play with this window's handlers: their painters end first.
+  ReleaseGifPreviewWindow();
+  if (ImageGIF != nullptr) EmptyAnimationPicture(ImageGIF);
   delete Document;
   delete ScratchImage;
 }
@@ -110,6 +114,15 @@ void TfrmGifMain::UpdateCommandStates() {
   for (TControl* Control :
        std::initializer_list<TControl*>{lblDelay1, lblDelay2, spinDelay, lblDisposal, cboDisposal})
     if (Control != nullptr) Control->SetEnabled(S > 0);
+  // The panel's enabling touches its children: the loop and transparency
+  // controls follow their boxes again.
+  const bool Specified = optLoopSpecified != nullptr && optLoopSpecified->GetChecked();
+  for (TControl* Control : std::initializer_list<TControl*>{lblPlayTimes, spinPlayTimes})
+    if (Control != nullptr) Control->SetEnabled(Specified);
+  const bool Transparency = chkAnimationTrans != nullptr && chkAnimationTrans->GetChecked();
+  for (TControl* Control :
+       std::initializer_list<TControl*>{lblTransparent, shpTransColor, btnSelectTransColor})
+    if (Control != nullptr) Control->SetEnabled(Transparency);
   if (btnSelectFrameTransColor != nullptr)
     btnSelectFrameTransColor->SetEnabled(S == 1 && chkAnimationTrans != nullptr &&
                                          chkAnimationTrans->GetChecked());
@@ -188,9 +201,8 @@ void TfrmGifMain::FormCreate(TObject* Sender) {
   Application->SetTitle(kMainTitle);
   UpdateCaption();
   ScratchImage = new gif::TGIFImage();
-  Document = new gif::TGIFImage();
-  Document->OnFramePaint = TNotifyEvent(this, &TfrmGifMain::PreviewFramePainted);
-  Document->OnPlayEnd = TNotifyEvent(this, &TfrmGifMain::PreviewPlayEnded);
+  Document = NewDocument();
+  if (dlgOpen2 != nullptr) FPictureFilter = dlgOpen2->GetFilter();
   HasDocument = false;
   for (TImage* Image : {imgPreview, ImageGIF})
     if (Image != nullptr) Image->SetAlign(alClient);
@@ -215,6 +227,7 @@ void TfrmGifMain::FormShow(TObject* Sender) { UpdateCommandStates(); }
 void TfrmGifMain::FormClose(TObject* Sender, TCloseAction& Action) {
   StopPreview(true);
   if (imgPreview != nullptr) imgPreview->GetPicture()->SetGraphic(nullptr);
+  ReleaseGifPreviewWindow();
 }
 
 void TfrmGifMain::FormCloseQuery(TObject* Sender, bool& CanClose) {

@@ -6,15 +6,26 @@
 // the document road, the panels, the preview, the dialogs and the
 // exporters are the window's handler methods below.
 //
-// Implemented in main_form.cpp; the unit that registers the window for
-// form streaming is editor_unit.cpp (editor_unit.h).
+// Implemented in:
+//   main_form.cpp     state, dispatch, enabling, start-up and closing
+//   main_preview.cpp  the preview tab, the painter events and the floating
+//                     window's refresh
+//   main_document.cpp new, open, save and save as, inserting frames and
+//                     the frame rows
+//   main_panels.cpp   the frame list's and the property panels' events,
+//                     removing and moving frames
+// The unit that registers the window for form streaming is
+// editor_unit.cpp (editor_unit.h).
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "editor/pictor_reader.h"
 #include "gif/gif_fwd.h"
+#include "gif/gif_types.h"
 #include "imaging/view/imaging_view_fwd.h"
 #include "platform/forms/forms.h"
 #include "toolbars/toolbars_fwd.h"
@@ -64,6 +75,41 @@ enum : Integer {
   cmdAbout = 502,
 };
 
+class TfrmGifMain;
+
+// What New needs of the new-animation wizard: shown modally, then its
+// choices.
+class TNewAnimationChoices {
+ public:
+  virtual ~TNewAnimationChoices() = default;
+  // Shows the wizard; true when it ended with OK.
+  virtual bool Execute() = 0;
+  // The picture files in the order the user put them.
+  virtual std::vector<std::string> ImageFiles() = 0;
+  // "Loop forever" chosen; otherwise the animation plays PlayCount times.
+  virtual bool LoopForever() = 0;
+  virtual Integer PlayCount() = 0;
+  // Every frame's delay in seconds, as typed ("0.29").
+  virtual std::string DelayText() = 0;
+};
+
+// Makes the new-animation wizard for Owner; the dialogs' part of the editor
+// sets it. Without one New clears the animation and builds nothing.
+using TNewAnimationWizardFactory =
+    std::function<std::unique_ptr<TNewAnimationChoices>(TfrmGifMain* Owner)>;
+void SetNewAnimationWizardFactory(TNewAnimationWizardFactory Factory);
+
+// The body of a command that lives outside the window (dialogs and
+// exporters: 106, 107, 401 to 404, 502), registered by its parts of the
+// editor; the window's handler of such a command runs the registered one.
+using TCommandHandler = std::function<void(TfrmGifMain* Form)>;
+void RegisterCommandHandler(Integer Command, TCommandHandler Handler);
+
+// A delay typed in seconds as hundredths, read from the decimal text so no
+// binary rounding creeps in: "0.29" gives 29, "1.15" 115, "0.125" 12 (the
+// rest cut off); at most 65535; 0 for a text that is not a number.
+Word DelayFromSecondsText(const std::string& Text);
+
 // The application title the window sets at start-up; the caption is this
 // followed by " - " and the file name, or " - [UNTITLED]".
 inline constexpr const char* kMainTitle = "Morvane Zandrel Version 7.0";
@@ -82,6 +128,9 @@ class TfrmGifMain : public TForm {
   bool SuppressDisposal = false;
   bool SuppressDelay = false;
   bool SuppressTransparency = false;
+  // Set while code (opening a file) sets the loop controls: their handlers
+  // then write nothing back.
+  bool SuppressLoop = false;
   bool Modified = false;
   std::string FileName;  // empty: untitled
 
@@ -176,30 +225,125 @@ class TfrmGifMain : public TForm {
   bool RowSelected(Integer Index) const;
   void SelectAllFrames();
 
+  // --- The document road -------------------------------------------------------------
+  // After the save prompt (Cancel, or a save that fails, answers false):
+  // the animation cleared, then built from the wizard's choices.
+  virtual bool NewAnimation();
+  // Empties the animation, the previews and the rows, untitled and
+  // unmodified; HasDocument keeps its value.
+  void ClearDocument();
+  virtual void RunNewAnimationWizard();
+  // After the save prompt, the file chosen in dlgOpen2 is loaded.
+  virtual bool OpenAnimation();
+  // Loads the file into a fresh animation that replaces the Document only
+  // when it loaded: a missing or unreadable file is told to the user and
+  // changes nothing. Shows the file's loop count without writing it back.
+  bool LoadAnimation(const std::string& AFileName);
+  // One row per frame, named after the animation's file.
+  void FillFrameList();
+  // True when the file was written. A failed write raises (the error goes
+  // on to the application's handler) and Modified stays.
+  virtual bool SaveAnimation();
+  virtual bool SaveAnimationAs();
+  // Writes a prepared copy of the Document (through ImageGIF's picture).
+  virtual void WriteAnimation(const std::string& AFileName);
+  virtual void ExportFlash() { RunRegisteredCommand(cmdSaveAsFlash); }
+  virtual void ImportAvi() { RunRegisteredCommand(cmdImportAvi); }
+  // The files chosen in dlgOpen2 become frames after the selected row.
+  virtual void InsertFrames();
+  // One picture file into the animation: a GIF with several frames through
+  // AppendGifFrames, any other picture as one frame, at InsertPosition or,
+  // for the wizard, at the end (no delay set, row appended). Sel is the
+  // row selected when the command began. A file that cannot be read is
+  // told to the user and skipped.
+  void InsertPictureFile(const std::string& File, Integer Sel, bool FromWizard);
+  // The frames of a GIF file appended (the Document has frames), or the
+  // file becomes the animation (it has none).
+  void AppendGifFrames(const std::string& File);
+  Integer InsertPosition() const;
+  // The new frame's index, or -1 when it was not added (the size question
+  // cancelled).
+  Integer AddBitmapFrame(TBitmap* Bitmap, Integer Index);
+  // 0 when no question was needed, else the size question's answer.
+  Integer CheckFrameSize(TBitmap* Bitmap);
+  // "Frame " + Number, and " - " with what followed the first " - ".
+  static std::string RenumberFrameCaption(const std::string& Caption, Integer Number);
+  // "W x H" of the frame's bitmap, "Unknown" when it cannot be made.
+  std::string FrameSizeText(Integer Index) const;
+  // Inserts the row of frame Index (Append: at the end) captioned after
+  // File.
+  void AddFrameRow(Integer Index, const std::string& File, bool Append);
+  // Rows from From on renumbered by their position.
+  void RenumberRows(Integer From);
+  void UpdateSizeTexts();
+  // The loop controls show Plays (0: for ever) without writing it back.
+  void ShowLoopCount(Integer Plays);
+  // Writes the loop controls' setting into the Document.
+  void ApplyLoopSetting();
+  // Every frame's transparency (and disposal Background) and the
+  // picture's flag follow the check box.
+  void ApplyTransparency();
+
   // --- Command handlers, filled by the parts of the editor they belong to ---------------
-  virtual void NewAnimation() {}
-  virtual void OpenAnimation() {}
-  // True when the file was written.
-  virtual bool SaveAnimation() { return false; }
-  virtual bool SaveAnimationAs() { return false; }
-  virtual void ExportFlash() {}
-  virtual void ImportAvi() {}
-  virtual void InsertFrames() {}
-  virtual void RemoveSelectedFrames() {}
-  virtual void MoveSelectedFrame(bool Up) {}
-  virtual void TogglePreviewWindow() {}
-  virtual void PlayPreview() {}
-  virtual void StopPreview(bool StopPainter) {}
-  virtual void RewindPreview() {}
-  virtual void ShowPaletteDefaults() {}
-  virtual void ShowFrameSizeDefaults() {}
-  virtual void ShowHtmlCode() {}
-  virtual void ShowOptimizeWizard() {}
-  virtual void ShowAbout() {}
+  // Refused (with a message) for the only row or every row; otherwise
+  // the selected frames go, the rows are renumbered and the row before
+  // the first of them is selected.
+  virtual void RemoveSelectedFrames();
+  virtual void MoveSelectedFrame(bool Up);
+  // Shows or hides the floating preview, making it on first use, and gives
+  // it a fresh copy of the animation.
+  virtual void TogglePreviewWindow();
+  // Plays a copy of the Document in the preview tab (ImageGIF), whose
+  // painter starts when the control is drawn.
+  virtual void PlayPreview();
+  // Back to the still frame; with StopPainter the playing copy's painter is
+  // stopped and the copy dropped.
+  virtual void StopPreview(bool StopPainter);
+  // Stops with the painter, then selects the first row.
+  virtual void RewindPreview();
+  virtual void ShowPaletteDefaults() { RunRegisteredCommand(cmdPaletteDefaults); }
+  virtual void ShowFrameSizeDefaults() { RunRegisteredCommand(cmdFrameSizeDefaults); }
+  virtual void ShowHtmlCode() { RunRegisteredCommand(cmdGetHtmlCode); }
+  virtual void ShowOptimizeWizard() { RunRegisteredCommand(cmdOptimize); }
+  virtual void ShowAbout() { RunRegisteredCommand(cmdAbout); }
+  // The handler registered for Command; nothing when there is none.
+  void RunRegisteredCommand(Integer Command);
+  // Makes the new-animation wizard (the registered factory's).
+  virtual std::unique_ptr<TNewAnimationChoices> CreateNewAnimationWizard();
   virtual void ShowHelpContents();
-  virtual void RefreshPreviewWindow() {}
-  virtual void PreviewFramePainted(TObject* Sender) {}
-  virtual void PreviewPlayEnded(TObject* Sender) {}
+  // Gives the floating preview, when there is one, a fresh copy of the
+  // Document.
+  virtual void RefreshPreviewWindow();
+  // The painters' events (Sender the painter), on the main thread: the
+  // tab's caption follows the frame played; the end of a play goes back to
+  // the still frame without stopping the painter that reports it.
+  virtual void PreviewFramePainted(TObject* Sender);
+  virtual void PreviewPlayEnded(TObject* Sender);
+  // The tab's caption: "Preview - Frame n" for the first selected row.
+  void ShowStillCaption();
+
+  // --- The frame list's and the panels' events ----------------------------------------
+  // A row selected shows its frame (still), its delay, disposal and
+  // transparent colour; a frame without a graphic control extension gets
+  // one but shows 0 and "None".
+  void lvFilesSelectItem(TObject* Sender, TListItem* Item, bool Selected);
+  // Enables Remove; the right button opens the frame popup at the cursor.
+  void lvFilesMouseDown(TObject* Sender, TMouseButton Button, TShiftState Shift, Integer X,
+                        Integer Y);
+  // The typed delay (seconds, read from the decimal text) for every
+  // selected frame.
+  void spinDelayChange(TObject* Sender);
+  // The chosen disposal for every selected frame.
+  void cboDisposalChange(TObject* Sender);
+  // The loop setting into the Document (a change the user makes marks it
+  // modified; one made while opening a file writes nothing).
+  void optLoopForeverClick(TObject* Sender);
+  void spinPlayTimesChange(TObject* Sender);
+  // Every frame's transparency follows the box.
+  void chkAnimationTransClick(TObject* Sender);
+  // The frame of a row; nil for a row without one.
+  gif::TGIFSubImage* FrameOfRow(Integer Row) const;
+  std::vector<Integer> SelectedRows() const;
 
   // --- Window events ----------------------------------------------------------------
   void FormCreate(TObject* Sender);
@@ -208,7 +352,44 @@ class TfrmGifMain : public TForm {
   void FormCloseQuery(TObject* Sender, bool& CanClose);
 
  private:
+  // The Document's two painter events, which every copy carries: they note
+  // which animation is inside an event, so that nothing waits for that
+  // painter or frees its animation meanwhile.
+  void FramePaintEvent(TObject* Sender);
+  void PlayEndEvent(TObject* Sender);
+  // Stops the painters of Image: waits for them and answers true, or, for
+  // an animation one of whose painters is inside an event now, asks them
+  // to end and answers false (the animation must then stay).
+  bool StopPaintersOf(gif::TGIFImage* Image);
+  // Empties Image's picture after its painter stopped; a copy whose painter
+  // cannot be waited for now stays until the next time.
+  void DropPlayingCopy(TImage* Image);
+
+  // Stops a playing preview for a change; refreshes the floating window
+  // and plays again afterwards when it was playing.
+  class TPreviewPause {
+   public:
+    explicit TPreviewPause(TfrmGifMain* Form);
+    ~TPreviewPause();
+    TPreviewPause(const TPreviewPause&) = delete;
+    TPreviewPause& operator=(const TPreviewPause&) = delete;
+
+   private:
+    TfrmGifMain* FForm;
+    bool FPlaying;
+  };
+  // The delay and disposal controls show a frame's values without firing.
+  void ShowFrameDelay(Word Delay, gif::TDisposalMethod Disposal);
+  // The save prompt of New and Open: false when the command is to stop.
+  bool QuerySaveChanges();
+  // Replaces the Document by Image, which takes the painter events.
+  void ReplaceDocument(gif::TGIFImage* Image);
+  // A fresh animation with the Document's painter events.
+  gif::TGIFImage* NewDocument() const;
+
   std::unique_ptr<TPictorFileReader> FPictureReader;
+  std::vector<gif::TGIFImage*> FImagesInEvent;
+  std::string FPictureFilter;  // dlgOpen2's filter as described
 };
 
 }  // namespace editor

@@ -90,6 +90,7 @@ object frmGifMain: TfrmGifMain
         Increment = 0.1
         Max = 655.35
         TabOrder = 0
+        OnChange = spinDelayChange
       end
       object cboDisposal: TWsComboBox
         Left = 82
@@ -106,6 +107,7 @@ object frmGifMain: TfrmGifMain
           'Previous')
         ItemIndex = 0
         TabOrder = 1
+        OnChange = cboDisposalChange
       end
     end
     object grpAnimationProperties: TWsGroupBox
@@ -147,6 +149,7 @@ object frmGifMain: TfrmGifMain
         Caption = 'Loop &Forever'
         Checked = True
         TabOrder = 0
+        OnClick = optLoopForeverClick
       end
       object optLoopSpecified: TWsRadioButton
         Left = 10
@@ -155,6 +158,7 @@ object frmGifMain: TfrmGifMain
         Height = 17
         Caption = '&Play'
         TabOrder = 1
+        OnClick = optLoopForeverClick
       end
       object spinPlayTimes: TWsSpinEdit
         Left = 66
@@ -165,6 +169,7 @@ object frmGifMain: TfrmGifMain
         FrameController = fcFrames
         Max = 65536
         TabOrder = 2
+        OnChange = spinPlayTimesChange
       end
       object chkAnimationTrans: TWsCheckBox
         Left = 10
@@ -173,6 +178,7 @@ object frmGifMain: TfrmGifMain
         Height = 17
         Caption = 'Use Image Transparency'
         TabOrder = 3
+        OnClick = chkAnimationTransClick
       end
       object btnSelectTransColor: TWsButton
         Left = 10
@@ -674,6 +680,8 @@ object frmGifMain: TfrmGifMain
     RowSelect = True
     TabOrder = 0
     ViewStyle = vsReport
+    OnMouseDown = lvFilesMouseDown
+    OnSelectItem = lvFilesSelectItem
   end
   object pcPreview: TWsPageControl
     Left = 262

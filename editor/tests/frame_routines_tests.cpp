@@ -145,6 +145,19 @@ TEST_F(EditorTest, PrepareMovesLoopExtensionsToFrameZeroWithoutDoublingThem) {
   }
 }
 
+TEST_F(EditorTest, PrepareDropsEmptyCommentsBeforeASaveOnly) {
+  // An empty comment is written as a lone terminator, which giflib misreads.
+  for (bool Preview : {false, true}) {
+    TGIFImage Image;
+    MakeAnimation(Image, 2);
+    AddCommentExtension(FrameOf(Image, 0), "");
+    AddCommentExtension(FrameOf(Image, 1), "kept");
+    PrepareAnimation(&Image, Preview, 0);
+    EXPECT_EQ(ExtensionsOf(FrameOf(Image, 0)), Preview ? "Comment" : "") << Preview;
+    EXPECT_EQ(ExtensionsOf(FrameOf(Image, 1)), "Comment") << Preview;
+  }
+}
+
 TEST_F(EditorTest, PrepareKeepsOnlyTheLastGraphicControlOfAFrame) {
   for (bool LastTransparent : {false, true}) {
     TGIFImage Image;

@@ -45,8 +45,14 @@ class TRecordingMain : public TfrmGifMain {
     Calls.push_back(Name);
     if (Name == Raise) throw Exception("raised by " + Name);
   }
-  void NewAnimation() override { Record("NewAnimation"); }
-  void OpenAnimation() override { Record("OpenAnimation"); }
+  bool NewAnimation() override {
+    Record("NewAnimation");
+    return false;
+  }
+  bool OpenAnimation() override {
+    Record("OpenAnimation");
+    return false;
+  }
   bool SaveAnimation() override {
     Record("SaveAnimation");
     return SaveResult;

@@ -15,11 +15,12 @@
 #include "gif/gif_extensions.h"
 #include "gif/gif_records.h"
 #include "gif/tests/gif_codec_support.h"
-#include "gif/tests/giflib_reference.h"
+#include "testing/giflib/giflib_reference.h"
 #include "gif/tests/peer_files.h"
 
 using namespace gif;
 using namespace giftest;
+using namespace ztest;
 
 namespace {
 

@@ -4,11 +4,12 @@
 #include <gtest/gtest.h>
 
 #include "gif/tests/gif_test_support.h"
-#include "gif/tests/giflib_reference.h"
+#include "testing/giflib/giflib_reference.h"
 #include "gif/tests/peer_files.h"
 
 using namespace gif;
 using namespace giftest;
+using namespace ztest;
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "gif/tests/giflib_reference.h"
+#include "testing/giflib/giflib_reference.h"
 
 #include <gif_lib.h>
 
@@ -9,7 +9,7 @@
 #include <memory>
 #include <stdexcept>
 
-namespace giftest {
+namespace ztest {
 
 namespace {
 
@@ -128,4 +128,4 @@ TRefImage GiflibDecodeFile(const std::string& Path) {
   return GiflibDecode(Data);
 }
 
-}  // namespace giftest
+}  // namespace ztest

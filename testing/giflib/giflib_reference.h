@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-namespace giftest {
+namespace ztest {
 
 struct TRefColor {
   uint8_t Red = 0, Green = 0, Blue = 0;
@@ -58,4 +58,4 @@ TRefImage GiflibDecode(const uint8_t* Data, size_t Size);
 TRefImage GiflibDecode(const std::vector<uint8_t>& Data);
 TRefImage GiflibDecodeFile(const std::string& Path);
 
-}  // namespace giftest
+}  // namespace ztest

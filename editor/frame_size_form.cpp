@@ -1,0 +1,89 @@
+// The frame-size question (frame_size_form.h).
+#include "editor/frame_size_form.h"
+
+#include <memory>
+
+#include "editor/editor_messages.h"
+#include "editor/gif_routines.h"
+#include "platform/forms/dialogs.h"
+#include "platform/rtl/published.h"
+#include "platform/rtl/registry.h"
+
+namespace editor {
+
+PLAT_IMPLEMENT_CLASS(TfrmFrameSize, TForm, &NewComponent<TfrmFrameSize>)
+
+TfrmFrameSize::TfrmFrameSize(TComponent* AOwner) : TForm(AOwner) {}
+
+void TfrmFrameSize::btnOkClick(TObject* Sender) { SetModalResult(mrOk); }
+
+void TfrmFrameSize::btnCancelClick(TObject* Sender) { SetModalResult(mrCancel); }
+
+Integer AskFrameSizeAction(bool& TrimFrame, bool ForceDialog) {
+  TrimFrame = false;
+  bool ClipDefault = false;
+  bool ClipFrame = false;
+  try {
+    TRegistry Reg;
+    if (Reg.OpenKey(kSettingsKey, true)) {
+      ClipDefault = ReadRegFlag(&Reg, "ClipDefault", false);
+      ClipFrame = ReadRegFlag(&Reg, "ClipFrame", false);
+    }
+  } catch (const Exception&) {
+    // Unreadable settings ask the question.
+  }
+  if (ClipDefault && !ForceDialog) {
+    TrimFrame = ClipFrame;
+    return mrOk;
+  }
+  Integer Result = mrCancel;
+  bool MakeDefault = false;
+  {
+    std::unique_ptr<TfrmFrameSize> Dialog(
+        TCustomForm::Create<TfrmFrameSize>(Application != nullptr ? Application->GetMainForm()
+                                                                  : nullptr));
+    if (ClipFrame) Dialog->optTrim->SetChecked(true);
+    Dialog->chkDefault->SetChecked(ClipDefault);
+    Result = Dialog->ShowModal();
+    if (Result == mrOk) TrimFrame = Dialog->optTrim->GetChecked();
+    MakeDefault = Dialog->chkDefault->GetChecked();
+  }
+  bool Stored = false;
+  try {
+    TRegistry Reg;
+    if (Reg.OpenKey(kSettingsKey, true)) {
+      Reg.WriteString("ClipDefault", MakeDefault ? "1" : "0");
+      Reg.WriteString("ClipFrame", TrimFrame ? "1" : "0");
+      Stored = true;
+    }
+  } catch (const ERegistryException&) {
+    Stored = false;
+  }
+  if (!Stored) MessageDlg(sSettingsNotSaved, mtWarning, TMsgDlgButtons{mbOK});
+  return Result == mrOk ? mrOk : mrCancel;
+}
+
+void RegisterFrameSizeForm() {
+  using F = TfrmFrameSize;
+  RegisterFields(F::StaticClass(), {
+                                       PublishedField("lblQuestion", &F::lblQuestion),
+                                       PublishedField("optTrim", &F::optTrim),
+                                       PublishedField("optChange", &F::optChange),
+                                       PublishedField("chkDefault", &F::chkDefault),
+                                       PublishedField("btnOk", &F::btnOk),
+                                       PublishedField("btnCancel", &F::btnCancel),
+                                   });
+  RegisterMethods(F::StaticClass(), {
+                                        PublishedMethod<TNotifyEvent>("btnOkClick", &F::btnOkClick),
+                                        PublishedMethod<TNotifyEvent>("btnCancelClick",
+                                                                      &F::btnCancelClick),
+                                    });
+  RegisterClass(F::StaticClass());
+}
+
+void UnregisterFrameSizeForm() {
+  UnRegisterClass(TfrmFrameSize::StaticClass());
+  UnRegisterPublished(TfrmFrameSize::StaticClass());
+}
+
+}  // namespace editor

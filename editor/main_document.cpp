@@ -1,0 +1,464 @@
+// The main window's document road (main_form.h): new, open, save and save
+// as, inserting frames from picture files, and the frame rows that stay in
+// step with the Document's frames on every path.
+#include <algorithm>
+#include <cctype>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "editor/editor_messages.h"
+#include "editor/frame_size_form.h"
+#include "editor/gif_routines.h"
+#include "editor/main_form.h"
+#include "editor/preview_form.h"
+#include "gif/gif_image.h"
+#include "platform/controls/msgbox.h"
+#include "platform/forms/dialogs.h"
+#include "platform/forms/list_view.h"
+#include "platform/graphics/bitmap.h"
+#include "platform/graphics/picture.h"
+#include "platform/rtl/files.h"
+#include "platform/rtl/sysutils.h"
+
+namespace editor {
+
+namespace {
+
+TNewAnimationWizardFactory& WizardFactory() {
+  static TNewAnimationWizardFactory Factory;
+  return Factory;
+}
+
+std::map<Integer, TCommandHandler>& CommandHandlers() {
+  static std::map<Integer, TCommandHandler> Handlers;
+  return Handlers;
+}
+
+// The hourglass while a command reads files; the cursor before it comes
+// back on every way out.
+class TBusyCursor {
+ public:
+  TBusyCursor() {
+    if (Screen == nullptr) return;
+    FSaved = Screen->GetCursor();
+    Screen->SetCursor(crHourGlass);
+  }
+  ~TBusyCursor() {
+    if (Screen != nullptr) Screen->SetCursor(FSaved);
+  }
+  TBusyCursor(const TBusyCursor&) = delete;
+  TBusyCursor& operator=(const TBusyCursor&) = delete;
+
+ private:
+  TCursor FSaved = crDefault;
+};
+
+}  // namespace
+
+void SetNewAnimationWizardFactory(TNewAnimationWizardFactory Factory) {
+  WizardFactory() = std::move(Factory);
+}
+
+void RegisterCommandHandler(Integer Command, TCommandHandler Handler) {
+  if (Handler)
+    CommandHandlers()[Command] = std::move(Handler);
+  else
+    CommandHandlers().erase(Command);
+}
+
+void TfrmGifMain::RunRegisteredCommand(Integer Command) {
+  auto Found = CommandHandlers().find(Command);
+  if (Found != CommandHandlers().end()) Found->second(this);
+}
+
+std::unique_ptr<TNewAnimationChoices> TfrmGifMain::CreateNewAnimationWizard() {
+  return WizardFactory() ? WizardFactory()(this) : nullptr;
+}
+
+Word DelayFromSecondsText(const std::string& Text) {
+  size_t i = 0;
+  while (i < Text.size() && Text[i] == ' ') ++i;
+  if (i < Text.size() && Text[i] == '+') ++i;
+  uint64_t Hundredths = 0;
+  bool Digits = false;
+  for (; i < Text.size() && std::isdigit(static_cast<unsigned char>(Text[i])) != 0; ++i) {
+    Digits = true;
+    Hundredths = std::min<uint64_t>(Hundredths * 10 + (Text[i] - '0'), 1000000);
+  }
+  Hundredths *= 100;
+  if (i < Text.size() && (Text[i] == '.' || Text[i] == ',')) {
+    ++i;
+    uint64_t Scale = 10;
+    for (; i < Text.size() && std::isdigit(static_cast<unsigned char>(Text[i])) != 0; ++i) {
+      Digits = true;
+      Hundredths += (Text[i] - '0') * Scale;  // digits past the hundredths add 0
+      Scale /= 10;
+    }
+  }
+  while (i < Text.size() && Text[i] == ' ') ++i;
+  if (!Digits || i != Text.size()) return 0;
+  return static_cast<Word>(std::min<uint64_t>(Hundredths, 0xFFFF));
+}
+
+// ---- The Document ---------------------------------------------------------------------
+
+gif::TGIFImage* TfrmGifMain::NewDocument() const {
+  auto* Image = new gif::TGIFImage();
+  Image->OnFramePaint = TNotifyEvent(const_cast<TfrmGifMain*>(this), &TfrmGifMain::FramePaintEvent);
+  Image->OnPlayEnd = TNotifyEvent(const_cast<TfrmGifMain*>(this), &TfrmGifMain::PlayEndEvent);
+  return Image;
+}
+
+void TfrmGifMain::ReplaceDocument(gif::TGIFImage* Image) {
+  // The previews hold copies only; the old Document is nobody's picture.
+  gif::TGIFImage* Old = Document;
+  Document = Image;
+  delete Old;
+}
+
+bool TfrmGifMain::QuerySaveChanges() {
+  if (!Modified) return true;
+  const std::string Name = FileName.empty() ? sUntitledImage : ExtractFileName(FileName);
+  switch (Application->MessageBox(Format(sSaveChanges, {Name}), sConfirm,
+                                  MB_ICONQUESTION | MB_YESNOCANCEL)) {
+    case IDYES: return SaveAnimation();
+    case IDNO: return true;
+    default: return false;
+  }
+}
+
+// ---- Rows ------------------------------------------------------------------------------
+
+std::string TfrmGifMain::RenumberFrameCaption(const std::string& Caption, Integer Number) {
+  const size_t Dash = Caption.find(" - ");
+  std::string Out = "Frame " + std::to_string(Number);
+  if (Dash != std::string::npos) Out += Caption.substr(Dash);
+  return Out;
+}
+
+std::string TfrmGifMain::FrameSizeText(Integer Index) const {
+  try {
+    TBitmap* Bitmap = Document->GetImages()->FrameAt(Index)->GetBitmap();
+    if (Bitmap != nullptr)
+      return std::to_string(Bitmap->GetWidth()) + " x " + std::to_string(Bitmap->GetHeight());
+  } catch (const std::exception&) {
+    // Told as unknown below.
+  }
+  return "Unknown";
+}
+
+void TfrmGifMain::AddFrameRow(Integer Index, const std::string& File, bool Append) {
+  TListItem* Item =
+      Append ? lvFiles->GetItems()->Add() : lvFiles->GetItems()->Insert(Index);
+  Item->SetCaption("Frame " + std::to_string(Index + 1) + " - " + ExtractFileName(File));
+  Item->GetSubItems()->Add(FrameSizeText(Index));
+}
+
+void TfrmGifMain::RenumberRows(Integer From) {
+  TListItems* Items = lvFiles->GetItems();
+  for (Integer i = std::max<Integer>(From, 0); i < Items->GetCount(); ++i)
+    Items->GetItem(i)->SetCaption(RenumberFrameCaption(Items->GetItem(i)->GetCaption(), i + 1));
+}
+
+void TfrmGifMain::UpdateSizeTexts() {
+  TListItems* Items = lvFiles->GetItems();
+  const Integer Count = std::min(Items->GetCount(), Document->GetImages()->GetCount());
+  for (Integer i = 0; i < Count; ++i) {
+    TStrings* Sub = Items->GetItem(i)->GetSubItems();
+    if (Sub->GetCount() == 0)
+      Sub->Add(FrameSizeText(i));
+    else
+      Sub->Put(0, FrameSizeText(i));
+  }
+}
+
+void TfrmGifMain::FillFrameList() {
+  TListItems* Items = lvFiles->GetItems();
+  Items->BeginUpdate();
+  Items->Clear();
+  for (Integer i = 0; i < Document->GetImages()->GetCount(); ++i) AddFrameRow(i, FileName, true);
+  Items->EndUpdate();
+}
+
+// ---- Loop and transparency --------------------------------------------------------------
+
+void TfrmGifMain::ShowLoopCount(Integer Plays) {
+  const bool Saved = SuppressLoop;
+  SuppressLoop = true;
+  if (Plays != 0) {
+    spinPlayTimes->SetValue(Plays);
+    optLoopSpecified->SetChecked(true);
+  } else {
+    optLoopForever->SetChecked(true);
+  }
+  SuppressLoop = Saved;
+  lblPlayTimes->SetEnabled(optLoopSpecified->GetChecked());
+  spinPlayTimes->SetEnabled(optLoopSpecified->GetChecked());
+}
+
+void TfrmGifMain::ApplyLoopSetting() {
+  lblPlayTimes->SetEnabled(optLoopSpecified->GetChecked());
+  spinPlayTimes->SetEnabled(optLoopSpecified->GetChecked());
+  SetLoopCount(Document, optLoopForever->GetChecked() ? 0 : spinPlayTimes->GetIntegerValue());
+}
+
+void TfrmGifMain::ApplyTransparency() {
+  const bool On = chkAnimationTrans->GetChecked();
+  for (Integer i = 0; i < Document->GetImages()->GetCount(); ++i) {
+    try {
+      TGIFSubImage* Frame = Document->GetImages()->FrameAt(i);
+      TGIFGraphicControlExtension* Control = Frame->GetGraphicControlExtension();
+      if (Control == nullptr) {
+        EnsureFrameControl(Frame, 0);
+        Control = Frame->GetGraphicControlExtension();
+      }
+      if (Control == nullptr) continue;
+      Control->SetTransparent(On);
+      Control->SetDisposalMethod(dpBackground);
+      Modified = true;
+    } catch (const Exception&) {
+      // That frame stays as it was; the others change.
+    }
+  }
+  Document->SetTransparent(On);
+}
+
+// ---- New --------------------------------------------------------------------------------
+
+bool TfrmGifMain::NewAnimation() {
+  if (!QuerySaveChanges()) return false;
+  ClearDocument();
+  RunNewAnimationWizard();
+  return true;
+}
+
+void TfrmGifMain::ClearDocument() {
+  StopPreview(true);
+  FileName.clear();
+  UpdateCaption();
+  Modified = false;
+  Document->Clear();
+  if (imgPreview != nullptr) imgPreview->GetPicture()->SetGraphic(nullptr);
+  if (ImageGIF != nullptr) EmptyAnimationPicture(ImageGIF);
+  lvFiles->GetItems()->Clear();
+}
+
+void TfrmGifMain::RunNewAnimationWizard() {
+  std::unique_ptr<TNewAnimationChoices> Wizard = CreateNewAnimationWizard();
+  if (Wizard == nullptr) return;
+  if (Wizard->Execute()) {
+    TBusyCursor Busy;
+    for (const std::string& File : Wizard->ImageFiles()) InsertPictureFile(File, 0, true);
+    // The loop controls' handlers write the loop extension; a control
+    // already showing the choice fires nothing, so it is written here too.
+    if (Wizard->LoopForever()) {
+      optLoopForever->SetChecked(true);
+    } else {
+      optLoopSpecified->SetChecked(true);
+      spinPlayTimes->SetValue(Wizard->PlayCount());
+    }
+    ApplyLoopSetting();
+    const Word Delay = DelayFromSecondsText(Wizard->DelayText());
+    for (Integer i = 0; i < Document->GetImages()->GetCount(); ++i)
+      SetFrameDelay(Document->GetImages()->FrameAt(i), Delay);
+    HasDocument = FrameRowCount() > 0;
+  }
+  if (FrameRowCount() > 0) {
+    lvFiles->ClearSelection();
+    lvFiles->GetItems()->GetItem(0)->SetSelected(true);
+  }
+  // Its click handler makes every frame transparent.
+  chkAnimationTrans->SetChecked(true);
+}
+
+// ---- Open -------------------------------------------------------------------------------
+
+bool TfrmGifMain::OpenAnimation() {
+  if (!QuerySaveChanges()) return false;
+  dlgOpen2->SetOptions(TOpenOptions{ofHideReadOnly, ofPathMustExist, ofFileMustExist,
+                                    ofEnableSizing});
+  dlgOpen2->SetInitialDir(ImageFolder);
+  dlgOpen2->SetFilter(GraphicFilter(gif::TGIFImage::StaticClass()));
+  dlgOpen2->SetFileName("");
+  if (!dlgOpen2->Execute()) return false;
+  const std::string Chosen = dlgOpen2->GetFileName();
+  ImageFolder = ExtractFilePath(Chosen);
+  return LoadAnimation(Chosen);
+}
+
+bool TfrmGifMain::LoadAnimation(const std::string& AFileName) {
+  if (!FileExists(AFileName)) {
+    Application->MessageBox(sFileNotFound + AFileName, sFileNotFoundCaption,
+                            MB_ICONERROR | MB_OK);
+    return false;
+  }
+  std::unique_ptr<gif::TGIFImage> Loaded(NewDocument());
+  if (!LoadGifFile(Loaded.get(), AFileName)) {
+    ShowMessage(sErrorLoadingImage + AFileName);
+    return false;
+  }
+  StopPreview(true);
+  ReplaceDocument(Loaded.release());
+  HasDocument = true;
+  FileName = AFileName;
+  Modified = false;
+  UpdateCaption();
+  ShowLoopCount(GetLoopCount(Document));
+  FillFrameList();
+  if (FrameRowCount() > 0) {
+    lvFiles->ClearSelection();
+    lvFiles->GetItems()->GetItem(0)->SetSelected(true);
+  }
+  return true;
+}
+
+// ---- Save -------------------------------------------------------------------------------
+
+void TfrmGifMain::WriteAnimation(const std::string& AFileName) {
+  ImageGIF->GetPicture()->Assign(Document);
+  auto* Copy = dynamic_cast<gif::TGIFImage*>(ImageGIF->GetPicture()->GetGraphic());
+  if (Copy == nullptr) return;
+  Copy->SaveToFile(AFileName);
+}
+
+bool TfrmGifMain::SaveAnimation() {
+  if (Playing) StopPreview(true);
+  if (FileName.empty()) return SaveAnimationAs();
+  PrepareAnimation(Document, false, 0);
+  WriteAnimation(FileName);
+  Modified = false;
+  return true;
+}
+
+bool TfrmGifMain::SaveAnimationAs() {
+  if (Playing) StopPreview(true);
+  if (!dlgSave->Execute()) return false;
+  FileName = dlgSave->GetFileName();
+  PrepareAnimation(Document, false, 0);
+  WriteAnimation(FileName);
+  Modified = false;
+  UpdateCaption();
+  // The animation as the file holds it; when it cannot be read back, the
+  // one just written stays.
+  std::unique_ptr<gif::TGIFImage> Reloaded(NewDocument());
+  try {
+    Reloaded->LoadFromFile(FileName);
+    ReplaceDocument(Reloaded.release());
+  } catch (const std::exception&) {
+    return true;
+  }
+  WriteAnimation(FileName);
+  return true;
+}
+
+// ---- Insert -----------------------------------------------------------------------------
+
+Integer TfrmGifMain::InsertPosition() const {
+  TListItem* Selected = lvFiles->GetSelected();
+  if (Selected == nullptr) return 0;
+  return std::min(Selected->GetIndex() + 1, FrameRowCount() - 1);
+}
+
+Integer TfrmGifMain::CheckFrameSize(TBitmap* Bitmap) {
+  if (FrameRowCount() == 0) return 0;
+  if (Bitmap->GetWidth() <= Document->GetWidth() + 1 &&
+      Bitmap->GetHeight() <= Document->GetHeight() + 1)
+    return 0;
+  bool TrimFrame = false;
+  const Integer Answer = AskFrameSizeAction(TrimFrame, false);
+  if (Answer == mrOk) FitFrameSize(Document, Bitmap, TrimFrame ? 1 : 0);
+  return Answer;
+}
+
+Integer TfrmGifMain::AddBitmapFrame(TBitmap* Bitmap, Integer Index) {
+  if (Document->GetImages()->GetCount() > 0 && CheckFrameSize(Bitmap) == mrCancel) return -1;
+  return AddFrameFromBitmap(Document, Bitmap, Index);
+}
+
+void TfrmGifMain::AppendGifFrames(const std::string& File) {
+  if (Document->GetImages()->GetCount() > 0) {
+    ScratchImage->SetPaintOptions(0);
+    ScratchImage->LoadFromFile(File);
+    for (Integer i = 0; i < ScratchImage->GetImages()->GetCount(); ++i) {
+      TGIFSubImage* Source = ScratchImage->GetImages()->FrameAt(i);
+      const Integer Index =
+          AddFrameFromBitmap(Document, Source->GetBitmap(), Document->GetImages()->GetCount());
+      AddFrameRow(Index, File, false);
+      RenumberRows(Index + 1);
+    }
+    return;
+  }
+  // No frames yet: the file becomes the animation, with all it holds.
+  std::unique_ptr<gif::TGIFImage> Loaded(NewDocument());
+  Loaded->LoadFromFile(File);
+  ReplaceDocument(Loaded.release());
+  HasDocument = true;
+  lvFiles->GetItems()->Clear();
+  for (Integer i = 0; i < Document->GetImages()->GetCount(); ++i) AddFrameRow(i, File, true);
+}
+
+void TfrmGifMain::InsertPictureFile(const std::string& File, Integer Sel, bool FromWizard) {
+  const Integer Code = FileTypeOfName(File);
+  if (Code == ftGIF) {
+    try {
+      ScratchImage->SetPaintOptions(0);
+      ScratchImage->LoadFromFile(File);
+      if (HasSeveralFrames(ScratchImage)) {
+        AppendGifFrames(File);
+        Modified = true;
+        return;
+      }
+    } catch (const std::exception&) {
+      // This file is skipped; the others are still inserted.
+      MessageDlg(Format(sErrorLoading, {File}), mtWarning, TMsgDlgButtons{mbOK});
+      return;
+    }
+  }
+  TBitmap Picture;
+  if (LoadPictureFile(File, &Picture, Code, false, PictureReader()) != 0) return;
+  const Integer Position = FromWizard ? Document->GetImages()->GetCount() : InsertPosition();
+  const Integer Index = AddBitmapFrame(&Picture, Position);
+  if (Index < 0) return;
+  if (!FromWizard) SetFrameDelay(Document->GetImages()->FrameAt(Index), 100);
+  Modified = true;
+  AddFrameRow(Index, File, FromWizard);
+  if (FromWizard) return;
+  RenumberRows(Index + 1);
+  if (Sel >= 0 && Sel < FrameRowCount()) lvFiles->GetItems()->GetItem(Sel)->SetSelected(false);
+  lvFiles->GetItems()->GetItem(Index)->SetSelected(true);
+}
+
+void TfrmGifMain::InsertFrames() {
+  dlgOpen2->SetOptions(TOpenOptions{ofHideReadOnly, ofAllowMultiSelect, ofPathMustExist,
+                                    ofFileMustExist, ofEnableSizing});
+  dlgOpen2->SetInitialDir(ImageFolder);
+  dlgOpen2->SetFilter(FPictureFilter);
+  dlgOpen2->SetFileName("");
+  TListItem* Selected = lvFiles->GetSelected();
+  const Integer Sel = Selected != nullptr ? Selected->GetIndex() : 0;
+  if (!dlgOpen2->Execute()) return;
+  ImageFolder = ExtractFilePath(dlgOpen2->GetFileName());
+  std::vector<std::string> Files;
+  for (Integer i = 0; i < dlgOpen2->GetFiles()->GetCount(); ++i)
+    Files.push_back(dlgOpen2->GetFiles()->Get(i));
+  if (Files.empty()) Files.push_back(dlgOpen2->GetFileName());
+  // The cursor, HasDocument and the size texts come right on every way
+  // out, a failing file included.
+  struct TAfter {
+    TfrmGifMain* Form;
+    ~TAfter() {
+      Form->HasDocument = Form->FrameRowCount() > 0;
+      try {
+        Form->UpdateSizeTexts();
+      } catch (...) {
+        // The texts stay; the rows are still in step.
+      }
+    }
+  } After{this};
+  TBusyCursor Busy;
+  for (const std::string& File : Files) InsertPictureFile(File, Sel, false);
+}
+
+}  // namespace editor

@@ -1,0 +1,219 @@
+// The main window's frame list and property panels (main_form.h): row
+// selection, delay, disposal, the loop controls, image transparency,
+// removing and moving frames, and the frame list's popup. Each change
+// stops a playing preview and plays again afterwards.
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "editor/editor_messages.h"
+#include "editor/gif_routines.h"
+#include "editor/main_form.h"
+#include "gif/gif_extensions.h"
+#include "gif/gif_image.h"
+#include "platform/controls/msgbox.h"
+#include "platform/forms/list_view.h"
+#include "platform/graphics/bitmap.h"
+#include "platform/graphics/picture.h"
+#include "platform/user/input.h"
+#include "toolbars/bar_button.h"
+#include "toolbars/bar_popup_menu.h"
+
+namespace editor {
+
+namespace {
+
+// The swatch's colour when the frame names none.
+constexpr TColor kNoColor = clNone;
+
+}  // namespace
+
+gif::TGIFSubImage* TfrmGifMain::FrameOfRow(Integer Row) const {
+  if (Document == nullptr || Row < 0 || Row >= Document->GetImages()->GetCount()) return nullptr;
+  return Document->GetImages()->FrameAt(Row);
+}
+
+std::vector<Integer> TfrmGifMain::SelectedRows() const {
+  std::vector<Integer> Rows;
+  for (Integer i = 0; i < FrameRowCount(); ++i)
+    if (RowSelected(i)) Rows.push_back(i);
+  return Rows;
+}
+
+// ---- Selection -------------------------------------------------------------------------
+
+void TfrmGifMain::lvFilesSelectItem(TObject* Sender, TListItem* Item, bool Selected) {
+  if (Document == nullptr) return;  // still being read
+  if (SuppressTransparency && Document != nullptr)
+    chkAnimationTrans->SetChecked(Document->GetTransparent());
+  if (Selected && Item != nullptr) {
+    StopPreview(true);
+    if (tsPreview != nullptr)
+      tsPreview->SetCaption(SelectedRowCount() < 2
+                                ? "Preview - Frame " + std::to_string(Item->GetIndex() + 1)
+                                : std::string("Preview - Multi-Select"));
+    // A row whose frame is gone (rows cleared or deleted while selected)
+    // shows nothing.
+    if (gif::TGIFSubImage* Frame = FrameOfRow(Item->GetIndex())) {
+      if (imgPreview != nullptr) imgPreview->GetPicture()->Assign(Frame->GetBitmap());
+      bool HasControl = false;
+      gif::TGIFExtensionList* List = Frame->GetExtensions();
+      for (Integer e = 0; e < List->GetCount(); ++e) {
+        auto* Control = dynamic_cast<gif::TGIFGraphicControlExtension*>(List->ExtensionAt(e));
+        if (Control == nullptr) continue;
+        HasControl = true;
+        ShowFrameDelay(Control->GetDelayTime(), Control->GetDisposalMethod());
+        shpTransColor->GetBrush()->SetColor(Control->GetTransparentColor());
+        shpTransColor->SetTag(Control->GetTransparentColorIndex());
+      }
+      if (!HasControl) {
+        // Given one now; the panel shows what the frame had: nothing.
+        EnsureFrameControl(Frame, 100);
+        shpTransColor->GetBrush()->SetColor(kNoColor);
+        shpTransColor->SetTag(0);
+        ShowFrameDelay(0, gif::dpNone);
+      }
+    }
+  }
+  UpdateCommandStates();
+}
+
+void TfrmGifMain::ShowFrameDelay(Word Delay, gif::TDisposalMethod Disposal) {
+  const bool SavedDelay = SuppressDelay;
+  SuppressDelay = true;
+  spinDelay->SetValue(Delay / 100.0);
+  SuppressDelay = SavedDelay;
+  const Integer Index = static_cast<Integer>(Disposal);
+  if (Index >= 0 && Index <= 3) {
+    const bool SavedDisposal = SuppressDisposal;
+    SuppressDisposal = true;
+    cboDisposal->SetItemIndex(Index);
+    SuppressDisposal = SavedDisposal;
+  }
+}
+
+void TfrmGifMain::lvFilesMouseDown(TObject* Sender, TMouseButton Button, TShiftState Shift,
+                                   Integer X, Integer Y) {
+  if (btnRemoveFrame != nullptr)
+    btnRemoveFrame->SetEnabled(FrameRowCount() > 1 && SelectedRowCount() > 0);
+  if (Button != mbRight || pumFrames == nullptr) return;
+  POINT At{};
+  GetCursorPos(&At);
+  pumFrames->Popup(At.X, At.Y);
+}
+
+// ---- Frame properties ----------------------------------------------------------------
+
+TfrmGifMain::TPreviewPause::TPreviewPause(TfrmGifMain* Form) : FForm(Form), FPlaying(Form->Playing) {
+  FForm->StopPreview(true);
+}
+
+TfrmGifMain::TPreviewPause::~TPreviewPause() {
+  try {
+    FForm->RefreshPreviewWindow();
+    if (FPlaying) FForm->PlayPreview();
+  } catch (...) {
+    // The change stands; the preview stays still.
+  }
+}
+
+void TfrmGifMain::spinDelayChange(TObject* Sender) {
+  if (SuppressDelay || Document == nullptr) return;
+  TPreviewPause Pause(this);
+  const Word Delay = DelayFromSecondsText(spinDelay->GetText());
+  for (Integer Row : SelectedRows())
+    if (gif::TGIFSubImage* Frame = FrameOfRow(Row)) {
+      SetFrameDelay(Frame, Delay);
+      Modified = true;
+    }
+}
+
+void TfrmGifMain::cboDisposalChange(TObject* Sender) {
+  if (SuppressDisposal || Document == nullptr) return;
+  TPreviewPause Pause(this);
+  const Integer Index = cboDisposal->GetItemIndex();
+  if (Index < 0 || Index > 3) return;
+  for (Integer Row : SelectedRows())
+    if (gif::TGIFSubImage* Frame = FrameOfRow(Row)) {
+      SetFrameDisposal(Frame, static_cast<gif::TDisposalMethod>(Index));
+      Modified = true;
+    }
+}
+
+// ---- Animation properties ------------------------------------------------------------
+
+void TfrmGifMain::optLoopForeverClick(TObject* Sender) {
+  if (Document == nullptr) return;  // still being read
+  if (SuppressLoop) {
+    lblPlayTimes->SetEnabled(optLoopSpecified->GetChecked());
+    spinPlayTimes->SetEnabled(optLoopSpecified->GetChecked());
+    return;
+  }
+  TPreviewPause Pause(this);
+  ApplyLoopSetting();
+  if (Document->GetImages()->GetCount() > 0) Modified = true;
+}
+
+void TfrmGifMain::spinPlayTimesChange(TObject* Sender) { optLoopForeverClick(Sender); }
+
+void TfrmGifMain::chkAnimationTransClick(TObject* Sender) {
+  if (Document == nullptr) return;  // still being read
+  const bool WasPlaying = Playing;
+  StopPreview(true);
+  const bool On = chkAnimationTrans->GetChecked();
+  for (TControl* Control : std::initializer_list<TControl*>{
+           lblTransparent, shpTransColor, btnSelectTransColor, btnSelectFrameTransColor})
+    if (Control != nullptr) Control->SetEnabled(On);
+  if (SuppressTransparency || !HasDocument) return;
+  ApplyTransparency();
+  RefreshPreviewWindow();
+  if (WasPlaying) PlayPreview();
+}
+
+// ---- Remove and move -----------------------------------------------------------------
+
+void TfrmGifMain::RemoveSelectedFrames() {
+  const std::vector<Integer> Rows = SelectedRows();
+  if (Rows.empty()) return;
+  if (FrameRowCount() == 1 || static_cast<Integer>(Rows.size()) == FrameRowCount()) {
+    Application->MessageBox(sAtLeastOneFrame, sCantDeleteFrame, MB_ICONWARNING | MB_OK);
+    return;
+  }
+  StopPreview(true);
+  const Integer NewSel = std::max(Rows.front() - 1, 0);
+  const bool FirstGoes = Rows.front() == 0;
+  for (auto Row = Rows.rbegin(); Row != Rows.rend(); ++Row) {
+    if (*Row < Document->GetImages()->GetCount()) Document->GetImages()->Delete(*Row);
+    lvFiles->GetItems()->Delete(*Row);
+  }
+  RenumberRows(0);
+  // The loop count belongs to frame 0: the new first frame takes the one
+  // the panel shows.
+  if (FirstGoes) ApplyLoopSetting();
+  if (NewSel < FrameRowCount()) lvFiles->GetItems()->GetItem(NewSel)->SetSelected(true);
+  Modified = true;
+  UpdateCommandStates();
+}
+
+void TfrmGifMain::MoveSelectedFrame(bool Up) {
+  TListItem* Selected = lvFiles->GetSelected();
+  if (Selected == nullptr) return;
+  const Integer I = Selected->GetIndex();
+  const Integer J = Up ? I - 1 : I + 1;
+  if (J < 0 || J >= FrameRowCount() || J >= Document->GetImages()->GetCount()) return;
+  StopPreview(true);
+  MoveFrame(I, J, Document);
+  TListItem* From = lvFiles->GetItems()->GetItem(I);
+  TListItem* To = lvFiles->GetItems()->GetItem(J);
+  const std::string FromCaption = From->GetCaption();
+  From->SetCaption(RenumberFrameCaption(To->GetCaption(), I + 1));
+  To->SetCaption(RenumberFrameCaption(FromCaption, J + 1));
+  const std::string FromSize = From->GetSubItems()->Get(0);
+  From->GetSubItems()->Put(0, To->GetSubItems()->Get(0));
+  To->GetSubItems()->Put(0, FromSize);
+  From->SetSelected(false);
+  To->SetSelected(true);
+  Modified = true;
+}
+
+}  // namespace editor

@@ -1,0 +1,549 @@
+// The document road: New with the wizard's choices, Open with its
+// messages, Save and Save As, Insert Frame's per-file dispatch and
+// positions, the frame-size question, and the rows kept in step with the
+// frames after every command.
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "editor/editor_messages.h"
+#include "editor/frame_size_form.h"
+#include "editor/tests/live_main_support.h"
+#include "gif/gif_image.h"
+#include "platform/graphics/bitmap.h"
+#include "platform/rtl/files.h"
+#include "platform/rtl/registry.h"
+#include "platform/rtl/streams.h"
+#include "platform/rtl/sysutils.h"
+#include "testing/picture_support.h"
+
+namespace editortest {
+namespace {
+
+// A 24-bit BMP file of Width x Height in Color.
+void WriteBmp(const std::string& Path, Integer Width, Integer Height, TColor Color = clBlue) {
+  TBitmap Bitmap;
+  ztest::MakeBitmap24(Bitmap, Width, Height, Color);
+  Bitmap.SaveToFile(Path);
+}
+
+// A GIF file of Count plain frames on Width x Height, each with Delay, and
+// a loop extension for Plays plays (1: none).
+void WriteGif(const std::string& Path, Integer Count, Integer Width, Integer Height,
+              Word Delay = 7, Integer Plays = 1) {
+  TGIFImage Image;
+  MakeAnimation(Image, Count, Width, Height);
+  for (Integer i = 0; i < Count; ++i) SetFrameDelay(FrameOf(Image, i), Delay);
+  SetLoopCount(&Image, Plays);
+  Image.SaveToFile(Path);
+}
+
+std::string FileBytes(const std::string& Path) {
+  std::ifstream In(Path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(In), std::istreambuf_iterator<char>()};
+}
+
+std::string EncodedBytes(TGIFImage* Image) {
+  TMemoryStream Stream;
+  Image->SaveToStream(&Stream);
+  return std::string(static_cast<const char*>(Stream.GetMemory()),
+                     static_cast<size_t>(Stream.GetSize()));
+}
+
+std::vector<std::string> SizeTexts(TfrmGifMain* Form) {
+  std::vector<std::string> Out;
+  for (Integer i = 0; i < Form->FrameRowCount(); ++i)
+    Out.push_back(Form->lvFiles->GetItems()->GetItem(i)->GetSubItems()->Get(0));
+  return Out;
+}
+
+std::vector<Integer> SelectedRows(TfrmGifMain* Form) {
+  std::vector<Integer> Out;
+  for (Integer i = 0; i < Form->FrameRowCount(); ++i)
+    if (Form->RowSelected(i)) Out.push_back(i);
+  return Out;
+}
+
+// Quoted names for a multi-select answer.
+std::string Quoted(const std::vector<std::string>& Names) {
+  std::string Out;
+  for (const std::string& Name : Names) Out += (Out.empty() ? "\"" : " \"") + Name + "\"";
+  return Out;
+}
+
+// The main window whose writes are counted and whose wizard is scripted.
+class TDocumentMain : public TLiveMain {
+  PLAT_DECLARE_CLASS(TDocumentMain, TLiveMain)
+  using TLiveMain::TLiveMain;
+
+  struct TWizard : TNewAnimationChoices {
+    bool Ok = true;
+    std::vector<std::string> Files;
+    bool Forever = true;
+    Integer Plays = 1;
+    std::string Delay = "1";
+    bool Execute() override { return Ok; }
+    std::vector<std::string> ImageFiles() override { return Files; }
+    bool LoopForever() override { return Forever; }
+    Integer PlayCount() override { return Plays; }
+    std::string DelayText() override { return Delay; }
+  };
+  TWizard Wizard;
+  Integer Writes = 0;
+
+  std::unique_ptr<TNewAnimationChoices> CreateNewAnimationWizard() override {
+    return std::make_unique<TWizard>(Wizard);
+  }
+  void WriteAnimation(const std::string& AFileName) override {
+    ++Writes;
+    TfrmGifMain::WriteAnimation(AFileName);
+  }
+};
+
+PLAT_IMPLEMENT_CLASS(TDocumentMain, TLiveMain, nullptr)
+
+class DocumentTest : public LiveMainTest {
+ protected:
+  TDocumentMain* MakeDocumentMain() {
+    auto* Form = new TDocumentMain(Application);
+    FLive = Form;
+    ReadComponentRes("TfrmGifMain", Form);
+    Form->AfterConstruction();
+    Form->Show();
+    TUITest::RunUntilIdle();
+    Form->ImageFolder = FFiles.Path();
+    return Form;
+  }
+  // Inserts the files through the command and the dialog, every message
+  // box answered; the boxes seen.
+  std::vector<std::string> Insert(TfrmGifMain* Form, const std::vector<std::string>& Names) {
+    TUITest::AnswerNextFileDialog(Quoted(Names));
+    return BoxesShownBy([Form] { Form->RunCommand(cmdInsertFrame); });
+  }
+  // Opens Name through the command and the dialog.
+  std::vector<std::string> Open(TfrmGifMain* Form, const std::string& Name) {
+    TUITest::AnswerNextFileDialog(Name);
+    return BoxesShownBy([Form] { Form->RunCommand(cmdOpen); });
+  }
+
+  ztest::TTempFolder FFiles;
+};
+
+TEST_F(DocumentTest, RenumberingKeepsWhatFollowsTheFirstDash) {
+  struct TCase {
+    const char* Caption;
+    Integer Number;
+    const char* Expected;
+  };
+  for (const TCase& Case : {TCase{"Frame 3 - a - b.gif", 5, "Frame 5 - a - b.gif"},
+                            TCase{"Frame 3", 5, "Frame 5"}, TCase{"Frame 12 - ", 2, "Frame 2 - "}})
+    EXPECT_EQ(TfrmGifMain::RenumberFrameCaption(Case.Caption, Case.Number), Case.Expected);
+}
+
+TEST_F(DocumentTest, DelaysAreReadFromTheDecimalText) {
+  struct TCase {
+    const char* Text;
+    Word Hundredths;
+  };
+  for (const TCase& Case : {TCase{"0.125", 12}, TCase{"0.379", 37}, TCase{"0.29", 29},
+                            TCase{"0.57", 57}, TCase{"1.15", 115}, TCase{"1", 100},
+                            TCase{" 2.5 ", 250}, TCase{"655.35", 65535}, TCase{"10000", 65535},
+                            TCase{"", 0}, TCase{"abc", 0}, TCase{"-1", 0}, TCase{"1.2x", 0}})
+    EXPECT_EQ(DelayFromSecondsText(Case.Text), Case.Hundredths) << Case.Text;
+}
+
+TEST_F(DocumentTest, InsertedPicturesGoAfterTheSelectedRowAndStaySelected) {
+  struct TCase {
+    const char* What;
+    Integer Frames;
+    std::vector<Integer> Selected;
+    std::vector<std::string> Files;
+    std::vector<std::string> Sizes;  // the rows after the insert
+    std::vector<Integer> SelectedAfter;
+  };
+  const TCase Cases[] = {
+      {"after row 1",
+       5,
+       {1},
+       {"A.bmp", "B.bmp", "C.bmp"},
+       {"8 x 6", "8 x 6", "3 x 3", "5 x 5", "4 x 4", "8 x 6", "8 x 6", "8 x 6"},
+       {2, 3, 4}},
+      {"second to last", 5, {3}, {"A.bmp"}, {"8 x 6", "8 x 6", "8 x 6", "8 x 6", "8 x 6", "3 x 3"},
+       {5}},
+      {"none selected", 5, {}, {"A.bmp"}, {"3 x 3", "8 x 6", "8 x 6", "8 x 6", "8 x 6", "8 x 6"},
+       {0}},
+      {"one frame", 1, {}, {"A.bmp"}, {"8 x 6", "3 x 3"}, {1}},
+  };
+  WriteBmp(FFiles / "A.bmp", 3, 3);
+  WriteBmp(FFiles / "B.bmp", 4, 4);
+  WriteBmp(FFiles / "C.bmp", 5, 5);
+  for (const TCase& Case : Cases) {
+    SCOPED_TRACE(Case.What);
+    TDocumentMain* Form = MakeDocumentMain();
+    WriteGif(FFiles / "anim.gif", Case.Frames, 8, 6);
+    ASSERT_TRUE(Form->LoadAnimation(FFiles / "anim.gif"));
+    Form->lvFiles->ClearSelection();
+    for (Integer Row : Case.Selected) Form->lvFiles->GetItems()->GetItem(Row)->SetSelected(true);
+    EXPECT_TRUE(Insert(Form, Case.Files).empty());
+    EXPECT_EQ(SizeTexts(Form), Case.Sizes);
+    EXPECT_EQ(SelectedRows(Form), Case.SelectedAfter);
+    // The inserted rows name their files (told apart by their sizes).
+    std::vector<std::string> Names;
+    for (const std::string& Size : Case.Sizes)
+      Names.push_back(Size == "3 x 3" ? "A.bmp" : Size == "4 x 4" ? "B.bmp"
+                                              : Size == "5 x 5" ? "C.bmp"
+                                                                : "anim.gif");
+    ExpectRowsMatchFrames(Form, Names);
+    // An inserted picture shows for a second.
+    TGIFGraphicControlExtension* Control =
+        FrameOf(*Form->Document, Case.SelectedAfter[0])->GetGraphicControlExtension();
+    ASSERT_NE(Control, nullptr);
+    EXPECT_EQ(Control->GetDelayTime(), 100);
+    EXPECT_TRUE(Form->Modified);
+    EXPECT_TRUE(Form->HasDocument);
+    delete FLive;
+    FLive = nullptr;
+  }
+}
+
+TEST_F(DocumentTest, ALargerPictureAsksWhetherToTrimItOrEnlargeTheAnimation) {
+  enum TAnswer { NotAsked, TrimOk, ChangeOk, Cancel, CancelAsDefault };
+  struct TCase {
+    const char* What;
+    Integer Width, Height;  // the picture's; the animation is 8 x 6
+    TAnswer Answer;
+    const char* ClipDefault;  // stored before, "" for none
+    Integer Rows;             // after the insert
+    Integer AnimationWidth, AnimationHeight, FrameWidth;
+    const char* StoredDefault;  // after
+    const char* StoredFrame;
+  };
+  const TCase Cases[] = {
+      // Taken in whole; the screen grows to hold it.
+      {"one pixel larger", 9, 7, NotAsked, "", 3, 9, 7, 9, "", ""},
+      {"trim", 10, 6, TrimOk, "", 3, 8, 6, 8, "0", "1"},
+      {"change", 10, 7, ChangeOk, "", 3, 10, 7, 10, "0", "0"},
+      {"cancel", 10, 6, Cancel, "", 2, 8, 6, 0, "0", "0"},
+      {"cancel made the default", 10, 6, CancelAsDefault, "", 2, 8, 6, 0, "1", "0"},
+      {"stored default", 12, 6, NotAsked, "1", 3, 12, 6, 12, "1", "0"},
+  };
+  for (const TCase& Case : Cases) {
+    SCOPED_TRACE(Case.What);
+    {
+      TRegistry Reg;
+      ASSERT_TRUE(Reg.OpenKey(kSettingsKey, true));
+      for (const char* Name : {"ClipDefault", "ClipFrame"}) Reg.DeleteValue(Name);
+      if (*Case.ClipDefault != 0) {
+        Reg.WriteString("ClipDefault", Case.ClipDefault);
+        Reg.WriteString("ClipFrame", "0");
+      }
+    }
+    TDocumentMain* Form = MakeDocumentMain();
+    WriteGif(FFiles / "anim.gif", 2, 8, 6);
+    ASSERT_TRUE(Form->LoadAnimation(FFiles / "anim.gif"));
+    WriteBmp(FFiles / "big.bmp", Case.Width, Case.Height);
+    bool Asked = false;
+    std::string Caption;
+    TUITest::AnswerNextModalForm([&](TCustomForm* Shown) {
+      Asked = true;
+      Caption = Shown->GetCaption();
+      auto* Dialog = dynamic_cast<TfrmFrameSize*>(Shown);
+      ASSERT_NE(Dialog, nullptr);
+      EXPECT_TRUE(Dialog->optChange->GetChecked());
+      if (Case.Answer == TrimOk) Dialog->optTrim->SetChecked(true);
+      if (Case.Answer == CancelAsDefault) Dialog->chkDefault->SetChecked(true);
+      TUITest::Click(Case.Answer == TrimOk || Case.Answer == ChangeOk ? Dialog->btnOk
+                                                                    : Dialog->btnCancel);
+    });
+    Insert(Form, {"big.bmp"});
+    if (!Asked) TUITest::AnswerNextModalForm(nullptr);
+    EXPECT_EQ(Asked, Case.Answer != NotAsked);
+    if (Asked) EXPECT_EQ(Caption, "Frame Size Difference");
+    EXPECT_EQ(Form->FrameRowCount(), Case.Rows);
+    EXPECT_EQ(Form->Document->GetWidth(), Case.AnimationWidth);
+    EXPECT_EQ(Form->Document->GetHeight(), Case.AnimationHeight);
+    if (Case.FrameWidth > 0) EXPECT_EQ(FrameOf(*Form->Document, 2)->GetWidth(), Case.FrameWidth);
+    std::vector<std::string> Names(Form->FrameRowCount(), "anim.gif");
+    if (Case.Rows == 3) Names[2] = "big.bmp";
+    ExpectRowsMatchFrames(Form, Names);
+    TRegistry Reg;
+    ASSERT_TRUE(Reg.OpenKey(kSettingsKey, false));
+    EXPECT_EQ(Reg.ValueExists("ClipDefault") ? Reg.ReadString("ClipDefault") : "",
+              Case.StoredDefault);
+    EXPECT_EQ(Reg.ValueExists("ClipFrame") ? Reg.ReadString("ClipFrame") : "", Case.StoredFrame);
+    delete FLive;
+    FLive = nullptr;
+  }
+}
+
+TEST_F(DocumentTest, ADefaultMadeOnCancelEnlargesTheNextPictureWithoutAsking) {
+  TDocumentMain* Form = MakeDocumentMain();
+  WriteGif(FFiles / "anim.gif", 2, 8, 6);
+  ASSERT_TRUE(Form->LoadAnimation(FFiles / "anim.gif"));
+  WriteBmp(FFiles / "wide.bmp", 12, 6);
+  TUITest::AnswerNextModalForm([](TCustomForm* Shown) {
+    auto* Dialog = static_cast<TfrmFrameSize*>(Shown);
+    Dialog->chkDefault->SetChecked(true);
+    TUITest::Click(Dialog->btnCancel);
+  });
+  Insert(Form, {"wide.bmp"});
+  EXPECT_EQ(Form->FrameRowCount(), 2);
+  bool Asked = false;
+  TUITest::AnswerNextModalForm([&](TCustomForm* Shown) {
+    Asked = true;
+    Shown->SetModalResult(mrCancel);
+  });
+  Insert(Form, {"wide.bmp"});
+  TUITest::AnswerNextModalForm(nullptr);
+  EXPECT_FALSE(Asked);
+  EXPECT_EQ(Form->FrameRowCount(), 3);
+  EXPECT_EQ(Form->Document->GetWidth(), 12);
+}
+
+TEST_F(DocumentTest, GifFilesOfSeveralFramesAreAppendedOrBecomeTheAnimation) {
+  WriteGif(FFiles / "multi.gif", 3, 6, 4, 33, 5);
+  WriteGif(FFiles / "big.gif", 2, 20, 20, 33);
+  WriteBmp(FFiles / "a.bmp", 6, 4);
+  struct TCase {
+    const char* What;
+    bool Open;  // an animation of two 8 x 6 frames first
+    std::vector<std::string> Files;
+    std::vector<std::string> Names;  // the rows after
+    Integer Plays;                   // the Document's loop count after
+  };
+  const TCase Cases[] = {
+      {"appended at the end", true, {"multi.gif"},
+       {"anim.gif", "anim.gif", "multi.gif", "multi.gif", "multi.gif"}, 1},
+      {"larger, without a question", true, {"big.gif"},
+       {"anim.gif", "anim.gif", "big.gif", "big.gif"}, 1},
+      {"becomes the animation", false, {"multi.gif"}, {"multi.gif", "multi.gif", "multi.gif"}, 5},
+      {"after a picture of a fresh editor", false, {"a.bmp", "multi.gif"},
+       {"a.bmp", "multi.gif", "multi.gif", "multi.gif"}, 0},  // a new animation loops
+  };
+  for (const TCase& Case : Cases) {
+    SCOPED_TRACE(Case.What);
+    TDocumentMain* Form = MakeDocumentMain();
+    if (Case.Open) {
+      WriteGif(FFiles / "anim.gif", 2, 8, 6);
+      ASSERT_TRUE(Form->LoadAnimation(FFiles / "anim.gif"));
+    }
+    bool Asked = false;
+    TUITest::AnswerNextModalForm([&](TCustomForm* Shown) {
+      Asked = true;
+      Shown->SetModalResult(mrCancel);
+    });
+    EXPECT_TRUE(Insert(Form, Case.Files).empty());
+    TUITest::AnswerNextModalForm(nullptr);
+    EXPECT_FALSE(Asked);
+    ExpectRowsMatchFrames(Form, Case.Names);
+    EXPECT_TRUE(Form->HasDocument);
+    EXPECT_TRUE(Form->Modified);
+    EXPECT_EQ(GetLoopCount(Form->Document), Case.Plays);
+    const Integer Last = Form->FrameRowCount() - 1;
+    TGIFGraphicControlExtension* Control =
+        FrameOf(*Form->Document, Last)->GetGraphicControlExtension();
+    // Taken over whole, a file keeps its delays; appended frames do not.
+    const bool Whole = !Case.Open && Case.Files.size() == 1;
+    EXPECT_EQ(Control != nullptr && Control->GetDelayTime() == 33, Whole);
+    delete FLive;
+    FLive = nullptr;
+  }
+}
+
+TEST_F(DocumentTest, FilesThatCannotBeReadAreToldAndSkipped) {
+  WriteGif(FFiles / "one.gif", 1, 8, 6);
+  WriteGif(FFiles / "three.gif", 1, 8, 6);
+  {
+    std::ofstream Out(FFiles / "two.gif", std::ios::binary);
+    Out << "GIF89a\x08\x00";  // cut short
+  }
+  for (const char* Name : {"x.jpeg", "y.emf"}) std::ofstream(FFiles / Name) << "data";
+  TDocumentMain* Form = MakeDocumentMain();
+  const std::vector<std::string> Boxes =
+      Insert(Form, {"one.gif", "two.gif", "three.gif", "x.jpeg", "y.emf"});
+  ASSERT_EQ(Boxes.size(), 3u);
+  EXPECT_NE(Boxes[0].find(Format(sErrorLoading, {FFiles / "two.gif"})), std::string::npos);
+  EXPECT_NE(Boxes[1].find("x.jpeg is an unrecognized file type!"), std::string::npos);
+  EXPECT_NE(Boxes[2].find("y.emf is an unrecognized file type!"), std::string::npos);
+  ExpectRowsMatchFrames(Form, {"one.gif", "three.gif"});
+  EXPECT_TRUE(Form->HasDocument);
+}
+
+TEST_F(DocumentTest, AFailedOpenChangesNothing) {
+  TDocumentMain* Form = MakeDocumentMain();
+  WriteGif(FFiles / "anim.gif", 3, 8, 6);
+  ASSERT_TRUE(Form->LoadAnimation(FFiles / "anim.gif"));
+  const std::string Bytes = FileBytes(FFiles / "anim.gif");
+  {
+    std::ofstream Out(FFiles / "cut.gif", std::ios::binary);
+    Out << Bytes.substr(0, Bytes.size() / 2);
+  }
+  const std::string Before = EncodedBytes(Form->Document);
+  const std::string Caption = Form->GetCaption();
+  struct TCase {
+    const char* Name;
+    std::vector<std::string> Boxes;
+  };
+  const TCase Cases[] = {
+      {"missing.gif",
+       {std::string(sFileNotFoundCaption) + ": " + sFileNotFound + (FFiles / "missing.gif")}},
+      {"cut.gif",
+       {"Morvane Zandrel: " + Format(sErrorLoading, {FFiles / "cut.gif"}),
+        "Morvane Zandrel: " + std::string(sErrorLoadingImage) + (FFiles / "cut.gif")}},
+  };
+  for (const TCase& Case : Cases) {
+    SCOPED_TRACE(Case.Name);
+    bool Loaded = true;
+    const std::vector<std::string> Boxes =
+        BoxesShownBy([&] { Loaded = Form->LoadAnimation(FFiles / Case.Name); });
+    EXPECT_FALSE(Loaded);
+    EXPECT_EQ(Boxes.size(), Case.Boxes.size());
+    for (size_t i = 0; i < Boxes.size() && i < Case.Boxes.size(); ++i)
+      EXPECT_NE(Boxes[i].find(Case.Boxes[i].substr(Case.Boxes[i].find(": ") + 2)),
+                std::string::npos)
+          << Boxes[i];
+    EXPECT_EQ(EncodedBytes(Form->Document), Before);
+    EXPECT_EQ(Form->GetCaption(), Caption);
+    EXPECT_EQ(Form->FileName, FFiles / "anim.gif");
+    ExpectRowsMatchFrames(Form, {"anim.gif", "anim.gif", "anim.gif"});
+  }
+}
+
+TEST_F(DocumentTest, OpenShowsTheLoopCountAndWritesNothingBack) {
+  struct TCase {
+    Integer Plays;  // stored as Plays - 1 repetitions; 1: no loop extension
+    bool Forever;
+    Integer Shown;
+  };
+  for (const TCase& Case : {TCase{1, false, 1}, TCase{0, true, 0}, TCase{501, false, 501},
+                            TCase{65536, false, 65536}}) {
+    SCOPED_TRACE(Case.Plays);
+    TDocumentMain* Form = MakeDocumentMain();
+    WriteGif(FFiles / "loop.gif", 2, 8, 6, 7, Case.Plays);
+    const std::string Bytes = FileBytes(FFiles / "loop.gif");
+    EXPECT_TRUE(Open(Form, "loop.gif").empty());
+    EXPECT_EQ(Form->optLoopForever->GetChecked(), Case.Forever);
+    EXPECT_EQ(Form->optLoopSpecified->GetChecked(), !Case.Forever);
+    EXPECT_EQ(Form->spinPlayTimes->GetEnabled(), !Case.Forever);
+    if (!Case.Forever) EXPECT_EQ(Form->spinPlayTimes->GetIntegerValue(), Case.Shown);
+    EXPECT_FALSE(Form->Modified);
+    EXPECT_EQ(GetLoopCount(Form->Document), Case.Plays);
+    EXPECT_EQ(Form->GetCaption(), std::string(kMainTitle) + " - " + (FFiles / "loop.gif"));
+    ASSERT_EQ(SelectedRows(Form), std::vector<Integer>{0});
+    ExpectRowsMatchFrames(Form, {"loop.gif", "loop.gif"});
+    // Saved again, the file keeps its count.
+    Form->RunCommand(cmdSave);
+    TGIFImage Again;
+    Again.LoadFromFile(FFiles / "loop.gif");
+    EXPECT_EQ(GetLoopCount(&Again), Case.Plays);
+    delete FLive;
+    FLive = nullptr;
+  }
+}
+
+TEST_F(DocumentTest, SaveAndSaveAsWriteTheirCopiesAndAFailureKeepsTheChanges) {
+  TDocumentMain* Form = MakeDocumentMain();
+  WriteBmp(FFiles / "a.bmp", 8, 6);
+  Insert(Form, {"a.bmp"});
+  ASSERT_TRUE(Form->Modified);
+  // Untitled: Save goes to Save As, and a cancelled Save As writes nothing.
+  TUITest::AnswerNextFileDialog("");
+  EXPECT_FALSE(Form->SaveAnimation());
+  EXPECT_EQ(Form->Writes, 0);
+  EXPECT_TRUE(Form->Modified);
+  // Save As writes, reads the file back and writes it again.
+  TUITest::AnswerNextFileDialog(FFiles / "out.gif");
+  EXPECT_TRUE(Form->SaveAnimation());
+  EXPECT_EQ(Form->Writes, 2);
+  EXPECT_FALSE(Form->Modified);
+  EXPECT_EQ(Form->FileName, FFiles / "out.gif");
+  EXPECT_EQ(Form->GetCaption(), std::string(kMainTitle) + " - " + (FFiles / "out.gif"));
+  ExpectRowsMatchFrames(Form, {"a.bmp"});
+  // Save right afterwards writes once.
+  Form->Writes = 0;
+  EXPECT_TRUE(Form->SaveAnimation());
+  EXPECT_EQ(Form->Writes, 1);
+  // A write that fails goes on to the application's handler.
+  Form->FileName = FFiles / "no/such/folder/out.gif";
+  Form->Modified = true;
+  EXPECT_ANY_THROW(Form->RunCommand(cmdSave));
+  EXPECT_TRUE(Form->Modified);
+}
+
+TEST_F(DocumentTest, NewAsksFirstThenBuildsTheWizardsAnimation) {
+  WriteBmp(FFiles / "a.bmp", 8, 6);
+  WriteBmp(FFiles / "b.bmp", 8, 6, clRed);
+  WriteGif(FFiles / "multi.gif", 2, 8, 6, 33);
+  enum TPrompt { NoPrompt, AnswerNo, AnswerCancel, AnswerYesCancelledSave };
+  struct TCase {
+    const char* What;
+    TPrompt Prompt;
+    bool Forever;
+    Integer Plays;
+    const char* Delay;
+    bool Built;
+  };
+  const TCase Cases[] = {
+      {"unmodified", NoPrompt, true, 0, "0.29", true},
+      {"no", AnswerNo, false, 3, "1.15", true},
+      {"cancel", AnswerCancel, true, 0, "1", false},
+      {"yes, save cancelled", AnswerYesCancelledSave, true, 0, "1", false},
+  };
+  for (const TCase& Case : Cases) {
+    SCOPED_TRACE(Case.What);
+    TDocumentMain* Form = MakeDocumentMain();
+    WriteGif(FFiles / "old.gif", 1, 8, 6);
+    ASSERT_TRUE(Form->LoadAnimation(FFiles / "old.gif"));
+    // Saved before, or (for the save that is cancelled) never.
+    if (Case.Prompt == AnswerYesCancelledSave) Form->FileName.clear();
+    const std::string Name = Form->FileName.empty() ? "the UNTITLED Image" : "old.gif";
+    const std::string OldFileName = Form->FileName;
+    Form->Modified = Case.Prompt != NoPrompt;
+    Form->Wizard.Files = {FFiles / "b.bmp", FFiles / "multi.gif", FFiles / "a.bmp"};
+    Form->Wizard.Forever = Case.Forever;
+    Form->Wizard.Plays = Case.Plays;
+    Form->Wizard.Delay = Case.Delay;
+    std::vector<std::string> Seen;
+    if (Case.Prompt != NoPrompt)
+      TUITest::AnswerNextMessageBox(Case.Prompt == AnswerNo       ? IDNO
+                                    : Case.Prompt == AnswerCancel ? IDCANCEL
+                                                                  : IDYES,
+                                    [&](const std::string& Caption, const std::string& Text) {
+                                      Seen.push_back(Caption + ": " + Text);
+                                    });
+    if (Case.Prompt == AnswerYesCancelledSave) TUITest::AnswerNextFileDialog("");
+    Form->RunCommand(cmdNew);
+    if (Case.Prompt != NoPrompt)
+      EXPECT_EQ(Seen, std::vector<std::string>{"Confirm: Would you like to save the changes to " +
+                                               Name + " ?"});
+    if (!Case.Built) {
+      ExpectRowsMatchFrames(Form, {"old.gif"});
+      EXPECT_EQ(Form->FileName, OldFileName);
+      delete FLive;
+      FLive = nullptr;
+      continue;
+    }
+    ExpectRowsMatchFrames(Form, {"b.bmp", "multi.gif", "multi.gif", "a.bmp"});
+    EXPECT_EQ(Form->GetCaption(), std::string(kMainTitle) + " - [UNTITLED]");
+    EXPECT_TRUE(Form->FileName.empty());
+    EXPECT_TRUE(Form->Modified);
+    EXPECT_EQ(GetLoopCount(Form->Document), Case.Forever ? 0 : Case.Plays);
+    EXPECT_EQ(SelectedRows(Form), std::vector<Integer>{0});
+    EXPECT_TRUE(Form->chkAnimationTrans->GetChecked());
+    for (Integer i = 0; i < Form->FrameRowCount(); ++i) {
+      TGIFGraphicControlExtension* Control =
+          FrameOf(*Form->Document, i)->GetGraphicControlExtension();
+      ASSERT_NE(Control, nullptr) << i;
+      EXPECT_EQ(Control->GetDelayTime(), DelayFromSecondsText(Case.Delay)) << i;
+      EXPECT_TRUE(Control->GetTransparent()) << i;
+      EXPECT_EQ(Control->GetDisposalMethod(), dpBackground) << i;
+    }
+    delete FLive;
+    FLive = nullptr;
+  }
+}
+
+}  // namespace
+}  // namespace editortest

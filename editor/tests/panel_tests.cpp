@@ -1,0 +1,249 @@
+// The frame list's and the property panels' handlers: what a selected
+// row shows, the delay and disposal of the selected frames, the loop
+// controls, image transparency, removing and moving frames; the rows are
+// checked against the frames after each step.
+#include <string>
+#include <vector>
+
+#include "editor/editor_messages.h"
+#include "editor/tests/live_main_support.h"
+#include "gif/gif_image.h"
+#include "testing/giflib/giflib_reference.h"
+#include "platform/graphics/picture.h"
+#include "platform/user/input.h"
+#include "testing/golden.h"
+#include "toolbars/bar_button.h"
+
+namespace editortest {
+namespace {
+
+class PanelTest : public LiveMainTest {
+ protected:
+  // Count frames of 8 x 6 without extensions, their rows, untitled.
+  TLiveMain* MakeWithFrames(Integer Count) {
+    TLiveMain* Form = MakeLive();
+    MakeAnimation(*Form->Document, Count, 8, 6);
+    Form->HasDocument = true;
+    Form->FillFrameList();
+    Form->UpdateCommandStates();
+    return Form;
+  }
+  static void Select(TfrmGifMain* Form, const std::vector<Integer>& Rows) {
+    Form->lvFiles->ClearSelection();
+    for (Integer Row : Rows) Form->lvFiles->GetItems()->GetItem(Row)->SetSelected(true);
+  }
+  static std::vector<std::string> Names(Integer Count) {
+    return std::vector<std::string>(Count, "");
+  }
+  static TGIFGraphicControlExtension* ControlOf(TfrmGifMain* Form, Integer Index) {
+    return FrameOf(*Form->Document, Index)->GetGraphicControlExtension();
+  }
+
+  ztest::TTempFolder FFiles;
+};
+
+TEST_F(PanelTest, AFrameWithoutAControlGetsOneButShowsNothingUntilSelectedAgain) {
+  TLiveMain* Form = MakeWithFrames(2);
+  Form->spinDelay->SetValue(3);
+  Form->cboDisposal->SetItemIndex(1);
+  Select(Form, {1});
+  ASSERT_NE(ControlOf(Form, 1), nullptr);
+  EXPECT_EQ(ControlOf(Form, 1)->GetDelayTime(), 100);
+  EXPECT_EQ(ControlOf(Form, 1)->GetDisposalMethod(), dpBackground);
+  EXPECT_EQ(Form->spinDelay->GetText(), "0.00");
+  EXPECT_EQ(Form->cboDisposal->GetItemIndex(), 0);
+  EXPECT_EQ(Form->shpTransColor->GetBrush()->GetColor(), clNone);
+  EXPECT_EQ(Form->tsPreview->GetCaption(), "Preview - Frame 2");
+  EXPECT_EQ(Form->imgPreview->GetPicture()->GetWidth(), 8);
+  Select(Form, {0});
+  Select(Form, {1});
+  EXPECT_EQ(Form->spinDelay->GetText(), "1.00");
+  EXPECT_EQ(Form->cboDisposal->GetItemIndex(), 2);
+  EXPECT_FALSE(Form->Modified);  // showing is not changing
+  Select(Form, {0, 1});
+  EXPECT_EQ(Form->tsPreview->GetCaption(), "Preview - Multi-Select");
+}
+
+TEST_F(PanelTest, DelayAndDisposalGoToEverySelectedFrame) {
+  struct TCase {
+    const char* Text;
+    Word Hundredths;
+  };
+  TLiveMain* Form = MakeWithFrames(3);
+  Select(Form, {0, 2});
+  for (const TCase& Case : {TCase{"0.125", 12}, TCase{"0.379", 37}, TCase{"0.29", 29},
+                            TCase{"0.57", 57}, TCase{"1.15", 115}, TCase{"10000", 65535}}) {
+    Form->Modified = false;
+    Form->spinDelay->SetText(Case.Text);
+    EXPECT_EQ(ControlOf(Form, 0)->GetDelayTime(), Case.Hundredths) << Case.Text;
+    EXPECT_EQ(ControlOf(Form, 2)->GetDelayTime(), Case.Hundredths) << Case.Text;
+    EXPECT_TRUE(Form->Modified);
+  }
+  EXPECT_EQ(ControlOf(Form, 1), nullptr);  // not selected, never touched
+  for (Integer Index : {3, 1}) {
+    TUITest::Click(Form->cboDisposal);
+    TUITest::PressKey(Index == 3 ? VK_END : VK_UP);
+    TUITest::PressKey(VK_RETURN);
+    TUITest::RunUntilIdle();
+    EXPECT_EQ(Form->cboDisposal->GetItemIndex(), Index == 3 ? 3 : 2);
+    EXPECT_EQ(ControlOf(Form, 0)->GetDisposalMethod(), Form->cboDisposal->GetItemIndex());
+    EXPECT_EQ(ControlOf(Form, 2)->GetDisposalMethod(), Form->cboDisposal->GetItemIndex());
+  }
+  ExpectRowsMatchFrames(Form, Names(3));
+}
+
+TEST_F(PanelTest, TheLoopControlsStorePlaysMinusOneAndMarkTheChange) {
+  struct TCase {
+    const char* What;
+    bool HadLoop;
+    bool Forever;
+    Integer Plays;
+    const char* Frame0;  // frame 0's extensions after
+  };
+  const TCase Cases[] = {
+      {"play 3 with a loop", true, false, 3, "Loop 2"},
+      {"play 3 without", false, false, 3, "Loop 2"},
+      {"play 1", true, false, 1, ""},
+      {"forever", false, true, 0, "Loop 0"},
+  };
+  for (const TCase& Case : Cases) {
+    SCOPED_TRACE(Case.What);
+    TLiveMain* Form = MakeWithFrames(2);
+    if (Case.HadLoop) AddLoop(FrameOf(*Form->Document, 0), 7);
+    Form->optLoopSpecified->SetChecked(true);
+    if (Case.Forever) Form->optLoopForever->SetChecked(true);
+    if (!Case.Forever) Form->spinPlayTimes->SetValue(Case.Plays);
+    EXPECT_EQ(ExtensionsOf(FrameOf(*Form->Document, 0)), Case.Frame0);
+    EXPECT_EQ(Form->spinPlayTimes->GetEnabled(), !Case.Forever);
+    EXPECT_TRUE(Form->Modified);
+    delete FLive;
+    FLive = nullptr;
+  }
+}
+
+TEST_F(PanelTest, ImageTransparencyGoesToEveryFrame) {
+  TLiveMain* Form = MakeWithFrames(3);
+  AddControl(FrameOf(*Form->Document, 1), 40);  // keeps its delay
+  for (bool On : {true, false}) {
+    Form->chkAnimationTrans->SetChecked(On);
+    for (Integer i = 0; i < 3; ++i) {
+      ASSERT_NE(ControlOf(Form, i), nullptr) << i;
+      EXPECT_EQ(ControlOf(Form, i)->GetTransparent(), On) << i;
+      // Unchecking still gives every frame the background disposal.
+      EXPECT_EQ(ControlOf(Form, i)->GetDisposalMethod(), dpBackground) << i;
+    }
+    EXPECT_EQ(ControlOf(Form, 1)->GetDelayTime(), 40);
+    EXPECT_EQ(Form->Document->GetTransparent(), On);
+    EXPECT_EQ(Form->btnSelectTransColor->GetEnabled(), On);
+  }
+  // Under suppression the box only switches its controls.
+  Form->SuppressTransparency = true;
+  Form->chkAnimationTrans->SetChecked(true);
+  EXPECT_TRUE(Form->btnSelectTransColor->GetEnabled());
+  EXPECT_FALSE(ControlOf(Form, 0)->GetTransparent());
+}
+
+TEST_F(PanelTest, RemoveRefusesToEmptyTheAnimationAndRenumbersWhatStays) {
+  struct TCase {
+    const char* What;
+    Integer Rows;
+    std::vector<Integer> Selected;
+    bool Refused;
+    Integer RowsAfter;
+    Integer SelectedAfter;
+  };
+  const TCase Cases[] = {
+      {"the only row", 1, {0}, true, 1, 0},
+      {"every row", 3, {0, 1, 2}, true, 3, 0},
+      {"rows 2 and 3 of five", 5, {2, 3}, false, 3, 1},
+      {"frame 0", 3, {0}, false, 2, 0},
+  };
+  for (const TCase& Case : Cases) {
+    SCOPED_TRACE(Case.What);
+    TLiveMain* Form = MakeWithFrames(Case.Rows);
+    for (Integer i = 0; i < Case.Rows; ++i) SetFrameDelay(FrameOf(*Form->Document, i), 10 + i);
+    Select(Form, Case.Selected);
+    Form->Modified = false;
+    const std::vector<std::string> Boxes =
+        BoxesShownBy([Form] { Form->RunCommand(cmdRemoveFrame); });
+    if (Case.Refused)
+      EXPECT_EQ(Boxes, std::vector<std::string>{std::string(sCantDeleteFrame) + ": " +
+                                                sAtLeastOneFrame});
+    else
+      EXPECT_TRUE(Boxes.empty());
+    EXPECT_EQ(Form->Modified, !Case.Refused);
+    ExpectRowsMatchFrames(Form, Names(Case.RowsAfter));
+    if (!Case.Refused) {
+      ASSERT_NE(Form->lvFiles->GetSelected(), nullptr);
+      EXPECT_EQ(Form->lvFiles->GetSelected()->GetIndex(), Case.SelectedAfter);
+    }
+    delete FLive;
+    FLive = nullptr;
+  }
+}
+
+TEST_F(PanelTest, RemovingFrameZeroKeepsTheLoopCountInTheSavedFile) {
+  TLiveMain* Form = MakeWithFrames(3);
+  Form->optLoopSpecified->SetChecked(true);
+  Form->spinPlayTimes->SetValue(3);
+  ASSERT_EQ(ExtensionsOf(FrameOf(*Form->Document, 0)), "Loop 2");
+  Select(Form, {0});
+  Form->RunCommand(cmdRemoveFrame);
+  ExpectRowsMatchFrames(Form, Names(2));
+  EXPECT_EQ(GetLoopCount(Form->Document), 3);
+  Form->ImageFolder = FFiles.Path();
+  TUITest::AnswerNextFileDialog(FFiles / "two.gif");
+  ASSERT_TRUE(Form->SaveAnimationAs());
+  EXPECT_EQ(ztest::GiflibDecodeFile(FFiles / "two.gif").LoopCount, 2);  // three plays
+}
+
+TEST_F(PanelTest, MovingSwapsRowsAndFramesAndTheLoopStaysFirst) {
+  TLiveMain* Form = MakeLive();
+  Form->Document->SetWidth(8);
+  Form->Document->SetHeight(8);
+  for (Integer i = 0; i < 3; ++i) AddPlainFrame(*Form->Document, 0, 0, 8 - i, 8 - i);
+  AddLoop(FrameOf(*Form->Document, 0), 4);
+  Form->HasDocument = true;
+  Form->FillFrameList();
+  Select(Form, {0});
+  Form->RunCommand(cmdMoveFrameDown);
+  EXPECT_EQ(FrameOf(*Form->Document, 0)->GetWidth(), 7);
+  EXPECT_EQ(FrameOf(*Form->Document, 1)->GetWidth(), 8);
+  EXPECT_EQ(Form->lvFiles->GetItems()->GetItem(0)->GetSubItems()->Get(0), "7 x 7");
+  EXPECT_EQ(Form->lvFiles->GetItems()->GetItem(1)->GetSubItems()->Get(0), "8 x 8");
+  EXPECT_EQ(ExtensionsOf(FrameOf(*Form->Document, 0)).rfind("Loop 4", 0), 0u);
+  ASSERT_NE(Form->lvFiles->GetSelected(), nullptr);
+  EXPECT_EQ(Form->lvFiles->GetSelected()->GetIndex(), 1);
+  EXPECT_TRUE(Form->Modified);
+  Form->RunCommand(cmdMoveFrameDown);
+  Form->RunCommand(cmdMoveFrameUp);
+  ExpectRowsMatchFrames(Form, Names(3));
+  EXPECT_EQ(Form->lvFiles->GetSelected()->GetIndex(), 1);
+}
+
+TEST_F(PanelTest, APressOnTheListEnablesRemoveForASelectedRowOfSeveral) {
+  TLiveMain* Form = MakeWithFrames(2);
+  Select(Form, {1});
+  Form->btnRemoveFrame->SetEnabled(false);
+  Form->lvFilesMouseDown(Form->lvFiles, mbLeft, TShiftState{}, 1, 1);
+  EXPECT_TRUE(Form->btnRemoveFrame->GetEnabled());
+}
+
+TEST_F(PanelTest, ThePanelsWithOneFrameAndWithTwoSelected) {
+  ztest::TDisplayGuard Display;
+  Display.UseFixedMetricFonts();
+  TLiveMain* Form = MakeWithFrames(3);
+  Form->SetBounds(0, 0, 535, 441);
+  SetFrameDelay(FrameOf(*Form->Document, 1), 125);
+  SetFrameDisposal(FrameOf(*Form->Document, 1), dpPrevious);
+  Form->chkAnimationTrans->SetChecked(true);
+  Select(Form, {1});
+  TUITest::RunUntilIdle();
+  EXPECT_TRUE(ztest::MatchesGolden(Form->GetHandle(), "golden/panels_one_frame.png"));
+  Select(Form, {0, 2});
+  TUITest::RunUntilIdle();
+  EXPECT_TRUE(ztest::MatchesGolden(Form->GetHandle(), "golden/panels_two_selected.png"));
+}
+
+}  // namespace
+}  // namespace editortest

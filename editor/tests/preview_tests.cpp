@@ -1,0 +1,339 @@
+// The previews: the tab playing a copy of the animation with its frame
+// captions, the command states while playing, the floating window's
+// lifetime and copies, and stopping painters from every place without a
+// deadlock. Painters are threads, so every suite here is a Threads one.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "editor/preview_form.h"
+#include "editor/tests/live_main_support.h"
+#include "platform/graphics/picture.h"
+#include "platform/rtl/syncobjs.h"
+#include "testing/golden.h"
+#include "testing/picture_support.h"
+#include "testing/run_program.h"
+#include "testing/temp_folder.h"
+#include "toolbars/bar_button.h"
+
+namespace editortest {
+
+PLAT_IMPLEMENT_CLASS(TLiveMain, TfrmGifMain, nullptr)
+
+namespace {
+
+// Five frames with delays of 10 to 50 hundredths, playing Plays times;
+// one row per frame, the first selected.
+void LoadFiveFrames(TLiveMain* Form, Integer Plays) {
+  MakeAnimation(*Form->Document, 5, 8, 6);
+  for (Integer i = 0; i < 5; ++i)
+    SetFrameDelay(FrameOf(*Form->Document, i), static_cast<Word>(10 * (i + 1)));
+  SetLoopCount(Form->Document, Plays);
+  for (Integer i = 0; i < 5; ++i) {
+    TListItem* Item = Form->lvFiles->GetItems()->Add();
+    Item->SetCaption("Frame " + std::to_string(i + 1) + " - ");
+    Item->GetSubItems()->Add("8 x 6");
+  }
+  Form->HasDocument = true;
+  Form->lvFiles->GetItems()->GetItem(0)->SetSelected(true);
+  Form->UpdateCommandStates();
+}
+
+gif::TGIFImage* PlayingCopy(TfrmGifMain* Form) {
+  return dynamic_cast<gif::TGIFImage*>(Form->ImageGIF->GetPicture()->GetGraphic());
+}
+
+// Waits, serving nothing, until Done; false when it never held.
+bool WaitUnserved(const std::function<bool()>& Done) {
+  const auto GiveUp = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (!Done())
+    if (std::chrono::steady_clock::now() > GiveUp) return false;
+    else std::this_thread::yield();
+  return true;
+}
+
+class ThreadsPreviewTest : public LiveMainTest {
+ protected:
+  void SetUp() override {
+    LiveMainTest::SetUp();
+    FClock = std::make_unique<TClockMover>();
+  }
+  // The windows and their painters go first, then the clock's mover, then
+  // the clock.
+  void TearDown() override {
+    delete FLive;
+    FLive = nullptr;
+    ReleaseGifPreviewWindow();
+    FClock.reset();
+    LiveMainTest::TearDown();
+  }
+
+ private:
+  std::unique_ptr<TClockMover> FClock;
+};
+
+TEST_F(ThreadsPreviewTest, PlayShowsEachFrameAtItsDelayAndAFinitePlayReturnsToTheStill) {
+  TLiveMain* Form = MakeLive();
+  LoadFiveFrames(Form, 2);
+  struct TStates {
+    bool Play, Pause, First;
+  };
+  auto States = [Form] {
+    return TStates{Form->btnPlayAnimation->GetEnabled(), Form->btnPauseAnimation->GetEnabled(),
+                   Form->btnGotoFirstFrame->GetEnabled()};
+  };
+  EXPECT_TRUE(States().Play);
+  EXPECT_FALSE(States().Pause || States().First);
+
+  ClickToolbar(Form, Form->btnPlayAnimation);
+  ASSERT_TRUE(Form->Playing);
+  EXPECT_TRUE(Form->ImageGIF->GetVisible());
+  EXPECT_FALSE(Form->imgPreview->GetVisible());
+  EXPECT_FALSE(States().Play);
+  EXPECT_TRUE(States().Pause && States().First);
+  ASSERT_NE(PlayingCopy(Form), nullptr);
+  EXPECT_EQ(PlayingCopy(Form)->GetPaintOptions(), 0x060F);
+
+  ASSERT_TRUE(ServeUntil([Form] { return !Form->Playing; }));
+  std::vector<std::string> Expected;
+  for (int Pass = 0; Pass < 2; ++Pass)
+    for (int i = 0; i < 5; ++i) Expected.push_back("Playing Frame " + std::to_string(i) + " of 4");
+  Expected.push_back("Preview - Frame 1");  // the end: back to the still frame
+  EXPECT_EQ(Form->Captions(), Expected);
+  ASSERT_EQ(Form->Shown.size(), Expected.size());
+  for (Integer i = 0; i + 1 < 5; ++i)
+    EXPECT_EQ(Form->Shown[i + 1].Time - Form->Shown[i].Time,
+              static_cast<DWORD>(gif::FrameDelayUnits(FrameOf(*Form->Document, i), true) *
+                                 gif::kDelayUnitMs))
+        << i;
+  EXPECT_EQ(Form->tsPreview->GetCaption(), "Preview - Frame 1");
+  EXPECT_TRUE(Form->imgPreview->GetVisible());
+  EXPECT_FALSE(Form->ImageGIF->GetVisible());
+  EXPECT_TRUE(States().Play);
+  EXPECT_FALSE(States().Pause || States().First);
+}
+
+TEST_F(ThreadsPreviewTest, PauseAndFirstFrameStopThePainterAndShowTheStill) {
+  struct TCase {
+    toolbars::TcbBarButton* TfrmGifMain::*Button;
+    Integer SelectedBefore;
+  };
+  for (const TCase& Case : {TCase{&TfrmGifMain::btnPauseAnimation, 0},
+                            TCase{&TfrmGifMain::btnGotoFirstFrame, 3}}) {
+    TLiveMain* Form = MakeLive();
+    LoadFiveFrames(Form, 0);
+    Form->lvFiles->ClearSelection();
+    Form->lvFiles->GetItems()->GetItem(Case.SelectedBefore)->SetSelected(true);
+    ClickToolbar(Form, Form->btnPlayAnimation);
+    ASSERT_TRUE(ServeUntil([Form] { return Form->Shown.size() >= 3; }));
+    ClickToolbar(Form, Form->*Case.Button);
+    EXPECT_FALSE(Form->Playing);
+    EXPECT_EQ(PlayingCopy(Form), nullptr);
+    EXPECT_TRUE(Form->imgPreview->GetVisible());
+    ASSERT_NE(Form->lvFiles->GetSelected(), nullptr);
+    EXPECT_EQ(Form->lvFiles->GetSelected()->GetIndex(),
+              Case.Button == &TfrmGifMain::btnGotoFirstFrame ? 0 : Case.SelectedBefore);
+    delete FLive;
+    FLive = nullptr;
+  }
+}
+
+TEST_F(ThreadsPreviewTest, TheFloatingWindowIsOneWindowWithAFreshCopy) {
+  TLiveMain* Form = MakeLive();
+  LoadFiveFrames(Form, 2);
+  auto Copy = [] {
+    return dynamic_cast<gif::TGIFImage*>(
+        GifPreviewWindow()->imgPreview->GetPicture()->GetGraphic());
+  };
+  for (bool Shown : {true, false, true}) {
+    ClickToolbar(Form, Form->btnTogglePreviewWindow);
+    ASSERT_NE(GifPreviewWindow(), nullptr);
+    EXPECT_EQ(GifPreviewWindow()->GetVisible(), Shown);
+    EXPECT_EQ(GifPreviewWindow()->GetCaption(), "Preview");
+  }
+  TfrmGifPreview* First = GifPreviewWindow();
+  ASSERT_NE(Copy(), nullptr);
+  EXPECT_EQ(Copy()->GetImages()->GetCount(), 5);
+  // Every command hands it the animation as it is now.
+  AddPlainFrame(*Form->Document, 0, 0, 8, 6);
+  Form->RunCommand(cmdSelectAllFrames);
+  EXPECT_EQ(Copy()->GetImages()->GetCount(), 6);
+
+  // Its close box forgets it; the next toggle makes a new one.
+  First->Close();
+  TUITest::RunUntilIdle();
+  EXPECT_EQ(GifPreviewWindow(), nullptr);
+  ClickToolbar(Form, Form->btnTogglePreviewWindow);
+  ASSERT_NE(GifPreviewWindow(), nullptr);
+  EXPECT_TRUE(GifPreviewWindow()->GetVisible());
+
+  // Closing the main window releases it.
+  TCloseAction Action = caHide;
+  Form->FormClose(Form, Action);
+  EXPECT_EQ(GifPreviewWindow(), nullptr);
+}
+
+TEST_F(ThreadsPreviewTest, TheFloatingWindowsEndStopsTheMainPreviewToo) {
+  // The main copy's own end keeps it (its painter ends by itself); the
+  // floating copy's end goes through the Document's end handler, which
+  // stops the main preview with its painter.
+  for (bool Floating : {false, true}) {
+    TLiveMain* Form = MakeLive();
+    LoadFiveFrames(Form, 1);
+    ClickToolbar(Form, Form->btnPlayAnimation);
+    if (Floating) ClickToolbar(Form, Form->btnTogglePreviewWindow);
+    ASSERT_TRUE(ServeUntil([Form] { return !Form->Playing; }));
+    if (Floating)
+      ASSERT_TRUE(ServeUntil([Form] { return PlayingCopy(Form) == nullptr; }));
+    else
+      EXPECT_NE(PlayingCopy(Form), nullptr);
+    delete FLive;
+    FLive = nullptr;
+    ReleaseGifPreviewWindow();
+  }
+}
+
+TEST_F(ThreadsPreviewTest, StoppingFromEveryPlaceEndsWithoutADeadlock) {
+  enum TWay { PauseInsideEvent, PauseWhileCallWaits, CloseFloating, CloseMain };
+  for (TWay Way : {PauseInsideEvent, PauseWhileCallWaits, CloseFloating, CloseMain}) {
+    SCOPED_TRACE(Way);
+    TLiveMain* Form = MakeLive();
+    LoadFiveFrames(Form, 0);
+    if (Way == CloseFloating || Way == CloseMain)
+      ClickToolbar(Form, Form->btnTogglePreviewWindow);
+    if (Way == PauseInsideEvent)
+      Form->AfterFramePainted = [](TLiveMain* F) {
+        if (F->Shown.size() == 2) F->RunCommand(cmdPauseAnimation);
+      };
+    ClickToolbar(Form, Form->btnPlayAnimation);
+    ASSERT_TRUE(ServeUntil([Form] { return Form->Shown.size() >= 2; }));
+    switch (Way) {
+      case PauseInsideEvent:
+        EXPECT_FALSE(Form->Playing);
+        // Its painter ends once the event returned; the next play starts
+        // from the first frame.
+        Form->AfterFramePainted = nullptr;
+        Form->Shown.clear();
+        ClickToolbar(Form, Form->btnPlayAnimation);
+        ASSERT_TRUE(ServeUntil([Form] { return !Form->Shown.empty(); }));
+        EXPECT_EQ(Form->Shown[0].Caption, "Playing Frame 0 of 4");
+        Form->RunCommand(cmdPauseAnimation);
+        break;
+      case PauseWhileCallWaits:
+        // The painter asks for its next call and waits; the stop serves it.
+        ASSERT_TRUE(WaitUnserved([] { return WaitForSingleObject(SyncEvent(), 0) == WAIT_OBJECT_0; }));
+        Form->RunCommand(cmdPauseAnimation);
+        break;
+      case CloseFloating:
+        GifPreviewWindow()->Close();
+        TUITest::RunUntilIdle();
+        EXPECT_EQ(GifPreviewWindow(), nullptr);
+        Form->RunCommand(cmdPauseAnimation);
+        break;
+      case CloseMain: {
+        TCloseAction Action = caHide;
+        Form->FormClose(Form, Action);
+        EXPECT_EQ(GifPreviewWindow(), nullptr);
+        break;
+      }
+    }
+    EXPECT_FALSE(Form->Playing);
+    EXPECT_EQ(PlayingCopy(Form), nullptr);
+    delete FLive;
+    FLive = nullptr;
+    ReleaseGifPreviewWindow();
+  }
+}
+
+TEST_F(ThreadsPreviewTest, ADelayTypedWhilePlayingRestartsWithTheNewDelay) {
+  TLiveMain* Form = MakeLive();
+  LoadFiveFrames(Form, 0);
+  ASSERT_EQ(Form->spinDelay->GetText(), "0.10");
+  ClickToolbar(Form, Form->btnPlayAnimation);
+  ASSERT_TRUE(ServeUntil([Form] { return Form->Shown.size() >= 2; }));
+  // Each keystroke changes the text and fires the change; typed keys do
+  // not reach the spin edit through the headless input yet, so the text is
+  // changed as a keystroke changes it.
+  Form->Shown.clear();
+  for (const char* Text : {"", "0", "0.", "0.5"}) Form->spinDelay->SetText(Text);
+  EXPECT_EQ(Form->spinDelay->GetText(), "0.5");
+  EXPECT_TRUE(Form->Playing);
+  EXPECT_TRUE(Form->Modified);
+  // A fresh copy plays from the first frame, which now lasts half a second.
+  auto Restarted = [Form] {
+    for (size_t i = 0; i + 1 < Form->Shown.size(); ++i)
+      if (Form->Shown[i].Caption == "Playing Frame 0 of 4") return i;
+    return Form->Shown.size();
+  };
+  ASSERT_TRUE(ServeUntil([&] { return Restarted() < Form->Shown.size(); }));
+  const size_t First = Restarted();
+  EXPECT_EQ(Form->Shown[First + 1].Caption, "Playing Frame 1 of 4");
+  EXPECT_EQ(Form->Shown[First + 1].Time - Form->Shown[First].Time, 50u * gif::kDelayUnitMs);
+  Form->RunCommand(cmdPauseAnimation);
+}
+
+// The tab after the fourth frame of an animation whose earlier frames
+// keep, clear to the background and restore what they covered, each with
+// transparent pixels, shows what ImageMagick's coalesced fourth frame
+// shows over the tab's colour.
+TEST_F(ThreadsPreviewTest, TheTabShowsWhatImageMagickCoalesces) {
+  if (!ztest::HaveImageMagick()) GTEST_SKIP() << "ImageMagick is not installed";
+  ztest::TTempFolder Files;
+  const std::string Anim = Files / "disposals.gif";
+  auto Sprite = [](const char* Color, const char* Place, const char* Disposal) {
+    return std::vector<std::string>{"-dispose", Disposal, "(",   "-size", "4x3",
+                                    "xc:none",  "-fill",  Color, "-draw", "rectangle 0,0 2,1",
+                                    "-repage",  Place,    ")"};
+  };
+  std::vector<std::string> Args = {"convert", "-dispose", "none", "-size", "12x8", "xc:none",
+                                   "-fill", "red", "-draw", "rectangle 0,0 7,5"};
+  for (const auto& S : {Sprite("blue", "+2+1", "background"), Sprite("lime", "+6+4", "previous"),
+                        Sprite("yellow", "+4+3", "none"), Sprite("blue", "+0+0", "none")})
+    Args.insert(Args.end(), S.begin(), S.end());
+  Args.insert(Args.end(), {"-set", "page", "12x8", "-loop", "0", Anim});
+  ASSERT_EQ(ztest::RunProgram(Args).Status, 0);
+  const ztest::TRun Expected = ztest::RunProgram(
+      {"convert", Anim, "-coalesce", "-background", "#F7F6F5", "-alpha", "remove", "-alpha",
+       "off", "-delete", "0-2", "-delete", "1--1", "-depth", "8", "rgb:-"});
+  ASSERT_EQ(Expected.Status, 0);
+  ASSERT_EQ(Expected.Output.size(), 12u * 8u * 3u);
+
+  ztest::TDisplayGuard Display;
+  Display.UseFixedMetricFonts();
+  TLiveMain* Form = MakeLive();
+  Form->SetBounds(0, 0, 535, 441);
+  std::vector<std::string> Boxes = BoxesShownBy([&] { Form->LoadAnimation(Anim); });
+  ASSERT_TRUE(Boxes.empty());
+  for (Integer i = 0; i < 5; ++i)
+    SetFrameDelay(FrameOf(*Form->Document, i), i == 3 ? 65535 : 5);  // the fourth one stays
+  ClickToolbar(Form, Form->btnPlayAnimation);
+  ASSERT_TRUE(ServeUntil([Form] {
+    return !Form->Shown.empty() && Form->Shown.back().Caption == "Playing Frame 3 of 4";
+  }));
+  // Drawn, the painter waits out the fourth frame's delay.
+  ASSERT_TRUE(ServeUntil([] { return TestClockWaiters() > 0; }));
+  TUITest::RunUntilIdle();
+  TUITest::RunUntilIdle();
+
+  ztest::TPicturePixels Shot;
+  ASSERT_TRUE(headless::CaptureWindow(Form->tsPreview->GetHandle(), Shot));
+  const Integer Left = Form->ImageGIF->GetLeft() + (Form->ImageGIF->GetWidth() - 12) / 2;
+  const Integer Top = Form->ImageGIF->GetTop() + (Form->ImageGIF->GetHeight() - 8) / 2;
+  int Differ = 0;
+  for (int y = 0; y < 8; ++y)
+    for (int x = 0; x < 12; ++x) {
+      const size_t At = (size_t(y) * 12 + size_t(x)) * 3;
+      const uint32_t Want = (uint32_t(uint8_t(Expected.Output[At])) << 16) |
+                            (uint32_t(uint8_t(Expected.Output[At + 1])) << 8) |
+                            uint32_t(uint8_t(Expected.Output[At + 2]));
+      const uint32_t Got = Shot.At(Left + x, Top + y) & 0xFFFFFF;
+      if (Got != Want && Differ++ < 5) ADD_FAILURE() << x << "," << y << ": " << ztest::detail::Hex(Got)
+                                                     << " not " << ztest::detail::Hex(Want);
+    }
+  EXPECT_EQ(Differ, 0);
+  EXPECT_TRUE(ztest::MatchesGolden(Form->pcPreview->GetHandle(), "golden/preview_fourth_frame.png"));
+  Form->RunCommand(cmdPauseAnimation);
+}
+
+}  // namespace
+}  // namespace editortest
