@@ -2,6 +2,7 @@
 #include "editor/dialogs_unit.h"
 
 #include "editor/about_form.h"
+#include "editor/dialog_commands.h"
 #include "editor/gif_html_code_form.h"
 #include "editor/gif_optimize_form.h"
 #include "editor/list_box_hrz.h"
@@ -34,9 +35,11 @@ void Start() {
   RegisterSwfHtml();
   RegisterAboutBox();
   RegisterProgressForm();
+  RegisterDialogCommands();
 }
 
 void Stop() {
+  UnregisterDialogCommands();
   UnregisterProgressForm();
   UnregisterAboutBox();
   UnregisterSwfHtml();
