@@ -4,7 +4,6 @@
 namespace editor {
 
 // The editor's dialogs.
-inline constexpr const char* sSettingsNotSaved = "The settings could not be saved.";
 inline constexpr const char* sHtmlCopied = "HTML Code successfully copied to clipboard.";
 inline constexpr const char* sFlashHtmlCopied = "Copied HTML to the clipboard.";
 inline constexpr const char* sSavingsNone = "None";
@@ -58,6 +57,7 @@ inline constexpr const char* sNotValidInteger = "'%s' is not a valid integer val
 inline constexpr const char* sReduceToOneMap =
     "The frames show more than 256 colors, more than one color map can hold. Reduce the rarest "
     "colors to their nearest to merge the color maps?";
+inline constexpr const char* sSettingsNotSaved = "The settings could not be saved.";
 
 // Opening documents through the desktop.
 inline constexpr const char* sPathTooLong =
