@@ -29,7 +29,7 @@ class DialogCommandTest : public LiveMainTest {
     Bitmap.SetPixelFormat(pf24bit);
     Bitmap.SetSize(Width, Height);
     Bitmap.GetCanvas()->GetBrush()->SetColor(Color);
-    Bitmap.GetCanvas()->FillRect(TRect(0, 0, Width, Height));
+    Bitmap.GetCanvas()->FillRect(Rect(0, 0, Width, Height));
     Bitmap.SaveToFile(FFiles / Name);
   }
   // Opens a saved animation of Count frames as the window's document.
