@@ -3,6 +3,52 @@
 
 namespace editor {
 
+// The editor's dialogs.
+inline constexpr const char* sHtmlCopied = "HTML Code successfully copied to clipboard.";
+inline constexpr const char* sFlashHtmlCopied = "Copied HTML to the clipboard.";
+inline constexpr const char* sSavingsNone = "None";
+// Importing video.
+inline constexpr const char* sAviTooLarge = "You can only import AVI files less than 500 KB.";
+inline constexpr const char* sAviImportError = "Error importing %s to GIF.";
+inline constexpr const char* sAviCancelled = "AVI import was cancelled by the user.";
+inline constexpr const char* sAviPreparing = "Preparing %s for AVI to GIF import...";
+inline constexpr const char* sAviReadingResult =
+    "Reading and updating GIF animation window, one moment please...";
+inline constexpr const char* sAviOpenFile = "Failed to open AVI file";
+inline constexpr const char* sAviOpenStream = "Failed to open AVI stream";
+inline constexpr const char* sAviStreamInfo = "Failed to get AVI stream info";
+inline constexpr const char* sAviFormatSize = "Failed to get AVI stream format size";
+inline constexpr const char* sAviFormat = "Failed to get AVI stream format";
+inline constexpr const char* sAviStartStream = "Failed to start AVI stream";
+inline constexpr const char* sAviStartDecompression = "Failed to start AVI decompression";
+inline constexpr const char* sAviDecompressFrame = "Failed to decompress AVI frame";
+inline constexpr const char* sAviOpeningFile = "Opening AVI file...";
+inline constexpr const char* sAviOpeningStream = "Opening AVI data stream...";
+inline constexpr const char* sAviScanningInfo = "Scanning AVI data stream info...";
+inline constexpr const char* sAviGettingFormat = "Getting AVI data stream format...";
+inline constexpr const char* sAviReadingStart = "Reading AVI start stream...";
+inline constexpr const char* sAviReadingFrames = "Reading AVI frames...";
+inline constexpr const char* sAviDecompressing = "Decompressing AVI frames (Total %d)...";
+inline constexpr const char* sAviReadingPalette = "Reading frame palette...";
+inline constexpr const char* sAviCreatingFrame = "Creating GIF frame %d...";
+inline constexpr const char* sAviOptimizingPalette = "Optimizing GIF color palette...";
+
+// Exporting a Flash movie.
+inline constexpr const char* sPleaseSaveFirstCaption = "Please Save First";
+inline constexpr const char* sPleaseSaveFirst =
+    "You must save the image before converting it to a Flash file.\r\n\r\nWould you like to save "
+    "it now?";
+inline constexpr const char* sFlashFilter = "Macromedia Flash|*.swf";
+inline constexpr const char* sFlashConverting =
+    "Initializing GIF for Flash Movie conversion, one moment please...";
+inline constexpr const char* sFlashFailed =
+    "There was a problem converting the GIF to SWF. Please try again.";
+
+inline constexpr const char* sFlashHint =
+    " Don't forget you need to change the name (your_flash_movie.swf), WIDTH, and HEIGHT in this "
+    "code to match your movie. (It's in there twice). If you don't the movie will not be "
+    "displayed.";
+
 inline constexpr const char* sErrorLoading =
     "Error loading %s! Zandrel does not support the file type or it is a corrupted file.";
 inline constexpr const char* sUnrecognizedFileType = "%s is an unrecognized file type!";

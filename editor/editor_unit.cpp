@@ -2,6 +2,7 @@
 // and methods, by which its form description binds components and events.
 #include "editor/editor_unit.h"
 
+#include "editor/dialogs_unit.h"
 #include "editor/frame_size_form.h"
 #include "editor/main_form.h"
 #include "editor/preview_form.h"
@@ -130,7 +131,8 @@ const TUnitInfo* EditorUnit() {
   static const TUnitInfo Unit{"Editor",
                               {FormsUnit(), StdCtrlsUnit(), ExtCtrlsUnit(), ComCtrlsUnit(),
                                imaging::ImagingViewUnit(), widgets::WidgetsUnit(),
-                               toolbars::ToolbarsUnit(), res::ResourcesUnit_editor()},
+                               toolbars::ToolbarsUnit(), res::ResourcesUnit_editor(),
+                               EditorDialogsUnit()},
                               &Start,
                               &Stop};
   return &Unit;

@@ -1,0 +1,449 @@
+// Importing AVI files: the delay and the BMP image of a frame, whole
+// imports of files of every kind of video, and the command around them
+// with its limit, its messages, its cancel and its failures.
+#include <cstring>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "editor/avi_import.h"
+#include "editor/editor_messages.h"
+#include "editor/file_utils.h"
+#include "editor/progress_form.h"
+#include "editor/tests/avi_test_support.h"
+#include "editor/tests/dialog_test_support.h"
+#include "editor/tests/editor_test_support.h"
+#include "gif/gif_extensions.h"
+#include "gif/gif_image.h"
+#include "platform/rtl/files.h"
+#include "platform/rtl/sysutils.h"
+#include "testing/run_program.h"
+
+namespace editortest {
+namespace {
+
+TEST(AviImport, TheFrameDelay) {
+  struct TCase {
+    DWORD Scale, Rate;
+    Word Expected;
+  };
+  const TCase Cases[] = {
+      {1, 15, 7},             // 6.67 rounds up
+      {1, 10, 10},            //
+      {1, 30, 3},             // 3.33 rounds down
+      {1, 200, 1},            // 0.5 rounds away from zero
+      {250, 0, 2},            // no rate: the scale in hundredths
+      {1000000, 1, 65535},    // what the field holds, no more
+      {0xFFFFFFFF, 1, 65535}, // no overflow on the way
+      {1, 0xFFFFFFFF, 0},
+  };
+  for (const TCase& Case : Cases) {
+    SCOPED_TRACE(std::to_string(Case.Scale) + "/" + std::to_string(Case.Rate));
+    EXPECT_EQ(AviFrameDelay(Case.Scale, Case.Rate), Case.Expected);
+  }
+}
+
+// A packed DIB as the frame reader gives it.
+std::vector<uint8_t> PackedDib(int32_t Width, int32_t Height, uint16_t Bits,
+                               uint32_t Compression = 0, int32_t ImageSizeChange = 0) {
+  const uint32_t Stride = static_cast<uint32_t>((Width * Bits + 31) / 32 * 4);
+  const size_t Table = Bits <= 8 ? (size_t(1) << Bits) * 4 : Compression == 3 ? 12 : 0;
+  BITMAPINFOHEADER Header{};
+  Header.biSize = 40;
+  Header.biWidth = Width;
+  Header.biHeight = Height;
+  Header.biPlanes = 1;
+  Header.biBitCount = Bits;
+  Header.biCompression = Compression;
+  Header.biSizeImage = Stride * static_cast<uint32_t>(Height) + ImageSizeChange;
+  std::vector<uint8_t> Dib(40 + Table + Stride * static_cast<uint32_t>(Height), 0x5A);
+  std::memcpy(Dib.data(), &Header, sizeof(Header));
+  return Dib;
+}
+
+TEST(AviImport, TheBmpImageOfAFrame) {
+  struct TCase {
+    const char* Name;
+    uint16_t Bits;
+    uint32_t Compression;
+    uint32_t PixelOffset;
+  };
+  const TCase Cases[] = {
+      {"8 bits", 8, 0, 1078}, {"4 bits", 4, 0, 118},         {"1 bit", 1, 0, 62},
+      {"24 bits", 24, 0, 54}, {"bit fields", 16, 3, 66},     {"32 bits", 32, 0, 54},
+  };
+  for (const TCase& Case : Cases) {
+    SCOPED_TRACE(Case.Name);
+    const std::vector<uint8_t> Dib = PackedDib(5, 3, Case.Bits, Case.Compression);
+    const std::string Bmp =
+        AviFrameToBmp(reinterpret_cast<const BITMAPINFOHEADER*>(Dib.data()), "bad");
+    BITMAPFILEHEADER File;
+    std::memcpy(&File, Bmp.data(), sizeof(File));
+    const WORD Type = File.bfType;
+    const DWORD Offset = File.bfOffBits;
+    EXPECT_EQ(Type, 0x4D42);
+    EXPECT_EQ(Offset, Case.PixelOffset);
+    EXPECT_EQ(Bmp.size(), 14 + Dib.size());
+    EXPECT_EQ(Bmp.substr(14), std::string(Dib.begin(), Dib.end()));
+  }
+  // Headers that describe no frame the reader gives fail with the message
+  // passed, before a byte past them is read.
+  std::vector<std::vector<uint8_t>> Bad = {PackedDib(5, 3, 8, 0, 1), PackedDib(5, 3, 8, 1),
+                                           PackedDib(5, 3, 12), PackedDib(0, 3, 24)};
+  for (const auto& Dib : Bad)
+    EXPECT_THROW(
+        {
+          try {
+            AviFrameToBmp(reinterpret_cast<const BITMAPINFOHEADER*>(Dib.data()), "bad frame");
+          } catch (const Exception& E) {
+            EXPECT_EQ(E.Message, "bad frame");
+            throw;
+          }
+        },
+        Exception);
+  EXPECT_THROW(AviFrameToBmp(nullptr, "bad frame"), Exception);
+}
+
+TEST(AviImport, StreamColoursReplaceOnlyWhatBothHold) {
+  struct TCase {
+    const char* Name;
+    uint32_t Used;
+    size_t Held;  // entries after the format's header
+    size_t Copied;
+  };
+  const TCase Cases[] = {
+      {"two used", 2, 4, 2},
+      {"none used", 0, 4, 0},
+      {"more claimed than held", 300, 4, 4},
+      {"more than the frame holds", 300, 300, 256},
+  };
+  for (const TCase& Case : Cases) {
+    SCOPED_TRACE(Case.Name);
+    std::vector<uint8_t> Frame = PackedDib(2, 2, 8);
+    std::vector<uint8_t> Format(40 + Case.Held * 4, 0xC3);
+    BITMAPINFOHEADER Header{};
+    Header.biSize = 40;
+    Header.biClrUsed = Case.Used;
+    std::memcpy(Format.data(), &Header, sizeof(Header));
+    CopyStreamColors(Frame.data(), Format.data(), Format.size());
+    size_t Copied = 0;
+    while (Copied < 256 && Frame[40 + Copied * 4] == 0xC3) ++Copied;
+    EXPECT_EQ(Copied, Case.Copied);
+    EXPECT_EQ(Frame[40 + 256 * 4], 0x5A);  // the pixels stay
+  }
+}
+
+// A progress that records the texts and asks to stop at a chosen check.
+class TTestProgress : public TAviImportProgress {
+ public:
+  void SetText(const std::string& Text) override { Texts.push_back(Text); }
+  void SetBarRange(Integer Min, Integer Max) override { BarMax = Max; }
+  void SetBarPosition(Integer Position) override { Steps = Position; }
+  void StepBar() override { ++Steps; }
+  bool Cancelled() override { return ++Checks >= CancelAt && CancelAt > 0; }
+
+  std::vector<std::string> Texts;
+  Integer BarMax = -1;
+  Integer Steps = 0;
+  Integer Checks = 0;
+  Integer CancelAt = 0;
+};
+
+// Web-cube colours, so the import keeps every pixel exactly.
+const std::vector<uint32_t> kWebPalette = {0x000000, 0xFF0000, 0x00FF00, 0x0000FF,
+                                           0xFFFFFF, 0x3366CC, 0xCC9933, 0x99FF66};
+
+// Three 4 x 2 frames of 8-bit pixels, each a different order of the colours.
+TAviSpec EightBitSpec() {
+  TAviSpec S;
+  S.Palette = kWebPalette;
+  for (int f = 0; f < 3; ++f) {
+    ztest::TBytes Rows;
+    for (int i = 0; i < 8; ++i) Rows.push_back(static_cast<uint8_t>((i + f * 3) % 8));
+    S.Frames.push_back(Rows);
+  }
+  return S;
+}
+
+TColor FrameColor(TGIFSubImage* Frame, Integer X, Integer Y) {
+  return Frame->EffectiveColorMap()->ColorAt(Frame->PixelAt(X, Y));
+}
+
+class AviFileTest : public DialogTest {
+ protected:
+  std::string Write(const std::string& Name, const ztest::TBytes& Bytes) {
+    ztest::WriteFile(FFiles / Name, AsString(Bytes));
+    return FFiles / Name;
+  }
+  // The frame count, the delays, the loop and the comment of an import.
+  static std::string Summary(TGIFImage& Image) {
+    std::string Text = std::to_string(Image.GetImages()->GetCount()) + " frames:";
+    for (Integer i = 0; i < Image.GetImages()->GetCount(); ++i)
+      Text += " [" + ExtensionsOf(FrameOf(Image, i)) + "]";
+    return Text;
+  }
+};
+
+TEST_F(AviFileTest, EveryKindOfVideoBecomesAnAnimation) {
+  TAviSpec Eight = EightBitSpec();
+  TAviSpec True = Eight;
+  True.Bits = 24;
+  True.Palette.clear();
+  True.Rate = 15;
+  for (ztest::TBytes& Frame : True.Frames) Frame.assign(24, 0x80);  // 2 rows of 4 pixels
+  TAviSpec Fields = True;
+  Fields.Bits = 16;
+  Fields.Compression = 3;
+  Fields.Rate = 10;
+  for (ztest::TBytes& Frame : Fields.Frames) Frame.assign(16, 0x1F);
+  // Run-length frames: a whole first frame, then one that changes a row
+  // and ends early, keeping the rest of the frame before.
+  TAviSpec Rle = Eight;
+  Rle.Compression = 1;
+  Rle.Frames = {ztest::Bytes({4, 1, 0, 0, 4, 2, 0, 0, 0, 1}), ztest::Bytes({4, 3, 0, 1}),
+                ztest::Bytes({0, 2, 1, 1, 2, 4, 0, 1})};
+  struct TCase {
+    const char* Name;
+    TAviSpec Spec;
+    const char* Expected;
+  };
+  const TCase Cases[] = {
+      {"8 bits", Eight, "3 frames: [Loop 0, GCE 10, Comment] [GCE 10] [GCE 10]"},
+      {"24 bits", True, "3 frames: [Loop 0, GCE 7, Comment] [GCE 7] [GCE 7]"},
+      {"bit fields", Fields, "3 frames: [Loop 0, GCE 10, Comment] [GCE 10] [GCE 10]"},
+      {"run-length", Rle, "3 frames: [Loop 0, GCE 10, Comment] [GCE 10] [GCE 10]"},
+  };
+  for (const TCase& Case : Cases) {
+    SCOPED_TRACE(Case.Name);
+    const std::string Name = Write("clip.avi", BuildAvi(Case.Spec));
+    TGIFImage Image;
+    TTestProgress Progress;
+    ImportAviToGif(&Image, Name, &Progress);
+    EXPECT_EQ(Summary(Image), Case.Expected);
+    EXPECT_EQ(Progress.BarMax, 2);
+    EXPECT_EQ(Progress.Steps, 3);
+    EXPECT_EQ(Progress.Texts.back(), sAviOptimizingPalette);
+  }
+}
+
+TEST_F(AviFileTest, AWebCubePaletteKeepsEveryPixel) {
+  const TAviSpec Spec = EightBitSpec();
+  TGIFImage Image;
+  TTestProgress Progress;
+  ImportAviToGif(&Image, Write("clip.avi", BuildAvi(Spec)), &Progress);
+  ASSERT_EQ(Image.GetImages()->GetCount(), 3);
+  for (Integer f = 0; f < 3; ++f)
+    for (Integer y = 0; y < 2; ++y)
+      for (Integer x = 0; x < 4; ++x) {
+        // Rows are stored bottom up; palette entries are 0x00RRGGBB.
+        const uint32_t Rgb = kWebPalette[Spec.Frames[f][(1 - y) * 4 + x]];
+        const TColor Expected = TColor(((Rgb >> 16) & 0xFF) | (Rgb & 0xFF00) | ((Rgb & 0xFF) << 16));
+        EXPECT_EQ(FrameColor(FrameOf(Image, f), x, y), Expected) << f << " " << x << "," << y;
+      }
+}
+
+TEST_F(AviFileTest, ProgressTextsInOrderAndCancelStopsBetweenFrames) {
+  TGIFImage Image;
+  TTestProgress Progress;
+  ImportAviToGif(&Image, Write("clip.avi", BuildAvi(EightBitSpec())), &Progress);
+  const std::vector<std::string> Start = {sAviOpeningFile,   sAviOpeningStream, sAviScanningInfo,
+                                          sAviGettingFormat, sAviReadingStart,  sAviReadingFrames,
+                                          "Decompressing AVI frames (Total 2)...",
+                                          sAviReadingPalette, "Creating GIF frame 0..."};
+  ASSERT_GE(Progress.Texts.size(), Start.size());
+  EXPECT_EQ(std::vector<std::string>(Progress.Texts.begin(), Progress.Texts.begin() + 9), Start);
+  // Every check later than the first is a place to stop; the frames read
+  // before the stop are all there is.
+  for (Integer At = 1; At <= Progress.Checks; ++At) {
+    SCOPED_TRACE(At);
+    TGIFImage Stopped;
+    TTestProgress Cancelling;
+    Cancelling.CancelAt = At;
+    ImportAviToGif(&Stopped, FFiles / "clip.avi", &Cancelling);
+    EXPECT_EQ(Cancelling.Checks, At);
+    EXPECT_LT(Stopped.GetImages()->GetCount(), 3);
+  }
+}
+
+TEST_F(AviFileTest, EachBrokenFileFailsWithItsMessage) {
+  TAviSpec Sound = EightBitSpec();
+  Sound.StreamType = "auds";
+  TAviSpec Unknown = EightBitSpec();
+  Unknown.Compression = FourCC("ZQZQ");
+  const ztest::TBytes Good = BuildAvi(EightBitSpec());
+  struct TCase {
+    const char* Name;
+    ztest::TBytes Bytes;
+    const char* Message;
+  };
+  const TCase Cases[] = {
+      {"missing", {}, sAviOpenFile},
+      {"truncated", ztest::TBytes(Good.begin(), Good.begin() + Good.size() / 2), sAviOpenFile},
+      {"garbage", ztest::TBytes(300, 0xA7), sAviOpenFile},
+      {"no video stream", BuildAvi(Sound), sAviOpenStream},
+      {"a codec no decoder takes", BuildAvi(Unknown), sAviStartDecompression},
+  };
+  for (const TCase& Case : Cases) {
+    SCOPED_TRACE(Case.Name);
+    const std::string Name = FFiles / "broken.avi";
+    DeleteFile(Name);
+    if (!Case.Bytes.empty()) Write("broken.avi", Case.Bytes);
+    TGIFImage Image;
+    TTestProgress Progress;
+    try {
+      ImportAviToGif(&Image, Name, &Progress);
+      ADD_FAILURE() << "no failure";
+    } catch (const Exception& E) {
+      EXPECT_EQ(E.Message, Case.Message);
+    }
+    EXPECT_EQ(Image.GetImages()->GetCount(), 0);
+  }
+}
+
+TEST_F(AviFileTest, CompressedVideoComesThroughTheReadersDecoders) {
+  if (ztest::RunProgram({"ffmpeg", "-version"}).Status != 0 ||
+      ztest::RunProgram({"ffprobe", "-version"}).Status != 0)
+    GTEST_SKIP() << "ffmpeg is not installed";
+  const std::string Name = FFiles / "motion.avi";
+  ASSERT_EQ(ztest::RunProgram({"ffmpeg", "-v", "error", "-f", "lavfi", "-i",
+                               "testsrc=size=32x24:rate=15", "-frames:v", "4", "-c:v", "mjpeg",
+                               "-y", Name})
+                .Status,
+            0);
+  const ztest::TRun Count = ztest::RunProgram({"ffprobe", "-v", "error", "-count_frames",
+                                               "-select_streams", "v:0", "-show_entries",
+                                               "stream=nb_read_frames", "-of", "csv=p=0", Name});
+  TGIFImage Image;
+  TTestProgress Progress;
+  ImportAviToGif(&Image, Name, &Progress);
+  EXPECT_EQ(std::to_string(Image.GetImages()->GetCount()), Trim(Count.Output));
+  EXPECT_EQ(ExtensionsOf(FrameOf(Image, 0)), "Loop 0, GCE 7, Comment");
+  EXPECT_EQ(Image.GetWidth(), 32);
+  EXPECT_EQ(Image.GetHeight(), 24);
+}
+
+// The command, with a window of its own standing in for the main window's
+// place.
+class AviCommandTest : public AviFileTest {
+ protected:
+  void SetUp() override {
+    AviFileTest::SetUp();
+    FMain.reset(new TForm(Application));
+    FMain->Show();
+    FHost.MainWindow = FMain.get();
+    FHost.StopPreview = [this] { FCalls += "stop "; };
+    FHost.SetStatusText = [this](const std::string& Text, Integer Panel) {
+      FCalls += "status" + std::to_string(Panel) + "(" + Text + ") ";
+    };
+    FHost.LoadAnimation = [this](const std::string& Name) {
+      FLoaded.reset(new TGIFImage());
+      FLoaded->LoadFromFile(Name);
+      FLoadedName = Name;
+      FCalls += "load ";
+      return true;
+    };
+    FHost.MarkUntitledModified = [this] { FCalls += "untitled "; };
+    FHost.MakeTempFile = [this] { return TempFileName(FTemp.Path(), "~ZL"); };
+  }
+  void TearDown() override {
+    FMain.reset();
+    AviFileTest::TearDown();
+  }
+  // Runs the command; the boxes it shows, answered with OK.
+  std::vector<std::string> Import(const std::string& Name) {
+    return BoxesShownBy([&] { FResult = ImportAviFile(FHost, Name); });
+  }
+
+  std::unique_ptr<TForm> FMain;
+  TAviImportHost FHost;
+  ztest::TTempFolder FTemp;
+  std::string FCalls;
+  std::unique_ptr<TGIFImage> FLoaded;
+  std::string FLoadedName;
+  bool FResult = false;
+};
+
+TEST_F(AviCommandTest, AnImportOpensTheTemporaryGifAndRemovesIt) {
+  const std::string Name = Write("clip.avi", BuildAvi(EightBitSpec()));
+  EXPECT_TRUE(Import(Name).empty());
+  EXPECT_TRUE(FResult);
+  EXPECT_EQ(FCalls,
+            "stop status2(Preparing clip.avi for AVI to GIF import...) status2(" +
+                std::string(sAviReadingResult) + ") load untitled status2() status1() ");
+  ASSERT_NE(FLoaded, nullptr);
+  EXPECT_EQ(Summary(*FLoaded), "3 frames: [Loop 0, GCE 10, Comment] [GCE 10] [GCE 10]");
+  EXPECT_EQ(ExtractFileName(FLoadedName).substr(0, 3), "~ZL");
+  EXPECT_EQ(FTemp.Listing(), "");
+  EXPECT_TRUE(FMain->GetEnabled());
+}
+
+TEST_F(AviCommandTest, TheSizeLimit) {
+  TAviSpec Spec = EightBitSpec();
+  Spec.PadTo = 499999;
+  const std::string Accepted = Write("small.avi", BuildAvi(Spec));
+  ASSERT_EQ(FileSizeOf(Accepted), 499999);
+  EXPECT_TRUE(Import(Accepted).empty());
+  EXPECT_TRUE(FResult);
+  Spec.PadTo = 500000;
+  const std::string Refused = Write("large.avi", BuildAvi(Spec));
+  ASSERT_EQ(FileSizeOf(Refused), 500000);
+  FCalls.clear();
+  EXPECT_EQ(Import(Refused),
+            (std::vector<std::string>{"Information: You can only import AVI files less than 500 KB."}));
+  EXPECT_FALSE(FResult);
+  EXPECT_EQ(FCalls, "stop ");
+}
+
+TEST_F(AviCommandTest, FailuresLeaveTheDocumentAndNoTemporaryFile) {
+  // The video interface's failures pass on to the application's handler.
+  const std::string Garbage = Write("garbage.avi", ztest::TBytes(300, 0xA7));
+  try {
+    ImportAviFile(FHost, Garbage);
+    ADD_FAILURE() << "no failure";
+  } catch (const Exception& E) {
+    EXPECT_EQ(E.Message, sAviOpenFile);
+  }
+  EXPECT_EQ(FLoaded, nullptr);
+  EXPECT_TRUE(FMain->GetEnabled());
+  // A temporary file that cannot be made.
+  FHost.MakeTempFile = [] { return std::string(); };
+  const std::vector<std::string> Boxes = Import(Write("clip.avi", BuildAvi(EightBitSpec())));
+  ASSERT_EQ(Boxes.size(), 1u);
+  EXPECT_NE(Boxes[0].find("Error saving file! Unable to save"), std::string::npos);
+  EXPECT_FALSE(FResult);
+  EXPECT_EQ(FLoaded, nullptr);
+  // A file whose stream has no frames.
+  TAviSpec Empty = EightBitSpec();
+  Empty.Frames.clear();
+  FHost.MakeTempFile = [this] { return TempFileName(FTemp.Path(), "~ZL"); };
+  const std::string EmptyName = Write("empty.avi", BuildAvi(Empty));
+  EXPECT_EQ(Import(EmptyName),
+            (std::vector<std::string>{"Error: Error importing " + EmptyName + " to GIF."}));
+  EXPECT_EQ(FLoaded, nullptr);
+  EXPECT_EQ(FTemp.Listing(), "");
+  EXPECT_TRUE(FMain->GetEnabled());
+}
+
+TEST_F(AviCommandTest, CancelInTheProgressWindowAfterTheSecondFrame) {
+  Integer Frames = 0;
+  bool MainDisabled = false;
+  FHost.OnProgress = [&](TObject*, TProgressStage Stage, Byte, bool, const TRect&,
+                         const std::string&) {
+    if (Stage != psEnding || ++Frames != 2) return;
+    MainDisabled = !FMain->GetEnabled();
+    for (Integer i = 0; i < Application->GetComponentCount(); ++i)
+      if (auto* Window = dynamic_cast<TfrmProgress*>(Application->GetComponent(i)))
+        TUITest::Click(Window->btnCancel);
+  };
+  const std::vector<std::string> Boxes = Import(Write("clip.avi", BuildAvi(EightBitSpec())));
+  EXPECT_EQ(Boxes, (std::vector<std::string>{"Information: AVI import was cancelled by the user."}));
+  EXPECT_TRUE(MainDisabled);
+  EXPECT_FALSE(FResult);
+  EXPECT_EQ(FLoaded, nullptr);
+  EXPECT_TRUE(FMain->GetEnabled());
+  EXPECT_EQ(FTemp.Listing(), "");
+}
+
+}  // namespace
+}  // namespace editortest

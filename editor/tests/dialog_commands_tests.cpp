@@ -1,0 +1,181 @@
+// The dialogs reached through the main window's commands: New with the
+// real wizard end to end, each dialog command opening its dialog, the
+// optimisation wizard's Finish filling the rows again, and an AVI import
+// becoming the window's untitled animation.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "editor/avi_import.h"
+#include "editor/gif_html_code_form.h"
+#include "editor/gif_optimize_form.h"
+#include "editor/new_gif_wizard_form.h"
+#include "editor/tests/avi_test_support.h"
+#include "editor/tests/live_main_support.h"
+#include "gif/gif_extensions.h"
+#include "platform/graphics/bitmap.h"
+#include "platform/graphics/canvas.h"
+#include "testing/giflib/giflib_reference.h"
+
+namespace editortest {
+namespace {
+
+class DialogCommandTest : public LiveMainTest {
+ protected:
+  // A 24-bit picture of one colour.
+  void WritePicture(const std::string& Name, TColor Color, Integer Width = 16,
+                    Integer Height = 12) {
+    TBitmap Bitmap;
+    Bitmap.SetPixelFormat(pf24bit);
+    Bitmap.SetSize(Width, Height);
+    Bitmap.GetCanvas()->GetBrush()->SetColor(Color);
+    Bitmap.GetCanvas()->FillRect(Rect(0, 0, Width, Height));
+    Bitmap.SaveToFile(FFiles / Name);
+  }
+  // Opens a saved animation of Count frames as the window's document.
+  void OpenAnimationOf(TfrmGifMain* Form, Integer Count, bool WithEmptyFrames = false) {
+    TGIFImage Image;
+    MakeAnimation(Image, Count, 8, 6);
+    for (Integer i = 0; i < Count; ++i) AddControl(FrameOf(Image, i), 10);
+    if (WithEmptyFrames) {
+      // A wholly transparent frame, which the optimiser drops.
+      FrameOf(Image, Count - 1)->GetExtensions()->Clear();
+      AddControl(FrameOf(Image, Count - 1), 10, true)->SetTransparentColorIndex(0);
+    }
+    Image.SaveToFile(FFiles / "start.gif");
+    ASSERT_TRUE(Form->LoadAnimation(FFiles / "start.gif"));
+  }
+  ztest::TTempFolder FFiles;
+};
+
+TEST_F(DialogCommandTest, NewBuildsTheWizardsAnimation) {
+  TLiveMain* Form = MakeLive();
+  WritePicture("a.bmp", clRed);
+  WritePicture("b.bmp", clLime);
+  WritePicture("c.bmp", clBlue);
+  std::vector<std::string> Pages;
+  TUITest::AnswerNextModalForm([&](TCustomForm* Shown) {
+    auto* Wizard = dynamic_cast<TfrmNewGifWizard*>(Shown);
+    ASSERT_NE(Wizard, nullptr);
+    Wizard->ImageFolder = FFiles.Path();
+    TUITest::Click(Wizard->optLoopPlay);
+    Wizard->spinLoop->SetValue(500);
+    Wizard->spinDelay->SetValue(0.29);
+    TUITest::Click(Wizard->btnNext);
+    TUITest::AnswerNextFileDialog("\"a.bmp\" \"b.bmp\" \"c.bmp\"");
+    TUITest::Click(Wizard->btnImageAdd);
+    const TRect Row = Wizard->lbImages->ItemRect(1);
+    TUITest::ClickAt(Wizard->lbImages, Row.Left + 4, Row.Top + 2);
+    TUITest::Click(Wizard->btnMoveUp);
+    TUITest::Click(Wizard->btnNext);
+    TUITest::Click(Wizard->btnNext);  // Finish
+  });
+  Form->RunCommand(cmdNew);
+  TUITest::RunUntilIdle();
+  ExpectRowsMatchFrames(Form, {"b.bmp", "a.bmp", "c.bmp"});
+  EXPECT_TRUE(Form->optLoopSpecified->GetChecked());
+  EXPECT_EQ(Form->spinPlayTimes->GetIntegerValue(), 500);
+  EXPECT_TRUE(Form->chkAnimationTrans->GetChecked());
+  for (Integer i = 0; i < 3; ++i) {
+    TGIFSubImage* Frame = FrameOf(*Form->Document, i);
+    ASSERT_NE(Frame->GetGraphicControlExtension(), nullptr);
+    EXPECT_EQ(Frame->GetGraphicControlExtension()->GetDelayTime(), 29) << i;
+    EXPECT_TRUE(Frame->GetTransparent()) << i;
+  }
+  // The saved file reads the same in giflib: 499 repetitions after the
+  // first pass, the delays and the transparency.
+  TUITest::AnswerNextFileDialog("made.gif");
+  Form->dlgSave->SetInitialDir(FFiles.Path());
+  ASSERT_TRUE(Form->SaveAnimationAs());
+  const ztest::TRefImage Read = ztest::GiflibDecodeFile(FFiles / "made.gif");
+  ASSERT_EQ(Read.Frames.size(), 3u);
+  EXPECT_EQ(Read.LoopCount, 499);
+  for (const ztest::TRefFrame& Frame : Read.Frames) {
+    EXPECT_EQ(Frame.Delay, 29);
+    EXPECT_TRUE(Frame.Transparent);
+  }
+}
+
+TEST_F(DialogCommandTest, EachDialogCommandOpensItsDialog) {
+  TLiveMain* Form = MakeLive();
+  OpenAnimationOf(Form, 2);
+  const struct {
+    Integer Command;
+    const char* ClassName;
+  } Cases[] = {
+      {cmdPaletteDefaults, "TfrmPalettePrompt"}, {cmdFrameSizeDefaults, "TfrmFrameSize"},
+      {cmdGetHtmlCode, "TfrmGifHTMLCode"},       {cmdOptimize, "TfrmGifOptimize"},
+      {cmdAbout, "TfrmAboutZandrel"},
+  };
+  for (const auto& Case : Cases) {
+    SCOPED_TRACE(Case.ClassName);
+    std::string Shown;
+    TUITest::AnswerNextModalForm([&](TCustomForm* Dialog) {
+      Shown = Dialog->ClassName();
+      Dialog->SetModalResult(mrCancel);
+    });
+    Form->RunCommand(Case.Command);
+    EXPECT_EQ(Shown, Case.ClassName);
+  }
+  // The HTML code names the file without its folder, with the size.
+  std::string Code;
+  TUITest::AnswerNextModalForm([&](TCustomForm* Dialog) {
+    Code = static_cast<TfrmGifHTMLCode*>(Dialog)->txtHTML->GetText();
+    Dialog->SetModalResult(mrOk);
+  });
+  Form->RunCommand(cmdGetHtmlCode);
+  EXPECT_EQ(Code, "<img src=\"start.gif\" height=\"6\" width=\"8\" border=\"0\">");
+}
+
+TEST_F(DialogCommandTest, OptimisingFillsTheRowsAgain) {
+  TLiveMain* Form = MakeLive();
+  OpenAnimationOf(Form, 3, true);
+  ASSERT_EQ(Form->FrameRowCount(), 3);
+  TUITest::AnswerNextModalForm([](TCustomForm* Dialog) {
+    auto* Wizard = static_cast<TfrmGifOptimize*>(Dialog);
+    for (int i = 0; i < 3; ++i) TUITest::Click(Wizard->btnNext);
+  });
+  Form->RunCommand(cmdOptimize);
+  EXPECT_LT(Form->Document->GetImages()->GetCount(), 3);
+  EXPECT_EQ(Form->FrameRowCount(), Form->Document->GetImages()->GetCount());
+  EXPECT_TRUE(Form->RowSelected(0));
+  EXPECT_TRUE(Form->Modified);
+  EXPECT_EQ(Form->FileName, "");
+  EXPECT_EQ(Form->GetCaption(), std::string(kMainTitle) + " - [UNTITLED]");
+}
+
+TEST_F(DialogCommandTest, AnImportedVideoBecomesTheUntitledAnimation) {
+  TLiveMain* Form = MakeLive();
+  TAviSpec Spec;
+  Spec.Palette = {0x000000, 0xFF0000, 0x00FF00, 0x0000FF};
+  for (int f = 0; f < 3; ++f) Spec.Frames.push_back(ztest::TBytes(8, static_cast<uint8_t>(f)));
+  ztest::WriteFile(FFiles / "clip.avi", AsString(BuildAvi(Spec)));
+  Form->dlgOpenAVI->SetInitialDir(FFiles.Path());
+  TUITest::AnswerNextFileDialog("clip.avi");
+  Form->RunCommand(cmdImportAvi);
+  TUITest::RunUntilIdle();
+  ASSERT_NE(Form->Document, nullptr);
+  EXPECT_EQ(Form->Document->GetImages()->GetCount(), 3);
+  EXPECT_EQ(Form->FrameRowCount(), 3);
+  EXPECT_TRUE(Form->Modified);
+  EXPECT_EQ(Form->FileName, "");
+  EXPECT_EQ(Form->GetCaption(), std::string(kMainTitle) + " - [UNTITLED]");
+  EXPECT_TRUE(Form->GetEnabled());
+  EXPECT_FALSE(Form->prgBar->GetVisible());
+}
+
+TEST_F(DialogCommandTest, FlashExportAsksToSaveAnUntitledAnimation) {
+  TLiveMain* Form = MakeLive();
+  OpenAnimationOf(Form, 2);
+  Form->FileName.clear();
+  std::string Asked;
+  TUITest::AnswerNextMessageBox(IDNO, [&](const std::string& Caption, const std::string&) {
+    Asked = Caption;
+  });
+  Form->RunCommand(cmdSaveAsFlash);
+  EXPECT_EQ(Asked, "Please Save First");
+  EXPECT_EQ(Form->dlgSave->GetFilter(), "Gif Files (*.gif)|*.gif");
+}
+
+}  // namespace
+}  // namespace editortest

@@ -1,0 +1,142 @@
+// The two HTML dialogs: the image tag with its escaping, the Flash block,
+// and copying to the clipboard.
+#include <string>
+#include <vector>
+
+#include "editor/gif_html_code_form.h"
+#include "editor/swf_html_form.h"
+#include "editor/tests/dialog_test_support.h"
+#include "platform/forms/clipbrd.h"
+#include "testing/golden.h"
+#include "testing/picture_support.h"
+
+namespace editortest {
+namespace {
+
+size_t Occurrences(const std::string& Text, const std::string& Part) {
+  size_t Count = 0;
+  for (size_t At = Text.find(Part); At != std::string::npos; At = Text.find(Part, At + 1)) ++Count;
+  return Count;
+}
+
+TEST(ImageTag, AttributesComeInOrderAndTypedTextsAreEscaped) {
+  struct TCase {
+    const char* Name;
+    const char* File;
+    const char* Link;
+    const char* Hint;
+    const char* Border;
+    const char* Expected;
+  };
+  const TCase Cases[] = {
+      {"everything", "anim.gif", "index.html", "Logo", "2",
+       "<a href=\"index.html\"><img src=\"anim.gif\" height=\"60\" width=\"120\" alt=\"Logo\" "
+       "border=\"2\"></a>"},
+      {"no border", "anim.gif", "index.html", "Logo", "",
+       "<a href=\"index.html\"><img src=\"anim.gif\" height=\"60\" width=\"120\" alt=\"Logo\"></a>"},
+      {"no link", "anim.gif", "", "Logo", "2",
+       "<img src=\"anim.gif\" height=\"60\" width=\"120\" alt=\"Logo\" border=\"2\">"},
+      {"untitled", "", "", "", "0", "<img src=\"\" height=\"60\" width=\"120\" border=\"0\">"},
+      {"a quote in the hint", "anim.gif", "", "say \"hi\"", "",
+       "<img src=\"anim.gif\" height=\"60\" width=\"120\" alt=\"say &quot;hi&quot;\">"},
+      {"markup in the link and the name", "a<b>.gif", "x.html?<script>", "", "",
+       "<a href=\"x.html?&lt;script&gt;\"><img src=\"a&lt;b&gt;.gif\" height=\"60\" "
+       "width=\"120\"></a>"},
+      {"a typed entity stays", "anim.gif", "", "Tom &amp; Jerry", "",
+       "<img src=\"anim.gif\" height=\"60\" width=\"120\" alt=\"Tom &amp; Jerry\">"},
+  };
+  for (const TCase& Case : Cases) {
+    SCOPED_TRACE(Case.Name);
+    EXPECT_EQ(BuildImageTag(Case.File, 120, 60, Case.Link, Case.Hint, Case.Border), Case.Expected);
+  }
+}
+
+class HtmlDialogTest : public DialogTest {};
+
+TEST_F(HtmlDialogTest, TheFlashBlockNamesTheMovieAndItsSizeTwiceEach) {
+  const std::string Code = BuildFlashHtml(200, 100, "film.swf");
+  EXPECT_EQ(Occurrences(Code, "\"film.swf\""), 2u);
+  EXPECT_EQ(Occurrences(Code, "WIDTH=200"), 2u);
+  EXPECT_EQ(Occurrences(Code, "HEIGHT=100"), 2u);
+  EXPECT_EQ(Occurrences(Code, kPlayerInstallAddress), 1u);
+  EXPECT_EQ(Occurrences(Code, std::string("PLUGINSPAGE=\"") + kPlayerDownloadAddress + "\""), 1u);
+  EXPECT_EQ(Occurrences(Code, "%"), 0u);
+  // Every line ends in CR LF; the name is escaped like the image tag's.
+  EXPECT_EQ(Occurrences(Code, "\n"), Occurrences(Code, "\r\n"));
+  EXPECT_EQ(Occurrences(BuildFlashHtml(1, 1, "a\"b.swf"), "a&quot;b.swf"), 2u);
+}
+
+TEST_F(HtmlDialogTest, TheImageTagFollowsTheEditsAndIsCopied) {
+  std::string Opened, Edited, Copied;
+  std::vector<std::string> Boxes;
+  TUITest::AnswerNextModalForm([&](TCustomForm* Form) {
+    auto* Dialog = static_cast<TfrmGifHTMLCode*>(Form);
+    Opened = Dialog->txtHTML->GetText();
+    Dialog->txtLink->SetText("index.html");
+    Dialog->txtHint->SetText("Logo");
+    Dialog->txtBorder->SetText("");
+    Edited = Dialog->txtHTML->GetText();
+    Boxes = DialogBoxesShownBy([&] { TUITest::Click(Dialog->btnCopy); });
+    Copied = Clipboard()->GetAsText();
+    TUITest::Click(Dialog->btnCancel);
+  });
+  ShowGifHtmlCode("anim.gif", 120, 60);
+  EXPECT_EQ(Opened, "<img src=\"anim.gif\" height=\"60\" width=\"120\" border=\"0\">");
+  EXPECT_EQ(Edited,
+            "<a href=\"index.html\"><img src=\"anim.gif\" height=\"60\" width=\"120\" "
+            "alt=\"Logo\"></a>");
+  EXPECT_EQ(Copied, Edited);
+  ASSERT_EQ(Boxes.size(), 1u);
+  EXPECT_NE(Boxes[0].find("HTML Code successfully copied to clipboard."), std::string::npos);
+}
+
+TEST_F(HtmlDialogTest, AnEmptyMemoCopiesNothing) {
+  Clipboard()->SetAsText("before");
+  std::vector<std::string> Boxes{"not run"};
+  TUITest::AnswerNextModalForm([&](TCustomForm* Form) {
+    auto* Dialog = static_cast<TfrmGifHTMLCode*>(Form);
+    Dialog->txtHTML->SetText("");
+    Boxes = DialogBoxesShownBy([&] { TUITest::Click(Dialog->btnCopy); }, IDOK, 0);
+    TUITest::Click(Dialog->btnCancel);
+  });
+  ShowGifHtmlCode("anim.gif", 120, 60);
+  EXPECT_TRUE(Boxes.empty());
+  EXPECT_EQ(Clipboard()->GetAsText(), "before");
+}
+
+TEST_F(HtmlDialogTest, TheFlashDialogShowsTheBlockAndCopiesIt) {
+  for (bool Hint : {false, true}) {
+    SCOPED_TRACE(Hint);
+    std::string Shown, Label, Copied;
+    std::vector<std::string> Boxes;
+    TUITest::AnswerNextModalForm([&](TCustomForm* Form) {
+      auto* Dialog = static_cast<TSWFHTMLFrm*>(Form);
+      Shown = Dialog->mmoFlash->GetText();
+      Label = Dialog->lblInfo->GetCaption();
+      Boxes = DialogBoxesShownBy([&] { TUITest::Click(Dialog->BitBtn1); });
+      Copied = Clipboard()->GetAsText();
+      TUITest::Click(Dialog->btnClose);
+    });
+    ShowFlashHtml(200, 100, Hint, "film.swf");
+    EXPECT_EQ(Shown, BuildFlashHtml(200, 100, "film.swf"));
+    EXPECT_EQ(Copied, Shown);
+    ASSERT_EQ(Boxes.size(), 1u);
+    EXPECT_NE(Boxes[0].find("Copied HTML to the clipboard."), std::string::npos);
+    EXPECT_EQ(Label.find("(your_flash_movie.swf)") != std::string::npos, Hint);
+  }
+}
+
+TEST_F(HtmlDialogTest, ThePicture) {
+  ztest::TDisplayGuard Display;
+  Display.UseFixedMetricFonts();
+  bool Matched = false;
+  TUITest::AnswerNextModalForm([&](TCustomForm* Form) {
+    Matched = ztest::MatchesGolden(Form->GetHandle(), "golden/html_code_dialog.png");
+    Form->SetModalResult(mrOk);
+  });
+  ShowGifHtmlCode("anim.gif", 120, 60);
+  EXPECT_TRUE(Matched);
+}
+
+}  // namespace
+}  // namespace editortest

@@ -1,0 +1,251 @@
+// The optimisation wizard: its texts, its option bits, its pages, and what
+// Finish, Cancel and a failing optimiser do to the animation.
+#include <memory>
+#include <string>
+
+#include "editor/gif_optimize_form.h"
+#include "editor/gif_routines.h"
+#include "editor/tests/dialog_test_support.h"
+#include "editor/tests/editor_test_support.h"
+#include "gif/gif_extensions.h"
+#include "platform/rtl/streams.h"
+#include "testing/golden.h"
+#include "testing/run_program.h"
+#include "testing/temp_folder.h"
+#include "testing/picture_support.h"
+
+namespace editortest {
+namespace {
+
+std::string EncodedBytes(TGIFImage& Image) {
+  TMemoryStream Stream;
+  Image.SaveToStream(&Stream);
+  return std::string(static_cast<const char*>(Stream.GetMemory()),
+                     static_cast<size_t>(Stream.GetSize()));
+}
+
+TEST(OptimizeTexts, SizesSavingsAndDownloadTimes) {
+  EXPECT_EQ(FormatByteCount(12345), "12,345 bytes");
+  EXPECT_EQ(FormatByteCount(999), "999 bytes");
+  EXPECT_EQ(FormatSavings(10000, 7500), "2,500 bytes (25.0%)");
+  EXPECT_EQ(FormatSavings(1234567, 34567), "1,200,000 bytes (97.2%)");
+  EXPECT_EQ(FormatSavings(10000, 10000), "None");
+  EXPECT_EQ(FormatSavings(10000, 12000), "None");
+  EXPECT_EQ(FormatDownloadTime(10000, 1), "1.41343 secs with a");
+  EXPECT_EQ(FormatDownloadTime(10000, 2), "0.62500 secs with a");
+  EXPECT_EQ(FormatDownloadTime(10000, 3), "0.08000 secs with a");
+  // Nothing selected: the first speed.
+  EXPECT_EQ(FormatDownloadTime(10000, -1), FormatDownloadTime(10000, 0));
+  EXPECT_EQ(FormatDownloadTime(10000, 0), "2.77778 secs with a");
+}
+
+class OptimizeWizardTest : public DialogTest {
+ protected:
+  // Four frames: two plain, one wholly transparent, one without pixels.
+  void MakeDocument() {
+    MakeAnimation(FDocument, 2, 8, 6);
+    AddPlainFrame(FDocument, 0, 0, 8, 6, clBlue);
+    TGIFGraphicControlExtension* Control = AddControl(FrameOf(FDocument, 2), 10, true);
+    Control->SetTransparentColorIndex(0);  // every pixel is index 0
+    AddPlainFrame(FDocument, 0, 0, 0, 0);
+    for (Integer i = 0; i < 2; ++i) AddControl(FrameOf(FDocument, i), 10);
+  }
+  // Runs the wizard over the document; Script drives it once it is up.
+  bool Run(const std::function<void(TfrmGifOptimize*)>& Script) {
+    TUITest::AnswerNextModalForm(
+        [&](TCustomForm* Form) { Script(static_cast<TfrmGifOptimize*>(Form)); });
+    return RunOptimizeWizard(Application, &FDocument);
+  }
+
+  TGIFImage FDocument;
+};
+
+TEST_F(OptimizeWizardTest, TheBoxesGiveTheOptimisersOptions) {
+  MakeDocument();
+  struct TCase {
+    bool Trim, Dup, Hidden, Sort;
+    Byte Expected;
+  };
+  const TCase Cases[] = {
+      {true, true, false, true, opTrim | opMaskUnchanged | opSortColorMaps},  // as shown
+      {false, false, false, false, 0},
+      {false, false, true, false, opStripHidden},
+      {true, false, true, false, opTrim | opStripHidden},
+      {false, true, false, true, opMaskUnchanged | opSortColorMaps},
+  };
+  Run([&](TfrmGifOptimize* Wizard) {
+    for (const TCase& Case : Cases) {
+      Wizard->chkTrim->SetChecked(Case.Trim);
+      Wizard->chkDupPixels->SetChecked(Case.Dup);
+      Wizard->chkNonVisible->SetChecked(Case.Hidden);
+      Wizard->chkPaletteSort->SetChecked(Case.Sort);
+      EXPECT_EQ(Wizard->OptionBits(), Case.Expected);
+    }
+    Wizard->SetModalResult(mrCancel);
+  });
+}
+
+TEST_F(OptimizeWizardTest, PagesAndTheResults) {
+  MakeDocument();
+  const std::string Before = EncodedBytes(FDocument);
+  std::string States;
+  std::string Current, Optimized, Total, Time;
+  const bool Finished = Run([&](TfrmGifOptimize* Wizard) {
+    auto State = [&] {
+      States += std::to_string(Wizard->CurrentPage()) + (Wizard->btnBack->GetEnabled() ? "b" : "-") +
+                Wizard->btnNext->GetCaption() + " ";
+    };
+    State();
+    TUITest::Click(Wizard->btnNext);
+    State();
+    TUITest::Click(Wizard->btnNext);
+    State();
+    Current = Wizard->lblCurrSize->GetCaption();
+    Optimized = Wizard->lblOptimizedSize->GetCaption();
+    Total = Wizard->lblTotal->GetCaption();
+    Time = Wizard->lblDLTime->GetCaption();
+    TGIFImage* First = Wizard->WorkingCopy();
+    // Back and Next again: a fresh copy from the unchanged document.
+    TUITest::Click(Wizard->btnBack);
+    State();
+    EXPECT_EQ(EncodedBytes(FDocument), Before);
+    TUITest::Click(Wizard->btnNext);
+    EXPECT_NE(Wizard->WorkingCopy(), First);
+    State();
+    TUITest::Click(Wizard->btnNext);  // Finish
+  });
+  EXPECT_TRUE(Finished);
+  EXPECT_EQ(States, "0-Next 1bNext 2bFinish 1bNext 2bFinish ");
+  EXPECT_EQ(Current, FormatByteCount(static_cast<int64_t>(Before.size())));
+  EXPECT_EQ(Optimized, FormatByteCount(EncodedSize(&FDocument)));
+  EXPECT_EQ(Total, FormatSavings(static_cast<int64_t>(Before.size()), EncodedSize(&FDocument)));
+  EXPECT_EQ(Time, FormatDownloadTime(static_cast<int64_t>(Before.size()), 1));
+  // The wholly transparent frame went with the trimming.
+  EXPECT_LT(FDocument.GetImages()->GetCount(), 4);
+}
+
+TEST_F(OptimizeWizardTest, CancelAndTheCloseBoxLeaveTheAnimation) {
+  MakeDocument();
+  const std::string Before = EncodedBytes(FDocument);
+  for (bool CloseBox : {false, true}) {
+    SCOPED_TRACE(CloseBox);
+    const bool Finished = Run([&](TfrmGifOptimize* Wizard) {
+      TUITest::Click(Wizard->btnNext);
+      TUITest::Click(Wizard->btnNext);
+      if (CloseBox)
+        Wizard->Close();
+      else
+        TUITest::Click(Wizard->btnCancel);
+    });
+    EXPECT_FALSE(Finished);
+    EXPECT_EQ(EncodedBytes(FDocument), Before);
+  }
+}
+
+TEST_F(OptimizeWizardTest, NoOptionsStillReplacesTheAnimation) {
+  MakeDocument();
+  const Integer Frames = FDocument.GetImages()->GetCount();
+  const bool Finished = Run([&](TfrmGifOptimize* Wizard) {
+    for (widgets::TWsCheckBox* Box :
+         {Wizard->chkOptAll, Wizard->chkRemoveLocal, Wizard->chkPaletteSort, Wizard->chkTrim,
+          Wizard->chkDupPixels, Wizard->chkNonVisible})
+      Box->SetChecked(false);
+    for (int i = 0; i < 3; ++i) TUITest::Click(Wizard->btnNext);
+  });
+  EXPECT_TRUE(Finished);
+  EXPECT_EQ(FDocument.GetImages()->GetCount(), Frames);
+}
+
+TEST_F(OptimizeWizardTest, TheMapBoxesFollowTheDocumentsMaps) {
+  // Local maps only: no global map to optimise, local ones to merge.
+  MakeDocument();
+  bool OptAllEnabled = true, OptAllChecked = false, RemoveLocalEnabled = false;
+  Run([&](TfrmGifOptimize* Wizard) {
+    OptAllEnabled = Wizard->chkOptAll->GetEnabled();
+    OptAllChecked = Wizard->chkOptAll->GetChecked();
+    RemoveLocalEnabled = Wizard->chkRemoveLocal->GetEnabled();
+    Wizard->SetModalResult(mrCancel);
+  });
+  EXPECT_FALSE(OptAllEnabled);
+  EXPECT_TRUE(OptAllChecked);
+  EXPECT_TRUE(RemoveLocalEnabled);
+}
+
+// The pictures ImageMagick shows for a GIF file, frame after frame,
+// consecutive equal pictures counted once; transparent pixels all alike.
+std::vector<std::string> CoalescedPictures(const std::string& File, size_t PictureBytes) {
+  const std::string Raw = File + ".rgba";
+  const ztest::TRun Run =
+      ztest::RunProgram({"convert", File, "-coalesce", "-depth", "8", "rgba:" + Raw});
+  EXPECT_EQ(Run.Status, 0) << Run.Output;
+  std::string Bytes = ztest::ReadFile(Raw);
+  for (size_t i = 0; i + 3 < Bytes.size(); i += 4)
+    if (Bytes[i + 3] == 0) Bytes.replace(i, 3, 3, '\0');
+  std::vector<std::string> Pictures;
+  for (size_t At = 0; At + PictureBytes <= Bytes.size(); At += PictureBytes) {
+    std::string Picture = Bytes.substr(At, PictureBytes);
+    if (Pictures.empty() || Pictures.back() != Picture) Pictures.push_back(Picture);
+  }
+  return Pictures;
+}
+
+TEST_F(OptimizeWizardTest, EveryOptionKeepsWhatTheAnimationShows) {
+  if (!ztest::HaveImageMagick()) GTEST_SKIP() << "ImageMagick is not installed";
+  // Frames that overlap, repeat pixels, show through transparency, and a
+  // frame that shows nothing.
+  FDocument.SetWidth(12);
+  FDocument.SetHeight(8);
+  AddPlainFrame(FDocument, 0, 0, 12, 8, clNavy);
+  AddPlainFrame(FDocument, 2, 1, 6, 5, clYellow);
+  TGIFSubImage* Spots = AddPlainFrame(FDocument, 0, 0, 12, 8, clRed);
+  for (Integer y = 0; y < 8; ++y)
+    for (Integer x = 0; x < 12; ++x) Spots->PixelAt(x, y) = (x + y) % 3 == 0 ? 0 : 1;
+  AddPlainFrame(FDocument, 4, 4, 3, 3, clLime);
+  TGIFSubImage* Hidden = AddPlainFrame(FDocument, 0, 0, 12, 8, clWhite);
+  for (Integer i = 0; i < FDocument.GetImages()->GetCount(); ++i)
+    AddControl(FrameOf(FDocument, i), 10, i >= 2);
+  FrameOf(FDocument, 4)->GetGraphicControlExtension()->SetTransparentColorIndex(0);
+  (void)Hidden;
+  AddLoop(FrameOf(FDocument, 0), 0);
+  ztest::TTempFolder Files;
+  FDocument.SaveToFile(Files / "original.gif");
+  const size_t PictureBytes = 12 * 8 * 4;
+  const std::vector<std::string> Original = CoalescedPictures(Files / "original.gif", PictureBytes);
+  ASSERT_GE(Original.size(), 3u);
+  // Every combination of the optimiser's four options; each palette box
+  // checked in half of them.
+  for (int Mask = 0; Mask < 16; ++Mask) {
+    SCOPED_TRACE(Mask);
+    Run([&](TfrmGifOptimize* Wizard) {
+      widgets::TWsCheckBox* Boxes[] = {Wizard->chkTrim, Wizard->chkDupPixels,
+                                       Wizard->chkNonVisible, Wizard->chkPaletteSort};
+      for (int b = 0; b < 4; ++b) Boxes[b]->SetChecked(((Mask >> b) & 1) != 0);
+      Wizard->chkOptAll->SetChecked(((Mask ^ (Mask >> 1)) & 1) != 0);
+      Wizard->chkRemoveLocal->SetChecked(((Mask ^ (Mask >> 2)) & 1) != 0);
+      TUITest::Click(Wizard->btnNext);
+      TUITest::Click(Wizard->btnNext);
+      ASSERT_NE(Wizard->WorkingCopy(), nullptr);
+      Wizard->WorkingCopy()->SaveToFile(Files / "optimized.gif");
+      Wizard->SetModalResult(mrCancel);
+    });
+    EXPECT_EQ(CoalescedPictures(Files / "optimized.gif", PictureBytes), Original);
+  }
+}
+
+TEST_F(OptimizeWizardTest, TheResultsPicture) {
+  ztest::TDisplayGuard Display;
+  Display.UseFixedMetricFonts();
+  MakeDocument();
+  bool Matched = false;
+  Run([&](TfrmGifOptimize* Wizard) {
+    TUITest::Click(Wizard->btnNext);
+    TUITest::Click(Wizard->btnNext);
+    TUITest::RunUntilIdle();
+    Matched = ztest::MatchesGolden(Wizard->GetHandle(), "golden/optimize_results_page.png");
+    Wizard->SetModalResult(mrCancel);
+  });
+  EXPECT_TRUE(Matched);
+}
+
+}  // namespace
+}  // namespace editortest
