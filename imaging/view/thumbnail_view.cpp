@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <exception>
 
+#include "imaging/core/pictor_proc.h"
 #include "imaging/core/px_bitmap.h"
 #include "imaging/core/px_dib.h"
 #include "imaging/core/px_geometry.h"
@@ -9,6 +10,7 @@
 #include "imaging/core/px_virtual_dib_list.h"
 #include "imaging/io/pictor_io.h"
 #include "imaging/view/pictor_view.h"
+#include "imaging/view/px_transition_effects.h"
 #include "imaging/view/thumbnail_companion.h"
 #include "imaging/view/thumbnail_view.h"
 #include "imaging/view/thumbnail_view_internal.h"
@@ -54,12 +56,15 @@ TPictorMView::TPictorMView(TComponent* AOwner)
   FDrawDib = CallDrawDibOpen();
   FIO = std::make_unique<TPictorIO>(nullptr);
   FImageCache->SetMaxMappedItems(FImageCacheSize);
+  FTransition = std::make_unique<TPxTransitionEffects>(this);
 }
 
 TPictorMView::~TPictorMView() {
   // The companion goes first, while the view it listens to is whole.
   delete FMIO;
   FMIO = nullptr;
+  delete FProc;
+  FProc = nullptr;
   {
     plat::TCriticalSection& Lock = ThumbnailLoadLock();
     Lock.Enter();
@@ -68,6 +73,7 @@ TPictorMView::~TPictorMView() {
     FDestroying = true;
     Lock.Leave();
   }
+  FTransition.reset();
   FIO.reset();
   CallDrawDibClose(FDrawDib);
 }
@@ -76,8 +82,24 @@ TPictorMIO* TPictorMView::GetMIO() {
   if (!FMIO) {
     FMIO = new TPictorMIO(this);
     FMIO->SetAttachedMView(this);
+    FMIO->OnProgress = FOnProgress;
   }
   return FMIO;
+}
+
+TPictorProc* TPictorMView::GetProc() {
+  if (!FProc) {
+    FProc = new TPictorProc(this);
+    FProc->SetAttachedPictor(this);
+    FProc->OnProgress = FOnProgress;
+  }
+  return FProc;
+}
+
+void TPictorMView::SetOnProgress(TPxProgressEvent Value) {
+  FOnProgress = Value;
+  if (FMIO) FMIO->OnProgress = Value;
+  if (FProc) FProc->OnProgress = Value;
 }
 
 TPictorMView::TImageRecord* TPictorMView::Record(Integer Index) const {
@@ -159,6 +181,11 @@ void TPictorMView::StoreBitmap(TImageRecord* Rec, TPxBitmap* Bitmap) {
     }
   }
   Rec->Stored = FImageCache->AddPxBitmap(Source);
+  if (Rec->Stored && !Rec->Stored->View) {
+    // A block the store could not map holds no pixels: no room either.
+    FImageCache->Delete(Rec->Stored);
+    Rec->Stored = nullptr;
+  }
   if (!Rec->Stored) {
     // No room: a failed load, shown as the placeholder and not tried again.
     Rec->Failed = true;

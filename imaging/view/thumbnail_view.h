@@ -8,12 +8,13 @@
 // (ThumbnailLoadLock), which the holder may enter again.
 #pragma once
 
-#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "imaging/core/px_types.h"
 #include "imaging/core/px_view.h"
+#include "imaging/view/px_transition_effects.h"
 #include "platform/gdi/gdi_types.h"
 #include "platform/forms/std_edits.h"
 #include "platform/media/media_fwd.h"
@@ -27,6 +28,7 @@ class TPictorIO;
 class TPictorMView;
 class TPxScrollBarParams;
 class TPictorMIO;
+class TPictorProc;
 
 enum TPxStoreType : uint8_t { pxtNormal, pxtThumb };
 enum TPxMDisplayMode : uint8_t { mdGrid, mdSingle };
@@ -54,11 +56,13 @@ class TPxMText : public TObject {
 };
 
 using TPxImageDrawEvent =
-    std::function<void(TObject* Sender, Integer Index, Integer Left, Integer Top, TCanvas* Canvas)>;
+    TEvent<void(TObject* Sender, Integer Index, Integer Left, Integer Top, TCanvas* Canvas)>;
 using TPxWrongImageEvent =
-    std::function<void(TObject* Sender, TPxBitmap* Bitmap, Integer Index, bool& Handled)>;
-using TPxImageIDRequestEvent = std::function<void(TObject* Sender, Integer ID, TBitmap*& Bitmap)>;
-using TPxViewChangeNotify = std::function<void(TObject* Sender, Integer Change)>;
+    TEvent<void(TObject* Sender, TPxBitmap* Bitmap, Integer Index, bool& Handled)>;
+using TPxImageIDRequestEvent = TEvent<void(TObject* Sender, Integer ID, TBitmap*& Bitmap)>;
+using TViewChangeEvent = TEvent<void(TObject* Sender, Integer Change)>;
+// Painting's progress: Per percent done, Index the image being drawn.
+using TPxMProgressEvent = TEvent<void(TObject* Sender, Integer Per, Integer Index)>;
 
 class TPictorMView : public TPxView {
   PLAT_DECLARE_CLASS(TPictorMView, TPxView)
@@ -212,12 +216,22 @@ class TPictorMView : public TPxView {
   TPxScrollBarParams* GetVertScrollBarParams() const { return FVertParams.get(); }
   // The companion keeping one parameter set per image, made on first use.
   TPictorMIO* GetMIO();
+  // The image processor working on the selected image, made on first use.
+  TPictorProc* GetProc();
+  TPxProgressEvent GetOnProgress() const { return FOnProgress; }
+  // Also given to the companion and the processor when they exist.
+  void SetOnProgress(TPxProgressEvent Value);
+  // Kept for the view's users; the view itself starts no transition.
+  TPxTransitionType TransitionEffect = pxttNone;
+  Integer TransitionDuration = 1000;
+  TPxTransitionEffects* GetTransitionEffects() const { return FTransition.get(); }
 
-  TPxViewChangeNotify OnViewChange;
+  TViewChangeEvent OnViewChange;
   TPxImageIDRequestEvent OnImageIDRequest;
   TPxImageDrawEvent OnBeforeImageDraw;
   TPxImageDrawEvent OnImageDraw;
   TPxWrongImageEvent OnWrongImage;
+  TPxMProgressEvent OnDrawProgress;
 
  protected:
   void Paint() override;
@@ -241,6 +255,9 @@ class TPictorMView : public TPxView {
   std::unique_ptr<TPxVirtualDIBList> FDisplayCache;
   std::unique_ptr<TPictorIO> FIO;
   TPictorMIO* FMIO = nullptr;
+  TPictorProc* FProc = nullptr;
+  TPxProgressEvent FOnProgress;
+  std::unique_ptr<TPxTransitionEffects> FTransition;
   std::unique_ptr<TPxScrollBarParams> FHorzParams;
   std::unique_ptr<TPxScrollBarParams> FVertParams;
   std::unique_ptr<TPicture> FWallPaper;

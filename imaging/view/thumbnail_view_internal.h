@@ -34,6 +34,11 @@ class TLoadLockGuard {
   TLoadLockGuard& operator=(const TLoadLockGuard&) = delete;
 };
 
+// The published properties of the view and its companion, registered and
+// dropped with the views' unit.
+void RegisterThumbnailView();
+void UnRegisterThumbnailView();
+
 // The largest size of Width x Height's proportions inside the box, each
 // side at least 1; the box itself for an empty image.
 TSize FitThumbSize(Integer Width, Integer Height, Integer BoxWidth, Integer BoxHeight);

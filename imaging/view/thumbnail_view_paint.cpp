@@ -263,15 +263,17 @@ void TPictorMView::Paint() {
 void TPictorMView::PaintTo(TCanvas* Canvas) {
   HDC DC = Canvas->GetHandle();
   Integer Saved = SaveDC(DC);
+  Integer N = 0;
   {
     TLoadLockGuard Guard;
     bool Restart = true;
     while (Restart) {
       Restart = false;
       Integer Count = GetImageCount();
-      Integer N = FDisplayMode == mdSingle && Count > 0 ? 1 : Count;
+      N = FDisplayMode == mdSingle && Count > 0 ? 1 : Count;
       Integer P = FDisplayMode == mdSingle ? std::clamp(PlayIndex, 0, std::max(0, Count - 1)) : 0;
       for (Integer K = 0; K < N; ++K) {
+        if (OnDrawProgress && N > 1) OnDrawProgress(this, Integer(double(K) / N * 100), P);
         if (IsImageVisible(P)) {
           TImageRecord* Rec = Record(P);
           // Sizes above 0 load at once until background loaders exist.
@@ -289,6 +291,7 @@ void TPictorMView::PaintTo(TCanvas* Canvas) {
       }
     }
   }
+  if (OnDrawProgress && N > 1) OnDrawProgress(this, 100, 0);
   PaintAround(Canvas);
   RestoreDC(DC, Saved);
 }
@@ -416,6 +419,11 @@ void TPictorMView::DrawThumbnail(TCanvas* Canvas, TImageRecord* Rec, Integer Ind
           Wrapped.AttachTBitmap(&Copy, false);
           Rec->Display = FDisplayCache->AddPxBitmap(&Wrapped);
           Wrapped.AttachTBitmap(nullptr, false);
+          if (Rec->Display && !Rec->Display->View) {
+            // Unmapped, the copy holds no pixels: draw from the image again next time.
+            FDisplayCache->Delete(Rec->Display);
+            Rec->Display = nullptr;
+          }
           if (Rec->Display) ++FDisplayCopiesMade;
           // The store may have moved the image cache's views: read again.
           Info = FImageCache->GetItemBitmapInfo(Rec->Stored);
@@ -437,6 +445,16 @@ void TPictorMView::DrawThumbnail(TCanvas* Canvas, TImageRecord* Rec, Integer Ind
     Canvas->GetBrush()->SetColor(Selected && FSelectionStyle == pxssACD ? clHighlight
                                                                           : ThumbnailsBackground);
     Canvas->FillRect(TRect{L, T, L + FThumbWidth, T + FThumbHeight});
+    if (Rec->Failed) {
+      // The store had no room even for the placeholder: draw it directly.
+      TPxBitmap Wrong;
+      DrawWrongImage(&Wrong, Index);
+      TBitmap Shown;
+      Wrong.AssignToTBitmap(&Shown);
+      if (Shown.GetWidth() > 0 && Shown.GetHeight() > 0)
+        Canvas->Draw(L + (FThumbWidth - Shown.GetWidth()) / 2,
+                     T + (FThumbHeight - Shown.GetHeight()) / 2, &Shown);
+    }
   }
   TPxMText* Top = Rec->Texts[0].get();
   if (!Top->Text.empty()) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "imaging/core/px_bitmap.h"
+#include "imaging/core/px_memory_mapped.h"
 #include "imaging/io/pictor_io.h"
 #include "imaging/view/tests/imaging_view_test_support.h"
 #include "imaging/io/io_params.h"
@@ -18,6 +19,9 @@
 #include "platform/graphics/canvas.h"
 #include "platform/graphics/graphics_objects.h"
 #include "platform/user/nonclient.h"
+#include "platform/rtl/streams.h"
+#include "platform/rtl/filer.h"
+#include "testing/form_descriptions.h"
 #include "testing/golden.h"
 #include "testing/temp_folder.h"
 
@@ -381,6 +385,99 @@ TEST_F(ThumbnailViewTest, AFailedLoadIsNotTriedAgainOnEveryPaint) {
   Solid(B, 8, 8, TPxRGBTriple{5, 5, 5});
   View->SetPxBitmap(1, &B);
   EXPECT_EQ(View->GetImageOriginalWidth(1), 8);
+}
+
+TEST_F(ThumbnailViewTest, AStoreWithoutRoomShowsThePlaceholderAndAsksOnce) {
+  // A store whose backing file cannot be made has no room for anything.
+  struct TTempFolderGuard {
+    std::string Saved = GetPxTempFolder();
+    ~TTempFolderGuard() { SetPxTempFolder(Saved); }
+  } Restore;
+  const std::string Blocker = FFolder / "not-a-folder";
+  ztest::WriteFile(Blocker, "x");
+  SetPxTempFolder(Blocker + "/store");
+  TPictorMView* View = Place(300, 120);
+  View->SetBackground(clBlack);
+  View->ThumbnailsBackground = clBlack;
+  View->ThreadPoolSize = 0;
+  Integer Requests = 0;
+  View->OnImageIDRequest = [&](TObject*, Integer, TBitmap*& Bitmap) {
+    ++Requests;
+    static TBitmap Given;
+    Given.SetPixelFormat(pf24bit);
+    Given.SetSize(30, 30);
+    Bitmap = &Given;
+  };
+  View->InsertImage(0);
+  View->SetImageID(0, 3);
+  View->InsertImage(1);
+  TPxBitmap B;
+  Solid(B, 40, 40, TPxRGBTriple{0, 200, 0});
+  View->SetPxBitmap(1, &B);
+  EXPECT_FALSE(View->IsImageLoaded(1));
+  TBitmap Shot;
+  for (Integer i = 0; i < 3; ++i) Paint(View, Shot);
+  EXPECT_EQ(Requests, 1);
+  for (Integer i = 0; i < 2; ++i) {
+    EXPECT_FALSE(View->IsImageLoaded(i)) << i;
+    // The cell shows the white placeholder with its blue mark.
+    Integer Blue = 0, White = 0;
+    const Integer L = View->GetImageX(i);
+    for (Integer y = 4; y < 104; ++y)
+      for (Integer x = L; x < L + 100; ++x) {
+        Blue += ztest::Pixel24(Shot, x, y) == RGB(0, 0, 255);
+        White += ztest::Pixel24(Shot, x, y) == clWhite;
+      }
+    EXPECT_GT(Blue, 0) << i;
+    EXPECT_GT(White, 100 * 100 / 4) << i;
+  }
+}
+
+TEST_F(ThumbnailViewTest, PublishedPropertiesTravelInADescription) {
+  auto* Host = new TForm(nullptr);
+  Host->SetName("Host");
+  auto* View = new TPictorMView(Host);
+  View->SetName("Thumbs");
+  View->SetParent(Host);
+  View->SetThumbWidth(64);
+  View->SetGridWidth(-1);
+  View->SetDisplayMode(mdSingle);
+  View->StoreType = pxtThumb;
+  View->TransitionEffect = pxttRandomBoxes;
+  View->ThreadPoolSize = 2;
+  View->SetWallPaperStyle(pxwoTile);
+  auto* MIO = new TPictorMIO(Host);
+  MIO->SetName("Companion");
+  MIO->SetAttachedMView(View);
+  MIO->AutoAdjustDPI = true;
+  MIO->MsgLanguage = msGerman;
+  const std::string Text = ztest::DescriptionText(Host);
+  for (const char* Expected :
+       {"ThumbWidth = 64", "GridWidth = -1", "DisplayMode = mdSingle", "StoreType = pxtThumb",
+        "TransitionEffect = pxttRandomBoxes", "ThreadPoolSize = 2", "WallPaperStyle = pxwoTile",
+        "AttachedMView = Thumbs", "AutoAdjustDPI = True", "MsgLanguage = msGerman"})
+    EXPECT_NE(Text.find(Expected), std::string::npos) << Expected;
+  for (const char* Default : {"ThumbHeight", "HorizBorder", "SelectionColor", "SelectionStyle"})
+    EXPECT_EQ(Text.find(Default), std::string::npos) << "defaults are not written: " << Default;
+
+  TMemoryStream Stored;
+  WriteComponentToStream(&Stored, Host);
+  Stored.SetPosition(0);
+  auto* Copy = new TForm(nullptr);
+  ReadComponentFromStream(&Stored, Copy);
+  auto* Read = dynamic_cast<TPictorMView*>(Copy->FindComponent("Thumbs"));
+  ASSERT_NE(Read, nullptr);
+  EXPECT_EQ(Read->GetThumbWidth(), 64);
+  EXPECT_EQ(Read->GetDisplayMode(), mdSingle);
+  EXPECT_EQ(Read->TransitionEffect, pxttRandomBoxes);
+  EXPECT_EQ(Read->ThreadPoolSize, 2);
+  auto* ReadMIO = dynamic_cast<TPictorMIO*>(Copy->FindComponent("Companion"));
+  ASSERT_NE(ReadMIO, nullptr);
+  EXPECT_EQ(ReadMIO->GetAttachedMView(), Read);
+  EXPECT_TRUE(ReadMIO->AutoAdjustDPI);
+  EXPECT_EQ(ztest::DescriptionText(Copy), Text);
+  delete Copy;
+  delete Host;
 }
 
 TEST_F(ThumbnailViewTest, PaintedGridWithCaptionsFramesAndPlaceholder) {
