@@ -18,6 +18,7 @@
 #include "platform/graphics/canvas.h"
 #include "platform/graphics/graphics_objects.h"
 #include "platform/graphics/picture.h"
+#include "platform/user/queue.h"
 
 namespace imaging {
 
@@ -65,6 +66,9 @@ TPictorMView::~TPictorMView() {
   FMIO = nullptr;
   delete FProc;
   FProc = nullptr;
+  if (FTimerActive && HandleAllocated()) KillTimer(GetHandle(), 1);
+  FTimerActive = false;
+  FPlaying = false;
   {
     plat::TCriticalSection& Lock = ThumbnailLoadLock();
     Lock.Enter();
@@ -108,6 +112,7 @@ TPictorMView::TImageRecord* TPictorMView::Record(Integer Index) const {
 }
 
 void TPictorMView::InsertImage(Integer Index) {
+  Play(false);
   TLoadLockGuard Guard;
   auto Rec = std::make_unique<TImageRecord>();
   Rec->Background = GetBackground();
@@ -116,6 +121,8 @@ void TPictorMView::InsertImage(Integer Index) {
   FImages.insert(FImages.begin() + At, std::move(Rec));
   // The selection follows its image, whose bitmap is written back there.
   if (FSelected >= At) ++FSelected;
+  for (Integer& M : FMultiSelected)
+    if (M >= At) ++M;
   FLastChangeKind = 1;
   FLastChangeIndex = At;
   NotifyChangeListeners();
@@ -123,6 +130,7 @@ void TPictorMView::InsertImage(Integer Index) {
 }
 
 bool TPictorMView::DeleteImage(Integer Index) {
+  Play(false);
   TLoadLockGuard Guard;
   TImageRecord* Rec = Record(Index);
   if (!Rec) return false;
@@ -140,6 +148,9 @@ bool TPictorMView::DeleteImage(Integer Index) {
     else
       SetSelectedImage(std::min(S, GetImageCount() - 1));
   }
+  // The multi-selection starts again from the image now selected.
+  FMultiSelected.clear();
+  if (FEnableMultiSelect && FSelected >= 0) FMultiSelected.push_back(FSelected);
   FLastChangeKind = 2;
   FLastChangeIndex = Index;
   NotifyChangeListeners();

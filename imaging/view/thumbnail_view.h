@@ -35,6 +35,12 @@ enum TPxMDisplayMode : uint8_t { mdGrid, mdSingle };
 enum TPxMStyle : uint8_t { pxmsFlat, pxmsACD };
 enum TPxSStyle : uint8_t { pxssAround, pxssACD };
 enum TPxWallPaperStyle : uint8_t { pxwoNormal, pxwoStretch, pxwoTile };
+enum TPxMMouseInteractItem : uint8_t { mmiScroll, mmiSelect };
+using TPxMMouseInteract = TSet<TPxMMouseInteractItem>;
+enum TPxMKeyInteractItem : uint8_t { mkiMoveSelected };
+using TPxMKeyInteract = TSet<TPxMKeyInteractItem>;
+enum TPxMultiSelectionOption : uint8_t { pxmoRegion };
+using TPxMultiSelectionOptions = TSet<TPxMultiSelectionOption>;
 
 // The lock every view's records and caches are guarded by.
 plat::TCriticalSection& ThumbnailLoadLock();
@@ -61,6 +67,7 @@ using TPxWrongImageEvent =
     TEvent<void(TObject* Sender, TPxBitmap* Bitmap, Integer Index, bool& Handled)>;
 using TPxImageIDRequestEvent = TEvent<void(TObject* Sender, Integer ID, TBitmap*& Bitmap)>;
 using TViewChangeEvent = TEvent<void(TObject* Sender, Integer Change)>;
+using TPxImageSelectEvent = TEvent<void(TObject* Sender, Integer Index)>;
 // Painting's progress: Per percent done, Index the image being drawn.
 using TPxMProgressEvent = TEvent<void(TObject* Sender, Integer Per, Integer Index)>;
 
@@ -121,8 +128,44 @@ class TPictorMView : public TPxView {
 
   // --- Selection ----------------------------------------------------------------------
   Integer GetSelectedImage() const { return FSelected; }
-  // -1 deselects; the previous image's bitmap is written back to the cache.
+  // Moves the selected index alone (-1 deselects); the previous image's
+  // bitmap is written back to the cache. The multi-selection is untouched.
   void SetSelectedImage(Integer Index);
+  // Selects, updates and fires OnImageSelect; ignored while playing and
+  // outside the list.
+  void SelectImage(Integer Index);
+  // With multi-selection on: replaces the list, or in add mode adds to it
+  // (an image already listed is removed and nothing stays selected, unless
+  // in range mode).
+  void SelectImageNoUpdate(Integer Index);
+  void DeselectNoUpdate();
+  void DeselectAll();
+  // A click at the point: Ctrl or Shift adds, Shift first adds the range
+  // from the selected image (linear, or the rectangle of rows and columns
+  // with pxmoRegion).
+  void SelectAtPos(Integer X, Integer Y, TShiftState Shift);
+  // 0 left, 1 right, 2 up, 3 down, 4 first, 5 last, 6 page down, 7 page
+  // up; the newly selected image is scrolled into view.
+  void SelectByKey(Integer Move);
+  bool GetEnableMultiSelect() const { return FEnableMultiSelect; }
+  void SetEnableMultiSelect(bool Value);
+  // The multi-selection, in the order images were added to it.
+  const std::vector<Integer>& GetMultiSelected() const { return FMultiSelected; }
+  bool IsMultiSelected(Integer Index) const;
+  TPxMultiSelectionOptions MultiSelectionOptions;
+  TPxMMouseInteract GetMouseInteract() const { return FMouseInteract; }
+  void SetMouseInteract(TPxMMouseInteract Value) { FMouseInteract = Value; }
+  TPxMKeyInteract GetKeyInteract() const { return FKeyInteract; }
+  void SetKeyInteract(TPxMKeyInteract Value) { FKeyInteract = Value; }
+
+  // --- Slide show ---------------------------------------------------------------------
+  // Starting saves the display mode and the selection and shows the images
+  // one by one in single mode, each for its delay (at least 10 ms);
+  // stopping restores both.
+  void Play(bool Value);
+  bool GetPlaying() const { return FPlaying; }
+  // Paints the play image at once and arms the timer for the next one.
+  void ShowNextFrame();
 
   // --- Loading ------------------------------------------------------------------------
   // Reads the image from its file name (or asks OnImageIDRequest for an
@@ -232,10 +275,15 @@ class TPictorMView : public TPxView {
   TPxImageDrawEvent OnImageDraw;
   TPxWrongImageEvent OnWrongImage;
   TPxMProgressEvent OnDrawProgress;
+  TPxImageSelectEvent OnImageSelect;
 
  protected:
   void Paint() override;
   void WndProc(TMessage& Message) override;
+  void MouseDown(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) override;
+  void MouseMove(TShiftState Shift, Integer X, Integer Y) override;
+  void MouseUp(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) override;
+  void KeyDown(Word& Key, TShiftState Shift) override;
 
  private:
   struct TImageRecord;
@@ -249,6 +297,7 @@ class TPictorMView : public TPxView {
   void ExcludeFrame(TCanvas* Canvas, Integer L, Integer T, Integer N);
   void PaintAround(TCanvas* Canvas);
   void ViewChange(Integer Change);
+  void ScrollSelectedIntoView(Integer Move);
 
   std::vector<std::unique_ptr<TImageRecord>> FImages;
   std::unique_ptr<TPxVirtualDIBList> FImageCache;
@@ -263,6 +312,28 @@ class TPictorMView : public TPxView {
   std::unique_ptr<TPicture> FWallPaper;
   HDRAWDIB FDrawDib = nullptr;
   Integer FSelected = -1;
+  std::vector<Integer> FMultiSelected;
+  bool FEnableMultiSelect = false;
+  bool FAddMode = false;
+  bool FRangeMode = false;
+  TPxMMouseInteract FMouseInteract{mmiSelect};
+  TPxMKeyInteract FKeyInteract{mkiMoveSelected};
+  // Mouse state from the last press.
+  Integer FDownX = 0;
+  Integer FDownY = 0;
+  Integer FDownOriginX = 0;
+  Integer FDownOriginY = 0;
+  Integer FAnchor = -1;
+  Integer FLastUnder = -1;
+  bool FDragSelected = false;
+  bool FSkipMouseDown = false;
+  // Slide show.
+  bool FPlaying = false;
+  bool FTimerActive = false;
+  bool FLoop = true;
+  bool FFrameStep = false;
+  TPxMDisplayMode FSavedDisplayMode = mdGrid;
+  Integer FSavedSelected = -1;
   TBitmap* FSelectedBitmap = nullptr;
   Integer FLastChangeKind = 0;
   Integer FLastChangeIndex = 0;

@@ -16,6 +16,8 @@
 #include "platform/graphics/graphic.h"
 #include "platform/graphics/graphics_objects.h"
 #include "platform/graphics/picture.h"
+#include "platform/forms/control_messages.h"
+#include "platform/user/input.h"
 #include "platform/user/nonclient.h"
 
 namespace imaging {
@@ -242,6 +244,22 @@ void TPictorMView::WndProc(TMessage& Message) {
       ScrollMessage(Message.Msg == WM_VSCROLL, LOWORD(uint32_t(Message.WParam)),
                     HIWORD(uint32_t(Message.WParam)));
       return;
+    case WM_LBUTTONDBLCLK:
+      FSkipMouseDown = true;
+      TPxView::WndProc(Message);
+      return;
+    case CM_WANTSPECIALKEY:
+      TPxView::WndProc(Message);
+      // Page keys, Home, End and the arrows move the selection.
+      if (Message.WParam >= VK_PRIOR && Message.WParam <= VK_DOWN) Message.Result = 1;
+      return;
+    case WM_TIMER:
+      if (Message.WParam == 1) {
+        ShowNextFrame();
+        return;
+      }
+      TPxView::WndProc(Message);
+      return;
     case WM_MOUSEWHEEL: {
       TPxView::WndProc(Message);
       auto Delta = int16_t(HIWORD(uint32_t(Message.WParam)));
@@ -284,8 +302,9 @@ void TPictorMView::PaintTo(TCanvas* Canvas) {
             Restart = true;
             break;
           }
+          bool Selected = P == FSelected || (FEnableMultiSelect && IsMultiSelected(P));
           DrawThumbnail(Canvas, Record(P), P,
-                        P == FSelected && FVisibleSelection && FDisplayMode == mdGrid);
+                        Selected && FVisibleSelection && FDisplayMode == mdGrid);
         }
         P = P + 1 >= Count ? 0 : P + 1;
       }
@@ -531,7 +550,15 @@ void TPictorMView::SetVertBorder(Integer Value) { FVertBorder = Value; Update();
 void TPictorMView::SetBottomGap(Integer Value) { FBottomGap = Value; Update(); }
 void TPictorMView::SetUpperGap(Integer Value) { FUpperGap = Value; Update(); }
 void TPictorMView::SetVisibleSelection(bool Value) { FVisibleSelection = Value; Update(); }
-void TPictorMView::SetDisplayMode(TPxMDisplayMode Value) { FDisplayMode = Value; Update(); }
+void TPictorMView::SetDisplayMode(TPxMDisplayMode Value) {
+  // Play keeps single mode; the mode given now is the one play restores.
+  if (FPlaying) {
+    FSavedDisplayMode = Value;
+    return;
+  }
+  FDisplayMode = Value;
+  Update();
+}
 void TPictorMView::SetGridWidth(Integer Value) { FGridWidth = Value; Update(); }
 void TPictorMView::SetSelectionWidth(Integer Value) { FSelectionWidth = Value; Update(); }
 void TPictorMView::SetSelectionColor(TColor Value) { FSelectionColor = Value; Update(); }

@@ -23,6 +23,9 @@ const TEnumInfo ThumbStyleInfo{"TPxMStyle", {"pxmsFlat", "pxmsACD"}};
 const TEnumInfo ThumbSelectionStyleInfo{"TPxSStyle", {"pxssAround", "pxssACD"}};
 const TEnumInfo ThumbWallPaperStyleInfo{"TPxWallPaperStyle",
                                         {"pxwoNormal", "pxwoStretch", "pxwoTile"}};
+const TEnumInfo ThumbMouseInteractInfo{"TPxMMouseInteractItem", {"mmiScroll", "mmiSelect"}};
+const TEnumInfo ThumbKeyInteractInfo{"TPxMKeyInteractItem", {"mkiMoveSelected"}};
+const TEnumInfo ThumbMultiSelectionInfo{"TPxMultiSelectionOption", {"pxmoRegion"}};
 const TEnumInfo ThumbMsgLanguageInfo{
     "TMsgLanguage",
     {"msSystem", "msEnglish", "msItalian", "msGerman", "msSpanish", "msFrench", "msPortuguese",
@@ -114,10 +117,17 @@ void RegisterThumbnailView() {
           EventProperty<M>("OnImageIDRequest", &M::OnImageIDRequest),
           EventProperty<M>("OnBeforeImageDraw", &M::OnBeforeImageDraw),
           EventProperty<M>("OnImageDraw", &M::OnImageDraw),
+          EventProperty<M>("OnImageSelect", &M::OnImageSelect),
           EventProperty<M>("OnDrawProgress", &M::OnDrawProgress),
           EventProperty<M>("OnWrongImage", &M::OnWrongImage),
           BooleanProperty<M>("VisibleSelection", &M::GetVisibleSelection,
                              &M::SetVisibleSelection, true),
+          SetProperty<M, TPxMMouseInteractItem>("MouseInteract", ThumbMouseInteractInfo,
+                                                &M::GetMouseInteract, &M::SetMouseInteract,
+                                                TPxMMouseInteract{mmiSelect}),
+          SetProperty<M, TPxMKeyInteractItem>("KeyInteract", ThumbKeyInteractInfo,
+                                              &M::GetKeyInteract, &M::SetKeyInteract,
+                                              TPxMKeyInteract{mkiMoveSelected}),
           EnumProperty<M, TPxMDisplayMode>("DisplayMode", ThumbDisplayModeInfo,
                                            &M::GetDisplayMode, &M::SetDisplayMode, mdGrid),
           IntegerProperty<M>("GridWidth", &M::GetGridWidth, &M::SetGridWidth, 0),
@@ -136,6 +146,10 @@ void RegisterThumbnailView() {
                                      pxmsACD),
           EnumProperty<M, TPxSStyle>("SelectionStyle", ThumbSelectionStyleInfo,
                                      &M::GetSelectionStyle, &M::SetSelectionStyle, pxssAround),
+          BooleanProperty<M>("EnableMultiSelect", &M::GetEnableMultiSelect,
+                             &M::SetEnableMultiSelect, false),
+          FieldSetProperty<M>("MultiSelectionOptions", ThumbMultiSelectionInfo,
+                              &M::MultiSelectionOptions, TPxMultiSelectionOptions{}),
           FieldOrdinalProperty<M>("ThumbnailsBackground", tkInteger, nullptr,
                                   &M::ThumbnailsBackground, clBtnFace),
           IntegerProperty<M>("ThumbnailsBorderWidth", &M::GetThumbnailsBorderWidth,
