@@ -12,6 +12,7 @@
 #include "imaging/view/pictor_view.h"
 #include "imaging/view/px_transition_effects.h"
 #include "imaging/view/thumbnail_companion.h"
+#include "imaging/view/thumbnail_loader.h"
 #include "imaging/view/thumbnail_view.h"
 #include "imaging/view/thumbnail_view_internal.h"
 #include "platform/graphics/bitmap.h"
@@ -58,9 +59,13 @@ TPictorMView::TPictorMView(TComponent* AOwner)
   FIO = std::make_unique<TPictorIO>(nullptr);
   FImageCache->SetMaxMappedItems(FImageCacheSize);
   FTransition = std::make_unique<TPxTransitionEffects>(this);
+  FLoading = std::make_unique<TThumbLoading>();
 }
 
 TPictorMView::~TPictorMView() {
+  // No worker may outlive what it reports to.
+  EndStarter();
+  StopLoading();
   // The companion goes first, while the view it listens to is whole.
   delete FMIO;
   FMIO = nullptr;
@@ -115,6 +120,7 @@ void TPictorMView::InsertImage(Integer Index) {
   Play(false);
   TLoadLockGuard Guard;
   auto Rec = std::make_unique<TImageRecord>();
+  Rec->Id = FNextRecordId++;
   Rec->Background = GetBackground();
   for (Integer P = 0; P < 3; ++P) Rec->Texts[P] = std::make_unique<TPxMText>(this, P);
   Integer At = Index < 0 ? 0 : std::min(Index, GetImageCount());

@@ -29,6 +29,9 @@ class TPictorMView;
 class TPxScrollBarParams;
 class TPictorMIO;
 class TPictorProc;
+class TPxThumbnailLoader;
+struct TThumbLoading;
+struct TThumbLoad;
 
 enum TPxStoreType : uint8_t { pxtNormal, pxtThumb };
 enum TPxMDisplayMode : uint8_t { mdGrid, mdSingle };
@@ -171,6 +174,17 @@ class TPictorMView : public TPxView {
   // Reads the image from its file name (or asks OnImageIDRequest for an
   // ID); true when it is now loaded. A failure draws the placeholder.
   bool LoadImage(Integer Index);
+  // Puts an image given by file name in the background queue; true when
+  // it is loaded, queued or being loaded, false when it must be loaded at
+  // once (an ID image) or cannot be (no file name, failed before).
+  bool QueueLoad(Integer Index);
+  // Drops the queue, abandons every load and waits until no worker runs.
+  virtual void StopLoading();
+  // Loads whose workers have not finished, abandoned ones included.
+  Integer GetRunningLoadCount() const;
+  Integer GetQueuedLoadCount() const;
+  // Each background loader's progress, on the view's thread.
+  TPxProgressEvent OnIOProgress;
   // The placeholder of an image that cannot be read, ThumbWidth x
   // ThumbHeight, 24-bit.
   virtual void DrawWrongImage(TPxBitmap* Bitmap, Integer Index);
@@ -252,7 +266,7 @@ class TPictorMView : public TPxView {
   // Keep a copy of each image as drawn.
   bool KeepDisplayCopies = true;
   TResampleFilter ThumbnailFilter = rfFastLinear;
-  // Loaders run at once; sizes above 0 load at once too for now.
+  // The most background loads at once; 0 loads every image at once.
   Integer ThreadPoolSize = 5;
   Integer PlayIndex = 0;
   TPxScrollBarParams* GetHorzScrollBarParams() const { return FHorzParams.get(); }
@@ -280,6 +294,8 @@ class TPictorMView : public TPxView {
  protected:
   void Paint() override;
   void WndProc(TMessage& Message) override;
+  // A new background loader; tests put a loader of their own here.
+  virtual TPxThumbnailLoader* NewLoader();
   void MouseDown(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) override;
   void MouseMove(TShiftState Shift, Integer X, Integer Y) override;
   void MouseUp(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) override;
@@ -298,8 +314,18 @@ class TPictorMView : public TPxView {
   void PaintAround(TCanvas* Canvas);
   void ViewChange(Integer Change);
   void ScrollSelectedIntoView(Integer Move);
+  friend class TPxStarter;
+  Integer RecordIndex(uint64_t Id) const;
+  void PurgeQueue();
+  void CleanLoaders();
+  void StartLoads();
+  void LoadFinished(TThumbLoad* Load, bool Ok);
+  void CompleteLoads();
+  void EndStarter();
 
   std::vector<std::unique_ptr<TImageRecord>> FImages;
+  uint64_t FNextRecordId = 1;
+  std::unique_ptr<TThumbLoading> FLoading;
   std::unique_ptr<TPxVirtualDIBList> FImageCache;
   std::unique_ptr<TPxVirtualDIBList> FDisplayCache;
   std::unique_ptr<TPictorIO> FIO;

@@ -260,6 +260,12 @@ void TPictorMView::WndProc(TMessage& Message) {
       }
       TPxView::WndProc(Message);
       return;
+    case ThumbLoadDoneMessage:
+      CompleteLoads();
+      return;
+    case ThumbLoadProgressMessage:
+      if (OnIOProgress) OnIOProgress(this, Integer(Message.WParam));
+      return;
     case WM_MOUSEWHEEL: {
       TPxView::WndProc(Message);
       auto Delta = int16_t(HIWORD(uint32_t(Message.WParam)));
@@ -294,8 +300,11 @@ void TPictorMView::PaintTo(TCanvas* Canvas) {
         if (OnDrawProgress && N > 1) OnDrawProgress(this, Integer(double(K) / N * 100), P);
         if (IsImageVisible(P)) {
           TImageRecord* Rec = Record(P);
-          // Sizes above 0 load at once until background loaders exist.
-          bool Ok = (Rec->Stored && !Rec->Failed) || (!Rec->Failed && LoadImage(P));
+          // Others than the selected image load in the background when the
+          // pool has threads; drawn empty until they are in.
+          bool Ok = (Rec->Stored && !Rec->Failed) ||
+                    (!Rec->Failed && P != FSelected && ThreadPoolSize > 0 && QueueLoad(P)) ||
+                    (!Rec->Failed && LoadImage(P));
           if (!Ok && FRemoveCorrupted) {
             DeleteImage(P);
             ComputeLayout();
