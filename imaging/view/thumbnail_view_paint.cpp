@@ -8,6 +8,7 @@
 #include "imaging/core/px_utils.h"
 #include "imaging/core/px_virtual_dib_list.h"
 #include "imaging/view/pictor_view.h"
+#include "imaging/view/px_transition_effects.h"
 #include "imaging/view/thumbnail_view.h"
 #include "imaging/view/thumbnail_view_internal.h"
 #include "platform/gdi/gdi.h"
@@ -228,6 +229,7 @@ void TPictorMView::WndProc(TMessage& Message) {
   switch (Message.Msg) {
     case WM_SIZE:
       TPxView::WndProc(Message);
+      if (FTransition) FTransition->Stop();
       Update();
       return;
     case WM_ERASEBKGND:

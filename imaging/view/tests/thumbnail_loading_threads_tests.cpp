@@ -46,6 +46,12 @@ struct THeldReads {
     std::lock_guard<std::mutex> Held(Lock);
     return Integer(Started.size());
   }
+  // F run with the record locked, as the reads change it.
+  template <class F>
+  auto Locked(F Body) {
+    std::lock_guard<std::mutex> Held(Lock);
+    return Body();
+  }
   Integer ActiveCount() {
     std::lock_guard<std::mutex> Held(Lock);
     return Active;
@@ -154,8 +160,8 @@ TEST_F(ThreadsThumbnailLoading, APoolOfTwoRunsTwoLoadsAndEachStoresItsOwnImage) 
       if (!View->IsImageLoaded(i)) return false;
     return View->GetRunningLoadCount() == 0;
   });
-  EXPECT_LE(FReads.MostActive, 2);
-  EXPECT_EQ(FReads.Started.count(FNames[3]), 0u);
+  EXPECT_LE(FReads.Locked([&] { return FReads.MostActive; }), 2);
+  EXPECT_EQ(FReads.Locked([&] { return FReads.Started.count(FNames[3]); }), 0u);
   for (Integer i = 0; i < 10; ++i) EXPECT_EQ(View->GetImageOriginalWidth(i), 20 + i) << i;
 }
 
@@ -168,8 +174,11 @@ TEST_F(ThreadsThumbnailLoading, ScrollingAwayAbandonsLoadsAndPurgesTheQueue) {
   View->SetViewOriginY(View->GetImageY(5) - 4);
   Pump();
   // The two held loads stop; the second row takes their places.
-  PumpUntil([&] { return FReads.Aborted.size() == 2 && FReads.StartedCount() == 4; });
-  EXPECT_EQ(FReads.Aborted, (std::multiset<std::string>{FNames[0], FNames[1]}));
+  PumpUntil([&] {
+    return FReads.Locked([&] { return FReads.Aborted.size() == 2; }) && FReads.StartedCount() == 4;
+  });
+  EXPECT_EQ(FReads.Locked([&] { return FReads.Aborted; }),
+            (std::multiset<std::string>{FNames[0], FNames[1]}));
   FReads.OpenAll();
   PumpUntil([&] {
     for (Integer i = 5; i < 10; ++i)
@@ -178,7 +187,9 @@ TEST_F(ThreadsThumbnailLoading, ScrollingAwayAbandonsLoadsAndPurgesTheQueue) {
   });
   for (Integer i = 0; i < 5; ++i) {
     EXPECT_FALSE(View->IsImageLoaded(i)) << i;
-    EXPECT_EQ(FReads.Started.count(FNames[size_t(i)]), i < 2 ? 1u : 0u) << i;
+    EXPECT_EQ(FReads.Locked([&] { return FReads.Started.count(FNames[size_t(i)]); }),
+              i < 2 ? 1u : 0u)
+        << i;
   }
   for (Integer i = 5; i < 10; ++i) EXPECT_EQ(View->GetImageOriginalWidth(i), 20 + i) << i;
 }
@@ -232,7 +243,7 @@ TEST_F(ThreadsThumbnailLoading, StoppingAndDestroyingWaitForHeldLoads) {
   EXPECT_EQ(View->GetRunningLoadCount(), 0);
   EXPECT_EQ(View->GetQueuedLoadCount(), 0);
   EXPECT_EQ(FReads.ActiveCount(), 0);
-  EXPECT_EQ(FReads.Aborted.size(), 3u);
+  EXPECT_EQ(FReads.Locked([&] { return FReads.Aborted.size(); }), 3u);
   for (Integer i = 0; i < 10; ++i) EXPECT_FALSE(View->IsImageLoaded(i)) << i;
   // The next paint queues again.
   View->Invalidate();
@@ -240,7 +251,7 @@ TEST_F(ThreadsThumbnailLoading, StoppingAndDestroyingWaitForHeldLoads) {
   // Destruction stops the held loads and leaves no worker behind.
   delete View;
   EXPECT_EQ(FReads.ActiveCount(), 0);
-  EXPECT_EQ(FReads.Aborted.size(), 6u);
+  EXPECT_EQ(FReads.Locked([&] { return FReads.Aborted.size(); }), 6u);
 }
 
 }  // namespace

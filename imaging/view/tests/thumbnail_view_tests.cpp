@@ -237,7 +237,9 @@ TEST_F(ThumbnailViewTest, HitTestingFindsCellsAndMissesGaps) {
   };
   for (const auto& C : Cases) {
     EXPECT_EQ(View->ImageAtPos(C.X, C.Y), C.Index) << C.X << "," << C.Y;
-    if (C.Index >= 0) EXPECT_EQ(View->ImageVisibility(C.Index), C.Visibility) << C.Index;
+    if (C.Index >= 0) {
+      EXPECT_EQ(View->ImageVisibility(C.Index), C.Visibility) << C.Index;
+    }
   }
   EXPECT_EQ(View->ImageVisibility(3), 0);
   EXPECT_EQ(View->ImageVisibility(-1), 0);
