@@ -55,7 +55,9 @@ namespace {
 
 // The loading lock in the shape a condition variable waits with.
 struct TLoadLockRef {
+  // NOLINTNEXTLINE(readability-identifier-naming): the names waiting needs
   void lock() { ThumbnailLoadLock().Enter(); }
+  // NOLINTNEXTLINE(readability-identifier-naming): the names waiting needs
   void unlock() { ThumbnailLoadLock().Leave(); }
 };
 
@@ -254,7 +256,8 @@ void TPictorMView::CompleteLoads() {
     }
     // The worker is past its last use of the lock: it ends without waiting.
     Load->IO->WaitThreads(false);
-    Integer I = Load->Abandoned ? -1 : RecordIndex(Load->RecordId);
+    // A view going away stores nothing more.
+    Integer I = Load->Abandoned || FLoading->Stopping ? -1 : RecordIndex(Load->RecordId);
     TImageRecord* Rec = I >= 0 ? FImages[size_t(I)].get() : nullptr;
     // Given a picture or another file meanwhile: that one stands.
     if (Rec && !Rec->Stored && Rec->FileName == Load->FileName) {
