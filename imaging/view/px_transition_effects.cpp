@@ -28,7 +28,7 @@ std::unique_ptr<TBitmap> SmallBitmap() {
 }
 
 // A value to the nearest integer, halves to even.
-Integer Nearest(double Value) { return Integer(std::nearbyint(Value)); }
+Integer RoundHalfEven(double Value) { return Integer(std::nearbyint(Value)); }
 
 // Row(s) of W pixels, 3 bytes each.
 void CopyPixels(Byte* To, const Byte* From, Integer Count) {
@@ -221,15 +221,15 @@ void TPxTransitionEffects::RenderAt(Integer Progress) {
     case pxttRightLeft1:
     case pxttRightLeft2: {
       SourceAtStart();
-      Integer X = Nearest(W * Q / 1024.0);
-      CopyRect(T, X, 0, Nearest(P * W / 1024.0), H);
+      Integer X = RoundHalfEven(W * Q / 1024.0);
+      CopyRect(T, X, 0, RoundHalfEven(P * W / 1024.0), H);
       if (FKind == pxttRightLeft2) RedLine(true, X);
       break;
     }
     case pxttUpDown1:
     case pxttUpDown2: {
       SourceAtStart();
-      Integer Y = Nearest(P * H / 1024.0);
+      Integer Y = RoundHalfEven(P * H / 1024.0);
       CopyRect(T, 0, 0, W, Y);
       if (FKind == pxttUpDown2 && P > 0) RedLine(false, Y);
       break;
@@ -237,8 +237,8 @@ void TPxTransitionEffects::RenderAt(Integer Progress) {
     case pxttDownUp1:
     case pxttDownUp2: {
       SourceAtStart();
-      Integer Y = Nearest(H * Q / 1024.0);
-      CopyRect(T, 0, Y, W, Nearest(P * H / 1024.0));
+      Integer Y = RoundHalfEven(H * Q / 1024.0);
+      CopyRect(T, 0, Y, W, RoundHalfEven(P * H / 1024.0));
       if (FKind == pxttDownUp2) RedLine(false, Y);
       break;
     }
@@ -289,7 +289,7 @@ void TPxTransitionEffects::RenderAt(Integer Progress) {
         SourceAtStart();
         break;
       }
-      Integer Amount = Nearest(P * W * (P / 180.0) / 1024);
+      Integer Amount = RoundHalfEven(P * W * (P / 180.0) / 1024);
       Integer N = Amount - FPreviousAmount;
       FPreviousAmount = Amount;
       for (Integer y = 0; y < H; ++y)
@@ -304,7 +304,7 @@ void TPxTransitionEffects::RenderAt(Integer Progress) {
         SourceAtStart();
         break;
       }
-      Integer Amount = Nearest(P * double((W * H) / 64) * (P / 180.0) / 1024);
+      Integer Amount = RoundHalfEven(P * double((W * H) / 64) * (P / 180.0) / 1024);
       Integer N = Amount - FPreviousAmount;
       FPreviousAmount = Amount;
       for (Integer k = 0; k < N; ++k) {
