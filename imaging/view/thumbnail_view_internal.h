@@ -76,7 +76,7 @@ class TLoadLockGuard {
 };
 
 // The published properties of the view and its companion, registered and
-// dropped with the views' unit.
+// dropped with the views' unit; registering also makes the loading lock.
 void RegisterThumbnailView();
 void UnRegisterThumbnailView();
 

@@ -99,6 +99,8 @@ TPropInfo EventAccessorProperty(const std::string& Name, E (T::*Get)() const,
 }  // namespace
 
 void RegisterThumbnailView() {
+  // The loading lock exists before any view does.
+  ThumbnailLoadLock();
   using M = TPictorMView;
   RegisterProperties(
       TPictorMView::StaticClass(),
