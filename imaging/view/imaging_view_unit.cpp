@@ -1,5 +1,6 @@
 // The views' unit: screen metrics, cursors, and the published properties
-// of the picture view and the compound picture component.
+// of the picture view and the compound picture component (the thumbnail
+// view's are in thumbnail_view_register.cpp).
 #include <any>
 #include <typeinfo>
 
@@ -7,6 +8,7 @@
 #include "imaging/core/px_utils.h"
 #include "imaging/view/pictor.h"
 #include "imaging/view/pictor_view.h"
+#include "imaging/view/thumbnail_view_internal.h"
 #include "platform/forms/forms.h"
 #include "platform/gdi/gdi.h"
 #include "platform/graphics/graphics_objects.h"
@@ -152,9 +154,11 @@ void StartImagingView() {
   EdgeY = GetSystemMetrics(SM_CYEDGE);
   RegisterView();
   RegisterPictor();
+  RegisterThumbnailView();
 }
 
 void StopImagingView() {
+  UnRegisterThumbnailView();
   UnRegisterClass(TPictor::StaticClass());
   UnRegisterPublished(TPictor::StaticClass());
   UnRegisterClass(TPictorView::StaticClass());

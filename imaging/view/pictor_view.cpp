@@ -377,6 +377,14 @@ Integer TPictorView::GetViewWidth() { return HasParentWindow() ? GetClientWidth(
 
 Integer TPictorView::GetViewHeight() { return HasParentWindow() ? GetClientHeight() : 50; }
 
+void TPictorView::RunTransition(TBitmap* Source, TPxTransitionType Effect, Integer Duration) {
+  TBitmap Target;
+  Target.SetPixelFormat(pf24bit);
+  Target.SetSize(std::max(1, GetClientWidth()), std::max(1, GetClientHeight()));
+  PaintTo(&Target, nullptr, nullptr);
+  FTransition->Run(Source, &Target, Effect, Duration);
+}
+
 // --- Messages -------------------------------------------------------------------------------
 
 void TPictorView::Dispatch(TMessage& Message) {

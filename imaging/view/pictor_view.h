@@ -30,6 +30,7 @@
 namespace imaging {
 
 class TPxTransitionEffects;
+enum TPxTransitionType : uint8_t;
 
 enum TPxBackgroundStyle : uint8_t {
   pxbsSolid,
@@ -445,6 +446,9 @@ class TPictorView : public TPxView {
   virtual void SetOnProgress(TPxProgressEvent Value);
   HDRAWDIB GetDrawDibHandle() const { return FDrawDib; }
   TPxTransitionEffects* GetTransitionEffects() const { return FTransition.get(); }
+  // Animates from Source (what showed before) to the view's own picture as
+  // it paints now.
+  void RunTransition(TBitmap* Source, TPxTransitionType Effect, Integer Duration);
 
   TViewChangeEvent OnViewChange;
   TNotifyEvent OnImageChange;

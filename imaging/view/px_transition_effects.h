@@ -1,10 +1,18 @@
 // TPxTransitionEffects: the animated change from one picture to another on
 // a view. Each view makes one for itself and stops it when its window is
-// resized; while idle (as it stays unless something starts a transition)
-// it holds three 1 x 1 bitmaps and a disabled timer owned by the view.
+// resized; while idle it holds three 1 x 1 bitmaps and a disabled timer
+// owned by the view.
+//
+// Run is the library's entry point for transitions: it takes the two
+// pictures, locks the view's painting and starts a 1 ms timer. Each tick
+// draws the effect at the elapsed fraction of the duration (progress, in
+// 1/1024) into the work bitmap and copies that onto the view; the last tick
+// shows the target and Stop releases the view.
 #pragma once
 
+#include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "imaging/core/imaging_core_fwd.h"
 #include "platform/forms/forms_fwd.h"
@@ -56,10 +64,21 @@ class TPxTransitionEffects : public TObject {
   TPxTransitionEffects(const TPxTransitionEffects&) = delete;
   TPxTransitionEffects& operator=(const TPxTransitionEffects&) = delete;
 
-  // Ends a running transition: the timer stops, the bitmaps shrink to
-  // 1 x 1 and the view's paint lock taken at the start is released (the
-  // view updates when asked to). Nothing while idle.
+  // Starts a transition from Source to Target (each drawn at the top left
+  // of a bitmap of the view's client size, on the view's background) over
+  // Duration milliseconds (at least 1). A running one is stopped first.
+  void Run(TBitmap* Source, TBitmap* Target, TPxTransitionType Kind, Integer Duration);
+  // Ends a running transition, whatever its kind: the timer stops, the
+  // bitmaps shrink to 1 x 1 and the view's paint lock taken at the start is
+  // released (the view updates when asked to). Nothing while idle.
   void Stop();
+  // Draws the running transition's effect at Progress (0 .. 1024) into the
+  // work bitmap. The wipes and the random effects add to what the work
+  // bitmap shows, as the steps do; 1024 shows the target.
+  void RenderAt(Integer Progress);
+  // The progress the next step draws.
+  Integer GetProgress() const { return FProgress; }
+  Integer GetStepCount() const { return FStepCount; }
   bool GetRunning() const { return FRunning; }
   TPxTransitionType GetKind() const { return FKind; }
   Integer GetDuration() const { return FDuration; }
@@ -73,6 +92,10 @@ class TPxTransitionEffects : public TObject {
  private:
   // The timer's tick; nothing while idle.
   void Step(TObject* Sender);
+  void BuildRowTables();
+  void CopyRect(Byte* const* From, Integer X, Integer Y, Integer W, Integer H);
+  void StretchInto(TBitmap* From, Integer X, Integer Y, Integer W, Integer H);
+  void RedLine(bool Vertical, Integer At);
 
   TPxView* FView;
   std::unique_ptr<TBitmap> FSource;
@@ -84,6 +107,14 @@ class TPxTransitionEffects : public TObject {
   Integer FDuration = 1000;
   Integer FProgress = 0;
   Integer FStepCount = 0;
+  Integer FPreviousAmount = 0;
+  uint32_t FStartTick = 0;
+  Integer FWidth = 1;
+  Integer FHeight = 1;
+  // Row addresses of the three bitmaps, top row first.
+  std::vector<Byte*> FSourceRows;
+  std::vector<Byte*> FTargetRows;
+  std::vector<Byte*> FWorkRows;
   bool FUpdateAfter = false;
 };
 

@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <exception>
 
+#include "imaging/core/pictor_proc.h"
 #include "imaging/core/px_bitmap.h"
 #include "imaging/core/px_dib.h"
 #include "imaging/core/px_geometry.h"
@@ -9,13 +10,16 @@
 #include "imaging/core/px_virtual_dib_list.h"
 #include "imaging/io/pictor_io.h"
 #include "imaging/view/pictor_view.h"
+#include "imaging/view/px_transition_effects.h"
 #include "imaging/view/thumbnail_companion.h"
+#include "imaging/view/thumbnail_loader.h"
 #include "imaging/view/thumbnail_view.h"
 #include "imaging/view/thumbnail_view_internal.h"
 #include "platform/graphics/bitmap.h"
 #include "platform/graphics/canvas.h"
 #include "platform/graphics/graphics_objects.h"
 #include "platform/graphics/picture.h"
+#include "platform/user/queue.h"
 
 namespace imaging {
 
@@ -54,12 +58,22 @@ TPictorMView::TPictorMView(TComponent* AOwner)
   FDrawDib = CallDrawDibOpen();
   FIO = std::make_unique<TPictorIO>(nullptr);
   FImageCache->SetMaxMappedItems(FImageCacheSize);
+  FTransition = std::make_unique<TPxTransitionEffects>(this);
+  FLoading = std::make_unique<TThumbLoading>();
 }
 
 TPictorMView::~TPictorMView() {
+  // No worker may outlive what it reports to.
+  EndStarter();
+  StopLoading();
   // The companion goes first, while the view it listens to is whole.
   delete FMIO;
   FMIO = nullptr;
+  delete FProc;
+  FProc = nullptr;
+  if (FTimerActive && HandleAllocated()) KillTimer(GetHandle(), 1);
+  FTimerActive = false;
+  FPlaying = false;
   {
     plat::TCriticalSection& Lock = ThumbnailLoadLock();
     Lock.Enter();
@@ -68,6 +82,7 @@ TPictorMView::~TPictorMView() {
     FDestroying = true;
     Lock.Leave();
   }
+  FTransition.reset();
   FIO.reset();
   CallDrawDibClose(FDrawDib);
 }
@@ -76,8 +91,24 @@ TPictorMIO* TPictorMView::GetMIO() {
   if (!FMIO) {
     FMIO = new TPictorMIO(this);
     FMIO->SetAttachedMView(this);
+    FMIO->OnProgress = FOnProgress;
   }
   return FMIO;
+}
+
+TPictorProc* TPictorMView::GetProc() {
+  if (!FProc) {
+    FProc = new TPictorProc(this);
+    FProc->SetAttachedPictor(this);
+    FProc->OnProgress = FOnProgress;
+  }
+  return FProc;
+}
+
+void TPictorMView::SetOnProgress(TPxProgressEvent Value) {
+  FOnProgress = Value;
+  if (FMIO) FMIO->OnProgress = Value;
+  if (FProc) FProc->OnProgress = Value;
 }
 
 TPictorMView::TImageRecord* TPictorMView::Record(Integer Index) const {
@@ -86,14 +117,18 @@ TPictorMView::TImageRecord* TPictorMView::Record(Integer Index) const {
 }
 
 void TPictorMView::InsertImage(Integer Index) {
+  Play(false);
   TLoadLockGuard Guard;
   auto Rec = std::make_unique<TImageRecord>();
+  Rec->Id = FNextRecordId++;
   Rec->Background = GetBackground();
   for (Integer P = 0; P < 3; ++P) Rec->Texts[P] = std::make_unique<TPxMText>(this, P);
   Integer At = Index < 0 ? 0 : std::min(Index, GetImageCount());
   FImages.insert(FImages.begin() + At, std::move(Rec));
   // The selection follows its image, whose bitmap is written back there.
   if (FSelected >= At) ++FSelected;
+  for (Integer& M : FMultiSelected)
+    if (M >= At) ++M;
   FLastChangeKind = 1;
   FLastChangeIndex = At;
   NotifyChangeListeners();
@@ -101,6 +136,7 @@ void TPictorMView::InsertImage(Integer Index) {
 }
 
 bool TPictorMView::DeleteImage(Integer Index) {
+  Play(false);
   TLoadLockGuard Guard;
   TImageRecord* Rec = Record(Index);
   if (!Rec) return false;
@@ -118,6 +154,9 @@ bool TPictorMView::DeleteImage(Integer Index) {
     else
       SetSelectedImage(std::min(S, GetImageCount() - 1));
   }
+  // The multi-selection starts again from the image now selected.
+  FMultiSelected.clear();
+  if (FEnableMultiSelect && FSelected >= 0) FMultiSelected.push_back(FSelected);
   FLastChangeKind = 2;
   FLastChangeIndex = Index;
   NotifyChangeListeners();
@@ -159,6 +198,11 @@ void TPictorMView::StoreBitmap(TImageRecord* Rec, TPxBitmap* Bitmap) {
     }
   }
   Rec->Stored = FImageCache->AddPxBitmap(Source);
+  if (Rec->Stored && !Rec->Stored->View) {
+    // A block the store could not map holds no pixels: no room either.
+    FImageCache->Delete(Rec->Stored);
+    Rec->Stored = nullptr;
+  }
   if (!Rec->Stored) {
     // No room: a failed load, shown as the placeholder and not tried again.
     Rec->Failed = true;

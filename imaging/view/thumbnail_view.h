@@ -8,12 +8,13 @@
 // (ThumbnailLoadLock), which the holder may enter again.
 #pragma once
 
-#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "imaging/core/px_types.h"
 #include "imaging/core/px_view.h"
+#include "imaging/view/px_transition_effects.h"
 #include "platform/gdi/gdi_types.h"
 #include "platform/forms/std_edits.h"
 #include "platform/media/media_fwd.h"
@@ -27,12 +28,22 @@ class TPictorIO;
 class TPictorMView;
 class TPxScrollBarParams;
 class TPictorMIO;
+class TPictorProc;
+class TPxThumbnailLoader;
+struct TThumbLoading;
+struct TThumbLoad;
 
 enum TPxStoreType : uint8_t { pxtNormal, pxtThumb };
 enum TPxMDisplayMode : uint8_t { mdGrid, mdSingle };
 enum TPxMStyle : uint8_t { pxmsFlat, pxmsACD };
 enum TPxSStyle : uint8_t { pxssAround, pxssACD };
 enum TPxWallPaperStyle : uint8_t { pxwoNormal, pxwoStretch, pxwoTile };
+enum TPxMMouseInteractItem : uint8_t { mmiScroll, mmiSelect };
+using TPxMMouseInteract = TSet<TPxMMouseInteractItem>;
+enum TPxMKeyInteractItem : uint8_t { mkiMoveSelected };
+using TPxMKeyInteract = TSet<TPxMKeyInteractItem>;
+enum TPxMultiSelectionOption : uint8_t { pxmoRegion };
+using TPxMultiSelectionOptions = TSet<TPxMultiSelectionOption>;
 
 // The lock every view's records and caches are guarded by.
 plat::TCriticalSection& ThumbnailLoadLock();
@@ -54,11 +65,14 @@ class TPxMText : public TObject {
 };
 
 using TPxImageDrawEvent =
-    std::function<void(TObject* Sender, Integer Index, Integer Left, Integer Top, TCanvas* Canvas)>;
+    TEvent<void(TObject* Sender, Integer Index, Integer Left, Integer Top, TCanvas* Canvas)>;
 using TPxWrongImageEvent =
-    std::function<void(TObject* Sender, TPxBitmap* Bitmap, Integer Index, bool& Handled)>;
-using TPxImageIDRequestEvent = std::function<void(TObject* Sender, Integer ID, TBitmap*& Bitmap)>;
-using TPxViewChangeNotify = std::function<void(TObject* Sender, Integer Change)>;
+    TEvent<void(TObject* Sender, TPxBitmap* Bitmap, Integer Index, bool& Handled)>;
+using TPxImageIDRequestEvent = TEvent<void(TObject* Sender, Integer ID, TBitmap*& Bitmap)>;
+using TViewChangeEvent = TEvent<void(TObject* Sender, Integer Change)>;
+using TPxImageSelectEvent = TEvent<void(TObject* Sender, Integer Index)>;
+// Painting's progress: Per percent done, Index the image being drawn.
+using TPxMProgressEvent = TEvent<void(TObject* Sender, Integer Per, Integer Index)>;
 
 class TPictorMView : public TPxView {
   PLAT_DECLARE_CLASS(TPictorMView, TPxView)
@@ -117,13 +131,60 @@ class TPictorMView : public TPxView {
 
   // --- Selection ----------------------------------------------------------------------
   Integer GetSelectedImage() const { return FSelected; }
-  // -1 deselects; the previous image's bitmap is written back to the cache.
+  // Moves the selected index alone (-1 deselects); the previous image's
+  // bitmap is written back to the cache. The multi-selection is untouched.
   void SetSelectedImage(Integer Index);
+  // Selects, updates and fires OnImageSelect; ignored while playing and
+  // outside the list.
+  void SelectImage(Integer Index);
+  // With multi-selection on: replaces the list, or in add mode adds to it
+  // (an image already listed is removed and nothing stays selected, unless
+  // in range mode).
+  void SelectImageNoUpdate(Integer Index);
+  void DeselectNoUpdate();
+  void DeselectAll();
+  // A click at the point: Ctrl or Shift adds, Shift first adds the range
+  // from the selected image (linear, or the rectangle of rows and columns
+  // with pxmoRegion).
+  void SelectAtPos(Integer X, Integer Y, TShiftState Shift);
+  // 0 left, 1 right, 2 up, 3 down, 4 first, 5 last, 6 page down, 7 page
+  // up; the newly selected image is scrolled into view.
+  void SelectByKey(Integer Move);
+  bool GetEnableMultiSelect() const { return FEnableMultiSelect; }
+  void SetEnableMultiSelect(bool Value);
+  // The multi-selection, in the order images were added to it.
+  const std::vector<Integer>& GetMultiSelected() const { return FMultiSelected; }
+  bool IsMultiSelected(Integer Index) const;
+  TPxMultiSelectionOptions MultiSelectionOptions;
+  TPxMMouseInteract GetMouseInteract() const { return FMouseInteract; }
+  void SetMouseInteract(TPxMMouseInteract Value) { FMouseInteract = Value; }
+  TPxMKeyInteract GetKeyInteract() const { return FKeyInteract; }
+  void SetKeyInteract(TPxMKeyInteract Value) { FKeyInteract = Value; }
+
+  // --- Slide show ---------------------------------------------------------------------
+  // Starting saves the display mode and the selection and shows the images
+  // one by one in single mode, each for its delay (at least 10 ms);
+  // stopping restores both.
+  void Play(bool Value);
+  bool GetPlaying() const { return FPlaying; }
+  // Paints the play image at once and arms the timer for the next one.
+  void ShowNextFrame();
 
   // --- Loading ------------------------------------------------------------------------
   // Reads the image from its file name (or asks OnImageIDRequest for an
   // ID); true when it is now loaded. A failure draws the placeholder.
   bool LoadImage(Integer Index);
+  // Puts an image given by file name in the background queue; true when
+  // it is loaded, queued or being loaded, false when it must be loaded at
+  // once (an ID image) or cannot be (no file name, failed before).
+  bool QueueLoad(Integer Index);
+  // Drops the queue, abandons every load and waits until no worker runs.
+  virtual void StopLoading();
+  // Loads whose workers have not finished, abandoned ones included.
+  Integer GetRunningLoadCount() const;
+  Integer GetQueuedLoadCount() const;
+  // Each background loader's progress, on the view's thread.
+  TPxProgressEvent OnIOProgress;
   // The placeholder of an image that cannot be read, ThumbWidth x
   // ThumbHeight, 24-bit.
   virtual void DrawWrongImage(TPxBitmap* Bitmap, Integer Index);
@@ -205,23 +266,40 @@ class TPictorMView : public TPxView {
   // Keep a copy of each image as drawn.
   bool KeepDisplayCopies = true;
   TResampleFilter ThumbnailFilter = rfFastLinear;
-  // Loaders run at once; sizes above 0 load at once too for now.
+  // The most background loads at once; 0 loads every image at once.
   Integer ThreadPoolSize = 5;
   Integer PlayIndex = 0;
   TPxScrollBarParams* GetHorzScrollBarParams() const { return FHorzParams.get(); }
   TPxScrollBarParams* GetVertScrollBarParams() const { return FVertParams.get(); }
   // The companion keeping one parameter set per image, made on first use.
   TPictorMIO* GetMIO();
+  // The image processor working on the selected image, made on first use.
+  TPictorProc* GetProc();
+  TPxProgressEvent GetOnProgress() const { return FOnProgress; }
+  // Also given to the companion and the processor when they exist.
+  void SetOnProgress(TPxProgressEvent Value);
+  // Kept for the view's users; the view itself starts no transition.
+  TPxTransitionType TransitionEffect = pxttNone;
+  Integer TransitionDuration = 1000;
+  TPxTransitionEffects* GetTransitionEffects() const { return FTransition.get(); }
 
-  TPxViewChangeNotify OnViewChange;
+  TViewChangeEvent OnViewChange;
   TPxImageIDRequestEvent OnImageIDRequest;
   TPxImageDrawEvent OnBeforeImageDraw;
   TPxImageDrawEvent OnImageDraw;
   TPxWrongImageEvent OnWrongImage;
+  TPxMProgressEvent OnDrawProgress;
+  TPxImageSelectEvent OnImageSelect;
 
  protected:
   void Paint() override;
   void WndProc(TMessage& Message) override;
+  // A new background loader; tests put a loader of their own here.
+  virtual TPxThumbnailLoader* NewLoader();
+  void MouseDown(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) override;
+  void MouseMove(TShiftState Shift, Integer X, Integer Y) override;
+  void MouseUp(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) override;
+  void KeyDown(Word& Key, TShiftState Shift) override;
 
  private:
   struct TImageRecord;
@@ -235,17 +313,53 @@ class TPictorMView : public TPxView {
   void ExcludeFrame(TCanvas* Canvas, Integer L, Integer T, Integer N);
   void PaintAround(TCanvas* Canvas);
   void ViewChange(Integer Change);
+  void ScrollSelectedIntoView(Integer Move);
+  friend class TPxStarter;
+  Integer RecordIndex(uint64_t Id) const;
+  void PurgeQueue();
+  void CleanLoaders();
+  void StartLoads();
+  void LoadFinished(TThumbLoad* Load, bool Ok);
+  void CompleteLoads();
+  void EndStarter();
 
   std::vector<std::unique_ptr<TImageRecord>> FImages;
+  uint64_t FNextRecordId = 1;
+  std::unique_ptr<TThumbLoading> FLoading;
   std::unique_ptr<TPxVirtualDIBList> FImageCache;
   std::unique_ptr<TPxVirtualDIBList> FDisplayCache;
   std::unique_ptr<TPictorIO> FIO;
   TPictorMIO* FMIO = nullptr;
+  TPictorProc* FProc = nullptr;
+  TPxProgressEvent FOnProgress;
+  std::unique_ptr<TPxTransitionEffects> FTransition;
   std::unique_ptr<TPxScrollBarParams> FHorzParams;
   std::unique_ptr<TPxScrollBarParams> FVertParams;
   std::unique_ptr<TPicture> FWallPaper;
   HDRAWDIB FDrawDib = nullptr;
   Integer FSelected = -1;
+  std::vector<Integer> FMultiSelected;
+  bool FEnableMultiSelect = false;
+  bool FAddMode = false;
+  bool FRangeMode = false;
+  TPxMMouseInteract FMouseInteract{mmiSelect};
+  TPxMKeyInteract FKeyInteract{mkiMoveSelected};
+  // Mouse state from the last press.
+  Integer FDownX = 0;
+  Integer FDownY = 0;
+  Integer FDownOriginX = 0;
+  Integer FDownOriginY = 0;
+  Integer FAnchor = -1;
+  Integer FLastUnder = -1;
+  bool FDragSelected = false;
+  bool FSkipMouseDown = false;
+  // Slide show.
+  bool FPlaying = false;
+  bool FTimerActive = false;
+  bool FLoop = true;
+  bool FFrameStep = false;
+  TPxMDisplayMode FSavedDisplayMode = mdGrid;
+  Integer FSavedSelected = -1;
   TBitmap* FSelectedBitmap = nullptr;
   Integer FLastChangeKind = 0;
   Integer FLastChangeIndex = 0;

@@ -8,6 +8,7 @@
 #include "imaging/core/px_utils.h"
 #include "imaging/core/px_virtual_dib_list.h"
 #include "imaging/view/pictor_view.h"
+#include "imaging/view/px_transition_effects.h"
 #include "imaging/view/thumbnail_view.h"
 #include "imaging/view/thumbnail_view_internal.h"
 #include "platform/gdi/gdi.h"
@@ -16,6 +17,8 @@
 #include "platform/graphics/graphic.h"
 #include "platform/graphics/graphics_objects.h"
 #include "platform/graphics/picture.h"
+#include "platform/forms/control_messages.h"
+#include "platform/user/input.h"
 #include "platform/user/nonclient.h"
 
 namespace imaging {
@@ -226,6 +229,7 @@ void TPictorMView::WndProc(TMessage& Message) {
   switch (Message.Msg) {
     case WM_SIZE:
       TPxView::WndProc(Message);
+      if (FTransition) FTransition->Stop();
       Update();
       return;
     case WM_ERASEBKGND:
@@ -241,6 +245,28 @@ void TPictorMView::WndProc(TMessage& Message) {
       TPxView::WndProc(Message);
       ScrollMessage(Message.Msg == WM_VSCROLL, LOWORD(uint32_t(Message.WParam)),
                     HIWORD(uint32_t(Message.WParam)));
+      return;
+    case WM_LBUTTONDBLCLK:
+      FSkipMouseDown = true;
+      TPxView::WndProc(Message);
+      return;
+    case CM_WANTSPECIALKEY:
+      TPxView::WndProc(Message);
+      // Page keys, Home, End and the arrows move the selection.
+      if (Message.WParam >= VK_PRIOR && Message.WParam <= VK_DOWN) Message.Result = 1;
+      return;
+    case WM_TIMER:
+      if (Message.WParam == 1) {
+        ShowNextFrame();
+        return;
+      }
+      TPxView::WndProc(Message);
+      return;
+    case ThumbLoadDoneMessage:
+      CompleteLoads();
+      return;
+    case ThumbLoadProgressMessage:
+      if (OnIOProgress) OnIOProgress(this, Integer(Message.WParam));
       return;
     case WM_MOUSEWHEEL: {
       TPxView::WndProc(Message);
@@ -263,32 +289,39 @@ void TPictorMView::Paint() {
 void TPictorMView::PaintTo(TCanvas* Canvas) {
   HDC DC = Canvas->GetHandle();
   Integer Saved = SaveDC(DC);
+  Integer N = 0;
   {
     TLoadLockGuard Guard;
     bool Restart = true;
     while (Restart) {
       Restart = false;
       Integer Count = GetImageCount();
-      Integer N = FDisplayMode == mdSingle && Count > 0 ? 1 : Count;
+      N = FDisplayMode == mdSingle && Count > 0 ? 1 : Count;
       Integer P = FDisplayMode == mdSingle ? std::clamp(PlayIndex, 0, std::max(0, Count - 1)) : 0;
       for (Integer K = 0; K < N; ++K) {
+        if (OnDrawProgress && N > 1) OnDrawProgress(this, Integer(double(K) / N * 100), P);
         if (IsImageVisible(P)) {
           TImageRecord* Rec = Record(P);
-          // Sizes above 0 load at once until background loaders exist.
-          bool Ok = (Rec->Stored && !Rec->Failed) || (!Rec->Failed && LoadImage(P));
+          // Others than the selected image load in the background when the
+          // pool has threads; drawn empty until they are in.
+          bool Ok = (Rec->Stored && !Rec->Failed) ||
+                    (!Rec->Failed && P != FSelected && ThreadPoolSize > 0 && QueueLoad(P)) ||
+                    (!Rec->Failed && LoadImage(P));
           if (!Ok && FRemoveCorrupted) {
             DeleteImage(P);
             ComputeLayout();
             Restart = true;
             break;
           }
+          bool Selected = P == FSelected || (FEnableMultiSelect && IsMultiSelected(P));
           DrawThumbnail(Canvas, Record(P), P,
-                        P == FSelected && FVisibleSelection && FDisplayMode == mdGrid);
+                        Selected && FVisibleSelection && FDisplayMode == mdGrid);
         }
         P = P + 1 >= Count ? 0 : P + 1;
       }
     }
   }
+  if (OnDrawProgress && N > 1) OnDrawProgress(this, 100, 0);
   PaintAround(Canvas);
   RestoreDC(DC, Saved);
 }
@@ -416,6 +449,11 @@ void TPictorMView::DrawThumbnail(TCanvas* Canvas, TImageRecord* Rec, Integer Ind
           Wrapped.AttachTBitmap(&Copy, false);
           Rec->Display = FDisplayCache->AddPxBitmap(&Wrapped);
           Wrapped.AttachTBitmap(nullptr, false);
+          if (Rec->Display && !Rec->Display->View) {
+            // Unmapped, the copy holds no pixels: draw from the image again next time.
+            FDisplayCache->Delete(Rec->Display);
+            Rec->Display = nullptr;
+          }
           if (Rec->Display) ++FDisplayCopiesMade;
           // The store may have moved the image cache's views: read again.
           Info = FImageCache->GetItemBitmapInfo(Rec->Stored);
@@ -437,6 +475,16 @@ void TPictorMView::DrawThumbnail(TCanvas* Canvas, TImageRecord* Rec, Integer Ind
     Canvas->GetBrush()->SetColor(Selected && FSelectionStyle == pxssACD ? clHighlight
                                                                           : ThumbnailsBackground);
     Canvas->FillRect(TRect{L, T, L + FThumbWidth, T + FThumbHeight});
+    if (Rec->Failed) {
+      // The store had no room even for the placeholder: draw it directly.
+      TPxBitmap Wrong;
+      DrawWrongImage(&Wrong, Index);
+      TBitmap Shown;
+      Wrong.AssignToTBitmap(&Shown);
+      if (Shown.GetWidth() > 0 && Shown.GetHeight() > 0)
+        Canvas->Draw(L + (FThumbWidth - Shown.GetWidth()) / 2,
+                     T + (FThumbHeight - Shown.GetHeight()) / 2, &Shown);
+    }
   }
   TPxMText* Top = Rec->Texts[0].get();
   if (!Top->Text.empty()) {
@@ -513,7 +561,15 @@ void TPictorMView::SetVertBorder(Integer Value) { FVertBorder = Value; Update();
 void TPictorMView::SetBottomGap(Integer Value) { FBottomGap = Value; Update(); }
 void TPictorMView::SetUpperGap(Integer Value) { FUpperGap = Value; Update(); }
 void TPictorMView::SetVisibleSelection(bool Value) { FVisibleSelection = Value; Update(); }
-void TPictorMView::SetDisplayMode(TPxMDisplayMode Value) { FDisplayMode = Value; Update(); }
+void TPictorMView::SetDisplayMode(TPxMDisplayMode Value) {
+  // Play keeps single mode; the mode given now is the one play restores.
+  if (FPlaying) {
+    FSavedDisplayMode = Value;
+    return;
+  }
+  FDisplayMode = Value;
+  Update();
+}
 void TPictorMView::SetGridWidth(Integer Value) { FGridWidth = Value; Update(); }
 void TPictorMView::SetSelectionWidth(Integer Value) { FSelectionWidth = Value; Update(); }
 void TPictorMView::SetSelectionColor(TColor Value) { FSelectionColor = Value; Update(); }

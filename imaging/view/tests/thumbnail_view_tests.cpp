@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "imaging/core/px_bitmap.h"
+#include "imaging/core/px_memory_mapped.h"
 #include "imaging/io/pictor_io.h"
 #include "imaging/view/tests/imaging_view_test_support.h"
 #include "imaging/io/io_params.h"
@@ -17,7 +18,13 @@
 #include "platform/graphics/bitmap.h"
 #include "platform/graphics/canvas.h"
 #include "platform/graphics/graphics_objects.h"
+#include "platform/rtl/clock.h"
+#include "platform/user/input.h"
 #include "platform/user/nonclient.h"
+#include "platform/user/queue.h"
+#include "platform/rtl/streams.h"
+#include "platform/rtl/filer.h"
+#include "testing/form_descriptions.h"
 #include "testing/golden.h"
 #include "testing/temp_folder.h"
 
@@ -230,7 +237,9 @@ TEST_F(ThumbnailViewTest, HitTestingFindsCellsAndMissesGaps) {
   };
   for (const auto& C : Cases) {
     EXPECT_EQ(View->ImageAtPos(C.X, C.Y), C.Index) << C.X << "," << C.Y;
-    if (C.Index >= 0) EXPECT_EQ(View->ImageVisibility(C.Index), C.Visibility) << C.Index;
+    if (C.Index >= 0) {
+      EXPECT_EQ(View->ImageVisibility(C.Index), C.Visibility) << C.Index;
+    }
   }
   EXPECT_EQ(View->ImageVisibility(3), 0);
   EXPECT_EQ(View->ImageVisibility(-1), 0);
@@ -383,6 +392,99 @@ TEST_F(ThumbnailViewTest, AFailedLoadIsNotTriedAgainOnEveryPaint) {
   EXPECT_EQ(View->GetImageOriginalWidth(1), 8);
 }
 
+TEST_F(ThumbnailViewTest, AStoreWithoutRoomShowsThePlaceholderAndAsksOnce) {
+  // A store whose backing file cannot be made has no room for anything.
+  struct TTempFolderGuard {
+    std::string Saved = GetPxTempFolder();
+    ~TTempFolderGuard() { SetPxTempFolder(Saved); }
+  } Restore;
+  const std::string Blocker = FFolder / "not-a-folder";
+  ztest::WriteFile(Blocker, "x");
+  SetPxTempFolder(Blocker + "/store");
+  TPictorMView* View = Place(300, 120);
+  View->SetBackground(clBlack);
+  View->ThumbnailsBackground = clBlack;
+  View->ThreadPoolSize = 0;
+  Integer Requests = 0;
+  View->OnImageIDRequest = [&](TObject*, Integer, TBitmap*& Bitmap) {
+    ++Requests;
+    static TBitmap Given;
+    Given.SetPixelFormat(pf24bit);
+    Given.SetSize(30, 30);
+    Bitmap = &Given;
+  };
+  View->InsertImage(0);
+  View->SetImageID(0, 3);
+  View->InsertImage(1);
+  TPxBitmap B;
+  Solid(B, 40, 40, TPxRGBTriple{0, 200, 0});
+  View->SetPxBitmap(1, &B);
+  EXPECT_FALSE(View->IsImageLoaded(1));
+  TBitmap Shot;
+  for (Integer i = 0; i < 3; ++i) Paint(View, Shot);
+  EXPECT_EQ(Requests, 1);
+  for (Integer i = 0; i < 2; ++i) {
+    EXPECT_FALSE(View->IsImageLoaded(i)) << i;
+    // The cell shows the white placeholder with its blue mark.
+    Integer Blue = 0, White = 0;
+    const Integer L = View->GetImageX(i);
+    for (Integer y = 4; y < 104; ++y)
+      for (Integer x = L; x < L + 100; ++x) {
+        Blue += ztest::Pixel24(Shot, x, y) == RGB(0, 0, 255);
+        White += ztest::Pixel24(Shot, x, y) == clWhite;
+      }
+    EXPECT_GT(Blue, 0) << i;
+    EXPECT_GT(White, 100 * 100 / 4) << i;
+  }
+}
+
+TEST_F(ThumbnailViewTest, PublishedPropertiesTravelInADescription) {
+  auto* Host = new TForm(nullptr);
+  Host->SetName("Host");
+  auto* View = new TPictorMView(Host);
+  View->SetName("Thumbs");
+  View->SetParent(Host);
+  View->SetThumbWidth(64);
+  View->SetGridWidth(-1);
+  View->SetDisplayMode(mdSingle);
+  View->StoreType = pxtThumb;
+  View->TransitionEffect = pxttRandomBoxes;
+  View->ThreadPoolSize = 2;
+  View->SetWallPaperStyle(pxwoTile);
+  auto* MIO = new TPictorMIO(Host);
+  MIO->SetName("Companion");
+  MIO->SetAttachedMView(View);
+  MIO->AutoAdjustDPI = true;
+  MIO->MsgLanguage = msGerman;
+  const std::string Text = ztest::DescriptionText(Host);
+  for (const char* Expected :
+       {"ThumbWidth = 64", "GridWidth = -1", "DisplayMode = mdSingle", "StoreType = pxtThumb",
+        "TransitionEffect = pxttRandomBoxes", "ThreadPoolSize = 2", "WallPaperStyle = pxwoTile",
+        "AttachedMView = Thumbs", "AutoAdjustDPI = True", "MsgLanguage = msGerman"})
+    EXPECT_NE(Text.find(Expected), std::string::npos) << Expected;
+  for (const char* Default : {"ThumbHeight", "HorizBorder", "SelectionColor", "SelectionStyle"})
+    EXPECT_EQ(Text.find(Default), std::string::npos) << "defaults are not written: " << Default;
+
+  TMemoryStream Stored;
+  WriteComponentToStream(&Stored, Host);
+  Stored.SetPosition(0);
+  auto* Copy = new TForm(nullptr);
+  ReadComponentFromStream(&Stored, Copy);
+  auto* Read = dynamic_cast<TPictorMView*>(Copy->FindComponent("Thumbs"));
+  ASSERT_NE(Read, nullptr);
+  EXPECT_EQ(Read->GetThumbWidth(), 64);
+  EXPECT_EQ(Read->GetDisplayMode(), mdSingle);
+  EXPECT_EQ(Read->TransitionEffect, pxttRandomBoxes);
+  EXPECT_EQ(Read->ThreadPoolSize, 2);
+  auto* ReadMIO = dynamic_cast<TPictorMIO*>(Copy->FindComponent("Companion"));
+  ASSERT_NE(ReadMIO, nullptr);
+  EXPECT_EQ(ReadMIO->GetAttachedMView(), Read);
+  EXPECT_TRUE(ReadMIO->AutoAdjustDPI);
+  EXPECT_EQ(ztest::DescriptionText(Copy), Text);
+  delete Copy;
+  delete Host;
+}
+
 TEST_F(ThumbnailViewTest, PaintedGridWithCaptionsFramesAndPlaceholder) {
   ztest::TDisplayGuard Display;
   Display.UseFixedMetricFonts();
@@ -414,6 +516,183 @@ TEST_F(ThumbnailViewTest, PaintedGridWithCaptionsFramesAndPlaceholder) {
   TBitmap Focused;
   Paint(View, Focused);
   ztest::ExpectMatchesGolden(Focused.GetHandle(), "golden/thumbnails_grid_focused.png");
+}
+
+// --- Selection, keys and the slide show ---------------------------------------------
+
+class ThumbnailSelectionTest : public ThumbnailViewTest {
+ protected:
+  void TearDown() override {
+    TUITest::ReleaseAll();
+    ThumbnailViewTest::TearDown();
+  }
+  // Twelve 40 x 40 cells in four columns (pitch 44), on a shown form.
+  TPictorMView* PlaceGrid(Integer Width, Integer Height) {
+    TPictorMView* View = Place(Width, Height);
+    View->SetThumbWidth(40);
+    View->SetThumbHeight(40);
+    View->SetGridWidth(4);
+    AddNumbered(View, 12);
+    View->OnImageSelect = [this](TObject*, Integer Index) { FSelects.push_back(Index); };
+    FForm->Show();
+    View->SetFocus();
+    Pump();
+    return View;
+  }
+  static Integer CellX(Integer Index) { return 4 + 44 * (Index % 4) + 20; }
+  static Integer CellY(Integer Index) { return 4 + 44 * (Index / 4) + 20; }
+  static void ClickImage(TPictorMView* View, Integer Index, TShiftState Shift = {}) {
+    TUITest::ClickAt(View, CellX(Index), CellY(Index), mbLeft, Shift);
+  }
+  std::vector<Integer> FSelects;
+};
+
+TEST_F(ThumbnailSelectionTest, AClickSelectsAndADoubleClicksSecondPressIsNoPress) {
+  TPictorMView* View = PlaceGrid(400, 300);
+  Integer DoubleClicks = 0;
+  View->OnDblClick = [&](TObject*) { ++DoubleClicks; };
+  ClickImage(View, 5);
+  EXPECT_EQ(View->GetSelectedImage(), 5);
+  ASSERT_NE(View->GetBitmap(), nullptr);
+  EXPECT_EQ(View->GetBitmap()->GetWidth(), 60);  // image 5 is 60 wide
+  EXPECT_EQ(FSelects, (std::vector<Integer>{5}));
+  // A click in a gap selects nothing.
+  TUITest::ClickAt(View, 2, 2);
+  EXPECT_EQ(View->GetSelectedImage(), 5);
+
+  FSelects.clear();
+  View->SetMouseInteract(TPxMMouseInteract{mmiSelect, mmiScroll});
+  TUITest::DoubleClickAt(View, CellX(2), CellY(2));
+  EXPECT_EQ(DoubleClicks, 1);
+  EXPECT_EQ(View->GetSelectedImage(), 2);
+  // The first release selects, and the second one again.
+  EXPECT_EQ(FSelects, (std::vector<Integer>{2, 2}));
+}
+
+TEST_F(ThumbnailSelectionTest, CtrlAndShiftClicksBuildTheMultiSelection) {
+  struct TCase {
+    const char* Name;
+    Integer First;
+    Integer Target;
+    TShiftState Shift;
+    bool Region;
+    std::vector<Integer> Listed;
+    Integer Selected;
+  } const Cases[] = {
+      {"ctrl on the selected image", 3, 3, {ssCtrl}, false, {}, -1},
+      {"ctrl on another", 3, 8, {ssCtrl}, false, {3, 8}, 8},
+      {"shift forward", 3, 7, {ssShift}, false, {3, 4, 5, 6, 7}, 7},
+      {"shift backward", 7, 4, {ssShift}, false, {7, 6, 5, 4}, 4},
+      {"shift by region", 1, 10, {ssShift}, true, {1, 2, 5, 6, 9, 10}, 10},
+      {"plain click", 3, 9, {}, false, {9}, 9},
+  };
+  for (const TCase& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    TPictorMView* View = PlaceGrid(400, 300);
+    View->SetEnableMultiSelect(true);
+    if (C.Region) View->MultiSelectionOptions = TPxMultiSelectionOptions{pxmoRegion};
+    ClickImage(View, C.First);
+    FSelects.clear();
+    ClickImage(View, C.Target, C.Shift);
+    EXPECT_EQ(View->GetMultiSelected(), C.Listed);
+    EXPECT_EQ(View->GetSelectedImage(), C.Selected);
+    EXPECT_EQ(FSelects, (std::vector<Integer>{C.Selected}));
+    delete View;
+  }
+}
+
+TEST_F(ThumbnailSelectionTest, DraggingSelectsTheRangeFromThePressedImage) {
+  TPictorMView* View = PlaceGrid(400, 300);
+  View->SetEnableMultiSelect(true);
+  TUITest::MouseDown(View, CellX(1), CellY(1));
+  TUITest::MouseMove(View, CellX(6), CellY(6));
+  EXPECT_EQ(View->GetMultiSelected(), (std::vector<Integer>{1, 2, 3, 4, 5, 6}));
+  TUITest::MouseMove(View, CellX(3), CellY(3));
+  TUITest::MouseUp(View, CellX(3), CellY(3));
+  EXPECT_EQ(View->GetMultiSelected(), (std::vector<Integer>{1, 2, 3}));
+  EXPECT_EQ(View->GetSelectedImage(), 3);
+  // Inserting before listed images keeps the list on its images.
+  View->InsertImage(0);
+  EXPECT_EQ(View->GetMultiSelected(), (std::vector<Integer>{2, 3, 4}));
+  EXPECT_EQ(View->GetSelectedImage(), 4);
+}
+
+TEST_F(ThumbnailSelectionTest, NavigationKeysMoveTheSelectionAndScrollItIntoView) {
+  // Two rows show of three: the last row lies below the client.
+  struct TCase {
+    Integer From;
+    Word Key;
+    Integer Selected;
+    Integer ViewY;
+  } const Cases[] = {
+      {10, VK_HOME, 0, 0}, {0, VK_END, 11, 36}, {1, VK_DOWN, 5, 0},  {9, VK_UP, 5, 36},
+      {5, VK_UP, 1, 0},    {3, VK_RIGHT, 4, 0}, {0, VK_LEFT, 0, 0},  {2, VK_UP, 0, 0},
+      {5, VK_NEXT, 5, 36}, {1, VK_NEXT, 9, 36}, {5, VK_PRIOR, 5, 36}, {11, VK_LEFT, 10, 36},
+  };
+  for (const TCase& C : Cases) {
+    SCOPED_TRACE(testing::Message() << "from " << C.From << " key " << C.Key);
+    TPictorMView* View = PlaceGrid(400, 100);
+    View->SelectImage(C.From);
+    // Images from the second row on start with the first row scrolled away.
+    if (C.From >= 4) View->SetViewOrigin(0, 36);
+    TUITest::PressKey(C.Key);
+    EXPECT_EQ(View->GetSelectedImage(), C.Selected);
+    EXPECT_EQ(View->GetViewY(), C.ViewY);
+    delete View;
+  }
+}
+
+TEST_F(ThumbnailSelectionTest, TheSlideShowStepsOnTheClockAndRestoresTheView) {
+  TPictorMView* View = PlaceGrid(400, 300);
+  // Nothing to play: nothing happens, and a later play still works.
+  for (Integer i = View->GetImageCount() - 1; i >= 0; --i) View->DeleteImage(i);
+  View->Play(true);
+  TUITest::RunUntilIdle();
+  View->Play(false);
+  for (Integer i = 0; i < 3; ++i) View->InsertImage(i);
+  AddNumbered(View, 0);
+  const Integer Delays[] = {0, 5, 250};
+  for (Integer i = 0; i < 3; ++i) {
+    TPxBitmap B;
+    Solid(B, 20, 20, TPxRGBTriple{Byte(60 * i), 0, 0});
+    View->SetPxBitmap(i, &B);
+    View->SetImageDelayTime(i, Delays[i]);
+  }
+  View->SelectImage(1);
+  TUITest::RunUntilIdle();
+  std::vector<Integer> Drawn;
+  View->OnImageDraw = [&](TObject*, Integer Index, Integer, Integer, TCanvas*) {
+    Drawn.push_back(Index);
+  };
+  View->Play(true);
+  EXPECT_EQ(View->GetDisplayMode(), mdSingle);
+  TUITest::RunUntilIdle();
+  // Shown at once, once: the pending paint was dropped.
+  EXPECT_EQ(Drawn, (std::vector<Integer>{0}));
+  // Delays 0 and 5 show for 10 ms, 250 for 250 ms.
+  struct TStep {
+    Integer Advance;
+    std::vector<Integer> Drawn;
+  } const Steps[] = {{9, {0}},         {1, {0, 1}},          {10, {0, 1, 2}},
+                     {249, {0, 1, 2}}, {1, {0, 1, 2, 0}},    {10, {0, 1, 2, 0, 1}}};
+  for (const TStep& S : Steps) {
+    AdvanceTestClock(uint64_t(S.Advance));
+    TUITest::RunUntilIdle();
+    EXPECT_EQ(Drawn, S.Drawn);
+  }
+  // Mode changes during play are kept for afterwards.
+  View->SetDisplayMode(mdGrid);
+  EXPECT_EQ(View->GetDisplayMode(), mdSingle);
+  View->Play(false);
+  EXPECT_EQ(View->GetDisplayMode(), mdGrid);
+  EXPECT_EQ(View->GetSelectedImage(), 1);
+  // The timer is gone.
+  EXPECT_FALSE(KillTimer(View->GetHandle(), 1));
+  // Adding an image stops play.
+  View->Play(true);
+  View->InsertImage(3);
+  EXPECT_FALSE(View->GetPlaying());
+  View->OnImageDraw = nullptr;  // Drawn ends here; the view paints on in the tear-down
 }
 
 }  // namespace
