@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "imaging/core/pictor_palette_dialog.h"
+#include "imaging/core/pictor_proc.h"
+#include "imaging/core/px_containers.h"
 #include "imaging/core/px_arith.h"
 #include "imaging/core/px_bitmap.h"
 #include "imaging/io/pictor_io.h"
@@ -610,6 +612,43 @@ TEST_F(IOPreviews, JpegSizesMatchTheWrittenFile) {
     const ztest::TRun Identify = ztest::RunProgram({"identify", "-format", "%Q", Name});
     EXPECT_EQ(Identify.Output, IntToStr(Quality));
   }
+}
+
+// What the preview relies on of the components below: a save into the null
+// stream counts the bytes a real stream receives, and a reduction to two
+// colours hands back black and white while none changes nothing.
+TEST_F(IOPreviews, TheServicesThePreviewUses) {
+  using TSave = void (TPictorIO::*)(TStream*);
+  const std::pair<const char*, TSave> Saves[] = {
+      {"JPEG", &TPictorIO::SaveToStreamJPEG}, {"TIFF", &TPictorIO::SaveToStreamTIFF},
+      {"GIF", &TPictorIO::SaveToStreamGIF},   {"BMP", &TPictorIO::SaveToStreamBMP},
+      {"PCX", &TPictorIO::SaveToStreamPCX},   {"PNG", &TPictorIO::SaveToStreamPNG},
+      {"TGA", &TPictorIO::SaveToStreamTGA},   {"J2K", &TPictorIO::SaveToStreamJ2K}};
+  FIO->GetParams()->TiffCompression = 5;  // LZW strips
+  FIO->GetParams()->SamplesPerPixel = 1;
+  FIO->GetParams()->BitsPerSample = 8;
+  for (const auto& [Name, Save] : Saves) {
+    SCOPED_TRACE(Name);
+    TMemoryStream Memory;
+    TNulStream Null;
+    (FIO.get()->*Save)(&Memory);
+    EXPECT_FALSE(FIO->AbortFlag);
+    (FIO.get()->*Save)(&Null);
+    EXPECT_GT(Memory.GetSize(), 0);
+    EXPECT_EQ(Null.GetSize(), Memory.GetSize());
+  }
+  TBitmap Image;
+  FIO->GetPxBitmap()->AssignToTBitmap(&Image);
+  TPictorProc Proc(nullptr);
+  Proc.SetAutoUndo(false);
+  Proc.SetAttachedBitmap(&Image);
+  TPxRGBTriple Palette[2] = {{1, 2, 3}, {4, 5, 6}};
+  Proc.ConvertToPalette(0, Palette, 1);
+  EXPECT_EQ(RGBToTColor(Palette[0]), RGBToTColor(TPxRGBTriple{1, 2, 3}));
+  EXPECT_EQ(Image.GetPixelFormat(), pf24bit);
+  Proc.ConvertToPalette(2, Palette, 1);
+  EXPECT_EQ(RGBToTColor(Palette[0]), clBlack);
+  EXPECT_EQ(RGBToTColor(Palette[1]), clWhite);
 }
 
 }  // namespace
