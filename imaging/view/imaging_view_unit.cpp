@@ -6,6 +6,7 @@
 
 #include "imaging/core/pictor_proc.h"
 #include "imaging/core/px_utils.h"
+#include "imaging/view/io_previews.h"
 #include "imaging/view/pictor.h"
 #include "imaging/view/pictor_view.h"
 #include "imaging/view/thumbnail_view_internal.h"
@@ -172,7 +173,7 @@ Integer ViewEdgeY() { return EdgeY; }
 
 const TUnitInfo* ImagingViewUnit() {
   static const TUnitInfo Unit{
-      "ImagingView", {ImagingCoreUnit(), FormsUnit(), res::ResourcesUnit_imaging_view()}, &StartImagingView, &StopImagingView};
+      "ImagingView", {ImagingCoreUnit(), FormsUnit(), res::ResourcesUnit_imaging_view(), IOPreviewsUnit()}, &StartImagingView, &StopImagingView};
   return &Unit;
 }
 

@@ -26,6 +26,21 @@ class TImage;
 class TTimer;
 class TDragDockObject;
 class TDockTree;
+// Standard controls and dialogs.
+class TButton;
+class TCheckBox;
+class TColorDialog;
+class TComboBox;
+class TEdit;
+class TGroupBox;
+class TLabel;
+class TPageControl;
+class TPanel;
+class TProgressBar;
+class TSpeedButton;
+class TTabSheet;
+class TTrackBar;
+class TUpDown;
 
 // The shift state of key and mouse events (controls.h holds the values).
 enum TShiftStateItem : uint8_t;

@@ -288,7 +288,9 @@ void TUITest::AnswerNextModalForm(std::function<void(TCustomForm* Form)> Script)
   auto Previous = std::make_shared<TIdleEvent>(Application->OnIdle);
   auto Pending = std::make_shared<std::function<void(TCustomForm*)>>(std::move(Script));
   Application->OnIdle = [Previous, Pending](TObject* Sender, bool& Done) {
-    for (Integer i = 0; i < Screen->GetFormCount(); ++i) {
+    // The newest modal form is the one whose loop runs: a form a modal form
+    // opened comes after it in the list.
+    for (Integer i = Screen->GetFormCount() - 1; i >= 0; --i) {
       TCustomForm* Form = Screen->GetForms(i);
       if (!Form->GetFormState().Contains(fsModal) || !*Pending) continue;
       auto Run = std::move(*Pending);

@@ -69,8 +69,10 @@ class TUITest {
   // IDYES...); Seen, when given, receives its caption and text first.
   static void AnswerNextMessageBox(
       int Id, std::function<void(const std::string& Caption, const std::string& Text)> Seen = {});
-  // Script runs once the next modal form is up and idle; it ends the form
-  // (ModalResult, a click) or the form stays up.
+  // Script runs once the next modal form is up and idle (the newest, when
+  // one modal form opened another); it ends the form (ModalResult, a
+  // click) or the form stays up. An idle handler is not called into
+  // again, so a script cannot answer a modal form it opens itself.
   static void AnswerNextModalForm(std::function<void(TCustomForm* Form)> Script);
   // The next file dialog gets Names typed into its file name box (several
   // in quotes: "\"a.gif\" \"b.gif\"") and its OK button pressed; empty Names
