@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/forms/docking.h"
 #include "platform/forms/forms.h"
 #include "platform/forms/std_edits.h"
 #include "platform/forms/ui_test_kit.h"
@@ -255,8 +256,7 @@ TEST_F(PageControlTest, DraggingTheActiveTabMovesItsPage) {
   ASSERT_TRUE(Pages->GetDropMarkerShown());
   const TRect Marker = Pages->DropMarkerRect(1);
   const headless::TScreenshot Over = ScreenShot();
-  const uint32_t Shadow = ColorToRGB(clBtnShadow);
-  const uint32_t ShadowRgb = ((Shadow & 0xFF) << 16) | (Shadow & 0xFF00) | ((Shadow >> 16) & 0xFF);
+  const uint32_t ShadowRgb = ScreenRgb(clBtnShadow);
   int Arrow = 0, Different = 0;
   for (int y = 0; y < Over.Height; ++y)
     for (int x = 0; x < Over.Width; ++x) {
@@ -315,6 +315,103 @@ TEST_F(PageControlTest, DraggingTheActiveTabMovesItsPage) {
   for (int y = 0; y < Window.Height; ++y)
     for (int x = 0; x < Window.Width; ++x)
       ASSERT_EQ(After.At(Frame.Left + x, Frame.Top + y), Window.At(x, y)) << x << "," << y;
+}
+
+// A captioned form docked into the page control becomes a page of its own:
+// its caption and visibility follow to the tab, a press on the tab drags
+// it, a double click floats it again and frees its page.
+TEST_F(PageControlTest, DockedFormsBecomePages) {
+  TWsPageControl* Pages = MakePages({"Main"});
+  Pages->SetDockSite(true);
+  Show();
+  auto* Tool = new TForm(Application);
+  Tool->SetCaption("Tool");
+  Tool->SetBounds(400, 300, 120, 80);
+  Tool->SetDragKind(dkDock);
+  Tool->Show();
+  TUITest::RunUntilIdle();
+
+  ASSERT_TRUE(Tool->ManualDock(Pages));
+  ASSERT_EQ(Pages->PageCount(), 2);
+  TWsTabSheet* Page = Pages->Pages(1);
+  EXPECT_EQ(Page->GetCaption(), "Tool");
+  EXPECT_EQ(Page->GetOwner(), Pages);
+  EXPECT_EQ(Pages->GetActivePage(), Page);
+  EXPECT_EQ(Tool->GetParent(), Page);
+  EXPECT_EQ(Tool->GetHostDockSite(), Pages);
+  EXPECT_EQ(Pages->DockPageOf(Tool), Page);
+  TUITest::RunUntilIdle();
+  EXPECT_EQ(Tool->GetBoundsRect(), Page->GetClientRect());
+  // Its caption, up to the first line break, and its visibility go to the tab.
+  Tool->SetCaption("Playing Frame 3 of 9\nmore");
+  EXPECT_EQ(Page->GetCaption(), "Playing Frame 3 of 9");
+  Tool->Hide();
+  EXPECT_FALSE(Page->GetTabVisible());
+  Tool->Show();
+  EXPECT_TRUE(Page->GetTabVisible());
+  // Docked already: the control does not take it again.
+  bool CanDock = true;
+  TRect Influence;
+  Pages->GetSiteInfo(Tool, Influence, Point(0, 0), CanDock);
+  EXPECT_FALSE(CanDock);
+  // The dock rectangle offered is the whole control.
+  TDragDockObject Offer(Tool);
+  Pages->PositionDockRect(&Offer);
+  const TPoint Corner = Pages->ClientToScreen(Point(0, 0));
+  EXPECT_EQ(Offer.DockRect, Bounds(Corner.X, Corner.Y, Pages->GetWidth(), Pages->GetHeight()));
+
+  // A press on its tab, moved past the threshold, drags the form.
+  TUITest::RunUntilIdle();
+  const TPoint OnTab = Centre(Pages->TabRect(1));
+  EXPECT_EQ(Pages->DockClientOfTab(1), Tool);
+  EXPECT_EQ(Pages->DockClientOfTab(0), nullptr);
+  TUITest::MouseDown(Pages, OnTab.X, OnTab.Y);
+  TUITest::MouseMove(Pages, OnTab.X + 20, OnTab.Y + 20, TShiftState{ssLeft});
+  EXPECT_TRUE(Tool->Dragging());
+  Tool->EndDrag(false);
+  TUITest::ReleaseAll();
+  TUITest::RunUntilIdle();
+  EXPECT_EQ(Tool->GetHostDockSite(), Pages);
+
+  // A double click on the tab floats it, frees its page, selects the next.
+  Pages->SetActivePage(Page);
+  TUITest::RunUntilIdle();
+  TUITest::DoubleClickAt(Pages, OnTab.X, OnTab.Y);
+  EXPECT_EQ(Tool->GetHostDockSite(), nullptr);
+  EXPECT_EQ(Tool->GetParent(), nullptr);
+  EXPECT_TRUE(Tool->GetFloating());
+  EXPECT_EQ(Tool->GetAlign(), alNone);
+  ASSERT_EQ(Pages->PageCount(), 1);
+  EXPECT_EQ(Pages->GetActivePage(), Pages->Pages(0));
+  EXPECT_EQ(Pages->GetComponentCount(), 0);
+  delete Tool;
+}
+
+// A dock that fails leaves no page behind and passes the failure on.
+TEST_F(PageControlTest, AFailedDockLeavesNoPage) {
+  class TRefusing : public TWsPageControl {
+   public:
+    using TWsPageControl::TWsPageControl;
+
+   protected:
+    void DoAddDockClient(TControl* Client, const TRect& ARect) override {
+      throw EInvalidOperation("no room");
+    }
+  };
+  auto* Pages = new TRefusing(FForm);
+  Pages->SetParent(FForm);
+  Pages->SetBounds(10, 10, 280, 180);
+  Pages->SetDockSite(true);
+  Show();
+  auto* Client = new TEdit(FForm);
+  Client->SetParent(FForm);
+  Client->SetDragKind(dkDock);
+  EXPECT_THROW(Client->ManualDock(Pages), EInvalidOperation);
+  EXPECT_EQ(Pages->PageCount(), 0);
+  EXPECT_EQ(Pages->GetComponentCount(), 0);
+  EXPECT_EQ(Client->GetHostDockSite(), nullptr);
+  EXPECT_EQ(Pages->GetDockClientCount(), 0);
+  EXPECT_EQ(Client->GetParent(), FForm);
 }
 
 TEST_F(PageControlTest, ClosingSelectsTheTabBefore) {
