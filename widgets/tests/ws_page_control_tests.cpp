@@ -263,8 +263,9 @@ TEST_F(PageControlTest, DraggingTheActiveTabMovesItsPage) {
       const uint32_t Diff = Over.At(x, y) ^ Before.At(x, y);
       if (Diff == 0) continue;
       ++Different;
-      const int cx = x - Corner.X, cy = y - Corner.Y;
-      const bool Inside = cx >= Marker.Left && cx < Marker.Right && cy >= Marker.Top && cy < Marker.Bottom;
+      const int InX = x - Corner.X, InY = y - Corner.Y;
+      const bool Inside =
+          InX >= Marker.Left && InX < Marker.Right && InY >= Marker.Top && InY < Marker.Bottom;
       EXPECT_TRUE(Inside) << x << "," << y;
       EXPECT_EQ(Diff, ShadowRgb) << x << "," << y;
       if (Diff == ShadowRgb) ++Arrow;
@@ -273,11 +274,11 @@ TEST_F(PageControlTest, DraggingTheActiveTabMovesItsPage) {
   EXPECT_GT(Arrow, 10);
   EXPECT_LT(Arrow, Marker.Width() * Marker.Height());
   // The point of the arrow (toward the card) is narrower than its base.
-  auto Row = [&](int cy) {
-    int n = 0;
-    for (int cx = Marker.Left; cx < Marker.Right; ++cx)
-      n += Over.At(Corner.X + cx, Corner.Y + cy) != Before.At(Corner.X + cx, Corner.Y + cy);
-    return n;
+  auto Row = [&](int y) {
+    int Changed = 0;
+    for (int x = Marker.Left; x < Marker.Right; ++x)
+      Changed += Over.At(Corner.X + x, Corner.Y + y) != Before.At(Corner.X + x, Corner.Y + y);
+    return Changed;
   };
   EXPECT_GT(Row(Marker.Top), Row(Marker.Bottom - 2));
 
