@@ -2,7 +2,10 @@
 #include "widgets/ws_page_control.h"
 
 #include <algorithm>
+#include <string>
+#include <utility>
 
+#include "platform/forms/docking.h"
 #include "platform/forms/forms.h"
 #include "platform/graphics/canvas.h"
 #include "platform/graphics/graphics_objects.h"
@@ -401,8 +404,125 @@ void TWsPageControl::SetChildOrder(TComponent* Child, int32_t Order) {
   if (auto* Page = dynamic_cast<TWsTabSheet*>(Child)) Page->SetPageIndex(Order);
 }
 
+// --- docking ------------------------------------------------------------------------
+
+TWsTabSheet* TWsPageControl::DockPageOf(TControl* Client) const {
+  if (Client == nullptr || Client->GetHostDockSite() != this) return nullptr;
+  auto* Page = dynamic_cast<TWsTabSheet*>(Client->GetParent());
+  return Page != nullptr && Page->GetPageControl() == this ? Page : nullptr;
+}
+
+TControl* TWsPageControl::DockClientOfTab(Integer Index) const {
+  if (Index < 0) return nullptr;
+  TWsTabSheet* Page = PageForTab(Index);
+  if (Page == nullptr || Page->GetControlCount() == 0) return nullptr;
+  TControl* Client = Page->GetControl(0);
+  return Client->GetHostDockSite() == this ? Client : nullptr;
+}
+
+void TWsPageControl::GetSiteInfo(TControl* Client, TRect& InfluenceRect, const TPoint& MousePos,
+                                 bool& CanDock) {
+  if (DockPageOf(Client) != nullptr) CanDock = false;
+  TWsCustomTabControl::GetSiteInfo(Client, InfluenceRect, MousePos, CanDock);
+}
+
+void TWsPageControl::PositionDockRect(TDragDockObject* Source) {
+  RECT Window{};
+  GetWindowRect(GetHandle(), &Window);
+  Source->DockRect = Window;
+}
+
+void TWsPageControl::DockClient(TDragDockObject* Source) {
+  TControl* Client = Source->GetControl();
+  struct TForget {
+    TWsTabSheet*& Sheet;
+    ~TForget() { Sheet = nullptr; }
+  } Forget{FNewDockSheet};
+  FNewDockSheet = new TWsTabSheet(this);
+  TWsTabSheet* Sheet = FNewDockSheet;
+  try {
+    if (auto* Form = dynamic_cast<TCustomForm*>(Client)) Sheet->SetCaption(Form->GetCaption());
+    Sheet->SetPageControl(this);
+    const TRect& R = Source->DockRect;
+    const TPoint TopLeft = ScreenToClient(Point(R.Left, R.Top));
+    Client->Dock(this, Bounds(TopLeft.X, TopLeft.Y, R.Width(), R.Height()));
+  } catch (...) {
+    delete Sheet;
+    throw;
+  }
+  // Its old site kept it: no page for it.
+  if (Client->GetHostDockSite() != this) {
+    delete Sheet;
+    return;
+  }
+  const bool Shown = Client->GetVisible();
+  Sheet->SetTabVisible(Shown);
+  if (Shown) SetActivePage(Sheet);
+  Client->SetAlign(alClient);
+}
+
+void TWsPageControl::DoAddDockClient(TControl* Client, const TRect& ARect) {
+  if (FNewDockSheet != nullptr)
+    Client->SetParent(FNewDockSheet);
+  else
+    TWsCustomTabControl::DoAddDockClient(Client, ARect);
+}
+
+void TWsPageControl::DoRemoveDockClient(TControl* Client) {
+  TWsTabSheet* Page = std::exchange(FUndockingPage, nullptr);
+  if (Page == nullptr || GetComponentState().Contains(csDestroying)) return;
+  // A page frees its children: the client leaves it first.
+  if (Client->GetParent() == Page) Client->SetParent(this);
+  SelectNextPage(true);
+  delete Page;
+}
+
 void TWsPageControl::Dispatch(TMessage& Message) {
   switch (Message.Msg) {
+    case CM_DOCKCLIENT:
+      DockClient(reinterpret_cast<TDragDockObject*>(Message.WParam));
+      Message.Result = 0;
+      return;
+    case CM_UNDOCKCLIENT: {
+      auto* Client = reinterpret_cast<TControl*>(Message.LParam);
+      TWsTabSheet* Page = DockPageOf(Client);
+      if (Page != nullptr) {
+        FUndockingPage = Page;
+        Client->SetAlign(alNone);
+      }
+      // OnUnDock decides; letting go ends in DoRemoveDockClient.
+      TWsCustomTabControl::Dispatch(Message);
+      if (Message.Result == 0 && Page != nullptr && FUndockingPage == Page) {
+        FUndockingPage = nullptr;
+        Client->SetAlign(alClient);
+      }
+      return;
+    }
+    case CM_DOCKNOTIFICATION:
+      if (TWsTabSheet* Page = DockPageOf(reinterpret_cast<TControl*>(Message.WParam))) {
+        const TMessage& Inner = *reinterpret_cast<const TMessage*>(Message.LParam);
+        if (Inner.Msg == WM_SETTEXT) {
+          const char* Text = reinterpret_cast<const char*>(Inner.LParam);
+          std::string Caption = Text != nullptr ? Text : "";
+          Page->SetCaption(Caption.substr(0, Caption.find_first_of("\r\n")));
+        } else if (Inner.Msg == CM_VISIBLECHANGED) {
+          Page->SetTabVisible(Inner.WParam != 0);
+        }
+      }
+      break;
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONDBLCLK: {
+      TWsCustomTabControl::Dispatch(Message);
+      const Integer Tab = TabAtPos(GET_X_LPARAM(Message.LParam), GET_Y_LPARAM(Message.LParam));
+      if (TControl* Client = DockClientOfTab(Tab)) {
+        // A press on a docked window's tab drags it; a double click floats it.
+        if (Message.Msg == WM_LBUTTONDOWN)
+          Client->BeginDrag(false);
+        else
+          Client->ManualDock(nullptr, nullptr, alNone);
+      }
+      return;
+    }
     case CM_DIALOGKEY: {
       TWsCustomTabControl::Dispatch(Message);
       if (Message.Result != 0) return;

@@ -5,7 +5,10 @@
 // - TWsPageControl: ActivePage (ActivePageDefault wins after loading),
 //   showing a page with the focus handed over from the old one, hidden
 //   tabs, Ctrl+Tab, reordering by PageIndex, closing the active page,
-//   page colours, a silent Loaded, and pages streamed in page order.
+//   page colours, a silent Loaded, and pages streamed in page order. As a
+//   dock site every docked window becomes a page of its own, captioned and
+//   shown with it; a press on its tab drags it out, a double click floats
+//   it.
 #pragma once
 
 #include <vector>
@@ -103,6 +106,16 @@ class TWsPageControl : public TWsCustomTabControl {
   void SetChildOrder(TComponent* Child, int32_t Order) override;
   void Dispatch(TMessage& Message) override;
 
+  // Docking: the page Client is docked on (nil: not docked here), and the
+  // client docked on the page of tab Index (nil: none).
+  TWsTabSheet* DockPageOf(TControl* Client) const;
+  TControl* DockClientOfTab(Integer Index) const;
+  // A client docked here already may not dock again.
+  void GetSiteInfo(TControl* Client, TRect& InfluenceRect, const TPoint& MousePos,
+                   bool& CanDock) override;
+  // A client is offered the whole control.
+  void PositionDockRect(TDragDockObject* Source) override;
+
  protected:
   void DoChanging(Integer NewIndex, bool& AllowChange) override;
   void DoChange() override;
@@ -115,9 +128,18 @@ class TWsPageControl : public TWsCustomTabControl {
   void Loaded() override;
   void Notification(TComponent* AComponent, TOperation Operation) override;
   void CreateParams(TCreateParams& Params) override;
+  // A client arriving goes on the page made for it; one leaving frees its
+  // page after the next page is selected.
+  void DoAddDockClient(TControl* Client, const TRect& ARect) override;
+  void DoRemoveDockClient(TControl* Client) override;
 
  private:
+  void DockClient(TDragDockObject* Source);
   std::vector<TWsTabSheet*> FPages;
+  // The page being made for a client docking, and the page of a client
+  // leaving.
+  TWsTabSheet* FNewDockSheet = nullptr;
+  TWsTabSheet* FUndockingPage = nullptr;
   TWsTabSheet* FActivePage = nullptr;
   TWsTabSheet* FActivePageDefault = nullptr;
   bool FSaveResources = false;

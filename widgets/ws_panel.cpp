@@ -5,11 +5,13 @@
 
 #include "platform/gdi/gdi.h"
 #include "platform/graphics/canvas.h"
+#include "platform/graphics/graphics_objects.h"
 #include "platform/rtl/filer.h"
 #include "platform/rtl/numeric.h"
 #include "platform/user/input.h"
 #include "platform/user/paint.h"
 #include "widgets/ws_borders.h"
+#include "widgets/ws_common.h"
 #include "widgets/ws_grafx.h"
 #include "widgets/ws_theme_srv.h"
 
@@ -19,6 +21,7 @@ PLAT_IMPLEMENT_CLASS(TWsCustomPanel, TCustomPanel, &NewComponent<TWsCustomPanel>
 PLAT_IMPLEMENT_CLASS(TWsPanel, TWsCustomPanel, &NewComponent<TWsPanel>)
 PLAT_IMPLEMENT_CLASS(TWsCustomGroupBox, TWsCustomPanel, &NewComponent<TWsCustomGroupBox>)
 PLAT_IMPLEMENT_CLASS(TWsGroupBox, TWsCustomGroupBox, &NewComponent<TWsGroupBox>)
+PLAT_IMPLEMENT_CLASS(TWsPanelDockManager, TDockTree, nullptr)
 
 namespace {
 
@@ -50,6 +53,97 @@ TWsCustomPanel::TWsCustomPanel(TComponent* AOwner)
       FGridColor(clBtnShadow) {
   FControlStyle.Exclude(csSetCaption);
   SetBevelOuter(bvNone);
+  SetUseDockManager(true);
+}
+
+TDockTree* TWsCustomPanel::CreateDockManager() {
+  TDockTree* Manager = GetDockManager();
+  if (Manager == nullptr && GetDockSite() && GetUseDockManager())
+    Manager = new TWsPanelDockManager(this);
+  if (Manager != nullptr) SetDoubleBuffered(true);
+  return Manager;
+}
+
+// --- the dock manager ---------------------------------------------------------------
+
+TWsPanelDockManager::TWsPanelDockManager(TWsCustomPanel* Panel)
+    : TDockTree(Panel), FPanel(Panel), FCaptionFont(new TFont), FCloseFont(new TFont) {
+  FCaptionFont->SetName("Verdana");
+  FCaptionFont->SetSize(8);
+  FCloseFont->SetName("Marlett");
+  FCloseFont->SetSize(8);
+}
+
+TWsPanelDockManager::~TWsPanelDockManager() {
+  delete FCloseFont;
+  delete FCaptionFont;
+}
+
+bool TWsPanelDockManager::SideBars() const {
+  return FPanel->GetAlign() == alTop || FPanel->GetAlign() == alBottom;
+}
+
+TRect TWsPanelDockManager::CaptionBarRect(const TRect& ARect) const {
+  return SideBars() ? Rect(ARect.Left, ARect.Top, ARect.Left + kCaptionBarSize, ARect.Bottom)
+                    : Rect(ARect.Left, ARect.Top, ARect.Right, ARect.Top + kCaptionBarSize);
+}
+
+TRect TWsPanelDockManager::CloseGlyphRect(const TRect& ARect) const {
+  return SideBars() ? Rect(ARect.Left + 1, ARect.Top + 1, ARect.Left + 12, ARect.Top + 12)
+                    : Rect(ARect.Right - 15, ARect.Top + 1, ARect.Right - 2, ARect.Top + 12);
+}
+
+void TWsPanelDockManager::AdjustDockRect(TControl* Control, TRect& ARect) {
+  if (SideBars())
+    ARect.Left = MinInt(ARect.Left + kCaptionBarSize, ARect.Right);
+  else
+    ARect.Top = MinInt(ARect.Top + kCaptionBarSize, ARect.Bottom);
+}
+
+void TWsPanelDockManager::PaintDockFrame(TCanvas* Canvas, TControl* Control, const TRect& ARect) {
+  if (!FPanel->GetShowDockClientCaptions()) {
+    TDockTree::PaintDockFrame(Canvas, Control, ARect);
+    return;
+  }
+  // A window with the focus, or a control that cannot have it, looks active.
+  auto* Window = dynamic_cast<TWinControl*>(Control);
+  const bool Active = Window == nullptr || Window->Focused();
+  Canvas->GetFont()->Assign(FCaptionFont);
+  Canvas->GetBrush()->SetColor(Active ? clActiveCaption : clInactiveCaption);
+  Canvas->GetFont()->SetColor(Active ? clCaptionText : clInactiveCaptionText);
+  const TRect Bar = CaptionBarRect(ARect);
+  Canvas->FillRect(Bar);
+  const std::string Text = Control->GetText();
+  if (SideBars()) {
+    // Upward, in a font turned by 90 degrees, on its baseline.
+    HDC DC = Canvas->GetHandle();
+    HFONT Turned = CreateAngledFont(FCaptionFont, 90);
+    HGDIOBJ OldFont = SelectObject(DC, Turned);
+    const UINT OldAlign = SetTextAlign(DC, TA_BASELINE);
+    SetTextColor(DC, ColorToRGB(clCaptionText));
+    SetBkMode(DC, TRANSPARENT);
+    const RECT Clip = Bar;
+    ExtTextOut(DC, Bar.Right - 2, Bar.Bottom - 3, ETO_CLIPPED, &Clip, Text.c_str(),
+               UINT(Text.size()), nullptr);
+    SetTextAlign(DC, OldAlign);
+    SelectObject(DC, OldFont);
+    DeleteObject(Turned);
+  } else {
+    Canvas->TextRect(Bar, Bar.Left + 2, Bar.Top, Text);
+  }
+  // The close glyph.
+  Canvas->GetFont()->Assign(FCloseFont);
+  Canvas->GetFont()->SetColor(Active ? clCaptionText : clInactiveCaptionText);
+  RECT Glyph = CloseGlyphRect(ARect);
+  HDC DC = Canvas->GetHandle();
+  SetBkMode(DC, TRANSPARENT);
+  DrawText(DC, "r", 1, &Glyph, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOCLIP);
+}
+
+void TWsPanelDockManager::WindowProcHook(TMessage& Message) {
+  if ((Message.Msg == WM_COMMAND || Message.Msg == WM_MOUSEACTIVATE) && FPanel->HandleAllocated())
+    FPanel->Invalidate();
+  TDockTree::WindowProcHook(Message);
 }
 
 TWsCustomPanel::~TWsCustomPanel() { FFrameLink.Release(this); }

@@ -7,7 +7,11 @@
 //   bottom- and right-aligned panels keeping their outer edge, only the
 //   border strips invalidated on a resize when that is enough, and the
 //   frame-controller client interface. Children are aligned inside the
-//   borders.
+//   borders. As a dock site its dock manager is a TWsPanelDockManager.
+// - TWsPanelDockManager: the panel's dock manager; each docked client gets
+//   a caption bar (its text, a close glyph, the caption colours of a
+//   focused or unfocused window) along its top, or its left side in a top-
+//   or bottom-aligned panel.
 // - TWsCustomGroupBox / TWsGroupBox: a captioned frame in four looks
 //   (standard, top line, flat, custom) or the styled look, its client area
 //   below the caption, the accelerator focusing its first child.
@@ -16,6 +20,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/forms/docking.h"
 #include "platform/forms/ext_ctrls.h"
 #include "widgets/ws_button.h"
 #include "widgets/ws_frame_controller.h"
@@ -87,6 +92,9 @@ class TWsCustomPanel : public TCustomPanel, public IWsFrameControllerClient {
   TNotifyEvent OnPaint;
 
  protected:
+  // A TWsPanelDockManager for a dock site using a dock manager; with one
+  // the panel paints double-buffered.
+  TDockTree* CreateDockManager() override;
   // Never redrawn whole by the window system on a resize: the panel
   // decides what to repaint (FullRepaint, the border strips).
   void CreateParams(TCreateParams& Params) override;
@@ -127,6 +135,34 @@ class TWsCustomPanel : public TCustomPanel, public IWsFrameControllerClient {
   TWsFrameControllerLink FFrameLink;
   // The children's enabling when the panel was disabled, by identity.
   std::vector<std::pair<TControl*, bool>> FChildStates;
+};
+
+class TWsPanelDockManager : public TDockTree {
+  PLAT_DECLARE_CLASS(TWsPanelDockManager, TDockTree)
+  explicit TWsPanelDockManager(TWsCustomPanel* Panel);
+  ~TWsPanelDockManager() override;
+
+  static constexpr Integer kCaptionBarSize = 14;
+  TFont* GetCaptionFont() const { return FCaptionFont; }
+  TFont* GetCloseFont() const { return FCloseFont; }
+  // Where a client's caption bar and close glyph go in its zone ARect.
+  TRect CaptionBarRect(const TRect& ARect) const;
+  TRect CloseGlyphRect(const TRect& ARect) const;
+
+  // The caption bar's side of the zone is the grabber.
+  void AdjustDockRect(TControl* Control, TRect& ARect) override;
+  // The caption bar, or the plain grabber without ShowDockClientCaptions.
+  void PaintDockFrame(TCanvas* Canvas, TControl* Control, const TRect& ARect) override;
+  // A command or a click in the site repaints it, so the bars follow the
+  // focus.
+  void WindowProcHook(TMessage& Message) override;
+
+ private:
+  // The bar runs down the client's left side rather than across its top.
+  bool SideBars() const;
+  TWsCustomPanel* FPanel;
+  TFont* FCaptionFont;
+  TFont* FCloseFont;
 };
 
 class TWsPanel : public TWsCustomPanel {

@@ -215,6 +215,7 @@ std::vector<TPropInfo> PanelProperties(bool GroupBox) {
           .StoredWhen([](TObject* I) { return !static_cast<P*>(I)->GetParentColor(); }),
       BooleanProperty<P>("ParentColor", &P::GetParentColor, &P::SetParentColor, false),
       BooleanProperty<P>("TabStop", &P::GetTabStop, &P::SetTabStop, false),
+      BooleanProperty<P>("UseDockManager", &P::GetUseDockManager, &P::SetUseDockManager, true),
       EventProperty<P>("OnMouseEnter", &P::OnMouseEnter),
       EventProperty<P>("OnMouseLeave", &P::OnMouseLeave),
       EventProperty<P>("OnPaint", &P::OnPaint),

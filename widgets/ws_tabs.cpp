@@ -261,6 +261,7 @@ TWsCustomTabControl::TWsCustomTabControl(TComponent* AOwner)
 
 TWsCustomTabControl::~TWsCustomTabControl() {
   StopHoverTimer();
+  RemoveDropMarker();
   if (FImages != nullptr) FImages->UnRegisterChanges(FImageChangeLink);
   for (auto& Entry : FFontStack) DeleteObject(Entry.first);
   delete FImageChangeLink;

@@ -7,7 +7,8 @@
 // - TWsTabRegionCache: the most-recently-added cache of tab shape regions.
 // - TWsCustomTabControl: tabs on any side of a card in one scrolling row or
 //   several rows, a veto-able selection, a layout deferred to the next
-//   paint, everything composed in a paint buffer.
+//   paint, everything composed in a paint buffer; tabs reordered by
+//   dragging, with a drop marker on the screen.
 // - TWsTabScroller / TWsTabCloseButton: the scroll arrows of a strip that
 //   does not fit, and the button that closes the selected tab.
 // TWsCustomTabControl is implemented in ws_tabs.cpp (state, properties,
@@ -381,6 +382,18 @@ class TWsCustomTabControl : public TCustomControl {
   Integer TabAtPos(Integer X, Integer Y);
   void EndHotTrack();
 
+  // Tab dragging: where the drop marker of a drop on tab Target goes
+  // (client coordinates), and the marker itself, an arrow toward the card
+  // laid over the screen by XOR (drawing it twice removes it).
+  TRect DropMarkerRect(Integer Target);
+  static TRect DropMarkerBounds(const TRect& Tab, Integer FixedDimension,
+                                TWsTabOrientation Side, TWsTabStyle Style, bool Before);
+  void DrawDropMarker(const TRect& R);
+  Integer GetDropTarget() const { return FDropTarget; }
+  bool GetDropMarkerShown() const { return FMarkerShown; }
+  void DragOver(TObject* Source, Integer X, Integer Y, TDragState State, bool& Accept) override;
+  void DragDrop(TObject* Source, Integer X, Integer Y) override;
+
   void Paint() override;
   // A paint asked for while one runs (a handler inside the layout) is
   // deferred to after it.
@@ -464,6 +477,7 @@ class TWsCustomTabControl : public TCustomControl {
   // The tab whose accelerator is Char, selected; false when none took it.
   bool DialogChar(Word Char);
   void HoverTimerTick();
+  void RemoveDropMarker();
 
  private:
   void ImagesChanged(TObject* Sender);
@@ -546,6 +560,10 @@ class TWsCustomTabControl : public TCustomControl {
   // The control's Hint is a tab's (or emptied over the strip), not its own.
   bool FHintReplaced = false;
   bool FHotRepaint = false;
+  // Tab dragging: the tab under the drag and the marker on the screen.
+  Integer FDropTarget = -1;
+  TRect FMarkerRect = Rect(0, 0, 0, 0);
+  bool FMarkerShown = false;
   // The caption being drawn is the selected one, bold.
   bool FCaptionBold = false;
 

@@ -5,6 +5,7 @@
 #include <cctype>
 
 #include "platform/forms/forms.h"
+#include "platform/graphics/bitmap.h"
 #include "platform/gdi/gdi.h"
 #include "platform/graphics/canvas.h"
 #include "platform/graphics/graphics_objects.h"
@@ -129,6 +130,130 @@ void TWsCustomTabControl::MouseMove(TShiftState Shift, Integer X, Integer Y) {
     }
   }
   TCustomControl::MouseMove(Shift, X, Y);
+  // A press on a tab, moved past the drag threshold, drags the control.
+  if (FAllowTabDragging && Shift.Contains(ssLeft) && !Dragging() && TabAtPos(X, Y) >= 0)
+    BeginDrag(false);
+}
+
+// --- dragging tabs ----------------------------------------------------------------
+
+TRect TWsCustomTabControl::DropMarkerBounds(const TRect& Tab, Integer FixedDimension,
+                                            TWsTabOrientation Side, TWsTabStyle Style,
+                                            bool Before) {
+  const Integer Half = FixedDimension / 2;
+  const bool Slanted = Style == tsSingleSlant || Style == tsDoubleSlant;
+  const bool Rounded = Style == tsCutCorner || Style == tsRoundCorners;
+  // Along the strip: a span of 15 around the tab's leading or trailing
+  // edge, moved to where the slanted or rounded outline meets the strip.
+  Integer From = 0, Shift = 0;
+  if (Side == toTop || Side == toBottom) {
+    if (Before) {
+      From = Tab.Left - 8;
+      if (Style == tsDoubleSlant) Shift = Half;
+    } else {
+      From = Tab.Right - 7;
+      Shift = Slanted ? -Half : Rounded ? 1 : 0;
+    }
+    const Integer Top = Side == toTop ? Tab.Top - 2 : Tab.Bottom - 6;
+    return Rect(From + Shift, Top, From + Shift + 15, Top + 8);
+  }
+  if (Side == toLeft) {
+    if (Before) {
+      From = Tab.Bottom - 7;
+      Shift = Style == tsDoubleSlant ? -Half : Rounded ? 1 : 0;
+    } else {
+      From = Tab.Top - 8;
+      if (Slanted) Shift = Half;
+    }
+    return Rect(Tab.Left - 2, From + Shift, Tab.Left + 6, From + Shift + 15);
+  }
+  if (Before) {
+    From = Tab.Top - 8;
+    if (Style == tsDoubleSlant) Shift = Half + 1;
+  } else {
+    From = Tab.Bottom - 7;
+    Shift = Slanted ? -Half : Rounded ? 1 : 0;
+  }
+  return Rect(Tab.Right - 5, From + Shift, Tab.Right + 3, From + Shift + 15);
+}
+
+TRect TWsCustomTabControl::DropMarkerRect(Integer Target) {
+  UpdateLayout();
+  const bool Before = FTabSequence == tsStandard ? Target < FTabIndex : Target > FTabIndex;
+  return DropMarkerBounds(TabRect(Target), FFixedDimension, FTabOrientation, FTabStyle, Before);
+}
+
+void TWsCustomTabControl::DrawDropMarker(const TRect& R) {
+  const Integer W = R.Width(), H = R.Height();
+  if (W <= 0 || H <= 0 || !HandleAllocated()) return;
+  // The shadow colour left uncovered by two black triangles is an arrow
+  // pointing toward the card; black leaves the screen as it is under XOR.
+  TBitmap Marker;
+  Marker.SetWidth(W);
+  Marker.SetHeight(H);
+  TCanvas* C = Marker.GetCanvas();
+  C->GetBrush()->SetColor(clBtnShadow);
+  C->FillRect(Rect(0, 0, W, H));
+  C->GetBrush()->SetColor(clBlack);
+  C->GetPen()->SetColor(clBlack);
+  switch (FTabOrientation) {
+    case toTop:  // down
+      C->Polygon({Point(0, 0), Point(W / 2, H), Point(0, H)});
+      C->Polygon({Point(W - 1, 0), Point(W - 1, H), Point(W / 2, H)});
+      break;
+    case toBottom:  // up
+      C->Polygon({Point(0, H - 1), Point(W / 2, -1), Point(0, -1)});
+      C->Polygon({Point(W - 1, H - 1), Point(W - 1, -1), Point(W / 2, -1)});
+      break;
+    case toLeft:  // right
+      C->Polygon({Point(0, 0), Point(W, H / 2), Point(W, 0)});
+      C->Polygon({Point(0, H - 1), Point(W, H / 2), Point(W, H - 1)});
+      break;
+    case toRight:  // left
+      C->Polygon({Point(W - 1, 0), Point(-1, H / 2), Point(-1, 0)});
+      C->Polygon({Point(W - 1, H - 1), Point(-1, H / 2), Point(-1, H - 1)});
+      break;
+  }
+  const TPoint Corner = ClientToScreen(Point(R.Left, R.Top));
+  HDC Screen = GetDC(nullptr);
+  if (Screen == nullptr) return;
+  BitBlt(Screen, Corner.X, Corner.Y, W, H, C->GetHandle(), 0, 0, SRCINVERT);
+  ReleaseDC(nullptr, Screen);
+}
+
+void TWsCustomTabControl::RemoveDropMarker() {
+  if (!FMarkerShown) return;
+  FMarkerShown = false;
+  DrawDropMarker(FMarkerRect);
+}
+
+void TWsCustomTabControl::DragOver(TObject* Source, Integer X, Integer Y, TDragState State,
+                                   bool& Accept) {
+  TCustomControl::DragOver(Source, X, Y, State, Accept);
+  if (!FAllowTabDragging) return;
+  if (State == dsDragLeave) {
+    RemoveDropMarker();
+    FDropTarget = -1;
+    return;
+  }
+  const Integer Target = TabAtPos(X, Y);
+  Accept = Target != -1 && Target != FTabIndex;
+  if (Target == FDropTarget) return;
+  FDropTarget = Target;
+  RemoveDropMarker();
+  if (!Accept) return;
+  FMarkerRect = DropMarkerRect(Target);
+  DrawDropMarker(FMarkerRect);
+  FMarkerShown = true;
+}
+
+void TWsCustomTabControl::DragDrop(TObject* Source, Integer X, Integer Y) {
+  TCustomControl::DragDrop(Source, X, Y);
+  if (!FAllowTabDragging) return;
+  RemoveDropMarker();
+  FDropTarget = -1;
+  const Integer Target = TabAtPos(X, Y);
+  if (Target != -1) MoveActiveTab(Target);
 }
 
 void TWsCustomTabControl::HoverTimerTick() {

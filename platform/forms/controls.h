@@ -667,6 +667,7 @@ class TWinControl : public TControl {
 
  protected:
   friend class TControl;
+  friend class TDockTree;  // places clients in the site's client rectangle
   void WndProc(TMessage& Message) override;
   // Keys; a key set to 0 (#0) is consumed.
   virtual void KeyDown(Word& Key, TShiftState Shift);

@@ -181,6 +181,10 @@ void TControl::Dock(TWinControl* NewDockSite, const TRect& ARect) {
   try {
     NewDockSite->DoAddDockClient(this, ARect);
   } catch (...) {
+    // Not docked after all: the site does not keep it.
+    auto& Clients = NewDockSite->FDockClients;
+    Clients.erase(std::remove(Clients.begin(), Clients.end(), this), Clients.end());
+    FHostDockSite = nullptr;
     FControlState.Exclude(csDocking);
     throw;
   }
@@ -347,7 +351,9 @@ bool TDockTree::Vertical() const {
 std::vector<TRect> TDockTree::Zones(size_t Count) const {
   std::vector<TRect> Result;
   if (Count == 0) return Result;
-  const TRect Client = FDockSite->GetClientRect();
+  // Inside what the site keeps for itself (borders, bevels).
+  TRect Client = FDockSite->GetClientRect();
+  FDockSite->AdjustClientRect(Client);
   const bool Column = Vertical();
   const Integer Length = Column ? Client.Height() : Client.Width();
   const auto N = static_cast<Integer>(Count);
@@ -459,15 +465,14 @@ void TDockTree::PaintSite(HDC DC) {
   Canvas.SetHandle(nullptr);
 }
 
-TControl* TDockTree::GrabberAt(const TPoint& P) const {
+TControl* TDockTree::GrabberAt(const TPoint& P) {
   for (TControl* C : FZones) {
     if (!C->GetVisible()) continue;
-    TRect Grabber = GetZoneRect(C);
-    if (Vertical())
-      Grabber.Bottom = std::min(Grabber.Top + kGrabberSize, Grabber.Bottom);
-    else
-      Grabber.Right = std::min(Grabber.Left + kGrabberSize, Grabber.Right);
-    if (Contains(Grabber, P)) return C;
+    // The grabber is what AdjustDockRect takes off the zone.
+    const TRect Zone = GetZoneRect(C);
+    TRect Left = Zone;
+    AdjustDockRect(C, Left);
+    if (Contains(Zone, P) && !Contains(Left, P)) return C;
   }
   return nullptr;
 }

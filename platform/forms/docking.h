@@ -74,7 +74,8 @@ class TDockTree : public TObject {
   bool Vertical() const;
   // The zone rectangles for Count clients.
   std::vector<TRect> Zones(size_t Count) const;
-  TControl* GrabberAt(const TPoint& P) const;
+  // The client whose grabber (its zone less AdjustDockRect's part) holds P.
+  TControl* GrabberAt(const TPoint& P);
 
   TWinControl* FDockSite;
   std::vector<TControl*> FZones;

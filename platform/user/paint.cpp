@@ -68,6 +68,8 @@ TRect gScreenRect;
 std::vector<uint32_t> gBase;
 std::vector<uint32_t> gOverlay;
 bool gOverlayShown = false;
+// Counts the overlay's changes, for a desktop backend that shows it.
+std::atomic<uint64_t> gOverlayGeneration{0};
 
 // After the windows are composed: keeps them as the base and lays the
 // overlay over them.
@@ -100,8 +102,11 @@ void ClearScreenOverlay() {
   std::lock_guard lock(gScreenLock);
   gOverlay.clear();
   gOverlayShown = false;
+  ++gOverlayGeneration;
   ScreenChanged();
 }
+
+uint64_t OverlayGeneration() { return gOverlayGeneration; }
 
 namespace {
 
@@ -113,6 +118,7 @@ void TakeOverlayLocked() {
   if (gBase.size() != w * h) return;
   gOverlay.resize(w * h);
   gOverlayShown = false;
+  ++gOverlayGeneration;
   for (size_t y = 0; y < h; ++y) {
     uint32_t* over = gOverlay.data() + y * w;
     gdi::ReadSpan(*gScreen, 0, int(y), int(w), over);
@@ -528,6 +534,30 @@ HWND FindPaintWindow(DWORD threadId, HWND filter) {
 void ScreenChanged() {
   gScreenDirty = true;
   ++gStoreGeneration;
+}
+
+bool ScreenOverlay(TRect& screen, std::vector<uint32_t>& rgb, std::vector<uint8_t>& cover) {
+  std::lock_guard lock(gScreenLock);
+  if (!gOverlayShown) return false;
+  if (ScreenStale() || !gScreen) ComposeLocked();
+  if (!gScreen || !gOverlayShown) return false;
+  const size_t w = size_t(gScreen->Width);
+  const size_t h = size_t(gScreen->Height);
+  if (gOverlay.size() != w * h) return false;
+  screen = gScreenRect;
+  rgb.resize(w * h);
+  cover.resize(w * h);
+  for (size_t y = 0; y < h; ++y) {
+    uint32_t* row = rgb.data() + y * w;
+    gdi::ReadSpan(*gScreen, 0, int(y), int(w), row);
+    const uint32_t* over = gOverlay.data() + y * w;
+    uint8_t* covered = cover.data() + y * w;
+    for (size_t x = 0; x < w; ++x) {
+      row[x] = gScreen->Layout.Decode(row[x]);
+      covered[x] = over[x] != 0;
+    }
+  }
+  return true;
 }
 
 uint64_t StoreGeneration() { return gStoreGeneration; }

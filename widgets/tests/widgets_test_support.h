@@ -6,11 +6,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 
 #include "platform/forms/forms.h"
 #include "platform/graphics/bitmap.h"
 #include "platform/graphics/canvas.h"
+#include "platform/graphics/graphics_types.h"
 #include "platform/rtl/units.h"
 #include "testing/controls_fixture.h"
 #include "testing/picture_support.h"
@@ -32,6 +34,12 @@ class WidgetsTest : public ztest::TControlsTest {
     TControlsTest::TearDown();
   }
 };
+
+// A colour (system colours resolved) as screenshots hold it: 0x00RRGGBB.
+inline uint32_t ScreenRgb(TColor Color) {
+  const auto C = uint32_t(ColorToRGB(Color));
+  return ((C & 0xFF) << 16) | (C & 0xFF00) | ((C >> 16) & 0xFF);
+}
 
 // A 24-bit bitmap of W x H filled with Fill, drawn on through its canvas.
 class TPaper {

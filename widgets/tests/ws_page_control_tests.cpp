@@ -3,7 +3,8 @@
 // windows given up by hidden pages, a silent load of the editor's page
 // control with its golden picture, a dialog driven through the UI test kit
 // (clicks, keys, accelerators, hovering on the test clock, per-tab hints),
-// hit testing of overlapping tabs, the scroll arrows and the close button.
+// hit testing of overlapping tabs, the scroll arrows and the close button,
+// and tabs dragged to reorder the pages with a drop marker on the screen.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -11,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/forms/docking.h"
 #include "platform/forms/forms.h"
 #include "platform/forms/std_edits.h"
 #include "platform/forms/ui_test_kit.h"
@@ -19,6 +21,7 @@
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/filer.h"
 #include "platform/rtl/streams.h"
+#include "platform/user/backends/headless/headless.h"
 #include "platform/user/input.h"
 #include "testing/form_descriptions.h"
 #include "testing/golden.h"
@@ -183,6 +186,233 @@ TEST_F(PageControlTest, MovingTheActiveTabCountsHiddenPages) {
   EXPECT_EQ(Order, "ABDC");
   EXPECT_EQ(Pages->GetActivePage()->GetCaption(), "D");
   EXPECT_EQ(Pages->GetTabIndex(), 1);
+}
+
+// Where the drop marker goes: across the strip at the card edge of the
+// tab, along it at the leading edge of a tab before the selected one or
+// the trailing edge of one after it, moved to where each style's outline
+// meets the strip. One row per side and place, a rectangle per style
+// (single slant, double slant, cut corner, round corners).
+TEST(TabDropMarker, RectanglePerSideStyleAndPlace) {
+  const TRect Tab = Rect(40, 10, 100, 30);
+  constexpr Integer kFixed = 19;  // half of it: 9
+  struct TCase {
+    TWsTabOrientation Side;
+    bool Before;
+    TRect PerStyle[4];
+  };
+  const TCase Cases[] = {
+      {toTop, true, {Rect(32, 8, 47, 16), Rect(41, 8, 56, 16), Rect(32, 8, 47, 16), Rect(32, 8, 47, 16)}},
+      {toTop, false, {Rect(84, 8, 99, 16), Rect(84, 8, 99, 16), Rect(94, 8, 109, 16), Rect(94, 8, 109, 16)}},
+      {toBottom, true, {Rect(32, 24, 47, 32), Rect(41, 24, 56, 32), Rect(32, 24, 47, 32), Rect(32, 24, 47, 32)}},
+      {toBottom, false, {Rect(84, 24, 99, 32), Rect(84, 24, 99, 32), Rect(94, 24, 109, 32), Rect(94, 24, 109, 32)}},
+      {toLeft, true, {Rect(38, 23, 46, 38), Rect(38, 14, 46, 29), Rect(38, 24, 46, 39), Rect(38, 24, 46, 39)}},
+      {toLeft, false, {Rect(38, 11, 46, 26), Rect(38, 11, 46, 26), Rect(38, 2, 46, 17), Rect(38, 2, 46, 17)}},
+      {toRight, true, {Rect(95, 2, 103, 17), Rect(95, 12, 103, 27), Rect(95, 2, 103, 17), Rect(95, 2, 103, 17)}},
+      {toRight, false, {Rect(95, 14, 103, 29), Rect(95, 14, 103, 29), Rect(95, 24, 103, 39), Rect(95, 24, 103, 39)}},
+  };
+  const TWsTabStyle Styles[] = {tsSingleSlant, tsDoubleSlant, tsCutCorner, tsRoundCorners};
+  for (const TCase& c : Cases)
+    for (int s = 0; s < 4; ++s)
+      EXPECT_EQ(TWsCustomTabControl::DropMarkerBounds(Tab, kFixed, c.Side, Styles[s], c.Before),
+                c.PerStyle[s])
+          << "side " << int(c.Side) << (c.Before ? " before" : " after") << " style " << s;
+}
+
+// A tab dragged across the strip on the headless screen: the marker is the
+// XOR of its picture with the screen, nothing over the dragged tab itself
+// or outside the control, and the drop moves the page.
+TEST_F(PageControlTest, DraggingTheActiveTabMovesItsPage) {
+  TWsPageControl* Pages = MakePages({"A", "B", "C", "D"});
+  Pages->Pages(1)->SetTabVisible(false);  // tabs: A C D
+  Pages->SetAllowTabDragging(true);
+  Pages->SetHotTrack(false);  // no hot tab repainted under the marker
+  Show();
+  Pages->SetActivePage(Pages->Pages(0));
+  TUITest::RunUntilIdle();
+  // Before or after the selected tab, in either sequence.
+  EXPECT_EQ(Pages->DropMarkerRect(1).Left, Pages->TabRect(1).Right - 7 - Pages->GetFixedDimension() / 2);
+  Pages->SetTabSequence(tsReverse);
+  TUITest::RunUntilIdle();
+  EXPECT_EQ(Pages->DropMarkerRect(1).Left, Pages->TabRect(1).Left - 8);
+  Pages->SetTabSequence(tsStandard);
+  TUITest::RunUntilIdle();
+
+  const TPoint OnA = Centre(Pages->TabRect(0)), OnC = Centre(Pages->TabRect(1));
+  const TPoint Corner = Pages->ClientToScreen(Point(0, 0));
+  auto ScreenShot = [] {
+    headless::TScreenshot Shot;
+    headless::CaptureScreen(Shot);
+    return Shot;
+  };
+  TUITest::MouseDown(Pages, OnA.X, OnA.Y);
+  const headless::TScreenshot Before = ScreenShot();
+  // Past the threshold onto C's tab: the marker shows there.
+  TUITest::MouseMove(Pages, OnA.X + 1, OnA.Y, TShiftState{ssLeft});
+  EXPECT_FALSE(Pages->Dragging());
+  TUITest::MouseMove(Pages, OnC.X, OnC.Y, TShiftState{ssLeft});
+  EXPECT_TRUE(Pages->Dragging());
+  EXPECT_EQ(Pages->GetDropTarget(), 1);
+  ASSERT_TRUE(Pages->GetDropMarkerShown());
+  const TRect Marker = Pages->DropMarkerRect(1);
+  const headless::TScreenshot Over = ScreenShot();
+  const uint32_t ShadowRgb = ScreenRgb(clBtnShadow);
+  int Arrow = 0, Different = 0;
+  for (int y = 0; y < Over.Height; ++y)
+    for (int x = 0; x < Over.Width; ++x) {
+      const uint32_t Diff = Over.At(x, y) ^ Before.At(x, y);
+      if (Diff == 0) continue;
+      ++Different;
+      const int InX = x - Corner.X, InY = y - Corner.Y;
+      const bool Inside =
+          InX >= Marker.Left && InX < Marker.Right && InY >= Marker.Top && InY < Marker.Bottom;
+      EXPECT_TRUE(Inside) << x << "," << y;
+      EXPECT_EQ(Diff, ShadowRgb) << x << "," << y;
+      if (Diff == ShadowRgb) ++Arrow;
+    }
+  // An arrow, not the whole rectangle: the triangles left the screen as it was.
+  EXPECT_GT(Arrow, 10);
+  EXPECT_LT(Arrow, Marker.Width() * Marker.Height());
+  // The point of the arrow (toward the card) is narrower than its base.
+  auto Row = [&](int y) {
+    int Changed = 0;
+    for (int x = Marker.Left; x < Marker.Right; ++x)
+      Changed += Over.At(Corner.X + x, Corner.Y + y) != Before.At(Corner.X + x, Corner.Y + y);
+    return Changed;
+  };
+  EXPECT_GT(Row(Marker.Top), Row(Marker.Bottom - 2));
+
+  // Onto the dragged tab itself: refused, no marker.
+  TUITest::MouseMove(Pages, OnA.X, OnA.Y, TShiftState{ssLeft});
+  EXPECT_FALSE(Pages->GetDropMarkerShown());
+  EXPECT_EQ(ScreenShot().Pixels, Before.Pixels);
+  // Back over C, then out of the control: the screen is as it was.
+  TUITest::MouseMove(Pages, OnC.X, OnC.Y, TShiftState{ssLeft});
+  EXPECT_TRUE(Pages->GetDropMarkerShown());
+  TUITest::MouseMove(Pages, Pages->GetWidth() + 10, Pages->GetHeight() + 10, TShiftState{ssLeft});
+  EXPECT_FALSE(Pages->GetDropMarkerShown());
+  EXPECT_EQ(Pages->GetDropTarget(), -1);
+  EXPECT_EQ(ScreenShot().Pixels, Before.Pixels);
+
+  // Back and dropped on C's tab: A takes C's page's place (hidden B counted).
+  TUITest::MouseMove(Pages, OnC.X, OnC.Y, TShiftState{ssLeft});
+  TUITest::MouseUp(Pages, OnC.X + 1, OnC.Y);
+  EXPECT_FALSE(Pages->Dragging());
+  EXPECT_FALSE(Pages->GetDropMarkerShown());
+  std::string Order;
+  for (Integer i = 0; i < Pages->PageCount(); ++i) Order += Pages->Pages(i)->GetCaption();
+  EXPECT_EQ(Order, "BCAD");
+  EXPECT_EQ(Pages->GetActivePage()->GetCaption(), "A");
+  EXPECT_EQ(Pages->GetTabIndex(), 1);
+  std::string Strip;
+  for (Integer i = 0; i < Pages->GetTabDataList()->Count(); ++i)
+    Strip += Pages->GetTabDataList()->Items(i)->GetCaption();
+  EXPECT_EQ(Strip, "CAD");
+  // Nothing of the marker stays over the window.
+  headless::TScreenshot Window;
+  ASSERT_TRUE(headless::CaptureWindow(FForm->GetHandle(), Window));
+  const headless::TScreenshot After = ScreenShot();
+  const TRect Frame = FForm->GetBoundsRect();
+  for (int y = 0; y < Window.Height; ++y)
+    for (int x = 0; x < Window.Width; ++x)
+      ASSERT_EQ(After.At(Frame.Left + x, Frame.Top + y), Window.At(x, y)) << x << "," << y;
+}
+
+// A captioned form docked into the page control becomes a page of its own:
+// its caption and visibility follow to the tab, a press on the tab drags
+// it, a double click floats it again and frees its page.
+TEST_F(PageControlTest, DockedFormsBecomePages) {
+  TWsPageControl* Pages = MakePages({"Main"});
+  Pages->SetDockSite(true);
+  Show();
+  auto* Tool = new TForm(Application);
+  Tool->SetCaption("Tool");
+  Tool->SetBounds(400, 300, 120, 80);
+  Tool->SetDragKind(dkDock);
+  Tool->Show();
+  TUITest::RunUntilIdle();
+
+  ASSERT_TRUE(Tool->ManualDock(Pages));
+  ASSERT_EQ(Pages->PageCount(), 2);
+  TWsTabSheet* Page = Pages->Pages(1);
+  EXPECT_EQ(Page->GetCaption(), "Tool");
+  EXPECT_EQ(Page->GetOwner(), Pages);
+  EXPECT_EQ(Pages->GetActivePage(), Page);
+  EXPECT_EQ(Tool->GetParent(), Page);
+  EXPECT_EQ(Tool->GetHostDockSite(), Pages);
+  EXPECT_EQ(Pages->DockPageOf(Tool), Page);
+  TUITest::RunUntilIdle();
+  EXPECT_EQ(Tool->GetBoundsRect(), Page->GetClientRect());
+  // Its caption, up to the first line break, and its visibility go to the tab.
+  Tool->SetCaption("Playing Frame 3 of 9\nmore");
+  EXPECT_EQ(Page->GetCaption(), "Playing Frame 3 of 9");
+  Tool->Hide();
+  EXPECT_FALSE(Page->GetTabVisible());
+  Tool->Show();
+  EXPECT_TRUE(Page->GetTabVisible());
+  // Docked already: the control does not take it again.
+  bool CanDock = true;
+  TRect Influence;
+  Pages->GetSiteInfo(Tool, Influence, Point(0, 0), CanDock);
+  EXPECT_FALSE(CanDock);
+  // The dock rectangle offered is the whole control.
+  TDragDockObject Offer(Tool);
+  Pages->PositionDockRect(&Offer);
+  const TPoint Corner = Pages->ClientToScreen(Point(0, 0));
+  EXPECT_EQ(Offer.DockRect, Bounds(Corner.X, Corner.Y, Pages->GetWidth(), Pages->GetHeight()));
+
+  // A press on its tab, moved past the threshold, drags the form.
+  TUITest::RunUntilIdle();
+  const TPoint OnTab = Centre(Pages->TabRect(1));
+  EXPECT_EQ(Pages->DockClientOfTab(1), Tool);
+  EXPECT_EQ(Pages->DockClientOfTab(0), nullptr);
+  TUITest::MouseDown(Pages, OnTab.X, OnTab.Y);
+  TUITest::MouseMove(Pages, OnTab.X + 20, OnTab.Y + 20, TShiftState{ssLeft});
+  EXPECT_TRUE(Tool->Dragging());
+  Tool->EndDrag(false);
+  TUITest::ReleaseAll();
+  TUITest::RunUntilIdle();
+  EXPECT_EQ(Tool->GetHostDockSite(), Pages);
+
+  // A double click on the tab floats it, frees its page, selects the next.
+  Pages->SetActivePage(Page);
+  TUITest::RunUntilIdle();
+  TUITest::DoubleClickAt(Pages, OnTab.X, OnTab.Y);
+  EXPECT_EQ(Tool->GetHostDockSite(), nullptr);
+  EXPECT_EQ(Tool->GetParent(), nullptr);
+  EXPECT_TRUE(Tool->GetFloating());
+  EXPECT_EQ(Tool->GetAlign(), alNone);
+  ASSERT_EQ(Pages->PageCount(), 1);
+  EXPECT_EQ(Pages->GetActivePage(), Pages->Pages(0));
+  EXPECT_EQ(Pages->GetComponentCount(), 0);
+  delete Tool;
+}
+
+// A dock that fails leaves no page behind and passes the failure on.
+TEST_F(PageControlTest, AFailedDockLeavesNoPage) {
+  class TRefusing : public TWsPageControl {
+   public:
+    using TWsPageControl::TWsPageControl;
+
+   protected:
+    void DoAddDockClient(TControl* Client, const TRect& ARect) override {
+      throw EInvalidOperation("no room");
+    }
+  };
+  auto* Pages = new TRefusing(FForm);
+  Pages->SetParent(FForm);
+  Pages->SetBounds(10, 10, 280, 180);
+  Pages->SetDockSite(true);
+  Show();
+  auto* Client = new TEdit(FForm);
+  Client->SetParent(FForm);
+  Client->SetDragKind(dkDock);
+  EXPECT_THROW(Client->ManualDock(Pages), EInvalidOperation);
+  EXPECT_EQ(Pages->PageCount(), 0);
+  EXPECT_EQ(Pages->GetComponentCount(), 0);
+  EXPECT_EQ(Client->GetHostDockSite(), nullptr);
+  EXPECT_EQ(Pages->GetDockClientCount(), 0);
+  EXPECT_EQ(Client->GetParent(), FForm);
 }
 
 TEST_F(PageControlTest, ClosingSelectsTheTabBefore) {

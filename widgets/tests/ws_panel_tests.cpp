@@ -1,8 +1,8 @@
 // The panel and the group box: the border allowance for children, the
 // grid, disabling children with their states remembered, edge-keeping
 // alignment, partial invalidation, transparency, the frame controller,
-// the group box's looks and client area, and golden pictures of the
-// editor's preview panel and group boxes.
+// the group box's looks and client area, golden pictures of the editor's
+// preview panel and group boxes, and caption bars of docked clients.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -15,6 +15,7 @@
 #include "platform/graphics/bitmap.h"
 #include "platform/rtl/filer.h"
 #include "platform/rtl/streams.h"
+#include "platform/user/backends/headless/headless.h"
 #include "platform/user/paint.h"
 #include "testing/golden.h"
 #include "widgets/tests/fake_style_library.h"
@@ -234,6 +235,105 @@ TEST_F(PanelTest, FrameControllersGiveThePanelItsLook) {
   EXPECT_EQ(Box->GetBorderOuter(), fsGroove);
   delete Frames;
   EXPECT_EQ(Panel->GetFrameController(), nullptr);
+}
+
+// Dock sites: a left-aligned panel stacks its clients with a caption bar
+// across each one's top, a top-aligned one puts them side by side with the
+// bar down each one's left side; the bar takes the caption colours of a
+// focused or an unfocused window, and the close glyph lies in its corner.
+// The captions use an outline face, so pixels are probed, not compared.
+TEST_F(PanelTest, DockedClientsGetCaptionBars) {
+  FForm->OnPaint = nullptr;
+  auto* Top = new TWsPanel(FForm);
+  Top->SetParent(FForm);
+  Top->SetAlign(alTop);
+  Top->SetHeight(80);
+  auto* Left = new TWsPanel(FForm);
+  Left->SetParent(FForm);
+  Left->SetAlign(alLeft);
+  Left->SetWidth(150);
+  TEdit* Clients[2][2];
+  const char* Names[2][2] = {{"One", "Two"}, {"Three", "Four"}};
+  TWsPanel* Sites[2] = {Left, Top};
+  for (int s = 0; s < 2; ++s) {
+    Sites[s]->SetBorderOuter(fsNone);
+    Sites[s]->SetDockSite(true);
+    ASSERT_NE(dynamic_cast<TWsPanelDockManager*>(Sites[s]->GetDockManager()), nullptr);
+    EXPECT_TRUE(Sites[s]->GetDoubleBuffered());
+    for (int c = 0; c < 2; ++c) {
+      Clients[s][c] = Add<TEdit>(FForm, 200, 150, 60, 20);
+      Clients[s][c]->SetText(Names[s][c]);
+      Clients[s][c]->SetDragKind(dkDock);
+      ASSERT_TRUE(Clients[s][c]->ManualDock(Sites[s]));
+    }
+  }
+  Show();
+  const Integer H = Left->GetClientHeight(), W = Top->GetClientWidth();
+  struct TCase {
+    int Site, Client;
+    TRect Zone, Bar, Glyph;
+  };
+  const TCase Cases[] = {
+      {0, 0, Rect(0, 0, 150, H / 2), Rect(0, 0, 150, 14), Rect(135, 1, 148, 12)},
+      {0, 1, Rect(0, H / 2, 150, H), Rect(0, H / 2, 150, H / 2 + 14), Rect(135, H / 2 + 1, 148, H / 2 + 12)},
+      {1, 0, Rect(0, 0, W / 2, 80), Rect(0, 0, 14, 80), Rect(1, 1, 12, 12)},
+      {1, 1, Rect(W / 2, 0, W, 80), Rect(W / 2, 0, W / 2 + 14, 80), Rect(W / 2 + 1, 1, W / 2 + 12, 12)},
+  };
+  auto* LeftManager = static_cast<TWsPanelDockManager*>(Left->GetDockManager());
+  auto* TopManager = static_cast<TWsPanelDockManager*>(Top->GetDockManager());
+  auto Check = [&](TEdit* FocusedOne) {
+    FocusedOne->SetFocus();
+    TUITest::RunUntilIdle();
+    Left->Invalidate();
+    Top->Invalidate();
+    TUITest::RunUntilIdle();
+    headless::TScreenshot Shot;
+    ASSERT_TRUE(headless::CaptureWindow(FForm->GetHandle(), Shot));
+    RECT Frame{};
+    GetWindowRect(FForm->GetHandle(), &Frame);
+    for (const TCase& c : Cases) {
+      TWsPanel* Site = Sites[c.Site];
+      TWsPanelDockManager* Manager = c.Site == 0 ? LeftManager : TopManager;
+      TEdit* Client = Clients[c.Site][c.Client];
+      const std::string Name = Names[c.Site][c.Client];
+      EXPECT_EQ(Manager->GetZoneRect(Client), c.Zone) << Name;
+      EXPECT_EQ(Manager->CaptionBarRect(c.Zone), c.Bar) << Name;
+      EXPECT_EQ(Manager->CloseGlyphRect(c.Zone), c.Glyph) << Name;
+      // The client gets the zone less its bar (an edit keeps its own height).
+      TRect Rest = c.Zone;
+      if (c.Site == 0) Rest.Top += 14; else Rest.Left += 14;
+      const TRect Got = Client->GetBoundsRect();
+      EXPECT_EQ(Rect(Got.Left, Got.Top, Got.Right, Rest.Bottom), Rest) << Name;
+      const bool Active = Client == FocusedOne;
+      const uint32_t BarColour = ScreenRgb(Active ? clActiveCaption : clInactiveCaption);
+      const uint32_t InkColour = ScreenRgb(Active ? clCaptionText : clInactiveCaptionText);
+      const TPoint Origin = Site->ClientToScreen(Point(0, 0));
+      auto At = [&](Integer x, Integer y) {
+        return Shot.At(Origin.X - Frame.Left + x, Origin.Y - Frame.Top + y);
+      };
+      // A probe in the bar, clear of its text and glyph.
+      const TPoint Probe = c.Site == 0 ? Point(c.Bar.Right - 20, c.Bar.Bottom - 1)
+                                       : Point(c.Bar.Left + 7, c.Bar.Top + 35);
+      EXPECT_EQ(At(Probe.X, Probe.Y), BarColour) << Name << (Active ? " active" : " inactive");
+      // The glyph's ink lies in its rectangle, in the text colour; the
+      // corner of the bar around it keeps the bar colour.
+      int Ink = 0;
+      const TRect Corner = c.Site == 0 ? Rect(c.Bar.Right - 16, c.Bar.Top, c.Bar.Right, c.Bar.Bottom)
+                                       : Rect(c.Bar.Left, c.Bar.Top, c.Bar.Right, c.Bar.Top + 14);
+      for (Integer y = Corner.Top; y < Corner.Bottom; ++y)
+        for (Integer x = Corner.Left; x < Corner.Right; ++x) {
+          const uint32_t Pixel = At(x, y);
+          const bool InGlyph = x >= c.Glyph.Left && x < c.Glyph.Right && y >= c.Glyph.Top && y < c.Glyph.Bottom;
+          if (Pixel == BarColour) continue;
+          EXPECT_TRUE(InGlyph) << Name << " " << x << "," << y;
+          Ink += Pixel == InkColour;
+        }
+      EXPECT_GT(Ink, 4) << Name;
+    }
+  };
+  ASSERT_NE(ColorToRGB(clActiveCaption), ColorToRGB(clInactiveCaption));
+  Check(Clients[0][0]);
+  Check(Clients[1][1]);
 }
 
 TEST_F(PanelTest, TheDefaultGroupBoxHasAFlatFrameBrokenByItsCaption) {

@@ -22,6 +22,13 @@ class TLogSite : public TPanel {
   explicit TLogSite(TComponent* AOwner, std::vector<std::string>* Log)
       : TPanel(AOwner), FLog(Log) {}
 
+  // Where the dock manager places clients: inside the bevel.
+  TRect Inner() {
+    TRect R = GetClientRect();
+    AdjustClientRect(R);
+    return R;
+  }
+
   void Dispatch(TMessage& Message) override {
     if (Message.Msg == CM_DOCKNOTIFICATION) {
       const UINT Inner = reinterpret_cast<TMessage*>(Message.LParam)->Msg;
@@ -159,13 +166,15 @@ TEST_F(DockingTest, DockManagerPlacesClientsSideBySide) {
     if (Column) FSite->SetWidth(90); else FSite->SetHeight(90);
     FSite->SetUseDockManager(true);
     ASSERT_NE(FSite->GetDockManager(), nullptr);
-    const TRect R = FSite->GetClientRect();
+    const TRect R = FSite->Inner();
+    ASSERT_EQ(R, Rect(1, 1, FSite->GetWidth() - 1, FSite->GetHeight() - 1));
     const Integer Half = (Column ? R.Height() : R.Width()) / 2;
     // A zone less its grabber: on the left in a row, on top in a column.
     auto Zone = [&](Integer From, Integer To) {
-      return Column ? Rect(0, From + G, R.Right, To) : Rect(From + G, 0, To, R.Bottom);
+      return Column ? Rect(R.Left, R.Top + From + G, R.Right, R.Top + To)
+                    : Rect(R.Left + From + G, R.Top, R.Left + To, R.Bottom);
     };
-    const Integer End = Column ? R.Bottom : R.Right;
+    const Integer End = Column ? R.Height() : R.Width();
     TPanel* A = AddClient("A", 50, 30);
     TPanel* B = AddClient("B", 50, 30);
     ASSERT_TRUE(A->ManualDock(FSite));
@@ -201,11 +210,12 @@ TEST_F(DockingTest, SitePaintsGrabbersAndPaintsTheSameDoubleBuffered) {
     TUITest::RunUntilIdle();
     headless::TScreenshot Shot;
     ASSERT_TRUE(headless::CaptureWindow(FSite->GetHandle(), Shot));
-    // The grabber's first bar: a light line with a dark one beside it.
-    EXPECT_EQ(Shot.At(3, 45), Rgb(GetSysColor(COLOR_BTNHIGHLIGHT))) << Buffered;
-    EXPECT_EQ(Shot.At(4, 45), Rgb(GetSysColor(COLOR_BTNSHADOW))) << Buffered;
-    EXPECT_EQ(Shot.At(7, 45), Rgb(GetSysColor(COLOR_BTNHIGHLIGHT))) << Buffered;
-    EXPECT_EQ(Shot.At(8, 45), Rgb(GetSysColor(COLOR_BTNSHADOW))) << Buffered;
+    // The grabber's first bar, inside the bevel: a light line with a dark
+    // one beside it.
+    EXPECT_EQ(Shot.At(4, 45), Rgb(GetSysColor(COLOR_BTNHIGHLIGHT))) << Buffered;
+    EXPECT_EQ(Shot.At(5, 45), Rgb(GetSysColor(COLOR_BTNSHADOW))) << Buffered;
+    EXPECT_EQ(Shot.At(8, 45), Rgb(GetSysColor(COLOR_BTNHIGHLIGHT))) << Buffered;
+    EXPECT_EQ(Shot.At(9, 45), Rgb(GetSysColor(COLOR_BTNSHADOW))) << Buffered;
     Shots.push_back(Shot);
   }
   EXPECT_EQ(Shots[0].Pixels, Shots[1].Pixels);
@@ -238,7 +248,8 @@ TEST_F(DockingTest, DraggedByItsGrabberAClientLeavesForNowhereAndFloats) {
   EXPECT_EQ(FSite->GetDockManager()->GetZoneCount(), 0);
   ASSERT_NE(Client->GetFloatingHost(), nullptr);
   // The floating host stands where the frame was dropped: moved with the mouse.
-  const TPoint Was = FSite->ClientToScreen(Point(TDockTree::kGrabberSize, 0));
+  const TRect Inner = FSite->Inner();
+  const TPoint Was = FSite->ClientToScreen(Point(Inner.Left + TDockTree::kGrabberSize, Inner.Top));
   EXPECT_EQ(Client->GetFloatingHost()->GetLeft(), Was.X + To.X - Grabber.X);
   EXPECT_EQ(Client->GetFloatingHost()->GetTop(), Was.Y + To.Y - Grabber.Y);
 }

@@ -125,6 +125,13 @@ LRESULT DefWindowProcMore(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam);
 void ScreenChanged();
 // Forgets what the screen's own DC drew (a fresh screen).
 void ClearScreenOverlay();
+// Grows with every change of what the screen's own DC drew.
+uint64_t OverlayGeneration();
+// What the screen's own DC drew and still shows, for a desktop backend
+// that shows it above the windows: false when nothing. Else the screen's
+// rectangle, its composed pixels (rgb32 rows, top down, the marks in them)
+// and, per pixel, whether a mark changed it.
+bool ScreenOverlay(TRect& screen, std::vector<uint32_t>& rgb, std::vector<uint8_t>& cover);
 // Grows with every such change; a desktop backend shows the backing stores
 // again when it moved.
 uint64_t StoreGeneration();

@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "platform/gdi/gdi.h"
+#include "platform/user/internal/window.h"
 #include "platform/user/paint.h"
 #include "platform/user/tests/user_test_util.h"
 #include "testing/golden.h"
@@ -335,11 +336,31 @@ TEST_F(Paint, XorOnTheScreenTwiceRestoresIt) {
   headless::CaptureScreen(marked);
   EXPECT_EQ(marked.At(11, 5), Rgb(kRed) ^ 0xFFFFFF);
   EXPECT_EQ(marked.At(20, 5), Rgb(kRed));
+  // What a desktop shows above its windows: the marked pixels alone, as the
+  // screen has them.
+  TRect area;
+  std::vector<uint32_t> rgb;
+  std::vector<uint8_t> cover;
+  ASSERT_TRUE(user::ScreenOverlay(area, rgb, cover));
+  const size_t width = size_t(area.Width());
+  ASSERT_EQ(cover.size(), width * size_t(area.Height()));
+  size_t covered = 0;
+  for (size_t i = 0; i < cover.size(); ++i) {
+    if (!cover[i]) continue;
+    ++covered;
+    const int x = int(i % width) + area.Left, y = int(i / width) + area.Top;
+    EXPECT_TRUE(x >= 10 && x < 13 && y >= 0 && y < 50) << x << "," << y;
+    EXPECT_EQ(rgb[i] & 0xFFFFFF, marked.At(x, y)) << x << "," << y;
+  }
+  EXPECT_EQ(covered, 3u * 50u);
+  const uint64_t generation = user::OverlayGeneration();
   screen = GetDC(nullptr);
   PatBlt(screen, 10, 0, 3, 50, DSTINVERT);
   ReleaseDC(nullptr, screen);
   headless::CaptureScreen(after);
   EXPECT_EQ(after.Pixels, before.Pixels);
+  EXPECT_NE(user::OverlayGeneration(), generation);
+  EXPECT_FALSE(user::ScreenOverlay(area, rgb, cover));
 }
 
 // Drawing outside WM_PAINT (a DC taken from a handler, released at once or

@@ -5,6 +5,7 @@
 #include "platform/user/backends/sdl/sdl_backend.h"
 
 #include <SDL.h>
+#include <SDL_shape.h>
 
 #include <algorithm>
 #include <atomic>
@@ -126,6 +127,8 @@ class TSdlBackend : public TUserBackend {
   void DropWindow(HWND hWnd);
   void Present(bool force);
   bool PresentWindow(HWND hWnd, TDesktopWindow& d, bool force);
+  void PresentOverlay(bool storesChanged);
+  void HideOverlay();
   void Handle(const SDL_Event& e);
   void HandleWindowEvent(const SDL_WindowEvent& e);
   void HandleKey(const SDL_KeyboardEvent& e);
@@ -133,6 +136,7 @@ class TSdlBackend : public TUserBackend {
   HWND WindowOf(uint32_t windowId);
   bool ScreenPoint(uint32_t windowId, int x, int y, TPoint& pt);
   bool GlobalPointer(TPoint& pt);
+  void HeldPointer(TPoint& pt);
   void GiveKeyboard(HWND hWnd);
   void MoveTo(TPoint pt, HWND top);
   void ApplyCursor();
@@ -160,6 +164,19 @@ class TSdlBackend : public TUserBackend {
   std::deque<std::string> FTranslatedText;  // typed text the key messages carry
   std::set<int> FProcessedKeys;             // scan codes whose text came as text
   uint64_t FShownGeneration = UINT64_MAX;
+  // Where the desktop's event in hand saw the pointer (X11 only).
+  TPoint FRoot;
+  bool FRootFresh = false;
+  // The last held-button event without it: the desktop's position then,
+  // and the point the event gave.
+  TPoint FHeldGlobal;
+  TPoint FHeldInWindow;
+  // What the screen's own DC drew, shown above the program's windows.
+  SDL_Window* FOverlay = nullptr;
+  TRect FOverlayArea;  // screen coordinates
+  bool FOverlayVisible = false;
+  bool FOverlayRefused = false;  // the desktop has no shaped windows
+  uint64_t FShownOverlay = 0;
   bool FScreenApplied = false;
   bool FPumping = false;
   bool FStarted = false;
@@ -168,6 +185,7 @@ class TSdlBackend : public TUserBackend {
 TSdlBackend::~TSdlBackend() {
   for (auto& [hWnd, d] : FWindows)
     if (d.Window) SDL_DestroyWindow(d.Window);
+  if (FOverlay) SDL_DestroyWindow(FOverlay);
   for (auto& [cursor, made] : FCursors) SDL_FreeCursor(made);
   if (FStarted) SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
@@ -196,6 +214,8 @@ bool TSdlBackend::Start() {
   }
   FStarted = true;
   SDL_StartTextInput();
+  // The desktop's own events, for where it saw the pointer (HeldPointer).
+  SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
   ReadMonitors();
   return true;
 }
@@ -422,19 +442,114 @@ void TSdlBackend::Present(bool force) {
   uint64_t generation = user::StoreGeneration();
   // A DC kept out (a canvas drawn on from a handler) changes pixels without
   // a new generation; what it reaches is shown again each time.
-  if (!force && generation == FShownGeneration && !user::WindowDCsOut()) return;
-  FShownGeneration = generation;
-  for (auto& [hWnd, d] : FWindows) {
-    if (!d.Visible || d.Minimized) continue;
-    char title[256];
-    int n = GetWindowText(hWnd, title, int(sizeof title));
-    std::string text(title, size_t(std::max(n, 0)));
-    if (text != d.Title) {
-      SDL_SetWindowTitle(d.Window, text.c_str());
-      d.Title = text;
+  bool stores = force || generation != FShownGeneration || user::WindowDCsOut();
+  if (stores) {
+    FShownGeneration = generation;
+    for (auto& [hWnd, d] : FWindows) {
+      if (!d.Visible || d.Minimized) continue;
+      char title[256];
+      int n = GetWindowText(hWnd, title, int(sizeof title));
+      std::string text(title, size_t(std::max(n, 0)));
+      if (text != d.Title) {
+        SDL_SetWindowTitle(d.Window, text.c_str());
+        d.Title = text;
+      }
+      PresentWindow(hWnd, d, force);
     }
-    PresentWindow(hWnd, d, force);
   }
+  PresentOverlay(stores);
+}
+
+// The marks the screen's own DC left (drag and dock frames, drop markers)
+// show in one borderless window over the program's windows, shaped to the
+// marked pixels: the rest of the screen stays the desktop's, and it never
+// takes the keyboard or activation. It shows what the composed screen has
+// there, so a window repainted beneath a mark is shown again through it.
+// Where the desktop has no shaped windows, marks are not shown.
+// Gone rather than hidden: it may have been shown without SDL knowing.
+void TSdlBackend::HideOverlay() {
+  if (FOverlay) SDL_DestroyWindow(FOverlay);
+  FOverlay = nullptr;
+  FOverlayVisible = false;
+}
+
+void TSdlBackend::PresentOverlay(bool storesChanged) {
+  uint64_t generation = user::OverlayGeneration();
+  if (generation == FShownOverlay && !(FOverlayVisible && storesChanged)) return;
+  FShownOverlay = generation;
+  TRect screen;
+  std::vector<uint32_t> rgb;
+  std::vector<uint8_t> cover;
+  if (!user::ScreenOverlay(screen, rgb, cover)) {
+    HideOverlay();
+    return;
+  }
+  if (FOverlayRefused) return;
+  // The window covers the box around the marks only.
+  const int sw = screen.Width(), sh = screen.Height();
+  TRect box{sw, sh, 0, 0};
+  for (int row = 0; row < sh; ++row)
+    for (int col = 0; col < sw; ++col)
+      if (cover[size_t(row) * size_t(sw) + size_t(col)]) {
+        box = TRect{std::min(box.Left, col), std::min(box.Top, row), std::max(box.Right, col + 1),
+                    std::max(box.Bottom, row + 1)};
+      }
+  if (box.Right <= box.Left || box.Bottom <= box.Top) {
+    HideOverlay();
+    return;
+  }
+  // A shaped window keeps its size: another size is another window.
+  if (FOverlay && (FOverlayArea.Width() != box.Width() || FOverlayArea.Height() != box.Height()))
+    HideOverlay();
+  const int x = screen.Left + box.Left + FOrigin.X, y = screen.Top + box.Top + FOrigin.Y;
+  if (!FOverlay) {
+    FOverlay = SDL_CreateShapedWindow("", unsigned(std::max(x, 0)), unsigned(std::max(y, 0)),
+                                      unsigned(box.Width()), unsigned(box.Height()),
+                                      SDL_WINDOW_HIDDEN | SDL_WINDOW_ALWAYS_ON_TOP |
+                                          SDL_WINDOW_SKIP_TASKBAR | SDL_WINDOW_TOOLTIP);
+    if (!FOverlay) {
+      FOverlayRefused = true;
+      return;
+    }
+  }
+  FOverlayArea = Bounds(screen.Left + box.Left, screen.Top + box.Top, box.Width(), box.Height());
+  // One picture serves as the shape (opaque where marked) and the pixels.
+  SDL_Surface* marks =
+      SDL_CreateRGBSurfaceWithFormat(0, box.Width(), box.Height(), 32, SDL_PIXELFORMAT_ARGB8888);
+  if (!marks) return;
+  for (int row = 0; row < marks->h; ++row) {
+    auto* out = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(marks->pixels) +
+                                            ptrdiff_t(row) * marks->pitch);
+    const size_t at = size_t(box.Top + row) * size_t(sw) + size_t(box.Left);
+    for (int col = 0; col < marks->w; ++col)
+      out[col] = cover[at + size_t(col)] ? 0xFF000000u | (rgb[at + size_t(col)] & 0xFFFFFF) : 0;
+  }
+  SDL_WindowShapeMode mode{};
+  mode.mode = ShapeModeDefault;
+  mode.parameters.binarizationCutoff = 1;
+  if (SDL_SetWindowShape(FOverlay, marks, &mode) != 0) {
+    SDL_FreeSurface(marks);
+    SDL_DestroyWindow(FOverlay);
+    FOverlay = nullptr;
+    FOverlayVisible = false;
+    FOverlayRefused = true;
+    return;
+  }
+  SDL_SetWindowPosition(FOverlay, x, y);
+  // Shown before it is drawn: what an unmapped window was given is lost.
+  if (!FOverlayVisible) {
+    if (!ShowInputlessWindow(FOverlay)) {
+      SDL_SetHint(SDL_HINT_WINDOW_NO_ACTIVATION_WHEN_SHOWN, "1");
+      SDL_ShowWindow(FOverlay);
+    }
+    FOverlayVisible = true;
+  }
+  if (SDL_Surface* surface = SDL_GetWindowSurface(FOverlay)) {
+    SDL_SetSurfaceBlendMode(marks, SDL_BLENDMODE_NONE);
+    SDL_BlitSurface(marks, nullptr, surface, nullptr);
+    SDL_UpdateWindowSurface(FOverlay);
+  }
+  SDL_FreeSurface(marks);
 }
 
 bool TSdlBackend::AreaOf(HWND hWnd, TRect& area) {
@@ -503,6 +618,11 @@ void TSdlBackend::WakeEvents() {
 }
 
 bool TSdlBackend::ScreenPoint(uint32_t windowId, int x, int y, TPoint& pt) {
+  // The marks' window passes what reaches it on to the windows beneath.
+  if (FOverlay && windowId == SDL_GetWindowID(FOverlay)) {
+    pt = TPoint{FOverlayArea.Left + x, FOverlayArea.Top + y};
+    return true;
+  }
   auto it = FWindows.find(WindowOf(windowId));
   if (it == FWindows.end()) return false;
   pt = TPoint{it->second.Area.Left + x, it->second.Area.Top + y};
@@ -522,6 +642,26 @@ bool TSdlBackend::GlobalPointer(TPoint& pt) {
   return true;
 }
 
+// Where the pointer is while a button is held: where the desktop saw it
+// when it made the event, since the window may be on the move (a caption
+// dragged) and the event's point in it is then behind. Where the event
+// carries no such place, the desktop's current position stands in, unless
+// it stood still while the pointer moved in the window (some servers
+// refresh it only from input they do not report for every move): then the
+// point in the window (pt as given) counts.
+void TSdlBackend::HeldPointer(TPoint& pt) {
+  if (FRootFresh) {
+    pt = FRoot;
+    return;
+  }
+  TPoint global;
+  GlobalPointer(global);
+  const bool lagging = global == FHeldGlobal && !(pt == FHeldInWindow);
+  FHeldGlobal = global;
+  FHeldInWindow = pt;
+  if (!lagging) pt = global;
+}
+
 void TSdlBackend::MoveTo(TPoint pt, HWND top) {
   if (pt == user::CursorPos()) return;
   TInputEvent move;
@@ -537,6 +677,13 @@ void TSdlBackend::Handle(const SDL_Event& e) {
     return;
   }
   switch (e.type) {
+    case SDL_SYSWMEVENT: {
+      // Comes just before what SDL makes of the same desktop event.
+      int x = 0, y = 0;
+      FRootFresh = RootPointerFromSdl(e, x, y);
+      FRoot = TPoint{x - FOrigin.X, y - FOrigin.Y};
+      break;
+    }
     case SDL_WINDOWEVENT:
       HandleWindowEvent(e.window);
       break;
@@ -547,7 +694,7 @@ void TSdlBackend::Handle(const SDL_Event& e) {
       // so the pointer's place on the screen counts instead.
       TPoint pt;
       if (!ScreenPoint(e.motion.windowID, e.motion.x, e.motion.y, pt)) break;
-      if (e.motion.state) GlobalPointer(pt);
+      if (e.motion.state) HeldPointer(pt);
       MoveTo(pt, WindowOf(e.motion.windowID));
       break;
     }
@@ -560,7 +707,7 @@ void TSdlBackend::Handle(const SDL_Event& e) {
       // release where the pointer is on the screen, since what it ends (a
       // caption dragged) may have moved the window since the event was made.
       HWND top = WindowOf(e.button.windowID);
-      if (e.type == SDL_MOUSEBUTTONUP) GlobalPointer(pt);
+      if (e.type == SDL_MOUSEBUTTONUP) HeldPointer(pt);
       MoveTo(pt, top);
       TInputEvent press;
       press.Kind = e.type == SDL_MOUSEBUTTONDOWN ? TInputKind::ButtonDown : TInputKind::ButtonUp;
@@ -701,11 +848,10 @@ void TSdlBackend::HandleWindowEvent(const SDL_WindowEvent& e) {
     case SDL_WINDOWEVENT_LEAVE: {
       // The pointer went to a window of another program or to the desktop:
       // mouse tracking ends, unless a capture keeps the pointer ours.
-      int x, y;
-      SDL_GetGlobalMouseState(&x, &y);
       TInputEvent leave;
       leave.Kind = TInputKind::MouseMove;
-      leave.Pt = TPoint{x - FOrigin.X, y - FOrigin.Y};
+      leave.Pt = user::CursorPos();
+      HeldPointer(leave.Pt);
       leave.Outside = true;
       DeliverInput(leave);
       break;
