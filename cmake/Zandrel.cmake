@@ -47,7 +47,8 @@ endfunction()
 # as one unit, so no file needs to be listed here.
 function(zandrel_speed_up target)
   if(ZANDREL_UNITY)
-    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON
+                          UNITY_BUILD_BATCH_SIZE ${ZANDREL_UNITY_BATCH})
     # Batched files are included files to the compiler, which would warn
     # about their local types as if they were in headers; the build without
     # batches keeps the warning.

@@ -61,9 +61,9 @@ TEST(SafeSave, AWriterThatFailsHalfWayLeavesThePreviousFile) {
   const std::string Name = Dir / "layout.ini";
   ztest::WriteFile(Name, kOld);
   EXPECT_THROW(SafeSaveToFile(Name,
-                              [](TStream& out) {
-                                const std::string half = Big(100000);
-                                out.WriteBuffer(half.data(), static_cast<int32_t>(half.size()));
+                              [](TStream& Out) {
+                                const std::string Half = Big(100000);
+                                Out.WriteBuffer(Half.data(), static_cast<int32_t>(Half.size()));
                                 throw EWriterFailed("stopped half-way");
                               }),
                EWriterFailed);

@@ -331,10 +331,11 @@ void RunOnDesktop() {
   ShowWindow(scene.Popup, SW_HIDE);
   PumpFor(300);
   Xdotool({"key", "c"});
-  ASSERT_TRUE(PumpFor(3000, [&] {
+  const auto typedC = [&] {
     std::vector<WPARAM> chars = CharsOf(scene.Child);
     return !chars.empty() && chars.back() == 'c';
-  })) << "a key after the pop-up went nowhere";
+  };
+  ASSERT_TRUE(PumpFor(3000, typedC)) << "a key after the pop-up went nowhere";
   ShowWindow(scene.Popup, SW_SHOWNOACTIVATE);
   PumpFor(300);
   EXPECT_EQ(xWindow({"getwindowfocus"}), mainX);
