@@ -94,6 +94,10 @@ void ResetScreen() {
   SetScreenFormat(32, 96);
   ResetSystemMetrics();
   user::ClearScreenOverlay();
+  // No key stays held from what ran before (a keystroke taken from the
+  // queue without its release leaves its key down).
+  const BYTE noKeys[256] = {};
+  SetKeyboardState(noKeys);
 }
 
 }  // namespace plat::headless

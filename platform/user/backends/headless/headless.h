@@ -39,7 +39,8 @@ std::vector<TMonitorSpec> DefaultMonitors();
 bool SetMonitors(std::vector<TMonitorSpec> monitors);
 // Colour depth (8, 16, 24 or 32) and resolution of the virtual display.
 void SetScreenFormat(int bitsPerPixel, int pixelsPerInch);
-// Monitors, depth, resolution and metrics back to their defaults.
+// Monitors, depth, resolution, metrics and the calling thread's key state
+// back to their defaults.
 void ResetScreen();
 
 // Injected input, through the same path as a desktop's (DeliverInput).
