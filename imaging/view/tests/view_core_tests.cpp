@@ -209,13 +209,14 @@ TEST_F(PictorViewTest, ThePaintLockCountsDownToZeroAndUpdatesAtTheEnd) {
 }
 
 TEST_F(PictorViewTest, SwitchingTheLegacyBitmapMovesThePixelsAndTellsTheListeners) {
+  // The view tells its listeners of its end too, so the count outlives the form.
+  Integer Told = 0;
   auto Form = MakeForm();
   auto* View = PlaceView(Form.get(), 100, 80);
   viewtest::FillGradient(*View->GetPxBitmap(), 13, 11);
   View->Update();
   TPictorIO* IO = View->GetIO();
   TPictorProc* Proc = View->GetProc();
-  Integer Told = 0;
   View->AddChangeListener([&](TPxView*, Integer Destroyed) { Told += Destroyed == 0; });
   const TPxRGBTriple Corner = viewtest::PixelOf(*View->GetPxBitmap(), 12, 10);
 
