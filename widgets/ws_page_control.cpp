@@ -277,7 +277,9 @@ void TWsPageControl::SelectNextPage(bool GoForward) {
 }
 
 void TWsPageControl::InsertPage(TWsTabSheet* Page) {
-  if (GetParent() != nullptr) HandleNeeded();
+  // Not while a form is read: a window made now would make the form's too,
+  // and the controls read after the pages would never get theirs.
+  if (GetParent() != nullptr && !IsLoadingOrReading()) HandleNeeded();
   FPages.push_back(Page);
   Page->FPageControl = this;
   UpdateTabs();

@@ -555,6 +555,43 @@ TEST_F(PageControlTest, TheEditorsPreviewLoadsSilently) {
   UnRegisterClass(TLoggingPages::StaticClass());
 }
 
+// Controls written after a page control get their windows like those
+// before it: reading the pages must not make the form's window early.
+TEST_F(PageControlTest, ControlsReadAfterThePagesGetWindows) {
+  const char* Text =
+      "object Main: TForm\n"
+      "  Width = 300\n"
+      "  Height = 200\n"
+      "  object Before: TEdit\n"
+      "    Width = 60\n"
+      "  end\n"
+      "  object Pages: TWsPageControl\n"
+      "    Top = 30\n"
+      "    ActivePage = Sheet\n"
+      "    object Sheet: TWsTabSheet\n"
+      "      Caption = 'Sheet'\n"
+      "      object Inside: TEdit\n"
+      "      end\n"
+      "    end\n"
+      "  end\n"
+      "  object After: TEdit\n"
+      "    Left = 100\n"
+      "    Width = 60\n"
+      "  end\n"
+      "end\n";
+  auto* Main = new TForm(Application);
+  ASSERT_EQ(Read(Text, Main), "");
+  EXPECT_FALSE(Main->HandleAllocated());
+  Main->Show();
+  TUITest::RunUntilIdle();
+  for (const char* Name : {"Before", "Pages", "Sheet", "Inside", "After"}) {
+    auto* Control = dynamic_cast<TWinControl*>(Main->FindComponent(Name));
+    ASSERT_NE(Control, nullptr) << Name;
+    EXPECT_TRUE(Control->HandleAllocated()) << Name;
+  }
+  delete Main;
+}
+
 TEST_F(PageControlTest, PagesStreamInPageOrder) {
   TWsPageControl* Pages = MakePages({"A", "B", "C"});
   Pages->SetName("Pages");
