@@ -85,9 +85,11 @@ object frmGifMain: TfrmGifMain
         Top = 18
         Width = 70
         Height = 21
+        AllowKeyEdit = True
         Decimals = 2
         FrameController = fcFrames
         Increment = 0.1
+        IntegersOnly = False
         Max = 655.35
         TabOrder = 0
         OnChange = spinDelayChange
@@ -165,6 +167,7 @@ object frmGifMain: TfrmGifMain
         Top = 40
         Width = 70
         Height = 21
+        AllowKeyEdit = True
         Enabled = False
         FrameController = fcFrames
         Max = 65536

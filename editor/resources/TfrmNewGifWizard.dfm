@@ -81,9 +81,11 @@ object frmNewGifWizard: TfrmNewGifWizard
       Top = 142
       Width = 70
       Height = 21
+      AllowKeyEdit = True
       CheckRange = True
       Decimals = 2
       Increment = 0.01
+      IntegersOnly = False
       Value = 1
       TabOrder = 3
     end

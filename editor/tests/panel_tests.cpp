@@ -92,6 +92,39 @@ TEST_F(PanelTest, DelayAndDisposalGoToEverySelectedFrame) {
   ExpectRowsMatchFrames(Form, Names(3));
 }
 
+// The delay and play-count boxes take what the user types, and the arrow
+// keys step them, as the frames and the loop see.
+TEST_F(PanelTest, TypingInTheSpinEditsReachesTheFrames) {
+  TLiveMain* Form = MakeWithFrames(2);
+  Select(Form, {0, 1});
+  Form->optLoopSpecified->SetChecked(true);
+  struct TCase {
+    widgets::TWsSpinEdit* Edit;
+    const char* Typed;
+    Word Key;  // pressed after typing, 0 for none
+    const char* Text;
+  };
+  const TCase Cases[] = {
+      {Form->spinDelay, "0.5", 0, "0.5"},
+      {Form->spinDelay, "2", VK_UP, "2.10"},
+      {Form->spinPlayTimes, "4", 0, "4"},
+      {Form->spinPlayTimes, "7", VK_DOWN, "6"},
+  };
+  for (const TCase& Case : Cases) {
+    TUITest::Click(Case.Edit);
+    TUITest::RunUntilIdle();
+    ASSERT_TRUE(Case.Edit->Focused()) << Case.Edit->GetName();
+    Case.Edit->SelectAll();
+    TUITest::TypeText(Case.Typed);
+    if (Case.Key != 0) TUITest::PressKey(Case.Key);
+    TUITest::RunUntilIdle();
+    EXPECT_EQ(Case.Edit->GetText(), Case.Text) << Case.Edit->GetName() << " " << Case.Typed;
+  }
+  EXPECT_EQ(ControlOf(Form, 0)->GetDelayTime(), 210);
+  EXPECT_EQ(ControlOf(Form, 1)->GetDelayTime(), 210);
+  EXPECT_EQ(ExtensionsOf(FrameOf(*Form->Document, 0)), "Loop 5, GCE 210");
+}
+
 TEST_F(PanelTest, TheLoopControlsStorePlaysMinusOneAndMarkTheChange) {
   struct TCase {
     const char* What;
