@@ -677,6 +677,13 @@ void TCustomcbBarControl::WMLButtonUp(TMessage& Message) {
 void TCustomcbBarControl::WMLButtonDblClk(TMessage& Message) {
   const TPoint P = PointOf(Message.LParam);
   if (FSelectedControl == nullptr || !Contains(GetClientRect(), P) || ItemAtPos(P) != FSelectedControl) {
+    // The pair's first click may have left nothing selected (a bar of an
+    // inactive form tracks no moves): the second press on an item is a
+    // press of its own, not lost.
+    if (!FIgnoreClick && Contains(GetClientRect(), P) && ItemAtPos(P) != nullptr && HandleAllocated()) {
+      SendMessage(GetWindowHandle(), WM_LBUTTONDOWN, Message.WParam, Message.LParam);
+      return;
+    }
     TCustomControl::Dispatch(Message);
     return;
   }

@@ -130,12 +130,6 @@ class LiveMainTest : public MainFormTest {
       toolbars::TcbBarItemLink* Link = Bar->GetItemLinks()->GetItem(i);
       if (Link->GetItem() != Item || Link->GetControl() == nullptr) continue;
       const TRect R = Bar->GetControl()->GetItemRect(Link->GetControl());
-      // The bar takes clicks while its window is the active one (the
-      // floating preview takes the activation when it is shown).
-      if (!Form->GetActive()) {
-        Form->SetFocus();
-        TUITest::RunUntilIdle();
-      }
       TUITest::ClickAt(Bar->GetControl(), (R.Left + R.Right) / 2, (R.Top + R.Bottom) / 2);
       TUITest::RunUntilIdle();
       return;

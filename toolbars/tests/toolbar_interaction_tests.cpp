@@ -1,6 +1,7 @@
 // The toolbar window's own interaction: the floating close button's
 // capture loop, the mark's states and leave timer, floating bars kept on
-// the work area, which mouse moves a docked bar ignores, where a
+// the work area, which mouse moves a docked bar ignores and the clicks it
+// still runs while another form is active, where a
 // customising drop lands, and keyboard mode over plain commands.
 #include <string>
 #include <vector>
@@ -12,6 +13,7 @@
 #include "platform/user/queue.h"
 #include "platform/user/user.h"
 #include "toolbars/bar.h"
+#include "toolbars/bar_button.h"
 #include "toolbars/bar_control.h"
 #include "toolbars/bar_draw.h"
 #include "toolbars/bar_globals.h"
@@ -172,6 +174,42 @@ TEST_F(ToolbarInteractionTest, DockedBarIgnoresMovesWhileItsFormIsInactive) {
   SetActiveWindow(Other->GetHandle());
   EXPECT_TRUE(Window->IgnoreMouseMove(Somewhere));
   EXPECT_FALSE(Float->GetControl()->IgnoreMouseMove(Somewhere));
+}
+
+TEST_F(ToolbarInteractionTest, DockedBarRunsEveryClickWhileAnotherFormIsActive) {
+  auto* Button = new TcbBarButton(FForm);
+  Button->SetCaption("Go");
+  int Runs = 0;
+  Button->OnClick = [&Runs](TObject*) { ++Runs; };
+  TcbBar* Docked = FManager->GetBars()->Add();
+  Docked->GetItemLinks()->Add()->SetItem(Button);
+  Docked->SetDockingStyle(dsTop);
+  Docked->SetVisible(true);
+  TUITest::RunUntilIdle();
+  TcbBarControl* Window = Docked->GetControl();
+  TcbBarItemControl* Control = Docked->GetItemLinks()->GetItem(0)->GetControl();
+  ASSERT_NE(Control, nullptr);
+  const TRect R = Window->GetItemRect(Control);
+  ASSERT_GT(R.Width(), 0);
+  const Integer X = (R.Left + R.Right) / 2, Y = (R.Top + R.Bottom) / 2;
+  TForm* Other = MakeForm("Other");
+  Other->SetBounds(500, 400, 100, 100);
+  Other->Show();
+  SetActiveWindow(Other->GetHandle());
+  TUITest::RunUntilIdle();
+  ASSERT_EQ(GetActiveWindow(), Other->GetHandle());
+  // Two clicks in quick succession: the second comes as a double click
+  // while the bar, tracking no moves for an inactive form, has nothing
+  // selected.
+  TUITest::MouseMove(Window, X, Y);
+  TUITest::ClickAt(Window, X, Y);
+  TUITest::RunUntilIdle();
+  EXPECT_EQ(Runs, 1);
+  TUITest::ClickAt(Window, X, Y);
+  TUITest::RunUntilIdle();
+  EXPECT_EQ(Runs, 2);
+  // The toolbar does not take activation from the other form.
+  EXPECT_EQ(GetActiveWindow(), Other->GetHandle());
 }
 
 TEST_F(ToolbarInteractionTest, DropPlaceIsTheLineEndFound) {
