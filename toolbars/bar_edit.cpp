@@ -2,6 +2,8 @@
 // drop-down list.
 #include "toolbars/bar_edit.h"
 
+#include "platform/gdi/gdi.h"
+#include "platform/graphics/canvas.h"
 #include "platform/rtl/classes.h"
 #include "platform/rtl/sysutils.h"
 #include "toolbars/bar.h"
@@ -21,8 +23,6 @@ PLAT_IMPLEMENT_CLASS(TcbBarEdit, TcbBarWindowItem, &NewComponent<TcbBarEdit>)
 PLAT_IMPLEMENT_CLASS(TCustomcbBarCombo, TcbBarEdit, &NewComponent<TCustomcbBarCombo>)
 PLAT_IMPLEMENT_CLASS(TcbBarCustomCombo, TCustomcbBarCombo, &NewComponent<TcbBarCustomCombo>)
 PLAT_IMPLEMENT_CLASS(TcbBarCombo, TcbBarCustomCombo, &NewComponent<TcbBarCombo>)
-PLAT_IMPLEMENT_CLASS(TcbBarWinControl, TcbBarItemControl, nullptr)
-PLAT_IMPLEMENT_CLASS(TcbBarEditControl, TcbBarWinControl, &NewItemControl<TcbBarEditControl>)
 PLAT_IMPLEMENT_CLASS(TCustomcbBarComboControl, TcbBarEditControl,
                      &NewItemControl<TCustomcbBarComboControl>)
 PLAT_IMPLEMENT_CLASS(TcbBarComboControl, TCustomcbBarComboControl,
@@ -108,7 +108,14 @@ bool TcbBarEdit::CanAccelerate(TcbBarItemLink* Link) const {
 }
 
 void TcbBarEdit::DrawValue(TCanvas* Canvas, const TRect& R, TcbBarItemLink* Link) {
-  // Painted once bar windows paint their controls.
+  Canvas->FillRect(R);
+  TRect Text{R.Left + 2, R.Top + (FlatStyle() ? 2 : 0), R.Right - 2, R.Bottom};
+  const std::string Value = Link != nullptr && Link == ActiveLink() ? CurText() : FText;
+  Canvas->RequiredState(csAllValid);
+  HDC DC = Canvas->GetHandle();
+  const int OldMode = SetBkMode(DC, TRANSPARENT);
+  DrawText(DC, Value.c_str(), int(Value.size()), &Text, DT_LEFT | DT_TOP | DT_NOPREFIX | DT_SINGLELINE);
+  SetBkMode(DC, OldMode);
 }
 
 void TcbBarEdit::WidthChanged() {
@@ -247,97 +254,7 @@ void TcbBarCustomCombo::ItemsChanged(TObject* Sender) {
 
 TcbBarCombo::TcbBarCombo(TComponent* AOwner) : TcbBarCustomCombo(AOwner) {}
 
-// --- In-place window controls ------------------------------------------------------------
-
-TcbBarWinControl::TcbBarWinControl(TcbBarItemLink* ALink) : TcbBarItemControl(ALink) {
-  FIsWindowed = true;
-}
-
-TcbBarWinControl::~TcbBarWinControl() { DestroyWindow(); }
-
-bool TcbBarWinControl::CanClicked() const { return IsRotatedVerticalToolbar(FParent); }
-
-void TcbBarWinControl::ControlInactivate(bool Immediately) {
-  TcbBarItemControl::ControlInactivate(Immediately);
-  SetFocused(false);
-}
-
-void TcbBarWinControl::ControlPress(bool ByMouse) { SetFocused(true); }
-
-void TcbBarWinControl::CreateWindow() {
-  // The in-place edit window comes with the in-place controls.
-}
-
-void TcbBarWinControl::DestroyWindow() {
-  if (FWindow == nullptr) return;
-  SetFocused(false);
-  HWND Window = FWindow;
-  FWindow = nullptr;
-  ::plat::DestroyWindow(Window);
-}
-
-std::string TcbBarWinControl::GetEditText() const {
-  if (FWindow == nullptr) return std::string();
-  char Buffer[256] = {};
-  GetWindowText(FWindow, Buffer, sizeof Buffer);
-  return Buffer;
-}
-
-void TcbBarWinControl::SetFocused(bool Active) {
-  // Activating the in-place window comes with the in-place controls.
-  if (!Active) FFocused = false;
-}
-
-void TcbBarWinControl::SetEditText(const std::string& Text) {
-  if (FWindow != nullptr) SetWindowText(FWindow, Text.c_str());
-}
-
-TRect TcbBarWinControl::GetEditRect() const {
-  if (!GetEnabled()) return TRect();
-  TRect R = FEditRect;
-  if (auto* Item = dynamic_cast<TcbBarWindowItem*>(GetItem()); Item != nullptr && Item->GetHideEditor())
-    R.Right = R.Left;
-  return R;
-}
-
-TcbBarEditControl::TcbBarEditControl(TcbBarItemLink* ALink) : TcbBarWinControl(ALink) {}
-
-void TcbBarEditControl::ControlPress(bool ByMouse) { TcbBarWinControl::ControlPress(ByMouse); }
-
-bool TcbBarEditControl::DrawSelected() const {
-  return TcbBarWinControl::DrawSelected() && (FParent == nullptr || !FParent->IsCustomizing());
-}
-
-bool TcbBarEditControl::ShowsCaption() const {
-  auto* Edit = dynamic_cast<TcbBarEdit*>(GetItem());
-  return dynamic_cast<TcbBarControl*>(FParent) == nullptr || (Edit != nullptr && Edit->GetShowCaption());
-}
-
-Integer TcbBarEditControl::GetCaptionWidth() const {
-  // Measured with the window's font when bar windows lay out.
-  return 0;
-}
-
-Integer TcbBarEditControl::GetHeight() const {
-  if (FParent == nullptr) return 0;
-  Integer Result = FParent->GetButtonHeight();
-  if (ShowsCaption()) Result = std::max(Result, FParent->GetItemHeight());
-  return Result;
-}
-
-Integer TcbBarEditControl::GetMinWidth() const { return GetCaptionWidth() + 20; }
-
-Integer TcbBarEditControl::GetWidth() const {
-  return GetCaptionWidth() + (FLink != nullptr ? FLink->GetWidth() : 0);
-}
-
-void TcbBarEditControl::Draw(const TRect& R, Integer Kind) {
-  // Painted once bar windows paint their controls.
-}
-
-void TcbBarEditControl::WidthChanged() {
-  if (FParent != nullptr) FParent->RecalcBar();
-}
+// --- Combo controls ---------------------------------------------------------------------
 
 TCustomcbBarComboControl::TCustomcbBarComboControl(TcbBarItemLink* ALink) : TcbBarEditControl(ALink) {}
 

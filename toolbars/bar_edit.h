@@ -8,7 +8,8 @@
 // TcbBarComboControl). The list is TcbBarDropDownListBox
 // (bar_drop_down_list.h).
 //
-// Implemented in bar_edit.cpp and bar_combo.cpp.
+// Implemented in bar_edit.cpp (the items and the combo controls) and
+// bar_edit_control.cpp (the in-place window controls).
 #pragma once
 
 #include <string>
@@ -17,7 +18,14 @@
 #include "toolbars/bar_item.h"
 #include "toolbars/bar_item_control.h"
 
+namespace plat {
+struct TMessage;
+}  // namespace plat
+
 namespace toolbars {
+
+// A window procedure (the platform's WNDPROC).
+using TcbWindowProcedure = plat::LRESULT (*)(plat::HWND, plat::UINT, plat::WPARAM, plat::LPARAM);
 
 using TcbBarKeyEvent = TEvent<void(TObject* Sender, Word& Key, plat::TShiftState Shift)>;
 using TcbBarKeyPressEvent = TEvent<void(TObject* Sender, char& Key)>;
@@ -149,17 +157,27 @@ class TcbBarCombo : public TcbBarCustomCombo {
   explicit TcbBarCombo(TComponent* AOwner);
 };
 
+// Keeps a child window of the platform's edit class over the editor part
+// of its field while active, hidden while inactive; the window's messages
+// pass through WndProc first.
 class TcbBarWinControl : public TcbBarItemControl {
   PLAT_DECLARE_CLASS(TcbBarWinControl, TcbBarItemControl)
   explicit TcbBarWinControl(TcbBarItemLink* ALink);
   ~TcbBarWinControl() override;
 
   bool CanClicked() const override;
+  // A click on the field activates it and keeps the chain open (on a
+  // rotated vertical toolbar it is a button).
+  bool CloseMenusOnClick() const override { return CanClicked(); }
   void ControlInactivate(bool Immediately) override;
   void ControlPress(bool ByMouse) override;
+  // The descendants make the window first; this subclasses it.
   virtual void CreateWindow();
   virtual void DestroyWindow();
+  // The whole text of the window (empty without one).
   virtual std::string GetEditText() const;
+  // Shows the window over the editor part with the focus, or hides it and
+  // gives the focus back.
   virtual void SetFocused(bool Active);
   virtual void SetEditText(const std::string& Text);
   TRect GetEditRect() const;
@@ -167,12 +185,21 @@ class TcbBarWinControl : public TcbBarItemControl {
   plat::HWND GetWindow() const { return FWindow; }
 
  protected:
+  virtual void WndProc(plat::TMessage& Message);
+  // The window's own procedure for Message.
+  void CallPrevWndProc(plat::TMessage& Message);
+  // Drops the WM_CHAR messages waiting for the window.
+  void RemovePendingChars();
+  TcbBarWindowItem* WindowItem() const;
+
   bool FFocused = false;
   bool FSettingText = false;
   plat::HWND FWindow = nullptr;
   Integer FSysKeyCount = 0;
   plat::HWND FPrevFocus = nullptr;
   TRect FEditRect;
+  TcbWindowProcedure FPrevWndProc = nullptr;
+  TcbWindowProcedure FInstance = nullptr;
 };
 
 class TcbBarEditControl : public TcbBarWinControl {
@@ -184,9 +211,19 @@ class TcbBarEditControl : public TcbBarWinControl {
   Integer GetMinWidth() const override;
   Integer GetWidth() const override;
   void Draw(const TRect& R, Integer Kind) override;
+  void CreateWindow() override;
+  void SetFocused(bool Active) override;
+  void SetEditText(const std::string& Text) override;
   virtual void WidthChanged();
   bool ShowsCaption() const;
   Integer GetCaptionWidth() const;
+
+ protected:
+  void WndProc(plat::TMessage& Message) override;
+  // The parts of Draw; each takes its part off R.
+  void DrawEditCaption(TRect& R, bool Selected);
+  void DrawEditFrame(TRect& R, bool Selected);
+  void DrawEditValue(const TRect& R);
 };
 
 class TCustomcbBarComboControl : public TcbBarEditControl {
