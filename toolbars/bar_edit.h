@@ -8,8 +8,9 @@
 // TcbBarComboControl). The list is TcbBarDropDownListBox
 // (bar_drop_down_list.h).
 //
-// Implemented in bar_edit.cpp (the items and the combo controls) and
-// bar_edit_control.cpp (the in-place window controls).
+// Implemented in bar_edit.cpp (the window and edit items),
+// bar_edit_control.cpp (the in-place window controls) and bar_combo.cpp
+// (the combo items, their controls and the list).
 #pragma once
 
 #include <string>
@@ -101,7 +102,10 @@ class TCustomcbBarCombo : public TcbBarEdit {
   virtual void InitDropDownWindow() {}
   virtual void AfterDropDown() {}
   virtual void CloseUp();
+  // Shows the drop-down window at the screen point (X, Y), kept on the
+  // work area of the monitor there.
   virtual void DropDown(Integer X, Integer Y);
+  void FitDropDownPosition(Integer& X, Integer& Y);
 
   TcbBarCheckKeyForDropDownWindowEvent OnCheckKeyForDropDownWindow;
   TNotifyEvent OnCloseUp;
@@ -132,10 +136,25 @@ class TcbBarCustomCombo : public TCustomcbBarCombo {
   void DrawValue(plat::TCanvas* Canvas, const TRect& R, TcbBarItemLink* Link) override;
   bool CheckKeyForDropDownWindow(Word Key, plat::TShiftState Shift) override;
   plat::HWND GetDropDownWindow() override;
+  void InitDropDownWindow() override;
+  void AfterDropDown() override;
+  void CloseUp() override;
+  void DropDown(Integer X, Integer Y) override;
+  void DoCurChange() override;
   virtual void DrawItem(Integer Index, const TRect& R, Cardinal State);
-  virtual Integer MeasureItemHeight(Integer Index);
+  virtual plat::TCanvas* GetCanvas() const;
+  // The list's width: DropDownWidth, or the field's editor part and the
+  // widest entry; plus the frame and, for more entries than DropDownCount,
+  // a scroll bar.
+  virtual Integer CalcDropDownWidth();
+  virtual void MeasureItem(Integer Index, Integer& Height);
+  virtual void MeasureItemWidth(Integer Index, Integer& Width);
+  Integer GetItemHeightOf(Integer Index);
   // The first entry with the longest common prefix (ignoring case); -1.
   Integer FindItem(const std::string& Text) const;
+  // The active combo control's index follows its editor text, and an open
+  // list its index.
+  void SyncList();
 
   TcbBarDrawItemEvent OnDrawItem;
   TcbBarMeasureItemEvent OnMeasureItem;
@@ -145,11 +164,13 @@ class TcbBarCustomCombo : public TCustomcbBarCombo {
 
   Integer FDropDownCount = 8;
   Integer FDropDownWidth = 0;
+  bool FDrawingValue = false;
   Integer FItemHeight = 0;
   Integer FItemIndex = -1;
   plat::TStringList* FItems;
   TcbBarDropDownListBox* FList = nullptr;
   bool FSorted = false;
+  plat::TCanvas* FValueCanvas = nullptr;
 };
 
 class TcbBarCombo : public TcbBarCustomCombo {
@@ -233,8 +254,12 @@ class TCustomcbBarComboControl : public TcbBarEditControl {
   void Draw(const TRect& R, Integer Kind) override;
   virtual void SetDroppedDown(bool Value);
   bool GetDroppedDown() const { return FDroppedDown; }
+  TRect GetButtonRect() const { return FButtonRect; }
 
  protected:
+  void WndProc(plat::TMessage& Message) override;
+  void DrawDropDownButton(const TRect& R, bool Selected);
+
   TRect FButtonRect;
   bool FDroppedAtPress = false;
   bool FDroppedDown = false;
@@ -244,7 +269,14 @@ class TcbBarComboControl : public TCustomcbBarComboControl {
   PLAT_DECLARE_CLASS(TcbBarComboControl, TCustomcbBarComboControl)
   explicit TcbBarComboControl(TcbBarItemLink* ALink);
   Integer GetItemIndex() const { return FItemIndex; }
+  // Shows entry Index in the editor (the item's Text outside the entries).
   void SetItemIndex(Integer Index);
+  // Only the index, the editor keeping what was typed.
+  void StoreItemIndex(Integer Index) { FItemIndex = Index; }
+  void SetFocused(bool Active) override;
+
+ protected:
+  void WndProc(plat::TMessage& Message) override;
 
  private:
   Integer FItemIndex = -1;
