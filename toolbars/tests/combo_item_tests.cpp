@@ -220,7 +220,7 @@ TEST_F(ComboItemTest, TheListKeepsToTheWorkAreaOfItsMonitor) {
   for (const auto& c : Cases) {
     Integer X = c.At.X, Y = c.At.Y;
     Custom->FitDropDownPosition(X, Y);
-    EXPECT_EQ(TPoint(X, Y), c.Expected) << c.Name;
+    EXPECT_EQ((TPoint{X, Y}), c.Expected) << c.Name;
   }
   DestroyWindow(Popup);
   headless::ResetScreen();
