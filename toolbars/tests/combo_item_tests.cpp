@@ -150,6 +150,21 @@ TEST_F(ComboItemTest, ArrowsStepAClosedComboAndOnlyAShownEntryIsCommitted) {
   }
 }
 
+TEST_F(ComboItemTest, ArrowsGoToTheOpenListWhoseChoiceTheEditorShows) {
+  Activate();
+  TUITest::PressKey(VK_F4);
+  ASSERT_NE(ListWindow(), nullptr);
+  TUITest::PressKey(VK_DOWN);
+  TUITest::PressKey(VK_DOWN);
+  EXPECT_EQ(SendMessage(ListWindow(), LB_GETCURSEL, 0, 0), 2);
+  EXPECT_EQ(Control()->GetEditText(), "Banana");
+  EXPECT_EQ(FCombo->GetItemIndex(), 0);  // not yet committed
+  TUITest::PressKey(VK_RETURN);
+  EXPECT_EQ(FCombo->GetItemIndex(), 2);
+  EXPECT_EQ(FEvents, (std::vector<std::string>{"change Banana"}));
+  EXPECT_EQ(ListWindow(), nullptr);
+}
+
 TEST_F(ComboItemTest, PressOnTheButtonDragIntoTheListAndReleasePicksARow) {
   const Integer Uses = Link()->GetUseCount();
   Activate();
