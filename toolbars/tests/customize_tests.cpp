@@ -15,6 +15,7 @@
 #include "platform/user/queue.h"
 #include "testing/golden.h"
 #include "toolbars/bar.h"
+#include "toolbars/bar_button.h"
 #include "toolbars/bar_control.h"
 #include "toolbars/bar_globals.h"
 #include "toolbars/tests/menu_support.h"
@@ -186,6 +187,35 @@ TEST_F(CustomizeTest, DropsMoveCopyInsertAndRemoveLinks) {
       EXPECT_EQ(Dropped->GetUseCount(), UseCount + 1);
     }
     FManager->HideAll();
+  }
+}
+
+TEST_F(CustomizeTest, ANewItemDraggedInGetsALinkWhereItIsDropped) {
+  // As the customise dialog starts it: the item without a link.
+  auto* Item = new TcbBarButton(FForm);
+  Item->SetCaption("N");
+  TcbBar* Empty = Docked("Empty", dsTop, 2, {});
+  const TPoint OverD = At(FTwo->GetItemLinks()->GetItem(0), 0.2);
+  TRect EmptyRect;
+  GetWindowRect(Empty->GetControl()->GetHandle(), &EmptyRect);
+  const struct {
+    const char* Name;
+    TPoint To;
+    std::string Two, Empty;
+  } Cases[] = {
+      {"before a link", OverD, "N D E &Menu", ""},
+      {"on an empty bar", {(EmptyRect.Left + EmptyRect.Right) / 2, (EmptyRect.Top + EmptyRect.Bottom) / 2},
+       "N D E &Menu", "N"},
+  };
+  for (const auto& c : Cases) {
+    headless::InjectMouseMove(c.To.X + 1, c.To.Y);
+    headless::InjectMouseMove(c.To.X, c.To.Y);
+    headless::InjectButton(0, false);
+    FManager->DragItem(Item, nullptr);
+    TUITest::RunUntilIdle();
+    EXPECT_EQ(Captions(FTwo->GetItemLinks()), c.Two) << c.Name;
+    EXPECT_EQ(Captions(Empty->GetItemLinks()), c.Empty) << c.Name;
+    ExpectAllInvariants(c.Name);
   }
 }
 
