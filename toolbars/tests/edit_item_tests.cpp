@@ -185,14 +185,21 @@ TEST_F(EditItemTest, TheFocusGoesBackWhereItWas) {
   }
 }
 
-TEST_F(EditItemTest, ShiftF10ClosesTheChainAndIsDropped) {
-  std::vector<Word> Seen;
-  FEdit->OnKeyDown = [&](TObject*, Word& Key, TShiftState) { Seen.push_back(Key); };
-  Activate();
-  TUITest::PressKey(VK_F10, TShiftState{ssShift});
-  EXPECT_FALSE(Editing());
-  EXPECT_FALSE(Window()->GetIsActive());
-  EXPECT_EQ(FEdit->GetText(), "old");
+TEST_F(EditItemTest, SystemKeysInTheFieldCloseTheChain) {
+  const struct {
+    const char* Name;
+    Word Key;
+    TShiftState Shift;
+  } Cases[] = {{"Shift+F10", VK_F10, TShiftState{ssShift}}, {"Alt+G", 'G', TShiftState{ssAlt}}};
+  for (const auto& c : Cases) {
+    Activate();
+    ASSERT_TRUE(Editing()) << c.Name;
+    TUITest::TypeText("x");
+    TUITest::PressKey(c.Key, c.Shift);
+    EXPECT_FALSE(Editing()) << c.Name;
+    EXPECT_FALSE(Window()->GetIsActive()) << c.Name;
+    EXPECT_EQ(FEdit->GetText(), "old") << c.Name;
+  }
 }
 
 TEST_F(EditItemTest, GoldenFieldsInactiveActiveAndInAMenu) {
