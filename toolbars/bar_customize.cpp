@@ -273,7 +273,8 @@ void TcbBarManager::DragItem(TcbBarItem* Item, TcbBarItemLink* Link) {
   if (Quit) PostQuitMessage(ExitCode);
 
   // The dragged link may have gone with a menu closed on the way.
-  if (Link != nullptr && (Link->GetLinks() == nullptr || Link->GetItem() != Item)) Link = nullptr;
+  if (Link != nullptr && (FDraggingItemLink != Link || Link->GetLinks() == nullptr || Link->GetItem() != Item))
+    Link = nullptr;
   if (Place.Target != nullptr && !IsBarControlAlive(Place.Target)) Place = TDragPlace{};
   if (Place.Control != nullptr && !Place.Target->IsOwnControl(Place.Control)) Place.Control = nullptr;
 
@@ -282,7 +283,7 @@ void TcbBarManager::DragItem(TcbBarItem* Item, TcbBarItemLink* Link) {
       // Off every bar: a moved link goes; a copy (Ctrl) changes nothing.
       if (Link != nullptr && !Copying) {
         TcbBarItemControl* Selected = FSelectedItem;
-        FDraggingItemLink = nullptr;
+        // Still the dragged link while it goes: it hands its separator on.
         delete Link;
         Link = nullptr;
         DesignerModified();
@@ -318,7 +319,6 @@ void TcbBarManager::DragItem(TcbBarItem* Item, TcbBarItemLink* Link) {
         }
         const bool Recalc = Link == nullptr || Copying || Link->GetLinks() != Links;
         if (Link != nullptr && !Copying) {
-          FDraggingItemLink = nullptr;
           delete Link;
           Link = nullptr;
         }

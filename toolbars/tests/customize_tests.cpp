@@ -140,6 +140,8 @@ TEST_F(CustomizeTest, DropsMoveCopyInsertAndRemoveLinks) {
       {"into an open menu", wOne, 2, wMenu, 1, 0.5, 0.8, false, "A B / D E &Menu / S1 S2 / M1 M2 C", wMenu},
       {"off every bar", wOne, 0, wOff, 0, 0, 0, false, "B C / D E &Menu / S1 S2 / M1 M2", wOff},
       {"off every bar with Ctrl", wOne, 0, wOff, 0, 0, 0, true, kStart, wOff},
+      {"a link starting a group hands it on", wTwo, 1, wOff, 0, 0, 0, false, "A B C / D |&Menu / S1 S2 / M1 M2",
+       wOff},
   };
   for (const auto& c : Cases) {
     SCOPED_TRACE(c.Name);
@@ -147,6 +149,7 @@ TEST_F(CustomizeTest, DropsMoveCopyInsertAndRemoveLinks) {
     TearDown();
     SetUp();
     ASSERT_EQ(Layout(), kStart);
+    if (c.From == wTwo && c.To == wOff) FTwo->GetItemLinks()->GetItem(1)->SetBeginGroup(true);  // D |E &Menu
     auto LinksOf = [&](TWhere Where) -> TcbBarItemLinks* {
       switch (Where) {
         case wOne: return FOne->GetItemLinks();
