@@ -202,6 +202,22 @@ TEST_F(EditItemTest, SystemKeysInTheFieldCloseTheChain) {
   }
 }
 
+TEST_F(EditItemTest, InAMenuTheFieldEditsAndEnterClosesTheMenu) {
+  TcbBarSubItem* Menu = MakeSubItem("&Tools", {"&Options"});
+  Menu->GetItemLinks()->Add()->SetItem(FEdit);
+  TcbBarSubMenuControl* Window = Open(Menu->GetItemLinks(), {200, 150});
+  TcbBarItemLink* InMenu = Menu->GetItemLinks()->GetItem(1);
+  auto* Field = dynamic_cast<TcbBarEditControl*>(InMenu->GetControl());
+  ASSERT_NE(Field, nullptr);
+  const TRect R = InMenu->GetItemRect();
+  TUITest::ClickAt(Window, R.Right - 10, (R.Top + R.Bottom) / 2);
+  ASSERT_TRUE(Field->GetFocused());
+  TUITest::TypeText("menu");
+  TUITest::PressKey(VK_RETURN);
+  EXPECT_EQ(FEdit->GetText(), "menu");
+  EXPECT_EQ(Menu->GetItemLinks()->GetBarControl(), nullptr);  // the menu closed
+}
+
 TEST_F(EditItemTest, GoldenFieldsInactiveActiveAndInAMenu) {
   for (TcbBarManagerStyle Style : {bmsEnhanced, bmsFlat}) {
     const std::string Look = Style == bmsFlat ? "flat" : "enhanced";
