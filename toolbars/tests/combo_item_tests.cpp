@@ -214,6 +214,28 @@ TEST_F(ComboItemTest, ReadOnlyNeverOpensSortingAndShrinkingRederiveTheIndex) {
   EXPECT_EQ(FCombo->GetItemIndex(), -1);
 }
 
+TEST_F(ComboItemTest, InAMenuTheListOpensBesideTheRow) {
+  TcbBarSubItem* Menu = MakeSubItem("&Tools", {"&Options"});
+  Menu->GetItemLinks()->Add()->SetItem(FCombo);
+  TcbBarSubMenuControl* Window = Open(Menu->GetItemLinks(), {200, 150});
+  TcbBarItemLink* InMenu = Menu->GetItemLinks()->GetItem(1);
+  auto* Field = dynamic_cast<TcbBarComboControl*>(InMenu->GetControl());
+  ASSERT_NE(Field, nullptr);
+  const TRect R = InMenu->GetItemRect();
+  TUITest::ClickAt(Window, R.Right - 30, (R.Top + R.Bottom) / 2);
+  ASSERT_TRUE(Field->GetFocused());
+  TUITest::PressKey(VK_F4);
+  ASSERT_NE(ListWindow(), nullptr);
+  TRect List;
+  GetWindowRect(ListWindow(), &List);
+  POINT Corner{R.Right, R.Top};
+  ClientToScreen(Window->GetHandle(), &Corner);
+  EXPECT_EQ(List.Left, Corner.X);
+  EXPECT_EQ(List.Top, Corner.Y);
+  TUITest::PressKey(VK_ESCAPE);
+  Window->CloseMenu();
+}
+
 TEST_F(ComboItemTest, TheListKeepsToTheWorkAreaOfItsMonitor) {
   // A window of the program's own as the drop-down window, 100 x 50.
   auto* Custom = new TCustomcbBarCombo(FForm);
