@@ -5,8 +5,8 @@
 // links are produced when they are shown, and their control; the system
 // menu item of a maximised child window and its control.
 //
-// Implemented in bar_sub_item.cpp, bar_container_items.cpp and
-// bar_system_menu.cpp.
+// Implemented in bar_sub_item.cpp (the sub-menu and system-menu items) and
+// bar_container_items.cpp (the container items).
 #pragma once
 
 #include <string>
