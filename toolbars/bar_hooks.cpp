@@ -16,6 +16,7 @@
 #include "platform/user/user.h"
 #include "toolbars/bar.h"
 #include "toolbars/bar_control.h"
+#include "toolbars/bar_drop_down_list.h"
 #include "toolbars/bar_edit.h"
 #include "toolbars/bar_globals.h"
 #include "toolbars/bar_item.h"
@@ -252,8 +253,14 @@ TcbBarItemControl* ItemControlUnderMouse(POINT Point) {
 // The chain runs from the innermost window through the windows that
 // opened it; a drop-down menu's toolbar is not part of it, so a press there
 // closes the menu (and the button keeps the press from opening it again).
+// A combo's open drop-down list belongs to the window its field is on, so
+// a press or release in the list is inside the chain.
 bool IsMouseInActiveChain(POINT Point) {
-  TCustomcbBarControl* Bar = BarWindowAtPoint(Point);
+  HWND Wnd = WindowAtScreenPoint(Point);
+  if (auto* List = dynamic_cast<TcbBarDropDownListBox*>(FindControl(Wnd)); List != nullptr && List->GetCombo() != nullptr)
+    if (TcbBarItemLink* Link = List->GetCombo()->PressedLink(); Link != nullptr && Link->BarControl() != nullptr)
+      return Link->BarControl()->IsInActiveChain();
+  TCustomcbBarControl* Bar = BarWindowOf(Wnd);
   return Bar != nullptr && Bar->IsInActiveChain();
 }
 
