@@ -18,6 +18,7 @@
 #include "toolbars/bar_draw.h"
 #include "toolbars/bar_edit.h"
 #include "toolbars/bar_globals.h"
+#include "toolbars/bar_hooks.h"
 #include "toolbars/bar_links.h"
 #include "toolbars/bar_manager.h"
 #include "toolbars/bar_menu.h"
@@ -277,8 +278,20 @@ void TcbBarWinControl::WndProc(TMessage& Message) {
       FSysKeyCount = 0;
       Parent->HideAll();
       if (Message.WParam == VK_F10 && AsyncKeyHeld(VK_SHIFT)) return;
-      // The chain is closed: the key goes on as the window's own.
-      if (FWindow != nullptr) CallPrevWndProc(Message);
+      // The chain is closed: the keyboard hook sees the key first (a lone
+      // Alt or F10 opens the main menu), and only a key it leaves goes on
+      // as the window's own.
+      if (Message.WParam == VK_MENU) AltPressed = true;
+      InPlaceKeyCall = true;
+      LRESULT Handled = 0;
+      try {
+        Handled = BarKeyboardHookProc(HC_ACTION, Message.WParam, Message.LParam);
+      } catch (...) {
+        InPlaceKeyCall = false;
+        throw;
+      }
+      InPlaceKeyCall = false;
+      if (Handled == 0 && Alive() && FWindow != nullptr) CallPrevWndProc(Message);
       return;
     }
     case WM_RBUTTONDOWN: {

@@ -35,11 +35,10 @@ using namespace plat;
 
 bool KeysBlocked = false;
 bool InPlaceKeyCall = false;
+bool AltPressed = false;
 
 namespace {
 
-// Alt went down and no other key since.
-bool AltPressed = false;
 // The release of a key whose press went to a bar window is swallowed.
 bool SwallowKeyUp = false;
 WPARAM SwallowKeyCode = 0;

@@ -2,8 +2,8 @@
 // width and length, typing (OnCurChange) and Enter (OnChange, a use, the
 // chain closed), Escape, saving on focus loss, key handlers that drop keys,
 // a long text read whole, the caption part of an active field, the focus
-// given back, Shift+F10, and pictures of the field inactive, active and in
-// a menu.
+// given back, Shift+F10, a lone Alt or F10 opening the main menu, and
+// pictures of the field inactive, active and in a menu.
 #include <string>
 #include <vector>
 
@@ -199,6 +199,32 @@ TEST_F(EditItemTest, SystemKeysInTheFieldCloseTheChain) {
     EXPECT_FALSE(Editing()) << c.Name;
     EXPECT_FALSE(Window()->GetIsActive()) << c.Name;
     EXPECT_EQ(FEdit->GetText(), "old") << c.Name;
+  }
+}
+
+// A lone Alt or F10 typed into the field closes it and puts the main
+// menu in keyboard mode, as anywhere else on the form.
+TEST_F(EditItemTest, ALoneAltOrF10InTheFieldOpensTheMainMenuFromTheKeyboard) {
+  TcbBar* Main = FManager->GetBars()->Add();
+  Main->SetCaption("Main");
+  Main->SetIsMainMenu(true);
+  Main->GetItemLinks()->Add()->SetItem(MakeSubItem("&File", {"&Open"}));
+  Main->SetDockingStyle(dsTop);
+  Main->SetVisible(true);
+  TUITest::RunUntilIdle();
+  for (Word Key : {Word(VK_MENU), Word(VK_F10)}) {
+    SCOPED_TRACE(Key);
+    Activate();
+    ASSERT_TRUE(Editing());
+    TUITest::TypeText("x");
+    TUITest::KeyDown(Key);
+    TUITest::KeyUp(Key);
+    EXPECT_FALSE(Editing());
+    EXPECT_EQ(FEdit->GetText(), "old");
+    EXPECT_EQ(FManager->GetKeyboardBarControl(), Main->GetControl());
+    TUITest::PressKey(VK_ESCAPE);
+    TUITest::PressKey(VK_ESCAPE);
+    EXPECT_EQ(FManager->GetKeyboardBarControl(), nullptr);
   }
 }
 
