@@ -511,7 +511,8 @@ void TCustomcbBarControl::WndProc(TMessage& Message) {
   if (Message.Msg == WM_COMMAND && Message.Result == 0 && HIWORD(uint32_t(Message.WParam)) == EN_CHANGE) {
     // An in-place edit sees its own change notification.
     HWND Edit = reinterpret_cast<HWND>(Message.LParam);
-    if (Edit != nullptr && IsWindow(Edit) && FindControl(Edit) != nullptr)
+    if (Edit != nullptr && IsWindow(Edit) &&
+        (FindControl(Edit) != nullptr || ::plat::GetParent(Edit) == GetWindowHandle()))
       SendMessage(Edit, Message.Msg, Message.WParam, Message.LParam);
   }
 }

@@ -87,6 +87,9 @@ class TCustomcbBarControl : public plat::TCustomControl {
   Integer GetSeparatorSize() const { return FSeparatorSize; }
   Integer GetDigitWidth2() const { return FDigitWidth2; }
   TPoint GetLastMousePos() const { return FLastMousePos; }
+  // Where the last press on a link in customising was (client
+  // coordinates); a drag along the bar is measured from it.
+  TPoint GetPressPoint() const { return FPressPoint; }
   // The next mouse move is not taken for the last one.
   void ResetLastMousePos() { FLastMousePos = TPoint{-1, -1}; }
   // The face brush the item being drawn stands on (taken by DrawItem).

@@ -1,7 +1,8 @@
-// Window items (edits and combos), their controls and the combos'
-// drop-down list.
+// The window item and the edit item.
 #include "toolbars/bar_edit.h"
 
+#include "platform/gdi/gdi.h"
+#include "platform/graphics/canvas.h"
 #include "platform/rtl/classes.h"
 #include "platform/rtl/sysutils.h"
 #include "toolbars/bar.h"
@@ -18,16 +19,6 @@ using namespace plat;
 
 PLAT_IMPLEMENT_CLASS(TcbBarWindowItem, TcbBarItem, nullptr)
 PLAT_IMPLEMENT_CLASS(TcbBarEdit, TcbBarWindowItem, &NewComponent<TcbBarEdit>)
-PLAT_IMPLEMENT_CLASS(TCustomcbBarCombo, TcbBarEdit, &NewComponent<TCustomcbBarCombo>)
-PLAT_IMPLEMENT_CLASS(TcbBarCustomCombo, TCustomcbBarCombo, &NewComponent<TcbBarCustomCombo>)
-PLAT_IMPLEMENT_CLASS(TcbBarCombo, TcbBarCustomCombo, &NewComponent<TcbBarCombo>)
-PLAT_IMPLEMENT_CLASS(TcbBarWinControl, TcbBarItemControl, nullptr)
-PLAT_IMPLEMENT_CLASS(TcbBarEditControl, TcbBarWinControl, &NewItemControl<TcbBarEditControl>)
-PLAT_IMPLEMENT_CLASS(TCustomcbBarComboControl, TcbBarEditControl,
-                     &NewItemControl<TCustomcbBarComboControl>)
-PLAT_IMPLEMENT_CLASS(TcbBarComboControl, TCustomcbBarComboControl,
-                     &NewItemControl<TcbBarComboControl>)
-PLAT_IMPLEMENT_CLASS(TcbBarDropDownListBox, TCustomListBox, &NewComponent<TcbBarDropDownListBox>)
 
 // --- TcbBarWindowItem -----------------------------------------------------------------------
 
@@ -108,7 +99,14 @@ bool TcbBarEdit::CanAccelerate(TcbBarItemLink* Link) const {
 }
 
 void TcbBarEdit::DrawValue(TCanvas* Canvas, const TRect& R, TcbBarItemLink* Link) {
-  // Painted once bar windows paint their controls.
+  Canvas->FillRect(R);
+  TRect Text{R.Left + 2, R.Top + (FlatStyle() ? 2 : 0), R.Right - 2, R.Bottom};
+  const std::string Value = Link != nullptr && Link == ActiveLink() ? CurText() : FText;
+  Canvas->RequiredState(csAllValid);
+  HDC DC = Canvas->GetHandle();
+  const int OldMode = SetBkMode(DC, TRANSPARENT);
+  DrawText(DC, Value.c_str(), int(Value.size()), &Text, DT_LEFT | DT_TOP | DT_NOPREFIX | DT_SINGLELINE);
+  SetBkMode(DC, OldMode);
 }
 
 void TcbBarEdit::WidthChanged() {
@@ -123,254 +121,5 @@ bool TcbBarEdit::ComboDroppedDown() const {
   auto* Combo = Link != nullptr ? dynamic_cast<TCustomcbBarComboControl*>(Link->GetControl()) : nullptr;
   return Combo != nullptr && Combo->GetDroppedDown();
 }
-
-// --- Combos ----------------------------------------------------------------------------------
-
-TCustomcbBarCombo::TCustomcbBarCombo(TComponent* AOwner) : TcbBarEdit(AOwner) {}
-
-bool TCustomcbBarCombo::CheckKeyForDropDownWindow(Word Key, TShiftState Shift) {
-  bool AcceptKey = Key != 9 && Key != 13 && Key != 27;
-  if (OnCheckKeyForDropDownWindow) {
-    Cardinal Bits = 0;
-    for (unsigned i = 0; i < 8; ++i)
-      if (Shift.Contains(static_cast<TShiftStateItem>(i))) Bits |= 1u << i;
-    OnCheckKeyForDropDownWindow(this, Key, Bits, AcceptKey);
-  }
-  return AcceptKey;
-}
-
-HWND TCustomcbBarCombo::GetDropDownWindow() {
-  HWND Window = nullptr;
-  if (OnGetDropDownWindow) OnGetDropDownWindow(this, Window);
-  return Window;
-}
-
-void TCustomcbBarCombo::CloseUp() {
-  if (HWND Window = GetDropDownWindow()) ShowWindow(Window, SW_HIDE);
-  if (OnCloseUp) OnCloseUp(this);
-}
-
-void TCustomcbBarCombo::DropDown(Integer X, Integer Y) {
-  // Placing the drop-down window comes with the in-place controls.
-  if (OnDropDown) OnDropDown(this);
-}
-
-TcbBarCustomCombo::TcbBarCustomCombo(TComponent* AOwner)
-    : TCustomcbBarCombo(AOwner), FItems(new TStringList()) {
-  FItems->OnChange = TNotifyEvent(this, &TcbBarCustomCombo::ItemsChanged);
-}
-
-TcbBarCustomCombo::~TcbBarCustomCombo() {
-  FItems->OnChange = nullptr;
-  delete FList;
-  delete FItems;
-}
-
-TStrings* TcbBarCustomCombo::GetItems() const { return FItems; }
-
-void TcbBarCustomCombo::SetItems(TStrings* Value) { FItems->Assign(Value); }
-
-void TcbBarCustomCombo::SetItemIndex(Integer Value) {
-  if (FItemIndex == Value) return;
-  FItemIndex = Value < 0 || Value > FItems->GetCount() - 1 ? -1 : Value;
-  const std::string Text = FItemIndex < 0 ? std::string() : FItems->Get(FItemIndex);
-  if (Text != FText) {
-    SetText(Text);
-  } else {
-    RepaintControls();
-    DoChange();
-    RepaintControls();
-  }
-}
-
-void TcbBarCustomCombo::SetSorted(bool Value) {
-  if (FSorted == Value) return;
-  FSorted = Value;
-  FItems->SetSorted(Value);
-  FItemIndex = FItems->IndexOf(FText);
-}
-
-void TcbBarCustomCombo::SetText(const std::string& Value) {
-  if (FItemIndex == -1 || FItemIndex >= FItems->GetCount() || FItems->Get(FItemIndex) != Value)
-    FItemIndex = FItems->IndexOf(Value);
-  TCustomcbBarCombo::SetText(Value);
-}
-
-void TcbBarCustomCombo::DrawValue(TCanvas* Canvas, const TRect& R, TcbBarItemLink* Link) {
-  // Painted once bar windows paint their controls.
-}
-
-bool TcbBarCustomCombo::CheckKeyForDropDownWindow(Word Key, TShiftState Shift) {
-  if (Shift.Contains(ssShift) || Shift.Contains(ssCtrl) || Shift.Contains(ssAlt)) return false;
-  return Key == 33 || Key == 34 || Key == 38 || Key == 40;
-}
-
-HWND TcbBarCustomCombo::GetDropDownWindow() {
-  if (HWND Window = TCustomcbBarCombo::GetDropDownWindow()) return Window;
-  return FList != nullptr && FList->HandleAllocated() ? FList->GetHandle() : nullptr;
-}
-
-void TcbBarCustomCombo::DrawItem(Integer Index, const TRect& R, Cardinal State) {
-  if (OnDrawItem) OnDrawItem(this, Index, R, State);
-}
-
-Integer TcbBarCustomCombo::MeasureItemHeight(Integer Index) {
-  Integer Height = FItemHeight;
-  if (OnMeasureItem) OnMeasureItem(this, Index, Height);
-  return Height;
-}
-
-Integer TcbBarCustomCombo::FindItem(const std::string& Text) const {
-  const std::string Wanted = AnsiUpperCase(Text);
-  size_t Matched = 0;
-  Integer Result = -1;
-  for (Integer i = 0; i < FItems->GetCount(); ++i) {
-    const std::string Entry = AnsiUpperCase(FItems->Get(i));
-    if (Entry.compare(0, Matched, Wanted, 0, Matched) != 0 || Entry.size() < Matched) continue;
-    size_t k = Matched;
-    while (k < Wanted.size() && k < Entry.size() && Entry[k] == Wanted[k]) {
-      ++k;
-      Matched = k;
-      Result = i;
-    }
-    if (Matched == Wanted.size() && Result == i) return Result;
-  }
-  return Result;
-}
-
-void TcbBarCustomCombo::ItemsChanged(TObject* Sender) {
-  if (FItemIndex > FItems->GetCount() - 1)
-    SetItemIndex(-1);
-  else
-    RepaintControls();
-}
-
-TcbBarCombo::TcbBarCombo(TComponent* AOwner) : TcbBarCustomCombo(AOwner) {}
-
-// --- In-place window controls ------------------------------------------------------------
-
-TcbBarWinControl::TcbBarWinControl(TcbBarItemLink* ALink) : TcbBarItemControl(ALink) {
-  FIsWindowed = true;
-}
-
-TcbBarWinControl::~TcbBarWinControl() { DestroyWindow(); }
-
-bool TcbBarWinControl::CanClicked() const { return IsRotatedVerticalToolbar(FParent); }
-
-void TcbBarWinControl::ControlInactivate(bool Immediately) {
-  TcbBarItemControl::ControlInactivate(Immediately);
-  SetFocused(false);
-}
-
-void TcbBarWinControl::ControlPress(bool ByMouse) { SetFocused(true); }
-
-void TcbBarWinControl::CreateWindow() {
-  // The in-place edit window comes with the in-place controls.
-}
-
-void TcbBarWinControl::DestroyWindow() {
-  if (FWindow == nullptr) return;
-  SetFocused(false);
-  HWND Window = FWindow;
-  FWindow = nullptr;
-  ::plat::DestroyWindow(Window);
-}
-
-std::string TcbBarWinControl::GetEditText() const {
-  if (FWindow == nullptr) return std::string();
-  char Buffer[256] = {};
-  GetWindowText(FWindow, Buffer, sizeof Buffer);
-  return Buffer;
-}
-
-void TcbBarWinControl::SetFocused(bool Active) {
-  // Activating the in-place window comes with the in-place controls.
-  if (!Active) FFocused = false;
-}
-
-void TcbBarWinControl::SetEditText(const std::string& Text) {
-  if (FWindow != nullptr) SetWindowText(FWindow, Text.c_str());
-}
-
-TRect TcbBarWinControl::GetEditRect() const {
-  if (!GetEnabled()) return TRect();
-  TRect R = FEditRect;
-  if (auto* Item = dynamic_cast<TcbBarWindowItem*>(GetItem()); Item != nullptr && Item->GetHideEditor())
-    R.Right = R.Left;
-  return R;
-}
-
-TcbBarEditControl::TcbBarEditControl(TcbBarItemLink* ALink) : TcbBarWinControl(ALink) {}
-
-void TcbBarEditControl::ControlPress(bool ByMouse) { TcbBarWinControl::ControlPress(ByMouse); }
-
-bool TcbBarEditControl::DrawSelected() const {
-  return TcbBarWinControl::DrawSelected() && (FParent == nullptr || !FParent->IsCustomizing());
-}
-
-bool TcbBarEditControl::ShowsCaption() const {
-  auto* Edit = dynamic_cast<TcbBarEdit*>(GetItem());
-  return dynamic_cast<TcbBarControl*>(FParent) == nullptr || (Edit != nullptr && Edit->GetShowCaption());
-}
-
-Integer TcbBarEditControl::GetCaptionWidth() const {
-  // Measured with the window's font when bar windows lay out.
-  return 0;
-}
-
-Integer TcbBarEditControl::GetHeight() const {
-  if (FParent == nullptr) return 0;
-  Integer Result = FParent->GetButtonHeight();
-  if (ShowsCaption()) Result = std::max(Result, FParent->GetItemHeight());
-  return Result;
-}
-
-Integer TcbBarEditControl::GetMinWidth() const { return GetCaptionWidth() + 20; }
-
-Integer TcbBarEditControl::GetWidth() const {
-  return GetCaptionWidth() + (FLink != nullptr ? FLink->GetWidth() : 0);
-}
-
-void TcbBarEditControl::Draw(const TRect& R, Integer Kind) {
-  // Painted once bar windows paint their controls.
-}
-
-void TcbBarEditControl::WidthChanged() {
-  if (FParent != nullptr) FParent->RecalcBar();
-}
-
-TCustomcbBarComboControl::TCustomcbBarComboControl(TcbBarItemLink* ALink) : TcbBarEditControl(ALink) {}
-
-void TCustomcbBarComboControl::ControlInactivate(bool Immediately) {
-  SetDroppedDown(false);
-  TcbBarEditControl::ControlInactivate(Immediately);
-}
-
-void TCustomcbBarComboControl::Draw(const TRect& R, Integer Kind) {
-  // Painted once bar windows paint their controls.
-}
-
-void TCustomcbBarComboControl::SetDroppedDown(bool Value) {
-  auto* Combo = dynamic_cast<TCustomcbBarCombo*>(GetItem());
-  if (FDroppedDown == Value || Combo == nullptr || Combo->GetReadOnly()) return;
-  FDroppedDown = Value;
-  Repaint();
-  if (!Value) Combo->CloseUp();
-}
-
-TcbBarComboControl::TcbBarComboControl(TcbBarItemLink* ALink) : TCustomcbBarComboControl(ALink) {}
-
-void TcbBarComboControl::SetItemIndex(Integer Index) {
-  FItemIndex = Index;
-  auto* Combo = dynamic_cast<TcbBarCustomCombo*>(GetItem());
-  if (Combo == nullptr) return;
-  SetEditText(Index >= 0 && Index < Combo->GetItems()->GetCount() ? Combo->GetItems()->Get(Index)
-                                                                  : Combo->GetText());
-  if (Combo->GetHideEditor()) Repaint();
-}
-
-// --- TcbBarDropDownListBox ---------------------------------------------------------------
-
-TcbBarDropDownListBox::TcbBarDropDownListBox(TComponent* AOwner) : TCustomListBox(AOwner) {}
 
 }  // namespace toolbars

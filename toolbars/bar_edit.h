@@ -8,7 +8,9 @@
 // TcbBarComboControl). The list is TcbBarDropDownListBox
 // (bar_drop_down_list.h).
 //
-// Implemented in bar_edit.cpp and bar_combo.cpp.
+// Implemented in bar_edit.cpp (the window and edit items),
+// bar_edit_control.cpp (the in-place window controls) and bar_combo.cpp
+// (the combo items, their controls and the list).
 #pragma once
 
 #include <string>
@@ -17,7 +19,14 @@
 #include "toolbars/bar_item.h"
 #include "toolbars/bar_item_control.h"
 
+namespace plat {
+struct TMessage;
+}  // namespace plat
+
 namespace toolbars {
+
+// A window procedure (the platform's WNDPROC).
+using TcbWindowProcedure = plat::LRESULT (*)(plat::HWND, plat::UINT, plat::WPARAM, plat::LPARAM);
 
 using TcbBarKeyEvent = TEvent<void(TObject* Sender, Word& Key, plat::TShiftState Shift)>;
 using TcbBarKeyPressEvent = TEvent<void(TObject* Sender, char& Key)>;
@@ -93,7 +102,10 @@ class TCustomcbBarCombo : public TcbBarEdit {
   virtual void InitDropDownWindow() {}
   virtual void AfterDropDown() {}
   virtual void CloseUp();
+  // Shows the drop-down window at the screen point (X, Y), kept on the
+  // work area of the monitor there.
   virtual void DropDown(Integer X, Integer Y);
+  void FitDropDownPosition(Integer& X, Integer& Y);
 
   TcbBarCheckKeyForDropDownWindowEvent OnCheckKeyForDropDownWindow;
   TNotifyEvent OnCloseUp;
@@ -124,10 +136,25 @@ class TcbBarCustomCombo : public TCustomcbBarCombo {
   void DrawValue(plat::TCanvas* Canvas, const TRect& R, TcbBarItemLink* Link) override;
   bool CheckKeyForDropDownWindow(Word Key, plat::TShiftState Shift) override;
   plat::HWND GetDropDownWindow() override;
+  void InitDropDownWindow() override;
+  void AfterDropDown() override;
+  void CloseUp() override;
+  void DropDown(Integer X, Integer Y) override;
+  void DoCurChange() override;
   virtual void DrawItem(Integer Index, const TRect& R, Cardinal State);
-  virtual Integer MeasureItemHeight(Integer Index);
+  virtual plat::TCanvas* GetCanvas() const;
+  // The list's width: DropDownWidth, or the field's editor part and the
+  // widest entry; plus the frame and, for more entries than DropDownCount,
+  // a scroll bar.
+  virtual Integer CalcDropDownWidth();
+  virtual void MeasureItem(Integer Index, Integer& Height);
+  virtual void MeasureItemWidth(Integer Index, Integer& Width);
+  Integer GetItemHeightOf(Integer Index);
   // The first entry with the longest common prefix (ignoring case); -1.
   Integer FindItem(const std::string& Text) const;
+  // The active combo control's index follows its editor text, and an open
+  // list its index.
+  void SyncList();
 
   TcbBarDrawItemEvent OnDrawItem;
   TcbBarMeasureItemEvent OnMeasureItem;
@@ -137,11 +164,13 @@ class TcbBarCustomCombo : public TCustomcbBarCombo {
 
   Integer FDropDownCount = 8;
   Integer FDropDownWidth = 0;
+  bool FDrawingValue = false;
   Integer FItemHeight = 0;
   Integer FItemIndex = -1;
   plat::TStringList* FItems;
   TcbBarDropDownListBox* FList = nullptr;
   bool FSorted = false;
+  plat::TCanvas* FValueCanvas = nullptr;
 };
 
 class TcbBarCombo : public TcbBarCustomCombo {
@@ -149,17 +178,27 @@ class TcbBarCombo : public TcbBarCustomCombo {
   explicit TcbBarCombo(TComponent* AOwner);
 };
 
+// Keeps a child window of the platform's edit class over the editor part
+// of its field while active, hidden while inactive; the window's messages
+// pass through WndProc first.
 class TcbBarWinControl : public TcbBarItemControl {
   PLAT_DECLARE_CLASS(TcbBarWinControl, TcbBarItemControl)
   explicit TcbBarWinControl(TcbBarItemLink* ALink);
   ~TcbBarWinControl() override;
 
   bool CanClicked() const override;
+  // A click on the field activates it and keeps the chain open (on a
+  // rotated vertical toolbar it is a button).
+  bool CloseMenusOnClick() const override { return CanClicked(); }
   void ControlInactivate(bool Immediately) override;
   void ControlPress(bool ByMouse) override;
+  // The descendants make the window first; this subclasses it.
   virtual void CreateWindow();
   virtual void DestroyWindow();
+  // The whole text of the window (empty without one).
   virtual std::string GetEditText() const;
+  // Shows the window over the editor part with the focus, or hides it and
+  // gives the focus back.
   virtual void SetFocused(bool Active);
   virtual void SetEditText(const std::string& Text);
   TRect GetEditRect() const;
@@ -167,12 +206,21 @@ class TcbBarWinControl : public TcbBarItemControl {
   plat::HWND GetWindow() const { return FWindow; }
 
  protected:
+  virtual void WndProc(plat::TMessage& Message);
+  // The window's own procedure for Message.
+  void CallPrevWndProc(plat::TMessage& Message);
+  // Drops the WM_CHAR messages waiting for the window.
+  void RemovePendingChars();
+  TcbBarWindowItem* WindowItem() const;
+
   bool FFocused = false;
   bool FSettingText = false;
   plat::HWND FWindow = nullptr;
   Integer FSysKeyCount = 0;
   plat::HWND FPrevFocus = nullptr;
   TRect FEditRect;
+  TcbWindowProcedure FPrevWndProc = nullptr;
+  TcbWindowProcedure FInstance = nullptr;
 };
 
 class TcbBarEditControl : public TcbBarWinControl {
@@ -184,9 +232,19 @@ class TcbBarEditControl : public TcbBarWinControl {
   Integer GetMinWidth() const override;
   Integer GetWidth() const override;
   void Draw(const TRect& R, Integer Kind) override;
+  void CreateWindow() override;
+  void SetFocused(bool Active) override;
+  void SetEditText(const std::string& Text) override;
   virtual void WidthChanged();
   bool ShowsCaption() const;
   Integer GetCaptionWidth() const;
+
+ protected:
+  void WndProc(plat::TMessage& Message) override;
+  // The parts of Draw; each takes its part off R.
+  void DrawEditCaption(TRect& R, bool Selected);
+  void DrawEditFrame(TRect& R, bool Selected);
+  void DrawEditValue(const TRect& R);
 };
 
 class TCustomcbBarComboControl : public TcbBarEditControl {
@@ -196,8 +254,12 @@ class TCustomcbBarComboControl : public TcbBarEditControl {
   void Draw(const TRect& R, Integer Kind) override;
   virtual void SetDroppedDown(bool Value);
   bool GetDroppedDown() const { return FDroppedDown; }
+  TRect GetButtonRect() const { return FButtonRect; }
 
  protected:
+  void WndProc(plat::TMessage& Message) override;
+  void DrawDropDownButton(const TRect& R, bool Selected);
+
   TRect FButtonRect;
   bool FDroppedAtPress = false;
   bool FDroppedDown = false;
@@ -207,7 +269,14 @@ class TcbBarComboControl : public TCustomcbBarComboControl {
   PLAT_DECLARE_CLASS(TcbBarComboControl, TCustomcbBarComboControl)
   explicit TcbBarComboControl(TcbBarItemLink* ALink);
   Integer GetItemIndex() const { return FItemIndex; }
+  // Shows entry Index in the editor (the item's Text outside the entries).
   void SetItemIndex(Integer Index);
+  // Only the index, the editor keeping what was typed.
+  void StoreItemIndex(Integer Index) { FItemIndex = Index; }
+  void SetFocused(bool Active) override;
+
+ protected:
+  void WndProc(plat::TMessage& Message) override;
 
  private:
   Integer FItemIndex = -1;

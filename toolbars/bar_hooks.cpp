@@ -16,6 +16,7 @@
 #include "platform/user/user.h"
 #include "toolbars/bar.h"
 #include "toolbars/bar_control.h"
+#include "toolbars/bar_drop_down_list.h"
 #include "toolbars/bar_edit.h"
 #include "toolbars/bar_globals.h"
 #include "toolbars/bar_item.h"
@@ -34,11 +35,10 @@ using namespace plat;
 
 bool KeysBlocked = false;
 bool InPlaceKeyCall = false;
+bool AltPressed = false;
 
 namespace {
 
-// Alt went down and no other key since.
-bool AltPressed = false;
 // The release of a key whose press went to a bar window is swallowed.
 bool SwallowKeyUp = false;
 WPARAM SwallowKeyCode = 0;
@@ -252,8 +252,14 @@ TcbBarItemControl* ItemControlUnderMouse(POINT Point) {
 // The chain runs from the innermost window through the windows that
 // opened it; a drop-down menu's toolbar is not part of it, so a press there
 // closes the menu (and the button keeps the press from opening it again).
+// A combo's open drop-down list belongs to the window its field is on, so
+// a press or release in the list is inside the chain.
 bool IsMouseInActiveChain(POINT Point) {
-  TCustomcbBarControl* Bar = BarWindowAtPoint(Point);
+  HWND Wnd = WindowAtScreenPoint(Point);
+  if (auto* List = dynamic_cast<TcbBarDropDownListBox*>(FindControl(Wnd)); List != nullptr && List->GetCombo() != nullptr)
+    if (TcbBarItemLink* Link = List->GetCombo()->PressedLink(); Link != nullptr && Link->BarControl() != nullptr)
+      return Link->BarControl()->IsInActiveChain();
+  TCustomcbBarControl* Bar = BarWindowOf(Wnd);
   return Bar != nullptr && Bar->IsInActiveChain();
 }
 

@@ -19,6 +19,9 @@ extern bool KeysBlocked;
 // hook directly: the hook then answers 1 for a key it handled, so the
 // window drops it, and calls no further hook.
 extern bool InPlaceKeyCall;
+// Alt went down and no other key since; a lone Alt's release opens the
+// main menu from the keyboard.
+extern bool AltPressed;
 
 // The hook procedures (each answers nonzero to swallow the event).
 plat::LRESULT BarKeyboardHookProc(int Code, plat::WPARAM VirtualKey, plat::LPARAM KeyData);

@@ -41,6 +41,9 @@ class TcbBarItem : public TComponent {
   void SetCategory(Integer Value);
   // Stores a category index without any check (the categories' renumbering).
   void StoreCategory(Integer Value) { FCategory = Value; }
+  // Stores a caption without the setter's hint update and repaints (for
+  // items the framework makes and captions itself).
+  void StoreCaption(const std::string& Value) { FCaption = Value; }
   const std::string& GetDescription() const { return FDescription; }
   void SetDescription(const std::string& Value);
   // True while the manager customises at run time for items with a

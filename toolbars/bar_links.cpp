@@ -58,6 +58,7 @@ TcbBarItemLink::~TcbBarItemLink() {
         Transfer = Next;
     }
   }
+  if (!ManagerGoing && Manager->GetDraggingItemLink() == this) Manager->SetDraggingItemLink(nullptr);
   if (FControl != nullptr) {
     TCustomcbBarControl* Bar = FControl->GetParent();
     if (Bar != nullptr && !Bar->IsDestroying() && Bar->GetSelectedControl() == FControl) {

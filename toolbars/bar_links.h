@@ -192,6 +192,12 @@ class TcbBarItemLinks : public plat::TCollection {
   void RefreshRecentOrder(bool ApplyVisibility);
   void AssignRecentSettings(TcbBarItemLinks* Other);
   void PackRecentOrder();
+  // Takes Link out of the collection and its recent order without freeing
+  // it (a menu showing generated links in its place).
+  void ExtractLink(TcbBarItemLink* Link);
+  // Puts an extracted link back at Index and at RecentPosition of the
+  // recent order (both clamped).
+  void InsertLink(TcbBarItemLink* Link, Integer Index, Integer RecentPosition);
 
   // --- Navigation and accelerators -------------------------------------------
   Integer CanVisibleItemCount() const;

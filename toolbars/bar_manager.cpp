@@ -737,12 +737,6 @@ void TcbBarManager::SetCustomizing(bool Value) {
   });
 }
 
-void TcbBarManager::DragItem(TcbBarItem* Item, TcbBarItemLink* Link) {
-  // The customising drag loop comes with run-time customising.
-  FDraggingItem = nullptr;
-  FDraggingItemLink = nullptr;
-}
-
 TCustomcbBarControl* TcbBarManager::HideAll() {
   TCustomcbBarControl* Active = ActiveBarControl();
   if (Active == nullptr) return nullptr;

@@ -6,7 +6,9 @@
 // items; TcbBarGroup, items and groups switched on and off together.
 //
 // Implemented in bar_manager.cpp (construction, options, metrics, fonts,
-// items, Loaded) and bar_categories.cpp (categories and groups).
+// items, Loaded), bar_categories.cpp (categories and groups) and
+// bar_customize.cpp (the customising drag, the insertion mark and the
+// toolbars popup's entries).
 #pragma once
 
 #include <string>
@@ -195,8 +197,24 @@ class TcbBarManager : public TComponent {
   void SetCustomizing(bool Value);
   // Closes the active chain of bar windows; nil when none was active.
   TCustomcbBarControl* HideAll();
-  // Runs the modal drag of Item (Link nil: a new link) or of Link.
+  // Runs the modal drag of Item (Link nil: a new link) or of Link: moves,
+  // copies (Ctrl), inserts or removes links on bars and in menus, or
+  // toggles the separator before Link with a short drag along its bar.
+  // Returns when the left button is released or Escape is pressed.
   void DragItem(TcbBarItem* Item, TcbBarItemLink* Link);
+  // Draws the inverted insertion mark at Control (drawing it again at the
+  // same place erases it).
+  void DrawInsertMark(TcbBarItemControl* Control, bool Outside, bool Vertical, bool Before);
+  // Whether a drop at Control with these flags would change anything for
+  // the dragged link (always for a new item or a copy).
+  bool MarkUseful(TcbBarItemControl* Control, bool Outside, bool Before, bool Copying) const;
+  // The toolbars popup: a check command per closable, not hidden bar, then
+  // the customise command.
+  void BuildToolbarsPopup(TcbBarItemLinks* Links);
+  // "&Customize..." as a temporary item of ItemClass, when CanCustomize.
+  void AddCustomizeLink(TcbBarItemLinks* Links, bool BeginGroup, plat::TClass ItemClass);
+  // Tag 1000 turns customising on; another tag shows or hides that bar.
+  void ToolbarsPopupClick(TObject* Sender);
   bool GetDragging() const { return FDragging; }
   // Set by the drag loop while a link is dragged in customising.
   void SetDragging(bool Value) { FDragging = Value; }

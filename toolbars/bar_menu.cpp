@@ -54,6 +54,21 @@ bool KeyHeld(int Key) { return (GetKeyState(Key) & 0x8000) != 0; }
 
 }  // namespace
 
+namespace {
+
+// The menu windows that have container links out of their collections.
+std::vector<TcbBarSubMenuControl*>& MenusWithContainerLinks() {
+  static std::vector<TcbBarSubMenuControl*> Menus;
+  return Menus;
+}
+
+void ForgetMenuWithContainerLinks(TcbBarSubMenuControl* Menu) {
+  auto& Menus = MenusWithContainerLinks();
+  Menus.erase(std::remove(Menus.begin(), Menus.end(), Menu), Menus.end());
+}
+
+}  // namespace
+
 TcbBarSubMenuControl::TcbBarSubMenuControl(TcbBarManager* AOwner) : TCustomcbBarControl(AOwner) {
   SetWidth(0);
 }
@@ -64,6 +79,7 @@ TcbBarSubMenuControl::~TcbBarSubMenuControl() {
     FClosing = true;
     DestroyHandle();
   }
+  PutContainerLinksBack();
   if (FRareBrush != nullptr) DeleteObject(FRareBrush);
   if (FRarePalette != nullptr) DeleteObject(FRarePalette);
   if (FParentBar != nullptr && IsBarControlAlive(FParentBar) && FParentBar->GetChildBar() == this)
@@ -840,13 +856,108 @@ TcbBarItemControl* TcbBarSubMenuControl::ItemAtPosEx(TPoint Point, bool& Outside
   return TCustomcbBarControl::ItemAtPosEx(Point, OutsideRect, Vertical, BeforeHalf);
 }
 
+// --- Container links ---------------------------------------------------------------------
+
+void TcbBarSubMenuControl::CreateControls() {
+  if (FItemLinks != nullptr && !FContainerBusy && !IsCustomizing() && FSavedContainerLinks.empty())
+    ExpandContainers();
+  TCustomcbBarControl::CreateControls();
+}
+
+void TcbBarSubMenuControl::DestroyControls() {
+  TCustomcbBarControl::DestroyControls();
+  PutContainerLinksBack();
+}
+
+void TcbBarSubMenuControl::ExpandContainers() {
+  // Last to first, so that the links made for one container do not move
+  // the containers still to come.
+  std::vector<std::pair<TcbBarItemLink*, Integer>> Containers;
+  for (Integer v = 0; v < FItemLinks->VisibleItemCount(); ++v) {
+    TcbBarItemLink* Link = FItemLinks->VisibleItems(v);
+    auto* Container = dynamic_cast<TCustomcbBarContainerItem*>(Link->GetItem());
+    if (Container != nullptr && !Container->GetComponentState().Contains(csDestroying))
+      Containers.emplace_back(Link, Link->GetID());
+  }
+  std::vector<TCustomcbBarContainerItem*> GotData;
+  for (auto It = Containers.rbegin(); It != Containers.rend(); ++It) {
+    // OnGetData of an earlier container may have changed the collection.
+    TcbBarItemLink* Link = It->first;
+    if (FItemLinks->FindItemID(It->second) != Link) continue;
+    auto* Container = dynamic_cast<TCustomcbBarContainerItem*>(Link->GetItem());
+    if (Container == nullptr) continue;
+    const bool First = std::find(GotData.begin(), GotData.end(), Container) == GotData.end();
+    if (First) GotData.push_back(Container);
+    const Integer Index = Link->GetIndex();
+    const bool Replaced = Container->ReplacesOwnLink();
+    if (FSavedContainerLinks.empty()) MenusWithContainerLinks().push_back(this);
+    FSavedContainerLinks.push_back({Link, Container, Index, FItemLinks->RecentPosition(Link), Replaced});
+    FContainerBusy = true;
+    try {
+      Container->CreateLinks(FItemLinks, Index + 1, Link, First);
+    } catch (...) {
+      FContainerBusy = false;
+      throw;
+    }
+    FContainerBusy = false;
+    if (Replaced && Link->GetLinks() == FItemLinks) {
+      FItemLinks->ExtractLink(Link);
+    }
+  }
+}
+
+void TcbBarSubMenuControl::PutContainerLinksBack() {
+  if (FSavedContainerLinks.empty()) return;
+  const bool Busy = FContainerBusy;
+  FContainerBusy = true;
+  // From the lowest index up: once the containers before one are back,
+  // its generated links start at its own index again.
+  std::vector<TSavedContainerLink> Saved = std::move(FSavedContainerLinks);
+  FSavedContainerLinks.clear();
+  ForgetMenuWithContainerLinks(this);
+  std::stable_sort(Saved.begin(), Saved.end(),
+                   [](const TSavedContainerLink& a, const TSavedContainerLink& b) { return a.Index < b.Index; });
+  for (const TSavedContainerLink& Entry : Saved) {
+    if (FItemLinks == nullptr) break;
+    if (Entry.Container->GetComponentState().Contains(csDestroying))
+      Entry.Container->FreeAllGeneratedLinks(FItemLinks);
+    else
+      Entry.Container->DeleteLinks(FItemLinks, Entry.Replaced ? Entry.Index : Entry.Index + 1);
+    if (Entry.Replaced && Entry.Link->GetLinks() == nullptr)
+      FItemLinks->InsertLink(Entry.Link, Entry.Index, Entry.RecentPosition);
+  }
+  for (const TSavedContainerLink& Entry : Saved) Entry.Container->SetNeedsClear(true);
+  FContainerBusy = Busy;
+}
+
+void TcbBarSubMenuControl::ContainerItemGoing(TCustomcbBarContainerItem* Item) {
+  const std::vector<TcbBarSubMenuControl*> Menus = MenusWithContainerLinks();
+  for (TcbBarSubMenuControl* Menu : Menus) {
+    if (!IsBarControlAlive(Menu)) continue;
+    const bool Shows = std::any_of(Menu->FSavedContainerLinks.begin(), Menu->FSavedContainerLinks.end(),
+                                   [Item](const TSavedContainerLink& Entry) { return Entry.Container == Item; });
+    if (!Shows) continue;
+    Menu->DestroyControls();
+    if (Menu->HandleAllocated() && !Menu->IsDestroying()) Menu->RecalcBar();
+  }
+}
+
 // --- The menu of a container item --------------------------------------------------------
 
 TContainerItemSubMenuControl::TContainerItemSubMenuControl(TcbBarManager* AOwner)
     : TcbBarSubMenuControl(AOwner) {}
 
 TContainerItemSubMenuControl::~TContainerItemSubMenuControl() {
-  if (FContainer != nullptr) FContainer->SetNeedsClear(true);
+  // Closed here, so that its own close-up takes the generated links away.
+  if (HandleAllocated() && !FClosing) {
+    FClosing = true;
+    DestroyHandle();
+  }
+  if (FContainer != nullptr) {
+    FContainerBusy = true;
+    FContainer->FreeAllGeneratedLinks(FContainer->GetItemLinks());
+    FContainer->SetNeedsClear(true);
+  }
 }
 
 void TContainerItemSubMenuControl::DoCloseUp() {

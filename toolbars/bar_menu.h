@@ -6,6 +6,8 @@
 // Implemented in bar_menu.cpp.
 #pragma once
 
+#include <vector>
+
 #include "toolbars/bar_control.h"
 
 namespace toolbars {
@@ -31,6 +33,12 @@ class TcbBarSubMenuControl : public TCustomcbBarControl {
   void SetSelectedItem(TcbBarItemControl* Control) override;
   void HideAll() override;
   void RecalcBar() override;
+  // Outside customising, the links of container items are made first: a
+  // container's generated links follow its link, or take its place.
+  void CreateControls() override;
+  // Frees the generated links and puts replaced container links back at
+  // their index and recent position.
+  void DestroyControls() override;
   void Paint() override;
   void Dispatch(TMessage& Message) override;
 
@@ -91,6 +99,10 @@ class TcbBarSubMenuControl : public TCustomcbBarControl {
 
   TNotifyEvent CloseUpHandler;
   TNotifyEvent PopupHandler;
+
+  // A container item that is going: every menu window showing links it
+  // made frees them and takes the item's own link back.
+  static void ContainerItemGoing(TCustomcbBarContainerItem* Item);
 
  protected:
   void CreateParams(plat::TCreateParams& Params) override;
@@ -160,6 +172,20 @@ class TcbBarSubMenuControl : public TCustomcbBarControl {
   TRect FUpArrowRect;
   TRect FDownArrowRect;
   bool FPaintingBar = false;
+
+ private:
+  // A container link of this window whose generated links stand in the
+  // collection, with the place it had.
+  struct TSavedContainerLink {
+    TcbBarItemLink* Link;
+    TCustomcbBarContainerItem* Container;
+    Integer Index;
+    Integer RecentPosition;
+    bool Replaced;
+  };
+  void ExpandContainers();
+  void PutContainerLinksBack();
+  std::vector<TSavedContainerLink> FSavedContainerLinks;
 };
 
 class TContainerItemSubMenuControl : public TcbBarSubMenuControl {

@@ -262,6 +262,22 @@ void TcbBarItemLinks::PackRecentOrder() {
 
 // --- Navigation and accelerators -------------------------------------------------------
 
+void TcbBarItemLinks::ExtractLink(TcbBarItemLink* Link) {
+  if (Link == nullptr || Link->GetLinks() != this) return;
+  FRecentOrder.erase(std::remove(FRecentOrder.begin(), FRecentOrder.end(), Link), FRecentOrder.end());
+  Link->SetCollection(nullptr);
+}
+
+void TcbBarItemLinks::InsertLink(TcbBarItemLink* Link, Integer Index, Integer RecentPosition) {
+  if (Link == nullptr || Link->GetLinks() != nullptr) return;
+  BeginUpdate();
+  Link->SetCollection(this);
+  const Integer Position = std::clamp<Integer>(RecentPosition, 0, Integer(FRecentOrder.size()));
+  FRecentOrder.insert(FRecentOrder.begin() + Position, Link);
+  Link->SetIndex(std::clamp<Integer>(Index, 0, GetCount() - 1));
+  EndUpdate();
+}
+
 bool TcbBarItemLinks::CanSelectLink(const TcbBarItemLink* Link) const {
   return Link != nullptr && Link->GetControl() != nullptr && Link->GetControl()->CanSelect();
 }

@@ -1,4 +1,4 @@
-// Sub-menu items and their control; container, list and system-menu items.
+// Sub-menu items and their control; the system-menu item.
 #include "toolbars/bar_sub_item.h"
 
 #include "platform/graphics/canvas.h"
@@ -23,11 +23,6 @@ using namespace plat;
 PLAT_IMPLEMENT_CLASS(TCustomcbBarSubItem, TcbBarItem, nullptr)
 PLAT_IMPLEMENT_CLASS(TcbBarSubItem, TCustomcbBarSubItem, &NewComponent<TcbBarSubItem>)
 PLAT_IMPLEMENT_CLASS(TcbBarSubItemControl, TcbBarItemControl, &NewItemControl<TcbBarSubItemControl>)
-PLAT_IMPLEMENT_CLASS(TCustomcbBarContainerItem, TCustomcbBarSubItem, nullptr)
-PLAT_IMPLEMENT_CLASS(TcbBarListItem, TCustomcbBarContainerItem, &NewComponent<TcbBarListItem>)
-PLAT_IMPLEMENT_CLASS(TcbBarContainerItem, TCustomcbBarContainerItem, &NewComponent<TcbBarContainerItem>)
-PLAT_IMPLEMENT_CLASS(TcbBarContainerItemControl, TcbBarSubItemControl,
-                     &NewItemControl<TcbBarContainerItemControl>)
 PLAT_IMPLEMENT_CLASS(TSystemMenuSubItem, TCustomcbBarSubItem, &NewComponent<TSystemMenuSubItem>)
 PLAT_IMPLEMENT_CLASS(TSystemMenuSubItemControl, TcbBarSubItemControl,
                      &NewItemControl<TSystemMenuSubItemControl>)
@@ -408,132 +403,6 @@ void TcbBarSubItemControl::DrawSubMenuArrow(const TRect& R, Integer Kind) {
 bool TcbBarSubItemControl::WantsDblClick() const {
   return TcbBarItemControl::WantsDblClick() &&
          (GetBarManager() == nullptr || !GetBarManager()->GetDesigning());
-}
-
-// --- Container items ------------------------------------------------------------------------
-
-TCustomcbBarContainerItem::TCustomcbBarContainerItem(TComponent* AOwner)
-    : TCustomcbBarSubItem(AOwner) {}
-
-TCustomcbBarContainerItem::~TCustomcbBarContainerItem() {
-  if (FNeedsClear) ClearItems();
-  // The menu window goes with the links, after this part of the item.
-  if (auto* Menu = dynamic_cast<TContainerItemSubMenuControl*>(FItemLinks->GetBarControl());
-      Menu != nullptr && Menu->GetContainer() == this)
-    Menu->SetContainer(nullptr);
-}
-
-void TCustomcbBarContainerItem::CreateLinks(TcbBarItemLinks* Links, Integer Index,
-                                            TcbBarItemLink* SourceLink, bool GetData) {
-  if (FNeedsClear) ClearItems();
-  if (GetData && OnGetData) OnGetData(this);
-}
-
-TcbBarListItem::TcbBarListItem(TComponent* AOwner)
-    : TCustomcbBarContainerItem(AOwner), FItems(new TStringList()) {}
-
-TcbBarListItem::~TcbBarListItem() {
-  ClearItems();
-  delete FItems;
-}
-
-TStrings* TcbBarListItem::GetItems() const { return FItems; }
-
-void TcbBarListItem::SetItems(TStrings* Value) { FItems->Assign(Value); }
-
-TcbBarButton* TcbBarListItem::GetButton(Integer Index) const {
-  if (Index < 0 || Index >= GetButtonCount()) return nullptr;
-  return FButtons[size_t(Index)];
-}
-
-Integer TcbBarListItem::GetDataIndex() const {
-  if (FItemIndex < 0) return -1;
-  Integer Count = 0;
-  for (Integer i = 0; i <= FItemIndex && i < FItems->GetCount(); ++i)
-    if (FItems->Get(i) != "-") ++Count;
-  return Count - 1;
-}
-
-void TcbBarListItem::SetDataIndex(Integer Value) {
-  Integer n = 0;
-  for (Integer i = 0; i < FItems->GetCount(); ++i) {
-    if (FItems->Get(i) == "-") continue;
-    if (n++ == Value) {
-      FItemIndex = i;
-      return;
-    }
-  }
-  FItemIndex = -1;
-}
-
-void TcbBarListItem::CreateLinks(TcbBarItemLinks* Links, Integer Index, TcbBarItemLink* SourceLink,
-                                 bool GetData) {
-  // The commands made from the strings come with the menu windows that show
-  // them.
-  TCustomcbBarContainerItem::CreateLinks(Links, Index, SourceLink, GetData);
-}
-
-void TcbBarListItem::DeleteLinks(TcbBarItemLinks* Links, Integer Index) {
-  // Nothing was generated (see CreateLinks).
-}
-
-void TcbBarListItem::ClearItems() {
-  if (!FButtons.empty() && FButtons.front()->GetLinkCount() == 0) {
-    while (!FButtons.empty()) {
-      TcbBarButton* Button = FButtons.back();
-      FButtons.pop_back();
-      delete Button;
-    }
-  }
-  TCustomcbBarContainerItem::ClearItems();
-}
-
-void TcbBarListItem::Click() {
-  // The list's own click fires only once its menu is closed (a command was
-  // chosen), not when the menu opens.
-  if (PressedLink() == nullptr) TCustomcbBarContainerItem::Click();
-}
-
-void TcbBarListItem::ButtonClick(TObject* Sender) {
-  if (auto* Button = dynamic_cast<TcbBarButton*>(Sender)) FItemIndex = Integer(Button->GetTag());
-  Click();
-}
-
-TcbBarContainerItem::TcbBarContainerItem(TComponent* AOwner) : TCustomcbBarContainerItem(AOwner) {}
-
-void TcbBarContainerItem::CreateLinks(TcbBarItemLinks* Links, Integer Index,
-                                      TcbBarItemLink* SourceLink, bool GetData) {
-  // Repeating the own links in another menu comes with the menu windows.
-  TCustomcbBarContainerItem::CreateLinks(Links, Index, SourceLink, GetData);
-}
-
-void TcbBarContainerItem::DeleteLinks(TcbBarItemLinks* Links, Integer Index) {
-  // Nothing was generated (see CreateLinks).
-}
-
-TcbBarContainerItemControl::TcbBarContainerItemControl(TcbBarItemLink* ALink)
-    : TcbBarSubItemControl(ALink) {}
-
-std::string TcbBarContainerItemControl::GetCaption() const {
-  std::string Result = TcbBarSubItemControl::GetCaption();
-  auto* Container = dynamic_cast<TCustomcbBarContainerItem*>(GetItem());
-  if (dynamic_cast<TcbBarSubMenuControl*>(FParent) != nullptr && Container != nullptr &&
-      Container->ReplacesOwnLink())
-    Result = "(" + Result + ")";
-  return Result;
-}
-
-bool TcbBarContainerItemControl::IsExpandable() const {
-  return GetBarManager() == nullptr || !GetBarManager()->IsCustomizing();
-}
-
-void TcbBarContainerItemControl::Draw(const TRect& R, Integer Kind) {
-  // Painted once bar windows paint their controls.
-}
-
-TCustomcbBarControl* TcbBarContainerItemControl::CreateSubMenuControl() {
-  // The container's own menu window comes with the menu windows.
-  return nullptr;
 }
 
 // --- The system-menu item -----------------------------------------------------------------

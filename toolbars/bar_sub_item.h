@@ -5,11 +5,12 @@
 // links are produced when they are shown, and their control; the system
 // menu item of a maximised child window and its control.
 //
-// Implemented in bar_sub_item.cpp, bar_container_items.cpp and
-// bar_system_menu.cpp.
+// Implemented in bar_sub_item.cpp (the sub-menu and system-menu items) and
+// bar_container_items.cpp (the container items).
 #pragma once
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "toolbars/bar_item.h"
@@ -102,28 +103,55 @@ class TcbBarSubItemControl : public TcbBarItemControl {
   bool FAnimateOpen = false;
 };
 
-// The protocol of items whose links are made when they are shown.
 // The sub-item control waiting for the 400 ms timer to open or close its
 // menu; nil when none.
 TcbBarSubItemControl* PendingSubItem();
 
+// The protocol of items whose links are made when they are shown.
 class TCustomcbBarContainerItem : public TCustomcbBarSubItem {
   PLAT_DECLARE_CLASS(TCustomcbBarContainerItem, TCustomcbBarSubItem)
   explicit TCustomcbBarContainerItem(TComponent* AOwner);
   ~TCustomcbBarContainerItem() override;
 
+  // Inserts the links made for SourceLink into Links from Index on; the
+  // base clears old data when asked to, then fires OnGetData.
   virtual void CreateLinks(TcbBarItemLinks* Links, Integer Index, TcbBarItemLink* SourceLink,
                            bool GetData);
+  // Frees the links that CreateLinks made in Links (the batch that holds
+  // the link at Index, else the oldest one there), and no others.
   virtual void DeleteLinks(TcbBarItemLinks* Links, Integer Index) {}
   virtual void ClearItems() { FNeedsClear = false; }
+  // In a menu, the generated links take the place of the item's own link.
   virtual bool ReplacesOwnLink() const { return true; }
   bool GetNeedsClear() const { return FNeedsClear; }
   void SetNeedsClear(bool Value) { FNeedsClear = Value; }
+  // Whether links made by CreateLinks are still in Links.
+  bool HasGeneratedLinks(const TcbBarItemLinks* Links) const;
+  // Frees every link CreateLinks made in Links.
+  void FreeAllGeneratedLinks(TcbBarItemLinks* Links);
 
   TNotifyEvent OnGetData;
 
  protected:
+  // A new link at Index of Links (clamped to the collection), made for
+  // SourceLink and recorded as generated in the batch last begun.
+  TcbBarItemLink* AddGeneratedLink(TcbBarItemLinks* Links, Integer Index, TcbBarItemLink* SourceLink);
+  void BeginGeneratedBatch(TcbBarItemLinks* Links);
+  void FreeGeneratedLinks(TcbBarItemLinks* Links, Integer Index);
+  // For the destructors: no link made by this item stays anywhere.
+  void ReleaseGeneratedLinks();
+
   bool FNeedsClear = false;
+
+ private:
+  // The links one CreateLinks made in one collection, by identity and id
+  // (a link freed by someone else is not found again).
+  struct TGeneratedBatch {
+    TcbBarItemLinks* Links;
+    std::vector<std::pair<TcbBarItemLink*, Integer>> Made;
+  };
+  static void FreeLinksOf(TcbBarItemLinks* Links, const std::vector<std::pair<TcbBarItemLink*, Integer>>& Made);
+  std::vector<TGeneratedBatch> FGenerated;
 };
 
 // One command per string of Items; the chosen one is ItemIndex.
@@ -152,6 +180,9 @@ class TcbBarListItem : public TCustomcbBarContainerItem {
   void Click() override;
   virtual std::string GetDisplayText(const std::string& Entry) const { return Entry; }
   void ButtonClick(TObject* Sender);
+
+ protected:
+  void Notification(TComponent* AComponent, TOperation Operation) override;
 
  private:
   Integer FItemIndex = -1;

@@ -1,7 +1,8 @@
 // A small program that shows toolbars on the desktop: a form with a docked
-// toolbar of glyph buttons in groups, a bar docked at the left with turned
-// captions, a borderless bottom bar with its size grip, and a floating bar
-// with its caption, close button and mark. Run it on a display (e.g. under
+// toolbar of glyph buttons in groups, a second one with an edit field and a
+// combo, a bar docked at the left with turned captions, a borderless bottom
+// bar with its size grip, and a floating bar with its caption, close button
+// and mark. Run it on a display (e.g. under
 // xvfb-run) and size the form to see the bars cut and lay out again.
 #include <memory>
 #include <string>
@@ -14,6 +15,7 @@
 #include "platform/rtl/units.h"
 #include "toolbars/bar.h"
 #include "toolbars/bar_button.h"
+#include "toolbars/bar_edit.h"
 #include "toolbars/bar_globals.h"
 #include "toolbars/bar_links.h"
 #include "toolbars/bar_manager.h"
@@ -67,6 +69,25 @@ int main() {
   TcbBar* Top = MakeBar(Manager, Form, "Tools", 10, false);
   Top->SetDockingStyle(dsTop);
   Top->SetVisible(true);
+  TcbBar* Find = Manager->GetBars()->Add();
+  Find->SetCaption("Find");
+  auto* Edit = new TcbBarEdit(Form);
+  Edit->SetCaption("&Text");
+  Edit->SetShowCaption(true);
+  Edit->SetText("frame");
+  Find->GetItemLinks()->Add()->SetItem(Edit);
+  auto* Combo = new TcbBarCombo(Form);
+  Combo->SetCaption("&Delay");
+  Combo->SetShowCaption(true);
+  for (const char* Entry : {"10 ms", "20 ms", "50 ms", "100 ms", "200 ms", "500 ms", "1 s", "2 s", "5 s", "10 s"})
+    Combo->GetItems()->Add(Entry);
+  Combo->SetItemIndex(2);
+  Combo->SetWidth(80);
+  Find->GetItemLinks()->Add()->SetItem(Combo);
+  Find->SetDockingStyle(dsTop);
+  Find->SetRow(1);
+  Find->SetOneOnRow(true);
+  Find->SetVisible(true);
   TcbBar* Side = MakeBar(Manager, Form, "Side", 3, true);
   Side->SetDockingStyle(dsLeft);
   Side->SetVisible(true);
