@@ -1,0 +1,98 @@
+// The editor along its main road, as a user meets it: a new animation from
+// the wizard with pictures that peer programs wrote, saved through the save
+// dialog, read back by giflib, opened again, and left with no question.
+#include <string>
+#include <vector>
+
+#include "editor/new_gif_wizard_form.h"
+#include "editor/tests/live_main_support.h"
+#include "gif/gif_extensions.h"
+#include "testing/giflib/giflib_reference.h"
+#include "testing/run_program.h"
+
+namespace editortest {
+namespace {
+
+class EndToEndTest : public LiveMainTest {
+ protected:
+  // A picture of one colour written by ImageMagick.
+  void MakePicture(const std::string& Name, const std::string& Size, const std::string& Colour) {
+    ASSERT_EQ(
+        ztest::RunProgram({"convert", "-size", Size, "xc:" + Colour, FFiles / Name}).Status, 0)
+        << Name;
+  }
+  ztest::TTempFolder FFiles;
+};
+
+TEST_F(EndToEndTest, NewFromTheWizardSavedReadByGiflibAndOpenedAgain) {
+  if (!ztest::HaveImageMagick()) GTEST_SKIP() << "ImageMagick is not installed";
+  MakePicture("first.png", "20x10", "red");
+  MakePicture("second.jpg", "20x10", "blue");
+
+  // Started: an untitled, empty animation.
+  TLiveMain* Form = MakeLive();
+  ASSERT_EQ(Form->GetCaption(), "Morvane Zandrel Version 7.0 - [UNTITLED]");
+  ExpectRowsMatchFrames(Form, {});
+
+  // New: played three times, half a second a frame, two pictures chosen
+  // together in the file dialog.
+  bool WizardShown = false;
+  TUITest::AnswerNextModalForm([&](TCustomForm* Shown) {
+    auto* Wizard = dynamic_cast<TfrmNewGifWizard*>(Shown);
+    ASSERT_NE(Wizard, nullptr);
+    WizardShown = true;
+    Wizard->ImageFolder = FFiles.Path();
+    TUITest::Click(Wizard->optLoopPlay);
+    Wizard->spinLoop->SetValue(3);
+    Wizard->spinDelay->SetValue(0.5);
+    TUITest::Click(Wizard->btnNext);
+    TUITest::AnswerNextFileDialog("\"first.png\" \"second.jpg\"");
+    TUITest::Click(Wizard->btnImageAdd);
+    TUITest::Click(Wizard->btnNext);
+    TUITest::Click(Wizard->btnNext);  // Finish
+  });
+  Form->RunCommand(cmdNew);
+  TUITest::RunUntilIdle();
+  ASSERT_TRUE(WizardShown);
+  ExpectRowsMatchFrames(Form, {"first.png", "second.jpg"});
+  EXPECT_TRUE(Form->optLoopSpecified->GetChecked());
+  EXPECT_EQ(Form->spinPlayTimes->GetIntegerValue(), 3);
+  for (Integer i = 0; i < 2; ++i) {
+    TGIFSubImage* Frame = FrameOf(*Form->Document, i);
+    ASSERT_NE(Frame->GetGraphicControlExtension(), nullptr) << i;
+    EXPECT_EQ(Frame->GetGraphicControlExtension()->GetDelayTime(), 50) << i;
+    EXPECT_TRUE(Frame->GetTransparent()) << i;
+  }
+
+  // Save As through the save dialog: giflib reads two frames, their delays
+  // and transparency, and two repetitions after the first pass.
+  Form->dlgSave->SetInitialDir(FFiles.Path());
+  TUITest::AnswerNextFileDialog("road.gif");
+  ASSERT_TRUE(Form->SaveAnimationAs());
+  TUITest::RunUntilIdle();
+  EXPECT_FALSE(Form->Modified);
+  const ztest::TRefImage Read = ztest::GiflibDecodeFile(FFiles / "road.gif");
+  ASSERT_EQ(Read.Frames.size(), 2u);
+  EXPECT_EQ(Read.LoopCount, 2);
+  for (const ztest::TRefFrame& Frame : Read.Frames) {
+    EXPECT_EQ(Frame.Delay, 50);
+    EXPECT_TRUE(Frame.Transparent);
+  }
+
+  // Opened again: the same rows, plays and delays.
+  ASSERT_TRUE(Form->LoadAnimation(FFiles / "road.gif"));
+  TUITest::RunUntilIdle();
+  ExpectRowsMatchFrames(Form, {"road.gif", "road.gif"});
+  EXPECT_TRUE(Form->optLoopSpecified->GetChecked());
+  EXPECT_EQ(Form->spinPlayTimes->GetIntegerValue(), 3);
+  EXPECT_EQ(FrameOf(*Form->Document, 1)->GetGraphicControlExtension()->GetDelayTime(), 50);
+  EXPECT_FALSE(Form->Modified);
+
+  // Everything is saved: closing asks nothing.
+  bool CanClose = false;
+  Form->FormCloseQuery(Form, CanClose);
+  EXPECT_TRUE(CanClose);
+}
+
+}  // namespace
+}  // namespace editortest
