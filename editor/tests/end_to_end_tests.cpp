@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "editor/frame_size_form.h"
 #include "editor/new_gif_wizard_form.h"
 #include "editor/tests/live_main_support.h"
 #include "gif/gif_extensions.h"
@@ -92,6 +93,79 @@ TEST_F(EndToEndTest, NewFromTheWizardSavedReadByGiflibAndOpenedAgain) {
   bool CanClose = false;
   Form->FormCloseQuery(Form, CanClose);
   EXPECT_TRUE(CanClose);
+}
+
+TEST_F(EndToEndTest, InsertingPicturesOfEveryFormatPeersWriteGrowsTheAnimation) {
+  if (!ztest::HaveImageMagick()) GTEST_SKIP() << "ImageMagick is not installed";
+  // A two-frame animation, 12 x 10, a quarter second a frame.
+  ASSERT_EQ(ztest::RunProgram({"convert", "-delay", "25", "-size", "12x10", "xc:white",
+                               "xc:black", FFiles / "start.gif"})
+                .Status,
+            0);
+  // Pictures of different sizes, some larger than the animation; the TIFF
+  // file uncompressed and the PCX file 24-bit, as the editor reads them.
+  struct TPicture {
+    std::string Name;
+    std::string Size;
+    std::vector<std::string> Options;
+  };
+  const std::vector<TPicture> Pictures = {
+      {"p.gif", "14x9", {}},  {"p.jpg", "16x12", {}},
+      {"p.bmp", "8x8", {}},   {"p.ico", "16x16", {}},
+      {"p.pcx", "20x6", {"-type", "TrueColor"}}, {"p.ppm", "10x10", {}},
+      {"p.png", "24x18", {}}, {"p.tga", "6x5", {}},
+      {"p.tif", "12x30", {"-compress", "None"}},
+  };
+  std::string Names;
+  for (const TPicture& P : Pictures) {
+    std::vector<std::string> Args{"convert", "-size", P.Size, "xc:orange"};
+    Args.insert(Args.end(), P.Options.begin(), P.Options.end());
+    Args.push_back(FFiles / P.Name);
+    ASSERT_EQ(ztest::RunProgram(Args).Status, 0) << P.Name;
+    Names += "\"" + P.Name + "\" ";
+  }
+
+  TLiveMain* Form = MakeLive();
+  ASSERT_TRUE(Form->LoadAnimation(FFiles / "start.gif"));
+  TUITest::RunUntilIdle();
+  Form->ImageFolder = FFiles.Path();
+  Integer Asked = 0;
+  TUITest::AnswerNextModalForm([&](TCustomForm* Shown) {
+    ++Asked;
+    auto* Dialog = dynamic_cast<TfrmFrameSize*>(Shown);
+    ASSERT_NE(Dialog, nullptr) << Shown->GetCaption();
+    EXPECT_EQ(Dialog->GetCaption(), "Frame Size Difference");
+    Dialog->optChange->SetChecked(true);
+    Dialog->chkDefault->SetChecked(true);
+    TUITest::Click(Dialog->btnOk);
+  });
+  TUITest::AnswerNextFileDialog(Names);
+  Form->RunCommand(cmdInsertFrame);
+  TUITest::RunUntilIdle();
+  // Asked once; the stored default answers the later larger pictures.
+  EXPECT_EQ(Asked, 1);
+  ASSERT_EQ(Form->Document->GetImages()->GetCount(), 11);
+  EXPECT_TRUE(Form->Modified);
+  // The animation takes the size of each larger picture in turn: the last
+  // one, the TIFF file, leaves it 12 x 30.
+  EXPECT_EQ(Form->Document->GetWidth(), 12);
+  EXPECT_EQ(Form->Document->GetHeight(), 30);
+  // Every row and frame in step; the earlier frames keep their delays, the
+  // pictures' frames show a second each.
+  std::vector<std::string> RowNames;
+  Integer Earlier = 0;
+  for (Integer i = 0; i < 11; ++i) {
+    const std::string Caption = Form->lvFiles->GetItems()->GetItem(i)->GetCaption();
+    RowNames.push_back(Caption.substr(Caption.find(" - ") + 3));
+    TGIFSubImage* Frame = FrameOf(*Form->Document, i);
+    ASSERT_NE(Frame->GetGraphicControlExtension(), nullptr) << i;
+    const bool FromStart = RowNames.back() == "start.gif";
+    Earlier += FromStart ? 1 : 0;
+    EXPECT_EQ(Frame->GetGraphicControlExtension()->GetDelayTime(), FromStart ? 25 : 100)
+        << RowNames.back();
+  }
+  EXPECT_EQ(Earlier, 2);
+  ExpectRowsMatchFrames(Form, RowNames);
 }
 
 }  // namespace
