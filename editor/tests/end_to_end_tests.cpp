@@ -1,13 +1,17 @@
 // The editor along its main road, as a user meets it: a new animation from
-// the wizard with pictures that peer programs wrote, saved through the save
-// dialog, read back by giflib, opened again, and left with no question.
+// the wizard with pictures that peer programs wrote, pictures of every
+// format inserted, a video from ffmpeg imported, saved through the save
+// dialog and read back by giflib, its HTML tag copied, and left with no
+// question.
 #include <string>
 #include <vector>
 
 #include "editor/frame_size_form.h"
+#include "editor/gif_html_code_form.h"
 #include "editor/new_gif_wizard_form.h"
 #include "editor/tests/live_main_support.h"
 #include "gif/gif_extensions.h"
+#include "platform/forms/clipbrd.h"
 #include "testing/giflib/giflib_reference.h"
 #include "testing/run_program.h"
 
@@ -166,6 +170,69 @@ TEST_F(EndToEndTest, InsertingPicturesOfEveryFormatPeersWriteGrowsTheAnimation) 
   }
   EXPECT_EQ(Earlier, 2);
   ExpectRowsMatchFrames(Form, RowNames);
+}
+
+TEST_F(EndToEndTest, AVideoFromFfmpegSavedAndItsHtmlTagCopied) {
+  const ztest::TRun Made = ztest::RunProgram(
+      {"ffmpeg", "-v", "error", "-f", "lavfi", "-i", "testsrc=size=32x24:rate=5", "-frames:v",
+       "5", "-c:v", "rawvideo", "-pix_fmt", "bgr24", FFiles / "clip.avi"});
+  if (Made.Status == -1) GTEST_SKIP() << "ffmpeg is not installed";
+  ASSERT_EQ(Made.Status, 0);
+  TLiveMain* Form = MakeLive();
+
+  // Import AVI: an untitled, modified animation of five frames, looping
+  // forever.
+  Form->dlgOpenAVI->SetInitialDir(FFiles.Path());
+  TUITest::AnswerNextFileDialog("clip.avi");
+  Form->RunCommand(cmdImportAvi);
+  TUITest::RunUntilIdle();
+  ASSERT_NE(Form->Document, nullptr);
+  ASSERT_EQ(Form->Document->GetImages()->GetCount(), 5);
+  EXPECT_EQ(Form->FrameRowCount(), 5);
+  EXPECT_TRUE(Form->Modified);
+  EXPECT_EQ(Form->GetCaption(), "Morvane Zandrel Version 7.0 - [UNTITLED]");
+  EXPECT_TRUE(Form->optLoopForever->GetChecked());
+  EXPECT_EQ(Form->Document->GetWidth(), 32);
+  EXPECT_EQ(Form->Document->GetHeight(), 24);
+
+  // Saved: giflib reads five frames that loop forever.
+  Form->dlgSave->SetInitialDir(FFiles.Path());
+  TUITest::AnswerNextFileDialog("clip.gif");
+  ASSERT_TRUE(Form->SaveAnimationAs());
+  TUITest::RunUntilIdle();
+  EXPECT_FALSE(Form->Modified);
+  EXPECT_EQ(Form->GetCaption(), "Morvane Zandrel Version 7.0 - " + (FFiles / "clip.gif"));
+  const ztest::TRefImage Read = ztest::GiflibDecodeFile(FFiles / "clip.gif");
+  EXPECT_EQ(Read.Frames.size(), 5u);
+  EXPECT_EQ(Read.LoopCount, 0);
+
+  // Get HTML Code: a link and an alternative text typed, copied, and the
+  // confirmation answered.
+  std::string Copied, Confirmed;
+  TUITest::AnswerNextModalForm([&](TCustomForm* Shown) {
+    auto* Dialog = dynamic_cast<TfrmGifHTMLCode*>(Shown);
+    ASSERT_NE(Dialog, nullptr) << Shown->GetCaption();
+    Dialog->txtLink->SetText("index.html");
+    Dialog->txtHint->SetText("Test card");
+    TUITest::AnswerNextMessageBox(IDOK, [&](const std::string&, const std::string& Text) {
+      Confirmed = Text;
+    });
+    TUITest::Click(Dialog->btnCopy);
+    Copied = Clipboard()->GetAsText();
+    TUITest::Click(Dialog->btnCancel);
+  });
+  Form->RunCommand(cmdGetHtmlCode);
+  TUITest::RunUntilIdle();
+  EXPECT_EQ(Copied,
+            "<a href=\"index.html\"><img src=\"clip.gif\" height=\"24\" width=\"32\" "
+            "alt=\"Test card\" border=\"0\"></a>");
+  EXPECT_NE(Confirmed.find("HTML Code successfully copied to clipboard."), std::string::npos)
+      << Confirmed;
+
+  // Everything is saved: closing asks nothing.
+  bool CanClose = false;
+  Form->FormCloseQuery(Form, CanClose);
+  EXPECT_TRUE(CanClose);
 }
 
 }  // namespace
