@@ -1,5 +1,6 @@
 // The editor along its main road, as a user meets it: a new animation from
-// the wizard with pictures that peer programs wrote, pictures of every
+// the wizard with pictures that peer programs wrote, edited on the panels,
+// pictures of every
 // format inserted, a video from ffmpeg imported, saved through the save
 // dialog and read back by giflib, its HTML tag copied, and left with no
 // question.
@@ -12,6 +13,7 @@
 #include "editor/tests/live_main_support.h"
 #include "gif/gif_extensions.h"
 #include "platform/forms/clipbrd.h"
+#include "platform/user/input.h"
 #include "testing/giflib/giflib_reference.h"
 #include "testing/run_program.h"
 
@@ -69,8 +71,53 @@ TEST_F(EndToEndTest, NewFromTheWizardSavedReadByGiflibAndOpenedAgain) {
     EXPECT_TRUE(Frame->GetTransparent()) << i;
   }
 
-  // Save As through the save dialog: giflib reads two frames, their delays
-  // and transparency, and two repetitions after the first pass.
+  // The panels, each edit marking the animation modified: the image
+  // transparency box off and on again, a delay typed with both rows
+  // selected, a disposal on the second, Loop Forever then Play 5, and the
+  // second frame moved up.
+  auto Select = [&](const std::vector<Integer>& Rows) {
+    Form->lvFiles->ClearSelection();
+    for (Integer Row : Rows) Form->lvFiles->GetItems()->GetItem(Row)->SetSelected(true);
+    TUITest::RunUntilIdle();
+  };
+  Form->Modified = false;
+  TUITest::Click(Form->chkAnimationTrans);
+  EXPECT_FALSE(FrameOf(*Form->Document, 0)->GetTransparent());
+  EXPECT_TRUE(Form->Modified);
+  TUITest::Click(Form->chkAnimationTrans);
+  EXPECT_TRUE(FrameOf(*Form->Document, 1)->GetTransparent());
+  Form->Modified = false;
+  Select({0, 1});
+  Form->spinDelay->SetText("0.75");
+  EXPECT_TRUE(Form->Modified);
+  Form->Modified = false;
+  Select({1});
+  TUITest::Click(Form->cboDisposal);
+  TUITest::PressKey(VK_END);
+  TUITest::PressKey(VK_RETURN);
+  TUITest::RunUntilIdle();
+  EXPECT_EQ(FrameOf(*Form->Document, 1)->GetGraphicControlExtension()->GetDisposalMethod(), 3);
+  EXPECT_TRUE(Form->Modified);
+  Form->Modified = false;
+  TUITest::Click(Form->optLoopForever);
+  EXPECT_TRUE(Form->Modified);
+  TUITest::Click(Form->optLoopSpecified);
+  Form->spinPlayTimes->SetValue(5);
+  Form->Modified = false;
+  Form->RunCommand(cmdMoveFrameUp);
+  TUITest::RunUntilIdle();
+  EXPECT_TRUE(Form->Modified);
+  ExpectRowsMatchFrames(Form, {"second.jpg", "first.png"});
+  // Each row shows its own frame's values when selected.
+  Select({0});
+  EXPECT_EQ(Form->cboDisposal->GetItemIndex(), 3);
+  EXPECT_EQ(Form->spinDelay->GetText(), "0.75");
+  Select({1});
+  EXPECT_EQ(Form->cboDisposal->GetItemIndex(), 2);  // a new frame's background disposal
+
+  // Save As through the save dialog: giflib reads the two frames in their
+  // new order, the delays, disposals and transparency, and four
+  // repetitions after the first pass.
   Form->dlgSave->SetInitialDir(FFiles.Path());
   TUITest::AnswerNextFileDialog("road.gif");
   ASSERT_TRUE(Form->SaveAnimationAs());
@@ -78,19 +125,23 @@ TEST_F(EndToEndTest, NewFromTheWizardSavedReadByGiflibAndOpenedAgain) {
   EXPECT_FALSE(Form->Modified);
   const ztest::TRefImage Read = ztest::GiflibDecodeFile(FFiles / "road.gif");
   ASSERT_EQ(Read.Frames.size(), 2u);
-  EXPECT_EQ(Read.LoopCount, 2);
+  EXPECT_EQ(Read.LoopCount, 4);
   for (const ztest::TRefFrame& Frame : Read.Frames) {
-    EXPECT_EQ(Frame.Delay, 50);
+    EXPECT_EQ(Frame.Delay, 75);
     EXPECT_TRUE(Frame.Transparent);
   }
+  EXPECT_EQ(Read.Frames[0].Disposal, 3);
+  EXPECT_EQ(Read.Frames[1].Disposal, 2);
 
-  // Opened again: the same rows, plays and delays.
+  // Opened again: the same rows, plays, delays and disposal.
   ASSERT_TRUE(Form->LoadAnimation(FFiles / "road.gif"));
   TUITest::RunUntilIdle();
   ExpectRowsMatchFrames(Form, {"road.gif", "road.gif"});
   EXPECT_TRUE(Form->optLoopSpecified->GetChecked());
-  EXPECT_EQ(Form->spinPlayTimes->GetIntegerValue(), 3);
-  EXPECT_EQ(FrameOf(*Form->Document, 1)->GetGraphicControlExtension()->GetDelayTime(), 50);
+  EXPECT_EQ(Form->spinPlayTimes->GetIntegerValue(), 5);
+  Select({0});
+  EXPECT_EQ(Form->cboDisposal->GetItemIndex(), 3);
+  EXPECT_EQ(Form->spinDelay->GetText(), "0.75");
   EXPECT_FALSE(Form->Modified);
 
   // Everything is saved: closing asks nothing.
