@@ -1,9 +1,8 @@
 // The editor along its main road, as a user meets it: a new animation from
 // the wizard with pictures that peer programs wrote, edited on the panels,
-// pictures of every
-// format inserted, a video from ffmpeg imported, saved through the save
-// dialog and read back by giflib, its HTML tag copied, and left with no
-// question.
+// saved through the save dialog, read back by giflib and opened again;
+// pictures of all ten formats inserted at once; a video from ffmpeg
+// imported and saved, its HTML tag copied; and each left with no question.
 #include <string>
 #include <vector>
 
@@ -15,6 +14,7 @@
 #include "platform/forms/clipbrd.h"
 #include "platform/user/input.h"
 #include "testing/giflib/giflib_reference.h"
+#include "testing/metafile_builder.h"
 #include "testing/run_program.h"
 
 namespace editortest {
@@ -150,7 +150,7 @@ TEST_F(EndToEndTest, NewFromTheWizardSavedReadByGiflibAndOpenedAgain) {
   EXPECT_TRUE(CanClose);
 }
 
-TEST_F(EndToEndTest, InsertingPicturesOfEveryFormatPeersWriteGrowsTheAnimation) {
+TEST_F(EndToEndTest, InsertingPicturesOfEveryFormatGrowsTheAnimation) {
   if (!ztest::HaveImageMagick()) GTEST_SKIP() << "ImageMagick is not installed";
   // A two-frame animation, 12 x 10, a quarter second a frame.
   ASSERT_EQ(ztest::RunProgram({"convert", "-delay", "25", "-size", "12x10", "xc:white",
@@ -179,6 +179,13 @@ TEST_F(EndToEndTest, InsertingPicturesOfEveryFormatPeersWriteGrowsTheAnimation) 
     ASSERT_EQ(ztest::RunProgram(Args).Status, 0) << P.Name;
     Names += "\"" + P.Name + "\" ";
   }
+  // No peer writes a metafile: a placeable one of 10 x 8 at 96 units an
+  // inch, a filled rectangle on it.
+  const ztest::TBytes Wmf = ztest::TWmfBuilder()
+                                .Record(0x041B, {8, 10, 0, 0})  // a rectangle
+                                .Placeable(0, 0, 10, 8, 96, 0);
+  ztest::WriteFile(FFiles / "p.wmf", std::string(Wmf.begin(), Wmf.end()));
+  Names += "\"p.wmf\"";
 
   TLiveMain* Form = MakeLive();
   ASSERT_TRUE(Form->LoadAnimation(FFiles / "start.gif"));
@@ -199,7 +206,7 @@ TEST_F(EndToEndTest, InsertingPicturesOfEveryFormatPeersWriteGrowsTheAnimation) 
   TUITest::RunUntilIdle();
   // Asked once; the stored default answers the later larger pictures.
   EXPECT_EQ(Asked, 1);
-  ASSERT_EQ(Form->Document->GetImages()->GetCount(), 11);
+  ASSERT_EQ(Form->Document->GetImages()->GetCount(), 12);
   EXPECT_TRUE(Form->Modified);
   // The animation takes the size of each larger picture in turn: the last
   // one, the TIFF file, leaves it 12 x 30.
@@ -209,7 +216,7 @@ TEST_F(EndToEndTest, InsertingPicturesOfEveryFormatPeersWriteGrowsTheAnimation) 
   // pictures' frames show a second each.
   std::vector<std::string> RowNames;
   Integer Earlier = 0;
-  for (Integer i = 0; i < 11; ++i) {
+  for (Integer i = 0; i < 12; ++i) {
     const std::string Caption = Form->lvFiles->GetItems()->GetItem(i)->GetCaption();
     RowNames.push_back(Caption.substr(Caption.find(" - ") + 3));
     TGIFSubImage* Frame = FrameOf(*Form->Document, i);
