@@ -8,6 +8,7 @@
 
 #include "editor/frame_size_form.h"
 #include "editor/gif_html_code_form.h"
+#include "editor/gif_optimize_form.h"
 #include "editor/new_gif_wizard_form.h"
 #include "editor/tests/live_main_support.h"
 #include "gif/gif_extensions.h"
@@ -228,6 +229,27 @@ TEST_F(EndToEndTest, InsertingPicturesOfEveryFormatGrowsTheAnimation) {
   }
   EXPECT_EQ(Earlier, 2);
   ExpectRowsMatchFrames(Form, RowNames);
+
+  // Optimize my Animation through the wizard to Finish: the rows are
+  // built again from the optimised animation.
+  bool Optimised = false;
+  TUITest::AnswerNextModalForm([&](TCustomForm* Shown) {
+    auto* Wizard = dynamic_cast<TfrmGifOptimize*>(Shown);
+    ASSERT_NE(Wizard, nullptr) << Shown->GetCaption();
+    Optimised = true;
+    for (int i = 0; i < 3; ++i) TUITest::Click(Wizard->btnNext);
+  });
+  Form->RunCommand(cmdOptimize);
+  TUITest::RunUntilIdle();
+  ASSERT_TRUE(Optimised);
+  const Integer Left = Form->Document->GetImages()->GetCount();
+  ASSERT_GT(Left, 0);
+  EXPECT_EQ(Form->FrameRowCount(), Left);
+  EXPECT_TRUE(Form->Modified);
+  for (Integer i = 0; i < Left; ++i) {
+    const std::string Caption = Form->lvFiles->GetItems()->GetItem(i)->GetCaption();
+    EXPECT_EQ(Caption.rfind("Frame " + std::to_string(i + 1) + " - ", 0), 0u) << Caption;
+  }
 }
 
 TEST_F(EndToEndTest, AVideoFromFfmpegSavedAndItsHtmlTagCopied) {
