@@ -52,7 +52,11 @@ bool WaitUnserved(const std::function<bool()>& Done) {
   return true;
 }
 
-class ThreadsPreviewTest : public LiveMainTest {
+// The painters run on threads of their own while a clock mover races the
+// test clock; under ThreadSanitizer's slowness the window system is never
+// idle while a painter plays, so these run in the optimised and the
+// AddressSanitizer builds only (the painter's own thread tests run there too).
+class PreviewThreadsTest : public LiveMainTest {
  protected:
   void SetUp() override {
     LiveMainTest::SetUp();
@@ -72,7 +76,7 @@ class ThreadsPreviewTest : public LiveMainTest {
   std::unique_ptr<TClockMover> FClock;
 };
 
-TEST_F(ThreadsPreviewTest, PlayShowsEachFrameAtItsDelayAndAFinitePlayReturnsToTheStill) {
+TEST_F(PreviewThreadsTest, PlayShowsEachFrameAtItsDelayAndAFinitePlayReturnsToTheStill) {
   TLiveMain* Form = MakeLive();
   LoadFiveFrames(Form, 2);
   struct TStates {
@@ -113,7 +117,7 @@ TEST_F(ThreadsPreviewTest, PlayShowsEachFrameAtItsDelayAndAFinitePlayReturnsToTh
   EXPECT_FALSE(States().Pause || States().First);
 }
 
-TEST_F(ThreadsPreviewTest, PauseAndFirstFrameStopThePainterAndShowTheStill) {
+TEST_F(PreviewThreadsTest, PauseAndFirstFrameStopThePainterAndShowTheStill) {
   struct TCase {
     toolbars::TcbBarButton* TfrmGifMain::*Button;
     Integer SelectedBefore;
@@ -138,7 +142,7 @@ TEST_F(ThreadsPreviewTest, PauseAndFirstFrameStopThePainterAndShowTheStill) {
   }
 }
 
-TEST_F(ThreadsPreviewTest, TheFloatingWindowIsOneWindowWithAFreshCopy) {
+TEST_F(PreviewThreadsTest, TheFloatingWindowIsOneWindowWithAFreshCopy) {
   TLiveMain* Form = MakeLive();
   LoadFiveFrames(Form, 2);
   auto Copy = [] {
@@ -173,7 +177,7 @@ TEST_F(ThreadsPreviewTest, TheFloatingWindowIsOneWindowWithAFreshCopy) {
   EXPECT_EQ(GifPreviewWindow(), nullptr);
 }
 
-TEST_F(ThreadsPreviewTest, TheFloatingWindowsEndStopsTheMainPreviewToo) {
+TEST_F(PreviewThreadsTest, TheFloatingWindowsEndStopsTheMainPreviewToo) {
   // The main copy's own end keeps it (its painter ends by itself); the
   // floating copy's end goes through the Document's end handler, which
   // stops the main preview with its painter.
@@ -193,7 +197,7 @@ TEST_F(ThreadsPreviewTest, TheFloatingWindowsEndStopsTheMainPreviewToo) {
   }
 }
 
-TEST_F(ThreadsPreviewTest, StoppingFromEveryPlaceEndsWithoutADeadlock) {
+TEST_F(PreviewThreadsTest, StoppingFromEveryPlaceEndsWithoutADeadlock) {
   enum TWay { PauseInsideEvent, PauseWhileCallWaits, CloseFloating, CloseMain };
   for (TWay Way : {PauseInsideEvent, PauseWhileCallWaits, CloseFloating, CloseMain}) {
     SCOPED_TRACE(Way);
@@ -245,7 +249,7 @@ TEST_F(ThreadsPreviewTest, StoppingFromEveryPlaceEndsWithoutADeadlock) {
   }
 }
 
-TEST_F(ThreadsPreviewTest, ADelayTypedWhilePlayingRestartsWithTheNewDelay) {
+TEST_F(PreviewThreadsTest, ADelayTypedWhilePlayingRestartsWithTheNewDelay) {
   TLiveMain* Form = MakeLive();
   LoadFiveFrames(Form, 0);
   ASSERT_EQ(Form->spinDelay->GetText(), "0.10");
@@ -276,7 +280,7 @@ TEST_F(ThreadsPreviewTest, ADelayTypedWhilePlayingRestartsWithTheNewDelay) {
 // keep, clear to the background and restore what they covered, each with
 // transparent pixels, shows what ImageMagick's coalesced fourth frame
 // shows over the tab's colour.
-TEST_F(ThreadsPreviewTest, TheTabShowsWhatImageMagickCoalesces) {
+TEST_F(PreviewThreadsTest, TheTabShowsWhatImageMagickCoalesces) {
   if (!ztest::HaveImageMagick()) GTEST_SKIP() << "ImageMagick is not installed";
   ztest::TTempFolder Files;
   const std::string Anim = Files / "disposals.gif";
