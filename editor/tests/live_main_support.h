@@ -131,9 +131,6 @@ class LiveMainTest : public MainFormTest {
       if (Link->GetItem() != Item || Link->GetControl() == nullptr) continue;
       const TRect R = Bar->GetControl()->GetItemRect(Link->GetControl());
       TUITest::ClickAt(Bar->GetControl(), (R.Left + R.Right) / 2, (R.Top + R.Bottom) / 2);
-      // The pointer leaves the bar, so no button hint comes and goes while a
-      // test's clock races on.
-      TUITest::MouseMove(Form, 4, Form->GetClientHeight() - 4);
       TUITest::RunUntilIdle();
       return;
     }

@@ -55,7 +55,8 @@ bool WaitUnserved(const std::function<bool()>& Done) {
 // The painters run on threads of their own while a clock mover races the
 // test clock; under ThreadSanitizer's slowness the window system is never
 // idle while a painter plays, so these run in the optimised and the
-// AddressSanitizer builds only (the painter's own thread tests run there too).
+// AddressSanitizer builds only (the painter's own thread tests still run
+// under ThreadSanitizer).
 class PreviewThreadsTest : public LiveMainTest {
  protected:
   void SetUp() override {
