@@ -155,8 +155,8 @@ const std::vector<uint32_t> kWebPalette = {0x000000, 0xFF0000, 0x00FF00, 0x0000F
                                            0xFFFFFF, 0x3366CC, 0xCC9933, 0x99FF66};
 
 // Three 4 x 2 frames of 8-bit pixels, each a different order of the colours.
-TAviSpec EightBitSpec() {
-  TAviSpec S;
+TAviLayout EightBitLayout() {
+  TAviLayout S;
   S.Palette = kWebPalette;
   for (int f = 0; f < 3; ++f) {
     ztest::TBytes Rows;
@@ -186,26 +186,26 @@ class AviFileTest : public DialogTest {
 };
 
 TEST_F(AviFileTest, EveryKindOfVideoBecomesAnAnimation) {
-  TAviSpec Eight = EightBitSpec();
-  TAviSpec True = Eight;
+  TAviLayout Eight = EightBitLayout();
+  TAviLayout True = Eight;
   True.Bits = 24;
   True.Palette.clear();
   True.Rate = 15;
   for (ztest::TBytes& Frame : True.Frames) Frame.assign(24, 0x80);  // 2 rows of 4 pixels
-  TAviSpec Fields = True;
+  TAviLayout Fields = True;
   Fields.Bits = 16;
   Fields.Compression = 3;
   Fields.Rate = 10;
   for (ztest::TBytes& Frame : Fields.Frames) Frame.assign(16, 0x1F);
   // Run-length frames: a whole first frame, then one that changes a row
   // and ends early, keeping the rest of the frame before.
-  TAviSpec Rle = Eight;
+  TAviLayout Rle = Eight;
   Rle.Compression = 1;
   Rle.Frames = {ztest::Bytes({4, 1, 0, 0, 4, 2, 0, 0, 0, 1}), ztest::Bytes({4, 3, 0, 1}),
                 ztest::Bytes({0, 2, 1, 1, 2, 4, 0, 1})};
   struct TCase {
     const char* Name;
-    TAviSpec Spec;
+    TAviLayout Layout;
     const char* Expected;
   };
   const TCase Cases[] = {
@@ -216,7 +216,7 @@ TEST_F(AviFileTest, EveryKindOfVideoBecomesAnAnimation) {
   };
   for (const TCase& Case : Cases) {
     SCOPED_TRACE(Case.Name);
-    const std::string Name = Write("clip.avi", BuildAvi(Case.Spec));
+    const std::string Name = Write("clip.avi", BuildAvi(Case.Layout));
     TGIFImage Image;
     TTestProgress Progress;
     ImportAviToGif(&Image, Name, &Progress);
@@ -228,16 +228,16 @@ TEST_F(AviFileTest, EveryKindOfVideoBecomesAnAnimation) {
 }
 
 TEST_F(AviFileTest, AWebCubePaletteKeepsEveryPixel) {
-  const TAviSpec Spec = EightBitSpec();
+  const TAviLayout Layout = EightBitLayout();
   TGIFImage Image;
   TTestProgress Progress;
-  ImportAviToGif(&Image, Write("clip.avi", BuildAvi(Spec)), &Progress);
+  ImportAviToGif(&Image, Write("clip.avi", BuildAvi(Layout)), &Progress);
   ASSERT_EQ(Image.GetImages()->GetCount(), 3);
   for (Integer f = 0; f < 3; ++f)
     for (Integer y = 0; y < 2; ++y)
       for (Integer x = 0; x < 4; ++x) {
         // Rows are stored bottom up; palette entries are 0x00RRGGBB.
-        const uint32_t Rgb = kWebPalette[Spec.Frames[f][(1 - y) * 4 + x]];
+        const uint32_t Rgb = kWebPalette[Layout.Frames[f][(1 - y) * 4 + x]];
         const TColor Expected = TColor(((Rgb >> 16) & 0xFF) | (Rgb & 0xFF00) | ((Rgb & 0xFF) << 16));
         EXPECT_EQ(FrameColor(FrameOf(Image, f), x, y), Expected) << f << " " << x << "," << y;
       }
@@ -246,7 +246,7 @@ TEST_F(AviFileTest, AWebCubePaletteKeepsEveryPixel) {
 TEST_F(AviFileTest, ProgressTextsInOrderAndCancelStopsBetweenFrames) {
   TGIFImage Image;
   TTestProgress Progress;
-  ImportAviToGif(&Image, Write("clip.avi", BuildAvi(EightBitSpec())), &Progress);
+  ImportAviToGif(&Image, Write("clip.avi", BuildAvi(EightBitLayout())), &Progress);
   const std::vector<std::string> Start = {sAviOpeningFile,   sAviOpeningStream, sAviScanningInfo,
                                           sAviGettingFormat, sAviReadingStart,  sAviReadingFrames,
                                           "Decompressing AVI frames (Total 2)...",
@@ -267,11 +267,11 @@ TEST_F(AviFileTest, ProgressTextsInOrderAndCancelStopsBetweenFrames) {
 }
 
 TEST_F(AviFileTest, EachBrokenFileFailsWithItsMessage) {
-  TAviSpec Sound = EightBitSpec();
+  TAviLayout Sound = EightBitLayout();
   Sound.StreamType = "auds";
-  TAviSpec Unknown = EightBitSpec();
+  TAviLayout Unknown = EightBitLayout();
   Unknown.Compression = FourCC("ZQZQ");
-  const ztest::TBytes Good = BuildAvi(EightBitSpec());
+  const ztest::TBytes Good = BuildAvi(EightBitLayout());
   struct TCase {
     const char* Name;
     ztest::TBytes Bytes;
@@ -365,7 +365,7 @@ class AviCommandTest : public AviFileTest {
 };
 
 TEST_F(AviCommandTest, AnImportOpensTheTemporaryGifAndRemovesIt) {
-  const std::string Name = Write("clip.avi", BuildAvi(EightBitSpec()));
+  const std::string Name = Write("clip.avi", BuildAvi(EightBitLayout()));
   EXPECT_TRUE(Import(Name).empty());
   EXPECT_TRUE(FResult);
   EXPECT_EQ(FCalls,
@@ -379,14 +379,14 @@ TEST_F(AviCommandTest, AnImportOpensTheTemporaryGifAndRemovesIt) {
 }
 
 TEST_F(AviCommandTest, TheSizeLimit) {
-  TAviSpec Spec = EightBitSpec();
-  Spec.PadTo = 499999;
-  const std::string Accepted = Write("small.avi", BuildAvi(Spec));
+  TAviLayout Layout = EightBitLayout();
+  Layout.PadTo = 499999;
+  const std::string Accepted = Write("small.avi", BuildAvi(Layout));
   ASSERT_EQ(FileSizeOf(Accepted), 499999);
   EXPECT_TRUE(Import(Accepted).empty());
   EXPECT_TRUE(FResult);
-  Spec.PadTo = 500000;
-  const std::string Refused = Write("large.avi", BuildAvi(Spec));
+  Layout.PadTo = 500000;
+  const std::string Refused = Write("large.avi", BuildAvi(Layout));
   ASSERT_EQ(FileSizeOf(Refused), 500000);
   FCalls.clear();
   EXPECT_EQ(Import(Refused),
@@ -408,13 +408,13 @@ TEST_F(AviCommandTest, FailuresLeaveTheDocumentAndNoTemporaryFile) {
   EXPECT_TRUE(FMain->GetEnabled());
   // A temporary file that cannot be made.
   FHost.MakeTempFile = [] { return std::string(); };
-  const std::vector<std::string> Boxes = Import(Write("clip.avi", BuildAvi(EightBitSpec())));
+  const std::vector<std::string> Boxes = Import(Write("clip.avi", BuildAvi(EightBitLayout())));
   ASSERT_EQ(Boxes.size(), 1u);
   EXPECT_NE(Boxes[0].find("Error saving file! Unable to save"), std::string::npos);
   EXPECT_FALSE(FResult);
   EXPECT_EQ(FLoaded, nullptr);
   // A file whose stream has no frames.
-  TAviSpec Empty = EightBitSpec();
+  TAviLayout Empty = EightBitLayout();
   Empty.Frames.clear();
   FHost.MakeTempFile = [this] { return TempFileName(FTemp.Path(), "~ZL"); };
   const std::string EmptyName = Write("empty.avi", BuildAvi(Empty));
@@ -436,7 +436,7 @@ TEST_F(AviCommandTest, CancelInTheProgressWindowAfterTheSecondFrame) {
       if (auto* Window = dynamic_cast<TfrmProgress*>(Application->GetComponent(i)))
         TUITest::Click(Window->btnCancel);
   };
-  const std::vector<std::string> Boxes = Import(Write("clip.avi", BuildAvi(EightBitSpec())));
+  const std::vector<std::string> Boxes = Import(Write("clip.avi", BuildAvi(EightBitLayout())));
   EXPECT_EQ(Boxes, (std::vector<std::string>{"Information: AVI import was cancelled by the user."}));
   EXPECT_TRUE(MainDisabled);
   EXPECT_FALSE(FResult);

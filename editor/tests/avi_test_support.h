@@ -11,7 +11,7 @@
 
 namespace editortest {
 
-struct TAviSpec {
+struct TAviLayout {
   int32_t Width = 4;
   int32_t Height = 2;
   uint16_t Bits = 8;
@@ -44,7 +44,7 @@ inline uint32_t FourCC(const std::string& Code) {
          uint32_t(uint8_t(Code[2])) << 16 | uint32_t(uint8_t(Code[3])) << 24;
 }
 
-inline ztest::TBytes BuildAvi(const TAviSpec& S) {
+inline ztest::TBytes BuildAvi(const TAviLayout& S) {
   using ztest::TByteWriter;
   const uint32_t Stride = static_cast<uint32_t>((S.Width * S.Bits + 31) / 32 * 4);
   TByteWriter Main;

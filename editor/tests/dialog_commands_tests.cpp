@@ -146,10 +146,10 @@ TEST_F(DialogCommandTest, OptimisingFillsTheRowsAgain) {
 
 TEST_F(DialogCommandTest, AnImportedVideoBecomesTheUntitledAnimation) {
   TLiveMain* Form = MakeLive();
-  TAviSpec Spec;
-  Spec.Palette = {0x000000, 0xFF0000, 0x00FF00, 0x0000FF};
-  for (int f = 0; f < 3; ++f) Spec.Frames.push_back(ztest::TBytes(8, static_cast<uint8_t>(f)));
-  ztest::WriteFile(FFiles / "clip.avi", AsString(BuildAvi(Spec)));
+  TAviLayout Layout;
+  Layout.Palette = {0x000000, 0xFF0000, 0x00FF00, 0x0000FF};
+  for (int f = 0; f < 3; ++f) Layout.Frames.push_back(ztest::TBytes(8, static_cast<uint8_t>(f)));
+  ztest::WriteFile(FFiles / "clip.avi", AsString(BuildAvi(Layout)));
   Form->dlgOpenAVI->SetInitialDir(FFiles.Path());
   TUITest::AnswerNextFileDialog("clip.avi");
   Form->RunCommand(cmdImportAvi);
