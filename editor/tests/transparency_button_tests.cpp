@@ -20,6 +20,8 @@ class TransparencyButtonTest : public LiveMainTest {
   // extension, frame 2 none.
   TLiveMain* MakeThreeFrames() {
     TLiveMain* Form = MakeLive();
+    // Tall enough for the panel's buttons to be clicked.
+    Form->SetBounds(0, 0, 1000, 900);
     MakeAnimation(*Form->Document, 3, 8, 6);
     FrameOf(*Form->Document, 1)->PixelAt(0, 5) = 1;
     FrameOf(*Form->Document, 2)->PixelAt(3, 3) = 1;
@@ -63,7 +65,7 @@ class TransparencyButtonTest : public LiveMainTest {
 TEST_F(TransparencyButtonTest, TheImageButtonMakesEveryFrameWithAControlTransparent) {
   TLiveMain* Form = MakeThreeFrames();
   AnswerPalette(false, 3 + 15 + 5, 8);  // cell 1: black
-  Form->btnSelectTransColor->Click();
+  TUITest::Click(Form->btnSelectTransColor);
   TUITest::RunUntilIdle();
   EXPECT_TRUE(Form->Modified);
   EXPECT_EQ(Form->shpTransColor->GetBrush()->GetColor(), clBlack);
@@ -99,7 +101,7 @@ TEST_F(TransparencyButtonTest, TheFrameButtonMakesTheSelectedFrameTransparent) {
   Form->lvFiles->GetItems()->GetItem(2)->SetSelected(true);
   Form->Modified = false;
   AnswerPalette(true, 3, 3);  // the black pixel of frame 2
-  Form->btnSelectFrameTransColor->Click();
+  TUITest::Click(Form->btnSelectFrameTransColor);
   TUITest::RunUntilIdle();
   EXPECT_TRUE(Form->Modified);
   EXPECT_EQ(Form->shpTransColor->GetBrush()->GetColor(), clBlack);
@@ -129,7 +131,7 @@ TEST_F(TransparencyButtonTest, CancelChangesNothingAndThePreviewPlaysOn) {
     SCOPED_TRACE(Button->GetName());
     Form->PlayPreview();
     AnswerPalette(false, 3 + 15 + 5, 8, false);
-    Button->Click();
+    TUITest::Click(Button);
     TUITest::RunUntilIdle();
     EXPECT_FALSE(Form->Modified);
     EXPECT_EQ(ControlState(Form, 0), "opaque, 1");
