@@ -24,9 +24,10 @@ void TfrmGifMain::btnSelectTransColorClick(TObject* Sender) {
     Dialog->SetFrameIndex(0);
     Dialog->SetSelectedIndex(shpTransColor->GetTag());
     Dialog->SetSelectedColor(shpTransColor->GetBrush()->GetColor());
-    // The dialog never gives back an index outside its map; a negative one
-    // (no map was read) is written nowhere.
-    if (Dialog->ShowModal() == mrOk && Dialog->GetSelectedIndex() >= 0) {
+    // The dialog gives back an entry of the frame's map; without a map
+    // read (the preset handed back as it was) nothing is written.
+    if (Dialog->ShowModal() == mrOk && Dialog->GetColorMap() != nullptr &&
+        Dialog->GetSelectedIndex() >= 0) {
       const TColor Color = Dialog->GetSelectedColor();
       shpTransColor->GetBrush()->SetColor(Color);
       shpTransColor->SetTag(Dialog->GetSelectedIndex());
@@ -64,7 +65,8 @@ void TfrmGifMain::btnSelectFrameTransColorClick(TObject* Sender) {
     TCursorScope Busy(crHourGlass);
     std::unique_ptr<TfrmPalette> Dialog = TfrmPalette::Make(this, 1, Document);
     Dialog->SetFrameIndex(Selected->GetIndex());
-    if (Dialog->ShowModal() == mrOk && Dialog->GetSelectedIndex() >= 0) {
+    if (Dialog->ShowModal() == mrOk && Dialog->GetColorMap() != nullptr &&
+        Dialog->GetSelectedIndex() >= 0) {
       const Integer Index = Dialog->GetSelectedIndex();
       shpTransColor->GetBrush()->SetColor(Dialog->GetSelectedColor());
       shpTransColor->SetTag(Index);

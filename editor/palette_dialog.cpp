@@ -189,6 +189,13 @@ void TfrmPalette::FormShow(TObject* Sender) {
         FSelectedIndex = Control->GetTransparentColorIndex();
         FSelectedColor = Control->GetTransparentColor();
       }
+      // A preset from a swatch that shows no colour, or an index the map
+      // does not hold, would hand back a colour no entry has: the
+      // selection is made an entry and its colour.
+      if (FColorMap->GetCount() > 0) {
+        if (FSelectedIndex < 0 || FSelectedIndex >= FColorMap->GetCount()) FSelectedIndex = 0;
+        FSelectedColor = FColorMap->ColorAt(FSelectedIndex);
+      }
     } catch (const Exception&) {
       // A frame that cannot be read leaves the dialog without a picture:
       // OK then gives back the preset index and colour.

@@ -195,6 +195,36 @@ TEST_F(PaletteDialogTest, TheTransparentColourIsPickedFromTheGridOrThePicture) {
   EXPECT_EQ(PickerCell(Dialog.get()), (TPoint{2, 0}));
 }
 
+TEST_F(PaletteDialogTest, APresetTheFramesMapLacksBecomesAnEntry) {
+  struct TCase {
+    const char* What;
+    bool Transparent;
+    Integer Index;
+    TColor Color;
+    Integer ExpectedIndex;
+  };
+  const TCase Cases[] = {
+      {"a swatch showing no colour", false, 0, clNone, 0},
+      {"an entry with another colour", false, 3, clWhite, 3},
+      {"an index beyond the map", false, 9, PaletteEntry(9), 0},
+      {"the frame's transparent entry wins", true, 9, clNone, 5},
+  };
+  for (const TCase& Case : Cases) {
+    SCOPED_TRACE(Case.What);
+    FDocument.Clear();
+    gif::TGIFSubImage* Frame = AddStripedFrame(5);
+    if (!Case.Transparent) Frame->GetGraphicControlExtension()->SetTransparent(false);
+    std::unique_ptr<TfrmPalette> Dialog = TfrmPalette::Make(Application, 1, &FDocument);
+    Dialog->SetSelectedIndex(Case.Index);
+    Dialog->SetSelectedColor(Case.Color);
+    Dialog->Show();
+    TUITest::RunUntilIdle();
+    EXPECT_EQ(Dialog->GetSelectedIndex(), Case.ExpectedIndex);
+    EXPECT_EQ(Dialog->GetSelectedColor(), PaletteEntry(Case.ExpectedIndex));
+    EXPECT_EQ(PickerCell(Dialog.get()), (TPoint{Case.ExpectedIndex, 0}));
+  }
+}
+
 TEST_F(PaletteDialogTest, TheColourEditsTakeDigitsInRangeAndReachTheEntry) {
   FillGlobalMap(4);
   auto Dialog = Shown(0);
