@@ -1,7 +1,7 @@
 // The program on a real display: the editor, started as the run script
 // starts it, on the desktop backend under a virtual X server of its own;
-// it shows its main window, draws it, and ends through File > Exit typed
-// on the keyboard.
+// it shows its main window, draws it, opens a file through the Open dialog
+// and ends through File > Exit typed on the keyboard.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
@@ -150,8 +150,27 @@ void RunEditorOnDesktop() {
       Colours.insert(Screen.At(x, y));
   EXPECT_GT(Colours.size(), 16u) << "the main window is not drawn; screenshot kept in " << Shot;
 
-  // File > Exit by keys: Alt+F opens the menu, X chooses Exit.
+  // A file opened through the Open dialog by keys: Ctrl+O, its name, Enter.
   ztest::RunProgram({"xdotool", "windowfocus", "--sync", Window});
+  SleepMs(300);
+  const std::string Gif = Temp / "opened.gif";
+  ASSERT_EQ(ztest::RunProgram({"convert", "-size", "32x24", "xc:red", "xc:blue", Gif}).Status, 0);
+  EXPECT_EQ(ztest::RunProgram({"xdotool", "key", "ctrl+o"}).Status, 0);
+  SleepMs(1500);
+  EXPECT_EQ(ztest::RunProgram({"xdotool", "type", Gif}).Status, 0);
+  EXPECT_EQ(ztest::RunProgram({"xdotool", "key", "Return"}).Status, 0);
+  std::string Opened;
+  for (int i = 0; i < 100 && Opened.empty(); ++i) {
+    Opened = FirstLine(ztest::RunProgram({"xdotool", "search", "--onlyvisible", "--name",
+                                          "^Morvane Zandrel Version 7\\.0 - .*opened\\.gif$"})
+                           .Output);
+    if (Opened.empty()) SleepMs(100);
+  }
+  EXPECT_FALSE(Opened.empty()) << "the file typed into the Open dialog was not opened";
+
+  // File > Exit by keys: Alt+F opens the menu, X chooses Exit. Nothing gives
+  // the window the keyboard here: it must have come back when the dialog
+  // ended (a bare X server gives it to nobody).
   SleepMs(300);
   EXPECT_EQ(ztest::RunProgram({"xdotool", "key", "alt+f"}).Status, 0);
   SleepMs(700);

@@ -353,14 +353,26 @@ void RunOnDesktop() {
   auto properties = [](const std::string& window) {
     return ztest::RunProgram({"xprop", "-id", window, "_NET_WM_WINDOW_TYPE", "WM_TRANSIENT_FOR"}).Output;
   };
-  std::string dialogProps = properties(xWindow({"search", "--name", "Smoke dialog"}));
+  std::string dialogX = xWindow({"search", "--name", "Smoke dialog"});
+  std::string dialogProps = properties(dialogX);
   EXPECT_NE(dialogProps.find("_NET_WM_WINDOW_TYPE_DIALOG"), std::string::npos) << dialogProps;
   EXPECT_NE(dialogProps.find("WM_TRANSIENT_FOR(WINDOW): window id #"), std::string::npos) << dialogProps;
   std::string mainProps = properties(mainX);
   EXPECT_NE(mainProps.find("_NET_WM_WINDOW_TYPE_NORMAL"), std::string::npos) << mainProps;
+  // Destroyed while it has the keyboard (a dialog ending: hidden and gone
+  // before the desktop hears of it), the keyboard goes back to the main
+  // window, else the bare X server gives it to nobody and keys are lost.
+  EXPECT_EQ(xWindow({"getwindowfocus"}), dialogX);
   DestroyWindow(dialog);
   PumpFor(200);
   SetFocus(scene.Child);
+  EXPECT_EQ(xWindow({"getwindowfocus"}), mainX);
+  Xdotool({"key", "d"});
+  const auto typedD = [&] {
+    std::vector<WPARAM> chars = CharsOf(scene.Child);
+    return !chars.empty() && chars.back() == 'd';
+  };
+  ASSERT_TRUE(PumpFor(3000, typedD)) << "a key after the dialog went nowhere";
 
   // A tool window dragged by its caption ends where the pointer put it, the
   // steps arriving all at once: each step's position is relative to where

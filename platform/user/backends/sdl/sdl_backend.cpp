@@ -304,7 +304,13 @@ void TSdlBackend::SyncWindow(HWND hWnd) {
   TWindowLook look = LookOf(hWnd);
   auto it = FWindows.find(hWnd);
   if (!look.Exists) {
+    // Gone without being hidden first (a dialog ended), it may have had the
+    // keyboard: a bare X server gives it to nobody then, so the active
+    // window takes it, as when it is hidden below.
+    bool hadKeyboard = it != FWindows.end() && it->second.Visible &&
+                       SDL_GetKeyboardFocus() == it->second.Window;
     DropWindow(hWnd);
+    if (hadKeyboard) GiveKeyboard(GetActiveWindow());
     return;
   }
   if (it != FWindows.end() &&
