@@ -83,10 +83,13 @@ TcbBarManager* ServingManager() {
     if (auto* Child = dynamic_cast<TCustomForm*>(FindControl(internal::MDIHost()->MDIGetActive(Client))))
       Form = Child;
   TCustomForm* MainForm = Application != nullptr ? Application->GetMainForm() : nullptr;
-  if (Form->HandleAllocated() && internal::MDIHost()->MDIFrameOf(Form->GetWindowHandle()) != nullptr) {
-    // A child without a menu of its own is served by the main form's.
+  if (HWND Frame = Form->HandleAllocated() ? internal::MDIHost()->MDIFrameOf(Form->GetWindowHandle()) : nullptr) {
+    // A child without a menu of its own is served by its frame's manager
+    // (the main form's when the frame has none).
     TcbBarManager* Manager = GetBarManagerByForm(Form);
     if (Manager != nullptr && Manager->MainMenuControl() != nullptr) return Manager;
+    if (TcbBarManager* FrameManager = GetBarManagerByForm(dynamic_cast<TCustomForm*>(FindControl(Frame))))
+      return FrameManager;
     return MainForm != nullptr && MainForm != Form ? GetBarManagerByForm(MainForm) : nullptr;
   }
   if (TcbBarManager* Manager = GetBarManagerByForm(Form)) return Manager;

@@ -587,5 +587,40 @@ TEST_F(MDITest, FormMessagesReachTheActiveChildAndTheChildsManager) {
   EXPECT_TRUE(IsWindowVisible(Tools));
 }
 
+TEST_F(MDITest, KeysOfAFrameGoToItsActiveChildAndAChildWithoutAMenuToTheFrame) {
+  std::vector<std::string> Runs;
+  const auto AddCommand = [&](TcbBar* Menu, TForm* Owner, const char* Caption, TShortCut ShortCut) {
+    auto* Title = dynamic_cast<TcbBarSubItem*>(Menu->GetItemLinks()->GetItem(0)->GetItem());
+    auto* Command = new TcbBarButton(Owner);
+    Command->SetCaption(Caption);
+    Command->SetShortCut(ShortCut);
+    Command->OnClick = [&Runs, Caption](TObject*) { Runs.emplace_back(Caption); };
+    Title->GetItemLinks()->Add()->SetItem(Command);
+  };
+  AddCommand(FFrameMenu, FForm, "Open", TShortCut(0x4000 | 'O'));
+  TChild Child = MakeChild("Child", {"&Edit"});
+  AddCommand(Child.Menu, Child.Form, "Cut", TShortCut(0x4000 | 'X'));
+  Activate(Child, false);
+
+  // The frame active: its active child's manager serves.
+  SetActiveWindow(FForm->GetHandle());
+  TUITest::RunUntilIdle();
+  ASSERT_EQ(GetActiveWindow(), FForm->GetHandle());
+  TUITest::PressKey('X', TShiftState{ssCtrl});
+  TUITest::PressKey('O', TShiftState{ssCtrl});
+  EXPECT_EQ(Runs, (VS{"Cut"}));
+
+  // A child without a manager of its own: the frame's serves.
+  Runs.clear();
+  TForm* Plain = MakeForm("Plain");
+  Plain->SetBounds(120, 130, 200, 100);
+  Plain->Show();
+  TUITest::RunUntilIdle();
+  FHost.Children.push_back(Plain->GetHandle());
+  ASSERT_EQ(GetActiveWindow(), Plain->GetHandle());
+  TUITest::PressKey('O', TShiftState{ssCtrl});
+  EXPECT_EQ(Runs, (VS{"Open"}));
+}
+
 }  // namespace
 }  // namespace toolbars::testing
