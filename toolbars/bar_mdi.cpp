@@ -174,7 +174,11 @@ void TcbBarManager::UpdateMDIMenu() {
 }
 
 void TcbBarManager::MergeChildMenu(HWND Child, bool Activate, bool SystemMenuOnly, bool Switching) {
-  if (FMainMenuBar == nullptr || !IsProgramWindow(Child)) return;
+  if (FMainMenuBar == nullptr) return;
+  // A child whose window is gone still leaves: its system-menu item must
+  // not outlive it on the menu.
+  const bool Live = IsProgramWindow(Child);
+  if (Activate && !Live) return;
   TcbBarItemLinks* Links = FMainMenuBar->GetItemLinks();
   if (Activate) {
     if (MDIHost()->IsZoomed(Child) && HasSystemMenu(Child)) {
@@ -193,6 +197,16 @@ void TcbBarManager::MergeChildMenu(HWND Child, bool Activate, bool SystemMenuOnl
     FreeUnusedTempItems();
   }
   if (SystemMenuOnly) return;
+  if (!Live) {
+    // Its form cannot be found from the window any more: every link the
+    // frame holds of another manager's items was merged in.
+    FMainMenuBar->SetLockUpdate(true);
+    for (Integer i = Links->GetCount() - 1; i >= 0; --i) {
+      TcbBarItem* Item = Links->GetItem(i)->GetItem();
+      if (Item != nullptr && Item->GetBarManager() != this) delete Links->GetItem(i);
+    }
+    return;
+  }
   auto* ChildForm = dynamic_cast<TCustomForm*>(FindControl(Child));
   TcbBarManager* ChildManager = GetBarManagerByForm(ChildForm);
   if (ChildManager == nullptr || ChildManager->GetMainMenuBar() == nullptr) return;

@@ -42,6 +42,7 @@ class TRecordingChildForm : public TForm {
   using TForm::TForm;
   std::vector<WPARAM> Commands;
   Integer Activations = 0;
+  void DropWindow() { DestroyHandle(); }
   void Dispatch(TMessage& Message) override {
     if (Message.Msg == WM_SYSCOMMAND) {
       Commands.push_back(Message.WParam);
@@ -392,6 +393,32 @@ TEST_F(MDITest, SwitchingChildrenUnmergesTheOldOneFirst) {
   for (Integer i = 0; i < TempItemCount(); ++i)
     if (dynamic_cast<TSystemMenuSubItem*>(TempItem(i)) != nullptr) ++SystemItems;
   EXPECT_EQ(SystemItems, 1);
+}
+
+TEST_F(MDITest, AChildThatGoesTakesItsItemsFromTheFramesMenu) {
+  for (bool WindowFirst : {false, true}) {
+    SCOPED_TRACE(WindowFirst ? "window destroyed first" : "form freed");
+    TChild Child = MakeChild(WindowFirst ? "Second" : "First", {"&Edit", "&View"});
+    Activate(Child, true);
+    ASSERT_EQ(FrameTitles(), (VS{"<system>", "&File", "&Window", "&Edit", "&View"}));
+    FHost.Active = nullptr;
+    FHost.Maximized = false;
+    if (WindowFirst) {
+      // The frame hears of it only when the next child activates.
+      HWND Gone = Child.Wnd();
+      FHost.Children.erase(std::find(FHost.Children.begin(), FHost.Children.end(), Gone));
+      Child.Form->DropWindow();
+      TUITest::RunUntilIdle();
+      FManager->UpdateMDIMenu();
+    } else {
+      ForgetForm(Child.Form);
+      delete Child.Form;
+      TUITest::RunUntilIdle();
+    }
+    EXPECT_EQ(FrameTitles(), (VS{"&File", "&Window"}));
+    EXPECT_EQ(SystemItem(), nullptr);
+    EXPECT_EQ(FManager->GetActiveMDIChildHandle(), nullptr);
+  }
 }
 
 TEST_F(MDITest, TheSystemMenuBecomesCommandsReadSafely) {
