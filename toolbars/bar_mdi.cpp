@@ -313,15 +313,15 @@ void TcbBarControl::DrawMDIButton(HDC DC, Integer Index, bool Pushed) {
 }
 
 void TcbBarControl::PaintMDIButtons(HDC DC) {
-  for (Integer i = 0; i < 3; ++i)
-    DrawMDIButton(DC, i, MDIButtonState.Pressed && MDIButtonState.Inside && MDIButtonState.Index == i);
+  const bool Held = MDIButtonState.Pressed && MDIButtonState.Inside && MDIButtonState.Window == GetWindowHandle();
+  for (Integer i = 0; i < 3; ++i) DrawMDIButton(DC, i, Held && MDIButtonState.Index == i);
 }
 
 bool TcbBarControl::MDIButtonPress(TPoint P) {
   if (!HasMDIButtons() || IsCustomizing()) return false;
   for (Integer i = 0; i < 3; ++i) {
     if (!OnMDIButton(GetMDIButtonRect(i), P) || !MDIButtonEnabled(i)) continue;
-    MDIButtonState = {true, true, i};
+    MDIButtonState = {true, true, i, GetWindowHandle()};
     SetCapture(GetWindowHandle());
     Invalidate();
     return true;
@@ -330,7 +330,7 @@ bool TcbBarControl::MDIButtonPress(TPoint P) {
 }
 
 bool TcbBarControl::MDIButtonTrack(TPoint P) {
-  if (!MDIButtonState.Pressed) return false;
+  if (!MDIButtonState.Pressed || MDIButtonState.Window != GetWindowHandle()) return false;
   const bool Inside = OnMDIButton(GetMDIButtonRect(MDIButtonState.Index), P);
   if (Inside != MDIButtonState.Inside) {
     MDIButtonState.Inside = Inside;
@@ -340,7 +340,7 @@ bool TcbBarControl::MDIButtonTrack(TPoint P) {
 }
 
 void TcbBarControl::MDIButtonRelease(TPoint P) {
-  if (!MDIButtonState.Pressed) return;
+  if (!MDIButtonState.Pressed || MDIButtonState.Window != GetWindowHandle()) return;
   const Integer Held = MDIButtonState.Index;
   MDIButtonState = {};
   if (GetCapture() == GetWindowHandle()) ReleaseCapture();
@@ -355,7 +355,7 @@ void TcbBarControl::MDIButtonRelease(TPoint P) {
 }
 
 void TcbBarControl::MDIButtonCancel() {
-  if (!MDIButtonState.Pressed) return;
+  if (!MDIButtonState.Pressed || MDIButtonState.Window != GetWindowHandle()) return;
   MDIButtonState = {};
   if (GetCapture() == GetWindowHandle()) ReleaseCapture();
   RecalcBar();

@@ -223,7 +223,7 @@ void TcbBarControl::WMLButtonDown(TMessage& Message) {
 }
 
 void TcbBarControl::WMLButtonUp(TMessage& Message) {
-  if (internal::MDIButtonState.Pressed) {
+  if (internal::MDIButtonState.Pressed && internal::MDIButtonState.Window == GetWindowHandle()) {
     MDIButtonRelease(PointOf(Message.LParam));
     if (!IsBarControlAlive(this)) return;
   } else if (FCloseOnlyPressed) {

@@ -46,6 +46,7 @@ struct TMDIButtonState {
   bool Pressed = false;
   bool Inside = false;
   int Index = -1;
+  plat::HWND Window = nullptr;  // the bar window that holds it
 };
 extern TMDIButtonState MDIButtonState;
 
