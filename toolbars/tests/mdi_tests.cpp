@@ -595,6 +595,15 @@ TEST_F(MDITest, FormMessagesReachTheActiveChildAndTheChildsManager) {
   SendMessage(FForm->GetHandle(), WM_ACTIVATE, WA_CLICKACTIVE, 0);
   EXPECT_EQ(Child.Form->Activations, 1);
 
+  // A system colour change of the frame remakes its children's brushes,
+  // not those of another form's manager.
+  TForm* Other = MakeForm("Other");
+  TcbBarManager* OtherManager = MakeManager(Other);
+  const HBRUSH ChildBrush = Child.Manager->GetFlatFaceBrush(), OtherBrush = OtherManager->GetFlatFaceBrush();
+  SendMessage(FForm->GetHandle(), WM_SYSCOLORCHANGE, 0, 0);
+  EXPECT_NE(Child.Manager->GetFlatFaceBrush(), ChildBrush);
+  EXPECT_EQ(OtherManager->GetFlatFaceBrush(), OtherBrush);
+
   // The child's floating bar follows the child's MDI activation.
   TcbBar* Floating = Child.Manager->GetBars()->Add();
   Floating->SetCaption("Tools");
