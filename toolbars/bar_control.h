@@ -217,7 +217,12 @@ class TcbBarControl : public TCustomcbBarControl {
   // Places every shown link in the client area (links that do not fit get
   // empty rectangles).
   void CalcItemRects();
+  // The caption buttons of a maximised MDI child, at the main menu's end
+  // (bar_mdi.cpp): 0 minimise, 1 restore, 2 close.
   bool HasMDIButtons() const;
+  bool MDIButtonEnabled(Integer Index) const;
+  TRect GetMDIButtonRect(Integer Index) const;
+  void DrawMDIButton(plat::HDC DC, Integer Index, bool Pushed);
   bool HasCloseButtons() const;
   Integer MDIButtonsWidth() const;
   Integer MDIButtonsHeight() const;
@@ -320,6 +325,12 @@ class TcbBarControl : public TCustomcbBarControl {
   void PaintSeparator(plat::HDC DC, const TRect& Band, bool Across);
   void PaintDockedMark(plat::HDC DC, const TRect& M);
   void DrawCloseOnlyButton(plat::HDC DC, const TRect& B);
+  // The MDI buttons' press, tracking, release and cancelling (bar_mdi.cpp).
+  void PaintMDIButtons(plat::HDC DC);
+  bool MDIButtonPress(TPoint P);
+  bool MDIButtonTrack(TPoint P);
+  void MDIButtonRelease(TPoint P);
+  void MDIButtonCancel();
   void FillCaptionButton(plat::HDC DC, const TRect& R, Integer State);
   void WMKeyDown(TMessage& Message);
   void WMLButtonDown(TMessage& Message);

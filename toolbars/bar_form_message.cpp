@@ -84,6 +84,8 @@ void TcbBarManager::FormMessage(UINT Msg, WPARAM WParam, LPARAM LParam) {
         if (Bar != nullptr && Bar->GetBarManager() == this) break;
       }
       ShowFloatingBars(Active, Other);
+      // Activation the manager caused itself goes no further.
+      if (!FInFormActivation) ActivateMDIChildToo(WParam, LParam);
       // The customising dialog follows its form back to the front.
       TCustomForm* Dialog = CustomizingForm();
       if (Active && Dialog != nullptr && IsCustomizing() && Form->HandleAllocated() &&
@@ -94,6 +96,7 @@ void TcbBarManager::FormMessage(UINT Msg, WPARAM WParam, LPARAM LParam) {
     case WM_SYSCOLORCHANGE:
       CreateCheckeredBrush();
       CreateBrushes();
+      SysColorChangeMDIChildren();
       break;
     case WM_SETTINGCHANGE:
       if (WParam == SPI_SETNONCLIENTMETRICS) UpdateSystemFont();
@@ -186,6 +189,11 @@ void TcbBarManager::FormMessage(UINT Msg, WPARAM WParam, LPARAM LParam) {
       }
       break;
     }
+    case WM_MDIACTIVATE:
+      // An MDI child's floating bars come and go with the child.
+      if (IsMDIChild() && Form->HandleAllocated())
+        ShowFloatingBars(reinterpret_cast<HWND>(LParam) == Form->GetWindowHandle(), nullptr);
+      break;
     default:
       break;
   }

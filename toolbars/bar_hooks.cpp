@@ -28,6 +28,7 @@
 #include "toolbars/bar_quick.h"
 #include "toolbars/bar_sub_item.h"
 #include "toolbars/internal/globals.h"
+#include "toolbars/internal/mdi.h"
 
 namespace toolbars {
 
@@ -77,8 +78,21 @@ TCustomcbBarControl* BarWindowOf(HWND Wnd) {
 TcbBarManager* ServingManager() {
   auto* Form = dynamic_cast<TCustomForm*>(FindControl(GetActiveWindow()));
   if (Form == nullptr || Form->GetComponentState().Contains(csDesigning)) return nullptr;
-  if (TcbBarManager* Manager = GetBarManagerByForm(Form)) return Manager;
+  // An MDI frame's keys go to its active child first.
+  if (HWND Client = internal::MDIHost()->MDIClientOf(Form->GetWindowHandle()))
+    if (auto* Child = dynamic_cast<TCustomForm*>(FindControl(internal::MDIHost()->MDIGetActive(Client))))
+      Form = Child;
   TCustomForm* MainForm = Application != nullptr ? Application->GetMainForm() : nullptr;
+  if (HWND Frame = Form->HandleAllocated() ? internal::MDIHost()->MDIFrameOf(Form->GetWindowHandle()) : nullptr) {
+    // A child without a menu of its own is served by its frame's manager
+    // (the main form's when the frame has none).
+    TcbBarManager* Manager = GetBarManagerByForm(Form);
+    if (Manager != nullptr && Manager->MainMenuControl() != nullptr) return Manager;
+    if (TcbBarManager* FrameManager = GetBarManagerByForm(dynamic_cast<TCustomForm*>(FindControl(Frame))))
+      return FrameManager;
+    return MainForm != nullptr && MainForm != Form ? GetBarManagerByForm(MainForm) : nullptr;
+  }
+  if (TcbBarManager* Manager = GetBarManagerByForm(Form)) return Manager;
   if (MainForm == nullptr || MainForm == Form) return nullptr;
   TcbBarManager* Manager = GetBarManagerByForm(MainForm);
   if (Manager == nullptr || !Manager->GetAllowCallFromAnotherForm()) return nullptr;
@@ -431,10 +445,26 @@ LRESULT BarMouseHookProc(int Code, WPARAM Message, LPARAM MouseHookStruct) {
 
 LRESULT BarCallWndProcHookProc(int Code, WPARAM WParam, LPARAM CallWndProcStruct) {
   std::exception_ptr Failure;
+  // An MDI child's activation and end concern its frame's manager, which
+  // follows the active child once the child's window has had the message.
+  TcbBarManager* FrameManager = nullptr;
   if (auto* Info = reinterpret_cast<CWPSTRUCT*>(CallWndProcStruct); Info != nullptr && Code >= 0) {
     Guarded(
         [&]() -> LRESULT {
           HWND Wnd = Info->hwnd;
+          const UINT Msg = Info->message;
+          if (Msg == WM_DESTROY || Msg == WM_CHILDACTIVATE || Msg == WM_MDIACTIVATE) {
+            if (HWND Frame = internal::MDIHost()->MDIFrameOf(Wnd)) {
+              // The child's own manager hears of it too (its floating bars
+              // follow the child's activation).
+              if (TcbBarManager* ChildManager = GetBarManagerByForm(dynamic_cast<TCustomForm*>(FindControl(Wnd))))
+                ChildManager->FormMessage(Msg, Info->wParam, Info->lParam);
+              FrameManager = GetBarManagerByForm(dynamic_cast<TCustomForm*>(FindControl(Frame)));
+              if (FrameManager != nullptr && Msg == WM_DESTROY)
+                FrameManager->FormMessage(Msg, Info->wParam, Info->lParam);
+              return 0;
+            }
+          }
           if (Info->message == WM_HELP && ActiveBarControl() != nullptr) {
             TcbBarManager* Manager = ActiveBarControl()->GetBarManager();
             TCustomForm* Form = Manager != nullptr ? Manager->GetOwnerForm() : nullptr;
@@ -448,6 +478,13 @@ LRESULT BarCallWndProcHookProc(int Code, WPARAM WParam, LPARAM CallWndProcStruct
         Failure);
   }
   const LRESULT Next = CallNextHookEx(internal::CallWndProcHook, Code, WParam, CallWndProcStruct);
+  if (FrameManager != nullptr && IsManagerAlive(FrameManager))
+    Guarded(
+        [&]() -> LRESULT {
+          FrameManager->UpdateMDIMenu();
+          return 0;
+        },
+        Failure);
   ReportFailure(Failure);
   return Next;
 }

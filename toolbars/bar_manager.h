@@ -246,6 +246,18 @@ class TcbBarManager : public TComponent {
   // form's centre back into it.
   void CheckFloatingBarsPos();
   void UpdateSystemFont();
+  // --- Multiple-document frames (bar_mdi.cpp) ----------------------------------------
+  // The form's active MDI child (WM_MDIGETACTIVE to its MDI client); nil
+  // when the form is no MDI frame or has no child.
+  plat::HWND ActiveMDIChild() const;
+  bool IsMDIFrame() const;
+  bool IsMDIChild() const;
+  // Follows the frame's active child after it was activated, maximised,
+  // restored or destroyed: its system-menu item and its merged menu.
+  void UpdateMDIMenu();
+  void MergeChildMenu(plat::HWND Child, bool Activate, bool SystemMenuOnly, bool Switching);
+  plat::HWND GetActiveMDIChildHandle() const { return FActiveMDIChildHandle; }
+  bool GetMDIChildMaximized() const { return FMDIChildMaximized; }
   void LoadFromRegistry(const std::string& Path);
   void SaveToRegistry(const std::string& Path);
   void LoadFromIniFile(const std::string& FileName);
@@ -398,6 +410,9 @@ class TcbBarManager : public TComponent {
   void ReadDockControlHeights(plat::TReader* Reader);
   void WriteDockControlHeights(plat::TWriter* Writer);
   void CategoriesChanged(TObject* Sender);
+  // The MDI rows of FormMessage (bar_mdi.cpp).
+  void ActivateMDIChildToo(plat::WPARAM WParam, plat::LPARAM LParam);
+  void SysColorChangeMDIChildren();
 
   // Construction.
   bool FCreateFailed = true;
@@ -480,6 +495,8 @@ class TcbBarManager : public TComponent {
   plat::HWND FActiveMDIChildHandle = nullptr;
   bool FChildMainMenuVisible = false;
   bool FMDIChildMaximized = false;
+  // The main menu's update lock as UpdateMDIMenu found it.
+  bool FMDIMenuLock = false;
   Integer FReadStateCount = 0;
   TcbBarItemControl* FSelectedItem = nullptr;
   bool FInFormActivation = false;

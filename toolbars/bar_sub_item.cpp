@@ -23,9 +23,6 @@ using namespace plat;
 PLAT_IMPLEMENT_CLASS(TCustomcbBarSubItem, TcbBarItem, nullptr)
 PLAT_IMPLEMENT_CLASS(TcbBarSubItem, TCustomcbBarSubItem, &NewComponent<TcbBarSubItem>)
 PLAT_IMPLEMENT_CLASS(TcbBarSubItemControl, TcbBarItemControl, &NewItemControl<TcbBarSubItemControl>)
-PLAT_IMPLEMENT_CLASS(TSystemMenuSubItem, TCustomcbBarSubItem, &NewComponent<TSystemMenuSubItem>)
-PLAT_IMPLEMENT_CLASS(TSystemMenuSubItemControl, TcbBarSubItemControl,
-                     &NewItemControl<TSystemMenuSubItemControl>)
 
 // --- TCustomcbBarSubItem -----------------------------------------------------------------
 
@@ -403,49 +400,6 @@ void TcbBarSubItemControl::DrawSubMenuArrow(const TRect& R, Integer Kind) {
 bool TcbBarSubItemControl::WantsDblClick() const {
   return TcbBarItemControl::WantsDblClick() &&
          (GetBarManager() == nullptr || !GetBarManager()->GetDesigning());
-}
-
-// --- The system-menu item -----------------------------------------------------------------
-
-TSystemMenuSubItem::TSystemMenuSubItem(TComponent* AOwner) : TCustomcbBarSubItem(AOwner) {}
-
-void TSystemMenuSubItem::Click() {
-  Rebuild();
-  TCustomcbBarSubItem::Click();
-}
-
-void TSystemMenuSubItem::Rebuild() {
-  // The platform has no system menus: the menu stays empty.
-  FreeUnusedTempItems();
-}
-
-void TSystemMenuSubItem::CommandClick(TObject* Sender) {
-  if (auto* Item = dynamic_cast<TcbBarItem*>(Sender); Item != nullptr && FWindow != nullptr)
-    SendMessage(FWindow, WM_SYSCOMMAND, WPARAM(Item->GetTag()), 0);
-}
-
-HICON TSystemMenuSubItem::GetWindowIcon() const {
-  // Child windows show no icon on this platform's bars yet.
-  return nullptr;
-}
-
-TSystemMenuSubItemControl::TSystemMenuSubItemControl(TcbBarItemLink* ALink)
-    : TcbBarSubItemControl(ALink) {}
-
-bool TSystemMenuSubItemControl::CanSelect() const {
-  return GetBarManager() == nullptr || !GetBarManager()->IsCustomizing();
-}
-
-Integer TSystemMenuSubItemControl::GetHeight() const { return GetSystemMetrics(SM_CYSMICON); }
-
-Integer TSystemMenuSubItemControl::GetWidth() const { return GetSystemMetrics(SM_CXSMICON); }
-
-void TSystemMenuSubItemControl::Draw(const TRect& R, Integer Kind) {
-  // Painted once bar windows paint their controls.
-}
-
-void TSystemMenuSubItemControl::DblClick() {
-  if (FParent != nullptr) FParent->HideAll();
 }
 
 }  // namespace toolbars

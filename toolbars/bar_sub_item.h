@@ -5,8 +5,9 @@
 // links are produced when they are shown, and their control; the system
 // menu item of a maximised child window and its control.
 //
-// Implemented in bar_sub_item.cpp (the sub-menu and system-menu items) and
-// bar_container_items.cpp (the container items).
+// Implemented in bar_sub_item.cpp (the sub-menu items),
+// bar_container_items.cpp (the container items) and bar_system_menu.cpp
+// (the system-menu item).
 #pragma once
 
 #include <string>
@@ -218,8 +219,17 @@ class TSystemMenuSubItem : public TCustomcbBarSubItem {
   plat::HWND GetWindow() const { return FWindow; }
   void SetWindow(plat::HWND Value) { FWindow = Value; }
   void Click() override;
+  // Frees the previous opening's items, then fills the menu anew from the
+  // window's system menu.
   void Rebuild();
+  // One command or sub-menu per entry of Menu, into SubItem's links;
+  // sub-menus deeper than kMaxSystemMenuDepth are left empty.
+  void BuildFromMenu(TCustomcbBarSubItem* SubItem, plat::HMENU Menu, Integer Depth = 0);
+  static constexpr Integer kMaxSystemMenuDepth = 16;
+  // Sends the command in Sender's Tag to the window.
   void CommandClick(TObject* Sender);
+  // A 16 by 16 copy of the window's small (else big) icon, which the
+  // caller destroys; nil without one.
   plat::HICON GetWindowIcon() const;
 
  private:

@@ -202,11 +202,6 @@ void TcbBarControl::StorePosition() {
 
 // --- Sizes ---------------------------------------------------------------------------------
 
-bool TcbBarControl::HasMDIButtons() const {
-  // No form of this platform is a multiple-document frame.
-  return false;
-}
-
 bool TcbBarControl::HasCloseButtons() const {
   return HasMDIButtons() || (FBar != nullptr && FBar->GetIsMainMenu() && FBarManager != nullptr &&
                              FBarManager->GetShowCloseButton());
@@ -757,8 +752,12 @@ void TcbBarControl::Dispatch(TMessage& Message) {
       if (FDockingStyle == dsNone && !FIsActive && HandleAllocated())
         SetWindowPos(GetWindowHandle(), HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
       return;
+    case WM_CANCELMODE:
+      MDIButtonCancel();
+      break;
     case WM_CAPTURECHANGED:
       FCloseOnlyPressed = false;
+      MDIButtonCancel();
       TCustomcbBarControl::Dispatch(Message);
       return;
     case WM_WINDOWPOSCHANGING:

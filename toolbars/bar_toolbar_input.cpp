@@ -23,6 +23,7 @@
 #include "toolbars/bar_links.h"
 #include "toolbars/bar_manager.h"
 #include "toolbars/bar_sub_item.h"
+#include "toolbars/internal/mdi.h"
 #include "toolbars/toolbars_messages.h"
 
 namespace toolbars {
@@ -201,7 +202,8 @@ void TcbBarControl::WMLButtonDown(TMessage& Message) {
   if (!IsBarControlAlive(this)) return;
   TCustomcbBarControl::Dispatch(Message);
   if (!IsBarControlAlive(this)) return;
-  if (HasCloseButtons() && !IsCustomizing() && Contains(GetCloseOnlyButtonRect(), P)) {
+  if (MDIButtonPress(P)) return;
+  if (!HasMDIButtons() && HasCloseButtons() && !IsCustomizing() && Contains(GetCloseOnlyButtonRect(), P)) {
     FCloseOnlyPressed = true;
     FCloseOnlyInside = true;
     SetCapture(GetWindowHandle());
@@ -221,7 +223,10 @@ void TcbBarControl::WMLButtonDown(TMessage& Message) {
 }
 
 void TcbBarControl::WMLButtonUp(TMessage& Message) {
-  if (FCloseOnlyPressed) {
+  if (internal::MDIButtonState.Pressed && internal::MDIButtonState.Window == GetWindowHandle()) {
+    MDIButtonRelease(PointOf(Message.LParam));
+    if (!IsBarControlAlive(this)) return;
+  } else if (FCloseOnlyPressed) {
     const TPoint P = PointOf(Message.LParam);
     FCloseOnlyPressed = false;
     ReleaseCapture();
@@ -235,6 +240,7 @@ void TcbBarControl::WMLButtonUp(TMessage& Message) {
 
 void TcbBarControl::WMMouseMove(TMessage& Message) {
   const TPoint P = PointOf(Message.LParam);
+  if (MDIButtonTrack(P)) return;
   if (FCloseOnlyPressed) {
     FCloseOnlyInside = Contains(GetCloseOnlyButtonRect(), P);
     return;

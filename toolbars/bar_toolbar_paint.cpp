@@ -190,7 +190,13 @@ void TcbBarControl::WMNCHitTest(TMessage& Message) {
   TcbBarItemControl* Item = Contains(GetClientRect(), P) ? ItemAtPos(P) : nullptr;
   const bool Usable =
       Item != nullptr && (IsCustomizing() ? Item->CanCustomize() : Item->CanSelectOrClick());
-  const bool OverButtons = HasCloseButtons() && Contains(GetCloseOnlyButtonRect(), P);
+  // The MDI buttons run from the first one to where the lone close button sits.
+  TRect ButtonsRect = GetCloseOnlyButtonRect();
+  if (HasMDIButtons()) {
+    ButtonsRect.Left = std::min(ButtonsRect.Left, GetMDIButtonRect(0).Left);
+    ButtonsRect.Top = std::min(ButtonsRect.Top, GetMDIButtonRect(0).Top);
+  }
+  const bool OverButtons = HasCloseButtons() && Contains(ButtonsRect, P);
   const bool Standard = FBarManager != nullptr && FBarManager->GetStyle() == bmsStandard;
   if (FDockingStyle != dsNone) {
     if (Result == HTCLIENT && Usable) {
@@ -577,7 +583,10 @@ void TcbBarControl::Paint() {
     ExcludeFrom(Background, Band);
     Control->SetSeparatorRect(Band);
   }
-  if (HasCloseButtons()) {
+  if (HasMDIButtons()) {
+    PaintMDIButtons(DC);
+    for (Integer i = 0; i < 3; ++i) ExcludeFrom(Background, GetMDIButtonRect(i));
+  } else if (HasCloseButtons()) {
     const TRect B = GetCloseOnlyButtonRect();
     DrawCloseOnlyButton(DC, B);
     ExcludeFrom(Background, B);

@@ -487,6 +487,13 @@ void TControl::SetBounds(Integer ALeft, Integer ATop, Integer AWidth, Integer AH
   if (!GetComponentState().Contains(csLoading)) Resize();
 }
 
+void TControl::UpdateBoundsRect(const TRect& R) {
+  FLeft = R.Left;
+  FTop = R.Top;
+  FWidth = R.Width();
+  FHeight = R.Height();
+}
+
 TRect TControl::GetClientRect() { return Rect(0, 0, FWidth, FHeight); }
 
 void TControl::SetClientWidth(Integer Value) {

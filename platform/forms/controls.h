@@ -251,6 +251,10 @@ class TControl : public TComponent {
   void SetBoundsRect(const TRect& Rect) {
     SetBounds(Rect.Left, Rect.Top, Rect.Width(), Rect.Height());
   }
+  // Sets only the recorded bounds: the window is not moved and nothing is
+  // realigned (for a caller that changed the window itself, or will put
+  // the record back).
+  void UpdateBoundsRect(const TRect& R);
   // The client area in the control's own coordinates: the bounds less
   // borders and window scroll bars.
   virtual TRect GetClientRect();

@@ -522,6 +522,7 @@ constexpr UINT IMAGE_ICON = 1;
 constexpr UINT IMAGE_CURSOR = 2;
 constexpr UINT LR_DEFAULTCOLOR = 0x0000;
 constexpr UINT LR_COPYDELETEORG = 0x0008;
+constexpr UINT LR_COPYFROMRESOURCE = 0x4000;
 // The icon keeps copies of the bitmaps.
 HICON CreateIconIndirect(const ICONINFO* info);
 // An icon or cursor from one image of an .ico or .cur file: a
@@ -544,7 +545,10 @@ BOOL DrawIcon(HDC dc, int x, int y, HICON icon);
 BOOL DrawIconEx(HDC dc, int x, int y, HICON icon, int cx, int cy, UINT step, HBRUSH flicker,
                 UINT flags);
 // A copy of a bitmap, icon or cursor stretched to cx by cy (its own size
-// for 0); LR_COPYDELETEORG destroys the original.
+// for 0); LR_COPYDELETEORG destroys the original. LR_COPYFROMRESOURCE
+// copies an icon from the image it was made from (each icon is made from
+// one image), not from a copy at another size: the resource's image when
+// it has the asked size, else a stretch of it.
 HANDLE CopyImage(HANDLE image, UINT type, int cx, int cy, UINT flags);
 
 // The standard cursors, drawn by the layer: their ids, and a new cursor

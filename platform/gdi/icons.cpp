@@ -75,12 +75,14 @@ bool IconSize(const ICONINFO& info, int& w, int& h) {
   return w > 0 && h > 0;
 }
 
-HICON MakeIcon(const ICONINFO& source, int cx, int cy) {
+HICON MakeIcon(const ICONINFO& source, int cx, int cy,
+               std::shared_ptr<const TIconObj> resource = nullptr) {
   int w, h;
   if (!IconSize(source, w, h)) return nullptr;
   if (cx <= 0) cx = w;
   if (cy <= 0) cy = h;
   auto icon = std::make_shared<TIconObj>();
+  icon->Resource = std::move(resource);
   icon->Info = source;
   icon->Info.hbmColor = nullptr;
   icon->Info.hbmMask = CopyBitmap(source.hbmMask, cx, source.hbmColor ? cy : cy * 2);
@@ -91,6 +93,11 @@ HICON MakeIcon(const ICONINFO& source, int cx, int cy) {
   icon->Info.xHotspot = DWORD(int64_t(source.xHotspot) * cx / w);
   icon->Info.yHotspot = DWORD(int64_t(source.yHotspot) * cy / h);
   return static_cast<HICON>(Register(icon));
+}
+
+// The icon as made: a copy's resource, or the icon itself.
+std::shared_ptr<const TIconObj> ResourceOf(const std::shared_ptr<TIconObj>& icon) {
+  return icon->Resource != nullptr ? icon->Resource : icon;
 }
 
 }  // namespace
@@ -196,7 +203,7 @@ BOOL DestroyCursor(HCURSOR cursor) { return DestroyIcon(cursor); }
 
 HICON CopyIcon(HICON handle) {
   auto icon = Find<TIconObj>(handle);
-  return icon ? MakeIcon(icon->Info, 0, 0) : nullptr;
+  return icon ? MakeIcon(icon->Info, 0, 0, ResourceOf(icon)) : nullptr;
 }
 
 BOOL DrawIcon(HDC dc, int x, int y, HICON icon) {
@@ -247,7 +254,8 @@ HANDLE CopyImage(HANDLE image, UINT type, int cx, int cy, UINT flags) {
   } else if (type == IMAGE_ICON || type == IMAGE_CURSOR) {
     auto icon = Find<TIconObj>(image);
     if (!icon) return nullptr;
-    copy = MakeIcon(icon->Info, cx, cy);
+    std::shared_ptr<const TIconObj> resource = ResourceOf(icon);
+    copy = MakeIcon((flags & LR_COPYFROMRESOURCE) ? resource->Info : icon->Info, cx, cy, resource);
     if (copy != nullptr && (flags & LR_COPYDELETEORG)) DestroyIcon(static_cast<HICON>(image));
   }
   return copy;

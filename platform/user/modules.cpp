@@ -222,6 +222,19 @@ int GetMenuItemCount(HMENU hMenu) {
 }
 UINT GetMenuItemID(HMENU hMenu, int nPos) { return UINT(-1); }
 UINT GetMenuState(HMENU hMenu, UINT uId, UINT uFlags) { return UINT(-1); }
+BOOL GetMenuItemInfo(HMENU hMenu, UINT item, BOOL fByPosition, MENUITEMINFO* lpmii) {
+  SetLastError(ERROR_INVALID_MENU_HANDLE);
+  return FALSE;
+}
+int GetMenuString(HMENU hMenu, UINT uIDItem, char* lpString, int cchMax, UINT flags) {
+  if (lpString != nullptr && cchMax > 0) lpString[0] = '\0';
+  SetLastError(ERROR_INVALID_MENU_HANDLE);
+  return 0;
+}
+UINT GetMenuDefaultItem(HMENU hMenu, UINT fByPos, UINT gmdiFlags) {
+  SetLastError(ERROR_INVALID_MENU_HANDLE);
+  return UINT(-1);
+}
 
 LRESULT DefFrameProc(HWND hWnd, HWND hWndMDIClient, UINT uMsg, WPARAM wParam, LPARAM lParam) {
   return DefWindowProc(hWnd, uMsg, wParam, lParam);

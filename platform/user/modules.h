@@ -3,6 +3,7 @@
 // context help; system menus and MDI, which this system does not have.
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <map>
 #include <string>
@@ -92,6 +93,43 @@ HMENU GetSystemMenu(HWND hWnd, BOOL bRevert);
 int GetMenuItemCount(HMENU hMenu);
 UINT GetMenuItemID(HMENU hMenu, int nPos);
 UINT GetMenuState(HMENU hMenu, UINT uId, UINT uFlags);
+enum : UINT { MF_BYCOMMAND = 0x0000, MF_GRAYED = 0x0001, MF_DISABLED = 0x0002, MF_BITMAP = 0x0004,
+              MF_CHECKED = 0x0008, MF_POPUP = 0x0010, MF_BYPOSITION = 0x0400, MF_SEPARATOR = 0x0800 };
+enum : UINT { MIIM_STATE = 0x0001, MIIM_ID = 0x0002, MIIM_SUBMENU = 0x0004, MIIM_CHECKMARKS = 0x0008,
+              MIIM_TYPE = 0x0010, MIIM_DATA = 0x0020, MIIM_STRING = 0x0040, MIIM_BITMAP = 0x0080,
+              MIIM_FTYPE = 0x0100 };
+enum : UINT { MFT_STRING = 0x0000, MFT_BITMAP = 0x0004, MFT_OWNERDRAW = 0x0100, MFT_RADIOCHECK = 0x0200,
+              MFT_SEPARATOR = 0x0800 };
+enum : UINT { MFS_ENABLED = 0x0000, MFS_UNCHECKED = 0x0000, MFS_GRAYED = 0x0003, MFS_DISABLED = 0x0003,
+              MFS_CHECKED = 0x0008, MFS_HILITE = 0x0080, MFS_DEFAULT = 0x1000 };
+// The system's item bitmaps, given as small numbers in place of a handle.
+enum : intptr_t { HBMMENU_SYSTEM = 1, HBMMENU_MBAR_RESTORE = 2, HBMMENU_MBAR_MINIMIZE = 3,
+                  HBMMENU_MBAR_CLOSE = 5, HBMMENU_MBAR_CLOSE_D = 6, HBMMENU_MBAR_MINIMIZE_D = 7,
+                  HBMMENU_POPUP_CLOSE = 8, HBMMENU_POPUP_RESTORE = 9, HBMMENU_POPUP_MAXIMIZE = 10,
+                  HBMMENU_POPUP_MINIMIZE = 11 };
+enum : UINT { GMDI_USEDISABLED = 0x0001, GMDI_GOINTOPOPUPS = 0x0002 };
+// A menu entry. cbSize says which record the caller has: the short one
+// ends before hbmpItem (MENUITEMINFO_SHORT_SIZE), which is then left alone.
+struct MENUITEMINFO {
+  UINT cbSize;
+  UINT fMask;
+  UINT fType;
+  UINT fState;
+  UINT wID;
+  HMENU hSubMenu;
+  HBITMAP hbmpChecked;
+  HBITMAP hbmpUnchecked;
+  ULONG_PTR dwItemData;
+  char* dwTypeData;
+  UINT cch;
+  HBITMAP hbmpItem;
+};
+inline constexpr UINT MENUITEMINFO_SHORT_SIZE = UINT(offsetof(MENUITEMINFO, hbmpItem));
+// These fail for every handle (no menu exists): FALSE, 0 and UINT(-1),
+// with ERROR_INVALID_MENU_HANDLE.
+BOOL GetMenuItemInfo(HMENU hMenu, UINT item, BOOL fByPosition, MENUITEMINFO* lpmii);
+int GetMenuString(HMENU hMenu, UINT uIDItem, char* lpString, int cchMax, UINT flags);
+UINT GetMenuDefaultItem(HMENU hMenu, UINT fByPos, UINT gmdiFlags);
 // MDI: no client windows exist; the MDI procedures are the default one.
 LRESULT DefFrameProc(HWND hWnd, HWND hWndMDIClient, UINT uMsg, WPARAM wParam, LPARAM lParam);
 LRESULT DefMDIChildProc(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam);

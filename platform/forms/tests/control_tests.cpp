@@ -242,6 +242,24 @@ TEST_F(Controls, ClientAreaShrinksWithFrameAndScrollBars) {
   EXPECT_EQ(Framed->GetClientWidth(), 30);
 }
 
+TEST_F(Controls, UpdateBoundsRectRecordsWithoutMovingOrRealigning) {
+  auto Top = MakeTop(200, 100);
+  Top->HandleNeeded();
+  auto* Box = MakeChild<TTestPanel>(Top.get(), "Box", Bounds(10, 10, 60, 40));
+  auto* Strip = MakeChild<TControl>(Box, "Strip", Bounds(0, 0, 10, 10));
+  Strip->SetAlign(alTop);
+  Box->HandleNeeded();
+  ASSERT_EQ(Strip->GetBoundsRect(), Bounds(0, 0, 60, 10));
+  Box->UpdateBoundsRect(Bounds(30, 20, 100, 50));
+  EXPECT_EQ(Box->GetBoundsRect(), Bounds(30, 20, 100, 50));
+  EXPECT_EQ(WindowBoundsInParent(Box->GetWindowHandle()), Bounds(10, 10, 60, 40));
+  EXPECT_EQ(Strip->GetBoundsRect(), Bounds(0, 0, 60, 10));
+  // Putting the record back leaves everything as it was.
+  Box->UpdateBoundsRect(Bounds(10, 10, 60, 40));
+  Box->Realign();
+  EXPECT_EQ(Strip->GetBoundsRect(), Bounds(0, 0, 60, 10));
+}
+
 TEST_F(Controls, StreamedControlsGetPropertiesParentLooksTabOrderAndLoaded) {
   static const char kForm[] =
       "object Root: TTestPanel\n"

@@ -162,6 +162,9 @@ class TIconObj : public TGdiObject {
   TIconObj() : TGdiObject(kIconType) {}
   ~TIconObj() override;
   ICONINFO Info{};  // the object's own bitmaps
+  // The icon as it was made (from a resource or its bitmaps), which copies
+  // at other sizes keep; nil for that icon itself.
+  std::shared_ptr<const TIconObj> Resource;
 };
 
 // The stock 1x1 monochrome bitmap every new memory device context holds.

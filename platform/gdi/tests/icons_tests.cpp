@@ -90,6 +90,26 @@ TEST(Icons, CopyImageTo16) {
   EXPECT_EQ(dc.Color(12, 11), RGB(0, 0, 255));
   EXPECT_TRUE(DestroyIcon(small));
   EXPECT_FALSE(DestroyIcon(small));
+  // A copy asked from the resource comes from the icon as made, not from
+  // the small copy: a 16-pixel copy of a 2-pixel copy is blurred, a copy
+  // from the resource keeps the red square.
+  HICON tiny = static_cast<HICON>(CopyImage(t.Icon, IMAGE_ICON, 2, 2, 0));
+  for (UINT flags : {UINT(0), LR_COPYFROMRESOURCE}) {
+    SCOPED_TRACE(flags);
+    HICON again = static_cast<HICON>(CopyImage(tiny, IMAGE_ICON, 16, 16, flags));
+    ASSERT_NE(again, nullptr);
+    TDibDC back(16, 16);
+    back.Fill(RGB(0, 0, 255));
+    DrawIcon(back.DC, 0, 0, again);
+    EXPECT_EQ(back.Color(11, 11) == RGB(255, 0, 0) && back.Color(12, 11) == RGB(0, 0, 255),
+              flags == LR_COPYFROMRESOURCE);
+    DestroyIcon(again);
+  }
+  // The resource outlives the icon it came with.
+  EXPECT_TRUE(DestroyIcon(t.Icon));
+  t.Icon = static_cast<HICON>(CopyImage(tiny, IMAGE_ICON, 4, 4, LR_COPYFROMRESOURCE));
+  ASSERT_NE(t.Icon, nullptr);
+  DestroyIcon(tiny);
   // Bitmaps copy too.
   HBITMAP big = static_cast<HBITMAP>(CopyImage(t.Color, IMAGE_BITMAP, 8, 8, 0));
   const std::vector<COLORREF> px = test::ReadColors(big, 8, 8);

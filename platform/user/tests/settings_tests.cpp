@@ -4,6 +4,7 @@
 
 #include "platform/gdi/gdi.h"
 #include "platform/rtl/global_memory.h"
+#include "platform/rtl/syserror.h"
 #include "platform/user/backend.h"
 #include "platform/user/clipboard.h"
 #include "platform/user/metrics.h"
@@ -323,6 +324,21 @@ TEST_F(Settings, CommonControlsVersionBeepHelpAndNoMenus) {
   EXPECT_EQ(GetSystemMenu(form, FALSE), nullptr);
   EXPECT_EQ(GetMenuItemCount(GetSystemMenu(form, FALSE)), -1);
   EXPECT_EQ(SendMessage(form, WM_MDIGETACTIVE, 0, 0), 0);
+  // Reading a menu fails without touching the caller's record past its
+  // size, and leaves an empty string.
+  MENUITEMINFO entry{};
+  entry.cbSize = MENUITEMINFO_SHORT_SIZE;
+  entry.fMask = MIIM_STATE | MIIM_ID | MIIM_TYPE;
+  entry.hbmpItem = reinterpret_cast<HBITMAP>(HBMMENU_POPUP_CLOSE);
+  SetLastError(0);
+  EXPECT_FALSE(GetMenuItemInfo(GetSystemMenu(form, FALSE), 0, TRUE, &entry));
+  EXPECT_EQ(GetLastError(), DWORD(ERROR_INVALID_MENU_HANDLE));
+  EXPECT_EQ(entry.hbmpItem, reinterpret_cast<HBITMAP>(HBMMENU_POPUP_CLOSE));
+  char text[8] = "xyz";
+  EXPECT_EQ(GetMenuString(nullptr, 0, text, sizeof(text), MF_BYPOSITION), 0);
+  EXPECT_STREQ(text, "");
+  EXPECT_EQ(GetMenuDefaultItem(nullptr, FALSE, 0), UINT(-1));
+  EXPECT_LT(MENUITEMINFO_SHORT_SIZE, UINT(sizeof(MENUITEMINFO)));
 }
 
 }  // namespace
