@@ -24,6 +24,7 @@
 #include "testing/temp_folder.h"
 #include "toolbars/bar.h"
 #include "toolbars/bar_button.h"
+#include "toolbars/bar_control.h"
 #include "toolbars/bar_globals.h"
 #include "toolbars/bar_layout_store.h"
 #include "toolbars/bar_links.h"
@@ -382,6 +383,28 @@ TEST_F(LayoutStoreTest, HostileIniLayoutsLoadWithinBounds) {
     FManager->LoadFromIniFile(FIni);
   }
   EXPECT_TRUE(FErrors.empty());
+}
+
+// A floating bar stored far off every monitor comes back onto the work
+// area, at its stored size.
+TEST_F(LayoutStoreTest, AFloatingBarStoredOffTheScreenComesBack) {
+  Build();
+  Bar(1)->SetDockingStyle(dsNone);
+  const Integer Width = Bar(1)->GetFloatClientWidth();
+  FManager->SaveToIniFile(FIni);
+  TMemIniFile Ini(FIni);
+  Ini.WriteInteger(std::string(kPrefix) + "Bar1", "FloatLeft", -99999);
+  Ini.WriteInteger(std::string(kPrefix) + "Bar1", "FloatTop", 2000000000);
+  Ini.UpdateFile();
+  FManager->LoadFromIniFile(FIni);
+  TcbBarControl* Window = Bar(1)->GetControl();
+  ASSERT_NE(Window, nullptr);
+  TRect R;
+  GetWindowRect(Window->GetWindowHandle(), &R);
+  const TRect Work = Screen->GetWorkAreaRect();
+  EXPECT_GE(R.Left, Work.Left);
+  EXPECT_LE(R.Bottom, Work.Bottom);
+  EXPECT_EQ(Bar(1)->GetFloatClientWidth(), Width);
 }
 
 TEST_F(LayoutStoreTest, AStoredLayoutWithMoreBarsCreatesThem) {
