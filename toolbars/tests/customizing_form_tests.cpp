@@ -13,6 +13,7 @@
 #include "platform/forms/std_ctrls.h"
 #include "platform/forms/std_edits.h"
 #include "platform/forms/ui_test_kit.h"
+#include "platform/user/backends/headless/headless.h"
 #include "platform/user/modules.h"
 #include "platform/user/user.h"
 #include "testing/golden.h"
@@ -292,6 +293,40 @@ TEST_F(CustomizingFormTest, CommandsOfACategoryAndTheirDescription) {
   EXPECT_EQ(PartOf<TLabel>(Form, "LDescription")->GetCaption(), "");
 }
 
+TEST_F(CustomizingFormTest, ACommandDraggedFromTheListLandsOnAToolbar) {
+  TcbBar* One = Docked("One", 0, {"A"});
+  FManager->GetCategories()->Add("File");
+  auto* Command = new TcbBarButton(FForm);
+  Command->SetCaption("Open");
+  Command->SetCategory(1);
+  TcbBarCustomizingForm* Form = Open();
+  ASSERT_NE(Form, nullptr);
+  PartOf<TPageControl>(Form, "PageControl")->SetActivePageIndex(1);
+  TUITest::ClickAt(Form->GetCategoryList(), 10, Form->GetCategoryList()->ItemRect(1).Top + 3);
+  TCommandsListBox* Commands = Form->GetCommandList();
+  ASSERT_EQ(Rows(Commands), (std::vector<std::string>{"Open"}));
+  const TRect Row = Commands->ItemRect(0);
+  const TPoint From = Commands->ClientToScreen(TPoint{Row.Left + 30, (Row.Top + Row.Bottom) / 2});
+  TcbBarItemLink* A = One->GetItemLinks()->GetItem(0);
+  const TRect R = A->GetItemRect();
+  const TPoint To = A->BarControl()->ClientToScreen(TPoint{R.Left + 2, (R.Top + R.Bottom) / 2});
+  // The press and a move past the drag distance reach the list; once the
+  // drag holds the mouse on the dialog, the move onto the bar and the
+  // release reach the dialog (the manager's form under it is disabled).
+  headless::InjectMouseMove(From.X, From.Y);
+  headless::InjectButton(0, true);
+  headless::InjectMouseMove(From.X + 12, From.Y);
+  const TPoint OverBar = Form->ScreenToClient(To);
+  PostMessage(Form->GetHandle(), WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(OverBar.X, OverBar.Y));
+  PostMessage(Form->GetHandle(), WM_LBUTTONUP, 0, MAKELPARAM(OverBar.X, OverBar.Y));
+  TUITest::RunUntilIdle();
+  headless::InjectButton(0, false);
+  TUITest::RunUntilIdle();
+  ASSERT_EQ(One->GetItemLinks()->GetCount(), 2);
+  EXPECT_EQ(One->GetItemLinks()->GetItem(0)->GetItem(), Command);
+  EXPECT_EQ(CustomizingForm(), Form);
+}
+
 TEST_F(CustomizingFormTest, OptionsFollowTheManagerAndItsStyle) {
   FManager->SetStyle(bmsEnhanced);
   TcbBarCustomizingForm* Form = Open();
@@ -345,6 +380,36 @@ TEST_F(CustomizingEditorFormTest, PredefinedBarsAreNeitherRenamedNorDeleted) {
     EXPECT_EQ(dynamic_cast<TButton*>(Form->Part("BToolbarReset"))->GetEnabled(), List->BarAt(Row)->CanReset())
         << Row;
   }
+  Manager->SetCustomizing(false);
+  TUITest::RunUntilIdle();
+}
+
+TEST_F(CustomizingEditorFormTest, ResetRebuildsAChangedBarFromTheFormsDescription) {
+  TEditorBarsForm* Editor = MakeEditorForm();
+  TcbBarManager* Manager = GetBarManagerByForm(Editor);
+  TcbBar* Bar = Manager->BarByCaption("Toolbar");
+  ASSERT_NE(Bar, nullptr);
+  const Integer Links = Bar->GetItemLinks()->GetCount();
+  ASSERT_GT(Links, 1);
+  Bar->SetAllowReset(true);
+  ASSERT_TRUE(Bar->CanReset());
+  Manager->SetCustomizing(true);
+  TUITest::RunUntilIdle();
+  auto* Form = dynamic_cast<TcbBarCustomizingForm*>(CustomizingForm());
+  ASSERT_NE(Form, nullptr);
+  auto* Reset = dynamic_cast<TButton*>(Form->Part("BToolbarReset"));
+  ASSERT_TRUE(Reset->GetVisible());
+  delete Bar->GetItemLinks()->GetItem(0);
+  TCheckListBox* List = Form->GetToolbarList();
+  List->SetItemIndex(List->GetItems()->IndexOfObject(Bar));
+  Form->ToolbarListClick(nullptr);
+  ASSERT_TRUE(Reset->GetEnabled());
+  std::string Asked;
+  TUITest::AnswerNextMessageBox(IDOK, [&](const std::string&, const std::string& Text) { Asked = Text; });
+  TUITest::Click(Reset);
+  TUITest::RunUntilIdle();
+  EXPECT_NE(Asked.find("'Toolbar'"), std::string::npos) << Asked;
+  EXPECT_EQ(Bar->GetItemLinks()->GetCount(), Links);
   Manager->SetCustomizing(false);
   TUITest::RunUntilIdle();
 }
