@@ -113,7 +113,9 @@ TcbBarCustomizingPopup::TcbBarCustomizingPopup(TcbBarManager* AOwner) : TcbBarSu
     AddTempItem(Item);
     Item->SetCaption(LoadStr(kEntryStrings[i]));
     Item->SetTag(i);
-    if (i != kNameEntry) Item->OnClick = TNotifyEvent(this, &TcbBarCustomizingPopup::EntryClick);
+    // The entry's menu is freed before its click runs: the handler keeps to
+    // the current link.
+    if (i != kNameEntry) Item->OnClick = [](TObject* Sender) { TcbBarCustomizingPopup::EntryClick(Sender); };
     TcbBarItemLink* Link = FLinks->Add();
     Link->SetItem(Item);
     Link->SetBeginGroup(i == kNameEntry || i == kFirstStyleEntry || i == kBeginGroupEntry);
@@ -144,7 +146,7 @@ void TcbBarCustomizingPopup::PrepareForLink(TcbBarItemLink* Link) {
   if (auto* Name = dynamic_cast<TcbBarEdit*>(Entry(kNameEntry))) {
     Name->OnChange = nullptr;
     Name->SetText(Link->GetCaption());
-    Name->OnChange = TNotifyEvent(this, &TcbBarCustomizingPopup::NameChange);
+    Name->OnChange = [](TObject* Sender) { TcbBarCustomizingPopup::NameChange(Sender); };
   }
   const bool Styled = dynamic_cast<TcbBarButton*>(Link->GetItem()) != nullptr;
   const Integer DownEntry = Styled ? kFirstStyleEntry + Integer(Link->GetPaintStyle()) : kFirstStyleEntry;

@@ -35,8 +35,9 @@ class TcbBarCustomizingPopup : public TcbBarSubMenuControl {
   void DestroyWnd() override;
 
  private:
-  void EntryClick(TObject* Sender);
-  void NameChange(TObject* Sender);
+  // Work on the current link only: each may outlive the popup.
+  static void EntryClick(TObject* Sender);
+  static void NameChange(TObject* Sender);
   TcbBarItemLinks* FLinks = nullptr;
 };
 

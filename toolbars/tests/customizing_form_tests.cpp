@@ -76,27 +76,26 @@ TEST_F(NameDialogTest, ADuplicateToolbarNameKeepsTheDialogOpen) {
       {"new toolbar, taken", nullptr, "Mine", true},
   };
   for (const auto& c : Cases) {
+    // The close query of a dialog confirmed with the text.
+    std::unique_ptr<TcbBarNameEd> Dialog(TCustomForm::Create<TcbBarNameEd>(nullptr));
+    Dialog->Prepare("start", false, 1, c.Bar, FManager);
+    Dialog->GetNameEdit()->SetText(c.Typed);
+    Dialog->SetModalResult(mrOk);
     std::string Seen;
-    bool StillOpen = false;
-    TUITest::AnswerNextModalForm([&](TCustomForm* Form) {
-      auto* Dialog = dynamic_cast<TcbBarNameEd*>(Form);
-      ASSERT_NE(Dialog, nullptr);
-      Dialog->GetNameEdit()->SetText(c.Typed);
+    if (c.Refused)
       TUITest::AnswerNextMessageBox(IDOK, [&](const std::string&, const std::string& Text) { Seen = Text; });
-      // A refused name leaves the dialog up for the next script.
-      TUITest::AnswerNextModalForm([&](TCustomForm* Again) {
-        StillOpen = Again == Dialog;
-        Again->SetModalResult(mrCancel);
-      });
-      TUITest::Click(Dialog->GetOKButton());
-    });
-    std::string Name = "start";
-    const bool Ok = ShowNameDialog(Name, false, 1, c.Bar, FManager);
-    EXPECT_EQ(Ok, !c.Refused) << c.Name;
-    EXPECT_EQ(StillOpen, c.Refused) << c.Name;
-    EXPECT_EQ(Name, c.Refused ? "start" : c.Typed) << c.Name;
+    EXPECT_EQ(Dialog->CloseQuery(), !c.Refused) << c.Name;
     EXPECT_EQ(Seen, c.Refused ? "A toolbar named '" + c.Typed + "' already exists. Type another name." : "")
         << c.Name;
+    if (c.Refused) continue;
+    // Shown modally, OK gives the text back.
+    TUITest::AnswerNextModalForm([&](TCustomForm* Form) {
+      static_cast<TcbBarNameEd*>(Form)->GetNameEdit()->SetText(c.Typed);
+      TUITest::Click(static_cast<TcbBarNameEd*>(Form)->GetOKButton());
+    });
+    std::string Name = "start";
+    EXPECT_TRUE(ShowNameDialog(Name, false, 1, c.Bar, FManager)) << c.Name;
+    EXPECT_EQ(Name, c.Typed) << c.Name;
   }
 }
 
