@@ -25,6 +25,7 @@
 #include "toolbars/bar_item.h"
 #include "toolbars/bar_links.h"
 #include "toolbars/bar_manager.h"
+#include "toolbars/bar_quick.h"
 #include "toolbars/bar_sub_item.h"
 #include "toolbars/dock_control.h"
 #include "toolbars/toolbars_messages.h"
@@ -678,6 +679,8 @@ std::string ResetFormText(const std::string& FormText, const std::string& Manage
 
 void TcbBarManager::SaveToRegistry(const std::string& Path) {
   if (Path.empty()) return;
+  // The quick customising menu's temporary bar is never saved.
+  if (QuickControl() != nullptr && QuickControl()->GetBarManager() == this) CloseQuickControl();
   const std::string Key = NormalisedPath(Path);
   if (Key.size() < 2) return;
   // The new layout is written completely beside the old one and then
@@ -707,6 +710,7 @@ void TcbBarManager::LoadFromRegistry(const std::string& Path) {
 
 void TcbBarManager::SaveToIniFile(const std::string& FileName) {
   if (FileName.empty()) return;
+  if (QuickControl() != nullptr && QuickControl()->GetBarManager() == this) CloseQuickControl();
   try {
     TMemIniFile Ini(FileName);
     const std::string Prefix = IniPrefix(this);

@@ -3,6 +3,9 @@
 // customising popup of an item while customising, the quick customising
 // menu a toolbar's mark drops (its entries, where it opens, what closes it),
 // and sizing an in-place item's width with the mouse while customising.
+#include <cstdio>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -327,6 +330,23 @@ TEST_F(QuickTest, AnEntryShowsOrHidesItsLinkAndTheMenuStays) {
   EXPECT_EQ(AddRemove->GetItemLinks()->GetBarControl(), Menu);
   LeftClick(CentreOf(Entries->GetItem(0)));
   EXPECT_TRUE(First->GetVisible());
+}
+
+TEST_F(QuickTest, SavingALayoutClosesTheMenuAndLeavesItsBarOut) {
+  TcbBar* Bar = MarkedBar(dsTop, 14);
+  const Integer Bars = FManager->GetBars()->GetCount();
+  LeftClick(MarkCentre(Bar->GetControl()));
+  ASSERT_NE(QuickControl(), nullptr);
+  ASSERT_EQ(FManager->GetBars()->GetCount(), Bars + 1);
+  const std::string File = ::testing::TempDir() + "quick_layout.ini";
+  std::remove(File.c_str());
+  FManager->SaveToIniFile(File);
+  EXPECT_EQ(QuickControl(), nullptr);
+  EXPECT_EQ(Bar->GetControl()->GetMarkState(), 0);
+  std::ifstream In(File);
+  const std::string Text((std::istreambuf_iterator<char>(In)), std::istreambuf_iterator<char>());
+  EXPECT_NE(Text.find("BarCount=" + std::to_string(Bars)), std::string::npos) << Text.substr(0, 300);
+  std::remove(File.c_str());
 }
 
 TEST_F(QuickTest, TheMenuOpensInsideTheScreenNextToTheMark) {
