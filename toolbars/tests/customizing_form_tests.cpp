@@ -183,9 +183,15 @@ TEST_F(CustomizingFormTest, OpeningDisablesEveryManagersFormAndClosingEnablesThe
   EXPECT_TRUE(IsWindowEnabled(Plain->GetHandle()));
   EXPECT_EQ(Form->GetClientWidth(), 366);
   EXPECT_EQ(Form->GetClientHeight(), 310);
-  // A second call opens nothing more.
+  // A second call opens nothing more, and Customize... offered meanwhile is
+  // disabled.
   FManager->SetCustomizing(true);
   EXPECT_EQ(CustomizingForm(), Form);
+  auto* Popup = MakeSubItem("Popup", {});
+  FManager->BuildToolbarsPopup(Popup->GetItemLinks());
+  TcbBarItem* Customize = Popup->GetItemLinks()->GetItem(Popup->GetItemLinks()->GetCount() - 1)->GetItem();
+  EXPECT_EQ(Customize->GetCaption(), "&Customize...");
+  EXPECT_FALSE(Customize->GetEnabled());
   // The Close button ends customising.
   TUITest::Click(PartOf<TButton>(Form, "BClose"));
   TUITest::RunUntilIdle();
