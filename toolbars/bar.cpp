@@ -508,14 +508,6 @@ bool TcbBar::FindShortCut(TShortCut ShortCut) {
   return FindShortCutIn(FItemLinks, ShortCut, Entered);
 }
 
-void TcbBar::Reset() {
-  // Resetting needs the form's stored description, read with layouts.
-}
-
-void TcbBar::ResetWithConfirmation() {
-  // Resetting needs the form's stored description, read with layouts.
-}
-
 void TcbBar::AddDetachingSubItem(TCustomcbBarSubItem* SubItem) {
   if (std::find(FDetachingSubItems.begin(), FDetachingSubItems.end(), SubItem) == FDetachingSubItems.end())
     FDetachingSubItems.push_back(SubItem);

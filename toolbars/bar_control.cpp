@@ -27,6 +27,7 @@
 #include "toolbars/bar_popup_menu.h"
 #include "toolbars/bar_quick.h"
 #include "toolbars/bar_sub_item.h"
+#include "toolbars/bar_toolbars_popup.h"
 
 namespace toolbars {
 
@@ -294,7 +295,7 @@ void TCustomcbBarControl::SetSelectedItem(TcbBarItemControl* Control) {
   if (Control == FSelectedControl) return;
   if (TcbBarQuickControl* Quick = QuickControl();
       Quick != nullptr && !Quick->GetIsActive() && Quick != this && Control != nullptr)
-    Quick->HideAll();
+    TcbBarQuickControl::StartQuickCheck();
   if (!IsBarControlAlive(this)) return;
   TcbBarItemControl* Old = FSelectedControl;
   FSelectedControl = Control;
@@ -772,7 +773,8 @@ void TCustomcbBarControl::WMRButtonDown(TMessage& Message) {
     Control->Repaint();
   }
   SetKeySelectedItem(Control);
-  // The customising popup of a link comes with run-time customising.
+  if (IsBarControlAlive(this) && IsOwnControl(Control))
+    ShowCustomizingPopup(FBarManager, Control->GetLink(), ClientToScreen(P));
 }
 
 void TCustomcbBarControl::WMCaptureChanged(TMessage& Message) {

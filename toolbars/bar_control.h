@@ -294,6 +294,15 @@ class TcbBarControl : public TCustomcbBarControl {
   TcbBarQuickControl* GetQuickControl() const { return FQuickControl; }
   void SetQuickControl(TcbBarQuickControl* Value) { FQuickControl = Value; }
 
+  // --- Sizing an in-place item while customising (bar_edit_sizing.cpp) ---------
+  // The armed edge of the selected edit: 0 none, 1 left, 2 right.
+  Integer GetEditSizingEdge() const { return FEditSizingEdge; }
+  // The width being shown while the edge is dragged, 0 when none.
+  Integer GetEditSizingWidth() const { return FEditSizingWidth; }
+  // Inverts four 2-pixel strips on the screen around the selected link's
+  // rectangle sized for Width; drawn twice they restore the pixels.
+  void DrawEditSizingFrame(Integer Width);
+
  protected:
   plat::HWND FSavedFocus = nullptr;
   TcbBar* FBar;
@@ -344,6 +353,17 @@ class TcbBarControl : public TCustomcbBarControl {
   void CloseButtonLoop();
   void MarkTimerTick();
 
+  // Each takes its message when in-place sizing has a part in it.
+  bool EditSizingSetCursor();
+  bool EditSizingPress();
+  bool EditSizingMove(TPoint Point);
+  bool EditSizingRelease();
+  void EditSizingCaptureLost();
+  TcbBarItemControl* EditSizingControl() const;
+
+  Integer FEditSizingEdge = 0;
+  Integer FEditSizingWidth = 0;
+  bool FEditSizingCaptured = false;
   bool FCloseOnlyPressed = false;
   bool FCloseOnlyInside = false;
   bool FMarkTimer = false;

@@ -366,10 +366,4 @@ void RemoveBarManager(TcbBarManager* Manager) {
 
 TcbBarHintWindow* BarHintWindow() { return HintWindow; }
 
-void ShowCustomizingForm(TcbBarManager* Manager, bool Show) {
-  // The customising dialog is not built yet: there is nothing to show.
-}
-
-TCustomForm* CustomizingForm() { return nullptr; }
-
 }  // namespace toolbars

@@ -23,6 +23,7 @@
 #include "toolbars/bar_globals.h"
 #include "toolbars/bar_item.h"
 #include "toolbars/bar_item_control.h"
+#include "toolbars/bar_layout_store.h"
 #include "toolbars/bar_links.h"
 #include "toolbars/bar_popup_menu.h"
 #include "toolbars/bar_sub_item.h"
@@ -746,22 +747,6 @@ TCustomcbBarControl* TcbBarManager::HideAll() {
 
 // --- Hints, form messages, layouts ---------------------------------------------
 
-void TcbBarManager::LoadFromRegistry(const std::string& Path) {
-  // Layouts are not kept yet: there is nothing to load.
-}
-
-void TcbBarManager::SaveToRegistry(const std::string& Path) {
-  // Layouts are not kept yet: there is nothing to save.
-}
-
-void TcbBarManager::LoadFromIniFile(const std::string& FileName) {
-  // Layouts are not kept yet: there is nothing to load.
-}
-
-void TcbBarManager::SaveToIniFile(const std::string& FileName) {
-  // Layouts are not kept yet: there is nothing to save.
-}
-
 // --- Click path and events ----------------------------------------------------------
 
 void TcbBarManager::DoClickItem(TcbBarItem* Item) {
@@ -834,7 +819,7 @@ void TcbBarManager::Loaded() {
       if (Bar->GetLoadedDockControl() == nullptr) Bar->SetDockingStyle(Bar->GetLoadedDockingStyle());
       Bar->SetVisible(Bar->GetLoadedVisible());
     }
-    if (!FDesigning) {
+    if (!FDesigning && !RestoringFromResource) {
       if (FStoreInRegistry) LoadFromRegistry(FRegistryPath);
       if (FStoreInIniFile) LoadFromIniFile(FIniFileName);
     }

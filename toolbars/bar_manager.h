@@ -258,10 +258,24 @@ class TcbBarManager : public TComponent {
   void MergeChildMenu(plat::HWND Child, bool Activate, bool SystemMenuOnly, bool Switching);
   plat::HWND GetActiveMDIChildHandle() const { return FActiveMDIChildHandle; }
   bool GetMDIChildMaximized() const { return FMDIChildMaximized; }
+  // The user's layout in the settings store (under HKEY_CURRENT_USER at
+  // Path) and in the INI file FileName (bar_layout_store.cpp); an empty
+  // Path or FileName does nothing. A failed save leaves the stored layout
+  // as it was; a stored layout is outside input, read within bounds. A
+  // failure of a whole load or save goes to Application->HandleException.
   void LoadFromRegistry(const std::string& Path);
   void SaveToRegistry(const std::string& Path);
   void LoadFromIniFile(const std::string& FileName);
   void SaveToIniFile(const std::string& FileName);
+  // A new unowned form holding a copy of the manager as designed, read from
+  // the owner form's embedded description with no event handlers and both
+  // Store flags cleared; nil when there is no description or no block of
+  // this manager in it. A failed read raises and leaves nothing. The caller
+  // frees the form.
+  plat::TCustomForm* CreateResetForm();
+  // Asks (Yes/No, No the default) and gives every bar and named sub-item
+  // the designed recent-use settings back.
+  void ResetUsageData();
 
   // --- Click path ------------------------------------------------------------------
   // Fires OnClickItem(manager, Item) when assigned.

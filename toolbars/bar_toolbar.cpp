@@ -20,6 +20,8 @@
 #include "toolbars/bar_item_control.h"
 #include "toolbars/bar_links.h"
 #include "toolbars/bar_manager.h"
+#include "toolbars/bar_quick.h"
+#include "toolbars/bar_toolbars_popup.h"
 #include "toolbars/dock_control.h"
 
 namespace toolbars {
@@ -54,6 +56,10 @@ TcbBarControl::TcbBarControl(TcbBarManager* AOwner, TcbBar* ABar) : TCustomcbBar
 
 TcbBarControl::~TcbBarControl() {
   HideAll();
+  if (TcbBarQuickControl* Quick = FQuickControl) {
+    FQuickControl = nullptr;
+    delete Quick;
+  }
   if (FDockControl != nullptr && !FDockControl->GetComponentState().Contains(csDestroying))
     FDockControl->RemoveBar(this, nullptr, true);
   // Freed with its dock site rather than hidden through its bar: the bar
@@ -741,8 +747,8 @@ void TcbBarControl::Dispatch(TMessage& Message) {
       if (IsCustomizing()) SetIsActive(false);
       if (!IsBarControlAlive(this)) return;
       TCustomcbBarControl::Dispatch(Message);
-      // Outside customising the toolbars popup opens here; it comes with
-      // run-time customising.
+      if (IsBarControlAlive(this) && !IsCustomizing())
+        ShowToolbarsPopup(FBarManager, ClientToScreen(TPoint{GET_X_LPARAM(Message.LParam), GET_Y_LPARAM(Message.LParam)}));
       return;
     case WM_NCLBUTTONDOWN:
       WMNCLButtonDown(Message);
@@ -758,6 +764,14 @@ void TcbBarControl::Dispatch(TMessage& Message) {
     case WM_CAPTURECHANGED:
       FCloseOnlyPressed = false;
       MDIButtonCancel();
+      TCustomcbBarControl::Dispatch(Message);
+      if (IsBarControlAlive(this)) EditSizingCaptureLost();
+      return;
+    case WM_SETCURSOR:
+      if (EditSizingSetCursor()) {
+        Message.Result = 1;
+        return;
+      }
       TCustomcbBarControl::Dispatch(Message);
       return;
     case WM_WINDOWPOSCHANGING:

@@ -22,6 +22,7 @@
 #include "toolbars/bar_item_control.h"
 #include "toolbars/bar_links.h"
 #include "toolbars/bar_manager.h"
+#include "toolbars/bar_quick.h"
 #include "toolbars/bar_sub_item.h"
 #include "toolbars/internal/mdi.h"
 #include "toolbars/toolbars_messages.h"
@@ -164,6 +165,7 @@ bool TcbBarControl::IgnoreMouseMove(TPoint Point) const {
 }
 
 void TcbBarControl::WMLButtonDown(TMessage& Message) {
+  if (EditSizingPress()) return;
   if (FIgnoreClick) {
     TCustomcbBarControl::Dispatch(Message);
     return;
@@ -223,6 +225,7 @@ void TcbBarControl::WMLButtonDown(TMessage& Message) {
 }
 
 void TcbBarControl::WMLButtonUp(TMessage& Message) {
+  if (EditSizingRelease()) return;
   if (internal::MDIButtonState.Pressed && internal::MDIButtonState.Window == GetWindowHandle()) {
     MDIButtonRelease(PointOf(Message.LParam));
     if (!IsBarControlAlive(this)) return;
@@ -240,6 +243,7 @@ void TcbBarControl::WMLButtonUp(TMessage& Message) {
 
 void TcbBarControl::WMMouseMove(TMessage& Message) {
   const TPoint P = PointOf(Message.LParam);
+  if (EditSizingMove(P)) return;
   if (MDIButtonTrack(P)) return;
   if (FCloseOnlyPressed) {
     FCloseOnlyInside = Contains(GetCloseOnlyButtonRect(), P);
@@ -338,8 +342,17 @@ void TcbBarControl::SetMarkState(Integer State) {
   RepaintMark();
   if (State == 2) {
     PlayBarSound(kBarSoundPopup);
-    // The quick customising window comes with run-time customising.
+    auto* Quick = new TcbBarQuickControl(FBarManager, this);
+    FQuickControl = Quick;
+    const TRect M = GetMarkRect();
+    const TPoint TopLeft = ClientToScreen(TPoint{M.Left, M.Top});
+    Quick->PlaceQuick(TRect{TopLeft.X, TopLeft.Y, TopLeft.X + M.Width(), TopLeft.Y + M.Height()});
     return;
+  }
+  if (TcbBarQuickControl* Quick = FQuickControl) {
+    FQuickControl = nullptr;
+    delete Quick;
+    if (!IsBarControlAlive(this)) return;
   }
   if (State == 1) {
     if (FDockingStyle == dsNone) StartMarkTimer();
@@ -350,6 +363,8 @@ void TcbBarControl::SetMarkState(Integer State) {
 }
 
 void TcbBarControl::CheckMarkClick(TPoint Point) {
+  // The press that closed the quick menu does not open it again.
+  if (TakeMarkPress(this)) return;
   if (FBarManager->GetStyle() == bmsStandard || !MarkExists() || !Contains(GetMarkRect(), Point)) return;
   SetMarkState(FMarkState == 2 ? 1 : 2);
 }

@@ -17,6 +17,7 @@
 #include "toolbars/bar_links.h"
 #include "toolbars/bar_manager.h"
 #include "toolbars/bar_quick.h"
+#include "toolbars/bar_toolbars_popup.h"
 
 namespace toolbars {
 
@@ -684,7 +685,8 @@ void TcbDockControl::Dispatch(TMessage& Message) {
       return;
     case WM_RBUTTONDOWN:
       TCustomControl::Dispatch(Message);
-      // The toolbars popup comes with run-time customising.
+      if (FBarManager != nullptr && !FBarManager->IsCustomizing())
+        ShowToolbarsPopup(FBarManager, ClientToScreen(TPoint{GET_X_LPARAM(Message.LParam), GET_Y_LPARAM(Message.LParam)}));
       return;
     case WM_WINDOWPOSCHANGED: {
       TCustomControl::Dispatch(Message);

@@ -4,7 +4,12 @@
 // alive included.
 #include <cstdlib>
 
+#include "platform/forms/com_ctrls.h"
+#include "platform/forms/ext_ctrls.h"
 #include "platform/forms/forms.h"
+#include "platform/forms/std_ctrls.h"
+#include "platform/forms/std_edits.h"
+#include "platform/forms/std_lists.h"
 #include "platform/rtl/debug_output.h"
 #include "platform/rtl/resources.h"
 #include "platform/rtl/system_identity.h"
@@ -112,7 +117,11 @@ void Stop() {
 }  // namespace
 
 const TUnitInfo* ToolbarsUnit() {
-  static const TUnitInfo Unit{"cbBar", {FormsUnit(), res::ResourcesUnit_toolbars()}, &Start, &Stop};
+  // The customising dialogs read pages, panels, lists, buttons and edits.
+  static const TUnitInfo Unit{"cbBar",
+                              {FormsUnit(), StdCtrlsUnit(), StdEditsUnit(), StdListsUnit(), ExtCtrlsUnit(),
+                               ComCtrlsUnit(), res::ResourcesUnit_toolbars()},
+                              &Start, &Stop};
   return &Unit;
 }
 

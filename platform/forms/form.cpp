@@ -128,6 +128,10 @@ TCustomForm::~TCustomForm() {
     }
   }
   if (Application != nullptr && Application->FMainForm == this) Application->FMainForm = nullptr;
+  // The window goes first, as for every windowed control, so that what
+  // watches the form's messages sees its WM_DESTROY while the form's
+  // children and components are still whole.
+  DestroyHandle();
   // The children go while the form is still a form.
   while (GetControlCount() > 0) {
     TControl* Child = GetControl(GetControlCount() - 1);

@@ -457,6 +457,47 @@ bool TRegistry::DeleteKey(const std::string& Key) {
   }
 }
 
+namespace {
+
+// Whether the key at Inner is Outer or lies below it (names ignore case).
+bool PathWithin(const std::vector<std::string>& Inner, const std::vector<std::string>& Outer) {
+  if (Inner.size() < Outer.size()) return false;
+  for (size_t i = 0; i < Outer.size(); ++i)
+    if (!SameText(Inner[i], Outer[i])) return false;
+  return true;
+}
+
+}  // namespace
+
+bool TRegistry::MoveKey(const std::string& OldName, const std::string& NewName, bool Delete) {
+  std::vector<std::string> From, To;
+  if (!ResolvePath(OldName, From) || !ResolvePath(NewName, To) || From.empty() || To.empty() ||
+      PathWithin(From, To) || PathWithin(To, From))
+    return false;
+  try {
+    return Modify(FRoot, [&](TSettingsKey& Root) {
+      TSettingsKey* Source = Walk(Root, From);
+      if (Source == nullptr) return false;
+      TSettingsKey Moved = *Source;
+      if (Delete) {
+        TSettingsKey* Parent = Walk(Root, std::vector<std::string>(From.begin(), From.end() - 1));
+        detail::RemoveSubKey(*Parent, From.back());
+      }
+      TSettingsKey* Parent = &Root;
+      for (size_t i = 0; i + 1 < To.size(); ++i) Parent = &detail::AddSubKey(*Parent, To[i]);
+      TSettingsKey& Target = detail::AddSubKey(*Parent, To.back());
+      Target.Name = To.back();
+      Target.Values = std::move(Moved.Values);
+      Target.SubKeys = std::move(Moved.SubKeys);
+      return true;
+    });
+  } catch (const ERegistryException&) {
+    throw;
+  } catch (const Exception& e) {
+    throw ERegistryException("Failed to move key " + OldName + ". " + e.Message);
+  }
+}
+
 bool TRegistry::HasSubKeys() {
   if (!FOpen) return false;
   return Inspect(FRoot, [&](TSettingsKey& Root) {

@@ -71,6 +71,12 @@ class TRegistry : public TObject {
   // Deletes a key with everything below it. False when it does not exist
   // or the change cannot be written.
   bool DeleteKey(const std::string& Key);
+  // Moves (Delete) or copies a key with everything below it to NewName,
+  // replacing whatever NewName held, in one change of the store. False
+  // when OldName does not exist, a path is malformed, or one key lies
+  // inside the other; raises ERegistryException when the change cannot be
+  // written, leaving both keys as they were.
+  bool MoveKey(const std::string& OldName, const std::string& NewName, bool Delete = true);
   bool HasSubKeys();
   // Fill Strings (cleared first) with the names of the open key's subkeys
   // (sorted, ignoring case) or values (in creation order).

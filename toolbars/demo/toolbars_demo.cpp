@@ -66,7 +66,7 @@ int main() {
   Form->SetBounds(100, 100, 420, 300);
   auto* Manager = new TcbBarManager(Form);
   Manager->SetStyle(bmsEnhanced);
-  TcbBar* Top = MakeBar(Manager, Form, "Tools", 10, false);
+  TcbBar* Top = MakeBar(Manager, Form, "Tools", 18, false);
   Top->SetDockingStyle(dsTop);
   Top->SetVisible(true);
   TcbBar* Find = Manager->GetBars()->Add();

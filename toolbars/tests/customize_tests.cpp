@@ -210,10 +210,15 @@ TEST_F(CustomizeTest, ANewItemDraggedInGetsALinkWhereItIsDropped) {
       {"on an empty bar", {(EmptyRect.Left + EmptyRect.Right) / 2, (EmptyRect.Top + EmptyRect.Bottom) / 2},
        "N D E &Menu", "N"},
   };
+  // The drag holds the mouse on the open customising dialog (the manager's
+  // form is disabled under it): the moves and the release reach it there.
+  TCustomForm* Dialog = CustomizingForm();
+  ASSERT_NE(Dialog, nullptr);
   for (const auto& c : Cases) {
     headless::InjectMouseMove(c.To.X + 1, c.To.Y);
-    headless::InjectMouseMove(c.To.X, c.To.Y);
-    headless::InjectButton(0, false);
+    const TPoint Client = Dialog->ScreenToClient(c.To);
+    PostMessage(Dialog->GetHandle(), WM_MOUSEMOVE, 0, MAKELPARAM(Client.X, Client.Y));
+    PostMessage(Dialog->GetHandle(), WM_LBUTTONUP, 0, MAKELPARAM(Client.X, Client.Y));
     FManager->DragItem(Item, nullptr);
     TUITest::RunUntilIdle();
     EXPECT_EQ(Captions(FTwo->GetItemLinks()), c.Two) << c.Name;

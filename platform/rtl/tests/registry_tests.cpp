@@ -169,6 +169,78 @@ TEST_F(Registry, KeysAreOpenedEnumeratedAndDeleted) {
   EXPECT_EQ(Reg.GetCurrentPath(), "Software\\Bars\\Bar1");  // CreateKey opens nothing
 }
 
+// A moved key takes everything below it and replaces the target whole; a
+// copy leaves the source; keys inside each other and missing sources are
+// refused without a change.
+TEST_F(Registry, KeysAreMovedAndCopiedWithEverythingBelowThem) {
+  TRegistry Reg;
+  auto Fill = [&](const std::string& Key, int Row) {
+    ASSERT_TRUE(Reg.OpenKey(Key, true));
+    Reg.WriteInteger("Row", Row);
+    ASSERT_TRUE(Reg.OpenKey(Key + "\\Bar0\\ItemLink0", true));
+    Reg.WriteString("ItemName", "btn" + std::to_string(Row));
+  };
+  Fill("\\Software\\Layout.new", 2);
+  Fill("\\Software\\Layout", 1);
+  ASSERT_TRUE(Reg.OpenKey("\\Software\\Layout\\Stale", true));
+
+  EXPECT_TRUE(Reg.MoveKey("\\Software\\Layout.new", "\\Software\\Layout"));
+  EXPECT_FALSE(Reg.KeyExists("\\Software\\Layout.new"));
+  EXPECT_FALSE(Reg.KeyExists("\\Software\\Layout\\Stale"));
+  ASSERT_TRUE(Reg.OpenKey("\\Software\\Layout", false));
+  EXPECT_EQ(Reg.ReadInteger("Row"), 2);
+  ASSERT_TRUE(Reg.OpenKey("Bar0\\ItemLink0", false));
+  EXPECT_EQ(Reg.ReadString("ItemName"), "btn2");
+
+  EXPECT_TRUE(Reg.MoveKey("\\Software\\Layout", "\\Software\\Saved\\Copy", false));
+  EXPECT_TRUE(Reg.KeyExists("\\Software\\Layout\\Bar0\\ItemLink0"));
+  EXPECT_TRUE(Reg.KeyExists("\\Software\\Saved\\Copy\\Bar0\\ItemLink0"));
+
+  const std::string Before = ztest::ReadFile(StoreFile());
+  const std::pair<std::string, std::string> Refused[] = {
+      {"\\Software\\Missing", "\\Software\\Other"},
+      {"\\Software\\Layout", "\\software\\layout\\Inner"},
+      {"\\Software\\Layout\\Bar0", "\\Software"},
+      {"\\Software\\Layout", "\\Software\\Layout"},
+      {"\\", "\\Software\\X"},
+      {"\\Software\\\\Layout", "\\Software\\X"},
+  };
+  for (const auto& [From, To] : Refused) EXPECT_FALSE(Reg.MoveKey(From, To)) << From << " -> " << To;
+  EXPECT_EQ(ztest::ReadFile(StoreFile()), Before);
+}
+
+// A move that cannot be written raises and leaves both keys as they were.
+TEST_F(Registry, AFailedMoveLeavesBothKeys) {
+  TRegistry Reg;
+  ASSERT_TRUE(Reg.OpenKey("\\Software\\Layout", true));
+  Reg.WriteString("Caption", "old");
+  ASSERT_TRUE(Reg.OpenKey("\\Software\\Layout.new", true));
+  Reg.WriteString("Caption", std::string(2000, 'n'));
+  const std::string Before = ztest::ReadFile(StoreFile());
+
+  struct rlimit Saved;
+  getrlimit(RLIMIT_FSIZE, &Saved);
+  auto OldHandler = signal(SIGXFSZ, SIG_IGN);
+  struct rlimit Small = Saved;
+  // Room for the old store but not for one holding the copy twice.
+  Small.rlim_cur = Before.size() + 16;
+  setrlimit(RLIMIT_FSIZE, &Small);
+  bool Raised = false;
+  try {
+    Reg.MoveKey("\\Software\\Layout.new", "\\Software\\Copy", false);
+  } catch (const ERegistryException&) {
+    Raised = true;
+  }
+  setrlimit(RLIMIT_FSIZE, &Saved);
+  signal(SIGXFSZ, OldHandler);
+
+  EXPECT_TRUE(Raised);
+  EXPECT_EQ(ztest::ReadFile(StoreFile()), Before);
+  EXPECT_FALSE(Reg.KeyExists("\\Software\\Copy"));
+  ASSERT_TRUE(Reg.OpenKey("\\Software\\Layout", false));
+  EXPECT_EQ(Reg.ReadString("Caption"), "old");
+}
+
 TEST_F(Registry, AMissingOrCorruptStoreReadsAsEmpty) {
   {
     TRegistry Reg;

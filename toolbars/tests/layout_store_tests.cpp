@@ -1,0 +1,637 @@
+// The layout store: what a save writes to the settings store and the INI
+// file, round trips through both, stored layouts as outside input, saves
+// that fail part-way, the save on the form's end, and the temporary form of
+// the manager as designed with the resets built on it.
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/resource.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/controls/msgbox.h"
+#include "platform/forms/controls.h"
+#include "platform/forms/ui_test_kit.h"
+#include "platform/graphics/bitmap.h"
+#include "platform/rtl/exceptions.h"
+#include "platform/rtl/filer.h"
+#include "platform/rtl/inifiles.h"
+#include "platform/rtl/registry.h"
+#include "platform/rtl/resources.h"
+#include "platform/rtl/streams.h"
+#include "testing/temp_folder.h"
+#include "toolbars/bar.h"
+#include "toolbars/bar_button.h"
+#include "toolbars/bar_control.h"
+#include "toolbars/bar_globals.h"
+#include "toolbars/bar_layout_store.h"
+#include "toolbars/bar_links.h"
+#include "toolbars/bar_sub_item.h"
+#include "toolbars/tests/toolbar_layout_support.h"
+#include "toolbars/tests/toolbars_test_support.h"
+
+namespace toolbars::testing {
+namespace {
+
+using namespace plat;
+
+const char kPath[] = "\\Software\\Zandrel Tests\\Bars";
+const char kPrefix[] = "Form1.cbBarManager1.";
+
+class LayoutStoreTest : public TToolbarLayoutFixture {
+ protected:
+  void SetUp() override {
+    TToolbarLayoutFixture::SetUp();
+    const char* Old = getenv("XDG_CONFIG_HOME");
+    FHadOld = Old != nullptr;
+    if (FHadOld) FOldConfig = Old;
+    setenv("XDG_CONFIG_HOME", FDir.Path().c_str(), 1);
+    FOldOnException = Application->OnException;
+    Application->OnException = [this](TObject*, Exception* E) { FErrors.push_back(E->Message); };
+    FIni = FDir / "bars.ini";
+  }
+  void TearDown() override {
+    Application->OnException = FOldOnException;
+    if (FHadOld)
+      setenv("XDG_CONFIG_HOME", FOldConfig.c_str(), 1);
+    else
+      unsetenv("XDG_CONFIG_HOME");
+    TToolbarLayoutFixture::TearDown();
+  }
+
+  TcbBarButton* Button(const std::string& Name) {
+    auto* b = new TcbBarButton(FForm);
+    b->SetName(Name);
+    b->SetCaption(Name);
+    return b;
+  }
+  static TcbBarItemLink* Link(TcbBarItemLinks* Links, TcbBarItem* Item) {
+    TcbBarItemLink* l = Links->Add();
+    l->SetItem(Item);
+    return l;
+  }
+
+  // Two bars and a named sub-item: "Standard" (btnA, btnB, subFile) docked
+  // at the top, "Extra" (btnC and an unnamed button) at the bottom;
+  // subFile holds btnC and btnD.
+  void Build(TcbBarManagerStyle Style = bmsEnhanced) {
+    FManager->SetStyle(Style);
+    FA = Button("btnA");
+    FB = Button("btnB");
+    FC = Button("btnC");
+    FD = Button("btnD");
+    FSub = new TcbBarSubItem(FForm);
+    FSub->SetName("subFile");
+    FSub->SetCaption("File");
+    Link(FSub->GetItemLinks(), FC);
+    Link(FSub->GetItemLinks(), FD);
+    TcbBar* Standard = FManager->GetBars()->Add();
+    Standard->SetCaption("Standard");
+    Link(Standard->GetItemLinks(), FA);
+    Link(Standard->GetItemLinks(), FB)->SetBeginGroup(true);
+    Link(Standard->GetItemLinks(), FSub);
+    Standard->SetDockingStyle(dsTop);
+    Standard->SetVisible(true);
+    TcbBar* Extra = FManager->GetBars()->Add();
+    Extra->SetCaption("Extra");
+    Link(Extra->GetItemLinks(), FC);
+    Link(Extra->GetItemLinks(), new TcbBarButton(FForm));
+    Extra->SetDockingStyle(dsBottom);
+    Extra->SetVisible(true);
+  }
+  TcbBar* Bar(Integer i) const { return FManager->GetBars()->GetItem(i); }
+
+  static std::vector<std::string> KeyNames(const std::string& Key) {
+    TRegistry Reg;
+    std::vector<std::string> Out;
+    if (!Reg.OpenKey(Key, false)) return Out;
+    TStringList Names;
+    Reg.GetKeyNames(&Names);
+    for (Integer i = 0; i < Names.GetCount(); ++i) Out.push_back(Names.Get(i));
+    return Out;
+  }
+  static std::vector<std::string> ValueNames(const std::string& Key) {
+    TRegistry Reg;
+    std::vector<std::string> Out;
+    if (!Reg.OpenKey(Key, false)) return Out;
+    TStringList Names;
+    Reg.GetValueNames(&Names);
+    for (Integer i = 0; i < Names.GetCount(); ++i) Out.push_back(Names.Get(i));
+    return Out;
+  }
+  std::vector<std::string> Sections() const {
+    TMemIniFile Ini(FIni);
+    TStringList Names;
+    Ini.ReadSections(&Names);
+    std::vector<std::string> Out;
+    for (Integer i = 0; i < Names.GetCount(); ++i) Out.push_back(Names.Get(i));
+    return Out;
+  }
+  static std::vector<std::string> Items(TcbBarItemLinks* Links) {
+    std::vector<std::string> Out;
+    for (Integer i = 0; i < Links->GetCount(); ++i)
+      Out.push_back(Links->GetItem(i)->GetItem() != nullptr ? Links->GetItem(i)->GetItem()->GetName() : "?");
+    return Out;
+  }
+  static std::vector<std::string> RecentItems(TcbBarItemLinks* Links) {
+    std::vector<std::string> Out;
+    for (Integer i = 0; i < Links->RecentCount(); ++i) Out.push_back(Links->RecentItems(i)->GetItem()->GetName());
+    return Out;
+  }
+
+  ztest::TTempFolder FDir;
+  std::string FIni;
+  std::vector<std::string> FErrors;
+  TcbBarButton* FA = nullptr;
+  TcbBarButton* FB = nullptr;
+  TcbBarButton* FC = nullptr;
+  TcbBarButton* FD = nullptr;
+  TcbBarSubItem* FSub = nullptr;
+
+ private:
+  bool FHadOld = false;
+  std::string FOldConfig;
+  TExceptionEvent FOldOnException;
+};
+
+// --- What a save writes ------------------------------------------------------------------
+
+TEST_F(LayoutStoreTest, ASaveWritesOneKeyPerBarLinkAndNamedSubItemAndNothingStale) {
+  Build();
+  FManager->SaveToRegistry(kPath);
+  const std::string P = kPath;
+  EXPECT_EQ(KeyNames(P), (std::vector<std::string>{"Bar0", "Bar1", "SubItem_subFile"}));
+  EXPECT_EQ(KeyNames(P + "\\Bar0"), (std::vector<std::string>{"ItemLink0", "ItemLink1", "ItemLink2"}));
+  // The unnamed button's link is counted but not kept.
+  EXPECT_EQ(KeyNames(P + "\\Bar1"), (std::vector<std::string>{"ItemLink0"}));
+  TRegistry Reg;
+  ASSERT_TRUE(Reg.OpenKey(P + "\\Bar1", false));
+  EXPECT_EQ(Reg.ReadInteger("ItemLinkCount"), 2);
+  EXPECT_EQ(KeyNames(P + "\\SubItem_subFile"), (std::vector<std::string>{"ItemLink0", "ItemLink1"}));
+  EXPECT_EQ(ValueNames(P), (std::vector<std::string>{"MenusShowRecentItemsFirst", "ShowFullMenusAfterDelay",
+                                                     "LargeIcons", "MenuAnimations", "ShowHint",
+                                                     "ShowShortCutInHint", "BarCount"}));
+
+  delete Bar(1);
+  FManager->SaveToRegistry(kPath);
+  EXPECT_EQ(KeyNames(P), (std::vector<std::string>{"Bar0", "SubItem_subFile"}));
+  EXPECT_EQ(KeyNames("\\Software\\Zandrel Tests"), (std::vector<std::string>{"Bars"}));
+  EXPECT_TRUE(FErrors.empty());
+}
+
+TEST_F(LayoutStoreTest, TheIniFormWritesTheSameSectionsAndKeepsOtherForms) {
+  Build();
+  ztest::WriteFile(FIni, "[Other.cbBarManager1.Main]\nBarCount=4\n\n[Form1.cbBarManager1.Bar7]\nRow=1\n");
+  FManager->SaveToIniFile(FIni);
+  const std::string S = kPrefix;
+  EXPECT_EQ(Sections(), (std::vector<std::string>{"Other.cbBarManager1.Main", S + "Main", S + "Bar0",
+                                                  S + "Bar0.ItemLink0", S + "Bar0.ItemLink1", S + "Bar0.ItemLink2",
+                                                  S + "Bar1", S + "Bar1.ItemLink0", S + "SubItem_subFile",
+                                                  S + "SubItem_subFile.ItemLink0", S + "SubItem_subFile.ItemLink1"}));
+  TMemIniFile Ini(FIni);
+  EXPECT_EQ(Ini.ReadInteger(S + "Bar1", "ItemLinkCount", -1), 2);
+  EXPECT_EQ(Ini.ReadString(S + "Bar0.ItemLink1", "BeginGroup", ""), "1");
+  EXPECT_TRUE(FErrors.empty());
+}
+
+// With the standard style no personalised-menu value is written, and such
+// values in a stored layout are not taken.
+TEST_F(LayoutStoreTest, TheStandardStyleNeitherWritesNorReadsUsageData) {
+  Build(bmsStandard);
+  Bar(0)->GetItemLinks()->GetItem(0)->SetUseCount(9);
+  FManager->SaveToRegistry(kPath);
+  const std::string P = kPath;
+  EXPECT_EQ(ValueNames(P), (std::vector<std::string>{"LargeIcons", "MenuAnimations", "ShowHint",
+                                                     "ShowShortCutInHint", "BarCount"}));
+  EXPECT_EQ(ValueNames(P + "\\Bar0\\ItemLink0"),
+            (std::vector<std::string>{"ItemName", "BeginGroup", "UserDefine", "Visible"}));
+
+  TRegistry Reg;
+  ASSERT_TRUE(Reg.OpenKey(P, false));
+  Reg.WriteBool("MenusShowRecentItemsFirst", false);
+  Reg.WriteBool("ShowFullMenusAfterDelay", false);
+  ASSERT_TRUE(Reg.OpenKey(P + "\\SubItem_subFile\\ItemLink1", false));
+  Reg.WriteInteger("UseCount", 50);
+  Reg.WriteInteger("RecentIndex", 0);
+  Reg.CloseKey();
+  FManager->LoadFromRegistry(kPath);
+  EXPECT_TRUE(FManager->GetMenusShowRecentItemsFirst());
+  EXPECT_TRUE(FManager->GetShowFullMenusAfterDelay());
+  EXPECT_EQ(RecentItems(FSub->GetItemLinks()), (std::vector<std::string>{"btnC", "btnD"}));
+  EXPECT_NE(FSub->GetItemLinks()->GetItem(1)->GetUseCount(), 50);
+}
+
+// --- Round trips ------------------------------------------------------------------------------
+
+struct TStore {
+  const char* Name;
+  bool Registry;
+};
+const TStore kStores[] = {{"settings store", true}, {"INI file", false}};
+
+TEST_F(LayoutStoreTest, ALoadRestoresWhatTheSaveKept) {
+  for (const TStore& Store : kStores) {
+    SCOPED_TRACE(Store.Name);
+    FForm = MakeForm("Form1");
+    FForm->SetBounds(50, 40, 600, 400);
+    FManager = MakeManager(FForm);
+    FForm->Show();
+    Build();
+    TcbBarItemLinks* Std = Bar(0)->GetItemLinks();
+    TcbBarItemLinks* Sub = FSub->GetItemLinks();
+    Bar(1)->SetFloatLeft(140);
+    Bar(1)->SetFloatTop(150);
+    Bar(1)->SetDockingStyle(dsNone);
+    Std->GetItem(0)->SetUserCaption("Alpha");
+    Std->GetItem(1)->SetVisible(false);
+    Sub->GetItem(1)->BringToTopInRecentList(true);
+    Sub->GetItem(1)->SetUseCount(7);
+    FManager->SetLargeIcons(true);
+    const Integer FloatWidth = Bar(1)->GetFloatClientWidth();
+    auto Save = [&] { Store.Registry ? FManager->SaveToRegistry(kPath) : FManager->SaveToIniFile(FIni); };
+    auto Load = [&] { Store.Registry ? FManager->LoadFromRegistry(kPath) : FManager->LoadFromIniFile(FIni); };
+    Save();
+
+    Bar(0)->SetCaption("Renamed");
+    Bar(1)->SetDockingStyle(dsLeft);
+    Bar(1)->SetFloatLeft(0);
+    Std->GetItem(0)->SetUserDefine({});
+    Std->GetItem(1)->SetVisible(true);
+    Sub->GetItem(0)->BringToTopInRecentList(true);
+    FManager->SetLargeIcons(false);
+    Link(Std, FD);
+    Load();
+
+    EXPECT_EQ(Bar(0)->GetCaption(), "Standard");
+    EXPECT_EQ(Bar(0)->GetDockingStyle(), dsTop);
+    EXPECT_TRUE(Bar(0)->GetVisible());
+    EXPECT_EQ(Bar(1)->GetDockingStyle(), dsNone);
+    EXPECT_EQ(Bar(1)->GetFloatLeft(), 140);
+    EXPECT_EQ(Bar(1)->GetFloatTop(), 150);
+    EXPECT_EQ(Bar(1)->GetFloatClientWidth(), FloatWidth);
+    EXPECT_TRUE(Bar(1)->GetVisible());
+    EXPECT_EQ(Items(Std), (std::vector<std::string>{"btnA", "btnB", "subFile"}));
+    EXPECT_EQ(Std->GetItem(0)->GetCaption(), "Alpha");
+    EXPECT_FALSE(Std->GetItem(1)->GetVisible());
+    EXPECT_TRUE(Std->GetItem(1)->GetStoredBeginGroup());
+    EXPECT_EQ(RecentItems(Sub), (std::vector<std::string>{"btnD", "btnC"}));
+    EXPECT_EQ(Sub->GetItem(1)->GetUseCount(), 7);
+    EXPECT_TRUE(FManager->GetLargeIcons());
+    EXPECT_TRUE(FErrors.empty()) << (FErrors.empty() ? "" : FErrors[0]);
+  }
+}
+
+TEST_F(LayoutStoreTest, AUserGlyphSurvivesTheSettingsStoreButNotTheIniFile) {
+  Build();
+  TBitmap Glyph;
+  Glyph.SetWidth(16);
+  Glyph.SetHeight(15);
+  Bar(0)->GetItemLinks()->GetItem(0)->SetUserGlyph(&Glyph);
+  FManager->SaveToRegistry(kPath);
+  FManager->SaveToIniFile(FIni);
+  TcbBarItemLink* A = Bar(0)->GetItemLinks()->GetItem(0);
+  A->SetUserDefine({});
+
+  FManager->LoadFromRegistry(kPath);
+  A = Bar(0)->GetItemLinks()->GetItem(0);
+  EXPECT_TRUE(A->GetUserDefine().Contains(udGlyph));
+  EXPECT_EQ(A->GetUserGlyph()->GetWidth(), 16);
+  EXPECT_EQ(A->GetUserGlyph()->GetHeight(), 15);
+
+  FManager->LoadFromIniFile(FIni);
+  A = Bar(0)->GetItemLinks()->GetItem(0);
+  EXPECT_FALSE(A->GetUserDefine().Contains(udGlyph));
+  EXPECT_TRUE(FErrors.empty());
+}
+
+// --- Stored layouts as outside input -------------------------------------------------------
+
+// Each case starts from the saved layout, changes the INI text, loads it
+// into the unchanged manager and checks the result.
+TEST_F(LayoutStoreTest, HostileIniLayoutsLoadWithinBounds) {
+  Build();
+  FSub->GetItemLinks()->GetItem(1)->BringToTopInRecentList(true);
+  FManager->SaveToIniFile(FIni);
+  const std::string Saved = ztest::ReadFile(FIni);
+  const std::string S = kPrefix;
+  struct TCase {
+    const char* Name;
+    std::string Section;
+    std::string Ident;
+    std::string Value;
+    std::function<void()> Check;
+  };
+  auto Set = [&](const std::string& Section, const std::string& Ident, const std::string& Value) {
+    TMemIniFile Ini(FIni);
+    Ini.WriteString(Section, Ident, Value);
+    Ini.UpdateFile();
+  };
+  const TCase Cases[] = {
+      {"a huge bar count is no layout", S + "Main", "BarCount", "2147483647",
+       [&] { EXPECT_EQ(FManager->GetBars()->GetCount(), 2); }},
+      {"a negative bar count is no layout", S + "Main", "BarCount", "-5",
+       [&] { EXPECT_TRUE(Bar(1)->GetVisible()); }},
+      {"more bars than stored stops at the first missing", S + "Main", "BarCount", "900",
+       [&] {
+         EXPECT_EQ(FManager->GetBars()->GetCount(), 2);
+         EXPECT_TRUE(Bar(1)->GetVisible());
+       }},
+      {"a designed bar without an entry stays hidden", S + "Main", "BarCount", "1",
+       [&] {
+         EXPECT_TRUE(Bar(0)->GetVisible());
+         EXPECT_FALSE(Bar(1)->GetVisible());
+       }},
+      {"a docking style outside the enumeration is ignored", S + "Bar1", "DockingStyle", "77",
+       [&] { EXPECT_EQ(Bar(1)->GetDockingStyle(), dsBottom); }},
+      {"a dock site name that is no dock site is nil", S + "Bar1", "DockControl", "btnA",
+       [&] { EXPECT_EQ(Bar(1)->GetDockControl(), nullptr); }},
+      {"a huge link count keeps the links", S + "Bar0", "ItemLinkCount", "2000000000",
+       [&] { EXPECT_EQ(Items(Bar(0)->GetItemLinks()), (std::vector<std::string>{"btnA", "btnB", "subFile"})); }},
+      {"a link to a missing item is dropped", S + "Bar0.ItemLink1", "ItemName", "btnGone",
+       [&] { EXPECT_EQ(Items(Bar(0)->GetItemLinks()), (std::vector<std::string>{"btnA", "subFile"})); }},
+      {"item names are compared exactly", S + "Bar0.ItemLink1", "ItemName", "BTNB",
+       [&] { EXPECT_EQ(Items(Bar(0)->GetItemLinks()), (std::vector<std::string>{"btnA", "subFile"})); }},
+      {"the override byte keeps its four bits", S + "Bar0.ItemLink0", "UserDefine", "255",
+       [&] {
+         EXPECT_TRUE(Bar(0)->GetItemLinks()->GetItem(0)->GetUserDefine() ==
+                     (TcbBarUserDefines{udCaption, udPaintStyle, udWidth}));
+       }},
+      {"a paint style outside the enumeration is ignored", S + "Bar0.ItemLink0", "UserPaintStyle", "9",
+       [&] { EXPECT_EQ(Bar(0)->GetItemLinks()->GetItem(0)->GetUserPaintStyle(), psStandard); }},
+      // Counted as the last place, it would put btnD after btnC.
+      {"a recent place beyond the links is ignored", S + "SubItem_subFile.ItemLink1", "RecentIndex", "50",
+       [&] { EXPECT_EQ(RecentItems(FSub->GetItemLinks()), (std::vector<std::string>{"btnD", "btnC"})); }},
+      {"a menu animation outside the enumeration is ignored", S + "Main", "MenuAnimations", "-3",
+       [&] { EXPECT_EQ(FManager->GetMenuAnimations(), maNone); }},
+      {"a long caption goes through the setter", S + "Bar1", "Caption", std::string(5000, 'c'),
+       [&] { EXPECT_EQ(Bar(1)->GetCaption().size(), 5000u); }},
+      {"a caption taken by another bar is refused", S + "Bar1", "Caption", "Standard",
+       [&] { EXPECT_EQ(Bar(1)->GetCaption(), "Extra"); }},
+  };
+  for (const TCase& Case : Cases) {
+    SCOPED_TRACE(Case.Name);
+    ztest::WriteFile(FIni, Saved);
+    Set(Case.Section, Case.Ident, Case.Value);
+    const std::string Before = ztest::ReadFile(FIni);
+    FManager->LoadFromIniFile(FIni);
+    Case.Check();
+    EXPECT_EQ(ztest::ReadFile(FIni), Before);  // a load writes nothing
+    // Back to the designed state for the next case.
+    ztest::WriteFile(FIni, Saved);
+    FManager->LoadFromIniFile(FIni);
+  }
+  EXPECT_TRUE(FErrors.empty());
+}
+
+// A floating bar stored far off every monitor comes back onto the work
+// area, at its stored size.
+TEST_F(LayoutStoreTest, AFloatingBarStoredOffTheScreenComesBack) {
+  Build();
+  Bar(1)->SetDockingStyle(dsNone);
+  const Integer Width = Bar(1)->GetFloatClientWidth();
+  FManager->SaveToIniFile(FIni);
+  TMemIniFile Ini(FIni);
+  Ini.WriteInteger(std::string(kPrefix) + "Bar1", "FloatLeft", -99999);
+  Ini.WriteInteger(std::string(kPrefix) + "Bar1", "FloatTop", 2000000000);
+  Ini.UpdateFile();
+  FManager->LoadFromIniFile(FIni);
+  TcbBarControl* Window = Bar(1)->GetControl();
+  ASSERT_NE(Window, nullptr);
+  TRect R;
+  GetWindowRect(Window->GetWindowHandle(), &R);
+  const TRect Work = Screen->GetWorkAreaRect();
+  EXPECT_GE(R.Left, Work.Left);
+  EXPECT_LE(R.Bottom, Work.Bottom);
+  EXPECT_EQ(Bar(1)->GetFloatClientWidth(), Width);
+}
+
+TEST_F(LayoutStoreTest, AStoredLayoutWithMoreBarsCreatesThem) {
+  Build();
+  FManager->GetBars()->Add()->SetCaption("Third");
+  FManager->SaveToIniFile(FIni);
+  delete Bar(2);
+  FManager->LoadFromIniFile(FIni);
+  ASSERT_EQ(FManager->GetBars()->GetCount(), 3);
+  EXPECT_EQ(Bar(2)->GetCaption(), "Third");
+}
+
+// A bar whose stored value cannot be read is shown as it stands and the
+// load goes on with the next bar.
+TEST_F(LayoutStoreTest, ABarWithABadValueIsShownAndTheNextBarStillLoads) {
+  Build();
+  FManager->SaveToRegistry(kPath);
+  TRegistry Reg;
+  ASSERT_TRUE(Reg.OpenKey(std::string(kPath) + "\\Bar0", false));
+  Reg.WriteInteger("Caption", 3);  // a number where a text belongs
+  ASSERT_TRUE(Reg.OpenKey(std::string(kPath) + "\\Bar1", false));
+  Reg.WriteString("Caption", "Extra stored");
+  Reg.WriteBool("Visible", false);
+  Reg.CloseKey();
+  FManager->LoadFromRegistry(kPath);
+  EXPECT_TRUE(Bar(0)->GetVisible());
+  EXPECT_EQ(Bar(0)->GetCaption(), "Standard");
+  EXPECT_EQ(Bar(1)->GetCaption(), "Extra stored");
+  EXPECT_FALSE(Bar(1)->GetVisible());
+  EXPECT_FALSE(FManager->GetLockUpdate());
+  EXPECT_TRUE(FErrors.empty());
+}
+
+// A layout that would hide the form's menu bar is not applied.
+TEST_F(LayoutStoreTest, ALayoutWithoutTheMainMenuIsNotApplied) {
+  Build();
+  Bar(0)->SetIsMainMenu(true);
+  ASSERT_EQ(FManager->GetMainMenuBar(), Bar(0));
+  for (const char* Count : {"0", "1"}) {
+    SCOPED_TRACE(Count);
+    ztest::WriteFile(FIni, std::string("[") + kPrefix + "Main]\nBarCount=" + Count + "\n\n[" + kPrefix +
+                               "Bar0]\nRow=0\nCaption=Menu\nVisible=0\n");
+    FManager->LoadFromIniFile(FIni);
+    EXPECT_TRUE(Bar(0)->GetVisible());
+    EXPECT_TRUE(Bar(1)->GetVisible());
+    EXPECT_EQ(Bar(0)->GetCaption(), "Standard");
+  }
+}
+
+// --- Failed saves ---------------------------------------------------------------------------
+
+// A file-size limit stops the write part-way; the stored layout stays
+// complete and the failure is reported.
+TEST_F(LayoutStoreTest, AFailedSaveLeavesThePreviousLayout) {
+  Build();
+  FManager->SaveToRegistry(kPath);
+  FManager->SaveToIniFile(FIni);
+  const std::string Store = FDir / "zandrel/HKEY_CURRENT_USER.settings";
+  const std::string StoreBefore = ztest::ReadFile(Store);
+  const std::string IniBefore = ztest::ReadFile(FIni);
+  Bar(0)->SetCaption(std::string(4000, 'x'));
+
+  struct rlimit Saved;
+  getrlimit(RLIMIT_FSIZE, &Saved);
+  auto OldHandler = signal(SIGXFSZ, SIG_IGN);
+  struct rlimit Small = Saved;
+  Small.rlim_cur = StoreBefore.size() + 2000;
+  setrlimit(RLIMIT_FSIZE, &Small);
+  FManager->SaveToRegistry(kPath);
+  FManager->SaveToIniFile(FIni);
+  setrlimit(RLIMIT_FSIZE, &Saved);
+  signal(SIGXFSZ, OldHandler);
+
+  EXPECT_EQ(FErrors.size(), 2u);
+  EXPECT_EQ(ztest::ReadFile(FIni), IniBefore);
+  EXPECT_FALSE(TRegistry().KeyExists(std::string(kPath) + ".saving"));
+  Bar(0)->SetCaption("Other");
+  FErrors.clear();
+  FManager->LoadFromRegistry(kPath);
+  EXPECT_EQ(Bar(0)->GetCaption(), "Standard");
+  EXPECT_EQ(Items(FSub->GetItemLinks()), (std::vector<std::string>{"btnC", "btnD"}));
+  EXPECT_TRUE(FErrors.empty());
+}
+
+// --- The save on the form's end ---------------------------------------------------------------
+
+TEST_F(LayoutStoreTest, TheLayoutIsSavedWhenTheFormEndsNotWhenItsWindowIsRemade) {
+  Build();
+  FManager->SetStoreInRegistry(true);
+  FManager->SetRegistryPath(kPath);
+  FForm->Show();
+  TUITest::RunUntilIdle();
+  FForm->SetBorderStyle(bsSizeToolWin);
+  FForm->HandleNeeded();
+  TUITest::RunUntilIdle();
+  EXPECT_FALSE(TRegistry().KeyExists(kPath));
+  ForgetForm(FForm);
+  delete FForm;
+  FForm = nullptr;
+  TRegistry Reg;
+  ASSERT_TRUE(Reg.OpenKey(kPath, false));
+  EXPECT_EQ(Reg.ReadInteger("BarCount"), 2);
+}
+
+// --- The manager as designed -------------------------------------------------------------------
+
+TEST(ResetFormText, KeepsTheSizeLinesAndTheManagerBlockWithoutEvents) {
+  const std::string Form =
+      "object Form1: TForm1\n"
+      "  Left = 3\n"
+      "  Width = 300\n"
+      "  Height = 200\n"
+      "  ClientWidth = 290\n"
+      "  OnCreate = FormCreate\n"
+      "  object cbBarManager1: TcbBarManager\n"
+      "    OnClickItem = ManagerClickItem\n"
+      "    Bars = <\n"
+      "      item\n"
+      "        Caption = 'Tools'\n"
+      "        OneOnRow = True\n"
+      "      end>\n"
+      "    object btnA: TcbBarButton\n"
+      "      Caption = 'A'\n"
+      "      OnClick = btnAClick\n"
+      "    end\n"
+      "  end\n"
+      "  object Other: TPanel\n"
+      "  end\n"
+      "end\n";
+  EXPECT_EQ(ResetFormText(Form, "object cbBarManager1: TcbBarManager"),
+            "object TempForm: TcbBarTempForm\n"
+            "  Width = 300\n"
+            "  Height = 200\n"
+            "  object cbBarManager1: TcbBarManager\n"
+            "    Bars = <\n"
+            "      item\n"
+            "        Caption = 'Tools'\n"
+            "        OneOnRow = True\n"
+            "      end>\n"
+            "    object btnA: TcbBarButton\n"
+            "      Caption = 'A'\n"
+            "    end\n"
+            "  end\n"
+            "end\n");
+  // No head line, or no end line at the head's indentation: nothing.
+  EXPECT_EQ(ResetFormText(Form, "object cbBarManager2: TcbBarManager"), "");
+  const std::string Cut = Form.substr(0, Form.find("  end\n  object Other"));
+  EXPECT_EQ(ResetFormText(Cut, "object cbBarManager1: TcbBarManager"), "");
+}
+
+class ResetFormTest : public TToolbarLayoutFixture {};
+
+TEST_F(ResetFormTest, TheTemporaryFormHoldsTheManagerAsDesigned) {
+  TEditorBarsForm* Editor = MakeEditorForm();
+  TcbBarManager* Manager = GetBarManagerByForm(Editor);
+  ASSERT_NE(Manager, nullptr);
+  Manager->SetStoreInRegistry(true);
+  Manager->SetRegistryPath(kPath);
+  TcbBarItemLinks* Tool = Manager->GetBars()->GetItem(1)->GetItemLinks();
+  delete Tool->GetItem(0);
+  const TCursor Cursor = Screen->GetCursor();
+  std::unique_ptr<TCustomForm> Temp(Manager->CreateResetForm());
+  ASSERT_NE(Temp, nullptr);
+  EXPECT_EQ(Screen->GetCursor(), Cursor);
+  auto* Copy = dynamic_cast<TcbBarManager*>(Temp->FindComponent("cbBarManager1"));
+  ASSERT_NE(Copy, nullptr);
+  EXPECT_FALSE(Copy->GetStoreInRegistry());
+  EXPECT_FALSE(Copy->GetStoreInIniFile());
+  ASSERT_EQ(Copy->GetBars()->GetCount(), 2);
+  EXPECT_EQ(Copy->GetBars()->GetItem(1)->GetItemLinks()->GetCount(), 11);
+  EXPECT_TRUE(Copy->GetBars()->GetItem(0)->GetOneOnRow());
+  EXPECT_EQ(Temp->GetWidth(), 535);
+  EXPECT_FALSE(RestoringFromResource);
+  Temp.reset();
+
+  // A form whose class has no description has no temporary form.
+  TForm* Plain = MakeForm("Plain");
+  TcbBarManager* PlainManager = MakeManager(Plain);
+  EXPECT_EQ(PlainManager->CreateResetForm(), nullptr);
+}
+
+TEST_F(ResetFormTest, ResettingABarGivesItsDesignedLinksBackAfterConfirmation) {
+  TEditorBarsForm* Editor = MakeEditorForm();
+  TcbBarManager* Manager = GetBarManagerByForm(Editor);
+  TcbBar* Toolbar = Manager->GetBars()->GetItem(1);
+  TcbBarItemLinks* Links = Toolbar->GetItemLinks();
+  std::vector<std::string> Events;
+  Manager->OnBarBeforeReset = [&](TcbBarManager*, TcbBar*) { Events.push_back("before"); };
+  Manager->OnBarAfterReset = [&](TcbBarManager*, TcbBar*) { Events.push_back("after"); };
+  const struct {
+    const char* Name;
+    int Answer;
+    Integer Links;
+  } Cases[] = {{"cancelled", IDCANCEL, 10}, {"confirmed", IDOK, 11}};
+  for (const auto& Case : Cases) {
+    SCOPED_TRACE(Case.Name);
+    if (Links->GetCount() == 11) delete Links->GetItem(3);
+    std::string Seen;
+    TUITest::AnswerNextMessageBox(Case.Answer, [&](const std::string&, const std::string& Text) { Seen = Text; });
+    Toolbar->ResetWithConfirmation();
+    EXPECT_EQ(Seen, "Are you sure you want to reset the changes made to the 'Toolbar' toolbar?");
+    EXPECT_EQ(Links->GetCount(), Case.Links);
+  }
+  EXPECT_EQ(Events, (std::vector<std::string>{"before", "after"}));
+  EXPECT_EQ(Links->GetItem(3)->GetItem()->GetName(), "btnInsertFrame");
+  EXPECT_TRUE(Toolbar->GetVisible());
+}
+
+TEST_F(ResetFormTest, ResettingUsageDataAsksAndRestoresTheDesignedRecentOrder) {
+  TEditorBarsForm* Editor = MakeEditorForm();
+  TcbBarManager* Manager = GetBarManagerByForm(Editor);
+  auto* File = dynamic_cast<TCustomcbBarSubItem*>(Manager->ItemByName("subFile"));
+  ASSERT_NE(File, nullptr);
+  TcbBarItemLinks* Links = File->GetItemLinks();
+  ASSERT_GE(Links->GetCount(), 3);
+  TcbBarItemLink* Last = Links->GetItem(Links->GetCount() - 1);
+  for (const int Answer : {IDNO, IDYES}) {
+    Last->SendToBottomInRecentList();
+    Links->GetItem(0)->SetMostRecentlyUsed(false);
+    ASSERT_FALSE(Links->GetItem(0)->GetMostRecentlyUsed());
+    std::string Caption;
+    TUITest::AnswerNextMessageBox(Answer, [&](const std::string& c, const std::string&) { Caption = c; });
+    Manager->ResetUsageData();
+    EXPECT_EQ(Caption, Application->GetTitle());
+    EXPECT_EQ(Links->GetItem(0)->GetMostRecentlyUsed(), Answer == IDYES) << Answer;
+  }
+}
+
+}  // namespace
+}  // namespace toolbars::testing
