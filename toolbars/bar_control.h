@@ -188,6 +188,8 @@ class TcbBarControl : public TCustomcbBarControl {
   void SetMarkState(Integer State) override;
   void HideAll() override;
   void RecalcBar() override;
+  // While the window moves its in-place windows stay gone.
+  void CreateControls() override;
 
   virtual void CaptionChanged();
   // Keyboard mode with Control (nil: nothing) selected.

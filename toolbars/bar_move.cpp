@@ -342,6 +342,11 @@ void TcbBarControl::DropInPlaceWindows() {
       Control->DestroyWindow();
 }
 
+void TcbBarControl::CreateControls() {
+  TCustomcbBarControl::CreateControls();
+  if (FMoving) DropInPlaceWindows();
+}
+
 void TcbBarControl::SwitchHandle(TcbBarDockingStyle Style, TcbDockControl* DockControl) {
   // The handle in use is kept as its kind's, hidden: the window takes the
   // other kind's (made now when there is none yet).
@@ -396,7 +401,6 @@ void TcbBarControl::CreateWnd() {
   } else {
     TCustomcbBarControl::CreateWnd();
   }
-  if (FMoving) DropInPlaceWindows();
   if (FBar != nullptr) SetText(FBar->GetCaption());
   SendMessage(GetWindowHandle(), WM_NCACTIVATE, TRUE, 0);
 }

@@ -18,6 +18,7 @@
 #include "platform/user/user.h"
 #include "toolbars/bar.h"
 #include "toolbars/bar_control.h"
+#include "toolbars/bar_edit.h"
 #include "toolbars/bar_globals.h"
 #include "toolbars/bar_links.h"
 #include "toolbars/bar_manager.h"
@@ -235,6 +236,33 @@ TEST_F(BarMoveTest, ToolbarFloatsDocksAfterRestingAndReturnsToTheTopDock) {
   EXPECT_EQ(FTool->GetDockedTop(), Window->GetTop());
   EXPECT_EQ(Window->GetTop(), FBars->GetMainMenuBar()->GetControl()->GetHeight());
   EXPECT_TRUE(IsWindowVisible(Window->GetWindowHandle()));
+}
+
+TEST_F(BarMoveTest, InPlaceWindowsGoForTheMoveAndComeBackInTheNewHandle) {
+  FEditor->SetClientWidth(900);
+  auto* Edit = new TcbBarEdit(FEditor);
+  Edit->SetText("kept");
+  FTool->SetVisible(false);
+  TcbBarItemLink* Link = FTool->GetItemLinks()->Add();
+  Link->SetItem(Edit);
+  FTool->SetVisible(true);
+  TUITest::RunUntilIdle();
+  TcbBarControl* Window = FTool->GetControl();
+  auto* Control = dynamic_cast<TcbBarEditControl*>(Link->GetControl());
+  ASSERT_NE(Control, nullptr);
+  ASSERT_NE(Control->GetWindow(), nullptr);
+  Drag(Handle(), {Check([&] {
+                    auto* During = dynamic_cast<TcbBarEditControl*>(Link->GetControl());
+                    EXPECT_TRUE(During == nullptr || During->GetWindow() == nullptr);
+                  }),
+                  MoveTo(InForm(200, 200)), Release()});
+  ASSERT_EQ(FTool->GetControl(), Window);
+  EXPECT_EQ(Window->GetDockingStyle(), dsNone);
+  Control = dynamic_cast<TcbBarEditControl*>(Link->GetControl());
+  ASSERT_NE(Control, nullptr);
+  ASSERT_NE(Control->GetWindow(), nullptr);
+  EXPECT_EQ(GetParent(Control->GetWindow()), Window->GetWindowHandle());
+  EXPECT_EQ(Control->GetEditText(), "kept");
 }
 
 // --- Ctrl and WM_QUIT -----------------------------------------------------------------------------------
