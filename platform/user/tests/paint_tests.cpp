@@ -274,30 +274,30 @@ TEST_F(Paint, ReparentingBetweenAFormAndTheTopLevelShowsTheWindowWhereItStands) 
     bool ToTop;
     TPoint Shown, Inner, Left;  // the bar's face, its child, where it was
   };
-  const TStep Steps[] = {
+  const TStep steps[] = {
       {"to the top level", true, {350, 220}, {306, 206}, {12, 12}},
       {"back into the form", false, {160, 60}, {116, 46}, {350, 220}},
   };
-  for (const TStep& Step : Steps) {
-    SCOPED_TRACE(Step.What);
+  for (const TStep& step : steps) {
+    SCOPED_TRACE(step.What);
     DWORD style = DWORD(GetWindowLongPtr(bar, GWL_STYLE));
-    style = Step.ToTop ? (style & ~DWORD(WS_CHILD)) | WS_POPUP : (style & ~DWORD(WS_POPUP)) | WS_CHILD;
+    style = step.ToTop ? (style & ~DWORD(WS_CHILD)) | WS_POPUP : (style & ~DWORD(WS_POPUP)) | WS_CHILD;
     SetWindowLongPtr(bar, GWL_STYLE, LONG_PTR(style));
-    EXPECT_EQ(SetParent(bar, Step.ToTop ? nullptr : form), Step.ToTop ? form : GetDesktopWindow());
+    EXPECT_EQ(SetParent(bar, step.ToTop ? nullptr : form), step.ToTop ? form : GetDesktopWindow());
     // Coordinates are kept relative to the new parent; then it moves.
-    if (Step.ToTop)
+    if (step.ToTop)
       MoveWindow(bar, 300, 200, 60, 30, TRUE);
     else
       MoveWindow(bar, 110, 40, 60, 30, TRUE);
     Pump();
-    EXPECT_EQ(GetAncestor(bar, GA_PARENT), Step.ToTop ? GetDesktopWindow() : form);
-    EXPECT_EQ(ScreenAt(Step.Shown.X, Step.Shown.Y), Rgb(kRed));
-    EXPECT_EQ(ScreenAt(Step.Inner.X, Step.Inner.Y), Rgb(kBlue));
+    EXPECT_EQ(GetAncestor(bar, GA_PARENT), step.ToTop ? GetDesktopWindow() : form);
+    EXPECT_EQ(ScreenAt(step.Shown.X, step.Shown.Y), Rgb(kRed));
+    EXPECT_EQ(ScreenAt(step.Inner.X, step.Inner.Y), Rgb(kBlue));
     // Nothing is left where it was: the form (or the bare screen) shows.
-    const uint32_t Left = ScreenAt(Step.Left.X, Step.Left.Y);
-    EXPECT_NE(Left, Rgb(kRed));
-    EXPECT_NE(Left, Rgb(kBlue));
-    if (!Step.ToTop) EXPECT_EQ(Left, ScreenAt(500, 400));
+    const uint32_t left = ScreenAt(step.Left.X, step.Left.Y);
+    EXPECT_NE(left, Rgb(kRed));
+    EXPECT_NE(left, Rgb(kBlue));
+    if (!step.ToTop) EXPECT_EQ(left, ScreenAt(500, 400));
   }
   // Without a move, the window shows at once where it arrives.
   SetParent(bar, nullptr);
