@@ -318,17 +318,20 @@ TEST_F(BarMoveTest, CtrlReevaluatesAtOnceAndAQuitIsPostedAgain) {
 // --- Bars that may not move, Escape --------------------------------------------------------------------
 
 TEST_F(BarMoveTest, NotDockingAndEscapeDecideWhereTheBarStays) {
+  enum TEnd { endRelease, endEscape, endCaptureLost };
   struct TCase {
     const char* Name;
     TcbBarDockingStyles NotDocking;
-    bool Escape;  // else the button goes up
+    TEnd End;
     TcbBarDockingStyle Want;
     bool Moves;  // a move loop ran
   };
   const TCase Cases[] = {
-      {"every style refused", TcbBarDockingStyles{dsNone, dsLeft, dsTop, dsRight, dsBottom}, false, dsTop, false},
-      {"floating refused", TcbBarDockingStyles{dsNone}, false, dsTop, true},
-      {"escape where it floats", TcbBarDockingStyles{}, true, dsNone, true},
+      {"every style refused", TcbBarDockingStyles{dsNone, dsLeft, dsTop, dsRight, dsBottom}, endRelease, dsTop,
+       false},
+      {"floating refused", TcbBarDockingStyles{dsNone}, endRelease, dsTop, true},
+      {"escape where it floats", TcbBarDockingStyles{}, endEscape, dsNone, true},
+      {"capture lost where it floats", TcbBarDockingStyles{}, endCaptureLost, dsNone, true},
   };
   const TPoint Free = InForm(200, 200);
   for (const TCase& Case : Cases) {
@@ -336,6 +339,12 @@ TEST_F(BarMoveTest, NotDockingAndEscapeDecideWhereTheBarStays) {
     // Well apart from the press before: no double click.
     AdvanceTestClock(1000);
     FTool->SetNotDocking(Case.NotDocking);
+    if (FTool->GetDockingStyle() != dsTop) {
+      FTool->SetVisible(false);
+      FTool->SetDockingStyle(dsTop);
+      FTool->SetVisible(true);
+      TUITest::RunUntilIdle();
+    }
     TcbBarControl* Window = FTool->GetControl();
     ASSERT_NE(Window, nullptr);
     ASSERT_EQ(Window->GetDockingStyle(), dsTop);
@@ -344,10 +353,9 @@ TEST_F(BarMoveTest, NotDockingAndEscapeDecideWhereTheBarStays) {
     Drag(Handle(), {MoveTo(Free),
                     Check([&] { Moved = FBars->GetBars()->GetMoving(); }),
                     [&] {
-                      if (Case.Escape)
-                        headless::InjectKeyPress(VK_ESCAPE);
-                      else
-                        headless::InjectButton(0, false);
+                      if (Case.End == endEscape) headless::InjectKeyPress(VK_ESCAPE);
+                      if (Case.End == endRelease) headless::InjectButton(0, false);
+                      if (Case.End == endCaptureLost) ReleaseCapture();
                       return DWORD(0);
                     }});
     EXPECT_EQ(Moved, Case.Moves);
@@ -360,7 +368,8 @@ TEST_F(BarMoveTest, NotDockingAndEscapeDecideWhereTheBarStays) {
     if (Case.Want == dsTop) {
       EXPECT_EQ(ScreenRect(Window), Before);
     } else {
-      // Escape leaves it where the last step put it, and it says so.
+      // Escape or a lost capture leaves it where the last step put it, and
+      // it says so.
       EXPECT_TRUE(Holds(ScreenRect(Window), Free));
       EXPECT_EQ(FTool->GetFloatLeft(), Window->GetLeft());
       EXPECT_EQ(FTool->GetFloatTop(), Window->GetTop());
