@@ -207,6 +207,29 @@ class TcbBars : public plat::TCollection {
   // Base followed by the first number that makes a name no bar has.
   std::string UniqueBarName(const std::string& Base) const;
 
+  // --- Moving bars with the mouse (bar_move.cpp) ---------------------------------------
+  // The modal loop that follows the cursor while the left button is held on
+  // Window's drag area or caption; it ends on the release, Escape, loss of
+  // the capture or WM_QUIT (posted again).
+  void MoveBar(TcbBarControl* Window);
+  // One step of the loop for the reference point P (cursor plus drag
+  // offset, screen coordinates).
+  void MoveBarControl(TcbBarControl* Window, TPoint P);
+  // The site under P (Ctrl held while moving: floating, dsNone and nil).
+  void FindDockControl(TcbBar* Bar, TPoint P, TcbBarDockingStyle& Style, TcbDockControl*& DockControl);
+  TcbDockControl* FindDockControlOfStyle(TcbBar* Bar, TcbBarDockingStyle Style, TPoint P);
+  void PlaceBarControl(TcbBarDockingStyle Style, TcbDockControl* DockControl, TPoint ScreenPoint,
+                       TcbBarControl* Window);
+  void RemoveBarControl(TcbBarDockingStyle Style, TcbDockControl* DockControl, TcbBarControl* Window);
+  // The cursor within the docked window when the move began (screen cursor
+  // minus the window's screen origin).
+  TPoint GetGrabPoint() const { return FGrabPoint; }
+  TcbBarDockingStyle GetStartStyle() const { return FStartStyle; }
+  // The step in progress comes from the docking timer.
+  bool GetInTimer() const { return FInTimer; }
+  // The docking timer fired: one step at the cursor as it rests.
+  void DockingTimerStep();
+
  protected:
   void Update(plat::TCollectionItem* Item) override {}
 
@@ -217,6 +240,9 @@ class TcbBars : public plat::TCollection {
   bool FMoving = false;
   TcbBarControl* FDragControl = nullptr;
   TPoint FDragOffset;
+  TPoint FGrabPoint;
+  TcbBarDockingStyle FStartStyle = dsNone;
+  bool FInTimer = false;
 };
 
 }  // namespace toolbars

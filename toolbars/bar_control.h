@@ -188,6 +188,8 @@ class TcbBarControl : public TCustomcbBarControl {
   void SetMarkState(Integer State) override;
   void HideAll() override;
   void RecalcBar() override;
+  // While the window moves its in-place windows stay gone.
+  void CreateControls() override;
 
   virtual void CaptionChanged();
   // Keyboard mode with Control (nil: nothing) selected.
@@ -284,6 +286,20 @@ class TcbBarControl : public TCustomcbBarControl {
   void FrameChanged();
   void StyleChanged();
   void StorePosition();
+  // --- Moving (bar_move.cpp) ------------------------------------------------------------
+  // Begins or ends the moving state: the window keeps a docked and a
+  // floating window handle and swaps between them as it crosses; its
+  // in-place windows are gone meanwhile. Ending destroys the unused handle
+  // and stores the position.
+  void SetMoving(bool Value);
+  // Where the cursor held the window when the move began (window
+  // coordinates) and the window's size then.
+  void SetGrab(TPoint Grab, TPoint StartSize);
+  plat::HWND GetDockedHandle() const { return FDockedHandle; }
+  plat::HWND GetFloatingHandle() const { return FFloatingHandle; }
+  // A double click on the drag area or caption: docked bars float, floating
+  // ones dock again (in a new last row of their last side).
+  void ToggleDocking();
   // The docking style and dock site the window stands in (nil: floating or
   // a side site not yet known).
   void SetDockingParams(TcbBarDockingStyle Style, TcbDockControl* DockControl);
@@ -322,9 +338,20 @@ class TcbBarControl : public TCustomcbBarControl {
   bool FMoving = false;
 
   void CreateParams(plat::TCreateParams& Params) override;
+  void CreateWnd() override;
   void Paint() override;
 
  private:
+  // Moving: the dock site and style change and the window takes the
+  // handle of its new kind (made now when there is none yet).
+  void MovingDockingParams(TcbBarDockingStyle Style, TcbDockControl* DockControl);
+  void SwitchHandle(TcbBarDockingStyle Style, TcbDockControl* DockControl);
+  void DropInPlaceWindows();
+  void WMWindowPosChanged(TMessage& Message);
+  plat::HWND FDockedHandle = nullptr;
+  plat::HWND FFloatingHandle = nullptr;
+  TPoint FGrab;
+  TPoint FStartSize;
   // Where the client area starts in the window.
   TPoint ClientOffset() const;
   void WMNCHitTest(TMessage& Message);

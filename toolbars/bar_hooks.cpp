@@ -420,9 +420,9 @@ void ReportFailure(const std::exception_ptr& Failure) {
 LRESULT BarKeyboardHookProc(int Code, WPARAM VirtualKey, LPARAM KeyData) {
   std::exception_ptr Failure;
   LRESULT Result = 0;
-  if (KeysBlocked)
-    Result = 1;
-  else if (VirtualKey != VK_PROCESSKEY && Code >= 0)
+  // While a bar moves its loop takes every key itself: no keyboard step
+  // runs, and the key reaches that loop.
+  if (!KeysBlocked && VirtualKey != VK_PROCESSKEY && Code >= 0)
     Result = Guarded([&] { return KeyboardSteps(VirtualKey, KeyData); }, Failure);
   if (InPlaceKeyCall) {
     ReportFailure(Failure);

@@ -12,8 +12,8 @@
 
 namespace toolbars {
 
-// Set by a toolbar window while the mouse moves or sizes it: every key is
-// swallowed meanwhile.
+// Set while the mouse moves a toolbar window: no key runs the framework's
+// keyboard steps meanwhile; the move loop takes every key itself.
 extern bool KeysBlocked;
 // Set while an in-place edit window hands a key it received to the keyboard
 // hook directly: the hook then answers 1 for a key it handled, so the

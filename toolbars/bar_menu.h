@@ -22,6 +22,9 @@ class TcbBarSubMenuControl : public TCustomcbBarControl {
   Integer BeginGroupSize() const override;
   plat::HFONT GetFontHandle() const override;
   bool IsPopup() const override { return true; }
+  // The whole window answers as client area, the detach caption too: the
+  // mouse leaves it only by leaving the window.
+  bool LeavesClient(Integer HitTest) const override { return false; }
   TcbBarItemControl* ItemAtPosEx(TPoint Point, bool& OutsideRect, bool& Vertical, bool& BeforeHalf) override;
   bool MarkExists() const override;
   void DrawItem(TcbBarItemControl* Control) override;
@@ -57,6 +60,10 @@ class TcbBarSubMenuControl : public TCustomcbBarControl {
   // (bar_menu_animation.cpp).
   void FinishAnimation();
   void SetCaptionHot(bool Value);
+  // A press on the hot caption of a detachable sub-menu: dragged out of the
+  // caption's zone the menu closes and its detaching bar floats under the
+  // cursor; back in the zone the menu opens again (bar_detach.cpp).
+  void DragDetach();
 
   Integer SideBarWidth() const;
   Integer MenuBorderInset() const;

@@ -290,9 +290,10 @@ void TcbBarSubMenuControl::WMLButtonDownMenu(TMessage& Message) {
   TCustomcbBarControl::Dispatch(Message);
   if (!IsBarControlAlive(this) || FIgnoreClick) return;
   FinishAnimation();
-  // Tearing the menu off by its caption is not built: a press there does
-  // nothing more.
-  if (FCaptionHot) return;
+  if (FCaptionHot) {
+    DragDetach();
+    return;
+  }
   if (MarkExists() && Contains(GetExpandButtonRect(), P)) {
     if (FMarkState == 1) {
       SetMarkState(2);

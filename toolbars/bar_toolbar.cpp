@@ -60,16 +60,12 @@ TcbBarControl::~TcbBarControl() {
     FQuickControl = nullptr;
     delete Quick;
   }
+  SetMoving(false);
   if (FDockControl != nullptr && !FDockControl->GetComponentState().Contains(csDestroying))
     FDockControl->RemoveBar(this, nullptr, true);
   // Freed with its dock site rather than hidden through its bar: the bar
   // is hidden now.
   if (FBar != nullptr && FBar->GetControl() == this) FBar->WindowFreed();
-}
-
-TPoint TcbBarControl::GetDragOffset(TcbBarDockingStyle Style) const {
-  // The grab point is taken when a drag starts.
-  return TPoint{};
 }
 
 void TcbBarControl::CreateParams(TCreateParams& Params) {
@@ -181,29 +177,12 @@ void TcbBarControl::StyleChanged() {
 }
 
 void TcbBarControl::SetDockingParams(TcbBarDockingStyle Style, TcbDockControl* DockControl) {
+  if (FMoving) {
+    MovingDockingParams(Style, DockControl);
+    return;
+  }
   FDockControl = DockControl;
   SetDockingStyle(Style);
-}
-
-void TcbBarControl::StorePosition() {
-  if (FBar == nullptr || !HandleAllocated()) return;
-  if (FDockingStyle == dsNone) {
-    const TRect Client = GetClientRect();
-    FBar->SetFloatLeft(GetLeft());
-    FBar->SetFloatTop(GetTop());
-    FBar->SetFloatClientWidth(Client.Width());
-    FBar->SetFloatClientHeight(Client.Height());
-  } else {
-    FBar->SetDockedLeft(GetLeft());
-    FBar->SetDockedTop(GetTop());
-    if (FDockControl != nullptr)
-      for (Integer r = 0; r < FDockControl->GetRowCount(); ++r)
-        for (Integer c = 0; c < FDockControl->GetRow(r)->GetColCount(); ++c)
-          if (FDockControl->GetRow(r)->GetCol(c)->GetBarControl() == this) {
-            FBar->SetRow(r);
-            FBar->SetOneOnRow(c == 0);
-          }
-  }
 }
 
 // --- Sizes ---------------------------------------------------------------------------------
@@ -722,6 +701,10 @@ void TcbBarControl::Dispatch(TMessage& Message) {
       WMLButtonUp(Message);
       return;
     case WM_LBUTTONDBLCLK:
+      if (FHitCode == HTCAPTION && !FBarManager->GetDesigning()) {
+        ToggleDocking();
+        return;
+      }
       CheckMarkClick(TPoint{GET_X_LPARAM(Message.LParam), GET_Y_LPARAM(Message.LParam)});
       if (IsBarControlAlive(this)) TCustomcbBarControl::Dispatch(Message);
       return;
@@ -776,6 +759,9 @@ void TcbBarControl::Dispatch(TMessage& Message) {
       return;
     case WM_WINDOWPOSCHANGING:
       WMWindowPosChanging(Message);
+      return;
+    case WM_WINDOWPOSCHANGED:
+      WMWindowPosChanged(Message);
       return;
     case WM_TIMER:
       if (Message.WParam == 1) {

@@ -213,7 +213,13 @@ void TcbBarControl::WMLButtonDown(TMessage& Message) {
     return;
   }
   if (FHitCode == HTCAPTION) {
-    // Moving bars comes with dragging; the press is taken here.
+    if (IsCustomizing() || FBarManager->GetDesigning()) return;
+    POINT Cursor;
+    GetCursorPos(&Cursor);
+    TRect W;
+    GetWindowRect(GetWindowHandle(), &W);
+    SetGrab(TPoint{Cursor.X - W.Left, Cursor.Y - W.Top}, TPoint{W.Width(), W.Height()});
+    FBarManager->GetBars()->MoveBar(this);
     return;
   }
   CheckMarkClick(P);

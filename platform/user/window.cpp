@@ -11,6 +11,7 @@
 #include "platform/user/backend.h"
 #include "platform/user/internal/window.h"
 #include "platform/user/metrics.h"
+#include "platform/user/paint.h"
 #include "platform/user/queue.h"
 
 namespace plat::user {
@@ -856,26 +857,55 @@ HWND GetTopWindow(HWND hWnd) {
 }
 
 HWND SetParent(HWND hWndChild, HWND hWndNewParent) {
-  std::lock_guard lock(TreeLock());
-  TWnd* w = FindWndLocked(hWndChild);
-  TWnd* desk = DesktopLocked();
-  TWnd* np = hWndNewParent ? FindWndLocked(hWndNewParent) : desk;
-  if (!w || !np || w == desk) {
-    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-    return nullptr;
-  }
-  for (TWnd* a = np; a; a = a->Parent ? FindWndLocked(a->Parent) : nullptr)
-    if (a == w) {  // a window cannot go below itself
-      SetLastError(ERROR_INVALID_PARAMETER);
+  HWND old;
+  bool wasTop, isTop, visible;
+  TRect rect, client;
+  {
+    std::lock_guard lock(TreeLock());
+    TWnd* w = FindWndLocked(hWndChild);
+    TWnd* desk = DesktopLocked();
+    TWnd* np = hWndNewParent ? FindWndLocked(hWndNewParent) : desk;
+    if (!w || !np || w == desk) {
+      SetLastError(ERROR_INVALID_WINDOW_HANDLE);
       return nullptr;
     }
-  HWND old = w->Parent;
-  UnlinkLocked(*w);
-  w->Parent = np->Handle;
-  np->Children.insert(np->Children.begin(), w->Handle);
-  TPoint shift{w->Client.Left - w->Rect.Left, w->Client.Top - w->Rect.Top};
-  (void)shift;
-  if (np == desk) FixTopLevelOrderLocked();
+    for (TWnd* a = np; a; a = a->Parent ? FindWndLocked(a->Parent) : nullptr)
+      if (a == w) {  // a window cannot go below itself
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return nullptr;
+      }
+    old = w->Parent;
+    if (old == np->Handle) return old;
+    visible = VisibleLocked(*w);
+    wasTop = old == desk->Handle;
+    isTop = np == desk;
+    rect = w->Rect;
+    client = w->Client;
+    UnlinkLocked(*w);
+    w->Parent = np->Handle;
+    np->Children.insert(np->Children.begin(), w->Handle);
+    if (isTop) FixTopLevelOrderLocked();
+    // A window that joins a top-level window draws into that one's backing
+    // store; its own is let go (DCs still out keep the block alive).
+    if (wasTop && !isTop) {
+      w->Store.reset();
+      w->StoreBlock.reset();
+      w->StoreChanged.clear();
+    }
+  }
+  // Where the window was shows what lies beneath again.
+  if (visible && !wasTop && IsWindow(old)) {
+    RECT r = rect;
+    RedrawWindow(old, &r, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_FRAME);
+  }
+  // Where it arrives it is painted whole, into the store of its new
+  // top-level window.
+  WindowMoved(hWndChild, rect, client, SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_FRAMECHANGED);
+  if (isTop)
+    Backend().TopLevelChanged(hWndChild, rect, visible);
+  else if (wasTop)
+    Backend().TopLevelDestroyed(hWndChild);
+  ScreenChanged();
   return old;
 }
 

@@ -334,7 +334,15 @@ TEST_F(BarTest, EditorBarsAreAppliedOnceLoaded) {
   }
   EXPECT_EQ(Toolbar->GetRow(), 1);
   EXPECT_EQ(Main->GetItemLinks()->GetItem(0)->GetItem(), Manager->ItemByName("mnuFile"));
-  EXPECT_EQ(ztest::DescriptionText(Read.get()), Text);
+  // Laid out again once loaded, the toolbar's window stands below the menu
+  // bar's, and its bar keeps where the window stands.
+  const Integer Top = Toolbar->GetControl()->GetTop();
+  EXPECT_EQ(Toolbar->GetDockedTop(), Top);
+  std::string Want = Text;
+  const size_t At = Want.find("DockedTop = 0", Want.find("Caption = 'Toolbar'"));
+  ASSERT_NE(At, std::string::npos);
+  Want.replace(At, 13, "DockedTop = " + std::to_string(Top));
+  EXPECT_EQ(ztest::DescriptionText(Read.get()), Want);
 }
 
 TEST_F(BarTest, PendingValuesWaitForTheManagersLoaded) {

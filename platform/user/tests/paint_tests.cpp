@@ -261,6 +261,52 @@ TEST_F(Paint, WhatBecomesVisibleRepaintsTheDescendantsThere) {
   EXPECT_EQ(Log().Count(square, WM_PAINT), 0u);
 }
 
+TEST_F(Paint, ReparentingBetweenAFormAndTheTopLevelShowsTheWindowWhereItStands) {
+  // A form with a child that has a child of its own; the child is made
+  // top-level (style switched first, as a caller does) and later put back.
+  HWND form = Painted(WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN, Bounds(0, 0, 200, 100), kGreen);
+  HWND bar = Painted(WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, Bounds(10, 10, 60, 30), kRed, form);
+  HWND inner = Painted(WS_CHILD | WS_VISIBLE, Bounds(5, 5, 10, 10), kBlue, bar);
+  Pump();
+  ASSERT_EQ(ScreenAt(12, 12), Rgb(kRed));
+  struct TStep {
+    const char* What;
+    bool ToTop;
+    TPoint Shown, Inner, Left;  // the bar's face, its child, where it was
+  };
+  const TStep steps[] = {
+      {"to the top level", true, {350, 220}, {306, 206}, {12, 12}},
+      {"back into the form", false, {160, 60}, {116, 46}, {350, 220}},
+  };
+  for (const TStep& step : steps) {
+    SCOPED_TRACE(step.What);
+    DWORD style = DWORD(GetWindowLongPtr(bar, GWL_STYLE));
+    style = step.ToTop ? (style & ~DWORD(WS_CHILD)) | WS_POPUP : (style & ~DWORD(WS_POPUP)) | WS_CHILD;
+    SetWindowLongPtr(bar, GWL_STYLE, LONG_PTR(style));
+    EXPECT_EQ(SetParent(bar, step.ToTop ? nullptr : form), step.ToTop ? form : GetDesktopWindow());
+    // Coordinates are kept relative to the new parent; then it moves.
+    if (step.ToTop)
+      MoveWindow(bar, 300, 200, 60, 30, TRUE);
+    else
+      MoveWindow(bar, 110, 40, 60, 30, TRUE);
+    Pump();
+    EXPECT_EQ(GetAncestor(bar, GA_PARENT), step.ToTop ? GetDesktopWindow() : form);
+    EXPECT_EQ(ScreenAt(step.Shown.X, step.Shown.Y), Rgb(kRed));
+    EXPECT_EQ(ScreenAt(step.Inner.X, step.Inner.Y), Rgb(kBlue));
+    // Nothing is left where it was: the form (or the bare screen) shows.
+    const uint32_t left = ScreenAt(step.Left.X, step.Left.Y);
+    EXPECT_NE(left, Rgb(kRed));
+    EXPECT_NE(left, Rgb(kBlue));
+    if (!step.ToTop) EXPECT_EQ(left, ScreenAt(500, 400));
+  }
+  // Without a move, the window shows at once where it arrives.
+  SetParent(bar, nullptr);
+  Pump();
+  EXPECT_EQ(ScreenAt(160, 60), Rgb(kRed));
+  EXPECT_EQ(ScreenAt(116, 46), Rgb(kBlue));
+  (void)inner;
+}
+
 TEST_F(Paint, PixelsReadBackAndScreenshotsMatchTheStore) {
   HWND h = Painted(WS_POPUP | WS_VISIBLE | WS_BORDER, Bounds(10, 10, 30, 20), kBlue);
   Pump();

@@ -67,7 +67,9 @@ struct TWindowLook {
 
 TWindowLook LookOf(HWND hWnd) {
   TWindowLook look;
-  if (!IsWindow(hWnd)) return look;
+  // A window that became a child of another has no desktop window of its
+  // own any more: its pixels show through its new top-level window.
+  if (!IsWindow(hWnd) || GetAncestor(hWnd, GA_PARENT) != GetDesktopWindow()) return look;
   look.Exists = true;
   auto style = DWORD(GetWindowLongPtr(hWnd, GWL_STYLE));
   auto exStyle = DWORD(GetWindowLongPtr(hWnd, GWL_EXSTYLE));
