@@ -29,6 +29,7 @@
 #include "toolbars/bar_layout_store.h"
 #include "toolbars/bar_links.h"
 #include "toolbars/bar_sub_item.h"
+#include "toolbars/dock_control.h"
 #include "toolbars/tests/toolbar_layout_support.h"
 #include "toolbars/tests/toolbars_test_support.h"
 
@@ -405,6 +406,29 @@ TEST_F(LayoutStoreTest, AFloatingBarStoredOffTheScreenComesBack) {
   EXPECT_GE(R.Left, Work.Left);
   EXPECT_LE(R.Bottom, Work.Bottom);
   EXPECT_EQ(Bar(1)->GetFloatClientWidth(), Width);
+}
+
+// A bar in a placed dock site goes back into that site by its name.
+TEST_F(LayoutStoreTest, APlacedDockSiteIsRestoredByName) {
+  Build();
+  auto* Site = new TcbBarDockControl(FForm);
+  Site->SetName("Dock1");
+  Site->SetParent(FForm);
+  Site->SetBarManager(FManager);
+  Bar(1)->SetDockControl(Site);
+  Bar(1)->SetDockedDockControl(Site);
+  ASSERT_EQ(Bar(1)->GetDockControl(), Site);
+  for (const TStore& Store : kStores) {
+    SCOPED_TRACE(Store.Name);
+    Store.Registry ? FManager->SaveToRegistry(kPath) : FManager->SaveToIniFile(FIni);
+    Bar(1)->SetDockingStyle(dsTop);
+    Bar(1)->SetDockedDockControl(nullptr);
+    ASSERT_EQ(Bar(1)->GetDockControl(), nullptr);
+    Store.Registry ? FManager->LoadFromRegistry(kPath) : FManager->LoadFromIniFile(FIni);
+    EXPECT_EQ(Bar(1)->GetDockControl(), Site);
+    EXPECT_EQ(Bar(1)->GetDockedDockControl(), Site);
+    EXPECT_TRUE(Bar(1)->GetVisible());
+  }
 }
 
 TEST_F(LayoutStoreTest, AStoredLayoutWithMoreBarsCreatesThem) {
