@@ -637,6 +637,24 @@ TEST_F(ResetFormTest, ResettingABarGivesItsDesignedLinksBackAfterConfirmation) {
   EXPECT_TRUE(Toolbar->GetVisible());
 }
 
+// A full reset gives the bar its designed caption and place too.
+TEST_F(ResetFormTest, AFullResetRestoresTheDesignedBar) {
+  TEditorBarsForm* Editor = MakeEditorForm();
+  TcbBarManager* Manager = GetBarManagerByForm(Editor);
+  Manager->SetUseFullReset(true);
+  TcbBar* Toolbar = Manager->GetBars()->GetItem(1);
+  Toolbar->SetCaption("Mine");
+  Toolbar->SetDockingStyle(dsBottom);
+  delete Toolbar->GetItemLinks()->GetItem(0);
+  Toolbar->Reset();
+  EXPECT_EQ(Toolbar->GetCaption(), "Toolbar");
+  EXPECT_EQ(Toolbar->GetDockingStyle(), dsTop);
+  EXPECT_EQ(Toolbar->GetItemLinks()->GetCount(), 11);
+  EXPECT_EQ(Toolbar->GetItemLinks()->GetItem(0)->GetItem(), Manager->ItemByName("btnNew"));
+  EXPECT_TRUE(Toolbar->GetVisible());
+  EXPECT_FALSE(Manager->GetLockUpdate());
+}
+
 TEST_F(ResetFormTest, ResettingUsageDataAsksAndRestoresTheDesignedRecentOrder) {
   TEditorBarsForm* Editor = MakeEditorForm();
   TcbBarManager* Manager = GetBarManagerByForm(Editor);
