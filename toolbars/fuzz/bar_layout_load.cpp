@@ -34,10 +34,12 @@ struct TScratch {
   std::string Store;
 };
 
+// Kept to the program's end, past the clean-up at exit.
 const TScratch& Scratch() {
-  static const TScratch s = [] {
+  static const TScratch& s = *[] {
     char Pattern[] = "/tmp/zandrel-layout-fuzz-XXXXXX";
-    TScratch t;
+    auto* p = new TScratch;
+    TScratch& t = *p;
     if (mkdtemp(Pattern) == nullptr) std::abort();
     t.Config = Pattern;
     t.Ini = t.Config + "/bars.ini";
@@ -57,7 +59,7 @@ const TScratch& Scratch() {
     // Failures of a whole load are reported, not shown.
     Application->OnException = [](TObject*, Exception*) {};
     if (mkdir((t.Config + "/zandrel").c_str(), 0700) != 0) std::abort();
-    return t;
+    return p;
   }();
   return s;
 }

@@ -29,6 +29,7 @@
 #include "toolbars/bar_layout_store.h"
 #include "toolbars/bar_links.h"
 #include "toolbars/bar_sub_item.h"
+#include "toolbars/dock_control.h"
 #include "toolbars/tests/toolbar_layout_support.h"
 #include "toolbars/tests/toolbars_test_support.h"
 
@@ -407,6 +408,29 @@ TEST_F(LayoutStoreTest, AFloatingBarStoredOffTheScreenComesBack) {
   EXPECT_EQ(Bar(1)->GetFloatClientWidth(), Width);
 }
 
+// A bar in a placed dock site goes back into that site by its name.
+TEST_F(LayoutStoreTest, APlacedDockSiteIsRestoredByName) {
+  Build();
+  auto* Site = new TcbBarDockControl(FForm);
+  Site->SetName("Dock1");
+  Site->SetParent(FForm);
+  Site->SetBarManager(FManager);
+  Bar(1)->SetDockControl(Site);
+  Bar(1)->SetDockedDockControl(Site);
+  ASSERT_EQ(Bar(1)->GetDockControl(), Site);
+  for (const TStore& Store : kStores) {
+    SCOPED_TRACE(Store.Name);
+    Store.Registry ? FManager->SaveToRegistry(kPath) : FManager->SaveToIniFile(FIni);
+    Bar(1)->SetDockingStyle(dsTop);
+    Bar(1)->SetDockedDockControl(nullptr);
+    ASSERT_EQ(Bar(1)->GetDockControl(), nullptr);
+    Store.Registry ? FManager->LoadFromRegistry(kPath) : FManager->LoadFromIniFile(FIni);
+    EXPECT_EQ(Bar(1)->GetDockControl(), Site);
+    EXPECT_EQ(Bar(1)->GetDockedDockControl(), Site);
+    EXPECT_TRUE(Bar(1)->GetVisible());
+  }
+}
+
 TEST_F(LayoutStoreTest, AStoredLayoutWithMoreBarsCreatesThem) {
   Build();
   FManager->GetBars()->Add()->SetCaption("Third");
@@ -611,6 +635,24 @@ TEST_F(ResetFormTest, ResettingABarGivesItsDesignedLinksBackAfterConfirmation) {
   EXPECT_EQ(Events, (std::vector<std::string>{"before", "after"}));
   EXPECT_EQ(Links->GetItem(3)->GetItem()->GetName(), "btnInsertFrame");
   EXPECT_TRUE(Toolbar->GetVisible());
+}
+
+// A full reset gives the bar its designed caption and place too.
+TEST_F(ResetFormTest, AFullResetRestoresTheDesignedBar) {
+  TEditorBarsForm* Editor = MakeEditorForm();
+  TcbBarManager* Manager = GetBarManagerByForm(Editor);
+  Manager->SetUseFullReset(true);
+  TcbBar* Toolbar = Manager->GetBars()->GetItem(1);
+  Toolbar->SetCaption("Mine");
+  Toolbar->SetDockingStyle(dsBottom);
+  delete Toolbar->GetItemLinks()->GetItem(0);
+  Toolbar->Reset();
+  EXPECT_EQ(Toolbar->GetCaption(), "Toolbar");
+  EXPECT_EQ(Toolbar->GetDockingStyle(), dsTop);
+  EXPECT_EQ(Toolbar->GetItemLinks()->GetCount(), 11);
+  EXPECT_EQ(Toolbar->GetItemLinks()->GetItem(0)->GetItem(), Manager->ItemByName("btnNew"));
+  EXPECT_TRUE(Toolbar->GetVisible());
+  EXPECT_FALSE(Manager->GetLockUpdate());
 }
 
 TEST_F(ResetFormTest, ResettingUsageDataAsksAndRestoresTheDesignedRecentOrder) {
