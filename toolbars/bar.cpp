@@ -558,11 +558,30 @@ void TcbBar::Assign(TPersistent* Source) {
 TcbBars::TcbBars(TcbBarManager* ABarManager) : TCollection(TcbBar::StaticClass()), FBarManager(ABarManager) {
   // Top and bottom sites are aligned first, so they span the form's width
   // and the left and right ones lie between them.
+  TCustomForm* Form = ABarManager != nullptr ? ABarManager->GetOwnerForm() : nullptr;
   for (TcbBarDockingStyle Style : {dsLeft, dsTop, dsRight, dsBottom}) {
     auto* Dock = new TcbDockControl(nullptr, Style, ABarManager);
     FDockControls[Style] = Dock;
-    if (ABarManager != nullptr && ABarManager->GetOwnerForm() != nullptr)
-      Dock->SetParent(ABarManager->GetOwnerForm());
+    if (Form == nullptr) continue;
+    // The sites are the form's outermost strips, around its own aligned
+    // panels. The form places controls of one alignment by their position,
+    // equal positions in z order, so each site stands at its own edge and is
+    // ordered to win a tie there before the form lays them out again.
+    Form->DisableAlign();
+    try {
+      const bool Right = Style == dsRight, Bottom = Style == dsBottom;
+      Dock->SetBounds(Right ? Form->GetClientWidth() - Dock->GetWidth() : 0,
+                      Bottom ? Form->GetClientHeight() - Dock->GetHeight() : 0, Dock->GetWidth(), Dock->GetHeight());
+      Dock->SetParent(Form);
+      if (Right || Bottom)
+        Dock->BringToFront();
+      else
+        Dock->SendToBack();
+    } catch (...) {
+      Form->EnableAlign();
+      throw;
+    }
+    Form->EnableAlign();
   }
 }
 

@@ -350,7 +350,10 @@ TPoint TcbBarControl::GetSizeForStyle(TcbBarDockingStyle Style) {
   const bool WholeRow = FBar != nullptr && FBar->GetWholeRow() && Site != nullptr;
   TPoint Size;
   if (Style == dsNone) {
-    Size = GetSizeForWidth(dsNone, FBar != nullptr ? FBar->GetFloatClientWidth() : 0);
+    // A bar that has never floated has no floating width of its own yet: it
+    // floats at its natural size, all its links in one row.
+    const Integer Stored = FBar != nullptr ? FBar->GetFloatClientWidth() : 0;
+    Size = GetSizeForWidth(dsNone, Stored > 0 ? Stored : GetMaxWidth(dsNone));
     Size.X += FBar != nullptr ? FBar->BorderSizeX(dsNone) : 0;
     Size.Y += FBar != nullptr ? FBar->BorderSizeY(dsNone) : 0;
   } else if (IsSideStyle(Style)) {
