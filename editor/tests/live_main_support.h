@@ -8,13 +8,14 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include "editor/tests/editor_test_support.h"
 #include "editor/preview_form.h"
+#include "editor/tests/editor_test_support.h"
 #include "editor/tests/main_form_support.h"
 #include "gif/gif_painter.h"
 #include "platform/forms/list_view.h"
@@ -54,14 +55,15 @@ class TLiveMain : public TfrmGifMain {
   }
 };
 
-// Moves the test clock by a millisecond whenever something waits on it.
+// Moves the test clock by Step milliseconds (one by default, so that
+// times come out exact) whenever something waits on it.
 class TClockMover {
  public:
-  TClockMover() {
-    FThread = std::thread([this] {
+  explicit TClockMover(uint64_t Step = 1) {
+    FThread = std::thread([this, Step] {
       while (!FStop) {
         if (TestClockWaiters() > 0)
-          AdvanceTestClock(1);
+          AdvanceTestClock(Step);
         else
           std::this_thread::yield();
       }
@@ -100,8 +102,8 @@ inline void ExpectRowsMatchFrames(TfrmGifMain* Form, const std::vector<std::stri
     EXPECT_EQ(Item->GetCaption(), "Frame " + std::to_string(i + 1) + " - " + Names[i]) << i;
     TGIFSubImage* Frame = Form->Document->GetImages()->FrameAt(i);
     ASSERT_EQ(Item->GetSubItems()->GetCount(), 1) << i;
-    EXPECT_EQ(Item->GetSubItems()->Get(0), std::to_string(Frame->GetWidth()) + " x " +
-                                                     std::to_string(Frame->GetHeight()))
+    EXPECT_EQ(Item->GetSubItems()->Get(0),
+              std::to_string(Frame->GetWidth()) + " x " + std::to_string(Frame->GetHeight()))
         << i;
   }
 }
