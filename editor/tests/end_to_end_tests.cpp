@@ -121,13 +121,6 @@ constexpr const char* kTabColour = "#F7F6F5";
 
 class EndToEndTest : public LiveMainTest {
  protected:
-  void TearDown() override {
-    delete FLive;  // its painters end before the clock's mover
-    FLive = nullptr;
-    ReleaseGifPreviewWindow();
-    FClock.reset();
-    LiveMainTest::TearDown();
-  }
   void MakePicture(const std::string& Name, const std::string& Size, const std::string& Colour,
                    const std::vector<std::string>& Options = {}) {
     std::vector<std::string> Args{"convert", "-size", Size, "xc:" + Colour};
@@ -149,7 +142,7 @@ class EndToEndTest : public LiveMainTest {
       EXPECT_EQ(FLive->cboDisposal->GetItemIndex(), DisposalOf(Frame)) << "row " << i;
     }
   }
-  // Plays the tab's preview with a clock mover until the first pass has
+  // Plays the tab's preview, moving the test clock, until the first pass has
   // shown every frame. A frame's caption comes as it is about to be
   // drawn, so Seen(i) runs at the caption of the frame after i, with
   // frame i on the tab.
@@ -162,18 +155,14 @@ class EndToEndTest : public LiveMainTest {
       TUITest::RunUntilIdle();  // the drawn frame reaches the window
       Seen(Next - 1);
     };
-    FClock = std::make_unique<TClockMover>(10);
     ClickToolbar(FLive, FLive->btnPlayAnimation);
     ASSERT_TRUE(FLive->Playing);
-    ASSERT_TRUE(ServeUntil([&] { return static_cast<Integer>(FLive->Shown.size()) > Count; }));
+    // Ten milliseconds a step: the frames last up to a second.
+    ASSERT_TRUE(ServeUntil([&] { return static_cast<Integer>(FLive->Shown.size()) > Count; }, 10));
     FLive->AfterFramePainted = nullptr;
   }
-  void StopClock() { FClock.reset(); }
 
   ztest::TTempFolder FFiles;
-
- private:
-  std::unique_ptr<TClockMover> FClock;
 };
 
 TEST_F(EndToEndTest, TheWholeRoad) {
@@ -399,7 +388,6 @@ TEST_F(EndToEndTest, TheWholeRoad) {
   EXPECT_TRUE(Form->imgPreview->GetVisible());
   ClickToolbar(Form, Form->btnTogglePreviewWindow);  // hidden again
   EXPECT_FALSE(GifPreviewWindow() != nullptr && GifPreviewWindow()->GetVisible());
-  StopClock();
 
   // 6. Optimize my Animation through the wizard to Finish: the rows are
   // built again from the optimised animation.
@@ -486,7 +474,6 @@ TEST_F(EndToEndTest, TheWholeRoad) {
       }
   }));
   ClickToolbar(Form, Form->btnPauseAnimation);
-  StopClock();
   EXPECT_TRUE(Differing.empty()) << "frames differing from ImageMagick's: " << [&] {
     std::string Out;
     for (const auto& [Index, Pixels] : Differing)

@@ -1,12 +1,11 @@
 // Shared by the tests of the main window's own handlers: the window read
-// from its description with every handler real, a thread that moves the
-// test clock whenever something waits on it (the painters), serving the
-// main thread until a condition holds, and the rows-and-frames check.
+// from its description with every handler real, serving the main thread
+// and moving the test clock for the painters until a condition holds, and
+// the rows-and-frames check.
 #pragma once
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <functional>
@@ -55,38 +54,28 @@ class TLiveMain : public TfrmGifMain {
   }
 };
 
-// Moves the test clock by Step milliseconds (one by default, so that
-// times come out exact) whenever something waits on it.
-class TClockMover {
- public:
-  explicit TClockMover(uint64_t Step = 1) {
-    FThread = std::thread([this, Step] {
-      while (!FStop) {
-        if (TestClockWaiters() > 0)
-          AdvanceTestClock(Step);
-        else
-          std::this_thread::yield();
-      }
-    });
-  }
-  ~TClockMover() {
-    FStop = true;
-    FThread.join();
-  }
-
- private:
-  std::atomic<bool> FStop{false};
-  std::thread FThread;
-};
-
-// Serves the window system and the painters' calls until Done; false when
-// it never held (a guard against a hang, not a measurement).
-inline bool ServeUntil(const std::function<bool()>& Done) {
+// Serves the window system and the painters' calls until Done. The test
+// clock moves only here, by ClockStep milliseconds, when nothing is left
+// to serve and something waits on it, and until a wait ends (the waiters
+// change): a painter cannot outrun the serving however slow a sanitizer
+// makes a repaint, and with the default step the times come out exact.
+// False when Done never held (a guard against a hang, not a measurement).
+inline bool ServeUntil(const std::function<bool()>& Done, uint64_t ClockStep = 1) {
   const auto GiveUp = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  auto TimedOut = [&] { return std::chrono::steady_clock::now() > GiveUp; };
   while (!Done()) {
-    if (std::chrono::steady_clock::now() > GiveUp) return false;
+    if (TimedOut()) return false;
     TUITest::RunUntilIdle();
-    if (!CheckSynchronize()) std::this_thread::yield();
+    if (CheckSynchronize()) continue;
+    const size_t Waiting = TestClockWaiters();
+    if (Waiting == 0) {
+      std::this_thread::yield();
+      continue;
+    }
+    // Done may hold now that a painter has reached its wait.
+    if (Done()) break;
+    do AdvanceTestClock(ClockStep);
+    while (TestClockWaiters() == Waiting && !TimedOut());
   }
   return true;
 }
