@@ -150,14 +150,23 @@ void RunEditorOnDesktop() {
       Colours.insert(Screen.At(x, y));
   EXPECT_GT(Colours.size(), 16u) << "the main window is not drawn; screenshot kept in " << Shot;
 
-  // File > Exit by keys: Alt+F opens the menu, X chooses Exit.
-  ztest::RunProgram({"xdotool", "windowfocus", "--sync", Window});
-  SleepMs(300);
-  EXPECT_EQ(ztest::RunProgram({"xdotool", "key", "alt+f"}).Status, 0);
-  SleepMs(700);
-  EXPECT_EQ(ztest::RunProgram({"xdotool", "key", "x"}).Status, 0);
-
-  const int Status = WaitForEnd(Editor, 30, Ended);
+  // File > Exit by keys: Alt+F opens the menu, X chooses Exit. On a busy
+  // machine a key can come before the menu is up: then the menu is closed
+  // with Escape and the keys go again, a bounded number of times.
+  int Status = -1;
+  for (int Attempt = 0; Attempt < 4 && !Ended; ++Attempt) {
+    if (Attempt > 0) {
+      ztest::RunProgram({"xdotool", "key", "Escape"});
+      SleepMs(300);
+      ztest::RunProgram({"xdotool", "key", "Escape"});
+    }
+    ztest::RunProgram({"xdotool", "windowfocus", "--sync", Window});
+    SleepMs(300);
+    EXPECT_EQ(ztest::RunProgram({"xdotool", "key", "alt+f"}).Status, 0);
+    SleepMs(700);
+    EXPECT_EQ(ztest::RunProgram({"xdotool", "key", "x"}).Status, 0);
+    Status = WaitForEnd(Editor, 10, Ended);
+  }
   StopEditor();
   EXPECT_TRUE(Ended) << "the editor did not end after File > Exit";
   EXPECT_EQ(Status, 0);
