@@ -24,6 +24,7 @@
 #include "platform/controls/button.h"
 #include "platform/controls/filedlg.h"
 #include "platform/forms/clipbrd.h"
+#include "platform/rtl/resources.h"
 #include "platform/user/backends/headless/headless.h"
 #include "platform/user/input.h"
 #include "testing/giflib/giflib_reference.h"
@@ -119,8 +120,37 @@ std::vector<std::string> RowNames(TfrmGifMain* Form) {
 // The tab's colour, which shows through where a frame shows nothing.
 constexpr const char* kTabColour = "#F7F6F5";
 
+// The scenario's window is made as main() makes it, by the application's
+// CreateForm, which reads the description named after the form's class:
+// the main window's description is registered under the test class's name
+// too while a test runs.
 class EndToEndTest : public LiveMainTest {
  protected:
+  void SetUp() override {
+    LiveMainTest::SetUp();
+    HRSRC Main = FindResource(HInstance, "TfrmGifMain", RT_RCDATA);
+    ASSERT_NE(Main, nullptr);
+    FAlias = {"TLiveMain.dfm", Main->Data, Main->Size};
+    RegisterResourceFiles(&FAlias, 1);
+    FAliased = true;
+  }
+  void TearDown() override {
+    delete FLive;
+    FLive = nullptr;
+    if (FAliased) UnregisterResourceFiles(&FAlias, 1);
+    LiveMainTest::TearDown();
+  }
+  // The program's start: the application titled, the main window made its
+  // main form and shown, as its message loop shows it first.
+  TLiveMain* StartAsTheProgramDoes() {
+    Application->Initialize();
+    Application->SetTitle("Morvane Zandrel");
+    Application->CreateForm(FLive);
+    EXPECT_EQ(Application->GetMainForm(), FLive);
+    FLive->Show();
+    TUITest::RunUntilIdle();
+    return FLive;
+  }
   void MakePicture(const std::string& Name, const std::string& Size, const std::string& Colour,
                    const std::vector<std::string>& Options = {}) {
     std::vector<std::string> Args{"convert", "-size", Size, "xc:" + Colour};
@@ -163,6 +193,10 @@ class EndToEndTest : public LiveMainTest {
   }
 
   ztest::TTempFolder FFiles;
+
+ private:
+  TResourceFile FAlias{};
+  bool FAliased = false;
 };
 
 TEST_F(EndToEndTest, TheWholeRoad) {
@@ -214,8 +248,8 @@ TEST_F(EndToEndTest, TheWholeRoad) {
                 .Status,
             0);
 
-  // 1. Started: an untitled, empty animation.
-  TLiveMain* Form = MakeLive();
+  // 1. Started as the program starts: an untitled, empty animation.
+  TLiveMain* Form = StartAsTheProgramDoes();
   ASSERT_EQ(Form->GetCaption(), "Morvane Zandrel Version 7.0 - [UNTITLED]");
   ExpectRowsMatchFrames(Form, {});
 
@@ -549,13 +583,13 @@ TEST_F(EndToEndTest, TheWholeRoad) {
       << Confirmed;
 
   // 11. Exit: everything is saved, so the window closes without a
-  // question (any box would fail the test above).
-  bool CanClose = false;
-  Form->FormCloseQuery(Form, CanClose);
-  EXPECT_TRUE(CanClose);
+  // question (any box would fail the test above) and the program's message
+  // loop ends.
   Form->RunCommand(cmdExit);
   TUITest::RunUntilIdle();
   EXPECT_FALSE(Form->GetVisible());
+  ASSERT_TRUE(Application->GetTerminated()) << "the program's loop would go on";
+  Application->Run();  // returns at once: the loop has ended
 }
 
 }  // namespace
