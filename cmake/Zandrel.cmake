@@ -120,10 +120,10 @@ function(zandrel_library name)
     zandrel_embed_resources(${name}_tests ${CMAKE_CURRENT_SOURCE_DIR}/tests/resources
                             ${name}_tests)
     zandrel_speed_up(${name}_tests)
-    # The tests' own code gains nothing from optimisation but takes two to
-    # three times as long to compile with it (most under the sanitizers);
-    # the libraries under test keep theirs.
-    target_compile_options(${name}_tests PRIVATE $<IF:$<CONFIG:Release>,-O1,-O0>)
+    # The tests' own code gains nothing from optimisation but takes up to
+    # three times as long to compile with it; the libraries under test keep
+    # theirs.
+    target_compile_options(${name}_tests PRIVATE -O0)
     if(ZANDREL_TSAN)
       # Under ThreadSanitizer only the suites named Threads* run.
       add_test(NAME ${name}_threads COMMAND ${name}_tests --gtest_filter=Threads*

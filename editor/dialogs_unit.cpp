@@ -7,6 +7,7 @@
 #include "editor/gif_optimize_form.h"
 #include "editor/list_box_hrz.h"
 #include "editor/new_gif_wizard_form.h"
+#include "editor/palette_dialog.h"
 #include "editor/palette_prompt_form.h"
 #include "editor/progress_form.h"
 #include "editor/swf_html_form.h"
@@ -29,6 +30,7 @@ namespace {
 void Start() {
   RegisterListBoxHrz();
   RegisterPalettePrompt();
+  RegisterPaletteDialog();
   RegisterNewGifWizard();
   RegisterGifOptimize();
   RegisterGifHtmlCode();
@@ -46,6 +48,7 @@ void Stop() {
   UnregisterGifHtmlCode();
   UnregisterGifOptimize();
   UnregisterNewGifWizard();
+  UnregisterPaletteDialog();
   UnregisterPalettePrompt();
   UnregisterListBoxHrz();
 }

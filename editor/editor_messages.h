@@ -57,6 +57,9 @@ inline constexpr const char* sNotValidInteger = "'%s' is not a valid integer val
 inline constexpr const char* sReduceToOneMap =
     "The frames show more than 256 colors, more than one color map can hold. Reduce the rarest "
     "colors to their nearest to merge the color maps?";
+inline constexpr const char* sNotWithinByteRange = "'%s' is not within the 0-255 range.";
+inline constexpr const char* sColorRequired =
+    "This color is required by the image and cannot be removed.";
 inline constexpr const char* sSettingsNotSaved = "The settings could not be saved.";
 
 // The document road.

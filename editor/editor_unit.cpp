@@ -108,6 +108,10 @@ void RegisterMainForm() {
                                                     &M::spinPlayTimesChange),
                       PublishedMethod<TNotifyEvent>("chkAnimationTransClick",
                                                     &M::chkAnimationTransClick),
+                      PublishedMethod<TNotifyEvent>("btnSelectTransColorClick",
+                                                    &M::btnSelectTransColorClick),
+                      PublishedMethod<TNotifyEvent>("btnSelectFrameTransColorClick",
+                                                    &M::btnSelectFrameTransColorClick),
                   });
   RegisterClass(M::StaticClass());
 }

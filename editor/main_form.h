@@ -14,6 +14,7 @@
 //                     the frame rows
 //   main_panels.cpp   the frame list's and the property panels' events,
 //                     removing and moving frames
+//   main_transparency.cpp  the two transparent-colour buttons
 // The unit that registers the window for form streaming is
 // editor_unit.cpp (editor_unit.h).
 #pragma once
@@ -341,6 +342,17 @@ class TfrmGifMain : public TForm {
   void spinPlayTimesChange(TObject* Sender);
   // Every frame's transparency follows the box.
   void chkAnimationTransClick(TObject* Sender);
+  // "Select &Color From Image...": the palette dialog (transparent colour)
+  // on frame 0; after OK the swatch and the header's background take the
+  // colour, and every frame with a graphic control extension becomes
+  // transparent with disposal Background: frame 0 with the chosen colour,
+  // the others with their bottom-left colour. Implemented in
+  // main_transparency.cpp.
+  void btnSelectTransColorClick(TObject* Sender);
+  // "Select Color From &Frame...": the dialog on the selected row's frame;
+  // after OK the frame (given a graphic control extension when it has
+  // none) is transparent with the chosen index and disposal Background.
+  void btnSelectFrameTransColorClick(TObject* Sender);
   // The frame of a row; nil for a row without one.
   gif::TGIFSubImage* FrameOfRow(Integer Row) const;
   std::vector<Integer> SelectedRows() const;

@@ -192,6 +192,7 @@ object frmGifMain: TfrmGifMain
         Enabled = False
         Hint = 'Select Color From Image'
         TabOrder = 4
+        OnClick = btnSelectTransColorClick
       end
       object btnSelectFrameTransColor: TWsButton
         Left = 10
@@ -202,6 +203,7 @@ object frmGifMain: TfrmGifMain
         Enabled = False
         Hint = 'Select Color From Frame'
         TabOrder = 5
+        OnClick = btnSelectFrameTransColorClick
       end
     end
   end

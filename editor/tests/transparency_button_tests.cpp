@@ -1,0 +1,146 @@
+// The main window's two transparent-colour buttons end to end: the palette
+// dialog answered by a script, the colours and flags written to the
+// frames, and the saved file read back by the reference reader.
+#include <string>
+
+#include "editor/palette_dialog.h"
+#include "editor/tests/live_main_support.h"
+#include "gif/gif_extensions.h"
+#include "gif/gif_header.h"
+#include "gif/gif_subimage.h"
+#include "testing/giflib/giflib_reference.h"
+
+namespace editortest {
+namespace {
+
+class TransparencyButtonTest : public LiveMainTest {
+ protected:
+  // Three frames of 8 x 6 (red, with black at the bottom left of frame 1
+  // and at (3, 3) of frame 2); frames 0 and 1 have a graphic control
+  // extension, frame 2 none.
+  TLiveMain* MakeThreeFrames() {
+    TLiveMain* Form = MakeLive();
+    // Tall enough for the panel's buttons to be clicked.
+    Form->SetBounds(0, 0, 1000, 900);
+    MakeAnimation(*Form->Document, 3, 8, 6);
+    FrameOf(*Form->Document, 1)->PixelAt(0, 5) = 1;
+    FrameOf(*Form->Document, 2)->PixelAt(3, 3) = 1;
+    AddControl(FrameOf(*Form->Document, 0), 10);
+    AddControl(FrameOf(*Form->Document, 1), 20);
+    Form->HasDocument = true;
+    Form->FillFrameList();
+    // The box shows transparency on, as for a file opened so, which
+    // enables the buttons.
+    Form->SuppressTransparency = true;
+    Form->chkAnimationTrans->SetChecked(true);
+    Form->SuppressTransparency = false;
+    Form->UpdateCommandStates();
+    return Form;
+  }
+  // The next palette dialog: a click at (X, Y) of its grid or picture,
+  // then OK (or Cancel).
+  static void AnswerPalette(bool OnPicture, Integer X, Integer Y, bool Ok = true) {
+    TUITest::AnswerNextModalForm([=](TCustomForm* Form) {
+      auto* Dialog = static_cast<TfrmPalette*>(Form);
+      EXPECT_EQ(Dialog->GetCaption(), "Transparent Color");
+      TUITest::ClickAt(OnPicture ? static_cast<TControl*>(Dialog->pbImage) : Dialog->pbPalette, X,
+                       Y);
+      TUITest::RunUntilIdle();
+      TUITest::Click(Ok ? Dialog->btnOk : Dialog->btnCancel);
+    });
+  }
+  // "transparent index, disposal" of a frame's control; "none" without one.
+  static std::string ControlState(TfrmGifMain* Form, Integer Index) {
+    gif::TGIFGraphicControlExtension* Control =
+        FrameOf(*Form->Document, Index)->GetGraphicControlExtension();
+    if (Control == nullptr) return "none";
+    return (Control->GetTransparent() ? std::to_string(Control->GetTransparentColorIndex())
+                                      : std::string("opaque")) +
+           ", " + std::to_string(Control->GetDisposalMethod());
+  }
+
+  ztest::TTempFolder FFiles;
+};
+
+TEST_F(TransparencyButtonTest, TheImageButtonMakesEveryFrameWithAControlTransparent) {
+  TLiveMain* Form = MakeThreeFrames();
+  AnswerPalette(false, 3 + 15 + 5, 8);  // cell 1: black
+  TUITest::Click(Form->btnSelectTransColor);
+  TUITest::RunUntilIdle();
+  EXPECT_TRUE(Form->Modified);
+  EXPECT_EQ(Form->shpTransColor->GetBrush()->GetColor(), clBlack);
+  EXPECT_EQ(Form->shpTransColor->GetTag(), 1);
+  EXPECT_EQ(Form->Document->GetHeader()->GetBackgroundColor(), clBlack);
+  // Frame 0 takes the chosen colour, frame 1 its bottom-left colour, frame
+  // 2 (no control) is left alone.
+  EXPECT_EQ(ControlState(Form, 0), "1, 2");
+  EXPECT_EQ(ControlState(Form, 1), "1, 2");
+  EXPECT_EQ(ControlState(Form, 2), "none");
+  // The box follows the picture-level flag again.
+  EXPECT_EQ(Form->chkAnimationTrans->GetChecked(), Form->Document->GetTransparent());
+
+  const std::string Path = FFiles / "transparent.gif";
+  ASSERT_TRUE(SaveGifFile(Form->Document, Path, true, true));
+  const ztest::TRefImage Read = ztest::GiflibDecodeFile(Path);
+  ASSERT_EQ(Read.Frames.size(), 3U);
+  for (Integer i = 0; i < 2; ++i) {
+    SCOPED_TRACE(i);
+    const ztest::TRefFrame& Frame = Read.Frames[i];
+    EXPECT_TRUE(Frame.Transparent);
+    EXPECT_EQ(Frame.Disposal, 2);
+    ASSERT_GE(Frame.TransparentIndex, 0);
+    EXPECT_EQ(Read.ColorsOf(Frame)[Frame.TransparentIndex], (ztest::TRefColor{0, 0, 0}));
+  }
+  EXPECT_FALSE(Read.Frames[2].Transparent);
+  ASSERT_LT(Read.BackgroundIndex, static_cast<int>(Read.GlobalColors.size()));
+  EXPECT_EQ(Read.GlobalColors[Read.BackgroundIndex], (ztest::TRefColor{0, 0, 0}));
+}
+
+TEST_F(TransparencyButtonTest, TheFrameButtonMakesTheSelectedFrameTransparent) {
+  TLiveMain* Form = MakeThreeFrames();
+  Form->lvFiles->GetItems()->GetItem(2)->SetSelected(true);
+  Form->Modified = false;
+  AnswerPalette(true, 3, 3);  // the black pixel of frame 2
+  TUITest::Click(Form->btnSelectFrameTransColor);
+  TUITest::RunUntilIdle();
+  EXPECT_TRUE(Form->Modified);
+  EXPECT_EQ(Form->shpTransColor->GetBrush()->GetColor(), clBlack);
+  EXPECT_EQ(Form->shpTransColor->GetTag(), 1);
+  EXPECT_EQ(ControlState(Form, 2), "1, 2");
+  EXPECT_EQ(ControlState(Form, 0), "opaque, 1");
+  EXPECT_EQ(ControlState(Form, 1), "opaque, 1");
+
+  const std::string Path = FFiles / "frame.gif";
+  ASSERT_TRUE(SaveGifFile(Form->Document, Path, true, true));
+  const ztest::TRefImage Read = ztest::GiflibDecodeFile(Path);
+  ASSERT_EQ(Read.Frames.size(), 3U);
+  EXPECT_FALSE(Read.Frames[0].Transparent);
+  EXPECT_FALSE(Read.Frames[1].Transparent);
+  EXPECT_TRUE(Read.Frames[2].Transparent);
+  EXPECT_EQ(Read.Frames[2].Disposal, 2);
+  EXPECT_EQ(Read.ColorsOf(Read.Frames[2])[Read.Frames[2].TransparentIndex],
+            (ztest::TRefColor{0, 0, 0}));
+}
+
+TEST_F(TransparencyButtonTest, CancelChangesNothingAndThePreviewPlaysOn) {
+  TLiveMain* Form = MakeThreeFrames();
+  Form->lvFiles->GetItems()->GetItem(1)->SetSelected(true);
+  Form->Modified = false;
+  const Integer Globals = Form->Document->GetGlobalColorMap()->GetCount();
+  for (widgets::TWsButton* Button : {Form->btnSelectTransColor, Form->btnSelectFrameTransColor}) {
+    SCOPED_TRACE(Button->GetName());
+    Form->PlayPreview();
+    AnswerPalette(false, 3 + 15 + 5, 8, false);
+    TUITest::Click(Button);
+    TUITest::RunUntilIdle();
+    EXPECT_FALSE(Form->Modified);
+    EXPECT_EQ(ControlState(Form, 0), "opaque, 1");
+    EXPECT_EQ(ControlState(Form, 1), "opaque, 1");
+    EXPECT_EQ(Form->Document->GetGlobalColorMap()->GetCount(), Globals);
+    EXPECT_TRUE(Form->Playing);
+    Form->StopPreview(true);
+  }
+}
+
+}  // namespace
+}  // namespace editortest
