@@ -18,6 +18,7 @@
 #include "editor/gif_html_code_form.h"
 #include "editor/gif_optimize_form.h"
 #include "editor/new_gif_wizard_form.h"
+#include "editor/palette_dialog.h"
 #include "editor/swf_html_form.h"
 #include "editor/tests/live_main_support.h"
 #include "gif/gif_extensions.h"
@@ -250,6 +251,7 @@ TEST_F(EndToEndTest, TheWholeRoad) {
 
   // 1. Started as the program starts: an untitled, empty animation.
   TLiveMain* Form = StartAsTheProgramDoes();
+  Form->SetBounds(0, 0, 1000, 900);  // every panel's buttons in sight
   ASSERT_EQ(Form->GetCaption(), "Morvane Zandrel Version 7.0 - [UNTITLED]");
   ExpectRowsMatchFrames(Form, {});
 
@@ -332,9 +334,11 @@ TEST_F(EndToEndTest, TheWholeRoad) {
   ExpectRowsMatchFrames(Form, Expected);
 
   // 4. The panels, each edit marking the animation modified: the image
-  // transparency box off and on again, a delay typed with two rows
+  // transparency box off and on again, a colour picked from one frame's
+  // palette as its transparent colour, a delay typed with two rows
   // selected, a disposal on one, Loop Forever then Play 5, a frame moved
   // up and the last one removed.
+  bool PaletteShown = false;
   struct TPanelEdit {
     const char* What;
     std::function<void()> Do;
@@ -345,6 +349,31 @@ TEST_F(EndToEndTest, TheWholeRoad) {
        [&] { EXPECT_FALSE(FrameOf(*Form->Document, 0)->GetTransparent()); }},
       {"transparency on", [&] { TUITest::Click(Form->chkAnimationTrans); },
        [&] { EXPECT_TRUE(FrameOf(*Form->Document, 0)->GetTransparent()); }},
+      {"frame colour",
+       [&] {
+         Select({3});
+         TUITest::AnswerNextModalForm([&](TCustomForm* Shown) {
+           auto* Dialog = dynamic_cast<TfrmPalette*>(Shown);
+           ASSERT_NE(Dialog, nullptr) << Shown->GetCaption();
+           PaletteShown = true;
+           EXPECT_EQ(Dialog->GetCaption(), "Transparent Color");
+           // The grid's second cell.
+           TUITest::ClickAt(Dialog->pbPalette, kGridHitOrigin + kCellSize + 5, 8);
+           TUITest::RunUntilIdle();
+           TUITest::Click(Dialog->btnOk);
+         });
+         TUITest::Click(Form->btnSelectFrameTransColor);
+         TUITest::RunUntilIdle();
+       },
+       [&] {
+         EXPECT_TRUE(PaletteShown);
+         gif::TGIFGraphicControlExtension* Control =
+             FrameOf(*Form->Document, 3)->GetGraphicControlExtension();
+         ASSERT_NE(Control, nullptr);
+         EXPECT_TRUE(Control->GetTransparent());
+         EXPECT_EQ(Control->GetTransparentColorIndex(), 1);
+         EXPECT_EQ(Control->GetDisposalMethod(), 2);
+       }},
       {"delay",
        [&] {
          Select({0, 1});
