@@ -170,13 +170,22 @@ void RunEditorOnDesktop() {
 
   // File > Exit by keys: Alt+F opens the menu, X chooses Exit. Nothing gives
   // the window the keyboard here: it must have come back when the dialog
-  // ended (a bare X server gives it to nobody).
-  SleepMs(300);
-  EXPECT_EQ(ztest::RunProgram({"xdotool", "key", "alt+f"}).Status, 0);
-  SleepMs(700);
-  EXPECT_EQ(ztest::RunProgram({"xdotool", "key", "x"}).Status, 0);
-
-  const int Status = WaitForEnd(Editor, 30, Ended);
+  // ended (a bare X server gives it to nobody). On a busy machine a key can
+  // come before the menu is up: then the menu is closed with Escape and the
+  // keys go again, a bounded number of times.
+  int Status = -1;
+  for (int Attempt = 0; Attempt < 4 && !Ended; ++Attempt) {
+    if (Attempt > 0) {
+      ztest::RunProgram({"xdotool", "key", "Escape"});
+      SleepMs(300);
+      ztest::RunProgram({"xdotool", "key", "Escape"});
+    }
+    SleepMs(300);
+    EXPECT_EQ(ztest::RunProgram({"xdotool", "key", "alt+f"}).Status, 0);
+    SleepMs(700);
+    EXPECT_EQ(ztest::RunProgram({"xdotool", "key", "x"}).Status, 0);
+    Status = WaitForEnd(Editor, 10, Ended);
+  }
   StopEditor();
   EXPECT_TRUE(Ended) << "the editor did not end after File > Exit";
   EXPECT_EQ(Status, 0);

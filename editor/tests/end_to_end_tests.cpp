@@ -1,8 +1,16 @@
-// The editor along its main road, as a user meets it: a new animation from
-// the wizard with pictures that peer programs wrote, edited on the panels,
-// saved through the save dialog, read back by giflib and opened again;
-// pictures of all ten formats inserted at once; a video from ffmpeg
-// imported and saved, its HTML tag copied; and each left with no question.
+// The editor along its whole road, as a user meets it, in one script:
+// a new animation from the wizard, pictures of all ten formats and a
+// three-frame GIF inserted, the panels' edits, the preview played, the
+// optimiser, saved through the save dialog, read back by giflib and by
+// ImageMagick and opened again, a video from ffmpeg imported, saved and
+// exported as a Flash movie, its HTML tag copied, and the program left
+// with no question. Every input is made here by the peer programs that
+// write it; every dialog is answered by the script, and any other one
+// fails the test with its caption and text.
+#include <cstdint>
+#include <cstdio>
+#include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -10,44 +18,249 @@
 #include "editor/gif_html_code_form.h"
 #include "editor/gif_optimize_form.h"
 #include "editor/new_gif_wizard_form.h"
+#include "editor/palette_dialog.h"
+#include "editor/swf_html_form.h"
 #include "editor/tests/live_main_support.h"
 #include "gif/gif_extensions.h"
+#include "platform/controls/button.h"
+#include "platform/controls/filedlg.h"
 #include "platform/forms/clipbrd.h"
+#include "platform/rtl/resources.h"
+#include "platform/user/backends/headless/headless.h"
 #include "platform/user/input.h"
 #include "testing/giflib/giflib_reference.h"
+#include "testing/golden.h"
 #include "testing/metafile_builder.h"
 #include "testing/run_program.h"
+#include "toolbars/bar_button.h"
 
 namespace editortest {
 namespace {
 
-class EndToEndTest : public LiveMainTest {
- protected:
-  // A picture of one colour written by ImageMagick.
-  void MakePicture(const std::string& Name, const std::string& Size, const std::string& Colour) {
-    ASSERT_EQ(
-        ztest::RunProgram({"convert", "-size", Size, "xc:" + Colour, FFiles / Name}).Status, 0)
-        << Name;
+// The texts a form shows, for the failure of an unexpected one.
+std::string TextsOf(TWinControl* Parent) {
+  std::string Out;
+  for (Integer i = 0; i < Parent->GetControlCount(); ++i) {
+    TControl* Child = Parent->GetControl(i);
+    const std::string Text = Child->GetText();
+    if (!Text.empty()) Out += " [" + Text + "]";
+    if (auto* Inner = dynamic_cast<TWinControl*>(Child)) Out += TextsOf(Inner);
   }
-  ztest::TTempFolder FFiles;
+  return Out;
+}
+
+// While it lives, a message box, modal form or file dialog that no step
+// answers fails the test with its caption and text and is closed, so the
+// script goes on rather than waiting for ever. The kit's answers come
+// first: each one hands back to these when it is used.
+class TUnexpectedDialogs {
+ public:
+  TUnexpectedDialogs() {
+    SetMessageBoxHook([](HWND Box) {
+      ADD_FAILURE() << "unexpected message box \"" << GetWindowText(Box)
+                    << "\": " << GetWindowText(GetDlgItem(Box, 0xFFFF));
+      for (int Id : {IDCANCEL, IDNO, IDOK, IDABORT})
+        if (HWND Button = GetDlgItem(Box, Id)) {
+          SendMessage(Button, BM_CLICK, 0, 0);
+          return;
+        }
+    });
+    SetFileDialogHook([](HWND Dialog) {
+      ADD_FAILURE() << "unexpected file dialog \"" << GetWindowText(Dialog) << "\"";
+      SendMessage(GetDlgItem(Dialog, IDCANCEL), BM_CLICK, 0, 0);
+    });
+    Application->OnIdle = [](TObject*, bool&) {
+      for (Integer i = Screen->GetFormCount() - 1; i >= 0; --i) {
+        TCustomForm* Form = Screen->GetForms(i);
+        if (!Form->GetFormState().Contains(fsModal)) continue;
+        ADD_FAILURE() << "unexpected dialog \"" << Form->GetCaption() << "\":" << TextsOf(Form);
+        Form->SetModalResult(mrCancel);
+        return;
+      }
+    };
+  }
+  ~TUnexpectedDialogs() {
+    Application->OnIdle = nullptr;
+    SetFileDialogHook(nullptr);
+    SetMessageBoxHook(nullptr);
+  }
+  TUnexpectedDialogs(const TUnexpectedDialogs&) = delete;
+  TUnexpectedDialogs& operator=(const TUnexpectedDialogs&) = delete;
 };
 
-TEST_F(EndToEndTest, NewFromTheWizardSavedReadByGiflibAndOpenedAgain) {
+// A delay as the panel's spin edit shows it: seconds with two decimals.
+std::string DelayShown(Integer Hundredths) {
+  char Text[32];
+  std::snprintf(Text, sizeof Text, "%.2f", static_cast<double>(Hundredths) / 100.0);
+  return Text;
+}
+
+Integer DelayOf(TGIFSubImage* Frame) {
+  return Frame->GetGraphicControlExtension() != nullptr
+             ? Frame->GetGraphicControlExtension()->GetDelayTime()
+             : 0;
+}
+
+Integer DisposalOf(TGIFSubImage* Frame) {
+  return Frame->GetGraphicControlExtension() != nullptr
+             ? Frame->GetGraphicControlExtension()->GetDisposalMethod()
+             : 0;
+}
+
+// The names the rows show after "Frame n - ".
+std::vector<std::string> RowNames(TfrmGifMain* Form) {
+  std::vector<std::string> Names;
+  for (Integer i = 0; i < Form->lvFiles->GetItems()->GetCount(); ++i) {
+    const std::string Caption = Form->lvFiles->GetItems()->GetItem(i)->GetCaption();
+    const size_t Dash = Caption.find(" - ");
+    Names.push_back(Dash == std::string::npos ? Caption : Caption.substr(Dash + 3));
+  }
+  return Names;
+}
+
+// The tab's colour, which shows through where a frame shows nothing.
+constexpr const char* kTabColour = "#F7F6F5";
+
+// The scenario's window is made as main() makes it, by the application's
+// CreateForm, which reads the description named after the form's class:
+// the main window's description is registered under the test class's name
+// too while a test runs.
+class EndToEndTest : public LiveMainTest {
+ protected:
+  void SetUp() override {
+    LiveMainTest::SetUp();
+    HRSRC Main = FindResource(HInstance, "TfrmGifMain", RT_RCDATA);
+    ASSERT_NE(Main, nullptr);
+    FAlias = {"TLiveMain.dfm", Main->Data, Main->Size};
+    RegisterResourceFiles(&FAlias, 1);
+    FAliased = true;
+  }
+  void TearDown() override {
+    delete FLive;
+    FLive = nullptr;
+    if (FAliased) UnregisterResourceFiles(&FAlias, 1);
+    LiveMainTest::TearDown();
+  }
+  // The program's start: the application titled, the main window made its
+  // main form and shown, as its message loop shows it first.
+  TLiveMain* StartAsTheProgramDoes() {
+    Application->Initialize();
+    Application->SetTitle("Morvane Zandrel");
+    Application->CreateForm(FLive);
+    EXPECT_EQ(Application->GetMainForm(), FLive);
+    FLive->Show();
+    TUITest::RunUntilIdle();
+    return FLive;
+  }
+  void MakePicture(const std::string& Name, const std::string& Size, const std::string& Colour,
+                   const std::vector<std::string>& Options = {}) {
+    std::vector<std::string> Args{"convert", "-size", Size, "xc:" + Colour};
+    Args.insert(Args.end(), Options.begin(), Options.end());
+    Args.push_back(FFiles / Name);
+    ASSERT_EQ(ztest::RunProgram(Args).Status, 0) << Name;
+  }
+  void Select(const std::vector<Integer>& Rows) {
+    FLive->lvFiles->ClearSelection();
+    for (Integer Row : Rows) FLive->lvFiles->GetItems()->GetItem(Row)->SetSelected(true);
+    TUITest::RunUntilIdle();
+  }
+  // Each row, selected alone, shows its own frame's delay and disposal.
+  void ExpectPanelsShowEachFrame() {
+    for (Integer i = 0; i < FLive->FrameRowCount(); ++i) {
+      Select({i});
+      TGIFSubImage* Frame = FrameOf(*FLive->Document, i);
+      EXPECT_EQ(FLive->spinDelay->GetText(), DelayShown(DelayOf(Frame))) << "row " << i;
+      EXPECT_EQ(FLive->cboDisposal->GetItemIndex(), DisposalOf(Frame)) << "row " << i;
+    }
+  }
+  // Plays the tab's preview, moving the test clock, until the first pass has
+  // shown every frame. A frame's caption comes as it is about to be
+  // drawn, so Seen(i) runs at the caption of the frame after i, with
+  // frame i on the tab.
+  void PlayOnePass(const std::function<void(Integer Frame)>& Seen = nullptr) {
+    const Integer Count = FLive->Document->GetImages()->GetCount();
+    FLive->Shown.clear();
+    FLive->AfterFramePainted = [Seen, Count](TLiveMain* Form) {
+      const Integer Next = static_cast<Integer>(Form->Shown.size()) - 1;
+      if (!Seen || Next < 1 || Next > Count) return;
+      TUITest::RunUntilIdle();  // the drawn frame reaches the window
+      Seen(Next - 1);
+    };
+    ClickToolbar(FLive, FLive->btnPlayAnimation);
+    ASSERT_TRUE(FLive->Playing);
+    // Ten milliseconds a step: the frames last up to a second.
+    ASSERT_TRUE(ServeUntil([&] { return static_cast<Integer>(FLive->Shown.size()) > Count; }, 10));
+    FLive->AfterFramePainted = nullptr;
+  }
+
+  ztest::TTempFolder FFiles;
+
+ private:
+  TResourceFile FAlias{};
+  bool FAliased = false;
+};
+
+TEST_F(EndToEndTest, TheWholeRoad) {
   if (!ztest::HaveImageMagick()) GTEST_SKIP() << "ImageMagick is not installed";
+  const bool HaveFfmpeg = ztest::RunProgram({"ffmpeg", "-version"}).Status == 0 &&
+                          ztest::RunProgram({"ffprobe", "-version"}).Status == 0;
+  if (!HaveFfmpeg) GTEST_SKIP() << "ffmpeg is not installed";
+  TUnexpectedDialogs Unexpected;
+
+  // The inputs: two pictures for the wizard; one of each format the
+  // editor reads, of different sizes, the TIFF file uncompressed and the
+  // PCX file 24-bit; a three-frame GIF; a five-frame video.
   MakePicture("first.png", "20x10", "red");
   MakePicture("second.jpg", "20x10", "blue");
+  struct TPicture {
+    std::string Name, Size;
+    std::vector<std::string> Options;
+  };
+  const std::vector<TPicture> Pictures = {
+      {"p.gif", "14x9", {}},
+      {"p.jpg", "16x12", {}},
+      {"p.bmp", "8x8", {}},
+      {"p.ico", "16x16", {}},
+      {"p.pcx", "20x6", {"-type", "TrueColor"}},
+      {"p.ppm", "10x10", {}},
+      {"p.png", "24x18", {}},
+      {"p.tga", "6x5", {}},
+      {"p.tif", "12x30", {"-compress", "None"}},
+  };
+  std::string Names;
+  for (const TPicture& P : Pictures) {
+    MakePicture(P.Name, P.Size, "orange", P.Options);
+    Names += "\"" + P.Name + "\" ";
+  }
+  // No peer writes a metafile: a placeable one of 10 x 8 at 96 units an
+  // inch, a filled rectangle on it.
+  const ztest::TBytes Wmf = ztest::TWmfBuilder()
+                                .Record(0x041B, {8, 10, 0, 0})  // a rectangle
+                                .Placeable(0, 0, 10, 8, 96, 0);
+  ztest::WriteFile(FFiles / "p.wmf", std::string(Wmf.begin(), Wmf.end()));
+  Names += "\"p.wmf\"";
+  ASSERT_EQ(ztest::RunProgram({"convert", "-delay", "20", "-size", "8x8", "xc:green", "xc:navy",
+                               "xc:purple", FFiles / "three.gif"})
+                .Status,
+            0);
+  ASSERT_EQ(ztest::RunProgram({"ffmpeg", "-v", "error", "-f", "lavfi", "-i",
+                               "testsrc=size=32x24:rate=5", "-frames:v", "5", "-c:v", "rawvideo",
+                               "-pix_fmt", "bgr24", FFiles / "clip.avi"})
+                .Status,
+            0);
 
-  // Started: an untitled, empty animation.
-  TLiveMain* Form = MakeLive();
+  // 1. Started as the program starts: an untitled, empty animation.
+  TLiveMain* Form = StartAsTheProgramDoes();
+  Form->SetBounds(0, 0, 1000, 900);  // every panel's buttons in sight
   ASSERT_EQ(Form->GetCaption(), "Morvane Zandrel Version 7.0 - [UNTITLED]");
   ExpectRowsMatchFrames(Form, {});
 
-  // New: played three times, half a second a frame, two pictures chosen
-  // together in the file dialog.
+  // 2. New: played three times, half a second a frame, two pictures
+  // chosen together in the file dialog of the wizard's images page.
   bool WizardShown = false;
   TUITest::AnswerNextModalForm([&](TCustomForm* Shown) {
     auto* Wizard = dynamic_cast<TfrmNewGifWizard*>(Shown);
-    ASSERT_NE(Wizard, nullptr);
+    ASSERT_NE(Wizard, nullptr) << Shown->GetCaption();
     WizardShown = true;
     Wizard->ImageFolder = FFiles.Path();
     TUITest::Click(Wizard->optLoopPlay);
@@ -66,131 +279,19 @@ TEST_F(EndToEndTest, NewFromTheWizardSavedReadByGiflibAndOpenedAgain) {
   EXPECT_TRUE(Form->optLoopSpecified->GetChecked());
   EXPECT_EQ(Form->spinPlayTimes->GetIntegerValue(), 3);
   for (Integer i = 0; i < 2; ++i) {
-    TGIFSubImage* Frame = FrameOf(*Form->Document, i);
-    ASSERT_NE(Frame->GetGraphicControlExtension(), nullptr) << i;
-    EXPECT_EQ(Frame->GetGraphicControlExtension()->GetDelayTime(), 50) << i;
-    EXPECT_TRUE(Frame->GetTransparent()) << i;
+    EXPECT_EQ(DelayOf(FrameOf(*Form->Document, i)), 50) << i;
+    EXPECT_TRUE(FrameOf(*Form->Document, i)->GetTransparent()) << i;
   }
 
-  // The panels, each edit marking the animation modified: the image
-  // transparency box off and on again, a delay typed with both rows
-  // selected, a disposal on the second, Loop Forever then Play 5, and the
-  // second frame moved up.
-  auto Select = [&](const std::vector<Integer>& Rows) {
-    Form->lvFiles->ClearSelection();
-    for (Integer Row : Rows) Form->lvFiles->GetItems()->GetItem(Row)->SetSelected(true);
-    TUITest::RunUntilIdle();
-  };
-  Form->Modified = false;
-  TUITest::Click(Form->chkAnimationTrans);
-  EXPECT_FALSE(FrameOf(*Form->Document, 0)->GetTransparent());
-  EXPECT_TRUE(Form->Modified);
-  TUITest::Click(Form->chkAnimationTrans);
-  EXPECT_TRUE(FrameOf(*Form->Document, 1)->GetTransparent());
-  Form->Modified = false;
-  Select({0, 1});
-  Form->spinDelay->SetText("0.75");
-  EXPECT_TRUE(Form->Modified);
-  Form->Modified = false;
-  Select({1});
-  TUITest::Click(Form->cboDisposal);
-  TUITest::PressKey(VK_END);
-  TUITest::PressKey(VK_RETURN);
-  TUITest::RunUntilIdle();
-  EXPECT_EQ(FrameOf(*Form->Document, 1)->GetGraphicControlExtension()->GetDisposalMethod(), 3);
-  EXPECT_TRUE(Form->Modified);
-  Form->Modified = false;
-  TUITest::Click(Form->optLoopForever);
-  EXPECT_TRUE(Form->Modified);
-  TUITest::Click(Form->optLoopSpecified);
-  Form->spinPlayTimes->SetValue(5);
-  Form->Modified = false;
-  Form->RunCommand(cmdMoveFrameUp);
-  TUITest::RunUntilIdle();
-  EXPECT_TRUE(Form->Modified);
-  ExpectRowsMatchFrames(Form, {"second.jpg", "first.png"});
-  // Each row shows its own frame's values when selected.
+  // 3. Insert Frame with the ten pictures chosen together, the first row
+  // selected. Each file goes after the first selected row, but a position
+  // not below the last row appends; the rows selected for earlier files
+  // stay selected. So the GIF, JPEG and BMP pictures are appended, and
+  // each later one goes in after the GIF picture's row. The JPEG picture
+  // is the first larger than the animation: asked once, answered "change
+  // the animation size" and "make this the default", which answers the
+  // later larger ones.
   Select({0});
-  EXPECT_EQ(Form->cboDisposal->GetItemIndex(), 3);
-  EXPECT_EQ(Form->spinDelay->GetText(), "0.75");
-  Select({1});
-  EXPECT_EQ(Form->cboDisposal->GetItemIndex(), 2);  // a new frame's background disposal
-
-  // Save As through the save dialog: giflib reads the two frames in their
-  // new order, the delays, disposals and transparency, and four
-  // repetitions after the first pass.
-  Form->dlgSave->SetInitialDir(FFiles.Path());
-  TUITest::AnswerNextFileDialog("road.gif");
-  ASSERT_TRUE(Form->SaveAnimationAs());
-  TUITest::RunUntilIdle();
-  EXPECT_FALSE(Form->Modified);
-  const ztest::TRefImage Read = ztest::GiflibDecodeFile(FFiles / "road.gif");
-  ASSERT_EQ(Read.Frames.size(), 2u);
-  EXPECT_EQ(Read.LoopCount, 4);
-  for (const ztest::TRefFrame& Frame : Read.Frames) {
-    EXPECT_EQ(Frame.Delay, 75);
-    EXPECT_TRUE(Frame.Transparent);
-  }
-  EXPECT_EQ(Read.Frames[0].Disposal, 3);
-  EXPECT_EQ(Read.Frames[1].Disposal, 2);
-
-  // Opened again: the same rows, plays, delays and disposal.
-  ASSERT_TRUE(Form->LoadAnimation(FFiles / "road.gif"));
-  TUITest::RunUntilIdle();
-  ExpectRowsMatchFrames(Form, {"road.gif", "road.gif"});
-  EXPECT_TRUE(Form->optLoopSpecified->GetChecked());
-  EXPECT_EQ(Form->spinPlayTimes->GetIntegerValue(), 5);
-  Select({0});
-  EXPECT_EQ(Form->cboDisposal->GetItemIndex(), 3);
-  EXPECT_EQ(Form->spinDelay->GetText(), "0.75");
-  EXPECT_FALSE(Form->Modified);
-
-  // Everything is saved: closing asks nothing.
-  bool CanClose = false;
-  Form->FormCloseQuery(Form, CanClose);
-  EXPECT_TRUE(CanClose);
-}
-
-TEST_F(EndToEndTest, InsertingPicturesOfEveryFormatGrowsTheAnimation) {
-  if (!ztest::HaveImageMagick()) GTEST_SKIP() << "ImageMagick is not installed";
-  // A two-frame animation, 12 x 10, a quarter second a frame.
-  ASSERT_EQ(ztest::RunProgram({"convert", "-delay", "25", "-size", "12x10", "xc:white",
-                               "xc:black", FFiles / "start.gif"})
-                .Status,
-            0);
-  // Pictures of different sizes, some larger than the animation; the TIFF
-  // file uncompressed and the PCX file 24-bit, as the editor reads them.
-  struct TPicture {
-    std::string Name;
-    std::string Size;
-    std::vector<std::string> Options;
-  };
-  const std::vector<TPicture> Pictures = {
-      {"p.gif", "14x9", {}},  {"p.jpg", "16x12", {}},
-      {"p.bmp", "8x8", {}},   {"p.ico", "16x16", {}},
-      {"p.pcx", "20x6", {"-type", "TrueColor"}}, {"p.ppm", "10x10", {}},
-      {"p.png", "24x18", {}}, {"p.tga", "6x5", {}},
-      {"p.tif", "12x30", {"-compress", "None"}},
-  };
-  std::string Names;
-  for (const TPicture& P : Pictures) {
-    std::vector<std::string> Args{"convert", "-size", P.Size, "xc:orange"};
-    Args.insert(Args.end(), P.Options.begin(), P.Options.end());
-    Args.push_back(FFiles / P.Name);
-    ASSERT_EQ(ztest::RunProgram(Args).Status, 0) << P.Name;
-    Names += "\"" + P.Name + "\" ";
-  }
-  // No peer writes a metafile: a placeable one of 10 x 8 at 96 units an
-  // inch, a filled rectangle on it.
-  const ztest::TBytes Wmf = ztest::TWmfBuilder()
-                                .Record(0x041B, {8, 10, 0, 0})  // a rectangle
-                                .Placeable(0, 0, 10, 8, 96, 0);
-  ztest::WriteFile(FFiles / "p.wmf", std::string(Wmf.begin(), Wmf.end()));
-  Names += "\"p.wmf\"";
-
-  TLiveMain* Form = MakeLive();
-  ASSERT_TRUE(Form->LoadAnimation(FFiles / "start.gif"));
-  TUITest::RunUntilIdle();
   Form->ImageFolder = FFiles.Path();
   Integer Asked = 0;
   TUITest::AnswerNextModalForm([&](TCustomForm* Shown) {
@@ -198,39 +299,160 @@ TEST_F(EndToEndTest, InsertingPicturesOfEveryFormatGrowsTheAnimation) {
     auto* Dialog = dynamic_cast<TfrmFrameSize*>(Shown);
     ASSERT_NE(Dialog, nullptr) << Shown->GetCaption();
     EXPECT_EQ(Dialog->GetCaption(), "Frame Size Difference");
+    EXPECT_EQ(Dialog->optChange->GetCaption(),
+              "&Change the animation size to match the frame size");
+    EXPECT_EQ(Dialog->chkDefault->GetCaption(), "&Make this the Default Action");
     Dialog->optChange->SetChecked(true);
     Dialog->chkDefault->SetChecked(true);
     TUITest::Click(Dialog->btnOk);
   });
   TUITest::AnswerNextFileDialog(Names);
+  Form->Modified = false;
   Form->RunCommand(cmdInsertFrame);
   TUITest::RunUntilIdle();
-  // Asked once; the stored default answers the later larger pictures.
   EXPECT_EQ(Asked, 1);
-  ASSERT_EQ(Form->Document->GetImages()->GetCount(), 12);
   EXPECT_TRUE(Form->Modified);
+  std::vector<std::string> Expected = {"first.png", "second.jpg", "p.gif", "p.wmf",
+                                       "p.tif",     "p.tga",      "p.png", "p.ppm",
+                                       "p.pcx",     "p.ico",      "p.jpg", "p.bmp"};
+  ExpectRowsMatchFrames(Form, Expected);
   // The animation takes the size of each larger picture in turn: the last
   // one, the TIFF file, leaves it 12 x 30.
   EXPECT_EQ(Form->Document->GetWidth(), 12);
   EXPECT_EQ(Form->Document->GetHeight(), 30);
-  // Every row and frame in step; the earlier frames keep their delays, the
+  // The wizard's frames keep their delays through the change of size; the
   // pictures' frames show a second each.
-  std::vector<std::string> RowNames;
-  Integer Earlier = 0;
-  for (Integer i = 0; i < 12; ++i) {
-    const std::string Caption = Form->lvFiles->GetItems()->GetItem(i)->GetCaption();
-    RowNames.push_back(Caption.substr(Caption.find(" - ") + 3));
-    TGIFSubImage* Frame = FrameOf(*Form->Document, i);
-    ASSERT_NE(Frame->GetGraphicControlExtension(), nullptr) << i;
-    const bool FromStart = RowNames.back() == "start.gif";
-    Earlier += FromStart ? 1 : 0;
-    EXPECT_EQ(Frame->GetGraphicControlExtension()->GetDelayTime(), FromStart ? 25 : 100)
-        << RowNames.back();
-  }
-  EXPECT_EQ(Earlier, 2);
-  ExpectRowsMatchFrames(Form, RowNames);
+  for (Integer i = 0; i < 12; ++i)
+    EXPECT_EQ(DelayOf(FrameOf(*Form->Document, i)), i < 2 ? 50 : 100) << Expected[i];
+  // A GIF file of several frames is appended at the end, whatever is
+  // selected.
+  Select({3});
+  TUITest::AnswerNextFileDialog("three.gif");
+  Form->RunCommand(cmdInsertFrame);
+  TUITest::RunUntilIdle();
+  for (int i = 0; i < 3; ++i) Expected.push_back("three.gif");
+  ExpectRowsMatchFrames(Form, Expected);
 
-  // Optimize my Animation through the wizard to Finish: the rows are
+  // 4. The panels, each edit marking the animation modified: the image
+  // transparency box off and on again, a colour picked from one frame's
+  // palette as its transparent colour, a delay typed with two rows
+  // selected, a disposal on one, Loop Forever then Play 5, a frame moved
+  // up and the last one removed.
+  bool PaletteShown = false;
+  struct TPanelEdit {
+    const char* What;
+    std::function<void()> Do;
+    std::function<void()> Check;
+  };
+  const std::vector<TPanelEdit> Edits = {
+      {"transparency off", [&] { TUITest::Click(Form->chkAnimationTrans); },
+       [&] { EXPECT_FALSE(FrameOf(*Form->Document, 0)->GetTransparent()); }},
+      {"transparency on", [&] { TUITest::Click(Form->chkAnimationTrans); },
+       [&] { EXPECT_TRUE(FrameOf(*Form->Document, 0)->GetTransparent()); }},
+      {"frame colour",
+       [&] {
+         Select({3});
+         TUITest::AnswerNextModalForm([&](TCustomForm* Shown) {
+           auto* Dialog = dynamic_cast<TfrmPalette*>(Shown);
+           ASSERT_NE(Dialog, nullptr) << Shown->GetCaption();
+           PaletteShown = true;
+           EXPECT_EQ(Dialog->GetCaption(), "Transparent Color");
+           // The grid's second cell.
+           TUITest::ClickAt(Dialog->pbPalette, kGridHitOrigin + kCellSize + 5, 8);
+           TUITest::RunUntilIdle();
+           TUITest::Click(Dialog->btnOk);
+         });
+         TUITest::Click(Form->btnSelectFrameTransColor);
+         TUITest::RunUntilIdle();
+       },
+       [&] {
+         EXPECT_TRUE(PaletteShown);
+         gif::TGIFGraphicControlExtension* Control =
+             FrameOf(*Form->Document, 3)->GetGraphicControlExtension();
+         ASSERT_NE(Control, nullptr);
+         EXPECT_TRUE(Control->GetTransparent());
+         EXPECT_EQ(Control->GetTransparentColorIndex(), 1);
+         EXPECT_EQ(Control->GetDisposalMethod(), 2);
+       }},
+      {"delay",
+       [&] {
+         Select({0, 1});
+         Form->spinDelay->SetText("0.75");
+       },
+       [&] {
+         EXPECT_EQ(DelayOf(FrameOf(*Form->Document, 0)), 75);
+         EXPECT_EQ(DelayOf(FrameOf(*Form->Document, 1)), 75);
+         EXPECT_EQ(DelayOf(FrameOf(*Form->Document, 2)), 100);
+       }},
+      {"disposal",
+       [&] {
+         Select({2});
+         TUITest::Click(Form->cboDisposal);
+         TUITest::PressKey(VK_END);
+         TUITest::PressKey(VK_RETURN);
+         TUITest::RunUntilIdle();
+       },
+       [&] { EXPECT_EQ(DisposalOf(FrameOf(*Form->Document, 2)), 3); }},
+      {"loop forever", [&] { TUITest::Click(Form->optLoopForever); },
+       [&] { EXPECT_TRUE(Form->optLoopForever->GetChecked()); }},
+      {"play 5",
+       [&] {
+         TUITest::Click(Form->optLoopSpecified);
+         Form->spinPlayTimes->SetValue(5);
+       },
+       [&] { EXPECT_EQ(Form->spinPlayTimes->GetIntegerValue(), 5); }},
+      {"move up",
+       [&] {
+         Select({2});
+         Form->RunCommand(cmdMoveFrameUp);
+         TUITest::RunUntilIdle();
+       },
+       [&] {
+         std::swap(Expected[1], Expected[2]);
+         ExpectRowsMatchFrames(Form, Expected);
+         EXPECT_EQ(DisposalOf(FrameOf(*Form->Document, 1)), 3);
+       }},
+      {"remove",
+       [&] {
+         Select({14});
+         Form->RunCommand(cmdRemoveFrame);
+         TUITest::RunUntilIdle();
+       },
+       [&] {
+         Expected.pop_back();
+         ExpectRowsMatchFrames(Form, Expected);
+       }},
+  };
+  for (const TPanelEdit& Edit : Edits) {
+    SCOPED_TRACE(Edit.What);
+    Form->Modified = false;
+    Edit.Do();
+    EXPECT_TRUE(Form->Modified);
+    Edit.Check();
+  }
+  ExpectPanelsShowEachFrame();
+
+  // 5. Play: one pass, each frame captioned in order; the floating
+  // window shows beside it; Pause returns to the still.
+  const Integer Count = Form->Document->GetImages()->GetCount();
+  ASSERT_NO_FATAL_FAILURE(PlayOnePass());
+  std::vector<std::string> Captions = Form->Captions();
+  Captions.resize(static_cast<size_t>(Count));
+  std::vector<std::string> InOrder;
+  for (Integer i = 0; i < Count; ++i)
+    InOrder.push_back("Playing Frame " + std::to_string(i) + " of " + std::to_string(Count - 1));
+  EXPECT_EQ(Captions, InOrder);
+  ClickToolbar(Form, Form->btnTogglePreviewWindow);
+  ASSERT_NE(GifPreviewWindow(), nullptr);
+  EXPECT_TRUE(GifPreviewWindow()->GetVisible());
+  Form->SetFocus();
+  ClickToolbar(Form, Form->btnPauseAnimation);
+  EXPECT_FALSE(Form->Playing);
+  EXPECT_TRUE(Form->imgPreview->GetVisible());
+  ClickToolbar(Form, Form->btnTogglePreviewWindow);  // hidden again
+  EXPECT_FALSE(GifPreviewWindow() != nullptr && GifPreviewWindow()->GetVisible());
+
+  // 6. Optimize my Animation through the wizard to Finish: the rows are
   // built again from the optimised animation.
   bool Optimised = false;
   TUITest::AnswerNextModalForm([&](TCustomForm* Shown) {
@@ -239,34 +461,95 @@ TEST_F(EndToEndTest, InsertingPicturesOfEveryFormatGrowsTheAnimation) {
     Optimised = true;
     for (int i = 0; i < 3; ++i) TUITest::Click(Wizard->btnNext);
   });
+  Form->Modified = false;
   Form->RunCommand(cmdOptimize);
   TUITest::RunUntilIdle();
   ASSERT_TRUE(Optimised);
+  EXPECT_TRUE(Form->Modified);
   const Integer Left = Form->Document->GetImages()->GetCount();
   ASSERT_GT(Left, 0);
-  EXPECT_EQ(Form->FrameRowCount(), Left);
-  EXPECT_TRUE(Form->Modified);
+  ExpectRowsMatchFrames(Form, RowNames(Form));
+  struct TShownFrame {
+    Integer Delay, Disposal;
+    bool Transparent;
+  };
+  std::vector<TShownFrame> Before;
   for (Integer i = 0; i < Left; ++i) {
-    const std::string Caption = Form->lvFiles->GetItems()->GetItem(i)->GetCaption();
-    EXPECT_EQ(Caption.rfind("Frame " + std::to_string(i + 1) + " - ", 0), 0u) << Caption;
+    TGIFSubImage* Frame = FrameOf(*Form->Document, i);
+    Before.push_back({DelayOf(Frame), DisposalOf(Frame), Frame->GetTransparent()});
   }
-}
 
-TEST_F(EndToEndTest, AVideoFromFfmpegSavedAndItsHtmlTagCopied) {
-  const ztest::TRun Made = ztest::RunProgram(
-      {"ffmpeg", "-v", "error", "-f", "lavfi", "-i", "testsrc=size=32x24:rate=5", "-frames:v",
-       "5", "-c:v", "rawvideo", "-pix_fmt", "bgr24", FFiles / "clip.avi"});
-  if (Made.Status == -1) GTEST_SKIP() << "ffmpeg is not installed";
-  ASSERT_EQ(Made.Status, 0);
-  TLiveMain* Form = MakeLive();
+  // 7. Save As through the save dialog, then opened again: the same rows,
+  // plays, delays and disposals.
+  Form->dlgSave->SetInitialDir(FFiles.Path());
+  TUITest::AnswerNextFileDialog("road.gif");
+  ASSERT_TRUE(Form->SaveAnimationAs());
+  TUITest::RunUntilIdle();
+  EXPECT_FALSE(Form->Modified);
+  ASSERT_TRUE(Form->LoadAnimation(FFiles / "road.gif"));
+  TUITest::RunUntilIdle();
+  ExpectRowsMatchFrames(Form, std::vector<std::string>(static_cast<size_t>(Left), "road.gif"));
+  EXPECT_TRUE(Form->optLoopSpecified->GetChecked());
+  EXPECT_EQ(Form->spinPlayTimes->GetIntegerValue(), 5);
+  EXPECT_FALSE(Form->Modified);
+  ExpectPanelsShowEachFrame();
+  // giflib reads what the editor showed, and four repetitions after the
+  // first pass (five plays).
+  const ztest::TRefImage Read = ztest::GiflibDecodeFile(FFiles / "road.gif");
+  ASSERT_EQ(static_cast<Integer>(Read.Frames.size()), Left);
+  EXPECT_EQ(Read.LoopCount, 4);
+  for (Integer i = 0; i < Left; ++i) {
+    const ztest::TRefFrame& Frame = Read.Frames[static_cast<size_t>(i)];
+    TGIFSubImage* Shown = FrameOf(*Form->Document, i);
+    EXPECT_EQ(Frame.Delay, Before[static_cast<size_t>(i)].Delay) << i;
+    EXPECT_EQ(Frame.Delay, DelayOf(Shown)) << i;
+    EXPECT_EQ(Frame.Disposal, Before[static_cast<size_t>(i)].Disposal) << i;
+    EXPECT_EQ(Frame.Transparent, Before[static_cast<size_t>(i)].Transparent) << i;
+    EXPECT_EQ(Frame.Transparent, Shown->GetTransparent()) << i;
+    if (Frame.Transparent && Shown->GetTransparent()) {
+      EXPECT_EQ(Frame.TransparentIndex,
+                Shown->GetGraphicControlExtension()->GetTransparentColorIndex())
+          << i;
+    }
+  }
+  // Each frame as ImageMagick coalesces it, over the tab's colour, is the
+  // picture the preview painted for it.
+  const Integer W = Form->Document->GetWidth(), H = Form->Document->GetHeight();
+  const ztest::TRun Coalesced =
+      ztest::RunProgram({"convert", FFiles / "road.gif", "-coalesce", "-background", kTabColour,
+                         "-alpha", "remove", "-alpha", "off", "-depth", "8", "rgb:-"});
+  ASSERT_EQ(Coalesced.Status, 0);
+  ASSERT_EQ(Coalesced.Output.size(), static_cast<size_t>(Left * W * H * 3));
+  std::map<Integer, Integer> Differing;
+  ASSERT_NO_FATAL_FAILURE(PlayOnePass([&](Integer Index) {
+    ztest::TPicturePixels Shot;
+    ASSERT_TRUE(headless::CaptureWindow(Form->tsPreview->GetHandle(), Shot));
+    const Integer X0 = Form->ImageGIF->GetLeft() + (Form->ImageGIF->GetWidth() - W) / 2;
+    const Integer Y0 = Form->ImageGIF->GetTop() + (Form->ImageGIF->GetHeight() - H) / 2;
+    const size_t Base = static_cast<size_t>(Index * W * H * 3);
+    for (Integer y = 0; y < H; ++y)
+      for (Integer x = 0; x < W; ++x) {
+        const size_t At = Base + static_cast<size_t>((y * W + x) * 3);
+        const uint32_t Want = (uint32_t(uint8_t(Coalesced.Output[At])) << 16) |
+                              (uint32_t(uint8_t(Coalesced.Output[At + 1])) << 8) |
+                              uint32_t(uint8_t(Coalesced.Output[At + 2]));
+        if ((Shot.At(X0 + x, Y0 + y) & 0xFFFFFF) != Want) ++Differing[Index];
+      }
+  }));
+  ClickToolbar(Form, Form->btnPauseAnimation);
+  EXPECT_TRUE(Differing.empty()) << "frames differing from ImageMagick's: " << [&] {
+    std::string Out;
+    for (const auto& [Index, Pixels] : Differing)
+      Out += std::to_string(Index) + " (" + std::to_string(Pixels) + " pixels) ";
+    return Out;
+  }();
 
-  // Import AVI: an untitled, modified animation of five frames, looping
-  // forever.
+  // 8. Import AVI: an untitled, modified animation of five frames,
+  // looping forever; the saved one goes without a question.
   Form->dlgOpenAVI->SetInitialDir(FFiles.Path());
   TUITest::AnswerNextFileDialog("clip.avi");
   Form->RunCommand(cmdImportAvi);
   TUITest::RunUntilIdle();
-  ASSERT_NE(Form->Document, nullptr);
   ASSERT_EQ(Form->Document->GetImages()->GetCount(), 5);
   EXPECT_EQ(Form->FrameRowCount(), 5);
   EXPECT_TRUE(Form->Modified);
@@ -275,28 +558,47 @@ TEST_F(EndToEndTest, AVideoFromFfmpegSavedAndItsHtmlTagCopied) {
   EXPECT_EQ(Form->Document->GetWidth(), 32);
   EXPECT_EQ(Form->Document->GetHeight(), 24);
 
-  // Saved: giflib reads five frames that loop forever.
+  // 9. Saved, then Save As Macromedia Flash with the real converter, which
+  // plays the animation in real time rather than on the test clock: a
+  // movie of the animation's size, named by the snippet.
   Form->dlgSave->SetInitialDir(FFiles.Path());
   TUITest::AnswerNextFileDialog("clip.gif");
   ASSERT_TRUE(Form->SaveAnimationAs());
   TUITest::RunUntilIdle();
   EXPECT_FALSE(Form->Modified);
   EXPECT_EQ(Form->GetCaption(), "Morvane Zandrel Version 7.0 - " + (FFiles / "clip.gif"));
-  const ztest::TRefImage Read = ztest::GiflibDecodeFile(FFiles / "clip.gif");
-  EXPECT_EQ(Read.Frames.size(), 5u);
-  EXPECT_EQ(Read.LoopCount, 0);
+  const ztest::TRefImage Clip = ztest::GiflibDecodeFile(FFiles / "clip.gif");
+  EXPECT_EQ(Clip.Frames.size(), 5u);
+  EXPECT_EQ(Clip.LoopCount, 0);
+  std::string Snippet;
+  TUITest::AnswerNextFileDialog("clip.swf");
+  TUITest::AnswerNextModalForm([&](TCustomForm* Shown) {
+    auto* Dialog = dynamic_cast<TSWFHTMLFrm*>(Shown);
+    ASSERT_NE(Dialog, nullptr) << Shown->GetCaption();
+    Snippet = Dialog->mmoFlash->GetText();
+    Dialog->SetModalResult(mrOk);
+  });
+  UninstallTestClock();
+  Form->RunCommand(cmdSaveAsFlash);
+  InstallTestClock();
+  TUITest::RunUntilIdle();
+  const ztest::TRun Probe =
+      ztest::RunProgram({"ffprobe", "-v", "error", "-select_streams", "v:0", "-show_entries",
+                         "stream=width,height", "-of", "csv=p=0", FFiles / "clip.swf"});
+  ASSERT_EQ(Probe.Status, 0) << Probe.Output;
+  EXPECT_EQ(Probe.Output.substr(0, Probe.Output.find_last_not_of("\r\n") + 1), "32,24");
+  EXPECT_EQ(Snippet, BuildFlashHtml(32, 24, "clip.swf"));
 
-  // Get HTML Code: a link and an alternative text typed, copied, and the
-  // confirmation answered.
+  // 10. Get HTML Code: a link and an alternative text typed, copied, and
+  // the confirmation answered.
   std::string Copied, Confirmed;
   TUITest::AnswerNextModalForm([&](TCustomForm* Shown) {
     auto* Dialog = dynamic_cast<TfrmGifHTMLCode*>(Shown);
     ASSERT_NE(Dialog, nullptr) << Shown->GetCaption();
     Dialog->txtLink->SetText("index.html");
     Dialog->txtHint->SetText("Test card");
-    TUITest::AnswerNextMessageBox(IDOK, [&](const std::string&, const std::string& Text) {
-      Confirmed = Text;
-    });
+    TUITest::AnswerNextMessageBox(
+        IDOK, [&](const std::string&, const std::string& Text) { Confirmed = Text; });
     TUITest::Click(Dialog->btnCopy);
     Copied = Clipboard()->GetAsText();
     TUITest::Click(Dialog->btnCancel);
@@ -309,10 +611,14 @@ TEST_F(EndToEndTest, AVideoFromFfmpegSavedAndItsHtmlTagCopied) {
   EXPECT_NE(Confirmed.find("HTML Code successfully copied to clipboard."), std::string::npos)
       << Confirmed;
 
-  // Everything is saved: closing asks nothing.
-  bool CanClose = false;
-  Form->FormCloseQuery(Form, CanClose);
-  EXPECT_TRUE(CanClose);
+  // 11. Exit: everything is saved, so the window closes without a
+  // question (any box would fail the test above) and the program's message
+  // loop ends.
+  Form->RunCommand(cmdExit);
+  TUITest::RunUntilIdle();
+  EXPECT_FALSE(Form->GetVisible());
+  ASSERT_TRUE(Application->GetTerminated()) << "the program's loop would go on";
+  Application->Run();  // returns at once: the loop has ended
 }
 
 }  // namespace

@@ -1,20 +1,20 @@
 // Shared by the tests of the main window's own handlers: the window read
-// from its description with every handler real, a thread that moves the
-// test clock whenever something waits on it (the painters), serving the
-// main thread until a condition holds, and the rows-and-frames check.
+// from its description with every handler real, serving the main thread
+// and moving the test clock for the painters until a condition holds, and
+// the rows-and-frames check.
 #pragma once
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include "editor/tests/editor_test_support.h"
 #include "editor/preview_form.h"
+#include "editor/tests/editor_test_support.h"
 #include "editor/tests/main_form_support.h"
 #include "gif/gif_painter.h"
 #include "platform/forms/list_view.h"
@@ -54,37 +54,28 @@ class TLiveMain : public TfrmGifMain {
   }
 };
 
-// Moves the test clock by a millisecond whenever something waits on it.
-class TClockMover {
- public:
-  TClockMover() {
-    FThread = std::thread([this] {
-      while (!FStop) {
-        if (TestClockWaiters() > 0)
-          AdvanceTestClock(1);
-        else
-          std::this_thread::yield();
-      }
-    });
-  }
-  ~TClockMover() {
-    FStop = true;
-    FThread.join();
-  }
-
- private:
-  std::atomic<bool> FStop{false};
-  std::thread FThread;
-};
-
-// Serves the window system and the painters' calls until Done; false when
-// it never held (a guard against a hang, not a measurement).
-inline bool ServeUntil(const std::function<bool()>& Done) {
+// Serves the window system and the painters' calls until Done. The test
+// clock moves only here, by ClockStep milliseconds, when nothing is left
+// to serve and something waits on it, and until a wait ends (the waiters
+// change): a painter cannot outrun the serving however slow a sanitizer
+// makes a repaint, and with the default step the times come out exact.
+// False when Done never held (a guard against a hang, not a measurement).
+inline bool ServeUntil(const std::function<bool()>& Done, uint64_t ClockStep = 1) {
   const auto GiveUp = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  auto TimedOut = [&] { return std::chrono::steady_clock::now() > GiveUp; };
   while (!Done()) {
-    if (std::chrono::steady_clock::now() > GiveUp) return false;
+    if (TimedOut()) return false;
     TUITest::RunUntilIdle();
-    if (!CheckSynchronize()) std::this_thread::yield();
+    if (CheckSynchronize()) continue;
+    const size_t Waiting = TestClockWaiters();
+    if (Waiting == 0) {
+      std::this_thread::yield();
+      continue;
+    }
+    // Done may hold now that a painter has reached its wait.
+    if (Done()) break;
+    do AdvanceTestClock(ClockStep);
+    while (TestClockWaiters() == Waiting && !TimedOut());
   }
   return true;
 }
@@ -100,8 +91,8 @@ inline void ExpectRowsMatchFrames(TfrmGifMain* Form, const std::vector<std::stri
     EXPECT_EQ(Item->GetCaption(), "Frame " + std::to_string(i + 1) + " - " + Names[i]) << i;
     TGIFSubImage* Frame = Form->Document->GetImages()->FrameAt(i);
     ASSERT_EQ(Item->GetSubItems()->GetCount(), 1) << i;
-    EXPECT_EQ(Item->GetSubItems()->Get(0), std::to_string(Frame->GetWidth()) + " x " +
-                                                     std::to_string(Frame->GetHeight()))
+    EXPECT_EQ(Item->GetSubItems()->Get(0),
+              std::to_string(Frame->GetWidth()) + " x " + std::to_string(Frame->GetHeight()))
         << i;
   }
 }

@@ -43,41 +43,26 @@ gif::TGIFImage* PlayingCopy(TfrmGifMain* Form) {
   return dynamic_cast<gif::TGIFImage*>(Form->ImageGIF->GetPicture()->GetGraphic());
 }
 
-// Waits, serving nothing, until Done; false when it never held.
+// Waits, serving nothing but moving the test clock for the painters,
+// until Done; false when it never held.
 bool WaitUnserved(const std::function<bool()>& Done) {
   const auto GiveUp = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-  while (!Done())
+  while (!Done()) {
     if (std::chrono::steady_clock::now() > GiveUp) return false;
-    else std::this_thread::yield();
+    if (TestClockWaiters() > 0)
+      AdvanceTestClock(1);
+    else
+      std::this_thread::yield();
+  }
   return true;
 }
 
-// The painters run on threads of their own while a clock mover races the
-// test clock; under ThreadSanitizer's slowness the window system is never
-// idle while a painter plays, so these run in the optimised and the
-// AddressSanitizer builds only (the painter's own thread tests still run
-// under ThreadSanitizer).
-class PreviewThreadsTest : public LiveMainTest {
- protected:
-  void SetUp() override {
-    LiveMainTest::SetUp();
-    FClock = std::make_unique<TClockMover>();
-  }
-  // The windows and their painters go first, then the clock's mover, then
-  // the clock.
-  void TearDown() override {
-    delete FLive;
-    FLive = nullptr;
-    ReleaseGifPreviewWindow();
-    FClock.reset();
-    LiveMainTest::TearDown();
-  }
+// The painters run on threads of their own; the test clock moves only
+// while the test serves or waits (ServeUntil, WaitUnserved), so these also
+// run under ThreadSanitizer.
+class ThreadsPreviewTest : public LiveMainTest {};
 
- private:
-  std::unique_ptr<TClockMover> FClock;
-};
-
-TEST_F(PreviewThreadsTest, PlayShowsEachFrameAtItsDelayAndAFinitePlayReturnsToTheStill) {
+TEST_F(ThreadsPreviewTest, PlayShowsEachFrameAtItsDelayAndAFinitePlayReturnsToTheStill) {
   TLiveMain* Form = MakeLive();
   LoadFiveFrames(Form, 2);
   struct TStates {
@@ -118,13 +103,13 @@ TEST_F(PreviewThreadsTest, PlayShowsEachFrameAtItsDelayAndAFinitePlayReturnsToTh
   EXPECT_FALSE(States().Pause || States().First);
 }
 
-TEST_F(PreviewThreadsTest, PauseAndFirstFrameStopThePainterAndShowTheStill) {
+TEST_F(ThreadsPreviewTest, PauseAndFirstFrameStopThePainterAndShowTheStill) {
   struct TCase {
     toolbars::TcbBarButton* TfrmGifMain::*Button;
     Integer SelectedBefore;
   };
-  for (const TCase& Case : {TCase{&TfrmGifMain::btnPauseAnimation, 0},
-                            TCase{&TfrmGifMain::btnGotoFirstFrame, 3}}) {
+  for (const TCase& Case :
+       {TCase{&TfrmGifMain::btnPauseAnimation, 0}, TCase{&TfrmGifMain::btnGotoFirstFrame, 3}}) {
     TLiveMain* Form = MakeLive();
     LoadFiveFrames(Form, 0);
     Form->lvFiles->ClearSelection();
@@ -143,7 +128,7 @@ TEST_F(PreviewThreadsTest, PauseAndFirstFrameStopThePainterAndShowTheStill) {
   }
 }
 
-TEST_F(PreviewThreadsTest, TheFloatingWindowIsOneWindowWithAFreshCopy) {
+TEST_F(ThreadsPreviewTest, TheFloatingWindowIsOneWindowWithAFreshCopy) {
   TLiveMain* Form = MakeLive();
   LoadFiveFrames(Form, 2);
   auto Copy = [] {
@@ -178,7 +163,7 @@ TEST_F(PreviewThreadsTest, TheFloatingWindowIsOneWindowWithAFreshCopy) {
   EXPECT_EQ(GifPreviewWindow(), nullptr);
 }
 
-TEST_F(PreviewThreadsTest, TheFloatingWindowsEndStopsTheMainPreviewToo) {
+TEST_F(ThreadsPreviewTest, TheFloatingWindowsEndStopsTheMainPreviewToo) {
   // The main copy's own end keeps it (its painter ends by itself); the
   // floating copy's end goes through the Document's end handler, which
   // stops the main preview with its painter.
@@ -198,14 +183,13 @@ TEST_F(PreviewThreadsTest, TheFloatingWindowsEndStopsTheMainPreviewToo) {
   }
 }
 
-TEST_F(PreviewThreadsTest, StoppingFromEveryPlaceEndsWithoutADeadlock) {
+TEST_F(ThreadsPreviewTest, StoppingFromEveryPlaceEndsWithoutADeadlock) {
   enum TWay { PauseInsideEvent, PauseWhileCallWaits, CloseFloating, CloseMain };
   for (TWay Way : {PauseInsideEvent, PauseWhileCallWaits, CloseFloating, CloseMain}) {
     SCOPED_TRACE(Way);
     TLiveMain* Form = MakeLive();
     LoadFiveFrames(Form, 0);
-    if (Way == CloseFloating || Way == CloseMain)
-      ClickToolbar(Form, Form->btnTogglePreviewWindow);
+    if (Way == CloseFloating || Way == CloseMain) ClickToolbar(Form, Form->btnTogglePreviewWindow);
     if (Way == PauseInsideEvent)
       Form->AfterFramePainted = [](TLiveMain* F) {
         if (F->Shown.size() == 2) F->RunCommand(cmdPauseAnimation);
@@ -226,7 +210,8 @@ TEST_F(PreviewThreadsTest, StoppingFromEveryPlaceEndsWithoutADeadlock) {
         break;
       case PauseWhileCallWaits:
         // The painter asks for its next call and waits; the stop serves it.
-        ASSERT_TRUE(WaitUnserved([] { return WaitForSingleObject(SyncEvent(), 0) == WAIT_OBJECT_0; }));
+        ASSERT_TRUE(
+            WaitUnserved([] { return WaitForSingleObject(SyncEvent(), 0) == WAIT_OBJECT_0; }));
         Form->RunCommand(cmdPauseAnimation);
         break;
       case CloseFloating:
@@ -250,7 +235,7 @@ TEST_F(PreviewThreadsTest, StoppingFromEveryPlaceEndsWithoutADeadlock) {
   }
 }
 
-TEST_F(PreviewThreadsTest, ADelayTypedWhilePlayingRestartsWithTheNewDelay) {
+TEST_F(ThreadsPreviewTest, ADelayTypedWhilePlayingRestartsWithTheNewDelay) {
   TLiveMain* Form = MakeLive();
   LoadFiveFrames(Form, 0);
   ASSERT_EQ(Form->spinDelay->GetText(), "0.10");
@@ -281,7 +266,7 @@ TEST_F(PreviewThreadsTest, ADelayTypedWhilePlayingRestartsWithTheNewDelay) {
 // keep, clear to the background and restore what they covered, each with
 // transparent pixels, shows what ImageMagick's coalesced fourth frame
 // shows over the tab's colour.
-TEST_F(PreviewThreadsTest, TheTabShowsWhatImageMagickCoalesces) {
+TEST_F(ThreadsPreviewTest, TheTabShowsWhatImageMagickCoalesces) {
   if (!ztest::HaveImageMagick()) GTEST_SKIP() << "ImageMagick is not installed";
   ztest::TTempFolder Files;
   const std::string Anim = Files / "disposals.gif";
@@ -290,16 +275,16 @@ TEST_F(PreviewThreadsTest, TheTabShowsWhatImageMagickCoalesces) {
                                     "xc:none",  "-fill",  Color, "-draw", "rectangle 0,0 2,1",
                                     "-repage",  Place,    ")"};
   };
-  std::vector<std::string> Args = {"convert", "-dispose", "none", "-size", "12x8", "xc:none",
-                                   "-fill", "red", "-draw", "rectangle 0,0 7,5"};
+  std::vector<std::string> Args = {"convert", "-dispose", "none", "-size", "12x8",
+                                   "xc:none", "-fill",    "red",  "-draw", "rectangle 0,0 7,5"};
   for (const auto& S : {Sprite("blue", "+2+1", "background"), Sprite("lime", "+6+4", "previous"),
                         Sprite("yellow", "+4+3", "none"), Sprite("blue", "+0+0", "none")})
     Args.insert(Args.end(), S.begin(), S.end());
   Args.insert(Args.end(), {"-set", "page", "12x8", "-loop", "0", Anim});
   ASSERT_EQ(ztest::RunProgram(Args).Status, 0);
   const ztest::TRun Expected = ztest::RunProgram(
-      {"convert", Anim, "-coalesce", "-background", "#F7F6F5", "-alpha", "remove", "-alpha",
-       "off", "-delete", "0-2", "-delete", "1--1", "-depth", "8", "rgb:-"});
+      {"convert", Anim, "-coalesce", "-background", "#F7F6F5", "-alpha", "remove", "-alpha", "off",
+       "-delete", "0-2", "-delete", "1--1", "-depth", "8", "rgb:-"});
   ASSERT_EQ(Expected.Status, 0);
   ASSERT_EQ(Expected.Output.size(), 12u * 8u * 3u);
 
@@ -332,11 +317,13 @@ TEST_F(PreviewThreadsTest, TheTabShowsWhatImageMagickCoalesces) {
                             (uint32_t(uint8_t(Expected.Output[At + 1])) << 8) |
                             uint32_t(uint8_t(Expected.Output[At + 2]));
       const uint32_t Got = Shot.At(Left + x, Top + y) & 0xFFFFFF;
-      if (Got != Want && Differ++ < 5) ADD_FAILURE() << x << "," << y << ": " << ztest::detail::Hex(Got)
-                                                     << " not " << ztest::detail::Hex(Want);
+      if (Got != Want && Differ++ < 5)
+        ADD_FAILURE() << x << "," << y << ": " << ztest::detail::Hex(Got) << " not "
+                      << ztest::detail::Hex(Want);
     }
   EXPECT_EQ(Differ, 0);
-  EXPECT_TRUE(ztest::MatchesGolden(Form->pcPreview->GetHandle(), "golden/preview_fourth_frame.png"));
+  EXPECT_TRUE(
+      ztest::MatchesGolden(Form->pcPreview->GetHandle(), "golden/preview_fourth_frame.png"));
   Form->RunCommand(cmdPauseAnimation);
 }
 
