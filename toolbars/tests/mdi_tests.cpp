@@ -18,6 +18,7 @@
 #include "platform/user/metrics.h"
 #include "platform/user/modules.h"
 #include "platform/user/nonclient.h"
+#include "platform/user/settings.h"
 #include "platform/user/user.h"
 #include "testing/golden.h"
 #include "toolbars/bar.h"
@@ -156,6 +157,9 @@ constexpr UINT kOnTopId = 0x0100, kLongId = 0x0110, kPictureId = 0x0120, kOddId 
 class MDITest : public TToolbarLayoutFixture {
  protected:
   void SetUp() override {
+    // The pictures are of the window system's own menu font, whatever an
+    // earlier test chose.
+    ResetSystemParameters();
     TToolbarLayoutFixture::SetUp();
     FSavedHost = internal::SetMDIHost(&FHost);
     FHost.Frame = FForm->GetHandle();
