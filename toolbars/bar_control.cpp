@@ -39,10 +39,6 @@ namespace {
 
 TPoint PointOf(LPARAM LParam) { return {GET_X_LPARAM(LParam), GET_Y_LPARAM(LParam)}; }
 
-bool Contains(const TRect& R, TPoint P) {
-  return P.X >= R.Left && P.X < R.Right && P.Y >= R.Top && P.Y < R.Bottom;
-}
-
 bool IsMouseMessage(UINT Msg) {
   return (Msg >= WM_MOUSEMOVE && Msg <= WM_MOUSEWHEEL) ||
          (Msg >= WM_NCMOUSEMOVE && Msg <= WM_NCMBUTTONDBLCLK);
@@ -195,7 +191,7 @@ TcbBarItemControl* TCustomcbBarControl::ItemAtPosEx(TPoint Point, bool& OutsideR
     DeleteObject(Region);
     if (!Inside) continue;
     TRect R = GetItemRect(Control);
-    OutsideRect = !Contains(R, Point);
+    OutsideRect = !PointInRect(R, Point);
     if (OutsideRect) {
       if (Point.Y < R.Top) Vertical = true;
       R = Control->GetSeparatorRect();
@@ -354,7 +350,7 @@ TcbBarItemControl* TCustomcbBarControl::ItemAtPos(TPoint Point) const {
   if (FItemLinks == nullptr || (IsCustomizing() && !CanCustomize())) return nullptr;
   for (Integer i = 0; i < FItemLinks->ShownItemCount(); ++i) {
     TcbBarItemLink* Link = FItemLinks->ShownItems(i);
-    if (Contains(Link->GetItemRect(), Point)) return Link->GetControl();
+    if (PointInRect(Link->GetItemRect(), Point)) return Link->GetControl();
   }
   return nullptr;
 }
@@ -400,7 +396,7 @@ bool TCustomcbBarControl::ForwardToInPlaceWindow(TcbBarItemControl* Control, con
   auto* Window = dynamic_cast<TcbBarWinControl*>(Control);
   if (Window == nullptr || Window->GetWindow() == nullptr) return false;
   POINT P = PointOf(Message.LParam);
-  if (Contains(Window->GetEditRect(), P)) return false;
+  if (PointInRect(Window->GetEditRect(), P)) return false;
   MapWindowPoints(GetWindowHandle(), Window->GetWindow(), &P, 1);
   SendMessage(Window->GetWindow(), Message.Msg, Message.WParam, MAKELPARAM(P.X, P.Y));
   return true;
@@ -595,13 +591,13 @@ void TCustomcbBarControl::WMLButtonDown(TMessage& Message) {
   TCustomControl::Dispatch(Message);
   if (!IsBarControlAlive(this)) return;
   const TPoint P = PointOf(Message.LParam);
-  TcbBarItemControl* Control = Contains(GetClientRect(), P) ? ItemAtPos(P) : nullptr;
+  TcbBarItemControl* Control = PointInRect(GetClientRect(), P) ? ItemAtPos(P) : nullptr;
   const bool Customizing = IsCustomizing();
   if (!Customizing && Control != nullptr && !(Control->GetEnabled() && Control->CanSelectOrClick()))
     Control = nullptr;
   if (Customizing) {
     if (Control != nullptr && !Control->CanCustomize()) return;
-    if (Control != nullptr || !Contains(GetClientRect(), P)) {
+    if (Control != nullptr || !PointInRect(GetClientRect(), P)) {
       if (Control != nullptr && Control == FSelectedControl) {
         if (Control->GetPressed())
           Control->ControlInactivate(true);
@@ -660,7 +656,7 @@ void TCustomcbBarControl::WMLButtonUp(TMessage& Message) {
   if (HadCaptured) ReleaseCapture();
   if (!IsBarControlAlive(this)) return;
   const TPoint P = PointOf(Message.LParam);
-  if (Contains(GetClientRect(), P) && FIsActive && !IsCustomizing()) {
+  if (PointInRect(GetClientRect(), P) && FIsActive && !IsCustomizing()) {
     TcbBarItemControl* Control = ItemAtPos(P);
     if (Control != nullptr && Control->CanSelectOrClick()) {
       const bool Enabled = Control->GetEnabled();
@@ -678,11 +674,11 @@ void TCustomcbBarControl::WMLButtonUp(TMessage& Message) {
 
 void TCustomcbBarControl::WMLButtonDblClk(TMessage& Message) {
   const TPoint P = PointOf(Message.LParam);
-  if (FSelectedControl == nullptr || !Contains(GetClientRect(), P) || ItemAtPos(P) != FSelectedControl) {
+  if (FSelectedControl == nullptr || !PointInRect(GetClientRect(), P) || ItemAtPos(P) != FSelectedControl) {
     // The pair's first click may have left nothing selected (a bar of an
     // inactive form tracks no moves): the second press on an item is a
     // press of its own, not lost.
-    if (!FIgnoreClick && Contains(GetClientRect(), P) && ItemAtPos(P) != nullptr && HandleAllocated()) {
+    if (!FIgnoreClick && PointInRect(GetClientRect(), P) && ItemAtPos(P) != nullptr && HandleAllocated()) {
       SendMessage(GetWindowHandle(), WM_LBUTTONDOWN, Message.WParam, Message.LParam);
       return;
     }
@@ -712,7 +708,7 @@ void TCustomcbBarControl::WMMouseMove(TMessage& Message) {
     const int DX = GetSystemMetrics(SM_CXDRAG), DY = GetSystemMetrics(SM_CYDRAG);
     const TRect DragRect{FPressPoint.X - DX / 2, FPressPoint.Y - DY / 2, FPressPoint.X + DX / 2 + 1,
                          FPressPoint.Y + DY / 2 + 1};
-    if (!Contains(DragRect, P)) {
+    if (!PointInRect(DragRect, P)) {
       FDragPending = false;
       ReleaseCapture();
       TcbBarItemLink* Link = FBarManager->GetDraggingItemLink();
@@ -721,7 +717,7 @@ void TCustomcbBarControl::WMMouseMove(TMessage& Message) {
     }
     return;
   }
-  if (!Contains(GetClientRect(), P)) return;
+  if (!PointInRect(GetClientRect(), P)) return;
   TCustomControl::Dispatch(Message);
   if (!IsBarControlAlive(this)) return;
   const TPoint Screen = ClientToScreen(P);
@@ -730,7 +726,7 @@ void TCustomcbBarControl::WMMouseMove(TMessage& Message) {
   TcbBarItemControl* Control = ItemAtPos(P);
   if (ActiveBarControl() == nullptr || ActiveBarControl() == this) {
     auto* Window = dynamic_cast<TcbBarWinControl*>(Control);
-    const bool OverEditor = Window != nullptr && Contains(Window->GetEditRect(), P) &&
+    const bool OverEditor = Window != nullptr && PointInRect(Window->GetEditRect(), P) &&
                             !(SelectionEditing() && FSelectedControl != Control);
     SetCursor(OverEditor ? crIBeam : crDefault);
   }
@@ -766,7 +762,7 @@ void TCustomcbBarControl::WMRButtonDown(TMessage& Message) {
   if (FSelectedControl != nullptr && FSelectedControl->GetPressed()) FSelectedControl->ControlInactivate(true);
   if (!IsBarControlAlive(this)) return;
   const TPoint P = PointOf(Message.LParam);
-  TcbBarItemControl* Control = Contains(GetClientRect(), P) ? ItemAtPos(P) : nullptr;
+  TcbBarItemControl* Control = PointInRect(GetClientRect(), P) ? ItemAtPos(P) : nullptr;
   if (Control == nullptr) return;
   if (Control == FSelectedControl) {
     FBarManager->SetSelectedItem(Control);

@@ -33,10 +33,6 @@ namespace {
 
 constexpr Integer kCustomizeTag = 1000;
 
-bool RectContains(const TRect& R, TPoint P) {
-  return P.X >= R.Left && P.X < R.Right && P.Y >= R.Top && P.Y < R.Bottom;
-}
-
 // The shown link next to Link in its collection (Step -1 or +1); nil.
 TcbBarItemLink* ShownNeighbour(TcbBarItemLink* Link, Integer Step) {
   TcbBarItemLinks* Links = Link != nullptr ? Link->GetLinks() : nullptr;
@@ -173,14 +169,14 @@ void TcbBarManager::DragItem(TcbBarItem* Item, TcbBarItemLink* Link) {
       TCustomForm* Dialog = CustomizingForm();
       TRect DialogRect{};
       if (Dialog != nullptr && Dialog->HandleAllocated()) GetWindowRect(Dialog->GetHandle(), &DialogRect);
-      if (!RectContains(DialogRect, P) && FBars != nullptr)
+      if (!PointInRect(DialogRect, P) && FBars != nullptr)
         for (Integer i = 0; i < FBars->GetCount() && Window == nullptr; ++i) {
           TcbBarControl* BarWindow = FBars->GetItem(i)->GetControl();
           if (BarWindow == nullptr || !BarWindow->HandleAllocated() || !IsWindowVisible(BarWindow->GetHandle()))
             continue;
           TRect R;
           GetWindowRect(BarWindow->GetHandle(), &R);
-          if (RectContains(R, P)) Window = BarWindow;
+          if (PointInRect(R, P)) Window = BarWindow;
         }
     }
     if (Window != nullptr && !Window->CanCustomize()) Window = nullptr;
@@ -298,7 +294,7 @@ void TcbBarManager::DragItem(TcbBarItem* Item, TcbBarItemLink* Link) {
       TCustomcbBarControl* Target = Place.Target;
       TcbBarItemLinks* Links = Target->GetItemLinks();
       const bool EmptyTarget = Links != nullptr && Links->ShownItemCount() == 0 && Target->HandleAllocated() &&
-                               RectContains(Target->GetClientRect(), Target->ScreenToClient(Last));
+                               PointInRect(Target->GetClientRect(), Target->ScreenToClient(Last));
       if (Links != nullptr && (Place.Control != nullptr || EmptyTarget)) {
         TcbBarItemLink* Made = Links->Add();
         if (Link != nullptr)

@@ -26,10 +26,6 @@ namespace {
 // How far around the caption the menu stays attached.
 constexpr Integer kTearOffMargin = 15;
 
-bool InsideZone(const TRect& R, TPoint P) {
-  return P.X >= R.Left && P.X < R.Right && P.Y >= R.Top && P.Y < R.Bottom;
-}
-
 }  // namespace
 
 void TcbBarSubMenuControl::DragDetach() {
@@ -87,7 +83,7 @@ void TcbBarSubMenuControl::DragDetach() {
         const TPoint P{At.X, At.Y};
         if (P == Last) continue;
         Last = P;
-        const bool Inside = InsideZone(Zone, P);
+        const bool Inside = PointInRect(Zone, P);
         if (!Detached) {
           if (Inside) continue;
           Detached = true;

@@ -35,10 +35,6 @@ namespace {
 
 bool AsyncKeyHeld(int Key) { return (GetAsyncKeyState(Key) & 0x8000) != 0; }
 
-bool RectContains(const TRect& R, TPoint P) {
-  return P.X >= R.Left && P.X < R.Right && P.Y >= R.Top && P.Y < R.Bottom;
-}
-
 // The caption without its accelerator marks ("&&" stays one "&").
 std::string StripAccelerators(const std::string& Caption) {
   std::string Result;
@@ -320,7 +316,7 @@ void TcbBarWinControl::WndProc(TMessage& Message) {
     if (Message.Msg == WM_MOUSEWHEEL) ScreenToClient(Parent->GetHandle(), &P);
     else MapWindowPoints(FWindow, Parent->GetHandle(), &P, 1);
     const TPoint At{P.X, P.Y};
-    if (!RectContains(GetEditRect(), At) && RectContains(FLink->GetItemRect(), At)) return;
+    if (!PointInRect(GetEditRect(), At) && PointInRect(FLink->GetItemRect(), At)) return;
   }
   CallPrevWndProc(Message);
 }

@@ -12,6 +12,7 @@
 #include "platform/forms/forms_fwd.h"
 #include "platform/rtl/rtl_fwd.h"
 #include "platform/rtl/units.h"
+#include "platform/rtl/wintypes.h"
 #include "toolbars/bar_types.h"
 
 namespace toolbars {
@@ -132,6 +133,11 @@ plat::HWND WindowAtScreenPoint(TPoint Point);
 // captions).
 bool IsVerticalToolbar(TCustomcbBarControl* Control);
 bool IsRotatedVerticalToolbar(TCustomcbBarControl* Control);
+// Whether P lies in R, its right and bottom edges outside, as hit tests of
+// bar windows count.
+inline bool PointInRect(const plat::TRect& R, plat::TPoint P) {
+  return P.X >= R.Left && P.X < R.Right && P.Y >= R.Top && P.Y < R.Bottom;
+}
 inline TcbBarItemVisible BoolToItemVisible(bool Value) { return Value ? ivAlways : ivNever; }
 // The caption without its accelerator marks: "&" goes, "&&" becomes "&",
 // and an "&" in the last place stays.

@@ -88,6 +88,24 @@ void ReportFailure() {
   }
 }
 
+// --- Where a scope is stored ---------------------------------------------------------------
+
+// The settings-store key of a scope: the layout's path and the scope's parts.
+std::string RegistryKeyOf(const std::string& Path, const TScope& Scope) {
+  std::string Key = Path;
+  for (const std::string& Part : Scope) Key += "\\" + Part;
+  return Key;
+}
+
+// The INI section of a scope: the prefix and the parts joined by dots, "Main"
+// for the manager's own values.
+std::string IniSectionOf(const std::string& Prefix, const TScope& Scope) {
+  if (Scope.empty()) return Prefix + "Main";
+  std::string Section = Prefix + Scope[0];
+  for (size_t i = 1; i < Scope.size(); ++i) Section += "." + Scope[i];
+  return Section;
+}
+
 // --- Writers ----------------------------------------------------------------------------
 
 class TLayoutWriter {
@@ -130,8 +148,7 @@ class TRegistryWriter : public TLayoutWriter {
 
  private:
   void Open(const TScope& Scope) {
-    std::string Key = FPath;
-    for (const std::string& Part : Scope) Key += "\\" + Part;
+    const std::string Key = RegistryKeyOf(FPath, Scope);
     if (Key == FOpenKey) return;
     if (!FReg.OpenKey(Key, true)) throw ERegistryException("Failed to create key " + Key);
     FOpenKey = Key;
@@ -158,12 +175,7 @@ class TIniWriter : public TLayoutWriter {
   void UserDefine(const TScope& Scope, Byte Value) override { Int(Scope, "UserDefine", Value); }
 
  private:
-  std::string Section(const TScope& Scope) const {
-    if (Scope.empty()) return FPrefix + "Main";
-    std::string s = FPrefix + Scope[0];
-    for (size_t i = 1; i < Scope.size(); ++i) s += "." + Scope[i];
-    return s;
-  }
+  std::string Section(const TScope& Scope) const { return IniSectionOf(FPrefix, Scope); }
 
   TMemIniFile* FIni;
   std::string FPrefix;
@@ -233,11 +245,7 @@ class TRegistryReader : public TLayoutReader {
   }
 
  private:
-  std::string Key(const TScope& Scope) const {
-    std::string k = FPath;
-    for (const std::string& Part : Scope) k += "\\" + Part;
-    return k;
-  }
+  std::string Key(const TScope& Scope) const { return RegistryKeyOf(FPath, Scope); }
   bool Open(const TScope& Scope) {
     const std::string k = Key(Scope);
     if (k == FOpenKey) return true;
@@ -279,12 +287,7 @@ class TIniReader : public TLayoutReader {
   }
 
  private:
-  std::string Section(const TScope& Scope) const {
-    if (Scope.empty()) return FPrefix + "Main";
-    std::string s = FPrefix + Scope[0];
-    for (size_t i = 1; i < Scope.size(); ++i) s += "." + Scope[i];
-    return s;
-  }
+  std::string Section(const TScope& Scope) const { return IniSectionOf(FPrefix, Scope); }
 
   TMemIniFile* FIni;
   std::string FPrefix;

@@ -46,10 +46,6 @@ void FillColor(HDC DC, const TRect& R, COLORREF Color) {
 
 TRect Inset(const TRect& R, Integer D) { return {R.Left + D, R.Top + D, R.Right - D, R.Bottom - D}; }
 
-bool Contains(const TRect& R, TPoint P) {
-  return P.X >= R.Left && P.X < R.Right && P.Y >= R.Top && P.Y < R.Bottom;
-}
-
 bool KeyHeld(int Key) { return (GetKeyState(Key) & 0x8000) != 0; }
 
 }  // namespace
@@ -822,7 +818,7 @@ void TcbBarSubMenuControl::Dispatch(TMessage& Message) {
       TRect W;
       GetWindowRect(GetWindowHandle(), &W);
       const TPoint P{GET_X_LPARAM(Message.LParam), GET_Y_LPARAM(Message.LParam)};
-      if (Contains(W, P)) Message.Result = HTCLIENT;
+      if (PointInRect(W, P)) Message.Result = HTCLIENT;
       return;
     }
     case WM_KEYDOWN:
@@ -850,8 +846,8 @@ TcbBarItemControl* TcbBarSubMenuControl::ItemAtPosEx(TPoint Point, bool& Outside
                                                      bool& BeforeHalf) {
   OutsideRect = BeforeHalf = false;
   Vertical = true;
-  if ((FHasUpArrow && Contains(FUpArrowRect, Point)) || (FHasDownArrow && Contains(FDownArrowRect, Point)) ||
-      Contains(GetExpandButtonRect(), Point))
+  if ((FHasUpArrow && PointInRect(FUpArrowRect, Point)) || (FHasDownArrow && PointInRect(FDownArrowRect, Point)) ||
+      PointInRect(GetExpandButtonRect(), Point))
     return nullptr;
   return TCustomcbBarControl::ItemAtPosEx(Point, OutsideRect, Vertical, BeforeHalf);
 }

@@ -32,10 +32,6 @@ constexpr UINT kScrollElapse = 80;
 constexpr UINT kUntouchedElapse = 4000;
 constexpr UINT kHoverElapse = 1000;
 
-bool Contains(const TRect& R, TPoint P) {
-  return P.X >= R.Left && P.X < R.Right && P.Y >= R.Top && P.Y < R.Bottom;
-}
-
 bool KeyHeld(int Key) { return (GetKeyState(Key) & 0x8000) != 0; }
 
 TPoint PointOf(LPARAM LParam) { return {GET_X_LPARAM(LParam), GET_Y_LPARAM(LParam)}; }
@@ -67,8 +63,8 @@ void TcbBarSubMenuControl::WMTimer(TMessage& Message) {
     POINT Cursor;
     GetCursorPos(&Cursor);
     const TPoint P = ScreenToClient(Cursor);
-    const bool StillOver = IsCursorOverWindow() && (FScrollUp ? FHasUpArrow && Contains(FUpArrowRect, P)
-                                                              : FHasDownArrow && Contains(FDownArrowRect, P));
+    const bool StillOver = IsCursorOverWindow() && (FScrollUp ? FHasUpArrow && PointInRect(FUpArrowRect, P)
+                                                              : FHasDownArrow && PointInRect(FDownArrowRect, P));
     if (!StillOver) {
       KillScrollTimer();
       FLastMousePos = TPoint{-1, -1};
@@ -142,7 +138,7 @@ void TcbBarSubMenuControl::SetMarkState(Integer State) {
     POINT Cursor;
     GetCursorPos(&Cursor);
     if (State == 1 && HandleAllocated() && IsCursorOverWindow() &&
-        Contains(GetExpandButtonRect(), ScreenToClient(Cursor)))
+        PointInRect(GetExpandButtonRect(), ScreenToClient(Cursor)))
       StartExpandTimer(kExpandTimer, kHoverElapse);
   } else {
     FBarManager->UpdateHint(State == 1, State == 1 ? LoadStr(kStrExpandHint) : std::string());
@@ -187,8 +183,8 @@ void TcbBarSubMenuControl::ScrollIntoView(TcbBarItemLink* Link) {
 }
 
 void TcbBarSubMenuControl::TrackArrows(TPoint Client) {
-  const bool OverUp = FHasUpArrow && Contains(FUpArrowRect, Client);
-  const bool OverDown = FHasDownArrow && Contains(FDownArrowRect, Client);
+  const bool OverUp = FHasUpArrow && PointInRect(FUpArrowRect, Client);
+  const bool OverDown = FHasDownArrow && PointInRect(FDownArrowRect, Client);
   if (!OverUp && !OverDown) {
     KillScrollTimer();
     return;
@@ -276,7 +272,7 @@ void TcbBarSubMenuControl::WMMouseMoveMenu(TMessage& Message) {
   }
   SetCaptionHot(Detachable() && P.Y < 0);
   if (MarkExists() && !IgnoreMouseMove(Screen)) {
-    SetMarkState(Contains(GetExpandButtonRect(), P) ? 1 : 0);
+    SetMarkState(PointInRect(GetExpandButtonRect(), P) ? 1 : 0);
     if (!IsBarControlAlive(this)) return;
   }
   TrackArrows(P);
@@ -294,7 +290,7 @@ void TcbBarSubMenuControl::WMLButtonDownMenu(TMessage& Message) {
     DragDetach();
     return;
   }
-  if (MarkExists() && Contains(GetExpandButtonRect(), P)) {
+  if (MarkExists() && PointInRect(GetExpandButtonRect(), P)) {
     if (FMarkState == 1) {
       SetMarkState(2);
     } else {

@@ -35,10 +35,6 @@ namespace {
 
 constexpr UINT_PTR kMarkTimer = 1;
 
-bool Contains(const TRect& R, TPoint P) {
-  return P.X >= R.Left && P.X < R.Right && P.Y >= R.Top && P.Y < R.Bottom;
-}
-
 TPoint PointOf(LPARAM LParam) { return {GET_X_LPARAM(LParam), GET_Y_LPARAM(LParam)}; }
 
 TCustomcbBarControl* BarWindowAt(HWND Wnd) {
@@ -171,7 +167,7 @@ void TcbBarControl::WMLButtonDown(TMessage& Message) {
     return;
   }
   const TPoint P = PointOf(Message.LParam);
-  TcbBarItemControl* Control = Contains(GetClientRect(), P) ? ItemAtPos(P) : nullptr;
+  TcbBarItemControl* Control = PointInRect(GetClientRect(), P) ? ItemAtPos(P) : nullptr;
   if (Control != nullptr &&
       ((Control->GetEnabled() && Control->CanSelectOrClick()) || FBarManager->GetDesigning())) {
     auto* Window = dynamic_cast<TcbBarWinControl*>(Control);
@@ -183,7 +179,7 @@ void TcbBarControl::WMLButtonDown(TMessage& Message) {
     } else if (FIsActive && dynamic_cast<TcbBarWinControl*>(FSelectedControl) != nullptr &&
                static_cast<TcbBarWinControl*>(FSelectedControl)->GetFocused()) {
       auto* Editing = static_cast<TcbBarWinControl*>(FSelectedControl);
-      if (Contains(Editing->GetEditRect(), P)) return;
+      if (PointInRect(Editing->GetEditRect(), P)) return;
       if (Editing->GetWindow() != nullptr) {
         POINT At = P;
         MapWindowPoints(GetWindowHandle(), Editing->GetWindow(), &At, 1);
@@ -205,7 +201,7 @@ void TcbBarControl::WMLButtonDown(TMessage& Message) {
   TCustomcbBarControl::Dispatch(Message);
   if (!IsBarControlAlive(this)) return;
   if (MDIButtonPress(P)) return;
-  if (!HasMDIButtons() && HasCloseButtons() && !IsCustomizing() && Contains(GetCloseOnlyButtonRect(), P)) {
+  if (!HasMDIButtons() && HasCloseButtons() && !IsCustomizing() && PointInRect(GetCloseOnlyButtonRect(), P)) {
     FCloseOnlyPressed = true;
     FCloseOnlyInside = true;
     SetCapture(GetWindowHandle());
@@ -224,7 +220,7 @@ void TcbBarControl::WMLButtonDown(TMessage& Message) {
   }
   CheckMarkClick(P);
   if (!IsBarControlAlive(this)) return;
-  if (!IsCustomizing() && !Contains(GetClientRect(), P)) {
+  if (!IsCustomizing() && !PointInRect(GetClientRect(), P)) {
     const TPoint Screen = ClientToScreen(P);
     SendMessage(GetWindowHandle(), WM_NCLBUTTONDOWN, WPARAM(FHitCode), MAKELPARAM(Screen.X, Screen.Y));
   }
@@ -241,7 +237,7 @@ void TcbBarControl::WMLButtonUp(TMessage& Message) {
     ReleaseCapture();
     if (!IsBarControlAlive(this)) return;
     Invalidate();
-    if (Contains(GetCloseOnlyButtonRect(), P)) FBarManager->DoCloseButtonClick();
+    if (PointInRect(GetCloseOnlyButtonRect(), P)) FBarManager->DoCloseButtonClick();
     if (!IsBarControlAlive(this)) return;
   }
   TCustomcbBarControl::Dispatch(Message);
@@ -252,14 +248,14 @@ void TcbBarControl::WMMouseMove(TMessage& Message) {
   if (EditSizingMove(P)) return;
   if (MDIButtonTrack(P)) return;
   if (FCloseOnlyPressed) {
-    FCloseOnlyInside = Contains(GetCloseOnlyButtonRect(), P);
+    FCloseOnlyInside = PointInRect(GetCloseOnlyButtonRect(), P);
     return;
   }
   const TPoint Screen = ClientToScreen(P);
   if (!IgnoreMouseMove(Screen) && ActiveBarControl() == nullptr) {
     const bool Standard = FBarManager->GetStyle() == bmsStandard;
     if (!Standard && MarkExists() && FMarkState != 2) {
-      if (Contains(GetMarkRect(), P)) {
+      if (PointInRect(GetMarkRect(), P)) {
         SetMarkState(1);
       } else {
         TCustomcbBarControl::Dispatch(Message);
@@ -278,7 +274,7 @@ void TcbBarControl::WMNCMouseMove(TMessage& Message) {
   TRect W;
   GetWindowRect(GetWindowHandle(), &W);
   const TPoint At{GET_X_LPARAM(Message.LParam) - W.Left, GET_Y_LPARAM(Message.LParam) - W.Top};
-  if (Contains(GetCloseButtonRect(), At)) {
+  if (PointInRect(GetCloseButtonRect(), At)) {
     BeginMouseTracking(GetWindowHandle());
     SetCloseButtonState(1);
   } else {
@@ -318,7 +314,7 @@ void TcbBarControl::CloseButtonLoop() {
       ::plat::ClientToScreen(Msg.hwnd != nullptr ? Msg.hwnd : Wnd, &At);
       TRect W;
       GetWindowRect(Wnd, &W);
-      Pushed = Contains(GetCloseButtonRect(), TPoint{At.X - W.Left, At.Y - W.Top});
+      Pushed = PointInRect(GetCloseButtonRect(), TPoint{At.X - W.Left, At.Y - W.Top});
       SetCloseButtonState(Pushed ? 2 : 1);
       continue;
     }
@@ -371,7 +367,7 @@ void TcbBarControl::SetMarkState(Integer State) {
 void TcbBarControl::CheckMarkClick(TPoint Point) {
   // The press that closed the quick menu does not open it again.
   if (TakeMarkPress(this)) return;
-  if (FBarManager->GetStyle() == bmsStandard || !MarkExists() || !Contains(GetMarkRect(), Point)) return;
+  if (FBarManager->GetStyle() == bmsStandard || !MarkExists() || !PointInRect(GetMarkRect(), Point)) return;
   SetMarkState(FMarkState == 2 ? 1 : 2);
 }
 
@@ -394,7 +390,7 @@ void TcbBarControl::MarkTimerTick() {
   POINT Cursor;
   GetCursorPos(&Cursor);
   const TPoint P = ScreenToClient(Cursor);
-  const bool Over = FDockingStyle == dsNone ? Contains(GetMarkRect(), P) : Contains(GetMarkRect(), P);
+  const bool Over = FDockingStyle == dsNone ? PointInRect(GetMarkRect(), P) : PointInRect(GetMarkRect(), P);
   if (!IsWindowVisible(GetWindowHandle()) || !Over || WindowAtScreenPoint(Cursor) != GetWindowHandle())
     StopMarkTimer();
 }
@@ -431,7 +427,7 @@ void TcbBarControl::WMWindowPosChanging(TMessage& Message) {
 
 TcbBarItemControl* TcbBarControl::ItemAtPosEx(TPoint Point, bool& OutsideRect, bool& Vertical, bool& BeforeHalf) {
   TcbBarItemControl* Found = TCustomcbBarControl::ItemAtPosEx(Point, OutsideRect, Vertical, BeforeHalf);
-  if (Found != nullptr || !Contains(GetClientRect(), Point) || GetItemLinks() == nullptr) return Found;
+  if (Found != nullptr || !PointInRect(GetClientRect(), Point) || GetItemLinks() == nullptr) return Found;
   OutsideRect = false;
   BeforeHalf = false;
   TcbBarItemLinks* Links = GetItemLinks();

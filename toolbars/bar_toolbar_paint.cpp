@@ -30,10 +30,6 @@ using namespace plat;
 
 namespace {
 
-bool Contains(const TRect& R, TPoint P) {
-  return P.X >= R.Left && P.X < R.Right && P.Y >= R.Top && P.Y < R.Bottom;
-}
-
 bool IsEmptyRect(const TRect& R) { return R.Right <= R.Left || R.Bottom <= R.Top; }
 
 TRect Offset(TRect R, TPoint By) { return TRect{R.Left + By.X, R.Top + By.Y, R.Right + By.X, R.Bottom + By.Y}; }
@@ -187,7 +183,7 @@ void TcbBarControl::WMNCHitTest(TMessage& Message) {
   Integer Result = Integer(Message.Result);
   // The window's own non-client parts answer as no particular place.
   if (Result == HTBORDER) Result = HTNOWHERE;
-  TcbBarItemControl* Item = Contains(GetClientRect(), P) ? ItemAtPos(P) : nullptr;
+  TcbBarItemControl* Item = PointInRect(GetClientRect(), P) ? ItemAtPos(P) : nullptr;
   const bool Usable =
       Item != nullptr && (IsCustomizing() ? Item->CanCustomize() : Item->CanSelectOrClick());
   // The MDI buttons run from the first one to where the lone close button sits.
@@ -196,18 +192,18 @@ void TcbBarControl::WMNCHitTest(TMessage& Message) {
     ButtonsRect.Left = std::min(ButtonsRect.Left, GetMDIButtonRect(0).Left);
     ButtonsRect.Top = std::min(ButtonsRect.Top, GetMDIButtonRect(0).Top);
   }
-  const bool OverButtons = HasCloseButtons() && Contains(ButtonsRect, P);
+  const bool OverButtons = HasCloseButtons() && PointInRect(ButtonsRect, P);
   const bool Standard = FBarManager != nullptr && FBarManager->GetStyle() == bmsStandard;
   if (FDockingStyle != dsNone) {
     if (Result == HTCLIENT && Usable) {
       FHitCode = HTCLIENT;
     } else if (Result == HTCLIENT || Result == HTNOWHERE) {
       const bool Inside = IsVertical() ? P.Y >= 0 : P.X >= 0;
-      if (Inside && (OverButtons || (!Standard && MarkExists() && Contains(GetMarkRect(), P)))) {
+      if (Inside && (OverButtons || (!Standard && MarkExists() && PointInRect(GetMarkRect(), P)))) {
         Message.Result = Result;
         return;
       }
-      if (FSizeGripShown && Contains(GetSizeGripRect(), P)) {
+      if (FSizeGripShown && PointInRect(GetSizeGripRect(), P)) {
         FHitCode = HTBOTTOMRIGHT;
         Message.Result = HTBOTTOMRIGHT;
         return;
@@ -241,9 +237,9 @@ void TcbBarControl::WMNCHitTest(TMessage& Message) {
     case HTNOWHERE: {
       const TPoint Window{Screen.X - W.Left, Screen.Y - W.Top};
       Message.Result = HTCLIENT;
-      if (!IsCustomizing() && MarkExists() && Contains(GetMarkRect(), P)) {
+      if (!IsCustomizing() && MarkExists() && PointInRect(GetMarkRect(), P)) {
         FHitCode = HTCLIENT;
-      } else if (CloseButtonShown() && Contains(GetCloseButtonRect(), Window)) {
+      } else if (CloseButtonShown() && PointInRect(GetCloseButtonRect(), Window)) {
         if (FlatStyle()) {
           FHitCode = HTCLOSE;
         } else {
