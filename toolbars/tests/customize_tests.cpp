@@ -42,19 +42,6 @@ class CustomizeTest : public TMenuFixture {
     TMenuFixture::TearDown();
   }
 
-  TcbBar* Docked(const std::string& Caption, TcbBarDockingStyle Style, Integer Row,
-                 const std::vector<std::string>& Commands) {
-    TcbBar* Bar = FManager->GetBars()->Add();
-    Bar->SetCaption(Caption);
-    Bar->SetShowMark(false);
-    for (const std::string& Command : Commands) AddCommand(Bar->GetItemLinks(), Command);
-    Bar->SetDockingStyle(Style);
-    Bar->SetRow(Row);
-    Bar->SetOneOnRow(true);
-    Bar->SetVisible(true);
-    TUITest::RunUntilIdle();
-    return Bar;
-  }
   // The links as their captions, "|" first for a separator before one.
   static std::string Captions(TcbBarItemLinks* Links) {
     std::string Result;

@@ -13,6 +13,7 @@
 #include "platform/user/input.h"
 #include "platform/user/settings.h"
 #include "platform/user/user.h"
+#include "toolbars/bar.h"
 #include "toolbars/bar_button.h"
 #include "toolbars/bar_links.h"
 #include "toolbars/bar_menu.h"
@@ -54,6 +55,20 @@ class TMenuFixture : public TToolbarsTest {
     Item->SetCaption(Caption);
     for (const std::string& Command : Commands) AddCommand(Item->GetItemLinks(), Command);
     return Item;
+  }
+  // A shown toolbar with these commands, alone on its row of a dock site.
+  TcbBar* Docked(const std::string& Caption, TcbBarDockingStyle Style, Integer Row,
+                 const std::vector<std::string>& Commands) {
+    TcbBar* Bar = FManager->GetBars()->Add();
+    Bar->SetCaption(Caption);
+    Bar->SetShowMark(false);
+    for (const std::string& Command : Commands) AddCommand(Bar->GetItemLinks(), Command);
+    Bar->SetDockingStyle(Style);
+    Bar->SetRow(Row);
+    Bar->SetOneOnRow(true);
+    Bar->SetVisible(true);
+    plat::TUITest::RunUntilIdle();
+    return Bar;
   }
   // The menu window of Links, placed at a screen point and shown.
   TcbBarSubMenuControl* Open(TcbBarItemLinks* Links, TPoint At, Integer ExclusionWidth = 0,

@@ -99,19 +99,6 @@ class PopupTest : public TMenuFixture {
     TUITest::RunUntilIdle();
     TMenuFixture::TearDown();
   }
-  TcbBar* Docked(const std::string& Caption, TcbBarDockingStyle Style, Integer Row,
-                 const std::vector<std::string>& Commands) {
-    TcbBar* Bar = FManager->GetBars()->Add();
-    Bar->SetCaption(Caption);
-    Bar->SetShowMark(false);
-    for (const std::string& Command : Commands) AddCommand(Bar->GetItemLinks(), Command);
-    Bar->SetDockingStyle(Style);
-    Bar->SetRow(Row);
-    Bar->SetOneOnRow(true);
-    Bar->SetVisible(true);
-    TUITest::RunUntilIdle();
-    return Bar;
-  }
   static std::vector<std::string> Entries(TcbBarItemLinks* Links) {
     std::vector<std::string> Result;
     for (Integer i = 0; i < Links->GetCount(); ++i) {
