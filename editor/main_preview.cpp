@@ -3,6 +3,7 @@
 // the floating window's fresh copies.
 #include <algorithm>
 #include <string>
+#include <vector>
 
 #include "editor/gif_routines.h"
 #include "editor/main_form.h"
@@ -27,27 +28,33 @@ gif::TGIFImage* AnimationOf(TImage* Image) {
                           : nullptr;
 }
 
+// Keeps the image of the painter whose event runs on the list of images in
+// an event while the handler runs, however it ends.
+class TImageInEvent {
+ public:
+  TImageInEvent(std::vector<gif::TGIFImage*>& List, TObject* Sender) : FList(List) {
+    auto* Painter = dynamic_cast<gif::TGIFPainter*>(Sender);
+    FList.push_back(Painter != nullptr ? Painter->GetImage() : nullptr);
+  }
+  ~TImageInEvent() { FList.pop_back(); }
+  TImageInEvent(const TImageInEvent&) = delete;
+  TImageInEvent& operator=(const TImageInEvent&) = delete;
+
+ private:
+  std::vector<gif::TGIFImage*>& FList;
+};
+
 }  // namespace
 
 // ---- Painter events ------------------------------------------------------------------
 
 void TfrmGifMain::FramePaintEvent(TObject* Sender) {
-  auto* Painter = dynamic_cast<gif::TGIFPainter*>(Sender);
-  FImagesInEvent.push_back(Painter != nullptr ? Painter->GetImage() : nullptr);
-  struct TPop {
-    std::vector<gif::TGIFImage*>& List;
-    ~TPop() { List.pop_back(); }
-  } Pop{FImagesInEvent};
+  TImageInEvent InEvent(FImagesInEvent, Sender);
   PreviewFramePainted(Sender);
 }
 
 void TfrmGifMain::PlayEndEvent(TObject* Sender) {
-  auto* Painter = dynamic_cast<gif::TGIFPainter*>(Sender);
-  FImagesInEvent.push_back(Painter != nullptr ? Painter->GetImage() : nullptr);
-  struct TPop {
-    std::vector<gif::TGIFImage*>& List;
-    ~TPop() { List.pop_back(); }
-  } Pop{FImagesInEvent};
+  TImageInEvent InEvent(FImagesInEvent, Sender);
   PreviewPlayEnded(Sender);
 }
 
