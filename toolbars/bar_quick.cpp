@@ -149,6 +149,20 @@ TShortCut TcbBarQuickCustItemControl::GetShortCut() const {
   return Link != nullptr && Link->GetItem() != nullptr ? Link->GetItem()->GetShortCut() : 0;
 }
 
+namespace {
+
+// The flat look's selection over a whole entry: its frame, and a strip of
+// StripWidth pixels that joins the check-box column to the caption.
+void DrawFlatSelection(TCanvas* Canvas, const TRect& R, HBRUSH SelBrush, Integer StripWidth) {
+  Canvas->RequiredState(csAllValid);
+  HDC DC = Canvas->GetHandle();
+  DrawSelectionFrame(DC, R);
+  const TRect Strip{R.Left + R.Height(), R.Top + 1, R.Left + R.Height() + StripWidth, R.Bottom - 1};
+  FillRect(DC, &Strip, SelBrush);
+}
+
+}  // namespace
+
 void TcbBarQuickCustItemControl::Draw(const TRect& R, Integer Kind) {
   if (R.Width() <= 0 || FParent == nullptr || GetBarManager() == nullptr) return;
   const bool IsFlat = Flat();
@@ -166,13 +180,7 @@ void TcbBarQuickCustItemControl::Draw(const TRect& R, Integer Kind) {
   DrawGlyph(Box, dkMenu, true, Selected, Link != nullptr && Link->GetVisible(), false);
   const TRect Rest{R.Left + R.Height() + (IsFlat ? 1 : 0), R.Top, R.Right, R.Bottom};
   TcbBarButtonControl::Draw(Rest, Kind);
-  if (IsFlat && Selected) {
-    Canvas->RequiredState(csAllValid);
-    DC = Canvas->GetHandle();
-    DrawSelectionFrame(DC, R);
-    const TRect Strip{R.Left + R.Height(), R.Top + 1, R.Left + R.Height() + 2, R.Bottom - 1};
-    FillRect(DC, &Strip, FParent->GetSelBrush());
-  }
+  if (IsFlat && Selected) DrawFlatSelection(Canvas, R, FParent->GetSelBrush(), 2);
 }
 
 Integer TcbBarQuickCustItemControl::GetLength() const {
@@ -202,13 +210,7 @@ void TcbBarQuickCustExtButtonControl::Draw(const TRect& R, Integer Kind) {
   FillRect(DC, &Box, Brush);
   const TRect Rest{R.Left + R.Height() + (IsFlat ? 1 : 0), R.Top, R.Right, R.Bottom};
   TcbBarButtonControl::Draw(Rest, Kind);
-  if (IsFlat && Selected) {
-    Canvas->RequiredState(csAllValid);
-    DC = Canvas->GetHandle();
-    DrawSelectionFrame(DC, R);
-    const TRect Strip{R.Left + R.Height(), R.Top + 1, R.Left + R.Height() + 1, R.Bottom - 1};
-    FillRect(DC, &Strip, FParent->GetSelBrush());
-  }
+  if (IsFlat && Selected) DrawFlatSelection(Canvas, R, FParent->GetSelBrush(), 1);
 }
 
 Integer TcbBarQuickCustExtButtonControl::GetLength() const {
