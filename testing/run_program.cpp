@@ -1,13 +1,21 @@
 #include "testing/run_program.h"
 
 #include <fcntl.h>
+#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <map>
+#include <mutex>
+
+extern char** environ;
 
 namespace ztest {
 
+// posix_spawn starts the child without copying the test's page tables,
+// which under the sanitizers' large mappings made every peer run cost a
+// large share of the test's own time.
 TRun RunProgram(const std::vector<std::string>& Args) {
   TRun Result;
   if (Args.empty()) return Result;
@@ -15,26 +23,20 @@ TRun RunProgram(const std::vector<std::string>& Args) {
   for (const std::string& Arg : Args) Argv.push_back(const_cast<char*>(Arg.c_str()));
   Argv.push_back(nullptr);
   int Pipe[2];
-  if (pipe(Pipe) != 0) return Result;
-  const pid_t Child = fork();
-  if (Child < 0) {
+  if (pipe2(Pipe, O_CLOEXEC) != 0) return Result;
+  posix_spawn_file_actions_t Actions;
+  posix_spawn_file_actions_init(&Actions);
+  posix_spawn_file_actions_adddup2(&Actions, Pipe[1], 1);
+  posix_spawn_file_actions_addopen(&Actions, 0, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&Actions, 2, "/dev/null", O_WRONLY, 0);
+  pid_t Child = -1;
+  const int Spawned = posix_spawnp(&Child, Argv[0], &Actions, nullptr, Argv.data(), environ);
+  posix_spawn_file_actions_destroy(&Actions);
+  close(Pipe[1]);
+  if (Spawned != 0) {
     close(Pipe[0]);
-    close(Pipe[1]);
     return Result;
   }
-  if (Child == 0) {
-    dup2(Pipe[1], 1);
-    const int Null = open("/dev/null", O_RDWR);
-    if (Null >= 0) {
-      dup2(Null, 0);
-      dup2(Null, 2);
-    }
-    close(Pipe[0]);
-    close(Pipe[1]);
-    execvp(Argv[0], Argv.data());
-    _exit(127);
-  }
-  close(Pipe[1]);
   char Buffer[65536];
   ssize_t n;
   while ((n = read(Pipe[0], Buffer, sizeof(Buffer))) != 0) {
@@ -52,7 +54,20 @@ TRun RunProgram(const std::vector<std::string>& Args) {
   return Result;
 }
 
-bool HaveProgram(const std::string& Name) { return RunProgram({Name, "--version"}).Status == 0; }
+// Whether a program is installed does not change while the tests run.
+bool HaveProgram(const std::string& Name) {
+  static std::mutex Lock;
+  static std::map<std::string, bool> Known;
+  {
+    std::lock_guard<std::mutex> Guard(Lock);
+    auto It = Known.find(Name);
+    if (It != Known.end()) return It->second;
+  }
+  const bool Present = RunProgram({Name, "--version"}).Status == 0;
+  std::lock_guard<std::mutex> Guard(Lock);
+  Known[Name] = Present;
+  return Present;
+}
 
 bool HaveImageMagick() {
   static const bool Present = [] {

@@ -128,19 +128,23 @@ TEST_F(WidgetsTest, GradientSweepStaysInsideItsRectangle) {
         for (Byte Bands : {Byte(0), Byte(1), Byte(2), Byte(8), Byte(9), Byte(16), Byte(255)}) {
           const TRect R = Rect(5, 4, 5 + W, 4 + H);
           RenderGradient(P.Canvas(), R, Kind, kA, kB, Bands);
-          for (int y = 0; y < 30; ++y) {
+          // The first wrong pixel, found with plain comparisons: an
+          // assertion per pixel made this sweep the suite's slowest test.
+          int BadX = -1, BadY = -1;
+          TColor Bad = Sentinel;
+          for (int y = 0; y < 30 && BadX < 0; ++y) {
             const auto* Row = static_cast<const uint8_t*>(P.Bitmap().GetScanLine(y));
             for (int x = 0; x < 30; ++x) {
               const TColor c = TColor(RGB(Row[3 * x + 2], Row[3 * x + 1], Row[3 * x]));
               const bool Inside = x >= R.Left && x < R.Right && y >= R.Top && y < R.Bottom;
-              if (!Inside)
-                ASSERT_EQ(c, Sentinel) << int(Kind) << " " << W << "x" << H << " " << int(Bands)
-                                       << " at " << x << "," << y;
-              else if (Kind <= 9)
-                ASSERT_NE(c, clWhite) << int(Kind) << " " << W << "x" << H << " " << int(Bands)
-                                      << " at " << x << "," << y;
+              if (Inside ? Kind <= 9 && c == clWhite : c != Sentinel) {
+                BadX = x, BadY = y, Bad = c;
+                break;
+              }
             }
           }
+          ASSERT_EQ(BadX, -1) << int(Kind) << " " << W << "x" << H << " " << int(Bands) << " at "
+                              << BadX << "," << BadY << ": " << Bad;
           P.Canvas()->GetBrush()->SetColor(Sentinel);
           P.Canvas()->FillRect(R);
         }

@@ -415,7 +415,9 @@ TEST_F(TabPaintTest, PaintingLosesNoHandle) {
     Tabs->Repaint();
     std::vector<DWORD> Before;
     for (DWORD Kind : Kinds) Before.push_back(GetLiveObjectCount(Kind));
-    for (Integer i = 0; i < 1000; ++i) {
+    // Counts compare exactly, so one lost handle a paint shows at once;
+    // each tab's caption changes ten times under each cache capacity.
+    for (Integer i = 0; i < 30; ++i) {
       Tab(Tabs, i % 3)->SetCaption("Frame &" + std::to_string(i));
       Tabs->UpdateTabs();
       Tabs->Repaint();
