@@ -67,6 +67,9 @@ function(zandrel_demo name)
   endif()
   add_executable(${name} ${ZD_SOURCES})
   target_link_libraries(${name} PRIVATE ${ZD_LIBS})
+  if(NOT ZANDREL_EXTRAS_IN_ALL)
+    set_target_properties(${name} PROPERTIES EXCLUDE_FROM_ALL ON)
+  endif()
 endfunction()
 
 # The corpus replay program's main, compiled once for every library.
