@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <map>
 #include <mutex>
+#include <string>
 
 extern char** environ;
 
@@ -76,6 +77,10 @@ bool HaveImageMagick() {
            RunProgram({"identify", "-version"}).Status == 0;
   }();
   return Present;
+}
+
+std::vector<std::string> VirtualDesktop(const std::string& Screen) {
+  return {"xvfb-run", "-a", "-n", std::to_string(100 + getpid() % 800), "-s", "-screen 0 " + Screen};
 }
 
 }  // namespace ztest

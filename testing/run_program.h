@@ -24,4 +24,10 @@ bool HaveProgram(const std::string& Name);
 // ImageMagick's convert and identify are installed.
 bool HaveImageMagick();
 
+// The start of a command that runs the rest under a virtual X server of the
+// given screen ("1024x768x24"). Each test program looks for a free display
+// from its own number on, so two programs starting servers at once do not
+// take the same one.
+std::vector<std::string> VirtualDesktop(const std::string& Screen);
+
 }  // namespace ztest

@@ -209,9 +209,10 @@ TEST(EditorDesktop, StartsDrawsItsWindowAndEndsByFileExit) {
   std::string Lsan = "LSAN_OPTIONS=";
   if (const char* Old = std::getenv("LSAN_OPTIONS")) Lsan += std::string(Old) + ":";
   Lsan += std::string("suppressions=") + Cwd + "/desktop_lsan.supp";
-  const ztest::TRun Run = ztest::RunProgram(
-      {"xvfb-run", "-a", "-s", "-screen 0 1280x1024x24", "env", "ZANDREL_EDITOR_SMOKE=1", Lsan,
-       ProgramFolder() + "/editor_tests", "--gtest_filter=EditorDesktop.*"});
+  std::vector<std::string> Command = ztest::VirtualDesktop("1280x1024x24");
+  Command.insert(Command.end(), {"env", "ZANDREL_EDITOR_SMOKE=1", Lsan,
+                                 ProgramFolder() + "/editor_tests", "--gtest_filter=EditorDesktop.*"});
+  const ztest::TRun Run = ztest::RunProgram(Command);
   ASSERT_NE(Run.Output.find("[ RUN      ] EditorDesktop"), std::string::npos)
       << "the virtual X server did not start (xvfb-run failed, status " << Run.Status << ")\n"
       << Run.Output;

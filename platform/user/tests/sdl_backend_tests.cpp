@@ -489,9 +489,10 @@ TEST(SdlDesktop, RealWindowsTakeDesktopInputAndShowTheirPixels) {
   std::string lsan = "LSAN_OPTIONS=";
   if (const char* old = std::getenv("LSAN_OPTIONS")) lsan += std::string(old) + ":";
   lsan += std::string("suppressions=") + cwd + "/sdl_lsan.supp";
-  auto r = ztest::RunProgram({"xvfb-run", "-a", "-s", "-screen 0 1024x768x24", "env",
-                              "ZANDREL_SDL_SMOKE=1", "ZANDREL_BACKEND=headless", lsan, self,
-                              "--gtest_filter=SdlDesktop.*"});
+  std::vector<std::string> command = ztest::VirtualDesktop("1024x768x24");
+  command.insert(command.end(), {"env", "ZANDREL_SDL_SMOKE=1", "ZANDREL_BACKEND=headless", lsan,
+                                 self, "--gtest_filter=SdlDesktop.*"});
+  auto r = ztest::RunProgram(command);
   EXPECT_EQ(r.Status, 0) << r.Output;
 }
 
