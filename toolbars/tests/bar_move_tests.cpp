@@ -106,6 +106,29 @@ int WindowCount() {
   return Count;
 }
 
+// The main menu's first menu, opened with a click on its title, with the
+// cursor resting on the menu's caption (where a detachable menu is torn off).
+struct TOpenedMenu {
+  TcbBarSubItemControl* Opener = nullptr;
+  TcbBarSubMenuControl* Menu = nullptr;
+  TPoint Caption{};
+};
+TOpenedMenu OpenFirstMenuAtItsCaption(TcbBarControl* MenuBar) {
+  TOpenedMenu Opened;
+  TcbBarItemLink* Title = MenuBar->GetItemLinks()->ShownItems(0);
+  Opened.Opener = dynamic_cast<TcbBarSubItemControl*>(Title->GetControl());
+  if (Opened.Opener == nullptr) return Opened;
+  const TRect R = Title->GetItemRect();
+  TUITest::ClickAt(MenuBar, (R.Left + R.Right) / 2, (R.Top + R.Bottom) / 2);
+  Opened.Menu = Opened.Opener->GetSubMenuControl();
+  if (Opened.Menu == nullptr) return Opened;
+  const TRect M = ScreenRect(Opened.Menu);
+  Opened.Caption = TPoint{M.Left + M.Width() / 2, M.Top + 4};
+  headless::InjectMouseMove(Opened.Caption.X, Opened.Caption.Y);
+  TUITest::RunUntilIdle();
+  return Opened;
+}
+
 class BarMoveTest : public TToolbarLayoutFixture {
  protected:
   void SetUp() override {
@@ -443,18 +466,12 @@ TEST_F(BarMoveTest, DetachableSubMenuTearsOffIntoItsBarAndComesBack) {
       FTool->SetDockingStyle(dsTop);
       FTool->SetVisible(true);
     }
-    TcbBarItemLink* Title = MenuBar->GetItemLinks()->ShownItems(0);
-    auto* Opener = dynamic_cast<TcbBarSubItemControl*>(Title->GetControl());
+    const TOpenedMenu Opened = OpenFirstMenuAtItsCaption(MenuBar);
+    TcbBarSubItemControl* Opener = Opened.Opener;
     ASSERT_NE(Opener, nullptr);
-    const TRect R = Title->GetItemRect();
-    TUITest::ClickAt(MenuBar, (R.Left + R.Right) / 2, (R.Top + R.Bottom) / 2);
-    TcbBarSubMenuControl* Menu = Opener->GetSubMenuControl();
-    ASSERT_NE(Menu, nullptr);
-    const TRect M = ScreenRect(Menu);
-    const TPoint Caption{M.Left + M.Width() / 2, M.Top + 4};
-    headless::InjectMouseMove(Caption.X, Caption.Y);
-    TUITest::RunUntilIdle();
-    ASSERT_TRUE(Menu->GetCaptionHot());
+    ASSERT_NE(Opened.Menu, nullptr);
+    const TPoint Caption = Opened.Caption;
+    ASSERT_TRUE(Opened.Menu->GetCaptionHot());
     const TPoint Away{Caption.X + 60, Caption.Y + 120};
     const TPoint Further{Away.X + 40, Away.Y + 30};
     std::vector<TDragScript::TStep> Steps{
@@ -499,16 +516,9 @@ TEST_F(BarMoveTest, TheRootToolbarOfTheChainIsNeverTornOff) {
   File->SetDetachable(true);
   File->SetDetachingBar(FBars->GetMainMenuBar()->GetIndex());
   TcbBarControl* MenuBar = FBars->GetMainMenuBar()->GetControl();
-  TcbBarItemLink* Title = MenuBar->GetItemLinks()->ShownItems(0);
-  auto* Opener = dynamic_cast<TcbBarSubItemControl*>(Title->GetControl());
-  const TRect R = Title->GetItemRect();
-  TUITest::ClickAt(MenuBar, (R.Left + R.Right) / 2, (R.Top + R.Bottom) / 2);
-  TcbBarSubMenuControl* Menu = Opener->GetSubMenuControl();
-  ASSERT_NE(Menu, nullptr);
-  const TRect M = ScreenRect(Menu);
-  const TPoint Caption{M.Left + M.Width() / 2, M.Top + 4};
-  headless::InjectMouseMove(Caption.X, Caption.Y);
-  TUITest::RunUntilIdle();
+  const TOpenedMenu Opened = OpenFirstMenuAtItsCaption(MenuBar);
+  ASSERT_NE(Opened.Menu, nullptr);
+  const TPoint Caption = Opened.Caption;
   headless::InjectButton(0, true);
   headless::InjectMouseMove(Caption.X + 60, Caption.Y + 120);
   headless::InjectButton(0, false);

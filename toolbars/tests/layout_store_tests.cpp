@@ -104,23 +104,22 @@ class LayoutStoreTest : public TToolbarLayoutFixture {
   }
   TcbBar* Bar(Integer i) const { return FManager->GetBars()->GetItem(i); }
 
-  static std::vector<std::string> KeyNames(const std::string& Key) {
+  // The names of the sub-keys (or of the values) under a key of the store.
+  static std::vector<std::string> NamesUnder(const std::string& Key,
+                                             void (TRegistry::*List)(TStrings*)) {
     TRegistry Reg;
     std::vector<std::string> Out;
     if (!Reg.OpenKey(Key, false)) return Out;
     TStringList Names;
-    Reg.GetKeyNames(&Names);
+    (Reg.*List)(&Names);
     for (Integer i = 0; i < Names.GetCount(); ++i) Out.push_back(Names.Get(i));
     return Out;
   }
+  static std::vector<std::string> KeyNames(const std::string& Key) {
+    return NamesUnder(Key, &TRegistry::GetKeyNames);
+  }
   static std::vector<std::string> ValueNames(const std::string& Key) {
-    TRegistry Reg;
-    std::vector<std::string> Out;
-    if (!Reg.OpenKey(Key, false)) return Out;
-    TStringList Names;
-    Reg.GetValueNames(&Names);
-    for (Integer i = 0; i < Names.GetCount(); ++i) Out.push_back(Names.Get(i));
-    return Out;
+    return NamesUnder(Key, &TRegistry::GetValueNames);
   }
   std::vector<std::string> Sections() const {
     TMemIniFile Ini(FIni);
