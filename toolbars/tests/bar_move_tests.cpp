@@ -25,65 +25,13 @@
 #include "toolbars/bar_menu.h"
 #include "toolbars/bar_sub_item.h"
 #include "toolbars/dock_control.h"
+#include "toolbars/tests/drag_script.h"
 #include "toolbars/tests/toolbar_layout_support.h"
 
 namespace toolbars::testing {
 namespace {
 
 using namespace plat;
-
-constexpr UINT kScriptStep = WM_APP + 7;
-constexpr UINT_PTR kRestTimer = 1;
-
-// Steps run one after the other from inside whatever loop takes the
-// messages (a move loop): each step's input lands in the queue before the
-// next step, which therefore sees what the loop made of it. A step that
-// returns a rest moves the test clock that far before the next one.
-class TDragScript {
- public:
-  using TStep = std::function<DWORD()>;
-
-  explicit TDragScript(std::vector<TStep> Steps) : FSteps(std::move(Steps)) {
-    WNDCLASS Class{};
-    Class.lpfnWndProc = &Proc;
-    Class.lpszClassName = "ZTestDragScript";
-    RegisterClass(&Class);
-    FWnd = CreateWindowEx(0, "ZTestDragScript", "", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr);
-    SetWindowLongPtr(FWnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
-  }
-  ~TDragScript() { DestroyWindow(FWnd); }
-  // The first step runs when the loop takes its first message.
-  void Start() { PostMessage(FWnd, kScriptStep, 0, 0); }
-  size_t StepsRun() const { return FNext; }
-
- private:
-  static LRESULT Proc(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam) {
-    auto* Self = reinterpret_cast<TDragScript*>(GetWindowLongPtr(Wnd, GWLP_USERDATA));
-    if (Self != nullptr && (Msg == kScriptStep || (Msg == WM_TIMER && WParam == kRestTimer))) {
-      if (Msg == WM_TIMER) KillTimer(Wnd, kRestTimer);
-      Self->RunStep();
-      return 0;
-    }
-    return DefWindowProc(Wnd, Msg, WParam, LParam);
-  }
-  void RunStep() {
-    if (FNext >= FSteps.size()) return;
-    const DWORD Rest = FSteps[FNext++]();
-    if (FNext >= FSteps.size()) return;
-    if (Rest == 0) {
-      PostMessage(FWnd, kScriptStep, 0, 0);
-      return;
-    }
-    // Timers due together fire earliest first: whatever the rest lets
-    // come due runs before the next step.
-    SetTimer(FWnd, kRestTimer, Rest, nullptr);
-    AdvanceTestClock(Rest);
-  }
-
-  std::vector<TStep> FSteps;
-  size_t FNext = 0;
-  HWND FWnd = nullptr;
-};
 
 TRect ScreenRect(TWinControl* Control) {
   TRect R;
@@ -104,29 +52,6 @@ int WindowCount() {
   int Count = 0;
   EnumThreadWindows(GetCurrentThreadId(), &CountOne, reinterpret_cast<LPARAM>(&Count));
   return Count;
-}
-
-// The main menu's first menu, opened with a click on its title, with the
-// cursor resting on the menu's caption (where a detachable menu is torn off).
-struct TOpenedMenu {
-  TcbBarSubItemControl* Opener = nullptr;
-  TcbBarSubMenuControl* Menu = nullptr;
-  TPoint Caption{};
-};
-TOpenedMenu OpenFirstMenuAtItsCaption(TcbBarControl* MenuBar) {
-  TOpenedMenu Opened;
-  TcbBarItemLink* Title = MenuBar->GetItemLinks()->ShownItems(0);
-  Opened.Opener = dynamic_cast<TcbBarSubItemControl*>(Title->GetControl());
-  if (Opened.Opener == nullptr) return Opened;
-  const TRect R = Title->GetItemRect();
-  TUITest::ClickAt(MenuBar, (R.Left + R.Right) / 2, (R.Top + R.Bottom) / 2);
-  Opened.Menu = Opened.Opener->GetSubMenuControl();
-  if (Opened.Menu == nullptr) return Opened;
-  const TRect M = ScreenRect(Opened.Menu);
-  Opened.Caption = TPoint{M.Left + M.Width() / 2, M.Top + 4};
-  headless::InjectMouseMove(Opened.Caption.X, Opened.Caption.Y);
-  TUITest::RunUntilIdle();
-  return Opened;
 }
 
 class BarMoveTest : public TToolbarLayoutFixture {
@@ -202,7 +127,6 @@ TEST_F(BarMoveTest, ToolbarFloatsDocksAfterRestingAndReturnsToTheTopDock) {
   const TPoint Free = InForm(200, 200);
   const TPoint OverLeft = InForm(4, 200);
   const TPoint TopSecondRow = InForm(150, Site(dsTop)->GetHeight() + 4);
-  TPoint FloatGrab;
   Drag(Grab,
        {Check([&] {
           EXPECT_TRUE(FBars->GetBars()->GetMoving());
@@ -504,7 +428,9 @@ TEST_F(BarMoveTest, DetachableSubMenuTearsOffIntoItsBarAndComesBack) {
     EXPECT_EQ(GetCapture(), nullptr);
     EXPECT_EQ(Opener->GetSubMenuControl() != nullptr, Case.MenuOpen);
     EXPECT_EQ(FTool->GetVisible(), Case.BarShown);
-    if (Case.BarShown) EXPECT_EQ(FTool->GetDockingStyle(), dsNone);
+    if (Case.BarShown) {
+      EXPECT_EQ(FTool->GetDockingStyle(), dsNone);
+    }
     FBars->HideAll();
     TUITest::RunUntilIdle();
   }
