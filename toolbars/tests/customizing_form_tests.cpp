@@ -4,15 +4,20 @@
 // states for bars of the form's description), the commands of a category,
 // the options following the manager's style, and the name dialog's captions
 // and its refusal of a duplicate toolbar name.
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "platform/controls/msgbox.h"
+#include "platform/forms/buttons.h"
 #include "platform/forms/com_ctrls.h"
 #include "platform/forms/ext_ctrls.h"
+#include "platform/forms/forms.h"
 #include "platform/forms/std_ctrls.h"
 #include "platform/forms/std_edits.h"
 #include "platform/forms/ui_test_kit.h"
+#include "platform/graphics/bitmap.h"
+#include "platform/rtl/exceptions.h"
 #include "platform/user/backends/headless/headless.h"
 #include "platform/user/modules.h"
 #include "platform/user/user.h"
@@ -203,6 +208,27 @@ TEST_F(CustomizingFormTest, OpeningDisablesEveryManagersFormAndClosingEnablesThe
   Open();
   FManager->SetCustomizing(false);
   EXPECT_EQ(CustomizingForm(), nullptr);
+  EXPECT_TRUE(IsWindowEnabled(FForm->GetHandle()));
+}
+
+// Closing the dialog frees it, and its destructor ends customising: a
+// failure of the program's handler there goes to the application's handler
+// instead of ending the program.
+TEST_F(CustomizingFormTest, AHandlerFailingAsTheDialogGoesReachesTheApplication) {
+  Docked("One", 0, {"A"});
+  std::vector<std::string> Errors;
+  const TExceptionEvent Saved = Application->OnException;
+  Application->OnException = [&](TObject*, Exception* E) { Errors.push_back(E->Message); };
+  FManager->OnHideCustomizingForm = [](TObject*) { throw Exception("hiding failed"); };
+  TcbBarCustomizingForm* Form = Open();
+  ASSERT_NE(Form, nullptr);
+  TUITest::Click(PartOf<TButton>(Form, "BClose"));
+  TUITest::RunUntilIdle();
+  Application->OnException = Saved;
+  FManager->OnHideCustomizingForm = nullptr;
+  EXPECT_EQ(Errors, std::vector<std::string>{"hiding failed"});
+  EXPECT_EQ(CustomizingForm(), nullptr);
+  EXPECT_FALSE(FManager->GetCustomizing());
   EXPECT_TRUE(IsWindowEnabled(FForm->GetHandle()));
 }
 
