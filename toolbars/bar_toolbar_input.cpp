@@ -407,8 +407,9 @@ void TcbBarControl::WMWindowPosChanging(TMessage& Message) {
     Pos->y = Y;
     Pos->flags &= ~UINT(SWP_NOMOVE);
   };
-  if (X + CX <= Area.Left) Apply(Area.Left, Y);
-  if (Y + CY <= Area.Top) Apply(X, Area.Top);
+  // Summed wide: a window may be placed anywhere.
+  if (int64_t(X) + CX <= Area.Left) Apply(Area.Left, Y);
+  if (int64_t(Y) + CY <= Area.Top) Apply(X, Area.Top);
   if (X >= Area.Right) Apply(Area.Right - CX, Y);
   if (Y >= Area.Bottom) Apply(X, Area.Bottom - CY);
 }
