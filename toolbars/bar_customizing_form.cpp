@@ -324,7 +324,7 @@ void TcbBarCustomizingForm::Setup(TcbBarManager* Manager) {
       Close->SetBounds(Panel->GetClientWidth() - 8 - W, Close->GetTop(), W, Close->GetHeight());
     Close->OnClick = [this](TObject*) { this->Close(); };
   }
-  if (auto* Help = PartOf<TButton>(this, "BHelp"))
+  if (auto* Help = PartOf<TBitBtn>(this, "BHelp"))
     Help->OnClick = [this](TObject*) {
       if (FManager == nullptr) return;
       if (FManager->OnHelpButtonClick) FManager->OnHelpButtonClick(FManager);
@@ -410,8 +410,9 @@ void TcbBarCustomizingForm::Setup(TcbBarManager* Manager) {
 }
 
 void TcbBarCustomizingForm::RefreshHelpButton() {
-  auto* Help = PartOf<TButton>(this, "BHelp");
+  auto* Help = PartOf<TBitBtn>(this, "BHelp");
   if (Help == nullptr || FManager == nullptr) return;
+  Help->SetGlyph(FManager->GetHelpButtonGlyph());
   Help->SetVisible(FManager->GetShowHelpButton());
 }
 

@@ -358,6 +358,42 @@ TEST_F(CustomizingFormTest, ACommandDraggedFromTheListLandsOnAToolbar) {
   EXPECT_EQ(CustomizingForm(), Form);
 }
 
+// The help button shows the manager's glyph when the manager asks for it,
+// and follows both while the dialog is open.
+TEST_F(CustomizingFormTest, TheHelpButtonShowsTheManagersGlyph) {
+  // A glyph of one colour; its bottom-left pixel, the transparent colour,
+  // is another.
+  auto Paint = [](TBitmap& B, TColor Colour) {
+    ztest::MakeBitmap24(B, 12, 12, Colour);
+    ztest::SetPixel24(B, 0, 11, clFuchsia);
+  };
+  // How many pixels of the button show Colour.
+  auto Shown = [](TBitBtn* Button, TColor Colour) {
+    ztest::TPicturePixels Shot;
+    EXPECT_TRUE(headless::CaptureWindow(Button->GetHandle(), Shot));
+    const uint32_t Rgb = (uint32_t(GetRValue(Colour)) << 16) | (uint32_t(GetGValue(Colour)) << 8) | GetBValue(Colour);
+    return std::count(Shot.Pixels.begin(), Shot.Pixels.end(), Rgb);
+  };
+  TBitmap Red, Green;
+  Paint(Red, TColor(0x0000FF));
+  Paint(Green, TColor(0x00C000));
+  FManager->SetHelpButtonGlyph(&Red);
+  FManager->SetShowHelpButton(true);
+  TcbBarCustomizingForm* Form = Open();
+  ASSERT_NE(Form, nullptr);
+  auto* Help = PartOf<TBitBtn>(Form, "BHelp");
+  ASSERT_NE(Help, nullptr);
+  EXPECT_TRUE(Help->GetVisible());
+  TUITest::RunUntilIdle();
+  EXPECT_GT(Shown(Help, TColor(0x0000FF)), 100);
+  FManager->SetHelpButtonGlyph(&Green);
+  TUITest::RunUntilIdle();
+  EXPECT_EQ(Shown(Help, TColor(0x0000FF)), 0);
+  EXPECT_GT(Shown(Help, TColor(0x00C000)), 100);
+  FManager->SetShowHelpButton(false);
+  EXPECT_FALSE(Help->GetVisible());
+}
+
 TEST_F(CustomizingFormTest, OptionsFollowTheManagerAndItsStyle) {
   FManager->SetStyle(bmsEnhanced);
   TcbBarCustomizingForm* Form = Open();
