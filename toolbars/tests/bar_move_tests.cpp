@@ -4,10 +4,12 @@
 // Escape; double clicks that toggle docked and floating; and tearing a
 // detachable sub-menu off into its detaching bar.
 #include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include "platform/forms/ui_test_kit.h"
+#include "platform/gdi/gdi.h"
 #include "platform/rtl/clock.h"
 #include "platform/rtl/numeric.h"
 #include "platform/rtl/thread.h"
@@ -20,6 +22,7 @@
 #include "toolbars/bar_control.h"
 #include "toolbars/bar_edit.h"
 #include "toolbars/bar_globals.h"
+#include "toolbars/bar_hint.h"
 #include "toolbars/bar_links.h"
 #include "toolbars/bar_manager.h"
 #include "toolbars/bar_menu.h"
@@ -359,6 +362,62 @@ TEST_F(BarMoveTest, DoubleClicksFloatAtTheStoredPlaceAndDockInANewLastRow) {
   EXPECT_EQ(Site(dsTop)->GetRow(1)->GetCol(0)->GetBarControl(), Window);
   EXPECT_EQ(FTool->GetRow(), 1);
   EXPECT_TRUE(FTool->GetOneOnRow());
+}
+
+// --- Handles ----------------------------------------------------------------------------------------
+
+// Rounds of a menu, a hint, floating and docking again lose no handle of
+// the drawing layer: counts compare exactly, after a first round has made
+// what is made once (fonts, the hint window).
+TEST_F(BarMoveTest, MenusHintsFloatingAndDockingLoseNoHandle) {
+  const DWORD Kinds[] = {OBJ_PEN, OBJ_BRUSH, OBJ_FONT, OBJ_BITMAP, OBJ_REGION, OBJ_PAL, OBJ_MEMDC, OBJ_DC};
+  TcbBarControl* MenuBar = FBars->GetMainMenuBar()->GetControl();
+  auto Round = [&] {
+    // A menu opened from its title, walked through and closed.
+    TcbBarItemLink* Title = MenuBar->GetItemLinks()->ShownItems(0);
+    const TRect T = Title->GetItemRect();
+    TUITest::ClickAt(MenuBar, (T.Left + T.Right) / 2, (T.Top + T.Bottom) / 2);
+    auto* Opener = dynamic_cast<TcbBarSubItemControl*>(Title->GetControl());
+    ASSERT_NE(Opener, nullptr);
+    EXPECT_NE(Opener->GetSubMenuControl(), nullptr);
+    for (int i = 0; i < 3; ++i) headless::InjectKeyPress(VK_DOWN);
+    headless::InjectKeyPress(VK_RIGHT);
+    TUITest::RunUntilIdle();
+    FBars->HideAll();
+    TUITest::RunUntilIdle();
+    // A hint shown over a button and hidden again.
+    const TRect B = FTool->GetItemLinks()->ShownItems(0)->GetItemRect();
+    TUITest::MouseMove(FTool->GetControl(), (B.Left + B.Right) / 2, (B.Top + B.Bottom) / 2);
+    AdvanceTestClock(1100);
+    TUITest::RunUntilIdle();
+    TcbBarHintWindow* Hint = BarHintWindow();
+    EXPECT_TRUE(Hint != nullptr && Hint->HandleAllocated() && IsWindowVisible(Hint->GetHandle()));
+    TUITest::MouseMove(FEditor, 300, 300);
+    AdvanceTestClock(11000);
+    TUITest::RunUntilIdle();
+    // Floated by a drag, docked again by a double click on its caption.
+    AdvanceTestClock(1000);
+    Drag(Handle(), {MoveTo(InForm(200, 200)), Release()});
+    EXPECT_EQ(FTool->GetDockingStyle(), dsNone);
+    const TRect W = ScreenRect(FTool->GetControl());
+    AdvanceTestClock(1000);
+    headless::InjectMouseMove(W.Left + 10, W.Top + 5);
+    TUITest::RunUntilIdle();
+    for (int i = 0; i < 2; ++i) {
+      headless::InjectButton(0, true);
+      headless::InjectButton(0, false);
+    }
+    TUITest::RunUntilIdle();
+    AdvanceTestClock(1000);
+    TUITest::RunUntilIdle();
+    EXPECT_EQ(FTool->GetDockingStyle(), dsTop);
+  };
+  Round();
+  std::vector<DWORD> Before;
+  for (DWORD Kind : Kinds) Before.push_back(GetLiveObjectCount(Kind));
+  for (int i = 0; i < 3; ++i) Round();
+  for (size_t k = 0; k < std::size(Kinds); ++k)
+    EXPECT_EQ(GetLiveObjectCount(Kinds[k]), Before[k]) << "kind " << Kinds[k];
 }
 
 // --- Tearing off a sub-menu -------------------------------------------------------------------------
