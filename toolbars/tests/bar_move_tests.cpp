@@ -86,21 +86,7 @@ class BarMoveTest : public TToolbarLayoutFixture {
   // press starts.
   void Drag(TPoint At, std::vector<TDragScript::TStep> Steps) {
     TDragScript Script(std::move(Steps));
-    headless::InjectMouseMove(At.X, At.Y);
-    TUITest::RunUntilIdle();
-    headless::InjectButton(0, true);
-    Script.Start();
-    TUITest::RunUntilIdle();
-    if (GetAsyncKeyState(VK_LBUTTON) < 0) {
-      headless::InjectButton(0, false);
-      TUITest::RunUntilIdle();
-    }
-  }
-  static TDragScript::TStep MoveTo(TPoint P) {
-    return [P] {
-      headless::InjectMouseMove(P.X, P.Y);
-      return DWORD(0);
-    };
+    PressAndRun(At, Script);
   }
   static TDragScript::TStep Check(std::function<void()> What, DWORD Rest = 0) {
     return [What, Rest] {

@@ -1,7 +1,7 @@
 // Shared by the tests of the framework's drag and menu loops: a script of
 // steps run one after the other from inside whatever loop takes the
-// messages, and the main menu's first menu opened with the cursor on its
-// caption (where a detachable menu is torn off).
+// messages, a press that runs one, and the main menu's first menu opened
+// with the cursor on its caption (where a detachable menu is torn off).
 #pragma once
 
 #include <functional>
@@ -11,6 +11,7 @@
 #include "platform/forms/ui_test_kit.h"
 #include "platform/rtl/clock.h"
 #include "platform/user/backends/headless/headless.h"
+#include "platform/user/input.h"
 #include "platform/user/queue.h"
 #include "platform/user/user.h"
 #include "toolbars/bar_control.h"
@@ -74,6 +75,28 @@ class TDragScript {
   size_t FNext = 0;
   plat::HWND FWnd = nullptr;
 };
+
+// Presses the left button at At (a screen point) and runs Script inside the
+// loop the press starts; the button comes up afterwards if no step let it.
+inline void PressAndRun(TPoint At, TDragScript& Script) {
+  plat::headless::InjectMouseMove(At.X, At.Y);
+  plat::TUITest::RunUntilIdle();
+  plat::headless::InjectButton(0, true);
+  Script.Start();
+  plat::TUITest::RunUntilIdle();
+  if (plat::GetAsyncKeyState(plat::VK_LBUTTON) < 0) {
+    plat::headless::InjectButton(0, false);
+    plat::TUITest::RunUntilIdle();
+  }
+}
+
+// A step that moves the cursor to P (a screen point).
+inline TDragScript::TStep MoveTo(TPoint P) {
+  return [P] {
+    plat::headless::InjectMouseMove(P.X, P.Y);
+    return plat::DWORD(0);
+  };
+}
 
 struct TOpenedMenu {
   TcbBarSubItemControl* Opener = nullptr;

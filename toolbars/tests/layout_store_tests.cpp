@@ -106,6 +106,29 @@ class LayoutStoreTest : public TToolbarLayoutFixture {
     Extra->SetVisible(true);
   }
   TcbBar* Bar(Integer i) const { return FManager->GetBars()->GetItem(i); }
+  static TRect VirtualScreen() {
+    const Integer X = GetSystemMetrics(SM_XVIRTUALSCREEN), Y = GetSystemMetrics(SM_YVIRTUALSCREEN);
+    return TRect{X, Y, X + GetSystemMetrics(SM_CXVIRTUALSCREEN), Y + GetSystemMetrics(SM_CYVIRTUALSCREEN)};
+  }
+  // A floating bar's window lies on the work area, and what the bar keeps
+  // (and would save) is within reach of the screen: off it by no more than
+  // a floating window can be wide.
+  static void ExpectOnTheWorkArea(TcbBar* Bar) {
+    TcbBarControl* Window = Bar->GetControl();
+    ASSERT_NE(Window, nullptr);
+    TRect R;
+    GetWindowRect(Window->GetWindowHandle(), &R);
+    const TRect Work = Screen->GetWorkAreaRect();
+    EXPECT_GE(R.Left, Work.Left);
+    EXPECT_GE(R.Top, Work.Top);
+    EXPECT_LE(R.Right, Work.Right);
+    EXPECT_LE(R.Bottom, Work.Bottom);
+    const TRect Virtual = VirtualScreen();
+    EXPECT_GE(Bar->GetFloatLeft(), Virtual.Left - 30000);
+    EXPECT_LE(Bar->GetFloatLeft(), Virtual.Right);
+    EXPECT_GE(Bar->GetFloatTop(), Virtual.Top - 30000);
+    EXPECT_LE(Bar->GetFloatTop(), Virtual.Bottom);
+  }
 
   // The names of the sub-keys (or of the values) under a key of the store.
   static std::vector<std::string> NamesUnder(const std::string& Key,
@@ -358,26 +381,7 @@ TEST_F(LayoutStoreTest, HostileLayoutsLoadWithinBounds) {
       Reg.WriteString(V.Ident, V.Value);
     }
   };
-  const TRect Virtual{GetSystemMetrics(SM_XVIRTUALSCREEN), GetSystemMetrics(SM_YVIRTUALSCREEN),
-                      GetSystemMetrics(SM_XVIRTUALSCREEN) + GetSystemMetrics(SM_CXVIRTUALSCREEN),
-                      GetSystemMetrics(SM_YVIRTUALSCREEN) + GetSystemMetrics(SM_CYVIRTUALSCREEN)};
-  auto ExpectOnTheWorkArea = [&Virtual](TcbBar* Bar) {
-    TcbBarControl* Window = Bar->GetControl();
-    ASSERT_NE(Window, nullptr);
-    TRect R;
-    GetWindowRect(Window->GetWindowHandle(), &R);
-    const TRect Work = Screen->GetWorkAreaRect();
-    EXPECT_GE(R.Left, Work.Left);
-    EXPECT_GE(R.Top, Work.Top);
-    EXPECT_LE(R.Right, Work.Right);
-    EXPECT_LE(R.Bottom, Work.Bottom);
-    // What the bar keeps (and would save) is within reach of the screen:
-    // off it by no more than a floating window can be wide.
-    EXPECT_GE(Bar->GetFloatLeft(), Virtual.Left - 30000);
-    EXPECT_LE(Bar->GetFloatLeft(), Virtual.Right);
-    EXPECT_GE(Bar->GetFloatTop(), Virtual.Top - 30000);
-    EXPECT_LE(Bar->GetFloatTop(), Virtual.Bottom);
-  };
+  const TRect Virtual = VirtualScreen();
   const std::string Max = "2147483647", Min = "-2147483648";
   const TCase Cases[] = {
       {"a huge bar count is no layout", {{"Main", "BarCount", Max}},
@@ -494,13 +498,7 @@ TEST_F(LayoutStoreTest, AFloatingBarStoredOffTheScreenComesBack) {
   Ini.WriteInteger(std::string(kPrefix) + "Bar1", "FloatTop", 2000000000);
   Ini.UpdateFile();
   FManager->LoadFromIniFile(FIni);
-  TcbBarControl* Window = Bar(1)->GetControl();
-  ASSERT_NE(Window, nullptr);
-  TRect R;
-  GetWindowRect(Window->GetWindowHandle(), &R);
-  const TRect Work = Screen->GetWorkAreaRect();
-  EXPECT_GE(R.Left, Work.Left);
-  EXPECT_LE(R.Bottom, Work.Bottom);
+  ExpectOnTheWorkArea(Bar(1));
   EXPECT_EQ(Bar(1)->GetFloatClientWidth(), Width);
 }
 

@@ -37,25 +37,6 @@ class LoopReleaseTest : public TToolbarLayoutFixture {
     TToolbarLayoutFixture::TearDown();
   }
 
-  // Presses the left button at At and runs Script inside the loop the press
-  // starts.
-  static void Press(TPoint At, TDragScript& Script) {
-    headless::InjectMouseMove(At.X, At.Y);
-    TUITest::RunUntilIdle();
-    headless::InjectButton(0, true);
-    Script.Start();
-    TUITest::RunUntilIdle();
-    if (GetAsyncKeyState(VK_LBUTTON) < 0) {
-      headless::InjectButton(0, false);
-      TUITest::RunUntilIdle();
-    }
-  }
-  static TDragScript::TStep MoveTo(TPoint P) {
-    return [P] {
-      headless::InjectMouseMove(P.X, P.Y);
-      return DWORD(0);
-    };
-  }
   static TRect ScreenRect(TWinControl* Control) {
     TRect R;
     GetWindowRect(Control->GetHandle(), &R);
@@ -99,7 +80,7 @@ TEST_F(LoopReleaseTest, ReleasingTheFormFromInsideEachLoopEndsItTouchingNothingT
       case lpMove: {
         const TRect W = ScreenRect(Tool->GetControl());
         TDragScript Script({MoveTo(Away), Release([&] { return Manager->GetBars()->GetMoving(); })});
-        Press(TPoint{W.Left + 3, W.Top + W.Height() / 2}, Script);
+        PressAndRun(TPoint{W.Left + 3, W.Top + W.Height() / 2}, Script);
         break;
       }
       case lpDetach: {
@@ -110,7 +91,7 @@ TEST_F(LoopReleaseTest, ReleasingTheFormFromInsideEachLoopEndsItTouchingNothingT
         const TOpenedMenu Opened = OpenFirstMenuAtItsCaption(Manager->GetMainMenuBar()->GetControl());
         ASSERT_NE(Opened.Menu, nullptr);
         TDragScript Script({MoveTo(Away), Release([&] { return Manager->GetDetaching() && Tool->GetVisible(); })});
-        Press(Opened.Caption, Script);
+        PressAndRun(Opened.Caption, Script);
         break;
       }
       case lpCustomize: {
@@ -123,7 +104,7 @@ TEST_F(LoopReleaseTest, ReleasingTheFormFromInsideEachLoopEndsItTouchingNothingT
         const TPoint At = Tool->GetControl()->ClientToScreen(TPoint{(R.Left + R.Right) / 2, (R.Top + R.Bottom) / 2});
         TDragScript Script({MoveTo(TPoint{At.X + 30, At.Y + 40}), MoveTo(Away),
                             Release([&] { return Manager->GetDragging(); })});
-        Press(At, Script);
+        PressAndRun(At, Script);
         break;
       }
       case lpCloseButton: {
