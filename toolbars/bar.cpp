@@ -178,13 +178,39 @@ void TcbBar::SetDockedDockingStyle(TcbBarDockingStyle Value) {
   if (Value <= dsBottom) FDockedDockingStyle = Value;
 }
 
+namespace {
+
+// The largest client size of a floating window.
+constexpr Integer kMaxFloatClientSize = 30000;
+
+// Places and sizes are stored (and read back from layouts, which are
+// outside data) within the range of the virtual screen: a place within its
+// extent, a floating window hanging off it by no more than it can be wide,
+// so that no sum of a place and a size overflows.
+TRect VirtualScreen() {
+  const Integer X = GetSystemMetrics(SM_XVIRTUALSCREEN), Y = GetSystemMetrics(SM_YVIRTUALSCREEN);
+  return TRect{X, Y, X + GetSystemMetrics(SM_CXVIRTUALSCREEN), Y + GetSystemMetrics(SM_CYVIRTUALSCREEN)};
+}
+
+Integer FloatPlace(Integer Value, Integer Low, Integer High) {
+  return std::clamp<Integer>(Value, Low - kMaxFloatClientSize, High);
+}
+
+// A floating window's client size stays within what a window can be; a bar
+// without a window keeps 0 (never floated: its natural size).
+Integer FloatSize(const TcbBar* Bar, Integer Value) {
+  return std::clamp<Integer>(Value, Bar->GetControl() != nullptr ? 10 : 0, kMaxFloatClientSize);
+}
+
+}  // namespace
+
 void TcbBar::SetDockedLeft(Integer Value) {
-  FDockedLeft = Value < 0 ? 0 : Value;
+  FDockedLeft = std::clamp<Integer>(Value, 0, VirtualScreen().Width());
   Modified(this);
 }
 
 void TcbBar::SetDockedTop(Integer Value) {
-  FDockedTop = Value < 0 ? 0 : Value;
+  FDockedTop = std::clamp<Integer>(Value, 0, VirtualScreen().Height());
   Modified(this);
 }
 
@@ -217,21 +243,16 @@ void TcbBar::SetDockingStyle(TcbBarDockingStyle Value) {
 }
 
 void TcbBar::SetFloatLeft(Integer Value) {
-  FFloatLeft = Value;
+  const TRect Virtual = VirtualScreen();
+  FFloatLeft = FloatPlace(Value, Virtual.Left, Virtual.Right);
   Modified(this);
 }
 
 void TcbBar::SetFloatTop(Integer Value) {
-  FFloatTop = Value;
+  const TRect Virtual = VirtualScreen();
+  FFloatTop = FloatPlace(Value, Virtual.Top, Virtual.Bottom);
   Modified(this);
 }
-
-namespace {
-// A floating window's client size stays within what a window can be.
-Integer FloatSize(const TcbBar* Bar, Integer Value) {
-  return Bar->GetControl() != nullptr ? std::clamp<Integer>(Value, 10, 30000) : Value;
-}
-}  // namespace
 
 void TcbBar::SetFloatClientWidth(Integer Value) {
   FFloatClientWidth = FloatSize(this, Value);

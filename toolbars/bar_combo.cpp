@@ -28,6 +28,7 @@
 #include "toolbars/bar_links.h"
 #include "toolbars/bar_manager.h"
 #include "toolbars/bar_menu.h"
+#include "toolbars/internal/free_watch.h"
 
 namespace toolbars {
 
@@ -74,14 +75,19 @@ HWND TCustomcbBarCombo::GetDropDownWindow() {
   return Window;
 }
 
+// Every handler of the program may free the combo: nothing of it is touched
+// after one that did.
+
 void TCustomcbBarCombo::CloseUp() {
+  internal::TFreeWatch Watch(this);
   if (HWND Window = GetDropDownWindow()) ShowWindow(Window, SW_HIDE);
-  if (OnCloseUp) OnCloseUp(this);
+  if (!Watch.Freed() && OnCloseUp) OnCloseUp(this);
 }
 
 void TCustomcbBarCombo::FitDropDownPosition(Integer& X, Integer& Y) {
+  internal::TFreeWatch Watch(this);
   HWND Window = GetDropDownWindow();
-  if (Window == nullptr) return;
+  if (Window == nullptr || Watch.Freed()) return;
   TRect W;
   GetWindowRect(Window, &W);
   const Integer Ww = W.Width(), Wh = W.Height();
@@ -102,11 +108,15 @@ void TCustomcbBarCombo::FitDropDownPosition(Integer& X, Integer& Y) {
 }
 
 void TCustomcbBarCombo::DropDown(Integer X, Integer Y) {
+  internal::TFreeWatch Watch(this);
   if (OnDropDown) OnDropDown(this);
+  if (Watch.Freed()) return;
   HWND Window = GetDropDownWindow();
-  if (Window == nullptr) return;
+  if (Window == nullptr || Watch.Freed()) return;
   InitDropDownWindow();
+  if (Watch.Freed()) return;
   FitDropDownPosition(X, Y);
+  if (Watch.Freed()) return;
   SetWindowPos(Window, nullptr, X, Y, 0, 0, SWP_NOACTIVATE | SWP_NOZORDER | SWP_NOSIZE);
   SetWindowPos(Window, nullptr, 0, 0, 0, 0,
                SWP_SHOWWINDOW | SWP_NOACTIVATE | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_FRAMECHANGED);
@@ -140,16 +150,18 @@ void TcbBarCustomCombo::SetItemIndex(Integer Value) {
     SetText(Text);
   } else {
     RepaintControls();
+    internal::TFreeWatch Watch(this);
     DoChange();
-    RepaintControls();
+    if (!Watch.Freed()) RepaintControls();
   }
 }
 
 void TcbBarCustomCombo::SetSorted(bool Value) {
   if (FSorted == Value) return;
   FSorted = Value;
+  internal::TFreeWatch Watch(this);
   FItems->SetSorted(Value);
-  FItemIndex = FItems->IndexOf(FText);
+  if (!Watch.Freed()) FItemIndex = FItems->IndexOf(FText);
 }
 
 void TcbBarCustomCombo::SetText(const std::string& Value) {
@@ -164,13 +176,17 @@ void TcbBarCustomCombo::DrawValue(TCanvas* Canvas, const TRect& R, TcbBarItemLin
     if (auto* Control = dynamic_cast<TcbBarComboControl*>(Link->GetControl())) Index = Control->GetItemIndex();
   FValueCanvas = Canvas;
   FDrawingValue = true;
+  internal::TFreeWatch Watch(this);
   try {
     DrawItem(Index, R, 0);
   } catch (...) {
-    FValueCanvas = nullptr;
-    FDrawingValue = false;
+    if (!Watch.Freed()) {
+      FValueCanvas = nullptr;
+      FDrawingValue = false;
+    }
     throw;
   }
+  if (Watch.Freed()) return;
   FValueCanvas = nullptr;
   FDrawingValue = false;
 }
@@ -191,8 +207,10 @@ void TcbBarCustomCombo::InitDropDownWindow() {
   FList->GetItems()->Assign(FItems);
   const Integer Count = std::min(FItems->GetCount(), FDropDownCount);
   Integer Height = 4;
+  internal::TFreeWatch Watch(this);
   for (Integer i = 0; i < FItems->GetCount(); ++i) {
     const Integer Row = GetItemHeightOf(i);
+    if (Watch.Freed()) return;
     // The list asks its rows' heights of its owner; they are set here.
     if (FList->HandleAllocated())
       SendMessage(FList->GetHandle(), LB_SETITEMHEIGHT, WPARAM(i), MAKELPARAM(Row, 0));
@@ -211,20 +229,24 @@ void TcbBarCustomCombo::AfterDropDown() {
 }
 
 void TcbBarCustomCombo::CloseUp() {
+  internal::TFreeWatch Watch(this);
   TCustomcbBarCombo::CloseUp();
+  if (Watch.Freed()) return;
   if (FList->HandleAllocated() && GetCapture() == FList->GetHandle()) ReleaseCapture();
   FList->SetParentWindow(nullptr);
 }
 
 void TcbBarCustomCombo::DropDown(Integer X, Integer Y) {
   FList->SetParentWindow(FList->OwnerWindow());
+  internal::TFreeWatch Watch(this);
   TCustomcbBarCombo::DropDown(X, Y);
-  SyncList();
+  if (!Watch.Freed()) SyncList();
 }
 
 void TcbBarCustomCombo::DoCurChange() {
+  internal::TFreeWatch Watch(this);
   TCustomcbBarCombo::DoCurChange();
-  SyncList();
+  if (!Watch.Freed()) SyncList();
 }
 
 void TcbBarCustomCombo::DrawItem(Integer Index, const TRect& R, Cardinal State) {
@@ -334,8 +356,10 @@ TcbBarCombo::TcbBarCombo(TComponent* AOwner) : TcbBarCustomCombo(AOwner) {}
 TCustomcbBarComboControl::TCustomcbBarComboControl(TcbBarItemLink* ALink) : TcbBarEditControl(ALink) {}
 
 void TCustomcbBarComboControl::ControlInactivate(bool Immediately) {
+  TCustomcbBarControl* Parent = FParent;
   SetDroppedDown(false);
-  TcbBarEditControl::ControlInactivate(Immediately);
+  // Closing the list ran the program's handler, which may have freed the item.
+  if (BelongsTo(this, Parent)) TcbBarEditControl::ControlInactivate(Immediately);
 }
 
 void TCustomcbBarComboControl::SetDroppedDown(bool Value) {
@@ -490,9 +514,10 @@ void TcbBarComboControl::SetItemIndex(Integer Index) {
   FItemIndex = Index;
   auto* Combo = dynamic_cast<TcbBarCustomCombo*>(GetItem());
   if (Combo == nullptr) return;
+  TCustomcbBarControl* Parent = FParent;
   SetEditText(Index >= 0 && Index < Combo->GetItems()->GetCount() ? Combo->GetItems()->Get(Index)
                                                                   : Combo->GetText());
-  if (Combo->GetHideEditor()) Repaint();
+  if (BelongsTo(this, Parent) && Combo->GetHideEditor()) Repaint();
 }
 
 void TcbBarComboControl::SetFocused(bool Active) {
@@ -702,8 +727,9 @@ void TcbBarDropDownListBox::Dispatch(TMessage& Message) {
         TcbBarItemLink* Counted = Link->GetSourceLink() != nullptr ? Link->GetSourceLink() : Link;
         Counted->BringToTopInRecentList(true);
       }
+      internal::TFreeWatch Watch(Combo);
       if (TcbBarManager* Manager = Combo->GetBarManager()) Manager->HideAll();
-      if (Chosen >= 0) Combo->SetItemIndex(Chosen);
+      if (Chosen >= 0 && !Watch.Freed()) Combo->SetItemIndex(Chosen);
       return;
     }
     default:

@@ -389,7 +389,31 @@ bool TCustomcbBarControl::IsInActiveChain() const {
 }
 
 void TCustomcbBarControl::DrawCustomizingFrame(TcbBarItemControl* Control) {
-  // Drawn while customising, which comes later.
+  // While customising, the frame shows the command the popup, Delete or a
+  // drag acts on: the selected one, or the one being dragged.
+  if (Control == nullptr || FBarManager == nullptr || !IsCustomizing() || !HandleAllocated()) return;
+  TcbBarItemLink* Link = Control->GetLink();
+  if (Link == nullptr) return;
+  const bool Selected = Control == FSelectedControl || Control == FBarManager->GetSelectedItem();
+  const bool Dragged = FBarManager->GetDragging() && FBarManager->GetDraggingItemLink() == Link;
+  if (!Selected && !Dragged) return;
+  const TRect R = GetItemRect(Control);
+  if (R.Width() <= 2 || R.Height() <= 2) return;
+  const TRect Inner{R.Left + 1, R.Top + 1, R.Right - 1, R.Bottom - 1};
+  HDC DC = GetCanvas()->GetHandle();
+  if (dynamic_cast<TcbBarSubItemControl*>(Control) != nullptr && dynamic_cast<TcbBarSubMenuControl*>(this) != nullptr) {
+    // A sub-menu's row keeps its highlight: the frame inverts it.
+    const int OldRop = SetROP2(DC, R2_NOT);
+    HGDIOBJ OldBrush = SelectObject(DC, GetStockObject(NULL_BRUSH));
+    Rectangle(DC, R.Left, R.Top, R.Right, R.Bottom);
+    Rectangle(DC, Inner.Left, Inner.Top, Inner.Right, Inner.Bottom);
+    SelectObject(DC, OldBrush);
+    SetROP2(DC, OldRop);
+    return;
+  }
+  HBRUSH Frame = GetSysColorBrush(COLOR_WINDOWTEXT);
+  FrameRect(DC, &R, Frame);
+  FrameRect(DC, &Inner, Frame);
 }
 
 bool TCustomcbBarControl::ForwardToInPlaceWindow(TcbBarItemControl* Control, const TMessage& Message) {

@@ -4,7 +4,6 @@
 #include <cstdlib>
 #include <vector>
 
-#include "platform/forms/control_canvas.h"
 #include "platform/forms/controls.h"
 #include "platform/forms/forms.h"
 #include "platform/gdi/gdi.h"
@@ -23,6 +22,7 @@
 #include "toolbars/bar_manager.h"
 #include "toolbars/bar_menu.h"
 #include "toolbars/bar_sub_item.h"
+#include "toolbars/internal/capture_loop.h"
 #include "toolbars/toolbars_messages.h"
 
 namespace toolbars {
@@ -137,13 +137,17 @@ void TcbBarManager::DragItem(TcbBarItem* Item, TcbBarItemLink* Link) {
     Start = Window->ClientToScreen(Window->GetPressPoint());
   bool Copying = GetKeyState(VK_CONTROL) < 0;
   const TCursor SavedCursor = Screen != nullptr ? Screen->GetCursor() : TCursor(crDefault);
+  // Application code runs in the loop and may free this manager (its form
+  // released meanwhile) or the dragged item: nothing that went is touched
+  // again.
+  internal::TCaptureLoop Loop;
+  Loop.Watch(this);
+  Loop.Watch(Item);
   HWND Capture = CaptureWindow();
-  if (Capture != nullptr) SetCapture(Capture);
 
   TDragPlace Place;
   TDragPlace Marked;  // where the mark is drawn; Control nil when none
-  bool Moved = false, Dropped = false, Quit = false;
-  int ExitCode = 0;
+  bool Moved = false, Dropped = false;
 
   auto EraseMark = [&] {
     if (Marked.Control != nullptr && IsBarControlAlive(Marked.Target) && Marked.Target->IsOwnControl(Marked.Control))
@@ -215,58 +219,54 @@ void TcbBarManager::DragItem(TcbBarItem* Item, TcbBarItemLink* Link) {
     }
   };
 
-  try {
-    while (Capture != nullptr && GetCapture() == Capture) {
-      FreeDeviceContexts();
-      MSG Msg;
-      if (!GetMessage(&Msg, nullptr, 0, 0)) {
-        Quit = true;
-        ExitCode = int(Msg.wParam);
-        break;
-      }
-      if (Msg.message == WM_KEYDOWN || Msg.message == WM_KEYUP) {
-        if (Msg.wParam == VK_CONTROL) {
-          const bool Now = Msg.message == WM_KEYDOWN;
-          const bool CopyChanged = Now != Copying;
-          Copying = Now;
-          if (CopyChanged) MoveTo(Last, true);
-        } else if (Msg.wParam == VK_ESCAPE) {
-          break;
-        }
-        continue;
-      }
-      if (Msg.message == WM_MOUSEMOVE) {
-        POINT At{GET_X_LPARAM(Msg.lParam), GET_Y_LPARAM(Msg.lParam)};
-        ::plat::ClientToScreen(Msg.hwnd != nullptr ? Msg.hwnd : Capture, &At);
-        Moved = true;
-        MoveTo(TPoint{At.X, At.Y}, false);
-        continue;
-      }
-      if (Msg.message == WM_LBUTTONUP) {
-        Dropped = true;
-        break;
-      }
-      TranslateMessage(&Msg);
-      DispatchMessage(&Msg);
-    }
-  } catch (...) {
-    EraseMark();
-    if (Capture != nullptr && GetCapture() == Capture) ReleaseCapture();
+  // False when this manager went.
+  auto Finish = [&] {
+    const bool Stays = Loop.Lives(this);
+    if (Stays) EraseMark();
+    Loop.ReleaseCapture();
     if (Screen != nullptr) Screen->SetCursor(SavedCursor);
+    if (!Stays) return false;
     if (FDragMenuWindow != nullptr) DestroyWindow(FDragMenuWindow);
     FDragMenuWindow = nullptr;
     FDragging = false;
-    FDraggingItem = nullptr;
-    FDraggingItemLink = nullptr;
+    return true;
+  };
+  try {
+    if (Loop.Capture(Capture))
+      Loop.Run([&](MSG& Msg) {
+        if (Msg.message == WM_KEYDOWN || Msg.message == WM_KEYUP) {
+          if (Msg.wParam == VK_ESCAPE) return internal::laEnd;
+          if (Msg.wParam == VK_CONTROL) {
+            const bool Now = Msg.message == WM_KEYDOWN;
+            const bool CopyChanged = Now != Copying;
+            Copying = Now;
+            if (CopyChanged) MoveTo(Last, true);
+          }
+          return internal::laDrop;
+        }
+        if (Msg.message == WM_MOUSEMOVE) {
+          POINT At{GET_X_LPARAM(Msg.lParam), GET_Y_LPARAM(Msg.lParam)};
+          ::plat::ClientToScreen(Msg.hwnd != nullptr ? Msg.hwnd : Capture, &At);
+          Moved = true;
+          MoveTo(TPoint{At.X, At.Y}, false);
+          return internal::laDrop;
+        }
+        if (Msg.message == WM_LBUTTONUP) {
+          Dropped = true;
+          return internal::laEnd;
+        }
+        return internal::laDispatch;
+      });
+  } catch (...) {
+    if (Finish()) {
+      FDraggingItem = nullptr;
+      FDraggingItemLink = nullptr;
+    }
     throw;
   }
-  EraseMark();
-  if (Capture != nullptr && GetCapture() == Capture) ReleaseCapture();
-  if (Screen != nullptr) Screen->SetCursor(SavedCursor);
-  if (FDragMenuWindow != nullptr) DestroyWindow(FDragMenuWindow);
-  FDragMenuWindow = nullptr;
-  FDragging = false;
-  if (Quit) PostQuitMessage(ExitCode);
+  if (!Finish()) return;
+  // A dragged item that went drops nothing.
+  if (!Loop.Lives(Item)) Dropped = false;
 
   // The dragged link may have gone with a menu closed on the way.
   if (Link != nullptr && (FDraggingItemLink != Link || Link->GetLinks() == nullptr || Link->GetItem() != Item))
@@ -274,7 +274,7 @@ void TcbBarManager::DragItem(TcbBarItem* Item, TcbBarItemLink* Link) {
   if (Place.Target != nullptr && !IsBarControlAlive(Place.Target)) Place = TDragPlace{};
   if (Place.Control != nullptr && !Place.Target->IsOwnControl(Place.Control)) Place.Control = nullptr;
 
-  if (Dropped && Moved && !Quit) {
+  if (Dropped && Moved && !Loop.GetQuit()) {
     if (Place.Target == nullptr) {
       // Off every bar: a moved link goes; a copy (Ctrl) changes nothing.
       if (Link != nullptr && !Copying) {

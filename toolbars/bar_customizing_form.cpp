@@ -6,7 +6,9 @@
 #include <memory>
 
 #include "platform/controls/msgbox.h"
+#include "platform/forms/buttons.h"
 #include "platform/forms/com_ctrls.h"
+#include "platform/forms/controls.h"
 #include "platform/forms/ext_ctrls.h"
 #include "platform/forms/std_ctrls.h"
 #include "platform/gdi/gdi.h"
@@ -267,20 +269,20 @@ void TCommandsListBox::DrawItem(Integer Index, const TRect& Rect, TOwnerDrawStat
 
 TcbBarCustomizingForm::~TcbBarCustomizingForm() {
   if (TheForm == this) TheForm = nullptr;
-  if (!Hiding) {
-    Hiding = true;
-    EnableDisabledWindows();
-    try {
-      if (FManager != nullptr && BarManagers != nullptr && BarManagers->IndexOf(FManager) >= 0) {
-        FManager->SetCustomizing(false);
-        if (FManager->OnHideCustomizingForm) FManager->OnHideCustomizingForm(FManager);
-      }
-    } catch (...) {
-      Hiding = false;
-      throw;
+  if (Hiding) return;
+  Hiding = true;
+  EnableDisabledWindows();
+  try {
+    if (FManager != nullptr && BarManagers != nullptr && BarManagers->IndexOf(FManager) >= 0) {
+      FManager->SetCustomizing(false);
+      if (FManager->OnHideCustomizingForm) FManager->OnHideCustomizingForm(FManager);
     }
-    Hiding = false;
+  } catch (...) {
+    // Nothing may leave a destructor: a handler's failure goes where the
+    // application's failures go.
+    HandleControlException(this);
   }
+  Hiding = false;
 }
 
 void TcbBarCustomizingForm::Setup(TcbBarManager* Manager) {
@@ -322,7 +324,7 @@ void TcbBarCustomizingForm::Setup(TcbBarManager* Manager) {
       Close->SetBounds(Panel->GetClientWidth() - 8 - W, Close->GetTop(), W, Close->GetHeight());
     Close->OnClick = [this](TObject*) { this->Close(); };
   }
-  if (auto* Help = PartOf<TButton>(this, "BHelp"))
+  if (auto* Help = PartOf<TBitBtn>(this, "BHelp"))
     Help->OnClick = [this](TObject*) {
       if (FManager == nullptr) return;
       if (FManager->OnHelpButtonClick) FManager->OnHelpButtonClick(FManager);
@@ -408,8 +410,9 @@ void TcbBarCustomizingForm::Setup(TcbBarManager* Manager) {
 }
 
 void TcbBarCustomizingForm::RefreshHelpButton() {
-  auto* Help = PartOf<TButton>(this, "BHelp");
+  auto* Help = PartOf<TBitBtn>(this, "BHelp");
   if (Help == nullptr || FManager == nullptr) return;
+  Help->SetGlyph(FManager->GetHelpButtonGlyph());
   Help->SetVisible(FManager->GetShowHelpButton());
 }
 

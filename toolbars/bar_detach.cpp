@@ -4,7 +4,6 @@
 // menu again when it comes back.
 #include <climits>
 
-#include "platform/forms/control_canvas.h"
 #include "platform/user/input.h"
 #include "platform/user/metrics.h"
 #include "platform/user/queue.h"
@@ -16,6 +15,7 @@
 #include "toolbars/bar_manager.h"
 #include "toolbars/bar_menu.h"
 #include "toolbars/bar_sub_item.h"
+#include "toolbars/internal/capture_loop.h"
 
 namespace toolbars {
 
@@ -50,90 +50,89 @@ void TcbBarSubMenuControl::DragDetach() {
                    W.Top + MenuBorderInset() + DetachCaptionHeight() + kTearOffMargin};
   const Integer HalfCaption = GetSystemMetrics(SM_CYSMCAPTION) / 2;
   // The menu window may go in the loop: nothing of it is touched there.
-  auto OpenerAlive = [&] { return IsBarControlAlive(Parent) && Parent->IsOwnControl(Opener); };
+  // Application code runs in the loop too and may free the manager with its
+  // bars (its form released meanwhile), or the bar alone: nothing that went
+  // is touched again.
+  internal::TCaptureLoop Loop;
+  Loop.Watch(Manager);
+  auto BarLives = [&] {
+    if (!Loop.Lives(Manager)) return false;
+    for (Integer i = 0; i < Bars->GetCount(); ++i)
+      if (Bars->GetItem(i) == Bar) return true;
+    return false;
+  };
+  auto OpenerAlive = [&] { return Loop.Lives(Manager) && IsBarControlAlive(Parent) && Parent->IsOwnControl(Opener); };
   Manager->SetDetaching(true);
-  HWND Capture = Parent->GetWindowHandle();
-  SetCapture(Capture);
+  Loop.Capture(Parent->GetWindowHandle());
   const bool SavedKeysBlocked = KeysBlocked;
   KeysBlocked = true;
-  bool Detached = false, MenuClosed = false, Dropped = false, Quit = false, Reopen = false;
-  int ExitCode = 0;
+  bool Detached = false, MenuClosed = false, Dropped = false, Reopen = false;
   TPoint Last{INT_MIN, INT_MIN};
-  try {
-    while (GetCapture() == Capture) {
-      FreeDeviceContexts();
-      MSG Msg;
-      const BOOL Got = GetMessage(&Msg, nullptr, 0, 0);
-      if (Got == 0) {
-        Quit = true;
-        ExitCode = int(Msg.wParam);
-        break;
-      }
-      if (Got < 0) break;
-      if (Msg.message == WM_KEYDOWN || Msg.message == WM_KEYUP) {
-        if (Msg.wParam == VK_ESCAPE) {
-          Reopen = true;
-          break;
-        }
-        continue;
-      }
-      if (Msg.message == WM_MOUSEMOVE) {
-        POINT At{GET_X_LPARAM(Msg.lParam), GET_Y_LPARAM(Msg.lParam)};
-        if (Msg.hwnd != nullptr) ::plat::ClientToScreen(Msg.hwnd, &At);
-        const TPoint P{At.X, At.Y};
-        if (P == Last) continue;
-        Last = P;
-        const bool Inside = PointInRect(Zone, P);
-        if (!Detached) {
-          if (Inside) continue;
-          Detached = true;
-          if (!MenuClosed && OpenerAlive()) Opener->ControlInactivate(true);
-          MenuClosed = true;
-          if (Bar->GetVisible() && Bar->GetDockingStyle() != dsNone) {
-            Bar->SetVisible(false);
-            Bar->SetDockingStyle(dsNone);
-          }
-          if (!Bar->GetVisible()) {
-            Bar->SetDockingStyle(dsNone);
-            Bar->SetFloatLeft(P.X - 100);
-            Bar->SetFloatTop(P.Y - HalfCaption);
-            Bar->SetVisible(true);
-          }
-        } else if (Inside) {
-          Bar->SetVisible(false);
-          Detached = false;
-          Reopen = true;
-          break;
-        } else if (TcbBarControl* Window = Bar->GetControl(); Window != nullptr && Window->HandleAllocated()) {
-          SetWindowPos(Window->GetWindowHandle(), nullptr, P.X - Window->GetWidth() / 2, P.Y - HalfCaption, 0, 0,
-                       SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-        }
-        continue;
-      }
-      if (Msg.message == WM_LBUTTONUP) {
-        Dropped = true;
-        break;
-      }
-      TranslateMessage(&Msg);
-      DispatchMessage(&Msg);
-    }
-  } catch (...) {
+  auto Finish = [&] {
     KeysBlocked = SavedKeysBlocked;
-    if (GetCapture() == Capture) ReleaseCapture();
-    Manager->SetDetaching(false);
+    Loop.ReleaseCapture();
+    if (Detached && BarLives()) {
+      if (Dropped)
+        Manager->HideAll();
+      else
+        Bar->SetVisible(false);
+    }
+    if (Loop.Lives(Manager)) Manager->SetDetaching(false);
+  };
+  try {
+    Loop.Run(
+        [&](MSG& Msg) {
+          if (Msg.message == WM_KEYDOWN || Msg.message == WM_KEYUP) {
+            if (Msg.wParam != VK_ESCAPE) return internal::laDrop;
+            Reopen = true;
+            return internal::laEnd;
+          }
+          if (Msg.message == WM_LBUTTONUP) {
+            Dropped = true;
+            return internal::laEnd;
+          }
+          if (Msg.message != WM_MOUSEMOVE) return internal::laDispatch;
+          POINT At{GET_X_LPARAM(Msg.lParam), GET_Y_LPARAM(Msg.lParam)};
+          if (Msg.hwnd != nullptr) ::plat::ClientToScreen(Msg.hwnd, &At);
+          const TPoint P{At.X, At.Y};
+          if (P == Last) return internal::laDrop;
+          Last = P;
+          const bool Inside = PointInRect(Zone, P);
+          if (!Detached) {
+            if (Inside) return internal::laDrop;
+            Detached = true;
+            if (!MenuClosed && OpenerAlive()) Opener->ControlInactivate(true);
+            MenuClosed = true;
+            // Closing the menu ran application code.
+            if (!BarLives()) return internal::laEnd;
+            if (Bar->GetVisible() && Bar->GetDockingStyle() != dsNone) {
+              Bar->SetVisible(false);
+              Bar->SetDockingStyle(dsNone);
+            }
+            if (!Bar->GetVisible()) {
+              Bar->SetDockingStyle(dsNone);
+              Bar->SetFloatLeft(P.X - 100);
+              Bar->SetFloatTop(P.Y - HalfCaption);
+              Bar->SetVisible(true);
+            }
+          } else if (Inside) {
+            Bar->SetVisible(false);
+            Detached = false;
+            Reopen = true;
+            return internal::laEnd;
+          } else if (TcbBarControl* Window = Bar->GetControl(); Window != nullptr && Window->HandleAllocated()) {
+            SetWindowPos(Window->GetWindowHandle(), nullptr, P.X - Window->GetWidth() / 2, P.Y - HalfCaption, 0, 0,
+                         SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+          }
+          return internal::laDrop;
+        },
+        BarLives);
+  } catch (...) {
+    Finish();
     throw;
   }
-  KeysBlocked = SavedKeysBlocked;
-  if (GetCapture() == Capture) ReleaseCapture();
-  if (Detached) {
-    if (Dropped)
-      Manager->HideAll();
-    else
-      Bar->SetVisible(false);
-  }
-  Manager->SetDetaching(false);
+  Finish();
   if (Reopen && MenuClosed && OpenerAlive()) Opener->ControlActivate(true);
-  if (Quit) PostQuitMessage(ExitCode);
 }
 
 }  // namespace toolbars

@@ -12,6 +12,7 @@
 #include "toolbars/bar_globals.h"
 #include "toolbars/bar_links.h"
 #include "toolbars/bar_manager.h"
+#include "toolbars/internal/free_watch.h"
 
 namespace toolbars {
 
@@ -28,8 +29,10 @@ void TcbBarWindowItem::SetText(const std::string& Value) {
   if (FText == Value) return;
   FText = Value;
   RepaintControls();
+  // The handler may free the item.
+  internal::TFreeWatch Watch(this);
   DoChange();
-  RepaintControls();
+  if (!Watch.Freed()) RepaintControls();
 }
 
 TcbBarItemLink* TcbBarWindowItem::ActiveLink() const {

@@ -212,6 +212,10 @@ class TcbBarWinControl : public TcbBarItemControl {
   // Drops the WM_CHAR messages waiting for the window.
   void RemovePendingChars();
   TcbBarWindowItem* WindowItem() const;
+  // Whether Control is still one of Parent's: application code that ran
+  // meanwhile (the item's handlers) may have freed the item with its
+  // controls. Static, so that nothing of a freed control is touched.
+  static bool BelongsTo(const TcbBarItemControl* Control, TCustomcbBarControl* Parent);
 
   bool FFocused = false;
   bool FSettingText = false;

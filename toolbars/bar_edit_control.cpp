@@ -100,9 +100,16 @@ std::string TcbBarWinControl::GetEditText() const {
   return Text;
 }
 
+bool TcbBarWinControl::BelongsTo(const TcbBarItemControl* Control, TCustomcbBarControl* Parent) {
+  return IsBarControlAlive(Parent) && Parent->IsOwnControl(Control);
+}
+
 void TcbBarWinControl::SetEditText(const std::string& Text) {
   if (FWindow == nullptr) return;
+  TCustomcbBarControl* Parent = FParent;
+  // The window tells its change at once, to the item's handler.
   SetWindowText(FWindow, Text.c_str());
+  if (!BelongsTo(this, Parent)) return;
   if (TcbBarWindowItem* Item = WindowItem(); Item != nullptr && Item->GetHideEditor()) Repaint();
 }
 
@@ -359,8 +366,9 @@ void TcbBarEditControl::SetFocused(bool Active) {
 }
 
 void TcbBarEditControl::SetEditText(const std::string& Text) {
+  TCustomcbBarControl* Parent = FParent;
   TcbBarWinControl::SetEditText(Text);
-  if (FWindow != nullptr) SendMessage(FWindow, EM_SETSEL, 0, LPARAM(-1));
+  if (BelongsTo(this, Parent) && FWindow != nullptr) SendMessage(FWindow, EM_SETSEL, 0, LPARAM(-1));
 }
 
 void TcbBarEditControl::WndProc(TMessage& Message) {

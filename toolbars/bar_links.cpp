@@ -336,7 +336,7 @@ void TcbBarItemLink::BringToTopInRecentList(bool IncCount) {
     if (Links == nullptr) return;
     const Integer Shown = Link->ShownIndex();
     Links->MoveInRecentOrder(Link, 0);
-    if (IncCount) ++Link->FUseCount;
+    if (IncCount && Link->FUseCount < kMaxUseCount) ++Link->FUseCount;
     if (Link->VisibleIndex() < 0) return;
     if (Shown == -1) PostRecalc(Links->GetBarControl(), Links->GetBarManager());
     // On up to the link that opened this menu.

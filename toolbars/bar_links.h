@@ -11,6 +11,7 @@
 // recent order, accelerators and navigation).
 #pragma once
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -57,10 +58,13 @@ class TcbBarItemLink : public plat::TCollectionItem {
   void SetVisible(bool Value);
 
   // --- Usage data and layout state ------------------------------------------
+  // Use counts stay within 0..kMaxUseCount, whatever a stored layout says;
+  // a use of a link at the ceiling keeps it there.
+  static constexpr Integer kMaxUseCount = 1000000000;
   Integer GetUseCount() const { return FUseCount; }
-  void SetUseCount(Integer Value) { FUseCount = Value; }
+  void SetUseCount(Integer Value) { FUseCount = std::clamp<Integer>(Value, 0, kMaxUseCount); }
   Integer GetLoadedUseCount() const { return FLoadedUseCount; }
-  void SetLoadedUseCount(Integer Value) { FLoadedUseCount = Value; }
+  void SetLoadedUseCount(Integer Value) { FLoadedUseCount = std::clamp<Integer>(Value, 0, kMaxUseCount); }
   Integer GetLoadedRecentIndex() const { return FLoadedRecentIndex; }
   void SetLoadedRecentIndex(Integer Value) { FLoadedRecentIndex = Value; }
   bool GetLoadedVisible() const { return FLoadedVisible; }
@@ -113,6 +117,7 @@ class TcbBarItemLink : public plat::TCollectionItem {
   // the end of the recent order.
   void ApplyMostRecentlyUsed();
   // Tells the owner of a change; fires the manager's OnItemLinkChange.
+  using plat::TCollectionItem::Changed;
   void Changed();
 
  private:

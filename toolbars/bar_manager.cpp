@@ -19,6 +19,7 @@
 #include "platform/user/settings.h"
 #include "toolbars/bar.h"
 #include "toolbars/bar_control.h"
+#include "toolbars/bar_customizing_form.h"
 #include "toolbars/bar_draw.h"
 #include "toolbars/bar_globals.h"
 #include "toolbars/bar_item.h"
@@ -435,9 +436,13 @@ void TcbBarManager::SetScaled(bool Value) {
   if (FScaled && !FUseSystemFont) UpdateSystemFont();
 }
 
-void TcbBarManager::HelpButtonGlyphChanged(TObject* Sender) {
-  // Only the customising dialog shows the help button's glyph.
+// Only the customising dialog shows the help button, with its glyph.
+void TcbBarManager::RefreshHelpButton() {
+  auto* Dialog = dynamic_cast<TcbBarCustomizingForm*>(CustomizingForm());
+  if (Dialog != nullptr && Dialog->GetBarManager() == this) Dialog->RefreshHelpButton();
 }
+
+void TcbBarManager::HelpButtonGlyphChanged(TObject* Sender) { RefreshHelpButton(); }
 
 // --- Image lists --------------------------------------------------------------------
 
@@ -607,8 +612,8 @@ void TcbBarManager::SetShowFullMenusAfterDelay(bool Value) {
 }
 
 void TcbBarManager::SetShowHelpButton(bool Value) {
-  // The customising dialog shows the help button; nothing else does.
   FShowHelpButton = Value;
+  RefreshHelpButton();
 }
 
 void TcbBarManager::SetShowHint(bool Value) {

@@ -410,6 +410,7 @@ class TcbBarManager : public TComponent {
   friend class TcbBarManagerCategories;
   void FontChanged(TObject* Sender);
   void HelpButtonGlyphChanged(TObject* Sender);
+  void RefreshHelpButton();
   void ImagesChanged(TObject* Sender);
   void LargeImagesChanged(TObject* Sender);
   void HotImagesChanged(TObject* Sender);

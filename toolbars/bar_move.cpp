@@ -7,7 +7,6 @@
 // window; and double clicks that toggle docked and floating.
 #include <algorithm>
 
-#include "platform/forms/control_canvas.h"
 #include "platform/forms/forms.h"
 #include "platform/rtl/numeric.h"
 #include "platform/user/input.h"
@@ -22,6 +21,7 @@
 #include "toolbars/bar_links.h"
 #include "toolbars/bar_manager.h"
 #include "toolbars/dock_control.h"
+#include "toolbars/internal/capture_loop.h"
 
 namespace toolbars {
 
@@ -98,15 +98,31 @@ void TcbBars::MoveBar(TcbBarControl* Window) {
     if (TcbDockCol* Col = ColumnOf(Window->GetDockControl(), Window, Row))
       Col->SetPos(TPoint{Bar->GetDockedLeft(), Bar->GetDockedTop()});
   }
+  TcbBarManager* Manager = FBarManager;
+  // Application code runs in the loop and may free the manager with these
+  // bars and their windows (its form released meanwhile): nothing that went
+  // is touched again.
+  internal::TCaptureLoop Loop;
+  Loop.Watch(Manager);
+  Loop.Watch(Window);
   FMoving = true;
   const TPoint Start = CursorPoint();
   FStartStyle = Window->GetDockingStyle();
   FDragOffset = TPoint{};
   FGrabPoint = TPoint{};
-  HWND Capture = nullptr;
-  bool Quit = false;
-  int ExitCode = 0;
   const bool SavedKeysBlocked = KeysBlocked;
+  auto Finish = [&](bool Completed) {
+    KillDockingTimer();
+    KeysBlocked = SavedKeysBlocked;
+    Loop.ReleaseCapture();
+    if (!Loop.Lives(Manager)) return;
+    if (Loop.Lives(Window)) {
+      Window->SetMoving(false);
+      if (Completed && Window->GetDockingStyle() != dsNone && Window->GetDockControl() != nullptr)
+        Window->GetDockControl()->SavePositions();
+    }
+    FMoving = false;
+  };
   try {
     Window->SetMoving(true);
     TcbDockControl* Site = Window->GetDockControl();
@@ -135,64 +151,38 @@ void TcbBars::MoveBar(TcbBarControl* Window) {
       FGrabPoint = Minus(Start, Site->ClientToScreen(TPoint{Window->GetLeft(), Window->GetTop()}));
     }
     DispatchPaintMessages();
-    Capture = FBarManager->CaptureWindow();
-    if (Capture != nullptr) SetCapture(Capture);
     // Keys reach this loop only: no shortcut or menu key runs meanwhile.
     KeysBlocked = true;
     TPoint Last{-1, -1};
-    while (Capture != nullptr && GetCapture() == Capture && IsBarControlAlive(Window)) {
-      FreeDeviceContexts();
-      MSG Msg;
-      const BOOL Got = GetMessage(&Msg, nullptr, 0, 0);
-      if (Got == 0) {
-        Quit = true;
-        ExitCode = int(Msg.wParam);
-        break;
-      }
-      if (Got < 0) break;
-      if ((Msg.message == WM_KEYDOWN || Msg.message == WM_KEYUP) && Msg.wParam == VK_CONTROL) {
-        // Ctrl decides between docking and floating: the step runs again
-        // at once where the cursor is.
-        const TPoint C = CursorPoint();
-        Msg.hwnd = nullptr;
-        Msg.message = WM_MOUSEMOVE;
-        Msg.lParam = MAKELPARAM(C.X, C.Y);
-        Last = TPoint{-1, -1};
-      } else if (Msg.message == WM_KEYDOWN || Msg.message == WM_KEYUP) {
-        if (Msg.wParam == VK_ESCAPE) break;
-        continue;
-      }
-      if (Msg.message == WM_MOUSEMOVE) {
-        POINT P{GET_X_LPARAM(Msg.lParam), GET_Y_LPARAM(Msg.lParam)};
-        if (Msg.hwnd != nullptr) ::plat::ClientToScreen(Msg.hwnd, &P);
-        const TPoint Point{P.X, P.Y};
-        if (Point == Last) continue;
-        MoveBarControl(Window, Plus(Point, FDragOffset));
-        Last = Point;
-        continue;
-      }
-      if (Msg.message == WM_LBUTTONUP) break;
-      TranslateMessage(&Msg);
-      DispatchMessage(&Msg);
-    }
+    if (Loop.Alive() && Loop.Capture(Manager->CaptureWindow()))
+      Loop.Run([&](MSG& Msg) {
+        if ((Msg.message == WM_KEYDOWN || Msg.message == WM_KEYUP) && Msg.wParam == VK_CONTROL) {
+          // Ctrl decides between docking and floating: the step runs again
+          // at once where the cursor is.
+          const TPoint C = CursorPoint();
+          Msg.hwnd = nullptr;
+          Msg.message = WM_MOUSEMOVE;
+          Msg.lParam = MAKELPARAM(C.X, C.Y);
+          Last = TPoint{-1, -1};
+        } else if (Msg.message == WM_KEYDOWN || Msg.message == WM_KEYUP) {
+          return Msg.wParam == VK_ESCAPE ? internal::laEnd : internal::laDrop;
+        }
+        if (Msg.message == WM_MOUSEMOVE) {
+          POINT P{GET_X_LPARAM(Msg.lParam), GET_Y_LPARAM(Msg.lParam)};
+          if (Msg.hwnd != nullptr) ::plat::ClientToScreen(Msg.hwnd, &P);
+          const TPoint Point{P.X, P.Y};
+          if (Point == Last) return internal::laDrop;
+          MoveBarControl(Window, Plus(Point, FDragOffset));
+          Last = Point;
+          return internal::laDrop;
+        }
+        return Msg.message == WM_LBUTTONUP ? internal::laEnd : internal::laDispatch;
+      });
   } catch (...) {
-    KillDockingTimer();
-    KeysBlocked = SavedKeysBlocked;
-    if (Capture != nullptr && GetCapture() == Capture) ReleaseCapture();
-    if (IsBarControlAlive(Window)) Window->SetMoving(false);
-    FMoving = false;
+    Finish(false);
     throw;
   }
-  KillDockingTimer();
-  KeysBlocked = SavedKeysBlocked;
-  if (Capture != nullptr && GetCapture() == Capture) ReleaseCapture();
-  if (IsBarControlAlive(Window)) {
-    Window->SetMoving(false);
-    if (Window->GetDockingStyle() != dsNone && Window->GetDockControl() != nullptr)
-      Window->GetDockControl()->SavePositions();
-  }
-  FMoving = false;
-  if (Quit) PostQuitMessage(ExitCode);
+  Finish(true);
 }
 
 void TcbBars::DockingTimerStep() {

@@ -1,7 +1,6 @@
 // TcbBarPopupMenu with its popup-menu links.
 #include "toolbars/bar_popup_menu.h"
 
-#include "platform/forms/control_canvas.h"
 #include "platform/forms/control_messages.h"
 #include "platform/forms/ext_ctrls.h"
 #include "platform/forms/forms.h"
@@ -17,6 +16,7 @@
 #include "toolbars/bar_links.h"
 #include "toolbars/bar_manager.h"
 #include "toolbars/bar_menu.h"
+#include "toolbars/internal/capture_loop.h"
 #include "toolbars/internal/free_watch.h"
 #include "toolbars/internal/globals.h"
 #include "toolbars/toolbars_messages.h"
@@ -123,37 +123,25 @@ void TcbBarPopupMenu::Popup(Integer X, Integer Y) {
   Menu->SetAnimate(FAnimate);
   // Set before showing: the menu may close while it shows.
   FInLoop = !FDropDown;
-  internal::TFreeWatch Watch(this);
+  // Application code runs in the loop and may free this popup menu.
+  internal::TCaptureLoop Loop;
+  Loop.Watch(this);
   try {
     Menu->ShowMenu();
   } catch (...) {
-    if (!Watch.Freed()) FInLoop = false;
+    if (Loop.Alive()) FInLoop = false;
     throw;
   }
   // A button's drop-down is served by its bar's menu mode.
-  if (Watch.Freed() || FDropDown) return;
-  MSG Msg;
-  while (!Watch.Freed() && FInLoop) {
-    FreeDeviceContexts();
-    const BOOL Got = GetMessage(&Msg, nullptr, 0, 0);
-    if (Got == -1) break;
-    if (Got == 0) {
-      PostQuitMessage(int(Msg.wParam));
-      break;
-    }
-    if (Watch.Freed() || !FInLoop) {
-      // The menu closed while the loop waited: the message that ended the
-      // wait belongs to the loop outside.
-      PostMessage(Msg.hwnd, Msg.message, Msg.wParam, Msg.lParam);
-      break;
-    }
-    // Deliberately dropped: a command posted while the menu is open would
-    // run against the state the menu is about to change.
-    if (Msg.message == WM_COMMAND) continue;
-    TranslateMessage(&Msg);
-    DispatchMessage(&Msg);
-  }
-  if (!Watch.Freed()) FInLoop = false;
+  if (!Loop.Alive() || FDropDown) return;
+  Loop.Run(
+      [](MSG& Msg) {
+        // Deliberately dropped: a command posted while the menu is open
+        // would run against the state the menu is about to change.
+        return Msg.message == WM_COMMAND ? internal::laDrop : internal::laDispatch;
+      },
+      [this] { return FInLoop; });
+  if (Loop.Alive()) FInLoop = false;
 }
 
 void TcbBarPopupMenu::PopupAtCursor() {

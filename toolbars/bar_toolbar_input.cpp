@@ -4,8 +4,8 @@
 // timer, keeping floating bars on the work area, and where a customising
 // drop lands.
 #include <algorithm>
+#include <cstdint>
 
-#include "platform/forms/control_canvas.h"
 #include "platform/forms/forms.h"
 #include "platform/rtl/resources.h"
 #include "platform/user/input.h"
@@ -24,6 +24,7 @@
 #include "toolbars/bar_manager.h"
 #include "toolbars/bar_quick.h"
 #include "toolbars/bar_sub_item.h"
+#include "toolbars/internal/capture_loop.h"
 #include "toolbars/internal/mdi.h"
 #include "toolbars/toolbars_messages.h"
 
@@ -295,40 +296,27 @@ void TcbBarControl::WMNCLButtonDown(TMessage& Message) {
 void TcbBarControl::CloseButtonLoop() {
   HWND Wnd = GetWindowHandle();
   SetCloseButtonState(2);
-  SetCapture(Wnd);
+  // Application code runs in the loop and may free this window.
+  internal::TCaptureLoop Loop;
+  Loop.Watch(this);
+  Loop.Capture(Wnd);
   bool Pushed = true;
-  bool Quit = false;
-  int ExitCode = 0;
-  // A loop of its own while the window holds the capture.
-  while (GetCapture() == Wnd) {
-    FreeDeviceContexts();
-    MSG Msg;
-    if (!GetMessage(&Msg, nullptr, 0, 0)) {
-      Quit = true;
-      ExitCode = int(Msg.wParam);
-      break;
-    }
-    if (Msg.message == WM_MOUSEMOVE) {
-      // The capture brings every move here, in client coordinates.
-      POINT At{GET_X_LPARAM(Msg.lParam), GET_Y_LPARAM(Msg.lParam)};
-      ::plat::ClientToScreen(Msg.hwnd != nullptr ? Msg.hwnd : Wnd, &At);
-      TRect W;
-      GetWindowRect(Wnd, &W);
-      Pushed = PointInRect(GetCloseButtonRect(), TPoint{At.X - W.Left, At.Y - W.Top});
-      SetCloseButtonState(Pushed ? 2 : 1);
-      continue;
-    }
-    if (Msg.message == WM_LBUTTONUP) break;
-    TranslateMessage(&Msg);
-    DispatchMessage(&Msg);
-    if (!IsWindow(Wnd)) return;
-  }
-  if (GetCapture() == Wnd) ReleaseCapture();
-  if (Quit) PostQuitMessage(ExitCode);
-  const bool Close = Pushed && !Quit;
-  if (!IsBarControlAlive(this)) return;
+  Loop.Run([&](MSG& Msg) {
+    if (Msg.message == WM_LBUTTONUP) return internal::laEnd;
+    if (Msg.message != WM_MOUSEMOVE) return internal::laDispatch;
+    // The capture brings every move here, in client coordinates.
+    POINT At{GET_X_LPARAM(Msg.lParam), GET_Y_LPARAM(Msg.lParam)};
+    ::plat::ClientToScreen(Msg.hwnd != nullptr ? Msg.hwnd : Wnd, &At);
+    TRect W;
+    GetWindowRect(Wnd, &W);
+    Pushed = PointInRect(GetCloseButtonRect(), TPoint{At.X - W.Left, At.Y - W.Top});
+    SetCloseButtonState(Pushed ? 2 : 1);
+    return internal::laDrop;
+  });
+  Loop.ReleaseCapture();
+  if (!Loop.Alive()) return;
   SetCloseButtonState(0);
-  if (!Close || FBar == nullptr) return;
+  if (!Pushed || Loop.GetQuit() || FBar == nullptr) return;
   TcbBar* Bar = FBar;
   TcbBarManager* Manager = FBarManager;
   Bar->SetVisible(false);
@@ -419,8 +407,9 @@ void TcbBarControl::WMWindowPosChanging(TMessage& Message) {
     Pos->y = Y;
     Pos->flags &= ~UINT(SWP_NOMOVE);
   };
-  if (X + CX <= Area.Left) Apply(Area.Left, Y);
-  if (Y + CY <= Area.Top) Apply(X, Area.Top);
+  // Summed wide: a window may be placed anywhere.
+  if (int64_t(X) + CX <= Area.Left) Apply(Area.Left, Y);
+  if (int64_t(Y) + CY <= Area.Top) Apply(X, Area.Top);
   if (X >= Area.Right) Apply(Area.Right - CX, Y);
   if (Y >= Area.Bottom) Apply(X, Area.Bottom - CY);
 }

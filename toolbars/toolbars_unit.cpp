@@ -4,6 +4,7 @@
 // alive included.
 #include <cstdlib>
 
+#include "platform/forms/buttons.h"
 #include "platform/forms/com_ctrls.h"
 #include "platform/forms/ext_ctrls.h"
 #include "platform/forms/forms.h"
@@ -117,10 +118,11 @@ void Stop() {
 }  // namespace
 
 const TUnitInfo* ToolbarsUnit() {
-  // The customising dialogs read pages, panels, lists, buttons and edits.
+  // The customising dialogs read pages, panels, lists, buttons (the help
+  // button with its glyph) and edits.
   static const TUnitInfo Unit{"cbBar",
                               {FormsUnit(), StdCtrlsUnit(), StdEditsUnit(), StdListsUnit(), ExtCtrlsUnit(),
-                               ComCtrlsUnit(), res::ResourcesUnit_toolbars()},
+                               ComCtrlsUnit(), ButtonsUnit(), res::ResourcesUnit_toolbars()},
                               &Start, &Stop};
   return &Unit;
 }

@@ -465,10 +465,15 @@ void TWsCustomTabControl::UpdateScrollNeeded() {
     return;
   }
   const Integer A = TabAreaLength() - 2 * FMargin - CloseButtonSize();
-  if (FTabSequence == tsStandard)
+  if (FTabSequence == tsStandard) {
     FScrollNeeded = FTabDataList->Items(Last)->GetRect().Right > A;
-  else
-    FScrollNeeded = FTabDataList->Items(First)->GetRect().Right > A;
+    return;
+  }
+  // The mirror of the standard row, whose first tab starts Margin into the
+  // strip: the reverse row's length runs from its first tab's right to its
+  // last tab's left, the last tab's outer slant included.
+  const Integer Length = FTabDataList->Items(First)->GetRect().Right - FTabDataList->Items(Last)->GetRect().Left;
+  FScrollNeeded = FMargin + Length > A;
 }
 
 bool TWsCustomTabControl::TabShown(Integer Index) {

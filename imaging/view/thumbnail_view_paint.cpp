@@ -544,20 +544,29 @@ void TPictorMView::SetBackground(TColor Color) {
   Update();
 }
 
+// A cell's pitch (its size and border) stays at least one pixel: the
+// layout, hit testing and scrolling divide by it.
+
 void TPictorMView::SetThumbWidth(Integer Value) {
-  FThumbWidth = std::max(1, Value);
+  FThumbWidth = std::max({1, Value, 1 - FHorizBorder});
   FlushDisplayCache();
   Update();
 }
 
 void TPictorMView::SetThumbHeight(Integer Value) {
-  FThumbHeight = std::max(1, Value);
+  FThumbHeight = std::max({1, Value, 1 - FVertBorder});
   FlushDisplayCache();
   Update();
 }
 
-void TPictorMView::SetHorizBorder(Integer Value) { FHorizBorder = Value; Update(); }
-void TPictorMView::SetVertBorder(Integer Value) { FVertBorder = Value; Update(); }
+void TPictorMView::SetHorizBorder(Integer Value) {
+  FHorizBorder = std::max(Value, 1 - FThumbWidth);
+  Update();
+}
+void TPictorMView::SetVertBorder(Integer Value) {
+  FVertBorder = std::max(Value, 1 - FThumbHeight);
+  Update();
+}
 void TPictorMView::SetBottomGap(Integer Value) { FBottomGap = Value; Update(); }
 void TPictorMView::SetUpperGap(Integer Value) { FUpperGap = Value; Update(); }
 void TPictorMView::SetVisibleSelection(bool Value) { FVisibleSelection = Value; Update(); }

@@ -2,8 +2,9 @@
 // toolbar of glyph buttons in groups, a second one with an edit field and a
 // combo, a bar docked at the left with turned captions, a borderless bottom
 // bar with its size grip, and a floating bar with its caption, close button
-// and mark. Run it on a display (e.g. under
-// xvfb-run) and size the form to see the bars cut and lay out again.
+// and mark; the customising dialog shows a help button with its glyph. Run
+// it on a display (e.g. under xvfb-run) and size the form to see the bars
+// cut and lay out again.
 #include <memory>
 #include <string>
 #include <vector>
@@ -66,6 +67,18 @@ int main() {
   Form->SetBounds(100, 100, 420, 300);
   auto* Manager = new TcbBarManager(Form);
   Manager->SetStyle(bmsEnhanced);
+  // The customising dialog (a bar's right-click menu, Customize...) shows
+  // a help button with this glyph.
+  auto* Help = new TBitmap();
+  Glyphs.emplace_back(Help);
+  Help->SetWidth(16);
+  Help->SetHeight(16);
+  Help->GetCanvas()->GetBrush()->SetColor(TColor(0xFF00FF));
+  Help->GetCanvas()->FillRect({0, 0, 16, 16});
+  Help->GetCanvas()->GetBrush()->SetColor(TColor(0x008000));
+  Help->GetCanvas()->FillRect({5, 3, 11, 13});
+  Manager->SetHelpButtonGlyph(Help);
+  Manager->SetShowHelpButton(true);
   TcbBar* Top = MakeBar(Manager, Form, "Tools", 18, false);
   Top->SetDockingStyle(dsTop);
   Top->SetVisible(true);

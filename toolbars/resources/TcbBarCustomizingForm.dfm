@@ -26,7 +26,7 @@ object cbBarCustomizingForm: TcbBarCustomizingForm
       Caption = 'Close'
       TabOrder = 1
     end
-    object BHelp: TButton
+    object BHelp: TBitBtn
       Left = 8
       Top = 5
       Width = 23

@@ -4,10 +4,12 @@
 // Escape; double clicks that toggle docked and floating; and tearing a
 // detachable sub-menu off into its detaching bar.
 #include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include "platform/forms/ui_test_kit.h"
+#include "platform/gdi/gdi.h"
 #include "platform/rtl/clock.h"
 #include "platform/rtl/numeric.h"
 #include "platform/rtl/thread.h"
@@ -20,70 +22,19 @@
 #include "toolbars/bar_control.h"
 #include "toolbars/bar_edit.h"
 #include "toolbars/bar_globals.h"
+#include "toolbars/bar_hint.h"
 #include "toolbars/bar_links.h"
 #include "toolbars/bar_manager.h"
 #include "toolbars/bar_menu.h"
 #include "toolbars/bar_sub_item.h"
 #include "toolbars/dock_control.h"
+#include "toolbars/tests/drag_script.h"
 #include "toolbars/tests/toolbar_layout_support.h"
 
 namespace toolbars::testing {
 namespace {
 
 using namespace plat;
-
-constexpr UINT kScriptStep = WM_APP + 7;
-constexpr UINT_PTR kRestTimer = 1;
-
-// Steps run one after the other from inside whatever loop takes the
-// messages (a move loop): each step's input lands in the queue before the
-// next step, which therefore sees what the loop made of it. A step that
-// returns a rest moves the test clock that far before the next one.
-class TDragScript {
- public:
-  using TStep = std::function<DWORD()>;
-
-  explicit TDragScript(std::vector<TStep> Steps) : FSteps(std::move(Steps)) {
-    WNDCLASS Class{};
-    Class.lpfnWndProc = &Proc;
-    Class.lpszClassName = "ZTestDragScript";
-    RegisterClass(&Class);
-    FWnd = CreateWindowEx(0, "ZTestDragScript", "", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr);
-    SetWindowLongPtr(FWnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
-  }
-  ~TDragScript() { DestroyWindow(FWnd); }
-  // The first step runs when the loop takes its first message.
-  void Start() { PostMessage(FWnd, kScriptStep, 0, 0); }
-  size_t StepsRun() const { return FNext; }
-
- private:
-  static LRESULT Proc(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam) {
-    auto* Self = reinterpret_cast<TDragScript*>(GetWindowLongPtr(Wnd, GWLP_USERDATA));
-    if (Self != nullptr && (Msg == kScriptStep || (Msg == WM_TIMER && WParam == kRestTimer))) {
-      if (Msg == WM_TIMER) KillTimer(Wnd, kRestTimer);
-      Self->RunStep();
-      return 0;
-    }
-    return DefWindowProc(Wnd, Msg, WParam, LParam);
-  }
-  void RunStep() {
-    if (FNext >= FSteps.size()) return;
-    const DWORD Rest = FSteps[FNext++]();
-    if (FNext >= FSteps.size()) return;
-    if (Rest == 0) {
-      PostMessage(FWnd, kScriptStep, 0, 0);
-      return;
-    }
-    // Timers due together fire earliest first: whatever the rest lets
-    // come due runs before the next step.
-    SetTimer(FWnd, kRestTimer, Rest, nullptr);
-    AdvanceTestClock(Rest);
-  }
-
-  std::vector<TStep> FSteps;
-  size_t FNext = 0;
-  HWND FWnd = nullptr;
-};
 
 TRect ScreenRect(TWinControl* Control) {
   TRect R;
@@ -104,29 +55,6 @@ int WindowCount() {
   int Count = 0;
   EnumThreadWindows(GetCurrentThreadId(), &CountOne, reinterpret_cast<LPARAM>(&Count));
   return Count;
-}
-
-// The main menu's first menu, opened with a click on its title, with the
-// cursor resting on the menu's caption (where a detachable menu is torn off).
-struct TOpenedMenu {
-  TcbBarSubItemControl* Opener = nullptr;
-  TcbBarSubMenuControl* Menu = nullptr;
-  TPoint Caption{};
-};
-TOpenedMenu OpenFirstMenuAtItsCaption(TcbBarControl* MenuBar) {
-  TOpenedMenu Opened;
-  TcbBarItemLink* Title = MenuBar->GetItemLinks()->ShownItems(0);
-  Opened.Opener = dynamic_cast<TcbBarSubItemControl*>(Title->GetControl());
-  if (Opened.Opener == nullptr) return Opened;
-  const TRect R = Title->GetItemRect();
-  TUITest::ClickAt(MenuBar, (R.Left + R.Right) / 2, (R.Top + R.Bottom) / 2);
-  Opened.Menu = Opened.Opener->GetSubMenuControl();
-  if (Opened.Menu == nullptr) return Opened;
-  const TRect M = ScreenRect(Opened.Menu);
-  Opened.Caption = TPoint{M.Left + M.Width() / 2, M.Top + 4};
-  headless::InjectMouseMove(Opened.Caption.X, Opened.Caption.Y);
-  TUITest::RunUntilIdle();
-  return Opened;
 }
 
 class BarMoveTest : public TToolbarLayoutFixture {
@@ -158,21 +86,7 @@ class BarMoveTest : public TToolbarLayoutFixture {
   // press starts.
   void Drag(TPoint At, std::vector<TDragScript::TStep> Steps) {
     TDragScript Script(std::move(Steps));
-    headless::InjectMouseMove(At.X, At.Y);
-    TUITest::RunUntilIdle();
-    headless::InjectButton(0, true);
-    Script.Start();
-    TUITest::RunUntilIdle();
-    if (GetAsyncKeyState(VK_LBUTTON) < 0) {
-      headless::InjectButton(0, false);
-      TUITest::RunUntilIdle();
-    }
-  }
-  static TDragScript::TStep MoveTo(TPoint P) {
-    return [P] {
-      headless::InjectMouseMove(P.X, P.Y);
-      return DWORD(0);
-    };
+    PressAndRun(At, Script);
   }
   static TDragScript::TStep Check(std::function<void()> What, DWORD Rest = 0) {
     return [What, Rest] {
@@ -202,7 +116,6 @@ TEST_F(BarMoveTest, ToolbarFloatsDocksAfterRestingAndReturnsToTheTopDock) {
   const TPoint Free = InForm(200, 200);
   const TPoint OverLeft = InForm(4, 200);
   const TPoint TopSecondRow = InForm(150, Site(dsTop)->GetHeight() + 4);
-  TPoint FloatGrab;
   Drag(Grab,
        {Check([&] {
           EXPECT_TRUE(FBars->GetBars()->GetMoving());
@@ -437,6 +350,62 @@ TEST_F(BarMoveTest, DoubleClicksFloatAtTheStoredPlaceAndDockInANewLastRow) {
   EXPECT_TRUE(FTool->GetOneOnRow());
 }
 
+// --- Handles ----------------------------------------------------------------------------------------
+
+// Rounds of a menu, a hint, floating and docking again lose no handle of
+// the drawing layer: counts compare exactly, after a first round has made
+// what is made once (fonts, the hint window).
+TEST_F(BarMoveTest, MenusHintsFloatingAndDockingLoseNoHandle) {
+  const DWORD Kinds[] = {OBJ_PEN, OBJ_BRUSH, OBJ_FONT, OBJ_BITMAP, OBJ_REGION, OBJ_PAL, OBJ_MEMDC, OBJ_DC};
+  TcbBarControl* MenuBar = FBars->GetMainMenuBar()->GetControl();
+  auto Round = [&] {
+    // A menu opened from its title, walked through and closed.
+    TcbBarItemLink* Title = MenuBar->GetItemLinks()->ShownItems(0);
+    const TRect T = Title->GetItemRect();
+    TUITest::ClickAt(MenuBar, (T.Left + T.Right) / 2, (T.Top + T.Bottom) / 2);
+    auto* Opener = dynamic_cast<TcbBarSubItemControl*>(Title->GetControl());
+    ASSERT_NE(Opener, nullptr);
+    EXPECT_NE(Opener->GetSubMenuControl(), nullptr);
+    for (int i = 0; i < 3; ++i) headless::InjectKeyPress(VK_DOWN);
+    headless::InjectKeyPress(VK_RIGHT);
+    TUITest::RunUntilIdle();
+    FBars->HideAll();
+    TUITest::RunUntilIdle();
+    // A hint shown over a button and hidden again.
+    const TRect B = FTool->GetItemLinks()->ShownItems(0)->GetItemRect();
+    TUITest::MouseMove(FTool->GetControl(), (B.Left + B.Right) / 2, (B.Top + B.Bottom) / 2);
+    AdvanceTestClock(1100);
+    TUITest::RunUntilIdle();
+    TcbBarHintWindow* Hint = BarHintWindow();
+    EXPECT_TRUE(Hint != nullptr && Hint->HandleAllocated() && IsWindowVisible(Hint->GetHandle()));
+    TUITest::MouseMove(FEditor, 300, 300);
+    AdvanceTestClock(11000);
+    TUITest::RunUntilIdle();
+    // Floated by a drag, docked again by a double click on its caption.
+    AdvanceTestClock(1000);
+    Drag(Handle(), {MoveTo(InForm(200, 200)), Release()});
+    EXPECT_EQ(FTool->GetDockingStyle(), dsNone);
+    const TRect W = ScreenRect(FTool->GetControl());
+    AdvanceTestClock(1000);
+    headless::InjectMouseMove(W.Left + 10, W.Top + 5);
+    TUITest::RunUntilIdle();
+    for (int i = 0; i < 2; ++i) {
+      headless::InjectButton(0, true);
+      headless::InjectButton(0, false);
+    }
+    TUITest::RunUntilIdle();
+    AdvanceTestClock(1000);
+    TUITest::RunUntilIdle();
+    EXPECT_EQ(FTool->GetDockingStyle(), dsTop);
+  };
+  Round();
+  std::vector<DWORD> Before;
+  for (DWORD Kind : Kinds) Before.push_back(GetLiveObjectCount(Kind));
+  for (int i = 0; i < 3; ++i) Round();
+  for (size_t k = 0; k < std::size(Kinds); ++k)
+    EXPECT_EQ(GetLiveObjectCount(Kinds[k]), Before[k]) << "kind " << Kinds[k];
+}
+
 // --- Tearing off a sub-menu -------------------------------------------------------------------------
 
 TEST_F(BarMoveTest, DetachableSubMenuTearsOffIntoItsBarAndComesBack) {
@@ -504,7 +473,9 @@ TEST_F(BarMoveTest, DetachableSubMenuTearsOffIntoItsBarAndComesBack) {
     EXPECT_EQ(GetCapture(), nullptr);
     EXPECT_EQ(Opener->GetSubMenuControl() != nullptr, Case.MenuOpen);
     EXPECT_EQ(FTool->GetVisible(), Case.BarShown);
-    if (Case.BarShown) EXPECT_EQ(FTool->GetDockingStyle(), dsNone);
+    if (Case.BarShown) {
+      EXPECT_EQ(FTool->GetDockingStyle(), dsNone);
+    }
     FBars->HideAll();
     TUITest::RunUntilIdle();
   }

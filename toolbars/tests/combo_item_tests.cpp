@@ -3,6 +3,7 @@
 // press-drag-release pick, read-only, sorting and shrinking, where the list
 // opens near the edges and on a monitor left of the primary one, and
 // pictures of the field closed and open.
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -212,6 +213,60 @@ TEST_F(ComboItemTest, ReadOnlyNeverOpensSortingAndShrinkingRederiveTheIndex) {
   EXPECT_EQ(FCombo->GetItemIndex(), 1);
   FCombo->GetItems()->Delete(1);
   EXPECT_EQ(FCombo->GetItemIndex(), -1);
+}
+
+// A handler that frees its own combo: the combo touches nothing of itself
+// afterwards, and the bar goes on with its other links.
+TEST_F(ComboItemTest, AHandlerThatFreesItsComboIsTheLastThingTheComboDoes) {
+  auto Free = [this](TObject*) {
+    delete FCombo;
+    FCombo = nullptr;
+  };
+  const struct {
+    const char* Name;
+    std::function<void()> Hook;
+    std::vector<Word> Keys;  // pressed in the active field
+    std::string Typed;
+  } Cases[] = {
+      {"OnCurChange, typing", [&] { FCombo->OnCurChange = Free; }, {}, "b"},
+      {"OnCurChange, Down in the closed field", [&] { FCombo->OnCurChange = Free; }, {VK_DOWN}, ""},
+      {"OnCurChange, Down in the open list", [&] { FCombo->OnCurChange = Free; }, {VK_F4, VK_DOWN}, ""},
+      {"OnChange, Enter on the next entry", [&] { FCombo->OnChange = Free; }, {VK_DOWN, VK_RETURN}, ""},
+      {"OnChange, Enter in the open list", [&] { FCombo->OnChange = Free; }, {VK_F4, VK_DOWN, VK_RETURN}, ""},
+      {"OnDropDown", [&] { FCombo->OnDropDown = Free; }, {VK_F4}, ""},
+      {"OnCloseUp", [&] { FCombo->OnCloseUp = Free; }, {VK_F4, VK_F4}, ""},
+      {"OnMeasureItem",
+       [&] { FCombo->OnMeasureItem = [Free](TObject* Sender, Integer, Integer&) { Free(Sender); }; },
+       {VK_F4},
+       ""},
+  };
+  for (const auto& c : Cases) {
+    SCOPED_TRACE(c.Name);
+    if (FCombo == nullptr) {
+      FCombo = new TcbBarCombo(FForm);
+      FCombo->SetShowCaption(true);
+      FCombo->SetCaption("&Fruit");
+      for (const char* s : {"Apple", "Apricot", "Banana", "Cherry"}) FCombo->GetItems()->Add(s);
+      FCombo->SetItemIndex(0);
+      FBar->SetVisible(false);
+      FBar->GetItemLinks()->Add()->SetItem(FCombo);
+      FBar->SetVisible(true);
+      TUITest::RunUntilIdle();
+    }
+    FCombo->OnChange = nullptr;
+    c.Hook();
+    Activate();
+    for (Word Key : c.Keys) TUITest::PressKey(Key);
+    if (!c.Typed.empty()) TUITest::TypeText(c.Typed);
+    TUITest::RunUntilIdle();
+    EXPECT_EQ(FCombo, nullptr);
+    EXPECT_EQ(FBar->GetItemLinks()->GetCount(), 1);
+    EXPECT_EQ(GetCapture(), nullptr);
+    FManager->HideAll();
+    TUITest::RunUntilIdle();
+    ASSERT_NE(Window(), nullptr);
+    EXPECT_EQ(Window()->GetItemLinks()->ShownItemCount(), 1);
+  }
 }
 
 TEST_F(ComboItemTest, InAMenuTheListOpensBesideTheRow) {

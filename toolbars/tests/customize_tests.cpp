@@ -360,6 +360,81 @@ TEST_F(CustomizeTest, TheInsertMarkIsInvertedAndDrawingItAgainErasesIt) {
   EXPECT_EQ(Erased.Pixels, Plain.Pixels);
 }
 
+// While customising, the command the popup, Delete or a drag acts on wears
+// two nested frames in the window-text colour; a sub-menu's row in a menu is
+// framed by inverting it, so that drawing the frame again gives the row back.
+TEST_F(CustomizeTest, TheSelectedCommandWearsTheCustomizingFrame) {
+  // A client rectangle's two outer rings as points of the window's picture.
+  auto Rings = [](TCustomcbBarControl* Window, TRect R) {
+    TRect W;
+    GetWindowRect(Window->GetHandle(), &W);
+    const TPoint Client = Window->ClientToScreen(TPoint{0, 0});
+    const Integer Dx = Client.X - W.Left, Dy = Client.Y - W.Top;
+    std::vector<TPoint> Points;
+    for (Integer Inset = 0; Inset < 2; ++Inset)
+      for (Integer y = R.Top + Inset; y < R.Bottom - Inset; ++y)
+        for (Integer x = R.Left + Inset; x < R.Right - Inset; ++x)
+          if (x == R.Left + Inset || x == R.Right - Inset - 1 || y == R.Top + Inset || y == R.Bottom - Inset - 1)
+            Points.push_back(TPoint{x + Dx, y + Dy});
+    return Points;
+  };
+  const COLORREF Text = GetSysColor(COLOR_WINDOWTEXT);
+  const uint32_t TextRgb = (uint32_t(GetRValue(Text)) << 16) | (uint32_t(GetGValue(Text)) << 8) | GetBValue(Text);
+  auto FramedPixels = [&](TCustomcbBarControl* Window, TcbBarItemLink* Link) {
+    ztest::TPicturePixels Shot;
+    EXPECT_TRUE(headless::CaptureWindow(Window->GetHandle(), Shot));
+    Integer Count = 0;
+    for (const TPoint& P : Rings(Window, Link->GetItemRect())) Count += Shot.At(P.X, P.Y) == TextRgb ? 1 : 0;
+    return Count;
+  };
+  TcbBarControl* Bar = FOne->GetControl();
+  TcbBarItemLink* A = FOne->GetItemLinks()->GetItem(0);
+  TcbBarItemLink* B = FOne->GetItemLinks()->GetItem(1);
+  FManager->SetSelectedItem(nullptr);
+  Bar->Repaint();
+  TUITest::RunUntilIdle();
+  const Integer Ring = Integer(Rings(Bar, B->GetItemRect()).size());
+  EXPECT_LT(FramedPixels(Bar, B), Ring);
+  for (TcbBarItemLink* Chosen : {B, A}) {
+    const TRect R = Chosen->GetItemRect();
+    TUITest::ClickAt(Bar, (R.Left + R.Right) / 2, (R.Top + R.Bottom) / 2);
+    TUITest::RunUntilIdle();
+    ASSERT_EQ(FManager->GetSelectedItem(), Chosen->GetControl());
+    EXPECT_EQ(FramedPixels(Bar, Chosen), Ring);
+  }
+  EXPECT_LT(FramedPixels(Bar, B), Ring);  // the frame went with the selection
+  EXPECT_TRUE(ztest::MatchesGolden(Bar->GetHandle(), "golden/customize_frame_toolbar.png"));
+
+  // A sub-menu's row in an open menu.
+  TcbBarSubItem* Inner = MakeSubItem("&Inner", {"I1"});
+  FMenu->GetItemLinks()->Add()->SetItem(Inner);
+  auto* Title = dynamic_cast<TcbBarSubItemControl*>(FTwo->GetItemLinks()->GetItem(2)->GetControl());
+  ASSERT_NE(Title, nullptr);
+  Title->ControlActivate(true);
+  TUITest::RunUntilIdle();
+  TcbBarSubMenuControl* Menu = Title->GetSubMenuControl();
+  ASSERT_NE(Menu, nullptr);
+  TcbBarItemLink* Row = FMenu->GetItemLinks()->GetItem(2);
+  const TRect R = Row->GetItemRect();
+  TUITest::ClickAt(Menu, (R.Left + R.Right) / 2, (R.Top + R.Bottom) / 2);
+  TUITest::RunUntilIdle();
+  ASSERT_TRUE(IsBarControlAlive(Menu));
+  ASSERT_EQ(FManager->GetSelectedItem(), Row->GetControl());
+  ztest::TPicturePixels Framed, Plain;
+  ASSERT_TRUE(headless::CaptureWindow(Menu->GetHandle(), Framed));
+  Menu->DrawCustomizingFrame(Row->GetControl());
+  ASSERT_TRUE(headless::CaptureWindow(Menu->GetHandle(), Plain));
+  const std::vector<TPoint> MenuRing = Rings(Menu, R);
+  Integer Inverted = 0;
+  for (const TPoint& P : MenuRing) Inverted += Framed.At(P.X, P.Y) == (~Plain.At(P.X, P.Y) & 0xFFFFFF) ? 1 : 0;
+  EXPECT_EQ(Inverted, Integer(MenuRing.size()));
+  Menu->DrawCustomizingFrame(Row->GetControl());
+  ztest::TPicturePixels Again;
+  ASSERT_TRUE(headless::CaptureWindow(Menu->GetHandle(), Again));
+  EXPECT_EQ(Again.Pixels, Framed.Pixels);
+  FManager->HideAll();
+}
+
 TEST_F(CustomizeTest, TheToolbarsPopupListsClosableBarsThenCustomize) {
   FManager->SetCustomizing(false);
   FTwo->SetAllowClose(false);

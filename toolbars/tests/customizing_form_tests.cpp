@@ -4,15 +4,20 @@
 // states for bars of the form's description), the commands of a category,
 // the options following the manager's style, and the name dialog's captions
 // and its refusal of a duplicate toolbar name.
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "platform/controls/msgbox.h"
+#include "platform/forms/buttons.h"
 #include "platform/forms/com_ctrls.h"
 #include "platform/forms/ext_ctrls.h"
+#include "platform/forms/forms.h"
 #include "platform/forms/std_ctrls.h"
 #include "platform/forms/std_edits.h"
 #include "platform/forms/ui_test_kit.h"
+#include "platform/graphics/bitmap.h"
+#include "platform/rtl/exceptions.h"
 #include "platform/user/backends/headless/headless.h"
 #include "platform/user/modules.h"
 #include "platform/user/user.h"
@@ -206,6 +211,27 @@ TEST_F(CustomizingFormTest, OpeningDisablesEveryManagersFormAndClosingEnablesThe
   EXPECT_TRUE(IsWindowEnabled(FForm->GetHandle()));
 }
 
+// Closing the dialog frees it, and its destructor ends customising: a
+// failure of the program's handler there goes to the application's handler
+// instead of ending the program.
+TEST_F(CustomizingFormTest, AHandlerFailingAsTheDialogGoesReachesTheApplication) {
+  Docked("One", 0, {"A"});
+  std::vector<std::string> Errors;
+  const TExceptionEvent Saved = Application->OnException;
+  Application->OnException = [&](TObject*, Exception* E) { Errors.push_back(E->Message); };
+  FManager->OnHideCustomizingForm = [](TObject*) { throw Exception("hiding failed"); };
+  TcbBarCustomizingForm* Form = Open();
+  ASSERT_NE(Form, nullptr);
+  TUITest::Click(PartOf<TButton>(Form, "BClose"));
+  TUITest::RunUntilIdle();
+  Application->OnException = Saved;
+  FManager->OnHideCustomizingForm = nullptr;
+  EXPECT_EQ(Errors, std::vector<std::string>{"hiding failed"});
+  EXPECT_EQ(CustomizingForm(), nullptr);
+  EXPECT_FALSE(FManager->GetCustomizing());
+  EXPECT_TRUE(IsWindowEnabled(FForm->GetHandle()));
+}
+
 TEST_F(CustomizingFormTest, TheToolbarListSelectsTogglesAndManagesBars) {
   TcbBar* Hidden = Docked("Off", 0, {"A"});
   Hidden->SetVisible(false);
@@ -330,6 +356,42 @@ TEST_F(CustomizingFormTest, ACommandDraggedFromTheListLandsOnAToolbar) {
   ASSERT_EQ(One->GetItemLinks()->GetCount(), 2);
   EXPECT_EQ(One->GetItemLinks()->GetItem(0)->GetItem(), Command);
   EXPECT_EQ(CustomizingForm(), Form);
+}
+
+// The help button shows the manager's glyph when the manager asks for it,
+// and follows both while the dialog is open.
+TEST_F(CustomizingFormTest, TheHelpButtonShowsTheManagersGlyph) {
+  // A glyph of one colour; its bottom-left pixel, the transparent colour,
+  // is another.
+  auto Paint = [](TBitmap& B, TColor Colour) {
+    ztest::MakeBitmap24(B, 12, 12, Colour);
+    ztest::SetPixel24(B, 0, 11, clFuchsia);
+  };
+  // How many pixels of the button show Colour.
+  auto Shown = [](TBitBtn* Button, TColor Colour) {
+    ztest::TPicturePixels Shot;
+    EXPECT_TRUE(headless::CaptureWindow(Button->GetHandle(), Shot));
+    const uint32_t Rgb = (uint32_t(GetRValue(Colour)) << 16) | (uint32_t(GetGValue(Colour)) << 8) | GetBValue(Colour);
+    return std::count(Shot.Pixels.begin(), Shot.Pixels.end(), Rgb);
+  };
+  TBitmap Red, Green;
+  Paint(Red, TColor(0x0000FF));
+  Paint(Green, TColor(0x00C000));
+  FManager->SetHelpButtonGlyph(&Red);
+  FManager->SetShowHelpButton(true);
+  TcbBarCustomizingForm* Form = Open();
+  ASSERT_NE(Form, nullptr);
+  auto* Help = PartOf<TBitBtn>(Form, "BHelp");
+  ASSERT_NE(Help, nullptr);
+  EXPECT_TRUE(Help->GetVisible());
+  TUITest::RunUntilIdle();
+  EXPECT_GT(Shown(Help, TColor(0x0000FF)), 100);
+  FManager->SetHelpButtonGlyph(&Green);
+  TUITest::RunUntilIdle();
+  EXPECT_EQ(Shown(Help, TColor(0x0000FF)), 0);
+  EXPECT_GT(Shown(Help, TColor(0x00C000)), 100);
+  FManager->SetShowHelpButton(false);
+  EXPECT_FALSE(Help->GetVisible());
 }
 
 TEST_F(CustomizingFormTest, OptionsFollowTheManagerAndItsStyle) {

@@ -6,6 +6,8 @@
 #include <stdlib.h>
 #include <sys/resource.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <string>
@@ -21,6 +23,7 @@
 #include "platform/rtl/registry.h"
 #include "platform/rtl/resources.h"
 #include "platform/rtl/streams.h"
+#include "platform/user/metrics.h"
 #include "testing/temp_folder.h"
 #include "toolbars/bar.h"
 #include "toolbars/bar_button.h"
@@ -103,6 +106,29 @@ class LayoutStoreTest : public TToolbarLayoutFixture {
     Extra->SetVisible(true);
   }
   TcbBar* Bar(Integer i) const { return FManager->GetBars()->GetItem(i); }
+  static TRect VirtualScreen() {
+    const Integer X = GetSystemMetrics(SM_XVIRTUALSCREEN), Y = GetSystemMetrics(SM_YVIRTUALSCREEN);
+    return TRect{X, Y, X + GetSystemMetrics(SM_CXVIRTUALSCREEN), Y + GetSystemMetrics(SM_CYVIRTUALSCREEN)};
+  }
+  // A floating bar's window lies on the work area, and what the bar keeps
+  // (and would save) is within reach of the screen: off it by no more than
+  // a floating window can be wide.
+  static void ExpectOnTheWorkArea(TcbBar* Bar) {
+    TcbBarControl* Window = Bar->GetControl();
+    ASSERT_NE(Window, nullptr);
+    TRect R;
+    GetWindowRect(Window->GetWindowHandle(), &R);
+    const TRect Work = Screen->GetWorkAreaRect();
+    EXPECT_GE(R.Left, Work.Left);
+    EXPECT_GE(R.Top, Work.Top);
+    EXPECT_LE(R.Right, Work.Right);
+    EXPECT_LE(R.Bottom, Work.Bottom);
+    const TRect Virtual = VirtualScreen();
+    EXPECT_GE(Bar->GetFloatLeft(), Virtual.Left - 30000);
+    EXPECT_LE(Bar->GetFloatLeft(), Virtual.Right);
+    EXPECT_GE(Bar->GetFloatTop(), Virtual.Top - 30000);
+    EXPECT_LE(Bar->GetFloatTop(), Virtual.Bottom);
+  }
 
   // The names of the sub-keys (or of the values) under a key of the store.
   static std::vector<std::string> NamesUnder(const std::string& Key,
@@ -308,81 +334,156 @@ TEST_F(LayoutStoreTest, AUserGlyphSurvivesTheSettingsStoreButNotTheIniFile) {
 
 // --- Stored layouts as outside input -------------------------------------------------------
 
-// Each case starts from the saved layout, changes the INI text, loads it
-// into the unchanged manager and checks the result.
-TEST_F(LayoutStoreTest, HostileIniLayoutsLoadWithinBounds) {
+// Each case starts from the saved layout, changes stored values, loads the
+// layout into the unchanged manager and checks the result; the same table
+// runs over the INI file and the settings store.
+TEST_F(LayoutStoreTest, HostileLayoutsLoadWithinBounds) {
   Build();
   FSub->GetItemLinks()->GetItem(1)->BringToTopInRecentList(true);
   FManager->SaveToIniFile(FIni);
   const std::string Saved = ztest::ReadFile(FIni);
-  const std::string S = kPrefix;
-  struct TCase {
-    const char* Name;
-    std::string Section;
+  // A value of a scope: "Main" for the manager's own, else the scope's
+  // parts joined by dots ("Bar0.ItemLink1").
+  struct TValue {
+    std::string Scope;
     std::string Ident;
     std::string Value;
+  };
+  struct TCase {
+    const char* Name;
+    std::vector<TValue> Values;
     std::function<void()> Check;
   };
-  auto Set = [&](const std::string& Section, const std::string& Ident, const std::string& Value) {
+  auto SetIni = [&](const TValue& V) {
     TMemIniFile Ini(FIni);
-    Ini.WriteString(Section, Ident, Value);
+    Ini.WriteString(kPrefix + V.Scope, V.Ident, V.Value);
     Ini.UpdateFile();
   };
+  // In the settings store numbers are numbers, and the override byte is
+  // binary.
+  auto SetRegistry = [&](const TValue& V) {
+    std::string Key = kPath;
+    if (V.Scope != "Main") {
+      std::string Scope = V.Scope;
+      std::replace(Scope.begin(), Scope.end(), '.', '\\');
+      Key += "\\" + Scope;
+    }
+    TRegistry Reg;
+    ASSERT_TRUE(Reg.OpenKey(Key, false)) << Key;
+    char* End = nullptr;
+    const long long Number = std::strtoll(V.Value.c_str(), &End, 10);
+    if (V.Ident == "UserDefine") {
+      const Byte Bits = Byte(Number);
+      Reg.WriteBinaryData(V.Ident, &Bits, 1);
+    } else if (!V.Value.empty() && *End == '\0') {
+      Reg.WriteInteger(V.Ident, Integer(Number));
+    } else {
+      Reg.WriteString(V.Ident, V.Value);
+    }
+  };
+  const TRect Virtual = VirtualScreen();
+  const std::string Max = "2147483647", Min = "-2147483648";
   const TCase Cases[] = {
-      {"a huge bar count is no layout", S + "Main", "BarCount", "2147483647",
+      {"a huge bar count is no layout", {{"Main", "BarCount", Max}},
        [&] { EXPECT_EQ(FManager->GetBars()->GetCount(), 2); }},
-      {"a negative bar count is no layout", S + "Main", "BarCount", "-5",
-       [&] { EXPECT_TRUE(Bar(1)->GetVisible()); }},
-      {"more bars than stored stops at the first missing", S + "Main", "BarCount", "900",
+      {"a negative bar count is no layout", {{"Main", "BarCount", "-5"}}, [&] { EXPECT_TRUE(Bar(1)->GetVisible()); }},
+      {"more bars than stored stops at the first missing", {{"Main", "BarCount", "900"}},
        [&] {
          EXPECT_EQ(FManager->GetBars()->GetCount(), 2);
          EXPECT_TRUE(Bar(1)->GetVisible());
        }},
-      {"a designed bar without an entry stays hidden", S + "Main", "BarCount", "1",
+      {"a designed bar without an entry stays hidden", {{"Main", "BarCount", "1"}},
        [&] {
          EXPECT_TRUE(Bar(0)->GetVisible());
          EXPECT_FALSE(Bar(1)->GetVisible());
        }},
-      {"a docking style outside the enumeration is ignored", S + "Bar1", "DockingStyle", "77",
+      {"a docking style outside the enumeration is ignored", {{"Bar1", "DockingStyle", "77"}},
        [&] { EXPECT_EQ(Bar(1)->GetDockingStyle(), dsBottom); }},
-      {"a dock site name that is no dock site is nil", S + "Bar1", "DockControl", "btnA",
+      {"a dock site name that is no dock site is nil", {{"Bar1", "DockControl", "btnA"}},
        [&] { EXPECT_EQ(Bar(1)->GetDockControl(), nullptr); }},
-      {"a huge link count keeps the links", S + "Bar0", "ItemLinkCount", "2000000000",
+      {"a huge link count keeps the links", {{"Bar0", "ItemLinkCount", "2000000000"}},
        [&] { EXPECT_EQ(Items(Bar(0)->GetItemLinks()), (std::vector<std::string>{"btnA", "btnB", "subFile"})); }},
-      {"a link to a missing item is dropped", S + "Bar0.ItemLink1", "ItemName", "btnGone",
+      {"a link to a missing item is dropped", {{"Bar0.ItemLink1", "ItemName", "btnGone"}},
        [&] { EXPECT_EQ(Items(Bar(0)->GetItemLinks()), (std::vector<std::string>{"btnA", "subFile"})); }},
-      {"item names are compared exactly", S + "Bar0.ItemLink1", "ItemName", "BTNB",
+      {"item names are compared exactly", {{"Bar0.ItemLink1", "ItemName", "BTNB"}},
        [&] { EXPECT_EQ(Items(Bar(0)->GetItemLinks()), (std::vector<std::string>{"btnA", "subFile"})); }},
-      {"the override byte keeps its four bits", S + "Bar0.ItemLink0", "UserDefine", "255",
+      // Without a stored glyph its bit goes.
+      {"the override byte keeps its four bits",
+       {{"Bar0.ItemLink0", "UserDefine", "255"},
+        {"Bar0.ItemLink0", "UserCaption", "Alpha"},
+        {"Bar0.ItemLink0", "UserPaintStyle", "1"},
+        {"Bar0.ItemLink0", "UserWidth", "50"}},
        [&] {
          EXPECT_TRUE(Bar(0)->GetItemLinks()->GetItem(0)->GetUserDefine() ==
                      (TcbBarUserDefines{udCaption, udPaintStyle, udWidth}));
        }},
-      {"a paint style outside the enumeration is ignored", S + "Bar0.ItemLink0", "UserPaintStyle", "9",
+      {"a paint style outside the enumeration is ignored",
+       {{"Bar0.ItemLink0", "UserDefine", "4"}, {"Bar0.ItemLink0", "UserPaintStyle", "9"}},
        [&] { EXPECT_EQ(Bar(0)->GetItemLinks()->GetItem(0)->GetUserPaintStyle(), psStandard); }},
       // Counted as the last place, it would put btnD after btnC.
-      {"a recent place beyond the links is ignored", S + "SubItem_subFile.ItemLink1", "RecentIndex", "50",
+      {"a recent place beyond the links is ignored", {{"SubItem_subFile.ItemLink1", "RecentIndex", "50"}},
        [&] { EXPECT_EQ(RecentItems(FSub->GetItemLinks()), (std::vector<std::string>{"btnD", "btnC"})); }},
-      {"a menu animation outside the enumeration is ignored", S + "Main", "MenuAnimations", "-3",
+      {"a menu animation outside the enumeration is ignored", {{"Main", "MenuAnimations", "-3"}},
        [&] { EXPECT_EQ(FManager->GetMenuAnimations(), maNone); }},
-      {"a long caption goes through the setter", S + "Bar1", "Caption", std::string(5000, 'c'),
+      {"a long caption goes through the setter", {{"Bar1", "Caption", std::string(5000, 'c')}},
        [&] { EXPECT_EQ(Bar(1)->GetCaption().size(), 5000u); }},
-      {"a caption taken by another bar is refused", S + "Bar1", "Caption", "Standard",
+      {"a caption taken by another bar is refused", {{"Bar1", "Caption", "Standard"}},
        [&] { EXPECT_EQ(Bar(1)->GetCaption(), "Extra"); }},
+      {"floating places at the largest integers come back onto the work area",
+       {{"Bar1", "DockingStyle", "0"}, {"Bar1", "FloatLeft", Max}, {"Bar1", "FloatTop", Max}},
+       [&] { ExpectOnTheWorkArea(Bar(1)); }},
+      {"floating places at the smallest integers come back onto the work area",
+       {{"Bar1", "DockingStyle", "0"}, {"Bar1", "FloatLeft", Min}, {"Bar1", "FloatTop", Min}},
+       [&] { ExpectOnTheWorkArea(Bar(1)); }},
+      {"floating sizes at the integer limits stay within a window's",
+       {{"Bar1", "DockingStyle", "0"}, {"Bar1", "FloatClientWidth", Max}, {"Bar1", "FloatClientHeight", Min}},
+       [&] {
+         EXPECT_GE(Bar(1)->GetFloatClientWidth(), 0);
+         EXPECT_LE(Bar(1)->GetFloatClientWidth(), 30000);
+         EXPECT_GE(Bar(1)->GetFloatClientHeight(), 0);
+         EXPECT_LE(Bar(1)->GetFloatClientHeight(), 30000);
+         ExpectOnTheWorkArea(Bar(1));
+       }},
+      {"docked places at the integer limits stay within the screen",
+       {{"Bar1", "DockedLeft", Max}, {"Bar1", "DockedTop", Min}},
+       [&] {
+         EXPECT_LE(Bar(1)->GetDockedLeft(), Virtual.Width());
+         EXPECT_GE(Bar(1)->GetDockedTop(), 0);
+         EXPECT_EQ(Bar(1)->GetDockingStyle(), dsBottom);
+         EXPECT_TRUE(Bar(1)->GetVisible());
+       }},
+      // The most used command stays the most used, and one more use keeps
+      // it there instead of wrapping round.
+      {"use counts at the integer limits",
+       {{"SubItem_subFile.ItemLink0", "UseCount", Min}, {"SubItem_subFile.ItemLink1", "UseCount", Max}},
+       [&] {
+         TcbBarItemLinks* Links = FSub->GetItemLinks();
+         EXPECT_EQ(Links->GetItem(0)->GetUseCount(), 0);
+         EXPECT_EQ(Links->GetItem(1)->GetUseCount(), TcbBarItemLink::kMaxUseCount);
+         EXPECT_EQ(Links->RecentItemCount(), 1);
+         Links->GetItem(1)->BringToTopInRecentList(true);
+         EXPECT_EQ(Links->GetItem(1)->GetUseCount(), TcbBarItemLink::kMaxUseCount);
+         EXPECT_EQ(Links->RecentItemCount(), 1);
+         EXPECT_EQ(Links->RecentItems(0), Links->GetItem(1));
+       }},
   };
-  for (const TCase& Case : Cases) {
-    SCOPED_TRACE(Case.Name);
-    ztest::WriteFile(FIni, Saved);
-    Set(Case.Section, Case.Ident, Case.Value);
-    const std::string Before = ztest::ReadFile(FIni);
-    FManager->LoadFromIniFile(FIni);
-    Case.Check();
-    EXPECT_EQ(ztest::ReadFile(FIni), Before);  // a load writes nothing
-    // Back to the designed state for the next case.
-    ztest::WriteFile(FIni, Saved);
-    FManager->LoadFromIniFile(FIni);
+  for (const TStore& Store : kStores) {
+    for (const TCase& Case : Cases) {
+      SCOPED_TRACE(std::string(Store.Name) + ": " + Case.Name);
+      ztest::WriteFile(FIni, Saved);
+      FManager->LoadFromIniFile(FIni);
+      if (Store.Registry) FManager->SaveToRegistry(kPath);
+      for (const TValue& V : Case.Values) Store.Registry ? SetRegistry(V) : SetIni(V);
+      const std::string Before = ztest::ReadFile(FIni);
+      Store.Registry ? FManager->LoadFromRegistry(kPath) : FManager->LoadFromIniFile(FIni);
+      Case.Check();
+      EXPECT_EQ(ztest::ReadFile(FIni), Before);  // a load writes nothing
+    }
   }
-  EXPECT_TRUE(FErrors.empty());
+  // Back to the designed state.
+  ztest::WriteFile(FIni, Saved);
+  FManager->LoadFromIniFile(FIni);
+  EXPECT_TRUE(FErrors.empty()) << (FErrors.empty() ? "" : FErrors[0]);
 }
 
 // A floating bar stored far off every monitor comes back onto the work
@@ -397,13 +498,7 @@ TEST_F(LayoutStoreTest, AFloatingBarStoredOffTheScreenComesBack) {
   Ini.WriteInteger(std::string(kPrefix) + "Bar1", "FloatTop", 2000000000);
   Ini.UpdateFile();
   FManager->LoadFromIniFile(FIni);
-  TcbBarControl* Window = Bar(1)->GetControl();
-  ASSERT_NE(Window, nullptr);
-  TRect R;
-  GetWindowRect(Window->GetWindowHandle(), &R);
-  const TRect Work = Screen->GetWorkAreaRect();
-  EXPECT_GE(R.Left, Work.Left);
-  EXPECT_LE(R.Bottom, Work.Bottom);
+  ExpectOnTheWorkArea(Bar(1));
   EXPECT_EQ(Bar(1)->GetFloatClientWidth(), Width);
 }
 

@@ -3,6 +3,7 @@
 // the work area, which mouse moves a docked bar ignores and the clicks it
 // still runs while another form is active, where a
 // customising drop lands, and keyboard mode over plain commands.
+#include <climits>
 #include <string>
 #include <vector>
 
@@ -80,7 +81,9 @@ TEST_F(ToolbarInteractionTest, CloseButtonClosesOnlyWhenReleasedOverIt) {
     EXPECT_EQ(GetCapture(), nullptr);
     EXPECT_EQ(Bar->GetVisible(), !Case.Closes);
     EXPECT_EQ(Closed, Case.Closes ? std::vector<std::string>{"Float"} : std::vector<std::string>{});
-    if (Bar->GetControl() != nullptr) EXPECT_EQ(Bar->GetControl()->GetCloseButtonState(), 0);
+    if (Bar->GetControl() != nullptr) {
+      EXPECT_EQ(Bar->GetControl()->GetCloseButtonState(), 0);
+    }
     delete Bar;
   }
   // A quit asked for inside the loop ends it and is asked for again.
@@ -149,6 +152,8 @@ TEST_F(ToolbarInteractionTest, FloatingBarsComeBackToTheWorkArea) {
       {"past the right", {Area.Right + 5, 100}, {Area.Right - W, 100}},
       {"past the bottom", {100, Area.Bottom + 3}, {100, Area.Bottom - H}},
       {"past two edges", {Area.Left - W - 5, Area.Bottom + 3}, {Area.Left, Area.Bottom - H}},
+      {"at the largest place", {INT_MAX, INT_MAX}, {Area.Right - W, Area.Bottom - H}},
+      {"at the smallest place", {INT_MIN, INT_MIN}, {Area.Left, Area.Top}},
   };
   for (const auto& Case : Cases) {
     SetWindowPos(Window->GetHandle(), nullptr, Case.To.X, Case.To.Y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);

@@ -520,6 +520,25 @@ TEST_F(TabsTest, ReverseSequenceStartsAtTheFarEnd) {
   EXPECT_EQ(Str(Tabs->TabRect(1)), "228,0,270,17");
 }
 
+// A reverse row is the mirror of a standard one: it needs the scroll arrows
+// for exactly the same tabs and strip, its last tab's outer slant counted.
+TEST_F(TabsTest, AReverseRowScrollsExactlyWhenTheStandardOneDoes) {
+  for (TWsTabStyle Style : {tsSingleSlant, tsDoubleSlant, tsCutCorner, tsRoundCorners})
+    for (Integer W = 100; W <= 260; W += 2) {
+      bool Needed[2] = {};
+      for (TWsTabSequence Sequence : {tsStandard, tsReverse}) {
+        TWsCustomTabControl* Tabs = Make({"First", "Second", "Third"}, W, 60);
+        Tabs->SetTabStyle(Style);
+        Tabs->SetTabSequence(Sequence);
+        Tabs->SetMargin(2);
+        Tabs->UpdateLayout();
+        Needed[Sequence] = Tabs->GetScrollNeeded();
+        delete Tabs;
+      }
+      EXPECT_EQ(Needed[tsStandard], Needed[tsReverse]) << "style " << int(Style) << " width " << W;
+    }
+}
+
 TEST_F(TabsTest, LogicalToPhysicalForEverySideAndSequence) {
   struct Case {
     TWsTabOrientation Side;
@@ -609,16 +628,17 @@ TEST_F(TabsTest, ARowThatDoesNotFitScrolls) {
   EXPECT_EQ(Tabs->GetFirstShownTab(), 0);
 }
 
-// Generated tab sets: whatever the tabs and settings, shown tabs lie in the
-// strip, neighbours overlap no more than their style does, rows stack by
-// RowOverlap, the selected row touches the card and the page lies inside
-// the control.
+// Generated tab sets: whatever the tabs, settings and size (down to none),
+// shown tabs lie in the strip, neighbours overlap no more than their style
+// does, rows stack by RowOverlap, the selected row touches the card, the
+// page lies inside the control, and hit testing names only a shown tab
+// whose rectangle holds the point.
 TEST_F(TabsTest, GeneratedLayoutsKeepTheirInvariants) {
   std::mt19937 Random(20261213);
   auto Pick = [&](Integer N) { return Integer(Random() % uint32_t(N)); };
   const char Letters[] = "abcdefgWXYZ &&";
   for (Integer Round = 0; Round < 400; ++Round) {
-    const Integer W = 20 + Pick(381), H = 20 + Pick(381);
+    const Integer W = Pick(401), H = Pick(401);
     std::vector<std::string> Captions;
     for (Integer n = Pick(31); n > 0; --n) {
       std::string c;
@@ -695,6 +715,16 @@ TEST_F(TabsTest, GeneratedLayoutsKeepTheirInvariants) {
       EXPECT_EQ(Tab(Tabs, Selected)->GetRow(), 0) << Where;
       EXPECT_EQ(Tabs->StripRect(Selected).Bottom, Tabs->TabAreaThickness()) << Where;
     }
+    for (Integer y = -2; y < H + 2; y += std::max<Integer>(1, H / 8))
+      for (Integer x = -2; x < W + 2; x += std::max<Integer>(1, W / 8)) {
+        const Integer Hit = Tabs->TabAtPos(x, y);
+        if (Hit < 0) continue;
+        ASSERT_LT(Hit, Count) << Where;
+        EXPECT_TRUE(Tab(Tabs, Hit)->GetVisible() && Tabs->TabShown(Hit)) << Where << " tab " << Hit;
+        const TRect R = Tabs->TabRect(Hit);
+        EXPECT_TRUE(x >= R.Left && x < R.Right && y >= R.Top && y < R.Bottom)
+            << Where << " tab " << Hit << " at " << x << "," << y;
+      }
     const TRect Page = Tabs->PageRect();
     if (Page.Left < Page.Right && Page.Top < Page.Bottom) {
       EXPECT_GE(Page.Left, 0) << Where;

@@ -2,6 +2,8 @@
 // testing, scrolling, painting with the placeholder, and loading by name.
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -243,6 +245,56 @@ TEST_F(ThumbnailViewTest, HitTestingFindsCellsAndMissesGaps) {
   }
   EXPECT_EQ(View->ImageVisibility(3), 0);
   EXPECT_EQ(View->ImageVisibility(-1), 0);
+}
+
+// Borders as negative as the thumbnails are large, in whatever order the
+// properties come, leave a cell's pitch at one pixel: the grid, hit
+// testing and scrolling divide by it.
+TEST_F(ThumbnailViewTest, ACellsPitchStaysAtLeastOnePixel) {
+  struct TCase {
+    const char* Name;
+    std::function<void(TPictorMView*)> Set;
+    Integer ThumbWidth, HorizBorder, ThumbHeight, VertBorder;
+  } const Cases[] = {
+      {"a border as wide as the thumbnail", [](TPictorMView* V) { V->SetHorizBorder(-100); }, 100, -99, 100, 4},
+      {"a border as high as the thumbnail", [](TPictorMView* V) { V->SetVertBorder(-100); }, 100, 4, 100, -99},
+      {"borders at the smallest integer",
+       [](TPictorMView* V) {
+         V->SetHorizBorder(INT_MIN);
+         V->SetVertBorder(INT_MIN);
+       },
+       100, -99, 100, -99},
+      {"a thumbnail narrowed past its border",
+       [](TPictorMView* V) {
+         V->SetHorizBorder(-50);
+         V->SetThumbWidth(20);
+       },
+       51, -50, 100, 4},
+      {"a thumbnail lowered past its border",
+       [](TPictorMView* V) {
+         V->SetVertBorder(-50);
+         V->SetThumbHeight(0);
+       },
+       100, 4, 51, -50},
+  };
+  for (const TCase& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    TPictorMView* View = Place(300, 150);
+    View->SetGridWidth(-1);
+    for (Integer i = 0; i < 3; ++i) View->InsertImage(i);
+    C.Set(View);
+    EXPECT_EQ(View->GetThumbWidth(), C.ThumbWidth);
+    EXPECT_EQ(View->GetHorizBorder(), C.HorizBorder);
+    EXPECT_EQ(View->GetThumbHeight(), C.ThumbHeight);
+    EXPECT_EQ(View->GetVertBorder(), C.VertBorder);
+    EXPECT_GE(View->GetGridColumns(), 0);
+    for (const TPoint P : {TPoint{0, 0}, TPoint{1, 1}, TPoint{150, 75}}) View->ImageAtPos(P.X, P.Y);
+    SendMessage(View->GetHandle(), WM_VSCROLL, SB_LINEDOWN, 0);
+    SendMessage(View->GetHandle(), WM_HSCROLL, SB_LINEDOWN, 0);
+    TBitmap Shot;
+    Paint(View, Shot);
+    delete View;
+  }
 }
 
 TEST_F(ThumbnailViewTest, TheWheelAndTheScrollBarsMoveByCells) {

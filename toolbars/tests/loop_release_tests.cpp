@@ -1,0 +1,144 @@
+// The framework's drag and menu loops (moving a bar, tearing a menu off,
+// dragging a command while customising, a floating bar's close button and
+// a popup menu) with the form that holds them released from inside the
+// loop: the loop ends, touches nothing of what went (the sanitizer build
+// proves it), gives the capture back and leaves the other forms working.
+#include <functional>
+#include <vector>
+
+#include "platform/forms/ui_test_kit.h"
+#include "platform/rtl/clock.h"
+#include "platform/user/backends/headless/headless.h"
+#include "platform/user/input.h"
+#include "platform/user/nonclient.h"
+#include "platform/user/queue.h"
+#include "platform/user/user.h"
+#include "toolbars/bar.h"
+#include "toolbars/bar_control.h"
+#include "toolbars/bar_globals.h"
+#include "toolbars/bar_links.h"
+#include "toolbars/bar_manager.h"
+#include "toolbars/bar_menu.h"
+#include "toolbars/bar_popup_menu.h"
+#include "toolbars/bar_sub_item.h"
+#include "toolbars/tests/drag_script.h"
+#include "toolbars/tests/toolbar_layout_support.h"
+
+namespace toolbars::testing {
+namespace {
+
+using namespace plat;
+
+class LoopReleaseTest : public TToolbarLayoutFixture {
+ protected:
+  void TearDown() override {
+    if (GetAsyncKeyState(VK_LBUTTON) < 0) headless::InjectButton(0, false);
+    ReleaseCapture();
+    TToolbarLayoutFixture::TearDown();
+  }
+
+  static TRect ScreenRect(TWinControl* Control) {
+    TRect R;
+    GetWindowRect(Control->GetHandle(), &R);
+    return R;
+  }
+};
+
+TEST_F(LoopReleaseTest, ReleasingTheFormFromInsideEachLoopEndsItTouchingNothingThatWent) {
+  enum TLoop { lpMove, lpDetach, lpCustomize, lpCloseButton, lpPopup };
+  const struct {
+    const char* Name;
+    TLoop Loop;
+  } Cases[] = {
+      {"moving a bar", lpMove},
+      {"tearing a menu off", lpDetach},
+      {"dragging a command while customising", lpCustomize},
+      {"a floating bar's close button", lpCloseButton},
+      {"a popup menu", lpPopup},
+  };
+  for (const auto& Case : Cases) {
+    SCOPED_TRACE(Case.Name);
+    // Apart from the press before: no double click.
+    AdvanceTestClock(1000);
+    TEditorBarsForm* Form = MakeEditorForm();
+    ForgetForm(Form);  // the release frees it
+    TcbBarManager* Manager = GetBarManagerByForm(Form);
+    ASSERT_NE(Manager, nullptr);
+    TcbBar* Tool = Manager->BarByCaption("Toolbar");
+    ASSERT_NE(Tool, nullptr);
+    const Integer Managers = BarManagers->GetCount();
+    bool InLoop = false;
+    auto Release = [&](std::function<bool()> Running) -> TDragScript::TStep {
+      return [&, Running] {
+        InLoop = Running();
+        Form->Release();
+        return DWORD(0);
+      };
+    };
+    const TPoint Away = Form->ClientToScreen(TPoint{260, 220});
+    switch (Case.Loop) {
+      case lpMove: {
+        const TRect W = ScreenRect(Tool->GetControl());
+        TDragScript Script({MoveTo(Away), Release([&] { return Manager->GetBars()->GetMoving(); })});
+        PressAndRun(TPoint{W.Left + 3, W.Top + W.Height() / 2}, Script);
+        break;
+      }
+      case lpDetach: {
+        auto* File = dynamic_cast<TcbBarSubItem*>(Manager->ItemByName("subFile"));
+        ASSERT_NE(File, nullptr);
+        File->SetDetachable(true);
+        File->SetDetachingBar(Tool->GetIndex());
+        const TOpenedMenu Opened = OpenFirstMenuAtItsCaption(Manager->GetMainMenuBar()->GetControl());
+        ASSERT_NE(Opened.Menu, nullptr);
+        TDragScript Script({MoveTo(Away), Release([&] { return Manager->GetDetaching() && Tool->GetVisible(); })});
+        PressAndRun(Opened.Caption, Script);
+        break;
+      }
+      case lpCustomize: {
+        Manager->SetCanCustomize(true);
+        Tool->SetAllowCustomizing(true);
+        Manager->SetCustomizing(true);
+        TUITest::RunUntilIdle();
+        TcbBarItemLink* Link = Tool->GetItemLinks()->ShownItems(0);
+        const TRect R = Link->GetItemRect();
+        const TPoint At = Tool->GetControl()->ClientToScreen(TPoint{(R.Left + R.Right) / 2, (R.Top + R.Bottom) / 2});
+        TDragScript Script({MoveTo(TPoint{At.X + 30, At.Y + 40}), MoveTo(Away),
+                            Release([&] { return Manager->GetDragging(); })});
+        PressAndRun(At, Script);
+        break;
+      }
+      case lpCloseButton: {
+        Tool->SetAllowClose(true);
+        Tool->SetDockingStyle(dsNone);
+        TUITest::RunUntilIdle();
+        TcbBarControl* Window = Tool->GetControl();
+        ASSERT_NE(Window, nullptr);
+        ASSERT_TRUE(Window->CloseButtonShown());
+        TDragScript Script({Release([&] { return Window->GetCloseButtonState() == 2; })});
+        Script.Start();
+        SendMessage(Window->GetHandle(), WM_NCLBUTTONDOWN, HTCLOSE, 0);
+        TUITest::RunUntilIdle();
+        break;
+      }
+      case lpPopup: {
+        auto* Popup = new TcbBarPopupMenu(Form);
+        Popup->GetItemLinks()->Add()->SetItem(Manager->ItemByName("btnNew"));
+        TDragScript Script({Release([&] { return Popup->GetSubMenuControl() != nullptr; })});
+        Script.Start();
+        Popup->Popup(Away.X, Away.Y);
+        TUITest::RunUntilIdle();
+        break;
+      }
+    }
+    EXPECT_TRUE(InLoop);
+    EXPECT_EQ(BarManagers->GetCount(), Managers - 1);  // the form went with its manager
+    EXPECT_EQ(GetCapture(), nullptr);
+    EXPECT_EQ(ActiveBarControl(), nullptr);
+    if (HasFailure()) break;
+  }
+  // The fixture's own form still works: its manager made a bar.
+  EXPECT_NE(FManager->GetBars()->Add(), nullptr);
+}
+
+}  // namespace
+}  // namespace toolbars::testing
