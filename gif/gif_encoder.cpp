@@ -1,5 +1,8 @@
 // The shared part of the raster encoders: code packing into sub-blocks, the
 // frame's choice of encoder, code size and colour limit.
+#include <algorithm>
+#include <cstring>
+
 #include "gif/gif_codecs.h"
 #include "gif/gif_common.h"
 #include "gif/gif_image.h"
@@ -14,6 +17,17 @@ void TGIFWriter::Flush() {
   FBuffer[0] = static_cast<Byte>(FCount);
   FTarget->WriteBuffer(FBuffer, FCount + 1);
   FCount = 0;
+}
+
+void TGIFWriter::Write(const Byte* Data, Integer Count) {
+  while (Count > 0) {
+    const Integer Part = std::min(Count, 255 - FCount);
+    std::memcpy(FBuffer + 1 + FCount, Data, static_cast<size_t>(Part));
+    FCount += Part;
+    Data += Part;
+    Count -= Part;
+    if (FCount == 255) Flush();
+  }
 }
 
 void TGIFEncoder::Encode(TStream* Stream, Integer Bits, Integer AColorLimit, const Byte* ARaster,

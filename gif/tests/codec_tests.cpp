@@ -9,6 +9,7 @@
 #include "gif/gif_file.h"
 #include "gif/gif_messages.h"
 #include "gif/tests/gif_codec_support.h"
+#include "testing/giflib/giflib_reference.h"
 
 using namespace gif;
 using namespace giftest;
@@ -131,6 +132,32 @@ TEST(LZWEncoder, ACodeStreamOf255BytesIsOneFullSubBlock) {
   ASSERT_FALSE(Found.empty());
   EXPECT_EQ(Found[1], 255);
   EXPECT_EQ(Found.back(), 0);
+}
+
+// The string table decides nothing giflib's does not: every raster codes to
+// giflib's bytes, clears and widths included, whatever the depth, pattern,
+// size or interlacing.
+TEST(LZWEncoder, WritesTheBytesGiflibWrites) {
+  struct TCase {
+    int Width, Height, Bits;
+    TPattern Pattern;
+    bool Interlaced;
+  };
+  std::vector<TCase> Cases;
+  for (int Bits = 1; Bits <= 8; ++Bits)
+    for (TPattern p : {ptRandom, ptRuns, ptLongRuns, ptStripes, ptFlat})
+      for (const auto& [w, h] : {std::pair{1, 1}, {7, 5}, {300, 200}}) Cases.push_back({w, h, Bits, p, false});
+  for (int Bits : {2, 6, 7, 8}) Cases.push_back({1000, 700, Bits, ptRandom, false});
+  Cases.push_back({1000, 700, 8, ptRuns, false});
+  Cases.push_back({37, 29, 5, ptRuns, true});
+  Cases.push_back({640, 480, 8, ptRandom, true});
+  for (const TCase& c : Cases) {
+    const Bytes_t Raster = MakeRaster(c.Width, c.Height, c.Bits, c.Pattern, unsigned(c.Width + c.Bits));
+    EXPECT_EQ(Encoded(Raster, c.Width, c.Height, c.Bits, c.Interlaced),
+              ztest::GiflibEncodeImageData(Raster, c.Width, c.Height, c.Bits, c.Interlaced))
+        << c.Width << "x" << c.Height << " bits " << c.Bits << " pattern " << c.Pattern
+        << (c.Interlaced ? " interlaced" : "");
+  }
 }
 
 TEST(HashTable, AFullProbeCycleEndsInsertAndLookup) {
