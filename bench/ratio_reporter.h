@@ -20,6 +20,7 @@ class TRatioReporter : public benchmark::ConsoleReporter {
   void ReportRuns(const std::vector<Run>& Runs) override {
     ConsoleReporter::ReportRuns(Runs);
     for (const Run& r : Runs) {
+      if (r.run_type == Run::RT_Aggregate) continue;
       auto It = r.counters.find(FCounter);
       if (It != r.counters.end()) FRates.emplace_back(r.benchmark_name(), double(It->second));
     }
