@@ -158,11 +158,12 @@ class TLZWDecoder {
   // first pixel is the first one it wrote to the output.
   uint16_t FLength[TableSize];
   // Where each entry's string stands whole in the output (roots in
-  // kRootPixels), or null (always for a string that is not sound). An entry is the previous string and the first
-  // pixel of the one after it, so when both went to the output one after
-  // the other, the new entry stands where the previous string starts. Left
-  // unset until an entry is added (only added entries are read): clearing
-  // 32 KB for every frame cost small frames most of their decoding time.
+  // kRootPixels), or null (always for a string that is not sound). An
+  // entry is the previous string and the first pixel of the one after it,
+  // so when both went to the output one after the other, the new entry
+  // stands where the previous string starts. Left unset until an entry is
+  // added (only added entries are read): clearing 32 KB for every frame
+  // cost small frames most of their decoding time.
   const Byte* FWhere[TableSize];
   // The string of the previous code where it stands whole in the output
   // (written straight there, or taken from the stack whole); null when it
