@@ -134,6 +134,13 @@ class TGIFEncoder {
               bool Interlaced, Integer Height, Integer Width);
 
  protected:
+  // True for a coder that codes each raster twice, once keeping its string
+  // table full until the raster ends instead of clearing it, and writes the
+  // smaller coding.
+  virtual bool TriesFullTable() const { return false; }
+  void EncodeOnce(TStream* Stream, Integer Bits, Integer ColorLimit, const Byte* Raster,
+                  bool Interlaced, Integer Height, Integer Width);
+
   virtual void PutCode(Integer Code);
   // Writes the clear code.
   virtual void Restart();
@@ -158,17 +165,27 @@ class TGIFEncoder {
   Cardinal FBitAccumulator = 0;
   Integer FBitCount = 0;
   bool FJustCleared = false;
+  // A full string table is kept until the raster ends (no clear code once
+  // the last code is assigned): decoders keep using a full table.
+  bool FKeepFullTable = false;
   Integer FCodeWidth = 0, FStartWidth = 0;
   Integer FWidthLimit = 0, FClearCode = 0, FEndCode = 0, FIrstFree = 0;
 };
 
 class TLZWEncoder final : public TGIFEncoder {
+ public:
+  // TryFullTable: also code each raster with its table kept full, and write
+  // whichever coding is smaller.
+  explicit TLZWEncoder(bool TryFullTable = false) : FTryFullTable(TryFullTable) {}
+
  protected:
+  bool TriesFullTable() const override { return FTryFullTable; }
   void PutCode(Integer Code) override;
   void Restart() override;
   void EncodePixels() override;
 
  private:
+  bool FTryFullTable;
   Integer FNextFree = 0;
   THashTable* FDictionary = nullptr;  // while EncodePixels runs
 };

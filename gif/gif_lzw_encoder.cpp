@@ -85,6 +85,7 @@ struct TCoderState {
 // What stays fixed through one raster.
 struct TCoderCodes {
   Integer ClearCode, FirstFree, StartWidth;
+  bool KeepFullTable;
 };
 
 // Codes Count pixels on from State. Everything the loop changes lives in
@@ -143,6 +144,9 @@ void CodeRun(THashTable& Table, TGIFWriter& Out, const TCoderCodes& Codes, TCode
       // does a key the table has no room left for.
       if (NextFree < GIFCodeMax && Table.Place(Slot, Key, static_cast<Word>(NextFree))) {
         ++NextFree;
+      } else if (NextFree == GIFCodeMax && Codes.KeepFullTable) {
+        // The full table serves on; the decoder adds its last entry, which
+        // no code names, and keeps 12-bit codes.
       } else {
         Emit(static_cast<Cardinal>(Codes.ClearCode));
         Width = Codes.StartWidth;
@@ -242,7 +246,7 @@ void TLZWEncoder::EncodePixels() {
   State.Width = FCodeWidth;
   State.Limit = FWidthLimit;
   State.NextFree = FNextFree;
-  const TCoderCodes Codes{FClearCode, FIrstFree, FStartWidth};
+  const TCoderCodes Codes{FClearCode, FIrstFree, FStartWidth, FKeepFullTable};
   // Pixels are checked against the colour limit a run at a time; coding
   // stops before the first one outside it.
   const Integer ColorLimit = FColorLimit;

@@ -160,6 +160,61 @@ TEST(LZWEncoder, WritesTheBytesGiflibWrites) {
   }
 }
 
+// A compact coding writes whichever is smaller of the cleared coding and
+// one that keeps the full table to the raster's end, which decoders read as
+// well: a long smooth gradient codes smaller with its table kept, noise
+// and a small raster code as giflib's coder does.
+TEST(LZWEncoder, ACompactCodingKeepsTheFullTableWhereThatIsSmaller) {
+  Bytes_t Gradient(600 * 400);
+  for (int y = 0; y < 400; ++y)
+    for (int x = 0; x < 600; ++x) Gradient[size_t(y) * 600 + x] = Byte((x * 255 / 599 + y / 7) & 0xFF);
+  struct TCase {
+    const char* Name;
+    int Width, Height;
+    Bytes_t Raster;
+    bool KeptSmaller;
+  };
+  const TCase Cases[] = {
+      {"gradient", 600, 400, Gradient, true},
+      {"noise", 300, 300, MakeRaster(300, 300, 8, ptRandom), false},
+      {"small", 7, 5, MakeRaster(7, 5, 8, ptRuns), false},
+  };
+  for (const TCase& c : Cases) {
+    TMemoryStream Plain, Compact;
+    TLZWEncoder().Encode(&Plain, 8, 256, c.Raster.data(), false, c.Height, c.Width);
+    TLZWEncoder(true).Encode(&Compact, 8, 256, c.Raster.data(), false, c.Height, c.Width);
+    const Bytes_t Cleared = Contents(Plain), Data = Contents(Compact);
+    const TCodeWalk Walk = WalkCodes(Data);
+    if (c.KeptSmaller) {
+      EXPECT_LT(Data.size(), Cleared.size()) << c.Name;
+      EXPECT_TRUE(Walk.NextFreeAtClear.empty()) << c.Name;  // no clear once full
+    } else {
+      EXPECT_EQ(Data, Cleared) << c.Name;
+    }
+    EXPECT_LE(Walk.WidestCode, 12) << c.Name;
+    // Our decoder and giflib's read the pixels back.
+    const Bytes_t File = OneFrameFile(c.Width, c.Height, 8, Data);
+    TGIFImage Image;
+    ASSERT_EQ(Load(Image, File), "") << c.Name;
+    EXPECT_TRUE(Raster(Image.GetImages()->FrameAt(0)) == c.Raster) << c.Name;
+    const ztest::TRefImage Theirs = ztest::GiflibDecode(File);
+    ASSERT_FALSE(Theirs.Frames.empty()) << c.Name;
+    EXPECT_TRUE(Theirs.Frames[0].Pixels == c.Raster) << c.Name;
+  }
+}
+
+// Optimising turns the compact coding on; a document saved plainly, or
+// optimised with no option, codes as giflib does.
+TEST(LZWEncoder, OptimisingWritesCompactCodes) {
+  for (TOptimizeOptions Options : {TOptimizeOptions(0), TOptimizeOptions(opStripHidden)}) {
+    TGIFImage Image;
+    EXPECT_FALSE(Image.GetCompactCoding());
+    AddFrame(Image, 4, 1);
+    Image.Optimize(Options);
+    EXPECT_EQ(Image.GetCompactCoding(), Options != 0) << int(Options);
+  }
+}
+
 TEST(HashTable, AFullProbeCycleEndsInsertAndLookup) {
   // Slots reached from slot 1 by doubling: one of the two probe cycles.
   std::vector<bool> InCycle(THashTable::SlotCount);
