@@ -118,36 +118,11 @@ std::string RunName(const char* Who, int Size) {
   return std::string("decode/") + std::to_string(Size) + "/" + Who;
 }
 
-class TRatioReporter : public TCounterReporter {
- public:
-  TRatioReporter() : TCounterReporter("bytes_per_second") {}
-  void Finalize() override {
-    ConsoleReporter::Finalize();
-    std::printf("\n%-22s %12s %16s %10s %10s\n", "frames", "Mpixel/s", "giflib Mpixel/s", "min",
-                "median");
-    for (int Size : Sizes) {
-      const std::string Ours = RunName("zandrel", Size), Theirs = RunName("giflib", Size);
-      const auto a = FValues.find(Ours), b = FValues.find(Theirs);
-      if (a == FValues.end() || b == FValues.end()) continue;
-      const auto [Min, Median] = MinMedianRatio(Ours, Theirs);
-      const std::string Label = std::to_string(FrameCount) + " x " + std::to_string(Size) + "x" +
-                                std::to_string(Size);
-      std::printf("%-22s %12.1f %16.1f %9.2fx %9.2fx\n", Label.c_str(), a->second / 1e6,
-                  b->second / 1e6, Min, Median);
-    }
-  }
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
-  try {
-    Prepare();
-  } catch (const std::exception& e) {
-    std::fprintf(stderr, "bench_gif_decode: %s\n", e.what());
-    return 1;
-  }
+  if (!Prepared("bench_gif_decode", Prepare)) return 1;
   for (int Size : Sizes) {
     benchmark::RegisterBenchmark(RunName("zandrel", Size).c_str(), DecodeOurs, Size)
         ->Unit(benchmark::kMillisecond)
@@ -156,7 +131,12 @@ int main(int argc, char** argv) {
         ->Unit(benchmark::kMillisecond)
         ->MinTime(1.0);
   }
-  TRatioReporter Reporter;
+  std::vector<TRunPair> Rows;
+  for (int Size : Sizes)
+    Rows.push_back({std::to_string(FrameCount) + " x " + std::to_string(Size) + "x" +
+                        std::to_string(Size),
+                    RunName("zandrel", Size), RunName("giflib", Size)});
+  TPairsReporter Reporter("bytes_per_second", "frames", "giflib Mpixel/s", Rows);
   benchmark::RunSpecifiedBenchmarks(&Reporter);
   benchmark::Shutdown();
   return 0;

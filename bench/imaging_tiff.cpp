@@ -232,42 +232,22 @@ std::string RunName(const char* Who, const TKind& Kind) {
   return std::string("tiff/") + Kind.Name + "/" + Who;
 }
 
-class TTiffReporter : public TCounterReporter {
- public:
-  TTiffReporter() : TCounterReporter("pixels_per_second") {}
-  void Finalize() override {
-    ConsoleReporter::Finalize();
-    std::printf("\n%-10s %12s %16s %10s %10s\n", "tiff", "Mpixel/s", "libtiff Mpixel/s", "min",
-                "median");
-    for (const TKind& Kind : Kinds) {
-      const std::string Ours = RunName("zandrel", Kind), Theirs = RunName("libtiff", Kind);
-      const auto a = FValues.find(Ours), b = FValues.find(Theirs);
-      if (a == FValues.end() || b == FValues.end()) continue;
-      const auto [Min, Median] = MinMedianRatio(Ours, Theirs);
-      std::printf("%-10s %12.1f %16.1f %9.2fx %9.2fx\n", Kind.Name, a->second / 1e6,
-                  b->second / 1e6, Min, Median);
-    }
-  }
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   TIFFSetWarningHandler(nullptr);
-  try {
-    Prepare();
-  } catch (const std::exception& e) {
-    std::fprintf(stderr, "bench_imaging_tiff: %s\n", e.what());
-    return 1;
-  }
+  if (!Prepared("bench_imaging_tiff", Prepare)) return 1;
   for (size_t k = 0; k < std::size(Kinds); ++k) {
     benchmark::RegisterBenchmark(RunName("zandrel", Kinds[k]).c_str(), DecodeOurs, k)
         ->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark(RunName("libtiff", Kinds[k]).c_str(), DecodeLibtiff, k)
         ->Unit(benchmark::kMillisecond);
   }
-  TTiffReporter Reporter;
+  std::vector<TRunPair> Rows;
+  for (const TKind& Kind : Kinds)
+    Rows.push_back({Kind.Name, RunName("zandrel", Kind), RunName("libtiff", Kind)});
+  TPairsReporter Reporter("pixels_per_second", "tiff", "libtiff Mpixel/s", Rows);
   benchmark::RunSpecifiedBenchmarks(&Reporter);
   benchmark::Shutdown();
   return 0;
