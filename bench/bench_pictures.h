@@ -18,6 +18,8 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_support.h"
+
 #include "platform/gdi/gdi.h"
 #include "platform/graphics/bitmap.h"
 #include "testing/run_program.h"
@@ -199,19 +201,25 @@ class TPsnrReporter : public benchmark::ConsoleReporter {
   void ReportRuns(const std::vector<Run>& Runs) override {
     ConsoleReporter::ReportRuns(Runs);
     for (const Run& r : Runs) {
-      if (r.error_occurred) continue;
+      if (r.error_occurred || r.run_type == Run::RT_Aggregate) continue;
       auto It = r.counters.find("PSNR_dB");
-      FResults[r.run_name.function_name] = {r.GetAdjustedRealTime(),
+      std::vector<double>& Times = FTimes[r.run_name.function_name];
+      Times.push_back(r.GetAdjustedRealTime());
+      FResults[r.run_name.function_name] = {MedianOf(Times),
                                             It != r.counters.end() ? double(It->second) : 0.0};
     }
   }
 
  protected:
+  // Time is the median of a run's repetitions.
   struct TResult {
     double Ms;
     double Psnr;
   };
   std::map<std::string, TResult> FResults;
+
+ private:
+  std::map<std::string, std::vector<double>> FTimes;
 };
 
 // Registers the benchmarks and runs them with Reporter.

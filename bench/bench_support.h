@@ -1,14 +1,32 @@
 // Shared by the benchmarks: a console reporter that also keeps one counter
 // of every run by the run's name, for the ratio table a benchmark prints
-// after the console's own lines (in its Finalize).
+// after the console's own lines (in its Finalize). With repetitions a name
+// keeps the median of its runs; the aggregates are left out.
 #pragma once
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <cstdio>
+#include <exception>
 #include <map>
 #include <string>
 #include <utility>
 #include <vector>
+
+// The median of Values (the mean of the middle two of an even count).
+inline double MedianOf(std::vector<double> Values) {
+  if (Values.empty()) return 0;
+  std::sort(Values.begin(), Values.end());
+  const size_t Half = Values.size() / 2;
+  return Values.size() % 2 != 0 ? Values[Half] : (Values[Half - 1] + Values[Half]) / 2;
+}
+
+// One row of a table of our runs beside a peer's: the label, our run's name
+// and the peer's.
+struct TRunPair {
+  std::string Label, Ours, Theirs;
+};
 
 class TCounterReporter : public benchmark::ConsoleReporter {
  public:
@@ -17,15 +35,77 @@ class TCounterReporter : public benchmark::ConsoleReporter {
   void ReportRuns(const std::vector<Run>& Runs) override {
     ConsoleReporter::ReportRuns(Runs);
     for (const Run& r : Runs) {
+      if (r.run_type == Run::RT_Aggregate) continue;
       auto It = r.counters.find(FCounter);
-      if (It != r.counters.end()) FValues[r.run_name.function_name] = double(It->second);
+      if (It == r.counters.end()) continue;
+      std::vector<double>& All = FRuns[r.run_name.function_name];
+      All.push_back(double(It->second));
+      FValues[r.run_name.function_name] = MedianOf(All);
     }
   }
 
  protected:
-  // Run name -> the counter's value.
+  // The smallest and the median ratio of Name's counter to Base's, run by
+  // run (the i-th repetition against the i-th); {0, 0} without both.
+  std::pair<double, double> MinMedianRatio(const std::string& Name, const std::string& Base) const {
+    const auto a = FRuns.find(Name), b = FRuns.find(Base);
+    if (a == FRuns.end() || b == FRuns.end()) return {0, 0};
+    std::vector<double> Ratios;
+    for (size_t i = 0; i < a->second.size() && i < b->second.size(); ++i)
+      if (b->second[i] > 0) Ratios.push_back(a->second[i] / b->second[i]);
+    if (Ratios.empty()) return {0, 0};
+    return {*std::min_element(Ratios.begin(), Ratios.end()), MedianOf(Ratios)};
+  }
+
+  // Prints the rows: both median rates in millions, and the smallest and
+  // the median ratio of ours to the peer's.
+  void PrintPairs(const char* What, const char* Unit, const char* PeerUnit,
+                  const std::vector<TRunPair>& Rows) const {
+    std::printf("\n%-22s %12s %18s %10s %10s\n", What, Unit, PeerUnit, "min", "median");
+    for (const TRunPair& Row : Rows) {
+      const auto a = FValues.find(Row.Ours), b = FValues.find(Row.Theirs);
+      if (a == FValues.end() || b == FValues.end()) continue;
+      const auto [Min, Median] = MinMedianRatio(Row.Ours, Row.Theirs);
+      std::printf("%-22s %12.1f %18.1f %9.2fx %9.2fx\n", Row.Label.c_str(), a->second / 1e6,
+                  b->second / 1e6, Min, Median);
+    }
+  }
+
+  // Run name -> the counter's value (the median of its repetitions).
   std::map<std::string, double> FValues;
 
  private:
   std::string FCounter;
+  std::map<std::string, std::vector<double>> FRuns;
+};
+
+// Runs a benchmark program's preparation; false, with the reason printed,
+// when it throws.
+template <class F>
+bool Prepared(const char* Program, F&& Prepare) {
+  try {
+    Prepare();
+    return true;
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "%s: %s\n", Program, e.what());
+    return false;
+  }
+}
+
+// Ends the console's lines with the table of PrintPairs: Rows of runs whose
+// Counter is compared, What heading the labels.
+class TPairsReporter : public TCounterReporter {
+ public:
+  TPairsReporter(std::string Counter, std::string What, std::string PeerUnit,
+                 std::vector<TRunPair> Rows)
+      : TCounterReporter(std::move(Counter)), FWhat(std::move(What)),
+        FPeerUnit(std::move(PeerUnit)), FRows(std::move(Rows)) {}
+  void Finalize() override {
+    ConsoleReporter::Finalize();
+    PrintPairs(FWhat.c_str(), "Mpixel/s", FPeerUnit.c_str(), FRows);
+  }
+
+ private:
+  std::string FWhat, FPeerUnit;
+  std::vector<TRunPair> FRows;
 };

@@ -1,5 +1,8 @@
 // Blits on a 1024x768 32-bit surface against memcpy of the same rows, the
-// physical limit of a copy. Prints each speed and its ratio to memcpy.
+// physical limit of a copy. Prints each speed and its ratio to memcpy. The
+// blits are bounded by memory, which other programs share: run them with
+// repetitions and --benchmark_enable_random_interleaving=true, so that each
+// ratio is taken between runs made close together.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>

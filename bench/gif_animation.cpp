@@ -4,7 +4,7 @@
 // both libraries (giflib's file and ours); encoding writes full frames with
 // a graphic control extension each and a loop extension. Throughput counts
 // pixels (one byte each). At the end the speeds are printed as ratios to
-// giflib's, and the file sizes beside giflib's and gifsicle's re-encodings
+// giflib's (the smallest and the median over repetitions), and the file sizes beside giflib's and gifsicle's re-encodings
 // of giflib's file.
 #include <benchmark/benchmark.h>
 #include <gif_lib.h>
@@ -192,13 +192,14 @@ class TRatioReporter : public TCounterReporter {
         {"encode/zandrel-lzw", "encode/giflib"},
         {"encode/zandrel-rle", "encode/giflib"},
     };
-    std::printf("\n%-30s %12s %14s %10s\n", "benchmark", "Mpixel/s", "giflib Mpixel/s",
-                "vs giflib");
+    std::printf("\n%-30s %12s %14s %10s %10s\n", "benchmark", "Mpixel/s", "giflib Mpixel/s",
+                "min", "median");
     for (const auto& [Name, Base] : Pairs) {
       const auto a = FValues.find(Name), b = FValues.find(Base);
       if (a == FValues.end() || b == FValues.end() || b->second <= 0) continue;
-      std::printf("%-30s %12.1f %14.1f %9.2fx\n", Name, a->second / 1e6, b->second / 1e6,
-                  a->second / b->second);
+      const auto [Min, Median] = MinMedianRatio(Name, Base);
+      std::printf("%-30s %12.1f %14.1f %9.2fx %9.2fx\n", Name, a->second / 1e6, b->second / 1e6,
+                  Min, Median);
     }
     const auto& Sizes = Inputs().Sizes;
     const double Giflib = double(Sizes.at("3 giflib"));

@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_support.h"
 #include "bench/gif_bytes.h"
 #include "gif/gif_image.h"
 #include "platform/rtl/streams.h"
@@ -135,7 +136,12 @@ class TSizeReporter : public benchmark::ConsoleReporter {
  public:
   void ReportRuns(const std::vector<Run>& Runs) override {
     ConsoleReporter::ReportRuns(Runs);
-    for (const Run& r : Runs) FTimes[r.run_name.function_name] = r.GetAdjustedRealTime();
+    for (const Run& r : Runs) {
+      if (r.run_type == Run::RT_Aggregate) continue;
+      std::vector<double>& All = FAllTimes[r.run_name.function_name];
+      All.push_back(r.GetAdjustedRealTime());
+      FTimes[r.run_name.function_name] = MedianOf(All);
+    }
   }
   void Finalize() override {
     ConsoleReporter::Finalize();
@@ -171,7 +177,8 @@ class TSizeReporter : public benchmark::ConsoleReporter {
   }
 
  private:
-  std::map<std::string, double> FTimes;
+  std::map<std::string, double> FTimes;  // the median of a run's repetitions
+  std::map<std::string, std::vector<double>> FAllTimes;
 };
 
 }  // namespace

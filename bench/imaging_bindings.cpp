@@ -1,7 +1,9 @@
 // Decoding a 2000 x 1500 photo-like image through the image library's
 // bindings (JPEG, PNG, JPEG 2000) against the same library driven directly
 // into a plain buffer, the least a decoder can cost. Prints each speed in
-// pixels per second and its ratio to the direct decode of its format.
+// pixels per second and its ratio to the direct decode of its format (run
+// with repetitions and --benchmark_enable_random_interleaving=true for
+// ratios between runs made close together).
 #include <benchmark/benchmark.h>
 
 #include <png.h>
@@ -12,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "bench/bench_support.h"
 #include "imaging/core/px_bitmap.h"
 #include "imaging/io/jpeg_codec.h"
 #include "imaging/io/png_codec.h"
@@ -134,34 +137,26 @@ BENCHMARK(BindingPng)->Unit(benchmark::kMillisecond);
 BENCHMARK(BindingJ2000)->Unit(benchmark::kMillisecond);
 
 // Ends with each binding's rate as a ratio to the direct decode of its
-// format (BindingPng against DirectPng).
-class TFormatRatios : public benchmark::ConsoleReporter {
+// format (BindingPng against DirectPng): the median rate, and the smallest
+// and the median ratio taken repetition by repetition.
+class TFormatRatios : public TCounterReporter {
  public:
-  void ReportRuns(const std::vector<Run>& Runs) override {
-    ConsoleReporter::ReportRuns(Runs);
-    for (const Run& r : Runs) {
-      auto It = r.counters.find("pixels_per_second");
-      if (It != r.counters.end()) FRates.emplace_back(r.benchmark_name(), double(It->second));
-    }
-  }
+  TFormatRatios() : TCounterReporter("pixels_per_second") {}
   void Finalize() override {
     ConsoleReporter::Finalize();
-    std::printf("\n%-16s %10s %16s\n", "benchmark", "Mpx/s", "vs direct");
-    for (const auto& [Name, Rate] : FRates) {
-      double Base = 0;
-      if (Name.rfind("Binding", 0) == 0)
-        for (const auto& [Other, OtherRate] : FRates)
-          if (Other == "Direct" + Name.substr(7, Name.find('/') - 7)) Base = OtherRate;
-      if (Base > 0) {
-        std::printf("%-16s %10.1f %15.2fx\n", Name.c_str(), Rate * 1e-6, Rate / Base);
-      } else {
-        std::printf("%-16s %10.1f %16s\n", Name.c_str(), Rate * 1e-6, "-");
+    std::printf("\n%-16s %10s %10s %10s  (vs direct)\n", "benchmark", "Mpx/s", "min", "median");
+    for (const auto& [Name, Rate] : FValues) {
+      if (Name.rfind("Binding", 0) != 0) {
+        std::printf("%-16s %10.1f\n", Name.c_str(), Rate * 1e-6);
+        continue;
       }
+      const auto [Min, Median] = MinMedianRatio(Name, "Direct" + Name.substr(7));
+      if (Median > 0)
+        std::printf("%-16s %10.1f %9.2fx %9.2fx\n", Name.c_str(), Rate * 1e-6, Min, Median);
+      else
+        std::printf("%-16s %10.1f %10s\n", Name.c_str(), Rate * 1e-6, "-");
     }
   }
-
- private:
-  std::vector<std::pair<std::string, double>> FRates;
 };
 
 }  // namespace

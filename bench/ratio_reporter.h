@@ -1,14 +1,21 @@
 // A console reporter that ends with every run's rate (bytes per second
 // unless another counter is named) as a ratio to one baseline run (the
-// first whose name starts with Base).
+// first whose name starts with Base). With repetitions each name prints
+// its median rate, and the smallest and the median of its ratios taken
+// repetition by repetition (the i-th against the baseline's i-th), so
+// that load which comes and goes weighs on both sides of a ratio alike;
+// the aggregates are left out.
 #pragma once
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <utility>
 #include <vector>
+
+#include "bench/bench_support.h"
 
 class TRatioReporter : public benchmark::ConsoleReporter {
  public:
@@ -20,25 +27,39 @@ class TRatioReporter : public benchmark::ConsoleReporter {
   void ReportRuns(const std::vector<Run>& Runs) override {
     ConsoleReporter::ReportRuns(Runs);
     for (const Run& r : Runs) {
+      if (r.run_type == Run::RT_Aggregate) continue;
       auto It = r.counters.find(FCounter);
-      if (It != r.counters.end()) FRates.emplace_back(r.benchmark_name(), double(It->second));
+      if (It == r.counters.end()) continue;
+      const std::string Name = r.benchmark_name();
+      auto Same = std::find_if(FRates.begin(), FRates.end(),
+                               [&](const auto& Entry) { return Entry.first == Name; });
+      if (Same == FRates.end()) Same = FRates.insert(FRates.end(), {Name, {}});
+      Same->second.push_back(double(It->second));
     }
   }
   void Finalize() override {
     ConsoleReporter::Finalize();
-    double Base = 0;
-    for (const auto& [Name, Rate] : FRates)
-      if (Base == 0 && Name.rfind(FBase, 0) == 0) Base = Rate;
-    if (Base <= 0) return;
-    std::printf("\n%-36s %12s %10s\n", "benchmark", FUnit.c_str(), FBaseLabel.c_str());
-    for (const auto& [Name, Rate] : FRates)
-      std::printf("%-36s %12.0f %9.2fx\n", Name.c_str(), Rate * FScale, Rate / Base);
+    const std::vector<double>* Base = nullptr;
+    for (const auto& [Name, Rates] : FRates)
+      if (Base == nullptr && Name.rfind(FBase, 0) == 0) Base = &Rates;
+    if (Base == nullptr) return;
+    std::printf("\n%-36s %12s %10s %10s  (%s)\n", "benchmark", FUnit.c_str(), "min",
+                "median", FBaseLabel.c_str());
+    for (const auto& [Name, Rates] : FRates) {
+      std::vector<double> Ratios;
+      for (size_t i = 0; i < Rates.size() && i < Base->size(); ++i)
+        if ((*Base)[i] > 0) Ratios.push_back(Rates[i] / (*Base)[i]);
+      if (Ratios.empty()) continue;
+      std::printf("%-36s %12.0f %9.2fx %9.2fx\n", Name.c_str(), MedianOf(Rates) * FScale,
+                  *std::min_element(Ratios.begin(), Ratios.end()), MedianOf(Ratios));
+    }
   }
 
  private:
   std::string FBase, FBaseLabel, FCounter, FUnit;
   double FScale;
-  std::vector<std::pair<std::string, double>> FRates;
+  // Each name's rates in the order its repetitions ran.
+  std::vector<std::pair<std::string, std::vector<double>>> FRates;
 };
 
 // Runs the benchmarks of the program, ending with the ratios to Base.

@@ -26,15 +26,26 @@ constexpr Integer GIFCodeMax = 4095;
 // and 8008 after slot 0). Such a probe sequence runs round one of the two
 // cycles of doubling mod 8009 (slot 0 leads into one of them), so an insert
 // failed exactly when its key's cycle was full. The table counts the slots
-// taken in each cycle to refuse as that table did, and keeps the strings in
-// a power-of-two table with linear probing, which looks up in a probe or
-// two.
+// taken in each cycle to refuse as that table did; a cycle can fill only
+// once it holds as many strings as it has slots, so the count is made when
+// the table first holds that many and kept from then on.
+//
+// The strings themselves live in 65536 slots probed linearly from a home
+// that the prefix and pixel give without a multiply: at most 8009 of them
+// are taken, so a string is nearly always found, or found missing, at its
+// home. Only the slots taken are emptied again, so a table serves frame
+// after frame at the cost of the strings each one added.
 class THashTable {
  public:
   // The slots of the table that decides refusals.
   static constexpr Integer SlotCount = 8009;
+  static constexpr Cardinal kSize = 65536;
+  static constexpr Cardinal kMask = kSize - 1;
+  static constexpr Cardinal kEmpty = 0xFFFFFFFF;
 
-  THashTable() { Clear(); }
+  THashTable();
+  THashTable(const THashTable&) = delete;
+  THashTable& operator=(const THashTable&) = delete;
   void Clear();
   // Adds a key not in the table. False when the key's probe sequence holds
   // no free slot: the sequence covers only part of the table, so a run of
@@ -47,7 +58,7 @@ class THashTable {
   }
   // The code stored for Key, or -1 with Slot set to where Place stores it.
   Integer Find(Cardinal Key, Cardinal& Slot) const {
-    for (Slot = Home(Key);; Slot = (Slot + 1) & (kSize - 1)) {
+    for (Slot = Home(Key >> 8, Key & 0xFF);; Slot = (Slot + 1) & kMask) {
       const Cardinal Entry = FSlots[Slot];
       if ((Entry >> 12) == Key) return static_cast<Integer>(Entry & 0xFFF);
       if (Entry == kEmpty) return -1;
@@ -55,7 +66,16 @@ class THashTable {
   }
   // Stores Key at the Slot a missed Find gave; false, storing nothing, when
   // the key's probe sequence is full.
-  bool Place(Cardinal Slot, Cardinal Key, Word Code);
+  bool Place(Cardinal Slot, Cardinal Key, Word Code) {
+    if (FUsedCount >= kCountFrom && !Admit(Key)) return false;
+    FSlots[Slot] = (Key << 12) + (Code & 0xFFF);
+    FUsed[FUsedCount++] = static_cast<uint16_t>(Slot);
+    return true;
+  }
+  // Where the search for the string of Prefix and Pixel starts.
+  static Cardinal Home(Cardinal Prefix, Cardinal Pixel) { return (Prefix ^ (Pixel << 8)) & kMask; }
+  // The slots, for a coder's own search loop (Find's, unrolled).
+  const Cardinal* Slots() const { return FSlots.get(); }
 
   static constexpr Integer StartSlot(Cardinal Key) {
     return static_cast<Integer>((Key ^ (Key >> 4)) % SlotCount);
@@ -67,13 +87,17 @@ class THashTable {
   }
 
  private:
-  // At most SlotCount strings are ever held, so probing always ends.
-  static constexpr Cardinal kSize = 8192;
-  static_assert(kSize > SlotCount);
-  static constexpr Cardinal kEmpty = 0xFFFFFFFF;
-  static Cardinal Home(Cardinal Key) { return (Key * 0x9E3779B1u) >> 19; }
+  // The number of slots of each doubling cycle: no cycle is full before
+  // the table holds this many strings.
+  static constexpr Integer kCountFrom = (SlotCount - 1) / 2;
+  // Counts Key into its cycle (counting every string held first, the first
+  // time); false when the cycle is full.
+  bool Admit(Cardinal Key);
 
-  Cardinal FSlots[kSize];
+  std::unique_ptr<Cardinal[]> FSlots;
+  std::unique_ptr<uint16_t[]> FUsed;  // the slots taken, in order
+  Integer FUsedCount = 0;
+  bool FCounted = false;       // the cycles below count every string held
   Integer FTaken[2] = {0, 0};  // slots taken in each doubling cycle
   bool FZeroTaken = false;     // slot 0, outside both
 };
@@ -87,6 +111,7 @@ class TGIFWriter {
     FBuffer[++FCount] = Value;
     if (FCount == 255) Flush();
   }
+  void Write(const Byte* Data, Integer Count);
   // Writes the pending bytes as one sub-block (nothing when none).
   void Flush();
 
@@ -109,6 +134,13 @@ class TGIFEncoder {
               bool Interlaced, Integer Height, Integer Width);
 
  protected:
+  // True for a coder that codes each raster twice, once keeping its string
+  // table full until the raster ends instead of clearing it, and writes the
+  // smaller coding.
+  virtual bool TriesFullTable() const { return false; }
+  void EncodeOnce(TStream* Stream, Integer Bits, Integer ColorLimit, const Byte* Raster,
+                  bool Interlaced, Integer Height, Integer Width);
+
   virtual void PutCode(Integer Code);
   // Writes the clear code.
   virtual void Restart();
@@ -133,19 +165,29 @@ class TGIFEncoder {
   Cardinal FBitAccumulator = 0;
   Integer FBitCount = 0;
   bool FJustCleared = false;
+  // A full string table is kept until the raster ends (no clear code once
+  // the last code is assigned): decoders keep using a full table.
+  bool FKeepFullTable = false;
   Integer FCodeWidth = 0, FStartWidth = 0;
   Integer FWidthLimit = 0, FClearCode = 0, FEndCode = 0, FIrstFree = 0;
 };
 
 class TLZWEncoder final : public TGIFEncoder {
+ public:
+  // TryFullTable: also code each raster with its table kept full, and write
+  // whichever coding is smaller.
+  explicit TLZWEncoder(bool TryFullTable = false) : FTryFullTable(TryFullTable) {}
+
  protected:
+  bool TriesFullTable() const override { return FTryFullTable; }
   void PutCode(Integer Code) override;
   void Restart() override;
   void EncodePixels() override;
 
  private:
+  bool FTryFullTable;
   Integer FNextFree = 0;
-  std::unique_ptr<THashTable> FDictionary;
+  THashTable* FDictionary = nullptr;  // while EncodePixels runs
 };
 
 // Codes only runs of one pixel value. After each clear it plants run

@@ -1,5 +1,8 @@
 // The shared part of the raster encoders: code packing into sub-blocks, the
 // frame's choice of encoder, code size and colour limit.
+#include <algorithm>
+#include <cstring>
+
 #include "gif/gif_codecs.h"
 #include "gif/gif_common.h"
 #include "gif/gif_image.h"
@@ -16,8 +19,37 @@ void TGIFWriter::Flush() {
   FCount = 0;
 }
 
+void TGIFWriter::Write(const Byte* Data, Integer Count) {
+  while (Count > 0) {
+    const Integer Part = std::min(Count, 255 - FCount);
+    std::memcpy(FBuffer + 1 + FCount, Data, static_cast<size_t>(Part));
+    FCount += Part;
+    Data += Part;
+    Count -= Part;
+    if (FCount == 255) Flush();
+  }
+}
+
 void TGIFEncoder::Encode(TStream* Stream, Integer Bits, Integer AColorLimit, const Byte* ARaster,
                          bool AInterlaced, Integer AHeight, Integer AWidth) {
+  if (!TriesFullTable()) {
+    EncodeOnce(Stream, Bits, AColorLimit, ARaster, AInterlaced, AHeight, AWidth);
+    return;
+  }
+  // Both codings in memory; the smaller goes out (the cleared one on a tie).
+  TMemoryStream Codings[2];
+  for (int Keep = 0; Keep < 2; ++Keep) {
+    FKeepFullTable = Keep != 0;
+    EncodeOnce(&Codings[Keep], Bits, AColorLimit, ARaster, AInterlaced, AHeight, AWidth);
+  }
+  FKeepFullTable = false;
+  TMemoryStream& Smaller = Codings[1].GetSize() < Codings[0].GetSize() ? Codings[1] : Codings[0];
+  Stream->WriteBuffer(Smaller.GetMemory(), static_cast<Integer>(Smaller.GetSize()));
+}
+
+void TGIFEncoder::EncodeOnce(TStream* Stream, Integer Bits, Integer AColorLimit,
+                             const Byte* ARaster, bool AInterlaced, Integer AHeight,
+                             Integer AWidth) {
   FColorLimit = AColorLimit;
   FMinCodeSize = Bits < 2 ? 2 : Bits;
   FRaster = ARaster;
@@ -94,7 +126,7 @@ void TGIFSubImage::EncodeRaster(TStream* Stream) {
   if (FImage != nullptr && FImage->GetEncoderKind() == ekRLE)
     Encoder = std::make_unique<TRLEEncoder>();
   else
-    Encoder = std::make_unique<TLZWEncoder>();
+    Encoder = std::make_unique<TLZWEncoder>(FImage != nullptr && FImage->GetCompactCoding());
   Encoder->Encode(Stream, Bits, ColorLimit, FData.Get(), GetInterlaced(), GetHeight(), GetWidth());
 }
 

@@ -118,6 +118,11 @@ class TGIFImage : public TGraphic {
   void SetDitherMethod(TDitherMethod Value) { FDitherMode = Value; }
   TEncoderKind GetEncoderKind() const { return FCompression; }
   void SetEncoderKind(TEncoderKind Value) { FCompression = Value; }
+  // LZW frames are written in whichever of two codings is smaller: the
+  // string table cleared once full, as every encoder does, or kept full to
+  // the frame's end. Optimize turns it on; off, frames code as giflib does.
+  bool GetCompactCoding() const { return FCompactCoding; }
+  void SetCompactCoding(bool Value) { FCompactCoding = Value; }
   Byte GetPainterPriority() const { return FThreadPriority; }
   void SetPainterPriority(Byte Value) { FThreadPriority = Value; }
   Integer GetPlaySpeedPercent() const { return FAnimationSpeed; }
@@ -273,6 +278,7 @@ class TGIFImage : public TGraphic {
   Integer FReductionBits;
   TDitherMethod FDitherMode;
   TEncoderKind FCompression;
+  bool FCompactCoding = false;
   Byte FThreadPriority;
   Integer FAnimationSpeed;
   TColor FBackgroundColor = clNone;

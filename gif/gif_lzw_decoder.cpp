@@ -66,17 +66,20 @@ struct TRootPixels {
 constexpr TRootPixels kRootPixels;
 
 // Copies Count bytes in 16-byte moves, writing up to 15 bytes of junk
-// beyond them. From must not lie within the Count bytes at To, but may lie
-// in the junk: each move reads its 16 bytes before it writes.
-[[gnu::always_inline]] inline void CopyOver(Byte* To, const Byte* From, Integer Count) {
-  do {
-    Byte Block[16];
-    std::memcpy(Block, From, 16);
-    std::memcpy(To, Block, 16);
-    From += 16;
-    To += 16;
-    Count -= 16;
-  } while (Count > 0);
+// beyond them; returns the first. From must not lie within the Count bytes
+// at To, but may lie in the junk: each move reads its 16 bytes before it
+// writes.
+[[gnu::always_inline]] inline Byte CopyOver(Byte* To, const Byte* From, Integer Count) {
+  // Most strings are short: one move, and a loop only for a longer one.
+  Byte Block[16];
+  std::memcpy(Block, From, 16);
+  std::memcpy(To, Block, 16);
+  const Byte First = Block[0];
+  for (Integer Done = 16; Done < Count; Done += 16) [[unlikely]] {
+    std::memcpy(Block, From + Done, 16);
+    std::memcpy(To + Done, Block, 16);
+  }
+  return First;
 }
 
 // The state of decoding one raster.
@@ -147,19 +150,20 @@ class TLZWDecoder {
   Integer FLeadPixel = 0, FPreviousCode = 0;
   uint16_t FParent[TableSize];
   uint16_t FTail[TableSize];
-  // Length and first pixel of each entry whose string is sound (built only
-  // from earlier entries); a length of 0 marks a string that damaged data
-  // made, which only the stack path decodes. Entries not added since the
-  // last clear are never read: they count as length 0, tail 0 and prefix
-  // 0 (see LengthOf and DecodeGiven), so a clear need not wipe the table.
+  // Length of each entry whose string is sound (built only from earlier
+  // entries); a length of 0 marks a string that damaged data made, which
+  // only the stack path decodes. Entries not added since the last clear are
+  // never read: they count as length 0, tail 0 and prefix 0 (see LengthOf
+  // and DecodeGiven), so a clear need not wipe the table. A sound string's
+  // first pixel is the first one it wrote to the output.
   uint16_t FLength[TableSize];
-  uint16_t FFirst[TableSize] = {};
   // Where each entry's string stands whole in the output (roots in
-  // kRootPixels), or null. An entry is the previous string and the first
-  // pixel of the one after it, so when both went to the output one after
-  // the other, the new entry stands where the previous string starts. Left
-  // unset until an entry is added (only added entries are read): clearing
-  // 32 KB for every frame cost small frames most of their decoding time.
+  // kRootPixels), or null (always for a string that is not sound). An
+  // entry is the previous string and the first pixel of the one after it,
+  // so when both went to the output one after the other, the new entry
+  // stands where the previous string starts. Left unset until an entry is
+  // added (only added entries are read): clearing 32 KB for every frame
+  // cost small frames most of their decoding time.
   const Byte* FWhere[TableSize];
   // The string of the previous code where it stands whole in the output
   // (written straight there, or taken from the stack whole); null when it
@@ -197,7 +201,6 @@ bool TLZWDecoder::Start() {
     FTail[c] = static_cast<uint16_t>(c);
     FParent[c] = 0;
     FLength[c] = 1;
-    FFirst[c] = static_cast<uint16_t>(c);
     FWhere[c] = kRootPixels.Pixels + c;
   }
   for (Integer c = FClearCode; c < FClearCode + 2; ++c) {
@@ -260,7 +263,8 @@ void TLZWDecoder::ResetTable() {
 inline void TLZWDecoder::AddEntry(const Byte* At) {
   // A full table adds nothing and keeps 12-bit codes until a clear.
   if (FNextFree >= TableSize) return;
-  FWhere[FNextFree] = At;
+  // A string that is not sound has no place to copy from.
+  FWhere[FNextFree] = LengthOf(FPreviousCode) == 0 ? nullptr : At;
   FParent[FNextFree] = static_cast<uint16_t>(FPreviousCode);
   FTail[FNextFree] = static_cast<uint16_t>(FLeadPixel);
   // Entries at or beyond the next free one have length 0, so a string that
@@ -268,7 +272,6 @@ inline void TLZWDecoder::AddEntry(const Byte* At) {
   // pixel, stays marked.
   const Integer PreviousLength = LengthOf(FPreviousCode);
   FLength[FNextFree] = PreviousLength == 0 ? 0 : static_cast<uint16_t>(PreviousLength + 1);
-  FFirst[FNextFree] = FFirst[FPreviousCode];
   ++FNextFree;
   if (FNextFree >= FWidenAt && FWidenAt < TableSize) {
     FWidenAt *= 2;
@@ -312,7 +315,7 @@ inline int64_t TLZWDecoder::DecodeInto(Byte* Out, int64_t Room) {
       return DecodeGiven(Code);
     }
     WriteString(Out, Code, Length);
-    FLeadPixel = FFirst[Code];
+    FLeadPixel = Out[0];
   } else {
     // The code being defined: the previous string and its own first pixel.
     const Integer PreviousLength = LengthOf(FPreviousCode);
@@ -341,28 +344,30 @@ int64_t TLZWDecoder::DecodeRun(Byte* Out, int64_t Room) {
   const Integer BitEnd = FBitEnd;
   Integer BitPos = FBitPos;
   Integer Width = FCodeWidth;
+  Cardinal Mask = (1u << Width) - 1;
+  Integer BitStop = BitEnd - Width;
   Integer NextFree = FNextFree, WidenAt = FWidenAt;
   Integer Previous = FPreviousCode, Lead = FLeadPixel;
   Integer PreviousLength = LengthOf(Previous);
+  const Integer ClearCode = FClearCode;
   const Byte* PreviousStart = FLastEnd == Out ? FLastStart : nullptr;
   Byte* p = Out;
   Byte* const Limit = Out + Room;
   // As ReadCode: a code reaching the last bit at hand takes the slow path.
-  while (BitPos + Width < BitEnd) {
+  while (BitPos < BitStop) {
     uint64_t Window;
     std::memcpy(&Window, Bits + (BitPos >> 3), 8);
-    const Integer Code = static_cast<Integer>((Window >> (BitPos & 7)) & ((1u << Width) - 1));
+    const Integer Code = static_cast<Integer>((Window >> (BitPos & 7)) & Mask);
     Integer Length;
     if (Code < NextFree) {
-      // Clear and end codes have length 0. A string is copied only from
-      // output before p, so its 16-byte moves stay in the buffer.
+      // Clear and end codes, and strings that are not sound, have no place.
+      // A string is copied only from output before p, so its 16-byte moves
+      // stay in the buffer.
       Length = FLength[Code];
       const Byte* From = FWhere[Code];
-      if (Length == 0 || From == nullptr || (Code >= FClearCode && From + Length > p) ||
-          Length + 15 > Limit - p)
+      if (From == nullptr || Length + 15 > Limit - p || (Code >= ClearCode && From + Length > p))
         break;
-      CopyOver(p, From, Length);
-      Lead = FFirst[Code];
+      Lead = CopyOver(p, From, Length);
     } else {
       // The code being defined: the previous string and its first pixel.
       if (Code != NextFree || PreviousLength == 0 || PreviousStart == nullptr) break;
@@ -374,15 +379,16 @@ int64_t TLZWDecoder::DecodeRun(Byte* Out, int64_t Room) {
     BitPos += Width;
     // A full table adds nothing and keeps 12-bit codes until a clear.
     if (NextFree < TableSize) {
-      FWhere[NextFree] = PreviousStart;
+      FWhere[NextFree] = PreviousLength == 0 ? nullptr : PreviousStart;
       FParent[NextFree] = static_cast<uint16_t>(Previous);
       FTail[NextFree] = static_cast<uint16_t>(Lead);
       FLength[NextFree] = PreviousLength == 0 ? 0 : static_cast<uint16_t>(PreviousLength + 1);
-      FFirst[NextFree] = FFirst[Previous];
       ++NextFree;
       if (NextFree >= WidenAt && WidenAt < TableSize) {
         WidenAt *= 2;
         ++Width;
+        Mask = (1u << Width) - 1;
+        BitStop = BitEnd - Width;
       }
     }
     Previous = Code;

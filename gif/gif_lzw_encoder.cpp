@@ -41,12 +41,143 @@ int64_t ValidPrefix(const Byte* Pixels, int64_t Count, Integer Limit) {
   return Count;
 }
 
+// A string table for one raster: the thread's own, kept from frame to frame
+// and emptied as it is given back, or a table of its own for a coder that
+// runs while another of the same thread holds that one.
+class TTableLease {
+ public:
+  TTableLease() {
+    if (!FBusy) {
+      if (!FKept) FKept = std::make_unique<THashTable>();
+      FTable = FKept.get();
+      FBusy = true;
+    } else {
+      FOwn = std::make_unique<THashTable>();
+      FTable = FOwn.get();
+    }
+  }
+  ~TTableLease() {
+    if (FOwn) return;
+    FTable->Clear();
+    FBusy = false;
+  }
+  TTableLease(const TTableLease&) = delete;
+  TTableLease& operator=(const TTableLease&) = delete;
+  THashTable& Table() const { return *FTable; }
+
+ private:
+  static thread_local std::unique_ptr<THashTable> FKept;
+  static thread_local bool FBusy;
+  THashTable* FTable = nullptr;
+  std::unique_ptr<THashTable> FOwn;
+};
+thread_local std::unique_ptr<THashTable> TTableLease::FKept;
+thread_local bool TTableLease::FBusy = false;
+
+// The part of the coder's state that changes in the pixel loop.
+struct TCoderState {
+  uint64_t Acc = 0;  // bits not yet written, Bits of them
+  Integer Bits = 0;
+  Integer Width = 0, Limit = 0, NextFree = 0;
+  Integer Current = -1;  // the code of the string matched so far
+};
+
+// What stays fixed through one raster.
+struct TCoderCodes {
+  Integer ClearCode, FirstFree, StartWidth;
+  bool KeepFullTable;
+};
+
+// Codes Count pixels on from State. Everything the loop changes lives in
+// locals, and the codes' bytes gather in a buffer on the stack that goes
+// to the writer in one piece a chunk of pixels at a time: a store through a
+// byte pointer into the writer could otherwise alias every field.
+void CodeRun(THashTable& Table, TGIFWriter& Out, const TCoderCodes& Codes, TCoderState& State,
+             const Byte* Pixels, int64_t Count) {
+  // A pixel writes at most two codes (its string's and a clear), 24 bits.
+  constexpr int64_t Chunk = 2048;
+  Byte Staged[Chunk * 3 + 8];
+  const Cardinal* const Slots = Table.Slots();
+  uint64_t Acc = State.Acc;
+  Integer Bits = State.Bits;
+  Integer Width = State.Width, Limit = State.Limit, NextFree = State.NextFree;
+  int64_t i = 0;
+  Cardinal Current = State.Current < 0 ? Pixels[i++] : static_cast<Cardinal>(State.Current);
+  while (i < Count) {
+    const int64_t ChunkEnd = std::min(Count, i + Chunk);
+    Byte* To = Staged;
+    auto Emit = [&](Cardinal Code) {
+      Acc |= uint64_t{Code} << Bits;
+      Bits += Width;
+      if (Bits >= 32) {
+        To[0] = static_cast<Byte>(Acc);
+        To[1] = static_cast<Byte>(Acc >> 8);
+        To[2] = static_cast<Byte>(Acc >> 16);
+        To[3] = static_cast<Byte>(Acc >> 24);
+        To += 4;
+        Acc >>= 32;
+        Bits -= 32;
+      }
+    };
+    for (; i < ChunkEnd; ++i) {
+      const Cardinal Pixel = Pixels[i];
+      const Cardinal Key = (Current << 8) | Pixel;
+      Cardinal Slot = THashTable::Home(Current, Pixel);
+      Cardinal Entry = Slots[Slot];
+      while ((Entry >> 12) != Key && Entry != THashTable::kEmpty) {
+        Slot = (Slot + 1) & THashTable::kMask;
+        Entry = Slots[Slot];
+      }
+      if (Entry != THashTable::kEmpty) {
+        Current = Entry & 0xFFF;
+        continue;
+      }
+      Emit(Current);
+      // Both sides widen when the next code reaches 2^width; 12 bits is the
+      // widest a code gets.
+      if (NextFree > Limit) {
+        ++Width;
+        Limit = Width == 12 ? 4096 : (1 << Width) - 1;
+      }
+      Current = Pixel;
+      // Codes up to 4094 are assigned; the next miss clears the table, as
+      // does a key the table has no room left for.
+      if (NextFree < GIFCodeMax && Table.Place(Slot, Key, static_cast<Word>(NextFree))) {
+        ++NextFree;
+      } else if (NextFree == GIFCodeMax && Codes.KeepFullTable) {
+        // The full table serves on; the decoder adds its last entry, which
+        // no code names, and keeps 12-bit codes.
+      } else {
+        Emit(static_cast<Cardinal>(Codes.ClearCode));
+        Width = Codes.StartWidth;
+        Limit = (1 << Width) - 1;
+        Table.Clear();
+        NextFree = Codes.FirstFree;
+      }
+    }
+    Out.Write(Staged, static_cast<Integer>(To - Staged));
+  }
+  State.Acc = Acc;
+  State.Bits = Bits;
+  State.Width = Width;
+  State.Limit = Limit;
+  State.NextFree = NextFree;
+  State.Current = static_cast<Integer>(Current);
+}
+
 }  // namespace
 
 // ---- THashTable ----
 
+THashTable::THashTable()
+    : FSlots(std::make_unique<Cardinal[]>(kSize)), FUsed(std::make_unique<uint16_t[]>(SlotCount)) {
+  std::fill_n(FSlots.get(), kSize, kEmpty);
+}
+
 void THashTable::Clear() {
-  std::memset(FSlots, 0xFF, sizeof(FSlots));
+  for (Integer i = 0; i < FUsedCount; ++i) FSlots[FUsed[i]] = kEmpty;
+  FUsedCount = 0;
+  FCounted = false;
   FTaken[0] = FTaken[1] = 0;
   FZeroTaken = false;
 }
@@ -56,17 +187,27 @@ bool THashTable::Insert(Cardinal Key, Word Code) {
   return Find(Key, Slot) < 0 && Place(Slot, Key, Code);
 }
 
-bool THashTable::Place(Cardinal Slot, Cardinal Key, Word Code) {
-  const Integer Start = StartSlot(Key);
-  if (Start == 0 && !FZeroTaken) {
-    FZeroTaken = true;
-  } else {
+bool THashTable::Admit(Cardinal Key) {
+  // Counts one key as the doubling-probed table placed it: the first key
+  // whose probe starts at slot 0 takes that slot, every other one a slot of
+  // its start's cycle.
+  auto Count = [this](Cardinal Next) {
+    const Integer Start = StartSlot(Next);
+    if (Start == 0 && !FZeroTaken) {
+      FZeroTaken = true;
+      return true;
+    }
     Integer& Taken = FTaken[Cycles.Of[Start == 0 ? SlotCount - 1 : Start]];
     if (Taken == Cycles.Length) return false;
     ++Taken;
+    return true;
+  };
+  if (!FCounted) {
+    // Too few strings were held before for a cycle to fill.
+    for (Integer i = 0; i < FUsedCount; ++i) Count(FSlots[FUsed[i]] >> 12);
+    FCounted = true;
   }
-  FSlots[Slot] = (Key << 12) + (Code & 0xFFF);
-  return true;
+  return Count(Key);
 }
 
 // ---- TLZWEncoder ----
@@ -92,89 +233,44 @@ void TLZWEncoder::Restart() {
 }
 
 void TLZWEncoder::EncodePixels() {
-  FDictionary = std::make_unique<THashTable>();
+  const TTableLease Lease;
+  FDictionary = &Lease.Table();
   FNextFree = FIrstFree;
   Restart();
 
-  // The coder's state lives in locals through the pixel loop and goes back
-  // to the members for the last codes. Codes gather in a 64-bit word that
-  // goes out four bytes at a time.
-  THashTable& Table = *FDictionary;
-  TGIFWriter& Out = *FWriter;
-  uint64_t Acc = FBitAccumulator & ((1u << FBitCount) - 1);
-  Integer Bits = FBitCount;
-  Integer Width = FCodeWidth, Limit = FWidthLimit, NextFree = FNextFree;
-  const Integer ClearCode = FClearCode, FirstFree = FIrstFree, StartWidth = FStartWidth;
-  const Integer ColorLimit = FColorLimit;
-  Integer Current = -1;
-
-  auto Emit = [&](Integer Code) {
-    Acc |= uint64_t(Code) << Bits;
-    Bits += Width;
-    if (Bits >= 32) {
-      Out.Put(static_cast<Byte>(Acc));
-      Out.Put(static_cast<Byte>(Acc >> 8));
-      Out.Put(static_cast<Byte>(Acc >> 16));
-      Out.Put(static_cast<Byte>(Acc >> 24));
-      Acc >>= 32;
-      Bits -= 32;
-    }
-  };
-  auto CodeRun = [&](const Byte* Pixels, int64_t Count) {
-    int64_t i = 0;
-    if (Current < 0) Current = Pixels[i++];
-    for (; i < Count; ++i) {
-      const Cardinal Key = (Cardinal(Current) << 8) + Pixels[i];
-      Cardinal Slot;
-      const Integer Found = Table.Find(Key, Slot);
-      if (Found >= 0) {
-        Current = Found;
-        continue;
-      }
-      Emit(Current);
-      // Both sides widen when the next code reaches 2^width; 12 bits is
-      // the widest a code gets.
-      if (NextFree > Limit) {
-        ++Width;
-        Limit = Width == 12 ? 4096 : (1 << Width) - 1;
-      }
-      Current = Pixels[i];
-      // Codes up to 4094 are assigned; the next miss clears the table, as
-      // does a key the table has no room left for.
-      if (NextFree < GIFCodeMax && Table.Place(Slot, Key, static_cast<Word>(NextFree))) {
-        ++NextFree;
-      } else {
-        Emit(ClearCode);
-        Width = StartWidth;
-        Limit = (1 << Width) - 1;
-        Table.Clear();
-        NextFree = FirstFree;
-      }
-    }
-  };
+  // The pixel loop's state lives in locals and goes back to the members for
+  // the last codes.
+  TCoderState State;
+  State.Acc = FBitAccumulator & ((1u << FBitCount) - 1);
+  State.Bits = FBitCount;
+  State.Width = FCodeWidth;
+  State.Limit = FWidthLimit;
+  State.NextFree = FNextFree;
+  const TCoderCodes Codes{FClearCode, FIrstFree, FStartWidth, FKeepFullTable};
   // Pixels are checked against the colour limit a run at a time; coding
   // stops before the first one outside it.
+  const Integer ColorLimit = FColorLimit;
   bool AllValid = true;
   ForEachRun([&](const Byte* Pixels, int64_t Count) {
     const int64_t Valid = ColorLimit > 255 ? Count : ValidPrefix(Pixels, Count, ColorLimit);
-    if (Valid > 0) CodeRun(Pixels, Valid);
+    if (Valid > 0) CodeRun(*FDictionary, *FWriter, Codes, State, Pixels, Valid);
     AllValid = Valid == Count;
     return AllValid;
   });
 
-  while (Bits >= 8) {
-    Out.Put(static_cast<Byte>(Acc));
-    Acc >>= 8;
-    Bits -= 8;
+  while (State.Bits >= 8) {
+    FWriter->Put(static_cast<Byte>(State.Acc));
+    State.Acc >>= 8;
+    State.Bits -= 8;
   }
-  FBitAccumulator = static_cast<Cardinal>(Acc);
-  FBitCount = Bits;
-  FCodeWidth = Width;
-  FWidthLimit = Limit;
-  FNextFree = NextFree;
+  FBitAccumulator = static_cast<Cardinal>(State.Acc);
+  FBitCount = State.Bits;
+  FCodeWidth = State.Width;
+  FWidthLimit = State.Limit;
+  FNextFree = State.NextFree;
+  FDictionary = nullptr;
   if (!AllValid) RaiseInvalidColor();
-  PutCode(Current);
-  FDictionary.reset();
+  PutCode(State.Current);
 }
 
 }  // namespace gif

@@ -437,6 +437,8 @@ void TGIFImage::Optimize(TOptimizeOptions Options, TReductionMethod ReductionMet
   (void)QuantizeBits;
   (void)DitherMethod;
   if (FImages->GetCount() == 0) return;
+  // An optimised document is written as small as its codes allow.
+  if (Options != 0) FCompactCoding = true;
   const TPaintersHeld Held(this);
   TOptimizeProgress Steps(this, FImages->GetCount());
   Steps.Start();

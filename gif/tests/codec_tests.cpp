@@ -9,6 +9,7 @@
 #include "gif/gif_file.h"
 #include "gif/gif_messages.h"
 #include "gif/tests/gif_codec_support.h"
+#include "testing/giflib/giflib_reference.h"
 
 using namespace gif;
 using namespace giftest;
@@ -131,6 +132,87 @@ TEST(LZWEncoder, ACodeStreamOf255BytesIsOneFullSubBlock) {
   ASSERT_FALSE(Found.empty());
   EXPECT_EQ(Found[1], 255);
   EXPECT_EQ(Found.back(), 0);
+}
+
+// The string table decides nothing giflib's does not: every raster codes to
+// giflib's bytes, clears and widths included, whatever the depth, pattern,
+// size or interlacing.
+TEST(LZWEncoder, WritesTheBytesGiflibWrites) {
+  struct TCase {
+    int Width, Height, Bits;
+    TPattern Pattern;
+    bool Interlaced;
+  };
+  std::vector<TCase> Cases;
+  for (int Bits = 1; Bits <= 8; ++Bits)
+    for (TPattern p : {ptRandom, ptRuns, ptLongRuns, ptStripes, ptFlat})
+      for (const auto& [w, h] : {std::pair{1, 1}, {7, 5}, {300, 200}}) Cases.push_back({w, h, Bits, p, false});
+  for (int Bits : {2, 6, 7, 8}) Cases.push_back({1000, 700, Bits, ptRandom, false});
+  Cases.push_back({1000, 700, 8, ptRuns, false});
+  Cases.push_back({37, 29, 5, ptRuns, true});
+  Cases.push_back({640, 480, 8, ptRandom, true});
+  for (const TCase& c : Cases) {
+    const Bytes_t Raster = MakeRaster(c.Width, c.Height, c.Bits, c.Pattern, unsigned(c.Width + c.Bits));
+    EXPECT_EQ(Encoded(Raster, c.Width, c.Height, c.Bits, c.Interlaced),
+              ztest::GiflibEncodeImageData(Raster, c.Width, c.Height, c.Bits, c.Interlaced))
+        << c.Width << "x" << c.Height << " bits " << c.Bits << " pattern " << c.Pattern
+        << (c.Interlaced ? " interlaced" : "");
+  }
+}
+
+// A compact coding writes whichever is smaller of the cleared coding and
+// one that keeps the full table to the raster's end, which decoders read as
+// well: a long smooth gradient codes smaller with its table kept, noise
+// and a small raster code as giflib's coder does.
+TEST(LZWEncoder, ACompactCodingKeepsTheFullTableWhereThatIsSmaller) {
+  Bytes_t Gradient(600 * 400);
+  for (int y = 0; y < 400; ++y)
+    for (int x = 0; x < 600; ++x) Gradient[size_t(y) * 600 + x] = Byte((x * 255 / 599 + y / 7) & 0xFF);
+  struct TCase {
+    const char* Name;
+    int Width, Height;
+    Bytes_t Raster;
+    bool KeptSmaller;
+  };
+  const TCase Cases[] = {
+      {"gradient", 600, 400, Gradient, true},
+      {"noise", 300, 300, MakeRaster(300, 300, 8, ptRandom), false},
+      {"small", 7, 5, MakeRaster(7, 5, 8, ptRuns), false},
+  };
+  for (const TCase& c : Cases) {
+    TMemoryStream Plain, Compact;
+    TLZWEncoder().Encode(&Plain, 8, 256, c.Raster.data(), false, c.Height, c.Width);
+    TLZWEncoder(true).Encode(&Compact, 8, 256, c.Raster.data(), false, c.Height, c.Width);
+    const Bytes_t Cleared = Contents(Plain), Data = Contents(Compact);
+    const TCodeWalk Walk = WalkCodes(Data);
+    if (c.KeptSmaller) {
+      EXPECT_LT(Data.size(), Cleared.size()) << c.Name;
+      EXPECT_TRUE(Walk.NextFreeAtClear.empty()) << c.Name;  // no clear once full
+    } else {
+      EXPECT_EQ(Data, Cleared) << c.Name;
+    }
+    EXPECT_LE(Walk.WidestCode, 12) << c.Name;
+    // Our decoder and giflib's read the pixels back.
+    const Bytes_t File = OneFrameFile(c.Width, c.Height, 8, Data);
+    TGIFImage Image;
+    ASSERT_EQ(Load(Image, File), "") << c.Name;
+    EXPECT_TRUE(Raster(Image.GetImages()->FrameAt(0)) == c.Raster) << c.Name;
+    const ztest::TRefImage Theirs = ztest::GiflibDecode(File);
+    ASSERT_FALSE(Theirs.Frames.empty()) << c.Name;
+    EXPECT_TRUE(Theirs.Frames[0].Pixels == c.Raster) << c.Name;
+  }
+}
+
+// Optimising turns the compact coding on; a document saved plainly, or
+// optimised with no option, codes as giflib does.
+TEST(LZWEncoder, OptimisingWritesCompactCodes) {
+  for (TOptimizeOptions Options : {TOptimizeOptions(0), TOptimizeOptions(opStripHidden)}) {
+    TGIFImage Image;
+    EXPECT_FALSE(Image.GetCompactCoding());
+    AddFrame(Image, 4, 1);
+    Image.Optimize(Options);
+    EXPECT_EQ(Image.GetCompactCoding(), Options != 0) << int(Options);
+  }
 }
 
 TEST(HashTable, AFullProbeCycleEndsInsertAndLookup) {

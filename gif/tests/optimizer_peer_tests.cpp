@@ -154,6 +154,8 @@ TEST_F(OptimizerPeer, AnimationsMadeHereShowTheSameAfterOptimising) {
       {"sprites on a photo", 64, 48, ztest::MakeSpritesOnPhoto(64, 48, 6)},
       {"repeated frames", 40, 30, ztest::MakeRepeatedFrames(40, 30, 4)},
       {"fade", 48, 32, ztest::MakeFade(48, 32, 6)},
+      // Frames whose codes fill the string table, written with it kept full.
+      {"fade of large frames", 240, 160, ztest::MakeFade(240, 160, 4)},
   };
   for (const TFull& F : Full) {
     TGIFImage Image;
@@ -218,7 +220,7 @@ TEST_F(OptimizerPeer, AnimationsMadeHereShowTheSameAfterOptimising) {
            "0"},
           "moving.gif");
   Check(ReadBytes(Path("moving.gif")), "moving.gif");
-  EXPECT_EQ(Compared, 6);
+  EXPECT_EQ(Compared, 7);
 }
 
 // A first frame that covers the screen with a transparent border is

@@ -180,6 +180,17 @@ TNeuralNet::TNeuralNet(TPxBitmap* Bitmap, Integer Quality, Integer NColors)
       FHeight(std::max(Bitmap->GetHeight(), 0)) {
   FLengthCount = int64_t(FWidth) * FHeight * 3;
   FSampleFac = SampleFactor(int64_t(FWidth) * FHeight, Quality);
+  // The factor the pixel count chooses leaves a picture of a few hundred
+  // thousand pixels some forty samples a neuron at 256 colours, too few to
+  // settle them: flat colours came out a third of a decibel worse than a
+  // common quantiser's. The automatic factor leaves each neuron at least
+  // kSamplesPerNeuron samples, at a fifth more time for a 640 x 480
+  // picture (the lookup of every pixel stays the larger part); pictures of
+  // a few million pixels keep their factor.
+  if (Quality == -1) {
+    const int64_t Enough = int64_t(FWidth) * FHeight / (int64_t(kSamplesPerNeuron) * FNetSize);
+    FSampleFac = static_cast<Integer>(std::clamp<int64_t>(Enough, 1, FSampleFac));
+  }
   SetLength(FNetwork, FNetSize);
   SetLength(FBias, FNetSize);
   SetLength(FFreq, FNetSize);

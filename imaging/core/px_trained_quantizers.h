@@ -66,8 +66,10 @@ class TNeuralNet {
   Integer Search(Byte B, Byte G, Byte R) const;
 
   // 1 below 2000 pixels, else from the pixel count; a Quality of 0..100
-  // chooses it instead.
+  // chooses it instead. The network's own factor, with Quality -1, is at
+  // most the one that leaves each neuron kSamplesPerNeuron samples.
   static Integer SampleFactor(int64_t Pixels, Integer Quality);
+  static constexpr Integer kSamplesPerNeuron = 120;
   // The sampling step in pixels: a prime that does not divide LengthCount.
   static Integer PrimeStep(int64_t LengthCount);
   Integer GetSampleFactor() const { return FSampleFac; }

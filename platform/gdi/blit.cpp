@@ -9,6 +9,10 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#include <immintrin.h>
+#define PLAT_GDI_AVX2 1
+#endif
 
 namespace plat::gdi {
 
@@ -26,8 +30,63 @@ int32_t SourceCoord(int64_t v) { return int32_t(std::clamp<int64_t>(v, -1, INT32
 // The source index under the centre of destination pixel i when n
 // destination pixels cover m source pixels.
 inline int64_t Sample(int64_t i, int64_t m, int64_t n) {
-  return int64_t((__int128(2 * i + 1) * m) / (2 * n));  // 128 bits: extents reach 2^32
+  // Extents reach 2^32, and the product then needs 128 bits; below 2^31 a
+  // 64-bit division does, at a fraction of the cost.
+  if (m < (int64_t(1) << 31) && n < (int64_t(1) << 31)) return (2 * i + 1) * m / (2 * n);
+  return int64_t((__int128(2 * i + 1) * m) / (2 * n));
 }
+
+#if defined(PLAT_GDI_AVX2)
+// The column kernels of 32-bit copies in 32-byte moves, for processors that
+// have them: a copy's speed is bounded by memory, and half-width moves left
+// a stretch well short of a plain copy.
+bool HasAvx2() {
+  static const bool has = __builtin_cpu_supports("avx2");
+  return has;
+}
+
+// d[i] = s[-i]; returns how many pixels it did (a multiple of 8, every one
+// read is one wanted).
+[[gnu::target("avx2")]] size_t ReverseAvx2(uint32_t* d, const uint32_t* s, size_t n) {
+  const __m256i order = _mm256_setr_epi32(7, 6, 5, 4, 3, 2, 1, 0);
+  size_t i = 0;
+  for (; i + 8 <= n; i += 8) {
+    const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s - ptrdiff_t(i) - 7));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i), _mm256_permutevar8x32_epi32(v, order));
+  }
+  return i;
+}
+
+// d[i] = s[2i]; the last pixel read (the odd one after the eighth) stays
+// before the last one wanted.
+[[gnu::target("avx2")]] size_t EvenAvx2(uint32_t* d, const uint32_t* s, size_t n) {
+  size_t i = 0;
+  for (; i + 8 < n; i += 8) {
+    const __m256 a = _mm256_loadu_ps(reinterpret_cast<const float*>(s + 2 * i));
+    const __m256 b = _mm256_loadu_ps(reinterpret_cast<const float*>(s + 2 * i + 8));
+    // a0 a2 b0 b2 | a4 a6 b4 b6, then the middle quarters swapped.
+    const __m256 e = _mm256_shuffle_ps(a, b, _MM_SHUFFLE(2, 0, 2, 0));
+    _mm256_storeu_ps(reinterpret_cast<float*>(d + i),
+                     _mm256_castpd_ps(_mm256_permute4x64_pd(_mm256_castps_pd(e), 0xD8)));
+  }
+  return i;
+}
+
+// d[2j] = d[2j + 1] = s[j] for 16 destination pixels at a time; returns the
+// destination pixels done.
+[[gnu::target("avx2")]] size_t PairsAvx2(uint32_t* d, const uint32_t* s, size_t n) {
+  const __m256i low = _mm256_setr_epi32(0, 0, 1, 1, 2, 2, 3, 3);
+  const __m256i high = _mm256_setr_epi32(4, 4, 5, 5, 6, 6, 7, 7);
+  size_t i = 0;
+  for (; i + 16 <= n; i += 16, s += 8) {
+    const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i), _mm256_permutevar8x32_epi32(v, low));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i + 8),
+                        _mm256_permutevar8x32_epi32(v, high));
+  }
+  return i;
+}
+#endif
 
 template <size_t B>
 void GatherPixels(uint8_t* d, const uint8_t* srow, const int32_t* xs, size_t n) {
@@ -137,6 +196,8 @@ class TBlitRun {
   // from map index j.
   void CopyColumns(uint32_t* d, const uint32_t* srow, size_t j, size_t n) const;
   int32_t SourceRow(int32_t y) const;
+  // Asks for the source pixels of row sy that the column map reads.
+  void PrefetchSourceRow(int32_t sy) const;
   void CopyRow(int32_t sy, int32_t dy);
   void BlendSpan(int32_t a, int32_t e, int32_t y, int32_t sy, int32_t dy);
 
@@ -159,6 +220,8 @@ class TBlitRun {
   enum class TColumns { Gather, Step, Pairs };
   TColumns FColumns = TColumns::Gather;
   int32_t FStep = 0, FPairPhase = 0;
+  // The bytes of a source row that the column map reads.
+  size_t FReadFrom = 0, FReadTo = 0;
   int64_t FNW = 0, FNH = 0, FSW = 0, FSH = 0;
   int32_t FX0 = 0, FX1 = 0, FY0 = 0, FY1 = 0;
   size_t FBytesPP = 0;
@@ -236,6 +299,11 @@ bool TBlitRun::Plan() {
             (FSrc == nullptr || (FSrc->Layout.BitCount == 32 && !FSame && aligned(FSrc) &&
                                  b.Converter && b.Converter->IsIdentity()));
   if (FCopy && FBytesPP == 4 && aligned(FDst) && aligned(FSrc)) ClassifyColumns();
+  if (FSourced && FSrc) {
+    const auto [lo, hi] = std::minmax_element(FXMap.begin(), FXMap.end());
+    FReadFrom = size_t(*lo) * FBytesPP;
+    FReadTo = (size_t(*hi) + 1) * FBytesPP;
+  }
   return true;
 }
 
@@ -316,12 +384,21 @@ void TBlitRun::CopyRow(int32_t sy, int32_t dy) {
   FPrevSpans = FSpans;
 }
 
+void TBlitRun::PrefetchSourceRow(int32_t sy) const {
+  if (sy < 0 || sy >= FSrc->Height) return;
+  const uint8_t* row = FSrc->Row(sy);
+  for (size_t at = FReadFrom; at < FReadTo; at += 64) __builtin_prefetch(row + at);
+}
+
 void TBlitRun::CopyColumns(uint32_t* d, const uint32_t* srow, size_t j, size_t n) const {
   if (FColumns == TColumns::Step) {
     const uint32_t* s = srow + FXMap[j];
     const ptrdiff_t k = FStep;
     if (k == -1) {
       size_t i = 0;
+#if defined(PLAT_GDI_AVX2)
+      if (HasAvx2()) i = ReverseAvx2(d, s, n);
+#endif
 #if defined(__SSE2__)
       // Four pixels reversed at a time; every one read is one wanted.
       for (; i + 4 <= n; i += 4) {
@@ -333,6 +410,9 @@ void TBlitRun::CopyColumns(uint32_t* d, const uint32_t* srow, size_t j, size_t n
       for (; i < n; ++i) d[i] = *(s - ptrdiff_t(i));
     } else if (k == 2) {
       size_t i = 0;
+#if defined(PLAT_GDI_AVX2)
+      if (HasAvx2()) i = EvenAvx2(d, s, n);
+#endif
 #if defined(__SSE2__)
       // The even pixels of eight at a time; the last pixel read (the odd
       // one after the fourth) stays before the last one wanted.
@@ -354,6 +434,13 @@ void TBlitRun::CopyColumns(uint32_t* d, const uint32_t* srow, size_t j, size_t n
   if ((j + size_t(FPairPhase)) % 2 == 1) {
     d[i++] = *s++;
   }
+#if defined(PLAT_GDI_AVX2)
+  if (HasAvx2()) {
+    const size_t done = PairsAvx2(d + i, s, n - i);
+    i += done;
+    s += done / 2;
+  }
+#endif
   for (; i + 2 <= n; i += 2, ++s) {
     const uint64_t twice = uint64_t(*s) | (uint64_t(*s) << 32);
     std::memcpy(d + i, &twice, 8);
@@ -439,6 +526,11 @@ bool TBlitRun::Run() {
     if (FLeftward) std::reverse(FSpans.begin(), FSpans.end());
     const int32_t dy = y + FDc.Origin.Y;
     if (FCopy) {
+      // A shrinking copy skips source rows, and the processor's own
+      // prefetch starts afresh on each row it reaches: ask for the next
+      // row's pixels while this one is copied.
+      if (FSrc && FSH > FNH && step + 1 < FY1 - FY0)
+        PrefetchSourceRow(SourceRow(FUpward ? y - 1 : y + 1));
       CopyRow(sy, dy);
       continue;
     }

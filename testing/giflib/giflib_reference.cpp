@@ -8,6 +8,7 @@
 #include <iterator>
 #include <memory>
 #include <stdexcept>
+#include <utility>
 
 namespace ztest {
 
@@ -25,6 +26,12 @@ int ReadSource(GifFileType* File, GifByteType* Buffer, int Count) {
   Source->Data += n;
   Source->Left -= n;
   return static_cast<int>(n);
+}
+
+int WriteSink(GifFileType* File, const GifByteType* Data, int Count) {
+  auto* Out = static_cast<std::vector<uint8_t>*>(File->UserData);
+  Out->insert(Out->end(), Data, Data + Count);
+  return Count;
 }
 
 struct TCloser {
@@ -126,6 +133,34 @@ TRefImage GiflibDecodeFile(const std::string& Path) {
   const std::vector<uint8_t> Data((std::istreambuf_iterator<char>(In)),
                                   std::istreambuf_iterator<char>());
   return GiflibDecode(Data);
+}
+
+std::vector<uint8_t> GiflibEncodeImageData(const std::vector<uint8_t>& Pixels, int Width, int Height,
+                                           int Bits, bool Interlaced) {
+  std::vector<uint8_t> Out;
+  int Error = 0;
+  GifFileType* Gif = EGifOpen(&Out, WriteSink, &Error);
+  if (Gif == nullptr) Fail("open", Error);
+  std::unique_ptr<ColorMapObject, void (*)(ColorMapObject*)> Map(GifMakeMapObject(1 << Bits, nullptr),
+                                                                 GifFreeMapObject);
+  bool Ok = EGifPutScreenDesc(Gif, Width, Height, Bits, 0, Map.get()) == GIF_OK;
+  // The descriptor (10 bytes, no local table) comes first; the image data
+  // follows it up to the trailer.
+  const size_t DataStart = Out.size() + 10;
+  Ok = Ok && EGifPutImageDesc(Gif, 0, 0, Width, Height, Interlaced, nullptr) == GIF_OK;
+  // giflib writes rows in the order it is given them.
+  std::vector<int> Rows;
+  if (Interlaced) {
+    for (const auto& [Start, Step] : {std::pair{0, 8}, {4, 8}, {2, 4}, {1, 2}})
+      for (int y = Start; y < Height; y += Step) Rows.push_back(y);
+  } else {
+    for (int y = 0; y < Height; ++y) Rows.push_back(y);
+  }
+  for (int y : Rows)
+    Ok = Ok && EGifPutLine(Gif, const_cast<GifPixelType*>(&Pixels[size_t(y) * size_t(Width)]),
+                           Width) == GIF_OK;
+  if (EGifCloseFile(Gif, &Error) != GIF_OK || !Ok) Fail("write", Error);
+  return std::vector<uint8_t>(Out.begin() + std::ptrdiff_t(DataStart), Out.end() - 1);
 }
 
 }  // namespace ztest

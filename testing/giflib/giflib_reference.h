@@ -1,6 +1,6 @@
 // giflib as a reference reader: a whole GIF decoded by giflib into plain
 // values, for comparing with what our reader and writer make of the same
-// bytes. Kept free of our library's types (and of giflib's header) so any
+// bytes; and as a reference encoder of one raster's image data. Kept free of our library's types (and of giflib's header) so any
 // test executable that links giflib can use it.
 #pragma once
 
@@ -57,5 +57,11 @@ struct TRefImage {
 TRefImage GiflibDecode(const uint8_t* Data, size_t Size);
 TRefImage GiflibDecode(const std::vector<uint8_t>& Data);
 TRefImage GiflibDecodeFile(const std::string& Path);
+
+// The image data giflib writes for a Width x Height raster of colour
+// indexes, rows top to bottom, served by a table of 2^Bits colours: the
+// minimum code size, the sub-blocks and the terminator.
+std::vector<uint8_t> GiflibEncodeImageData(const std::vector<uint8_t>& Pixels, int Width, int Height,
+                                           int Bits, bool Interlaced);
 
 }  // namespace ztest

@@ -204,9 +204,22 @@ TEST(PxQuantizer, NeuralNetSamplingAndLookup) {
   } Steps[] = {{3 * 1000, 499}, {499 * 3, 491}, {499 * 491 * 3, 487}, {499LL * 491 * 487 * 3, 503}};
   for (auto& s : Steps) EXPECT_EQ(TNeuralNet::PrimeStep(s.Length), s.Step) << s.Length;
 
+  // The network's own factor leaves each neuron enough samples: 2000
+  // pixels at 256 colours are all trained on, and a 640 x 480 picture at
+  // 256 colours is sampled every tenth pixel, not every 29th; at 16 colours
+  // the pixel count's factor stands.
+  struct {
+    int Width, Height;
+    Integer Colours, Factor;
+  } const Networks[] = {{50, 40, 256, 1}, {640, 480, 256, 10}, {640, 480, 16, 29}};
+  for (const auto& n : Networks) {
+    auto Blank = MakeImage(n.Width, n.Height, [](int, int) { return MakeRGB(0, 0, 0); });
+    EXPECT_EQ(TNeuralNet(Blank.get(), -1, n.Colours).GetSampleFactor(), n.Factor)
+        << n.Width << "x" << n.Height << " at " << n.Colours;
+  }
+
   auto Image = MakeImage(50, 40, [](int x, int y) { return MakeRGB(Byte(x * 5), Byte(y * 6), Byte(x * y)); });
   TNeuralNet Net(Image.get(), -1, 256);
-  EXPECT_EQ(Net.GetSampleFactor(), 2);  // 2000 pixels
   for (Integer i = 0; i < 256; ++i) {
     EXPECT_EQ(Net.GetNetwork()[size_t(i)].Green, i * 16);
   }
