@@ -132,18 +132,11 @@ Byte TGIFImage::GetVersion() const {
   return Version;
 }
 
-Integer TGIFImage::GetColorResolution() const {
-  Integer Result = FHeader->GetColorResolution();
-  for (Integer i = 0; i < FImages->GetCount(); ++i)
-    Result = std::max(Result, FImages->FrameAt(i)->GetColorResolution());
-  return Result;
-}
-
 Integer TGIFImage::GetBitsPerPixel() const {
-  Integer Result = FHeader->GetBitsPerPixel();
-  for (Integer i = 0; i < FImages->GetCount(); ++i)
-    Result = std::max(Result, FImages->FrameAt(i)->GetBitsPerPixel());
-  return Result;
+  const Integer Global = FHeader->GetBitsPerPixel();
+  for (Integer Bits = 8; Bits > Global; --Bits)
+    if (FLocalMapsOfBits[Bits] > 0) return Bits;
+  return Global;
 }
 
 bool TGIFImage::HasTransparentFrame() const {

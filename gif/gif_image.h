@@ -96,8 +96,9 @@ class TGIFImage : public TGraphic {
   // The highest version the frames need (frames in order, stopping at the
   // first that needs 89a); 0 without frames.
   Byte GetVersion() const;
-  // The largest over the global map and every frame's local map.
-  Integer GetColorResolution() const;
+  // The largest over the global map and every frame's local map; kept
+  // current as maps and frames change, so asking costs no walk.
+  Integer GetColorResolution() const { return GetBitsPerPixel() - 1; }
   Integer GetBitsPerPixel() const;
   TColor GetBackgroundColor() { return FHeader->GetBackgroundColor(); }
   void SetBackgroundColor(TColor Color) { FHeader->SetBackgroundColor(Color); }
@@ -244,6 +245,8 @@ class TGIFImage : public TGraphic {
 
  private:
   friend class TGIFPainter;
+  friend class TGIFImageList;
+  friend class TGIFSubImage;
 
   void AssignImage(TGIFImage* Source);
   // Reuses or restarts the draw painter on ACanvas.
@@ -254,6 +257,8 @@ class TGIFImage : public TGraphic {
   // Checked against every frame's right (bottom) edge.
   void SetScreenSize(Integer Value, bool Horizontal);
   void DropRenderings();
+  // Counts Delta local maps of Bits bits per pixel in or out.
+  void CountLocalMap(Integer Bits, Integer Delta) { FLocalMapsOfBits[Bits] += Delta; }
 
   bool FDrawing = false;  // Draw is running; a nested call returns at once
   bool FIsInsideGetPalette = false;
@@ -276,6 +281,8 @@ class TGIFImage : public TGraphic {
   Byte FThreadPriority;
   Integer FAnimationSpeed;
   TColor FBackgroundColor = clNone;
+  // How many frames of the list have a local map of each depth (0 to 8).
+  Integer FLocalMapsOfBits[9] = {};
 };
 
 }  // namespace gif

@@ -64,6 +64,12 @@ void TGIFSubImage::Clear() {
   FreeMask();
 }
 
+void TGIFSubImage::LocalBitsChanged(Integer OldBits, Integer NewBits) {
+  if (FCountedIn == nullptr) return;
+  FCountedIn->CountLocalMap(OldBits, -1);
+  FCountedIn->CountLocalMap(NewBits, 1);
+}
+
 bool TGIFSubImage::IsEmpty() const {
   return FData.Get() == nullptr || FDataSize == 0 || GetWidth() == 0 || GetHeight() == 0;
 }

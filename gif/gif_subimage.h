@@ -216,6 +216,11 @@ class TGIFSubImage : public TGIFItem {
 
   friend class TGIFGraphicControlExtension;
   friend class TGIFImage;  // its optimiser runs the masking steps
+  friend class TGIFImageList;
+  friend class TGIFLocalColorMap;
+
+  // The local map's depth changed: the document that counts it is told.
+  void LocalBitsChanged(Integer OldBits, Integer NewBits);
 
   void AssignFrame(TGIFSubImage* Frame);
   void AssignGraphic(TGraphic* Graphic);
@@ -250,6 +255,9 @@ class TGIFSubImage : public TGIFItem {
   TGIFExtensionList* FExtensions;
   bool FTransparent = false;
   TGIFGraphicControlExtension* FGraphicControl = nullptr;  // owned by FExtensions
+  // The document whose frame list holds this frame and counts its local
+  // map's depth; nullptr outside a list.
+  TGIFImage* FCountedIn = nullptr;
 };
 
 }  // namespace gif
