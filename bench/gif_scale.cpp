@@ -1,8 +1,8 @@
 // Long animations beside the peers, in one run: files of 1,000 and 10,000
 // frames of 128 x 128 over a full 256-colour map (drifting shades that
 // differ in every frame, written once by giflib), and for each:
-//   save:     the loaded document written to memory, beside giflib writing
-//             the same frames;
+//   save:     the loaded document written to a file, beside giflib writing
+//             the same frames to a file;
 //   optimise: load, optimise (masking, trimming, stripping, merged maps)
 //             and save, beside gifsicle -O2 reading and writing the files
 //             and ImageMagick's layer optimisation (1,000 frames only: at
@@ -24,7 +24,6 @@
 #include <string>
 #include <vector>
 
-#include "bench/gif_bytes.h"
 #include "bench/giflib_peer.h"
 #include "gif/gif_image.h"
 #include "testing/gif_animations.h"
@@ -108,22 +107,22 @@ void Prepare() {
 void SaveOurs(benchmark::State& State, int N) {
   TGIFImage Image;
   Image.LoadFromFile(Inputs()[N].Path);
+  const std::string Out = Folder() / "ours.gif";
   TCpuTally Cpu(false);
   for (auto _ : State) {
     Cpu.Begin();
-    benchmark::DoNotOptimize(gif_bytes::Save(Image).size());
+    Image.SaveToFile(Out);
     Cpu.End();
   }
   Cpu.Report(State);
 }
 
 void SaveGiflib(benchmark::State& State, int N) {
+  const std::string Out = Folder() / "giflib.gif";
   TCpuTally Cpu(false);
-  giflib_peer::Bytes File;
   for (auto _ : State) {
     Cpu.Begin();
-    giflib_peer::GiflibEncode(Inputs()[N].Frames, Side, Side, Delay, DISPOSE_DO_NOT, File);
-    benchmark::DoNotOptimize(File.size());
+    giflib_peer::GiflibEncodeFile(Inputs()[N].Frames, Side, Side, Delay, DISPOSE_DO_NOT, Out);
     Cpu.End();
   }
   Cpu.Report(State);
@@ -238,8 +237,29 @@ class TScaleReporter : public benchmark::ConsoleReporter {
 
 }  // namespace
 
+// Run as "--save IN OUT" or "--optimise IN OUT": writes what the save or
+// the optimise run writes for the file IN, so that builds can be compared
+// byte for byte.
+int WriteOnce(const std::string& Mode, const std::string& In, const std::string& Out) {
+  try {
+    TGIFImage Image;
+    Image.LoadFromFile(In);
+    if (Mode == "--optimise") {
+      Image.Optimize(kOptions);
+      Image.MergeLocalColorMaps();
+    }
+    Image.SaveToFile(Out);
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "bench_gif_scale: %s\n", e.what());
+    return 1;
+  }
+  return 0;
+}
+
 int main(int argc, char** argv) {
   setenv("ZANDREL_BACKEND", "headless", 0);
+  if (argc == 4 && (std::string(argv[1]) == "--save" || std::string(argv[1]) == "--optimise"))
+    return WriteOnce(argv[1], argv[2], argv[3]);
   benchmark::Initialize(&argc, argv);
   try {
     Prepare();
