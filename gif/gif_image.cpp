@@ -203,6 +203,30 @@ void TGIFImage::DeleteBitmap() {
   FBitmap = nullptr;
 }
 
+void TGIFImage::KeepRendering(TGIFSubImage* Frame) {
+  std::vector<TGIFSubImage*> Dropped;
+  {
+    std::lock_guard<std::mutex> Guard(FRenderedLock);
+    const auto It = std::find(FRendered.begin(), FRendered.end(), Frame);
+    if (It != FRendered.end()) FRendered.erase(It);
+    FRendered.push_back(Frame);
+    while (FRendered.size() > kKeptRenderings) {
+      Dropped.push_back(FRendered.front());
+      FRendered.erase(FRendered.begin());
+    }
+  }
+  for (TGIFSubImage* Old : Dropped) {
+    Old->FreeBitmap();
+    Old->FreeMask();
+  }
+}
+
+void TGIFImage::ForgetRendering(TGIFSubImage* Frame) {
+  std::lock_guard<std::mutex> Guard(FRenderedLock);
+  const auto It = std::find(FRendered.begin(), FRendered.end(), Frame);
+  if (It != FRendered.end()) FRendered.erase(It);
+}
+
 bool TGIFImage::GetEmpty() { return FImages->GetCount() == 0; }
 
 void TGIFImage::SetScreenSize(Integer Value, bool Horizontal) {

@@ -16,7 +16,9 @@
 
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <vector>
 
 #include "gif/gif_colormap.h"
 #include "gif/gif_extensions.h"
@@ -257,6 +259,11 @@ class TGIFImage : public TGraphic {
   // Checked against every frame's right (bottom) edge.
   void SetScreenSize(Integer Value, bool Horizontal);
   void DropRenderings();
+  // The frames' cached renderings: a frame that renders joins the most
+  // recent; past kKeptRenderings the least recent is dropped, so the
+  // document costs about its rasters however many frames are drawn.
+  void KeepRendering(TGIFSubImage* Frame);
+  void ForgetRendering(TGIFSubImage* Frame);
   // Counts Delta local maps of Bits bits per pixel in or out.
   void CountLocalMap(Integer Bits, Integer Delta) { FLocalMapsOfBits[Bits] += Delta; }
 
@@ -281,6 +288,10 @@ class TGIFImage : public TGraphic {
   Byte FThreadPriority;
   Integer FAnimationSpeed;
   TColor FBackgroundColor = clNone;
+  static constexpr size_t kKeptRenderings = 4;
+  // Frames with a cached rendering, the most recently rendered last.
+  std::vector<TGIFSubImage*> FRendered;
+  std::mutex FRenderedLock;
   // How many frames of the list have a local map of each depth (0 to 8).
   Integer FLocalMapsOfBits[9] = {};
 };

@@ -199,6 +199,10 @@ TGIFColorMap* TGIFSubImage::EffectiveColorMap() const {
 
 HPALETTE TGIFSubImage::GetPalette() {
   if (FBitmap != nullptr && FBitmap->GetPalette() != nullptr) return FBitmap->GetPalette();
+  return RenderPalette();
+}
+
+HPALETTE TGIFSubImage::RenderPalette() {
   if (FLocalPalette != nullptr) return FLocalPalette;
   if (FImage != nullptr && FImage->UseDither()) {
     FLocalPalette = WebSafePalette();
@@ -225,8 +229,16 @@ void TGIFSubImage::SetPalette(HPALETTE Value) {
 }
 
 void TGIFSubImage::FreeBitmap() {
+  if (FBitmap == nullptr) return;
   delete FBitmap;
   FBitmap = nullptr;
+  if (FImage != nullptr) FImage->ForgetRendering(this);
+}
+
+void TGIFSubImage::SetRendering(TBitmap* Bitmap) {
+  FreeBitmap();
+  FBitmap = Bitmap;
+  if (FImage != nullptr && Bitmap != nullptr) FImage->KeepRendering(this);
 }
 
 void TGIFSubImage::FreshBitmap() {
