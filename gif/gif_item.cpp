@@ -84,8 +84,18 @@ void TGIFList::Delete(Integer Index) {
 }
 
 void TGIFList::Clear() {
-  // From the end, so that no entry has to move up.
-  while (GetCount() > 0) Delete(GetCount() - 1);
+  // From the end, so that no entry has to move up. A long list's items lie
+  // beyond every cache by then: those a few places on are fetched while
+  // this one is freed, with what was allocated right after each (its parts).
+  constexpr Integer Ahead = 16, Bytes = 384;
+  while (GetCount() > 0) {
+    const Integer Last = GetCount() - 1;
+    if (Last >= Ahead) {
+      const char* Next = reinterpret_cast<const char*>(ItemAt(Last - Ahead));
+      for (Integer Offset = 0; Offset < Bytes; Offset += 64) __builtin_prefetch(Next + Offset, 1);
+    }
+    Delete(Last);
+  }
 }
 
 // ---- The two kinds ----

@@ -44,7 +44,15 @@ TGIFSubImage::TGIFSubImage(TGIFImage* AImage)
 
 TGIFSubImage::~TGIFSubImage() {
   if (FImage != nullptr) FImage->GetImages()->Remove(this);
-  Clear();
+  // Clearing would tell the document only of a frame beyond its screen
+  // (which grows it, with warnings); any other frame's parts just go, as
+  // documents of many frames are freed fast.
+  const TGIFHeader* Header = FImage != nullptr ? FImage->GetHeader() : nullptr;
+  if (Header != nullptr && (Header->GetWidth() < GetLeft() + GetWidth() ||
+                            Header->GetHeight() < GetTop()))
+    Clear();
+  FreeBitmap();
+  FreeMask();
   FExtensions->~TGIFExtensionList();
   FExtensions = nullptr;
   FColorMap->~TGIFLocalColorMap();
