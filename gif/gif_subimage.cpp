@@ -53,6 +53,8 @@ TGIFSubImage::~TGIFSubImage() {
     Clear();
   FreeBitmap();
   FreeMask();
+  FExtensions->Clear();
+  ReleaseRaster();
   FExtensions->~TGIFExtensionList();
   FExtensions = nullptr;
   FColorMap->~TGIFLocalColorMap();
