@@ -24,6 +24,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_support.h"
 #include "bench/giflib_peer.h"
 #include "gif/gif_image.h"
 #include "testing/gif_animations.h"
@@ -104,45 +105,51 @@ void Prepare() {
   }
 }
 
+// Times Step in every iteration, in this process or (Children) in the
+// programs it runs; Step returns false when it failed.
+template <class F>
+void Timed(benchmark::State& State, bool Children, F&& Step) {
+  TCpuTally Cpu(Children);
+  for (auto _ : State) {
+    Cpu.Begin();
+    const bool Ok = Step();
+    Cpu.End();
+    if (!Ok) {
+      State.SkipWithError("the program failed");
+      return;
+    }
+  }
+  Cpu.Report(State);
+}
+
 void SaveOurs(benchmark::State& State, int N) {
   TGIFImage Image;
   Image.LoadFromFile(Inputs()[N].Path);
   const std::string Out = Folder() / "ours.gif";
-  TCpuTally Cpu(false);
-  for (auto _ : State) {
-    Cpu.Begin();
+  Timed(State, false, [&] {
     Image.SaveToFile(Out);
-    Cpu.End();
-  }
-  Cpu.Report(State);
+    return true;
+  });
 }
 
 void SaveGiflib(benchmark::State& State, int N) {
   const std::string Out = Folder() / "giflib.gif";
-  TCpuTally Cpu(false);
-  for (auto _ : State) {
-    Cpu.Begin();
+  Timed(State, false, [&] {
     giflib_peer::GiflibEncodeFile(Inputs()[N].Frames, Side, Side, Delay, DISPOSE_DO_NOT, Out);
-    Cpu.End();
-  }
-  Cpu.Report(State);
+    return true;
+  });
 }
 
 void OptimiseOurs(benchmark::State& State, int N) {
   const std::string Out = Folder() / "ours.gif";
-  TCpuTally Cpu(false);
-  for (auto _ : State) {
-    Cpu.Begin();
-    {
-      TGIFImage Image;
-      Image.LoadFromFile(Inputs()[N].Path);
-      Image.Optimize(kOptions);
-      Image.MergeLocalColorMaps();
-      Image.SaveToFile(Out);
-    }
-    Cpu.End();
-  }
-  Cpu.Report(State);
+  Timed(State, false, [&] {
+    TGIFImage Image;
+    Image.LoadFromFile(Inputs()[N].Path);
+    Image.Optimize(kOptions);
+    Image.MergeLocalColorMaps();
+    Image.SaveToFile(Out);
+    return true;
+  });
 }
 
 // A peer program over the input file, writing its output file.
@@ -153,17 +160,7 @@ void OptimisePeer(benchmark::State& State, int N, std::vector<std::string> Args)
       Arg = Inputs()[N].Path;
     else if (Arg == "OUT")
       Arg = Out;
-  TCpuTally Cpu(true);
-  for (auto _ : State) {
-    Cpu.Begin();
-    const ztest::TRun Run = ztest::RunProgram(Args);
-    Cpu.End();
-    if (Run.Status != 0) {
-      State.SkipWithError((Args[0] + " failed").c_str());
-      return;
-    }
-  }
-  Cpu.Report(State);
+  Timed(State, true, [&] { return ztest::RunProgram(Args).Status == 0; });
 }
 
 void FreeOurs(benchmark::State& State, int N) {
@@ -191,15 +188,9 @@ void FreeGiflib(benchmark::State& State, int N) {
   Cpu.Report(State);
 }
 
-class TScaleReporter : public benchmark::ConsoleReporter {
+class TScaleReporter : public TCounterReporter {
  public:
-  void ReportRuns(const std::vector<Run>& Runs) override {
-    ConsoleReporter::ReportRuns(Runs);
-    for (const Run& r : Runs) {
-      auto It = r.counters.find("cpu_s");
-      if (It != r.counters.end() && !r.error_occurred) FSeconds[r.run_name.function_name] = It->second;
-    }
-  }
+  TScaleReporter() : TCounterReporter("cpu_s") {}
   void Finalize() override {
     ConsoleReporter::Finalize();
     struct TRow {
@@ -229,10 +220,9 @@ class TScaleReporter : public benchmark::ConsoleReporter {
 
  private:
   double Seconds(const std::string& Name) const {
-    auto It = FSeconds.find(Name);
-    return It != FSeconds.end() ? It->second : 0;
+    auto It = FValues.find(Name);
+    return It != FValues.end() ? It->second : 0;
   }
-  std::map<std::string, double> FSeconds;
 };
 
 }  // namespace
