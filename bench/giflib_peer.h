@@ -1,5 +1,5 @@
 // giflib as the peer of the GIF benchmarks: reading from and writing to
-// memory, and writing an animation as the document does (screen and global
+// memory or files, and writing an animation as the document does (screen and global
 // table, a loop extension, and per frame a graphic control extension,
 // descriptor and rows).
 #pragma once
@@ -43,13 +43,11 @@ inline void Check(bool Ok, const char* What) {
   if (!Ok) throw std::runtime_error(std::string("giflib: ") + What);
 }
 
-// Writes the animation of Width x Height, every frame full-screen with
-// Delay and Disposal (giflib's DISPOSE_... value).
-inline void GiflibEncode(const ztest::TAnimation& A, int Width, int Height, int Delay,
-                         int Disposal, Bytes& Out) {
-  Out.clear();
+// Writes the animation of Width x Height to Gif and closes it, every frame
+// full-screen with Delay and Disposal (giflib's DISPOSE_... value).
+inline void GiflibWrite(GifFileType* Gif, const ztest::TAnimation& A, int Width, int Height,
+                        int Delay, int Disposal) {
   int Error = 0;
-  GifFileType* Gif = EGifOpen(&Out, WriteMemory, &Error);
   Check(Gif != nullptr, "open");
   ColorMapObject* Map = GifMakeMapObject(256, nullptr);
   for (int i = 0; i < 256; ++i)
@@ -73,6 +71,21 @@ inline void GiflibEncode(const ztest::TAnimation& A, int Width, int Height, int 
   Ok = EGifCloseFile(Gif, &Error) == GIF_OK && Ok;
   GifFreeMapObject(Map);
   Check(Ok, "write");
+}
+
+// The animation's file in memory.
+inline void GiflibEncode(const ztest::TAnimation& A, int Width, int Height, int Delay,
+                         int Disposal, Bytes& Out) {
+  Out.clear();
+  int Error = 0;
+  GiflibWrite(EGifOpen(&Out, WriteMemory, &Error), A, Width, Height, Delay, Disposal);
+}
+
+// The animation's file at Path.
+inline void GiflibEncodeFile(const ztest::TAnimation& A, int Width, int Height, int Delay,
+                             int Disposal, const std::string& Path) {
+  int Error = 0;
+  GiflibWrite(EGifOpenFileName(Path.c_str(), false, &Error), A, Width, Height, Delay, Disposal);
 }
 
 }  // namespace giflib_peer

@@ -89,8 +89,15 @@ void RemapFramePixels(TGIFSubImage* Frame, const TColorMapTranslation& T) {
 void TGIFColorMap::Clear() {
   FEntries.clear();
   FEntries.shrink_to_fit();
-  FCount = 0;
+  SetCount(0);
   FSorted = false;
+}
+
+void TGIFColorMap::SetCount(Integer Count) {
+  const Integer OldBits = BitsPerPixel();
+  FCount = Count;
+  const Integer NewBits = BitsPerPixel();
+  if (NewBits != OldBits) BitsChanged(OldBits, NewBits);
 }
 
 void TGIFColorMap::SetCapacity(Integer Count) {
@@ -116,7 +123,8 @@ Integer TGIFColorMap::AddColor(TColor Color) {
   if (FCount >= MaxColors) RaiseGIFException(sTooManyColors);
   if (FCount >= GetCapacity()) SetCapacity(FCount + 1);
   FEntries[static_cast<size_t>(FCount)] = ToEntry(Color);
-  const Integer Index = FCount++;
+  const Integer Index = FCount;
+  SetCount(FCount + 1);
   FSorted = false;
   NotifyChanged();
   return Index;
@@ -131,7 +139,7 @@ void TGIFColorMap::DeleteColor(Integer Index) {
   if (Index < 0 || Index >= FCount) RaiseGIFException(sBadColorIndex);
   FEntries.erase(FEntries.begin() + Index);
   FEntries.push_back(TGIFColor{0, 0, 0});
-  --FCount;
+  SetCount(FCount - 1);
   FSorted = false;
   NotifyChanged();
 }
@@ -167,7 +175,7 @@ void TGIFColorMap::LoadFromStream(TStream* Stream, Integer Count) {
   if (Count == 0) return;
   SetCapacity(Count);
   ReadExact(Stream, FEntries.data(), Count * 3);
-  FCount = Count;
+  SetCount(Count);
 }
 
 void TGIFColorMap::SetEntries(const TGIFColor* Table, Integer Count) {
@@ -179,7 +187,7 @@ void TGIFColorMap::SetEntries(const TGIFColor* Table, Integer Count) {
   if (Count == 0) return;
   SetCapacity(Count);
   std::memcpy(FEntries.data(), Copy, sizeof(TGIFColor) * static_cast<size_t>(Count));
-  FCount = Count;
+  SetCount(Count);
   NotifyChanged();
 }
 
@@ -192,7 +200,7 @@ void TGIFColorMap::LoadFromPalette(HPALETTE Palette) {
   SetCapacity(Count);
   for (Integer i = 0; i < Count; ++i)
     FEntries[static_cast<size_t>(i)] = TGIFColor{Pal[i].peRed, Pal[i].peGreen, Pal[i].peBlue};
-  FCount = Count;
+  SetCount(Count);
   NotifyChanged();
 }
 
@@ -204,7 +212,7 @@ void TGIFColorMap::LoadFromQuads(const RGBQUAD* Quads, Integer Count) {
   for (Integer i = 0; i < Count; ++i)
     FEntries[static_cast<size_t>(i)] =
         TGIFColor{Quads[i].rgbRed, Quads[i].rgbGreen, Quads[i].rgbBlue};
-  FCount = Count;
+  SetCount(Count);
   NotifyChanged();
 }
 
@@ -262,7 +270,7 @@ void TGIFColorMap::Assign(TPersistent* Source) {
   Clear();
   FEntries.assign(static_cast<size_t>(Map->GetCapacity()), TGIFColor{0, 0, 0});
   std::copy_n(Map->FEntries.begin(), Map->FCount, FEntries.begin());
-  FCount = Map->FCount;
+  SetCount(Map->FCount);
   FSorted = Map->FSorted;
   NotifyChanged();
 }
@@ -295,7 +303,7 @@ bool TGIFColorMap::OptimizeByUsage() {
   FEntries.swap(Moved);
   for (Integer k = 0; k < FCount; ++k)
     if (H[static_cast<size_t>(k)].Count == 0) {
-      FCount = k;
+      SetCount(k);
       break;
     }
   NotifyChanged();
@@ -371,6 +379,10 @@ bool TGIFLocalColorMap::Optimize() { return OptimizeByUsage(); }
 
 void TGIFLocalColorMap::NotifyChanged() {
   if (FFrame != nullptr) FFrame->SetPalette(nullptr);
+}
+
+void TGIFLocalColorMap::BitsChanged(Integer OldBits, Integer NewBits) {
+  if (FFrame != nullptr) FFrame->LocalBitsChanged(OldBits, NewBits);
 }
 
 }  // namespace gif

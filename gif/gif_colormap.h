@@ -90,7 +90,13 @@ class TGIFColorMap : public TPersistent {
   // Makes room for Count entries by the capacity rule.
   void SetCapacity(Integer Count);
   TGIFColor* Entries() { return FEntries.data(); }
-  void SetCount(Integer Count) { FCount = Count; }
+  // Every change of the entry count goes through here.
+  void SetCount(Integer Count);
+  // Told when the bits per pixel change with the count.
+  virtual void BitsChanged(Integer OldBits, Integer NewBits) {
+    (void)OldBits;
+    (void)NewBits;
+  }
 
  private:
   std::vector<TGIFColor> FEntries;  // size() is the capacity
@@ -133,6 +139,10 @@ class TGIFLocalColorMap : public TGIFColorMap {
   bool Optimize() override;
   // Drops the frame's cached palette and bitmap.
   void NotifyChanged() override;
+
+ protected:
+  // Tells the frame's document, which keeps its deepest map known.
+  void BitsChanged(Integer OldBits, Integer NewBits) override;
 
  private:
   TGIFSubImage* FFrame;

@@ -132,18 +132,11 @@ Byte TGIFImage::GetVersion() const {
   return Version;
 }
 
-Integer TGIFImage::GetColorResolution() const {
-  Integer Result = FHeader->GetColorResolution();
-  for (Integer i = 0; i < FImages->GetCount(); ++i)
-    Result = std::max(Result, FImages->FrameAt(i)->GetColorResolution());
-  return Result;
-}
-
 Integer TGIFImage::GetBitsPerPixel() const {
-  Integer Result = FHeader->GetBitsPerPixel();
-  for (Integer i = 0; i < FImages->GetCount(); ++i)
-    Result = std::max(Result, FImages->FrameAt(i)->GetBitsPerPixel());
-  return Result;
+  const Integer Global = FHeader->GetBitsPerPixel();
+  for (Integer Bits = 8; Bits > Global; --Bits)
+    if (FLocalMapsOfBits[Bits] > 0) return Bits;
+  return Global;
 }
 
 bool TGIFImage::HasTransparentFrame() const {
@@ -208,6 +201,30 @@ void TGIFImage::FreeBitmap() {
 void TGIFImage::DeleteBitmap() {
   delete FBitmap;
   FBitmap = nullptr;
+}
+
+void TGIFImage::KeepRendering(TGIFSubImage* Frame) {
+  std::vector<TGIFSubImage*> Dropped;
+  {
+    std::lock_guard<std::mutex> Guard(FRenderedLock);
+    const auto It = std::find(FRendered.begin(), FRendered.end(), Frame);
+    if (It != FRendered.end()) FRendered.erase(It);
+    FRendered.push_back(Frame);
+    while (FRendered.size() > kKeptRenderings) {
+      Dropped.push_back(FRendered.front());
+      FRendered.erase(FRendered.begin());
+    }
+  }
+  for (TGIFSubImage* Old : Dropped) {
+    Old->FreeBitmap();
+    Old->FreeMask();
+  }
+}
+
+void TGIFImage::ForgetRendering(TGIFSubImage* Frame) {
+  std::lock_guard<std::mutex> Guard(FRenderedLock);
+  const auto It = std::find(FRendered.begin(), FRendered.end(), Frame);
+  if (It != FRendered.end()) FRendered.erase(It);
 }
 
 bool TGIFImage::GetEmpty() { return FImages->GetCount() == 0; }

@@ -16,7 +16,9 @@
 
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <vector>
 
 #include "gif/gif_colormap.h"
 #include "gif/gif_extensions.h"
@@ -96,8 +98,9 @@ class TGIFImage : public TGraphic {
   // The highest version the frames need (frames in order, stopping at the
   // first that needs 89a); 0 without frames.
   Byte GetVersion() const;
-  // The largest over the global map and every frame's local map.
-  Integer GetColorResolution() const;
+  // The largest over the global map and every frame's local map; kept
+  // current as maps and frames change, so asking costs no walk.
+  Integer GetColorResolution() const { return GetBitsPerPixel() - 1; }
   Integer GetBitsPerPixel() const;
   TColor GetBackgroundColor() { return FHeader->GetBackgroundColor(); }
   void SetBackgroundColor(TColor Color) { FHeader->SetBackgroundColor(Color); }
@@ -249,6 +252,8 @@ class TGIFImage : public TGraphic {
 
  private:
   friend class TGIFPainter;
+  friend class TGIFImageList;
+  friend class TGIFSubImage;
 
   void AssignImage(TGIFImage* Source);
   // Reuses or restarts the draw painter on ACanvas.
@@ -259,6 +264,13 @@ class TGIFImage : public TGraphic {
   // Checked against every frame's right (bottom) edge.
   void SetScreenSize(Integer Value, bool Horizontal);
   void DropRenderings();
+  // The frames' cached renderings: a frame that renders joins the most
+  // recent; past kKeptRenderings the least recent is dropped, so the
+  // document costs about its rasters however many frames are drawn.
+  void KeepRendering(TGIFSubImage* Frame);
+  void ForgetRendering(TGIFSubImage* Frame);
+  // Counts Delta local maps of Bits bits per pixel in or out.
+  void CountLocalMap(Integer Bits, Integer Delta) { FLocalMapsOfBits[Bits] += Delta; }
 
   bool FDrawing = false;  // Draw is running; a nested call returns at once
   bool FIsInsideGetPalette = false;
@@ -282,6 +294,12 @@ class TGIFImage : public TGraphic {
   Byte FThreadPriority;
   Integer FAnimationSpeed;
   TColor FBackgroundColor = clNone;
+  static constexpr size_t kKeptRenderings = 4;
+  // Frames with a cached rendering, the most recently rendered last.
+  std::vector<TGIFSubImage*> FRendered;
+  std::mutex FRenderedLock;
+  // How many frames of the list have a local map of each depth (0 to 8).
+  Integer FLocalMapsOfBits[9] = {};
 };
 
 }  // namespace gif

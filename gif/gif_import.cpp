@@ -102,7 +102,7 @@ void TGIFSubImage::AssignFrame(TGIFSubImage* Frame) {
   if (Frame->FBitmap != nullptr) {
     auto Copy = std::make_unique<TBitmap>();
     Copy->Assign(Frame->FBitmap);
-    FBitmap = Copy.release();
+    SetRendering(Copy.release());
   }
 }
 
@@ -221,7 +221,7 @@ void TGIFSubImage::ImportBitmap(TBitmap* Bitmap) {
           break;
       }
     }
-    FBitmap = Cached.release();
+    SetRendering(Cached.release());
     if (Bitmap->GetTransparent()) AddMaskHandle(Bitmap->GetMaskHandle());
   } catch (...) {
     Progress(psEnding, 0, false, sConverting);

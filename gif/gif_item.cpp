@@ -53,20 +53,30 @@ Integer TGIFList::IndexOf(const TGIFItem* Item) const {
   return FItems.IndexOf(const_cast<TGIFItem*>(Item));
 }
 
-Integer TGIFList::Add(TGIFItem* Item) { return FItems.Add(Item); }
+Integer TGIFList::Add(TGIFItem* Item) {
+  const Integer Index = FItems.Add(Item);
+  ItemAdded(Item);
+  return Index;
+}
 
-void TGIFList::Insert(Integer Index, TGIFItem* Item) { FItems.Insert(Index, Item); }
+void TGIFList::Insert(Integer Index, TGIFItem* Item) {
+  FItems.Insert(Index, Item);
+  ItemAdded(Item);
+}
 
 void TGIFList::Move(Integer CurIndex, Integer NewIndex) { FItems.Move(CurIndex, NewIndex); }
 
 Integer TGIFList::Remove(TGIFItem* Item) {
   if (Item != nullptr && Item == FDeleting) return -1;
-  return FItems.Remove(Item);
+  const Integer Index = FItems.Remove(Item);
+  if (Index >= 0) ItemRemoved(Item);
+  return Index;
 }
 
 void TGIFList::Delete(Integer Index) {
   TGIFItem* Item = ItemAt(Index);
   FItems.Delete(Index);
+  ItemRemoved(Item);
   TGIFItem* Outer = FDeleting;
   FDeleting = Item;
   delete Item;
@@ -74,14 +84,38 @@ void TGIFList::Delete(Integer Index) {
 }
 
 void TGIFList::Clear() {
-  // From the end, so that no entry has to move up.
-  while (GetCount() > 0) Delete(GetCount() - 1);
+  // From the end, so that no entry has to move up. A long list's items lie
+  // beyond every cache by then: those a few places on are fetched while
+  // this one is freed, with what was allocated right after each (its parts).
+  constexpr Integer Ahead = 16, Bytes = 384;
+  while (GetCount() > 0) {
+    const Integer Last = GetCount() - 1;
+    if (Last >= Ahead) {
+      const char* Next = reinterpret_cast<const char*>(ItemAt(Last - Ahead));
+      for (Integer Offset = 0; Offset < Bytes; Offset += 64) __builtin_prefetch(Next + Offset, 1);
+    }
+    Delete(Last);
+  }
 }
 
 // ---- The two kinds ----
 
 TGIFSubImage* TGIFImageList::FrameAt(Integer Index) const {
   return static_cast<TGIFSubImage*>(ItemAt(Index));
+}
+
+void TGIFImageList::ItemAdded(TGIFItem* Item) {
+  auto* Frame = static_cast<TGIFSubImage*>(Item);
+  if (FImage == nullptr || Frame->FCountedIn != nullptr) return;
+  Frame->FCountedIn = FImage;
+  FImage->CountLocalMap(Frame->GetBitsPerPixel(), 1);
+}
+
+void TGIFImageList::ItemRemoved(TGIFItem* Item) {
+  auto* Frame = static_cast<TGIFSubImage*>(Item);
+  if (FImage == nullptr || Frame->FCountedIn != FImage) return;
+  FImage->CountLocalMap(Frame->GetBitsPerPixel(), -1);
+  Frame->FCountedIn = nullptr;
 }
 
 TGIFExtension* TGIFExtensionList::ExtensionAt(Integer Index) const {

@@ -64,6 +64,10 @@ class TGIFList : public TPersistent {
   void Clear();
 
  protected:
+  // Told after an item came into the list and after one left it.
+  virtual void ItemAdded(TGIFItem* Item) { (void)Item; }
+  virtual void ItemRemoved(TGIFItem* Item) { (void)Item; }
+
   TGIFImage* FImage;
 
  private:
@@ -79,6 +83,11 @@ class TGIFImageList : public TGIFList {
   using TGIFList::TGIFList;
   TGIFSubImage* FrameAt(Integer Index) const;
   void LoadFromStream(TStream* Stream, TObject* Parent) override;
+
+ protected:
+  // The document keeps count of its frames' local maps by depth.
+  void ItemAdded(TGIFItem* Item) override;
+  void ItemRemoved(TGIFItem* Item) override;
 };
 
 // The extensions that precede one frame in the file.

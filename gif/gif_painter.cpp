@@ -163,6 +163,7 @@ void TGIFPainter::CleanUp() {
   FComposeBuffer = nullptr;
   delete FSavedBackground;
   FSavedBackground = nullptr;
+  DropRendering();
   if (FWakeEvent != nullptr) CloseHandle(FWakeEvent);
   FWakeEvent = nullptr;
 }
@@ -269,7 +270,7 @@ void TGIFPainter::WaitBeforeFrame(Integer Delay, DWORD& LastTime, Integer& Plann
   if (TGIFImage* Image = FImage) {
     const Integer Index = FActiveFrame;
     if (Index >= 0 && Index < Image->GetImages()->GetCount())
-      Image->GetImages()->FrameAt(Index)->GetBitmap();
+      RenderFrame(Image->GetImages()->FrameAt(Index));
   }
   const DWORD Now = timeGetTime();
   const Integer Wait = FrameWaitMs(Delay, FSpeed, Async(), Now - LastTime, PlannedWait);
@@ -325,8 +326,25 @@ void TGIFPainter::DrawFrame() {
     DrawPlain(Frame);
 }
 
+void TGIFPainter::RenderFrame(TGIFSubImage* Frame) {
+  if (Frame == FRenderedFrame && FRendering != nullptr) return;
+  DropRendering();
+  FRendering = Frame->RenderApart(FRenderingMask);
+  FRenderedFrame = Frame;
+}
+
+void TGIFPainter::DropRendering() {
+  delete FRendering;
+  FRendering = nullptr;
+  if (FRenderingMask != nullptr) DeleteObject(FRenderingMask);
+  FRenderingMask = nullptr;
+  FRenderedFrame = nullptr;
+}
+
 void TGIFPainter::DrawPlain(TGIFSubImage* Frame) {
-  Frame->PaintFrame(FCanvas, FRect, (FOptions & poTransparent) != 0, (FOptions & poTile) != 0);
+  RenderFrame(Frame);
+  Frame->PaintRendering(FCanvas, FRect, (FOptions & poTransparent) != 0, (FOptions & poTile) != 0,
+                        FRendering, FRenderingMask);
   FFrameShown = true;
 }
 
@@ -374,7 +392,9 @@ void TGIFPainter::DrawBuffered(TGIFSubImage* Frame) {
     RealizePalette(DestDC);
     if (ClearFirst) RestoreFrameArea(Frame);
     if (ComposeFirst) FComposeBuffer->GetCanvas()->CopyRect(Whole, FBackBuffer->GetCanvas(), Whole);
-    Frame->PaintFrame(Dest, DestRect, (FOptions & poTransparent) != 0, (FOptions & poTile) != 0);
+    RenderFrame(Frame);
+    Frame->PaintRendering(Dest, DestRect, (FOptions & poTransparent) != 0,
+                          (FOptions & poTile) != 0, FRendering, FRenderingMask);
     if (CopyAfter) {
       FCanvas->SetCopyMode(cmSrcCopy);
       FCanvas->CopyRect(FRect, Dest, DestRect);

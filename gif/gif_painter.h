@@ -93,6 +93,11 @@ class TGIFPainter : public TThread {
   // Clears the frame's area in the back buffer: from the saved background
   // with poTransparent, else with the background colour.
   void RestoreFrameArea(TGIFSubImage* Frame);
+  // The painter's own rendering of Frame, made unless it holds that
+  // frame's already: frames keep none for it, so playing costs the pixels
+  // of one frame, not of all.
+  void RenderFrame(TGIFSubImage* Frame);
+  void DropRendering();
   // Leaves the document's painter list and frees the buffers; once.
   void CleanUp();
   void Terminated(TObject* Sender);
@@ -113,6 +118,9 @@ class TGIFPainter : public TThread {
   std::atomic<bool> FFrameShown{false};
   TGIFPainter** FOwnerSlot;
   HANDLE FWakeEvent = nullptr;
+  TGIFSubImage* FRenderedFrame = nullptr;
+  TBitmap* FRendering = nullptr;  // owned
+  HBITMAP FRenderingMask = nullptr;  // owned
   std::exception_ptr FSavedException;
   bool FCleanedUp = false;
 };

@@ -103,7 +103,14 @@ TBitmap* TGIFSubImage::GetBitmap() {
   };
   Byte Percent = 100;
   try {
-    FBitmap = FImage != nullptr && FImage->UseDither() ? RenderDithered() : Render();
+    Byte TransparentIndex;
+    const bool MakeMask = StartMask(TransparentIndex);
+    HBITMAP Mask = nullptr;
+    TBitmap* Bitmap = FImage != nullptr && FImage->UseDither()
+                          ? RenderDithered(MakeMask, TransparentIndex, Mask, true)
+                          : Render(MakeMask, TransparentIndex, Mask, true);
+    if (MakeMask) SetMaskBitmap(Mask);
+    SetRendering(Bitmap);
   } catch (const EAbort&) {
     // A silent abort leaves the frame without a rendering.
     Percent = 0;
@@ -132,16 +139,25 @@ void TGIFSubImage::SetMaskBitmap(HBITMAP Mask) {
   FMask = Mask;
 }
 
-TBitmap* TGIFSubImage::Render() {
+TBitmap* TGIFSubImage::RenderApart(HBITMAP& Mask) {
+  Mask = nullptr;
+  if (IsEmpty()) return nullptr;
+  const bool MakeMask = FTransparent && FGraphicControl != nullptr;
+  const Byte TransparentIndex = MakeMask ? FGraphicControl->GetTransparentColorIndex() : 0;
+  return FImage != nullptr && FImage->UseDither()
+             ? RenderDithered(MakeMask, TransparentIndex, Mask, false)
+             : Render(MakeMask, TransparentIndex, Mask, false);
+}
+
+TBitmap* TGIFSubImage::Render(bool MakeMask, Byte TransparentIndex, HBITMAP& MaskBitmap,
+                              bool Report) {
   const Integer W = GetWidth(), H = GetHeight();
   auto Result = std::make_unique<TBitmap>();
-  TDIBWriter Writer(Result.get(), pf8bit, W, H, GetPalette());
-  Byte TransparentIndex;
-  const bool MakeMask = StartMask(TransparentIndex);
+  TDIBWriter Writer(Result.get(), pf8bit, W, H, RenderPalette());
   std::optional<TMaskBits> Mask;
   if (MakeMask) Mask.emplace(W, H);
   for (Integer y = 0; y < H; ++y) {
-    RowProgress(y, sRendering);
+    if (Report) RowProgress(y, sRendering);
     const Byte* Src = RasterRow(y);
     std::memcpy(Writer.ScanLine(y), Src, static_cast<size_t>(W));
     if (MakeMask)
@@ -149,19 +165,18 @@ TBitmap* TGIFSubImage::Render() {
         if (Src[x] == TransparentIndex) Mask->Set(x, y);
   }
   Writer.Finish();
-  if (MakeMask) SetMaskBitmap(Mask->MakeBitmap());
+  if (MakeMask) MaskBitmap = Mask->MakeBitmap();
   return Result.release();
 }
 
-TBitmap* TGIFSubImage::RenderDithered() {
+TBitmap* TGIFSubImage::RenderDithered(bool MakeMask, Byte TransparentIndex, HBITMAP& MaskBitmap,
+                                      bool Report) {
   const Integer W = GetWidth(), H = GetHeight();
   auto Result = std::make_unique<TBitmap>();
   TNetscapeColorLookup Lookup;
   TFloydSteinbergDitherer Ditherer(W, &Lookup);
-  TDIBWriter Writer(Result.get(), pf8bit, W, H, GetPalette());
+  TDIBWriter Writer(Result.get(), pf8bit, W, H, RenderPalette());
   TIndexColors Colors(EffectiveColorMap());
-  Byte TransparentIndex;
-  const bool MakeMask = StartMask(TransparentIndex);
   std::optional<TMaskBits> Mask;
   Byte FillIndex = 0;
   if (MakeMask) {
@@ -173,7 +188,7 @@ TBitmap* TGIFSubImage::RenderDithered() {
         static_cast<Byte>((MulDiv(36, c.Red, 51) + MulDiv(6, c.Green, 51) + c.Blue / 51 + 1) % 256);
   }
   for (Integer y = 0; y < H; ++y) {
-    RowProgress(y, sRendering);
+    if (Report) RowProgress(y, sRendering);
     const Byte* Src = RasterRow(y);
     auto* Dst = static_cast<Byte*>(Writer.ScanLine(y));
     if (MakeMask) std::memset(Dst, FillIndex, static_cast<size_t>(W));
@@ -190,7 +205,7 @@ TBitmap* TGIFSubImage::RenderDithered() {
     Ditherer.StartNextRow();
   }
   Writer.Finish();
-  if (MakeMask) SetMaskBitmap(Mask->MakeBitmap());
+  if (MakeMask) MaskBitmap = Mask->MakeBitmap();
   return Result.release();
 }
 
@@ -257,12 +272,23 @@ std::vector<TPoint> TGIFSubImage::TilePositions(const TRect& Rect) const {
 
 void TGIFSubImage::DrawStretched(TCanvas* ACanvas, const TRect& Rect, bool ATransparent,
                                  bool Tile) {
+  const bool Masked = ATransparent && FTransparent && MaskReady();
+  DrawRendering(ACanvas, Rect, Tile, GetBitmap(), Masked ? FMask : nullptr);
+}
+
+void TGIFSubImage::PaintRendering(TCanvas* ACanvas, const TRect& Rect, bool ATransparent,
+                                  bool Tile, TBitmap* Bitmap, HBITMAP Mask) {
+  DrawRendering(ACanvas, Tile ? Rect : PlacementIn(Rect), Tile, Bitmap,
+                ATransparent && FTransparent ? Mask : nullptr);
+}
+
+void TGIFSubImage::DrawRendering(TCanvas* ACanvas, const TRect& Rect, bool Tile, TBitmap* Bitmap,
+                                 HBITMAP Mask) {
+  if (Bitmap == nullptr) return;
   const Integer W = GetWidth(), H = GetHeight();
-  if (ATransparent && FTransparent && MaskReady()) {
-    TBitmap* Bitmap = GetBitmap();
-    if (Bitmap == nullptr) return;
+  if (Mask != nullptr) {
     HDC MaskDC = GDICheck(CreateCompatibleDC(nullptr));
-    HGDIOBJ OldMask = SelectObject(MaskDC, FMask);
+    HGDIOBJ OldMask = SelectObject(MaskDC, Mask);
     TCanvas* Source = Bitmap->GetCanvas();
     Source->Lock();
     try {
@@ -287,8 +313,6 @@ void TGIFSubImage::DrawStretched(TCanvas* ACanvas, const TRect& Rect, bool ATran
     DeleteDC(MaskDC);
     return;
   }
-  TBitmap* Bitmap = GetBitmap();
-  if (Bitmap == nullptr) return;
   if (Tile) {
     for (const TPoint& P : TilePositions(Rect))
       ACanvas->StretchDraw(TRect{P.X, P.Y, P.X + W, P.Y + H}, Bitmap);

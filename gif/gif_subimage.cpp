@@ -44,7 +44,17 @@ TGIFSubImage::TGIFSubImage(TGIFImage* AImage)
 
 TGIFSubImage::~TGIFSubImage() {
   if (FImage != nullptr) FImage->GetImages()->Remove(this);
-  Clear();
+  // Clearing would tell the document only of a frame beyond its screen
+  // (which grows it, with warnings); any other frame's parts just go, as
+  // documents of many frames are freed fast.
+  const TGIFHeader* Header = FImage != nullptr ? FImage->GetHeader() : nullptr;
+  if (Header != nullptr && (Header->GetWidth() < GetLeft() + GetWidth() ||
+                            Header->GetHeight() < GetTop()))
+    Clear();
+  FreeBitmap();
+  FreeMask();
+  FExtensions->Clear();
+  ReleaseRaster();
   FExtensions->~TGIFExtensionList();
   FExtensions = nullptr;
   FColorMap->~TGIFLocalColorMap();
@@ -62,6 +72,12 @@ void TGIFSubImage::Clear() {
   FGraphicControl = nullptr;
   FreeBitmap();
   FreeMask();
+}
+
+void TGIFSubImage::LocalBitsChanged(Integer OldBits, Integer NewBits) {
+  if (FCountedIn == nullptr) return;
+  FCountedIn->CountLocalMap(OldBits, -1);
+  FCountedIn->CountLocalMap(NewBits, 1);
 }
 
 bool TGIFSubImage::IsEmpty() const {
@@ -193,6 +209,10 @@ TGIFColorMap* TGIFSubImage::EffectiveColorMap() const {
 
 HPALETTE TGIFSubImage::GetPalette() {
   if (FBitmap != nullptr && FBitmap->GetPalette() != nullptr) return FBitmap->GetPalette();
+  return RenderPalette();
+}
+
+HPALETTE TGIFSubImage::RenderPalette() {
   if (FLocalPalette != nullptr) return FLocalPalette;
   if (FImage != nullptr && FImage->UseDither()) {
     FLocalPalette = WebSafePalette();
@@ -219,8 +239,16 @@ void TGIFSubImage::SetPalette(HPALETTE Value) {
 }
 
 void TGIFSubImage::FreeBitmap() {
+  if (FBitmap == nullptr) return;
   delete FBitmap;
   FBitmap = nullptr;
+  if (FImage != nullptr) FImage->ForgetRendering(this);
+}
+
+void TGIFSubImage::SetRendering(TBitmap* Bitmap) {
+  FreeBitmap();
+  FBitmap = Bitmap;
+  if (FImage != nullptr && Bitmap != nullptr) FImage->KeepRendering(this);
 }
 
 void TGIFSubImage::FreshBitmap() {

@@ -129,8 +129,14 @@ class TGIFSubImage : public TGIFItem {
 
   // The cached rendering, made on first use with progress "Rendering...";
   // nullptr for an empty frame or when the rendering was aborted silently.
-  // Owned by the frame.
+  // Owned by the frame, and kept until the frame changes or its document
+  // renders kKeptRenderings other frames after it (see TGIFImage).
   TBitmap* GetBitmap();
+  // A rendering made apart from the cached one, for a caller that keeps it
+  // (a painter): the bitmap, and in Mask the transparency mask of a
+  // transparent frame with a transparent pixel (nullptr otherwise), both
+  // the caller's; nullptr for an empty frame. No progress is reported.
+  TBitmap* RenderApart(HBITMAP& Mask);
   // Drops the cached rendering; a bitmap given is converted into the frame.
   void SetBitmap(TBitmap* Value);
   bool GetRendered() const { return FBitmap != nullptr; }
@@ -171,6 +177,9 @@ class TGIFSubImage : public TGIFItem {
   // Draws the rendering stretched onto Rect, or tiled from the frame's
   // offset; through the mask when ATransparent and the frame is transparent.
   void DrawStretched(TCanvas* ACanvas, const TRect& Rect, bool ATransparent, bool Tile);
+  // PaintFrame with a rendering of this frame from RenderApart.
+  void PaintRendering(TCanvas* ACanvas, const TRect& Rect, bool ATransparent, bool Tile,
+                      TBitmap* Bitmap, HBITMAP Mask);
 
   // From itself: nothing; from nil: Clear; from another frame: a deep copy
   // (placement, flags, raster, local map, extensions, rendering); from a
@@ -216,6 +225,11 @@ class TGIFSubImage : public TGIFItem {
 
   friend class TGIFGraphicControlExtension;
   friend class TGIFImage;  // its optimiser runs the masking steps
+  friend class TGIFImageList;
+  friend class TGIFLocalColorMap;
+
+  // The local map's depth changed: the document that counts it is told.
+  void LocalBitsChanged(Integer OldBits, Integer NewBits);
 
   void AssignFrame(TGIFSubImage* Frame);
   void AssignGraphic(TGraphic* Graphic);
@@ -227,8 +241,19 @@ class TGIFSubImage : public TGIFItem {
   void Progress(TProgressStage Stage, Byte PercentDone, bool RedrawNow, const char* Msg);
   // The running stage, every 32 rows.
   void RowProgress(Integer Row, const char* Msg);
-  TBitmap* Render();
-  TBitmap* RenderDithered();
+  // Render the raster into a new bitmap; with MakeMask Mask receives the
+  // mask of the pixels of TransparentIndex (nullptr when none is). Report
+  // sends the rows' progress.
+  TBitmap* Render(bool MakeMask, Byte TransparentIndex, HBITMAP& Mask, bool Report);
+  TBitmap* RenderDithered(bool MakeMask, Byte TransparentIndex, HBITMAP& Mask, bool Report);
+  // The palette renderings are made with: GetPalette's without the cached
+  // rendering's own, which a painter's thread must not look at.
+  HPALETTE RenderPalette();
+  // The cached rendering becomes Bitmap; the document keeps count of it.
+  void SetRendering(TBitmap* Bitmap);
+  // Draws Bitmap onto Rect (or tiled), through Mask when there is one.
+  void DrawRendering(TCanvas* ACanvas, const TRect& Rect, bool Tile, TBitmap* Bitmap,
+                     HBITMAP Mask);
   // Whether this rendering builds the mask, and with which index.
   bool StartMask(Byte& TransparentIndex);
   void SetMaskBitmap(HBITMAP Mask);
@@ -250,6 +275,9 @@ class TGIFSubImage : public TGIFItem {
   TGIFExtensionList* FExtensions;
   bool FTransparent = false;
   TGIFGraphicControlExtension* FGraphicControl = nullptr;  // owned by FExtensions
+  // The document whose frame list holds this frame and counts its local
+  // map's depth; nullptr outside a list.
+  TGIFImage* FCountedIn = nullptr;
 };
 
 }  // namespace gif

@@ -149,6 +149,31 @@ TEST(FrameOwnership, AFreedFrameLeavesItsList) {
   EXPECT_EQ(Image.GetImages()->FrameAt(0), Second);
 }
 
+// A frame freed inside the screen tells the document nothing; one reaching
+// beyond it (as a file may have it) grows the screen, with the warnings
+// clearing it gives.
+TEST(FrameOwnership, AFreedFrameTellsTheScreenOnlyWhenBeyondIt) {
+  const struct {
+    Word ScreenWidth, ScreenHeight;
+    Word ScreenWidthAfter, ScreenHeightAfter;
+    size_t Warnings;
+  } Cases[] = {{8, 8, 8, 8, 0}, {3, 8, 6, 8, 2}, {8, 1, 8, 2, 2}};
+  for (const auto& c : Cases) {
+    TGIFImage Image;
+    TGIFSubImage* Frame = AddFrame(Image, 4, 3);
+    Frame->SetLeft(2);
+    Frame->SetTop(2);
+    Image.GetHeader()->SetWidth(c.ScreenWidth);
+    Image.GetHeader()->SetHeight(c.ScreenHeight);
+    TWarnings Warnings;
+    Warnings.Attach(Image);
+    delete Frame;
+    EXPECT_EQ(Image.GetWidth(), c.ScreenWidthAfter) << c.ScreenWidth;
+    EXPECT_EQ(Image.GetHeight(), c.ScreenHeightAfter) << c.ScreenHeight;
+    EXPECT_EQ(Warnings.Messages.size(), c.Warnings) << c.ScreenWidth;
+  }
+}
+
 // Logs its id and the list's length when it goes, and may free another frame
 // of the same document on its way.
 class TLoggedFrame : public TGIFSubImage {

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
+#include <functional>
 #include <iterator>
 
 #include "gif/gif_common.h"
@@ -266,6 +268,12 @@ TEST(GIFImageInfo, DepthsVersionAndBackground) {
   EXPECT_EQ(Image.GetColorResolution(), 4);
   EXPECT_EQ(Image.GetVersion(), 1);
 
+  // Without frames only the global map counts.
+  TGIFImage Lone;
+  Lone.GetGlobalColorMap()->AddColor(RGB(0, 0, 0));
+  EXPECT_EQ(Lone.GetBitsPerPixel(), 1);
+  EXPECT_EQ(Lone.GetColorResolution(), 0);
+
   Image.SetBackgroundColor(RGB(2, 0, 0));
   EXPECT_EQ(Image.GetBackgroundColorIndex(), 2);
   Image.SetBackgroundColor(RGB(7, 7, 7));
@@ -277,6 +285,57 @@ TEST(GIFImageInfo, DepthsVersionAndBackground) {
 
   Image.GetHeader()->Prepare();
   EXPECT_EQ(Image.GetHeader()->ScreenDescriptor().PackedFields, 0x80 | 0x40 | 0x01);
+}
+
+// The document's depth follows every change of a frame's local map and of
+// its frame list, as a walk over the maps finds it.
+TEST(GIFImageInfo, DepthFollowsMapsAndFrames) {
+  TGIFImage Image, Other;
+  for (int i = 0; i < 3; ++i) Image.GetGlobalColorMap()->AddColor(RGB(i, 0, 0));
+  auto Walked = [](TGIFImage& Doc) {
+    Integer Bits = Doc.GetGlobalColorMap()->BitsPerPixel();
+    for (Integer i = 0; i < Doc.GetImages()->GetCount(); ++i)
+      Bits = std::max(Bits, Doc.GetImages()->FrameAt(i)->GetColorMap()->BitsPerPixel());
+    return Bits;
+  };
+  auto Fill = [](TGIFSubImage* Frame, int Count) {
+    for (int i = 0; i < Count; ++i) Frame->GetColorMap()->AddColor(RGB(0, i, 0));
+  };
+  TGIFSubImage* A = AddFrame(Image, 1, 1);
+  TGIFSubImage* B = AddFrame(Image, 1, 1);
+  TGIFColor Table[MaxColors] = {};
+  TMemoryStream Colors;
+  Colors.WriteBuffer(Table, 3 * 64);
+  const struct {
+    const char* Step;
+    std::function<void()> Change;
+    Integer Bits, OtherBits;
+  } Steps[] = {
+      {"local map grows", [&] { Fill(A, 20); }, 5, 0},
+      {"deeper map", [&] { Fill(B, 200); }, 8, 0},
+      {"entry deleted", [&] { B->GetColorMap()->DeleteColor(0); }, 8, 0},
+      {"map set", [&] { B->GetColorMap()->SetEntries(Table, 100); }, 7, 0},
+      {"map read", [&] { Colors.SetPosition(0); B->GetColorMap()->LoadFromStream(&Colors, 64); },
+       6, 0},
+      {"map assigned", [&] { B->GetColorMap()->Assign(A->GetColorMap()); }, 5, 0},
+      {"map cleared", [&] { A->GetColorMap()->Clear(); }, 5, 0},
+      {"frame cleared", [&] { B->Clear(); }, 2, 0},
+      {"map grows again", [&] { Fill(B, 40); }, 6, 0},
+      {"frame taken out", [&] { Image.GetImages()->Remove(B); }, 2, 0},
+      {"map grows outside", [&] { Fill(B, 100); }, 2, 0},
+      {"frame in another document", [&] { Other.GetImages()->Add(B); }, 2, 8},
+      {"frame back", [&] { Other.GetImages()->Remove(B); Image.GetImages()->Insert(0, B); }, 8, 0},
+      {"frame deleted", [&] { Image.GetImages()->Delete(0); }, 2, 0},
+      {"frame freed", [&] { Fill(A, 9); delete A; }, 2, 0},
+      {"document cleared", [&] { Fill(AddFrame(Image, 1, 1), 5); Image.Clear(); }, 0, 0},
+  };
+  for (const auto& S : Steps) {
+    S.Change();
+    EXPECT_EQ(Image.GetBitsPerPixel(), S.Bits) << S.Step;
+    EXPECT_EQ(Image.GetBitsPerPixel(), Walked(Image)) << S.Step;
+    EXPECT_EQ(Image.GetColorResolution(), S.Bits - 1) << S.Step;
+    EXPECT_EQ(Other.GetBitsPerPixel(), S.OtherBits) << S.Step;
+  }
 }
 
 TEST(GIFImageInfo, EqualsIsIdentity) {

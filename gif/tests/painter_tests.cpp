@@ -387,6 +387,21 @@ TEST_F(ThreadsGIFPainter, BuffersTheScreenByEachFramesDisposal) {
   }
 }
 
+// A painter draws from renderings of its own: the frames keep none for it,
+// so a document costs its rasters however long it plays.
+TEST_F(ThreadsGIFPainter, PlayingLeavesTheFramesUnrendered) {
+  for (const TPaintOptions Options : {TPaintOptions(0), TPaintOptions(poAsync)}) {
+    TGIFImage Image;
+    BuildAnimation(Image, {2, 2, 2, 2, 2, 2});
+    SetDisposal(Image.GetImages()->FrameAt(1), dpBackground, 2);
+    auto Target = FilledBitmap(2, 1, Paper);
+    Play(Image, Target->GetCanvas(), Options | poAnimate | poTransparent, Rect(0, 0, 2, 1));
+    for (Integer i = 0; i < Image.GetImages()->GetCount(); ++i)
+      EXPECT_FALSE(Image.GetImages()->FrameAt(i)->GetRendered()) << Options << " " << i;
+    EXPECT_EQ(PixelOf(Target.get(), 0, 0), Blue) << Options;
+  }
+}
+
 TEST_F(ThreadsGIFPainter, DrawingAgainLeavesThePlayingPainterAlone) {
   for (const TPaintOptions Direct : {TPaintOptions{0}, poDirect}) {
     TGIFImage Image;

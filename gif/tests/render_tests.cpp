@@ -353,6 +353,36 @@ TEST(FrameDrawing, TilesStartAtTheFramesOffsetInEveryCellAndMayReachBeyondRect) 
 
 // Painters render on their own threads: documents rendered and drawn on
 // several threads at once give what one thread gives.
+// Frames rendered one after another keep only the latest renderings; an
+// earlier frame renders again when asked, alike, mask and all.
+TEST(FrameRendering, ADocumentKeepsTheRenderingsOfItsLatestFrames) {
+  TGIFImage Image;
+  Image.SetPaintOptions(poTransparent);
+  std::vector<TGIFSubImage*> Frames;
+  for (int i = 0; i < 10; ++i) {
+    Frames.push_back(MakeFrame(Image, Rect(0, 0, 2, 1), {Red, Green, Blue}, {1, 2}, 2));
+    ASSERT_NE(Frames.back()->GetBitmap(), nullptr);
+    ASSERT_NE(Frames.back()->GetMask(), nullptr);
+  }
+  const size_t Kept = 4;
+  for (size_t i = 0; i < Frames.size(); ++i) {
+    EXPECT_EQ(Frames[i]->GetRendered(), i >= Frames.size() - Kept) << i;
+    EXPECT_EQ(Frames[i]->GetMask() != nullptr, i >= Frames.size() - Kept) << i;
+  }
+  // Drawn again, the first frame shows its pixels through its mask.
+  auto Target = FilledBitmap(2, 1, Paper);
+  Frames[0]->PaintFrame(Target->GetCanvas(), Rect(0, 0, 2, 1), true, false);
+  EXPECT_EQ(PixelOf(Target.get(), 0, 0), Green);
+  EXPECT_EQ(PixelOf(Target.get(), 1, 0), Paper);
+  EXPECT_TRUE(Frames[0]->GetRendered());
+  EXPECT_FALSE(Frames[Frames.size() - Kept]->GetRendered());
+  // A frame deleted while rendered is forgotten; the rest stay.
+  Image.GetImages()->Delete(9);
+  ASSERT_NE(Frames[1]->GetBitmap(), nullptr);
+  for (size_t i : {size_t(0), size_t(1), size_t(7), size_t(8)})
+    EXPECT_TRUE(Frames[i]->GetRendered()) << i;
+}
+
 TEST(ThreadsRendering, DocumentsRenderAndDrawOnWorkerThreads) {
   const auto Draw = [](bool Dither) {
     TGIFImage Image;

@@ -6,6 +6,8 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
+#include <vector>
 
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/files.h"
@@ -16,17 +18,55 @@ namespace plat {
 namespace {
 
 // Remembers a short write, so that a writer that ignores Write's count still
-// cannot turn a full disk into a truncated file.
+// cannot turn a full disk into a truncated file. Writes are gathered into
+// blocks, so a writer of many small pieces (a GIF's 255-byte sub-blocks)
+// makes few system calls; whatever looks at the file first writes them out.
 class TSaveStream : public THandleStream {
  public:
   using THandleStream::THandleStream;
   int32_t Write(const void* Buffer, int32_t Count) override {
-    errno = 0;
-    const int32_t n = THandleStream::Write(Buffer, Count);
-    if (Count > 0 && n != Count && Error == 0) Error = errno != 0 ? errno : EIO;
-    return n;
+    if (Count <= 0) return 0;
+    if (FUsed + static_cast<size_t>(Count) > FBuffer.size() && !Flush()) return 0;
+    if (static_cast<size_t>(Count) >= FBuffer.size()) return WriteThrough(Buffer, Count);
+    std::memcpy(FBuffer.data() + FUsed, Buffer, static_cast<size_t>(Count));
+    FUsed += static_cast<size_t>(Count);
+    return Count;
+  }
+  int32_t Read(void* Buffer, int32_t Count) override {
+    Flush();
+    return THandleStream::Read(Buffer, Count);
+  }
+  int64_t Seek(int64_t Offset, uint16_t Origin) override {
+    Flush();
+    return THandleStream::Seek(Offset, Origin);
+  }
+  int64_t GetSize() override {
+    Flush();
+    return THandleStream::GetSize();
+  }
+  void SetSize(int64_t NewSize) override {
+    Flush();
+    THandleStream::SetSize(NewSize);
+  }
+  // Writes out what was gathered; false (Error set) when the system took
+  // less.
+  bool Flush() {
+    const size_t Used = FUsed;
+    FUsed = 0;
+    return Used == 0 || WriteThrough(FBuffer.data(), static_cast<int32_t>(Used)) ==
+                            static_cast<int32_t>(Used);
   }
   int Error = 0;
+
+ private:
+  int32_t WriteThrough(const void* Buffer, int32_t Count) {
+    errno = 0;
+    const int32_t n = THandleStream::Write(Buffer, Count);
+    if (n != Count && Error == 0) Error = errno != 0 ? errno : EIO;
+    return n;
+  }
+  std::vector<char> FBuffer = std::vector<char>(65536);
+  size_t FUsed = 0;
 };
 
 // Removes the temporary file unless the save went through.
@@ -80,6 +120,7 @@ void SafeSaveToFile(const std::string& FileName, const std::function<void(TStrea
       if (Out.Error != 0) throw EWriteError(sFWriteError + Failure(Out.Error));
       throw;
     }
+    Out.Flush();
     if (Out.Error != 0) throw EWriteError(sFWriteError + Failure(Out.Error));
   }
   if (::fsync(Temp.Handle) != 0) throw EWriteError(sFWriteError + Failure(errno));

@@ -93,8 +93,8 @@ TEST(SafeSave, FailuresToCreateNameTheFile) {
 // fails with EWriteError whether the writer checks its counts or not, and
 // says which file and why.
 TEST(SafeSave, AFullDiskLeavesThePreviousFile) {
-  enum { kWriteBuffer, kIgnoredCounts };
-  for (int Mode : {kWriteBuffer, kIgnoredCounts}) {
+  enum { kWriteBuffer, kIgnoredCounts, kSmallPieces };
+  for (int Mode : {kWriteBuffer, kIgnoredCounts, kSmallPieces}) {
     SCOPED_TRACE(Mode);
     ztest::TTempFolder Dir;
     const std::string Name = Dir / "anim.gif";
@@ -111,8 +111,10 @@ TEST(SafeSave, AFullDiskLeavesThePreviousFile) {
           const std::string Data = Big(1 << 20);
           if (Mode == kWriteBuffer)
             Out.WriteBuffer(Data.data(), static_cast<int32_t>(Data.size()));
-          else
+          else if (Mode == kIgnoredCounts)
             for (int i = 0; i < 4; ++i) Out.Write(Data.data(), 300000);
+          else
+            for (size_t At = 0; At + 255 <= Data.size(); At += 255) Out.Write(&Data[At], 255);
         });
       } catch (const EWriteError& e) {
         const bool Says = e.Message.find("\"" + Name + "\"") != std::string::npos &&
@@ -131,4 +133,31 @@ TEST(SafeSave, AFullDiskLeavesThePreviousFile) {
     EXPECT_TRUE(ztest::ReadFile(Name) == kOld);
     EXPECT_EQ(Dir.Listing(), "anim.gif");
   }
+}
+
+// A writer that looks at what it wrote, as writers of offsets do, finds
+// every byte there, however small the pieces were.
+TEST(SafeSave, AWriterSeesWhatItWrote) {
+  ztest::TTempFolder Dir;
+  const std::string Name = Dir / "anim.gif";
+  const std::string Data = Big(100000);
+  std::string Seen;
+  SafeSaveToFile(Name, [&](TStream& Out) {
+    for (size_t At = 0; At < 1000; At += 10) Out.WriteBuffer(&Data[At], 10);
+    EXPECT_EQ(Out.GetSize(), 1000);
+    EXPECT_EQ(Out.GetPosition(), 1000);
+    Out.SetPosition(2);
+    Out.WriteBuffer("XY", 2);
+    Out.SetPosition(0);
+    Seen.resize(6);
+    Out.ReadBuffer(Seen.data(), 6);
+    Out.Seek(0, soFromEnd);
+    Out.WriteBuffer(&Data[1000], 99000);
+    Out.WriteBuffer("!", 1);
+  });
+  std::string Expected = Data + "!";
+  Expected[2] = 'X';
+  Expected[3] = 'Y';
+  EXPECT_EQ(Seen, Expected.substr(0, 6));
+  EXPECT_TRUE(ztest::ReadFile(Name) == Expected);
 }
