@@ -21,6 +21,7 @@
 #include "platform/rtl/kernel.h"
 #include "platform/rtl/thread.h"
 #include "platform/user/backends/sdl/sdl_input_map.h"
+#include "platform/user/backends/sdl/sdl_x11.h"
 #include "platform/user/input.h"
 #include "platform/user/internal/window.h"
 #include "platform/user/nonclient.h"
@@ -43,7 +44,10 @@ struct TDesktopWindow {
   bool NoActivate = false;  // bars, menus, drop-downs, hints
   bool Dialog = false;      // a dialog of the desktop: no minimise button
   bool Visible = false;
-  bool Minimized = false;
+  bool Minimized = false;   // the window system's state, as the desktop was told
+  bool Iconic = false;      // the desktop minimised it (with its owner, perhaps)
+  int Functions = -1;       // what the desktop was told it offers: minimise 1, maximise 2, resize 4
+  HWND OwnedBy = nullptr;   // the owner the desktop was told of
   bool ShowAll = true;      // the next presentation puts every pixel on it
   TRect Area;               // the screen rectangle it shows
   std::string Title;
@@ -60,6 +64,8 @@ struct TWindowLook {
   bool TopMost = false;
   bool Resizable = false;
   bool Dialog = false;   // framed by the desktop, with no minimise box
+  bool MinimizeBox = false;
+  bool MaximizeBox = false;
   HWND Owner = nullptr;  // the top-level window it belongs to
   TRect Window;  // screen coordinates
   TRect Area;    // what the desktop window shows
@@ -84,7 +90,9 @@ TWindowLook LookOf(HWND hWnd) {
   look.Utility = (exStyle & WS_EX_TOOLWINDOW) && !look.NoActivate;
   look.TopMost = exStyle & WS_EX_TOPMOST;
   look.Resizable = style & WS_THICKFRAME;
-  look.Dialog = look.Decorated && !(style & WS_MINIMIZEBOX);
+  look.MinimizeBox = style & WS_MINIMIZEBOX;
+  look.MaximizeBox = style & WS_MAXIMIZEBOX;
+  look.Dialog = look.Decorated && !look.MinimizeBox;
   look.Owner = GetWindow(hWnd, GW_OWNER);
   RECT wr;
   GetWindowRect(hWnd, &wr);
@@ -140,6 +148,7 @@ class TSdlBackend : public TUserBackend {
   bool GlobalPointer(TPoint& pt);
   void HeldPointer(TPoint& pt);
   void GiveKeyboard(HWND hWnd);
+  void SettleActivation();
   void MoveTo(TPoint pt, HWND top);
   void ApplyCursor();
   SDL_Cursor* MakeCursor(HCURSOR cursor);
@@ -181,6 +190,9 @@ class TSdlBackend : public TUserBackend {
   uint64_t FShownOverlay = 0;
   bool FScreenApplied = false;
   bool FPumping = false;
+  // The desktop restored or focused a window: once the program has handled
+  // what that caused, the active window is checked (SettleActivation).
+  bool FSettleActivation = false;
   bool FStarted = false;
 };
 
@@ -290,7 +302,17 @@ void TSdlBackend::SyncWindows() {
     std::lock_guard lock(FLock);
     pending.swap(FPending);
   }
-  for (HWND h : pending) SyncWindow(h);
+  // Owners first: the desktop is told whose window each one is as it is
+  // made.
+  std::vector<HWND> order;
+  for (HWND h : pending) {
+    size_t at = order.size();
+    HWND owner = h;
+    for (int depth = 0; owner && depth < 16; ++depth, owner = GetWindow(owner, GW_OWNER))
+      if (pending.count(owner) && std::find(order.begin(), order.end(), owner) == order.end())
+        order.insert(order.begin() + ptrdiff_t(at), owner);
+  }
+  for (HWND h : order) SyncWindow(h);
 }
 
 void TSdlBackend::DropWindow(HWND hWnd) {
@@ -350,10 +372,6 @@ void TSdlBackend::SyncWindow(HWND hWnd) {
                                        look.Area.Top + FOrigin.Y, cx, cy, flags);
     SDL_SetHint(SDL_HINT_X11_WINDOW_TYPE, "");
     if (!win) return;
-    // It stays with its owner: above it, and minimised with it.
-    if (look.Decorated && look.Owner)
-      if (auto owner = FWindows.find(look.Owner); owner != FWindows.end())
-        SDL_SetWindowModalFor(win, owner->second.Window);
     TDesktopWindow d;
     d.Window = win;
     d.Dialog = look.Dialog;
@@ -365,6 +383,21 @@ void TSdlBackend::SyncWindow(HWND hWnd) {
     it = FWindows.emplace(hWnd, std::move(d)).first;
   }
   TDesktopWindow& d = it->second;
+  // It stays with its owner: above it, and minimised with it. An owner
+  // shown at the same time may get its desktop window after it.
+  if (look.Decorated && look.Owner && d.OwnedBy != look.Owner)
+    if (auto owner = FWindows.find(look.Owner); owner != FWindows.end()) {
+      SDL_SetWindowModalFor(d.Window, owner->second.Window);
+      d.OwnedBy = look.Owner;
+    }
+  // The desktop offers only what the frame has: no minimising without a
+  // minimise box, no maximising without a maximise box, no resizing of a
+  // fixed frame.
+  const int functions = (look.MinimizeBox ? 1 : 0) | (look.MaximizeBox ? 2 : 0) | (look.Resizable ? 4 : 0);
+  if (look.Decorated && functions != d.Functions) {
+    SetWindowFunctions(d.Window, look.MinimizeBox, look.MaximizeBox, look.Resizable);
+    d.Functions = functions;
+  }
   if (!look.Minimized) {
     int x, y, w, h;
     SDL_GetWindowPosition(d.Window, &x, &y);
@@ -382,7 +415,12 @@ void TSdlBackend::SyncWindow(HWND hWnd) {
     SDL_SetHint(SDL_HINT_WINDOW_NO_ACTIVATION_WHEN_SHOWN, d.NoActivate ? "1" : "0");
     SDL_ShowWindow(d.Window);
     d.Visible = true;
+    d.Iconic = false;  // mapped again, it is shown whole
     d.ShowAll = true;
+    // Shown again as the active window (a dialog coming back with its
+    // owner), it takes the keyboard, which the desktop may have left on
+    // the owner.
+    if (hWnd == GetActiveWindow()) GiveKeyboard(hWnd);
   }
   if (look.Minimized != d.Minimized) {
     d.Minimized = look.Minimized;
@@ -451,10 +489,11 @@ void TSdlBackend::Present(bool force) {
   // A DC kept out (a canvas drawn on from a handler) changes pixels without
   // a new generation; what it reaches is shown again each time.
   bool stores = force || generation != FShownGeneration || user::WindowDCsOut();
-  if (stores) {
-    FShownGeneration = generation;
-    for (auto& [hWnd, d] : FWindows) {
-      if (!d.Visible || d.Minimized) continue;
+  FShownGeneration = generation;
+  for (auto& [hWnd, d] : FWindows) {
+    // A window the desktop lost the pixels of is shown again whole.
+    if (!d.Visible || d.Minimized || d.Iconic || !(stores || d.ShowAll)) continue;
+    if (stores) {
       char title[256];
       int n = GetWindowText(hWnd, title, int(sizeof title));
       std::string text(title, size_t(std::max(n, 0)));
@@ -462,8 +501,8 @@ void TSdlBackend::Present(bool force) {
         SDL_SetWindowTitle(d.Window, text.c_str());
         d.Title = text;
       }
-      PresentWindow(hWnd, d, force);
     }
+    PresentWindow(hWnd, d, force);
   }
   PresentOverlay(stores);
 }
@@ -613,6 +652,7 @@ void TSdlBackend::PumpEvents() {
 
 void TSdlBackend::WaitEvents(DWORD timeout) {
   if (!OnMainThread()) return;
+  if (FSettleActivation) SettleActivation();
   Present(false);
   SDL_WaitEventTimeout(nullptr, timeout == INFINITE ? -1 : int(std::min<DWORD>(timeout, 0x7FFFFFFF)));
 }
@@ -641,6 +681,28 @@ void TSdlBackend::GiveKeyboard(HWND hWnd) {
   auto it = FWindows.find(hWnd ? GetAncestor(hWnd, GA_ROOT) : nullptr);
   if (it == FWindows.end() || !it->second.Visible || it->second.NoActivate) return;
   if (SDL_GetKeyboardFocus() != it->second.Window) SDL_SetWindowInputFocus(it->second.Window);
+}
+
+// A window a modal dialog disabled is never left the active one when the
+// desktop brings it back or gives it the keyboard: the dialog it waits for
+// (its enabled window on top) takes activation and the keyboard, as the
+// desktop cannot know which of the two takes input.
+void TSdlBackend::SettleActivation() {
+  FSettleActivation = false;
+  HWND active = GetActiveWindow();
+  if (!active || IsWindowEnabled(active)) return;
+  for (HWND h = GetTopWindow(nullptr); h; h = GetWindow(h, GW_HWNDNEXT)) {
+    if (h == active) break;  // the rest lie below it
+    if (!IsWindowVisible(h) || !IsWindowEnabled(h) || IsIconic(h) ||
+        (GetWindowLongPtr(h, GWL_EXSTYLE) & WS_EX_NOACTIVATE))
+      continue;
+    HWND owner = GetWindow(h, GW_OWNER);
+    for (int depth = 0; owner && owner != active && depth < 16; ++depth) owner = GetWindow(owner, GW_OWNER);
+    if (owner != active) continue;
+    SetForegroundWindow(h);
+    GiveKeyboard(h);
+    return;
+  }
 }
 
 bool TSdlBackend::GlobalPointer(TPoint& pt) {
@@ -844,14 +906,26 @@ void TSdlBackend::HandleWindowEvent(const SDL_WindowEvent& e) {
     }
     case SDL_WINDOWEVENT_MINIMIZED:
       // The desktop minimised it: the program hears it as the system
-      // command, as from its own minimise button.
+      // command, as from its own minimise button. A window without one (a
+      // dialog the desktop minimised with its owner) is left as it is in
+      // the window system, whole and ready for when the desktop brings it
+      // back; its owner's minimising hides it meanwhile.
+      d.Iconic = true;
+      if (!(GetWindowLongPtr(hWnd, GWL_STYLE) & WS_MINIMIZEBOX)) break;
       d.Minimized = true;
       if (!IsIconic(hWnd)) PostMessage(hWnd, WM_SYSCOMMAND, SC_MINIMIZE, 0);
       break;
     case SDL_WINDOWEVENT_RESTORED:
-      if (!d.Minimized) break;  // also sent when a maximised window returns
+      if (!d.Iconic && !d.Minimized) break;  // also sent when a maximised window returns
+      d.Iconic = false;
       d.Minimized = false;
+      // The desktop dropped its pixels meanwhile. Shown by the desktop, a
+      // window is not minimised in the window system, and the active one
+      // takes the keyboard.
+      d.ShowAll = true;
       if (IsIconic(hWnd)) PostMessage(hWnd, WM_SYSCOMMAND, SC_RESTORE, 0);
+      if (hWnd == GetActiveWindow()) GiveKeyboard(hWnd);
+      FSettleActivation = true;
       break;
     case SDL_WINDOWEVENT_LEAVE: {
       // The pointer went to a window of another program or to the desktop:
@@ -870,12 +944,12 @@ void TSdlBackend::HandleWindowEvent(const SDL_WindowEvent& e) {
       break;
     case SDL_WINDOWEVENT_FOCUS_GAINED:
       // The desktop gave it the keyboard: it becomes the active window,
-      // unless it is one that never takes activation, which hands the
-      // keyboard to the active window (a bare X server gives it to every
-      // window shown).
-      if (d.NoActivate) GiveKeyboard(GetActiveWindow());
-      else if (IsWindowEnabled(hWnd) && GetActiveWindow() != hWnd)
-        SetForegroundWindow(hWnd);
+      // unless it is one that never takes activation (a bare X server gives
+      // the keyboard to every window shown) or one a modal dialog disabled:
+      // those hand the keyboard to the active window.
+      if (d.NoActivate || !IsWindowEnabled(hWnd)) GiveKeyboard(GetActiveWindow());
+      else if (GetActiveWindow() != hWnd) SetForegroundWindow(hWnd);
+      FSettleActivation = true;
       break;
     default:
       break;
