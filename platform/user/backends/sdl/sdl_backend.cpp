@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstring>
 #include <deque>
 #include <map>
@@ -34,6 +35,10 @@ namespace plat::sdl {
 namespace {
 
 bool OnMainThread() { return GetCurrentThreadId() == MainThreadID(); }
+
+// How long a loop that takes messages without waiting goes before the
+// desktop's connection is read again.
+constexpr std::chrono::milliseconds kReadInterval{5};
 
 // What one top-level window has on the desktop. Its pixels go through the
 // window's surface, which needs no graphics processor: only the parts of
@@ -190,6 +195,7 @@ class TSdlBackend : public TUserBackend {
   uint64_t FShownOverlay = 0;
   bool FScreenApplied = false;
   bool FPumping = false;
+  std::chrono::steady_clock::time_point FLastRead;  // the desktop's connection read last
   // The desktop restored or focused a window: once the program has handled
   // what that caused, the active window is checked (SettleActivation).
   bool FSettleActivation = false;
@@ -644,8 +650,16 @@ void TSdlBackend::PumpEvents() {
     text = FClipboardText;
   }
   if (clipboard) SDL_SetClipboardText(text.c_str());
+  // The desktop's connection is read once per wake: SDL reads all it has
+  // when a wait ends, and between waits only what SDL holds is taken,
+  // unless a while has passed (a loop that never waits).
+  const auto now = std::chrono::steady_clock::now();
+  if (now - FLastRead >= kReadInterval) {
+    SDL_PumpEvents();
+    FLastRead = now;
+  }
   SDL_Event e;
-  while (SDL_PollEvent(&e)) Handle(e);
+  while (SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1) Handle(e);
   SyncWindows();
   FPumping = false;
 }
@@ -655,6 +669,7 @@ void TSdlBackend::WaitEvents(DWORD timeout) {
   if (FSettleActivation) SettleActivation();
   Present(false);
   SDL_WaitEventTimeout(nullptr, timeout == INFINITE ? -1 : int(std::min<DWORD>(timeout, 0x7FFFFFFF)));
+  FLastRead = std::chrono::steady_clock::now();
 }
 
 void TSdlBackend::WakeEvents() {
