@@ -644,8 +644,10 @@ void RunOnVirtualDesktop(const char* name, std::vector<const char*> tools) {
   if (const char* old = std::getenv("LSAN_OPTIONS")) lsan += std::string(old) + ":";
   lsan += std::string("suppressions=") + cwd + "/sdl_lsan.supp";
   std::vector<std::string> command = ztest::VirtualDesktop("1024x768x24");
-  command.insert(command.end(), {"env", "ZANDREL_SDL_SMOKE=1", "ZANDREL_BACKEND=headless", lsan,
-                                 self, std::string("--gtest_filter=SdlDesktop.") + name});
+  // The child's errors (the X libraries print theirs) come with its output.
+  command.insert(command.end(), {"env", "ZANDREL_SDL_SMOKE=1", "ZANDREL_BACKEND=headless", lsan, "sh",
+                                 "-c", "exec \"$0\" \"$@\" 2>&1", self,
+                                 std::string("--gtest_filter=SdlDesktop.") + name});
   auto r = ztest::RunProgram(command);
   EXPECT_EQ(r.Status, 0) << r.Output;
 }

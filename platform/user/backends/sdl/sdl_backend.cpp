@@ -13,6 +13,7 @@
 #include <cstring>
 #include <deque>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <set>
 #include <string>
@@ -40,11 +41,16 @@ bool OnMainThread() { return GetCurrentThreadId() == MainThreadID(); }
 // desktop's connection is read again.
 constexpr std::chrono::milliseconds kReadInterval{5};
 
-// What one top-level window has on the desktop. Its pixels go through the
-// window's surface, which needs no graphics processor: only the parts of
-// the backing store drawn on since are copied and shown.
+// What one top-level window has on the desktop. Its pixels go to the X11
+// window straight, or elsewhere through the window's surface; neither needs
+// a graphics processor, and only the parts of the backing store drawn on
+// since are copied and shown.
 struct TDesktopWindow {
   SDL_Window* Window = nullptr;
+  // Where its pixels go on X11: straight to the window, with no surface of
+  // its size (null elsewhere, and until first presented).
+  std::unique_ptr<TX11Pixels> Pixels;
+  bool PixelsAsked = false;
   bool Decorated = false;   // the desktop draws frame and caption around it
   bool NoActivate = false;  // bars, menus, drop-downs, hints
   bool Dialog = false;      // a dialog of the desktop: no minimise button
@@ -178,6 +184,10 @@ class TSdlBackend : public TUserBackend {
   std::map<uint32_t, HWND> FById;
   std::map<HCURSOR, SDL_Cursor*> FCursors;
   std::deque<std::string> FTranslatedText;  // typed text the key messages carry
+  // Kept from one presentation to the next (the steps of a drag): the
+  // rectangles to show and the pixels of one of them.
+  std::vector<TRect> FChanged;
+  std::vector<uint32_t> FRows;
   std::set<int> FProcessedKeys;             // scan codes whose text came as text
   uint64_t FShownGeneration = UINT64_MAX;
   // Where the desktop's event in hand saw the pointer (X11 only).
@@ -203,8 +213,10 @@ class TSdlBackend : public TUserBackend {
 };
 
 TSdlBackend::~TSdlBackend() {
-  for (auto& [hWnd, d] : FWindows)
+  for (auto& [hWnd, d] : FWindows) {
+    d.Pixels.reset();
     if (d.Window) SDL_DestroyWindow(d.Window);
+  }
   if (FOverlay) SDL_DestroyWindow(FOverlay);
   for (auto& [cursor, made] : FCursors) SDL_FreeCursor(made);
   if (FStarted) SDL_QuitSubSystem(SDL_INIT_VIDEO);
@@ -326,6 +338,7 @@ void TSdlBackend::DropWindow(HWND hWnd) {
   if (it == FWindows.end()) return;
   TDesktopWindow& d = it->second;
   FById.erase(SDL_GetWindowID(d.Window));
+  d.Pixels.reset();
   SDL_DestroyWindow(d.Window);
   FWindows.erase(it);
 }
@@ -442,43 +455,72 @@ HWND TSdlBackend::WindowOf(uint32_t windowId) {
 
 // Presentation ----------------------------------------------------------------------
 
-// Puts what changed in the window's backing store on its surface and shows
-// those parts. True when anything was shown.
+// Puts what changed in the window's backing store on the desktop window.
+// True when anything was shown.
 bool TSdlBackend::PresentWindow(HWND hWnd, TDesktopWindow& d, bool force) {
-  std::vector<TRect> changed;
+  std::vector<TRect>& changed = FChanged;
   bool whole = false;
   bool any = user::TakeStoreChanges(hWnd, changed, whole);
-  SDL_Surface* surface = SDL_GetWindowSurface(d.Window);
-  if (!surface || surface->w <= 0 || surface->h <= 0) return false;
+  if (!d.PixelsAsked) {
+    d.Pixels = TX11Pixels::For(d.Window);
+    d.PixelsAsked = true;
+  }
+  SDL_Surface* surface = nullptr;
+  int width = 0, height = 0;
+  if (d.Pixels) {
+    SDL_GetWindowSize(d.Window, &width, &height);
+  } else if ((surface = SDL_GetWindowSurface(d.Window))) {
+    width = surface->w;
+    height = surface->h;
+  }
+  if (width <= 0 || height <= 0) return false;
   RECT wr;
   GetWindowRect(hWnd, &wr);
-  // Store coordinates of the surface's corner: the client area's for a
-  // window the desktop frames.
+  // Store coordinates of the desktop window's corner: the client area's
+  // for a window the desktop frames.
   const int ox = d.Area.Left - wr.Left, oy = d.Area.Top - wr.Top;
-  const TRect shown = Bounds(ox, oy, surface->w, surface->h);
+  const TRect shown = Bounds(ox, oy, width, height);
   if (force || whole || d.ShowAll) {
     changed.assign(1, shown);
     d.ShowAll = false;
   } else if (!any) {
     return false;
   }
+  auto cut = [&shown](const TRect& c) {
+    return TRect{std::max(c.Left, shown.Left), std::max(c.Top, shown.Top), std::min(c.Right, shown.Right),
+                 std::min(c.Bottom, shown.Bottom)};
+  };
+  if (d.Pixels) {
+    // Each rectangle's pixels go to the X server as they are read, through
+    // one buffer that lives from one presentation to the next.
+    bool put = false;
+    for (const TRect& c : changed) {
+      const TRect r = cut(c);
+      if (r.Right <= r.Left || r.Bottom <= r.Top) continue;
+      const size_t count = size_t(r.Width()) * size_t(r.Height());
+      if (FRows.size() < count) FRows.resize(count);
+      if (!user::ReadStore(hWnd, r, FRows.data(), r.Width())) continue;
+      d.Pixels->Put(r.Left - ox, r.Top - oy, r.Width(), r.Height(), FRows.data(), r.Width());
+      put = true;
+    }
+    if (put) d.Pixels->Flush();
+    return put;
+  }
   const bool direct = surface->format->format == SDL_PIXELFORMAT_RGB888 ||
                       surface->format->format == SDL_PIXELFORMAT_ARGB8888;
-  std::vector<uint32_t> rows;
   std::vector<SDL_Rect> updated;
   if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return false;
   for (const TRect& c : changed) {
-    TRect r{std::max(c.Left, shown.Left), std::max(c.Top, shown.Top), std::min(c.Right, shown.Right),
-            std::min(c.Bottom, shown.Bottom)};
+    const TRect r = cut(c);
     if (r.Right <= r.Left || r.Bottom <= r.Top) continue;
     auto* corner = static_cast<uint8_t*>(surface->pixels) + ptrdiff_t(r.Top - oy) * surface->pitch +
                    ptrdiff_t(r.Left - ox) * surface->format->BytesPerPixel;
     if (direct) {
       if (!user::ReadStore(hWnd, r, reinterpret_cast<uint32_t*>(corner), surface->pitch / 4)) continue;
     } else {
-      rows.resize(size_t(r.Width()) * size_t(r.Height()));
-      if (!user::ReadStore(hWnd, r, rows.data(), r.Width())) continue;
-      SDL_ConvertPixels(r.Width(), r.Height(), SDL_PIXELFORMAT_RGB888, rows.data(), r.Width() * 4,
+      FRows.resize(std::max(FRows.size(), size_t(r.Width()) * size_t(r.Height())));
+      if (!user::ReadStore(hWnd, r, FRows.data(), r.Width())) continue;
+      SDL_ConvertPixels(r.Width(), r.Height(), SDL_PIXELFORMAT_RGB888, FRows.data(), r.Width() * 4,
                         surface->format->format, corner, surface->pitch);
     }
     updated.push_back(SDL_Rect{r.Left - ox, r.Top - oy, r.Width(), r.Height()});
@@ -619,7 +661,12 @@ bool TSdlBackend::Capture(HWND hWnd, headless::TScreenshot& shot) {
   if (it == FWindows.end() || !it->second.Visible) return false;
   TDesktopWindow& d = it->second;
   PresentWindow(hWnd, d, true);
-  // What the window's surface holds, as it was put on the desktop.
+  // What the desktop window shows, as the X server holds it, or as its
+  // surface holds it.
+  if (d.Pixels) {
+    SDL_GetWindowSize(d.Window, &shot.Width, &shot.Height);
+    return d.Pixels->Read(shot.Width, shot.Height, shot.Pixels);
+  }
   SDL_Surface* surface = SDL_GetWindowSurface(d.Window);
   if (!surface) return false;
   shot.Width = surface->w;
@@ -909,7 +956,7 @@ void TSdlBackend::HandleWindowEvent(const SDL_WindowEvent& e) {
       break;
     }
     case SDL_WINDOWEVENT_SIZE_CHANGED: {
-      d.ShowAll = true;  // a new surface
+      d.ShowAll = true;  // a new surface, or a window the server cleared
       int dw = e.data1 - d.Area.Width(), dh = e.data2 - d.Area.Height();
       if (!dw && !dh) break;
       RECT wr;
@@ -954,8 +1001,10 @@ void TSdlBackend::HandleWindowEvent(const SDL_WindowEvent& e) {
       break;
     }
     case SDL_WINDOWEVENT_EXPOSED:
-      // The desktop lost what it showed: the surface still holds it.
-      if (!d.ShowAll) SDL_UpdateWindowSurface(d.Window);
+      // The desktop lost what it showed: a surface still holds it; pixels
+      // put straight are put again.
+      if (d.Pixels) d.ShowAll = true;
+      else if (!d.ShowAll) SDL_UpdateWindowSurface(d.Window);
       break;
     case SDL_WINDOWEVENT_FOCUS_GAINED:
       // The desktop gave it the keyboard: it becomes the active window,
