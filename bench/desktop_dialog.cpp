@@ -129,6 +129,15 @@ struct TDialog {
     Name->SetFocus();
     Settle();
   }
+  // Every 40 characters typed the name box is emptied, untimed, so that it
+  // never scrolls far.
+  void EmptyNameNowAndThen(benchmark::State& State, int& Typed) {
+    if (++Typed % 40 != 0) return;
+    State.PauseTiming();
+    Name->SetText("");
+    Settle();
+    State.ResumeTiming();
+  }
   // Everything waiting is handled, and what was painted is on the desktop.
   static void Settle() {
     Application->ProcessMessages();
@@ -145,6 +154,22 @@ TDialog& Dialog() {
   return *D;
 }
 
+// A plain SDL window of the dialog's size with its surface, for the peers.
+struct TPeerWindow {
+  SDL_Window* Window = nullptr;
+  SDL_Surface* Surface = nullptr;
+  TPeerWindow(const char* Title, benchmark::State& State) {
+    Window = SDL_CreateWindow(Title, 100, 80, kWidth, kHeight, SDL_WINDOW_SHOWN);
+    Surface = Window ? SDL_GetWindowSurface(Window) : nullptr;
+    if (!Surface) State.SkipWithError("SDL made no window surface");
+  }
+  ~TPeerWindow() {
+    if (Window) SDL_DestroyWindow(Window);
+  }
+  TPeerWindow(const TPeerWindow&) = delete;
+  TPeerWindow& operator=(const TPeerWindow&) = delete;
+};
+
 bool HaveDesktop(benchmark::State& State) {
   if (std::strcmp(Backend().Name(), "sdl") == 0) return true;
   State.SkipWithError("no desktop: run under a display (xvfb-run -a)");
@@ -156,12 +181,7 @@ void TypeCharacter(benchmark::State& State) {
   TDialog& D = Dialog();
   int Typed = 0;
   for (auto _ : State) {
-    if (++Typed % 40 == 0) {
-      State.PauseTiming();
-      D.Name->SetText("");
-      TDialog::Settle();
-      State.ResumeTiming();
-    }
+    D.EmptyNameNowAndThen(State, Typed);
     TInputEvent Key;
     Key.Kind = TInputKind::Text;
     Key.Text = "a";
@@ -223,12 +243,7 @@ void DesktopKeystroke(benchmark::State& State) {
   RunUntil([] { return false; }, 200);
   int Typed = 0;
   for (auto _ : State) {
-    if (++Typed % 40 == 0) {
-      State.PauseTiming();
-      D.Name->SetText("");
-      TDialog::Settle();
-      State.ResumeTiming();
-    }
+    D.EmptyNameNowAndThen(State, Typed);
     const int Before = Changes;
     Session().TypeKey('a');
     if (!RunUntil([&] { return Changes != Before; }, 5000)) {
@@ -245,12 +260,8 @@ void DesktopKeystroke(benchmark::State& State) {
 // and puts its whole surface on the desktop for each character.
 void BaseDesktopKeystroke(benchmark::State& State) {
   if (!HaveKeys(State)) return;
-  SDL_Window* Window = SDL_CreateWindow("peer keys", 100, 80, kWidth, kHeight, SDL_WINDOW_SHOWN);
-  SDL_Surface* Surface = Window ? SDL_GetWindowSurface(Window) : nullptr;
-  if (!Surface) {
-    State.SkipWithError("SDL made no window surface");
-    return;
-  }
+  TPeerWindow Peer("peer keys", State);
+  if (!Peer.Surface) return;
   SDL_Event E;
   const uint64_t Settled = GetTickCount64() + 200;
   while (GetTickCount64() < Settled) SDL_WaitEventTimeout(&E, 20);
@@ -264,10 +275,9 @@ void BaseDesktopKeystroke(benchmark::State& State) {
       State.SkipWithError("a key typed on the desktop did not reach the peer");
       break;
     }
-    SDL_FillRect(Surface, nullptr, (Shade += 0x010101) & 0xFFFFFF);
-    SDL_UpdateWindowSurface(Window);
+    SDL_FillRect(Peer.Surface, nullptr, (Shade += 0x010101) & 0xFFFFFF);
+    SDL_UpdateWindowSurface(Peer.Window);
   }
-  SDL_DestroyWindow(Window);
   State.SetItemsProcessed(State.iterations());
 }
 
@@ -305,18 +315,13 @@ void IdleSecond(benchmark::State& State, bool Caret) {
 // put on the desktop.
 void BaseWholeSurface(benchmark::State& State) {
   if (!HaveDesktop(State)) return;
-  SDL_Window* Window = SDL_CreateWindow("peer", 100, 80, kWidth, kHeight, SDL_WINDOW_SHOWN);
-  SDL_Surface* Surface = Window ? SDL_GetWindowSurface(Window) : nullptr;
-  if (!Surface) {
-    State.SkipWithError("SDL made no window surface");
-    return;
-  }
+  TPeerWindow Peer("peer", State);
+  if (!Peer.Surface) return;
   uint32_t Shade = 0;
   for (auto _ : State) {
-    SDL_FillRect(Surface, nullptr, (Shade += 0x010101) & 0xFFFFFF);
-    SDL_UpdateWindowSurface(Window);
+    SDL_FillRect(Peer.Surface, nullptr, (Shade += 0x010101) & 0xFFFFFF);
+    SDL_UpdateWindowSurface(Peer.Window);
   }
-  SDL_DestroyWindow(Window);
   State.SetItemsProcessed(State.iterations());
 }
 

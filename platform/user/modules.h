@@ -60,6 +60,12 @@ class TSystemLibrary {
   DWORD FError = 0;
 };
 
+// A library's functions kept under their own names, as pointers the loading
+// fills, from an X-macro list of names: PLAT_LIBRARY_POINTER declares each
+// pointer, PLAT_LIBRARY_FUNCTION lists each for a TSystemLibrary.
+#define PLAT_LIBRARY_POINTER(name) inline decltype(&::name) name = nullptr;
+#define PLAT_LIBRARY_FUNCTION(name) ::plat::TSystemLibrary::Function(#name, name),
+
 // Registers (or replaces) a module with its functions; another layer adds
 // what it offers (the internet module, a fake visual-styles module).
 void RegisterModule(const std::string& name, std::map<std::string, FARPROC> functions);

@@ -32,15 +32,11 @@
 
 namespace plat::controls {
 
-#define PLAT_DBUS_POINTER(name) inline decltype(&::name) name = nullptr;
-PLAT_DBUS_FUNCTIONS(PLAT_DBUS_POINTER)
-#undef PLAT_DBUS_POINTER
+PLAT_DBUS_FUNCTIONS(PLAT_LIBRARY_POINTER)
 
 inline TSystemLibrary& DBusLibrary() {
-#define PLAT_DBUS_ENTRY(name) TSystemLibrary::Function(#name, name),
   static TSystemLibrary library("The desktop's file chooser", "libdbus-1.so.3",
-                                {PLAT_DBUS_FUNCTIONS(PLAT_DBUS_ENTRY)});
-#undef PLAT_DBUS_ENTRY
+                                {PLAT_DBUS_FUNCTIONS(PLAT_LIBRARY_FUNCTION)});
   return library;
 }
 

@@ -27,27 +27,20 @@ extern "C" {
 
 namespace plat {
 
-#define PLAT_CODEC_POINTER(name) inline decltype(&::name) name = nullptr;
-PLAT_AVCODEC_FUNCTIONS(PLAT_CODEC_POINTER)
-PLAT_AVUTIL_FUNCTIONS(PLAT_CODEC_POINTER)
-PLAT_SWSCALE_FUNCTIONS(PLAT_CODEC_POINTER)
-#undef PLAT_CODEC_POINTER
+PLAT_AVCODEC_FUNCTIONS(PLAT_LIBRARY_POINTER)
+PLAT_AVUTIL_FUNCTIONS(PLAT_LIBRARY_POINTER)
+PLAT_SWSCALE_FUNCTIONS(PLAT_LIBRARY_POINTER)
 
 // Loads the three libraries (the versions the program was built with) at
 // the first call; false, with the reason on the debug output, when one is
 // missing.
 inline bool LoadCodecLibraries() {
-#define PLAT_CODEC_ENTRY(name) TSystemLibrary::Function(#name, name),
-  static TSystemLibrary codec("AVI video decoding",
-                              "libavcodec.so." AV_STRINGIFY(LIBAVCODEC_VERSION_MAJOR),
-                              {PLAT_AVCODEC_FUNCTIONS(PLAT_CODEC_ENTRY)});
-  static TSystemLibrary util("AVI video decoding",
-                             "libavutil.so." AV_STRINGIFY(LIBAVUTIL_VERSION_MAJOR),
-                             {PLAT_AVUTIL_FUNCTIONS(PLAT_CODEC_ENTRY)});
-  static TSystemLibrary scale("AVI video decoding",
-                              "libswscale.so." AV_STRINGIFY(LIBSWSCALE_VERSION_MAJOR),
-                              {PLAT_SWSCALE_FUNCTIONS(PLAT_CODEC_ENTRY)});
-#undef PLAT_CODEC_ENTRY
+  static TSystemLibrary codec("AVI video decoding", "libavcodec.so." AV_STRINGIFY(LIBAVCODEC_VERSION_MAJOR),
+                              {PLAT_AVCODEC_FUNCTIONS(PLAT_LIBRARY_FUNCTION)});
+  static TSystemLibrary util("AVI video decoding", "libavutil.so." AV_STRINGIFY(LIBAVUTIL_VERSION_MAJOR),
+                             {PLAT_AVUTIL_FUNCTIONS(PLAT_LIBRARY_FUNCTION)});
+  static TSystemLibrary scale("AVI video decoding", "libswscale.so." AV_STRINGIFY(LIBSWSCALE_VERSION_MAJOR),
+                              {PLAT_SWSCALE_FUNCTIONS(PLAT_LIBRARY_FUNCTION)});
   return util.Load() && codec.Load() && scale.Load();
 }
 

@@ -17,15 +17,10 @@
 
 namespace plat {
 
-#define PLAT_CURL_POINTER(name) inline decltype(&::name) name = nullptr;
-PLAT_CURL_FUNCTIONS(PLAT_CURL_POINTER)
-#undef PLAT_CURL_POINTER
+PLAT_CURL_FUNCTIONS(PLAT_LIBRARY_POINTER)
 
 inline TSystemLibrary& CurlLibrary() {
-#define PLAT_CURL_ENTRY(name) TSystemLibrary::Function(#name, name),
-  static TSystemLibrary library("HTTP loading", "libcurl.so.4",
-                                {PLAT_CURL_FUNCTIONS(PLAT_CURL_ENTRY)});
-#undef PLAT_CURL_ENTRY
+  static TSystemLibrary library("HTTP loading", "libcurl.so.4", {PLAT_CURL_FUNCTIONS(PLAT_LIBRARY_FUNCTION)});
   return library;
 }
 
