@@ -1,18 +1,24 @@
 // A 652 x 493 dialog of the standard controls on the desktop backend (run it
-// on a display, e.g. under xvfb-run): the processor time a typed character
-// and a resize step cost until they are on the desktop, what an idle second
-// costs while the caret blinks, and the time from starting a program to its
-// window on the screen. The peers are plain SDL: a window whose whole
-// surface is put on the desktop each time, one resized by the same step,
-// and a program that only opens one window.
+// on a display, e.g. under xvfb-run, with or without a window manager): the
+// processor time a key typed on the desktop, a typed character and a resize
+// step cost until they are on the desktop, what an idle second costs while
+// the caret blinks, and the processor time a program takes from its start
+// until its first window is mapped and drawn: the dialog, the editor. The peers are
+// plain SDL: a window whose whole surface is put on the desktop for each key
+// or each time, one resized by the same step, and a program that only opens
+// one window. Processor time is every thread's time on the processor, as
+// the kernel counts it.
 #include <benchmark/benchmark.h>
 #include <SDL.h>
+#include <dirent.h>
+#include <fcntl.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -20,6 +26,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/desktop/x11_session.h"
 #include "platform/forms/com_ctrls.h"
 #include "platform/forms/forms.h"
 #include "platform/forms/list_view.h"
@@ -122,6 +129,15 @@ struct TDialog {
     Name->SetFocus();
     Settle();
   }
+  // Every 40 characters typed the name box is emptied, untimed, so that it
+  // never scrolls far.
+  void EmptyNameNowAndThen(benchmark::State& State, int& Typed) {
+    if (++Typed % 40 != 0) return;
+    State.PauseTiming();
+    Name->SetText("");
+    Settle();
+    State.ResumeTiming();
+  }
   // Everything waiting is handled, and what was painted is on the desktop.
   static void Settle() {
     Application->ProcessMessages();
@@ -138,6 +154,22 @@ TDialog& Dialog() {
   return *D;
 }
 
+// A plain SDL window of the dialog's size with its surface, for the peers.
+struct TPeerWindow {
+  SDL_Window* Window = nullptr;
+  SDL_Surface* Surface = nullptr;
+  TPeerWindow(const char* Title, benchmark::State& State) {
+    Window = SDL_CreateWindow(Title, 100, 80, kWidth, kHeight, SDL_WINDOW_SHOWN);
+    Surface = Window ? SDL_GetWindowSurface(Window) : nullptr;
+    if (!Surface) State.SkipWithError("SDL made no window surface");
+  }
+  ~TPeerWindow() {
+    if (Window) SDL_DestroyWindow(Window);
+  }
+  TPeerWindow(const TPeerWindow&) = delete;
+  TPeerWindow& operator=(const TPeerWindow&) = delete;
+};
+
 bool HaveDesktop(benchmark::State& State) {
   if (std::strcmp(Backend().Name(), "sdl") == 0) return true;
   State.SkipWithError("no desktop: run under a display (xvfb-run -a)");
@@ -149,12 +181,7 @@ void TypeCharacter(benchmark::State& State) {
   TDialog& D = Dialog();
   int Typed = 0;
   for (auto _ : State) {
-    if (++Typed % 40 == 0) {
-      State.PauseTiming();
-      D.Name->SetText("");
-      TDialog::Settle();
-      State.ResumeTiming();
-    }
+    D.EmptyNameNowAndThen(State, Typed);
     TInputEvent Key;
     Key.Kind = TInputKind::Text;
     Key.Text = "a";
@@ -175,6 +202,82 @@ void ResizeStep(benchmark::State& State) {
   }
   D.Form->SetBounds(100, 80, kWidth, kHeight);
   TDialog::Settle();
+  State.SetItemsProcessed(State.iterations());
+}
+
+deskbench::TXSession& Session() {
+  static deskbench::TXSession* X = new deskbench::TXSession();
+  return *X;
+}
+
+bool HaveKeys(benchmark::State& State) {
+  if (!HaveDesktop(State)) return false;
+  if (Session().Usable()) return true;
+  State.SkipWithError("the X server has no test extension to type with");
+  return false;
+}
+
+// Runs the program's loop until Done, at most Ms milliseconds.
+template <class TDone>
+bool RunUntil(TDone Done, DWORD Ms) {
+  const uint64_t End = GetTickCount64() + Ms;
+  for (;;) {
+    Application->ProcessMessages();
+    if (Done()) return true;
+    const uint64_t Now = GetTickCount64();
+    if (Now >= End) return false;
+    MsgWaitForMultipleObjects(0, nullptr, FALSE, DWORD(End - Now), QS_ALLINPUT);
+  }
+}
+
+// A key typed on the desktop into the name box: the X server's own key
+// events, through the desktop's events, the key messages and the edit, until
+// the character is on the desktop.
+void DesktopKeystroke(benchmark::State& State) {
+  if (!HaveKeys(State)) return;
+  TDialog& D = Dialog();
+  int Changes = 0;
+  D.Name->OnChange = [&Changes](TObject*) { ++Changes; };
+  D.Name->SetFocus();
+  Session().Focus(Session().FindWindow("Options"));
+  RunUntil([] { return false; }, 200);
+  int Typed = 0;
+  for (auto _ : State) {
+    D.EmptyNameNowAndThen(State, Typed);
+    const int Before = Changes;
+    Session().TypeKey('a');
+    if (!RunUntil([&] { return Changes != Before; }, 5000)) {
+      State.SkipWithError("a key typed on the desktop did not reach the name box");
+      break;
+    }
+    TDialog::Settle();
+  }
+  D.Name->OnChange = nullptr;
+  State.SetItemsProcessed(State.iterations());
+}
+
+// The peer: a plain SDL window that takes the same keys from the desktop
+// and puts its whole surface on the desktop for each character.
+void BaseDesktopKeystroke(benchmark::State& State) {
+  if (!HaveKeys(State)) return;
+  TPeerWindow Peer("peer keys", State);
+  if (!Peer.Surface) return;
+  SDL_Event E;
+  const uint64_t Settled = GetTickCount64() + 200;
+  while (GetTickCount64() < Settled) SDL_WaitEventTimeout(&E, 20);
+  Session().Focus(Session().FindWindow("peer keys"));
+  uint32_t Shade = 0;
+  for (auto _ : State) {
+    Session().TypeKey('a');
+    bool Typed = false;
+    while (!Typed && SDL_WaitEventTimeout(&E, 5000)) Typed = E.type == SDL_TEXTINPUT;
+    if (!Typed) {
+      State.SkipWithError("a key typed on the desktop did not reach the peer");
+      break;
+    }
+    SDL_FillRect(Peer.Surface, nullptr, (Shade += 0x010101) & 0xFFFFFF);
+    SDL_UpdateWindowSurface(Peer.Window);
+  }
   State.SetItemsProcessed(State.iterations());
 }
 
@@ -212,18 +315,13 @@ void IdleSecond(benchmark::State& State, bool Caret) {
 // put on the desktop.
 void BaseWholeSurface(benchmark::State& State) {
   if (!HaveDesktop(State)) return;
-  SDL_Window* Window = SDL_CreateWindow("peer", 100, 80, kWidth, kHeight, SDL_WINDOW_SHOWN);
-  SDL_Surface* Surface = Window ? SDL_GetWindowSurface(Window) : nullptr;
-  if (!Surface) {
-    State.SkipWithError("SDL made no window surface");
-    return;
-  }
+  TPeerWindow Peer("peer", State);
+  if (!Peer.Surface) return;
   uint32_t Shade = 0;
   for (auto _ : State) {
-    SDL_FillRect(Surface, nullptr, (Shade += 0x010101) & 0xFFFFFF);
-    SDL_UpdateWindowSurface(Window);
+    SDL_FillRect(Peer.Surface, nullptr, (Shade += 0x010101) & 0xFFFFFF);
+    SDL_UpdateWindowSurface(Peer.Window);
   }
-  SDL_DestroyWindow(Window);
   State.SetItemsProcessed(State.iterations());
 }
 
@@ -249,46 +347,136 @@ void BaseResizedSurface(benchmark::State& State) {
   State.SetItemsProcessed(State.iterations());
 }
 
-// Start-up: a child program of this one opens its window; the time runs
-// from starting it until it says the window is on the screen.
-double StartChild(const char* Kind) {
-  int Pipe[2];
-  if (pipe(Pipe) != 0) return -1;
-  posix_spawn_file_actions_t Actions;
-  posix_spawn_file_actions_init(&Actions);
-  posix_spawn_file_actions_adddup2(&Actions, Pipe[1], 1);
-  posix_spawn_file_actions_addclose(&Actions, Pipe[0]);
+// The folder this program is in.
+std::string ProgramFolder() {
   char Self[4096];
   ssize_t N = readlink("/proc/self/exe", Self, sizeof Self - 1);
-  if (N <= 0) return -1;
+  if (N <= 0) return ".";
   Self[N] = 0;
-  std::vector<std::string> Env;
-  for (char** E = environ; *E; ++E) Env.emplace_back(*E);
-  Env.push_back(std::string("ZANDREL_BENCH_CHILD=") + Kind);
-  std::vector<char*> EnvP;
-  for (auto& E : Env) EnvP.push_back(E.data());
-  EnvP.push_back(nullptr);
-  char* Argv[] = {Self, nullptr};
-  const auto Start = std::chrono::steady_clock::now();
-  pid_t Pid = 0;
-  int Spawned = posix_spawn(&Pid, Self, &Actions, nullptr, Argv, EnvP.data());
-  posix_spawn_file_actions_destroy(&Actions);
-  close(Pipe[1]);
-  double Seconds = -1;
-  char Line[16] = {};
-  if (Spawned == 0 && read(Pipe[0], Line, sizeof Line - 1) > 0)
-    Seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - Start).count();
-  close(Pipe[0]);
-  if (Spawned == 0) waitpid(Pid, nullptr, 0);
-  return Seconds;
+  std::string Path = Self;
+  return Path.substr(0, Path.rfind('/'));
+}
+
+// Whether every thread of a process sleeps (none runs or waits for a
+// processor).
+bool AllThreadsAsleep(pid_t Pid) {
+  const std::string Tasks = "/proc/" + std::to_string(Pid) + "/task";
+  DIR* Dir = opendir(Tasks.c_str());
+  if (!Dir) return false;
+  bool Asleep = true;
+  while (dirent* Entry = readdir(Dir)) {
+    if (Entry->d_name[0] == '.') continue;
+    FILE* Stat = std::fopen((Tasks + "/" + Entry->d_name + "/stat").c_str(), "r");
+    if (!Stat) continue;
+    char Line[512] = {};
+    const size_t Got = std::fread(Line, 1, sizeof Line - 1, Stat);
+    std::fclose(Stat);
+    // The state follows the command's closing bracket.
+    const char* Close = std::strrchr(Line, ')');
+    if (Got == 0 || !Close || Close[1] != ' ') continue;
+    Asleep = Asleep && (Close[2] == 'S' || Close[2] == 'D' || Close[2] == 'T');
+  }
+  closedir(Dir);
+  return Asleep;
+}
+
+double CpuSeconds(clockid_t Clock) {
+  timespec T{};
+  if (clock_gettime(Clock, &T) != 0) return -1;
+  return double(T.tv_sec) + double(T.tv_nsec) * 1e-9;
+}
+
+// A program started here (its output dropped), ended when this goes.
+class TChild {
+ public:
+  TChild(const std::string& Program, const std::vector<std::string>& MoreEnv) {
+    if (access(Program.c_str(), X_OK) != 0) return;
+    std::vector<std::string> Env;
+    for (char** E = environ; *E; ++E) Env.emplace_back(*E);
+    Env.insert(Env.end(), MoreEnv.begin(), MoreEnv.end());
+    std::vector<char*> EnvP;
+    for (auto& E : Env) EnvP.push_back(E.data());
+    EnvP.push_back(nullptr);
+    std::string Arg0 = Program;
+    char* Argv[] = {Arg0.data(), nullptr};
+    posix_spawn_file_actions_t Actions;
+    posix_spawn_file_actions_init(&Actions);
+    posix_spawn_file_actions_addopen(&Actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&Actions, 2, "/dev/null", O_WRONLY, 0);
+    Session().ForgetMaps();
+    if (posix_spawn(&FPid, Program.c_str(), &Actions, nullptr, Argv, EnvP.data()) != 0) FPid = 0;
+    posix_spawn_file_actions_destroy(&Actions);
+    if (FPid && clock_getcpuclockid(FPid, &FClock) != 0) Stop();
+  }
+  ~TChild() { Stop(); }
+  TChild(const TChild&) = delete;
+  TChild& operator=(const TChild&) = delete;
+
+  bool Running() const { return FPid > 0; }
+  // All its threads' processor time so far.
+  double Seconds() const { return FPid > 0 ? CpuSeconds(FClock) : -1; }
+  // Waits until it sleeps, its time standing still for a tenth of a
+  // second; its time when it fell asleep, or negative when it never did.
+  double Settled() const {
+    double Last = Seconds(), Asleep = -1;
+    for (int Quiet = 0, Step = 0; Quiet < 5 && Step < 1000; ++Step) {
+      usleep(20000);
+      const double Now = Seconds();
+      Quiet = Now - Last < 0.0005 && AllThreadsAsleep(FPid) ? Quiet + 1 : 0;
+      if (Quiet == 1) Asleep = Last;
+      Last = Now;
+    }
+    return Asleep;
+  }
+
+ private:
+  void Stop() {
+    if (FPid <= 0) return;
+    kill(FPid, SIGKILL);
+    waitpid(FPid, nullptr, 0);
+    FPid = 0;
+  }
+  pid_t FPid = 0;
+  clockid_t FClock{};
+};
+
+// The editor as a user starts it for the first time: settings and scratch
+// files in a folder of its own.
+std::vector<std::string> EditorEnv() {
+  static const std::string Home = [] {
+    char Made[] = "/tmp/zandrel-bench-XXXXXX";
+    return std::string(mkdtemp(Made) ? Made : "/tmp");
+  }();
+  return {"XDG_CONFIG_HOME=" + Home, "TMPDIR=" + Home, "ZANDREL_BACKEND=sdl"};
+}
+
+std::string EditorProgram() { return ProgramFolder() + "/../editor/zandrel"; }
+
+// Start-up: the processor time a program started here takes, all its
+// threads together, until its first window is mapped on the X server and
+// drawn (the program then sleeps). Negative when it could not start or
+// showed nothing in time.
+double FirstWindowSeconds(const std::string& Program, const std::vector<std::string>& MoreEnv) {
+  TChild Child(Program, MoreEnv);
+  if (!Child.Running() || !Session().WaitForMap(30000)) return -1;
+  return Child.Settled();
 }
 
 void FirstWindow(benchmark::State& State, const char* Kind) {
-  if (!HaveDesktop(State)) return;
+  if (!HaveKeys(State)) return;
+  std::string Program = ProgramFolder() + "/bench_desktop_dialog";
+  std::vector<std::string> Env = {std::string("ZANDREL_BENCH_CHILD=") + Kind};
+  if (std::strcmp(Kind, "sdl") == 0) {
+    Program = ProgramFolder() + "/bench_sdl_window_peer";
+    Env.clear();
+  } else if (std::strcmp(Kind, "editor") == 0) {
+    Program = EditorProgram();
+    Env = EditorEnv();
+  }
   for (auto _ : State) {
-    double Seconds = StartChild(Kind);
+    const double Seconds = FirstWindowSeconds(Program, Env);
     if (Seconds < 0) {
-      State.SkipWithError("the child program failed");
+      State.SkipWithError(("no window from " + Program + " (is it built?)").c_str());
       return;
     }
     State.SetIterationTime(Seconds);
@@ -296,26 +484,41 @@ void FirstWindow(benchmark::State& State, const char* Kind) {
   State.SetItemsProcessed(State.iterations());
 }
 
-// The child's side: the dialog (or a plain SDL window) up, then "shown".
-int RunChild(const std::string& Kind) {
-  if (Kind == "sdl") {
-    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");  // as the backend has it
-    if (SDL_Init(SDL_INIT_VIDEO) != 0) return 1;
-    SDL_Window* Window = SDL_CreateWindow("peer", 100, 80, kWidth, kHeight, SDL_WINDOW_SHOWN);
-    SDL_Surface* Surface = Window ? SDL_GetWindowSurface(Window) : nullptr;
-    if (!Surface) return 1;
-    SDL_FillRect(Surface, nullptr, 0xC0C0C0);
-    SDL_UpdateWindowSurface(Window);
-  } else {
-    if (std::strcmp(Backend().Name(), "sdl") != 0) return 1;
-    TDialog D;
-    D.Build();
-    TRect Area;
-    while (!sdl::DesktopWindowArea(D.Form->GetHandle(), Area)) TDialog::Settle();
+// A key typed on the desktop into the editor's Open dialog, its file name
+// box: the editor's processor time from the key until it sleeps again.
+void EditorKeystroke(benchmark::State& State) {
+  if (!HaveKeys(State)) return;
+  TChild Editor(EditorProgram(), EditorEnv());
+  if (!Editor.Running() || !Session().WaitForMap(30000) || Editor.Settled() < 0) {
+    State.SkipWithError(("the editor did not start: " + EditorProgram()).c_str());
+    return;
   }
-  std::fputs("shown\n", stdout);
-  std::fflush(stdout);
-  _exit(0);
+  Session().Focus(Session().FindWindow("Morvane Zandrel Version 7.0 - [UNTITLED]"));
+  Session().TypeKey('o', true);
+  if (!Session().WaitForMap(10000) || Editor.Settled() < 0) {
+    State.SkipWithError("the editor's Open dialog did not come");
+    return;
+  }
+  for (auto _ : State) {
+    const double Before = Editor.Seconds();
+    Session().TypeKey('a');
+    const double After = Editor.Settled();
+    if (After < 0) {
+      State.SkipWithError("the editor did not settle after a key");
+      return;
+    }
+    State.SetIterationTime(After - Before);
+  }
+  State.SetItemsProcessed(State.iterations());
+}
+
+// The child's side: the dialog up, then the program's loop until it is
+// ended.
+int RunChild() {
+  if (std::strcmp(Backend().Name(), "sdl") != 0) return 1;
+  TDialog D;
+  D.Build();
+  for (;;) Application->HandleMessage();
 }
 
 // The dialog alone, up until it is closed: to look at it and try it by
@@ -331,6 +534,7 @@ int ShowDialog() {
 struct TRow {
   const char* Name;
   const char* Peer;
+  int GoalMs;  // 0: none
 };
 
 // Prints each run's time beside its peer's.
@@ -343,23 +547,30 @@ class TPeerReporter : public benchmark::ConsoleReporter {
       // The idle second and the start-up keep their time by hand, the rest
       // as processor time.
       const std::string Name = R.run_name.function_name;
-      const bool ByHand = Name.rfind("IdleSecond", 0) == 0 || Name.rfind("FirstWindow", 0) == 0;
+      const bool ByHand = Name.rfind("IdleSecond", 0) == 0 || Name.rfind("FirstWindow", 0) == 0 ||
+                          Name.rfind("EditorKeystroke", 0) == 0;
       FSeconds[Name] = (ByHand ? R.real_accumulated_time : R.cpu_accumulated_time) /
                        double(R.iterations);
     }
   }
   void Finalize() override {
     ConsoleReporter::Finalize();
-    const TRow Rows[] = {{"TypeCharacter", "BaseWholeSurface"},
-                         {"ResizeStep", "BaseResizedSurface"},
-                         {"IdleSecond/WithCaret", "IdleSecond/BaseWithoutCaret"},
-                         {"FirstWindow/dialog", "FirstWindow/BaseSdlWindow"}};
-    std::printf("\n%-24s %12s %12s %10s\n", "benchmark", "ms", "peer ms", "ratio");
+    const TRow Rows[] = {{"FirstWindow/dialog", "FirstWindow/BaseSdlWindow", 300},
+                         {"FirstWindow/editor", "FirstWindow/BaseSdlWindow", 300},
+                         {"ResizeStep", "BaseResizedSurface", 10},
+                         {"DesktopKeystroke", "BaseDesktopKeystroke", 1},
+                         {"EditorKeystroke", "BaseDesktopKeystroke", 1},
+                         {"TypeCharacter", "BaseWholeSurface", 0},
+                         {"IdleSecond/WithCaret", "IdleSecond/BaseWithoutCaret", 0}};
+    std::printf("\nprocessor time\n%-24s %10s %10s %8s %8s\n", "benchmark", "ms", "peer ms", "ratio",
+                "goal ms");
     for (const TRow& Row : Rows) {
       auto A = FSeconds.find(Row.Name), B = FSeconds.find(Row.Peer);
       if (A == FSeconds.end() || B == FSeconds.end() || B->second <= 0) continue;
-      std::printf("%-24s %12.3f %12.3f %9.2fx\n", Row.Name, A->second * 1e3, B->second * 1e3,
+      std::printf("%-24s %10.3f %10.3f %7.2fx", Row.Name, A->second * 1e3, B->second * 1e3,
                   A->second / B->second);
+      if (Row.GoalMs > 0) std::printf(" %8d", Row.GoalMs);
+      std::printf("\n");
     }
   }
 
@@ -367,21 +578,25 @@ class TPeerReporter : public benchmark::ConsoleReporter {
   std::map<std::string, double> FSeconds;
 };
 
-// Processor time for the work that stays in this process; wall time for
-// the idle second (measured as processor time by hand) and the start-up.
+// Processor time for the work that stays in this process; the idle second,
+// the start-up and the editor's keys keep theirs by hand.
 BENCHMARK(BaseWholeSurface)->MeasureProcessCPUTime();
 BENCHMARK(TypeCharacter)->MeasureProcessCPUTime();
+BENCHMARK(BaseDesktopKeystroke)->MeasureProcessCPUTime();
+BENCHMARK(DesktopKeystroke)->MeasureProcessCPUTime();
+BENCHMARK(EditorKeystroke)->UseManualTime()->Iterations(40);
 BENCHMARK(BaseResizedSurface)->MeasureProcessCPUTime();
 BENCHMARK(ResizeStep)->MeasureProcessCPUTime();
 BENCHMARK_CAPTURE(IdleSecond, WithCaret, true)->UseManualTime()->Iterations(3);
 BENCHMARK_CAPTURE(IdleSecond, BaseWithoutCaret, false)->UseManualTime()->Iterations(3);
-BENCHMARK_CAPTURE(FirstWindow, dialog, "dialog")->UseManualTime()->Iterations(10);
 BENCHMARK_CAPTURE(FirstWindow, BaseSdlWindow, "sdl")->UseManualTime()->Iterations(10);
+BENCHMARK_CAPTURE(FirstWindow, dialog, "dialog")->UseManualTime()->Iterations(10);
+BENCHMARK_CAPTURE(FirstWindow, editor, "editor")->UseManualTime()->Iterations(5);
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (const char* Kind = std::getenv("ZANDREL_BENCH_CHILD")) return RunChild(Kind);
+  if (std::getenv("ZANDREL_BENCH_CHILD")) return RunChild();
   if (argc == 2 && std::strcmp(argv[1], "--show") == 0) return ShowDialog();
   // The peers' window surfaces go straight to the display server, whatever
   // the backend does.

@@ -111,6 +111,7 @@ struct TColorState {
   bool Setting = false;     // the edits are being filled from code
   bool Done = false;
   BOOL Result = FALSE;
+  HWND SavedFocus = nullptr;  // the control focused when it was deactivated
 };
 
 TColorState* StateOf(HWND dlg) { return reinterpret_cast<TColorState*>(GetWindowLongPtr(dlg, 0)); }
@@ -272,6 +273,7 @@ void Finish(TColorState& s, BOOL result) {
 LRESULT DialogProc(HWND dlg, UINT msg, WPARAM wParam, LPARAM lParam) {
   TColorState* s = StateOf(dlg);
   if (!s) return DefWindowProc(dlg, msg, wParam, lParam);
+  if (controls::KeepDialogFocus(dlg, msg, wParam, s->SavedFocus)) return 0;
   switch (msg) {
     case WM_CLOSE:
       Finish(*s, FALSE);

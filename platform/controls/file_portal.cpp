@@ -1,13 +1,11 @@
-// The file dialogs through the desktop portal's file chooser. A worker
+// The file dialogs through the desktop portal's file chooser, over libdbus
+// loaded when first asked for (without it our own dialog shows). A worker
 // thread talks to the bus (one private connection, every wait in short
 // slices so that it can be stopped); the dialog's thread waits for it with
 // the window system's messages served, so the program stays responsive.
 #include "platform/controls/internal/file_portal.h"
 
-#include <dbus/dbus.h>
-// The bus library defines TRUE and FALSE as macros; ours are constants.
-#undef TRUE
-#undef FALSE
+#include "platform/controls/internal/dbus_library.h"
 
 #include <algorithm>
 #include <atomic>
@@ -370,7 +368,7 @@ void Work(TPortalCall& call, const TPortalQuestion& q, const std::string& addres
 TPortalAnswer ReadPortalResponse(DBusMessage* message) {
   TPortalAnswer answer;
   DBusMessageIter it;
-  if (!message || !dbus_message_iter_init(message, &it) ||
+  if (!message || !DBusLibrary().Load() || !dbus_message_iter_init(message, &it) ||
       dbus_message_iter_get_arg_type(&it) != DBUS_TYPE_UINT32)
     return answer;
   dbus_uint32_t code = 0;
@@ -465,7 +463,7 @@ std::string SessionBusAddress() {
 TPortalAnswer AskPortal(const TPortalQuestion& question, const std::string& busAddress,
                         DWORD timeout) {
   TPortalAnswer unavailable;
-  if (busAddress.empty()) return unavailable;
+  if (busAddress.empty() || !DBusLibrary().Load()) return unavailable;
   auto call = std::make_shared<TPortalCall>();
   call->Wake = CreateEvent(nullptr, FALSE, FALSE, nullptr);
   if (!call->Wake) return unavailable;

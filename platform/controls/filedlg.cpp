@@ -68,6 +68,7 @@ struct TFileState {
   bool Done = false;
   BOOL Result = FALSE;
   std::vector<std::string> Chosen;  // full paths, in the order given
+  HWND SavedFocus = nullptr;        // the control focused when it was deactivated
 };
 
 TFileState* FileStateOf(HWND dlg) { return reinterpret_cast<TFileState*>(GetWindowLongPtr(dlg, 0)); }
@@ -302,6 +303,7 @@ void Layout(HWND dlg, TFileState& s) {
 LRESULT FileDialogProc(HWND dlg, UINT msg, WPARAM wParam, LPARAM lParam) {
   TFileState* s = FileStateOf(dlg);
   if (!s) return DefWindowProc(dlg, msg, wParam, lParam);
+  if (controls::KeepDialogFocus(dlg, msg, wParam, s->SavedFocus)) return 0;
   switch (msg) {
     case WM_CLOSE:
       s->Done = true;

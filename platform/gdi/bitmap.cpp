@@ -147,7 +147,7 @@ HBITMAP CreateBitmap(int width, int height, UINT planes, UINT bitCount, const vo
 }
 
 HBITMAP CreateCompatibleBitmap(HDC dc, int width, int height) {
-  auto d = FindDC(dc);
+  auto d = FindDCState(dc);
   if (!d || width < 0 || height < 0) return nullptr;
   if (width == 0 || height == 0) return StockBitmap();
   // A memory DC's bitmap sets the format, so a fresh memory DC, holding the
@@ -162,7 +162,7 @@ HBITMAP CreateDIBSection(HDC dc, const BITMAPINFO* info, UINT usage, void** bits
   // Sections over file mappings are not supported: the bits are always ours.
   if (section != nullptr) return FailWith(ERROR_INVALID_PARAMETER);
   std::shared_ptr<TDCObj> d;
-  if (dc != nullptr && !(d = FindDC(dc))) return FailWith(ERROR_INVALID_HANDLE);
+  if (dc != nullptr && !(d = FindDCState(dc))) return FailWith(ERROR_INVALID_HANDLE);
   auto desc = ParseBitmapInfo(info, SIZE_MAX, usage, d.get());
   if (!desc) return FailWith(ERROR_INVALID_PARAMETER);
   auto surface = TSurface::Create(desc->Width, desc->Height, desc->Layout, desc->TopDown);

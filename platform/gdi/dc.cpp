@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <mutex>
+#include <utility>
 
 namespace plat::gdi {
 
@@ -144,7 +145,23 @@ uint32_t TDCObj::ResolveRgb(COLORREF color) const {
   return ColorRefToRgb(color & 0xFFFFFF);
 }
 
+void TDCObj::TakeSite() {
+  if (!PendingSite) return;
+  auto site = std::exchange(PendingSite, nullptr);
+  TSurfaceSite where = site();
+  SetVisible(*this, std::move(where.Surface), where.Origin, where.Visible);
+}
+
 std::shared_ptr<TDCObj> FindDC(HDC dc) {
+  auto d = Find<TDCObj>(dc);
+  if (d) {
+    d->FollowBitmap();
+    d->TakeSite();
+  }
+  return d;
+}
+
+std::shared_ptr<TDCObj> FindDCState(HDC dc) {
   auto d = Find<TDCObj>(dc);
   if (d) d->FollowBitmap();
   return d;
@@ -170,10 +187,18 @@ HDC CreateSurfaceDC(std::shared_ptr<TSurface> surface, TPoint origin,
   return static_cast<HDC>(Register(dc));
 }
 
+HDC CreateDeferredSurfaceDC(std::function<TSurfaceSite()> site) {
+  auto dc = std::make_shared<TDCObj>(OBJ_DC);
+  SetVisible(*dc, nullptr, TPoint{}, {});
+  dc->PendingSite = std::move(site);
+  return static_cast<HDC>(Register(dc));
+}
+
 bool SetDCSurface(HDC handle, std::shared_ptr<TSurface> surface, TPoint origin,
                   const std::vector<TRect>& visible) {
-  auto dc = FindDC(handle);
+  auto dc = FindDCState(handle);
   if (!dc || dc->IsMemoryDC()) return false;
+  dc->PendingSite = nullptr;
   SetVisible(*dc, std::move(surface), origin, visible);
   return true;
 }
@@ -199,27 +224,27 @@ void SetDisplaySettings(const TDisplaySettings& s) {
 }
 
 HDC CreateCompatibleDC(HDC handle) {
-  if (handle != nullptr && !FindDC(handle)) return FailWith(ERROR_INVALID_HANDLE);
+  if (handle != nullptr && !FindDCState(handle)) return FailWith(ERROR_INVALID_HANDLE);
   auto dc = std::make_shared<TDCObj>(OBJ_MEMDC);
   dc->SelectBitmap(StockAs<TBitmapObj>(kStockBitmap));
   return static_cast<HDC>(Register(dc));
 }
 
 BOOL DeleteDC(HDC handle) {
-  if (!FindDC(handle)) return kFail;
+  if (!FindDCState(handle)) return kFail;
   // The bitmap is released when the last reference to the DC goes.
   return UnregisterObject(handle) ? kOk : kFail;
 }
 
 int SaveDC(HDC handle) {
-  auto dc = FindDC(handle);
+  auto dc = FindDCState(handle);
   if (!dc) return 0;
   dc->Saved.push_back(dc->State);
   return int(dc->Saved.size());
 }
 
 BOOL RestoreDC(HDC handle, int saved) {
-  auto dc = FindDC(handle);
+  auto dc = FindDCState(handle);
   if (!dc) return kFail;
   int levels = int(dc->Saved.size());
   int target = saved > 0 ? saved : levels + 1 + saved;  // -1 is the latest
@@ -237,7 +262,7 @@ BOOL RestoreDC(HDC handle, int saved) {
 }
 
 HGDIOBJ SelectObject(HDC handle, HGDIOBJ obj) {
-  auto dc = FindDC(handle);
+  auto dc = FindDCState(handle);
   auto o = FindObject(obj);
   if (!dc || !o) return nullptr;
   TDCState& s = dc->State;
@@ -265,7 +290,7 @@ HGDIOBJ SelectObject(HDC handle, HGDIOBJ obj) {
 }
 
 HGDIOBJ GetCurrentObject(HDC handle, UINT type) {
-  auto dc = FindDC(handle);
+  auto dc = FindDCState(handle);
   if (!dc) return nullptr;
   const TDCState& s = dc->State;
   switch (type) {
@@ -285,7 +310,7 @@ HGDIOBJ GetCurrentObject(HDC handle, UINT type) {
 }
 
 int GetDeviceCaps(HDC handle, int index) {
-  if (!FindDC(handle)) return 0;
+  if (!FindDCState(handle)) return 0;
   TDisplaySettings d = GetDisplaySettings();
   bool palette = d.BitsPerPixel == 8;
   switch (index) {
@@ -340,7 +365,7 @@ int GetDeviceCaps(HDC handle, int index) {
 }
 
 int SetMapMode(HDC handle, int mode) {
-  auto dc = FindDC(handle);
+  auto dc = FindDCState(handle);
   if (!dc || mode < MM_TEXT || mode > MM_ANISOTROPIC) return 0;
   TDCState& s = dc->State;
   int previous = s.MapMode;
@@ -383,14 +408,14 @@ int SetMapMode(HDC handle, int mode) {
 }
 
 int GetMapMode(HDC handle) {
-  auto dc = FindDC(handle);
+  auto dc = FindDCState(handle);
   return dc ? dc->State.MapMode : 0;
 }
 
 namespace {
 
 BOOL SetPoint(HDC handle, TPoint TDCState::*field, int x, int y, POINT* old, bool offset) {
-  auto dc = FindDC(handle);
+  auto dc = FindDCState(handle);
   if (!dc) return kFail;
   TPoint& p = dc->State.*field;
   if (old) *old = p;
@@ -399,14 +424,14 @@ BOOL SetPoint(HDC handle, TPoint TDCState::*field, int x, int y, POINT* old, boo
 }
 
 BOOL GetPoint(HDC handle, TPoint TDCState::*field, POINT* out) {
-  auto dc = FindDC(handle);
+  auto dc = FindDCState(handle);
   if (!dc || !out) return kFail;
   *out = dc->State.*field;
   return kOk;
 }
 
 BOOL SetExtent(HDC handle, TSize TDCState::*field, int cx, int cy, SIZE* old) {
-  auto dc = FindDC(handle);
+  auto dc = FindDCState(handle);
   if (!dc) return kFail;
   TDCState& s = dc->State;
   if (old) *old = s.*field;
@@ -419,7 +444,7 @@ BOOL SetExtent(HDC handle, TSize TDCState::*field, int cx, int cy, SIZE* old) {
 }
 
 BOOL GetExtent(HDC handle, TSize TDCState::*field, SIZE* out) {
-  auto dc = FindDC(handle);
+  auto dc = FindDCState(handle);
   if (!dc || !out) return kFail;
   *out = dc->State.*field;
   return kOk;
@@ -427,14 +452,14 @@ BOOL GetExtent(HDC handle, TSize TDCState::*field, SIZE* out) {
 
 template <class T>
 T SetValue(HDC handle, T TDCState::*field, T value, T failure) {
-  auto dc = FindDC(handle);
+  auto dc = FindDCState(handle);
   if (!dc) return failure;
   return std::exchange(dc->State.*field, value);
 }
 
 template <class T>
 T GetValue(HDC handle, T TDCState::*field, T failure) {
-  auto dc = FindDC(handle);
+  auto dc = FindDCState(handle);
   return dc ? dc->State.*field : failure;
 }
 
@@ -464,14 +489,14 @@ BOOL SetWindowExtEx(HDC dc, int cx, int cy, SIZE* old) {
 BOOL GetWindowExtEx(HDC dc, SIZE* ext) { return GetExtent(dc, &TDCState::WindowExt, ext); }
 
 BOOL LPtoDP(HDC handle, POINT* points, int count) {
-  auto dc = FindDC(handle);
+  auto dc = FindDCState(handle);
   if (!dc || count < 0 || (count > 0 && !points)) return kFail;
   for (int i = 0; i < count; ++i) points[i] = dc->ToDevice(points[i]);
   return kOk;
 }
 
 BOOL DPtoLP(HDC handle, POINT* points, int count) {
-  auto dc = FindDC(handle);
+  auto dc = FindDCState(handle);
   if (!dc || count < 0 || (count > 0 && !points)) return kFail;
   for (int i = 0; i < count; ++i) points[i] = dc->ToLogical(points[i]);
   return kOk;

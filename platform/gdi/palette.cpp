@@ -56,7 +56,7 @@ HPALETTE CreateHalftonePalette(HDC) {
 }
 
 HPALETTE SelectPalette(HDC handle, HPALETTE palette, BOOL forceBackground) {
-  auto dc = FindDC(handle);
+  auto dc = FindDCState(handle);
   auto pal = Find<TPaletteObj>(palette);
   if (!dc || !pal) return nullptr;
   dc->State.PaletteBackground = forceBackground != 0;
@@ -64,7 +64,7 @@ HPALETTE SelectPalette(HDC handle, HPALETTE palette, BOOL forceBackground) {
 }
 
 UINT RealizePalette(HDC handle) {
-  auto dc = FindDC(handle);
+  auto dc = FindDCState(handle);
   if (!dc) return GDI_ERROR;
   // Only a palette display has a system palette to map entries into; the
   // static colours of the default palette are always there.
@@ -73,7 +73,7 @@ UINT RealizePalette(HDC handle) {
 }
 
 COLORREF GetNearestColor(HDC handle, COLORREF color) {
-  auto dc = FindDC(handle);
+  auto dc = FindDCState(handle);
   if (!dc) return CLR_INVALID;
   uint32_t rgb = dc->ResolveRgb(color);
   const TPixelLayout layout = dc->Surface ? dc->Surface->Layout : DisplayLayout();
@@ -82,7 +82,7 @@ COLORREF GetNearestColor(HDC handle, COLORREF color) {
 
 BOOL UpdateColors(HDC handle) {
   // Window pixels never need remapping to a changed system palette.
-  return FindDC(handle) ? kOk : kFail;
+  return FindDCState(handle) ? kOk : kFail;
 }
 
 }  // namespace plat

@@ -470,7 +470,7 @@ HFONT CreateFont(int height, int width, int escapement, int orientation, int wei
 }
 
 BOOL GetTextMetrics(HDC handle, TEXTMETRIC* tm) {
-  auto dc = FindDC(handle);
+  auto dc = FindDCState(handle);
   if (!dc || tm == nullptr) return kFail;
   const TTextFont f = DCFont(*dc);
   const TFontMetrics& m = f.M();
@@ -498,7 +498,7 @@ BOOL GetTextMetrics(HDC handle, TEXTMETRIC* tm) {
 }
 
 int GetTextFace(HDC handle, int count, char* face) {
-  auto dc = FindDC(handle);
+  auto dc = FindDCState(handle);
   if (!dc) return 0;
   const std::string name = DCFont(*dc).Real->Face;
   if (face != nullptr && count > 0) {
@@ -511,7 +511,7 @@ int GetTextFace(HDC handle, int count, char* face) {
 }
 
 BOOL GetTextExtentPoint32(HDC handle, const char* text, int count, SIZE* size) {
-  auto dc = FindDC(handle);
+  auto dc = FindDCState(handle);
   if (!dc || size == nullptr || count < 0 || (text == nullptr && count > 0)) return kFail;
   const TTextFont f = DCFont(*dc);
   int64_t width = 0;
@@ -522,13 +522,13 @@ BOOL GetTextExtentPoint32(HDC handle, const char* text, int count, SIZE* size) {
 }
 
 UINT SetTextAlign(HDC handle, UINT align) {
-  auto dc = FindDC(handle);
+  auto dc = FindDCState(handle);
   if (!dc) return GDI_ERROR;
   return std::exchange(dc->State.TextAlign, align);
 }
 
 UINT GetTextAlign(HDC handle) {
-  auto dc = FindDC(handle);
+  auto dc = FindDCState(handle);
   return dc ? dc->State.TextAlign : GDI_ERROR;
 }
 
@@ -569,7 +569,8 @@ BOOL ExtTextOut(HDC handle, int x, int y, UINT options, const RECT* rect, const 
 }
 
 int DrawText(HDC handle, const char* text, int count, RECT* rect, UINT format) {
-  auto dc = FindDC(handle);
+  // Measuring alone draws nothing.
+  auto dc = (format & DT_CALCRECT) ? FindDCState(handle) : FindDC(handle);
   if (!dc || rect == nullptr || count < -1 || (text == nullptr && count != 0)) return 0;
   const size_t length = count == -1 ? std::strlen(text) : size_t(count);
   const TTextFont f = DCFont(*dc);

@@ -1,19 +1,15 @@
 // The frame decoders: uncompressed and run-length video decoded here,
-// everything else through the codec library, each picture converted to
-// 24-bit rows.
+// everything else through the codec library (loaded when first needed),
+// each picture converted to 24-bit rows.
 #include <algorithm>
 #include <cctype>
 #include <cstring>
 #include <limits>
 #include <mutex>
 
-extern "C" {
-#include <libavcodec/avcodec.h>
-#include <libavutil/imgutils.h>
-#include <libswscale/swscale.h>
-}
 
 #include "platform/media/internal/avi_riff.h"
+#include "platform/media/internal/codec_library.h"
 #include "platform/media/media_messages.h"
 
 namespace plat {
@@ -274,6 +270,9 @@ class TCodecDecoder : public TAviDecoder {
 };
 
 std::unique_ptr<TAviDecoder> MakeCodecDecoder(const TAviVideoFormat& format) {
+  // The codec library comes when compressed video is first decoded; without
+  // it no decoder is made (the reason goes to the debug output).
+  if (!LoadCodecLibraries()) return nullptr;
   // Damaged frames are reported through results; the codec's own log stays
   // quiet.
   static std::once_flag quiet;

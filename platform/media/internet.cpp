@@ -1,7 +1,6 @@
-// HTTP GET over libcurl behind the internet interface's handles.
+// HTTP GET over libcurl (loaded when first needed) behind the internet
+// interface's handles.
 #include "platform/media/internet.h"
-
-#include <curl/curl.h>
 
 #include <algorithm>
 #include <cstring>
@@ -10,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/media/internal/curl_library.h"
 #include "platform/media/internal/handle_table.h"
 #include "platform/rtl/syserror.h"
 #include "platform/rtl/sysutils.h"
@@ -274,6 +274,9 @@ void UnregisterInternet() { UnregisterModule("WININET"); }
 
 HINTERNET InternetOpenA(const char* lpszAgent, DWORD dwAccessType, const char* lpszProxy,
                         const char* lpszProxyBypass, DWORD dwFlags) {
+  // Without the library no session opens (ERROR_MOD_NOT_FOUND, the reason
+  // on the debug output).
+  if (!CurlLibrary().Load()) return nullptr;
   auto session = std::make_shared<TSession>();
   if (lpszAgent) {
     session->Agent = lpszAgent;

@@ -1,9 +1,12 @@
 #include "platform/rtl/thread.h"
 
+#include <pthread.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <deque>
+#include <mutex>
 #include <string>
 #include <system_error>
 #include <thread>
@@ -124,9 +127,43 @@ int NiceOf(TThreadPriority p) {
 
 }  // namespace
 
-DWORD GetCurrentThreadId() { return static_cast<DWORD>(gettid()); }
+namespace {
 
-DWORD MainThreadID() { return static_cast<DWORD>(getpid()); }
+// The ids are asked of the kernel once per thread and process, not at each
+// call: the window system asks at every message. A child made by fork is
+// another process whose one thread asks again.
+thread_local DWORD tThreadId = 0;
+std::atomic<DWORD> gProcessId{0};
+
+void ForgetIdsInChild() {
+  tThreadId = 0;
+  gProcessId = 0;
+}
+
+void WatchForks() {
+  static std::once_flag Once;
+  std::call_once(Once, [] { pthread_atfork(nullptr, nullptr, ForgetIdsInChild); });
+}
+
+}  // namespace
+
+DWORD GetCurrentThreadId() {
+  if (tThreadId == 0) {
+    WatchForks();
+    tThreadId = static_cast<DWORD>(gettid());
+  }
+  return tThreadId;
+}
+
+DWORD MainThreadID() {
+  DWORD Id = gProcessId.load(std::memory_order_relaxed);
+  if (Id == 0) {
+    WatchForks();
+    Id = static_cast<DWORD>(getpid());
+    gProcessId.store(Id, std::memory_order_relaxed);
+  }
+  return Id;
+}
 
 HANDLE SyncEvent() {
   static HANDLE h = kernel::NewHandle(std::make_shared<TSyncSignal>());

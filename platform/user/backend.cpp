@@ -1,11 +1,10 @@
 // The backend in use, monitors, and the process identity.
-#include <unistd.h>
-
 #include <cstdlib>
 #include <cstring>
 #include <atomic>
 #include <mutex>
 
+#include "platform/rtl/thread.h"
 #include "platform/user/backend.h"
 #include "platform/user/backends/headless/headless.h"
 #include "platform/user/backends/sdl/sdl_backend.h"
@@ -58,7 +57,8 @@ std::unique_ptr<TUserBackend> SetBackend(std::unique_ptr<TUserBackend> newBacken
 
 bool BackendRunsWaits() { return gRunsWaits; }
 
-DWORD GetCurrentProcessId() { return DWORD(getpid()); }
+// The process's id is its main thread's, which the runtime keeps.
+DWORD GetCurrentProcessId() { return MainThreadID(); }
 
 }  // namespace plat
 

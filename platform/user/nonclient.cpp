@@ -403,14 +403,14 @@ LRESULT DefWindowProcNonClient(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam
     case WM_NCLBUTTONDOWN: {
       int hit = int(wParam);
       TPoint p{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
-      if (hit == HTCAPTION) SendMessage(hWnd, WM_SYSCOMMAND, SC_MOVE | HTCAPTION, lParam);
+      if (hit == HTCAPTION) SendMessage(hWnd, WM_SYSCOMMAND, WPARAM(SC_MOVE) | HTCAPTION, lParam);
       else if (hit >= HTLEFT && hit <= HTBOTTOMRIGHT) {
         // A child's bottom-right corner in the top-level window's client
         // corner is that window's grip, as HTGROWBOX is.
         HWND target = hit == HTBOTTOMRIGHT ? GripTarget(hWnd) : hWnd;
         SendMessage(target, WM_SYSCOMMAND, SC_SIZE | UINT(hit - 9), lParam);
       }
-      else if (hit == HTGROWBOX) SendMessage(GripTarget(hWnd), WM_SYSCOMMAND, SC_SIZE | WMSZ_BOTTOMRIGHT, lParam);
+      else if (hit == HTGROWBOX) SendMessage(GripTarget(hWnd), WM_SYSCOMMAND, WPARAM(SC_SIZE) | WMSZ_BOTTOMRIGHT, lParam);
       else if (hit == HTVSCROLL || hit == HTHSCROLL) TrackScrollBar(hWnd, hit == HTVSCROLL ? SB_VERT : SB_HORZ, p);
       return 0;
     }

@@ -2,6 +2,8 @@
 // top-level window's backing store, and the composed screen.
 #include "platform/user/paint.h"
 
+#include <sys/mman.h>
+
 #include <algorithm>
 #include <atomic>
 #include <cstring>
@@ -24,6 +26,8 @@ struct TDCUse {
   HWND Wnd = nullptr;
   HWND Top = nullptr;
   std::vector<TRect> Reach;
+  // The screen's DC: whether it took the composed screen to draw on.
+  std::shared_ptr<std::atomic<bool>> Drew;
 };
 std::mutex gDCLock;
 std::map<HDC, TDCUse>& DCs() {
@@ -145,6 +149,24 @@ TPoint InTopLocked(const TWnd& w, bool client) {
   return TPoint{o.X - t.X, o.Y - t.Y};
 }
 
+// A surface over fresh pages of the system's: they read as zero and cost
+// nothing until drawn on, so a store or a screen that will be painted over
+// is not cleared first. Null when the size is absurd or memory runs out.
+std::shared_ptr<gdi::TSurface> FreshSurface(int width, int height, const gdi::TPixelLayout& layout) {
+  if (width <= 0 || height <= 0) return nullptr;
+  const int64_t stride = DibStride(width, layout.BitCount);
+  if (stride > (int64_t(1) << 32) / height) return nullptr;
+  const size_t bytes = size_t(stride) * size_t(height);
+  void* bits = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (bits == MAP_FAILED) return nullptr;
+  return std::shared_ptr<gdi::TSurface>(
+      new gdi::TSurface(width, height, layout, true, static_cast<uint8_t*>(bits), stride),
+      [bits, bytes](gdi::TSurface* surface) {
+        delete surface;
+        munmap(bits, bytes);
+      });
+}
+
 // A top-level window's backing store is a view of a larger block of rows,
 // so that resizing within the block keeps every pixel where it was and
 // touches no fresh memory. Blocks grow in steps of this many pixels.
@@ -161,7 +183,7 @@ void EnsureStoreLocked(TWnd& top) {
               int64_t(block->Width) * block->Height <= 4 * int64_t(cx) * cy;
   if (!fits) {
     auto round = [](int v) { return (v + kStoreStep - 1) / kStoreStep * kStoreStep; };
-    block = gdi::TSurface::Create(round(cx), round(cy), layout, true);
+    block = FreshSurface(round(cx), round(cy), layout);
     if (!block) return;
     if (old && old->Layout.SameAs(layout)) {  // keep what still fits
       int w = std::min(old->Width, cx), h = std::min(old->Height, cy);
@@ -283,11 +305,12 @@ void XorCaret(const TCaretShape& caret, TPoint corner, const std::vector<TRect>&
   }
 }
 
-HDC Remember(HDC dc, HWND hWnd, HWND top = nullptr, std::vector<TRect> reach = {}) {
+HDC Remember(HDC dc, HWND hWnd, HWND top = nullptr, std::vector<TRect> reach = {},
+             std::shared_ptr<std::atomic<bool>> drew = nullptr) {
   if (!dc) return nullptr;
   bool window = hWnd != GetDesktopWindow();
   std::lock_guard lock(gDCLock);
-  DCs()[dc] = TDCUse{hWnd, top, std::move(reach)};
+  DCs()[dc] = TDCUse{hWnd, top, std::move(reach), std::move(drew)};
   if (window) ++gWindowDCsOut;
   return dc;
 }
@@ -306,7 +329,7 @@ void ComposeLocked() {
   TRect v = VirtualScreen();
   gdi::TPixelLayout layout = gdi::DisplayLayout();
   if (!gScreen || !(gScreenRect == v) || !gScreen->Layout.SameAs(layout)) {
-    gScreen = gdi::TSurface::Create(v.Width(), v.Height(), layout, true);
+    gScreen = FreshSurface(v.Width(), v.Height(), layout);
     gScreenRect = v;
   }
   if (!gScreen) return;
@@ -859,12 +882,19 @@ BOOL EndPaint(HWND hWnd, const PAINTSTRUCT* ps) {
 
 HDC GetDCEx(HWND hWnd, HRGN hrgnClip, DWORD flags) {
   if (!hWnd || hWnd == GetDesktopWindow()) {
-    std::lock_guard lock(gScreenLock);
-    if (ScreenStale() || !gScreen) ComposeLocked();
-    if (!gScreen) return nullptr;
-    TRect v = gScreenRect;
-    return Remember(gdi::CreateSurfaceDC(gScreen, TPoint{-v.Left, -v.Top}, {v}),
-                    GetDesktopWindow());
+    // The screen is composed only when something is drawn on it or read
+    // from it: taken for its capabilities or to measure text, the DC costs
+    // nothing.
+    auto drew = std::make_shared<std::atomic<bool>>(false);
+    HDC dc = gdi::CreateDeferredSurfaceDC([drew] {
+      std::lock_guard lock(gScreenLock);
+      if (ScreenStale() || !gScreen) ComposeLocked();
+      drew->store(true);
+      if (!gScreen) return gdi::TSurfaceSite{};
+      TRect v = gScreenRect;
+      return gdi::TSurfaceSite{gScreen, TPoint{-v.Left, -v.Top}, {v}};
+    });
+    return Remember(dc, GetDesktopWindow(), nullptr, {}, std::move(drew));
   }
   std::shared_ptr<gdi::TSurface> store;
   TPoint origin;
@@ -930,7 +960,7 @@ int ReleaseDC(HWND hWnd, HDC hDC) {
   if (window) {
     ScreenChanged();
     --gWindowDCsOut;
-  } else {
+  } else if (use.Drew && *use.Drew) {
     std::lock_guard lock(gScreenLock);
     TakeOverlayLocked();
   }

@@ -258,6 +258,24 @@ inline void ShowDialogDefault(HWND dlg, HWND defaultButton, HWND& lastFocus) {
   }
 }
 
+// A dialog's frame takes no keys itself: the control that had the focus
+// when the dialog was deactivated (another window activated, or the
+// dialog hidden with its owner) takes it again when the dialog is
+// activated. Called with each message; true when it handled one.
+inline bool KeepDialogFocus(HWND dlg, UINT msg, WPARAM wParam, HWND& saved) {
+  if (msg != WM_ACTIVATE) return false;
+  if (LOWORD(uint32_t(wParam)) == WA_INACTIVE) {
+    HWND focus = GetFocus();
+    if (focus && IsChild(dlg, focus)) saved = focus;
+    return false;
+  }
+  if (!saved || !IsChild(dlg, saved) || !IsWindowVisible(saved) || !IsWindowEnabled(saved) ||
+      IsIconic(dlg))
+    return false;
+  SetFocus(saved);
+  return true;
+}
+
 // Alt+letter in a dialog: the control whose caption underlines the letter
 // acts as a dialog box has it act. A push button is pressed, a check box or
 // radio button takes the focus and is clicked, a label (or group box) hands

@@ -120,6 +120,10 @@ TEST_F(ColorDialogs, TheFocusedButtonAndTheAccelerators) {
                 [&](HWND d) {
                   EXPECT_EQ(GetFocus(), GetDlgItem(d, COLOR_RED));
                   EXPECT_TRUE(IsDefaultButton(d, IDOK));
+                  // Another window active and back: the same box has the focus.
+                  SetActiveWindow(FParent);
+                  SetActiveWindow(d);
+                  EXPECT_EQ(GetFocus(), GetDlgItem(d, COLOR_RED));
                   SetFocus(GetDlgItem(d, IDCANCEL));
                 },
                 [&](HWND d) {

@@ -346,6 +346,10 @@ TEST_F(FileDialogs, TheFocusedButtonAndTheAccelerators) {
       [&](HWND d) {
         EXPECT_EQ(GetFocus(), GetDlgItem(d, kFileTypeId));
         EXPECT_TRUE(IsDefaultButton(d, IDOK));
+        // Another window active and back: the same control has the focus.
+        SetActiveWindow(FParent);
+        SetActiveWindow(d);
+        EXPECT_EQ(GetFocus(), GetDlgItem(d, kFileTypeId));
         PressAlt('N');
       },
       [&](HWND d) {

@@ -73,6 +73,11 @@ class TDCObj : public TGdiObject {
   void ClipSpans(int32_t y, int32_t x0, int32_t x1,
                  std::vector<std::pair<int32_t, int32_t>>& spans) const;
 
+  // A display DC made deferred: where it draws, asked for once, when its
+  // pixels or clip are first used (TakeSite).
+  std::function<TSurfaceSite()> PendingSite;
+  void TakeSite();
+
   // Memory DCs: selects a bitmap (its surface becomes the DC's); false when
   // the bitmap is held by another DC or deleted.
   bool SelectBitmap(const std::shared_ptr<TBitmapObj>& bitmap);
@@ -92,7 +97,12 @@ class TDCObj : public TGdiObject {
 };
 
 // The live DC of a handle, or null. A memory DC found here follows its
-// bitmap's surface first, so every call draws on the bitmap as it is now.
+// bitmap's surface first, so every call draws on the bitmap as it is now;
+// a deferred display DC takes its surface.
 std::shared_ptr<TDCObj> FindDC(HDC dc);
+// The same for calls that only read or set the DC's state (modes, colours,
+// objects, coordinates, capabilities, text measures): a deferred display
+// DC's surface is left unasked.
+std::shared_ptr<TDCObj> FindDCState(HDC dc);
 
 }  // namespace plat::gdi

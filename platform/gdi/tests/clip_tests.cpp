@@ -224,6 +224,57 @@ TEST(GdiClip, WindowDCsClipToTheirVisibleArea) {
   DeleteDC(dc);
 }
 
+TEST(GdiClip, ADeferredDisplayDCTakesItsSurfaceWhenFirstDrawnOn) {
+  auto surface = gdi::TSurface::Create(8, 6, gdi::TPixelLayout::Default(32), true);
+  const std::vector<uint32_t> white(8, 0xFFFFFF);
+  for (int y = 0; y < 6; ++y) gdi::WriteSpan(*surface, 0, y, 8, white.data());
+  int asked = 0;
+  HDC dc = gdi::CreateDeferredSurfaceDC([&] {
+    ++asked;
+    return gdi::TSurfaceSite{surface, TPoint{1, 1}, {TRect{0, 0, 4, 4}}};
+  });
+  ASSERT_NE(dc, nullptr);
+  // Its capabilities, its state, its objects and measured text leave the
+  // surface unasked.
+  EXPECT_GT(GetDeviceCaps(dc, LOGPIXELSY), 0);
+  SetBkMode(dc, TRANSPARENT);
+  SetTextColor(dc, RGB(1, 2, 3));
+  HGDIOBJ oldBrush = SelectObject(dc, GetStockObject(BLACK_BRUSH));
+  HGDIOBJ oldFont = SelectObject(dc, GetStockObject(DEFAULT_GUI_FONT));
+  TEXTMETRIC tm{};
+  EXPECT_TRUE(GetTextMetrics(dc, &tm));
+  SIZE size{};
+  EXPECT_TRUE(GetTextExtentPoint32(dc, "Wide", 4, &size));
+  RECT measured{0, 0, 0, 0};
+  EXPECT_GT(DrawText(dc, "Wide", 4, &measured, DT_CALCRECT | DT_SINGLELINE), 0);
+  EXPECT_EQ(measured.Right, size.cx);
+  const int saved = SaveDC(dc);
+  EXPECT_TRUE(RestoreDC(dc, saved));
+  HBITMAP compatible = CreateCompatibleBitmap(dc, 2, 2);
+  BITMAP bm{};
+  GetObject(compatible, sizeof bm, &bm);
+  EXPECT_EQ(bm.bmBitsPixel, gdi::DisplayLayout().BitCount);
+  DeleteObject(compatible);
+  EXPECT_EQ(GetNearestColor(dc, RGB(10, 20, 30)), RGB(10, 20, 30));
+  EXPECT_EQ(asked, 0);
+  // Drawn on, it takes the surface once, with its origin and visible area.
+  PatBlt(dc, 0, 0, 8, 8, PATCOPY);
+  RECT box;
+  GetClipBox(dc, &box);
+  EXPECT_EQ(box, (RECT{0, 0, 4, 4}));
+  EXPECT_EQ(asked, 1);
+  for (int y = 0; y < 6; ++y)
+    for (int x = 0; x < 8; ++x) {
+      uint32_t v;
+      gdi::ReadSpan(*surface, x, y, 1, &v);
+      const bool inside = x >= 1 && x < 5 && y >= 1 && y < 5;
+      EXPECT_EQ(v & 0xFFFFFF, inside ? 0u : 0xFFFFFFu) << x << ", " << y;
+    }
+  SelectObject(dc, oldFont);
+  SelectObject(dc, oldBrush);
+  DeleteDC(dc);
+}
+
 // The drawing state SaveDC keeps, as the DC reports it.
 struct TState {
   HGDIOBJ Pen, Brush;

@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
@@ -36,6 +38,38 @@ class TFuncThread : public TThread {
   std::function<void(TFuncThread*)> FBody;
   std::atomic<bool>* FFreed;
 };
+
+// The ids are kept once asked: each thread keeps its own, and a child made
+// by fork, another process, has ids of its own.
+TEST(ThreadsIds, EveryThreadHasItsOwnAndTheMainThreadsIsTheProcesss) {
+  EXPECT_EQ(MainThreadID(), DWORD(getpid()));
+  EXPECT_EQ(GetCurrentThreadId(), MainThreadID());
+  DWORD Other = 0, OtherAgain = 0, Kernel = 0;
+  std::thread([&] {
+    Other = GetCurrentThreadId();
+    OtherAgain = GetCurrentThreadId();
+    Kernel = DWORD(gettid());
+  }).join();
+  EXPECT_EQ(Other, Kernel);
+  EXPECT_EQ(OtherAgain, Other);
+  EXPECT_NE(Other, MainThreadID());
+  EXPECT_EQ(GetCurrentThreadId(), MainThreadID());
+}
+
+TEST(ProcessIds, AForkedChildHasItsOwn) {
+  const DWORD Parent = MainThreadID();
+  ASSERT_EQ(GetCurrentThreadId(), Parent);
+  const pid_t Child = fork();
+  ASSERT_GE(Child, 0);
+  if (Child == 0) {
+    const DWORD Own = DWORD(getpid());
+    _exit(Own != Parent && MainThreadID() == Own && GetCurrentThreadId() == Own ? 0 : 1);
+  }
+  int Status = -1;
+  ASSERT_EQ(waitpid(Child, &Status, 0), Child);
+  EXPECT_TRUE(WIFEXITED(Status) && WEXITSTATUS(Status) == 0) << "the child saw its parent's ids";
+  EXPECT_EQ(MainThreadID(), Parent);
+}
 
 TEST(ThreadsSynchronize, RunsOnTheMainThreadAndCarriesResultsAndExceptionsBack) {
   std::atomic<DWORD> RanOn{0};

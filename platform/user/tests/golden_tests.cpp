@@ -71,8 +71,9 @@ TEST(GoldenComparison, OtherSizeOrMissingGoldenFails) {
   const ::testing::AssertionResult sized = ztest::MatchesGolden(bitmap.Handle, folder / "wide.png");
   EXPECT_FALSE(sized);
   EXPECT_NE(std::string(sized.message()).find("4x3"), std::string::npos) << sized.message();
-  if (std::getenv("ZANDREL_WRITE_GOLDEN") == nullptr)
+  if (std::getenv("ZANDREL_WRITE_GOLDEN") == nullptr) {
     EXPECT_FALSE(ztest::MatchesGolden(bitmap.Handle, folder / "none.png"));
+  }
   EXPECT_FALSE(ztest::MatchesGolden(HBITMAP(nullptr), folder / "wide.png"));
 }
 

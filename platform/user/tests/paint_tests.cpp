@@ -297,7 +297,9 @@ TEST_F(Paint, ReparentingBetweenAFormAndTheTopLevelShowsTheWindowWhereItStands) 
     const uint32_t left = ScreenAt(step.Left.X, step.Left.Y);
     EXPECT_NE(left, Rgb(kRed));
     EXPECT_NE(left, Rgb(kBlue));
-    if (!step.ToTop) EXPECT_EQ(left, ScreenAt(500, 400));
+    if (!step.ToTop) {
+      EXPECT_EQ(left, ScreenAt(500, 400));
+    }
   }
   // Without a move, the window shows at once where it arrives.
   SetParent(bar, nullptr);

@@ -2,6 +2,7 @@
 // windows under a virtual X server, driven through the X server's own
 // input so events travel SDL's whole path.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -467,17 +468,170 @@ void RunOnDesktop() {
   // what they keep.
 }
 
-TEST(SdlDesktop, RealWindowsTakeDesktopInputAndShowTheirPixels) {
-  if (std::getenv("ZANDREL_SDL_SMOKE")) {
-    RunOnDesktop();
-    return;
+// The first line a program prints.
+std::string FirstLineOf(const std::vector<std::string>& command) {
+  std::string out = ztest::RunProgram(command).Output;
+  return out.substr(0, out.find('\n'));
+}
+
+// A window manager on the virtual X server, started by the test and ended
+// with it.
+struct TWindowManager {
+  pid_t Pid = 0;
+  bool Start() {
+    std::vector<std::string> args{"openbox", "--sm-disable"};
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    if (posix_spawnp(&Pid, "openbox", nullptr, nullptr, argv.data(), environ) != 0) return false;
+    // It runs once it names itself on the root window.
+    for (int i = 0; i < 100; ++i) {
+      if (ztest::RunProgram({"xprop", "-root", "_NET_SUPPORTING_WM_CHECK"}).Output.find("window id") !=
+          std::string::npos)
+        return true;
+      PumpFor(100);
+    }
+    return false;
   }
-  // Everything runs in a child process on a virtual X server of its own,
-  // so a desktop the tests run on is never touched.
-  for (const char* tool : {"xvfb-run", "Xvfb", "xauth", "xdotool", "import"})
+  ~TWindowManager() {
+    if (Pid <= 0) return;
+    kill(Pid, SIGTERM);
+    waitpid(Pid, nullptr, 0);
+  }
+};
+
+// A modal dialog (no minimise box, its owner disabled) under a window
+// manager: the desktop offers neither minimising, maximising nor resizing
+// it; minimised anyway (the desktop takes its owner along), it is never
+// minimised in the window system, and when the desktop brings them back it
+// shows whole and takes clicks and keys.
+void RunDialogUnderWindowManager() {
+  RegisterLogClasses();
+  Log() = TLog{};
+  TDisplaySettings display = GetDisplaySettings();
+  display.FixedMetricFonts = true;
+  SetDisplaySettings(display);
+  auto makeDialog = [](HWND owner) {
+    HWND dialog = CreateWindowEx(0, kLogClass, "Modal dialog", WS_POPUP | WS_CAPTION | WS_SYSMENU, 150,
+                                 120, 260, 160, owner, nullptr, nullptr, nullptr);
+    Log().Handlers[dialog] = [](HWND h, UINT m, WPARAM, LPARAM) {
+      return TScene::Paint(h, m, RGB(255, 255, 255));
+    };
+    return dialog;
+  };
+  HWND dialog = makeDialog(nullptr);
+  ShowWindow(dialog, SW_SHOW);
+  PumpFor(0);
+  headless::TScreenshot expected = ClientPixels(dialog);
+  DestroyWindow(dialog);
+  Log() = TLog{};
+
+  TWindowManager manager;
+  ASSERT_TRUE(manager.Start()) << "openbox did not start";
+  auto desktop = sdl::CreateSdlBackend();
+  ASSERT_TRUE(desktop) << "SDL found no display";
+  SetBackend(std::move(desktop));
+  HWND owner = CreateWindowEx(0, kLogClass, "Owner main", WS_OVERLAPPEDWINDOW, 60, 50, 500, 400,
+                              nullptr, nullptr, nullptr, nullptr);
+  ShowWindow(owner, SW_SHOW);
+  dialog = makeDialog(owner);
+  EnableWindow(owner, FALSE);
+  ShowWindow(dialog, SW_SHOW);
+  ASSERT_TRUE(PumpFor(5000, [&] {
+    TRect a;
+    return sdl::DesktopWindowArea(owner, a) && sdl::DesktopWindowArea(dialog, a);
+  }));
+  const std::string ownerX = FirstLineOf({"xdotool", "search", "--name", "^Owner main$"});
+  const std::string dialogX = FirstLineOf({"xdotool", "search", "--name", "^Modal dialog$"});
+  ASSERT_FALSE(ownerX.empty());
+  ASSERT_FALSE(dialogX.empty());
+  // The desktop is told the frame's functions: moving and closing, no
+  // minimising, maximising or resizing (Motif functions 4 and 32; the
+  // owner has all five). This desktop takes maximising and resizing away
+  // but leaves minimising, which it takes from no dialog.
+  auto property = [](const std::string& window, const char* name) {
+    return ztest::RunProgram({"xprop", "-id", window, name}).Output;
+  };
+  EXPECT_NE(property(dialogX, "_MOTIF_WM_HINTS").find("= 0x3, 0x24,"), std::string::npos)
+      << property(dialogX, "_MOTIF_WM_HINTS");
+  EXPECT_NE(property(ownerX, "_MOTIF_WM_HINTS").find("= 0x3, 0x3e,"), std::string::npos)
+      << property(ownerX, "_MOTIF_WM_HINTS");
+  auto managed = [&](const std::string& window) {
+    return property(window, "_NET_WM_ALLOWED_ACTIONS").find("ACTION") != std::string::npos;
+  };
+  ASSERT_TRUE(PumpFor(5000, [&] { return managed(dialogX) && managed(ownerX); }));
+  const std::string dialogActions = property(dialogX, "_NET_WM_ALLOWED_ACTIONS");
+  for (const char* action : {"_NET_WM_ACTION_MAXIMIZE_HORZ", "_NET_WM_ACTION_RESIZE"})
+    EXPECT_EQ(dialogActions.find(action), std::string::npos) << action << " offered: " << dialogActions;
+  EXPECT_NE(property(ownerX, "_NET_WM_ALLOWED_ACTIONS").find("_NET_WM_ACTION_RESIZE"), std::string::npos);
+
+  auto iconic = [](const std::string& window) {
+    return ztest::RunProgram({"xprop", "-id", window, "WM_STATE"}).Output.find("Iconic") != std::string::npos;
+  };
+  for (int round = 1; round <= 2; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    // Minimised through the desktop all the same: its owner goes along.
+    Xdotool({"windowminimize", dialogX});
+    ASSERT_TRUE(PumpFor(5000, [&] { return iconic(ownerX); })) << "the desktop did not minimise the owner";
+    PumpFor(300);
+    EXPECT_FALSE(IsIconic(dialog)) << "the dialog was minimised in the window system";
+    // Brought back through its owner.
+    Xdotool({"windowactivate", ownerX});
+    TRect area;
+    ASSERT_TRUE(PumpFor(5000, [&] {
+      return !iconic(ownerX) && IsWindowVisible(dialog) && sdl::DesktopWindowArea(dialog, area);
+    })) << "the dialog did not come back";
+    PumpFor(500);
+    EXPECT_FALSE(IsIconic(dialog));
+    EXPECT_TRUE(IsWindowEnabled(dialog));
+    POINT origin{0, 0};
+    ClientToScreen(dialog, &origin);
+    RECT client;
+    GetClientRect(dialog, &client);
+    EXPECT_EQ(area, Bounds(origin.X, origin.Y, client.Right, client.Bottom));
+
+    // Whole on the screen: what the X server shows is the dialog's rendering.
+    ztest::TTempFolder tmp;
+    const std::string file = tmp / "root.png";
+    ASSERT_EQ(ztest::RunProgram({"import", "-window", "root", "png24:" + file}).Status, 0);
+    headless::TScreenshot root;
+    ASSERT_TRUE(headless::LoadPng(file, root));
+    headless::TScreenshot shown = Crop(root, area);
+    EXPECT_TRUE(shown.Width == expected.Width && shown.Height == expected.Height &&
+                shown.Pixels == expected.Pixels)
+        << "the dialog shows other pixels than its own";
+    if (shown.Pixels != expected.Pixels) headless::SavePng(shown, "/tmp/sdl_dialog_restored.png");
+
+    // It is the active window again: a key reaches it before anything is
+    // clicked, and so does a click.
+    Log().Clear();
+    EXPECT_EQ(GetActiveWindow(), dialog);
+    Xdotool({"key", "x"});
+    ASSERT_TRUE(PumpFor(3000, [&] { return !CharsOf(dialog).empty(); })) << "a key went nowhere";
+    EXPECT_EQ(CharsOf(dialog), (std::vector<WPARAM>{'x'}));
+    const int cx = area.Left + 30, cy = area.Top + 25;
+    Xdotool({"mousemove", std::to_string(cx), std::to_string(cy), "click", "1"});
+    ASSERT_TRUE(PumpFor(3000, [&] { return Last(dialog, WM_LBUTTONUP) != nullptr; }))
+        << "a click on the dialog went nowhere";
+    const TLogged* down = Last(dialog, WM_LBUTTONDOWN);
+    ASSERT_NE(down, nullptr);
+    EXPECT_EQ(short(LOWORD(down->LParam)), 30);
+    EXPECT_EQ(short(HIWORD(down->LParam)), 25);
+  }
+  DestroyWindow(dialog);
+  EnableWindow(owner, TRUE);
+  DestroyWindow(owner);
+}
+
+// Runs this test program's test `name` again in a child process on a
+// virtual X server of its own, so a desktop the tests run on is never
+// touched; `tools` must be installed for it.
+void RunOnVirtualDesktop(const char* name, std::vector<const char*> tools) {
+  tools.insert(tools.end(), {"xvfb-run", "Xvfb", "xauth", "xdotool", "import"});
+  for (const char* tool : tools)
     if (!OnPath(tool))
       GTEST_SKIP() << tool << " is not installed (scripts/setup installs it); "
-                   << "the desktop smoke test needs a virtual X server and its input tool";
+                   << "the desktop tests need a virtual X server and its input tool";
   char self[4096];
   ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
   ASSERT_GT(n, 0);
@@ -490,10 +644,28 @@ TEST(SdlDesktop, RealWindowsTakeDesktopInputAndShowTheirPixels) {
   if (const char* old = std::getenv("LSAN_OPTIONS")) lsan += std::string(old) + ":";
   lsan += std::string("suppressions=") + cwd + "/sdl_lsan.supp";
   std::vector<std::string> command = ztest::VirtualDesktop("1024x768x24");
-  command.insert(command.end(), {"env", "ZANDREL_SDL_SMOKE=1", "ZANDREL_BACKEND=headless", lsan,
-                                 self, "--gtest_filter=SdlDesktop.*"});
+  // The child's errors (the X libraries print theirs) come with its output.
+  command.insert(command.end(), {"env", "ZANDREL_SDL_SMOKE=1", "ZANDREL_BACKEND=headless", lsan, "sh",
+                                 "-c", "exec \"$0\" \"$@\" 2>&1", self,
+                                 std::string("--gtest_filter=SdlDesktop.") + name});
   auto r = ztest::RunProgram(command);
   EXPECT_EQ(r.Status, 0) << r.Output;
+}
+
+TEST(SdlDesktop, RealWindowsTakeDesktopInputAndShowTheirPixels) {
+  if (std::getenv("ZANDREL_SDL_SMOKE")) {
+    RunOnDesktop();
+    return;
+  }
+  RunOnVirtualDesktop("RealWindowsTakeDesktopInputAndShowTheirPixels", {});
+}
+
+TEST(SdlDesktop, DialogMinimisedWithItsOwnerComesBackWholeAndTakesInput) {
+  if (std::getenv("ZANDREL_SDL_SMOKE")) {
+    RunDialogUnderWindowManager();
+    return;
+  }
+  RunOnVirtualDesktop("DialogMinimisedWithItsOwnerComesBackWholeAndTakesInput", {"openbox", "xprop"});
 }
 
 }  // namespace

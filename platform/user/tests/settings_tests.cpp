@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "platform/gdi/gdi.h"
+#include "platform/rtl/debug_output.h"
 #include "platform/rtl/global_memory.h"
 #include "platform/rtl/syserror.h"
 #include "platform/user/backend.h"
@@ -282,6 +283,46 @@ TEST_F(Settings, ModuleRegistryResolvesHidesAndLacksVisualStyles) {
   UnregisterModule("uxtheme");
   EXPECT_EQ(LoadLibrary("uxtheme"), nullptr);
   EXPECT_EQ(GetProcAddress(ux, "IsThemeActive"), nullptr);
+}
+
+// A system library is loaded when its feature first needs it: found, its
+// functions work; missing, or missing a function, the feature fails with
+// the loader's error code and says once which library it needed.
+TEST_F(Settings, SystemLibrariesLoadWhenFirstNeeded) {
+  std::vector<std::string> said;
+  TDebugOutputSink oldSink = SetDebugOutputSink([&](const std::string& text) { said.push_back(text); });
+  double (*cosine)(double) = nullptr;
+  TSystemLibrary math("Measuring angles", "libm.so.6", {TSystemLibrary::Function("cos", cosine)});
+  EXPECT_TRUE(math.Load());
+  EXPECT_TRUE(cosine != nullptr && cosine(0.0) == 1.0);
+  EXPECT_TRUE(math.Load());
+
+  struct TCase {
+    const char* File;
+    const char* Function;
+    DWORD Error;
+    const char* Said;
+  };
+  const TCase cases[] = {
+      {"libzandrel-absent.so.1", "cos", ERROR_MOD_NOT_FOUND,
+       "Importing nothing needs libzandrel-absent.so.1, which could not be loaded: "},
+      {"libm.so.6", "zandrel_absent_function", ERROR_PROC_NOT_FOUND,
+       "Importing nothing needs libm.so.6 with its function zandrel_absent_function, which it lacks"},
+  };
+  for (const TCase& c : cases) {
+    said.clear();
+    void (*function)() = nullptr;
+    TSystemLibrary library("Importing nothing", c.File, {TSystemLibrary::Function(c.Function, function)});
+    for (int attempt = 0; attempt < 2; ++attempt) {
+      SetLastError(0);
+      EXPECT_FALSE(library.Load()) << c.File;
+      EXPECT_EQ(GetLastError(), c.Error) << c.File;
+    }
+    EXPECT_EQ(function, nullptr);
+    EXPECT_EQ(said.size(), 1u) << "said once: " << c.File;
+    EXPECT_TRUE(!said.empty() && said[0].rfind(c.Said, 0) == 0) << (said.empty() ? "" : said[0]);
+  }
+  SetDebugOutputSink(oldSink);
 }
 
 TEST_F(Settings, CommonControlsVersionBeepHelpAndNoMenus) {

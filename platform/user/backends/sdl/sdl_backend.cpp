@@ -9,9 +9,11 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstring>
 #include <deque>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <set>
 #include <string>
@@ -21,6 +23,7 @@
 #include "platform/rtl/kernel.h"
 #include "platform/rtl/thread.h"
 #include "platform/user/backends/sdl/sdl_input_map.h"
+#include "platform/user/backends/sdl/sdl_x11.h"
 #include "platform/user/input.h"
 #include "platform/user/internal/window.h"
 #include "platform/user/nonclient.h"
@@ -34,16 +37,28 @@ namespace {
 
 bool OnMainThread() { return GetCurrentThreadId() == MainThreadID(); }
 
-// What one top-level window has on the desktop. Its pixels go through the
-// window's surface, which needs no graphics processor: only the parts of
-// the backing store drawn on since are copied and shown.
+// How long a loop that takes messages without waiting goes before the
+// desktop's connection is read again.
+constexpr std::chrono::milliseconds kReadInterval{5};
+
+// What one top-level window has on the desktop. Its pixels go to the X11
+// window straight, or elsewhere through the window's surface; neither needs
+// a graphics processor, and only the parts of the backing store drawn on
+// since are copied and shown.
 struct TDesktopWindow {
   SDL_Window* Window = nullptr;
+  // Where its pixels go on X11: straight to the window, with no surface of
+  // its size (null elsewhere, and until first presented).
+  std::unique_ptr<TX11Pixels> Pixels;
+  bool PixelsAsked = false;
   bool Decorated = false;   // the desktop draws frame and caption around it
   bool NoActivate = false;  // bars, menus, drop-downs, hints
   bool Dialog = false;      // a dialog of the desktop: no minimise button
   bool Visible = false;
-  bool Minimized = false;
+  bool Minimized = false;   // the window system's state, as the desktop was told
+  bool Iconic = false;      // the desktop minimised it (with its owner, perhaps)
+  int Functions = -1;       // what the desktop was told it offers: minimise 1, maximise 2, resize 4
+  HWND OwnedBy = nullptr;   // the owner the desktop was told of
   bool ShowAll = true;      // the next presentation puts every pixel on it
   TRect Area;               // the screen rectangle it shows
   std::string Title;
@@ -60,6 +75,8 @@ struct TWindowLook {
   bool TopMost = false;
   bool Resizable = false;
   bool Dialog = false;   // framed by the desktop, with no minimise box
+  bool MinimizeBox = false;
+  bool MaximizeBox = false;
   HWND Owner = nullptr;  // the top-level window it belongs to
   TRect Window;  // screen coordinates
   TRect Area;    // what the desktop window shows
@@ -84,7 +101,9 @@ TWindowLook LookOf(HWND hWnd) {
   look.Utility = (exStyle & WS_EX_TOOLWINDOW) && !look.NoActivate;
   look.TopMost = exStyle & WS_EX_TOPMOST;
   look.Resizable = style & WS_THICKFRAME;
-  look.Dialog = look.Decorated && !(style & WS_MINIMIZEBOX);
+  look.MinimizeBox = style & WS_MINIMIZEBOX;
+  look.MaximizeBox = style & WS_MAXIMIZEBOX;
+  look.Dialog = look.Decorated && !look.MinimizeBox;
   look.Owner = GetWindow(hWnd, GW_OWNER);
   RECT wr;
   GetWindowRect(hWnd, &wr);
@@ -140,6 +159,7 @@ class TSdlBackend : public TUserBackend {
   bool GlobalPointer(TPoint& pt);
   void HeldPointer(TPoint& pt);
   void GiveKeyboard(HWND hWnd);
+  void SettleActivation();
   void MoveTo(TPoint pt, HWND top);
   void ApplyCursor();
   SDL_Cursor* MakeCursor(HCURSOR cursor);
@@ -164,6 +184,10 @@ class TSdlBackend : public TUserBackend {
   std::map<uint32_t, HWND> FById;
   std::map<HCURSOR, SDL_Cursor*> FCursors;
   std::deque<std::string> FTranslatedText;  // typed text the key messages carry
+  // Kept from one presentation to the next (the steps of a drag): the
+  // rectangles to show and the pixels of one of them.
+  std::vector<TRect> FChanged;
+  std::vector<uint32_t> FRows;
   std::set<int> FProcessedKeys;             // scan codes whose text came as text
   uint64_t FShownGeneration = UINT64_MAX;
   // Where the desktop's event in hand saw the pointer (X11 only).
@@ -181,12 +205,18 @@ class TSdlBackend : public TUserBackend {
   uint64_t FShownOverlay = 0;
   bool FScreenApplied = false;
   bool FPumping = false;
+  std::chrono::steady_clock::time_point FLastRead;  // the desktop's connection read last
+  // The desktop restored or focused a window: once the program has handled
+  // what that caused, the active window is checked (SettleActivation).
+  bool FSettleActivation = false;
   bool FStarted = false;
 };
 
 TSdlBackend::~TSdlBackend() {
-  for (auto& [hWnd, d] : FWindows)
+  for (auto& [hWnd, d] : FWindows) {
+    d.Pixels.reset();
     if (d.Window) SDL_DestroyWindow(d.Window);
+  }
   if (FOverlay) SDL_DestroyWindow(FOverlay);
   for (auto& [cursor, made] : FCursors) SDL_FreeCursor(made);
   if (FStarted) SDL_QuitSubSystem(SDL_INIT_VIDEO);
@@ -290,7 +320,17 @@ void TSdlBackend::SyncWindows() {
     std::lock_guard lock(FLock);
     pending.swap(FPending);
   }
-  for (HWND h : pending) SyncWindow(h);
+  // Owners first: the desktop is told whose window each one is as it is
+  // made.
+  std::vector<HWND> order;
+  for (HWND h : pending) {
+    size_t at = order.size();
+    HWND owner = h;
+    for (int depth = 0; owner && depth < 16; ++depth, owner = GetWindow(owner, GW_OWNER))
+      if (pending.count(owner) && std::find(order.begin(), order.end(), owner) == order.end())
+        order.insert(order.begin() + ptrdiff_t(at), owner);
+  }
+  for (HWND h : order) SyncWindow(h);
 }
 
 void TSdlBackend::DropWindow(HWND hWnd) {
@@ -298,6 +338,7 @@ void TSdlBackend::DropWindow(HWND hWnd) {
   if (it == FWindows.end()) return;
   TDesktopWindow& d = it->second;
   FById.erase(SDL_GetWindowID(d.Window));
+  d.Pixels.reset();
   SDL_DestroyWindow(d.Window);
   FWindows.erase(it);
 }
@@ -350,10 +391,6 @@ void TSdlBackend::SyncWindow(HWND hWnd) {
                                        look.Area.Top + FOrigin.Y, cx, cy, flags);
     SDL_SetHint(SDL_HINT_X11_WINDOW_TYPE, "");
     if (!win) return;
-    // It stays with its owner: above it, and minimised with it.
-    if (look.Decorated && look.Owner)
-      if (auto owner = FWindows.find(look.Owner); owner != FWindows.end())
-        SDL_SetWindowModalFor(win, owner->second.Window);
     TDesktopWindow d;
     d.Window = win;
     d.Dialog = look.Dialog;
@@ -365,6 +402,21 @@ void TSdlBackend::SyncWindow(HWND hWnd) {
     it = FWindows.emplace(hWnd, std::move(d)).first;
   }
   TDesktopWindow& d = it->second;
+  // It stays with its owner: above it, and minimised with it. An owner
+  // shown at the same time may get its desktop window after it.
+  if (look.Decorated && look.Owner && d.OwnedBy != look.Owner)
+    if (auto owner = FWindows.find(look.Owner); owner != FWindows.end()) {
+      SDL_SetWindowModalFor(d.Window, owner->second.Window);
+      d.OwnedBy = look.Owner;
+    }
+  // The desktop offers only what the frame has: no minimising without a
+  // minimise box, no maximising without a maximise box, no resizing of a
+  // fixed frame.
+  const int functions = (look.MinimizeBox ? 1 : 0) | (look.MaximizeBox ? 2 : 0) | (look.Resizable ? 4 : 0);
+  if (look.Decorated && functions != d.Functions) {
+    SetWindowFunctions(d.Window, look.MinimizeBox, look.MaximizeBox, look.Resizable);
+    d.Functions = functions;
+  }
   if (!look.Minimized) {
     int x, y, w, h;
     SDL_GetWindowPosition(d.Window, &x, &y);
@@ -382,7 +434,12 @@ void TSdlBackend::SyncWindow(HWND hWnd) {
     SDL_SetHint(SDL_HINT_WINDOW_NO_ACTIVATION_WHEN_SHOWN, d.NoActivate ? "1" : "0");
     SDL_ShowWindow(d.Window);
     d.Visible = true;
+    d.Iconic = false;  // mapped again, it is shown whole
     d.ShowAll = true;
+    // Shown again as the active window (a dialog coming back with its
+    // owner), it takes the keyboard, which the desktop may have left on
+    // the owner.
+    if (hWnd == GetActiveWindow()) GiveKeyboard(hWnd);
   }
   if (look.Minimized != d.Minimized) {
     d.Minimized = look.Minimized;
@@ -398,43 +455,72 @@ HWND TSdlBackend::WindowOf(uint32_t windowId) {
 
 // Presentation ----------------------------------------------------------------------
 
-// Puts what changed in the window's backing store on its surface and shows
-// those parts. True when anything was shown.
+// Puts what changed in the window's backing store on the desktop window.
+// True when anything was shown.
 bool TSdlBackend::PresentWindow(HWND hWnd, TDesktopWindow& d, bool force) {
-  std::vector<TRect> changed;
+  std::vector<TRect>& changed = FChanged;
   bool whole = false;
   bool any = user::TakeStoreChanges(hWnd, changed, whole);
-  SDL_Surface* surface = SDL_GetWindowSurface(d.Window);
-  if (!surface || surface->w <= 0 || surface->h <= 0) return false;
+  if (!d.PixelsAsked) {
+    d.Pixels = TX11Pixels::For(d.Window);
+    d.PixelsAsked = true;
+  }
+  SDL_Surface* surface = nullptr;
+  int width = 0, height = 0;
+  if (d.Pixels) {
+    SDL_GetWindowSize(d.Window, &width, &height);
+  } else if ((surface = SDL_GetWindowSurface(d.Window))) {
+    width = surface->w;
+    height = surface->h;
+  }
+  if (width <= 0 || height <= 0) return false;
   RECT wr;
   GetWindowRect(hWnd, &wr);
-  // Store coordinates of the surface's corner: the client area's for a
-  // window the desktop frames.
+  // Store coordinates of the desktop window's corner: the client area's
+  // for a window the desktop frames.
   const int ox = d.Area.Left - wr.Left, oy = d.Area.Top - wr.Top;
-  const TRect shown = Bounds(ox, oy, surface->w, surface->h);
+  const TRect shown = Bounds(ox, oy, width, height);
   if (force || whole || d.ShowAll) {
     changed.assign(1, shown);
     d.ShowAll = false;
   } else if (!any) {
     return false;
   }
+  auto cut = [&shown](const TRect& c) {
+    return TRect{std::max(c.Left, shown.Left), std::max(c.Top, shown.Top), std::min(c.Right, shown.Right),
+                 std::min(c.Bottom, shown.Bottom)};
+  };
+  if (d.Pixels) {
+    // Each rectangle's pixels go to the X server as they are read, through
+    // one buffer that lives from one presentation to the next.
+    bool put = false;
+    for (const TRect& c : changed) {
+      const TRect r = cut(c);
+      if (r.Right <= r.Left || r.Bottom <= r.Top) continue;
+      const size_t count = size_t(r.Width()) * size_t(r.Height());
+      if (FRows.size() < count) FRows.resize(count);
+      if (!user::ReadStore(hWnd, r, FRows.data(), r.Width())) continue;
+      d.Pixels->Put(r.Left - ox, r.Top - oy, r.Width(), r.Height(), FRows.data(), r.Width());
+      put = true;
+    }
+    if (put) d.Pixels->Flush();
+    return put;
+  }
   const bool direct = surface->format->format == SDL_PIXELFORMAT_RGB888 ||
                       surface->format->format == SDL_PIXELFORMAT_ARGB8888;
-  std::vector<uint32_t> rows;
   std::vector<SDL_Rect> updated;
   if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return false;
   for (const TRect& c : changed) {
-    TRect r{std::max(c.Left, shown.Left), std::max(c.Top, shown.Top), std::min(c.Right, shown.Right),
-            std::min(c.Bottom, shown.Bottom)};
+    const TRect r = cut(c);
     if (r.Right <= r.Left || r.Bottom <= r.Top) continue;
     auto* corner = static_cast<uint8_t*>(surface->pixels) + ptrdiff_t(r.Top - oy) * surface->pitch +
                    ptrdiff_t(r.Left - ox) * surface->format->BytesPerPixel;
     if (direct) {
       if (!user::ReadStore(hWnd, r, reinterpret_cast<uint32_t*>(corner), surface->pitch / 4)) continue;
     } else {
-      rows.resize(size_t(r.Width()) * size_t(r.Height()));
-      if (!user::ReadStore(hWnd, r, rows.data(), r.Width())) continue;
-      SDL_ConvertPixels(r.Width(), r.Height(), SDL_PIXELFORMAT_RGB888, rows.data(), r.Width() * 4,
+      FRows.resize(std::max(FRows.size(), size_t(r.Width()) * size_t(r.Height())));
+      if (!user::ReadStore(hWnd, r, FRows.data(), r.Width())) continue;
+      SDL_ConvertPixels(r.Width(), r.Height(), SDL_PIXELFORMAT_RGB888, FRows.data(), r.Width() * 4,
                         surface->format->format, corner, surface->pitch);
     }
     updated.push_back(SDL_Rect{r.Left - ox, r.Top - oy, r.Width(), r.Height()});
@@ -451,10 +537,11 @@ void TSdlBackend::Present(bool force) {
   // A DC kept out (a canvas drawn on from a handler) changes pixels without
   // a new generation; what it reaches is shown again each time.
   bool stores = force || generation != FShownGeneration || user::WindowDCsOut();
-  if (stores) {
-    FShownGeneration = generation;
-    for (auto& [hWnd, d] : FWindows) {
-      if (!d.Visible || d.Minimized) continue;
+  FShownGeneration = generation;
+  for (auto& [hWnd, d] : FWindows) {
+    // A window the desktop lost the pixels of is shown again whole.
+    if (!d.Visible || d.Minimized || d.Iconic || !(stores || d.ShowAll)) continue;
+    if (stores) {
       char title[256];
       int n = GetWindowText(hWnd, title, int(sizeof title));
       std::string text(title, size_t(std::max(n, 0)));
@@ -462,8 +549,8 @@ void TSdlBackend::Present(bool force) {
         SDL_SetWindowTitle(d.Window, text.c_str());
         d.Title = text;
       }
-      PresentWindow(hWnd, d, force);
     }
+    PresentWindow(hWnd, d, force);
   }
   PresentOverlay(stores);
 }
@@ -574,7 +661,12 @@ bool TSdlBackend::Capture(HWND hWnd, headless::TScreenshot& shot) {
   if (it == FWindows.end() || !it->second.Visible) return false;
   TDesktopWindow& d = it->second;
   PresentWindow(hWnd, d, true);
-  // What the window's surface holds, as it was put on the desktop.
+  // What the desktop window shows, as the X server holds it, or as its
+  // surface holds it.
+  if (d.Pixels) {
+    SDL_GetWindowSize(d.Window, &shot.Width, &shot.Height);
+    return d.Pixels->Read(shot.Width, shot.Height, shot.Pixels);
+  }
   SDL_Surface* surface = SDL_GetWindowSurface(d.Window);
   if (!surface) return false;
   shot.Width = surface->w;
@@ -605,16 +697,26 @@ void TSdlBackend::PumpEvents() {
     text = FClipboardText;
   }
   if (clipboard) SDL_SetClipboardText(text.c_str());
+  // The desktop's connection is read once per wake: SDL reads all it has
+  // when a wait ends, and between waits only what SDL holds is taken,
+  // unless a while has passed (a loop that never waits).
+  const auto now = std::chrono::steady_clock::now();
+  if (now - FLastRead >= kReadInterval) {
+    SDL_PumpEvents();
+    FLastRead = now;
+  }
   SDL_Event e;
-  while (SDL_PollEvent(&e)) Handle(e);
+  while (SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1) Handle(e);
   SyncWindows();
   FPumping = false;
 }
 
 void TSdlBackend::WaitEvents(DWORD timeout) {
   if (!OnMainThread()) return;
+  if (FSettleActivation) SettleActivation();
   Present(false);
   SDL_WaitEventTimeout(nullptr, timeout == INFINITE ? -1 : int(std::min<DWORD>(timeout, 0x7FFFFFFF)));
+  FLastRead = std::chrono::steady_clock::now();
 }
 
 void TSdlBackend::WakeEvents() {
@@ -641,6 +743,28 @@ void TSdlBackend::GiveKeyboard(HWND hWnd) {
   auto it = FWindows.find(hWnd ? GetAncestor(hWnd, GA_ROOT) : nullptr);
   if (it == FWindows.end() || !it->second.Visible || it->second.NoActivate) return;
   if (SDL_GetKeyboardFocus() != it->second.Window) SDL_SetWindowInputFocus(it->second.Window);
+}
+
+// A window a modal dialog disabled is never left the active one when the
+// desktop brings it back or gives it the keyboard: the dialog it waits for
+// (its enabled window on top) takes activation and the keyboard, as the
+// desktop cannot know which of the two takes input.
+void TSdlBackend::SettleActivation() {
+  FSettleActivation = false;
+  HWND active = GetActiveWindow();
+  if (!active || IsWindowEnabled(active)) return;
+  for (HWND h = GetTopWindow(nullptr); h; h = GetWindow(h, GW_HWNDNEXT)) {
+    if (h == active) break;  // the rest lie below it
+    if (!IsWindowVisible(h) || !IsWindowEnabled(h) || IsIconic(h) ||
+        (GetWindowLongPtr(h, GWL_EXSTYLE) & WS_EX_NOACTIVATE))
+      continue;
+    HWND owner = GetWindow(h, GW_OWNER);
+    for (int depth = 0; owner && owner != active && depth < 16; ++depth) owner = GetWindow(owner, GW_OWNER);
+    if (owner != active) continue;
+    SetForegroundWindow(h);
+    GiveKeyboard(h);
+    return;
+  }
 }
 
 bool TSdlBackend::GlobalPointer(TPoint& pt) {
@@ -832,7 +956,7 @@ void TSdlBackend::HandleWindowEvent(const SDL_WindowEvent& e) {
       break;
     }
     case SDL_WINDOWEVENT_SIZE_CHANGED: {
-      d.ShowAll = true;  // a new surface
+      d.ShowAll = true;  // a new surface, or a window the server cleared
       int dw = e.data1 - d.Area.Width(), dh = e.data2 - d.Area.Height();
       if (!dw && !dh) break;
       RECT wr;
@@ -844,14 +968,26 @@ void TSdlBackend::HandleWindowEvent(const SDL_WindowEvent& e) {
     }
     case SDL_WINDOWEVENT_MINIMIZED:
       // The desktop minimised it: the program hears it as the system
-      // command, as from its own minimise button.
+      // command, as from its own minimise button. A window without one (a
+      // dialog the desktop minimised with its owner) is left as it is in
+      // the window system, whole and ready for when the desktop brings it
+      // back; its owner's minimising hides it meanwhile.
+      d.Iconic = true;
+      if (!(GetWindowLongPtr(hWnd, GWL_STYLE) & WS_MINIMIZEBOX)) break;
       d.Minimized = true;
       if (!IsIconic(hWnd)) PostMessage(hWnd, WM_SYSCOMMAND, SC_MINIMIZE, 0);
       break;
     case SDL_WINDOWEVENT_RESTORED:
-      if (!d.Minimized) break;  // also sent when a maximised window returns
+      if (!d.Iconic && !d.Minimized) break;  // also sent when a maximised window returns
+      d.Iconic = false;
       d.Minimized = false;
+      // The desktop dropped its pixels meanwhile. Shown by the desktop, a
+      // window is not minimised in the window system, and the active one
+      // takes the keyboard.
+      d.ShowAll = true;
       if (IsIconic(hWnd)) PostMessage(hWnd, WM_SYSCOMMAND, SC_RESTORE, 0);
+      if (hWnd == GetActiveWindow()) GiveKeyboard(hWnd);
+      FSettleActivation = true;
       break;
     case SDL_WINDOWEVENT_LEAVE: {
       // The pointer went to a window of another program or to the desktop:
@@ -865,17 +1001,19 @@ void TSdlBackend::HandleWindowEvent(const SDL_WindowEvent& e) {
       break;
     }
     case SDL_WINDOWEVENT_EXPOSED:
-      // The desktop lost what it showed: the surface still holds it.
-      if (!d.ShowAll) SDL_UpdateWindowSurface(d.Window);
+      // The desktop lost what it showed: a surface still holds it; pixels
+      // put straight are put again.
+      if (d.Pixels) d.ShowAll = true;
+      else if (!d.ShowAll) SDL_UpdateWindowSurface(d.Window);
       break;
     case SDL_WINDOWEVENT_FOCUS_GAINED:
       // The desktop gave it the keyboard: it becomes the active window,
-      // unless it is one that never takes activation, which hands the
-      // keyboard to the active window (a bare X server gives it to every
-      // window shown).
-      if (d.NoActivate) GiveKeyboard(GetActiveWindow());
-      else if (IsWindowEnabled(hWnd) && GetActiveWindow() != hWnd)
-        SetForegroundWindow(hWnd);
+      // unless it is one that never takes activation (a bare X server gives
+      // the keyboard to every window shown) or one a modal dialog disabled:
+      // those hand the keyboard to the active window.
+      if (d.NoActivate || !IsWindowEnabled(hWnd)) GiveKeyboard(GetActiveWindow());
+      else if (GetActiveWindow() != hWnd) SetForegroundWindow(hWnd);
+      FSettleActivation = true;
       break;
     default:
       break;

@@ -3,10 +3,8 @@
 // Pure tables, so they are tested without a display.
 #pragma once
 
-#include <SDL_events.h>
 #include <SDL_keycode.h>
 #include <SDL_mouse.h>
-#include <SDL_video.h>
 
 #include <cstdint>
 
@@ -29,16 +27,5 @@ int WheelDeltaFromSdl(int32_t y, uint32_t direction);
 // The SDL system cursor that stands for a standard cursor (IDC_*), or -1
 // when SDL has none like it.
 int SdlCursorFor(int standardId);
-
-// Where an X11 desktop event (SDL_SYSWMEVENT: a pointer move, a button, the
-// pointer entering or leaving a window) says the pointer was when it was
-// made, in desktop coordinates; false for other events and desktops.
-// In sdl_x11.cpp, with the next.
-bool RootPointerFromSdl(const SDL_Event& event, int& x, int& y);
-
-// Shows an SDL window of an X11 desktop that takes neither the keyboard nor
-// the pointer (they go to what is beneath it); false elsewhere, where the
-// caller shows it through SDL.
-bool ShowInputlessWindow(SDL_Window* window);
 
 }  // namespace plat::sdl

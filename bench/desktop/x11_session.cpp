@@ -1,0 +1,96 @@
+// The benchmark's X11 calls (see x11_session.h).
+#include "bench/desktop/x11_session.h"
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/keysym.h>
+#include <X11/extensions/XTest.h>
+#include <poll.h>
+
+#include <chrono>
+
+namespace deskbench {
+
+struct TXSession::TState {
+  Display* Dpy = nullptr;
+  bool Test = false;
+};
+
+TXSession::TXSession() : FState(std::make_unique<TState>()) {
+  FState->Dpy = XOpenDisplay(nullptr);
+  if (!FState->Dpy) return;
+  int Event = 0, Error = 0, Major = 0, Minor = 0;
+  FState->Test = XTestQueryExtension(FState->Dpy, &Event, &Error, &Major, &Minor);
+  XSelectInput(FState->Dpy, DefaultRootWindow(FState->Dpy), SubstructureNotifyMask);
+  XSync(FState->Dpy, False);
+}
+
+TXSession::~TXSession() {
+  if (FState->Dpy) XCloseDisplay(FState->Dpy);
+}
+
+bool TXSession::Usable() const { return FState->Dpy && FState->Test; }
+
+void TXSession::ForgetMaps() {
+  XSync(FState->Dpy, False);
+  XEvent E;
+  while (XPending(FState->Dpy)) XNextEvent(FState->Dpy, &E);
+}
+
+bool TXSession::WaitForMap(int Ms) {
+  const auto End = std::chrono::steady_clock::now() + std::chrono::milliseconds(Ms);
+  for (;;) {
+    while (XPending(FState->Dpy)) {
+      XEvent E;
+      XNextEvent(FState->Dpy, &E);
+      if (E.type == MapNotify) return true;
+    }
+    const auto Left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(End - std::chrono::steady_clock::now());
+    if (Left.count() <= 0) return false;
+    pollfd P{ConnectionNumber(FState->Dpy), POLLIN, 0};
+    poll(&P, 1, int(Left.count()));
+  }
+}
+
+namespace {
+
+unsigned long FindIn(Display* Dpy, ::Window W, const std::string& Title) {
+  char* Name = nullptr;
+  if (XFetchName(Dpy, W, &Name) && Name) {
+    const bool Same = Title == Name;
+    XFree(Name);
+    if (Same) return W;
+  }
+  ::Window Root = 0, Parent = 0, *Children = nullptr;
+  unsigned Count = 0;
+  if (!XQueryTree(Dpy, W, &Root, &Parent, &Children, &Count)) return 0;
+  unsigned long Found = 0;
+  for (unsigned i = 0; i < Count && !Found; ++i) Found = FindIn(Dpy, Children[i], Title);
+  if (Children) XFree(Children);
+  return Found;
+}
+
+}  // namespace
+
+unsigned long TXSession::FindWindow(const std::string& Title) {
+  return FindIn(FState->Dpy, DefaultRootWindow(FState->Dpy), Title);
+}
+
+void TXSession::Focus(unsigned long Window) {
+  XSetInputFocus(FState->Dpy, Window, RevertToParent, CurrentTime);
+  XSync(FState->Dpy, False);
+}
+
+void TXSession::TypeKey(char Letter, bool Control) {
+  const char Name[2] = {Letter, 0};
+  const KeyCode Code = XKeysymToKeycode(FState->Dpy, XStringToKeysym(Name));
+  const KeyCode Ctrl = XKeysymToKeycode(FState->Dpy, XK_Control_L);
+  if (Control) XTestFakeKeyEvent(FState->Dpy, Ctrl, True, 0);
+  XTestFakeKeyEvent(FState->Dpy, Code, True, 0);
+  XTestFakeKeyEvent(FState->Dpy, Code, False, 0);
+  if (Control) XTestFakeKeyEvent(FState->Dpy, Ctrl, False, 0);
+  XFlush(FState->Dpy);
+}
+
+}  // namespace deskbench

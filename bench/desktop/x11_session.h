@@ -1,0 +1,39 @@
+// The desktop benchmark's own connection to the X server, apart from the
+// benchmark since the X11 headers define names the window system uses:
+// windows mapped at the top level are watched for, the keyboard is given to
+// a window, and keys are typed through the server's test extension, so they
+// travel the desktop's whole way to the program.
+#pragma once
+
+#include <memory>
+#include <string>
+
+namespace deskbench {
+
+class TXSession {
+ public:
+  TXSession();
+  ~TXSession();
+  TXSession(const TXSession&) = delete;
+  TXSession& operator=(const TXSession&) = delete;
+
+  // False when no display or no test extension is there.
+  bool Usable() const;
+  // Forgets the maps seen so far; WaitForMap then waits up to Ms for a
+  // window mapped at the top level (a frame of the window manager's, or a
+  // program's window where none runs).
+  void ForgetMaps();
+  bool WaitForMap(int Ms);
+  // The first window named Title at any depth, or 0.
+  unsigned long FindWindow(const std::string& Title);
+  void Focus(unsigned long Window);
+  // Presses and releases the key that types Letter, with Control held
+  // when asked.
+  void TypeKey(char Letter, bool Control = false);
+
+ private:
+  struct TState;
+  std::unique_ptr<TState> FState;
+};
+
+}  // namespace deskbench
