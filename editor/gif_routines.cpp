@@ -167,6 +167,13 @@ Integer AddFrameFromBitmap(TGIFImage* Image, TBitmap* Bitmap, Integer Index) {
   // The loop extension belongs to the animation: a frame put in front takes it.
   if (Count > 0 && Index == 0) CarryLoopExtension(Frames->FrameAt(1), Added);
   InitNewFrame(Added, Index, 0, 100);
+  // A picture with holes over the whole screen is cleared after it is
+  // shown, as the other inserted frames are, so none of them shows another
+  // through its holes. Set here, where the user sees and may change it: a
+  // save writes every frame's disposal as it is.
+  if (Added->GetTransparent() && Added->GetWidth() == Image->GetWidth() &&
+      Added->GetHeight() == Image->GetHeight())
+    SetFrameDisposal(Added, dpBackground);
   if (Count == 0) AddCommentExtension(Added, "");
   if (MergeMaps && Frames->GetCount() > 1) OptimizeColorMaps(Image);
   Image->Changed(Image);
@@ -325,8 +332,6 @@ void PrepareAnimation(TGIFImage* Image, bool PreviewMode, Integer LoopCount, TCo
         (Frame->GetHeight() < ScreenHeight || Frame->GetWidth() < ScreenWidth))
       Image->GetHeader()->SetBackgroundColor(SwatchColor);
 
-    const bool Covers = i > 0 && Frame->GetTransparent() && !PreviewMode &&
-                        Frame->GetWidth() == ScreenWidth && Frame->GetHeight() == ScreenHeight;
     TGIFExtensionList* List = Frame->GetExtensions();
     TGIFGraphicControlExtension* Kept = nullptr;
     bool Dropped = false;
@@ -343,7 +348,6 @@ void PrepareAnimation(TGIFImage* Image, bool PreviewMode, Integer LoopCount, TCo
       } else if (auto* Control = dynamic_cast<TGIFGraphicControlExtension*>(Extension)) {
         if (Kept == nullptr) {
           Kept = Control;
-          if (Covers) Kept->SetDisposalMethod(dpBackground);
         } else {
           List->Delete(e);
           Dropped = true;

@@ -62,7 +62,8 @@ class TPictorReader {
 // bits per pixel is reduced by the octree quantiser to 256 colours with
 // Floyd-Steinberg dithering and the colour maps are merged afterwards;
 // other bitmaps use the document's own reduction settings and are merged
-// only under the optimised global palette setting.
+// only under the optimised global palette setting. A frame transparent
+// somewhere and as large as the screen gets the disposal dpBackground.
 Integer AddFrameFromBitmap(TGIFImage* Image, TBitmap* Bitmap, Integer Index);
 // The reduction of PaletteType (0 optimised global, 1 web cube, 2 local
 // per frame) with Colors (8 to 256) and DitherMethod (0 nearest, 1
@@ -108,11 +109,11 @@ void MoveFrame(Integer From, Integer To, TGIFImage* Image);
 // Tidies an animation before a save (PreviewMode false) or a play: the
 // global map is never empty, loop extensions live on frame 0 only (a new
 // one holding LoopCount when frame 0 has none), each frame keeps only its
-// last graphic control extension, a saved transparent frame covering the
-// whole screen clears to the background, and empty comments are not saved. In preview mode, a frame 0
-// smaller than the screen of a document with a transparent frame makes the
-// background colour SwatchColor (the main window's transparent colour;
-// clNone leaves the background as it is).
+// last graphic control extension, with the delay, disposal and
+// transparency it has, and empty comments are not saved. In preview mode,
+// a frame 0 smaller than the screen of a document with a transparent frame
+// makes the background colour SwatchColor (the main window's transparent
+// colour; clNone leaves the background as it is).
 void PrepareAnimation(TGIFImage* Image, bool PreviewMode, Integer LoopCount,
                       TColor SwatchColor = clNone);
 // Sorts every colour map by use, then merges the local maps into the
