@@ -196,6 +196,17 @@ void TfrmGifMain::ShowLoopCount(Integer Plays) {
   SuppressLoop = Saved;
   lblPlayTimes->SetEnabled(optLoopSpecified->GetChecked());
   spinPlayTimes->SetEnabled(optLoopSpecified->GetChecked());
+  KeepFocusOnCheckedLoopButton();
+}
+
+void TfrmGifMain::KeepFocusOnCheckedLoopButton() {
+  // A radio button checks itself whenever the focus comes back to it, as
+  // it does when the window is active again after any dialog: left on the
+  // button the document no longer chose, it would rewrite the loop count.
+  TWinControl* Focused = GetActiveControl();
+  for (widgets::TWsRadioButton* Button : {optLoopForever, optLoopSpecified})
+    if (Focused == Button && !Button->GetChecked())
+      SetActiveControl(Button == optLoopForever ? optLoopSpecified : optLoopForever);
 }
 
 void TfrmGifMain::ApplyLoopSetting() {
@@ -259,6 +270,7 @@ void TfrmGifMain::RunNewAnimationWizard() {
       optLoopSpecified->SetChecked(true);
       spinPlayTimes->SetValue(Wizard->PlayCount());
     }
+    KeepFocusOnCheckedLoopButton();
     ApplyLoopSetting();
     const Word Delay = DelayFromSecondsText(Wizard->DelayText());
     for (Integer i = 0; i < Document->GetImages()->GetCount(); ++i)

@@ -279,6 +279,9 @@ class TfrmGifMain : public TForm {
   void UpdateSizeTexts();
   // The loop controls show Plays (0: for ever) without writing it back.
   void ShowLoopCount(Integer Plays);
+  // The focus, when on the loop button that is not checked, moves to the
+  // checked one.
+  void KeepFocusOnCheckedLoopButton();
   // Writes the loop controls' setting into the Document.
   void ApplyLoopSetting();
   // Every frame's transparency (and disposal Background) and the
