@@ -116,6 +116,12 @@ void MoveFrame(Integer From, Integer To, TGIFImage* Image);
 // colour; clNone leaves the background as it is).
 void PrepareAnimation(TGIFImage* Image, bool PreviewMode, Integer LoopCount,
                       TColor SwatchColor = clNone);
+// Target becomes the screen as the animation shows it with frame Index on
+// it: the frames before it drawn in order over Background, each disposed
+// as it says, then frame Index; its transparent pixels show what lies
+// below. A 24-bit bitmap of the screen's size; nothing is drawn for an
+// Index that names no frame.
+void RenderFrameAsShown(TGIFImage* Image, Integer Index, TColor Background, TBitmap* Target);
 // Sorts every colour map by use, then merges the local maps into the
 // global one. When the frames show more colours than one map holds, the
 // user is asked first whether to reduce them; without a yes the maps stay.

@@ -254,6 +254,7 @@ void TfrmGifMain::ClearDocument() {
   if (imgPreview != nullptr) imgPreview->GetPicture()->SetGraphic(nullptr);
   if (ImageGIF != nullptr) EmptyAnimationPicture(ImageGIF);
   lvFiles->GetItems()->Clear();
+  ShowFrameTransparency(nullptr);
 }
 
 void TfrmGifMain::RunNewAnimationWizard() {
@@ -281,8 +282,9 @@ void TfrmGifMain::RunNewAnimationWizard() {
     lvFiles->ClearSelection();
     lvFiles->GetItems()->GetItem(0)->SetSelected(true);
   }
-  // Its click handler makes every frame transparent.
-  chkAnimationTrans->SetChecked(true);
+  // The pictures stay as they are: a frame is transparent where its
+  // picture is, and the box shows the first frame's state.
+  ShowSelectedFrame();
 }
 
 // ---- Open -------------------------------------------------------------------------------

@@ -325,12 +325,22 @@ class TfrmGifMain : public TForm {
   virtual void PreviewPlayEnded(TObject* Sender);
   // The tab's caption: "Preview - Frame n" for the first selected row.
   void ShowStillCaption();
+  // The still picture of the first selected row's frame as the animation
+  // shows it, drawn once the window is idle (one drawing for many changes).
+  void SchedulePreviewPicture();
+  void ShowPreviewPicture();
 
   // --- The frame list's and the panels' events ----------------------------------------
-  // A row selected shows its frame (still), its delay, disposal and
-  // transparent colour; a frame without a graphic control extension gets
-  // one but shows 0 and "None".
+  // A row selected returns the tab to the still frame; every change of
+  // the selection shows the first selected row (ShowSelectedFrame).
   void lvFilesSelectItem(TObject* Sender, TListItem* Item, bool Selected);
+  // The first selected row's frame in the panels: its delay, disposal,
+  // transparent colour and transparency, and the still picture; a frame
+  // without a graphic control extension gets one but shows 0 and "None".
+  void ShowSelectedFrame();
+  // "Use Image Transparency" shows whether Frame (nil: none) is
+  // transparent, without changing any frame.
+  void ShowFrameTransparency(gif::TGIFSubImage* Frame);
   // Enables Remove; the right button opens the frame popup at the cursor.
   void lvFilesMouseDown(TObject* Sender, TMouseButton Button, TShiftState Shift, Integer X,
                         Integer Y);
@@ -366,7 +376,14 @@ class TfrmGifMain : public TForm {
   void FormClose(TObject* Sender, TCloseAction& Action);
   void FormCloseQuery(TObject* Sender, bool& CanClose);
 
+ protected:
+  void WndProc(TMessage& Message) override;
+
  private:
+  // Posted to the window for a still picture to draw.
+  static constexpr UINT kShowPreviewPicture = WM_APP + 1;
+  bool FPicturePending = false;
+
   // The Document's two painter events, which every copy carries: they note
   // which animation is inside an event, so that nothing waits for that
   // painter or frees its animation meanwhile.

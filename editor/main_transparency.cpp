@@ -39,7 +39,8 @@ void TfrmGifMain::btnSelectTransColorClick(TObject* Sender) {
         Modified = true;
         Control->SetTransparent(true);
         if (i == 0) {
-          Control->SetTransparentColor(Color);
+          // The entry chosen, not the first entry of the same colour.
+          Control->SetTransparentColorIndex(static_cast<Byte>(Dialog->GetSelectedIndex()));
         } else {
           const TColor Corner = BottomLeftColor(Frame);
           if (Corner != Control->GetTransparentColor()) Control->SetTransparentColor(Corner);
@@ -48,9 +49,8 @@ void TfrmGifMain::btnSelectTransColorClick(TObject* Sender) {
       }
     }
   }
-  SuppressTransparency = true;
-  chkAnimationTrans->SetChecked(Document->GetTransparent());
-  SuppressTransparency = false;
+  // The box and the panels show what the selected frame now is.
+  ShowSelectedFrame();
   RefreshPreviewWindow();
   if (WasPlaying) PlayPreview();
 }
@@ -88,9 +88,7 @@ void TfrmGifMain::btnSelectFrameTransColorClick(TObject* Sender) {
       }
     }
   }
-  SuppressTransparency = true;
-  chkAnimationTrans->SetChecked(Document->GetTransparent());
-  SuppressTransparency = false;
+  ShowSelectedFrame();
   if (WasPlaying) PlayPreview();
 }
 

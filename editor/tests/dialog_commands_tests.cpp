@@ -75,15 +75,16 @@ TEST_F(DialogCommandTest, NewBuildsTheWizardsAnimation) {
   ExpectRowsMatchFrames(Form, {"b.bmp", "a.bmp", "c.bmp"});
   EXPECT_TRUE(Form->optLoopSpecified->GetChecked());
   EXPECT_EQ(Form->spinPlayTimes->GetIntegerValue(), 500);
-  EXPECT_TRUE(Form->chkAnimationTrans->GetChecked());
+  // Opaque pictures make opaque frames, and the box says so.
+  EXPECT_FALSE(Form->chkAnimationTrans->GetChecked());
   for (Integer i = 0; i < 3; ++i) {
     TGIFSubImage* Frame = FrameOf(*Form->Document, i);
     ASSERT_NE(Frame->GetGraphicControlExtension(), nullptr);
     EXPECT_EQ(Frame->GetGraphicControlExtension()->GetDelayTime(), 29) << i;
-    EXPECT_TRUE(Frame->GetTransparent()) << i;
+    EXPECT_FALSE(Frame->GetTransparent()) << i;
   }
   // The saved file reads the same in giflib: 499 repetitions after the
-  // first pass, the delays and the transparency.
+  // first pass, the delays, and no transparency.
   TUITest::AnswerNextFileDialog("made.gif");
   Form->dlgSave->SetInitialDir(FFiles.Path());
   ASSERT_TRUE(Form->SaveAnimationAs());
@@ -92,7 +93,7 @@ TEST_F(DialogCommandTest, NewBuildsTheWizardsAnimation) {
   EXPECT_EQ(Read.LoopCount, 499);
   for (const ztest::TRefFrame& Frame : Read.Frames) {
     EXPECT_EQ(Frame.Delay, 29);
-    EXPECT_TRUE(Frame.Transparent);
+    EXPECT_FALSE(Frame.Transparent);
   }
 }
 

@@ -86,8 +86,11 @@ TEST_F(SittingTest, TheLoopCountSurvivesEveryRoadToASave) {
     TUITest::RunUntilIdle();
     TUITest::Click(Dialog->btnOk);
   });
+  ASSERT_TRUE(Form->chkAnimationTrans->GetChecked());
+  ASSERT_TRUE(Form->btnSelectFrameTransColor->GetEnabled());
   TUITest::Click(Form->btnSelectFrameTransColor);
   TUITest::RunUntilIdle();
+  EXPECT_TRUE(Chosen);
   SaveAs(Form, "saved.gif");
   EXPECT_EQ(ztest::GiflibDecodeFile(FFiles / "saved.gif").LoopCount, 3);
 

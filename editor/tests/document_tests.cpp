@@ -531,13 +531,13 @@ TEST_F(DocumentTest, NewAsksFirstThenBuildsTheWizardsAnimation) {
     EXPECT_TRUE(Form->Modified);
     EXPECT_EQ(GetLoopCount(Form->Document), Case.Forever ? 0 : Case.Plays);
     EXPECT_EQ(SelectedRows(Form), std::vector<Integer>{0});
-    EXPECT_TRUE(Form->chkAnimationTrans->GetChecked());
+    EXPECT_FALSE(Form->chkAnimationTrans->GetChecked());
     for (Integer i = 0; i < Form->FrameRowCount(); ++i) {
       TGIFGraphicControlExtension* Control =
           FrameOf(*Form->Document, i)->GetGraphicControlExtension();
       ASSERT_NE(Control, nullptr) << i;
       EXPECT_EQ(Control->GetDelayTime(), DelayFromSecondsText(Case.Delay)) << i;
-      EXPECT_TRUE(Control->GetTransparent()) << i;
+      EXPECT_FALSE(Control->GetTransparent()) << i;
       EXPECT_EQ(Control->GetDisposalMethod(), dpBackground) << i;
     }
     delete FLive;

@@ -280,7 +280,7 @@ TEST_F(EndToEndTest, TheWholeRoad) {
   EXPECT_EQ(Form->spinPlayTimes->GetIntegerValue(), 3);
   for (Integer i = 0; i < 2; ++i) {
     EXPECT_EQ(DelayOf(FrameOf(*Form->Document, i)), 50) << i;
-    EXPECT_TRUE(FrameOf(*Form->Document, i)->GetTransparent()) << i;
+    EXPECT_FALSE(FrameOf(*Form->Document, i)->GetTransparent()) << i;
   }
 
   // 3. Insert Frame with the ten pictures chosen together, the first row
@@ -334,7 +334,7 @@ TEST_F(EndToEndTest, TheWholeRoad) {
   ExpectRowsMatchFrames(Form, Expected);
 
   // 4. The panels, each edit marking the animation modified: the image
-  // transparency box off and on again, a colour picked from one frame's
+  // transparency box on, off and on again, a colour picked from one frame's
   // palette as its transparent colour, a delay typed with two rows
   // selected, a disposal on one, Loop Forever then Play 5, a frame moved
   // up and the last one removed.
@@ -345,9 +345,11 @@ TEST_F(EndToEndTest, TheWholeRoad) {
     std::function<void()> Check;
   };
   const std::vector<TPanelEdit> Edits = {
+      {"transparency on", [&] { TUITest::Click(Form->chkAnimationTrans); },
+       [&] { EXPECT_TRUE(FrameOf(*Form->Document, 0)->GetTransparent()); }},
       {"transparency off", [&] { TUITest::Click(Form->chkAnimationTrans); },
        [&] { EXPECT_FALSE(FrameOf(*Form->Document, 0)->GetTransparent()); }},
-      {"transparency on", [&] { TUITest::Click(Form->chkAnimationTrans); },
+      {"transparency on again", [&] { TUITest::Click(Form->chkAnimationTrans); },
        [&] { EXPECT_TRUE(FrameOf(*Form->Document, 0)->GetTransparent()); }},
       {"frame colour",
        [&] {

@@ -31,6 +31,7 @@ class PanelTest : public LiveMainTest {
   static void Select(TfrmGifMain* Form, const std::vector<Integer>& Rows) {
     Form->lvFiles->ClearSelection();
     for (Integer Row : Rows) Form->lvFiles->GetItems()->GetItem(Row)->SetSelected(true);
+    TUITest::RunUntilIdle();  // the still picture is drawn when the window is idle
   }
   static std::vector<std::string> Names(Integer Count) {
     return std::vector<std::string>(Count, "");

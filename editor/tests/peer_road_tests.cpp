@@ -4,54 +4,112 @@
 // wizard, AVI import, save), and every file the editor saves is read back
 // by ImageMagick and gifsicle, never by the editor. A missing peer skips.
 #include <cstdint>
+#include <cstdlib>
 #include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "editor/new_gif_wizard_form.h"
 #include "editor/tests/live_main_support.h"
 #include "gif/gif_image.h"
+#include "platform/graphics/bitmap.h"
+#include "platform/graphics/picture.h"
+#include "platform/user/input.h"
+#include "testing/metafile_builder.h"
+#include "testing/picture_support.h"
 #include "testing/run_program.h"
+#include "toolbars/bar_button.h"
 
 namespace editortest {
 namespace {
 
 bool HavePeers() { return ztest::HaveImageMagick() && ztest::HaveProgram("gifsicle"); }
 
-// The frames ImageMagick coalesces from a GIF file: each the whole screen,
-// 8-bit RGBA.
-struct TCoalesced {
+bool HaveFfmpeg() {
+  static const bool Present = ztest::RunProgram({"ffmpeg", "-version"}).Status == 0;
+  return Present;
+}
+
+// Pictures as 8-bit RGBA rows, top row first: what ImageMagick reads from a
+// file, or coalesces from a GIF file (each frame the whole screen).
+struct TPictures {
   Integer Width = 0, Height = 0;
   std::vector<std::string> Frames;
 };
 
-TCoalesced Coalesce(const std::string& Path) {
-  TCoalesced Out;
-  const ztest::TRun Size =
-      ztest::RunProgram({"convert", Path, "-coalesce", "-format", "%w %h\n", "info:"});
+void SplitFrames(TPictures& Out, const std::string& Pixels, const std::string& Path) {
+  const size_t FrameBytes = size_t(Out.Width) * size_t(Out.Height) * 4;
+  if (FrameBytes == 0) return;
+  EXPECT_EQ(Pixels.size() % FrameBytes, 0u) << Path;
+  for (size_t At = 0; At + FrameBytes <= Pixels.size(); At += FrameBytes)
+    Out.Frames.push_back(Pixels.substr(At, FrameBytes));
+}
+
+TPictures ReadRgba(const std::string& Path, const std::vector<std::string>& Options = {}) {
+  TPictures Out;
+  const ztest::TRun Size = ztest::RunProgram({"identify", "-format", "%W %H\n", Path + "[0]"});
   EXPECT_EQ(Size.Status, 0) << Path;
   std::istringstream(Size.Output) >> Out.Width >> Out.Height;
-  const ztest::TRun Pixels =
-      ztest::RunProgram({"convert", Path, "-coalesce", "-depth", "8", "rgba:-"});
+  std::vector<std::string> Args{"convert", Path};
+  Args.insert(Args.end(), Options.begin(), Options.end());
+  Args.insert(Args.end(), {"-depth", "8", "rgba:-"});
+  const ztest::TRun Pixels = ztest::RunProgram(Args);
   EXPECT_EQ(Pixels.Status, 0) << Path;
-  const size_t FrameBytes = size_t(Out.Width) * size_t(Out.Height) * 4;
-  if (FrameBytes == 0) return Out;
-  EXPECT_EQ(Pixels.Output.size() % FrameBytes, 0u) << Path;
-  for (size_t At = 0; At + FrameBytes <= Pixels.Output.size(); At += FrameBytes)
-    Out.Frames.push_back(Pixels.Output.substr(At, FrameBytes));
+  SplitFrames(Out, Pixels.Output, Path);
   return Out;
 }
 
-// Pixels of two RGBA pictures that differ: two transparent pixels are
-// alike whatever colour they carry.
-Integer DifferingPixels(const std::string& A, const std::string& B) {
+// A GIF file's frames as ImageMagick coalesces them, each the logical
+// screen's size (read from the file's own header).
+TPictures Coalesce(const std::string& Path) {
+  TPictures Out;
+  const std::string Bytes = ztest::ReadFile(Path);
+  if (Bytes.size() < 10) {
+    ADD_FAILURE() << Path << " is no GIF file";
+    return Out;
+  }
+  Out.Width = uint8_t(Bytes[6]) | uint8_t(Bytes[7]) << 8;
+  Out.Height = uint8_t(Bytes[8]) | uint8_t(Bytes[9]) << 8;
+  const ztest::TRun Pixels =
+      ztest::RunProgram({"convert", Path, "-coalesce", "-depth", "8", "rgba:-"});
+  EXPECT_EQ(Pixels.Status, 0) << Path;
+  SplitFrames(Out, Pixels.Output, Path);
+  return Out;
+}
+
+// Pixels of two RGBA pictures that differ by more than Tolerance in a
+// channel: two transparent pixels are alike whatever colour they carry.
+Integer DifferingPixels(const std::string& A, const std::string& B, int Tolerance = 0) {
   if (A.size() != B.size()) return -1;
   Integer Count = 0;
   for (size_t i = 0; i + 3 < A.size(); i += 4) {
     const bool ClearA = A[i + 3] == 0, ClearB = B[i + 3] == 0;
     if (ClearA && ClearB) continue;
-    if (ClearA != ClearB || A.compare(i, 4, B, i, 4) != 0) ++Count;
+    bool Differs = ClearA != ClearB;
+    for (size_t c = 0; c < 3; ++c)
+      Differs = Differs || std::abs(int(uint8_t(A[i + c])) - int(uint8_t(B[i + c]))) > Tolerance;
+    if (Differs) ++Count;
   }
+  return Count;
+}
+
+// The pixels of a 24-bit picture that differ from an RGBA one laid over
+// Background.
+Integer DifferingFrom(TBitmap& Picture, const std::string& Rgba, Integer Width, TColor Background) {
+  if (Picture.GetWidth() != Width ||
+      size_t(Picture.GetWidth()) * size_t(Picture.GetHeight()) * 4 != Rgba.size())
+    return -1;
+  Integer Count = 0;
+  for (Integer y = 0; y < Picture.GetHeight(); ++y)
+    for (Integer x = 0; x < Width; ++x) {
+      const size_t At = (size_t(y) * size_t(Width) + size_t(x)) * 4;
+      const TColor Want = Rgba[At + 3] == 0
+                              ? Background
+                              : static_cast<TColor>(RGB(uint8_t(Rgba[At]), uint8_t(Rgba[At + 1]),
+                                                        uint8_t(Rgba[At + 2])));
+      if (ztest::Pixel24(Picture, x, y) != Want) ++Count;
+    }
   return Count;
 }
 
@@ -74,11 +132,15 @@ TGifsicleInfo GifsicleInfo(const std::string& Path) {
       Info.Loop = Line.substr(At + 11);
     if (Line.find("+ image #") != std::string::npos) Info.Disposals.emplace_back();
     if (const size_t At = Line.find("disposal ");
-        At != std::string::npos && !Info.Disposals.empty()) {
+        At != std::string::npos && !Info.Disposals.empty())
       std::istringstream(Line.substr(At + 9)) >> Info.Disposals.back();
-    }
   }
   return Info;
+}
+
+// How gifsicle names the loop of a number of plays (0: for ever).
+std::string LoopNamed(Integer Plays) {
+  return Plays == 0 ? "forever" : Plays == 1 ? "none" : std::to_string(Plays - 1);
 }
 
 class PeerRoadTest : public LiveMainTest {
@@ -90,82 +152,131 @@ class PeerRoadTest : public LiveMainTest {
   void Make(const std::vector<std::string>& Args) {
     ASSERT_EQ(ztest::RunProgram(Args).Status, 0) << Args.front() << " " << Args.back();
   }
-  // Raw 8-bit RGB pixels of Width x Height for ImageMagick's "rgb:" reader,
-  // each Colour(x, y) 0xRRGGBB.
-  void WriteRgb(const std::string& Name, int Width, int Height,
-                const std::function<uint32_t(int x, int y)>& Colour) {
+  // Raw 8-bit RGBA pixels for ImageMagick's "rgba:" reader, each
+  // Colour(x, y) 0xAARRGGBB (alpha 0 transparent); the reader's name.
+  std::string WriteRgba(const std::string& Name, int Width, int Height,
+                        const std::function<uint32_t(int x, int y)>& Colour) {
     std::string Bytes;
     for (int y = 0; y < Height; ++y)
       for (int x = 0; x < Width; ++x) {
         const uint32_t c = Colour(x, y);
-        Bytes += {static_cast<char>(c >> 16), static_cast<char>(c >> 8), static_cast<char>(c)};
+        Bytes += {static_cast<char>(c >> 16), static_cast<char>(c >> 8), static_cast<char>(c),
+                  static_cast<char>(c >> 24)};
       }
     ztest::WriteFile(FFiles / Name, Bytes);
+    return "rgba:" + (FFiles / Name);
+  }
+  // A GIF animation of Frames pictures of 40 x 30 written by ImageMagick,
+  // each frame disposed as Dispose says.
+  void MakeAnimation(const std::string& Name, int Frames, const std::string& Dispose,
+                     const std::function<uint32_t(int f, int x, int y)>& Colour) {
+    std::vector<std::string> Args = {"convert", "-delay", "10",     "-dispose", Dispose,
+                                     "-size",   "40x30",  "-depth", "8"};
+    for (int f = 0; f < Frames; ++f)
+      Args.push_back(WriteRgba(Name + std::to_string(f) + ".rgba", 40, 30,
+                               [&](int x, int y) { return Colour(f, x, y); }));
+    Args.insert(Args.end(), {"-loop", "0", FFiles / Name});
+    Make(Args);
+  }
+  TLiveMain* MakeRoad() {
+    TLiveMain* Form = MakeLive();
+    Form->SetBounds(0, 0, 1000, 900);
+    Form->ImageFolder = FFiles.Path();
+    return Form;
   }
   // Opens Name from the test's folder through the Open command's dialog.
   void Open(TLiveMain* Form, const std::string& Name) {
-    Form->ImageFolder = FFiles.Path();
     TUITest::AnswerNextFileDialog(Name);
     Form->RunCommand(cmdOpen);
     TUITest::RunUntilIdle();
+    ASSERT_EQ(Form->FileName, FFiles / Name);
   }
-  // Saves through Save As under Name, in the test's folder; the file is
-  // then checked by both peers.
+  // Saves through Save As under Name, in the test's folder, and has
+  // gifsicle read it (each test has ImageMagick read it too).
   void SaveAs(TLiveMain* Form, const std::string& Name) {
     Form->dlgSave->SetInitialDir(FFiles.Path());
     TUITest::AnswerNextFileDialog(FFiles / Name);
     Form->RunCommand(cmdSaveAs);
     TUITest::RunUntilIdle();
+    ASSERT_EQ(Form->FileName, FFiles / Name);
     ASSERT_EQ(GifsicleInfo(FFiles / Name).Status, 0) << Name;
-    ASSERT_EQ(ztest::RunProgram({"identify", FFiles / Name}).Status, 0) << Name;
+  }
+  // Clicks row Row of the frame list, as a user does.
+  static void ClickRow(TfrmGifMain* Form, Integer Row, TShiftState Shift = TShiftState{}) {
+    TListItem* Item = Form->lvFiles->GetItems()->GetItem(Row);
+    Item->MakeVisible(false);
+    const TRect R = Item->DisplayRect(drBounds);
+    TUITest::ClickAt(Form->lvFiles, R.Left + 20, (R.Top + R.Bottom) / 2, mbLeft, Shift);
+    TUITest::RunUntilIdle();
+  }
+  // The still preview against a coalesced frame over the tab's colour.
+  static Integer PreviewDiffers(TfrmGifMain* Form, const TPictures& Coalesced, size_t Frame) {
+    TBitmap Shown;
+    Shown.Assign(Form->imgPreview->GetPicture()->GetGraphic());
+    Shown.SetPixelFormat(pf24bit);
+    return DifferingFrom(Shown, Coalesced.Frames[Frame], Coalesced.Width,
+                         ColorToRGB(Form->tsPreview->GetColor()));
   }
 
   ztest::TTempFolder FFiles;
 };
 
-// Delta-coded animations as each peer writes them: an open and a save keep
+// A disc that blinks over a checked ground (ImageMagick keeps it with
+// "previous" disposals), and one that moves over a transparent ground
+// (gifsicle clears it with "background" disposals).
+uint32_t Blinking(int f, int x, int y) {
+  const int Dx = x - (6 + f * 5), Dy = y - 15;
+  if (f % 2 == 1 && Dx * Dx + Dy * Dy < 36) return 0xFFFF0000;
+  return (x / 4 + y / 4) % 2 != 0 ? 0xFF000080 : 0xFFFFFFFF;
+}
+
+uint32_t Moving(int f, int x, int y) {
+  const int Dx = x - (6 + f * 5), Dy = y - 15;
+  if (Dx * Dx + Dy * Dy < 36) return 0xFFFF0000;
+  return y >= 10 && y < 13 ? 0xFF000080 : 0;
+}
+
+// Delta-coded animations as each peer writes them: opened, each frame
+// shows in the still preview as the animation shows it, and a save keeps
 // every frame's picture and disposal.
-TEST_F(PeerRoadTest, OpenAndSaveKeepEveryFrameAsItWas) {
-  const bool HaveFfmpeg = ztest::RunProgram({"ffmpeg", "-version"}).Status == 0;
-  // A disc moving over a stripe, the frames for ImageMagick's and
-  // gifsicle's optimisers.
-  std::vector<std::string> Frames = {"convert", "-delay", "10", "-size", "40x30", "-depth", "8"};
-  for (int f = 0; f < 6; ++f) {
-    const std::string Name = "disc" + std::to_string(f) + ".rgb";
-    WriteRgb(Name, 40, 30, [f](int x, int y) -> uint32_t {
-      const int Dx = x - (6 + f * 5), Dy = y - 15;
-      if (Dx * Dx + Dy * Dy < 36) return 0xFF0000;
-      return y >= 10 && y < 15 ? 0x000080 : 0xFFFFFF;
-    });
-    Frames.push_back("rgb:" + (FFiles / Name));
-  }
-  Frames.insert(Frames.end(), {"-loop", "0", FFiles / "plain.gif"});
-  Make(Frames);
+TEST_F(PeerRoadTest, OpenShowAndSaveKeepEveryFrameAsItWas) {
+  MakeAnimation("blinking.gif", 6, "None", Blinking);
+  MakeAnimation("moving.gif", 6, "Background", Moving);
   struct TCase {
     const char* Name;
     std::vector<std::string> Args;
   };
   std::vector<TCase> Cases = {
-      {"magick.gif",
-       {"convert", FFiles / "plain.gif", "-layers", "optimize", FFiles / "magick.gif"}},
-      {"gifsicle.gif", {"gifsicle", "-O2", FFiles / "plain.gif", "-o", FFiles / "gifsicle.gif"}},
+      {"magick-blinking.gif",
+       {"convert", FFiles / "blinking.gif", "-layers", "optimize", FFiles / "magick-blinking.gif"}},
+      {"magick-moving.gif",
+       {"convert", FFiles / "moving.gif", "-layers", "optimize", FFiles / "magick-moving.gif"}},
+      {"gifsicle-blinking.gif",
+       {"gifsicle", "-O2", FFiles / "blinking.gif", "-o", FFiles / "gifsicle-blinking.gif"}},
+      {"gifsicle-moving.gif",
+       {"gifsicle", "-O2", FFiles / "moving.gif", "-o", FFiles / "gifsicle-moving.gif"}},
   };
   // Life: every frame after the first the whole screen, transparent where
   // nothing changed, kept under the next.
-  if (HaveFfmpeg)
-    Cases.push_back({"ffmpeg.gif",
+  if (HaveFfmpeg())
+    Cases.push_back({"ffmpeg-life.gif",
                      {"ffmpeg", "-v", "error", "-f", "lavfi", "-i",
-                      "life=size=48x32:rate=10:mold=10:ratio=0.3:seed=7", "-frames:v", "24",
-                      "-pix_fmt", "rgb8", FFiles / "ffmpeg.gif"}});
-  TLiveMain* Form = MakeLive();
+                      "life=size=48x32:rate=10:mold=10:ratio=0.3:seed=7", "-frames:v", "12",
+                      "-pix_fmt", "rgb8", FFiles / "ffmpeg-life.gif"}});
+  TLiveMain* Form = MakeRoad();
   for (const TCase& Case : Cases) {
     SCOPED_TRACE(Case.Name);
     Make(Case.Args);
-    Open(Form, Case.Name);
-    ASSERT_EQ(Form->FileName, FFiles / Case.Name);
+    const TPictures Before = Coalesce(FFiles / Case.Name);
+    ASSERT_NO_FATAL_FAILURE(Open(Form, Case.Name));
+    ASSERT_EQ(Form->FrameRowCount(), static_cast<Integer>(Before.Frames.size()));
+    for (Integer Row = 0; Row < Form->FrameRowCount(); ++Row) {
+      ClickRow(Form, Row);
+      EXPECT_EQ(PreviewDiffers(Form, Before, size_t(Row)), 0) << "row " << Row;
+    }
     const std::string Saved = std::string("saved-") + Case.Name;
     ASSERT_NO_FATAL_FAILURE(SaveAs(Form, Saved));
-    const TCoalesced Before = Coalesce(FFiles / Case.Name), After = Coalesce(FFiles / Saved);
+    const TPictures After = Coalesce(FFiles / Saved);
     ASSERT_EQ(After.Width, Before.Width);
     ASSERT_EQ(After.Height, Before.Height);
     ASSERT_EQ(After.Frames.size(), Before.Frames.size());
@@ -173,7 +284,38 @@ TEST_F(PeerRoadTest, OpenAndSaveKeepEveryFrameAsItWas) {
       EXPECT_EQ(DifferingPixels(Before.Frames[i], After.Frames[i]), 0) << "frame " << i;
     EXPECT_EQ(GifsicleInfo(FFiles / Saved).Disposals, GifsicleInfo(FFiles / Case.Name).Disposals);
   }
-  if (!HaveFfmpeg) GTEST_SKIP() << "ffmpeg is not installed";
+  if (!HaveFfmpeg()) GTEST_SKIP() << "ffmpeg is not installed";
+}
+
+// The still preview follows the selection however it changes: narrowed by
+// a click to a row that was selected already, and after frames are moved.
+TEST_F(PeerRoadTest, TheStillPreviewFollowsTheSelection) {
+  MakeAnimation("blinking.gif", 6, "None", Blinking);
+  Make({"convert", FFiles / "blinking.gif", "-layers", "optimize", FFiles / "delta.gif"});
+  const TPictures Shown = Coalesce(FFiles / "delta.gif");
+  ASSERT_EQ(Shown.Frames.size(), 6u);
+  TLiveMain* Form = MakeRoad();
+  ASSERT_NO_FATAL_FAILURE(Open(Form, "delta.gif"));
+  Form->lvFiles->SetFocus();
+  TUITest::PressKey('A', TShiftState{ssCtrl});  // Select All
+  TUITest::RunUntilIdle();
+  ASSERT_EQ(Form->SelectedRowCount(), 6);
+  ClickRow(Form, 3);
+  ASSERT_EQ(Form->SelectedRowCount(), 1);
+  EXPECT_EQ(Form->tsPreview->GetCaption(), "Preview - Frame 4");
+  EXPECT_EQ(PreviewDiffers(Form, Shown, 3), 0);
+  // Frame 1 (a blinking disc over the ground) moved down twice: the row it
+  // reaches shows it over the frames now before it.
+  ClickRow(Form, 1);
+  for (int i = 0; i < 2; ++i) {
+    TUITest::PressKey('D', TShiftState{ssCtrl});  // Move Frame Down
+    TUITest::RunUntilIdle();
+  }
+  ASSERT_TRUE(Form->RowSelected(3));
+  SaveAs(Form, "moved.gif");
+  const TPictures Moved = Coalesce(FFiles / "moved.gif");
+  ASSERT_EQ(Moved.Frames.size(), 6u);
+  EXPECT_EQ(PreviewDiffers(Form, Moved, 3), 0);
 }
 
 }  // namespace
