@@ -318,5 +318,108 @@ TEST_F(PeerRoadTest, TheStillPreviewFollowsTheSelection) {
   EXPECT_EQ(PreviewDiffers(Form, Moved, 3), 0);
 }
 
+// Four quarters and a stripe: a picture that shows which way up it is.
+uint32_t Quarters(int x, int y) {
+  if (y == 2 && x < 10) return 0xFF000000;
+  if (y < 8) return x < 12 ? 0xFFFF0000 : 0xFF00FF00;
+  return x < 12 ? 0xFF0000FF : 0xFFFFFF00;
+}
+
+// One picture of each format the editor reads, written by ImageMagick (the
+// metafile, which no peer writes, built here), inserted into an opened
+// animation and saved: each inserted frame is the picture as ImageMagick
+// reads it, JPEG's within its loss.
+TEST_F(PeerRoadTest, InsertedPicturesAreThePicturesTheirFilesHold) {
+  const std::string Raw = WriteRgba("quarters.rgba", 24, 16, Quarters);
+  Make({"convert", "-size", "24x16", "-depth", "8", Raw, "-alpha", "off", "-delay", "20", Raw,
+        "-alpha", "off", FFiles / "start.gif"});
+  struct TPicture {
+    std::string Name;
+    std::vector<std::string> Options;  // before the name
+    int Tolerance;
+  };
+  const std::vector<TPicture> Pictures = {
+      {"p.gif", {}, 0},
+      {"p.bmp", {}, 0},
+      {"p.jpg", {"-quality", "95"}, 48},
+      {"p8.png", {}, 0},
+      {"p16.png", {"-depth", "16"}, 0},
+      {"p.tif", {"-compress", "None"}, 0},
+      {"p.pcx", {}, 0},
+      {"bottom-left.tga", {}, 0},
+      {"top-left.tga", {"-orient", "top-left"}, 0},
+      {"bottom-left32.tga", {"-alpha", "on"}, 0},
+      {"p.ico", {}, 0},
+      {"p.ppm", {}, 0},
+  };
+  std::string Names;
+  for (const TPicture& P : Pictures) {
+    std::vector<std::string> Args{"convert", "-size", "24x16", "-depth", "8", Raw, "-alpha", "off"};
+    Args.insert(Args.end(), P.Options.begin(), P.Options.end());
+    Args.push_back((P.Name == "p8.png"    ? "png8:"
+                    : P.Name == "p16.png" ? "png48:"
+                                          : "") +
+                   (FFiles / P.Name));
+    Make(Args);
+    Names += "\"" + P.Name + "\" ";
+  }
+  // No peer writes a metafile: a placeable one of 24 x 16 at 96 units an
+  // inch, a rectangle of a red brush and the black pen over its top left
+  // 12 x 8 (the ground is the reader's own).
+  const ztest::TBytes Wmf = ztest::TWmfBuilder()
+                                .Record(0x02FC, {0, 0x00FF, 0, 0})  // a solid red brush
+                                .Record(0x012D, {0})                // selected
+                                .Record(0x041B, {8, 12, 0, 0})      // the rectangle
+                                .Placeable(0, 0, 24, 16, 96, 1);
+  ztest::WriteFile(FFiles / "p.wmf", std::string(Wmf.begin(), Wmf.end()));
+  Names += "\"p.wmf\"";
+
+  TLiveMain* Form = MakeRoad();
+  ASSERT_NO_FATAL_FAILURE(Open(Form, "start.gif"));
+  TUITest::AnswerNextFileDialog(Names);
+  Form->RunCommand(cmdInsertFrame);
+  TUITest::RunUntilIdle();
+  ASSERT_EQ(Form->FrameRowCount(), 2 + static_cast<Integer>(Pictures.size()) + 1);
+  ASSERT_NO_FATAL_FAILURE(SaveAs(Form, "inserted.gif"));
+  const TPictures Saved = Coalesce(FFiles / "inserted.gif");
+  ASSERT_EQ(Saved.Frames.size(), Pictures.size() + 3);
+  ASSERT_EQ(Saved.Width, 24);
+  // Each row names the picture its frame came from (the first two rows,
+  // reloaded, the saved file).
+  const auto RowOf = [&](const std::string& Name) {
+    for (Integer i = 2; i < Form->FrameRowCount(); ++i) {
+      const std::string Caption = Form->lvFiles->GetItems()->GetItem(i)->GetCaption();
+      if (Caption.size() > Name.size() && Caption.substr(Caption.size() - Name.size()) == Name &&
+          Caption[Caption.size() - Name.size() - 1] == ' ')
+        return i;
+    }
+    return Integer{-1};
+  };
+  for (const TPicture& P : Pictures) {
+    SCOPED_TRACE(P.Name);
+    const Integer Row = RowOf(P.Name);
+    ASSERT_GE(Row, 2);
+    // Upright as the file says (ImageMagick keeps a Targa file's rows as
+    // they are stored unless asked).
+    const TPictures Read = ReadRgba(FFiles / P.Name, {"-auto-orient"});
+    ASSERT_EQ(Read.Frames.size(), 1u);
+    EXPECT_LE(DifferingPixels(Read.Frames[0], Saved.Frames[size_t(Row)], P.Tolerance),
+              P.Tolerance == 0 ? 0 : 24 * 16 / 50);
+  }
+  // The metafile's frame: the rectangle at the top left, its outline
+  // black round red, the ground one colour.
+  const std::string& Drawn = Saved.Frames[size_t(RowOf("p.wmf"))];
+  const auto At = [&](int x, int y) { return Drawn.substr(size_t(y * 24 + x) * 4, 4); };
+  const std::string Black("\0\0\0\xFF", 4), Red("\xFF\0\0\xFF", 4);
+  Integer Wrong = 0;
+  for (int y = 0; y < 16; ++y)
+    for (int x = 0; x < 24; ++x) {
+      const bool Inside = x < 12 && y < 8, Edge = Inside && (x == 0 || y == 0 || x == 11 || y == 7);
+      if (At(x, y) != (Edge ? Black : Inside ? Red : At(23, 15))) ++Wrong;
+    }
+  EXPECT_EQ(Wrong, 0);
+  EXPECT_NE(At(23, 15), Red);
+}
+
 }  // namespace
 }  // namespace editortest
