@@ -234,6 +234,10 @@ class TfrmGifMain : public TForm {
   // unmodified; HasDocument keeps its value.
   void ClearDocument();
   virtual void RunNewAnimationWizard();
+  // The save prompt of the commands that replace the animation (New, Open,
+  // Import AVI) when it has changed: Yes saves, No goes on, Cancel stops;
+  // false when the command is to stop (a save that fails stops it too).
+  bool QuerySaveChanges();
   // After the save prompt, the file chosen in dlgOpen2 is loaded.
   virtual bool OpenAnimation();
   // Loads the file into a fresh animation that replaces the Document only
@@ -412,8 +416,6 @@ class TfrmGifMain : public TForm {
   };
   // The delay and disposal controls show a frame's values without firing.
   void ShowFrameDelay(Word Delay, gif::TDisposalMethod Disposal);
-  // The save prompt of New and Open: false when the command is to stop.
-  bool QuerySaveChanges();
   // Replaces the Document by Image, which takes the painter events.
   void ReplaceDocument(gif::TGIFImage* Image);
   // A fresh animation with the Document's painter events.
