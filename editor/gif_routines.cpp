@@ -7,12 +7,15 @@
 
 #include "editor/editor_messages.h"
 #include "gif/gif_image.h"
+#include "gif/gif_messages.h"
+#include "gif/gif_records.h"
 #include "platform/forms/controls.h"
 #include "platform/forms/dialogs.h"
 #include "platform/forms/forms.h"
 #include "platform/gdi/gdi.h"
 #include "platform/graphics/bitmap.h"
 #include "platform/graphics/canvas.h"
+#include "platform/rtl/buffered_stream.h"
 #include "platform/rtl/files.h"
 #include "platform/rtl/streams.h"
 #include "platform/rtl/sysutils.h"
@@ -134,6 +137,25 @@ void SettleGraphicControl(TGIFSubImage* Frame, TGIFGraphicControlExtension* Kept
   Copy->LoadFromStream(&Stream);
   Copy->SetTransparent(Copy->GetTransparent());
   List->Insert(Index, Copy.release());
+}
+
+// The reader's warnings of data it could not read: the data ran out, or
+// a block it does not know ended the file. (A frame larger than the screen
+// loses nothing.)
+bool LosesData(const std::string& Message) {
+  for (const char* Loss : {gif::sOutOfData, gif::sDecoderUnderrun, gif::sUnknownBlockType,
+                           gif::sBadTrailer})
+    if (Message == Loss) return true;
+  return false;
+}
+
+// Whether the reader, stopped where Stream stands, took the trailer last.
+bool EndsWithTrailer(TStream& Stream) {
+  const int64_t End = Stream.GetPosition();
+  if (End <= 0) return false;
+  Stream.SetPosition(End - 1);
+  Byte Last = 0;
+  return Stream.Read(&Last, 1) == 1 && Last == bsTrailer;
 }
 
 }  // namespace
@@ -456,16 +478,34 @@ Integer LoadPictureFile(const std::string& FileName, TBitmap* Bitmap, Integer Fi
 bool LoadGifFile(TGIFImage* Image, const std::string& FileName) {
   THourGlass Busy;
   bool Loaded = false;
+  bool Damaged = false;
   if (FileExists(FileName)) {
+    const TGIFWarningEvent Saved = Image->OnWarning;
+    Image->OnWarning = [&Damaged](TObject*, Integer, const std::string& Message) {
+      Damaged = Damaged || LosesData(Message);
+    };
     try {
-      Image->LoadFromFile(FileName);
+      TBufferedFileStream Stream(FileName, fmOpenRead | fmShareDenyWrite);
+      Image->LoadFromStream(&Stream);
       Loaded = true;
+      // A file cut between two blocks reads without a fault, but ends
+      // before its end mark: what followed is gone.
+      Damaged = Damaged || !EndsWithTrailer(Stream);
     } catch (const std::exception&) {
-      MessageBeep(MB_OK);
+      // The frames read before the damage stay.
+      Loaded = Damaged = Image->GetImages()->GetCount() > 0;
+      if (!Loaded) MessageBeep(MB_OK);
     }
+    Image->OnWarning = Saved;
   }
-  if (!Loaded) Warn(sErrorLoading, FileName);
-  return Loaded;
+  if (!Loaded) {
+    Warn(sErrorLoading, FileName);
+    return false;
+  }
+  if (Damaged)
+    MessageDlg(Format(sDamagedFile, {FileName, Image->GetImages()->GetCount()}), mtWarning,
+               TMsgDlgButtons{mbOK});
+  return true;
 }
 
 bool SaveGifFile(TGIFImage* Image, const std::string& FileName, bool FinalSave, bool Force,

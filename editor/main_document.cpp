@@ -309,10 +309,8 @@ bool TfrmGifMain::LoadAnimation(const std::string& AFileName) {
     return false;
   }
   std::unique_ptr<gif::TGIFImage> Loaded(NewDocument());
-  if (!LoadGifFile(Loaded.get(), AFileName)) {
-    ShowMessage(sErrorLoadingImage + AFileName);
-    return false;
-  }
+  // A file refused is told once, by LoadGifFile.
+  if (!LoadGifFile(Loaded.get(), AFileName)) return false;
   StopPreview(true);
   ReplaceDocument(Loaded.release());
   HasDocument = true;

@@ -375,10 +375,9 @@ TEST_F(DocumentTest, AFailedOpenChangesNothing) {
   TDocumentMain* Form = MakeDocumentMain();
   WriteGif(FFiles / "anim.gif", 3, 8, 6);
   ASSERT_TRUE(Form->LoadAnimation(FFiles / "anim.gif"));
-  const std::string Bytes = FileBytes(FFiles / "anim.gif");
   {
-    std::ofstream Out(FFiles / "cut.gif", std::ios::binary);
-    Out << Bytes.substr(0, Bytes.size() / 2);
+    std::ofstream Out(FFiles / "text.gif", std::ios::binary);
+    Out << "not a picture";
   }
   const std::string Before = EncodedBytes(Form->Document);
   const std::string Caption = Form->GetCaption();
@@ -389,9 +388,8 @@ TEST_F(DocumentTest, AFailedOpenChangesNothing) {
   const TCase Cases[] = {
       {"missing.gif",
        {std::string(sFileNotFoundCaption) + ": " + sFileNotFound + (FFiles / "missing.gif")}},
-      {"cut.gif",
-       {"Morvane Zandrel: " + Format(sErrorLoading, {FFiles / "cut.gif"}),
-        "Morvane Zandrel: " + std::string(sErrorLoadingImage) + (FFiles / "cut.gif")}},
+      // Told once.
+      {"text.gif", {"Warning: " + Format(sErrorLoading, {FFiles / "text.gif"})}},
   };
   for (const TCase& Case : Cases) {
     SCOPED_TRACE(Case.Name);
