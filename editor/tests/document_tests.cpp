@@ -225,8 +225,9 @@ TEST_F(DocumentTest, ALargerPictureAsksWhetherToTrimItOrEnlargeTheAnimation) {
       {"one pixel larger", 9, 7, NotAsked, "", 3, 9, 7, 9, "", ""},
       {"trim", 10, 6, TrimOk, "", 3, 8, 6, 8, "0", "1"},
       {"change", 10, 7, ChangeOk, "", 3, 10, 7, 10, "0", "0"},
-      {"cancel", 10, 6, Cancel, "", 2, 8, 6, 0, "0", "0"},
-      {"cancel made the default", 10, 6, CancelAsDefault, "", 2, 8, 6, 0, "1", "0"},
+      // Cancel stores nothing, whatever the dialog showed.
+      {"cancel", 10, 6, Cancel, "", 2, 8, 6, 0, "", ""},
+      {"cancel made the default", 10, 6, CancelAsDefault, "", 2, 8, 6, 0, "", ""},
       {"stored default", 12, 6, NotAsked, "1", 3, 12, 6, 12, "1", "0"},
   };
   for (const TCase& Case : Cases) {
@@ -278,28 +279,36 @@ TEST_F(DocumentTest, ALargerPictureAsksWhetherToTrimItOrEnlargeTheAnimation) {
   }
 }
 
-TEST_F(DocumentTest, ADefaultMadeOnCancelEnlargesTheNextPictureWithoutAsking) {
+// "Frame Size Defaults..." cancelled leaves the stored default as it was,
+// whatever the dialog showed: trimming stays the answer for a larger
+// picture.
+TEST_F(DocumentTest, CancelInFrameSizeDefaultsKeepsTheStoredDefault) {
+  WriteSetting("ClipDefault", "1");
+  WriteSetting("ClipFrame", "1");
   TDocumentMain* Form = MakeDocumentMain();
   WriteGif(FFiles / "anim.gif", 2, 8, 6);
   ASSERT_TRUE(Form->LoadAnimation(FFiles / "anim.gif"));
-  WriteBmp(FFiles / "wide.bmp", 12, 6);
-  TUITest::AnswerNextModalForm([](TCustomForm* Shown) {
-    auto* Dialog = static_cast<TfrmFrameSize*>(Shown);
-    Dialog->chkDefault->SetChecked(true);
+  bool Shown = false;
+  TUITest::AnswerNextModalForm([&](TCustomForm* Modal) {
+    auto* Dialog = static_cast<TfrmFrameSize*>(Modal);
+    Shown = true;
+    EXPECT_TRUE(Dialog->optTrim->GetChecked());
+    Dialog->optChange->SetChecked(true);
+    Dialog->chkDefault->SetChecked(false);
     TUITest::Click(Dialog->btnCancel);
   });
+  Form->RunCommand(cmdFrameSizeDefaults);
+  TUITest::RunUntilIdle();
+  ASSERT_TRUE(Shown);
+  TRegistry Reg;
+  ASSERT_TRUE(Reg.OpenKey(kSettingsKey, false));
+  EXPECT_EQ(Reg.ReadString("ClipDefault"), "1");
+  EXPECT_EQ(Reg.ReadString("ClipFrame"), "1");
+  WriteBmp(FFiles / "wide.bmp", 12, 6);
   Insert(Form, {"wide.bmp"});
-  EXPECT_EQ(Form->FrameRowCount(), 2);
-  bool Asked = false;
-  TUITest::AnswerNextModalForm([&](TCustomForm* Shown) {
-    Asked = true;
-    Shown->SetModalResult(mrCancel);
-  });
-  Insert(Form, {"wide.bmp"});
-  TUITest::AnswerNextModalForm(nullptr);
-  EXPECT_FALSE(Asked);
-  EXPECT_EQ(Form->FrameRowCount(), 3);
-  EXPECT_EQ(Form->Document->GetWidth(), 12);
+  ASSERT_EQ(Form->FrameRowCount(), 3);
+  EXPECT_EQ(Form->Document->GetWidth(), 8);
+  EXPECT_EQ(FrameOf(*Form->Document, 2)->GetWidth(), 8);
 }
 
 TEST_F(DocumentTest, GifFilesOfSeveralFramesAreAppendedOrBecomeTheAnimation) {
