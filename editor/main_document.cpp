@@ -346,6 +346,10 @@ bool TfrmGifMain::SaveAnimation() {
 
 bool TfrmGifMain::SaveAnimationAs() {
   if (Playing) StopPreview(true);
+  // The dialog proposes this document's own name, never the one an
+  // earlier Save As (or export) left in it; an untitled one proposes none.
+  if (!FileName.empty()) dlgSave->SetInitialDir(ExtractFilePath(FileName));
+  dlgSave->SetFileName(ExtractFileName(FileName));
   if (!dlgSave->Execute()) return false;
   FileName = dlgSave->GetFileName();
   PrepareAnimation(Document, false, 0);

@@ -7,6 +7,9 @@
 #include "editor/tests/live_main_support.h"
 #include "gif/gif_extensions.h"
 #include "testing/giflib/giflib_reference.h"
+#include "platform/controls/button.h"
+#include "platform/controls/filedlg.h"
+#include "platform/rtl/files.h"
 #include "testing/temp_folder.h"
 #include "toolbars/bar_button.h"
 
@@ -101,6 +104,53 @@ TEST_F(SittingTest, TheLoopCountSurvivesEveryRoadToASave) {
   SaveAs(Form, "existing.gif");
   EXPECT_EQ(ztest::GiflibDecodeFile(FFiles / "existing.gif").LoopCount, 3);
   EXPECT_TRUE(Form->optLoopSpecified->GetChecked());
+}
+
+// Save As proposes the document's own name in its folder: after a Save As
+// of one document, a hasty Enter and Yes in the next one's Save As writes
+// that one's own file, not over the first. An untitled one proposes none.
+TEST_F(SittingTest, SaveAsProposesThisDocumentsName) {
+  ztest::TTempFolder Other;
+  TGIFImage Image;
+  MakeAnimation(Image, 2, 8, 6);
+  Image.SaveToFile(FFiles / "a.gif");
+  MakeAnimation(Image, 1, 8, 6);  // three frames now
+  Image.SaveToFile(Other / "b.gif");
+  TLiveMain* Form = MakeSitting();
+  Open(Form, "a.gif");
+  SaveAs(Form, "copy-of-a.gif");
+  const std::string CopyOfA = ztest::ReadFile(FFiles / "copy-of-a.gif");
+  ASSERT_TRUE(Form->LoadAnimation(Other / "b.gif"));
+  // Enter at once, and Yes to replacing the file proposed.
+  std::string Proposed, Folder;
+  SetFileDialogHook([&](HWND Dialog) {
+    Proposed = GetWindowText(GetDlgItem(Dialog, kFileNameId));
+    Folder = GetWindowText(GetDlgItem(Dialog, kFileFolderId));
+    SendMessage(GetDlgItem(Dialog, IDOK), BM_CLICK, 0, 0);
+  });
+  TUITest::AnswerNextMessageBox(IDYES);
+  Form->RunCommand(cmdSaveAs);
+  TUITest::RunUntilIdle();
+  SetFileDialogHook(nullptr);
+  SetMessageBoxHook(nullptr);
+  EXPECT_EQ(Proposed, "b.gif");
+  EXPECT_NE(Folder.find(ExcludeTrailingPathDelimiter(Other.Path())), std::string::npos) << Folder;
+  EXPECT_EQ(ztest::ReadFile(FFiles / "copy-of-a.gif"), CopyOfA);
+  EXPECT_EQ(Form->FileName, Other / "b.gif");
+
+  // Untitled: nothing proposed.
+  Form->ClearDocument();
+  MakeAnimation(*Form->Document, 1, 8, 6);
+  Form->HasDocument = true;
+  Proposed = "?";
+  SetFileDialogHook([&](HWND Dialog) {
+    Proposed = GetWindowText(GetDlgItem(Dialog, kFileNameId));
+    SendMessage(GetDlgItem(Dialog, IDCANCEL), BM_CLICK, 0, 0);
+  });
+  Form->RunCommand(cmdSaveAs);
+  TUITest::RunUntilIdle();
+  SetFileDialogHook(nullptr);
+  EXPECT_EQ(Proposed, "");
 }
 
 }  // namespace
