@@ -201,8 +201,13 @@ class TfrmGifMain : public TForm {
   void MenuItemClick(TObject* Sender);
   // Runs the command, then UpdateCommandStates and RefreshPreviewWindow,
   // also when the command raises (the error then passes on). An unknown
-  // command does nothing else.
+  // command does nothing else. Nothing runs while a dialog shows over the
+  // window or another command runs; a close request that came meanwhile
+  // is carried out when the command ends.
   virtual void RunCommand(Integer Command);
+  // A dialog (a form shown modally, a message box, a file dialog) shows
+  // over the window.
+  bool DialogShowing();
   void UpdateCommandStates();
   // The shortcut table, set once at start-up.
   void AssignShortcuts();
@@ -421,6 +426,11 @@ class TfrmGifMain : public TForm {
   // A fresh animation with the Document's painter events.
   gif::TGIFImage* NewDocument() const;
 
+  // A close request that came while a command ran.
+  void CloseIfAsked();
+
+  Integer FCommandDepth = 0;
+  bool FCloseAsked = false;
   std::unique_ptr<TPictorFileReader> FPictureReader;
   std::vector<gif::TGIFImage*> FImagesInEvent;
   std::string FPictureFilter;  // dlgOpen2's filter as described
