@@ -4,6 +4,8 @@
 #include <exception>
 #include <memory>
 #include <optional>
+#include <set>
+#include <vector>
 
 #include "editor/editor_messages.h"
 #include "gif/gif_image.h"
@@ -156,6 +158,54 @@ bool EndsWithTrailer(TStream& Stream) {
   Stream.SetPosition(End - 1);
   Byte Last = 0;
   return Stream.Read(&Last, 1) == 1 && Last == bsTrailer;
+}
+
+// Marks the pixels Clear names (row by row, Width x Height) transparent:
+// they take a colour the picture does not use, which becomes the bitmap's
+// transparent colour, so a frame made of it is transparent exactly there.
+void MakeClearWhere(TBitmap* Bitmap, const std::vector<bool>& Clear) {
+  const Integer Width = Bitmap->GetWidth(), Height = Bitmap->GetHeight();
+  if (Clear.size() != size_t(Width) * size_t(Height) ||
+      std::find(Clear.begin(), Clear.end(), true) == Clear.end())
+    return;
+  Bitmap->SetPixelFormat(pf24bit);
+  std::set<TColor> Used;
+  for (Integer y = 0; y < Height; ++y) {
+    const Byte* Row = static_cast<const Byte*>(Bitmap->GetScanLine(y));
+    for (Integer x = 0; x < Width; ++x, Row += 3)
+      Used.insert(static_cast<TColor>(RGB(Row[2], Row[1], Row[0])));
+  }
+  // A picture of at most 256 colours leaves one of the first 257 free.
+  TColor Key = static_cast<TColor>(RGB(255, 0, 255));
+  for (Integer i = 0; Used.count(Key) != 0; ++i) Key = static_cast<TColor>(RGB(i, 255 - i, 128));
+  for (Integer y = 0; y < Height; ++y) {
+    Byte* Row = static_cast<Byte*>(Bitmap->GetScanLine(y));
+    for (Integer x = 0; x < Width; ++x)
+      if (Clear[size_t(y) * size_t(Width) + size_t(x)]) {
+        Row[3 * x] = GetBValue(Key);
+        Row[3 * x + 1] = GetGValue(Key);
+        Row[3 * x + 2] = GetRValue(Key);
+      }
+  }
+  Bitmap->SetTransparentColor(Key);
+  Bitmap->SetTransparent(true);
+}
+
+// The screen's pixels that frame 0 of Image leaves transparent.
+std::vector<bool> TransparentPixelsOf(TGIFImage* Image) {
+  const Integer Width = Image->GetWidth(), Height = Image->GetHeight();
+  std::vector<bool> Clear(size_t(Width) * size_t(Height), false);
+  TGIFSubImage* Frame = Image->GetImages()->FrameAt(0);
+  TGIFGraphicControlExtension* Control = Frame->GetGraphicControlExtension();
+  if (!Frame->GetTransparent() || Control == nullptr || Frame->IsEmpty()) return {};
+  const Byte Index = Control->GetTransparentColorIndex();
+  for (Integer y = 0; y < Frame->GetHeight(); ++y)
+    for (Integer x = 0; x < Frame->GetWidth(); ++x) {
+      const Integer Sx = Frame->GetLeft() + x, Sy = Frame->GetTop() + y;
+      if (Sx < Width && Sy < Height && Frame->PixelAt(x, y) == Index)
+        Clear[size_t(Sy) * size_t(Width) + size_t(Sx)] = true;
+    }
+  return Clear;
 }
 
 }  // namespace
@@ -446,7 +496,10 @@ Integer LoadPictureFile(const std::string& FileName, TBitmap* Bitmap, Integer Fi
       auto Image = std::make_unique<TGIFImage>();
       if (!LoadGifFile(Image.get(), FileName)) return -1;
       // Animations are taken frame by frame elsewhere.
-      if (FirstFrameOnly || !HasSeveralFrames(Image.get())) Bitmap->Assign(Image->GetBitmap());
+      if (FirstFrameOnly || !HasSeveralFrames(Image.get())) {
+        Bitmap->Assign(Image->GetBitmap());
+        MakeClearWhere(Bitmap, TransparentPixelsOf(Image.get()));
+      }
       return 0;
     }
     case ftBMP:
@@ -468,6 +521,7 @@ Integer LoadPictureFile(const std::string& FileName, TBitmap* Bitmap, Integer Fi
         if (Reader->GetAbortFlag()) return -1;
         Reader->ConvertTo(256, 0);
         Bitmap->Assign(Reader->GetBitmap());
+        MakeClearWhere(Bitmap, Reader->TransparentPixels());
         return 0;
       } catch (const std::exception&) {
         return -1;

@@ -13,6 +13,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "gif/gif_colormap.h"
 #include "gif/gif_fwd.h"
@@ -53,6 +54,9 @@ class TPictorReader {
   virtual void ConvertTo(Integer NColors, Byte BWMethod) = 0;
   // The platform bitmap of the current picture, owned by the reader.
   virtual TBitmap* GetBitmap() = 0;
+  // Which pixels of the current picture are transparent (less than half
+  // opaque), row by row from the top; empty when it is opaque throughout.
+  virtual std::vector<bool> TransparentPixels() { return {}; }
 };
 
 // ---- Frames
@@ -141,7 +145,10 @@ Integer FileTypeOfName(const std::string& FileName);
 // file, a GIF that does not load and an unknown type are told to the user;
 // BMP files and the formats Reader takes fail silently (without a Reader
 // they are not read). A GIF with two or more frames that are not empty
-// leaves Bitmap as it was unless FirstFrameOnly.
+// leaves Bitmap as it was unless FirstFrameOnly. Where the picture is
+// transparent (a GIF frame's transparent colour, the reader's alpha),
+// Bitmap is transparent, in a colour of its own that the frame made of it
+// leaves out.
 Integer LoadPictureFile(const std::string& FileName, TBitmap* Bitmap, Integer FileType,
                         bool FirstFrameOnly, TPictorReader* Reader);
 // Loads a GIF file; a failure is told to the user and gives false.

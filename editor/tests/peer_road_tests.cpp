@@ -331,12 +331,18 @@ uint32_t Quarters(int x, int y) {
 // reads it, JPEG's within its loss.
 TEST_F(PeerRoadTest, InsertedPicturesAreThePicturesTheirFilesHold) {
   const std::string Raw = WriteRgba("quarters.rgba", 24, 16, Quarters);
-  Make({"convert", "-size", "24x16", "-depth", "8", Raw, "-alpha", "off", "-delay", "20", Raw,
-        "-alpha", "off", FFiles / "start.gif"});
+  // The same with a clear band across it, for the formats that keep
+  // transparency.
+  const std::string Holes = WriteRgba(
+      "holes.rgba", 24, 16, [](int x, int y) { return y >= 5 && y < 11 ? 0u : Quarters(x, y); });
+  // Cleared after each frame, so a picture with holes shows none of them.
+  Make({"convert", "-dispose", "Background", "-size", "24x16", "-depth", "8", Raw, "-alpha", "off",
+        "-delay", "20", Raw, "-alpha", "off", FFiles / "start.gif"});
   struct TPicture {
     std::string Name;
     std::vector<std::string> Options;  // before the name
     int Tolerance;
+    bool WithHoles = false;
   };
   const std::vector<TPicture> Pictures = {
       {"p.gif", {}, 0},
@@ -351,10 +357,18 @@ TEST_F(PeerRoadTest, InsertedPicturesAreThePicturesTheirFilesHold) {
       {"bottom-left32.tga", {"-alpha", "on"}, 0},
       {"p.ico", {}, 0},
       {"p.ppm", {}, 0},
+      {"holes.gif", {}, 0, true},
+      {"holes.png", {}, 0, true},
+      {"holes.tga", {}, 0, true},
+      {"holes.ico", {}, 0, true},
   };
   std::string Names;
   for (const TPicture& P : Pictures) {
-    std::vector<std::string> Args{"convert", "-size", "24x16", "-depth", "8", Raw, "-alpha", "off"};
+    std::vector<std::string> Args{"convert", "-size", "24x16", "-depth", "8"};
+    if (P.WithHoles)
+      Args.push_back(Holes);
+    else
+      Args.insert(Args.end(), {Raw, "-alpha", "off"});
     Args.insert(Args.end(), P.Options.begin(), P.Options.end());
     Args.push_back((P.Name == "p8.png"    ? "png8:"
                     : P.Name == "p16.png" ? "png48:"
@@ -419,6 +433,99 @@ TEST_F(PeerRoadTest, InsertedPicturesAreThePicturesTheirFilesHold) {
     }
   EXPECT_EQ(Wrong, 0);
   EXPECT_NE(At(23, 15), Red);
+}
+
+// Loop counts of 1 (no loop extension), 2, 5 and for ever: a file gifsicle
+// wrote opened and saved, and an animation made by the wizard, say what
+// was chosen. The wizard's pictures stay as they are: a photo opaque, a
+// picture with holes transparent where it is.
+TEST_F(PeerRoadTest, LoopCountsSurviveOpenSaveAndTheWizard) {
+  Make({"convert", "-size", "32x24", "xc:red", "xc:blue", FFiles / "two.gif"});
+  Make({"convert", "-size", "32x24", "gradient:red-maroon", FFiles / "photo.png"});
+  Make({"convert", "-size", "32x24", "-depth", "8",
+        WriteRgba("holes.rgba", 32, 24,
+                  [](int x, int y) { return (x / 4 + y / 4) % 2 != 0 ? 0xFF008000u : 0u; }),
+        FFiles / "holes.gif"});
+  const TPictures Photo = ReadRgba(FFiles / "photo.png"), Holes = ReadRgba(FFiles / "holes.gif");
+  TLiveMain* Form = MakeRoad();
+  for (Integer Plays : {1, 2, 5, 0}) {
+    SCOPED_TRACE(LoopNamed(Plays));
+    const std::string Loop = Plays == 1 ? "--no-loopcount"
+                                        : "--loopcount=" + (Plays == 0 ? std::string("forever")
+                                                                       : std::to_string(Plays - 1));
+    const std::string Name = "plays" + std::to_string(Plays) + ".gif";
+    Make({"gifsicle", Loop, FFiles / "two.gif", "-o", FFiles / Name});
+    ASSERT_NO_FATAL_FAILURE(Open(Form, Name));
+    ASSERT_NO_FATAL_FAILURE(SaveAs(Form, "saved-" + Name));
+    EXPECT_EQ(GifsicleInfo(FFiles / ("saved-" + Name)).Loop, LoopNamed(Plays));
+    EXPECT_EQ(Coalesce(FFiles / ("saved-" + Name)).Frames.size(), 2u);
+
+    bool Built = false;
+    TUITest::AnswerNextModalForm([&](TCustomForm* Shown) {
+      auto* Wizard = dynamic_cast<TfrmNewGifWizard*>(Shown);
+      ASSERT_NE(Wizard, nullptr);
+      Built = true;
+      Wizard->ImageFolder = FFiles.Path();
+      if (Plays != 0) {
+        TUITest::Click(Wizard->optLoopPlay);
+        Wizard->spinLoop->SetValue(Plays);
+      }
+      TUITest::Click(Wizard->btnNext);
+      TUITest::AnswerNextFileDialog("\"photo.png\" \"holes.gif\"");
+      TUITest::Click(Wizard->btnImageAdd);
+      TUITest::Click(Wizard->btnNext);
+      TUITest::Click(Wizard->btnNext);  // Finish
+    });
+    Form->RunCommand(cmdNew);
+    TUITest::RunUntilIdle();
+    ASSERT_TRUE(Built);
+    ASSERT_NO_FATAL_FAILURE(SaveAs(Form, "made-" + Name));
+    EXPECT_EQ(GifsicleInfo(FFiles / ("made-" + Name)).Loop, LoopNamed(Plays));
+    const TPictures Made = Coalesce(FFiles / ("made-" + Name));
+    ASSERT_EQ(Made.Frames.size(), 2u);
+    // The photo's reds come through the reduction to 256 colours a little
+    // changed, but every pixel opaque; the holes stay holes.
+    EXPECT_EQ(DifferingPixels(Made.Frames[0], Photo.Frames[0], 16), 0);
+    EXPECT_EQ(DifferingPixels(Made.Frames[1], Holes.Frames[0]), 0);
+  }
+}
+
+// A video ffmpeg wrote, imported and saved: every frame as ffmpeg decodes
+// it (colours of the web palette, which the import keeps exactly), looping
+// for ever.
+TEST_F(PeerRoadTest, AnImportedVideoKeepsEveryFrame) {
+  if (!HaveFfmpeg()) GTEST_SKIP() << "ffmpeg is not installed";
+  // A square of red moving over blue, five frames of 32 x 24.
+  std::string Raw;
+  for (int f = 0; f < 5; ++f)
+    for (int y = 0; y < 24; ++y)
+      for (int x = 0; x < 32; ++x) {
+        const bool Square = x >= f * 5 && x < f * 5 + 8 && y >= 6 && y < 14;
+        Raw += Square ? std::string("\xCC\0\0", 3) : std::string("\x33\x66\x99", 3);
+      }
+  ztest::WriteFile(FFiles / "frames.rgb", Raw);
+  Make({"ffmpeg", "-v", "error", "-f", "rawvideo", "-pix_fmt", "rgb24", "-s", "32x24", "-r", "5",
+        "-i", FFiles / "frames.rgb", "-c:v", "rawvideo", "-pix_fmt", "bgr24", FFiles / "clip.avi"});
+  const ztest::TRun Decoded = ztest::RunProgram({"ffmpeg", "-v", "error", "-i", FFiles / "clip.avi",
+                                                 "-f", "rawvideo", "-pix_fmt", "rgb24", "-"});
+  ASSERT_EQ(Decoded.Status, 0);
+  ASSERT_EQ(Decoded.Output.size(), size_t(5 * 32 * 24 * 3));
+  TLiveMain* Form = MakeRoad();
+  Form->dlgOpenAVI->SetInitialDir(FFiles.Path());
+  TUITest::AnswerNextFileDialog("clip.avi");
+  Form->RunCommand(cmdImportAvi);
+  TUITest::RunUntilIdle();
+  ASSERT_EQ(Form->FrameRowCount(), 5);
+  ASSERT_NO_FATAL_FAILURE(SaveAs(Form, "clip.gif"));
+  EXPECT_EQ(GifsicleInfo(FFiles / "clip.gif").Loop, "forever");
+  const TPictures Saved = Coalesce(FFiles / "clip.gif");
+  ASSERT_EQ(Saved.Frames.size(), 5u);
+  for (size_t f = 0; f < 5; ++f) {
+    std::string Expected;
+    for (size_t p = 0; p < size_t(32 * 24); ++p)
+      Expected += Decoded.Output.substr((f * 32 * 24 + p) * 3, 3) + "\xFF";
+    EXPECT_EQ(DifferingPixels(Saved.Frames[f], Expected), 0) << "frame " << f;
+  }
 }
 
 }  // namespace
