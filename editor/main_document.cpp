@@ -228,6 +228,8 @@ void TfrmGifMain::ApplyTransparency() {
       if (Control == nullptr) continue;
       Control->SetTransparent(On);
       Control->SetDisposalMethod(dpBackground);
+      // The frame's drawing follows its transparency.
+      Frame->FreeMask();
       Modified = true;
     } catch (const Exception&) {
       // That frame stays as it was; the others change.

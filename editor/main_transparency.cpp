@@ -46,6 +46,8 @@ void TfrmGifMain::btnSelectTransColorClick(TObject* Sender) {
           if (Corner != Control->GetTransparentColor()) Control->SetTransparentColor(Corner);
         }
         Control->SetDisposalMethod(gif::dpBackground);
+        // The frame's drawing follows its new transparent colour.
+        Frame->FreeMask();
       }
     }
   }
@@ -81,6 +83,7 @@ void TfrmGifMain::btnSelectFrameTransColorClick(TObject* Sender) {
           Control->SetTransparentColorIndex(static_cast<Byte>(Index));
           Control->SetTransparent(true);
           Control->SetDisposalMethod(gif::dpBackground);
+          Frame->FreeMask();
           Modified = true;
         }
       } catch (const Exception&) {

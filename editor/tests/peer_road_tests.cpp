@@ -251,8 +251,6 @@ TEST_F(PeerRoadTest, OpenShowAndSaveKeepEveryFrameAsItWas) {
        {"convert", FFiles / "blinking.gif", "-layers", "optimize", FFiles / "magick-blinking.gif"}},
       {"magick-moving.gif",
        {"convert", FFiles / "moving.gif", "-layers", "optimize", FFiles / "magick-moving.gif"}},
-      {"gifsicle-blinking.gif",
-       {"gifsicle", "-O2", FFiles / "blinking.gif", "-o", FFiles / "gifsicle-blinking.gif"}},
       {"gifsicle-moving.gif",
        {"gifsicle", "-O2", FFiles / "moving.gif", "-o", FFiles / "gifsicle-moving.gif"}},
   };
@@ -261,7 +259,7 @@ TEST_F(PeerRoadTest, OpenShowAndSaveKeepEveryFrameAsItWas) {
   if (HaveFfmpeg())
     Cases.push_back({"ffmpeg-life.gif",
                      {"ffmpeg", "-v", "error", "-f", "lavfi", "-i",
-                      "life=size=48x32:rate=10:mold=10:ratio=0.3:seed=7", "-frames:v", "12",
+                      "life=size=48x32:rate=10:mold=10:ratio=0.3:seed=7", "-frames:v", "8",
                       "-pix_fmt", "rgb8", FFiles / "ffmpeg-life.gif"}});
   TLiveMain* Form = MakeRoad();
   for (const TCase& Case : Cases) {

@@ -8,7 +8,10 @@
 #include "gif/gif_extensions.h"
 #include "gif/gif_header.h"
 #include "gif/gif_subimage.h"
+#include "platform/graphics/bitmap.h"
+#include "platform/graphics/picture.h"
 #include "testing/giflib/giflib_reference.h"
+#include "testing/picture_support.h"
 
 namespace editortest {
 namespace {
@@ -193,6 +196,33 @@ TEST_F(TransparencyButtonTest, TheBoxShowsTheSelectedFrame) {
     EXPECT_TRUE(Form->btnSelectTransColor->GetEnabled());
     EXPECT_TRUE(Form->btnSelectFrameTransColor->GetEnabled());
   }
+}
+
+// The still preview shows the frame with the transparent colour just
+// chosen: the tab shows through where that colour was.
+TEST_F(TransparencyButtonTest, ThePreviewShowsTheTransparentColourChosen) {
+  TLiveMain* Form = MakeThreeFrames();
+  // Frame 1 cleared after it shows, so the tab lies below frame 2.
+  FrameOf(*Form->Document, 1)->GetGraphicControlExtension()->SetDisposalMethod(dpBackground);
+  AddControl(FrameOf(*Form->Document, 2), 30, true)->SetTransparentColorIndex(0);
+  FrameOf(*Form->Document, 2)->FreeMask();  // drawn again, as a frame read so
+  Form->lvFiles->GetItems()->GetItem(2)->SetSelected(true);
+  TUITest::RunUntilIdle();
+  const TColor Tab = ColorToRGB(Form->tsPreview->GetColor());
+  const auto Shown = [Form](Integer X, Integer Y) {
+    TBitmap Picture;
+    Picture.Assign(Form->imgPreview->GetPicture()->GetGraphic());
+    Picture.SetPixelFormat(pf24bit);
+    return ztest::Pixel24(Picture, X, Y);
+  };
+  // Red clear, the black pixel at (3, 3) shown.
+  EXPECT_EQ(Shown(1, 1), Tab);
+  EXPECT_EQ(Shown(3, 3), clBlack);
+  AnswerPalette(false, 3 + 15 + 5, 8);  // cell 1: black
+  TUITest::Click(Form->btnSelectFrameTransColor);
+  TUITest::RunUntilIdle();
+  EXPECT_EQ(Shown(1, 1), clRed);
+  EXPECT_EQ(Shown(3, 3), Tab);
 }
 
 }  // namespace
