@@ -107,12 +107,7 @@ PLAT_IMPLEMENT_CLASS(TDocumentMain, TLiveMain, nullptr)
 class DocumentTest : public LiveMainTest {
  protected:
   TDocumentMain* MakeDocumentMain() {
-    auto* Form = new TDocumentMain(Application);
-    FLive = Form;
-    ReadComponentRes("TfrmGifMain", Form);
-    Form->AfterConstruction();
-    Form->Show();
-    TUITest::RunUntilIdle();
+    TDocumentMain* Form = MakeLiveAs<TDocumentMain>();
     Form->ImageFolder = FFiles.Path();
     return Form;
   }
@@ -261,11 +256,15 @@ TEST_F(DocumentTest, ALargerPictureAsksWhetherToTrimItOrEnlargeTheAnimation) {
     Insert(Form, {"big.bmp"});
     if (!Asked) TUITest::AnswerNextModalForm(nullptr);
     EXPECT_EQ(Asked, Case.Answer != NotAsked);
-    if (Asked) EXPECT_EQ(Caption, "Frame Size Difference");
+    if (Asked) {
+      EXPECT_EQ(Caption, "Frame Size Difference");
+    }
     EXPECT_EQ(Form->FrameRowCount(), Case.Rows);
     EXPECT_EQ(Form->Document->GetWidth(), Case.AnimationWidth);
     EXPECT_EQ(Form->Document->GetHeight(), Case.AnimationHeight);
-    if (Case.FrameWidth > 0) EXPECT_EQ(FrameOf(*Form->Document, 2)->GetWidth(), Case.FrameWidth);
+    if (Case.FrameWidth > 0) {
+      EXPECT_EQ(FrameOf(*Form->Document, 2)->GetWidth(), Case.FrameWidth);
+    }
     std::vector<std::string> Names(Form->FrameRowCount(), "anim.gif");
     if (Case.Rows == 3) Names[2] = "big.bmp";
     ExpectRowsMatchFrames(Form, Names);
@@ -434,7 +433,9 @@ TEST_F(DocumentTest, OpenShowsTheLoopCountAndWritesNothingBack) {
     EXPECT_EQ(Form->optLoopForever->GetChecked(), Case.Forever);
     EXPECT_EQ(Form->optLoopSpecified->GetChecked(), !Case.Forever);
     EXPECT_EQ(Form->spinPlayTimes->GetEnabled(), !Case.Forever);
-    if (!Case.Forever) EXPECT_EQ(Form->spinPlayTimes->GetIntegerValue(), Case.Shown);
+    if (!Case.Forever) {
+      EXPECT_EQ(Form->spinPlayTimes->GetIntegerValue(), Case.Shown);
+    }
     EXPECT_FALSE(Form->Modified);
     EXPECT_EQ(GetLoopCount(Form->Document), Case.Plays);
     EXPECT_EQ(Form->GetCaption(), std::string(kMainTitle) + " - " + (FFiles / "loop.gif"));
@@ -522,9 +523,10 @@ TEST_F(DocumentTest, NewAsksFirstThenBuildsTheWizardsAnimation) {
                                     });
     if (Case.Prompt == AnswerYesCancelledSave) TUITest::AnswerNextFileDialog("");
     Form->RunCommand(cmdNew);
-    if (Case.Prompt != NoPrompt)
+    if (Case.Prompt != NoPrompt) {
       EXPECT_EQ(Seen, std::vector<std::string>{"Confirm: Would you like to save the changes to " +
                                                Name + " ?"});
+    }
     if (!Case.Built) {
       ExpectRowsMatchFrames(Form, {"old.gif"});
       EXPECT_EQ(Form->FileName, OldFileName);

@@ -17,7 +17,6 @@
 #include "editor/frame_size_form.h"
 #include "editor/gif_html_code_form.h"
 #include "editor/gif_optimize_form.h"
-#include "editor/new_gif_wizard_form.h"
 #include "editor/palette_dialog.h"
 #include "editor/swf_html_form.h"
 #include "editor/tests/live_main_support.h"
@@ -257,24 +256,7 @@ TEST_F(EndToEndTest, TheWholeRoad) {
 
   // 2. New: played three times, half a second a frame, two pictures
   // chosen together in the file dialog of the wizard's images page.
-  bool WizardShown = false;
-  TUITest::AnswerNextModalForm([&](TCustomForm* Shown) {
-    auto* Wizard = dynamic_cast<TfrmNewGifWizard*>(Shown);
-    ASSERT_NE(Wizard, nullptr) << Shown->GetCaption();
-    WizardShown = true;
-    Wizard->ImageFolder = FFiles.Path();
-    TUITest::Click(Wizard->optLoopPlay);
-    Wizard->spinLoop->SetValue(3);
-    Wizard->spinDelay->SetValue(0.5);
-    TUITest::Click(Wizard->btnNext);
-    TUITest::AnswerNextFileDialog("\"first.png\" \"second.jpg\"");
-    TUITest::Click(Wizard->btnImageAdd);
-    TUITest::Click(Wizard->btnNext);
-    TUITest::Click(Wizard->btnNext);  // Finish
-  });
-  Form->RunCommand(cmdNew);
-  TUITest::RunUntilIdle();
-  ASSERT_TRUE(WizardShown);
+  ASSERT_TRUE(NewThroughTheWizard(Form, FFiles.Path(), 3, 0.5, "\"first.png\" \"second.jpg\""));
   ExpectRowsMatchFrames(Form, {"first.png", "second.jpg"});
   EXPECT_TRUE(Form->optLoopSpecified->GetChecked());
   EXPECT_EQ(Form->spinPlayTimes->GetIntegerValue(), 3);

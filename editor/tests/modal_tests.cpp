@@ -39,12 +39,7 @@ namespace {
 class ModalTest : public LiveMainTest {
  protected:
   TClosingMain* MakeClosing() {
-    auto* Form = new TClosingMain(Application);
-    FLive = Form;
-    ReadComponentRes("TfrmGifMain", Form);
-    Form->AfterConstruction();
-    Form->Show();
-    TUITest::RunUntilIdle();
+    TClosingMain* Form = MakeLiveAs<TClosingMain>();
     Form->ImageFolder = FFiles.Path();
     return Form;
   }
@@ -119,8 +114,9 @@ TEST_F(ModalTest, ACloseRequestUnderTheColourQuestionOfAnInsertIsNotTaken) {
   ztest::MakeBitmap24(Picture, 200, 1);
   // Far apart, so the picture's reduction keeps them all.
   for (int x = 0; x < 200; ++x)
-    ztest::SetPixel24(Picture, x, 0,
-                      static_cast<TColor>(RGB(x % 8 * 32 + 16, x / 8 % 8 * 32 + 16, x / 64 * 64 + 8)));
+    ztest::SetPixel24(
+        Picture, x, 0,
+        static_cast<TColor>(RGB(x % 8 * 32 + 16, x / 8 % 8 * 32 + 16, x / 64 * 64 + 8)));
   Picture.SaveToFile(FFiles / "others.bmp");
 
   TClosingMain* Form = MakeClosing();

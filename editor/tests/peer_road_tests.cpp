@@ -10,7 +10,6 @@
 #include <string>
 #include <vector>
 
-#include "editor/new_gif_wizard_form.h"
 #include "editor/tests/live_main_support.h"
 #include "gif/gif_image.h"
 #include "platform/graphics/bitmap.h"
@@ -458,25 +457,7 @@ TEST_F(PeerRoadTest, LoopCountsSurviveOpenSaveAndTheWizard) {
     EXPECT_EQ(GifsicleInfo(FFiles / ("saved-" + Name)).Loop, LoopNamed(Plays));
     EXPECT_EQ(Coalesce(FFiles / ("saved-" + Name)).Frames.size(), 2u);
 
-    bool Built = false;
-    TUITest::AnswerNextModalForm([&](TCustomForm* Shown) {
-      auto* Wizard = dynamic_cast<TfrmNewGifWizard*>(Shown);
-      ASSERT_NE(Wizard, nullptr);
-      Built = true;
-      Wizard->ImageFolder = FFiles.Path();
-      if (Plays != 0) {
-        TUITest::Click(Wizard->optLoopPlay);
-        Wizard->spinLoop->SetValue(Plays);
-      }
-      TUITest::Click(Wizard->btnNext);
-      TUITest::AnswerNextFileDialog("\"photo.png\" \"holes.gif\"");
-      TUITest::Click(Wizard->btnImageAdd);
-      TUITest::Click(Wizard->btnNext);
-      TUITest::Click(Wizard->btnNext);  // Finish
-    });
-    Form->RunCommand(cmdNew);
-    TUITest::RunUntilIdle();
-    ASSERT_TRUE(Built);
+    ASSERT_TRUE(NewThroughTheWizard(Form, FFiles.Path(), Plays, -1, "\"photo.png\" \"holes.gif\""));
     ASSERT_NO_FATAL_FAILURE(SaveAs(Form, "made-" + Name));
     EXPECT_EQ(GifsicleInfo(FFiles / ("made-" + Name)).Loop, LoopNamed(Plays));
     const TPictures Made = Coalesce(FFiles / ("made-" + Name));
