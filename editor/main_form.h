@@ -344,9 +344,10 @@ class TfrmGifMain : public TForm {
   // the selection shows the first selected row (ShowSelectedFrame).
   void lvFilesSelectItem(TObject* Sender, TListItem* Item, bool Selected);
   // The first selected row's frame in the panels: its delay, disposal,
-  // transparent colour and transparency, and the still picture; a frame
-  // without a graphic control extension gets one but shows 0 and "None".
-  void ShowSelectedFrame();
+  // transparent colour and transparency, and the still picture. A frame
+  // without a graphic control extension shows 0 and "None", and gets one
+  // when its row is JustSelected.
+  void ShowSelectedFrame(TListItem* JustSelected = nullptr);
   // "Use Image Transparency" shows whether Frame (nil: none) is
   // transparent, without changing any frame.
   void ShowFrameTransparency(gif::TGIFSubImage* Frame);

@@ -48,11 +48,11 @@ void TfrmGifMain::lvFilesSelectItem(TObject* Sender, TListItem* Item, bool Selec
   // picture follow the first selected row whichever row changed, so a
   // selection narrowed to a row that was selected already shows it too.
   if (Selected && Item != nullptr) StopPreview(true);
-  ShowSelectedFrame();
+  ShowSelectedFrame(Selected ? Item : nullptr);
   UpdateCommandStates();
 }
 
-void TfrmGifMain::ShowSelectedFrame() {
+void TfrmGifMain::ShowSelectedFrame(TListItem* JustSelected) {
   TListItem* First = lvFiles->GetSelected();
   gif::TGIFSubImage* Frame = First != nullptr ? FrameOfRow(First->GetIndex()) : nullptr;
   // With no row selected the box tells of the first frame.
@@ -75,8 +75,10 @@ void TfrmGifMain::ShowSelectedFrame() {
     shpTransColor->SetTag(Control->GetTransparentColorIndex());
   }
   if (!HasControl) {
-    // Given one now; the panel shows what the frame had: nothing.
-    EnsureFrameControl(Frame, 100);
+    // A row the user selects gives its frame one now (not a row that is
+    // first only while others are let go); the panel shows what the frame
+    // had: nothing.
+    if (JustSelected == First) EnsureFrameControl(Frame, 100);
     shpTransColor->GetBrush()->SetColor(kNoColor);
     shpTransColor->SetTag(0);
     ShowFrameDelay(0, gif::dpNone);

@@ -255,6 +255,19 @@ TEST_F(PanelTest, MovingSwapsRowsAndFramesAndTheLoopStaysFirst) {
   EXPECT_EQ(Form->lvFiles->GetSelected()->GetIndex(), 1);
 }
 
+// The panels follow the first selected row while a selection is let go
+// row by row; only a row the user selects gives its frame a graphic
+// control extension.
+TEST_F(PanelTest, FramesOnlyPassedOverWhileASelectionNarrowsGainNothing) {
+  TLiveMain* Form = MakeWithFrames(4);
+  Select(Form, {0, 1, 2, 3});
+  for (Integer Row : {0, 1, 2}) Form->lvFiles->GetItems()->GetItem(Row)->SetSelected(false);
+  TUITest::RunUntilIdle();
+  EXPECT_EQ(Form->tsPreview->GetCaption(), "Preview - Frame 4");
+  EXPECT_EQ(ControlOf(Form, 1), nullptr);
+  EXPECT_EQ(ControlOf(Form, 2), nullptr);
+}
+
 TEST_F(PanelTest, APressOnTheListEnablesRemoveForASelectedRowOfSeveral) {
   TLiveMain* Form = MakeWithFrames(2);
   Select(Form, {1});
