@@ -151,10 +151,13 @@ class PeerRoadTest : public LiveMainTest {
   void Make(const std::vector<std::string>& Args) {
     ASSERT_EQ(ztest::RunProgram(Args).Status, 0) << Args.front() << " " << Args.back();
   }
-  // Raw 8-bit RGBA pixels for ImageMagick's "rgba:" reader, each
-  // Colour(x, y) 0xAARRGGBB (alpha 0 transparent); the reader's name.
-  std::string WriteRgba(const std::string& Name, int Width, int Height,
-                        const std::function<uint32_t(int x, int y)>& Colour) {
+  // A PNG file of Width x Height written by ImageMagick from raw pixels,
+  // each Colour(x, y) 0xAARRGGBB (alpha 0 transparent); its path. (The
+  // pictures go through PNG, whose writer keeps a few colours as they are,
+  // because ImageMagick's reduction of raw pixels to a GIF's colours takes
+  // seconds.)
+  std::string WritePicture(const std::string& Name, int Width, int Height,
+                           const std::function<uint32_t(int x, int y)>& Colour) {
     std::string Bytes;
     for (int y = 0; y < Height; ++y)
       for (int x = 0; x < Width; ++x) {
@@ -162,18 +165,20 @@ class PeerRoadTest : public LiveMainTest {
         Bytes += {static_cast<char>(c >> 16), static_cast<char>(c >> 8), static_cast<char>(c),
                   static_cast<char>(c >> 24)};
       }
-    ztest::WriteFile(FFiles / Name, Bytes);
-    return "rgba:" + (FFiles / Name);
+    ztest::WriteFile(FFiles / (Name + ".rgba"), Bytes);
+    const std::string Size = std::to_string(Width) + "x" + std::to_string(Height);
+    Make({"convert", "-size", Size, "-depth", "8", "rgba:" + (FFiles / (Name + ".rgba")),
+          FFiles / (Name + ".png")});
+    return FFiles / (Name + ".png");
   }
   // A GIF animation of Frames pictures of 40 x 30 written by ImageMagick,
   // each frame disposed as Dispose says.
   void MakeAnimation(const std::string& Name, int Frames, const std::string& Dispose,
                      const std::function<uint32_t(int f, int x, int y)>& Colour) {
-    std::vector<std::string> Args = {"convert", "-delay", "10",     "-dispose", Dispose,
-                                     "-size",   "40x30",  "-depth", "8"};
+    std::vector<std::string> Args = {"convert", "-delay", "10", "-dispose", Dispose};
     for (int f = 0; f < Frames; ++f)
-      Args.push_back(WriteRgba(Name + std::to_string(f) + ".rgba", 40, 30,
-                               [&](int x, int y) { return Colour(f, x, y); }));
+      Args.push_back(WritePicture(Name + std::to_string(f), 40, 30,
+                                  [&](int x, int y) { return Colour(f, x, y); }));
     Args.insert(Args.end(), {"-loop", "0", FFiles / Name});
     Make(Args);
   }
@@ -241,11 +246,15 @@ uint32_t Moving(int f, int x, int y) {
 TEST_F(PeerRoadTest, OpenShowAndSaveKeepEveryFrameAsItWas) {
   MakeAnimation("blinking.gif", 6, "None", Blinking);
   MakeAnimation("moving.gif", 6, "Background", Moving);
+  // The moving disc kept under the next frame: transparent frames over
+  // the whole screen that leave a trail.
+  MakeAnimation("trail.gif", 6, "None", Moving);
   struct TCase {
     const char* Name;
-    std::vector<std::string> Args;
+    std::vector<std::string> Args;  // none: the file as made above
   };
   std::vector<TCase> Cases = {
+      {"trail.gif", {}},
       {"magick-blinking.gif",
        {"convert", FFiles / "blinking.gif", "-layers", "optimize", FFiles / "magick-blinking.gif"}},
       {"magick-moving.gif",
@@ -263,7 +272,7 @@ TEST_F(PeerRoadTest, OpenShowAndSaveKeepEveryFrameAsItWas) {
   TLiveMain* Form = MakeRoad();
   for (const TCase& Case : Cases) {
     SCOPED_TRACE(Case.Name);
-    Make(Case.Args);
+    if (!Case.Args.empty()) Make(Case.Args);
     const TPictures Before = Coalesce(FFiles / Case.Name);
     ASSERT_NO_FATAL_FAILURE(Open(Form, Case.Name));
     ASSERT_EQ(Form->FrameRowCount(), static_cast<Integer>(Before.Frames.size()));
@@ -327,14 +336,13 @@ uint32_t Quarters(int x, int y) {
 // animation and saved: each inserted frame is the picture as ImageMagick
 // reads it, JPEG's within its loss.
 TEST_F(PeerRoadTest, InsertedPicturesAreThePicturesTheirFilesHold) {
-  const std::string Raw = WriteRgba("quarters.rgba", 24, 16, Quarters);
+  const std::string Opaque = WritePicture("quarters", 24, 16, Quarters);
   // The same with a clear band across it, for the formats that keep
   // transparency.
-  const std::string Holes = WriteRgba(
-      "holes.rgba", 24, 16, [](int x, int y) { return y >= 5 && y < 11 ? 0u : Quarters(x, y); });
+  const std::string Holes = WritePicture(
+      "band", 24, 16, [](int x, int y) { return y >= 5 && y < 11 ? 0u : Quarters(x, y); });
   // Cleared after each frame, so a picture with holes shows none of them.
-  Make({"convert", "-dispose", "Background", "-size", "24x16", "-depth", "8", Raw, "-alpha", "off",
-        "-delay", "20", Raw, "-alpha", "off", FFiles / "start.gif"});
+  Make({"convert", "-dispose", "Background", "-delay", "20", Opaque, Opaque, FFiles / "start.gif"});
   struct TPicture {
     std::string Name;
     std::vector<std::string> Options;  // before the name
@@ -361,11 +369,11 @@ TEST_F(PeerRoadTest, InsertedPicturesAreThePicturesTheirFilesHold) {
   };
   std::string Names;
   for (const TPicture& P : Pictures) {
-    std::vector<std::string> Args{"convert", "-size", "24x16", "-depth", "8"};
+    std::vector<std::string> Args{"convert"};
     if (P.WithHoles)
       Args.push_back(Holes);
     else
-      Args.insert(Args.end(), {Raw, "-alpha", "off"});
+      Args.insert(Args.end(), {Opaque, "-alpha", "off"});
     Args.insert(Args.end(), P.Options.begin(), P.Options.end());
     Args.push_back((P.Name == "p8.png"    ? "png8:"
                     : P.Name == "p16.png" ? "png48:"
@@ -437,11 +445,12 @@ TEST_F(PeerRoadTest, InsertedPicturesAreThePicturesTheirFilesHold) {
 // was chosen. The wizard's pictures stay as they are: a photo opaque, a
 // picture with holes transparent where it is.
 TEST_F(PeerRoadTest, LoopCountsSurviveOpenSaveAndTheWizard) {
-  Make({"convert", "-size", "32x24", "xc:red", "xc:blue", FFiles / "two.gif"});
+  Make({"convert", WritePicture("red", 32, 24, [](int, int) { return 0xFFFF0000u; }),
+        WritePicture("blue", 32, 24, [](int, int) { return 0xFF0000FFu; }), FFiles / "two.gif"});
   Make({"convert", "-size", "32x24", "gradient:red-maroon", FFiles / "photo.png"});
-  Make({"convert", "-size", "32x24", "-depth", "8",
-        WriteRgba("holes.rgba", 32, 24,
-                  [](int x, int y) { return (x / 4 + y / 4) % 2 != 0 ? 0xFF008000u : 0u; }),
+  Make({"convert",
+        WritePicture("checks", 32, 24,
+                     [](int x, int y) { return (x / 4 + y / 4) % 2 != 0 ? 0xFF008000u : 0u; }),
         FFiles / "holes.gif"});
   const TPictures Photo = ReadRgba(FFiles / "photo.png"), Holes = ReadRgba(FFiles / "holes.gif");
   TLiveMain* Form = MakeRoad();
