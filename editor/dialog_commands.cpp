@@ -57,6 +57,9 @@ void RunFlashExport(TfrmGifMain* Form) {
 }
 
 void RunAviImport(TfrmGifMain* Form) {
+  // The import replaces the animation: unsaved work is asked for first, as
+  // New and Open ask.
+  if (!Form->QuerySaveChanges()) return;
   if (!Form->dlgOpenAVI->Execute()) return;
   TAviImportHost Host;
   Host.MainWindow = Form;

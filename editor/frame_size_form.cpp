@@ -36,7 +36,6 @@ Integer AskFrameSizeAction(bool& TrimFrame, bool ForceDialog) {
     TrimFrame = ClipFrame;
     return mrOk;
   }
-  Integer Result = mrCancel;
   bool MakeDefault = false;
   {
     std::unique_ptr<TfrmFrameSize> Dialog(
@@ -44,8 +43,9 @@ Integer AskFrameSizeAction(bool& TrimFrame, bool ForceDialog) {
                                                                   : nullptr));
     if (ClipFrame) Dialog->optTrim->SetChecked(true);
     Dialog->chkDefault->SetChecked(ClipDefault);
-    Result = Dialog->ShowModal();
-    if (Result == mrOk) TrimFrame = Dialog->optTrim->GetChecked();
+    // Cancel leaves every stored setting as it was.
+    if (Dialog->ShowModal() != mrOk) return mrCancel;
+    TrimFrame = Dialog->optTrim->GetChecked();
     MakeDefault = Dialog->chkDefault->GetChecked();
   }
   bool Stored = false;
@@ -60,7 +60,7 @@ Integer AskFrameSizeAction(bool& TrimFrame, bool ForceDialog) {
     Stored = false;
   }
   if (!Stored) MessageDlg(sSettingsNotSaved, mtWarning, TMsgDlgButtons{mbOK});
-  return Result == mrOk ? mrOk : mrCancel;
+  return mrOk;
 }
 
 void RegisterFrameSizeForm() {

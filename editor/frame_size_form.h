@@ -32,9 +32,9 @@ class TfrmFrameSize : public TForm {
 // says whether to cut the picture, else the animation grows) or mrCancel
 // (skip the picture). The stored default ("ClipDefault", "ClipFrame" of
 // the settings key) answers without asking unless ForceDialog; otherwise
-// the dialog asks, and its default box and trim choice are stored, after
-// Cancel too. Settings that cannot be stored are told to the user; the
-// answer still holds.
+// the dialog asks, and after OK its default box and trim choice are
+// stored (Cancel stores nothing). Settings that cannot be stored are told
+// to the user; the answer still holds.
 Integer AskFrameSizeAction(bool& TrimFrame, bool ForceDialog);
 
 void RegisterFrameSizeForm();

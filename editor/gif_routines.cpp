@@ -4,14 +4,20 @@
 #include <exception>
 #include <memory>
 #include <optional>
+#include <set>
+#include <vector>
 
 #include "editor/editor_messages.h"
 #include "gif/gif_image.h"
+#include "gif/gif_messages.h"
+#include "gif/gif_records.h"
 #include "platform/forms/controls.h"
 #include "platform/forms/dialogs.h"
 #include "platform/forms/forms.h"
 #include "platform/gdi/gdi.h"
 #include "platform/graphics/bitmap.h"
+#include "platform/graphics/canvas.h"
+#include "platform/rtl/buffered_stream.h"
 #include "platform/rtl/files.h"
 #include "platform/rtl/streams.h"
 #include "platform/rtl/sysutils.h"
@@ -135,6 +141,73 @@ void SettleGraphicControl(TGIFSubImage* Frame, TGIFGraphicControlExtension* Kept
   List->Insert(Index, Copy.release());
 }
 
+// The reader's warnings of data it could not read: the data ran out, or
+// a block it does not know ended the file. (A frame larger than the screen
+// loses nothing.)
+bool LosesData(const std::string& Message) {
+  for (const char* Loss : {gif::sOutOfData, gif::sDecoderUnderrun, gif::sUnknownBlockType,
+                           gif::sBadTrailer})
+    if (Message == Loss) return true;
+  return false;
+}
+
+// Whether the reader, stopped where Stream stands, took the trailer last.
+bool EndsWithTrailer(TStream& Stream) {
+  const int64_t End = Stream.GetPosition();
+  if (End <= 0) return false;
+  Stream.SetPosition(End - 1);
+  Byte Last = 0;
+  return Stream.Read(&Last, 1) == 1 && Last == bsTrailer;
+}
+
+// Marks the pixels Clear names (row by row, Width x Height) transparent:
+// they take a colour the picture does not use, which becomes the bitmap's
+// transparent colour, so a frame made of it is transparent exactly there.
+void MakeClearWhere(TBitmap* Bitmap, const std::vector<bool>& Clear) {
+  const Integer Width = Bitmap->GetWidth(), Height = Bitmap->GetHeight();
+  if (Clear.size() != size_t(Width) * size_t(Height) ||
+      std::find(Clear.begin(), Clear.end(), true) == Clear.end())
+    return;
+  Bitmap->SetPixelFormat(pf24bit);
+  std::set<TColor> Used;
+  for (Integer y = 0; y < Height; ++y) {
+    const Byte* Row = static_cast<const Byte*>(Bitmap->GetScanLine(y));
+    for (Integer x = 0; x < Width; ++x, Row += 3)
+      Used.insert(static_cast<TColor>(RGB(Row[2], Row[1], Row[0])));
+  }
+  // A picture of at most 256 colours leaves one of the first 257 free.
+  TColor Key = static_cast<TColor>(RGB(255, 0, 255));
+  for (Integer i = 0; Used.count(Key) != 0; ++i) Key = static_cast<TColor>(RGB(i, 255 - i, 128));
+  for (Integer y = 0; y < Height; ++y) {
+    Byte* Row = static_cast<Byte*>(Bitmap->GetScanLine(y));
+    for (Integer x = 0; x < Width; ++x)
+      if (Clear[size_t(y) * size_t(Width) + size_t(x)]) {
+        Row[3 * x] = GetBValue(Key);
+        Row[3 * x + 1] = GetGValue(Key);
+        Row[3 * x + 2] = GetRValue(Key);
+      }
+  }
+  Bitmap->SetTransparentColor(Key);
+  Bitmap->SetTransparent(true);
+}
+
+// The screen's pixels that frame 0 of Image leaves transparent.
+std::vector<bool> TransparentPixelsOf(TGIFImage* Image) {
+  const Integer Width = Image->GetWidth(), Height = Image->GetHeight();
+  std::vector<bool> Clear(size_t(Width) * size_t(Height), false);
+  TGIFSubImage* Frame = Image->GetImages()->FrameAt(0);
+  TGIFGraphicControlExtension* Control = Frame->GetGraphicControlExtension();
+  if (!Frame->GetTransparent() || Control == nullptr || Frame->IsEmpty()) return {};
+  const Byte Index = Control->GetTransparentColorIndex();
+  for (Integer y = 0; y < Frame->GetHeight(); ++y)
+    for (Integer x = 0; x < Frame->GetWidth(); ++x) {
+      const Integer Sx = Frame->GetLeft() + x, Sy = Frame->GetTop() + y;
+      if (Sx < Width && Sy < Height && Frame->PixelAt(x, y) == Index)
+        Clear[size_t(Sy) * size_t(Width) + size_t(Sx)] = true;
+    }
+  return Clear;
+}
+
 }  // namespace
 
 // ---- Frames
@@ -167,6 +240,13 @@ Integer AddFrameFromBitmap(TGIFImage* Image, TBitmap* Bitmap, Integer Index) {
   // The loop extension belongs to the animation: a frame put in front takes it.
   if (Count > 0 && Index == 0) CarryLoopExtension(Frames->FrameAt(1), Added);
   InitNewFrame(Added, Index, 0, 100);
+  // A picture with holes over the whole screen is cleared after it is
+  // shown, as the other inserted frames are, so none of them shows another
+  // through its holes. Set here, where the user sees and may change it: a
+  // save writes every frame's disposal as it is.
+  if (Added->GetTransparent() && Added->GetWidth() == Image->GetWidth() &&
+      Added->GetHeight() == Image->GetHeight())
+    SetFrameDisposal(Added, dpBackground);
   if (Count == 0) AddCommentExtension(Added, "");
   if (MergeMaps && Frames->GetCount() > 1) OptimizeColorMaps(Image);
   Image->Changed(Image);
@@ -325,8 +405,6 @@ void PrepareAnimation(TGIFImage* Image, bool PreviewMode, Integer LoopCount, TCo
         (Frame->GetHeight() < ScreenHeight || Frame->GetWidth() < ScreenWidth))
       Image->GetHeader()->SetBackgroundColor(SwatchColor);
 
-    const bool Covers = i > 0 && Frame->GetTransparent() && !PreviewMode &&
-                        Frame->GetWidth() == ScreenWidth && Frame->GetHeight() == ScreenHeight;
     TGIFExtensionList* List = Frame->GetExtensions();
     TGIFGraphicControlExtension* Kept = nullptr;
     bool Dropped = false;
@@ -343,7 +421,6 @@ void PrepareAnimation(TGIFImage* Image, bool PreviewMode, Integer LoopCount, TCo
       } else if (auto* Control = dynamic_cast<TGIFGraphicControlExtension*>(Extension)) {
         if (Kept == nullptr) {
           Kept = Control;
-          if (Covers) Kept->SetDisposalMethod(dpBackground);
         } else {
           List->Delete(e);
           Dropped = true;
@@ -355,6 +432,38 @@ void PrepareAnimation(TGIFImage* Image, bool PreviewMode, Integer LoopCount, TCo
   // Only when frame 0 has none: a second one in front of it would outvote
   // the count the user chose.
   if (LoopRemoved && !HasLoopExtension(Image)) AddLoopExtension(Image, 0, LoopCount);
+}
+
+void RenderFrameAsShown(TGIFImage* Image, Integer Index, TColor Background, TBitmap* Target) {
+  const Integer Width = Image->GetWidth(), Height = Image->GetHeight();
+  const TRect Screen = Rect(0, 0, Width, Height);
+  Target->SetPixelFormat(pf24bit);
+  Target->SetSize(Width, Height);
+  TCanvas* Canvas = Target->GetCanvas();
+  auto Clear = [&](const TRect& Area) {
+    Canvas->GetBrush()->SetColor(Background);
+    Canvas->GetBrush()->SetStyle(bsSolid);
+    Canvas->FillRect(Area);
+  };
+  Clear(Screen);
+  TGIFImageList* Frames = Image->GetImages();
+  if (Index < 0 || Index >= Frames->GetCount()) return;
+  TBitmap Before;  // the screen a frame disposed to "previous" gives back
+  for (Integer i = 0; i <= Index; ++i) {
+    TGIFSubImage* Frame = Frames->FrameAt(i);
+    TGIFGraphicControlExtension* Control = Frame->GetGraphicControlExtension();
+    const TDisposalMethod Disposal = Control != nullptr ? Control->GetDisposalMethod() : dpNone;
+    if (i < Index && Disposal == dpPrevious) {
+      Before.SetPixelFormat(pf24bit);
+      Before.SetSize(Width, Height);
+      Before.GetCanvas()->CopyRect(Screen, Canvas, Screen);
+    }
+    if (!Frame->IsEmpty()) Frame->PaintFrame(Canvas, Screen, true, false);
+    if (i == Index) break;
+    const TRect Area = Frame->PlacementIn(Screen);
+    if (Disposal == dpBackground) Clear(Area);
+    if (Disposal == dpPrevious) Canvas->CopyRect(Area, Before.GetCanvas(), Area);
+  }
 }
 
 void OptimizeColorMaps(TGIFImage* Image) {
@@ -387,7 +496,10 @@ Integer LoadPictureFile(const std::string& FileName, TBitmap* Bitmap, Integer Fi
       auto Image = std::make_unique<TGIFImage>();
       if (!LoadGifFile(Image.get(), FileName)) return -1;
       // Animations are taken frame by frame elsewhere.
-      if (FirstFrameOnly || !HasSeveralFrames(Image.get())) Bitmap->Assign(Image->GetBitmap());
+      if (FirstFrameOnly || !HasSeveralFrames(Image.get())) {
+        Bitmap->Assign(Image->GetBitmap());
+        MakeClearWhere(Bitmap, TransparentPixelsOf(Image.get()));
+      }
       return 0;
     }
     case ftBMP:
@@ -409,6 +521,7 @@ Integer LoadPictureFile(const std::string& FileName, TBitmap* Bitmap, Integer Fi
         if (Reader->GetAbortFlag()) return -1;
         Reader->ConvertTo(256, 0);
         Bitmap->Assign(Reader->GetBitmap());
+        MakeClearWhere(Bitmap, Reader->TransparentPixels());
         return 0;
       } catch (const std::exception&) {
         return -1;
@@ -419,16 +532,34 @@ Integer LoadPictureFile(const std::string& FileName, TBitmap* Bitmap, Integer Fi
 bool LoadGifFile(TGIFImage* Image, const std::string& FileName) {
   THourGlass Busy;
   bool Loaded = false;
+  bool Damaged = false;
   if (FileExists(FileName)) {
+    const TGIFWarningEvent Saved = Image->OnWarning;
+    Image->OnWarning = [&Damaged](TObject*, Integer, const std::string& Message) {
+      Damaged = Damaged || LosesData(Message);
+    };
     try {
-      Image->LoadFromFile(FileName);
+      TBufferedFileStream Stream(FileName, fmOpenRead | fmShareDenyWrite);
+      Image->LoadFromStream(&Stream);
       Loaded = true;
+      // A file cut between two blocks reads without a fault, but ends
+      // before its end mark: what followed is gone.
+      Damaged = Damaged || !EndsWithTrailer(Stream);
     } catch (const std::exception&) {
-      MessageBeep(MB_OK);
+      // The frames read before the damage stay.
+      Loaded = Damaged = Image->GetImages()->GetCount() > 0;
+      if (!Loaded) MessageBeep(MB_OK);
     }
+    Image->OnWarning = Saved;
   }
-  if (!Loaded) Warn(sErrorLoading, FileName);
-  return Loaded;
+  if (!Loaded) {
+    Warn(sErrorLoading, FileName);
+    return false;
+  }
+  if (Damaged)
+    MessageDlg(Format(sDamagedFile, {FileName, Image->GetImages()->GetCount()}), mtWarning,
+               TMsgDlgButtons{mbOK});
+  return true;
 }
 
 bool SaveGifFile(TGIFImage* Image, const std::string& FileName, bool FinalSave, bool Force,

@@ -13,6 +13,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "gif/gif_colormap.h"
 #include "gif/gif_fwd.h"
@@ -53,6 +54,9 @@ class TPictorReader {
   virtual void ConvertTo(Integer NColors, Byte BWMethod) = 0;
   // The platform bitmap of the current picture, owned by the reader.
   virtual TBitmap* GetBitmap() = 0;
+  // Which pixels of the current picture are transparent (less than half
+  // opaque), row by row from the top; empty when it is opaque throughout.
+  virtual std::vector<bool> TransparentPixels() { return {}; }
 };
 
 // ---- Frames
@@ -62,7 +66,8 @@ class TPictorReader {
 // bits per pixel is reduced by the octree quantiser to 256 colours with
 // Floyd-Steinberg dithering and the colour maps are merged afterwards;
 // other bitmaps use the document's own reduction settings and are merged
-// only under the optimised global palette setting.
+// only under the optimised global palette setting. A frame transparent
+// somewhere and as large as the screen gets the disposal dpBackground.
 Integer AddFrameFromBitmap(TGIFImage* Image, TBitmap* Bitmap, Integer Index);
 // The reduction of PaletteType (0 optimised global, 1 web cube, 2 local
 // per frame) with Colors (8 to 256) and DitherMethod (0 nearest, 1
@@ -108,13 +113,19 @@ void MoveFrame(Integer From, Integer To, TGIFImage* Image);
 // Tidies an animation before a save (PreviewMode false) or a play: the
 // global map is never empty, loop extensions live on frame 0 only (a new
 // one holding LoopCount when frame 0 has none), each frame keeps only its
-// last graphic control extension, a saved transparent frame covering the
-// whole screen clears to the background, and empty comments are not saved. In preview mode, a frame 0
-// smaller than the screen of a document with a transparent frame makes the
-// background colour SwatchColor (the main window's transparent colour;
-// clNone leaves the background as it is).
+// last graphic control extension, with the delay, disposal and
+// transparency it has, and empty comments are not saved. In preview mode,
+// a frame 0 smaller than the screen of a document with a transparent frame
+// makes the background colour SwatchColor (the main window's transparent
+// colour; clNone leaves the background as it is).
 void PrepareAnimation(TGIFImage* Image, bool PreviewMode, Integer LoopCount,
                       TColor SwatchColor = clNone);
+// Target becomes the screen as the animation shows it with frame Index on
+// it: the frames before it drawn in order over Background, each disposed
+// as it says, then frame Index; its transparent pixels show what lies
+// below. A 24-bit bitmap of the screen's size; nothing is drawn for an
+// Index that names no frame.
+void RenderFrameAsShown(TGIFImage* Image, Integer Index, TColor Background, TBitmap* Target);
 // Sorts every colour map by use, then merges the local maps into the
 // global one. When the frames show more colours than one map holds, the
 // user is asked first whether to reduce them; without a yes the maps stay.
@@ -134,7 +145,10 @@ Integer FileTypeOfName(const std::string& FileName);
 // file, a GIF that does not load and an unknown type are told to the user;
 // BMP files and the formats Reader takes fail silently (without a Reader
 // they are not read). A GIF with two or more frames that are not empty
-// leaves Bitmap as it was unless FirstFrameOnly.
+// leaves Bitmap as it was unless FirstFrameOnly. Where the picture is
+// transparent (a GIF frame's transparent colour, the reader's alpha),
+// Bitmap is transparent, in a colour of its own that the frame made of it
+// leaves out.
 Integer LoadPictureFile(const std::string& FileName, TBitmap* Bitmap, Integer FileType,
                         bool FirstFrameOnly, TPictorReader* Reader);
 // Loads a GIF file; a failure is told to the user and gives false.

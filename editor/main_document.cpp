@@ -196,6 +196,17 @@ void TfrmGifMain::ShowLoopCount(Integer Plays) {
   SuppressLoop = Saved;
   lblPlayTimes->SetEnabled(optLoopSpecified->GetChecked());
   spinPlayTimes->SetEnabled(optLoopSpecified->GetChecked());
+  KeepFocusOnCheckedLoopButton();
+}
+
+void TfrmGifMain::KeepFocusOnCheckedLoopButton() {
+  // A radio button checks itself whenever the focus comes back to it, as
+  // it does when the window is active again after any dialog: left on the
+  // button the document no longer chose, it would rewrite the loop count.
+  TWinControl* Focused = GetActiveControl();
+  for (widgets::TWsRadioButton* Button : {optLoopForever, optLoopSpecified})
+    if (Focused == Button && !Button->GetChecked())
+      SetActiveControl(Button == optLoopForever ? optLoopSpecified : optLoopForever);
 }
 
 void TfrmGifMain::ApplyLoopSetting() {
@@ -217,6 +228,8 @@ void TfrmGifMain::ApplyTransparency() {
       if (Control == nullptr) continue;
       Control->SetTransparent(On);
       Control->SetDisposalMethod(dpBackground);
+      // The frame's drawing follows its transparency.
+      Frame->FreeMask();
       Modified = true;
     } catch (const Exception&) {
       // That frame stays as it was; the others change.
@@ -243,6 +256,7 @@ void TfrmGifMain::ClearDocument() {
   if (imgPreview != nullptr) imgPreview->GetPicture()->SetGraphic(nullptr);
   if (ImageGIF != nullptr) EmptyAnimationPicture(ImageGIF);
   lvFiles->GetItems()->Clear();
+  ShowFrameTransparency(nullptr);
 }
 
 void TfrmGifMain::RunNewAnimationWizard() {
@@ -259,6 +273,7 @@ void TfrmGifMain::RunNewAnimationWizard() {
       optLoopSpecified->SetChecked(true);
       spinPlayTimes->SetValue(Wizard->PlayCount());
     }
+    KeepFocusOnCheckedLoopButton();
     ApplyLoopSetting();
     const Word Delay = DelayFromSecondsText(Wizard->DelayText());
     for (Integer i = 0; i < Document->GetImages()->GetCount(); ++i)
@@ -269,8 +284,9 @@ void TfrmGifMain::RunNewAnimationWizard() {
     lvFiles->ClearSelection();
     lvFiles->GetItems()->GetItem(0)->SetSelected(true);
   }
-  // Its click handler makes every frame transparent.
-  chkAnimationTrans->SetChecked(true);
+  // The pictures stay as they are: a frame is transparent where its
+  // picture is, and the box shows the first frame's state.
+  ShowSelectedFrame();
 }
 
 // ---- Open -------------------------------------------------------------------------------
@@ -295,10 +311,8 @@ bool TfrmGifMain::LoadAnimation(const std::string& AFileName) {
     return false;
   }
   std::unique_ptr<gif::TGIFImage> Loaded(NewDocument());
-  if (!LoadGifFile(Loaded.get(), AFileName)) {
-    ShowMessage(sErrorLoadingImage + AFileName);
-    return false;
-  }
+  // A file refused is told once, by LoadGifFile.
+  if (!LoadGifFile(Loaded.get(), AFileName)) return false;
   StopPreview(true);
   ReplaceDocument(Loaded.release());
   HasDocument = true;
@@ -334,6 +348,10 @@ bool TfrmGifMain::SaveAnimation() {
 
 bool TfrmGifMain::SaveAnimationAs() {
   if (Playing) StopPreview(true);
+  // The dialog proposes this document's own name, never the one an
+  // earlier Save As (or export) left in it; an untitled one proposes none.
+  if (!FileName.empty()) dlgSave->SetInitialDir(ExtractFilePath(FileName));
+  dlgSave->SetFileName(ExtractFileName(FileName));
   if (!dlgSave->Execute()) return false;
   FileName = dlgSave->GetFileName();
   PrepareAnimation(Document, false, 0);

@@ -15,6 +15,7 @@
 #include "platform/rtl/files.h"
 #include "platform/rtl/resources.h"
 #include "platform/user/input.h"
+#include "platform/user/user.h"
 #include "toolbars/bar_button.h"
 #include "toolbars/bar_manager.h"
 #include "toolbars/bar_popup_menu.h"
@@ -46,12 +47,34 @@ void TfrmGifMain::MenuItemClick(TObject* Sender) {
   if (auto* Component = dynamic_cast<TComponent*>(Sender)) RunCommand(Component->GetTag());
 }
 
+bool TfrmGifMain::DialogShowing() {
+  // A dialog showing disables every other window of the program at the
+  // window system, leaving the window's own Enabled alone.
+  return HandleAllocated() && !IsWindowEnabled(GetHandle()) && GetEnabled();
+}
+
 void TfrmGifMain::RunCommand(Integer Command) {
+  // Under a dialog (a shortcut reaching a window the dialog disabled) or
+  // inside another command (one that lets messages through), nothing runs.
+  if (DialogShowing() || FCommandDepth > 0) return;
+  // Exit is the user's own close request: it is not made to wait for
+  // itself.
+  if (Command == cmdExit) {
+    Close();
+    UpdateCommandStates();
+    RefreshPreviewWindow();
+    return;
+  }
+  struct TCommandScope {
+    TfrmGifMain* Form;
+    explicit TCommandScope(TfrmGifMain* AForm) : Form(AForm) { ++Form->FCommandDepth; }
+    ~TCommandScope() { --Form->FCommandDepth; }
+  };
   try {
+    TCommandScope Running(this);
     switch (Command) {
       case cmdNew: NewAnimation(); break;
       case cmdOpen: OpenAnimation(); break;
-      case cmdExit: Close(); break;
       case cmdSave: SaveAnimation(); break;
       case cmdSaveAs: SaveAnimationAs(); break;
       case cmdSaveAsFlash: ExportFlash(); break;
@@ -78,10 +101,18 @@ void TfrmGifMain::RunCommand(Integer Command) {
     // on to the application's handler.
     UpdateCommandStates();
     RefreshPreviewWindow();
+    CloseIfAsked();
     throw;
   }
   UpdateCommandStates();
   RefreshPreviewWindow();
+  CloseIfAsked();
+}
+
+void TfrmGifMain::CloseIfAsked() {
+  if (!FCloseAsked) return;
+  FCloseAsked = false;
+  Close();
 }
 
 toolbars::TcbBarButton* TfrmGifMain::CommandButton(Integer Command) const {
@@ -232,6 +263,13 @@ void TfrmGifMain::FormClose(TObject* Sender, TCloseAction& Action) {
 
 void TfrmGifMain::FormCloseQuery(TObject* Sender, bool& CanClose) {
   CanClose = false;
+  // A dialog showing takes the window's close requests away, as it takes
+  // its input; a request while a command runs waits until it has ended.
+  if (DialogShowing()) return;
+  if (FCommandDepth > 0) {
+    FCloseAsked = true;
+    return;
+  }
   try {
     if (!Modified) {
       CanClose = true;

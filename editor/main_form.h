@@ -201,8 +201,13 @@ class TfrmGifMain : public TForm {
   void MenuItemClick(TObject* Sender);
   // Runs the command, then UpdateCommandStates and RefreshPreviewWindow,
   // also when the command raises (the error then passes on). An unknown
-  // command does nothing else.
+  // command does nothing else. Nothing runs while a dialog shows over the
+  // window or another command runs; a close request that came meanwhile
+  // is carried out when the command ends.
   virtual void RunCommand(Integer Command);
+  // A dialog (a form shown modally, a message box, a file dialog) shows
+  // over the window.
+  bool DialogShowing();
   void UpdateCommandStates();
   // The shortcut table, set once at start-up.
   void AssignShortcuts();
@@ -234,6 +239,10 @@ class TfrmGifMain : public TForm {
   // unmodified; HasDocument keeps its value.
   void ClearDocument();
   virtual void RunNewAnimationWizard();
+  // The save prompt of the commands that replace the animation (New, Open,
+  // Import AVI) when it has changed: Yes saves, No goes on, Cancel stops;
+  // false when the command is to stop (a save that fails stops it too).
+  bool QuerySaveChanges();
   // After the save prompt, the file chosen in dlgOpen2 is loaded.
   virtual bool OpenAnimation();
   // Loads the file into a fresh animation that replaces the Document only
@@ -279,6 +288,9 @@ class TfrmGifMain : public TForm {
   void UpdateSizeTexts();
   // The loop controls show Plays (0: for ever) without writing it back.
   void ShowLoopCount(Integer Plays);
+  // The focus, when on the loop button that is not checked, moves to the
+  // checked one.
+  void KeepFocusOnCheckedLoopButton();
   // Writes the loop controls' setting into the Document.
   void ApplyLoopSetting();
   // Every frame's transparency (and disposal Background) and the
@@ -322,12 +334,23 @@ class TfrmGifMain : public TForm {
   virtual void PreviewPlayEnded(TObject* Sender);
   // The tab's caption: "Preview - Frame n" for the first selected row.
   void ShowStillCaption();
+  // The still picture of the first selected row's frame as the animation
+  // shows it, drawn once the window is idle (one drawing for many changes).
+  void SchedulePreviewPicture();
+  void ShowPreviewPicture();
 
   // --- The frame list's and the panels' events ----------------------------------------
-  // A row selected shows its frame (still), its delay, disposal and
-  // transparent colour; a frame without a graphic control extension gets
-  // one but shows 0 and "None".
+  // A row selected returns the tab to the still frame; every change of
+  // the selection shows the first selected row (ShowSelectedFrame).
   void lvFilesSelectItem(TObject* Sender, TListItem* Item, bool Selected);
+  // The first selected row's frame in the panels: its delay, disposal,
+  // transparent colour and transparency, and the still picture. A frame
+  // without a graphic control extension shows 0 and "None", and gets one
+  // when its row is JustSelected.
+  void ShowSelectedFrame(TListItem* JustSelected = nullptr);
+  // "Use Image Transparency" shows whether Frame (nil: none) is
+  // transparent, without changing any frame.
+  void ShowFrameTransparency(gif::TGIFSubImage* Frame);
   // Enables Remove; the right button opens the frame popup at the cursor.
   void lvFilesMouseDown(TObject* Sender, TMouseButton Button, TShiftState Shift, Integer X,
                         Integer Y);
@@ -363,7 +386,14 @@ class TfrmGifMain : public TForm {
   void FormClose(TObject* Sender, TCloseAction& Action);
   void FormCloseQuery(TObject* Sender, bool& CanClose);
 
+ protected:
+  void WndProc(TMessage& Message) override;
+
  private:
+  // Posted to the window for a still picture to draw.
+  static constexpr UINT kShowPreviewPicture = WM_APP + 1;
+  bool FPicturePending = false;
+
   // The Document's two painter events, which every copy carries: they note
   // which animation is inside an event, so that nothing waits for that
   // painter or frees its animation meanwhile.
@@ -392,13 +422,16 @@ class TfrmGifMain : public TForm {
   };
   // The delay and disposal controls show a frame's values without firing.
   void ShowFrameDelay(Word Delay, gif::TDisposalMethod Disposal);
-  // The save prompt of New and Open: false when the command is to stop.
-  bool QuerySaveChanges();
   // Replaces the Document by Image, which takes the painter events.
   void ReplaceDocument(gif::TGIFImage* Image);
   // A fresh animation with the Document's painter events.
   gif::TGIFImage* NewDocument() const;
 
+  // A close request that came while a command ran.
+  void CloseIfAsked();
+
+  Integer FCommandDepth = 0;
+  bool FCloseAsked = false;
   std::unique_ptr<TPictorFileReader> FPictureReader;
   std::vector<gif::TGIFImage*> FImagesInEvent;
   std::string FPictureFilter;  // dlgOpen2's filter as described

@@ -44,38 +44,54 @@ std::vector<Integer> TfrmGifMain::SelectedRows() const {
 
 void TfrmGifMain::lvFilesSelectItem(TObject* Sender, TListItem* Item, bool Selected) {
   if (Document == nullptr) return;  // still being read
-  if (SuppressTransparency && Document != nullptr)
-    chkAnimationTrans->SetChecked(Document->GetTransparent());
-  if (Selected && Item != nullptr) {
-    StopPreview(true);
-    if (tsPreview != nullptr)
-      tsPreview->SetCaption(SelectedRowCount() < 2
-                                ? "Preview - Frame " + std::to_string(Item->GetIndex() + 1)
-                                : std::string("Preview - Multi-Select"));
-    // A row whose frame is gone (rows cleared or deleted while selected)
-    // shows nothing.
-    if (gif::TGIFSubImage* Frame = FrameOfRow(Item->GetIndex())) {
-      if (imgPreview != nullptr) imgPreview->GetPicture()->Assign(Frame->GetBitmap());
-      bool HasControl = false;
-      gif::TGIFExtensionList* List = Frame->GetExtensions();
-      for (Integer e = 0; e < List->GetCount(); ++e) {
-        auto* Control = dynamic_cast<gif::TGIFGraphicControlExtension*>(List->ExtensionAt(e));
-        if (Control == nullptr) continue;
-        HasControl = true;
-        ShowFrameDelay(Control->GetDelayTime(), Control->GetDisposalMethod());
-        shpTransColor->GetBrush()->SetColor(Control->GetTransparentColor());
-        shpTransColor->SetTag(Control->GetTransparentColorIndex());
-      }
-      if (!HasControl) {
-        // Given one now; the panel shows what the frame had: nothing.
-        EnsureFrameControl(Frame, 100);
-        shpTransColor->GetBrush()->SetColor(kNoColor);
-        shpTransColor->SetTag(0);
-        ShowFrameDelay(0, gif::dpNone);
-      }
-    }
-  }
+  // A row selected returns the tab to the still frame; the panels and the
+  // picture follow the first selected row whichever row changed, so a
+  // selection narrowed to a row that was selected already shows it too.
+  if (Selected && Item != nullptr) StopPreview(true);
+  ShowSelectedFrame(Selected ? Item : nullptr);
   UpdateCommandStates();
+}
+
+void TfrmGifMain::ShowSelectedFrame(TListItem* JustSelected) {
+  TListItem* First = lvFiles->GetSelected();
+  gif::TGIFSubImage* Frame = First != nullptr ? FrameOfRow(First->GetIndex()) : nullptr;
+  // With no row selected the box tells of the first frame.
+  ShowFrameTransparency(First != nullptr ? Frame : FrameOfRow(0));
+  if (First != nullptr && !Playing && tsPreview != nullptr)
+    tsPreview->SetCaption(SelectedRowCount() < 2
+                              ? "Preview - Frame " + std::to_string(First->GetIndex() + 1)
+                              : std::string("Preview - Multi-Select"));
+  // A row whose frame is gone (rows cleared or deleted while selected)
+  // shows nothing.
+  if (Frame == nullptr) return;
+  bool HasControl = false;
+  gif::TGIFExtensionList* List = Frame->GetExtensions();
+  for (Integer e = 0; e < List->GetCount(); ++e) {
+    auto* Control = dynamic_cast<gif::TGIFGraphicControlExtension*>(List->ExtensionAt(e));
+    if (Control == nullptr) continue;
+    HasControl = true;
+    ShowFrameDelay(Control->GetDelayTime(), Control->GetDisposalMethod());
+    shpTransColor->GetBrush()->SetColor(Control->GetTransparentColor());
+    shpTransColor->SetTag(Control->GetTransparentColorIndex());
+  }
+  if (!HasControl) {
+    // A row the user selects gives its frame one now (not a row that is
+    // first only while others are let go); the panel shows what the frame
+    // had: nothing.
+    if (JustSelected == First) EnsureFrameControl(Frame, 100);
+    shpTransColor->GetBrush()->SetColor(kNoColor);
+    shpTransColor->SetTag(0);
+    ShowFrameDelay(0, gif::dpNone);
+  }
+  SchedulePreviewPicture();
+}
+
+void TfrmGifMain::ShowFrameTransparency(gif::TGIFSubImage* Frame) {
+  if (chkAnimationTrans == nullptr) return;
+  const bool Saved = SuppressTransparency;
+  SuppressTransparency = true;
+  chkAnimationTrans->SetChecked(Frame != nullptr && Frame->GetTransparent());
+  SuppressTransparency = Saved;
 }
 
 void TfrmGifMain::ShowFrameDelay(Word Delay, gif::TDisposalMethod Disposal) {
@@ -158,13 +174,15 @@ void TfrmGifMain::spinPlayTimesChange(TObject* Sender) { optLoopForeverClick(Sen
 
 void TfrmGifMain::chkAnimationTransClick(TObject* Sender) {
   if (Document == nullptr) return;  // still being read
-  const bool WasPlaying = Playing;
-  StopPreview(true);
   const bool On = chkAnimationTrans->GetChecked();
   for (TControl* Control : std::initializer_list<TControl*>{
            lblTransparent, shpTransColor, btnSelectTransColor, btnSelectFrameTransColor})
     if (Control != nullptr) Control->SetEnabled(On);
+  // The box only showing a frame's state changes nothing, a playing
+  // preview included.
   if (SuppressTransparency || !HasDocument) return;
+  const bool WasPlaying = Playing;
+  StopPreview(true);
   ApplyTransparency();
   RefreshPreviewWindow();
   if (WasPlaying) PlayPreview();

@@ -10,6 +10,8 @@
 #include "editor/preview_form.h"
 #include "gif/gif_image.h"
 #include "gif/gif_painter.h"
+#include "platform/forms/list_view.h"
+#include "platform/graphics/bitmap.h"
 #include "platform/graphics/picture.h"
 #include "platform/rtl/thread.h"
 
@@ -100,6 +102,34 @@ void TfrmGifMain::DropPlayingCopy(TImage* Image) {
 
 // ---- The preview tab -----------------------------------------------------------------
 
+void TfrmGifMain::SchedulePreviewPicture() {
+  // One picture for a burst of changes: a selection of many rows changes
+  // the first selected row many times, and each picture draws every frame
+  // before its own.
+  if (FPicturePending || !HandleAllocated()) return;
+  FPicturePending = PostMessage(GetHandle(), kShowPreviewPicture, 0, 0) != FALSE;
+}
+
+void TfrmGifMain::ShowPreviewPicture() {
+  FPicturePending = false;
+  if (imgPreview == nullptr || lvFiles == nullptr) return;
+  TListItem* First = lvFiles->GetSelected();
+  if (First == nullptr || FrameOfRow(First->GetIndex()) == nullptr) return;
+  TBitmap Shown;
+  // Where a frame shows nothing the tab shows through, as while playing.
+  const TColor Background = tsPreview != nullptr ? tsPreview->GetColor() : clBtnFace;
+  RenderFrameAsShown(Document, First->GetIndex(), Background, &Shown);
+  imgPreview->GetPicture()->Assign(&Shown);
+}
+
+void TfrmGifMain::WndProc(TMessage& Message) {
+  if (Message.Msg == kShowPreviewPicture) {
+    ShowPreviewPicture();
+    return;
+  }
+  TForm::WndProc(Message);
+}
+
 void TfrmGifMain::ShowStillCaption() {
   if (tsPreview == nullptr || lvFiles == nullptr || lvFiles->GetSelected() == nullptr) return;
   tsPreview->SetCaption("Preview - Frame " + std::to_string(lvFiles->GetSelected()->GetIndex() + 1));
@@ -152,6 +182,7 @@ void TfrmGifMain::TogglePreviewWindow() {
 }
 
 void TfrmGifMain::RefreshPreviewWindow() {
+  SchedulePreviewPicture();
   TfrmGifPreview* Window = GifPreviewWindow();
   if (Window == nullptr || Window->imgPreview == nullptr || Document == nullptr) return;
   try {

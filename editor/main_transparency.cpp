@@ -39,18 +39,20 @@ void TfrmGifMain::btnSelectTransColorClick(TObject* Sender) {
         Modified = true;
         Control->SetTransparent(true);
         if (i == 0) {
-          Control->SetTransparentColor(Color);
+          // The entry chosen, not the first entry of the same colour.
+          Control->SetTransparentColorIndex(static_cast<Byte>(Dialog->GetSelectedIndex()));
         } else {
           const TColor Corner = BottomLeftColor(Frame);
           if (Corner != Control->GetTransparentColor()) Control->SetTransparentColor(Corner);
         }
         Control->SetDisposalMethod(gif::dpBackground);
+        // The frame's drawing follows its new transparent colour.
+        Frame->FreeMask();
       }
     }
   }
-  SuppressTransparency = true;
-  chkAnimationTrans->SetChecked(Document->GetTransparent());
-  SuppressTransparency = false;
+  // The box and the panels show what the selected frame now is.
+  ShowSelectedFrame();
   RefreshPreviewWindow();
   if (WasPlaying) PlayPreview();
 }
@@ -81,6 +83,7 @@ void TfrmGifMain::btnSelectFrameTransColorClick(TObject* Sender) {
           Control->SetTransparentColorIndex(static_cast<Byte>(Index));
           Control->SetTransparent(true);
           Control->SetDisposalMethod(gif::dpBackground);
+          Frame->FreeMask();
           Modified = true;
         }
       } catch (const Exception&) {
@@ -88,9 +91,7 @@ void TfrmGifMain::btnSelectFrameTransColorClick(TObject* Sender) {
       }
     }
   }
-  SuppressTransparency = true;
-  chkAnimationTrans->SetChecked(Document->GetTransparent());
-  SuppressTransparency = false;
+  ShowSelectedFrame();
   if (WasPlaying) PlayPreview();
 }
 

@@ -1,5 +1,6 @@
 #include "editor/pictor_reader.h"
 
+#include "imaging/core/px_bitmap.h"
 #include "imaging/view/pictor.h"
 
 namespace editor {
@@ -17,5 +18,19 @@ void TPictorFileReader::ConvertTo(Integer NColors, Byte BWMethod) {
 }
 
 TBitmap* TPictorFileReader::GetBitmap() { return FPictor->GetBitmap(); }
+
+std::vector<bool> TPictorFileReader::TransparentPixels() {
+  imaging::TPxBitmap* Image = FPictor->GetPxBitmap();
+  if (Image == nullptr || !Image->HasAlphaChannel()) return {};
+  imaging::TPxBitmap* Alpha = Image->GetAlphaChannel();
+  const Integer Width = Image->GetWidth(), Height = Image->GetHeight();
+  if (Alpha->GetWidth() != Width || Alpha->GetHeight() != Height) return {};
+  std::vector<bool> Clear(size_t(Width) * size_t(Height), false);
+  for (Integer y = 0; y < Height; ++y) {
+    const Byte* Row = Alpha->GetScanline(y);
+    for (Integer x = 0; x < Width; ++x) Clear[size_t(y) * size_t(Width) + size_t(x)] = Row[x] < 128;
+  }
+  return Clear;
+}
 
 }  // namespace editor

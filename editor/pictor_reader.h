@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "editor/gif_routines.h"
 #include "imaging/view/imaging_view_fwd.h"
@@ -18,6 +19,8 @@ class TPictorFileReader : public TPictorReader {
   bool GetAbortFlag() override;
   void ConvertTo(Integer NColors, Byte BWMethod) override;
   TBitmap* GetBitmap() override;
+  // From the picture's alpha channel, when it has one.
+  std::vector<bool> TransparentPixels() override;
 
  private:
   imaging::TPictor* FPictor;

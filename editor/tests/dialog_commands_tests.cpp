@@ -12,6 +12,7 @@
 #include "editor/new_gif_wizard_form.h"
 #include "editor/tests/avi_test_support.h"
 #include "editor/tests/live_main_support.h"
+#include "platform/controls/filedlg.h"
 #include "gif/gif_extensions.h"
 #include "platform/graphics/bitmap.h"
 #include "platform/graphics/canvas.h"
@@ -75,15 +76,16 @@ TEST_F(DialogCommandTest, NewBuildsTheWizardsAnimation) {
   ExpectRowsMatchFrames(Form, {"b.bmp", "a.bmp", "c.bmp"});
   EXPECT_TRUE(Form->optLoopSpecified->GetChecked());
   EXPECT_EQ(Form->spinPlayTimes->GetIntegerValue(), 500);
-  EXPECT_TRUE(Form->chkAnimationTrans->GetChecked());
+  // Opaque pictures make opaque frames, and the box says so.
+  EXPECT_FALSE(Form->chkAnimationTrans->GetChecked());
   for (Integer i = 0; i < 3; ++i) {
     TGIFSubImage* Frame = FrameOf(*Form->Document, i);
     ASSERT_NE(Frame->GetGraphicControlExtension(), nullptr);
     EXPECT_EQ(Frame->GetGraphicControlExtension()->GetDelayTime(), 29) << i;
-    EXPECT_TRUE(Frame->GetTransparent()) << i;
+    EXPECT_FALSE(Frame->GetTransparent()) << i;
   }
   // The saved file reads the same in giflib: 499 repetitions after the
-  // first pass, the delays and the transparency.
+  // first pass, the delays, and no transparency.
   TUITest::AnswerNextFileDialog("made.gif");
   Form->dlgSave->SetInitialDir(FFiles.Path());
   ASSERT_TRUE(Form->SaveAnimationAs());
@@ -92,7 +94,7 @@ TEST_F(DialogCommandTest, NewBuildsTheWizardsAnimation) {
   EXPECT_EQ(Read.LoopCount, 499);
   for (const ztest::TRefFrame& Frame : Read.Frames) {
     EXPECT_EQ(Frame.Delay, 29);
-    EXPECT_TRUE(Frame.Transparent);
+    EXPECT_FALSE(Frame.Transparent);
   }
 }
 
@@ -162,6 +164,50 @@ TEST_F(DialogCommandTest, AnImportedVideoBecomesTheUntitledAnimation) {
   EXPECT_EQ(Form->GetCaption(), std::string(kMainTitle) + " - [UNTITLED]");
   EXPECT_TRUE(Form->GetEnabled());
   EXPECT_FALSE(Form->prgBar->GetVisible());
+}
+
+// An import replaces the animation: changes not saved are asked for
+// first, as New and Open ask; Cancel keeps everything, No discards them,
+// Yes saves them before the video is chosen.
+TEST_F(DialogCommandTest, ImportingAVideoAsksBeforeItReplacesUnsavedWork) {
+  TAviLayout Layout;
+  Layout.Palette = {0x000000, 0xFF0000, 0x00FF00, 0x0000FF};
+  for (int f = 0; f < 3; ++f) Layout.Frames.push_back(ztest::TBytes(8, static_cast<uint8_t>(f)));
+  ztest::WriteFile(FFiles / "clip.avi", AsString(BuildAvi(Layout)));
+  struct TCase {
+    int Answer;
+    bool Imported;
+  };
+  for (const TCase& Case : {TCase{IDCANCEL, false}, TCase{IDNO, true}, TCase{IDYES, true}}) {
+    SCOPED_TRACE(Case.Answer);
+    TLiveMain* Form = MakeLive();
+    OpenAnimationOf(Form, 2);
+    const std::string Saved = Form->FileName;
+    const std::string Before = ztest::ReadFile(Saved);
+    SetFrameDelay(FrameOf(*Form->Document, 1), 55);
+    Form->Modified = true;
+    std::string Asked;
+    TUITest::AnswerNextMessageBox(Case.Answer, [&](const std::string& Caption,
+                                                   const std::string& Text) {
+      Asked = Caption + ": " + Text;
+    });
+    bool Chosen = false;
+    Form->dlgOpenAVI->SetInitialDir(FFiles.Path());
+    TUITest::AnswerNextFileDialog("clip.avi", [&](const std::string&, const std::string&) {
+      Chosen = true;
+    });
+    Form->RunCommand(cmdImportAvi);
+    TUITest::RunUntilIdle();
+    EXPECT_EQ(Asked, "Confirm: Would you like to save the changes to start.gif ?");
+    EXPECT_EQ(Chosen, Case.Imported);
+    EXPECT_EQ(Form->Document->GetImages()->GetCount(), Case.Imported ? 3 : 2);
+    EXPECT_TRUE(Form->Modified);
+    // Only Yes wrote the changed animation.
+    EXPECT_EQ(ztest::ReadFile(Saved) != Before, Case.Answer == IDYES);
+    SetFileDialogHook(nullptr);  // the answer no dialog took
+    delete FLive;
+    FLive = nullptr;
+  }
 }
 
 TEST_F(DialogCommandTest, FlashExportAsksToSaveAnUntitledAnimation) {

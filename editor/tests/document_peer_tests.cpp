@@ -80,7 +80,9 @@ TEST_F(DocumentPeerTest, AnInsertedAndSavedAnimationReadsTheSameInGiflibAndGifsi
     EXPECT_EQ(R.Disposal, static_cast<int>(Disposals[i]));
     EXPECT_EQ(R.Disposal, static_cast<int>(Control->GetDisposalMethod()));
     EXPECT_EQ(R.Transparent, Control->GetTransparent());
-    if (R.Transparent) EXPECT_EQ(R.TransparentIndex, Control->GetTransparentColorIndex());
+    if (R.Transparent) {
+      EXPECT_EQ(R.TransparentIndex, Control->GetTransparentColorIndex());
+    }
   }
   if (!ztest::HaveProgram("gifsicle")) GTEST_SKIP() << "gifsicle is not installed";
   int Loop = 0;

@@ -107,12 +107,7 @@ PLAT_IMPLEMENT_CLASS(TDocumentMain, TLiveMain, nullptr)
 class DocumentTest : public LiveMainTest {
  protected:
   TDocumentMain* MakeDocumentMain() {
-    auto* Form = new TDocumentMain(Application);
-    FLive = Form;
-    ReadComponentRes("TfrmGifMain", Form);
-    Form->AfterConstruction();
-    Form->Show();
-    TUITest::RunUntilIdle();
+    TDocumentMain* Form = MakeLiveAs<TDocumentMain>();
     Form->ImageFolder = FFiles.Path();
     return Form;
   }
@@ -225,8 +220,9 @@ TEST_F(DocumentTest, ALargerPictureAsksWhetherToTrimItOrEnlargeTheAnimation) {
       {"one pixel larger", 9, 7, NotAsked, "", 3, 9, 7, 9, "", ""},
       {"trim", 10, 6, TrimOk, "", 3, 8, 6, 8, "0", "1"},
       {"change", 10, 7, ChangeOk, "", 3, 10, 7, 10, "0", "0"},
-      {"cancel", 10, 6, Cancel, "", 2, 8, 6, 0, "0", "0"},
-      {"cancel made the default", 10, 6, CancelAsDefault, "", 2, 8, 6, 0, "1", "0"},
+      // Cancel stores nothing, whatever the dialog showed.
+      {"cancel", 10, 6, Cancel, "", 2, 8, 6, 0, "", ""},
+      {"cancel made the default", 10, 6, CancelAsDefault, "", 2, 8, 6, 0, "", ""},
       {"stored default", 12, 6, NotAsked, "1", 3, 12, 6, 12, "1", "0"},
   };
   for (const TCase& Case : Cases) {
@@ -260,11 +256,15 @@ TEST_F(DocumentTest, ALargerPictureAsksWhetherToTrimItOrEnlargeTheAnimation) {
     Insert(Form, {"big.bmp"});
     if (!Asked) TUITest::AnswerNextModalForm(nullptr);
     EXPECT_EQ(Asked, Case.Answer != NotAsked);
-    if (Asked) EXPECT_EQ(Caption, "Frame Size Difference");
+    if (Asked) {
+      EXPECT_EQ(Caption, "Frame Size Difference");
+    }
     EXPECT_EQ(Form->FrameRowCount(), Case.Rows);
     EXPECT_EQ(Form->Document->GetWidth(), Case.AnimationWidth);
     EXPECT_EQ(Form->Document->GetHeight(), Case.AnimationHeight);
-    if (Case.FrameWidth > 0) EXPECT_EQ(FrameOf(*Form->Document, 2)->GetWidth(), Case.FrameWidth);
+    if (Case.FrameWidth > 0) {
+      EXPECT_EQ(FrameOf(*Form->Document, 2)->GetWidth(), Case.FrameWidth);
+    }
     std::vector<std::string> Names(Form->FrameRowCount(), "anim.gif");
     if (Case.Rows == 3) Names[2] = "big.bmp";
     ExpectRowsMatchFrames(Form, Names);
@@ -278,28 +278,36 @@ TEST_F(DocumentTest, ALargerPictureAsksWhetherToTrimItOrEnlargeTheAnimation) {
   }
 }
 
-TEST_F(DocumentTest, ADefaultMadeOnCancelEnlargesTheNextPictureWithoutAsking) {
+// "Frame Size Defaults..." cancelled leaves the stored default as it was,
+// whatever the dialog showed: trimming stays the answer for a larger
+// picture.
+TEST_F(DocumentTest, CancelInFrameSizeDefaultsKeepsTheStoredDefault) {
+  WriteSetting("ClipDefault", "1");
+  WriteSetting("ClipFrame", "1");
   TDocumentMain* Form = MakeDocumentMain();
   WriteGif(FFiles / "anim.gif", 2, 8, 6);
   ASSERT_TRUE(Form->LoadAnimation(FFiles / "anim.gif"));
-  WriteBmp(FFiles / "wide.bmp", 12, 6);
-  TUITest::AnswerNextModalForm([](TCustomForm* Shown) {
-    auto* Dialog = static_cast<TfrmFrameSize*>(Shown);
-    Dialog->chkDefault->SetChecked(true);
+  bool Shown = false;
+  TUITest::AnswerNextModalForm([&](TCustomForm* Modal) {
+    auto* Dialog = static_cast<TfrmFrameSize*>(Modal);
+    Shown = true;
+    EXPECT_TRUE(Dialog->optTrim->GetChecked());
+    Dialog->optChange->SetChecked(true);
+    Dialog->chkDefault->SetChecked(false);
     TUITest::Click(Dialog->btnCancel);
   });
+  Form->RunCommand(cmdFrameSizeDefaults);
+  TUITest::RunUntilIdle();
+  ASSERT_TRUE(Shown);
+  TRegistry Reg;
+  ASSERT_TRUE(Reg.OpenKey(kSettingsKey, false));
+  EXPECT_EQ(Reg.ReadString("ClipDefault"), "1");
+  EXPECT_EQ(Reg.ReadString("ClipFrame"), "1");
+  WriteBmp(FFiles / "wide.bmp", 12, 6);
   Insert(Form, {"wide.bmp"});
-  EXPECT_EQ(Form->FrameRowCount(), 2);
-  bool Asked = false;
-  TUITest::AnswerNextModalForm([&](TCustomForm* Shown) {
-    Asked = true;
-    Shown->SetModalResult(mrCancel);
-  });
-  Insert(Form, {"wide.bmp"});
-  TUITest::AnswerNextModalForm(nullptr);
-  EXPECT_FALSE(Asked);
-  EXPECT_EQ(Form->FrameRowCount(), 3);
-  EXPECT_EQ(Form->Document->GetWidth(), 12);
+  ASSERT_EQ(Form->FrameRowCount(), 3);
+  EXPECT_EQ(Form->Document->GetWidth(), 8);
+  EXPECT_EQ(FrameOf(*Form->Document, 2)->GetWidth(), 8);
 }
 
 TEST_F(DocumentTest, GifFilesOfSeveralFramesAreAppendedOrBecomeTheAnimation) {
@@ -375,10 +383,9 @@ TEST_F(DocumentTest, AFailedOpenChangesNothing) {
   TDocumentMain* Form = MakeDocumentMain();
   WriteGif(FFiles / "anim.gif", 3, 8, 6);
   ASSERT_TRUE(Form->LoadAnimation(FFiles / "anim.gif"));
-  const std::string Bytes = FileBytes(FFiles / "anim.gif");
   {
-    std::ofstream Out(FFiles / "cut.gif", std::ios::binary);
-    Out << Bytes.substr(0, Bytes.size() / 2);
+    std::ofstream Out(FFiles / "text.gif", std::ios::binary);
+    Out << "not a picture";
   }
   const std::string Before = EncodedBytes(Form->Document);
   const std::string Caption = Form->GetCaption();
@@ -389,9 +396,8 @@ TEST_F(DocumentTest, AFailedOpenChangesNothing) {
   const TCase Cases[] = {
       {"missing.gif",
        {std::string(sFileNotFoundCaption) + ": " + sFileNotFound + (FFiles / "missing.gif")}},
-      {"cut.gif",
-       {"Morvane Zandrel: " + Format(sErrorLoading, {FFiles / "cut.gif"}),
-        "Morvane Zandrel: " + std::string(sErrorLoadingImage) + (FFiles / "cut.gif")}},
+      // Told once.
+      {"text.gif", {"Warning: " + Format(sErrorLoading, {FFiles / "text.gif"})}},
   };
   for (const TCase& Case : Cases) {
     SCOPED_TRACE(Case.Name);
@@ -427,7 +433,9 @@ TEST_F(DocumentTest, OpenShowsTheLoopCountAndWritesNothingBack) {
     EXPECT_EQ(Form->optLoopForever->GetChecked(), Case.Forever);
     EXPECT_EQ(Form->optLoopSpecified->GetChecked(), !Case.Forever);
     EXPECT_EQ(Form->spinPlayTimes->GetEnabled(), !Case.Forever);
-    if (!Case.Forever) EXPECT_EQ(Form->spinPlayTimes->GetIntegerValue(), Case.Shown);
+    if (!Case.Forever) {
+      EXPECT_EQ(Form->spinPlayTimes->GetIntegerValue(), Case.Shown);
+    }
     EXPECT_FALSE(Form->Modified);
     EXPECT_EQ(GetLoopCount(Form->Document), Case.Plays);
     EXPECT_EQ(Form->GetCaption(), std::string(kMainTitle) + " - " + (FFiles / "loop.gif"));
@@ -515,9 +523,10 @@ TEST_F(DocumentTest, NewAsksFirstThenBuildsTheWizardsAnimation) {
                                     });
     if (Case.Prompt == AnswerYesCancelledSave) TUITest::AnswerNextFileDialog("");
     Form->RunCommand(cmdNew);
-    if (Case.Prompt != NoPrompt)
+    if (Case.Prompt != NoPrompt) {
       EXPECT_EQ(Seen, std::vector<std::string>{"Confirm: Would you like to save the changes to " +
                                                Name + " ?"});
+    }
     if (!Case.Built) {
       ExpectRowsMatchFrames(Form, {"old.gif"});
       EXPECT_EQ(Form->FileName, OldFileName);
@@ -531,13 +540,13 @@ TEST_F(DocumentTest, NewAsksFirstThenBuildsTheWizardsAnimation) {
     EXPECT_TRUE(Form->Modified);
     EXPECT_EQ(GetLoopCount(Form->Document), Case.Forever ? 0 : Case.Plays);
     EXPECT_EQ(SelectedRows(Form), std::vector<Integer>{0});
-    EXPECT_TRUE(Form->chkAnimationTrans->GetChecked());
+    EXPECT_FALSE(Form->chkAnimationTrans->GetChecked());
     for (Integer i = 0; i < Form->FrameRowCount(); ++i) {
       TGIFGraphicControlExtension* Control =
           FrameOf(*Form->Document, i)->GetGraphicControlExtension();
       ASSERT_NE(Control, nullptr) << i;
       EXPECT_EQ(Control->GetDelayTime(), DelayFromSecondsText(Case.Delay)) << i;
-      EXPECT_TRUE(Control->GetTransparent()) << i;
+      EXPECT_FALSE(Control->GetTransparent()) << i;
       EXPECT_EQ(Control->GetDisposalMethod(), dpBackground) << i;
     }
     delete FLive;

@@ -17,7 +17,6 @@
 #include "editor/frame_size_form.h"
 #include "editor/gif_html_code_form.h"
 #include "editor/gif_optimize_form.h"
-#include "editor/new_gif_wizard_form.h"
 #include "editor/palette_dialog.h"
 #include "editor/swf_html_form.h"
 #include "editor/tests/live_main_support.h"
@@ -257,30 +256,13 @@ TEST_F(EndToEndTest, TheWholeRoad) {
 
   // 2. New: played three times, half a second a frame, two pictures
   // chosen together in the file dialog of the wizard's images page.
-  bool WizardShown = false;
-  TUITest::AnswerNextModalForm([&](TCustomForm* Shown) {
-    auto* Wizard = dynamic_cast<TfrmNewGifWizard*>(Shown);
-    ASSERT_NE(Wizard, nullptr) << Shown->GetCaption();
-    WizardShown = true;
-    Wizard->ImageFolder = FFiles.Path();
-    TUITest::Click(Wizard->optLoopPlay);
-    Wizard->spinLoop->SetValue(3);
-    Wizard->spinDelay->SetValue(0.5);
-    TUITest::Click(Wizard->btnNext);
-    TUITest::AnswerNextFileDialog("\"first.png\" \"second.jpg\"");
-    TUITest::Click(Wizard->btnImageAdd);
-    TUITest::Click(Wizard->btnNext);
-    TUITest::Click(Wizard->btnNext);  // Finish
-  });
-  Form->RunCommand(cmdNew);
-  TUITest::RunUntilIdle();
-  ASSERT_TRUE(WizardShown);
+  ASSERT_TRUE(NewThroughTheWizard(Form, FFiles.Path(), 3, 0.5, "\"first.png\" \"second.jpg\""));
   ExpectRowsMatchFrames(Form, {"first.png", "second.jpg"});
   EXPECT_TRUE(Form->optLoopSpecified->GetChecked());
   EXPECT_EQ(Form->spinPlayTimes->GetIntegerValue(), 3);
   for (Integer i = 0; i < 2; ++i) {
     EXPECT_EQ(DelayOf(FrameOf(*Form->Document, i)), 50) << i;
-    EXPECT_TRUE(FrameOf(*Form->Document, i)->GetTransparent()) << i;
+    EXPECT_FALSE(FrameOf(*Form->Document, i)->GetTransparent()) << i;
   }
 
   // 3. Insert Frame with the ten pictures chosen together, the first row
@@ -334,7 +316,7 @@ TEST_F(EndToEndTest, TheWholeRoad) {
   ExpectRowsMatchFrames(Form, Expected);
 
   // 4. The panels, each edit marking the animation modified: the image
-  // transparency box off and on again, a colour picked from one frame's
+  // transparency box on, off and on again, a colour picked from one frame's
   // palette as its transparent colour, a delay typed with two rows
   // selected, a disposal on one, Loop Forever then Play 5, a frame moved
   // up and the last one removed.
@@ -345,9 +327,11 @@ TEST_F(EndToEndTest, TheWholeRoad) {
     std::function<void()> Check;
   };
   const std::vector<TPanelEdit> Edits = {
+      {"transparency on", [&] { TUITest::Click(Form->chkAnimationTrans); },
+       [&] { EXPECT_TRUE(FrameOf(*Form->Document, 0)->GetTransparent()); }},
       {"transparency off", [&] { TUITest::Click(Form->chkAnimationTrans); },
        [&] { EXPECT_FALSE(FrameOf(*Form->Document, 0)->GetTransparent()); }},
-      {"transparency on", [&] { TUITest::Click(Form->chkAnimationTrans); },
+      {"transparency on again", [&] { TUITest::Click(Form->chkAnimationTrans); },
        [&] { EXPECT_TRUE(FrameOf(*Form->Document, 0)->GetTransparent()); }},
       {"frame colour",
        [&] {

@@ -5,6 +5,7 @@
 
 #include <sys/stat.h>
 
+#include "editor/editor_messages.h"
 #include "editor/tests/editor_test_support.h"
 #include "platform/forms/controls.h"
 #include "platform/rtl/files.h"
@@ -153,6 +154,51 @@ TEST_F(EditorTest, LoadingAGifFileTellsOfFailureAndBeeps) {
   EXPECT_EQ(Shown.size(), 1u);
   EXPECT_EQ(Beeps, 1);
   SetMessageBeepSink(Old);
+}
+
+// A damaged file opens with what could be read, and says so once, with
+// how many frames were read.
+TEST_F(EditorTest, ADamagedGifFileOpensWhatCanBeReadAndSaysSo) {
+  TGIFImage Ten;
+  MakeAnimation(Ten, 10);
+  for (Integer i = 0; i < 10; ++i) AddControl(FrameOf(Ten, i), 10);
+  Ten.SaveToFile(FFiles / "ten.gif");
+  const std::string Whole = ztest::ReadFile(FFiles / "ten.gif");
+  // The same header and first five frames, so its bytes before the trailer
+  // are where the sixth frame starts.
+  while (Ten.GetImages()->GetCount() > 5) Ten.GetImages()->Delete(5);
+  Ten.SaveToFile(FFiles / "five.gif");
+  const size_t Sixth = ztest::ReadFile(FFiles / "five.gif").size() - 1;
+  struct TCase {
+    const char* Name;
+    std::string Bytes;
+    Integer Frames;  // read; 0: no message
+  };
+  const TCase Cases[] = {
+      {"whole", Whole, 0},
+      {"cut between the fifth and the sixth frame", Whole.substr(0, Sixth), 5},
+      {"cut in the sixth frame's data", Whole.substr(0, Sixth + 20), 5},
+      {"cut in the sixth frame's descriptor", Whole.substr(0, Sixth + 12), 5},
+      {"a block no reader knows after the fifth frame",
+       Whole.substr(0, Sixth) + "X" + Whole.substr(Sixth), 5},
+  };
+  for (const TCase& Case : Cases) {
+    SCOPED_TRACE(Case.Name);
+    ztest::WriteFile(FFiles / "case.gif", Case.Bytes);
+    TGIFImage Image;
+    bool Loaded = false;
+    const std::vector<std::string> Shown =
+        BoxesShownBy([&] { Loaded = LoadGifFile(&Image, FFiles / "case.gif"); });
+    ASSERT_TRUE(Loaded);
+    if (Case.Frames == 0) {
+      EXPECT_TRUE(Shown.empty());
+      EXPECT_EQ(Image.GetImages()->GetCount(), 10);
+      continue;
+    }
+    EXPECT_EQ(Image.GetImages()->GetCount(), Case.Frames);
+    EXPECT_EQ(Shown, (std::vector<std::string>{
+                         "Warning: " + Format(sDamagedFile, {FFiles / "case.gif", Case.Frames})}));
+  }
 }
 
 TEST_F(EditorTest, SavingWritesOverAnExistingFileUnlessForced) {

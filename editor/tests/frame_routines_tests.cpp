@@ -179,24 +179,37 @@ TEST_F(EditorTest, PrepareKeepsOnlyTheLastGraphicControlOfAFrame) {
   }
 }
 
-TEST_F(EditorTest, PrepareClearsCoveringTransparentFramesOnlyForSaving) {
-  struct Case {
-    bool Preview;
-    Integer Frame;
-    Integer Width;
-    TDisposalMethod Disposal;
-  };
-  for (const Case& C : {Case{false, 1, 8, dpBackground}, Case{true, 1, 8, dpKeep},
-                        Case{false, 0, 8, dpKeep}, Case{false, 1, 7, dpKeep}}) {
+// A delta-coded file's transparent frames over the whole screen keep what
+// lies below them; neither a save nor a play changes what a frame says.
+TEST_F(EditorTest, PrepareKeepsEveryFramesDisposal) {
+  for (bool Preview : {false, true})
+    for (TDisposalMethod Disposal : {dpNone, dpKeep, dpBackground, dpPrevious}) {
+      TGIFImage Image;
+      MakeAnimation(Image, 2);
+      TGIFGraphicControlExtension* Control = AddControl(FrameOf(Image, 1), 10, true);
+      Control->SetDisposalMethod(Disposal);
+      PrepareAnimation(&Image, Preview, 0);
+      EXPECT_EQ(FrameOf(Image, 1)->GetGraphicControlExtension()->GetDisposalMethod(), Disposal)
+          << Preview << " " << Disposal;
+    }
+}
+
+// A picture with holes inserted over the whole screen is cleared after it
+// is shown, so the frames around it do not show through one another; a
+// smaller one keeps the disposal its picture gave it.
+TEST_F(EditorTest, AnInsertedTransparentPictureOverTheWholeScreenClearsToTheBackground) {
+  for (const auto& [Width, Disposal] : {std::pair{8, dpBackground}, std::pair{7, dpNone}}) {
     TGIFImage Image;
-    Image.SetWidth(8);
-    Image.SetHeight(6);
-    AddPlainFrame(Image, 0, 0, 8, 6);
-    AddPlainFrame(Image, 0, 0, C.Width, 6);
-    TGIFGraphicControlExtension* Control = AddControl(FrameOf(Image, C.Frame), 10, true);
-    PrepareAnimation(&Image, C.Preview, 0);
-    EXPECT_EQ(Control->GetDisposalMethod(), C.Disposal)
-        << C.Preview << " frame " << C.Frame << " width " << C.Width;
+    MakeAnimation(Image, 1);
+    TBitmap Picture;
+    MakeBitmap24(Picture, Width, 6, clRed);
+    ztest::SetPixel24(Picture, 2, 2, clBlue);
+    Picture.SetTransparentColor(clBlue);
+    Picture.SetTransparent(true);
+    const Integer Index = AddFrameFromBitmap(&Image, &Picture, 1);
+    TGIFSubImage* Added = FrameOf(Image, Index);
+    ASSERT_TRUE(Added->GetTransparent()) << Width;
+    EXPECT_EQ(Added->GetGraphicControlExtension()->GetDisposalMethod(), Disposal) << Width;
   }
 }
 

@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "editor/new_gif_wizard_form.h"
 #include "editor/preview_form.h"
 #include "editor/tests/editor_test_support.h"
 #include "editor/tests/main_form_support.h"
@@ -80,6 +81,34 @@ inline bool ServeUntil(const std::function<bool()>& Done, uint64_t ClockStep = 1
   return true;
 }
 
+// New through the real wizard as a user fills it in: playing Plays times
+// (0: for ever), each frame Delay seconds (below 0: the wizard's own), the
+// pictures Names (quoted, chosen together in its file dialog) from Folder.
+// False when no wizard came.
+inline bool NewThroughTheWizard(TfrmGifMain* Form, const std::string& Folder, Integer Plays,
+                                double Delay, const std::string& Names) {
+  bool Shown = false;
+  TUITest::AnswerNextModalForm([&](TCustomForm* Modal) {
+    auto* Wizard = dynamic_cast<TfrmNewGifWizard*>(Modal);
+    ASSERT_NE(Wizard, nullptr) << Modal->GetCaption();
+    Shown = true;
+    Wizard->ImageFolder = Folder;
+    if (Plays != 0) {
+      TUITest::Click(Wizard->optLoopPlay);
+      Wizard->spinLoop->SetValue(Plays);
+    }
+    if (Delay >= 0) Wizard->spinDelay->SetValue(Delay);
+    TUITest::Click(Wizard->btnNext);
+    TUITest::AnswerNextFileDialog(Names);
+    TUITest::Click(Wizard->btnImageAdd);
+    TUITest::Click(Wizard->btnNext);
+    TUITest::Click(Wizard->btnNext);  // Finish
+  });
+  Form->RunCommand(cmdNew);
+  TUITest::RunUntilIdle();
+  return Shown;
+}
+
 // Rows as many as frames, captioned "Frame n - <name>", each size text
 // the frame's bitmap size.
 inline void ExpectRowsMatchFrames(TfrmGifMain* Form, const std::vector<std::string>& Names) {
@@ -105,13 +134,18 @@ class LiveMainTest : public MainFormTest {
     ReleaseGifPreviewWindow();
     MainFormTest::TearDown();
   }
-  TLiveMain* MakeLive() {
-    FLive = new TLiveMain(Application);
-    ReadComponentRes("TfrmGifMain", FLive);
-    FLive->AfterConstruction();
-    FLive->Show();
+  TLiveMain* MakeLive() { return MakeLiveAs<TLiveMain>(); }
+  // The window of a test's own kind of live window, read and shown the
+  // same way; the fixture frees it.
+  template <class TMain>
+  TMain* MakeLiveAs() {
+    auto* Form = new TMain(Application);
+    FLive = Form;
+    ReadComponentRes("TfrmGifMain", Form);
+    Form->AfterConstruction();
+    Form->Show();
     TUITest::RunUntilIdle();
-    return FLive;
+    return Form;
   }
   // Clicks the toolbar button of Item, as a user does.
   static void ClickToolbar(TfrmGifMain* Form, toolbars::TcbBarItem* Item) {

@@ -419,7 +419,9 @@ TEST_F(PaletteDialogTest, EachModeHasItsCaptionsPartsAndSize) {
     EXPECT_EQ(Dialog->bevBottom->GetVisible(), Case.Mode == 1);
     EXPECT_EQ(Dialog->pbPalette->GetVisible(), Case.Mode != 2);
     EXPECT_EQ(Dialog->btnColorAdd->GetVisible(), Case.Mode != 2);
-    if (Case.Mode == 0) EXPECT_EQ(Dialog->pnlRGB->GetTop(), Dialog->pbPalette->GetTop() + 242 + 8);
+    if (Case.Mode == 0) {
+      EXPECT_EQ(Dialog->pnlRGB->GetTop(), Dialog->pbPalette->GetTop() + 242 + 8);
+    }
     if (Case.Mode == 2) {
       EXPECT_EQ(Dialog->pnlRGB->GetHeight(), 72);
       EXPECT_EQ(Dialog->pnlRGB->GetTop(), Dialog->bevTop->GetTop() + 8);

@@ -31,6 +31,7 @@ class PanelTest : public LiveMainTest {
   static void Select(TfrmGifMain* Form, const std::vector<Integer>& Rows) {
     Form->lvFiles->ClearSelection();
     for (Integer Row : Rows) Form->lvFiles->GetItems()->GetItem(Row)->SetSelected(true);
+    TUITest::RunUntilIdle();  // the still picture is drawn when the window is idle
   }
   static std::vector<std::string> Names(Integer Count) {
     return std::vector<std::string>(Count, "");
@@ -252,6 +253,19 @@ TEST_F(PanelTest, MovingSwapsRowsAndFramesAndTheLoopStaysFirst) {
   Form->RunCommand(cmdMoveFrameUp);
   ExpectRowsMatchFrames(Form, Names(3));
   EXPECT_EQ(Form->lvFiles->GetSelected()->GetIndex(), 1);
+}
+
+// The panels follow the first selected row while a selection is let go
+// row by row; only a row the user selects gives its frame a graphic
+// control extension.
+TEST_F(PanelTest, FramesOnlyPassedOverWhileASelectionNarrowsGainNothing) {
+  TLiveMain* Form = MakeWithFrames(4);
+  Select(Form, {0, 1, 2, 3});
+  for (Integer Row : {0, 1, 2}) Form->lvFiles->GetItems()->GetItem(Row)->SetSelected(false);
+  TUITest::RunUntilIdle();
+  EXPECT_EQ(Form->tsPreview->GetCaption(), "Preview - Frame 4");
+  EXPECT_EQ(ControlOf(Form, 1), nullptr);
+  EXPECT_EQ(ControlOf(Form, 2), nullptr);
 }
 
 TEST_F(PanelTest, APressOnTheListEnablesRemoveForASelectedRowOfSeveral) {

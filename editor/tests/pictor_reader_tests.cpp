@@ -110,3 +110,45 @@ TEST_F(PictorReaderTest, APictureBecomesA256ColourBitmapAndAFailureInsertsNothin
   EXPECT_EQ(Shown.size(), 1u);
   EXPECT_EQ(Untouched.GetWidth(), 1);
 }
+
+// Targa files keep their rows bottom up (what most writers write) or top
+// down, as the descriptor says; a frame made of either stands upright.
+TEST_F(PictorReaderTest, TargaPicturesStandUprightWhicheverWayTheirRowsRun) {
+  struct TCase {
+    const char* Name;
+    Byte Depth, Descriptor;
+  };
+  for (const TCase& Case : {TCase{"bottom-up 24", 24, 0x00}, TCase{"bottom-up 32", 32, 0x08},
+                            TCase{"top-down 24", 24, 0x20}, TCase{"top-down 32", 32, 0x28}}) {
+    SCOPED_TRACE(Case.Name);
+    // 3 x 2, uncompressed true colour: a red top row over a blue one.
+    std::string Tga(18, '\0');
+    Tga[2] = 2;
+    Tga[12] = 3;
+    Tga[14] = 2;
+    Tga[16] = static_cast<char>(Case.Depth);
+    Tga[17] = static_cast<char>(Case.Descriptor);
+    const bool TopDown = (Case.Descriptor & 0x20) != 0;
+    for (const char* Row : TopDown ? std::initializer_list<const char*>{"red", "blue"}
+                                   : std::initializer_list<const char*>{"blue", "red"})
+      for (int x = 0; x < 3; ++x) {
+        // Blue, green, red (and alpha) per pixel.
+        Tga += std::string(Row) == "red" ? std::string("\0\0\xFF", 3) : std::string("\xFF\0\0", 3);
+        if (Case.Depth == 32) Tga += '\xFF';
+      }
+    ztest::WriteFile(FFiles / "rows.tga", Tga);
+    TPictorFileReader Reader(FPictor);
+    TBitmap Bitmap;
+    ASSERT_EQ(LoadPictureFile(FFiles / "rows.tga", &Bitmap, FileTypeOfName("rows.tga"), false,
+                              &Reader),
+              0);
+    ASSERT_EQ(Bitmap.GetHeight(), 2);
+    EXPECT_EQ(Bitmap.GetCanvas()->GetPixel(1, 0), clRed);
+    EXPECT_EQ(Bitmap.GetCanvas()->GetPixel(1, 1), clBlue);
+    TGIFImage Image;
+    TGIFSubImage* Frame = FrameOf(Image, AddFrameFromBitmap(&Image, &Bitmap, 0));
+    TGIFColorMap* Colors = Frame->EffectiveColorMap();
+    EXPECT_EQ(Colors->ColorAt(Frame->PixelAt(1, 0)), clRed);
+    EXPECT_EQ(Colors->ColorAt(Frame->PixelAt(1, 1)), clBlue);
+  }
+}

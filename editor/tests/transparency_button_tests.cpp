@@ -8,7 +8,10 @@
 #include "gif/gif_extensions.h"
 #include "gif/gif_header.h"
 #include "gif/gif_subimage.h"
+#include "platform/graphics/bitmap.h"
+#include "platform/graphics/picture.h"
 #include "testing/giflib/giflib_reference.h"
+#include "testing/picture_support.h"
 
 namespace editortest {
 namespace {
@@ -76,8 +79,9 @@ TEST_F(TransparencyButtonTest, TheImageButtonMakesEveryFrameWithAControlTranspar
   EXPECT_EQ(ControlState(Form, 0), "1, 2");
   EXPECT_EQ(ControlState(Form, 1), "1, 2");
   EXPECT_EQ(ControlState(Form, 2), "none");
-  // The box follows the picture-level flag again.
-  EXPECT_EQ(Form->chkAnimationTrans->GetChecked(), Form->Document->GetTransparent());
+  // The box shows what the first frame (no row is selected) now is.
+  EXPECT_TRUE(Form->chkAnimationTrans->GetChecked());
+  EXPECT_TRUE(Form->btnSelectTransColor->GetEnabled());
 
   const std::string Path = FFiles / "transparent.gif";
   ASSERT_TRUE(SaveGifFile(Form->Document, Path, true, true));
@@ -98,7 +102,11 @@ TEST_F(TransparencyButtonTest, TheImageButtonMakesEveryFrameWithAControlTranspar
 
 TEST_F(TransparencyButtonTest, TheFrameButtonMakesTheSelectedFrameTransparent) {
   TLiveMain* Form = MakeThreeFrames();
+  // Frame 2 transparent where its red is: the box shows it, the button is
+  // there.
+  AddControl(FrameOf(*Form->Document, 2), 30, true)->SetTransparentColorIndex(0);
   Form->lvFiles->GetItems()->GetItem(2)->SetSelected(true);
+  ASSERT_TRUE(Form->chkAnimationTrans->GetChecked());
   Form->Modified = false;
   AnswerPalette(true, 3, 3);  // the black pixel of frame 2
   TUITest::Click(Form->btnSelectFrameTransColor);
@@ -124,7 +132,14 @@ TEST_F(TransparencyButtonTest, TheFrameButtonMakesTheSelectedFrameTransparent) {
 
 TEST_F(TransparencyButtonTest, CancelChangesNothingAndThePreviewPlaysOn) {
   TLiveMain* Form = MakeThreeFrames();
+  // Frame 1 transparent where its red is, so the box and the buttons are
+  // there for it.
+  gif::TGIFGraphicControlExtension* Control =
+      FrameOf(*Form->Document, 1)->GetGraphicControlExtension();
+  Control->SetTransparentColorIndex(0);
+  Control->SetTransparent(true);
   Form->lvFiles->GetItems()->GetItem(1)->SetSelected(true);
+  ASSERT_TRUE(Form->btnSelectFrameTransColor->GetEnabled());
   Form->Modified = false;
   const Integer Globals = Form->Document->GetGlobalColorMap()->GetCount();
   for (widgets::TWsButton* Button : {Form->btnSelectTransColor, Form->btnSelectFrameTransColor}) {
@@ -135,11 +150,79 @@ TEST_F(TransparencyButtonTest, CancelChangesNothingAndThePreviewPlaysOn) {
     TUITest::RunUntilIdle();
     EXPECT_FALSE(Form->Modified);
     EXPECT_EQ(ControlState(Form, 0), "opaque, 1");
-    EXPECT_EQ(ControlState(Form, 1), "opaque, 1");
+    EXPECT_EQ(ControlState(Form, 1), "0, 1");
     EXPECT_EQ(Form->Document->GetGlobalColorMap()->GetCount(), Globals);
     EXPECT_TRUE(Form->Playing);
     Form->StopPreview(true);
   }
+}
+
+// The box tells whether the selected frame is transparent, as the file
+// holds it, and the palette dialog's OK leaves it ticked with both buttons
+// there.
+TEST_F(TransparencyButtonTest, TheBoxShowsTheSelectedFrame) {
+  TGIFImage Image;
+  MakeAnimation(Image, 3, 8, 6);
+  AddControl(FrameOf(Image, 0), 10);
+  AddControl(FrameOf(Image, 1), 10, true);
+  AddControl(FrameOf(Image, 2), 10, true);
+  Image.SaveToFile(FFiles / "mixed.gif");
+  TLiveMain* Form = MakeLive();
+  Form->SetBounds(0, 0, 1000, 900);
+  ASSERT_TRUE(Form->LoadAnimation(FFiles / "mixed.gif"));
+  for (const auto& [Row, Ticked] : {std::pair{0, false}, std::pair{2, true}, std::pair{0, false},
+                                    std::pair{1, true}}) {
+    Form->lvFiles->ClearSelection();
+    Form->lvFiles->GetItems()->GetItem(Row)->SetSelected(true);
+    TUITest::RunUntilIdle();
+    EXPECT_EQ(Form->chkAnimationTrans->GetChecked(), Ticked) << Row;
+    EXPECT_EQ(Form->btnSelectTransColor->GetEnabled(), Ticked) << Row;
+    EXPECT_EQ(Form->btnSelectFrameTransColor->GetEnabled(), Ticked) << Row;
+  }
+  // Black (cell 1) for the whole image, then for the selected frame.
+  struct TStep {
+    widgets::TWsButton* Button;
+    Integer Frame;
+    const char* State;
+  };
+  for (const TStep& Step : {TStep{Form->btnSelectTransColor, 0, "1, 2"},
+                            TStep{Form->btnSelectFrameTransColor, 1, "1, 2"}}) {
+    SCOPED_TRACE(Step.Button->GetName());
+    AnswerPalette(false, 3 + 15 + 5, 8);
+    TUITest::Click(Step.Button);
+    TUITest::RunUntilIdle();
+    EXPECT_EQ(ControlState(Form, Step.Frame), Step.State);
+    EXPECT_TRUE(Form->chkAnimationTrans->GetChecked());
+    EXPECT_TRUE(Form->btnSelectTransColor->GetEnabled());
+    EXPECT_TRUE(Form->btnSelectFrameTransColor->GetEnabled());
+  }
+}
+
+// The still preview shows the frame with the transparent colour just
+// chosen: the tab shows through where that colour was.
+TEST_F(TransparencyButtonTest, ThePreviewShowsTheTransparentColourChosen) {
+  TLiveMain* Form = MakeThreeFrames();
+  // Frame 1 cleared after it shows, so the tab lies below frame 2.
+  FrameOf(*Form->Document, 1)->GetGraphicControlExtension()->SetDisposalMethod(dpBackground);
+  AddControl(FrameOf(*Form->Document, 2), 30, true)->SetTransparentColorIndex(0);
+  FrameOf(*Form->Document, 2)->FreeMask();  // drawn again, as a frame read so
+  Form->lvFiles->GetItems()->GetItem(2)->SetSelected(true);
+  TUITest::RunUntilIdle();
+  const TColor Tab = ColorToRGB(Form->tsPreview->GetColor());
+  const auto Shown = [Form](Integer X, Integer Y) {
+    TBitmap Picture;
+    Picture.Assign(Form->imgPreview->GetPicture()->GetGraphic());
+    Picture.SetPixelFormat(pf24bit);
+    return ztest::Pixel24(Picture, X, Y);
+  };
+  // Red clear, the black pixel at (3, 3) shown.
+  EXPECT_EQ(Shown(1, 1), Tab);
+  EXPECT_EQ(Shown(3, 3), clBlack);
+  AnswerPalette(false, 3 + 15 + 5, 8);  // cell 1: black
+  TUITest::Click(Form->btnSelectFrameTransColor);
+  TUITest::RunUntilIdle();
+  EXPECT_EQ(Shown(1, 1), clRed);
+  EXPECT_EQ(Shown(3, 3), Tab);
 }
 
 }  // namespace

@@ -1,0 +1,520 @@
+// The editor's road against its peers, the regression guard of what a
+// user makes: files written at test time by ffmpeg, ImageMagick and
+// gifsicle go through the editor's own commands (open, insert, the
+// wizard, AVI import, save), and every file the editor saves is read back
+// by ImageMagick and gifsicle, never by the editor. A missing peer skips.
+#include <cstdint>
+#include <cstdlib>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "editor/tests/live_main_support.h"
+#include "gif/gif_image.h"
+#include "platform/graphics/bitmap.h"
+#include "platform/graphics/picture.h"
+#include "platform/user/input.h"
+#include "testing/metafile_builder.h"
+#include "testing/picture_support.h"
+#include "testing/run_program.h"
+#include "toolbars/bar_button.h"
+
+namespace editortest {
+namespace {
+
+bool HavePeers() { return ztest::HaveImageMagick() && ztest::HaveProgram("gifsicle"); }
+
+bool HaveFfmpeg() {
+  static const bool Present = ztest::RunProgram({"ffmpeg", "-version"}).Status == 0;
+  return Present;
+}
+
+// Pictures as 8-bit RGBA rows, top row first: what ImageMagick reads from a
+// file, or coalesces from a GIF file (each frame the whole screen).
+struct TPictures {
+  Integer Width = 0, Height = 0;
+  std::vector<std::string> Frames;
+};
+
+void SplitFrames(TPictures& Out, const std::string& Pixels, const std::string& Path) {
+  const size_t FrameBytes = size_t(Out.Width) * size_t(Out.Height) * 4;
+  if (FrameBytes == 0) return;
+  EXPECT_EQ(Pixels.size() % FrameBytes, 0u) << Path;
+  for (size_t At = 0; At + FrameBytes <= Pixels.size(); At += FrameBytes)
+    Out.Frames.push_back(Pixels.substr(At, FrameBytes));
+}
+
+TPictures ReadRgba(const std::string& Path, const std::vector<std::string>& Options = {}) {
+  TPictures Out;
+  const ztest::TRun Size = ztest::RunProgram({"identify", "-format", "%W %H\n", Path + "[0]"});
+  EXPECT_EQ(Size.Status, 0) << Path;
+  std::istringstream(Size.Output) >> Out.Width >> Out.Height;
+  std::vector<std::string> Args{"convert", Path};
+  Args.insert(Args.end(), Options.begin(), Options.end());
+  Args.insert(Args.end(), {"-depth", "8", "rgba:-"});
+  const ztest::TRun Pixels = ztest::RunProgram(Args);
+  EXPECT_EQ(Pixels.Status, 0) << Path;
+  SplitFrames(Out, Pixels.Output, Path);
+  return Out;
+}
+
+// A GIF file's frames as ImageMagick coalesces them, each the logical
+// screen's size (read from the file's own header).
+TPictures Coalesce(const std::string& Path) {
+  TPictures Out;
+  const std::string Bytes = ztest::ReadFile(Path);
+  if (Bytes.size() < 10) {
+    ADD_FAILURE() << Path << " is no GIF file";
+    return Out;
+  }
+  Out.Width = uint8_t(Bytes[6]) | uint8_t(Bytes[7]) << 8;
+  Out.Height = uint8_t(Bytes[8]) | uint8_t(Bytes[9]) << 8;
+  const ztest::TRun Pixels =
+      ztest::RunProgram({"convert", Path, "-coalesce", "-depth", "8", "rgba:-"});
+  EXPECT_EQ(Pixels.Status, 0) << Path;
+  SplitFrames(Out, Pixels.Output, Path);
+  return Out;
+}
+
+// Pixels of two RGBA pictures that differ by more than Tolerance in a
+// channel: two transparent pixels are alike whatever colour they carry.
+Integer DifferingPixels(const std::string& A, const std::string& B, int Tolerance = 0) {
+  if (A.size() != B.size()) return -1;
+  Integer Count = 0;
+  for (size_t i = 0; i + 3 < A.size(); i += 4) {
+    const bool ClearA = A[i + 3] == 0, ClearB = B[i + 3] == 0;
+    if (ClearA && ClearB) continue;
+    bool Differs = ClearA != ClearB;
+    for (size_t c = 0; c < 3; ++c)
+      Differs = Differs || std::abs(int(uint8_t(A[i + c])) - int(uint8_t(B[i + c]))) > Tolerance;
+    if (Differs) ++Count;
+  }
+  return Count;
+}
+
+// The pixels of a 24-bit picture that differ from an RGBA one laid over
+// Background.
+Integer DifferingFrom(TBitmap& Picture, const std::string& Rgba, Integer Width, TColor Background) {
+  if (Picture.GetWidth() != Width ||
+      size_t(Picture.GetWidth()) * size_t(Picture.GetHeight()) * 4 != Rgba.size())
+    return -1;
+  Integer Count = 0;
+  for (Integer y = 0; y < Picture.GetHeight(); ++y)
+    for (Integer x = 0; x < Width; ++x) {
+      const size_t At = (size_t(y) * size_t(Width) + size_t(x)) * 4;
+      const TColor Want = Rgba[At + 3] == 0
+                              ? Background
+                              : static_cast<TColor>(RGB(uint8_t(Rgba[At]), uint8_t(Rgba[At + 1]),
+                                                        uint8_t(Rgba[At + 2])));
+      if (ztest::Pixel24(Picture, x, y) != Want) ++Count;
+    }
+  return Count;
+}
+
+// What gifsicle tells of a file: its loop ("none", "forever" or the count
+// of repetitions) and each image's disposal ("" when it names none).
+struct TGifsicleInfo {
+  int Status = -1;
+  std::string Loop = "none";
+  std::vector<std::string> Disposals;
+};
+
+TGifsicleInfo GifsicleInfo(const std::string& Path) {
+  TGifsicleInfo Info;
+  const ztest::TRun Run = ztest::RunProgram({"gifsicle", "--info", Path});
+  Info.Status = Run.Status;
+  std::istringstream Lines(Run.Output);
+  for (std::string Line; std::getline(Lines, Line);) {
+    if (Line.find("loop forever") != std::string::npos) Info.Loop = "forever";
+    if (const size_t At = Line.find("loop count "); At != std::string::npos)
+      Info.Loop = Line.substr(At + 11);
+    if (Line.find("+ image #") != std::string::npos) Info.Disposals.emplace_back();
+    if (const size_t At = Line.find("disposal ");
+        At != std::string::npos && !Info.Disposals.empty())
+      std::istringstream(Line.substr(At + 9)) >> Info.Disposals.back();
+  }
+  return Info;
+}
+
+// How gifsicle names the loop of a number of plays (0: for ever).
+std::string LoopNamed(Integer Plays) {
+  return Plays == 0 ? "forever" : Plays == 1 ? "none" : std::to_string(Plays - 1);
+}
+
+class PeerRoadTest : public LiveMainTest {
+ protected:
+  void SetUp() override {
+    LiveMainTest::SetUp();
+    if (!HavePeers()) GTEST_SKIP() << "ImageMagick or gifsicle is not installed";
+  }
+  void Make(const std::vector<std::string>& Args) {
+    ASSERT_EQ(ztest::RunProgram(Args).Status, 0) << Args.front() << " " << Args.back();
+  }
+  // A PNG file of Width x Height written by ImageMagick from raw pixels,
+  // each Colour(x, y) 0xAARRGGBB (alpha 0 transparent); its path. (The
+  // pictures go through PNG, whose writer keeps a few colours as they are,
+  // because ImageMagick's reduction of raw pixels to a GIF's colours takes
+  // seconds.)
+  std::string WritePicture(const std::string& Name, int Width, int Height,
+                           const std::function<uint32_t(int x, int y)>& Colour) {
+    std::string Bytes;
+    for (int y = 0; y < Height; ++y)
+      for (int x = 0; x < Width; ++x) {
+        const uint32_t c = Colour(x, y);
+        Bytes += {static_cast<char>(c >> 16), static_cast<char>(c >> 8), static_cast<char>(c),
+                  static_cast<char>(c >> 24)};
+      }
+    ztest::WriteFile(FFiles / (Name + ".rgba"), Bytes);
+    const std::string Size = std::to_string(Width) + "x" + std::to_string(Height);
+    Make({"convert", "-size", Size, "-depth", "8", "rgba:" + (FFiles / (Name + ".rgba")),
+          FFiles / (Name + ".png")});
+    return FFiles / (Name + ".png");
+  }
+  // A GIF animation of Frames pictures of 40 x 30 written by ImageMagick,
+  // each frame disposed as Dispose says.
+  void MakeAnimation(const std::string& Name, int Frames, const std::string& Dispose,
+                     const std::function<uint32_t(int f, int x, int y)>& Colour) {
+    std::vector<std::string> Args = {"convert", "-delay", "10", "-dispose", Dispose};
+    for (int f = 0; f < Frames; ++f)
+      Args.push_back(WritePicture(Name + std::to_string(f), 40, 30,
+                                  [&](int x, int y) { return Colour(f, x, y); }));
+    Args.insert(Args.end(), {"-loop", "0", FFiles / Name});
+    Make(Args);
+  }
+  TLiveMain* MakeRoad() {
+    TLiveMain* Form = MakeLive();
+    Form->SetBounds(0, 0, 1000, 900);
+    Form->ImageFolder = FFiles.Path();
+    return Form;
+  }
+  // Opens Name from the test's folder through the Open command's dialog.
+  void Open(TLiveMain* Form, const std::string& Name) {
+    TUITest::AnswerNextFileDialog(Name);
+    Form->RunCommand(cmdOpen);
+    TUITest::RunUntilIdle();
+    ASSERT_EQ(Form->FileName, FFiles / Name);
+  }
+  // Saves through Save As under Name, in the test's folder, and has
+  // gifsicle read it (each test has ImageMagick read it too).
+  void SaveAs(TLiveMain* Form, const std::string& Name) {
+    Form->dlgSave->SetInitialDir(FFiles.Path());
+    TUITest::AnswerNextFileDialog(FFiles / Name);
+    Form->RunCommand(cmdSaveAs);
+    TUITest::RunUntilIdle();
+    ASSERT_EQ(Form->FileName, FFiles / Name);
+    ASSERT_EQ(GifsicleInfo(FFiles / Name).Status, 0) << Name;
+  }
+  // Clicks row Row of the frame list, as a user does.
+  static void ClickRow(TfrmGifMain* Form, Integer Row, TShiftState Shift = TShiftState{}) {
+    TListItem* Item = Form->lvFiles->GetItems()->GetItem(Row);
+    Item->MakeVisible(false);
+    const TRect R = Item->DisplayRect(drBounds);
+    TUITest::ClickAt(Form->lvFiles, R.Left + 20, (R.Top + R.Bottom) / 2, mbLeft, Shift);
+    TUITest::RunUntilIdle();
+  }
+  // The still preview against a coalesced frame over the tab's colour.
+  static Integer PreviewDiffers(TfrmGifMain* Form, const TPictures& Coalesced, size_t Frame) {
+    TBitmap Shown;
+    Shown.Assign(Form->imgPreview->GetPicture()->GetGraphic());
+    Shown.SetPixelFormat(pf24bit);
+    return DifferingFrom(Shown, Coalesced.Frames[Frame], Coalesced.Width,
+                         ColorToRGB(Form->tsPreview->GetColor()));
+  }
+
+  ztest::TTempFolder FFiles;
+};
+
+// A disc that blinks over a checked ground (ImageMagick keeps it with
+// "previous" disposals), and one that moves over a transparent ground
+// (gifsicle clears it with "background" disposals).
+uint32_t Blinking(int f, int x, int y) {
+  const int Dx = x - (6 + f * 5), Dy = y - 15;
+  if (f % 2 == 1 && Dx * Dx + Dy * Dy < 36) return 0xFFFF0000;
+  return (x / 4 + y / 4) % 2 != 0 ? 0xFF000080 : 0xFFFFFFFF;
+}
+
+uint32_t Moving(int f, int x, int y) {
+  const int Dx = x - (6 + f * 5), Dy = y - 15;
+  if (Dx * Dx + Dy * Dy < 36) return 0xFFFF0000;
+  return y >= 10 && y < 13 ? 0xFF000080 : 0;
+}
+
+// Delta-coded animations as each peer writes them: opened, each frame
+// shows in the still preview as the animation shows it, and a save keeps
+// every frame's picture and disposal.
+TEST_F(PeerRoadTest, OpenShowAndSaveKeepEveryFrameAsItWas) {
+  MakeAnimation("blinking.gif", 6, "None", Blinking);
+  MakeAnimation("moving.gif", 6, "Background", Moving);
+  // The moving disc kept under the next frame: transparent frames over
+  // the whole screen that leave a trail.
+  MakeAnimation("trail.gif", 6, "None", Moving);
+  struct TCase {
+    const char* Name;
+    std::vector<std::string> Args;  // none: the file as made above
+  };
+  std::vector<TCase> Cases = {
+      {"trail.gif", {}},
+      {"magick-blinking.gif",
+       {"convert", FFiles / "blinking.gif", "-layers", "optimize", FFiles / "magick-blinking.gif"}},
+      {"magick-moving.gif",
+       {"convert", FFiles / "moving.gif", "-layers", "optimize", FFiles / "magick-moving.gif"}},
+      {"gifsicle-moving.gif",
+       {"gifsicle", "-O2", FFiles / "moving.gif", "-o", FFiles / "gifsicle-moving.gif"}},
+  };
+  // Life: every frame after the first the whole screen, transparent where
+  // nothing changed, kept under the next.
+  if (HaveFfmpeg())
+    Cases.push_back({"ffmpeg-life.gif",
+                     {"ffmpeg", "-v", "error", "-f", "lavfi", "-i",
+                      "life=size=48x32:rate=10:mold=10:ratio=0.3:seed=7", "-frames:v", "8",
+                      "-pix_fmt", "rgb8", FFiles / "ffmpeg-life.gif"}});
+  TLiveMain* Form = MakeRoad();
+  for (const TCase& Case : Cases) {
+    SCOPED_TRACE(Case.Name);
+    if (!Case.Args.empty()) Make(Case.Args);
+    const TPictures Before = Coalesce(FFiles / Case.Name);
+    ASSERT_NO_FATAL_FAILURE(Open(Form, Case.Name));
+    ASSERT_EQ(Form->FrameRowCount(), static_cast<Integer>(Before.Frames.size()));
+    for (Integer Row = 0; Row < Form->FrameRowCount(); ++Row) {
+      ClickRow(Form, Row);
+      EXPECT_EQ(PreviewDiffers(Form, Before, size_t(Row)), 0) << "row " << Row;
+    }
+    const std::string Saved = std::string("saved-") + Case.Name;
+    ASSERT_NO_FATAL_FAILURE(SaveAs(Form, Saved));
+    const TPictures After = Coalesce(FFiles / Saved);
+    ASSERT_EQ(After.Width, Before.Width);
+    ASSERT_EQ(After.Height, Before.Height);
+    ASSERT_EQ(After.Frames.size(), Before.Frames.size());
+    for (size_t i = 0; i < Before.Frames.size(); ++i)
+      EXPECT_EQ(DifferingPixels(Before.Frames[i], After.Frames[i]), 0) << "frame " << i;
+    EXPECT_EQ(GifsicleInfo(FFiles / Saved).Disposals, GifsicleInfo(FFiles / Case.Name).Disposals);
+  }
+  if (!HaveFfmpeg()) GTEST_SKIP() << "ffmpeg is not installed";
+}
+
+// The still preview follows the selection however it changes: narrowed by
+// a click to a row that was selected already, and after frames are moved.
+TEST_F(PeerRoadTest, TheStillPreviewFollowsTheSelection) {
+  MakeAnimation("blinking.gif", 6, "None", Blinking);
+  Make({"convert", FFiles / "blinking.gif", "-layers", "optimize", FFiles / "delta.gif"});
+  const TPictures Shown = Coalesce(FFiles / "delta.gif");
+  ASSERT_EQ(Shown.Frames.size(), 6u);
+  TLiveMain* Form = MakeRoad();
+  ASSERT_NO_FATAL_FAILURE(Open(Form, "delta.gif"));
+  Form->lvFiles->SetFocus();
+  TUITest::PressKey('A', TShiftState{ssCtrl});  // Select All
+  TUITest::RunUntilIdle();
+  ASSERT_EQ(Form->SelectedRowCount(), 6);
+  ClickRow(Form, 3);
+  ASSERT_EQ(Form->SelectedRowCount(), 1);
+  EXPECT_EQ(Form->tsPreview->GetCaption(), "Preview - Frame 4");
+  EXPECT_EQ(PreviewDiffers(Form, Shown, 3), 0);
+  // Frame 1 (a blinking disc over the ground) moved down twice: the row it
+  // reaches shows it over the frames now before it.
+  ClickRow(Form, 1);
+  for (int i = 0; i < 2; ++i) {
+    TUITest::PressKey('D', TShiftState{ssCtrl});  // Move Frame Down
+    TUITest::RunUntilIdle();
+  }
+  ASSERT_TRUE(Form->RowSelected(3));
+  SaveAs(Form, "moved.gif");
+  const TPictures Moved = Coalesce(FFiles / "moved.gif");
+  ASSERT_EQ(Moved.Frames.size(), 6u);
+  EXPECT_EQ(PreviewDiffers(Form, Moved, 3), 0);
+}
+
+// Four quarters and a stripe: a picture that shows which way up it is.
+uint32_t Quarters(int x, int y) {
+  if (y == 2 && x < 10) return 0xFF000000;
+  if (y < 8) return x < 12 ? 0xFFFF0000 : 0xFF00FF00;
+  return x < 12 ? 0xFF0000FF : 0xFFFFFF00;
+}
+
+// One picture of each format the editor reads, written by ImageMagick (the
+// metafile, which no peer writes, built here), inserted into an opened
+// animation and saved: each inserted frame is the picture as ImageMagick
+// reads it, JPEG's within its loss.
+TEST_F(PeerRoadTest, InsertedPicturesAreThePicturesTheirFilesHold) {
+  const std::string Opaque = WritePicture("quarters", 24, 16, Quarters);
+  // The same with a clear band across it, for the formats that keep
+  // transparency.
+  const std::string Holes = WritePicture(
+      "band", 24, 16, [](int x, int y) { return y >= 5 && y < 11 ? 0u : Quarters(x, y); });
+  // Cleared after each frame, so a picture with holes shows none of them.
+  Make({"convert", "-dispose", "Background", "-delay", "20", Opaque, Opaque, FFiles / "start.gif"});
+  struct TPicture {
+    std::string Name;
+    std::vector<std::string> Options;  // before the name
+    int Tolerance;
+    bool WithHoles = false;
+  };
+  const std::vector<TPicture> Pictures = {
+      {"p.gif", {}, 0},
+      {"p.bmp", {}, 0},
+      {"p.jpg", {"-quality", "95"}, 48},
+      {"p8.png", {}, 0},
+      {"p16.png", {"-depth", "16"}, 0},
+      {"p.tif", {"-compress", "None"}, 0},
+      {"p.pcx", {}, 0},
+      {"bottom-left.tga", {}, 0},
+      {"top-left.tga", {"-orient", "top-left"}, 0},
+      {"bottom-left32.tga", {"-alpha", "on"}, 0},
+      {"p.ico", {}, 0},
+      {"p.ppm", {}, 0},
+      {"holes.gif", {}, 0, true},
+      {"holes.png", {}, 0, true},
+      {"holes.tga", {}, 0, true},
+      {"holes.ico", {}, 0, true},
+  };
+  std::string Names;
+  for (const TPicture& P : Pictures) {
+    std::vector<std::string> Args{"convert"};
+    if (P.WithHoles)
+      Args.push_back(Holes);
+    else
+      Args.insert(Args.end(), {Opaque, "-alpha", "off"});
+    Args.insert(Args.end(), P.Options.begin(), P.Options.end());
+    Args.push_back((P.Name == "p8.png"    ? "png8:"
+                    : P.Name == "p16.png" ? "png48:"
+                                          : "") +
+                   (FFiles / P.Name));
+    Make(Args);
+    Names += "\"" + P.Name + "\" ";
+  }
+  // No peer writes a metafile: a placeable one of 24 x 16 at 96 units an
+  // inch, a rectangle of a red brush and the black pen over its top left
+  // 12 x 8 (the ground is the reader's own).
+  const ztest::TBytes Wmf = ztest::TWmfBuilder()
+                                .Record(0x02FC, {0, 0x00FF, 0, 0})  // a solid red brush
+                                .Record(0x012D, {0})                // selected
+                                .Record(0x041B, {8, 12, 0, 0})      // the rectangle
+                                .Placeable(0, 0, 24, 16, 96, 1);
+  ztest::WriteFile(FFiles / "p.wmf", std::string(Wmf.begin(), Wmf.end()));
+  Names += "\"p.wmf\"";
+
+  TLiveMain* Form = MakeRoad();
+  ASSERT_NO_FATAL_FAILURE(Open(Form, "start.gif"));
+  TUITest::AnswerNextFileDialog(Names);
+  Form->RunCommand(cmdInsertFrame);
+  TUITest::RunUntilIdle();
+  ASSERT_EQ(Form->FrameRowCount(), 2 + static_cast<Integer>(Pictures.size()) + 1);
+  ASSERT_NO_FATAL_FAILURE(SaveAs(Form, "inserted.gif"));
+  const TPictures Saved = Coalesce(FFiles / "inserted.gif");
+  ASSERT_EQ(Saved.Frames.size(), Pictures.size() + 3);
+  ASSERT_EQ(Saved.Width, 24);
+  // Each row names the picture its frame came from (the first two rows,
+  // reloaded, the saved file).
+  const auto RowOf = [&](const std::string& Name) {
+    for (Integer i = 2; i < Form->FrameRowCount(); ++i) {
+      const std::string Caption = Form->lvFiles->GetItems()->GetItem(i)->GetCaption();
+      if (Caption.size() > Name.size() && Caption.substr(Caption.size() - Name.size()) == Name &&
+          Caption[Caption.size() - Name.size() - 1] == ' ')
+        return i;
+    }
+    return Integer{-1};
+  };
+  for (const TPicture& P : Pictures) {
+    SCOPED_TRACE(P.Name);
+    const Integer Row = RowOf(P.Name);
+    ASSERT_GE(Row, 2);
+    // Upright as the file says (ImageMagick keeps a Targa file's rows as
+    // they are stored unless asked).
+    const TPictures Read = ReadRgba(FFiles / P.Name, {"-auto-orient"});
+    ASSERT_EQ(Read.Frames.size(), 1u);
+    EXPECT_LE(DifferingPixels(Read.Frames[0], Saved.Frames[size_t(Row)], P.Tolerance),
+              P.Tolerance == 0 ? 0 : 24 * 16 / 50);
+  }
+  // The metafile's frame: the rectangle at the top left, its outline
+  // black round red, the ground one colour.
+  const std::string& Drawn = Saved.Frames[size_t(RowOf("p.wmf"))];
+  const auto At = [&](int x, int y) { return Drawn.substr(size_t(y * 24 + x) * 4, 4); };
+  const std::string Black("\0\0\0\xFF", 4), Red("\xFF\0\0\xFF", 4);
+  Integer Wrong = 0;
+  for (int y = 0; y < 16; ++y)
+    for (int x = 0; x < 24; ++x) {
+      const bool Inside = x < 12 && y < 8, Edge = Inside && (x == 0 || y == 0 || x == 11 || y == 7);
+      if (At(x, y) != (Edge ? Black : Inside ? Red : At(23, 15))) ++Wrong;
+    }
+  EXPECT_EQ(Wrong, 0);
+  EXPECT_NE(At(23, 15), Red);
+}
+
+// Loop counts of 1 (no loop extension), 2, 5 and for ever: a file gifsicle
+// wrote opened and saved, and an animation made by the wizard, say what
+// was chosen. The wizard's pictures stay as they are: a photo opaque, a
+// picture with holes transparent where it is.
+TEST_F(PeerRoadTest, LoopCountsSurviveOpenSaveAndTheWizard) {
+  Make({"convert", WritePicture("red", 32, 24, [](int, int) { return 0xFFFF0000u; }),
+        WritePicture("blue", 32, 24, [](int, int) { return 0xFF0000FFu; }), FFiles / "two.gif"});
+  Make({"convert", "-size", "32x24", "gradient:red-maroon", FFiles / "photo.png"});
+  Make({"convert",
+        WritePicture("checks", 32, 24,
+                     [](int x, int y) { return (x / 4 + y / 4) % 2 != 0 ? 0xFF008000u : 0u; }),
+        FFiles / "holes.gif"});
+  const TPictures Photo = ReadRgba(FFiles / "photo.png"), Holes = ReadRgba(FFiles / "holes.gif");
+  TLiveMain* Form = MakeRoad();
+  for (Integer Plays : {1, 2, 5, 0}) {
+    SCOPED_TRACE(LoopNamed(Plays));
+    const std::string Loop = Plays == 1 ? "--no-loopcount"
+                                        : "--loopcount=" + (Plays == 0 ? std::string("forever")
+                                                                       : std::to_string(Plays - 1));
+    const std::string Name = "plays" + std::to_string(Plays) + ".gif";
+    Make({"gifsicle", Loop, FFiles / "two.gif", "-o", FFiles / Name});
+    ASSERT_NO_FATAL_FAILURE(Open(Form, Name));
+    ASSERT_NO_FATAL_FAILURE(SaveAs(Form, "saved-" + Name));
+    EXPECT_EQ(GifsicleInfo(FFiles / ("saved-" + Name)).Loop, LoopNamed(Plays));
+    EXPECT_EQ(Coalesce(FFiles / ("saved-" + Name)).Frames.size(), 2u);
+
+    ASSERT_TRUE(NewThroughTheWizard(Form, FFiles.Path(), Plays, -1, "\"photo.png\" \"holes.gif\""));
+    ASSERT_NO_FATAL_FAILURE(SaveAs(Form, "made-" + Name));
+    EXPECT_EQ(GifsicleInfo(FFiles / ("made-" + Name)).Loop, LoopNamed(Plays));
+    const TPictures Made = Coalesce(FFiles / ("made-" + Name));
+    ASSERT_EQ(Made.Frames.size(), 2u);
+    // The photo's reds come through the reduction to 256 colours a little
+    // changed, but every pixel opaque; the holes stay holes.
+    EXPECT_EQ(DifferingPixels(Made.Frames[0], Photo.Frames[0], 16), 0);
+    EXPECT_EQ(DifferingPixels(Made.Frames[1], Holes.Frames[0]), 0);
+  }
+}
+
+// A video ffmpeg wrote, imported and saved: every frame as ffmpeg decodes
+// it (colours of the web palette, which the import keeps exactly), looping
+// for ever.
+TEST_F(PeerRoadTest, AnImportedVideoKeepsEveryFrame) {
+  if (!HaveFfmpeg()) GTEST_SKIP() << "ffmpeg is not installed";
+  // A square of red moving over blue, five frames of 32 x 24.
+  std::string Raw;
+  for (int f = 0; f < 5; ++f)
+    for (int y = 0; y < 24; ++y)
+      for (int x = 0; x < 32; ++x) {
+        const bool Square = x >= f * 5 && x < f * 5 + 8 && y >= 6 && y < 14;
+        Raw += Square ? std::string("\xCC\0\0", 3) : std::string("\x33\x66\x99", 3);
+      }
+  ztest::WriteFile(FFiles / "frames.rgb", Raw);
+  Make({"ffmpeg", "-v", "error", "-f", "rawvideo", "-pix_fmt", "rgb24", "-s", "32x24", "-r", "5",
+        "-i", FFiles / "frames.rgb", "-c:v", "rawvideo", "-pix_fmt", "bgr24", FFiles / "clip.avi"});
+  const ztest::TRun Decoded = ztest::RunProgram({"ffmpeg", "-v", "error", "-i", FFiles / "clip.avi",
+                                                 "-f", "rawvideo", "-pix_fmt", "rgb24", "-"});
+  ASSERT_EQ(Decoded.Status, 0);
+  ASSERT_EQ(Decoded.Output.size(), size_t(5 * 32 * 24 * 3));
+  TLiveMain* Form = MakeRoad();
+  Form->dlgOpenAVI->SetInitialDir(FFiles.Path());
+  TUITest::AnswerNextFileDialog("clip.avi");
+  Form->RunCommand(cmdImportAvi);
+  TUITest::RunUntilIdle();
+  ASSERT_EQ(Form->FrameRowCount(), 5);
+  ASSERT_NO_FATAL_FAILURE(SaveAs(Form, "clip.gif"));
+  EXPECT_EQ(GifsicleInfo(FFiles / "clip.gif").Loop, "forever");
+  const TPictures Saved = Coalesce(FFiles / "clip.gif");
+  ASSERT_EQ(Saved.Frames.size(), 5u);
+  for (size_t f = 0; f < 5; ++f) {
+    std::string Expected;
+    for (size_t p = 0; p < size_t(32 * 24); ++p)
+      Expected += Decoded.Output.substr((f * 32 * 24 + p) * 3, 3) + "\xFF";
+    EXPECT_EQ(DifferingPixels(Saved.Frames[f], Expected), 0) << "frame " << f;
+  }
+}
+
+}  // namespace
+}  // namespace editortest
