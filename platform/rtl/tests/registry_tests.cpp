@@ -18,8 +18,10 @@
 #include "platform/rtl/classes.h"
 #include "platform/rtl/debug_output.h"
 #include "platform/rtl/exceptions.h"
+#include "platform/rtl/files.h"
 #include "platform/rtl/registry.h"
 #include "platform/rtl/settings_store.h"
+#include "testing/named_pipe.h"
 #include "testing/temp_folder.h"
 
 using namespace plat;
@@ -286,6 +288,16 @@ TEST_F(Registry, AMissingOrCorruptStoreReadsAsEmpty) {
   // A store changed from outside is read again.
   ztest::WriteFile(StoreFile(), Good);
   EXPECT_EQ(Reg.ReadString("PaletteType"), "1");
+}
+
+TEST_F(Registry, APipeInPlaceOfTheStoreReadsAsEmptyWithoutWaiting) {
+  ForceDirectories(FDir / "zandrel");
+  ztest::TNamedPipe Pipe(StoreFile());
+  {
+    TRegistry Reg;
+    EXPECT_FALSE(Reg.KeyExists(kKey));
+  }
+  EXPECT_FALSE(Pipe.Rescued()) << "the read blocked on the pipe";
 }
 
 TEST_F(Registry, OnlyPrivateFoldersHoldAStoreInTheSharedTemporaryFolder) {
