@@ -515,7 +515,7 @@ void TRegistry::GetNames(TStrings* Strings, bool Keys) {
         if (Keys)
           for (const TSettingsKey& Sub : k->SubKeys) Names.push_back(Sub.Name);
         else
-          for (const TSettingsValue& v : k->Values) Names.push_back(v.Name);
+          for (const TSettingsValue& v : k->Values.Items()) Names.push_back(v.Name);
       }
       return true;
     });
