@@ -179,6 +179,7 @@ class TLZWDecoder {
   bool FDataEnded = false;    // the zero terminator was read
   bool FStreamEnded = false;  // no length byte could be read
   bool FEndSkipped = false;   // the end code skipped the rest of the data
+  bool FFinishing = false;    // the raster is done: only the end is looked for
 };
 
 bool TLZWDecoder::Start() {
@@ -241,6 +242,7 @@ void TLZWDecoder::FillFrom(Byte* Dest, int64_t Count, int64_t& Stored) {
 }
 
 void TLZWDecoder::Finish(bool RasterFull) {
+  FFinishing = true;
   if (RasterFull) {
     if (FStackTop > 0)
       --FStackTop;
@@ -410,7 +412,12 @@ Integer TLZWDecoder::DecodeGiven(Integer Code) {
     do Code = ReadCode(FCodeWidth);
     while (Code == FClearCode);
     if (Code < 0) return Code;
-    // Whatever follows a clear is a pixel, even the end code.
+    // An end code right after a clear ends the data: what the frame lacks
+    // keeps the fill.
+    if (Code == FEndCode) {
+      if (!FFinishing) FRame->ReportWarning(1, sOutOfData);
+      return DecodeGiven(Code);
+    }
     FLeadPixel = FPreviousCode = Code;
     Push(Code);
     FStackWhole = true;
