@@ -481,17 +481,19 @@ TRowResult DecodeRow(const TTIFFVars& V, TChunk& C, Byte* Row, size_t RowBytes, 
       Row[i] = Byte(Value);
     }
   }
+  // Each sample follows the same sample of the pixel before, whatever the
+  // number of samples a pixel holds (an alpha sample too).
   if (V.Predictor == 2 && V.Compression == 5 && Pixels > 1) {
-    if (B == 8 && (Samples == 1 || Samples == 3 || Samples == 4)) {
+    if (B == 8) {
       for (size_t i = size_t(Samples); i < Count; ++i) Row[i] = Byte(Row[i] + Row[i - Samples]);
-    } else if (B == 16 && Samples == 3) {
+    } else if (B == 16) {
       const bool Intel = V.Intel;
       const auto Get16 = [Intel](const Byte* P) {
         return Intel ? Word(P[0] | P[1] << 8) : Word(P[0] << 8 | P[1]);
       };
-      for (size_t i = 3; i < Count; ++i) {
+      for (size_t i = size_t(Samples); i < Count; ++i) {
         Byte* P = Row + 2 * i;
-        const Byte* Q = P - 6;
+        const Byte* Q = P - 2 * Samples;
         const Word R = Word(Get16(P) + Get16(Q));
         P[0] = Byte(Intel ? R : R >> 8);
         P[1] = Byte(Intel ? R >> 8 : R);
@@ -711,8 +713,14 @@ class TStripDecoder {
           break;
         }
         case TRowKind::Rgb16: {
+          // The high byte of each sample.
           const Byte* p = R + size_t(x) * S * 2 + (Intel ? 1 : 0);
           Out = {p[4], p[2], p[0]};
+          if (S == 4 && FV.ExtraSamples == 1) Out = Unpremultiplied(Out, p[6]);
+          if (S == 4 && !FV.IgnoreAlpha) {
+            FAlpha[size_t(x)] = p[6];
+            FAlphaUsed = true;
+          }
           break;
         }
         case TRowKind::Rgb555: {
@@ -735,7 +743,8 @@ class TStripDecoder {
           break;
         }
         case TRowKind::Grey16: {
-          const Integer v = R[size_t(x) * 2] | R[size_t(x) * 2 + 1] << 8;
+          const Byte* p = R + size_t(x) * 2;
+          const Integer v = Intel ? p[0] | p[1] << 8 : p[0] << 8 | p[1];
           const auto g = Byte((FV.Photometric == 1 ? v : 65535 - v) >> 8);
           Out = {g, g, g};
           break;
