@@ -1,6 +1,8 @@
 #include "imaging/io/bmp_codec.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <exception>
 #include <memory>
@@ -15,6 +17,8 @@
 #include "imaging/io/internal/decode_budget.h"
 #include "imaging/io/internal/writer_images.h"
 #include "imaging/io/io_params.h"
+#include "platform/gdi/bmp_codec.h"
+#include "platform/rtl/decode_limits.h"
 #include "platform/rtl/streams.h"
 
 namespace imaging {
@@ -24,13 +28,17 @@ using internal::TDataReader;
 namespace {
 
 constexpr Cardinal kBiRGB = 0, kBiRLE8 = 1, kBiRLE4 = 2, kBiBitFields = 3;
-// Run-length data never describe more than this many pixels a byte, so a
-// larger image in a small file is refused before it is allocated.
-constexpr int64_t kMaxRLEPixelsPerByte = 256;
 
 Integer PpmToDpi(int32_t Ppm, Integer Screen) {
   const auto Dpi = Integer(std::nearbyint(double(Ppm) / 100.0 * 2.54));
   return Dpi == 0 ? Screen : Dpi;
+}
+
+// The header's field holds any resolution read back, the largest a file
+// can state included; beyond it (or below 0) it is clamped.
+Cardinal DpiToPpm(Integer Dpi) {
+  const double Ppm = std::nearbyint(Dpi / 2.54 * 100);
+  return Cardinal(int32_t(std::clamp(Ppm, 0.0, double(INT32_MAX))));
 }
 
 // What the headers say, gathered before anything is changed.
@@ -299,10 +307,13 @@ void ReadBMPStream(TStream* Stream, TPxBitmap* Bitmap, int64_t Size, bool Params
                        : H.ImageSize != 0 ? int64_t(H.ImageSize)
                                           : int64_t(R.Remaining());
   DataLength = std::clamp<int64_t>(DataLength, 0, int64_t(R.Remaining()));
-  // Divided, so that no product of the 31-bit sizes can overflow.
+  // Divided, so that no product of the 31-bit sizes can overflow. An end
+  // of line or of the picture leaves any number of pixels black, so
+  // run-length data are held to what their bytes can describe past the
+  // small-picture allowance, as the platform's reader holds them.
   const int64_t RowBytes = BitmapRowLength(H.Width, H.Bits);
   if ((!Rle && RowBytes > int64_t(R.Remaining()) / H.Height) ||
-      (Rle && H.Width * H.Height > DataLength * kMaxRLEPixelsPerByte + H.Width)) {
+      (Rle && !plat::DataCanDescribe(H.Width * H.Height, DataLength, plat::kBmpRlePixelsPerByte))) {
     Progress.Abort();
     return;
   }
@@ -442,8 +453,8 @@ void WriteBMPStream(TStream* Stream, TPxBitmap* Bitmap, TIOParamsVals* Params,
     PutU16(Info, 0);
     PutU32(Info, Rle ? (Bits == 4 ? kBiRLE4 : kBiRLE8) : kBiRGB);
     PutU32(Info, 0);
-    PutU32(Info, Cardinal(int32_t(std::nearbyint(Params->DpiX / 2.54 * 100))));
-    PutU32(Info, Cardinal(int32_t(std::nearbyint(Params->DpiY / 2.54 * 100))));
+    PutU32(Info, DpiToPpm(Params->DpiX));
+    PutU32(Info, DpiToPpm(Params->DpiY));
     PutU32(Info, Bits <= 8 ? 1u << Bits : 0);
     PutU32(Info, Bits <= 8 ? 1u << Bits : 1u << 24);
     Info.resize(InfoSize, 0);

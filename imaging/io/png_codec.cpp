@@ -125,8 +125,11 @@ Integer PpmToDpi(png_uint_32 Ppm, Integer Screen) {
   return Dpi == 0 ? Screen : Dpi;
 }
 
+// In floating point, so a resolution read from another format as large as
+// it can state cannot overflow; the file's fields hold at most 2^31 - 1.
 png_uint_32 DpiToPpm(Integer Dpi) {
-  return static_cast<png_uint_32>(std::nearbyint(std::max(Dpi, 0) * 100 / 2.54));
+  const double Ppm = std::nearbyint(std::max(Dpi, 0) * 100.0 / 2.54);
+  return static_cast<png_uint_32>(std::min(Ppm, double(INT32_MAX)));
 }
 
 // The bKGD colour as 8-bit components, read in the image's own depth.

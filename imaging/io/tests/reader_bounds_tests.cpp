@@ -115,6 +115,9 @@ TEST(ReaderBounds, TinyFilesClaimingHugeImagesAreRefused) {
       {"pxm_reader/bomb_65535_square", ReadPXM},
       {"tga_reader/bomb_rle_65535_square", ReadTGA},
       {"bmp_reader/bomb_rle8_40000_square", ReadBMP},
+      // One row: the end of a line or of the picture leaves any width black.
+      {"bmp_reader/bomb_rle8_268435456_row", ReadBMP},
+      {"bmp_reader/bomb_rle4_33554438_row", ReadBMP},
       {"ico_reader/bomb_30000_square", ReadICO},
       {"png_reader/bomb_65535_square.png", ReadPNG},
       {"jpeg_reader/bomb_65000_square.jpg", ReadJPEG},
