@@ -24,6 +24,10 @@ namespace {
 // its index buffer is allocated. Small frames always pass
 // (DataCanDescribe's allowance).
 constexpr int64_t kMaxPixelsPerByte = 4096;
+// A frame larger than this must be described by its own image data, as
+// the GIF library counts it: a frame that is all but wholly fill is
+// refused before its index buffer, bitmap and mask are made.
+constexpr int64_t kCountDataAbove = int64_t{1} << 20;
 
 struct TGifTable {
   std::vector<TPxRGBTriple> Entries;
@@ -59,6 +63,24 @@ class TGifReader {
   }
 
   bool AtEnd() { return FStream->GetPosition() >= FStream->GetSize(); }
+
+  // The bytes of the image data ahead (the code size, then sub-blocks up
+  // to the terminator or the end); the stream stays where it is.
+  int64_t ImageDataBytes() {
+    const int64_t Start = FStream->GetPosition(), End = FStream->GetSize();
+    int64_t Bytes = 0;
+    Byte Length = 0;
+    if (ReadByte(Length)) {
+      while (ReadByte(Length) && Length != 0) {
+        const int64_t At = FStream->GetPosition();
+        Bytes += std::min<int64_t>(Length, std::max<int64_t>(End - At, 0));
+        if (At + Length >= End) break;
+        FStream->Seek(Length, soFromCurrent);
+      }
+    }
+    FStream->SetPosition(Start);
+    return Bytes;
+  }
 
  private:
   TStream* FStream;
@@ -174,7 +196,8 @@ void ReadGIFStream(TStream* Stream, TPxBitmap* Bitmap, Integer& FrameCount, bool
                                                          : GifLZWDefaultDecompressor;
         const int64_t Area = int64_t(W) * int64_t(H);
         const int64_t Left = std::max<int64_t>(Stream->GetSize() - Stream->GetPosition(), 0);
-        if (!plat::DataCanDescribe(Area, Left, kMaxPixelsPerByte)) {
+        if (!plat::DataCanDescribe(Area, Left, kMaxPixelsPerByte) ||
+            (Area > kCountDataAbove && (Area - 1) / kMaxPixelsPerByte >= R.ImageDataBytes())) {
           Progress.Abort();
           break;
         }

@@ -146,6 +146,79 @@ bool HeaderAt(TStream* Stream, const Byte* Signature, int32_t Length) {
 
 Byte Clamp255(Integer V) { return static_cast<Byte>(std::clamp(V, 0, 255)); }
 
+// Every tile of a code stream has a tile-part of its own, at least a start
+// of tile (12 bytes) and a start of data (2 bytes): a stream claiming more
+// tiles than its bytes could hold is refused before the library makes a
+// record for each, past an allowance for damaged small files.
+constexpr int64_t kMinTileBytes = 14;
+constexpr int64_t kTileAllowance = 256;
+
+// The big-endian number of Count bytes at the stream's position, read on.
+bool ReadBigEndian(TStream* Stream, int32_t Count, uint64_t& Value) {
+  Byte B[8] = {};
+  if (Count > 8 || Stream->Read(B, Count) != Count) return false;
+  Value = 0;
+  for (int32_t i = 0; i < Count; ++i) Value = Value << 8 | B[i];
+  return true;
+}
+
+// The image and tile sizes of the code stream's size marker, read from
+// the stream (a JP2 file's code stream box is found first) before the
+// library sees them; the stream is left where it was. Bytes is what the
+// code stream holds.
+struct TJ2kSize {
+  uint64_t Width = 0, Height = 0, Tiles = 0, Components = 0;
+  int64_t Bytes = 0;
+};
+
+bool ReadJ2kSize(TStream* Stream, bool Jp2, TJ2kSize& Size) {
+  const int64_t Start = Stream->GetPosition();
+  const int64_t End = Stream->GetSize();
+  bool Found = !Jp2;
+  int64_t CodeEnd = End;
+  while (!Found) {
+    const int64_t Box = Stream->GetPosition();
+    uint64_t Length = 0, Type = 0;
+    if (!ReadBigEndian(Stream, 4, Length) || !ReadBigEndian(Stream, 4, Type)) break;
+    int64_t Header = 8;
+    if (Length == 1) {
+      if (!ReadBigEndian(Stream, 8, Length)) break;
+      Header = 16;
+    }
+    const int64_t BoxEnd = Length == 0 ? End : Box + int64_t(std::min<uint64_t>(Length, uint64_t(End)));
+    if (Type == 0x6A703263) {  // "jp2c"
+      Found = true;
+      CodeEnd = BoxEnd;
+      break;
+    }
+    if (Length != 0 && int64_t(Length) < Header) break;
+    if (Length == 0 || BoxEnd >= End) break;
+    Stream->SetPosition(BoxEnd);
+  }
+  bool Ok = false;
+  uint64_t Markers = 0, Skip = 0, Xsiz = 0, Ysiz = 0, XOsiz = 0, YOsiz = 0, XTsiz = 0, YTsiz = 0,
+           XTOsiz = 0, YTOsiz = 0, Csiz = 0;
+  const int64_t CodeStart = Stream->GetPosition();
+  if (Found && ReadBigEndian(Stream, 4, Markers) && Markers == 0xFF4FFF51 &&
+      ReadBigEndian(Stream, 4, Skip) && ReadBigEndian(Stream, 4, Xsiz) &&
+      ReadBigEndian(Stream, 4, Ysiz) && ReadBigEndian(Stream, 4, XOsiz) &&
+      ReadBigEndian(Stream, 4, YOsiz) && ReadBigEndian(Stream, 4, XTsiz) &&
+      ReadBigEndian(Stream, 4, YTsiz) && ReadBigEndian(Stream, 4, XTOsiz) &&
+      ReadBigEndian(Stream, 4, YTOsiz) && ReadBigEndian(Stream, 2, Csiz) && XTsiz > 0 &&
+      YTsiz > 0 && Xsiz > XOsiz && Ysiz > YOsiz && XTOsiz <= XOsiz && YTOsiz <= YOsiz) {
+    Size.Width = Xsiz - XOsiz;
+    Size.Height = Ysiz - YOsiz;
+    const uint64_t Across = (Xsiz - XTOsiz + XTsiz - 1) / XTsiz;
+    const uint64_t Down = (Ysiz - YTOsiz + YTsiz - 1) / YTsiz;
+    Size.Tiles = Across > UINT64_MAX / Down ? UINT64_MAX : Across * Down;
+    Size.Components = Csiz;
+    Size.Bytes = std::max<int64_t>(CodeEnd - CodeStart, 0);
+    Ok = true;
+  }
+  Stream->SetPosition(Start);
+  return Ok;
+}
+
 }  // namespace
 
 bool IsJP2(TStream* Stream) {
@@ -162,6 +235,18 @@ void ReadJ2000Stream(TStream* Stream, TPxBitmap* Bitmap, TIOParamsVals* Params, 
                      TPxCodecProgress& Progress, std::unique_ptr<TPxMask>* Mask) {
   const bool Jp2 = IsJP2(Stream);
   if (!Jp2 && !IsJ2K(Stream)) {
+    Progress.Abort();
+    return;
+  }
+  // The sizes the library would allocate by are checked against the data
+  // first: its records of tiles come before any of the checks below.
+  TJ2kSize Declared;
+  if (!ReadJ2kSize(Stream, Jp2, Declared) ||
+      Declared.Tiles > uint64_t(kTileAllowance + Declared.Bytes / kMinTileBytes) ||
+      Declared.Components == 0 ||
+      !plat::DataCanDescribe(int64_t(std::min<uint64_t>(Declared.Width * Declared.Height, INT64_MAX)),
+                             Declared.Bytes,
+                             std::max<int64_t>(kMaxSamplesPerByte / int64_t(Declared.Components), 1))) {
     Progress.Abort();
     return;
   }
