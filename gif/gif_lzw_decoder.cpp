@@ -82,7 +82,11 @@ constexpr TRootPixels kRootPixels;
 // The state of decoding one raster.
 class TLZWDecoder {
  public:
-  TLZWDecoder(TGIFSubImage* AFrame, TStream* AStream) : FRame(AFrame), FStream(AStream) {}
+  // KeepsOutput: what was stored stays where it was, so strings may be
+  // copied from it; without it (a buffer used again for every row) they
+  // are always built from the table.
+  TLZWDecoder(TGIFSubImage* AFrame, TStream* AStream, bool KeepsOutput = true)
+      : FRame(AFrame), FStream(AStream), FKeepsOutput(KeepsOutput) {}
 
   // Reads the minimum code size; false when there is none.
   bool Start();
@@ -139,6 +143,7 @@ class TLZWDecoder {
 
   TGIFSubImage* FRame;
   TStream* FStream;
+  bool FKeepsOutput;
   Integer FMinCodeSize = 0;
   Integer FCodeWidth = 0;
   Integer FClearCode = 0, FEndCode = 0;
@@ -262,7 +267,7 @@ void TLZWDecoder::ResetTable() {
 inline void TLZWDecoder::AddEntry(const Byte* At) {
   // A full table adds nothing and keeps 12-bit codes until a clear.
   if (FNextFree >= TableSize) return;
-  FWhere[FNextFree] = At;
+  FWhere[FNextFree] = FKeepsOutput ? At : nullptr;
   FParent[FNextFree] = static_cast<uint16_t>(FPreviousCode);
   FTail[FNextFree] = static_cast<uint16_t>(FLeadPixel);
   // Entries at or beyond the next free one have length 0, so a string that
@@ -347,6 +352,7 @@ int64_t TLZWDecoder::DecodeRun(Byte* Out, int64_t Room) {
   Integer Previous = FPreviousCode, Lead = FLeadPixel;
   Integer PreviousLength = LengthOf(Previous);
   const Byte* PreviousStart = FLastEnd == Out ? FLastStart : nullptr;
+  const bool Keeps = FKeepsOutput;
   Byte* p = Out;
   Byte* const Limit = Out + Room;
   // As ReadCode: a code reaching the last bit at hand takes the slow path.
@@ -376,7 +382,7 @@ int64_t TLZWDecoder::DecodeRun(Byte* Out, int64_t Room) {
     BitPos += Width;
     // A full table adds nothing and keeps 12-bit codes until a clear.
     if (NextFree < TableSize) {
-      FWhere[NextFree] = PreviousStart;
+      FWhere[NextFree] = Keeps ? PreviousStart : nullptr;
       FParent[NextFree] = static_cast<uint16_t>(Previous);
       FTail[NextFree] = static_cast<uint16_t>(Lead);
       FLength[NextFree] = PreviousLength == 0 ? 0 : static_cast<uint16_t>(PreviousLength + 1);
@@ -630,6 +636,40 @@ void TGIFSubImage::DecodeRaster(TStream* Stream) {
   FillFrom(Stored);
   if (!Full) return;
   Decoder->Finish(Stored == FDataSize);
+}
+
+void TGIFSubImage::DecodeRasterRows(
+    TStream* Stream, const std::function<void(Integer Row, const Byte* Pixels)>& RowDone) {
+  const Integer Width = GetWidth(), Height = GetHeight();
+  if (Width == 0 || Height == 0) {
+    SkipImageData(Stream);
+    return;
+  }
+  // The place of each row the data hold, in their order.
+  std::vector<Integer> Order(static_cast<size_t>(Height));
+  Integer Stored = 0;
+  if (GetInterlaced()) {
+    for (const auto& [Start, Step] : {std::pair{0, 8}, {4, 8}, {2, 4}, {1, 2}})
+      for (Integer r = Start; r < Height; r += Step) Order[static_cast<size_t>(Stored++)] = r;
+  } else {
+    for (Integer r = 0; r < Height; ++r) Order[static_cast<size_t>(r)] = r;
+  }
+  auto Decoder = std::make_unique<TLZWDecoder>(this, Stream, false);
+  const Byte Fill =
+      FTransparent && FGraphicControl != nullptr ? FGraphicControl->GetTransparentColorIndex() : 0;
+  std::vector<Byte> Row(static_cast<size_t>(Width));
+  const bool Started = Decoder->Start();
+  // Once the codes end no more are read: the rest takes the fill.
+  bool Full = Started;
+  for (Integer i = 0; i < Height; ++i) {
+    const int64_t Got = Full ? Decoder->Fill(Row.data(), Width) : 0;
+    if (Got < Width) {
+      std::memset(Row.data() + Got, Fill, static_cast<size_t>(Width - Got));
+      Full = false;
+    }
+    RowDone(Order[static_cast<size_t>(i)], Row.data());
+  }
+  if (Started) Decoder->Finish(Full);
 }
 
 }  // namespace gif

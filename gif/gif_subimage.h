@@ -14,6 +14,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -185,6 +186,12 @@ class TGIFSubImage : public TGIFItem {
   // sub-blocks, terminator) into a new raster of the frame's size, and
   // leaves the stream behind that data.
   void DecodeRaster(TStream* Stream);
+  // The same image data decoded a row at a time into a buffer of one row,
+  // each row handed to RowDone with its place from the top (an interlaced
+  // frame's in the order the data hold them): the frame's raster is never
+  // made. Rows the data do not reach take the fill, as in DecodeRaster.
+  void DecodeRasterRows(TStream* Stream,
+                        const std::function<void(Integer Row, const Byte* Pixels)>& RowDone);
   // Writes the raster as image data with the document's encoder.
   void EncodeRaster(TStream* Stream);
 

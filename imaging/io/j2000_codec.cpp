@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "imaging/core/px_bitmap.h"
+#include "imaging/core/px_row_reducer.h"
 #include "imaging/io/internal/decode_budget.h"
 #include "imaging/io/internal/writer_source.h"
 #include "imaging/core/px_utils.h"
@@ -231,8 +232,56 @@ bool IsJ2K(TStream* Stream) {
   return HeaderAt(Stream, Markers, 4);
 }
 
-void ReadJ2000Stream(TStream* Stream, TPxBitmap* Bitmap, TIOParamsVals* Params, bool ParamsOnly,
-                     TPxCodecProgress& Progress, std::unique_ptr<TPxMask>* Mask) {
+namespace {
+
+// Fills the 24-bit Bitmap of the first component's size from a picture the
+// library decoded at a lower resolution: each component is sampled where
+// the pixel falls in it, so subsampled ones line up. No alpha.
+void ReducedPixels(const opj_image_t& Image, bool YCbCr, Integer Channels, TPxBitmap* Bitmap,
+                   TPxCodecProgress& Progress) {
+  const opj_image_comp_t& First = Image.comps[0];
+  const auto W = Integer(First.w), H = Integer(First.h);
+  Bitmap->Allocate(W, H, pxpk24RGB);
+  const TYCbCrTables& T = YCbCrTables();
+  const auto Sample = [&](Integer c, Integer x, Integer y) -> Integer {
+    const opj_image_comp_t& C = Image.comps[c];
+    const int64_t i = int64_t{x} * C.w / W, j = int64_t{y} * C.h / H;
+    int64_t V = C.data[j * int64_t(C.w) + i];
+    if (C.sgnd != 0) V += int64_t{1} << (C.prec - 1);
+    const int64_t Max = (int64_t{1} << C.prec) - 1;
+    return static_cast<Integer>(std::clamp<int64_t>(V * 255 / Max, 0, 255));
+  };
+  Progress.PerRow = 100.0 / H;
+  for (Integer y = 0; y < H; ++y) {
+    Byte* Row = Bitmap->GetScanline(y);
+    for (Integer x = 0; x < W; ++x) {
+      Integer R, G, B;
+      if (Channels == 1) {
+        R = G = B = Sample(0, x, y);
+      } else if (YCbCr) {
+        const Integer Luma = Sample(0, x, y), Cb = Sample(1, x, y), Cr = Sample(2, x, y);
+        R = Luma + T.CrToR[size_t(Cr)];
+        G = Luma + T.CbToG[size_t(Cb)] + T.CrToG[size_t(Cr)];
+        B = Luma + T.CbToB[size_t(Cb)];
+      } else {
+        R = Sample(0, x, y);
+        G = Sample(1, x, y);
+        B = Sample(2, x, y);
+      }
+      Row[x * 3] = Clamp255(B);
+      Row[x * 3 + 1] = Clamp255(G);
+      Row[x * 3 + 2] = Clamp255(R);
+    }
+    Progress.DoProgress(static_cast<Integer>(std::trunc(y * Progress.PerRow)));
+    if (Progress.Aborting()) break;
+  }
+}
+
+// Both roads: the picture in full, or decoded by the library at the lowest
+// resolution still at least the box's fit (BoxWidth > 0).
+void ReadJ2000(TStream* Stream, TPxBitmap* Bitmap, TIOParamsVals* Params, bool ParamsOnly,
+               TPxCodecProgress& Progress, std::unique_ptr<TPxMask>* Mask, Integer BoxWidth,
+               Integer BoxHeight) {
   const bool Jp2 = IsJP2(Stream);
   if (!Jp2 && !IsJ2K(Stream)) {
     Progress.Abort();
@@ -277,11 +326,23 @@ void ReadJ2000Stream(TStream* Stream, TPxBitmap* Bitmap, TIOParamsVals* Params, 
     Progress.Abort();
     return;
   }
+  // For a box the library decodes fewer resolution levels, each halving
+  // the sides, as many as the picture has and the box allows.
+  Integer Levels = 0;
+  if (BoxWidth > 0 && !ParamsOnly && W <= INT32_MAX && H <= INT32_MAX) {
+    // Levels halve both sides: as many as the smaller factor allows.
+    const TPxReduction By = TPxReduction::For(Integer(W), Integer(H), BoxWidth, BoxHeight);
+    while (Levels < 30 && (Integer{2} << Levels) <= std::min(By.X, By.Y)) ++Levels;
+    while (Levels > 0 && !opj_set_decoded_resolution_factor(Codec.get(), OPJ_UINT32(Levels)))
+      --Levels;
+  }
+  const int64_t Wd = (W + (int64_t{1} << Levels) - 1) >> Levels;
+  const int64_t Hd = (H + (int64_t{1} << Levels) - 1) >> Levels;
   // The library decodes every component into 32-bit samples; that, then the
   // bitmap, come out of the picture's budget before any is allocated.
   plat::TDecodeBudget Budget;
   try {
-    Budget.Take(W * H > INT64_MAX / 4 / Components ? INT64_MAX : W * H * Components * 4);
+    Budget.Take(Wd * Hd > INT64_MAX / 4 / Components ? INT64_MAX : Wd * Hd * Components * 4);
   } catch (const Exception&) {
     Progress.Abort();
     return;
@@ -325,6 +386,15 @@ void ReadJ2000Stream(TStream* Stream, TPxBitmap* Bitmap, TIOParamsVals* Params, 
   Params->Width = static_cast<Integer>(W);
   Params->Height = static_cast<Integer>(H);
   if (ParamsOnly) return;
+  if (Levels > 0) {
+    try {
+      Budget.Take(internal::ImageBytes(Integer(Image->comps[0].w), Integer(Image->comps[0].h), 24));
+      ReducedPixels(*Image, YCbCr, Channels, Bitmap, Progress);
+    } catch (const Exception&) {
+      Progress.Abort();
+    }
+    return;
+  }
 
   const bool OneBit = Params->BitsPerSample == 1 && Channels == 1;
   // The alpha: the component after the colour ones, when it is the fourth
@@ -396,6 +466,19 @@ void ReadJ2000Stream(TStream* Stream, TPxBitmap* Bitmap, TIOParamsVals* Params, 
     Progress.DoProgress(static_cast<Integer>(std::trunc(y * Progress.PerRow)));
     if (Progress.Aborting()) break;
   }
+}
+
+}  // namespace
+
+void ReadJ2000Stream(TStream* Stream, TPxBitmap* Bitmap, TIOParamsVals* Params, bool ParamsOnly,
+                     TPxCodecProgress& Progress, std::unique_ptr<TPxMask>* Mask) {
+  ReadJ2000(Stream, Bitmap, Params, ParamsOnly, Progress, Mask, 0, 0);
+}
+
+void ReadJ2000StreamReduced(TStream* Stream, TPxBitmap* Bitmap, TIOParamsVals* Params,
+                            std::unique_ptr<TPxMask>* Mask, Integer BoxWidth, Integer BoxHeight,
+                            TPxCodecProgress& Progress) {
+  ReadJ2000(Stream, Bitmap, Params, false, Progress, Mask, BoxWidth, BoxHeight);
 }
 
 void WriteJ2000Stream(TStream* Stream, TPxBitmap* Bitmap, TIOParamsVals* Params, Integer Format,

@@ -11,6 +11,7 @@
 #include "imaging/core/px_bitmap.h"
 #include "imaging/core/px_geometry.h"
 #include "imaging/core/px_mask.h"
+#include "imaging/core/px_row_reducer.h"
 #include "imaging/core/px_utils.h"
 #include "imaging/io/ccitt_codec.h"
 #include "imaging/io/internal/codec_data.h"
@@ -567,9 +568,10 @@ uint64_t ChunkSize(uint64_t DataSize, const std::vector<Cardinal>& Offsets,
 
 class TStripDecoder {
  public:
+  // Rows go into Bitmap, or, with a reducer, into it (Bitmap untouched).
   TStripDecoder(const TIFFDirectory& Dir, TTIFFVars& V, TPxBitmap* Bitmap,
-                TPxCodecProgress& Progress)
-      : FDir(Dir), FV(V), FBitmap(Bitmap), FProgress(Progress) {}
+                TPxCodecProgress& Progress, TPxRowReducer* Reducer = nullptr)
+      : FDir(Dir), FV(V), FBitmap(Bitmap), FProgress(Progress), FReducer(Reducer) {}
 
   void ReadStrips() {
     const auto& Offsets = FV.StripOffsets;
@@ -670,6 +672,17 @@ class TStripDecoder {
 
   // Copies a converted row into the bitmap at (Col, y), cut to the image.
   void PutRow(Integer y, Integer Col, Integer Pixels) {
+    if (FReducer != nullptr) {
+      const Integer n = std::min(Pixels, FV.ImageWidth - Col);
+      if (n <= 0) return;
+      if (FV.Kind == TRowKind::Bilevel)
+        for (Integer x = 0; x < n; ++x)
+          FPixels[size_t(x)] = (FRow[size_t(x >> 3)] & (0x80 >> (x & 7))) != 0
+                                   ? TPxRGBTriple{255, 255, 255}
+                                   : TPxRGBTriple{};
+      FReducer->Add(y, Col, 1, n, FPixels.data());
+      return;
+    }
     const Integer W = FBitmap->GetWidth();
     if (y < 0 || y >= FBitmap->GetHeight() || Col >= W) return;
     const Integer n = std::min(Pixels, W - Col);
@@ -874,8 +887,15 @@ class TStripDecoder {
       FProgress.DoProgress(TruncInt(FProgress.RowCounter * FProgress.PerStrip));
     }
     if (FProgress.Aborting()) return;
-    if (Decoded.GetPixelFormat() != pxpk24RGB || FBitmap->GetPixelFormat() != pxpk24RGB) {
+    if (Decoded.GetPixelFormat() != pxpk24RGB ||
+        (FReducer == nullptr && FBitmap->GetPixelFormat() != pxpk24RGB)) {
       FProgress.Abort();
+      return;
+    }
+    if (FReducer != nullptr) {
+      for (Integer r = 0; r < Decoded.GetHeight() && FirstRow + r < FV.ImageLength; ++r)
+        FReducer->Add(FirstRow + r, Col, 1, std::min(Decoded.GetWidth(), FV.ImageWidth - Col),
+                      reinterpret_cast<const TPxRGBTriple*>(Decoded.GetScanline(r)));
       return;
     }
     const Integer W = FBitmap->GetWidth();
@@ -904,6 +924,7 @@ class TStripDecoder {
   TTIFFVars& FV;
   TPxBitmap* FBitmap;
   TPxCodecProgress& FProgress;
+  TPxRowReducer* FReducer;
   size_t FChunkCount = 0;
   Integer FChunkRows = 0;  // the rows a strip or tile holds
   std::vector<Byte> FRow;
@@ -1072,9 +1093,12 @@ void TurnUpright(TPxBitmap* Bitmap, Word Orientation) {
 
 namespace {
 
+// Reduced to the box while it is read when BoxWidth > 0 and the picture is
+// larger than the box (see ReadTIFFStreamReduced).
 void ReadPage(TPxBitmap* Bitmap, TStream* Stream, Integer& PageCount, bool IgnoreAlpha,
               bool RelativeOffsets, std::unique_ptr<TPxMask>& Mask, bool ParamsOnly,
-              TPxCodecProgress& Progress, TIOParamsVals* Params) {
+              TPxCodecProgress& Progress, TIOParamsVals* Params, Integer BoxWidth = 0,
+              Integer BoxHeight = 0) {
   const int64_t Start = Stream->GetPosition();
   const int64_t Base = RelativeOffsets ? Start : 0;
   const TTiffData Data(Stream, Base);
@@ -1266,6 +1290,29 @@ void ReadPage(TPxBitmap* Bitmap, TStream* Stream, Integer& PageCount, bool Ignor
     }
   }
 
+  if (const TPxReduction By = TPxReduction::For(W, H, BoxWidth, BoxHeight); By.Reduces()) {
+    // The reduced road: rows into a reducer, no mask and no picture of the
+    // full size.
+    try {
+      plat::TDecodeBudget Budget;
+      if (V.Compression != 1) Budget.Take(int64_t(LargestChunk));
+      Budget.Take(TPxRowReducer::Cost(W, H, By));
+      TPxRowReducer Reducer(W, H, By);
+      V.Mask = nullptr;
+      TStripDecoder Decoder(Dir, V, Bitmap, Progress, &Reducer);
+      if (Tiled)
+        Decoder.ReadTiles();
+      else if (!V.StripOffsets.empty())
+        Decoder.ReadStrips();
+      Reducer.Finish(Bitmap);
+    } catch (const Exception&) {
+      Progress.Abort();
+      return;
+    }
+    if (Params->TiffAdjustOrientation && V.Orientation != 1) TurnUpright(Bitmap, V.Orientation);
+    return;
+  }
+
   if (!IgnoreAlpha && ((V.SamplesPerPixel == 4 && V.ExtraSamples == 2) ||
                        (V.SamplesPerPixel == 2 && V.BitsPerSample == 8) ||
                        (V.SamplesPerPixel == 4 && V.Photometric == 2)) &&
@@ -1310,6 +1357,21 @@ void ReadTIFFStream(TPxBitmap* Bitmap, TStream* Stream, Integer& PageCount, bool
   try {
     ReadPage(Bitmap, Stream, PageCount, IgnoreAlpha, RelativeOffsets, Mask, ParamsOnly, Progress,
              Params);
+  } catch (const EOutOfMemory&) {
+    Progress.Abort();
+  } catch (const std::bad_alloc&) {
+    Progress.Abort();
+  }
+}
+
+void ReadTIFFStreamReduced(TPxBitmap* Bitmap, TStream* Stream, Integer& PageCount,
+                           bool RelativeOffsets, std::unique_ptr<TPxMask>& Mask,
+                           Integer BoxWidth, Integer BoxHeight, TPxCodecProgress& Progress,
+                           TIOParamsVals* Params) {
+  PageCount = 0;
+  try {
+    ReadPage(Bitmap, Stream, PageCount, false, RelativeOffsets, Mask, false, Progress, Params,
+             BoxWidth, BoxHeight);
   } catch (const EOutOfMemory&) {
     Progress.Abort();
   } catch (const std::bad_alloc&) {
