@@ -521,9 +521,8 @@ void TLZWDecoder::SkipSubBlocks() {
 // is allocated; smaller ones are bounded by the document's data as a whole.
 constexpr int64_t kCountDataAbove = int64_t{1} << 20;
 
-// The bytes of image data that follow (minimum code size, then sub-blocks
-// up to the terminator or the end of the stream); the stream stays where
-// it was.
+}  // namespace
+
 int64_t ImageDataBytes(TStream* Stream) {
   const int64_t Start = Stream->GetPosition();
   int64_t Bytes = 0;
@@ -540,6 +539,8 @@ int64_t ImageDataBytes(TStream* Stream) {
   Stream->SetPosition(Start);
   return Bytes;
 }
+
+namespace {
 
 // Moves the rows of Data from the order an interlaced raster stores them
 // (rows 0, 8, 16, ...; then 4, 12, ...; then 2, 6, ...; then 1, 3, ...) to

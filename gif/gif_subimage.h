@@ -259,4 +259,9 @@ class TGIFSubImage : public TGIFItem {
   TGIFGraphicControlExtension* FGraphicControl = nullptr;  // owned by FExtensions
 };
 
+// The bytes of image data at the stream's position (the minimum code size,
+// then sub-blocks up to the terminator or the end of the stream), what
+// describes a frame's pixels; the stream stays where it was.
+int64_t ImageDataBytes(TStream* Stream);
+
 }  // namespace gif

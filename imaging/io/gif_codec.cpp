@@ -4,6 +4,7 @@
 #include <cstring>
 #include <vector>
 
+#include "gif/gif_subimage.h"
 #include "imaging/core/px_bitmap.h"
 #include "imaging/core/px_mask.h"
 #include "imaging/core/px_memory_mapped.h"
@@ -65,24 +66,7 @@ class TGifReader {
   }
 
   bool AtEnd() { return FStream->GetPosition() >= FStream->GetSize(); }
-
-  // The bytes of the image data ahead (the code size, then sub-blocks up
-  // to the terminator or the end); the stream stays where it is.
-  int64_t ImageDataBytes() {
-    const int64_t Start = FStream->GetPosition(), End = FStream->GetSize();
-    int64_t Bytes = 0;
-    Byte Length = 0;
-    if (ReadByte(Length)) {
-      while (ReadByte(Length) && Length != 0) {
-        const int64_t At = FStream->GetPosition();
-        Bytes += std::min<int64_t>(Length, std::max<int64_t>(End - At, 0));
-        if (At + Length >= End) break;
-        FStream->Seek(Length, soFromCurrent);
-      }
-    }
-    FStream->SetPosition(Start);
-    return Bytes;
-  }
+  int64_t ImageDataBytes() { return gif::ImageDataBytes(FStream); }
 
  private:
   TStream* FStream;
