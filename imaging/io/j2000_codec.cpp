@@ -147,6 +147,29 @@ bool HeaderAt(TStream* Stream, const Byte* Signature, int32_t Length) {
 
 Byte Clamp255(Integer V) { return static_cast<Byte>(std::clamp(V, 0, 255)); }
 
+// A pixel's colour from the 8-bit samples of its components (Sample(c) of
+// component c: grey, YCbCr or RGB), written blue, green, red at Px.
+template <class TSample>
+void PutColor(Byte* Px, Integer Channels, bool YCbCr, TSample&& Sample) {
+  Integer R, G, B;
+  if (Channels == 1) {
+    R = G = B = Sample(0);
+  } else if (YCbCr) {
+    const TYCbCrTables& T = YCbCrTables();
+    const Integer Luma = Sample(0), Cb = Sample(1), Cr = Sample(2);
+    R = Luma + T.CrToR[size_t(Cr)];
+    G = Luma + T.CbToG[size_t(Cb)] + T.CrToG[size_t(Cr)];
+    B = Luma + T.CbToB[size_t(Cb)];
+  } else {
+    R = Sample(0);
+    G = Sample(1);
+    B = Sample(2);
+  }
+  Px[0] = Clamp255(B);
+  Px[1] = Clamp255(G);
+  Px[2] = Clamp255(R);
+}
+
 // Every tile of a code stream has a tile-part of its own, at least a start
 // of tile (12 bytes) and a start of data (2 bytes): a stream claiming more
 // tiles than its bytes could hold is refused before the library makes a
@@ -242,7 +265,6 @@ void ReducedPixels(const opj_image_t& Image, bool YCbCr, Integer Channels, TPxBi
   const opj_image_comp_t& First = Image.comps[0];
   const auto W = Integer(First.w), H = Integer(First.h);
   Bitmap->Allocate(W, H, pxpk24RGB);
-  const TYCbCrTables& T = YCbCrTables();
   const auto Sample = [&](Integer c, Integer x, Integer y) -> Integer {
     const opj_image_comp_t& C = Image.comps[c];
     const int64_t i = int64_t{x} * C.w / W, j = int64_t{y} * C.h / H;
@@ -254,24 +276,8 @@ void ReducedPixels(const opj_image_t& Image, bool YCbCr, Integer Channels, TPxBi
   Progress.PerRow = 100.0 / H;
   for (Integer y = 0; y < H; ++y) {
     Byte* Row = Bitmap->GetScanline(y);
-    for (Integer x = 0; x < W; ++x) {
-      Integer R, G, B;
-      if (Channels == 1) {
-        R = G = B = Sample(0, x, y);
-      } else if (YCbCr) {
-        const Integer Luma = Sample(0, x, y), Cb = Sample(1, x, y), Cr = Sample(2, x, y);
-        R = Luma + T.CrToR[size_t(Cr)];
-        G = Luma + T.CbToG[size_t(Cb)] + T.CrToG[size_t(Cr)];
-        B = Luma + T.CbToB[size_t(Cb)];
-      } else {
-        R = Sample(0, x, y);
-        G = Sample(1, x, y);
-        B = Sample(2, x, y);
-      }
-      Row[x * 3] = Clamp255(B);
-      Row[x * 3 + 1] = Clamp255(G);
-      Row[x * 3 + 2] = Clamp255(R);
-    }
+    for (Integer x = 0; x < W; ++x)
+      PutColor(Row + x * 3, Channels, YCbCr, [&](Integer c) { return Sample(c, x, y); });
     Progress.DoProgress(static_cast<Integer>(std::trunc(y * Progress.PerRow)));
     if (Progress.Aborting()) break;
   }
@@ -420,7 +426,6 @@ void ReadJ2000(TStream* Stream, TPxBitmap* Bitmap, TIOParamsVals* Params, bool P
     return;
   }
   Progress.PerRow = 100.0 / static_cast<double>(H);
-  const TYCbCrTables& T = YCbCrTables();
   // A sample scaled by its precision to 8 bits; signed samples are moved up
   // by half their range first. Outside its component a sample reads 0.
   auto Sample = [&](Integer c, int64_t X, int64_t Y) -> Integer {
@@ -445,22 +450,7 @@ void ReadJ2000(TStream* Stream, TPxBitmap* Bitmap, TIOParamsVals* Params, bool P
         if (Sample(0, X, Y) != 0) Row[x >> 3] = static_cast<Byte>(Row[x >> 3] | (0x80 >> (x & 7)));
         continue;
       }
-      Integer R, G, B;
-      if (Channels == 1) {
-        R = G = B = Sample(0, X, Y);
-      } else if (YCbCr) {
-        const Integer Luma = Sample(0, X, Y), Cb = Sample(1, X, Y), Cr = Sample(2, X, Y);
-        R = Luma + T.CrToR[size_t(Cr)];
-        G = Luma + T.CbToG[size_t(Cb)] + T.CrToG[size_t(Cr)];
-        B = Luma + T.CbToB[size_t(Cb)];
-      } else {
-        R = Sample(0, X, Y);
-        G = Sample(1, X, Y);
-        B = Sample(2, X, Y);
-      }
-      Row[x * 3] = Clamp255(B);
-      Row[x * 3 + 1] = Clamp255(G);
-      Row[x * 3 + 2] = Clamp255(R);
+      PutColor(Row + x * 3, Channels, YCbCr, [&](Integer c) { return Sample(c, X, Y); });
       if (WithAlpha) (*Mask)->GetScanline(y)[x] = Byte(Sample(AlphaAt, X, Y));
     }
     Progress.DoProgress(static_cast<Integer>(std::trunc(y * Progress.PerRow)));

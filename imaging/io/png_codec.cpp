@@ -219,6 +219,13 @@ void FillParams(const TPngHeader& H, TIOParamsVals* Params) {
   }
 }
 
+// Counts a row read and reports it; false when the read is to stop.
+bool RowDone(TPxCodecProgress& Progress) {
+  ++Progress.RowCounter;
+  Progress.DoRowProgress();
+  return !Progress.Aborting();
+}
+
 // The rows the data left in the stream can hold at zlib's greatest
 // expansion.
 bool DataCanHoldRows(const TPngHeader& H, TStream* Stream) {
@@ -334,9 +341,7 @@ void ReadPNGStream(TStream* Stream, TPxBitmap* Bitmap, TIOParamsVals* Params, bo
         } else {
           png_read_row(Ctx.Png, Bitmap->GetScanline(y), nullptr);
         }
-        ++Progress.RowCounter;
-        Progress.DoRowProgress();
-        if (Progress.Aborting()) return;
+        if (!RowDone(Progress)) return;
       }
     }
     png_read_end(Ctx.Png, nullptr);
@@ -400,9 +405,7 @@ void ReadReducedRows(TPngContext& Ctx, const TPngHeader& H, TPxBitmap* Bitmap,
         png_read_row(Ctx.Png, Ctx.Buffer.data(), nullptr);
         const auto y = Integer(Interlaced ? PNG_ROW_FROM_PASS_ROW(r, Pass) : r);
         Sums.Add(y, X, Step, Columns, reinterpret_cast<const TPxRGBTriple*>(Ctx.Buffer.data()));
-        ++Progress.RowCounter;
-        Progress.DoRowProgress();
-        if (Progress.Aborting()) return;
+        if (!RowDone(Progress)) return;
       }
     }
     png_read_end(Ctx.Png, nullptr);

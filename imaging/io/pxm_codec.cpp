@@ -230,18 +230,6 @@ bool DecodeRows(TSource& Source, const TPxmHeader& P, std::vector<Byte>& Row,
           else if (c == '1') ++x;
         }
         break;
-      case '2':
-        for (Integer x = 0; x < Width; ++x) {
-          const Byte v = PlainSample();
-          Px[x] = TPxRGBTriple{v, v, v};
-        }
-        break;
-      case '3':
-        for (Integer x = 0; x < Width; ++x) {
-          const Byte r = PlainSample(), g = PlainSample(), b = PlainSample();
-          Px[x] = TPxRGBTriple{b, g, r};
-        }
-        break;
       case '4': {
         const size_t Bytes = size_t(Width + 7) / 8;
         const Byte* Raw = Source.Take(Bytes);
@@ -252,18 +240,21 @@ bool DecodeRows(TSource& Source, const TPxmHeader& P, std::vector<Byte>& Row,
         for (size_t i = 0; i < Bytes; ++i) Row[i] = Byte(~Raw[i]);
         break;
       }
-      case '5':
+      default: {
+        // Greys and colours, as decimal values (P2, P3) or raw (P5, P6).
+        const bool Plain = P.Kind <= '3';
+        const auto Next = [&] { return Plain ? PlainSample() : Sample(); };
         for (Integer x = 0; x < Width; ++x) {
-          const Byte v = Sample();
-          Px[x] = TPxRGBTriple{v, v, v};
+          if (P.Samples == 1) {
+            const Byte v = Next();
+            Px[x] = TPxRGBTriple{v, v, v};
+          } else {
+            const Byte r = Next(), g = Next(), b = Next();
+            Px[x] = TPxRGBTriple{b, g, r};
+          }
         }
         break;
-      default:
-        for (Integer x = 0; x < Width; ++x) {
-          const Byte r = Sample(), g = Sample(), b = Sample();
-          Px[x] = TPxRGBTriple{b, g, r};
-        }
-        break;
+      }
     }
     Done(y, Row);
     ++Progress.RowCounter;
