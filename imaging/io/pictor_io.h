@@ -95,6 +95,9 @@ class TPictorIO : public TComponent, public TPxParamsOwner {
   // pointer waits before any destructor runs, since a worker may use the
   // members and overrides of a descendant.
   ~TPictorIO() override;
+  // The allocation the class's own delete (used when a constructor raises)
+  // pairs with.
+  static void* operator new(size_t Size) { return ::operator new(Size); }
   static void operator delete(void* Memory) { ::operator delete(Memory); }
   static void operator delete(TPictorIO* IO, std::destroying_delete_t);
 

@@ -207,7 +207,7 @@ class TPictorMView : public TPxView {
   void SetViewOrigin(Integer X, Integer Y);
   Integer GetLayoutWidth() const { return FLayoutWidth; }
   Integer GetLayoutHeight() const { return FLayoutHeight; }
-  void Update();
+  void Update() override;
   void BeginPaintLock() override { ++FLockPaint; }
   Integer EndPaintLock() override;
   Integer EndPaintLockQuiet() override;
