@@ -48,6 +48,29 @@ TPxRowReducer::TPxRowReducer(Integer Width, Integer Height, TPxReduction By)
 void TPxRowReducer::Add(Integer Y, Integer X, Integer Step, Integer Count,
                         const TPxRGBTriple* Pixels) {
   if (Y < 0 || Y >= FSourceHeight || Step <= 0) return;
+  if (Step == 1 && X >= 0) {
+    // A run of neighbours: summed a cell at a time, with no division for
+    // each pixel.
+    uint64_t* Row = FSums.data() + size_t(Y / FFactorY) * size_t(FWidth) * 3;
+    const int64_t End = std::min<int64_t>(int64_t{X} + Count, FSourceWidth);
+    int64_t x = X;
+    while (x < End) {
+      const int64_t Cell = x / FFactorX;
+      const int64_t CellEnd = std::min(End, (Cell + 1) * FFactorX);
+      uint64_t B = 0, G = 0, R = 0;
+      for (; x < CellEnd; ++x) {
+        const TPxRGBTriple& P = Pixels[x - X];
+        B += P.Blue;
+        G += P.Green;
+        R += P.Red;
+      }
+      uint64_t* Sum = Row + size_t(Cell) * 3;
+      Sum[0] += B;
+      Sum[1] += G;
+      Sum[2] += R;
+    }
+    return;
+  }
   for (Integer i = 0; i < Count; ++i, X += Step) {
     if (X < 0) continue;
     if (X >= FSourceWidth) break;
