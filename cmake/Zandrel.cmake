@@ -23,6 +23,12 @@
 set(ZANDREL_TEST_ENV
   "XDG_CONFIG_HOME=${CMAKE_BINARY_DIR}/test-config"
   "ZANDREL_BACKEND=headless")
+# The leak checks of the sanitizer runs leave out what system libraries
+# leak on their own (testing/lsan.supp, the tree's one list of them), never
+# the project's own leaks.
+if(ZANDREL_SANITIZE OR ZANDREL_FUZZ)
+  list(APPEND ZANDREL_TEST_ENV "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/testing/lsan.supp")
+endif()
 
 # Adds the generated source embedding the files below DIR to TARGET; returns
 # nothing when DIR does not exist.

@@ -98,6 +98,10 @@ class TGIFPainter : public TThread {
   // of one frame, not of all.
   void RenderFrame(TGIFSubImage* Frame);
   void DropRendering();
+  // The whole rectangle in the buffers' coordinates, and the buffers'
+  // area on the canvas.
+  TRect BufferRect() const;
+  TRect AreaOnCanvas() const;
   // Leaves the document's painter list and frees the buffers; once.
   void CleanUp();
   void Terminated(TObject* Sender);
@@ -114,6 +118,11 @@ class TGIFPainter : public TThread {
   TBitmap* FBackBuffer = nullptr;
   TBitmap* FComposeBuffer = nullptr;
   TBitmap* FSavedBackground = nullptr;
+  // The part of the rectangle the buffers hold, counted from its corner:
+  // where the frames are placed (all of it when tiling). Nothing drawn
+  // changes the rest, so a screen far larger than its frames costs what
+  // they cover.
+  TRect FArea{};
   HDC FCheckDC = nullptr;
   std::atomic<bool> FFrameShown{false};
   TGIFPainter** FOwnerSlot;

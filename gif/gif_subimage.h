@@ -14,6 +14,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -194,6 +195,12 @@ class TGIFSubImage : public TGIFItem {
   // sub-blocks, terminator) into a new raster of the frame's size, and
   // leaves the stream behind that data.
   void DecodeRaster(TStream* Stream);
+  // The same image data decoded a row at a time into a buffer of one row,
+  // each row handed to RowDone with its place from the top (an interlaced
+  // frame's in the order the data hold them): the frame's raster is never
+  // made. Rows the data do not reach take the fill, as in DecodeRaster.
+  void DecodeRasterRows(TStream* Stream,
+                        const std::function<void(Integer Row, const Byte* Pixels)>& RowDone);
   // Writes the raster as image data with the document's encoder.
   void EncodeRaster(TStream* Stream);
 
@@ -279,5 +286,10 @@ class TGIFSubImage : public TGIFItem {
   // map's depth; nullptr outside a list.
   TGIFImage* FCountedIn = nullptr;
 };
+
+// The bytes of image data at the stream's position (the minimum code size,
+// then sub-blocks up to the terminator or the end of the stream), what
+// describes a frame's pixels; the stream stays where it was.
+int64_t ImageDataBytes(TStream* Stream);
 
 }  // namespace gif
