@@ -1,8 +1,9 @@
-# zandrel_library(NAME DEPS dep... LIBS lib... TEST_LIBS lib...): one static
-# library from the *.cpp of the current folder, its GoogleTest executable from
-# tests/*.cpp, and its fuzz targets from fuzz/*.cpp (each replays
-# fuzz/corpus/<target>/ as a test). TEST_LIBS are linked into the test
-# executable only (reference implementations the tests compare against).
+# zandrel_library(NAME DEPS dep... LIBS lib... TEST_LIBS lib... FUZZ_LIBS lib...):
+# one static library from the *.cpp of the current folder, its GoogleTest
+# executable from tests/*.cpp, and its fuzz targets from fuzz/*.cpp (each
+# replays fuzz/corpus/<target>/ as a test). TEST_LIBS are linked into the test
+# executable only (reference implementations the tests compare against, the
+# UI test kit), FUZZ_LIBS into the fuzz targets only.
 # Every test executable also links the shared test support in testing/.
 #
 # Resources: the files below resources/ are compiled into the library, and
@@ -78,7 +79,7 @@ if(NOT ZANDREL_FUZZ AND NOT ZANDREL_TSAN)
 endif()
 
 function(zandrel_library name)
-  cmake_parse_arguments(ZL "" "" "DEPS;LIBS;TEST_LIBS" ${ARGN})
+  cmake_parse_arguments(ZL "" "" "DEPS;LIBS;TEST_LIBS;FUZZ_LIBS" ${ARGN})
   file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   # Under ThreadSanitizer a library is built only when a thread test needs it.
   set(exclude "")
@@ -147,7 +148,7 @@ function(zandrel_library name)
     foreach(f IN LISTS fuzzers)
       get_filename_component(target ${f} NAME_WE)
       add_executable(fuzz_${target} ${f})
-      target_link_libraries(fuzz_${target} PRIVATE ${name})
+      target_link_libraries(fuzz_${target} PRIVATE ${name} ${ZL_FUZZ_LIBS})
       target_link_options(fuzz_${target} PRIVATE -fsanitize=fuzzer)
     endforeach()
   elseif(fuzzers)
@@ -169,7 +170,7 @@ function(zandrel_library name)
     file(CONFIGURE OUTPUT ${table} CONTENT
       "// Generated: the fuzz targets of ${name}.\n#include \"cmake/fuzz_replay.h\"\n${decls}\nconst TFuzzTarget kFuzzTargets[] = {\n${rows}    {nullptr, nullptr}};\n")
     add_executable(${exe} ${fuzzers} ${table})
-    target_link_libraries(${exe} PRIVATE ${name} zandrel_fuzz_replay_main)
+    target_link_libraries(${exe} PRIVATE ${name} ${ZL_FUZZ_LIBS} zandrel_fuzz_replay_main)
     foreach(f IN LISTS fuzzers)
       get_filename_component(target ${f} NAME_WE)
       set(corpus ${CMAKE_CURRENT_SOURCE_DIR}/fuzz/corpus/${target})

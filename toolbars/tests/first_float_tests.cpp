@@ -3,7 +3,7 @@
 // a stored width still breaks the links into lines.
 #include <vector>
 
-#include "platform/forms/ui_test_kit.h"
+#include "testing/ui/ui_test_kit.h"
 #include "toolbars/tests/toolbar_layout_support.h"
 
 namespace toolbars::testing {

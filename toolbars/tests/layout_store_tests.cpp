@@ -15,7 +15,6 @@
 
 #include "platform/controls/msgbox.h"
 #include "platform/forms/controls.h"
-#include "platform/forms/ui_test_kit.h"
 #include "platform/graphics/bitmap.h"
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/filer.h"
@@ -25,6 +24,7 @@
 #include "platform/rtl/streams.h"
 #include "platform/user/metrics.h"
 #include "testing/temp_folder.h"
+#include "testing/ui/ui_test_kit.h"
 #include "toolbars/bar.h"
 #include "toolbars/bar_button.h"
 #include "toolbars/bar_control.h"

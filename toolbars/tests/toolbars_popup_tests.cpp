@@ -11,7 +11,6 @@
 
 #include "platform/controls/msgbox.h"
 #include "platform/forms/forms.h"
-#include "platform/forms/ui_test_kit.h"
 #include "platform/rtl/clock.h"
 #include "platform/user/backends/headless/headless.h"
 #include "platform/user/input.h"
@@ -19,6 +18,7 @@
 #include "platform/user/nonclient.h"
 #include "platform/user/user.h"
 #include "testing/golden.h"
+#include "testing/ui/ui_test_kit.h"
 #include "toolbars/bar.h"
 #include "toolbars/bar_button.h"
 #include "toolbars/bar_control.h"

@@ -11,7 +11,6 @@
 #include "platform/forms/actions.h"
 #include "platform/forms/forms.h"
 #include "platform/forms/std_edits.h"
-#include "platform/forms/ui_test_kit.h"
 #include "platform/graphics/bitmap.h"
 #include "platform/graphics/graphics_objects.h"
 #include "platform/rtl/filer.h"
@@ -19,6 +18,7 @@
 #include "platform/rtl/streams.h"
 #include "platform/user/input.h"
 #include "testing/golden.h"
+#include "testing/ui/ui_test_kit.h"
 #include "widgets/tests/widgets_test_support.h"
 #include "widgets/ws_button.h"
 

@@ -12,7 +12,6 @@
 #include <string>
 #include <vector>
 
-#include "platform/forms/ui_test_kit.h"
 #include "platform/user/backends/headless/headless.h"
 #include "platform/media/shell_open.h"
 #include "platform/rtl/clock.h"
@@ -20,6 +19,7 @@
 #include "platform/rtl/streams.h"
 #include "testing/golden.h"
 #include "testing/temp_folder.h"
+#include "testing/ui/ui_test_kit.h"
 #include "widgets/tests/widgets_test_support.h"
 #include "widgets/ws_blink_list.h"
 #include "widgets/ws_label.h"
