@@ -118,7 +118,14 @@ function(zandrel_library name)
     endif()
   endif()
   if(tests AND NOT ZANDREL_FUZZ)
-    add_executable(${name}_tests ${tests})
+    # The tests' folder of the source tree, compiled in for TestsFile
+    # (testing/tests_folder.h), so the program finds its golden pictures
+    # from any working folder. It stands in a file of its own, so the other
+    # files' compile commands stay free of the clone's path.
+    set(tests_folder ${CMAKE_CURRENT_BINARY_DIR}/${name}_tests_folder.cpp)
+    file(CONFIGURE OUTPUT ${tests_folder} CONTENT
+      "// Generated: where the tests of ${name} stand in the source tree.\n#include \"testing/tests_folder.h\"\n\nconst char* const ztest::kTestsFolder = \"${CMAKE_CURRENT_SOURCE_DIR}/tests\";\n")
+    add_executable(${name}_tests ${tests} ${tests_folder})
     target_link_libraries(${name}_tests PRIVATE ${name} ${ZL_TEST_LIBS} testing GTest::gtest
                           GTest::gtest_main)
     zandrel_embed_resources(${name}_tests ${CMAKE_CURRENT_SOURCE_DIR}/tests/resources
