@@ -493,7 +493,8 @@ void TcbBarSubMenuControl::RecalcBar() {
   if (WasVisible || MovedBack) {
     // Shown again as it stood, without telling the opener a second time.
     SetWindowPos(GetWindowHandle(), nullptr, 0, 0, 0, 0,
-                 SWP_NOACTIVATE | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | (WasVisible ? SWP_SHOWWINDOW : 0));
+                 SWP_NOACTIVATE | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER |
+                     (WasVisible ? UINT(SWP_SHOWWINDOW) : UINT(0)));
   }
   if (!MovedBack || OldOffset != FScrollOffset) {
     CalcLayout();

@@ -37,7 +37,9 @@ TEST_F(FirstFloatTest, ANeverFloatedBarShowsAllItsLinksInOneRow) {
     ASSERT_NE(Window, nullptr);
     EXPECT_EQ(PlacedCount(Window), 3);
     EXPECT_EQ(Breaks(Window), Case.Breaks);
-    if (Case.Stored == 0) EXPECT_GE(Window->GetClientWidth(), 3 * 20);
+    if (Case.Stored == 0) {
+      EXPECT_GE(Window->GetClientWidth(), 3 * 20);
+    }
     FManager->GetBars()->Delete(Bar->GetIndex());
     TUITest::RunUntilIdle();
   }

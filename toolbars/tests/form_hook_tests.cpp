@@ -80,7 +80,7 @@ TEST_F(FormHookTest, APressOutsideTheOpenChainClosesIt) {
     bool Closes;
     LRESULT Result;
   };
-  auto Right = [this](TControl* Control, Integer Dx, Integer Dy) {
+  auto Right = [](TControl* Control, Integer Dx, Integer Dy) {
     return Control->ClientToScreen(TPoint{Control->GetClientWidth() - Dx, Dy});
   };
   const TCase Cases[] = {
@@ -97,7 +97,9 @@ TEST_F(FormHookTest, APressOutsideTheOpenChainClosesIt) {
   };
   for (const TCase& Case : Cases) {
     SCOPED_TRACE(Case.Name);
-    if (MenuOf("subFile") == nullptr) ASSERT_NE(OpenFile(), nullptr);
+    if (MenuOf("subFile") == nullptr) {
+      ASSERT_NE(OpenFile(), nullptr);
+    }
     const TPoint P = Case.Where();
     HWND Under = WindowFromPoint(P);
     EXPECT_EQ(MouseHook(Case.Msg, P, Under), Case.Result);
@@ -119,7 +121,9 @@ TEST_F(FormHookTest, OutsideClicksCloseMenusAfterAHandlerRaised) {
   ASSERT_NE(OpenFile(), nullptr);
   TUITest::ClickAt(FEditor, 300, 350);
   EXPECT_EQ(Errors, std::vector<std::string>{"close-up failed"});
-  if (MenuOf("subFile") == nullptr) ASSERT_NE(OpenFile(), nullptr);
+  if (MenuOf("subFile") == nullptr) {
+    ASSERT_NE(OpenFile(), nullptr);
+  }
   TUITest::ClickAt(FEditor, 300, 350);
   EXPECT_EQ(MenuOf("subFile"), nullptr);
   EXPECT_EQ(ActiveBarControl(), nullptr);
@@ -277,7 +281,9 @@ TEST_F(FormHookTest, ContextHelpReachesTheApplicationOnlyWithAContext) {
     std::vector<UINT> Commands;
     for (const auto& [Command, Data] : Asked) Commands.push_back(Command);
     EXPECT_EQ(Commands, Case.Commands);
-    if (!Asked.empty()) EXPECT_EQ(Asked.back().second, intptr_t(Case.Context));
+    if (!Asked.empty()) {
+      EXPECT_EQ(Asked.back().second, intptr_t(Case.Context));
+    }
   }
   SetBarHelpRequest(Old);
 }

@@ -119,7 +119,9 @@ TEST_F(ToolbarLayoutTest, AlignedItemsFillTheLineAndCutOffWhatFollows) {
     TcbBarItemLinks* Links = Window->GetItemLinks();
     EXPECT_EQ(Links->ShownItems(1)->GetItemRect(), Case.Rect);
     EXPECT_EQ(Window->GetTruncated(), Case.Truncated);
-    if (!Case.Last) EXPECT_EQ(Links->ShownItems(2)->GetItemRect().Width() <= 0, Case.Align != iaLeft);
+    if (!Case.Last) {
+      EXPECT_EQ(Links->ShownItems(2)->GetItemRect().Width() <= 0, Case.Align != iaLeft);
+    }
     FreeWindow(Window);
   }
   // A wrapping window lays aligned items out as left ones.

@@ -185,7 +185,9 @@ TEST_F(CustomizingPopupTest, TheEntriesFollowTheLink) {
     EXPECT_EQ(std::vector<std::string>(All.begin() + 3, All.end()), c.Styles) << c.Link;
     EXPECT_EQ(static_cast<TcbBarEdit*>(Popup->Entry(2))->GetText(),
               FBar->GetItemLinks()->GetItem(c.Link)->GetCaption());
-    if (c.Link == 0) EXPECT_TRUE(ztest::MatchesGolden(Popup->GetHandle(), "golden/customizing_popup.png"));
+    if (c.Link == 0) {
+      EXPECT_TRUE(ztest::MatchesGolden(Popup->GetHandle(), "golden/customizing_popup.png"));
+    }
     Popup->CloseMenu();
     TUITest::RunUntilIdle();
   }

@@ -466,10 +466,11 @@ TEST_F(ButtonTest, GlyphPicturesAndTransparency) {
     for (int y = 0; y < 4; ++y)
       for (int x = 0; x < 4; ++x) {
         const uint32_t Pixel = PixelOf(Btn, G.Left + x, G.Top + y);
-        if (x == y)
+        if (x == y) {
           EXPECT_EQ(Pixel, c.Diagonal) << c.Enabled << c.NumGlyphs;
-        else if (c.NumGlyphs == 2)
+        } else if (c.NumGlyphs == 2) {
           EXPECT_NE(Pixel, 0xFFFFFFu) << "white shows the face";
+        }
       }
   }
 }

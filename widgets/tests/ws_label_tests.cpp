@@ -244,11 +244,15 @@ TEST_F(LabelTest, LayoutPlacesTheCaptionInsideTheBorders) {
     TUITest::RunUntilIdle();
     const TRect Box = Ink(Label);
     EXPECT_EQ(Box.Height(), C.Style == tsShadow ? InkHeight + 2 : InkHeight);
-    if (C.Top >= 0) EXPECT_EQ(Box.Top, C.Top);
+    if (C.Top >= 0) {
+      EXPECT_EQ(Box.Top, C.Top);
+    }
     if (C.Layout == tlCenter) CentreTop = Box.Top;
     if (C.Layout == tlBottom && C.Style == tsNormal) BottomTop = Box.Top;
     // A shadowed caption at the bottom moves up by the shadow's depth.
-    if (C.Layout == tlBottom && C.Style == tsShadow) EXPECT_EQ(Box.Top, BottomTop - 2);
+    if (C.Layout == tlBottom && C.Style == tsShadow) {
+      EXPECT_EQ(Box.Top, BottomTop - 2);
+    }
     delete Label;
   }
   // Centred halfway between the top and bottom placements.

@@ -369,7 +369,7 @@ TEST_F(Controls, ColoursAndCursorsReadAndWriteByName) {
   struct TNamed {
     const char* Name;
     int64_t Value;
-    const char* Written;  // another name of the same value
+    const char* Written = nullptr;  // another name of the same value
   };
   const TNamed Colours[] = {
       {"clBlack", clBlack},
