@@ -16,14 +16,16 @@
 #include "platform/user/metrics.h"
 #include "platform/user/paint.h"
 #include "platform/user/queue.h"
-#include "toolbars/bar.h"
 #include "toolbars/bar_button.h"
+#include "toolbars/bar_control.h"
 #include "toolbars/bar_draw.h"
-#include "toolbars/bar_globals.h"
 #include "toolbars/bar_links.h"
 #include "toolbars/bar_manager.h"
 #include "toolbars/bar_popup_menu.h"
+#include "toolbars/bar_pump.h"
+#include "toolbars/bar_registry.h"
 #include "toolbars/bar_sub_item.h"
+#include "toolbars/bar_system.h"
 
 namespace toolbars {
 

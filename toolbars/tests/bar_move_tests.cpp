@@ -21,7 +21,6 @@
 #include "toolbars/bar.h"
 #include "toolbars/bar_control.h"
 #include "toolbars/bar_edit.h"
-#include "toolbars/bar_globals.h"
 #include "toolbars/bar_hint.h"
 #include "toolbars/bar_links.h"
 #include "toolbars/bar_manager.h"

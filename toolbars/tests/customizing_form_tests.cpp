@@ -24,7 +24,9 @@
 #include "testing/ui/ui_test_kit.h"
 #include "toolbars/bar.h"
 #include "toolbars/bar_customizing_form.h"
+#include "toolbars/bar_manager.h"
 #include "toolbars/bar_name_dialog.h"
+#include "toolbars/bar_registry.h"
 #include "toolbars/tests/menu_support.h"
 #include "toolbars/tests/toolbar_layout_support.h"
 

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "platform/forms/forms.h"
-#include "platform/rtl/exceptions.h"
 #include "platform/gdi/gdi.h"
+#include "platform/rtl/exceptions.h"
 #include "platform/user/input.h"
 #include "platform/user/modules.h"
 #include "platform/user/nonclient.h"
@@ -20,6 +20,7 @@
 #include "toolbars/bar_hooks.h"
 #include "toolbars/bar_manager.h"
 #include "toolbars/bar_menu.h"
+#include "toolbars/bar_registry.h"
 #include "toolbars/bar_sub_item.h"
 #include "toolbars/tests/toolbar_layout_support.h"
 

@@ -6,14 +6,15 @@
 #include <algorithm>
 #include <climits>
 
-#include "platform/forms/menus.h"
 #include "platform/forms/forms.h"
-#include "platform/rtl/exceptions.h"
+#include "platform/forms/menus.h"
 #include "platform/graphics/canvas.h"
 #include "platform/graphics/graphics_objects.h"
+#include "platform/rtl/exceptions.h"
 #include "platform/user/backends/headless/headless.h"
 #include "platform/user/paint.h"
 #include "testing/golden.h"
+#include "toolbars/bar_registry.h"
 #include "toolbars/tests/menu_support.h"
 
 namespace toolbars::testing {
