@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "editor/file_utils.h"
+#include "editor/frame_composer.h"
 #include "editor/preview_form.h"
 #include "gif/gif_image.h"
 #include "imaging/view/pictor.h"
@@ -34,8 +35,10 @@ constexpr const char* kUntitled = "[UNTITLED]";
 TfrmGifMain::TfrmGifMain(TComponent* AOwner) : TForm(AOwner) {}
 
 TfrmGifMain::~TfrmGifMain() {
-  // The copies play with this window's handlers: their painters end first.
+  // The painters play with this window's handlers: they end first.
   ReleaseGifPreviewWindow();
+  StopPreviewPainter();
+  FreeRetiredDocuments(true);
   if (ImageGIF != nullptr) EmptyAnimationPicture(ImageGIF);
   delete Document;
   delete ScratchImage;

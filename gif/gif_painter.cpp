@@ -356,9 +356,10 @@ void TGIFPainter::DrawFrame() {
 }
 
 void TGIFPainter::RenderFrame(TGIFSubImage* Frame) {
-  if (Frame == FRenderedFrame && FRendering != nullptr) return;
-  DropRendering();
-  FRendering = Frame->RenderApart(FRenderingMask);
+  if (Frame == FRenderedFrame) return;
+  FRenderedFrame = nullptr;
+  if (FRendering == nullptr) FRendering = new TBitmap();
+  FRendered = Frame->RenderInto(FRendering, FRenderingMask);
   FRenderedFrame = Frame;
 }
 
@@ -368,12 +369,13 @@ void TGIFPainter::DropRendering() {
   if (FRenderingMask != nullptr) DeleteObject(FRenderingMask);
   FRenderingMask = nullptr;
   FRenderedFrame = nullptr;
+  FRendered = false;
 }
 
 void TGIFPainter::DrawPlain(TGIFSubImage* Frame) {
   RenderFrame(Frame);
   Frame->PaintRendering(FCanvas, FRect, (FOptions & poTransparent) != 0, (FOptions & poTile) != 0,
-                        FRendering, FRenderingMask);
+                        FRendered ? FRendering : nullptr, FRenderingMask);
   FFrameShown = true;
 }
 
@@ -423,7 +425,8 @@ void TGIFPainter::DrawBuffered(TGIFSubImage* Frame) {
     if (ComposeFirst) FComposeBuffer->GetCanvas()->CopyRect(Whole, FBackBuffer->GetCanvas(), Whole);
     RenderFrame(Frame);
     Frame->PaintRendering(Dest, DestRect, (FOptions & poTransparent) != 0,
-                          (FOptions & poTile) != 0, FRendering, FRenderingMask);
+                          (FOptions & poTile) != 0, FRendered ? FRendering : nullptr,
+                          FRenderingMask);
     if (CopyAfter) {
       FCanvas->SetCopyMode(cmSrcCopy);
       FCanvas->CopyRect(AreaOnCanvas(), Dest, Whole);
@@ -496,11 +499,11 @@ TGIFPainter* TGIFImage::StartPainter(TGIFPainter** OwnerSlot, TCanvas* ACanvas,
   return nullptr;
 }
 
-void TGIFImage::StopDrawPainter() {
+void TGIFImage::StopPainter(TGIFPainter** Slot) {
   const bool OnMainThread = GetCurrentThreadId() == MainThreadID();
   for (;;) {
     FPainters->LockList();
-    TGIFPainter* Painter = FShowPainter;
+    TGIFPainter* Painter = *Slot;
     if (Painter == nullptr) {
       FPainters->UnlockList();
       break;
@@ -517,6 +520,10 @@ void TGIFImage::StopDrawPainter() {
       }
     Sleep(0);
   }
+}
+
+void TGIFImage::StopDrawPainter() {
+  StopPainter(&FShowPainter);
   DeleteBitmap();
 }
 

@@ -94,8 +94,9 @@ class TGIFPainter : public TThread {
   // with poTransparent, else with the background colour.
   void RestoreFrameArea(TGIFSubImage* Frame);
   // The painter's own rendering of Frame, made unless it holds that
-  // frame's already: frames keep none for it, so playing costs the pixels
-  // of one frame, not of all.
+  // frame's already, into the one bitmap it keeps for every frame: frames
+  // keep none for it, so playing costs the pixels of one frame, not of
+  // all, and a frame of the size before takes no new pixels.
   void RenderFrame(TGIFSubImage* Frame);
   void DropRendering();
   // The whole rectangle in the buffers' coordinates, and the buffers'
@@ -129,6 +130,7 @@ class TGIFPainter : public TThread {
   HANDLE FWakeEvent = nullptr;
   TGIFSubImage* FRenderedFrame = nullptr;
   TBitmap* FRendering = nullptr;  // owned
+  bool FRendered = false;          // FRendering holds FRenderedFrame's pixels
   HBITMAP FRenderingMask = nullptr;  // owned
   std::exception_ptr FSavedException;
   bool FCleanedUp = false;
