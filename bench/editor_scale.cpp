@@ -42,7 +42,7 @@
 #include "gif/gif_image.h"
 #include "gif/gif_painter.h"
 #include "platform/forms/list_view.h"
-#include "platform/forms/ui_test_kit.h"
+#include "testing/ui/ui_test_kit.h"
 #include "platform/rtl/filer.h"
 #include "platform/rtl/thread.h"
 #include "platform/rtl/units.h"
