@@ -34,11 +34,16 @@ constexpr Integer GIFCodeMax = 4095;
 // that the prefix and pixel give without a multiply: at most 8009 of them
 // are taken, so a string is nearly always found, or found missing, at its
 // home. Only the slots taken are emptied again, so a table serves frame
-// after frame at the cost of the strings each one added.
+// after frame at the cost of the strings each one added. A coder may keep
+// some strings in a table of its own; Hold counts them here, so refusals
+// stay those of the doubling-probed table.
 class THashTable {
  public:
   // The slots of the table that decides refusals.
   static constexpr Integer SlotCount = 8009;
+  // The number of slots of each doubling cycle: no cycle is full before
+  // the table holds this many strings.
+  static constexpr Integer kCountFrom = (SlotCount - 1) / 2;
   static constexpr Cardinal kSize = 65536;
   static constexpr Cardinal kMask = kSize - 1;
   static constexpr Cardinal kEmpty = 0xFFFFFFFF;
@@ -67,9 +72,16 @@ class THashTable {
   // Stores Key at the Slot a missed Find gave; false, storing nothing, when
   // the key's probe sequence is full.
   bool Place(Cardinal Slot, Cardinal Key, Word Code) {
-    if (FUsedCount >= kCountFrom && !Admit(Key)) return false;
+    if (FUsedCount + FHeldCount >= kCountFrom && !Admit(Key)) return false;
     FSlots[Slot] = (Key << 12) + (Code & 0xFFF);
     FUsed[FUsedCount++] = static_cast<uint16_t>(Slot);
+    return true;
+  }
+  // Counts a key the coder keeps elsewhere as held; false, counting
+  // nothing, when the doubling-probed table would have refused it.
+  bool Hold(Cardinal Key) {
+    if (FUsedCount + FHeldCount >= kCountFrom && !Admit(Key)) return false;
+    FHeld[FHeldCount++] = Key;
     return true;
   }
   // Where the search for the string of Prefix and Pixel starts.
@@ -87,9 +99,6 @@ class THashTable {
   }
 
  private:
-  // The number of slots of each doubling cycle: no cycle is full before
-  // the table holds this many strings.
-  static constexpr Integer kCountFrom = (SlotCount - 1) / 2;
   // Counts Key into its cycle (counting every string held first, the first
   // time); false when the cycle is full.
   bool Admit(Cardinal Key);
@@ -97,6 +106,8 @@ class THashTable {
   std::unique_ptr<Cardinal[]> FSlots;
   std::unique_ptr<uint16_t[]> FUsed;  // the slots taken, in order
   Integer FUsedCount = 0;
+  std::unique_ptr<Cardinal[]> FHeld;  // keys held elsewhere
+  Integer FHeldCount = 0;
   bool FCounted = false;       // the cycles below count every string held
   Integer FTaken[2] = {0, 0};  // slots taken in each doubling cycle
   bool FZeroTaken = false;     // slot 0, outside both

@@ -41,37 +41,56 @@ int64_t ValidPrefix(const Byte* Pixels, int64_t Count, Integer Limit) {
   return Count;
 }
 
-// A string table for one raster: the thread's own, kept from frame to frame
-// and emptied as it is given back, or a table of its own for a coder that
-// runs while another of the same thread holds that one.
+// The strings a coder finds without hashing: for each code, the codes of
+// its strings one pixel longer whose last pixel lies a step of -Lo ..
+// Ways - 1 - Lo away from the code's own last pixel, 0 where there is none.
+// A string's last pixel is the pixel coded before, so the step is known
+// before the table is read, and the entry read depends only on the code
+// matched so far: a read from a few kilobytes in the first-level cache,
+// where the hashed table's is a read from the second. An entry is valid
+// for the strings of the current table: a code's entries are emptied when
+// the code is assigned, the single pixels' when the table is cleared.
+struct TNearTable {
+  static constexpr Integer kWays = 8;
+  std::unique_ptr<uint16_t[]> Codes = std::make_unique<uint16_t[]>(4096 * kWays);
+};
+
+// The string tables for one raster: the thread's own, kept from frame to
+// frame and emptied as they are given back, or tables of their own for a
+// coder that runs while another of the same thread holds those.
+struct TStringTables {
+  THashTable Hash;
+  TNearTable Near;
+};
+
 class TTableLease {
  public:
   TTableLease() {
     if (!FBusy) {
-      if (!FKept) FKept = std::make_unique<THashTable>();
-      FTable = FKept.get();
+      if (!FKept) FKept = std::make_unique<TStringTables>();
+      FTables = FKept.get();
       FBusy = true;
     } else {
-      FOwn = std::make_unique<THashTable>();
-      FTable = FOwn.get();
+      FOwn = std::make_unique<TStringTables>();
+      FTables = FOwn.get();
     }
   }
   ~TTableLease() {
     if (FOwn) return;
-    FTable->Clear();
+    FTables->Hash.Clear();
     FBusy = false;
   }
   TTableLease(const TTableLease&) = delete;
   TTableLease& operator=(const TTableLease&) = delete;
-  THashTable& Table() const { return *FTable; }
+  TStringTables& Tables() const { return *FTables; }
 
  private:
-  static thread_local std::unique_ptr<THashTable> FKept;
+  static thread_local std::unique_ptr<TStringTables> FKept;
   static thread_local bool FBusy;
-  THashTable* FTable = nullptr;
-  std::unique_ptr<THashTable> FOwn;
+  TStringTables* FTables = nullptr;
+  std::unique_ptr<TStringTables> FOwn;
 };
-thread_local std::unique_ptr<THashTable> TTableLease::FKept;
+thread_local std::unique_ptr<TStringTables> TTableLease::FKept;
 thread_local bool TTableLease::FBusy = false;
 
 // The part of the coder's state that changes in the pixel loop.
@@ -80,6 +99,7 @@ struct TCoderState {
   Integer Bits = 0;
   Integer Width = 0, Limit = 0, NextFree = 0;
   Integer Current = -1;  // the code of the string matched so far
+  Cardinal Previous = 0;  // the pixel coded last: the last one of Current
 };
 
 // What stays fixed through one raster.
@@ -88,50 +108,84 @@ struct TCoderCodes {
   bool KeepFullTable;
 };
 
-// Codes Count pixels on from State. Everything the loop changes lives in
-// locals, and the codes' bytes gather in a buffer on the stack that goes
-// to the writer in one piece a chunk of pixels at a time: a store through a
-// byte pointer into the writer could otherwise alias every field.
-void CodeRun(THashTable& Table, TGIFWriter& Out, const TCoderCodes& Codes, TCoderState& State,
+// Codes Count pixels on from State. Strings one pixel longer than the
+// current one whose last pixel steps by -Lo .. Ways - 1 - Lo are looked up
+// in the near table (none when Ways is 0), the rest in the hashed table.
+// Everything the loop changes lives in locals, and the codes' bytes gather
+// in a buffer on the stack that goes to the writer in one piece a chunk of
+// pixels at a time: a store through a byte pointer into the writer could
+// otherwise alias every field.
+template <Integer Ways, Integer Lo>
+void CodeRun(TStringTables& Tables, TGIFWriter& Out, const TCoderCodes& Codes, TCoderState& State,
              const Byte* Pixels, int64_t Count) {
-  // A pixel writes at most two codes (its string's and a clear), 24 bits.
+  static_assert(Ways <= TNearTable::kWays && Lo < 256);
+  // The loop carries the current code times Scale, and the near table holds
+  // codes times Scale: a hit is then one read, from the step's column at
+  // the current code, with nothing computed between one read and the next.
+  constexpr Cardinal Scale = Ways > 0 ? Ways : 1;
+  // A pixel writes at most two codes (its string's and a clear), 24 bits,
+  // and a store reaches 8 bytes past the whole ones.
   constexpr int64_t Chunk = 2048;
-  Byte Staged[Chunk * 3 + 8];
-  const Cardinal* const Slots = Table.Slots();
+  Byte Staged[Chunk * 3 + 16];
+  THashTable& Table = Tables.Hash;
+  uint16_t* const Near = Tables.Near.Codes.get();
+  // Strings in the near table are counted in the hashed one only where it
+  // could refuse a string: with fewer codes to give, it never fills a cycle.
+  const bool CountHeld = Codes.FirstFree + THashTable::kCountFrom <= GIFCodeMax;
   uint64_t Acc = State.Acc;
   Integer Bits = State.Bits;
   Integer Width = State.Width, Limit = State.Limit, NextFree = State.NextFree;
-  int64_t i = 0;
-  Cardinal Current = State.Current < 0 ? Pixels[i++] : static_cast<Cardinal>(State.Current);
-  while (i < Count) {
-    const int64_t ChunkEnd = std::min(Count, i + Chunk);
+  const Byte* p = Pixels;
+  const Byte* const End = Pixels + Count;
+  Cardinal Previous = State.Previous;
+  if (State.Current < 0) State.Current = static_cast<Integer>(Previous = *p++);
+  Cardinal Scaled = static_cast<Cardinal>(State.Current) * Scale;
+  while (p < End) {
+    const Byte* const ChunkEnd = End - p > Chunk ? p + Chunk : End;
     Byte* To = Staged;
     auto Emit = [&](Cardinal Code) {
+      // Whole bytes go out without a branch: the accumulator's eight bytes
+      // are stored and the pointer moves past the whole ones.
       Acc |= uint64_t{Code} << Bits;
       Bits += Width;
-      if (Bits >= 32) {
-        To[0] = static_cast<Byte>(Acc);
-        To[1] = static_cast<Byte>(Acc >> 8);
-        To[2] = static_cast<Byte>(Acc >> 16);
-        To[3] = static_cast<Byte>(Acc >> 24);
-        To += 4;
-        Acc >>= 32;
-        Bits -= 32;
-      }
+      std::memcpy(To, &Acc, 8);
+      const auto Whole = static_cast<Cardinal>(Bits) >> 3;
+      To += Whole;
+      Acc >>= Whole * 8;
+      Bits &= 7;
     };
-    for (; i < ChunkEnd; ++i) {
-      const Cardinal Pixel = Pixels[i];
-      const Cardinal Key = (Current << 8) | Pixel;
-      Cardinal Slot = THashTable::Home(Current, Pixel);
-      Cardinal Entry = Slots[Slot];
-      while ((Entry >> 12) != Key && Entry != THashTable::kEmpty) {
-        Slot = (Slot + 1) & THashTable::kMask;
-        Entry = Slots[Slot];
+    while (p < ChunkEnd) {
+      const Cardinal Pixel = *p++;
+      const Cardinal Step = (Pixel - Previous + Lo) & 0xFF;
+      Previous = Pixel;
+      const bool InNear = Ways > 0 && Step < Scale;
+      Cardinal Slot = 0;
+      if (InNear) {
+        // The column is known before the current code; kept apart, the
+        // read's address waits for nothing but the code.
+        const uint16_t* Column = Near + Step;
+        __asm__("" : "+r"(Column));
+        const Cardinal Entry = Column[Scaled];
+        if (Entry != 0) {
+          Scaled = Entry;
+          continue;
+        }
+      } else {
+        const Cardinal Current = Scaled / Scale;
+        const Cardinal Key = (Current << 8) | Pixel;
+        const Cardinal* const Slots = Table.Slots();
+        Slot = THashTable::Home(Current, Pixel);
+        Cardinal Entry = Slots[Slot];
+        while ((Entry >> 12) != Key && Entry != THashTable::kEmpty) {
+          Slot = (Slot + 1) & THashTable::kMask;
+          Entry = Slots[Slot];
+        }
+        if (Entry != THashTable::kEmpty) {
+          Scaled = (Entry & 0xFFF) * Scale;
+          continue;
+        }
       }
-      if (Entry != THashTable::kEmpty) {
-        Current = Entry & 0xFFF;
-        continue;
-      }
+      const Cardinal Current = Scaled / Scale;
       Emit(Current);
       // Both sides widen when the next code reaches 2^width; 12 bits is the
       // widest a code gets.
@@ -139,10 +193,20 @@ void CodeRun(THashTable& Table, TGIFWriter& Out, const TCoderCodes& Codes, TCode
         ++Width;
         Limit = Width == 12 ? 4096 : (1 << Width) - 1;
       }
-      Current = Pixel;
+      const Cardinal Key = (Current << 8) | Pixel;
+      const Cardinal NearIndex = Step + Scaled;
+      Scaled = Pixel * Scale;
       // Codes up to 4094 are assigned; the next miss clears the table, as
       // does a key the table has no room left for.
-      if (NextFree < GIFCodeMax && Table.Place(Slot, Key, static_cast<Word>(NextFree))) {
+      bool Added = false;
+      if (NextFree < GIFCodeMax)
+        Added = InNear ? !CountHeld || Table.Hold(Key)
+                       : Table.Place(Slot, Key, static_cast<Word>(NextFree));
+      if (Added) {
+        if constexpr (Ways > 0) {
+          if (InNear) Near[NearIndex] = static_cast<uint16_t>(NextFree * Scale);
+          std::fill_n(Near + NextFree * Scale, Scale, uint16_t{0});
+        }
         ++NextFree;
       } else if (NextFree == GIFCodeMax && Codes.KeepFullTable) {
         // The full table serves on; the decoder adds its last entry, which
@@ -152,6 +216,7 @@ void CodeRun(THashTable& Table, TGIFWriter& Out, const TCoderCodes& Codes, TCode
         Width = Codes.StartWidth;
         Limit = (1 << Width) - 1;
         Table.Clear();
+        if constexpr (Ways > 0) std::fill_n(Near, Codes.ClearCode * Scale, uint16_t{0});
         NextFree = Codes.FirstFree;
       }
     }
@@ -162,7 +227,39 @@ void CodeRun(THashTable& Table, TGIFWriter& Out, const TCoderCodes& Codes, TCode
   State.Width = Width;
   State.Limit = Limit;
   State.NextFree = NextFree;
-  State.Current = static_cast<Integer>(Current);
+  State.Current = static_cast<Integer>(Scaled / Scale);
+  State.Previous = Previous;
+}
+
+using TCodeRun = void (*)(TStringTables&, TGIFWriter&, const TCoderCodes&, TCoderState&,
+                          const Byte*, int64_t);
+
+// The pixel loop for a raster. The near table pays where the step to the
+// next pixel is nearly always one it holds: a lookup then costs a read from
+// the first-level cache, and the choice between the two tables is a branch
+// the processor predicts. Where the choice goes either way, its
+// mispredictions cost more than the hashed table's slower reads. The steps
+// are counted in 32 stretches of the raster; the shares below are where
+// each loop measured fastest on runs, gradients, dithered noise and their
+// mixtures.
+TCodeRun ChooseCodeRun(const Byte* Raster, int64_t Size) {
+  // Small rasters code as fast either way; the near table's clears would
+  // cost more than they win.
+  if (Size < 4096) return CodeRun<0, 0>;
+  constexpr int64_t Stretches = 32, StretchLength = 1024;
+  int64_t Same = 0, Near = 0, Total = 0;
+  for (int64_t k = 0; k < Stretches; ++k) {
+    const int64_t Start = Size * k / Stretches;
+    const int64_t Stop = std::min(Size, Start + StretchLength);
+    for (int64_t i = Start + 1; i < Stop; ++i) {
+      Same += Raster[i] == Raster[i - 1] ? 1 : 0;
+      Near += static_cast<Byte>(Raster[i] - Raster[i - 1] + 3) < 8 ? 1 : 0;
+    }
+    Total += Stop - Start - 1;
+  }
+  if (Near * 10 >= Total * 9 && Same * 5 < Total * 4) return CodeRun<TNearTable::kWays, 3>;
+  if (Same * 2 >= Total) return CodeRun<1, 0>;
+  return CodeRun<0, 0>;
 }
 
 }  // namespace
@@ -170,13 +267,16 @@ void CodeRun(THashTable& Table, TGIFWriter& Out, const TCoderCodes& Codes, TCode
 // ---- THashTable ----
 
 THashTable::THashTable()
-    : FSlots(std::make_unique<Cardinal[]>(kSize)), FUsed(std::make_unique<uint16_t[]>(SlotCount)) {
+    : FSlots(std::make_unique<Cardinal[]>(kSize)),
+      FUsed(std::make_unique<uint16_t[]>(SlotCount)),
+      FHeld(std::make_unique<Cardinal[]>(SlotCount)) {
   std::fill_n(FSlots.get(), kSize, kEmpty);
 }
 
 void THashTable::Clear() {
   for (Integer i = 0; i < FUsedCount; ++i) FSlots[FUsed[i]] = kEmpty;
   FUsedCount = 0;
+  FHeldCount = 0;
   FCounted = false;
   FTaken[0] = FTaken[1] = 0;
   FZeroTaken = false;
@@ -205,6 +305,7 @@ bool THashTable::Admit(Cardinal Key) {
   if (!FCounted) {
     // Too few strings were held before for a cycle to fill.
     for (Integer i = 0; i < FUsedCount; ++i) Count(FSlots[FUsed[i]] >> 12);
+    for (Integer i = 0; i < FHeldCount; ++i) Count(FHeld[i]);
     FCounted = true;
   }
   return Count(Key);
@@ -234,9 +335,13 @@ void TLZWEncoder::Restart() {
 
 void TLZWEncoder::EncodePixels() {
   const TTableLease Lease;
-  FDictionary = &Lease.Table();
+  TStringTables& Tables = Lease.Tables();
+  FDictionary = &Tables.Hash;
   FNextFree = FIrstFree;
   Restart();
+  // The single pixels' near entries, for whichever loop codes the raster.
+  std::fill_n(Tables.Near.Codes.get(), FClearCode * TNearTable::kWays, uint16_t{0});
+  const TCodeRun Run = ChooseCodeRun(FRaster, int64_t{FWidth} * FHeight);
 
   // The pixel loop's state lives in locals and goes back to the members for
   // the last codes.
@@ -253,7 +358,7 @@ void TLZWEncoder::EncodePixels() {
   bool AllValid = true;
   ForEachRun([&](const Byte* Pixels, int64_t Count) {
     const int64_t Valid = ColorLimit > 255 ? Count : ValidPrefix(Pixels, Count, ColorLimit);
-    if (Valid > 0) CodeRun(*FDictionary, *FWriter, Codes, State, Pixels, Valid);
+    if (Valid > 0) Run(Tables, *FWriter, Codes, State, Pixels, Valid);
     AllValid = Valid == Count;
     return AllValid;
   });

@@ -145,9 +145,10 @@ TEST(LZWEncoder, WritesTheBytesGiflibWrites) {
   };
   std::vector<TCase> Cases;
   for (int Bits = 1; Bits <= 8; ++Bits)
-    for (TPattern p : {ptRandom, ptRuns, ptLongRuns, ptStripes, ptFlat})
+    for (TPattern p : {ptRandom, ptRuns, ptLongRuns, ptStripes, ptFlat, ptSteps})
       for (const auto& [w, h] : {std::pair{1, 1}, {7, 5}, {300, 200}}) Cases.push_back({w, h, Bits, p, false});
-  for (int Bits : {2, 6, 7, 8}) Cases.push_back({1000, 700, Bits, ptRandom, false});
+  for (int Bits : {2, 6, 7, 8})
+    for (TPattern p : {ptRandom, ptSteps}) Cases.push_back({1000, 700, Bits, p, false});
   Cases.push_back({1000, 700, 8, ptRuns, false});
   Cases.push_back({37, 29, 5, ptRuns, true});
   Cases.push_back({640, 480, 8, ptRandom, true});
@@ -283,20 +284,28 @@ TEST(HashTable, RefusesAsTheDoublingProbedTableDoes) {
       Cat(Keys(1, 4100), Keys(0, 3)),      // the first key of slot 0 after the cycle filled
       Keys(2, 4100),
   };
-  for (size_t c = 0; c < std::size(Cases); ++c) {
-    THashTable Table;
-    TPlainTable Plain;
-    int Refused = 0;
-    for (Cardinal Key : Cases[c]) {
-      const bool Expected = Plain.Insert(Key);
-      ASSERT_EQ(Table.Insert(Key, static_cast<Word>(Key & 0xFFF)), Expected) << c << " " << Key;
-      if (Expected)
-        EXPECT_EQ(Table.Lookup(Key), static_cast<Integer>(Key & 0xFFF));
-      else
-        ++Refused;
+  // Keys a coder holds elsewhere (every third one, in the second pass) are
+  // refused as if the table had placed them.
+  for (size_t c = 0; c < std::size(Cases); ++c)
+    for (bool SomeHeld : {false, true}) {
+      THashTable Table;
+      TPlainTable Plain;
+      int Refused = 0;
+      for (size_t i = 0; i < Cases[c].size(); ++i) {
+        const Cardinal Key = Cases[c][i];
+        const bool Expected = Plain.Insert(Key);
+        if (SomeHeld && i % 3 == 0) {
+          ASSERT_EQ(Table.Hold(Key), Expected) << c << " held " << Key;
+        } else {
+          ASSERT_EQ(Table.Insert(Key, static_cast<Word>(Key & 0xFFF)), Expected) << c << " " << SomeHeld << " " << Key;
+          if (Expected) {
+            EXPECT_EQ(Table.Lookup(Key), static_cast<Integer>(Key & 0xFFF));
+          }
+        }
+        Refused += Expected ? 0 : 1;
+      }
+      EXPECT_GT(Refused, 0) << c;
     }
-    EXPECT_GT(Refused, 0) << c;
-  }
 }
 
 TEST(RLEEncoder, IntSqrtIsTheFloorOfTheRoot) {

@@ -145,8 +145,9 @@ inline Bytes_t Encoded(const Bytes_t& Raster, int Width, int Height, int Bits,
 }
 
 // Pixels below 2^Bits: random, in short runs of random values, in long
-// runs of three values, in stripes, or all one value.
-enum TPattern { ptRandom, ptRuns, ptLongRuns, ptStripes, ptFlat };
+// runs of three values, in stripes, all one value, or in small random
+// steps up and down (shading with dither).
+enum TPattern { ptRandom, ptRuns, ptLongRuns, ptStripes, ptFlat, ptSteps };
 inline Bytes_t MakeRaster(int Width, int Height, int Bits, TPattern Pattern, unsigned Seed = 1) {
   std::mt19937 Rng(Seed);
   const int Colors = 1 << Bits;
@@ -179,6 +180,10 @@ inline Bytes_t MakeRaster(int Width, int Height, int Bits, TPattern Pattern, uns
         break;
       case ptFlat:
         R[i] = static_cast<Byte>(Colors - 1);
+        break;
+      case ptSteps:
+        Value = static_cast<Byte>((Value + 4 * Colors + static_cast<int>(Rng() % 8) - 3) % Colors);
+        R[i] = Value;
         break;
     }
   }
