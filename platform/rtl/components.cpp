@@ -51,7 +51,7 @@ TComponent::~TComponent() {
 
 TComponent* TComponent::GetComponent(int32_t Index) const {
   if (Index < 0 || Index >= GetComponentCount())
-    throw EListError(sListIndexPrefix + std::to_string(Index) + ")");
+    ListIndexError(Index);
   return FComponents[Index];
 }
 
