@@ -19,6 +19,7 @@
 #include "platform/rtl/inifiles.h"
 #include "platform/rtl/registry.h"
 #include "platform/rtl/resources.h"
+#include "platform/rtl/rtl_messages.h"
 #include "platform/rtl/streams.h"
 #include "platform/rtl/sysutils.h"
 #include "toolbars/bar.h"
@@ -150,7 +151,7 @@ class TRegistryWriter : public TLayoutWriter {
   void Open(const TScope& Scope) {
     const std::string Key = RegistryKeyOf(FPath, Scope);
     if (Key == FOpenKey) return;
-    if (!FReg.OpenKey(Key, true)) throw ERegistryException("Failed to create key " + Key);
+    if (!FReg.OpenKey(Key, true)) RegistryError(sRegCreateFailed, Key);
     FOpenKey = Key;
   }
 
@@ -256,7 +257,7 @@ class TRegistryReader : public TLayoutReader {
   }
   // A missing string fails like a missing number.
   void Need(const TScope& Scope, const std::string& Name) {
-    if (!Has(Scope, Name)) throw ERegistryException("Failed to get data for '" + Name + "'");
+    if (!Has(Scope, Name)) RegistryError(sRegGetDataFailed, Name);
   }
 
   TRegistry FReg;
@@ -696,7 +697,7 @@ void TcbBarManager::SaveToRegistry(const std::string& Path) {
     if (Reg.KeyExists(Fresh)) Reg.DeleteKey(Fresh);
     TRegistryWriter Writer(Fresh);
     TLayoutSaver(this, Writer).Save();
-    if (!Reg.MoveKey(Fresh, Key)) throw ERegistryException("Failed to move key " + Fresh);
+    if (!Reg.MoveKey(Fresh, Key)) RegistryError(sRegMoveFailed, Fresh);
   } catch (...) {
     Reg.DeleteKey(Fresh);
     ReportFailure();
