@@ -55,6 +55,8 @@ void Abort() { throw EAbort(sOperationAborted); }
 
 void OutOfMemoryError() { throw EOutOfMemory(sOutOfMemory); }
 
-void ListIndexError(int32_t Index) { throw EListError(sListIndexPrefix + std::to_string(Index) + ")"); }
+void ListIndexError(int32_t Index) {
+  throw EListError(sListIndexPrefix + std::to_string(Index) + ")");
+}
 
 }  // namespace plat

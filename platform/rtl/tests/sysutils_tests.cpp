@@ -353,7 +353,8 @@ TEST(Strings, FoldedComparisonIsOneForOrderKeysAndPrefixes) {
   };
   auto Sign = [](int v) { return v < 0 ? -1 : v > 0 ? 1 : 0; };
   for (const Case& c : Cases) {
-    SCOPED_TRACE(testing::PrintToString(std::string(c.a)) + " " + testing::PrintToString(std::string(c.b)));
+    SCOPED_TRACE(testing::PrintToString(std::string(c.a)) + " " +
+                 testing::PrintToString(std::string(c.b)));
     EXPECT_EQ(Sign(CompareTextFolded(c.a, c.b)), c.order);
     EXPECT_EQ(Sign(AnsiCompareText(c.a, c.b)), c.order);
     EXPECT_EQ(SameTextFolded(c.a, c.b), c.order == 0);
