@@ -15,6 +15,7 @@
 #include "editor/preview_form.h"
 #include "gif/gif_image.h"
 #include "platform/controls/msgbox.h"
+#include "platform/forms/cursor_scope.h"
 #include "platform/forms/dialogs.h"
 #include "platform/forms/list_view.h"
 #include "platform/graphics/bitmap.h"
@@ -35,25 +36,6 @@ std::map<Integer, TCommandHandler>& CommandHandlers() {
   static std::map<Integer, TCommandHandler> Handlers;
   return Handlers;
 }
-
-// The hourglass while a command reads files; the cursor before it comes
-// back on every way out.
-class TBusyCursor {
- public:
-  TBusyCursor() {
-    if (Screen == nullptr) return;
-    FSaved = Screen->GetCursor();
-    Screen->SetCursor(crHourGlass);
-  }
-  ~TBusyCursor() {
-    if (Screen != nullptr) Screen->SetCursor(FSaved);
-  }
-  TBusyCursor(const TBusyCursor&) = delete;
-  TBusyCursor& operator=(const TBusyCursor&) = delete;
-
- private:
-  TCursor FSaved = crDefault;
-};
 
 }  // namespace
 
@@ -266,7 +248,7 @@ void TfrmGifMain::RunNewAnimationWizard() {
   std::unique_ptr<TNewAnimationChoices> Wizard = CreateNewAnimationWizard();
   if (Wizard == nullptr) return;
   if (Wizard->Execute()) {
-    TBusyCursor Busy;
+    TCursorScope Busy(crHourGlass);
     for (const std::string& File : Wizard->ImageFiles()) InsertPictureFile(File, 0, true);
     // The loop controls' handlers write the loop extension; a control
     // already showing the choice fires nothing, so it is written here too.
@@ -499,7 +481,7 @@ void TfrmGifMain::InsertFrames() {
       }
     }
   } After{this, WasPlaying};
-  TBusyCursor Busy;
+  TCursorScope Busy(crHourGlass);
   for (const std::string& File : Files) InsertPictureFile(File, Sel, false);
 }
 

@@ -3,7 +3,7 @@
 // transparent with it.
 #include <memory>
 
-#include "editor/cursor_scope.h"
+#include "platform/forms/cursor_scope.h"
 #include "editor/gif_routines.h"
 #include "editor/main_form.h"
 #include "editor/palette_dialog.h"

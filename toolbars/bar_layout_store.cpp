@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/forms/controls.h"
+#include "platform/forms/cursor_scope.h"
 #include "platform/controls/msgbox.h"
 #include "platform/forms/forms.h"
 #include "platform/graphics/bitmap.h"
@@ -749,24 +750,16 @@ TCustomForm* TcbBarManager::CreateResetForm() {
   if (Owner == nullptr) return nullptr;
   const std::string ResName = Owner->ClassName();
   if (FindResource(HInstance, ResName, RT_RCDATA) == nullptr) return nullptr;
-  TCursor OldCursor = crDefault;
-  if (Screen != nullptr) OldCursor = Screen->GetCursor();
-  if (Screen != nullptr) Screen->SetCursor(crHourGlass);
-  auto RestoreCursor = [&] {
-    if (Screen != nullptr) Screen->SetCursor(OldCursor);
-  };
   std::unique_ptr<TForm> Form;
-  try {
+  {
+    TCursorScope Busy(crHourGlass);
     TResourceStream Resource(HInstance, ResName, RT_RCDATA);
     TMemoryStream TextStream;
     ObjectBinaryToText(&Resource, &TextStream);
     std::string Text(static_cast<size_t>(TextStream.GetSize()), '\0');
     if (!Text.empty()) std::copy_n(static_cast<const char*>(TextStream.GetMemory()), Text.size(), Text.data());
     const std::string Temp = ResetFormText(Text, "object " + GetName() + ": " + ClassName());
-    if (Temp.empty()) {
-      RestoreCursor();
-      return nullptr;
-    }
+    if (Temp.empty()) return nullptr;
     TMemoryStream TempText;
     TempText.WriteBuffer(Temp.data(), static_cast<int32_t>(Temp.size()));
     TempText.SetPosition(0);
@@ -787,12 +780,7 @@ TCustomForm* TcbBarManager::CreateResetForm() {
     }
     RestoringFromResource = OldRestoring;
     if (!Registered) UnRegisterClass(ClassType());
-  } catch (...) {
-    Form.reset();
-    RestoreCursor();
-    throw;
   }
-  RestoreCursor();
   if (auto* Copy = dynamic_cast<TcbBarManager*>(Form->FindComponent(GetName()))) {
     Copy->SetStoreInIniFile(false);
     Copy->SetStoreInRegistry(false);
