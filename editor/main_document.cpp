@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "editor/editor_messages.h"
+#include "editor/frame_composer.h"
 #include "editor/frame_size_form.h"
 #include "editor/gif_routines.h"
 #include "editor/main_form.h"
@@ -17,11 +18,17 @@
 #include "platform/controls/msgbox.h"
 #include "platform/forms/cursor_scope.h"
 #include "platform/forms/dialogs.h"
+#include "platform/forms/ext_ctrls.h"
 #include "platform/forms/list_view.h"
+#include "platform/forms/std_ctrls.h"
+#include "platform/forms/std_dialogs.h"
 #include "platform/graphics/bitmap.h"
 #include "platform/graphics/picture.h"
 #include "platform/rtl/files.h"
 #include "platform/rtl/sysutils.h"
+#include "widgets/ws_list_view.h"
+#include "widgets/ws_rad_chk.h"
+#include "widgets/ws_spin_edit.h"
 
 namespace editor {
 

@@ -11,7 +11,9 @@
 #include "gif/gif_header.h"
 #include "gif/gif_image.h"
 #include "gif/gif_subimage.h"
+#include "platform/forms/ext_ctrls.h"
 #include "platform/forms/list_view.h"
+#include "widgets/ws_list_view.h"
 
 namespace editor {
 
