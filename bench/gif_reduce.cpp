@@ -24,7 +24,7 @@
 #include <vector>
 
 #include "bench/bench_pictures.h"
-#include "gif/gif_quantizer.h"
+#include "gif/gif_reduce.h"
 #include "platform/gdi/gdi.h"
 #include "platform/graphics/bitmap.h"
 #include "testing/run_program.h"

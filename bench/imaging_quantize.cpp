@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "bench/bench_pictures.h"
-#include "gif/gif_quantizer.h"
+#include "gif/gif_reduce.h"
 #include "imaging/core/px_bitmap.h"
 #include "imaging/core/px_quantizer.h"
 #include "imaging/core/px_trained_quantizers.h"

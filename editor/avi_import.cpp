@@ -6,7 +6,7 @@
 #include <memory>
 #include <vector>
 
-#include "editor/cursor_scope.h"
+#include "platform/forms/cursor_scope.h"
 #include "editor/editor_messages.h"
 #include "editor/file_utils.h"
 #include "editor/gif_routines.h"

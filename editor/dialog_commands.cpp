@@ -16,7 +16,13 @@
 #include "editor/new_gif_wizard_form.h"
 #include "editor/palette_prompt_form.h"
 #include "gif/gif_image.h"
+#include "platform/forms/com_ctrls.h"
+#include "platform/forms/ext_ctrls.h"
+#include "platform/forms/list_view.h"
+#include "platform/forms/std_dialogs.h"
 #include "platform/rtl/files.h"
+#include "widgets/ws_list_view.h"
+#include "widgets/ws_rad_chk.h"
 
 namespace editor {
 

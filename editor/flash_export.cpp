@@ -1,7 +1,7 @@
 // Exporting a Flash movie (flash_export.h).
 #include "editor/flash_export.h"
 
-#include "editor/cursor_scope.h"
+#include "platform/forms/cursor_scope.h"
 #include "editor/editor_messages.h"
 #include "editor/swf_html_form.h"
 #include "platform/controls/msgbox.h"

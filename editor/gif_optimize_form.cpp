@@ -4,7 +4,7 @@
 #include <cmath>
 #include <iterator>
 
-#include "editor/cursor_scope.h"
+#include "platform/forms/cursor_scope.h"
 #include "editor/editor_messages.h"
 #include "editor/gif_routines.h"
 #include "gif/gif_colormap.h"

@@ -13,6 +13,7 @@
 #include "gif/gif_messages.h"
 #include "gif/gif_records.h"
 #include "platform/forms/controls.h"
+#include "platform/forms/cursor_scope.h"
 #include "platform/forms/dialogs.h"
 #include "platform/forms/forms.h"
 #include "platform/gdi/gdi.h"
@@ -29,25 +30,6 @@ namespace editor {
 PLAT_IMPLEMENT_CLASS(TCmdColorMap, TGIFColorMap, nullptr)
 
 namespace {
-
-// The hourglass for the life of the guard; the cursor before it comes back
-// on every way out, exceptions included.
-class THourGlass {
- public:
-  THourGlass() {
-    if (Screen == nullptr) return;
-    FSaved = Screen->GetCursor();
-    Screen->SetCursor(crHourGlass);
-  }
-  ~THourGlass() {
-    if (Screen != nullptr) Screen->SetCursor(FSaved);
-  }
-  THourGlass(const THourGlass&) = delete;
-  THourGlass& operator=(const THourGlass&) = delete;
-
- private:
-  TCursor FSaved = crDefault;
-};
 
 void Warn(const char* Text, const std::string& Name) {
   MessageDlg(Format(Text, {Name}), mtWarning, TMsgDlgButtons{mbOK});
@@ -222,10 +204,10 @@ Integer AddFrameFromBitmap(TGIFImage* Image, TBitmap* Bitmap, Integer Index) {
   bool MergeMaps = PaletteType == 0;
 
   auto Frame = std::make_unique<TGIFSubImage>(Image);
-  std::optional<THourGlass> Busy;
+  std::optional<TCursorScope> Busy;
   if (HasEightToThirtyTwoBits(Bitmap)) {
     // True colour gets the best reduction whatever the settings say.
-    Busy.emplace();
+    Busy.emplace(crHourGlass);
     MergeMaps = SetupColorReduction(Image, 0, 1, 256);
   }
   Frame->Assign(Bitmap);
@@ -395,7 +377,7 @@ void MoveFrame(Integer From, Integer To, TGIFImage* Image) {
 void PrepareAnimation(TGIFImage* Image, bool PreviewMode, Integer LoopCount, TColor SwatchColor) {
   TGIFImageList* Frames = Image->GetImages();
   if (Frames->GetCount() == 0) return;
-  THourGlass Busy;
+  TCursorScope Busy(crHourGlass);
   if (Image->GetGlobalColorMap()->GetCount() == 0) LoadWebPalette(Image->GetGlobalColorMap());
 
   const Integer ScreenWidth = Image->GetWidth(), ScreenHeight = Image->GetHeight();
@@ -504,7 +486,7 @@ Integer LoadPictureFile(const std::string& FileName, TBitmap* Bitmap, Integer Fi
 }
 
 bool LoadGifFile(TGIFImage* Image, const std::string& FileName) {
-  THourGlass Busy;
+  TCursorScope Busy(crHourGlass);
   bool Loaded = false;
   bool Damaged = false;
   if (FileExists(FileName)) {

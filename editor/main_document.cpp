@@ -9,18 +9,26 @@
 #include <vector>
 
 #include "editor/editor_messages.h"
+#include "editor/frame_composer.h"
 #include "editor/frame_size_form.h"
 #include "editor/gif_routines.h"
 #include "editor/main_form.h"
 #include "editor/preview_form.h"
 #include "gif/gif_image.h"
 #include "platform/controls/msgbox.h"
+#include "platform/forms/cursor_scope.h"
 #include "platform/forms/dialogs.h"
+#include "platform/forms/ext_ctrls.h"
 #include "platform/forms/list_view.h"
+#include "platform/forms/std_ctrls.h"
+#include "platform/forms/std_dialogs.h"
 #include "platform/graphics/bitmap.h"
 #include "platform/graphics/picture.h"
 #include "platform/rtl/files.h"
 #include "platform/rtl/sysutils.h"
+#include "widgets/ws_list_view.h"
+#include "widgets/ws_rad_chk.h"
+#include "widgets/ws_spin_edit.h"
 
 namespace editor {
 
@@ -35,25 +43,6 @@ std::map<Integer, TCommandHandler>& CommandHandlers() {
   static std::map<Integer, TCommandHandler> Handlers;
   return Handlers;
 }
-
-// The hourglass while a command reads files; the cursor before it comes
-// back on every way out.
-class TBusyCursor {
- public:
-  TBusyCursor() {
-    if (Screen == nullptr) return;
-    FSaved = Screen->GetCursor();
-    Screen->SetCursor(crHourGlass);
-  }
-  ~TBusyCursor() {
-    if (Screen != nullptr) Screen->SetCursor(FSaved);
-  }
-  TBusyCursor(const TBusyCursor&) = delete;
-  TBusyCursor& operator=(const TBusyCursor&) = delete;
-
- private:
-  TCursor FSaved = crDefault;
-};
 
 }  // namespace
 
@@ -266,7 +255,7 @@ void TfrmGifMain::RunNewAnimationWizard() {
   std::unique_ptr<TNewAnimationChoices> Wizard = CreateNewAnimationWizard();
   if (Wizard == nullptr) return;
   if (Wizard->Execute()) {
-    TBusyCursor Busy;
+    TCursorScope Busy(crHourGlass);
     for (const std::string& File : Wizard->ImageFiles()) InsertPictureFile(File, 0, true);
     // The loop controls' handlers write the loop extension; a control
     // already showing the choice fires nothing, so it is written here too.
@@ -499,7 +488,7 @@ void TfrmGifMain::InsertFrames() {
       }
     }
   } After{this, WasPlaying};
-  TBusyCursor Busy;
+  TCursorScope Busy(crHourGlass);
   for (const std::string& File : Files) InsertPictureFile(File, Sel, false);
 }
 

@@ -10,7 +10,12 @@
 #include "gif/gif_image.h"
 #include "imaging/view/pictor.h"
 #include "platform/controls/msgbox.h"
+#include "platform/forms/com_ctrls.h"
+#include "platform/forms/ext_ctrls.h"
+#include "platform/forms/list_view.h"
 #include "platform/forms/menus.h"
+#include "platform/forms/std_ctrls.h"
+#include "platform/forms/std_dialogs.h"
 #include "platform/graphics/bitmap.h"
 #include "platform/graphics/picture.h"
 #include "platform/rtl/files.h"
@@ -21,6 +26,13 @@
 #include "toolbars/bar_manager.h"
 #include "toolbars/bar_popup_menu.h"
 #include "toolbars/bar_sub_item.h"
+#include "widgets/ws_button.h"
+#include "widgets/ws_combo_box.h"
+#include "widgets/ws_list_view.h"
+#include "widgets/ws_page_control.h"
+#include "widgets/ws_panel.h"
+#include "widgets/ws_rad_chk.h"
+#include "widgets/ws_spin_edit.h"
 
 namespace editor {
 

@@ -29,22 +29,9 @@
 #include "gif/gif_types.h"
 #include "imaging/view/imaging_view_fwd.h"
 #include "platform/forms/forms.h"
+#include "platform/forms/forms_fwd.h"
 #include "toolbars/toolbars_fwd.h"
-
-// The widget set and the platform's standard controls have no forward
-// declarations of these classes; their headers stand in.
-#include "platform/forms/com_ctrls.h"
-#include "platform/forms/ext_ctrls.h"
-#include "platform/forms/std_ctrls.h"
-#include "platform/forms/std_dialogs.h"
-#include "widgets/ws_button.h"
-#include "widgets/ws_combo_box.h"
-#include "widgets/ws_frame_controller.h"
-#include "widgets/ws_list_view.h"
-#include "widgets/ws_page_control.h"
-#include "widgets/ws_panel.h"
-#include "widgets/ws_rad_chk.h"
-#include "widgets/ws_spin_edit.h"
+#include "widgets/widgets_fwd.h"
 
 namespace editor {
 

@@ -12,12 +12,20 @@
 #include "gif/gif_extensions.h"
 #include "gif/gif_image.h"
 #include "platform/controls/msgbox.h"
+#include "platform/forms/ext_ctrls.h"
 #include "platform/forms/list_view.h"
+#include "platform/forms/std_ctrls.h"
 #include "platform/graphics/bitmap.h"
 #include "platform/graphics/picture.h"
 #include "platform/user/input.h"
 #include "toolbars/bar_button.h"
 #include "toolbars/bar_popup_menu.h"
+#include "widgets/ws_button.h"
+#include "widgets/ws_combo_box.h"
+#include "widgets/ws_list_view.h"
+#include "widgets/ws_page_control.h"
+#include "widgets/ws_rad_chk.h"
+#include "widgets/ws_spin_edit.h"
 
 namespace editor {
 

@@ -13,10 +13,14 @@
 #include "gif/gif_extensions.h"
 #include "gif/gif_image.h"
 #include "gif/gif_painter.h"
+#include "platform/forms/ext_ctrls.h"
 #include "platform/forms/list_view.h"
+#include "platform/gdi/gdi.h"
 #include "platform/graphics/bitmap.h"
 #include "platform/graphics/picture.h"
 #include "platform/rtl/thread.h"
+#include "widgets/ws_list_view.h"
+#include "widgets/ws_page_control.h"
 
 namespace editor {
 

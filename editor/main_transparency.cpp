@@ -3,7 +3,7 @@
 // transparent with it.
 #include <memory>
 
-#include "editor/cursor_scope.h"
+#include "platform/forms/cursor_scope.h"
 #include "editor/gif_routines.h"
 #include "editor/main_form.h"
 #include "editor/palette_dialog.h"
@@ -11,7 +11,9 @@
 #include "gif/gif_header.h"
 #include "gif/gif_image.h"
 #include "gif/gif_subimage.h"
+#include "platform/forms/ext_ctrls.h"
 #include "platform/forms/list_view.h"
+#include "widgets/ws_list_view.h"
 
 namespace editor {
 

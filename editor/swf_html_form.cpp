@@ -3,7 +3,7 @@
 
 #include <memory>
 
-#include "editor/cursor_scope.h"
+#include "platform/forms/cursor_scope.h"
 #include "editor/editor_messages.h"
 #include "editor/gif_html_code_form.h"
 #include "platform/forms/clipbrd.h"

@@ -1,7 +1,7 @@
 // Internal to the GIF library; its tests use it too.
 //
-// The octree colour quantiser and the reduction of any platform bitmap to a
-// new 8-bit bitmap with at most 256 colours, which a GIF frame can hold.
+// The octree colour quantiser and the palettes made from it; the reduction
+// of any platform bitmap it serves is declared in gif_reduce.h.
 #pragma once
 
 #include <array>
@@ -11,6 +11,7 @@
 
 #include "gif/gif_fwd.h"
 #include "gif/gif_records.h"
+#include "gif/gif_reduce.h"
 #include "gif/gif_types.h"
 #include "platform/gdi/gdi_types.h"
 #include "platform/graphics/graphics_fwd.h"
@@ -76,17 +77,5 @@ HPALETTE CreateOctreePalette(TDIB* Reader, Integer Colors, Integer LeafLevel,
 // Converts Bitmap to 24 bits in place and makes its octree palette.
 HPALETTE MakeOptimizedPalette(TBitmap* Bitmap, Integer Colors, Integer LeafLevel,
                               bool WithSystemColors);
-
-// A new bitmap for Bitmap's picture: a 24-bit copy for crNone; otherwise an
-// 8-bit bitmap of the method's palette (the colour table has 256 entries,
-// zero after the palette's), dithered by DitherMethod, for which Bitmap is
-// converted to 24 bits in place. QuantizeBits (1..8) gives crOctree's
-// 2^QuantizeBits colours; CustomPalette (not taken over) is crCustomPalette's
-// palette. A palette without entries gives an empty bitmap. Raises
-// GIFException "Invalid reduction method" or "Invalid dither method" for
-// values outside the enumerations (Bitmap is then left as it was).
-std::unique_ptr<TBitmap> ReduceBitmapColors(TBitmap* Bitmap, TReductionMethod ReductionMethod,
-                                            TDitherMethod DitherMethod, Integer QuantizeBits,
-                                            HPALETTE CustomPalette);
 
 }  // namespace gif

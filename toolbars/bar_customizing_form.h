@@ -11,17 +11,9 @@
 #include <vector>
 
 #include "platform/forms/forms.h"
+#include "platform/forms/forms_fwd.h"
 #include "platform/forms/std_lists.h"
 #include "toolbars/bar_types.h"
-
-namespace plat {
-class TButton;
-class TCheckBox;
-class TComboBox;
-class TLabel;
-class TPageControl;
-class TPanel;
-}  // namespace plat
 
 namespace toolbars {
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/forms/controls.h"
+#include "platform/forms/cursor_scope.h"
 #include "platform/controls/msgbox.h"
 #include "platform/forms/forms.h"
 #include "platform/graphics/bitmap.h"
@@ -19,6 +20,7 @@
 #include "platform/rtl/inifiles.h"
 #include "platform/rtl/registry.h"
 #include "platform/rtl/resources.h"
+#include "platform/rtl/rtl_messages.h"
 #include "platform/rtl/streams.h"
 #include "platform/rtl/sysutils.h"
 #include "toolbars/bar.h"
@@ -150,7 +152,7 @@ class TRegistryWriter : public TLayoutWriter {
   void Open(const TScope& Scope) {
     const std::string Key = RegistryKeyOf(FPath, Scope);
     if (Key == FOpenKey) return;
-    if (!FReg.OpenKey(Key, true)) throw ERegistryException("Failed to create key " + Key);
+    if (!FReg.OpenKey(Key, true)) RegistryError(sRegCreateFailed, Key);
     FOpenKey = Key;
   }
 
@@ -256,7 +258,7 @@ class TRegistryReader : public TLayoutReader {
   }
   // A missing string fails like a missing number.
   void Need(const TScope& Scope, const std::string& Name) {
-    if (!Has(Scope, Name)) throw ERegistryException("Failed to get data for '" + Name + "'");
+    if (!Has(Scope, Name)) RegistryError(sRegGetDataFailed, Name);
   }
 
   TRegistry FReg;
@@ -696,7 +698,7 @@ void TcbBarManager::SaveToRegistry(const std::string& Path) {
     if (Reg.KeyExists(Fresh)) Reg.DeleteKey(Fresh);
     TRegistryWriter Writer(Fresh);
     TLayoutSaver(this, Writer).Save();
-    if (!Reg.MoveKey(Fresh, Key)) throw ERegistryException("Failed to move key " + Fresh);
+    if (!Reg.MoveKey(Fresh, Key)) RegistryError(sRegMoveFailed, Fresh);
   } catch (...) {
     Reg.DeleteKey(Fresh);
     ReportFailure();
@@ -748,24 +750,16 @@ TCustomForm* TcbBarManager::CreateResetForm() {
   if (Owner == nullptr) return nullptr;
   const std::string ResName = Owner->ClassName();
   if (FindResource(HInstance, ResName, RT_RCDATA) == nullptr) return nullptr;
-  TCursor OldCursor = crDefault;
-  if (Screen != nullptr) OldCursor = Screen->GetCursor();
-  if (Screen != nullptr) Screen->SetCursor(crHourGlass);
-  auto RestoreCursor = [&] {
-    if (Screen != nullptr) Screen->SetCursor(OldCursor);
-  };
   std::unique_ptr<TForm> Form;
-  try {
+  {
+    TCursorScope Busy(crHourGlass);
     TResourceStream Resource(HInstance, ResName, RT_RCDATA);
     TMemoryStream TextStream;
     ObjectBinaryToText(&Resource, &TextStream);
     std::string Text(static_cast<size_t>(TextStream.GetSize()), '\0');
     if (!Text.empty()) std::copy_n(static_cast<const char*>(TextStream.GetMemory()), Text.size(), Text.data());
     const std::string Temp = ResetFormText(Text, "object " + GetName() + ": " + ClassName());
-    if (Temp.empty()) {
-      RestoreCursor();
-      return nullptr;
-    }
+    if (Temp.empty()) return nullptr;
     TMemoryStream TempText;
     TempText.WriteBuffer(Temp.data(), static_cast<int32_t>(Temp.size()));
     TempText.SetPosition(0);
@@ -786,12 +780,7 @@ TCustomForm* TcbBarManager::CreateResetForm() {
     }
     RestoringFromResource = OldRestoring;
     if (!Registered) UnRegisterClass(ClassType());
-  } catch (...) {
-    Form.reset();
-    RestoreCursor();
-    throw;
   }
-  RestoreCursor();
   if (auto* Copy = dynamic_cast<TcbBarManager*>(Form->FindComponent(GetName()))) {
     Copy->SetStoreInIniFile(false);
     Copy->SetStoreInRegistry(false);

@@ -8,13 +8,8 @@
 #include <string>
 
 #include "platform/forms/forms.h"
+#include "platform/forms/forms_fwd.h"
 #include "toolbars/bar_types.h"
-
-namespace plat {
-class TButton;
-class TEdit;
-class TLabel;
-}  // namespace plat
 
 namespace toolbars {
 

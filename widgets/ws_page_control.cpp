@@ -189,7 +189,7 @@ void TWsPageControl::CreateParams(TCreateParams& Params) {
 }
 
 TWsTabSheet* TWsPageControl::Pages(Integer Index) const {
-  if (Index < 0 || Index >= PageCount()) throw EListError(Format(sListIndexError, {Index}));
+  if (Index < 0 || Index >= PageCount()) ListIndexError(Index);
   return FPages[size_t(Index)];
 }
 

@@ -105,7 +105,7 @@ void TWsTabData::Assign(TPersistent* Source) {
 }
 
 TWsTabData* TWsTabDataList::Items(Integer Index) const {
-  if (Index < 0 || Index >= Count()) throw EListError(Format(sListIndexError, {Index}));
+  if (Index < 0 || Index >= Count()) ListIndexError(Index);
   return FItems[size_t(Index)];
 }
 

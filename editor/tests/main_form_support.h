@@ -16,10 +16,23 @@
 #include "editor/main_form.h"
 #include "gif/gif_image.h"
 #include "platform/controls/msgbox.h"
+#include "platform/forms/com_ctrls.h"
+#include "platform/forms/ext_ctrls.h"
+#include "platform/forms/list_view.h"
+#include "platform/forms/std_ctrls.h"
+#include "platform/forms/std_dialogs.h"
 #include "platform/rtl/filer.h"
 #include "testing/controls_fixture.h"
 #include "testing/temp_folder.h"
 #include "testing/ui/ui_test_kit.h"
+#include "widgets/ws_button.h"
+#include "widgets/ws_combo_box.h"
+#include "widgets/ws_frame_controller.h"
+#include "widgets/ws_list_view.h"
+#include "widgets/ws_page_control.h"
+#include "widgets/ws_panel.h"
+#include "widgets/ws_rad_chk.h"
+#include "widgets/ws_spin_edit.h"
 
 namespace editortest {
 

@@ -59,7 +59,7 @@ void* TPxMemoryMapped::MapView(uint64_t Offset, uint32_t Length) {
 }
 
 void TPxMemoryMapped::UnmapView(void* View) {
-  if (!FFile.UnmapView(View)) throw EListError("List index out of bounds (-1)");
+  if (!FFile.UnmapView(View)) ListIndexError(-1);
 }
 
 void TPxMemoryMapped::UnmapAll() { FFile.UnmapAll(); }

@@ -8,14 +8,13 @@
 #include <memory>
 #include <vector>
 
+#include "imaging/core/imaging_core_fwd.h"
 #include "imaging/core/px_types.h"
 #include "imaging/io/codec_progress.h"
 #include "platform/rtl/rtl_fwd.h"
 
 namespace imaging {
 
-class TPxBitmap;
-class TPxMask;
 class TIOParamsVals;
 
 // Reads the BMP at the stream's position. Size: the length of the data

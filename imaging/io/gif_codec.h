@@ -8,13 +8,12 @@
 #include <memory>
 #include <string>
 
+#include "imaging/core/imaging_core_fwd.h"
 #include "imaging/io/codec_progress.h"
 #include "imaging/io/io_params.h"
 #include "platform/rtl/rtl_fwd.h"
 
 namespace imaging {
-
-class TPxMask;
 
 // Reads the screen, every frame's blocks and the frame GifImageIndex (its
 // pixels through the decoder hook into a 1-bit or 24-bit Bitmap, and its

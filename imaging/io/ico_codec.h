@@ -6,13 +6,12 @@
 
 #include <memory>
 
+#include "imaging/core/imaging_core_fwd.h"
 #include "imaging/io/codec_progress.h"
 #include "platform/rtl/rtl_fwd.h"
 
 namespace imaging {
 
-class TPxBitmap;
-class TPxMask;
 class TIOParamsVals;
 
 // True for a directory of icons (cursors) whose every entry is plausible;

@@ -62,8 +62,7 @@ bool FindIptcResource(const Byte* Data, int64_t Size, int64_t& Start, int64_t& E
 }  // namespace
 
 const TPxIPTCInfoList::TDataSet& TPxIPTCInfoList::Item(Integer Index) const {
-  if (Index < 0 || Index >= Count())
-    throw EListError(Format("List index out of bounds (%d)", {Index}));
+  if (Index < 0 || Index >= Count()) ListIndexError(Index);
   return FItems[static_cast<size_t>(Index)];
 }
 

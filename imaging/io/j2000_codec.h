@@ -4,13 +4,12 @@
 
 #include <memory>
 
+#include "imaging/core/imaging_core_fwd.h"
 #include "imaging/io/codec_progress.h"
 #include "imaging/io/io_params.h"
 #include "platform/rtl/rtl_fwd.h"
 
 namespace imaging {
-
-class TPxMask;
 
 // The 12-byte JP2 signature box at the stream's position; position restored.
 bool IsJP2(TStream* Stream);

@@ -9,8 +9,7 @@ PLAT_IMPLEMENT_CLASS(EPxJpegException, Exception, nullptr)
 PLAT_IMPLEMENT_CLASS(TPxMarkerList, TObject, NewObject<TPxMarkerList>)
 
 const TPxMarkerList::TMarker& TPxMarkerList::Marker(Integer Index) const {
-  if (Index < 0 || Index >= MarkerCount())
-    throw EListError(Format("List index out of bounds (%d)", {Index}));
+  if (Index < 0 || Index >= MarkerCount()) ListIndexError(Index);
   return FMarkers[static_cast<size_t>(Index)];
 }
 

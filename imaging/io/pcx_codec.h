@@ -7,12 +7,12 @@
 #include <string>
 #include <vector>
 
+#include "imaging/core/imaging_core_fwd.h"
 #include "imaging/io/codec_progress.h"
 #include "platform/rtl/rtl_fwd.h"
 
 namespace imaging {
 
-class TPxBitmap;
 class TIOParamsVals;
 
 // Reads the PCX image at the stream's position, Size bytes long (0 or less:

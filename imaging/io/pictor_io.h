@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "imaging/core/imaging_core_fwd.h"
 #include "imaging/core/px_types.h"
 #include "imaging/core/px_view.h"
 #include "imaging/io/codec_progress.h"
@@ -33,8 +34,6 @@
 
 namespace imaging {
 
-class TPxBitmap;
-class TPxMask;
 class TPxTWainParams;
 class TPictorIO;
 class TPxIOThread;

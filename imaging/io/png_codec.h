@@ -4,13 +4,12 @@
 
 #include <memory>
 
+#include "imaging/core/imaging_core_fwd.h"
 #include "imaging/io/codec_progress.h"
 #include "imaging/io/io_params.h"
 #include "platform/rtl/rtl_fwd.h"
 
 namespace imaging {
-
-class TPxMask;
 
 // Reads 8 bytes, compares the first 4 with the PNG signature and moves the
 // stream back by the bytes read.

@@ -5,12 +5,12 @@
 
 #include <string>
 
+#include "imaging/core/imaging_core_fwd.h"
 #include "imaging/io/codec_progress.h"
 #include "platform/rtl/rtl_fwd.h"
 
 namespace imaging {
 
-class TPxBitmap;
 class TIOParamsVals;
 
 // The next header token: a run of letters and digits, of which the one

@@ -7,13 +7,12 @@
 #include <memory>
 #include <vector>
 
+#include "imaging/core/imaging_core_fwd.h"
 #include "imaging/io/codec_progress.h"
 #include "platform/rtl/rtl_fwd.h"
 
 namespace imaging {
 
-class TPxBitmap;
-class TPxMask;
 class TIOParamsVals;
 
 // True when the 18 header bytes name a known image type and depth; the

@@ -16,13 +16,12 @@
 #include <string>
 #include <vector>
 
+#include "imaging/core/imaging_core_fwd.h"
 #include "imaging/io/codec_progress.h"
 #include "platform/rtl/rtl_fwd.h"
 
 namespace imaging {
 
-class TPxBitmap;
-class TPxMask;
 class TIOParamsVals;
 
 // Reads page Params->TiffImageIndex (Params nullptr: none) of the TIFF file

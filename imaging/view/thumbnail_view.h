@@ -12,8 +12,10 @@
 #include <string>
 #include <vector>
 
+#include "imaging/core/imaging_core_fwd.h"
 #include "imaging/core/px_types.h"
 #include "imaging/core/px_view.h"
+#include "imaging/io/imaging_io_fwd.h"
 #include "imaging/view/px_transition_effects.h"
 #include "platform/gdi/gdi_types.h"
 #include "platform/forms/std_edits.h"
@@ -24,11 +26,9 @@ namespace imaging {
 
 class TPxVirtualDIBList;
 struct TPxVirtualDIBItem;
-class TPictorIO;
 class TPictorMView;
 class TPxScrollBarParams;
 class TPictorMIO;
-class TPictorProc;
 class TPxThumbnailLoader;
 struct TThumbLoading;
 struct TThumbLoad;

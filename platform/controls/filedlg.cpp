@@ -150,7 +150,7 @@ void FillList(TFileState& s) {
       files.push_back({name, false});
   }
   auto byName = [](const TEntry& a, const TEntry& b) {
-    int c = controls::CompareTextNoCase(a.Name, b.Name);
+    int c = CompareTextFolded(a.Name, b.Name);
     return c != 0 ? c < 0 : a.Name < b.Name;
   };
   std::sort(folders.begin(), folders.end(), byName);

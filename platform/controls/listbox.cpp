@@ -17,15 +17,6 @@ namespace {
 
 constexpr int kItemTextIndent = 2;
 
-bool StartsWithText(const std::string& text, const std::string& prefix) {
-  size_t i = 0, j = 0;
-  while (j < prefix.size()) {
-    if (i >= text.size()) return false;
-    if (ToLowerChar(NextCodePoint(text, i)) != ToLowerChar(NextCodePoint(prefix, j))) return false;
-  }
-  return true;
-}
-
 struct TItem {
   std::string Text;
   ULONG_PTR Data = 0;
@@ -181,7 +172,7 @@ LRESULT TListBox::Insert(intptr_t index, LPARAM lParam, bool sortable) {
   else item.Data = ULONG_PTR(lParam);
   if (sortable && (Style() & LBS_SORT) && HasStrings()) {
     index = 0;
-    while (index < Count() && CompareTextNoCase(FItems[size_t(index)].Text, item.Text) <= 0)
+    while (index < Count() && CompareTextFolded(FItems[size_t(index)].Text, item.Text) <= 0)
       ++index;
   } else if (index < 0 || index > Count()) {
     if (index >= 0) return LB_ERR;
@@ -413,7 +404,7 @@ int TListBox::Find(intptr_t after, const std::string& text, bool exact) const {
   for (int k = 0; k < n; ++k) {
     int i = (start + k) % n;
     const std::string& s = FItems[size_t(i)].Text;
-    if (exact ? CompareTextNoCase(s, text) == 0 : StartsWithText(s, text)) return i;
+    if (exact ? CompareTextFolded(s, text) == 0 : StartsWithTextFolded(s, text)) return i;
   }
   return int(LB_ERR);
 }

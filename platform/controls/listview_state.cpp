@@ -18,20 +18,6 @@
 
 namespace plat::controls::listview {
 
-namespace {
-
-// Whether text starts with prefix, ignoring case.
-bool StartsWithNoCase(const std::string& text, const std::string& prefix) {
-  size_t i = 0, j = 0;
-  while (j < prefix.size()) {
-    if (i >= text.size()) return false;
-    if (ToLowerChar(NextCodePoint(text, i)) != ToLowerChar(NextCodePoint(prefix, j))) return false;
-  }
-  return true;
-}
-
-}  // namespace
-
 std::string TListView::ItemText(int i, int sub) {
   if (!FOwnerData) return Text(i, sub);
   char buffer[kDispTextBytes] = {};
@@ -269,8 +255,8 @@ int TListView::Find(int start, const LVFINDINFO& info) {
     if (info.flags & LVFI_PARAM) return FRows[size_t(i)].Param == info.lParam;
     if (info.flags & (LVFI_STRING | LVFI_PARTIAL)) {
       const std::string& text = FRows[size_t(i)].Texts[0];
-      return (info.flags & LVFI_PARTIAL) ? StartsWithNoCase(text, wanted)
-                                         : CompareTextNoCase(text, wanted) == 0;
+      return (info.flags & LVFI_PARTIAL) ? StartsWithTextFolded(text, wanted)
+                                         : CompareTextFolded(text, wanted) == 0;
     }
     return false;
   };
@@ -334,7 +320,7 @@ LRESULT TListView::InsertItem(const LVITEM* item) {
     bool down = Style() & LVS_SORTDESCENDING;
     index = 0;
     while (index < Count()) {
-      int cmp = CompareTextNoCase(FRows[size_t(index)].Texts[0], row.Texts[0]);
+      int cmp = CompareTextFolded(FRows[size_t(index)].Texts[0], row.Texts[0]);
       if (down ? cmp < 0 : cmp > 0) break;
       ++index;
     }

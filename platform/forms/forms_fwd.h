@@ -41,6 +41,11 @@ class TSpeedButton;
 class TTabSheet;
 class TTrackBar;
 class TUpDown;
+class TShape;
+class TStatusBar;
+class TListItem;
+class TOpenDialog;
+class TSaveDialog;
 
 // The shift state of key and mouse events (controls.h holds the values).
 enum TShiftStateItem : uint8_t;

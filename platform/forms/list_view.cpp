@@ -32,10 +32,6 @@ namespace {
 // The states an item keeps while the list has no window.
 constexpr UINT kKeptStates = LVIS_SELECTED | LVIS_FOCUSED | LVIS_STATEIMAGEMASK;
 
-[[noreturn]] void ListIndexError(Integer Index) {
-  throw EListError(Format(sListIndexError, {Index}));
-}
-
 int ColumnFormat(TAlignment Alignment, Integer ImageIndex) {
   int Fmt = Alignment == taRightJustify ? LVCFMT_RIGHT
             : Alignment == taCenter     ? LVCFMT_CENTER

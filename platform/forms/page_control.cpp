@@ -109,7 +109,7 @@ void TPageControl::AdjustClientRect(TRect& Rect) {
 }
 
 TTabSheet* TPageControl::GetPage(Integer Index) const {
-  if (Index < 0 || Index >= GetPageCount()) throw EListError(Format(sListIndexError, {Index}));
+  if (Index < 0 || Index >= GetPageCount()) ListIndexError(Index);
   return FPages[static_cast<size_t>(Index)];
 }
 

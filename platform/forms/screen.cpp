@@ -29,7 +29,7 @@ MONITORINFO MonitorInfo(Integer Index) {
   Info.cbSize = sizeof(Info);
   const std::vector<HMONITOR> List = MonitorList();
   if (Index < 0 || size_t(Index) >= List.size())
-    throw EListError("List index out of bounds (" + std::to_string(Index) + ")");
+    ListIndexError(Index);
   GetMonitorInfo(List[size_t(Index)], &Info);
   return Info;
 }
@@ -66,7 +66,7 @@ void TScreen::SetCursors(Integer Index, HCURSOR Handle) {
 
 TCustomForm* TScreen::GetForms(Integer Index) const {
   if (Index < 0 || Index >= GetFormCount())
-    throw EListError("List index out of bounds (" + std::to_string(Index) + ")");
+    ListIndexError(Index);
   return FForms[size_t(Index)];
 }
 

@@ -559,7 +559,7 @@ void TWinControl::Dispatch(TMessage& Message) {
 
 TControl* TWinControl::GetControl(Integer Index) const {
   if (Index < 0 || Index >= GetControlCount())
-    throw EListError(Format("List index out of bounds (%d)", {Index}));
+    ListIndexError(Index);
   const auto Windowless = static_cast<Integer>(FControls.size());
   if (Index < Windowless) return FControls[size_t(Index)];
   return FWinControls[size_t(Index - Windowless)];

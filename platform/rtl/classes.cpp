@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "platform/rtl/casefold.h"
+#include "platform/rtl/utf8.h"
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/filer.h"
 #include "platform/rtl/rtl_messages.h"
@@ -368,7 +368,7 @@ void TStrings::Assign(TPersistent* Source) {
 }
 
 int TStrings::CompareStrings(const std::string& S1, const std::string& S2) const {
-  return detail::CompareTextFolded(S1, S2);
+  return CompareTextFolded(S1, S2);
 }
 
 // ------------------------------------------------------------ TStringList

@@ -4,7 +4,7 @@
 #include <mutex>
 #include <vector>
 
-#include "platform/rtl/casefold.h"
+#include "platform/rtl/utf8.h"
 #include "platform/rtl/syserror.h"
 
 namespace plat {
@@ -34,7 +34,7 @@ UINT RegisterClipboardFormat(const std::string& Name) {
   NamedFormats& f = Formats();
   std::lock_guard<std::mutex> g(f.lock);
   for (size_t i = 0; i < f.names.size(); ++i)
-    if (detail::SameTextFolded(f.names[i], Name)) return kFirstNamedFormat + UINT(i);
+    if (SameTextFolded(f.names[i], Name)) return kFirstNamedFormat + UINT(i);
   if (f.names.size() >= kNamedFormats) {
     SetLastError(ERROR_NOT_ENOUGH_MEMORY);
     return 0;

@@ -13,9 +13,6 @@ PLAT_IMPLEMENT_CLASS(TOwnedCollection, TCollection, nullptr)
 
 namespace {
 
-[[noreturn]] void IndexError(int32_t Index) {
-  throw EListError(sListIndexPrefix + std::to_string(Index) + ")");
-}
 
 }  // namespace
 
@@ -41,7 +38,7 @@ void TCollectionItem::SetIndex(int32_t Value) {
   const int32_t Current = GetIndex();
   if (Current < 0 || Current == Value) return;
   auto& Items = FCollection->FItems;
-  if (Value < 0 || Value >= static_cast<int32_t>(Items.size())) IndexError(Value);
+  if (Value < 0 || Value >= static_cast<int32_t>(Items.size())) ListIndexError(Value);
   Items.erase(Items.begin() + Current);
   Items.insert(Items.begin() + Value, this);
   Changed(true);
@@ -82,7 +79,7 @@ TCollectionItem* TCollection::Add() {
 }
 
 TCollectionItem* TCollection::Insert(int32_t Index) {
-  if (Index < 0 || Index > GetCount()) IndexError(Index);
+  if (Index < 0 || Index > GetCount()) ListIndexError(Index);
   TCollectionItem* Item = Add();
   Item->SetIndex(Index);
   return Item;
@@ -109,7 +106,7 @@ void TCollection::EndUpdate() {
 }
 
 TCollectionItem* TCollection::GetItem(int32_t Index) const {
-  if (Index < 0 || Index >= GetCount()) IndexError(Index);
+  if (Index < 0 || Index >= GetCount()) ListIndexError(Index);
   return FItems[Index];
 }
 

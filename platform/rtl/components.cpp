@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <iterator>
 
-#include "platform/rtl/casefold.h"
+#include "platform/rtl/utf8.h"
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/filer.h"
 #include "platform/rtl/published.h"
@@ -51,7 +51,7 @@ TComponent::~TComponent() {
 
 TComponent* TComponent::GetComponent(int32_t Index) const {
   if (Index < 0 || Index >= GetComponentCount())
-    throw EListError(sListIndexPrefix + std::to_string(Index) + ")");
+    ListIndexError(Index);
   return FComponents[Index];
 }
 
@@ -95,13 +95,13 @@ void TComponent::RemoveComponent(TComponent* AComponent) {
 
 void TComponent::IndexName(TComponent* AComponent) {
   if (AComponent->FName.empty()) return;
-  if (!FNameIndex.emplace(detail::FoldedText(AComponent->FName), AComponent).second)
+  if (!FNameIndex.emplace(FoldedText(AComponent->FName), AComponent).second)
     ++FRepeatedNames;
 }
 
 void TComponent::UnindexName(TComponent* AComponent) {
   if (AComponent->FName.empty()) return;
-  const std::string Key = detail::FoldedText(AComponent->FName);
+  const std::string Key = FoldedText(AComponent->FName);
   const auto It = FNameIndex.find(Key);
   if (It == FNameIndex.end()) return;
   if (It->second != AComponent) {
@@ -112,7 +112,7 @@ void TComponent::UnindexName(TComponent* AComponent) {
   if (FRepeatedNames == 0) return;
   // The next of the same name, in the owner's order, takes its place.
   for (TComponent* c : FComponents) {
-    if (c != AComponent && !c->FName.empty() && detail::FoldedText(c->FName) == Key) {
+    if (c != AComponent && !c->FName.empty() && FoldedText(c->FName) == Key) {
       FNameIndex.emplace(Key, c);
       --FRepeatedNames;
       return;
@@ -138,7 +138,7 @@ void TComponent::DestroyComponents() {
 
 TComponent* TComponent::FindComponent(const std::string& AName) const {
   if (AName.empty()) return nullptr;
-  const auto It = FNameIndex.find(detail::FoldedText(AName));
+  const auto It = FNameIndex.find(FoldedText(AName));
   return It == FNameIndex.end() ? nullptr : It->second;
 }
 
@@ -159,7 +159,7 @@ void TComponent::SetName(const std::string& NewName) {
 
 void TComponent::ValidateRename(TComponent* AComponent, const std::string& CurName,
                                 const std::string& NewName) {
-  if (AComponent == nullptr || NewName.empty() || detail::SameTextFolded(CurName, NewName)) return;
+  if (AComponent == nullptr || NewName.empty() || SameTextFolded(CurName, NewName)) return;
   const TComponent* Existing = FindComponent(NewName);
   if (Existing != nullptr && Existing != AComponent)
     throw EComponentError("A component named " + NewName + " already exists");

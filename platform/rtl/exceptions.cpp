@@ -1,5 +1,7 @@
 #include "platform/rtl/exceptions.h"
 
+#include <string>
+
 #include "platform/rtl/rtl_messages.h"
 
 namespace plat {
@@ -52,5 +54,9 @@ PLAT_IMPLEMENT_CLASS(EDBEditError, Exception, &NewObject<EDBEditError>)
 void Abort() { throw EAbort(sOperationAborted); }
 
 void OutOfMemoryError() { throw EOutOfMemory(sOutOfMemory); }
+
+void ListIndexError(int32_t Index) {
+  throw EListError(sListIndexPrefix + std::to_string(Index) + ")");
+}
 
 }  // namespace plat

@@ -85,5 +85,8 @@ PLAT_EXCEPTION(EDBEditError, Exception);
 [[noreturn]] void Abort();
 // Raises EOutOfMemory "Out of memory".
 [[noreturn]] void OutOfMemoryError();
+// Raises EListError "List index out of bounds (Index)", the one text of a bad
+// index into any list.
+[[noreturn]] void ListIndexError(int32_t Index);
 
 }  // namespace plat

@@ -14,7 +14,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/rtl/casefold.h"
+#include "platform/rtl/utf8.h"
 #include "platform/rtl/exceptions.h"
 
 namespace plat {
@@ -238,7 +238,7 @@ std::string FindPathIgnoringCase(const std::string& Folder, const std::string& R
     if (Dir == nullptr) return std::string();
     std::string Found;
     while (const dirent* Entry = ::readdir(Dir)) {
-      if (detail::SameTextFolded(Entry->d_name, Part)) {
+      if (SameTextFolded(Entry->d_name, Part)) {
         Found = Entry->d_name;
         break;
       }

@@ -1,6 +1,6 @@
 #include "platform/rtl/inifiles.h"
 
-#include "platform/rtl/casefold.h"
+#include "platform/rtl/utf8.h"
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/rtl_messages.h"
 #include "platform/rtl/sysutils.h"
@@ -103,7 +103,7 @@ TMemIniFile::TMemIniFile(const std::string& FileName) : FFileName(FileName) {
 
 TMemIniFile::Section* TMemIniFile::FindSection(const std::string& Name) {
   for (Section& s : FSections)
-    if (detail::SameTextFolded(s.Name, Name)) return &s;
+    if (SameTextFolded(s.Name, Name)) return &s;
   return nullptr;
 }
 
@@ -111,7 +111,7 @@ TMemIniFile::Line* TMemIniFile::FindLine(const std::string& Section, const std::
   TMemIniFile::Section* s = FindSection(Section);
   if (s == nullptr) return nullptr;
   for (Line& l : s->Lines)
-    if (l.HasValue && detail::SameTextFolded(l.Name, Ident)) return &l;
+    if (l.HasValue && SameTextFolded(l.Name, Ident)) return &l;
   return nullptr;
 }
 
@@ -129,7 +129,7 @@ void TMemIniFile::ReadSections(TStrings* Strings) {
 
 void TMemIniFile::EraseSection(const std::string& Section) {
   for (auto It = FSections.begin(); It != FSections.end(); ++It) {
-    if (detail::SameTextFolded(It->Name, Section)) {
+    if (SameTextFolded(It->Name, Section)) {
       FSections.erase(It);
       return;
     }

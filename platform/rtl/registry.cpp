@@ -316,14 +316,13 @@ bool Inspect(HKEY RootKey, F&& Look) {
   return Look(Load(File).Root);
 }
 
-[[noreturn]] void ReadError(const std::string& Name) {
-  throw ERegistryException("Invalid data type for '" + Name + "'");
-}
-[[noreturn]] void GetDataFailed(const std::string& Name) {
-  throw ERegistryException("Failed to get data for '" + Name + "'");
-}
-
 }  // namespace
+
+void RegistryError(const char* Text, const std::string& Name, const std::string& Reason) {
+  std::string Message = Format(Text, {Name});
+  if (!Reason.empty()) Message += ". " + Reason;
+  throw ERegistryException(Message);
+}
 
 std::string SettingsFolder() {
   std::string Base;
@@ -429,7 +428,7 @@ bool TRegistry::CreateKey(const std::string& Key) {
   bool Ok = OpenKey(Key, true);
   FCurrent = std::move(Saved);
   FOpen = WasOpen;
-  if (!Ok) throw ERegistryException("Failed to create key " + Key);
+  if (!Ok) RegistryError(sRegCreateFailed, Key);
   return true;
 }
 
@@ -495,7 +494,7 @@ bool TRegistry::MoveKey(const std::string& OldName, const std::string& NewName, 
   } catch (const ERegistryException&) {
     throw;
   } catch (const Exception& e) {
-    throw ERegistryException("Failed to move key " + OldName + ". " + e.Message);
+    RegistryError(sRegMoveFailed, OldName, e.Message);
   }
 }
 
@@ -547,8 +546,7 @@ bool TRegistry::GetValue(const std::string& Name, uint8_t& Type, std::string& Da
 }
 
 void TRegistry::PutValue(const std::string& Name, uint8_t Type, std::string Data) {
-  const std::string Failed = "Failed to set data for '" + Name + "'";
-  if (!FOpen || Name.size() > detail::kMaxValueNameLength) throw ERegistryException(Failed);
+  if (!FOpen || Name.size() > detail::kMaxValueNameLength) RegistryError(sRegSetDataFailed, Name);
   bool KeyFound = true;
   try {
     Modify(FRoot, [&](TSettingsKey& Root) {
@@ -560,9 +558,9 @@ void TRegistry::PutValue(const std::string& Name, uint8_t Type, std::string Data
   } catch (const ERegistryException&) {
     throw;
   } catch (const Exception& e) {
-    throw ERegistryException(Failed + ". " + e.Message);
+    RegistryError(sRegSetDataFailed, Name, e.Message);
   }
-  if (!KeyFound) throw ERegistryException(Failed);
+  if (!KeyFound) RegistryError(sRegSetDataFailed, Name);
 }
 
 bool TRegistry::ValueExists(const std::string& Name) {
@@ -620,7 +618,8 @@ std::string TRegistry::ReadString(const std::string& Name) {
   uint8_t Type;
   std::string Data;
   if (!GetValue(Name, Type, Data)) return std::string();
-  if (static_cast<TSettingsType>(Type) != TSettingsType::String) ReadError(Name);
+  if (static_cast<TSettingsType>(Type) != TSettingsType::String)
+    RegistryError(sInvalidRegType, Name);
   return Data;
 }
 
@@ -631,8 +630,9 @@ void TRegistry::WriteString(const std::string& Name, const std::string& Value) {
 int32_t TRegistry::ReadInteger(const std::string& Name) {
   uint8_t Type;
   std::string Data;
-  if (!GetValue(Name, Type, Data)) GetDataFailed(Name);
-  if (static_cast<TSettingsType>(Type) != TSettingsType::DWord || Data.size() != 4) ReadError(Name);
+  if (!GetValue(Name, Type, Data)) RegistryError(sRegGetDataFailed, Name);
+  if (static_cast<TSettingsType>(Type) != TSettingsType::DWord || Data.size() != 4)
+    RegistryError(sInvalidRegType, Name);
   uint32_t v = 0;
   for (int i = 0; i < 4; ++i)
     v |= static_cast<uint32_t>(static_cast<unsigned char>(Data[i])) << (8 * i);
@@ -655,9 +655,9 @@ void TRegistry::WriteBool(const std::string& Name, bool Value) {
 double TRegistry::ReadFloat(const std::string& Name) {
   uint8_t Type;
   std::string Data;
-  if (!GetValue(Name, Type, Data)) GetDataFailed(Name);
+  if (!GetValue(Name, Type, Data)) RegistryError(sRegGetDataFailed, Name);
   if (static_cast<TSettingsType>(Type) != TSettingsType::Binary || Data.size() != sizeof(double))
-    ReadError(Name);
+    RegistryError(sInvalidRegType, Name);
   double v;
   std::memcpy(&v, Data.data(), sizeof v);
   return v;
@@ -670,16 +670,18 @@ void TRegistry::WriteFloat(const std::string& Name, double Value) {
 int32_t TRegistry::ReadBinaryData(const std::string& Name, void* Buffer, int32_t BufSize) {
   uint8_t Type;
   std::string Data;
-  if (!GetValue(Name, Type, Data)) GetDataFailed(Name);
-  if (static_cast<TSettingsType>(Type) != TSettingsType::Binary) ReadError(Name);
-  if (BufSize < 0 || Data.size() > static_cast<size_t>(BufSize)) GetDataFailed(Name);
+  if (!GetValue(Name, Type, Data)) RegistryError(sRegGetDataFailed, Name);
+  if (static_cast<TSettingsType>(Type) != TSettingsType::Binary)
+    RegistryError(sInvalidRegType, Name);
+  if (BufSize < 0 || Data.size() > static_cast<size_t>(BufSize))
+    RegistryError(sRegGetDataFailed, Name);
   if (!Data.empty()) std::memcpy(Buffer, Data.data(), Data.size());
   return static_cast<int32_t>(Data.size());
 }
 
 void TRegistry::WriteBinaryData(const std::string& Name, const void* Buffer, int32_t BufSize) {
   if (BufSize < 0 || (BufSize > 0 && Buffer == nullptr))
-    throw ERegistryException("Failed to set data for '" + Name + "'");
+    RegistryError(sRegSetDataFailed, Name);
   std::string Data;
   if (BufSize > 0) Data.assign(static_cast<const char*>(Buffer), static_cast<size_t>(BufSize));
   PutValue(Name, static_cast<uint8_t>(TSettingsType::Binary), std::move(Data));

@@ -48,6 +48,11 @@ std::string SettingsFolder();
 // user's that no one else can write to; a link is never taken.
 bool IsPrivateFolder(const std::string& Folder);
 
+// Raises ERegistryException with Text (one of the sReg... texts of
+// rtl_messages.h) naming Name, followed by ". Reason" when a reason is given.
+[[noreturn]] void RegistryError(const char* Text, const std::string& Name,
+                                const std::string& Reason = "");
+
 class TRegistry : public TObject {
   PLAT_DECLARE_CLASS(TRegistry, TObject)
   TRegistry() = default;

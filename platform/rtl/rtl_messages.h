@@ -56,6 +56,11 @@ inline constexpr const char* sSettingsTooLarge = "The settings store would be to
 inline constexpr const char* sInvalidRootKey = "Invalid root key";
 inline constexpr const char* sSettingsStoreKeptAside = "The damaged settings store %s was kept as %s";
 inline constexpr const char* sSettingsStoreBusy = "The settings store %s is busy";
+inline constexpr const char* sRegCreateFailed = "Failed to create key %s";
+inline constexpr const char* sRegGetDataFailed = "Failed to get data for '%s'";
+inline constexpr const char* sRegSetDataFailed = "Failed to set data for '%s'";
+inline constexpr const char* sInvalidRegType = "Invalid data type for '%s'";
+inline constexpr const char* sRegMoveFailed = "Failed to move key %s";
 inline constexpr const char* sIniCannotHold = "An INI file cannot hold the entry %s";
 
 // Form streaming.

@@ -68,10 +68,6 @@ std::string MapChars(std::string_view S, Map Mapping) {
   return Out;
 }
 
-// Case folding for comparisons: through upper case first, so that letters
-// with two lower-case forms (final sigma) meet.
-char32_t Fold(char32_t c) { return ToLowerChar(ToUpperChar(c)); }
-
 int Sign(int64_t v) { return v < 0 ? -1 : (v > 0 ? 1 : 0); }
 
 }  // namespace
@@ -111,15 +107,7 @@ int CompareText(std::string_view S1, std::string_view S2) {
 
 bool SameText(std::string_view S1, std::string_view S2) { return CompareText(S1, S2) == 0; }
 
-int AnsiCompareText(std::string_view S1, std::string_view S2) {
-  std::vector<char32_t> a = Decode(S1), b = Decode(S2);
-  size_t n = std::min(a.size(), b.size());
-  for (size_t i = 0; i < n; ++i) {
-    char32_t x = Fold(a[i]), y = Fold(b[i]);
-    if (x != y) return x < y ? -1 : 1;
-  }
-  return Sign(static_cast<int64_t>(a.size()) - static_cast<int64_t>(b.size()));
-}
+int AnsiCompareText(std::string_view S1, std::string_view S2) { return CompareTextFolded(S1, S2); }
 
 int AnsiCompareStr(std::string_view S1, std::string_view S2) {
   if (int r = AnsiCompareText(S1, S2)) return r;

@@ -32,4 +32,20 @@ std::string FromUtf16(const char16_t* S, size_t N);
 char32_t ToLowerChar(char32_t C);
 char32_t ToUpperChar(char32_t C);
 
+// Comparison ignoring case, the one for names, keys, look-ups and sorted
+// lists: letters fold through upper case first, so that letters with two
+// lower-case forms (final sigma) meet; a byte that is not UTF-8 compares as
+// itself, after every character, so different byte strings never compare
+// equal. Allocates nothing.
+// <0, 0 or >0 as A sorts before, equal to or after B.
+int CompareTextFolded(std::string_view A, std::string_view B);
+inline bool SameTextFolded(std::string_view A, std::string_view B) {
+  return CompareTextFolded(A, B) == 0;
+}
+// Whether Text starts with Prefix, ignoring case as above.
+bool StartsWithTextFolded(std::string_view Text, std::string_view Prefix);
+// A key for look-ups ignoring case: two texts have the same key exactly
+// when SameTextFolded holds for them.
+std::string FoldedText(std::string_view S);
+
 }  // namespace plat

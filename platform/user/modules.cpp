@@ -9,7 +9,7 @@
 #include <mutex>
 #include <set>
 
-#include "platform/rtl/casefold.h"
+#include "platform/rtl/utf8.h"
 #include "platform/rtl/debug_output.h"
 #include "platform/rtl/syserror.h"
 #include "platform/user/input.h"
@@ -45,14 +45,14 @@ struct TModules {
     Add("COMCTL32", {{"DllGetVersion", reinterpret_cast<FARPROC>(&CommonControlsVersion)}});
   }
   static std::string Key(std::string name) {
-    if (name.size() > 4 && detail::SameTextFolded(name.substr(name.size() - 4), ".dll"))
+    if (name.size() > 4 && SameTextFolded(name.substr(name.size() - 4), ".dll"))
       name.resize(name.size() - 4);
     return name;
   }
   TModule* Find(const std::string& name) {
     std::string key = Key(name);
     for (auto& m : List)
-      if (m && detail::SameTextFolded(m->Name, key)) return m.get();
+      if (m && SameTextFolded(m->Name, key)) return m.get();
     return nullptr;
   }
   void Add(const std::string& name, std::map<std::string, FARPROC> fns) {
@@ -166,7 +166,7 @@ void RegisterModule(const std::string& name, std::map<std::string, FARPROC> func
 void UnregisterModule(const std::string& name) {
   std::lock_guard lock(Modules().Lock);
   for (auto& m : Modules().List)
-    if (m && detail::SameTextFolded(m->Name, TModules::Key(name))) m.reset();
+    if (m && SameTextFolded(m->Name, TModules::Key(name))) m.reset();
 }
 
 void HideModuleFunction(const std::string& module, const std::string& function, bool hidden) {
@@ -185,7 +185,7 @@ bool IsCommonControls(const char* name) {
   std::string s = name;
   size_t slash = s.find_last_of("/\\");
   if (slash != std::string::npos) s = s.substr(slash + 1);
-  return detail::SameTextFolded(s, "comctl32.dll");
+  return SameTextFolded(s, "comctl32.dll");
 }
 constexpr DWORD kVersionBlockSize = sizeof(VS_FIXEDFILEINFO) + 8;
 constexpr DWORD kVersionMagic = 0x5A564552;  // marks a block this unit filled

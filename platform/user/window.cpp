@@ -5,7 +5,7 @@
 #include <unordered_map>
 
 #include "platform/gdi/gdi.h"
-#include "platform/rtl/casefold.h"
+#include "platform/rtl/utf8.h"
 #include "platform/rtl/syserror.h"
 #include "platform/rtl/thread.h"
 #include "platform/user/backend.h"
@@ -48,7 +48,7 @@ HWND MakeHandle(size_t index, uint32_t generation) {
 std::shared_ptr<TWndClass> FindClassLocked(const char* name) {
   if (!name) return nullptr;
   for (auto& c : Table().Classes)
-    if (detail::SameTextFolded(c->Name, name)) return c;
+    if (SameTextFolded(c->Name, name)) return c;
   return nullptr;
 }
 

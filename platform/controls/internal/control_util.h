@@ -150,17 +150,6 @@ class TSelectGuard {
   HGDIOBJ FOld;
 };
 
-// Case-insensitive order of two UTF-8 texts, character by character (the
-// sorted styles of the lists).
-inline int CompareTextNoCase(const std::string& a, const std::string& b) {
-  size_t i = 0, j = 0;
-  while (i < a.size() && j < b.size()) {
-    char32_t x = ToLowerChar(NextCodePoint(a, i)), y = ToLowerChar(NextCodePoint(b, j));
-    if (x != y) return x < y ? -1 : 1;
-  }
-  return i < a.size() ? 1 : j < b.size() ? -1 : 0;
-}
-
 // The next message for the modal loop of a dialog. When the queue is empty
 // the test hook is called once (with the dialog), then the owner hears
 // WM_ENTERIDLE and the thread waits. Returns false when the loop must end:

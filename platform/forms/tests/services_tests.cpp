@@ -8,7 +8,6 @@
 #include <utility>
 #include <vector>
 
-#include "gif/gif_image.h"
 #include "platform/forms/actions.h"
 #include "platform/controls/button.h"
 #include "platform/controls/msgbox.h"
@@ -254,7 +253,7 @@ TEST_F(Services, ClipboardTextRoundTripAndSeveralFormatsInOneOpening) {
   EXPECT_FALSE(Clip->HasFormat(CF_BITMAP));
 }
 
-TEST_F(Services, ClipboardTakesBitmapsAndDocuments) {
+TEST_F(Services, ClipboardTakesBitmaps) {
   TClipboard* Clip = Clipboard();
   TBitmap Picture;
   MakeBitmap24(Picture, 5, 4, kRed);
@@ -267,22 +266,6 @@ TEST_F(Services, ClipboardTakesBitmapsAndDocuments) {
   Back.SetPixelFormat(pf24bit);
   EXPECT_EQ(Pixel24(Back, 2, 1), kGreen);
   EXPECT_EQ(Pixel24(Back, 0, 0), kRed);
-
-  gif::InitializeGIFUnit();
-  {
-    gif::TGIFImage Document;
-    Document.Assign(&Picture);
-    Clip->Assign(&Document);
-    EXPECT_TRUE(Clip->HasFormat(gif::GIFClipboardFormat));
-    EXPECT_TRUE(Clip->HasFormat(CF_BITMAP));
-    TPicture Pasted;
-    Pasted.Assign(Clip);  // the document's own format comes first
-    auto* Read = dynamic_cast<gif::TGIFImage*>(Pasted.GetGraphic());
-    ASSERT_NE(Read, nullptr);
-    EXPECT_EQ(Read->GetImages()->GetCount(), 1);
-    EXPECT_EQ(Read->GetWidth(), 5);
-  }
-  gif::FinalizeGIFUnit();
 
   Clip->Clear();
   TPicture Nothing;

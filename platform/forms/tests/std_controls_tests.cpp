@@ -6,8 +6,6 @@
 #include <thread>
 #include <vector>
 
-#include "gif/gif_image.h"
-#include "gif/gif_painter.h"
 #include "platform/controls/button.h"
 #include "platform/forms/buttons.h"
 #include "platform/forms/ext_ctrls.h"
@@ -24,6 +22,7 @@
 #include "platform/user/input.h"
 #include "platform/user/metrics.h"
 #include "platform/user/nonclient.h"
+#include "platform/rtl/exceptions.h"
 #include "platform/rtl/filer.h"
 #include "platform/rtl/published.h"
 #include "platform/rtl/streams.h"
@@ -31,7 +30,6 @@
 #include "platform/rtl/thread.h"
 #include "platform/user/paint.h"
 #include "testing/form_descriptions.h"
-#include "testing/gif_animations.h"
 #include "testing/golden.h"
 #include "testing/picture_support.h"
 #include "testing/ui/ui_test_kit.h"
@@ -882,49 +880,6 @@ TEST_F(ControlsForm, DamagedPictureDataIsAReadErrorOrAnEmptyPicture) {
     delete Host;
     EXPECT_EQ(Failed, Case.Fails);
   }
-}
-
-}  // namespace
-
-namespace {
-
-// --- An animated picture ---------------------------------------------------------------------
-
-using ThreadsImage = StdControls;
-
-TEST_F(ThreadsImage, AnAnimatedGIFInAnImagePlaysThroughThePainter) {
-  TForm* F = Form();
-  auto* Image = Add<TImage>(F, "Preview", Rect(10, 10, 50, 50));
-  {
-    gif::TGIFImage Animation;
-    Animation.GetHeader()->SetWidth(4);
-    Animation.GetHeader()->SetHeight(4);
-    Animation.GetGlobalColorMap()->AddColor(clRed);
-    Animation.GetGlobalColorMap()->AddColor(clBlue);
-    ztest::AddScreenFrame(Animation, std::vector<Byte>(16, 0), 10, gif::dpNone);
-    ztest::AddScreenFrame(Animation, std::vector<Byte>(16, 1), 10, gif::dpNone);
-    Image->GetPicture()->SetGraphic(&Animation);
-  }
-  auto* Document = dynamic_cast<gif::TGIFImage*>(Image->GetPicture()->GetGraphic());
-  ASSERT_NE(Document, nullptr);
-  Document->SetPaintOptions(gif::poAsync | gif::poAnimate | gif::poLoop | gif::poDirect);
-  int Painted = 0;
-  Document->OnFramePainted = [&](TObject*) { ++Painted; };
-  Image->Invalidate();
-  TUITest::RunUntilIdle();
-  // The image's paint drew the document, which started its painter on the
-  // image's canvas.
-  ASSERT_NE(Document->GetShowPainter(), nullptr);
-  while (Painted == 0)
-    if (!CheckSynchronize()) std::this_thread::yield();
-  EXPECT_EQ(PixelAt(F, 11, 11), Rgb(clRed)) << "the first frame, drawn by the painter";
-  // Painting again leaves the playing painter alone.
-  gif::TGIFPainter* Playing = Document->GetShowPainter();
-  Image->Invalidate();
-  TUITest::RunUntilIdle();
-  EXPECT_EQ(Document->GetShowPainter(), Playing);
-  Document->StopDrawPainter();
-  EXPECT_EQ(Document->GetShowPainter(), nullptr);
 }
 
 }  // namespace

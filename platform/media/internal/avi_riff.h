@@ -21,10 +21,9 @@
 #include "platform/media/avi_decoder.h"
 #include "platform/media/avifile.h"
 #include "platform/rtl/exceptions.h"
+#include "platform/rtl/rtl_fwd.h"
 
 namespace plat {
-
-class TStream;
 
 PLAT_EXCEPTION(EAviError, Exception);
 

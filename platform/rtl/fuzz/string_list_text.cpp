@@ -5,10 +5,10 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/rtl/casefold.h"
+#include "platform/rtl/utf8.h"
 #include "platform/rtl/classes.h"
 
-using plat::detail::CompareTextFolded;
+using plat::CompareTextFolded;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
   const std::string Text(reinterpret_cast<const char*>(Data), Size);

@@ -332,6 +332,37 @@ TEST(Strings, TrimCaseAndCompare) {
   EXPECT_EQ(AnsiCompareStr("Same", "Same"), 0);
 }
 
+// The one comparison ignoring case serves sorting, look-ups and prefix
+// searches alike: both sigmas meet everywhere, and bytes that are not UTF-8
+// stay distinct rather than all reading as U+FFFD.
+TEST(Strings, FoldedComparisonIsOneForOrderKeysAndPrefixes) {
+  struct Case {
+    const char* a;
+    const char* b;
+    int order;         // sign of CompareTextFolded(a, b)
+    bool bStartsA;     // StartsWithTextFolded(a, b)
+  };
+  const Case Cases[] = {
+      {"\xCE\xA3\xCE\x9F\xCE\xA6", "\xCF\x82", 1, true},  // ΣΟΦ starts with final sigma
+      {"\xCF\x82", "\xCE\xA3", 0, true},                     // final sigma, capital sigma
+      {"Apple", "aPP", 1, true},
+      {"ab", "abc", -1, false},
+      {"\xFF", "\xFE", 1, false},                              // raw bytes stay apart
+      {"\xFF", "\xEF\xBF\xBD", 1, false},                    // and apart from U+FFFD
+      {"z", "\xFF", -1, false},                                 // after every character
+  };
+  auto Sign = [](int v) { return v < 0 ? -1 : v > 0 ? 1 : 0; };
+  for (const Case& c : Cases) {
+    SCOPED_TRACE(testing::PrintToString(std::string(c.a)) + " " +
+                 testing::PrintToString(std::string(c.b)));
+    EXPECT_EQ(Sign(CompareTextFolded(c.a, c.b)), c.order);
+    EXPECT_EQ(Sign(AnsiCompareText(c.a, c.b)), c.order);
+    EXPECT_EQ(SameTextFolded(c.a, c.b), c.order == 0);
+    EXPECT_EQ(FoldedText(c.a) == FoldedText(c.b), c.order == 0);
+    EXPECT_EQ(StartsWithTextFolded(c.a, c.b), c.bStartsA);
+  }
+}
+
 TEST(Strings, IllFormedUtf8IsReplacedNotTrusted) {
   const std::string Bad[] = {
       "\xFF",         "\xC3",
