@@ -478,17 +478,19 @@ std::string FirstLineOf(const std::vector<std::string>& command) {
 // with it.
 struct TWindowManager {
   pid_t Pid = 0;
+  ztest::TTempFolder Folder;
   bool Start() {
-    std::vector<std::string> args{"openbox", "--sm-disable"};
+    // It runs once it has run its start-up command: it names itself on the
+    // root window before it has read its settings, and windows mapped
+    // meanwhile it may leave unmanaged.
+    const std::string ready = Folder / "ready";
+    std::vector<std::string> args{"openbox", "--sm-disable", "--startup", "touch '" + ready + "'"};
     std::vector<char*> argv;
     for (auto& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
     if (posix_spawnp(&Pid, "openbox", nullptr, nullptr, argv.data(), environ) != 0) return false;
-    // It runs once it names itself on the root window.
-    for (int i = 0; i < 100; ++i) {
-      if (ztest::RunProgram({"xprop", "-root", "_NET_SUPPORTING_WM_CHECK"}).Output.find("window id") !=
-          std::string::npos)
-        return true;
+    for (int i = 0; i < 300; ++i) {
+      if (access(ready.c_str(), F_OK) == 0) return true;
       PumpFor(100);
     }
     return false;
@@ -623,6 +625,21 @@ void RunDialogUnderWindowManager() {
   DestroyWindow(owner);
 }
 
+// Ends this process with a message once `seconds` have passed: a call that
+// waits on the desktop for good (a window manager that never maps a
+// window) fails its test rather than holding up the whole run.
+void AbortAfter(unsigned seconds) {
+  struct sigaction action {};
+  action.sa_handler = [](int) {
+    static const char message[] =
+        "\nSdlDesktop watchdog: the test did not end in time; something waits on the desktop for good\n";
+    (void)!write(STDERR_FILENO, message, sizeof message - 1);
+    abort();
+  };
+  sigaction(SIGALRM, &action, nullptr);
+  alarm(seconds);
+}
+
 // Runs this test program's test `name` again in a child process on a
 // virtual X server of its own, so a desktop the tests run on is never
 // touched; `tools` must be installed for it.
@@ -653,9 +670,14 @@ void RunOnVirtualDesktop(const char* name, std::vector<const char*> tools) {
   EXPECT_EQ(r.Status, 0) << r.Output;
 }
 
+// Each run takes seconds; a sanitizer build on a loaded machine some more.
+constexpr unsigned kWatchdogSeconds = 240;
+
 TEST(SdlDesktop, RealWindowsTakeDesktopInputAndShowTheirPixels) {
   if (std::getenv("ZANDREL_SDL_SMOKE")) {
+    AbortAfter(kWatchdogSeconds);
     RunOnDesktop();
+    alarm(0);
     return;
   }
   RunOnVirtualDesktop("RealWindowsTakeDesktopInputAndShowTheirPixels", {});
@@ -663,7 +685,9 @@ TEST(SdlDesktop, RealWindowsTakeDesktopInputAndShowTheirPixels) {
 
 TEST(SdlDesktop, DialogMinimisedWithItsOwnerComesBackWholeAndTakesInput) {
   if (std::getenv("ZANDREL_SDL_SMOKE")) {
+    AbortAfter(kWatchdogSeconds);
     RunDialogUnderWindowManager();
+    alarm(0);
     return;
   }
   RunOnVirtualDesktop("DialogMinimisedWithItsOwnerComesBackWholeAndTakesInput", {"openbox", "xprop"});

@@ -54,7 +54,8 @@ struct TDesktopWindow {
   bool Decorated = false;   // the desktop draws frame and caption around it
   bool NoActivate = false;  // bars, menus, drop-downs, hints
   bool Dialog = false;      // a dialog of the desktop: no minimise button
-  bool Visible = false;
+  bool Visible = false;     // the window system shows it: the desktop was asked to
+  bool Mapped = false;      // the desktop shows it (or holds it minimised)
   bool Minimized = false;   // the window system's state, as the desktop was told
   bool Iconic = false;      // the desktop minimised it (with its owner, perhaps)
   int Functions = -1;       // what the desktop was told it offers: minimise 1, maximise 2, resize 4
@@ -160,6 +161,7 @@ class TSdlBackend : public TUserBackend {
   void HeldPointer(TPoint& pt);
   void GiveKeyboard(HWND hWnd);
   void SettleActivation();
+  void SettleShown();
   void MoveTo(TPoint pt, HWND top);
   void ApplyCursor();
   SDL_Cursor* MakeCursor(HCURSOR cursor);
@@ -209,6 +211,9 @@ class TSdlBackend : public TUserBackend {
   // The desktop restored or focused a window: once the program has handled
   // what that caused, the active window is checked (SettleActivation).
   bool FSettleActivation = false;
+  // The desktop showed a window the program hides: checked likewise
+  // (SettleShown).
+  bool FSettleShown = false;
   bool FStarted = false;
 };
 
@@ -365,7 +370,7 @@ void TSdlBackend::SyncWindow(HWND hWnd) {
   if (!look.Visible) {
     if (it != FWindows.end() && it->second.Visible) {
       bool hadKeyboard = SDL_GetKeyboardFocus() == it->second.Window;
-      SDL_HideWindow(it->second.Window);
+      RequestOfDesktop(it->second.Window, TDesktopRequest::Hide);
       it->second.Visible = false;
       // Without a window manager nobody else gives the keyboard on: its
       // owner takes it, else the active window.
@@ -431,24 +436,23 @@ void TSdlBackend::SyncWindow(HWND hWnd) {
   }
   SDL_SetWindowAlwaysOnTop(d.Window, look.TopMost ? SDL_TRUE : SDL_FALSE);
   if (!d.Visible) {
-    // Menus, drop-downs and hints never take the keyboard from the active
-    // window, with or without a window manager.
-    if (!d.NoActivate || !ShowWithoutKeyboard(d.Window)) {
-      SDL_SetHint(SDL_HINT_WINDOW_NO_ACTIVATION_WHEN_SHOWN, d.NoActivate ? "1" : "0");
-      SDL_ShowWindow(d.Window);
-    }
+    // Shown without the keyboard, with or without a window manager: menus,
+    // drop-downs and hints never take it from the active window.
+    SDL_SetHint(SDL_HINT_WINDOW_NO_ACTIVATION_WHEN_SHOWN, d.NoActivate ? "1" : "0");
+    // Where SDL's call waited until it was shown, it is shown whole; else
+    // the desktop's restoring it says so (SDL_WINDOWEVENT_RESTORED).
+    if (!RequestOfDesktop(d.Window, TDesktopRequest::Show)) d.Iconic = false;
     d.Visible = true;
-    d.Iconic = false;  // mapped again, it is shown whole
     d.ShowAll = true;
-    // Shown again as the active window (a dialog coming back with its
+    // Shown as the active window (a dialog, or one coming back with its
     // owner), it takes the keyboard, which the desktop may have left on
-    // the owner.
+    // the owner; where a window manager maps it later, it takes the
+    // keyboard then (SDL_WINDOWEVENT_SHOWN).
     if (hWnd == GetActiveWindow()) GiveKeyboard(hWnd);
   }
   if (look.Minimized != d.Minimized) {
     d.Minimized = look.Minimized;
-    if (d.Minimized) SDL_MinimizeWindow(d.Window);
-    else SDL_RestoreWindow(d.Window);
+    RequestOfDesktop(d.Window, d.Minimized ? TDesktopRequest::Minimize : TDesktopRequest::Restore);
   }
 }
 
@@ -639,7 +643,7 @@ void TSdlBackend::PresentOverlay(bool storesChanged) {
   if (!FOverlayVisible) {
     if (!ShowInputlessWindow(FOverlay)) {
       SDL_SetHint(SDL_HINT_WINDOW_NO_ACTIVATION_WHEN_SHOWN, "1");
-      SDL_ShowWindow(FOverlay);
+      RequestOfDesktop(FOverlay, TDesktopRequest::Show);
     }
     FOverlayVisible = true;
   }
@@ -718,6 +722,7 @@ void TSdlBackend::PumpEvents() {
 void TSdlBackend::WaitEvents(DWORD timeout) {
   if (!OnMainThread()) return;
   if (FSettleActivation) SettleActivation();
+  if (FSettleShown) SettleShown();
   Present(false);
   SDL_WaitEventTimeout(nullptr, timeout == INFINITE ? -1 : int(std::min<DWORD>(timeout, 0x7FFFFFFF)));
   FLastRead = std::chrono::steady_clock::now();
@@ -769,6 +774,15 @@ void TSdlBackend::SettleActivation() {
     GiveKeyboard(h);
     return;
   }
+}
+
+// Windows the desktop shows while the program hides them are hidden there
+// too: nothing would be drawn in them, nor would they take input.
+void TSdlBackend::SettleShown() {
+  FSettleShown = false;
+  SyncWindows();
+  for (auto& [hWnd, d] : FWindows)
+    if (d.Mapped && !d.Visible) RequestOfDesktop(d.Window, TDesktopRequest::Hide);
 }
 
 bool TSdlBackend::GlobalPointer(TPoint& pt) {
@@ -970,16 +984,35 @@ void TSdlBackend::HandleWindowEvent(const SDL_WindowEvent& e) {
                    SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
       break;
     }
-    case SDL_WINDOWEVENT_MINIMIZED:
+    case SDL_WINDOWEVENT_MINIMIZED: {
       // The desktop minimised it: the program hears it as the system
       // command, as from its own minimise button. A window without one (a
       // dialog the desktop minimised with its owner) is left as it is in
       // the window system, whole and ready for when the desktop brings it
-      // back; its owner's minimising hides it meanwhile.
+      // back; its owner's minimising hides it meanwhile. SDL says the same
+      // of a window the program hid, which the desktop holds in no
+      // minimised state.
+      bool minimized = true;
+      if (DesktopHoldsMinimized(d.Window, minimized) && !minimized) break;
       d.Iconic = true;
       if (!(GetWindowLongPtr(hWnd, GWL_STYLE) & WS_MINIMIZEBOX)) break;
       d.Minimized = true;
       if (!IsIconic(hWnd)) PostMessage(hWnd, WM_SYSCOMMAND, SC_MINIMIZE, 0);
+      break;
+    }
+    case SDL_WINDOWEVENT_SHOWN:
+      // The desktop mapped it, perhaps a while after it was asked to: as
+      // the active window it takes the keyboard now. One the program hides
+      // (a dialog the desktop held minimised and brought back with its
+      // owner) is hidden once the program has handled what came with it,
+      // unless that showed it. (Brought back from minimised, it comes with
+      // SDL_WINDOWEVENT_RESTORED too.)
+      d.Mapped = true;
+      if (!d.Visible) FSettleShown = true;
+      else if (hWnd == GetActiveWindow()) GiveKeyboard(hWnd);
+      break;
+    case SDL_WINDOWEVENT_HIDDEN:
+      d.Mapped = false;
       break;
     case SDL_WINDOWEVENT_RESTORED:
       if (!d.Iconic && !d.Minimized) break;  // also sent when a maximised window returns

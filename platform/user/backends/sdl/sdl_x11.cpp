@@ -1,13 +1,20 @@
 // What the desktop backend asks of X11 itself, where SDL does not say it:
-// where an event saw the pointer, a window shown without taking the
-// keyboard or the pointer, the functions a framed window offers, and
-// pixels put on a window without a window surface.
+// where an event saw the pointer, windows shown, hidden, minimised and
+// restored without waiting on the window manager, whether it holds a
+// window minimised, a window shown without taking the keyboard or the
+// pointer, the functions a framed window offers, and pixels put on a
+// window without a window surface.
 #include "platform/user/backends/sdl/sdl_x11.h"
 
 #include <SDL_syswm.h>
 #include <dlfcn.h>
 
+#if defined(SDL_VIDEO_DRIVER_X11)
+#include <X11/Xutil.h>
+#endif
+
 #include <type_traits>
+#include <vector>
 
 namespace plat::sdl {
 
@@ -28,6 +35,12 @@ struct TXlib {
   decltype(&::XInternAtom) InternAtom = nullptr;
   decltype(&::XChangeProperty) ChangeProperty = nullptr;
   decltype(&::XMapRaised) MapRaised = nullptr;
+  decltype(&::XWithdrawWindow) WithdrawWindow = nullptr;
+  decltype(&::XIconifyWindow) IconifyWindow = nullptr;
+  decltype(&::XScreenNumberOfScreen) ScreenNumberOfScreen = nullptr;
+  decltype(&::XSendEvent) SendEvent = nullptr;
+  decltype(&::XGetWindowProperty) GetWindowProperty = nullptr;
+  decltype(&::XFree) Free = nullptr;
   decltype(&::XFlush) Flush = nullptr;
   decltype(&::XSync) Sync = nullptr;
   decltype(&::XGetWindowAttributes) GetWindowAttributes = nullptr;
@@ -48,7 +61,11 @@ const TXlib* Xlib() {
     return field != nullptr;
   };
   complete = get(found.InternAtom, "XInternAtom") && get(found.ChangeProperty, "XChangeProperty") &&
-             get(found.MapRaised, "XMapRaised") && get(found.Flush, "XFlush") &&
+             get(found.MapRaised, "XMapRaised") && get(found.WithdrawWindow, "XWithdrawWindow") &&
+             get(found.IconifyWindow, "XIconifyWindow") &&
+             get(found.ScreenNumberOfScreen, "XScreenNumberOfScreen") && get(found.SendEvent, "XSendEvent") &&
+             get(found.GetWindowProperty, "XGetWindowProperty") && get(found.Free, "XFree") &&
+             get(found.Flush, "XFlush") &&
              get(found.Sync, "XSync") && get(found.GetWindowAttributes, "XGetWindowAttributes") &&
              get(found.CreateGC, "XCreateGC") && get(found.FreeGC, "XFreeGC") &&
              get(found.InitImage, "XInitImage") && get(found.PutImage, "XPutImage") &&
@@ -73,7 +90,99 @@ constexpr long kMwmDecorAll = 1;
 
 int IgnoreXError(Display*, XErrorEvent*) { return 0; }
 
+// The values of a window's property of 32-bit items, at most max of them.
+std::vector<long> LongsOf(const TXlib& x, Display* display, ::Window window, Atom property, Atom type,
+                          long max) {
+  std::vector<long> values;
+  Atom actualType = 0;
+  int format = 0;
+  unsigned long count = 0, after = 0;
+  unsigned char* data = nullptr;
+  if (x.GetWindowProperty(display, window, property, 0, max, False, type, &actualType, &format, &count,
+                          &after, &data) != Success)
+    return values;
+  if (data && actualType == type && format == 32) {
+    const auto* items = reinterpret_cast<const long*>(data);
+    values.assign(items, items + count);
+  }
+  if (data) x.Free(data);
+  return values;
+}
+
+// ICCCM's state of the window, as its window manager set it: iconic.
+bool HeldIconic(const TXlib& x, Display* display, ::Window window) {
+  const Atom wmState = x.InternAtom(display, "WM_STATE", False);
+  const std::vector<long> state = LongsOf(x, display, window, wmState, wmState, 1);
+  return !state.empty() && state[0] == IconicState;
+}
+
+// The window manager holds the window, or the one it stays with, minimised:
+// minimising a window takes the windows that stay with it along, but the
+// program may hear of the one before the desktop has taken the others.
+bool HeldIconicWithOwner(const TXlib& x, Display* display, ::Window window) {
+  if (HeldIconic(x, display, window)) return true;
+  // The owner may be gone already, which must not end the program.
+  x.Sync(display, False);
+  auto old = x.SetErrorHandler(IgnoreXError);
+  bool held = false;
+  for (long owner : LongsOf(x, display, window, XA_WM_TRANSIENT_FOR, XA_WINDOW, 1))
+    held = held || HeldIconic(x, display, ::Window(owner));
+  x.Sync(display, False);
+  x.SetErrorHandler(old);
+  return held;
+}
+
+// Sent, not waited for: see RequestOfDesktop.
+bool RequestOfX11(SDL_Window* window, TDesktopRequest request) {
+  Display* display;
+  ::Window xWindow;
+  const TXlib* x = Xlib();
+  if (!x || !X11Of(window, display, xWindow)) return false;
+  if (request == TDesktopRequest::Show || request == TDesktopRequest::Restore)
+    x->MapRaised(display, xWindow);  // a minimised window is restored by mapping it
+  if (request != TDesktopRequest::Show) {
+    XWindowAttributes a;
+    if (x->GetWindowAttributes(display, xWindow, &a)) {
+      const int screen = x->ScreenNumberOfScreen(a.screen);
+      if (request == TDesktopRequest::Hide) {
+        // A window the window manager holds minimised, or is taking along
+        // with its owner (a dialog), is left to it: withdrawn, it would be
+        // forgotten, and mapped again it would be placed anew. If the
+        // desktop shows it again while the program still hides it, the
+        // backend hides it then.
+        if (!HeldIconicWithOwner(*x, display, xWindow)) x->WithdrawWindow(display, xWindow, screen);
+      } else if (request == TDesktopRequest::Minimize) {
+        x->IconifyWindow(display, xWindow, screen);
+      } else {
+        XEvent e{};
+        e.xclient.type = ClientMessage;
+        e.xclient.window = xWindow;
+        e.xclient.message_type = x->InternAtom(display, "_NET_ACTIVE_WINDOW", False);
+        e.xclient.format = 32;
+        e.xclient.data.l[0] = 1;  // asked by the program itself
+        x->SendEvent(display, a.root, False, SubstructureNotifyMask | SubstructureRedirectMask, &e);
+      }
+    }
+  }
+  x->Flush(display);
+  return true;
+}
+
 }  // namespace
+
+bool DesktopHoldsMinimized(SDL_Window* window, bool& minimized) {
+  Display* display;
+  ::Window xWindow;
+  const TXlib* x = Xlib();
+  if (!x || !X11Of(window, display, xWindow)) return false;
+  minimized = HeldIconic(*x, display, xWindow);
+  if (!minimized) {
+    const Atom hidden = x->InternAtom(display, "_NET_WM_STATE_HIDDEN", False);
+    for (long atom : LongsOf(*x, display, xWindow, x->InternAtom(display, "_NET_WM_STATE", False), XA_ATOM, 64))
+      minimized = minimized || Atom(atom) == hidden;
+  }
+  return true;
+}
 
 bool RootPointerFromSdl(const SDL_Event& event, int& x, int& y) {
   if (event.type != SDL_SYSWMEVENT || !event.syswm.msg || event.syswm.msg->subsystem != SDL_SYSWM_X11)
@@ -113,16 +222,6 @@ bool ShowInputlessWindow(SDL_Window* window) {
   // Mapped here rather than through SDL, which gives a shown window the
   // keyboard where no window manager runs, and with it drops the pointer
   // capture of the window that had it.
-  x->MapRaised(display, xWindow);
-  x->Flush(display);
-  return true;
-}
-
-bool ShowWithoutKeyboard(SDL_Window* window) {
-  Display* display;
-  ::Window xWindow;
-  const TXlib* x = Xlib();
-  if (!x || !X11Of(window, display, xWindow)) return false;
   x->MapRaised(display, xWindow);
   x->Flush(display);
   return true;
@@ -228,9 +327,13 @@ bool TX11Pixels::Read(int width, int height, std::vector<uint32_t>& rgb) {
 
 #else  // not an X11 build of SDL
 
+namespace {
+bool RequestOfX11(SDL_Window*, TDesktopRequest) { return false; }
+}  // namespace
+
 bool RootPointerFromSdl(const SDL_Event&, int&, int&) { return false; }
+bool DesktopHoldsMinimized(SDL_Window*, bool&) { return false; }
 bool ShowInputlessWindow(SDL_Window*) { return false; }
-bool ShowWithoutKeyboard(SDL_Window*) { return false; }
 bool SetWindowFunctions(SDL_Window*, bool, bool, bool) { return false; }
 
 struct TX11Pixels::TTarget {};
@@ -242,5 +345,24 @@ void TX11Pixels::Flush() {}
 bool TX11Pixels::Read(int, int, std::vector<uint32_t>&) { return false; }
 
 #endif
+
+bool RequestOfDesktop(SDL_Window* window, TDesktopRequest request) {
+  if (RequestOfX11(window, request)) return true;
+  switch (request) {
+    case TDesktopRequest::Show:
+      SDL_ShowWindow(window);
+      break;
+    case TDesktopRequest::Hide:
+      SDL_HideWindow(window);
+      break;
+    case TDesktopRequest::Minimize:
+      SDL_MinimizeWindow(window);
+      break;
+    case TDesktopRequest::Restore:
+      SDL_RestoreWindow(window);
+      break;
+  }
+  return false;
+}
 
 }  // namespace plat::sdl

@@ -25,12 +25,29 @@ bool RootPointerFromSdl(const SDL_Event& event, int& x, int& y);
 // caller shows it through SDL.
 bool ShowInputlessWindow(SDL_Window* window);
 
-// Shows an SDL window of an X11 desktop without giving it the keyboard:
-// SDL gives every window it shows the keyboard where no window manager
-// runs, and taking it back makes SDL replay the modifier keys still held
-// (an Alt+letter that opened a menu then closes it). False elsewhere, where
-// the caller shows it through SDL.
-bool ShowWithoutKeyboard(SDL_Window* window);
+// What the backend asks of the desktop for a window. On X11 it is sent and
+// nothing waits for it: SDL's own calls wait until the window manager maps
+// (or the server unmaps) the window, and a window manager may never map it
+// (one starting up drops the request; one may hold a dialog minimised with
+// its owner). What the desktop then does comes back as SDL's window events.
+// Elsewhere SDL's calls serve. Showing never gives the window the keyboard,
+// which SDL gives every window it shows where no window manager runs
+// (taking it back from a menu makes SDL replay the modifier keys still
+// held, and an Alt+letter that opened the menu closes it): the backend
+// gives it to the window that is to have it. Restoring maps the window
+// again and asks the desktop to activate it. Hiding leaves a window the
+// window manager holds minimised, itself or with its owner, as it is
+// (withdrawn, the desktop would forget it, and place it anew when it is
+// shown again), so the desktop may show it again later. True where nothing
+// waited (X11), false where SDL's call did.
+enum class TDesktopRequest { Show, Hide, Minimize, Restore };
+bool RequestOfDesktop(SDL_Window* window, TDesktopRequest request);
+
+// Whether the window manager of an X11 desktop holds the window minimised
+// (iconic, or hidden in its state): SDL reports every unmapping of a window
+// as minimising, the program's own hiding included. False where the desktop
+// cannot tell (not X11), leaving minimized as it was.
+bool DesktopHoldsMinimized(SDL_Window* window, bool& minimized);
 
 // Tells an X11 desktop which functions a framed window offers (the Motif
 // hints' functions field, beside its decorations): moving and closing
