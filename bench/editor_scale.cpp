@@ -51,6 +51,7 @@
 #include "testing/gif_animations.h"
 #include "testing/run_program.h"
 #include "testing/temp_folder.h"
+#include "widgets/ws_list_view.h"
 
 namespace {
 
