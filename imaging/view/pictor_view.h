@@ -483,7 +483,6 @@ class TPictorView : public TPxView {
   void StoreZoom(double Value);
   void GetMargins(Integer& MX, Integer& MY);
   void FreeMappingTables();
-  void AllocateSelectionMask();
   bool OutlineInUse() const;
   void MoveOutline(Integer DX, Integer DY, bool CutBorders);
   // One line of ants from (X1, Y1) to before (X2, Y2).
