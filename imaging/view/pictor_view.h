@@ -183,8 +183,6 @@ class TPictorView : public TPxView {
   // attached on first use.
   TPictorIO* GetIO();
   TPictorProc* GetProc();
-  bool HasIO() const { return FIO != nullptr; }
-  bool HasProc() const { return FProc != nullptr; }
   // Fills the image with Background and drops its alpha channel.
   void FillWithBackground();
   // nil fills with Background; a view's image, Background and resolution,
@@ -314,7 +312,6 @@ class TPictorView : public TPxView {
   bool GetPixelGrid() const { return FPixelGrid; }
   // Inverted lines around every image pixel from zoom 400 on.
   void SetPixelGrid(bool Value);
-  bool GetOffscreenOutOfDate() const { return FOffscreenOutOfDate; }
   Integer GetDelayedFilterCount() const { return FDelayedFilterCount; }
 
   // --- Selection ---------------------------------------------------------------------
