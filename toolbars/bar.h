@@ -225,8 +225,6 @@ class TcbBars : public plat::TCollection {
   // minus the window's screen origin).
   TPoint GetGrabPoint() const { return FGrabPoint; }
   TcbBarDockingStyle GetStartStyle() const { return FStartStyle; }
-  // The step in progress comes from the docking timer.
-  bool GetInTimer() const { return FInTimer; }
   // The docking timer fired: one step at the cursor as it rests.
   void DockingTimerStep();
 

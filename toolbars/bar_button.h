@@ -34,10 +34,6 @@ class TcbBarButton : public TcbBarItem {
   void SetLowered(bool Value);
   TcbBarPaintStyle GetPaintStyle() const { return FPaintStyle; }
   void SetPaintStyle(TcbBarPaintStyle Value);
-  // Stores the value with no side effect (the action link's checked state
-  // in the original order, a list item's generated button).
-  void StoreDown(bool Value) { FDown = Value; }
-
   virtual void ButtonStyleChanged();
   virtual bool CanChangePaintStyle() const { return true; }
   virtual void DownChanged();

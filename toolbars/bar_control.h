@@ -80,7 +80,6 @@ class TCustomcbBarControl : public plat::TCustomControl {
   bool GetIgnoreClick() const { return FIgnoreClick; }
   void SetIgnoreClick(bool Value) { FIgnoreClick = Value; }
   Integer GetMarkState() const { return FMarkState; }
-  bool GetUpdateLock() const { return FUpdateLock; }
   void SetUpdateLock(bool Value) { FUpdateLock = Value; }
   Integer GetItemHeight() const { return FItemHeight; }
   Integer GetButtonHeight() const { return FButtonHeight; }

@@ -75,8 +75,6 @@ class TcbBarItemControl : public TObject {
 
   // --- Derived values ---------------------------------------------------------------
   TcbBarItemLink* GetLink() const { return FLink; }
-  // The link goes first: it clears the control's reference.
-  void ClearLink() { FLink = nullptr; }
   TCustomcbBarControl* GetParent() const { return FParent; }
   TcbBarItem* GetItem() const;
   TcbBarManager* GetBarManager() const;

@@ -122,7 +122,6 @@ class TcbBarItemLink : public plat::TCollectionItem {
 
  private:
   friend class TcbBarItemLinks;
-  void SetItemRaw(TcbBarItem* Value) { FItem = Value; }
 
   bool FBeginGroup = false;
   TcbBarItemControl* FControl = nullptr;

@@ -125,7 +125,6 @@ class TWsCustomEdit : public TCustomMaskEdit {
   void Notification(TComponent* AComponent, TOperation Operation) override;
 
   bool IsFocusedFlag() const { return FFocused; }
-  bool IsMouseOverFlag() const { return FMouseOver; }
   // The canvas over the window's DC while the non-client area paints.
   TCanvas* FCanvas = nullptr;
 

@@ -588,7 +588,6 @@ class TWsTabScroller : public TCustomControl {
   // Whether scrolling toward the end (UpRight half for a horizontal strip
   // in the standard sequence) or the start can show more.
   bool HalfEnabled(Integer Half);
-  Integer GetPressedHalf() const { return FPressedHalf; }
   bool GetPressedIn() const { return FPressedIn; }
   void Paint() override;
   void Dispatch(TMessage& Message) override;

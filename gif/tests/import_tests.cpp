@@ -305,10 +305,12 @@ TEST(GraphicImport, AMetafileBecomesAFrameTransparentWhereItPaintsNothing) {
         const bool Red =
             Paints && x * 96 / W >= 10 && x * 96 / W < 49 && y * 48 / H >= 10 && y * 48 / H < 29;
         const Byte Index = Frame->GetData()[y * W + x];
-        if (Red)
+        if (Red) {
           EXPECT_EQ(Frame->GetColorMap()->ColorAt(Index), clRed) << x << "," << y;
-        else if (!Paints || x * 96 / W < 9 || x * 96 / W > 50 || y * 48 / H < 9 || y * 48 / H > 30)
+        } else if (!Paints || x * 96 / W < 9 || x * 96 / W > 50 || y * 48 / H < 9 ||
+                   y * 48 / H > 30) {
           EXPECT_EQ(Index, Last) << x << "," << y;
+        }
       }
   }
 }
@@ -349,7 +351,9 @@ TEST(GraphicImport, AnIconBecomesAFrameTransparentWhereItsMaskIsSet) {
         const Byte Index = Frame->GetData()[y * 4 + x];
         const bool Clear = x == 3 || (x == 0 && y == 1);
         EXPECT_EQ(Index == Last, Clear) << x << "," << y;
-        if (!Clear) EXPECT_EQ(Frame->GetColorMap()->ColorAt(Index), Colors[y][x]) << x << "," << y;
+        if (!Clear) {
+          EXPECT_EQ(Frame->GetColorMap()->ColorAt(Index), Colors[y][x]) << x << "," << y;
+        }
       }
   }
 }

@@ -109,7 +109,9 @@ TEST(Optimizer, FullMapsCropToTheChangeAndMaskWithAFreeIndex) {
     ASSERT_EQ(Second->GetTransparent(), c.Masked);
     if (!c.Masked) continue;
     const Byte T = Second->GetGraphicControlExtension()->GetTransparentColorIndex();
-    if (c.FreeIndex) EXPECT_EQ(T, 77);
+    if (c.FreeIndex) {
+      EXPECT_EQ(T, 77);
+    }
     EXPECT_NE(T, Next[A]);
     EXPECT_NE(T, Next[B]);
     EXPECT_EQ(std::count(Left.begin(), Left.end(), T), std::ptrdiff_t(Left.size() - 2));

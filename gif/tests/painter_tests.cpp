@@ -589,7 +589,9 @@ TEST_F(ThreadsGIFPainter, OptimisingAndMergingStopEveryPainterFirst) {
     EXPECT_EQ(Painter, nullptr) << Work;
     EXPECT_FALSE(Log.Ended());
     // Options 0 change nothing but still report.
-    if (Work == wkNothing) EXPECT_FALSE(Progress.Entries.empty());
+    if (Work == wkNothing) {
+      EXPECT_FALSE(Progress.Entries.empty());
+    }
   }
 }
 

@@ -15,7 +15,7 @@ PLAT_IMPLEMENT_CLASS(TPxIntegerList, TPxList, nullptr)
 PLAT_IMPLEMENT_CLASS(TPxRecordList, TPxList, nullptr)
 PLAT_IMPLEMENT_CLASS(TNulStream, TStream, nullptr)
 
-THash1::THash1(Integer Bits) : FBits(Bits) {
+THash1::THash1(Integer Bits) {
   assert(Bits >= 0 && Bits < 31);
   FMask = (1u << Bits) - 1;
   SetLength(FSlots, int64_t(1) << Bits);

@@ -28,7 +28,6 @@ class THash1 : public TObject {
   std::vector<Cardinal> FSlots;  // the key, or the chain's first node
   std::vector<Byte> FStates;
   std::vector<TNode> FNodes;
-  Integer FBits;
   Cardinal FMask;
   Integer FCount = 0;
 };

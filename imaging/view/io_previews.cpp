@@ -315,7 +315,7 @@ void TfIOPreviews::ApplyLanguage(TMsgLanguage Language) {
   auto Word = [Language](Integer Index) { return GetLocalizedWord(Index, Language); };
   SetCaption(Word(37));
   Button2->SetCaption(Word(4));
-  CancelCaption = "&" + Word(4);
+  CancelCaption = std::string("&").append(Word(4));
   Button1->SetCaption(Word(3));
   Button3->SetCaption(Word(0));
   SpeedButton1->SetHint(Word(5));
@@ -325,10 +325,10 @@ void TfIOPreviews::ApplyLanguage(TMsgLanguage Language) {
     for (const char* Name : Entry.Names)
       if (auto* Control = dynamic_cast<TControl*>(FindComponent(Name))) Control->SetCaption(Text);
   }
-  const std::string Advanced = " " + Word(45) + " ";
+  const std::string Advanced = std::string(" ").append(Word(45)).append(" ");
   for (const char* Name : {"GroupBox5", "GroupBox2", "GroupBox3"})
     Bind<TControl>(Name)->SetCaption(Advanced);
-  Bind<TControl>("GroupBox1")->SetCaption(" " + Word(50) + " ");
+  Bind<TControl>("GroupBox1")->SetCaption(std::string(" ").append(Word(50)).append(" "));
 }
 
 // --- Working copies -----------------------------------------------------------------------

@@ -183,8 +183,6 @@ class TPictorView : public TPxView {
   // attached on first use.
   TPictorIO* GetIO();
   TPictorProc* GetProc();
-  bool HasIO() const { return FIO != nullptr; }
-  bool HasProc() const { return FProc != nullptr; }
   // Fills the image with Background and drops its alpha channel.
   void FillWithBackground();
   // nil fills with Background; a view's image, Background and resolution,
@@ -314,7 +312,6 @@ class TPictorView : public TPxView {
   bool GetPixelGrid() const { return FPixelGrid; }
   // Inverted lines around every image pixel from zoom 400 on.
   void SetPixelGrid(bool Value);
-  bool GetOffscreenOutOfDate() const { return FOffscreenOutOfDate; }
   Integer GetDelayedFilterCount() const { return FDelayedFilterCount; }
 
   // --- Selection ---------------------------------------------------------------------
@@ -483,7 +480,6 @@ class TPictorView : public TPxView {
   void StoreZoom(double Value);
   void GetMargins(Integer& MX, Integer& MY);
   void FreeMappingTables();
-  void AllocateSelectionMask();
   bool OutlineInUse() const;
   void MoveOutline(Integer DX, Integer DY, bool CutBorders);
   // One line of ants from (X1, Y1) to before (X2, Y2).

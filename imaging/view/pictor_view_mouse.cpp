@@ -302,7 +302,7 @@ void TPictorView::MouseMove(TShiftState Shift, Integer X, Integer Y) {
       if (OnMouseInResizingGrip) OnMouseInResizingGrip(this, Grip);
       switch (Grip) {
         case -1:
-          SetCursor(GetMoveCode(x, y, Shift) >= 0 ? crPxMove : FViewCursor);
+          SetCursor(GetMoveCode(x, y, Shift) >= 0 ? TCursor(crPxMove) : FViewCursor);
           break;
         case 0:
         case 2:

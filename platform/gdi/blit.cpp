@@ -113,11 +113,10 @@ void Gather(uint8_t* d, const uint8_t* srow, const int32_t* xs, size_t n, size_t
 
 }  // namespace
 
-TPixelConverter::TPixelConverter(const TPixelLayout& src, const TPixelLayout& dst, TKind kind)
-    : FKind(kind), FSrc(src), FDst(dst) {}
+TPixelConverter::TPixelConverter(const TPixelLayout& src, TKind kind) : FKind(kind), FSrc(src) {}
 
 TPixelConverter::TPixelConverter(const TPixelLayout& src, const TPixelLayout& dst)
-    : FKind(TKind::Channels), FSrc(src), FDst(dst) {
+    : FKind(TKind::Channels), FSrc(src) {
   if (src.SameAs(dst)) {
     FKind = TKind::Identity;
   } else if (src.IsIndexed()) {
@@ -132,14 +131,14 @@ TPixelConverter::TPixelConverter(const TPixelLayout& src, const TPixelLayout& ds
 
 TPixelConverter TPixelConverter::BetweenDCs(const TPixelLayout& src, const TPixelLayout& dst,
                                             uint32_t srcBk, uint32_t dstText, uint32_t dstBk) {
-  if (src.IsMono() && dst.IsMono()) return TPixelConverter(src, dst, TKind::Identity);
+  if (src.IsMono() && dst.IsMono()) return TPixelConverter(src, TKind::Identity);
   if (src.IsMono()) {
-    TPixelConverter c(src, dst, TKind::Lookup);
+    TPixelConverter c(src, TKind::Lookup);
     c.FLookup = {dst.Encode(dstText), dst.Encode(dstBk)};
     return c;
   }
   if (dst.IsMono()) {
-    TPixelConverter c(src, dst, TKind::ToMono);
+    TPixelConverter c(src, TKind::ToMono);
     c.FKeyMask =
         src.IsIndexed() ? src.PixelMask() : (src.Red.Mask | src.Green.Mask | src.Blue.Mask);
     c.FKey = src.Encode(srcBk) & c.FKeyMask;

@@ -156,11 +156,10 @@ class TPixelConverter {
 
  private:
   enum class TKind { Identity, Lookup, ToMono, Channels };
-  TPixelConverter(const TPixelLayout& src, const TPixelLayout& dst, TKind kind);
+  TPixelConverter(const TPixelLayout& src, TKind kind);
 
   TKind FKind;
   const TPixelLayout& FSrc;
-  const TPixelLayout& FDst;
   std::vector<uint32_t> FLookup;  // per source index
   uint32_t FKey = 0, FKeyMask = 0;
   std::optional<TColorEncoder> FEncoder;

@@ -409,9 +409,9 @@ bool CursorArt(int id, TCursorArt& c) {
     case kCursorVSplit: {
       TArt art = kSizeWE;
       for (int y = 0; y < 9; ++y)
-        for (int x : {8, 12}) art[size_t(y)].replace(size_t(x), 1, "X");
+        for (int x : {8, 12}) art[size_t(y)].at(size_t(x)) = 'X';
       for (int y = 0; y < 9; ++y)
-        for (int x : {9, 10, 11}) art[size_t(y)].replace(size_t(x), 1, ".");
+        for (int x : {9, 10, 11}) art[size_t(y)].at(size_t(x)) = '.';
       if (id == kCursorHSplit)
         c = {art, 10, 4};
       else

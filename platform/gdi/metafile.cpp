@@ -70,7 +70,10 @@ TEmfWriter::TEmfWriter(const ENHMETAHEADER& header) {
   h.iType = EMR_HEADER;
   h.nSize = sizeof h;
   h.dSignature = ENHMETA_SIGNATURE;
-  Append(FBytes, h);
+  // Sized first, then copied: inserting into the empty vector makes GCC see
+  // a write into zero bytes.
+  FBytes.resize(sizeof h);
+  std::memcpy(FBytes.data(), &h, sizeof h);
 }
 
 void TEmfWriter::Add(DWORD type, const void* body, size_t bytes) {

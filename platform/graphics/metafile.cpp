@@ -19,18 +19,6 @@ namespace {
 
 constexpr Integer kHundredthsPerInch = 2540;  // 0.01 mm
 
-// Value * Numerator / Denominator, rounded to the nearest; 0 for a zero
-// denominator.
-Integer MulDiv(int64_t Value, int64_t Numerator, int64_t Denominator) {
-  if (Denominator == 0) return 0;
-  int64_t Product = Value * Numerator;
-  if ((Product < 0) != (Denominator < 0))
-    Product -= Denominator / 2;
-  else
-    Product += Denominator / 2;
-  return Integer(Product / Denominator);
-}
-
 Integer ScreenPixelsPerInchX() { return GetDisplaySettings().PixelsPerInchX; }
 Integer ScreenPixelsPerInchY() { return GetDisplaySettings().PixelsPerInchY; }
 

@@ -84,8 +84,9 @@ TEST(PxBitmap, RowsReadBackTopDownInEveryPlace) {
       ASSERT_EQ(Row[0], Byte(y * 7)) << int(Place) << " row " << y;
       ASSERT_EQ(Row[w - 1], Byte(y * 7)) << int(Place) << " row " << y;
     }
-    if (Place == iskPlatformBitmap)
+    if (Place == iskPlatformBitmap) {
       EXPECT_EQ(static_cast<Byte*>(b->GetTBitmap()->GetScanLine(5))[0], Byte(35));
+    }
   }
 }
 

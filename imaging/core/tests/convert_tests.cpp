@@ -54,8 +54,9 @@ TEST(PxConvert, KindToKindSpots) {
       EXPECT_EQ(b->GetPaletteEntry(0), MakeRGB(0, 0, 0));
       EXPECT_EQ(b->GetPaletteEntry(1), MakeRGB(255, 255, 255));
     }
-    if (c.To == pxpk8Palette && c.From == pxpk24RGB)
+    if (c.To == pxpk8Palette && c.From == pxpk24RGB) {
       EXPECT_EQ(b->GetPaletteEntry(0), MakeRGB(10, 20, 30));
+    }
   }
 }
 

@@ -78,7 +78,9 @@ TEST(PxQuantizer, ChoosesTheMethodFromImageAndColourCount) {
     TPxQuantizer q(c.Image, Palette.data(), c.NColors, -1, c.Method);
     EXPECT_EQ(q.GetGrayIdentity(), c.Grey) << c.NColors;
     EXPECT_EQ(q.HasExactPalette(), c.Exact) << c.NColors;
-    if (!c.Grey && !c.Exact) EXPECT_EQ(q.GetMethod(), c.ExpectedMethod) << c.NColors;
+    if (!c.Grey && !c.Exact) {
+      EXPECT_EQ(q.GetMethod(), c.ExpectedMethod) << c.NColors;
+    }
   }
 
   std::vector<TPxRGBTriple> Palette(256, MakeRGB(1, 2, 3));

@@ -123,10 +123,10 @@ def main():
     for name, kernel, support in FILTERS:
         out = resample(pic, kernel, support)
         flat = [v for row in out for px in row for v in px]
-        print(f"    {{imaging::{name},")
+        print(f"    {{imaging::{name}, {{")
         for i in range(0, len(flat), 18):
             print("     " + ", ".join(str(v) for v in flat[i:i + 18]) + ",")
-        print("    },")
+        print("    }},")
     print("};\n")
     print("}  // namespace resample_golden")
 
