@@ -31,6 +31,7 @@ void RegisterMainForm() {
       M::StaticClass(),
       {
           PublishedField("lvFiles", &M::lvFiles),
+          PublishedField("pnlBottom", &M::pnlBottom),
           PublishedField("pnlProperties", &M::pnlProperties),
           PublishedField("pcPreview", &M::pcPreview),
           PublishedField("tsPreview", &M::tsPreview),

@@ -137,6 +137,9 @@ class TfrmGifMain : public TForm {
 
   // --- Components, bound by name from the form description ----------------------------
   widgets::TWsListView* lvFiles = nullptr;
+  // The properties and the preview below the frame list, as high as the
+  // properties need; the list takes the rest of the window's height.
+  widgets::TWsPanel* pnlBottom = nullptr;
   widgets::TWsPanel* pnlProperties = nullptr;
   widgets::TWsPageControl* pcPreview = nullptr;
   widgets::TWsTabSheet* tsPreview = nullptr;
