@@ -77,7 +77,9 @@ std::unique_ptr<TNewAnimationChoices> TfrmGifMain::CreateNewAnimationWizard() {
   return WizardFactory() ? WizardFactory()(this) : nullptr;
 }
 
-Word DelayFromSecondsText(const std::string& Text) {
+Word DelayFromSecondsText(const std::string& Text) { return DelayOfSecondsText(Text).value_or(0); }
+
+std::optional<Word> DelayOfSecondsText(const std::string& Text) {
   size_t i = 0;
   while (i < Text.size() && Text[i] == ' ') ++i;
   if (i < Text.size() && Text[i] == '+') ++i;
@@ -98,7 +100,7 @@ Word DelayFromSecondsText(const std::string& Text) {
     }
   }
   while (i < Text.size() && Text[i] == ' ') ++i;
-  if (!Digits || i != Text.size()) return 0;
+  if (!Digits || i != Text.size()) return std::nullopt;
   return static_cast<Word>(std::min<uint64_t>(Hundredths, 0xFFFF));
 }
 
@@ -212,7 +214,9 @@ void TfrmGifMain::KeepFocusOnCheckedLoopButton() {
 void TfrmGifMain::ApplyLoopSetting() {
   lblPlayTimes->SetEnabled(optLoopSpecified->GetChecked());
   spinPlayTimes->SetEnabled(optLoopSpecified->GetChecked());
-  SetLoopCount(Document, optLoopForever->GetChecked() ? 0 : spinPlayTimes->GetIntegerValue());
+  // A typed count is used within the box's range.
+  const auto Plays = static_cast<Integer>(spinPlayTimes->ClampValue(spinPlayTimes->GetIntegerValue()));
+  SetLoopCount(Document, optLoopForever->GetChecked() ? 0 : Plays);
 }
 
 void TfrmGifMain::ApplyTransparency() {

@@ -21,6 +21,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -110,6 +111,9 @@ void RegisterCommandHandler(Integer Command, TCommandHandler Handler);
 // binary rounding creeps in: "0.29" gives 29, "1.15" 115, "0.125" 12 (the
 // rest cut off); at most 65535; 0 for a text that is not a number.
 Word DelayFromSecondsText(const std::string& Text);
+// The same, or nothing for a text that is not a number (empty, a sign or
+// a separator alone, while the user types).
+std::optional<Word> DelayOfSecondsText(const std::string& Text);
 
 // The application title the window sets at start-up; the caption is this
 // followed by " - " and the file name, or " - [UNTITLED]".
@@ -358,14 +362,22 @@ class TfrmGifMain : public TForm {
   void lvFilesMouseDown(TObject* Sender, TMouseButton Button, TShiftState Shift, Integer X,
                         Integer Y);
   // The typed delay (seconds, read from the decimal text) for every
-  // selected frame.
+  // selected frame; a text that is no number yet (the user empties the
+  // box to type anew) changes nothing.
   void spinDelayChange(TObject* Sender);
+  // Leaving the delay box empty shows the first selected frame's delay
+  // again; any other text is clamped by the box and applied.
+  void spinDelayExit(TObject* Sender);
   // The chosen disposal for every selected frame.
   void cboDisposalChange(TObject* Sender);
   // The loop setting into the Document (a change the user makes marks it
   // modified; one made while opening a file writes nothing).
   void optLoopForeverClick(TObject* Sender);
+  // A play count that is no number yet changes nothing; a number is
+  // clamped to the box's range when it is used.
   void spinPlayTimesChange(TObject* Sender);
+  // Leaving the play count empty shows the animation's count again.
+  void spinPlayTimesExit(TObject* Sender);
   // Every frame's transparency follows the box.
   void chkAnimationTransClick(TObject* Sender);
   // "Select &Color From Image...": the palette dialog (transparent colour)

@@ -93,6 +93,7 @@ object frmGifMain: TfrmGifMain
           Top = 18
           Width = 70
           Height = 21
+          AllowBlank = True
           AllowKeyEdit = True
           Decimals = 2
           FrameController = fcFrames
@@ -101,6 +102,7 @@ object frmGifMain: TfrmGifMain
           Max = 655.35
           TabOrder = 0
           OnChange = spinDelayChange
+          OnExit = spinDelayExit
         end
         object cboDisposal: TWsComboBox
           Left = 82
@@ -175,12 +177,14 @@ object frmGifMain: TfrmGifMain
           Top = 40
           Width = 70
           Height = 21
+          AllowBlank = True
           AllowKeyEdit = True
           Enabled = False
           FrameController = fcFrames
           Max = 65536
           TabOrder = 2
           OnChange = spinPlayTimesChange
+          OnExit = spinPlayTimesExit
         end
         object chkAnimationTrans: TWsCheckBox
           Left = 10

@@ -55,6 +55,7 @@ object frmNewGifWizard: TfrmNewGifWizard
       Top = 76
       Width = 70
       Height = 21
+      AllowKeyEdit = True
       Enabled = False
       Max = 65535
       MaxLength = 5
