@@ -2,6 +2,8 @@
 // and closing (main_form.h).
 #include "editor/main_form.h"
 
+#include <algorithm>
+#include <iterator>
 #include <memory>
 
 #include "editor/file_utils.h"
@@ -10,6 +12,7 @@
 #include "imaging/view/pictor.h"
 #include "platform/controls/msgbox.h"
 #include "platform/forms/menus.h"
+#include "platform/forms/std_edits.h"
 #include "platform/graphics/bitmap.h"
 #include "platform/graphics/picture.h"
 #include "platform/rtl/files.h"
@@ -28,6 +31,16 @@ PLAT_IMPLEMENT_CLASS(TfrmGifMain, TForm, &NewComponent<TfrmGifMain>)
 namespace {
 
 constexpr const char* kUntitled = "[UNTITLED]";
+
+// The keys a text box acts on itself.
+bool IsTextBoxKey(TShortCut Key) {
+  static constexpr TShortCut kKeys[] = {
+      scCtrl | 'A',      scCtrl | 'C',         scCtrl | 'V',         scCtrl | 'X',
+      scCtrl | 'Z',      VK_DELETE,            scShift | VK_DELETE,  scCtrl | VK_DELETE,
+      VK_BACK,           scCtrl | VK_BACK,     scCtrl | VK_INSERT,   scShift | VK_INSERT,
+  };
+  return std::find(std::begin(kKeys), std::end(kKeys), Key) != std::end(kKeys);
+}
 
 }  // namespace
 
@@ -107,6 +120,12 @@ void TfrmGifMain::RunCommand(Integer Command) {
   UpdateCommandStates();
   RefreshPreviewWindow();
   CloseIfAsked();
+}
+
+void TfrmGifMain::BarBeforeShortCut(toolbars::TcbBarManager* Sender, TShortCut ShortCut,
+                                    bool& Allow) {
+  if (IsTextBoxKey(ShortCut) && dynamic_cast<TCustomEdit*>(FindControl(GetFocus())) != nullptr)
+    Allow = false;
 }
 
 void TfrmGifMain::CloseIfAsked() {
@@ -251,6 +270,9 @@ void TfrmGifMain::FormCreate(TObject* Sender) {
   }
   LoadCommandGlyphs();
   AssignShortcuts();
+  if (cbBarManager1 != nullptr)
+    cbBarManager1->OnBeforeShortCut =
+        toolbars::TcbBarBeforeShortCutEvent(this, &TfrmGifMain::BarBeforeShortCut);
 }
 
 void TfrmGifMain::FormShow(TObject* Sender) { UpdateCommandStates(); }

@@ -30,6 +30,7 @@
 #include "gif/gif_types.h"
 #include "imaging/view/imaging_view_fwd.h"
 #include "platform/forms/forms.h"
+#include "platform/forms/menus.h"
 #include "toolbars/toolbars_fwd.h"
 
 // The widget set and the platform's standard controls have no forward
@@ -444,6 +445,9 @@ class TfrmGifMain : public TForm {
 
   // A close request that came while a command ran.
   void CloseIfAsked();
+  // The bars' shortcuts give way to a focused text box for the keys it
+  // acts on itself (select all, copy, cut, paste, undo, delete).
+  void BarBeforeShortCut(toolbars::TcbBarManager* Sender, TShortCut ShortCut, bool& Allow);
 
   Integer FCommandDepth = 0;
   bool FCloseAsked = false;
