@@ -282,6 +282,7 @@ object frmGifMain: TfrmGifMain
     Filter = 'All (*.gif;*.jpg;*.jpeg;*.bmp;*.ico;*.emf;*.wmf)|*.gif;*.jpg;*.jpeg;*.bmp;*.ico;*.emf;*.wmf|GIF Image (*.gif)|*.gif|JPEG Image File (*.jpg)|*.jpg|JPEG Image File (*.jpeg)|*.jpeg|Bitmaps (*.bmp)|*.bmp|Icons (*.ico)|*.ico|Enhanced Metafiles (*.emf)|*.emf|'
   end
   object cbBarManager1: TcbBarManager
+    AllowCallFromAnotherForm = True
     Bars = <
       item
         AllowClose = False

@@ -199,6 +199,25 @@ class EndToEndTest : public LiveMainTest {
   bool FAliased = false;
 };
 
+// The window's shortcuts work while the floating preview has the focus.
+TEST_F(EndToEndTest, ShortcutsWorkFromTheFloatingPreview) {
+  TLiveMain* Form = StartAsTheProgramDoes();
+  ClickToolbar(Form, Form->btnTogglePreviewWindow);
+  ASSERT_NE(GifPreviewWindow(), nullptr);
+  // The user clicks the floating window.
+  TUITest::Click(GifPreviewWindow());
+  TUITest::RunUntilIdle();
+  ASSERT_EQ(GetActiveWindow(), GifPreviewWindow()->GetHandle());
+  ASSERT_EQ(GetFocus(), GifPreviewWindow()->GetHandle());
+  std::string Shown;
+  TUITest::AnswerNextFileDialog("", [&Shown](const std::string& Caption, const std::string&) {
+    Shown = Caption;
+  });
+  TUITest::PressKey('O', TShiftState{ssCtrl});
+  TUITest::RunUntilIdle();
+  EXPECT_EQ(Shown, "Open");
+}
+
 TEST_F(EndToEndTest, TheWholeRoad) {
   if (!ztest::HaveImageMagick()) GTEST_SKIP() << "ImageMagick is not installed";
   const bool HaveFfmpeg = ztest::RunProgram({"ffmpeg", "-version"}).Status == 0 &&
