@@ -107,10 +107,12 @@ TEST_F(MainFormTest, ATextBoxTakesItsOwnKeysBeforeTheShortcuts) {
     TUITest::PressKey(Case.Key, Shift);
     TUITest::RunUntilIdle();
     EXPECT_EQ(Form->Commands, Case.Commands);
-    if (Case.Focus == Form->spinDelay && Case.Key == 'A')
+    if (Case.Focus == Form->spinDelay && Case.Key == 'A') {
       EXPECT_EQ(Form->spinDelay->GetSelLength(), 4);
-    if (Case.Focus == Form->spinDelay && Case.Key == VK_DELETE)
+    }
+    if (Case.Focus == Form->spinDelay && Case.Key == VK_DELETE) {
       EXPECT_EQ(Form->spinDelay->GetText(), ".25");
+    }
   }
 }
 
