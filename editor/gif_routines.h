@@ -136,11 +136,18 @@ void OptimizeColorMaps(TGIFImage* Image);
 // The code of the name's extension in the table of importable pictures:
 // 0 ".gif", 1 ".jpg", 2 ".bmp", 3 ".jif", 4 ".dcx", 5 ".ico", 6 ".pbm",
 // 7 ".pcx", 8 ".ljp", 9 ".pgm", 10 ".pic", 11 ".png", 12 ".ppm", 13 ".rle",
-// 14 ".tga", 15 ".tif", 16 ".wmf", 17 ".wpg", 18 ".avi"; 20 for any other.
+// 14 ".tga", 15 ".tif", 16 ".wmf", 17 ".wpg", 18 ".avi"; 19 for any other
+// extension the image library reads (".jpeg", ".tiff", ".pnm", ".emf",
+// ...); 20 for any other.
 constexpr Integer ftGIF = 0;
 constexpr Integer ftBMP = 2;
+constexpr Integer ftPicture = 19;
 constexpr Integer ftUnknown = 20;
 Integer FileTypeOfName(const std::string& FileName);
+// The picture dialogs' filter: "All pictures" with every extension the
+// image library reads, each of its formats apart (GIF first), and "All
+// files". The patterns take each extension in lower and in upper case.
+std::string PictureFilter();
 // Reads a picture file into Bitmap: 0 on success, -1 on failure. A missing
 // file, a GIF that does not load and an unknown type are told to the user;
 // BMP files and the formats Reader takes fail silently (without a Reader

@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "editor/file_utils.h"
+#include "editor/gif_routines.h"
 #include "editor/preview_form.h"
 #include "gif/gif_image.h"
 #include "imaging/view/pictor.h"
@@ -252,7 +253,7 @@ void TfrmGifMain::FormCreate(TObject* Sender) {
   UpdateCaption();
   ScratchImage = new gif::TGIFImage();
   Document = NewDocument();
-  if (dlgOpen2 != nullptr) FPictureFilter = dlgOpen2->GetFilter();
+  FPictureFilter = PictureFilter();
   HasDocument = false;
   for (TImage* Image : {imgPreview, ImageGIF})
     if (Image != nullptr) Image->SetAlign(alClient);

@@ -453,7 +453,7 @@ class TfrmGifMain : public TForm {
   bool FCloseAsked = false;
   std::unique_ptr<TPictorFileReader> FPictureReader;
   std::vector<gif::TGIFImage*> FImagesInEvent;
-  std::string FPictureFilter;  // dlgOpen2's filter as described
+  std::string FPictureFilter;  // dlgOpen2's filter for pictures
 };
 
 }  // namespace editor

@@ -279,7 +279,6 @@ object frmGifMain: TfrmGifMain
     Filter = 'AVI Animations (*.avi)|*.avi'
   end
   object dlgOpen2: TOpenDialog
-    Filter = 'All (*.gif;*.jpg;*.jpeg;*.bmp;*.ico;*.emf;*.wmf)|*.gif;*.jpg;*.jpeg;*.bmp;*.ico;*.emf;*.wmf|GIF Image (*.gif)|*.gif|JPEG Image File (*.jpg)|*.jpg|JPEG Image File (*.jpeg)|*.jpeg|Bitmaps (*.bmp)|*.bmp|Icons (*.ico)|*.ico|Enhanced Metafiles (*.emf)|*.emf|'
   end
   object cbBarManager1: TcbBarManager
     AllowCallFromAnotherForm = True

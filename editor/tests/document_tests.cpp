@@ -367,16 +367,29 @@ TEST_F(DocumentTest, FilesThatCannotBeReadAreToldAndSkipped) {
     std::ofstream Out(FFiles / "two.gif", std::ios::binary);
     Out << "GIF89a\x08\x00";  // cut short
   }
-  for (const char* Name : {"x.jpeg", "y.emf"}) std::ofstream(FFiles / Name) << "data";
+  for (const char* Name : {"x.xyz", "y.doc"}) std::ofstream(FFiles / Name) << "data";
   TDocumentMain* Form = MakeDocumentMain();
   const std::vector<std::string> Boxes =
-      Insert(Form, {"one.gif", "two.gif", "three.gif", "x.jpeg", "y.emf"});
+      Insert(Form, {"one.gif", "two.gif", "three.gif", "x.xyz", "y.doc"});
   ASSERT_EQ(Boxes.size(), 3u);
   EXPECT_NE(Boxes[0].find(Format(sErrorLoading, {FFiles / "two.gif"})), std::string::npos);
-  EXPECT_NE(Boxes[1].find("x.jpeg is an unrecognized file type!"), std::string::npos);
-  EXPECT_NE(Boxes[2].find("y.emf is an unrecognized file type!"), std::string::npos);
+  EXPECT_NE(Boxes[1].find("x.xyz is an unrecognized file type!"), std::string::npos);
+  EXPECT_NE(Boxes[2].find("y.doc is an unrecognized file type!"), std::string::npos);
   ExpectRowsMatchFrames(Form, {"one.gif", "three.gif"});
   EXPECT_TRUE(Form->HasDocument);
+}
+
+// Pictures in the formats the dialog offers go in, whatever the case of
+// their extension.
+TEST_F(DocumentTest, EveryOfferedPictureFormatInserts) {
+  if (!ztest::HaveImageMagick()) GTEST_SKIP() << "ImageMagick is not installed";
+  const std::vector<std::string> Names{"a.jpeg", "b.jpe", "c.tiff", "d.pnm", "e.PNG", "f.tga", "g.pcx"};
+  for (const std::string& Name : Names)
+    ASSERT_EQ(ztest::RunProgram({"convert", "-size", "8x6", "xc:#3366CC", FFiles / Name}).Status, 0)
+        << Name;
+  TDocumentMain* Form = MakeDocumentMain();
+  for (const std::string& Name : Names) EXPECT_TRUE(Insert(Form, {Name}).empty()) << Name;
+  ExpectRowsMatchFrames(Form, Names);
 }
 
 TEST_F(DocumentTest, AFailedOpenChangesNothing) {
