@@ -1,18 +1,85 @@
 // Shared by the benchmarks: a console reporter that also keeps one counter
 // of every run by the run's name, for the ratio table a benchmark prints
 // after the console's own lines (in its Finalize). With repetitions a name
-// keeps the median of its runs; the aggregates are left out.
+// keeps the median of its runs; the aggregates are left out. Also the
+// processor time of timed steps (this process's or its children's) as a
+// run's "cpu_s" counter, and the process's memory figures.
 #pragma once
 
 #include <benchmark/benchmark.h>
+#include <sys/resource.h>
+#include <time.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <exception>
+#include <fstream>
 #include <map>
 #include <string>
 #include <utility>
 #include <vector>
+
+// Processor seconds of this process so far, all its threads together.
+inline double OwnSeconds() {
+  timespec T{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &T);
+  return double(T.tv_sec) + double(T.tv_nsec) * 1e-9;
+}
+
+// Processor seconds of the children this process has waited for.
+inline double ChildSeconds() {
+  rusage U{};
+  getrusage(RUSAGE_CHILDREN, &U);
+  return double(U.ru_utime.tv_sec + U.ru_stime.tv_sec) +
+         double(U.ru_utime.tv_usec + U.ru_stime.tv_usec) * 1e-6;
+}
+
+// Processor seconds of one timed step, in this process or its children.
+class TCpuTally {
+ public:
+  explicit TCpuTally(bool Children) : FChildren(Children) {}
+  void Begin() { FStart = Now(); }
+  void End() { FTotal += Now() - FStart; }
+  // The mean per iteration, as the run's "cpu_s" counter.
+  void Report(benchmark::State& State) const {
+    State.counters["cpu_s"] = FTotal / double(std::max<int64_t>(State.iterations(), 1));
+  }
+
+ private:
+  double Now() const { return FChildren ? ChildSeconds() : OwnSeconds(); }
+  bool FChildren;
+  double FStart = 0, FTotal = 0;
+};
+
+// Times Step in every iteration, in this process or (Children) in the
+// programs it runs; Step returns false when it failed.
+template <class F>
+void Timed(benchmark::State& State, bool Children, F&& Step) {
+  TCpuTally Cpu(Children);
+  for (auto _ : State) {
+    Cpu.Begin();
+    const bool Ok = Step();
+    Cpu.End();
+    if (!Ok) {
+      State.SkipWithError("the program failed");
+      return;
+    }
+  }
+  Cpu.Report(State);
+}
+
+// A field of /proc/self/status in kB ("VmRSS", "VmHWM"); 0 when missing.
+inline long StatusKB(const char* Field) {
+  std::ifstream In("/proc/self/status");
+  std::string Line;
+  const size_t n = std::strlen(Field);
+  while (std::getline(In, Line))
+    if (Line.compare(0, n, Field) == 0 && Line.size() > n && Line[n] == ':')
+      return std::atol(Line.c_str() + n + 1);
+  return 0;
+}
 
 // The median of Values (the mean of the middle two of an even count).
 inline double MedianOf(std::vector<double> Values) {
@@ -69,6 +136,12 @@ class TCounterReporter : public benchmark::ConsoleReporter {
       std::printf("%-22s %12.1f %18.1f %9.2fx %9.2fx\n", Row.Label.c_str(), a->second / 1e6,
                   b->second / 1e6, Min, Median);
     }
+  }
+
+  // The counter's value in each repetition of Name (none when it never ran).
+  std::vector<double> RunsOf(const std::string& Name) const {
+    const auto It = FRuns.find(Name);
+    return It != FRuns.end() ? It->second : std::vector<double>{};
   }
 
   // Run name -> the counter's value (the median of its repetitions).

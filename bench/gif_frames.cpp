@@ -18,6 +18,7 @@
 #include <string>
 
 #include "bench/bench_support.h"
+#include "bench/giflib_peer.h"
 #include "gif/gif_image.h"
 
 namespace {
@@ -41,39 +42,13 @@ std::string RunName(const char* Step, const char* Who, int N) {
   return Name;
 }
 
-void Check(bool Ok, const char* What) {
-  if (!Ok) throw std::runtime_error(std::string("giflib: ") + What);
-}
-
-void WriteFile(const std::string& Path, int Frames) {
-  int Error = 0;
-  GifFileType* Gif = EGifOpenFileName(Path.c_str(), false, &Error);
-  Check(Gif != nullptr, "open for writing");
-  ColorMapObject* Map = GifMakeMapObject(2, nullptr);
-  Map->Colors[1] = {255, 255, 255};
-  EGifSetGifVersion(Gif, true);
-  bool Ok = EGifPutScreenDesc(Gif, 1, 1, 1, 0, Map) == GIF_OK;
-  GraphicsControlBlock Control{DISPOSE_DO_NOT, false, 2, NO_TRANSPARENT_COLOR};
-  GifByteType Extension[4];
-  const size_t ExtensionSize = EGifGCBToExtension(&Control, Extension);
-  for (int f = 0; f < Frames && Ok; ++f) {
-    GifPixelType Pixel = static_cast<GifPixelType>(f & 1);
-    Ok = EGifPutExtension(Gif, GRAPHICS_EXT_FUNC_CODE, int(ExtensionSize), Extension) == GIF_OK &&
-         EGifPutImageDesc(Gif, 0, 0, 1, 1, false, nullptr) == GIF_OK &&
-         EGifPutLine(Gif, &Pixel, 1) == GIF_OK;
-  }
-  Ok = EGifCloseFile(Gif, &Error) == GIF_OK && Ok;
-  GifFreeMapObject(Map);
-  Check(Ok, "write");
-}
-
 void Prepare() {
   const auto Folder = std::filesystem::temp_directory_path();
   for (int N : Counts) {
     const std::string Path =
         (Folder / ("gif_frames_bench_" + std::to_string(getpid()) + "_" + std::to_string(N) + ".gif"))
             .string();
-    WriteFile(Path, N);
+    giflib_peer::GiflibWriteDots(Path, N);
     Files()[N] = Path;
     TGIFImage Image;
     Image.LoadFromFile(Path);
@@ -88,8 +63,8 @@ void Cleanup() {
 GifFileType* GiflibLoad(const std::string& Path) {
   int Error = 0;
   GifFileType* Gif = DGifOpenFileName(Path.c_str(), &Error);
-  Check(Gif != nullptr, "open");
-  Check(DGifSlurp(Gif) == GIF_OK, "read");
+  giflib_peer::Check(Gif != nullptr, "open");
+  giflib_peer::Check(DGifSlurp(Gif) == GIF_OK, "read");
   return Gif;
 }
 

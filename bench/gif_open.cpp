@@ -19,6 +19,7 @@
 #include <utility>
 #include <vector>
 
+#include "bench/bench_support.h"
 #include "bench/giflib_peer.h"
 #include "bench/ratio_reporter.h"
 #include "gif/gif_image.h"
@@ -117,17 +118,6 @@ void OpenAndRender(benchmark::State& State) {
 }
 
 // ---- peak memory, in a fresh process ----
-
-// A field of /proc/self/status in kB ("VmRSS", "VmHWM"); 0 when missing.
-long StatusKB(const char* Field) {
-  std::ifstream In("/proc/self/status");
-  std::string Line;
-  const size_t n = std::strlen(Field);
-  while (std::getline(In, Line))
-    if (Line.compare(0, n, Field) == 0 && Line.size() > n && Line[n] == ':')
-      return std::atol(Line.c_str() + n + 1);
-  return 0;
-}
 
 // Run as "--peak-memory ours|ours-load|giflib FILE": opens FILE once and prints the
 // growth of the resident high-water mark in kB.

@@ -14,8 +14,6 @@
 // (10 is linear).
 #include <benchmark/benchmark.h>
 #include <gif_lib.h>
-#include <sys/resource.h>
-#include <time.h>
 
 #include <cstdio>
 #include <fstream>
@@ -60,36 +58,6 @@ std::string RunName(const char* Step, const char* Who, int N) {
   return std::string(Step) + '/' + Who + '/' + std::to_string(N);
 }
 
-double OwnSeconds() {
-  timespec T{};
-  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &T);
-  return double(T.tv_sec) + double(T.tv_nsec) * 1e-9;
-}
-
-double ChildSeconds() {
-  rusage U{};
-  getrusage(RUSAGE_CHILDREN, &U);
-  return double(U.ru_utime.tv_sec + U.ru_stime.tv_sec) +
-         double(U.ru_utime.tv_usec + U.ru_stime.tv_usec) * 1e-6;
-}
-
-// Processor seconds of one timed step, in this process or its children.
-class TCpuTally {
- public:
-  explicit TCpuTally(bool Children) : FChildren(Children) {}
-  void Begin() { FStart = Now(); }
-  void End() { FTotal += Now() - FStart; }
-  // The mean per iteration, as the run's "cpu_s" counter.
-  void Report(benchmark::State& State) const {
-    State.counters["cpu_s"] = FTotal / double(std::max<int64_t>(State.iterations(), 1));
-  }
-
- private:
-  double Now() const { return FChildren ? ChildSeconds() : OwnSeconds(); }
-  bool FChildren;
-  double FStart = 0, FTotal = 0;
-};
-
 void Prepare() {
   for (int N : Counts) {
     TInput& I = Inputs()[N];
@@ -103,23 +71,6 @@ void Prepare() {
     Image.LoadFromFile(I.Path);
     if (Image.GetImages()->GetCount() != N) throw std::runtime_error("frames lost on load");
   }
-}
-
-// Times Step in every iteration, in this process or (Children) in the
-// programs it runs; Step returns false when it failed.
-template <class F>
-void Timed(benchmark::State& State, bool Children, F&& Step) {
-  TCpuTally Cpu(Children);
-  for (auto _ : State) {
-    Cpu.Begin();
-    const bool Ok = Step();
-    Cpu.End();
-    if (!Ok) {
-      State.SkipWithError("the program failed");
-      return;
-    }
-  }
-  Cpu.Report(State);
 }
 
 void SaveOurs(benchmark::State& State, int N) {

@@ -1,7 +1,7 @@
 // giflib as the peer of the GIF benchmarks: reading from and writing to
-// memory or files, and writing an animation as the document does (screen and global
+// memory or files, writing an animation as the document does (screen and global
 // table, a loop extension, and per frame a graphic control extension,
-// descriptor and rows).
+// descriptor and rows), and writing a file of many one-pixel frames.
 #pragma once
 
 #include <gif_lib.h>
@@ -86,6 +86,31 @@ inline void GiflibEncodeFile(const ztest::TAnimation& A, int Width, int Height, 
                              int Disposal, const std::string& Path) {
   int Error = 0;
   GiflibWrite(EGifOpenFileName(Path.c_str(), false, &Error), A, Width, Height, Delay, Disposal);
+}
+
+// A file of Frames frames of 1 x 1 pixel at Path, black and white in turn,
+// each with a graphic control extension: what a long screen recording of a
+// still screen looks like.
+inline void GiflibWriteDots(const std::string& Path, int Frames) {
+  int Error = 0;
+  GifFileType* Gif = EGifOpenFileName(Path.c_str(), false, &Error);
+  Check(Gif != nullptr, "open for writing");
+  ColorMapObject* Map = GifMakeMapObject(2, nullptr);
+  Map->Colors[1] = {255, 255, 255};
+  EGifSetGifVersion(Gif, true);
+  bool Ok = EGifPutScreenDesc(Gif, 1, 1, 1, 0, Map) == GIF_OK;
+  GraphicsControlBlock Control{DISPOSE_DO_NOT, false, 2, NO_TRANSPARENT_COLOR};
+  GifByteType Extension[4];
+  const size_t ExtensionSize = EGifGCBToExtension(&Control, Extension);
+  for (int f = 0; f < Frames && Ok; ++f) {
+    GifPixelType Pixel = static_cast<GifPixelType>(f & 1);
+    Ok = EGifPutExtension(Gif, GRAPHICS_EXT_FUNC_CODE, int(ExtensionSize), Extension) == GIF_OK &&
+         EGifPutImageDesc(Gif, 0, 0, 1, 1, false, nullptr) == GIF_OK &&
+         EGifPutLine(Gif, &Pixel, 1) == GIF_OK;
+  }
+  Ok = EGifCloseFile(Gif, &Error) == GIF_OK && Ok;
+  GifFreeMapObject(Map);
+  Check(Ok, "write");
 }
 
 }  // namespace giflib_peer

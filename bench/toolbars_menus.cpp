@@ -12,17 +12,18 @@
 
 #include "bench/ratio_reporter.h"
 #include "platform/forms/forms.h"
-#include "platform/forms/ui_test_kit.h"
+#include "testing/ui/ui_test_kit.h"
 #include "platform/rtl/units.h"
 #include "platform/user/backends/headless/headless.h"
 #include "toolbars/bar.h"
 #include "toolbars/bar_button.h"
 #include "toolbars/bar_control.h"
-#include "toolbars/bar_globals.h"
 #include "toolbars/bar_links.h"
 #include "toolbars/bar_manager.h"
 #include "toolbars/bar_menu.h"
+#include "toolbars/bar_registry.h"
 #include "toolbars/bar_sub_item.h"
+#include "toolbars/toolbars_unit.h"
 
 namespace {
 

@@ -1,8 +1,9 @@
-# zandrel_library(NAME DEPS dep... LIBS lib... TEST_LIBS lib...): one static
-# library from the *.cpp of the current folder, its GoogleTest executable from
-# tests/*.cpp, and its fuzz targets from fuzz/*.cpp (each replays
-# fuzz/corpus/<target>/ as a test). TEST_LIBS are linked into the test
-# executable only (reference implementations the tests compare against).
+# zandrel_library(NAME DEPS dep... LIBS lib... TEST_LIBS lib... FUZZ_LIBS lib...):
+# one static library from the *.cpp of the current folder, its GoogleTest
+# executable from tests/*.cpp, and its fuzz targets from fuzz/*.cpp (each
+# replays fuzz/corpus/<target>/ as a test). TEST_LIBS are linked into the test
+# executable only (reference implementations the tests compare against, the
+# UI test kit), FUZZ_LIBS into the fuzz targets only.
 # Every test executable also links the shared test support in testing/.
 #
 # Resources: the files below resources/ are compiled into the library, and
@@ -23,6 +24,12 @@
 set(ZANDREL_TEST_ENV
   "XDG_CONFIG_HOME=${CMAKE_BINARY_DIR}/test-config"
   "ZANDREL_BACKEND=headless")
+# The leak checks of the sanitizer runs leave out what system libraries
+# leak on their own (testing/lsan.supp, the tree's one list of them), never
+# the project's own leaks.
+if(ZANDREL_SANITIZE OR ZANDREL_FUZZ)
+  list(APPEND ZANDREL_TEST_ENV "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/testing/lsan.supp")
+endif()
 
 # Adds the generated source embedding the files below DIR to TARGET; returns
 # nothing when DIR does not exist.
@@ -78,7 +85,7 @@ if(NOT ZANDREL_FUZZ AND NOT ZANDREL_TSAN)
 endif()
 
 function(zandrel_library name)
-  cmake_parse_arguments(ZL "" "" "DEPS;LIBS;TEST_LIBS" ${ARGN})
+  cmake_parse_arguments(ZL "" "" "DEPS;LIBS;TEST_LIBS;FUZZ_LIBS" ${ARGN})
   file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   # Under ThreadSanitizer a library is built only when a thread test needs it.
   set(exclude "")
@@ -117,7 +124,14 @@ function(zandrel_library name)
     endif()
   endif()
   if(tests AND NOT ZANDREL_FUZZ)
-    add_executable(${name}_tests ${tests})
+    # The tests' folder of the source tree, compiled in for TestsFile
+    # (testing/tests_folder.h), so the program finds its golden pictures
+    # from any working folder. It stands in a file of its own, so the other
+    # files' compile commands stay free of the clone's path.
+    set(tests_folder ${CMAKE_CURRENT_BINARY_DIR}/${name}_tests_folder.cpp)
+    file(CONFIGURE OUTPUT ${tests_folder} CONTENT
+      "// Generated: where the tests of ${name} stand in the source tree.\n#include \"testing/tests_folder.h\"\n\nconst char* const ztest::kTestsFolder = \"${CMAKE_CURRENT_SOURCE_DIR}/tests\";\n")
+    add_executable(${name}_tests ${tests} ${tests_folder})
     target_link_libraries(${name}_tests PRIVATE ${name} ${ZL_TEST_LIBS} testing GTest::gtest
                           GTest::gtest_main)
     zandrel_embed_resources(${name}_tests ${CMAKE_CURRENT_SOURCE_DIR}/tests/resources
@@ -147,7 +161,7 @@ function(zandrel_library name)
     foreach(f IN LISTS fuzzers)
       get_filename_component(target ${f} NAME_WE)
       add_executable(fuzz_${target} ${f})
-      target_link_libraries(fuzz_${target} PRIVATE ${name})
+      target_link_libraries(fuzz_${target} PRIVATE ${name} ${ZL_FUZZ_LIBS})
       target_link_options(fuzz_${target} PRIVATE -fsanitize=fuzzer)
     endforeach()
   elseif(fuzzers)
@@ -169,7 +183,7 @@ function(zandrel_library name)
     file(CONFIGURE OUTPUT ${table} CONTENT
       "// Generated: the fuzz targets of ${name}.\n#include \"cmake/fuzz_replay.h\"\n${decls}\nconst TFuzzTarget kFuzzTargets[] = {\n${rows}    {nullptr, nullptr}};\n")
     add_executable(${exe} ${fuzzers} ${table})
-    target_link_libraries(${exe} PRIVATE ${name} zandrel_fuzz_replay_main)
+    target_link_libraries(${exe} PRIVATE ${name} ${ZL_FUZZ_LIBS} zandrel_fuzz_replay_main)
     foreach(f IN LISTS fuzzers)
       get_filename_component(target ${f} NAME_WE)
       set(corpus ${CMAKE_CURRENT_SOURCE_DIR}/fuzz/corpus/${target})

@@ -13,10 +13,10 @@
 #include "platform/rtl/published.h"
 #include "platform/rtl/resources.h"
 #include "toolbars/bar_button.h"
-#include "toolbars/bar_globals.h"
 #include "toolbars/bar_manager.h"
 #include "toolbars/bar_popup_menu.h"
 #include "toolbars/bar_sub_item.h"
+#include "toolbars/toolbars_unit.h"
 #include "widgets/ws_startup.h"
 
 PLAT_DECLARE_RESOURCES(editor)

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "editor/editor_messages.h"
+#include "editor/frame_composer.h"
 #include "gif/gif_image.h"
 #include "gif/gif_messages.h"
 #include "gif/gif_records.h"
@@ -437,35 +438,8 @@ void PrepareAnimation(TGIFImage* Image, bool PreviewMode, Integer LoopCount, TCo
 }
 
 void RenderFrameAsShown(TGIFImage* Image, Integer Index, TColor Background, TBitmap* Target) {
-  const Integer Width = Image->GetWidth(), Height = Image->GetHeight();
-  const TRect Screen = Rect(0, 0, Width, Height);
-  Target->SetPixelFormat(pf24bit);
-  Target->SetSize(Width, Height);
-  TCanvas* Canvas = Target->GetCanvas();
-  auto Clear = [&](const TRect& Area) {
-    Canvas->GetBrush()->SetColor(Background);
-    Canvas->GetBrush()->SetStyle(bsSolid);
-    Canvas->FillRect(Area);
-  };
-  Clear(Screen);
-  TGIFImageList* Frames = Image->GetImages();
-  if (Index < 0 || Index >= Frames->GetCount()) return;
-  TBitmap Before;  // the screen a frame disposed to "previous" gives back
-  for (Integer i = 0; i <= Index; ++i) {
-    TGIFSubImage* Frame = Frames->FrameAt(i);
-    TGIFGraphicControlExtension* Control = Frame->GetGraphicControlExtension();
-    const TDisposalMethod Disposal = Control != nullptr ? Control->GetDisposalMethod() : dpNone;
-    if (i < Index && Disposal == dpPrevious) {
-      Before.SetPixelFormat(pf24bit);
-      Before.SetSize(Width, Height);
-      Before.GetCanvas()->CopyRect(Screen, Canvas, Screen);
-    }
-    if (!Frame->IsEmpty()) Frame->PaintFrame(Canvas, Screen, true, false);
-    if (i == Index) break;
-    const TRect Area = Frame->PlacementIn(Screen);
-    if (Disposal == dpBackground) Clear(Area);
-    if (Disposal == dpPrevious) Canvas->CopyRect(Area, Before.GetCanvas(), Area);
-  }
+  TFrameComposer Composer;
+  Composer.Compose(Image, Index, Background, Target);
 }
 
 void OptimizeColorMaps(TGIFImage* Image) {

@@ -114,10 +114,16 @@ gif::TGIFImage* TfrmGifMain::NewDocument() const {
 }
 
 void TfrmGifMain::ReplaceDocument(gif::TGIFImage* Image) {
-  // The previews hold copies only; the old Document is nobody's picture.
+  // The tab may still play the old Document: its painter goes first, or,
+  // inside one of its events, the Document waits until it has gone.
   gif::TGIFImage* Old = Document;
+  const bool Free = FPlayImage != Old || StopPreviewPainter();
   Document = Image;
-  delete Old;
+  if (FComposer != nullptr) FComposer->Reset();
+  if (Free)
+    delete Old;
+  else
+    FRetiredDocuments.push_back(Old);
 }
 
 bool TfrmGifMain::QuerySaveChanges() {
@@ -141,14 +147,11 @@ std::string TfrmGifMain::RenumberFrameCaption(const std::string& Caption, Intege
 }
 
 std::string TfrmGifMain::FrameSizeText(Integer Index) const {
-  try {
-    TBitmap* Bitmap = Document->GetImages()->FrameAt(Index)->GetBitmap();
-    if (Bitmap != nullptr)
-      return std::to_string(Bitmap->GetWidth()) + " x " + std::to_string(Bitmap->GetHeight());
-  } catch (const std::exception&) {
-    // Told as unknown below.
-  }
-  return "Unknown";
+  // The frame's own size, which its rendering would have: a frame of no
+  // pixels has none.
+  const gif::TGIFSubImage* Frame = Document->GetImages()->FrameAt(Index);
+  if (Frame->IsEmpty()) return "Unknown";
+  return std::to_string(Frame->GetWidth()) + " x " + std::to_string(Frame->GetHeight());
 }
 
 void TfrmGifMain::AddFrameRow(Integer Index, const std::string& File, bool Append) {
@@ -335,14 +338,28 @@ bool TfrmGifMain::LoadAnimation(const std::string& AFileName) {
 // ---- Save -------------------------------------------------------------------------------
 
 void TfrmGifMain::WriteAnimation(const std::string& AFileName) {
-  ImageGIF->GetPicture()->Assign(Document);
-  auto* Copy = dynamic_cast<gif::TGIFImage*>(ImageGIF->GetPicture()->GetGraphic());
-  if (Copy == nullptr) return;
-  Copy->SaveToFile(AFileName);
+  // Written as a copy of it was: with the library's own encoder and plain
+  // LZW coding, whatever an optimisation left in the Document; writing
+  // changes nothing else of it, so no copy is made.
+  const gif::TEncoderKind Kind = Document->GetEncoderKind();
+  const bool Compact = Document->GetCompactCoding();
+  struct TSettingsBack {
+    gif::TGIFImage* Image;
+    gif::TEncoderKind Kind;
+    bool Compact;
+    ~TSettingsBack() {
+      Image->SetEncoderKind(Kind);
+      Image->SetCompactCoding(Compact);
+    }
+  } Back{Document, Kind, Compact};
+  Document->SetEncoderKind(gif::GIFDefaultEncoderKind);
+  Document->SetCompactCoding(false);
+  Document->SaveToFile(AFileName);
 }
 
 bool TfrmGifMain::SaveAnimation() {
   if (Playing) StopPreview(true);
+  StopPreviewPainter();
   if (FileName.empty()) return SaveAnimationAs();
   PrepareAnimation(Document, false, 0);
   WriteAnimation(FileName);
@@ -352,6 +369,7 @@ bool TfrmGifMain::SaveAnimation() {
 
 bool TfrmGifMain::SaveAnimationAs() {
   if (Playing) StopPreview(true);
+  StopPreviewPainter();
   // The dialog proposes this document's own name, never the one an
   // earlier Save As (or export) left in it; an untitled one proposes none.
   if (!FileName.empty()) dlgSave->SetInitialDir(ExtractFilePath(FileName));
@@ -466,19 +484,25 @@ void TfrmGifMain::InsertFrames() {
   for (Integer i = 0; i < dlgOpen2->GetFiles()->GetCount(); ++i)
     Files.push_back(dlgOpen2->GetFiles()->Get(i));
   if (Files.empty()) Files.push_back(dlgOpen2->GetFileName());
-  // The cursor, HasDocument and the size texts come right on every way
-  // out, a failing file included.
+  // Nothing plays the Document while frames go in; a preview that still
+  // plays afterwards (no new row was selected) plays the new frames.
+  const bool WasPlaying = Playing;
+  StopPreviewPainter();
+  // The cursor, HasDocument, the size texts and the preview come right on
+  // every way out, a failing file included.
   struct TAfter {
     TfrmGifMain* Form;
+    bool WasPlaying;
     ~TAfter() {
       Form->HasDocument = Form->FrameRowCount() > 0;
       try {
         Form->UpdateSizeTexts();
+        if (WasPlaying && Form->Playing) Form->PlayPreview();
       } catch (...) {
         // The texts stay; the rows are still in step.
       }
     }
-  } After{this};
+  } After{this, WasPlaying};
   TBusyCursor Busy;
   for (const std::string& File : Files) InsertPictureFile(File, Sel, false);
 }

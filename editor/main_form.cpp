@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "editor/file_utils.h"
+#include "editor/frame_composer.h"
 #include "editor/gif_routines.h"
 #include "editor/preview_form.h"
 #include "gif/gif_image.h"
@@ -48,8 +49,10 @@ bool IsTextBoxKey(TShortCut Key) {
 TfrmGifMain::TfrmGifMain(TComponent* AOwner) : TForm(AOwner) {}
 
 TfrmGifMain::~TfrmGifMain() {
-  // The copies play with this window's handlers: their painters end first.
+  // The painters play with this window's handlers: they end first.
   ReleaseGifPreviewWindow();
+  StopPreviewPainter();
+  FreeRetiredDocuments(true);
   if (ImageGIF != nullptr) EmptyAnimationPicture(ImageGIF);
   delete Document;
   delete ScratchImage;

@@ -79,6 +79,7 @@ enum : Integer {
 };
 
 class TfrmGifMain;
+class TFrameComposer;
 
 // What New needs of the new-animation wizard: shown modally, then its
 // choices.
@@ -314,12 +315,16 @@ class TfrmGifMain : public TForm {
   // Shows or hides the floating preview, making it on first use, and gives
   // it a fresh copy of the animation.
   virtual void TogglePreviewWindow();
-  // Plays a copy of the Document in the preview tab (ImageGIF), whose
-  // painter starts when the control is drawn.
+  // Plays the Document in the preview tab: a painter of the Document draws
+  // its frames into ImageGIF's bitmap, which nothing changes meanwhile
+  // (every change stops it first). A Document that the preparation for
+  // playing would play otherwise plays from a prepared copy.
   virtual void PlayPreview();
-  // Back to the still frame; with StopPainter the playing copy's painter is
-  // stopped and the copy dropped.
+  // Back to the still frame; with StopPainter the tab's painter is stopped
+  // (and a prepared copy dropped).
   virtual void StopPreview(bool StopPainter);
+  // The painter playing on the preview tab; nil when none plays.
+  gif::TGIFPainter* PreviewPainter() const { return FPlayPainter; }
   // Stops with the painter, then selects the first row.
   virtual void RewindPreview();
   virtual void ShowPaletteDefaults() { RunRegisteredCommand(cmdPaletteDefaults); }
@@ -343,7 +348,9 @@ class TfrmGifMain : public TForm {
   // The tab's caption: "Preview - Frame n" for the first selected row.
   void ShowStillCaption();
   // The still picture of the first selected row's frame as the animation
-  // shows it, drawn once the window is idle (one drawing for many changes).
+  // shows it, drawn once the window is idle (one drawing for many changes)
+  // straight into imgPreview's bitmap. What was composed for it stays
+  // while the selection only moves; any other request composes anew.
   void SchedulePreviewPicture();
   void ShowPreviewPicture();
 
@@ -419,6 +426,11 @@ class TfrmGifMain : public TForm {
   // an animation one of whose painters is inside an event now, asks them
   // to end and answers false (the animation must then stay).
   bool StopPaintersOf(gif::TGIFImage* Image);
+  // Stops the tab's painter in the same way, then forgets what it played.
+  bool StopPreviewPainter();
+  // Frees the Documents that were replaced while a painter of theirs was
+  // inside an event, once that painter has gone.
+  void FreeRetiredDocuments(bool Wait);
   // Empties Image's picture after its painter stopped; a copy whose painter
   // cannot be waited for now stays until the next time.
   void DropPlayingCopy(TImage* Image);
@@ -454,6 +466,16 @@ class TfrmGifMain : public TForm {
   std::unique_ptr<TPictorFileReader> FPictureReader;
   std::vector<gif::TGIFImage*> FImagesInEvent;
   std::string FPictureFilter;  // dlgOpen2's filter for pictures
+  // The tab's painter (its slot), the animation it plays (the Document or
+  // the prepared copy, owned), and Documents waiting to be freed.
+  gif::TGIFPainter* FPlayPainter = nullptr;
+  gif::TGIFImage* FPlayImage = nullptr;
+  std::unique_ptr<gif::TGIFImage> FPlayCopy;
+  std::vector<gif::TGIFImage*> FRetiredDocuments;
+  // The still picture as composed so far; kept while only the selection
+  // moves (FNavigating).
+  std::unique_ptr<TFrameComposer> FComposer;
+  bool FNavigating = false;
 };
 
 }  // namespace editor

@@ -50,7 +50,17 @@ void TfrmGifMain::lvFilesSelectItem(TObject* Sender, TListItem* Item, bool Selec
   // picture follow the first selected row whichever row changed, so a
   // selection narrowed to a row that was selected already shows it too.
   if (Selected && Item != nullptr) StopPreview(true);
-  ShowSelectedFrame(Selected ? Item : nullptr);
+  // Only the selection moves: the still picture goes on from what it
+  // composed.
+  const bool Saved = FNavigating;
+  FNavigating = true;
+  try {
+    ShowSelectedFrame(Selected ? Item : nullptr);
+  } catch (...) {
+    FNavigating = Saved;
+    throw;
+  }
+  FNavigating = Saved;
   UpdateCommandStates();
 }
 
@@ -80,7 +90,11 @@ void TfrmGifMain::ShowSelectedFrame(TListItem* JustSelected) {
     // A row the user selects gives its frame one now (not a row that is
     // first only while others are let go); the panel shows what the frame
     // had: nothing.
-    if (JustSelected == First) EnsureFrameControl(Frame, 100);
+    if (JustSelected == First) {
+      EnsureFrameControl(Frame, 100);
+      // The frame now clears its area after it shows.
+      FNavigating = false;
+    }
     shpTransColor->GetBrush()->SetColor(kNoColor);
     shpTransColor->SetTag(0);
     ShowFrameDelay(0, gif::dpNone);

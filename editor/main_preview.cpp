@@ -1,13 +1,16 @@
 // The main window's previews (main_form.h): the preview tab showing the
-// still frame or a playing copy of the Document, the painters' events, and
-// the floating window's fresh copies.
+// still frame or the Document playing, the painters' events, and the
+// floating window's fresh copies.
 #include <algorithm>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "editor/frame_composer.h"
 #include "editor/gif_routines.h"
 #include "editor/main_form.h"
 #include "editor/preview_form.h"
+#include "gif/gif_extensions.h"
 #include "gif/gif_image.h"
 #include "gif/gif_painter.h"
 #include "platform/forms/list_view.h"
@@ -19,8 +22,8 @@ namespace editor {
 
 namespace {
 
-// The paint options of the playing copy: asynchronous, transparent,
-// animated and looping, dithered; drawn through the copy's own bitmap.
+// The paint options of the tab's painter: asynchronous, transparent,
+// animated and looping, dithered; drawn into the tab's own bitmap.
 constexpr gif::TPaintOptions kPlayingPaintOptions = gif::poAsync | gif::poTransparent |
                                                     gif::poAnimate | gif::poLoop |
                                                     gif::poDither | gif::poAutoDither;
@@ -28,6 +31,34 @@ constexpr gif::TPaintOptions kPlayingPaintOptions = gif::poAsync | gif::poTransp
 gif::TGIFImage* AnimationOf(TImage* Image) {
   return Image != nullptr ? dynamic_cast<gif::TGIFImage*>(Image->GetPicture()->GetGraphic())
                           : nullptr;
+}
+
+// Whether the animation plays as PrepareAnimation prepares it for playing
+// (a loop extension on frame 0 only, one graphic control extension a
+// frame, a global map for frames without a map of their own); false for
+// the few whose preparation would change how they play.
+bool PlaysAsPrepared(gif::TGIFImage* Image) {
+  gif::TGIFImageList* Frames = Image->GetImages();
+  const bool NoGlobalMap = Image->GetGlobalColorMap()->GetCount() == 0;
+  bool FirstLoops = false;
+  for (Integer i = 0; i < Frames->GetCount(); ++i) {
+    gif::TGIFSubImage* Frame = Frames->FrameAt(i);
+    if (NoGlobalMap && Frame->GetColorMap()->GetCount() == 0) return false;
+    Integer Controls = 0;
+    bool Loops = false;
+    gif::TGIFExtensionList* List = Frame->GetExtensions();
+    for (Integer e = 0; e < List->GetCount(); ++e) {
+      gif::TGIFExtension* Extension = List->ExtensionAt(e);
+      if (dynamic_cast<gif::TGIFGraphicControlExtension*>(Extension) != nullptr) ++Controls;
+      if (dynamic_cast<gif::TGIFAppExtNSLoop*>(Extension) != nullptr) Loops = true;
+    }
+    if (Controls > 1) return false;
+    if (i == 0)
+      FirstLoops = Loops;
+    else if (Loops && !FirstLoops)
+      return false;
+  }
+  return true;
 }
 
 // Keeps the image of the painter whose event runs on the list of images in
@@ -100,12 +131,48 @@ void TfrmGifMain::DropPlayingCopy(TImage* Image) {
   if (StopPaintersOf(AnimationOf(Image))) Image->GetPicture()->SetGraphic(nullptr);
 }
 
+bool TfrmGifMain::StopPreviewPainter() {
+  if (FPlayImage == nullptr) return true;
+  if (std::find(FImagesInEvent.begin(), FImagesInEvent.end(), FPlayImage) !=
+      FImagesInEvent.end()) {
+    // Inside one of its events: it ends once the event returns, and reads
+    // no frame again.
+    FPlayImage->GetPainterList()->LockList();
+    if (FPlayPainter != nullptr) FPlayPainter->Stop();
+    FPlayImage->GetPainterList()->UnlockList();
+    return false;
+  }
+  FPlayImage->StopPainter(&FPlayPainter);
+  FPlayImage = nullptr;
+  FPlayCopy.reset();
+  FreeRetiredDocuments(false);
+  return true;
+}
+
+void TfrmGifMain::FreeRetiredDocuments(bool Wait) {
+  for (auto It = FRetiredDocuments.begin(); It != FRetiredDocuments.end();) {
+    gif::TGIFImage* Image = *It;
+    const bool InEvent =
+        std::find(FImagesInEvent.begin(), FImagesInEvent.end(), Image) != FImagesInEvent.end();
+    const bool Painting = Image->GetPainterList()->LockList()->GetCount() > 0;
+    Image->GetPainterList()->UnlockList();
+    if (InEvent || (Painting && !Wait)) {
+      ++It;
+      continue;
+    }
+    It = FRetiredDocuments.erase(It);
+    delete Image;  // waits for a painter still ending
+  }
+}
+
 // ---- The preview tab -----------------------------------------------------------------
 
 void TfrmGifMain::SchedulePreviewPicture() {
+  // Only a selection that moves keeps what was composed: the frames may
+  // have changed for any other request.
+  if (!FNavigating && FComposer != nullptr) FComposer->Reset();
   // One picture for a burst of changes: a selection of many rows changes
-  // the first selected row many times, and each picture draws every frame
-  // before its own.
+  // the first selected row many times.
   if (FPicturePending || !HandleAllocated()) return;
   FPicturePending = PostMessage(GetHandle(), kShowPreviewPicture, 0, 0) != FALSE;
 }
@@ -115,11 +182,12 @@ void TfrmGifMain::ShowPreviewPicture() {
   if (imgPreview == nullptr || lvFiles == nullptr) return;
   TListItem* First = lvFiles->GetSelected();
   if (First == nullptr || FrameOfRow(First->GetIndex()) == nullptr) return;
-  TBitmap Shown;
   // Where a frame shows nothing the tab shows through, as while playing.
   const TColor Background = tsPreview != nullptr ? tsPreview->GetColor() : clBtnFace;
-  RenderFrameAsShown(Document, First->GetIndex(), Background, &Shown);
-  imgPreview->GetPicture()->Assign(&Shown);
+  if (FComposer == nullptr) FComposer = std::make_unique<TFrameComposer>();
+  FComposer->Compose(Document, First->GetIndex(), Background,
+                     imgPreview->GetPicture()->GetBitmap());
+  imgPreview->Invalidate();
 }
 
 void TfrmGifMain::WndProc(TMessage& Message) {
@@ -137,20 +205,45 @@ void TfrmGifMain::ShowStillCaption() {
 
 void TfrmGifMain::PlayPreview() {
   if (ImageGIF == nullptr || Document == nullptr) return;
-  // The copy of an earlier play goes first, its painter stopped.
-  DropPlayingCopy(ImageGIF);
-  if (AnimationOf(ImageGIF) != nullptr) return;  // still ending inside its own event
+  // The painter of an earlier play goes first.
+  if (!StopPreviewPainter()) return;  // still ending inside its own event
   ImageGIF->SetVisible(true);
   Playing = true;
   if (imgPreview != nullptr) imgPreview->SetVisible(false);
-  ImageGIF->GetPicture()->Assign(Document);
-  if (gif::TGIFImage* Copy = AnimationOf(ImageGIF)) {
+  gif::TGIFImage* Image = Document;
+  if (!PlaysAsPrepared(Document)) {
+    FPlayCopy = std::make_unique<gif::TGIFImage>();
+    FPlayCopy->Assign(Document);
     const TColor Swatch = shpTransColor != nullptr ? shpTransColor->GetBrush()->GetColor() : clNone;
-    PrepareAnimation(Copy, true, 0, Swatch);
-    Copy->StopDrawPainter();
-    Copy->SetPaintOptions(kPlayingPaintOptions);
-    Copy->OnFramePaint = TNotifyEvent(this, &TfrmGifMain::FramePaintEvent);
-    Copy->OnPlayEnd = TNotifyEvent(this, &TfrmGifMain::FramePaintEvent);
+    PrepareAnimation(FPlayCopy.get(), true, 0, Swatch);
+    Image = FPlayCopy.get();
+  }
+  // The screen starts as the tab, which shows where no frame does.
+  TBitmap* Screen = ImageGIF->GetPicture()->GetBitmap();
+  const TRect Whole{0, 0, std::max(Image->GetWidth(), 0), std::max(Image->GetHeight(), 0)};
+  Screen->SetPixelFormat(pf32bit);
+  Screen->SetSize(Whole.Right, Whole.Bottom);
+  TCanvas* Canvas = Screen->GetCanvas();
+  Canvas->GetBrush()->SetColor(tsPreview != nullptr ? tsPreview->GetColor() : clBtnFace);
+  Canvas->GetBrush()->SetStyle(bsSolid);
+  Canvas->FillRect(Whole);
+  gif::TGIFImageList* Frames = Image->GetImages();
+  if (Frames->GetCount() == 1) {
+    // One frame is drawn at once; nothing plays.
+    TBitmap Rendering;
+    HBITMAP Mask = nullptr;
+    gif::TGIFSubImage* Frame = Frames->FrameAt(0);
+    if (Frame->RenderInto(&Rendering, Mask))
+      Frame->PaintRendering(Canvas, Whole, true, false, &Rendering, Mask);
+    if (Mask != nullptr) DeleteObject(Mask);
+  } else if (Frames->GetCount() > 1) {
+    FPlayImage = Image;
+    if (gif::TGIFPainter* Painter =
+            Image->StartPainter(&FPlayPainter, Canvas, kPlayingPaintOptions, Whole)) {
+      Painter->OnFramePaint = TNotifyEvent(this, &TfrmGifMain::FramePaintEvent);
+      Painter->OnPlayEnd = TNotifyEvent(this, &TfrmGifMain::FramePaintEvent);
+      Painter->Start();
+    }
   }
   ImageGIF->Invalidate();
   UpdateCommandStates();
@@ -160,7 +253,7 @@ void TfrmGifMain::StopPreview(bool StopPainter) {
   if (ImageGIF != nullptr) ImageGIF->SetVisible(false);
   if (imgPreview != nullptr) imgPreview->SetVisible(true);
   Playing = false;
-  if (StopPainter) DropPlayingCopy(ImageGIF);
+  if (StopPainter) StopPreviewPainter();
   ShowStillCaption();
   UpdateCommandStates();
 }

@@ -28,6 +28,8 @@ void TfrmGifMain::btnSelectTransColorClick(TObject* Sender) {
     // read (the preset handed back as it was) nothing is written.
     if (Dialog->ShowModal() == mrOk && Dialog->GetColorMap() != nullptr &&
         Dialog->GetSelectedIndex() >= 0) {
+      // The tab played on under the dialog; nothing plays what changes.
+      StopPreviewPainter();
       const TColor Color = Dialog->GetSelectedColor();
       shpTransColor->GetBrush()->SetColor(Color);
       shpTransColor->SetTag(Dialog->GetSelectedIndex());
@@ -70,6 +72,7 @@ void TfrmGifMain::btnSelectFrameTransColorClick(TObject* Sender) {
     if (Dialog->ShowModal() == mrOk && Dialog->GetColorMap() != nullptr &&
         Dialog->GetSelectedIndex() >= 0) {
       const Integer Index = Dialog->GetSelectedIndex();
+      StopPreviewPainter();
       shpTransColor->GetBrush()->SetColor(Dialog->GetSelectedColor());
       shpTransColor->SetTag(Index);
       try {

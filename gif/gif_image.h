@@ -176,8 +176,12 @@ class TGIFImage : public TGraphic {
   // be nullptr) holds the painter while it lives.
   TGIFPainter* StartPainter(TGIFPainter** OwnerSlot, TCanvas* ACanvas, TPaintOptions Options,
                             const TRect& Rect);
-  // Stops the painter Draw started, waits for it (serving the main
-  // thread's synchronised calls) and frees the offscreen bitmap.
+  // Stops the painter held in Slot (the OwnerSlot it was started with)
+  // and waits for it, serving the main thread's synchronised calls; a
+  // synchronous one is only told to stop. Nothing when Slot holds none.
+  void StopPainter(TGIFPainter** Slot);
+  // Stops the painter Draw started, waits for it (as StopPainter) and
+  // frees the offscreen bitmap.
   void StopDrawPainter();
   // Stops every painter and waits for the asynchronous ones; then frees
   // the offscreen bitmap.

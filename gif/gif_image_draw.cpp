@@ -11,15 +11,35 @@
 #include "platform/gdi/gdi.h"
 #include "platform/graphics/canvas.h"
 #include "platform/rtl/classes.h"
+#include "platform/rtl/decode_limits.h"
 #include "platform/rtl/global_memory.h"
 #include "platform/rtl/syncobjs.h"
 #include "platform/rtl/thread.h"
 
 namespace gif {
 
+namespace {
+
+// A rendering of the whole screen may cost what the frames' pixels do, past
+// the small-picture allowance: a screen far larger than its frames would
+// otherwise take gigabytes while the file describes a few pixels.
+bool ScreenRenderable(TGIFImage* Image) {
+  const int64_t Screen = int64_t{Image->GetWidth()} * Image->GetHeight();
+  if (Screen <= kDecodeAllowancePixels) return true;
+  int64_t Frames = 0;
+  for (Integer i = 0; i < Image->GetImages()->GetCount(); ++i) {
+    TGIFSubImage* Frame = Image->GetImages()->FrameAt(i);
+    Frames += int64_t{Frame->GetWidth()} * Frame->GetHeight();
+  }
+  return Screen - kDecodeAllowancePixels <= Frames;
+}
+
+}  // namespace
+
 TBitmap* TGIFImage::GetBitmap() {
   if (GetEmpty()) return nullptr;
   if (FBitmap != nullptr) return FBitmap;
+  if (!ScreenRenderable(this)) RaiseGIFException(sImageTooLargeForData);
   auto Bitmap = std::make_unique<TBitmap>();
   TGIFSubImage* First = FImages->FrameAt(0);
   const Integer W = GetWidth(), H = GetHeight();
@@ -46,6 +66,7 @@ void TGIFImage::AssignTo(TPersistent* Dest) {
 
 void TGIFImage::MakeDrawBitmap() {
   if (FBitmap != nullptr) return;
+  if (!ScreenRenderable(this)) RaiseGIFException(sImageTooLargeForData);
   auto Bitmap = std::make_unique<TBitmap>();
   if (HPALETTE Palette = GetPalette()) Bitmap->SetPalette(CopyPalette(Palette));
   Bitmap->SetSize(GetWidth(), GetHeight());
@@ -88,7 +109,9 @@ void TGIFImage::DrawAnimated(TCanvas* ACanvas, const TRect& Rect) {
     return;
   StopDrawPainter();
 
-  const bool Direct = (FDrawOptions & poDirect) != 0;
+  // A screen too large to render whole plays straight onto the canvas,
+  // which costs what the drawn rectangle does.
+  const bool Direct = (FDrawOptions & poDirect) != 0 || !ScreenRenderable(this);
   TCanvas* Target = ACanvas;
   TRect TargetRect = Rect;
   if (!Direct) {

@@ -85,7 +85,11 @@ constexpr TRootPixels kRootPixels;
 // The state of decoding one raster.
 class TLZWDecoder {
  public:
-  TLZWDecoder(TGIFSubImage* AFrame, TStream* AStream) : FRame(AFrame), FStream(AStream) {}
+  // KeepsOutput: what was stored stays where it was, so strings may be
+  // copied from it; without it (a buffer used again for every row) they
+  // are always built from the table.
+  TLZWDecoder(TGIFSubImage* AFrame, TStream* AStream, bool KeepsOutput = true)
+      : FRame(AFrame), FStream(AStream), FKeepsOutput(KeepsOutput) {}
 
   // Reads the minimum code size; false when there is none.
   bool Start();
@@ -142,6 +146,7 @@ class TLZWDecoder {
 
   TGIFSubImage* FRame;
   TStream* FStream;
+  bool FKeepsOutput;
   Integer FMinCodeSize = 0;
   Integer FCodeWidth = 0;
   Integer FClearCode = 0, FEndCode = 0;
@@ -183,6 +188,7 @@ class TLZWDecoder {
   bool FDataEnded = false;    // the zero terminator was read
   bool FStreamEnded = false;  // no length byte could be read
   bool FEndSkipped = false;   // the end code skipped the rest of the data
+  bool FFinishing = false;    // the raster is done: only the end is looked for
 };
 
 bool TLZWDecoder::Start() {
@@ -244,6 +250,7 @@ void TLZWDecoder::FillFrom(Byte* Dest, int64_t Count, int64_t& Stored) {
 }
 
 void TLZWDecoder::Finish(bool RasterFull) {
+  FFinishing = true;
   if (RasterFull) {
     if (FStackTop > 0)
       --FStackTop;
@@ -263,8 +270,9 @@ void TLZWDecoder::ResetTable() {
 inline void TLZWDecoder::AddEntry(const Byte* At) {
   // A full table adds nothing and keeps 12-bit codes until a clear.
   if (FNextFree >= TableSize) return;
-  // A string that is not sound has no place to copy from.
-  FWhere[FNextFree] = LengthOf(FPreviousCode) == 0 ? nullptr : At;
+  // A string that is not sound, or output that is not kept, leaves no
+  // place to copy from.
+  FWhere[FNextFree] = !FKeepsOutput || LengthOf(FPreviousCode) == 0 ? nullptr : At;
   FParent[FNextFree] = static_cast<uint16_t>(FPreviousCode);
   FTail[FNextFree] = static_cast<uint16_t>(FLeadPixel);
   // Entries at or beyond the next free one have length 0, so a string that
@@ -351,6 +359,7 @@ int64_t TLZWDecoder::DecodeRun(Byte* Out, int64_t Room) {
   Integer PreviousLength = LengthOf(Previous);
   const Integer ClearCode = FClearCode;
   const Byte* PreviousStart = FLastEnd == Out ? FLastStart : nullptr;
+  const bool Keeps = FKeepsOutput;
   Byte* p = Out;
   Byte* const Limit = Out + Room;
   // As ReadCode: a code reaching the last bit at hand takes the slow path.
@@ -379,7 +388,7 @@ int64_t TLZWDecoder::DecodeRun(Byte* Out, int64_t Room) {
     BitPos += Width;
     // A full table adds nothing and keeps 12-bit codes until a clear.
     if (NextFree < TableSize) {
-      FWhere[NextFree] = PreviousLength == 0 ? nullptr : PreviousStart;
+      FWhere[NextFree] = !Keeps || PreviousLength == 0 ? nullptr : PreviousStart;
       FParent[NextFree] = static_cast<uint16_t>(Previous);
       FTail[NextFree] = static_cast<uint16_t>(Lead);
       FLength[NextFree] = PreviousLength == 0 ? 0 : static_cast<uint16_t>(PreviousLength + 1);
@@ -416,7 +425,12 @@ Integer TLZWDecoder::DecodeGiven(Integer Code) {
     do Code = ReadCode(FCodeWidth);
     while (Code == FClearCode);
     if (Code < 0) return Code;
-    // Whatever follows a clear is a pixel, even the end code.
+    // An end code right after a clear ends the data: what the frame lacks
+    // keeps the fill.
+    if (Code == FEndCode) {
+      if (!FFinishing) FRame->ReportWarning(1, sOutOfData);
+      return DecodeGiven(Code);
+    }
     FLeadPixel = FPreviousCode = Code;
     Push(Code);
     FStackWhole = true;
@@ -514,9 +528,8 @@ void TLZWDecoder::SkipSubBlocks() {
 // is allocated; smaller ones are bounded by the document's data as a whole.
 constexpr int64_t kCountDataAbove = int64_t{1} << 20;
 
-// The bytes of image data that follow (minimum code size, then sub-blocks
-// up to the terminator or the end of the stream); the stream stays where
-// it was.
+}  // namespace
+
 int64_t ImageDataBytes(TStream* Stream) {
   const int64_t Start = Stream->GetPosition();
   int64_t Bytes = 0;
@@ -533,6 +546,8 @@ int64_t ImageDataBytes(TStream* Stream) {
   Stream->SetPosition(Start);
   return Bytes;
 }
+
+namespace {
 
 // Moves the rows of Data from the order an interlaced raster stores them
 // (rows 0, 8, 16, ...; then 4, 12, ...; then 2, 6, ...; then 1, 3, ...) to
@@ -629,6 +644,40 @@ void TGIFSubImage::DecodeRaster(TStream* Stream) {
   FillFrom(Stored);
   if (!Full) return;
   Decoder->Finish(Stored == FDataSize);
+}
+
+void TGIFSubImage::DecodeRasterRows(
+    TStream* Stream, const std::function<void(Integer Row, const Byte* Pixels)>& RowDone) {
+  const Integer Width = GetWidth(), Height = GetHeight();
+  if (Width == 0 || Height == 0) {
+    SkipImageData(Stream);
+    return;
+  }
+  // The place of each row the data hold, in their order.
+  std::vector<Integer> Order(static_cast<size_t>(Height));
+  Integer Stored = 0;
+  if (GetInterlaced()) {
+    for (const auto& [Start, Step] : {std::pair{0, 8}, {4, 8}, {2, 4}, {1, 2}})
+      for (Integer r = Start; r < Height; r += Step) Order[static_cast<size_t>(Stored++)] = r;
+  } else {
+    for (Integer r = 0; r < Height; ++r) Order[static_cast<size_t>(r)] = r;
+  }
+  auto Decoder = std::make_unique<TLZWDecoder>(this, Stream, false);
+  const Byte Fill =
+      FTransparent && FGraphicControl != nullptr ? FGraphicControl->GetTransparentColorIndex() : 0;
+  std::vector<Byte> Row(static_cast<size_t>(Width));
+  const bool Started = Decoder->Start();
+  // Once the codes end no more are read: the rest takes the fill.
+  bool Full = Started;
+  for (Integer i = 0; i < Height; ++i) {
+    const int64_t Got = Full ? Decoder->Fill(Row.data(), Width) : 0;
+    if (Got < Width) {
+      std::memset(Row.data() + Got, Fill, static_cast<size_t>(Width - Got));
+      Full = false;
+    }
+    RowDone(Order[static_cast<size_t>(i)], Row.data());
+  }
+  if (Started) Decoder->Finish(Full);
 }
 
 }  // namespace gif

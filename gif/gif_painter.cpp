@@ -104,15 +104,35 @@ TGIFPainter::TGIFPainter(TGIFPainter** OwnerSlot, TGIFImage* Image, TCanvas* ACa
     }
   }
   const TRect Whole{0, 0, Rect.Width(), Rect.Height()};
+  if ((Options & poTile) != 0) {
+    FArea = Whole;
+  } else {
+    bool Any = false;
+    for (Integer i = 0; i < FrameCount; ++i) {
+      const TRect P = Image->GetImages()->FrameAt(i)->PlacementIn(Whole);
+      const TRect Placed{std::max(P.Left, 0), std::max(P.Top, 0), std::min(P.Right, Whole.Right),
+                         std::min(P.Bottom, Whole.Bottom)};
+      if (Placed.Left >= Placed.Right || Placed.Top >= Placed.Bottom) continue;
+      FArea = !Any ? Placed
+                   : TRect{std::min(FArea.Left, Placed.Left), std::min(FArea.Top, Placed.Top),
+                           std::max(FArea.Right, Placed.Right),
+                           std::max(FArea.Bottom, Placed.Bottom)};
+      Any = true;
+    }
+  }
+  // Frames that all lie outside the rectangle draw nothing to keep.
+  if (FArea.Left >= FArea.Right || FArea.Top >= FArea.Bottom) Restores = Previous = false;
+  const TRect Held{0, 0, FArea.Width(), FArea.Height()};
+  const TRect OnCanvas = AreaOnCanvas();
   try {
     if (Restores && (Options & poTransparent) != 0) {
-      FSavedBackground = NewBuffer(Rect, FBackground);
-      FSavedBackground->GetCanvas()->CopyRect(Whole, ACanvas, Rect);
+      FSavedBackground = NewBuffer(Held, FBackground);
+      FSavedBackground->GetCanvas()->CopyRect(Held, ACanvas, OnCanvas);
     }
     if (Restores || Previous) {
-      FBackBuffer = NewBuffer(Rect, FBackground);
-      FBackBuffer->GetCanvas()->CopyRect(Whole, ACanvas, Rect);
-      FComposeBuffer = NewBuffer(Rect, FBackground);
+      FBackBuffer = NewBuffer(Held, FBackground);
+      FBackBuffer->GetCanvas()->CopyRect(Held, ACanvas, OnCanvas);
+      FComposeBuffer = NewBuffer(Held, FBackground);
     }
   } catch (...) {
     CleanUp();
@@ -121,6 +141,15 @@ TGIFPainter::TGIFPainter(TGIFPainter** OwnerSlot, TGIFImage* Image, TCanvas* ACa
   // Only a painter that was made whole cleans up when its thread ends.
   if (Async()) OnTerminate = [this](TObject* Sender) { Terminated(Sender); };
   if (FOwnerSlot != nullptr) *FOwnerSlot = this;
+}
+
+TRect TGIFPainter::BufferRect() const {
+  return TRect{-FArea.Left, -FArea.Top, FRect.Width() - FArea.Left, FRect.Height() - FArea.Top};
+}
+
+TRect TGIFPainter::AreaOnCanvas() const {
+  return TRect{FRect.Left + FArea.Left, FRect.Top + FArea.Top, FRect.Left + FArea.Right,
+               FRect.Top + FArea.Bottom};
 }
 
 TGIFPainter::~TGIFPainter() {
@@ -327,9 +356,10 @@ void TGIFPainter::DrawFrame() {
 }
 
 void TGIFPainter::RenderFrame(TGIFSubImage* Frame) {
-  if (Frame == FRenderedFrame && FRendering != nullptr) return;
-  DropRendering();
-  FRendering = Frame->RenderApart(FRenderingMask);
+  if (Frame == FRenderedFrame) return;
+  FRenderedFrame = nullptr;
+  if (FRendering == nullptr) FRendering = new TBitmap();
+  FRendered = Frame->RenderInto(FRendering, FRenderingMask);
   FRenderedFrame = Frame;
 }
 
@@ -339,12 +369,13 @@ void TGIFPainter::DropRendering() {
   if (FRenderingMask != nullptr) DeleteObject(FRenderingMask);
   FRenderingMask = nullptr;
   FRenderedFrame = nullptr;
+  FRendered = false;
 }
 
 void TGIFPainter::DrawPlain(TGIFSubImage* Frame) {
   RenderFrame(Frame);
   Frame->PaintRendering(FCanvas, FRect, (FOptions & poTransparent) != 0, (FOptions & poTile) != 0,
-                        FRendering, FRenderingMask);
+                        FRendered ? FRendering : nullptr, FRenderingMask);
   FFrameShown = true;
 }
 
@@ -354,14 +385,14 @@ void TGIFPainter::DrawBuffered(TGIFSubImage* Frame) {
     return;
   }
   const bool ClearFirst = (FOptions & poClearOnLoop) != 0 && FActiveFrame == 0;
-  const TRect Whole{0, 0, FRect.Width(), FRect.Height()};
+  const TRect Whole{0, 0, FArea.Width(), FArea.Height()};
 
   // BackBuffer holds the picture as the next frame is to find it: frames
   // disposed to nothing stay in it, frames disposed to the background are
   // cleared from it once shown, and frames that restore the previous
   // picture never enter it.
   TCanvas* Dest = nullptr;
-  TRect DestRect = Whole;
+  TRect DestRect = BufferRect();
   bool ComposeFirst = false, CopyAfter = false;
   switch (FFrameDisposal) {
     case dpNone:
@@ -394,10 +425,11 @@ void TGIFPainter::DrawBuffered(TGIFSubImage* Frame) {
     if (ComposeFirst) FComposeBuffer->GetCanvas()->CopyRect(Whole, FBackBuffer->GetCanvas(), Whole);
     RenderFrame(Frame);
     Frame->PaintRendering(Dest, DestRect, (FOptions & poTransparent) != 0,
-                          (FOptions & poTile) != 0, FRendering, FRenderingMask);
+                          (FOptions & poTile) != 0, FRendered ? FRendering : nullptr,
+                          FRenderingMask);
     if (CopyAfter) {
       FCanvas->SetCopyMode(cmSrcCopy);
-      FCanvas->CopyRect(FRect, Dest, DestRect);
+      FCanvas->CopyRect(AreaOnCanvas(), Dest, Whole);
     }
     if (OldPalette != nullptr) SelectPalette(Dest->GetHandle(), OldPalette, FALSE);
     if (FFrameDisposal == dpBackground) RestoreFrameArea(Frame);
@@ -410,7 +442,7 @@ void TGIFPainter::DrawBuffered(TGIFSubImage* Frame) {
 void TGIFPainter::RestoreFrameArea(TGIFSubImage* Frame) {
   TGIFImage* Image = FImage;
   if (Image == nullptr) return;
-  const TRect Whole{0, 0, FRect.Width(), FRect.Height()};
+  const TRect Whole = BufferRect();
   const bool Tile = (FOptions & poTile) != 0;
   TCanvas* Back = FBackBuffer->GetCanvas();
   const Integer W = Frame->GetWidth(), H = Frame->GetHeight();
@@ -467,11 +499,11 @@ TGIFPainter* TGIFImage::StartPainter(TGIFPainter** OwnerSlot, TCanvas* ACanvas,
   return nullptr;
 }
 
-void TGIFImage::StopDrawPainter() {
+void TGIFImage::StopPainter(TGIFPainter** Slot) {
   const bool OnMainThread = GetCurrentThreadId() == MainThreadID();
   for (;;) {
     FPainters->LockList();
-    TGIFPainter* Painter = FShowPainter;
+    TGIFPainter* Painter = *Slot;
     if (Painter == nullptr) {
       FPainters->UnlockList();
       break;
@@ -488,6 +520,10 @@ void TGIFImage::StopDrawPainter() {
       }
     Sleep(0);
   }
+}
+
+void TGIFImage::StopDrawPainter() {
+  StopPainter(&FShowPainter);
   DeleteBitmap();
 }
 

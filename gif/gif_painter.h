@@ -94,10 +94,15 @@ class TGIFPainter : public TThread {
   // with poTransparent, else with the background colour.
   void RestoreFrameArea(TGIFSubImage* Frame);
   // The painter's own rendering of Frame, made unless it holds that
-  // frame's already: frames keep none for it, so playing costs the pixels
-  // of one frame, not of all.
+  // frame's already, into the one bitmap it keeps for every frame: frames
+  // keep none for it, so playing costs the pixels of one frame, not of
+  // all, and a frame of the size before takes no new pixels.
   void RenderFrame(TGIFSubImage* Frame);
   void DropRendering();
+  // The whole rectangle in the buffers' coordinates, and the buffers'
+  // area on the canvas.
+  TRect BufferRect() const;
+  TRect AreaOnCanvas() const;
   // Leaves the document's painter list and frees the buffers; once.
   void CleanUp();
   void Terminated(TObject* Sender);
@@ -114,12 +119,18 @@ class TGIFPainter : public TThread {
   TBitmap* FBackBuffer = nullptr;
   TBitmap* FComposeBuffer = nullptr;
   TBitmap* FSavedBackground = nullptr;
+  // The part of the rectangle the buffers hold, counted from its corner:
+  // where the frames are placed (all of it when tiling). Nothing drawn
+  // changes the rest, so a screen far larger than its frames costs what
+  // they cover.
+  TRect FArea{};
   HDC FCheckDC = nullptr;
   std::atomic<bool> FFrameShown{false};
   TGIFPainter** FOwnerSlot;
   HANDLE FWakeEvent = nullptr;
   TGIFSubImage* FRenderedFrame = nullptr;
   TBitmap* FRendering = nullptr;  // owned
+  bool FRendered = false;          // FRendering holds FRenderedFrame's pixels
   HBITMAP FRenderingMask = nullptr;  // owned
   std::exception_ptr FSavedException;
   bool FCleanedUp = false;

@@ -1,5 +1,5 @@
-// Rendering a frame into its cached bitmap and transparency mask, and
-// drawing that rendering onto a canvas.
+// Rendering a frame into its cached bitmap and transparency mask, or into
+// a bitmap of the caller's, and drawing a rendering onto a canvas.
 
 #include "gif/gif_render.h"
 #include <algorithm>
@@ -139,14 +139,64 @@ void TGIFSubImage::SetMaskBitmap(HBITMAP Mask) {
   FMask = Mask;
 }
 
-TBitmap* TGIFSubImage::RenderApart(HBITMAP& Mask) {
+void TGIFSubImage::RenderColors(std::array<uint32_t, 256>& Colors) const {
+  Colors.fill(0);
+  if (FImage != nullptr && FImage->UseDither()) {
+    // The web palette, in the order WebSafePalette gives it.
+    Integer i = 0;
+    for (uint32_t r = 0; r < 6; ++r)
+      for (uint32_t g = 0; g < 6; ++g)
+        for (uint32_t b = 0; b < 6; ++b) Colors[size_t(i++)] = (51 * r << 16) | (51 * g << 8) | 51 * b;
+    return;
+  }
+  // The maps the palettes of GetPalette are made from, in the same order:
+  // the local map, the document's global map, or the first frame's map.
+  const TGIFColorMap* Map = FColorMap;
+  if (Map->GetCount() == 0 && FImage != nullptr) {
+    TGIFImageList* Frames = FImage->GetImages();
+    if (FImage->GetGlobalColorMap()->GetCount() > 0) {
+      Map = FImage->GetGlobalColorMap();
+    } else if (Frames->GetCount() > 0) {
+      TGIFSubImage* First = Frames->FrameAt(0);
+      if (First == this || First->FColorMap->GetCount() == 0) RaiseGIFException(sNoColorTable);
+      Map = First->FColorMap;
+    }
+  }
+  const Integer Count = std::min<Integer>(Map->GetCount(), MaxColors);
+  for (Integer i = 0; i < Count; ++i) {
+    const TGIFColor& c = Map->GetData()[i];
+    Colors[size_t(i)] = (uint32_t(c.Red) << 16) | (uint32_t(c.Green) << 8) | c.Blue;
+  }
+}
+
+bool TGIFSubImage::RenderInto(TBitmap* Target, HBITMAP& Mask) {
+  if (Mask != nullptr) DeleteObject(Mask);
   Mask = nullptr;
-  if (IsEmpty()) return nullptr;
+  if (IsEmpty()) return false;
+  const Integer W = GetWidth(), H = GetHeight();
+  std::array<uint32_t, 256> Colors;
+  RenderColors(Colors);
   const bool MakeMask = FTransparent && FGraphicControl != nullptr;
   const Byte TransparentIndex = MakeMask ? FGraphicControl->GetTransparentColorIndex() : 0;
-  return FImage != nullptr && FImage->UseDither()
-             ? RenderDithered(MakeMask, TransparentIndex, Mask, false)
-             : Render(MakeMask, TransparentIndex, Mask, false);
+  // Only a new size makes new pixels; the same size writes over the old.
+  Target->SetPixelFormat(pf32bit);
+  Target->SetSize(W, H);
+  std::optional<TMaskBits> Bits;
+  if (MakeMask) Bits.emplace(W, H);
+  const auto Emit = [&](Integer y, const Byte* Indexes) {
+    const Byte* Src = RasterRow(y);
+    auto* Dst = static_cast<uint32_t*>(Target->GetScanLine(y));
+    for (Integer x = 0; x < W; ++x) {
+      Dst[x] = Colors[Indexes[x]];
+      if (MakeMask && Src[x] == TransparentIndex) Bits->Set(x, y);
+    }
+  };
+  if (FImage != nullptr && FImage->UseDither())
+    DitherRows(MakeMask, TransparentIndex, false, Emit);
+  else
+    for (Integer y = 0; y < H; ++y) Emit(y, RasterRow(y));
+  if (MakeMask) Mask = Bits->MakeBitmap();
+  return true;
 }
 
 TBitmap* TGIFSubImage::Render(bool MakeMask, Byte TransparentIndex, HBITMAP& MaskBitmap,
@@ -169,18 +219,15 @@ TBitmap* TGIFSubImage::Render(bool MakeMask, Byte TransparentIndex, HBITMAP& Mas
   return Result.release();
 }
 
-TBitmap* TGIFSubImage::RenderDithered(bool MakeMask, Byte TransparentIndex, HBITMAP& MaskBitmap,
-                                      bool Report) {
+void TGIFSubImage::DitherRows(bool MakeMask, Byte TransparentIndex, bool Report,
+                              const std::function<void(Integer, const Byte*)>& Emit) {
   const Integer W = GetWidth(), H = GetHeight();
-  auto Result = std::make_unique<TBitmap>();
   TNetscapeColorLookup Lookup;
   TFloydSteinbergDitherer Ditherer(W, &Lookup);
-  TDIBWriter Writer(Result.get(), pf8bit, W, H, RenderPalette());
   TIndexColors Colors(EffectiveColorMap());
-  std::optional<TMaskBits> Mask;
+  std::vector<Byte> Row(static_cast<size_t>(W), 0);
   Byte FillIndex = 0;
   if (MakeMask) {
-    Mask.emplace(W, H);
     // One above the web index of an exact web colour; kept as the files
     // written with it have it.
     const TGIFColor& c = Colors[TransparentIndex];
@@ -190,20 +237,35 @@ TBitmap* TGIFSubImage::RenderDithered(bool MakeMask, Byte TransparentIndex, HBIT
   for (Integer y = 0; y < H; ++y) {
     if (Report) RowProgress(y, sRendering);
     const Byte* Src = RasterRow(y);
-    auto* Dst = static_cast<Byte*>(Writer.ScanLine(y));
-    if (MakeMask) std::memset(Dst, FillIndex, static_cast<size_t>(W));
+    if (MakeMask) std::memset(Row.data(), FillIndex, Row.size());
     for (Integer x = Ditherer.GetPosition(); x >= 0 && x < W; x = Ditherer.GetPosition()) {
       if (MakeMask && Src[x] == TransparentIndex) {
-        Mask->Set(x, y);
         Ditherer.SkipPixel();
         continue;
       }
       const TGIFColor& c = Colors[Src[x]];
       Byte R, G, B;
-      Dst[x] = Ditherer.DitherPixel(c.Red, c.Green, c.Blue, R, G, B);
+      Row[size_t(x)] = Ditherer.DitherPixel(c.Red, c.Green, c.Blue, R, G, B);
     }
     Ditherer.StartNextRow();
+    Emit(y, Row.data());
   }
+}
+
+TBitmap* TGIFSubImage::RenderDithered(bool MakeMask, Byte TransparentIndex, HBITMAP& MaskBitmap,
+                                      bool Report) {
+  const Integer W = GetWidth(), H = GetHeight();
+  auto Result = std::make_unique<TBitmap>();
+  TDIBWriter Writer(Result.get(), pf8bit, W, H, RenderPalette());
+  std::optional<TMaskBits> Mask;
+  if (MakeMask) Mask.emplace(W, H);
+  DitherRows(MakeMask, TransparentIndex, Report, [&](Integer y, const Byte* Indexes) {
+    std::memcpy(Writer.ScanLine(y), Indexes, static_cast<size_t>(W));
+    if (!MakeMask) return;
+    const Byte* Src = RasterRow(y);
+    for (Integer x = 0; x < W; ++x)
+      if (Src[x] == TransparentIndex) Mask->Set(x, y);
+  });
   Writer.Finish();
   if (MakeMask) MaskBitmap = Mask->MakeBitmap();
   return Result.release();

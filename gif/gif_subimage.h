@@ -13,7 +13,9 @@
 //                        CropRaster
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -132,11 +134,21 @@ class TGIFSubImage : public TGIFItem {
   // Owned by the frame, and kept until the frame changes or its document
   // renders kKeptRenderings other frames after it (see TGIFImage).
   TBitmap* GetBitmap();
-  // A rendering made apart from the cached one, for a caller that keeps it
-  // (a painter): the bitmap, and in Mask the transparency mask of a
-  // transparent frame with a transparent pixel (nullptr otherwise), both
-  // the caller's; nullptr for an empty frame. No progress is reported.
-  TBitmap* RenderApart(HBITMAP& Mask);
+  // The colour a rendering gives each index, as 0xRRGGBB: the colours of
+  // the map GetPalette's palette is made from (black past its end), or of
+  // the web palette when the document dithers. Read from the colour maps
+  // alone: no palette or rendering is made or looked at.
+  void RenderColors(std::array<uint32_t, 256>& Colors) const;
+  // A rendering apart from the cached one, into the caller's bitmap (a
+  // painter keeps one for all its frames): Target becomes a 32-bit bitmap
+  // of the frame's size, its pixels made anew only when it had another
+  // size, and Mask (freed first when set) the transparency mask of a
+  // transparent frame with a transparent pixel, or nullptr; both stay the
+  // caller's. False, with Target left as it was, for an empty frame. It
+  // reads the raster, the colour maps and the graphic control extension
+  // and writes nothing of the frame's, so a painter's thread may render
+  // while the main thread draws the frame. No progress is reported.
+  bool RenderInto(TBitmap* Target, HBITMAP& Mask);
   // Drops the cached rendering; a bitmap given is converted into the frame.
   void SetBitmap(TBitmap* Value);
   bool GetRendered() const { return FBitmap != nullptr; }
@@ -177,7 +189,7 @@ class TGIFSubImage : public TGIFItem {
   // Draws the rendering stretched onto Rect, or tiled from the frame's
   // offset; through the mask when ATransparent and the frame is transparent.
   void DrawStretched(TCanvas* ACanvas, const TRect& Rect, bool ATransparent, bool Tile);
-  // PaintFrame with a rendering of this frame from RenderApart.
+  // PaintFrame with a rendering of this frame from RenderInto.
   void PaintRendering(TCanvas* ACanvas, const TRect& Rect, bool ATransparent, bool Tile,
                       TBitmap* Bitmap, HBITMAP Mask);
 
@@ -194,6 +206,12 @@ class TGIFSubImage : public TGIFItem {
   // sub-blocks, terminator) into a new raster of the frame's size, and
   // leaves the stream behind that data.
   void DecodeRaster(TStream* Stream);
+  // The same image data decoded a row at a time into a buffer of one row,
+  // each row handed to RowDone with its place from the top (an interlaced
+  // frame's in the order the data hold them): the frame's raster is never
+  // made. Rows the data do not reach take the fill, as in DecodeRaster.
+  void DecodeRasterRows(TStream* Stream,
+                        const std::function<void(Integer Row, const Byte* Pixels)>& RowDone);
   // Writes the raster as image data with the document's encoder.
   void EncodeRaster(TStream* Stream);
 
@@ -246,6 +264,11 @@ class TGIFSubImage : public TGIFItem {
   // sends the rows' progress.
   TBitmap* Render(bool MakeMask, Byte TransparentIndex, HBITMAP& Mask, bool Report);
   TBitmap* RenderDithered(bool MakeMask, Byte TransparentIndex, HBITMAP& Mask, bool Report);
+  // The rows of a rendering dithered onto the web palette, top to bottom:
+  // Emit receives each row's indexes. With MakeMask the pixels of
+  // TransparentIndex are left out of the dithering.
+  void DitherRows(bool MakeMask, Byte TransparentIndex, bool Report,
+                  const std::function<void(Integer, const Byte*)>& Emit);
   // The palette renderings are made with: GetPalette's without the cached
   // rendering's own, which a painter's thread must not look at.
   HPALETTE RenderPalette();
@@ -279,5 +302,10 @@ class TGIFSubImage : public TGIFItem {
   // map's depth; nullptr outside a list.
   TGIFImage* FCountedIn = nullptr;
 };
+
+// The bytes of image data at the stream's position (the minimum code size,
+// then sub-blocks up to the terminator or the end of the stream), what
+// describes a frame's pixels; the stream stays where it was.
+int64_t ImageDataBytes(TStream* Stream);
 
 }  // namespace gif

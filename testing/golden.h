@@ -6,8 +6,9 @@
 //   EXPECT_TRUE(ztest::MatchesGolden(Form->GetHandle(), "golden/form.png"));
 //   ztest::ExpectMatchesGolden(Bitmap.GetHandle(), "golden/dither.png", 2);
 //
-// Golden paths are relative to the tests' folder (ctest runs each test
-// executable there). On a difference the actual picture is written beside
+// A relative golden path names a file in the test program's tests/ folder
+// of the source tree (TestsFile, testing/tests_folder.h), so the program may
+// be started from any folder. On a difference the actual picture is written beside
 // the golden one as NAME.actual.png and the failure names the first
 // differing pixel and how many differ. A missing golden is written instead
 // when ZANDREL_WRITE_GOLDEN is set, so a new picture is made by running its
@@ -24,6 +25,7 @@
 
 #include "platform/gdi/gdi.h"
 #include "platform/user/backends/headless/headless.h"
+#include "testing/tests_folder.h"
 
 namespace ztest {
 
@@ -75,7 +77,8 @@ inline std::string Hex(uint32_t Rgb) {
 // Actual against the PNG Golden: the same size, and no channel of any pixel
 // further than Tolerance from the golden one.
 inline ::testing::AssertionResult MatchesGolden(const TPicturePixels& Actual,
-                                                const std::string& Golden, int Tolerance = 0) {
+                                                const std::string& Name, int Tolerance = 0) {
+  const std::string Golden = TestsFile(Name);
   if (!std::filesystem::exists(Golden) && std::getenv("ZANDREL_WRITE_GOLDEN") != nullptr) {
     if (!plat::headless::SavePng(Actual, Golden))
       return ::testing::AssertionFailure() << "cannot write the golden picture " << Golden;

@@ -5,18 +5,18 @@
 #include <algorithm>
 
 #include "platform/forms/menus.h"
+#include "platform/gdi/gdi.h"
 #include "platform/graphics/canvas.h"
 #include "platform/graphics/graphics_objects.h"
-#include "platform/gdi/gdi.h"
 #include "platform/user/input.h"
 #include "toolbars/bar.h"
 #include "toolbars/bar_control.h"
 #include "toolbars/bar_draw.h"
-#include "toolbars/bar_globals.h"
 #include "toolbars/bar_links.h"
 #include "toolbars/bar_manager.h"
 #include "toolbars/bar_menu.h"
 #include "toolbars/bar_popup_menu.h"
+#include "toolbars/bar_registry.h"
 #include "toolbars/internal/free_watch.h"
 
 namespace toolbars {

@@ -24,10 +24,11 @@
 #include "toolbars/bar_draw.h"
 #include "toolbars/bar_drop_down_list.h"
 #include "toolbars/bar_edit.h"
-#include "toolbars/bar_globals.h"
 #include "toolbars/bar_links.h"
 #include "toolbars/bar_manager.h"
 #include "toolbars/bar_menu.h"
+#include "toolbars/bar_registry.h"
+#include "toolbars/bar_system.h"
 #include "toolbars/internal/free_watch.h"
 
 namespace toolbars {

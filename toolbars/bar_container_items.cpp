@@ -8,7 +8,6 @@
 #include "platform/rtl/classes.h"
 #include "toolbars/bar_button.h"
 #include "toolbars/bar_control.h"
-#include "toolbars/bar_globals.h"
 #include "toolbars/bar_links.h"
 #include "toolbars/bar_manager.h"
 #include "toolbars/bar_menu.h"
@@ -39,7 +38,7 @@ void TakeUsageOf(TcbBarItemLink* Link, TcbBarItemLink* SourceLink) {
 
 // "&1 " to "&9 ", then "&A " to "&Z "; later entries get no accelerator.
 std::string NumberPrefix(Integer n) {
-  if (n < 9) return "&" + std::to_string(n + 1) + " ";
+  if (n < 9) return std::string("&").append(std::to_string(n + 1)).append(" ");
   if (n + 56 <= 'Z') return std::string("&") + char(n + 56) + " ";
   return "";
 }

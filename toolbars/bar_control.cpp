@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/controls/edit.h"
+#include "platform/forms/controls.h"
 #include "platform/forms/forms.h"
 #include "platform/gdi/gdi.h"
 #include "platform/graphics/canvas.h"
@@ -18,14 +19,15 @@
 #include "toolbars/bar_button.h"
 #include "toolbars/bar_draw.h"
 #include "toolbars/bar_edit.h"
-#include "toolbars/bar_globals.h"
 #include "toolbars/bar_item.h"
 #include "toolbars/bar_item_control.h"
 #include "toolbars/bar_links.h"
 #include "toolbars/bar_manager.h"
 #include "toolbars/bar_menu.h"
 #include "toolbars/bar_popup_menu.h"
+#include "toolbars/bar_pump.h"
 #include "toolbars/bar_quick.h"
+#include "toolbars/bar_registry.h"
 #include "toolbars/bar_sub_item.h"
 #include "toolbars/bar_toolbars_popup.h"
 
@@ -899,6 +901,50 @@ void TCustomcbBarControl::DestroyWindowHandle() {
     DestroyControls();
   }
   TCustomControl::DestroyWindowHandle();
+}
+
+// --- Lookups up the chain -------------------------------------------------------
+
+TCustomcbBarControl* GetTopBarControl(TCustomcbBarControl* Control) {
+  TCustomcbBarControl* Result = Control;
+  while (Result != nullptr && !Result->IsDestroying()) {
+    if (Result->GetParentBar() != nullptr) {
+      Result = Result->GetParentBar();
+      continue;
+    }
+    auto* Menu = dynamic_cast<TcbBarSubMenuControl*>(Result);
+    if (Menu != nullptr && Menu->GetDropDownButton() != nullptr &&
+        Menu->GetDropDownButton()->GetParent() != nullptr &&
+        Menu->GetDropDownButton()->GetParent() != Result) {
+      Result = Menu->GetDropDownButton()->GetParent();
+      continue;
+    }
+    break;
+  }
+  return Result;
+}
+
+TcbBarControl* GetTopToolbarControl(TCustomcbBarControl* Control) {
+  return dynamic_cast<TcbBarControl*>(GetTopBarControl(Control));
+}
+
+TCustomcbBarControl* GetItemTopBarControl(TcbBarItemControl* ItemControl) {
+  return ItemControl == nullptr ? nullptr : GetTopBarControl(ItemControl->GetParent());
+}
+
+TcbBarControl* GetItemTopToolbarControl(TcbBarItemControl* ItemControl) {
+  return ItemControl == nullptr ? nullptr : GetTopToolbarControl(ItemControl->GetParent());
+}
+
+bool IsVerticalToolbar(TCustomcbBarControl* Control) {
+  auto* Toolbar = dynamic_cast<TcbBarControl*>(Control);
+  return Toolbar != nullptr && Toolbar->IsVertical();
+}
+
+bool IsRotatedVerticalToolbar(TCustomcbBarControl* Control) {
+  auto* Toolbar = dynamic_cast<TcbBarControl*>(Control);
+  return Toolbar != nullptr && Toolbar->IsVertical() && Toolbar->GetBar() != nullptr &&
+         Toolbar->GetBar()->GetRotateWhenVertical();
 }
 
 }  // namespace toolbars

@@ -4,8 +4,8 @@
 // clicking, and keeps the chain of active bar windows), and TcbBarControl,
 // the window of one bar, docked in a dock site or floating.
 //
-// Implemented in bar_control.cpp (the base window) and bar_toolbar.cpp
-// (the toolbar window).
+// Implemented in bar_control.cpp (the base window, and the lookups up the
+// chain of bar windows) and bar_toolbar.cpp (the toolbar window).
 #pragma once
 
 #include "platform/forms/controls.h"
@@ -405,5 +405,18 @@ class TcbBarControl : public TCustomcbBarControl {
   void WMSizing(TMessage& Message);
   void WMNCCalcSize(TMessage& Message);
 };
+
+// From a bar window up through the windows that opened it: the parent bar,
+// or for a button's drop-down menu that button's bar window. The toolbar
+// forms give nil when the top is a menu window; the item forms start at an
+// item control's bar window.
+TCustomcbBarControl* GetTopBarControl(TCustomcbBarControl* Control);
+TcbBarControl* GetTopToolbarControl(TCustomcbBarControl* Control);
+TCustomcbBarControl* GetItemTopBarControl(TcbBarItemControl* ItemControl);
+TcbBarControl* GetItemTopToolbarControl(TcbBarItemControl* ItemControl);
+// A toolbar window docked left or right (and, rotated, whose bar turns its
+// captions).
+bool IsVerticalToolbar(TCustomcbBarControl* Control);
+bool IsRotatedVerticalToolbar(TCustomcbBarControl* Control);
 
 }  // namespace toolbars

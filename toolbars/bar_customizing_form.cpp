@@ -26,12 +26,13 @@
 #include "toolbars/bar_button.h"
 #include "toolbars/bar_draw.h"
 #include "toolbars/bar_edit.h"
-#include "toolbars/bar_globals.h"
 #include "toolbars/bar_hooks.h"
 #include "toolbars/bar_item.h"
 #include "toolbars/bar_manager.h"
 #include "toolbars/bar_name_dialog.h"
+#include "toolbars/bar_registry.h"
 #include "toolbars/bar_sub_item.h"
+#include "toolbars/bar_system.h"
 #include "toolbars/toolbars_messages.h"
 
 namespace toolbars {
@@ -44,7 +45,8 @@ PLAT_IMPLEMENT_CLASS(TcbBarCustomizingForm, TForm, &NewComponent<TcbBarCustomizi
 
 namespace {
 
-TcbBarCustomizingForm* TheForm = nullptr;
+// The open dialog, kept in the registry while it is up.
+TcbBarCustomizingForm* TheForm() { return static_cast<TcbBarCustomizingForm*>(CustomizingForm()); }
 // The windows the open dialog disabled, to enable again when it goes.
 std::vector<HWND>* DisabledWindows = nullptr;
 bool Hiding = false;
@@ -268,7 +270,7 @@ void TCommandsListBox::DrawItem(Integer Index, const TRect& Rect, TOwnerDrawStat
 // --- The form -------------------------------------------------------------------------------------
 
 TcbBarCustomizingForm::~TcbBarCustomizingForm() {
-  if (TheForm == this) TheForm = nullptr;
+  if (TheForm() == this) SetCustomizingForm(nullptr);
   if (Hiding) return;
   Hiding = true;
   EnableDisabledWindows();
@@ -569,7 +571,7 @@ void TcbBarCustomizingForm::Dispatch(TMessage& Message) {
 void ShowCustomizingForm(TcbBarManager* Manager, bool Show) {
   if (Manager == nullptr) return;
   if (Show) {
-    if (TheForm != nullptr) return;
+    if (TheForm() != nullptr) return;
     if (Manager->OnShowCustomizingForm) Manager->OnShowCustomizingForm(Manager);
     delete DisabledWindows;
     DisabledWindows = new std::vector<HWND>();
@@ -580,7 +582,7 @@ void ShowCustomizingForm(TcbBarManager* Manager, bool Show) {
       DisabledWindows->push_back(Form->GetHandle());
     }
     auto* Form = TCustomForm::Create<TcbBarCustomizingForm>(Manager->GetOwnerForm());
-    TheForm = Form;
+    SetCustomizingForm(Form);
     Form->Setup(Manager);
     Form->Show();
     return;
@@ -588,18 +590,16 @@ void ShowCustomizingForm(TcbBarManager* Manager, bool Show) {
   if (Hiding) return;
   Hiding = true;
   EnableDisabledWindows();
-  TcbBarCustomizingForm* Form = TheForm;
-  TheForm = nullptr;
+  TcbBarCustomizingForm* Form = TheForm();
+  SetCustomizingForm(nullptr);
   delete Form;
   Hiding = false;
   if (Manager->OnHideCustomizingForm) Manager->OnHideCustomizingForm(Manager);
 }
 
-TCustomForm* CustomizingForm() { return TheForm; }
-
 void CustomizingBarChanged(TcbBar* Bar) {
-  if (TheForm == nullptr || TheForm->GetToolbarList() == nullptr) return;
-  TCheckListBox* List = TheForm->GetToolbarList();
+  if (TheForm() == nullptr || TheForm()->GetToolbarList() == nullptr) return;
+  TCheckListBox* List = TheForm()->GetToolbarList();
   for (Integer i = 0; i < List->GetItems()->GetCount(); ++i) {
     if (List->BarAt(i) != Bar) continue;
     if (List->GetItems()->Get(i) != Bar->GetCaption()) {
@@ -607,7 +607,7 @@ void CustomizingBarChanged(TcbBar* Bar) {
       List->GetItems()->Put(i, Bar->GetCaption());
       List->SetItemIndex(Selected);
     }
-    TheForm->ToolbarListClick(nullptr);
+    TheForm()->ToolbarListClick(nullptr);
     if (List->HandleAllocated()) {
       const TRect R = List->ItemRect(i);
       InvalidateRect(List->GetHandle(), &R, FALSE);
@@ -616,10 +616,10 @@ void CustomizingBarChanged(TcbBar* Bar) {
 }
 
 void RefreshCustomizingForm() {
-  if (TheForm == nullptr) return;
-  TheForm->GetCommandList()->Invalidate();
-  TheForm->RefreshOptions();
-  TheForm->ApplyStyle();
+  if (TheForm() == nullptr) return;
+  TheForm()->GetCommandList()->Invalidate();
+  TheForm()->RefreshOptions();
+  TheForm()->ApplyStyle();
 }
 
 }  // namespace toolbars

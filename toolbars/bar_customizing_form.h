@@ -2,9 +2,8 @@
 // Toolbars page (a check list of the bars with New, Rename, Delete and
 // Reset), its Commands page (categories and an owner-drawn command list
 // that commands are dragged from) and its Options page (the manager's
-// options); read from its form description. The routines that show, hide and
-// refresh it are declared in bar_globals.h (ShowCustomizingForm,
-// CustomizingForm) and here.
+// options); read from its form description; and the routines that show,
+// hide and refresh it.
 //
 // Implemented in bar_customizing_form.cpp.
 #pragma once
@@ -97,6 +96,9 @@ class TcbBarCustomizingForm : public plat::TForm {
   bool FUpdating = false;
 };
 
+// Shows (Show true) or hides the customising dialog of Manager; the dialog
+// while it is open is CustomizingForm() (bar_registry.h).
+void ShowCustomizingForm(TcbBarManager* Manager, bool Show);
 // The row of Bar in the toolbar list follows its caption and check box.
 void CustomizingBarChanged(TcbBar* Bar);
 // After a Style change: the command list, the options and the look.

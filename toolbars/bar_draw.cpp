@@ -1,6 +1,8 @@
 // The bar windows' drawing routines: arrows, selection frames, glyphs in
-// their states, gradients, the checkered brush and derived colours.
+// their states, gradients, the checkered brush, derived colours, the menu
+// font and captions as drawn.
 #include <algorithm>
+#include <string>
 #include <vector>
 
 #include "platform/forms/img_list.h"
@@ -10,12 +12,15 @@
 #include "platform/graphics/graphics_objects.h"
 #include "platform/rtl/numeric.h"
 #include "platform/user/paint.h"
+#include "platform/user/settings.h"
 #include "toolbars/bar_draw.h"
-#include "toolbars/bar_globals.h"
+#include "toolbars/bar_system.h"
 
 namespace toolbars {
 
 using namespace plat;
+
+HBRUSH CheckeredBrush = nullptr;
 
 namespace {
 
@@ -327,6 +332,38 @@ TColor NearestScreenColor(TColor Color) {
   const COLORREF Result = GetNearestColor(Screen, COLORREF(Color));
   ReleaseDC(nullptr, Screen);
   return TColor(Result);
+}
+
+void CreateBarMenuFont(TFont* Font, HFONT& Handle, bool Scaled) {
+  if (Handle != nullptr) DeleteObject(Handle);
+  Handle = nullptr;
+  if (Font == nullptr) return;
+  if (!Scaled) {
+    Handle = CopyFontHandle(Font->GetHandle());
+    return;
+  }
+  LOGFONT Log{};
+  GetObject(Font->GetHandle(), sizeof(Log), &Log);
+  LOGFONT Title{};
+  if (SystemParametersInfo(SPI_GETICONTITLELOGFONT, sizeof(Title), &Title, 0)) Log.lfHeight = Title.lfHeight;
+  // Never smaller than 11 pixels of character height.
+  if (Log.lfHeight > -11) Log.lfHeight = -11;
+  Handle = CreateFontIndirect(&Log);
+}
+
+HFONT CopyFontHandle(HFONT Handle) {
+  LOGFONT Log{};
+  if (Handle == nullptr || GetObject(Handle, sizeof(Log), &Log) == 0) return nullptr;
+  return CreateFontIndirect(&Log);
+}
+
+std::string StripAccelChars(const std::string& Caption) {
+  std::string Result = Caption;
+  // The last place is never looked at, so a trailing "&" stays; after a
+  // deletion the next character is skipped, so "&&" leaves one "&".
+  for (size_t i = 0; i + 1 < Result.size(); ++i)
+    if (Result[i] == '&') Result.erase(i, 1);
+  return Result;
 }
 
 }  // namespace toolbars

@@ -1,12 +1,12 @@
-// The plain routines every bar window and item control draws and tracks
-// with: arrows, selection frames, item glyphs in their states, gradients,
-// the checkered brush of pressed buttons, shifted system colours, the work
-// area at a point, the filtered message pumps, the menu sounds, the menu
-// font, mouse-leave tracking and a few clamps and button tests.
+// The plain routines every bar window and item control draws with: arrows,
+// selection frames, item glyphs in their states, gradients, the checkered
+// brush of pressed buttons, shifted system colours, the menu font and
+// captions without their accelerator marks.
 //
-// Implemented in bar_draw.cpp (drawing) and bar_tracking.cpp (sounds,
-// pumps, fonts, work areas, mouse-leave tracking).
+// Implemented in bar_draw.cpp.
 #pragma once
+
+#include <string>
 
 #include "platform/forms/forms_fwd.h"
 #include "platform/graphics/graphics_fwd.h"
@@ -40,6 +40,9 @@ void FillGradient(plat::TCanvas* Canvas, const TRect& R, Byte FromRed, Byte ToRe
 // ((r + g + b) div 3).
 void DesaturateBitmap(plat::HDC DC, plat::HBITMAP Bitmap, Integer Width, TColor KeepColor,
                       Integer Height);
+// The pattern brush of pressed check buttons (made at start-up and on every
+// system colour change).
+extern plat::HBRUSH CheckeredBrush;
 // Remakes CheckeredBrush: an 8 by 8 pattern, button face where x and y have
 // the same parity and button highlight elsewhere.
 void CreateCheckeredBrush();
@@ -49,31 +52,12 @@ void DeleteCheckeredBrush();
 TColor ShiftedSysColor(Integer Index, Integer DeltaRed, Integer DeltaGreen, Integer DeltaBlue);
 // The nearest colour the screen shows.
 TColor NearestScreenColor(TColor Color);
-// The work area of the monitor nearest to a screen point (the primary work
-// area when monitors cannot be asked).
-TRect GetWorkAreaAt(TPoint Point);
-Integer SmallCaptionHeight();
-// Dispatch the pending mouse (or paint) messages only; a WM_QUIT met on
-// the way is posted again.
-void DispatchMouseMessages();
-void DispatchPaintMessages();
-// Plays the menu sound of index kBarSoundPopup or kBarSoundCommand,
-// asynchronously, without stopping a sound already playing.
-void PlayBarSound(Integer Index);
 // Deletes Handle and makes the menu font from Font: Scaled, with the
 // icon-title font's height (at least 11 pixels); else a copy of Font's.
 void CreateBarMenuFont(plat::TFont* Font, plat::HFONT& Handle, bool Scaled);
 plat::HFONT CopyFontHandle(plat::HFONT Handle);
-// Mouse-leave tracking: the window gets WM_MOUSELEAVE once the cursor has
-// left it (through the system's tracking, or a 50 ms polling timer when
-// the system has none).
-bool IsMouseTracked(plat::HWND Window);
-void BeginMouseTracking(plat::HWND Window);
-void EndMouseTracking(plat::HWND Window);
-// Raises Width to 20 and lowers it to 600.
-void ClampItemWidth(Integer& Width);
-// The left (right) mouse button's state now, swapped buttons honoured.
-bool IsPrimaryButtonDown();
-bool IsSecondaryButtonDown();
+// The caption without its accelerator marks: "&" goes, "&&" becomes "&",
+// and an "&" in the last place stays.
+std::string StripAccelChars(const std::string& Caption);
 
 }  // namespace toolbars

@@ -7,11 +7,7 @@
 #include "platform/rtl/sysutils.h"
 #include "toolbars/bar.h"
 #include "toolbars/bar_control.h"
-#include "toolbars/bar_draw.h"
-#include "toolbars/bar_drop_down_list.h"
-#include "toolbars/bar_globals.h"
 #include "toolbars/bar_links.h"
-#include "toolbars/bar_manager.h"
 #include "toolbars/internal/free_watch.h"
 
 namespace toolbars {

@@ -8,6 +8,7 @@
 #include "platform/controls/edit.h"
 #include "platform/forms/controls.h"
 #include "platform/forms/forms.h"
+#include "platform/forms/menus.h"
 #include "platform/gdi/gdi.h"
 #include "platform/graphics/canvas.h"
 #include "platform/graphics/graphics_objects.h"
@@ -17,11 +18,11 @@
 #include "toolbars/bar_control.h"
 #include "toolbars/bar_draw.h"
 #include "toolbars/bar_edit.h"
-#include "toolbars/bar_globals.h"
 #include "toolbars/bar_hooks.h"
 #include "toolbars/bar_links.h"
 #include "toolbars/bar_manager.h"
 #include "toolbars/bar_menu.h"
+#include "toolbars/bar_registry.h"
 #include "toolbars/internal/free_watch.h"
 
 namespace toolbars {
@@ -34,20 +35,6 @@ PLAT_IMPLEMENT_CLASS(TcbBarEditControl, TcbBarWinControl, &NewItemControl<TcbBar
 namespace {
 
 bool AsyncKeyHeld(int Key) { return (GetAsyncKeyState(Key) & 0x8000) != 0; }
-
-// The caption without its accelerator marks ("&&" stays one "&").
-std::string StripAccelerators(const std::string& Caption) {
-  std::string Result;
-  for (size_t i = 0; i < Caption.size(); ++i) {
-    if (Caption[i] != '&') {
-      Result += Caption[i];
-    } else if (i + 1 < Caption.size() && Caption[i + 1] == '&') {
-      Result += '&';
-      ++i;
-    }
-  }
-  return Result;
-}
 
 }  // namespace
 
@@ -399,7 +386,7 @@ bool TcbBarEditControl::ShowsCaption() const {
 
 Integer TcbBarEditControl::GetCaptionWidth() const {
   if (!ShowsCaption() || FParent == nullptr || !FParent->HandleAllocated()) return 0;
-  const std::string Caption = StripAccelerators(GetCaption());
+  const std::string Caption = StripHotkey(GetCaption());
   TCanvas* Canvas = FParent->GetCanvas();
   Canvas->GetFont()->Assign(FParent->GetFont());
   return Canvas->TextWidth(Caption) + (Flat() ? 11 : 6);
@@ -440,7 +427,7 @@ void TcbBarEditControl::DrawEditCaption(TRect& R, bool Selected) {
   const bool InMenu = dynamic_cast<TcbBarSubMenuControl*>(FParent) != nullptr;
   const bool IsFlat = Flat();
   const bool SelectedInMenu = Selected && InMenu;
-  const Integer TextWidth = Canvas->TextWidth(StripAccelerators(GetCaption()));
+  const Integer TextWidth = Canvas->TextWidth(StripHotkey(GetCaption()));
   TRect Part = R;
   Part.Right = Part.Left + TextWidth + (IsFlat ? 11 : 2);
   R.Left = Part.Right + (IsFlat ? 0 : 4);

@@ -11,12 +11,10 @@
 #include "platform/user/paint.h"
 #include "platform/user/user.h"
 #include "toolbars/bar_control.h"
-#include "toolbars/bar_draw.h"
 #include "toolbars/bar_edit.h"
-#include "toolbars/bar_globals.h"
 #include "toolbars/bar_item_control.h"
 #include "toolbars/bar_links.h"
-#include "toolbars/bar_manager.h"
+#include "toolbars/bar_registry.h"
 
 namespace toolbars {
 

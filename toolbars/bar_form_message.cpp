@@ -16,12 +16,13 @@
 #include "toolbars/bar.h"
 #include "toolbars/bar_control.h"
 #include "toolbars/bar_draw.h"
-#include "toolbars/bar_globals.h"
 #include "toolbars/bar_hooks.h"
 #include "toolbars/bar_item.h"
 #include "toolbars/bar_item_control.h"
 #include "toolbars/bar_links.h"
 #include "toolbars/bar_manager.h"
+#include "toolbars/bar_registry.h"
+#include "toolbars/bar_system.h"
 #include "toolbars/dock_control.h"
 
 namespace toolbars {

@@ -15,11 +15,10 @@
 #include "platform/user/settings.h"
 #include "platform/user/user.h"
 #include "toolbars/bar_control.h"
-#include "toolbars/bar_draw.h"
-#include "toolbars/bar_globals.h"
 #include "toolbars/bar_item.h"
 #include "toolbars/bar_item_control.h"
 #include "toolbars/bar_manager.h"
+#include "toolbars/bar_system.h"
 #include "toolbars/internal/globals.h"
 
 namespace toolbars {
@@ -218,7 +217,22 @@ void TcbBarManager::ShowHintWindow() {
   UpdateHint(false, std::string());
 }
 
+namespace {
+
+// Made with the first manager and freed with the last.
+TcbBarHintWindow* HintWindow = nullptr;
+
+}  // namespace
+
+TcbBarHintWindow* BarHintWindow() { return HintWindow; }
+
 namespace internal {
+
+void CreateBarHintWindow() {
+  if (HintWindow == nullptr) HintWindow = new TcbBarHintWindow(nullptr);
+}
+
+void FreeBarHintWindow() { FreeAndNil(HintWindow); }
 
 void HintManagerGone(TcbBarManager* Manager) {
   if (HintManager != Manager) return;

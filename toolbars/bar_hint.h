@@ -1,7 +1,8 @@
 // TcbBarHintWindow, the one tooltip window every manager of the program
-// shares for its toolbar buttons' hints.
+// shares for its toolbar buttons' hints, made with the first manager and
+// freed with the last.
 //
-// Implemented in bar_hint.cpp.
+// Implemented in bar_hint.cpp, with the managers' hint timing.
 #pragma once
 
 #include <string>
@@ -25,5 +26,8 @@ class TcbBarHintWindow : public plat::TCustomControl {
  protected:
   void CreateParams(plat::TCreateParams& Params) override;
 };
+
+// The shared hint window while a manager exists, else nil.
+TcbBarHintWindow* BarHintWindow();
 
 }  // namespace toolbars

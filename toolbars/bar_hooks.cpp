@@ -8,6 +8,7 @@
 
 #include <exception>
 
+#include "platform/forms/controls.h"
 #include "platform/forms/forms.h"
 #include "platform/user/input.h"
 #include "platform/user/metrics.h"
@@ -18,7 +19,6 @@
 #include "toolbars/bar_control.h"
 #include "toolbars/bar_drop_down_list.h"
 #include "toolbars/bar_edit.h"
-#include "toolbars/bar_globals.h"
 #include "toolbars/bar_item.h"
 #include "toolbars/bar_item_control.h"
 #include "toolbars/bar_links.h"
@@ -26,6 +26,7 @@
 #include "toolbars/bar_menu.h"
 #include "toolbars/bar_popup_menu.h"
 #include "toolbars/bar_quick.h"
+#include "toolbars/bar_registry.h"
 #include "toolbars/bar_sub_item.h"
 #include "toolbars/internal/globals.h"
 #include "toolbars/internal/mdi.h"
@@ -37,6 +38,32 @@ using namespace plat;
 bool KeysBlocked = false;
 bool InPlaceKeyCall = false;
 bool AltPressed = false;
+
+namespace internal {
+
+char* ClassNameBuffer = nullptr;
+HHOOK KeyboardHook = nullptr;
+HHOOK MouseHook = nullptr;
+HHOOK CallWndProcHook = nullptr;
+
+void InstallBarHooks() {
+  if (KeyboardHook == nullptr) KeyboardHook = SetWindowsHookEx(WH_KEYBOARD, BarKeyboardHookProc, nullptr, 0);
+  if (MouseHook == nullptr) MouseHook = SetWindowsHookEx(WH_MOUSE, BarMouseHookProc, nullptr, 0);
+  if (CallWndProcHook == nullptr)
+    CallWndProcHook = SetWindowsHookEx(WH_CALLWNDPROC, BarCallWndProcHookProc, nullptr, 0);
+}
+
+void RemoveBarHooks() {
+  if (CallWndProcHook != nullptr) UnhookWindowsHookEx(CallWndProcHook);
+  CallWndProcHook = nullptr;
+  if (MouseHook != nullptr) UnhookWindowsHookEx(MouseHook);
+  MouseHook = nullptr;
+  if (KeyboardHook != nullptr) UnhookWindowsHookEx(KeyboardHook);
+  KeyboardHook = nullptr;
+  FreePendingPopup();
+}
+
+}  // namespace internal
 
 namespace {
 

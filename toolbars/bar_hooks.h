@@ -1,7 +1,7 @@
 // The framework's watch over the GUI thread's input: the keyboard, mouse and
 // call-window-procedure hooks the first manager installs and the last one
-// removes (AddBarManager, RemoveBarManager), the flags they keep between
-// calls, and the one path context help of bar items takes.
+// removes (AddBarManager, RemoveBarManager in bar_manager.h), the flags they
+// keep between calls, and the one path context help of bar items takes.
 #pragma once
 
 #include <cstdint>

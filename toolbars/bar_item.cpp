@@ -12,11 +12,12 @@
 #include "toolbars/bar_action_link.h"
 #include "toolbars/bar_button.h"
 #include "toolbars/bar_control.h"
-#include "toolbars/bar_globals.h"
+#include "toolbars/bar_registry.h"
 #include "toolbars/bar_item_control.h"
 #include "toolbars/bar_links.h"
 #include "toolbars/bar_manager.h"
 #include "toolbars/bar_sub_item.h"
+#include "toolbars/internal/globals.h"
 
 namespace toolbars {
 
@@ -520,5 +521,27 @@ void TcbBarItemActionLink::SetVisible(bool Value) {
 void TcbBarItemActionLink::SetOnExecute(const TNotifyEvent& Value) {
   if (IsOnExecuteLinked()) FClient->OnClick = Value;
 }
+
+// --- Temporary items ----------------------------------------------------------------
+
+void FreeUnusedTempItems() {
+  for (Integer i = TempItemCount() - 1; i >= 0; --i) {
+    // Freeing an item may free others (the items of its sub-menu): take
+    // the index again against the list as it is now.
+    if (i >= TempItemCount()) continue;
+    TcbBarItem* Item = TempItem(i);
+    if (!Item->HasControls()) delete Item;
+  }
+}
+
+namespace internal {
+
+void FreeTempItems() {
+  // Each item is out of the list before it goes.
+  while (TcbBarItem* Item = TakeLastTempItem()) delete Item;
+  FreeTempItemList();
+}
+
+}  // namespace internal
 
 }  // namespace toolbars

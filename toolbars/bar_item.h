@@ -161,4 +161,9 @@ class TcbBarItem : public TComponent {
   void GlyphBitmapChanged(TObject* Sender);
 };
 
+// Frees, walking from the last to the first, every temporary item
+// (bar_registry.h) none of whose links has a control. Called only before a
+// menu of the framework makes new temporary items.
+void FreeUnusedTempItems();
+
 }  // namespace toolbars

@@ -6,15 +6,14 @@
 #include "platform/forms/img_list.h"
 #include "platform/graphics/bitmap.h"
 #include "platform/user/input.h"
-#include "toolbars/bar.h"
 #include "toolbars/bar_button.h"
 #include "toolbars/bar_control.h"
-#include "toolbars/bar_draw.h"
-#include "toolbars/bar_globals.h"
 #include "toolbars/bar_item.h"
 #include "toolbars/bar_links.h"
 #include "toolbars/bar_manager.h"
 #include "toolbars/bar_menu.h"
+#include "toolbars/bar_registry.h"
+#include "toolbars/bar_system.h"
 #include "toolbars/internal/free_watch.h"
 
 namespace toolbars {

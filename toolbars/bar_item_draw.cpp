@@ -12,7 +12,6 @@
 #include "platform/user/paint.h"
 #include "toolbars/bar_control.h"
 #include "toolbars/bar_draw.h"
-#include "toolbars/bar_globals.h"
 #include "toolbars/bar_item_control.h"
 #include "toolbars/bar_manager.h"
 #include "toolbars/bar_menu.h"

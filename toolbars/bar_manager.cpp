@@ -4,6 +4,8 @@
 #include "toolbars/bar_manager.h"
 
 #include <algorithm>
+#include <functional>
+#include <vector>
 
 #include "platform/forms/forms.h"
 #include "platform/forms/img_list.h"
@@ -21,12 +23,12 @@
 #include "toolbars/bar_control.h"
 #include "toolbars/bar_customizing_form.h"
 #include "toolbars/bar_draw.h"
-#include "toolbars/bar_globals.h"
 #include "toolbars/bar_item.h"
 #include "toolbars/bar_item_control.h"
 #include "toolbars/bar_layout_store.h"
 #include "toolbars/bar_links.h"
 #include "toolbars/bar_popup_menu.h"
+#include "toolbars/bar_registry.h"
 #include "toolbars/bar_sub_item.h"
 #include "toolbars/dock_control.h"
 #include "toolbars/internal/globals.h"
@@ -60,7 +62,90 @@ class TLockUpdateGuard {
   bool FSaved;
 };
 
+// Calls Proc for every live bar window of Manager, re-checking each window
+// before the call.
+void ForEachBarControl(TcbBarManager* Manager, const std::function<void(TCustomcbBarControl*)>& Proc) {
+  for (TCustomcbBarControl* Control : LiveBarControls())
+    if (IsBarControlAlive(Control) && Control->GetBarManager() == Manager) Proc(Control);
+}
+
 }  // namespace
+
+TcbBarManagerList* BarManagers = nullptr;
+
+// The list, for the unit's start-up and shutdown.
+namespace internal {
+
+void CreateBarManagerList() { BarManagers = new TcbBarManagerList(); }
+
+void FreeBarManagers() { FreeAndNil(BarManagers); }
+
+}  // namespace internal
+
+// --- TcbBarManagerList ------------------------------------------------------
+
+PLAT_IMPLEMENT_CLASS(TcbBarManagerList, TObject, nullptr)
+
+TcbBarManagerList::TcbBarManagerList() : FList(new TList()) {}
+
+TcbBarManagerList::~TcbBarManagerList() {
+  // Each manager removes itself from the list as it goes.
+  while (FList->GetCount() > 0) {
+    auto* Manager = static_cast<TcbBarManager*>(FList->Last());
+    FList->Delete(FList->GetCount() - 1);
+    delete Manager;
+  }
+  delete FList;
+}
+
+Integer TcbBarManagerList::GetCount() const { return FList->GetCount(); }
+
+TcbBarManager* TcbBarManagerList::GetManager(Integer Index) const {
+  if (Index < 0 || Index >= FList->GetCount()) return nullptr;
+  return static_cast<TcbBarManager*>(FList->Get(Index));
+}
+
+TcbBarManager* TcbBarManagerList::CustomizingManager() const {
+  for (Integer i = 0; i < FList->GetCount(); ++i) {
+    auto* Manager = static_cast<TcbBarManager*>(FList->Get(i));
+    if (Manager->IsConstructed() && Manager->IsCustomizing()) return Manager;
+  }
+  return nullptr;
+}
+
+Integer TcbBarManagerList::IndexOf(TcbBarManager* Manager) const {
+  return FList->IndexOf(Manager);
+}
+
+void AddBarManager(TcbBarManager* Manager) {
+  if (BarManagers == nullptr) return;
+  if (BarManagers->FList->IndexOf(Manager) < 0) BarManagers->FList->Add(Manager);
+  internal::CreateBarHintWindow();
+  internal::InstallBarHooks();
+}
+
+void RemoveBarManager(TcbBarManager* Manager) {
+  if (BarManagers == nullptr) return;
+  BarManagers->FList->Remove(Manager);
+  if (BarManagers->FList->GetCount() > 0) return;
+  internal::RemoveBarHooks();
+  internal::FreeBarHintWindow();
+}
+
+TcbBarManager* GetBarManagerByForm(TComponent* Component) {
+  if (Component == nullptr || BarManagers == nullptr) return nullptr;
+  for (Integer i = 0; i < BarManagers->GetCount(); ++i) {
+    TcbBarManager* Manager = BarManagers->GetManager(i);
+    if (Manager->IsConstructed() && Manager->GetOwnerForm() == Component) return Manager;
+  }
+  return nullptr;
+}
+
+void BarManagerModified(TcbBarManager* Manager) {
+  if (Manager != nullptr) Manager->DesignerModified();
+}
+
+// --- TcbBarManager -----------------------------------------------------------
 
 PLAT_IMPLEMENT_CLASS(TcbBarManager, TComponent, NewComponent<TcbBarManager>)
 
@@ -498,11 +583,11 @@ void TcbBarManager::HotImagesChanged(TObject* Sender) {
 // --- Options --------------------------------------------------------------------------
 
 void TcbBarManager::RecalcBarControls() {
-  internal::ForEachBarControl(this, [](TCustomcbBarControl* Control) { Control->RecalcBar(); });
+  ForEachBarControl(this, [](TCustomcbBarControl* Control) { Control->RecalcBar(); });
 }
 
 void TcbBarManager::RepaintBarControls() {
-  internal::ForEachBarControl(this, [](TCustomcbBarControl* Control) { Control->Repaint(); });
+  ForEachBarControl(this, [](TCustomcbBarControl* Control) { Control->Repaint(); });
 }
 
 void TcbBarManager::UpdateDockControls() {
@@ -643,7 +728,7 @@ void TcbBarManager::SetStyle(TcbBarManagerStyle Value) {
       FMenuSeparatorIndent = Value == bmsFlat ? 8 : 12;
     }
     CalcButtonMetrics();
-    internal::ForEachBarControl(this, [](TCustomcbBarControl* Control) {
+    ForEachBarControl(this, [](TCustomcbBarControl* Control) {
       if (auto* Toolbar = dynamic_cast<TcbBarControl*>(Control)) Toolbar->StyleChanged();
     });
   } catch (...) {
@@ -720,7 +805,7 @@ void TcbBarManager::SetSelectedItem(TcbBarItemControl* Value) {
 
 void TcbBarManager::SetCustomizing(bool Value) {
   if (Value == FCustomizing || (Value && CustomizingForm() != nullptr)) return;
-  internal::ForEachBarControl(this, [](TCustomcbBarControl* Control) {
+  ForEachBarControl(this, [](TCustomcbBarControl* Control) {
     Control->HideAll();
     if (IsBarControlAlive(Control)) Control->DestroyControls();
   });
@@ -731,13 +816,13 @@ void TcbBarManager::SetCustomizing(bool Value) {
   for (TcbBarItem* Item : FItems)
     if (auto* SubItem = dynamic_cast<TCustomcbBarSubItem*>(Item)) SubItem->GetItemLinks()->RebuildLists();
   for (TcbBarPopupMenu* Menu : FPopupMenus) Menu->GetItemLinks()->RebuildLists();
-  internal::ForEachBarControl(this, [](TCustomcbBarControl* Control) {
+  ForEachBarControl(this, [](TCustomcbBarControl* Control) {
     if (Control->HandleAllocated()) Control->CreateControls();
   });
   // The customising dialog and the drag loop come later; the mode itself
   // is kept.
   ShowCustomizingForm(this, Value);
-  internal::ForEachBarControl(this, [](TCustomcbBarControl* Control) {
+  ForEachBarControl(this, [](TCustomcbBarControl* Control) {
     Control->UpdateDoubleClicks();
     Control->RecalcBar();
   });

@@ -8,7 +8,7 @@
 // Implemented in bar_manager.cpp (construction, options, metrics, fonts,
 // items, Loaded), bar_categories.cpp (categories and groups) and
 // bar_customize.cpp (the customising drag, the insertion mark and the
-// toolbars popup's entries).
+// toolbars popup's entries). With them, the list of live managers.
 #pragma once
 
 #include <string>
@@ -577,5 +577,42 @@ class TcbBarGroup : public TComponent {
   std::vector<std::string>* FItemNames = nullptr;
   TcbBarItemVisible FVisible = ivAlways;
 };
+
+// The live managers, in creation order. Managers add and remove themselves
+// (AddBarManager, RemoveBarManager); freeing the list frees every manager
+// still in it.
+class TcbBarManagerList : public plat::TObject {
+  PLAT_DECLARE_CLASS(TcbBarManagerList, plat::TObject)
+  TcbBarManagerList();
+  TcbBarManagerList(const TcbBarManagerList&) = delete;
+  TcbBarManagerList& operator=(const TcbBarManagerList&) = delete;
+  ~TcbBarManagerList() override;
+
+  Integer GetCount() const;
+  // Managers[Index]; nil outside 0..Count-1.
+  TcbBarManager* GetManager(Integer Index) const;
+  // The first manager that customises (or is designed), nil when none.
+  TcbBarManager* CustomizingManager() const;
+  Integer IndexOf(TcbBarManager* Manager) const;
+
+ private:
+  friend void AddBarManager(TcbBarManager* Manager);
+  friend void RemoveBarManager(TcbBarManager* Manager);
+  plat::TList* FList;
+};
+
+// Nil outside the time between the unit's start-up and its shutdown.
+extern TcbBarManagerList* BarManagers;
+
+// Called by the manager's constructor and destructor: the manager list, the
+// shared hint window and the thread hooks the first manager installs and
+// the last one removes.
+void AddBarManager(TcbBarManager* Manager);
+void RemoveBarManager(TcbBarManager* Manager);
+// The live, fully constructed manager serving Component (its OwnerForm);
+// nil for nil, before start-up or when none matches.
+TcbBarManager* GetBarManagerByForm(plat::TComponent* Component);
+// Tells the manager (when there is one) that its design changed.
+void BarManagerModified(TcbBarManager* Manager);
 
 }  // namespace toolbars

@@ -16,14 +16,16 @@
 #include "platform/user/metrics.h"
 #include "platform/user/paint.h"
 #include "platform/user/queue.h"
-#include "toolbars/bar.h"
 #include "toolbars/bar_button.h"
+#include "toolbars/bar_control.h"
 #include "toolbars/bar_draw.h"
-#include "toolbars/bar_globals.h"
 #include "toolbars/bar_links.h"
 #include "toolbars/bar_manager.h"
 #include "toolbars/bar_popup_menu.h"
+#include "toolbars/bar_pump.h"
+#include "toolbars/bar_registry.h"
 #include "toolbars/bar_sub_item.h"
+#include "toolbars/bar_system.h"
 
 namespace toolbars {
 
@@ -493,7 +495,8 @@ void TcbBarSubMenuControl::RecalcBar() {
   if (WasVisible || MovedBack) {
     // Shown again as it stood, without telling the opener a second time.
     SetWindowPos(GetWindowHandle(), nullptr, 0, 0, 0, 0,
-                 SWP_NOACTIVATE | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | (WasVisible ? SWP_SHOWWINDOW : 0));
+                 SWP_NOACTIVATE | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER |
+                     (WasVisible ? UINT(SWP_SHOWWINDOW) : UINT(0)));
   }
   if (!MovedBack || OldOffset != FScrollOffset) {
     CalcLayout();

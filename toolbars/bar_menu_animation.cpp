@@ -12,9 +12,9 @@
 #include "platform/user/paint.h"
 #include "platform/user/queue.h"
 #include "platform/user/user.h"
-#include "toolbars/bar_draw.h"
-#include "toolbars/bar_globals.h"
 #include "toolbars/bar_menu.h"
+#include "toolbars/bar_pump.h"
+#include "toolbars/bar_registry.h"
 
 namespace toolbars {
 

@@ -10,8 +10,8 @@
 #include "platform/rtl/resources.h"
 #include "platform/rtl/sysutils.h"
 #include "toolbars/bar.h"
-#include "toolbars/bar_globals.h"
 #include "toolbars/bar_manager.h"
+#include "toolbars/bar_registry.h"
 #include "toolbars/toolbars_messages.h"
 
 namespace toolbars {

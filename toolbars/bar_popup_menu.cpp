@@ -12,7 +12,6 @@
 #include "platform/user/nonclient.h"
 #include "platform/user/queue.h"
 #include "toolbars/bar_draw.h"
-#include "toolbars/bar_globals.h"
 #include "toolbars/bar_links.h"
 #include "toolbars/bar_manager.h"
 #include "toolbars/bar_menu.h"

@@ -12,7 +12,6 @@
 #include "toolbars/bar.h"
 #include "toolbars/bar_action_link.h"
 #include "toolbars/bar_button.h"
-#include "toolbars/bar_edit.h"
 #include "toolbars/bar_links.h"
 #include "toolbars/bar_manager.h"
 #include "toolbars/bar_popup_menu.h"

@@ -11,11 +11,14 @@
 #include "platform/user/queue.h"
 #include "platform/user/user.h"
 #include "toolbars/bar.h"
+#include "toolbars/bar_control.h"
 #include "toolbars/bar_draw.h"
-#include "toolbars/bar_globals.h"
+#include "toolbars/bar_item.h"
 #include "toolbars/bar_links.h"
 #include "toolbars/bar_manager.h"
+#include "toolbars/bar_registry.h"
 #include "toolbars/bar_sub_item.h"
+#include "toolbars/bar_system.h"
 #include "toolbars/toolbars_messages.h"
 
 namespace toolbars {

@@ -9,7 +9,6 @@
 #include "platform/rtl/numeric.h"
 #include "toolbars/bar.h"
 #include "toolbars/bar_control.h"
-#include "toolbars/bar_globals.h"
 #include "toolbars/bar_item.h"
 #include "toolbars/bar_item_control.h"
 #include "toolbars/bar_links.h"

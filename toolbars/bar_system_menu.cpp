@@ -16,10 +16,12 @@
 #include "platform/user/user.h"
 #include "toolbars/bar_button.h"
 #include "toolbars/bar_control.h"
-#include "toolbars/bar_globals.h"
+#include "toolbars/bar_item.h"
 #include "toolbars/bar_links.h"
 #include "toolbars/bar_manager.h"
+#include "toolbars/bar_registry.h"
 #include "toolbars/bar_sub_item.h"
+#include "toolbars/bar_system.h"
 #include "toolbars/internal/mdi.h"
 
 namespace toolbars {

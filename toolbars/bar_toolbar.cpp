@@ -15,12 +15,12 @@
 #include "toolbars/bar.h"
 #include "toolbars/bar_button.h"
 #include "toolbars/bar_control.h"
-#include "toolbars/bar_globals.h"
 #include "toolbars/bar_item.h"
 #include "toolbars/bar_item_control.h"
 #include "toolbars/bar_links.h"
 #include "toolbars/bar_manager.h"
 #include "toolbars/bar_quick.h"
+#include "toolbars/bar_registry.h"
 #include "toolbars/bar_toolbars_popup.h"
 #include "toolbars/dock_control.h"
 

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "platform/forms/controls.h"
 #include "platform/forms/forms.h"
 #include "platform/rtl/resources.h"
 #include "platform/user/input.h"
@@ -15,15 +16,16 @@
 #include "toolbars/bar.h"
 #include "toolbars/bar_button.h"
 #include "toolbars/bar_control.h"
-#include "toolbars/bar_draw.h"
 #include "toolbars/bar_edit.h"
-#include "toolbars/bar_globals.h"
 #include "toolbars/bar_item.h"
 #include "toolbars/bar_item_control.h"
 #include "toolbars/bar_links.h"
 #include "toolbars/bar_manager.h"
+#include "toolbars/bar_pump.h"
 #include "toolbars/bar_quick.h"
+#include "toolbars/bar_registry.h"
 #include "toolbars/bar_sub_item.h"
+#include "toolbars/bar_system.h"
 #include "toolbars/internal/capture_loop.h"
 #include "toolbars/internal/mdi.h"
 #include "toolbars/toolbars_messages.h"

@@ -18,7 +18,6 @@
 #include "platform/user/user.h"
 #include "toolbars/bar.h"
 #include "toolbars/bar_control.h"
-#include "toolbars/bar_globals.h"
 #include "toolbars/bar_item.h"
 #include "toolbars/bar_item_control.h"
 #include "toolbars/bar_links.h"

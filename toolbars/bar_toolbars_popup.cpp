@@ -5,14 +5,13 @@
 #include "platform/forms/forms.h"
 #include "platform/rtl/resources.h"
 #include "platform/user/user.h"
-#include "toolbars/bar.h"
 #include "toolbars/bar_button.h"
 #include "toolbars/bar_edit.h"
-#include "toolbars/bar_globals.h"
 #include "toolbars/bar_item.h"
 #include "toolbars/bar_item_control.h"
 #include "toolbars/bar_links.h"
 #include "toolbars/bar_manager.h"
+#include "toolbars/bar_registry.h"
 #include "toolbars/toolbars_messages.h"
 
 namespace toolbars {

@@ -3,6 +3,7 @@
 // drag cursors.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 
 #include "platform/graphics/graphics_fwd.h"
@@ -94,5 +95,14 @@ inline constexpr TCursor crcbBarEditSizing = 1044;
 // Widths of in-place items and of links' own widths.
 inline constexpr Integer kMinItemWidth = 20;
 inline constexpr Integer kMaxItemWidth = 600;
+// Raises Width to kMinItemWidth and lowers it to kMaxItemWidth.
+inline void ClampItemWidth(Integer& Width) { Width = std::clamp(Width, kMinItemWidth, kMaxItemWidth); }
+
+// Whether P lies in R, its right and bottom edges outside, as hit tests of
+// bar windows count.
+inline bool PointInRect(const TRect& R, TPoint P) {
+  return P.X >= R.Left && P.X < R.Right && P.Y >= R.Top && P.Y < R.Bottom;
+}
+inline TcbBarItemVisible BoolToItemVisible(bool Value) { return Value ? ivAlways : ivNever; }
 
 }  // namespace toolbars

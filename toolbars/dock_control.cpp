@@ -13,10 +13,11 @@
 
 #include "toolbars/bar.h"
 #include "toolbars/bar_control.h"
-#include "toolbars/bar_globals.h"
 #include "toolbars/bar_links.h"
 #include "toolbars/bar_manager.h"
 #include "toolbars/bar_quick.h"
+#include "toolbars/bar_registry.h"
+#include "toolbars/bar_system.h"
 #include "toolbars/bar_toolbars_popup.h"
 
 namespace toolbars {

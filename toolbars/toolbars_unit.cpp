@@ -2,6 +2,8 @@
 // registers the item classes and the streamed classes, and loads the drag
 // cursors; shutdown frees everything, managers and temporary items still
 // alive included.
+#include "toolbars/toolbars_unit.h"
+
 #include <cstdlib>
 
 #include "platform/forms/buttons.h"
@@ -15,16 +17,15 @@
 #include "platform/rtl/resources.h"
 #include "platform/rtl/system_identity.h"
 #include "platform/user/modules.h"
-#include "toolbars/bar.h"
 #include "toolbars/bar_button.h"
 #include "toolbars/bar_draw.h"
 #include "toolbars/bar_edit.h"
-#include "toolbars/bar_globals.h"
-#include "toolbars/bar_links.h"
 #include "toolbars/bar_manager.h"
 #include "toolbars/bar_popup_menu.h"
 #include "toolbars/bar_quick.h"
+#include "toolbars/bar_registry.h"
 #include "toolbars/bar_sub_item.h"
+#include "toolbars/bar_system.h"
 #include "toolbars/dock_control.h"
 #include "toolbars/internal/globals.h"
 
@@ -33,14 +34,6 @@ PLAT_DECLARE_RESOURCES(toolbars)
 namespace toolbars {
 
 using namespace plat;
-
-namespace internal {
-void CreateGlobalLists();
-void FreeBarControlList();
-void FreeItemClassRegistry();
-void FreeTempItems();
-void FreeBarManagers();
-}  // namespace internal
 
 namespace {
 
@@ -66,7 +59,8 @@ void Start() {
     internal::TrackMouseEventProc =
         reinterpret_cast<internal::TTrackMouseEventProc>(GetProcAddress(User32Module, "TrackMouseEvent"));
   internal::ClassNameBuffer = static_cast<char*>(std::calloc(internal::kClassNameBufferSize, 1));
-  internal::CreateGlobalLists();
+  internal::CreateBarManagerList();
+  internal::CreateRegistries();
   CreateCheckeredBrush();
   for (TClass Cls : kStreamedClasses) RegisterClass(Cls);
   RegisterBarItem(TcbBarButton::StaticClass(), TcbBarButtonControl::StaticClass(), true);

@@ -313,15 +313,8 @@ void TWsButton::Dispatch(TMessage& Message) {
       }
       break;
     case CM_DIALOGKEY:
-      if (((Message.WParam == VK_RETURN && FActive) || (Message.WParam == VK_ESCAPE && FCancel)) &&
-          KeyDataToShiftState(Message.LParam).Empty() && CanFocus()) {
-        Click();
-        Message.Result = 1;
-        return;
-      }
-      break;
     case CM_DIALOGCHAR:
-      if (IsAccel(Word(Message.WParam), GetCaption()) && CanFocus()) {
+      if (IsButtonDialogKey(this, Message, FActive, FCancel)) {
         Click();
         Message.Result = 1;
         return;

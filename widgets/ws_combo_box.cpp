@@ -77,14 +77,7 @@ bool IsArrowOrPageKey(WPARAM Key) {
 
 }  // namespace
 
-TWsCustomComboBox::TWsCustomComboBox(TComponent* AOwner)
-    : TCustomComboBox(AOwner),
-      FNormalColor(clWindow),
-      FFocusColor(clWindow),
-      FDisabledColor(clBtnFace),
-      FFlatButtonColor(clBtnFace),
-      FFrameColor(clBtnShadow),
-      FFrameHotColor(clBtnShadow) {
+TWsCustomComboBox::TWsCustomComboBox(TComponent* AOwner) : TCustomComboBox(AOwner) {
   FSearchTimer = new TTimer(this);
   FSearchTimer->SetEnabled(false);
   FSearchTimer->SetInterval(kSearchResetMs);
@@ -554,40 +547,28 @@ void TWsCustomComboBox::CloseUp() {
 
 // --- colours and frame ------------------------------------------------------------------
 
-void TWsCustomComboBox::UpdateColors() {
-  if (Loading()) return;
-  FColorsUpdating = true;
-  try {
-    SetColor(!GetEnabled() ? FDisabledColor : FFocused ? FFocusColor : FNormalColor);
-  } catch (...) {
-    FColorsUpdating = false;
-    throw;
-  }
-  FColorsUpdating = false;
-}
+void TWsCustomComboBox::UpdateColors() { FFrameLink.UpdateColors(this, FFocused); }
 
 void TWsCustomComboBox::UpdateFrame(bool ChangeMouseOver, bool Value) {
   (ChangeMouseOver ? FMouseOver : FFocused) = Value;
   HWND Wnd = GetWindowHandle();
-  if ((FFlatButtons || FFrameHotTrack) && Wnd != nullptr && !GetDroppedDown()) {
+  if ((Frame().FlatButtons || Frame().FrameHotTrack) && Wnd != nullptr && !GetDroppedDown()) {
     TRect R = GetClientRect();
-    if (!FFrameHotTrack) R.Left = R.Right - GetSystemMetrics(SM_CXVSCROLL) - 2;
+    if (!Frame().FrameHotTrack) R.Left = R.Right - GetSystemMetrics(SM_CXVSCROLL) - 2;
     RedrawWindow(Wnd, &R, nullptr, RDW_INVALIDATE | RDW_NOERASE | RDW_UPDATENOW);
   }
   UpdateColors();
 }
 
-bool TWsCustomComboBox::UseStyledFrame() {
-  return FFramingPreference == fpXPThemes && SharedThemeServices()->StylingActive();
-}
+bool TWsCustomComboBox::UseStyledFrame() { return FFrameLink.UseStyledFrame(); }
 
 void TWsCustomComboBox::SetDisabledColor(TColor Value) {
-  FDisabledColor = Value;
+  Frame().DisabledColor = Value;
   if (!GetEnabled()) UpdateColors();
 }
 
 void TWsCustomComboBox::SetFocusColor(TColor Value) {
-  FFocusColor = Value;
+  Frame().FocusColor = Value;
   if (FFocused) UpdateColors();
 }
 
@@ -597,18 +578,18 @@ void TWsCustomComboBox::SetFocusColor(TColor Value) {
     Field = Value;                                    \
     Invalidate();                                     \
   }
-WS_COMBO_SETTER(FlatButtons, bool, FFlatButtons)
-WS_COMBO_SETTER(FlatButtonColor, TColor, FFlatButtonColor)
-WS_COMBO_SETTER(FrameColor, TColor, FFrameColor)
-WS_COMBO_SETTER(FrameHotColor, TColor, FFrameHotColor)
-WS_COMBO_SETTER(FrameHotStyle, TFrameStyle, FFrameHotStyle)
-WS_COMBO_SETTER(FrameSides, TSides, FFrameSides)
-WS_COMBO_SETTER(FrameStyle, TFrameStyle, FFrameStyle)
+WS_COMBO_SETTER(FlatButtons, bool, Frame().FlatButtons)
+WS_COMBO_SETTER(FlatButtonColor, TColor, Frame().FlatButtonColor)
+WS_COMBO_SETTER(FrameColor, TColor, Frame().FrameColor)
+WS_COMBO_SETTER(FrameHotColor, TColor, Frame().FrameHotColor)
+WS_COMBO_SETTER(FrameHotStyle, TFrameStyle, Frame().FrameHotStyle)
+WS_COMBO_SETTER(FrameSides, TSides, Frame().FrameSides)
+WS_COMBO_SETTER(FrameStyle, TFrameStyle, Frame().FrameStyle)
 #undef WS_COMBO_SETTER
 
 void TWsCustomComboBox::SetFrameHotTrack(bool Value) {
-  if (Value == FFrameHotTrack) return;
-  FFrameHotTrack = Value;
+  if (Value == Frame().FrameHotTrack) return;
+  Frame().FrameHotTrack = Value;
   if (Value) {
     SetFrameVisible(true);
     if (!Loading()) SetFrameSides(kAllSides);
@@ -617,16 +598,16 @@ void TWsCustomComboBox::SetFrameHotTrack(bool Value) {
 }
 
 void TWsCustomComboBox::SetFrameVisible(bool Value) {
-  if (Value == FFrameVisible) return;
-  FFrameVisible = Value;
+  if (Value == Frame().FrameVisible) return;
+  Frame().FrameVisible = Value;
   SetParentCtl3D(!Value);
   SetCtl3D(!Value);
   Invalidate();
 }
 
 void TWsCustomComboBox::SetFramingPreference(TFramingPreference Value) {
-  if (Value == FFramingPreference) return;
-  FFramingPreference = Value;
+  if (Value == Frame().FramingPreference) return;
+  Frame().FramingPreference = Value;
   if (Value == fpCustomFraming) Invalidate();
 }
 
@@ -641,7 +622,7 @@ void TWsCustomComboBox::Notification(TComponent* AComponent, TOperation Operatio
 
 void TWsCustomComboBox::DefineProperties(TFiler* Filer) {
   TCustomComboBox::DefineProperties(Filer);
-  TWsOldPropReader::DefineFrameProps(Filer, FFrameHotTrack, FFrameStyle, FFrameHotStyle);
+  FFrameLink.DefineFrameProps(Filer);
 }
 
 void TWsCustomComboBox::SetReadOnly(bool Value) {
@@ -693,8 +674,8 @@ void TWsCustomComboBox::PaintOver() {
   HWND Wnd = GetWindowHandle();
   if (Wnd == nullptr) return;
   const bool Themed = SharedThemeServices()->StylingActive();
-  const bool Framed = FFrameVisible && !UseStyledFrame();
-  if (!Framed && !FFlatButtons && !FReadOnly && !Themed) return;
+  const bool Framed = Frame().FrameVisible && !UseStyledFrame();
+  if (!Framed && !Frame().FlatButtons && !FReadOnly && !Themed) return;
   HDC DC = GetDC(Wnd);
   if (DC == nullptr) return;
   TCanvas Canvas;
@@ -726,7 +707,7 @@ void TWsCustomComboBox::PaintOver() {
     if (FReadOnly) {
       Canvas.GetBrush()->SetColor(Color);
       Canvas.FillRect(B);
-    } else if (FFlatButtons) {
+    } else if (Frame().FlatButtons) {
       if (!Hot) {
         Canvas.GetBrush()->SetColor(Color);
         Canvas.FillRect(B);
@@ -736,28 +717,29 @@ void TWsCustomComboBox::PaintOver() {
             DC, TThemeServices::ResolvePart(teComboBox, Dropped ? 4 : 3), B);
       } else {
         TRect Inner;
-        if (FFlatButtonColor == clBtnFace)
+        if (Frame().FlatButtonColor == clBtnFace)
           Inner = Dropped ? PaintEdgeLines(&Canvas, B, clBtnShadow, clBtnHighlight, kAllSides)
                           : PaintEdgeLines(&Canvas, B, clBtnHighlight, clBtnShadow, kAllSides);
         else
-          Inner = PaintTintedFrameBox(&Canvas, B, FFlatButtonColor, Dropped ? fsStatus : fsPopup);
-        Canvas.GetBrush()->SetColor(FFlatButtonColor);
+          Inner = PaintTintedFrameBox(&Canvas, B, Frame().FlatButtonColor,
+                                      Dropped ? fsStatus : fsPopup);
+        Canvas.GetBrush()->SetColor(Frame().FlatButtonColor);
         Canvas.FillRect(Inner);
         PaintDropArrow(&Canvas, Inner, false, Dropped, GetEnabled());
       }
     }
     if (Framed) {
-      const bool HotFrame = FFrameHotTrack && Hot;
-      const TFrameStyle Style = HotFrame ? FFrameHotStyle : FFrameStyle;
-      const TColor FrameColor = HotFrame ? FFrameHotColor : FFrameColor;
+      const bool HotFrame = Frame().FrameHotTrack && Hot;
+      const TFrameStyle Style = HotFrame ? Frame().FrameHotStyle : Frame().FrameStyle;
+      const TColor FrameColor = HotFrame ? Frame().FrameHotColor : Frame().FrameColor;
       if (Style == fsFlat)
-        PaintEdgeLines(&Canvas, Client, FrameColor, FrameColor, FFrameSides);
+        PaintEdgeLines(&Canvas, Client, FrameColor, FrameColor, Frame().FrameSides);
       else if (Style == fsFlatBold)
-        PaintEdgeRings(&Canvas, Client, FrameColor, FrameColor, FFrameSides, 2);
+        PaintEdgeRings(&Canvas, Client, FrameColor, FrameColor, Frame().FrameSides, 2);
       else if (Color == clWindow)
-        PaintFrameStyleEdges(&Canvas, Client, Style, FFrameSides);
+        PaintFrameStyleEdges(&Canvas, Client, Style, Frame().FrameSides);
       else
-        PaintTintedFrameEdges(&Canvas, Client, Color, FFrameSides, Style);
+        PaintTintedFrameEdges(&Canvas, Client, Color, Frame().FrameSides, Style);
     }
   } catch (...) {
     Canvas.SetHandle(nullptr);
@@ -851,7 +833,7 @@ void TWsCustomComboBox::Dispatch(TMessage& Message) {
       return;
     case WM_SIZE:
       TCustomComboBox::Dispatch(Message);
-      if (FFrameVisible && !UseStyledFrame()) Invalidate();
+      if (Frame().FrameVisible && !UseStyledFrame()) Invalidate();
       return;
     case WM_DELETEITEM:
     case CN_DELETEITEM: {
@@ -913,10 +895,7 @@ void TWsCustomComboBox::Dispatch(TMessage& Message) {
       return;
     case CM_COLORCHANGED:
       TCustomComboBox::Dispatch(Message);
-      if (!FColorsUpdating) {
-        if (FFocusColor == FNormalColor) FFocusColor = GetColor();
-        FNormalColor = GetColor();
-      }
+      FFrameLink.ColorChanged(GetColor());
       return;
     case CN_COMMAND:
       switch (HIWORD(uint32_t(Message.WParam))) {

@@ -44,32 +44,32 @@ class TWsCustomComboBox : public TCustomComboBox {
   // The typed prefix the search and the completion work on.
   const std::string& GetSearchText() const { return FSearchText; }
 
-  TColor GetNormalColor() const { return FNormalColor; }
-  TColor GetDisabledColor() const { return FDisabledColor; }
+  TColor GetNormalColor() const { return FFrameLink.GetNormalColor(); }
+  TColor GetDisabledColor() const { return Frame().DisabledColor; }
   virtual void SetDisabledColor(TColor Value);
-  TColor GetFocusColor() const { return FFocusColor; }
+  TColor GetFocusColor() const { return Frame().FocusColor; }
   virtual void SetFocusColor(TColor Value);
-  bool GetFlatButtons() const { return FFlatButtons; }
+  bool GetFlatButtons() const { return Frame().FlatButtons; }
   virtual void SetFlatButtons(bool Value);
-  TColor GetFlatButtonColor() const { return FFlatButtonColor; }
+  TColor GetFlatButtonColor() const { return Frame().FlatButtonColor; }
   virtual void SetFlatButtonColor(TColor Value);
-  TColor GetFrameColor() const { return FFrameColor; }
+  TColor GetFrameColor() const { return Frame().FrameColor; }
   virtual void SetFrameColor(TColor Value);
-  TColor GetFrameHotColor() const { return FFrameHotColor; }
+  TColor GetFrameHotColor() const { return Frame().FrameHotColor; }
   virtual void SetFrameHotColor(TColor Value);
-  bool GetFrameHotTrack() const { return FFrameHotTrack; }
+  bool GetFrameHotTrack() const { return Frame().FrameHotTrack; }
   // On: the frame becomes visible and, unless loading, framed all round.
   virtual void SetFrameHotTrack(bool Value);
-  TFrameStyle GetFrameHotStyle() const { return FFrameHotStyle; }
+  TFrameStyle GetFrameHotStyle() const { return Frame().FrameHotStyle; }
   virtual void SetFrameHotStyle(TFrameStyle Value);
-  TSides GetFrameSides() const { return FFrameSides; }
+  TSides GetFrameSides() const { return Frame().FrameSides; }
   virtual void SetFrameSides(TSides Value);
-  TFrameStyle GetFrameStyle() const { return FFrameStyle; }
+  TFrameStyle GetFrameStyle() const { return Frame().FrameStyle; }
   virtual void SetFrameStyle(TFrameStyle Value);
-  bool GetFrameVisible() const { return FFrameVisible; }
+  bool GetFrameVisible() const { return Frame().FrameVisible; }
   // The frame replaces the three-dimensional border.
   virtual void SetFrameVisible(bool Value);
-  TFramingPreference GetFramingPreference() const { return FFramingPreference; }
+  TFramingPreference GetFramingPreference() const { return Frame().FramingPreference; }
   virtual void SetFramingPreference(TFramingPreference Value);
   TWsFrameController* GetFrameController() const { return FFrameLink.Get(); }
   virtual void SetFrameController(TWsFrameController* Value);
@@ -135,6 +135,8 @@ class TWsCustomComboBox : public TCustomComboBox {
   bool HasEditPart() const;
   bool IsListStyle() const;
   bool Loading() const { return GetComponentState().Contains(csLoading); }
+  TWsFrameSettings& Frame() { return FFrameLink.Frame(); }
+  const TWsFrameSettings& Frame() const { return FFrameLink.Frame(); }
   void SelectBy(Integer Index);
   void MouseHot(TMessage& Message, bool Value);
   bool PointerInside();
@@ -152,20 +154,6 @@ class TWsCustomComboBox : public TCustomComboBox {
   bool FTabOnEnter = false;
   Integer FDropDownWidth = 0;
   Integer FSavedDropDownWidth = 0;
-  TColor FNormalColor;
-  TColor FFocusColor;
-  TColor FDisabledColor;
-  TColor FFlatButtonColor;
-  bool FFlatButtons = false;
-  bool FColorsUpdating = false;
-  TColor FFrameColor;
-  TColor FFrameHotColor;
-  bool FFrameHotTrack = false;
-  TFrameStyle FFrameHotStyle = fsFlatBold;
-  TSides FFrameSides = kAllSides;
-  TFrameStyle FFrameStyle = fsFlat;
-  bool FFrameVisible = false;
-  TFramingPreference FFramingPreference = fpXPThemes;
   TWsFrameControllerLink FFrameLink;
   bool FFocused = false;
   bool FMouseOver = false;

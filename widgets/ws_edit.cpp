@@ -20,14 +20,7 @@ namespace widgets {
 
 PLAT_IMPLEMENT_CLASS(TWsCustomEdit, TCustomMaskEdit, nullptr)
 
-TWsCustomEdit::TWsCustomEdit(TComponent* AOwner)
-    : TCustomMaskEdit(AOwner),
-      FNormalColor(clWindow),
-      FFocusColor(clWindow),
-      FDisabledColor(clBtnFace),
-      FFrameColor(clBtnShadow),
-      FFrameHotColor(clBtnShadow),
-      FFlatButtonColor(clBtnFace) {
+TWsCustomEdit::TWsCustomEdit(TComponent* AOwner) : TCustomMaskEdit(AOwner) {
   FControlStyle.Exclude(csSetCaption);
   FCanvas = new TCanvas();
 }
@@ -70,33 +63,21 @@ void TWsCustomEdit::SetAlignment(TAlignment Value) {
 
 // --- colours ----------------------------------------------------------------------------
 
-void TWsCustomEdit::UpdateColors() {
-  if (Loading()) return;
-  FColorsUpdating = true;
-  try {
-    SetColor(!GetEnabled() ? FDisabledColor : FFocused ? FFocusColor : FNormalColor);
-  } catch (...) {
-    FColorsUpdating = false;
-    throw;
-  }
-  FColorsUpdating = false;
-}
+void TWsCustomEdit::UpdateColors() { FFrameLink.UpdateColors(this, FFocused); }
 
 void TWsCustomEdit::SetDisabledColor(TColor Value) {
-  FDisabledColor = Value;
+  Frame().DisabledColor = Value;
   if (!GetEnabled()) UpdateColors();
 }
 
 void TWsCustomEdit::SetFocusColor(TColor Value) {
-  FFocusColor = Value;
+  Frame().FocusColor = Value;
   if (FFocused) UpdateColors();
 }
 
 // --- frame ------------------------------------------------------------------------------
 
-bool TWsCustomEdit::UseStyledFrame() {
-  return FFramingPreference == fpXPThemes && SharedThemeServices()->StylingActive();
-}
+bool TWsCustomEdit::UseStyledFrame() { return FFrameLink.UseStyledFrame(); }
 
 void TWsCustomEdit::RepaintFrame() {
   HWND Wnd = GetWindowHandle();
@@ -112,38 +93,38 @@ void TWsCustomEdit::RepaintNonClient() {
 TRect TWsCustomEdit::GetEditArea() { return GetClientRect(); }
 
 void TWsCustomEdit::SetFrameColor(TColor Value) {
-  if (Value == FFrameColor) return;
-  FFrameColor = Value;
+  if (Value == Frame().FrameColor) return;
+  Frame().FrameColor = Value;
   RepaintFrame();
 }
 
 void TWsCustomEdit::SetFrameHotColor(TColor Value) {
-  if (Value == FFrameHotColor) return;
-  FFrameHotColor = Value;
+  if (Value == Frame().FrameHotColor) return;
+  Frame().FrameHotColor = Value;
   RepaintFrame();
 }
 
 void TWsCustomEdit::SetFrameHotStyle(TFrameStyle Value) {
-  if (Value == FFrameHotStyle) return;
-  FFrameHotStyle = Value;
+  if (Value == Frame().FrameHotStyle) return;
+  Frame().FrameHotStyle = Value;
   RepaintFrame();
 }
 
 void TWsCustomEdit::SetFrameSides(TSides Value) {
-  if (Value == FFrameSides) return;
-  FFrameSides = Value;
+  if (Value == Frame().FrameSides) return;
+  Frame().FrameSides = Value;
   RepaintFrame();
 }
 
 void TWsCustomEdit::SetFrameStyle(TFrameStyle Value) {
-  if (Value == FFrameStyle) return;
-  FFrameStyle = Value;
+  if (Value == Frame().FrameStyle) return;
+  Frame().FrameStyle = Value;
   RepaintFrame();
 }
 
 void TWsCustomEdit::SetFrameHotTrack(bool Value) {
-  if (Value == FFrameHotTrack) return;
-  FFrameHotTrack = Value;
+  if (Value == Frame().FrameHotTrack) return;
+  Frame().FrameHotTrack = Value;
   if (Value) {
     SetFrameVisible(true);
     if (!Loading()) SetFrameSides(kAllSides);
@@ -153,16 +134,16 @@ void TWsCustomEdit::SetFrameHotTrack(bool Value) {
 }
 
 void TWsCustomEdit::SetFrameVisible(bool Value) {
-  if (Value == FFrameVisible) return;
-  FFrameVisible = Value;
+  if (Value == Frame().FrameVisible) return;
+  Frame().FrameVisible = Value;
   // The frame covers the two-pixel border of the three-dimensional look.
   if (Value) SetCtl3D(true);
   RecreateWnd();
 }
 
 void TWsCustomEdit::SetFramingPreference(TFramingPreference Value) {
-  if (Value == FFramingPreference) return;
-  FFramingPreference = Value;
+  if (Value == Frame().FramingPreference) return;
+  Frame().FramingPreference = Value;
   if (Value == fpCustomFraming) RepaintFrame();
 }
 
@@ -175,7 +156,7 @@ void TWsCustomEdit::Notification(TComponent* AComponent, TOperation Operation) {
 
 void TWsCustomEdit::DefineProperties(TFiler* Filer) {
   TCustomMaskEdit::DefineProperties(Filer);
-  TWsOldPropReader::DefineFrameProps(Filer, FFrameHotTrack, FFrameStyle, FFrameHotStyle);
+  FFrameLink.DefineFrameProps(Filer);
 }
 
 void TWsCustomEdit::Loaded() {
@@ -188,17 +169,17 @@ void TWsCustomEdit::UpdateFrame(bool MouseFlag, bool Value) {
   (MouseFlag ? FMouseOver : FFocused) = Value;
   HWND Wnd = GetWindowHandle();
   if (FDropButtonVisible) {
-    if ((FFlatButtons || FFrameHotTrack || SharedThemeServices()->StylingActive()) &&
+    if ((Frame().FlatButtons || Frame().FrameHotTrack || SharedThemeServices()->StylingActive()) &&
         FButtonState != dbsDown && Wnd != nullptr) {
       const UINT Flags = RDW_FRAME | RDW_UPDATENOW | RDW_NOERASE | RDW_INVALIDATE;
       TRect R = GetClientRect();
-      if (!FFrameHotTrack) {
+      if (!Frame().FrameHotTrack) {
         // Only the button's strip changes.
         R.Left = R.Right - GetSystemMetrics(SM_CXVSCROLL) - 2;
       }
       RedrawWindow(Wnd, &R, nullptr, Flags);
     }
-  } else if (FFrameHotTrack) {
+  } else if (Frame().FrameHotTrack) {
     RepaintFrame();
   }
   UpdateColors();
@@ -266,14 +247,14 @@ void TWsCustomEdit::SetDropButtonVisible(bool Value) {
 }
 
 void TWsCustomEdit::SetFlatButtons(bool Value) {
-  if (Value == FFlatButtons) return;
-  FFlatButtons = Value;
+  if (Value == Frame().FlatButtons) return;
+  Frame().FlatButtons = Value;
   RepaintNonClient();
 }
 
 void TWsCustomEdit::SetFlatButtonColor(TColor Value) {
-  if (Value == FFlatButtonColor) return;
-  FFlatButtonColor = Value;
+  if (Value == Frame().FlatButtonColor) return;
+  Frame().FlatButtonColor = Value;
   RepaintNonClient();
 }
 
@@ -317,7 +298,7 @@ void TWsCustomEdit::DrawDropButton(const TRect& R) {
   const bool Down = FButtonState == dbsDown;
   TThemeServices* Services = SharedThemeServices();
   if (Services->StylingActive()) {
-    if (FFlatButtons && !Hot) {
+    if (Frame().FlatButtons && !Hot) {
       Canvas->GetBrush()->SetColor(GetColor());
       Canvas->FillRect(R);
       PaintDropArrow(Canvas, R, true, false, GetEnabled());
@@ -328,7 +309,7 @@ void TWsCustomEdit::DrawDropButton(const TRect& R) {
     return;
   }
   Canvas->GetBrush()->SetColor(clBtnFace);
-  if (!FFlatButtons) {
+  if (!Frame().FlatButtons) {
     UINT State = DFCS_SCROLLCOMBOBOX;
     if (Down) State |= DFCS_PUSHED | DFCS_FLAT;
     if (!GetEnabled()) State |= DFCS_INACTIVE;
@@ -337,19 +318,19 @@ void TWsCustomEdit::DrawDropButton(const TRect& R) {
     return;
   }
   if (Hot) {
-    Canvas->GetBrush()->SetColor(FFlatButtonColor);
+    Canvas->GetBrush()->SetColor(Frame().FlatButtonColor);
     TRect Inner;
-    if (FFlatButtonColor == clBtnFace)
+    if (Frame().FlatButtonColor == clBtnFace)
       Inner = Down ? PaintEdgeRings(Canvas, R, clBtnShadow, clBtnHighlight, kAllSides, 1)
                    : PaintEdgeRings(Canvas, R, clBtnHighlight, clBtnShadow, kAllSides, 1);
     else
-      Inner = PaintTintedFrameBox(Canvas, R, FFlatButtonColor, Down ? fsStatus : fsPopup);
-    Canvas->GetBrush()->SetColor(FFlatButtonColor);
+      Inner = PaintTintedFrameBox(Canvas, R, Frame().FlatButtonColor, Down ? fsStatus : fsPopup);
+    Canvas->GetBrush()->SetColor(Frame().FlatButtonColor);
     Canvas->FillRect(Inner);
     PaintDropArrow(Canvas, Inner, false, Down, GetEnabled());
     return;
   }
-  Canvas->GetBrush()->SetColor(FFocused ? FFocusColor : FNormalColor);
+  Canvas->GetBrush()->SetColor(FFocused ? Frame().FocusColor : FFrameLink.GetNormalColor());
   Canvas->FillRect(R);
   PaintDropArrow(Canvas, R, false, false, GetEnabled());
 }
@@ -363,10 +344,11 @@ void TWsCustomEdit::PaintNonClient() {
   if (DC == nullptr) return;
   FCanvas->SetHandle(DC);
   try {
-    if (FFrameVisible && !UseStyledFrame()) {
-      const bool Hot = FFrameHotTrack && (FFocused || FMouseOver);
-      PaintControlFrame(FCanvas, GetWidth(), GetHeight(), Hot ? FFrameHotStyle : FFrameStyle,
-                        GetColor(), Hot ? FFrameHotColor : FFrameColor, FFrameSides, false);
+    if (Frame().FrameVisible && !UseStyledFrame()) {
+      const bool Hot = Frame().FrameHotTrack && (FFocused || FMouseOver);
+      PaintControlFrame(
+          FCanvas, GetWidth(), GetHeight(), Hot ? Frame().FrameHotStyle : Frame().FrameStyle,
+          GetColor(), Hot ? Frame().FrameHotColor : Frame().FrameColor, Frame().FrameSides, false);
     }
     if (FDropButtonVisible) {
       const TRect Button = DropButtonRect();
@@ -413,18 +395,14 @@ void TWsCustomEdit::Dispatch(TMessage& Message) {
       return;
     case CM_COLORCHANGED:
       TCustomMaskEdit::Dispatch(Message);
-      if (!FColorsUpdating) {
-        // A focus colour that was the normal one stays so.
-        if (FFocusColor == FNormalColor) FFocusColor = GetColor();
-        FNormalColor = GetColor();
-      }
+      FFrameLink.ColorChanged(GetColor());
       // The frame's inner ring is wiped in the colour.
-      if (FFrameVisible && !UseStyledFrame()) RepaintFrame();
+      if (Frame().FrameVisible && !UseStyledFrame()) RepaintFrame();
       return;
     case CM_PARENTCOLORCHANGED:
     case WM_SIZE:
       TCustomMaskEdit::Dispatch(Message);
-      if (FFrameVisible && !UseStyledFrame()) RepaintFrame();
+      if (Frame().FrameVisible && !UseStyledFrame()) RepaintFrame();
       return;
     case WM_NCPAINT:
       TCustomMaskEdit::Dispatch(Message);

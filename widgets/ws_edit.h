@@ -39,33 +39,33 @@ class TWsCustomEdit : public TCustomMaskEdit {
 
   // The colour shown while neither disabled nor focused; Color is what
   // shows now.
-  TColor GetNormalColor() const { return FNormalColor; }
-  TColor GetDisabledColor() const { return FDisabledColor; }
+  TColor GetNormalColor() const { return FFrameLink.GetNormalColor(); }
+  TColor GetDisabledColor() const { return Frame().DisabledColor; }
   virtual void SetDisabledColor(TColor Value);
-  TColor GetFocusColor() const { return FFocusColor; }
+  TColor GetFocusColor() const { return Frame().FocusColor; }
   virtual void SetFocusColor(TColor Value);
-  bool GetFlatButtons() const { return FFlatButtons; }
+  bool GetFlatButtons() const { return Frame().FlatButtons; }
   virtual void SetFlatButtons(bool Value);
-  TColor GetFlatButtonColor() const { return FFlatButtonColor; }
+  TColor GetFlatButtonColor() const { return Frame().FlatButtonColor; }
   virtual void SetFlatButtonColor(TColor Value);
-  TColor GetFrameColor() const { return FFrameColor; }
+  TColor GetFrameColor() const { return Frame().FrameColor; }
   virtual void SetFrameColor(TColor Value);
-  TColor GetFrameHotColor() const { return FFrameHotColor; }
+  TColor GetFrameHotColor() const { return Frame().FrameHotColor; }
   virtual void SetFrameHotColor(TColor Value);
-  bool GetFrameHotTrack() const { return FFrameHotTrack; }
+  bool GetFrameHotTrack() const { return Frame().FrameHotTrack; }
   // On: the frame becomes visible and, unless loading, framed all round.
   virtual void SetFrameHotTrack(bool Value);
-  TFrameStyle GetFrameHotStyle() const { return FFrameHotStyle; }
+  TFrameStyle GetFrameHotStyle() const { return Frame().FrameHotStyle; }
   virtual void SetFrameHotStyle(TFrameStyle Value);
-  TSides GetFrameSides() const { return FFrameSides; }
+  TSides GetFrameSides() const { return Frame().FrameSides; }
   virtual void SetFrameSides(TSides Value);
-  TFrameStyle GetFrameStyle() const { return FFrameStyle; }
+  TFrameStyle GetFrameStyle() const { return Frame().FrameStyle; }
   virtual void SetFrameStyle(TFrameStyle Value);
-  bool GetFrameVisible() const { return FFrameVisible; }
+  bool GetFrameVisible() const { return Frame().FrameVisible; }
   // A change turns Ctl3D on (for the two-pixel border the frame covers)
   // and makes the window again.
   virtual void SetFrameVisible(bool Value);
-  TFramingPreference GetFramingPreference() const { return FFramingPreference; }
+  TFramingPreference GetFramingPreference() const { return Frame().FramingPreference; }
   virtual void SetFramingPreference(TFramingPreference Value);
   TWsFrameController* GetFrameController() const { return FFrameLink.Get(); }
   virtual void SetFrameController(TWsFrameController* Value);
@@ -138,18 +138,9 @@ class TWsCustomEdit : public TCustomMaskEdit {
   bool Loading() const { return GetComponentState().Contains(csLoading); }
   void MouseHot(TMessage& Message, bool Value);
 
-  TColor FNormalColor;
-  TColor FFocusColor;
-  TColor FDisabledColor;
-  bool FColorsUpdating = false;
-  TColor FFrameColor;
-  TColor FFrameHotColor;
-  bool FFrameHotTrack = false;
-  TFrameStyle FFrameHotStyle = fsFlatBold;
-  TSides FFrameSides = kAllSides;
-  TFrameStyle FFrameStyle = fsFlat;
-  bool FFrameVisible = false;
-  TFramingPreference FFramingPreference = fpXPThemes;
+  TWsFrameSettings& Frame() { return FFrameLink.Frame(); }
+  const TWsFrameSettings& Frame() const { return FFrameLink.Frame(); }
+
   TWsFrameControllerLink FFrameLink;
   TAlignment FAlignment = taLeftJustify;
   bool FTabOnEnter = false;
@@ -159,8 +150,6 @@ class TWsCustomEdit : public TCustomMaskEdit {
   TWsDropButtonState FButtonState = dbsUp;
   bool FDroppedDown = false;
   bool FMouseOverButton = false;
-  bool FFlatButtons = false;
-  TColor FFlatButtonColor;
   Integer FSavedSelStart = -1;
   Integer FSavedSelLength = 0;
 };

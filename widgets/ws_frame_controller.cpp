@@ -9,6 +9,7 @@
 #include "platform/rtl/filer.h"
 #include "platform/rtl/rtl_messages.h"
 #include "widgets/internal/ws_published.h"
+#include "widgets/ws_theme_srv.h"
 
 namespace widgets {
 
@@ -32,14 +33,7 @@ const TEnumInfo FramingPreferenceInfo{"TFramingPreference", {"fpCustomFraming", 
 
 // --- TWsFrameController -------------------------------------------------------------
 
-TWsFrameController::TWsFrameController(TComponent* AOwner)
-    : TComponent(AOwner),
-      FColor(clWindow),
-      FDisabledColor(clBtnFace),
-      FFocusColor(clWindow),
-      FFlatButtonColor(clBtnFace),
-      FFrameColor(clBtnShadow),
-      FFrameHotColor(clBtnShadow) {}
+TWsFrameController::TWsFrameController(TComponent* AOwner) : TComponent(AOwner), FColor(clWindow) {}
 
 TWsFrameController::~TWsFrameController() = default;
 
@@ -51,18 +45,18 @@ void TWsFrameController::Assign(TPersistent* Source) {
   }
   HoldUpdates();
   SetColor(Other->FColor);
-  SetDisabledColor(Other->FDisabledColor);
-  SetFlatButtonColor(Other->FFlatButtonColor);
-  SetFlatButtons(Other->FFlatButtons);
-  SetFocusColor(Other->FFocusColor);
-  SetFrameColor(Other->FFrameColor);
-  SetFrameHotColor(Other->FFrameHotColor);
-  SetFrameHotStyle(Other->FFrameHotStyle);
-  SetFrameHotTrack(Other->FFrameHotTrack);
-  SetFrameSides(Other->FFrameSides);
-  SetFrameStyle(Other->FFrameStyle);
-  SetFrameVisible(Other->FFrameVisible);
-  SetFramingPreference(Other->FFramingPreference);
+  SetDisabledColor(Other->FSettings.DisabledColor);
+  SetFlatButtonColor(Other->FSettings.FlatButtonColor);
+  SetFlatButtons(Other->FSettings.FlatButtons);
+  SetFocusColor(Other->FSettings.FocusColor);
+  SetFrameColor(Other->FSettings.FrameColor);
+  SetFrameHotColor(Other->FSettings.FrameHotColor);
+  SetFrameHotStyle(Other->FSettings.FrameHotStyle);
+  SetFrameHotTrack(Other->FSettings.FrameHotTrack);
+  SetFrameSides(Other->FSettings.FrameSides);
+  SetFrameStyle(Other->FSettings.FrameStyle);
+  SetFrameVisible(Other->FSettings.FrameVisible);
+  SetFramingPreference(Other->FSettings.FramingPreference);
   SetParentColor(Other->FParentColor);
   ReleaseUpdates();
 }
@@ -104,31 +98,31 @@ void TWsFrameController::PushSettings(TComponent* Control, Integer Index) {
         Ord("Color", FColor);
         break;
       case fciFocusColor:
-        Ord("FocusColor", FFocusColor);
+        Ord("FocusColor", FSettings.FocusColor);
         break;
       case fciDisabledColor:
-        Ord("DisabledColor", FDisabledColor);
+        Ord("DisabledColor", FSettings.DisabledColor);
         break;
       case fciParentColor:
         Ord("ParentColor", FParentColor);
         break;
       case fciFlatButtonColor:
-        Ord("FlatButtonColor", FFlatButtonColor);
+        Ord("FlatButtonColor", FSettings.FlatButtonColor);
         break;
       case fciFlatButtons:
-        Ord("FlatButtons", FFlatButtons);
+        Ord("FlatButtons", FSettings.FlatButtons);
         break;
       case fciFrameColor:
-        Ord("FrameColor", FFrameColor);
+        Ord("FrameColor", FSettings.FrameColor);
         break;
       case fciFrameHotColor:
-        Ord("FrameHotColor", FFrameHotColor);
+        Ord("FrameHotColor", FSettings.FrameHotColor);
         break;
       case fciFrameHotTrack:
-        Ord("FrameHotTrack", FFrameHotTrack);
+        Ord("FrameHotTrack", FSettings.FrameHotTrack);
         break;
       case fciFrameHotStyle:
-        Enum("FrameHotStyle", internal::FrameStyleInfo, FFrameHotStyle);
+        Enum("FrameHotStyle", internal::FrameStyleInfo, FSettings.FrameHotStyle);
         break;
       case fciFrameSides:
         // As set text, whatever the control's own set type.
@@ -136,13 +130,13 @@ void TWsFrameController::PushSettings(TComponent* Control, Integer Index) {
           SetSetProp(Control, "FrameSides", GetSetProp(this, "FrameSides"));
         break;
       case fciFrameStyle:
-        Enum("FrameStyle", internal::FrameStyleInfo, FFrameStyle);
+        Enum("FrameStyle", internal::FrameStyleInfo, FSettings.FrameStyle);
         break;
       case fciFrameVisible:
-        Ord("FrameVisible", FFrameVisible);
+        Ord("FrameVisible", FSettings.FrameVisible);
         break;
       case fciFramingPreference:
-        Enum("FramingPreference", internal::FramingPreferenceInfo, FFramingPreference);
+        Enum("FramingPreference", internal::FramingPreferenceInfo, FSettings.FramingPreference);
         break;
       default:
         break;
@@ -184,7 +178,7 @@ void TWsFrameController::Set(Integer Index, auto& Field, auto Value) {
 
 void TWsFrameController::SetColor(TColor Value) {
   if (Value == FColor) return;
-  if (FFocusColor == FColor) FFocusColor = Value;
+  if (FSettings.FocusColor == FColor) FSettings.FocusColor = Value;
   FColor = Value;
   FParentColor = false;
   PushToAll(fciColor);
@@ -198,38 +192,48 @@ void TWsFrameController::SetParentColor(bool Value) {
 }
 
 void TWsFrameController::SetDisabledColor(TColor Value) {
-  Set(fciDisabledColor, FDisabledColor, Value);
+  Set(fciDisabledColor, FSettings.DisabledColor, Value);
 }
-void TWsFrameController::SetFocusColor(TColor Value) { Set(fciFocusColor, FFocusColor, Value); }
-void TWsFrameController::SetFlatButtons(bool Value) { Set(fciFlatButtons, FFlatButtons, Value); }
+void TWsFrameController::SetFocusColor(TColor Value) {
+  Set(fciFocusColor, FSettings.FocusColor, Value);
+}
+void TWsFrameController::SetFlatButtons(bool Value) {
+  Set(fciFlatButtons, FSettings.FlatButtons, Value);
+}
 void TWsFrameController::SetFlatButtonColor(TColor Value) {
-  Set(fciFlatButtonColor, FFlatButtonColor, Value);
+  Set(fciFlatButtonColor, FSettings.FlatButtonColor, Value);
 }
-void TWsFrameController::SetFrameColor(TColor Value) { Set(fciFrameColor, FFrameColor, Value); }
+void TWsFrameController::SetFrameColor(TColor Value) {
+  Set(fciFrameColor, FSettings.FrameColor, Value);
+}
 void TWsFrameController::SetFrameHotColor(TColor Value) {
-  Set(fciFrameHotColor, FFrameHotColor, Value);
+  Set(fciFrameHotColor, FSettings.FrameHotColor, Value);
 }
 void TWsFrameController::SetFrameHotStyle(TFrameStyle Value) {
-  Set(fciFrameHotStyle, FFrameHotStyle, Value);
+  Set(fciFrameHotStyle, FSettings.FrameHotStyle, Value);
 }
 
 void TWsFrameController::SetFrameHotTrack(bool Value) {
-  if (Value == FFrameHotTrack) return;
-  FFrameHotTrack = Value;
+  if (Value == FSettings.FrameHotTrack) return;
+  FSettings.FrameHotTrack = Value;
   if (Value) {
     SetFrameVisible(true);
-    if (!GetComponentState().Contains(csLoading)) FFrameSides = kAllSides;
+    if (!GetComponentState().Contains(csLoading)) FSettings.FrameSides = kAllSides;
   }
   PushToAll(fciFrameHotTrack);
 }
 
-void TWsFrameController::SetFrameSides(TSides Value) { Set(fciFrameSides, FFrameSides, Value); }
-void TWsFrameController::SetFrameStyle(TFrameStyle Value) {
-  Set(fciFrameStyle, FFrameStyle, Value);
+void TWsFrameController::SetFrameSides(TSides Value) {
+  Set(fciFrameSides, FSettings.FrameSides, Value);
 }
-void TWsFrameController::SetFrameVisible(bool Value) { Set(fciFrameVisible, FFrameVisible, Value); }
+void TWsFrameController::SetFrameStyle(TFrameStyle Value) {
+  Set(fciFrameStyle, FSettings.FrameStyle, Value);
+}
+void TWsFrameController::SetFrameVisible(bool Value) {
+  Set(fciFrameVisible, FSettings.FrameVisible, Value);
+}
 void TWsFrameController::SetFramingPreference(TFramingPreference Value) {
-  Set(fciFramingPreference, FFramingPreference, Value);
+  Set(fciFramingPreference, FSettings.FramingPreference, Value);
 }
 
 void TWsFrameController::SetRegIniFile(TWsRegIniFile* Value) {
@@ -241,7 +245,8 @@ void TWsFrameController::SetRegIniFile(TWsRegIniFile* Value) {
 
 void TWsFrameController::DefineProperties(TFiler* Filer) {
   TComponent::DefineProperties(Filer);
-  TWsOldPropReader::DefineFrameProps(Filer, FFrameHotTrack, FFrameStyle, FFrameHotStyle);
+  TWsOldPropReader::DefineFrameProps(Filer, FSettings.FrameHotTrack, FSettings.FrameStyle,
+                                     FSettings.FrameHotStyle);
 }
 
 void TWsFrameController::Loaded() {
@@ -281,6 +286,21 @@ bool TWsFrameControllerLink::Removed(TComponent* AComponent, TOperation Operatio
   if (Operation != opRemove || AComponent == nullptr || AComponent != FController) return false;
   FController = nullptr;
   return true;
+}
+
+bool TWsFrameControllerLink::UseStyledFrame() const {
+  return FFrame.FramingPreference == fpXPThemes && SharedThemeServices()->StylingActive();
+}
+
+void TWsFrameControllerLink::DefineFrameProps(TFiler* Filer) {
+  TWsOldPropReader::DefineFrameProps(Filer, FFrame.FrameHotTrack, FFrame.FrameStyle,
+                                     FFrame.FrameHotStyle);
+}
+
+void TWsFrameControllerLink::ColorChanged(TColor Value) {
+  if (FColorsUpdating) return;
+  if (FFrame.FocusColor == FNormalColor) FFrame.FocusColor = Value;
+  FNormalColor = Value;
 }
 
 // --- TWsOldPropReader -------------------------------------------------------------

@@ -48,6 +48,24 @@ enum : Integer {
   fciFramingPreference
 };
 
+// The frame and colour settings a controller pushes and every framed
+// widget keeps: one value in the controller and one in each widget's
+// controller link. The defaults are the widgets'.
+struct TWsFrameSettings {
+  TColor DisabledColor = clBtnFace;
+  TColor FocusColor = clWindow;
+  bool FlatButtons = false;
+  TColor FlatButtonColor = clBtnFace;
+  TColor FrameColor = clBtnShadow;
+  TColor FrameHotColor = clBtnShadow;
+  TFrameStyle FrameHotStyle = fsFlatBold;
+  bool FrameHotTrack = false;
+  TSides FrameSides = kAllSides;
+  TFrameStyle FrameStyle = fsFlat;
+  bool FrameVisible = false;
+  TFramingPreference FramingPreference = fpXPThemes;
+};
+
 class TWsFrameController : public TComponent {
   PLAT_DECLARE_CLASS(TWsFrameController, TComponent)
   explicit TWsFrameController(TComponent* AOwner);
@@ -83,31 +101,31 @@ class TWsFrameController : public TComponent {
   virtual void SetColor(TColor Value);
   bool GetParentColor() const { return FParentColor; }
   virtual void SetParentColor(bool Value);
-  TColor GetDisabledColor() const { return FDisabledColor; }
+  TColor GetDisabledColor() const { return FSettings.DisabledColor; }
   virtual void SetDisabledColor(TColor Value);
-  TColor GetFocusColor() const { return FFocusColor; }
+  TColor GetFocusColor() const { return FSettings.FocusColor; }
   virtual void SetFocusColor(TColor Value);
-  bool GetFlatButtons() const { return FFlatButtons; }
+  bool GetFlatButtons() const { return FSettings.FlatButtons; }
   virtual void SetFlatButtons(bool Value);
-  TColor GetFlatButtonColor() const { return FFlatButtonColor; }
+  TColor GetFlatButtonColor() const { return FSettings.FlatButtonColor; }
   virtual void SetFlatButtonColor(TColor Value);
-  TColor GetFrameColor() const { return FFrameColor; }
+  TColor GetFrameColor() const { return FSettings.FrameColor; }
   virtual void SetFrameColor(TColor Value);
-  TColor GetFrameHotColor() const { return FFrameHotColor; }
+  TColor GetFrameHotColor() const { return FSettings.FrameHotColor; }
   virtual void SetFrameHotColor(TColor Value);
-  TFrameStyle GetFrameHotStyle() const { return FFrameHotStyle; }
+  TFrameStyle GetFrameHotStyle() const { return FSettings.FrameHotStyle; }
   virtual void SetFrameHotStyle(TFrameStyle Value);
-  bool GetFrameHotTrack() const { return FFrameHotTrack; }
+  bool GetFrameHotTrack() const { return FSettings.FrameHotTrack; }
   // Switching it on also makes the frame visible and, unless loading, puts
   // it on all four sides.
   virtual void SetFrameHotTrack(bool Value);
-  TSides GetFrameSides() const { return FFrameSides; }
+  TSides GetFrameSides() const { return FSettings.FrameSides; }
   virtual void SetFrameSides(TSides Value);
-  TFrameStyle GetFrameStyle() const { return FFrameStyle; }
+  TFrameStyle GetFrameStyle() const { return FSettings.FrameStyle; }
   virtual void SetFrameStyle(TFrameStyle Value);
-  bool GetFrameVisible() const { return FFrameVisible; }
+  bool GetFrameVisible() const { return FSettings.FrameVisible; }
   virtual void SetFrameVisible(bool Value);
-  TFramingPreference GetFramingPreference() const { return FFramingPreference; }
+  TFramingPreference GetFramingPreference() const { return FSettings.FramingPreference; }
   virtual void SetFramingPreference(TFramingPreference Value);
   TWsRegIniFile* GetRegIniFile() const { return FRegIniFile; }
   virtual void SetRegIniFile(TWsRegIniFile* Value);
@@ -125,23 +143,14 @@ class TWsFrameController : public TComponent {
   Integer FHoldCount = 0;
   TColor FColor;
   bool FParentColor = false;
-  TColor FDisabledColor;
-  TColor FFocusColor;
-  bool FFlatButtons = true;
-  TColor FFlatButtonColor;
-  TColor FFrameColor;
-  TColor FFrameHotColor;
-  TFrameStyle FFrameHotStyle = fsFlatBold;
-  bool FFrameHotTrack = false;
-  TSides FFrameSides = kAllSides;
-  TFrameStyle FFrameStyle = fsFlat;
-  bool FFrameVisible = false;
-  TFramingPreference FFramingPreference = fpXPThemes;
+  // Flat buttons are the controller's default, unlike the widgets'.
+  TWsFrameSettings FSettings{.FlatButtons = true};
   TWsRegIniFile* FRegIniFile = nullptr;
 };
 
-// A framed widget's reference to its controller: setting it unregisters
-// the widget from the old controller and registers it with the new one
+// A framed widget's reference to its controller, with the widget's frame
+// and colour settings and its colours by state. Setting the controller
+// unregisters the widget from the old one and registers it with the new one
 // (which pushes everything to it), and asks for the new one's free
 // notification; the reference clears itself when the controller goes.
 class TWsFrameControllerLink {
@@ -153,9 +162,49 @@ class TWsFrameControllerLink {
   // For the widget's destructor.
   void Release(TControl* Widget) { Set(Widget, nullptr); }
 
+  TWsFrameSettings& Frame() { return FFrame; }
+  const TWsFrameSettings& Frame() const { return FFrame; }
+  // The frame is the visual style's: styled painting is in use and
+  // preferred.
+  bool UseStyledFrame() const;
+  // The obsolete frame properties, read into the settings (see
+  // TWsOldPropReader::DefineFrameProps).
+  void DefineFrameProps(TFiler* Filer);
+
+  // The colour the widget shows while neither disabled nor focused.
+  TColor GetNormalColor() const { return FNormalColor; }
+  // Sets the widget's Color from its state: DisabledColor while disabled,
+  // FocusColor while Focused, else the normal colour; nothing while it is
+  // loading.
+  template <class TWidget>
+  void UpdateColors(TWidget* Widget, bool Focused);
+  // The widget's Color became Value. A change UpdateColors did not make is
+  // the user's: Value becomes the normal colour, and a focus colour that
+  // was the normal one follows it.
+  void ColorChanged(TColor Value);
+
  private:
   TWsFrameController* FController = nullptr;
+  TWsFrameSettings FFrame;
+  TColor FNormalColor = clWindow;
+  bool FColorsUpdating = false;
 };
+
+template <class TWidget>
+void TWsFrameControllerLink::UpdateColors(TWidget* Widget, bool Focused) {
+  if (Widget->GetComponentState().Contains(csLoading)) return;
+  const TColor Color = !Widget->GetEnabled() ? FFrame.DisabledColor
+                       : Focused             ? FFrame.FocusColor
+                                             : FNormalColor;
+  FColorsUpdating = true;
+  try {
+    Widget->SetColor(Color);
+  } catch (...) {
+    FColorsUpdating = false;
+    throw;
+  }
+  FColorsUpdating = false;
+}
 
 // The readers of obsolete stored properties: each consumes its value
 // fully and is never written. A value of another kind gives the form

@@ -106,14 +106,7 @@ TPoint CenterOf(const TRect& R) { return {(R.Left + R.Right) / 2, (R.Top + R.Bot
 // --- Construction -----------------------------------------------------------------
 
 TWsCustomListView::TWsCustomListView(TComponent* AOwner)
-    : TCustomListView(AOwner),
-      FDisabledColor(clBtnFace),
-      FFocusColor(clWindow),
-      FNormalColor(clWindow),
-      FFrameColor(clBtnShadow),
-      FFrameHotColor(clBtnShadow),
-      FHeaderCanvas(new TCanvas()),
-      FFrameCanvas(new TCanvas()) {
+    : TCustomListView(AOwner), FHeaderCanvas(new TCanvas()), FFrameCanvas(new TCanvas()) {
   FHeaderInstance = MakeObjectInstance([this](TMessage& Message) { HeaderWndProc(Message); });
 }
 
@@ -134,39 +127,21 @@ bool TWsCustomListView::StylingActive() const { return SharedThemeServices()->St
 void TWsCustomListView::SetColor(TColor Value) {
   if (Value == GetColor()) return;
   TCustomListView::SetColor(Value);
-  if (!FUpdatingColors) {
-    if (FFocusColor == FNormalColor) FFocusColor = Value;
-    FNormalColor = Value;
-  }
-  if (FFrameVisible && !UseStyledFrame()) RepaintFrame();
+  FFrameLink.ColorChanged(Value);
+  if (Frame().FrameVisible && !UseStyledFrame()) RepaintFrame();
 }
 
 void TWsCustomListView::SetDisabledColor(TColor Value) {
-  FDisabledColor = Value;
+  Frame().DisabledColor = Value;
   if (!GetEnabled()) UpdateColors();
 }
 
 void TWsCustomListView::SetFocusColor(TColor Value) {
-  FFocusColor = Value;
+  Frame().FocusColor = Value;
   if (Focused()) UpdateColors();
 }
 
-void TWsCustomListView::UpdateColors() {
-  if (Loading()) return;
-  FUpdatingColors = true;
-  try {
-    if (!GetEnabled())
-      SetColor(FDisabledColor);
-    else if (Focused())
-      SetColor(FFocusColor);
-    else
-      SetColor(FNormalColor);
-  } catch (...) {
-    FUpdatingColors = false;
-    throw;
-  }
-  FUpdatingColors = false;
-}
+void TWsCustomListView::UpdateColors() { FFrameLink.UpdateColors(this, Focused()); }
 
 bool TWsCustomListView::IsCustomDrawn(TCustomDrawTarget Target, TCustomDrawStage Stage) {
   // A disabled list paints every item on DisabledColor.
@@ -180,20 +155,18 @@ bool TWsCustomListView::CustomDrawItem(TListItem* Item, TCustomDrawState State,
   if (!GetEnabled() && !GetComponentState().Contains(csDesigning)) {
     // The first colour makes sure the second counts as a change.
     GetCanvas()->GetBrush()->SetColor(TColor(0x1FFFFFFF));
-    GetCanvas()->GetBrush()->SetColor(FDisabledColor);
+    GetCanvas()->GetBrush()->SetColor(Frame().DisabledColor);
   }
   return Result;
 }
 
 // --- Frame -------------------------------------------------------------------------
 
-bool TWsCustomListView::UseStyledFrame() {
-  return FFramingPreference == fpXPThemes && StylingActive();
-}
+bool TWsCustomListView::UseStyledFrame() { return FFrameLink.UseStyledFrame(); }
 
 void TWsCustomListView::UpdateFrame(bool ChangeMouseOver, bool MouseOver) {
   if (ChangeMouseOver) FMouseOver = MouseOver;
-  if (FFrameHotTrack) RepaintFrame();
+  if (Frame().FrameHotTrack) RepaintFrame();
   UpdateColors();
 }
 
@@ -209,9 +182,10 @@ void TWsCustomListView::PaintFrame() {
   if (DC == nullptr) return;
   FFrameCanvas->SetHandle(DC);
   try {
-    const bool Hot = FFrameHotTrack && (Focused() || FMouseOver);
-    PaintControlFrame(FFrameCanvas, GetWidth(), GetHeight(), Hot ? FFrameHotStyle : FFrameStyle,
-                      GetColor(), Hot ? FFrameHotColor : FFrameColor, FFrameSides, false);
+    const bool Hot = Frame().FrameHotTrack && (Focused() || FMouseOver);
+    PaintControlFrame(FFrameCanvas, GetWidth(), GetHeight(),
+                      Hot ? Frame().FrameHotStyle : Frame().FrameStyle, GetColor(),
+                      Hot ? Frame().FrameHotColor : Frame().FrameColor, Frame().FrameSides, false);
   } catch (...) {
     FFrameCanvas->SetHandle(nullptr);
     ReleaseDC(Window, DC);
@@ -223,8 +197,8 @@ void TWsCustomListView::PaintFrame() {
 
 #define WS_LV_FRAME_SETTER(Name, Type)            \
   void TWsCustomListView::Set##Name(Type Value) { \
-    if (Value == F##Name) return;                 \
-    F##Name = Value;                              \
+    if (Value == Frame().Name) return;            \
+    Frame().Name = Value;                         \
     RepaintFrame();                               \
   }
 WS_LV_FRAME_SETTER(FrameColor, TColor)
@@ -235,25 +209,25 @@ WS_LV_FRAME_SETTER(FrameStyle, TFrameStyle)
 #undef WS_LV_FRAME_SETTER
 
 void TWsCustomListView::SetFrameHotTrack(bool Value) {
-  if (Value == FFrameHotTrack) return;
-  FFrameHotTrack = Value;
+  if (Value == Frame().FrameHotTrack) return;
+  Frame().FrameHotTrack = Value;
   if (Value) {
     SetFrameVisible(true);
-    if (!Loading()) FFrameSides = kAllSides;
+    if (!Loading()) Frame().FrameSides = kAllSides;
   }
   RepaintFrame();
   Invalidate();
 }
 
 void TWsCustomListView::SetFrameVisible(bool Value) {
-  if (Value == FFrameVisible) return;
-  FFrameVisible = Value;
+  if (Value == Frame().FrameVisible) return;
+  Frame().FrameVisible = Value;
   if (!FAssigningController) RecreateWnd();
 }
 
 void TWsCustomListView::SetFramingPreference(TFramingPreference Value) {
-  if (Value == FFramingPreference) return;
-  FFramingPreference = Value;
+  if (Value == Frame().FramingPreference) return;
+  Frame().FramingPreference = Value;
   if (Value == fpCustomFraming) RepaintFrame();
 }
 
@@ -275,7 +249,7 @@ void TWsCustomListView::Notification(TComponent* AComponent, TOperation Operatio
 
 void TWsCustomListView::DefineProperties(TFiler* Filer) {
   TCustomListView::DefineProperties(Filer);
-  TWsOldPropReader::DefineFrameProps(Filer, FFrameHotTrack, FFrameStyle, FFrameHotStyle);
+  FFrameLink.DefineFrameProps(Filer);
 }
 
 // --- Last column -------------------------------------------------------------------
@@ -492,7 +466,7 @@ void TWsCustomListView::HeaderNotify(TMessage& Message) {
   TCustomListView::Dispatch(Message);
   if (Code == HDN_BEGINTRACK || Code == HDN_ENDTRACK || Code == HDN_ITEMCHANGED) {
     UpdateHeaderFormats();
-    if (FFrameVisible) Invalidate();
+    if (Frame().FrameVisible) Invalidate();
   }
   if (Code == HDN_ENDTRACK || Code == HDN_DIVIDERDBLCLICK) ResizeLastColumn();
 }
@@ -805,12 +779,12 @@ void TWsCustomListView::Dispatch(TMessage& Message) {
   switch (Message.Msg) {
     case WM_NCPAINT:
       TCustomListView::Dispatch(Message);
-      if (FFrameVisible && !UseStyledFrame() && HandleAllocated()) PaintFrame();
+      if (Frame().FrameVisible && !UseStyledFrame() && HandleAllocated()) PaintFrame();
       Message.Result = 0;
       return;
     case WM_SIZE:
       TCustomListView::Dispatch(Message);
-      if (FFrameVisible && !UseStyledFrame()) RepaintFrame();
+      if (Frame().FrameVisible && !UseStyledFrame()) RepaintFrame();
       return;
     case CN_NOTIFY:
       NotifyFromList(Message);
@@ -898,7 +872,7 @@ void TWsCustomListView::Dispatch(TMessage& Message) {
       return;
     case CM_PARENTCOLORCHANGED:
       TCustomListView::Dispatch(Message);
-      if (FFrameVisible) RepaintFrame();
+      if (Frame().FrameVisible) RepaintFrame();
       return;
     case CM_SYSCOLORCHANGE:
       TCustomListView::Dispatch(Message);

@@ -55,31 +55,31 @@ class TWsCustomListView : public TCustomListView {
   // switches it to FocusColor or DisabledColor (UpdateColors).
   virtual TColor GetColor() const { return TCustomListView::GetColor(); }
   virtual void SetColor(TColor Value);
-  TColor GetDisabledColor() const { return FDisabledColor; }
+  TColor GetDisabledColor() const { return Frame().DisabledColor; }
   virtual void SetDisabledColor(TColor Value);
-  TColor GetFocusColor() const { return FFocusColor; }
+  TColor GetFocusColor() const { return Frame().FocusColor; }
   virtual void SetFocusColor(TColor Value);
 
-  TColor GetFrameColor() const { return FFrameColor; }
+  TColor GetFrameColor() const { return Frame().FrameColor; }
   virtual void SetFrameColor(TColor Value);
   TWsFrameController* GetFrameController() const { return FFrameLink.Get(); }
   virtual void SetFrameController(TWsFrameController* Value);
-  TColor GetFrameHotColor() const { return FFrameHotColor; }
+  TColor GetFrameHotColor() const { return Frame().FrameHotColor; }
   virtual void SetFrameHotColor(TColor Value);
-  bool GetFrameHotTrack() const { return FFrameHotTrack; }
+  bool GetFrameHotTrack() const { return Frame().FrameHotTrack; }
   // Switching it on also shows the frame and, unless loading, on all four
   // sides.
   virtual void SetFrameHotTrack(bool Value);
-  TFrameStyle GetFrameHotStyle() const { return FFrameHotStyle; }
+  TFrameStyle GetFrameHotStyle() const { return Frame().FrameHotStyle; }
   virtual void SetFrameHotStyle(TFrameStyle Value);
-  TSides GetFrameSides() const { return FFrameSides; }
+  TSides GetFrameSides() const { return Frame().FrameSides; }
   virtual void SetFrameSides(TSides Value);
-  TFrameStyle GetFrameStyle() const { return FFrameStyle; }
+  TFrameStyle GetFrameStyle() const { return Frame().FrameStyle; }
   virtual void SetFrameStyle(TFrameStyle Value);
-  bool GetFrameVisible() const { return FFrameVisible; }
+  bool GetFrameVisible() const { return Frame().FrameVisible; }
   // Makes the window again (unless a controller is being assigned).
   virtual void SetFrameVisible(bool Value);
-  TFramingPreference GetFramingPreference() const { return FFramingPreference; }
+  TFramingPreference GetFramingPreference() const { return Frame().FramingPreference; }
   virtual void SetFramingPreference(TFramingPreference Value);
 
   bool GetHeaderDefaultDrawing() const { return FHeaderDefaultDrawing; }
@@ -144,6 +144,8 @@ class TWsCustomListView : public TCustomListView {
 
  private:
   bool Loading() const;
+  TWsFrameSettings& Frame() { return FFrameLink.Frame(); }
+  const TWsFrameSettings& Frame() const { return FFrameLink.Frame(); }
   bool StylingActive() const;
   void ResizeLastColumnFor(bool Loading);
   void PaintFrame();
@@ -165,19 +167,7 @@ class TWsCustomListView : public TCustomListView {
   Integer FSortColumn = -1;
   bool FSortDescending = false;
   Integer FLastSorted = -1;
-  TColor FDisabledColor;
-  TColor FFocusColor;
-  TColor FNormalColor;
-  bool FUpdatingColors = false;
 
-  TColor FFrameColor;
-  TColor FFrameHotColor;
-  bool FFrameHotTrack = false;
-  TFrameStyle FFrameHotStyle = fsFlatBold;
-  TSides FFrameSides = kAllSides;
-  TFrameStyle FFrameStyle = fsFlat;
-  bool FFrameVisible = false;
-  TFramingPreference FFramingPreference = fpXPThemes;
   TWsFrameControllerLink FFrameLink;
   bool FAssigningController = false;
   bool FMouseOver = false;

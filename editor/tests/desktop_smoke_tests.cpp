@@ -204,11 +204,12 @@ TEST(EditorDesktop, StartsDrawsItsWindowAndEndsByFileExit) {
         << "needs a virtual X server, its input tool and ImageMagick";
   char Cwd[4096];
   ASSERT_NE(getcwd(Cwd, sizeof Cwd), nullptr);
-  // The desktop libraries keep a few buffers to the end; the editor's own
-  // leaks are found by every other test.
+  // The desktop libraries keep a few buffers to the end (the tree's one
+  // list of what system libraries leak); the editor's own leaks are found
+  // by every other test.
   std::string Lsan = "LSAN_OPTIONS=";
   if (const char* Old = std::getenv("LSAN_OPTIONS")) Lsan += std::string(Old) + ":";
-  Lsan += std::string("suppressions=") + Cwd + "/desktop_lsan.supp";
+  Lsan += std::string("suppressions=") + Cwd + "/../../testing/lsan.supp";
   std::vector<std::string> Command = ztest::VirtualDesktop("1280x1024x24");
   Command.insert(Command.end(), {"env", "ZANDREL_EDITOR_SMOKE=1", Lsan,
                                  ProgramFolder() + "/editor_tests", "--gtest_filter=EditorDesktop.*"});

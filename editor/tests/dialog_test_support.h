@@ -15,9 +15,9 @@
 #include "editor/editor_unit.h"
 #include "gif/gif_image.h"
 #include "platform/controls/msgbox.h"
-#include "platform/forms/ui_test_kit.h"
 #include "testing/controls_fixture.h"
 #include "testing/temp_folder.h"
+#include "testing/ui/ui_test_kit.h"
 
 namespace editortest {
 

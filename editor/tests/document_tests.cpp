@@ -13,6 +13,7 @@
 #include "editor/tests/live_main_support.h"
 #include "gif/gif_image.h"
 #include "platform/graphics/bitmap.h"
+#include "platform/graphics/picture.h"
 #include "platform/rtl/files.h"
 #include "platform/rtl/registry.h"
 #include "platform/rtl/streams.h"
@@ -462,6 +463,41 @@ TEST_F(DocumentTest, OpenShowsTheLoopCountAndWritesNothingBack) {
     delete FLive;
     FLive = nullptr;
   }
+}
+
+// Opening renders no frame: each row's size is its frame's own, and a
+// frame of no pixels is "Unknown".
+TEST_F(DocumentTest, OpeningRendersNoFrameAndTellsEachFramesOwnSize) {
+  TDocumentMain* Form = MakeDocumentMain();
+  {
+    TGIFImage Image;
+    MakeAnimation(Image, 2, 8, 6);
+    AddPlainFrame(Image, 1, 2, 3, 4);
+    Image.SaveToFile(FFiles / "sizes.gif");
+  }
+  EXPECT_TRUE(Open(Form, "sizes.gif").empty());
+  EXPECT_EQ(SizeTexts(Form), (std::vector<std::string>{"8 x 6", "8 x 6", "3 x 4"}));
+  for (Integer i = 0; i < 3; ++i) EXPECT_FALSE(FrameOf(*Form->Document, i)->GetRendered()) << i;
+  Form->Document->GetImages()->Add(new TGIFSubImage(Form->Document));
+  Form->FillFrameList();
+  EXPECT_EQ(SizeTexts(Form).back(), "Unknown");
+}
+
+// A save writes the Document itself, as a copy of it was written (the
+// library's encoder, plain coding), and keeps no copy.
+TEST_F(DocumentTest, SaveWritesTheDocumentAsACopyOfItAndKeepsNone) {
+  TDocumentMain* Form = MakeDocumentMain();
+  WriteGif(FFiles / "three.gif", 3, 8, 6);
+  EXPECT_TRUE(Open(Form, "three.gif").empty());
+  Form->Document->SetCompactCoding(true);
+  Form->Document->SetEncoderKind(gif::ekRLE);
+  Form->RunCommand(cmdSave);
+  TGIFImage Copy;
+  Copy.Assign(Form->Document);  // as the save prepared it
+  EXPECT_EQ(FileBytes(FFiles / "three.gif"), EncodedBytes(&Copy));
+  EXPECT_TRUE(Form->Document->GetCompactCoding());
+  EXPECT_EQ(Form->Document->GetEncoderKind(), gif::ekRLE);
+  EXPECT_EQ(dynamic_cast<TGIFImage*>(Form->ImageGIF->GetPicture()->GetGraphic()), nullptr);
 }
 
 TEST_F(DocumentTest, SaveAndSaveAsWriteTheirCopiesAndAFailureKeepsTheChanges) {

@@ -15,13 +15,13 @@
 #include "gif/gif_image.h"
 #include "platform/controls/msgbox.h"
 #include "platform/forms/forms.h"
-#include "platform/forms/ui_test_kit.h"
 #include "platform/rtl/clock.h"
 #include "platform/rtl/registry.h"
 #include "platform/rtl/units.h"
 #include "platform/user/backends/headless/headless.h"
 #include "testing/picture_support.h"
 #include "testing/temp_folder.h"
+#include "testing/ui/ui_test_kit.h"
 
 namespace editortest {
 

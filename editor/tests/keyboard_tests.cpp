@@ -8,13 +8,13 @@
 #include "platform/forms/list_view.h"
 #include "platform/forms/menus.h"
 #include "platform/user/input.h"
+#include "toolbars/bar_button.h"
 #include "toolbars/bar_control.h"
 #include "toolbars/bar_item_control.h"
-#include "toolbars/bar_button.h"
-#include "toolbars/bar_globals.h"
 #include "toolbars/bar_links.h"
 #include "toolbars/bar_manager.h"
 #include "toolbars/bar_menu.h"
+#include "toolbars/bar_registry.h"
 #include "toolbars/bar_sub_item.h"
 
 namespace editortest {

@@ -16,10 +16,10 @@
 #include "editor/main_form.h"
 #include "gif/gif_image.h"
 #include "platform/controls/msgbox.h"
-#include "platform/forms/ui_test_kit.h"
 #include "platform/rtl/filer.h"
 #include "testing/controls_fixture.h"
 #include "testing/temp_folder.h"
+#include "testing/ui/ui_test_kit.h"
 
 namespace editortest {
 

@@ -1,12 +1,15 @@
-// The previews: the tab playing a copy of the animation with its frame
-// captions, the command states while playing, the floating window's
-// lifetime and copies, and stopping painters from every place without a
-// deadlock. Painters are threads, so every suite here is a Threads one.
+// The previews: the tab playing the animation with its frame captions,
+// the command states while playing, changes made while it plays, the
+// floating window's lifetime and copies, and stopping painters from every
+// place without a deadlock. Painters are threads, so every suite here is a
+// Threads one.
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "editor/palette_dialog.h"
 #include "editor/preview_form.h"
+#include "gif/gif_extensions.h"
 #include "editor/tests/live_main_support.h"
 #include "platform/graphics/picture.h"
 #include "platform/rtl/syncobjs.h"
@@ -37,10 +40,6 @@ void LoadFiveFrames(TLiveMain* Form, Integer Plays) {
   Form->HasDocument = true;
   Form->lvFiles->GetItems()->GetItem(0)->SetSelected(true);
   Form->UpdateCommandStates();
-}
-
-gif::TGIFImage* PlayingCopy(TfrmGifMain* Form) {
-  return dynamic_cast<gif::TGIFImage*>(Form->ImageGIF->GetPicture()->GetGraphic());
 }
 
 // Waits, serving nothing but moving the test clock for the painters,
@@ -81,8 +80,10 @@ TEST_F(ThreadsPreviewTest, PlayShowsEachFrameAtItsDelayAndAFinitePlayReturnsToTh
   EXPECT_FALSE(Form->imgPreview->GetVisible());
   EXPECT_FALSE(States().Play);
   EXPECT_TRUE(States().Pause && States().First);
-  ASSERT_NE(PlayingCopy(Form), nullptr);
-  EXPECT_EQ(PlayingCopy(Form)->GetPaintOptions(), 0x060F);
+  // The Document itself plays: nothing is copied.
+  ASSERT_NE(Form->PreviewPainter(), nullptr);
+  EXPECT_EQ(Form->PreviewPainter()->GetImage(), Form->Document);
+  EXPECT_EQ(Form->PreviewPainter()->GetOptions(), 0x060F);
 
   ASSERT_TRUE(ServeUntil([Form] { return !Form->Playing; }));
   std::vector<std::string> Expected;
@@ -103,6 +104,141 @@ TEST_F(ThreadsPreviewTest, PlayShowsEachFrameAtItsDelayAndAFinitePlayReturnsToTh
   EXPECT_FALSE(States().Pause || States().First);
 }
 
+// A Document that the preparation for playing would play otherwise plays
+// from a prepared copy, and keeps what it holds: a loop extension on a
+// later frame that the first lacks (the copy loops from the first frame
+// for ever), a frame with two graphic control extensions (the copy keeps
+// the last one's delay).
+TEST_F(ThreadsPreviewTest, DocumentsThePreparationChangesPlayFromAPreparedCopy) {
+  struct TCase {
+    const char* Name;
+    std::function<void(TGIFImage&)> Make;
+    std::vector<std::string> Captions;  // the first seven shown
+    Integer Longest;                    // the frame shown 70 hundredths, -1 none
+    std::string Kept;                   // what the changed frame holds afterwards
+    Integer Frame;
+  };
+  auto Playing = [](std::vector<int> Frames) {
+    std::vector<std::string> Out;
+    for (int f : Frames) Out.push_back("Playing Frame " + std::to_string(f) + " of 4");
+    return Out;
+  };
+  const TCase Cases[] = {
+      {"a loop on a later frame", [](TGIFImage& I) { AddLoop(FrameOf(I, 3), 0); },
+       Playing({0, 1, 2, 3, 4, 0, 1}), -1, "GCE 40, Loop 0", 3},
+      {"two controls on a frame",
+       [](TGIFImage& I) {
+         auto* Second = new TGIFGraphicControlExtension(FrameOf(I, 1));
+         FrameOf(I, 1)->GetExtensions()->Add(Second);
+         Second->SetDelayTime(70);
+       },
+       Playing({0, 1, 2, 3, 4}), 1, "GCE 20, GCE 70", 1},
+  };
+  for (const TCase& Case : Cases) {
+    SCOPED_TRACE(Case.Name);
+    TLiveMain* Form = MakeLive();
+    LoadFiveFrames(Form, 1);
+    Case.Make(*Form->Document);
+    ClickToolbar(Form, Form->btnPlayAnimation);
+    ASSERT_NE(Form->PreviewPainter(), nullptr);
+    EXPECT_NE(Form->PreviewPainter()->GetImage(), Form->Document);
+    ASSERT_TRUE(ServeUntil([&] { return Form->Shown.size() >= Case.Captions.size(); }));
+    const std::vector<std::string> Captions = Form->Captions();
+    EXPECT_EQ(std::vector<std::string>(Captions.begin(), Captions.begin() + Case.Captions.size()),
+              Case.Captions);
+    if (Case.Longest >= 0) {
+      EXPECT_EQ(Form->Shown[size_t(Case.Longest) + 1].Time - Form->Shown[size_t(Case.Longest)].Time,
+                70u * gif::kDelayUnitMs);
+    }
+    EXPECT_EQ(ExtensionsOf(FrameOf(*Form->Document, Case.Frame)), Case.Kept);
+    Form->RunCommand(cmdPauseAnimation);
+    delete FLive;
+    FLive = nullptr;
+  }
+}
+
+// Every change made while the tab plays the Document stops its painter
+// before the Document changes, and a preview that plays on afterwards
+// plays the Document as it now is (under the thread sanitizer a change
+// made under a painter still playing shows as a race; under the address
+// sanitizer frames it still reads after they went show).
+TEST_F(ThreadsPreviewTest, ChangesWhilePlayingStopThePainterFirstAndPlayTheChange) {
+  ztest::TTempFolder Files;
+  const std::string Three = Files / "three.gif";
+  {
+    TGIFImage Image;
+    MakeAnimation(Image, 3, 8, 6);
+    Image.SaveToFile(Three);
+  }
+  struct TCase {
+    const char* Name;
+    std::function<void(TLiveMain*)> Change;
+    bool PlaysOn;
+    Integer Frames;  // the Document's frames afterwards
+  };
+  const TCase Cases[] = {
+      {"a delay typed", [](TLiveMain* F) { F->spinDelay->SetText("0.5"); }, true, 5},
+      {"a disposal chosen",
+       [](TLiveMain* F) {
+         F->cboDisposal->SetItemIndex(2);
+         F->cboDisposalChange(F->cboDisposal);
+       },
+       true, 5},
+      {"a play count", [](TLiveMain* F) { TUITest::Click(F->optLoopSpecified); }, true, 5},
+      {"transparency", [](TLiveMain* F) { TUITest::Click(F->chkAnimationTrans); }, true, 5},
+      {"frames inserted",
+       [&](TLiveMain* F) {
+         TUITest::AnswerNextFileDialog(Three);
+         F->RunCommand(cmdInsertFrame);
+       },
+       true, 8},
+      {"the colour from the image",
+       [](TLiveMain* F) {
+         TUITest::AnswerNextModalForm([](TCustomForm* Dialog) {
+           TUITest::ClickAt(static_cast<TfrmPalette*>(Dialog)->pbPalette, 3 + 15 + 5, 8);
+           TUITest::Click(static_cast<TfrmPalette*>(Dialog)->btnOk);
+         });
+         F->btnSelectTransColorClick(F->btnSelectTransColor);
+       },
+       true, 5},
+      {"a frame removed", [](TLiveMain* F) { F->RunCommand(cmdRemoveFrame); }, false, 4},
+      {"a frame moved", [](TLiveMain* F) { F->RunCommand(cmdMoveFrameDown); }, false, 5},
+      {"a save",
+       [&](TLiveMain* F) {
+         F->FileName = Files / "saved.gif";
+         F->RunCommand(cmdSave);
+       },
+       false, 5},
+  };
+  for (const TCase& Case : Cases) {
+    SCOPED_TRACE(Case.Name);
+    TLiveMain* Form = MakeLive();
+    Form->SetBounds(0, 0, 1000, 900);
+    LoadFiveFrames(Form, 0);
+    ClickToolbar(Form, Form->btnPlayAnimation);
+    ASSERT_TRUE(ServeUntil([Form] { return Form->Shown.size() >= 2; }));
+    Case.Change(Form);
+    TUITest::RunUntilIdle();
+    EXPECT_EQ(Form->Playing, Case.PlaysOn);
+    EXPECT_EQ(Form->Document->GetImages()->GetCount(), Case.Frames);
+    if (Case.PlaysOn) {
+      // Frame after frame of the changed Document.
+      Form->Shown.clear();
+      ASSERT_TRUE(ServeUntil([Form] { return Form->Shown.size() >= 3; }));
+      ASSERT_NE(Form->PreviewPainter(), nullptr);
+      EXPECT_EQ(Form->PreviewPainter()->GetImage(), Form->Document);
+      const std::string Of = " of " + std::to_string(Case.Frames - 1);
+      for (const std::string& Caption : Form->Captions())
+        EXPECT_EQ(Caption.substr(Caption.size() - Of.size()), Of) << Caption;
+    } else {
+      EXPECT_EQ(Form->PreviewPainter(), nullptr);
+    }
+    Form->RunCommand(cmdPauseAnimation);
+    delete FLive;
+    FLive = nullptr;
+  }
+}
+
 TEST_F(ThreadsPreviewTest, PauseAndFirstFrameStopThePainterAndShowTheStill) {
   struct TCase {
     toolbars::TcbBarButton* TfrmGifMain::*Button;
@@ -118,7 +254,7 @@ TEST_F(ThreadsPreviewTest, PauseAndFirstFrameStopThePainterAndShowTheStill) {
     ASSERT_TRUE(ServeUntil([Form] { return Form->Shown.size() >= 3; }));
     ClickToolbar(Form, Form->*Case.Button);
     EXPECT_FALSE(Form->Playing);
-    EXPECT_EQ(PlayingCopy(Form), nullptr);
+    EXPECT_EQ(Form->PreviewPainter(), nullptr);
     EXPECT_TRUE(Form->imgPreview->GetVisible());
     ASSERT_NE(Form->lvFiles->GetSelected(), nullptr);
     EXPECT_EQ(Form->lvFiles->GetSelected()->GetIndex(),
@@ -164,19 +300,24 @@ TEST_F(ThreadsPreviewTest, TheFloatingWindowIsOneWindowWithAFreshCopy) {
 }
 
 TEST_F(ThreadsPreviewTest, TheFloatingWindowsEndStopsTheMainPreviewToo) {
-  // The main copy's own end keeps it (its painter ends by itself); the
-  // floating copy's end goes through the Document's end handler, which
-  // stops the main preview with its painter.
+  // The tab's own end leaves its painter to end by itself; the floating
+  // copy's end, later, goes through the Document's end handler, which
+  // stops the main preview again: either way the tab ends still, with no
+  // painter left.
   for (bool Floating : {false, true}) {
     TLiveMain* Form = MakeLive();
     LoadFiveFrames(Form, 1);
     ClickToolbar(Form, Form->btnPlayAnimation);
     if (Floating) ClickToolbar(Form, Form->btnTogglePreviewWindow);
     ASSERT_TRUE(ServeUntil([Form] { return !Form->Playing; }));
-    if (Floating)
-      ASSERT_TRUE(ServeUntil([Form] { return PlayingCopy(Form) == nullptr; }));
-    else
-      EXPECT_NE(PlayingCopy(Form), nullptr);
+    ASSERT_TRUE(ServeUntil([Form] { return Form->PreviewPainter() == nullptr; }));
+    if (Floating) {
+      auto* Copy = dynamic_cast<gif::TGIFImage*>(
+          GifPreviewWindow()->imgPreview->GetPicture()->GetGraphic());
+      ASSERT_NE(Copy, nullptr);
+      ASSERT_TRUE(ServeUntil([Copy] { return Copy->GetShowPainter() == nullptr; }));
+      EXPECT_FALSE(Form->Playing);
+    }
     delete FLive;
     FLive = nullptr;
     ReleaseGifPreviewWindow();
@@ -228,7 +369,7 @@ TEST_F(ThreadsPreviewTest, StoppingFromEveryPlaceEndsWithoutADeadlock) {
       }
     }
     EXPECT_FALSE(Form->Playing);
-    EXPECT_EQ(PlayingCopy(Form), nullptr);
+    EXPECT_EQ(Form->PreviewPainter(), nullptr);
     delete FLive;
     FLive = nullptr;
     ReleaseGifPreviewWindow();

@@ -457,12 +457,19 @@ TEST(LZWDecoder, HandMadeCodeStreams) {
        {{4, 3}, {2, 3}, {7, 3}, {5, 3}},
        Bytes({2, 2, 2}),
        {}},
-      {"the end code right after a clear is a pixel",
+      {"the end code right after a clear ends the data",
        2,
        1,
        2,
        {{4, 3}, {5, 3}, {1, 3}, {5, 3}},
-       Bytes({5, 1}),
+       Bytes({0, 0}),
+       {sOutOfData}},
+      {"a clear and the end code after the last pixel end it quietly",
+       2,
+       1,
+       2,
+       {{4, 3}, {1, 3}, {1, 3}, {4, 3}, {5, 3}},
+       Bytes({1, 1}),
        {}},
       {"codes run out after the terminator",
        8,
@@ -490,6 +497,22 @@ TEST(LZWDecoder, HandMadeCodeStreams) {
     ExpectSecondFrameIntact(Image);
     EXPECT_EQ(Warnings.Messages, c.Warnings) << c.Name;
   }
+}
+
+// Such a frame loads with the fill where its data end and saves: no pixel
+// names a colour the map lacks.
+TEST(LZWDecoder, AFrameEndedRightAfterAClearSaves) {
+  TGIFImage Image;
+  TWarnings Warnings;
+  Warnings.Attach(Image);
+  const Bytes_t Data = ImageData(2, {{4, 3}, {5, 3}});
+  ASSERT_EQ(Load(Image, OneFrameFile(4, 2, 1, Data)), "");
+  EXPECT_EQ(Raster(Image.GetImages()->FrameAt(0)), Bytes_t(8, 0));
+  EXPECT_EQ(Warnings.Messages, std::vector<std::string>{sOutOfData});
+  TGIFImage Again;
+  EXPECT_EQ(GIFError([&] { ASSERT_EQ(Load(Again, Save(Image)), ""); }), "");
+  ASSERT_EQ(Again.GetImages()->GetCount(), 2);
+  EXPECT_EQ(Raster(Again.GetImages()->FrameAt(0)), Bytes_t(8, 0));
 }
 
 TEST(LZWDecoder, AFullTableKeeps12BitCodesUntilAClear) {

@@ -11,6 +11,7 @@
 #include "platform/graphics/picture.h"
 #include "platform/rtl/clipboard_formats.h"
 #include "platform/rtl/global_memory.h"
+#include "testing/memory_limit.h"
 
 using namespace gif;
 using namespace giftest;
@@ -84,6 +85,44 @@ TEST(GIFImageBitmap, ASmallerFirstFrameIsDrawnInPlace) {
       if (y == 1 && x == 3) Expected = Green;
       EXPECT_EQ(PixelOf(Bitmap, x, y), Expected) << x << "," << y;
     }
+}
+
+// A screen far larger than its frames (20000 x 20000 around two 8 x 8
+// frames) costs what the frames do: the whole rendering is refused, and
+// playing it onto a rectangle of the screen's size keeps only the frames'
+// area, a frame that restores the background included.
+TEST(GIFImageBitmap, AScreenFarLargerThanItsFramesCostsWhatTheFramesDo) {
+  TGIFImage Image;
+  Image.SetPaintOptions(poAnimate);
+  Image.SetWidth(20000);
+  Image.SetHeight(20000);
+  MakeFrame(Image, Rect(0, 0, 8, 8), {Red}, std::vector<Byte>(64, 0));
+  TGIFSubImage* Second = MakeFrame(Image, Rect(8, 0, 16, 8), {Blue}, std::vector<Byte>(64, 0));
+  auto* Control = new TGIFGraphicControlExtension(Second);
+  Second->GetExtensions()->Add(Control);
+  Control->SetDisposalMethod(dpBackground);
+  Control->SetDelayTime(1);
+  EXPECT_EQ(GIFError([&] { Image.GetBitmap(); }), sImageTooLargeForData);
+
+  const auto Play = [&] {
+    auto Target = FilledBitmap(24, 8, Paper);
+    Target->GetCanvas()->StretchDraw(Rect(0, 0, 20000, 20000), &Image);
+    const bool Shown = PixelOf(Target.get(), 0, 0) == Red && PixelOf(Target.get(), 8, 0) == Blue &&
+                       PixelOf(Target.get(), 16, 0) == Paper;
+    return Shown ? 0 : 1;
+  };
+  if (ztest::AddressSpaceLimitWorks())
+    EXPECT_EQ(ztest::RunWithAddressSpaceLimit(64 << 20, Play), 0)
+        << "1: wrong pixels, other: out of memory";
+  else
+    EXPECT_EQ(Play(), 0);
+
+  // A small screen around the same frames still renders whole.
+  Image.SetWidth(200);
+  Image.SetHeight(100);
+  TBitmap* Bitmap = Image.GetBitmap();
+  ASSERT_NE(Bitmap, nullptr);
+  EXPECT_EQ(Bitmap->GetWidth(), 200);
 }
 
 TEST(GIFImageDraw, DrawsTheFirstFrameWithTheTransparencyAndTilingOptions) {

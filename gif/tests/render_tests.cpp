@@ -217,6 +217,77 @@ TEST(FrameRendering, DitheringLooksIndexesBeyondTheMapUpAsEntryZeroAndWarnsOnce)
   }
 }
 
+// A rendering into the caller's bitmap shows what the cached rendering
+// shows, pixel by pixel and mask bit by mask bit, whichever map the colours
+// come from, dithered or not; it leaves the frame without a rendering of
+// its own, and a bitmap of the frame's size keeps its block of pixels.
+TEST(FrameRendering, RenderingIntoABitmapShowsWhatTheCachedRenderingShows) {
+  enum TMaps { mpLocal, mpGlobal, mpFirstFrames };
+  struct TCase {
+    const char* Name;
+    TMaps Maps;
+    bool Dither;
+    int Transparent;
+  };
+  for (const TCase& c : {TCase{"local", mpLocal, false, -1}, TCase{"transparent", mpLocal, false, 1},
+                         TCase{"global", mpGlobal, false, -1},
+                         TCase{"first frame's", mpFirstFrames, false, 2},
+                         TCase{"dithered", mpLocal, true, 1}}) {
+    SCOPED_TRACE(c.Name);
+    TGIFImage Image;
+    Image.SetPaintOptions(c.Dither ? poDither : 0);
+    const std::vector<TColor> Colors = {Red, Green, RGB(40, 90, 200)};
+    // Index 3 lies past the map: black.
+    std::vector<Byte> Pixels;
+    for (int y = 0; y < 3; ++y)
+      for (int x = 0; x < 5; ++x) Pixels.push_back(static_cast<Byte>((x + 2 * y) % 4));
+    if (c.Maps == mpFirstFrames) MakeFrame(Image, Rect(0, 0, 1, 1), Colors, {0});
+    if (c.Maps == mpGlobal)
+      for (TColor Color : Colors) Image.GetGlobalColorMap()->AddColor(Color);
+    TGIFSubImage* Frame = MakeFrame(Image, Rect(0, 0, 5, 3),
+                                    c.Maps == mpLocal ? Colors : std::vector<TColor>{}, Pixels,
+                                    c.Transparent);
+    TBitmap Target;
+    HBITMAP Mask = nullptr;
+    ASSERT_TRUE(Frame->RenderInto(&Target, Mask));
+    EXPECT_FALSE(Frame->GetRendered());
+    TBitmap* Cached = Frame->GetBitmap();
+    ASSERT_NE(Cached, nullptr);
+    ASSERT_EQ(Target.GetWidth(), 5);
+    ASSERT_EQ(Target.GetHeight(), 3);
+    EXPECT_EQ(Mask != nullptr, c.Transparent >= 0);
+    EXPECT_EQ(Frame->GetMask() != nullptr, c.Transparent >= 0);
+    for (int y = 0; y < 3; ++y)
+      for (int x = 0; x < 5; ++x) {
+        EXPECT_EQ(PixelOf(&Target, x, y), PixelOf(Cached, x, y)) << x << "," << y;
+        if (Mask != nullptr) {
+          EXPECT_EQ(MaskBit(Mask, x, y), MaskBit(Frame->GetMask(), x, y)) << x << "," << y;
+        }
+      }
+    // Once more into the same bitmap: the same pixels' block, written over.
+    void* Block = Target.GetScanLine(0);
+    ASSERT_TRUE(Frame->RenderInto(&Target, Mask));
+    EXPECT_EQ(Target.GetScanLine(0), Block);
+    if (Mask != nullptr) DeleteObject(Mask);
+  }
+}
+
+// A frame with no colours anywhere renders into no bitmap, as it renders
+// into no cached one; an empty frame leaves the bitmap as it was.
+TEST(FrameRendering, RenderingIntoABitmapRefusesWhatTheCachedRenderingRefuses) {
+  TGIFImage Image;
+  TGIFSubImage* Frame = MakeFrame(Image, Rect(0, 0, 1, 1), {}, {0});
+  TBitmap Target;
+  HBITMAP Mask = nullptr;
+  EXPECT_THROW(Frame->RenderInto(&Target, Mask), GIFException);
+  EXPECT_THROW(Frame->GetBitmap(), GIFException);
+  auto* Empty = new TGIFSubImage(&Image);
+  Image.AddFrame(Empty);
+  EXPECT_FALSE(Empty->RenderInto(&Target, Mask));
+  EXPECT_TRUE(Target.GetEmpty());
+  EXPECT_EQ(Mask, nullptr);
+}
+
 TEST(FramePlacement, PlacementInScalesTheFramesRectangleToTheNearestPixel) {
   struct Case {
     TRect Screen;  // 0, 0, width, height
@@ -381,6 +452,36 @@ TEST(FrameRendering, ADocumentKeepsTheRenderingsOfItsLatestFrames) {
   ASSERT_NE(Frames[1]->GetBitmap(), nullptr);
   for (size_t i : {size_t(0), size_t(1), size_t(7), size_t(8)})
     EXPECT_TRUE(Frames[i]->GetRendered()) << i;
+}
+
+// A painter's thread renders frames into its own bitmap while the main
+// thread renders, draws and drops the same frames' cached renderings.
+TEST(ThreadsRendering, AFrameRendersIntoABitmapWhileAnotherThreadDrawsIt) {
+  for (bool Dither : {false, true}) {
+    TGIFImage Image;
+    Image.SetPaintOptions(Dither ? poDither | poTransparent : poTransparent);
+    std::vector<Byte> Pixels;
+    for (int i = 0; i < 16 * 12; ++i) Pixels.push_back(static_cast<Byte>(i * 5 % 4));
+    std::vector<TGIFSubImage*> Frames;
+    for (int f = 0; f < 6; ++f)
+      Frames.push_back(
+          MakeFrame(Image, Rect(0, 0, 16, 12), {Red, Green, Blue}, Pixels, f % 2 != 0 ? 1 : -1));
+    std::thread Painter([&] {
+      TBitmap Target;
+      HBITMAP Mask = nullptr;
+      for (int Round = 0; Round < 20; ++Round)
+        for (TGIFSubImage* Frame : Frames) EXPECT_TRUE(Frame->RenderInto(&Target, Mask));
+      if (Mask != nullptr) DeleteObject(Mask);
+    });
+    auto Screen = FilledBitmap(16, 12, Paper);
+    for (int Round = 0; Round < 20; ++Round)
+      for (TGIFSubImage* Frame : Frames) {
+        Frame->PaintFrame(Screen->GetCanvas(), Rect(0, 0, 16, 12), true, false);
+        EXPECT_NE(Frame->GetPalette(), nullptr);
+        if (Round % 3 == 0) Frame->FreeBitmap();
+      }
+    Painter.join();
+  }
 }
 
 TEST(ThreadsRendering, DocumentsRenderAndDrawOnWorkerThreads) {

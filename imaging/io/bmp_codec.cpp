@@ -1,6 +1,8 @@
 #include "imaging/io/bmp_codec.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <exception>
 #include <memory>
@@ -10,11 +12,15 @@
 #include "imaging/core/px_color_ops.h"
 #include "imaging/core/px_memory_mapped.h"
 #include "imaging/core/px_quantizer.h"
+#include "imaging/core/px_row_reducer.h"
 #include "imaging/core/px_utils.h"
 #include "imaging/io/internal/codec_data.h"
 #include "imaging/io/internal/decode_budget.h"
 #include "imaging/io/internal/writer_images.h"
 #include "imaging/io/io_params.h"
+#include "platform/gdi/bmp_codec.h"
+#include "platform/rtl/decode_limits.h"
+#include "platform/rtl/memory.h"
 #include "platform/rtl/streams.h"
 
 namespace imaging {
@@ -24,13 +30,17 @@ using internal::TDataReader;
 namespace {
 
 constexpr Cardinal kBiRGB = 0, kBiRLE8 = 1, kBiRLE4 = 2, kBiBitFields = 3;
-// Run-length data never describe more than this many pixels a byte, so a
-// larger image in a small file is refused before it is allocated.
-constexpr int64_t kMaxRLEPixelsPerByte = 256;
 
 Integer PpmToDpi(int32_t Ppm, Integer Screen) {
   const auto Dpi = Integer(std::nearbyint(double(Ppm) / 100.0 * 2.54));
   return Dpi == 0 ? Screen : Dpi;
+}
+
+// The header's field holds any resolution read back, the largest a file
+// can state included; beyond it (or below 0) it is clamped.
+Cardinal DpiToPpm(Integer Dpi) {
+  const double Ppm = std::nearbyint(Dpi / 2.54 * 100);
+  return Cardinal(int32_t(std::clamp(Ppm, 0.0, double(INT32_MAX))));
 }
 
 // What the headers say, gathered before anything is changed.
@@ -153,22 +163,59 @@ bool ReadInfoHeader(TDataReader& R, TBmpHeader& H) {
   return !R.Failed();
 }
 
+// Where decoded rows go: straight into the picture's rows, or through one
+// row of 24-bit pixels into a reducer. Rows are asked for by their place
+// from the top, each once, in any order; Done hands the row over.
+class TBmpRows {
+ public:
+  explicit TBmpRows(TPxBitmap* Bitmap) : FBitmap(Bitmap) {}
+  TBmpRows(TPxRowReducer* Reducer, const TBmpHeader& H) : FReducer(Reducer) {
+    SetLength(FRow, H.Width);
+    // 1-bit rows read as the full picture's: set bits white, unless the
+    // table runs white then black.
+    if (H.Palette.size() == 2 && H.Palette[0] == MakeRGB(255, 255, 255) &&
+        H.Palette[1] == TPxRGBTriple{})
+      std::swap(FZero, FOne);
+  }
+  bool Reduced() const { return FReducer != nullptr; }
+  // The row's pixels, black until written; for a 1-bit picture read in
+  // full, its packed bits.
+  Byte* Row(Integer y) {
+    if (FReducer == nullptr) return FBitmap->GetScanline(y);
+    std::fill(FRow.begin(), FRow.end(), TPxRGBTriple{});
+    return reinterpret_cast<Byte*>(FRow.data());
+  }
+  void Done(Integer y) {
+    if (FReducer != nullptr) FReducer->AddRow(y, FRow.data());
+  }
+  // A row of packed bits (1-bit pictures) for a reducer.
+  void DoneBits(Integer y, const Byte* Bits) { FReducer->AddBits(y, Bits, FZero, FOne); }
+
+ private:
+  TPxBitmap* FBitmap = nullptr;
+  TPxRowReducer* FReducer = nullptr;
+  std::vector<TPxRGBTriple> FRow;
+  TPxRGBTriple FZero{}, FOne{255, 255, 255};
+};
+
 // Decodes run-length data into 24-bit rows; y counts file rows from the
 // bottom. Runs are clipped at the row's end; decoding ends with the data,
 // the end-of-bitmap code, a move above the top row or an abort.
-void DecodeRLE(TDataReader& R, TPxBitmap* Bitmap, const TBmpHeader& H, bool Four,
+template <class TReader>
+void DecodeRLE(TReader& R, TBmpRows& Rows, const TBmpHeader& H, bool Four,
                TPxCodecProgress& Progress) {
   const Integer w = Integer(H.Width), h = Integer(H.Height);
   Integer x = 0, y = 0;
-  TPxRGBTriple* Row = reinterpret_cast<TPxRGBTriple*>(Bitmap->GetScanline(h - 1));
+  TPxRGBTriple* Row = reinterpret_cast<TPxRGBTriple*>(Rows.Row(h - 1));
   auto Put = [&](Integer Index) {
     if (x < w) Row[x] = PaletteColor(H.Palette, Index);
     ++x;
   };
-  auto MoveUp = [&](Integer Rows) {
-    y += Rows;
+  auto MoveUp = [&](Integer Count) {
+    Rows.Done(h - 1 - y);
+    y += Count;
     if (y >= h) return false;
-    Row = reinterpret_cast<TPxRGBTriple*>(Bitmap->GetScanline(h - 1 - y));
+    Row = reinterpret_cast<TPxRGBTriple*>(Rows.Row(h - 1 - y));
     return true;
   };
   while (R.Remaining() >= 2) {
@@ -181,27 +228,29 @@ void DecodeRLE(TDataReader& R, TPxBitmap* Bitmap, const TBmpHeader& H, bool Four
       x = 0;
       if (!MoveUp(1)) return;
       Progress.DoProgress(Integer(std::trunc(y * Progress.PerRow)));
-      if (Progress.Aborting()) return;
+      if (Progress.Aborting()) break;
     } else if (c == 1) {
-      return;
+      break;
     } else if (c == 2) {
-      if (R.Remaining() < 2) return;
+      if (R.Remaining() < 2) break;
       x += R.U8();
       const Byte Dy = R.U8();
       if (Dy > 0 && !MoveUp(Dy)) return;
     } else {
       const size_t Bytes = Four ? (c + 1u) / 2 : c;
       const Byte* P = R.Take(Bytes);
-      if (P == nullptr) return;
+      if (P == nullptr) break;
       for (Integer i = 0; i < c; ++i) Put(Four ? (i & 1 ? P[i / 2] & 15 : P[i / 2] >> 4) : P[i]);
       if (Bytes & 1) R.Skip(1);
     }
   }
+  Rows.Done(h - 1 - y);
 }
 
 // Alpha, when asked for, goes to the rows of Alpha.
-void DecodeRows(TDataReader& R, TPxBitmap* Bitmap, const TBmpHeader& H,
-                TPxCodecProgress& Progress, TPxMask* Alpha) {
+template <class TReader>
+void DecodeRows(TReader& R, TBmpRows& Rows, const TBmpHeader& H, TPxCodecProgress& Progress,
+                TPxMask* Alpha) {
   const Integer w = Integer(H.Width), h = Integer(H.Height);
   const auto RowBytes = size_t(BitmapRowLength(w, H.Bits));
   const TChannel Red(H.Masks[0]), Green(H.Masks[1]), Blue(H.Masks[2]), Opacity(H.AlphaMask);
@@ -211,7 +260,11 @@ void DecodeRows(TDataReader& R, TPxBitmap* Bitmap, const TBmpHeader& H,
     const Byte* Src = R.Take(RowBytes);
     if (Src == nullptr) return;  // the size was checked; kept as a guard
     const Integer y = H.TopDown ? r : h - 1 - r;
-    Byte* Dst = Bitmap->GetScanline(y);
+    if (H.Bits == 1 && Rows.Reduced()) {
+      Rows.DoneBits(y, Src);
+      continue;
+    }
+    Byte* Dst = Rows.Row(y);
     auto* Px = reinterpret_cast<TPxRGBTriple*>(Dst);
     if (Alpha != nullptr) {
       Byte* A = Alpha->GetScanline(y);
@@ -244,6 +297,7 @@ void DecodeRows(TDataReader& R, TPxBitmap* Bitmap, const TBmpHeader& H,
         break;
       default: return;
     }
+    Rows.Done(y);
   }
 }
 
@@ -265,54 +319,55 @@ bool AlphaUsed(const Byte* Rows, const TBmpHeader& H) {
 
 }  // namespace
 
-void ReadBMPStream(TStream* Stream, TPxBitmap* Bitmap, int64_t Size, bool ParamsOnly,
-                   TPxCodecProgress& Progress, TIOParamsVals* Params,
-                   std::unique_ptr<TPxMask>* Mask) {
-  const int64_t Start = Stream->GetPosition();
-  const std::vector<Byte> Data = internal::ReadStreamData(Stream, -1);
-  TDataReader R(Data);
-  if (R.U16() != 0x4D42) {
-    Progress.Abort();
-    Stream->SetPosition(Start);
-    return;
-  }
+namespace {
+
+// Where the headers place the pixels, read from the file's first bytes
+// (R), the whole file holding Total bytes from its start.
+struct TBmpLayout {
+  TBmpHeader H;
+  bool Rle = false;
+  int64_t PixelAt = 0;     // from the file's start
+  int64_t DataLength = 0;  // of the run-length data
+};
+
+// False when the file is refused: no BMP, a kind not read, or sizes its
+// bytes cannot hold.
+bool ReadLayout(TDataReader& R, int64_t Total, int64_t Size, TBmpLayout& L) {
+  if (R.U16() != 0x4D42) return false;
   const Cardinal FileSize = R.U32();
   R.U32();
   const Cardinal PixelOffset = R.U32();
   if (Size < 1 && FileSize != 0) Size = FileSize;
-  TBmpHeader H;
+  TBmpHeader& H = L.H;
   if (!ReadInfoHeader(R, H) || !Supported(H) || H.Width < 1 || H.Height < 1 ||
-      H.Width > INT32_MAX || H.Height > INT32_MAX) {
-    Progress.Abort();
-    return;
-  }
-  if (PixelOffset != 0) R.SetPos(PixelOffset);
-  if (R.Failed()) {
-    Progress.Abort();
-    return;
-  }
+      H.Width > INT32_MAX || H.Height > INT32_MAX)
+    return false;
+  L.PixelAt = PixelOffset != 0 ? int64_t(PixelOffset) : int64_t(R.GetPos());
+  if (L.PixelAt > Total) return false;
+  const int64_t Remaining = Total - L.PixelAt;
   // The run-length data: what the caller's size leaves, else the header's
   // image size (when that is 0 too, the rest of the stream), never more
   // than the stream holds.
-  const bool Rle = H.Compression == kBiRLE4 || H.Compression == kBiRLE8;
-  int64_t DataLength = Size > 0           ? Size - int64_t(R.GetPos())
-                       : H.ImageSize != 0 ? int64_t(H.ImageSize)
-                                          : int64_t(R.Remaining());
-  DataLength = std::clamp<int64_t>(DataLength, 0, int64_t(R.Remaining()));
-  // Divided, so that no product of the 31-bit sizes can overflow.
+  L.Rle = H.Compression == kBiRLE4 || H.Compression == kBiRLE8;
+  L.DataLength = Size > 0 ? Size - L.PixelAt : H.ImageSize != 0 ? int64_t(H.ImageSize) : Remaining;
+  L.DataLength = std::clamp<int64_t>(L.DataLength, 0, Remaining);
+  // Divided, so that no product of the 31-bit sizes can overflow. An end
+  // of line or of the picture leaves any number of pixels black, so
+  // run-length data are held to what their bytes can describe past the
+  // small-picture allowance, as the platform's reader holds them.
   const int64_t RowBytes = BitmapRowLength(H.Width, H.Bits);
-  if ((!Rle && RowBytes > int64_t(R.Remaining()) / H.Height) ||
-      (Rle && H.Width * H.Height > DataLength * kMaxRLEPixelsPerByte + H.Width)) {
-    Progress.Abort();
-    return;
-  }
+  return L.Rle ? plat::DataCanDescribe(H.Width * H.Height, L.DataLength, plat::kBmpRlePixelsPerByte)
+               : RowBytes <= Remaining / H.Height;
+}
 
+void FillParams(const TBmpLayout& L, TIOParamsVals* Params) {
+  const TBmpHeader& H = L.H;
   Params->Width = Integer(H.Width);
   Params->Height = Integer(H.Height);
   Params->DpiX = H.DpiX;
   Params->DpiY = H.DpiY;
   Params->BmpVersion = H.Version;
-  Params->BmpCompressed = Rle;
+  Params->BmpCompressed = L.Rle;
   switch (H.Bits) {
     case 16: Params->BitsPerSample = 5, Params->SamplesPerPixel = 3; break;
     case 24:
@@ -325,6 +380,75 @@ void ReadBMPStream(TStream* Stream, TPxBitmap* Bitmap, int64_t Size, bool Params
     Params->ColorMap = std::make_unique<TPxRGBTriple[]>(H.Palette.size());
     std::copy(H.Palette.begin(), H.Palette.end(), Params->ColorMap.get());
   }
+}
+
+// The headers of any BMP lie in its first bytes; the reduced road reads the
+// rest as it decodes.
+constexpr int64_t kHeadBytes = int64_t{1} << 16;
+
+// The reduced road: the pixels read from the stream row by row into a
+// reducer; no alpha, and no picture of the full size. False when the
+// picture fits the box and is to be read in full.
+bool ReadReduced(TStream* Stream, TPxBitmap* Bitmap, int64_t Size, TPxCodecProgress& Progress,
+                 TIOParamsVals* Params, Integer BoxWidth, Integer BoxHeight) {
+  const int64_t Start = Stream->GetPosition();
+  const int64_t Total = std::max<int64_t>(0, Stream->GetSize() - Start);
+  TBmpLayout L;
+  {
+    const std::vector<Byte> Head = internal::ReadStreamData(Stream, std::min(Total, kHeadBytes));
+    TDataReader R(Head);
+    if (!ReadLayout(R, Total, Size, L)) {
+      Stream->SetPosition(Start);
+      Progress.Abort();
+      return true;
+    }
+  }
+  const TBmpHeader& H = L.H;
+  const TPxReduction By =
+      TPxReduction::For(Integer(H.Width), Integer(H.Height), BoxWidth, BoxHeight);
+  if (!By.Reduces()) {
+    Stream->SetPosition(Start);
+    return false;
+  }
+  FillParams(L, Params);
+  try {
+    plat::TDecodeBudget Budget;
+    Budget.Take(TPxRowReducer::Cost(Integer(H.Width), Integer(H.Height), By) +
+                H.Width * int64_t(sizeof(TPxRGBTriple)) + BitmapRowLength(H.Width, H.Bits));
+    TPxRowReducer Reducer(Integer(H.Width), Integer(H.Height), By);
+    TBmpRows Rows(&Reducer, H);
+    Progress.PerRow = 100.0 / double(H.Height);
+    Stream->SetPosition(Start + L.PixelAt);
+    if (L.Rle) {
+      internal::TStreamDataReader Rl(Stream, L.DataLength);
+      DecodeRLE(Rl, Rows, H, H.Compression == kBiRLE4, Progress);
+    } else {
+      internal::TStreamDataReader R(Stream, Total - L.PixelAt);
+      DecodeRows(R, Rows, H, Progress, nullptr);
+    }
+    Reducer.Finish(Bitmap);
+  } catch (const std::exception&) {
+    Progress.Abort();
+  }
+  return true;
+}
+
+// The full road: the whole file in memory, the picture at its own size.
+void ReadFull(TStream* Stream, TPxBitmap* Bitmap, int64_t Size, bool ParamsOnly,
+              TPxCodecProgress& Progress, TIOParamsVals* Params, std::unique_ptr<TPxMask>* Mask) {
+  const int64_t Start = Stream->GetPosition();
+  const std::vector<Byte> Data = internal::ReadStreamData(Stream, -1);
+  TDataReader R(Data);
+  TBmpLayout L;
+  if (!ReadLayout(R, int64_t(Data.size()), Size, L)) {
+    if (Data.size() < 2 || Data[0] != 'B' || Data[1] != 'M') Stream->SetPosition(Start);
+    Progress.Abort();
+    return;
+  }
+  const TBmpHeader& H = L.H;
+  const bool Rle = L.Rle;
+  R.SetPos(size_t(L.PixelAt));
+  FillParams(L, Params);
   if (ParamsOnly) return;
 
   const bool WithAlpha = Mask != nullptr && !Rle && H.AlphaMask != 0 &&
@@ -340,14 +464,15 @@ void ReadBMPStream(TStream* Stream, TPxBitmap* Bitmap, int64_t Size, bool Params
       (*Mask)->SetFull(false);
     }
     Progress.PerRow = 100.0 / double(H.Height);
+    TBmpRows Rows(Bitmap);
     if (Rle) {
       // Pixels the codes never reach stay black.
       for (Integer y = 0; y < Integer(H.Height); ++y)
         std::memset(Bitmap->GetScanline(y), 0, size_t(Bitmap->GetRowLength()));
-      TDataReader Rl(Data.data() + R.GetPos(), size_t(DataLength));
-      DecodeRLE(Rl, Bitmap, H, H.Compression == kBiRLE4, Progress);
+      TDataReader Rl(Data.data() + R.GetPos(), size_t(L.DataLength));
+      DecodeRLE(Rl, Rows, H, H.Compression == kBiRLE4, Progress);
     } else {
-      DecodeRows(R, Bitmap, H, Progress, WithAlpha ? Mask->get() : nullptr);
+      DecodeRows(R, Rows, H, Progress, WithAlpha ? Mask->get() : nullptr);
     }
     if (H.Bits == 1 && H.Palette.size() == 2 && H.Palette[0] == MakeRGB(255, 255, 255) &&
         H.Palette[1] == TPxRGBTriple{})
@@ -355,6 +480,21 @@ void ReadBMPStream(TStream* Stream, TPxBitmap* Bitmap, int64_t Size, bool Params
   } catch (const std::exception&) {
     Progress.Abort();
   }
+}
+
+}  // namespace
+
+void ReadBMPStream(TStream* Stream, TPxBitmap* Bitmap, int64_t Size, bool ParamsOnly,
+                   TPxCodecProgress& Progress, TIOParamsVals* Params,
+                   std::unique_ptr<TPxMask>* Mask) {
+  ReadFull(Stream, Bitmap, Size, ParamsOnly, Progress, Params, Mask);
+}
+
+void ReadBMPStreamReduced(TStream* Stream, TPxBitmap* Bitmap, int64_t Size,
+                          TPxCodecProgress& Progress, TIOParamsVals* Params,
+                          std::unique_ptr<TPxMask>* Mask, Integer BoxWidth, Integer BoxHeight) {
+  if (!ReadReduced(Stream, Bitmap, Size, Progress, Params, BoxWidth, BoxHeight))
+    ReadFull(Stream, Bitmap, Size, false, Progress, Params, Mask);
 }
 
 std::vector<Byte> EncodeBMPRLERow(const Byte* Indexes, Integer Count, Integer BitsPerPixel) {
@@ -442,8 +582,8 @@ void WriteBMPStream(TStream* Stream, TPxBitmap* Bitmap, TIOParamsVals* Params,
     PutU16(Info, 0);
     PutU32(Info, Rle ? (Bits == 4 ? kBiRLE4 : kBiRLE8) : kBiRGB);
     PutU32(Info, 0);
-    PutU32(Info, Cardinal(int32_t(std::nearbyint(Params->DpiX / 2.54 * 100))));
-    PutU32(Info, Cardinal(int32_t(std::nearbyint(Params->DpiY / 2.54 * 100))));
+    PutU32(Info, DpiToPpm(Params->DpiX));
+    PutU32(Info, DpiToPpm(Params->DpiY));
     PutU32(Info, Bits <= 8 ? 1u << Bits : 0);
     PutU32(Info, Bits <= 8 ? 1u << Bits : 1u << 24);
     Info.resize(InfoSize, 0);

@@ -28,6 +28,14 @@ class TIOParamsVals;
 void ReadBMPStream(TStream* Stream, TPxBitmap* Bitmap, int64_t Size, bool ParamsOnly,
                    TPxCodecProgress& Progress, TIOParamsVals* Params,
                    std::unique_ptr<TPxMask>* Mask = nullptr);
+// The picture reduced while its rows are read (see TPxRowReducer) to no
+// less than the largest size of its proportions inside BoxWidth x
+// BoxHeight: Bitmap is 24-bit at the reduced size without alpha, and
+// Params tell the file's own size. A picture that fits the box is read in
+// full, as above (its alpha into Mask).
+void ReadBMPStreamReduced(TStream* Stream, TPxBitmap* Bitmap, int64_t Size,
+                          TPxCodecProgress& Progress, TIOParamsVals* Params,
+                          std::unique_ptr<TPxMask>* Mask, Integer BoxWidth, Integer BoxHeight);
 // Writes Bitmap at the stream's position in the layout Params choose
 // (BitsPerSample, SamplesPerPixel, BmpVersion, BmpCompressed) and leaves the
 // position at the end. A short write raises the abort flag.

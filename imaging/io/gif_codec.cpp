@@ -4,12 +4,15 @@
 #include <cstring>
 #include <vector>
 
+#include "gif/gif_subimage.h"
 #include "imaging/core/px_bitmap.h"
 #include "imaging/core/px_mask.h"
 #include "imaging/core/px_memory_mapped.h"
 #include "imaging/core/px_quantizer.h"
+#include "imaging/core/px_row_reducer.h"
 #include "imaging/io/internal/decode_budget.h"
 #include "imaging/io/internal/writer_source.h"
+#include "imaging/io/lzw_coders.h"
 #include "imaging/core/px_utils.h"
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/memory.h"
@@ -24,6 +27,10 @@ namespace {
 // its index buffer is allocated. Small frames always pass
 // (DataCanDescribe's allowance).
 constexpr int64_t kMaxPixelsPerByte = 4096;
+// A frame larger than this must be described by its own image data, as
+// the GIF library counts it: a frame that is all but wholly fill is
+// refused before its index buffer, bitmap and mask are made.
+constexpr int64_t kCountDataAbove = int64_t{1} << 20;
 
 struct TGifTable {
   std::vector<TPxRGBTriple> Entries;
@@ -59,6 +66,7 @@ class TGifReader {
   }
 
   bool AtEnd() { return FStream->GetPosition() >= FStream->GetSize(); }
+  int64_t ImageDataBytes() { return gif::ImageDataBytes(FStream); }
 
  private:
   TStream* FStream;
@@ -78,9 +86,55 @@ void PutWord(std::vector<Byte>& Out, Integer Value) {
 
 }  // namespace
 
-void ReadGIFStream(TStream* Stream, TPxBitmap* Bitmap, Integer& FrameCount, bool IgnoreAlpha,
-                   std::unique_ptr<TPxMask>& Mask, bool ParamsOnly, TPxCodecProgress& Progress,
-                   TIOParamsVals* Params) {
+namespace {
+
+// The wanted frame reduced while its rows are decoded: the library's own
+// decoder gives them a row at a time; another hook decodes the indexes
+// whole first. False when the frame was refused (the abort flag raised).
+bool DecodeReduced(TStream* Stream, TPxBitmap* Bitmap, TIOParamsVals* Params,
+                   const TPxGifLZWDecompressor& Decoder, const TGifTable& Table, Integer W,
+                   Integer H, TPxReduction By, plat::TDecodeBudget& Budget) {
+  const auto Count = static_cast<Integer>(Table.Entries.size());
+  std::unique_ptr<TPxRowReducer> Reducer;
+  std::vector<TPxRGBTriple> Row;
+  std::vector<Byte> Pixels;
+  const bool ByRows = Decoder == LibraryGifLZWDecompressor();
+  try {
+    Budget.Take(TPxRowReducer::Cost(W, H, By) + int64_t{W} * 4);
+    if (!ByRows) Budget.Take(int64_t{W} * H);
+    Reducer = std::make_unique<TPxRowReducer>(W, H, By);
+    SetLength(Row, W);
+    if (!ByRows) SetLength(Pixels, int64_t{W} * H);
+  } catch (const Exception&) {
+    return false;
+  }
+  // An index past the table is black.
+  const auto Put = [&](Integer y, const Byte* Src) {
+    for (Integer x = 0; x < W; ++x)
+      Row[size_t(x)] = Src[x] < Count ? Table.Entries[Src[x]] : TPxRGBTriple{};
+    Reducer->AddRow(y, Row.data());
+  };
+  const int64_t Before = Stream->GetPosition();
+  try {
+    if (ByRows) {
+      GifLZWDecodeRows(Stream, H, W, Params->GifInterlaced, Put);
+    } else if (Decoder) {
+      Decoder(Stream, H, W, Pixels.data(), Params->GifInterlaced);
+      for (Integer y = 0; y < H; ++y) Put(y, Pixels.data() + size_t(y) * size_t(W));
+    }
+    // Data the decoder cannot survive, or none read.
+    if (Stream->GetPosition() == Before) return false;
+    Reducer->Finish(Bitmap);
+  } catch (const Exception&) {
+    return false;
+  }
+  return true;
+}
+
+// Both roads: the frame in full, or reduced to the box (BoxWidth > 0).
+void ReadGIF(TStream* Stream, TPxBitmap* Bitmap, Integer& FrameCount, bool IgnoreAlpha,
+             std::unique_ptr<TPxMask>& Mask, bool ParamsOnly, TPxCodecProgress& Progress,
+             TIOParamsVals* Params, Integer BoxWidth, Integer BoxHeight) {
   FrameCount = 0;
   Progress.DoProgress(0);
   if (Progress.Aborting()) return;
@@ -174,9 +228,24 @@ void ReadGIFStream(TStream* Stream, TPxBitmap* Bitmap, Integer& FrameCount, bool
                                                          : GifLZWDefaultDecompressor;
         const int64_t Area = int64_t(W) * int64_t(H);
         const int64_t Left = std::max<int64_t>(Stream->GetSize() - Stream->GetPosition(), 0);
-        if (!plat::DataCanDescribe(Area, Left, kMaxPixelsPerByte)) {
+        if (!plat::DataCanDescribe(Area, Left, kMaxPixelsPerByte) ||
+            (Area > kCountDataAbove && (Area - 1) / kMaxPixelsPerByte >= R.ImageDataBytes())) {
           Progress.Abort();
           break;
+        }
+        if (const TPxReduction By = TPxReduction::For(W, H, BoxWidth, BoxHeight); By.Reduces()) {
+          if (!DecodeReduced(Stream, Bitmap, Params, Decoder, Table, W, H, By, Budget)) {
+            Progress.Abort();
+            break;
+          }
+          const auto Count = static_cast<Integer>(Table.Entries.size());
+          Params->ColorMap = std::make_unique<TPxRGBTriple[]>(static_cast<size_t>(Count));
+          std::copy(Table.Entries.begin(), Table.Entries.end(), Params->ColorMap.get());
+          Params->BitsPerSample = Table.Bits;
+          Params->ColorMapCount = Count;
+          Progress.DoProgress(70);
+          ++Counter;
+          continue;
         }
         try {
           // The whole frame's cost is taken before anything is allocated:
@@ -259,6 +328,20 @@ void ReadGIFStream(TStream* Stream, TPxBitmap* Bitmap, Integer& FrameCount, bool
   Params->GifImageCount = Counter;
   FrameCount = Counter;
   if (!Progress.Aborting()) Progress.DoProgress(100);
+}
+
+}  // namespace
+
+void ReadGIFStream(TStream* Stream, TPxBitmap* Bitmap, Integer& FrameCount, bool IgnoreAlpha,
+                   std::unique_ptr<TPxMask>& Mask, bool ParamsOnly, TPxCodecProgress& Progress,
+                   TIOParamsVals* Params) {
+  ReadGIF(Stream, Bitmap, FrameCount, IgnoreAlpha, Mask, ParamsOnly, Progress, Params, 0, 0);
+}
+
+void ReadGIFStreamReduced(TStream* Stream, TPxBitmap* Bitmap, Integer& FrameCount,
+                          std::unique_ptr<TPxMask>& Mask, Integer BoxWidth, Integer BoxHeight,
+                          TPxCodecProgress& Progress, TIOParamsVals* Params) {
+  ReadGIF(Stream, Bitmap, FrameCount, false, Mask, false, Progress, Params, BoxWidth, BoxHeight);
 }
 
 void ReadGIFFile(const std::string& FileName, TPxBitmap* Bitmap, Integer& FrameCount,

@@ -24,6 +24,15 @@ class TPxMask;
 void ReadGIFStream(TStream* Stream, TPxBitmap* Bitmap, Integer& FrameCount, bool IgnoreAlpha,
                    std::unique_ptr<TPxMask>& Mask, bool ParamsOnly, TPxCodecProgress& Progress,
                    TIOParamsVals* Params);
+// The frame reduced while its rows are decoded (see TPxRowReducer) to no
+// less than the largest size of its proportions inside BoxWidth x
+// BoxHeight: Bitmap is 24-bit at the reduced size without transparency,
+// and Params tell the frame's own size. With the library's own decoder the
+// frame's indexes are never held whole. A frame that fits the box is read
+// in full, as ReadGIFStream reads it.
+void ReadGIFStreamReduced(TStream* Stream, TPxBitmap* Bitmap, Integer& FrameCount,
+                          std::unique_ptr<TPxMask>& Mask, Integer BoxWidth, Integer BoxHeight,
+                          TPxCodecProgress& Progress, TIOParamsVals* Params);
 void ReadGIFFile(const std::string& FileName, TPxBitmap* Bitmap, Integer& FrameCount,
                  bool IgnoreAlpha, std::unique_ptr<TPxMask>& Mask, bool ParamsOnly,
                  TPxCodecProgress& Progress, TIOParamsVals* Params);

@@ -11,7 +11,7 @@ namespace imaging {
 
 PLAT_IMPLEMENT_CLASS(TIOParamsVals, TObject, nullptr)
 
-TPxGifLZWDecompressor GifLZWDefaultDecompressor = GifLZWDecode;
+TPxGifLZWDecompressor GifLZWDefaultDecompressor = LibraryGifLZWDecompressor();
 TPxGifLZWCompressor GifLZWDefaultCompressor = GifLZWEncode;
 TPxTiffLZWDecompressor TiffLZWDefaultDecompressor = TiffLZWDecodeRow;
 TPxTiffLZWCompressor TiffLZWDefaultCompressor = TiffLZWEncodeRow;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "imaging/core/px_bitmap.h"
+#include "imaging/core/px_row_reducer.h"
 #include "imaging/io/internal/decode_budget.h"
 #include "imaging/io/internal/writer_source.h"
 #include "imaging/core/px_utils.h"
@@ -146,6 +147,102 @@ bool HeaderAt(TStream* Stream, const Byte* Signature, int32_t Length) {
 
 Byte Clamp255(Integer V) { return static_cast<Byte>(std::clamp(V, 0, 255)); }
 
+// A pixel's colour from the 8-bit samples of its components (Sample(c) of
+// component c: grey, YCbCr or RGB), written blue, green, red at Px.
+template <class TSample>
+void PutColor(Byte* Px, Integer Channels, bool YCbCr, TSample&& Sample) {
+  Integer R, G, B;
+  if (Channels == 1) {
+    R = G = B = Sample(0);
+  } else if (YCbCr) {
+    const TYCbCrTables& T = YCbCrTables();
+    const Integer Luma = Sample(0), Cb = Sample(1), Cr = Sample(2);
+    R = Luma + T.CrToR[size_t(Cr)];
+    G = Luma + T.CbToG[size_t(Cb)] + T.CrToG[size_t(Cr)];
+    B = Luma + T.CbToB[size_t(Cb)];
+  } else {
+    R = Sample(0);
+    G = Sample(1);
+    B = Sample(2);
+  }
+  Px[0] = Clamp255(B);
+  Px[1] = Clamp255(G);
+  Px[2] = Clamp255(R);
+}
+
+// Every tile of a code stream has a tile-part of its own, at least a start
+// of tile (12 bytes) and a start of data (2 bytes): a stream claiming more
+// tiles than its bytes could hold is refused before the library makes a
+// record for each, past an allowance for damaged small files.
+constexpr int64_t kMinTileBytes = 14;
+constexpr int64_t kTileAllowance = 256;
+
+// The big-endian number of Count bytes at the stream's position, read on.
+bool ReadBigEndian(TStream* Stream, int32_t Count, uint64_t& Value) {
+  Byte B[8] = {};
+  if (Count > 8 || Stream->Read(B, Count) != Count) return false;
+  Value = 0;
+  for (int32_t i = 0; i < Count; ++i) Value = Value << 8 | B[i];
+  return true;
+}
+
+// The image and tile sizes of the code stream's size marker, read from
+// the stream (a JP2 file's code stream box is found first) before the
+// library sees them; the stream is left where it was. Bytes is what the
+// code stream holds.
+struct TJ2kSize {
+  uint64_t Width = 0, Height = 0, Tiles = 0, Components = 0;
+  int64_t Bytes = 0;
+};
+
+bool ReadJ2kSize(TStream* Stream, bool Jp2, TJ2kSize& Size) {
+  const int64_t Start = Stream->GetPosition();
+  const int64_t End = Stream->GetSize();
+  bool Found = !Jp2;
+  int64_t CodeEnd = End;
+  while (!Found) {
+    const int64_t Box = Stream->GetPosition();
+    uint64_t Length = 0, Type = 0;
+    if (!ReadBigEndian(Stream, 4, Length) || !ReadBigEndian(Stream, 4, Type)) break;
+    int64_t Header = 8;
+    if (Length == 1) {
+      if (!ReadBigEndian(Stream, 8, Length)) break;
+      Header = 16;
+    }
+    const int64_t BoxEnd = Length == 0 ? End : Box + int64_t(std::min<uint64_t>(Length, uint64_t(End)));
+    if (Type == 0x6A703263) {  // "jp2c"
+      Found = true;
+      CodeEnd = BoxEnd;
+      break;
+    }
+    if (Length != 0 && int64_t(Length) < Header) break;
+    if (Length == 0 || BoxEnd >= End) break;
+    Stream->SetPosition(BoxEnd);
+  }
+  bool Ok = false;
+  uint64_t Markers = 0, Skip = 0, Xsiz = 0, Ysiz = 0, XOsiz = 0, YOsiz = 0, XTsiz = 0, YTsiz = 0,
+           XTOsiz = 0, YTOsiz = 0, Csiz = 0;
+  const int64_t CodeStart = Stream->GetPosition();
+  if (Found && ReadBigEndian(Stream, 4, Markers) && Markers == 0xFF4FFF51 &&
+      ReadBigEndian(Stream, 4, Skip) && ReadBigEndian(Stream, 4, Xsiz) &&
+      ReadBigEndian(Stream, 4, Ysiz) && ReadBigEndian(Stream, 4, XOsiz) &&
+      ReadBigEndian(Stream, 4, YOsiz) && ReadBigEndian(Stream, 4, XTsiz) &&
+      ReadBigEndian(Stream, 4, YTsiz) && ReadBigEndian(Stream, 4, XTOsiz) &&
+      ReadBigEndian(Stream, 4, YTOsiz) && ReadBigEndian(Stream, 2, Csiz) && XTsiz > 0 &&
+      YTsiz > 0 && Xsiz > XOsiz && Ysiz > YOsiz && XTOsiz <= XOsiz && YTOsiz <= YOsiz) {
+    Size.Width = Xsiz - XOsiz;
+    Size.Height = Ysiz - YOsiz;
+    const uint64_t Across = (Xsiz - XTOsiz + XTsiz - 1) / XTsiz;
+    const uint64_t Down = (Ysiz - YTOsiz + YTsiz - 1) / YTsiz;
+    Size.Tiles = Across > UINT64_MAX / Down ? UINT64_MAX : Across * Down;
+    Size.Components = Csiz;
+    Size.Bytes = std::max<int64_t>(CodeEnd - CodeStart, 0);
+    Ok = true;
+  }
+  Stream->SetPosition(Start);
+  return Ok;
+}
+
 }  // namespace
 
 bool IsJP2(TStream* Stream) {
@@ -158,10 +255,53 @@ bool IsJ2K(TStream* Stream) {
   return HeaderAt(Stream, Markers, 4);
 }
 
-void ReadJ2000Stream(TStream* Stream, TPxBitmap* Bitmap, TIOParamsVals* Params, bool ParamsOnly,
-                     TPxCodecProgress& Progress, std::unique_ptr<TPxMask>* Mask) {
+namespace {
+
+// Fills the 24-bit Bitmap of the first component's size from a picture the
+// library decoded at a lower resolution: each component is sampled where
+// the pixel falls in it, so subsampled ones line up. No alpha.
+void ReducedPixels(const opj_image_t& Image, bool YCbCr, Integer Channels, TPxBitmap* Bitmap,
+                   TPxCodecProgress& Progress) {
+  const opj_image_comp_t& First = Image.comps[0];
+  const auto W = Integer(First.w), H = Integer(First.h);
+  Bitmap->Allocate(W, H, pxpk24RGB);
+  const auto Sample = [&](Integer c, Integer x, Integer y) -> Integer {
+    const opj_image_comp_t& C = Image.comps[c];
+    const int64_t i = int64_t{x} * C.w / W, j = int64_t{y} * C.h / H;
+    int64_t V = C.data[j * int64_t(C.w) + i];
+    if (C.sgnd != 0) V += int64_t{1} << (C.prec - 1);
+    const int64_t Max = (int64_t{1} << C.prec) - 1;
+    return static_cast<Integer>(std::clamp<int64_t>(V * 255 / Max, 0, 255));
+  };
+  Progress.PerRow = 100.0 / H;
+  for (Integer y = 0; y < H; ++y) {
+    Byte* Row = Bitmap->GetScanline(y);
+    for (Integer x = 0; x < W; ++x)
+      PutColor(Row + x * 3, Channels, YCbCr, [&](Integer c) { return Sample(c, x, y); });
+    Progress.DoProgress(static_cast<Integer>(std::trunc(y * Progress.PerRow)));
+    if (Progress.Aborting()) break;
+  }
+}
+
+// Both roads: the picture in full, or decoded by the library at the lowest
+// resolution still at least the box's fit (BoxWidth > 0).
+void ReadJ2000(TStream* Stream, TPxBitmap* Bitmap, TIOParamsVals* Params, bool ParamsOnly,
+               TPxCodecProgress& Progress, std::unique_ptr<TPxMask>* Mask, Integer BoxWidth,
+               Integer BoxHeight) {
   const bool Jp2 = IsJP2(Stream);
   if (!Jp2 && !IsJ2K(Stream)) {
+    Progress.Abort();
+    return;
+  }
+  // The sizes the library would allocate by are checked against the data
+  // first: its records of tiles come before any of the checks below.
+  TJ2kSize Declared;
+  if (!ReadJ2kSize(Stream, Jp2, Declared) ||
+      Declared.Tiles > uint64_t(kTileAllowance + Declared.Bytes / kMinTileBytes) ||
+      Declared.Components == 0 ||
+      !plat::DataCanDescribe(int64_t(std::min<uint64_t>(Declared.Width * Declared.Height, INT64_MAX)),
+                             Declared.Bytes,
+                             std::max<int64_t>(kMaxSamplesPerByte / int64_t(Declared.Components), 1))) {
     Progress.Abort();
     return;
   }
@@ -192,11 +332,23 @@ void ReadJ2000Stream(TStream* Stream, TPxBitmap* Bitmap, TIOParamsVals* Params, 
     Progress.Abort();
     return;
   }
+  // For a box the library decodes fewer resolution levels, each halving
+  // the sides, as many as the picture has and the box allows.
+  Integer Levels = 0;
+  if (BoxWidth > 0 && !ParamsOnly && W <= INT32_MAX && H <= INT32_MAX) {
+    // Levels halve both sides: as many as the smaller factor allows.
+    const TPxReduction By = TPxReduction::For(Integer(W), Integer(H), BoxWidth, BoxHeight);
+    while (Levels < 30 && (Integer{2} << Levels) <= std::min(By.X, By.Y)) ++Levels;
+    while (Levels > 0 && !opj_set_decoded_resolution_factor(Codec.get(), OPJ_UINT32(Levels)))
+      --Levels;
+  }
+  const int64_t Wd = (W + (int64_t{1} << Levels) - 1) >> Levels;
+  const int64_t Hd = (H + (int64_t{1} << Levels) - 1) >> Levels;
   // The library decodes every component into 32-bit samples; that, then the
   // bitmap, come out of the picture's budget before any is allocated.
   plat::TDecodeBudget Budget;
   try {
-    Budget.Take(W * H > INT64_MAX / 4 / Components ? INT64_MAX : W * H * Components * 4);
+    Budget.Take(Wd * Hd > INT64_MAX / 4 / Components ? INT64_MAX : Wd * Hd * Components * 4);
   } catch (const Exception&) {
     Progress.Abort();
     return;
@@ -240,6 +392,15 @@ void ReadJ2000Stream(TStream* Stream, TPxBitmap* Bitmap, TIOParamsVals* Params, 
   Params->Width = static_cast<Integer>(W);
   Params->Height = static_cast<Integer>(H);
   if (ParamsOnly) return;
+  if (Levels > 0) {
+    try {
+      Budget.Take(internal::ImageBytes(Integer(Image->comps[0].w), Integer(Image->comps[0].h), 24));
+      ReducedPixels(*Image, YCbCr, Channels, Bitmap, Progress);
+    } catch (const Exception&) {
+      Progress.Abort();
+    }
+    return;
+  }
 
   const bool OneBit = Params->BitsPerSample == 1 && Channels == 1;
   // The alpha: the component after the colour ones, when it is the fourth
@@ -265,7 +426,6 @@ void ReadJ2000Stream(TStream* Stream, TPxBitmap* Bitmap, TIOParamsVals* Params, 
     return;
   }
   Progress.PerRow = 100.0 / static_cast<double>(H);
-  const TYCbCrTables& T = YCbCrTables();
   // A sample scaled by its precision to 8 bits; signed samples are moved up
   // by half their range first. Outside its component a sample reads 0.
   auto Sample = [&](Integer c, int64_t X, int64_t Y) -> Integer {
@@ -290,27 +450,25 @@ void ReadJ2000Stream(TStream* Stream, TPxBitmap* Bitmap, TIOParamsVals* Params, 
         if (Sample(0, X, Y) != 0) Row[x >> 3] = static_cast<Byte>(Row[x >> 3] | (0x80 >> (x & 7)));
         continue;
       }
-      Integer R, G, B;
-      if (Channels == 1) {
-        R = G = B = Sample(0, X, Y);
-      } else if (YCbCr) {
-        const Integer Luma = Sample(0, X, Y), Cb = Sample(1, X, Y), Cr = Sample(2, X, Y);
-        R = Luma + T.CrToR[size_t(Cr)];
-        G = Luma + T.CbToG[size_t(Cb)] + T.CrToG[size_t(Cr)];
-        B = Luma + T.CbToB[size_t(Cb)];
-      } else {
-        R = Sample(0, X, Y);
-        G = Sample(1, X, Y);
-        B = Sample(2, X, Y);
-      }
-      Row[x * 3] = Clamp255(B);
-      Row[x * 3 + 1] = Clamp255(G);
-      Row[x * 3 + 2] = Clamp255(R);
+      PutColor(Row + x * 3, Channels, YCbCr, [&](Integer c) { return Sample(c, X, Y); });
       if (WithAlpha) (*Mask)->GetScanline(y)[x] = Byte(Sample(AlphaAt, X, Y));
     }
     Progress.DoProgress(static_cast<Integer>(std::trunc(y * Progress.PerRow)));
     if (Progress.Aborting()) break;
   }
+}
+
+}  // namespace
+
+void ReadJ2000Stream(TStream* Stream, TPxBitmap* Bitmap, TIOParamsVals* Params, bool ParamsOnly,
+                     TPxCodecProgress& Progress, std::unique_ptr<TPxMask>* Mask) {
+  ReadJ2000(Stream, Bitmap, Params, ParamsOnly, Progress, Mask, 0, 0);
+}
+
+void ReadJ2000StreamReduced(TStream* Stream, TPxBitmap* Bitmap, TIOParamsVals* Params,
+                            std::unique_ptr<TPxMask>* Mask, Integer BoxWidth, Integer BoxHeight,
+                            TPxCodecProgress& Progress) {
+  ReadJ2000(Stream, Bitmap, Params, false, Progress, Mask, BoxWidth, BoxHeight);
 }
 
 void WriteJ2000Stream(TStream* Stream, TPxBitmap* Bitmap, TIOParamsVals* Params, Integer Format,

@@ -26,6 +26,14 @@ bool IsJ2K(TStream* Stream);
 // is alpha goes to it (created when empty; 0 transparent).
 void ReadJ2000Stream(TStream* Stream, TPxBitmap* Bitmap, TIOParamsVals* Params, bool ParamsOnly,
                      TPxCodecProgress& Progress, std::unique_ptr<TPxMask>* Mask = nullptr);
+// The picture decoded by the library at the lowest resolution level whose
+// sides still reach the largest size of its proportions inside BoxWidth x
+// BoxHeight (see TPxRowReducer::FactorFor): Bitmap is 24-bit at that size
+// without alpha, and Params tell the picture's own size. A picture that
+// fits the box, or that has no lower level, is read in full as above.
+void ReadJ2000StreamReduced(TStream* Stream, TPxBitmap* Bitmap, TIOParamsVals* Params,
+                            std::unique_ptr<TPxMask>* Mask, Integer BoxWidth, Integer BoxHeight,
+                            TPxCodecProgress& Progress);
 
 // Encodes Bitmap as three RGB components (J2kColorSpace 1 or 2) or one grey
 // component (0; 1-bit images always, of precision 1) of precision

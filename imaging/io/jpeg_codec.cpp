@@ -15,10 +15,12 @@
 #include <vector>
 
 #include "imaging/core/px_bitmap.h"
+#include "imaging/core/px_row_reducer.h"
 #include "imaging/io/internal/decode_budget.h"
 #include "imaging/io/internal/writer_source.h"
 #include "imaging/io/jpeg_markers.h"
 #include "imaging/core/px_utils.h"
+#include "platform/rtl/memory.h"
 #include "platform/rtl/streams.h"
 
 namespace imaging {
@@ -258,8 +260,14 @@ int64_t JPEGFindHeader(TStream* Stream) {
   return -1;
 }
 
-void ReadJPEGStream(TStream* Stream, TStream* TablesStream, TPxBitmap* Bitmap, bool RawColor,
-                    bool ParamsOnly, TPxCodecProgress& Progress, TIOParamsVals* Params) {
+namespace {
+
+// Both roads: the picture at the scale the parameters ask, or reduced to
+// the box (BoxWidth > 0): the library's own scaling first, then the rows it
+// gives into a reducer.
+void ReadJPEG(TStream* Stream, TStream* TablesStream, TPxBitmap* Bitmap, bool RawColor,
+              bool ParamsOnly, TPxCodecProgress& Progress, TIOParamsVals* Params,
+              Integer BoxWidth, Integer BoxHeight) {
   Params->JpegWarningCount = 0;
   Params->JpegWarningCode = 0;
   const int64_t Header = JPEGFindHeader(Stream);
@@ -277,7 +285,9 @@ void ReadJPEGStream(TStream* Stream, TStream* TablesStream, TPxBitmap* Bitmap, b
   auto Create = [&] { jpeg_create_decompress(&Info); };
   if (!JpegGuarded(Err, Create)) throw EPxJpegException(Err.Message);
   TDecompressGuard Guard{Info};
-  Info.mem->max_memory_to_use = kMaxLibraryMemory;
+  // Within what this thread may take for pictures, when it is held to less.
+  Info.mem->max_memory_to_use =
+      long(std::min<int64_t>(kMaxLibraryMemory, plat::TDecodeAllowance::Current()));
   Info.src = &Src.Pub;
 
   if (TablesStream != nullptr && TablesStream != Stream) {
@@ -320,15 +330,18 @@ void ReadJPEGStream(TStream* Stream, TStream* TablesStream, TPxBitmap* Bitmap, b
       Params->JpegOriginalHeight = static_cast<Integer>(Info.image_height);
 
       Integer Denominator = 1;
-      switch (Params->JpegScale) {
+      const Integer Scale = BoxWidth > 0 ? 0 : Params->JpegScale;
+      const Integer ScaleWidth = BoxWidth > 0 ? BoxWidth : Params->Width;
+      const Integer ScaleHeight = BoxWidth > 0 ? BoxHeight : Params->Height;
+      switch (Scale) {
         case 2: Denominator = 2; break;
         case 3: Denominator = 4; break;
         case 4: Denominator = 8; break;
         case 0:
-          if (Params->Width > 0 && Params->Height > 0) {
+          if (ScaleWidth > 0 && ScaleHeight > 0) {
             for (const Integer D : {8, 4, 2}) {
-              if (static_cast<Integer>(Info.image_width) / D >= Params->Width &&
-                  static_cast<Integer>(Info.image_height) / D >= Params->Height) {
+              if (static_cast<Integer>(Info.image_width) / D >= ScaleWidth &&
+                  static_cast<Integer>(Info.image_height) / D >= ScaleHeight) {
                 Denominator = D;
                 break;
               }
@@ -360,7 +373,47 @@ void ReadJPEGStream(TStream* Stream, TStream* TablesStream, TPxBitmap* Bitmap, b
           Failed = true;
         }
       }
-      if (!Failed && !ParamsOnly) {
+      const TPxReduction By =
+          Failed ? TPxReduction{}
+                 : TPxReduction::For(Params->Width, Params->Height, BoxWidth, BoxHeight);
+      if (!Failed && !ParamsOnly && By.Reduces()) {
+        // The reduced road: the rows through one buffer into a reducer.
+        const Integer W = Params->Width;
+        const Integer H = Params->Height;
+        plat::TDecodeBudget Budget;
+        Budget.Take(TPxRowReducer::Cost(W, H, By) + int64_t{W} * 7);
+        TPxRowReducer Reducer(W, H, By);
+        const bool Cmyk = Info.out_color_space == JCS_CMYK;
+        std::vector<JSAMPLE> Buffer;
+        SetLength(Buffer, int64_t{W} * (Cmyk ? 4 : 3));
+        std::vector<TPxRGBTriple> Row;
+        SetLength(Row, W);
+        Progress.PerRow = 100.0 / H;
+        Progress.RowCounter = 0;
+        while (Info.output_scanline < Info.output_height && !Progress.Aborting()) {
+          const auto y = static_cast<Integer>(Info.output_scanline);
+          JSAMPROW Target = Buffer.data();
+          JDIMENSION Lines = 0;
+          auto ReadLine = [&] { Lines = jpeg_read_scanlines(&Info, &Target, 1); };
+          if (!JpegGuarded(Err, ReadLine) || Lines == 0) {
+            Failed = true;
+            break;
+          }
+          for (Integer x = 0; x < W; ++x) {
+            const JSAMPLE* P = Buffer.data() + x * (Cmyk ? 4 : 3);
+            // Inverted CMYK, as Adobe writes it.
+            Row[size_t(x)] = Cmyk ? TPxRGBTriple{static_cast<Byte>(P[2] * P[3] / 255),
+                                                 static_cast<Byte>(P[1] * P[3] / 255),
+                                                 static_cast<Byte>(P[0] * P[3] / 255)}
+                                  : TPxRGBTriple{P[0], P[1], P[2]};
+          }
+          Reducer.AddRow(y, Row.data());
+          Progress.RowCounter += static_cast<Integer>(Lines);
+          Progress.DoRowProgress();
+        }
+        if (Info.output_scanline < Info.output_height) Progress.Abort();
+        Reducer.Finish(Bitmap);
+      } else if (!Failed && !ParamsOnly) {
         const Integer W = Params->Width;
         const Integer H = Params->Height;
         plat::TDecodeBudget Budget;
@@ -416,6 +469,18 @@ void ReadJPEGStream(TStream* Stream, TStream* TablesStream, TPxBitmap* Bitmap, b
     Params->JpegWarningCount = Err.WarningCount;
     Params->JpegWarningCode = Err.Pub.msg_code;
   }
+}
+
+}  // namespace
+
+void ReadJPEGStream(TStream* Stream, TStream* TablesStream, TPxBitmap* Bitmap, bool RawColor,
+                    bool ParamsOnly, TPxCodecProgress& Progress, TIOParamsVals* Params) {
+  ReadJPEG(Stream, TablesStream, Bitmap, RawColor, ParamsOnly, Progress, Params, 0, 0);
+}
+
+void ReadJPEGStreamReduced(TStream* Stream, TPxBitmap* Bitmap, Integer BoxWidth,
+                           Integer BoxHeight, TPxCodecProgress& Progress, TIOParamsVals* Params) {
+  ReadJPEG(Stream, nullptr, Bitmap, false, false, Progress, Params, BoxWidth, BoxHeight);
 }
 
 void WriteJPEGStream(TStream* Stream, TPxBitmap* Bitmap, TIOParamsVals* Params,

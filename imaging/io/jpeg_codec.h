@@ -24,6 +24,13 @@ int64_t JPEGFindHeader(TStream* Stream);
 // decodes to the full height with a warning counted in JpegWarningCount.
 void ReadJPEGStream(TStream* Stream, TStream* TablesStream, TPxBitmap* Bitmap, bool RawColor,
                     bool ParamsOnly, TPxCodecProgress& Progress, TIOParamsVals* Params);
+// The picture reduced for a box: the library's own scaling (as JpegScale 0
+// with the box as Width and Height), then its rows reduced as they come
+// (see TPxRowReducer) to no less than the largest size of its proportions
+// inside the box, no picture of the scaled size being made. Params tell the
+// scaled size and the file's own (JpegOriginalWidth, JpegOriginalHeight).
+void ReadJPEGStreamReduced(TStream* Stream, TPxBitmap* Bitmap, Integer BoxWidth,
+                           Integer BoxHeight, TPxCodecProgress& Progress, TIOParamsVals* Params);
 
 // Encodes Bitmap with the JPEG settings of Params and writes JpegMarkers
 // after the header. A library failure raises EPxJpegException; a short

@@ -267,6 +267,21 @@ void GifLZWDecode(TStream* Stream, Integer Height, Integer Width, Byte* Pixels, 
     std::memcpy(Pixels, Frame.GetData(), size_t(Frame.GetDataSize()));
 }
 
+void GifLZWDecodeRows(TStream* Stream, Integer Height, Integer Width, bool Interlaced,
+                      const std::function<void(Integer Row, const Byte* Pixels)>& RowDone) {
+  gif::TGIFSubImage Frame(nullptr);
+  gif::TFrameDescriptorRec& Place = Frame.ImageDescriptor();
+  Place.Width = Word(Width);
+  Place.Height = Word(Height);
+  Frame.SetInterlaced(Interlaced);
+  Frame.DecodeRasterRows(Stream, RowDone);
+}
+
+const TPxGifLZWDecompressor& LibraryGifLZWDecompressor() {
+  static const TPxGifLZWDecompressor Decoder = GifLZWDecode;
+  return Decoder;
+}
+
 void GifLZWEncode(TStream* Stream, Integer Height, Integer Width, Integer BitsPerPixel,
                   const Byte* Pixels, bool Interlaced) {
   gif::TGIFSubImage Frame(nullptr);

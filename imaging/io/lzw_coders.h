@@ -8,7 +8,10 @@
 //   of no document.
 #pragma once
 
+#include <functional>
+
 #include "imaging/core/px_types.h"
+#include "imaging/io/io_params.h"
 #include "platform/rtl/rtl_fwd.h"
 
 namespace imaging {
@@ -25,6 +28,15 @@ void TiffLZWEncodeRow(const Byte* Row, Integer RowBytes, TStream* Stream, void*&
 // terminator) into Width x Height indexes, rows top down; damage the data
 // cannot survive raises the GIF library's exception.
 void GifLZWDecode(TStream* Stream, Integer Height, Integer Width, Byte* Pixels, bool Interlaced);
+// The same data a row at a time, each row handed to RowDone with its place
+// from the top (an interlaced frame's in the order the data hold them);
+// the frame's indexes are never held whole.
+void GifLZWDecodeRows(TStream* Stream, Integer Height, Integer Width, bool Interlaced,
+                      const std::function<void(Integer Row, const Byte* Pixels)>& RowDone);
+// GifLZWDecode as a hook. GifLZWDefaultDecompressor starts as a copy of it,
+// and a hook equal to it is the library's decoder, which the reduced reads
+// ask for rows (GifLZWDecodeRows).
+const TPxGifLZWDecompressor& LibraryGifLZWDecompressor();
 // Writes Width x Height indexes below 2^BitsPerPixel as image data.
 void GifLZWEncode(TStream* Stream, Integer Height, Integer Width, Integer BitsPerPixel,
                   const Byte* Pixels, bool Interlaced);

@@ -14,6 +14,7 @@
 // pictor_io_metafile.cpp (metafile import) and pictor_io_url.cpp (HTTP).
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -94,6 +95,9 @@ class TPictorIO : public TComponent, public TPxParamsOwner {
   // pointer waits before any destructor runs, since a worker may use the
   // members and overrides of a descendant.
   ~TPictorIO() override;
+  // The allocation the class's own delete (used when a constructor raises)
+  // pairs with.
+  static void* operator new(size_t Size) { return ::operator new(Size); }
   static void operator delete(void* Memory) { ::operator delete(Memory); }
   static void operator delete(TPictorIO* IO, std::destroying_delete_t);
 
@@ -147,6 +151,19 @@ class TPictorIO : public TComponent, public TPxParamsOwner {
   std::string ProxyAddress;
   std::string ProxyUser;
   std::string ProxyPassword;
+
+  // Pictures larger than this box are reduced while they are read, to no
+  // less than the largest size of their proportions inside it (see
+  // TPxRowReducer): PNG, TIFF, BMP, GIF and PNM files a row at a time, JPEG
+  // and JPEG 2000 files by their libraries' own scaling first; the other
+  // formats are read in full. Such a picture has no alpha; Params tell its
+  // own size. 0 x 0, the default, reads every picture at its own size.
+  void SetReduceBox(Integer Width, Integer Height) {
+    FReduceWidth = std::max<Integer>(Width, 0);
+    FReduceHeight = FReduceWidth > 0 ? std::max<Integer>(Height, 1) : 0;
+  }
+  Integer GetReduceWidth() const { return FReduceWidth; }
+  Integer GetReduceHeight() const { return FReduceHeight; }
 
   TPxProgressEvent OnProgress;
   TNotifyEvent OnFinishWork;
@@ -327,6 +344,8 @@ class TPictorIO : public TComponent, public TPxParamsOwner {
 
   std::unique_ptr<TIOParamsVals> FParams;
   std::unique_ptr<TPxTWainParams> FTWainParams;
+  Integer FReduceWidth = 0;
+  Integer FReduceHeight = 0;
   std::unique_ptr<TFont> FPreviewFont;
   TBitmap* FAttachedBitmap = nullptr;
   TPxBitmap* FPxBitmap = nullptr;

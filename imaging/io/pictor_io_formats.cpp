@@ -42,6 +42,63 @@ TPxLoadFormat StreamFormat(TPxFileType FileType) {
   return Format;
 }
 
+// The readers that reduce a picture to the component's box while they read
+// it take it when one is set; the rest, and every read without a box, read
+// the picture in full.
+void ReadTiff(TPictorIO* IO, TPxLoadCall& Call, bool Relative, Integer& Pages) {
+  if (IO->GetReduceWidth() > 0)
+    ReadTIFFStreamReduced(IO->GetPxBitmap(), Call.Stream, Pages, Relative, Call.Mask,
+                          IO->GetReduceWidth(), IO->GetReduceHeight(), Call.Progress,
+                          IO->GetParams());
+  else
+    ReadTIFFStream(IO->GetPxBitmap(), Call.Stream, Pages, false, Relative, Call.Mask, false,
+                   Call.Progress, IO->GetParams());
+}
+
+void ReadGif(TPictorIO* IO, TPxLoadCall& Call, Integer& Frames) {
+  if (IO->GetReduceWidth() > 0)
+    ReadGIFStreamReduced(Call.Stream, IO->GetPxBitmap(), Frames, Call.Mask, IO->GetReduceWidth(),
+                         IO->GetReduceHeight(), Call.Progress, IO->GetParams());
+  else
+    ReadGIFStream(Call.Stream, IO->GetPxBitmap(), Frames, false, Call.Mask, false, Call.Progress,
+                  IO->GetParams());
+}
+
+void ReadBmp(TPictorIO* IO, TPxLoadCall& Call, int64_t Size) {
+  if (IO->GetReduceWidth() > 0)
+    ReadBMPStreamReduced(Call.Stream, IO->GetPxBitmap(), Size, Call.Progress, IO->GetParams(),
+                         &Call.Mask, IO->GetReduceWidth(), IO->GetReduceHeight());
+  else
+    ReadBMPStream(Call.Stream, IO->GetPxBitmap(), Size, false, Call.Progress, IO->GetParams(),
+                  &Call.Mask);
+}
+
+void ReadPng(TPictorIO* IO, TPxLoadCall& Call) {
+  if (IO->GetReduceWidth() > 0)
+    ReadPNGStreamReduced(Call.Stream, IO->GetPxBitmap(), IO->GetParams(), Call.Mask,
+                         IO->GetReduceWidth(), IO->GetReduceHeight(), Call.Progress);
+  else
+    ReadPNGStream(Call.Stream, IO->GetPxBitmap(), IO->GetParams(), false, Call.Mask, false,
+                  Call.Progress);
+}
+
+void ReadPxm(TPictorIO* IO, TPxLoadCall& Call) {
+  if (IO->GetReduceWidth() > 0)
+    ReadPXMStreamReduced(Call.Stream, IO->GetPxBitmap(), IO->GetParams(), IO->GetReduceWidth(),
+                         IO->GetReduceHeight(), Call.Progress);
+  else
+    ReadPXMStream(Call.Stream, IO->GetPxBitmap(), IO->GetParams(), false, Call.Progress);
+}
+
+void ReadJ2000(TPictorIO* IO, TPxLoadCall& Call) {
+  if (IO->GetReduceWidth() > 0)
+    ReadJ2000StreamReduced(Call.Stream, IO->GetPxBitmap(), IO->GetParams(), &Call.Mask,
+                           IO->GetReduceWidth(), IO->GetReduceHeight(), Call.Progress);
+  else
+    ReadJ2000Stream(Call.Stream, IO->GetPxBitmap(), IO->GetParams(), false, Call.Progress,
+                    &Call.Mask);
+}
+
 }  // namespace
 
 // --- TIFF ----------------------------------------------------------------------------------------
@@ -50,8 +107,7 @@ Integer TPictorIO::LoadFromFileTIFF(const std::string& FileName) {
   if (HandOff([this, FileName] { LoadFromFileTIFF(FileName); })) return -1;
   Integer Pages = 0;
   LoadFileFrame(FileName, FileFormat(iftTIFF), [&](TPxLoadCall& Call) {
-    ReadTIFFStream(GetPxBitmap(), Call.Stream, Pages, false, true, Call.Mask, false,
-                   Call.Progress, GetParams());
+    ReadTiff(this, Call, true, Pages);
   });
   return Pages;
 }
@@ -62,8 +118,7 @@ Integer TPictorIO::LoadFromStreamTIFF(TStream* Stream) {
   // Behind a stream header the offsets are stream positions, as the
   // writer stores them; a bare TIFF counts them from its own start.
   const bool Accepted = LoadStreamFrame(Stream, StreamFormat(iftTIFF), [&](TPxLoadCall& Call) {
-    ReadTIFFStream(GetPxBitmap(), Call.Stream, Pages, false, !Call.Headed, Call.Mask, false,
-                   Call.Progress, GetParams());
+    ReadTiff(this, Call, !Call.Headed, Pages);
   });
   return Accepted ? Pages : 0;
 }
@@ -88,8 +143,7 @@ Integer TPictorIO::LoadFromFileGIF(const std::string& FileName) {
   if (HandOff([this, FileName] { LoadFromFileGIF(FileName); })) return -1;
   Integer Frames = 0;
   LoadFileFrame(FileName, FileFormat(iftGIF), [&](TPxLoadCall& Call) {
-    ReadGIFStream(Call.Stream, GetPxBitmap(), Frames, false, Call.Mask, false, Call.Progress,
-                  GetParams());
+    ReadGif(this, Call, Frames);
   });
   return Frames;
 }
@@ -98,8 +152,7 @@ Integer TPictorIO::LoadFromStreamGIF(TStream* Stream) {
   if (HandOff([this, Stream] { LoadFromStreamGIF(Stream); })) return -1;
   Integer Frames = 0;
   LoadStreamFrame(Stream, StreamFormat(iftGIF), [&](TPxLoadCall& Call) {
-    ReadGIFStream(Call.Stream, GetPxBitmap(), Frames, false, Call.Mask, false, Call.Progress,
-                  GetParams());
+    ReadGif(this, Call, Frames);
   });
   return Frames;
 }
@@ -122,8 +175,12 @@ void TPictorIO::SaveToStreamGIF(TStream* Stream) {
 
 namespace {
 void ReadJpeg(TPictorIO* IO, TPxLoadCall& Call) {
-  ReadJPEGStream(Call.Stream, nullptr, IO->GetPxBitmap(), false, false, Call.Progress,
-                 IO->GetParams());
+  if (IO->GetReduceWidth() > 0)
+    ReadJPEGStreamReduced(Call.Stream, IO->GetPxBitmap(), IO->GetReduceWidth(),
+                          IO->GetReduceHeight(), Call.Progress, IO->GetParams());
+  else
+    ReadJPEGStream(Call.Stream, nullptr, IO->GetPxBitmap(), false, false, Call.Progress,
+                   IO->GetParams());
 }
 void WriteJpeg(TPictorIO* IO, TStream* Stream, TPxCodecProgress& Progress) {
   JpegIptcToMarkers(IO->GetParams());
@@ -192,15 +249,14 @@ void TPictorIO::SaveToStreamPCX(TStream* Stream) {
 void TPictorIO::LoadFromFileBMP(const std::string& FileName) {
   if (HandOff([this, FileName] { LoadFromFileBMP(FileName); })) return;
   LoadFileFrame(FileName, FileFormat(iftBMP), [this](TPxLoadCall& Call) {
-    ReadBMPStream(Call.Stream, GetPxBitmap(), Call.Size, false, Call.Progress, GetParams(),
-                  &Call.Mask);
+    ReadBmp(this, Call, Call.Size);
   });
 }
 
 void TPictorIO::LoadFromStreamBMP(TStream* Stream) {
   if (HandOff([this, Stream] { LoadFromStreamBMP(Stream); })) return;
   LoadStreamFrame(Stream, StreamFormat(iftBMP), [this](TPxLoadCall& Call) {
-    ReadBMPStream(Call.Stream, GetPxBitmap(), 0, false, Call.Progress, GetParams(), &Call.Mask);
+    ReadBmp(this, Call, 0);
   });
 }
 
@@ -253,14 +309,14 @@ void TPictorIO::LoadFromStreamCUR(TStream* Stream) {
 void TPictorIO::LoadFromFilePNG(const std::string& FileName) {
   if (HandOff([this, FileName] { LoadFromFilePNG(FileName); })) return;
   LoadFileFrame(FileName, FileFormat(iftPNG), [this](TPxLoadCall& Call) {
-    ReadPNGStream(Call.Stream, GetPxBitmap(), GetParams(), false, Call.Mask, false, Call.Progress);
+    ReadPng(this, Call);
   });
 }
 
 void TPictorIO::LoadFromStreamPNG(TStream* Stream) {
   if (HandOff([this, Stream] { LoadFromStreamPNG(Stream); })) return;
   LoadStreamFrame(Stream, StreamFormat(iftPNG), [this](TPxLoadCall& Call) {
-    ReadPNGStream(Call.Stream, GetPxBitmap(), GetParams(), false, Call.Mask, false, Call.Progress);
+    ReadPng(this, Call);
   });
 }
 
@@ -317,14 +373,14 @@ void TPictorIO::SaveToStreamTGA(TStream* Stream) {
 void TPictorIO::LoadFromFilePXM(const std::string& FileName) {
   if (HandOff([this, FileName] { LoadFromFilePXM(FileName); })) return;
   LoadFileFrame(FileName, FileFormat(iftPXM), [this](TPxLoadCall& Call) {
-    ReadPXMStream(Call.Stream, GetPxBitmap(), GetParams(), false, Call.Progress);
+    ReadPxm(this, Call);
   });
 }
 
 void TPictorIO::LoadFromStreamPXM(TStream* Stream) {
   if (HandOff([this, Stream] { LoadFromStreamPXM(Stream); })) return;
   LoadStreamFrame(Stream, StreamFormat(iftPXM), [this](TPxLoadCall& Call) {
-    ReadPXMStream(Call.Stream, GetPxBitmap(), GetParams(), false, Call.Progress);
+    ReadPxm(this, Call);
   });
 }
 
@@ -347,28 +403,28 @@ void TPictorIO::SaveToStreamPXM(TStream* Stream) {
 void TPictorIO::LoadFromFileJP2(const std::string& FileName) {
   if (HandOff([this, FileName] { LoadFromFileJP2(FileName); })) return;
   LoadFileFrame(FileName, FileFormat(iftJP2), [this](TPxLoadCall& Call) {
-    ReadJ2000Stream(Call.Stream, GetPxBitmap(), GetParams(), false, Call.Progress, &Call.Mask);
+    ReadJ2000(this, Call);
   });
 }
 
 void TPictorIO::LoadFromStreamJP2(TStream* Stream) {
   if (HandOff([this, Stream] { LoadFromStreamJP2(Stream); })) return;
   LoadStreamFrame(Stream, StreamFormat(iftJP2), [this](TPxLoadCall& Call) {
-    ReadJ2000Stream(Call.Stream, GetPxBitmap(), GetParams(), false, Call.Progress, &Call.Mask);
+    ReadJ2000(this, Call);
   });
 }
 
 void TPictorIO::LoadFromFileJ2K(const std::string& FileName) {
   if (HandOff([this, FileName] { LoadFromFileJ2K(FileName); })) return;
   LoadFileFrame(FileName, FileFormat(iftJ2K), [this](TPxLoadCall& Call) {
-    ReadJ2000Stream(Call.Stream, GetPxBitmap(), GetParams(), false, Call.Progress, &Call.Mask);
+    ReadJ2000(this, Call);
   });
 }
 
 void TPictorIO::LoadFromStreamJ2K(TStream* Stream) {
   if (HandOff([this, Stream] { LoadFromStreamJ2K(Stream); })) return;
   LoadStreamFrame(Stream, StreamFormat(iftJ2K), [this](TPxLoadCall& Call) {
-    ReadJ2000Stream(Call.Stream, GetPxBitmap(), GetParams(), false, Call.Progress, &Call.Mask);
+    ReadJ2000(this, Call);
   });
 }
 

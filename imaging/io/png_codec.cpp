@@ -12,6 +12,7 @@
 #include "imaging/core/px_bitmap.h"
 #include "imaging/core/px_mask.h"
 #include "imaging/core/px_quantizer.h"
+#include "imaging/core/px_row_reducer.h"
 #include "imaging/io/imaging_io_messages.h"
 #include "imaging/io/internal/decode_budget.h"
 #include "imaging/io/internal/writer_source.h"
@@ -125,8 +126,11 @@ Integer PpmToDpi(png_uint_32 Ppm, Integer Screen) {
   return Dpi == 0 ? Screen : Dpi;
 }
 
+// In floating point, so a resolution read from another format as large as
+// it can state cannot overflow; the file's fields hold at most 2^31 - 1.
 png_uint_32 DpiToPpm(Integer Dpi) {
-  return static_cast<png_uint_32>(std::nearbyint(std::max(Dpi, 0) * 100 / 2.54));
+  const double Ppm = std::nearbyint(std::max(Dpi, 0) * 100.0 / 2.54);
+  return static_cast<png_uint_32>(std::min(Ppm, double(INT32_MAX)));
 }
 
 // The bKGD colour as 8-bit components, read in the image's own depth.
@@ -161,35 +165,19 @@ bool IsBlackThenWhite(const TPngHeader& H) {
          B.blue == 255;
 }
 
-}  // namespace
-
-bool IsPNG(TStream* Stream) {
-  Byte Signature[8] = {};
-  const int32_t Got = Stream->Read(Signature, 8);
-  if (Got > 0) Stream->Seek(-Got, soFromCurrent);
-  return Got >= 4 && png_sig_cmp(Signature, 0, 4) == 0;
-}
-
-void ReadPNGStream(TStream* Stream, TPxBitmap* Bitmap, TIOParamsVals* Params, bool UseBackground,
-                   std::unique_ptr<TPxMask>& Mask, bool ParamsOnly, TPxCodecProgress& Progress) {
-  TPngContext Ctx;
+// libpng made over the stream (the guard destroys it) and the header
+// chunks read; false, with the abort flag raised, when that fails.
+bool StartReading(TPngContext& Ctx, TStream* Stream, TPxCodecProgress& Progress, TPngHeader& H) {
   Ctx.Stream = Stream;
   Ctx.Progress = &Progress;
   Ctx.Png = png_create_read_struct_2(PNG_LIBPNG_VER_STRING, &Ctx, PngErrorHandler,
                                      PngWarningHandler, nullptr, PngMalloc, PngFree);
-  if (Ctx.Png == nullptr) {
+  if (Ctx.Png != nullptr) Ctx.Info = png_create_info_struct(Ctx.Png);
+  if (Ctx.Png == nullptr || Ctx.Info == nullptr) {
     Progress.Abort();
-    return;
-  }
-  TReadGuard Guard{Ctx};
-  Ctx.Info = png_create_info_struct(Ctx.Png);
-  if (Ctx.Info == nullptr) {
-    Progress.Abort();
-    return;
+    return false;
   }
   png_set_read_fn(Ctx.Png, &Ctx, PngReadData);
-
-  TPngHeader H;
   auto ReadHeader = [&] {
     png_read_info(Ctx.Png, Ctx.Info);
     png_get_IHDR(Ctx.Png, Ctx.Info, &H.Width, &H.Height, &H.Depth, &H.ColorType, &H.Interlace,
@@ -204,7 +192,63 @@ void ReadPNGStream(TStream* Stream, TPxBitmap* Bitmap, TIOParamsVals* Params, bo
     H.XPpm = png_get_x_pixels_per_meter(Ctx.Png, Ctx.Info);
     H.YPpm = png_get_y_pixels_per_meter(Ctx.Png, Ctx.Info);
   };
-  if (!PngGuarded(Ctx, ReadHeader)) return;
+  return PngGuarded(Ctx, ReadHeader);
+}
+
+// What the header tells the parameters.
+void FillParams(const TPngHeader& H, TIOParamsVals* Params) {
+  Params->Width = static_cast<Integer>(H.Width);
+  Params->Height = static_cast<Integer>(H.Height);
+  Params->BitsPerSample = H.Depth;
+  switch (H.ColorType) {
+    case PNG_COLOR_TYPE_RGB: Params->SamplesPerPixel = 3; break;
+    case PNG_COLOR_TYPE_GRAY_ALPHA: Params->SamplesPerPixel = 2; break;
+    case PNG_COLOR_TYPE_RGB_ALPHA: Params->SamplesPerPixel = 4; break;
+    default: Params->SamplesPerPixel = 1; break;
+  }
+  Params->DpiX = PpmToDpi(H.XPpm, ScreenDpiX);
+  Params->DpiY = PpmToDpi(H.YPpm, ScreenDpiY);
+  Params->PngInterlaced = H.Interlace != PNG_INTERLACE_NONE;
+  Params->ColorMap.reset();
+  Params->ColorMapCount = 0;
+  if (H.ColorType == PNG_COLOR_TYPE_PALETTE && H.PaletteCount > 0) {
+    Params->ColorMap = std::make_unique<TPxRGBTriple[]>(static_cast<size_t>(H.PaletteCount));
+    for (int i = 0; i < H.PaletteCount; ++i)
+      Params->ColorMap[i] = TPxRGBTriple{H.Palette[i].blue, H.Palette[i].green, H.Palette[i].red};
+    Params->ColorMapCount = H.PaletteCount;
+  }
+}
+
+// Counts a row read and reports it; false when the read is to stop.
+bool RowDone(TPxCodecProgress& Progress) {
+  ++Progress.RowCounter;
+  Progress.DoRowProgress();
+  return !Progress.Aborting();
+}
+
+// The rows the data left in the stream can hold at zlib's greatest
+// expansion.
+bool DataCanHoldRows(const TPngHeader& H, TStream* Stream) {
+  const int64_t Left = Stream->GetSize() - Stream->GetPosition();
+  const uint64_t Needed = uint64_t{H.Height} * (H.FileRowBytes + 1);
+  return Needed <= static_cast<uint64_t>(std::max<int64_t>(Left, 0)) * kMaxInflateRatio + kInflateSlack;
+}
+
+}  // namespace
+
+bool IsPNG(TStream* Stream) {
+  Byte Signature[8] = {};
+  const int32_t Got = Stream->Read(Signature, 8);
+  if (Got > 0) Stream->Seek(-Got, soFromCurrent);
+  return Got >= 4 && png_sig_cmp(Signature, 0, 4) == 0;
+}
+
+void ReadPNGStream(TStream* Stream, TPxBitmap* Bitmap, TIOParamsVals* Params, bool UseBackground,
+                   std::unique_ptr<TPxMask>& Mask, bool ParamsOnly, TPxCodecProgress& Progress) {
+  TPngContext Ctx;
+  TReadGuard Guard{Ctx};
+  TPngHeader H;
+  if (!StartReading(Ctx, Stream, Progress, H)) return;
 
   // A black-then-white palette is what a 1-bit image means; any other
   // two-entry palette, and any image with transparency (a palette's alpha
@@ -231,37 +275,15 @@ void ReadPNGStream(TStream* Stream, TPxBitmap* Bitmap, TIOParamsVals* Params, bo
   };
   if (!PngGuarded(Ctx, Transform)) return;
 
-  Params->Width = static_cast<Integer>(H.Width);
-  Params->Height = static_cast<Integer>(H.Height);
-  Params->BitsPerSample = H.Depth;
-  switch (H.ColorType) {
-    case PNG_COLOR_TYPE_RGB: Params->SamplesPerPixel = 3; break;
-    case PNG_COLOR_TYPE_GRAY_ALPHA: Params->SamplesPerPixel = 2; break;
-    case PNG_COLOR_TYPE_RGB_ALPHA: Params->SamplesPerPixel = 4; break;
-    default: Params->SamplesPerPixel = 1; break;
-  }
-  Params->DpiX = PpmToDpi(H.XPpm, ScreenDpiX);
-  Params->DpiY = PpmToDpi(H.YPpm, ScreenDpiY);
-  Params->PngInterlaced = H.Interlace != PNG_INTERLACE_NONE;
-  Params->ColorMap.reset();
-  Params->ColorMapCount = 0;
-  if (H.ColorType == PNG_COLOR_TYPE_PALETTE && H.PaletteCount > 0) {
-    Params->ColorMap = std::make_unique<TPxRGBTriple[]>(static_cast<size_t>(H.PaletteCount));
-    for (int i = 0; i < H.PaletteCount; ++i)
-      Params->ColorMap[i] = TPxRGBTriple{H.Palette[i].blue, H.Palette[i].green, H.Palette[i].red};
-    Params->ColorMapCount = H.PaletteCount;
-  }
+  FillParams(H, Params);
   if (ParamsOnly) return;
 
   const auto Channels = static_cast<Integer>(png_get_channels(Ctx.Png, Ctx.Info));
   const size_t OutRowBytes = png_get_rowbytes(Ctx.Png, Ctx.Info);
   const uint64_t W = H.Width;
   const size_t Expected = KeepBits ? (W + 7) / 8 : W * static_cast<uint64_t>(Channels);
-  const int64_t Left = Stream->GetSize() - Stream->GetPosition();
-  const uint64_t Needed = uint64_t{H.Height} * (H.FileRowBytes + 1);
   if ((!KeepBits && Channels != 3 && Channels != 4) || OutRowBytes != Expected ||
-      W > INT32_MAX || H.Height > INT32_MAX ||
-      Needed > static_cast<uint64_t>(std::max<int64_t>(Left, 0)) * kMaxInflateRatio + kInflateSlack) {
+      W > INT32_MAX || H.Height > INT32_MAX || !DataCanHoldRows(H, Stream)) {
     Progress.Abort();
     return;
   }
@@ -319,14 +341,106 @@ void ReadPNGStream(TStream* Stream, TPxBitmap* Bitmap, TIOParamsVals* Params, bo
         } else {
           png_read_row(Ctx.Png, Bitmap->GetScanline(y), nullptr);
         }
-        ++Progress.RowCounter;
-        Progress.DoRowProgress();
-        if (Progress.Aborting()) return;
+        if (!RowDone(Progress)) return;
       }
     }
     png_read_end(Ctx.Png, nullptr);
   };
   PngGuarded(Ctx, ReadRows);
+}
+
+namespace {
+
+// The reduced road past the header: every row, of every interlaced pass,
+// as 8-bit blue, green, red (alpha left out) into the reducer.
+void ReadReducedRows(TPngContext& Ctx, const TPngHeader& H, TPxBitmap* Bitmap,
+                     TIOParamsVals* Params, TPxReduction By, TPxCodecProgress& Progress) {
+  auto Transform = [&] {
+    if (H.ColorType == PNG_COLOR_TYPE_PALETTE || (H.ColorType == PNG_COLOR_TYPE_GRAY && H.Depth < 8))
+      png_set_expand(Ctx.Png);
+    if (H.HasTrns) png_set_tRNS_to_alpha(Ctx.Png);
+    png_set_strip_alpha(Ctx.Png);
+    if (H.Depth == 16) png_set_strip_16(Ctx.Png);
+    if (H.Depth < 8) png_set_packing(Ctx.Png);
+    if ((H.ColorType & PNG_COLOR_MASK_COLOR) == 0) png_set_gray_to_rgb(Ctx.Png);
+    png_set_bgr(Ctx.Png);
+    png_read_update_info(Ctx.Png, Ctx.Info);
+  };
+  if (!PngGuarded(Ctx, Transform)) return;
+  FillParams(H, Params);
+  const Integer W = Params->Width, Height = Params->Height;
+  if (png_get_channels(Ctx.Png, Ctx.Info) != 3 ||
+      png_get_rowbytes(Ctx.Png, Ctx.Info) != size_t(W) * 3 || !DataCanHoldRows(H, Ctx.Stream)) {
+    Progress.Abort();
+    return;
+  }
+  std::unique_ptr<TPxRowReducer> Reducer;
+  try {
+    plat::TDecodeBudget Budget;
+    Budget.Take(TPxRowReducer::Cost(W, Height, By) + int64_t{W} * 3);
+    Reducer = std::make_unique<TPxRowReducer>(W, Height, By);
+    SetLength(Ctx.Buffer, int64_t{W} * 3);
+  } catch (const Exception&) {
+    Progress.Abort();
+    return;
+  }
+  // Without the library's interlace handling each pass comes as rows of
+  // its own pixels, every n-th of the picture's.
+  const bool Interlaced = H.Interlace != PNG_INTERLACE_NONE;
+  Integer Rows = 0;
+  for (int Pass = 0; Pass < (Interlaced ? 7 : 1); ++Pass)
+    if (!Interlaced || (PNG_PASS_COLS(H.Width, Pass) > 0 && PNG_PASS_ROWS(H.Height, Pass) > 0))
+      Rows += Integer(Interlaced ? PNG_PASS_ROWS(H.Height, Pass) : H.Height);
+  Progress.PerRow = 100.0 / Rows;
+  Progress.RowCounter = 0;
+  TPxRowReducer& Sums = *Reducer;
+  auto ReadRows = [&] {
+    for (int Pass = 0; Pass < (Interlaced ? 7 : 1); ++Pass) {
+      const auto Columns = Integer(Interlaced ? PNG_PASS_COLS(H.Width, Pass) : H.Width);
+      const auto PassRows = Integer(Interlaced ? PNG_PASS_ROWS(H.Height, Pass) : H.Height);
+      if (Columns == 0 || PassRows == 0) continue;
+      const auto X = Integer(Interlaced ? PNG_PASS_START_COL(Pass) : 0);
+      const Integer Step = Interlaced ? 1 << PNG_PASS_COL_SHIFT(Pass) : 1;
+      for (Integer r = 0; r < PassRows; ++r) {
+        png_read_row(Ctx.Png, Ctx.Buffer.data(), nullptr);
+        const auto y = Integer(Interlaced ? PNG_ROW_FROM_PASS_ROW(r, Pass) : r);
+        Sums.Add(y, X, Step, Columns, reinterpret_cast<const TPxRGBTriple*>(Ctx.Buffer.data()));
+        if (!RowDone(Progress)) return;
+      }
+    }
+    png_read_end(Ctx.Png, nullptr);
+  };
+  PngGuarded(Ctx, ReadRows);
+  // The rows read before a failure stay, as on the full road.
+  try {
+    Sums.Finish(Bitmap);
+  } catch (const Exception&) {
+    Progress.Abort();
+  }
+}
+
+}  // namespace
+
+void ReadPNGStreamReduced(TStream* Stream, TPxBitmap* Bitmap, TIOParamsVals* Params,
+                          std::unique_ptr<TPxMask>& Mask, Integer BoxWidth, Integer BoxHeight,
+                          TPxCodecProgress& Progress) {
+  const int64_t Start = Stream->GetPosition();
+  {
+    TPngContext Ctx;
+    TReadGuard Guard{Ctx};
+    TPngHeader H;
+    if (!StartReading(Ctx, Stream, Progress, H)) return;
+    const TPxReduction By =
+        H.Width > INT32_MAX || H.Height > INT32_MAX
+            ? TPxReduction{}
+            : TPxReduction::For(Integer(H.Width), Integer(H.Height), BoxWidth, BoxHeight);
+    if (By.Reduces()) {
+      ReadReducedRows(Ctx, H, Bitmap, Params, By, Progress);
+      return;
+    }
+  }
+  Stream->SetPosition(Start);
+  ReadPNGStream(Stream, Bitmap, Params, false, Mask, false, Progress);
 }
 
 void WritePNGStream(TStream* Stream, TPxBitmap* Bitmap, TIOParamsVals* Params, TPxMask* Mask,

@@ -25,6 +25,15 @@ bool IsPNG(TStream* Stream);
 void ReadPNGStream(TStream* Stream, TPxBitmap* Bitmap, TIOParamsVals* Params, bool UseBackground,
                    std::unique_ptr<TPxMask>& Mask, bool ParamsOnly, TPxCodecProgress& Progress);
 
+// The picture reduced while its rows are read (see TPxRowReducer), every
+// interlaced pass included, to no less than the largest size of its
+// proportions inside BoxWidth x BoxHeight: Bitmap is 24-bit at the reduced
+// size without alpha, and Params tell the file's own size. A picture that
+// fits the box is read in full, as ReadPNGStream reads it (no background).
+void ReadPNGStreamReduced(TStream* Stream, TPxBitmap* Bitmap, TIOParamsVals* Params,
+                          std::unique_ptr<TPxMask>& Mask, Integer BoxWidth, Integer BoxHeight,
+                          TPxCodecProgress& Progress);
+
 // Writes Bitmap as PNG in the layout Params ask for; Mask is nullptr or the
 // image's 8-bit transparency. A library failure raises EInvalidGraphic; a
 // short write sets the abort flag and ends the save after the current row.

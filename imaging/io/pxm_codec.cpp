@@ -9,11 +9,13 @@
 #include "imaging/core/px_bitmap.h"
 #include "imaging/core/px_color_ops.h"
 #include "imaging/core/px_memory_mapped.h"
+#include "imaging/core/px_row_reducer.h"
 #include "imaging/core/px_utils.h"
 #include "imaging/io/internal/codec_data.h"
 #include "imaging/io/internal/decode_budget.h"
 #include "imaging/io/internal/writer_images.h"
 #include "imaging/io/io_params.h"
+#include "platform/rtl/memory.h"
 #include "platform/rtl/streams.h"
 
 namespace imaging {
@@ -71,30 +73,196 @@ Byte Scale(Integer Value, Integer MaxVal) {
   return Byte(int64_t(Value) * 255 / MaxVal);
 }
 
-class TMemoryTokens {
+// The picture's bytes from memory (the full road reads the file whole).
+class TMemorySource {
  public:
-  explicit TMemoryTokens(const std::vector<Byte>& Data) : FData(Data) {}
+  explicit TMemorySource(const std::vector<Byte>& Data) : FData(Data) {}
+  bool Get(Byte& c) {
+    if (FPos >= FData.size()) return false;
+    c = FData[FPos++];
+    return true;
+  }
+  // Count bytes in place, or nullptr when fewer remain.
+  const Byte* Take(size_t Count) {
+    if (Count > Remaining()) return nullptr;
+    const Byte* P = FData.data() + FPos;
+    FPos += Count;
+    return P;
+  }
+  size_t Remaining() const { return FData.size() - FPos; }
+
+ private:
+  const std::vector<Byte>& FData;
+  size_t FPos = 0;
+};
+
+// The picture's bytes read from the stream as they are needed (the reduced
+// road holds a block of them, never the file).
+class TStreamSource {
+ public:
+  TStreamSource(TStream* Stream, int64_t Length) : FReader(Stream, Length) {}
+  bool Get(Byte& c) {
+    if (FReader.Remaining() == 0) return false;
+    c = FReader.U8();
+    return true;
+  }
+  const Byte* Take(size_t Count) { return FReader.Take(Count); }
+  size_t Remaining() const { return FReader.Remaining(); }
+
+ private:
+  internal::TStreamDataReader FReader;
+};
+
+template <class TSource>
+class TTokens {
+ public:
+  explicit TTokens(TSource& Source) : FSource(Source) {}
   void Next(std::string& Token) {
-    NextToken(
-        [this](Byte& c) {
-          if (FPos >= FData.size()) return false;
-          c = FData[FPos++];
-          return true;
-        },
-        Token);
+    NextToken([this](Byte& c) { return FSource.Get(c); }, Token);
   }
   // The next token that is not a comment.
   void NextValue(std::string& Token) {
     do Next(Token);
     while (!Token.empty() && Token[0] == '#');
   }
-  size_t GetPos() const { return FPos; }
-  bool AtEnd() const { return FPos >= FData.size(); }
 
  private:
-  const std::vector<Byte>& FData;
-  size_t FPos = 0;
+  TSource& FSource;
 };
+
+// What the header says.
+struct TPxmHeader {
+  char Kind = 0;
+  Integer Width = -1, Height = -1, MaxVal = -1;
+  bool Bilevel = false;
+  Integer Samples = 1;
+  Integer SampleBytes = 1;
+  std::vector<std::string> Comments;
+};
+
+// Reads the header from Source; false when it cannot be used or the data
+// left are shorter than the picture.
+template <class TSource>
+bool ReadHeader(TSource& Source, TPxmHeader& P) {
+  TTokens<TSource> Tokens(Source);
+  std::string Token;
+  Integer Values[3] = {-1, -1, -1};
+  Integer Count = 0, Wanted = 3;
+  while (Count < Wanted) {
+    Tokens.Next(Token);
+    if (Token.empty()) break;
+    if (Token[0] == '#') {
+      P.Comments.push_back(Token.substr(1));
+      continue;
+    }
+    if (P.Kind == 0) {
+      if (Token.size() != 2 || Token[0] != 'P' || Token[1] < '1' || Token[1] > '6') break;
+      P.Kind = Token[1];
+      if (P.Kind == '1' || P.Kind == '4') Wanted = 2, Values[2] = 1;
+      continue;
+    }
+    Values[Count++] = TokenValue(Token);
+  }
+  P.Width = Values[0], P.Height = Values[1], P.MaxVal = Values[2];
+  P.Bilevel = P.Kind == '1' || P.Kind == '4';
+  P.Samples = P.Kind == '3' || P.Kind == '6' ? 3 : 1;
+  P.SampleBytes = P.MaxVal > 255 ? 2 : 1;
+  const int64_t Pixels = int64_t(P.Width) * P.Height;
+  const int64_t Need = P.Kind == '4'   ? (int64_t(P.Width) + 7) / 8 * P.Height
+                       : P.Kind >= '5' ? Pixels * P.Samples * P.SampleBytes
+                                       : Pixels * P.Samples;  // at least a byte a value
+  return P.Kind != 0 && P.Width >= 1 && P.Height >= 1 && P.MaxVal >= 1 && P.MaxVal <= 65535 &&
+         Need <= int64_t(Source.Remaining());
+}
+
+void FillParams(const TPxmHeader& P, TIOParamsVals* Params) {
+  Params->PxmComments->Clear();
+  for (const auto& c : P.Comments) Params->PxmComments->Add(c);
+  Params->ColorMap.reset();
+  Params->ColorMapCount = 0;
+  Params->Width = P.Width;
+  Params->Height = P.Height;
+  Params->DpiX = ScreenDpiX;
+  Params->DpiY = ScreenDpiY;
+  Params->BitsPerSample = P.Bilevel ? 1 : 8;
+  Params->SamplesPerPixel = P.Samples;
+}
+
+// Decodes the rows after the header into Row, one at a time, handing each
+// to Done(y, Row); false when the data ended before the picture did (the
+// rows after the last one handed are left to the caller).
+template <class TSource, class TDone>
+bool DecodeRows(TSource& Source, const TPxmHeader& P, std::vector<Byte>& Row,
+                TPxCodecProgress& Progress, TDone&& Done) {
+  TTokens<TSource> Tokens(Source);
+  std::string Token;
+  bool Short = false;
+  const Integer Width = P.Width, MaxVal = P.MaxVal;
+  // The header was checked against the data's length; a stream that gives
+  // fewer bytes than it said is short data.
+  auto Sample = [&]() -> Byte {
+    const Byte* b = Source.Take(size_t(P.SampleBytes));
+    if (b == nullptr) {
+      Short = true;
+      return 0;
+    }
+    if (P.SampleBytes == 2) return Scale(b[0] << 8 | b[1], MaxVal);
+    return MaxVal == 255 ? b[0] : Scale(b[0], MaxVal);
+  };
+  auto PlainSample = [&] {
+    Tokens.NextValue(Token);
+    if (Token.empty()) Short = true;
+    return Scale(std::max(TokenValue(Token), 0), MaxVal);
+  };
+  for (Integer y = 0; y < P.Height; ++y) {
+    std::fill(Row.begin(), Row.end(), Byte(0));
+    auto* Px = reinterpret_cast<TPxRGBTriple*>(Row.data());
+    switch (P.Kind) {
+      case '1':
+        // Character by character: "0" white, "1" black, all else skipped.
+        for (Integer x = 0; x < Width;) {
+          Byte c = 0;
+          if (!Source.Get(c)) {
+            Short = true;
+            break;
+          }
+          if (c == '0') SetRowBit(Row.data(), x++, true);
+          else if (c == '1') ++x;
+        }
+        break;
+      case '4': {
+        const size_t Bytes = size_t(Width + 7) / 8;
+        const Byte* Raw = Source.Take(Bytes);
+        if (Raw == nullptr) {
+          Short = true;
+          break;
+        }
+        for (size_t i = 0; i < Bytes; ++i) Row[i] = Byte(~Raw[i]);
+        break;
+      }
+      default: {
+        // Greys and colours, as decimal values (P2, P3) or raw (P5, P6).
+        const bool Plain = P.Kind <= '3';
+        const auto Next = [&] { return Plain ? PlainSample() : Sample(); };
+        for (Integer x = 0; x < Width; ++x) {
+          if (P.Samples == 1) {
+            const Byte v = Next();
+            Px[x] = TPxRGBTriple{v, v, v};
+          } else {
+            const Byte r = Next(), g = Next(), b = Next();
+            Px[x] = TPxRGBTriple{b, g, r};
+          }
+        }
+        break;
+      }
+    }
+    Done(y, Row);
+    ++Progress.RowCounter;
+    Progress.DoRowProgress();
+    if (Short) return false;
+  }
+  return true;
+}
 
 }  // namespace
 
@@ -127,133 +295,72 @@ bool IsPXM(TStream* Stream) {
 void ReadPXMStream(TStream* Stream, TPxBitmap* Bitmap, TIOParamsVals* Params, bool ParamsOnly,
                    TPxCodecProgress& Progress) {
   const std::vector<Byte> Data = internal::ReadStreamData(Stream, -1);
-  TMemoryTokens Tokens(Data);
-  std::vector<std::string> Comments;
-  std::string Token;
-  char Kind = 0;
-  Integer Values[3] = {-1, -1, -1};
-  Integer Count = 0, Wanted = 3;
-  while (Count < Wanted) {
-    Tokens.Next(Token);
-    if (Token.empty()) break;
-    if (Token[0] == '#') {
-      Comments.push_back(Token.substr(1));
-      continue;
-    }
-    if (Kind == 0) {
-      if (Token.size() != 2 || Token[0] != 'P' || Token[1] < '1' || Token[1] > '6') break;
-      Kind = Token[1];
-      if (Kind == '1' || Kind == '4') Wanted = 2, Values[2] = 1;
-      continue;
-    }
-    Values[Count++] = TokenValue(Token);
-  }
-  const Integer Width = Values[0], Height = Values[1], MaxVal = Values[2];
-  const bool Bilevel = Kind == '1' || Kind == '4';
-  const Integer Samples = Kind == '3' || Kind == '6' ? 3 : 1;
-  const int64_t Pixels = int64_t(Width) * Height;
-  const size_t Left = Data.size() - Tokens.GetPos();
-  const Integer SampleBytes = MaxVal > 255 ? 2 : 1;
-  const int64_t Need = Kind == '4'   ? (int64_t(Width) + 7) / 8 * Height
-                       : Kind >= '5' ? Pixels * Samples * SampleBytes
-                                     : Pixels * Samples;  // at least a byte a value
-  if (Kind == 0 || Width < 1 || Height < 1 || MaxVal < 1 || MaxVal > 65535 ||
-      Need > int64_t(Left)) {
+  TMemorySource Source(Data);
+  TPxmHeader P;
+  if (!ReadHeader(Source, P)) {
     Progress.Abort();
     return;
   }
-  Params->PxmComments->Clear();
-  for (const auto& c : Comments) Params->PxmComments->Add(c);
-  Params->ColorMap.reset();
-  Params->ColorMapCount = 0;
-  Params->Width = Width;
-  Params->Height = Height;
-  Params->DpiX = ScreenDpiX;
-  Params->DpiY = ScreenDpiY;
-  Params->BitsPerSample = Bilevel ? 1 : 8;
-  Params->SamplesPerPixel = Samples;
-  Progress.PerRow = 100.0 / Height;
+  FillParams(P, Params);
+  Progress.PerRow = 100.0 / P.Height;
   Progress.RowCounter = 0;
   if (ParamsOnly) return;
 
   try {
     plat::TDecodeBudget Budget;
-    internal::AllocateFromBudget(Budget, Bitmap, Width, Height, Bilevel ? pxpk1Bit : pxpk24RGB);
-    const Byte* Raw = Data.data() + Tokens.GetPos();
+    internal::AllocateFromBudget(Budget, Bitmap, P.Width, P.Height,
+                                 P.Bilevel ? pxpk1Bit : pxpk24RGB);
     const auto RowBytes = size_t(Bitmap->GetRowLength());
     std::vector<Byte> Row(RowBytes);
-    bool Short = false;
-    size_t RawPos = 0;
-    size_t PlainPos = Tokens.GetPos();
-    auto Sample = [&] {
-      if (SampleBytes == 2) {
-        const Integer v = Raw[RawPos] << 8 | Raw[RawPos + 1];
-        RawPos += 2;
-        return Scale(v, MaxVal);
-      }
-      const Byte v = Raw[RawPos++];
-      return MaxVal == 255 ? v : Scale(v, MaxVal);
-    };
-    auto PlainSample = [&] {
-      Tokens.NextValue(Token);
-      if (Token.empty()) Short = true;
-      return Scale(std::max(TokenValue(Token), 0), MaxVal);
-    };
-    for (Integer y = 0; y < Height; ++y) {
-      std::fill(Row.begin(), Row.end(), Byte(0));
-      auto* Px = reinterpret_cast<TPxRGBTriple*>(Row.data());
-      switch (Kind) {
-        case '1':
-          // Character by character: "0" white, "1" black, all else skipped.
-          for (Integer x = 0; x < Width;) {
-            if (PlainPos >= Data.size()) {
-              Short = true;
-              break;
-            }
-            const Byte c = Data[PlainPos++];
-            if (c == '0') SetRowBit(Row.data(), x++, true);
-            else if (c == '1') ++x;
-          }
-          break;
-        case '2':
-          for (Integer x = 0; x < Width; ++x) {
-            const Byte v = PlainSample();
-            Px[x] = TPxRGBTriple{v, v, v};
-          }
-          break;
-        case '3':
-          for (Integer x = 0; x < Width; ++x) {
-            const Byte r = PlainSample(), g = PlainSample(), b = PlainSample();
-            Px[x] = TPxRGBTriple{b, g, r};
-          }
-          break;
-        case '4':
-          for (size_t i = 0; i < size_t(Width + 7) / 8; ++i) Row[i] = Byte(~Raw[RawPos++]);
-          break;
-        case '5':
-          for (Integer x = 0; x < Width; ++x) {
-            const Byte v = Sample();
-            Px[x] = TPxRGBTriple{v, v, v};
-          }
-          break;
-        default:
-          for (Integer x = 0; x < Width; ++x) {
-            const Byte r = Sample(), g = Sample(), b = Sample();
-            Px[x] = TPxRGBTriple{b, g, r};
-          }
-          break;
-      }
-      std::memcpy(Bitmap->GetScanline(y), Row.data(), RowBytes);
-      ++Progress.RowCounter;
-      Progress.DoRowProgress();
-      if (Short) {
-        // The rows never reached stay black.
-        for (Integer r = y + 1; r < Height; ++r)
-          std::memset(Bitmap->GetScanline(r), 0, RowBytes);
-        Progress.Abort();
-        return;
-      }
+    const bool Whole = DecodeRows(Source, P, Row, Progress, [&](Integer y, const std::vector<Byte>& R) {
+      std::memcpy(Bitmap->GetScanline(y), R.data(), RowBytes);
+    });
+    if (!Whole) {
+      // The rows never reached stay black.
+      for (Integer r = Progress.RowCounter; r < P.Height; ++r)
+        std::memset(Bitmap->GetScanline(r), 0, RowBytes);
+      Progress.Abort();
     }
+  } catch (const std::exception&) {
+    Progress.Abort();
+  }
+}
+
+void ReadPXMStreamReduced(TStream* Stream, TPxBitmap* Bitmap, TIOParamsVals* Params,
+                          Integer BoxWidth, Integer BoxHeight, TPxCodecProgress& Progress) {
+  const int64_t Start = Stream->GetPosition();
+  const int64_t Length = std::max<int64_t>(0, Stream->GetSize() - Start);
+  TStreamSource Source(Stream, Length);
+  TPxmHeader P;
+  if (!ReadHeader(Source, P)) {
+    Progress.Abort();
+    return;
+  }
+  const TPxReduction By = TPxReduction::For(P.Width, P.Height, BoxWidth, BoxHeight);
+  if (!By.Reduces()) {
+    Stream->SetPosition(Start);
+    ReadPXMStream(Stream, Bitmap, Params, false, Progress);
+    return;
+  }
+  FillParams(P, Params);
+  Progress.PerRow = 100.0 / P.Height;
+  Progress.RowCounter = 0;
+  try {
+    const int64_t RowBytes = BitmapRowLength(P.Width, P.Bilevel ? 1 : 24);
+    plat::TDecodeBudget Budget;
+    Budget.Take(TPxRowReducer::Cost(P.Width, P.Height, By) + RowBytes);
+    TPxRowReducer Reducer(P.Width, P.Height, By);
+    std::vector<Byte> Row;
+    SetLength(Row, RowBytes);
+    const TPxRGBTriple Black{}, White{255, 255, 255};
+    const bool Whole = DecodeRows(Source, P, Row, Progress, [&](Integer y, const std::vector<Byte>& R) {
+      if (P.Bilevel)
+        Reducer.AddBits(y, R.data(), Black, White);
+      else
+        Reducer.AddRow(y, reinterpret_cast<const TPxRGBTriple*>(R.data()));
+    });
+    Reducer.Finish(Bitmap);
+    if (!Whole) Progress.Abort();
   } catch (const std::exception&) {
     Progress.Abort();
   }

@@ -26,6 +26,13 @@ bool IsPXM(TStream* Stream);
 // read.
 void ReadPXMStream(TStream* Stream, TPxBitmap* Bitmap, TIOParamsVals* Params, bool ParamsOnly,
                    TPxCodecProgress& Progress);
+// The picture reduced while its rows are read from the stream (see
+// TPxRowReducer) to no less than the largest size of its proportions
+// inside BoxWidth x BoxHeight: Bitmap is 24-bit at the reduced size and
+// Params tell the file's own size; the file is never held whole. A picture
+// that fits the box is read in full, as ReadPXMStream reads it.
+void ReadPXMStreamReduced(TStream* Stream, TPxBitmap* Bitmap, TIOParamsVals* Params,
+                          Integer BoxWidth, Integer BoxHeight, TPxCodecProgress& Progress);
 // Writes P4 for 1-bit output, P5 for 8 bits of one sample, else P6, with
 // PxmComments after the magic.
 void WritePXMStream(TStream* Stream, TPxBitmap* Bitmap, TIOParamsVals* Params,

@@ -11,6 +11,7 @@
 #include "imaging/core/px_bitmap.h"
 #include "imaging/core/px_geometry.h"
 #include "imaging/core/px_mask.h"
+#include "imaging/core/px_row_reducer.h"
 #include "imaging/core/px_utils.h"
 #include "imaging/io/ccitt_codec.h"
 #include "imaging/io/internal/codec_data.h"
@@ -481,17 +482,19 @@ TRowResult DecodeRow(const TTIFFVars& V, TChunk& C, Byte* Row, size_t RowBytes, 
       Row[i] = Byte(Value);
     }
   }
+  // Each sample follows the same sample of the pixel before, whatever the
+  // number of samples a pixel holds (an alpha sample too).
   if (V.Predictor == 2 && V.Compression == 5 && Pixels > 1) {
-    if (B == 8 && (Samples == 1 || Samples == 3 || Samples == 4)) {
+    if (B == 8) {
       for (size_t i = size_t(Samples); i < Count; ++i) Row[i] = Byte(Row[i] + Row[i - Samples]);
-    } else if (B == 16 && Samples == 3) {
+    } else if (B == 16) {
       const bool Intel = V.Intel;
       const auto Get16 = [Intel](const Byte* P) {
         return Intel ? Word(P[0] | P[1] << 8) : Word(P[0] << 8 | P[1]);
       };
-      for (size_t i = 3; i < Count; ++i) {
+      for (size_t i = size_t(Samples); i < Count; ++i) {
         Byte* P = Row + 2 * i;
-        const Byte* Q = P - 6;
+        const Byte* Q = P - 2 * Samples;
         const Word R = Word(Get16(P) + Get16(Q));
         P[0] = Byte(Intel ? R : R >> 8);
         P[1] = Byte(Intel ? R >> 8 : R);
@@ -565,9 +568,10 @@ uint64_t ChunkSize(uint64_t DataSize, const std::vector<Cardinal>& Offsets,
 
 class TStripDecoder {
  public:
+  // Rows go into Bitmap, or, with a reducer, into it (Bitmap untouched).
   TStripDecoder(const TIFFDirectory& Dir, TTIFFVars& V, TPxBitmap* Bitmap,
-                TPxCodecProgress& Progress)
-      : FDir(Dir), FV(V), FBitmap(Bitmap), FProgress(Progress) {}
+                TPxCodecProgress& Progress, TPxRowReducer* Reducer = nullptr)
+      : FDir(Dir), FV(V), FBitmap(Bitmap), FProgress(Progress), FReducer(Reducer) {}
 
   void ReadStrips() {
     const auto& Offsets = FV.StripOffsets;
@@ -668,6 +672,17 @@ class TStripDecoder {
 
   // Copies a converted row into the bitmap at (Col, y), cut to the image.
   void PutRow(Integer y, Integer Col, Integer Pixels) {
+    if (FReducer != nullptr) {
+      const Integer n = std::min(Pixels, FV.ImageWidth - Col);
+      if (n <= 0) return;
+      if (FV.Kind == TRowKind::Bilevel)
+        for (Integer x = 0; x < n; ++x)
+          FPixels[size_t(x)] = (FRow[size_t(x >> 3)] & (0x80 >> (x & 7))) != 0
+                                   ? TPxRGBTriple{255, 255, 255}
+                                   : TPxRGBTriple{};
+      FReducer->Add(y, Col, 1, n, FPixels.data());
+      return;
+    }
     const Integer W = FBitmap->GetWidth();
     if (y < 0 || y >= FBitmap->GetHeight() || Col >= W) return;
     const Integer n = std::min(Pixels, W - Col);
@@ -711,8 +726,14 @@ class TStripDecoder {
           break;
         }
         case TRowKind::Rgb16: {
+          // The high byte of each sample.
           const Byte* p = R + size_t(x) * S * 2 + (Intel ? 1 : 0);
           Out = {p[4], p[2], p[0]};
+          if (S == 4 && FV.ExtraSamples == 1) Out = Unpremultiplied(Out, p[6]);
+          if (S == 4 && !FV.IgnoreAlpha) {
+            FAlpha[size_t(x)] = p[6];
+            FAlphaUsed = true;
+          }
           break;
         }
         case TRowKind::Rgb555: {
@@ -735,7 +756,8 @@ class TStripDecoder {
           break;
         }
         case TRowKind::Grey16: {
-          const Integer v = R[size_t(x) * 2] | R[size_t(x) * 2 + 1] << 8;
+          const Byte* p = R + size_t(x) * 2;
+          const Integer v = Intel ? p[0] | p[1] << 8 : p[0] << 8 | p[1];
           const auto g = Byte((FV.Photometric == 1 ? v : 65535 - v) >> 8);
           Out = {g, g, g};
           break;
@@ -865,8 +887,15 @@ class TStripDecoder {
       FProgress.DoProgress(TruncInt(FProgress.RowCounter * FProgress.PerStrip));
     }
     if (FProgress.Aborting()) return;
-    if (Decoded.GetPixelFormat() != pxpk24RGB || FBitmap->GetPixelFormat() != pxpk24RGB) {
+    if (Decoded.GetPixelFormat() != pxpk24RGB ||
+        (FReducer == nullptr && FBitmap->GetPixelFormat() != pxpk24RGB)) {
       FProgress.Abort();
+      return;
+    }
+    if (FReducer != nullptr) {
+      for (Integer r = 0; r < Decoded.GetHeight() && FirstRow + r < FV.ImageLength; ++r)
+        FReducer->Add(FirstRow + r, Col, 1, std::min(Decoded.GetWidth(), FV.ImageWidth - Col),
+                      reinterpret_cast<const TPxRGBTriple*>(Decoded.GetScanline(r)));
       return;
     }
     const Integer W = FBitmap->GetWidth();
@@ -895,6 +924,7 @@ class TStripDecoder {
   TTIFFVars& FV;
   TPxBitmap* FBitmap;
   TPxCodecProgress& FProgress;
+  TPxRowReducer* FReducer;
   size_t FChunkCount = 0;
   Integer FChunkRows = 0;  // the rows a strip or tile holds
   std::vector<Byte> FRow;
@@ -1063,9 +1093,12 @@ void TurnUpright(TPxBitmap* Bitmap, Word Orientation) {
 
 namespace {
 
+// Reduced to the box while it is read when BoxWidth > 0 and the picture is
+// larger than the box (see ReadTIFFStreamReduced).
 void ReadPage(TPxBitmap* Bitmap, TStream* Stream, Integer& PageCount, bool IgnoreAlpha,
               bool RelativeOffsets, std::unique_ptr<TPxMask>& Mask, bool ParamsOnly,
-              TPxCodecProgress& Progress, TIOParamsVals* Params) {
+              TPxCodecProgress& Progress, TIOParamsVals* Params, Integer BoxWidth = 0,
+              Integer BoxHeight = 0) {
   const int64_t Start = Stream->GetPosition();
   const int64_t Base = RelativeOffsets ? Start : 0;
   const TTiffData Data(Stream, Base);
@@ -1257,6 +1290,29 @@ void ReadPage(TPxBitmap* Bitmap, TStream* Stream, Integer& PageCount, bool Ignor
     }
   }
 
+  if (const TPxReduction By = TPxReduction::For(W, H, BoxWidth, BoxHeight); By.Reduces()) {
+    // The reduced road: rows into a reducer, no mask and no picture of the
+    // full size.
+    try {
+      plat::TDecodeBudget Budget;
+      if (V.Compression != 1) Budget.Take(int64_t(LargestChunk));
+      Budget.Take(TPxRowReducer::Cost(W, H, By));
+      TPxRowReducer Reducer(W, H, By);
+      V.Mask = nullptr;
+      TStripDecoder Decoder(Dir, V, Bitmap, Progress, &Reducer);
+      if (Tiled)
+        Decoder.ReadTiles();
+      else if (!V.StripOffsets.empty())
+        Decoder.ReadStrips();
+      Reducer.Finish(Bitmap);
+    } catch (const Exception&) {
+      Progress.Abort();
+      return;
+    }
+    if (Params->TiffAdjustOrientation && V.Orientation != 1) TurnUpright(Bitmap, V.Orientation);
+    return;
+  }
+
   if (!IgnoreAlpha && ((V.SamplesPerPixel == 4 && V.ExtraSamples == 2) ||
                        (V.SamplesPerPixel == 2 && V.BitsPerSample == 8) ||
                        (V.SamplesPerPixel == 4 && V.Photometric == 2)) &&
@@ -1301,6 +1357,21 @@ void ReadTIFFStream(TPxBitmap* Bitmap, TStream* Stream, Integer& PageCount, bool
   try {
     ReadPage(Bitmap, Stream, PageCount, IgnoreAlpha, RelativeOffsets, Mask, ParamsOnly, Progress,
              Params);
+  } catch (const EOutOfMemory&) {
+    Progress.Abort();
+  } catch (const std::bad_alloc&) {
+    Progress.Abort();
+  }
+}
+
+void ReadTIFFStreamReduced(TPxBitmap* Bitmap, TStream* Stream, Integer& PageCount,
+                           bool RelativeOffsets, std::unique_ptr<TPxMask>& Mask,
+                           Integer BoxWidth, Integer BoxHeight, TPxCodecProgress& Progress,
+                           TIOParamsVals* Params) {
+  PageCount = 0;
+  try {
+    ReadPage(Bitmap, Stream, PageCount, false, RelativeOffsets, Mask, false, Progress, Params,
+             BoxWidth, BoxHeight);
   } catch (const EOutOfMemory&) {
     Progress.Abort();
   } catch (const std::bad_alloc&) {

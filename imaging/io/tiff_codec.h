@@ -35,6 +35,16 @@ void ReadTIFFStream(TPxBitmap* Bitmap, TStream* Stream, Integer& PageCount, bool
                     bool RelativeOffsets, std::unique_ptr<TPxMask>& Mask, bool ParamsOnly,
                     TPxCodecProgress& Progress, TIOParamsVals* Params);
 
+// The page reduced while its strips or tiles are read (see TPxRowReducer)
+// to no less than the largest size of its proportions inside BoxWidth x
+// BoxHeight: Bitmap is 24-bit at the reduced size without alpha, and Params
+// tell the page's own size. A page that fits the box is read in full, as
+// ReadTIFFStream reads it.
+void ReadTIFFStreamReduced(TPxBitmap* Bitmap, TStream* Stream, Integer& PageCount,
+                           bool RelativeOffsets, std::unique_ptr<TPxMask>& Mask,
+                           Integer BoxWidth, Integer BoxHeight, TPxCodecProgress& Progress,
+                           TIOParamsVals* Params);
+
 // The data of a JPEG APP1 marker: when they start with "Exif", fills the
 // EXIF fields of Params and its EXIF thumbnail and returns true.
 bool LoadEXIFFromBuffer(const Byte* Data, Integer Length, TIOParamsVals* Params);

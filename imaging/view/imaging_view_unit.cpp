@@ -55,22 +55,6 @@ const TEnumInfo MeasureUnitInfo{
     "TPxDialogsMeasureUnit",
     {"pxduInches", "pxduCm", "pxduSelectableDefInches", "pxduSelectableDefCm"}};
 
-// An event reached through a getter and a setter, for events that live in
-// another object.
-template <class T, class E>
-TPropInfo EventAccessProperty(const std::string& Name, E (T::*Get)() const, void (T::*Set)(E)) {
-  TPropInfo Info = MakePropInfo(Name, tkMethod);
-  Info.EventType = typeid(E);
-  Info.GetMethod = [Get](TObject* I) -> std::any { return (static_cast<T*>(I)->*Get)(); };
-  Info.SetMethod = [Set](TObject* I, const std::any& V) {
-    (static_cast<T*>(I)->*Set)(std::any_cast<E>(V));
-  };
-  Info.SameMethod = [](const std::any& A, const std::any& B) {
-    return std::any_cast<E>(A) == std::any_cast<E>(B);
-  };
-  return Info;
-}
-
 using V = TPictorView;
 
 void RegisterView() {
@@ -111,8 +95,7 @@ void RegisterView() {
           EventProperty<V>("OnMouseInResizingGrip", &V::OnMouseInResizingGrip),
           EventProperty<V>("OnZoomIn", &V::OnZoomIn),
           EventProperty<V>("OnZoomOut", &V::OnZoomOut),
-          EventAccessProperty<V, TPxProgressEvent>("OnProgress", &V::GetOnProgress,
-                                                   &V::SetOnProgress),
+          EventProperty<V, TPxProgressEvent>("OnProgress", &V::GetOnProgress, &V::SetOnProgress),
           BooleanProperty<V>("AutoStretch", &V::GetAutoStretch, &V::SetAutoStretch, false),
           BooleanProperty<V>("AutoShrink", &V::GetAutoShrink, &V::SetAutoShrink, false),
           EventProperty<V>("OnBeforeSelectionChange", &V::OnBeforeSelectionChange),
@@ -136,9 +119,9 @@ void RegisterPictor() {
                                                  TIOPreviewsParams{}),
           ClassProperty<P, TFont>("PreviewFont", &P::GetPreviewFont, &P::SetPreviewFont),
           BooleanProperty<P>("StreamHeaders", &P::GetStreamHeaders, &P::SetStreamHeaders, false),
-          EventAccessProperty<P, TPxPreviewEvent>("OnPreview", &P::GetOnPreview, &P::SetOnPreview),
-          EventAccessProperty<P, TPxIOPreviewEvent>("OnIOPreview", &P::GetOnIOPreview,
-                                                    &P::SetOnIOPreview),
+          EventProperty<P, TPxPreviewEvent>("OnPreview", &P::GetOnPreview, &P::SetOnPreview),
+          EventProperty<P, TPxIOPreviewEvent>("OnIOPreview", &P::GetOnIOPreview,
+                                              &P::SetOnIOPreview),
           EnumProperty<P, TPxDialogsMeasureUnit>("DialogsMeasureUnit", MeasureUnitInfo,
                                                  &P::GetDialogsMeasureUnit,
                                                  &P::SetDialogsMeasureUnit, pxduInches),

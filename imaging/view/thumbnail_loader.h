@@ -5,6 +5,7 @@
 // back.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <string>
 
@@ -20,10 +21,16 @@ class TPxThumbnailLoader : public TPictorIO {
   // Starts the read of FileName into the attached bitmap; Done(Ok) runs in
   // the worker when it ends. Without a worker to hand to, reads at once.
   void Start(const std::string& FileName, std::function<void(bool Ok)> Done);
+  // What the read may take for the picture and its libraries (its share of
+  // the view's loading memory); a picture that needs more fails.
+  void SetMemoryAllowance(int64_t Bytes) { FMemoryAllowance = Bytes; }
 
  protected:
   // The read itself, in the worker. The default loads the file by name.
   virtual void Read(const std::string& FileName);
+
+ private:
+  int64_t FMemoryAllowance = INT64_MAX;
 };
 
 }  // namespace imaging

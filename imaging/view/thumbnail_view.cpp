@@ -19,6 +19,7 @@
 #include "platform/graphics/canvas.h"
 #include "platform/graphics/graphics_objects.h"
 #include "platform/graphics/picture.h"
+#include "platform/rtl/decode_limits.h"
 #include "platform/user/queue.h"
 
 namespace imaging {
@@ -419,7 +420,13 @@ bool TPictorMView::LoadImage(Integer Index) {
     TPxBitmap Image;
     bool Ok = false;
     FIO->SetAttachedPxBitmap(&Image);
+    // A thumbnail is read no larger than it needs to be.
+    if (StoreType == pxtThumb)
+      FIO->SetReduceBox(FThumbWidth, FThumbHeight);
+    else
+      FIO->SetReduceBox(0, 0);
     try {
+      const plat::TDecodeAllowance Allowance(LoadMemory);
       FIO->LoadFromFile(Rec->FileName);
       Ok = !FIO->AbortFlag && Image.GetWidth() > 0 && Image.GetHeight() > 0;
     } catch (...) {

@@ -207,7 +207,7 @@ class TPictorMView : public TPxView {
   void SetViewOrigin(Integer X, Integer Y);
   Integer GetLayoutWidth() const { return FLayoutWidth; }
   Integer GetLayoutHeight() const { return FLayoutHeight; }
-  void Update();
+  void Update() override;
   void BeginPaintLock() override { ++FLockPaint; }
   Integer EndPaintLock() override;
   Integer EndPaintLockQuiet() override;
@@ -268,6 +268,11 @@ class TPictorMView : public TPxView {
   TResampleFilter ThumbnailFilter = rfFastLinear;
   // The most background loads at once; 0 loads every image at once.
   Integer ThreadPoolSize = 5;
+  // What the loads running at once may take together, the libraries'
+  // memory included: each background load has an equal share, a load in
+  // the view's own thread all of it. A picture that needs more than its
+  // share shows the placeholder.
+  int64_t LoadMemory = int64_t{512} << 20;
   Integer PlayIndex = 0;
   TPxScrollBarParams* GetHorzScrollBarParams() const { return FHorzParams.get(); }
   TPxScrollBarParams* GetVertScrollBarParams() const { return FVertParams.get(); }

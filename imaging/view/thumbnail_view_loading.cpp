@@ -19,6 +19,7 @@
 #include "imaging/view/thumbnail_view.h"
 #include "imaging/view/thumbnail_view_internal.h"
 #include "platform/rtl/debug_output.h"
+#include "platform/rtl/decode_limits.h"
 #include "platform/rtl/thread.h"
 #include "platform/user/queue.h"
 
@@ -38,6 +39,7 @@ void TPxThumbnailLoader::Start(const std::string& FileName, std::function<void(b
   auto Body = [this, FileName, Done = std::move(Done)] {
     bool Ok = false;
     try {
+      const plat::TDecodeAllowance Allowance(FMemoryAllowance);
       Read(FileName);
       Ok = !AbortFlagSet(AbortFlag);
     } catch (...) {
@@ -179,13 +181,17 @@ void TPictorMView::StartLoads() {
     IO->SetAttachedPxBitmap(Load->Bitmap.get());
     IO->SetBackground(Rec->Background);
     if (StoreType == pxtThumb) {
-      // The JPEG decoder reduces while it reads.
+      // The readers reduce while they read.
       IO->GetParams()->JpegScale = 0;
       IO->GetParams()->Width = FThumbWidth;
       IO->GetParams()->Height = FThumbHeight;
+      IO->SetReduceBox(FThumbWidth, FThumbHeight);
     } else {
       IO->GetParams()->JpegScale = 1;
     }
+    // Each running load has its share of the loading memory, so the loads
+    // together never take more, whatever the pictures.
+    IO->SetMemoryAllowance(LoadMemory / std::max(1, ThreadPoolSize));
     if (OnIOProgress) {
       IO->OnProgress = [this](TObject*, Integer Per) {
         TLoadLockGuard Guard;

@@ -80,22 +80,6 @@ TPropInfo FieldSetProperty(const std::string& Name, const TEnumInfo& Type, TSet<
   return Info;
 }
 
-// An event reached through a getter and a setter.
-template <class T, class E>
-TPropInfo EventAccessorProperty(const std::string& Name, E (T::*Get)() const,
-                                void (T::*Set)(E)) {
-  TPropInfo Info = MakePropInfo(Name, tkMethod);
-  Info.EventType = typeid(E);
-  Info.GetMethod = [Get](TObject* I) -> std::any { return (static_cast<T*>(I)->*Get)(); };
-  Info.SetMethod = [Set](TObject* I, const std::any& V) {
-    (static_cast<T*>(I)->*Set)(std::any_cast<E>(V));
-  };
-  Info.SameMethod = [](const std::any& A, const std::any& B) {
-    return std::any_cast<E>(A) == std::any_cast<E>(B);
-  };
-  return Info;
-}
-
 }  // namespace
 
 void RegisterThumbnailView() {
@@ -122,16 +106,16 @@ void RegisterThumbnailView() {
           EventProperty<M>("OnImageSelect", &M::OnImageSelect),
           EventProperty<M>("OnDrawProgress", &M::OnDrawProgress),
           EventProperty<M>("OnWrongImage", &M::OnWrongImage),
-          BooleanProperty<M>("VisibleSelection", &M::GetVisibleSelection,
-                             &M::SetVisibleSelection, true),
+          BooleanProperty<M>("VisibleSelection", &M::GetVisibleSelection, &M::SetVisibleSelection,
+                             true),
           SetProperty<M, TPxMMouseInteractItem>("MouseInteract", ThumbMouseInteractInfo,
                                                 &M::GetMouseInteract, &M::SetMouseInteract,
                                                 TPxMMouseInteract{mmiSelect}),
           SetProperty<M, TPxMKeyInteractItem>("KeyInteract", ThumbKeyInteractInfo,
                                               &M::GetKeyInteract, &M::SetKeyInteract,
                                               TPxMKeyInteract{mkiMoveSelected}),
-          EnumProperty<M, TPxMDisplayMode>("DisplayMode", ThumbDisplayModeInfo,
-                                           &M::GetDisplayMode, &M::SetDisplayMode, mdGrid),
+          EnumProperty<M, TPxMDisplayMode>("DisplayMode", ThumbDisplayModeInfo, &M::GetDisplayMode,
+                                           &M::SetDisplayMode, mdGrid),
           IntegerProperty<M>("GridWidth", &M::GetGridWidth, &M::SetGridWidth, 0),
           IntegerProperty<M>("SelectionWidth", &M::GetSelectionWidth, &M::SetSelectionWidth, 3),
           IntegerProperty<M>("SelectionColor", &M::GetSelectionColor, &M::SetSelectionColor, 255),
@@ -142,10 +126,9 @@ void RegisterThumbnailView() {
           IntegerProperty<M>("ImageCacheSize", &M::GetImageCacheSize, &M::SetImageCacheSize, 10),
           FieldOrdinalProperty<M>("TransitionEffect", tkEnumeration, &ThumbTransitionInfo,
                                   &M::TransitionEffect, pxttNone),
-          FieldOrdinalProperty<M>("TransitionDuration", tkInteger, nullptr,
-                                  &M::TransitionDuration, 1000),
-          EnumProperty<M, TPxMStyle>("Style", ThumbStyleInfo, &M::GetStyle, &M::SetStyle,
-                                     pxmsACD),
+          FieldOrdinalProperty<M>("TransitionDuration", tkInteger, nullptr, &M::TransitionDuration,
+                                  1000),
+          EnumProperty<M, TPxMStyle>("Style", ThumbStyleInfo, &M::GetStyle, &M::SetStyle, pxmsACD),
           EnumProperty<M, TPxSStyle>("SelectionStyle", ThumbSelectionStyleInfo,
                                      &M::GetSelectionStyle, &M::SetSelectionStyle, pxssAround),
           BooleanProperty<M>("EnableMultiSelect", &M::GetEnableMultiSelect,
@@ -162,8 +145,7 @@ void RegisterThumbnailView() {
           EnumProperty<M, TPxWallPaperStyle>("WallPaperStyle", ThumbWallPaperStyleInfo,
                                              &M::GetWallPaperStyle, &M::SetWallPaperStyle,
                                              pxwoNormal),
-          EventAccessorProperty<M, TPxProgressEvent>("OnProgress", &M::GetOnProgress,
-                                                     &M::SetOnProgress),
+          EventProperty<M, TPxProgressEvent>("OnProgress", &M::GetOnProgress, &M::SetOnProgress),
           FieldOrdinalProperty<M>("ThreadPoolSize", tkInteger, nullptr, &M::ThreadPoolSize, 5),
       });
   RegisterClass(TPictorMView::StaticClass());

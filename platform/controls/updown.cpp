@@ -156,10 +156,14 @@ void TUpDown::WriteBuddy() {
   if (FBase == 16) {
     std::snprintf(text, sizeof text, "0x%04X", unsigned(FPos));
   } else {
-    std::string digits = std::to_string(FPos < 0 ? -int64_t(FPos) : int64_t(FPos));
-    if (!(Style() & UDS_NOTHOUSANDS))
-      for (int at = int(digits.size()) - 3; at > 0; at -= 3) digits.insert(size_t(at), ",");
-    std::snprintf(text, sizeof text, "%s%s", FPos < 0 ? "-" : "", digits.c_str());
+    const std::string digits = std::to_string(FPos < 0 ? -int64_t(FPos) : int64_t(FPos));
+    std::string grouped;
+    for (size_t k = 0; k < digits.size(); ++k) {
+      // A comma before each group of three digits from the right.
+      if (k > 0 && (digits.size() - k) % 3 == 0 && !(Style() & UDS_NOTHOUSANDS)) grouped += ',';
+      grouped += digits[k];
+    }
+    std::snprintf(text, sizeof text, "%s%s", FPos < 0 ? "-" : "", grouped.c_str());
   }
   SetWindowText(FBuddy, text);
 }

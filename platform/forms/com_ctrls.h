@@ -199,6 +199,8 @@ class TUpDown : public TWinControl {
   void DestroyWnd() override;
   void Notification(TComponent* AComponent, TOperation Operation) override;
   virtual bool CanChange();
+  // The arrow's click, beside the control's own plain click.
+  using TWinControl::Click;
   virtual void Click(TUDBtnType Button);
 
  private:

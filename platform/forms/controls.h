@@ -824,6 +824,17 @@ class TCustomControl : public TWinControl {
 
 // The control that owns a window, or nil.
 TWinControl* FindControl(HWND Handle);
+// The control of the window, or of its nearest ancestor that has one.
+TWinControl* FindControlOrParent(HWND Handle);
+// Whether Ancestor is the parent, grandparent, ... of Window.
+bool IsAncestorWindow(HWND Window, HWND Ancestor);
+// The deepest visible descendant of Window at Point (Window's client
+// coordinates), disabled ones included; Window itself when no child holds
+// it.
+HWND ChildWindowAtPoint(HWND Window, TPoint Point);
+// The deepest visible window at a screen point, disabled children
+// included; nil when none.
+HWND WindowAtScreenPoint(TPoint Point);
 // The control holding the mouse: a windowed one, or a windowless one whose
 // parent's window holds the window system's capture for it.
 TControl* GetCaptureControl();

@@ -55,11 +55,6 @@ void ShowFrame(const TRect& R) {
   forms_internal::InvertDockFrame(R);
 }
 
-void HideFrame() {
-  if (Drag.FrameShown) forms_internal::InvertDockFrame(Drag.Frame);
-  Drag.FrameShown = false;
-}
-
 void DockDragTo(const TPoint& Pos) {
   TControl* Source = Drag.Source;
   TDragDockObject* Object = Drag.DockObject;

@@ -33,32 +33,14 @@ const TEnumInfo DrawingStyleInfo{"TDrawingStyle",
                                  {"dsFocus", "dsSelected", "dsNormal", "dsTransparent"}};
 const TEnumInfo ImageTypeInfo{"TImageType", {"itImage", "itMask"}};
 
-// An event read and written through the class's getter and setter, for
-// events whose setting has effects (a timer starts).
-template <class T, class E>
-TPropInfo EventAccessor(const std::string& Name, E (T::*Get)() const, void (T::*Set)(E)) {
-  TPropInfo Info = MakePropInfo(Name, tkMethod);
-  Info.EventType = typeid(E);
-  Info.GetMethod = [Get](TObject* I) -> std::any { return (static_cast<T*>(I)->*Get)(); };
-  Info.SetMethod = [Set](TObject* I, const std::any& V) {
-    (static_cast<T*>(I)->*Set)(std::any_cast<E>(V));
-  };
-  Info.SameMethod = [](const std::any& A, const std::any& B) {
-    return std::any_cast<E>(A) == std::any_cast<E>(B);
-  };
-  return Info;
-}
-
 void RegisterServices() {
-  RegisterProperties(TTimer::StaticClass(),
-                     {
-                         BooleanProperty<TTimer>("Enabled", &TTimer::GetEnabled,
-                                                 &TTimer::SetEnabled, true),
-                         IntegerProperty<TTimer>("Interval", &TTimer::GetInterval,
-                                                 &TTimer::SetInterval, 1000),
-                         EventAccessor<TTimer, TNotifyEvent>("OnTimer", &TTimer::GetOnTimer,
-                                                             &TTimer::SetOnTimer),
-                     });
+  RegisterProperties(
+      TTimer::StaticClass(),
+      {
+          BooleanProperty<TTimer>("Enabled", &TTimer::GetEnabled, &TTimer::SetEnabled, true),
+          IntegerProperty<TTimer>("Interval", &TTimer::GetInterval, &TTimer::SetInterval, 1000),
+          EventProperty<TTimer, TNotifyEvent>("OnTimer", &TTimer::GetOnTimer, &TTimer::SetOnTimer),
+      });
   RegisterProperties(
       TCustomImageList::StaticClass(),
       {

@@ -33,6 +33,7 @@
 namespace plat {
 
 class TCustomListView;
+class TListItem;
 class TListItems;
 class TChangeLink;
 
@@ -119,61 +120,6 @@ class TListColumns : public TCollection {
   TCustomListView* FOwner;
 };
 
-// One row. Its sub-items are the texts of the columns after the first.
-class TListItem : public TPersistent {
-  PLAT_DECLARE_CLASS(TListItem, TPersistent)
-  explicit TListItem(TListItems* AOwner);
-  ~TListItem() override;
-
-  const std::string& GetCaption() const { return FCaption; }
-  void SetCaption(const std::string& Value);
-  TStrings* GetSubItems() const;
-  void SetSubItems(TStrings* Value);
-  void* GetData() const { return FData; }
-  void SetData(void* Value);
-  Integer GetImageIndex() const { return FImageIndex; }
-  void SetImageIndex(Integer Value);
-  // The position in the list; -1 once the item has left it.
-  Integer GetIndex() const { return FIndex; }
-  bool GetSelected() const;
-  void SetSelected(bool Value);
-  bool GetFocused() const;
-  void SetFocused(bool Value);
-  bool GetChecked() const;
-  void SetChecked(bool Value);
-  // The item's rectangle in the list's client area (empty without a
-  // window).
-  TRect DisplayRect(TDisplayCode Code) const;
-  // Scrolls the list until the item shows.
-  void MakeVisible(bool PartialOK);
-  // Removes the item from its list and frees it.
-  void Delete();
-  TListItems* GetOwner() const { return FOwner; }
-  TCustomListView* GetListView() const;
-  void Assign(TPersistent* Source) override;
-
- private:
-  friend class TListItems;
-  friend class TCustomListView;
-  friend class TSubItems;
-  // The state bits (LVIS_...) the window holds, or the kept ones.
-  UINT GetState(UINT Mask) const;
-  void SetState(UINT State, UINT Mask);
-  void SubItemsChanged();
-  // An item of a virtual list: it only stands for the index it was filled
-  // for.
-  bool Virtual() const;
-
-  TListItems* FOwner;
-  std::string FCaption;
-  TStrings* FSubItems;
-  void* FData = nullptr;
-  Integer FImageIndex = -1;
-  Integer FIndex = -1;
-  // The states while there is no window.
-  UINT FState = 0;
-};
-
 class TListItems : public TPersistent {
   PLAT_DECLARE_CLASS(TListItems, TPersistent)
   explicit TListItems(TCustomListView* AOwner);
@@ -214,6 +160,64 @@ class TListItems : public TPersistent {
   // A virtual list: its count and the item every index is filled into.
   Integer FVirtualCount = 0;
   TListItem* FVirtualItem = nullptr;
+};
+
+// One row. Its sub-items are the texts of the columns after the first.
+class TListItem : public TPersistent {
+  PLAT_DECLARE_CLASS(TListItem, TPersistent)
+  explicit TListItem(TListItems* AOwner);
+  ~TListItem() override;
+
+  const std::string& GetCaption() const { return FCaption; }
+  void SetCaption(const std::string& Value);
+  TStrings* GetSubItems() const;
+  void SetSubItems(TStrings* Value);
+  void* GetData() const { return FData; }
+  void SetData(void* Value);
+  Integer GetImageIndex() const { return FImageIndex; }
+  void SetImageIndex(Integer Value);
+  // The position in the list; -1 once the item has left it.
+  Integer GetIndex() const { return FIndex; }
+  bool GetSelected() const;
+  void SetSelected(bool Value);
+  bool GetFocused() const;
+  void SetFocused(bool Value);
+  bool GetChecked() const;
+  void SetChecked(bool Value);
+  // The item's rectangle in the list's client area (empty without a
+  // window).
+  TRect DisplayRect(TDisplayCode Code) const;
+  // Scrolls the list until the item shows.
+  void MakeVisible(bool PartialOK);
+  // Removes the item from its list and frees it.
+  void Delete();
+  TListItems* GetOwner() const { return FOwner; }
+  // The same owner through the persistent interface, so neither hides the
+  // other.
+  TListItems* GetOwner() override { return FOwner; }
+  TCustomListView* GetListView() const;
+  void Assign(TPersistent* Source) override;
+
+ private:
+  friend class TListItems;
+  friend class TCustomListView;
+  friend class TSubItems;
+  // The state bits (LVIS_...) the window holds, or the kept ones.
+  UINT GetState(UINT Mask) const;
+  void SetState(UINT State, UINT Mask);
+  void SubItemsChanged();
+  // An item of a virtual list: it only stands for the index it was filled
+  // for.
+  bool Virtual() const;
+
+  TListItems* FOwner;
+  std::string FCaption;
+  TStrings* FSubItems;
+  void* FData = nullptr;
+  Integer FImageIndex = -1;
+  Integer FIndex = -1;
+  // The states while there is no window.
+  UINT FState = 0;
 };
 
 using TLVNotifyEvent = TEvent<void(TObject* Sender, TListItem* Item)>;

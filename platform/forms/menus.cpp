@@ -50,7 +50,7 @@ std::string KeyName(Word Key) {
     return std::string(1, static_cast<char>(Key));
   if (Key >= VK_NUMPAD0 && Key <= VK_NUMPAD0 + 9)
     return std::string(1, static_cast<char>('0' + (Key - VK_NUMPAD0)));
-  if (Key >= VK_F1 && Key <= VK_F1 + 23) return "F" + std::to_string(Key - VK_F1 + 1);
+  if (Key >= VK_F1 && Key <= VK_F1 + 23) return std::string("F").append(std::to_string(Key - VK_F1 + 1));
   return {};
 }
 

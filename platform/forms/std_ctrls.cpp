@@ -107,18 +107,23 @@ void TButton::Click() {
   inherited::Click();
 }
 
+bool IsButtonDialogKey(TWinControl* Button, const TMessage& Message, bool Active, bool Cancel) {
+  switch (Message.Msg) {
+    case CM_DIALOGKEY:
+      return ((Message.WParam == VK_RETURN && Active) || (Message.WParam == VK_ESCAPE && Cancel)) &&
+             KeyDataToShiftState(Message.LParam).Empty() && Button->CanFocus();
+    case CM_DIALOGCHAR:
+      return IsAccel(Word(Message.WParam), Button->GetCaption()) && Button->CanFocus();
+    default:
+      return false;
+  }
+}
+
 void TButton::Dispatch(TMessage& Message) {
   switch (Message.Msg) {
     case CM_DIALOGKEY:
-      if (((Message.WParam == VK_RETURN && FActive) || (Message.WParam == VK_ESCAPE && FCancel)) &&
-          KeyDataToShiftState(Message.LParam).Empty() && CanFocus()) {
-        Click();
-        Message.Result = 1;
-        return;
-      }
-      break;
     case CM_DIALOGCHAR:
-      if (IsAccel(Word(Message.WParam), GetCaption()) && CanFocus()) {
+      if (IsButtonDialogKey(this, Message, FActive, FCancel)) {
         Click();
         Message.Result = 1;
         return;

@@ -63,6 +63,13 @@ class TButton : public TButtonControl {
   TModalResult FModalResult = mrNone;
 };
 
+// Whether a push button clicks on a key its form offers it: Enter
+// (CM_DIALOGKEY) when it is the active button, Esc when it is a cancel
+// button, both without modifiers, or its caption's accelerator
+// (CM_DIALOGCHAR); never while it cannot take the focus. Push buttons
+// painted by other libraries answer the keys the same way.
+bool IsButtonDialogKey(TWinControl* Button, const TMessage& Message, bool Active, bool Cancel);
+
 class TCustomCheckBox : public TButtonControl {
   PLAT_DECLARE_CLASS(TCustomCheckBox, TButtonControl)
   explicit TCustomCheckBox(TComponent* AOwner);

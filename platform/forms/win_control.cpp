@@ -66,6 +66,41 @@ TWinControl* FindControl(HWND Handle) {
   return It == Map.Controls.end() ? nullptr : It->second;
 }
 
+TWinControl* FindControlOrParent(HWND Handle) {
+  for (HWND Wnd = Handle; Wnd != nullptr; Wnd = GetParent(Wnd))
+    if (TWinControl* Control = FindControl(Wnd)) return Control;
+  return nullptr;
+}
+
+bool IsAncestorWindow(HWND Window, HWND Ancestor) {
+  if (Window == nullptr || Ancestor == nullptr) return false;
+  for (HWND Wnd = GetParent(Window); Wnd != nullptr; Wnd = GetParent(Wnd))
+    if (Wnd == Ancestor) return true;
+  return false;
+}
+
+HWND ChildWindowAtPoint(HWND Window, TPoint Point) {
+  HWND Result = Window;
+  POINT P = Point;
+  while (Result != nullptr) {
+    HWND Child = ChildWindowFromPointEx(Result, P, CWP_SKIPINVISIBLE);
+    if (Child == nullptr || Child == Result) break;
+    MapWindowPoints(Result, Child, &P, 1);
+    Result = Child;
+  }
+  return Result;
+}
+
+HWND WindowAtScreenPoint(TPoint Point) {
+  // The window system skips disabled children; going down from its answer
+  // finds them.
+  HWND Wnd = WindowFromPoint(Point);
+  if (Wnd == nullptr) return nullptr;
+  POINT P = Point;
+  ScreenToClient(Wnd, &P);
+  return ChildWindowAtPoint(Wnd, P);
+}
+
 LRESULT TWinControl::InitWndProc(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam) {
   TWinControl* Control = CreationControl;
   if (Control == nullptr) return DefWindowProc(Wnd, Msg, WParam, LParam);

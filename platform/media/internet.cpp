@@ -39,6 +39,54 @@ struct TConnection : TInternetObject {
   std::string Password;
 };
 
+// A body kept as blocks that are filled in turn and never moved: a growing
+// body costs what it holds (and the unfilled end of one block), never a
+// copy of itself.
+class TBody {
+ public:
+  size_t Size() const { return FSize; }
+  // Appends count bytes; raises std::bad_alloc when memory runs out.
+  void Append(const uint8_t* data, size_t count) {
+    while (count > 0) {
+      if (FBlocks.empty() || FBlocks.back().size() == FBlocks.back().capacity()) {
+        // Small bodies take small blocks; larger ones grow to kBlockBytes.
+        std::vector<uint8_t> block;
+        block.reserve(std::clamp(FSize, kFirstBlockBytes, kBlockBytes));
+        FBlocks.push_back(std::move(block));
+      }
+      std::vector<uint8_t>& last = FBlocks.back();
+      const size_t n = std::min(count, last.capacity() - last.size());
+      last.insert(last.end(), data, data + n);
+      data += n;
+      count -= n;
+      FSize += n;
+    }
+  }
+  // Copies up to count bytes from the read position on; returns how many.
+  size_t Read(uint8_t* to, size_t count) {
+    size_t done = 0;
+    while (done < count && FReadBlock < FBlocks.size()) {
+      const std::vector<uint8_t>& block = FBlocks[FReadBlock];
+      const size_t n = std::min(count - done, block.size() - FReadOffset);
+      std::memcpy(to + done, block.data() + FReadOffset, n);
+      done += n;
+      FReadOffset += n;
+      if (FReadOffset == block.size()) {
+        ++FReadBlock;
+        FReadOffset = 0;
+      }
+    }
+    return done;
+  }
+
+ private:
+  static constexpr size_t kFirstBlockBytes = size_t(16) << 10;
+  static constexpr size_t kBlockBytes = size_t(1) << 20;
+  std::vector<std::vector<uint8_t>> FBlocks;
+  size_t FSize = 0;
+  size_t FReadBlock = 0, FReadOffset = 0;
+};
+
 struct TRequest : TInternetObject {
   std::shared_ptr<TConnection> Connection;
   std::string Url;
@@ -47,8 +95,7 @@ struct TRequest : TInternetObject {
   std::mutex Lock;
   bool Sent = false;
   DWORD Error = 0;  // of the last send; 0: the body is there
-  std::vector<uint8_t> Body;
-  size_t Position = 0;
+  TBody Body;
 };
 
 THandleTable& InternetHandles() {
@@ -130,42 +177,27 @@ void InitializeCurl() {
 }
 
 struct TTransfer {
-  std::vector<uint8_t>* Body;
+  TBody* Body;
   size_t Cap;
-  CURL* Handle = nullptr;
   bool OverCap = false;
   bool OutOfMemory = false;
 };
 
-// The body's buffer grows once to a declared length within the cap, or
-// else doubling up to the cap and no further, so a body near the cap never
-// takes twice the cap.
-void MakeRoom(TTransfer& t, size_t needed) {
-  std::vector<uint8_t>& body = *t.Body;
-  if (needed <= body.capacity()) return;
-  size_t room = std::max(needed, body.capacity() * 2);
-  curl_off_t declared = -1;
-  if (curl_easy_getinfo(t.Handle, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &declared) == CURLE_OK &&
-      declared > 0 && static_cast<uint64_t>(declared) >= needed)
-    room = static_cast<size_t>(std::min<uint64_t>(static_cast<uint64_t>(declared), t.Cap));
-  body.reserve(std::max(needed, std::min(room, t.Cap)));
-}
-
 size_t Collect(char* data, size_t size, size_t count, void* user) {
   auto* t = static_cast<TTransfer*>(user);
   const size_t n = size * count;
-  if (n > t->Cap - std::min(t->Cap, t->Body->size())) {
+  // Refused as soon as the bytes received would pass the cap.
+  if (n > t->Cap - std::min(t->Cap, t->Body->Size())) {
     t->OverCap = true;
     return 0;  // ends the transfer
   }
   // No exception may cross the library's C frames.
   try {
-    MakeRoom(*t, t->Body->size() + n);
+    t->Body->Append(reinterpret_cast<const uint8_t*>(data), n);
   } catch (const std::bad_alloc&) {
     t->OutOfMemory = true;
     return 0;
   }
-  t->Body->insert(t->Body->end(), data, data + n);
   return n;
 }
 
@@ -200,7 +232,7 @@ DWORD CurlError(CURLcode code, long status) {
 }
 
 // One whole exchange; returns 0 with the body, or the error.
-DWORD Exchange(const TRequest& request, std::vector<uint8_t>& body) {
+DWORD Exchange(const TRequest& request, TBody& body) {
   InitializeCurl();
   const THttpLimits limits = Limits();
   std::unique_ptr<CURL, void (*)(CURL*)> curl(curl_easy_init(), curl_easy_cleanup);
@@ -208,7 +240,7 @@ DWORD Exchange(const TRequest& request, std::vector<uint8_t>& body) {
   CURL* c = curl.get();
   const TConnection& connection = *request.Connection;
   const TSession& session = *connection.Session;
-  TTransfer transfer{&body, limits.MaxBody, c};
+  TTransfer transfer{&body, limits.MaxBody};
   curl_slist* headers = nullptr;
   if (request.Flags & INTERNET_FLAG_RELOAD) {
     headers = curl_slist_append(headers, "Cache-Control: no-cache");
@@ -362,12 +394,11 @@ BOOL HttpSendRequestA(HINTERNET hRequest, const char* lpszHeaders, DWORD dwHeade
     return FALSE;
   }
   std::lock_guard<std::mutex> guard(request->Lock);
-  request->Body.clear();
-  request->Position = 0;
+  request->Body = TBody();
   request->Error = Exchange(*request, request->Body);
   request->Sent = true;
   if (request->Error == 0) return TRUE;
-  std::vector<uint8_t>().swap(request->Body);
+  request->Body = TBody();
   SetLastError(request->Error);
   return FALSE;
 }
@@ -386,10 +417,7 @@ BOOL InternetReadFile(HINTERNET hFile, void* lpBuffer, DWORD dwNumberOfBytesToRe
     SetLastError(request->Sent ? request->Error : ERROR_INTERNET_INCORRECT_HANDLE_STATE);
     return FALSE;
   }
-  const size_t n =
-      std::min<size_t>(dwNumberOfBytesToRead, request->Body.size() - request->Position);
-  if (n) std::memcpy(lpBuffer, request->Body.data() + request->Position, n);
-  request->Position += n;
+  const size_t n = request->Body.Read(static_cast<uint8_t*>(lpBuffer), dwNumberOfBytesToRead);
   *lpdwNumberOfBytesRead = DWORD(n);
   return TRUE;
 }

@@ -34,4 +34,17 @@ int CompareTextFolded(std::string_view A, std::string_view B) {
   return 0;
 }
 
+std::string FoldedText(std::string_view S) {
+  std::string Key;
+  Key.reserve(S.size());
+  // Three bytes hold any folded value (at most kRawByte + 255).
+  for (size_t i = 0; i < S.size();) {
+    const uint32_t c = NextFolded(S, i);
+    Key += static_cast<char>(c >> 16);
+    Key += static_cast<char>((c >> 8) & 0xFF);
+    Key += static_cast<char>(c & 0xFF);
+  }
+  return Key;
+}
+
 }  // namespace plat::detail

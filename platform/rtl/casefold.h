@@ -6,6 +6,7 @@
 // arbitrary byte strings order consistently.
 #pragma once
 
+#include <string>
 #include <string_view>
 
 namespace plat::detail {
@@ -15,5 +16,8 @@ int CompareTextFolded(std::string_view A, std::string_view B);
 inline bool SameTextFolded(std::string_view A, std::string_view B) {
   return CompareTextFolded(A, B) == 0;
 }
+// A key for look-ups ignoring case: two texts have the same key exactly
+// when SameTextFolded holds for them.
+std::string FoldedText(std::string_view S);
 
 }  // namespace plat::detail

@@ -1,6 +1,7 @@
 #include "platform/rtl/components.h"
 
 #include <algorithm>
+#include <iterator>
 
 #include "platform/rtl/casefold.h"
 #include "platform/rtl/exceptions.h"
@@ -24,9 +25,10 @@ bool IsValidIdent(const std::string& S) {
   return true;
 }
 
+// From the end: components mostly go in the reverse order they came.
 void Erase(std::vector<TComponent*>& List, TComponent* Item) {
-  const auto It = std::find(List.begin(), List.end(), Item);
-  if (It != List.end()) List.erase(It);
+  const auto It = std::find(List.rbegin(), List.rend(), Item);
+  if (It != List.rend()) List.erase(std::next(It).base());
 }
 
 }  // namespace
@@ -76,6 +78,7 @@ void TComponent::InsertComponent(TComponent* AComponent) {
   if (AComponent->FOwner != nullptr) AComponent->FOwner->RemoveComponent(AComponent);
   FComponents.push_back(AComponent);
   AComponent->FOwner = this;
+  IndexName(AComponent);
   SetFieldReference(this, AComponent, true);
   Notification(AComponent, opInsert);
 }
@@ -85,8 +88,42 @@ void TComponent::RemoveComponent(TComponent* AComponent) {
   ValidateRename(AComponent, AComponent->FName, std::string());
   SetFieldReference(this, AComponent, false);
   Notification(AComponent, opRemove);
+  UnindexName(AComponent);
   Erase(FComponents, AComponent);
   AComponent->FOwner = nullptr;
+}
+
+void TComponent::IndexName(TComponent* AComponent) {
+  if (AComponent->FName.empty()) return;
+  if (!FNameIndex.emplace(detail::FoldedText(AComponent->FName), AComponent).second)
+    ++FRepeatedNames;
+}
+
+void TComponent::UnindexName(TComponent* AComponent) {
+  if (AComponent->FName.empty()) return;
+  const std::string Key = detail::FoldedText(AComponent->FName);
+  const auto It = FNameIndex.find(Key);
+  if (It == FNameIndex.end()) return;
+  if (It->second != AComponent) {
+    --FRepeatedNames;
+    return;
+  }
+  FNameIndex.erase(It);
+  if (FRepeatedNames == 0) return;
+  // The next of the same name, in the owner's order, takes its place.
+  for (TComponent* c : FComponents) {
+    if (c != AComponent && !c->FName.empty() && detail::FoldedText(c->FName) == Key) {
+      FNameIndex.emplace(Key, c);
+      --FRepeatedNames;
+      return;
+    }
+  }
+}
+
+void TComponent::ChangeName(const std::string& NewName) {
+  if (FOwner != nullptr) FOwner->UnindexName(this);
+  FName = NewName;
+  if (FOwner != nullptr) FOwner->IndexName(this);
 }
 
 void TComponent::DestroyComponents() {
@@ -101,9 +138,8 @@ void TComponent::DestroyComponents() {
 
 TComponent* TComponent::FindComponent(const std::string& AName) const {
   if (AName.empty()) return nullptr;
-  for (TComponent* c : FComponents)
-    if (detail::SameTextFolded(c->FName, AName)) return c;
-  return nullptr;
+  const auto It = FNameIndex.find(detail::FoldedText(AName));
+  return It == FNameIndex.end() ? nullptr : It->second;
 }
 
 void TComponent::SetName(const std::string& NewName) {
@@ -155,7 +191,11 @@ void TComponent::RemoveFreeNotification(TComponent* AComponent) {
 void TComponent::RemoveNotification(TComponent* AComponent) { Erase(FFreeNotifies, AComponent); }
 
 void TComponent::Notification(TComponent* AComponent, TOperation Operation) {
-  if (Operation == opRemove && AComponent != nullptr) RemoveFreeNotification(AComponent);
+  // The free-notification lists hold each pair both ways, so with an empty
+  // list there is nothing to take out (the common case, cheap for owners
+  // of many components).
+  if (Operation == opRemove && AComponent != nullptr && !FFreeNotifies.empty())
+    RemoveFreeNotification(AComponent);
   // A handler may free components; walk by index and re-check the bound.
   for (size_t i = FComponents.size(); i-- > 0;)
     if (i < FComponents.size()) FComponents[i]->Notification(AComponent, Operation);

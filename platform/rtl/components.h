@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/rtl/persist.h"
@@ -108,17 +109,26 @@ class TComponent : public TPersistent {
   virtual void Notification(TComponent* AComponent, TOperation Operation);
   virtual void ValidateRename(TComponent* AComponent, const std::string& CurName,
                               const std::string& NewName);
-  void ChangeName(const std::string& NewName) { FName = NewName; }
+  void ChangeName(const std::string& NewName);
 
  private:
   friend class TFiler;
   void RemoveNotification(TComponent* AComponent);
+  // The index of the owned components' names, kept as they come, go and
+  // are renamed.
+  void IndexName(TComponent* AComponent);
+  void UnindexName(TComponent* AComponent);
 
   TComponent* FOwner = nullptr;
   std::string FName;
   intptr_t FTag = 0;
   TComponentState FState;
   std::vector<TComponent*> FComponents;
+  // Owned components by folded name, so a look-up takes the same time
+  // however many there are; the first of a name when a descendant's
+  // ValidateRename lets names repeat (FRepeatedNames counts those).
+  std::unordered_map<std::string, TComponent*> FNameIndex;
+  int32_t FRepeatedNames = 0;
   std::vector<TComponent*> FFreeNotifies;
 };
 

@@ -28,6 +28,9 @@ uint64_t DecodeMemoryCap();
 // and at most DecodeMemoryCap. A codec takes from it before each
 // allocation sized by the data; over the budget Take raises EOutOfMemory
 // and nothing is taken, so what was loaded before stays.
+//
+// On a thread holding a TDecodeAllowance, the budget allows no more than
+// that allowance.
 class TDecodeBudget {
  public:
   TDecodeBudget();
@@ -38,6 +41,23 @@ class TDecodeBudget {
  private:
   int64_t FLimit;
   int64_t FTaken = 0;
+};
+
+// While it lives, the TDecodeBudgets made on this thread, and the memory
+// the readers give their libraries, allow no more than Bytes (or an outer
+// allowance of the thread, when that is smaller): a caller that runs
+// several reads at once in workers gives each its share of a fixed whole.
+class TDecodeAllowance {
+ public:
+  explicit TDecodeAllowance(int64_t Bytes);
+  ~TDecodeAllowance();
+  TDecodeAllowance(const TDecodeAllowance&) = delete;
+  TDecodeAllowance& operator=(const TDecodeAllowance&) = delete;
+  // The calling thread's allowance; INT64_MAX without one.
+  static int64_t Current();
+
+ private:
+  int64_t FOuter;
 };
 
 }  // namespace plat

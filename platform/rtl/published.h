@@ -336,17 +336,39 @@ TPropInfo ComponentProperty(const std::string& Name, G Get, S Set) {
   return ObjectProperty<T, V>(Name, tkComponent, Get, Set);
 }
 
+namespace detail {
+// An event property of type E without its access.
+template <class E>
+TPropInfo EventInfo(const std::string& Name) {
+  TPropInfo Info = MakePropInfo(Name, tkMethod);
+  Info.EventType = typeid(E);
+  Info.SameMethod = [](const std::any& A, const std::any& B) {
+    return std::any_cast<E>(A) == std::any_cast<E>(B);
+  };
+  return Info;
+}
+}  // namespace detail
+
 // An event field of T (a TEvent).
 template <class T, class E>
 TPropInfo EventProperty(const std::string& Name, E T::*Field) {
-  TPropInfo Info = MakePropInfo(Name, tkMethod);
-  Info.EventType = typeid(E);
+  TPropInfo Info = detail::EventInfo<E>(Name);
   Info.GetMethod = [Field](TObject* I) -> std::any { return static_cast<T*>(I)->*Field; };
   Info.SetMethod = [Field](TObject* I, const std::any& V) {
     static_cast<T*>(I)->*Field = std::any_cast<E>(V);
   };
-  Info.SameMethod = [](const std::any& A, const std::any& B) {
-    return std::any_cast<E>(A) == std::any_cast<E>(B);
+  return Info;
+}
+
+// An event read and written through T's getter and setter, for events
+// whose setting has effects (a timer starts) or that live in another
+// object.
+template <class T, class E>
+TPropInfo EventProperty(const std::string& Name, E (T::*Get)() const, void (T::*Set)(E)) {
+  TPropInfo Info = detail::EventInfo<E>(Name);
+  Info.GetMethod = [Get](TObject* I) -> std::any { return (static_cast<T*>(I)->*Get)(); };
+  Info.SetMethod = [Set](TObject* I, const std::any& V) {
+    (static_cast<T*>(I)->*Set)(std::any_cast<E>(V));
   };
   return Info;
 }

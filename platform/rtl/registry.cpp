@@ -80,7 +80,8 @@ FileSignature SignatureOf(const std::string& File) {
 
 // Reads a whole store file; false when it cannot be read or is too big.
 bool ReadStoreFile(const std::string& File, std::string& Text) {
-  int Fd = ::open(File.c_str(), O_RDONLY | O_CLOEXEC);
+  // Without blocking, so a named pipe in its place cannot hold the reader.
+  int Fd = ::open(File.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (Fd < 0) return false;
   struct stat St;
   bool Ok = ::fstat(Fd, &St) == 0 && S_ISREG(St.st_mode) && St.st_size >= 0 &&
@@ -514,7 +515,7 @@ void TRegistry::GetNames(TStrings* Strings, bool Keys) {
         if (Keys)
           for (const TSettingsKey& Sub : k->SubKeys) Names.push_back(Sub.Name);
         else
-          for (const TSettingsValue& v : k->Values) Names.push_back(v.Name);
+          for (const TSettingsValue& v : k->Values.Items()) Names.push_back(v.Name);
       }
       return true;
     });

@@ -42,6 +42,7 @@ inline constexpr const char* sCannotSetSize = "Cannot set the stream size. ";
 inline constexpr const char* sFCreateError = "Cannot create ";
 inline constexpr const char* sFOpenError = "Cannot open ";
 inline constexpr const char* sFWriteError = "Cannot write ";
+inline constexpr const char* sNotRegularFile = "It is not a regular file";
 
 // Threads and synchronisation.
 inline constexpr const char* sCriticalSectionNotInitialized = "Critical section not initialized";

@@ -152,7 +152,6 @@ bool ParseLines(const std::string& Text, TSettingsKey& Root) {
       if (Current == nullptr) return false;
       TSettingsValue v;
       if (!TakeQuoted(Line, v.Name) || v.Name.size() > kMaxValueNameLength) return false;
-      if (FindValue(*Current, v.Name) != nullptr) return false;
       if (TakeWord(Line, " sz ")) {
         v.Type = TSettingsType::String;
         if (!TakeQuoted(Line, v.Data) || !Line.empty()) return false;
@@ -165,7 +164,7 @@ bool ParseLines(const std::string& Text, TSettingsKey& Root) {
       } else {
         return false;
       }
-      Current->Values.push_back(std::move(v));
+      if (!Current->Values.Add(std::move(v))) return false;
     } else {
       return false;
     }
@@ -177,7 +176,7 @@ void FormatKey(const TSettingsKey& Key, const std::string& Path, std::string& Ou
   Out += "key ";
   AppendQuoted(Out, Path);
   Out += '\n';
-  for (const TSettingsValue& v : Key.Values) {
+  for (const TSettingsValue& v : Key.Values.Items()) {
     Out += "value ";
     AppendQuoted(Out, v.Name);
     switch (v.Type) {
@@ -249,29 +248,43 @@ bool RemoveSubKey(TSettingsKey& Key, const std::string& Name) {
   return true;
 }
 
-TSettingsValue* FindValue(TSettingsKey& Key, const std::string& Name) {
-  for (TSettingsValue& v : Key.Values)
-    if (SameTextFolded(v.Name, Name)) return &v;
-  return nullptr;
+TSettingsValue* TSettingsValueList::Find(const std::string& Name) {
+  const auto It = FIndex.find(FoldedText(Name));
+  return It == FIndex.end() ? nullptr : &FItems[It->second];
 }
 
-void SetValue(TSettingsKey& Key, TSettingsValue Value) {
-  if (TSettingsValue* v = FindValue(Key, Value.Name)) {
+void TSettingsValueList::Set(TSettingsValue Value) {
+  if (TSettingsValue* v = Find(Value.Name)) {
     v->Type = Value.Type;
     v->Data = std::move(Value.Data);
     return;
   }
-  Key.Values.push_back(std::move(Value));
+  Add(std::move(Value));
 }
 
-bool RemoveValue(TSettingsKey& Key, const std::string& Name) {
-  for (auto It = Key.Values.begin(); It != Key.Values.end(); ++It) {
-    if (SameTextFolded(It->Name, Name)) {
-      Key.Values.erase(It);
-      return true;
-    }
-  }
-  return false;
+bool TSettingsValueList::Add(TSettingsValue Value) {
+  if (!FIndex.emplace(FoldedText(Value.Name), FItems.size()).second) return false;
+  FItems.push_back(std::move(Value));
+  return true;
 }
+
+bool TSettingsValueList::Remove(const std::string& Name) {
+  const auto It = FIndex.find(FoldedText(Name));
+  if (It == FIndex.end()) return false;
+  const size_t At = It->second;
+  FIndex.erase(It);
+  FItems.erase(FItems.begin() + static_cast<std::ptrdiff_t>(At));
+  for (auto& Entry : FIndex)
+    if (Entry.second > At) --Entry.second;
+  return true;
+}
+
+TSettingsValue* FindValue(TSettingsKey& Key, const std::string& Name) {
+  return Key.Values.Find(Name);
+}
+
+void SetValue(TSettingsKey& Key, TSettingsValue Value) { Key.Values.Set(std::move(Value)); }
+
+bool RemoveValue(TSettingsKey& Key, const std::string& Name) { return Key.Values.Remove(Name); }
 
 }  // namespace plat::detail

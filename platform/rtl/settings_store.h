@@ -19,6 +19,7 @@
 
 #include <cstdint>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace plat::detail {
@@ -31,10 +32,30 @@ struct TSettingsValue {
   std::string Data;  // the text; four bytes little-endian; the bytes
 };
 
+// The values of one key in creation order, found by name ignoring case
+// through an index of their folded names, so reading a store of many values
+// takes time in step with its length.
+class TSettingsValueList {
+ public:
+  const std::vector<TSettingsValue>& Items() const { return FItems; }
+  bool Empty() const { return FItems.empty(); }
+  TSettingsValue* Find(const std::string& Name);
+  // Replaces the value of the same name in its place, else appends.
+  void Set(TSettingsValue Value);
+  // Appends a value whose name is not there yet; false (nothing added)
+  // when it is.
+  bool Add(TSettingsValue Value);
+  bool Remove(const std::string& Name);
+
+ private:
+  std::vector<TSettingsValue> FItems;
+  std::unordered_map<std::string, size_t> FIndex;  // folded name -> place in FItems
+};
+
 struct TSettingsKey {
   std::string Name;
-  std::vector<TSettingsValue> Values;  // in creation order
-  std::vector<TSettingsKey> SubKeys;   // sorted by name, ignoring case
+  TSettingsValueList Values;
+  std::vector<TSettingsKey> SubKeys;  // sorted by name, ignoring case
 };
 
 // Limits of the store, as on the original platform.

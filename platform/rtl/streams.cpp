@@ -264,19 +264,33 @@ int OpenFile(const std::string& FileName, uint16_t Mode) {
   int Fd = -1;
   if (Err == 0 && FileName.empty()) Err = ENOENT;
   if (Err == 0) {
-    Fd = ::open(FileName.c_str(), Flags, 0666);
+    // Without blocking: a named pipe would hold the open until a writer
+    // came, and a device may wait for its line.
+    Fd = ::open(FileName.c_str(), Flags | O_NONBLOCK, 0666);
     if (Fd < 0) Err = errno;
   }
+  bool Irregular = false;
   if (Fd >= 0) {
+    // Only regular files are streams: reads of anything else may block
+    // for ever or never end.
     struct stat St;
-    if (::fstat(Fd, &St) == 0 && S_ISDIR(St.st_mode)) {
+    if (::fstat(Fd, &St) != 0) {
+      Err = errno;
+    } else if (S_ISDIR(St.st_mode)) {
+      Err = EISDIR;
+    } else if (!S_ISREG(St.st_mode)) {
+      Irregular = true;
+    } else if (::fcntl(Fd, F_SETFL, ::fcntl(Fd, F_GETFL) & ~O_NONBLOCK) != 0) {
+      Err = errno;
+    }
+    if (Err != 0 || Irregular) {
       ::close(Fd);
       Fd = -1;
-      Err = EISDIR;
     }
   }
   if (Fd < 0) {
-    const std::string What = "file \"" + FileName + "\". " + detail::ErrorText(Err);
+    const std::string What =
+        "file \"" + FileName + "\". " + (Irregular ? sNotRegularFile : detail::ErrorText(Err));
     if (Create) throw EFCreateError(sFCreateError + What);
     throw EFOpenError(sFOpenError + What);
   }

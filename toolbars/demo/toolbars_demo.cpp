@@ -17,9 +17,9 @@
 #include "toolbars/bar.h"
 #include "toolbars/bar_button.h"
 #include "toolbars/bar_edit.h"
-#include "toolbars/bar_globals.h"
 #include "toolbars/bar_links.h"
 #include "toolbars/bar_manager.h"
+#include "toolbars/toolbars_unit.h"
 
 using namespace plat;
 using namespace toolbars;

@@ -16,10 +16,10 @@
 #include "platform/rtl/units.h"
 #include "toolbars/bar.h"
 #include "toolbars/bar_button.h"
-#include "toolbars/bar_globals.h"
 #include "toolbars/bar_links.h"
 #include "toolbars/bar_manager.h"
 #include "toolbars/bar_sub_item.h"
+#include "toolbars/toolbars_unit.h"
 
 using namespace plat;
 using namespace toolbars;

@@ -8,7 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "platform/forms/ui_test_kit.h"
 #include "platform/gdi/gdi.h"
 #include "platform/rtl/clock.h"
 #include "platform/rtl/numeric.h"
@@ -18,10 +17,10 @@
 #include "platform/user/metrics.h"
 #include "platform/user/queue.h"
 #include "platform/user/user.h"
+#include "testing/ui/ui_test_kit.h"
 #include "toolbars/bar.h"
 #include "toolbars/bar_control.h"
 #include "toolbars/bar_edit.h"
-#include "toolbars/bar_globals.h"
 #include "toolbars/bar_hint.h"
 #include "toolbars/bar_links.h"
 #include "toolbars/bar_manager.h"

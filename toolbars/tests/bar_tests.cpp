@@ -15,6 +15,7 @@
 #include "toolbars/bar_button.h"
 #include "toolbars/bar_control.h"
 #include "toolbars/bar_links.h"
+#include "toolbars/bar_manager.h"
 #include "toolbars/bar_popup_menu.h"
 #include "toolbars/bar_sub_item.h"
 #include "toolbars/dock_control.h"

@@ -9,11 +9,11 @@
 #include <vector>
 
 #include "platform/forms/control_canvas.h"
-#include "platform/forms/ui_test_kit.h"
 #include "platform/gdi/gdi.h"
 #include "platform/graphics/canvas.h"
 #include "platform/graphics/graphics_objects.h"
 #include "platform/user/input.h"
+#include "testing/ui/ui_test_kit.h"
 #include "toolbars/bar.h"
 #include "toolbars/bar_button.h"
 #include "toolbars/bar_control.h"

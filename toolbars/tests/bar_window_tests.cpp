@@ -6,17 +6,19 @@
 #include <string>
 #include <vector>
 
-#include "platform/forms/ui_test_kit.h"
 #include "platform/gdi/gdi.h"
 #include "platform/rtl/exceptions.h"
 #include "platform/user/input.h"
 #include "platform/user/metrics.h"
 #include "platform/user/paint.h"
+#include "testing/ui/ui_test_kit.h"
 #include "toolbars/bar.h"
 #include "toolbars/bar_button.h"
 #include "toolbars/bar_control.h"
 #include "toolbars/bar_links.h"
+#include "toolbars/bar_manager.h"
 #include "toolbars/bar_menu.h"
+#include "toolbars/bar_registry.h"
 #include "toolbars/bar_sub_item.h"
 #include "toolbars/tests/bar_window_support.h"
 

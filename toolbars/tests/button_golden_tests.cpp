@@ -14,6 +14,7 @@
 #include "platform/user/settings.h"
 #include "testing/golden.h"
 #include "testing/picture_support.h"
+#include "toolbars/bar_control.h"
 #include "toolbars/tests/bar_window_support.h"
 
 namespace toolbars::testing {

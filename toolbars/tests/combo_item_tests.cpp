@@ -8,12 +8,12 @@
 #include <vector>
 
 #include "platform/controls/listbox.h"
-#include "platform/forms/ui_test_kit.h"
 #include "platform/user/backends/headless/headless.h"
 #include "platform/user/input.h"
 #include "platform/user/metrics.h"
 #include "platform/user/user.h"
 #include "testing/golden.h"
+#include "testing/ui/ui_test_kit.h"
 #include "toolbars/bar.h"
 #include "toolbars/bar_control.h"
 #include "toolbars/bar_drop_down_list.h"

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/forms/ui_test_kit.h"
 #include "platform/user/backends/headless/headless.h"
 #include "testing/golden.h"
+#include "testing/ui/ui_test_kit.h"
 #include "toolbars/bar.h"
 #include "toolbars/bar_control.h"
 #include "toolbars/tests/menu_support.h"

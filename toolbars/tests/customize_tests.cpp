@@ -8,16 +8,16 @@
 #include <string>
 #include <vector>
 
-#include "platform/forms/ui_test_kit.h"
 #include "platform/gdi/gdi.h"
 #include "platform/user/backends/headless/headless.h"
 #include "platform/user/input.h"
 #include "platform/user/queue.h"
 #include "testing/golden.h"
+#include "testing/ui/ui_test_kit.h"
 #include "toolbars/bar.h"
 #include "toolbars/bar_button.h"
 #include "toolbars/bar_control.h"
-#include "toolbars/bar_globals.h"
+#include "toolbars/bar_registry.h"
 #include "toolbars/tests/menu_support.h"
 
 namespace toolbars::testing {

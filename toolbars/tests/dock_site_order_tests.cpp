@@ -10,6 +10,7 @@
 #include "testing/form_descriptions.h"
 #include "toolbars/bar.h"
 #include "toolbars/bar_button.h"
+#include "toolbars/bar_manager.h"
 #include "toolbars/dock_control.h"
 #include "toolbars/tests/toolbars_test_support.h"
 

@@ -7,11 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/forms/ui_test_kit.h"
 #include "platform/user/user.h"
+#include "testing/ui/ui_test_kit.h"
 #include "toolbars/bar.h"
 #include "toolbars/bar_control.h"
-#include "toolbars/bar_globals.h"
 #include "toolbars/bar_item.h"
 #include "toolbars/bar_links.h"
 #include "toolbars/bar_manager.h"
@@ -98,7 +97,9 @@ TEST_F(DockTest, EditorBarsStandInTheTopDockAndTheToolbarTruncatesFromItsEnd) {
   for (Integer i = 0; i < 11; ++i) {
     const TRect R = Links->ShownItems(i)->GetItemRect();
     EXPECT_EQ(R.Left, Lefts[i]) << i;
-    if (i != 2) EXPECT_EQ(R, (TRect{Lefts[i], 0, Lefts[i] + 23, 22})) << i;
+    if (i != 2) {
+      EXPECT_EQ(R, (TRect{Lefts[i], 0, Lefts[i] + 23, 22})) << i;
+    }
   }
   EXPECT_FALSE(Tool->GetTruncated());
 
@@ -312,8 +313,12 @@ TEST_F(DockTest, SitesSizeToTheirRowsAndFarSitesKeepTheirOuterEdge) {
     EXPECT_EQ(Dock->IsVertical() ? Dock->GetWidth() : Dock->GetHeight(), 0);
     TcbBar* Bar = NamedBar("A", Style, 0, true);
     EXPECT_EQ(Dock->IsVertical() ? Dock->GetWidth() : Dock->GetHeight(), 26 + 2);
-    if (Style == dsBottom) EXPECT_EQ(Dock->GetTop() + Dock->GetHeight(), FForm->GetClientHeight());
-    if (Style == dsRight) EXPECT_EQ(Dock->GetLeft() + Dock->GetWidth(), FForm->GetClientWidth());
+    if (Style == dsBottom) {
+      EXPECT_EQ(Dock->GetTop() + Dock->GetHeight(), FForm->GetClientHeight());
+    }
+    if (Style == dsRight) {
+      EXPECT_EQ(Dock->GetLeft() + Dock->GetWidth(), FForm->GetClientWidth());
+    }
     delete Bar;
     EXPECT_EQ(Dock->IsVertical() ? Dock->GetWidth() : Dock->GetHeight(), 0);
   }

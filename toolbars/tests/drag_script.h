@@ -8,12 +8,12 @@
 #include <utility>
 #include <vector>
 
-#include "platform/forms/ui_test_kit.h"
 #include "platform/rtl/clock.h"
 #include "platform/user/backends/headless/headless.h"
 #include "platform/user/input.h"
 #include "platform/user/queue.h"
 #include "platform/user/user.h"
+#include "testing/ui/ui_test_kit.h"
 #include "toolbars/bar_control.h"
 #include "toolbars/bar_links.h"
 #include "toolbars/bar_menu.h"

@@ -13,6 +13,7 @@
 #include "platform/user/settings.h"
 #include "testing/golden.h"
 #include "toolbars/bar_draw.h"
+#include "toolbars/bar_system.h"
 #include "toolbars/tests/toolbars_test_support.h"
 
 namespace toolbars::testing {

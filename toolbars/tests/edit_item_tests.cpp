@@ -9,10 +9,10 @@
 
 #include "platform/forms/clipbrd.h"
 #include "platform/forms/std_edits.h"
-#include "platform/forms/ui_test_kit.h"
 #include "platform/user/backends/headless/headless.h"
 #include "platform/user/input.h"
 #include "testing/golden.h"
+#include "testing/ui/ui_test_kit.h"
 #include "toolbars/bar.h"
 #include "toolbars/bar_control.h"
 #include "toolbars/bar_edit.h"

@@ -3,7 +3,7 @@
 // a stored width still breaks the links into lines.
 #include <vector>
 
-#include "platform/forms/ui_test_kit.h"
+#include "testing/ui/ui_test_kit.h"
 #include "toolbars/tests/toolbar_layout_support.h"
 
 namespace toolbars::testing {
@@ -37,7 +37,9 @@ TEST_F(FirstFloatTest, ANeverFloatedBarShowsAllItsLinksInOneRow) {
     ASSERT_NE(Window, nullptr);
     EXPECT_EQ(PlacedCount(Window), 3);
     EXPECT_EQ(Breaks(Window), Case.Breaks);
-    if (Case.Stored == 0) EXPECT_GE(Window->GetClientWidth(), 3 * 20);
+    if (Case.Stored == 0) {
+      EXPECT_GE(Window->GetClientWidth(), 3 * 20);
+    }
     FManager->GetBars()->Delete(Bar->GetIndex());
     TUITest::RunUntilIdle();
   }

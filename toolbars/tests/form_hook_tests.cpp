@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "platform/forms/forms.h"
-#include "platform/rtl/exceptions.h"
 #include "platform/gdi/gdi.h"
+#include "platform/rtl/exceptions.h"
 #include "platform/user/input.h"
 #include "platform/user/modules.h"
 #include "platform/user/nonclient.h"
@@ -20,6 +20,7 @@
 #include "toolbars/bar_hooks.h"
 #include "toolbars/bar_manager.h"
 #include "toolbars/bar_menu.h"
+#include "toolbars/bar_registry.h"
 #include "toolbars/bar_sub_item.h"
 #include "toolbars/tests/toolbar_layout_support.h"
 
@@ -80,7 +81,7 @@ TEST_F(FormHookTest, APressOutsideTheOpenChainClosesIt) {
     bool Closes;
     LRESULT Result;
   };
-  auto Right = [this](TControl* Control, Integer Dx, Integer Dy) {
+  auto Right = [](TControl* Control, Integer Dx, Integer Dy) {
     return Control->ClientToScreen(TPoint{Control->GetClientWidth() - Dx, Dy});
   };
   const TCase Cases[] = {
@@ -97,7 +98,9 @@ TEST_F(FormHookTest, APressOutsideTheOpenChainClosesIt) {
   };
   for (const TCase& Case : Cases) {
     SCOPED_TRACE(Case.Name);
-    if (MenuOf("subFile") == nullptr) ASSERT_NE(OpenFile(), nullptr);
+    if (MenuOf("subFile") == nullptr) {
+      ASSERT_NE(OpenFile(), nullptr);
+    }
     const TPoint P = Case.Where();
     HWND Under = WindowFromPoint(P);
     EXPECT_EQ(MouseHook(Case.Msg, P, Under), Case.Result);
@@ -119,7 +122,9 @@ TEST_F(FormHookTest, OutsideClicksCloseMenusAfterAHandlerRaised) {
   ASSERT_NE(OpenFile(), nullptr);
   TUITest::ClickAt(FEditor, 300, 350);
   EXPECT_EQ(Errors, std::vector<std::string>{"close-up failed"});
-  if (MenuOf("subFile") == nullptr) ASSERT_NE(OpenFile(), nullptr);
+  if (MenuOf("subFile") == nullptr) {
+    ASSERT_NE(OpenFile(), nullptr);
+  }
   TUITest::ClickAt(FEditor, 300, 350);
   EXPECT_EQ(MenuOf("subFile"), nullptr);
   EXPECT_EQ(ActiveBarControl(), nullptr);
@@ -277,7 +282,9 @@ TEST_F(FormHookTest, ContextHelpReachesTheApplicationOnlyWithAContext) {
     std::vector<UINT> Commands;
     for (const auto& [Command, Data] : Asked) Commands.push_back(Command);
     EXPECT_EQ(Commands, Case.Commands);
-    if (!Asked.empty()) EXPECT_EQ(Asked.back().second, intptr_t(Case.Context));
+    if (!Asked.empty()) {
+      EXPECT_EQ(Asked.back().second, intptr_t(Case.Context));
+    }
   }
   SetBarHelpRequest(Old);
 }

@@ -4,16 +4,20 @@
 #include <string>
 #include <vector>
 
-#include "platform/forms/ext_ctrls.h"
 #include "platform/rtl/resources.h"
 #include "platform/user/user.h"
 #include "toolbars/bar_button.h"
+#include "toolbars/bar_draw.h"
 #include "toolbars/bar_edit.h"
+#include "toolbars/bar_item.h"
 #include "toolbars/bar_links.h"
+#include "toolbars/bar_manager.h"
 #include "toolbars/bar_menu.h"
+#include "toolbars/bar_registry.h"
 #include "toolbars/bar_sub_item.h"
 #include "toolbars/tests/toolbars_test_support.h"
 #include "toolbars/toolbars_messages.h"
+#include "toolbars/toolbars_unit.h"
 
 namespace toolbars::testing {
 namespace {
@@ -217,39 +221,6 @@ TEST_F(GlobalsTest, DragCursorsAreInTheScreensTable) {
     EXPECT_NE(Cursor, nullptr) << Id;
     EXPECT_NE(Cursor, Screen->GetCursors(crDefault)) << Id;
   }
-}
-
-TEST_F(GlobalsTest, WindowLookupsFindDisabledChildrenAndSkipInvisibleOnes) {
-  TForm* Form = MakeForm();
-  Form->SetBounds(100, 80, 300, 200);
-  auto Panel = [](TWinControl* Parent, Integer L, Integer T, Integer W, Integer H) {
-    auto* P = new TPanel(Parent);
-    P->SetParent(Parent);
-    P->SetBounds(L, T, W, H);
-    return P;
-  };
-  TPanel* Outer = Panel(Form, 10, 10, 200, 150);
-  TPanel* Disabled = Panel(Outer, 20, 20, 60, 60);
-  Disabled->SetEnabled(false);
-  TPanel* Hidden = Panel(Outer, 100, 20, 60, 60);
-  Hidden->SetVisible(false);
-  Form->Show();
-  Pump();
-
-  // Client points of the form, and the same on the screen.
-  const TPoint InDisabled{10 + 20 + 5, 10 + 20 + 5};
-  const TPoint InHidden{10 + 100 + 5, 10 + 20 + 5};
-  const TPoint OnForm{250, 180};
-  EXPECT_EQ(ChildWindowAtPoint(Form->GetHandle(), InDisabled), Disabled->GetHandle());
-  EXPECT_EQ(ChildWindowAtPoint(Form->GetHandle(), InHidden), Outer->GetHandle());
-  EXPECT_EQ(ChildWindowAtPoint(Form->GetHandle(), OnForm), Form->GetHandle());
-  EXPECT_EQ(WindowAtScreenPoint(Form->ClientToScreen(InDisabled)), Disabled->GetHandle());
-  EXPECT_EQ(WindowAtScreenPoint(Form->ClientToScreen(InHidden)), Outer->GetHandle());
-  EXPECT_EQ(WindowAtScreenPoint(TPoint{5000, 5000}), nullptr);
-
-  EXPECT_TRUE(IsAncestorWindow(Disabled->GetHandle(), Form->GetHandle()));
-  EXPECT_FALSE(IsAncestorWindow(Form->GetHandle(), Disabled->GetHandle()));
-  EXPECT_EQ(FindControlOrParent(Disabled->GetHandle()), Disabled);
 }
 
 }  // namespace

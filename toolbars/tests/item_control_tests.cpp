@@ -13,6 +13,7 @@
 #include "platform/media/sound.h"
 #include "platform/user/paint.h"
 #include "toolbars/bar_popup_menu.h"
+#include "toolbars/bar_registry.h"
 #include "toolbars/tests/bar_window_support.h"
 
 namespace toolbars::testing {

@@ -17,6 +17,8 @@
 #include "toolbars/bar_button.h"
 #include "toolbars/bar_control.h"
 #include "toolbars/bar_links.h"
+#include "toolbars/bar_manager.h"
+#include "toolbars/bar_registry.h"
 #include "toolbars/bar_sub_item.h"
 #include "toolbars/tests/toolbars_test_support.h"
 

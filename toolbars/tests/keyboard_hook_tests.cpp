@@ -16,6 +16,7 @@
 #include "toolbars/bar_hooks.h"
 #include "toolbars/bar_manager.h"
 #include "toolbars/bar_menu.h"
+#include "toolbars/bar_registry.h"
 #include "toolbars/bar_sub_item.h"
 #include "toolbars/tests/toolbar_layout_support.h"
 

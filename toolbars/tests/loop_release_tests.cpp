@@ -6,20 +6,20 @@
 #include <functional>
 #include <vector>
 
-#include "platform/forms/ui_test_kit.h"
 #include "platform/rtl/clock.h"
 #include "platform/user/backends/headless/headless.h"
 #include "platform/user/input.h"
 #include "platform/user/nonclient.h"
 #include "platform/user/queue.h"
 #include "platform/user/user.h"
+#include "testing/ui/ui_test_kit.h"
 #include "toolbars/bar.h"
 #include "toolbars/bar_control.h"
-#include "toolbars/bar_globals.h"
 #include "toolbars/bar_links.h"
 #include "toolbars/bar_manager.h"
 #include "toolbars/bar_menu.h"
 #include "toolbars/bar_popup_menu.h"
+#include "toolbars/bar_registry.h"
 #include "toolbars/bar_sub_item.h"
 #include "toolbars/tests/drag_script.h"
 #include "toolbars/tests/toolbar_layout_support.h"

@@ -20,7 +20,9 @@
 #include "toolbars/bar_button.h"
 #include "toolbars/bar_manager.h"
 #include "toolbars/bar_menu.h"
+#include "toolbars/bar_registry.h"
 #include "toolbars/bar_sub_item.h"
+#include "toolbars/bar_system.h"
 #include "toolbars/tests/toolbar_layout_support.h"
 
 namespace toolbars::testing {

@@ -24,10 +24,11 @@
 #include "toolbars/bar.h"
 #include "toolbars/bar_button.h"
 #include "toolbars/bar_control.h"
-#include "toolbars/bar_globals.h"
 #include "toolbars/bar_manager.h"
 #include "toolbars/bar_menu.h"
+#include "toolbars/bar_registry.h"
 #include "toolbars/bar_sub_item.h"
+#include "toolbars/bar_system.h"
 #include "toolbars/internal/mdi.h"
 #include "toolbars/tests/toolbar_layout_support.h"
 
@@ -356,7 +357,9 @@ TEST_F(MDITest, MaximisingRestoringAndAlwaysMergeMergeTheChildsMenu) {
     EXPECT_EQ(Child.Menu->GetVisible(), Case.ChildMenuShown);
     EXPECT_EQ(FManager->GetActiveMDIChildHandle(), Child.Wnd());
     EXPECT_EQ(MenuWindow()->HasMDIButtons(), Case.Maximized);
-    if (SystemItem() != nullptr) EXPECT_EQ(SystemItem()->GetWindow(), Child.Wnd());
+    if (SystemItem() != nullptr) {
+      EXPECT_EQ(SystemItem()->GetWindow(), Child.Wnd());
+    }
     Activate(Child, !Case.Maximized);
     EXPECT_EQ(FrameTitles(), Case.Toggled);
     EXPECT_EQ(Child.Menu->GetVisible(), Case.ToggledChildMenuShown);
@@ -462,11 +465,15 @@ TEST_F(MDITest, TheSystemMenuBecomesCommandsReadSafely) {
       const TRow& Row = Rows[i];
       TcbBarItemLink* Link = Links->GetItem(i);
       TcbBarItem* Command = Link->GetItem();
-      if (Row.Caption != nullptr) EXPECT_EQ(Command->GetCaption(), Row.Caption);
+      if (Row.Caption != nullptr) {
+        EXPECT_EQ(Command->GetCaption(), Row.Caption);
+      }
       EXPECT_EQ(Command->GetShortCut(), Row.ShortCut);
       EXPECT_EQ(Command->GetEnabled(), Row.Enabled);
       EXPECT_EQ(Link->GetBeginGroup(), Row.BeginGroup);
-      if (auto* Button = dynamic_cast<TcbBarButton*>(Command)) EXPECT_EQ(Button->GetDown(), Row.Down);
+      if (auto* Button = dynamic_cast<TcbBarButton*>(Command)) {
+        EXPECT_EQ(Button->GetDown(), Row.Down);
+      }
       EXPECT_EQ(Command->GetGlyph()->GetEmpty() ? 0 : Command->GetGlyph()->GetWidth(), Row.GlyphWidth);
     }
     // The long text stops inside the buffer, at a whole character.

@@ -17,6 +17,7 @@
 #include "platform/user/paint.h"
 #include "platform/user/queue.h"
 #include "toolbars/bar_manager.h"
+#include "toolbars/bar_registry.h"
 #include "toolbars/tests/menu_support.h"
 
 namespace toolbars::testing {

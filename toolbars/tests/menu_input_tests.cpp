@@ -10,6 +10,7 @@
 #include "platform/rtl/clock.h"
 #include "platform/user/backends/headless/headless.h"
 #include "testing/golden.h"
+#include "toolbars/bar_registry.h"
 #include "toolbars/tests/menu_support.h"
 
 namespace toolbars::testing {

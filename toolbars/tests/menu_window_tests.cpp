@@ -6,14 +6,15 @@
 #include <algorithm>
 #include <climits>
 
-#include "platform/forms/menus.h"
 #include "platform/forms/forms.h"
-#include "platform/rtl/exceptions.h"
+#include "platform/forms/menus.h"
 #include "platform/graphics/canvas.h"
 #include "platform/graphics/graphics_objects.h"
+#include "platform/rtl/exceptions.h"
 #include "platform/user/backends/headless/headless.h"
 #include "platform/user/paint.h"
 #include "testing/golden.h"
+#include "toolbars/bar_registry.h"
 #include "toolbars/tests/menu_support.h"
 
 namespace toolbars::testing {
@@ -144,10 +145,18 @@ TEST_F(MenuWindowTest, MenusFitTheWorkAreaOfTheirMonitorAndFlipAcrossTheOpener) 
     const TRect R = WindowRect(Menu);
     EXPECT_EQ(R.Width(), W) << c.Name;
     EXPECT_EQ(R.Height(), H) << c.Name;
-    if (c.Left != Any) EXPECT_EQ(R.Left, c.Left) << c.Name;
-    if (c.Top != Any) EXPECT_EQ(R.Top, c.Top) << c.Name;
-    if (c.Right != Any) EXPECT_EQ(R.Right, c.Right) << c.Name;
-    if (c.Bottom != Any) EXPECT_EQ(R.Bottom, c.Bottom) << c.Name;
+    if (c.Left != Any) {
+      EXPECT_EQ(R.Left, c.Left) << c.Name;
+    }
+    if (c.Top != Any) {
+      EXPECT_EQ(R.Top, c.Top) << c.Name;
+    }
+    if (c.Right != Any) {
+      EXPECT_EQ(R.Right, c.Right) << c.Name;
+    }
+    if (c.Bottom != Any) {
+      EXPECT_EQ(R.Bottom, c.Bottom) << c.Name;
+    }
     // No menu crosses onto the other monitor.
     const bool OnPrimary = R.Left >= PrimaryWork.Left && R.Right <= PrimaryWork.Right &&
                            R.Top >= PrimaryWork.Top && R.Bottom <= PrimaryWork.Bottom;
@@ -181,7 +190,9 @@ TEST_F(MenuWindowTest, ATallMenuIsCutAndShowsADownArrowAboveItsExpandStrip) {
     GetClientRect(Menu->GetHandle(), &Client);
     const Integer StripTop = Hidden ? Menu->GetExpandButtonRect().Bottom - Menu->GetItemHeight() : Client.Bottom - 2;
     EXPECT_LE(Bottom, StripTop) << Hidden;
-    if (!Hidden) EXPECT_TRUE(ztest::MatchesGolden(Menu->GetHandle(), "golden/menu_cut.png"));
+    if (!Hidden) {
+      EXPECT_TRUE(ztest::MatchesGolden(Menu->GetHandle(), "golden/menu_cut.png"));
+    }
     Menu->CloseMenu();
   }
 }
@@ -214,8 +225,10 @@ TEST_F(MenuWindowTest, PersonalisedMenusHideRareCommandsUntilExpanded) {
     EXPECT_EQ(WindowRect(Menu).Height(), Last.Bottom + 4 + (c.Strip ? Menu->GetItemHeight() : 0)) << c.Name;
     for (Integer i = 0; i < 5; ++i) {
       const bool Rare = std::find(c.Rare.begin(), c.Rare.end(), i) != c.Rare.end();
-      if (TcbBarItemControl* Control = Links->GetItem(i)->GetControl(); Control != nullptr && c.Expanded)
+      if (TcbBarItemControl* Control = Links->GetItem(i)->GetControl();
+          Control != nullptr && c.Expanded) {
         EXPECT_EQ(Control->GetNonRecent(), Rare) << c.Name << " " << i;
+      }
     }
     Menu->CloseMenu();
     Anchor->CloseMenu();

@@ -27,6 +27,7 @@
 #include "toolbars/bar_manager.h"
 #include "toolbars/bar_menu.h"
 #include "toolbars/bar_popup_menu.h"
+#include "toolbars/bar_registry.h"
 #include "toolbars/bar_sub_item.h"
 #include "toolbars/tests/toolbar_layout_support.h"
 
@@ -302,8 +303,9 @@ TEST_F(PopupMenuTest, LinksAnswerTheRightButtonAndTheContextKeys) {
       EXPECT_EQ(ShownAt.Y, Expected.Y);
     }
     EXPECT_EQ(Window(), nullptr);
-    if (Case.Way == wRight)
+    if (Case.Way == wRight) {
       EXPECT_EQ(std::count(EditSaw.begin(), EditSaw.end(), UINT(WM_RBUTTONUP)) != 0, Case.ReleaseReachesEdit);
+    }
   }
   // A control without a link keeps its release.
   Link->SetControl(nullptr);
@@ -470,7 +472,9 @@ TEST_F(PopupMenuTest, ACommandRunsTheSameFromEveryWay) {
       SCOPED_TRACE(std::string(State.Name) + " by " + Way.Name);
       FEvents.clear();
       const bool Found = Way.Run();
-      if (Way.Shows) EXPECT_EQ(Found, State.Shown);
+      if (Way.Shows) {
+        EXPECT_EQ(Found, State.Shown);
+      }
       EXPECT_EQ(FEvents, State.Runs ? std::vector<std::string>{"btnInsertFrame 201"} : std::vector<std::string>{});
     }
   }

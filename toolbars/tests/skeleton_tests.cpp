@@ -6,6 +6,7 @@
 #include "toolbars/bar_edit.h"
 #include "toolbars/bar_hint.h"
 #include "toolbars/bar_links.h"
+#include "toolbars/bar_manager.h"
 #include "toolbars/bar_menu.h"
 #include "toolbars/bar_popup_menu.h"
 #include "toolbars/bar_quick.h"

@@ -7,19 +7,18 @@
 #include <string>
 #include <vector>
 
-#include "platform/forms/ui_test_kit.h"
 #include "platform/rtl/clock.h"
 #include "platform/user/input.h"
 #include "platform/user/nonclient.h"
 #include "platform/user/queue.h"
 #include "platform/user/user.h"
+#include "testing/ui/ui_test_kit.h"
 #include "toolbars/bar.h"
 #include "toolbars/bar_button.h"
 #include "toolbars/bar_control.h"
-#include "toolbars/bar_draw.h"
-#include "toolbars/bar_globals.h"
 #include "toolbars/bar_links.h"
 #include "toolbars/bar_manager.h"
+#include "toolbars/bar_system.h"
 #include "toolbars/tests/toolbar_layout_support.h"
 
 namespace toolbars::testing {

@@ -2,7 +2,7 @@
 #include "toolbars/tests/toolbar_layout_support.h"
 
 #include "platform/rtl/resources.h"
-#include "toolbars/bar_globals.h"
+#include "toolbars/bar_registry.h"
 #include "toolbars/dock_control.h"
 
 PLAT_DECLARE_RESOURCES(toolbars_tests)

@@ -6,7 +6,7 @@
 
 #include <vector>
 
-#include "platform/forms/ui_test_kit.h"
+#include "testing/ui/ui_test_kit.h"
 #include "toolbars/bar.h"
 #include "toolbars/bar_control.h"
 #include "toolbars/bar_item.h"

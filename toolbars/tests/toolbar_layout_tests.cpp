@@ -6,12 +6,12 @@
 #include <vector>
 
 #include "platform/forms/control_messages.h"
-#include "platform/forms/ui_test_kit.h"
 #include "platform/gdi/gdi.h"
 #include "platform/graphics/canvas.h"
 #include "platform/graphics/graphics_objects.h"
 #include "platform/user/metrics.h"
 #include "platform/user/nonclient.h"
+#include "testing/ui/ui_test_kit.h"
 #include "toolbars/bar.h"
 #include "toolbars/bar_control.h"
 #include "toolbars/bar_item.h"
@@ -119,7 +119,9 @@ TEST_F(ToolbarLayoutTest, AlignedItemsFillTheLineAndCutOffWhatFollows) {
     TcbBarItemLinks* Links = Window->GetItemLinks();
     EXPECT_EQ(Links->ShownItems(1)->GetItemRect(), Case.Rect);
     EXPECT_EQ(Window->GetTruncated(), Case.Truncated);
-    if (!Case.Last) EXPECT_EQ(Links->ShownItems(2)->GetItemRect().Width() <= 0, Case.Align != iaLeft);
+    if (!Case.Last) {
+      EXPECT_EQ(Links->ShownItems(2)->GetItemRect().Width() <= 0, Case.Align != iaLeft);
+    }
     FreeWindow(Window);
   }
   // A wrapping window lays aligned items out as left ones.

@@ -8,7 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "platform/forms/ui_test_kit.h"
 #include "platform/gdi/gdi.h"
 #include "platform/graphics/bitmap.h"
 #include "platform/graphics/canvas.h"
@@ -19,10 +18,10 @@
 #include "platform/user/user.h"
 #include "testing/golden.h"
 #include "testing/picture_support.h"
+#include "testing/ui/ui_test_kit.h"
 #include "toolbars/bar.h"
 #include "toolbars/bar_button.h"
 #include "toolbars/bar_control.h"
-#include "toolbars/bar_globals.h"
 #include "toolbars/bar_links.h"
 #include "toolbars/bar_manager.h"
 #include "toolbars/dock_control.h"

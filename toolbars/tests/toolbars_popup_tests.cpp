@@ -11,7 +11,6 @@
 
 #include "platform/controls/msgbox.h"
 #include "platform/forms/forms.h"
-#include "platform/forms/ui_test_kit.h"
 #include "platform/rtl/clock.h"
 #include "platform/user/backends/headless/headless.h"
 #include "platform/user/input.h"
@@ -19,12 +18,14 @@
 #include "platform/user/nonclient.h"
 #include "platform/user/user.h"
 #include "testing/golden.h"
+#include "testing/ui/ui_test_kit.h"
 #include "toolbars/bar.h"
 #include "toolbars/bar_button.h"
 #include "toolbars/bar_control.h"
 #include "toolbars/bar_edit.h"
-#include "toolbars/bar_globals.h"
+#include "toolbars/bar_manager.h"
 #include "toolbars/bar_quick.h"
+#include "toolbars/bar_registry.h"
 #include "toolbars/bar_toolbars_popup.h"
 #include "toolbars/dock_control.h"
 #include "toolbars/tests/menu_support.h"
@@ -185,7 +186,9 @@ TEST_F(CustomizingPopupTest, TheEntriesFollowTheLink) {
     EXPECT_EQ(std::vector<std::string>(All.begin() + 3, All.end()), c.Styles) << c.Link;
     EXPECT_EQ(static_cast<TcbBarEdit*>(Popup->Entry(2))->GetText(),
               FBar->GetItemLinks()->GetItem(c.Link)->GetCaption());
-    if (c.Link == 0) EXPECT_TRUE(ztest::MatchesGolden(Popup->GetHandle(), "golden/customizing_popup.png"));
+    if (c.Link == 0) {
+      EXPECT_TRUE(ztest::MatchesGolden(Popup->GetHandle(), "golden/customizing_popup.png"));
+    }
     Popup->CloseMenu();
     TUITest::RunUntilIdle();
   }

@@ -16,10 +16,10 @@
 #include "platform/rtl/units.h"
 #include "testing/controls_fixture.h"
 #include "testing/picture_support.h"
-#include "toolbars/bar_globals.h"
 #include "toolbars/bar_item.h"
 #include "toolbars/bar_links.h"
 #include "toolbars/bar_manager.h"
+#include "toolbars/toolbars_unit.h"
 
 namespace toolbars::testing {
 

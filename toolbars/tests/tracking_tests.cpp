@@ -14,8 +14,10 @@
 #include "platform/user/queue.h"
 #include "platform/user/settings.h"
 #include "platform/user/user.h"
-#include "toolbars/bar_draw.h"
+#include "toolbars/bar_pump.h"
+#include "toolbars/bar_system.h"
 #include "toolbars/tests/toolbars_test_support.h"
+#include "toolbars/toolbars_unit.h"
 
 namespace toolbars::testing {
 namespace {

@@ -185,7 +185,7 @@ TEST_F(BordersTest, Ctl3DEdgesMatchThePlatformsEdges) {
 
 TEST_F(BordersTest, TintedFramesShadeTheFaceColour) {
   const TColor Face = TColor(RGB(90, 140, 200));
-  auto Key = [Face](TColor c) -> char {
+  auto Key = [](TColor c) -> char {
     struct Shade {
       char Letter;
       TColor Color;

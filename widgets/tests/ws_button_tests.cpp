@@ -11,7 +11,6 @@
 #include "platform/forms/actions.h"
 #include "platform/forms/forms.h"
 #include "platform/forms/std_edits.h"
-#include "platform/forms/ui_test_kit.h"
 #include "platform/graphics/bitmap.h"
 #include "platform/graphics/graphics_objects.h"
 #include "platform/rtl/filer.h"
@@ -19,6 +18,7 @@
 #include "platform/rtl/streams.h"
 #include "platform/user/input.h"
 #include "testing/golden.h"
+#include "testing/ui/ui_test_kit.h"
 #include "widgets/tests/widgets_test_support.h"
 #include "widgets/ws_button.h"
 
@@ -466,10 +466,11 @@ TEST_F(ButtonTest, GlyphPicturesAndTransparency) {
     for (int y = 0; y < 4; ++y)
       for (int x = 0; x < 4; ++x) {
         const uint32_t Pixel = PixelOf(Btn, G.Left + x, G.Top + y);
-        if (x == y)
+        if (x == y) {
           EXPECT_EQ(Pixel, c.Diagonal) << c.Enabled << c.NumGlyphs;
-        else if (c.NumGlyphs == 2)
+        } else if (c.NumGlyphs == 2) {
           EXPECT_NE(Pixel, 0xFFFFFFu) << "white shows the face";
+        }
       }
   }
 }

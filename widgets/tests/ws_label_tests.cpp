@@ -12,7 +12,6 @@
 #include <string>
 #include <vector>
 
-#include "platform/forms/ui_test_kit.h"
 #include "platform/user/backends/headless/headless.h"
 #include "platform/media/shell_open.h"
 #include "platform/rtl/clock.h"
@@ -20,6 +19,7 @@
 #include "platform/rtl/streams.h"
 #include "testing/golden.h"
 #include "testing/temp_folder.h"
+#include "testing/ui/ui_test_kit.h"
 #include "widgets/tests/widgets_test_support.h"
 #include "widgets/ws_blink_list.h"
 #include "widgets/ws_label.h"
@@ -244,11 +244,15 @@ TEST_F(LabelTest, LayoutPlacesTheCaptionInsideTheBorders) {
     TUITest::RunUntilIdle();
     const TRect Box = Ink(Label);
     EXPECT_EQ(Box.Height(), C.Style == tsShadow ? InkHeight + 2 : InkHeight);
-    if (C.Top >= 0) EXPECT_EQ(Box.Top, C.Top);
+    if (C.Top >= 0) {
+      EXPECT_EQ(Box.Top, C.Top);
+    }
     if (C.Layout == tlCenter) CentreTop = Box.Top;
     if (C.Layout == tlBottom && C.Style == tsNormal) BottomTop = Box.Top;
     // A shadowed caption at the bottom moves up by the shadow's depth.
-    if (C.Layout == tlBottom && C.Style == tsShadow) EXPECT_EQ(Box.Top, BottomTop - 2);
+    if (C.Layout == tlBottom && C.Style == tsShadow) {
+      EXPECT_EQ(Box.Top, BottomTop - 2);
+    }
     delete Label;
   }
   // Centred halfway between the top and bottom placements.

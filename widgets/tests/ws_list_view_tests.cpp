@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "platform/controls/header.h"
-#include "platform/forms/ui_test_kit.h"
 #include "platform/rtl/clock.h"
 #include "platform/rtl/filer.h"
 #include "platform/rtl/streams.h"
@@ -18,6 +17,7 @@
 #include "platform/user/metrics.h"
 #include "testing/golden.h"
 #include "testing/picture_support.h"
+#include "testing/ui/ui_test_kit.h"
 #include "widgets/tests/fake_style_library.h"
 #include "widgets/tests/widgets_test_support.h"
 #include "widgets/ws_list_view.h"

@@ -11,12 +11,12 @@
 
 #include "platform/forms/ext_ctrls.h"
 #include "platform/forms/forms.h"
-#include "platform/forms/ui_test_kit.h"
 #include "platform/graphics/bitmap.h"
 #include "platform/rtl/filer.h"
 #include "platform/rtl/streams.h"
 #include "platform/user/input.h"
 #include "testing/golden.h"
+#include "testing/ui/ui_test_kit.h"
 #include "widgets/tests/widgets_test_support.h"
 #include "widgets/ws_rad_chk.h"
 

@@ -10,11 +10,11 @@
 #include "imaging/core/px_arith.h"
 #include "platform/forms/forms.h"
 #include "platform/forms/std_ctrls.h"
-#include "platform/forms/ui_test_kit.h"
 #include "platform/user/backends/headless/headless.h"
 #include "platform/user/input.h"
 #include "platform/user/user.h"
 #include "testing/controls_fixture.h"
+#include "testing/ui/ui_test_kit.h"
 
 using namespace imaging;
 

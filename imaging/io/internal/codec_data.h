@@ -95,6 +95,76 @@ class TDataReader {
   bool FFail = false;
 };
 
+// The same reads as TDataReader over up to Length bytes of a stream from
+// its position, taken from the stream as they are needed: a picture read
+// row by row holds one row, never the file. A block Take gives stays valid
+// until the next call.
+class TStreamDataReader {
+ public:
+  TStreamDataReader(TStream* Stream, int64_t Length) : FStream(Stream), FLeft(std::max<int64_t>(Length, 0)) {}
+
+  size_t Remaining() const { return size_t(FLeft) + (FEnd - FPos); }
+  bool Failed() const { return FFail; }
+  Byte U8() {
+    if (FPos == FEnd && !Fill(1)) {
+      FFail = true;
+      return 0;
+    }
+    return FBuffer[FPos++];
+  }
+  const Byte* Take(size_t Count) {
+    if (Count > Remaining()) {
+      FFail = true;
+      return nullptr;
+    }
+    if (FEnd - FPos < Count && !Fill(Count)) {
+      FFail = true;
+      return nullptr;
+    }
+    const Byte* P = FBuffer.data() + FPos;
+    FPos += Count;
+    return P;
+  }
+  void Skip(size_t Count) {
+    while (Count > 0 && Remaining() > 0) {
+      if (FPos == FEnd && !Fill(1)) break;
+      const size_t n = std::min(Count, FEnd - FPos);
+      FPos += n;
+      Count -= n;
+    }
+    if (Count > 0) FFail = true;
+  }
+
+ private:
+  // At least Count bytes at hand; false when the stream gives fewer.
+  bool Fill(size_t Count) {
+    const size_t Kept = FEnd - FPos;
+    if (Kept > 0) std::memmove(FBuffer.data(), FBuffer.data() + FPos, Kept);
+    FPos = 0;
+    FEnd = Kept;
+    const size_t Want = std::min<size_t>(std::max<size_t>(Count, kChunk), Kept + size_t(FLeft));
+    if (FBuffer.size() < Want) FBuffer.resize(Want);
+    while (FEnd < Count && FLeft > 0) {
+      const auto n = int32_t(std::min<int64_t>(int64_t(FBuffer.size() - FEnd), std::min<int64_t>(FLeft, INT32_MAX)));
+      const int32_t Got = FStream->Read(FBuffer.data() + FEnd, n);
+      if (Got <= 0) {
+        FLeft = 0;
+        break;
+      }
+      FEnd += size_t(Got);
+      FLeft -= Got;
+    }
+    return FEnd >= Count;
+  }
+
+  static constexpr size_t kChunk = size_t(1) << 16;
+  TStream* FStream;
+  int64_t FLeft;
+  std::vector<Byte> FBuffer;
+  size_t FPos = 0, FEnd = 0;
+  bool FFail = false;
+};
+
 // A channel of Bits bits (1 to 8) widened to 8 by repeating its bits, so
 // that its largest value is 255 and its smallest 0 (31 -> 255, 16 -> 132).
 constexpr Byte WidenChannel(Cardinal Value, Integer Bits) {

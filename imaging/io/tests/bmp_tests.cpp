@@ -172,6 +172,25 @@ TEST_F(BMP, ReportedParametersFollowTheHeader) {
   EXPECT_EQ(FParams.DpiX, ScreenDpiX);  // no resolution stated
 }
 
+// Resolutions read from a header go back into one, the largest a file can
+// state included.
+TEST_F(BMP, ResolutionsWriteBackAsRead) {
+  for (const int32_t Ppm : {2835, INT32_MAX}) {
+    SCOPED_TRACE(Ppm);
+    TInfo I;
+    I.Ppm = Ppm;
+    Read(BuildBmp(I, TBytes(4, 0)));
+    ASSERT_FALSE(FProbe.Aborted);
+    FParams.BmpVersion = 1;
+    const TBytes F = Write(&FImage);
+    const auto U32 = [&](size_t o) {
+      return Cardinal(F[o] | F[o + 1] << 8 | F[o + 2] << 16 | Cardinal(F[o + 3]) << 24);
+    };
+    EXPECT_EQ(U32(38), Cardinal(Ppm));
+    EXPECT_EQ(U32(42), U32(38));
+  }
+}
+
 TEST_F(BMP, BilevelFilesLookTheSameWhicheverWayTheTableRuns) {
   // Left pixel white, right pixel black, in both table orders.
   TInfo BlackWhite;
@@ -328,6 +347,11 @@ TEST_F(BMP, BadFilesRaiseTheFlagAndChangeNothing) {
   Empty.Width = 0;
   TInfo Rle8Huge;
   Rle8Huge.Width = 60000, Rle8Huge.Height = 60000, Rle8Huge.Bits = 8, Rle8Huge.Compression = 1;
+  // One row: the end of a line, or of the picture, leaves any width black.
+  TInfo Rle8Row = Rle8Huge;
+  Rle8Row.Width = 268435456, Rle8Row.Height = 1;
+  TInfo Rle4Row = Rle8Row;
+  Rle4Row.Width = 33554438, Rle4Row.Bits = 4, Rle4Row.Compression = 2;
   struct TCase {
     const char* Name;
     TBytes File;
@@ -340,6 +364,8 @@ TEST_F(BMP, BadFilesRaiseTheFlagAndChangeNothing) {
       {"a million squared in a tiny file", BuildBmp(Huge, TBytes(4, 0))},
       {"no width", BuildBmp(Empty, TBytes(4, 0))},
       {"RLE image far larger than its data", BuildBmp(Rle8Huge, {0, 1})},
+      {"RLE8 row far longer than its data", BuildBmp(Rle8Row, TBytes(1024, 0))},
+      {"RLE4 row far longer than its data", BuildBmp(Rle4Row, {0, 2, 255, 0, 0, 1})},
       {"truncated rows", BuildBmp(TInfo{}, TBytes(2, 0))},
       {"cut inside the header", TByteWriter().U8('B').U8('M').U32(0).U32(0).U32(0).U16(40).B},
   };

@@ -14,6 +14,7 @@
 #include "imaging/core/px_arith.h"
 #include "imaging/core/px_bitmap.h"
 #include "imaging/core/px_memory_mapped.h"
+#include "imaging/core/px_row_reducer.h"
 #include "imaging/io/codec_progress.h"
 #include "imaging/io/io_params.h"
 #include "platform/rtl/streams.h"
@@ -94,6 +95,21 @@ inline std::string PixelDifference(TPxBitmap* A, TPxBitmap* B) {
                std::to_string(b.Green) + "," + std::to_string(b.Blue);
     }
   return "";
+}
+
+// The full picture reduced as the reduced reads reduce it (a
+// 1-bit one as black and white): what they must give.
+inline std::unique_ptr<TPxBitmap> ReducedOf(TPxBitmap* Full, imaging::TPxReduction By) {
+  imaging::TPxRowReducer Reducer(Full->GetWidth(), Full->GetHeight(), By);
+  for (Integer y = 0; y < Full->GetHeight(); ++y) {
+    if (Full->GetPixelFormat() == imaging::pxpk1Bit)
+      Reducer.AddBits(y, Full->GetScanline(y), TPxRGBTriple{}, TPxRGBTriple{255, 255, 255});
+    else
+      Reducer.AddRow(y, reinterpret_cast<const TPxRGBTriple*>(Full->GetScanline(y)));
+  }
+  auto Out = std::make_unique<TPxBitmap>();
+  Reducer.Finish(Out.get());
+  return Out;
 }
 
 inline TBytes StreamBytes(imaging::TMemoryStream& S) {

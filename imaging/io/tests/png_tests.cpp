@@ -175,6 +175,24 @@ TEST(PngCodec, DefaultsWriteEightBitRgbWithoutFilteringAndWithResolution) {
   EXPECT_TRUE(L->Mask->GetFull());
 }
 
+// The largest resolution another format can state (a BMP's 2^31 - 1 dots
+// a metre) is written as the most a PNG field holds.
+TEST(PngCodec, ResolutionsPastWhatTheChunkHoldsAreClamped) {
+  auto Image = MakeImage(2, 2, Shades);
+  TIOParamsVals Params;
+  Params.DpiX = 54546085;
+  Params.DpiY = 72;
+  const auto Chunks = ChunksOf(Save(Image.get(), Params));
+  const TChunk* Phys = Find(Chunks, "pHYs");
+  ASSERT_NE(Phys, nullptr);
+  const auto U32 = [&](size_t o) {
+    return Cardinal(Byte(Phys->Data[o])) << 24 | Cardinal(Byte(Phys->Data[o + 1])) << 16 |
+           Cardinal(Byte(Phys->Data[o + 2])) << 8 | Cardinal(Byte(Phys->Data[o + 3]));
+  };
+  EXPECT_EQ(U32(0), 2147483647u);
+  EXPECT_EQ(U32(4), 2835u);
+}
+
 std::vector<Byte> Repeat(std::initializer_list<int> Pattern, Integer Times) {
   std::vector<Byte> Out;
   for (Integer i = 0; i < Times; ++i)

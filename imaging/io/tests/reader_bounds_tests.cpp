@@ -115,15 +115,24 @@ TEST(ReaderBounds, TinyFilesClaimingHugeImagesAreRefused) {
       {"pxm_reader/bomb_65535_square", ReadPXM},
       {"tga_reader/bomb_rle_65535_square", ReadTGA},
       {"bmp_reader/bomb_rle8_40000_square", ReadBMP},
+      // One row: the end of a line or of the picture leaves any width black.
+      {"bmp_reader/bomb_rle8_268435456_row", ReadBMP},
+      {"bmp_reader/bomb_rle4_33554438_row", ReadBMP},
       {"ico_reader/bomb_30000_square", ReadICO},
       {"png_reader/bomb_65535_square.png", ReadPNG},
       {"jpeg_reader/bomb_65000_square.jpg", ReadJPEG},
       {"j2000_reader/bomb_40000_square.j2k", ReadJ2000},
+      // Within the allowance, but in 65529 tiles the library would keep a
+      // record of each for.
+      {"j2000_reader/bomb_65529_row_tiles.j2k", ReadJ2000},
       {"tiff_reader/bomb_packbits_100000_square.tif", ReadTIFF},
       // Within the small-picture allowance, but in tiles far wider than the
       // image, each decoded whole.
       {"tiff_reader/bomb_wide_tiles.tif", ReadTIFF},
       {"gif_codec_reader/bomb_65535_square.gif", ReadGIF},
+      // Within the allowance, but frames all but wholly fill.
+      {"gif_codec_reader/bomb_12293x1024_frame.gif", ReadGIF},
+      {"gif_codec_reader/bomb_255x65535_frame.gif", ReadGIF},
   };
   for (const TCase& c : Cases) {
     const std::string File = ztest::ReadFile(std::string("../fuzz/corpus/") + c.Seed);

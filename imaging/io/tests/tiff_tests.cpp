@@ -588,6 +588,82 @@ TEST(TiffReader, AssociatedAlphaIsDividedOut) {
   EXPECT_LE(Worst, 1);
 }
 
+// 16-bit samples read as the peers read them: by the file's byte order,
+// alpha kept, the horizontal predictor undone whatever the samples.
+TEST(TiffReader, SixteenBitFilesReadAsThePeerReadsThem) {
+  // Built by hand: the high byte of each sample, in either byte order.
+  for (const bool Intel : {true, false}) {
+    const auto Sample = [&](Word v) {
+      return Intel ? std::string{char(v & 0xFF), char(v >> 8)} : std::string{char(v >> 8), char(v & 0xFF)};
+    };
+    TRead Grey, Rgba;
+    Grey.Run(TTiffBuilder(Intel).Build({Page(2, 1, 1, 1, 16, Sample(0x1234) + Sample(0xFF00))}));
+    EXPECT_EQ(Grey.Pixels(), "18,18,18 255,255,255 ") << Intel;
+    Rgba.Run(TTiffBuilder(Intel).Build(
+        {Page(1, 1, 2, 4, 16, Sample(0x1000) + Sample(0x2000) + Sample(0x3000) + Sample(0x8000),
+              {Short(338, {2})})}));
+    EXPECT_EQ(Rgba.Pixels(), "16,32,48 ") << Intel;
+    ASSERT_NE(Rgba.Mask, nullptr) << Intel;
+    EXPECT_EQ(Rgba.Mask->GetPixel(0, 0), 0x80) << Intel;
+  }
+
+  if (!ztest::HaveImageMagick()) GTEST_SKIP() << "ImageMagick is not installed";
+  ztest::TTempFolder Dir;
+  ztest::WriteFile(Dir / "in.ppm", PPMOf(MakeImage(37, 21, Gradient).get()));
+  const std::vector<std::string> Alpha = {"-alpha", "set", "-channel", "A", "-fx", "(i+j)/56",
+                                          "+channel"};
+  struct TCase {
+    const char* Name;
+    std::vector<std::string> Options;
+    bool HasAlpha;
+  } Cases[] = {
+      {"grey motorola", {"-colorspace", "gray", "-endian", "MSB", "-compress", "none"}, false},
+      {"grey intel", {"-colorspace", "gray", "-endian", "LSB", "-compress", "none"}, false},
+      {"rgba", {"-compress", "none"}, true},
+      {"rgba lzw predictor", {"-compress", "lzw", "-define", "tiff:predictor=2"}, true},
+      {"rgba lzw predictor motorola",
+       {"-endian", "MSB", "-compress", "lzw", "-define", "tiff:predictor=2"},
+       true},
+  };
+  const auto Worst = [](TPxBitmap* A, TPxBitmap* B) {
+    Integer W = 0;
+    for (Integer y = 0; y < A->GetHeight(); ++y)
+      for (Integer x = 0; x < A->GetWidth(); ++x) {
+        const TPxRGBTriple a = A->GetPixelRGB(x, y), b = B->GetPixelRGB(x, y);
+        W = std::max({W, std::abs(a.Red - b.Red), std::abs(a.Green - b.Green),
+                      std::abs(a.Blue - b.Blue)});
+      }
+    return W;
+  };
+  for (const TCase& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    std::vector<std::string> Cmd = {"convert", Dir / "in.ppm"};
+    if (C.HasAlpha) Cmd.insert(Cmd.end(), Alpha.begin(), Alpha.end());
+    Cmd.insert(Cmd.end(), C.Options.begin(), C.Options.end());
+    Cmd.insert(Cmd.end(), {"-depth", "16", Dir / "out.tif"});
+    ASSERT_EQ(ztest::RunProgram(Cmd).Status, 0);
+    TRead R;
+    R.Run(ztest::ReadFile(Dir / "out.tif"));
+    ASSERT_FALSE(R.Probe.Aborted);
+    auto Peer = PeerPixels(Dir / "out.tif");
+    ASSERT_NE(Peer, nullptr);
+    ASSERT_EQ(R.Image.GetWidth(), Peer->GetWidth());
+    // The peer rounds to 8 bits where the high byte is taken here.
+    EXPECT_LE(Worst(&R.Image, Peer.get()), 1);
+    if (!C.HasAlpha) continue;
+    auto PeerAlpha = PixelsOfCommand(
+        {"convert", Dir / "out.tif", "-alpha", "extract", "-depth", "8", "ppm:-"});
+    ASSERT_NE(PeerAlpha, nullptr);
+    ASSERT_NE(R.Mask, nullptr);
+    TPxMask* Mask = R.Mask.get();
+    auto Alphas = MakeImage(Mask->GetWidth(), Mask->GetHeight(), [&](Integer x, Integer y) {
+      const auto a = Byte(Mask->GetPixel(x, y));
+      return MakeRGB(a, a, a);
+    });
+    EXPECT_LE(Worst(Alphas.get(), PeerAlpha.get()), 1);
+  }
+}
+
 // The fax codings and fill orders made by tiffcp, against its own copy.
 TEST(TiffReader, TiffcpCodings) {
   if (ztest::RunProgram({"sh", "-c", "command -v tiffcp"}).Status != 0 || !ztest::HaveImageMagick())

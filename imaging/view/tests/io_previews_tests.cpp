@@ -23,7 +23,6 @@
 #include "platform/forms/std_ctrls.h"
 #include "platform/forms/std_edits.h"
 #include "platform/forms/std_lists.h"
-#include "platform/forms/ui_test_kit.h"
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/streams.h"
 #include "platform/rtl/sysutils.h"
@@ -31,6 +30,7 @@
 #include "testing/golden.h"
 #include "testing/run_program.h"
 #include "testing/temp_folder.h"
+#include "testing/ui/ui_test_kit.h"
 
 namespace {
 

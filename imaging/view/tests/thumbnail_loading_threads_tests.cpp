@@ -165,6 +165,56 @@ TEST_F(ThreadsThumbnailLoading, APoolOfTwoRunsTwoLoadsAndEachStoresItsOwnImage) 
   for (Integer i = 0; i < 10; ++i) EXPECT_EQ(View->GetImageOriginalWidth(i), 20 + i) << i;
 }
 
+// Thumbnails are read no larger than they need to be, five at a time, each
+// load within its share of the loading memory: five 4000 x 3000 pictures
+// with alpha (over 60 MB each read in full) load as thumbnails when the
+// five loads may take 20 MB together, and keep their own size in the
+// parameters.
+TEST_F(ThreadsThumbnailLoading, BigPicturesLoadAsThumbnailsInLittleMemory) {
+  std::vector<std::string> Names;
+  {
+    TPictorIO Writer(nullptr);
+    TPxBitmap* Picture = Writer.GetPxBitmap();
+    Picture->Allocate(4000, 3000, pxpk24RGB);
+    for (Integer y = 0; y < 3000; ++y) {
+      auto* Row = reinterpret_cast<TPxRGBTriple*>(Picture->GetScanline(y));
+      for (Integer x = 0; x < 4000; ++x) Row[x] = TPxRGBTriple{Byte(x / 500 * 30), Byte(y / 500 * 40), 90};
+    }
+    if (TPxBitmap* Alpha = Picture->GetAlphaChannel())
+      for (Integer y = 0; y < 3000; ++y) std::fill_n(Alpha->GetScanline(y), 4000, Byte(200));
+    Names.push_back(FFolder / "big0.png");
+    Writer.SaveToFilePNG(Names.back());
+    ASSERT_FALSE(Writer.AbortFlag);
+  }
+  const std::string File = ztest::ReadFile(Names[0]);
+  for (Integer i = 1; i < 5; ++i) {
+    Names.push_back(FFolder / ("big" + std::to_string(i) + ".png"));
+    ztest::WriteFile(Names.back(), File);
+  }
+  auto* View = new TPictorMView(FForm.get());
+  View->SetBorderStyle(bsNone);
+  View->SetParent(FForm.get());
+  View->SetBounds(0, 0, 560, 400);
+  View->SetScrollBars(ssNone);
+  View->SetGridWidth(5);
+  View->StoreType = pxtThumb;
+  View->LoadMemory = int64_t{20} << 20;
+  for (Integer i = 0; i < 5; ++i) {
+    View->InsertImage(i);
+    View->SetImageFileName(i, Names[size_t(i)]);
+  }
+  ShowAndPaint();
+  PumpUntil([&] {
+    for (Integer i = 0; i < 5; ++i)
+      if (!View->IsImageLoaded(i)) return false;
+    return View->GetRunningLoadCount() == 0;
+  });
+  for (Integer i = 0; i < 5; ++i) {
+    EXPECT_EQ(View->GetImageOriginalWidth(i), 4000) << i;
+    EXPECT_EQ(View->GetImageWidth(i), 100) << i;
+  }
+}
+
 TEST_F(ThreadsThumbnailLoading, ScrollingAwayAbandonsLoadsAndPurgesTheQueue) {
   // One row of five shows.
   THeldView* View = MakeView(100, 2);

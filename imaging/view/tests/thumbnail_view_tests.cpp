@@ -16,7 +16,6 @@
 #include "imaging/view/thumbnail_companion.h"
 #include "imaging/view/thumbnail_view.h"
 #include "platform/forms/forms.h"
-#include "platform/forms/ui_test_kit.h"
 #include "platform/graphics/bitmap.h"
 #include "platform/graphics/canvas.h"
 #include "platform/graphics/graphics_objects.h"
@@ -29,6 +28,7 @@
 #include "testing/form_descriptions.h"
 #include "testing/golden.h"
 #include "testing/temp_folder.h"
+#include "testing/ui/ui_test_kit.h"
 
 using namespace imaging;
 

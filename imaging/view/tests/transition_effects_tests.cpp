@@ -13,11 +13,11 @@
 #include "imaging/view/thumbnail_view.h"
 #include "platform/forms/ext_ctrls.h"
 #include "platform/forms/forms.h"
-#include "platform/forms/ui_test_kit.h"
 #include "platform/graphics/bitmap.h"
 #include "platform/rtl/clock.h"
 #include "platform/rtl/numeric.h"
 #include "testing/picture_support.h"
+#include "testing/ui/ui_test_kit.h"
 
 using namespace imaging;
 

@@ -17,11 +17,11 @@
 #include "platform/forms/control_messages.h"
 #include "platform/forms/controls.h"
 #include "platform/forms/forms.h"
-#include "platform/forms/ui_test_kit.h"
 #include "platform/rtl/resources.h"
 #include "platform/user/input.h"
 #include "platform/user/nonclient.h"
 #include "testing/golden.h"
+#include "testing/ui/ui_test_kit.h"
 
 using namespace imaging;
 

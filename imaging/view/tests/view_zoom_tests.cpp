@@ -13,11 +13,11 @@
 #include "imaging/view/pictor_view.h"
 #include "imaging/view/tests/imaging_view_test_support.h"
 #include "platform/forms/forms.h"
-#include "platform/forms/ui_test_kit.h"
 #include "platform/rtl/debug_output.h"
 #include "platform/user/backends/headless/headless.h"
 #include "platform/user/metrics.h"
 #include "platform/user/nonclient.h"
+#include "testing/ui/ui_test_kit.h"
 
 using namespace imaging;
 

@@ -6,8 +6,8 @@
 #include "platform/forms/com_ctrls.h"
 #include "platform/forms/forms.h"
 #include "platform/forms/tests/forms_test_support.h"
-#include "platform/forms/ui_test_kit.h"
 #include "platform/gdi/gdi.h"
+#include "testing/ui/ui_test_kit.h"
 
 namespace plat::testing {
 

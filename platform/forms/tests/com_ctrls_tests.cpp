@@ -11,7 +11,6 @@
 #include "platform/forms/forms.h"
 #include "platform/forms/std_edits.h"
 #include "platform/forms/tests/com_ctrls_test_support.h"
-#include "platform/forms/ui_test_kit.h"
 #include "platform/gdi/gdi.h"
 #include "platform/graphics/canvas.h"
 #include "platform/graphics/graphics_objects.h"
@@ -20,6 +19,7 @@
 #include "platform/rtl/streams.h"
 #include "platform/user/backends/headless/headless.h"
 #include "platform/user/input.h"
+#include "testing/ui/ui_test_kit.h"
 
 using namespace plat;
 

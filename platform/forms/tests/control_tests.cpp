@@ -6,6 +6,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/controls/controls.h"
 #include "platform/forms/controls.h"
 #include "platform/forms/menus.h"
 #include "platform/forms/tests/forms_test_support.h"
@@ -242,6 +243,41 @@ TEST_F(Controls, ClientAreaShrinksWithFrameAndScrollBars) {
   EXPECT_EQ(Framed->GetClientWidth(), 30);
 }
 
+TEST_F(Controls, WindowLookupsFindDisabledChildrenAndSkipInvisibleOnes) {
+  auto Top = MakeTop(300, 200);
+  auto* Outer = MakeChild<TTestPanel>(Top.get(), "Outer", Bounds(10, 10, 200, 150));
+  auto* Disabled = MakeChild<TTestPanel>(Outer, "Disabled", Bounds(20, 20, 60, 60));
+  Disabled->SetEnabled(false);
+  auto* Hidden = MakeChild<TTestPanel>(Outer, "Hidden", Bounds(100, 20, 60, 60));
+  Hidden->SetVisible(false);
+  Top->HandleNeeded();
+  Disabled->HandleNeeded();
+  ShowWindow(Top->GetHandle(), SW_SHOWNA);
+
+  // Client points of the top, and the same on the screen.
+  const TPoint InDisabled{10 + 20 + 5, 10 + 20 + 5};
+  const TPoint InHidden{10 + 100 + 5, 10 + 20 + 5};
+  const TPoint OnTop{250, 180};
+  const HWND TopWnd = Top->GetHandle();
+  EXPECT_EQ(ChildWindowAtPoint(TopWnd, InDisabled), Disabled->GetHandle());
+  EXPECT_EQ(ChildWindowAtPoint(TopWnd, InHidden), Outer->GetHandle());
+  EXPECT_EQ(ChildWindowAtPoint(TopWnd, OnTop), TopWnd);
+  EXPECT_EQ(WindowAtScreenPoint(Top->ClientToScreen(InDisabled)), Disabled->GetHandle());
+  EXPECT_EQ(WindowAtScreenPoint(Top->ClientToScreen(InHidden)), Outer->GetHandle());
+  EXPECT_EQ(WindowAtScreenPoint(TPoint{5000, 5000}), nullptr);
+
+  EXPECT_TRUE(IsAncestorWindow(Disabled->GetHandle(), TopWnd));
+  EXPECT_FALSE(IsAncestorWindow(TopWnd, Disabled->GetHandle()));
+  EXPECT_EQ(FindControlOrParent(Disabled->GetHandle()), Disabled);
+  // A window without a control of its own finds its parent's.
+  InitControls();
+  HWND Plain = CreateWindowEx(0, "STATIC", "", WS_CHILD, 0, 0, 5, 5, Disabled->GetHandle(), nullptr,
+                              nullptr, nullptr);
+  ASSERT_NE(Plain, nullptr);
+  EXPECT_EQ(FindControlOrParent(Plain), Disabled);
+  DestroyWindow(Plain);
+}
+
 TEST_F(Controls, UpdateBoundsRectRecordsWithoutMovingOrRealigning) {
   auto Top = MakeTop(200, 100);
   Top->HandleNeeded();
@@ -369,7 +405,7 @@ TEST_F(Controls, ColoursAndCursorsReadAndWriteByName) {
   struct TNamed {
     const char* Name;
     int64_t Value;
-    const char* Written;  // another name of the same value
+    const char* Written = nullptr;  // another name of the same value
   };
   const TNamed Colours[] = {
       {"clBlack", clBlack},

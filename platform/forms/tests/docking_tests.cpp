@@ -8,8 +8,8 @@
 #include "platform/forms/ext_ctrls.h"
 #include "platform/forms/forms.h"
 #include "platform/forms/tests/forms_test_support.h"
-#include "platform/forms/ui_test_kit.h"
 #include "platform/user/input.h"
+#include "testing/ui/ui_test_kit.h"
 
 using namespace plat;
 using namespace plat::testing;

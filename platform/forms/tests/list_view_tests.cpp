@@ -12,7 +12,6 @@
 #include "platform/forms/list_view.h"
 #include "platform/forms/tests/com_ctrls_test_support.h"
 #include "platform/forms/img_list.h"
-#include "platform/forms/ui_test_kit.h"
 #include "platform/gdi/gdi.h"
 #include "platform/graphics/bitmap.h"
 #include "platform/graphics/canvas.h"
@@ -22,6 +21,7 @@
 #include "platform/user/backends/headless/headless.h"
 #include "platform/user/input.h"
 #include "testing/picture_support.h"
+#include "testing/ui/ui_test_kit.h"
 
 using namespace plat;
 

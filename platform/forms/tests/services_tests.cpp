@@ -14,7 +14,6 @@
 #include "platform/controls/msgbox.h"
 #include "platform/forms/clipbrd.h"
 #include "platform/forms/dialogs.h"
-#include "platform/forms/ui_test_kit.h"
 #include "platform/forms/ext_ctrls.h"
 #include "platform/forms/forms.h"
 #include "platform/forms/img_list.h"
@@ -32,6 +31,7 @@
 #include "platform/user/backends/headless/headless.h"
 #include "testing/picture_support.h"
 #include "testing/temp_folder.h"
+#include "testing/ui/ui_test_kit.h"
 
 using namespace plat;
 using ztest::MakeBitmap24;

@@ -17,7 +17,6 @@
 #include "platform/forms/std_edits.h"
 #include "platform/forms/std_lists.h"
 #include "platform/forms/tests/forms_test_support.h"
-#include "platform/forms/ui_test_kit.h"
 #include "platform/gdi/gdi.h"
 #include "platform/graphics/bitmap.h"
 #include "platform/graphics/canvas.h"
@@ -35,6 +34,7 @@
 #include "testing/gif_animations.h"
 #include "testing/golden.h"
 #include "testing/picture_support.h"
+#include "testing/ui/ui_test_kit.h"
 
 PLAT_DECLARE_RESOURCES(forms_tests)
 

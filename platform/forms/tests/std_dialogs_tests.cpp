@@ -16,12 +16,12 @@
 #include "platform/forms/forms.h"
 #include "platform/forms/std_dialogs.h"
 #include "platform/forms/tests/forms_test_support.h"
-#include "platform/forms/ui_test_kit.h"
 #include "platform/rtl/filer.h"
 #include "platform/rtl/streams.h"
 #include "platform/user/backends/headless/headless.h"
 #include "platform/user/input.h"
 #include "testing/temp_folder.h"
+#include "testing/ui/ui_test_kit.h"
 
 using namespace plat;
 

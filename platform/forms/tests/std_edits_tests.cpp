@@ -7,13 +7,13 @@
 #include "platform/forms/forms.h"
 #include "platform/forms/std_edits.h"
 #include "platform/forms/tests/forms_test_support.h"
-#include "platform/forms/ui_test_kit.h"
 #include "platform/graphics/graphics_objects.h"
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/filer.h"
 #include "platform/rtl/streams.h"
 #include "platform/user/input.h"
 #include "platform/user/nonclient.h"
+#include "testing/ui/ui_test_kit.h"
 
 using namespace plat;
 

@@ -9,7 +9,6 @@
 #include "platform/forms/forms.h"
 #include "platform/forms/std_lists.h"
 #include "platform/forms/tests/forms_test_support.h"
-#include "platform/forms/ui_test_kit.h"
 #include "platform/graphics/canvas.h"
 #include "platform/gdi/gdi.h"
 #include "platform/graphics/graphics_objects.h"
@@ -19,6 +18,7 @@
 #include "platform/user/backends/headless/headless.h"
 #include "platform/user/input.h"
 #include "platform/user/paint.h"
+#include "testing/ui/ui_test_kit.h"
 
 using namespace plat;
 

@@ -135,35 +135,58 @@ TEST(ThreadsHttp, RequestIsAPlainGet) {
 }
 
 // A body near the cap takes about its own size while it arrives, not twice
-// the cap: checked in a child process whose address space may grow by the
-// cap and a margin only.
-TEST(ThreadsHttp, ABodyNearTheCapTakesNoMoreThanTheCap) {
+// the cap, and a body over the cap is refused before it costs more than the
+// cap: checked in a child process whose address space may grow by the cap
+// and a margin only.
+TEST(ThreadsHttp, ABodyTakesNoMoreThanTheCap) {
   if (!ztest::AddressSpaceLimitWorks()) GTEST_SKIP() << "sanitizer allocators ignore the limit";
-  constexpr size_t kCap = size_t(64) << 20, kSize = size_t(40) << 20;
+  constexpr size_t kMiB = size_t(1) << 20, kCap = 32 * kMiB;
   TLimitsGuard limits({.MaxBody = kCap});
-  const std::string body = Pattern(kSize);
-  TLoopbackServer server([&](const std::string&) { return TReply{Answer(body)}; });
-  const int status = ztest::RunWithAddressSpaceLimit(kCap + (size_t(16) << 20), [&] {
-    HINTERNET net = InternetOpenA("Mozilla/4.*", INTERNET_OPEN_TYPE_DIRECT, nullptr, nullptr, 0);
-    HINTERNET connection = InternetConnectA(net, "127.0.0.1", INTERNET_PORT(server.Port()),
-                                            nullptr, nullptr, INTERNET_SERVICE_HTTP, 0, 0);
-    HINTERNET request = HttpOpenRequestA(connection, "GET", "/a.gif", "HTTP/1.1", nullptr,
-                                         nullptr, kLoaderFlags, 1);
-    if (!HttpSendRequestA(request, nullptr, 0, nullptr, 0)) return 1;
-    // Read and compared piece by piece, so only the request holds the body.
-    std::vector<char> piece(65536);
-    size_t at = 0;
-    DWORD n = 0;
-    while (InternetReadFile(request, piece.data(), DWORD(piece.size()), &n) && n > 0) {
-      if (body.compare(at, n, piece.data(), n) != 0) return 2;
-      at += n;
-    }
-    InternetCloseHandle(request);
-    InternetCloseHandle(connection);
-    InternetCloseHandle(net);
-    return at == kSize ? 0 : 3;
-  });
-  EXPECT_EQ(status, 0) << "1: not sent, 2: wrong bytes, 3: short";
+  // The body in 1 MB chunks.
+  const auto inChunks = [](const std::string& body) {
+    std::vector<std::string> chunks;
+    for (size_t at = 0; at < body.size(); at += kMiB) chunks.push_back(body.substr(at, kMiB));
+    return ztest::Chunked(chunks);
+  };
+  struct TCase {
+    const char* Name;
+    size_t Size;
+    bool Chunked;
+  } cases[] = {
+      {"declared length", 20 * kMiB, false},
+      {"chunked", 20 * kMiB, true},
+      {"chunked over the cap", 40 * kMiB, true},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const std::string body = Pattern(c.Size);
+    const bool over = c.Size > kCap;
+    const std::string reply = c.Chunked ? inChunks(body) : Answer(body);
+    TLoopbackServer server([&](const std::string&) { return TReply{reply}; });
+    const int status = ztest::RunWithAddressSpaceLimit(kCap + 12 * kMiB, [&] {
+      HINTERNET net = InternetOpenA("Mozilla/4.*", INTERNET_OPEN_TYPE_DIRECT, nullptr, nullptr, 0);
+      HINTERNET connection = InternetConnectA(net, "127.0.0.1", INTERNET_PORT(server.Port()),
+                                              nullptr, nullptr, INTERNET_SERVICE_HTTP, 0, 0);
+      HINTERNET request = HttpOpenRequestA(connection, "GET", "/a.gif", "HTTP/1.1", nullptr,
+                                           nullptr, kLoaderFlags, 1);
+      if (!HttpSendRequestA(request, nullptr, 0, nullptr, 0))
+        return GetLastError() == ERROR_INSUFFICIENT_BUFFER ? 4 : 1;
+      // Read and compared piece by piece, so only the request holds the body.
+      std::vector<char> piece(65536);
+      size_t at = 0;
+      DWORD n = 0;
+      while (InternetReadFile(request, piece.data(), DWORD(piece.size()), &n) && n > 0) {
+        if (over || body.compare(at, n, piece.data(), n) != 0) return 2;
+        at += n;
+      }
+      InternetCloseHandle(request);
+      InternetCloseHandle(connection);
+      InternetCloseHandle(net);
+      return at == body.size() ? 0 : 3;
+    });
+    EXPECT_EQ(status, over ? 4 : 0)
+        << "1: not sent, 2: wrong bytes, 3: short, 4: over the cap";
+  }
 }
 
 TEST(ThreadsHttp, FailuresAreReported) {

@@ -59,22 +59,28 @@ class TFuzzPart : public TComponent {
     if (Value != nullptr) Value->FreeNotification(this);
   }
   bool HasParent() const override { return true; }
-  void SetParentComponent(TComponent* Value) override { FParent = Value; }
+  // A part keeps its children in the order they were placed, so writing a
+  // form of many parts takes time in step with their number.
+  void SetParentComponent(TComponent* Value) override {
+    FParent = Value;
+    if (auto* Part = dynamic_cast<TFuzzPart*>(Value)) Part->FKids.push_back(this);
+  }
   TComponent* GetParentComponent() const override { return FParent; }
   void GetChildren(const TGetChildProc& Proc, TComponent* Root) override {
-    for (int32_t i = 0; i < Root->GetComponentCount(); ++i) {
-      auto* Part = dynamic_cast<TFuzzPart*>(Root->GetComponent(i));
-      if (Part != nullptr && Part->FParent == this) Proc(Part);
-    }
+    for (TFuzzPart* Kid : FKids) Proc(Kid);
   }
 
   TNotifyEvent OnChange;
   TComponent* FParent = nullptr;
+  std::vector<TFuzzPart*> FKids;
 
  protected:
   void Notification(TComponent* AComponent, TOperation Operation) override {
     inherited::Notification(AComponent, Operation);
-    if (Operation == opRemove && AComponent == FLink) FLink = nullptr;
+    if (Operation != opRemove) return;
+    if (AComponent == FLink) FLink = nullptr;
+    if (AComponent == FParent) FParent = nullptr;
+    FKids.erase(std::remove(FKids.begin(), FKids.end(), AComponent), FKids.end());
   }
   void DefineProperties(TFiler* Filer) override {
     Filer->DefineProperty(

@@ -413,6 +413,30 @@ TEST_F(FormStreaming, WritesOnlyWhatDiffersAndRoundTripsByteForByte) {
             "end\n");
 }
 
+// A description of 10,000 components reads in time in step with its
+// length: each name is checked and each reference found by name, ignoring
+// case, without walking the components read before it.
+TEST_F(FormStreaming, ADescriptionOfManyComponentsReadsByName) {
+  constexpr int kCount = 10000;
+  std::string Text = "object Form1: TTestForm\n";
+  for (int i = 0; i < kCount; ++i)
+    Text += "  object Spin" + std::to_string(i) + ": TSpin\n    Buddy = SPIN" +
+            std::to_string((i + 1) % kCount) + "\n  end\n";
+  Text += "end\n";
+  TTestForm Form(nullptr);
+  ReadText(Text, &Form);
+  ASSERT_EQ(Form.GetComponentCount(), kCount);
+  for (int i = 0; i < kCount; i += 101) {
+    auto* Spin = dynamic_cast<TSpin*>(Form.FindComponent("spin" + std::to_string(i)));
+    ASSERT_NE(Spin, nullptr) << i;
+    EXPECT_EQ(Spin->GetBuddy(), Form.FindComponent("Spin" + std::to_string((i + 1) % kCount)));
+  }
+  // A repeated name is refused, as in a short description.
+  EXPECT_THROW(ReadText("object Form1: TTestForm\n  object SPIN0: TSpin\n  end\nend\n", &Form),
+               EComponentError);
+  EXPECT_EQ(Form.GetComponentCount(), kCount);
+}
+
 TEST_F(FormStreaming, DefinedListOfAnyLengthIsConsumed) {
   for (int Count : {0, 1, 5000}) {
     std::string Text = "object Form1: TTestForm\n  object Spin1: TSpin\n    Marks = (";

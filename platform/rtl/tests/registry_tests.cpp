@@ -18,8 +18,10 @@
 #include "platform/rtl/classes.h"
 #include "platform/rtl/debug_output.h"
 #include "platform/rtl/exceptions.h"
+#include "platform/rtl/files.h"
 #include "platform/rtl/registry.h"
 #include "platform/rtl/settings_store.h"
+#include "testing/named_pipe.h"
 #include "testing/temp_folder.h"
 
 using namespace plat;
@@ -288,6 +290,16 @@ TEST_F(Registry, AMissingOrCorruptStoreReadsAsEmpty) {
   EXPECT_EQ(Reg.ReadString("PaletteType"), "1");
 }
 
+TEST_F(Registry, APipeInPlaceOfTheStoreReadsAsEmptyWithoutWaiting) {
+  ForceDirectories(FDir / "zandrel");
+  ztest::TNamedPipe Pipe(StoreFile());
+  {
+    TRegistry Reg;
+    EXPECT_FALSE(Reg.KeyExists(kKey));
+  }
+  EXPECT_FALSE(Pipe.Rescued()) << "the read blocked on the pipe";
+}
+
 TEST_F(Registry, OnlyPrivateFoldersHoldAStoreInTheSharedTemporaryFolder) {
   namespace fs = std::filesystem;
   const fs::path Base = FDir.Path();
@@ -531,6 +543,42 @@ TEST_F(Registry, TheNextWriterRemovesWhatKilledWritersLeft) {
   EXPECT_EQ(Temporaries(), 3);
   EXPECT_FALSE(std::filesystem::exists(Folder + "/.HKEY_CURRENT_USER.settings.0123abcd.tmp"));
   EXPECT_TRUE(std::filesystem::exists(Folder + "/.HKEY_LOCAL_MACHINE.settings.0123abcd.tmp"));
+}
+
+// A key of many values (50,000 in 1.3 MB, within the store's cap) reads in
+// time in step with its length: each value is found through its folded
+// name, so the names of one key still compare ignoring case, and a value
+// taken out leaves the others where they were found.
+TEST(SettingsStore, ManyValuesOfOneKeyAreFoundByName) {
+  constexpr int kCount = 50000;
+  std::string Text = "zandrel-settings 1\nkey \"\"\n";
+  for (int i = 0; i < kCount; ++i)
+    Text += "value \"Value" + std::to_string(i) + "\" dword " + std::to_string(i) + "\n";
+  Text += "value \"\xc3\x89t\xc3\xa9\" sz \"summer\"\nend\n";
+  detail::TSettingsKey Root;
+  ASSERT_TRUE(detail::ParseSettingsStore(Text, Root));
+  for (int i = 0; i < kCount; i += 997) {
+    const detail::TSettingsValue* v = detail::FindValue(Root, "VALUE" + std::to_string(i));
+    ASSERT_NE(v, nullptr) << i;
+    EXPECT_EQ(uint8_t(v->Data[0]) | uint8_t(v->Data[1]) << 8, i & 0xFFFF);
+  }
+  const detail::TSettingsValue* Summer = detail::FindValue(Root, "\xc3\xa9T\xc3\x89");
+  ASSERT_NE(Summer, nullptr);
+  EXPECT_EQ(Summer->Data, "summer");
+  EXPECT_TRUE(detail::RemoveValue(Root, "value7"));
+  EXPECT_FALSE(detail::RemoveValue(Root, "value7"));
+  EXPECT_EQ(detail::FindValue(Root, "Value7"), nullptr);
+  ASSERT_NE(detail::FindValue(Root, "Value8"), nullptr);
+  EXPECT_EQ(detail::FindValue(Root, "Value8")->Name, "Value8");
+  EXPECT_EQ(detail::FindValue(Root, "Value49999")->Name, "Value49999");
+  detail::SetValue(Root, {"VALUE8", detail::TSettingsType::String, "eight"});
+  EXPECT_EQ(detail::FindValue(Root, "value8")->Data, "eight");
+  EXPECT_EQ(Root.Values.Items().size(), size_t(kCount));
+  // Names that differ only in case are one value: a file holding both is
+  // refused.
+  EXPECT_FALSE(detail::ParseSettingsStore(
+      "zandrel-settings 1\nkey \"\"\nvalue \"\xc3\xa9\" dword 1\nvalue \"\xc3\x89\" dword 2\nend\n",
+      Root));
 }
 
 TEST(SettingsStore, FormatAndParseRoundTrip) {

@@ -7,6 +7,7 @@
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/files.h"
 #include "platform/rtl/streams.h"
+#include "testing/named_pipe.h"
 #include "testing/temp_folder.h"
 
 using namespace plat;
@@ -148,6 +149,9 @@ TEST(Streams, FileStreamBasicsAndModes) {
 
 TEST(Streams, FileStreamErrorsNameTheFile) {
   ztest::TTempFolder Dir;
+  // Only regular files open: a pipe would block the open until some
+  // program wrote to it, and a device's reads may never end.
+  ztest::TNamedPipe Pipe(Dir / "x.gif");
   struct Case {
     std::string name;
     uint16_t mode;
@@ -159,6 +163,11 @@ TEST(Streams, FileStreamErrorsNameTheFile) {
       {Dir / "no/such/folder/new.gif", fmCreate, true},
       {Dir.Path(), fmOpenRead, false},  // a folder is not a file
       {Dir.Path(), fmCreate, true},
+      {Pipe.Path(), fmOpenRead, false},
+      {Pipe.Path(), fmOpenWrite, false},
+      {Pipe.Path(), fmOpenReadWrite, false},
+      {Pipe.Path(), fmCreate, true},
+      {"/dev/zero", fmOpenRead, false},
   };
   for (const Case& c : Cases) {
     SCOPED_TRACE(c.name);
@@ -171,6 +180,7 @@ TEST(Streams, FileStreamErrorsNameTheFile) {
       EXPECT_NE(e.Message.find("\"" + c.name + "\""), std::string::npos) << e.Message;
     }
   }
+  EXPECT_FALSE(Pipe.Rescued()) << "an open blocked on the pipe";
 }
 
 TEST(Streams, FileStreamSizesAre64Bit) {

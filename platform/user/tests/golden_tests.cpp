@@ -9,6 +9,7 @@
 #include "platform/gdi/gdi.h"
 #include "testing/golden.h"
 #include "testing/temp_folder.h"
+#include "testing/tests_folder.h"
 
 namespace plat {
 namespace {
@@ -75,6 +76,21 @@ TEST(GoldenComparison, OtherSizeOrMissingGoldenFails) {
     EXPECT_FALSE(ztest::MatchesGolden(bitmap.Handle, folder / "none.png"));
   }
   EXPECT_FALSE(ztest::MatchesGolden(HBITMAP(nullptr), folder / "wide.png"));
+}
+
+// A relative name is found in the program's tests folder of the source
+// tree, so a test program started from another folder finds its pictures.
+TEST(GoldenComparison, RelativeNamesAreFoundFromAnyWorkingFolder) {
+  ztest::TTempFolder folder;
+  const std::filesystem::path started = std::filesystem::current_path();
+  std::filesystem::current_path(folder.Path());
+  ztest::TPicturePixels shot;
+  const bool read = headless::LoadPng(ztest::TestsFile("golden/bordered_window.png"), shot);
+  const ::testing::AssertionResult same = ztest::MatchesGolden(shot, "golden/bordered_window.png");
+  std::filesystem::current_path(started);
+  ASSERT_TRUE(read);
+  EXPECT_TRUE(same);
+  EXPECT_EQ(ztest::TestsFile("/abs/x.png"), "/abs/x.png");
 }
 
 }  // namespace

@@ -638,11 +638,12 @@ void RunOnVirtualDesktop(const char* name, std::vector<const char*> tools) {
   self[n] = 0;
   char cwd[4096];
   ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
-  // The desktop libraries keep a few buffers to the end; our own leaks are
-  // found by every other test.
+  // The desktop libraries keep a few buffers to the end (the tree's one
+  // list of what system libraries leak); our own leaks are found by every
+  // other test.
   std::string lsan = "LSAN_OPTIONS=";
   if (const char* old = std::getenv("LSAN_OPTIONS")) lsan += std::string(old) + ":";
-  lsan += std::string("suppressions=") + cwd + "/sdl_lsan.supp";
+  lsan += std::string("suppressions=") + cwd + "/../../../testing/lsan.supp";
   std::vector<std::string> command = ztest::VirtualDesktop("1024x768x24");
   // The child's errors (the X libraries print theirs) come with its output.
   command.insert(command.end(), {"env", "ZANDREL_SDL_SMOKE=1", "ZANDREL_BACKEND=headless", lsan, "sh",

@@ -51,6 +51,19 @@ def bmp():
     return head + info + palette + runs
 
 
+def bmp_row(width, bits, runs, size):
+    # One row of Width pixels over run-length data of Size bytes in all:
+    # the end of a line or of the picture leaves any width black.
+    colours = 2 if bits == 8 else 16
+    palette = bytes([0, 0, 0, 0, 255, 255, 255, 0]) + bytes(4 * (colours - 2))
+    info = struct.pack("<IiiHHIIiiII", 40, width, 1, 1, bits, 1 if bits == 8 else 2, 0,
+                       2835, 2835, colours, 0)
+    offset = 14 + len(info) + len(palette)
+    runs = runs + bytes(size - offset - len(runs))
+    head = struct.pack("<2sIHHI", b"BM", offset + len(runs), 0, 0, offset)
+    return head + info + palette + runs
+
+
 def ico():
     # One 32-bit entry whose header says 30000 x 30000 over 64 bytes.
     info = struct.pack("<IiiHHIIiiII", 40, 30000, 60000, 1, 32, 0, 0, 0, 0, 0, 0)
@@ -85,6 +98,18 @@ def j2k():
         data = bytearray(f.read())
     assert data[2:4] == b"\xff\x51"
     struct.pack_into(">IIIIII", data, 8, 40000, 40000, 0, 0, 40000, 40000)
+    return bytes(data)
+
+
+def j2k_row_tiles():
+    # A real small code stream without its comment, whose size marker claims
+    # 7 x 65529 in tiles of one row: 65529 tiles over some hundred bytes.
+    with open(os.path.join(CORPUS, "j2000_reader", "grey12.j2k"), "rb") as f:
+        data = f.read()
+    com = data.find(b"\xff\x64")
+    length = struct.unpack(">H", data[com + 2:com + 4])[0]
+    data = bytearray(data[:com] + data[com + 2 + length:])
+    struct.pack_into(">IIIIII", data, 8, 7, 65529, 0, 0, 7, 1)
     return bytes(data)
 
 
@@ -144,15 +169,53 @@ def gif():
     return screen + frame + b"\x3b"
 
 
+def lzw_zero_run(size):
+    # Codes of 2-bit data for an ever longer run of index 0 (each code the
+    # entry being made), Size bytes of them.
+    out, acc, count, width, next_free = bytearray(), 0, 0, 3, 6
+    def put(code):
+        nonlocal acc, count
+        acc |= code << count
+        count += width
+        while count >= 8:
+            out.append(acc & 255)
+            acc >>= 8
+            count -= 8
+    put(4)
+    put(0)
+    while len(out) < size and next_free < 4096:
+        put(next_free)
+        next_free += 1
+        if next_free >= 1 << width and width < 12:
+            width += 1
+    return bytes(out[:size])
+
+
+def gif_frame_in_small_screen(width, height, data_size):
+    # A frame far larger than the 5 x 4 screen, over a few sound codes.
+    data = lzw_zero_run(data_size)
+    blocks = b"".join(bytes([len(data[i:i + 255])]) + data[i:i + 255]
+                      for i in range(0, len(data), 255)) + b"\0"
+    screen = b"GIF89a" + struct.pack("<HHBBB", 5, 4, 0x80, 0, 0) + bytes(3) + bytes([255] * 3)
+    frame = b"\x2c" + struct.pack("<HHHHB", 0, 0, width, height, 0) + bytes([2]) + blocks
+    return screen + frame + b"\x3b"
+
+
 if __name__ == "__main__":
     put("pcx_reader", "bomb_65535_square", pcx())
     put("pxm_reader", "bomb_65535_square", pxm())
     put("tga_reader", "bomb_rle_65535_square", tga())
     put("bmp_reader", "bomb_rle8_40000_square", bmp())
+    put("bmp_reader", "bomb_rle8_268435456_row", bmp_row(268435456, 8, bytes([0, 1]), 1080))
+    put("bmp_reader", "bomb_rle4_33554438_row",
+        bmp_row(33554438, 4, bytes([0, 2, 255, 0, 0, 1]), 203))
     put("ico_reader", "bomb_30000_square", ico())
     put("png_reader", "bomb_65535_square.png", png())
     put("jpeg_reader", "bomb_65000_square.jpg", jpeg())
     put("j2000_reader", "bomb_40000_square.j2k", j2k())
+    put("j2000_reader", "bomb_65529_row_tiles.j2k", j2k_row_tiles())
     put("tiff_reader", "bomb_packbits_100000_square.tif", tiff_packbits())
     put("tiff_reader", "bomb_wide_tiles.tif", tiff_wide_tiles())
     put("gif_codec_reader", "bomb_65535_square.gif", gif())
+    put("gif_codec_reader", "bomb_12293x1024_frame.gif", gif_frame_in_small_screen(12293, 1024, 116))
+    put("gif_codec_reader", "bomb_255x65535_frame.gif", gif_frame_in_small_screen(255, 65535, 155))

@@ -431,8 +431,12 @@ void TSdlBackend::SyncWindow(HWND hWnd) {
   }
   SDL_SetWindowAlwaysOnTop(d.Window, look.TopMost ? SDL_TRUE : SDL_FALSE);
   if (!d.Visible) {
-    SDL_SetHint(SDL_HINT_WINDOW_NO_ACTIVATION_WHEN_SHOWN, d.NoActivate ? "1" : "0");
-    SDL_ShowWindow(d.Window);
+    // Menus, drop-downs and hints never take the keyboard from the active
+    // window, with or without a window manager.
+    if (!d.NoActivate || !ShowWithoutKeyboard(d.Window)) {
+      SDL_SetHint(SDL_HINT_WINDOW_NO_ACTIVATION_WHEN_SHOWN, d.NoActivate ? "1" : "0");
+      SDL_ShowWindow(d.Window);
+    }
     d.Visible = true;
     d.Iconic = false;  // mapped again, it is shown whole
     d.ShowAll = true;

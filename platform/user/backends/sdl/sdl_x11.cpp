@@ -118,6 +118,16 @@ bool ShowInputlessWindow(SDL_Window* window) {
   return true;
 }
 
+bool ShowWithoutKeyboard(SDL_Window* window) {
+  Display* display;
+  ::Window xWindow;
+  const TXlib* x = Xlib();
+  if (!x || !X11Of(window, display, xWindow)) return false;
+  x->MapRaised(display, xWindow);
+  x->Flush(display);
+  return true;
+}
+
 bool SetWindowFunctions(SDL_Window* window, bool minimize, bool maximize, bool resize) {
   Display* display;
   ::Window xWindow;
@@ -220,6 +230,7 @@ bool TX11Pixels::Read(int width, int height, std::vector<uint32_t>& rgb) {
 
 bool RootPointerFromSdl(const SDL_Event&, int&, int&) { return false; }
 bool ShowInputlessWindow(SDL_Window*) { return false; }
+bool ShowWithoutKeyboard(SDL_Window*) { return false; }
 bool SetWindowFunctions(SDL_Window*, bool, bool, bool) { return false; }
 
 struct TX11Pixels::TTarget {};

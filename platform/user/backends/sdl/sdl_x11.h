@@ -25,6 +25,13 @@ bool RootPointerFromSdl(const SDL_Event& event, int& x, int& y);
 // caller shows it through SDL.
 bool ShowInputlessWindow(SDL_Window* window);
 
+// Shows an SDL window of an X11 desktop without giving it the keyboard:
+// SDL gives every window it shows the keyboard where no window manager
+// runs, and taking it back makes SDL replay the modifier keys still held
+// (an Alt+letter that opened a menu then closes it). False elsewhere, where
+// the caller shows it through SDL.
+bool ShowWithoutKeyboard(SDL_Window* window);
+
 // Tells an X11 desktop which functions a framed window offers (the Motif
 // hints' functions field, beside its decorations): moving and closing
 // always; minimising, maximising and resizing as given. Without it the

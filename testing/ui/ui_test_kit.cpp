@@ -1,4 +1,4 @@
-#include "platform/forms/ui_test_kit.h"
+#include "testing/ui/ui_test_kit.h"
 
 #include <cstdlib>
 #include <memory>

@@ -6,6 +6,10 @@
 // box or modal form is answered by a script; RunUntilIdle handles
 // everything waiting without moving the clock; Screenshot saves a form as
 // a PNG file. The next file or colour dialog is answered the same way.
+//
+// The separate library testing_ui, linked by the test programs (and fuzz
+// targets) that name it; it keeps the framework's namespace, as the tests
+// it serves read it beside the framework's own classes.
 #pragma once
 
 #include <functional>
