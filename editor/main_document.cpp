@@ -439,7 +439,8 @@ void TfrmGifMain::AppendGifFrames(const std::string& File) {
   for (Integer i = 0; i < Document->GetImages()->GetCount(); ++i) AddFrameRow(i, File, true);
 }
 
-void TfrmGifMain::InsertPictureFile(const std::string& File, Integer Sel, bool FromWizard) {
+Integer TfrmGifMain::InsertPictureFile(const std::string& File, Integer Sel, bool FromWizard,
+                                       Integer Position) {
   const Integer Code = FileTypeOfName(File);
   if (Code == ftGIF) {
     try {
@@ -448,26 +449,30 @@ void TfrmGifMain::InsertPictureFile(const std::string& File, Integer Sel, bool F
       if (HasSeveralFrames(ScratchImage)) {
         AppendGifFrames(File);
         Modified = true;
-        return;
+        return -1;
       }
     } catch (const std::exception&) {
       // This file is skipped; the others are still inserted.
       MessageDlg(Format(sErrorLoading, {File}), mtWarning, TMsgDlgButtons{mbOK});
-      return;
+      return -1;
     }
   }
   TBitmap Picture;
-  if (LoadPictureFile(File, &Picture, Code, false, PictureReader()) != 0) return;
-  const Integer Position = FromWizard ? Document->GetImages()->GetCount() : InsertPosition();
+  if (LoadPictureFile(File, &Picture, Code, false, PictureReader()) != 0) return -1;
+  if (FromWizard)
+    Position = Document->GetImages()->GetCount();
+  else if (Position < 0)
+    Position = InsertPosition();
   const Integer Index = AddBitmapFrame(&Picture, Position);
-  if (Index < 0) return;
+  if (Index < 0) return -1;
   if (!FromWizard) SetFrameDelay(Document->GetImages()->FrameAt(Index), 100);
   Modified = true;
   AddFrameRow(Index, File, FromWizard);
-  if (FromWizard) return;
+  if (FromWizard) return Index;
   RenumberRows(Index + 1);
   if (Sel >= 0 && Sel < FrameRowCount()) lvFiles->GetItems()->GetItem(Sel)->SetSelected(false);
   lvFiles->GetItems()->GetItem(Index)->SetSelected(true);
+  return Index;
 }
 
 void TfrmGifMain::InsertFrames() {
@@ -504,7 +509,13 @@ void TfrmGifMain::InsertFrames() {
     }
   } After{this, WasPlaying};
   TBusyCursor Busy;
-  for (const std::string& File : Files) InsertPictureFile(File, Sel, false);
+  // Each picture goes right after the one inserted before it, so the
+  // frames keep the order the files were chosen in.
+  Integer Position = -1;
+  for (const std::string& File : Files) {
+    const Integer Index = InsertPictureFile(File, Sel, false, Position);
+    if (Index >= 0) Position = Index + 1;
+  }
 }
 
 }  // namespace editor

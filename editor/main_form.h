@@ -271,11 +271,13 @@ class TfrmGifMain : public TForm {
   // The files chosen in dlgOpen2 become frames after the selected row.
   virtual void InsertFrames();
   // One picture file into the animation: a GIF with several frames through
-  // AppendGifFrames, any other picture as one frame, at InsertPosition or,
-  // for the wizard, at the end (no delay set, row appended). Sel is the
-  // row selected when the command began. A file that cannot be read is
-  // told to the user and skipped.
-  void InsertPictureFile(const std::string& File, Integer Sel, bool FromWizard);
+  // AppendGifFrames, any other picture as one frame, at Position (-1:
+  // InsertPosition) or, for the wizard, at the end (no delay set, row
+  // appended). Sel is the row selected when the command began. A file that
+  // cannot be read is told to the user and skipped. Returns the index of
+  // the one frame inserted, or -1.
+  Integer InsertPictureFile(const std::string& File, Integer Sel, bool FromWizard,
+                            Integer Position = -1);
   // The frames of a GIF file appended (the Document has frames), or the
   // file becomes the animation (it has none).
   void AppendGifFrames(const std::string& File);

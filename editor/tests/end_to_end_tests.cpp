@@ -313,9 +313,9 @@ TEST_F(EndToEndTest, TheWholeRoad) {
   TUITest::RunUntilIdle();
   EXPECT_EQ(Asked, 1);
   EXPECT_TRUE(Form->Modified);
-  std::vector<std::string> Expected = {"first.png", "second.jpg", "p.gif", "p.wmf",
-                                       "p.tif",     "p.tga",      "p.png", "p.ppm",
-                                       "p.pcx",     "p.ico",      "p.jpg", "p.bmp"};
+  std::vector<std::string> Expected = {"first.png", "second.jpg", "p.gif", "p.jpg",
+                                       "p.bmp",     "p.ico",      "p.pcx", "p.ppm",
+                                       "p.png",     "p.tga",      "p.tif", "p.wmf"};
   ExpectRowsMatchFrames(Form, Expected);
   // The animation takes the size of each larger picture in turn: the last
   // one, the TIFF file, leaves it 12 x 30.
