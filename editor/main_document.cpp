@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "editor/editor_messages.h"
+#include "editor/frame_composer.h"
 #include "editor/frame_size_form.h"
 #include "editor/gif_routines.h"
 #include "editor/main_form.h"

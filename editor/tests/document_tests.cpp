@@ -19,6 +19,7 @@
 #include "platform/rtl/streams.h"
 #include "platform/rtl/sysutils.h"
 #include "testing/picture_support.h"
+#include "testing/run_program.h"
 
 namespace editortest {
 namespace {

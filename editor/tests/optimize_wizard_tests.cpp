@@ -9,6 +9,7 @@
 #include "editor/tests/editor_test_support.h"
 #include "gif/gif_extensions.h"
 #include "platform/rtl/streams.h"
+#include "platform/user/input.h"
 #include "testing/golden.h"
 #include "testing/run_program.h"
 #include "testing/temp_folder.h"
