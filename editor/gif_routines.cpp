@@ -442,11 +442,40 @@ void RenderFrameAsShown(TGIFImage* Image, Integer Index, TColor Background, TBit
   Composer.Compose(Image, Index, Background, Target);
 }
 
+namespace {
+
+// The running command's answer to the colour-map question, once asked.
+struct TMergeQuestionState {
+  bool Open = false;
+  std::optional<bool> Reduce;
+};
+TMergeQuestionState& MergeQuestion() {
+  static TMergeQuestionState State;
+  return State;
+}
+
+}  // namespace
+
+TMergeQuestionScope::TMergeQuestionScope() : FOuter(!MergeQuestion().Open) {
+  if (FOuter) MergeQuestion() = {true, std::nullopt};
+}
+
+TMergeQuestionScope::~TMergeQuestionScope() {
+  if (FOuter) MergeQuestion() = {};
+}
+
 void OptimizeColorMaps(TGIFImage* Image) {
   Image->Optimize(opSortColorMaps, gif::crNone, 8, dtNearest);
   if (Image->MergeLocalColorMaps(false)) return;
-  if (MessageDlg(sReduceToOneMap, mtConfirmation, TMsgDlgButtons{mbYes, mbNo}) == mrYes)
-    Image->MergeLocalColorMaps(true);
+  TMergeQuestionState& State = MergeQuestion();
+  bool Reduce;
+  if (State.Open && State.Reduce.has_value()) {
+    Reduce = *State.Reduce;
+  } else {
+    Reduce = MessageDlg(sReduceToOneMap, mtConfirmation, TMsgDlgButtons{mbYes, mbNo}) == mrYes;
+    if (State.Open) State.Reduce = Reduce;
+  }
+  if (Reduce) Image->MergeLocalColorMaps(true);
 }
 
 // ---- Files

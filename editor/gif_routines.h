@@ -129,6 +129,19 @@ void RenderFrameAsShown(TGIFImage* Image, Integer Index, TColor Background, TBit
 // Sorts every colour map by use, then merges the local maps into the
 // global one. When the frames show more colours than one map holds, the
 // user is asked first whether to reduce them; without a yes the maps stay.
+// One colour-map question for a whole command: while one lives (the
+// outermost, when they nest), OptimizeColorMaps asks at most once and
+// gives every later animation of the command the same answer.
+class TMergeQuestionScope {
+ public:
+  TMergeQuestionScope();
+  ~TMergeQuestionScope();
+  TMergeQuestionScope(const TMergeQuestionScope&) = delete;
+  TMergeQuestionScope& operator=(const TMergeQuestionScope&) = delete;
+
+ private:
+  bool FOuter = false;
+};
 void OptimizeColorMaps(TGIFImage* Image);
 
 // ---- Files

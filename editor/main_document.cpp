@@ -272,6 +272,7 @@ void TfrmGifMain::RunNewAnimationWizard() {
   if (Wizard == nullptr) return;
   if (Wizard->Execute()) {
     TBusyCursor Busy;
+    TMergeQuestionScope OneQuestion;
     for (const std::string& File : Wizard->ImageFiles()) InsertPictureFile(File, 0, true);
     // The loop controls' handlers write the loop extension; a control
     // already showing the choice fires nothing, so it is written here too.
@@ -513,6 +514,7 @@ void TfrmGifMain::InsertFrames() {
   // Each picture goes right after the one inserted before it, so the
   // frames keep the order the files were chosen in.
   Integer Position = -1;
+  TMergeQuestionScope OneQuestion;
   for (const std::string& File : Files) {
     const Integer Index = InsertPictureFile(File, Sel, false, Position);
     if (Index >= 0) Position = Index + 1;

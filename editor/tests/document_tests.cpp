@@ -396,6 +396,37 @@ TEST_F(DocumentTest, EveryOfferedPictureFormatInserts) {
   ExpectRowsMatchFrames(Form, Names);
 }
 
+// Pictures whose colours no one map holds: the question comes once for
+// the command, and its answer holds for every picture of it.
+TEST_F(DocumentTest, TheColourMapQuestionComesOncePerInsert) {
+  if (!ztest::HaveImageMagick()) GTEST_SKIP() << "ImageMagick is not installed";
+  std::vector<std::string> Names;
+  for (const char* Blue : {"0.1", "0.5", "0.9"}) {
+    Names.push_back(std::string("colours") + Blue + ".bmp");
+    ASSERT_EQ(ztest::RunProgram({"convert", "-size", "15x15", "xc:", "-channel", "R", "-fx", "i/w",
+                                 "-channel", "G", "-fx", "j/h", "-channel", "B", "-fx", Blue,
+                                 "+channel", "-type", "TrueColor", "BMP3:" + FFiles / Names.back()})
+                  .Status,
+              0);
+  }
+  TDocumentMain* Form = MakeDocumentMain();
+  WriteGif(FFiles / "anim.gif", 2, 15, 15);
+  ASSERT_TRUE(Form->LoadAnimation(FFiles / "anim.gif"));
+  // Each box is answered No; a second box would be left to the guard.
+  int Asked = 0;
+  TUITest::AnswerNextMessageBox(IDNO, [&](const std::string&, const std::string& Text) {
+    ++Asked;
+    EXPECT_EQ(Text, sReduceToOneMap);
+    TUITest::AnswerNextMessageBox(IDNO, [&](const std::string&, const std::string&) { ++Asked; });
+  });
+  TUITest::AnswerNextFileDialog(Quoted(Names));
+  Form->RunCommand(cmdInsertFrame);
+  SetMessageBoxHook(nullptr);
+  EXPECT_EQ(Asked, 1);
+  ExpectRowsMatchFrames(Form, {"anim.gif", "anim.gif", "colours0.1.bmp", "colours0.5.bmp",
+                               "colours0.9.bmp"});
+}
+
 TEST_F(DocumentTest, AFailedOpenChangesNothing) {
   TDocumentMain* Form = MakeDocumentMain();
   WriteGif(FFiles / "anim.gif", 3, 8, 6);
