@@ -554,7 +554,7 @@ TEST_F(EndToEndTest, TheWholeRoad) {
   Form->RunCommand(cmdImportAvi);
   TUITest::RunUntilIdle();
   ASSERT_EQ(Form->Document->GetImages()->GetCount(), 5);
-  EXPECT_EQ(Form->FrameRowCount(), 5);
+  ExpectRowsMatchFrames(Form, std::vector<std::string>(5, "clip.avi"));
   EXPECT_TRUE(Form->Modified);
   EXPECT_EQ(Form->GetCaption(), "Morvane Zandrel Version 7.0 - [UNTITLED]");
   EXPECT_TRUE(Form->optLoopForever->GetChecked());
