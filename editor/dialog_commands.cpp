@@ -78,7 +78,14 @@ void RunAviImport(TfrmGifMain* Form) {
     ShowLoadProgress(Form->prgBar, Form->StatusBar, Stage, PercentDone);
   };
   Host.LoadAnimation = [Form](const std::string& Name) { return Form->LoadAnimation(Name); };
-  Host.MarkUntitledModified = [Form] {
+  const std::string AviName = Form->dlgOpenAVI->GetFileName();
+  Host.MarkUntitledModified = [Form, AviName] {
+    // The rows were named after the temporary file the frames came through;
+    // the user knows them by the video.
+    TListItems* Rows = Form->lvFiles->GetItems();
+    for (Integer i = 0; i < Rows->GetCount(); ++i)
+      Rows->GetItem(i)->SetCaption("Frame " + std::to_string(i + 1) + " - " +
+                                   ExtractFileName(AviName));
     Form->FileName.clear();
     Form->UpdateCaption();
     Form->Modified = true;
@@ -87,7 +94,7 @@ void RunAviImport(TfrmGifMain* Form) {
       Form->shpTransColor != nullptr)
     Host.SwatchColor = Form->shpTransColor->GetBrush()->GetColor();
   Host.MakeTempFile = [] { return TempFileName(TempFolder(), "~ZL"); };
-  ImportAviFile(Host, Form->dlgOpenAVI->GetFileName());
+  ImportAviFile(Host, AviName);
 }
 
 void RunFrameSizeDefaults(TfrmGifMain*) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <iterator>
 #include <memory>
 #include <optional>
 #include <set>
@@ -12,6 +13,7 @@
 #include "gif/gif_image.h"
 #include "gif/gif_messages.h"
 #include "gif/gif_records.h"
+#include "imaging/io/file_formats.h"
 #include "platform/forms/controls.h"
 #include "platform/forms/cursor_scope.h"
 #include "platform/forms/dialogs.h"
@@ -422,11 +424,40 @@ void RenderFrameAsShown(TGIFImage* Image, Integer Index, TColor Background, TBit
   Composer.Compose(Image, Index, Background, Target);
 }
 
+namespace {
+
+// The running command's answer to the colour-map question, once asked.
+struct TMergeQuestionState {
+  bool Open = false;
+  std::optional<bool> Reduce;
+};
+TMergeQuestionState& MergeQuestion() {
+  static TMergeQuestionState State;
+  return State;
+}
+
+}  // namespace
+
+TMergeQuestionScope::TMergeQuestionScope() : FOuter(!MergeQuestion().Open) {
+  if (FOuter) MergeQuestion() = {true, std::nullopt};
+}
+
+TMergeQuestionScope::~TMergeQuestionScope() {
+  if (FOuter) MergeQuestion() = {};
+}
+
 void OptimizeColorMaps(TGIFImage* Image) {
   Image->Optimize(opSortColorMaps, gif::crNone, 8, dtNearest);
   if (Image->MergeLocalColorMaps(false)) return;
-  if (MessageDlg(sReduceToOneMap, mtConfirmation, TMsgDlgButtons{mbYes, mbNo}) == mrYes)
-    Image->MergeLocalColorMaps(true);
+  TMergeQuestionState& State = MergeQuestion();
+  bool Reduce;
+  if (State.Open && State.Reduce.has_value()) {
+    Reduce = *State.Reduce;
+  } else {
+    Reduce = MessageDlg(sReduceToOneMap, mtConfirmation, TMsgDlgButtons{mbYes, mbNo}) == mrYes;
+    if (State.Open) State.Reduce = Reduce;
+  }
+  if (Reduce) Image->MergeLocalColorMaps(true);
 }
 
 // ---- Files
@@ -438,7 +469,45 @@ Integer FileTypeOfName(const std::string& FileName) {
   const std::string Extension = LowerCase(ExtractFileExt(FileName));
   for (Integer i = 0; i < static_cast<Integer>(std::size(kExtensions)); ++i)
     if (Extension == kExtensions[i]) return i;
+  if (Extension.size() > 1) {
+    const imaging::TPxFileFormatInfo* Format = imaging::FindFileFormatInfo(Extension.substr(1));
+    if (Format != nullptr && Format->ReadFunction != nullptr) return ftPicture;
+  }
   return ftUnknown;
+}
+
+std::string PictureFilter() {
+  struct TEntry {
+    std::string Name;
+    std::string Shown;     // "*.tif;*.tiff"
+    std::string Patterns;  // "*.tif;*.TIF;*.tiff;*.TIFF"
+  };
+  std::vector<TEntry> Entries;
+  std::vector<imaging::TPxFileType> Codes{imaging::iftGIF};
+  for (imaging::TPxFileType Code = imaging::iftTIFF; Code <= imaging::iftJ2K; ++Code)
+    if (Code != imaging::iftGIF) Codes.push_back(Code);
+  TEntry All{"All pictures", "", ""};
+  for (imaging::TPxFileType Code : Codes) {
+    const imaging::TPxFileFormatInfo* Format = imaging::GetFileFormatInfo(Code);
+    if (Format == nullptr || Format->ReadFunction == nullptr) continue;
+    TEntry Entry{Format->FullName, "", ""};
+    for (Integer i = 0; i < imaging::GetFileExtCount(Code); ++i) {
+      const std::string Extension = imaging::GetFileExt(Code, i);
+      const std::string Lower = "*." + LowerCase(Extension);
+      const std::string Both = Lower + ";*." + UpperCase(Extension);
+      for (TEntry* Target : {&Entry, &All}) {
+        Target->Shown += (Target->Shown.empty() ? "" : ";") + Lower;
+        Target->Patterns += (Target->Patterns.empty() ? "" : ";") + Both;
+      }
+    }
+    Entries.push_back(Entry);
+  }
+  Entries.insert(Entries.begin(), All);
+  Entries.push_back({"All files", "*.*", "*.*"});
+  std::string Filter;
+  for (const TEntry& Entry : Entries)
+    Filter += (Filter.empty() ? "" : "|") + Entry.Name + " (" + Entry.Shown + ")|" + Entry.Patterns;
+  return Filter;
 }
 
 Integer LoadPictureFile(const std::string& FileName, TBitmap* Bitmap, Integer FileType,

@@ -129,6 +129,19 @@ void RenderFrameAsShown(TGIFImage* Image, Integer Index, TColor Background, TBit
 // Sorts every colour map by use, then merges the local maps into the
 // global one. When the frames show more colours than one map holds, the
 // user is asked first whether to reduce them; without a yes the maps stay.
+// One colour-map question for a whole command: while one lives (the
+// outermost, when they nest), OptimizeColorMaps asks at most once and
+// gives every later animation of the command the same answer.
+class TMergeQuestionScope {
+ public:
+  TMergeQuestionScope();
+  ~TMergeQuestionScope();
+  TMergeQuestionScope(const TMergeQuestionScope&) = delete;
+  TMergeQuestionScope& operator=(const TMergeQuestionScope&) = delete;
+
+ private:
+  bool FOuter = false;
+};
 void OptimizeColorMaps(TGIFImage* Image);
 
 // ---- Files
@@ -136,11 +149,18 @@ void OptimizeColorMaps(TGIFImage* Image);
 // The code of the name's extension in the table of importable pictures:
 // 0 ".gif", 1 ".jpg", 2 ".bmp", 3 ".jif", 4 ".dcx", 5 ".ico", 6 ".pbm",
 // 7 ".pcx", 8 ".ljp", 9 ".pgm", 10 ".pic", 11 ".png", 12 ".ppm", 13 ".rle",
-// 14 ".tga", 15 ".tif", 16 ".wmf", 17 ".wpg", 18 ".avi"; 20 for any other.
+// 14 ".tga", 15 ".tif", 16 ".wmf", 17 ".wpg", 18 ".avi"; 19 for any other
+// extension the image library reads (".jpeg", ".tiff", ".pnm", ".emf",
+// ...); 20 for any other.
 constexpr Integer ftGIF = 0;
 constexpr Integer ftBMP = 2;
+constexpr Integer ftPicture = 19;
 constexpr Integer ftUnknown = 20;
 Integer FileTypeOfName(const std::string& FileName);
+// The picture dialogs' filter: "All pictures" with every extension the
+// image library reads, each of its formats apart (GIF first), and "All
+// files". The patterns take each extension in lower and in upper case.
+std::string PictureFilter();
 // Reads a picture file into Bitmap: 0 on success, -1 on failure. A missing
 // file, a GIF that does not load and an unknown type are told to the user;
 // BMP files and the formats Reader takes fail silently (without a Reader

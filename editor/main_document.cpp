@@ -66,7 +66,9 @@ std::unique_ptr<TNewAnimationChoices> TfrmGifMain::CreateNewAnimationWizard() {
   return WizardFactory() ? WizardFactory()(this) : nullptr;
 }
 
-Word DelayFromSecondsText(const std::string& Text) {
+Word DelayFromSecondsText(const std::string& Text) { return DelayOfSecondsText(Text).value_or(0); }
+
+std::optional<Word> DelayOfSecondsText(const std::string& Text) {
   size_t i = 0;
   while (i < Text.size() && Text[i] == ' ') ++i;
   if (i < Text.size() && Text[i] == '+') ++i;
@@ -87,7 +89,7 @@ Word DelayFromSecondsText(const std::string& Text) {
     }
   }
   while (i < Text.size() && Text[i] == ' ') ++i;
-  if (!Digits || i != Text.size()) return 0;
+  if (!Digits || i != Text.size()) return std::nullopt;
   return static_cast<Word>(std::min<uint64_t>(Hundredths, 0xFFFF));
 }
 
@@ -204,7 +206,9 @@ void TfrmGifMain::KeepFocusOnCheckedLoopButton() {
 void TfrmGifMain::ApplyLoopSetting() {
   lblPlayTimes->SetEnabled(optLoopSpecified->GetChecked());
   spinPlayTimes->SetEnabled(optLoopSpecified->GetChecked());
-  SetLoopCount(Document, optLoopForever->GetChecked() ? 0 : spinPlayTimes->GetIntegerValue());
+  // A typed count is used within the box's range.
+  const auto Plays = static_cast<Integer>(spinPlayTimes->ClampValue(spinPlayTimes->GetIntegerValue()));
+  SetLoopCount(Document, optLoopForever->GetChecked() ? 0 : Plays);
 }
 
 void TfrmGifMain::ApplyTransparency() {
@@ -256,6 +260,7 @@ void TfrmGifMain::RunNewAnimationWizard() {
   if (Wizard == nullptr) return;
   if (Wizard->Execute()) {
     TCursorScope Busy(crHourGlass);
+    TMergeQuestionScope OneQuestion;
     for (const std::string& File : Wizard->ImageFiles()) InsertPictureFile(File, 0, true);
     // The loop controls' handlers write the loop extension; a control
     // already showing the choice fires nothing, so it is written here too.
@@ -424,7 +429,8 @@ void TfrmGifMain::AppendGifFrames(const std::string& File) {
   for (Integer i = 0; i < Document->GetImages()->GetCount(); ++i) AddFrameRow(i, File, true);
 }
 
-void TfrmGifMain::InsertPictureFile(const std::string& File, Integer Sel, bool FromWizard) {
+Integer TfrmGifMain::InsertPictureFile(const std::string& File, Integer Sel, bool FromWizard,
+                                       Integer Position) {
   const Integer Code = FileTypeOfName(File);
   if (Code == ftGIF) {
     try {
@@ -433,26 +439,30 @@ void TfrmGifMain::InsertPictureFile(const std::string& File, Integer Sel, bool F
       if (HasSeveralFrames(ScratchImage)) {
         AppendGifFrames(File);
         Modified = true;
-        return;
+        return -1;
       }
     } catch (const std::exception&) {
       // This file is skipped; the others are still inserted.
       MessageDlg(Format(sErrorLoading, {File}), mtWarning, TMsgDlgButtons{mbOK});
-      return;
+      return -1;
     }
   }
   TBitmap Picture;
-  if (LoadPictureFile(File, &Picture, Code, false, PictureReader()) != 0) return;
-  const Integer Position = FromWizard ? Document->GetImages()->GetCount() : InsertPosition();
+  if (LoadPictureFile(File, &Picture, Code, false, PictureReader()) != 0) return -1;
+  if (FromWizard)
+    Position = Document->GetImages()->GetCount();
+  else if (Position < 0)
+    Position = InsertPosition();
   const Integer Index = AddBitmapFrame(&Picture, Position);
-  if (Index < 0) return;
+  if (Index < 0) return -1;
   if (!FromWizard) SetFrameDelay(Document->GetImages()->FrameAt(Index), 100);
   Modified = true;
   AddFrameRow(Index, File, FromWizard);
-  if (FromWizard) return;
+  if (FromWizard) return Index;
   RenumberRows(Index + 1);
   if (Sel >= 0 && Sel < FrameRowCount()) lvFiles->GetItems()->GetItem(Sel)->SetSelected(false);
   lvFiles->GetItems()->GetItem(Index)->SetSelected(true);
+  return Index;
 }
 
 void TfrmGifMain::InsertFrames() {
@@ -489,7 +499,14 @@ void TfrmGifMain::InsertFrames() {
     }
   } After{this, WasPlaying};
   TCursorScope Busy(crHourGlass);
-  for (const std::string& File : Files) InsertPictureFile(File, Sel, false);
+  // Each picture goes right after the one inserted before it, so the
+  // frames keep the order the files were chosen in.
+  Integer Position = -1;
+  TMergeQuestionScope OneQuestion;
+  for (const std::string& File : Files) {
+    const Integer Index = InsertPictureFile(File, Sel, false, Position);
+    if (Index >= 0) Position = Index + 1;
+  }
 }
 
 }  // namespace editor

@@ -2,10 +2,13 @@
 // and closing (main_form.h).
 #include "editor/main_form.h"
 
+#include <algorithm>
+#include <iterator>
 #include <memory>
 
 #include "editor/file_utils.h"
 #include "editor/frame_composer.h"
+#include "editor/gif_routines.h"
 #include "editor/preview_form.h"
 #include "gif/gif_image.h"
 #include "imaging/view/pictor.h"
@@ -16,6 +19,7 @@
 #include "platform/forms/menus.h"
 #include "platform/forms/std_ctrls.h"
 #include "platform/forms/std_dialogs.h"
+#include "platform/forms/std_edits.h"
 #include "platform/graphics/bitmap.h"
 #include "platform/graphics/picture.h"
 #include "platform/rtl/files.h"
@@ -41,6 +45,16 @@ PLAT_IMPLEMENT_CLASS(TfrmGifMain, TForm, &NewComponent<TfrmGifMain>)
 namespace {
 
 constexpr const char* kUntitled = "[UNTITLED]";
+
+// The keys a text box acts on itself.
+bool IsTextBoxKey(TShortCut Key) {
+  static constexpr TShortCut kKeys[] = {
+      scCtrl | 'A',      scCtrl | 'C',         scCtrl | 'V',         scCtrl | 'X',
+      scCtrl | 'Z',      VK_DELETE,            scShift | VK_DELETE,  scCtrl | VK_DELETE,
+      VK_BACK,           scCtrl | VK_BACK,     scCtrl | VK_INSERT,   scShift | VK_INSERT,
+  };
+  return std::find(std::begin(kKeys), std::end(kKeys), Key) != std::end(kKeys);
+}
 
 }  // namespace
 
@@ -122,6 +136,12 @@ void TfrmGifMain::RunCommand(Integer Command) {
   UpdateCommandStates();
   RefreshPreviewWindow();
   CloseIfAsked();
+}
+
+void TfrmGifMain::BarBeforeShortCut(toolbars::TcbBarManager* Sender, TShortCut ShortCut,
+                                    bool& Allow) {
+  if (IsTextBoxKey(ShortCut) && dynamic_cast<TCustomEdit*>(FindControl(GetFocus())) != nullptr)
+    Allow = false;
 }
 
 void TfrmGifMain::CloseIfAsked() {
@@ -248,7 +268,7 @@ void TfrmGifMain::FormCreate(TObject* Sender) {
   UpdateCaption();
   ScratchImage = new gif::TGIFImage();
   Document = NewDocument();
-  if (dlgOpen2 != nullptr) FPictureFilter = dlgOpen2->GetFilter();
+  FPictureFilter = PictureFilter();
   HasDocument = false;
   for (TImage* Image : {imgPreview, ImageGIF})
     if (Image != nullptr) Image->SetAlign(alClient);
@@ -266,6 +286,9 @@ void TfrmGifMain::FormCreate(TObject* Sender) {
   }
   LoadCommandGlyphs();
   AssignShortcuts();
+  if (cbBarManager1 != nullptr)
+    cbBarManager1->OnBeforeShortCut =
+        toolbars::TcbBarBeforeShortCutEvent(this, &TfrmGifMain::BarBeforeShortCut);
 }
 
 void TfrmGifMain::FormShow(TObject* Sender) { UpdateCommandStates(); }

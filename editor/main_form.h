@@ -21,6 +21,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -30,6 +31,7 @@
 #include "imaging/view/imaging_view_fwd.h"
 #include "platform/forms/forms.h"
 #include "platform/forms/forms_fwd.h"
+#include "platform/forms/menus.h"
 #include "toolbars/toolbars_fwd.h"
 #include "widgets/widgets_fwd.h"
 
@@ -98,6 +100,9 @@ void RegisterCommandHandler(Integer Command, TCommandHandler Handler);
 // binary rounding creeps in: "0.29" gives 29, "1.15" 115, "0.125" 12 (the
 // rest cut off); at most 65535; 0 for a text that is not a number.
 Word DelayFromSecondsText(const std::string& Text);
+// The same, or nothing for a text that is not a number (empty, a sign or
+// a separator alone, while the user types).
+std::optional<Word> DelayOfSecondsText(const std::string& Text);
 
 // The application title the window sets at start-up; the caption is this
 // followed by " - " and the file name, or " - [UNTITLED]".
@@ -125,6 +130,9 @@ class TfrmGifMain : public TForm {
 
   // --- Components, bound by name from the form description ----------------------------
   widgets::TWsListView* lvFiles = nullptr;
+  // The properties and the preview below the frame list, as high as the
+  // properties need; the list takes the rest of the window's height.
+  widgets::TWsPanel* pnlBottom = nullptr;
   widgets::TWsPanel* pnlProperties = nullptr;
   widgets::TWsPageControl* pcPreview = nullptr;
   widgets::TWsTabSheet* tsPreview = nullptr;
@@ -250,11 +258,13 @@ class TfrmGifMain : public TForm {
   // The files chosen in dlgOpen2 become frames after the selected row.
   virtual void InsertFrames();
   // One picture file into the animation: a GIF with several frames through
-  // AppendGifFrames, any other picture as one frame, at InsertPosition or,
-  // for the wizard, at the end (no delay set, row appended). Sel is the
-  // row selected when the command began. A file that cannot be read is
-  // told to the user and skipped.
-  void InsertPictureFile(const std::string& File, Integer Sel, bool FromWizard);
+  // AppendGifFrames, any other picture as one frame, at Position (-1:
+  // InsertPosition) or, for the wizard, at the end (no delay set, row
+  // appended). Sel is the row selected when the command began. A file that
+  // cannot be read is told to the user and skipped. Returns the index of
+  // the one frame inserted, or -1.
+  Integer InsertPictureFile(const std::string& File, Integer Sel, bool FromWizard,
+                            Integer Position = -1);
   // The frames of a GIF file appended (the Document has frames), or the
   // file becomes the animation (it has none).
   void AppendGifFrames(const std::string& File);
@@ -349,14 +359,22 @@ class TfrmGifMain : public TForm {
   void lvFilesMouseDown(TObject* Sender, TMouseButton Button, TShiftState Shift, Integer X,
                         Integer Y);
   // The typed delay (seconds, read from the decimal text) for every
-  // selected frame.
+  // selected frame; a text that is no number yet (the user empties the
+  // box to type anew) changes nothing.
   void spinDelayChange(TObject* Sender);
+  // Leaving the delay box empty shows the first selected frame's delay
+  // again; any other text is clamped by the box and applied.
+  void spinDelayExit(TObject* Sender);
   // The chosen disposal for every selected frame.
   void cboDisposalChange(TObject* Sender);
   // The loop setting into the Document (a change the user makes marks it
   // modified; one made while opening a file writes nothing).
   void optLoopForeverClick(TObject* Sender);
+  // A play count that is no number yet changes nothing; a number is
+  // clamped to the box's range when it is used.
   void spinPlayTimesChange(TObject* Sender);
+  // Leaving the play count empty shows the animation's count again.
+  void spinPlayTimesExit(TObject* Sender);
   // Every frame's transparency follows the box.
   void chkAnimationTransClick(TObject* Sender);
   // "Select &Color From Image...": the palette dialog (transparent colour)
@@ -428,12 +446,15 @@ class TfrmGifMain : public TForm {
 
   // A close request that came while a command ran.
   void CloseIfAsked();
+  // The bars' shortcuts give way to a focused text box for the keys it
+  // acts on itself (select all, copy, cut, paste, undo, delete).
+  void BarBeforeShortCut(toolbars::TcbBarManager* Sender, TShortCut ShortCut, bool& Allow);
 
   Integer FCommandDepth = 0;
   bool FCloseAsked = false;
   std::unique_ptr<TPictorFileReader> FPictureReader;
   std::vector<gif::TGIFImage*> FImagesInEvent;
-  std::string FPictureFilter;  // dlgOpen2's filter as described
+  std::string FPictureFilter;  // dlgOpen2's filter for pictures
   // The tab's painter (its slot), the animation it plays (the Document or
   // the prepared copy, owned), and Documents waiting to be freed.
   gif::TGIFPainter* FPlayPainter = nullptr;

@@ -3,6 +3,7 @@
 // removing and moving frames, and the frame list's popup. Each change
 // stops a playing preview and plays again afterwards.
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,7 @@
 #include "platform/forms/std_ctrls.h"
 #include "platform/graphics/bitmap.h"
 #include "platform/graphics/picture.h"
+#include "platform/rtl/sysutils.h"
 #include "platform/user/input.h"
 #include "toolbars/bar_button.h"
 #include "toolbars/bar_popup_menu.h"
@@ -157,13 +159,20 @@ TfrmGifMain::TPreviewPause::~TPreviewPause() {
 
 void TfrmGifMain::spinDelayChange(TObject* Sender) {
   if (SuppressDelay || Document == nullptr) return;
+  const std::optional<Word> Delay = DelayOfSecondsText(spinDelay->GetText());
+  if (!Delay) return;
   TPreviewPause Pause(this);
-  const Word Delay = DelayFromSecondsText(spinDelay->GetText());
   for (Integer Row : SelectedRows())
     if (gif::TGIFSubImage* Frame = FrameOfRow(Row)) {
-      SetFrameDelay(Frame, Delay);
+      SetFrameDelay(Frame, *Delay);
       Modified = true;
     }
+}
+
+void TfrmGifMain::spinDelayExit(TObject* Sender) {
+  // The box clamps a number itself once this returns.
+  if (Document == nullptr || DelayOfSecondsText(spinDelay->GetText())) return;
+  ShowSelectedFrame();
 }
 
 void TfrmGifMain::cboDisposalChange(TObject* Sender) {
@@ -192,7 +201,20 @@ void TfrmGifMain::optLoopForeverClick(TObject* Sender) {
   if (Document->GetImages()->GetCount() > 0) Modified = true;
 }
 
-void TfrmGifMain::spinPlayTimesChange(TObject* Sender) { optLoopForeverClick(Sender); }
+void TfrmGifMain::spinPlayTimesChange(TObject* Sender) {
+  double Typed = 0;
+  if (!TryStrToFloat(spinPlayTimes->GetText(), Typed)) return;
+  optLoopForeverClick(Sender);
+}
+
+void TfrmGifMain::spinPlayTimesExit(TObject* Sender) {
+  double Typed = 0;
+  if (Document == nullptr || TryStrToFloat(spinPlayTimes->GetText(), Typed)) return;
+  const bool Saved = SuppressLoop;
+  SuppressLoop = true;
+  spinPlayTimes->SetValue(GetLoopCount(Document));
+  SuppressLoop = Saved;
+}
 
 void TfrmGifMain::chkAnimationTransClick(TObject* Sender) {
   if (Document == nullptr) return;  // still being read

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "editor/file_utils.h"
+#include "editor/gif_routines.h"
 #include "platform/graphics/bitmap.h"
 #include "platform/rtl/published.h"
 #include "platform/rtl/resources.h"
@@ -47,6 +48,7 @@ void TfrmNewGifWizard::FormCreate(TObject* Sender) {
     Page->SetVisible(false);
   }
   ImageFolder = ProgramFolder() + "images/";
+  dlgOpen2->SetFilter(PictureFilter());
   FCurrentPage = pgLoop;
   ShowPage();
 }

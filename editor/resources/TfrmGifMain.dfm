@@ -2,7 +2,7 @@ object frmGifMain: TfrmGifMain
   Left = 0
   Top = 0
   Width = 535
-  Height = 441
+  Height = 520
   Caption = 'Morvane Zandrel'
   Constraints.MinHeight = 441
   Constraints.MinWidth = 535
@@ -15,7 +15,7 @@ object frmGifMain: TfrmGifMain
   OnShow = FormShow
   object StatusBar: TStatusBar
     Left = 0
-    Top = 384
+    Top = 474
     Width = 527
     Height = 19
     Align = alBottom
@@ -41,169 +41,223 @@ object frmGifMain: TfrmGifMain
       Visible = False
     end
   end
-  object pnlProperties: TWsPanel
+  object pnlBottom: TWsPanel
     Left = 0
-    Top = 202
-    Width = 262
-    Height = 234
-    Align = alLeft
-    FrameController = fcFrames
-    TabOrder = 0
-    object grpFrameProperties: TWsGroupBox
-      Left = 4
-      Top = 2
-      Width = 254
-      Height = 74
-      Caption = 'Frame Properties'
+    Top = 212
+    Width = 527
+    Height = 262
+    Align = alBottom
+    BorderOuter = fsNone
+    TabOrder = 1
+    object pnlProperties: TWsPanel
+      Left = 0
+      Top = 0
+      Width = 262
+      Height = 262
+      Align = alLeft
       FrameController = fcFrames
       TabOrder = 0
-      object lblDelay1: TLabel
-        Left = 10
-        Top = 22
-        Width = 40
-        Height = 13
-        Caption = '&Delay:'
-        FocusControl = spinDelay
-      end
-      object lblDelay2: TLabel
-        Left = 142
-        Top = 22
-        Width = 50
-        Height = 13
-        Caption = 'Seconds'
-      end
-      object lblDisposal: TLabel
-        Left = 10
-        Top = 48
-        Width = 50
-        Height = 13
-        Caption = 'Di&sposal:'
-        FocusControl = cboDisposal
-      end
-      object spinDelay: TWsSpinEdit
-        Left = 66
-        Top = 18
-        Width = 70
-        Height = 21
-        AllowKeyEdit = True
-        Decimals = 2
+      object grpFrameProperties: TWsGroupBox
+        Left = 4
+        Top = 2
+        Width = 254
+        Height = 74
+        Caption = 'Frame Properties'
         FrameController = fcFrames
-        Increment = 0.1
-        IntegersOnly = False
-        Max = 655.35
         TabOrder = 0
-        OnChange = spinDelayChange
+        object lblDelay1: TLabel
+          Left = 10
+          Top = 22
+          Width = 40
+          Height = 13
+          Caption = '&Delay:'
+          FocusControl = spinDelay
+        end
+        object lblDelay2: TLabel
+          Left = 142
+          Top = 22
+          Width = 50
+          Height = 13
+          Caption = 'Seconds'
+        end
+        object lblDisposal: TLabel
+          Left = 10
+          Top = 48
+          Width = 50
+          Height = 13
+          Caption = 'Di&sposal:'
+          FocusControl = cboDisposal
+        end
+        object spinDelay: TWsSpinEdit
+          Left = 66
+          Top = 18
+          Width = 70
+          Height = 21
+          AllowBlank = True
+          AllowKeyEdit = True
+          Decimals = 2
+          FrameController = fcFrames
+          Increment = 0.1
+          IntegersOnly = False
+          Max = 655.35
+          TabOrder = 0
+          OnChange = spinDelayChange
+          OnExit = spinDelayExit
+        end
+        object cboDisposal: TWsComboBox
+          Left = 82
+          Top = 44
+          Width = 130
+          Height = 21
+          Style = csDropDownList
+          FrameController = fcFrames
+          Text = 'None'
+          Items.Strings = (
+            'None'
+            'Don''t Remove'
+            'Background'
+            'Previous')
+          ItemIndex = 0
+          TabOrder = 1
+          OnChange = cboDisposalChange
+        end
       end
-      object cboDisposal: TWsComboBox
-        Left = 82
-        Top = 44
-        Width = 130
-        Height = 21
-        Style = csDropDownList
+      object grpAnimationProperties: TWsGroupBox
+        Left = 4
+        Top = 78
+        Width = 254
+        Height = 180
+        Caption = 'Animation Properties'
         FrameController = fcFrames
-        Text = 'None'
-        Items.Strings = (
-          'None'
-          'Don''t Remove'
-          'Background'
-          'Previous')
-        ItemIndex = 0
         TabOrder = 1
-        OnChange = cboDisposalChange
+        object lblPlayTimes: TLabel
+          Left = 142
+          Top = 44
+          Width = 40
+          Height = 13
+          Caption = 'Time(s)'
+          Enabled = False
+        end
+        object lblTransparent: TLabel
+          Left = 10
+          Top = 96
+          Width = 96
+          Height = 13
+          Caption = 'Transparent Color:'
+          Enabled = False
+        end
+        object shpTransColor: TShape
+          Left = 130
+          Top = 94
+          Width = 24
+          Height = 16
+          Enabled = False
+        end
+        object optLoopForever: TWsRadioButton
+          Left = 10
+          Top = 20
+          Width = 120
+          Height = 17
+          Caption = 'Loop &Forever'
+          Checked = True
+          TabOrder = 0
+          OnClick = optLoopForeverClick
+        end
+        object optLoopSpecified: TWsRadioButton
+          Left = 10
+          Top = 42
+          Width = 50
+          Height = 17
+          Caption = '&Play'
+          TabOrder = 1
+          OnClick = optLoopForeverClick
+        end
+        object spinPlayTimes: TWsSpinEdit
+          Left = 66
+          Top = 40
+          Width = 70
+          Height = 21
+          AllowBlank = True
+          AllowKeyEdit = True
+          Enabled = False
+          FrameController = fcFrames
+          Max = 65536
+          TabOrder = 2
+          OnChange = spinPlayTimesChange
+          OnExit = spinPlayTimesExit
+        end
+        object chkAnimationTrans: TWsCheckBox
+          Left = 10
+          Top = 70
+          Width = 160
+          Height = 17
+          Caption = 'Use Image Transparency'
+          TabOrder = 3
+          OnClick = chkAnimationTransClick
+        end
+        object btnSelectTransColor: TWsButton
+          Left = 10
+          Top = 116
+          Width = 234
+          Height = 25
+          Caption = 'Select &Color From Image...'
+          Enabled = False
+          Hint = 'Select Color From Image'
+          TabOrder = 4
+          OnClick = btnSelectTransColorClick
+        end
+        object btnSelectFrameTransColor: TWsButton
+          Left = 10
+          Top = 146
+          Width = 234
+          Height = 25
+          Caption = 'Select Color From &Frame...'
+          Enabled = False
+          Hint = 'Select Color From Frame'
+          TabOrder = 5
+          OnClick = btnSelectFrameTransColorClick
+        end
       end
     end
-    object grpAnimationProperties: TWsGroupBox
-      Left = 4
-      Top = 78
-      Width = 254
-      Height = 180
-      Caption = 'Animation Properties'
-      FrameController = fcFrames
+    object pcPreview: TWsPageControl
+      Left = 262
+      Top = 202
+      Width = 265
+      Height = 184
+      ActivePage = tsPreview
+      Align = alClient
+      Color = 16119543
+      FlatColor = 10263441
+      HotTrackColor = 3983359
+      HotTrackColorType = htctActual
+      ParentColor = False
+      TabColors.HighlightBar = 3983359
+      TabIndex = 0
       TabOrder = 1
-      object lblPlayTimes: TLabel
-        Left = 142
-        Top = 44
-        Width = 40
-        Height = 13
-        Caption = 'Time(s)'
-        Enabled = False
-      end
-      object lblTransparent: TLabel
-        Left = 10
-        Top = 96
-        Width = 96
-        Height = 13
-        Caption = 'Transparent Color:'
-        Enabled = False
-      end
-      object shpTransColor: TShape
-        Left = 130
-        Top = 94
-        Width = 24
-        Height = 16
-        Enabled = False
-      end
-      object optLoopForever: TWsRadioButton
-        Left = 10
-        Top = 20
-        Width = 120
-        Height = 17
-        Caption = 'Loop &Forever'
-        Checked = True
-        TabOrder = 0
-        OnClick = optLoopForeverClick
-      end
-      object optLoopSpecified: TWsRadioButton
-        Left = 10
-        Top = 42
-        Width = 50
-        Height = 17
-        Caption = '&Play'
-        TabOrder = 1
-        OnClick = optLoopForeverClick
-      end
-      object spinPlayTimes: TWsSpinEdit
-        Left = 66
-        Top = 40
-        Width = 70
-        Height = 21
-        AllowKeyEdit = True
-        Enabled = False
-        FrameController = fcFrames
-        Max = 65536
-        TabOrder = 2
-        OnChange = spinPlayTimesChange
-      end
-      object chkAnimationTrans: TWsCheckBox
-        Left = 10
-        Top = 70
-        Width = 160
-        Height = 17
-        Caption = 'Use Image Transparency'
-        TabOrder = 3
-        OnClick = chkAnimationTransClick
-      end
-      object btnSelectTransColor: TWsButton
-        Left = 10
-        Top = 116
-        Width = 234
-        Height = 25
-        Caption = 'Select &Color From Image...'
-        Enabled = False
-        Hint = 'Select Color From Image'
-        TabOrder = 4
-        OnClick = btnSelectTransColorClick
-      end
-      object btnSelectFrameTransColor: TWsButton
-        Left = 10
-        Top = 146
-        Width = 234
-        Height = 25
-        Caption = 'Select Color From &Frame...'
-        Enabled = False
-        Hint = 'Select Color From Frame'
-        TabOrder = 5
-        OnClick = btnSelectFrameTransColorClick
+      object tsPreview: TWsTabSheet
+        Caption = 'Preview - Frame 1'
+        Color = 16119543
+        object imgPreview: TImage
+          Left = 0
+          Top = 0
+          Width = 105
+          Height = 105
+          Hint = 'Image Preview'
+          Align = alClient
+          AutoSize = True
+          Center = True
+        end
+        object ImageGIF: TImage
+          Left = 0
+          Top = 0
+          Width = 105
+          Height = 105
+          Hint = 'Image Preview'
+          Align = alClient
+          AutoSize = True
+          Center = True
+          Visible = False
+        end
       end
     end
   end
@@ -225,9 +279,9 @@ object frmGifMain: TfrmGifMain
     Filter = 'AVI Animations (*.avi)|*.avi'
   end
   object dlgOpen2: TOpenDialog
-    Filter = 'All (*.gif;*.jpg;*.jpeg;*.bmp;*.ico;*.emf;*.wmf)|*.gif;*.jpg;*.jpeg;*.bmp;*.ico;*.emf;*.wmf|GIF Image (*.gif)|*.gif|JPEG Image File (*.jpg)|*.jpg|JPEG Image File (*.jpeg)|*.jpeg|Bitmaps (*.bmp)|*.bmp|Icons (*.ico)|*.ico|Enhanced Metafiles (*.emf)|*.emf|'
   end
   object cbBarManager1: TcbBarManager
+    AllowCallFromAnotherForm = True
     Bars = <
       item
         AllowClose = False
@@ -667,8 +721,8 @@ object frmGifMain: TfrmGifMain
     Left = 0
     Top = 52
     Width = 527
-    Height = 150
-    Align = alTop
+    Height = 160
+    Align = alClient
     Columns = <
       item
         Caption = 'Frame'
@@ -687,47 +741,6 @@ object frmGifMain: TfrmGifMain
     ViewStyle = vsReport
     OnMouseDown = lvFilesMouseDown
     OnSelectItem = lvFilesSelectItem
-  end
-  object pcPreview: TWsPageControl
-    Left = 262
-    Top = 202
-    Width = 265
-    Height = 184
-    ActivePage = tsPreview
-    Align = alClient
-    Color = 16119543
-    FlatColor = 10263441
-    HotTrackColor = 3983359
-    HotTrackColorType = htctActual
-    ParentColor = False
-    TabColors.HighlightBar = 3983359
-    TabIndex = 0
-    TabOrder = 2
-    object tsPreview: TWsTabSheet
-      Caption = 'Preview - Frame 1'
-      Color = 16119543
-      object imgPreview: TImage
-        Left = 0
-        Top = 0
-        Width = 105
-        Height = 105
-        Hint = 'Image Preview'
-        Align = alClient
-        AutoSize = True
-        Center = True
-      end
-      object ImageGIF: TImage
-        Left = 0
-        Top = 0
-        Width = 105
-        Height = 105
-        Hint = 'Image Preview'
-        Align = alClient
-        AutoSize = True
-        Center = True
-        Visible = False
-      end
-    end
   end
   object pumFrames: TcbBarPopupMenu
     BarManager = cbBarManager1

@@ -25,6 +25,7 @@ object frmGifOptimize: TfrmGifOptimize
     Width = 75
     Height = 25
     Caption = 'Next'
+    Default = True
     TabOrder = 4
     OnClick = btnNextClick
   end
@@ -35,7 +36,6 @@ object frmGifOptimize: TfrmGifOptimize
     Height = 25
     Cancel = True
     Caption = 'Cancel'
-    Default = True
     TabOrder = 5
     OnClick = btnCancelClick
   end

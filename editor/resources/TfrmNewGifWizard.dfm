@@ -55,6 +55,7 @@ object frmNewGifWizard: TfrmNewGifWizard
       Top = 76
       Width = 70
       Height = 21
+      AllowKeyEdit = True
       Enabled = False
       Max = 65535
       MaxLength = 5
@@ -223,7 +224,6 @@ object frmNewGifWizard: TfrmNewGifWizard
     OnClick = btnCancelClick
   end
   object dlgOpen2: TOpenDialog
-    Filter = 'All (*.gif;*.jpg;*.jpeg;*.bmp;*.ico;*.emf;*.wmf)|*.gif;*.jpg;*.jpeg;*.bmp;*.ico;*.emf;*.wmf|GIF Image (*.gif)|*.gif|JPEG Image File (*.jpg)|*.jpg|JPEG Image File (*.jpeg)|*.jpeg|Bitmaps (*.bmp)|*.bmp|Icons (*.ico)|*.ico|Enhanced Metafiles (*.emf)|*.emf'
     Options = [ofHideReadOnly, ofAllowMultiSelect, ofEnableSizing]
   end
 end

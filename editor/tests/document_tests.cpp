@@ -19,6 +19,7 @@
 #include "platform/rtl/streams.h"
 #include "platform/rtl/sysutils.h"
 #include "testing/picture_support.h"
+#include "testing/run_program.h"
 
 namespace editortest {
 namespace {
@@ -164,8 +165,10 @@ TEST_F(DocumentTest, InsertedPicturesGoAfterTheSelectedRowAndStaySelected) {
        5,
        {1},
        {"A.bmp", "B.bmp", "C.bmp"},
-       {"8 x 6", "8 x 6", "3 x 3", "5 x 5", "4 x 4", "8 x 6", "8 x 6", "8 x 6"},
+       {"8 x 6", "8 x 6", "3 x 3", "4 x 4", "5 x 5", "8 x 6", "8 x 6", "8 x 6"},
        {2, 3, 4}},
+      {"after the last row", 5, {4}, {"A.bmp", "B.bmp", "C.bmp"},
+       {"8 x 6", "8 x 6", "8 x 6", "8 x 6", "8 x 6", "3 x 3", "4 x 4", "5 x 5"}, {5, 6, 7}},
       {"second to last", 5, {3}, {"A.bmp"}, {"8 x 6", "8 x 6", "8 x 6", "8 x 6", "8 x 6", "3 x 3"},
        {5}},
       {"none selected", 5, {}, {"A.bmp"}, {"3 x 3", "8 x 6", "8 x 6", "8 x 6", "8 x 6", "8 x 6"},
@@ -368,16 +371,60 @@ TEST_F(DocumentTest, FilesThatCannotBeReadAreToldAndSkipped) {
     std::ofstream Out(FFiles / "two.gif", std::ios::binary);
     Out << "GIF89a\x08\x00";  // cut short
   }
-  for (const char* Name : {"x.jpeg", "y.emf"}) std::ofstream(FFiles / Name) << "data";
+  for (const char* Name : {"x.xyz", "y.doc"}) std::ofstream(FFiles / Name) << "data";
   TDocumentMain* Form = MakeDocumentMain();
   const std::vector<std::string> Boxes =
-      Insert(Form, {"one.gif", "two.gif", "three.gif", "x.jpeg", "y.emf"});
+      Insert(Form, {"one.gif", "two.gif", "three.gif", "x.xyz", "y.doc"});
   ASSERT_EQ(Boxes.size(), 3u);
   EXPECT_NE(Boxes[0].find(Format(sErrorLoading, {FFiles / "two.gif"})), std::string::npos);
-  EXPECT_NE(Boxes[1].find("x.jpeg is an unrecognized file type!"), std::string::npos);
-  EXPECT_NE(Boxes[2].find("y.emf is an unrecognized file type!"), std::string::npos);
+  EXPECT_NE(Boxes[1].find("x.xyz is an unrecognized file type!"), std::string::npos);
+  EXPECT_NE(Boxes[2].find("y.doc is an unrecognized file type!"), std::string::npos);
   ExpectRowsMatchFrames(Form, {"one.gif", "three.gif"});
   EXPECT_TRUE(Form->HasDocument);
+}
+
+// Pictures in the formats the dialog offers go in, whatever the case of
+// their extension.
+TEST_F(DocumentTest, EveryOfferedPictureFormatInserts) {
+  if (!ztest::HaveImageMagick()) GTEST_SKIP() << "ImageMagick is not installed";
+  const std::vector<std::string> Names{"a.jpeg", "b.jpe", "c.tiff", "d.pnm", "e.PNG", "f.tga", "g.pcx"};
+  for (const std::string& Name : Names)
+    ASSERT_EQ(ztest::RunProgram({"convert", "-size", "8x6", "xc:#3366CC", FFiles / Name}).Status, 0)
+        << Name;
+  TDocumentMain* Form = MakeDocumentMain();
+  for (const std::string& Name : Names) EXPECT_TRUE(Insert(Form, {Name}).empty()) << Name;
+  ExpectRowsMatchFrames(Form, Names);
+}
+
+// Pictures whose colours no one map holds: the question comes once for
+// the command, and its answer holds for every picture of it.
+TEST_F(DocumentTest, TheColourMapQuestionComesOncePerInsert) {
+  if (!ztest::HaveImageMagick()) GTEST_SKIP() << "ImageMagick is not installed";
+  std::vector<std::string> Names;
+  for (const char* Blue : {"0.1", "0.5", "0.9"}) {
+    Names.push_back(std::string("colours") + Blue + ".bmp");
+    ASSERT_EQ(ztest::RunProgram({"convert", "-size", "15x15", "xc:", "-channel", "R", "-fx", "i/w",
+                                 "-channel", "G", "-fx", "j/h", "-channel", "B", "-fx", Blue,
+                                 "+channel", "-type", "TrueColor", "BMP3:" + FFiles / Names.back()})
+                  .Status,
+              0);
+  }
+  TDocumentMain* Form = MakeDocumentMain();
+  WriteGif(FFiles / "anim.gif", 2, 15, 15);
+  ASSERT_TRUE(Form->LoadAnimation(FFiles / "anim.gif"));
+  // Each box is answered No; a second box would be left to the guard.
+  int Asked = 0;
+  TUITest::AnswerNextMessageBox(IDNO, [&](const std::string&, const std::string& Text) {
+    ++Asked;
+    EXPECT_EQ(Text, sReduceToOneMap);
+    TUITest::AnswerNextMessageBox(IDNO, [&](const std::string&, const std::string&) { ++Asked; });
+  });
+  TUITest::AnswerNextFileDialog(Quoted(Names));
+  Form->RunCommand(cmdInsertFrame);
+  SetMessageBoxHook(nullptr);
+  EXPECT_EQ(Asked, 1);
+  ExpectRowsMatchFrames(Form, {"anim.gif", "anim.gif", "colours0.1.bmp", "colours0.5.bmp",
+                               "colours0.9.bmp"});
 }
 
 TEST_F(DocumentTest, AFailedOpenChangesNothing) {

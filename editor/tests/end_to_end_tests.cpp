@@ -199,6 +199,25 @@ class EndToEndTest : public LiveMainTest {
   bool FAliased = false;
 };
 
+// The window's shortcuts work while the floating preview has the focus.
+TEST_F(EndToEndTest, ShortcutsWorkFromTheFloatingPreview) {
+  TLiveMain* Form = StartAsTheProgramDoes();
+  ClickToolbar(Form, Form->btnTogglePreviewWindow);
+  ASSERT_NE(GifPreviewWindow(), nullptr);
+  // The user clicks the floating window.
+  TUITest::Click(GifPreviewWindow());
+  TUITest::RunUntilIdle();
+  ASSERT_EQ(GetActiveWindow(), GifPreviewWindow()->GetHandle());
+  ASSERT_EQ(GetFocus(), GifPreviewWindow()->GetHandle());
+  std::string Shown;
+  TUITest::AnswerNextFileDialog("", [&Shown](const std::string& Caption, const std::string&) {
+    Shown = Caption;
+  });
+  TUITest::PressKey('O', TShiftState{ssCtrl});
+  TUITest::RunUntilIdle();
+  EXPECT_EQ(Shown, "Open");
+}
+
 TEST_F(EndToEndTest, TheWholeRoad) {
   if (!ztest::HaveImageMagick()) GTEST_SKIP() << "ImageMagick is not installed";
   const bool HaveFfmpeg = ztest::RunProgram({"ffmpeg", "-version"}).Status == 0 &&
@@ -294,9 +313,9 @@ TEST_F(EndToEndTest, TheWholeRoad) {
   TUITest::RunUntilIdle();
   EXPECT_EQ(Asked, 1);
   EXPECT_TRUE(Form->Modified);
-  std::vector<std::string> Expected = {"first.png", "second.jpg", "p.gif", "p.wmf",
-                                       "p.tif",     "p.tga",      "p.png", "p.ppm",
-                                       "p.pcx",     "p.ico",      "p.jpg", "p.bmp"};
+  std::vector<std::string> Expected = {"first.png", "second.jpg", "p.gif", "p.jpg",
+                                       "p.bmp",     "p.ico",      "p.pcx", "p.ppm",
+                                       "p.png",     "p.tga",      "p.tif", "p.wmf"};
   ExpectRowsMatchFrames(Form, Expected);
   // The animation takes the size of each larger picture in turn: the last
   // one, the TIFF file, leaves it 12 x 30.
@@ -535,7 +554,7 @@ TEST_F(EndToEndTest, TheWholeRoad) {
   Form->RunCommand(cmdImportAvi);
   TUITest::RunUntilIdle();
   ASSERT_EQ(Form->Document->GetImages()->GetCount(), 5);
-  EXPECT_EQ(Form->FrameRowCount(), 5);
+  ExpectRowsMatchFrames(Form, std::vector<std::string>(5, "clip.avi"));
   EXPECT_TRUE(Form->Modified);
   EXPECT_EQ(Form->GetCaption(), "Morvane Zandrel Version 7.0 - [UNTITLED]");
   EXPECT_TRUE(Form->optLoopForever->GetChecked());

@@ -5,6 +5,10 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <string>
+#include <vector>
+
 #include "editor/editor_messages.h"
 #include "editor/tests/editor_test_support.h"
 #include "platform/forms/controls.h"
@@ -27,10 +31,53 @@ TEST_F(EditorTest, FileTypesComeFromTheExtensionTable) {
     const char* Name;
     Integer Type;
   };
-  for (const Case& C : {Case{"ANIM.GIF", 0}, Case{"photo.Png", 11}, Case{"photo.jpeg", 20},
-                        Case{"drawing.emf", 20}, Case{"README", 20}, Case{"/my.pictures/clip", 20},
-                        Case{"/my.gif/clip", 20}, Case{"archive.tar.bmp", 2}, Case{"", 20}})
+  // Every other extension the image library reads goes to it.
+  for (const Case& C : {Case{"ANIM.GIF", 0}, Case{"photo.Png", 11}, Case{"photo.jpeg", 19},
+                        Case{"photo.JPE", 19}, Case{"scan.tiff", 19}, Case{"grey.pnm", 19},
+                        Case{"drawing.emf", 19}, Case{"clip.xyz", 20}, Case{"README", 20},
+                        Case{"/my.pictures/clip", 20}, Case{"/my.gif/clip", 20},
+                        Case{"archive.tar.bmp", 2}, Case{"", 20}})
     EXPECT_EQ(FileTypeOfName(C.Name), C.Type) << C.Name;
+}
+
+// The picture dialogs offer every extension the image library reads, in
+// "All pictures" and in its format's entry, and every one offered is
+// taken; "All files" comes last.
+TEST_F(EditorTest, ThePictureFilterOffersEveryPictureTheEditorTakes) {
+  std::vector<std::string> Parts;
+  const std::string Filter = PictureFilter();
+  for (size_t Start = 0;;) {
+    const size_t Bar = Filter.find('|', Start);
+    Parts.push_back(Filter.substr(Start, Bar - Start));
+    if (Bar == std::string::npos) break;
+    Start = Bar + 1;
+  }
+  ASSERT_EQ(Parts.size() % 2, 0u);
+  ASSERT_GE(Parts.size(), 8u);
+  EXPECT_EQ(Parts[0].rfind("All pictures (", 0), 0u);
+  EXPECT_EQ(Parts[2].rfind("CompuServe Bitmap (*.gif)", 0), 0u);  // the editor's own first
+  EXPECT_EQ(Parts[Parts.size() - 2], "All files (*.*)");
+  EXPECT_EQ(Parts.back(), "*.*");
+  auto Patterns = [](const std::string& List) {
+    std::vector<std::string> Out;
+    for (size_t Start = 0;;) {
+      const size_t Semi = List.find(';', Start);
+      Out.push_back(List.substr(Start, Semi - Start));
+      if (Semi == std::string::npos) return Out;
+      Start = Semi + 1;
+    }
+  };
+  const std::vector<std::string> All = Patterns(Parts[1]);
+  for (size_t i = 2; i + 2 < Parts.size(); i += 2)
+    for (const std::string& Pattern : Patterns(Parts[i + 1])) {
+      ASSERT_EQ(Pattern.rfind("*.", 0), 0u) << Pattern;
+      EXPECT_NE(FileTypeOfName("a" + Pattern.substr(1)), ftUnknown) << Pattern;
+      EXPECT_NE(std::find(All.begin(), All.end(), Pattern), All.end()) << Pattern;
+    }
+  for (const char* Wanted : {"*.gif", "*.jpg", "*.jpeg", "*.jpe", "*.JPG", "*.tif", "*.tiff",
+                             "*.png", "*.pcx", "*.tga", "*.pbm", "*.pgm", "*.ppm", "*.pnm",
+                             "*.bmp", "*.ico", "*.wmf", "*.emf"})
+    EXPECT_NE(std::find(All.begin(), All.end(), Wanted), All.end()) << Wanted;
 }
 
 // The image library's picture component, as the main window hands it over.

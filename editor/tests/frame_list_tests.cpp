@@ -43,7 +43,69 @@ TEST_F(MainFormTest, TheFrameListIsAReportOfWholeRowsBelowTheBars) {
   EXPECT_EQ(Form->FrameRowCount(), 0);
   // The menu bar and toolbar stay above the list, the properties below it.
   EXPECT_GT(List->GetTop(), 0);
-  EXPECT_EQ(Form->pnlProperties->GetTop(), List->GetTop() + List->GetHeight());
+  EXPECT_EQ(Form->pnlBottom->GetTop(), List->GetTop() + List->GetHeight());
+}
+
+// Every control of the property panels lies whole inside the window's
+// client area above the status bar, at the window's first size and at its
+// smallest; height the window gains goes to the frame list alone.
+TEST_F(MainFormTest, EveryPanelControlShowsAndTheListTakesTheHeight) {
+  TRecordingMain* Form = MakeForm();
+  auto ExpectEveryControlShown = [Form](const char* Size) {
+    SCOPED_TRACE(Size);
+    TUITest::RunUntilIdle();
+    const Integer StatusTop = Form->StatusBar->GetTop();
+    ASSERT_GT(StatusTop, 0);
+    std::vector<TControl*> Pending{Form->pnlProperties};
+    Integer Checked = 0;
+    while (!Pending.empty()) {
+      TControl* Control = Pending.back();
+      Pending.pop_back();
+      if (auto* Parent = dynamic_cast<TWinControl*>(Control))
+        for (Integer i = 0; i < Parent->GetControlCount(); ++i) Pending.push_back(Parent->GetControl(i));
+      const TPoint TopLeft = Form->ScreenToClient(Control->ClientToScreen(TPoint{0, 0}));
+      const TRect Shown{TopLeft.X, TopLeft.Y, TopLeft.X + Control->GetWidth(),
+                        TopLeft.Y + Control->GetHeight()};
+      EXPECT_GE(Shown.Left, 0) << Control->GetName();
+      EXPECT_GE(Shown.Top, Form->lvFiles->GetTop() + Form->lvFiles->GetHeight()) << Control->GetName();
+      EXPECT_LE(Shown.Right, Form->GetClientWidth()) << Control->GetName();
+      EXPECT_LE(Shown.Bottom, StatusTop) << Control->GetName();
+      ++Checked;
+    }
+    EXPECT_GT(Checked, 15);
+    // The list keeps room for a few rows even at the smallest size.
+    EXPECT_GE(Form->lvFiles->GetHeight(), 80);
+  };
+  ExpectEveryControlShown("first size");
+  EXPECT_GE(Form->lvFiles->GetHeight(), 150);
+  Form->SetBounds(0, 0, 100, 100);  // the constraints keep the smallest size
+  ExpectEveryControlShown("smallest size");
+  const Integer ListHeight = Form->lvFiles->GetHeight();
+  const Integer BottomHeight = Form->pnlBottom->GetHeight();
+  Form->SetBounds(0, 0, Form->GetWidth(), Form->GetHeight() + 300);
+  TUITest::RunUntilIdle();
+  EXPECT_EQ(Form->lvFiles->GetHeight(), ListHeight + 300);
+  EXPECT_EQ(Form->pnlBottom->GetHeight(), BottomHeight);
+}
+
+// The wheel over the frame list scrolls it, wherever the focus is.
+TEST_F(MainFormTest, TheWheelOverTheFrameListScrollsIt) {
+  TRecordingMain* Form = MakeForm();
+  Form->HasDocument = true;
+  AddRows(Form, 40);
+  Select(Form, {0});
+  Form->UpdateCommandStates();
+  Form->spinDelay->SetFocus();
+  TUITest::RunUntilIdle();
+  const std::string Delay = Form->spinDelay->GetText();
+  ASSERT_EQ(Form->lvFiles->GetTopItem()->GetIndex(), 0);
+  TUITest::MouseWheel(Form->lvFiles, 100, 60, -2);  // toward the user: down
+  TUITest::RunUntilIdle();
+  EXPECT_GT(Form->lvFiles->GetTopItem()->GetIndex(), 0);
+  EXPECT_EQ(Form->spinDelay->GetText(), Delay);
+  TUITest::MouseWheel(Form->lvFiles, 100, 60, 2);
+  TUITest::RunUntilIdle();
+  EXPECT_EQ(Form->lvFiles->GetTopItem()->GetIndex(), 0);
 }
 
 TEST_F(MainFormTest, EnablingFollowsTheRowsAndTheSelection) {

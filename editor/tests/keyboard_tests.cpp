@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "editor/tests/main_form_support.h"
+#include "platform/forms/list_view.h"
+#include "platform/forms/menus.h"
 #include "platform/user/input.h"
 #include "toolbars/bar_button.h"
 #include "toolbars/bar_control.h"
@@ -59,6 +61,58 @@ TEST_F(MainFormTest, AltFOpensTheFileMenuAndShortcutsRunTheirCommands) {
     TUITest::PressKey(VK_ESCAPE);
     EXPECT_EQ(FileMenu(), nullptr);
     EXPECT_EQ(toolbars::ActiveBarControl(), nullptr);
+  }
+}
+
+// In a text box the keys it acts on itself are its own: Ctrl+A selects
+// its text, Ctrl+X cuts, Delete deletes; elsewhere they run the window's
+// commands, and the window's other shortcuts run from a text box too.
+TEST_F(MainFormTest, ATextBoxTakesItsOwnKeysBeforeTheShortcuts) {
+  TRecordingMain* Form = MakeForm();
+  Form->HasDocument = true;
+  for (Integer i = 0; i < 3; ++i) {
+    TListItem* Item = Form->lvFiles->GetItems()->Add();
+    Item->SetCaption("Frame " + std::to_string(i + 1) + " - a.gif");
+    Item->GetSubItems()->Add("8 x 6");
+  }
+  Form->lvFiles->GetItems()->GetItem(0)->SetSelected(true);
+  Form->Playing = true;  // so that Ctrl+X has a command to run
+  Form->UpdateCommandStates();
+  TUITest::RunUntilIdle();
+  struct TCase {
+    TWinControl* Focus;
+    Word Key;
+    bool Ctrl;
+    std::vector<Integer> Commands;
+  };
+  const TCase Cases[] = {
+      {Form->spinDelay, 'A', true, {}},
+      {Form->spinDelay, 'X', true, {}},
+      {Form->spinDelay, VK_DELETE, false, {}},
+      {Form->spinDelay, 'O', true, {cmdOpen}},
+      {Form->spinDelay, 'S', true, {cmdSave}},
+      {Form->lvFiles, 'A', true, {cmdSelectAllFrames}},
+      {Form->lvFiles, 'X', true, {cmdPauseAnimation}},
+      {Form->lvFiles, VK_DELETE, false, {cmdRemoveFrame}},
+  };
+  for (const TCase& Case : Cases) {
+    const TShiftState Shift = Case.Ctrl ? TShiftState{ssCtrl} : TShiftState{};
+    SCOPED_TRACE(Case.Focus->GetName() + " " + ShortCutToText(ShortCut(Case.Key, Shift)));
+    Form->SetActiveControl(Case.Focus);
+    Form->spinDelay->SetText("0.25");
+    Form->spinDelay->SetSelStart(0);
+    Form->spinDelay->SetSelLength(0);
+    TUITest::RunUntilIdle();
+    Form->Commands.clear();
+    TUITest::PressKey(Case.Key, Shift);
+    TUITest::RunUntilIdle();
+    EXPECT_EQ(Form->Commands, Case.Commands);
+    if (Case.Focus == Form->spinDelay && Case.Key == 'A') {
+      EXPECT_EQ(Form->spinDelay->GetSelLength(), 4);
+    }
+    if (Case.Focus == Form->spinDelay && Case.Key == VK_DELETE) {
+      EXPECT_EQ(Form->spinDelay->GetText(), ".25");
+    }
   }
 }
 

@@ -190,6 +190,21 @@ TEST_F(NewGifWizardTest, TheLoopChoiceAndTheDelayAreTheAnswers) {
   EXPECT_FALSE(FWizard->spinLoop->GetEnabled());
 }
 
+// The play count takes what is typed into it, as the delay does.
+TEST_F(NewGifWizardTest, ThePlayCountTakesATypedNumber) {
+  TUITest::Click(FWizard->optLoopPlay);
+  TUITest::Click(FWizard->spinLoop);
+  FWizard->spinLoop->SelectAll();
+  TUITest::TypeText("3");
+  TUITest::RunUntilIdle();
+  EXPECT_EQ(FWizard->spinLoop->GetText(), "3");
+  EXPECT_EQ(FWizard->PlayCount(), 3);
+  TUITest::PressKey(VK_BACK);
+  EXPECT_EQ(FWizard->spinLoop->GetText(), "");
+  TUITest::TypeText("12");
+  EXPECT_EQ(FWizard->PlayCount(), 12);
+}
+
 TEST_F(NewGifWizardTest, ThePictures) {
   ztest::TDisplayGuard Display;
   Display.UseFixedMetricFonts();

@@ -9,6 +9,7 @@
 #include "editor/tests/editor_test_support.h"
 #include "gif/gif_extensions.h"
 #include "platform/rtl/streams.h"
+#include "platform/user/input.h"
 #include "testing/golden.h"
 #include "testing/run_program.h"
 #include "testing/temp_folder.h"
@@ -122,6 +123,34 @@ TEST_F(OptimizeWizardTest, PagesAndTheResults) {
   EXPECT_EQ(Time, FormatDownloadTime(static_cast<int64_t>(Before.size()), 1));
   // The wholly transparent frame went with the trimming.
   EXPECT_LT(FDocument.GetImages()->GetCount(), 4);
+}
+
+// Enter goes forward from whatever box has the focus, and finishes on the
+// last page; Escape cancels from any page.
+TEST_F(OptimizeWizardTest, EnterGoesForwardAndEscapeCancels) {
+  MakeDocument();
+  const std::string Before = EncodedBytes(FDocument);
+  for (int Forward = 0; Forward < 3; ++Forward) {
+    SCOPED_TRACE(Forward);
+    EXPECT_FALSE(Run([&](TfrmGifOptimize* Wizard) {
+      for (int i = 0; i < Forward; ++i) TUITest::Click(Wizard->btnNext);
+      TUITest::PressKey(VK_ESCAPE);
+    }));
+    EXPECT_EQ(EncodedBytes(FDocument), Before);
+  }
+  std::string Pages;
+  const bool Finished = Run([&](TfrmGifOptimize* Wizard) {
+    for (widgets::TWsCheckBox* Focus : {Wizard->chkPaletteSort, Wizard->chkTrim}) {
+      Wizard->SetActiveControl(Focus);
+      TUITest::PressKey(VK_RETURN);
+      TUITest::RunUntilIdle();
+      Pages += std::to_string(Wizard->CurrentPage());
+    }
+    TUITest::PressKey(VK_RETURN);
+  });
+  EXPECT_EQ(Pages, "12");
+  EXPECT_TRUE(Finished);
+  EXPECT_NE(EncodedBytes(FDocument), Before);
 }
 
 TEST_F(OptimizeWizardTest, CancelAndTheCloseBoxLeaveTheAnimation) {

@@ -126,6 +126,62 @@ TEST_F(PanelTest, TypingInTheSpinEditsReachesTheFrames) {
   EXPECT_EQ(ExtensionsOf(FrameOf(*Form->Document, 0)), "Loop 5, GCE 210");
 }
 
+// A number box the user empties stays empty while the user types, and
+// nothing changes until it holds a number: emptied, then 7, gives 7. Left
+// empty, it shows what the animation has again; a number past its range
+// is used clamped.
+TEST_F(PanelTest, AnEmptiedNumberBoxWaitsForTheTypedNumber) {
+  TLiveMain* Form = MakeWithFrames(2);
+  Select(Form, {0, 1});
+  Form->spinDelay->SetValue(0.5);
+  Form->optLoopSpecified->SetChecked(true);
+  Form->spinPlayTimes->SetValue(4);
+  TUITest::RunUntilIdle();
+  ASSERT_EQ(ControlOf(Form, 1)->GetDelayTime(), 50);
+  ASSERT_EQ(GetLoopCount(Form->Document), 4);
+  struct TCase {
+    widgets::TWsSpinEdit* Edit;
+    const char* Typed;
+    const char* Text;   // shown after typing
+    Integer Value;      // the frames' delay or the plays, after typing
+    const char* Left;   // shown after the focus leaves
+    Integer LeftValue;  // and the value then
+  };
+  const TCase Cases[] = {
+      {Form->spinDelay, "", "", 50, "0.50", 50},
+      {Form->spinDelay, "7", "7", 700, "7.00", 700},
+      {Form->spinDelay, ".", ".", 700, "7.00", 700},
+      {Form->spinPlayTimes, "", "", 4, "4", 4},
+      {Form->spinPlayTimes, "7", "7", 7, "7", 7},
+      {Form->spinPlayTimes, "99999", "99999", 65536, "65536", 65536},
+  };
+  auto Value = [Form](widgets::TWsSpinEdit* Edit) {
+    return Edit == Form->spinDelay ? Integer(ControlOf(Form, 1)->GetDelayTime())
+                                   : GetLoopCount(Form->Document);
+  };
+  Integer Step = 0;
+  for (const TCase& Case : Cases) {
+    SCOPED_TRACE(std::string(Case.Edit->GetName()) + " '" + Case.Typed + "'");
+    // Each click beside the last: the same place twice at once is a double
+    // click.
+    TUITest::ClickAt(Case.Edit, 10 + 4 * Step++, 8);
+    TUITest::RunUntilIdle();
+    ASSERT_TRUE(Case.Edit->Focused());
+    Case.Edit->SelectAll();
+    TUITest::PressKey(VK_BACK);
+    TUITest::TypeText(Case.Typed);
+    TUITest::RunUntilIdle();
+    EXPECT_EQ(Case.Edit->GetText(), Case.Text);
+    EXPECT_EQ(Value(Case.Edit), Case.Value);
+    TUITest::PressKey(VK_TAB);  // the focus leaves the box
+    TUITest::RunUntilIdle();
+    EXPECT_FALSE(Case.Edit->Focused());
+    EXPECT_EQ(Case.Edit->GetText(), Case.Left);
+    EXPECT_EQ(Value(Case.Edit), Case.LeftValue);
+    EXPECT_EQ(ControlOf(Form, 0)->GetDelayTime(), ControlOf(Form, 1)->GetDelayTime());
+  }
+}
+
 TEST_F(PanelTest, TheLoopControlsStorePlaysMinusOneAndMarkTheChange) {
   struct TCase {
     const char* What;

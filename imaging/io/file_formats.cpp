@@ -145,7 +145,7 @@ struct TRegistry {
         {iftEMF, "Enhanced Windows Metafile", "EMF", ReadMetafile, nullptr, nullptr},
         {iftTGA, "Targa Bitmap", "TGA;TARGA;VDA;ICB;VST;PIX", ReadNoMask<ReadTGAStream>, WriteTGA,
          nullptr},
-        {iftPXM, "Portable Pixmap, GreyMap, BitMap", "PXM;PPM;PGM;PBM", ReadPXM, WritePXM, nullptr},
+        {iftPXM, "Portable Pixmap, GreyMap, BitMap", "PXM;PPM;PGM;PBM;PNM", ReadPXM, WritePXM, nullptr},
         {iftJP2, "JPEG2000", "JP2", ReadJ2000, WriteJP2, nullptr},
         {iftJ2K, "JPEG2000 Code Stream", "J2K;JPC;J2C", ReadJ2000, WriteJ2K, nullptr},
     };

@@ -40,7 +40,8 @@ constexpr TLoadEntry kLoadExtensions[] = {
     {".dib", iftBMP},  {".rle", iftBMP},   {".cur", iftCUR},  {".ico", iftICO},
     {".tga", iftTGA},  {".targa", iftTGA}, {".vda", iftTGA},  {".icb", iftTGA},
     {".vst", iftTGA},  {".win", iftTGA},   {".pxm", iftPXM},  {".ppm", iftPXM},
-    {".pgm", iftPXM},  {".pbm", iftPXM},   {".wmf", iftWMF},  {".emf", iftEMF},
+    {".pgm", iftPXM},  {".pbm", iftPXM},   {".pnm", iftPXM},  {".wmf", iftWMF},
+    {".emf", iftEMF},
 };
 
 // Icons, cursors and metafiles have no writer.

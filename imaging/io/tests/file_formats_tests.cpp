@@ -23,6 +23,7 @@ std::unique_ptr<TPxBitmap> PeerOf(const std::string& Path, TPxFileType Code) {
 TEST(FileFormatRegistry, NamesExtensionsAndLookups) {
   EXPECT_EQ(GetFileExtCount(iftTIFF), 5);
   EXPECT_EQ(GetFileExtCount(iftTGA), 6);
+  EXPECT_EQ(GetFileExt(iftPXM, 4), "PNM");
   EXPECT_EQ(GetFileExtCount(iftUnknown), 0);
   EXPECT_EQ(GetFileExtCount(15), 0);
   EXPECT_EQ(GetFileExt(iftTGA, 0), "TGA");

@@ -47,6 +47,7 @@ TEST_F(PictorIODispatch, SaveAndLoadByName) {
       {"a.JPG", iftJPEG, true, true},  {"a.win", iftTGA, true, true},
       {"a.pix", iftTGA, true, true},   {"a.Png", iftPNG, true, true},
       {"a.dib", iftBMP, true, true},   {"a.pgm", iftPXM, true, true},
+      {"a.pnm", iftPXM, true, true},
       {"a.tiff", iftTIFF, true, true}, {"a.j2c", iftJ2K, true, true},
       {"a.ico", 0, false, true},       {"a.xyz", 0, false, true},
       {"noext", 0, false, true},
