@@ -6,6 +6,7 @@
 #include "editor/file_utils.h"
 #include "editor/new_gif_wizard_form.h"
 #include "editor/tests/dialog_test_support.h"
+#include "platform/user/input.h"
 #include "testing/golden.h"
 #include "testing/picture_support.h"
 

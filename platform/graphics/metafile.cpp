@@ -10,6 +10,7 @@
 #include "platform/graphics/canvas.h"
 #include "platform/graphics/graphics_messages.h"
 #include "platform/rtl/exceptions.h"
+#include "platform/rtl/numeric.h"
 
 namespace plat {
 

@@ -271,6 +271,7 @@ TEST_F(PageControlTest, DraggingTheActiveTabMovesItsPage) {
       if (Diff == ShadowRgb) ++Arrow;
     }
   // An arrow, not the whole rectangle: the triangles left the screen as it was.
+  EXPECT_EQ(Different, Arrow) << "every changed pixel is the marker's";
   EXPECT_GT(Arrow, 10);
   EXPECT_LT(Arrow, Marker.Width() * Marker.Height());
   // The point of the arrow (toward the card) is narrower than its base.
