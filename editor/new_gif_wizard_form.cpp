@@ -41,10 +41,18 @@ void TfrmNewGifWizard::FormCreate(TObject* Sender) {
     Glyph->LoadFromResourceName(HInstance, Name);
     Button->SetGlyph(Glyph.get());
   }
+  // The form's border width is a margin round everything on it: the places
+  // in its description count from inside that margin.
+  const Integer Margin = GetBorderWidth();
+  for (Integer i = 0; i < GetControlCount(); ++i) {
+    TControl* Control = GetControl(i);
+    Control->SetLeft(Control->GetLeft() + Margin);
+    Control->SetTop(Control->GetTop() + Margin);
+  }
   // The pages share one place at the top left.
   for (widgets::TWsPanel* Page : {pnlLoop, pnlImages, pnlFinish}) {
-    Page->SetLeft(0);
-    Page->SetTop(0);
+    Page->SetLeft(Margin);
+    Page->SetTop(Margin);
     Page->SetVisible(false);
   }
   ImageFolder = ProgramFolder() + "images/";

@@ -151,7 +151,11 @@ void DrawSelectionFrame(HDC DC, const TRect& R) {
 
 // --- Glyphs -----------------------------------------------------------------------------------
 
-void DesaturateBitmap(HDC DC, HBITMAP Bitmap, Integer Width, TColor KeepColor, Integer Height) {
+namespace {
+
+// Runs Change over the bitmap's pixels (0x00RRGGBB) and writes them back.
+template <class TChange>
+void ChangePixels(HDC DC, HBITMAP Bitmap, Integer Width, Integer Height, TChange Change) {
   if (Width <= 0 || Height <= 0) return;
   BITMAPINFO Info{};
   Info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
@@ -162,16 +166,32 @@ void DesaturateBitmap(HDC DC, HBITMAP Bitmap, Integer Width, TColor KeepColor, I
   Info.bmiHeader.biCompression = BI_RGB;
   std::vector<uint32_t> Pixels(size_t(Width) * size_t(Height));
   if (GetDIBits(DC, Bitmap, 0, UINT(Height), Pixels.data(), &Info, DIB_RGB_COLORS) == 0) return;
-  const COLORREF Keep = COLORREF(ColorToRGB(KeepColor));
-  // Rows hold blue, green, red, unused.
-  const uint32_t KeepPixel = (uint32_t(GetRValue(Keep)) << 16) | (uint32_t(GetGValue(Keep)) << 8) |
-                             GetBValue(Keep);
-  for (uint32_t& Pixel : Pixels) {
-    if ((Pixel & 0xFFFFFF) == KeepPixel) continue;
-    const uint32_t Grey = (((Pixel >> 16) & 0xFF) + ((Pixel >> 8) & 0xFF) + (Pixel & 0xFF)) / 3;
-    Pixel = (Grey << 16) | (Grey << 8) | Grey;
-  }
+  for (uint32_t& Pixel : Pixels) Pixel = Change(Pixel & 0xFFFFFF);
   SetDIBits(DC, Bitmap, 0, UINT(Height), Pixels.data(), &Info, DIB_RGB_COLORS);
+}
+
+uint32_t PixelOf(COLORREF Color) {
+  return (uint32_t(GetRValue(Color)) << 16) | (uint32_t(GetGValue(Color)) << 8) | GetBValue(Color);
+}
+
+uint32_t Brightness(uint32_t Pixel) {
+  return (((Pixel >> 16) & 0xFF) * 30 + ((Pixel >> 8) & 0xFF) * 59 + (Pixel & 0xFF) * 11) / 100;
+}
+
+// From this brightness up (light grey, white) a glyph's pixel counts as
+// background in its disabled form, so a glyph filled to its edges keeps
+// its inner lines instead of becoming a solid block.
+constexpr uint32_t kDisabledLightFrom = 192;
+
+}  // namespace
+
+void DesaturateBitmap(HDC DC, HBITMAP Bitmap, Integer Width, TColor KeepColor, Integer Height) {
+  const uint32_t KeepPixel = PixelOf(COLORREF(ColorToRGB(KeepColor)));
+  ChangePixels(DC, Bitmap, Width, Height, [KeepPixel](uint32_t Pixel) {
+    if (Pixel == KeepPixel) return Pixel;
+    const uint32_t Grey = (((Pixel >> 16) & 0xFF) + ((Pixel >> 8) & 0xFF) + (Pixel & 0xFF)) / 3;
+    return (Grey << 16) | (Grey << 8) | Grey;
+  });
 }
 
 void DrawBarGlyph(HDC DC, HBRUSH Brush, const TRect& R, TColor TransparentColor, bool Pressed,
@@ -255,6 +275,12 @@ void DrawBarGlyph(HDC DC, HBRUSH Brush, const TRect& R, TColor TransparentColor,
       // A monochrome copy, black where the glyph is drawn: the image list's
       // image on white, or the glyph against its transparent colour.
       const COLORREF Back = FromGlyph ? GetPixel(Source.DC(), 0, SrcH - 1) : RGB(255, 255, 255);
+      const uint32_t BackPixel = PixelOf(Back);
+      Source.Release();
+      ChangePixels(Source.DC(), Source.Bitmap(), SrcW, SrcH, [BackPixel](uint32_t Pixel) {
+        return Brightness(Pixel) >= kDisabledLightFrom ? BackPixel : Pixel;
+      });
+      Source.Select();
       SetBkColor(Source.DC(), Back);
       HGDIOBJ OldBrush = SelectObject(Mask.DC(), GetStockObject(WHITE_BRUSH));
       BitBlt(Mask.DC(), 0, 0, SrcW, SrcH, Source.DC(), 0, 0,

@@ -206,6 +206,21 @@ TEST_F(NewGifWizardTest, ThePlayCountTakesATypedNumber) {
   EXPECT_EQ(FWizard->PlayCount(), 12);
 }
 
+TEST_F(NewGifWizardTest, EverythingKeepsTheBorderMargin) {
+  // Headings, labels, pages and buttons stay inside the form's margin.
+  const Integer Margin = FWizard->GetBorderWidth();
+  ASSERT_GT(Margin, 0);
+  const TRect Client = FWizard->GetClientRect();
+  for (Integer i = 0; i < FWizard->GetControlCount(); ++i) {
+    TControl* Control = FWizard->GetControl(i);
+    SCOPED_TRACE(Control->GetName());
+    EXPECT_GE(Control->GetLeft(), Margin);
+    EXPECT_GE(Control->GetTop(), Margin);
+    EXPECT_LE(Control->GetLeft() + Control->GetWidth(), Client.Right - Margin);
+    EXPECT_LE(Control->GetTop() + Control->GetHeight(), Client.Bottom - Margin);
+  }
+}
+
 TEST_F(NewGifWizardTest, ThePictures) {
   ztest::TDisplayGuard Display;
   Display.UseFixedMetricFonts();

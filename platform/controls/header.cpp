@@ -235,11 +235,11 @@ void THeader::Paint(HDC dc) {
     if (!IsWindow(FHandle)) break;
     right += FItems[size_t(i)].Width;
   }
-  // The space right of the last section looks like an empty section.
+  // The space right of the last section is plain face: framed, a narrow
+  // rest would read as a stray button.
   if (IsWindow(FHandle) && right < client.Right) {
     RECT rest{right, 0, client.Right, client.Bottom};
     FillRect(dc, &rest, GetSysColorBrush(COLOR_BTNFACE));
-    DrawEdge(dc, &rest, EDGE_RAISED, BF_RECT | BF_SOFT);
   }
   RestoreDC(dc, saved);
 }

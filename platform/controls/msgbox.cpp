@@ -26,6 +26,9 @@ constexpr int kButtonWidth = 75;
 constexpr int kButtonHeight = 23;
 constexpr int kButtonGap = 6;
 constexpr int kRowGap = 15;
+// Beside the caption's text: the title bar's icon and its buttons (a window
+// manager may show three) with their gaps.
+constexpr int kCaptionRoom = 96;
 
 struct TBoxButton {
   int Id;
@@ -230,8 +233,21 @@ int ShowBox(HWND hWnd, const char* lpText, const char* lpCaption, UINT uType,
   const UINT textFormat = DT_WORDBREAK | DT_EXPANDTABS | DT_NOPREFIX;
   RECT textRect{0, 0, std::max(100, work.Width() * 5 / 8), 0};
   DrawText(screen, text.c_str(), int(text.size()), &textRect, textFormat | DT_CALCRECT);
+  // The caption is measured in the larger of the box's font and the bold
+  // caption font, since the title bar may be drawn in either.
   SIZE captionSize{};
   GetTextExtentPoint32(screen, caption.c_str(), int(caption.size()), &captionSize);
+  NONCLIENTMETRICS metrics{};
+  metrics.cbSize = sizeof metrics;
+  if (SystemParametersInfo(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0)) {
+    HFONT captionFont = CreateFontIndirect(&metrics.lfCaptionFont);
+    SelectObject(screen, captionFont);
+    SIZE bold{};
+    GetTextExtentPoint32(screen, caption.c_str(), int(caption.size()), &bold);
+    captionSize.cx = std::max(captionSize.cx, bold.cx);
+    SelectObject(screen, font);
+    DeleteObject(captionFont);
+  }
   int buttonWidth = kButtonWidth;
   for (const TBoxButton& b : buttons) {
     RECT r{0, 0, 0, 0};
@@ -250,7 +266,7 @@ int ShowBox(HWND hWnd, const char* lpText, const char* lpCaption, UINT uType,
   int count = int(buttons.size());
   int rowWidth = count * buttonWidth + (count - 1) * kButtonGap;
   int clientWidth = std::max(
-      {textLeft + textRect.Width() + kMargin, rowWidth + 2 * kMargin, int(captionSize.cx) + 60});
+      {textLeft + textRect.Width() + kMargin, rowWidth + 2 * kMargin, int(captionSize.cx) + kCaptionRoom});
   int rowTop = kMargin + blockHeight + kRowGap;
   int clientHeight = rowTop + kButtonHeight + kMargin;
 

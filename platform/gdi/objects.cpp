@@ -145,8 +145,10 @@ class TStockObjects {
         font(MakeFont(16, 7, FW_BOLD, ANSI_CHARSET, VARIABLE_PITCH | FF_SWISS, "Sans"));
     FObjects[SYSTEM_FIXED_FONT] =
         font(MakeFont(16, 8, FW_NORMAL, ANSI_CHARSET, FIXED_PITCH | FF_MODERN, "Monospace"));
-    FObjects[DEFAULT_GUI_FONT] =
-        font(MakeFont(-11, 0, FW_NORMAL, DEFAULT_CHARSET, VARIABLE_PITCH | FF_SWISS, "Sans"));
+    // The dialogs the platform draws itself (file dialogs, message boxes)
+    // take the face the programs' windows use by default, so they match.
+    FObjects[DEFAULT_GUI_FONT] = font(
+        MakeFont(-11, 0, FW_NORMAL, DEFAULT_CHARSET, VARIABLE_PITCH | FF_SWISS, "MS Sans Serif"));
     std::vector<PALETTEENTRY> entries;
     for (uint32_t c : StaticColors())
       entries.push_back(PALETTEENTRY{BYTE(c >> 16), BYTE(c >> 8), BYTE(c), 0});

@@ -212,6 +212,30 @@ TEST_F(DrawTest, DisabledGlyphIsEmbossedOutsideFlatStyleOnly) {
     for (int x = 0; x < 20; ++x) ASSERT_EQ(Older.At(x, y), Modern.At(x, y)) << x << "," << y;
 }
 
+TEST_F(DrawTest, DisabledGlyphKeepsItsDarkLinesOnly) {
+  // A glyph filled to its edges (a diskette): a dark frame round a white
+  // label and a silver body. Disabled, only the frame takes the shadow,
+  // from a bitmap or an image list alike, so it is no solid block.
+  TBitmap Glyph;
+  ztest::MakeBitmap24(Glyph, 16, 16, clFuchsia);
+  for (int y = 1; y < 15; ++y)
+    for (int x = 1; x < 15; ++x)
+      ztest::SetPixel24(Glyph, x, y,
+                        x == 1 || y == 1 || x == 14 || y == 14 ? clBlack : y < 7 ? clWhite : clSilver);
+  TImageList List(nullptr);
+  List.AddMasked(&Glyph, clFuchsia);
+  for (bool FromList : {false, true}) {
+    TSurface S(16, 16);
+    DrawBarGlyph(S.DC(), GetSysColorBrush(COLOR_BTNFACE), {0, 0, 16, 16}, clFuchsia, false, false, true,
+                 false, false, FromList ? 0 : -1, FromList ? &List : nullptr, FromList ? nullptr : &Glyph,
+                 {0, 0, 16, 16});
+    EXPECT_EQ(S.Count(GetSysColor(COLOR_BTNSHADOW)), 4 * 13) << FromList;
+    EXPECT_EQ(S.At(1, 1), GetSysColor(COLOR_BTNSHADOW)) << FromList;
+    EXPECT_EQ(S.At(7, 4), GetSysColor(COLOR_BTNFACE)) << FromList;
+    EXPECT_EQ(S.At(7, 10), GetSysColor(COLOR_BTNFACE)) << FromList;
+  }
+}
+
 TEST_F(DrawTest, GreyedGlyphKeepsOnlyItsTransparentColour) {
   TBitmap Glyph;
   MakeGlyph(Glyph);

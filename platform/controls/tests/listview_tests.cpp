@@ -613,6 +613,25 @@ TEST_F(ListViewStyles, EachViewDrawsItsItems) {
   }
 }
 
+// Past the last column the header is plain face: no empty raised section.
+TEST_F(ListViewStyles, HeaderEndsAtItsLastColumn) {
+  HWND l = MakeStyled(LVS_REPORT, 2, Bounds(10, 10, 200, 100));
+  HWND header = reinterpret_cast<HWND>(SendMessage(l, LVM_GETHEADER, 0, 0));
+  ASSERT_NE(header, nullptr);
+  UpdateWindow(FParent);
+  Pump();
+  headless::TScreenshot shot;
+  ASSERT_TRUE(headless::CaptureWindow(header, shot));
+  const uint32_t face = GetSysColor(COLOR_BTNFACE);
+  const uint32_t faceRgb = ((face & 0xFF) << 16) | (face & 0xFF00) | ((face >> 16) & 0xFF);
+  int other = 0;
+  for (int y = 0; y < shot.Height; ++y)
+    for (int x = 100; x < shot.Width; ++x) other += shot.At(x, y) != faceRgb;
+  EXPECT_EQ(other, 0);
+  // The last column keeps its own edges.
+  EXPECT_NE(shot.At(99, shot.Height / 2), faceRgb);
+}
+
 // Where items sit: in rows of cells from the top left (icons, small icons),
 // down columns (the list); hits on icons, labels and the gaps between.
 TEST_F(ListViewStyles, LayoutAndHitTests) {

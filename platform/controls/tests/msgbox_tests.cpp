@@ -6,6 +6,8 @@
 #include "platform/controls/controls_messages.h"
 #include "platform/controls/static_text.h"
 #include "platform/controls/tests/controls_test_support.h"
+#include "platform/user/metrics.h"
+#include "platform/user/settings.h"
 #include "testing/golden.h"
 
 namespace plat::testing {
@@ -117,6 +119,33 @@ TEST_F(MessageBoxes, CaptionsTextCentringAndMouse) {
     DestroyWindow(child);
     AdvanceTestClock(1000);
   }
+}
+
+TEST_F(MessageBoxes, TitleBarHoldsTheWholeCaption) {
+  // A short message under a long caption: the box is wide enough for the
+  // caption in the bold caption font beside the title bar's icon and
+  // buttons, which a window manager may draw.
+  const std::string caption = "Quillmark Picture Studio, version 7.0";
+  NONCLIENTMETRICS metrics{};
+  ASSERT_TRUE(SystemParametersInfo(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0));
+  HFONT bold = CreateFontIndirect(&metrics.lfCaptionFont);
+  HDC screen = GetDC(nullptr);
+  HGDIOBJ old = SelectObject(screen, bold);
+  SIZE extent{};
+  GetTextExtentPoint32(screen, caption.c_str(), int(caption.size()), &extent);
+  SelectObject(screen, old);
+  ReleaseDC(nullptr, screen);
+  DeleteObject(bold);
+  SetMessageBoxHook([&](HWND box) {
+    RECT client;
+    GetClientRect(box, &client);
+    // Room for the window's icon and three title bar buttons besides.
+    const int icon = GetSystemMetrics(SM_CXSMICON) + 4;
+    const int buttons = 3 * GetSystemMetrics(SM_CXSIZE);
+    EXPECT_GE(int(client.Width()), int(extent.cx) + icon + buttons);
+    headless::InjectKeyPress(VK_RETURN);
+  });
+  EXPECT_EQ(MessageBox(FParent, "Done.", caption.c_str(), MB_OK), IDOK);
 }
 
 TEST_F(MessageBoxes, HelpButtonAsksTheOwnerAndStaysOpen) {

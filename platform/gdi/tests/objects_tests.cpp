@@ -2,6 +2,7 @@
 // capabilities and palettes.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <functional>
 #include <set>
 
@@ -120,6 +121,22 @@ TEST(GdiHandles, StockObjectsAreImmortalAndTyped) {
   ASSERT_EQ(GetObject(GetStockObject(DEFAULT_GUI_FONT), sizeof lf, &lf), int(sizeof lf));
   EXPECT_EQ(lf.lfHeight, -11);
   EXPECT_EQ(lf.lfWeight, FW_NORMAL);
+  // The GUI font sets text as the programs' default window font does.
+  LOGFONT windows = lf;
+  std::strncpy(windows.lfFaceName, "MS Sans Serif", LF_FACESIZE - 1);
+  HFONT program = CreateFontIndirect(&windows);
+  HDC dc = CreateCompatibleDC(nullptr);
+  const std::string text = "Look in: pictures, frames.gif";
+  SIZE gui{}, own{};
+  HGDIOBJ old = SelectObject(dc, GetStockObject(DEFAULT_GUI_FONT));
+  GetTextExtentPoint32(dc, text.c_str(), int(text.size()), &gui);
+  SelectObject(dc, program);
+  GetTextExtentPoint32(dc, text.c_str(), int(text.size()), &own);
+  SelectObject(dc, old);
+  DeleteDC(dc);
+  DeleteObject(program);
+  EXPECT_EQ(gui.cx, own.cx);
+  EXPECT_EQ(gui.cy, own.cy);
 }
 
 TEST(GdiHandles, ObjectTypesOfDeviceContexts) {
