@@ -462,6 +462,23 @@ void RunOnDesktop() {
       << "drawing outside painting did not reach the desktop window";
   ReleaseDC(scene.Child, outside);
 
+  // A loop that only looks at its messages and never waits (a long import
+  // watching for Cancel) still shows what it draws.
+  outside = GetDC(scene.Child);
+  RECT busySpot{20, 0, 28, 8};
+  brush = CreateSolidBrush(RGB(220, 100, 10));
+  FillRect(outside, &busySpot, brush);
+  DeleteObject(brush);
+  ReleaseDC(scene.Child, outside);
+  for (uint64_t until = GetTickCount64() + 300; GetTickCount64() < until;) {
+    MSG m;
+    while (PeekMessage(&m, nullptr, 0, 0, PM_REMOVE)) DispatchMessage(&m);
+  }
+  ASSERT_EQ(ztest::RunProgram({"import", "-window", "root", "png24:" + file}).Status, 0);
+  ASSERT_TRUE(headless::LoadPng(file, root));
+  EXPECT_EQ(root.At(childOrigin.X + 22, childOrigin.Y + 2), 0xDC640Au)
+      << "a loop that never waits did not show what it drew";
+
   scene.Destroy();
   // The desktop backend stays to the end of this process: SDL unloads the
   // X libraries when it stops, and the leak check could no longer name

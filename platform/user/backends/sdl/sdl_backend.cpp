@@ -40,6 +40,9 @@ bool OnMainThread() { return GetCurrentThreadId() == MainThreadID(); }
 // How long a loop that takes messages without waiting goes before the
 // desktop's connection is read again.
 constexpr std::chrono::milliseconds kReadInterval{5};
+// How often such a loop shows what it painted meanwhile (a long import
+// that only looks for a Cancel click still shows its progress).
+constexpr std::chrono::milliseconds kPresentInterval{40};
 
 // What one top-level window has on the desktop. Its pixels go to the X11
 // window straight, or elsewhere through the window's surface; neither needs
@@ -208,6 +211,7 @@ class TSdlBackend : public TUserBackend {
   bool FScreenApplied = false;
   bool FPumping = false;
   std::chrono::steady_clock::time_point FLastRead;  // the desktop's connection read last
+  std::chrono::steady_clock::time_point FLastPresent;  // the windows' pixels shown last
   // The desktop restored or focused a window: once the program has handled
   // what that caused, the active window is checked (SettleActivation).
   bool FSettleActivation = false;
@@ -716,6 +720,12 @@ void TSdlBackend::PumpEvents() {
   SDL_Event e;
   while (SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1) Handle(e);
   SyncWindows();
+  // Pixels are shown before each wait; a loop that never waits shows them
+  // every while.
+  if (now - FLastPresent >= kPresentInterval) {
+    Present(false);
+    FLastPresent = now;
+  }
   FPumping = false;
 }
 
@@ -724,6 +734,7 @@ void TSdlBackend::WaitEvents(DWORD timeout) {
   if (FSettleActivation) SettleActivation();
   if (FSettleShown) SettleShown();
   Present(false);
+  FLastPresent = std::chrono::steady_clock::now();
   SDL_WaitEventTimeout(nullptr, timeout == INFINITE ? -1 : int(std::min<DWORD>(timeout, 0x7FFFFFFF)));
   FLastRead = std::chrono::steady_clock::now();
 }
