@@ -209,7 +209,7 @@ bool ReadJ2kSize(TStream* Stream, bool Jp2, TJ2kSize& Size) {
       if (!ReadBigEndian(Stream, 8, Length)) break;
       Header = 16;
     }
-    const int64_t BoxEnd = Length == 0 ? End : Box + int64_t(std::min<uint64_t>(Length, uint64_t(End)));
+    const int64_t BoxEnd = Length == 0 ? End : Box + int64_t(std::min<uint64_t>(Length, uint64_t(End - Box)));
     if (Type == 0x6A703263) {  // "jp2c"
       Found = true;
       CodeEnd = BoxEnd;
