@@ -1,6 +1,7 @@
 // The still preview: the selected frame as the animation shows it, drawn
 // straight into the preview's bitmap and composed on from the frame shown
 // before, whichever way the selection moves and whatever changes between.
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -40,23 +41,50 @@ void MakeLayered(TGIFImage& Image) {
   }
 }
 
-// Which pixels of the preview differ from the frame composed afresh.
+// Frame Index of Image as the animation shows it, composed here pixel by
+// pixel on a screen of Background: each frame before it is drawn where it
+// is not transparent, then left, cleared to the background or taken back
+// as its disposal says.
+std::vector<TColor> ComposedByHand(TGIFImage& Image, Integer Index, TColor Background) {
+  std::vector<TColor> Screen(size_t(kWidth * kHeight), Background);
+  for (Integer i = 0; i <= Index; ++i) {
+    TGIFSubImage* Frame = Image.GetImages()->FrameAt(i);
+    const TGIFGraphicControlExtension* Control = Frame->GetGraphicControlExtension();
+    const std::vector<TColor> Before = Screen;
+    const Integer Left = Frame->GetLeft(), Top = Frame->GetTop();
+    for (Integer y = 0; y < Frame->GetHeight(); ++y)
+      for (Integer x = 0; x < Frame->GetWidth(); ++x) {
+        const Byte Pixel = Frame->PixelAt(x, y);
+        if (Control && Control->GetTransparent() && Pixel == Control->GetTransparentColorIndex()) continue;
+        if (Left + x < kWidth && Top + y < kHeight)
+          Screen[size_t((Top + y) * kWidth + Left + x)] = Frame->GetColorMap()->ColorAt(Pixel);
+      }
+    if (i == Index || !Control) continue;
+    if (Control->GetDisposalMethod() == dpPrevious) Screen = Before;
+    if (Control->GetDisposalMethod() == dpBackground)
+      for (Integer y = Top; y < std::min(Top + Frame->GetHeight(), kHeight); ++y)
+        for (Integer x = Left; x < std::min(Left + Frame->GetWidth(), kWidth); ++x)
+          Screen[size_t(y * kWidth + x)] = Background;
+  }
+  return Screen;
+}
+
+// Which pixels of the preview differ from the frame composed by hand.
 Integer Differing(TfrmGifMain* Form, Integer Row) {
-  TBitmap Fresh;
-  RenderFrameAsShown(Form->Document, Row, Form->tsPreview->GetColor(), &Fresh);
+  const std::vector<TColor> Expected = ComposedByHand(*Form->Document, Row, Form->tsPreview->GetColor());
   TBitmap* Shown = Form->imgPreview->GetPicture()->GetBitmap();
   EXPECT_EQ(Shown->GetWidth(), kWidth);
   EXPECT_EQ(Shown->GetHeight(), kHeight);
   Integer Differ = 0;
   for (Integer y = 0; y < kHeight; ++y)
     for (Integer x = 0; x < kWidth; ++x)
-      Differ += Fresh.GetCanvas()->GetPixel(x, y) != Shown->GetCanvas()->GetPixel(x, y) ? 1 : 0;
+      Differ += ColorToRGB(Expected[size_t(y * kWidth + x)]) != Shown->GetCanvas()->GetPixel(x, y) ? 1 : 0;
   return Differ;
 }
 
 class StillPreviewTest : public LiveMainTest {};
 
-TEST_F(StillPreviewTest, EveryWayTheSelectionMovesShowsTheFrameComposedAfresh) {
+TEST_F(StillPreviewTest, EveryWayTheSelectionMovesShowsTheFrameAsTheAnimationShowsIt) {
   TLiveMain* Form = MakeLive();
   MakeLayered(*Form->Document);
   Form->HasDocument = true;

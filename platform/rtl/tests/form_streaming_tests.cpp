@@ -413,9 +413,10 @@ TEST_F(FormStreaming, WritesOnlyWhatDiffersAndRoundTripsByteForByte) {
             "end\n");
 }
 
-// A description of 10,000 components reads in time in step with its
-// length: each name is checked and each reference found by name, ignoring
-// case, without walking the components read before it.
+// A description of 10,000 components: each name is checked and each
+// reference found by name, ignoring case, and the references land on the
+// right components. (Walking the components read before each one made
+// this description take seconds to read.)
 TEST_F(FormStreaming, ADescriptionOfManyComponentsReadsByName) {
   constexpr int kCount = 10000;
   std::string Text = "object Form1: TTestForm\n";

@@ -545,10 +545,11 @@ TEST_F(Registry, TheNextWriterRemovesWhatKilledWritersLeft) {
   EXPECT_TRUE(std::filesystem::exists(Folder + "/.HKEY_LOCAL_MACHINE.settings.0123abcd.tmp"));
 }
 
-// A key of many values (50,000 in 1.3 MB, within the store's cap) reads in
-// time in step with its length: each value is found through its folded
-// name, so the names of one key still compare ignoring case, and a value
-// taken out leaves the others where they were found.
+// A key of many values (50,000 in 1.3 MB, within the store's cap): each
+// value is found through its folded name, so the names of one key still
+// compare ignoring case, and a value taken out leaves the others where
+// they were found. (With each value found by walking the others, this key
+// took over a minute to read.)
 TEST(SettingsStore, ManyValuesOfOneKeyAreFoundByName) {
   constexpr int kCount = 50000;
   std::string Text = "zandrel-settings 1\nkey \"\"\n";
