@@ -11,6 +11,7 @@
 #include <csetjmp>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -376,55 +377,27 @@ void ReadJPEG(TStream* Stream, TStream* TablesStream, TPxBitmap* Bitmap, bool Ra
       const TPxReduction By =
           Failed ? TPxReduction{}
                  : TPxReduction::For(Params->Width, Params->Height, BoxWidth, BoxHeight);
-      if (!Failed && !ParamsOnly && By.Reduces()) {
-        // The reduced road: the rows through one buffer into a reducer.
+      if (!Failed && !ParamsOnly) {
         const Integer W = Params->Width;
         const Integer H = Params->Height;
         plat::TDecodeBudget Budget;
-        Budget.Take(TPxRowReducer::Cost(W, H, By) + int64_t{W} * 7);
-        TPxRowReducer Reducer(W, H, By);
-        const bool Cmyk = Info.out_color_space == JCS_CMYK;
-        std::vector<JSAMPLE> Buffer;
-        SetLength(Buffer, int64_t{W} * (Cmyk ? 4 : 3));
-        std::vector<TPxRGBTriple> Row;
-        SetLength(Row, W);
-        Progress.PerRow = 100.0 / H;
-        Progress.RowCounter = 0;
-        while (Info.output_scanline < Info.output_height && !Progress.Aborting()) {
-          const auto y = static_cast<Integer>(Info.output_scanline);
-          JSAMPROW Target = Buffer.data();
-          JDIMENSION Lines = 0;
-          auto ReadLine = [&] { Lines = jpeg_read_scanlines(&Info, &Target, 1); };
-          if (!JpegGuarded(Err, ReadLine) || Lines == 0) {
-            Failed = true;
-            break;
-          }
-          for (Integer x = 0; x < W; ++x) {
-            const JSAMPLE* P = Buffer.data() + x * (Cmyk ? 4 : 3);
-            // Inverted CMYK, as Adobe writes it.
-            Row[size_t(x)] = Cmyk ? TPxRGBTriple{static_cast<Byte>(P[2] * P[3] / 255),
-                                                 static_cast<Byte>(P[1] * P[3] / 255),
-                                                 static_cast<Byte>(P[0] * P[3] / 255)}
-                                  : TPxRGBTriple{P[0], P[1], P[2]};
-          }
-          Reducer.AddRow(y, Row.data());
-          Progress.RowCounter += static_cast<Integer>(Lines);
-          Progress.DoRowProgress();
+        // The reduced road: the rows through one row into a reducer.
+        std::optional<TPxRowReducer> Reducer;
+        std::vector<TPxRGBTriple> Reduced;
+        if (By.Reduces()) {
+          Budget.Take(TPxRowReducer::Cost(W, H, By) + int64_t{W} * 7);
+          Reducer.emplace(W, H, By);
+          SetLength(Reduced, W);
+        } else {
+          internal::AllocateFromBudget(Budget, Bitmap, W, H, pxpk24RGB);
         }
-        if (Info.output_scanline < Info.output_height) Progress.Abort();
-        Reducer.Finish(Bitmap);
-      } else if (!Failed && !ParamsOnly) {
-        const Integer W = Params->Width;
-        const Integer H = Params->Height;
-        plat::TDecodeBudget Budget;
-        internal::AllocateFromBudget(Budget, Bitmap, W, H, pxpk24RGB);
         Progress.PerRow = 100.0 / H;
         Progress.RowCounter = 0;
         const bool Cmyk = Info.out_color_space == JCS_CMYK;
         std::vector<JSAMPLE> Buffer(Cmyk ? static_cast<size_t>(W) * 4 : 0);
         while (Info.output_scanline < Info.output_height && !Progress.Aborting()) {
           const auto y = static_cast<Integer>(Info.output_scanline);
-          Byte* Row = Bitmap->GetScanline(y);
+          Byte* Row = Reducer ? reinterpret_cast<Byte*>(Reduced.data()) : Bitmap->GetScanline(y);
           JSAMPROW Target = Cmyk ? Buffer.data() : Row;
           JDIMENSION Lines = 0;
           auto ReadLine = [&] { Lines = jpeg_read_scanlines(&Info, &Target, 1); };
@@ -441,10 +414,12 @@ void ReadJPEG(TStream* Stream, TStream* TablesStream, TPxBitmap* Bitmap, bool Ra
               Row[x * 3 + 2] = static_cast<Byte>(P[0] * P[3] / 255);
             }
           }
+          if (Reducer) Reducer->AddRow(y, Reduced.data());
           Progress.RowCounter += static_cast<Integer>(Lines);
           Progress.DoRowProgress();
         }
         if (Info.output_scanline < Info.output_height) Progress.Abort();
+        if (Reducer) Reducer->Finish(Bitmap);
       }
     }
   } catch (const Exception&) {

@@ -252,13 +252,17 @@ TEST(ReducedReads, EveryLayoutReducesAsTheFullPicture) {
 // decodes the lower resolution levels only.
 TEST(ReducedReads, TheLibrariesScaleFirst) {
   auto Colour = MakeImage(640, 480, Gradient);
-  TBytes Jpeg, J2k;
+  TBytes Jpegs[2], J2k;  // YCbCr, and inverted CMYK
   {
     TIOParamsVals Params;
-    TMemoryStream S;
     TProgressProbe Probe;
-    WriteJPEGStream(&S, Colour.get(), &Params, Probe.Progress);
-    Jpeg = StreamBytes(S);
+    for (int Cmyk = 0; Cmyk < 2; ++Cmyk) {
+      TIOParamsVals JpegParams;
+      JpegParams.JpegColorSpace = Cmyk ? 3 : 2;
+      TMemoryStream S;
+      WriteJPEGStream(&S, Colour.get(), &JpegParams, Probe.Progress);
+      Jpegs[Cmyk] = StreamBytes(S);
+    }
     TMemoryStream S2;
     WriteJ2000Stream(&S2, Colour.get(), &Params, 1, Probe.Progress);
     J2k = StreamBytes(S2);
@@ -266,27 +270,29 @@ TEST(ReducedReads, TheLibrariesScaleFirst) {
   }
   for (const Integer Box : {30, 100, 250}) {
     SCOPED_TRACE(Box);
-    // What the full road gives at the same library scale, then reduced.
-    TPictureRead Scaled;
-    Scaled.Params.JpegScale = 0;
-    Scaled.Params.Width = Box;
-    Scaled.Params.Height = Box;
-    auto S = StreamOf(Jpeg);
-    ReadJPEGStream(S.get(), nullptr, &Scaled.Bitmap, false, false, Scaled.Probe.Progress,
-                   &Scaled.Params);
-    ASSERT_FALSE(Scaled.Probe.Aborted);
-    TPictureRead Reduced;
-    auto S2 = StreamOf(Jpeg);
-    ReadJPEGStreamReduced(S2.get(), &Reduced.Bitmap, Box, Box, Reduced.Probe.Progress,
-                          &Reduced.Params);
-    ASSERT_FALSE(Reduced.Probe.Aborted);
-    const TPxReduction By =
-        TPxReduction::For(Scaled.Bitmap.GetWidth(), Scaled.Bitmap.GetHeight(), Box, Box);
-    EXPECT_EQ(PixelDifference(&Reduced.Bitmap, By.Reduces()
-                                                   ? ReducedOf(&Scaled.Bitmap, By).get()
-                                                   : &Scaled.Bitmap),
-              "");
-    EXPECT_EQ(Reduced.Params.JpegOriginalWidth, 640);
+    for (const TBytes& Jpeg : Jpegs) {
+      // What the full road gives at the same library scale, then reduced.
+      TPictureRead Scaled;
+      Scaled.Params.JpegScale = 0;
+      Scaled.Params.Width = Box;
+      Scaled.Params.Height = Box;
+      auto S = StreamOf(Jpeg);
+      ReadJPEGStream(S.get(), nullptr, &Scaled.Bitmap, false, false, Scaled.Probe.Progress,
+                     &Scaled.Params);
+      ASSERT_FALSE(Scaled.Probe.Aborted);
+      TPictureRead Reduced;
+      auto S2 = StreamOf(Jpeg);
+      ReadJPEGStreamReduced(S2.get(), &Reduced.Bitmap, Box, Box, Reduced.Probe.Progress,
+                            &Reduced.Params);
+      ASSERT_FALSE(Reduced.Probe.Aborted);
+      const TPxReduction By =
+          TPxReduction::For(Scaled.Bitmap.GetWidth(), Scaled.Bitmap.GetHeight(), Box, Box);
+      EXPECT_EQ(PixelDifference(&Reduced.Bitmap, By.Reduces()
+                                                     ? ReducedOf(&Scaled.Bitmap, By).get()
+                                                     : &Scaled.Bitmap),
+                "");
+      EXPECT_EQ(Reduced.Params.JpegOriginalWidth, 640);
+    }
 
     TPictureRead Level;
     auto S3 = StreamOf(J2k);
