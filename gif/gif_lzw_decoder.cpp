@@ -1,6 +1,7 @@
 // The LZW decoder: turns a frame's image data (minimum code size, data
 // sub-blocks, zero terminator) into its raster, rows top to bottom.
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <utility>
 #include <vector>
@@ -54,32 +55,32 @@ constexpr Integer EndOfInformation = -2;
   }
 }
 
-// The pixel of every root code (the low byte of codes up to the largest
-// clear code, 2048), with room behind the last for a 16-byte read: roots
-// are copied like any other string.
-struct TRootPixels {
-  alignas(16) Byte Pixels[2048 + 16];
-  constexpr TRootPixels() : Pixels() {
-    for (Integer i = 0; i < 2048; ++i) Pixels[i] = static_cast<Byte>(i);
-  }
-};
-constexpr TRootPixels kRootPixels;
+// How many of a string's first pixels its entry keeps, packed in a word
+// with the first pixel lowest and zeros behind a shorter string: most
+// strings are that short, and are written from the table with one store,
+// reading no output that was just written.
+constexpr Integer kHeadSize = 8;
+
+// A head with Pixel appended to a string of Length pixels.
+[[gnu::always_inline]] inline uint64_t AppendToHead(uint64_t Head, Integer Length, Integer Pixel) {
+  return Length < kHeadSize ? Head | (uint64_t{static_cast<Byte>(Pixel)} << (8 * Length)) : Head;
+}
+
+// Stores all kHeadSize pixels of Head at To, the first one first.
+[[gnu::always_inline]] inline void StoreHead(Byte* To, uint64_t Head) {
+  if constexpr (std::endian::native == std::endian::big) Head = __builtin_bswap64(Head);
+  std::memcpy(To, &Head, sizeof Head);
+}
 
 // Copies Count bytes in 16-byte moves, writing up to 15 bytes of junk
-// beyond them; returns the first. From must not lie within the Count bytes
-// at To, but may lie in the junk: each move reads its 16 bytes before it
-// writes.
-[[gnu::always_inline]] inline Byte CopyOver(Byte* To, const Byte* From, Integer Count) {
-  // Most strings are short: one move, and a loop only for a longer one.
-  Byte Block[16];
-  std::memcpy(Block, From, 16);
-  std::memcpy(To, Block, 16);
-  const Byte First = Block[0];
-  for (Integer Done = 16; Done < Count; Done += 16) [[unlikely]] {
+// beyond them. From must not lie within the Count bytes at To, but may lie
+// in the junk: each move reads its 16 bytes before it writes.
+[[gnu::always_inline]] inline void CopyOver(Byte* To, const Byte* From, Integer Count) {
+  for (Integer Done = 0; Done < Count; Done += 16) {
+    Byte Block[16];
     std::memcpy(Block, From + Done, 16);
     std::memcpy(To + Done, Block, 16);
   }
-  return First;
 }
 
 // The state of decoding one raster.
@@ -105,9 +106,10 @@ class TLZWDecoder {
 
  private:
   // Decodes codes straight into Out for as long as each is a sound string
-  // whose place is known and which fits in Room with 15 bytes to spare, the
-  // code's bits already at hand; stops before the first code that is not,
-  // leaving it unread. Returns the pixels written.
+  // that its head holds or whose place is known, and which fits in Room
+  // with 15 bytes to spare, the code's bits already at hand; stops before
+  // the first code that is not, leaving it unread. Returns the pixels
+  // written.
   int64_t DecodeRun(Byte* Out, int64_t Room);
   // Pushes the next string's pixels (last pixel first) on the stack;
   // returns 0, or DataExhausted or EndOfInformation.
@@ -121,8 +123,9 @@ class TLZWDecoder {
   // Adds the previous string plus the current lead pixel to the table;
   // At is where that string stands whole in the output, or null.
   [[gnu::always_inline]] void AddEntry(const Byte* At = nullptr);
-  // Writes the string of a sound entry at Out: copied from where it stands
-  // in the output already, or walked back from its last pixel.
+  // Writes the string of a sound entry at Out: from its head when that is
+  // all of it, else copied from where it stands in the output already, or
+  // walked back from its last pixel.
   [[gnu::always_inline]] void WriteString(Byte* Out, Integer Code, Integer Length) const;
   [[gnu::always_inline]] Integer ReadCode(Integer Size);
   void FillFrom(Byte* Dest, int64_t Count, int64_t& Stored);
@@ -153,23 +156,28 @@ class TLZWDecoder {
   Integer FNextFree = 0;
   Integer FWidenAt = 0;
   Integer FLeadPixel = 0, FPreviousCode = 0;
-  uint16_t FParent[TableSize];
-  uint16_t FTail[TableSize];
+  // Every table has one spare entry behind the last code: see FHead.
+  uint16_t FParent[TableSize + 1];
+  uint16_t FTail[TableSize + 1];
   // Length of each entry whose string is sound (built only from earlier
   // entries); a length of 0 marks a string that damaged data made, which
   // only the stack path decodes. Entries not added since the last clear are
   // never read: they count as length 0, tail 0 and prefix 0 (see LengthOf
   // and DecodeGiven), so a clear need not wipe the table. A sound string's
   // first pixel is the first one it wrote to the output.
-  uint16_t FLength[TableSize];
-  // Where each entry's string stands whole in the output (roots in
-  // kRootPixels), or null (always for a string that is not sound). An
-  // entry is the previous string and the first pixel of the one after it,
-  // so when both went to the output one after the other, the new entry
-  // stands where the previous string starts. Left unset until an entry is
-  // added (only added entries are read): clearing 32 KB for every frame
-  // cost small frames most of their decoding time.
-  const Byte* FWhere[TableSize];
+  uint16_t FLength[TableSize + 1];
+  // The first kHeadSize pixels of each sound entry's string, as its
+  // length says (see kHeadSize); a spare entry behind the table takes what
+  // a full table adds, so the run loop need not test for it.
+  uint64_t FHead[TableSize + 1];
+  // Where each entry's string stands whole in the output, or null; read
+  // only for sound strings longer than their head, and only while the
+  // output is kept. An entry is the previous string and the first pixel of
+  // the one after it, so when both went to the output one after the other,
+  // the new entry stands where the previous string starts. Left unset until
+  // an entry is added (only added entries are read): clearing 32 KB for
+  // every frame cost small frames most of their decoding time.
+  const Byte* FWhere[TableSize + 1];
   // The string of the previous code where it stands whole in the output
   // (written straight there, or taken from the stack whole); null when it
   // does not.
@@ -207,10 +215,12 @@ bool TLZWDecoder::Start() {
     FTail[c] = static_cast<uint16_t>(c);
     FParent[c] = 0;
     FLength[c] = 1;
-    FWhere[c] = kRootPixels.Pixels + c;
+    FHead[c] = static_cast<Byte>(c);
+    FWhere[c] = nullptr;
   }
   for (Integer c = FClearCode; c < FClearCode + 2; ++c) {
     FTail[c] = FParent[c] = FLength[c] = 0;
+    FHead[c] = 0;
     FWhere[c] = nullptr;
   }
   return true;
@@ -280,6 +290,8 @@ inline void TLZWDecoder::AddEntry(const Byte* At) {
   // pixel, stays marked.
   const Integer PreviousLength = LengthOf(FPreviousCode);
   FLength[FNextFree] = PreviousLength == 0 ? 0 : static_cast<uint16_t>(PreviousLength + 1);
+  FHead[FNextFree] =
+      PreviousLength == 0 ? 0 : AppendToHead(FHead[FPreviousCode], PreviousLength, FLeadPixel);
   ++FNextFree;
   if (FNextFree >= FWidenAt && FWidenAt < TableSize) {
     FWidenAt *= 2;
@@ -288,12 +300,14 @@ inline void TLZWDecoder::AddEntry(const Byte* At) {
 }
 
 inline void TLZWDecoder::WriteString(Byte* Out, Integer Code, Integer Length) const {
-  if (Code < FClearCode) {
-    *Out = static_cast<Byte>(Code);
+  if (Length <= kHeadSize) {
+    Byte Head[kHeadSize];
+    StoreHead(Head, FHead[Code]);
+    CopyString(Out, Head, Length);
     return;
   }
   // A copy only from before Out: output after it is not written yet.
-  if (const Byte* From = FWhere[Code]; From != nullptr && From + Length <= Out) {
+  if (const Byte* From = FWhere[Code]; FKeepsOutput && From != nullptr && From + Length <= Out) {
     CopyString(Out, From, Length);
     return;
   }
@@ -331,7 +345,7 @@ inline int64_t TLZWDecoder::DecodeInto(Byte* Out, int64_t Room) {
       FLastStart = FLastEnd = nullptr;
       return DecodeGiven(Code);
     }
-    if (Previous != nullptr)
+    if (Previous != nullptr && PreviousLength > kHeadSize)
       CopyString(Out, Previous, PreviousLength);
     else
       WriteString(Out, FPreviousCode, PreviousLength);
@@ -354,54 +368,74 @@ int64_t TLZWDecoder::DecodeRun(Byte* Out, int64_t Room) {
   Integer Width = FCodeWidth;
   Cardinal Mask = (1u << Width) - 1;
   Integer BitStop = BitEnd - Width;
-  Integer NextFree = FNextFree, WidenAt = FWidenAt;
-  Integer Previous = FPreviousCode, Lead = FLeadPixel;
+  Integer NextFree = FNextFree;
+  // Once codes are 12 bits wide they widen no more.
+  Integer WidenAt = FWidenAt < TableSize ? FWidenAt : TableSize + 1;
+  Integer Previous = FPreviousCode;
   Integer PreviousLength = LengthOf(Previous);
-  const Integer ClearCode = FClearCode;
+  uint64_t PreviousHead = PreviousLength == 0 ? 0 : FHead[Previous];
   const Byte* PreviousStart = FLastEnd == Out ? FLastStart : nullptr;
   const bool Keeps = FKeepsOutput;
   Byte* p = Out;
   Byte* const Limit = Out + Room;
+  // Up to here any string fits with the 15 bytes its moves may spill;
+  // beyond, each is measured against the room left.
+  Byte* const RoomyEnd = Room > TableSize + 15 ? Limit - (TableSize + 15) : Out;
   // As ReadCode: a code reaching the last bit at hand takes the slow path.
   while (BitPos < BitStop) {
     uint64_t Window;
     std::memcpy(&Window, Bits + (BitPos >> 3), 8);
     const Integer Code = static_cast<Integer>((Window >> (BitPos & 7)) & Mask);
     Integer Length;
+    uint64_t Head;
     if (Code < NextFree) {
-      // Clear and end codes, and strings that are not sound, have no place.
-      // A string is copied only from output before p, so its 16-byte moves
-      // stay in the buffer.
       Length = FLength[Code];
-      const Byte* From = FWhere[Code];
-      if (From == nullptr || Length + 15 > Limit - p || (Code >= ClearCode && From + Length > p))
-        break;
-      Lead = CopyOver(p, From, Length);
+      Head = FHead[Code];
+      if (p >= RoomyEnd && Length + 15 > Limit - p) break;
+      // Clear and end codes, and strings that are not sound, have length 0.
+      if (static_cast<Cardinal>(Length - 1) < static_cast<Cardinal>(kHeadSize)) [[likely]] {
+        StoreHead(p, Head);
+      } else {
+        // A longer string is copied from output before p, where it stands
+        // whole.
+        const Byte* From = FWhere[Code];
+        if (Length == 0 || !Keeps || From == nullptr || From + Length > p) break;
+        CopyOver(p, From, Length);
+      }
     } else {
       // The code being defined: the previous string and its first pixel.
-      if (Code != NextFree || PreviousLength == 0 || PreviousStart == nullptr) break;
+      if ((Code != NextFree) | (PreviousLength == 0)) break;
       Length = PreviousLength + 1;
-      if (Length + 15 > Limit - p) break;
-      CopyOver(p, PreviousStart, PreviousLength);
-      p[PreviousLength] = static_cast<Byte>(Lead);
-    }
-    BitPos += Width;
-    // A full table adds nothing and keeps 12-bit codes until a clear.
-    if (NextFree < TableSize) {
-      FWhere[NextFree] = !Keeps || PreviousLength == 0 ? nullptr : PreviousStart;
-      FParent[NextFree] = static_cast<uint16_t>(Previous);
-      FTail[NextFree] = static_cast<uint16_t>(Lead);
-      FLength[NextFree] = PreviousLength == 0 ? 0 : static_cast<uint16_t>(PreviousLength + 1);
-      ++NextFree;
-      if (NextFree >= WidenAt && WidenAt < TableSize) {
-        WidenAt *= 2;
-        ++Width;
-        Mask = (1u << Width) - 1;
-        BitStop = BitEnd - Width;
+      if (p >= RoomyEnd && Length + 15 > Limit - p) break;
+      Head = AppendToHead(PreviousHead, PreviousLength, static_cast<Byte>(PreviousHead));
+      if (Length <= kHeadSize) {
+        StoreHead(p, Head);
+      } else {
+        if (PreviousStart == nullptr) break;
+        CopyOver(p, PreviousStart, PreviousLength);
+        p[PreviousLength] = static_cast<Byte>(PreviousHead);
       }
+    }
+    const Byte Lead = static_cast<Byte>(Head);
+    BitPos += Width;
+    // A full table adds nothing and keeps 12-bit codes until a clear: the
+    // entry then goes to the spare one behind the table, which no code
+    // reads.
+    FWhere[NextFree] = PreviousStart;
+    FParent[NextFree] = static_cast<uint16_t>(Previous);
+    FTail[NextFree] = Lead;
+    FLength[NextFree] = static_cast<uint16_t>(PreviousLength + (PreviousLength != 0));
+    FHead[NextFree] = AppendToHead(PreviousHead, PreviousLength, Lead);
+    NextFree += NextFree < TableSize;
+    if (NextFree >= WidenAt) [[unlikely]] {
+      WidenAt = WidenAt * 2 < TableSize ? WidenAt * 2 : TableSize + 1;
+      ++Width;
+      Mask = (1u << Width) - 1;
+      BitStop = BitEnd - Width;
     }
     Previous = Code;
     PreviousLength = Length;
+    PreviousHead = Head;
     PreviousStart = p;
     p += Length;
   }
@@ -409,9 +443,9 @@ int64_t TLZWDecoder::DecodeRun(Byte* Out, int64_t Room) {
   FBitPos = BitPos;
   FCodeWidth = Width;
   FNextFree = NextFree;
-  FWidenAt = WidenAt;
+  FWidenAt = WidenAt > TableSize ? TableSize : WidenAt;
   FPreviousCode = Previous;
-  FLeadPixel = Lead;
+  FLeadPixel = static_cast<Byte>(PreviousHead);
   FLastStart = PreviousStart;
   FLastEnd = p;
   return p - Out;
