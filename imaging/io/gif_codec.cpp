@@ -301,7 +301,8 @@ void ReadGIF(TStream* Stream, TPxBitmap* Bitmap, Integer& FrameCount, bool Ignor
           Progress.Abort();
           break;
         }
-        for (Integer y = 0; y < H; ++y) {
+        // A frame of no width has rows of no bytes, and no memory behind them.
+        for (Integer y = 0; W > 0 && y < H; ++y) {
           const Byte* Src = Pixels.data() + size_t(y) * size_t(W);
           Byte* Row = Bitmap->GetScanline(y);
           if (OneBit) {
