@@ -452,14 +452,18 @@ void TWsCustomTabControl::ExecuteOutline() {
                  MaxInt(Reach.Bottom, MaxInt(From.Y, Op.Y) + 1));
   }
   const bool Shadow = TabRectsMeet(Reach, Clip);
+  // Only the shadow's pixels the paint covers are mixed: what lies behind
+  // is painted for those alone, Parent's (0, 0) at Behind's top left.
+  const TRect Behind = Rect(MaxInt(Reach.Left, Clip.Left), MaxInt(Reach.Top, Clip.Top),
+                            MinInt(Reach.Right, Clip.Right), MinInt(Reach.Bottom, Clip.Bottom));
   if (Shadow) {
     Parent = std::make_unique<TBitmap>();
     Parent->SetPixelFormat(pf24bit);
-    Parent->SetSize(GetWidth(), GetHeight());
-    // Only the pixels the paint covers are mixed.
-    IntersectClipRect(Parent->GetCanvas()->GetHandle(), Clip.Left, Clip.Top, Clip.Right,
-                      Clip.Bottom);
+    Parent->SetSize(Behind.Width(), Behind.Height());
+    HDC ParentDC = Parent->GetCanvas()->GetHandle();
+    SetViewportOrgEx(ParentDC, -Behind.Left, -Behind.Top, nullptr);
     PaintParentBehind(this, Parent->GetCanvas(), false);
+    SetViewportOrgEx(ParentDC, 0, 0, nullptr);
   }
   TColor Current = ShiftColorLightness(FFlatColor, FFlatColorAdjustment);
   for (const TOutlineOp& Op : FOutline) {
@@ -487,7 +491,9 @@ void TWsCustomTabControl::ExecuteOutline() {
         const Byte Weight = Op.Code == opShadow30 ? 30 : 15;
         const TPoint From = Canvas->GetPenPos();
         auto Mix = [&](Integer x, Integer y) {
-          Canvas->SetPixel(x, y, MixColors(clBlack, Parent->GetCanvas()->GetPixel(x, y), Weight));
+          if (x < Behind.Left || x >= Behind.Right || y < Behind.Top || y >= Behind.Bottom) return;
+          const TColor Under = Parent->GetCanvas()->GetPixel(x - Behind.Left, y - Behind.Top);
+          Canvas->SetPixel(x, y, MixColors(clBlack, Under, Weight));
         };
         if (From.X == Op.X) {
           for (Integer y = MinInt(From.Y, Op.Y); y <= MaxInt(From.Y, Op.Y); ++y) Mix(Op.X, y);
