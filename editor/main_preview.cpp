@@ -211,6 +211,10 @@ void TfrmGifMain::WndProc(TMessage& Message) {
     ShowPreviewPicture();
     return;
   }
+  if (Message.Msg == kShowRowsLetGo) {
+    ShowRowsLetGo();
+    return;
+  }
   TForm::WndProc(Message);
 }
 
