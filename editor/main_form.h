@@ -405,6 +405,14 @@ class TfrmGifMain : public TForm {
   // Posted to the window for a still picture to draw.
   static constexpr UINT kShowPreviewPicture = WM_APP + 1;
   bool FPicturePending = false;
+  // Posted to the window when a row was let go; the panels follow unless a
+  // row was selected meanwhile (FLetGo cleared).
+  static constexpr UINT kShowRowsLetGo = WM_APP + 2;
+  bool FLetGo = false;
+  bool FLetGoPosted = false;
+  void ShowRowsLetGo();
+  // The panels, the picture and the buttons for the selection now.
+  void ShowSelection(TListItem* JustSelected);
 
   // The Document's two painter events, which every copy carries: they note
   // which animation is inside an event, so that nothing waits for that

@@ -54,16 +54,36 @@ std::vector<Integer> TfrmGifMain::SelectedRows() const {
 
 void TfrmGifMain::lvFilesSelectItem(TObject* Sender, TListItem* Item, bool Selected) {
   if (Document == nullptr) return;  // still being read
+  // A row let go is most often followed at once by another selected (a key
+  // or a click moves the selection): the panels and the buttons follow
+  // where the selection settles, not the moment between without a row.
+  if (!Selected && HandleAllocated()) {
+    FLetGo = true;
+    if (!FLetGoPosted) FLetGoPosted = PostMessage(GetHandle(), kShowRowsLetGo, 0, 0) != FALSE;
+    if (FLetGoPosted) return;
+  }
+  FLetGo = false;
   // A row selected returns the tab to the still frame; the panels and the
   // picture follow the first selected row whichever row changed, so a
   // selection narrowed to a row that was selected already shows it too.
   if (Selected && Item != nullptr) StopPreview(true);
+  ShowSelection(Selected ? Item : nullptr);
+}
+
+void TfrmGifMain::ShowRowsLetGo() {
+  FLetGoPosted = false;
+  if (!FLetGo || Document == nullptr) return;
+  FLetGo = false;
+  ShowSelection(nullptr);
+}
+
+void TfrmGifMain::ShowSelection(TListItem* JustSelected) {
   // Only the selection moves: the still picture goes on from what it
   // composed.
   const bool Saved = FNavigating;
   FNavigating = true;
   try {
-    ShowSelectedFrame(Selected ? Item : nullptr);
+    ShowSelectedFrame(JustSelected);
   } catch (...) {
     FNavigating = Saved;
     throw;

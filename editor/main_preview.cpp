@@ -19,6 +19,7 @@
 #include "platform/graphics/bitmap.h"
 #include "platform/graphics/picture.h"
 #include "platform/rtl/thread.h"
+#include "platform/user/paint.h"
 #include "widgets/ws_list_view.h"
 #include "widgets/ws_page_control.h"
 
@@ -191,12 +192,27 @@ void TfrmGifMain::ShowPreviewPicture() {
   if (FComposer == nullptr) FComposer = std::make_unique<TFrameComposer>();
   FComposer->Compose(Document, First->GetIndex(), Background,
                      imgPreview->GetPicture()->GetBitmap());
-  imgPreview->Invalidate();
+  // The picture changed in place, in its size and place: only its own
+  // rectangle repaints. (A picture that took another size repainted the
+  // whole control as it changed.)
+  TWinControl* Page = imgPreview->GetParent();
+  if (!imgPreview->GetVisible() || Page == nullptr || !Page->HandleAllocated()) return;
+  const TRect Dest = imgPreview->DestRect();
+  const TRect Bounds = imgPreview->GetBoundsRect();
+  const RECT Area = Rect(std::max(Bounds.Left + Dest.Left, Bounds.Left),
+                         std::max(Bounds.Top + Dest.Top, Bounds.Top),
+                         std::min(Bounds.Left + Dest.Right, Bounds.Right),
+                         std::min(Bounds.Top + Dest.Bottom, Bounds.Bottom));
+  InvalidateRect(Page->GetHandle(), &Area, FALSE);
 }
 
 void TfrmGifMain::WndProc(TMessage& Message) {
   if (Message.Msg == kShowPreviewPicture) {
     ShowPreviewPicture();
+    return;
+  }
+  if (Message.Msg == kShowRowsLetGo) {
+    ShowRowsLetGo();
     return;
   }
   TForm::WndProc(Message);

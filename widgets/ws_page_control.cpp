@@ -162,7 +162,7 @@ void TWsTabSheet::Dispatch(TMessage& Message) {
       return;
     case CM_TEXTCHANGED:
       TCustomControl::Dispatch(Message);
-      Changed();
+      if (FPageControl != nullptr) FPageControl->PageCaptionChanged();
       return;
     default:
       TCustomControl::Dispatch(Message);
@@ -302,6 +302,16 @@ void TWsPageControl::MovePage(TWsTabSheet* Page, Integer Index) {
 }
 
 void TWsPageControl::UpdateTabs() {
+  CopyPagesToTabs();
+  TWsCustomTabControl::UpdateTabs();
+}
+
+void TWsPageControl::PageCaptionChanged() {
+  CopyPagesToTabs();
+  UpdateTabStrip();
+}
+
+void TWsPageControl::CopyPagesToTabs() {
   TWsTabDataList* Tabs = GetTabDataList();
   Tabs->Clear();
   for (TWsTabSheet* Page : FPages) {
@@ -315,7 +325,6 @@ void TWsPageControl::UpdateTabs() {
     const Integer Index = FActivePage->VisibleTabIndex();
     if (Index != GetTabIndex()) StoreTabIndex(Index);
   }
-  TWsCustomTabControl::UpdateTabs();
 }
 
 void TWsPageControl::DoChanging(Integer NewIndex, bool& AllowChange) {

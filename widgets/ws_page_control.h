@@ -100,6 +100,8 @@ class TWsPageControl : public TWsCustomTabControl {
   void MovePage(TWsTabSheet* Page, Integer Index);
 
   void UpdateTabs() override;
+  // A page's caption changed: its tab repaints, not the card.
+  void PageCaptionChanged();
   void SetUseColoredTabs(bool Value) override;
   void ShowControl(TControl* AControl) override;
   void GetChildren(const TGetChildProc& Proc, TComponent* Root) override;
@@ -135,6 +137,8 @@ class TWsPageControl : public TWsCustomTabControl {
 
  private:
   void DockClient(TDragDockObject* Source);
+  // The tabs made anew from the pages, the selected one the active page's.
+  void CopyPagesToTabs();
   std::vector<TWsTabSheet*> FPages;
   // The page being made for a client docking, and the page of a client
   // leaving.

@@ -15,6 +15,7 @@
 #include "platform/rtl/filer.h"
 #include "platform/rtl/rtl_messages.h"
 #include "platform/rtl/sysutils.h"
+#include "platform/user/paint.h"
 #include "platform/user/queue.h"
 #include "platform/user/user.h"
 #include "widgets/internal/ws_tab_texts.h"
@@ -420,6 +421,37 @@ void TWsCustomTabControl::SetRegionCacheCapacity(Integer Value) {
 }
 
 void TWsCustomTabControl::UpdateTabs() { SetLayoutDirty(true); }
+
+void TWsCustomTabControl::UpdateTabStrip() {
+  if (FLayoutDirty || !FPainted || !HandleAllocated()) {
+    SetLayoutDirty(true);
+    return;
+  }
+  // The strip of the layout now; the new layout keeps the card where it is
+  // (else Paint repaints everything), so its tabs lie in the same strip.
+  const TRect Card = CardRect(0);
+  const TRect C = GetClientRect();
+  TRect Strip = C;
+  switch (FTabOrientation) {
+    case toTop:
+      Strip.Bottom = Card.Top + 2;
+      break;
+    case toLeft:
+      Strip.Right = Card.Left + 2;
+      break;
+    case toBottom:
+      Strip.Top = Card.Bottom - 1;
+      break;
+    default:
+      Strip.Left = Card.Right - 1;
+      break;
+  }
+  FLayoutDirty = true;
+  FStripOnly = true;
+  FHotRepaint = false;
+  const RECT R = Strip;
+  InvalidateRect(GetHandle(), &R, FALSE);
+}
 
 void TWsCustomTabControl::SetLayoutDirty(bool Value) {
   if (Value == FLayoutDirty) return;

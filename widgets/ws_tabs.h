@@ -337,6 +337,10 @@ class TWsCustomTabControl : public TCustomControl {
   Integer FirstVisibleTab() const;
   Integer LastVisibleTab() const;
   virtual void UpdateTabs();
+  // The tabs changed only in what they show (a caption): the strip of tabs
+  // and the card's edge along it repaint, not the card. Should the new
+  // layout move the card, the paint that finds it repaints everything.
+  void UpdateTabStrip();
   virtual void InvalidateTabs();
   virtual void SetLayoutDirty(bool Value);
   // The deferred layout; runs at the start of every paint when dirty.
@@ -551,6 +555,11 @@ class TWsCustomTabControl : public TCustomControl {
   bool FSuppressVeto = false;
   bool FPainted = false;
   bool FPainting = false;
+  // The card and rows of the layout last painted, and whether only the
+  // strip was invalidated since (UpdateTabStrip).
+  TRect FPaintedCard = Rect(0, 0, 0, 0);
+  Integer FPaintedRows = 0;
+  bool FStripOnly = false;
   TRect FLastPageRect = Rect(0, 0, 0, 0);
 
   // Hot tracking, hints.

@@ -99,25 +99,49 @@ void TWsCustomTabControl::PaintWindow(HDC DC) {
 void TWsCustomTabControl::Paint() {
   FPainted = true;
   UpdateLayout();
+  const TRect Card = CardRect(0);
+  if (FStripOnly && (Card != FPaintedCard || FRowCount != FPaintedRows)) Invalidate();
+  FStripOnly = false;
+  FPaintedCard = Card;
+  FPaintedRows = FRowCount;
   const Integer W = GetWidth(), H = GetHeight();
   if (FPaintBuffer->GetWidth() != W || FPaintBuffer->GetHeight() != H) FPaintBuffer->SetSize(W, H);
   TCanvas* Canvas = FPaintBuffer->GetCanvas();
   const TRect Client = GetClientRect();
-  bool Handled = false;
-  DoPaintBackground(Canvas, Client, Handled);
-  if (!Handled) {
-    if (FTransparent) {
-      PaintParentBehind(this, Canvas, false);
-    } else {
-      Canvas->GetBrush()->SetStyle(bsSolid);
-      Canvas->GetBrush()->SetColor(FBackgroundColor);
-      Canvas->FillRect(Client);
+  // Only what the paint covers is drawn and copied: a change of a tab or
+  // of a part of the card costs its own pixels, not the whole card's.
+  TRect Dirty = GetCanvas()->GetClipRect();
+  Dirty = Rect(MaxInt(Dirty.Left, Client.Left), MaxInt(Dirty.Top, Client.Top),
+               MinInt(Dirty.Right, Client.Right), MinInt(Dirty.Bottom, Client.Bottom));
+  if (Dirty.Left >= Dirty.Right || Dirty.Top >= Dirty.Bottom) return;
+  HDC DC = BufferDC();
+  const int Saved = SaveDC(DC);
+  if (Saved == 0) throw Exception(internal::sErrorSavingDC);
+  IntersectClipRect(DC, Dirty.Left, Dirty.Top, Dirty.Right, Dirty.Bottom);
+  Canvas->Refresh();
+  try {
+    bool Handled = false;
+    DoPaintBackground(Canvas, Client, Handled);
+    if (!Handled) {
+      if (FTransparent) {
+        PaintParentBehind(this, Canvas, false);
+      } else {
+        Canvas->GetBrush()->SetStyle(bsSolid);
+        Canvas->GetBrush()->SetColor(FBackgroundColor);
+        Canvas->FillRect(Client);
+      }
     }
+    PositionCloseButton();
+    PositionScroller();
+    PaintTabs();
+  } catch (...) {
+    Canvas->Refresh();
+    RestoreDC(DC, Saved);
+    throw;
   }
-  PositionCloseButton();
-  PositionScroller();
-  PaintTabs();
-  GetCanvas()->CopyRect(Client, Canvas, Client);
+  Canvas->Refresh();
+  if (!RestoreDC(DC, Saved)) throw Exception(internal::sErrorRestoringDC);
+  GetCanvas()->CopyRect(Dirty, Canvas, Dirty);
 }
 
 void TWsCustomTabControl::PaintTabs() {
@@ -414,14 +438,32 @@ void TWsCustomTabControl::AddCardFrame(Integer Row) {
 void TWsCustomTabControl::ExecuteOutline() {
   TCanvas* Canvas = FPaintBuffer->GetCanvas();
   std::unique_ptr<TBitmap> Parent;
-  const bool Shadow = std::any_of(FOutline.begin(), FOutline.end(), [](const TOutlineOp& Op) {
-    return Op.Code == opShadow30 || Op.Code == opShadow15;
-  });
+  // The shadow mixes with what lies behind the control, which is painted
+  // for it only when the paint covers a pixel of the shadow.
+  const TRect Clip = Canvas->GetClipRect();
+  constexpr Integer kFar = 1 << 30;
+  TRect Reach = Rect(kFar, kFar, -kFar, -kFar);
+  for (size_t i = 0; i < FOutline.size(); ++i) {
+    const TOutlineOp& Op = FOutline[i];
+    if ((Op.Code != opShadow30 && Op.Code != opShadow15) || i == 0) continue;
+    const TOutlineOp& From = FOutline[i - 1];
+    Reach = Rect(MinInt(Reach.Left, MinInt(From.X, Op.X)), MinInt(Reach.Top, MinInt(From.Y, Op.Y)),
+                 MaxInt(Reach.Right, MaxInt(From.X, Op.X) + 1),
+                 MaxInt(Reach.Bottom, MaxInt(From.Y, Op.Y) + 1));
+  }
+  const bool Shadow = TabRectsMeet(Reach, Clip);
+  // Only the shadow's pixels the paint covers are mixed: what lies behind
+  // is painted for those alone, Parent's (0, 0) at Behind's top left.
+  const TRect Behind = Rect(MaxInt(Reach.Left, Clip.Left), MaxInt(Reach.Top, Clip.Top),
+                            MinInt(Reach.Right, Clip.Right), MinInt(Reach.Bottom, Clip.Bottom));
   if (Shadow) {
     Parent = std::make_unique<TBitmap>();
     Parent->SetPixelFormat(pf24bit);
-    Parent->SetSize(GetWidth(), GetHeight());
+    Parent->SetSize(Behind.Width(), Behind.Height());
+    HDC ParentDC = Parent->GetCanvas()->GetHandle();
+    SetViewportOrgEx(ParentDC, -Behind.Left, -Behind.Top, nullptr);
     PaintParentBehind(this, Parent->GetCanvas(), false);
+    SetViewportOrgEx(ParentDC, 0, 0, nullptr);
   }
   TColor Current = ShiftColorLightness(FFlatColor, FFlatColorAdjustment);
   for (const TOutlineOp& Op : FOutline) {
@@ -442,10 +484,16 @@ void TWsCustomTabControl::ExecuteOutline() {
         break;
       case opShadow30:
       case opShadow15: {
+        if (!Shadow) {
+          Canvas->MoveTo(Op.X, Op.Y);
+          break;
+        }
         const Byte Weight = Op.Code == opShadow30 ? 30 : 15;
         const TPoint From = Canvas->GetPenPos();
         auto Mix = [&](Integer x, Integer y) {
-          Canvas->SetPixel(x, y, MixColors(clBlack, Parent->GetCanvas()->GetPixel(x, y), Weight));
+          if (x < Behind.Left || x >= Behind.Right || y < Behind.Top || y >= Behind.Bottom) return;
+          const TColor Under = Parent->GetCanvas()->GetPixel(x - Behind.Left, y - Behind.Top);
+          Canvas->SetPixel(x, y, MixColors(clBlack, Under, Weight));
         };
         if (From.X == Op.X) {
           for (Integer y = MinInt(From.Y, Op.Y); y <= MaxInt(From.Y, Op.Y); ++y) Mix(Op.X, y);

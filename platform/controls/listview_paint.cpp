@@ -202,13 +202,18 @@ void TListView::Paint(HDC dc) {
     return;
   }
   // Only the items on screen are drawn (and, in a virtual list, asked for),
-  // however long the list.
+  // however long the list, and of those only the rows the paint covers: a
+  // selection moved repaints its two rows.
+  RECT box = client;
+  if (GetClipBox(dc, &box) == ERROR) box = client;
   auto [first, last] = VisibleItems();
   for (int i = first; i < last && i < Count(); ++i) {
-    if (Report())
-      DrawRow(dc, i, mode);
-    else
-      DrawIconItem(dc, i, mode);
+    if (Report()) {
+      const RECT r = RowRect(i);
+      if (r.Top < box.Bottom && r.Bottom > box.Top) DrawRow(dc, i, mode);
+    } else {
+      DrawIconItem(dc, i, mode);  // a label may reach past its cell
+    }
     if (!IsWindow(FHandle)) break;
   }
   if (IsWindow(FHandle) && (mode & CDRF_NOTIFYPOSTPAINT)) {

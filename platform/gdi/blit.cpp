@@ -119,6 +119,12 @@ TPixelConverter::TPixelConverter(const TPixelLayout& src, const TPixelLayout& ds
     : FKind(TKind::Channels), FSrc(src) {
   if (src.SameAs(dst)) {
     FKind = TKind::Identity;
+  } else if (src.BitCount == 24 && dst.BitCount == 32 && src.Red.Mask == dst.Red.Mask &&
+             src.Green.Mask == dst.Green.Mask && src.Blue.Mask == dst.Blue.Mask &&
+             src.Red.Bits == 8 && src.Green.Bits == 8 && src.Blue.Bits == 8) {
+    // Eight bits a channel in the same places: a 24-bit value is the
+    // 32-bit one, only stored in fewer bytes.
+    FKind = TKind::SameValues;
   } else if (src.IsIndexed()) {
     FKind = TKind::Lookup;
     TColorEncoder encode(dst);
@@ -150,6 +156,7 @@ TPixelConverter TPixelConverter::BetweenDCs(const TPixelLayout& src, const TPixe
 void TPixelConverter::Convert(uint32_t* v, int32_t n) {
   switch (FKind) {
     case TKind::Identity:
+    case TKind::SameValues:
       return;
     case TKind::Lookup: {
       const uint32_t last = uint32_t(FLookup.size() - 1);

@@ -155,7 +155,8 @@ class TPixelConverter {
   void Convert(uint32_t* values, int32_t n);
 
  private:
-  enum class TKind { Identity, Lookup, ToMono, Channels };
+  // SameValues: raw values mean the same colours, in pixels of other sizes.
+  enum class TKind { Identity, SameValues, Lookup, ToMono, Channels };
   TPixelConverter(const TPixelLayout& src, TKind kind);
 
   TKind FKind;
