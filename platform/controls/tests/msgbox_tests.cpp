@@ -128,6 +128,16 @@ TEST_F(MessageBoxes, TitleBarHoldsTheWholeCaption) {
   const std::string caption = "Quillmark Picture Studio, version 7.0";
   NONCLIENTMETRICS metrics{};
   ASSERT_TRUE(SystemParametersInfo(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0));
+  // A caption font wider than the box's own, as a window manager's title
+  // bar font may be.
+  const NONCLIENTMETRICS before = metrics;
+  metrics.lfCaptionFont.lfHeight = metrics.lfCaptionFont.lfHeight * 3 / 2;
+  metrics.lfCaptionFont.lfWeight = FW_BOLD;
+  ASSERT_TRUE(SystemParametersInfo(SPI_SETNONCLIENTMETRICS, sizeof metrics, &metrics, 0));
+  struct TRestore {
+    NONCLIENTMETRICS Metrics;
+    ~TRestore() { SystemParametersInfo(SPI_SETNONCLIENTMETRICS, sizeof Metrics, &Metrics, 0); }
+  } restore{before};
   HFONT bold = CreateFontIndirect(&metrics.lfCaptionFont);
   HDC screen = GetDC(nullptr);
   HGDIOBJ old = SelectObject(screen, bold);
