@@ -93,6 +93,16 @@ inline TGIFSubImage* AddPlainFrame(TGIFImage& Image, Integer Left, Integer Top, 
   return Frame.release();
 }
 
+// A plain frame whose pixels are black on a diagonal grid: those where
+// (x + y + Phase) is a multiple of Period, Color elsewhere.
+inline TGIFSubImage* AddPatternedFrame(TGIFImage& Image, Integer Left, Integer Top, Integer Width,
+                                       Integer Height, TColor Color, Integer Period, Integer Phase) {
+  TGIFSubImage* Frame = AddPlainFrame(Image, Left, Top, Width, Height, Color);
+  for (Integer y = 0; y < Height; ++y)
+    for (Integer x = 0; x < Width; ++x) Frame->PixelAt(x, y) = (x + y + Phase) % Period == 0 ? 1 : 0;
+  return Frame;
+}
+
 // A document of Count plain frames on a Width x Height screen.
 inline void MakeAnimation(TGIFImage& Image, Integer Count, Integer Width = 8, Integer Height = 6) {
   Image.SetWidth(Width);

@@ -6,7 +6,6 @@
 #include <string>
 
 #include "editor/tests/live_main_support.h"
-#include "gif/gif_extensions.h"
 #include "platform/user/backends/headless/headless.h"
 #include "platform/user/input.h"
 #include "platform/user/paint.h"
@@ -25,20 +24,11 @@ void MakeVaried(TGIFImage& Image) {
   const TColor Colors[] = {clRed, clLime, clBlue, clYellow, clFuchsia, clAqua, clMaroon};
   for (Integer i = 0; i < kFrames; ++i) {
     const Integer W = 10 + (i * 7) % (kWidth - 10), H = 8 + (i * 5) % (kHeight - 8);
-    TGIFSubImage* Frame =
-        AddPlainFrame(Image, (i * 3) % (kWidth - W + 1), (i * 2) % (kHeight - H + 1), W, H,
-                      Colors[i % 7]);
-    for (Integer y = 0; y < H; ++y)
-      for (Integer x = 0; x < W; ++x) Frame->PixelAt(x, y) = (x + y + i) % 4 == 0 ? 1 : 0;
+    TGIFSubImage* Frame = AddPatternedFrame(Image, (i * 3) % (kWidth - W + 1), (i * 2) % (kHeight - H + 1),
+                                            W, H, Colors[i % 7], 4, i);
     if (i % 5 == 4) continue;
-    auto* Control = new TGIFGraphicControlExtension(Frame);
-    Frame->GetExtensions()->Add(Control);
-    Control->SetDisposalMethod(static_cast<TDisposalMethod>(i % 4));
-    Control->SetDelayTime(static_cast<Word>(5 * (i % 6)));
-    if (i % 3 == 1) {
-      Control->SetTransparentColorIndex(1);
-      Control->SetTransparent(true);
-    }
+    AddControl(Frame, static_cast<Word>(5 * (i % 6)), i % 3 == 1)
+        ->SetDisposalMethod(static_cast<TDisposalMethod>(i % 4));
   }
 }
 

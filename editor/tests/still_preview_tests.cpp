@@ -28,16 +28,8 @@ void MakeLayered(TGIFImage& Image) {
     const bool Whole = i % 13 == 0;
     const Integer Left = Whole ? 0 : (i * 5) % (kWidth - 5), Top = Whole ? 0 : (i * 3) % (kHeight - 4);
     const Integer W = Whole ? kWidth : 2 + i % 4, H = Whole ? kHeight : 2 + i % 3;
-    TGIFSubImage* Frame = AddPlainFrame(Image, Left, Top, W, H, Colors[i % 7]);
-    for (Integer y = 0; y < H; ++y)
-      for (Integer x = 0; x < W; ++x) Frame->PixelAt(x, y) = (x + y + i) % 3 == 0 ? 1 : 0;
-    auto* Control = new TGIFGraphicControlExtension(Frame);
-    Frame->GetExtensions()->Add(Control);
-    Control->SetDisposalMethod(static_cast<TDisposalMethod>(i % 4));
-    if (!Whole && i % 2 == 1) {
-      Control->SetTransparentColorIndex(1);
-      Control->SetTransparent(true);
-    }
+    TGIFSubImage* Frame = AddPatternedFrame(Image, Left, Top, W, H, Colors[i % 7], 3, i);
+    AddControl(Frame, 0, !Whole && i % 2 == 1)->SetDisposalMethod(static_cast<TDisposalMethod>(i % 4));
   }
 }
 
