@@ -242,7 +242,6 @@ void TfrmGifMain::ApplyTransparency() {
 
 bool TfrmGifMain::NewAnimation() {
   if (!QuerySaveChanges()) return false;
-  ClearDocument();
   RunNewAnimationWizard();
   return true;
 }
@@ -261,8 +260,15 @@ void TfrmGifMain::ClearDocument() {
 
 void TfrmGifMain::RunNewAnimationWizard() {
   std::unique_ptr<TNewAnimationChoices> Wizard = CreateNewAnimationWizard();
-  if (Wizard == nullptr) return;
-  if (Wizard->Execute()) {
+  if (Wizard == nullptr) {
+    ClearDocument();
+    return;
+  }
+  // The open animation stays in the window while the wizard asks, and
+  // stays there when it is cancelled: it goes only for the new one.
+  if (!Wizard->Execute()) return;
+  ClearDocument();
+  {
     TCursorScope Busy(crHourGlass);
     TMergeQuestionScope OneQuestion;
     for (const std::string& File : Wizard->ImageFiles()) InsertPictureFile(File, 0, true);

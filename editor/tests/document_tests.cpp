@@ -3,6 +3,7 @@
 // positions, the frame-size question, and the rows kept in step with the
 // frames after every command.
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <memory>
 #include <string>
@@ -86,7 +87,12 @@ class TDocumentMain : public TLiveMain {
     bool Forever = true;
     Integer Plays = 1;
     std::string Delay = "1";
-    bool Execute() override { return Ok; }
+    // Runs while the wizard shows.
+    std::function<void()> WhileShown;
+    bool Execute() override {
+      if (WhileShown) WhileShown();
+      return Ok;
+    }
     std::vector<std::string> ImageFiles() override { return Files; }
     bool LoopForever() override { return Forever; }
     Integer PlayCount() override { return Plays; }
@@ -574,13 +580,16 @@ TEST_F(DocumentTest, NewAsksFirstThenBuildsTheWizardsAnimation) {
     bool Forever;
     Integer Plays;
     const char* Delay;
+    bool WizardOk;
     bool Built;
   };
   const TCase Cases[] = {
-      {"unmodified", NoPrompt, true, 0, "0.29", true},
-      {"no", AnswerNo, false, 3, "1.15", true},
-      {"cancel", AnswerCancel, true, 0, "1", false},
-      {"yes, save cancelled", AnswerYesCancelledSave, true, 0, "1", false},
+      {"unmodified", NoPrompt, true, 0, "0.29", true, true},
+      {"no", AnswerNo, false, 3, "1.15", true, true},
+      {"cancel", AnswerCancel, true, 0, "1", true, false},
+      {"yes, save cancelled", AnswerYesCancelledSave, true, 0, "1", true, false},
+      {"wizard cancelled", NoPrompt, true, 0, "1", false, false},
+      {"no, then wizard cancelled", AnswerNo, true, 0, "1", false, false},
   };
   for (const TCase& Case : Cases) {
     SCOPED_TRACE(Case.What);
@@ -596,6 +605,14 @@ TEST_F(DocumentTest, NewAsksFirstThenBuildsTheWizardsAnimation) {
     Form->Wizard.Forever = Case.Forever;
     Form->Wizard.Plays = Case.Plays;
     Form->Wizard.Delay = Case.Delay;
+    Form->Wizard.Ok = Case.WizardOk;
+    // The open animation stays in the window while the wizard asks.
+    std::vector<std::string> RowsWhileAsked;
+    Form->Wizard.WhileShown = [&] {
+      for (Integer i = 0; i < Form->FrameRowCount(); ++i)
+        RowsWhileAsked.push_back(Form->lvFiles->GetItems()->GetItem(i)->GetCaption());
+      RowsWhileAsked.push_back(Form->GetCaption());
+    };
     std::vector<std::string> Seen;
     if (Case.Prompt != NoPrompt)
       TUITest::AnswerNextMessageBox(Case.Prompt == AnswerNo       ? IDNO
@@ -610,9 +627,19 @@ TEST_F(DocumentTest, NewAsksFirstThenBuildsTheWizardsAnimation) {
       EXPECT_EQ(Seen, std::vector<std::string>{"Confirm: Would you like to save the changes to " +
                                                Name + " ?"});
     }
+    const bool Asked = Case.Prompt != AnswerCancel && Case.Prompt != AnswerYesCancelledSave;
+    if (Asked) {
+      EXPECT_EQ(RowsWhileAsked,
+                (std::vector<std::string>{"Frame 1 - old.gif", std::string(kMainTitle) + " - " + OldFileName}));
+    } else {
+      EXPECT_TRUE(RowsWhileAsked.empty());
+    }
     if (!Case.Built) {
       ExpectRowsMatchFrames(Form, {"old.gif"});
       EXPECT_EQ(Form->FileName, OldFileName);
+      EXPECT_EQ(Form->Modified, Case.Prompt != NoPrompt);
+      EXPECT_TRUE(Form->HasDocument);
+      EXPECT_EQ(SelectedRows(Form), std::vector<Integer>{0});
       delete FLive;
       FLive = nullptr;
       continue;
