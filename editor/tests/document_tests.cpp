@@ -213,6 +213,59 @@ TEST_F(DocumentTest, InsertedPicturesGoAfterTheSelectedRowAndStaySelected) {
   }
 }
 
+// The row Open or Insert selects is the one the keys go on from, and a
+// dialog closed from the keyboard leaves the keys with the frame list: Down,
+// the About box closed by Escape, Down again, and a typed delay lands on
+// the frame two rows on.
+TEST_F(DocumentTest, KeysGoOnFromTheRowOpenOrInsertSelectedAcrossADialog) {
+  WriteGif(FFiles / "three.gif", 3, 8, 6);
+  WriteBmp(FFiles / "A.bmp", 3, 3);
+  struct TCase {
+    const char* What;
+    bool Insert;
+    Integer Selected;  // the row selected by the command
+  };
+  const TCase Cases[] = {{"open", false, 0}, {"insert after row 1", true, 1}};
+  for (const TCase& Case : Cases) {
+    SCOPED_TRACE(Case.What);
+    TDocumentMain* Form = MakeDocumentMain();
+    Form->SetActiveControl(Form->lvFiles);
+    TUITest::AnswerNextFileDialog("three.gif");
+    TUITest::PressKey('O', TShiftState{ssCtrl});
+    if (Case.Insert) {
+      TUITest::AnswerNextFileDialog("A.bmp");
+      TUITest::PressKey('I', TShiftState{ssCtrl});
+    }
+    ASSERT_EQ(Form->FrameRowCount(), Case.Insert ? 4 : 3);
+    EXPECT_EQ(SelectedRows(Form), std::vector<Integer>{Case.Selected});
+    EXPECT_EQ(Form->lvFiles->GetItemFocused(), Form->lvFiles->GetItems()->GetItem(Case.Selected));
+    TUITest::PressKey(VK_DOWN);
+    EXPECT_EQ(SelectedRows(Form), std::vector<Integer>{Case.Selected + 1});
+    bool AboutShown = false;
+    TUITest::AnswerNextModalForm([&](TCustomForm*) {
+      AboutShown = true;
+      TUITest::PressKey(VK_ESCAPE);
+    });
+    TUITest::PressKey('H', TShiftState{ssAlt});
+    TUITest::PressKey('A');
+    EXPECT_TRUE(AboutShown);
+    EXPECT_EQ(GetFocus(), Form->lvFiles->GetHandle());
+    TUITest::PressKey(VK_DOWN);
+    const Integer Target = Case.Selected + 2;
+    EXPECT_EQ(SelectedRows(Form), std::vector<Integer>{Target});
+    TUITest::Click(Form->spinDelay);
+    TUITest::PressKey('A', TShiftState{ssCtrl});
+    TUITest::TypeText("2.5");
+    for (Integer i = 0; i < Form->FrameRowCount(); ++i) {
+      TGIFGraphicControlExtension* Control = FrameOf(*Form->Document, i)->GetGraphicControlExtension();
+      ASSERT_NE(Control, nullptr) << i;
+      EXPECT_EQ(Control->GetDelayTime(), i == Target ? 250 : i == 1 && Case.Insert ? 100 : 7) << i;
+    }
+    delete FLive;
+    FLive = nullptr;
+  }
+}
+
 TEST_F(DocumentTest, ALargerPictureAsksWhetherToTrimItOrEnlargeTheAnimation) {
   enum TAnswer { NotAsked, TrimOk, ChangeOk, Cancel, CancelAsDefault };
   struct TCase {
