@@ -19,6 +19,7 @@
 #include "platform/rtl/registry.h"
 #include "platform/rtl/streams.h"
 #include "platform/rtl/sysutils.h"
+#include "platform/user/input.h"
 #include "testing/picture_support.h"
 #include "testing/run_program.h"
 
