@@ -39,7 +39,12 @@ std::string BuildImageTag(const std::string& FileName, Integer Width, Integer He
   return Code;
 }
 
-void TfrmGifHTMLCode::FormShow(TObject* Sender) { txtLinkChange(Sender); }
+void TfrmGifHTMLCode::FormShow(TObject* Sender) {
+  // The file name is only shown: the first focus goes to the first box
+  // that takes typing.
+  if (GetActiveControl() == nullptr && txtLink->CanFocus()) SetActiveControl(txtLink);
+  txtLinkChange(Sender);
+}
 
 void TfrmGifHTMLCode::txtLinkChange(TObject* Sender) {
   txtHTML->SetText(BuildImageTag(txtFileName->GetText(), ImageWidth, ImageHeight,

@@ -197,10 +197,14 @@ void TfrmGifMain::KeepFocusOnCheckedLoopButton() {
   // A radio button checks itself whenever the focus comes back to it, as
   // it does when the window is active again after any dialog: left on the
   // button the document no longer chose, it would rewrite the loop count.
+  // A window that takes no focus now (disabled under a long import) keeps
+  // none for the button: the focus comes back to the window itself.
   TWinControl* Focused = GetActiveControl();
-  for (widgets::TWsRadioButton* Button : {optLoopForever, optLoopSpecified})
-    if (Focused == Button && !Button->GetChecked())
-      SetActiveControl(Button == optLoopForever ? optLoopSpecified : optLoopForever);
+  for (widgets::TWsRadioButton* Button : {optLoopForever, optLoopSpecified}) {
+    if (Focused != Button || Button->GetChecked()) continue;
+    widgets::TWsRadioButton* Checked = Button == optLoopForever ? optLoopSpecified : optLoopForever;
+    SetActiveControl(Checked->CanFocus() ? Checked : nullptr);
+  }
 }
 
 void TfrmGifMain::ApplyLoopSetting() {
@@ -238,7 +242,6 @@ void TfrmGifMain::ApplyTransparency() {
 
 bool TfrmGifMain::NewAnimation() {
   if (!QuerySaveChanges()) return false;
-  ClearDocument();
   RunNewAnimationWizard();
   return true;
 }
@@ -257,8 +260,15 @@ void TfrmGifMain::ClearDocument() {
 
 void TfrmGifMain::RunNewAnimationWizard() {
   std::unique_ptr<TNewAnimationChoices> Wizard = CreateNewAnimationWizard();
-  if (Wizard == nullptr) return;
-  if (Wizard->Execute()) {
+  if (Wizard == nullptr) {
+    ClearDocument();
+    return;
+  }
+  // The open animation stays in the window while the wizard asks, and
+  // stays there when it is cancelled: it goes only for the new one.
+  if (!Wizard->Execute()) return;
+  ClearDocument();
+  {
     TCursorScope Busy(crHourGlass);
     TMergeQuestionScope OneQuestion;
     for (const std::string& File : Wizard->ImageFiles()) InsertPictureFile(File, 0, true);

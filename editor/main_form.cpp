@@ -140,7 +140,13 @@ void TfrmGifMain::RunCommand(Integer Command) {
 
 void TfrmGifMain::BarBeforeShortCut(toolbars::TcbBarManager* Sender, TShortCut ShortCut,
                                     bool& Allow) {
-  if (IsTextBoxKey(ShortCut) && dynamic_cast<TCustomEdit*>(FindControl(GetFocus())) != nullptr)
+  TWinControl* Focused = FindControl(GetFocus());
+  if (IsTextBoxKey(ShortCut) && dynamic_cast<TCustomEdit*>(Focused) != nullptr)
+    Allow = false;
+  // Delete removes frames only where the frames are: on another control
+  // (a list, a radio button, the preview) it means nothing and must not
+  // reach a command that throws frames away.
+  else if (ShortCut == VK_DELETE && (lvFiles == nullptr || !lvFiles->ContainsControl(Focused)))
     Allow = false;
 }
 

@@ -229,7 +229,8 @@ class TfrmGifMain : public TForm {
 
   // --- The document road -------------------------------------------------------------
   // After the save prompt (Cancel, or a save that fails, answers false):
-  // the animation cleared, then built from the wizard's choices.
+  // the wizard; after its OK the animation cleared, then built from its
+  // choices, after its Cancel the open animation kept as it was.
   virtual bool NewAnimation();
   // Empties the animation, the previews and the rows, untitled and
   // unmodified; HasDocument keeps its value.

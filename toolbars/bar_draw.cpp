@@ -153,9 +153,10 @@ void DrawSelectionFrame(HDC DC, const TRect& R) {
 
 namespace {
 
-// Runs Change over the bitmap's pixels (0x00RRGGBB) and writes them back.
-template <class TChange>
-void ChangePixels(HDC DC, HBITMAP Bitmap, Integer Width, Integer Height, TChange Change) {
+// Runs Edit over the bitmap's pixels (0x00RRGGBB, rows top down) and
+// writes them back.
+template <class TEdit>
+void EditPixels(HDC DC, HBITMAP Bitmap, Integer Width, Integer Height, TEdit Edit) {
   if (Width <= 0 || Height <= 0) return;
   BITMAPINFO Info{};
   Info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
@@ -166,7 +167,8 @@ void ChangePixels(HDC DC, HBITMAP Bitmap, Integer Width, Integer Height, TChange
   Info.bmiHeader.biCompression = BI_RGB;
   std::vector<uint32_t> Pixels(size_t(Width) * size_t(Height));
   if (GetDIBits(DC, Bitmap, 0, UINT(Height), Pixels.data(), &Info, DIB_RGB_COLORS) == 0) return;
-  for (uint32_t& Pixel : Pixels) Pixel = Change(Pixel & 0xFFFFFF);
+  for (uint32_t& Pixel : Pixels) Pixel &= 0xFFFFFF;
+  Edit(Pixels);
   SetDIBits(DC, Bitmap, 0, UINT(Height), Pixels.data(), &Info, DIB_RGB_COLORS);
 }
 
@@ -182,15 +184,44 @@ uint32_t Brightness(uint32_t Pixel) {
 // background in its disabled form, so a glyph filled to its edges keeps
 // its inner lines instead of becoming a solid block.
 constexpr uint32_t kDisabledLightFrom = 192;
+// A light pixel whose channels lie this far apart or more is a colour (a
+// yellow star), not a light grey.
+constexpr uint32_t kDisabledColourSpread = 64;
+
+bool IsColouredGlyphPixel(uint32_t Pixel) {
+  const uint32_t R = (Pixel >> 16) & 0xFF, G = (Pixel >> 8) & 0xFF, B = Pixel & 0xFF;
+  return std::max({R, G, B}) - std::min({R, G, B}) >= kDisabledColourSpread;
+}
+
+// A glyph's pixels as its disabled form draws them: the light ones become
+// Back, except a light colour on the glyph's outline (beside Back), so a
+// light shape with no dark outline, such as a star, keeps its outline
+// instead of vanishing.
+void KeepDisabledGlyphLines(std::vector<uint32_t>& Pixels, int Width, int Height, uint32_t Back) {
+  const std::vector<uint32_t> Source = Pixels;
+  const auto IsBack = [&](int x, int y) {
+    return x >= 0 && y >= 0 && x < Width && y < Height && Source[size_t(y) * size_t(Width) + size_t(x)] == Back;
+  };
+  for (int y = 0; y < Height; ++y)
+    for (int x = 0; x < Width; ++x) {
+      const uint32_t Pixel = Source[size_t(y) * size_t(Width) + size_t(x)];
+      if (Pixel == Back || Brightness(Pixel) < kDisabledLightFrom) continue;
+      const bool Outline =
+          IsColouredGlyphPixel(Pixel) && (IsBack(x - 1, y) || IsBack(x + 1, y) || IsBack(x, y - 1) || IsBack(x, y + 1));
+      if (!Outline) Pixels[size_t(y) * size_t(Width) + size_t(x)] = Back;
+    }
+}
 
 }  // namespace
 
 void DesaturateBitmap(HDC DC, HBITMAP Bitmap, Integer Width, TColor KeepColor, Integer Height) {
   const uint32_t KeepPixel = PixelOf(COLORREF(ColorToRGB(KeepColor)));
-  ChangePixels(DC, Bitmap, Width, Height, [KeepPixel](uint32_t Pixel) {
-    if (Pixel == KeepPixel) return Pixel;
-    const uint32_t Grey = (((Pixel >> 16) & 0xFF) + ((Pixel >> 8) & 0xFF) + (Pixel & 0xFF)) / 3;
-    return (Grey << 16) | (Grey << 8) | Grey;
+  EditPixels(DC, Bitmap, Width, Height, [KeepPixel](std::vector<uint32_t>& Pixels) {
+    for (uint32_t& Pixel : Pixels) {
+      if (Pixel == KeepPixel) continue;
+      const uint32_t Grey = (((Pixel >> 16) & 0xFF) + ((Pixel >> 8) & 0xFF) + (Pixel & 0xFF)) / 3;
+      Pixel = (Grey << 16) | (Grey << 8) | Grey;
+    }
   });
 }
 
@@ -277,8 +308,8 @@ void DrawBarGlyph(HDC DC, HBRUSH Brush, const TRect& R, TColor TransparentColor,
       const COLORREF Back = FromGlyph ? GetPixel(Source.DC(), 0, SrcH - 1) : RGB(255, 255, 255);
       const uint32_t BackPixel = PixelOf(Back);
       Source.Release();
-      ChangePixels(Source.DC(), Source.Bitmap(), SrcW, SrcH, [BackPixel](uint32_t Pixel) {
-        return Brightness(Pixel) >= kDisabledLightFrom ? BackPixel : Pixel;
+      EditPixels(Source.DC(), Source.Bitmap(), SrcW, SrcH, [BackPixel, SrcW, SrcH](std::vector<uint32_t>& Pixels) {
+        KeepDisabledGlyphLines(Pixels, SrcW, SrcH, BackPixel);
       });
       Source.Select();
       SetBkColor(Source.DC(), Back);

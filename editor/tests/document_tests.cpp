@@ -3,6 +3,7 @@
 // positions, the frame-size question, and the rows kept in step with the
 // frames after every command.
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <memory>
 #include <string>
@@ -18,6 +19,7 @@
 #include "platform/rtl/registry.h"
 #include "platform/rtl/streams.h"
 #include "platform/rtl/sysutils.h"
+#include "platform/user/input.h"
 #include "testing/picture_support.h"
 #include "testing/run_program.h"
 
@@ -86,7 +88,12 @@ class TDocumentMain : public TLiveMain {
     bool Forever = true;
     Integer Plays = 1;
     std::string Delay = "1";
-    bool Execute() override { return Ok; }
+    // Runs while the wizard shows.
+    std::function<void()> WhileShown;
+    bool Execute() override {
+      if (WhileShown) WhileShown();
+      return Ok;
+    }
     std::vector<std::string> ImageFiles() override { return Files; }
     bool LoopForever() override { return Forever; }
     Integer PlayCount() override { return Plays; }
@@ -202,6 +209,59 @@ TEST_F(DocumentTest, InsertedPicturesGoAfterTheSelectedRowAndStaySelected) {
     EXPECT_EQ(Control->GetDelayTime(), 100);
     EXPECT_TRUE(Form->Modified);
     EXPECT_TRUE(Form->HasDocument);
+    delete FLive;
+    FLive = nullptr;
+  }
+}
+
+// The row Open or Insert selects is the one the keys go on from, and a
+// dialog closed from the keyboard leaves the keys with the frame list: Down,
+// the About box closed by Escape, Down again, and a typed delay lands on
+// the frame two rows on.
+TEST_F(DocumentTest, KeysGoOnFromTheRowOpenOrInsertSelectedAcrossADialog) {
+  WriteGif(FFiles / "three.gif", 3, 8, 6);
+  WriteBmp(FFiles / "A.bmp", 3, 3);
+  struct TCase {
+    const char* What;
+    bool Insert;
+    Integer Selected;  // the row selected by the command
+  };
+  const TCase Cases[] = {{"open", false, 0}, {"insert after row 1", true, 1}};
+  for (const TCase& Case : Cases) {
+    SCOPED_TRACE(Case.What);
+    TDocumentMain* Form = MakeDocumentMain();
+    Form->SetActiveControl(Form->lvFiles);
+    TUITest::AnswerNextFileDialog("three.gif");
+    TUITest::PressKey('O', TShiftState{ssCtrl});
+    if (Case.Insert) {
+      TUITest::AnswerNextFileDialog("A.bmp");
+      TUITest::PressKey('I', TShiftState{ssCtrl});
+    }
+    ASSERT_EQ(Form->FrameRowCount(), Case.Insert ? 4 : 3);
+    EXPECT_EQ(SelectedRows(Form), std::vector<Integer>{Case.Selected});
+    EXPECT_EQ(Form->lvFiles->GetItemFocused(), Form->lvFiles->GetItems()->GetItem(Case.Selected));
+    TUITest::PressKey(VK_DOWN);
+    EXPECT_EQ(SelectedRows(Form), std::vector<Integer>{Case.Selected + 1});
+    bool AboutShown = false;
+    TUITest::AnswerNextModalForm([&](TCustomForm*) {
+      AboutShown = true;
+      TUITest::PressKey(VK_ESCAPE);
+    });
+    TUITest::PressKey('H', TShiftState{ssAlt});
+    TUITest::PressKey('A');
+    EXPECT_TRUE(AboutShown);
+    EXPECT_EQ(GetFocus(), Form->lvFiles->GetHandle());
+    TUITest::PressKey(VK_DOWN);
+    const Integer Target = Case.Selected + 2;
+    EXPECT_EQ(SelectedRows(Form), std::vector<Integer>{Target});
+    TUITest::Click(Form->spinDelay);
+    TUITest::PressKey('A', TShiftState{ssCtrl});
+    TUITest::TypeText("2.5");
+    for (Integer i = 0; i < Form->FrameRowCount(); ++i) {
+      TGIFGraphicControlExtension* Control = FrameOf(*Form->Document, i)->GetGraphicControlExtension();
+      ASSERT_NE(Control, nullptr) << i;
+      EXPECT_EQ(Control->GetDelayTime(), i == Target ? 250 : i == 1 && Case.Insert ? 100 : 7) << i;
+    }
     delete FLive;
     FLive = nullptr;
   }
@@ -574,13 +634,16 @@ TEST_F(DocumentTest, NewAsksFirstThenBuildsTheWizardsAnimation) {
     bool Forever;
     Integer Plays;
     const char* Delay;
+    bool WizardOk;
     bool Built;
   };
   const TCase Cases[] = {
-      {"unmodified", NoPrompt, true, 0, "0.29", true},
-      {"no", AnswerNo, false, 3, "1.15", true},
-      {"cancel", AnswerCancel, true, 0, "1", false},
-      {"yes, save cancelled", AnswerYesCancelledSave, true, 0, "1", false},
+      {"unmodified", NoPrompt, true, 0, "0.29", true, true},
+      {"no", AnswerNo, false, 3, "1.15", true, true},
+      {"cancel", AnswerCancel, true, 0, "1", true, false},
+      {"yes, save cancelled", AnswerYesCancelledSave, true, 0, "1", true, false},
+      {"wizard cancelled", NoPrompt, true, 0, "1", false, false},
+      {"no, then wizard cancelled", AnswerNo, true, 0, "1", false, false},
   };
   for (const TCase& Case : Cases) {
     SCOPED_TRACE(Case.What);
@@ -596,6 +659,14 @@ TEST_F(DocumentTest, NewAsksFirstThenBuildsTheWizardsAnimation) {
     Form->Wizard.Forever = Case.Forever;
     Form->Wizard.Plays = Case.Plays;
     Form->Wizard.Delay = Case.Delay;
+    Form->Wizard.Ok = Case.WizardOk;
+    // The open animation stays in the window while the wizard asks.
+    std::vector<std::string> RowsWhileAsked;
+    Form->Wizard.WhileShown = [&] {
+      for (Integer i = 0; i < Form->FrameRowCount(); ++i)
+        RowsWhileAsked.push_back(Form->lvFiles->GetItems()->GetItem(i)->GetCaption());
+      RowsWhileAsked.push_back(Form->GetCaption());
+    };
     std::vector<std::string> Seen;
     if (Case.Prompt != NoPrompt)
       TUITest::AnswerNextMessageBox(Case.Prompt == AnswerNo       ? IDNO
@@ -610,9 +681,19 @@ TEST_F(DocumentTest, NewAsksFirstThenBuildsTheWizardsAnimation) {
       EXPECT_EQ(Seen, std::vector<std::string>{"Confirm: Would you like to save the changes to " +
                                                Name + " ?"});
     }
+    const bool Asked = Case.Prompt != AnswerCancel && Case.Prompt != AnswerYesCancelledSave;
+    if (Asked) {
+      EXPECT_EQ(RowsWhileAsked,
+                (std::vector<std::string>{"Frame 1 - old.gif", std::string(kMainTitle) + " - " + OldFileName}));
+    } else {
+      EXPECT_TRUE(RowsWhileAsked.empty());
+    }
     if (!Case.Built) {
       ExpectRowsMatchFrames(Form, {"old.gif"});
       EXPECT_EQ(Form->FileName, OldFileName);
+      EXPECT_EQ(Form->Modified, Case.Prompt != NoPrompt);
+      EXPECT_TRUE(Form->HasDocument);
+      EXPECT_EQ(SelectedRows(Form), std::vector<Integer>{0});
       delete FLive;
       FLive = nullptr;
       continue;

@@ -7,6 +7,7 @@
 #include "editor/swf_html_form.h"
 #include "editor/tests/dialog_test_support.h"
 #include "platform/forms/clipbrd.h"
+#include "platform/user/input.h"
 #include "testing/golden.h"
 #include "testing/picture_support.h"
 
@@ -72,8 +73,10 @@ TEST_F(HtmlDialogTest, TheImageTagFollowsTheEditsAndIsCopied) {
   TUITest::AnswerNextModalForm([&](TCustomForm* Form) {
     auto* Dialog = static_cast<TfrmGifHTMLCode*>(Form);
     Opened = Dialog->txtHTML->GetText();
-    Dialog->txtLink->SetText("index.html");
-    Dialog->txtHint->SetText("Logo");
+    // The typing starts in the link: the file name box only shows the name.
+    TUITest::TypeText("index.html");
+    TUITest::PressKey(VK_TAB);
+    TUITest::TypeText("Logo");
     Dialog->txtBorder->SetText("");
     Edited = Dialog->txtHTML->GetText();
     Boxes = DialogBoxesShownBy([&] { TUITest::Click(Dialog->btnCopy); });

@@ -94,6 +94,13 @@ TEST_F(MainFormTest, ATextBoxTakesItsOwnKeysBeforeTheShortcuts) {
       {Form->lvFiles, 'A', true, {cmdSelectAllFrames}},
       {Form->lvFiles, 'X', true, {cmdPauseAnimation}},
       {Form->lvFiles, VK_DELETE, false, {cmdRemoveFrame}},
+      // Delete means frames only in the frame list; the other shortcuts
+      // still run from any control.
+      {Form->cboDisposal, VK_DELETE, false, {}},
+      {Form->optLoopForever, VK_DELETE, false, {}},
+      {Form->chkAnimationTrans, VK_DELETE, false, {}},
+      {Form->pcPreview, VK_DELETE, false, {}},
+      {Form->optLoopForever, 'A', true, {cmdSelectAllFrames}},
   };
   for (const TCase& Case : Cases) {
     const TShiftState Shift = Case.Ctrl ? TShiftState{ssCtrl} : TShiftState{};
@@ -114,6 +121,14 @@ TEST_F(MainFormTest, ATextBoxTakesItsOwnKeysBeforeTheShortcuts) {
       EXPECT_EQ(Form->spinDelay->GetText(), ".25");
     }
   }
+  // The Edit menu removes frames wherever the focus is.
+  Form->SetActiveControl(Form->optLoopForever);
+  TUITest::RunUntilIdle();
+  Form->Commands.clear();
+  TUITest::PressKey('E', TShiftState{ssAlt});
+  TUITest::PressKey('R');
+  TUITest::RunUntilIdle();
+  EXPECT_EQ(Form->Commands, std::vector<Integer>{cmdRemoveFrame});
 }
 
 }  // namespace

@@ -208,9 +208,11 @@ def make():
     g.line(8, 12, 5, 14, R); g.line(12, 8, 14, 5, R)
     glyphs[402] = g
 
-    g = Glyph()  # Get HTML Code: angle brackets
-    g.line(5, 4, 1, 8, B); g.line(1, 8, 5, 12, B)
-    g.line(10, 4, 14, 8, B); g.line(14, 8, 10, 12, B)
+    g = Glyph()  # Get HTML Code: angle brackets, two pixels wide so they
+    # still read when the disabled glyph draws them in one grey
+    for d in (0, 1):
+        g.line(5 + d, 4, 1 + d, 8, B); g.line(1 + d, 8, 5 + d, 12, B)
+        g.line(10 - d, 4, 14 - d, 8, B); g.line(14 - d, 8, 10 - d, 12, B)
     g.line(9, 3, 6, 13, K)
     glyphs[403] = g
 

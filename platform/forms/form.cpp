@@ -536,10 +536,15 @@ void TCustomForm::Dispatch(TMessage& Message) {
       delete this;
       return;
     case WM_SETFOCUS:
-      // The form passes the focus on to its active control.
-      inherited::Dispatch(Message);
-      if (FActiveControl != nullptr && FActiveControl != this && FActiveControl->CanFocus())
+      // The form passes the focus on to its active control without taking
+      // it itself first: recorded as focused, the form would forget that
+      // control, and a form activated again (a modal form closed over it)
+      // would keep the focus instead of giving it back.
+      if (FActiveControl != nullptr && FActiveControl != this && FActiveControl->CanFocus()) {
         ::plat::SetFocus(FActiveControl->GetHandle());
+        return;
+      }
+      inherited::Dispatch(Message);
       return;
     case CM_DIALOGKEY: {
       if (GetKeyState(VK_MENU) >= 0) {

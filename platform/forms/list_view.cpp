@@ -272,7 +272,17 @@ void TListItem::SetState(UINT State, UINT Mask) {
 }
 
 bool TListItem::GetSelected() const { return GetState(LVIS_SELECTED) != 0; }
-void TListItem::SetSelected(bool Value) { SetState(Value ? LVIS_SELECTED : 0, LVIS_SELECTED); }
+void TListItem::SetSelected(bool Value) {
+  // A row selected from code is also the focus row when that is not a
+  // selected one (there is none yet, or it was let go): the keys then go on
+  // from the selection the user sees, not from before it.
+  UINT Mask = LVIS_SELECTED;
+  if (TCustomListView* View = GetListView(); Value && View != nullptr && FIndex >= 0) {
+    TListItem* Focus = View->GetItemFocused();
+    if (Focus != this && (Focus == nullptr || !Focus->GetSelected())) Mask |= LVIS_FOCUSED;
+  }
+  SetState(Value ? Mask : 0, Mask);
+}
 bool TListItem::GetFocused() const { return GetState(LVIS_FOCUSED) != 0; }
 void TListItem::SetFocused(bool Value) { SetState(Value ? LVIS_FOCUSED : 0, LVIS_FOCUSED); }
 

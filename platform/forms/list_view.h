@@ -179,6 +179,8 @@ class TListItem : public TPersistent {
   // The position in the list; -1 once the item has left it.
   Integer GetIndex() const { return FIndex; }
   bool GetSelected() const;
+  // Selected, the item also becomes the focus row when that is not a
+  // selected one, so the keys go on from the selection.
   void SetSelected(bool Value);
   bool GetFocused() const;
   void SetFocused(bool Value);

@@ -256,6 +256,19 @@ void TCustomEdit::DestroyWnd() {
 
 void TCustomEdit::Dispatch(TMessage& Message) {
   switch (Message.Msg) {
+    case CN_CTLCOLORSTATIC:
+      // The window asks so when it takes no typing (read-only or disabled):
+      // the text then shows on the face colour, so it does not look like
+      // a box to type in, unless the control was given a colour of its own.
+      if (GetColor() == clWindow) {
+        HDC DC = reinterpret_cast<HDC>(Message.WParam);
+        SetTextColor(DC, COLORREF(ColorToRGB(GetFont()->GetColor())));
+        SetBkColor(DC, GetSysColor(COLOR_BTNFACE));
+        Message.Result = reinterpret_cast<LRESULT>(GetSysColorBrush(COLOR_BTNFACE));
+        return;
+      }
+      inherited::Dispatch(Message);
+      return;
     case CN_COMMAND:
       if (HIWORD(uint32_t(Message.WParam)) == EN_CHANGE && !FCreating) Change();
       return;

@@ -236,6 +236,38 @@ TEST_F(DrawTest, DisabledGlyphKeepsItsDarkLinesOnly) {
   }
 }
 
+TEST_F(DrawTest, DisabledGlyphKeepsTheOutlineOfALightColour) {
+  // A light shape with no dark outline: disabled, a colour (a yellow star)
+  // keeps its outline, a light grey or white stays background.
+  struct TCase {
+    const char* Name;
+    TColor Fill;
+    int Shadow;  // pixels in the shadow colour
+  };
+  const TCase Cases[] = {
+      {"yellow", TColor(RGB(240, 200, 40)), 28},
+      {"white", clWhite, 0},
+      {"silver", clSilver, 0},
+  };
+  for (const TCase& Case : Cases) {
+    SCOPED_TRACE(Case.Name);
+    TBitmap Glyph;
+    ztest::MakeBitmap24(Glyph, 16, 16, clFuchsia);
+    for (int y = 2; y < 10; ++y)
+      for (int x = 2; x < 10; ++x) ztest::SetPixel24(Glyph, x, y, Case.Fill);
+    TImageList List(nullptr);
+    List.AddMasked(&Glyph, clFuchsia);
+    for (bool FromList : {false, true}) {
+      TSurface S(16, 16);
+      DrawBarGlyph(S.DC(), GetSysColorBrush(COLOR_BTNFACE), {0, 0, 16, 16}, clFuchsia, false, false, true,
+                   false, false, FromList ? 0 : -1, FromList ? &List : nullptr, FromList ? nullptr : &Glyph,
+                   {0, 0, 16, 16});
+      EXPECT_EQ(S.Count(GetSysColor(COLOR_BTNSHADOW)), Case.Shadow) << FromList;
+      EXPECT_EQ(S.At(5, 5), GetSysColor(COLOR_BTNFACE)) << FromList;
+    }
+  }
+}
+
 TEST_F(DrawTest, GreyedGlyphKeepsOnlyItsTransparentColour) {
   TBitmap Glyph;
   MakeGlyph(Glyph);

@@ -8,6 +8,7 @@
 #include "platform/controls/button.h"
 #include "platform/controls/msgbox.h"
 #include "platform/forms/forms.h"
+#include "platform/forms/std_edits.h"
 #include "platform/forms/tests/forms_test_support.h"
 #include "platform/rtl/debug_output.h"
 #include "platform/rtl/exceptions.h"
@@ -254,6 +255,49 @@ TEST_F(Forms, ModalInsideModalDisablesTheOthersAndEnablesThemAgain) {
   EXPECT_EQ(Seen, (std::vector<bool>{false, false, true}));
   EXPECT_TRUE(IsWindowEnabled(Main->GetHandle()));
   EXPECT_THROW(Main->ShowModal(), EInvalidOperation);  // visible already
+}
+
+TEST_F(Forms, TheFocusComesBackToItsControlWhenAModalFormCloses) {
+  TForm* Main = MainForm();
+  auto* First = new TTestButton(Main);
+  First->SetBounds(8, 8, 60, 20);
+  First->SetParent(Main);
+  auto* Edit = new TEdit(Main);
+  Edit->SetBounds(8, 40, 100, 21);
+  Edit->SetParent(Main);
+  const auto ClickOn = [](TControl* Control) {
+    const TPoint P = Control->ClientToScreen(Point(5, 5));
+    headless::InjectClick(P.X, P.Y);
+  };
+  struct TCloseCase {
+    const char* Name;
+    std::function<void(TDialogForm*)> Close;
+  };
+  const TCloseCase Cases[] = {
+      {"Escape", [](TDialogForm*) { headless::InjectKeyPress(VK_ESCAPE); }},
+      {"Enter", [](TDialogForm*) { headless::InjectKeyPress(VK_RETURN); }},
+      {"ClickCancel", [&](TDialogForm* Dialog) { ClickOn(Dialog->CancelButton); }},
+      {"ClickOkAfterTab",
+       [&](TDialogForm* Dialog) {
+         headless::InjectKeyPress(VK_TAB);
+         ClickOn(Dialog->OkButton);
+       }},
+      {"CloseBox", [](TDialogForm* Dialog) { PostMessage(Dialog->GetHandle(), WM_CLOSE, 0, 0); }},
+  };
+  for (const TCloseCase& Case : Cases) {
+    SCOPED_TRACE(Case.Name);
+    Edit->SetFocus();
+    Application->ProcessMessages();
+    ASSERT_EQ(GetFocus(), Edit->GetHandle());
+    TDialogForm* Dialog = TCustomForm::Create<TDialogForm>(Application);
+    OnFirstIdle([&] { Case.Close(Dialog); });
+    EXPECT_NE(Dialog->ShowModal(), mrNone);
+    delete Dialog;
+    Application->ProcessMessages();
+    EXPECT_EQ(GetFocus(), Edit->GetHandle());
+    EXPECT_EQ(Main->GetActiveControl(), Edit);
+    EXPECT_EQ(Screen->GetActiveControl(), Edit);
+  }
 }
 
 TEST_F(Forms, ExceptionsInHandlersAreShownAndTheLoopGoesOn) {

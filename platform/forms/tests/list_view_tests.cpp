@@ -97,22 +97,26 @@ struct TSelectStep {
   std::function<void(TCustomListView*)> Act;
   TEvents Events;
   std::vector<Integer> Selection;
+  Integer Focus;  // the focus row afterwards, -1 for none
 };
 
-// Changes made by code: the same events with a window and without one.
+// Changes made by code: the same events with a window and without one. A
+// row selected becomes the focus row unless the focus row is selected.
 std::vector<TSelectStep> CodeSteps() {
   auto Item = [](TCustomListView* L, Integer i) { return L->GetItems()->GetItem(i); };
   return {
-      {"select one", [&](TCustomListView* L) { Item(L, 1)->SetSelected(true); }, {{1, true}}, {1}},
-      {"select it again", [&](TCustomListView* L) { Item(L, 1)->SetSelected(true); }, {}, {1}},
+      {"select one", [&](TCustomListView* L) { Item(L, 1)->SetSelected(true); }, {{1, true}}, {1}, 1},
+      {"select it again", [&](TCustomListView* L) { Item(L, 1)->SetSelected(true); }, {}, {1}, 1},
       {"select another", [&](TCustomListView* L) { Item(L, 3)->SetSelected(true); }, {{3, true}},
-       {1, 3}},
+       {1, 3}, 1},
       {"select all", [](TCustomListView* L) { L->SelectAll(); },
-       {{0, true}, {2, true}, {4, true}, {5, true}}, {0, 1, 2, 3, 4, 5}},
+       {{0, true}, {2, true}, {4, true}, {5, true}}, {0, 1, 2, 3, 4, 5}, 1},
       {"Selected = item 2", [&](TCustomListView* L) { L->SetSelected(Item(L, 2)); },
-       {{0, false}, {1, false}, {3, false}, {4, false}, {5, false}}, {2}},
-      {"deselect", [&](TCustomListView* L) { Item(L, 2)->SetSelected(false); }, {{2, false}}, {}},
-      {"clear nothing", [](TCustomListView* L) { L->ClearSelection(); }, {}, {}},
+       {{0, false}, {1, false}, {3, false}, {4, false}, {5, false}}, {2}, 2},
+      {"deselect", [&](TCustomListView* L) { Item(L, 2)->SetSelected(false); }, {{2, false}}, {}, 2},
+      {"clear nothing", [](TCustomListView* L) { L->ClearSelection(); }, {}, {}, 2},
+      {"select after the focus row was let go",
+       [&](TCustomListView* L) { Item(L, 4)->SetSelected(true); }, {{4, true}}, {4}, 4},
   };
 }
 
@@ -132,6 +136,8 @@ TEST_F(ListViews, CodeSelectionReportsEachChangedItemOnce) {
       TListItem* First = FList->GetSelected();
       EXPECT_EQ(First != nullptr ? First->GetIndex() : -1,
                 Step.Selection.empty() ? -1 : Step.Selection.front());
+      TListItem* Focus = FList->GetItemFocused();
+      EXPECT_EQ(Focus != nullptr ? Focus->GetIndex() : -1, Step.Focus);
     }
     EXPECT_EQ(FList->GetWindowHandle() != nullptr, WithWindow);
   }

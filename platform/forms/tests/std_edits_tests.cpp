@@ -93,6 +93,58 @@ TEST_F(Edits, OnChangeFiresOncePerChangeFromTypingAndFromCode) {
   EXPECT_EQ(Seen, 'w');
 }
 
+// An edit that takes no typing (read-only or disabled) shows its text on
+// the face colour, unless it was given a colour of its own; a read-only
+// edit made so after it shows turns grey too.
+TEST_F(Edits, AnEditThatTakesNoTypingShowsTheFaceColour) {
+  struct TCase {
+    const char* Name;
+    bool Memo;
+    bool ReadOnly;
+    bool Enabled;
+    TColor Color;
+    TColor Expected;
+  };
+  const TCase Cases[] = {
+      {"plain", false, false, true, clWindow, clWindow},
+      {"read-only", false, true, true, clWindow, clBtnFace},
+      {"disabled", false, false, false, clWindow, clBtnFace},
+      {"read-only, its own colour", false, true, true, clYellow, clYellow},
+      {"read-only memo", true, true, true, clWindow, clBtnFace},
+  };
+  std::vector<TCustomEdit*> Edits;
+  Integer Top = 8;
+  for (const TCase& Case : Cases) {
+    const std::string Name = "Edit" + std::to_string(Edits.size());
+    TCustomEdit* Edit = Case.Memo ? static_cast<TCustomEdit*>(Add<TMemo>(Name, 8, Top))
+                                  : Add<TEdit>(Name, 8, Top);
+    Edit->SetBounds(8, Top, 120, 30);
+    Edit->SetText("");
+    Edit->SetReadOnly(Case.ReadOnly);
+    Edit->SetEnabled(Case.Enabled);
+    Edit->SetColor(Case.Color);
+    Edits.push_back(Edit);
+    Top += 36;
+  }
+  FForm->Show();
+  TUITest::RunUntilIdle();
+  const auto PixelIn = [this](TControl* Control) {
+    headless::TScreenshot Shot;
+    EXPECT_TRUE(headless::CaptureWindow(FForm->GetHandle(), Shot));
+    RECT Window;
+    GetWindowRect(FForm->GetHandle(), &Window);
+    const TPoint S = Control->ClientToScreen(Point(Control->GetClientWidth() - 20, 10));
+    return Shot.At(S.X - Window.Left, S.Y - Window.Top);
+  };
+  for (size_t i = 0; i < Edits.size(); ++i) {
+    SCOPED_TRACE(Cases[i].Name);
+    EXPECT_EQ(PixelIn(Edits[i]), plat::testing::Rgb(Cases[i].Expected));
+  }
+  Edits[0]->SetReadOnly(true);
+  TUITest::RunUntilIdle();
+  EXPECT_EQ(PixelIn(Edits[0]), plat::testing::Rgb(clBtnFace));
+}
+
 TEST_F(Edits, PropertiesReachTheWindowAndSurviveItsRecreation) {
   auto* Edit = Add<TEdit>("Name", 8, 8);
   Edit->SetText("");
