@@ -108,6 +108,7 @@ void TfrmGifMain::ReplaceDocument(gif::TGIFImage* Image) {
   gif::TGIFImage* Old = Document;
   const bool Free = FPlayImage != Old || StopPreviewPainter();
   Document = Image;
+  FTransparencyMemo.Clear();
   if (FComposer != nullptr) FComposer->Reset();
   if (Free)
     delete Old;
@@ -213,25 +214,33 @@ void TfrmGifMain::ApplyLoopSetting() {
 
 void TfrmGifMain::ApplyTransparency() {
   const bool On = chkAnimationTrans->GetChecked();
-  for (Integer i = 0; i < Document->GetImages()->GetCount(); ++i) {
+  Modified = true;
+  Document->SetTransparent(On);
+  // Back where the box stood before the user first clicked it: the frames
+  // get what they held then, each its own, not one setting for all.
+  if (On == FTransparencyMemoOn && FTransparencyMemo.Restore(Document)) {
+    FTransparencyMemo.Clear();
+    return;
+  }
+  if (!FTransparencyMemo.Holds(Document)) {
+    FTransparencyMemo.Take(Document);
+    FTransparencyMemoOn = !On;
+  }
+  // Blocks after the last picture show nothing and take no extension.
+  const Integer Count = PictureFrameCount(Document);
+  for (Integer i = 0; i < Count; ++i) {
     try {
       TGIFSubImage* Frame = Document->GetImages()->FrameAt(i);
-      TGIFGraphicControlExtension* Control = Frame->GetGraphicControlExtension();
-      if (Control == nullptr) {
-        EnsureFrameControl(Frame, 0);
-        Control = Frame->GetGraphicControlExtension();
-      }
-      if (Control == nullptr) continue;
-      Control->SetTransparent(On);
-      Control->SetDisposalMethod(dpBackground);
+      if (Frame->IsEmpty() || Frame->GetTransparent() == On) continue;
+      // Only the transparency changes: a frame given an extension for it
+      // keeps no delay and disposal None, as before.
+      FrameControlAsShown(Frame)->SetTransparent(On);
       // The frame's drawing follows its transparency.
       Frame->FreeMask();
-      Modified = true;
     } catch (const Exception&) {
       // That frame stays as it was; the others change.
     }
   }
-  Document->SetTransparent(On);
 }
 
 // ---- New --------------------------------------------------------------------------------
@@ -375,7 +384,12 @@ bool TfrmGifMain::SaveAnimationAs() {
   std::unique_ptr<gif::TGIFImage> Reloaded(NewDocument());
   try {
     Reloaded->LoadFromFile(FileName);
+    // The same frames read back: "Use Image Transparency" can still put
+    // back what they held before it was clicked.
+    TTransparencyMemo Memo;
+    if (FTransparencyMemo.Holds(Document)) Memo = FTransparencyMemo;
     ReplaceDocument(Reloaded.release());
+    if (Memo.Rebind(Document)) FTransparencyMemo = Memo;
   } catch (const std::exception&) {
     return true;
   }
