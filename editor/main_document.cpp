@@ -173,7 +173,9 @@ void TfrmGifMain::FillFrameList() {
   TListItems* Items = lvFiles->GetItems();
   Items->BeginUpdate();
   Items->Clear();
-  for (Integer i = 0; i < Document->GetImages()->GetCount(); ++i) AddFrameRow(i, FileName, true);
+  // A comment or other block after the last picture is no frame to show.
+  const Integer Count = PictureFrameCount(Document);
+  for (Integer i = 0; i < Count; ++i) AddFrameRow(i, FileName, true);
   Items->EndUpdate();
 }
 
