@@ -80,16 +80,10 @@ void TfrmGifOptimize::RunOptimization() {
   const Byte Options = OptionBits();
   if (Options != 0) FWorking->Optimize(Options, gif::crNone, 8, gif::dtNearest);
   // The maps are optimised whenever the box is checked, even while it is
-  // disabled.
-  if (chkOptAll->GetChecked()) {
-    FWorking->GetGlobalColorMap()->Optimize();
-    gif::TGIFImageList* Frames = FWorking->GetImages();
-    for (Integer i = 0; i < Frames->GetCount(); ++i) {
-      gif::TGIFSubImage* Frame = Frames->FrameAt(i);
-      if (!Frame->IsEmpty() && Frame->GetColorMap()->GetCount() > 0)
-        Frame->GetColorMap()->Optimize();
-    }
-  }
+  // disabled: sorted by use through the document, which points the
+  // header's background at its colour again (the steps above may have
+  // changed what each entry counts).
+  if (chkOptAll->GetChecked()) FWorking->Optimize(gif::opSortColorMaps, gif::crNone, 8, gif::dtNearest);
   if (chkRemoveLocal->GetChecked() && chkRemoveLocal->GetEnabled())
     FWorking->MergeLocalColorMaps();
   const int64_t NewSize = EncodedSize(FWorking.get());

@@ -261,6 +261,45 @@ TEST_F(OptimizeWizardTest, EveryOptionKeepsWhatTheAnimationShows) {
   }
 }
 
+// A file with local colour tables whose first frame leaves most of the
+// screen to the header's background colour, which ImageMagick shows there:
+// whatever the wizard merges or sorts, that colour stays the same colour.
+TEST_F(OptimizeWizardTest, TheBackgroundKeepsItsColour) {
+  if (!ztest::HaveImageMagick()) GTEST_SKIP() << "ImageMagick is not installed";
+  ztest::TTempFolder Files;
+  ASSERT_EQ(ztest::RunProgram({"convert", "-dispose", "None", "-delay", "10", "(", "-size",
+                               "30x20", "gradient:red-blue", "-repage", "60x50+0+0", ")", "(",
+                               "-size", "20x20", "gradient:green-yellow", "-repage", "60x50+30+20",
+                               ")", "-loop", "0", Files / "local.gif"})
+                .Status,
+            0);
+  const size_t PictureBytes = 60 * 50 * 4;
+  const std::vector<std::string> Original = CoalescedPictures(Files / "local.gif", PictureBytes);
+  struct TCase {
+    const char* What;
+    bool Sort, All, Merge;
+  };
+  for (const TCase& Case : {TCase{"as shown", true, true, false}, TCase{"merged", true, true, true},
+                            TCase{"maps only", false, true, true}}) {
+    SCOPED_TRACE(Case.What);
+    FDocument.LoadFromFile(Files / "local.gif");
+    Run([&](TfrmGifOptimize* Wizard) {
+      Wizard->chkPaletteSort->SetChecked(Case.Sort);
+      Wizard->chkOptAll->SetChecked(Case.All);
+      Wizard->chkRemoveLocal->SetChecked(Case.Merge);
+      TUITest::Click(Wizard->btnNext);
+      TUITest::Click(Wizard->btnNext);
+      ASSERT_NE(Wizard->WorkingCopy(), nullptr);
+      Wizard->WorkingCopy()->SaveToFile(Files / "optimized.gif");
+      Wizard->SetModalResult(mrCancel);
+    });
+    const std::vector<std::string> Shown = CoalescedPictures(Files / "optimized.gif", PictureBytes);
+    ASSERT_EQ(Shown.size(), Original.size());
+    for (size_t i = 0; i < Shown.size(); ++i)
+      EXPECT_TRUE(Shown[i] == Original[i]) << "picture " << i;
+  }
+}
+
 TEST_F(OptimizeWizardTest, TheResultsPicture) {
   ztest::TDisplayGuard Display;
   Display.UseFixedMetricFonts();
