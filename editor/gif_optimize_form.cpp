@@ -86,9 +86,14 @@ void TfrmGifOptimize::RunOptimization() {
   if (chkOptAll->GetChecked()) FWorking->Optimize(gif::opSortColorMaps, gif::crNone, 8, gif::dtNearest);
   if (chkRemoveLocal->GetChecked() && chkRemoveLocal->GetEnabled())
     FWorking->MergeLocalColorMaps();
-  const int64_t NewSize = EncodedSize(FWorking.get());
+  // What a save of the copy writes, each raster in the smaller of its
+  // codings, against the animation as it stands.
+  const int64_t NewSize = SavedSize(FWorking.get(), true);
+  FSmaller = NewSize < FCurrentSize;
   lblOptimizedSize->SetCaption(FormatByteCount(NewSize));
   lblTotal->SetCaption(FormatSavings(FCurrentSize, NewSize));
+  if (lblResultsText != nullptr)
+    lblResultsText->SetCaption(FSmaller ? FResultsText : std::string(sOptimizedNotSmaller));
   cbBpsChange(cbBps);
 }
 
@@ -99,11 +104,12 @@ void TfrmGifOptimize::FormCreate(TObject* Sender) {
     Page->SetVisible(false);
   }
   FCurrentPage = pgPalette;
+  if (lblResultsText != nullptr) FResultsText = lblResultsText->GetCaption();
   ShowPage();
 }
 
 void TfrmGifOptimize::FormShow(TObject* Sender) {
-  FCurrentSize = Document != nullptr ? EncodedSize(Document) : 0;
+  FCurrentSize = CurrentSize >= 0 ? CurrentSize : Document != nullptr ? SavedSize(Document, false) : 0;
   lblCurrSize->SetCaption(FormatByteCount(FCurrentSize));
   FWorking.reset(new gif::TGIFImage());
   if (Document != nullptr && Document->GetImages()->GetCount() > 0) {
@@ -125,7 +131,12 @@ void TfrmGifOptimize::btnBackClick(TObject* Sender) {
 
 void TfrmGifOptimize::btnNextClick(TObject* Sender) {
   if (FCurrentPage == pgResults) {
-    if (Document != nullptr && FWorking != nullptr) Document->Assign(FWorking.get());
+    // A copy no smaller than the animation is not taken: the animation, and
+    // its file, stay as they are.
+    if (Document != nullptr && FWorking != nullptr && FSmaller) {
+      Document->Assign(FWorking.get());
+      FReplaced = true;
+    }
     SetModalResult(mrOk);
     return;
   }
@@ -140,10 +151,11 @@ void TfrmGifOptimize::cbBpsChange(TObject* Sender) {
   lblDLTime->SetCaption(FormatDownloadTime(FCurrentSize, cbBps->GetItemIndex()));
 }
 
-bool RunOptimizeWizard(TComponent* Owner, gif::TGIFImage* Document) {
+bool RunOptimizeWizard(TComponent* Owner, gif::TGIFImage* Document, int64_t CurrentSize) {
   std::unique_ptr<TfrmGifOptimize> Wizard(TCustomForm::Create<TfrmGifOptimize>(Owner));
   Wizard->Document = Document;
-  return Wizard->ShowModal() == mrOk;
+  Wizard->CurrentSize = CurrentSize;
+  return Wizard->ShowModal() == mrOk && Wizard->Replaced();
 }
 
 void RegisterGifOptimize() {
@@ -158,6 +170,7 @@ void RegisterGifOptimize() {
                                        PublishedField("chkTrim", &F::chkTrim),
                                        PublishedField("chkDupPixels", &F::chkDupPixels),
                                        PublishedField("chkNonVisible", &F::chkNonVisible),
+                                       PublishedField("lblResultsText", &F::lblResultsText),
                                        PublishedField("lblCurrSize", &F::lblCurrSize),
                                        PublishedField("lblOptimizedSize", &F::lblOptimizedSize),
                                        PublishedField("lblTotal", &F::lblTotal),

@@ -789,6 +789,17 @@ Integer EncodedSize(TGIFImage* Image) {
   return static_cast<Integer>(Stream.GetSize());
 }
 
+int64_t SavedSize(TGIFImage* Image, bool Compact) {
+  TGIFImage Copy;
+  Copy.Assign(Image);
+  PrepareAnimation(&Copy, false, 0);
+  Copy.SetEncoderKind(GIFDefaultEncoderKind);
+  Copy.SetCompactCoding(Compact);
+  TMemoryStream Stream;
+  Copy.SaveToStream(&Stream);
+  return Stream.GetSize();
+}
+
 // ---- Settings
 
 bool ReadRegFlag(TRegistry* Reg, const std::string& Name, bool Default) {

@@ -246,6 +246,11 @@ TColor BottomLeftColor(TGIFSubImage* Frame);
 bool HasSeveralFrames(TGIFImage* Image);
 // The bytes of the document written as a GIF stream.
 Integer EncodedSize(TGIFImage* Image);
+// The bytes a save writes for Image: tidied as PrepareAnimation tidies it
+// before a save, with the library's own encoder, and each raster plainly
+// coded or, with Compact, in the smaller of its codings. Measured on a
+// copy: Image is not changed.
+int64_t SavedSize(TGIFImage* Image, bool Compact);
 
 // ---- Settings
 

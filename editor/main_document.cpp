@@ -108,6 +108,7 @@ void TfrmGifMain::ReplaceDocument(gif::TGIFImage* Image) {
   gif::TGIFImage* Old = Document;
   const bool Free = FPlayImage != Old || StopPreviewPainter();
   Document = Image;
+  OptimizedCoding = false;
   FTransparencyMemo.Clear();
   if (FComposer != nullptr) FComposer->Reset();
   if (Free)
@@ -260,6 +261,7 @@ void TfrmGifMain::ClearDocument() {
   UpdateCaption();
   Modified = false;
   Document->Clear();
+  OptimizedCoding = false;
   if (imgPreview != nullptr) imgPreview->GetPicture()->SetGraphic(nullptr);
   if (ImageGIF != nullptr) EmptyAnimationPicture(ImageGIF);
   lvFiles->GetItems()->Clear();
@@ -340,7 +342,8 @@ bool TfrmGifMain::LoadAnimation(const std::string& AFileName) {
 
 void TfrmGifMain::WriteAnimation(const std::string& AFileName) {
   // Written as a copy of it was: with the library's own encoder and plain
-  // LZW coding, whatever an optimisation left in the Document; writing
+  // LZW coding, whatever an optimisation of its colour maps left in the
+  // Document, unless it is the optimisation wizard's result; writing
   // changes nothing else of it, so no copy is made.
   const gif::TEncoderKind Kind = Document->GetEncoderKind();
   const bool Compact = Document->GetCompactCoding();
@@ -354,7 +357,7 @@ void TfrmGifMain::WriteAnimation(const std::string& AFileName) {
     }
   } Back{Document, Kind, Compact};
   Document->SetEncoderKind(gif::GIFDefaultEncoderKind);
-  Document->SetCompactCoding(false);
+  Document->SetCompactCoding(OptimizedCoding);
   Document->SaveToFile(AFileName);
 }
 
@@ -386,11 +389,14 @@ bool TfrmGifMain::SaveAnimationAs() {
   std::unique_ptr<gif::TGIFImage> Reloaded(NewDocument());
   try {
     Reloaded->LoadFromFile(FileName);
-    // The same frames read back: "Use Image Transparency" can still put
-    // back what they held before it was clicked.
+    // The same animation read back: it is still the wizard's result, and
+    // "Use Image Transparency" can still put back what its frames held
+    // before it was clicked.
     TTransparencyMemo Memo;
     if (FTransparencyMemo.Holds(Document)) Memo = FTransparencyMemo;
+    const bool Optimized = OptimizedCoding;
     ReplaceDocument(Reloaded.release());
+    OptimizedCoding = Optimized;
     if (Memo.Rebind(Document)) FTransparencyMemo = Memo;
   } catch (const std::exception&) {
     return true;

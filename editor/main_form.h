@@ -127,6 +127,10 @@ class TfrmGifMain : public TForm {
   bool SuppressLoop = false;
   bool Modified = false;
   std::string FileName;  // empty: untitled
+  // The Document is the optimisation wizard's result: saves write each
+  // raster in the smaller of its codings, as the wizard measured it
+  // (otherwise plainly coded). A new Document clears it.
+  bool OptimizedCoding = false;
 
   // --- Components, bound by name from the form description ----------------------------
   widgets::TWsListView* lvFiles = nullptr;

@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 
+#include "editor/editor_messages.h"
 #include "editor/gif_optimize_form.h"
 #include "editor/gif_routines.h"
 #include "editor/tests/dialog_test_support.h"
@@ -89,6 +90,8 @@ TEST_F(OptimizeWizardTest, TheBoxesGiveTheOptimisersOptions) {
 TEST_F(OptimizeWizardTest, PagesAndTheResults) {
   MakeDocument();
   const std::string Before = EncodedBytes(FDocument);
+  // What a save of the animation writes (its empty global map filled).
+  const int64_t Saved = SavedSize(&FDocument, false);
   std::string States;
   std::string Current, Optimized, Total, Time;
   const bool Finished = Run([&](TfrmGifOptimize* Wizard) {
@@ -117,10 +120,12 @@ TEST_F(OptimizeWizardTest, PagesAndTheResults) {
   });
   EXPECT_TRUE(Finished);
   EXPECT_EQ(States, "0-Next 1bNext 2bFinish 1bNext 2bFinish ");
-  EXPECT_EQ(Current, FormatByteCount(static_cast<int64_t>(Before.size())));
-  EXPECT_EQ(Optimized, FormatByteCount(EncodedSize(&FDocument)));
-  EXPECT_EQ(Total, FormatSavings(static_cast<int64_t>(Before.size()), EncodedSize(&FDocument)));
-  EXPECT_EQ(Time, FormatDownloadTime(static_cast<int64_t>(Before.size()), 1));
+  // The sizes are what saves write, the optimised copy's in the smaller
+  // of each raster's codings.
+  EXPECT_EQ(Current, FormatByteCount(Saved));
+  EXPECT_EQ(Optimized, FormatByteCount(SavedSize(&FDocument, true)));
+  EXPECT_EQ(Total, FormatSavings(Saved, SavedSize(&FDocument, true)));
+  EXPECT_EQ(Time, FormatDownloadTime(Saved, 1));
   // The wholly transparent frame went with the trimming.
   EXPECT_LT(FDocument.GetImages()->GetCount(), 4);
 }
@@ -171,18 +176,49 @@ TEST_F(OptimizeWizardTest, CancelAndTheCloseBoxLeaveTheAnimation) {
   }
 }
 
-TEST_F(OptimizeWizardTest, NoOptionsStillReplacesTheAnimation) {
-  MakeDocument();
-  const Integer Frames = FDocument.GetImages()->GetCount();
-  const bool Finished = Run([&](TfrmGifOptimize* Wizard) {
-    for (widgets::TWsCheckBox* Box :
-         {Wizard->chkOptAll, Wizard->chkRemoveLocal, Wizard->chkPaletteSort, Wizard->chkTrim,
-          Wizard->chkDupPixels, Wizard->chkNonVisible})
-      Box->SetChecked(false);
-    for (int i = 0; i < 3; ++i) TUITest::Click(Wizard->btnNext);
-  });
-  EXPECT_TRUE(Finished);
-  EXPECT_EQ(FDocument.GetImages()->GetCount(), Frames);
+// A copy no smaller than the animation as it stands (what a save writes,
+// or the file it was read from) is said to be so, and Finish keeps the
+// animation as it is; a smaller one replaces it.
+TEST_F(OptimizeWizardTest, ACopyNoSmallerIsSaidSoAndFinishKeepsTheAnimation) {
+  struct TCase {
+    const char* What;
+    bool Options;
+    int64_t FileSize;  // -1: no file, what a save writes
+    bool Smaller;
+  };
+  for (const TCase& Case : {TCase{"no option", false, -1, false},
+                            TCase{"a smaller file", true, 40, false},
+                            TCase{"as shown", true, -1, true}}) {
+    SCOPED_TRACE(Case.What);
+    FDocument.Clear();
+    MakeDocument();
+    const std::string Before = EncodedBytes(FDocument);
+    const Integer Frames = FDocument.GetImages()->GetCount();
+    std::string Text, Total;
+    TUITest::AnswerNextModalForm([&](TCustomForm* Form) {
+      auto* Wizard = static_cast<TfrmGifOptimize*>(Form);
+      if (!Case.Options)
+        for (widgets::TWsCheckBox* Box :
+             {Wizard->chkOptAll, Wizard->chkRemoveLocal, Wizard->chkPaletteSort, Wizard->chkTrim,
+              Wizard->chkDupPixels, Wizard->chkNonVisible})
+          Box->SetChecked(false);
+      TUITest::Click(Wizard->btnNext);
+      TUITest::Click(Wizard->btnNext);
+      Text = Wizard->lblResultsText->GetCaption();
+      Total = Wizard->lblTotal->GetCaption();
+      TUITest::Click(Wizard->btnNext);  // Finish
+    });
+    const bool Replaced = RunOptimizeWizard(Application, &FDocument, Case.FileSize);
+    EXPECT_EQ(Replaced, Case.Smaller);
+    EXPECT_EQ(Total == sSavingsNone, !Case.Smaller);
+    EXPECT_EQ(Text == sOptimizedNotSmaller, !Case.Smaller);
+    EXPECT_EQ(Text.rfind("Wow! Here are", 0) == 0, Case.Smaller);
+    if (Case.Smaller) {
+      EXPECT_LT(FDocument.GetImages()->GetCount(), Frames);
+    } else {
+      EXPECT_EQ(EncodedBytes(FDocument), Before);
+    }
+  }
 }
 
 TEST_F(OptimizeWizardTest, TheMapBoxesFollowTheDocumentsMaps) {
