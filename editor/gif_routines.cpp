@@ -514,23 +514,32 @@ bool TTransparencyMemo::Rebind(TGIFImage* Image) {
   return !FFrames.empty();
 }
 
+void TTransparencyMemo::Put(const TFrameState& State) {
+  TGIFSubImage* Frame = State.Frame;
+  TGIFGraphicControlExtension* Control = Frame->GetGraphicControlExtension();
+  if (Control == nullptr) return;
+  if (!State.HadControl && Control->GetDelayTime() == 0 && Control->GetDisposalMethod() == dpNone &&
+      !Control->GetUserInput()) {
+    // Made for the transparency alone: the frame goes back to none.
+    TGIFExtensionList* List = Frame->GetExtensions();
+    List->Delete(List->IndexOf(Control));
+  } else {
+    Control->GetRecord().TransparentColorIndex = State.Index;
+    Control->SetTransparent(State.Transparent);
+  }
+  Frame->FreeMask();
+}
+
 bool TTransparencyMemo::Restore(TGIFImage* Image) {
   if (!Holds(Image)) return false;
-  for (const TFrameState& State : FFrames) {
-    TGIFSubImage* Frame = State.Frame;
-    TGIFGraphicControlExtension* Control = Frame->GetGraphicControlExtension();
-    if (Control == nullptr) continue;
-    if (!State.HadControl && Control->GetDelayTime() == 0 &&
-        Control->GetDisposalMethod() == dpNone && !Control->GetUserInput()) {
-      // Made for the transparency alone: the frame goes back to none.
-      TGIFExtensionList* List = Frame->GetExtensions();
-      List->Delete(List->IndexOf(Control));
-    } else {
-      Control->GetRecord().TransparentColorIndex = State.Index;
-      Control->SetTransparent(State.Transparent);
-    }
-    Frame->FreeMask();
-  }
+  for (const TFrameState& State : FFrames) Put(State);
+  return true;
+}
+
+bool TTransparencyMemo::RestoreFrame(TGIFImage* Image, TGIFSubImage* Frame) {
+  if (!Holds(Image)) return false;
+  for (const TFrameState& State : FFrames)
+    if (State.Frame == Frame) Put(State);
   return true;
 }
 

@@ -159,6 +159,8 @@ class TTransparencyMemo {
   // was made since and holds nothing else goes. Nothing, and false, unless
   // Holds(Image).
   bool Restore(TGIFImage* Image);
+  // The same for Image's frame Frame alone.
+  bool RestoreFrame(TGIFImage* Image, TGIFSubImage* Frame);
 
  private:
   struct TFrameState {
@@ -167,6 +169,7 @@ class TTransparencyMemo {
     bool Transparent;
     Byte Index;
   };
+  static void Put(const TFrameState& State);
   std::vector<TFrameState> FFrames;
 };
 // Sorts every colour map by use, then merges the local maps into the

@@ -34,10 +34,13 @@ void TfrmGifMain::btnSelectTransColorClick(TObject* Sender) {
       const TColor Color = Dialog->GetSelectedColor();
       shpTransColor->GetBrush()->SetColor(Color);
       shpTransColor->SetTag(Dialog->GetSelectedIndex());
+      // What the box made transparent just before was no colour of the
+      // user's: the frames start from what they held, and the colour chosen
+      // becomes transparent wherever a frame shows it (frame 0 through the
+      // entry chosen); nothing else of any frame changes, its disposal
+      // included.
+      FTransparencyMemo.Restore(Document);
       FTransparencyMemo.Clear();
-      // The colour chosen becomes transparent wherever a frame shows it
-      // (frame 0 through the entry chosen); nothing else of any frame
-      // changes, its disposal included.
       const Integer Count = PictureFrameCount(Document);
       for (Integer i = 0; i < Count; ++i) {
         try {
@@ -72,6 +75,8 @@ void TfrmGifMain::btnSelectFrameTransColorClick(TObject* Sender) {
       StopPreviewPainter();
       shpTransColor->GetBrush()->SetColor(Dialog->GetSelectedColor());
       shpTransColor->SetTag(Index);
+      // The frame starts from what it held before the box was clicked.
+      FTransparencyMemo.RestoreFrame(Document, Frame);
       FTransparencyMemo.Clear();
       try {
         // This frame alone; its disposal and the pixels it had clear stay.

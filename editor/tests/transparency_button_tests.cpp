@@ -125,6 +125,29 @@ TEST_F(TransparencyButtonTest, TheImageButtonMakesTheChosenColourClearWhereverIt
   }
 }
 
+// Ticking "Use Image Transparency" makes each frame's own transparent
+// colour clear; a colour picked then is the one made transparent: what the
+// box made clear before goes back to what the frames held.
+TEST_F(TransparencyButtonTest, AColourPickedAfterTheBoxIsTheOneMadeClear) {
+  TLiveMain* Form = MakeThreeFrames();
+  Form->SuppressTransparency = true;
+  Form->chkAnimationTrans->SetChecked(false);
+  Form->SuppressTransparency = false;
+  TUITest::Click(Form->chkAnimationTrans);
+  TUITest::RunUntilIdle();
+  // Every frame clear where its red (index 0) is.
+  for (Integer i = 0; i < 3; ++i) ASSERT_EQ(ControlState(Form, i).substr(0, 2), "0,") << i;
+  AnswerPalette(false, 3 + 15 + 5, 8);  // cell 1: black
+  TUITest::Click(Form->btnSelectTransColor);
+  TUITest::RunUntilIdle();
+  EXPECT_EQ(ControlState(Form, 0), "opaque, 1");
+  EXPECT_EQ(ControlState(Form, 1), "1, 1");
+  EXPECT_EQ(ControlState(Form, 2), "1, 0");
+  // Red is shown again.
+  EXPECT_NE(FrameOf(*Form->Document, 1)->PixelAt(1, 1), 1);
+  EXPECT_NE(FrameOf(*Form->Document, 2)->PixelAt(1, 1), 1);
+}
+
 // The frame button makes the colour chosen clear in the selected frame
 // alone; what was clear there stays clear, the disposal stays.
 TEST_F(TransparencyButtonTest, TheFrameButtonMakesTheColourClearInTheSelectedFrame) {
