@@ -592,14 +592,14 @@ TEST_F(PeerRoadTest, FramesWithoutControlsAndATrailingCommentStayAsTheyWere) {
 // giflib read them).
 TEST_F(PeerRoadTest, CommandsOnDeltaCodedFilesChangeOnlyWhatTheyName) {
   if (!HaveFfmpeg()) GTEST_SKIP() << "ffmpeg is not installed";
-  // ffmpeg's own delta coding of a game of life, and a test picture whose
-  // frames ImageMagick and gifsicle code as changes over the frame before.
+  // ffmpeg's own delta coding of a game of life, and a test picture in
+  // whole frames (ffmpeg's deltas turned off) whose frames ImageMagick and
+  // gifsicle code as changes over the frame before.
   Make({"ffmpeg", "-v", "error", "-f", "lavfi", "-i",
         "life=size=48x32:rate=10:mold=10:ratio=0.3:seed=7", "-f", "lavfi", "-i",
         "testsrc2=size=40x30:rate=5", "-map", "0", "-frames:v", "8", "-pix_fmt", "rgb8",
-        FFiles / "ffmpeg.gif", "-map", "1", "-frames:v", "5", "-pix_fmt", "rgb8",
-        FFiles / "source.gif"});
-  Make({"convert", FFiles / "source.gif", "-coalesce", FFiles / "full.gif"});
+        FFiles / "ffmpeg.gif", "-map", "1", "-frames:v", "5", "-pix_fmt", "rgb8", "-gifflags",
+        "-offsetting-transdiff", FFiles / "full.gif"});
   Make({"convert", FFiles / "full.gif", "-layers", "optimize", FFiles / "magick.gif"});
   Make({"gifsicle", "-O2", FFiles / "full.gif", "-o", FFiles / "gifsicle.gif"});
   const std::vector<std::string> Names = {"ffmpeg.gif", "magick.gif", "gifsicle.gif"};
