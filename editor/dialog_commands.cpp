@@ -12,6 +12,7 @@
 #include "editor/frame_size_form.h"
 #include "editor/gif_html_code_form.h"
 #include "editor/gif_optimize_form.h"
+#include "editor/gif_routines.h"
 #include "editor/main_form.h"
 #include "editor/new_gif_wizard_form.h"
 #include "editor/palette_prompt_form.h"
@@ -112,7 +113,13 @@ void RunOptimizeCommand(TfrmGifMain* Form) {
   if (Form->Document == nullptr) return;
   // Finish replaces the animation's contents: nothing may be playing it.
   if (Form->Playing) Form->StopPreview(true);
-  if (!editor::RunOptimizeWizard(Form, Form->Document)) return;
+  // The animation as it stands: the file it was read from, when it is that
+  // file unchanged; else what a save writes.
+  const bool AsTheFile = !Form->Modified && !Form->FileName.empty() && FileExists(Form->FileName);
+  const int64_t CurrentSize = AsTheFile ? FileSizeOf(Form->FileName)
+                                        : SavedSize(Form->Document, Form->OptimizedCoding);
+  if (!editor::RunOptimizeWizard(Form, Form->Document, CurrentSize)) return;
+  Form->OptimizedCoding = true;
   Form->Modified = true;
   Form->FileName.clear();
   Form->UpdateCaption();

@@ -7,6 +7,9 @@ namespace editor {
 inline constexpr const char* sHtmlCopied = "HTML Code successfully copied to clipboard.";
 inline constexpr const char* sFlashHtmlCopied = "Copied HTML to the clipboard.";
 inline constexpr const char* sSavingsNone = "None";
+inline constexpr const char* sOptimizedNotSmaller =
+    "The optimized animation would be no smaller than the animation as it is. Select the finish "
+    "button to keep the animation as it is.";
 // Importing video.
 inline constexpr const char* sAviTooLarge = "You can only import AVI files less than 500 KB.";
 inline constexpr const char* sAviImportError = "Error importing %s to GIF.";

@@ -80,21 +80,20 @@ void TfrmGifOptimize::RunOptimization() {
   const Byte Options = OptionBits();
   if (Options != 0) FWorking->Optimize(Options, gif::crNone, 8, gif::dtNearest);
   // The maps are optimised whenever the box is checked, even while it is
-  // disabled.
-  if (chkOptAll->GetChecked()) {
-    FWorking->GetGlobalColorMap()->Optimize();
-    gif::TGIFImageList* Frames = FWorking->GetImages();
-    for (Integer i = 0; i < Frames->GetCount(); ++i) {
-      gif::TGIFSubImage* Frame = Frames->FrameAt(i);
-      if (!Frame->IsEmpty() && Frame->GetColorMap()->GetCount() > 0)
-        Frame->GetColorMap()->Optimize();
-    }
-  }
+  // disabled: sorted by use through the document, which points the
+  // header's background at its colour again (the steps above may have
+  // changed what each entry counts).
+  if (chkOptAll->GetChecked()) FWorking->Optimize(gif::opSortColorMaps, gif::crNone, 8, gif::dtNearest);
   if (chkRemoveLocal->GetChecked() && chkRemoveLocal->GetEnabled())
     FWorking->MergeLocalColorMaps();
-  const int64_t NewSize = EncodedSize(FWorking.get());
+  // What a save of the copy writes, each raster in the smaller of its
+  // codings, against the animation as it stands.
+  const int64_t NewSize = SavedSize(FWorking.get(), true);
+  FSmaller = NewSize < FCurrentSize;
   lblOptimizedSize->SetCaption(FormatByteCount(NewSize));
   lblTotal->SetCaption(FormatSavings(FCurrentSize, NewSize));
+  if (lblResultsText != nullptr)
+    lblResultsText->SetCaption(FSmaller ? FResultsText : std::string(sOptimizedNotSmaller));
   cbBpsChange(cbBps);
 }
 
@@ -105,11 +104,12 @@ void TfrmGifOptimize::FormCreate(TObject* Sender) {
     Page->SetVisible(false);
   }
   FCurrentPage = pgPalette;
+  if (lblResultsText != nullptr) FResultsText = lblResultsText->GetCaption();
   ShowPage();
 }
 
 void TfrmGifOptimize::FormShow(TObject* Sender) {
-  FCurrentSize = Document != nullptr ? EncodedSize(Document) : 0;
+  FCurrentSize = CurrentSize >= 0 ? CurrentSize : Document != nullptr ? SavedSize(Document, false) : 0;
   lblCurrSize->SetCaption(FormatByteCount(FCurrentSize));
   FWorking.reset(new gif::TGIFImage());
   if (Document != nullptr && Document->GetImages()->GetCount() > 0) {
@@ -131,7 +131,12 @@ void TfrmGifOptimize::btnBackClick(TObject* Sender) {
 
 void TfrmGifOptimize::btnNextClick(TObject* Sender) {
   if (FCurrentPage == pgResults) {
-    if (Document != nullptr && FWorking != nullptr) Document->Assign(FWorking.get());
+    // A copy no smaller than the animation is not taken: the animation, and
+    // its file, stay as they are.
+    if (Document != nullptr && FWorking != nullptr && FSmaller) {
+      Document->Assign(FWorking.get());
+      FReplaced = true;
+    }
     SetModalResult(mrOk);
     return;
   }
@@ -146,10 +151,11 @@ void TfrmGifOptimize::cbBpsChange(TObject* Sender) {
   lblDLTime->SetCaption(FormatDownloadTime(FCurrentSize, cbBps->GetItemIndex()));
 }
 
-bool RunOptimizeWizard(TComponent* Owner, gif::TGIFImage* Document) {
+bool RunOptimizeWizard(TComponent* Owner, gif::TGIFImage* Document, int64_t CurrentSize) {
   std::unique_ptr<TfrmGifOptimize> Wizard(TCustomForm::Create<TfrmGifOptimize>(Owner));
   Wizard->Document = Document;
-  return Wizard->ShowModal() == mrOk;
+  Wizard->CurrentSize = CurrentSize;
+  return Wizard->ShowModal() == mrOk && Wizard->Replaced();
 }
 
 void RegisterGifOptimize() {
@@ -164,6 +170,7 @@ void RegisterGifOptimize() {
                                        PublishedField("chkTrim", &F::chkTrim),
                                        PublishedField("chkDupPixels", &F::chkDupPixels),
                                        PublishedField("chkNonVisible", &F::chkNonVisible),
+                                       PublishedField("lblResultsText", &F::lblResultsText),
                                        PublishedField("lblCurrSize", &F::lblCurrSize),
                                        PublishedField("lblOptimizedSize", &F::lblOptimizedSize),
                                        PublishedField("lblTotal", &F::lblTotal),

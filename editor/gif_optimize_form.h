@@ -2,8 +2,12 @@
 // options on two pages, run on a copy of the animation when the results
 // page is reached (every time it is reached, on a fresh copy), with the
 // size before and after, the savings and an estimated download time from
-// the size before. Finish makes the optimised copy the animation; Cancel
-// and the close box leave it untouched. Read from its form description.
+// the size before. The size before is the animation's file's when it is
+// that file unchanged, else what a save writes; the size after is what a
+// save of the optimised copy writes. Finish makes the optimised copy the
+// animation when it is smaller, and otherwise, as the page then says,
+// keeps the animation as it is; Cancel and the close box leave it
+// untouched. Read from its form description.
 #pragma once
 
 #include <memory>
@@ -46,6 +50,7 @@ class TfrmGifOptimize : public TForm {
   widgets::TWsCheckBox* chkTrim = nullptr;
   widgets::TWsCheckBox* chkDupPixels = nullptr;
   widgets::TWsCheckBox* chkNonVisible = nullptr;
+  TLabel* lblResultsText = nullptr;
   TLabel* lblCurrSize = nullptr;
   TLabel* lblOptimizedSize = nullptr;
   TLabel* lblTotal = nullptr;
@@ -56,14 +61,19 @@ class TfrmGifOptimize : public TForm {
   widgets::TWsButton* btnCancel = nullptr;
 
   // The animation, set before the wizard shows; Finish replaces its
-  // contents.
+  // contents with a smaller optimised copy.
   gif::TGIFImage* Document = nullptr;
+  // The animation's size as it stands, set before the wizard shows: its
+  // file's when it is that file unchanged; -1 for what a save writes.
+  int64_t CurrentSize = -1;
 
   Integer CurrentPage() const { return FCurrentPage; }
   // The optimiser's option bits of the checked frame and palette boxes.
   Byte OptionBits() const;
   // The optimised copy of the last run (nil before one).
   gif::TGIFImage* WorkingCopy() const { return FWorking.get(); }
+  // Whether Finish replaced the Document's contents.
+  bool Replaced() const { return FReplaced; }
   void ShowPage();
   // Optimises a fresh copy of the Document and fills the results page.
   void RunOptimization();
@@ -78,14 +88,20 @@ class TfrmGifOptimize : public TForm {
  private:
   Integer FCurrentPage = pgPalette;
   int64_t FCurrentSize = 0;
+  // The last run's copy is smaller than the animation as it stands.
+  bool FSmaller = false;
+  bool FReplaced = false;
+  std::string FResultsText;  // the results page's text from the description
   std::unique_ptr<gif::TGIFImage> FWorking;
 };
 
-// Command "Optimize my Animation...": the wizard over Document, modal with
-// Owner as its owner, then freed. True when Finish replaced the Document's
+// Command "Optimize my Animation...": the wizard over Document (whose size
+// as it stands is CurrentSize, -1 for what a save writes), modal with Owner
+// as its owner, then freed. True when Finish replaced the Document's
 // contents with the optimised copy (the caller makes it untitled and
-// modified and fills its frame rows again).
-bool RunOptimizeWizard(TComponent* Owner, gif::TGIFImage* Document);
+// modified, saves it as the wizard measured it and fills its frame rows
+// again).
+bool RunOptimizeWizard(TComponent* Owner, gif::TGIFImage* Document, int64_t CurrentSize = -1);
 
 void RegisterGifOptimize();
 void UnregisterGifOptimize();

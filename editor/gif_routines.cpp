@@ -1,6 +1,7 @@
 #include "editor/gif_routines.h"
 
 #include <algorithm>
+#include <array>
 #include <exception>
 #include <iterator>
 #include <memory>
@@ -308,6 +309,14 @@ void SetFrameDisposal(TGIFSubImage* Frame, TDisposalMethod Disposal) {
   Control->SetDisposalMethod(Disposal);
 }
 
+TGIFGraphicControlExtension* FrameControlAsShown(TGIFSubImage* Frame) {
+  if (TGIFGraphicControlExtension* Control = Frame->GetGraphicControlExtension()) return Control;
+  // A new extension holds zeros: no delay, dpNone, opaque.
+  auto Made = std::make_unique<TGIFGraphicControlExtension>(Frame);
+  Frame->GetExtensions()->Add(Made.get());
+  return Made.release();
+}
+
 void AddCommentExtension(TGIFSubImage* Frame, const std::string& Text) {
   auto Comment = std::make_unique<TGIFCommentExtension>(Frame);
   Comment->GetText()->SetText(Text);
@@ -422,6 +431,116 @@ void PrepareAnimation(TGIFImage* Image, bool PreviewMode, Integer LoopCount, TCo
 void RenderFrameAsShown(TGIFImage* Image, Integer Index, TColor Background, TBitmap* Target) {
   TFrameComposer Composer;
   Composer.Compose(Image, Index, Background, Target);
+}
+
+bool MakeColorTransparent(TGIFSubImage* Frame, TColor Color, Integer Index) {
+  if (Frame->IsEmpty()) return false;
+  TGIFColorMap* Map = Frame->EffectiveColorMap();
+  if (Map == nullptr) return false;
+  const Integer Count = std::min<Integer>(Map->GetCount(), 256);
+  const TColor Wanted = ColorToRGB(Color);
+  std::array<bool, 256> Clear{};
+  Integer First = -1;
+  for (Integer i = 0; i < Count; ++i)
+    if (Map->ColorAt(i) == Wanted) {
+      Clear[size_t(i)] = true;
+      if (First < 0) First = i;
+    }
+  if (First < 0) return false;
+  Byte* Data = Frame->GetData();
+  const int64_t Size = Frame->GetDataSize();
+  if (std::none_of(Data, Data + Size, [&Clear](Byte p) { return Clear[p]; })) return false;
+
+  TGIFGraphicControlExtension* Control = Frame->GetGraphicControlExtension();
+  const bool WasTransparent = Control != nullptr && Frame->GetTransparent();
+  const Byte Old = WasTransparent ? Control->GetTransparentColorIndex() : Byte{0};
+  Byte New;
+  if (WasTransparent && Clear[Old])
+    New = Old;
+  else if (Index >= 0 && Index < Count && Clear[size_t(Index)])
+    New = static_cast<Byte>(Index);
+  else
+    New = static_cast<Byte>(First);
+  // The pixels that were clear stay clear under the new index.
+  if (WasTransparent) Clear[Old] = true;
+  bool Changed = !WasTransparent || Old != New;
+  for (int64_t n = 0; n < Size; ++n)
+    if (Data[n] != New && Clear[Data[n]]) {
+      Data[n] = New;
+      Changed = true;
+    }
+  if (!Changed) return false;
+  Control = FrameControlAsShown(Frame);
+  Control->SetTransparentColorIndex(New);
+  Control->SetTransparent(true);
+  Frame->FreeBitmap();
+  Frame->FreeMask();
+  return true;
+}
+
+Integer PictureFrameCount(TGIFImage* Image) {
+  TGIFImageList* Frames = Image->GetImages();
+  Integer Count = Frames->GetCount();
+  while (Count > 0 && Frames->FrameAt(Count - 1)->IsEmpty()) --Count;
+  return Count;
+}
+
+void TTransparencyMemo::Take(TGIFImage* Image) {
+  FFrames.clear();
+  TGIFImageList* Frames = Image->GetImages();
+  for (Integer i = 0; i < Frames->GetCount(); ++i) {
+    TGIFSubImage* Frame = Frames->FrameAt(i);
+    TGIFGraphicControlExtension* Control = Frame->GetGraphicControlExtension();
+    FFrames.push_back({Frame, Control != nullptr, Control != nullptr && Frame->GetTransparent(),
+                       Control != nullptr ? Control->GetTransparentColorIndex() : Byte{0}});
+  }
+}
+
+bool TTransparencyMemo::Holds(TGIFImage* Image) const {
+  TGIFImageList* Frames = Image->GetImages();
+  if (FFrames.empty() || static_cast<Integer>(FFrames.size()) != Frames->GetCount()) return false;
+  for (Integer i = 0; i < Frames->GetCount(); ++i)
+    if (FFrames[size_t(i)].Frame != Frames->FrameAt(i)) return false;
+  return true;
+}
+
+bool TTransparencyMemo::Rebind(TGIFImage* Image) {
+  TGIFImageList* Frames = Image->GetImages();
+  if (static_cast<Integer>(FFrames.size()) != Frames->GetCount()) {
+    FFrames.clear();
+    return false;
+  }
+  for (Integer i = 0; i < Frames->GetCount(); ++i) FFrames[size_t(i)].Frame = Frames->FrameAt(i);
+  return !FFrames.empty();
+}
+
+void TTransparencyMemo::Put(const TFrameState& State) {
+  TGIFSubImage* Frame = State.Frame;
+  TGIFGraphicControlExtension* Control = Frame->GetGraphicControlExtension();
+  if (Control == nullptr) return;
+  if (!State.HadControl && Control->GetDelayTime() == 0 && Control->GetDisposalMethod() == dpNone &&
+      !Control->GetUserInput()) {
+    // Made for the transparency alone: the frame goes back to none.
+    TGIFExtensionList* List = Frame->GetExtensions();
+    List->Delete(List->IndexOf(Control));
+  } else {
+    Control->GetRecord().TransparentColorIndex = State.Index;
+    Control->SetTransparent(State.Transparent);
+  }
+  Frame->FreeMask();
+}
+
+bool TTransparencyMemo::Restore(TGIFImage* Image) {
+  if (!Holds(Image)) return false;
+  for (const TFrameState& State : FFrames) Put(State);
+  return true;
+}
+
+bool TTransparencyMemo::RestoreFrame(TGIFImage* Image, TGIFSubImage* Frame) {
+  if (!Holds(Image)) return false;
+  for (const TFrameState& State : FFrames)
+    if (State.Frame == Frame) Put(State);
+  return true;
 }
 
 namespace {
@@ -677,6 +796,17 @@ Integer EncodedSize(TGIFImage* Image) {
   TMemoryStream Stream;
   Image->SaveToStream(&Stream);
   return static_cast<Integer>(Stream.GetSize());
+}
+
+int64_t SavedSize(TGIFImage* Image, bool Compact) {
+  TGIFImage Copy;
+  Copy.Assign(Image);
+  PrepareAnimation(&Copy, false, 0);
+  Copy.SetEncoderKind(GIFDefaultEncoderKind);
+  Copy.SetCompactCoding(Compact);
+  TMemoryStream Stream;
+  Copy.SaveToStream(&Stream);
+  return Stream.GetSize();
 }
 
 // ---- Settings

@@ -85,6 +85,10 @@ void EnsureFrameControl(TGIFSubImage* Frame, Word Delay);
 void SetFrameDelay(TGIFSubImage* Frame, Word Delay);
 // As EnsureFrameControl, setting the disposal instead of the delay.
 void SetFrameDisposal(TGIFSubImage* Frame, TDisposalMethod Disposal);
+// The frame's graphic control extension; a frame without one gets one that
+// changes nothing of how it shows (no delay, disposal dpNone, opaque): what
+// the panels show for such a frame, so the user's change is the only one.
+TGIFGraphicControlExtension* FrameControlAsShown(TGIFSubImage* Frame);
 // Appends a comment extension holding Text, one line per line break.
 void AddCommentExtension(TGIFSubImage* Frame, const std::string& Text);
 
@@ -126,6 +130,48 @@ void PrepareAnimation(TGIFImage* Image, bool PreviewMode, Integer LoopCount,
 // below. A 24-bit bitmap of the screen's size; nothing is drawn for an
 // Index that names no frame.
 void RenderFrameAsShown(TGIFImage* Image, Integer Index, TColor Background, TBitmap* Target);
+// Makes Color transparent in Frame: the pixels of every entry of its
+// colours holding Color (Index, when it is one of them, becomes the
+// transparent index, unless the frame's own already holds Color) show what
+// lies below, and pixels that were transparent stay so; nothing else of
+// the frame changes (its disposal and delay stay). A frame with no pixel
+// of Color is left as it is. True when the frame changed.
+bool MakeColorTransparent(TGIFSubImage* Frame, TColor Color, Integer Index = -1);
+// The frames that are pictures: the blocks after the last picture (a
+// comment before the end of the file), which the document keeps as frames
+// without pixels so a save writes them where they were, are not counted.
+Integer PictureFrameCount(TGIFImage* Image);
+// Every frame's transparency as it is now (its graphic control
+// extension's flag and index, or none), to be put back: the frames of the
+// animation it was taken from, in their order.
+class TTransparencyMemo {
+ public:
+  void Take(TGIFImage* Image);
+  void Clear() { FFrames.clear(); }
+  bool Empty() const { return FFrames.empty(); }
+  // Whether Image holds exactly the frames it was taken from.
+  bool Holds(TGIFImage* Image) const;
+  // Makes it the memo of Image's frames, position by position (a document
+  // read back from the file just written); false, and cleared, when Image
+  // has another number of frames.
+  bool Rebind(TGIFImage* Image);
+  // Puts every frame's transparency back; a graphic control extension that
+  // was made since and holds nothing else goes. Nothing, and false, unless
+  // Holds(Image).
+  bool Restore(TGIFImage* Image);
+  // The same for Image's frame Frame alone.
+  bool RestoreFrame(TGIFImage* Image, TGIFSubImage* Frame);
+
+ private:
+  struct TFrameState {
+    TGIFSubImage* Frame;
+    bool HadControl;
+    bool Transparent;
+    Byte Index;
+  };
+  static void Put(const TFrameState& State);
+  std::vector<TFrameState> FFrames;
+};
 // Sorts every colour map by use, then merges the local maps into the
 // global one. When the frames show more colours than one map holds, the
 // user is asked first whether to reduce them; without a yes the maps stay.
@@ -203,6 +249,11 @@ TColor BottomLeftColor(TGIFSubImage* Frame);
 bool HasSeveralFrames(TGIFImage* Image);
 // The bytes of the document written as a GIF stream.
 Integer EncodedSize(TGIFImage* Image);
+// The bytes a save writes for Image: tidied as PrepareAnimation tidies it
+// before a save, with the library's own encoder, and each raster plainly
+// coded or, with Compact, in the smaller of its codings. Measured on a
+// copy: Image is not changed.
+int64_t SavedSize(TGIFImage* Image, bool Compact);
 
 // ---- Settings
 

@@ -108,6 +108,8 @@ void TfrmGifMain::ReplaceDocument(gif::TGIFImage* Image) {
   gif::TGIFImage* Old = Document;
   const bool Free = FPlayImage != Old || StopPreviewPainter();
   Document = Image;
+  OptimizedCoding = false;
+  FTransparencyMemo.Clear();
   if (FComposer != nullptr) FComposer->Reset();
   if (Free)
     delete Old;
@@ -172,7 +174,9 @@ void TfrmGifMain::FillFrameList() {
   TListItems* Items = lvFiles->GetItems();
   Items->BeginUpdate();
   Items->Clear();
-  for (Integer i = 0; i < Document->GetImages()->GetCount(); ++i) AddFrameRow(i, FileName, true);
+  // A comment or other block after the last picture is no frame to show.
+  const Integer Count = PictureFrameCount(Document);
+  for (Integer i = 0; i < Count; ++i) AddFrameRow(i, FileName, true);
   Items->EndUpdate();
 }
 
@@ -217,25 +221,33 @@ void TfrmGifMain::ApplyLoopSetting() {
 
 void TfrmGifMain::ApplyTransparency() {
   const bool On = chkAnimationTrans->GetChecked();
-  for (Integer i = 0; i < Document->GetImages()->GetCount(); ++i) {
+  Modified = true;
+  Document->SetTransparent(On);
+  // Back where the box stood before the user first clicked it: the frames
+  // get what they held then, each its own, not one setting for all.
+  if (On == FTransparencyMemoOn && FTransparencyMemo.Restore(Document)) {
+    FTransparencyMemo.Clear();
+    return;
+  }
+  if (!FTransparencyMemo.Holds(Document)) {
+    FTransparencyMemo.Take(Document);
+    FTransparencyMemoOn = !On;
+  }
+  // Blocks after the last picture show nothing and take no extension.
+  const Integer Count = PictureFrameCount(Document);
+  for (Integer i = 0; i < Count; ++i) {
     try {
       TGIFSubImage* Frame = Document->GetImages()->FrameAt(i);
-      TGIFGraphicControlExtension* Control = Frame->GetGraphicControlExtension();
-      if (Control == nullptr) {
-        EnsureFrameControl(Frame, 0);
-        Control = Frame->GetGraphicControlExtension();
-      }
-      if (Control == nullptr) continue;
-      Control->SetTransparent(On);
-      Control->SetDisposalMethod(dpBackground);
+      if (Frame->IsEmpty() || Frame->GetTransparent() == On) continue;
+      // Only the transparency changes: a frame given an extension for it
+      // keeps no delay and disposal None, as before.
+      FrameControlAsShown(Frame)->SetTransparent(On);
       // The frame's drawing follows its transparency.
       Frame->FreeMask();
-      Modified = true;
     } catch (const Exception&) {
       // That frame stays as it was; the others change.
     }
   }
-  Document->SetTransparent(On);
 }
 
 // ---- New --------------------------------------------------------------------------------
@@ -252,6 +264,7 @@ void TfrmGifMain::ClearDocument() {
   UpdateCaption();
   Modified = false;
   Document->Clear();
+  OptimizedCoding = false;
   if (imgPreview != nullptr) imgPreview->GetPicture()->SetGraphic(nullptr);
   if (ImageGIF != nullptr) EmptyAnimationPicture(ImageGIF);
   lvFiles->GetItems()->Clear();
@@ -339,7 +352,8 @@ bool TfrmGifMain::LoadAnimation(const std::string& AFileName) {
 
 void TfrmGifMain::WriteAnimation(const std::string& AFileName) {
   // Written as a copy of it was: with the library's own encoder and plain
-  // LZW coding, whatever an optimisation left in the Document; writing
+  // LZW coding, whatever an optimisation of its colour maps left in the
+  // Document, unless it is the optimisation wizard's result; writing
   // changes nothing else of it, so no copy is made.
   const gif::TEncoderKind Kind = Document->GetEncoderKind();
   const bool Compact = Document->GetCompactCoding();
@@ -353,7 +367,7 @@ void TfrmGifMain::WriteAnimation(const std::string& AFileName) {
     }
   } Back{Document, Kind, Compact};
   Document->SetEncoderKind(gif::GIFDefaultEncoderKind);
-  Document->SetCompactCoding(false);
+  Document->SetCompactCoding(OptimizedCoding);
   Document->SaveToFile(AFileName);
 }
 
@@ -385,7 +399,15 @@ bool TfrmGifMain::SaveAnimationAs() {
   std::unique_ptr<gif::TGIFImage> Reloaded(NewDocument());
   try {
     Reloaded->LoadFromFile(FileName);
+    // The same animation read back: it is still the wizard's result, and
+    // "Use Image Transparency" can still put back what its frames held
+    // before it was clicked.
+    TTransparencyMemo Memo;
+    if (FTransparencyMemo.Holds(Document)) Memo = FTransparencyMemo;
+    const bool Optimized = OptimizedCoding;
     ReplaceDocument(Reloaded.release());
+    OptimizedCoding = Optimized;
+    if (Memo.Rebind(Document)) FTransparencyMemo = Memo;
   } catch (const std::exception&) {
     return true;
   }

@@ -101,6 +101,16 @@ void TfrmGifMain::RunCommand(Integer Command) {
   };
   try {
     TCommandScope Running(this);
+    // What "Use Image Transparency" puts back is the frames' own state from
+    // before the box was clicked: a command that may change the frames
+    // makes it stale.
+    switch (Command) {
+      case cmdSave: case cmdSaveAs: case cmdSaveAsFlash: case cmdSelectAllFrames:
+      case cmdTogglePreviewWindow: case cmdPlayAnimation: case cmdPauseAnimation:
+      case cmdGotoFirstFrame: case cmdPaletteDefaults: case cmdFrameSizeDefaults:
+      case cmdGetHtmlCode: case cmdHelpContents: case cmdAbout: break;
+      default: FTransparencyMemo.Clear(); break;
+    }
     switch (Command) {
       case cmdNew: NewAnimation(); break;
       case cmdOpen: OpenAnimation(); break;

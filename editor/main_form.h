@@ -127,6 +127,10 @@ class TfrmGifMain : public TForm {
   bool SuppressLoop = false;
   bool Modified = false;
   std::string FileName;  // empty: untitled
+  // The Document is the optimisation wizard's result: saves write each
+  // raster in the smaller of its codings, as the wizard measured it
+  // (otherwise plainly coded). A new Document clears it.
+  bool OptimizedCoding = false;
 
   // --- Components, bound by name from the form description ----------------------------
   widgets::TWsListView* lvFiles = nullptr;
@@ -292,8 +296,9 @@ class TfrmGifMain : public TForm {
   void KeepFocusOnCheckedLoopButton();
   // Writes the loop controls' setting into the Document.
   void ApplyLoopSetting();
-  // Every frame's transparency (and disposal Background) and the
-  // picture's flag follow the check box.
+  // Every frame's transparency and the picture's flag follow the check box;
+  // delays and disposals stay. The box clicked back to where it stood
+  // before it was first clicked puts back what the frames held then.
   void ApplyTransparency();
 
   // --- Command handlers, filled by the parts of the editor they belong to ---------------
@@ -350,8 +355,9 @@ class TfrmGifMain : public TForm {
   void lvFilesSelectItem(TObject* Sender, TListItem* Item, bool Selected);
   // The first selected row's frame in the panels: its delay, disposal,
   // transparent colour and transparency, and the still picture. A frame
-  // without a graphic control extension shows 0 and "None", and gets one
-  // when its row is JustSelected.
+  // without a graphic control extension shows 0 and "None" and stays
+  // without one: showing changes nothing (JustSelected, the row the
+  // selection reached, changes nothing either).
   void ShowSelectedFrame(TListItem* JustSelected = nullptr);
   // "Use Image Transparency" shows whether Frame (nil: none) is
   // transparent, without changing any frame.
@@ -379,15 +385,14 @@ class TfrmGifMain : public TForm {
   // Every frame's transparency follows the box.
   void chkAnimationTransClick(TObject* Sender);
   // "Select &Color From Image...": the palette dialog (transparent colour)
-  // on frame 0; after OK the swatch and the header's background take the
-  // colour, and every frame with a graphic control extension becomes
-  // transparent with disposal Background: frame 0 with the chosen colour,
-  // the others with their bottom-left colour. Implemented in
-  // main_transparency.cpp.
+  // on frame 0; after OK the swatch takes the colour, and the chosen colour
+  // becomes transparent in every frame that shows it (MakeColorTransparent:
+  // frame 0 with the entry chosen), each keeping its delay, disposal and
+  // the pixels it had clear. Implemented in main_transparency.cpp.
   void btnSelectTransColorClick(TObject* Sender);
   // "Select Color From &Frame...": the dialog on the selected row's frame;
-  // after OK the frame (given a graphic control extension when it has
-  // none) is transparent with the chosen index and disposal Background.
+  // after OK the chosen colour becomes transparent in that frame alone, as
+  // above.
   void btnSelectFrameTransColorClick(TObject* Sender);
   // The frame of a row; nil for a row without one.
   gif::TGIFSubImage* FrameOfRow(Integer Row) const;
@@ -474,6 +479,11 @@ class TfrmGifMain : public TForm {
   // moves (FNavigating).
   std::unique_ptr<TFrameComposer> FComposer;
   bool FNavigating = false;
+  // The frames' transparency before "Use Image Transparency" was clicked,
+  // and the box's state then; cleared by anything else that changes the
+  // frames' transparency or the frames.
+  TTransparencyMemo FTransparencyMemo;
+  bool FTransparencyMemoOn = false;
 };
 
 }  // namespace editor

@@ -115,14 +115,8 @@ void TfrmGifMain::ShowSelectedFrame(TListItem* JustSelected) {
     shpTransColor->SetTag(Control->GetTransparentColorIndex());
   }
   if (!HasControl) {
-    // A row the user selects gives its frame one now (not a row that is
-    // first only while others are let go); the panel shows what the frame
-    // had: nothing.
-    if (JustSelected == First) {
-      EnsureFrameControl(Frame, 100);
-      // The frame now clears its area after it shows.
-      FNavigating = false;
-    }
+    // Looking changes nothing: the panel shows what a frame without one
+    // does, no delay and "None", which a change of the user's keeps.
     shpTransColor->GetBrush()->SetColor(kNoColor);
     shpTransColor->SetTag(0);
     ShowFrameDelay(0, gif::dpNone);
@@ -184,7 +178,7 @@ void TfrmGifMain::spinDelayChange(TObject* Sender) {
   TPreviewPause Pause(this);
   for (Integer Row : SelectedRows())
     if (gif::TGIFSubImage* Frame = FrameOfRow(Row)) {
-      SetFrameDelay(Frame, *Delay);
+      FrameControlAsShown(Frame)->SetDelayTime(*Delay);
       Modified = true;
     }
 }
@@ -202,7 +196,7 @@ void TfrmGifMain::cboDisposalChange(TObject* Sender) {
   if (Index < 0 || Index > 3) return;
   for (Integer Row : SelectedRows())
     if (gif::TGIFSubImage* Frame = FrameOfRow(Row)) {
-      SetFrameDisposal(Frame, static_cast<gif::TDisposalMethod>(Index));
+      FrameControlAsShown(Frame)->SetDisposalMethod(static_cast<gif::TDisposalMethod>(Index));
       Modified = true;
     }
 }
@@ -248,6 +242,8 @@ void TfrmGifMain::chkAnimationTransClick(TObject* Sender) {
   const bool WasPlaying = Playing;
   StopPreview(true);
   ApplyTransparency();
+  // The swatch and the picture show what the selected frame now holds.
+  ShowSelectedFrame();
   RefreshPreviewWindow();
   if (WasPlaying) PlayPreview();
 }

@@ -108,8 +108,9 @@ void TfrmGifMain::PreviewFramePainted(TObject* Sender) {
   gif::TGIFImage* Image = Painter->GetImage();
   if (Image == nullptr || ImageGIF == nullptr || !ImageGIF->GetVisible() || tsPreview == nullptr)
     return;
+  // The count is of pictures: a comment after the last one is not played.
   tsPreview->SetCaption("Playing Frame " + std::to_string(Painter->GetActiveFrame()) + " of " +
-                        std::to_string(Image->GetImages()->GetCount() - 1));
+                        std::to_string(PictureFrameCount(Image) - 1));
 }
 
 void TfrmGifMain::PreviewPlayEnded(TObject* Sender) {

@@ -8,7 +8,6 @@
 #include "editor/main_form.h"
 #include "editor/palette_dialog.h"
 #include "gif/gif_extensions.h"
-#include "gif/gif_header.h"
 #include "gif/gif_image.h"
 #include "gif/gif_subimage.h"
 #include "platform/forms/ext_ctrls.h"
@@ -35,23 +34,22 @@ void TfrmGifMain::btnSelectTransColorClick(TObject* Sender) {
       const TColor Color = Dialog->GetSelectedColor();
       shpTransColor->GetBrush()->SetColor(Color);
       shpTransColor->SetTag(Dialog->GetSelectedIndex());
-      if (Document->GetHeader() != nullptr) Document->GetHeader()->SetBackgroundColor(Color);
-      for (Integer i = 0; i < Document->GetImages()->GetCount(); ++i) {
-        gif::TGIFSubImage* Frame = Document->GetImages()->FrameAt(i);
-        gif::TGIFGraphicControlExtension* Control = Frame->GetGraphicControlExtension();
-        if (Control == nullptr) continue;
-        Modified = true;
-        Control->SetTransparent(true);
-        if (i == 0) {
-          // The entry chosen, not the first entry of the same colour.
-          Control->SetTransparentColorIndex(static_cast<Byte>(Dialog->GetSelectedIndex()));
-        } else {
-          const TColor Corner = BottomLeftColor(Frame);
-          if (Corner != Control->GetTransparentColor()) Control->SetTransparentColor(Corner);
+      // What the box made transparent just before was no colour of the
+      // user's: the frames start from what they held, and the colour chosen
+      // becomes transparent wherever a frame shows it (frame 0 through the
+      // entry chosen); nothing else of any frame changes, its disposal
+      // included.
+      FTransparencyMemo.Restore(Document);
+      FTransparencyMemo.Clear();
+      const Integer Count = PictureFrameCount(Document);
+      for (Integer i = 0; i < Count; ++i) {
+        try {
+          if (MakeColorTransparent(Document->GetImages()->FrameAt(i), Color,
+                                   i == 0 ? Dialog->GetSelectedIndex() : -1))
+            Modified = true;
+        } catch (const Exception&) {
+          // That frame stays as it was; the others change.
         }
-        Control->SetDisposalMethod(gif::dpBackground);
-        // The frame's drawing follows its new transparent colour.
-        Frame->FreeMask();
       }
     }
   }
@@ -77,26 +75,19 @@ void TfrmGifMain::btnSelectFrameTransColorClick(TObject* Sender) {
       StopPreviewPainter();
       shpTransColor->GetBrush()->SetColor(Dialog->GetSelectedColor());
       shpTransColor->SetTag(Index);
+      // The frame starts from what it held before the box was clicked.
+      FTransparencyMemo.RestoreFrame(Document, Frame);
+      FTransparencyMemo.Clear();
       try {
-        gif::TGIFGraphicControlExtension* Control = Frame->GetGraphicControlExtension();
-        if (Control == nullptr) {
-          EnsureFrameControl(Frame, 0);
-          Control = Frame->GetGraphicControlExtension();
-        }
-        if (Control != nullptr &&
-            (Control->GetTransparentColorIndex() != Index || !Control->GetTransparent())) {
-          Control->SetTransparentColorIndex(static_cast<Byte>(Index));
-          Control->SetTransparent(true);
-          Control->SetDisposalMethod(gif::dpBackground);
-          Frame->FreeMask();
-          Modified = true;
-        }
+        // This frame alone; its disposal and the pixels it had clear stay.
+        if (MakeColorTransparent(Frame, Dialog->GetSelectedColor(), Index)) Modified = true;
       } catch (const Exception&) {
         // The frame keeps what it had.
       }
     }
   }
   ShowSelectedFrame();
+  RefreshPreviewWindow();
   if (WasPlaying) PlayPreview();
 }
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "editor/avi_import.h"
+#include "editor/file_utils.h"
 #include "editor/gif_html_code_form.h"
 #include "editor/gif_optimize_form.h"
 #include "editor/new_gif_wizard_form.h"
@@ -43,6 +44,9 @@ class DialogCommandTest : public LiveMainTest {
       FrameOf(Image, Count - 1)->GetExtensions()->Clear();
       AddControl(FrameOf(Image, Count - 1), 10, true)->SetTransparentColorIndex(0);
     }
+    // A global map, as a save writes one: the file is no smaller for the
+    // editor's saves.
+    Image.GetGlobalColorMap()->Assign(FrameOf(Image, 0)->GetColorMap());
     Image.SaveToFile(FFiles / "start.gif");
     ASSERT_TRUE(Form->LoadAnimation(FFiles / "start.gif"));
   }
@@ -129,13 +133,19 @@ TEST_F(DialogCommandTest, EachDialogCommandOpensItsDialog) {
   EXPECT_EQ(Code, "<img src=\"start.gif\" height=\"6\" width=\"8\" border=\"0\">");
 }
 
+// The wizard's sizes are the opened file's and what the save of its result
+// writes; Finish fills the rows again.
 TEST_F(DialogCommandTest, OptimisingFillsTheRowsAgain) {
   TLiveMain* Form = MakeLive();
   OpenAnimationOf(Form, 3, true);
   ASSERT_EQ(Form->FrameRowCount(), 3);
-  TUITest::AnswerNextModalForm([](TCustomForm* Dialog) {
+  std::string Current, Optimized;
+  TUITest::AnswerNextModalForm([&](TCustomForm* Dialog) {
     auto* Wizard = static_cast<TfrmGifOptimize*>(Dialog);
-    for (int i = 0; i < 3; ++i) TUITest::Click(Wizard->btnNext);
+    for (int i = 0; i < 2; ++i) TUITest::Click(Wizard->btnNext);
+    Current = Wizard->lblCurrSize->GetCaption();
+    Optimized = Wizard->lblOptimizedSize->GetCaption();
+    TUITest::Click(Wizard->btnNext);
   });
   Form->RunCommand(cmdOptimize);
   EXPECT_LT(Form->Document->GetImages()->GetCount(), 3);
@@ -144,6 +154,11 @@ TEST_F(DialogCommandTest, OptimisingFillsTheRowsAgain) {
   EXPECT_TRUE(Form->Modified);
   EXPECT_EQ(Form->FileName, "");
   EXPECT_EQ(Form->GetCaption(), std::string(kMainTitle) + " - [UNTITLED]");
+  EXPECT_EQ(Current, FormatByteCount(FileSizeOf(FFiles / "start.gif")));
+  TUITest::AnswerNextFileDialog(FFiles / "optimized.gif");
+  Form->RunCommand(cmdSaveAs);
+  EXPECT_EQ(Optimized, FormatByteCount(FileSizeOf(FFiles / "optimized.gif")));
+  EXPECT_LT(FileSizeOf(FFiles / "optimized.gif"), FileSizeOf(FFiles / "start.gif"));
 }
 
 TEST_F(DialogCommandTest, AnImportedVideoBecomesTheUntitledAnimation) {

@@ -560,7 +560,8 @@ TEST_F(DocumentTest, OpenShowsTheLoopCountAndWritesNothingBack) {
 }
 
 // Opening renders no frame: each row's size is its frame's own, and a
-// frame of no pixels is "Unknown".
+// frame of no pixels is "Unknown"; the blocks after the last picture (kept
+// as a frame without pixels) are no row.
 TEST_F(DocumentTest, OpeningRendersNoFrameAndTellsEachFramesOwnSize) {
   TDocumentMain* Form = MakeDocumentMain();
   {
@@ -574,7 +575,10 @@ TEST_F(DocumentTest, OpeningRendersNoFrameAndTellsEachFramesOwnSize) {
   for (Integer i = 0; i < 3; ++i) EXPECT_FALSE(FrameOf(*Form->Document, i)->GetRendered()) << i;
   Form->Document->GetImages()->Add(new TGIFSubImage(Form->Document));
   Form->FillFrameList();
-  EXPECT_EQ(SizeTexts(Form).back(), "Unknown");
+  EXPECT_EQ(SizeTexts(Form), (std::vector<std::string>{"8 x 6", "8 x 6", "3 x 4"}));
+  Form->Document->GetImages()->Insert(1, new TGIFSubImage(Form->Document));
+  Form->FillFrameList();
+  EXPECT_EQ(SizeTexts(Form), (std::vector<std::string>{"8 x 6", "Unknown", "8 x 6", "3 x 4"}));
 }
 
 // A save writes the Document itself, as a copy of it was written (the

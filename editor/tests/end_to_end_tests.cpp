@@ -340,6 +340,8 @@ TEST_F(EndToEndTest, TheWholeRoad) {
   // selected, a disposal on one, Loop Forever then Play 5, a frame moved
   // up and the last one removed.
   bool PaletteShown = false;
+  TColor Picked = clNone;
+  Integer Disposal = -1;
   struct TPanelEdit {
     const char* What;
     std::function<void()> Do;
@@ -355,14 +357,16 @@ TEST_F(EndToEndTest, TheWholeRoad) {
       {"frame colour",
        [&] {
          Select({3});
+         Disposal = DisposalOf(FrameOf(*Form->Document, 3));
          TUITest::AnswerNextModalForm([&](TCustomForm* Shown) {
            auto* Dialog = dynamic_cast<TfrmPalette*>(Shown);
            ASSERT_NE(Dialog, nullptr) << Shown->GetCaption();
            PaletteShown = true;
            EXPECT_EQ(Dialog->GetCaption(), "Transparent Color");
-           // The grid's second cell.
-           TUITest::ClickAt(Dialog->pbPalette, kGridHitOrigin + kCellSize + 5, 8);
+           // A pixel of the frame's picture.
+           TUITest::ClickAt(Dialog->pbImage, 1, 1);
            TUITest::RunUntilIdle();
+           Picked = Dialog->GetSelectedColor();
            TUITest::Click(Dialog->btnOk);
          });
          TUITest::Click(Form->btnSelectFrameTransColor);
@@ -374,8 +378,8 @@ TEST_F(EndToEndTest, TheWholeRoad) {
              FrameOf(*Form->Document, 3)->GetGraphicControlExtension();
          ASSERT_NE(Control, nullptr);
          EXPECT_TRUE(Control->GetTransparent());
-         EXPECT_EQ(Control->GetTransparentColorIndex(), 1);
-         EXPECT_EQ(Control->GetDisposalMethod(), 2);
+         EXPECT_EQ(Control->GetTransparentColor(), Picked);
+         EXPECT_EQ(Control->GetDisposalMethod(), Disposal);
        }},
       {"delay",
        [&] {

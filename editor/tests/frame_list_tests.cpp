@@ -130,7 +130,10 @@ TEST_F(MainFormTest, EnablingFollowsTheRowsAndTheSelection) {
     Form->lvFiles->GetItems()->Clear();
     AddRows(Form, Case.Rows);
     Select(Form, Case.Selected);
+    // The box as a file opened so shows it (these rows have no frames).
+    Form->SuppressTransparency = true;
     Form->chkAnimationTrans->SetChecked(Case.Transparency);
+    Form->SuppressTransparency = false;
     Form->UpdateCommandStates();
     EXPECT_EQ(Form->CommandButton(cmdPlayAnimation)->GetEnabled(), Case.Play) << Case.What;
     EXPECT_EQ(Form->CommandButton(cmdRemoveFrame)->GetEnabled(), Case.Remove) << Case.What;

@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 
+#include "editor/editor_messages.h"
 #include "editor/gif_optimize_form.h"
 #include "editor/gif_routines.h"
 #include "editor/tests/dialog_test_support.h"
@@ -89,6 +90,8 @@ TEST_F(OptimizeWizardTest, TheBoxesGiveTheOptimisersOptions) {
 TEST_F(OptimizeWizardTest, PagesAndTheResults) {
   MakeDocument();
   const std::string Before = EncodedBytes(FDocument);
+  // What a save of the animation writes (its empty global map filled).
+  const int64_t Saved = SavedSize(&FDocument, false);
   std::string States;
   std::string Current, Optimized, Total, Time;
   const bool Finished = Run([&](TfrmGifOptimize* Wizard) {
@@ -117,10 +120,12 @@ TEST_F(OptimizeWizardTest, PagesAndTheResults) {
   });
   EXPECT_TRUE(Finished);
   EXPECT_EQ(States, "0-Next 1bNext 2bFinish 1bNext 2bFinish ");
-  EXPECT_EQ(Current, FormatByteCount(static_cast<int64_t>(Before.size())));
-  EXPECT_EQ(Optimized, FormatByteCount(EncodedSize(&FDocument)));
-  EXPECT_EQ(Total, FormatSavings(static_cast<int64_t>(Before.size()), EncodedSize(&FDocument)));
-  EXPECT_EQ(Time, FormatDownloadTime(static_cast<int64_t>(Before.size()), 1));
+  // The sizes are what saves write, the optimised copy's in the smaller
+  // of each raster's codings.
+  EXPECT_EQ(Current, FormatByteCount(Saved));
+  EXPECT_EQ(Optimized, FormatByteCount(SavedSize(&FDocument, true)));
+  EXPECT_EQ(Total, FormatSavings(Saved, SavedSize(&FDocument, true)));
+  EXPECT_EQ(Time, FormatDownloadTime(Saved, 1));
   // The wholly transparent frame went with the trimming.
   EXPECT_LT(FDocument.GetImages()->GetCount(), 4);
 }
@@ -171,18 +176,49 @@ TEST_F(OptimizeWizardTest, CancelAndTheCloseBoxLeaveTheAnimation) {
   }
 }
 
-TEST_F(OptimizeWizardTest, NoOptionsStillReplacesTheAnimation) {
-  MakeDocument();
-  const Integer Frames = FDocument.GetImages()->GetCount();
-  const bool Finished = Run([&](TfrmGifOptimize* Wizard) {
-    for (widgets::TWsCheckBox* Box :
-         {Wizard->chkOptAll, Wizard->chkRemoveLocal, Wizard->chkPaletteSort, Wizard->chkTrim,
-          Wizard->chkDupPixels, Wizard->chkNonVisible})
-      Box->SetChecked(false);
-    for (int i = 0; i < 3; ++i) TUITest::Click(Wizard->btnNext);
-  });
-  EXPECT_TRUE(Finished);
-  EXPECT_EQ(FDocument.GetImages()->GetCount(), Frames);
+// A copy no smaller than the animation as it stands (what a save writes,
+// or the file it was read from) is said to be so, and Finish keeps the
+// animation as it is; a smaller one replaces it.
+TEST_F(OptimizeWizardTest, ACopyNoSmallerIsSaidSoAndFinishKeepsTheAnimation) {
+  struct TCase {
+    const char* What;
+    bool Options;
+    int64_t FileSize;  // -1: no file, what a save writes
+    bool Smaller;
+  };
+  for (const TCase& Case : {TCase{"no option", false, -1, false},
+                            TCase{"a smaller file", true, 40, false},
+                            TCase{"as shown", true, -1, true}}) {
+    SCOPED_TRACE(Case.What);
+    FDocument.Clear();
+    MakeDocument();
+    const std::string Before = EncodedBytes(FDocument);
+    const Integer Frames = FDocument.GetImages()->GetCount();
+    std::string Text, Total;
+    TUITest::AnswerNextModalForm([&](TCustomForm* Form) {
+      auto* Wizard = static_cast<TfrmGifOptimize*>(Form);
+      if (!Case.Options)
+        for (widgets::TWsCheckBox* Box :
+             {Wizard->chkOptAll, Wizard->chkRemoveLocal, Wizard->chkPaletteSort, Wizard->chkTrim,
+              Wizard->chkDupPixels, Wizard->chkNonVisible})
+          Box->SetChecked(false);
+      TUITest::Click(Wizard->btnNext);
+      TUITest::Click(Wizard->btnNext);
+      Text = Wizard->lblResultsText->GetCaption();
+      Total = Wizard->lblTotal->GetCaption();
+      TUITest::Click(Wizard->btnNext);  // Finish
+    });
+    const bool Replaced = RunOptimizeWizard(Application, &FDocument, Case.FileSize);
+    EXPECT_EQ(Replaced, Case.Smaller);
+    EXPECT_EQ(Total == sSavingsNone, !Case.Smaller);
+    EXPECT_EQ(Text == sOptimizedNotSmaller, !Case.Smaller);
+    EXPECT_EQ(Text.rfind("Wow! Here are", 0) == 0, Case.Smaller);
+    if (Case.Smaller) {
+      EXPECT_LT(FDocument.GetImages()->GetCount(), Frames);
+    } else {
+      EXPECT_EQ(EncodedBytes(FDocument), Before);
+    }
+  }
 }
 
 TEST_F(OptimizeWizardTest, TheMapBoxesFollowTheDocumentsMaps) {
@@ -258,6 +294,45 @@ TEST_F(OptimizeWizardTest, EveryOptionKeepsWhatTheAnimationShows) {
       Wizard->SetModalResult(mrCancel);
     });
     EXPECT_EQ(CoalescedPictures(Files / "optimized.gif", PictureBytes), Original);
+  }
+}
+
+// A file with local colour tables whose first frame leaves most of the
+// screen to the header's background colour, which ImageMagick shows there:
+// whatever the wizard merges or sorts, that colour stays the same colour.
+TEST_F(OptimizeWizardTest, TheBackgroundKeepsItsColour) {
+  if (!ztest::HaveImageMagick()) GTEST_SKIP() << "ImageMagick is not installed";
+  ztest::TTempFolder Files;
+  ASSERT_EQ(ztest::RunProgram({"convert", "-dispose", "None", "-delay", "10", "(", "-size",
+                               "30x20", "gradient:red-blue", "-repage", "60x50+0+0", ")", "(",
+                               "-size", "20x20", "gradient:green-yellow", "-repage", "60x50+30+20",
+                               ")", "-loop", "0", Files / "local.gif"})
+                .Status,
+            0);
+  const size_t PictureBytes = 60 * 50 * 4;
+  const std::vector<std::string> Original = CoalescedPictures(Files / "local.gif", PictureBytes);
+  struct TCase {
+    const char* What;
+    bool Sort, All, Merge;
+  };
+  for (const TCase& Case : {TCase{"as shown", true, true, false}, TCase{"merged", true, true, true},
+                            TCase{"maps only", false, true, true}}) {
+    SCOPED_TRACE(Case.What);
+    FDocument.LoadFromFile(Files / "local.gif");
+    Run([&](TfrmGifOptimize* Wizard) {
+      Wizard->chkPaletteSort->SetChecked(Case.Sort);
+      Wizard->chkOptAll->SetChecked(Case.All);
+      Wizard->chkRemoveLocal->SetChecked(Case.Merge);
+      TUITest::Click(Wizard->btnNext);
+      TUITest::Click(Wizard->btnNext);
+      ASSERT_NE(Wizard->WorkingCopy(), nullptr);
+      Wizard->WorkingCopy()->SaveToFile(Files / "optimized.gif");
+      Wizard->SetModalResult(mrCancel);
+    });
+    const std::vector<std::string> Shown = CoalescedPictures(Files / "optimized.gif", PictureBytes);
+    ASSERT_EQ(Shown.size(), Original.size());
+    for (size_t i = 0; i < Shown.size(); ++i)
+      EXPECT_TRUE(Shown[i] == Original[i]) << "picture " << i;
   }
 }
 

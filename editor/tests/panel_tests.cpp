@@ -10,6 +10,7 @@
 #include "gif/gif_image.h"
 #include "testing/giflib/giflib_reference.h"
 #include "platform/graphics/picture.h"
+#include "platform/rtl/streams.h"
 #include "platform/user/input.h"
 #include "testing/golden.h"
 #include "toolbars/bar_button.h"
@@ -39,30 +40,57 @@ class PanelTest : public LiveMainTest {
   static TGIFGraphicControlExtension* ControlOf(TfrmGifMain* Form, Integer Index) {
     return FrameOf(*Form->Document, Index)->GetGraphicControlExtension();
   }
+  // The document as a save writes it.
+  static std::string EncodedBytes(TGIFImage& Image) {
+    TMemoryStream Stream;
+    Image.SaveToStream(&Stream);
+    return std::string(static_cast<const char*>(Stream.GetMemory()),
+                       static_cast<size_t>(Stream.GetSize()));
+  }
 
   ztest::TTempFolder FFiles;
 };
 
-TEST_F(PanelTest, AFrameWithoutAControlGetsOneButShowsNothingUntilSelectedAgain) {
-  TLiveMain* Form = MakeWithFrames(2);
+// Looking at a frame without a graphic control extension changes
+// nothing: it shows 0 and "None", and a delay or disposal the user sets
+// gives it one holding that and what the panel showed for the rest.
+TEST_F(PanelTest, LookingAtAFrameChangesNothingAndAChangeKeepsWhatThePanelShowed) {
+  TLiveMain* Form = MakeWithFrames(3);
   Form->spinDelay->SetValue(3);
   Form->cboDisposal->SetItemIndex(1);
-  Select(Form, {1});
-  ASSERT_NE(ControlOf(Form, 1), nullptr);
-  EXPECT_EQ(ControlOf(Form, 1)->GetDelayTime(), 100);
-  EXPECT_EQ(ControlOf(Form, 1)->GetDisposalMethod(), dpBackground);
-  EXPECT_EQ(Form->spinDelay->GetText(), "0.00");
-  EXPECT_EQ(Form->cboDisposal->GetItemIndex(), 0);
-  EXPECT_EQ(Form->shpTransColor->GetBrush()->GetColor(), clNone);
-  EXPECT_EQ(Form->tsPreview->GetCaption(), "Preview - Frame 2");
+  const std::string Before = EncodedBytes(*Form->Document);
+  for (Integer Row : {1, 0, 2, 1}) {
+    Select(Form, {Row});
+    EXPECT_EQ(ControlOf(Form, Row), nullptr) << Row;
+    EXPECT_EQ(Form->spinDelay->GetText(), "0.00") << Row;
+    EXPECT_EQ(Form->cboDisposal->GetItemIndex(), 0) << Row;
+    EXPECT_EQ(Form->shpTransColor->GetBrush()->GetColor(), clNone) << Row;
+    EXPECT_EQ(Form->tsPreview->GetCaption(), "Preview - Frame " + std::to_string(Row + 1));
+  }
   EXPECT_EQ(Form->imgPreview->GetPicture()->GetWidth(), 8);
-  Select(Form, {0});
-  Select(Form, {1});
-  EXPECT_EQ(Form->spinDelay->GetText(), "1.00");
-  EXPECT_EQ(Form->cboDisposal->GetItemIndex(), 2);
-  EXPECT_FALSE(Form->Modified);  // showing is not changing
-  Select(Form, {0, 1});
+  Select(Form, {0, 1, 2});
   EXPECT_EQ(Form->tsPreview->GetCaption(), "Preview - Multi-Select");
+  EXPECT_FALSE(Form->Modified);
+  EXPECT_EQ(EncodedBytes(*Form->Document), Before);
+  // A delay on frame 1, a disposal on frame 2.
+  Select(Form, {1});
+  Form->spinDelay->SetText("1.5");
+  Select(Form, {2});
+  Form->cboDisposal->SetItemIndex(3);
+  Form->cboDisposalChange(Form->cboDisposal);
+  struct TExpected {
+    Integer Frame;
+    Word Delay;
+    TDisposalMethod Disposal;
+  };
+  for (const TExpected& E : {TExpected{1, 150, dpNone}, TExpected{2, 0, dpPrevious}}) {
+    ASSERT_NE(ControlOf(Form, E.Frame), nullptr) << E.Frame;
+    EXPECT_EQ(ControlOf(Form, E.Frame)->GetDelayTime(), E.Delay) << E.Frame;
+    EXPECT_EQ(ControlOf(Form, E.Frame)->GetDisposalMethod(), E.Disposal) << E.Frame;
+    EXPECT_FALSE(ControlOf(Form, E.Frame)->GetTransparent()) << E.Frame;
+  }
+  EXPECT_EQ(ControlOf(Form, 0), nullptr);
+  EXPECT_TRUE(Form->Modified);
 }
 
 TEST_F(PanelTest, DelayAndDisposalGoToEverySelectedFrame) {
@@ -211,26 +239,58 @@ TEST_F(PanelTest, TheLoopControlsStorePlaysMinusOneAndMarkTheChange) {
   }
 }
 
-TEST_F(PanelTest, ImageTransparencyGoesToEveryFrame) {
-  TLiveMain* Form = MakeWithFrames(3);
-  AddControl(FrameOf(*Form->Document, 1), 40);  // keeps its delay
-  for (bool On : {true, false}) {
-    Form->chkAnimationTrans->SetChecked(On);
-    for (Integer i = 0; i < 3; ++i) {
-      ASSERT_NE(ControlOf(Form, i), nullptr) << i;
-      EXPECT_EQ(ControlOf(Form, i)->GetTransparent(), On) << i;
-      // Unchecking still gives every frame the background disposal.
-      EXPECT_EQ(ControlOf(Form, i)->GetDisposalMethod(), dpBackground) << i;
+// "Use Image Transparency" changes every frame's transparency and nothing
+// else; clicked back to where it stood, it leaves the animation as it was,
+// each frame with what it held (not one setting for all), whichever state
+// the box started in.
+TEST_F(PanelTest, TheTransparencyBoxChangesTransparencyAloneAndClickedBackChangesNothing) {
+  for (Integer StartRow : {0, 2}) {
+    SCOPED_TRACE(StartRow);
+    // Frame 0 without a control, frame 1 opaque, frame 2 clear where its
+    // black is: the box starts unticked on row 0, ticked on row 2.
+    TLiveMain* Form = MakeWithFrames(3);
+    AddControl(FrameOf(*Form->Document, 1), 40);
+    AddControl(FrameOf(*Form->Document, 2), 20, true)->SetDisposalMethod(dpPrevious);
+    Select(Form, {StartRow});
+    const bool Started = StartRow == 2;
+    ASSERT_EQ(Form->chkAnimationTrans->GetChecked(), Started);
+    const std::string Before = EncodedBytes(*Form->Document);
+    for (bool Back : {false, true, false, true}) {
+      Form->chkAnimationTrans->SetChecked(!Form->chkAnimationTrans->GetChecked());
+      TUITest::RunUntilIdle();
+      const bool On = Back ? Started : !Started;
+      EXPECT_EQ(Form->chkAnimationTrans->GetChecked(), On);
+      EXPECT_EQ(Form->btnSelectTransColor->GetEnabled(), On);
+      EXPECT_EQ(Form->Document->GetTransparent(), On);
+      EXPECT_TRUE(Form->Modified);
+      if (Back) {
+        EXPECT_EQ(EncodedBytes(*Form->Document), Before);
+        continue;
+      }
+      // Every frame takes the box's state (frame 0 an extension holding
+      // only that, when it needs one); delays and disposals stay.
+      EXPECT_EQ(FrameOf(*Form->Document, 0)->GetTransparent(), On);
+      EXPECT_EQ(ExtensionsOf(FrameOf(*Form->Document, 0)), On ? "GCE 0" : "");
+      if (On) {
+        EXPECT_EQ(ControlOf(Form, 0)->GetDisposalMethod(), dpNone);
+      }
+      for (Integer i = 1; i < 3; ++i) {
+        ASSERT_NE(ControlOf(Form, i), nullptr) << i;
+        EXPECT_EQ(ControlOf(Form, i)->GetTransparent(), On) << i;
+      }
+      EXPECT_EQ(ControlOf(Form, 1)->GetDelayTime(), 40);
+      EXPECT_EQ(ControlOf(Form, 1)->GetDisposalMethod(), dpKeep);
+      EXPECT_EQ(ControlOf(Form, 2)->GetDisposalMethod(), dpPrevious);
+      EXPECT_EQ(ControlOf(Form, 2)->GetTransparentColorIndex(), 1);
     }
-    EXPECT_EQ(ControlOf(Form, 1)->GetDelayTime(), 40);
-    EXPECT_EQ(Form->Document->GetTransparent(), On);
-    EXPECT_EQ(Form->btnSelectTransColor->GetEnabled(), On);
+    // Under suppression the box only switches its controls.
+    Form->SuppressTransparency = true;
+    Form->chkAnimationTrans->SetChecked(!Started);
+    EXPECT_EQ(Form->btnSelectTransColor->GetEnabled(), !Started);
+    EXPECT_EQ(EncodedBytes(*Form->Document), Before);
+    delete FLive;
+    FLive = nullptr;
   }
-  // Under suppression the box only switches its controls.
-  Form->SuppressTransparency = true;
-  Form->chkAnimationTrans->SetChecked(true);
-  EXPECT_TRUE(Form->btnSelectTransColor->GetEnabled());
-  EXPECT_FALSE(ControlOf(Form, 0)->GetTransparent());
 }
 
 TEST_F(PanelTest, RemoveRefusesToEmptyTheAnimationAndRenumbersWhatStays) {

@@ -4,17 +4,24 @@
 // wizard, AVI import, save), and every file the editor saves is read back
 // by ImageMagick and gifsicle, never by the editor. A missing peer skips.
 #include <cstdint>
+#include <algorithm>
 #include <cstdlib>
 #include <functional>
+#include <map>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
+#include "editor/file_utils.h"
+#include "editor/gif_optimize_form.h"
+#include "editor/palette_dialog.h"
 #include "editor/tests/live_main_support.h"
 #include "gif/gif_image.h"
 #include "platform/graphics/bitmap.h"
 #include "platform/graphics/picture.h"
 #include "platform/user/input.h"
+#include "testing/giflib/giflib_reference.h"
 #include "testing/metafile_builder.h"
 #include "testing/picture_support.h"
 #include "testing/run_program.h"
@@ -113,11 +120,15 @@ Integer DifferingFrom(TBitmap& Picture, const std::string& Rgba, Integer Width, 
 }
 
 // What gifsicle tells of a file: its loop ("none", "forever" or the count
-// of repetitions) and each image's disposal ("" when it names none).
+// of repetitions), each image's disposal ("" when it names none) and its
+// line of disposal and delay ("" without), and the comment after the last
+// image.
 struct TGifsicleInfo {
   int Status = -1;
   std::string Loop = "none";
   std::vector<std::string> Disposals;
+  std::vector<std::string> Timings;
+  std::string EndComment;
 };
 
 TGifsicleInfo GifsicleInfo(const std::string& Path) {
@@ -129,12 +140,51 @@ TGifsicleInfo GifsicleInfo(const std::string& Path) {
     if (Line.find("loop forever") != std::string::npos) Info.Loop = "forever";
     if (const size_t At = Line.find("loop count "); At != std::string::npos)
       Info.Loop = Line.substr(At + 11);
-    if (Line.find("+ image #") != std::string::npos) Info.Disposals.emplace_back();
-    if (const size_t At = Line.find("disposal ");
-        At != std::string::npos && !Info.Disposals.empty())
+    if (const size_t At = Line.find("end comment "); At != std::string::npos)
+      Info.EndComment = Line.substr(At + 12);
+    if (Line.find("+ image #") != std::string::npos) {
+      Info.Disposals.emplace_back();
+      Info.Timings.emplace_back();
+    }
+    if (Info.Disposals.empty()) continue;
+    if (const size_t At = Line.find("disposal "); At != std::string::npos)
       std::istringstream(Line.substr(At + 9)) >> Info.Disposals.back();
+    if (Line.find("disposal ") != std::string::npos || Line.find("delay ") != std::string::npos)
+      Info.Timings.back() = Line.substr(Line.find_first_not_of(' '));
   }
   return Info;
+}
+
+// Pixels that differ (as DifferingPixels counts them) where Before does not
+// show the opaque colour Color: what a command that makes Color transparent
+// may not change.
+Integer DifferingBesides(const std::string& Before, const std::string& After, TColor Color) {
+  if (Before.size() != After.size()) return -1;
+  Integer Count = 0;
+  for (size_t i = 0; i + 3 < Before.size(); i += 4) {
+    const bool ShowsColor = Before[i + 3] != 0 &&
+                            RGB(uint8_t(Before[i]), uint8_t(Before[i + 1]),
+                                uint8_t(Before[i + 2])) == static_cast<COLORREF>(Color);
+    if (!ShowsColor && DifferingPixels(Before.substr(i, 4), After.substr(i, 4)) != 0) ++Count;
+  }
+  return Count;
+}
+
+// A frame's graphic control as giflib reads it: "none", or the delay, the
+// disposal and the transparent colour.
+std::string ControlOf(const ztest::TRefImage& Image, size_t Frame) {
+  const ztest::TRefFrame& F = Image.Frames[Frame];
+  if (!F.HasControl) return "none";
+  std::string Out = std::to_string(F.Delay) + " " + std::to_string(F.Disposal);
+  if (F.Transparent) {
+    const std::vector<ztest::TRefColor>& Colors = Image.ColorsOf(F);
+    const size_t T = size_t(F.TransparentIndex);
+    Out += T < Colors.size() ? " clear " + std::to_string(Colors[T].Red) + "," +
+                                   std::to_string(Colors[T].Green) + "," +
+                                   std::to_string(Colors[T].Blue)
+                             : " clear beyond";
+  }
+  return Out;
 }
 
 // How gifsicle names the loop of a number of plays (0: for ever).
@@ -155,9 +205,11 @@ class PeerRoadTest : public LiveMainTest {
   // each Colour(x, y) 0xAARRGGBB (alpha 0 transparent); its path. (The
   // pictures go through PNG, whose writer keeps a few colours as they are,
   // because ImageMagick's reduction of raw pixels to a GIF's colours takes
-  // seconds.)
+  // seconds; a Palette PNG of at most 256 colours, which ImageMagick turns
+  // into a GIF without reducing it again, half a second less a picture.)
   std::string WritePicture(const std::string& Name, int Width, int Height,
-                           const std::function<uint32_t(int x, int y)>& Colour) {
+                           const std::function<uint32_t(int x, int y)>& Colour,
+                           bool Palette = false) {
     std::string Bytes;
     for (int y = 0; y < Height; ++y)
       for (int x = 0; x < Width; ++x) {
@@ -168,7 +220,7 @@ class PeerRoadTest : public LiveMainTest {
     ztest::WriteFile(FFiles / (Name + ".rgba"), Bytes);
     const std::string Size = std::to_string(Width) + "x" + std::to_string(Height);
     Make({"convert", "-size", Size, "-depth", "8", "rgba:" + (FFiles / (Name + ".rgba")),
-          FFiles / (Name + ".png")});
+          (Palette ? "png8:" : "") + (FFiles / (Name + ".png"))});
     return FFiles / (Name + ".png");
   }
   // A GIF animation of Frames pictures of 40 x 30 written by ImageMagick,
@@ -178,7 +230,7 @@ class PeerRoadTest : public LiveMainTest {
     std::vector<std::string> Args = {"convert", "-delay", "10", "-dispose", Dispose};
     for (int f = 0; f < Frames; ++f)
       Args.push_back(WritePicture(Name + std::to_string(f), 40, 30,
-                                  [&](int x, int y) { return Colour(f, x, y); }));
+                                  [&](int x, int y) { return Colour(f, x, y); }, true));
     Args.insert(Args.end(), {"-loop", "0", FFiles / Name});
     Make(Args);
   }
@@ -222,7 +274,155 @@ class PeerRoadTest : public LiveMainTest {
                          ColorToRGB(Form->tsPreview->GetColor()));
   }
 
+  // What ImageMagick, gifsicle and giflib tell of a file in the test's
+  // folder.
+  struct TSeen {
+    std::string Name;
+    TPictures Magick;
+    TGifsicleInfo Info;
+    ztest::TRefImage Ref;
+  };
+  TSeen See(const std::string& Name) {
+    TSeen Seen;
+    Seen.Name = Name;
+    Seen.Magick = Coalesce(FFiles / Name);
+    Seen.Info = GifsicleInfo(FFiles / Name);
+    Seen.Ref = ztest::GiflibDecodeFile(FFiles / Name);
+    return Seen;
+  }
+  // ImageMagick shows After as it showed Before but where Before showed
+  // the opaque colour Color (clNone: nowhere); the pixels that differ
+  // there. The same for ffmpeg is checked by CheckWithFfmpeg.
+  // With Merged, a frame that shows what the one before it shows counts
+  // with it (an optimiser may drop it, its delay going to the one before),
+  // and the time each picture shows is compared too.
+  Integer ExpectShownAlike(const TSeen& Before, const TSeen& After, TColor Color,
+                           bool Merged = false) {
+    FFfmpegChecks.push_back({Before.Name, After.Name, Color, Merged});
+    if (Merged) {
+      const std::vector<Integer> WasShown = ShowingTimes(Before.Name, Before.Magick);
+      EXPECT_EQ(ShowingTimes(After.Name, After.Magick), WasShown);
+    }
+    return ExpectFramesAlike(Before.Magick, After.Magick, Color, "ImageMagick", Merged);
+  }
+  // The pictures of a file, consecutive equal ones counted once.
+  static TPictures Merge(TPictures Pictures) {
+    std::vector<std::string> Kept;
+    for (std::string& Frame : Pictures.Frames)
+      if (Kept.empty() || DifferingPixels(Kept.back(), Frame) != 0) Kept.push_back(std::move(Frame));
+    Pictures.Frames = std::move(Kept);
+    return Pictures;
+  }
+  // How long each of those pictures shows, in hundredths (ImageMagick's
+  // delays).
+  std::vector<Integer> ShowingTimes(const std::string& Name, const TPictures& Pictures) {
+    const ztest::TRun Run = ztest::RunProgram({"identify", "-format", "%T\n", FFiles / Name});
+    std::istringstream Lines(Run.Output);
+    std::vector<Integer> Times;
+    for (size_t i = 0; i < Pictures.Frames.size(); ++i) {
+      Integer Delay = 0;
+      Lines >> Delay;
+      if (i > 0 && DifferingPixels(Pictures.Frames[i - 1], Pictures.Frames[i]) == 0)
+        Times.back() += Delay;
+      else
+        Times.push_back(Delay);
+    }
+    return Times;
+  }
+  static Integer ExpectFramesAlike(const TPictures& WasAll, const TPictures& IsAll, TColor Color,
+                                   const char* Peer, bool Merged) {
+    const TPictures Was = Merged ? Merge(WasAll) : WasAll;
+    const TPictures Is = Merged ? Merge(IsAll) : IsAll;
+    EXPECT_EQ(Is.Width, Was.Width) << Peer;
+    EXPECT_EQ(Is.Height, Was.Height) << Peer;
+    if (Is.Frames.size() != Was.Frames.size()) {
+      ADD_FAILURE() << Peer << " shows " << Is.Frames.size() << " frames, not "
+                    << Was.Frames.size();
+      return -1;
+    }
+    Integer Changed = 0;
+    for (size_t i = 0; i < Was.Frames.size(); ++i) {
+      EXPECT_EQ(DifferingBesides(Was.Frames[i], Is.Frames[i], Color), 0)
+          << Peer << " frame " << i;
+      Changed += DifferingPixels(Was.Frames[i], Is.Frames[i]);
+    }
+    return Changed;
+  }
+  // The comparisons of ExpectShownAlike as ffmpeg decodes the files, every
+  // file read by one run of ffmpeg (whose start costs more than a small
+  // file), each frame the whole screen.
+  void CheckWithFfmpeg() {
+    std::vector<std::string> Names;
+    for (const TFfmpegCheck& Check : FFfmpegChecks)
+      for (const std::string& Name : {Check.Before, Check.After})
+        if (std::find(Names.begin(), Names.end(), Name) == Names.end()) Names.push_back(Name);
+    std::vector<std::string> Args = {"ffmpeg", "-v", "error", "-y"};
+    for (const std::string& Name : Names) Args.insert(Args.end(), {"-i", FFiles / Name});
+    for (size_t i = 0; i < Names.size(); ++i)
+      Args.insert(Args.end(), {"-map", std::to_string(i) + ":v", "-fps_mode", "passthrough", "-f",
+                               "rawvideo", "-pix_fmt", "rgba", FFiles / (Names[i] + ".ffmpeg")});
+    ASSERT_EQ(ztest::RunProgram(Args).Status, 0);
+    std::map<std::string, TPictures> Decoded;
+    for (const std::string& Name : Names) {
+      TPictures& Out = Decoded[Name];
+      const std::string Bytes = ztest::ReadFile(FFiles / Name);
+      ASSERT_GE(Bytes.size(), 10u) << Name;
+      Out.Width = uint8_t(Bytes[6]) | uint8_t(Bytes[7]) << 8;
+      Out.Height = uint8_t(Bytes[8]) | uint8_t(Bytes[9]) << 8;
+      SplitFrames(Out, ztest::ReadFile(FFiles / (Name + ".ffmpeg")), Name);
+    }
+    for (const TFfmpegCheck& Check : FFfmpegChecks) {
+      SCOPED_TRACE(Check.After);
+      ExpectFramesAlike(Decoded[Check.Before], Decoded[Check.After], Check.Color, "ffmpeg",
+                        Check.Merged);
+    }
+    FFfmpegChecks.clear();
+  }
+  // The first pixel of the frame that is not transparent, in the frame's
+  // own place.
+  static TPoint OpaquePixel(gif::TGIFSubImage* Frame) {
+    gif::TGIFGraphicControlExtension* Control = Frame->GetGraphicControlExtension();
+    const Integer Clear =
+        Frame->GetTransparent() && Control != nullptr ? Control->GetTransparentColorIndex() : -1;
+    for (Integer y = 0; y < Frame->GetHeight(); ++y)
+      for (Integer x = 0; x < Frame->GetWidth(); ++x)
+        if (Frame->PixelAt(x, y) != Clear) return {x, y};
+    return {-1, -1};
+  }
+  // Clicks Button, answers the palette dialog it opens with a click on the
+  // pixel At of its picture and OK; the colour picked.
+  static TColor PickColour(widgets::TWsButton* Button, TPoint At) {
+    TColor Picked = clNone;
+    TUITest::AnswerNextModalForm([&](TCustomForm* Shown) {
+      auto* Dialog = dynamic_cast<TfrmPalette*>(Shown);
+      ASSERT_NE(Dialog, nullptr) << Shown->GetCaption();
+      TUITest::ClickAt(Dialog->pbImage, At.X, At.Y);
+      TUITest::RunUntilIdle();
+      Picked = Dialog->GetSelectedColor();
+      TUITest::Click(Dialog->btnOk);
+    });
+    EXPECT_TRUE(Button->GetEnabled()) << Button->GetName();
+    TUITest::Click(Button);
+    TUITest::RunUntilIdle();
+    return Picked;
+  }
+  // Selects every row as a user does (Ctrl+A in the list).
+  static void SelectAll(TfrmGifMain* Form) {
+    Form->lvFiles->SetFocus();
+    TUITest::PressKey('A', TShiftState{ssCtrl});
+    TUITest::RunUntilIdle();
+    ASSERT_EQ(Form->SelectedRowCount(), Form->FrameRowCount());
+  }
+
   ztest::TTempFolder FFiles;
+
+ private:
+  struct TFfmpegCheck {
+    std::string Before, After;
+    TColor Color;
+    bool Merged;
+  };
+  std::vector<TFfmpegCheck> FFfmpegChecks;
 };
 
 // A disc that blinks over a checked ground (ImageMagick keeps it with
@@ -323,6 +523,203 @@ TEST_F(PeerRoadTest, TheStillPreviewFollowsTheSelection) {
   ASSERT_EQ(Moved.Frames.size(), 6u);
   EXPECT_EQ(PreviewDiffers(Form, Moved, 3), 0);
 }
+
+// Frames that carry no graphic control extension (gifsicle's merges of
+// stills, a GIF87a pair) and a comment after the last image: opened, each
+// row selected and then every row, saved: every frame shows as it did to
+// ImageMagick and ffmpeg, no frame gains an extension, the comment stays
+// after the last image and is no row.
+TEST_F(PeerRoadTest, FramesWithoutControlsAndATrailingCommentStayAsTheyWere) {
+  if (!HaveFfmpeg()) GTEST_SKIP() << "ffmpeg is not installed";
+  // Stills by ffmpeg (its writer is quick where ImageMagick's reduction to a
+  // GIF's colours takes half a second a picture): a red square placed on a
+  // test picture, without any extension (GIF87a); three stills merged,
+  // plainly and optimised.
+  Make({"ffmpeg", "-v", "error", "-f", "lavfi", "-i", "testsrc2=size=60x40", "-f", "lavfi", "-i",
+        "color=red:size=20x20", "-f", "lavfi", "-i", "mandelbrot=size=40x30", "-f", "lavfi", "-i",
+        "gradients=size=40x30", "-f", "lavfi", "-i", "cellauto=size=40x30", "-map", "0",
+        "-frames:v", "1", "-pix_fmt", "rgb8", FFiles / "a.gif", "-map", "1", "-frames:v", "1",
+        "-pix_fmt", "rgb8", FFiles / "b.gif", "-map", "2", "-frames:v", "1", "-pix_fmt", "rgb8",
+        FFiles / "s1.gif", "-map", "3", "-frames:v", "1", "-pix_fmt", "rgb8", FFiles / "s2.gif",
+        "-map", "4", "-frames:v", "1", "-pix_fmt", "rgb8", FFiles / "s3.gif"});
+  const std::vector<std::string> Plain = {"--no-loopcount", "--disposal", "none"};
+  const std::vector<std::string> Stills = {FFiles / "s1.gif", FFiles / "s2.gif", FFiles / "s3.gif"};
+  auto Gifsicle = [&](std::vector<std::string> Args, const std::string& Name) {
+    Args.insert(Args.begin(), Plain.begin(), Plain.end());
+    Args.insert(Args.begin(), "gifsicle");
+    Args.insert(Args.end(), {"-o", FFiles / Name});
+    Make(Args);
+  };
+  Gifsicle({FFiles / "a.gif", "-p", "10,10", FFiles / "b.gif"}, "pair.gif");
+  ASSERT_EQ(ztest::ReadFile(FFiles / "pair.gif").substr(0, 6), "GIF87a");
+  Gifsicle({"--merge", Stills[0], Stills[1], Stills[2]}, "stills.gif");
+  Gifsicle({"-O2", "--merge", Stills[0], Stills[1], Stills[2]}, "optimised-stills.gif");
+  // The pair with a comment between its last image and the trailer.
+  const std::string Pair = ztest::ReadFile(FFiles / "pair.gif");
+  ASSERT_EQ(Pair.back(), ';');
+  const std::string Words = "the end of the pair";
+  ztest::WriteFile(FFiles / "comment.gif", Pair.substr(0, Pair.size() - 1) + "\x21\xFE" +
+                                               char(Words.size()) + Words + '\0' + ';');
+  TLiveMain* Form = MakeRoad();
+  for (const char* Name : {"pair.gif", "stills.gif", "optimised-stills.gif", "comment.gif"}) {
+    SCOPED_TRACE(Name);
+    const TSeen Before = See(Name);
+    ASSERT_GE(Before.Ref.Frames.size(), 2u);
+    ASSERT_NO_FATAL_FAILURE(Open(Form, Name));
+    ASSERT_EQ(Form->FrameRowCount(), static_cast<Integer>(Before.Ref.Frames.size()));
+    for (Integer Row = Form->FrameRowCount() - 1; Row >= 0; --Row) ClickRow(Form, Row);
+    ASSERT_NO_FATAL_FAILURE(SelectAll(Form));
+    EXPECT_FALSE(Form->Modified);
+    const std::string Saved = std::string("saved-") + Name;
+    ASSERT_NO_FATAL_FAILURE(SaveAs(Form, Saved));
+    const TSeen After = See(Saved);
+    EXPECT_EQ(ExpectShownAlike(Before, After, clNone), 0);
+    EXPECT_EQ(After.Info.Timings, Before.Info.Timings);
+    EXPECT_EQ(After.Info.EndComment, Before.Info.EndComment);
+    ASSERT_EQ(After.Ref.Frames.size(), Before.Ref.Frames.size());
+    for (size_t i = 0; i < Before.Ref.Frames.size(); ++i)
+      EXPECT_EQ(ControlOf(After.Ref, i), ControlOf(Before.Ref, i)) << "frame " << i;
+  }
+  EXPECT_EQ(GifsicleInfo(FFiles / "saved-comment.gif").EndComment, Words);
+  CheckWithFfmpeg();
+}
+
+// Commands on delta-coded files (each frame after the first holds what
+// changed and is clear elsewhere), as gifsicle, ImageMagick and ffmpeg
+// write them; after each, saved: ImageMagick and ffmpeg show what they
+// showed but where the command's colour was, and every frame the command
+// leaves alone keeps its delay, disposal and transparency (gifsicle and
+// giflib read them).
+TEST_F(PeerRoadTest, CommandsOnDeltaCodedFilesChangeOnlyWhatTheyName) {
+  if (!HaveFfmpeg()) GTEST_SKIP() << "ffmpeg is not installed";
+  // ffmpeg's own delta coding of a game of life, and a test picture in
+  // whole frames (ffmpeg's deltas turned off) whose frames ImageMagick and
+  // gifsicle code as changes over the frame before.
+  Make({"ffmpeg", "-v", "error", "-f", "lavfi", "-i",
+        "life=size=48x32:rate=10:mold=10:ratio=0.3:seed=7", "-f", "lavfi", "-i",
+        "testsrc2=size=40x30:rate=5", "-map", "0", "-frames:v", "8", "-pix_fmt", "rgb8",
+        FFiles / "ffmpeg.gif", "-map", "1", "-frames:v", "5", "-pix_fmt", "rgb8", "-gifflags",
+        "-offsetting-transdiff", FFiles / "full.gif"});
+  Make({"convert", FFiles / "full.gif", "-layers", "optimize", FFiles / "magick.gif"});
+  Make({"gifsicle", "-O2", FFiles / "full.gif", "-o", FFiles / "gifsicle.gif"});
+  const std::vector<std::string> Names = {"ffmpeg.gif", "magick.gif", "gifsicle.gif"};
+  TLiveMain* Form = MakeRoad();
+  for (const std::string& Name : Names) {
+    SCOPED_TRACE(Name);
+    const TSeen Before = See(Name);
+    const size_t Frames = Before.Ref.Frames.size();
+    auto Transparent = [Form](Integer Index) {
+      return Form->Document->GetImages()->FrameAt(Index)->GetTransparent();
+    };
+
+    // Every row selected, "Use Image Transparency" clicked and clicked
+    // back: nothing changes.
+    ASSERT_NO_FATAL_FAILURE(Open(Form, Name));
+    ASSERT_NO_FATAL_FAILURE(SelectAll(Form));
+    const bool Ticked = Form->chkAnimationTrans->GetChecked();
+    for (bool Back : {false, true}) {
+      TUITest::Click(Form->chkAnimationTrans);
+      TUITest::RunUntilIdle();
+      EXPECT_EQ(Form->chkAnimationTrans->GetChecked(), Back ? Ticked : !Ticked);
+    }
+    ASSERT_NO_FATAL_FAILURE(SaveAs(Form, "box-" + Name));
+    const TSeen Box = See("box-" + Name);
+    EXPECT_EQ(ExpectShownAlike(Before, Box, clNone), 0);
+    EXPECT_EQ(Box.Info.Timings, Before.Info.Timings);
+    for (size_t i = 0; i < Frames; ++i)
+      EXPECT_EQ(ControlOf(Box.Ref, i), ControlOf(Before.Ref, i)) << "box, frame " << i;
+
+    // A colour of frame 0 made transparent in the whole animation, from
+    // a row whose frame is transparent (the buttons are there): only
+    // where it showed changes, every frame keeps its delay and disposal,
+    // and a frame that changed names the colour picked.
+    ASSERT_NO_FATAL_FAILURE(Open(Form, Name));
+    Integer Row = 1;
+    while (Row < Form->FrameRowCount() && !Transparent(Row)) ++Row;
+    ASSERT_LT(Row, Form->FrameRowCount());
+    ClickRow(Form, Row);
+    const TColor Picked = PickColour(Form->btnSelectTransColor,
+                                     OpaquePixel(Form->Document->GetImages()->FrameAt(0)));
+    ASSERT_NO_FATAL_FAILURE(SaveAs(Form, "image-" + Name));
+    const TSeen Image = See("image-" + Name);
+    EXPECT_GT(ExpectShownAlike(Before, Image, Picked), 0);
+    EXPECT_EQ(Image.Info.Timings, Before.Info.Timings);
+    const std::string Clear = " clear " + std::to_string(GetRValue(Picked)) + "," +
+                              std::to_string(GetGValue(Picked)) + "," +
+                              std::to_string(GetBValue(Picked));
+    ASSERT_EQ(Image.Ref.Frames.size(), Frames);
+    for (size_t i = 0; i < Frames; ++i) {
+      const std::string Was = ControlOf(Before.Ref, i), Is = ControlOf(Image.Ref, i);
+      const std::string Timing = Was == "none" ? "0 0" : Was.substr(0, Was.find(" clear"));
+      EXPECT_TRUE(Is == Was || Is == Timing + Clear) << "image, frame " << i << ": " << Is;
+    }
+    EXPECT_EQ(ControlOf(Image.Ref, 0).substr(ControlOf(Image.Ref, 0).find(" clear")), Clear);
+
+    // A colour of a transparent frame in the middle made transparent in
+    // that frame alone.
+    ASSERT_NO_FATAL_FAILURE(Open(Form, Name));
+    auto Shows = [Form](Integer Index) {
+      return OpaquePixel(Form->Document->GetImages()->FrameAt(Index)).X >= 0;
+    };
+    Row = Form->FrameRowCount() / 2;
+    while (Row < Form->FrameRowCount() && !(Transparent(Row) && Shows(Row))) ++Row;
+    ASSERT_LT(Row, Form->FrameRowCount());
+    ClickRow(Form, Row);
+    gif::TGIFSubImage* Chosen = Form->Document->GetImages()->FrameAt(Row);
+    const TColor FramePicked = PickColour(Form->btnSelectFrameTransColor, OpaquePixel(Chosen));
+    ASSERT_NO_FATAL_FAILURE(SaveAs(Form, "frame-" + Name));
+    const TSeen One = See("frame-" + Name);
+    EXPECT_GT(ExpectShownAlike(Before, One, FramePicked), 0);
+    EXPECT_EQ(One.Info.Timings, Before.Info.Timings);
+    for (size_t i = 0; i < size_t(Row); ++i)
+      EXPECT_EQ(DifferingPixels(Before.Magick.Frames[i], One.Magick.Frames[i]), 0) << i;
+    ASSERT_EQ(One.Ref.Frames.size(), Frames);
+    for (size_t i = 0; i < Frames; ++i) {
+      const std::string Was = ControlOf(Before.Ref, i), Is = ControlOf(One.Ref, i);
+      if (i != size_t(Row)) {
+        EXPECT_EQ(Is, Was) << "frame button, frame " << i;
+      } else {
+        EXPECT_EQ(Is, Was.substr(0, Was.find(" clear")) + " clear " +
+                          std::to_string(GetRValue(FramePicked)) + "," +
+                          std::to_string(GetGValue(FramePicked)) + "," +
+                          std::to_string(GetBValue(FramePicked)));
+      }
+    }
+
+    // The optimisation wizard as it comes: the sizes it tells are the
+    // file's and the saved result's, and the result shows every frame as
+    // the file did; a result no smaller is not taken.
+    ASSERT_NO_FATAL_FAILURE(Open(Form, Name));
+    std::string Current, Optimized, Total;
+    TUITest::AnswerNextModalForm([&](TCustomForm* Shown) {
+      auto* Wizard = dynamic_cast<TfrmGifOptimize*>(Shown);
+      ASSERT_NE(Wizard, nullptr) << Shown->GetCaption();
+      TUITest::Click(Wizard->btnNext);
+      TUITest::Click(Wizard->btnNext);
+      Current = Wizard->lblCurrSize->GetCaption();
+      Optimized = Wizard->lblOptimizedSize->GetCaption();
+      Total = Wizard->lblTotal->GetCaption();
+      TUITest::Click(Wizard->btnNext);  // Finish
+    });
+    Form->RunCommand(cmdOptimize);
+    TUITest::RunUntilIdle();
+    const int64_t FileSize = FileSizeOf(FFiles / Name);
+    EXPECT_EQ(Current, FormatByteCount(FileSize));
+    if (Total == "None") {
+      EXPECT_FALSE(Form->Modified);
+      EXPECT_EQ(Form->FileName, FFiles / Name);
+      continue;
+    }
+    ASSERT_NO_FATAL_FAILURE(SaveAs(Form, "optimized-" + Name));
+    EXPECT_EQ(Optimized, FormatByteCount(FileSizeOf(FFiles / ("optimized-" + Name))));
+    EXPECT_LT(FileSizeOf(FFiles / ("optimized-" + Name)), FileSize);
+    EXPECT_EQ(ExpectShownAlike(Before, See("optimized-" + Name), clNone, true), 0);
+  }
+  CheckWithFfmpeg();
+}
+
+// The road of an animated GIF inserted among pictures belongs with the
+// insert commands' own road test.
 
 // Four quarters and a stripe: a picture that shows which way up it is.
 uint32_t Quarters(int x, int y) {
@@ -445,12 +842,14 @@ TEST_F(PeerRoadTest, InsertedPicturesAreThePicturesTheirFilesHold) {
 // was chosen. The wizard's pictures stay as they are: a photo opaque, a
 // picture with holes transparent where it is.
 TEST_F(PeerRoadTest, LoopCountsSurviveOpenSaveAndTheWizard) {
-  Make({"convert", WritePicture("red", 32, 24, [](int, int) { return 0xFFFF0000u; }),
-        WritePicture("blue", 32, 24, [](int, int) { return 0xFF0000FFu; }), FFiles / "two.gif"});
+  Make({"convert", WritePicture("red", 32, 24, [](int, int) { return 0xFFFF0000u; }, true),
+        WritePicture("blue", 32, 24, [](int, int) { return 0xFF0000FFu; }, true),
+        FFiles / "two.gif"});
   Make({"convert", "-size", "32x24", "gradient:red-maroon", FFiles / "photo.png"});
   Make({"convert",
         WritePicture("checks", 32, 24,
-                     [](int x, int y) { return (x / 4 + y / 4) % 2 != 0 ? 0xFF008000u : 0u; }),
+                     [](int x, int y) { return (x / 4 + y / 4) % 2 != 0 ? 0xFF008000u : 0u; },
+                     true),
         FFiles / "holes.gif"});
   const TPictures Photo = ReadRgba(FFiles / "photo.png"), Holes = ReadRgba(FFiles / "holes.gif");
   TLiveMain* Form = MakeRoad();

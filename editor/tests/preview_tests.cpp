@@ -64,6 +64,12 @@ class ThreadsPreviewTest : public LiveMainTest {};
 TEST_F(ThreadsPreviewTest, PlayShowsEachFrameAtItsDelayAndAFinitePlayReturnsToTheStill) {
   TLiveMain* Form = MakeLive();
   LoadFiveFrames(Form, 2);
+  // A comment after the last picture: nothing to play or count. (With a
+  // global map, as a file holding one, the Document plays as it is.)
+  Form->Document->GetGlobalColorMap()->Assign(FrameOf(*Form->Document, 0)->GetColorMap());
+  auto* Trailing = new TGIFSubImage(Form->Document);
+  Form->Document->GetImages()->Add(Trailing);
+  AddCommentExtension(Trailing, "the end");
   struct TStates {
     bool Play, Pause, First;
   };

@@ -1,7 +1,10 @@
 // The main window's two transparent-colour buttons end to end: the palette
 // dialog answered by a script, the colours and flags written to the
 // frames, and the saved file read back by the reference reader.
+#include <algorithm>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "editor/palette_dialog.h"
 #include "editor/tests/live_main_support.h"
@@ -65,42 +68,89 @@ class TransparencyButtonTest : public LiveMainTest {
   ztest::TTempFolder FFiles;
 };
 
-TEST_F(TransparencyButtonTest, TheImageButtonMakesEveryFrameWithAControlTransparent) {
+// The colour chosen becomes transparent wherever a frame shows it, and
+// nothing else changes: a frame without it stays as it was, a frame clear
+// elsewhere stays clear there, every disposal and delay stays, and the
+// header's background keeps its colour.
+TEST_F(TransparencyButtonTest, TheImageButtonMakesTheChosenColourClearWhereverItShows) {
   TLiveMain* Form = MakeThreeFrames();
+  // Frame 1 is clear already where its blue is (index 2).
+  TGIFSubImage* One = FrameOf(*Form->Document, 1);
+  One->GetColorMap()->AddColor(clBlue);
+  One->PixelAt(1, 1) = 2;
+  One->GetGraphicControlExtension()->SetTransparentColorIndex(2);
+  One->GetGraphicControlExtension()->SetTransparent(true);
+  const Byte Background = Form->Document->GetHeader()->GetBackgroundColorIndex();
+  const Integer Globals = Form->Document->GetGlobalColorMap()->GetCount();
   AnswerPalette(false, 3 + 15 + 5, 8);  // cell 1: black
   TUITest::Click(Form->btnSelectTransColor);
   TUITest::RunUntilIdle();
   EXPECT_TRUE(Form->Modified);
   EXPECT_EQ(Form->shpTransColor->GetBrush()->GetColor(), clBlack);
   EXPECT_EQ(Form->shpTransColor->GetTag(), 1);
-  EXPECT_EQ(Form->Document->GetHeader()->GetBackgroundColor(), clBlack);
-  // Frame 0 takes the chosen colour, frame 1 its bottom-left colour, frame
-  // 2 (no control) is left alone.
-  EXPECT_EQ(ControlState(Form, 0), "1, 2");
-  EXPECT_EQ(ControlState(Form, 1), "1, 2");
-  EXPECT_EQ(ControlState(Form, 2), "none");
-  // The box shows what the first frame (no row is selected) now is.
-  EXPECT_TRUE(Form->chkAnimationTrans->GetChecked());
-  EXPECT_TRUE(Form->btnSelectTransColor->GetEnabled());
+  // Frame 0 shows no black; frames 1 and 2 take black as their
+  // transparent colour, frame 2 through an extension of its own that
+  // holds nothing else.
+  EXPECT_EQ(ControlState(Form, 0), "opaque, 1");
+  EXPECT_EQ(ControlState(Form, 1), "1, 1");
+  EXPECT_EQ(ControlState(Form, 2), "1, 0");
+  EXPECT_EQ(FrameOf(*Form->Document, 2)->GetGraphicControlExtension()->GetDelayTime(), 0);
+  EXPECT_EQ(Form->Document->GetHeader()->GetBackgroundColorIndex(), Background);
+  EXPECT_EQ(Form->Document->GetGlobalColorMap()->GetCount(), Globals);
+  // The box shows what the first frame (no row is selected) is.
+  EXPECT_FALSE(Form->chkAnimationTrans->GetChecked());
 
   const std::string Path = FFiles / "transparent.gif";
   ASSERT_TRUE(SaveGifFile(Form->Document, Path, true, true));
   const ztest::TRefImage Read = ztest::GiflibDecodeFile(Path);
   ASSERT_EQ(Read.Frames.size(), 3U);
-  for (Integer i = 0; i < 2; ++i) {
+  EXPECT_FALSE(Read.Frames[0].Transparent);
+  EXPECT_EQ(Read.Frames[0].Disposal, 1);
+  EXPECT_EQ(Read.BackgroundIndex, Background);
+  // Each frame clear exactly where it showed black or was clear before.
+  const std::vector<std::vector<std::pair<int, int>>> Clear = {{}, {{0, 5}, {1, 1}}, {{3, 3}}};
+  for (size_t i = 1; i < 3; ++i) {
     SCOPED_TRACE(i);
     const ztest::TRefFrame& Frame = Read.Frames[i];
-    EXPECT_TRUE(Frame.Transparent);
-    EXPECT_EQ(Frame.Disposal, 2);
-    ASSERT_GE(Frame.TransparentIndex, 0);
-    EXPECT_EQ(Read.ColorsOf(Frame)[Frame.TransparentIndex], (ztest::TRefColor{0, 0, 0}));
+    ASSERT_TRUE(Frame.Transparent);
+    EXPECT_EQ(Frame.Disposal, i == 1 ? 1 : 0);
+    EXPECT_EQ(Read.ColorsOf(Frame)[size_t(Frame.TransparentIndex)], (ztest::TRefColor{0, 0, 0}));
+    for (int y = 0; y < 6; ++y)
+      for (int x = 0; x < 8; ++x) {
+        const bool Expected = std::find(Clear[i].begin(), Clear[i].end(),
+                                        std::pair<int, int>{x, y}) != Clear[i].end();
+        EXPECT_EQ(Frame.Pixels[size_t(y * 8 + x)] == Frame.TransparentIndex, Expected)
+            << x << ", " << y;
+      }
   }
-  EXPECT_FALSE(Read.Frames[2].Transparent);
-  ASSERT_LT(Read.BackgroundIndex, static_cast<int>(Read.GlobalColors.size()));
-  EXPECT_EQ(Read.GlobalColors[Read.BackgroundIndex], (ztest::TRefColor{0, 0, 0}));
 }
 
-TEST_F(TransparencyButtonTest, TheFrameButtonMakesTheSelectedFrameTransparent) {
+// Ticking "Use Image Transparency" makes each frame's own transparent
+// colour clear; a colour picked then is the one made transparent: what the
+// box made clear before goes back to what the frames held.
+TEST_F(TransparencyButtonTest, AColourPickedAfterTheBoxIsTheOneMadeClear) {
+  TLiveMain* Form = MakeThreeFrames();
+  Form->SuppressTransparency = true;
+  Form->chkAnimationTrans->SetChecked(false);
+  Form->SuppressTransparency = false;
+  TUITest::Click(Form->chkAnimationTrans);
+  TUITest::RunUntilIdle();
+  // Every frame clear where its red (index 0) is.
+  for (Integer i = 0; i < 3; ++i) ASSERT_EQ(ControlState(Form, i).substr(0, 2), "0,") << i;
+  AnswerPalette(false, 3 + 15 + 5, 8);  // cell 1: black
+  TUITest::Click(Form->btnSelectTransColor);
+  TUITest::RunUntilIdle();
+  EXPECT_EQ(ControlState(Form, 0), "opaque, 1");
+  EXPECT_EQ(ControlState(Form, 1), "1, 1");
+  EXPECT_EQ(ControlState(Form, 2), "1, 0");
+  // Red is shown again.
+  EXPECT_NE(FrameOf(*Form->Document, 1)->PixelAt(1, 1), 1);
+  EXPECT_NE(FrameOf(*Form->Document, 2)->PixelAt(1, 1), 1);
+}
+
+// The frame button makes the colour chosen clear in the selected frame
+// alone; what was clear there stays clear, the disposal stays.
+TEST_F(TransparencyButtonTest, TheFrameButtonMakesTheColourClearInTheSelectedFrame) {
   TLiveMain* Form = MakeThreeFrames();
   // Frame 2 transparent where its red is: the box shows it, the button is
   // there.
@@ -114,7 +164,7 @@ TEST_F(TransparencyButtonTest, TheFrameButtonMakesTheSelectedFrameTransparent) {
   EXPECT_TRUE(Form->Modified);
   EXPECT_EQ(Form->shpTransColor->GetBrush()->GetColor(), clBlack);
   EXPECT_EQ(Form->shpTransColor->GetTag(), 1);
-  EXPECT_EQ(ControlState(Form, 2), "1, 2");
+  EXPECT_EQ(ControlState(Form, 2), "1, 1");
   EXPECT_EQ(ControlState(Form, 0), "opaque, 1");
   EXPECT_EQ(ControlState(Form, 1), "opaque, 1");
 
@@ -124,10 +174,13 @@ TEST_F(TransparencyButtonTest, TheFrameButtonMakesTheSelectedFrameTransparent) {
   ASSERT_EQ(Read.Frames.size(), 3U);
   EXPECT_FALSE(Read.Frames[0].Transparent);
   EXPECT_FALSE(Read.Frames[1].Transparent);
-  EXPECT_TRUE(Read.Frames[2].Transparent);
-  EXPECT_EQ(Read.Frames[2].Disposal, 2);
-  EXPECT_EQ(Read.ColorsOf(Read.Frames[2])[Read.Frames[2].TransparentIndex],
-            (ztest::TRefColor{0, 0, 0}));
+  const ztest::TRefFrame& Frame = Read.Frames[2];
+  ASSERT_TRUE(Frame.Transparent);
+  EXPECT_EQ(Frame.Disposal, 1);
+  EXPECT_EQ(Frame.Delay, 30);
+  EXPECT_EQ(Read.ColorsOf(Frame)[size_t(Frame.TransparentIndex)], (ztest::TRefColor{0, 0, 0}));
+  // The red that was clear and the black chosen: every pixel.
+  for (uint8_t Pixel : Frame.Pixels) EXPECT_EQ(Pixel, Frame.TransparentIndex);
 }
 
 TEST_F(TransparencyButtonTest, CancelChangesNothingAndThePreviewPlaysOn) {
@@ -166,6 +219,7 @@ TEST_F(TransparencyButtonTest, TheBoxShowsTheSelectedFrame) {
   AddControl(FrameOf(Image, 0), 10);
   AddControl(FrameOf(Image, 1), 10, true);
   AddControl(FrameOf(Image, 2), 10, true);
+  FrameOf(Image, 0)->PixelAt(0, 0) = 1;  // a black pixel
   Image.SaveToFile(FFiles / "mixed.gif");
   TLiveMain* Form = MakeLive();
   Form->SetBounds(0, 0, 1000, 900);
@@ -179,16 +233,18 @@ TEST_F(TransparencyButtonTest, TheBoxShowsTheSelectedFrame) {
     EXPECT_EQ(Form->btnSelectTransColor->GetEnabled(), Ticked) << Row;
     EXPECT_EQ(Form->btnSelectFrameTransColor->GetEnabled(), Ticked) << Row;
   }
-  // Black (cell 1) for the whole image, then for the selected frame.
+  // Black (cell 1) for the whole image, which frame 0 shows, then red
+  // (cell 0) for the selected frame, clear where it is black (nowhere).
   struct TStep {
     widgets::TWsButton* Button;
+    Integer Cell;
     Integer Frame;
     const char* State;
   };
-  for (const TStep& Step : {TStep{Form->btnSelectTransColor, 0, "1, 2"},
-                            TStep{Form->btnSelectFrameTransColor, 1, "1, 2"}}) {
+  for (const TStep& Step : {TStep{Form->btnSelectTransColor, 1, 0, "1, 1"},
+                            TStep{Form->btnSelectFrameTransColor, 0, 1, "0, 1"}}) {
     SCOPED_TRACE(Step.Button->GetName());
-    AnswerPalette(false, 3 + 15 + 5, 8);
+    AnswerPalette(false, 3 + 15 * Step.Cell + 5, 8);
     TUITest::Click(Step.Button);
     TUITest::RunUntilIdle();
     EXPECT_EQ(ControlState(Form, Step.Frame), Step.State);
@@ -199,7 +255,8 @@ TEST_F(TransparencyButtonTest, TheBoxShowsTheSelectedFrame) {
 }
 
 // The still preview shows the frame with the transparent colour just
-// chosen: the tab shows through where that colour was.
+// chosen: the tab shows through where that colour was, and where the
+// frame was clear before.
 TEST_F(TransparencyButtonTest, ThePreviewShowsTheTransparentColourChosen) {
   TLiveMain* Form = MakeThreeFrames();
   // Frame 1 cleared after it shows, so the tab lies below frame 2.
@@ -221,7 +278,8 @@ TEST_F(TransparencyButtonTest, ThePreviewShowsTheTransparentColourChosen) {
   AnswerPalette(false, 3 + 15 + 5, 8);  // cell 1: black
   TUITest::Click(Form->btnSelectFrameTransColor);
   TUITest::RunUntilIdle();
-  EXPECT_EQ(Shown(1, 1), clRed);
+  // Black clear too; the red stays clear.
+  EXPECT_EQ(Shown(1, 1), Tab);
   EXPECT_EQ(Shown(3, 3), Tab);
 }
 
