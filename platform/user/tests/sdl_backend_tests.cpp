@@ -7,17 +7,21 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <SDL.h>
+
 #include <cstdlib>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "platform/gdi/gdi.h"
+#include "platform/rtl/debug_output.h"
 #include "platform/rtl/kernel.h"
 #include "platform/rtl/thread.h"
 #include "platform/user/backends/headless/headless.h"
 #include "platform/user/backends/sdl/sdl_backend.h"
 #include "platform/user/backends/sdl/sdl_input_map.h"
+#include "platform/user/backends/sdl/sdl_x11.h"
 #include "platform/user/input.h"
 #include "platform/user/paint.h"
 #include "platform/user/queue.h"
@@ -642,6 +646,44 @@ void RunDialogUnderWindowManager() {
   DestroyWindow(owner);
 }
 
+// Requests that reach the X server after their window was destroyed (sent
+// through another connection, or not yet taken by a busy server) end
+// nothing: the errors are recorded, said on the debug output, and the
+// program goes on.
+void RunRequestsOnDestroyedWindows() {
+  auto desktop = sdl::CreateSdlBackend();
+  ASSERT_TRUE(desktop) << "SDL found no display";
+  SetBackend(std::move(desktop));
+  SDL_Window* window = SDL_CreateWindow("Destroyed window", 30, 30, 40, 30,
+                                        SDL_WINDOW_HIDDEN | SDL_WINDOW_BORDERLESS);
+  ASSERT_NE(window, nullptr);
+  auto connection = sdl::TX11Connection::For(window);
+  ASSERT_TRUE(connection) << "the virtual desktop is not X11";
+  auto pixels = sdl::TX11Pixels::For(window);
+  ASSERT_TRUE(pixels);
+  const std::string windowX = FirstLineOf({"xdotool", "search", "--name", "^Destroyed window$"});
+  ASSERT_FALSE(windowX.empty());
+  std::vector<std::string> said;
+  SetDebugOutputSink([&](const std::string& text) { said.push_back(text); });
+  const uint64_t before = sdl::VanishedWindowErrors().Count;
+  connection->Destroying(window);
+  SDL_DestroyWindow(window);
+  const uint32_t red = 0xFF0000;
+  pixels->Put(0, 0, 1, 1, &red, 1);
+  pixels->Flush();
+  // A request with a reply: the server has answered the one before too.
+  std::vector<uint32_t> rgb;
+  EXPECT_FALSE(pixels->Read(1, 1, rgb));
+  const sdl::TVanishedWindowErrors errors = sdl::VanishedWindowErrors();
+  EXPECT_GE(errors.Count, before + 2);
+  EXPECT_EQ(std::to_string(errors.Window), windowX);
+  pixels.reset();
+  PumpFor(50);
+  SetDebugOutputSink(nullptr);
+  ASSERT_FALSE(said.empty()) << "the errors were not said";
+  EXPECT_NE(said.back().find("X error ignored"), std::string::npos) << said.back();
+}
+
 // Ends this process with a message once `seconds` have passed: a call that
 // waits on the desktop for good (a window manager that never maps a
 // window) fails its test rather than holding up the whole run.
@@ -698,6 +740,16 @@ TEST(SdlDesktop, RealWindowsTakeDesktopInputAndShowTheirPixels) {
     return;
   }
   RunOnVirtualDesktop("RealWindowsTakeDesktopInputAndShowTheirPixels", {});
+}
+
+TEST(SdlDesktop, RequestsOnDestroyedWindowsEndNothing) {
+  if (std::getenv("ZANDREL_SDL_SMOKE")) {
+    AbortAfter(kWatchdogSeconds);
+    RunRequestsOnDestroyedWindows();
+    alarm(0);
+    return;
+  }
+  RunOnVirtualDesktop("RequestsOnDestroyedWindowsEndNothing", {});
 }
 
 TEST(SdlDesktop, DialogMinimisedWithItsOwnerComesBackWholeAndTakesInput) {
