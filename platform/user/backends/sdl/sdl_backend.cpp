@@ -448,9 +448,12 @@ void TSdlBackend::SyncWindow(HWND hWnd) {
     it = FWindows.emplace(hWnd, std::move(d)).first;
   }
   TDesktopWindow& d = it->second;
-  // It stays with its owner: above it, and minimised with it. An owner
+  // It stays with its owner: above it, and minimised with it, whether the
+  // desktop frames it or it draws its own caption (a tool window, a
+  // floating bar). Windows that never take activation (menus, drop-downs,
+  // hints) stand outside the window manager's stacking, as they are. An owner
   // shown at the same time may get its desktop window after it.
-  if (look.Decorated && look.Owner && d.OwnedBy != look.Owner)
+  if (!look.NoActivate && look.Owner && d.OwnedBy != look.Owner)
     if (auto owner = FWindows.find(look.Owner); owner != FWindows.end()) {
       SDL_SetWindowModalFor(d.Window, owner->second.Window);
       d.OwnedBy = look.Owner;
