@@ -711,12 +711,13 @@ void RunOwnedWindowsUnderWindowManager() {
   const std::string toolX = FirstLineOf({"xdotool", "search", "--name", "^Tool palette$"});
   const std::string menuX = FirstLineOf({"xdotool", "search", "--name", "^Menu$"});
   ASSERT_FALSE(ownerX.empty() || barX.empty() || toolX.empty() || menuX.empty());
-  ASSERT_TRUE(PumpFor(5000, [&] {
+  auto allStacked = [&] {
     const std::vector<std::string> stacked = StackingOrder();
     for (const std::string& w : {ownerX, barX, toolX})
       if (std::find(stacked.begin(), stacked.end(), w) == stacked.end()) return false;
     return true;
-  })) << "the window manager did not take the windows";
+  };
+  ASSERT_TRUE(PumpFor(5000, allStacked)) << "the window manager did not take the windows";
   EXPECT_EQ(TransientFor(barX), ownerX);
   EXPECT_EQ(TransientFor(toolX), ownerX);
   EXPECT_EQ(TransientFor(menuX), "");
