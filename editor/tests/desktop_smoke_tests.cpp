@@ -1,10 +1,14 @@
 // The program on a real display: the editor, started as the run script
 // starts it, on the desktop backend under a virtual X server of its own;
 // it shows its main window, draws it, opens a file through the Open dialog
-// and ends through File > Exit typed on the keyboard.
+// and ends through File > Exit typed on the keyboard; and it lives through
+// dialogs closed again and again on a busy processor.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sched.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -69,9 +73,9 @@ int WaitForEnd(pid_t Child, int Seconds, bool& Ended) {
   return -1;
 }
 
-// Runs inside the virtual X server that the test below starts.
-void RunEditorOnDesktop() {
-  ztest::TTempFolder Temp;
+// Starts the editor program on the display, its settings and scratch files
+// in Temp, what it says on its standard error in Temp/errors.txt.
+void StartEditor(const ztest::TTempFolder& Temp, pid_t& Editor) {
   const std::string Program = ProgramFolder() + "/zandrel";
   ASSERT_EQ(access(Program.c_str(), X_OK), 0) << "the editor program is not built: " << Program;
 
@@ -92,8 +96,21 @@ void RunEditorOnDesktop() {
   EnvP.push_back(nullptr);
   std::string Arg0 = Program;
   char* Argv[] = {Arg0.data(), nullptr};
+  posix_spawn_file_actions_t Actions;
+  posix_spawn_file_actions_init(&Actions);
+  const std::string Errors = Temp / "errors.txt";
+  posix_spawn_file_actions_addopen(&Actions, 2, Errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  const int Spawned = posix_spawn(&Editor, Program.c_str(), &Actions, nullptr, Argv, EnvP.data());
+  posix_spawn_file_actions_destroy(&Actions);
+  ASSERT_EQ(Spawned, 0);
+}
+
+// Runs inside the virtual X server that the test below starts.
+void RunEditorOnDesktop() {
+  ztest::TTempFolder Temp;
   pid_t Editor = 0;
-  ASSERT_EQ(posix_spawn(&Editor, Program.c_str(), nullptr, nullptr, Argv, EnvP.data()), 0);
+  StartEditor(Temp, Editor);
+  if (Editor == 0) return;
 
   bool Ended = false;
   auto StopEditor = [&] {
@@ -188,14 +205,13 @@ void RunEditorOnDesktop() {
   }
   StopEditor();
   EXPECT_TRUE(Ended) << "the editor did not end after File > Exit";
-  EXPECT_EQ(Status, 0);
+  EXPECT_EQ(Status, 0) << ztest::ReadFile(Temp / "errors.txt");
 }
 
-TEST(EditorDesktop, StartsDrawsItsWindowAndEndsByFileExit) {
-  if (std::getenv("ZANDREL_EDITOR_SMOKE")) {
-    RunEditorOnDesktop();
-    return;
-  }
+// Runs this program's EditorDesktop test Name again under a virtual X
+// server of its own, with Flag set in its environment so that it does its
+// desktop part there.
+void RunOnVirtualDesktop(const std::string& Name, const std::string& Flag) {
   // Unlike the window system's smoke test this one does not skip: without
   // the virtual X server the program's run on a display would go unseen.
   for (const char* Tool : {"xvfb-run", "Xvfb", "xauth", "xdotool", "import"})
@@ -211,13 +227,157 @@ TEST(EditorDesktop, StartsDrawsItsWindowAndEndsByFileExit) {
   if (const char* Old = std::getenv("LSAN_OPTIONS")) Lsan += std::string(Old) + ":";
   Lsan += std::string("suppressions=") + Cwd + "/../../testing/lsan.supp";
   std::vector<std::string> Command = ztest::VirtualDesktop("1280x1024x24");
-  Command.insert(Command.end(), {"env", "ZANDREL_EDITOR_SMOKE=1", Lsan,
-                                 ProgramFolder() + "/editor_tests", "--gtest_filter=EditorDesktop.*"});
+  Command.insert(Command.end(), {"env", Flag + "=1", Lsan, ProgramFolder() + "/editor_tests",
+                                 "--gtest_filter=EditorDesktop." + Name});
   const ztest::TRun Run = ztest::RunProgram(Command);
   ASSERT_NE(Run.Output.find("[ RUN      ] EditorDesktop"), std::string::npos)
       << "the virtual X server did not start (xvfb-run failed, status " << Run.Status << ")\n"
       << Run.Output;
   EXPECT_EQ(Run.Status, 0) << Run.Output;
+}
+
+TEST(EditorDesktop, StartsDrawsItsWindowAndEndsByFileExit) {
+  if (std::getenv("ZANDREL_EDITOR_SMOKE")) {
+    RunEditorOnDesktop();
+    return;
+  }
+  RunOnVirtualDesktop("StartsDrawsItsWindowAndEndsByFileExit", "ZANDREL_EDITOR_SMOKE");
+}
+
+// A loop that keeps one processor busy until it is ended, or its starter
+// ends.
+class TBusyProcessor {
+ public:
+  explicit TBusyProcessor(int Cpu) {
+    const pid_t Starter = getpid();
+    FPid = fork();
+    if (FPid != 0) return;
+    cpu_set_t One;
+    CPU_ZERO(&One);
+    CPU_SET(Cpu, &One);
+    sched_setaffinity(0, sizeof One, &One);
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
+    if (getppid() == Starter)
+      execl("/bin/sh", "sh", "-c", "while :; do :; done", static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  ~TBusyProcessor() {
+    if (FPid <= 0) return;
+    kill(FPid, SIGKILL);
+    waitpid(FPid, nullptr, 0);
+  }
+  TBusyProcessor(const TBusyProcessor&) = delete;
+  TBusyProcessor& operator=(const TBusyProcessor&) = delete;
+
+ private:
+  pid_t FPid = -1;
+};
+
+// The editor as a child of the test: whether it still runs, and how it
+// ended.
+struct TEditorChild {
+  std::string ErrorsFile;
+  pid_t Pid = 0;
+  bool Ended = false;
+  int Status = 0;
+  bool Running() {
+    if (Pid > 0 && !Ended && waitpid(Pid, &Status, WNOHANG) == Pid) Ended = true;
+    return Pid > 0 && !Ended;
+  }
+  std::string HowItEnded() const {
+    std::string How = "it ended";
+    if (WIFEXITED(Status)) How = "it exited with status " + std::to_string(WEXITSTATUS(Status));
+    if (WIFSIGNALED(Status)) How = "it was killed by signal " + std::to_string(WTERMSIG(Status));
+    return How + "; its errors:\n" + ztest::ReadFile(ErrorsFile);
+  }
+  ~TEditorChild() {
+    if (Running()) {
+      kill(Pid, SIGKILL);
+      waitpid(Pid, nullptr, 0);
+    }
+  }
+};
+
+// Waits up to Seconds until a shown window whose title matches Pattern is
+// there (Shown) or gone; false when it did not come (or go), or the editor
+// ended.
+bool AwaitWindow(TEditorChild& Editor, const std::string& Pattern, bool Shown, int Seconds = 30) {
+  for (int i = 0; i < Seconds * 10 && Editor.Running(); ++i) {
+    const bool There = !ztest::RunProgram({"xdotool", "search", "--onlyvisible", "--name", Pattern})
+                            .Output.empty();
+    if (There == Shown) return true;
+    SleepMs(100);
+  }
+  return false;
+}
+
+// Runs inside the virtual X server, on the busy processor, that the test
+// below starts: rounds of Ctrl+O then Escape, and of opening a file that is
+// not a picture then Enter on the warning, the editor still running after
+// each.
+void RunDialogRoundsOnBusyProcessor() {
+  constexpr int kRounds = 20;
+  ztest::TTempFolder Temp;
+  const std::string NotAPicture = Temp / "text.gif";
+  ztest::WriteFile(NotAPicture, "Not a picture, whatever its name says.\n");
+  TEditorChild Editor;
+  Editor.ErrorsFile = Temp / "errors.txt";
+  StartEditor(Temp, Editor.Pid);
+  ASSERT_NE(Editor.Pid, 0);
+  ASSERT_TRUE(AwaitWindow(Editor, "^Morvane Zandrel Version 7\\.0 - \\[UNTITLED\\]$", true, 60))
+      << "no main window; " << (Editor.Running() ? "it is still running" : Editor.HowItEnded());
+  auto PressKey = [](const std::string& Key) { ztest::RunProgram({"xdotool", "key", Key}); };
+  for (int Round = 1; Round <= kRounds; ++Round) {
+    SCOPED_TRACE("Ctrl+O and Escape, round " + std::to_string(Round));
+    PressKey("ctrl+o");
+    ASSERT_TRUE(AwaitWindow(Editor, "^Open$", true))
+        << (Editor.Running() ? "no Open dialog" : Editor.HowItEnded());
+    PressKey("Escape");
+    ASSERT_TRUE(AwaitWindow(Editor, "^Open$", false))
+        << (Editor.Running() ? "the Open dialog stayed" : Editor.HowItEnded());
+  }
+  for (int Round = 1; Round <= kRounds; ++Round) {
+    SCOPED_TRACE("a file that is not a picture, round " + std::to_string(Round));
+    PressKey("ctrl+o");
+    ASSERT_TRUE(AwaitWindow(Editor, "^Open$", true))
+        << (Editor.Running() ? "no Open dialog" : Editor.HowItEnded());
+    ztest::RunProgram({"xdotool", "type", NotAPicture});
+    PressKey("Return");
+    ASSERT_TRUE(AwaitWindow(Editor, "^Warning$", true))
+        << (Editor.Running() ? "no warning" : Editor.HowItEnded());
+    PressKey("Return");
+    ASSERT_TRUE(AwaitWindow(Editor, "^Warning$", false))
+        << (Editor.Running() ? "the warning stayed" : Editor.HowItEnded());
+  }
+  EXPECT_TRUE(Editor.Running()) << Editor.HowItEnded();
+}
+
+// The editor, its X server and a loop that never waits share one
+// processor, so each runs only when another waits: a request the editor
+// sent before destroying a window may reach the server after the window is
+// gone. Closing dialogs never ends the program.
+TEST(EditorDesktop, DialogsClosedOnABusyProcessorLeaveTheEditorRunning) {
+  if (std::getenv("ZANDREL_EDITOR_BUSY")) {
+    RunDialogRoundsOnBusyProcessor();
+    return;
+  }
+  cpu_set_t Allowed;
+  ASSERT_EQ(sched_getaffinity(0, sizeof Allowed, &Allowed), 0);
+  int Cpu = -1;
+  for (int c = 0; c < CPU_SETSIZE; ++c)
+    if (CPU_ISSET(c, &Allowed)) Cpu = c;
+  ASSERT_GE(Cpu, 0);
+  TBusyProcessor Busy(Cpu);
+  // This thread's processor is what the server and the editor inherit.
+  struct TPinned {
+    cpu_set_t Before;
+    ~TPinned() { sched_setaffinity(0, sizeof Before, &Before); }
+  } Pinned{Allowed};
+  cpu_set_t One;
+  CPU_ZERO(&One);
+  CPU_SET(Cpu, &One);
+  ASSERT_EQ(sched_setaffinity(0, sizeof One, &One), 0);
+  RunOnVirtualDesktop("DialogsClosedOnABusyProcessorLeaveTheEditorRunning", "ZANDREL_EDITOR_BUSY");
 }
 
 }  // namespace

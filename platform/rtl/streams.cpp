@@ -1,6 +1,7 @@
 #include "platform/rtl/streams.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -25,6 +26,19 @@ PLAT_IMPLEMENT_CLASS(TFileStream, THandleStream, nullptr)
 PLAT_IMPLEMENT_CLASS(TTempFileStream, TFileStream, &NewObject<TTempFileStream>)
 
 namespace {
+
+// Every program of the tree writes its files through these streams. A
+// write past the process's file-size limit then fails with EFBIG, which
+// the writer reports (the safe save names the file and the reason and
+// removes its temporary file), rather than ending the program with
+// SIGXFSZ and the user's work with it: the signal is ignored from the
+// program's start.
+[[maybe_unused]] const bool kFileSizeSignalIgnored = [] {
+  struct sigaction Ignore {};
+  Ignore.sa_handler = SIG_IGN;
+  sigemptyset(&Ignore.sa_mask);
+  return sigaction(SIGXFSZ, &Ignore, nullptr) == 0;
+}();
 
 // Moves Count bytes (any 64-bit amount) in chunks of ReadBuffer/WriteBuffer.
 constexpr int32_t kChunk = 1 << 30;

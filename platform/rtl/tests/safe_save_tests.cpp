@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -91,7 +90,8 @@ TEST(SafeSave, FailuresToCreateNameTheFile) {
 
 // A full disk, simulated by a file-size limit in a child process: the save
 // fails with EWriteError whether the writer checks its counts or not, and
-// says which file and why.
+// says which file and why. The limit's signal is the program's to ignore
+// from its start: the child does nothing about it.
 TEST(SafeSave, AFullDiskLeavesThePreviousFile) {
   enum { kWriteBuffer, kIgnoredCounts, kSmallPieces };
   for (int Mode : {kWriteBuffer, kIgnoredCounts, kSmallPieces}) {
@@ -102,7 +102,6 @@ TEST(SafeSave, AFullDiskLeavesThePreviousFile) {
     const pid_t Pid = ::fork();
     ASSERT_GE(Pid, 0);
     if (Pid == 0) {
-      ::signal(SIGXFSZ, SIG_IGN);
       struct rlimit Limit = {64 * 1024, 64 * 1024};
       ::setrlimit(RLIMIT_FSIZE, &Limit);
       int Code = 3;

@@ -7,17 +7,22 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <SDL.h>
+
+#include <algorithm>
 #include <cstdlib>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "platform/gdi/gdi.h"
+#include "platform/rtl/debug_output.h"
 #include "platform/rtl/kernel.h"
 #include "platform/rtl/thread.h"
 #include "platform/user/backends/headless/headless.h"
 #include "platform/user/backends/sdl/sdl_backend.h"
 #include "platform/user/backends/sdl/sdl_input_map.h"
+#include "platform/user/backends/sdl/sdl_x11.h"
 #include "platform/user/input.h"
 #include "platform/user/paint.h"
 #include "platform/user/queue.h"
@@ -137,6 +142,15 @@ std::vector<WPARAM> CharsOf(HWND h) {
   for (const auto& e : Log().Entries)
     if (e.Wnd == h && e.Msg == WM_CHAR) out.push_back(e.WParam);
   return out;
+}
+
+// The X window a window is transient for (the window it stays with), as a
+// decimal id like xdotool's; empty when it has none.
+std::string TransientFor(const std::string& window) {
+  std::string out = ztest::RunProgram({"xprop", "-id", window, "WM_TRANSIENT_FOR"}).Output;
+  size_t at = out.find("window id # ");
+  if (at == std::string::npos) return "";
+  return std::to_string(std::stoul(out.substr(at + 12), nullptr, 16));
 }
 
 // A captioned main window with a child that paints shapes and text, and a
@@ -384,6 +398,8 @@ void RunOnDesktop() {
     return sdl::DesktopWindowArea(scene.Tool, a);
   }));
   PumpFor(200);
+  // Drawing its own caption, it stays with its owner as a dialog does.
+  EXPECT_EQ(TransientFor(xWindow({"search", "--name", "^Tool$"})), mainX);
   RECT toolBefore;
   GetWindowRect(scene.Tool, &toolBefore);
   int gx = toolBefore.Left + 40, gy = toolBefore.Top + 8;
@@ -642,6 +658,128 @@ void RunDialogUnderWindowManager() {
   DestroyWindow(owner);
 }
 
+// The windows the window manager stacks, bottom first, as decimal ids like
+// xdotool's.
+std::vector<std::string> StackingOrder() {
+  std::string out = ztest::RunProgram({"xprop", "-root", "_NET_CLIENT_LIST_STACKING"}).Output;
+  std::vector<std::string> ids;
+  for (size_t at = out.find("0x"); at != std::string::npos; at = out.find("0x", at + 2))
+    ids.push_back(std::to_string(std::stoul(out.substr(at), nullptr, 16)));
+  return ids;
+}
+
+// Owned windows under a window manager: one that draws its own caption (a
+// tool window, a floating bar) stays above its owner when the owner is
+// clicked, and the keyboard stays with the owner; one that never takes
+// activation (a menu) is linked to nobody.
+void RunOwnedWindowsUnderWindowManager() {
+  RegisterLogClasses();
+  Log() = TLog{};
+  TWindowManager manager;
+  ASSERT_TRUE(manager.Start()) << "openbox did not start";
+  auto desktop = sdl::CreateSdlBackend();
+  ASSERT_TRUE(desktop) << "SDL found no display";
+  SetBackend(std::move(desktop));
+  auto make = [](DWORD exStyle, const char* title, DWORD style, int x, int y, int cx, int cy,
+                 HWND parent) {
+    HWND h = CreateWindowEx(exStyle, kLogClass, title, style, x, y, cx, cy, parent, nullptr,
+                            nullptr, nullptr);
+    Log().Handlers[h] = [](HWND w, UINT m, WPARAM, LPARAM) {
+      return TScene::Paint(w, m, RGB(255, 255, 255));
+    };
+    return h;
+  };
+  HWND owner = make(0, "Stacking main", WS_OVERLAPPEDWINDOW, 60, 50, 500, 400, nullptr);
+  HWND child = make(0, "", WS_CHILD | WS_VISIBLE, 10, 10, 300, 250, owner);
+  // A floating bar: a pop-up with a sizing frame, its caption drawn by
+  // itself; and a tool window with a caption of its own.
+  HWND bar = make(0, "Floating bar", WS_POPUP | WS_BORDER | WS_SYSMENU | WS_THICKFRAME, 440, 90,
+                  160, 60, owner);
+  HWND tool = make(WS_EX_TOOLWINDOW, "Tool palette", WS_POPUP | WS_CAPTION | WS_SYSMENU, 440, 220,
+                   160, 100, owner);
+  HWND menu = make(WS_EX_TOPMOST, "Menu", WS_POPUP | WS_BORDER, 120, 330, 120, 80, owner);
+  ShowWindow(owner, SW_SHOW);
+  SetFocus(child);
+  for (HWND h : {bar, tool, menu}) ShowWindow(h, SW_SHOWNOACTIVATE);
+  ASSERT_TRUE(PumpFor(5000, [&] {
+    TRect a;
+    return sdl::DesktopWindowArea(owner, a) && sdl::DesktopWindowArea(bar, a) &&
+           sdl::DesktopWindowArea(tool, a) && sdl::DesktopWindowArea(menu, a);
+  }));
+  const std::string ownerX = FirstLineOf({"xdotool", "search", "--name", "^Stacking main$"});
+  const std::string barX = FirstLineOf({"xdotool", "search", "--name", "^Floating bar$"});
+  const std::string toolX = FirstLineOf({"xdotool", "search", "--name", "^Tool palette$"});
+  const std::string menuX = FirstLineOf({"xdotool", "search", "--name", "^Menu$"});
+  ASSERT_FALSE(ownerX.empty() || barX.empty() || toolX.empty() || menuX.empty());
+  auto allStacked = [&] {
+    const std::vector<std::string> stacked = StackingOrder();
+    for (const std::string& w : {ownerX, barX, toolX})
+      if (std::find(stacked.begin(), stacked.end(), w) == stacked.end()) return false;
+    return true;
+  };
+  ASSERT_TRUE(PumpFor(5000, allStacked)) << "the window manager did not take the windows";
+  EXPECT_EQ(TransientFor(barX), ownerX);
+  EXPECT_EQ(TransientFor(toolX), ownerX);
+  EXPECT_EQ(TransientFor(menuX), "");
+
+  // A click in the owner raises it, and its owned windows with it.
+  POINT at{40, 40};
+  ClientToScreen(child, &at);
+  Xdotool({"mousemove", std::to_string(at.X), std::to_string(at.Y), "click", "1"});
+  ASSERT_TRUE(PumpFor(3000, [&] { return Last(child, WM_LBUTTONUP) != nullptr; }));
+  PumpFor(500);
+  const std::vector<std::string> stacked = StackingOrder();
+  auto place = [&](const std::string& w) {
+    return std::find(stacked.begin(), stacked.end(), w) - stacked.begin();
+  };
+  EXPECT_GT(place(barX), place(ownerX)) << "the floating bar went below its owner";
+  EXPECT_GT(place(toolX), place(ownerX)) << "the tool window went below its owner";
+  EXPECT_EQ(GetActiveWindow(), owner);
+  Xdotool({"key", "k"});
+  ASSERT_TRUE(PumpFor(3000, [&] { return !CharsOf(child).empty(); }))
+      << "a key after the click went nowhere";
+  EXPECT_EQ(CharsOf(child), (std::vector<WPARAM>{'k'}));
+  for (HWND h : {menu, tool, bar, owner}) DestroyWindow(h);
+}
+
+// Requests that reach the X server after their window was destroyed (sent
+// through another connection, or not yet taken by a busy server) end
+// nothing: the errors are recorded, said on the debug output, and the
+// program goes on.
+void RunRequestsOnDestroyedWindows() {
+  auto desktop = sdl::CreateSdlBackend();
+  ASSERT_TRUE(desktop) << "SDL found no display";
+  SetBackend(std::move(desktop));
+  SDL_Window* window = SDL_CreateWindow("Destroyed window", 30, 30, 40, 30,
+                                        SDL_WINDOW_HIDDEN | SDL_WINDOW_BORDERLESS);
+  ASSERT_NE(window, nullptr);
+  auto connection = sdl::TX11Connection::For(window);
+  ASSERT_TRUE(connection) << "the virtual desktop is not X11";
+  auto pixels = sdl::TX11Pixels::For(window);
+  ASSERT_TRUE(pixels);
+  const std::string windowX = FirstLineOf({"xdotool", "search", "--name", "^Destroyed window$"});
+  ASSERT_FALSE(windowX.empty());
+  std::vector<std::string> said;
+  SetDebugOutputSink([&](const std::string& text) { said.push_back(text); });
+  const uint64_t before = sdl::VanishedWindowErrors().Count;
+  connection->Destroying(window);
+  SDL_DestroyWindow(window);
+  const uint32_t red = 0xFF0000;
+  pixels->Put(0, 0, 1, 1, &red, 1);
+  pixels->Flush();
+  // A request with a reply: the server has answered the one before too.
+  std::vector<uint32_t> rgb;
+  EXPECT_FALSE(pixels->Read(1, 1, rgb));
+  const sdl::TVanishedWindowErrors errors = sdl::VanishedWindowErrors();
+  EXPECT_GE(errors.Count, before + 2);
+  EXPECT_EQ(std::to_string(errors.Window), windowX);
+  pixels.reset();
+  PumpFor(50);
+  SetDebugOutputSink(nullptr);
+  ASSERT_FALSE(said.empty()) << "the errors were not said";
+  EXPECT_NE(said.back().find("X error ignored"), std::string::npos) << said.back();
+}
+
 // Ends this process with a message once `seconds` have passed: a call that
 // waits on the desktop for good (a window manager that never maps a
 // window) fails its test rather than holding up the whole run.
@@ -698,6 +836,27 @@ TEST(SdlDesktop, RealWindowsTakeDesktopInputAndShowTheirPixels) {
     return;
   }
   RunOnVirtualDesktop("RealWindowsTakeDesktopInputAndShowTheirPixels", {});
+}
+
+TEST(SdlDesktop, RequestsOnDestroyedWindowsEndNothing) {
+  if (std::getenv("ZANDREL_SDL_SMOKE")) {
+    AbortAfter(kWatchdogSeconds);
+    RunRequestsOnDestroyedWindows();
+    alarm(0);
+    return;
+  }
+  RunOnVirtualDesktop("RequestsOnDestroyedWindowsEndNothing", {});
+}
+
+TEST(SdlDesktop, OwnedWindowsDrawingTheirOwnCaptionStayAboveTheirOwner) {
+  if (std::getenv("ZANDREL_SDL_SMOKE")) {
+    AbortAfter(kWatchdogSeconds);
+    RunOwnedWindowsUnderWindowManager();
+    alarm(0);
+    return;
+  }
+  RunOnVirtualDesktop("OwnedWindowsDrawingTheirOwnCaptionStayAboveTheirOwner",
+                      {"openbox", "xprop"});
 }
 
 TEST(SdlDesktop, DialogMinimisedWithItsOwnerComesBackWholeAndTakesInput) {

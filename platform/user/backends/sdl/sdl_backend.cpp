@@ -6,10 +6,13 @@
 
 #include <SDL.h>
 #include <SDL_shape.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <deque>
 #include <map>
@@ -20,6 +23,7 @@
 #include <vector>
 
 #include "platform/gdi/gdi.h"
+#include "platform/rtl/debug_output.h"
 #include "platform/rtl/kernel.h"
 #include "platform/rtl/thread.h"
 #include "platform/user/backends/sdl/sdl_input_map.h"
@@ -150,6 +154,8 @@ class TSdlBackend : public TUserBackend {
   void SyncWindows();
   void SyncWindow(HWND hWnd);
   void DropWindow(HWND hWnd);
+  void DestroyDesktopWindow(SDL_Window* window);
+  void SayVanishedWindowErrors();
   void Present(bool force);
   bool PresentWindow(HWND hWnd, TDesktopWindow& d, bool force);
   void PresentOverlay(bool storesChanged);
@@ -181,9 +187,15 @@ class TSdlBackend : public TUserBackend {
   bool FClipboardOwned = false;    // the desktop holds FClipboardText from us
   bool FClipboardUpdated = false;  // the desktop said its clipboard changed
   std::atomic<bool> FWakePending{false};
-  uint32_t FWakeEvent = 0;
+  uint32_t FWakeEvent = 0;  // wakes SDL's own wait
+  int FWakeFd = -1;         // wakes the wait on X11's connection
 
   // The main thread's.
+  // The desktop's connection where it is X11, known once the first desktop
+  // window is made: the main thread waits on it.
+  std::unique_ptr<TX11Connection> FX11;
+  bool FX11Asked = false;
+  uint64_t FVanishedErrorsSaid = 0;
   TPoint FOrigin;  // desktop coordinates of the primary monitor's corner
   std::map<HWND, TDesktopWindow> FWindows;
   std::map<uint32_t, HWND> FById;
@@ -224,11 +236,13 @@ class TSdlBackend : public TUserBackend {
 TSdlBackend::~TSdlBackend() {
   for (auto& [hWnd, d] : FWindows) {
     d.Pixels.reset();
-    if (d.Window) SDL_DestroyWindow(d.Window);
+    if (d.Window) DestroyDesktopWindow(d.Window);
   }
-  if (FOverlay) SDL_DestroyWindow(FOverlay);
+  if (FOverlay) DestroyDesktopWindow(FOverlay);
   for (auto& [cursor, made] : FCursors) SDL_FreeCursor(made);
+  FX11.reset();
   if (FStarted) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  if (FWakeFd >= 0) close(FWakeFd);
 }
 
 bool TSdlBackend::Start() {
@@ -254,6 +268,7 @@ bool TSdlBackend::Start() {
     return false;
   }
   FStarted = true;
+  FWakeFd = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
   SDL_StartTextInput();
   // The desktop's own events, for where it saw the pointer (HeldPointer).
   SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
@@ -348,8 +363,26 @@ void TSdlBackend::DropWindow(HWND hWnd) {
   TDesktopWindow& d = it->second;
   FById.erase(SDL_GetWindowID(d.Window));
   d.Pixels.reset();
-  SDL_DestroyWindow(d.Window);
+  DestroyDesktopWindow(d.Window);
   FWindows.erase(it);
+}
+
+void TSdlBackend::DestroyDesktopWindow(SDL_Window* window) {
+  if (FX11) FX11->Destroying(window);
+  SDL_DestroyWindow(window);
+}
+
+// Errors the X11 watch took for the program (requests on windows it had
+// destroyed) are said on the debug output, the last one of each batch.
+void TSdlBackend::SayVanishedWindowErrors() {
+  const TVanishedWindowErrors errors = VanishedWindowErrors();
+  if (errors.Count == FVanishedErrorsSaid) return;
+  FVanishedErrorsSaid = errors.Count;
+  char text[160];
+  std::snprintf(text, sizeof text,
+                "X error ignored: request %d named window 0x%lx, which was destroyed (%llu so far)",
+                errors.Request, errors.Window, static_cast<unsigned long long>(errors.Count));
+  OutputDebugString(text);
 }
 
 void TSdlBackend::SyncWindow(HWND hWnd) {
@@ -400,6 +433,10 @@ void TSdlBackend::SyncWindow(HWND hWnd) {
                                        look.Area.Top + FOrigin.Y, cx, cy, flags);
     SDL_SetHint(SDL_HINT_X11_WINDOW_TYPE, "");
     if (!win) return;
+    if (!FX11Asked) {
+      FX11 = TX11Connection::For(win);
+      FX11Asked = true;
+    }
     TDesktopWindow d;
     d.Window = win;
     d.Dialog = look.Dialog;
@@ -411,9 +448,12 @@ void TSdlBackend::SyncWindow(HWND hWnd) {
     it = FWindows.emplace(hWnd, std::move(d)).first;
   }
   TDesktopWindow& d = it->second;
-  // It stays with its owner: above it, and minimised with it. An owner
+  // It stays with its owner: above it, and minimised with it, whether the
+  // desktop frames it or it draws its own caption (a tool window, a
+  // floating bar). Windows that never take activation (menus, drop-downs,
+  // hints) stand outside the window manager's stacking, as they are. An owner
   // shown at the same time may get its desktop window after it.
-  if (look.Decorated && look.Owner && d.OwnedBy != look.Owner)
+  if (!look.NoActivate && look.Owner && d.OwnedBy != look.Owner)
     if (auto owner = FWindows.find(look.Owner); owner != FWindows.end()) {
       SDL_SetWindowModalFor(d.Window, owner->second.Window);
       d.OwnedBy = look.Owner;
@@ -575,7 +615,7 @@ void TSdlBackend::Present(bool force) {
 // Where the desktop has no shaped windows, marks are not shown.
 // Gone rather than hidden: it may have been shown without SDL knowing.
 void TSdlBackend::HideOverlay() {
-  if (FOverlay) SDL_DestroyWindow(FOverlay);
+  if (FOverlay) DestroyDesktopWindow(FOverlay);
   FOverlay = nullptr;
   FOverlayVisible = false;
 }
@@ -636,7 +676,7 @@ void TSdlBackend::PresentOverlay(bool storesChanged) {
   mode.parameters.binarizationCutoff = 1;
   if (SDL_SetWindowShape(FOverlay, marks, &mode) != 0) {
     SDL_FreeSurface(marks);
-    SDL_DestroyWindow(FOverlay);
+    DestroyDesktopWindow(FOverlay);
     FOverlay = nullptr;
     FOverlayVisible = false;
     FOverlayRefused = true;
@@ -720,6 +760,7 @@ void TSdlBackend::PumpEvents() {
   SDL_Event e;
   while (SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1) Handle(e);
   SyncWindows();
+  SayVanishedWindowErrors();
   // Pixels are shown before each wait; a loop that never waits shows them
   // every while.
   if (now - FLastPresent >= kPresentInterval) {
@@ -735,16 +776,32 @@ void TSdlBackend::WaitEvents(DWORD timeout) {
   if (FSettleShown) SettleShown();
   Present(false);
   FLastPresent = std::chrono::steady_clock::now();
-  SDL_WaitEventTimeout(nullptr, timeout == INFINITE ? -1 : int(std::min<DWORD>(timeout, 0x7FFFFFFF)));
+  const int ms = timeout == INFINITE ? -1 : int(std::min<DWORD>(timeout, 0x7FFFFFFF));
+  if (FX11) {
+    // On X11 the wait is the backend's own: SDL's sends a wake-up to a
+    // window for every event it takes in (TX11Connection::Wait).
+    if (!SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT)) FX11->Wait(FWakeFd, ms);
+    FWakePending = false;
+    uint64_t wakes;
+    if (FWakeFd >= 0) (void)!read(FWakeFd, &wakes, sizeof wakes);
+    SDL_PumpEvents();
+  } else {
+    SDL_WaitEventTimeout(nullptr, ms);
+  }
   FLastRead = std::chrono::steady_clock::now();
 }
 
 void TSdlBackend::WakeEvents() {
-  // One wake-up in SDL's queue is enough, however many arrive meanwhile.
+  // One wake-up is enough, however many arrive meanwhile: through the
+  // connection's wait, or SDL's queue where SDL waits.
   if (FWakePending.exchange(true)) return;
+  bool sent = false;
+  const uint64_t one = 1;
+  if (FWakeFd >= 0) sent = write(FWakeFd, &one, sizeof one) == ssize_t(sizeof one);
   SDL_Event e{};
   e.type = FWakeEvent;
-  if (SDL_PushEvent(&e) != 1) FWakePending = false;
+  if (SDL_PushEvent(&e) == 1) sent = true;
+  if (!sent) FWakePending = false;
 }
 
 bool TSdlBackend::ScreenPoint(uint32_t windowId, int x, int y, TPoint& pt) {

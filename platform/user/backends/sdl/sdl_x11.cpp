@@ -2,17 +2,21 @@
 // where an event saw the pointer, windows shown, hidden, minimised and
 // restored without waiting on the window manager, whether it holds a
 // window minimised, a window shown without taking the keyboard or the
-// pointer, the functions a framed window offers, and pixels put on a
-// window without a window surface.
+// pointer, the functions a framed window offers, pixels put on a window
+// without a window surface, the wait on the desktop's connection and the
+// watch on its errors.
 #include "platform/user/backends/sdl/sdl_x11.h"
 
 #include <SDL_syswm.h>
 #include <dlfcn.h>
+#include <poll.h>
 
 #if defined(SDL_VIDEO_DRIVER_X11)
 #include <X11/Xutil.h>
 #endif
 
+#include <iterator>
+#include <mutex>
 #include <type_traits>
 #include <vector>
 
@@ -50,6 +54,8 @@ struct TXlib {
   decltype(&::XPutImage) PutImage = nullptr;
   decltype(&::XGetImage) GetImage = nullptr;
   decltype(&::XSetErrorHandler) SetErrorHandler = nullptr;
+  decltype(&::XPending) Pending = nullptr;
+  decltype(&::XConnectionNumber) SocketOf = nullptr;
 };
 
 const TXlib* Xlib() {
@@ -63,13 +69,15 @@ const TXlib* Xlib() {
   complete = get(found.InternAtom, "XInternAtom") && get(found.ChangeProperty, "XChangeProperty") &&
              get(found.MapRaised, "XMapRaised") && get(found.WithdrawWindow, "XWithdrawWindow") &&
              get(found.IconifyWindow, "XIconifyWindow") &&
-             get(found.ScreenNumberOfScreen, "XScreenNumberOfScreen") && get(found.SendEvent, "XSendEvent") &&
+             get(found.ScreenNumberOfScreen, "XScreenNumberOfScreen") &&
+             get(found.SendEvent, "XSendEvent") &&
              get(found.GetWindowProperty, "XGetWindowProperty") && get(found.Free, "XFree") &&
-             get(found.Flush, "XFlush") &&
-             get(found.Sync, "XSync") && get(found.GetWindowAttributes, "XGetWindowAttributes") &&
+             get(found.Flush, "XFlush") && get(found.Sync, "XSync") &&
+             get(found.GetWindowAttributes, "XGetWindowAttributes") &&
              get(found.CreateGC, "XCreateGC") && get(found.FreeGC, "XFreeGC") &&
              get(found.InitImage, "XInitImage") && get(found.PutImage, "XPutImage") &&
-             get(found.GetImage, "XGetImage") && get(found.SetErrorHandler, "XSetErrorHandler");
+             get(found.GetImage, "XGetImage") && get(found.SetErrorHandler, "XSetErrorHandler") &&
+             get(found.Pending, "XPending") && get(found.SocketOf, "XConnectionNumber");
   return complete ? &found : nullptr;
 }
 
@@ -89,6 +97,41 @@ constexpr long kMwmFuncResize = 2, kMwmFuncMove = 4, kMwmFuncMinimize = 8, kMwmF
 constexpr long kMwmDecorAll = 1;
 
 int IgnoreXError(Display*, XErrorEvent*) { return 0; }
+
+// The watch on X errors: the windows the backend destroyed last, since a
+// request naming one of them may reach the server after it is gone (one
+// sent through another connection, or one the server had not taken yet).
+// Errors come a moment after their request, long before this many more
+// windows are destroyed.
+struct TVanishedWindows {
+  std::mutex Lock;
+  ::Window Ids[1024] = {};
+  size_t Next = 0;
+  TVanishedWindowErrors Errors;
+  XErrorHandler Before = nullptr;
+};
+TVanishedWindows& Vanished() {
+  static TVanishedWindows* vanished = new TVanishedWindows();  // errors may come at exit
+  return *vanished;
+}
+
+int OnXError(Display* display, XErrorEvent* error) {
+  TVanishedWindows& v = Vanished();
+  XErrorHandler before;
+  {
+    std::lock_guard lock(v.Lock);
+    if (error->error_code == BadWindow || error->error_code == BadDrawable)
+      for (::Window id : v.Ids)
+        if (id != 0 && id == error->resourceid) {
+          ++v.Errors.Count;
+          v.Errors.Request = error->request_code;
+          v.Errors.Window = error->resourceid;
+          return 0;
+        }
+    before = v.Before;
+  }
+  return before ? before(display, error) : 0;
+}
 
 // The values of a window's property of 32-bit items, at most max of them.
 std::vector<long> LongsOf(const TXlib& x, Display* display, ::Window window, Atom property, Atom type,
@@ -245,6 +288,55 @@ bool SetWindowFunctions(SDL_Window* window, bool minimize, bool maximize, bool r
   return true;
 }
 
+struct TX11Connection::TLink {
+  const TXlib* X = nullptr;
+  Display* Dpy = nullptr;
+};
+
+std::unique_ptr<TX11Connection> TX11Connection::For(SDL_Window* window) {
+  auto link = std::make_unique<TLink>();
+  link->X = Xlib();
+  ::Window xWindow;
+  if (!link->X || !X11Of(window, link->Dpy, xWindow)) return nullptr;
+  // Once, and never taken back: errors may come as long as the program
+  // talks to the server. Handlers set for a moment later on put it back.
+  static std::once_flag watching;
+  std::call_once(watching, [&link] {
+    XErrorHandler before = link->X->SetErrorHandler(OnXError);
+    std::lock_guard lock(Vanished().Lock);
+    Vanished().Before = before;
+  });
+  return std::unique_ptr<TX11Connection>(new TX11Connection(std::move(link)));
+}
+
+TX11Connection::TX11Connection(std::unique_ptr<TLink> link) : FLink(std::move(link)) {}
+
+TX11Connection::~TX11Connection() = default;
+
+void TX11Connection::Wait(int wakeFd, int timeout) {
+  // What was sent goes first; events Xlib already read (with the reply to
+  // a request) wait in its queue, not on the connection.
+  if (FLink->X->Pending(FLink->Dpy) > 0) return;
+  pollfd ready[2] = {{FLink->X->SocketOf(FLink->Dpy), POLLIN, 0}, {wakeFd, POLLIN, 0}};
+  poll(ready, wakeFd >= 0 ? 2 : 1, timeout);
+}
+
+void TX11Connection::Destroying(SDL_Window* window) {
+  Display* display;
+  ::Window xWindow;
+  if (!X11Of(window, display, xWindow) || display != FLink->Dpy) return;
+  TVanishedWindows& v = Vanished();
+  std::lock_guard lock(v.Lock);
+  v.Ids[v.Next] = xWindow;
+  v.Next = (v.Next + 1) % std::size(v.Ids);
+}
+
+TVanishedWindowErrors VanishedWindowErrors() {
+  TVanishedWindows& v = Vanished();
+  std::lock_guard lock(v.Lock);
+  return v.Errors;
+}
+
 struct TX11Pixels::TTarget {
   const TXlib* X = nullptr;
   Display* Dpy = nullptr;
@@ -335,6 +427,14 @@ bool RootPointerFromSdl(const SDL_Event&, int&, int&) { return false; }
 bool DesktopHoldsMinimized(SDL_Window*, bool&) { return false; }
 bool ShowInputlessWindow(SDL_Window*) { return false; }
 bool SetWindowFunctions(SDL_Window*, bool, bool, bool) { return false; }
+
+struct TX11Connection::TLink {};
+std::unique_ptr<TX11Connection> TX11Connection::For(SDL_Window*) { return nullptr; }
+TX11Connection::TX11Connection(std::unique_ptr<TLink> link) : FLink(std::move(link)) {}
+TX11Connection::~TX11Connection() = default;
+void TX11Connection::Wait(int, int) {}
+void TX11Connection::Destroying(SDL_Window*) {}
+TVanishedWindowErrors VanishedWindowErrors() { return {}; }
 
 struct TX11Pixels::TTarget {};
 std::unique_ptr<TX11Pixels> TX11Pixels::For(SDL_Window*) { return nullptr; }

@@ -1,7 +1,8 @@
 // Internal to the window system's desktop backend: what it asks of X11
-// itself, where SDL does not say it. Implemented in sdl_x11.cpp, apart from
-// the rest since the X11 headers define names (None, Status, Window, ...)
-// the window system's code uses. The X11 libraries are SDL's: looked up
+// itself, where SDL does not say it, and its wait on X11's connection and
+// watch on X errors. Implemented in sdl_x11.cpp, apart from the rest since
+// the X11 headers define names (None, Status, Window, ...) the window
+// system's code uses. The X11 libraries are SDL's: looked up
 // among those it loaded, never loaded here; every call is made on the
 // thread that runs SDL's video.
 #pragma once
@@ -54,6 +55,47 @@ bool DesktopHoldsMinimized(SDL_Window* window, bool& minimized);
 // always; minimising, maximising and resizing as given. Without it the
 // desktop offers them all, whatever the window's frame. False elsewhere.
 bool SetWindowFunctions(SDL_Window* window, bool minimize, bool maximize, bool resize);
+
+// The X11 desktop's connection, as SDL opened it: the backend waits on it
+// itself and watches its errors.
+class TX11Connection {
+ public:
+  // Nil where the desktop is not X11. The first one made starts the watch
+  // on X errors, which lasts for the rest of the program's life: an error
+  // on a window the program destroyed (a request that reached the server
+  // after the window was gone) is recorded and the program goes on; any
+  // other error goes to the handler that was there before, which ends the
+  // program.
+  static std::unique_ptr<TX11Connection> For(SDL_Window* window);
+  ~TX11Connection();
+  TX11Connection(const TX11Connection&) = delete;
+  TX11Connection& operator=(const TX11Connection&) = delete;
+
+  // Waits until the connection has an event to read, wakeFd can be read,
+  // or timeout milliseconds (-1: no limit) have passed. Nothing is sent to
+  // any window meanwhile: SDL's own wait sends itself a wake-up for each
+  // event it takes in, to its newest window, through a second connection,
+  // so the server may take that request only after the program has
+  // destroyed the window.
+  void Wait(int wakeFd, int timeout);
+  // Called before an SDL window of this connection is destroyed: errors
+  // naming it from then on are the watch's.
+  void Destroying(SDL_Window* window);
+
+ private:
+  struct TLink;
+  explicit TX11Connection(std::unique_ptr<TLink> link);
+  std::unique_ptr<TLink> FLink;
+};
+
+// How many X errors on windows the program had destroyed were recorded, and
+// the request and the window of the last one.
+struct TVanishedWindowErrors {
+  uint64_t Count = 0;
+  int Request = 0;
+  unsigned long Window = 0;
+};
+TVanishedWindowErrors VanishedWindowErrors();
 
 // Pixels put on an X11 window straight from the caller's rows, with no
 // window surface: nothing of the window's size is allocated, so a window
