@@ -389,9 +389,12 @@ bool TfrmGifMain::SaveAnimationAs() {
   if (!FileName.empty()) dlgSave->SetInitialDir(ExtractFilePath(FileName));
   dlgSave->SetFileName(ExtractFileName(FileName));
   if (!dlgSave->Execute()) return false;
-  FileName = dlgSave->GetFileName();
+  // The animation takes the new name once it is written there: after a
+  // failed write, Save still goes to the file the caption names.
+  const std::string Target = dlgSave->GetFileName();
   PrepareAnimation(Document, false, 0);
-  WriteAnimation(FileName);
+  WriteAnimation(Target);
+  FileName = Target;
   Modified = false;
   UpdateCaption();
   // The animation as the file holds it; when it cannot be read back, the

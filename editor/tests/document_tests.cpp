@@ -101,12 +101,14 @@ class TDocumentMain : public TLiveMain {
   };
   TWizard Wizard;
   Integer Writes = 0;
+  bool WritesFail = false;  // every write fails, as on a full disk
 
   std::unique_ptr<TNewAnimationChoices> CreateNewAnimationWizard() override {
     return std::make_unique<TWizard>(Wizard);
   }
   void WriteAnimation(const std::string& AFileName) override {
     ++Writes;
+    if (WritesFail) throw Exception("Cannot write file " + AFileName);
     TfrmGifMain::WriteAnimation(AFileName);
   }
 };
@@ -624,6 +626,14 @@ TEST_F(DocumentTest, SaveAndSaveAsWriteTheirCopiesAndAFailureKeepsTheChanges) {
   Form->FileName = FFiles / "no/such/folder/out.gif";
   Form->Modified = true;
   EXPECT_ANY_THROW(Form->RunCommand(cmdSave));
+  EXPECT_TRUE(Form->Modified);
+  // A Save As that fails keeps the name the animation had: the next Save
+  // goes where the window's caption says.
+  Form->FileName = FFiles / "out.gif";
+  Form->WritesFail = true;
+  TUITest::AnswerNextFileDialog(FFiles / "other.gif");
+  EXPECT_ANY_THROW(Form->RunCommand(cmdSaveAs));
+  EXPECT_EQ(Form->FileName, FFiles / "out.gif");
   EXPECT_TRUE(Form->Modified);
 }
 
