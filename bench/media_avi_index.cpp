@@ -36,20 +36,20 @@ class TAviWriter {
     const auto* b = static_cast<const uint8_t*>(p);
     Data.insert(Data.end(), b, b + n);
   }
-  size_t Begin(const char* id, const char* type = nullptr) {
-    Code(id);
-    const size_t at = Data.size();
+  size_t Begin(const char* Id, const char* Type = nullptr) {
+    Code(Id);
+    const size_t At = Data.size();
     U32(0);
-    if (type) Code(type);
-    return at;
+    if (Type) Code(Type);
+    return At;
   }
-  void End(size_t at) {
-    const auto size = uint32_t(Data.size() - at - 4);
-    std::memcpy(Data.data() + at, &size, 4);
-    if (size & 1) Data.push_back(0);
+  void End(size_t At) {
+    const auto Size = uint32_t(Data.size() - At - 4);
+    std::memcpy(Data.data() + At, &Size, 4);
+    if (Size & 1) Data.push_back(0);
   }
-  void Put32(size_t at, uint32_t v) { std::memcpy(Data.data() + at, &v, 4); }
-  void Put64(size_t at, uint64_t v) { std::memcpy(Data.data() + at, &v, 8); }
+  void Put32(size_t At, uint32_t v) { std::memcpy(Data.data() + At, &v, 4); }
+  void Put64(size_t At, uint64_t v) { std::memcpy(Data.data() + At, &v, 8); }
 };
 
 // The frames and their standard index in one movie list; the super index
@@ -57,76 +57,76 @@ class TAviWriter {
 // 8-byte step further into a JUNK chunk of chunks that all end at its end.
 TAviBytes BuildAvi(uint32_t Entries, bool Overlapping) {
   TAviWriter w;
-  const size_t riff = w.Begin("RIFF", "AVI ");
-  const size_t hdrl = w.Begin("LIST", "hdrl");
-  const size_t avih = w.Begin("avih");
+  const size_t Riff = w.Begin("RIFF", "AVI ");
+  const size_t Hdrl = w.Begin("LIST", "hdrl");
+  const size_t Avih = w.Begin("avih");
   for (int i = 0; i < 14; ++i) w.U32(0);
-  w.End(avih);
-  const size_t strl = w.Begin("LIST", "strl");
-  const size_t strh = w.Begin("strh");
+  w.End(Avih);
+  const size_t Strl = w.Begin("LIST", "strl");
+  const size_t Strh = w.Begin("strh");
   w.Code("vids");
   for (uint32_t v : {0u, 0u, 0u, 0u, 1u, 10u, 0u, kFrames, 0u, 0xFFFFFFFFu, 0u}) w.U32(v);
   for (int i = 0; i < 4; ++i) w.U16(0);
-  w.End(strh);
-  const size_t strf = w.Begin("strf");
+  w.End(Strh);
+  const size_t Strf = w.Begin("strf");
   for (uint32_t v : {40u, uint32_t(kSide), uint32_t(kSide)}) w.U32(v);
   w.U16(1);
   w.U16(24);
   for (int i = 0; i < 6; ++i) w.U32(0);
-  w.End(strf);
-  const size_t indx = w.Begin("indx");
+  w.End(Strf);
+  const size_t Indx = w.Begin("indx");
   w.U16(4);
   w.U16(0);  // an index of indexes
   w.U32(Entries);
   w.Code("00db");
   for (int i = 0; i < 3; ++i) w.U32(0);
-  const size_t super = w.Data.size();
+  const size_t Super = w.Data.size();
   for (uint32_t i = 0; i < Entries * 4; ++i) w.U32(0);
-  w.End(indx);
-  w.End(strl);
-  w.End(hdrl);
+  w.End(Indx);
+  w.End(Strl);
+  w.End(Hdrl);
 
-  const size_t movi = w.Begin("LIST", "movi");
-  std::vector<uint32_t> offsets;
-  const std::vector<uint8_t> pixels(kSide * kSide * 3, 0x80);
+  const size_t Movi = w.Begin("LIST", "movi");
+  std::vector<uint32_t> Offsets;
+  const std::vector<uint8_t> Pixels(kSide * kSide * 3, 0x80);
   for (uint32_t i = 0; i < kFrames; ++i) {
-    offsets.push_back(uint32_t(w.Data.size() + 8));
-    const size_t frame = w.Begin("00db");
-    w.Raw(pixels.data(), pixels.size());
-    w.End(frame);
+    Offsets.push_back(uint32_t(w.Data.size() + 8));
+    const size_t Frame = w.Begin("00db");
+    w.Raw(Pixels.data(), Pixels.size());
+    w.End(Frame);
   }
-  const size_t ixAt = w.Data.size();
-  const size_t ix = w.Begin("ix00");
+  const size_t IxAt = w.Data.size();
+  const size_t Ix = w.Begin("ix00");
   w.U16(2);
   w.U16(0x0100);  // an index of chunks
   w.U32(kFrames);
   w.Code("00db");
   w.U64(0);
   w.U32(0);
-  for (uint32_t o : offsets) {
+  for (uint32_t o : Offsets) {
     w.U32(o);
-    w.U32(uint32_t(pixels.size()));
+    w.U32(uint32_t(Pixels.size()));
   }
-  w.End(ix);
-  const auto ixSize = uint32_t(w.Data.size() - ixAt);
-  w.End(movi);
-  w.End(riff);
+  w.End(Ix);
+  const auto IxSize = uint32_t(w.Data.size() - IxAt);
+  w.End(Movi);
+  w.End(Riff);
 
-  size_t junkData = 0;
+  size_t JunkData = 0;
   if (Overlapping) {
-    const size_t junk = w.Begin("JUNK");
-    junkData = w.Data.size();
+    const size_t Junk = w.Begin("JUNK");
+    JunkData = w.Data.size();
     for (uint32_t k = 0; k < Entries; ++k) {
       w.Code("ix00");
       w.U32((Entries - k - 1) * 8);
     }
-    w.End(junk);
+    w.End(Junk);
   }
   for (uint32_t i = 0; i < Entries; ++i) {
-    const size_t entry = super + size_t(i) * 16;
-    w.Put64(entry, Overlapping ? junkData + size_t(i) * 8 : ixAt);
-    w.Put32(entry + 8, Overlapping ? 8 : ixSize);
-    w.Put32(entry + 12, kFrames);
+    const size_t Entry = Super + size_t(i) * 16;
+    w.Put64(Entry, Overlapping ? JunkData + size_t(i) * 8 : IxAt);
+    w.Put32(Entry + 8, Overlapping ? 8 : IxSize);
+    w.Put32(Entry + 12, kFrames);
   }
   return w.Data;
 }
