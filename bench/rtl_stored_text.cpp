@@ -1,22 +1,26 @@
 // Stored settings read back as the toolbar framework reads a saved layout
 // of N bars (each a bar key or section of 15 values and eight link keys or
-// sections of four): the settings store's file with its keys in sorted
-// order (as the store writes them), the same file with its keys in another
-// order (as a file edited by hand or by another program may hold them), and
-// an INI file of the same layout through TMemIniFile. Each run parses the
-// text and finds every value by name, in another case than stored. At the
-// end each run's values per second is printed as a ratio to the sorted
-// store of 25 bars: readers in linear time keep the same ratio at every N.
+// sections of four): through TRegistry, the settings store's file with its
+// keys in sorted order (as the store writes them) and the same file with
+// its keys in another order (as a file edited by hand or by another
+// program may hold them), each written anew before a run so the store reads
+// it again; and an INI file of the same layout through TMemIniFile. Each
+// run finds every value by name, in another case than stored. Beside them,
+// stores of 25,000 and 100,000 keys under one key, one value each, in
+// sorted and in another order. At the end
+// each run's values per second is printed as a ratio to the sorted store of
+// 25 bars: readers in linear time keep the same ratio at every N.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "bench/ratio_reporter.h"
 #include "platform/rtl/inifiles.h"
-#include "platform/rtl/settings_store.h"
+#include "platform/rtl/registry.h"
 #include "testing/temp_folder.h"
 
 namespace {
@@ -62,6 +66,14 @@ std::string StoreText(int Bars, bool Sorted) {
   return Text + "end\n";
 }
 
+// Keys of one value each under one key, in the store's order or another.
+std::string FlatStoreText(int Keys, bool Sorted) {
+  std::string Text = "zandrel-settings 1\nkey \"\"\nkey \"Flat\"\n";
+  for (int i : BarOrder(Keys, Sorted))
+    Text += "key \"Flat\\\\Key" + std::to_string(i) + "\"\nvalue \"Row\" dword " + std::to_string(i) + "\n";
+  return Text + "end\n";
+}
+
 std::string IniText(int Bars) {
   std::string Text;
   for (int b = 0; b < Bars; ++b) {
@@ -76,36 +88,65 @@ std::string IniText(int Bars) {
   return Text;
 }
 
-void ReadStore(benchmark::State& State, bool Sorted) {
-  const int Bars = int(State.range(0));
-  const std::string Text = StoreText(Bars, Sorted);
+// Reads the Values values of the store file Text through TRegistry, the
+// file written anew before each run; Read finds them and counts those found.
+template <class TRead>
+void ReadStoreFile(benchmark::State& State, const std::string& Text, int64_t Values, TRead Read) {
+  ztest::TTempFolder Dir;
+  setenv("XDG_CONFIG_HOME", Dir.Path().c_str(), 1);
+  const std::string File = Dir / "zandrel/HKEY_CURRENT_USER.settings";
+  {
+    // The store makes its own folder, private as it must be.
+    TRegistry Reg;
+    Reg.OpenKey("\\Bench", true);
+  }
   for (auto _ : State) {
-    detail::TSettingsKey Root;
-    if (!detail::ParseSettingsStore(Text, Root)) {
-      State.SkipWithError("the store did not parse");
-      return;
-    }
-    detail::TSettingsKey* Layout = detail::FindSubKey(Root, "LAYOUT");
-    int64_t Found = 0;
-    for (int b = 0; b < Bars; ++b) {
-      detail::TSettingsKey* Bar = detail::FindSubKey(*Layout, "BAR" + std::to_string(b));
-      for (int k = 0; k < kBarValues; ++k) Found += detail::FindValue(*Bar, "VALUE" + std::to_string(k)) != nullptr;
-      for (int l = 0; l < kLinks; ++l) {
-        detail::TSettingsKey* Link = detail::FindSubKey(*Bar, "ITEMLINK" + std::to_string(l));
-        for (int k = 0; k < kLinkValues; ++k)
-          Found += detail::FindValue(*Link, "VALUE" + std::to_string(k)) != nullptr;
-      }
-    }
-    if (Found != ValuesOf(Bars)) {
+    State.PauseTiming();
+    // Written anew, so the store's signature changes and it is read again.
+    ztest::WriteFile(File, Text);
+    State.ResumeTiming();
+    TRegistry Reg;
+    if (Read(Reg) != Values) {
       State.SkipWithError("a value was not found");
       return;
     }
   }
-  State.SetItemsProcessed(State.iterations() * ValuesOf(Bars));
+  State.SetItemsProcessed(State.iterations() * Values);
+}
+
+void ReadStore(benchmark::State& State, bool Sorted) {
+  const int Bars = int(State.range(0));
+  ReadStoreFile(State, StoreText(Bars, Sorted), ValuesOf(Bars), [Bars](TRegistry& Reg) {
+    int64_t Found = 0;
+    for (int b = 0; b < Bars; ++b) {
+      const std::string Bar = "\\LAYOUT\\BAR" + std::to_string(b);
+      if (!Reg.OpenKey(Bar, false)) break;
+      for (int k = 0; k < kBarValues; ++k)
+        Found += Reg.ReadInteger("VALUE" + std::to_string(k)) == b * 100 + k;
+      for (int l = 0; l < kLinks; ++l) {
+        if (!Reg.OpenKey(Bar + "\\ITEMLINK" + std::to_string(l), false)) break;
+        for (int k = 0; k < kLinkValues; ++k)
+          Found += !Reg.ReadString("VALUE" + std::to_string(k)).empty();
+      }
+    }
+    return Found;
+  });
+}
+
+void ReadFlatStore(benchmark::State& State, bool Sorted) {
+  const int Keys = int(State.range(0));
+  ReadStoreFile(State, FlatStoreText(Keys, Sorted), Keys, [Keys](TRegistry& Reg) {
+    int64_t Found = 0;
+    for (int i = 0; i < Keys; ++i)
+      Found += Reg.OpenKey("\\FLAT\\KEY" + std::to_string(i), false) && Reg.ReadInteger("ROW") == i;
+    return Found;
+  });
 }
 
 void BaseSettingsSorted(benchmark::State& State) { ReadStore(State, true); }
 void SettingsOtherOrder(benchmark::State& State) { ReadStore(State, false); }
+void SettingsFlatSorted(benchmark::State& State) { ReadFlatStore(State, true); }
+void SettingsFlatOtherOrder(benchmark::State& State) { ReadFlatStore(State, false); }
 
 void IniLayout(benchmark::State& State) {
   const int Bars = int(State.range(0));
@@ -135,6 +176,8 @@ void IniLayout(benchmark::State& State) {
 
 BENCHMARK(BaseSettingsSorted)->Arg(25)->Arg(200)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 BENCHMARK(SettingsOtherOrder)->Arg(25)->Arg(200)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(SettingsFlatSorted)->Arg(25000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(SettingsFlatOtherOrder)->Arg(25000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(IniLayout)->Arg(25)->Arg(200)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
