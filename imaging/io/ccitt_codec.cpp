@@ -186,11 +186,38 @@ Integer CCITTDecodeModeCode(const Byte* Source, Integer SourceBytes, Integer Bit
 
 bool IsWhite(const Byte* Row, Integer x) { return (Row[x >> 3] >> (7 - (x & 7))) & 1; }
 
-// Paints [From, To) black (bit 0), clipped to the row.
+// Paints [From, To) black (bit 0), clipped to the row; whole bytes at once.
 void ClearBitRun(Byte* Row, Integer Width, Integer From, Integer To) {
   From = std::max(From, 0);
   To = std::min(To, Width);
-  for (Integer x = From; x < To; ++x) Row[x >> 3] &= Byte(~(0x80 >> (x & 7)));
+  for (; From < To && (From & 7) != 0; ++From) Row[From >> 3] &= Byte(~(0x80 >> (From & 7)));
+  if (const Integer Bytes = (To - From) / 8; Bytes > 0) {
+    std::memset(Row + (From >> 3), 0, size_t(Bytes));
+    From += Bytes * 8;
+  }
+  for (; From < To; ++From) Row[From >> 3] &= Byte(~(0x80 >> (From & 7)));
+}
+
+// Whether pixel x is black: bit 0 in decoded rows, bit 1 in encoder rows
+// (OneIsBlack).
+bool BlackAt(const Byte* Row, Integer x, bool OneIsBlack) {
+  return IsWhite(Row, x) == OneIsBlack;
+}
+
+// The first pixel at or after x not of the colour Black (Width when none);
+// whole bytes of that colour are passed at once, so a blank row costs its
+// bytes, not its pixels.
+Integer NextOtherColour(const Byte* Row, Integer Width, Integer x, bool Black, bool OneIsBlack) {
+  const Byte Same = Black == OneIsBlack ? 0xFF : 0x00;
+  while (x < Width) {
+    if ((x & 7) == 0 && Width - x >= 8 && Row[x >> 3] == Same) {
+      x += 8;
+      continue;
+    }
+    if (BlackAt(Row, x, OneIsBlack) != Black) return x;
+    ++x;
+  }
+  return Width;
 }
 
 // The first changing element of a row right of A0 (A0 = -1 searches from
@@ -198,10 +225,15 @@ void ClearBitRun(Byte* Row, Integer Width, Integer From, Integer To) {
 // OneIsBlack: the row's polarity (encoder rows) or not (decoded rows).
 Integer NextChange(const Byte* Row, Integer Width, Integer A0, bool Black,
                    bool OneIsBlack = false) {
-  for (Integer x = std::max(A0 + 1, 0); x < Width; ++x) {
-    const bool Prev = x == 0 ? false : IsWhite(Row, x - 1) == OneIsBlack;
-    const bool Here = IsWhite(Row, x) == OneIsBlack;
-    if (Here != Prev && Here == Black) return x;
+  Integer x = std::max(A0 + 1, 0);
+  // The colour before x: white before the row.
+  bool Colour = x > 0 && x <= Width && BlackAt(Row, x - 1, OneIsBlack);
+  while (x < Width) {
+    x = NextOtherColour(Row, Width, x, Colour, OneIsBlack);
+    if (x >= Width) break;
+    Colour = !Colour;  // the colour changes at x
+    if (Colour == Black) return x;
+    ++x;
   }
   return Width;
 }
@@ -527,7 +559,9 @@ void CCITTEncodeG4Row(const Byte* Row, Integer Width, TStream* Stream, bool& Abo
 
 bool CCITTDataCanDescribe(Integer Width, Integer Rows, int64_t SourceBytes) {
   if (Width <= 0 || Rows <= 0) return Width >= 0 && Rows >= 0;
-  return plat::DataCanDescribe(int64_t{Width} * Rows, SourceBytes, int64_t{Width} * 8);
+  const int64_t Pixels = int64_t{Width} * Rows;
+  return plat::DataCanDescribe(Pixels, SourceBytes, int64_t{Width} * 8) &&
+         plat::DataCanDescribe(Pixels, SourceBytes, kCCITTPixelsPerByte);
 }
 
 }  // namespace imaging

@@ -20,10 +20,15 @@
 namespace imaging {
 
 // Every coded row takes at least one bit (an all-white two-dimensional row
-// is one V0 code), so SourceBytes of data describe at most 8 rows a byte.
-// True when Rows rows of Width pixels are within that, or within the
-// small-picture allowance (kDecodeAllowancePixels): a reader checks its
-// strip or page with it before allocating the rows.
+// is one V0 code), so SourceBytes of data describe at most 8 rows a byte;
+// and, as for every picture past the small-picture allowance
+// (kDecodeAllowancePixels), at most kCCITTPixelsPerByte pixels a byte:
+// blank rows of up to 8,192 pixels (an A3 page at 600 dpi) in a bit each,
+// wider pages with rows that hold something. True when Rows rows of Width
+// pixels are within both, or within the allowance: a reader checks its
+// strip or page with it before allocating the rows, so a few bytes
+// claiming a page of billions of blank pixels are refused.
+constexpr int64_t kCCITTPixelsPerByte = int64_t{1} << 16;
 bool CCITTDataCanDescribe(Integer Width, Integer Rows, int64_t SourceBytes);
 
 // Decoding; positions are bit positions from the start of Source. FillOrder

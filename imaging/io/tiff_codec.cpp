@@ -338,7 +338,7 @@ TRowKind RowKindOf(const TTIFFVars& V) {
   if (P == 3 && S == 2 && B == 8) return TRowKind::PaletteAlpha;
   if (P == 3 && S == 1 && B <= 8) return TRowKind::Palette;
   if (P <= 1 && S == 1 && (B == 8 || B == 4)) return TRowKind::Grey;
-  if (P <= 1 && S == 1 && B == 16 && V.Compression == 1) return TRowKind::Grey16;
+  if (P <= 1 && S == 1 && B == 16) return TRowKind::Grey16;
   if (P <= 1 && S == 1 && B == 1) return TRowKind::Bilevel;
   if (P == 5 && S == 4 && B == 8) return TRowKind::Cmyk;
   if (P == 8 && S == 3 && B == 8) return TRowKind::Lab;
@@ -514,6 +514,16 @@ TPxRGBTriple Unpremultiplied(TPxRGBTriple C, Byte Alpha) {
     return Byte(std::min<Integer>(255, (V * 255 + Alpha / 2) / Alpha));
   };
   return {Undo(C.Blue), Undo(C.Green), Undo(C.Red)};
+}
+
+// A 16-bit sample stored multiplied by its 16-bit alpha, divided back from
+// the full values (rounded, at most 65535) and given as its high byte, as
+// every 16-bit sample is: the high bytes alone would lose nearly all of a
+// nearly transparent pixel's colour. Alpha 0 keeps what the sample holds.
+Byte Unpremultiplied16(Cardinal Value, Cardinal Alpha) {
+  if (Alpha == 0 || Alpha == 65535) return Byte(Value >> 8);
+  const uint64_t Undone = (uint64_t(Value) * 65535 + Alpha / 2) / Alpha;
+  return Byte(std::min<uint64_t>(Undone, 65535) >> 8);
 }
 
 // Sets (or clears) pixel x of a 1-bit row.
@@ -729,7 +739,17 @@ class TStripDecoder {
           // The high byte of each sample.
           const Byte* p = R + size_t(x) * S * 2 + (Intel ? 1 : 0);
           Out = {p[4], p[2], p[0]};
-          if (S == 4 && FV.ExtraSamples == 1) Out = Unpremultiplied(Out, p[6]);
+          if (S == 4 && FV.ExtraSamples == 1) {
+            // Associated alpha: the colours were multiplied by it.
+            const Byte* q = R + size_t(x) * S * 2;
+            const auto Sample = [&](size_t i) {
+              return Intel ? Cardinal(q[2 * i] | q[2 * i + 1] << 8)
+                           : Cardinal(q[2 * i] << 8 | q[2 * i + 1]);
+            };
+            const Cardinal Alpha = Sample(3);
+            Out = {Unpremultiplied16(Sample(2), Alpha), Unpremultiplied16(Sample(1), Alpha),
+                   Unpremultiplied16(Sample(0), Alpha)};
+          }
           if (S == 4 && !FV.IgnoreAlpha) {
             FAlpha[size_t(x)] = p[6];
             FAlphaUsed = true;

@@ -236,6 +236,24 @@ std::vector<TPoint> Pixels(const std::vector<TSpan>& spans) {
   return pts;
 }
 
+// The runs of the spans' pixels for which in(x, y) holds, as spans: a
+// figure's part of a large area costs a test a pixel but no more than a
+// span a run.
+template <class TIn>
+void AppendRuns(const std::vector<TSpan>& spans, TIn in, std::vector<TSpan>& out) {
+  for (const TSpan& s : spans) {
+    int32_t start = s.X0;
+    bool inside = false;
+    for (int32_t x = s.X0; x < s.X1; ++x) {
+      const bool here = in(x, s.Y);
+      if (here && !inside) start = x;
+      if (!here && inside) out.push_back(TSpan{s.Y, start, x});
+      inside = here;
+    }
+    if (inside) out.push_back(TSpan{s.Y, start, s.X1});
+  }
+}
+
 // The arcs of Arc, Pie and Chord: angles seen from the centre, in screen
 // orientation (counterclockwise grows).
 struct TArc {
@@ -336,14 +354,22 @@ void DrawArcFigure(TPainter& painter, const TRect& box, const TPen& pen, TArcKin
   }
 
   // The pen: the arc's part of the ring in walking order, then the straight
-  // edges of a pie or a chord.
+  // edges of a pie or a chord. A solid pen needs no order, so its ring is
+  // kept as runs: a wide pen's ring may cover the whole clip.
+  const bool whole = kind == TArcKind::Ellipse || arc.Sweep >= 2 * std::numbers::pi - 1e-12;
   TOutline outline;
   uint64_t step = 0;
   if (!pen.Null) {
-    std::vector<TPoint> pts = Pixels(ring);
-    std::erase_if(pts, [&](TPoint p) { return !arc.Contains(p.X, p.Y); });
-    if (pen.Style != PS_SOLID) OrderByAngle(pts, arc.Cx, arc.Cy, arc.Start);
-    for (TPoint p : pts) outline.Add(pen, p, step++);
+    if (pen.Style == PS_SOLID && whole) {
+      outline.On.insert(outline.On.end(), ring.begin(), ring.end());
+    } else if (pen.Style == PS_SOLID) {
+      AppendRuns(ring, [&](int32_t x, int32_t y) { return arc.Contains(x, y); }, outline.On);
+    } else {
+      std::vector<TPoint> pts = Pixels(ring);
+      std::erase_if(pts, [&](TPoint p) { return !arc.Contains(p.X, p.Y); });
+      OrderByAngle(pts, arc.Cx, arc.Cy, arc.Start);
+      for (TPoint p : pts) outline.Add(pen, p, step++);
+    }
     auto edge = [&](TPoint a, TPoint b) {
       PenLine(pen, a, b, bounds, step, outline);
       if (!pen.Wide && b.X >= bounds.Left && b.X < bounds.Right && b.Y >= bounds.Top &&
@@ -362,7 +388,7 @@ void DrawArcFigure(TPainter& painter, const TRect& box, const TPen& pen, TArcKin
     return;
   }
 
-  if (kind == TArcKind::Ellipse || arc.Sweep >= 2 * std::numbers::pi - 1e-12) {
+  if (whole) {
     PaintFigure(painter, pen, outline, TRegion::FromSpans(inside), true);
     return;
   }
@@ -376,16 +402,14 @@ void DrawArcFigure(TPainter& painter, const TRect& box, const TPen& pen, TArcKin
   const double arcSide =
       side(arc.Cx + box.Width() * std::cos(mid), arc.Cy - box.Height() * std::sin(mid));
   std::vector<TSpan> fill;
-  for (TPoint p : Pixels(inside)) {
-    bool in;
-    if (kind == TArcKind::Pie) {
-      in = arc.Contains(p.X, p.Y) || p == arc.Centre;
-    } else {
-      const double c = side(p.X, p.Y);
-      in = c == 0 || (c > 0) == (arcSide > 0);
-    }
-    if (in) fill.push_back(TSpan{p.Y, p.X, p.X + 1});
-  }
+  AppendRuns(
+      inside,
+      [&](int32_t x, int32_t y) {
+        if (kind == TArcKind::Pie) return arc.Contains(x, y) || TPoint{x, y} == arc.Centre;
+        const double c = side(x, y);
+        return c == 0 || (c > 0) == (arcSide > 0);
+      },
+      fill);
   PaintFigure(painter, pen, outline, TRegion::FromSpans(fill), true);
 }
 

@@ -7,10 +7,12 @@
 //
 // Metafile bytes are outside data: every record size, count, offset and
 // object index is checked against the data present before use, the object
-// table is bounded, embedded bitmaps go through the BMP codec's checks, and
-// no record can make playback loop. Bad bytes fail the call (no handle,
-// last error ERROR_INVALID_PARAMETER); damage met during playback ends the
-// playback (FALSE) and leaves the device context as it was.
+// table is bounded, embedded bitmaps go through the BMP codec's checks, no
+// record can make playback loop, and the work of a playback is bounded by
+// the target's size and the metafile's bytes. Bad bytes fail the call (no
+// handle, last error ERROR_INVALID_PARAMETER); damage met during playback,
+// or work past the bound, ends the playback (FALSE) and leaves the device
+// context as it was.
 //
 // Records played: header and end; map mode, window and viewport origins
 // and extents (set, offset, scale); save and restore; background colour
@@ -107,6 +109,19 @@ struct METAFILEPICT {
 constexpr int64_t kMaxMetafileBytes = int64_t{128} << 20;
 constexpr int64_t kMaxMetafileDibBytes = int64_t{64} << 20;
 constexpr int kMaxMetafileSaveDepth = 1024;
+// The work of one playback, in pixels of the target: kMetafilePlayOverdraws
+// times the pixels of the target rectangle the device context shows, and
+// kMetafilePlayPixelsPerByte more for each byte of the (enhanced)
+// metafile. Before it is drawn each figure is measured by the pixels of its
+// box the target shows (its pen's reach included; arcs, pies and chords,
+// which test each pixel's angle, many times over), a line by its length, a
+// filled path also by the rows its edges cross, a text by its glyphs'
+// cells, a blit by its destination; every figure also by the rectangles
+// of the clip it is cut by. A playback that would go past its work ends
+// there (FALSE), what was drawn before staying: a small file cannot paint
+// a picture over thousands of times.
+constexpr int64_t kMetafilePlayOverdraws = 32;
+constexpr int64_t kMetafilePlayPixelsPerByte = 1024;
 
 // An enhanced metafile from its bytes (they are copied). 0 for bytes that
 // are not a sound enhanced metafile.

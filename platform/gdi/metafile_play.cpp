@@ -4,7 +4,9 @@
 // frame onto the target rectangle. The target DC keeps its mapping, so the
 // metafile cannot disturb it, and its clip is cut to the rectangle for the
 // whole playback. Pens and fonts are made when selected, at the size the
-// mapping gives them then.
+// mapping gives them then. Each drawing record is measured before it is
+// drawn, in pixels of the target, against the playback's work (see
+// kMetafilePlayOverdraws).
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -35,6 +37,11 @@ constexpr double kMaxFontHeight = 2048;
 constexpr DWORD kMaxClipRects = 16384;
 // Bezier segments are drawn as this many straight pieces.
 constexpr int kBezierSteps = 16;
+// Arcs, pies and chords test each pixel of their box for its angle: so
+// many times the work of a pixel filled.
+constexpr int64_t kAngleTestWork = 16;
+// A rectangle of a clip region from a record, made and merged.
+constexpr int64_t kClipRectWork = 16;
 
 int ToCoord(double v) {
   if (!std::isfinite(v)) return 0;
@@ -48,6 +55,8 @@ struct TMapState {
   POINT ViewportOrg;
   SIZE ViewportExt{1, 1};
   DWORD ArcDirection = AD_COUNTERCLOCKWISE;
+  // About how many rectangles the clip holds: every figure is cut by them.
+  int64_t ClipRects = 1;
 };
 
 enum class TSlotKind { skNone, skPen, skBrush, skFont };
@@ -124,6 +133,18 @@ class TPlayer {
   void Bezier(std::vector<POINT>& out, POINT p0, POINT p1, POINT p2, POINT p3) const;
   void KeepInside() { ExtSelectClipRgn(FDc, FBase, RGN_AND); }
 
+  // The playback's work, in pixels of the target (its logical units):
+  // Spend takes a figure's share, false (nothing taken) when too little is
+  // left. The shares: a box's pixels the target shows, a pen's reach
+  // around it included; a line's pixels; a path's lines, and for a filled
+  // one its box and the rows its edges cross.
+  bool Spend(int64_t work);
+  int64_t BoxWork(double l, double t, double r, double b, double reach) const;
+  int64_t LineWork(POINT a, POINT b, double reach) const;
+  int64_t PathWork(const POINT* pts, size_t count, bool closed, bool filled) const;
+  // Half the width of the pen selected (0 for none).
+  double PenReach() const;
+
   HDC FDc;
   const std::vector<uint8_t>& FBytes;
   ENHMETAHEADER FHeader{};
@@ -138,6 +159,9 @@ class TPlayer {
   // metafile's bytes must be able to describe) and their memory.
   int64_t FDibPixels = 0;
   TDecodeBudget FDibBudget;
+  // The work left, and the target's box the DC shows (logical units).
+  int64_t FWorkLeft = 0;
+  RECT FVisible{};
 };
 
 bool TPlayer::MapFrame(const RECT& rect) {
@@ -244,6 +268,63 @@ RECT TPlayer::MapRect(const RECT& r) const {
   return RECT{std::min(a.X, b.X), std::min(a.Y, b.Y), std::max(a.X, b.X), std::max(a.Y, b.Y)};
 }
 
+bool TPlayer::Spend(int64_t work) {
+  work = std::max<int64_t>(work, 1) + FState.ClipRects;
+  if (work > FWorkLeft) return false;
+  FWorkLeft -= work;
+  return true;
+}
+
+int64_t TPlayer::BoxWork(double l, double t, double r, double b, double reach) const {
+  const double x0 = std::max(std::min(l, r) - reach, double(FVisible.Left));
+  const double x1 = std::min(std::max(l, r) + reach + 1, double(FVisible.Right));
+  const double y0 = std::max(std::min(t, b) - reach, double(FVisible.Top));
+  const double y1 = std::min(std::max(t, b) + reach + 1, double(FVisible.Bottom));
+  if (!(x1 > x0) || !(y1 > y0)) return 1;
+  return 1 + int64_t(std::min((x1 - x0) * (y1 - y0), double(INT64_MAX / 4)));
+}
+
+int64_t TPlayer::LineWork(POINT a, POINT b, double reach) const {
+  const int64_t box = BoxWork(a.X, a.Y, b.X, b.Y, reach);
+  if (reach > 0.5) return box;
+  // A one-pixel line walks only its own pixels.
+  const int64_t length = std::max(std::abs(int64_t(b.X) - a.X), std::abs(int64_t(b.Y) - a.Y)) + 1;
+  return std::min(box, length);
+}
+
+int64_t TPlayer::PathWork(const POINT* pts, size_t count, bool closed, bool filled) const {
+  if (count == 0) return 1;
+  const double reach = PenReach();
+  int64_t work = 1;
+  const auto add = [&work](int64_t more) { work = std::min(work + more, INT64_MAX / 4); };
+  if (reach > 0)
+    for (size_t i = 0; i + 1 < count || (closed && i < count); ++i)
+      add(LineWork(pts[i], pts[(i + 1) % count], reach));
+  if (!filled) return work;
+  LONG l = pts[0].X, t = pts[0].Y, r = l, b = t;
+  for (size_t i = 0; i < count; ++i) {
+    l = std::min(l, pts[i].X);
+    r = std::max(r, pts[i].X);
+    t = std::min(t, pts[i].Y);
+    b = std::max(b, pts[i].Y);
+    // Each edge is met on every row it crosses.
+    const POINT p = pts[i], q = pts[(i + 1) % count];
+    const int64_t top = std::max<int64_t>(std::min(p.Y, q.Y), FVisible.Top);
+    const int64_t bottom = std::min<int64_t>(std::max(p.Y, q.Y), FVisible.Bottom);
+    if (bottom > top) add(bottom - top);
+  }
+  add(BoxWork(l, t, r, b, reach));
+  return work;
+}
+
+double TPlayer::PenReach() const {
+  LOGPEN pen{};
+  const HGDIOBJ current = GetCurrentObject(FDc, OBJ_PEN);
+  if (current == nullptr || GetObject(current, sizeof pen, &pen) == 0 || pen.lopnStyle == PS_NULL)
+    return 0;
+  return std::max<double>(pen.lopnWidth.X, 1) / 2;
+}
+
 BOOL TPlayer::Play(const RECT& rect) {
   if (!MapFrame(rect)) return kOk;
   const int saved = SaveDC(FDc);
@@ -252,6 +333,14 @@ BOOL TPlayer::Play(const RECT& rect) {
                     std::max(rect.Left, rect.Right), std::max(rect.Top, rect.Bottom));
   FBase = CreateRectRgn(0, 0, 0, 0);
   GetClipRgn(FDc, FBase);
+  // The work the playback may do: the pixels shown, some times over, and
+  // more for each byte of the metafile.
+  GetClipBox(FDc, &FVisible);
+  const double shown = std::max(0.0, double(FVisible.Right) - FVisible.Left) *
+                       std::max(0.0, double(FVisible.Bottom) - FVisible.Top);
+  FWorkLeft = int64_t(std::min(double(kMetafilePlayOverdraws) * shown +
+                                   double(kMetafilePlayPixelsPerByte) * double(FBytes.size()),
+                               double(INT64_MAX / 2)));
   bool ok = true;
   size_t pos = FHeader.nSize;
   while (ok && pos + 8 <= FBytes.size()) {
@@ -320,10 +409,15 @@ bool TPlayer::Record(DWORD type, const TRecordView& r) {
       if (!r.Get(8, p)) return false;
       const POINT m = Map(p.X, p.Y);
       if (type == EMR_MOVETOEX) MoveToEx(FDc, m.X, m.Y, nullptr);
-      if (type == EMR_LINETO) LineTo(FDc, m.X, m.Y);
+      if (type == EMR_LINETO) {
+        POINT from{};
+        GetCurrentPositionEx(FDc, &from);
+        if (!Spend(LineWork(from, m, PenReach()))) return false;
+        LineTo(FDc, m.X, m.Y);
+      }
       if (type == EMR_SETPIXELV) {
         COLORREF c;
-        if (!r.Get(16, c)) return false;
+        if (!r.Get(16, c) || !Spend(1)) return false;
         SetPixelV(FDc, m.X, m.Y, c & 0x00FFFFFF);
       }
       return true;
@@ -622,16 +716,25 @@ bool TPlayer::Points(DWORD type, const TRecordView& r) {
   switch (type) {
     case EMR_POLYGON:
     case EMR_POLYGON16:
-      if (count >= 2) Polygon(FDc, pts.data(), int(count));
+      if (count < 2) return true;
+      if (!Spend(PathWork(pts.data(), pts.size(), true, true))) return false;
+      Polygon(FDc, pts.data(), int(count));
       return true;
     case EMR_POLYLINE:
     case EMR_POLYLINE16:
-      if (count >= 2) Polyline(FDc, pts.data(), int(count));
+      if (count < 2) return true;
+      if (!Spend(PathWork(pts.data(), pts.size(), false, false))) return false;
+      Polyline(FDc, pts.data(), int(count));
       return true;
     case EMR_POLYLINETO:
-    case EMR_POLYLINETO16:
+    case EMR_POLYLINETO16: {
+      std::vector<POINT> path(1);
+      GetCurrentPositionEx(FDc, &path[0]);
+      path.insert(path.end(), pts.begin(), pts.end());
+      if (!Spend(PathWork(path.data(), path.size(), false, false))) return false;
       for (const POINT& p : pts) LineTo(FDc, p.X, p.Y);
       return true;
+    }
     default: {  // Beziers: a start point (or the current position), then triples
       const bool to = type == EMR_POLYBEZIERTO || type == EMR_POLYBEZIERTO16;
       POINT start;
@@ -646,6 +749,7 @@ bool TPlayer::Points(DWORD type, const TRecordView& r) {
       for (; i + 3 <= pts.size(); i += 3) {
         Bezier(line, line.back(), pts[i], pts[i + 1], pts[i + 2]);
       }
+      if (!Spend(PathWork(line.data(), line.size(), false, false))) return false;
       if (to) {
         for (size_t k = 1; k < line.size(); ++k) LineTo(FDc, line[k].X, line[k].Y);
       } else if (line.size() >= 2) {
@@ -675,7 +779,15 @@ bool TPlayer::PolyPoints(DWORD type, const TRecordView& r) {
   }
   const std::vector<POINT> pts = MapPoints(r.Data() + pointsAt, size_t(total), small);
   if (polys == 0) return true;
-  if (type == EMR_POLYPOLYGON || type == EMR_POLYPOLYGON16) {
+  const bool polygons = type == EMR_POLYPOLYGON || type == EMR_POLYPOLYGON16;
+  int64_t work = 0;
+  size_t at = 0;
+  for (int c : counts) {
+    work = std::min(work + PathWork(pts.data() + at, size_t(c), polygons, polygons), INT64_MAX / 4);
+    at += size_t(c);
+  }
+  if (!Spend(work)) return false;
+  if (polygons) {
     PolyPolygon(FDc, pts.data(), counts.data(), int(polys));
   } else {
     std::vector<DWORD> lineCounts(counts.begin(), counts.end());
@@ -706,6 +818,10 @@ bool TPlayer::Shapes(DWORD type, const TRecordView& r) {
   RECT box;
   if (!r.Get(8, box)) return false;
   const RECT b = MapRect(box);
+  const bool angles = type == EMR_ARC || type == EMR_PIE || type == EMR_CHORD;
+  const int64_t work = BoxWork(b.Left, b.Top, b.Right, b.Bottom, PenReach());
+  if (!Spend(angles ? std::min(work, INT64_MAX / 4 / kAngleTestWork) * kAngleTestWork : work))
+    return false;
   switch (type) {
     case EMR_RECTANGLE:
       Rectangle(FDc, b.Left, b.Top, b.Right, b.Bottom);
@@ -739,10 +855,13 @@ bool TPlayer::Clipping(DWORD type, const TRecordView& r) {
       RECT box;
       if (!r.Get(8, box)) return false;
       const RECT b = MapRect(box);
+      if (!Spend(1)) return false;
       if (type == EMR_INTERSECTCLIPRECT)
         IntersectClipRect(FDc, b.Left, b.Top, b.Right, b.Bottom);
       else
         ExcludeClipRect(FDc, b.Left, b.Top, b.Right, b.Bottom);
+      // An excluded rectangle may split every band of the clip.
+      FState.ClipRects = std::min<int64_t>(FState.ClipRects + 4, kMaxClipRects * 4);
       return true;
     }
     case EMR_OFFSETCLIPRGN: {
@@ -759,12 +878,15 @@ bool TPlayer::Clipping(DWORD type, const TRecordView& r) {
       if (bytes < 32) {
         if (mode != RGN_COPY) return true;
         SelectClipRgn(FDc, FBase);  // back to the playback's own clip
+        FState.ClipRects = 1;
         return true;
       }
       DWORD count;
       if (!r.Has(16, bytes) || !r.Get(24, count)) return false;
       if (uint64_t(count) * 16 > bytes - 32 || count > kMaxClipRects) return false;
-      HRGN rgn = CreateRectRgn(0, 0, 0, 0);
+      if (!Spend(int64_t(count) * kClipRectWork)) return false;
+      std::vector<HRGN> parts;
+      parts.reserve(count);
       for (size_t i = 0; i < count; ++i) {
         RECT rc;
         std::memcpy(&rc, r.Data() + 48 + i * 16, 16);
@@ -773,14 +895,23 @@ bool TPlayer::Clipping(DWORD type, const TRecordView& r) {
             {ToCoord(rc.Left * FScaleX + FOffsetX), ToCoord(rc.Top * FScaleY + FOffsetY)},
             {ToCoord(rc.Right * FScaleX + FOffsetX), ToCoord(rc.Bottom * FScaleY + FOffsetY)}};
         LPtoDP(FDc, c, 2);
-        HRGN part = CreateRectRgn(std::min(c[0].X, c[1].X), std::min(c[0].Y, c[1].Y),
-                                  std::max(c[0].X, c[1].X), std::max(c[0].Y, c[1].Y));
-        CombineRgn(rgn, rgn, part, RGN_OR);
-        DeleteObject(part);
+        parts.push_back(CreateRectRgn(std::min(c[0].X, c[1].X), std::min(c[0].Y, c[1].Y),
+                                      std::max(c[0].X, c[1].X), std::max(c[0].Y, c[1].Y)));
       }
+      // Joined in pairs, so each rectangle is merged about log(count) times
+      // rather than into an ever larger region one by one.
+      for (size_t step = 1; step < parts.size(); step *= 2)
+        for (size_t i = 0; i + step < parts.size(); i += 2 * step) {
+          CombineRgn(parts[i], parts[i], parts[i + step], RGN_OR);
+          DeleteObject(parts[i + step]);
+          parts[i + step] = nullptr;
+        }
+      HRGN rgn = parts.empty() ? CreateRectRgn(0, 0, 0, 0) : parts[0];
       ExtSelectClipRgn(FDc, rgn, int(mode));
       DeleteObject(rgn);
       KeepInside();
+      FState.ClipRects =
+          std::min<int64_t>(mode == RGN_COPY ? count : FState.ClipRects + count, kMaxClipRects * 4);
       return true;
     }
   }
@@ -844,6 +975,15 @@ bool TPlayer::Text(DWORD type, const TRecordView& r) {
   const POINT p = Map(ref.X, ref.Y);
   const UINT opts = options & (ETO_OPAQUE | ETO_CLIPPED | ETO_RTLREADING);
   const RECT b = MapRect(box);
+  // Each glyph is drawn in a cell of about the font's height each way, no
+  // more of it than the target shows.
+  TEXTMETRIC metrics{};
+  const double cell = GetTextMetrics(FDc, &metrics) ? std::max<double>(metrics.tmHeight, 1) : 16;
+  const double shown = std::max(0.0, double(FVisible.Right) - FVisible.Left) *
+                       std::max(0.0, double(FVisible.Bottom) - FVisible.Top);
+  const double glyphs = double(count) * std::max(1.0, std::min(cell * cell, shown));
+  const int64_t opaque = (opts & ETO_OPAQUE) ? BoxWork(b.Left, b.Top, b.Right, b.Bottom, 0) : 0;
+  if (!Spend(int64_t(std::min(glyphs, double(INT64_MAX / 4))) + opaque)) return false;
   ExtTextOut(FDc, p.X, p.Y, opts, (opts & (ETO_OPAQUE | ETO_CLIPPED)) ? &b : nullptr, text.data(),
              UINT(text.size()), dx.empty() ? nullptr : dx.data());
   return true;
@@ -949,6 +1089,7 @@ bool TPlayer::Blit(DWORD type, const TRecordView& r) {
   const POINT b = Map(LONG(std::clamp<int64_t>(int64_t(xDest) + cxDest, INT32_MIN, INT32_MAX)),
                       LONG(std::clamp<int64_t>(int64_t(yDest) + cyDest, INT32_MIN, INT32_MAX)));
   const int w = b.X - a.X, h = b.Y - a.Y;
+  if (!Spend(BoxWork(a.X, a.Y, b.X, b.Y, 0))) return false;
   if (cbBmi == 0) {
     if (fromDc) PatBlt(FDc, a.X, a.Y, w, h, rop);
     return true;

@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <unordered_set>
 
 #include "platform/media/avifile.h"
 #include "platform/media/internal/avi_riff.h"
@@ -323,12 +324,22 @@ class TParser {
   // list names standard indexes ("ix00") anywhere in the file, whose
   // entries give each chunk's offset and whether it is a key frame. It
   // covers every RIFF list, so where it is read its flags decide.
+  //
+  // A standard index named again is read once, and the indexes read, each
+  // a chunk of its own, hold no more bytes together than the file: the
+  // work of reading them is bounded by the file's size, however many
+  // entries name them.
   void ReadOpenDmlIndexes() {
+    uint64_t indexBytes = 0;
+    const auto count = [&](uint64_t bytes) {
+      indexBytes += bytes;
+      if (indexBytes > FSource.Size()) Fail("indexes larger than the file");
+    };
     for (size_t n = 0; n < FContents.Streams.size(); ++n) {
       TAviStreamData& s = FContents.Streams[n];
       const TChunkHeader& super = FSuperIndexes[n];
       if (!s.IsVideo() || super.Size == 0) continue;
-      std::vector<std::pair<uint64_t, uint32_t>> indexes;  // chunk header offset, size
+      count(super.Size);
       const std::vector<uint8_t> raw = ReadData(FSource, super);
       if (raw.size() < 24) continue;
       const uint8_t type = raw[3];
@@ -338,11 +349,13 @@ class TParser {
         continue;
       }
       if (type != kIndexOfIndexes || Load<uint16_t>(raw.data()) != 4) continue;
-      const size_t count = std::min<size_t>({Load<uint32_t>(raw.data() + 4), (raw.size() - 24) / 16,
-                                             kMaxOdmlIndexes});
+      const size_t entries = std::min<size_t>(
+          {Load<uint32_t>(raw.data() + 4), (raw.size() - 24) / 16, kMaxOdmlIndexes});
+      std::unordered_set<uint64_t> seen;  // offsets of the indexes read
       bool read = false;
-      for (size_t i = 0; i < count; ++i) {
+      for (size_t i = 0; i < entries; ++i) {
         const uint64_t offset = Load<uint64_t>(raw.data() + 24 + i * 16);
+        if (!seen.insert(offset).second) continue;
         if (offset > FSource.Size() || FSource.Size() - offset < 8) Fail("index outside the file");
         uint8_t head[8];
         FSource.Read(offset, head, 8);
@@ -351,6 +364,7 @@ class TParser {
         chunk.Size = Load<uint32_t>(head + 4);
         chunk.Data = offset + 8;
         if (chunk.Size > FSource.Size() - chunk.Data) Fail("index outside the file");
+        count(uint64_t(chunk.Size) + 8);
         if (!read) {
           // Only flags from the OpenDML index from here on.
           for (TAviChunk& f : s.Frames) f.KeyFrame = false;

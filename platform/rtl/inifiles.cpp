@@ -89,30 +89,40 @@ TMemIniFile::TMemIniFile(const std::string& FileName) : FFileName(FileName) {
     std::string s = Trim(Lines.Get(i));
     if (s.empty() || s[0] == ';') continue;
     if (s.size() >= 2 && s.front() == '[' && s.back() == ']') {
-      FSections.push_back(Section{Trim(s.substr(1, s.size() - 2)), {}});
-      Current = &FSections.back();
+      Current = &AddSection(Trim(s.substr(1, s.size() - 2)));
     } else if (Current != nullptr) {
       size_t Eq = s.find('=');
       if (Eq == std::string::npos)
-        Current->Lines.push_back(Line{s, std::string(), false});
+        Current->AddLine(Line{s, std::string(), false});
       else
-        Current->Lines.push_back(Line{Trim(s.substr(0, Eq)), Trim(s.substr(Eq + 1)), true});
+        Current->AddLine(Line{Trim(s.substr(0, Eq)), Trim(s.substr(Eq + 1)), true});
     }
   }
 }
 
+void TMemIniFile::Section::AddLine(Line L) {
+  // A later line of the same key stays in the file but is never found.
+  if (L.HasValue) Keys.emplace(FoldedText(L.Name), Lines.size());
+  Lines.push_back(std::move(L));
+}
+
+TMemIniFile::Section& TMemIniFile::AddSection(std::string Name) {
+  std::string Key = FoldedText(Name);
+  const auto It = FSections.insert(FSections.end(), Section{std::move(Name), {}, {}});
+  FSectionIndex[std::move(Key)].push_back(It);
+  return *It;
+}
+
 TMemIniFile::Section* TMemIniFile::FindSection(const std::string& Name) {
-  for (Section& s : FSections)
-    if (SameTextFolded(s.Name, Name)) return &s;
-  return nullptr;
+  const auto It = FSectionIndex.find(FoldedText(Name));
+  return It == FSectionIndex.end() ? nullptr : &*It->second.front();
 }
 
 TMemIniFile::Line* TMemIniFile::FindLine(const std::string& Section, const std::string& Ident) {
   TMemIniFile::Section* s = FindSection(Section);
   if (s == nullptr) return nullptr;
-  for (Line& l : s->Lines)
-    if (l.HasValue && SameTextFolded(l.Name, Ident)) return &l;
-  return nullptr;
+  const auto It = s->Keys.find(FoldedText(Ident));
+  return It == s->Keys.end() ? nullptr : &s->Lines[It->second];
 }
 
 void TMemIniFile::ReadSections(TStrings* Strings) {
@@ -128,12 +138,14 @@ void TMemIniFile::ReadSections(TStrings* Strings) {
 }
 
 void TMemIniFile::EraseSection(const std::string& Section) {
-  for (auto It = FSections.begin(); It != FSections.end(); ++It) {
-    if (SameTextFolded(It->Name, Section)) {
-      FSections.erase(It);
-      return;
-    }
-  }
+  // The first section of the name goes; a later one of the same name is
+  // found from then on.
+  const auto It = FSectionIndex.find(FoldedText(Section));
+  if (It == FSectionIndex.end()) return;
+  std::vector<TSectionList::iterator>& Same = It->second;
+  FSections.erase(Same.front());
+  Same.erase(Same.begin());
+  if (Same.empty()) FSectionIndex.erase(It);
 }
 
 std::string TMemIniFile::ReadString(const std::string& Section, const std::string& Ident,
@@ -166,11 +178,8 @@ void TMemIniFile::WriteString(const std::string& Section, const std::string& Ide
     return;
   }
   TMemIniFile::Section* s = FindSection(Section);
-  if (s == nullptr) {
-    FSections.push_back(TMemIniFile::Section{Section, {}});
-    s = &FSections.back();
-  }
-  s->Lines.push_back(Line{Ident, Value, true});
+  if (s == nullptr) s = &AddSection(Section);
+  s->AddLine(Line{Ident, Value, true});
 }
 
 void TMemIniFile::WriteInteger(const std::string& Section, const std::string& Ident,

@@ -6,10 +6,14 @@
 // Reading keeps the lines of each section (blank lines and lines starting
 // with ';' are dropped, as is anything before the first section); keys and
 // values are trimmed at the first "=". Section and key names compare
-// ignoring case; the first of equal names wins.
+// ignoring case; the first of equal names wins. Sections and their keys are
+// found through indexes of their folded names, so reading a file and every
+// value in it takes time in step with its length.
 #pragma once
 
+#include <list>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/rtl/classes.h"
@@ -51,12 +55,19 @@ class TMemIniFile : public TObject {
   struct Section {
     std::string Name;
     std::vector<Line> Lines;
+    // Folded key -> the first line of that key with a value.
+    std::unordered_map<std::string, size_t> Keys;
+    void AddLine(Line L);
   };
+  using TSectionList = std::list<Section>;
   Section* FindSection(const std::string& Name);
   Line* FindLine(const std::string& Section, const std::string& Ident);
+  Section& AddSection(std::string Name);
 
   std::string FFileName;
-  std::vector<Section> FSections;
+  TSectionList FSections;  // in file order
+  // Folded name -> the sections of that name, in file order.
+  std::unordered_map<std::string, std::vector<TSectionList::iterator>> FSectionIndex;
 };
 
 }  // namespace plat

@@ -1,6 +1,7 @@
 #include "platform/rtl/settings_store.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <string_view>
 
 #include "platform/rtl/utf8.h"
@@ -113,11 +114,66 @@ bool SplitPath(const std::string& Path, std::vector<std::string>& Names) {
   }
 }
 
+bool NameLess(const TSettingsKey& k, const std::string& Name) {
+  return CompareTextFolded(k.Name, Name) < 0;
+}
+
+// The keys of a store file as they are read: each knows its parent, and
+// a key is found by its parent and folded name, so a file of many keys in
+// any order reads in time with its length. The tree is built at the end,
+// every key's subkeys put in order by one sort.
+class TParsedKeys {
+ public:
+  TParsedKeys() { FKeys.emplace_back(); }  // the root
+  // The key under Parent of that name, or kNone.
+  size_t Find(size_t Parent, const std::string& Name) const {
+    const auto It = FIndex.find(IndexKey(Parent, Name));
+    return It == FIndex.end() ? kNone : It->second;
+  }
+  // A new key under Parent; kNone when one of the name is there.
+  size_t Add(size_t Parent, std::string Name) {
+    const size_t At = FKeys.size();
+    if (!FIndex.emplace(IndexKey(Parent, Name), At).second) return kNone;
+    FKeys.emplace_back();
+    FKeys.back().Key.Name = std::move(Name);
+    FKeys[Parent].Children.push_back(At);
+    return At;
+  }
+  TSettingsKey& Key(size_t At) { return FKeys[At].Key; }
+  // Moves the keys into Root. A key comes after its parent, so walking
+  // back from the last one finds every key's subkeys complete.
+  void Build(TSettingsKey& Root) {
+    for (size_t i = FKeys.size(); i-- > 0;) {
+      TNode& Node = FKeys[i];
+      std::sort(Node.Children.begin(), Node.Children.end(), [this](size_t a, size_t b) {
+        return CompareTextFolded(FKeys[a].Key.Name, FKeys[b].Key.Name) < 0;
+      });
+      Node.Key.SubKeys.reserve(Node.Children.size());
+      for (size_t c : Node.Children) Node.Key.SubKeys.push_back(std::move(FKeys[c].Key));
+    }
+    Root = std::move(FKeys.front().Key);
+  }
+
+  static constexpr size_t kNone = SIZE_MAX;
+
+ private:
+  struct TNode {
+    TSettingsKey Key;
+    std::vector<size_t> Children;
+  };
+  static std::string IndexKey(size_t Parent, const std::string& Name) {
+    return std::to_string(Parent) + '\\' + FoldedText(Name);
+  }
+  std::vector<TNode> FKeys;
+  std::unordered_map<std::string, size_t> FIndex;  // parent and folded name -> key
+};
+
 bool ParseLines(const std::string& Text, TSettingsKey& Root) {
   if (Text.size() > kMaxStoreFileSize) return false;
   std::string_view Rest(Text);
   bool Header = false, SawRoot = false, Ended = false;
-  TSettingsKey* Current = nullptr;
+  TParsedKeys Keys;
+  size_t Current = TParsedKeys::kNone;
   std::string Quoted;
   std::vector<std::string> Names;
   while (!Rest.empty()) {
@@ -137,19 +193,19 @@ bool ParseLines(const std::string& Text, TSettingsKey& Root) {
       if (!SawRoot) {
         if (!Names.empty()) return false;
         SawRoot = true;
-        Current = &Root;
+        Current = 0;
         continue;
       }
       if (Names.empty()) return false;
-      TSettingsKey* Parent = &Root;
+      size_t Parent = 0;
       for (size_t i = 0; i + 1 < Names.size(); ++i) {
-        Parent = FindSubKey(*Parent, Names[i]);
-        if (Parent == nullptr) return false;
+        Parent = Keys.Find(Parent, Names[i]);
+        if (Parent == TParsedKeys::kNone) return false;
       }
-      if (FindSubKey(*Parent, Names.back()) != nullptr) return false;
-      Current = &AddSubKey(*Parent, Names.back());
+      Current = Keys.Add(Parent, std::move(Names.back()));
+      if (Current == TParsedKeys::kNone) return false;
     } else if (TakeWord(Line, "value ")) {
-      if (Current == nullptr) return false;
+      if (Current == TParsedKeys::kNone) return false;
       TSettingsValue v;
       if (!TakeQuoted(Line, v.Name) || v.Name.size() > kMaxValueNameLength) return false;
       if (TakeWord(Line, " sz ")) {
@@ -164,12 +220,14 @@ bool ParseLines(const std::string& Text, TSettingsKey& Root) {
       } else {
         return false;
       }
-      if (!Current->Values.Add(std::move(v))) return false;
+      if (!Keys.Key(Current).Values.Add(std::move(v))) return false;
     } else {
       return false;
     }
   }
-  return Ended && SawRoot;
+  if (!Ended || !SawRoot) return false;
+  Keys.Build(Root);
+  return true;
 }
 
 void FormatKey(const TSettingsKey& Key, const std::string& Path, std::string& Out) {
@@ -205,10 +263,6 @@ void FormatKey(const TSettingsKey& Key, const std::string& Path, std::string& Ou
   }
   for (const TSettingsKey& Sub : Key.SubKeys)
     FormatKey(Sub, Path.empty() ? Sub.Name : Path + "\\" + Sub.Name, Out);
-}
-
-bool NameLess(const TSettingsKey& k, const std::string& Name) {
-  return CompareTextFolded(k.Name, Name) < 0;
 }
 
 }  // namespace

@@ -58,7 +58,7 @@ struct TSettingsKey {
   std::vector<TSettingsKey> SubKeys;  // sorted by name, ignoring case
 };
 
-// Limits of the store, as on the original platform.
+// Limits of the store: the lengths and depth the registry allows.
 constexpr size_t kMaxKeyNameLength = 255;
 constexpr size_t kMaxKeyDepth = 512;
 constexpr size_t kMaxValueNameLength = 16383;

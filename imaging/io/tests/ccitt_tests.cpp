@@ -209,8 +209,8 @@ TEST(Ccitt, UncompressedModePaintsItsPixels) {
   EXPECT_EQ(Bits(Rows[0], 10), "1010000000");
 }
 
-// A page may declare no more rows than its data can code (a bit a row)
-// once past the small-picture allowance.
+// Once past the small-picture allowance a page may declare no more rows
+// than its data can code (a bit a row), nor more pixels than 64 K a byte.
 TEST(Ccitt, DeclaredRowsAreBoundedByTheData) {
   struct {
     Integer Width, Rows;
@@ -219,8 +219,12 @@ TEST(Ccitt, DeclaredRowsAreBoundedByTheData) {
   } const Cases[] = {
       {1728, 2200, 0, true},           // a fax page is within the allowance
       {60000, 60000, 100, false},      // 3.6 G pixels from 100 bytes
-      {60000, 60000, 7500, true},      // one bit a row
-      {60000, 60000, 7499, false},
+      {4960, 7016, 877, true},         // a blank A4 page at 600 dpi: a bit a row
+      {4960, 7016, 876, false},
+      {8192, 60000, 7500, true},       // blank rows of 8,192 pixels
+      {65535, 65535, 8192, false},     // a blank 65535 x 65535 page in a bit a row
+      {65535, 65535, 65535, true},     // 64 K pixels a byte
+      {65535, 65535, 65534, false},
       {-1, 10, 100, false},
   };
   for (const auto& c : Cases)

@@ -129,6 +129,8 @@ TEST(ReaderBounds, TinyFilesClaimingHugeImagesAreRefused) {
       // Within the small-picture allowance, but in tiles far wider than the
       // image, each decoded whole.
       {"tiff_reader/bomb_wide_tiles.tif", ReadTIFF},
+      // A blank fax page of 2 G pixels, a bit a row.
+      {"tiff_reader/bomb_g4_white_65535x31744.tif", ReadTIFF},
       {"gif_codec_reader/bomb_65535_square.gif", ReadGIF},
       // Within the allowance, but frames all but wholly fill.
       {"gif_codec_reader/bomb_12293x1024_frame.gif", ReadGIF},
@@ -373,6 +375,90 @@ TEST(ReaderBounds, CompressedPagesOfScannersLoad) {
     EXPECT_EQ(Bitmap.GetPixelRGB(128, 128), Paper);
     EXPECT_EQ(Bitmap.GetPixelRGB(c.W - 1, c.H - 1), Paper);
   }
+}
+
+// A blank Group 4 page in one strip: a V0 code, one bit, a row.
+std::string BlankFaxPage(Integer W, Integer H) {
+  ztest::TByteWriter T;
+  const uint32_t Entries = 8, DataAt = 8 + 2 + Entries * 12 + 4;
+  const auto Bytes = uint32_t((H + 7) / 8);
+  T.U8('I').U8('I').U16(42).U32(8).U16(uint16_t(Entries));
+  const auto Entry = [&](uint16_t Tag, uint16_t Type, uint32_t Value) {
+    T.U16(Tag).U16(Type).U32(1).U32(Value);
+  };
+  Entry(256, 4, uint32_t(W));
+  Entry(257, 4, uint32_t(H));
+  Entry(258, 3, 1);
+  Entry(259, 3, 4);
+  Entry(262, 3, 0);
+  Entry(273, 4, DataAt);
+  Entry(278, 4, uint32_t(H));
+  Entry(279, 4, Bytes);
+  T.U32(0);
+  std::string File(T.B.begin(), T.B.end());
+  File.append(Bytes, char(0xFF));
+  if (H % 8 != 0) File.back() = char(0xFF << (8 - H % 8));
+  return File;
+}
+
+// A fax page is bounded by its data as every picture is: past the
+// small-picture allowance no more pixels than a page of paper gives a
+// byte. A blank 65535 x 65535 page in 8 KB is refused, read in full or
+// reduced for a thumbnail, before anything of its size is allocated; a
+// parameters-only read still tells its size. A blank A4 page at 600 dpi in
+// one strip (a bit a row) still reads, in full and reduced.
+TEST(ReaderBounds, AFaxPageIsBoundedByItsDataLikeEveryPicture) {
+  struct TRun {
+    bool Aborted;
+    Integer Width, Height;  // of the bitmap
+    Integer FileWidth, FileHeight;
+    TPxRGBTriple Corner;
+  };
+  const auto Read = [](const std::string& File, Integer BoxWidth, bool ParamsOnly) {
+    auto S = StreamOf(File);
+    TIOParamsVals Params;
+    std::unique_ptr<TPxMask> Mask;
+    TPxBitmap Bitmap;
+    TProgressProbe Probe;
+    Integer Pages = 0;
+    if (BoxWidth > 0)
+      ReadTIFFStreamReduced(&Bitmap, S.get(), Pages, false, Mask, BoxWidth, BoxWidth, Probe.Progress,
+                            &Params);
+    else
+      ReadTIFFStream(&Bitmap, S.get(), Pages, false, false, Mask, ParamsOnly, Probe.Progress,
+                     &Params);
+    const bool Empty = Bitmap.GetWidth() == 0 || Bitmap.GetHeight() == 0;
+    return TRun{Probe.Aborted, Bitmap.GetWidth(), Bitmap.GetHeight(), Params.Width, Params.Height,
+                Empty ? TPxRGBTriple{} : Bitmap.GetPixelRGB(Bitmap.GetWidth() - 1, Bitmap.GetHeight() - 1)};
+  };
+  const TPxRGBTriple White{255, 255, 255};
+
+  const std::string Huge = BlankFaxPage(65535, 65535);
+  ASSERT_LT(Huge.size(), 8500u);
+  for (const Integer Box : {0, 160}) {
+    SCOPED_TRACE(Box);
+    const TRun R = Read(Huge, Box, false);
+    EXPECT_TRUE(R.Aborted);
+    EXPECT_EQ(R.Width, 0);
+  }
+  const TRun Told = Read(Huge, 0, true);
+  EXPECT_FALSE(Told.Aborted);
+  EXPECT_EQ(Told.FileWidth, 65535);
+  EXPECT_EQ(Told.FileHeight, 65535);
+
+  const std::string A4 = BlankFaxPage(4960, 7016);
+  ASSERT_LT(A4.size(), 1024u);
+  const TRun Full = Read(A4, 0, false);
+  EXPECT_FALSE(Full.Aborted);
+  EXPECT_EQ(Full.Width, 4960);
+  EXPECT_EQ(Full.Height, 7016);
+  EXPECT_EQ(Full.Corner, White);
+  const TRun Thumb = Read(A4, 160, false);
+  EXPECT_FALSE(Thumb.Aborted);
+  EXPECT_GT(Thumb.Width, 0);
+  EXPECT_LE(Thumb.Height, 2 * 160);  // reduced about to the box
+  EXPECT_EQ(Thumb.FileWidth, 4960);
+  EXPECT_EQ(Thumb.Corner, White);
 }
 
 }  // namespace

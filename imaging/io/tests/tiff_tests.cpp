@@ -589,14 +589,16 @@ TEST(TiffReader, AssociatedAlphaIsDividedOut) {
 }
 
 // 16-bit samples read as the peers read them: by the file's byte order,
-// alpha kept, the horizontal predictor undone whatever the samples.
+// grey in every compression, alpha kept, associated alpha divided out of
+// the full 16-bit values, the horizontal predictor undone whatever the
+// samples.
 TEST(TiffReader, SixteenBitFilesReadAsThePeerReadsThem) {
   // Built by hand: the high byte of each sample, in either byte order.
   for (const bool Intel : {true, false}) {
     const auto Sample = [&](Word v) {
       return Intel ? std::string{char(v & 0xFF), char(v >> 8)} : std::string{char(v >> 8), char(v & 0xFF)};
     };
-    TRead Grey, Rgba;
+    TRead Grey, Rgba, Associated;
     Grey.Run(TTiffBuilder(Intel).Build({Page(2, 1, 1, 1, 16, Sample(0x1234) + Sample(0xFF00))}));
     EXPECT_EQ(Grey.Pixels(), "18,18,18 255,255,255 ") << Intel;
     Rgba.Run(TTiffBuilder(Intel).Build(
@@ -605,25 +607,40 @@ TEST(TiffReader, SixteenBitFilesReadAsThePeerReadsThem) {
     EXPECT_EQ(Rgba.Pixels(), "16,32,48 ") << Intel;
     ASSERT_NE(Rgba.Mask, nullptr) << Intel;
     EXPECT_EQ(Rgba.Mask->GetPixel(0, 0), 0x80) << Intel;
+    // Nearly transparent (alpha 0x0180 of 0xFFFF), its colour whole: red
+    // 0x00FF / 0x0180 of full, green 0x0100 / 0x0180, blue all.
+    Associated.Run(TTiffBuilder(Intel).Build(
+        {Page(1, 1, 2, 4, 16, Sample(0x00FF) + Sample(0x0100) + Sample(0x0180) + Sample(0x0180),
+              {Short(338, {1})})}));
+    EXPECT_EQ(Associated.Pixels(), "169,170,255 ") << Intel;
+    ASSERT_NE(Associated.Mask, nullptr) << Intel;
+    EXPECT_EQ(Associated.Mask->GetPixel(0, 0), 1) << Intel;
   }
 
   if (!ztest::HaveImageMagick()) GTEST_SKIP() << "ImageMagick is not installed";
   ztest::TTempFolder Dir;
   ztest::WriteFile(Dir / "in.ppm", PPMOf(MakeImage(37, 21, Gradient).get()));
-  const std::vector<std::string> Alpha = {"-alpha", "set", "-channel", "A", "-fx", "(i+j)/56",
-                                          "+channel"};
   struct TCase {
     const char* Name;
     std::vector<std::string> Options;
-    bool HasAlpha;
+    const char* Alpha;  // the alpha channel's expression, or none
   } Cases[] = {
-      {"grey motorola", {"-colorspace", "gray", "-endian", "MSB", "-compress", "none"}, false},
-      {"grey intel", {"-colorspace", "gray", "-endian", "LSB", "-compress", "none"}, false},
-      {"rgba", {"-compress", "none"}, true},
-      {"rgba lzw predictor", {"-compress", "lzw", "-define", "tiff:predictor=2"}, true},
+      {"grey motorola", {"-colorspace", "gray", "-endian", "MSB", "-compress", "none"}, nullptr},
+      {"grey intel", {"-colorspace", "gray", "-endian", "LSB", "-compress", "none"}, nullptr},
+      {"grey lzw", {"-colorspace", "gray", "-compress", "lzw"}, nullptr},
+      {"grey lzw predictor motorola",
+       {"-colorspace", "gray", "-endian", "MSB", "-compress", "lzw", "-define", "tiff:predictor=2"},
+       nullptr},
+      {"grey packbits", {"-colorspace", "gray", "-compress", "rle"}, nullptr},
+      {"rgba", {"-compress", "none"}, "(i+j)/56"},
+      {"rgba lzw predictor", {"-compress", "lzw", "-define", "tiff:predictor=2"}, "(i+j)/56"},
       {"rgba lzw predictor motorola",
        {"-endian", "MSB", "-compress", "lzw", "-define", "tiff:predictor=2"},
-       true},
+       "(i+j)/56"},
+      // Alpha from 1/65535 to about 3/255: the colour is in the low bytes.
+      {"rgba associated, nearly transparent",
+       {"-define", "tiff:alpha=associated", "-compress", "none"},
+       "(1+(i+j)*14)/65535"},
   };
   const auto Worst = [](TPxBitmap* A, TPxBitmap* B) {
     Integer W = 0;
@@ -638,7 +655,8 @@ TEST(TiffReader, SixteenBitFilesReadAsThePeerReadsThem) {
   for (const TCase& C : Cases) {
     SCOPED_TRACE(C.Name);
     std::vector<std::string> Cmd = {"convert", Dir / "in.ppm"};
-    if (C.HasAlpha) Cmd.insert(Cmd.end(), Alpha.begin(), Alpha.end());
+    if (C.Alpha != nullptr)
+      Cmd.insert(Cmd.end(), {"-alpha", "set", "-channel", "A", "-fx", C.Alpha, "+channel"});
     Cmd.insert(Cmd.end(), C.Options.begin(), C.Options.end());
     Cmd.insert(Cmd.end(), {"-depth", "16", Dir / "out.tif"});
     ASSERT_EQ(ztest::RunProgram(Cmd).Status, 0);
@@ -650,7 +668,7 @@ TEST(TiffReader, SixteenBitFilesReadAsThePeerReadsThem) {
     ASSERT_EQ(R.Image.GetWidth(), Peer->GetWidth());
     // The peer rounds to 8 bits where the high byte is taken here.
     EXPECT_LE(Worst(&R.Image, Peer.get()), 1);
-    if (!C.HasAlpha) continue;
+    if (C.Alpha == nullptr) continue;
     auto PeerAlpha = PixelsOfCommand(
         {"convert", Dir / "out.tif", "-alpha", "extract", "-depth", "8", "ppm:-"});
     ASSERT_NE(PeerAlpha, nullptr);

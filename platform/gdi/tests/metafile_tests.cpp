@@ -624,6 +624,51 @@ TEST(Metafile, EmbeddedBitmapsCostNoMoreThanTheirBytesAndTheMemory) {
   }
 }
 
+// A playback's work is bounded by the picture and the metafile: layers of
+// whole-picture rectangles, each in its own colour, play whole when they
+// are few or the picture small, and past some tens of layers over a large
+// picture the playback ends (FALSE) with the layers drawn so far.
+TEST(Metafile, APlaybacksWorkIsBoundedByThePictureAndTheFile) {
+  struct TCase {
+    const char* Name;
+    int Layers, Side;
+    bool Whole;
+  };
+  const TCase cases[] = {
+      {"a few layers over a large picture", 8, 600, true},
+      {"many layers over a large picture", 300, 600, false},
+      {"the same layers over a small picture", 300, 60, true},
+  };
+  const auto colour = [](int i) { return RGB(i & 0xFF, (i >> 8) & 0xFF, 1); };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TEmfBuilder b(0, 0, 2500, 2500);  // 100 x 100 reference pixels
+    b.Record(EMR_SELECTOBJECT, {kStock | NULL_PEN});
+    for (int i = 0; i < c.Layers; ++i)
+      b.Record(EMR_CREATEBRUSHINDIRECT, {1, BS_SOLID, colour(i), 0})
+          .Record(EMR_SELECTOBJECT, {1})
+          .Record(EMR_RECTANGLE, {-1, -1, 101, 101});
+    TEmf emf(FromEmf(b.Finish(2)));
+    ASSERT_NE(emf.H, nullptr);
+    TDibDC dc(c.Side, c.Side);
+    dc.Fill(RGB(255, 255, 255));
+    const RECT rect{0, 0, c.Side, c.Side};
+    EXPECT_EQ(PlayEnhMetaFile(dc.DC, emf.H, &rect), c.Whole ? TRUE : FALSE);
+    const COLORREF shown = dc.Color(c.Side / 2, c.Side / 2);
+    int last = -1;
+    for (int i = 0; i < c.Layers; ++i)
+      if (colour(i) == shown) last = i;
+    if (c.Whole) {
+      EXPECT_EQ(last, c.Layers - 1);
+    } else {
+      EXPECT_GE(last + 1, kMetafilePlayOverdraws);
+      EXPECT_LT(last + 1, c.Layers / 2);
+    }
+    // Every pixel was painted by the same layer.
+    EXPECT_EQ(CountColor(dc, shown), c.Side * c.Side);
+  }
+}
+
 TEST(Metafile, HandlesCopyAndDelete) {
   const TBytes bytes = TEmfBuilder(0, 0, 100, 100).Record(EMR_SAVEDC, {}).Finish(1);
   HENHMETAFILE h = FromEmf(bytes);

@@ -8,7 +8,9 @@
 // OpenDML index of each stream (a super index naming standard indexes),
 // whose flags cover every list. Every size is checked against its
 // enclosing list and the file before use, and nothing is allocated from a
-// declared size before the bytes it covers are known to be there.
+// declared size before the bytes it covers are known to be there. A
+// standard index named again is read once, and the indexes read hold no
+// more bytes together than the file.
 #pragma once
 
 #include <cstdint>

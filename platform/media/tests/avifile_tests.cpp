@@ -578,6 +578,62 @@ TEST(AviDamaged, UnsoundFilesAreRefusedAndLeaveNothingOpen) {
   EXPECT_EQ(AviLiveHandles(), before);
 }
 
+// A source that counts the bytes the parser reads.
+class TCountingSource : public TAviSource {
+ public:
+  explicit TCountingSource(const Bytes& data) : FInner(data) {}
+  uint64_t Size() const override { return FInner.Size(); }
+  void Read(uint64_t offset, void* buffer, size_t count) override {
+    BytesRead += count;
+    FInner.Read(offset, buffer, count);
+  }
+  uint64_t BytesRead = 0;
+
+ private:
+  TAviMemorySource FInner;
+};
+
+// Index reading is bounded by the file: a standard index that the super
+// index names thousands of times is read once, and standard indexes that
+// overlap one another past the file's size are damage.
+TEST(AviDamaged, IndexWorkIsBoundedByTheFile) {
+  TAviLayout layout = Rle8Layout();
+  layout.OpenDml = 2;
+  layout.Index = false;
+  layout.Keys = {true, false, true, false, false};
+  layout.SuperIndexRepeats = 4000;
+  const Bytes data = BuildAvi(layout);
+  TCountingSource source(data);
+  const TAviContents contents = ParseAvi(source);
+  EXPECT_LE(source.BytesRead, 2 * data.size());
+  ASSERT_EQ(contents.Streams.size(), 1u);
+  std::vector<bool> keys;
+  for (const TAviChunk& f : contents.Streams[0].Frames) keys.push_back(f.KeyFrame);
+  EXPECT_EQ(keys, layout.Keys);
+
+  // Entries naming chunks that start 8 bytes apart inside one JUNK chunk
+  // and all end at its end: each a chunk of the file, together far more.
+  layout.SuperIndexRepeats = 40;
+  Bytes overlapping = BuildAvi(layout);
+  constexpr uint32_t kFakes = 120;
+  TRiffWriter junk;
+  const size_t junkData = overlapping.size() + 8;
+  for (uint32_t k = 0; k < kFakes; ++k) {
+    junk.Code("ix00");
+    junk.U32((kFakes - k - 1) * 8);
+  }
+  TRiffWriter tail;
+  tail.Chunk("JUNK", junk.Data);
+  overlapping.insert(overlapping.end(), tail.Data.begin(), tail.Data.end());
+  const size_t super = Find(overlapping, "indx") + 8 + 24;
+  for (uint32_t k = 0; k < kFakes; ++k) {
+    const uint64_t at = junkData + size_t(k) * 8;
+    std::memcpy(overlapping.data() + super + k * 16, &at, 8);
+  }
+  TAviMemorySource damaged(overlapping);
+  EXPECT_THROW(ParseAvi(damaged), EAviError);
+}
+
 TEST(AviDamaged, ColourCountIsCutToTheTablePresent) {
   ztest::TTempFolder folder;
   TVideo video(WriteFile(folder, "colours.avi",

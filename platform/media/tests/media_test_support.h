@@ -94,6 +94,8 @@ struct TAviLayout {
   // index, a super index in the stream list and the total in "dmlh".
   // 0: one RIFF list.
   size_t OpenDml = 0;
+  // Entries of the super index naming each standard index.
+  size_t SuperIndexRepeats = 1;
 };
 
 inline Bytes BuildAvi(const TAviLayout& s) {
@@ -132,11 +134,11 @@ inline Bytes BuildAvi(const TAviLayout& s) {
       w.U16(4);
       w.U8(0);
       w.U8(0);  // an index of indexes
-      w.U32(static_cast<uint32_t>(lists));
+      w.U32(static_cast<uint32_t>(lists * s.SuperIndexRepeats));
       w.Code(s.FrameId);
       for (int i = 0; i < 3; ++i) w.U32(0);
       superIndex = w.Data.size();
-      for (size_t i = 0; i < lists * 4; ++i) w.U32(0);
+      for (size_t i = 0; i < lists * s.SuperIndexRepeats * 4; ++i) w.U32(0);
       w.End(indx);
     }
     if (video && !s.Name.empty()) {
@@ -185,9 +187,12 @@ inline Bytes BuildAvi(const TAviLayout& s) {
       w.U32(e.Size | (e.Key ? 0 : 0x80000000u));
     }
     w.End(ix);
-    w.Put64(superIndex + list * 16, at);
-    w.Put32(superIndex + list * 16 + 8, static_cast<uint32_t>(w.Data.size() - at));
-    w.Put32(superIndex + list * 16 + 12, static_cast<uint32_t>(standard.size()));
+    for (size_t r = 0; r < s.SuperIndexRepeats; ++r) {
+      const size_t entry = superIndex + (list * s.SuperIndexRepeats + r) * 16;
+      w.Put64(entry, at);
+      w.Put32(entry + 8, static_cast<uint32_t>(w.Data.size() - at));
+      w.Put32(entry + 12, static_cast<uint32_t>(standard.size()));
+    }
     standard.clear();
   };
   const size_t firstFrames = s.OpenDml > 0 ? std::min(s.OpenDml, s.Frames.size()) : s.Frames.size();

@@ -84,6 +84,51 @@ TEST(IniFiles, ReadingKeepsSectionsTrimsAndIgnoresCase) {
   EXPECT_EQ(ztest::ReadFile(Name), "[Bar0]\nRow=1\n\n[MAIN]\nCaption=second\n\n");
 }
 
+// Sections and keys by the thousand, as a stored toolbar layout holds
+// them: each is found by name in any case, a section erased by name takes
+// only the first of that name, equal keys keep the first, and writing keeps
+// the order things were written in.
+TEST(IniFiles, ManySectionsAndKeysKeepTheirOrderAndAreFoundInAnyCase) {
+  ztest::TTempFolder Dir;
+  const std::string Name = Dir / "layout.ini";
+  constexpr int kSections = 3000, kKeys = 12;
+  std::string Text;
+  for (int i = kSections; i-- > 0;) {
+    Text += "[Form.Bars.Bar" + std::to_string(i) + "]\n";
+    for (int k = 0; k < kKeys; ++k) Text += "Key" + std::to_string(k) + "=" + std::to_string(i * kKeys + k) + "\n";
+  }
+  Text += "[form.bars.BAR7]\nKey0=second\n[Dup]\nKey=first\nKEY=second\n";
+  ztest::WriteFile(Name, Text);
+
+  TMemIniFile Ini(Name);
+  TStringList Sections;
+  Ini.ReadSections(&Sections);
+  ASSERT_EQ(Sections.GetCount(), kSections + 2);
+  EXPECT_EQ(Sections.Get(0), "Form.Bars.Bar" + std::to_string(kSections - 1));
+  for (int i = 0; i < kSections; i += 37)
+    for (int k = 0; k < kKeys; k += 5)
+      EXPECT_EQ(Ini.ReadInteger("FORM.BARS.bar" + std::to_string(i), "kEY" + std::to_string(k), -1),
+                i * kKeys + k);
+  EXPECT_EQ(Ini.ReadString("Dup", "key", ""), "first");
+  EXPECT_EQ(Ini.ReadString("Form.Bars.Bar7", "Key0", ""), std::to_string(7 * kKeys));
+
+  // The layout saver's road: erase every section of its prefix, write anew.
+  for (int i = 0; i < Sections.GetCount(); ++i)
+    if (Sections.Get(i).rfind("Form.Bars.", 0) == 0) Ini.EraseSection(Sections.Get(i));
+  EXPECT_EQ(Ini.ReadString("Form.Bars.Bar7", "Key0", "x"), "second");  // the later one of the name
+  Ini.EraseSection("FORM.BARS.BAR7");
+  EXPECT_EQ(Ini.ReadString("Form.Bars.Bar7", "Key0", "x"), "x");
+  Ini.WriteString("Form.Bars.Main", "BarCount", "2");
+  Ini.WriteString("Form.Bars.Bar1", "Row", "1");
+  Ini.WriteString("form.bars.main", "ShowHint", "1");
+  Ini.WriteString("DUP", "kEy", "third");  // the first of the equal keys
+  Ini.UpdateFile();
+  EXPECT_EQ(ztest::ReadFile(Name),
+            "[Dup]\nKey=third\nKEY=second\n\n"
+            "[Form.Bars.Main]\nBarCount=2\nShowHint=1\n\n"
+            "[Form.Bars.Bar1]\nRow=1\n\n");
+}
+
 TEST(IniFiles, WhatCannotRoundTripIsRefusedAndTheRestComesBack) {
   ztest::TTempFolder Dir;
   const std::string Name = Dir / "bars.ini";

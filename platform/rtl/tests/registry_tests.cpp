@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -21,6 +22,7 @@
 #include "platform/rtl/files.h"
 #include "platform/rtl/registry.h"
 #include "platform/rtl/settings_store.h"
+#include "platform/rtl/utf8.h"
 #include "testing/named_pipe.h"
 #include "testing/temp_folder.h"
 
@@ -580,6 +582,46 @@ TEST(SettingsStore, ManyValuesOfOneKeyAreFoundByName) {
   EXPECT_FALSE(detail::ParseSettingsStore(
       "zandrel-settings 1\nkey \"\"\nvalue \"\xc3\xa9\" dword 1\nvalue \"\xc3\x89\" dword 2\nend\n",
       Root));
+}
+
+// Keys in any order read as the same tree as in sorted order: every key's
+// subkeys sorted ignoring case, found in any case; a key named twice (in
+// any case) or before its parent makes the store corrupt.
+TEST(SettingsStore, KeysInAnyOrderReadAsTheSortedTree) {
+  constexpr int kCount = 3000;
+  const auto Store = [](const std::vector<int>& Order) {
+    std::string Text = "zandrel-settings 1\nkey \"\"\n";
+    for (int i : Order) {
+      Text += "key \"Bar" + std::to_string(i) + "\"\nvalue \"Row\" dword " + std::to_string(i) + "\n";
+      Text += "key \"Bar" + std::to_string(i) + "\\\\ItemLink" + std::to_string(i % 7) + "\"\n";
+    }
+    return Text + "end\n";
+  };
+  std::vector<int> Sorted, Shuffled;
+  for (int i = 0; i < kCount; ++i) Sorted.push_back(i);
+  std::sort(Sorted.begin(), Sorted.end(), [](int a, int b) {
+    return CompareTextFolded("Bar" + std::to_string(a), "Bar" + std::to_string(b)) < 0;
+  });
+  for (int i = 0; i < kCount; ++i) Shuffled.push_back(int((int64_t(i) * 1103) % kCount));
+  detail::TSettingsKey FromSorted, FromShuffled;
+  ASSERT_TRUE(detail::ParseSettingsStore(Store(Sorted), FromSorted));
+  ASSERT_TRUE(detail::ParseSettingsStore(Store(Shuffled), FromShuffled));
+  EXPECT_EQ(detail::FormatSettingsStore(FromShuffled), detail::FormatSettingsStore(FromSorted));
+  EXPECT_EQ(detail::FormatSettingsStore(FromSorted), Store(Sorted));
+  for (int i = 0; i < kCount; i += 101) {
+    detail::TSettingsKey* Bar = detail::FindSubKey(FromShuffled, "BAR" + std::to_string(i));
+    ASSERT_NE(Bar, nullptr) << i;
+    EXPECT_NE(detail::FindSubKey(*Bar, "itemlink" + std::to_string(i % 7)), nullptr) << i;
+    ASSERT_NE(detail::FindValue(*Bar, "row"), nullptr) << i;
+    EXPECT_EQ(uint8_t(detail::FindValue(*Bar, "row")->Data[0]), uint8_t(i));
+  }
+  detail::TSettingsKey Root;
+  const char* Corrupt[] = {
+      "zandrel-settings 1\nkey \"\"\nkey \"b\"\nkey \"a\"\nkey \"B\"\nend\n",
+      "zandrel-settings 1\nkey \"\"\nkey \"a\\\\x\"\nkey \"a\"\nend\n",
+      "zandrel-settings 1\nkey \"\"\nkey \"a\"\nkey \"a\\\\x\"\nkey \"A\\\\X\"\nend\n",
+  };
+  for (const char* Text : Corrupt) EXPECT_FALSE(detail::ParseSettingsStore(Text, Root)) << Text;
 }
 
 TEST(SettingsStore, FormatAndParseRoundTrip) {

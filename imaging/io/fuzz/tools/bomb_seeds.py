@@ -162,6 +162,14 @@ def tiff_wide_tiles():
                  (324, 4, ["TAIL"] * tiles), (325, 4, [64] * tiles)], bytes([0x81, 0]) * 32)
 
 
+def tiff_g4_white(width, rows):
+    # A blank Group 4 page in one strip: a V0 code, one bit, a row.
+    data = b"\xff" * (rows // 8) + (bytes([(0xFF << (8 - rows % 8)) & 0xFF]) if rows % 8 else b"")
+    return tiff([(256, 4, [width]), (257, 4, [rows]), (258, 3, [1]), (259, 3, [4]),
+                 (262, 3, [0]), (273, 4, ["TAIL"]), (277, 3, [1]), (278, 4, [rows]),
+                 (279, 4, [len(data)])], data)
+
+
 def gif():
     # A 65535 x 65535 frame coded as a clear code and an end code.
     screen = b"GIF89a" + struct.pack("<HHBBB", 65535, 65535, 0x80, 0, 0) + bytes(3) + bytes([255] * 3)
@@ -216,6 +224,7 @@ if __name__ == "__main__":
     put("j2000_reader", "bomb_65529_row_tiles.j2k", j2k_row_tiles())
     put("tiff_reader", "bomb_packbits_100000_square.tif", tiff_packbits())
     put("tiff_reader", "bomb_wide_tiles.tif", tiff_wide_tiles())
+    put("tiff_reader", "bomb_g4_white_65535x31744.tif", tiff_g4_white(65535, 31744))
     put("gif_codec_reader", "bomb_65535_square.gif", gif())
     put("gif_codec_reader", "bomb_12293x1024_frame.gif", gif_frame_in_small_screen(12293, 1024, 116))
     put("gif_codec_reader", "bomb_255x65535_frame.gif", gif_frame_in_small_screen(255, 65535, 155))

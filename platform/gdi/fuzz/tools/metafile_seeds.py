@@ -184,6 +184,28 @@ def wmf_records():
     return w
 
 
+def wmf_wide_pen_ellipses():
+    # Twenty ellipses over a 2800-unit picture with a pen 32767 units wide:
+    # each ring covers the whole picture.
+    w = Wmf()
+    w.rec(0x20B, 0, 0).rec(0x20C, 2800, 2800)
+    w.rec(0x2FA, 0, 32767, 0, 0x00FF, 0).rec(0x12D, 0)
+    for i in range(20):
+        w.rec(0x418, 2800 - i * 10, 2800 - i * 10, i * 10, i * 10)
+    return w.placeable(1, box=(0, 0, 2800, 2800), inch=96)
+
+
+def emf_huge_glyphs():
+    # Texts of glyphs far larger than the picture, at the largest font
+    # height the player makes.
+    e = Emf()
+    e.rec(82, 1, tail=logfontw(-30000, "Zandrel Fixed")).rec(37, 1)
+    text = utf16("W" * 64)
+    for i in range(8):
+        e.rec(84, 0, 0, 0, 0, 1, ONE, ONE, 0, i * 100, 64, 76, 0, 0, 0, 0, 0, 0, tail=text)
+    return e.bytes(2)
+
+
 def main():
     os.makedirs(OUT, exist_ok=True)
     seeds = {
@@ -191,6 +213,8 @@ def main():
         "emf_mapping": emf_mapping(),
         "emf_bitmaps": emf_bitmaps(),
         "emf_bomb_rle_bitmaps": emf_bomb_rle_bitmaps(),
+        "wmf_wide_pen_ellipses": wmf_wide_pen_ellipses(),
+        "emf_huge_glyphs": emf_huge_glyphs(),
         "wmf_placeable": wmf_records().placeable(4),
         "wmf_plain": wmf_records().bytes(4),
     }
