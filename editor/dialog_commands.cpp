@@ -12,6 +12,7 @@
 #include "editor/frame_size_form.h"
 #include "editor/gif_html_code_form.h"
 #include "editor/gif_optimize_form.h"
+#include "editor/gif_routines.h"
 #include "editor/main_form.h"
 #include "editor/new_gif_wizard_form.h"
 #include "editor/palette_prompt_form.h"
@@ -59,6 +60,7 @@ void RunFlashExport(TfrmGifMain* Form) {
   };
   Host.Width = Form->Document->GetWidth();
   Host.Height = Form->Document->GetHeight();
+  Host.LoopsForever = [Form] { return GetLoopCount(Form->Document) == 0; };
   ExportFlash(Host);
 }
 

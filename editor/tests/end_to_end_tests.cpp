@@ -590,7 +590,8 @@ TEST_F(EndToEndTest, TheWholeRoad) {
                          "stream=width,height", "-of", "csv=p=0", FFiles / "clip.swf"});
   ASSERT_EQ(Probe.Status, 0) << Probe.Output;
   EXPECT_EQ(Probe.Output.substr(0, Probe.Output.find_last_not_of("\r\n") + 1), "32,24");
-  EXPECT_EQ(Snippet, BuildFlashHtml(32, 24, "clip.swf"));
+  // The clip plays for ever: the player loops the movie.
+  EXPECT_EQ(Snippet, BuildFlashHtml(32, 24, "clip.swf", true));
 
   // 10. Get HTML Code: a link and an alternative text typed, copied, and
   // the confirmation answered.
