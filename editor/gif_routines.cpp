@@ -22,6 +22,8 @@
 #include "platform/graphics/bitmap.h"
 #include "platform/graphics/canvas.h"
 #include "platform/rtl/buffered_stream.h"
+#include "platform/rtl/decode_limits.h"
+#include "platform/rtl/exceptions.h"
 #include "platform/rtl/files.h"
 #include "platform/rtl/streams.h"
 #include "platform/rtl/sysutils.h"
@@ -193,7 +195,63 @@ std::vector<bool> TransparentPixelsOf(TGIFImage* Image) {
   return Clear;
 }
 
+// The names raw fax pages go by. The TIFF reader takes them, but reads
+// only a TIFF file so named, never the raw pages such files hold: they
+// are not offered, and a file so named is read if it is a TIFF file.
+bool IsFaxExtension(const std::string& Extension) {
+  const std::string Lower = LowerCase(Extension);
+  return Lower == "fax" || Lower == "g3n" || Lower == "g3f";
+}
+
+// What inserting a picture costs a byte a pixel beyond its reading: the
+// reader's 24-bit picture (3), the editor's copy of it (3), the reduced
+// copy (1), the frame's raster (1) and the 24-bit screen the still
+// preview shows it on (3).
+constexpr int64_t kInsertBytesPerPixel = 11;
+
+// Whether a picture of Width x Height may become a frame within the
+// memory a document may take (the reading's own allowance and the cap
+// every reader keeps to); one that may not is refused, with its size told.
+bool InsertFits(const std::string& FileName, Integer Width, Integer Height) {
+  try {
+    TDecodeBudget Budget;
+    Budget.Take(int64_t{std::max<Integer>(Width, 0)} * std::max<Integer>(Height, 0) *
+                kInsertBytesPerPixel);
+    return true;
+  } catch (const EOutOfMemory&) {
+    MessageDlg(Format(sPictureTooLarge, {ExtractFileName(FileName), Width, Height}), mtWarning,
+               TMsgDlgButtons{mbOK});
+    return false;
+  }
+}
+
+// The pixels a 32-bit bitmap's alpha leaves clear (less than half opaque),
+// row by row; none when the fourth byte is 0 throughout, as writers leave
+// it that do not use it.
+std::vector<bool> AlphaClearPixels(TBitmap* Bitmap) {
+  if (Bitmap->GetPixelFormat() != pf32bit) return {};
+  const Integer Width = Bitmap->GetWidth(), Height = Bitmap->GetHeight();
+  std::vector<bool> Clear(size_t(Width) * size_t(Height), false);
+  bool Used = false;
+  for (Integer y = 0; y < Height; ++y) {
+    const Byte* Row = static_cast<const Byte*>(Bitmap->GetScanLine(y));
+    for (Integer x = 0; x < Width; ++x) {
+      const Byte Alpha = Row[4 * x + 3];
+      Used = Used || Alpha != 0;
+      Clear[size_t(y) * size_t(Width) + size_t(x)] = Alpha < 128;
+    }
+  }
+  if (!Used) return {};
+  return Clear;
+}
+
 }  // namespace
+
+void TPictorReader::PictureSize(Integer& Width, Integer& Height) {
+  TBitmap* Picture = GetBitmap();
+  Width = Picture != nullptr ? Picture->GetWidth() : 0;
+  Height = Picture != nullptr ? Picture->GetHeight() : 0;
+}
 
 // ---- Frames
 
@@ -493,6 +551,7 @@ std::string PictureFilter() {
     TEntry Entry{Format->FullName, "", ""};
     for (Integer i = 0; i < imaging::GetFileExtCount(Code); ++i) {
       const std::string Extension = imaging::GetFileExt(Code, i);
+      if (IsFaxExtension(Extension)) continue;
       const std::string Lower = "*." + LowerCase(Extension);
       const std::string Both = Lower + ";*." + UpperCase(Extension);
       for (TEntry* Target : {&Entry, &All}) {
@@ -522,6 +581,7 @@ Integer LoadPictureFile(const std::string& FileName, TBitmap* Bitmap, Integer Fi
       if (!LoadGifFile(Image.get(), FileName)) return -1;
       // Animations are taken frame by frame elsewhere.
       if (FirstFrameOnly || !HasSeveralFrames(Image.get())) {
+        if (!InsertFits(FileName, Image->GetWidth(), Image->GetHeight())) return -1;
         Bitmap->Assign(Image->GetBitmap());
         MakeClearWhere(Bitmap, TransparentPixelsOf(Image.get()));
       }
@@ -531,26 +591,38 @@ Integer LoadPictureFile(const std::string& FileName, TBitmap* Bitmap, Integer Fi
       try {
         TBitmap Loaded;
         Loaded.LoadFromFile(FileName);
+        if (!InsertFits(FileName, Loaded.GetWidth(), Loaded.GetHeight())) return -1;
+        const std::vector<bool> Clear = AlphaClearPixels(&Loaded);
         Bitmap->Assign(&Loaded);
+        MakeClearWhere(Bitmap, Clear);
         return 0;
       } catch (const std::exception&) {
+        Warn(sErrorLoading, FileName);
         return -1;
       }
     case ftUnknown:
       Warn(sUnrecognizedFileType, ExtractFileName(FileName));
       return -1;
     default:
-      if (Reader == nullptr) return -1;
+      // Every picture that cannot be read is told alike: no reader for
+      // its extension, a reader that refused it, or one that failed.
       try {
-        Reader->LoadFromFile(FileName);
-        if (Reader->GetAbortFlag()) return -1;
-        Reader->ConvertTo(256, 0);
-        Bitmap->Assign(Reader->GetBitmap());
-        MakeClearWhere(Bitmap, Reader->TransparentPixels());
-        return 0;
+        if (Reader != nullptr) {
+          Reader->LoadFromFile(FileName);
+          if (!Reader->GetAbortFlag()) {
+            Integer Width = 0, Height = 0;
+            Reader->PictureSize(Width, Height);
+            if (!InsertFits(FileName, Width, Height)) return -1;
+            Reader->ConvertTo(256, 0);
+            Bitmap->Assign(Reader->GetBitmap());
+            MakeClearWhere(Bitmap, Reader->TransparentPixels());
+            return 0;
+          }
+        }
       } catch (const std::exception&) {
-        return -1;
       }
+      Warn(sErrorLoading, FileName);
+      return -1;
   }
 }
 

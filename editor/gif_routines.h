@@ -54,6 +54,8 @@ class TPictorReader {
   virtual void ConvertTo(Integer NColors, Byte BWMethod) = 0;
   // The platform bitmap of the current picture, owned by the reader.
   virtual TBitmap* GetBitmap() = 0;
+  // The size of the current picture, before anything is made of it.
+  virtual void PictureSize(Integer& Width, Integer& Height);
   // Which pixels of the current picture are transparent (less than half
   // opaque), row by row from the top; empty when it is opaque throughout.
   virtual std::vector<bool> TransparentPixels() { return {}; }
@@ -160,15 +162,19 @@ Integer FileTypeOfName(const std::string& FileName);
 // The picture dialogs' filter: "All pictures" with every extension the
 // image library reads, each of its formats apart (GIF first), and "All
 // files". The patterns take each extension in lower and in upper case.
+// The raw fax names (".fax", ".g3n", ".g3f") are not offered: the image
+// library reads only TIFF files under them, not raw fax pages.
 std::string PictureFilter();
-// Reads a picture file into Bitmap: 0 on success, -1 on failure. A missing
-// file, a GIF that does not load and an unknown type are told to the user;
-// BMP files and the formats Reader takes fail silently (without a Reader
-// they are not read). A GIF with two or more frames that are not empty
-// leaves Bitmap as it was unless FirstFrameOnly. Where the picture is
-// transparent (a GIF frame's transparent colour, the reader's alpha),
-// Bitmap is transparent, in a colour of its own that the frame made of it
-// leaves out.
+// Reads a picture file into Bitmap: 0 on success, -1 on failure. Every
+// failure is told to the user once: an unknown type as such, any other
+// picture that cannot be read (missing, damaged, refused by its reader,
+// no reader for its extension, or without a Reader) with the same
+// "Error loading" message, and a picture too large to become a frame
+// within a document's memory with its size. A GIF with two or more frames
+// that are not empty leaves Bitmap as it was unless FirstFrameOnly. Where
+// the picture is transparent (a GIF frame's transparent colour, the
+// alpha of a reader's picture or of a 32-bit BMP), Bitmap is transparent,
+// in a colour of its own that the frame made of it leaves out.
 Integer LoadPictureFile(const std::string& FileName, TBitmap* Bitmap, Integer FileType,
                         bool FirstFrameOnly, TPictorReader* Reader);
 // Loads a GIF file; a failure is told to the user and gives false.

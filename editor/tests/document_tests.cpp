@@ -372,13 +372,24 @@ TEST_F(DocumentTest, FilesThatCannotBeReadAreToldAndSkipped) {
     Out << "GIF89a\x08\x00";  // cut short
   }
   for (const char* Name : {"x.xyz", "y.doc"}) std::ofstream(FFiles / Name) << "data";
+  // Pictures no reader can read: text under a picture's name, a cut
+  // picture, a damaged bitmap, and a name no reader takes.
+  std::ofstream(FFiles / "bad.png") << "These are notes, not a picture.";
+  WriteBmp(FFiles / "whole.bmp", 8, 6);
+  const std::string Whole = FileBytes(FFiles / "whole.bmp");
+  std::ofstream(FFiles / "cut.bmp", std::ios::binary) << Whole.substr(0, 60);
+  std::ofstream(FFiles / "clip.avi", std::ios::binary) << Whole;
   TDocumentMain* Form = MakeDocumentMain();
-  const std::vector<std::string> Boxes =
-      Insert(Form, {"one.gif", "two.gif", "three.gif", "x.xyz", "y.doc"});
-  ASSERT_EQ(Boxes.size(), 3u);
-  EXPECT_NE(Boxes[0].find(Format(sErrorLoading, {FFiles / "two.gif"})), std::string::npos);
-  EXPECT_NE(Boxes[1].find("x.xyz is an unrecognized file type!"), std::string::npos);
-  EXPECT_NE(Boxes[2].find("y.doc is an unrecognized file type!"), std::string::npos);
+  const std::vector<std::string> Unreadable{"two.gif", "bad.png", "cut.bmp", "clip.avi"};
+  const std::vector<std::string> Boxes = Insert(
+      Form, {"one.gif", "two.gif", "bad.png", "three.gif", "cut.bmp", "clip.avi", "x.xyz", "y.doc"});
+  // One message a picture, in the order they were chosen.
+  ASSERT_EQ(Boxes.size(), 6u);
+  for (size_t i = 0; i < Unreadable.size(); ++i)
+    EXPECT_NE(Boxes[i].find(Format(sErrorLoading, {FFiles / Unreadable[i]})), std::string::npos)
+        << Boxes[i];
+  EXPECT_NE(Boxes[4].find("x.xyz is an unrecognized file type!"), std::string::npos);
+  EXPECT_NE(Boxes[5].find("y.doc is an unrecognized file type!"), std::string::npos);
   ExpectRowsMatchFrames(Form, {"one.gif", "three.gif"});
   EXPECT_TRUE(Form->HasDocument);
 }

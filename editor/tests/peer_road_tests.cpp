@@ -366,6 +366,7 @@ TEST_F(PeerRoadTest, InsertedPicturesAreThePicturesTheirFilesHold) {
       {"holes.png", {}, 0, true},
       {"holes.tga", {}, 0, true},
       {"holes.ico", {}, 0, true},
+      {"holes.bmp", {}, 0, true},  // 32 bits, its alpha in the fourth byte
   };
   std::string Names;
   for (const TPicture& P : Pictures) {
