@@ -272,7 +272,7 @@ Integer AddFrameFromBitmap(TGIFImage* Image, TBitmap* Bitmap, Integer Index) {
   }
   Frame->Assign(Bitmap);
 
-  if (Index < Frames->GetCount() - 1) {
+  if (Index >= 0 && Index < Frames->GetCount()) {
     Frames->Insert(Index, Frame.get());
   } else {
     Index = Frames->Add(Frame.get());
@@ -294,6 +294,50 @@ Integer AddFrameFromBitmap(TGIFImage* Image, TBitmap* Bitmap, Integer Index) {
   if (MergeMaps && Frames->GetCount() > 1) OptimizeColorMaps(Image);
   Image->Changed(Image);
   return Index;
+}
+
+Integer InsertAnimationFrames(TGIFImage* Image, TGIFImage* Source, Integer Index) {
+  TGIFImageList* Frames = Image->GetImages();
+  if (Index < 0 || Index > Frames->GetCount()) Index = Frames->GetCount();
+  TGIFSubImage* First = Frames->GetCount() > 0 ? Frames->FrameAt(0) : nullptr;
+  Integer Width = std::max(Image->GetWidth(), Source->GetWidth());
+  Integer Height = std::max(Image->GetHeight(), Source->GetHeight());
+  Integer At = Index;
+  TGIFImageList* From = Source->GetImages();
+  for (Integer i = 0; i < From->GetCount(); ++i) {
+    TGIFSubImage* Original = From->FrameAt(i);
+    // Blocks without a picture (a comment after the last image) show
+    // nothing, and among other frames would join the next one.
+    if (Original->IsEmpty()) continue;
+    auto Frame = std::make_unique<TGIFSubImage>(Image);
+    Frame->Assign(Original);
+    // The colours it is shown in come with it: its file's global map
+    // becomes its own.
+    TGIFColorMap* Shown = Original->EffectiveColorMap();
+    if (Frame->GetColorMap()->GetCount() == 0 && Shown != nullptr && Shown->GetCount() > 0)
+      Frame->GetColorMap()->Assign(Shown);
+    // The loop count is the animation's, not the frame's.
+    TGIFExtensionList* List = Frame->GetExtensions();
+    for (Integer e = List->GetCount() - 1; e >= 0; --e)
+      if (LoopExtensionAt(List, e) != nullptr) List->Delete(e);
+    const TRect Placed = Frame->PlacementRect();
+    Width = std::max(Width, Placed.Right);
+    Height = std::max(Height, Placed.Bottom);
+    if (At < Frames->GetCount())
+      Frames->Insert(At, Frame.get());
+    else
+      Frames->Add(Frame.get());
+    Frame.release();
+    ++At;
+  }
+  if (At == Index) return Index - 1;
+  // Frames placed on a larger screen keep their places: the screen grows.
+  Image->SetWidth(std::min<Integer>(Width, 0xFFFF));
+  Image->SetHeight(std::min<Integer>(Height, 0xFFFF));
+  if (First != nullptr && Frames->FrameAt(0) != First) CarryLoopExtension(First, Frames->FrameAt(0));
+  Image->FreeBitmap();
+  Image->Changed(Image);
+  return At - 1;
 }
 
 bool SetupColorReduction(TGIFImage* Image, Integer PaletteType, Integer DitherMethod,
@@ -678,11 +722,20 @@ bool SaveGifFile(TGIFImage* Image, const std::string& FileName, bool FinalSave, 
 // ---- Sizes
 
 void FitFrameSize(TGIFImage* Image, TBitmap* Bitmap, Integer Mode) {
-  if (Image->GetImages()->GetCount() == 0) return;
+  TGIFImageList* Frames = Image->GetImages();
+  if (Frames->GetCount() == 0) return;
   if (Mode == 0) {
-    TrimFramesToSize(Image, Bitmap);
-    Image->SetWidth(Bitmap->GetWidth());
-    Image->SetHeight(Bitmap->GetHeight());
+    // The question is asked because the picture is larger: the screen
+    // grows to hold it, and no frame already there loses a pixel.
+    Integer Width = std::max(Image->GetWidth(), Bitmap->GetWidth());
+    Integer Height = std::max(Image->GetHeight(), Bitmap->GetHeight());
+    for (Integer i = 0; i < Frames->GetCount(); ++i) {
+      const TRect Placed = Frames->FrameAt(i)->PlacementRect();
+      Width = std::max(Width, Placed.Right);
+      Height = std::max(Height, Placed.Bottom);
+    }
+    Image->SetWidth(std::min<Integer>(Width, 0xFFFF));
+    Image->SetHeight(std::min<Integer>(Height, 0xFFFF));
   } else if (Mode == 1) {
     CropBitmap(Bitmap, std::min(Image->GetHeight(), Bitmap->GetHeight()),
                std::min(Image->GetWidth(), Bitmap->GetWidth()));

@@ -64,13 +64,22 @@ class TPictorReader {
 // ---- Frames
 
 // Makes a frame of Bitmap and inserts it at Index, or appends it when Index
-// is not below the frame count - 1; returns its index. A bitmap of 8 to 32
+// is not below the frame count; returns its index. A bitmap of 8 to 32
 // bits per pixel is reduced by the octree quantiser to 256 colours with
 // Floyd-Steinberg dithering and the colour maps are merged afterwards;
 // other bitmaps use the document's own reduction settings and are merged
 // only under the optimised global palette setting. A frame transparent
 // somewhere and as large as the screen gets the disposal dpBackground.
 Integer AddFrameFromBitmap(TGIFImage* Image, TBitmap* Bitmap, Integer Index);
+// The frames of the animation Source copied into Image from Index on (at
+// the end when Index is not below the frame count), each as Source shows
+// it: its place on the screen, its pixels and colours (a frame drawn in
+// Source's global colours gets them as its own), delay, disposal and
+// transparency. Blocks without a picture are left out, and so are Source's
+// loop extensions: the loop extension stays on Image's frame 0. The
+// screen grows to hold Source's. Returns the index of the last frame
+// copied, Index - 1 when none was.
+Integer InsertAnimationFrames(TGIFImage* Image, TGIFImage* Source, Integer Index);
 // The reduction of PaletteType (0 optimised global, 1 web cube, 2 local
 // per frame) with Colors (8 to 256) and DitherMethod (0 nearest, 1
 // Floyd-Steinberg); true when colour maps are to be merged after an import.
@@ -187,9 +196,10 @@ bool SaveGifFile(TGIFImage* Image, const std::string& FileName, bool FinalSave, 
 
 // ---- Sizes
 
-// Mode 0 gives the animation the bitmap's size, cutting frames that no
-// longer fit; mode 1 cuts the bitmap to the animation's size; nothing for
-// other modes or an animation without frames.
+// Mode 0 grows the animation to the larger of its own and the bitmap's
+// size on each side, so no frame is cut; mode 1 cuts the bitmap to the
+// animation's size; nothing for other modes or an animation without
+// frames.
 void FitFrameSize(TGIFImage* Image, TBitmap* Bitmap, Integer Mode);
 // Cuts every frame that reaches beyond Size's width or height. A cut frame
 // keeps its colours, extensions and transparency; one wholly outside keeps
