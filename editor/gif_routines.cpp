@@ -203,6 +203,24 @@ bool IsFaxExtension(const std::string& Extension) {
   return Lower == "fax" || Lower == "g3n" || Lower == "g3f";
 }
 
+// The screen at least Width x Height and large enough for every frame of
+// Image and of Others (may be nullptr): it only ever grows.
+void GrowScreen(TGIFImage* Image, Integer Width, Integer Height, TGIFImageList* Others) {
+  Width = std::max(Width, Image->GetWidth());
+  Height = std::max(Height, Image->GetHeight());
+  for (TGIFImageList* List : {Image->GetImages(), Others}) {
+    for (Integer i = 0; List != nullptr && i < List->GetCount(); ++i) {
+      // Blocks without a picture are not copied from Others.
+      if (List == Others && List->FrameAt(i)->IsEmpty()) continue;
+      const TRect Placed = List->FrameAt(i)->PlacementRect();
+      Width = std::max(Width, Placed.Right);
+      Height = std::max(Height, Placed.Bottom);
+    }
+  }
+  if (Width > Image->GetWidth()) Image->SetWidth(std::min<Integer>(Width, 0xFFFF));
+  if (Height > Image->GetHeight()) Image->SetHeight(std::min<Integer>(Height, 0xFFFF));
+}
+
 // What inserting a picture costs a byte a pixel beyond its reading: the
 // reader's 24-bit picture (3), the editor's copy of it (3), the reduced
 // copy (1), the frame's raster (1) and the 24-bit screen the still
@@ -299,11 +317,12 @@ Integer AddFrameFromBitmap(TGIFImage* Image, TBitmap* Bitmap, Integer Index) {
 Integer InsertAnimationFrames(TGIFImage* Image, TGIFImage* Source, Integer Index) {
   TGIFImageList* Frames = Image->GetImages();
   if (Index < 0 || Index > Frames->GetCount()) Index = Frames->GetCount();
-  TGIFSubImage* First = Frames->GetCount() > 0 ? Frames->FrameAt(0) : nullptr;
-  Integer Width = std::max(Image->GetWidth(), Source->GetWidth());
-  Integer Height = std::max(Image->GetHeight(), Source->GetHeight());
-  Integer At = Index;
   TGIFImageList* From = Source->GetImages();
+  // Frames placed on a larger screen keep their places: the screen grows
+  // first, so a screen that cannot hold them leaves the animation as it was.
+  GrowScreen(Image, Source->GetWidth(), Source->GetHeight(), From);
+  TGIFSubImage* First = Frames->GetCount() > 0 ? Frames->FrameAt(0) : nullptr;
+  Integer At = Index;
   for (Integer i = 0; i < From->GetCount(); ++i) {
     TGIFSubImage* Original = From->FrameAt(i);
     // Blocks without a picture (a comment after the last image) show
@@ -320,9 +339,6 @@ Integer InsertAnimationFrames(TGIFImage* Image, TGIFImage* Source, Integer Index
     TGIFExtensionList* List = Frame->GetExtensions();
     for (Integer e = List->GetCount() - 1; e >= 0; --e)
       if (LoopExtensionAt(List, e) != nullptr) List->Delete(e);
-    const TRect Placed = Frame->PlacementRect();
-    Width = std::max(Width, Placed.Right);
-    Height = std::max(Height, Placed.Bottom);
     if (At < Frames->GetCount())
       Frames->Insert(At, Frame.get());
     else
@@ -331,9 +347,6 @@ Integer InsertAnimationFrames(TGIFImage* Image, TGIFImage* Source, Integer Index
     ++At;
   }
   if (At == Index) return Index - 1;
-  // Frames placed on a larger screen keep their places: the screen grows.
-  Image->SetWidth(std::min<Integer>(Width, 0xFFFF));
-  Image->SetHeight(std::min<Integer>(Height, 0xFFFF));
   if (First != nullptr && Frames->FrameAt(0) != First) CarryLoopExtension(First, Frames->FrameAt(0));
   Image->FreeBitmap();
   Image->Changed(Image);
@@ -727,15 +740,7 @@ void FitFrameSize(TGIFImage* Image, TBitmap* Bitmap, Integer Mode) {
   if (Mode == 0) {
     // The question is asked because the picture is larger: the screen
     // grows to hold it, and no frame already there loses a pixel.
-    Integer Width = std::max(Image->GetWidth(), Bitmap->GetWidth());
-    Integer Height = std::max(Image->GetHeight(), Bitmap->GetHeight());
-    for (Integer i = 0; i < Frames->GetCount(); ++i) {
-      const TRect Placed = Frames->FrameAt(i)->PlacementRect();
-      Width = std::max(Width, Placed.Right);
-      Height = std::max(Height, Placed.Bottom);
-    }
-    Image->SetWidth(std::min<Integer>(Width, 0xFFFF));
-    Image->SetHeight(std::min<Integer>(Height, 0xFFFF));
+    GrowScreen(Image, Bitmap->GetWidth(), Bitmap->GetHeight(), nullptr);
   } else if (Mode == 1) {
     CropBitmap(Bitmap, std::min(Image->GetHeight(), Bitmap->GetHeight()),
                std::min(Image->GetWidth(), Bitmap->GetWidth()));
