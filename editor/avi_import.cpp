@@ -2,6 +2,7 @@
 #include "editor/avi_import.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -15,10 +16,14 @@
 #include "gif/gif_image.h"
 #include "gif/gif_item.h"
 #include "gif/gif_subimage.h"
+#include "imaging/core/px_bitmap.h"
+#include "imaging/core/px_quantizer.h"
+#include "platform/gdi/gdi.h"
 #include "platform/forms/dialogs.h"
 #include "platform/graphics/bitmap.h"
 #include "platform/rtl/files.h"
 #include "platform/rtl/streams.h"
+#include "platform/rtl/syserror.h"
 #include "platform/rtl/sysutils.h"
 
 namespace editor {
@@ -139,6 +144,139 @@ struct TAviHandles {
   PGETFRAME Frames = nullptr;
 };
 
+// The most pixels of the clip the palette is made from: past it, an even
+// spread of them.
+constexpr int64_t kAviPaletteSamplePixels = int64_t{1} << 20;
+constexpr Integer kAviSampleRowPixels = 1024;
+
+// One palette for the whole clip, made from its frames as the image
+// library makes a picture's (the pictures inserted as frames get theirs
+// the same way), and each frame reduced to it with the user's dithering.
+class TAviPalette {
+ public:
+  // Every Stride-th pixel of the frames joins the sample; a stride that
+  // divides the width would sample the same columns of every row.
+  TAviPalette(int64_t ClipPixels, Integer Width) {
+    FStride = std::max<int64_t>(1, (ClipPixels + kAviPaletteSamplePixels - 1) /
+                                       kAviPaletteSamplePixels);
+    while (Width > 0 && FStride > 1 && Width % FStride == 0) ++FStride;
+  }
+
+  // The frame's pixels (a 24-bit bitmap) join the sample.
+  void Sample(TBitmap* Frame) {
+    const Integer Width = Frame->GetWidth(), Height = Frame->GetHeight();
+    for (Integer y = 0; y < Height; ++y) {
+      const Byte* Row = static_cast<const Byte*>(Frame->GetScanLine(y));
+      for (Integer x = 0; x < Width; ++x, ++FSeen)
+        if (FSeen % FStride == 0 && int64_t(FPixels.size()) < kAviPaletteSamplePixels)
+          FPixels.push_back({Row[3 * x], Row[3 * x + 1], Row[3 * x + 2]});
+    }
+  }
+
+  // The palette of the sample: its own colours when it has no more than
+  // 256, else the quantiser's choice.
+  void Make() {
+    if (FPixels.empty()) return;
+    const auto Count = static_cast<Integer>(FPixels.size());
+    const Integer Width = std::min(Count, kAviSampleRowPixels);
+    const Integer Height = (Count + Width - 1) / Width;
+    imaging::TPxBitmap Sample;
+    Sample.Allocate(Width, Height, imaging::pxpk24RGB);
+    for (Integer y = 0; y < Height; ++y) {
+      auto* Row = reinterpret_cast<imaging::TPxRGBTriple*>(Sample.GetScanline(y));
+      // The last row's end repeats the sample's start.
+      for (Integer x = 0; x < Width; ++x) Row[x] = FPixels[size_t(y * Width + x) % FPixels.size()];
+    }
+    FPixels = {};
+    std::array<imaging::TPxRGBTriple, 256> Entries{};
+    FQuantizer = std::make_unique<imaging::TPxQuantizer>(&Sample, Entries.data(), 256, -1, 0);
+    Integer Used = 256;
+    if (FQuantizer->HasExactPalette()) {
+      const auto& Exact = FQuantizer->GetExactPalette();
+      Used = static_cast<Integer>(Exact.size());
+      std::copy(Exact.begin(), Exact.end(), Entries.begin());
+    }
+    FEntries.assign(Entries.begin(), Entries.begin() + std::max<Integer>(Used, 1));
+  }
+
+  // A new 8-bit bitmap of the frame (24 bits) in the palette: each pixel
+  // its nearest entry, or, with Floyd-Steinberg, the error of each spread
+  // over the neighbours not yet visited, rows in serpentine order as the
+  // GIF library dithers. Entries are always found exactly: a lookup that
+  // approximates would spread errors even where the palette holds the
+  // very colour.
+  std::unique_ptr<TBitmap> Reduce(TBitmap* Frame, bool Dither) {
+    const Integer Width = Frame->GetWidth(), Height = Frame->GetHeight();
+    auto Reduced = std::make_unique<TBitmap>();
+    Reduced->SetPixelFormat(pf8bit);
+    Reduced->SetSize(Width, Height);
+    Reduced->SetPalette(MakePalette());
+    const auto Count = static_cast<Integer>(FEntries.size());
+    const auto Nearest = [&](const imaging::TPxRGBTriple& Color) {
+      const Integer Index = FQuantizer != nullptr ? FQuantizer->ColorIndex(Color) : 0;
+      return Index >= 0 && Index < Count ? Index : 0;
+    };
+    // Errors in sixteenths, a pixel's three channels together, one slot
+    // of margin at each end.
+    std::vector<Integer> Here(size_t(Width + 2) * 3, 0), Below(size_t(Width + 2) * 3, 0);
+    for (Integer y = 0; y < Height; ++y) {
+      const Byte* Source = static_cast<const Byte*>(Frame->GetScanLine(y));
+      Byte* Target = static_cast<Byte*>(Reduced->GetScanLine(y));
+      const bool Back = y % 2 == 1;
+      const Integer Step = Back ? -1 : 1;
+      for (Integer i = 0; i < Width; ++i) {
+        const Integer x = Back ? Width - 1 - i : i;
+        const size_t At = size_t(x + 1) * 3;
+        Integer Value[3];
+        for (size_t c = 0; c < 3; ++c)
+          Value[c] = std::clamp<Integer>(Source[3 * x + c] + (Dither ? (Here[At + c] + 8) / 16 : 0),
+                                         0, 255);
+        const Integer Index =
+            Nearest({Byte(Value[0]), Byte(Value[1]), Byte(Value[2])});
+        Target[x] = static_cast<Byte>(Index);
+        if (!Dither) continue;
+        const imaging::TPxRGBTriple& Chosen = FEntries[size_t(Index)];
+        const Integer Error[3] = {Value[0] - Chosen.Blue, Value[1] - Chosen.Green,
+                                  Value[2] - Chosen.Red};
+        const size_t Ahead = size_t(x + 1 + Step) * 3, Behind = size_t(x + 1 - Step) * 3;
+        for (size_t c = 0; c < 3; ++c) {
+          Here[Ahead + c] += 7 * Error[c];
+          Below[Behind + c] += 3 * Error[c];
+          Below[At + c] += 5 * Error[c];
+          Below[Ahead + c] += Error[c];
+        }
+      }
+      std::swap(Here, Below);
+      std::fill(Below.begin(), Below.end(), 0);
+    }
+    return Reduced;
+  }
+
+ private:
+  HPALETTE MakePalette() const {
+    std::vector<PALETTEENTRY> Colors;
+    for (const imaging::TPxRGBTriple& Entry : FEntries)
+      Colors.push_back(PALETTEENTRY{Entry.Red, Entry.Green, Entry.Blue, 0});
+    if (Colors.empty()) Colors.push_back(PALETTEENTRY{0, 0, 0, 0});
+    return GDICheck(CreatePaletteFrom(Colors.data(), static_cast<UINT>(Colors.size())));
+  }
+
+  int64_t FStride = 1;
+  int64_t FSeen = 0;
+  std::vector<imaging::TPxRGBTriple> FPixels;
+  std::unique_ptr<imaging::TPxQuantizer> FQuantizer;
+  std::vector<imaging::TPxRGBTriple> FEntries;
+};
+
+// Whether the user has true-colour pictures dithered ("DitherMethod" 1,
+// Floyd-Steinberg; anything else the nearest colour).
+bool DitherChosen() {
+  Integer PaletteType, DitherMethod, MaxColorCount, MaxImportCount;
+  bool PaletteDefaults;
+  ReadPaletteSettings(PaletteType, DitherMethod, MaxColorCount, MaxImportCount, PaletteDefaults);
+  return DitherMethod == 1;
+}
+
 }  // namespace
 
 void ImportAviToGif(gif::TGIFImage* Image, const std::string& FileName,
@@ -183,10 +321,9 @@ void ImportAviToGif(gif::TGIFImage* Image, const std::string& FileName,
   if (Avi.Frames == nullptr) throw Exception(sAviStartDecompression);
   if (Progress->Cancelled()) return;
 
-  Image->SetReductionMethod(gif::crWebCube);
-  Image->SetDitherMethod(gif::dtFloydSteinberg);
   const int64_t Last = int64_t(Info.dwLength) - 1;
-  Progress->SetBarRange(0, static_cast<Integer>(std::clamp<int64_t>(Last, 0, 0x7FFFFFFF)));
+  // Each frame is read twice: once for the palette, once to become a frame.
+  Progress->SetBarRange(0, static_cast<Integer>(std::clamp<int64_t>(2 * Last + 1, 0, 0x7FFFFFFF)));
   Progress->SetText(Format(sAviDecompressing, {Last}));
   // Every frame must have the stream's frame size.
   LONG Width = 0;
@@ -197,8 +334,8 @@ void ImportAviToGif(gif::TGIFImage* Image, const std::string& FileName,
     Width = Stream.biWidth;
     Height = Stream.biHeight < 0 ? -Stream.biHeight : Stream.biHeight;
   }
-  for (int64_t p = 0; p <= Last; ++p) {
-    if (Progress->Cancelled()) return;
+  // Frame p as a 24-bit bitmap.
+  const auto ReadFrame = [&](int64_t p) {
     const auto* Dib =
         static_cast<const BITMAPINFOHEADER*>(AVIStreamGetFrame(Avi.Frames, static_cast<LONG>(p)));
     // The frame belongs to the reader until its next call: its BMP image is
@@ -212,18 +349,41 @@ void ImportAviToGif(gif::TGIFImage* Image, const std::string& FileName,
       Height = FrameHeight;
     }
     if (Header.biWidth != Width || FrameHeight != Height) throw Exception(sAviDecompressFrame);
-    Progress->SetText(sAviReadingPalette);
     CopyStreamColors(Bmp.data() + sizeof(BITMAPFILEHEADER), StreamFormat.data(),
                      StreamFormat.size());
-    Progress->SetText(Format(sAviCreatingFrame, {p}));
-    Progress->StepBar();
-    if (Progress->Cancelled()) return;
     TMemoryStream Stream;
     Stream.WriteBuffer(Bmp.data(), static_cast<int32_t>(Bmp.size()));
     Stream.SetPosition(0);
-    std::unique_ptr<TBitmap> Bitmap(new TBitmap());
+    auto Bitmap = std::make_unique<TBitmap>();
     Bitmap->LoadFromStream(&Stream);
-    const Integer Index = Image->AddFrame(Bitmap.get());
+    Bitmap->SetPixelFormat(pf24bit);
+    return Bitmap;
+  };
+
+  // The palette, from the colours of every frame.
+  std::unique_ptr<TAviPalette> Palette;
+  for (int64_t p = 0; p <= Last; ++p) {
+    if (Progress->Cancelled()) return;
+    Progress->SetText(sAviReadingPalette);
+    std::unique_ptr<TBitmap> Frame = ReadFrame(p);
+    if (Palette == nullptr)
+      Palette = std::make_unique<TAviPalette>(int64_t{Width} * Height * (Last + 1), Width);
+    Palette->Sample(Frame.get());
+    Progress->StepBar();
+  }
+  if (Palette == nullptr) return;
+  Palette->Make();
+
+  const bool Dither = DitherChosen();
+  for (int64_t p = 0; p <= Last; ++p) {
+    if (Progress->Cancelled()) return;
+    std::unique_ptr<TBitmap> Frame = ReadFrame(p);
+    Progress->SetText(Format(sAviCreatingFrame, {p}));
+    Progress->StepBar();
+    if (Progress->Cancelled()) return;
+    const std::unique_ptr<TBitmap> Reduced = Palette->Reduce(Frame.get(), Dither);
+    Frame.reset();
+    const Integer Index = Image->AddFrame(Reduced.get());
     gif::TGIFSubImage* Added = Image->GetImages()->FrameAt(Index);
     if (Index == 0) {
       auto* Loop = new gif::TGIFAppExtNSLoop(Added);

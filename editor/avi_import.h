@@ -71,12 +71,15 @@ std::string AviFrameToBmp(const BITMAPINFOHEADER* Dib, const char* Failure);
 // format says it uses and both really hold.
 void CopyStreamColors(void* Frame, const void* StreamFormat, size_t FormatSize);
 
-// Reads FileName's first video stream into Image (web-cube reduction with
-// Floyd-Steinberg dithering): frame 0 loops forever, every frame has the
-// stream's delay, the colour maps are merged and frame 0 carries an empty
-// comment. Each failure of the video interface raises its message, with
-// everything released. A cancel seen between the steps or before a frame
-// ends the reading early (Image is then to be discarded).
+// Reads FileName's first video stream into Image: the frames are read
+// once for one palette made from all their colours (as a picture's is
+// when it is inserted) and again to become frames in it, each pixel its
+// nearest colour or dithered as the "DitherMethod" setting says; frame 0
+// loops forever, every frame has the stream's delay, the colour maps are
+// merged and frame 0 carries an empty comment. Each failure of the video
+// interface raises its message, with everything released. A cancel seen
+// between the steps or before a frame ends the reading early (Image is
+// then to be discarded).
 void ImportAviToGif(gif::TGIFImage* Image, const std::string& FileName,
                     TAviImportProgress* Progress);
 

@@ -60,6 +60,7 @@ void RunFlashExport(TfrmGifMain* Form) {
   };
   Host.Width = Form->Document->GetWidth();
   Host.Height = Form->Document->GetHeight();
+  Host.LoopsForever = [Form] { return GetLoopCount(Form->Document) == 0; };
   ExportFlash(Host);
 }
 

@@ -77,6 +77,9 @@ inline constexpr const char* sUntitledImage = "the UNTITLED Image";
 inline constexpr const char* sConfirm = "Confirm";
 inline constexpr const char* sAtLeastOneFrame = "The image must have at least one frame.";
 inline constexpr const char* sCantDeleteFrame = "Can't Delete Frame";
+inline constexpr const char* sPictureTooLarge =
+    "%s is too large to insert: a picture of %d x %d pixels needs more memory than Zandrel may "
+    "use.";
 
 // Opening documents through the desktop.
 inline constexpr const char* sPathTooLong =

@@ -71,7 +71,9 @@ bool ExportFlash(const TFlashExportHost& Host) {
     if (!Converted) MessageDlg(sFlashFailed, mtWarning, TMsgDlgButtons{mbOK});
     if (Host.HideProgressBar) Host.HideProgressBar();
   }
-  if (Converted) ShowFlashHtml(Host.Width, Host.Height, false, ExtractFileName(Target));
+  if (Converted)
+    ShowFlashHtml(Host.Width, Host.Height, false, ExtractFileName(Target),
+                  Host.LoopsForever && Host.LoopsForever());
   return Converted;
 }
 

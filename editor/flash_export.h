@@ -38,6 +38,8 @@ struct TFlashExportHost {
   std::function<void()> HideProgressBar;
   Integer Width = 0;
   Integer Height = 0;
+  // Whether the animation, as saved, plays for ever; read after a save.
+  std::function<bool()> LoopsForever;
   TFlashConverter Convert = ConvertGifToFlash;
 };
 

@@ -27,6 +27,13 @@ std::string EscapeHtmlAttribute(const std::string& Text) {
   return Result;
 }
 
+std::string EscapeHtmlName(const std::string& Name) {
+  std::string Result;
+  Result.reserve(Name.size());
+  for (char C : Name) Result += C == '&' ? std::string("&amp;") : std::string(1, C);
+  return EscapeHtmlAttribute(Result);
+}
+
 std::string BuildImageTag(const std::string& FileName, Integer Width, Integer Height,
                           const std::string& Link, const std::string& Hint,
                           const std::string& Border) {
@@ -34,7 +41,7 @@ std::string BuildImageTag(const std::string& FileName, Integer Width, Integer He
   const std::string Edge =
       Border.empty() ? "" : Format(" border=\"%s\"", {EscapeHtmlAttribute(Border)});
   std::string Code = Format("<img src=\"%s\" height=\"%d\" width=\"%d\"%s%s>",
-                            {EscapeHtmlAttribute(FileName), Height, Width, Alt, Edge});
+                            {EscapeHtmlName(FileName), Height, Width, Alt, Edge});
   if (!Link.empty()) Code = Format("<a href=\"%s\">%s</a>", {EscapeHtmlAttribute(Link), Code});
   return Code;
 }

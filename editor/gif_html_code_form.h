@@ -20,8 +20,12 @@ namespace editor {
 
 using namespace plat;
 
-// Text with '"', '<' and '>' as "&quot;", "&lt;" and "&gt;".
+// Text with '"', '<' and '>' as "&quot;", "&lt;" and "&gt;"; an entity
+// the user typed stays one.
 std::string EscapeHtmlAttribute(const std::string& Text);
+// A file's name as an attribute: every '&' too ("&amp;"), since a name is
+// never markup.
+std::string EscapeHtmlName(const std::string& Name);
 // <img src="FileName" height="Height" width="Width"[ alt="Hint"][ border="Border"]>,
 // inside <a href="Link">...</a> when Link is not empty; every text escaped.
 std::string BuildImageTag(const std::string& FileName, Integer Width, Integer Height,

@@ -23,6 +23,8 @@
 #include "platform/graphics/bitmap.h"
 #include "platform/graphics/canvas.h"
 #include "platform/rtl/buffered_stream.h"
+#include "platform/rtl/decode_limits.h"
+#include "platform/rtl/exceptions.h"
 #include "platform/rtl/files.h"
 #include "platform/rtl/streams.h"
 #include "platform/rtl/sysutils.h"
@@ -194,7 +196,81 @@ std::vector<bool> TransparentPixelsOf(TGIFImage* Image) {
   return Clear;
 }
 
+// The names raw fax pages go by. The TIFF reader takes them, but reads
+// only a TIFF file so named, never the raw pages such files hold: they
+// are not offered, and a file so named is read if it is a TIFF file.
+bool IsFaxExtension(const std::string& Extension) {
+  const std::string Lower = LowerCase(Extension);
+  return Lower == "fax" || Lower == "g3n" || Lower == "g3f";
+}
+
+// The screen at least Width x Height and large enough for every frame of
+// Image and of Others (may be nullptr): it only ever grows.
+void GrowScreen(TGIFImage* Image, Integer Width, Integer Height, TGIFImageList* Others) {
+  Width = std::max(Width, Image->GetWidth());
+  Height = std::max(Height, Image->GetHeight());
+  for (TGIFImageList* List : {Image->GetImages(), Others}) {
+    for (Integer i = 0; List != nullptr && i < List->GetCount(); ++i) {
+      // Blocks without a picture are not copied from Others.
+      if (List == Others && List->FrameAt(i)->IsEmpty()) continue;
+      const TRect Placed = List->FrameAt(i)->PlacementRect();
+      Width = std::max(Width, Placed.Right);
+      Height = std::max(Height, Placed.Bottom);
+    }
+  }
+  if (Width > Image->GetWidth()) Image->SetWidth(std::min<Integer>(Width, 0xFFFF));
+  if (Height > Image->GetHeight()) Image->SetHeight(std::min<Integer>(Height, 0xFFFF));
+}
+
+// What inserting a picture costs a byte a pixel beyond its reading: the
+// reader's 24-bit picture (3), the editor's copy of it (3), the reduced
+// copy (1), the frame's raster (1) and the 24-bit screen the still
+// preview shows it on (3).
+constexpr int64_t kInsertBytesPerPixel = 11;
+
+// Whether a picture of Width x Height may become a frame within the
+// memory a document may take (the reading's own allowance and the cap
+// every reader keeps to); one that may not is refused, with its size told.
+bool InsertFits(const std::string& FileName, Integer Width, Integer Height) {
+  try {
+    TDecodeBudget Budget;
+    Budget.Take(int64_t{std::max<Integer>(Width, 0)} * std::max<Integer>(Height, 0) *
+                kInsertBytesPerPixel);
+    return true;
+  } catch (const EOutOfMemory&) {
+    MessageDlg(Format(sPictureTooLarge, {ExtractFileName(FileName), Width, Height}), mtWarning,
+               TMsgDlgButtons{mbOK});
+    return false;
+  }
+}
+
+// The pixels a 32-bit bitmap's alpha leaves clear (less than half opaque),
+// row by row; none when the fourth byte is 0 throughout, as writers leave
+// it that do not use it.
+std::vector<bool> AlphaClearPixels(TBitmap* Bitmap) {
+  if (Bitmap->GetPixelFormat() != pf32bit) return {};
+  const Integer Width = Bitmap->GetWidth(), Height = Bitmap->GetHeight();
+  std::vector<bool> Clear(size_t(Width) * size_t(Height), false);
+  bool Used = false;
+  for (Integer y = 0; y < Height; ++y) {
+    const Byte* Row = static_cast<const Byte*>(Bitmap->GetScanLine(y));
+    for (Integer x = 0; x < Width; ++x) {
+      const Byte Alpha = Row[4 * x + 3];
+      Used = Used || Alpha != 0;
+      Clear[size_t(y) * size_t(Width) + size_t(x)] = Alpha < 128;
+    }
+  }
+  if (!Used) return {};
+  return Clear;
+}
+
 }  // namespace
+
+void TPictorReader::PictureSize(Integer& Width, Integer& Height) {
+  TBitmap* Picture = GetBitmap();
+  Width = Picture != nullptr ? Picture->GetWidth() : 0;
+  Height = Picture != nullptr ? Picture->GetHeight() : 0;
+}
 
 // ---- Frames
 
@@ -215,7 +291,7 @@ Integer AddFrameFromBitmap(TGIFImage* Image, TBitmap* Bitmap, Integer Index) {
   }
   Frame->Assign(Bitmap);
 
-  if (Index < Frames->GetCount() - 1) {
+  if (Index >= 0 && Index < Frames->GetCount()) {
     Frames->Insert(Index, Frame.get());
   } else {
     Index = Frames->Add(Frame.get());
@@ -237,6 +313,45 @@ Integer AddFrameFromBitmap(TGIFImage* Image, TBitmap* Bitmap, Integer Index) {
   if (MergeMaps && Frames->GetCount() > 1) OptimizeColorMaps(Image);
   Image->Changed(Image);
   return Index;
+}
+
+Integer InsertAnimationFrames(TGIFImage* Image, TGIFImage* Source, Integer Index) {
+  TGIFImageList* Frames = Image->GetImages();
+  if (Index < 0 || Index > Frames->GetCount()) Index = Frames->GetCount();
+  TGIFImageList* From = Source->GetImages();
+  // Frames placed on a larger screen keep their places: the screen grows
+  // first, so a screen that cannot hold them leaves the animation as it was.
+  GrowScreen(Image, Source->GetWidth(), Source->GetHeight(), From);
+  TGIFSubImage* First = Frames->GetCount() > 0 ? Frames->FrameAt(0) : nullptr;
+  Integer At = Index;
+  for (Integer i = 0; i < From->GetCount(); ++i) {
+    TGIFSubImage* Original = From->FrameAt(i);
+    // Blocks without a picture (a comment after the last image) show
+    // nothing, and among other frames would join the next one.
+    if (Original->IsEmpty()) continue;
+    auto Frame = std::make_unique<TGIFSubImage>(Image);
+    Frame->Assign(Original);
+    // The colours it is shown in come with it: its file's global map
+    // becomes its own.
+    TGIFColorMap* Shown = Original->EffectiveColorMap();
+    if (Frame->GetColorMap()->GetCount() == 0 && Shown != nullptr && Shown->GetCount() > 0)
+      Frame->GetColorMap()->Assign(Shown);
+    // The loop count is the animation's, not the frame's.
+    TGIFExtensionList* List = Frame->GetExtensions();
+    for (Integer e = List->GetCount() - 1; e >= 0; --e)
+      if (LoopExtensionAt(List, e) != nullptr) List->Delete(e);
+    if (At < Frames->GetCount())
+      Frames->Insert(At, Frame.get());
+    else
+      Frames->Add(Frame.get());
+    Frame.release();
+    ++At;
+  }
+  if (At == Index) return Index - 1;
+  if (First != nullptr && Frames->FrameAt(0) != First) CarryLoopExtension(First, Frames->FrameAt(0));
+  Image->FreeBitmap();
+  Image->Changed(Image);
+  return At - 1;
 }
 
 bool SetupColorReduction(TGIFImage* Image, Integer PaletteType, Integer DitherMethod,
@@ -612,6 +727,7 @@ std::string PictureFilter() {
     TEntry Entry{Format->FullName, "", ""};
     for (Integer i = 0; i < imaging::GetFileExtCount(Code); ++i) {
       const std::string Extension = imaging::GetFileExt(Code, i);
+      if (IsFaxExtension(Extension)) continue;
       const std::string Lower = "*." + LowerCase(Extension);
       const std::string Both = Lower + ";*." + UpperCase(Extension);
       for (TEntry* Target : {&Entry, &All}) {
@@ -641,6 +757,7 @@ Integer LoadPictureFile(const std::string& FileName, TBitmap* Bitmap, Integer Fi
       if (!LoadGifFile(Image.get(), FileName)) return -1;
       // Animations are taken frame by frame elsewhere.
       if (FirstFrameOnly || !HasSeveralFrames(Image.get())) {
+        if (!InsertFits(FileName, Image->GetWidth(), Image->GetHeight())) return -1;
         Bitmap->Assign(Image->GetBitmap());
         MakeClearWhere(Bitmap, TransparentPixelsOf(Image.get()));
       }
@@ -650,26 +767,38 @@ Integer LoadPictureFile(const std::string& FileName, TBitmap* Bitmap, Integer Fi
       try {
         TBitmap Loaded;
         Loaded.LoadFromFile(FileName);
+        if (!InsertFits(FileName, Loaded.GetWidth(), Loaded.GetHeight())) return -1;
+        const std::vector<bool> Clear = AlphaClearPixels(&Loaded);
         Bitmap->Assign(&Loaded);
+        MakeClearWhere(Bitmap, Clear);
         return 0;
       } catch (const std::exception&) {
+        Warn(sErrorLoading, FileName);
         return -1;
       }
     case ftUnknown:
       Warn(sUnrecognizedFileType, ExtractFileName(FileName));
       return -1;
     default:
-      if (Reader == nullptr) return -1;
+      // Every picture that cannot be read is told alike: no reader for
+      // its extension, a reader that refused it, or one that failed.
       try {
-        Reader->LoadFromFile(FileName);
-        if (Reader->GetAbortFlag()) return -1;
-        Reader->ConvertTo(256, 0);
-        Bitmap->Assign(Reader->GetBitmap());
-        MakeClearWhere(Bitmap, Reader->TransparentPixels());
-        return 0;
+        if (Reader != nullptr) {
+          Reader->LoadFromFile(FileName);
+          if (!Reader->GetAbortFlag()) {
+            Integer Width = 0, Height = 0;
+            Reader->PictureSize(Width, Height);
+            if (!InsertFits(FileName, Width, Height)) return -1;
+            Reader->ConvertTo(256, 0);
+            Bitmap->Assign(Reader->GetBitmap());
+            MakeClearWhere(Bitmap, Reader->TransparentPixels());
+            return 0;
+          }
+        }
       } catch (const std::exception&) {
-        return -1;
       }
+      Warn(sErrorLoading, FileName);
+      return -1;
   }
 }
 
@@ -725,11 +854,12 @@ bool SaveGifFile(TGIFImage* Image, const std::string& FileName, bool FinalSave, 
 // ---- Sizes
 
 void FitFrameSize(TGIFImage* Image, TBitmap* Bitmap, Integer Mode) {
-  if (Image->GetImages()->GetCount() == 0) return;
+  TGIFImageList* Frames = Image->GetImages();
+  if (Frames->GetCount() == 0) return;
   if (Mode == 0) {
-    TrimFramesToSize(Image, Bitmap);
-    Image->SetWidth(Bitmap->GetWidth());
-    Image->SetHeight(Bitmap->GetHeight());
+    // The question is asked because the picture is larger: the screen
+    // grows to hold it, and no frame already there loses a pixel.
+    GrowScreen(Image, Bitmap->GetWidth(), Bitmap->GetHeight(), nullptr);
   } else if (Mode == 1) {
     CropBitmap(Bitmap, std::min(Image->GetHeight(), Bitmap->GetHeight()),
                std::min(Image->GetWidth(), Bitmap->GetWidth()));

@@ -54,6 +54,8 @@ class TPictorReader {
   virtual void ConvertTo(Integer NColors, Byte BWMethod) = 0;
   // The platform bitmap of the current picture, owned by the reader.
   virtual TBitmap* GetBitmap() = 0;
+  // The size of the current picture, before anything is made of it.
+  virtual void PictureSize(Integer& Width, Integer& Height);
   // Which pixels of the current picture are transparent (less than half
   // opaque), row by row from the top; empty when it is opaque throughout.
   virtual std::vector<bool> TransparentPixels() { return {}; }
@@ -62,13 +64,22 @@ class TPictorReader {
 // ---- Frames
 
 // Makes a frame of Bitmap and inserts it at Index, or appends it when Index
-// is not below the frame count - 1; returns its index. A bitmap of 8 to 32
+// is not below the frame count; returns its index. A bitmap of 8 to 32
 // bits per pixel is reduced by the octree quantiser to 256 colours with
 // Floyd-Steinberg dithering and the colour maps are merged afterwards;
 // other bitmaps use the document's own reduction settings and are merged
 // only under the optimised global palette setting. A frame transparent
 // somewhere and as large as the screen gets the disposal dpBackground.
 Integer AddFrameFromBitmap(TGIFImage* Image, TBitmap* Bitmap, Integer Index);
+// The frames of the animation Source copied into Image from Index on (at
+// the end when Index is not below the frame count), each as Source shows
+// it: its place on the screen, its pixels and colours (a frame drawn in
+// Source's global colours gets them as its own), delay, disposal and
+// transparency. Blocks without a picture are left out, and so are Source's
+// loop extensions: the loop extension stays on Image's frame 0. The
+// screen grows to hold Source's. Returns the index of the last frame
+// copied, Index - 1 when none was.
+Integer InsertAnimationFrames(TGIFImage* Image, TGIFImage* Source, Integer Index);
 // The reduction of PaletteType (0 optimised global, 1 web cube, 2 local
 // per frame) with Colors (8 to 256) and DitherMethod (0 nearest, 1
 // Floyd-Steinberg); true when colour maps are to be merged after an import.
@@ -206,15 +217,19 @@ Integer FileTypeOfName(const std::string& FileName);
 // The picture dialogs' filter: "All pictures" with every extension the
 // image library reads, each of its formats apart (GIF first), and "All
 // files". The patterns take each extension in lower and in upper case.
+// The raw fax names (".fax", ".g3n", ".g3f") are not offered: the image
+// library reads only TIFF files under them, not raw fax pages.
 std::string PictureFilter();
-// Reads a picture file into Bitmap: 0 on success, -1 on failure. A missing
-// file, a GIF that does not load and an unknown type are told to the user;
-// BMP files and the formats Reader takes fail silently (without a Reader
-// they are not read). A GIF with two or more frames that are not empty
-// leaves Bitmap as it was unless FirstFrameOnly. Where the picture is
-// transparent (a GIF frame's transparent colour, the reader's alpha),
-// Bitmap is transparent, in a colour of its own that the frame made of it
-// leaves out.
+// Reads a picture file into Bitmap: 0 on success, -1 on failure. Every
+// failure is told to the user once: an unknown type as such, any other
+// picture that cannot be read (missing, damaged, refused by its reader,
+// no reader for its extension, or without a Reader) with the same
+// "Error loading" message, and a picture too large to become a frame
+// within a document's memory with its size. A GIF with two or more frames
+// that are not empty leaves Bitmap as it was unless FirstFrameOnly. Where
+// the picture is transparent (a GIF frame's transparent colour, the
+// alpha of a reader's picture or of a 32-bit BMP), Bitmap is transparent,
+// in a colour of its own that the frame made of it leaves out.
 Integer LoadPictureFile(const std::string& FileName, TBitmap* Bitmap, Integer FileType,
                         bool FirstFrameOnly, TPictorReader* Reader);
 // Loads a GIF file; a failure is told to the user and gives false.
@@ -227,9 +242,10 @@ bool SaveGifFile(TGIFImage* Image, const std::string& FileName, bool FinalSave, 
 
 // ---- Sizes
 
-// Mode 0 gives the animation the bitmap's size, cutting frames that no
-// longer fit; mode 1 cuts the bitmap to the animation's size; nothing for
-// other modes or an animation without frames.
+// Mode 0 grows the animation to the larger of its own and the bitmap's
+// size on each side, so no frame is cut; mode 1 cuts the bitmap to the
+// animation's size; nothing for other modes or an animation without
+// frames.
 void FitFrameSize(TGIFImage* Image, TBitmap* Bitmap, Integer Mode);
 // Cuts every frame that reaches beyond Size's width or height. A cut frame
 // keeps its colours, extensions and transparency; one wholly outside keeps

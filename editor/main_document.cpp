@@ -423,7 +423,7 @@ bool TfrmGifMain::SaveAnimationAs() {
 Integer TfrmGifMain::InsertPosition() const {
   TListItem* Selected = lvFiles->GetSelected();
   if (Selected == nullptr) return 0;
-  return std::min(Selected->GetIndex() + 1, FrameRowCount() - 1);
+  return std::min(Selected->GetIndex() + 1, FrameRowCount());
 }
 
 Integer TfrmGifMain::CheckFrameSize(TBitmap* Bitmap) {
@@ -442,18 +442,12 @@ Integer TfrmGifMain::AddBitmapFrame(TBitmap* Bitmap, Integer Index) {
   return AddFrameFromBitmap(Document, Bitmap, Index);
 }
 
-void TfrmGifMain::AppendGifFrames(const std::string& File) {
+Integer TfrmGifMain::AppendGifFrames(const std::string& File, Integer Position, bool Append) {
   if (Document->GetImages()->GetCount() > 0) {
-    ScratchImage->SetPaintOptions(0);
-    ScratchImage->LoadFromFile(File);
-    for (Integer i = 0; i < ScratchImage->GetImages()->GetCount(); ++i) {
-      TGIFSubImage* Source = ScratchImage->GetImages()->FrameAt(i);
-      const Integer Index =
-          AddFrameFromBitmap(Document, Source->GetBitmap(), Document->GetImages()->GetCount());
-      AddFrameRow(Index, File, false);
-      RenumberRows(Index + 1);
-    }
-    return;
+    const Integer Last = InsertAnimationFrames(Document, ScratchImage, Position);
+    for (Integer Index = Position; Index <= Last; ++Index) AddFrameRow(Index, File, Append);
+    RenumberRows(Last + 1);
+    return Last;
   }
   // No frames yet: the file becomes the animation, with all it holds.
   std::unique_ptr<gif::TGIFImage> Loaded(NewDocument());
@@ -462,32 +456,39 @@ void TfrmGifMain::AppendGifFrames(const std::string& File) {
   HasDocument = true;
   lvFiles->GetItems()->Clear();
   for (Integer i = 0; i < Document->GetImages()->GetCount(); ++i) AddFrameRow(i, File, true);
+  return Document->GetImages()->GetCount() - 1;
 }
 
 Integer TfrmGifMain::InsertPictureFile(const std::string& File, Integer Sel, bool FromWizard,
                                        Integer Position) {
   const Integer Code = FileTypeOfName(File);
+  if (FromWizard)
+    Position = Document->GetImages()->GetCount();
+  else if (Position < 0)
+    Position = InsertPosition();
   if (Code == ftGIF) {
+    bool Animation = false;
+    Integer Last = -1;
     try {
       ScratchImage->SetPaintOptions(0);
       ScratchImage->LoadFromFile(File);
-      if (HasSeveralFrames(ScratchImage)) {
-        AppendGifFrames(File);
-        Modified = true;
-        return -1;
-      }
+      // An animation goes in as it plays, at the same place a picture
+      // would, so the files keep the order they were chosen in.
+      Animation = HasSeveralFrames(ScratchImage);
+      if (Animation) Last = AppendGifFrames(File, Position, FromWizard);
     } catch (const std::exception&) {
       // This file is skipped; the others are still inserted.
       MessageDlg(Format(sErrorLoading, {File}), mtWarning, TMsgDlgButtons{mbOK});
       return -1;
     }
+    if (Animation) {
+      // The selection stays: a preview playing goes on with the new frames.
+      Modified = true;
+      return Last;
+    }
   }
   TBitmap Picture;
   if (LoadPictureFile(File, &Picture, Code, false, PictureReader()) != 0) return -1;
-  if (FromWizard)
-    Position = Document->GetImages()->GetCount();
-  else if (Position < 0)
-    Position = InsertPosition();
   const Integer Index = AddBitmapFrame(&Picture, Position);
   if (Index < 0) return -1;
   if (!FromWizard) SetFrameDelay(Document->GetImages()->FrameAt(Index), 100);

@@ -265,14 +265,17 @@ class TfrmGifMain : public TForm {
   // One picture file into the animation: a GIF with several frames through
   // AppendGifFrames, any other picture as one frame, at Position (-1:
   // InsertPosition) or, for the wizard, at the end (no delay set, row
-  // appended). Sel is the row selected when the command began. A file that
-  // cannot be read is told to the user and skipped. Returns the index of
-  // the one frame inserted, or -1.
+  // appended). Sel is the row selected when the command began; a
+  // picture's row is selected instead, an animation's rows leave the
+  // selection as it is. A file that cannot be read is told to the user and
+  // skipped. Returns the index of the last frame inserted, or -1.
   Integer InsertPictureFile(const std::string& File, Integer Sel, bool FromWizard,
                             Integer Position = -1);
-  // The frames of a GIF file appended (the Document has frames), or the
-  // file becomes the animation (it has none).
-  void AppendGifFrames(const std::string& File);
+  // The frames of the GIF file ScratchImage holds inserted at Position as
+  // it plays them, their rows inserted (Append: added at the end) and
+  // those after renumbered (the Document has frames); or the file becomes
+  // the animation (it has none). Returns the index of the last frame.
+  Integer AppendGifFrames(const std::string& File, Integer Position, bool Append);
   Integer InsertPosition() const;
   // The new frame's index, or -1 when it was not added (the size question
   // cancelled).

@@ -19,6 +19,12 @@ void TPictorFileReader::ConvertTo(Integer NColors, Byte BWMethod) {
 
 TBitmap* TPictorFileReader::GetBitmap() { return FPictor->GetBitmap(); }
 
+void TPictorFileReader::PictureSize(Integer& Width, Integer& Height) {
+  imaging::TPxBitmap* Image = FPictor->GetPxBitmap();
+  Width = Image != nullptr ? Image->GetWidth() : 0;
+  Height = Image != nullptr ? Image->GetHeight() : 0;
+}
+
 std::vector<bool> TPictorFileReader::TransparentPixels() {
   imaging::TPxBitmap* Image = FPictor->GetPxBitmap();
   if (Image == nullptr || !Image->HasAlphaChannel()) return {};

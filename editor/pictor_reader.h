@@ -19,6 +19,7 @@ class TPictorFileReader : public TPictorReader {
   bool GetAbortFlag() override;
   void ConvertTo(Integer NColors, Byte BWMethod) override;
   TBitmap* GetBitmap() override;
+  void PictureSize(Integer& Width, Integer& Height) override;
   // From the picture's alpha channel, when it has one.
   std::vector<bool> TransparentPixels() override;
 

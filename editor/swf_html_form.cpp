@@ -36,13 +36,15 @@ std::string FlashTemplate() {
 
 }  // namespace
 
-std::string BuildFlashHtml(Integer Width, Integer Height, const std::string& FileName) {
-  const std::string Name = EscapeHtmlAttribute(FileName);
+std::string BuildFlashHtml(Integer Width, Integer Height, const std::string& FileName,
+                           bool LoopForever) {
+  const std::string Name = EscapeHtmlName(FileName);
   std::string Code = Format(FlashTemplate(), {Width, Height, Name, Name, Width, Height});
   // The addresses go in after the numbers, so no '%' in them can count as
   // a placeholder.
   ReplaceAll(Code, "@PLAYER_INSTALL@", kPlayerInstallAddress);
   ReplaceAll(Code, "@PLAYER_DOWNLOAD@", kPlayerDownloadAddress);
+  ReplaceAll(Code, "@LOOP@", LoopForever ? "true" : "false");
   return Code;
 }
 
@@ -53,13 +55,17 @@ void TSWFHTMLFrm::BitBtn1Click(TObject* Sender) {
   ShowMessage(sFlashHtmlCopied);
 }
 
-void ShowFlashHtml(Integer Width, Integer Height, bool AddHint, const std::string& FileName) {
+void ShowFlashHtml(Integer Width, Integer Height, bool AddHint, const std::string& FileName,
+                   bool LoopForever) {
   std::unique_ptr<TSWFHTMLFrm> Dialog;
   {
     TCursorScope Busy(crHourGlass);
     Dialog.reset(TCustomForm::Create<TSWFHTMLFrm>(Application));
     if (AddHint) Dialog->lblInfo->SetCaption(Dialog->lblInfo->GetCaption() + sFlashHint);
-    Dialog->mmoFlash->SetText(BuildFlashHtml(Width, Height, FileName));
+    Dialog->mmoFlash->SetText(BuildFlashHtml(Width, Height, FileName, LoopForever));
+    // The text is only read: Enter and Escape close the dialog wherever
+    // the focus is.
+    Dialog->mmoFlash->SetWantReturns(false);
   }
   Dialog->ShowModal();
 }

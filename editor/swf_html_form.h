@@ -21,8 +21,11 @@ inline constexpr const char* kPlayerInstallAddress = "https://zandrel.invalid/pl
 inline constexpr const char* kPlayerDownloadAddress = "https://zandrel.invalid/player/";
 
 // The block for a movie of Width x Height named FileName (without its
-// folder), lines ending in CR LF.
-std::string BuildFlashHtml(Integer Width, Integer Height, const std::string& FileName);
+// folder), lines ending in CR LF; the player loops the movie when
+// LoopForever (an animation that plays for ever), else plays it once (a
+// movie of a counted animation stops by itself after its plays).
+std::string BuildFlashHtml(Integer Width, Integer Height, const std::string& FileName,
+                           bool LoopForever = false);
 
 class TSWFHTMLFrm : public TForm {
   PLAT_DECLARE_CLASS(TSWFHTMLFrm, TForm)
@@ -39,8 +42,10 @@ class TSWFHTMLFrm : public TForm {
 };
 
 // Shows the block for the movie, modal, then frees the dialog; AddHint
-// adds the reminder to change the name and size to the label.
-void ShowFlashHtml(Integer Width, Integer Height, bool AddHint, const std::string& FileName);
+// adds the reminder to change the name and size to the label. Enter and
+// Escape close it, the focus in the block's text too.
+void ShowFlashHtml(Integer Width, Integer Height, bool AddHint, const std::string& FileName,
+                   bool LoopForever = false);
 
 void RegisterSwfHtml();
 void UnregisterSwfHtml();

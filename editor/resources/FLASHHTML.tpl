@@ -5,8 +5,8 @@
   ID=Untitled WIDTH=%d HEIGHT=%d>
 <PARAM NAME=movie VALUE="%s">
 <PARAM NAME=quality VALUE=high>
-<PARAM NAME=loop VALUE=false>
-<EMBED src="%s" loop=false quality=high
+<PARAM NAME=loop VALUE=@LOOP@>
+<EMBED src="%s" loop=@LOOP@ quality=high
   WIDTH=%d HEIGHT=%d TYPE="application/x-shockwave-flash"
   PLUGINSPAGE="@PLAYER_DOWNLOAD@">
 </EMBED>

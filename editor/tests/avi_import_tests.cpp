@@ -1,6 +1,7 @@
 // Importing AVI files: the delay and the BMP image of a frame, whole
 // imports of files of every kind of video, and the command around them
 // with its limit, its messages, its cancel and its failures.
+#include <cmath>
 #include <cstring>
 #include <fstream>
 #include <memory>
@@ -221,8 +222,9 @@ TEST_F(AviFileTest, EveryKindOfVideoBecomesAnAnimation) {
     TTestProgress Progress;
     ImportAviToGif(&Image, Name, &Progress);
     EXPECT_EQ(Summary(Image), Case.Expected);
-    EXPECT_EQ(Progress.BarMax, 2);
-    EXPECT_EQ(Progress.Steps, 3);
+    // Each frame is read twice: for the palette, then as a frame.
+    EXPECT_EQ(Progress.BarMax, 5);
+    EXPECT_EQ(Progress.Steps, 6);
     EXPECT_EQ(Progress.Texts.back(), sAviOptimizingPalette);
   }
 }
@@ -250,9 +252,11 @@ TEST_F(AviFileTest, ProgressTextsInOrderAndCancelStopsBetweenFrames) {
   const std::vector<std::string> Start = {sAviOpeningFile,   sAviOpeningStream, sAviScanningInfo,
                                           sAviGettingFormat, sAviReadingStart,  sAviReadingFrames,
                                           "Decompressing AVI frames (Total 2)...",
-                                          sAviReadingPalette, "Creating GIF frame 0..."};
-  ASSERT_GE(Progress.Texts.size(), Start.size());
-  EXPECT_EQ(std::vector<std::string>(Progress.Texts.begin(), Progress.Texts.begin() + 9), Start);
+                                          sAviReadingPalette, sAviReadingPalette,
+                                          sAviReadingPalette, "Creating GIF frame 0...",
+                                          "Creating GIF frame 1...", "Creating GIF frame 2...",
+                                          sAviOptimizingPalette};
+  EXPECT_EQ(Progress.Texts, Start);
   // Every check later than the first is a place to stop; the frames read
   // before the stop are all there is.
   for (Integer At = 1; At <= Progress.Checks; ++At) {
@@ -321,6 +325,74 @@ TEST_F(AviFileTest, CompressedVideoComesThroughTheReadersDecoders) {
   EXPECT_EQ(ExtensionsOf(FrameOf(Image, 0)), "Loop 0, GCE 7, Comment");
   EXPECT_EQ(Image.GetWidth(), 32);
   EXPECT_EQ(Image.GetHeight(), 24);
+}
+
+// The peak signal-to-noise ratio of Shown against Wanted, both rows of
+// 8-bit red, green, blue; 0 for pictures of different sizes.
+double Psnr(const std::string& Shown, const std::string& Wanted) {
+  if (Shown.size() != Wanted.size() || Shown.empty()) return 0;
+  double Squares = 0;
+  for (size_t i = 0; i < Shown.size(); ++i) {
+    const double d = double(uint8_t(Shown[i])) - double(uint8_t(Wanted[i]));
+    Squares += d * d;
+  }
+  if (Squares == 0) return 99;
+  return 10 * std::log10(255.0 * 255.0 * double(Shown.size()) / Squares);
+}
+
+// A compressed clip's frames come as close to the video, as ffmpeg decodes
+// it, as ffmpeg's own GIF of the clip with one palette made from all its
+// frames (dithered): closer with each pixel its nearest colour (the
+// setting's default), as close within a fraction of a decibel with
+// Floyd-Steinberg, whose errors a flat picture pays for.
+TEST_F(AviFileTest, ImportedFramesAreAsCloseToTheVideoAsAPeersOnePaletteGif) {
+  if (ztest::RunProgram({"ffmpeg", "-version"}).Status != 0)
+    GTEST_SKIP() << "ffmpeg is not installed";
+  const auto Decoded = [](const std::string& Name) {
+    const ztest::TRun Run =
+        ztest::RunProgram({"ffmpeg", "-v", "error", "-i", Name, "-f", "rawvideo", "-pix_fmt",
+                           "rgb24", "-"});
+    EXPECT_EQ(Run.Status, 0) << Name;
+    return Run.Output;
+  };
+  for (const char* Source : {"testsrc2", "mandelbrot", "smptehdbars"}) {
+    SCOPED_TRACE(Source);
+    const std::string Clip = FFiles / (std::string(Source) + ".avi");
+    const std::string Peer = FFiles / (std::string(Source) + ".gif");
+    ASSERT_EQ(ztest::RunProgram({"ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i",
+                                 std::string(Source) + "=size=96x72:rate=10", "-frames:v", "12",
+                                 "-c:v", "mjpeg", "-q:v", "3", Clip})
+                  .Status,
+              0);
+    ASSERT_EQ(ztest::RunProgram({"ffmpeg", "-v", "error", "-y", "-i", Clip, "-vf",
+                                 "split[a][b];[a]palettegen[p];[b][p]paletteuse", Peer})
+                  .Status,
+              0);
+    const std::string Video = Decoded(Clip);
+    ASSERT_EQ(Video.size(), size_t(12 * 96 * 72 * 3));
+    const double PeerPsnr = Psnr(Decoded(Peer), Video);
+    for (const char* Dither : {"0", "1"}) {
+      SCOPED_TRACE(std::string("dithering ") + Dither);
+      WriteSetting("DitherMethod", Dither);
+      TGIFImage Image;
+      TTestProgress Progress;
+      ImportAviToGif(&Image, Clip, &Progress);
+      ASSERT_EQ(Image.GetImages()->GetCount(), 12);
+      std::string Shown;
+      for (Integer f = 0; f < 12; ++f) {
+        TGIFSubImage* Frame = FrameOf(Image, f);
+        ASSERT_EQ(Frame->PlacementRect(), Rect(0, 0, 96, 72));
+        for (Integer y = 0; y < 72; ++y)
+          for (Integer x = 0; x < 96; ++x) {
+            const TColor Color = Frame->EffectiveColorMap()->ColorAt(Frame->PixelAt(x, y));
+            Shown += {char(GetRValue(Color)), char(GetGValue(Color)), char(GetBValue(Color))};
+          }
+      }
+      const double Ours = Psnr(Shown, Video);
+      EXPECT_GE(Ours, PeerPsnr - (*Dither == '1' ? 0.5 : 0.0))
+          << "ours " << Ours << " dB, ffmpeg's " << PeerPsnr << " dB";
+    }
+  }
 }
 
 // The command, with a window of its own standing in for the main window's

@@ -11,6 +11,7 @@
 #include "editor/gif_html_code_form.h"
 #include "editor/gif_optimize_form.h"
 #include "editor/new_gif_wizard_form.h"
+#include "editor/swf_html_form.h"
 #include "editor/tests/avi_test_support.h"
 #include "editor/tests/live_main_support.h"
 #include "platform/controls/filedlg.h"
@@ -236,6 +237,34 @@ TEST_F(DialogCommandTest, FlashExportAsksToSaveAnUntitledAnimation) {
   Form->RunCommand(cmdSaveAsFlash);
   EXPECT_EQ(Asked, "Please Save First");
   EXPECT_EQ(Form->dlgSave->GetFilter(), "Gif Files (*.gif)|*.gif");
+}
+
+// The block shown after a movie is made loops it in the player when the
+// animation plays for ever, and only then.
+TEST_F(DialogCommandTest, TheFlashBlockLoopsAsTheAnimationDoes) {
+  for (const Integer Plays : {0, 3}) {
+    SCOPED_TRACE(Plays);
+    TLiveMain* Form = MakeLive();
+    OpenAnimationOf(Form, 2);
+    SetLoopCount(Form->Document, Plays);
+    Form->Document->SaveToFile(Form->FileName);
+    std::string Shown;
+    // A new name each time: the dialog would ask before writing over one.
+    const std::string Movie = "film" + std::to_string(Plays) + ".swf";
+    TUITest::AnswerNextFileDialog(FFiles / Movie);
+    TUITest::AnswerNextModalForm([&](TCustomForm* Dialog) {
+      Shown = static_cast<TSWFHTMLFrm*>(Dialog)->mmoFlash->GetText();
+      Dialog->SetModalResult(mrOk);
+    });
+    // The converter plays the animation in real time, not on the test clock.
+    UninstallTestClock();
+    const std::vector<std::string> Boxes = BoxesShownBy([&] { Form->RunCommand(cmdSaveAsFlash); });
+    InstallTestClock();
+    EXPECT_TRUE(Boxes.empty());
+    EXPECT_EQ(Shown, BuildFlashHtml(8, 6, Movie, Plays == 0));
+    delete FLive;
+    FLive = nullptr;
+  }
 }
 
 }  // namespace

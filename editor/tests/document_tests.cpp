@@ -178,11 +178,12 @@ TEST_F(DocumentTest, InsertedPicturesGoAfterTheSelectedRowAndStaySelected) {
        {2, 3, 4}},
       {"after the last row", 5, {4}, {"A.bmp", "B.bmp", "C.bmp"},
        {"8 x 6", "8 x 6", "8 x 6", "8 x 6", "8 x 6", "3 x 3", "4 x 4", "5 x 5"}, {5, 6, 7}},
-      {"second to last", 5, {3}, {"A.bmp"}, {"8 x 6", "8 x 6", "8 x 6", "8 x 6", "8 x 6", "3 x 3"},
-       {5}},
+      {"second to last", 5, {3}, {"A.bmp"}, {"8 x 6", "8 x 6", "8 x 6", "8 x 6", "3 x 3", "8 x 6"},
+       {4}},
+      {"the first of two", 2, {0}, {"A.bmp"}, {"8 x 6", "3 x 3", "8 x 6"}, {1}},
       {"none selected", 5, {}, {"A.bmp"}, {"3 x 3", "8 x 6", "8 x 6", "8 x 6", "8 x 6", "8 x 6"},
        {0}},
-      {"one frame", 1, {}, {"A.bmp"}, {"8 x 6", "3 x 3"}, {1}},
+      {"one frame", 1, {}, {"A.bmp"}, {"3 x 3", "8 x 6"}, {0}},
   };
   WriteBmp(FFiles / "A.bmp", 3, 3);
   WriteBmp(FFiles / "B.bmp", 4, 4);
@@ -286,6 +287,8 @@ TEST_F(DocumentTest, ALargerPictureAsksWhetherToTrimItOrEnlargeTheAnimation) {
       {"one pixel larger", 9, 7, NotAsked, "", 3, 9, 7, 9, "", ""},
       {"trim", 10, 6, TrimOk, "", 3, 8, 6, 8, "0", "1"},
       {"change", 10, 7, ChangeOk, "", 3, 10, 7, 10, "0", "0"},
+      // Grown to the larger side each way: the frames there keep every row.
+      {"change, wider and lower", 40, 2, ChangeOk, "", 3, 40, 6, 40, "0", "0"},
       // Cancel stores nothing, whatever the dialog showed.
       {"cancel", 10, 6, Cancel, "", 2, 8, 6, 0, "", ""},
       {"cancel made the default", 10, 6, CancelAsDefault, "", 2, 8, 6, 0, "", ""},
@@ -328,11 +331,15 @@ TEST_F(DocumentTest, ALargerPictureAsksWhetherToTrimItOrEnlargeTheAnimation) {
     EXPECT_EQ(Form->FrameRowCount(), Case.Rows);
     EXPECT_EQ(Form->Document->GetWidth(), Case.AnimationWidth);
     EXPECT_EQ(Form->Document->GetHeight(), Case.AnimationHeight);
+    // The picture goes after the selected first row; no frame that was
+    // there is cut.
     if (Case.FrameWidth > 0) {
-      EXPECT_EQ(FrameOf(*Form->Document, 2)->GetWidth(), Case.FrameWidth);
+      EXPECT_EQ(FrameOf(*Form->Document, 1)->GetWidth(), Case.FrameWidth);
     }
+    for (Integer i : {Integer{0}, Case.Rows - 1})
+      EXPECT_EQ(FrameOf(*Form->Document, i)->PlacementRect(), Rect(0, 0, 8, 6)) << i;
     std::vector<std::string> Names(Form->FrameRowCount(), "anim.gif");
-    if (Case.Rows == 3) Names[2] = "big.bmp";
+    if (Case.Rows == 3) Names[1] = "big.bmp";
     ExpectRowsMatchFrames(Form, Names);
     TRegistry Reg;
     ASSERT_TRUE(Reg.OpenKey(kSettingsKey, false));
@@ -373,28 +380,33 @@ TEST_F(DocumentTest, CancelInFrameSizeDefaultsKeepsTheStoredDefault) {
   Insert(Form, {"wide.bmp"});
   ASSERT_EQ(Form->FrameRowCount(), 3);
   EXPECT_EQ(Form->Document->GetWidth(), 8);
-  EXPECT_EQ(FrameOf(*Form->Document, 2)->GetWidth(), 8);
+  EXPECT_EQ(FrameOf(*Form->Document, 1)->GetWidth(), 8);
 }
 
-TEST_F(DocumentTest, GifFilesOfSeveralFramesAreAppendedOrBecomeTheAnimation) {
+TEST_F(DocumentTest, GifFilesOfSeveralFramesGoInAtTheInsertionPointOrBecomeTheAnimation) {
   WriteGif(FFiles / "multi.gif", 3, 6, 4, 33, 5);
   WriteGif(FFiles / "big.gif", 2, 20, 20, 33);
   WriteBmp(FFiles / "a.bmp", 6, 4);
+  WriteBmp(FFiles / "b.bmp", 5, 4);
   struct TCase {
     const char* What;
-    bool Open;  // an animation of two 8 x 6 frames first
+    bool Open;  // an animation of two 8 x 6 frames first, row 1 selected
     std::vector<std::string> Files;
     std::vector<std::string> Names;  // the rows after
     Integer Plays;                   // the Document's loop count after
+    Integer Width, Height;           // the screen's after
   };
   const TCase Cases[] = {
-      {"appended at the end", true, {"multi.gif"},
-       {"anim.gif", "anim.gif", "multi.gif", "multi.gif", "multi.gif"}, 1},
-      {"larger, without a question", true, {"big.gif"},
-       {"anim.gif", "anim.gif", "big.gif", "big.gif"}, 1},
-      {"becomes the animation", false, {"multi.gif"}, {"multi.gif", "multi.gif", "multi.gif"}, 5},
+      {"after the selected row", true, {"multi.gif"},
+       {"anim.gif", "multi.gif", "multi.gif", "multi.gif", "anim.gif"}, 1, 8, 6},
+      {"in the dialog's order among pictures", true, {"a.bmp", "multi.gif", "b.bmp"},
+       {"anim.gif", "a.bmp", "multi.gif", "multi.gif", "multi.gif", "b.bmp", "anim.gif"}, 1, 8, 6},
+      // Nothing is cut: the screen grows to hold it, without a question.
+      {"larger", true, {"big.gif"}, {"anim.gif", "big.gif", "big.gif", "anim.gif"}, 1, 20, 20},
+      {"becomes the animation", false, {"multi.gif"}, {"multi.gif", "multi.gif", "multi.gif"}, 5,
+       6, 4},
       {"after a picture of a fresh editor", false, {"a.bmp", "multi.gif"},
-       {"a.bmp", "multi.gif", "multi.gif", "multi.gif"}, 0},  // a new animation loops
+       {"a.bmp", "multi.gif", "multi.gif", "multi.gif"}, 0, 6, 4},  // a new animation loops
   };
   for (const TCase& Case : Cases) {
     SCOPED_TRACE(Case.What);
@@ -415,12 +427,81 @@ TEST_F(DocumentTest, GifFilesOfSeveralFramesAreAppendedOrBecomeTheAnimation) {
     EXPECT_TRUE(Form->HasDocument);
     EXPECT_TRUE(Form->Modified);
     EXPECT_EQ(GetLoopCount(Form->Document), Case.Plays);
-    const Integer Last = Form->FrameRowCount() - 1;
-    TGIFGraphicControlExtension* Control =
-        FrameOf(*Form->Document, Last)->GetGraphicControlExtension();
-    // Taken over whole, a file keeps its delays; appended frames do not.
-    const bool Whole = !Case.Open && Case.Files.size() == 1;
-    EXPECT_EQ(Control != nullptr && Control->GetDelayTime() == 33, Whole);
+    EXPECT_EQ(Form->Document->GetWidth(), Case.Width);
+    EXPECT_EQ(Form->Document->GetHeight(), Case.Height);
+    // The animation's frames keep their own delays wherever they go.
+    for (Integer i = 0; i < Form->FrameRowCount(); ++i) {
+      const std::string Caption = Form->lvFiles->GetItems()->GetItem(i)->GetCaption();
+      if (Caption.find(".gif") == std::string::npos || Caption.find("anim.gif") != std::string::npos)
+        continue;
+      TGIFGraphicControlExtension* Control = FrameOf(*Form->Document, i)->GetGraphicControlExtension();
+      ASSERT_NE(Control, nullptr) << i;
+      EXPECT_EQ(Control->GetDelayTime(), 33) << i;
+    }
+    delete FLive;
+    FLive = nullptr;
+  }
+}
+
+// An animation inserted shows as it plays on its own: each frame in its
+// place on the screen, in its colours (its file's global map), with its
+// delay, disposal and transparent colour; its loop count stays behind and
+// the animation's stays on frame 0, also when the frames go in front.
+TEST_F(DocumentTest, AnInsertedAnimationKeepsWhatEachOfItsFramesShows) {
+  {
+    TGIFImage Image;
+    Image.SetWidth(8);
+    Image.SetHeight(6);
+    TGIFSubImage* Whole = AddPlainFrame(Image, 0, 0, 8, 6, clBlue);
+    AddControl(Whole, 40);
+    TGIFSubImage* Patch = AddPlainFrame(Image, 3, 2, 4, 3, clYellow);
+    Patch->PixelAt(1, 1) = 1;
+    TGIFGraphicControlExtension* Control = AddControl(Patch, 15, true);
+    Control->SetDisposalMethod(dpPrevious);
+    AddLoop(Whole, 4);
+    // Drawn in the file's global colours: the frames' own maps go.
+    Image.MergeLocalColorMaps();
+    Image.SaveToFile(FFiles / "patch.gif");
+  }
+  for (const bool InFront : {false, true}) {
+    SCOPED_TRACE(InFront ? "in front" : "after row 1");
+    TDocumentMain* Form = MakeDocumentMain();
+    WriteGif(FFiles / "anim.gif", 2, 8, 6, 7, 3);
+    ASSERT_TRUE(Form->LoadAnimation(FFiles / "anim.gif"));
+    if (InFront) Form->lvFiles->ClearSelection();
+    EXPECT_TRUE(Insert(Form, {"patch.gif"}).empty());
+    const Integer First = InFront ? 0 : 1;
+    ExpectRowsMatchFrames(Form, InFront ? std::vector<std::string>{"patch.gif", "patch.gif",
+                                                                    "anim.gif", "anim.gif"}
+                                        : std::vector<std::string>{"anim.gif", "patch.gif",
+                                                                   "patch.gif", "anim.gif"});
+    TGIFSubImage* Whole = FrameOf(*Form->Document, First);
+    TGIFSubImage* Patch = FrameOf(*Form->Document, First + 1);
+    EXPECT_EQ(Whole->PlacementRect(), Rect(0, 0, 8, 6));
+    EXPECT_EQ(Patch->PlacementRect(), Rect(3, 2, 7, 5));
+    EXPECT_EQ(Whole->EffectiveColorMap()->ColorAt(Whole->PixelAt(2, 2)), clBlue);
+    EXPECT_EQ(Patch->EffectiveColorMap()->ColorAt(Patch->PixelAt(0, 0)), clYellow);
+    EXPECT_EQ(Whole->GetGraphicControlExtension()->GetDelayTime(), 40);
+    EXPECT_EQ(Whole->GetGraphicControlExtension()->GetDisposalMethod(), dpKeep);
+    TGIFGraphicControlExtension* Control = Patch->GetGraphicControlExtension();
+    EXPECT_EQ(Control->GetDelayTime(), 15);
+    EXPECT_EQ(Control->GetDisposalMethod(), dpPrevious);
+    EXPECT_TRUE(Patch->GetTransparent());
+    EXPECT_EQ(Patch->PixelAt(1, 1), Control->GetTransparentColorIndex());
+    // One loop extension, the animation's own, on frame 0.
+    EXPECT_EQ(GetLoopCount(Form->Document), 3);
+    for (Integer i = 1; i < 4; ++i)
+      EXPECT_EQ(ExtensionsOf(FrameOf(*Form->Document, i)).find("Loop"), std::string::npos) << i;
+    // Written and read back, the frames are as they were.
+    Form->FileName = FFiles / "saved.gif";
+    Form->RunCommand(cmdSave);
+    TGIFImage Saved;
+    Saved.LoadFromFile(FFiles / "saved.gif");
+    ASSERT_EQ(Saved.GetImages()->GetCount(), 4);
+    EXPECT_EQ(FrameOf(Saved, First + 1)->PlacementRect(), Rect(3, 2, 7, 5));
+    EXPECT_EQ(FrameOf(Saved, First + 1)->GetGraphicControlExtension()->GetDisposalMethod(),
+              dpPrevious);
+    EXPECT_EQ(GetLoopCount(&Saved), 3);
     delete FLive;
     FLive = nullptr;
   }
@@ -434,13 +515,24 @@ TEST_F(DocumentTest, FilesThatCannotBeReadAreToldAndSkipped) {
     Out << "GIF89a\x08\x00";  // cut short
   }
   for (const char* Name : {"x.xyz", "y.doc"}) std::ofstream(FFiles / Name) << "data";
+  // Pictures no reader can read: text under a picture's name, a cut
+  // picture, a damaged bitmap, and a name no reader takes.
+  std::ofstream(FFiles / "bad.png") << "These are notes, not a picture.";
+  WriteBmp(FFiles / "whole.bmp", 8, 6);
+  const std::string Whole = FileBytes(FFiles / "whole.bmp");
+  std::ofstream(FFiles / "cut.bmp", std::ios::binary) << Whole.substr(0, 60);
+  std::ofstream(FFiles / "clip.avi", std::ios::binary) << Whole;
   TDocumentMain* Form = MakeDocumentMain();
-  const std::vector<std::string> Boxes =
-      Insert(Form, {"one.gif", "two.gif", "three.gif", "x.xyz", "y.doc"});
-  ASSERT_EQ(Boxes.size(), 3u);
-  EXPECT_NE(Boxes[0].find(Format(sErrorLoading, {FFiles / "two.gif"})), std::string::npos);
-  EXPECT_NE(Boxes[1].find("x.xyz is an unrecognized file type!"), std::string::npos);
-  EXPECT_NE(Boxes[2].find("y.doc is an unrecognized file type!"), std::string::npos);
+  const std::vector<std::string> Unreadable{"two.gif", "bad.png", "cut.bmp", "clip.avi"};
+  const std::vector<std::string> Boxes = Insert(
+      Form, {"one.gif", "two.gif", "bad.png", "three.gif", "cut.bmp", "clip.avi", "x.xyz", "y.doc"});
+  // One message a picture, in the order they were chosen.
+  ASSERT_EQ(Boxes.size(), 6u);
+  for (size_t i = 0; i < Unreadable.size(); ++i)
+    EXPECT_NE(Boxes[i].find(Format(sErrorLoading, {FFiles / Unreadable[i]})), std::string::npos)
+        << Boxes[i];
+  EXPECT_NE(Boxes[4].find("x.xyz is an unrecognized file type!"), std::string::npos);
+  EXPECT_NE(Boxes[5].find("y.doc is an unrecognized file type!"), std::string::npos);
   ExpectRowsMatchFrames(Form, {"one.gif", "three.gif"});
   EXPECT_TRUE(Form->HasDocument);
 }
@@ -485,8 +577,8 @@ TEST_F(DocumentTest, TheColourMapQuestionComesOncePerInsert) {
   Form->RunCommand(cmdInsertFrame);
   SetMessageBoxHook(nullptr);
   EXPECT_EQ(Asked, 1);
-  ExpectRowsMatchFrames(Form, {"anim.gif", "anim.gif", "colours0.1.bmp", "colours0.5.bmp",
-                               "colours0.9.bmp"});
+  ExpectRowsMatchFrames(Form, {"anim.gif", "colours0.1.bmp", "colours0.5.bmp", "colours0.9.bmp",
+                               "anim.gif"});
 }
 
 TEST_F(DocumentTest, AFailedOpenChangesNothing) {

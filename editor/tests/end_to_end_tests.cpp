@@ -285,13 +285,10 @@ TEST_F(EndToEndTest, TheWholeRoad) {
   }
 
   // 3. Insert Frame with the ten pictures chosen together, the first row
-  // selected. Each file goes after the first selected row, but a position
-  // not below the last row appends; the rows selected for earlier files
-  // stay selected. So the GIF, JPEG and BMP pictures are appended, and
-  // each later one goes in after the GIF picture's row. The JPEG picture
-  // is the first larger than the animation: asked once, answered "change
-  // the animation size" and "make this the default", which answers the
-  // later larger ones.
+  // selected: they go in after it, in the order they were chosen. The
+  // JPEG picture is the first larger than the animation: asked once,
+  // answered "change the animation size" and "make this the default",
+  // which answers the later larger ones.
   Select({0});
   Form->ImageFolder = FFiles.Path();
   Integer Asked = 0;
@@ -313,26 +310,27 @@ TEST_F(EndToEndTest, TheWholeRoad) {
   TUITest::RunUntilIdle();
   EXPECT_EQ(Asked, 1);
   EXPECT_TRUE(Form->Modified);
-  std::vector<std::string> Expected = {"first.png", "second.jpg", "p.gif", "p.jpg",
-                                       "p.bmp",     "p.ico",      "p.pcx", "p.ppm",
-                                       "p.png",     "p.tga",      "p.tif", "p.wmf"};
+  std::vector<std::string> Expected = {"first.png", "p.gif", "p.jpg", "p.bmp",
+                                       "p.ico",     "p.pcx", "p.ppm", "p.png",
+                                       "p.tga",     "p.tif", "p.wmf", "second.jpg"};
   ExpectRowsMatchFrames(Form, Expected);
-  // The animation takes the size of each larger picture in turn: the last
-  // one, the TIFF file, leaves it 12 x 30.
-  EXPECT_EQ(Form->Document->GetWidth(), 12);
+  // The animation grows to hold each larger picture in turn: the PNG
+  // picture's width and the TIFF picture's height.
+  EXPECT_EQ(Form->Document->GetWidth(), 24);
   EXPECT_EQ(Form->Document->GetHeight(), 30);
   // The wizard's frames keep their delays through the change of size; the
   // pictures' frames show a second each.
   for (Integer i = 0; i < 12; ++i)
-    EXPECT_EQ(DelayOf(FrameOf(*Form->Document, i)), i < 2 ? 50 : 100) << Expected[i];
-  // A GIF file of several frames is appended at the end, whatever is
-  // selected.
+    EXPECT_EQ(DelayOf(FrameOf(*Form->Document, i)), i == 0 || i == 11 ? 50 : 100) << Expected[i];
+  // A GIF file of several frames goes in after the selected row too, its
+  // frames with their own delays.
   Select({3});
   TUITest::AnswerNextFileDialog("three.gif");
   Form->RunCommand(cmdInsertFrame);
   TUITest::RunUntilIdle();
-  for (int i = 0; i < 3; ++i) Expected.push_back("three.gif");
+  Expected.insert(Expected.begin() + 4, 3, "three.gif");
   ExpectRowsMatchFrames(Form, Expected);
+  for (Integer i = 4; i < 7; ++i) EXPECT_EQ(DelayOf(FrameOf(*Form->Document, i)), 20) << i;
 
   // 4. The panels, each edit marking the animation modified: the image
   // transparency box on, off and on again, a colour picked from one frame's
@@ -594,7 +592,8 @@ TEST_F(EndToEndTest, TheWholeRoad) {
                          "stream=width,height", "-of", "csv=p=0", FFiles / "clip.swf"});
   ASSERT_EQ(Probe.Status, 0) << Probe.Output;
   EXPECT_EQ(Probe.Output.substr(0, Probe.Output.find_last_not_of("\r\n") + 1), "32,24");
-  EXPECT_EQ(Snippet, BuildFlashHtml(32, 24, "clip.swf"));
+  // The clip plays for ever: the player loops the movie.
+  EXPECT_EQ(Snippet, BuildFlashHtml(32, 24, "clip.swf", true));
 
   // 10. Get HTML Code: a link and an alternative text typed, copied, and
   // the confirmation answered.

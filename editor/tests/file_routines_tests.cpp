@@ -11,7 +11,9 @@
 
 #include "editor/editor_messages.h"
 #include "editor/tests/editor_test_support.h"
+#include "testing/byte_writer.h"
 #include "platform/forms/controls.h"
+#include "platform/rtl/decode_limits.h"
 #include "platform/rtl/files.h"
 #include "platform/rtl/sysutils.h"
 #include "platform/user/modules.h"
@@ -78,6 +80,13 @@ TEST_F(EditorTest, ThePictureFilterOffersEveryPictureTheEditorTakes) {
                              "*.png", "*.pcx", "*.tga", "*.pbm", "*.pgm", "*.ppm", "*.pnm",
                              "*.bmp", "*.ico", "*.wmf", "*.emf"})
     EXPECT_NE(std::find(All.begin(), All.end(), Wanted), All.end()) << Wanted;
+  // Raw fax pages are not offered: no reader reads them (a TIFF file under
+  // such a name still is one).
+  for (const char* Fax : {"fax", "g3n", "g3f"}) {
+    EXPECT_EQ(Filter.find(std::string("*.") + Fax), std::string::npos) << Fax;
+    EXPECT_EQ(Filter.find(std::string("*.") + UpperCase(Fax)), std::string::npos) << Fax;
+    EXPECT_EQ(FileTypeOfName(std::string("page.") + Fax), ftPicture) << Fax;
+  }
 }
 
 // The image library's picture component, as the main window hands it over.
@@ -105,7 +114,7 @@ class TFakePictor : public TPictorReader {
   std::string FCalls;
 };
 
-TEST_F(EditorTest, LoadingPicturesTellsTheUserOnlyWhatTheyCanMend) {
+TEST_F(EditorTest, LoadingPicturesTellsTheUserOfEveryPictureThatCannotBeRead) {
   const std::string Gif2 = FFiles / "two.gif", Gif1 = FFiles / "one.gif";
   {
     TGIFImage Image;
@@ -133,25 +142,26 @@ TEST_F(EditorTest, LoadingPicturesTellsTheUserOnlyWhatTheyCanMend) {
     Integer Width;  // the bitmap's afterwards; 1 is as it was
   };
   const std::string Missing = FFiles / "missing.gif";
+  // Every picture that cannot be read is told alike.
+  const auto ErrorLoading = [](const std::string& Name) {
+    return "Warning: Error loading " + Name +
+           "! Zandrel does not support the file type or it is a corrupted file.";
+  };
   const Case Cases[] = {
-      {Missing, TFakePictor::fpReads, false,
-       "Warning: Error loading " + Missing +
-           "! Zandrel does not support the file type or it is a corrupted file.",
-       -1, 1},
+      {Missing, TFakePictor::fpReads, false, ErrorLoading(Missing), -1, 1},
       {FFiles / "notes.xyz", TFakePictor::fpReads, false,
        "Warning: notes.xyz is an unrecognized file type!", -1, 1},
-      {FFiles / "bad.bmp", TFakePictor::fpReads, false, "", -1, 1},
+      {FFiles / "bad.bmp", TFakePictor::fpReads, false, ErrorLoading(FFiles / "bad.bmp"), -1, 1},
       {FFiles / "good.bmp", TFakePictor::fpReads, false, "", 0, 2},
-      {FFiles / "photo.png", TFakePictor::fpAborts, false, "", -1, 1},
-      {FFiles / "scan.dcx", TFakePictor::fpRaises, false, "", -1, 1},
+      {FFiles / "photo.png", TFakePictor::fpAborts, false, ErrorLoading(FFiles / "photo.png"), -1,
+       1},
+      {FFiles / "scan.dcx", TFakePictor::fpRaises, false, ErrorLoading(FFiles / "scan.dcx"), -1,
+       1},
       {FFiles / "photo.png", TFakePictor::fpReads, false, "", 0, 3},
       {Gif2, TFakePictor::fpReads, false, "", 0, 1},
       {Gif2, TFakePictor::fpReads, true, "", 0, 5},
       {Gif1, TFakePictor::fpReads, false, "", 0, 7},
-      {FFiles / "bad.gif", TFakePictor::fpReads, false,
-       "Warning: Error loading " + (FFiles / "bad.gif") +
-           "! Zandrel does not support the file type or it is a corrupted file.",
-       -1, 1},
+      {FFiles / "bad.gif", TFakePictor::fpReads, false, ErrorLoading(FFiles / "bad.gif"), -1, 1},
   };
   for (const Case& C : Cases) {
     SCOPED_TRACE(ExtractFileName(C.Name) + (C.FirstFrameOnly ? " first frame" : ""));
@@ -177,8 +187,111 @@ TEST_F(EditorTest, LoadingPicturesTellsTheUserOnlyWhatTheyCanMend) {
   EXPECT_EQ(LoadPictureFile(FFiles / "photo.png", &Bitmap, 11, false, &Pictor), 0);
   EXPECT_EQ(Pictor.Calls(), "load photo.png;convert 256 0;");
   EXPECT_EQ(Bitmap.GetCanvas()->GetPixel(2, 1), clTeal);
-  // Without the image library's reader such files are skipped.
-  EXPECT_EQ(LoadPictureFile(FFiles / "photo.png", &Bitmap, 11, false, nullptr), -1);
+  // Without the image library's reader such files cannot be read either.
+  Integer Result = 0;
+  EXPECT_EQ(BoxesShownBy([&] {
+              Result = LoadPictureFile(FFiles / "photo.png", &Bitmap, 11, false, nullptr);
+            }),
+            std::vector<std::string>{ErrorLoading(FFiles / "photo.png")});
+  EXPECT_EQ(Result, -1);
+}
+
+// A 32-bit BMP of 3 x 2, top row first, each pixel red with its alpha
+// (the fourth byte).
+std::string Bmp32(const std::vector<int>& Alpha) {
+  ztest::TByteWriter W;
+  W.Text("BM").U32(54 + 24).U32(0).U32(54);
+  W.U32(40).U32(3).U32(2).U16(1).U16(32).U32(0).U32(24).U32(2835).U32(2835).U32(0).U32(0);
+  for (int Row : {1, 0})  // bottom up
+    for (int x = 0; x < 3; ++x) W.U8(0).U8(0).U8(0xFF).U8(static_cast<uint8_t>(Alpha[Row * 3 + x]));
+  return std::string(W.B.begin(), W.B.end());
+}
+
+// A 32-bit BMP's alpha makes the frame clear where it is less than half
+// opaque, as a PNG's does; a file that leaves the fourth byte 0 everywhere
+// uses none, and is opaque.
+TEST_F(EditorTest, A32BitBmpIsClearWhereItsAlphaSaysSo) {
+  struct TCase {
+    const char* Name;
+    std::vector<int> Alpha;
+    std::vector<bool> Clear;
+  };
+  const TCase Cases[] = {
+      {"alpha", {255, 0, 127, 128, 255, 1}, {false, true, true, false, false, true}},
+      {"unused fourth byte", {0, 0, 0, 0, 0, 0}, {false, false, false, false, false, false}},
+      {"opaque", {255, 255, 255, 255, 255, 255}, {false, false, false, false, false, false}},
+  };
+  for (const TCase& Case : Cases) {
+    SCOPED_TRACE(Case.Name);
+    ztest::WriteFile(FFiles / "alpha.bmp", Bmp32(Case.Alpha));
+    TBitmap Bitmap;
+    ASSERT_EQ(LoadPictureFile(FFiles / "alpha.bmp", &Bitmap, ftBMP, false, nullptr), 0);
+    TGIFImage Image;
+    TGIFSubImage* Frame = FrameOf(Image, AddFrameFromBitmap(&Image, &Bitmap, 0));
+    const bool AnyClear = std::find(Case.Clear.begin(), Case.Clear.end(), true) != Case.Clear.end();
+    ASSERT_EQ(Frame->GetTransparent(), AnyClear);
+    for (Integer i = 0; i < 6; ++i) {
+      const Integer x = i % 3, y = i / 3;
+      if (Case.Clear[size_t(i)]) {
+        EXPECT_EQ(Frame->PixelAt(x, y),
+                  Frame->GetGraphicControlExtension()->GetTransparentColorIndex())
+            << x << "," << y;
+      } else {
+        EXPECT_EQ(Frame->EffectiveColorMap()->ColorAt(Frame->PixelAt(x, y)), clRed)
+            << x << "," << y;
+      }
+    }
+  }
+}
+
+// The cost of making a frame of a picture counts against the memory a
+// document may take, as its reading does: a picture past it is refused
+// with its size, whichever reader read it.
+TEST_F(EditorTest, APictureTooLargeForADocumentIsRefusedWithItsSize) {
+  {
+    TGIFImage Single;
+    MakeAnimation(Single, 1, 7, 3);
+    Single.SaveToFile(FFiles / "one.gif");
+  }
+  TBitmap Good;
+  MakeBitmap24(Good, 2, 5, clNavy);
+  Good.SaveToFile(FFiles / "good.bmp");
+  ztest::WriteFile(FFiles / "photo.png", "\x89PNG");
+  struct TCase {
+    const char* Name;
+    const char* Size;
+  };
+  const TCase Cases[] = {{"good.bmp", "2 x 5"}, {"photo.png", "3 x 2"}, {"one.gif", "7 x 3"}};
+  struct TCapBack {
+    ~TCapBack() { SetDecodeMemoryCap(uint64_t{4} << 30); }
+  } Back;
+  for (const TCase& Case : Cases) {
+    SCOPED_TRACE(Case.Name);
+    for (const bool Small : {true, false}) {
+      // Each picture needs fewer bytes to be read than this, and more to
+      // become a frame.
+      SetDecodeMemoryCap(Small ? 60 : uint64_t{4} << 30);
+      TFakePictor Pictor(TFakePictor::fpReads);
+      TBitmap Bitmap;
+      Integer Result = 0;
+      const std::vector<std::string> Shown = BoxesShownBy([&] {
+        Result = LoadPictureFile(FFiles / Case.Name, &Bitmap, FileTypeOfName(Case.Name), false,
+                                 &Pictor);
+      });
+      if (Small) {
+        EXPECT_EQ(Result, -1);
+        ASSERT_EQ(Shown.size(), 1u);
+        EXPECT_NE(Shown[0].find(std::string(Case.Name) + " is too large to insert: a picture of " +
+                                Case.Size + " pixels"),
+                  std::string::npos)
+            << Shown[0];
+        EXPECT_EQ(Bitmap.GetWidth(), 0);
+      } else {
+        EXPECT_EQ(Result, 0);
+        EXPECT_TRUE(Shown.empty());
+      }
+    }
+  }
 }
 
 TEST_F(EditorTest, LoadingAGifFileTellsOfFailureAndBeeps) {

@@ -266,7 +266,7 @@ TEST_F(EditorTest, TheFirstFrameStartsTheAnimation) {
   EXPECT_GE(Image.GetGlobalColorMap()->FindColor(clBlue), 0);
 
   // Later frames get nothing from here; their callers give them delays.
-  EXPECT_EQ(AddFrameFromBitmap(&Image, &Picture, 0), 1);
+  EXPECT_EQ(AddFrameFromBitmap(&Image, &Picture, 1), 1);
   EXPECT_EQ(ExtensionsOf(FrameOf(Image, 1)), "");
   EXPECT_EQ(ExtensionsOf(FrameOf(Image, 0)), "Loop 0, GCE 100, Comment");
   EXPECT_EQ(GetLoopCount(&Image), 0);
@@ -293,16 +293,16 @@ TEST_F(EditorTest, AddingAFrameKeepsThePlayCount) {
   }
 }
 
-TEST_F(EditorTest, AFrameIsInsertedBelowTheLastIndexAndAppendedFromIt) {
+TEST_F(EditorTest, AFrameIsInsertedAtAnyIndexBelowTheCountAndAppendedFromIt) {
   TGIFImage Image;
   TBitmap Picture;
   MakeBitmap24(Picture, 4, 4, clRed);
   for (Integer i = 0; i < 3; ++i) AddFrameFromBitmap(&Image, &Picture, i);
   TGIFSubImage* Last = FrameOf(Image, 2);
   MakeBitmap24(Picture, 4, 3, clRed);                     // told apart by its height
-  EXPECT_EQ(AddFrameFromBitmap(&Image, &Picture, 2), 3);  // the last index appends
-  EXPECT_EQ(FrameOf(Image, 3)->GetHeight(), 3);
-  EXPECT_EQ(FrameOf(Image, 2), Last);
+  EXPECT_EQ(AddFrameFromBitmap(&Image, &Picture, 2), 2);  // before the last frame
+  EXPECT_EQ(FrameOf(Image, 2)->GetHeight(), 3);
+  EXPECT_EQ(FrameOf(Image, 3), Last);
   MakeBitmap24(Picture, 4, 2, clRed);
   EXPECT_EQ(AddFrameFromBitmap(&Image, &Picture, 1), 1);
   EXPECT_EQ(FrameOf(Image, 1)->GetHeight(), 2);
@@ -489,7 +489,7 @@ TEST_F(EditorTest, MergingMapsAsksBeforeItReducesColours) {
 
 // ---- Sizes
 
-TEST_F(EditorTest, ResizingTheAnimationCutsFramesAndKeepsTheirSettings) {
+TEST_F(EditorTest, TrimmingFramesToASizeCutsThemAndKeepsTheirSettings) {
   TGIFImage Image;
   Image.SetWidth(10);
   Image.SetHeight(10);
@@ -506,9 +506,9 @@ TEST_F(EditorTest, ResizingTheAnimationCutsFramesAndKeepsTheirSettings) {
 
   TBitmap Picture;
   MakeBitmap24(Picture, 12, 5);
-  FitFrameSize(&Image, &Picture, 0);
-  EXPECT_EQ(Image.GetWidth(), 12);
-  EXPECT_EQ(Image.GetHeight(), 5);
+  TrimFramesToSize(&Image, &Picture);
+  Image.SetWidth(12);
+  Image.SetHeight(5);
   EXPECT_EQ(Image.GetImages()->GetCount(), 4);
 
   EXPECT_EQ(Whole->PlacementRect(), Rect(0, 0, 10, 5));
@@ -534,6 +534,43 @@ TEST_F(EditorTest, ResizingTheAnimationCutsFramesAndKeepsTheirSettings) {
   ASSERT_EQ(Read.GetImages()->GetCount(), 4);
   EXPECT_EQ(FrameOf(Read, 1)->GetGraphicControlExtension()->GetDelayTime(), 25);
   EXPECT_EQ(GetLoopCount(&Read), 4);
+}
+
+// A larger picture gives the animation the larger of the two sizes on each
+// side: no frame already there loses a pixel, wherever it stands.
+TEST_F(EditorTest, ChangingTheAnimationSizeForALargerPictureCutsNoFrame) {
+  struct TCase {
+    const char* What;
+    Integer Width, Height;  // the picture's; the animation is 10 x 10
+    Integer ScreenWidth, ScreenHeight;
+  };
+  const TCase Cases[] = {
+      {"wider and lower", 40, 2, 40, 10},
+      {"narrower and taller", 3, 30, 10, 30},
+      {"larger both ways", 12, 11, 12, 11},
+      {"one row very wide", 65500, 1, 65500, 10},
+  };
+  for (const TCase& Case : Cases) {
+    SCOPED_TRACE(Case.What);
+    TGIFImage Image;
+    Image.SetWidth(10);
+    Image.SetHeight(10);
+    TGIFSubImage* Whole = AddPlainFrame(Image, 0, 0, 10, 10, clRed);
+    TGIFSubImage* Low = AddPlainFrame(Image, 2, 4, 6, 6, clGreen);
+    AddControl(Low, 25, true);
+    SetFrameDisposal(Low, dpPrevious);
+    TBitmap Picture;
+    MakeBitmap24(Picture, Case.Width, Case.Height);
+    FitFrameSize(&Image, &Picture, 0);
+    EXPECT_EQ(Image.GetWidth(), Case.ScreenWidth);
+    EXPECT_EQ(Image.GetHeight(), Case.ScreenHeight);
+    EXPECT_EQ(Whole->PlacementRect(), Rect(0, 0, 10, 10));
+    EXPECT_EQ(Low->PlacementRect(), Rect(2, 4, 8, 10));
+    EXPECT_EQ(FirstColor(Low), clGreen);
+    EXPECT_EQ(Low->GetGraphicControlExtension()->GetDisposalMethod(), dpPrevious);
+    // The picture keeps its own size.
+    EXPECT_EQ(Picture.GetWidth(), Case.Width);
+  }
 }
 
 TEST_F(EditorTest, TrimmingTheFrameCutsThePicture) {

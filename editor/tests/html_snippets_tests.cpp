@@ -45,6 +45,11 @@ TEST(ImageTag, AttributesComeInOrderAndTypedTextsAreEscaped) {
        "width=\"120\"></a>"},
       {"a typed entity stays", "anim.gif", "", "Tom &amp; Jerry", "",
        "<img src=\"anim.gif\" height=\"60\" width=\"120\" alt=\"Tom &amp; Jerry\">"},
+      // A file's name is never markup: each of its '&' is one.
+      {"an ampersand in the name", "Tom & Jerry.gif", "", "", "",
+       "<img src=\"Tom &amp; Jerry.gif\" height=\"60\" width=\"120\">"},
+      {"an entity's text in the name", "a&amp;b.gif", "", "", "",
+       "<img src=\"a&amp;amp;b.gif\" height=\"60\" width=\"120\">"},
   };
   for (const TCase& Case : Cases) {
     SCOPED_TRACE(Case.Name);
@@ -65,6 +70,46 @@ TEST_F(HtmlDialogTest, TheFlashBlockNamesTheMovieAndItsSizeTwiceEach) {
   // Every line ends in CR LF; the name is escaped like the image tag's.
   EXPECT_EQ(Occurrences(Code, "\n"), Occurrences(Code, "\r\n"));
   EXPECT_EQ(Occurrences(BuildFlashHtml(1, 1, "a\"b.swf"), "a&quot;b.swf"), 2u);
+  EXPECT_EQ(Occurrences(BuildFlashHtml(1, 1, "R&D.swf"), "\"R&amp;D.swf\""), 2u);
+}
+
+// The player loops the movie of an animation that plays for ever, in the
+// object's parameter and in the embed alike, and plays any other once.
+TEST_F(HtmlDialogTest, TheFlashBlockLoopsAMovieThatPlaysForEver) {
+  for (const bool Forever : {false, true}) {
+    SCOPED_TRACE(Forever);
+    const std::string Code = BuildFlashHtml(200, 100, "film.swf", Forever);
+    const std::string Value = Forever ? "true" : "false";
+    EXPECT_EQ(Occurrences(Code, "<PARAM NAME=loop VALUE=" + Value + ">"), 1u);
+    EXPECT_EQ(Occurrences(Code, " loop=" + Value + " "), 1u);
+    EXPECT_EQ(Occurrences(Code, Forever ? "false" : "true"), 0u);
+    EXPECT_EQ(Occurrences(Code, "@"), 0u);
+  }
+}
+
+// Escape closes the Flash block's dialog wherever the focus is, its
+// read-only text included, and so does Enter.
+TEST_F(HtmlDialogTest, EscapeAndEnterCloseTheFlashDialogFromItsText) {
+  for (const Word Key : {Word(VK_ESCAPE), Word(VK_RETURN)}) {
+    SCOPED_TRACE(Key);
+    bool Focused = false;
+    TModalResult Result = mrNone;
+    std::string Text;
+    TUITest::AnswerNextModalForm([&](TCustomForm* Form) {
+      auto* Dialog = static_cast<TSWFHTMLFrm*>(Form);
+      Dialog->mmoFlash->SetFocus();
+      Focused = Dialog->mmoFlash->Focused();
+      TUITest::PressKey(Key);
+      Text = Dialog->mmoFlash->GetText();
+      Result = Dialog->GetModalResult();
+      if (Result == mrNone) Dialog->SetModalResult(mrAbort);
+    });
+    ShowFlashHtml(200, 100, false, "film.swf");
+    EXPECT_TRUE(Focused);
+    EXPECT_NE(Result, mrNone);
+    // The text is as it was: nothing was typed into it.
+    EXPECT_EQ(Text, BuildFlashHtml(200, 100, "film.swf"));
+  }
 }
 
 TEST_F(HtmlDialogTest, TheImageTagFollowsTheEditsAndIsCopied) {

@@ -763,6 +763,7 @@ TEST_F(PeerRoadTest, InsertedPicturesAreThePicturesTheirFilesHold) {
       {"holes.png", {}, 0, true},
       {"holes.tga", {}, 0, true},
       {"holes.ico", {}, 0, true},
+      {"holes.bmp", {}, 0, true},  // 32 bits, its alpha in the fourth byte
   };
   std::string Names;
   for (const TPicture& P : Pictures) {
@@ -800,10 +801,11 @@ TEST_F(PeerRoadTest, InsertedPicturesAreThePicturesTheirFilesHold) {
   const TPictures Saved = Coalesce(FFiles / "inserted.gif");
   ASSERT_EQ(Saved.Frames.size(), Pictures.size() + 3);
   ASSERT_EQ(Saved.Width, 24);
-  // Each row names the picture its frame came from (the first two rows,
-  // reloaded, the saved file).
+  // Each row names the picture its frame came from (the pictures go in
+  // after the first row; the two rows of the animation, reloaded, name
+  // the saved file).
   const auto RowOf = [&](const std::string& Name) {
-    for (Integer i = 2; i < Form->FrameRowCount(); ++i) {
+    for (Integer i = 1; i + 1 < Form->FrameRowCount(); ++i) {
       const std::string Caption = Form->lvFiles->GetItems()->GetItem(i)->GetCaption();
       if (Caption.size() > Name.size() && Caption.substr(Caption.size() - Name.size()) == Name &&
           Caption[Caption.size() - Name.size() - 1] == ' ')
@@ -814,7 +816,7 @@ TEST_F(PeerRoadTest, InsertedPicturesAreThePicturesTheirFilesHold) {
   for (const TPicture& P : Pictures) {
     SCOPED_TRACE(P.Name);
     const Integer Row = RowOf(P.Name);
-    ASSERT_GE(Row, 2);
+    ASSERT_GE(Row, 1);
     // Upright as the file says (ImageMagick keeps a Targa file's rows as
     // they are stored unless asked).
     const TPictures Read = ReadRgba(FFiles / P.Name, {"-auto-orient"});
@@ -835,6 +837,72 @@ TEST_F(PeerRoadTest, InsertedPicturesAreThePicturesTheirFilesHold) {
     }
   EXPECT_EQ(Wrong, 0);
   EXPECT_NE(At(23, 15), Red);
+}
+
+// A delta-coded animation inserted among pictures, after the first row of
+// an animation: its frames come in the dialog's order between the
+// pictures and play as they did on their own (each coalesced frame the
+// same), with their delays and disposals, as ImageMagick and gifsicle
+// read the saved file.
+TEST_F(PeerRoadTest, AnAnimationInsertedAmongPicturesPlaysAsItDid) {
+  MakeAnimation("blinking.gif", 6, "None", Blinking);
+  Make({"convert", FFiles / "blinking.gif", "-layers", "optimize", FFiles / "delta.gif"});
+  Make({"gifsicle", FFiles / "delta.gif", "-d7", "#0", "-d23", "#1-3", "-d41", "#4-",
+        "-o", FFiles / "anim.gif"});
+  const std::string First = WritePicture("first", 40, 30, [](int x, int y) {
+    return x < 20 ? 0xFF00A000u : (y < 15 ? 0xFFFFFF00u : 0xFF0000FFu);
+  });
+  Make({"convert", WritePicture("last", 40, 30, [](int x, int) {
+          return x % 2 != 0 ? 0xFF800080u : 0xFFFFFFFFu;
+        }),
+        "-compress", "None", FFiles / "last.tif"});
+  Make({"convert", "-dispose", "None", "-delay", "50",
+        WritePicture("red", 40, 30, [](int, int) { return 0xFFFF0000u; }),
+        WritePicture("grey", 40, 30, [](int, int) { return 0xFF808080u; }), "-loop", "0",
+        FFiles / "start.gif"});
+  const TPictures Animation = Coalesce(FFiles / "anim.gif"), Start = Coalesce(FFiles / "start.gif");
+  ASSERT_EQ(Animation.Frames.size(), 6u);
+  const TPictures FirstRead = ReadRgba(First), LastRead = ReadRgba(FFiles / "last.tif");
+
+  TLiveMain* Form = MakeRoad();
+  ASSERT_NO_FATAL_FAILURE(Open(Form, "start.gif"));
+  TUITest::AnswerNextFileDialog("\"first.png\" \"anim.gif\" \"last.tif\"");
+  Form->RunCommand(cmdInsertFrame);
+  TUITest::RunUntilIdle();
+  ASSERT_EQ(Form->FrameRowCount(), 10);
+  ASSERT_NO_FATAL_FAILURE(SaveAs(Form, "inserted.gif"));
+  const TPictures Saved = Coalesce(FFiles / "inserted.gif");
+  ASSERT_EQ(Saved.Width, 40);
+  ASSERT_EQ(Saved.Height, 30);
+  ASSERT_EQ(Saved.Frames.size(), 10u);
+  EXPECT_EQ(DifferingPixels(Saved.Frames[0], Start.Frames[0]), 0);
+  EXPECT_EQ(DifferingPixels(Saved.Frames[1], FirstRead.Frames[0]), 0);
+  for (size_t i = 0; i < 6; ++i)
+    EXPECT_EQ(DifferingPixels(Saved.Frames[2 + i], Animation.Frames[i]), 0) << "frame " << i;
+  EXPECT_EQ(DifferingPixels(Saved.Frames[8], LastRead.Frames[0]), 0);
+  EXPECT_EQ(DifferingPixels(Saved.Frames[9], Start.Frames[1]), 0);
+
+  // gifsicle: each inserted frame's delay and disposal as they were, the
+  // animation's own loop.
+  const auto Lines = [](const std::string& Path, const std::string& Word) {
+    std::vector<std::string> Out;
+    std::istringstream Text(ztest::RunProgram({"gifsicle", "--info", Path}).Output);
+    for (std::string Line; std::getline(Text, Line);) {
+      if (Line.find("+ image #") != std::string::npos) Out.emplace_back();
+      if (const size_t At = Line.find(Word); At != std::string::npos && !Out.empty())
+        std::istringstream(Line.substr(At + Word.size())) >> Out.back();
+    }
+    return Out;
+  };
+  for (const char* Word : {"delay ", "disposal "}) {
+    SCOPED_TRACE(Word);
+    const std::vector<std::string> Before = Lines(FFiles / "anim.gif", Word);
+    const std::vector<std::string> After = Lines(FFiles / "inserted.gif", Word);
+    ASSERT_EQ(After.size(), 10u);
+    EXPECT_EQ(std::vector<std::string>(After.begin() + 2, After.begin() + 8), Before);
+  }
+  EXPECT_EQ(Lines(FFiles / "inserted.gif", "delay ")[1], "1.00s");  // a picture shows a second
+  EXPECT_EQ(GifsicleInfo(FFiles / "inserted.gif").Loop, "forever");
 }
 
 // Loop counts of 1 (no loop extension), 2, 5 and for ever: a file gifsicle

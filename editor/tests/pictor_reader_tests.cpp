@@ -6,12 +6,15 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <vector>
 
+#include "editor/editor_messages.h"
 #include "editor/pictor_reader.h"
 #include "editor/tests/editor_test_support.h"
 #include "imaging/core/px_bitmap.h"
 #include "imaging/io/pictor_io.h"
 #include "imaging/view/pictor.h"
+#include "platform/rtl/sysutils.h"
 
 using namespace editortest;
 
@@ -61,6 +64,12 @@ TEST_F(PictorReaderTest, APictureBecomesA256ColourBitmapAndAFailureInsertsNothin
   ztest::WriteFile(FFiles / "broken.tga", "not a targa");
   ztest::WriteFile(FFiles / "cut.png", Png.substr(0, Png.size() / 2));
   ztest::WriteFile(FFiles / "garbage.tif", std::string("II*\0", 4) + std::string(300, '\x7f'));
+  ztest::WriteFile(FFiles / "notes.png", "These are notes, not a picture.\n");
+  // Raw fax pages (end-of-line codes and a few white rows): no reader
+  // takes them under the names such pages go by.
+  for (const char* Ext : {".fax", ".g3n", ".g3f"})
+    ztest::WriteFile(FFiles / (std::string("page") + Ext),
+                     std::string("\x00\x10\x01\x00\xB2\x59\x01\x00\x10\x01\x00\x10\x01", 13));
   TPictorFileReader Reader(FPictor);
 
   TBitmap Bitmap;
@@ -77,10 +86,11 @@ TEST_F(PictorReaderTest, APictureBecomesA256ColourBitmapAndAFailureInsertsNothin
   EXPECT_LE(Colors.size(), 256u);
   EXPECT_GT(Colors.size(), 16u);
 
-  // Each refused file after a good load: no frame, no message, and the
+  // Each refused file after a good load: no frame, one message, and the
   // picture read before is not handed out again.
-  for (const std::string Leaf : {"photo.jif", "photo.dcx", "photo.ljp", "photo.pic", "photo.wpg",
-                                 "photo.avi", "broken.tga", "cut.png", "garbage.tif"}) {
+  for (const std::string Leaf :
+       {"photo.jif", "photo.dcx", "photo.ljp", "photo.pic", "photo.wpg", "photo.avi", "broken.tga",
+        "cut.png", "garbage.tif", "notes.png", "page.fax", "page.g3n", "page.g3f"}) {
     SCOPED_TRACE(Leaf);
     TBitmap Good;
     ASSERT_EQ(LoadPictureFile(Photo, &Good, FileTypeOfName(Photo), false, &Reader), 0);
@@ -90,7 +100,7 @@ TEST_F(PictorReaderTest, APictureBecomesA256ColourBitmapAndAFailureInsertsNothin
       Result = LoadPictureFile(FFiles / Leaf, &Untouched, FileTypeOfName(Leaf), false, &Reader);
     });
     EXPECT_EQ(Result, -1);
-    EXPECT_TRUE(Shown.empty());
+    EXPECT_EQ(Shown, std::vector<std::string>{"Warning: " + Format(sErrorLoading, {FFiles / Leaf})});
     EXPECT_EQ(Untouched.GetWidth(), 1);
     EXPECT_EQ(ztest::Pixel24(Untouched, 0, 0), clFuchsia);
     EXPECT_TRUE(Reader.GetAbortFlag());
@@ -109,6 +119,26 @@ TEST_F(PictorReaderTest, APictureBecomesA256ColourBitmapAndAFailureInsertsNothin
   EXPECT_EQ(Result, -1);
   EXPECT_EQ(Shown.size(), 1u);
   EXPECT_EQ(Untouched.GetWidth(), 1);
+
+  // A TIFF file under a fax page's name is read as the TIFF it is.
+  {
+    imaging::TPictorIO Writer(nullptr);
+    imaging::TPxBitmap* Image = Writer.GetPxBitmap();
+    Image->Allocate(9, 4, imaging::pxpk24RGB);
+    for (Integer y = 0; y < 4; ++y) {
+      auto* P = reinterpret_cast<imaging::TPxRGBTriple*>(Image->GetScanline(y));
+      for (Integer x = 0; x < 9; ++x) P[x] = {0x20, 0x40, 0xC0};
+    }
+    Writer.SaveToFileTIFF(FFiles / "tiff.fax");
+  }
+  TBitmap Page;
+  Shown = BoxesShownBy([&] {
+    Result = LoadPictureFile(FFiles / "tiff.fax", &Page, FileTypeOfName("tiff.fax"), false, &Reader);
+  });
+  EXPECT_EQ(Result, 0);
+  EXPECT_TRUE(Shown.empty());
+  EXPECT_EQ(Page.GetWidth(), 9);
+  EXPECT_EQ(Page.GetCanvas()->GetPixel(4, 2), TColor(RGB(0xC0, 0x40, 0x20)));
 }
 
 // Targa files keep their rows bottom up (what most writers write) or top

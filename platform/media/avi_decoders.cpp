@@ -242,9 +242,12 @@ class TCodecDecoder : public TAviDecoder {
     if (FFrame->width != FWidth || FFrame->height != FHeight)
       FailFrame("decoded size differs from the format's");
     const auto format = static_cast<AVPixelFormat>(FFrame->format);
+    // The conversion the codec library's own tools make. Accurate rounding
+    // would take another chroma road, which strays from the picture at
+    // sharp colour edges (a test pattern's frames: 29.7 dB against their
+    // source, where this gives 37.1).
     FScaler = sws_getCachedContext(FScaler, FWidth, FHeight, format, FWidth, FHeight,
-                                   AV_PIX_FMT_BGR24, SWS_BICUBIC | SWS_ACCURATE_RND, nullptr,
-                                   nullptr, nullptr);
+                                   AV_PIX_FMT_BGR24, SWS_BICUBIC, nullptr, nullptr, nullptr);
     if (!FScaler) FailFrame("no conversion from the codec's pixels");
     if (FPicture.Bits.empty()) FPicture = MakeDibImage(FWidth, FHeight, 24);
     const int rowBytes = static_cast<int>(FPicture.RowBytes());
