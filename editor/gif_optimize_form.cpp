@@ -84,8 +84,10 @@ void TfrmGifOptimize::RunOptimization() {
   // header's background at its colour again (the steps above may have
   // changed what each entry counts).
   if (chkOptAll->GetChecked()) FWorking->Optimize(gif::opSortColorMaps, gif::crNone, 8, gif::dtNearest);
+  // Optimising keeps every pixel: frames whose colours one map cannot hold
+  // keep their own maps.
   if (chkRemoveLocal->GetChecked() && chkRemoveLocal->GetEnabled())
-    FWorking->MergeLocalColorMaps();
+    FWorking->MergeLocalColorMaps(false);
   // What a save of the copy writes, each raster in the smaller of its
   // codings, against the animation as it stands.
   const int64_t NewSize = SavedSize(FWorking.get(), true);

@@ -797,6 +797,12 @@ Integer LoadPictureFile(const std::string& FileName, TBitmap* Bitmap, Integer Fi
         }
       } catch (const std::exception&) {
       }
+      // A picture refused for the size it declares is told by that size.
+      if (Reader != nullptr) {
+        Integer Width = 0, Height = 0;
+        Reader->DeclaredSize(Width, Height);
+        if (Width > 0 && Height > 0 && !InsertFits(FileName, Width, Height)) return -1;
+      }
       Warn(sErrorLoading, FileName);
       return -1;
   }

@@ -56,6 +56,9 @@ class TPictorReader {
   virtual TBitmap* GetBitmap() = 0;
   // The size of the current picture, before anything is made of it.
   virtual void PictureSize(Integer& Width, Integer& Height);
+  // The size the last file declared for its picture, also when the load
+  // was refused (0 x 0 when it declared none).
+  virtual void DeclaredSize(Integer& Width, Integer& Height) { Width = Height = 0; }
   // Which pixels of the current picture are transparent (less than half
   // opaque), row by row from the top; empty when it is opaque throughout.
   virtual std::vector<bool> TransparentPixels() { return {}; }

@@ -1,11 +1,17 @@
 #include "editor/pictor_reader.h"
 
 #include "imaging/core/px_bitmap.h"
+#include "imaging/io/io_params.h"
+#include "imaging/io/pictor_io.h"
 #include "imaging/view/pictor.h"
 
 namespace editor {
 
 void TPictorFileReader::LoadFromFile(const std::string& FileName) {
+  // A file refused before its reader knew its size declares none: the
+  // size of the file read before must not be taken for its own.
+  if (imaging::TIOParamsVals* Params = FPictor->GetIO()->GetParams())
+    Params->Width = Params->Height = 0;
   FPictor->LoadFromFile(FileName);
 }
 
@@ -23,6 +29,12 @@ void TPictorFileReader::PictureSize(Integer& Width, Integer& Height) {
   imaging::TPxBitmap* Image = FPictor->GetPxBitmap();
   Width = Image != nullptr ? Image->GetWidth() : 0;
   Height = Image != nullptr ? Image->GetHeight() : 0;
+}
+
+void TPictorFileReader::DeclaredSize(Integer& Width, Integer& Height) {
+  const imaging::TIOParamsVals* Params = FPictor->GetIO()->GetParams();
+  Width = Params != nullptr ? Params->Width : 0;
+  Height = Params != nullptr ? Params->Height : 0;
 }
 
 std::vector<bool> TPictorFileReader::TransparentPixels() {

@@ -20,6 +20,7 @@ class TPictorFileReader : public TPictorReader {
   void ConvertTo(Integer NColors, Byte BWMethod) override;
   TBitmap* GetBitmap() override;
   void PictureSize(Integer& Width, Integer& Height) override;
+  void DeclaredSize(Integer& Width, Integer& Height) override;
   // From the picture's alpha channel, when it has one.
   std::vector<bool> TransparentPixels() override;
 

@@ -3,9 +3,12 @@
 // BMP.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
 #include <memory>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "editor/editor_messages.h"
@@ -15,6 +18,7 @@
 #include "imaging/io/pictor_io.h"
 #include "imaging/view/pictor.h"
 #include "platform/rtl/sysutils.h"
+#include "testing/tests_folder.h"
 
 using namespace editortest;
 
@@ -139,6 +143,39 @@ TEST_F(PictorReaderTest, APictureBecomesA256ColourBitmapAndAFailureInsertsNothin
   EXPECT_TRUE(Shown.empty());
   EXPECT_EQ(Page.GetWidth(), 9);
   EXPECT_EQ(Page.GetCanvas()->GetPixel(4, 2), TColor(RGB(0xC0, 0x40, 0x20)));
+}
+
+// A picture its reader refuses for the size it declares (a G4 fax page of
+// 65535 x 31744 white pixels in 4 KB) is told by that size; one whose data
+// cannot hold what its header claims (a PCX of 65535 x 65535 in 64 bytes of
+// runs) is damaged, whatever the file read before it declared.
+TEST_F(PictorReaderTest, APictureRefusedForItsDeclaredSizeIsToldByItsSize) {
+  std::string Pcx(128, '\0');
+  const Byte PcxHeader[] = {10, 5, 1, 8, 0, 0, 0, 0, 0xFE, 0xFF, 0xFE, 0xFF, 72, 0, 72, 0};
+  std::copy(std::begin(PcxHeader), std::end(PcxHeader), Pcx.begin());
+  Pcx[65] = 1;                 // one plane
+  Pcx[66] = Pcx[67] = '\xFF';  // 65535 bytes a line
+  Pcx[68] = 1;                 // a palette of colours
+  for (int i = 0; i < 32; ++i) Pcx += std::string("\xFF\x00", 2);
+  ztest::WriteFile(FFiles / "huge.pcx", Pcx);
+  ztest::WriteFile(FFiles / "page.tif",
+                   ztest::ReadFile(ztest::TestsFile("files/white_fax_page_65535x31744.tif")));
+  TPictorFileReader Reader(FPictor);
+  const std::pair<const char*, std::string> Cases[] = {
+      {"page.tif", Format(sPictureTooLarge, {"page.tif", 65535, 31744})},
+      {"huge.pcx", Format(sErrorLoading, {FFiles / "huge.pcx"})},
+  };
+  for (const auto& [Leaf, Message] : Cases) {
+    SCOPED_TRACE(Leaf);
+    TBitmap Untouched;
+    Integer Result = 0;
+    const auto Shown = BoxesShownBy([&, Leaf = Leaf] {
+      Result = LoadPictureFile(FFiles / Leaf, &Untouched, FileTypeOfName(Leaf), false, &Reader);
+    });
+    EXPECT_EQ(Result, -1);
+    EXPECT_EQ(Shown, std::vector<std::string>{"Warning: " + Message});
+    EXPECT_EQ(Untouched.GetWidth(), 0);
+  }
 }
 
 // Targa files keep their rows bottom up (what most writers write) or top
