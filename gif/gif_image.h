@@ -217,6 +217,14 @@ class TGIFImage : public TGraphic {
     int64_t Undescribed = 0;
   };
   TLoadTally* GetLoadTally() const { return FLoadTally; }
+  // While Optimize masks frames: how many frames served by the global map
+  // take each index as their transparent colour, so a frame that needs one
+  // takes the commonest its own pixels leave free without looking at every
+  // other frame. Nil otherwise.
+  struct TTransparentUse {
+    Integer Frames[256] = {};
+  };
+  TTransparentUse* GetTransparentUse() const { return FTransparentUse; }
   // From a document: a deep copy; nil clears; another picture becomes the
   // only frame.
   void Assign(TPersistent* Source) override;
@@ -278,8 +286,9 @@ class TGIFImage : public TGraphic {
 
   bool FDrawing = false;  // Draw is running; a nested call returns at once
   bool FIsInsideGetPalette = false;
-  TDecodeBudget* FLoadBudget = nullptr;  // during LoadFromStream
-  TLoadTally* FLoadTally = nullptr;      // during LoadFromStream
+  TDecodeBudget* FLoadBudget = nullptr;        // during LoadFromStream
+  TLoadTally* FLoadTally = nullptr;            // during LoadFromStream
+  TTransparentUse* FTransparentUse = nullptr;  // during Optimize
   TGIFImageList* FImages;
   TGIFHeader* FHeader;
   TThreadList* FPainters;  // of TGIFPainter, owned

@@ -378,7 +378,18 @@ bool TGIFSubImage::MaskRepeats(TGIFSubImage* Previous) {
     const Byte* Data = FData.Get();
     for (int64_t n = 0; n < FDataSize; ++n) Used[Data[n]] = true;
     TGIFColorMap* Map = HasLocal ? static_cast<TGIFColorMap*>(FColorMap) : Global;
-    if (!HasLocal) {
+    TGIFImage::TTransparentUse* Use = FImage != nullptr ? FImage->GetTransparentUse() : nullptr;
+    if (!HasLocal && Use != nullptr) {
+      // The commonest index other frames take that this frame leaves free.
+      Integer Best = -1;
+      for (Integer i = 0; i < Global->GetCount(); ++i)
+        if (!Used[i] && Use->Frames[i] > 0 && (Best < 0 || Use->Frames[i] > Use->Frames[Best]))
+          Best = i;
+      if (Best >= 0) {
+        TI = static_cast<Byte>(Best);
+        return true;
+      }
+    } else if (!HasLocal) {
       for (Integer i = 0; i < FImage->GetImages()->GetCount(); ++i) {
         TGIFSubImage* Other = FImage->GetImages()->FrameAt(i);
         Byte Index;
@@ -426,6 +437,9 @@ bool TGIFSubImage::MaskRepeats(TGIFSubImage* Previous) {
     }
     GCE->SetTransparent(true);
     GCE->SetTransparentColorIndex(TI);
+    if (TGIFImage::TTransparentUse* Use = FImage != nullptr ? FImage->GetTransparentUse() : nullptr;
+        Use != nullptr && !HasLocal)
+      ++Use->Frames[TI];
   }
   return Changed;
 }
@@ -494,6 +508,17 @@ void TGIFImage::Optimize(TOptimizeOptions Options, TReductionMethod ReductionMet
     // 4. Pixels that repeat what the screen already shows; from the end, so
     // that every frame is compared with its unmasked predecessor.
     if ((Options & opMaskUnchanged) != 0) {
+      TTransparentUse Use;
+      for (Integer i = 0; i < Count(); ++i) {
+        Byte Index;
+        if (Frame(i)->GetColorMap()->GetCount() == 0 && TransparentIndexOf(Frame(i), Index))
+          ++Use.Frames[Index];
+      }
+      struct TUseScope {
+        TTransparentUse*& Slot;
+        ~TUseScope() { Slot = nullptr; }
+      } Scope{FTransparentUse};
+      FTransparentUse = &Use;
       for (Integer i = Count() - 1; i >= 1; --i) {
         Integer p = i - 1;
         while (p > 0 && DisposalOf(Frame(p)) == dpPrevious) --p;
