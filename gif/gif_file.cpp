@@ -12,6 +12,7 @@
 #include "gif/gif_image.h"
 #include "gif/gif_messages.h"
 #include "gif/gif_records.h"
+#include "gif/gif_source.h"
 #include "gif/gif_stream.h"
 #include "gif/gif_subimage.h"
 #include "platform/rtl/decode_limits.h"
@@ -120,7 +121,13 @@ void TGIFSubImage::LoadFromStream(TStream* Stream) {
   }
   if ((FImageDescriptor.PackedFields & 0x80) != 0)
     FColorMap->LoadFromStream(Stream, TableEntries(FImageDescriptor.PackedFields));
+  const int64_t DataAt = Stream->GetPosition();
   DecodeRaster(Stream);
+  // Only the document's own reading knows its stream as its source.
+  if (FImage != nullptr && FImage->GetLoadTally() != nullptr && FImage->GetSource() != nullptr) {
+    FSourceAt = DataAt;
+    FSourceSize = Stream->GetPosition() - DataAt;
+  }
   if (GIFRenderOnLoad) GetBitmap();
 }
 
@@ -160,6 +167,7 @@ void TGIFImage::LoadFromStream(TStream* Stream) {
   try {
     Clear();
     const int64_t Start = Stream->GetPosition();
+    FSource = TGIFSource::Of(Stream);
     TDecodeBudget Budget;
     TLoadTally Tally;
     Tally.FileBytes = std::max<int64_t>(Stream->GetSize() - Start, 0);

@@ -8,6 +8,7 @@
 #include "gif/gif_extensions.h"
 #include "gif/gif_messages.h"
 #include "gif/gif_painter.h"
+#include "gif/gif_source.h"
 #include "platform/gdi/gdi.h"
 #include "platform/graphics/picture.h"
 #include "platform/rtl/classes.h"
@@ -100,6 +101,7 @@ void TGIFImage::Clear() {
   StopAllPainters();
   DropDrawBitmap();
   FImages->Clear();
+  FSource.reset();
   FHeader->GetColorMap()->Clear();
   FHeader->SetWidth(0);
   FHeader->SetHeight(0);
@@ -315,6 +317,9 @@ void TGIFImage::AssignImage(TGIFImage* Source) {
   Progress(this, psStarting, 0, false, NoRect, sCopying);
   try {
     FHeader->Assign(Source->FHeader);
+    // The copy codes its frames as the source would write them.
+    FSource = Source->FSource;
+    FCompactCoding = Source->FCompactCoding;
     FThreadPriority = Source->FThreadPriority;
     FBackgroundColor = Source->FBackgroundColor;
     FDrawOptions = Source->FDrawOptions;

@@ -32,6 +32,8 @@
 
 namespace gif {
 
+class TGIFSource;
+
 // Defaults copied into every new document; the program may change them
 // (the editor adds poDirect at start-up).
 inline TPaintOptions GIFDefaultPaintOptions =
@@ -121,9 +123,12 @@ class TGIFImage : public TGraphic {
   void SetDitherMethod(TDitherMethod Value) { FDitherMode = Value; }
   TEncoderKind GetEncoderKind() const { return FCompression; }
   void SetEncoderKind(TEncoderKind Value) { FCompression = Value; }
-  // LZW frames are written in whichever of two codings is smaller: the
-  // string table cleared once full, as every encoder does, or kept full to
-  // the frame's end. Optimize turns it on; off, frames code as giflib does.
+  // LZW frames are written as small as they code: at the code size the
+  // frame's highest index needs, in whichever of two codings is smaller
+  // (the string table cleared once full, as every encoder does, or kept
+  // full to the frame's end), or in the frame's own coding as it was read
+  // when its pixels are the same and that is smaller still. Optimize turns
+  // it on; off, frames code as giflib does.
   bool GetCompactCoding() const { return FCompactCoding; }
   void SetCompactCoding(bool Value) { FCompactCoding = Value; }
   Byte GetPainterPriority() const { return FThreadPriority; }
@@ -225,6 +230,9 @@ class TGIFImage : public TGraphic {
     Integer Frames[256] = {};
   };
   TTransparentUse* GetTransparentUse() const { return FTransparentUse; }
+  // The bytes the document was read from, where its frames' own codings
+  // stand (nullptr when there are none to go back to).
+  TGIFSource* GetSource() const { return FSource.get(); }
   // From a document: a deep copy; nil clears; another picture becomes the
   // only frame.
   void Assign(TPersistent* Source) override;
@@ -289,6 +297,7 @@ class TGIFImage : public TGraphic {
   TDecodeBudget* FLoadBudget = nullptr;        // during LoadFromStream
   TLoadTally* FLoadTally = nullptr;            // during LoadFromStream
   TTransparentUse* FTransparentUse = nullptr;  // during Optimize
+  std::shared_ptr<TGIFSource> FSource;         // shared with copies
   TGIFImageList* FImages;
   TGIFHeader* FHeader;
   TThreadList* FPainters;  // of TGIFPainter, owned

@@ -247,10 +247,13 @@ void TGIFSubImage::MaskUnchanged(TGIFSubImage* Previous, bool TrimFollows) {
   TGIFGlobalColorMap* Global = FImage != nullptr ? FImage->GetGlobalColorMap() : nullptr;
   const Integer GlobalCount = Global != nullptr ? Global->GetCount() : 0;
   const bool GlobalSorted = Global != nullptr && Global->GetSorted();
-  auto Written = [this](TMemoryStream& Stream) {
+  // The frame's bytes, and the global table's: a colour added there for
+  // the transparent index costs the file its whole padded table.
+  auto Written = [this, Global](TMemoryStream& Stream) {
     Stream.Clear();
     SaveToStream(&Stream);
-    return Stream.GetSize();
+    const Integer Count = Global != nullptr ? Global->GetCount() : 0;
+    return Stream.GetSize() + (Count > 0 ? int64_t{3} << Global->BitsPerPixel() : 0);
   };
   TRect Changes;
   const bool AnyChange = ChangedBlock(Previous, Changes);

@@ -5,7 +5,7 @@
 // TGIFSubImage is implemented in:
 //   gif_subimage.cpp     placement, raster, colour map, extensions
 //   gif_file.cpp         reading and writing the frame's blocks
-//   gif_lzw_decoder.cpp  DecodeRaster, the LZW decoder
+//   gif_lzw_decoder.cpp  DecodeRaster, CodesRaster, the LZW decoder
 //   gif_encoder.cpp      EncodeRaster, through the encoders of gif_codecs.h
 //   gif_render.cpp       Render, RenderDithered and drawing
 //   gif_import.cpp       Assign from frames and platform pictures
@@ -214,6 +214,11 @@ class TGIFSubImage : public TGIFItem {
                         const std::function<void(Integer Row, const Byte* Pixels)>& RowDone);
   // Writes the raster as image data with the document's encoder.
   void EncodeRaster(TStream* Stream);
+  // Whether Data, image data as a file holds it (minimum code size of 2 to
+  // 8, sub-blocks, terminator), codes exactly this frame's raster, as any
+  // reader reads it: sound codes only, an end code right after the last
+  // pixel and the terminator after that, nothing said of damage.
+  bool CodesRaster(const Byte* Data, int64_t Size);
 
  protected:
   // A bitmap receives a copy of the rendering.
@@ -288,6 +293,11 @@ class TGIFSubImage : public TGIFItem {
   HPALETTE FLocalPalette = nullptr;  // owned
   TFrameRaster FData;
   int64_t FDataSize = 0;
+  // Where the frame's image data stood in its document's source when it
+  // was read (FSourceAt -1: nowhere); only a frame whose raster that data
+  // still codes is written from it.
+  int64_t FSourceAt = -1;
+  int64_t FSourceSize = 0;
   // The colour map and the extension list live inside the frame, made and
   // ended where they would be as blocks of their own: a frame is fewer
   // blocks to allocate and free.
