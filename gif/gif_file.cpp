@@ -123,12 +123,37 @@ void TGIFSubImage::LoadFromStream(TStream* Stream) {
     FColorMap->LoadFromStream(Stream, TableEntries(FImageDescriptor.PackedFields));
   const int64_t DataAt = Stream->GetPosition();
   DecodeRaster(Stream);
+  CoverPixels();
   // Only the document's own reading knows its stream as its source.
   if (FImage != nullptr && FImage->GetLoadTally() != nullptr && FImage->GetSource() != nullptr) {
     FSourceAt = DataAt;
     FSourceSize = Stream->GetPosition() - DataAt;
   }
   if (GIFRenderOnLoad) GetBitmap();
+}
+
+void TGIFSubImage::CoverPixels() {
+  if (IsEmpty()) return;
+  TGIFColorMap* Map = EffectiveColorMap();
+  // Without any map readers choose the colours; nothing names too few.
+  if (Map->GetCount() == 0) return;
+  const Byte* Data = FData.Get();
+  const Byte Highest = *std::max_element(Data, Data + FDataSize);
+  if (Highest < Map->GetCount()) return;
+  // Pixels of the transparent index show no colour of the map.
+  const Byte Transparent =
+      FTransparent && FGraphicControl != nullptr ? FGraphicControl->GetTransparentColorIndex() : 0;
+  const bool Shown = std::any_of(Data, Data + FDataSize, [&](Byte b) {
+    return b >= Map->GetCount() && !(FTransparent && b == Transparent);
+  });
+  TGIFImage::TLoadTally* Tally = FImage != nullptr ? FImage->GetLoadTally() : nullptr;
+  if (Shown && (Tally == nullptr || !Tally->ColorsWarned)) {
+    ReportWarning(1, sInvalidColor);
+    if (Tally != nullptr) Tally->ColorsWarned = true;
+  }
+  const bool Sorted = Map->GetSorted();
+  while (Map->GetCount() <= Highest) Map->AddColor(clBlack);
+  Map->SetSorted(Sorted);
 }
 
 void TGIFImageList::LoadFromStream(TStream* Stream, TObject* Parent) {

@@ -220,6 +220,7 @@ class TGIFImage : public TGraphic {
     int64_t FileBytes = 0;
     int64_t Pixels = 0;
     int64_t Undescribed = 0;
+    bool ColorsWarned = false;  // a map too short for its pixels was reported
   };
   TLoadTally* GetLoadTally() const { return FLoadTally; }
   // While Optimize masks frames: how many frames served by the global map

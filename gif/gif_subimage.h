@@ -214,6 +214,11 @@ class TGIFSubImage : public TGIFItem {
                         const std::function<void(Integer Row, const Byte* Pixels)>& RowDone);
   // Writes the raster as image data with the document's encoder.
   void EncodeRaster(TStream* Stream);
+  // Pads the frame's colour map with black, the colour readers show there,
+  // until it names every index the pixels use, so the frame keeps its
+  // indices and can be written. A pixel beyond the map that is not
+  // transparent warns "Color not in color table", once a load.
+  void CoverPixels();
   // Whether Data, image data as a file holds it (minimum code size of 2 to
   // 8, sub-blocks, terminator), codes exactly this frame's raster, as any
   // reader reads it: sound codes only, an end code right after the last

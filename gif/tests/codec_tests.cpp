@@ -595,7 +595,9 @@ TEST(LZWDecoder, HandMadeCodeStreams) {
     TWarnings Warnings;
     Warnings.Attach(Image);
     const Bytes_t Data = ImageData(c.MinCodeSize, c.Codes, true, BlockSize);
-    ASSERT_EQ(Load(Image, OneFrameFile(c.Width, c.Height, c.MinCodeSize, Data)), "") << c.Name;
+    // A map of every colour the roots can name, up to 256.
+    ASSERT_EQ(Load(Image, OneFrameFile(c.Width, c.Height, std::min(c.MinCodeSize, 8), Data)), "")
+        << c.Name;
     EXPECT_EQ(Raster(Image.GetImages()->FrameAt(0)), c.Pixels) << c.Name;
     ExpectSecondFrameIntact(Image);
     EXPECT_EQ(Warnings.Messages, c.Warnings) << c.Name;
