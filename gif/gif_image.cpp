@@ -78,6 +78,11 @@ TGIFImage::TGIFImage()
 
 TGIFImage::~TGIFImage() {
   *FAlive = false;
+  // No handler runs while the document dies: freeing a frame beyond the
+  // screen grows it with warnings, and clearing reports changes.
+  OnWarning = nullptr;
+  OnChange = nullptr;
+  OnProgress = nullptr;
   StopAllPainters();
   // Synchronous painters still playing further up the stack must not touch
   // the document any more.
