@@ -149,7 +149,9 @@ class TGIFImage : public TGraphic {
   void Optimize(TOptimizeOptions Options, TReductionMethod ReductionMethod = crNone,
                 Integer QuantizeBits = 8, TDitherMethod DitherMethod = dtNearest);
   // One global map of at most 256 colours, ordered by use, for every frame;
-  // the local maps are emptied and the frames remapped. True when no colour
+  // the local maps are emptied and the frames remapped. Transparent frames
+  // share a black entry at the end, or, when the colours fill all 256
+  // entries, each takes an index its own pixels leave. True when no colour
   // was lost; when the frames show more than the map can hold, the rarest
   // colours become their nearest kept ones, or, without AllowLoss, nothing
   // is merged.

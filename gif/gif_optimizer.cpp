@@ -641,6 +641,7 @@ class TColorMapOptimizer::THistogram {
   // transparency instead. True when it does.
   bool CountFrame(TGIFSubImage* Frame) {
     FFrames.push_back(Frame);
+    FOwnTransparent.push_back(-1);
     Byte T = 0;
     const bool Transparent = TransparentIndexOf(Frame, T);
     bool UsesTransparency = false;
@@ -681,31 +682,62 @@ class TColorMapOptimizer::THistogram {
     AllEntries.insert(AllEntries.end(), Used.begin(), Used.end());
   }
 
-  // Every pixel to its new index; transparent pixels to NewTransparent.
-  void Remap(bool UseTransparency, Byte NewTransparent) {
-    Byte Table[MaxMapEntries] = {};
-    for (Integer i = 0; i < FEntryCount; ++i) {
-      const TColorRecord& R = FEntries[static_cast<size_t>(i)];
-      if (R.NewIndex < MaxMapEntries) Table[i] = static_cast<Byte>(R.NewIndex);
+  // Gives each transparent frame a transparent index of its own in a map
+  // every entry of which is a colour: one its pixels do not take there.
+  // False when a frame shows every colour of the map.
+  bool ChooseOwnTransparency() {
+    Byte Table[MaxMapEntries];
+    NewIndexes(Table);
+    for (size_t f = 0; f < FFrames.size(); ++f) {
+      Byte T = 0;
+      if (!TransparentIndexOf(FFrames[f], T)) continue;
+      bool Taken[MaxMapEntries] = {};
+      const Byte* p = FFrames[f]->GetData();
+      for (int64_t n = FFrames[f]->GetDataSize(); n > 0; --n, ++p)
+        if (*p != T) Taken[Table[*p]] = true;
+      Integer Free = MaxMapEntries - 1;
+      while (Free >= 0 && Taken[Free]) --Free;
+      if (Free < 0) return false;
+      FOwnTransparent[f] = Free;
     }
-    // Indexes beyond the map stand for entry 0.
-    for (Integer i = FEntryCount; i < MaxMapEntries; ++i) Table[i] = Table[0];
-    for (TGIFSubImage* Frame : FFrames) {
+    return true;
+  }
+
+  // Every pixel to its new index; transparent pixels to NewTransparent, or
+  // to the frame's own transparent index when it was given one.
+  void Remap(bool UseTransparency, Byte NewTransparent) {
+    Byte Table[MaxMapEntries];
+    NewIndexes(Table);
+    for (size_t f = 0; f < FFrames.size(); ++f) {
+      TGIFSubImage* Frame = FFrames[f];
       Byte T = 0;
       const bool Transparent = UseTransparency && TransparentIndexOf(Frame, T);
+      const Byte To =
+          FOwnTransparent[f] >= 0 ? static_cast<Byte>(FOwnTransparent[f]) : NewTransparent;
       Byte* p = Frame->GetData();
       for (int64_t n = Frame->GetDataSize(); n > 0; --n, ++p)
-        *p = Transparent && *p == T ? NewTransparent : Table[*p];
-      if (Transparent) GraphicControlOf(Frame)->GetRecord().TransparentColorIndex = NewTransparent;
+        *p = Transparent && *p == T ? To : Table[*p];
+      if (Transparent) GraphicControlOf(Frame)->GetRecord().TransparentColorIndex = To;
     }
   }
 
   bool Empty() const { return FFrames.empty(); }
 
  private:
+  // Old index -> new index; indexes beyond the map stand for entry 0.
+  void NewIndexes(Byte (&Table)[MaxMapEntries]) const {
+    for (Integer i = 0; i < MaxMapEntries; ++i) Table[i] = 0;
+    for (Integer i = 0; i < FEntryCount; ++i) {
+      const TColorRecord& R = FEntries[static_cast<size_t>(i)];
+      if (R.NewIndex < MaxMapEntries) Table[i] = static_cast<Byte>(R.NewIndex);
+    }
+    for (Integer i = FEntryCount; i < MaxMapEntries; ++i) Table[i] = Table[0];
+  }
+
   Integer FEntryCount;
   TGIFColorMap* FColorMap;
   std::vector<TGIFSubImage*> FFrames;
+  std::vector<Integer> FOwnTransparent;  // per frame; -1: the shared entry
   TColorRecord FEntries[MaxMapEntries];
 };
 
@@ -767,7 +799,26 @@ void TColorMapOptimizer::Merge() {
   std::stable_sort(
       FAllEntries.begin(), FAllEntries.end(),
       [](const TColorRecord* A, const TColorRecord* B) { return A->UseCount > B->UseCount; });
-  const Integer Limit = FUseTransparency ? MaxMapEntries - 1 : MaxMapEntries;
+  // Colours that fill the map leave no room for a transparent entry of its
+  // own; each transparent frame may still take an index its pixels leave.
+  const auto Used = std::count_if(FAllEntries.begin(), FAllEntries.end(),
+                                  [](const TColorRecord* R) { return R->UseCount > 0; });
+  if (FUseTransparency && Used == MaxMapEntries) {
+    Place(MaxMapEntries);
+    bool Room = true;
+    for (auto& H : FHistograms) Room = Room && H->ChooseOwnTransparency();
+    if (Room) return;
+    for (TColorRecord* R : FAllEntries) R->NewIndex = MaxMapEntries;
+  }
+  Place(FUseTransparency ? MaxMapEntries - 1 : MaxMapEntries);
+  if (FUseTransparency) {
+    FNewTransparentIndex = static_cast<Byte>(FFinalCount);
+    FNewMap[FFinalCount] = TGIFColor{0, 0, 0};
+    ++FFinalCount;
+  }
+}
+
+void TColorMapOptimizer::Place(Integer Limit) {
   FFinalCount = 0;
   while (FFinalCount < Limit && FFinalCount < static_cast<Integer>(FAllEntries.size()) &&
          FAllEntries[static_cast<size_t>(FFinalCount)]->UseCount > 0) {
@@ -801,11 +852,6 @@ void TColorMapOptimizer::Merge() {
       }
     }
     R->NewIndex = BestIndex;
-  }
-  if (FUseTransparency) {
-    FNewTransparentIndex = static_cast<Byte>(FFinalCount);
-    FNewMap[FFinalCount] = TGIFColor{0, 0, 0};
-    ++FFinalCount;
   }
 }
 
