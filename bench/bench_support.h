@@ -212,8 +212,8 @@ struct TSide {
 // iteration, so that the machine's load at any moment falls on both alike
 // and each ratio is taken between runs made moments apart. The run's
 // counters: each side's median seconds an iteration ("ours_s", "peer_s")
-// and the smallest and the median of the iterations' ratios of ours to the
-// peer's ("ratio_min", "ratio").
+// and the smallest, the median and the largest of the iterations' ratios of
+// our time to the peer's ("ratio_min", "ratio", "ratio_max").
 inline void TimeInTurn(benchmark::State& State, const TSide& Ours, const TSide& Peer) {
   std::vector<double> OursSeconds, PeerSeconds, Ratios;
   auto Time = [&State](const TSide& Side, std::vector<double>& Into) {
@@ -242,11 +242,15 @@ inline void TimeInTurn(benchmark::State& State, const TSide& Ours, const TSide& 
   State.counters["ratio"] = MedianOf(Ratios);
   State.counters["ratio_min"] =
       Ratios.empty() ? 0 : *std::min_element(Ratios.begin(), Ratios.end());
+  State.counters["ratio_max"] =
+      Ratios.empty() ? 0 : *std::max_element(Ratios.begin(), Ratios.end());
 }
 
 // Ends the console's lines with a table of the runs of TimeInTurn: each
-// row's label, both sides' median seconds (or, with a Work figure, its
-// rate in millions a second) and the smallest and the median ratio.
+// row's label, both sides' median seconds and the smallest and the median
+// ratio of our time to the peer's; or, for a row with a Work figure, both
+// sides' rates in millions a second and the smallest and the median ratio
+// of our speed to the peer's.
 class TInTurnReporter : public benchmark::ConsoleReporter {
  public:
   struct TRow {
@@ -263,7 +267,8 @@ class TInTurnReporter : public benchmark::ConsoleReporter {
   }
   void Finalize() override {
     ConsoleReporter::Finalize();
-    std::printf("\n%-44s %14s %14s %10s %10s\n", FWhat.c_str(), "ours", "peer", "min", "median");
+    std::printf("\n%-48s %14s %14s %10s %10s\n", FWhat.c_str(), "ours", "peer", "min", "median");
+    std::printf("%-48s %14s %14s %21s\n", "", "", "", "ratio (time, or speed)");
     for (const TRow& Row : FRows) {
       const auto It = FCounters.find(Row.Run);
       if (It == FCounters.end()) continue;
@@ -272,12 +277,15 @@ class TInTurnReporter : public benchmark::ConsoleReporter {
         return C != It->second.end() ? double(C->second) : 0.0;
       };
       const double Ours = Value("ours_s"), Peer = Value("peer_s");
-      if (Row.Work > 0)
-        std::printf("%-44s %9.1f M/s %9.1f M/s", Row.Label.c_str(),
-                    Ours > 0 ? Row.Work / Ours / 1e6 : 0.0, Peer > 0 ? Row.Work / Peer / 1e6 : 0.0);
-      else
-        std::printf("%-44s %12.4f s %12.4f s", Row.Label.c_str(), Ours, Peer);
-      std::printf(" %9.2fx %9.2fx\n", Value("ratio_min"), Value("ratio"));
+      auto Inverse = [](double x) { return x > 0 ? 1 / x : 0.0; };
+      if (Row.Work > 0) {
+        std::printf("%-48s %9.1f M/s %9.1f M/s", Row.Label.c_str(), Row.Work * Inverse(Ours) / 1e6,
+                    Row.Work * Inverse(Peer) / 1e6);
+        std::printf(" %9.2fx %9.2fx\n", Inverse(Value("ratio_max")), Inverse(Value("ratio")));
+      } else {
+        std::printf("%-48s %12.4f s %12.4f s", Row.Label.c_str(), Ours, Peer);
+        std::printf(" %9.2fx %9.2fx\n", Value("ratio_min"), Value("ratio"));
+      }
     }
   }
 

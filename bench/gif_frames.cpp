@@ -156,7 +156,7 @@ class TFramesReporter : public TInTurnReporter {
   using TInTurnReporter::TInTurnReporter;
   void Finalize() override {
     TInTurnReporter::Finalize();
-    std::printf("\n%-44s %12s %12s\n", "our time per frame", "ns/frame", "vs smallest");
+    std::printf("\n%-48s %12s %12s\n", "our time per frame", "ns/frame", "vs smallest");
     struct TGrowth {
       const char* Step;
       const int* Counts;
@@ -170,7 +170,7 @@ class TFramesReporter : public TInTurnReporter {
         const int N = G.Counts[i];
         const double PerFrame = Counter(RunName(G.Step, N), "ours_s") / N;
         if (PerFrame <= 0 || First <= 0) continue;
-        std::printf("%-44s %12.1f %11.2fx\n", RunName(G.Step, N).c_str(), PerFrame * 1e9,
+        std::printf("%-48s %12.1f %11.2fx\n", RunName(G.Step, N).c_str(), PerFrame * 1e9,
                     PerFrame / First);
       }
     }
@@ -198,7 +198,7 @@ int main(int argc, char** argv) {
     Add("free", "free vs giflib's", N, &Files("dots")[N], Free);
   }
   for (int N : RepeatCounts)
-    Add("optimise", "alike: optimise vs giflib's load", N, &Files("repeats")[N], Optimise);
+    Add("optimise", "alike: optimise vs giflib load", N, &Files("repeats")[N], Optimise);
   TFramesReporter Reporter("frames (rates in frames a second)", Rows);
   benchmark::RunSpecifiedBenchmarks(&Reporter);
   benchmark::Shutdown();
