@@ -175,6 +175,16 @@ class TGIFSubImage : public TGIFItem {
   // adding a colour, when the frame has none. When the frame would take
   // more bytes so, it stays as it was.
   void MaskUnchangedPixels(TGIFSubImage* Previous);
+  // What the screen shows where the frame is drawn, as Optimize plays the
+  // document: a cell a screen pixel, 0x00RRGGBB for a colour or
+  // kNothingShown, the cell of screen pixel (x, y) at
+  // Cells[(y - Top) * Stride + x - Left].
+  struct TScreenCells {
+    static constexpr uint32_t kNothingShown = 0xFF000000;
+    const uint32_t* Cells;
+    int64_t Stride;
+    Integer Left, Top;
+  };
   // Keeps only the block Left..Right x Top..Bottom of the raster (inclusive,
   // inside the frame) and moves the frame by Left and Top.
   void CropRaster(Integer Left, Integer Top, Integer Right, Integer Bottom);
@@ -237,6 +247,17 @@ class TGIFSubImage : public TGIFItem {
   // MaskUnchangedPixels; with TrimFollows a frame that repeats the screen
   // wholly is made transparent whatever its size, for trimming to remove.
   void MaskUnchanged(TGIFSubImage* Previous, bool TrimFollows);
+  // Makes the frame as small as its bytes go while it shows what it shows
+  // over Screen: cut to the block that changes it (for a frame disposed to
+  // the background, also to where it clears something), and of the pixels
+  // that repeat the screen, all, none, or those in long runs made
+  // transparent, or shown in their colour again, whichever codes
+  // smallest; never larger than it was. TrimFollows as MaskUnchanged.
+  void MaskOver(const TScreenCells& Screen, bool TrimFollows);
+  // A transparent index none of the frame's pixels uses (or none Used
+  // names, when given), taking another frame's where one fits, or black
+  // added to the map; false when the map is full.
+  bool ChooseTransparentIndex(Byte& Index, const bool* Used = nullptr);
   // The block of the frame's pixels that change what Previous shows, in
   // frame coordinates; false when none do.
   bool ChangedBlock(TGIFSubImage* Previous, TRect& Block);

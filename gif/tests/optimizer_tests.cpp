@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <set>
 
 #include "gif/gif_extensions.h"
@@ -156,6 +157,79 @@ TEST(Optimizer, ABorrowedTransparentIndexIsNeverOneTheFrameShows) {
   Expected.front() = Ends.front();
   Expected.back() = Ends.back();
   EXPECT_EQ(Raster(Third), Expected);
+}
+
+// Frames are weighed against what the screen shows when they come, not
+// only against the frame before: a frame that repeats an older picture
+// seen through a small one is cut to what it changes; a frame cleared to
+// the background afterwards is cut to what it draws where the screen shows
+// nothing; and pixels made transparent in a scattered pattern show their
+// colour again where that codes smaller.
+TEST(Optimizer, FramesAreWeighedAgainstWhatTheScreenShows) {
+  const Integer W = 40, H = 20;
+  const std::vector<TColor> Colors = {clRed, clBlue, clLime, clBlack};
+  std::vector<Byte> Stripes(size_t(W * H));
+  for (Integer n = 0; n < W * H; ++n) Stripes[size_t(n)] = Byte(n / W % 2);
+  // The stripes with a 4 x 3 block of index 2 at (30, 10).
+  std::vector<Byte> Marked = Stripes;
+  for (Integer y = 10; y < 13; ++y)
+    for (Integer x = 30; x < 34; ++x) Marked[size_t(y * W + x)] = 2;
+  struct TCase {
+    const char* Name;
+    std::function<void(TGIFImage&)> Build;
+    Integer Frame;  // the frame looked at
+    TRect Place;    // where it is afterwards
+    bool Masked;    // false: its pixels show their colour again, few transparent
+  };
+  const TCase Cases[] = {
+      {"the stripes again after a patch, with a mark",
+       [&](TGIFImage& I) {
+         MakeFrame(I, Rect(0, 0, W, H), Colors, Stripes);
+         MakeFrame(I, Rect(4, 4, 8, 8), Colors, std::vector<Byte>(16, 2));
+         MakeFrame(I, Rect(0, 0, W, H), Colors, Marked);
+       },
+       2, Rect(4, 4, 34, 13), true},
+      {"a sprite moving on frames cleared to the background",
+       [&](TGIFImage& I) {
+         for (Integer f = 0; f < 3; ++f) {
+           std::vector<Byte> Sprite(size_t(W * H), 3);
+           for (Integer y = 5; y < 9; ++y)
+             for (Integer x = 5 + f * 10; x < 9 + f * 10; ++x) Sprite[size_t(y * W + x)] = 2;
+           Control(MakeFrame(I, Rect(0, 0, W, H), Colors, Sprite, 3))
+               ->SetDisposalMethod(dpBackground);
+         }
+       },
+       2, Rect(25, 5, 29, 9), true},
+      {"noise half changed, the rest made transparent",
+       [&](TGIFImage& I) {
+         std::vector<Byte> Noise(size_t(W * H)), Next(size_t(W * H));
+         uint32_t Seed = 3;
+         auto Bit = [&Seed] { return Byte((Seed = Seed * 1664525u + 1013904223u) >> 31); };
+         for (Byte& b : Noise) b = Bit();
+         for (size_t n = 0; n < Noise.size(); ++n) Next[n] = Bit() != 0 ? Byte(1 - Noise[n]) : 3;
+         Next.front() = Byte(1 - Noise.front());
+         Next.back() = Byte(1 - Noise.back());
+         MakeFrame(I, Rect(0, 0, W, H), Colors, Noise);
+         MakeFrame(I, Rect(0, 0, W, H), Colors, Next, 3);
+       },
+       1, Rect(0, 0, W, H), false},
+  };
+  for (const TCase& c : Cases) {
+    SCOPED_TRACE(c.Name);
+    TGIFImage Image;
+    c.Build(Image);
+    const size_t Before = Saved(Image).size();
+    Image.Optimize(opMaskUnchanged);
+    TGIFSubImage* F = Image.GetImages()->FrameAt(c.Frame);
+    EXPECT_EQ(F->PlacementRect(), c.Place);
+    EXPECT_LT(Saved(Image).size(), Before);
+    if (!c.Masked) {
+      // Shown in colour again where that codes smaller than transparency.
+      const Byte T = F->GetGraphicControlExtension()->GetTransparentColorIndex();
+      const std::vector<Byte> Pixels = Raster(F);
+      EXPECT_LT(std::count(Pixels.begin(), Pixels.end(), T), 100);
+    }
+  }
 }
 
 TEST(Optimizer, AFrameThatShowsNothingGoesAndItsDelayStays) {
