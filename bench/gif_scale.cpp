@@ -97,7 +97,7 @@ void OptimiseOurs(benchmark::State& State, int N) {
     TGIFImage Image;
     Image.LoadFromFile(Inputs()[N].Path);
     Image.Optimize(kOptions);
-    Image.MergeLocalColorMaps();
+    Image.MergeLocalColorMaps(false);
     Image.SaveToFile(Out);
     return true;
   });
@@ -187,7 +187,7 @@ int WriteOnce(const std::string& Mode, const std::string& In, const std::string&
     Image.LoadFromFile(In);
     if (Mode == "--optimise") {
       Image.Optimize(kOptions);
-      Image.MergeLocalColorMaps();
+      Image.MergeLocalColorMaps(false);
     }
     Image.SaveToFile(Out);
   } catch (const std::exception& e) {
