@@ -11,9 +11,10 @@
 // gifsicle -O2 left them; and a set the peers made (when ImageMagick,
 // ffmpeg and gifsicle are installed): ffmpeg's life, cellular automata,
 // fractals and test patterns with their palettes, ImageMagick's sprite on
-// a plasma, typing, rotating, morphing and spinning pictures (two of them
-// interlaced), gifsicle's tiles and bouncing ball disposed to the
-// background, and -O2 outputs of a dithered zoom, the sprite and life.
+// a plasma, a ball on a clear screen cleared to the background, typing,
+// rotating, morphing and spinning pictures (two of them interlaced),
+// gifsicle's tiles and bouncing ball disposed to the background, and -O2
+// outputs of a dithered zoom, the sprite and life.
 // Every output must be no larger than its input and show, frame for frame
 // as ImageMagick coalesces them, what its input shows.
 // Printed at the end: each file's sizes beside gifsicle -O2 and -O3 of the
@@ -223,6 +224,13 @@ void MakePeerSet() {
     Args RotateInterlaced = Rotate;
     RotateInterlaced.insert(RotateInterlaced.end(), {"-interlace", "GIF"});
     Made("rotate_interlaced.gif", RotateInterlaced);
+    // A ball moving on a clear screen, each frame the whole screen and
+    // cleared to the background.
+    Args Clear{"convert", "-dispose", "Background", "-delay", "8", "-loop", "0"};
+    for (int i = 0; i < 10; ++i)
+      Clear.insert(Clear.end(), {"(", "-size", "100x60", "xc:none", "-fill", "red", "-draw",
+                                 Printed("circle %d,30 %d,22", 10 + i * 8, 10 + i * 8), ")"});
+    Made("ball_clear.gif", Clear);
     Made("morph.gif", {"convert", "rose:", "(", "rose:", "-flop", "-modulate", "100,100,40", ")",
                        "-morph", "6", "-colors", "200", "-delay", "10", "-loop", "0"});
     // A spinner of two colours, plain and interlaced.

@@ -510,14 +510,17 @@ class TOptimizerScreen {
     return {FCells.data(), FBox.Width(), FBox.Left, FBox.Top};
   }
 
-  // Draws Frame, then disposes of it as its graphic control says.
-  void Play(TGIFSubImage* Frame) {
+  // Draws Frame, then disposes of it as its graphic control says. A frame
+  // cleared to the background is kept instead when Next draws over every
+  // pixel of it that shows something: the screen after Next is the same,
+  // and Next may then repeat what the frame showed.
+  void Play(TGIFSubImage* Frame, TGIFSubImage* Next) {
     if (Frame->IsEmpty()) return;
     uint32_t Colors[256];
     ColorsOf(Frame->EffectiveColorMap(), Colors);
     Byte TI = 0;
     const bool Transparent = TransparentIndexOf(Frame, TI);
-    const TDisposalMethod Disposal = DisposalOf(Frame);
+    TDisposalMethod Disposal = DisposalOf(Frame);
     const Integer W = Frame->GetWidth(), H = Frame->GetHeight();
     if (Disposal == dpPrevious) FSaved.resize(static_cast<size_t>(int64_t{W} * H));
     for (Integer y = 0; y < H; ++y) {
@@ -527,6 +530,10 @@ class TOptimizerScreen {
         std::copy(Row, Row + W, FSaved.begin() + static_cast<ptrdiff_t>(int64_t{y} * W));
       for (Integer x = 0; x < W; ++x)
         if (!(Transparent && Pixels[x] == TI)) Row[x] = Colors[Pixels[x]];
+    }
+    if (Disposal == dpBackground && Next != nullptr && CoversWhatShows(Frame, Next)) {
+      GraphicControlOf(Frame)->SetDisposalMethod(dpNone);
+      Disposal = dpNone;
     }
     for (Integer y = 0; y < H; ++y) {
       uint32_t* Row = Cell(Frame->GetLeft(), Frame->GetTop() + y);
@@ -539,6 +546,25 @@ class TOptimizerScreen {
   }
 
  private:
+  // Whether Next, drawn, leaves no pixel of Frame's area that shows
+  // something without an opaque pixel over it (Frame drawn, not cleared).
+  bool CoversWhatShows(TGIFSubImage* Frame, TGIFSubImage* Next) {
+    if (Next->IsEmpty() || DisposalOf(Next) == dpPrevious) return false;
+    Byte NextTI = 0;
+    const bool NextTransparent = TransparentIndexOf(Next, NextTI);
+    const TRect Over = Next->PlacementRect();
+    for (Integer y = Frame->GetTop(); y < Frame->GetTop() + Frame->GetHeight(); ++y) {
+      const uint32_t* Row = Cell(Frame->GetLeft(), y);
+      for (Integer x = Frame->GetLeft(); x < Frame->GetLeft() + Frame->GetWidth(); ++x) {
+        if (Row[x - Frame->GetLeft()] == kNothingShown) continue;
+        if (x < Over.Left || x >= Over.Right || y < Over.Top || y >= Over.Bottom) return false;
+        const Byte v = Next->GetData()[int64_t{y - Over.Top} * Next->GetWidth() + x - Over.Left];
+        if (NextTransparent && v == NextTI) return false;
+      }
+    }
+    return true;
+  }
+
   explicit TOptimizerScreen(const TRect& Box)
       : FBox(Box), FCells(static_cast<size_t>(int64_t{Box.Width()} * Box.Height()), kNothingShown) {}
   uint32_t* Cell(Integer x, Integer y) {
@@ -849,13 +875,14 @@ void TGIFImage::Optimize(TOptimizeOptions Options, TReductionMethod ReductionMet
       FTransparentUse = &Use;
       const bool TrimFollows = (Options & opTrim) != 0;
       if (auto Screen = TOptimizerScreen::Of(this)) {
-        // Each frame against what the screen shows when it comes, played
-        // from the start.
-        Screen->Play(Frame(0));
-        for (Integer i = 1; i < Count(); ++i) {
+        // Each frame against what the screen shows when it comes,
+        // played from the start; the first over a screen that shows
+        // nothing, which cuts it to what it draws.
+        auto After = [&](Integer i) { return i + 1 < Count() ? Frame(i + 1) : nullptr; };
+        for (Integer i = 0; i < Count(); ++i) {
           Frame(i)->MaskOver(Screen->Cells(), TrimFollows);
-          Screen->Play(Frame(i));
-          Steps.Step();
+          Screen->Play(Frame(i), After(i));
+          if (i > 0) Steps.Step();
         }
       } else {
         // From the end, so that every frame is compared with its unmasked

@@ -48,7 +48,9 @@ TEST(Optimizer, ARepeatedFrameShrinksToOnePixel) {
   };
   const Case Cases[] = {
       {"after a kept frame", dpNone, 2, true},
-      {"after a frame disposed to the background", dpBackground, 2, false},
+      // The next frame covers all it would clear: it is kept instead.
+      {"after a frame disposed to the background", dpBackground, 2, true},
+      {"after a frame restored to what was before", dpPrevious, 2, false},
       {"with a full local map", dpNone, 256, true},
   };
   for (const Case& c : Cases) {
