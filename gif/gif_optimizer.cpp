@@ -753,10 +753,17 @@ void TGIFSubImage::MaskOver(const TScreenCells& Screen, bool TrimFollows) {
     return Stream.GetSize() + (Count > 0 ? int64_t{3} << Global->BitsPerPixel() : 0);
   };
   const bool Cut = BlockW != W || BlockH != H;
+  // Runs are weighed only where enough pixels repeat the screen for them to
+  // matter; with none, only the cut.
+  int64_t Repeating = 0;
+  for (Integer y = Top; y <= Bottom; ++y)
+    for (Integer x = Left; x <= Right; ++x)
+      Repeating += Repeat[static_cast<size_t>(int64_t{y} * W + x)] != -2;
+  const bool Runs = Repeating * 8 >= int64_t{BlockW} * BlockH;
   int64_t Best = Written();
   Integer BestRun = -2;  // the frame as it is
   for (const Integer Run : {-1, 0, 1, 4, 16}) {
-    if (Run == -1 && !Cut) continue;
+    if ((Run == -1 && !Cut) || (Run >= 0 && Repeating == 0) || (Run > 1 && !Runs)) continue;
     std::unique_ptr<Byte[]> Data;
     bool UsesIndex = false;
     Build(Run, Data, UsesIndex);
