@@ -1055,10 +1055,10 @@ class TColorMapOptimizer::THistogram {
     AllEntries.insert(AllEntries.end(), Used.begin(), Used.end());
   }
 
-  // Gives each transparent frame a transparent index of its own in a map
-  // every entry of which is a colour: one its pixels do not take there.
+  // Gives each transparent frame a transparent index of its own in a map of
+  // Count entries, every one a colour: one its pixels do not take there.
   // False when a frame shows every colour of the map.
-  bool ChooseOwnTransparency() {
+  bool ChooseOwnTransparency(Integer Count) {
     Byte Table[MaxMapEntries];
     NewIndexes(Table);
     for (size_t f = 0; f < FFrames.size(); ++f) {
@@ -1068,7 +1068,7 @@ class TColorMapOptimizer::THistogram {
       const Byte* p = FFrames[f]->GetData();
       for (int64_t n = FFrames[f]->GetDataSize(); n > 0; --n, ++p)
         if (*p != T) Taken[Table[*p]] = true;
-      Integer Free = MaxMapEntries - 1;
+      Integer Free = Count - 1;
       while (Free >= 0 && Taken[Free]) --Free;
       if (Free < 0) return false;
       FOwnTransparent[f] = Free;
@@ -1173,13 +1173,15 @@ void TColorMapOptimizer::Merge() {
       FAllEntries.begin(), FAllEntries.end(),
       [](const TColorRecord* A, const TColorRecord* B) { return A->UseCount > B->UseCount; });
   // Colours that fill the map leave no room for a transparent entry of its
-  // own; each transparent frame may still take an index its pixels leave.
-  const auto Used = std::count_if(FAllEntries.begin(), FAllEntries.end(),
-                                  [](const TColorRecord* R) { return R->UseCount > 0; });
-  if (FUseTransparency && Used == MaxMapEntries) {
+  // own, and one that would double the table's size costs the file that;
+  // each transparent frame may instead take an index its pixels leave.
+  const auto Used = static_cast<Integer>(std::count_if(
+      FAllEntries.begin(), FAllEntries.end(), [](const TColorRecord* R) { return R->UseCount > 0; }));
+  if (FUseTransparency && Used <= MaxMapEntries &&
+      (Used == MaxMapEntries || BitsNeededForColors(Used + 1) > BitsNeededForColors(Used))) {
     Place(MaxMapEntries);
     bool Room = true;
-    for (auto& H : FHistograms) Room = Room && H->ChooseOwnTransparency();
+    for (auto& H : FHistograms) Room = Room && H->ChooseOwnTransparency(FFinalCount);
     if (Room) return;
     for (TColorRecord* R : FAllEntries) R->NewIndex = MaxMapEntries;
   }

@@ -474,45 +474,48 @@ TEST(ColorMapMerger, MoreThan256ColoursGoToTheNearestKeptColour) {
 }
 
 // Frames that show 256 colours between them, one of them transparent,
-// leave no room for a transparent entry of the merged map's own: the
-// transparent frame takes an index its pixels leave instead, and no colour
-// is lost. Masking a full 256-colour map gives such documents.
+// leave no room for a transparent entry of the merged map's own, and 16
+// colours would need a table of 32 for it: the transparent frame takes an
+// index its pixels leave instead, and no colour is lost. Masking a full
+// 256-colour map gives such documents.
 TEST(ColorMapMerger, TransparencyBesideAFullMapTakesAnIndexTheFrameLeaves) {
-  for (bool Global : {true, false}) {
-    SCOPED_TRACE(Global ? "one global map" : "local maps");
-    TGIFImage Image;
-    std::vector<TColor> Colors;
-    for (int i = 0; i < 256; ++i) Colors.push_back(static_cast<TColor>(RGB(i, 255 - i, i / 3)));
-    std::vector<Byte> All(256), Some(64);
-    for (int i = 0; i < 256; ++i) All[size_t(i)] = Byte(i);
-    for (int i = 0; i < 64; ++i) Some[size_t(i)] = i % 4 == 0 ? Byte(9) : Byte(i * 4 % 256);
-    TGIFSubImage *Opaque, *Masked;
-    if (Global) {
-      for (TColor C : Colors) Image.GetGlobalColorMap()->AddColor(C);
-      Opaque = MakeFrame(Image, Rect(0, 0, 256, 1), {}, All);
-      Masked = MakeFrame(Image, Rect(0, 0, 64, 1), {}, Some, 9);
-    } else {
-      Opaque = MakeFrame(Image, Rect(0, 0, 256, 1), Colors, All);
-      Masked = MakeFrame(Image, Rect(0, 0, 64, 1), Colors, Some, 9);
+  for (const int Count : {256, 16})
+    for (bool Global : {true, false}) {
+      SCOPED_TRACE(std::to_string(Count) +
+                   (Global ? " colours, one global map" : " colours, local maps"));
+      TGIFImage Image;
+      std::vector<TColor> Colors;
+      for (int i = 0; i < Count; ++i) Colors.push_back(static_cast<TColor>(RGB(i, 255 - i, i / 3)));
+      std::vector<Byte> All(static_cast<size_t>(Count)), Some(64);
+      for (int i = 0; i < Count; ++i) All[size_t(i)] = Byte(i);
+      for (int i = 0; i < 64; ++i) Some[size_t(i)] = i % 4 == 0 ? Byte(9) : Byte(i * 4 % Count);
+      TGIFSubImage *Opaque, *Masked;
+      if (Global) {
+        for (TColor C : Colors) Image.GetGlobalColorMap()->AddColor(C);
+        Opaque = MakeFrame(Image, Rect(0, 0, Count, 1), {}, All);
+        Masked = MakeFrame(Image, Rect(0, 0, 64, 1), {}, Some, 9);
+      } else {
+        Opaque = MakeFrame(Image, Rect(0, 0, Count, 1), Colors, All);
+        Masked = MakeFrame(Image, Rect(0, 0, 64, 1), Colors, Some, 9);
+      }
+      // What each pixel shows before: its colour, or nothing.
+      auto Shown = [](TGIFSubImage* F) {
+        std::vector<TColor> P;
+        Byte T = 0;
+        const bool Transparent = F->GetTransparent();
+        if (Transparent) T = F->GetGraphicControlExtension()->GetTransparentColorIndex();
+        for (int64_t n = 0; n < F->GetDataSize(); ++n)
+          P.push_back(Transparent && F->GetData()[n] == T
+                          ? clNone
+                          : F->EffectiveColorMap()->ColorAt(F->GetData()[n]));
+        return P;
+      };
+      const auto OpaqueBefore = Shown(Opaque), MaskedBefore = Shown(Masked);
+      EXPECT_TRUE(Image.MergeLocalColorMaps(false));
+      EXPECT_EQ(Image.GetGlobalColorMap()->GetCount(), Count);
+      EXPECT_EQ(Shown(Opaque), OpaqueBefore);
+      EXPECT_EQ(Shown(Masked), MaskedBefore);
     }
-    // What each pixel shows before: its colour, or nothing.
-    auto Shown = [&Image](TGIFSubImage* F) {
-      std::vector<TColor> P;
-      Byte T = 0;
-      const bool Transparent = F->GetTransparent();
-      if (Transparent) T = F->GetGraphicControlExtension()->GetTransparentColorIndex();
-      for (int64_t n = 0; n < F->GetDataSize(); ++n)
-        P.push_back(Transparent && F->GetData()[n] == T ? clNone
-                                                         : F->EffectiveColorMap()->ColorAt(
-                                                               F->GetData()[n]));
-      return P;
-    };
-    const auto OpaqueBefore = Shown(Opaque), MaskedBefore = Shown(Masked);
-    EXPECT_TRUE(Image.MergeLocalColorMaps(false));
-    EXPECT_EQ(Image.GetGlobalColorMap()->GetCount(), 256);
-    EXPECT_EQ(Shown(Opaque), OpaqueBefore);
-    EXPECT_EQ(Shown(Masked), MaskedBefore);
-  }
 }
 
 TEST(ColorMapMerger, PixelsBeyondTheMapWarnAndBecomeTheFirstColour) {
