@@ -208,7 +208,8 @@ TEST(LZWEncoder, ACompactCodingKeepsTheFullTableWhereThatIsSmaller) {
 }
 
 // Optimising turns the compact coding on; a document saved plainly, or
-// optimised with no option, codes as giflib does.
+// optimised with no option, codes as giflib does. A copy codes as its
+// source does (the optimisation wizard works on a copy and gives it back).
 TEST(LZWEncoder, OptimisingWritesCompactCodes) {
   for (TOptimizeOptions Options : {TOptimizeOptions(0), TOptimizeOptions(opStripHidden)}) {
     TGIFImage Image;
@@ -216,6 +217,9 @@ TEST(LZWEncoder, OptimisingWritesCompactCodes) {
     AddFrame(Image, 4, 1);
     Image.Optimize(Options);
     EXPECT_EQ(Image.GetCompactCoding(), Options != 0) << int(Options);
+    TGIFImage Copy;
+    Copy.Assign(&Image);
+    EXPECT_EQ(Copy.GetCompactCoding(), Options != 0) << int(Options);
   }
 }
 
@@ -304,6 +308,10 @@ TEST(LZWEncoder, AnOptimisedFrameKeepsItsOwnCodingWhereThatIsSmallerAndCodesItsP
     Image.GetImages()->FrameAt(0)->PixelAt(0, 0) = c.Pixel;
     const Bytes_t Saved = Save(Image);
     EXPECT_EQ(DataOf(Saved) == Own, c.OwnCoding) << c.Name;
+    // A copy reads from the same bytes.
+    TGIFImage Copy;
+    Copy.Assign(&Image);
+    EXPECT_EQ(Save(Copy), Saved) << c.Name;
     TGIFImage Read;
     ASSERT_EQ(Load(Read, Saved), "") << c.Name;
     EXPECT_EQ(Raster(Read.GetImages()->FrameAt(0)), Bytes({c.Pixel})) << c.Name;
