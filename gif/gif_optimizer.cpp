@@ -483,11 +483,12 @@ void ColorsOf(TGIFColorMap* Map, uint32_t (&Colors)[256]) {
 class TOptimizerScreen {
  public:
   // Nil when it cannot be played as every reader plays it (a disposal
-  // beyond the four), or when the block would cost more than the frames.
+  // beyond the four), or when the block is past the small-picture
+  // allowance: weighing a frame against it costs several times the frame's
+  // pixels, which a picture that large may not have to spare.
   static std::unique_ptr<TOptimizerScreen> Of(TGIFImage* Image) {
     TGIFImageList* Frames = Image->GetImages();
     TRect Box{0, 0, 0, 0};
-    int64_t Pixels = 0;
     bool Any = false;
     for (Integer i = 0; i < Frames->GetCount(); ++i) {
       TGIFSubImage* Frame = Frames->FrameAt(i);
@@ -498,10 +499,9 @@ class TOptimizerScreen {
                         std::max(Box.Right, R.Right), std::max(Box.Bottom, R.Bottom)}
                 : R;
       Any = true;
-      Pixels += int64_t{R.Width()} * R.Height();
     }
     const int64_t Area = int64_t{Box.Width()} * Box.Height();
-    if (!Any || Area > std::max(Pixels, kDecodeAllowancePixels)) return nullptr;
+    if (!Any || Area > kDecodeAllowancePixels) return nullptr;
     auto Screen = std::unique_ptr<TOptimizerScreen>(new TOptimizerScreen(Box));
     return Screen;
   }

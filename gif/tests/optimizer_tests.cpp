@@ -51,6 +51,9 @@ TEST(Optimizer, ARepeatedFrameShrinksToOnePixel) {
       // The next frame covers all it would clear: it is kept instead.
       {"after a frame disposed to the background", dpBackground, 2, true},
       {"after a frame restored to what was before", dpPrevious, 2, false},
+      // Readers differ on such a disposal: the frame is weighed against the
+      // one before alone.
+      {"after a frame of a disposal beyond the four", TDisposalMethod(5), 2, true},
       {"with a full local map", dpNone, 256, true},
   };
   for (const Case& c : Cases) {
