@@ -128,8 +128,10 @@ void TGIFSubImage::EncodeRaster(TStream* Stream) {
   const bool Rle = FImage != nullptr && FImage->GetEncoderKind() == ekRLE;
   const bool Compact = FImage != nullptr && FImage->GetCompactCoding() && !Rle;
   // Codes as wide as the frame's own indexes need, however deep its map.
-  if (Compact && FData.Get() != nullptr && FDataSize > 0)
-    Bits = std::min(Bits, BitsNeededForColors(*std::max_element(FData.Get(), FData.Get() + FDataSize) + 1));
+  if (Compact && FData.Get() != nullptr && FDataSize > 0) {
+    const Byte Highest = *std::max_element(FData.Get(), FData.Get() + FDataSize);
+    Bits = std::min(Bits, BitsNeededForColors(Highest + 1));
+  }
   std::unique_ptr<TGIFEncoder> Encoder;
   if (Rle)
     Encoder = std::make_unique<TRLEEncoder>();
@@ -137,7 +139,8 @@ void TGIFSubImage::EncodeRaster(TStream* Stream) {
     Encoder = std::make_unique<TLZWEncoder>(Compact);
   TGIFSource* Source = FImage != nullptr ? FImage->GetSource() : nullptr;
   if (!Compact || Source == nullptr || FSourceAt < 0 || FSourceSize <= 0) {
-    Encoder->Encode(Stream, Bits, ColorLimit, FData.Get(), GetInterlaced(), GetHeight(), GetWidth());
+    Encoder->Encode(Stream, Bits, ColorLimit, FData.Get(), GetInterlaced(), GetHeight(),
+                    GetWidth());
     return;
   }
   // The frame's own coding as read, when it is the smaller and still codes

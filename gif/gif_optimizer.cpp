@@ -566,7 +566,8 @@ class TOptimizerScreen {
   }
 
   explicit TOptimizerScreen(const TRect& Box)
-      : FBox(Box), FCells(static_cast<size_t>(int64_t{Box.Width()} * Box.Height()), kNothingShown) {}
+      : FBox(Box),
+        FCells(static_cast<size_t>(int64_t{Box.Width()} * Box.Height()), kNothingShown) {}
   uint32_t* Cell(Integer x, Integer y) {
     return FCells.data() + int64_t{y - FBox.Top} * FBox.Width() + (x - FBox.Left);
   }
@@ -722,7 +723,8 @@ void TGIFSubImage::MaskOver(const TScreenCells& Screen, bool TrimFollows) {
     FImageDescriptor.Width = static_cast<Word>(BlockW);
     FImageDescriptor.Height = static_cast<Word>(BlockH);
     if (UsesIndex && !WasTransparent) {
-      if (GraphicControlOf(this) == nullptr) FExtensions->Add(new TGIFGraphicControlExtension(this));
+      if (GraphicControlOf(this) == nullptr)
+        FExtensions->Add(new TGIFGraphicControlExtension(this));
       GraphicControlOf(this)->SetTransparent(true);
       GraphicControlOf(this)->SetTransparentColorIndex(TI);
     }
@@ -1175,8 +1177,9 @@ void TColorMapOptimizer::Merge() {
   // Colours that fill the map leave no room for a transparent entry of its
   // own, and one that would double the table's size costs the file that;
   // each transparent frame may instead take an index its pixels leave.
-  const auto Used = static_cast<Integer>(std::count_if(
-      FAllEntries.begin(), FAllEntries.end(), [](const TColorRecord* R) { return R->UseCount > 0; }));
+  const auto Used = static_cast<Integer>(
+      std::count_if(FAllEntries.begin(), FAllEntries.end(),
+                    [](const TColorRecord* R) { return R->UseCount > 0; }));
   if (FUseTransparency && Used <= MaxMapEntries &&
       (Used == MaxMapEntries || BitsNeededForColors(Used + 1) > BitsNeededForColors(Used))) {
     Place(MaxMapEntries);

@@ -231,7 +231,8 @@ TEST_F(OptimizerPeer, FilesCodedSmallerThanWeCodeThemNeverGrow) {
   if (!HaveProgram("gifsicle")) GTEST_SKIP() << "gifsicle is not installed";
   std::vector<std::string> Colors{"-size", "24x24"}, Tiles{"gifsicle", "--loopcount=0", "--delay",
                                                           "5", "--logical-screen", "200x60"};
-  const char* Places[] = {"0,0", "30,0", "60,0", "90,0", "120,0", "0,30", "30,30", "60,30", "90,30"};
+  const char* Places[] = {"0,0",  "30,0",  "60,0",  "90,0", "120,0",
+                          "0,30", "30,30", "60,30", "90,30"};
   for (int i = 0; i < 9; ++i) {
     Colors.push_back("xc:hsl(" + std::to_string(i * 30) + ",100%,50%)");
     Tiles.insert(Tiles.end(), {"--position", Places[i], Path("t" + std::to_string(i) + ".gif")});
