@@ -16,6 +16,7 @@
 #include <cstring>
 #include <exception>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <string>
 #include <utility>
@@ -181,4 +182,124 @@ class TPairsReporter : public TCounterReporter {
  private:
   std::string FWhat, FPeerUnit;
   std::vector<TRunPair> FRows;
+};
+
+// The clock a side of a comparison is timed by: wall time, this process's
+// processor time, or that of the programs it ran and waited for.
+enum class TSideClock { Wall, OwnCpu, ChildCpu };
+
+inline double SideSeconds(TSideClock Clock) {
+  switch (Clock) {
+    case TSideClock::OwnCpu: return OwnSeconds();
+    case TSideClock::ChildCpu: return ChildSeconds();
+    case TSideClock::Wall: break;
+  }
+  timespec T{};
+  clock_gettime(CLOCK_MONOTONIC, &T);
+  return double(T.tv_sec) + double(T.tv_nsec) * 1e-9;
+}
+
+// One side of a comparison run in turn with the other: its clock, its
+// step (false when it failed), and what goes before and after the step
+// untimed (either may be empty).
+struct TSide {
+  TSideClock Clock;
+  std::function<bool()> Step;
+  std::function<void()> Before = {}, After = {};
+};
+
+// Our side and the peer's in turn in one loop, the order swapped every
+// iteration, so that the machine's load at any moment falls on both alike
+// and each ratio is taken between runs made moments apart. The run's
+// counters: each side's median seconds an iteration ("ours_s", "peer_s")
+// and the smallest, the median and the largest of the iterations' ratios of
+// our time to the peer's ("ratio_min", "ratio", "ratio_max").
+inline void TimeInTurn(benchmark::State& State, const TSide& Ours, const TSide& Peer) {
+  std::vector<double> OursSeconds, PeerSeconds, Ratios;
+  auto Time = [&State](const TSide& Side, std::vector<double>& Into) {
+    if (Side.Before) Side.Before();
+    const double Start = SideSeconds(Side.Clock);
+    const bool Ok = Side.Step();
+    const double End = SideSeconds(Side.Clock);
+    if (Side.After) Side.After();
+    if (!Ok) {
+      State.SkipWithError("a step failed");
+      return false;
+    }
+    Into.push_back(End - Start);
+    return true;
+  };
+  bool OursFirst = true;
+  for (auto _ : State) {
+    const bool Ok = OursFirst ? Time(Ours, OursSeconds) && Time(Peer, PeerSeconds)
+                              : Time(Peer, PeerSeconds) && Time(Ours, OursSeconds);
+    if (!Ok) return;
+    if (PeerSeconds.back() > 0) Ratios.push_back(OursSeconds.back() / PeerSeconds.back());
+    OursFirst = !OursFirst;
+  }
+  State.counters["ours_s"] = MedianOf(OursSeconds);
+  State.counters["peer_s"] = MedianOf(PeerSeconds);
+  State.counters["ratio"] = MedianOf(Ratios);
+  State.counters["ratio_min"] =
+      Ratios.empty() ? 0 : *std::min_element(Ratios.begin(), Ratios.end());
+  State.counters["ratio_max"] =
+      Ratios.empty() ? 0 : *std::max_element(Ratios.begin(), Ratios.end());
+}
+
+// Ends the console's lines with a table of the runs of TimeInTurn: each
+// row's label, both sides' median seconds and the smallest and the median
+// ratio of our time to the peer's; or, for a row with a Work figure, both
+// sides' rates in millions a second and the smallest and the median ratio
+// of our speed to the peer's.
+class TInTurnReporter : public benchmark::ConsoleReporter {
+ public:
+  struct TRow {
+    std::string Label, Run;
+    double Work = 0;  // units an iteration, for a rate; 0 prints seconds
+  };
+  TInTurnReporter(std::string What, std::vector<TRow> Rows)
+      : ConsoleReporter(OO_Tabular), FWhat(std::move(What)), FRows(std::move(Rows)) {}
+  void ReportRuns(const std::vector<Run>& Runs) override {
+    ConsoleReporter::ReportRuns(Runs);
+    for (const Run& r : Runs)
+      if (r.run_type != Run::RT_Aggregate && !r.error_occurred)
+        FCounters[r.run_name.function_name] = r.counters;
+  }
+  void Finalize() override {
+    ConsoleReporter::Finalize();
+    std::printf("\n%-48s %14s %14s %10s %10s\n", FWhat.c_str(), "ours", "peer", "min", "median");
+    std::printf("%-48s %14s %14s %21s\n", "", "", "", "ratio (time, or speed)");
+    for (const TRow& Row : FRows) {
+      const auto It = FCounters.find(Row.Run);
+      if (It == FCounters.end()) continue;
+      auto Value = [&](const char* Name) {
+        const auto C = It->second.find(Name);
+        return C != It->second.end() ? double(C->second) : 0.0;
+      };
+      const double Ours = Value("ours_s"), Peer = Value("peer_s");
+      auto Inverse = [](double x) { return x > 0 ? 1 / x : 0.0; };
+      if (Row.Work > 0) {
+        std::printf("%-48s %9.1f M/s %9.1f M/s", Row.Label.c_str(), Row.Work * Inverse(Ours) / 1e6,
+                    Row.Work * Inverse(Peer) / 1e6);
+        std::printf(" %9.2fx %9.2fx\n", Inverse(Value("ratio_max")), Inverse(Value("ratio")));
+      } else {
+        std::printf("%-48s %12.4f s %12.4f s", Row.Label.c_str(), Ours, Peer);
+        std::printf(" %9.2fx %9.2fx\n", Value("ratio_min"), Value("ratio"));
+      }
+    }
+  }
+
+ protected:
+  // A counter of a run (0 when the run or the counter is missing).
+  double Counter(const std::string& Run, const char* Name) const {
+    const auto It = FCounters.find(Run);
+    if (It == FCounters.end()) return 0;
+    const auto C = It->second.find(Name);
+    return C != It->second.end() ? double(C->second) : 0.0;
+  }
+
+ private:
+  std::string FWhat;
+  std::vector<TRow> FRows;
+  std::map<std::string, benchmark::UserCounters> FCounters;
 };

@@ -3,9 +3,11 @@
 // made once at start-up from a fixed seed. Decoding reads the same bytes in
 // both libraries (giflib's file and ours); encoding writes full frames with
 // a graphic control extension each and a loop extension. Throughput counts
-// pixels (one byte each). At the end the speeds are printed as ratios to
-// giflib's (the smallest and the median over repetitions), and the file sizes beside giflib's and gifsicle's re-encodings
-// of giflib's file.
+// pixels (one byte each). Each of our runs goes in turn with giflib's in
+// one loop, so the machine's load falls on both alike. At the end the
+// speeds are printed with their ratios to giflib's (the smallest and the
+// median over the iterations), and the file sizes beside giflib's and
+// gifsicle's re-encodings of giflib's file.
 #include <benchmark/benchmark.h>
 #include <gif_lib.h>
 
@@ -139,68 +141,48 @@ void Prepare() {
   I.Sizes["5 gifsicle -O1"] = GifsicleSize(I.Giflib, {"-O1"});
 }
 
-void Report(benchmark::State& State, int64_t Encoded) {
-  State.SetBytesProcessed(State.iterations() * Pixels);
-  State.counters["encoded_KB"] = double(Encoded) / 1024;
-}
-
-void DecodeOurs(benchmark::State& State, const Bytes* File) {
+// Each pair runs in turn in one loop (TimeInTurn): our decoding of a file
+// beside giflib's of the same bytes, our encoding beside giflib's.
+void Decode(benchmark::State& State, const Bytes* File) {
   TMemoryStream Stream;
   Stream.WriteBuffer(File->data(), int32_t(File->size()));
   TGIFImage Image;
-  for (auto _ : State) {
-    Stream.SetPosition(0);
-    Image.LoadFromStream(&Stream);
-    benchmark::DoNotOptimize(Image.GetImages()->FrameAt(FrameCount - 1)->GetData());
-  }
-  Report(State, int64_t(File->size()));
+  TimeInTurn(State,
+             {TSideClock::Wall,
+              [&] {
+                Stream.SetPosition(0);
+                Image.LoadFromStream(&Stream);
+                benchmark::DoNotOptimize(Image.GetImages()->FrameAt(FrameCount - 1)->GetData());
+                return true;
+              }},
+             {TSideClock::Wall, [&] { return GiflibDecode(*File) == FrameCount; }});
 }
 
-void DecodeGiflib(benchmark::State& State, const Bytes* File) {
-  for (auto _ : State) benchmark::DoNotOptimize(GiflibDecode(*File));
-  Report(State, int64_t(File->size()));
-}
-
-void EncodeOurs(benchmark::State& State, TEncoderKind Kind) {
+void Encode(benchmark::State& State, TEncoderKind Kind) {
   TGIFImage Image;
   BuildDocument(Image, Inputs().Animation);
   Image.SetEncoderKind(Kind);
   TMemoryStream Stream;
-  for (auto _ : State) {
-    Stream.SetPosition(0);
-    Image.SaveToStream(&Stream);
-  }
-  Report(State, Stream.GetPosition());
-}
-
-void EncodeGiflib(benchmark::State& State) {
   Bytes Out;
-  for (auto _ : State) GiflibEncode(Inputs().Animation, Out);
-  Report(State, int64_t(Out.size()));
+  TimeInTurn(State,
+             {TSideClock::Wall,
+              [&] {
+                Stream.SetPosition(0);
+                Image.SaveToStream(&Stream);
+                return Stream.GetPosition() > 0;
+              }},
+             {TSideClock::Wall, [&] {
+                GiflibEncode(Inputs().Animation, Out);
+                return !Out.empty();
+              }});
 }
 
-// Prints each run's pixel rate beside the giflib run it is measured
-// against, then the file sizes.
-class TRatioReporter : public TCounterReporter {
+// The in-turn table, then the file sizes.
+class TAnimationReporter : public TInTurnReporter {
  public:
-  TRatioReporter() : TCounterReporter("bytes_per_second") {}
+  using TInTurnReporter::TInTurnReporter;
   void Finalize() override {
-    ConsoleReporter::Finalize();
-    static const std::pair<const char*, const char*> Pairs[] = {
-        {"decode/giflib-file/zandrel", "decode/giflib-file/giflib"},
-        {"decode/zandrel-file/zandrel", "decode/zandrel-file/giflib"},
-        {"encode/zandrel-lzw", "encode/giflib"},
-        {"encode/zandrel-rle", "encode/giflib"},
-    };
-    std::printf("\n%-30s %12s %14s %10s %10s\n", "benchmark", "Mpixel/s", "giflib Mpixel/s",
-                "min", "median");
-    for (const auto& [Name, Base] : Pairs) {
-      const auto a = FValues.find(Name), b = FValues.find(Base);
-      if (a == FValues.end() || b == FValues.end() || b->second <= 0) continue;
-      const auto [Min, Median] = MinMedianRatio(Name, Base);
-      std::printf("%-30s %12.1f %14.1f %9.2fx %9.2fx\n", Name, a->second / 1e6, b->second / 1e6,
-                  Min, Median);
-    }
+    TInTurnReporter::Finalize();
     const auto& Sizes = Inputs().Sizes;
     const double Giflib = double(Sizes.at("3 giflib"));
     std::printf("\n%-30s %12s %10s\n", "file (200 frames 640x480)", "bytes", "vs giflib");
@@ -212,34 +194,30 @@ class TRatioReporter : public TCounterReporter {
                     double(Size) / Giflib);
     }
   }
-
 };
 
 }  // namespace
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
-  try {
-    Prepare();
-  } catch (const std::exception& e) {
-    std::fprintf(stderr, "bench_gif_animation: %s\n", e.what());
-    return 1;
-  }
+  if (!Prepared("bench_gif_animation", Prepare)) return 1;
   TInputs& I = Inputs();
   using benchmark::RegisterBenchmark;
-  // Each iteration handles 61 million pixels; a few iterations even out
-  // the first one's page faults.
+  // Each iteration handles 61 million pixels a side; a few iterations even
+  // out the first one's page faults.
   for (benchmark::internal::Benchmark* B : {
-           RegisterBenchmark("decode/giflib-file/zandrel", DecodeOurs, &I.Giflib),
-           RegisterBenchmark("decode/giflib-file/giflib", DecodeGiflib, &I.Giflib),
-           RegisterBenchmark("decode/zandrel-file/zandrel", DecodeOurs, &I.OursLZW),
-           RegisterBenchmark("decode/zandrel-file/giflib", DecodeGiflib, &I.OursLZW),
-           RegisterBenchmark("encode/zandrel-lzw", EncodeOurs, ekLZW),
-           RegisterBenchmark("encode/zandrel-rle", EncodeOurs, ekRLE),
-           RegisterBenchmark("encode/giflib", EncodeGiflib),
+           RegisterBenchmark("decode/giflib-file", Decode, &I.Giflib),
+           RegisterBenchmark("decode/zandrel-file", Decode, &I.OursLZW),
+           RegisterBenchmark("encode/lzw", Encode, ekLZW),
+           RegisterBenchmark("encode/rle", Encode, ekRLE),
        })
     B->Unit(benchmark::kMillisecond)->MinTime(2.0);
-  TRatioReporter Reporter;
+  const double Work = double(Pixels);
+  TAnimationReporter Reporter("pixels a second beside giflib's",
+                              {{"decode giflib's file", "decode/giflib-file", Work},
+                               {"decode our file", "decode/zandrel-file", Work},
+                               {"encode LZW", "encode/lzw", Work},
+                               {"encode RLE", "encode/rle", Work}});
   benchmark::RunSpecifiedBenchmarks(&Reporter);
   benchmark::Shutdown();
   return 0;

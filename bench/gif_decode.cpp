@@ -4,9 +4,9 @@
 // in short diagonal runs (few pixels a code) with a band of noise (one or
 // two pixels a code), the content where a decoder spends its time on codes
 // rather than on copying long strings. Our side loads the whole file with
-// LoadFromStream, giflib's with DGifSlurp, both from memory. Throughput
-// counts pixels; at the end each size prints our speed as a ratio to
-// giflib's, the smallest and the median over repetitions.
+// LoadFromStream, giflib's with DGifSlurp, both from memory, in turn in one
+// loop. Throughput counts pixels; at the end each size prints our speed as
+// a ratio to giflib's, the smallest and the median over the iterations.
 #include <benchmark/benchmark.h>
 #include <gif_lib.h>
 
@@ -92,51 +92,38 @@ void Prepare() {
   }
 }
 
-void Report(benchmark::State& State, int Size) {
-  State.SetBytesProcessed(State.iterations() * int64_t{Size} * Size * FrameCount);
+void Decode(benchmark::State& State, int Size) {
+  TMemoryStream Stream;
+  Stream.WriteBuffer(File(Size).data(), int32_t(File(Size).size()));
+  TimeInTurn(State,
+             {TSideClock::Wall,
+              [&] {
+                Stream.SetPosition(0);
+                TGIFImage Image;
+                Image.LoadFromStream(&Stream);
+                return Image.GetImages()->GetCount() == FrameCount;
+              }},
+             {TSideClock::Wall, [&] { return GiflibDecode(File(Size)) == FrameCount; }});
   State.counters["file_KB"] = double(File(Size).size()) / 1024;
 }
 
-void DecodeOurs(benchmark::State& State, int Size) {
-  TMemoryStream Stream;
-  Stream.WriteBuffer(File(Size).data(), int32_t(File(Size).size()));
-  for (auto _ : State) {
-    Stream.SetPosition(0);
-    TGIFImage Image;
-    Image.LoadFromStream(&Stream);
-    benchmark::DoNotOptimize(Image.GetImages()->FrameAt(FrameCount - 1)->GetData());
-  }
-  Report(State, Size);
-}
-
-void DecodeGiflib(benchmark::State& State, int Size) {
-  for (auto _ : State) benchmark::DoNotOptimize(GiflibDecode(File(Size)));
-  Report(State, Size);
-}
-
-std::string RunName(const char* Who, int Size) {
-  return std::string("decode/") + std::to_string(Size) + "/" + Who;
-}
+std::string RunName(int Size) { return std::string("decode/") + std::to_string(Size); }
 
 }  // namespace
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   if (!Prepared("bench_gif_decode", Prepare)) return 1;
+  std::vector<TInTurnReporter::TRow> Rows;
   for (int Size : Sizes) {
-    benchmark::RegisterBenchmark(RunName("zandrel", Size).c_str(), DecodeOurs, Size)
+    benchmark::RegisterBenchmark(RunName(Size).c_str(), Decode, Size)
         ->Unit(benchmark::kMillisecond)
         ->MinTime(1.0);
-    benchmark::RegisterBenchmark(RunName("giflib", Size).c_str(), DecodeGiflib, Size)
-        ->Unit(benchmark::kMillisecond)
-        ->MinTime(1.0);
-  }
-  std::vector<TRunPair> Rows;
-  for (int Size : Sizes)
     Rows.push_back({std::to_string(FrameCount) + " x " + std::to_string(Size) + "x" +
                         std::to_string(Size),
-                    RunName("zandrel", Size), RunName("giflib", Size)});
-  TPairsReporter Reporter("bytes_per_second", "frames", "giflib Mpixel/s", Rows);
+                    RunName(Size), double(int64_t{Size} * Size * FrameCount)});
+  }
+  TInTurnReporter Reporter("decoding, pixels a second beside giflib's", Rows);
   benchmark::RunSpecifiedBenchmarks(&Reporter);
   benchmark::Shutdown();
   return 0;

@@ -3,10 +3,10 @@
 // written by giflib) and rendering every frame to its bitmap, beside
 // giflib's reading of the same file (DGifSlurp) and compositing of each
 // frame, with its disposal, onto a canvas of colour indexes. Throughput
-// counts pixels; the speed is printed as a ratio to giflib's. Then the peak
-// memory of each open, measured in a fresh process of this program (the
-// growth of its resident high-water mark), against the decoded raster
-// bytes.
+// counts pixels; the two run in turn in one loop and the speed is printed
+// as a ratio to giflib's. Then the peak memory of each open, measured in a
+// fresh process of this program (the growth of its resident high-water
+// mark), against the decoded raster bytes.
 #include <benchmark/benchmark.h>
 #include <gif_lib.h>
 
@@ -21,7 +21,6 @@
 
 #include "bench/bench_support.h"
 #include "bench/giflib_peer.h"
-#include "bench/ratio_reporter.h"
 #include "gif/gif_image.h"
 #include "gif/gif_subimage.h"
 #include "testing/gif_animations.h"
@@ -107,14 +106,10 @@ int OpenGiflib(const std::string& Path) {
 
 // ---- the runs ----
 
-void BaseGiflibOpen(benchmark::State& State) {
-  for (auto _ : State) benchmark::DoNotOptimize(OpenGiflib(FilePath()));
-  State.SetBytesProcessed(State.iterations() * Pixels);
-}
-
-void OpenAndRender(benchmark::State& State) {
-  for (auto _ : State) benchmark::DoNotOptimize(OpenOurs(FilePath()));
-  State.SetBytesProcessed(State.iterations() * Pixels);
+// Ours and giflib's in turn in one loop.
+void Open(benchmark::State& State) {
+  TimeInTurn(State, {TSideClock::Wall, [] { return OpenOurs(FilePath()) == FrameCount; }},
+             {TSideClock::Wall, [] { return OpenGiflib(FilePath()) == FrameCount; }});
 }
 
 // ---- peak memory, in a fresh process ----
@@ -138,11 +133,13 @@ long PeakKB(const std::string& Who) {
   return Run.Status == 0 ? std::atol(Run.Output.c_str()) : -1;
 }
 
-class TOpenReporter : public TRatioReporter {
+class TOpenReporter : public TInTurnReporter {
  public:
-  TOpenReporter() : TRatioReporter("BaseGiflibOpen", "vs giflib", "bytes_per_second", "Mpixel/s") {}
+  TOpenReporter()
+      : TInTurnReporter("pixels a second beside giflib's open and composite",
+                        {{"open and render", "open", double(Pixels)}}) {}
   void Finalize() override {
-    TRatioReporter::Finalize();
+    TInTurnReporter::Finalize();
     const double Raster = double(Pixels) / 1024;  // kB, one byte a pixel
     std::printf("\n%-36s %12s %10s\n", "peak memory of one open", "kB", "vs raster");
     std::printf("%-36s %12.0f %9.2fx\n", "decoded raster bytes", Raster, 1.0);
@@ -179,11 +176,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   benchmark::Initialize(&argc, argv);
-  for (benchmark::internal::Benchmark* B : {
-           benchmark::RegisterBenchmark("BaseGiflibOpen", BaseGiflibOpen),
-           benchmark::RegisterBenchmark("OpenAndRender", OpenAndRender),
-       })
-    B->Unit(benchmark::kMillisecond)->MinTime(2.0);
+  benchmark::RegisterBenchmark("open", Open)->Unit(benchmark::kMillisecond)->MinTime(2.0);
   TOpenReporter Reporter;
   benchmark::RunSpecifiedBenchmarks(&Reporter);
   benchmark::Shutdown();

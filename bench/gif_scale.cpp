@@ -3,15 +3,16 @@
 // differ in every frame, written once by giflib), and for each:
 //   save:     the loaded document written to a file, beside giflib writing
 //             the same frames to a file;
-//   optimise: load, optimise (masking, trimming, stripping, merged maps)
-//             and save, beside gifsicle -O2 reading and writing the files
+//   optimise: load, optimise (masking, trimming, stripping, and the maps
+//             merged where no colour is lost) and save, beside gifsicle -O2
+//             reading and writing the files
 //             and ImageMagick's layer optimisation (1,000 frames only: at
 //             10,000 its default resource limits turn it away);
 //   free:     the loaded document freed, beside giflib's DGifCloseFile.
-// Times are processor seconds: this process's own for the in-process runs,
-// the child's for the programs. Printed at the end: each of our times as a
-// ratio to its peer, and the 10,000-frame time over the 1,000-frame one
-// (10 is linear).
+// Each step runs in turn with its peer's in one loop. Times are processor
+// seconds: this process's own for the in-process runs, the child's for the
+// programs. Printed at the end: each of our times as a ratio to its peer,
+// and the 10,000-frame time over the 1,000-frame one (10 is linear).
 #include <benchmark/benchmark.h>
 #include <gif_lib.h>
 
@@ -53,10 +54,8 @@ std::map<int, TInput>& Inputs() {
   return I;
 }
 
-// "save/zandrel/1000" and the like.
-std::string RunName(const char* Step, const char* Who, int N) {
-  return std::string(Step) + '/' + Who + '/' + std::to_string(N);
-}
+// "save/1000" and the like.
+std::string RunName(const char* Step, int N) { return std::string(Step) + '/' + std::to_string(N); }
 
 void Prepare() {
   for (int N : Counts) {
@@ -73,106 +72,85 @@ void Prepare() {
   }
 }
 
-void SaveOurs(benchmark::State& State, int N) {
+// Each of our steps and its peer's in turn in one loop, in processor time:
+// ours in this process, a program's in the child.
+void Save(benchmark::State& State, int N) {
   TGIFImage Image;
   Image.LoadFromFile(Inputs()[N].Path);
-  const std::string Out = Folder() / "ours.gif";
-  Timed(State, false, [&] {
-    Image.SaveToFile(Out);
-    return true;
-  });
+  const std::string Ours = Folder() / "ours.gif", Theirs = Folder() / "giflib.gif";
+  TimeInTurn(State,
+             {TSideClock::OwnCpu,
+              [&] {
+                Image.SaveToFile(Ours);
+                return true;
+              }},
+             {TSideClock::OwnCpu, [&] {
+                giflib_peer::GiflibEncodeFile(Inputs()[N].Frames, Side, Side, Delay,
+                                              DISPOSE_DO_NOT, Theirs);
+                return true;
+              }});
 }
 
-void SaveGiflib(benchmark::State& State, int N) {
-  const std::string Out = Folder() / "giflib.gif";
-  Timed(State, false, [&] {
-    giflib_peer::GiflibEncodeFile(Inputs()[N].Frames, Side, Side, Delay, DISPOSE_DO_NOT, Out);
-    return true;
-  });
-}
-
-void OptimiseOurs(benchmark::State& State, int N) {
-  const std::string Out = Folder() / "ours.gif";
-  Timed(State, false, [&] {
-    TGIFImage Image;
-    Image.LoadFromFile(Inputs()[N].Path);
-    Image.Optimize(kOptions);
-    Image.MergeLocalColorMaps();
-    Image.SaveToFile(Out);
-    return true;
-  });
-}
-
-// A peer program over the input file, writing its output file.
-void OptimisePeer(benchmark::State& State, int N, std::vector<std::string> Args) {
-  const std::string Out = Folder() / "peer.gif";
+// Ours: load, optimise and save; the peer program reads and writes files.
+void Optimise(benchmark::State& State, int N, std::vector<std::string> Args) {
+  const std::string Ours = Folder() / "ours.gif", Theirs = Folder() / "peer.gif";
   for (std::string& Arg : Args)
     if (Arg == "IN")
       Arg = Inputs()[N].Path;
     else if (Arg == "OUT")
-      Arg = Out;
-  Timed(State, true, [&] { return ztest::RunProgram(Args).Status == 0; });
+      Arg = Theirs;
+  TimeInTurn(State,
+             {TSideClock::OwnCpu,
+              [&] {
+                TGIFImage Image;
+                Image.LoadFromFile(Inputs()[N].Path);
+                Image.Optimize(kOptions);
+                Image.MergeLocalColorMaps(false);
+                Image.SaveToFile(Ours);
+                return true;
+              }},
+             {TSideClock::ChildCpu, [&] { return ztest::RunProgram(Args).Status == 0; }});
 }
 
-void FreeOurs(benchmark::State& State, int N) {
-  TCpuTally Cpu(false);
-  for (auto _ : State) {
-    auto Image = std::make_unique<TGIFImage>();
-    Image->LoadFromFile(Inputs()[N].Path);
-    Cpu.Begin();
-    Image.reset();
-    Cpu.End();
-  }
-  Cpu.Report(State);
+void Free(benchmark::State& State, int N) {
+  std::unique_ptr<TGIFImage> Image;
+  GifFileType* Gif = nullptr;
+  TimeInTurn(State,
+             {TSideClock::OwnCpu,
+              [&] {
+                Image.reset();
+                return true;
+              },
+              [&] {
+                Image = std::make_unique<TGIFImage>();
+                Image->LoadFromFile(Inputs()[N].Path);
+              }},
+             {TSideClock::OwnCpu,
+              [&] {
+                int Error = 0;
+                DGifCloseFile(Gif, &Error);
+                return true;
+              },
+              [&] {
+                int Error = 0;
+                Gif = DGifOpenFileName(Inputs()[N].Path.c_str(), &Error);
+                Check(Gif != nullptr && DGifSlurp(Gif) == GIF_OK, "read");
+              }});
 }
 
-void FreeGiflib(benchmark::State& State, int N) {
-  TCpuTally Cpu(false);
-  for (auto _ : State) {
-    int Error = 0;
-    GifFileType* Gif = DGifOpenFileName(Inputs()[N].Path.c_str(), &Error);
-    Check(Gif != nullptr && DGifSlurp(Gif) == GIF_OK, "read");
-    Cpu.Begin();
-    DGifCloseFile(Gif, &Error);
-    Cpu.End();
-  }
-  Cpu.Report(State);
-}
-
-class TScaleReporter : public TCounterReporter {
+class TScaleReporter : public TInTurnReporter {
  public:
-  TScaleReporter() : TCounterReporter("cpu_s") {}
+  using TInTurnReporter::TInTurnReporter;
   void Finalize() override {
-    ConsoleReporter::Finalize();
-    struct TRow {
-      const char* Step;
-      const char* Peer;
-    };
-    static const TRow Rows[] = {{"save", "giflib"},
-                                {"optimise", "gifsicle-O2"},
-                                {"optimise", "imagemagick"},
-                                {"free", "giflib"}};
-    std::printf("\n%-9s %-12s %7s %12s %12s %9s %10s\n", "step", "peer", "frames", "zandrel s",
-                "peer s", "vs peer", "vs 1,000");
-    for (const TRow& Row : Rows)
+    TInTurnReporter::Finalize();
+    std::printf("\n%-48s %12s %10s\n", "our time", "s", "vs 1,000");
+    for (const char* Step : {"save", "optimise/gifsicle-O2", "free"})
       for (int N : Counts) {
-        const double Ours = Seconds(RunName(Row.Step, "zandrel", N));
-        const double Theirs = Seconds(RunName(Row.Step, Row.Peer, N));
-        const double First = Seconds(RunName(Row.Step, "zandrel", Counts[0]));
-        if (Ours <= 0) continue;
-        std::printf("%-9s %-12s %7d %12.4f ", Row.Step, Row.Peer, N, Ours);
-        if (Theirs > 0)
-          std::printf("%12.4f %8.2fx", Theirs, Ours / Theirs);
-        else
-          std::printf("%12s %9s", "-", "-");
-        std::printf(" %9.2fx\n", First > 0 ? Ours / First : 0.0);
+        const double Ours = Counter(RunName(Step, N), "ours_s");
+        const double First = Counter(RunName(Step, Counts[0]), "ours_s");
+        if (Ours <= 0 || First <= 0) continue;
+        std::printf("%-48s %12.4f %9.2fx\n", RunName(Step, N).c_str(), Ours, Ours / First);
       }
-  }
-
- private:
-  double Seconds(const std::string& Name) const {
-    auto It = FValues.find(Name);
-    return It != FValues.end() ? It->second : 0;
   }
 };
 
@@ -187,7 +165,7 @@ int WriteOnce(const std::string& Mode, const std::string& In, const std::string&
     Image.LoadFromFile(In);
     if (Mode == "--optimise") {
       Image.Optimize(kOptions);
-      Image.MergeLocalColorMaps();
+      Image.MergeLocalColorMaps(false);
     }
     Image.SaveToFile(Out);
   } catch (const std::exception& e) {
@@ -211,26 +189,29 @@ int main(int argc, char** argv) {
   const bool Gifsicle = ztest::HaveProgram("gifsicle");
   const bool Magick = ztest::HaveImageMagick();
   using benchmark::RegisterBenchmark;
-  std::vector<benchmark::internal::Benchmark*> Runs;
-  for (int N : Counts) {
-    Runs.push_back(RegisterBenchmark(RunName("save", "zandrel", N).c_str(), SaveOurs, N));
-    Runs.push_back(RegisterBenchmark(RunName("save", "giflib", N).c_str(), SaveGiflib, N));
-    Runs.push_back(RegisterBenchmark(RunName("optimise", "zandrel", N).c_str(), OptimiseOurs, N));
-    if (Gifsicle)
-      Runs.push_back(RegisterBenchmark(RunName("optimise", "gifsicle-O2", N).c_str(), OptimisePeer,
-                                       N, std::vector<std::string>{"gifsicle", "-O2", "IN", "-o",
-                                                                   "OUT"}));
-    if (Magick && N == Counts[0])
-      Runs.push_back(RegisterBenchmark(RunName("optimise", "imagemagick", N).c_str(),
-                                       OptimisePeer, N,
-                                       std::vector<std::string>{"convert", "IN", "-layers",
-                                                                "optimize", "OUT"}));
-    Runs.push_back(RegisterBenchmark(RunName("free", "zandrel", N).c_str(), FreeOurs, N));
-    Runs.push_back(RegisterBenchmark(RunName("free", "giflib", N).c_str(), FreeGiflib, N));
-  }
-  for (benchmark::internal::Benchmark* B : Runs)
+  std::vector<TInTurnReporter::TRow> Rows;
+  auto Add = [&](benchmark::internal::Benchmark* B, const std::string& Label,
+                 const std::string& Name) {
     B->Unit(benchmark::kMillisecond)->MinTime(1.0)->UseRealTime();
-  TScaleReporter Reporter;
+    Rows.push_back({Label, Name});
+  };
+  for (int N : Counts) {
+    const std::string Frames = ", " + std::to_string(N) + " frames";
+    Add(RegisterBenchmark(RunName("save", N).c_str(), Save, N), "save vs giflib" + Frames,
+        RunName("save", N));
+    if (Gifsicle)
+      Add(RegisterBenchmark(RunName("optimise/gifsicle-O2", N).c_str(), Optimise, N,
+                            std::vector<std::string>{"gifsicle", "-O2", "IN", "-o", "OUT"}),
+          "optimise vs gifsicle -O2" + Frames, RunName("optimise/gifsicle-O2", N));
+    if (Magick && N == Counts[0])
+      Add(RegisterBenchmark(RunName("optimise/imagemagick", N).c_str(), Optimise, N,
+                            std::vector<std::string>{"convert", "IN", "-layers", "optimize",
+                                                     "OUT"}),
+          "optimise vs ImageMagick" + Frames, RunName("optimise/imagemagick", N));
+    Add(RegisterBenchmark(RunName("free", N).c_str(), Free, N), "free vs giflib" + Frames,
+        RunName("free", N));
+  }
+  TScaleReporter Reporter("processor time beside the peers'", Rows);
   benchmark::RunSpecifiedBenchmarks(&Reporter);
   benchmark::Shutdown();
   return 0;

@@ -88,10 +88,10 @@ inline void GiflibEncodeFile(const ztest::TAnimation& A, int Width, int Height, 
   GiflibWrite(EGifOpenFileName(Path.c_str(), false, &Error), A, Width, Height, Delay, Disposal);
 }
 
-// A file of Frames frames of 1 x 1 pixel at Path, black and white in turn,
-// each with a graphic control extension: what a long screen recording of a
-// still screen looks like.
-inline void GiflibWriteDots(const std::string& Path, int Frames) {
+// A file of Frames frames of 1 x 1 pixel at Path, black and white in turn
+// (all black without Alternate), each with a graphic control extension:
+// what a long screen recording of a still screen looks like.
+inline void GiflibWriteDots(const std::string& Path, int Frames, bool Alternate = true) {
   int Error = 0;
   GifFileType* Gif = EGifOpenFileName(Path.c_str(), false, &Error);
   Check(Gif != nullptr, "open for writing");
@@ -103,7 +103,7 @@ inline void GiflibWriteDots(const std::string& Path, int Frames) {
   GifByteType Extension[4];
   const size_t ExtensionSize = EGifGCBToExtension(&Control, Extension);
   for (int f = 0; f < Frames && Ok; ++f) {
-    GifPixelType Pixel = static_cast<GifPixelType>(f & 1);
+    GifPixelType Pixel = static_cast<GifPixelType>(Alternate ? f & 1 : 0);
     Ok = EGifPutExtension(Gif, GRAPHICS_EXT_FUNC_CODE, int(ExtensionSize), Extension) == GIF_OK &&
          EGifPutImageDesc(Gif, 0, 0, 1, 1, false, nullptr) == GIF_OK &&
          EGifPutLine(Gif, &Pixel, 1) == GIF_OK;

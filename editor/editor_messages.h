@@ -59,6 +59,9 @@ inline constexpr const char* sErrorSaving = "Error saving file! Unable to save %
 inline constexpr const char* sDamagedFile =
     "%s is damaged. Only the %d frame(s) before the damage could be read; the rest of the file "
     "is lost.";
+inline constexpr const char* sDamagedFrames =
+    "%s is damaged. Every frame could be read, but the last pixels of %d of its %d frame(s) are "
+    "missing.";
 inline constexpr const char* sNotValidInteger = "'%s' is not a valid integer value.";
 inline constexpr const char* sReduceToOneMap =
     "The frames show more than 256 colors, more than one color map can hold. Reduce the rarest "

@@ -812,10 +812,19 @@ bool LoadGifFile(TGIFImage* Image, const std::string& FileName) {
   TCursorScope Busy(crHourGlass);
   bool Loaded = false;
   bool Damaged = false;
+  // Damage inside frames whose image data ended early, and damage that
+  // ended the file.
+  std::set<TObject*> ShortFrames;
+  bool RestLost = false;
   if (FileExists(FileName)) {
     const TGIFWarningEvent Saved = Image->OnWarning;
-    Image->OnWarning = [&Damaged](TObject*, Integer, const std::string& Message) {
-      Damaged = Damaged || LosesData(Message);
+    Image->OnWarning = [&](TObject* Sender, Integer, const std::string& Message) {
+      if (!LosesData(Message)) return;
+      Damaged = true;
+      if (dynamic_cast<TGIFSubImage*>(Sender) != nullptr)
+        ShortFrames.insert(Sender);
+      else
+        RestLost = true;
     };
     try {
       TBufferedFileStream Stream(FileName, fmOpenRead | fmShareDenyWrite);
@@ -823,10 +832,10 @@ bool LoadGifFile(TGIFImage* Image, const std::string& FileName) {
       Loaded = true;
       // A file cut between two blocks reads without a fault, but ends
       // before its end mark: what followed is gone.
-      Damaged = Damaged || !EndsWithTrailer(Stream);
+      if (!EndsWithTrailer(Stream)) Damaged = RestLost = true;
     } catch (const std::exception&) {
       // The frames read before the damage stay.
-      Loaded = Damaged = Image->GetImages()->GetCount() > 0;
+      Loaded = Damaged = RestLost = Image->GetImages()->GetCount() > 0;
       if (!Loaded) MessageBeep(MB_OK);
     }
     Image->OnWarning = Saved;
@@ -835,9 +844,13 @@ bool LoadGifFile(TGIFImage* Image, const std::string& FileName) {
     Warn(sErrorLoading, FileName);
     return false;
   }
-  if (Damaged)
-    MessageDlg(Format(sDamagedFile, {FileName, Image->GetImages()->GetCount()}), mtWarning,
+  // A file read to its end mark lost only the pixels its frames lacked.
+  const Integer Frames = Image->GetImages()->GetCount();
+  if (Damaged && !RestLost)
+    MessageDlg(Format(sDamagedFrames, {FileName, Integer(ShortFrames.size()), Frames}), mtWarning,
                TMsgDlgButtons{mbOK});
+  else if (Damaged)
+    MessageDlg(Format(sDamagedFile, {FileName, Frames}), mtWarning, TMsgDlgButtons{mbOK});
   return true;
 }
 

@@ -2,11 +2,14 @@
 // frame's choice of encoder, code size and colour limit.
 #include <algorithm>
 #include <cstring>
+#include <memory>
+#include <vector>
 
 #include "gif/gif_codecs.h"
 #include "gif/gif_common.h"
 #include "gif/gif_image.h"
 #include "gif/gif_messages.h"
+#include "gif/gif_source.h"
 #include "gif/gif_stream.h"
 #include "gif/gif_subimage.h"
 
@@ -122,12 +125,36 @@ void TGIFSubImage::EncodeRaster(TStream* Stream) {
     Bits = FImage != nullptr ? FImage->GetBitsPerPixel() : 0;
     ColorLimit = 1 << Bits;
   }
+  const bool Rle = FImage != nullptr && FImage->GetEncoderKind() == ekRLE;
+  const bool Compact = FImage != nullptr && FImage->GetCompactCoding() && !Rle;
+  // Codes as wide as the frame's own indexes need, however deep its map.
+  if (Compact && FData.Get() != nullptr && FDataSize > 0) {
+    const Byte Highest = *std::max_element(FData.Get(), FData.Get() + FDataSize);
+    Bits = std::min(Bits, BitsNeededForColors(Highest + 1));
+  }
   std::unique_ptr<TGIFEncoder> Encoder;
-  if (FImage != nullptr && FImage->GetEncoderKind() == ekRLE)
+  if (Rle)
     Encoder = std::make_unique<TRLEEncoder>();
   else
-    Encoder = std::make_unique<TLZWEncoder>(FImage != nullptr && FImage->GetCompactCoding());
-  Encoder->Encode(Stream, Bits, ColorLimit, FData.Get(), GetInterlaced(), GetHeight(), GetWidth());
+    Encoder = std::make_unique<TLZWEncoder>(Compact);
+  TGIFSource* Source = FImage != nullptr ? FImage->GetSource() : nullptr;
+  if (!Compact || Source == nullptr || FSourceAt < 0 || FSourceSize <= 0) {
+    Encoder->Encode(Stream, Bits, ColorLimit, FData.Get(), GetInterlaced(), GetHeight(),
+                    GetWidth());
+    return;
+  }
+  // The frame's own coding as read, when it is the smaller and still codes
+  // these pixels (which this coding has checked against the colour map).
+  TMemoryStream Ours;
+  Encoder->Encode(&Ours, Bits, ColorLimit, FData.Get(), GetInterlaced(), GetHeight(), GetWidth());
+  if (FSourceSize < Ours.GetSize()) {
+    std::vector<Byte> Own(static_cast<size_t>(FSourceSize));
+    if (Source->Read(FSourceAt, Own.data(), FSourceSize) && CodesRaster(Own.data(), FSourceSize)) {
+      Stream->WriteBuffer(Own.data(), static_cast<Integer>(FSourceSize));
+      return;
+    }
+  }
+  Stream->WriteBuffer(Ours.GetMemory(), static_cast<Integer>(Ours.GetSize()));
 }
 
 }  // namespace gif

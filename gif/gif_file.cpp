@@ -12,6 +12,7 @@
 #include "gif/gif_image.h"
 #include "gif/gif_messages.h"
 #include "gif/gif_records.h"
+#include "gif/gif_source.h"
 #include "gif/gif_stream.h"
 #include "gif/gif_subimage.h"
 #include "platform/rtl/decode_limits.h"
@@ -120,8 +121,39 @@ void TGIFSubImage::LoadFromStream(TStream* Stream) {
   }
   if ((FImageDescriptor.PackedFields & 0x80) != 0)
     FColorMap->LoadFromStream(Stream, TableEntries(FImageDescriptor.PackedFields));
+  const int64_t DataAt = Stream->GetPosition();
   DecodeRaster(Stream);
+  CoverPixels();
+  // Only the document's own reading knows its stream as its source.
+  if (FImage != nullptr && FImage->GetLoadTally() != nullptr && FImage->GetSource() != nullptr) {
+    FSourceAt = DataAt;
+    FSourceSize = Stream->GetPosition() - DataAt;
+  }
   if (GIFRenderOnLoad) GetBitmap();
+}
+
+void TGIFSubImage::CoverPixels() {
+  if (IsEmpty()) return;
+  TGIFColorMap* Map = EffectiveColorMap();
+  // Without any map readers choose the colours; nothing names too few.
+  if (Map->GetCount() == 0) return;
+  const Byte* Data = FData.Get();
+  const Byte Highest = *std::max_element(Data, Data + FDataSize);
+  if (Highest < Map->GetCount()) return;
+  // Pixels of the transparent index show no colour of the map.
+  const Byte Transparent =
+      FTransparent && FGraphicControl != nullptr ? FGraphicControl->GetTransparentColorIndex() : 0;
+  const bool Shown = std::any_of(Data, Data + FDataSize, [&](Byte b) {
+    return b >= Map->GetCount() && !(FTransparent && b == Transparent);
+  });
+  TGIFImage::TLoadTally* Tally = FImage != nullptr ? FImage->GetLoadTally() : nullptr;
+  if (Shown && (Tally == nullptr || !Tally->ColorsWarned)) {
+    ReportWarning(1, sInvalidColor);
+    if (Tally != nullptr) Tally->ColorsWarned = true;
+  }
+  const bool Sorted = Map->GetSorted();
+  while (Map->GetCount() <= Highest) Map->AddColor(clBlack);
+  Map->SetSorted(Sorted);
 }
 
 void TGIFImageList::LoadFromStream(TStream* Stream, TObject* Parent) {
@@ -160,6 +192,7 @@ void TGIFImage::LoadFromStream(TStream* Stream) {
   try {
     Clear();
     const int64_t Start = Stream->GetPosition();
+    FSource = TGIFSource::Of(Stream);
     TDecodeBudget Budget;
     TLoadTally Tally;
     Tally.FileBytes = std::max<int64_t>(Stream->GetSize() - Start, 0);

@@ -8,6 +8,7 @@
 #include "gif/gif_extensions.h"
 #include "gif/gif_messages.h"
 #include "gif/gif_painter.h"
+#include "gif/gif_source.h"
 #include "platform/gdi/gdi.h"
 #include "platform/graphics/picture.h"
 #include "platform/rtl/classes.h"
@@ -77,6 +78,11 @@ TGIFImage::TGIFImage()
 
 TGIFImage::~TGIFImage() {
   *FAlive = false;
+  // No handler runs while the document dies: freeing a frame beyond the
+  // screen grows it with warnings, and clearing reports changes.
+  OnWarning = nullptr;
+  OnChange = nullptr;
+  OnProgress = nullptr;
   StopAllPainters();
   // Synchronous painters still playing further up the stack must not touch
   // the document any more.
@@ -100,6 +106,7 @@ void TGIFImage::Clear() {
   StopAllPainters();
   DropDrawBitmap();
   FImages->Clear();
+  FSource.reset();
   FHeader->GetColorMap()->Clear();
   FHeader->SetWidth(0);
   FHeader->SetHeight(0);
@@ -315,6 +322,9 @@ void TGIFImage::AssignImage(TGIFImage* Source) {
   Progress(this, psStarting, 0, false, NoRect, sCopying);
   try {
     FHeader->Assign(Source->FHeader);
+    // The copy codes its frames as the source would write them.
+    FSource = Source->FSource;
+    FCompactCoding = Source->FCompactCoding;
     FThreadPriority = Source->FThreadPriority;
     FBackgroundColor = Source->FBackgroundColor;
     FDrawOptions = Source->FDrawOptions;

@@ -32,6 +32,8 @@
 
 namespace gif {
 
+class TGIFSource;
+
 // Defaults copied into every new document; the program may change them
 // (the editor adds poDirect at start-up).
 inline TPaintOptions GIFDefaultPaintOptions =
@@ -121,9 +123,12 @@ class TGIFImage : public TGraphic {
   void SetDitherMethod(TDitherMethod Value) { FDitherMode = Value; }
   TEncoderKind GetEncoderKind() const { return FCompression; }
   void SetEncoderKind(TEncoderKind Value) { FCompression = Value; }
-  // LZW frames are written in whichever of two codings is smaller: the
-  // string table cleared once full, as every encoder does, or kept full to
-  // the frame's end. Optimize turns it on; off, frames code as giflib does.
+  // LZW frames are written as small as they code: at the code size the
+  // frame's highest index needs, in whichever of two codings is smaller
+  // (the string table cleared once full, as every encoder does, or kept
+  // full to the frame's end), or in the frame's own coding as it was read
+  // when its pixels are the same and that is smaller still. Optimize turns
+  // it on; off, frames code as giflib does.
   bool GetCompactCoding() const { return FCompactCoding; }
   void SetCompactCoding(bool Value) { FCompactCoding = Value; }
   Byte GetPainterPriority() const { return FThreadPriority; }
@@ -144,7 +149,9 @@ class TGIFImage : public TGraphic {
   void Optimize(TOptimizeOptions Options, TReductionMethod ReductionMethod = crNone,
                 Integer QuantizeBits = 8, TDitherMethod DitherMethod = dtNearest);
   // One global map of at most 256 colours, ordered by use, for every frame;
-  // the local maps are emptied and the frames remapped. True when no colour
+  // the local maps are emptied and the frames remapped. Transparent frames
+  // share a black entry at the end, or, when the colours fill all 256
+  // entries, each takes an index its own pixels leave. True when no colour
   // was lost; when the frames show more than the map can hold, the rarest
   // colours become their nearest kept ones, or, without AllowLoss, nothing
   // is merged.
@@ -215,8 +222,20 @@ class TGIFImage : public TGraphic {
     int64_t FileBytes = 0;
     int64_t Pixels = 0;
     int64_t Undescribed = 0;
+    bool ColorsWarned = false;  // a map too short for its pixels was reported
   };
   TLoadTally* GetLoadTally() const { return FLoadTally; }
+  // While Optimize masks frames: how many frames served by the global map
+  // take each index as their transparent colour, so a frame that needs one
+  // takes the commonest its own pixels leave free without looking at every
+  // other frame. Nil otherwise.
+  struct TTransparentUse {
+    Integer Frames[256] = {};
+  };
+  TTransparentUse* GetTransparentUse() const { return FTransparentUse; }
+  // The bytes the document was read from, where its frames' own codings
+  // stand (nullptr when there are none to go back to).
+  TGIFSource* GetSource() const { return FSource.get(); }
   // From a document: a deep copy; nil clears; another picture becomes the
   // only frame.
   void Assign(TPersistent* Source) override;
@@ -278,8 +297,10 @@ class TGIFImage : public TGraphic {
 
   bool FDrawing = false;  // Draw is running; a nested call returns at once
   bool FIsInsideGetPalette = false;
-  TDecodeBudget* FLoadBudget = nullptr;  // during LoadFromStream
-  TLoadTally* FLoadTally = nullptr;      // during LoadFromStream
+  TDecodeBudget* FLoadBudget = nullptr;        // during LoadFromStream
+  TLoadTally* FLoadTally = nullptr;            // during LoadFromStream
+  TTransparentUse* FTransparentUse = nullptr;  // during Optimize
+  std::shared_ptr<TGIFSource> FSource;         // shared with copies
   TGIFImageList* FImages;
   TGIFHeader* FHeader;
   TThreadList* FPainters;  // of TGIFPainter, owned

@@ -125,6 +125,23 @@ void TGIFImage::DrawAnimated(TCanvas* ACanvas, const TRect& Rect) {
     // it locked in a document destroyed by a message the painter serves.
     FPainters->UnlockList();
     Locked.List = nullptr;
+    // Each frame it paints into the offscreen bitmap shows on the canvas
+    // too, as an asynchronous painter's does through repaints.
+    TBitmap* Offscreen = Direct ? nullptr : FBitmap;
+    struct TShowFrames {
+      TGIFImage* Image;
+      TBitmap* Offscreen;
+      std::shared_ptr<bool> Alive;
+      ~TShowFrames() {
+        if (Offscreen != nullptr && *Alive && Image->FBitmap == Offscreen)
+          Offscreen->OnChange = [Image = Image](TObject* Sender) { Image->Changed(Sender); };
+      }
+    } Showing{this, Offscreen, FAlive};
+    if (Offscreen != nullptr)
+      Offscreen->OnChange = [this, ACanvas, Rect](TObject* Sender) {
+        Changed(Sender);
+        if (FBitmap != nullptr) DrawBitmapTiled(ACanvas, Rect);
+      };
     StartPainter(&FShowPainter, Target, FDrawOptions, TargetRect);
     return;
   }

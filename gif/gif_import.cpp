@@ -91,6 +91,12 @@ void TGIFSubImage::AssignFrame(TGIFSubImage* Frame) {
     AllocateRaster();
     std::copy_n(Frame->FData.Get(), FDataSize, FData.Get());
   }
+  // Its own coding as read, where both documents read from the same bytes.
+  if (FImage != nullptr && Frame->FImage != nullptr &&
+      FImage->GetSource() == Frame->FImage->GetSource()) {
+    FSourceAt = Frame->FSourceAt;
+    FSourceSize = Frame->FSourceSize;
+  }
   FTransparent = Frame->FTransparent;
   FColorMap->Assign(Frame->FColorMap);
   // Through a stream, so the copies are this frame's own (with its own

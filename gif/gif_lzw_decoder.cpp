@@ -103,6 +103,12 @@ class TLZWDecoder {
   // the end code; then, unless the terminator was reached, the rest of the
   // image data is skipped so the next block is read from its start.
   void Finish(bool RasterFull);
+  // Damage goes unreported; Sound tells whether there was any.
+  void SetQuiet() { FQuiet = true; }
+  // No damage was met: no warning, no code that names no string.
+  bool Sound() const { return !FWarned && !FUnsound; }
+  // After a full raster: whether the end code follows its last pixel.
+  bool EndsAtEndCode() { return FStackTop == 0 && DecodeCode() == EndOfInformation; }
 
  private:
   // Decodes codes straight into Out for as long as each is a sound string
@@ -138,6 +144,12 @@ class TLZWDecoder {
   // Skips sub-blocks up to and including the zero terminator.
   void SkipSubBlocks();
   void ResetTable();
+  void Warn(const char* Message) {
+    if (FQuiet)
+      FWarned = true;
+    else
+      FRame->ReportWarning(1, Message);
+  }
   // The length of Code's string, 0 for one not sound or not yet added
   // since the last clear.
   Integer LengthOf(Integer Code) const { return Code < FNextFree ? FLength[Code] : 0; }
@@ -197,6 +209,9 @@ class TLZWDecoder {
   bool FStreamEnded = false;  // no length byte could be read
   bool FEndSkipped = false;   // the end code skipped the rest of the data
   bool FFinishing = false;    // the raster is done: only the end is looked for
+  bool FQuiet = false;        // damage is noted, not reported
+  bool FWarned = false;       // damage was noted
+  bool FUnsound = false;      // a code named no string of the table
 };
 
 bool TLZWDecoder::Start() {
@@ -462,9 +477,11 @@ Integer TLZWDecoder::DecodeGiven(Integer Code) {
     // An end code right after a clear ends the data: what the frame lacks
     // keeps the fill.
     if (Code == FEndCode) {
-      if (!FFinishing) FRame->ReportWarning(1, sOutOfData);
+      if (!FFinishing) Warn(sOutOfData);
       return DecodeGiven(Code);
     }
+    // A string starts from a root; anything else is the stream's damage.
+    if (Code > FEndCode) FUnsound = true;
     FLeadPixel = FPreviousCode = Code;
     Push(Code);
     FStackWhole = true;
@@ -482,11 +499,14 @@ Integer TLZWDecoder::DecodeGiven(Integer Code) {
   const Integer ThisCode = Code;
   if (Code >= FNextFree) {
     // Not yet in the table: the previous string and its own first pixel.
+    // Only the entry being defined may be named so.
+    if (Code > FNextFree) FUnsound = true;
     Push(FLeadPixel);
     Code = FPreviousCode;
   }
   while (Code >= FClearCode) {
     const bool Added = Code < FNextFree;
+    if (!Added || Code <= FEndCode) FUnsound = true;
     Push(Added ? FTail[Code] : 0);
     const Integer Parent = Added ? FParent[Code] : 0;
     if (Parent == Code) RaiseGIFException(sDecodeCircular);
@@ -523,7 +543,7 @@ bool TLZWDecoder::FillBits(Integer Size) {
   // is never taken from bytes that were not read.
   do {
     if (FDataEnded) {
-      if (FBitPos >= FBitEnd) FRame->ReportWarning(1, sDecoderUnderrun);
+      if (FBitPos >= FBitEnd) Warn(sDecoderUnderrun);
       return false;
     }
     if (!ReadSubBlock()) return false;
@@ -545,7 +565,7 @@ bool TLZWDecoder::ReadSubBlock() {
     FDataEnded = true;
   } else {
     Count = std::max(FStream->Read(FBitBuffer + 2, Length), 0);
-    if (Count < Length) FRame->ReportWarning(1, sOutOfData);
+    if (Count < Length) Warn(sOutOfData);
   }
   FByteEnd = Count + 2;
   FBitPos = FBitPos - FBitEnd + 16;
@@ -678,6 +698,28 @@ void TGIFSubImage::DecodeRaster(TStream* Stream) {
   FillFrom(Stored);
   if (!Full) return;
   Decoder->Finish(Stored == FDataSize);
+}
+
+bool TGIFSubImage::CodesRaster(const Byte* Data, int64_t Size) {
+  if (FData.Get() == nullptr || FDataSize == 0 || Size < 2 || Size > GIFMaxRasterSize ||
+      Data[0] < 2 || Data[0] > 8)
+    return false;
+  TMemoryStream Stream;
+  Stream.WriteBuffer(Data, static_cast<Integer>(Size));
+  Stream.SetPosition(0);
+  auto Decoder = std::make_unique<TLZWDecoder>(this, &Stream);
+  Decoder->SetQuiet();
+  std::vector<Byte> Pixels(static_cast<size_t>(FDataSize));
+  try {
+    if (!Decoder->Start() || Decoder->Fill(Pixels.data(), FDataSize) != FDataSize ||
+        !Decoder->EndsAtEndCode())
+      return false;
+  } catch (const GIFException&) {
+    return false;
+  }
+  if (!Decoder->Sound() || Stream.GetPosition() != Stream.GetSize()) return false;
+  if (GetInterlaced()) Deinterlace(Pixels.data(), GetWidth(), GetHeight());
+  return std::memcmp(Pixels.data(), FData.Get(), static_cast<size_t>(FDataSize)) == 0;
 }
 
 void TGIFSubImage::DecodeRasterRows(

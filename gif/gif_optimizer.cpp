@@ -14,6 +14,7 @@
 #include "gif/gif_messages.h"
 #include "gif/gif_subimage.h"
 #include "platform/rtl/classes.h"
+#include "platform/rtl/decode_limits.h"
 #include "platform/rtl/streams.h"
 
 namespace gif {
@@ -247,10 +248,13 @@ void TGIFSubImage::MaskUnchanged(TGIFSubImage* Previous, bool TrimFollows) {
   TGIFGlobalColorMap* Global = FImage != nullptr ? FImage->GetGlobalColorMap() : nullptr;
   const Integer GlobalCount = Global != nullptr ? Global->GetCount() : 0;
   const bool GlobalSorted = Global != nullptr && Global->GetSorted();
-  auto Written = [this](TMemoryStream& Stream) {
+  // The frame's bytes, and the global table's: a colour added there for
+  // the transparent index costs the file its whole padded table.
+  auto Written = [this, Global](TMemoryStream& Stream) {
     Stream.Clear();
     SaveToStream(&Stream);
-    return Stream.GetSize();
+    const Integer Count = Global != nullptr ? Global->GetCount() : 0;
+    return Stream.GetSize() + (Count > 0 ? int64_t{3} << Global->BitsPerPixel() : 0);
   };
   TRect Changes;
   const bool AnyChange = ChangedBlock(Previous, Changes);
@@ -360,53 +364,88 @@ bool TGIFSubImage::CropTo(const TRect& Block) {
   return true;
 }
 
-bool TGIFSubImage::MaskRepeats(TGIFSubImage* Previous) {
+bool TGIFSubImage::ChooseTransparentIndex(Byte& Index, const bool* Taken) {
   TGIFGlobalColorMap* Global = FImage != nullptr ? FImage->GetGlobalColorMap() : nullptr;
   const bool HasLocal = FColorMap->GetCount() > 0;
   if (!HasLocal && Global == nullptr) return false;
+  bool Used[256] = {};
+  if (Taken != nullptr) {
+    std::copy_n(Taken, 256, Used);
+  } else {
+    const Byte* Data = FData.Get();
+    for (int64_t n = 0; n < FDataSize; ++n) Used[Data[n]] = true;
+  }
+  TGIFColorMap* Map = HasLocal ? static_cast<TGIFColorMap*>(FColorMap) : Global;
+  // Another frame's transparent index first, so that merged maps need one.
+  TGIFImage::TTransparentUse* Use = FImage != nullptr ? FImage->GetTransparentUse() : nullptr;
+  if (!HasLocal && Use != nullptr) {
+    // The commonest index other frames take that this frame leaves free.
+    Integer Best = -1;
+    for (Integer i = 0; i < Global->GetCount(); ++i)
+      if (!Used[i] && Use->Frames[i] > 0 && (Best < 0 || Use->Frames[i] > Use->Frames[Best]))
+        Best = i;
+    if (Best >= 0) {
+      Index = static_cast<Byte>(Best);
+      return true;
+    }
+  } else if (!HasLocal) {
+    for (Integer i = 0; i < FImage->GetImages()->GetCount(); ++i) {
+      TGIFSubImage* Other = FImage->GetImages()->FrameAt(i);
+      Byte OtherIndex;
+      if (Other != this && Other->GetColorMap()->GetCount() == 0 &&
+          TransparentIndexOf(Other, OtherIndex) && OtherIndex < Global->GetCount() &&
+          !Used[OtherIndex]) {
+        Index = OtherIndex;
+        return true;
+      }
+    }
+  }
+  // Any index this frame's own pixels do not use, or else a colour added.
+  for (Integer i = Map->GetCount() - 1; i >= 0; --i)
+    if (!Used[i]) {
+      Index = static_cast<Byte>(i);
+      return true;
+    }
+  if (Map->GetCount() >= MaxColors || (!HasLocal && Map->GetCount() == 0)) return false;
+  Index = static_cast<Byte>(Map->AddColor(clBlack));
+  return true;
+}
+
+namespace {
+
+// Makes Frame transparent at Index, with a graphic control extension when it
+// has none; counts the index for the frames of the global map.
+void StartTransparency(TGIFSubImage* Frame, Byte Index) {
+  TGIFGraphicControlExtension* GCE = GraphicControlOf(Frame);
+  if (GCE == nullptr) {
+    GCE = new TGIFGraphicControlExtension(Frame);
+    Frame->GetExtensions()->Add(GCE);
+  }
+  GCE->SetTransparent(true);
+  GCE->SetTransparentColorIndex(Index);
+  TGIFImage* Image = Frame->GetImage();
+  if (TGIFImage::TTransparentUse* Use = Image != nullptr ? Image->GetTransparentUse() : nullptr;
+      Use != nullptr && Frame->GetColorMap()->GetCount() == 0)
+    ++Use->Frames[Index];
+}
+
+}  // namespace
+
+bool TGIFSubImage::MaskRepeats(TGIFSubImage* Previous) {
   const bool WasTransparent = GetTransparent() && GraphicControlOf(this) != nullptr;
   Byte TI = 0;
   bool Known = TransparentIndexOf(this, TI);
   TGIFColorMap* MyMap = EffectiveColorMap();
   TGIFColorMap* TheirMap = Previous->EffectiveColorMap();
-
-  // Chooses the transparent colour at the first pixel that needs it: any
-  // index this frame's own pixels do not use, or else a colour added.
-  // Another frame's transparent index first, so that merged maps need one.
-  auto Choose = [&]() -> bool {
-    bool Used[256] = {};
-    const Byte* Data = FData.Get();
-    for (int64_t n = 0; n < FDataSize; ++n) Used[Data[n]] = true;
-    TGIFColorMap* Map = HasLocal ? static_cast<TGIFColorMap*>(FColorMap) : Global;
-    if (!HasLocal) {
-      for (Integer i = 0; i < FImage->GetImages()->GetCount(); ++i) {
-        TGIFSubImage* Other = FImage->GetImages()->FrameAt(i);
-        Byte Index;
-        if (Other != this && Other->GetColorMap()->GetCount() == 0 &&
-            TransparentIndexOf(Other, Index) && Index < Global->GetCount() && !Used[Index]) {
-          TI = Index;
-          return true;
-        }
-      }
-    }
-    for (Integer i = Map->GetCount() - 1; i >= 0; --i)
-      if (!Used[i]) {
-        TI = static_cast<Byte>(i);
-        return true;
-      }
-    if (Map->GetCount() >= MaxColors || (!HasLocal && Map->GetCount() == 0)) return false;
-    TI = static_cast<Byte>(Map->AddColor(clBlack));
-    return true;
-  };
-
   bool Changed = false, Failed = false;
   VisitOverlap(Previous, [&](Byte* Row, Integer x, Integer, bool Shown, Byte Below) {
     if (Failed) return;
     const Byte Pixel = Row[x];
     if (Known && Pixel == TI) return;
     if (!Shown || !SameColor(MyMap, Pixel, TheirMap, Below)) return;
+    // The transparent colour is chosen at the first pixel that needs it.
     if (!Known) {
-      if (!Choose()) {
+      if (!ChooseTransparentIndex(TI)) {
         Failed = true;
         return;
       }
@@ -418,16 +457,354 @@ bool TGIFSubImage::MaskRepeats(TGIFSubImage* Previous) {
     Row[x] = TI;
     Changed = true;
   });
-  if (!WasTransparent && Changed) {
-    TGIFGraphicControlExtension* GCE = GraphicControlOf(this);
-    if (GCE == nullptr) {
-      GCE = new TGIFGraphicControlExtension(this);
-      FExtensions->Add(GCE);
-    }
-    GCE->SetTransparent(true);
-    GCE->SetTransparentColorIndex(TI);
-  }
+  if (!WasTransparent && Changed) StartTransparency(this, TI);
   return Changed;
+}
+
+namespace {
+
+constexpr uint32_t kNothingShown = TGIFSubImage::TScreenCells::kNothingShown;
+
+// The colour of each index of Map as 0x00RRGGBB, black past its end.
+void ColorsOf(TGIFColorMap* Map, uint32_t (&Colors)[256]) {
+  for (Integer i = 0; i < 256; ++i) {
+    Colors[i] = 0;
+    if (i < Map->GetCount()) {
+      const TGIFColor& C = Map->GetData()[i];
+      Colors[i] = uint32_t{C.Red} << 16 | uint32_t{C.Green} << 8 | C.Blue;
+    }
+  }
+}
+
+// What the screen shows as Optimize plays the document, over the block the
+// frames cover (nothing else ever shows anything): a colour, or nothing
+// where nothing was drawn or a frame was cleared to the background, which
+// readers show either transparent or in the background colour.
+class TOptimizerScreen {
+ public:
+  // Nil when it cannot be played as every reader plays it (a disposal
+  // beyond the four), or when the block is past the small-picture
+  // allowance: weighing a frame against it costs several times the frame's
+  // pixels, which a picture that large may not have to spare.
+  static std::unique_ptr<TOptimizerScreen> Of(TGIFImage* Image) {
+    TGIFImageList* Frames = Image->GetImages();
+    TRect Box{0, 0, 0, 0};
+    bool Any = false;
+    for (Integer i = 0; i < Frames->GetCount(); ++i) {
+      TGIFSubImage* Frame = Frames->FrameAt(i);
+      if (DisposalOf(Frame) > dpPrevious) return nullptr;
+      if (Frame->IsEmpty()) continue;
+      const TRect R = Frame->PlacementRect();
+      Box = Any ? TRect{std::min(Box.Left, R.Left), std::min(Box.Top, R.Top),
+                        std::max(Box.Right, R.Right), std::max(Box.Bottom, R.Bottom)}
+                : R;
+      Any = true;
+    }
+    const int64_t Area = int64_t{Box.Width()} * Box.Height();
+    if (!Any || Area > kDecodeAllowancePixels) return nullptr;
+    auto Screen = std::unique_ptr<TOptimizerScreen>(new TOptimizerScreen(Box));
+    return Screen;
+  }
+
+  TGIFSubImage::TScreenCells Cells() const {
+    return {FCells.data(), FBox.Width(), FBox.Left, FBox.Top};
+  }
+
+  // Draws Frame, then disposes of it as its graphic control says. A frame
+  // cleared to the background is kept instead when Next draws over every
+  // pixel of it that shows something: the screen after Next is the same,
+  // and Next may then repeat what the frame showed.
+  void Play(TGIFSubImage* Frame, TGIFSubImage* Next) {
+    if (Frame->IsEmpty()) return;
+    uint32_t Colors[256];
+    ColorsOf(Frame->EffectiveColorMap(), Colors);
+    Byte TI = 0;
+    const bool Transparent = TransparentIndexOf(Frame, TI);
+    TDisposalMethod Disposal = DisposalOf(Frame);
+    const Integer W = Frame->GetWidth(), H = Frame->GetHeight();
+    if (Disposal == dpPrevious) FSaved.resize(static_cast<size_t>(int64_t{W} * H));
+    for (Integer y = 0; y < H; ++y) {
+      uint32_t* Row = Cell(Frame->GetLeft(), Frame->GetTop() + y);
+      const Byte* Pixels = Frame->GetData() + int64_t{y} * W;
+      if (Disposal == dpPrevious)
+        std::copy(Row, Row + W, FSaved.begin() + static_cast<ptrdiff_t>(int64_t{y} * W));
+      for (Integer x = 0; x < W; ++x)
+        if (!(Transparent && Pixels[x] == TI)) Row[x] = Colors[Pixels[x]];
+    }
+    if (Disposal == dpBackground && Next != nullptr && CoversWhatShows(Frame, Next)) {
+      GraphicControlOf(Frame)->SetDisposalMethod(dpNone);
+      Disposal = dpNone;
+    }
+    for (Integer y = 0; y < H; ++y) {
+      uint32_t* Row = Cell(Frame->GetLeft(), Frame->GetTop() + y);
+      if (Disposal == dpBackground)
+        std::fill(Row, Row + W, kNothingShown);
+      else if (Disposal == dpPrevious)
+        std::copy(FSaved.begin() + static_cast<ptrdiff_t>(int64_t{y} * W),
+                  FSaved.begin() + static_cast<ptrdiff_t>(int64_t{y} * W + W), Row);
+    }
+  }
+
+ private:
+  // Whether Next, drawn, leaves no pixel of Frame's area that shows
+  // something without an opaque pixel over it (Frame drawn, not cleared).
+  bool CoversWhatShows(TGIFSubImage* Frame, TGIFSubImage* Next) {
+    if (Next->IsEmpty() || DisposalOf(Next) == dpPrevious) return false;
+    Byte NextTI = 0;
+    const bool NextTransparent = TransparentIndexOf(Next, NextTI);
+    const TRect Over = Next->PlacementRect();
+    for (Integer y = Frame->GetTop(); y < Frame->GetTop() + Frame->GetHeight(); ++y) {
+      const uint32_t* Row = Cell(Frame->GetLeft(), y);
+      for (Integer x = Frame->GetLeft(); x < Frame->GetLeft() + Frame->GetWidth(); ++x) {
+        if (Row[x - Frame->GetLeft()] == kNothingShown) continue;
+        if (x < Over.Left || x >= Over.Right || y < Over.Top || y >= Over.Bottom) return false;
+        const Byte v = Next->GetData()[int64_t{y - Over.Top} * Next->GetWidth() + x - Over.Left];
+        if (NextTransparent && v == NextTI) return false;
+      }
+    }
+    return true;
+  }
+
+  explicit TOptimizerScreen(const TRect& Box)
+      : FBox(Box),
+        FCells(static_cast<size_t>(int64_t{Box.Width()} * Box.Height()), kNothingShown) {}
+  uint32_t* Cell(Integer x, Integer y) {
+    return FCells.data() + int64_t{y - FBox.Top} * FBox.Width() + (x - FBox.Left);
+  }
+
+  TRect FBox;
+  std::vector<uint32_t> FCells;
+  std::vector<uint32_t> FSaved;  // a frame's area, while it is restored
+};
+
+// The first index of each colour of a map, to show a colour of the screen
+// with the frame's own index.
+class TColorIndex {
+ public:
+  explicit TColorIndex(const uint32_t (&Colors)[256], Integer Count) {
+    for (Integer i = Count - 1; i >= 0; --i) FEntries.emplace_back(Colors[i], static_cast<Byte>(i));
+    // Sorted by colour, the first index of a colour first.
+    std::stable_sort(FEntries.begin(), FEntries.end(),
+                     [](const auto& A, const auto& B) { return A.first < B.first; });
+  }
+  // -1 when the map lacks Color.
+  Integer Find(uint32_t Color) {
+    if (Color == FLastColor) return FLast;
+    const auto It = std::lower_bound(FEntries.begin(), FEntries.end(), Color,
+                                     [](const auto& E, uint32_t C) { return E.first < C; });
+    FLastColor = Color;
+    FLast = It != FEntries.end() && It->first == Color ? It->second : -1;
+    return FLast;
+  }
+
+ private:
+  std::vector<std::pair<uint32_t, Byte>> FEntries;
+  uint32_t FLastColor = kNothingShown;
+  Integer FLast = -1;
+};
+
+}  // namespace
+
+void TGIFSubImage::MaskOver(const TScreenCells& Screen, bool TrimFollows) {
+  if (IsEmpty()) return;
+  const Integer W = GetWidth(), H = GetHeight();
+  TGIFColorMap* Map = EffectiveColorMap();
+  uint32_t Colors[256];
+  ColorsOf(Map, Colors);
+  TColorIndex Indexes(Colors, Map->GetCount());
+  Byte TI = 0;
+  const bool WasTransparent = TransparentIndexOf(this, TI);
+  const bool Clears = DisposalOf(this) == dpBackground;
+  const Integer LocalCount = FColorMap->GetCount();
+  const bool LocalSorted = FColorMap->GetSorted();
+
+  // Each pixel: whether it shows what the screen shows, and then the index
+  // that shows it in colour (-1: only transparent does).
+  const size_t Size = static_cast<size_t>(FDataSize);
+  std::vector<int16_t> Repeat(Size, -2);  // -2: the pixel changes the screen
+  Integer Left = W, Top = H, Right = -1, Bottom = -1;
+  auto Include = [&](Integer x, Integer y) {
+    Left = std::min(Left, x);
+    Right = std::max(Right, x);
+    Top = std::min(Top, y);
+    Bottom = std::max(Bottom, y);
+  };
+  bool AnyChange = false;
+  for (Integer y = 0; y < H; ++y) {
+    const uint32_t* Below = Screen.Cells + int64_t{GetTop() + y - Screen.Top} * Screen.Stride +
+                            (GetLeft() - Screen.Left);
+    const Byte* Row = FData.Get() + int64_t{y} * W;
+    int16_t* Repeats = Repeat.data() + int64_t{y} * W;
+    for (Integer x = 0; x < W; ++x) {
+      const Byte v = Row[x];
+      if (WasTransparent && v == TI) {
+        Repeats[x] = static_cast<int16_t>(Below[x] == kNothingShown ? -1 : Indexes.Find(Below[x]));
+      } else if (Below[x] == Colors[v] && v < Map->GetCount()) {
+        Repeats[x] = v;
+      } else {
+        AnyChange = true;
+        Include(x, y);
+        continue;
+      }
+      // A frame cleared to the background clears what it covers: where
+      // the screen shows something, it keeps covering it.
+      if (Clears && Below[x] != kNothingShown) Include(x, y);
+    }
+  }
+
+  TGIFGlobalColorMap* Global = FImage != nullptr ? FImage->GetGlobalColorMap() : nullptr;
+  const Integer GlobalCount = Global != nullptr ? Global->GetCount() : 0;
+  const bool GlobalSorted = Global != nullptr && Global->GetSorted();
+  // A colour added for a transparent index no candidate kept goes again.
+  auto DropAddedColor = [&] {
+    if (LocalCount > 0 && FColorMap->GetCount() > LocalCount) {
+      while (FColorMap->GetCount() > LocalCount) FColorMap->DeleteColor(FColorMap->GetCount() - 1);
+      FColorMap->SetSorted(LocalSorted);
+    }
+    if (Global == nullptr || Global->GetCount() <= GlobalCount) return;
+    while (Global->GetCount() > GlobalCount) Global->DeleteColor(Global->GetCount() - 1);
+    Global->SetSorted(GlobalSorted);
+  };
+
+  // Nothing changes: wholly transparent, the frame goes when it is trimmed.
+  // Every pixel takes the index, so any may.
+  const bool Free[256] = {};
+  if (!AnyChange && TrimFollows && !Clears &&
+      (WasTransparent || ChooseTransparentIndex(TI, Free))) {
+    std::fill(FData.Get(), FData.Get() + FDataSize, TI);
+    if (!WasTransparent) StartTransparency(this, TI);
+    FreeBitmap();
+    FreeMask();
+    return;
+  }
+  // Otherwise one pixel of it keeps its place and its time.
+  if (Right < 0) Include(0, 0);
+
+  // The candidates: the frame cut to the block, its repeating pixels
+  // transparent in runs of at least Run pixels (1: all of them; 0: none,
+  // those that can shown in colour again) or left as they are (-1).
+  const TFrameDescriptorRec Descriptor = FImageDescriptor;
+  std::unique_ptr<Byte[]> Original(new Byte[Size]);
+  std::copy_n(FData.Get(), Size, Original.get());
+  TGIFGraphicControlExtension* OwnControl = GraphicControlOf(this);
+  const Byte OwnIndex = OwnControl != nullptr ? OwnControl->GetTransparentColorIndex() : 0;
+  const Integer BlockW = Right - Left + 1, BlockH = Bottom - Top + 1;
+  bool Known = WasTransparent;
+  auto Build = [&](Integer Run, std::unique_ptr<Byte[]>& Into, bool& UsesIndex) {
+    Into.reset(new Byte[static_cast<size_t>(int64_t{BlockW} * BlockH)]);
+    UsesIndex = false;
+    for (Integer y = 0; y < BlockH; ++y) {
+      const int64_t From = int64_t{Top + y} * W + Left;
+      Byte* Out = Into.get() + int64_t{y} * BlockW;
+      for (Integer x = 0; x < BlockW;) {
+        const int16_t r = Repeat[static_cast<size_t>(From + x)];
+        if (r == -2 || Run < 0) {
+          Out[x] = Original[static_cast<size_t>(From + x)];
+          UsesIndex = UsesIndex || (WasTransparent && Out[x] == TI);
+          ++x;
+          continue;
+        }
+        Integer End = x;
+        while (End < BlockW && Repeat[static_cast<size_t>(From + End)] != -2) ++End;
+        const bool Mask = Run > 0 && End - x >= Run;
+        for (; x < End; ++x) {
+          const int16_t c = Repeat[static_cast<size_t>(From + x)];
+          Out[x] = Mask || c < 0 ? TI : static_cast<Byte>(c);
+          UsesIndex = UsesIndex || Mask || c < 0;
+        }
+      }
+    }
+  };
+  auto Install = [&](std::unique_ptr<Byte[]>& Data, bool UsesIndex) {
+    FData.Reset(std::move(Data));
+    FDataSize = int64_t{BlockW} * BlockH;
+    FImageDescriptor.Left = static_cast<Word>(Descriptor.Left + Left);
+    FImageDescriptor.Top = static_cast<Word>(Descriptor.Top + Top);
+    FImageDescriptor.Width = static_cast<Word>(BlockW);
+    FImageDescriptor.Height = static_cast<Word>(BlockH);
+    if (UsesIndex && !WasTransparent) {
+      if (GraphicControlOf(this) == nullptr)
+        FExtensions->Add(new TGIFGraphicControlExtension(this));
+      GraphicControlOf(this)->SetTransparent(true);
+      GraphicControlOf(this)->SetTransparentColorIndex(TI);
+    }
+  };
+  auto Uninstall = [&] {
+    if (!WasTransparent) {
+      TGIFGraphicControlExtension* GCE = GraphicControlOf(this);
+      if (GCE != nullptr && GCE != OwnControl) {
+        FExtensions->Delete(FExtensions->IndexOf(GCE));
+      } else if (GCE != nullptr) {
+        GCE->SetTransparent(false);
+        GCE->GetRecord().TransparentColorIndex = OwnIndex;
+      }
+    }
+    std::unique_ptr<Byte[]> Copy(new Byte[Size]);
+    std::copy_n(Original.get(), Size, Copy.get());
+    FData.Reset(std::move(Copy));
+    FDataSize = static_cast<int64_t>(Size);
+    FImageDescriptor = Descriptor;
+  };
+  TMemoryStream Stream;
+  // The frame's bytes, and the global table's: a colour added there for
+  // the transparent index costs the file its whole padded table.
+  auto Written = [&] {
+    Stream.Clear();
+    SaveToStream(&Stream);
+    const Integer Count = Global != nullptr ? Global->GetCount() : 0;
+    return Stream.GetSize() + (Count > 0 ? int64_t{3} << Global->BitsPerPixel() : 0);
+  };
+  const bool Cut = BlockW != W || BlockH != H;
+  // Runs are weighed only where enough pixels repeat the screen for them to
+  // matter; with none, only the cut.
+  int64_t Repeating = 0;
+  for (Integer y = Top; y <= Bottom; ++y)
+    for (Integer x = Left; x <= Right; ++x)
+      Repeating += Repeat[static_cast<size_t>(int64_t{y} * W + x)] != -2;
+  const bool Runs = Repeating * 8 >= int64_t{BlockW} * BlockH;
+  int64_t Best = Written();
+  Integer BestRun = -2;  // the frame as it is
+  for (const Integer Run : {-1, 0, 1, 4, 16}) {
+    if ((Run == -1 && !Cut) || (Run >= 0 && Repeating == 0) || (Run > 1 && !Runs)) continue;
+    std::unique_ptr<Byte[]> Data;
+    bool UsesIndex = false;
+    Build(Run, Data, UsesIndex);
+    if (UsesIndex && !Known) {
+      // The transparent colour is chosen when a candidate first needs it:
+      // one no pixel left in colour takes.
+      bool Used[256] = {};
+      for (Integer y = Top; y <= Bottom; ++y)
+        for (Integer x = Left; x <= Right; ++x) {
+          const size_t n = static_cast<size_t>(int64_t{y} * W + x);
+          Used[Repeat[n] >= 0 ? Repeat[n] : Original[n]] = true;
+        }
+      if (!ChooseTransparentIndex(TI, Used)) continue;
+      Known = true;
+      Build(Run, Data, UsesIndex);
+    }
+    Install(Data, UsesIndex);
+    const int64_t Bytes = Written();
+    Uninstall();
+    if (Bytes < Best || (Bytes == Best && BestRun == -2 && Cut)) {
+      Best = Bytes;
+      BestRun = Run;
+    }
+  }
+  if (BestRun != -2) {
+    std::unique_ptr<Byte[]> Data;
+    bool UsesIndex = false;
+    Build(BestRun, Data, UsesIndex);
+    Install(Data, UsesIndex);
+    if (UsesIndex && !WasTransparent) {
+      TGIFImage::TTransparentUse* Use = FImage != nullptr ? FImage->GetTransparentUse() : nullptr;
+      if (Use != nullptr && FColorMap->GetCount() == 0) ++Use->Frames[TI];
+    }
+    if (!UsesIndex && !WasTransparent) DropAddedColor();
+  } else {
+    DropAddedColor();
+  }
+  FreeBitmap();
+  FreeMask();
 }
 
 // ---- The document's optimiser ----
@@ -494,11 +871,37 @@ void TGIFImage::Optimize(TOptimizeOptions Options, TReductionMethod ReductionMet
     // 4. Pixels that repeat what the screen already shows; from the end, so
     // that every frame is compared with its unmasked predecessor.
     if ((Options & opMaskUnchanged) != 0) {
-      for (Integer i = Count() - 1; i >= 1; --i) {
-        Integer p = i - 1;
-        while (p > 0 && DisposalOf(Frame(p)) == dpPrevious) --p;
-        Frame(i)->MaskUnchanged(Frame(p), (Options & opTrim) != 0);
-        Steps.Step();
+      TTransparentUse Use;
+      for (Integer i = 0; i < Count(); ++i) {
+        Byte Index;
+        if (Frame(i)->GetColorMap()->GetCount() == 0 && TransparentIndexOf(Frame(i), Index))
+          ++Use.Frames[Index];
+      }
+      struct TUseScope {
+        TTransparentUse*& Slot;
+        ~TUseScope() { Slot = nullptr; }
+      } Scope{FTransparentUse};
+      FTransparentUse = &Use;
+      const bool TrimFollows = (Options & opTrim) != 0;
+      if (auto Screen = TOptimizerScreen::Of(this)) {
+        // Each frame against what the screen shows when it comes,
+        // played from the start; the first over a screen that shows
+        // nothing, which cuts it to what it draws.
+        auto After = [&](Integer i) { return i + 1 < Count() ? Frame(i + 1) : nullptr; };
+        for (Integer i = 0; i < Count(); ++i) {
+          Frame(i)->MaskOver(Screen->Cells(), TrimFollows);
+          Screen->Play(Frame(i), After(i));
+          if (i > 0) Steps.Step();
+        }
+      } else {
+        // From the end, so that every frame is compared with its unmasked
+        // predecessor.
+        for (Integer i = Count() - 1; i >= 1; --i) {
+          Integer p = i - 1;
+          while (p > 0 && DisposalOf(Frame(p)) == dpPrevious) --p;
+          Frame(i)->MaskUnchanged(Frame(p), TrimFollows);
+          Steps.Step();
+        }
       }
       Steps.Step();
     } else {
@@ -613,6 +1016,7 @@ class TColorMapOptimizer::THistogram {
   // transparency instead. True when it does.
   bool CountFrame(TGIFSubImage* Frame) {
     FFrames.push_back(Frame);
+    FOwnTransparent.push_back(-1);
     Byte T = 0;
     const bool Transparent = TransparentIndexOf(Frame, T);
     bool UsesTransparency = false;
@@ -653,31 +1057,62 @@ class TColorMapOptimizer::THistogram {
     AllEntries.insert(AllEntries.end(), Used.begin(), Used.end());
   }
 
-  // Every pixel to its new index; transparent pixels to NewTransparent.
-  void Remap(bool UseTransparency, Byte NewTransparent) {
-    Byte Table[MaxMapEntries] = {};
-    for (Integer i = 0; i < FEntryCount; ++i) {
-      const TColorRecord& R = FEntries[static_cast<size_t>(i)];
-      if (R.NewIndex < MaxMapEntries) Table[i] = static_cast<Byte>(R.NewIndex);
+  // Gives each transparent frame a transparent index of its own in a map of
+  // Count entries, every one a colour: one its pixels do not take there.
+  // False when a frame shows every colour of the map.
+  bool ChooseOwnTransparency(Integer Count) {
+    Byte Table[MaxMapEntries];
+    NewIndexes(Table);
+    for (size_t f = 0; f < FFrames.size(); ++f) {
+      Byte T = 0;
+      if (!TransparentIndexOf(FFrames[f], T)) continue;
+      bool Taken[MaxMapEntries] = {};
+      const Byte* p = FFrames[f]->GetData();
+      for (int64_t n = FFrames[f]->GetDataSize(); n > 0; --n, ++p)
+        if (*p != T) Taken[Table[*p]] = true;
+      Integer Free = Count - 1;
+      while (Free >= 0 && Taken[Free]) --Free;
+      if (Free < 0) return false;
+      FOwnTransparent[f] = Free;
     }
-    // Indexes beyond the map stand for entry 0.
-    for (Integer i = FEntryCount; i < MaxMapEntries; ++i) Table[i] = Table[0];
-    for (TGIFSubImage* Frame : FFrames) {
+    return true;
+  }
+
+  // Every pixel to its new index; transparent pixels to NewTransparent, or
+  // to the frame's own transparent index when it was given one.
+  void Remap(bool UseTransparency, Byte NewTransparent) {
+    Byte Table[MaxMapEntries];
+    NewIndexes(Table);
+    for (size_t f = 0; f < FFrames.size(); ++f) {
+      TGIFSubImage* Frame = FFrames[f];
       Byte T = 0;
       const bool Transparent = UseTransparency && TransparentIndexOf(Frame, T);
+      const Byte To =
+          FOwnTransparent[f] >= 0 ? static_cast<Byte>(FOwnTransparent[f]) : NewTransparent;
       Byte* p = Frame->GetData();
       for (int64_t n = Frame->GetDataSize(); n > 0; --n, ++p)
-        *p = Transparent && *p == T ? NewTransparent : Table[*p];
-      if (Transparent) GraphicControlOf(Frame)->GetRecord().TransparentColorIndex = NewTransparent;
+        *p = Transparent && *p == T ? To : Table[*p];
+      if (Transparent) GraphicControlOf(Frame)->GetRecord().TransparentColorIndex = To;
     }
   }
 
   bool Empty() const { return FFrames.empty(); }
 
  private:
+  // Old index -> new index; indexes beyond the map stand for entry 0.
+  void NewIndexes(Byte (&Table)[MaxMapEntries]) const {
+    for (Integer i = 0; i < MaxMapEntries; ++i) Table[i] = 0;
+    for (Integer i = 0; i < FEntryCount; ++i) {
+      const TColorRecord& R = FEntries[static_cast<size_t>(i)];
+      if (R.NewIndex < MaxMapEntries) Table[i] = static_cast<Byte>(R.NewIndex);
+    }
+    for (Integer i = FEntryCount; i < MaxMapEntries; ++i) Table[i] = Table[0];
+  }
+
   Integer FEntryCount;
   TGIFColorMap* FColorMap;
   std::vector<TGIFSubImage*> FFrames;
+  std::vector<Integer> FOwnTransparent;  // per frame; -1: the shared entry
   TColorRecord FEntries[MaxMapEntries];
 };
 
@@ -739,7 +1174,29 @@ void TColorMapOptimizer::Merge() {
   std::stable_sort(
       FAllEntries.begin(), FAllEntries.end(),
       [](const TColorRecord* A, const TColorRecord* B) { return A->UseCount > B->UseCount; });
-  const Integer Limit = FUseTransparency ? MaxMapEntries - 1 : MaxMapEntries;
+  // Colours that fill the map leave no room for a transparent entry of its
+  // own, and one that would double the table's size costs the file that;
+  // each transparent frame may instead take an index its pixels leave.
+  const auto Used = static_cast<Integer>(
+      std::count_if(FAllEntries.begin(), FAllEntries.end(),
+                    [](const TColorRecord* R) { return R->UseCount > 0; }));
+  if (FUseTransparency && Used <= MaxMapEntries &&
+      (Used == MaxMapEntries || BitsNeededForColors(Used + 1) > BitsNeededForColors(Used))) {
+    Place(MaxMapEntries);
+    bool Room = true;
+    for (auto& H : FHistograms) Room = Room && H->ChooseOwnTransparency(FFinalCount);
+    if (Room) return;
+    for (TColorRecord* R : FAllEntries) R->NewIndex = MaxMapEntries;
+  }
+  Place(FUseTransparency ? MaxMapEntries - 1 : MaxMapEntries);
+  if (FUseTransparency) {
+    FNewTransparentIndex = static_cast<Byte>(FFinalCount);
+    FNewMap[FFinalCount] = TGIFColor{0, 0, 0};
+    ++FFinalCount;
+  }
+}
+
+void TColorMapOptimizer::Place(Integer Limit) {
   FFinalCount = 0;
   while (FFinalCount < Limit && FFinalCount < static_cast<Integer>(FAllEntries.size()) &&
          FAllEntries[static_cast<size_t>(FFinalCount)]->UseCount > 0) {
@@ -773,11 +1230,6 @@ void TColorMapOptimizer::Merge() {
       }
     }
     R->NewIndex = BestIndex;
-  }
-  if (FUseTransparency) {
-    FNewTransparentIndex = static_cast<Byte>(FFinalCount);
-    FNewMap[FFinalCount] = TGIFColor{0, 0, 0};
-    ++FFinalCount;
   }
 }
 

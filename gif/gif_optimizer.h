@@ -39,6 +39,9 @@ class TColorMapOptimizer : public TObject {
   class THistogram;
   void Count();
   void Merge();
+  // The Limit most used colours become the new map; every other colour
+  // takes its nearest kept one.
+  void Place(Integer Limit);
   void Apply();
 
   TGIFImage* FImage;

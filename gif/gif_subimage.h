@@ -5,7 +5,7 @@
 // TGIFSubImage is implemented in:
 //   gif_subimage.cpp     placement, raster, colour map, extensions
 //   gif_file.cpp         reading and writing the frame's blocks
-//   gif_lzw_decoder.cpp  DecodeRaster, the LZW decoder
+//   gif_lzw_decoder.cpp  DecodeRaster, CodesRaster, the LZW decoder
 //   gif_encoder.cpp      EncodeRaster, through the encoders of gif_codecs.h
 //   gif_render.cpp       Render, RenderDithered and drawing
 //   gif_import.cpp       Assign from frames and platform pictures
@@ -175,6 +175,16 @@ class TGIFSubImage : public TGIFItem {
   // adding a colour, when the frame has none. When the frame would take
   // more bytes so, it stays as it was.
   void MaskUnchangedPixels(TGIFSubImage* Previous);
+  // What the screen shows where the frame is drawn, as Optimize plays the
+  // document: a cell a screen pixel, 0x00RRGGBB for a colour or
+  // kNothingShown, the cell of screen pixel (x, y) at
+  // Cells[(y - Top) * Stride + x - Left].
+  struct TScreenCells {
+    static constexpr uint32_t kNothingShown = 0xFF000000;
+    const uint32_t* Cells;
+    int64_t Stride;
+    Integer Left, Top;
+  };
   // Keeps only the block Left..Right x Top..Bottom of the raster (inclusive,
   // inside the frame) and moves the frame by Left and Top.
   void CropRaster(Integer Left, Integer Top, Integer Right, Integer Bottom);
@@ -214,6 +224,16 @@ class TGIFSubImage : public TGIFItem {
                         const std::function<void(Integer Row, const Byte* Pixels)>& RowDone);
   // Writes the raster as image data with the document's encoder.
   void EncodeRaster(TStream* Stream);
+  // Pads the frame's colour map with black, the colour readers show there,
+  // until it names every index the pixels use, so the frame keeps its
+  // indices and can be written. A pixel beyond the map that is not
+  // transparent warns "Color not in color table", once a load.
+  void CoverPixels();
+  // Whether Data, image data as a file holds it (minimum code size of 2 to
+  // 8, sub-blocks, terminator), codes exactly this frame's raster, as any
+  // reader reads it: sound codes only, an end code right after the last
+  // pixel and the terminator after that, nothing said of damage.
+  bool CodesRaster(const Byte* Data, int64_t Size);
 
  protected:
   // A bitmap receives a copy of the rendering.
@@ -227,6 +247,17 @@ class TGIFSubImage : public TGIFItem {
   // MaskUnchangedPixels; with TrimFollows a frame that repeats the screen
   // wholly is made transparent whatever its size, for trimming to remove.
   void MaskUnchanged(TGIFSubImage* Previous, bool TrimFollows);
+  // Makes the frame as small as its bytes go while it shows what it shows
+  // over Screen: cut to the block that changes it (for a frame disposed to
+  // the background, also to where it clears something), and of the pixels
+  // that repeat the screen, all, none, or those in long runs made
+  // transparent, or shown in their colour again, whichever codes
+  // smallest; never larger than it was. TrimFollows as MaskUnchanged.
+  void MaskOver(const TScreenCells& Screen, bool TrimFollows);
+  // A transparent index none of the frame's pixels uses (or none Used
+  // names, when given), taking another frame's where one fits, or black
+  // added to the map; false when the map is full.
+  bool ChooseTransparentIndex(Byte& Index, const bool* Used = nullptr);
   // The block of the frame's pixels that change what Previous shows, in
   // frame coordinates; false when none do.
   bool ChangedBlock(TGIFSubImage* Previous, TRect& Block);
@@ -288,6 +319,11 @@ class TGIFSubImage : public TGIFItem {
   HPALETTE FLocalPalette = nullptr;  // owned
   TFrameRaster FData;
   int64_t FDataSize = 0;
+  // Where the frame's image data stood in its document's source when it
+  // was read (FSourceAt -1: nowhere); only a frame whose raster that data
+  // still codes is written from it.
+  int64_t FSourceAt = -1;
+  int64_t FSourceSize = 0;
   // The colour map and the extension list live inside the frame, made and
   // ended where they would be as blocks of their own: a frame is fewer
   // blocks to allocate and free.

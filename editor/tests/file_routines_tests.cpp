@@ -317,7 +317,8 @@ TEST_F(EditorTest, LoadingAGifFileTellsOfFailureAndBeeps) {
 }
 
 // A damaged file opens with what could be read, and says so once, with
-// how many frames were read.
+// how many frames were read; a file read to its end whose frames lack their
+// last pixels says that instead.
 TEST_F(EditorTest, ADamagedGifFileOpensWhatCanBeReadAndSaysSo) {
   TGIFImage Ten;
   MakeAnimation(Ten, 10);
@@ -329,12 +330,22 @@ TEST_F(EditorTest, ADamagedGifFileOpensWhatCanBeReadAndSaysSo) {
   while (Ten.GetImages()->GetCount() > 5) Ten.GetImages()->Delete(5);
   Ten.SaveToFile(FFiles / "five.gif");
   const size_t Sixth = ztest::ReadFile(FFiles / "five.gif").size() - 1;
+  // Three 8 x 1 frames whose codes run out after five pixels, then the end
+  // mark.
+  std::string Short = std::string("GIF89a\x08\x00\x01\x00\x80\x00\x00", 13) +
+                      std::string("\x00\x00\x00\xff\xff\xff", 6);
+  for (int i = 0; i < 3; ++i)
+    Short += std::string("\x2c\x00\x00\x00\x00\x08\x00\x01\x00\x00", 10) +
+             std::string("\x02\x02\x4c\x12\x00", 5);
+  Short += ";";
   struct TCase {
     const char* Name;
     std::string Bytes;
     Integer Frames;  // read; 0: no message
+    bool RestLost = true;
   };
   const TCase Cases[] = {
+      {"frames whose data end before their last pixels", Short, 3, false},
       {"whole", Whole, 0},
       {"cut between the fifth and the sixth frame", Whole.substr(0, Sixth), 5},
       {"cut in the sixth frame's data", Whole.substr(0, Sixth + 20), 5},
@@ -356,8 +367,10 @@ TEST_F(EditorTest, ADamagedGifFileOpensWhatCanBeReadAndSaysSo) {
       continue;
     }
     EXPECT_EQ(Image.GetImages()->GetCount(), Case.Frames);
-    EXPECT_EQ(Shown, (std::vector<std::string>{
-                         "Warning: " + Format(sDamagedFile, {FFiles / "case.gif", Case.Frames})}));
+    const std::string Said =
+        Case.RestLost ? Format(sDamagedFile, {FFiles / "case.gif", Case.Frames})
+                      : Format(sDamagedFrames, {FFiles / "case.gif", Case.Frames, Case.Frames});
+    EXPECT_EQ(Shown, (std::vector<std::string>{"Warning: " + Said}));
   }
 }
 

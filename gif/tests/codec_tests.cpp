@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
+#include <fstream>
 #include <random>
 #include <set>
 
@@ -10,6 +12,7 @@
 #include "gif/gif_messages.h"
 #include "gif/tests/gif_codec_support.h"
 #include "testing/giflib/giflib_reference.h"
+#include "testing/temp_folder.h"
 
 using namespace gif;
 using namespace giftest;
@@ -205,7 +208,8 @@ TEST(LZWEncoder, ACompactCodingKeepsTheFullTableWhereThatIsSmaller) {
 }
 
 // Optimising turns the compact coding on; a document saved plainly, or
-// optimised with no option, codes as giflib does.
+// optimised with no option, codes as giflib does. A copy codes as its
+// source does (the optimisation wizard works on a copy and gives it back).
 TEST(LZWEncoder, OptimisingWritesCompactCodes) {
   for (TOptimizeOptions Options : {TOptimizeOptions(0), TOptimizeOptions(opStripHidden)}) {
     TGIFImage Image;
@@ -213,6 +217,104 @@ TEST(LZWEncoder, OptimisingWritesCompactCodes) {
     AddFrame(Image, 4, 1);
     Image.Optimize(Options);
     EXPECT_EQ(Image.GetCompactCoding(), Options != 0) << int(Options);
+    TGIFImage Copy;
+    Copy.Assign(&Image);
+    EXPECT_EQ(Copy.GetCompactCoding(), Options != 0) << int(Options);
+  }
+}
+
+// A compact coding takes the code size the frame's highest index needs,
+// whatever the depth of its map; the run coder keeps the map's.
+TEST(LZWEncoder, ACompactCodingTakesTheCodeSizeTheFrameIndexesNeed) {
+  struct TCase {
+    const char* Name;
+    int MapColors;  // of a local map; 0: the frame uses a 256-colour global map
+    Byte Highest;
+    TEncoderKind Kind;
+    int CodeSize;
+  };
+  const TCase Cases[] = {
+      {"indexes to 3 of 16", 16, 3, ekLZW, 2},   {"indexes to 4 of 16", 16, 4, ekLZW, 3},
+      {"indexes to 15 of 16", 16, 15, ekLZW, 4}, {"indexes to 1 of 256", 0, 1, ekLZW, 2},
+      {"index 0 only", 16, 0, ekLZW, 2},         {"the run coder", 16, 3, ekRLE, 4},
+  };
+  for (const TCase& c : Cases) {
+    TGIFImage Image;
+    Image.SetCompactCoding(true);
+    Image.SetEncoderKind(c.Kind);
+    TGIFSubImage* Frame = AddFrame(Image, 8, 2);
+    TGIFColorMap* Map = c.MapColors > 0 ? static_cast<TGIFColorMap*>(Frame->GetColorMap())
+                                        : Image.GetGlobalColorMap();
+    const int Colors = c.MapColors > 0 ? c.MapColors : 256;
+    for (int i = 0; i < Colors; ++i) Map->AddColor(RGB(i, 255 - i, i / 2));
+    for (int x = 0; x < 8; ++x) Frame->PixelAt(x, 1) = Byte(x * c.Highest / 7);
+    TMemoryStream Stream;
+    Frame->EncodeRaster(&Stream);
+    const Bytes_t Data = Contents(Stream);
+    EXPECT_EQ(Data[0], c.CodeSize) << c.Name;
+    TGIFImage Copy;
+    ASSERT_EQ(Load(Copy, OneFrameFile(8, 2, 8, Data)), "") << c.Name;
+    EXPECT_EQ(Raster(Copy.GetImages()->FrameAt(0)), Raster(Frame)) << c.Name;
+  }
+}
+
+// A frame of an optimised document keeps its own coding as it was read
+// when that is the smaller and still codes its pixels: here one pixel
+// coded without the leading clear, a byte less than a coder writes.
+// Otherwise, or in a plain save, the frame is coded anew.
+TEST(LZWEncoder, AnOptimisedFrameKeepsItsOwnCodingWhereThatIsSmallerAndCodesItsPixels) {
+  const Bytes_t Own = ImageData(2, {{0, 3}, {5, 3}});
+  const Bytes_t Other = ImageData(2, {{1, 3}, {5, 3}});  // the same size, pixel 1
+  const Bytes_t File = Cat({Screen(1, 1, 0x80), Descriptor(0, 0, 1, 1), Own, {0x3B}});
+  // The frame's image data in a saved file of one frame of one pixel.
+  auto DataOf = [](const Bytes_t& Saved) {
+    const size_t At = 6 + 7 + 6 + 10;
+    return Bytes_t(Saved.begin() + At, Saved.end() - 1);
+  };
+  enum TFrom { frMemory, frFile, frFileChangedInPlace, frFileReplaced };
+  struct TCase {
+    const char* Name;
+    TFrom From;
+    bool Compact;
+    Byte Pixel;  // the frame's pixel when saved
+    bool OwnCoding;
+  };
+  const TCase Cases[] = {
+      {"read from memory", frMemory, true, 0, true},
+      {"read from a file", frFile, true, 0, true},
+      {"a file replaced by another since", frFileReplaced, true, 0, true},
+      {"a file whose bytes changed since", frFileChangedInPlace, true, 0, false},
+      {"a pixel changed", frMemory, true, 1, false},
+      {"a plain save", frMemory, false, 0, false},
+  };
+  const ztest::TTempFolder Dir;
+  for (const TCase& c : Cases) {
+    const std::string Name = Dir / "own.gif";
+    ztest::WriteFile(Name, std::string(File.begin(), File.end()));
+    TGIFImage Image;
+    if (c.From == frMemory)
+      ASSERT_EQ(Load(Image, File), "") << c.Name;
+    else
+      Image.LoadFromFile(Name);
+    if (c.From == frFileChangedInPlace) {
+      std::fstream Out(Name, std::ios::in | std::ios::out | std::ios::binary);
+      Out.seekp(std::streamoff(6 + 7 + 6 + 10));
+      Out.write(reinterpret_cast<const char*>(Other.data()), std::streamsize(Other.size()));
+    } else if (c.From == frFileReplaced) {
+      ztest::WriteFile(Dir / "other.gif", "GIF89a and more");
+      std::filesystem::rename(Dir / "other.gif", Name);
+    }
+    Image.SetCompactCoding(c.Compact);
+    Image.GetImages()->FrameAt(0)->PixelAt(0, 0) = c.Pixel;
+    const Bytes_t Saved = Save(Image);
+    EXPECT_EQ(DataOf(Saved) == Own, c.OwnCoding) << c.Name;
+    // A copy reads from the same bytes.
+    TGIFImage Copy;
+    Copy.Assign(&Image);
+    EXPECT_EQ(Save(Copy), Saved) << c.Name;
+    TGIFImage Read;
+    ASSERT_EQ(Load(Read, Saved), "") << c.Name;
+    EXPECT_EQ(Raster(Read.GetImages()->FrameAt(0)), Bytes({c.Pixel})) << c.Name;
   }
 }
 
@@ -501,10 +603,55 @@ TEST(LZWDecoder, HandMadeCodeStreams) {
     TWarnings Warnings;
     Warnings.Attach(Image);
     const Bytes_t Data = ImageData(c.MinCodeSize, c.Codes, true, BlockSize);
-    ASSERT_EQ(Load(Image, OneFrameFile(c.Width, c.Height, c.MinCodeSize, Data)), "") << c.Name;
+    // A map of every colour the roots can name, up to 256.
+    ASSERT_EQ(Load(Image, OneFrameFile(c.Width, c.Height, std::min(c.MinCodeSize, 8), Data)), "")
+        << c.Name;
     EXPECT_EQ(Raster(Image.GetImages()->FrameAt(0)), c.Pixels) << c.Name;
     ExpectSecondFrameIntact(Image);
     EXPECT_EQ(Warnings.Messages, c.Warnings) << c.Name;
+  }
+}
+
+// A frame's own image data is written back only when it codes the raster
+// soundly: codes that name strings of the table, an end code right after
+// the last pixel, nothing any reader would take for damage.
+TEST(LZWDecoder, OnlyASoundCodingOfTheRasterCodesIt) {
+  Bytes_t High9;
+  const std::vector<TCode> High9Codes = HighRootCodes(9, High9);
+  struct TCase {
+    const char* Name;
+    int Width, Height, MinCodeSize;
+    std::vector<TCode> Codes;
+    bool Interlaced, ChangePixel, Expected;
+  };
+  const TCase Cases[] = {
+      {"with a leading clear", 4, 1, 2, {{4, 3}, {1, 3}, {6, 3}, {2, 3}, {5, 4}}, false, false,
+       true},
+      {"without a leading clear", 4, 1, 2, {{1, 3}, {6, 3}, {2, 3}, {5, 4}}, false, false, true},
+      {"interlaced rows in pass order", 1, 3, 2, {{4, 3}, {1, 3}, {2, 3}, {3, 3}, {5, 4}}, true,
+       false, true},
+      {"a pixel changed since", 4, 1, 2, {{4, 3}, {1, 3}, {6, 3}, {2, 3}, {5, 4}}, false, true,
+       false},
+      {"a code above the next entry", 3, 1, 2, {{4, 3}, {2, 3}, {7, 3}, {5, 3}}, false, false,
+       false},
+      {"the end code right after a clear", 2, 1, 2, {{4, 3}, {5, 3}, {1, 3}, {5, 3}}, false,
+       false, false},
+      {"codes that run out", 8, 1, 2, {{4, 3}, {1, 3}, {1, 3}, {1, 3}, {1, 4}}, false, false,
+       false},
+      {"no end code", 2, 1, 2, {{4, 3}, {1, 3}, {1, 3}}, false, false, false},
+      {"more pixels than the frame", 2, 1, 2, {{4, 3}, {1, 3}, {1, 3}, {1, 3}, {5, 3}}, false,
+       false, false},
+      {"a code size beyond 8", 32, 1, 9, High9Codes, false, false, false},
+  };
+  for (const TCase& c : Cases) {
+    const Bytes_t Data = ImageData(c.MinCodeSize, c.Codes);
+    TGIFImage Image;
+    Image.OnWarning = [](TObject*, Integer, const std::string&) {};
+    ASSERT_EQ(Load(Image, OneFrameFile(c.Width, c.Height, 8, Data, c.Interlaced ? 0x40 : 0)), "")
+        << c.Name;
+    TGIFSubImage* Frame = Image.GetImages()->FrameAt(0);
+    if (c.ChangePixel) Frame->PixelAt(0, 0) = 3;
+    EXPECT_EQ(Frame->CodesRaster(Data.data(), int64_t(Data.size())), c.Expected) << c.Name;
   }
 }
 

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cstdio>
 #include <fstream>
 #include <functional>
@@ -13,6 +15,7 @@
 #include "platform/rtl/decode_limits.h"
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/memstatus.h"
+#include "testing/giflib/giflib_reference.h"
 #include "testing/memory_limit.h"
 #include "testing/temp_folder.h"
 
@@ -107,6 +110,85 @@ TEST(GIFReader, BlockLoopAndTrailer) {
   EXPECT_TRUE(Image.GetImages()->FrameAt(0)->IsEmpty());
   EXPECT_EQ(Image.GetImages()->FrameAt(1)->GetData()[0], 1);
   EXPECT_EQ(Warnings.Messages, std::vector<std::string>{sScreenSizeExceeded});
+}
+
+// A colour map that names fewer colours than the frame's pixels use is
+// padded with black, as readers show those pixels: the frame keeps its
+// indexes, the file saves, and one warning tells of it however many frames
+// have it. Pixels of the transparent index beyond the map show no colour
+// and warn nothing.
+TEST(GIFReader, AMapShorterThanItsPixelsIsPaddedWithBlackAndSaves) {
+  // 4 x 4 under a 2-entry global map, rows of indexes 0, 1, 2, 3.
+  const Bytes_t Short = {0x47, 0x49, 0x46, 0x38, 0x39, 0x61, 0x04, 0x00, 0x04, 0x00, 0x80,
+                         0x00, 0x00, 0x00, 0x00, 0x00, 0xff, 0xff, 0xff, 0x2c, 0x00, 0x00,
+                         0x00, 0x00, 0x04, 0x00, 0x04, 0x00, 0x00, 0x02, 0x0a, 0x44, 0xa8,
+                         0x11, 0xa1, 0x46, 0x84, 0x1a, 0x11, 0x6a, 0x05, 0x00, 0x3b};
+  // Pixels 1, 3 (codes of 3 bits), after a graphic control extension.
+  auto Frame = [](int LocalPacked, int Transparent) {
+    return Cat({Transparent >= 0 ? GraphicControl(1, 0, Transparent) : Bytes_t{},
+                Descriptor(0, 0, 2, 1, LocalPacked),
+                LocalPacked != 0 ? Bytes_t{9, 9, 9, 8, 8, 8} : Bytes_t{},
+                ImageData(2, {{4, 3}, {1, 3}, {3, 3}, {5, 3}})});
+  };
+  struct TCase {
+    const char* Name;
+    Bytes_t File;
+    bool Local;        // the frame's own map is the short one
+    Integer MapCount;  // after the load
+    std::vector<std::string> Warnings;
+    bool Padded = true;
+  };
+  const TCase Cases[] = {
+      {"a global map of 2, indexes to 3", Short, false, 4, {sInvalidColor}},
+      {"two frames beyond a global map of 2",
+       Cat({Screen(2, 1, 0x80), Frame(0, -1), Frame(0, -1), {0x3B}}),
+       false,
+       4,
+       {sInvalidColor}},
+      {"a local map of 2, indexes to 3",
+       Cat({Screen(2, 1, 0x81), Frame(0x80, -1), {0x3B}}),
+       true,
+       4,
+       {sInvalidColor}},
+      {"only the transparent index beyond the map",
+       Cat({Screen(2, 1, 0x80), Frame(0, 3), {0x3B}}),
+       false,
+       4,
+       {}},
+      {"a map that covers its pixels",
+       Cat({Screen(2, 1, 0x81), Frame(0, -1), {0x3B}}),
+       false,
+       4,
+       {},
+       false},
+  };
+  for (const TCase& c : Cases) {
+    SCOPED_TRACE(c.Name);
+    TGIFImage Image;
+    TWarnings Warnings;
+    Warnings.Attach(Image);
+    ASSERT_EQ(Load(Image, c.File), "");
+    EXPECT_EQ(Warnings.Messages, c.Warnings);
+    TGIFSubImage* First = Image.GetImages()->FrameAt(0);
+    TGIFColorMap* Map = c.Local ? static_cast<TGIFColorMap*>(First->GetColorMap())
+                                : Image.GetGlobalColorMap();
+    ASSERT_EQ(Map->GetCount(), c.MapCount);
+    const Byte Highest =
+        *std::max_element(First->GetData(), First->GetData() + First->GetDataSize());
+    EXPECT_EQ(Highest, 3);
+    // Shown black, as the padding says.
+    std::array<uint32_t, 256> Colors{};
+    First->RenderColors(Colors);
+    EXPECT_EQ(Colors[3] == 0, c.Padded);
+    // Saved, the indexes stay, and giflib reads the same.
+    Bytes_t Saved;
+    ASSERT_EQ(GIFError([&] { Saved = Save(Image); }), "");
+    const ztest::TRefImage Theirs = ztest::GiflibDecode(Saved);
+    ASSERT_EQ(Theirs.Frames.size(), size_t(Image.GetImages()->GetCount()));
+    EXPECT_EQ(Theirs.Frames[0].Pixels, Raster(First));
+    const ztest::TRefColor Black{};
+    EXPECT_EQ(Theirs.ColorsOf(Theirs.Frames[0])[3] == Black, c.Padded);
+  }
 }
 
 TEST(GIFReader, AFailedLoadRestoresThePositionAndKeepsEarlierFrames) {

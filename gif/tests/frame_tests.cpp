@@ -174,6 +174,22 @@ TEST(FrameOwnership, AFreedFrameTellsTheScreenOnlyWhenBeyondIt) {
   }
 }
 
+// A document that goes runs none of its handlers, though a frame of it
+// beyond the screen warns as it goes while the document lives.
+TEST(FrameOwnership, AFreedDocumentRunsNoHandler) {
+  int Calls = 0;
+  auto Image = std::make_unique<TGIFImage>();
+  TGIFSubImage* Frame = AddFrame(*Image, 4, 3);
+  Frame->SetLeft(2);
+  Image->GetHeader()->SetWidth(3);
+  Image->OnWarning = [&Calls](TObject*, Integer, const std::string&) { ++Calls; };
+  Image->OnChange = [&Calls](TObject*) { ++Calls; };
+  Image->OnProgress = [&Calls](TObject*, TProgressStage, Byte, bool, const TRect&,
+                               const std::string&) { ++Calls; };
+  Image.reset();
+  EXPECT_EQ(Calls, 0);
+}
+
 // Logs its id and the list's length when it goes, and may free another frame
 // of the same document on its way.
 class TLoggedFrame : public TGIFSubImage {

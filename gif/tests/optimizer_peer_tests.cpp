@@ -223,6 +223,45 @@ TEST_F(OptimizerPeer, AnimationsMadeHereShowTheSameAfterOptimising) {
   EXPECT_EQ(Compared, 7);
 }
 
+// Files a peer wrote smaller than our coder writes their frames: nine
+// tiles of two colours each coded at two bits under a 16-colour map, and
+// gifsicle's -O2 of a dithered zoom. Optimised, neither grows past its
+// input, and both show what they showed.
+TEST_F(OptimizerPeer, FilesCodedSmallerThanWeCodeThemNeverGrow) {
+  if (!HaveProgram("gifsicle")) GTEST_SKIP() << "gifsicle is not installed";
+  std::vector<std::string> Colors{"-size", "24x24"}, Tiles{"gifsicle", "--loopcount=0", "--delay",
+                                                          "5", "--logical-screen", "200x60"};
+  const char* Places[] = {"0,0",  "30,0",  "60,0",  "90,0", "120,0",
+                          "0,30", "30,30", "60,30", "90,30"};
+  for (int i = 0; i < 9; ++i) {
+    Colors.push_back("xc:hsl(" + std::to_string(i * 30) + ",100%,50%)");
+    Tiles.insert(Tiles.end(), {"--position", Places[i], Path("t" + std::to_string(i) + ".gif")});
+  }
+  Colors.push_back("+adjoin");
+  Convert(Colors, "t%d.gif");
+  Tiles.insert(Tiles.end(), {"-o", Path("tiles.gif")});
+  ASSERT_EQ(RunProgram(Tiles).Status, 0);
+  Convert({"rose:", "-duplicate", "9", "-distort", "SRT", "%[fx:1+t*0.08] 0", "-dither",
+           "FloydSteinberg", "-colors", "64", "-delay", "5", "-loop", "0"},
+          "zoom.gif");
+  ASSERT_EQ(RunProgram({"gifsicle", "-O2", Path("zoom.gif"), "-o", Path("zoom-O2.gif")}).Status, 0);
+  for (const char* Name : {"tiles.gif", "zoom-O2.gif"}) {
+    SCOPED_TRACE(Name);
+    const TBytes Input = ReadBytes(Path(Name));
+    TGIFImage Image;
+    Image.LoadFromFile(Path(Name));
+    Image.Optimize(opTrim | opMaskUnchanged | opStripHidden);
+    Image.MergeLocalColorMaps(false);
+    const TBytes Output = SavedBytes(Image);
+    EXPECT_LE(Output.size(), Input.size());
+    WriteFile(Path("after.gif"), Output);
+    std::vector<TRgbPicture> Expected, Actual;
+    ASSERT_TRUE(Coalesced(Path(Name), clFuchsia, Expected));
+    ASSERT_TRUE(Coalesced(Path("after.gif"), clFuchsia, Actual));
+    EXPECT_TRUE(Actual == Expected);
+  }
+}
+
 // A first frame that covers the screen with a transparent border is
 // trimmed; the screen it no longer covers must still read transparent, not
 // in the background colour, for readers that tell the two apart.

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <set>
 
 #include "gif/gif_extensions.h"
@@ -47,7 +48,12 @@ TEST(Optimizer, ARepeatedFrameShrinksToOnePixel) {
   };
   const Case Cases[] = {
       {"after a kept frame", dpNone, 2, true},
-      {"after a frame disposed to the background", dpBackground, 2, false},
+      // The next frame covers all it would clear: it is kept instead.
+      {"after a frame disposed to the background", dpBackground, 2, true},
+      {"after a frame restored to what was before", dpPrevious, 2, false},
+      // Readers differ on such a disposal: the frame is weighed against the
+      // one before alone.
+      {"after a frame of a disposal beyond the four", TDisposalMethod(5), 2, true},
       {"with a full local map", dpNone, 256, true},
   };
   for (const Case& c : Cases) {
@@ -156,6 +162,79 @@ TEST(Optimizer, ABorrowedTransparentIndexIsNeverOneTheFrameShows) {
   Expected.front() = Ends.front();
   Expected.back() = Ends.back();
   EXPECT_EQ(Raster(Third), Expected);
+}
+
+// Frames are weighed against what the screen shows when they come, not
+// only against the frame before: a frame that repeats an older picture
+// seen through a small one is cut to what it changes; a frame cleared to
+// the background afterwards is cut to what it draws where the screen shows
+// nothing; and pixels made transparent in a scattered pattern show their
+// colour again where that codes smaller.
+TEST(Optimizer, FramesAreWeighedAgainstWhatTheScreenShows) {
+  const Integer W = 40, H = 20;
+  const std::vector<TColor> Colors = {clRed, clBlue, clLime, clBlack};
+  std::vector<Byte> Stripes(size_t(W * H));
+  for (Integer n = 0; n < W * H; ++n) Stripes[size_t(n)] = Byte(n / W % 2);
+  // The stripes with a 4 x 3 block of index 2 at (30, 10).
+  std::vector<Byte> Marked = Stripes;
+  for (Integer y = 10; y < 13; ++y)
+    for (Integer x = 30; x < 34; ++x) Marked[size_t(y * W + x)] = 2;
+  struct TCase {
+    const char* Name;
+    std::function<void(TGIFImage&)> Build;
+    Integer Frame;  // the frame looked at
+    TRect Place;    // where it is afterwards
+    bool Masked;    // false: its pixels show their colour again, few transparent
+  };
+  const TCase Cases[] = {
+      {"the stripes again after a patch, with a mark",
+       [&](TGIFImage& I) {
+         MakeFrame(I, Rect(0, 0, W, H), Colors, Stripes);
+         MakeFrame(I, Rect(4, 4, 8, 8), Colors, std::vector<Byte>(16, 2));
+         MakeFrame(I, Rect(0, 0, W, H), Colors, Marked);
+       },
+       2, Rect(4, 4, 34, 13), true},
+      {"a sprite moving on frames cleared to the background",
+       [&](TGIFImage& I) {
+         for (Integer f = 0; f < 3; ++f) {
+           std::vector<Byte> Sprite(size_t(W * H), 3);
+           for (Integer y = 5; y < 9; ++y)
+             for (Integer x = 5 + f * 10; x < 9 + f * 10; ++x) Sprite[size_t(y * W + x)] = 2;
+           Control(MakeFrame(I, Rect(0, 0, W, H), Colors, Sprite, 3))
+               ->SetDisposalMethod(dpBackground);
+         }
+       },
+       2, Rect(25, 5, 29, 9), true},
+      {"noise half changed, the rest made transparent",
+       [&](TGIFImage& I) {
+         std::vector<Byte> Noise(size_t(W * H)), Next(size_t(W * H));
+         uint32_t Seed = 3;
+         auto Bit = [&Seed] { return Byte((Seed = Seed * 1664525u + 1013904223u) >> 31); };
+         for (Byte& b : Noise) b = Bit();
+         for (size_t n = 0; n < Noise.size(); ++n) Next[n] = Bit() != 0 ? Byte(1 - Noise[n]) : 3;
+         Next.front() = Byte(1 - Noise.front());
+         Next.back() = Byte(1 - Noise.back());
+         MakeFrame(I, Rect(0, 0, W, H), Colors, Noise);
+         MakeFrame(I, Rect(0, 0, W, H), Colors, Next, 3);
+       },
+       1, Rect(0, 0, W, H), false},
+  };
+  for (const TCase& c : Cases) {
+    SCOPED_TRACE(c.Name);
+    TGIFImage Image;
+    c.Build(Image);
+    const size_t Before = Saved(Image).size();
+    Image.Optimize(opMaskUnchanged);
+    TGIFSubImage* F = Image.GetImages()->FrameAt(c.Frame);
+    EXPECT_EQ(F->PlacementRect(), c.Place);
+    EXPECT_LT(Saved(Image).size(), Before);
+    if (!c.Masked) {
+      // Shown in colour again where that codes smaller than transparency.
+      const Byte T = F->GetGraphicControlExtension()->GetTransparentColorIndex();
+      const std::vector<Byte> Pixels = Raster(F);
+      EXPECT_LT(std::count(Pixels.begin(), Pixels.end(), T), 100);
+    }
+  }
 }
 
 TEST(Optimizer, AFrameThatShowsNothingGoesAndItsDelayStays) {
@@ -395,6 +474,51 @@ TEST(ColorMapMerger, MoreThan256ColoursGoToTheNearestKeptColour) {
       EXPECT_EQ(T->GetData()[T->GetDataSize() - 1], 255);
     }
   }
+}
+
+// Frames that show 256 colours between them, one of them transparent,
+// leave no room for a transparent entry of the merged map's own, and 16
+// colours would need a table of 32 for it: the transparent frame takes an
+// index its pixels leave instead, and no colour is lost. Masking a full
+// 256-colour map gives such documents.
+TEST(ColorMapMerger, TransparencyBesideAFullMapTakesAnIndexTheFrameLeaves) {
+  for (const int Count : {256, 16})
+    for (bool Global : {true, false}) {
+      SCOPED_TRACE(std::to_string(Count) +
+                   (Global ? " colours, one global map" : " colours, local maps"));
+      TGIFImage Image;
+      std::vector<TColor> Colors;
+      for (int i = 0; i < Count; ++i) Colors.push_back(static_cast<TColor>(RGB(i, 255 - i, i / 3)));
+      std::vector<Byte> All(static_cast<size_t>(Count)), Some(64);
+      for (int i = 0; i < Count; ++i) All[size_t(i)] = Byte(i);
+      for (int i = 0; i < 64; ++i) Some[size_t(i)] = i % 4 == 0 ? Byte(9) : Byte(i * 4 % Count);
+      TGIFSubImage *Opaque, *Masked;
+      if (Global) {
+        for (TColor C : Colors) Image.GetGlobalColorMap()->AddColor(C);
+        Opaque = MakeFrame(Image, Rect(0, 0, Count, 1), {}, All);
+        Masked = MakeFrame(Image, Rect(0, 0, 64, 1), {}, Some, 9);
+      } else {
+        Opaque = MakeFrame(Image, Rect(0, 0, Count, 1), Colors, All);
+        Masked = MakeFrame(Image, Rect(0, 0, 64, 1), Colors, Some, 9);
+      }
+      // What each pixel shows before: its colour, or nothing.
+      auto Shown = [](TGIFSubImage* F) {
+        std::vector<TColor> P;
+        Byte T = 0;
+        const bool Transparent = F->GetTransparent();
+        if (Transparent) T = F->GetGraphicControlExtension()->GetTransparentColorIndex();
+        for (int64_t n = 0; n < F->GetDataSize(); ++n)
+          P.push_back(Transparent && F->GetData()[n] == T
+                          ? clNone
+                          : F->EffectiveColorMap()->ColorAt(F->GetData()[n]));
+        return P;
+      };
+      const auto OpaqueBefore = Shown(Opaque), MaskedBefore = Shown(Masked);
+      EXPECT_TRUE(Image.MergeLocalColorMaps(false));
+      EXPECT_EQ(Image.GetGlobalColorMap()->GetCount(), Count);
+      EXPECT_EQ(Shown(Opaque), OpaqueBefore);
+      EXPECT_EQ(Shown(Masked), MaskedBefore);
+    }
 }
 
 TEST(ColorMapMerger, PixelsBeyondTheMapWarnAndBecomeTheFirstColour) {

@@ -459,6 +459,24 @@ TEST_F(ThreadsGIFPainter, DrawingElsewhereRestartsAndOneFrameStartsNoPainter) {
   EXPECT_EQ(PixelOf(Other.get(), 1, 0), Red);
 }
 
+// A synchronous painter plays into the offscreen bitmap inside the first
+// Draw; every frame it paints there shows on the canvas too, and the canvas
+// keeps the last.
+TEST_F(ThreadsGIFPainter, AFirstSynchronousDrawShowsEachFrameOnTheCanvas) {
+  TGIFImage Image;
+  BuildAnimation(Image, {10, 10});
+  Image.SetPaintOptions(poTransparent | poAnimate);
+  auto Target = FilledBitmap(4, 2, Paper);
+  TPlayLog Log;
+  Log.Attach(Image);
+  std::vector<TColor> Shown;
+  Log.AfterPainted = [&](TGIFPainter*) { Shown.push_back(PixelOf(Target.get(), 3, 1)); };
+  Target->GetCanvas()->StretchDraw(Rect(0, 0, 4, 2), &Image);
+  EXPECT_TRUE(Log.Ended());
+  EXPECT_EQ(Shown, (std::vector<TColor>{Red, Blue}));
+  EXPECT_EQ(PixelOf(Target.get(), 0, 0), Blue);
+}
+
 TGIFImage* gDoomed = nullptr;
 
 void DestroyDoomed(HWND, UINT, UINT_PTR Id, DWORD) {
