@@ -475,12 +475,26 @@ void TListItems::Clear() {
   EndUpdate();
 }
 
-void TListItems::BeginUpdate() { ++FUpdateCount; }
+// The window stops redrawing while the items change: it lays out and
+// repaints once, at the outermost EndUpdate, not for every row.
+void TListItems::BeginUpdate() {
+  if (FUpdateCount++ == 0 && FOwner->Window() != nullptr)
+    SendMessage(FOwner->Window(), WM_SETREDRAW, FALSE, 0);
+}
 
 void TListItems::EndUpdate() {
   if (FUpdateCount == 0) return;
-  if (--FUpdateCount == 0 && FOwner->FSortType != stNone && !FOwner->FOwnerData)
-    FOwner->AlphaSort();
+  if (--FUpdateCount != 0) return;
+  auto Resume = [this] {
+    if (FOwner->Window() != nullptr) SendMessage(FOwner->Window(), WM_SETREDRAW, TRUE, 0);
+  };
+  try {
+    if (FOwner->FSortType != stNone && !FOwner->FOwnerData) FOwner->AlphaSort();
+  } catch (...) {
+    Resume();
+    throw;
+  }
+  Resume();
 }
 
 void TListItems::Assign(TPersistent* Source) {
