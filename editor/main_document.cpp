@@ -310,6 +310,13 @@ bool TfrmGifMain::LoadAnimation(const std::string& AFileName) {
   std::unique_ptr<gif::TGIFImage> Loaded(NewDocument());
   // A file refused is told once, by LoadGifFile.
   if (!LoadGifFile(Loaded.get(), AFileName)) return false;
+  // A tiny file may declare a vast screen: what its frames cover is shown,
+  // and a file whose frames lie too far apart to show is refused.
+  if (TRect Area; !TFrameComposer::ComposedArea(Loaded.get(), Area)) {
+    MessageDlg(Format(sScreenTooLarge, {AFileName, Loaded->GetWidth(), Loaded->GetHeight()}),
+               mtError, TMsgDlgButtons{mbOK});
+    return false;
+  }
   StopPreview(true);
   ReplaceDocument(Loaded.release());
   HasDocument = true;
