@@ -81,6 +81,7 @@ void TFrameComposer::Reset() {
   FTarget = nullptr;
   FImage = nullptr;
   FShown = -1;
+  FCheckedCount = -1;
   FFrames.clear();
   FUnder.Bytes.clear();
   FKept.clear();
@@ -116,6 +117,10 @@ void TFrameComposer::Check(gif::TGIFImage* Image) {
   FKept.erase(FKept.upper_bound(static_cast<Integer>(Same)), FKept.end());
   FBehind.erase(FBehind.upper_bound(static_cast<Integer>(Same)), FBehind.end());
   if (FShown >= static_cast<Integer>(Same)) FShown = -1;
+}
+
+bool TFrameComposer::Composed(Integer i) const {
+  return size_t(i) < FFrames.size() && FFrames[size_t(i)] == FImage->GetImages()->FrameAt(i);
 }
 
 const TFrameComposer::TPixels* TFrameComposer::ScreenBefore(Integer i) const {
@@ -191,8 +196,13 @@ bool TFrameComposer::Compose(gif::TGIFImage* Image, Integer Index, TColor Backgr
   }
   if (FRefused) return false;
   if (IsEmptyArea(FArea)) return true;
-  Check(Image);
   gif::TGIFImageList* Frames = Image->GetImages();
+  // The frames are walked whole only when their count changed; otherwise
+  // those this picture is made of are checked as they are used, so a step
+  // costs the same however many frames there are (every other change of
+  // the frames resets the composer).
+  if (Frames->GetCount() != FCheckedCount || (FShown >= 0 && !Composed(FShown))) Check(Image);
+  FCheckedCount = Frames->GetCount();
   const TRect Whole{0, 0, FArea.Width(), FArea.Height()};
   if (Index < 0 || Index >= Frames->GetCount()) {
     Fill(Whole);
@@ -209,7 +219,13 @@ bool TFrameComposer::Compose(gif::TGIFImage* Image, Integer Index, TColor Backgr
     FMostBehind = std::min(size_t(FSpacing), kBehindScreenBytes / ScreenBytes);
   }
   bool Resume = false;
-  const Integer Start = StartFor(Image, Index, Resume);
+  Integer Start = StartFor(Image, Index, Resume);
+  for (Integer i = Start; i <= Index && size_t(i) < FFrames.size(); ++i)
+    if (!Composed(i)) {
+      Check(Image);
+      Start = StartFor(Image, Index, Resume);
+      break;
+    }
   // Whether Target holds the screen the frame at i is drawn over.
   bool Known = true;
   if (Resume) {

@@ -58,6 +58,8 @@ class TFrameComposer {
   // Forgets what was composed from the first frame that is no longer the
   // one composed there.
   void Check(gif::TGIFImage* Image);
+  // Whether the frame at i is the one composed there.
+  bool Composed(Integer i) const;
   // Where composing frame Index starts: a frame to draw over Target's
   // pixels as they are (when Resume), over a kept screen or over the
   // background.
@@ -90,6 +92,8 @@ class TFrameComposer {
   // The frames composed so far, by index: a frame list changed under them
   // shows in a pointer that differs.
   std::vector<gif::TGIFSubImage*> FFrames;
+  // The frames' count when they were last walked whole.
+  Integer FCheckedCount = -1;
   // What the frame shown covers, when it is to be given back ("previous").
   TPixels FUnder;
   // The screens some frames were drawn over, every FSpacing frames.
