@@ -1,9 +1,9 @@
 // Internal to the controls library: the LISTVIEW window's state and the
 // pieces its files share. The window is one class, TListView, over five
-// files: the selection runs of virtual lists (listview_ranges.cpp), layout,
-// scrolling and hit testing (listview_layout.cpp), painting
-// (listview_paint.cpp), items, columns and states (listview_state.cpp), and
-// the window procedure with keys and label editing (listview.cpp).
+// files: the selection runs (listview_ranges.cpp), layout, scrolling and
+// hit testing (listview_layout.cpp), painting (listview_paint.cpp), items,
+// columns and states (listview_state.cpp), and the window procedure with
+// keys and label editing (listview.cpp).
 #pragma once
 
 #include <algorithm>
