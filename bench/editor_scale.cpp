@@ -330,8 +330,13 @@ int DesktopSteps(const std::string& Path, bool Down, int Count) {
     if (std::abs(Selected() - From) >= Span) SelectFrom();
     const Integer Before = Selected();
     const double Start = OwnSeconds();
-    X.PressNamedKey(Down ? "Down" : "Up");
+    // Pressed and let go apart, as a finger does: each is handled, and
+    // what it painted shown, on its own.
+    X.SendNamedKey(Down ? "Down" : "Up", true);
     if (!RunUntil([&] { return Selected() == Before + Step; }, 5000)) return 7;
+    SettleDesktop();
+    X.SendNamedKey(Down ? "Down" : "Up", false);
+    if (!RunUntil([Down] { return GetKeyState(Down ? VK_DOWN : VK_UP) >= 0; }, 5000)) return 7;
     SettleDesktop();
     std::printf("%.9f\n", OwnSeconds() - Start);
   }

@@ -93,10 +93,9 @@ void TXSession::TypeKey(char Letter, bool Control) {
   XFlush(FState->Dpy);
 }
 
-void TXSession::PressNamedKey(const char* Name) {
+void TXSession::SendNamedKey(const char* Name, bool Press) {
   const KeyCode Code = XKeysymToKeycode(FState->Dpy, XStringToKeysym(Name));
-  XTestFakeKeyEvent(FState->Dpy, Code, True, 0);
-  XTestFakeKeyEvent(FState->Dpy, Code, False, 0);
+  XTestFakeKeyEvent(FState->Dpy, Code, Press ? True : False, 0);
   XFlush(FState->Dpy);
 }
 
