@@ -170,9 +170,11 @@ void TfrmGifMain::UpdateSizeTexts() {
 
 void TfrmGifMain::FillFrameList() {
   TListItems* Items = lvFiles->GetItems();
+  const Integer Count = Document->GetImages()->GetCount();
   Items->BeginUpdate();
   Items->Clear();
-  for (Integer i = 0; i < Document->GetImages()->GetCount(); ++i) AddFrameRow(i, FileName, true);
+  Items->SetCount(Count);  // room for the rows at once
+  for (Integer i = 0; i < Count; ++i) AddFrameRow(i, FileName, true);
   Items->EndUpdate();
 }
 

@@ -335,6 +335,7 @@ LRESULT TListView::InsertItem(const LVITEM* item) {
     return index;
   }
   TRow row;
+  row.Texts.reserve(std::max<size_t>(FColumns.size(), 1));  // the sub-items' room at once
   row.Texts.emplace_back((item->mask & LVIF_TEXT) && item->pszText ? Utf8Sanitize(item->pszText)
                                                                    : std::string());
   if (item->mask & LVIF_PARAM) row.Param = item->lParam;
@@ -415,9 +416,13 @@ void TListView::DeleteAll() {
   Redraw();
 }
 
-// A virtual list's count; the states of items past it go.
+// A virtual list's count; the states of items past it go. A plain list
+// takes it as a hint of the rows to come and makes room for them at once.
 void TListView::SetItemCount(int count) {
-  if (!FOwnerData) return;  // a plain list only took it as a hint of its size
+  if (!FOwnerData) {
+    if (count > Count() && count <= kMostRowsMadeRoomFor) FRows.reserve(size_t(count));
+    return;
+  }
   if (FEditItem >= count) EndEdit(false);
   FVirtualCount = std::max(0, count);
   FSelection.Clip(FVirtualCount);

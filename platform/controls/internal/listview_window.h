@@ -34,6 +34,8 @@ inline constexpr int kListColumnChars = 16;
 // A pause in typing after which the next character starts a new search.
 inline constexpr DWORD kSearchPause = 1000;
 inline constexpr int kDispTextBytes = 260;
+// The most rows a plain list makes room for ahead, when told how many come.
+inline constexpr int kMostRowsMadeRoomFor = 1 << 22;
 inline constexpr UINT kUserStates =
     LVIS_FOCUSED | LVIS_SELECTED | LVIS_CUT | LVIS_DROPHILITED | LVIS_STATEIMAGEMASK;
 
