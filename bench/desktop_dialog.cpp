@@ -516,9 +516,9 @@ void EditorKeystroke(benchmark::State& State) {
   int Typed = 0;
   for (auto _ : State) {
     const double Before = Editor.Seconds();
-    // Letters in turn, so the box's text differs after each however it
-    // scrolls.
-    Session().TypeKey(char('a' + Typed++ % 26));
+    // Two letters in turn, so the box's text differs after each however
+    // it scrolls.
+    Session().TypeKey(Typed++ % 2 == 0 ? 'a' : 'b');
     const double After = Editor.Settled();
     if (After < 0) {
       State.SkipWithError("the editor did not settle after a key");
