@@ -20,6 +20,7 @@
 #include "platform/rtl/streams.h"
 #include "platform/user/backends/headless/headless.h"
 #include "platform/user/input.h"
+#include "platform/user/paint.h"
 #include "testing/picture_support.h"
 #include "testing/ui/ui_test_kit.h"
 
