@@ -19,6 +19,8 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -485,7 +487,11 @@ void FirstWindow(benchmark::State& State, const char* Kind) {
 }
 
 // A key typed on the desktop into the editor's Open dialog, its file name
-// box: the editor's processor time from the key until it sleeps again.
+// box: the editor's processor time from the key until it sleeps again. The
+// dialog is given the keyboard as a user's click would (with no window
+// manager nothing else gives it), and each key must change what the dialog
+// shows on the X server: a key that never arrived measures nothing, and
+// fails the run.
 void EditorKeystroke(benchmark::State& State) {
   if (!HaveKeys(State)) return;
   TChild Editor(EditorProgram(), EditorEnv());
@@ -499,14 +505,31 @@ void EditorKeystroke(benchmark::State& State) {
     State.SkipWithError("the editor's Open dialog did not come");
     return;
   }
+  const unsigned long Dialog = Session().FindWindow("Open");
+  if (Dialog == 0) {
+    State.SkipWithError("the editor's Open dialog has no window named Open");
+    return;
+  }
+  Session().Focus(Dialog);
+  Editor.Settled();
+  uint64_t Shown = Session().PixelDigest(Dialog);
+  int Typed = 0;
   for (auto _ : State) {
     const double Before = Editor.Seconds();
-    Session().TypeKey('a');
+    // Two letters in turn, so the box's text differs after each however
+    // it scrolls.
+    Session().TypeKey(Typed++ % 2 == 0 ? 'a' : 'b');
     const double After = Editor.Settled();
     if (After < 0) {
       State.SkipWithError("the editor did not settle after a key");
       return;
     }
+    const uint64_t Now = Session().PixelDigest(Dialog);
+    if (Now == 0 || Now == Shown) {
+      State.SkipWithError("a key typed on the desktop did not reach the editor's Open dialog");
+      return;
+    }
+    Shown = Now;
     State.SetIterationTime(After - Before);
   }
   State.SetItemsProcessed(State.iterations());
@@ -537,20 +560,23 @@ struct TRow {
   int GoalMs;  // 0: none
 };
 
-// Prints each run's time beside its peer's.
+// Prints each run's time beside its peer's: the median of the runs (one
+// without repetitions), the ratio of the medians, and with repetitions
+// every run's own time. The aggregates the console prints (mean, median,
+// deviation) are no runs.
 class TPeerReporter : public benchmark::ConsoleReporter {
  public:
   void ReportRuns(const std::vector<Run>& Runs) override {
     ConsoleReporter::ReportRuns(Runs);
     for (const Run& R : Runs) {
-      if (R.error_occurred || R.iterations <= 0) continue;
+      if (R.run_type == Run::RT_Aggregate || R.error_occurred || R.iterations <= 0) continue;
       // The idle second and the start-up keep their time by hand, the rest
       // as processor time.
       const std::string Name = R.run_name.function_name;
       const bool ByHand = Name.rfind("IdleSecond", 0) == 0 || Name.rfind("FirstWindow", 0) == 0 ||
                           Name.rfind("EditorKeystroke", 0) == 0;
-      FSeconds[Name] = (ByHand ? R.real_accumulated_time : R.cpu_accumulated_time) /
-                       double(R.iterations);
+      FSeconds[Name].push_back((ByHand ? R.real_accumulated_time : R.cpu_accumulated_time) /
+                               double(R.iterations));
     }
   }
   void Finalize() override {
@@ -562,20 +588,32 @@ class TPeerReporter : public benchmark::ConsoleReporter {
                          {"EditorKeystroke", "BaseDesktopKeystroke", 1},
                          {"TypeCharacter", "BaseWholeSurface", 0},
                          {"IdleSecond/WithCaret", "IdleSecond/BaseWithoutCaret", 0}};
-    std::printf("\nprocessor time\n%-24s %10s %10s %8s %8s\n", "benchmark", "ms", "peer ms", "ratio",
-                "goal ms");
+    std::printf("\nprocessor time (median of the runs)\n%-24s %10s %10s %8s %8s  %s\n", "benchmark",
+                "ms", "peer ms", "ratio", "goal ms", "each run, ms");
     for (const TRow& Row : Rows) {
       auto A = FSeconds.find(Row.Name), B = FSeconds.find(Row.Peer);
-      if (A == FSeconds.end() || B == FSeconds.end() || B->second <= 0) continue;
-      std::printf("%-24s %10.3f %10.3f %7.2fx", Row.Name, A->second * 1e3, B->second * 1e3,
-                  A->second / B->second);
-      if (Row.GoalMs > 0) std::printf(" %8d", Row.GoalMs);
+      if (A == FSeconds.end() || B == FSeconds.end()) continue;
+      const double Ours = Median(A->second), Peer = Median(B->second);
+      if (Peer <= 0) continue;
+      std::printf("%-24s %10.3f %10.3f %7.2fx", Row.Name, Ours * 1e3, Peer * 1e3, Ours / Peer);
+      if (Row.GoalMs > 0)
+        std::printf(" %8d ", Row.GoalMs);
+      else
+        std::printf(" %8s ", "");
+      if (A->second.size() > 1)
+        for (double Seconds : A->second) std::printf(" %.3f", Seconds * 1e3);
       std::printf("\n");
     }
   }
 
  private:
-  std::map<std::string, double> FSeconds;
+  static double Median(std::vector<double> Values) {
+    std::sort(Values.begin(), Values.end());
+    const size_t Half = Values.size() / 2;
+    return Values.size() % 2 != 0 ? Values[Half] : (Values[Half - 1] + Values[Half]) / 2;
+  }
+  // Each run's seconds by benchmark name, in the order they ran.
+  std::map<std::string, std::vector<double>> FSeconds;
 };
 
 // Processor time for the work that stays in this process; the idle second,

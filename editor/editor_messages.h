@@ -56,6 +56,8 @@ inline constexpr const char* sErrorLoading =
     "Error loading %s! Zandrel does not support the file type or it is a corrupted file.";
 inline constexpr const char* sUnrecognizedFileType = "%s is an unrecognized file type!";
 inline constexpr const char* sErrorSaving = "Error saving file! Unable to save %s to disk.";
+inline constexpr const char* sScreenTooLarge =
+    "%s cannot be shown: its screen of %d x %d pixels is far larger than its frames can fill.";
 inline constexpr const char* sDamagedFile =
     "%s is damaged. Only the %d frame(s) before the damage could be read; the rest of the file "
     "is lost.";

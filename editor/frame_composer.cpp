@@ -10,24 +10,43 @@
 #include "gif/gif_subimage.h"
 #include "platform/gdi/gdi.h"
 #include "platform/graphics/bitmap.h"
+#include "platform/rtl/decode_limits.h"
 
 namespace editor {
 
 namespace {
 
-// Screens kept on the way: at most this many, and at most this many bytes
-// in all, so a step back costs a bounded share of the frames before it.
-constexpr size_t kMostKeptScreens = 16;
+// Screens kept on the way: every few frames, at most this many and at most
+// this many bytes in all, so a jump costs a bounded share of the frames
+// before it.
+constexpr size_t kMostKeptScreens = 4096;
 constexpr size_t kKeptScreenBytes = size_t(32) << 20;
+constexpr Integer kLeastSpacing = 8;
+// Screens kept behind the frame composed last: those of the frames back
+// to the kept screen before it, within this many bytes.
+constexpr size_t kBehindScreenBytes = size_t(16) << 20;
 
 gif::TDisposalMethod DisposalOf(gif::TGIFSubImage* Frame) {
   gif::TGIFGraphicControlExtension* Control = Frame->GetGraphicControlExtension();
   return Control != nullptr ? Control->GetDisposalMethod() : gif::dpNone;
 }
 
-TRect Clipped(const TRect& Area, Integer Width, Integer Height) {
-  return TRect{std::max(Area.Left, 0), std::max(Area.Top, 0), std::min(Area.Right, Width),
-               std::min(Area.Bottom, Height)};
+TRect Intersected(const TRect& A, const TRect& B) {
+  return TRect{std::max(A.Left, B.Left), std::max(A.Top, B.Top), std::min(A.Right, B.Right),
+               std::min(A.Bottom, B.Bottom)};
+}
+
+bool IsEmptyArea(const TRect& R) { return R.Right <= R.Left || R.Bottom <= R.Top; }
+
+int64_t PixelsOf(const TRect& R) {
+  return IsEmptyArea(R) ? 0 : int64_t{R.Width()} * R.Height();
+}
+
+// The GIF library's rule for a rendering of a screen: within the
+// small-picture allowance, or costing no more than the frames' own pixels
+// past it.
+bool DrawableWithin(int64_t Pixels, int64_t FramePixels) {
+  return Pixels <= kDecodeAllowancePixels || Pixels - kDecodeAllowancePixels <= FramePixels;
 }
 
 }  // namespace
@@ -35,21 +54,53 @@ TRect Clipped(const TRect& Area, Integer Width, Integer Height) {
 TFrameComposer::TFrameComposer() = default;
 TFrameComposer::~TFrameComposer() = default;
 
+bool TFrameComposer::ComposedArea(gif::TGIFImage* Image, TRect& Area) {
+  const TRect Screen{0, 0, std::max(Image->GetWidth(), 0), std::max(Image->GetHeight(), 0)};
+  Area = Screen;
+  if (PixelsOf(Screen) <= kDecodeAllowancePixels) return true;
+  gif::TGIFImageList* Frames = Image->GetImages();
+  int64_t FramePixels = 0;
+  TRect Covered{0, 0, 0, 0};
+  for (Integer i = 0; i < Frames->GetCount(); ++i) {
+    gif::TGIFSubImage* Frame = Frames->FrameAt(i);
+    FramePixels += int64_t{Frame->GetWidth()} * Frame->GetHeight();
+    const TRect Placed = Intersected(Frame->PlacementIn(Screen), Screen);
+    if (IsEmptyArea(Placed)) continue;
+    Covered = IsEmptyArea(Covered)
+                  ? Placed
+                  : TRect{std::min(Covered.Left, Placed.Left), std::min(Covered.Top, Placed.Top),
+                          std::max(Covered.Right, Placed.Right),
+                          std::max(Covered.Bottom, Placed.Bottom)};
+  }
+  if (DrawableWithin(PixelsOf(Screen), FramePixels)) return true;
+  Area = IsEmptyArea(Covered) ? TRect{0, 0, 0, 0} : Covered;
+  return DrawableWithin(PixelsOf(Area), FramePixels);
+}
+
 void TFrameComposer::Reset() {
   FTarget = nullptr;
   FImage = nullptr;
   FShown = -1;
+  FCheckedCount = -1;
   FFrames.clear();
   FUnder.Bytes.clear();
   FKept.clear();
+  FBehind.clear();
   FSpacing = 0;
 }
 
 bool TFrameComposer::SameSetting(gif::TGIFImage* Image, TColor Background, TBitmap* Target) const {
-  return Image == FImage && Target == FTarget && Background == FBackground &&
-         Image->GetWidth() == FWidth && Image->GetHeight() == FHeight &&
-         Target->GetWidth() == FWidth && Target->GetHeight() == FHeight &&
-         Target->GetPixelFormat() == pf24bit;
+  if (Image != FImage || Target != FTarget || Background != FBackground ||
+      Image->GetWidth() != FWidth || Image->GetHeight() != FHeight)
+    return false;
+  // Only a screen larger than the frames fill is composed where they lie,
+  // which the frames may have changed.
+  if (PixelsOf(TRect{0, 0, FWidth, FHeight}) > kDecodeAllowancePixels) {
+    TRect Area;
+    if (ComposedArea(Image, Area) == FRefused || !(Area == FArea)) return false;
+  }
+  return FRefused || (Target->GetWidth() == FArea.Width() && Target->GetHeight() == FArea.Height() &&
+                      Target->GetPixelFormat() == pf24bit);
 }
 
 void TFrameComposer::Check(gif::TGIFImage* Image) {
@@ -64,7 +115,18 @@ void TFrameComposer::Check(gif::TGIFImage* Image) {
   // screens a frame up to it was drawn over stay true.
   FFrames.resize(Same);
   FKept.erase(FKept.upper_bound(static_cast<Integer>(Same)), FKept.end());
+  FBehind.erase(FBehind.upper_bound(static_cast<Integer>(Same)), FBehind.end());
   if (FShown >= static_cast<Integer>(Same)) FShown = -1;
+}
+
+bool TFrameComposer::Composed(Integer i) const {
+  return size_t(i) < FFrames.size() && FFrames[size_t(i)] == FImage->GetImages()->FrameAt(i);
+}
+
+const TFrameComposer::TPixels* TFrameComposer::ScreenBefore(Integer i) const {
+  if (auto Kept = FKept.find(i); Kept != FKept.end()) return &Kept->second;
+  if (auto Behind = FBehind.find(i); Behind != FBehind.end()) return &Behind->second;
+  return nullptr;
 }
 
 Integer TFrameComposer::StartFor(gif::TGIFImage* Image, Integer Index, bool& Resume) const {
@@ -74,18 +136,20 @@ Integer TFrameComposer::StartFor(gif::TGIFImage* Image, Integer Index, bool& Res
     Start = FShown + 1;
     Resume = true;
   }
-  auto Kept = FKept.upper_bound(Index);
-  if (Kept != FKept.begin() && (--Kept)->first > Start) {
-    Start = Kept->first;
-    Resume = false;
+  for (const std::map<Integer, TPixels>* Screens : {&FKept, &FBehind}) {
+    auto Before = Screens->upper_bound(Index);
+    if (Before != Screens->begin() && (--Before)->first > Start) {
+      Start = Before->first;
+      Resume = false;
+    }
   }
-  // A frame that covers the screen with opaque pixels and gives back
+  // A frame that covers the picture with opaque pixels and gives back
   // nothing needs no frame before it.
   gif::TGIFImageList* Frames = Image->GetImages();
+  const TRect Whole{0, 0, FArea.Width(), FArea.Height()};
   for (Integer i = Index; i > Start; --i) {
     gif::TGIFSubImage* Frame = Frames->FrameAt(i);
-    if (!Frame->IsEmpty() && Frame->GetLeft() == 0 && Frame->GetTop() == 0 &&
-        Frame->GetWidth() >= FWidth && Frame->GetHeight() >= FHeight && !Frame->GetTransparent() &&
+    if (!Frame->IsEmpty() && Placed(Frame) == Whole && !Frame->GetTransparent() &&
         DisposalOf(Frame) != gif::dpPrevious) {
       Resume = false;
       return i;
@@ -94,9 +158,28 @@ Integer TFrameComposer::StartFor(gif::TGIFImage* Image, Integer Index, bool& Res
   return Start;
 }
 
-void TFrameComposer::Compose(gif::TGIFImage* Image, Integer Index, TColor Background,
+void TFrameComposer::KeepBehind(Integer i, Integer Last) {
+  if (FMostBehind == 0 || int64_t{Last} - i >= int64_t(FMostBehind) || FKept.count(i) != 0 ||
+      FBehind.count(i) != 0)
+    return;
+  const TRect Whole{0, 0, FArea.Width(), FArea.Height()};
+  if (FBehind.size() < FMostBehind) {
+    Save(FBehind[i], Whole);
+    return;
+  }
+  // The screen farthest from the last frame makes room, its bytes reused.
+  auto First = FBehind.begin(), End = std::prev(FBehind.end());
+  auto Far = Last - First->first >= End->first - Last ? First : End;
+  if (std::abs(Far->first - Last) <= Last - i) return;
+  auto Node = FBehind.extract(Far);
+  Node.key() = i;
+  Save(Node.mapped(), Whole);
+  FBehind.insert(std::move(Node));
+}
+
+bool TFrameComposer::Compose(gif::TGIFImage* Image, Integer Index, TColor Background,
                              TBitmap* Target) {
-  if (Image == nullptr || Target == nullptr) return;
+  if (Image == nullptr || Target == nullptr) return false;
   if (!SameSetting(Image, Background, Target)) {
     Reset();
     FImage = Image;
@@ -104,36 +187,53 @@ void TFrameComposer::Compose(gif::TGIFImage* Image, Integer Index, TColor Backgr
     FBackground = Background;
     const TColor Rgb = ColorToRGB(Background);
     FBackgroundRgb = (uint32_t(Rgb & 0xFF) << 16) | (uint32_t(Rgb) & 0xFF00) | ((Rgb >> 16) & 0xFF);
-    FWidth = std::max(Image->GetWidth(), 0);
-    FHeight = std::max(Image->GetHeight(), 0);
+    FWidth = Image->GetWidth();
+    FHeight = Image->GetHeight();
+    FRefused = !ComposedArea(Image, FArea);
+    if (FRefused) FArea = TRect{0, 0, 0, 0};
     Target->SetPixelFormat(pf24bit);
-    Target->SetSize(FWidth, FHeight);
+    Target->SetSize(FArea.Width(), FArea.Height());
   }
-  if (FWidth == 0 || FHeight == 0) return;
-  Check(Image);
+  if (FRefused) return false;
+  if (IsEmptyArea(FArea)) return true;
   gif::TGIFImageList* Frames = Image->GetImages();
-  const TRect Screen{0, 0, FWidth, FHeight};
+  // The frames are walked whole only when their count changed; otherwise
+  // those this picture is made of are checked as they are used, so a step
+  // costs the same however many frames there are (every other change of
+  // the frames resets the composer).
+  if (Frames->GetCount() != FCheckedCount || (FShown >= 0 && !Composed(FShown))) Check(Image);
+  FCheckedCount = Frames->GetCount();
+  const TRect Whole{0, 0, FArea.Width(), FArea.Height()};
   if (Index < 0 || Index >= Frames->GetCount()) {
-    Fill(Screen);
+    Fill(Whole);
     FShown = -1;
-    return;
+    return true;
   }
-  if (Index == FShown) return;
+  if (Index == FShown) return true;
   if (FSpacing == 0) {
-    const size_t ScreenBytes = size_t(FWidth) * 3 * size_t(FHeight);
+    const size_t ScreenBytes = size_t(Whole.Right) * 3 * size_t(Whole.Bottom);
     FMostKept = std::min(kMostKeptScreens, kKeptScreenBytes / ScreenBytes);
-    FSpacing = std::max<Integer>(16, (Frames->GetCount() + 15) / 16);
+    const auto Count = int64_t{Frames->GetCount()};
+    FSpacing = Integer(std::max<int64_t>(
+        kLeastSpacing, FMostKept > 0 ? (Count + int64_t(FMostKept) - 1) / int64_t(FMostKept) : Count));
+    FMostBehind = std::min(size_t(FSpacing), kBehindScreenBytes / ScreenBytes);
   }
   bool Resume = false;
-  const Integer Start = StartFor(Image, Index, Resume);
+  Integer Start = StartFor(Image, Index, Resume);
+  for (Integer i = Start; i <= Index && size_t(i) < FFrames.size(); ++i)
+    if (!Composed(i)) {
+      Check(Image);
+      Start = StartFor(Image, Index, Resume);
+      break;
+    }
   // Whether Target holds the screen the frame at i is drawn over.
   bool Known = true;
   if (Resume) {
     Dispose(FFrames[size_t(FShown)]);
-  } else if (auto Kept = FKept.find(Start); Kept != FKept.end()) {
-    Restore(Kept->second, Screen);
+  } else if (const TPixels* Before = ScreenBefore(Start)) {
+    Restore(*Before, Whole);
   } else if (Start == 0) {
-    Fill(Screen);
+    Fill(Whole);
   } else {
     Known = false;  // a frame that covers it all
   }
@@ -145,15 +245,26 @@ void TFrameComposer::Compose(gif::TGIFImage* Image, Integer Index, TColor Backgr
   }
   for (Integer i = Start; i <= Index; ++i) {
     gif::TGIFSubImage* Frame = Frames->FrameAt(i);
-    if (Known && i > 0 && i % FSpacing == 0 && FKept.size() < FMostKept && FKept.count(i) == 0)
-      Save(FKept[i], Screen);
-    if (DisposalOf(Frame) == gif::dpPrevious)
-      Save(FUnder, Clipped(Frame->PlacementIn(Screen), FWidth, FHeight));
+    if (Known) {
+      if (i > 0 && i % FSpacing == 0 && FKept.size() < FMostKept && FKept.count(i) == 0)
+        Save(FKept[i], Whole);
+      else if (!Resume)
+        KeepBehind(i, Index);  // a step forward needs none: a step back comes by them
+    }
+    if (DisposalOf(Frame) == gif::dpPrevious) Save(FUnder, Placed(Frame));
     DrawFrame(Frame);
     Known = true;
     if (i < Index) Dispose(Frame);
   }
   FShown = Index;
+  return true;
+}
+
+TRect TFrameComposer::Placed(gif::TGIFSubImage* Frame) const {
+  const TRect Cut = Intersected(Frame->PlacementIn(TRect{0, 0, FWidth, FHeight}), FArea);
+  if (IsEmptyArea(Cut)) return TRect{0, 0, 0, 0};
+  return TRect{Cut.Left - FArea.Left, Cut.Top - FArea.Top, Cut.Right - FArea.Left,
+               Cut.Bottom - FArea.Top};
 }
 
 void TFrameComposer::Fill(const TRect& Area) {
@@ -166,26 +277,28 @@ void TFrameComposer::Fill(const TRect& Area) {
 
 void TFrameComposer::DrawFrame(gif::TGIFSubImage* Frame) {
   if (Frame->IsEmpty()) return;
-  const TRect Screen{0, 0, FWidth, FHeight};
   if (FImage->UseDither()) {
     // Dithering is the frame's own business: its rendering, through its mask.
     if (FRendering == nullptr) FRendering = std::make_unique<TBitmap>();
     HBITMAP Mask = nullptr;
+    const TRect Screen{-FArea.Left, -FArea.Top, FWidth - FArea.Left, FHeight - FArea.Top};
     if (Frame->RenderInto(FRendering.get(), Mask))
       Frame->PaintRendering(FTarget->GetCanvas(), Screen, true, false, FRendering.get(), Mask);
     if (Mask != nullptr) DeleteObject(Mask);
     return;
   }
+  const TRect Area = Placed(Frame);
+  if (IsEmptyArea(Area)) return;
   std::array<uint32_t, 256> Colors;
   Frame->RenderColors(Colors);
   gif::TGIFGraphicControlExtension* Control = Frame->GetGraphicControlExtension();
   const bool Masked = Frame->GetTransparent() && Control != nullptr;
   const Byte Clear = Masked ? Control->GetTransparentColorIndex() : 0;
-  const TRect Area = Clipped(Frame->PlacementIn(Screen), FWidth, FHeight);
   const Integer Width = Frame->GetWidth();
+  // The frame's own pixel under Target's (x, y).
+  const Integer Left = FArea.Left - Frame->GetLeft(), Top = FArea.Top - Frame->GetTop();
   for (Integer y = Area.Top; y < Area.Bottom; ++y) {
-    const Byte* Src = Frame->GetData() + int64_t{y - Frame->GetTop()} * Width +
-                      (Area.Left - Frame->GetLeft());
+    const Byte* Src = Frame->GetData() + int64_t{y + Top} * Width + (Area.Left + Left);
     auto* Dst = static_cast<Byte*>(FTarget->GetScanLine(y)) + size_t(Area.Left) * 3;
     for (Integer x = Area.Left; x < Area.Right; ++x, ++Src, Dst += 3) {
       if (Masked && *Src == Clear) continue;
@@ -198,7 +311,7 @@ void TFrameComposer::DrawFrame(gif::TGIFSubImage* Frame) {
 }
 
 void TFrameComposer::Dispose(gif::TGIFSubImage* Frame) {
-  const TRect Area = Clipped(Frame->PlacementIn(TRect{0, 0, FWidth, FHeight}), FWidth, FHeight);
+  const TRect Area = Placed(Frame);
   switch (DisposalOf(Frame)) {
     case gif::dpBackground: Fill(Area); break;
     case gif::dpPrevious: Restore(FUnder, Area); break;

@@ -172,10 +172,11 @@ void TfrmGifMain::UpdateSizeTexts() {
 
 void TfrmGifMain::FillFrameList() {
   TListItems* Items = lvFiles->GetItems();
-  Items->BeginUpdate();
-  Items->Clear();
   // A comment or other block after the last picture is no frame to show.
   const Integer Count = PictureFrameCount(Document);
+  Items->BeginUpdate();
+  Items->Clear();
+  Items->SetCount(Count);  // room for the rows at once
   for (Integer i = 0; i < Count; ++i) AddFrameRow(i, FileName, true);
   Items->EndUpdate();
 }
@@ -333,6 +334,13 @@ bool TfrmGifMain::LoadAnimation(const std::string& AFileName) {
   std::unique_ptr<gif::TGIFImage> Loaded(NewDocument());
   // A file refused is told once, by LoadGifFile.
   if (!LoadGifFile(Loaded.get(), AFileName)) return false;
+  // A tiny file may declare a vast screen: what its frames cover is shown,
+  // and a file whose frames lie too far apart to show is refused.
+  if (TRect Area; !TFrameComposer::ComposedArea(Loaded.get(), Area)) {
+    MessageDlg(Format(sScreenTooLarge, {AFileName, Loaded->GetWidth(), Loaded->GetHeight()}),
+               mtError, TMsgDlgButtons{mbOK});
+    return false;
+  }
   StopPreview(true);
   ReplaceDocument(Loaded.release());
   HasDocument = true;

@@ -12,6 +12,7 @@
 #include "editor/preview_form.h"
 #include "gif/gif_extensions.h"
 #include "gif/gif_image.h"
+#include "gif/gif_subimage.h"
 #include "gif/gif_painter.h"
 #include "platform/forms/ext_ctrls.h"
 #include "platform/forms/list_view.h"
@@ -191,6 +192,8 @@ void TfrmGifMain::ShowPreviewPicture() {
   // Where a frame shows nothing the tab shows through, as while playing.
   const TColor Background = tsPreview != nullptr ? tsPreview->GetColor() : clBtnFace;
   if (FComposer == nullptr) FComposer = std::make_unique<TFrameComposer>();
+  // A screen that cannot be composed (its frames far apart on a vast one)
+  // shows nothing; opening such a file is refused.
   FComposer->Compose(Document, First->GetIndex(), Background,
                      imgPreview->GetPicture()->GetBitmap());
   // The picture changed in place, in its size and place: only its own
@@ -239,9 +242,17 @@ void TfrmGifMain::PlayPreview() {
     PrepareAnimation(FPlayCopy.get(), true, 0, Swatch);
     Image = FPlayCopy.get();
   }
-  // The screen starts as the tab, which shows where no frame does.
+  // The picture holds the part of the screen the still picture shows (the
+  // whole screen, or where the frames lie on a screen far larger than
+  // they fill); it starts as the tab, which shows where no frame does.
+  TRect Area;
+  const bool Shown = TFrameComposer::ComposedArea(Image, Area);
+  if (!Shown) Area = TRect{0, 0, 0, 0};
   TBitmap* Screen = ImageGIF->GetPicture()->GetBitmap();
-  const TRect Whole{0, 0, std::max(Image->GetWidth(), 0), std::max(Image->GetHeight(), 0)};
+  const TRect Whole{0, 0, Area.Width(), Area.Height()};
+  // The screen's place on the picture.
+  const TRect Placed{-Area.Left, -Area.Top, Image->GetWidth() - Area.Left,
+                     Image->GetHeight() - Area.Top};
   Screen->SetPixelFormat(pf32bit);
   Screen->SetSize(Whole.Right, Whole.Bottom);
   TCanvas* Canvas = Screen->GetCanvas();
@@ -249,18 +260,20 @@ void TfrmGifMain::PlayPreview() {
   Canvas->GetBrush()->SetStyle(bsSolid);
   Canvas->FillRect(Whole);
   gif::TGIFImageList* Frames = Image->GetImages();
-  if (Frames->GetCount() == 1) {
+  if (!Shown || Whole.Right <= 0 || Whole.Bottom <= 0) {
+    // Nothing to draw.
+  } else if (Frames->GetCount() == 1) {
     // One frame is drawn at once; nothing plays.
     TBitmap Rendering;
     HBITMAP Mask = nullptr;
     gif::TGIFSubImage* Frame = Frames->FrameAt(0);
     if (Frame->RenderInto(&Rendering, Mask))
-      Frame->PaintRendering(Canvas, Whole, true, false, &Rendering, Mask);
+      Frame->PaintRendering(Canvas, Placed, true, false, &Rendering, Mask);
     if (Mask != nullptr) DeleteObject(Mask);
   } else if (Frames->GetCount() > 1) {
     FPlayImage = Image;
     if (gif::TGIFPainter* Painter =
-            Image->StartPainter(&FPlayPainter, Canvas, kPlayingPaintOptions, Whole)) {
+            Image->StartPainter(&FPlayPainter, Canvas, kPlayingPaintOptions, Placed)) {
       Painter->OnFramePaint = TNotifyEvent(this, &TfrmGifMain::FramePaintEvent);
       Painter->OnPlayEnd = TNotifyEvent(this, &TfrmGifMain::FramePaintEvent);
       Painter->Start();
@@ -305,11 +318,31 @@ void TfrmGifMain::RefreshPreviewWindow() {
     if (AnimationOf(Image) != nullptr) return;  // still ending inside its own event
     Image->SetLeft(0);
     Image->SetTop(0);
-    Image->GetPicture()->Assign(Document);
+    TRect Area;
+    if (!TFrameComposer::ComposedArea(Document, Area)) return;  // nothing it could show
+    if (Area == TRect{0, 0, Document->GetWidth(), Document->GetHeight()}) {
+      Image->GetPicture()->Assign(Document);
+    } else {
+      // A screen far larger than its frames: the window plays a copy cut to
+      // where they lie, as the tab does.
+      gif::TGIFImage Cut;
+      Cut.Assign(Document);
+      gif::TGIFImageList* Frames = Cut.GetImages();
+      for (Integer i = 0; i < Frames->GetCount(); ++i) {
+        gif::TGIFSubImage* Frame = Frames->FrameAt(i);
+        Frame->SetPlacementAll(static_cast<Word>(std::max(Frame->GetLeft() - Area.Left, 0)),
+                               static_cast<Word>(std::max(Frame->GetTop() - Area.Top, 0)),
+                               static_cast<Word>(Frame->GetWidth()),
+                               static_cast<Word>(Frame->GetHeight()));
+      }
+      Cut.SetWidth(Area.Width());
+      Cut.SetHeight(Area.Height());
+      Image->GetPicture()->Assign(&Cut);
+    }
     // The window fits its picture.
     if (!Document->GetEmpty()) {
-      Window->SetClientWidth(Document->GetWidth());
-      Window->SetClientHeight(Document->GetHeight());
+      Window->SetClientWidth(Area.Width());
+      Window->SetClientHeight(Area.Height());
     }
   } catch (const Exception&) {
     // A preview that cannot be refreshed keeps what it showed.

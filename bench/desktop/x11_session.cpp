@@ -93,4 +93,28 @@ void TXSession::TypeKey(char Letter, bool Control) {
   XFlush(FState->Dpy);
 }
 
+void TXSession::SendNamedKey(const char* Name, bool Press) {
+  const KeyCode Code = XKeysymToKeycode(FState->Dpy, XStringToKeysym(Name));
+  XTestFakeKeyEvent(FState->Dpy, Code, Press ? True : False, 0);
+  XFlush(FState->Dpy);
+}
+
+uint64_t TXSession::PixelDigest(unsigned long Window) {
+  XWindowAttributes A{};
+  if (!Window || !XGetWindowAttributes(FState->Dpy, Window, &A) || A.map_state != IsViewable)
+    return 0;
+  XImage* Image = XGetImage(FState->Dpy, Window, 0, 0, unsigned(A.width), unsigned(A.height),
+                            AllPlanes, ZPixmap);
+  if (!Image) return 0;
+  // FNV-1a over the pixels, row by row.
+  uint64_t Digest = 1469598103934665603ull;
+  for (int y = 0; y < Image->height; ++y)
+    for (int x = 0; x < Image->width; ++x) {
+      Digest ^= XGetPixel(Image, x, y);
+      Digest *= 1099511628211ull;
+    }
+  XDestroyImage(Image);
+  return Digest | 1;
+}
+
 }  // namespace deskbench

@@ -5,6 +5,7 @@
 // travel the desktop's whole way to the program.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -30,6 +31,11 @@ class TXSession {
   // Presses and releases the key that types Letter, with Control held
   // when asked.
   void TypeKey(char Letter, bool Control = false);
+  // Presses or releases the key of an X key name ("Down", "Up").
+  void SendNamedKey(const char* Name, bool Press);
+  // A digest of the window's pixels as the X server holds them; 0 when
+  // they cannot be read.
+  uint64_t PixelDigest(unsigned long Window);
 
  private:
   struct TState;

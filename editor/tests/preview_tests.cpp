@@ -7,12 +7,14 @@
 #include <string>
 #include <vector>
 
+#include "editor/editor_messages.h"
 #include "editor/palette_dialog.h"
 #include "editor/preview_form.h"
 #include "gif/gif_extensions.h"
 #include "editor/tests/live_main_support.h"
 #include "platform/graphics/picture.h"
 #include "platform/rtl/syncobjs.h"
+#include "platform/rtl/sysutils.h"
 #include "testing/golden.h"
 #include "testing/picture_support.h"
 #include "testing/run_program.h"
@@ -268,6 +270,65 @@ TEST_F(ThreadsPreviewTest, PauseAndFirstFrameStopThePainterAndShowTheStill) {
     delete FLive;
     FLive = nullptr;
   }
+}
+
+// A tiny file may declare a vast screen. Where its frames lie close
+// together the still picture, the playing tab and the floating window show
+// just where they lie, never a bitmap of the whole screen; where they lie
+// too far apart for that, the file is refused with a message naming the
+// screen's size, and the window keeps what it showed.
+TEST_F(ThreadsPreviewTest, AVastScreenShowsWhereItsFramesLieOrIsRefusedByItsSize) {
+  ztest::TTempFolder Files;
+  auto Write = [&](const std::string& Name, Integer Screen, Integer Far) {
+    TGIFImage Image;
+    Image.SetWidth(Screen);
+    Image.SetHeight(Screen);
+    AddPlainFrame(Image, 100, 200, 8, 8, clRed);
+    AddControl(AddPlainFrame(Image, Far, Far + 100, 8, 8, clBlue), 10, false);
+    AddControl(FrameOf(Image, 0), 10, false);
+    Image.SaveToFile(Files / Name);
+    return Files / Name;
+  };
+  const std::string Near = Write("near.gif", 20000, 108);
+  const std::string Apart = Write("apart.gif", 40000, 39000);
+  TLiveMain* Form = MakeLive();
+  ASSERT_TRUE(BoxesShownBy([&] { EXPECT_TRUE(Form->LoadAnimation(Near)); }).empty());
+  TUITest::RunUntilIdle();
+  TBitmap* Still = Form->imgPreview->GetPicture()->GetBitmap();
+  ASSERT_EQ(Still->GetWidth(), 16);
+  ASSERT_EQ(Still->GetHeight(), 16);
+  const TColor Page = ColorToRGB(Form->tsPreview->GetColor());
+  EXPECT_EQ(Still->GetCanvas()->GetPixel(0, 0), ColorToRGB(clRed));
+  EXPECT_EQ(Still->GetCanvas()->GetPixel(12, 12), Page);
+  Form->lvFiles->ClearSelection();
+  Form->lvFiles->GetItems()->GetItem(1)->SetSelected(true);
+  TUITest::RunUntilIdle();
+  EXPECT_EQ(Still->GetCanvas()->GetPixel(0, 0), ColorToRGB(clRed));
+  EXPECT_EQ(Still->GetCanvas()->GetPixel(12, 12), ColorToRGB(clBlue));
+
+  Form->RunCommand(cmdPlayAnimation);
+  ASSERT_TRUE(ServeUntil([Form] { return !Form->Shown.empty(); }));
+  TBitmap* Playing = Form->ImageGIF->GetPicture()->GetBitmap();
+  EXPECT_EQ(Playing->GetWidth(), 16);
+  EXPECT_EQ(Playing->GetHeight(), 16);
+  EXPECT_EQ(Playing->GetCanvas()->GetPixel(0, 0), ColorToRGB(clRed));
+  Form->RunCommand(cmdPauseAnimation);
+  ClickToolbar(Form, Form->btnTogglePreviewWindow);
+  ASSERT_NE(GifPreviewWindow(), nullptr);
+  // As tall as the frames' place; as wide as its title bar lets it be.
+  EXPECT_EQ(GifPreviewWindow()->GetClientHeight(), 16);
+  EXPECT_LT(GifPreviewWindow()->GetClientWidth(), 200);
+  auto* Copy = dynamic_cast<TGIFImage*>(GifPreviewWindow()->imgPreview->GetPicture()->GetGraphic());
+  ASSERT_NE(Copy, nullptr);
+  EXPECT_EQ(Copy->GetWidth(), 16);
+  EXPECT_EQ(FrameOf(*Copy, 1)->GetLeft(), 8);
+  ClickToolbar(Form, Form->btnTogglePreviewWindow);
+
+  const std::vector<std::string> Boxes = BoxesShownBy([&] { EXPECT_FALSE(Form->LoadAnimation(Apart)); });
+  ASSERT_EQ(Boxes.size(), 1u);
+  EXPECT_NE(Boxes[0].find(Format(sScreenTooLarge, {Apart, 40000, 40000})), std::string::npos) << Boxes[0];
+  EXPECT_EQ(Form->FileName, Near);
+  EXPECT_EQ(Form->FrameRowCount(), 2);
 }
 
 TEST_F(ThreadsPreviewTest, TheFloatingWindowIsOneWindowWithAFreshCopy) {

@@ -95,9 +95,15 @@ TEST_F(StillPreviewTest, EveryWayTheSelectionMovesShowsTheFrameAsTheAnimationSho
     TUITest::PressKey(VK_DOWN);
     Check("down");
   }
-  for (Integer i = 0; i < 20; ++i) {
+  // Back to the first row, over the screens kept on the way and those
+  // kept behind each row composed; then to and fro.
+  for (Integer i = 1; i < kFrames; ++i) {
     TUITest::PressKey(VK_UP);
     Check("up");
+  }
+  for (Integer i = 0; i < 30; ++i) {
+    TUITest::PressKey(i % 7 < 4 ? VK_DOWN : VK_UP);
+    Check("to and fro");
   }
   for (Integer Row : {5, 33, 17, 38, 2, 27, 26, 14}) {
     Form->lvFiles->ClearSelection();

@@ -236,6 +236,11 @@ LRESULT TListView::WndProc(UINT msg, WPARAM wParam, LPARAM lParam) {
       FEditItem = -1;
       DeleteAll();
       break;
+    case WM_SETREDRAW: {
+      const LRESULT result = DefWindowProc(h, msg, wParam, lParam);
+      HoldRedraw(wParam == 0);
+      return result;
+    }
     case WM_GETDLGCODE:
       return DLGC_WANTARROWS | DLGC_WANTCHARS;
     case WM_ERASEBKGND:
@@ -402,21 +407,16 @@ LRESULT TListView::WndProc(UINT msg, WPARAM wParam, LPARAM lParam) {
       UINT want = flags & (LVNI_FOCUSED | LVNI_SELECTED);
       int step = (flags & LVNI_ABOVE) ? -1 : 1;
       int from = start < 0 ? (step > 0 ? 0 : Count() - 1) : start + step;
-      if (FOwnerData) {
-        // Found from the focus and the selected runs, not item by item.
-        if (want & LVNI_FOCUSED) {
-          bool ahead = step > 0 ? FFocus >= from : FFocus <= from;
-          return Valid(FFocus) && ahead && (StateOf(FFocus) & want) == want ? FFocus : -1;
-        }
-        if (want & LVNI_SELECTED) {
-          int i = step > 0 ? FSelection.Next(from - 1) : FSelection.Previous(from + 1);
-          return Valid(i) ? i : -1;
-        }
-        return Valid(from) ? from : -1;
+      // Found from the focus and the selected runs, not item by item.
+      if (want & LVNI_FOCUSED) {
+        bool ahead = step > 0 ? FFocus >= from : FFocus <= from;
+        return Valid(FFocus) && ahead && (StateOf(FFocus) & want) == want ? FFocus : -1;
       }
-      for (int i = from; Valid(i); i += step)
-        if ((FRows[size_t(i)].State & want) == want) return i;
-      return -1;
+      if (want & LVNI_SELECTED) {
+        int i = step > 0 ? FSelection.Next(from - 1) : FSelection.Previous(from + 1);
+        return Valid(i) ? i : -1;
+      }
+      return Valid(from) ? from : -1;
     }
     case LVM_SORTITEMS:
       // A virtual list's order is its parent's.

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstdint>
+#include <cstdlib>
 #include <string>
 #include <utility>
 #include <vector>
@@ -269,9 +270,42 @@ void TListView::SetTop(int top) {
   if (!Report()) return;
   top = std::clamp(top, 0, std::max(0, Count() - std::max(1, PerPage())));
   if (top == FTop) return;
+  const int rows = top - FTop;
   FTop = top;
+  if (!ScrollRowPixels(rows)) Redraw();
   UpdateScrollBars();
-  Redraw();
+}
+
+bool TListView::ScrollRowPixels(int rows) {
+  // Not while drawing is held, a label is edited, or rows wait to be
+  // painted (they would move unpainted).
+  if (FHeld || FEdit || !IsWindowVisible(FHandle) || GetUpdateRect(FHandle, nullptr, FALSE))
+    return false;
+  const int top = HeaderHeight(), bottom = ClientHeight(), width = ClientWidth();
+  const int64_t shift = int64_t(rows) * FRowHeight;
+  if (shift == 0 || std::abs(shift) >= bottom - top) return false;
+  const int by = int(shift);
+  HDC dc = GetDC(FHandle);
+  if (!dc) return false;
+  // Only rows that show whole, with nothing over them, are moved (the
+  // header above them may be left out of the list's drawing or not).
+  RECT box{};
+  const bool bare = GetClipBox(dc, &box) == SIMPLEREGION && box.Left <= 0 && box.Top <= top &&
+                    box.Right >= width && box.Bottom >= bottom;
+  if (bare) {
+    if (by > 0)
+      BitBlt(dc, 0, top, width, bottom - top - by, dc, 0, top + by, SRCCOPY);
+    else
+      BitBlt(dc, 0, top - by, width, bottom - top + by, dc, 0, top, SRCCOPY);
+  }
+  ReleaseDC(FHandle, dc);
+  if (!bare) return false;
+  // What comes into sight: the rows past the old edge, and the rest of a
+  // row the edge cut.
+  const RECT exposed = by > 0 ? RECT{0, std::max(top, bottom - by - FRowHeight), width, bottom}
+                              : RECT{0, top, width, top - by};
+  InvalidateRect(FHandle, &exposed, TRUE);
+  return true;
 }
 
 void TListView::ScrollX(int x) {
@@ -350,6 +384,10 @@ void TListView::EnsureVisible(int i, bool partial) {
 }
 
 void TListView::UpdateScrollBars() {
+  if (FHeld) {
+    FBarsHeld = true;
+    return;
+  }
   if (FInBars) return;
   FInBars = true;
   const bool report = Report();
@@ -376,7 +414,7 @@ void TListView::UpdateScrollBars() {
       si.nPage = UINT(std::max(1, ClientHeight()));
       si.nPos = FScrollY;
     }
-    SetScrollInfo(FHandle, SB_VERT, &si, TRUE);
+    SetScrollInfo(FHandle, SB_VERT, &si, FALSE);
   }
   if (style & WS_HSCROLL) {
     SCROLLINFO si;
@@ -385,9 +423,21 @@ void TListView::UpdateScrollBars() {
     si.nMax = report ? std::max(0, TotalWidth() - 1) : ClampToInt(std::max<int64_t>(0, Extent() - 1));
     si.nPage = UINT(std::max(1, ClientWidth()));
     si.nPos = FScrollX;
-    SetScrollInfo(FHandle, SB_HORZ, &si, TRUE);
+    SetScrollInfo(FHandle, SB_HORZ, &si, FALSE);
+  }
+  // The bars are redrawn in the frame; the rows are not.
+  if (style & (WS_VSCROLL | WS_HSCROLL)) {
+    const RECT none{0, 0, 0, 0};
+    RedrawWindow(FHandle, &none, nullptr, RDW_FRAME | RDW_INVALIDATE);
   }
   FInBars = false;
+}
+
+void TListView::HoldRedraw(bool hold) {
+  FHeld = hold;
+  if (hold) return;
+  if (std::exchange(FBarsHeld, false)) UpdateScrollBars();
+  if (std::exchange(FRedrawHeld, false)) Redraw();
 }
 
 // Places the header at the top, moved left with the horizontal scroll; it

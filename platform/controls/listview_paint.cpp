@@ -12,16 +12,27 @@
 namespace plat::controls::listview {
 
 void TListView::RedrawItem(int i) {
-  if (Report()) {
-    RECT r = RowRect(i);
-    r.Left = 0;
-    r.Right = std::max(ClientWidth(), int(r.Right));
-    InvalidateRect(FHandle, &r, TRUE);
+  if (FHeld) {
+    FRedrawHeld = true;
     return;
   }
-  const POINT o = CellOrigin(i);
-  const SIZE c = Cell();
-  RECT r{o.X, o.Y, o.X + c.cx, o.Y + c.cy};
+  RECT client;
+  GetClientRect(FHandle, &client);
+  RECT r;
+  if (Report()) {
+    r = RowRect(i);
+    r.Left = 0;
+    r.Right = std::max(int(client.Right), int(r.Right));
+    client.Top = HeaderHeight();
+  } else {
+    const POINT o = CellOrigin(i);
+    const SIZE c = Cell();
+    r = RECT{o.X, o.Y, o.X + c.cx, o.Y + c.cy};
+  }
+  // An item out of sight has nothing on the screen to repaint.
+  if (r.Bottom <= client.Top || r.Top >= client.Bottom || r.Right <= client.Left ||
+      r.Left >= client.Right)
+    return;
   InvalidateRect(FHandle, &r, TRUE);
 }
 

@@ -1,5 +1,5 @@
-// The selection of a virtual list as runs of item indexes, and the runs in
-// which two selections differ.
+// The selection of a list as runs of item indexes, and the runs in which
+// two selections differ.
 #include <algorithm>
 #include <climits>
 #include <cstdint>
@@ -9,26 +9,43 @@
 
 namespace plat::controls::listview {
 
-int64_t TRanges::Count() const {
-  int64_t n = 0;
-  for (const TRun& r : FRuns) n += int64_t(r.second) - r.first + 1;
-  return n;
-}
-
 int TRanges::Next(int after) const {
-  for (const TRun& r : FRuns)
-    if (r.second > after) return std::max(r.first, after + 1);
-  return -1;
+  // The first run that ends past `after`.
+  auto it = std::upper_bound(FRuns.begin(), FRuns.end(), after,
+                             [](int v, const TRun& r) { return v < r.second; });
+  return it == FRuns.end() ? -1 : std::max(it->first, after + 1);
 }
 
 int TRanges::Previous(int before) const {
-  for (auto it = FRuns.rbegin(); it != FRuns.rend(); ++it)
-    if (it->first < before) return std::min(it->second, before - 1);
-  return -1;
+  // The last run that starts before `before`.
+  auto it = std::lower_bound(FRuns.begin(), FRuns.end(), before,
+                             [](const TRun& r, int v) { return r.first < v; });
+  return it == FRuns.begin() ? -1 : std::min(std::prev(it)->second, before - 1);
+}
+
+std::vector<int> TRanges::Members(int lo, int hi) const {
+  std::vector<int> out;
+  auto it = std::upper_bound(FRuns.begin(), FRuns.end(), lo,
+                             [](int v, const TRun& r) { return v <= r.second; });
+  for (; it != FRuns.end() && it->first <= hi; ++it)
+    for (int64_t i = std::max(it->first, lo); i <= std::min(it->second, hi); ++i)
+      out.push_back(int(i));
+  return out;
 }
 
 void TRanges::Set(int lo, int hi, bool on) {
   if (lo > hi) return;
+  if (on && (FRuns.empty() || lo > FRuns.back().first)) {
+    // At or past the last run: it grows, or a new one follows it.
+    if (FRuns.empty() || int64_t(lo) > int64_t(FRuns.back().second) + 1) {
+      FRuns.emplace_back(lo, hi);
+      FCount += int64_t(hi) - lo + 1;
+    } else if (hi > FRuns.back().second) {
+      FCount += int64_t(hi) - FRuns.back().second;
+      FRuns.back().second = hi;
+    }
+    return;
+  }
   std::vector<TRun> out;
   out.reserve(FRuns.size() + 2);
   if (on) {
@@ -57,17 +74,20 @@ void TRanges::Set(int lo, int hi, bool on) {
     }
   }
   FRuns.swap(out);
+  FCount = 0;
+  for (const TRun& r : FRuns) FCount += int64_t(r.second) - r.first + 1;
 }
 
 void TRanges::Clip(int count) {
   if (count <= 0) {
-    FRuns.clear();
+    Clear();
     return;
   }
   Set(count, INT_MAX, false);
 }
 
 void TRanges::Insert(int at) {
+  if (FRuns.empty() || FRuns.back().second < at) return;  // nothing after it moves
   std::vector<TRun> out;
   out.reserve(FRuns.size() + 1);
   for (const TRun& r : FRuns) {
@@ -84,6 +104,8 @@ void TRanges::Insert(int at) {
 }
 
 void TRanges::Remove(int at) {
+  if (FRuns.empty() || FRuns.back().second < at) return;  // nothing after it moves
+  if (Contains(at)) --FCount;
   std::vector<TRun> out;
   out.reserve(FRuns.size());
   for (const TRun& r : FRuns) {

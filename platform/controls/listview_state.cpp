@@ -46,18 +46,30 @@ int TListView::ItemImage(int i) {
   return nm.item.iImage;
 }
 
-int TListView::Focused() const {
-  if (FOwnerData) return FFocus;
-  for (int i = 0; i < Count(); ++i)
-    if (FRows[size_t(i)].State & LVIS_FOCUSED) return i;
-  return -1;
+int TListView::Focused() const { return FFocus; }
+
+int TListView::SelectedCount() const { return int(std::min<int64_t>(FSelection.Count(), INT_MAX)); }
+
+void TListView::SetRowState(int i, UINT now) {
+  TRow& row = FRows[size_t(i)];
+  const UINT old = row.State;
+  row.State = now;
+  if ((old ^ now) & LVIS_SELECTED) FSelection.Set(i, i, (now & LVIS_SELECTED) != 0);
+  if (now & LVIS_FOCUSED) {
+    // One row holds the focus: a row given it takes it from the one before.
+    if (FFocus != i && Valid(FFocus)) FRows[size_t(FFocus)].State &= ~LVIS_FOCUSED;
+    FFocus = i;
+  } else if (FFocus == i) {
+    FFocus = -1;
+  }
 }
 
-int TListView::SelectedCount() const {
-  if (FOwnerData) return int(std::min<int64_t>(FSelection.Count(), INT_MAX));
-  int n = 0;
-  for (const TRow& r : FRows) n += (r.State & LVIS_SELECTED) ? 1 : 0;
-  return n;
+std::vector<int> TListView::MarkedRows(int except) const {
+  std::vector<int> rows = FSelection.Members(0, Count() - 1);
+  if (Valid(FFocus) && !FSelection.Contains(FFocus))
+    rows.insert(std::lower_bound(rows.begin(), rows.end(), FFocus), FFocus);
+  rows.erase(std::remove(rows.begin(), rows.end(), except), rows.end());
+  return rows;
 }
 
 LRESULT TListView::NotifyItem(UINT code, int item, int sub, POINT pt, UINT newState, UINT oldState,
@@ -85,7 +97,7 @@ bool TListView::ChangeItem(int i, UINT state, UINT mask, UINT changed) {
   if (!Valid(i) || !IsWindow(FHandle)) return false;
   old = FRows[size_t(i)].State;
   now = (old & ~mask) | (state & mask);
-  FRows[size_t(i)].State = now;
+  SetRowState(i, now);
   RedrawItem(i);
   NotifyItem(LVN_ITEMCHANGED, i, 0, {}, now, old, changed);
   return true;
@@ -158,9 +170,8 @@ bool TListView::SetState(int i, UINT state, UINT mask) {
     if (old >= 0 && old != i) ChangeItem(old, 0, LVIS_FOCUSED, LVIF_STATE);
   }
   if ((mask & LVIS_SELECTED) && (state & LVIS_SELECTED) && (Style() & LVS_SINGLESEL))
-    for (int k = 0; k < Count(); ++k)
-      if (k != i && (FRows[size_t(k)].State & LVIS_SELECTED))
-        ChangeItem(k, 0, LVIS_SELECTED, LVIF_STATE);
+    for (int k : FSelection.Members(0, Count() - 1))
+      if (k != i) ChangeItem(k, 0, LVIS_SELECTED, LVIF_STATE);
   return ChangeItem(i, state, mask, LVIF_STATE);
 }
 
@@ -175,6 +186,11 @@ void TListView::SetAllStates(UINT state, UINT mask) {
       if ((state & LVIS_SELECTED) && Count() > 0) selection.Set(0, Count() - 1, true);
     }
     ApplyVirtual(std::move(selection), (mask & LVIS_FOCUSED) ? -1 : FFocus);
+    return;
+  }
+  if ((state & mask) == 0 && !(mask & ~(LVIS_SELECTED | LVIS_FOCUSED))) {
+    // Only the rows holding the selection or the focus can lose them.
+    for (int i : MarkedRows(-1)) ChangeItem(i, state, mask, LVIF_STATE);
     return;
   }
   for (int i = 0; i < Count(); ++i) ChangeItem(i, state, mask, LVIF_STATE);
@@ -213,11 +229,21 @@ void TListView::Select(int target, bool ctrl, bool shift) {
   if (shift) {
     int anchor = Valid(FAnchor) ? FAnchor : target;
     int lo = std::min(anchor, target), hi = std::max(anchor, target);
-    for (int i = 0; i < Count(); ++i) {
-      if (i == target) continue;
+    // The range's rows and those selected or focused outside it.
+    std::vector<int> rows = MarkedRows(target);
+    std::vector<int> visit;
+    for (int i = lo; i <= hi; ++i)
+      if (i != target) visit.push_back(i);
+    visit.insert(visit.end(), rows.begin(), rows.end());
+    std::sort(visit.begin(), visit.end());
+    visit.erase(std::unique(visit.begin(), visit.end()), visit.end());
+    for (int i : visit) {
       bool in = i >= lo && i <= hi;
-      if (ctrl && !in) continue;
-      ChangeItem(i, in ? LVIS_SELECTED : 0U, LVIS_SELECTED | LVIS_FOCUSED, LVIF_STATE);
+      // With Ctrl the rows outside keep their selection; the focus moves.
+      if (ctrl && !in)
+        ChangeItem(i, 0, LVIS_FOCUSED, LVIF_STATE);
+      else
+        ChangeItem(i, in ? LVIS_SELECTED : 0U, LVIS_SELECTED | LVIS_FOCUSED, LVIF_STATE);
     }
     ChangeItem(target, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED, LVIF_STATE);
     return;
@@ -231,8 +257,8 @@ void TListView::Select(int target, bool ctrl, bool shift) {
     FAnchor = target;
     return;
   }
-  for (int i = 0; i < Count(); ++i)
-    if (i != target) ChangeItem(i, 0, LVIS_SELECTED | LVIS_FOCUSED, LVIF_STATE);
+  // Only the rows holding the selection or the focus have them to lose.
+  for (int i : MarkedRows(target)) ChangeItem(i, 0, LVIS_SELECTED | LVIS_FOCUSED, LVIF_STATE);
   ChangeItem(target, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED, LVIF_STATE);
   FAnchor = target;
 }
@@ -309,6 +335,7 @@ LRESULT TListView::InsertItem(const LVITEM* item) {
     return index;
   }
   TRow row;
+  row.Texts.reserve(std::max<size_t>(FColumns.size(), 1));  // the sub-items' room at once
   row.Texts.emplace_back((item->mask & LVIF_TEXT) && item->pszText ? Utf8Sanitize(item->pszText)
                                                                    : std::string());
   if (item->mask & LVIF_PARAM) row.Param = item->lParam;
@@ -325,10 +352,12 @@ LRESULT TListView::InsertItem(const LVITEM* item) {
       ++index;
     }
   }
-  bool focus = row.State & LVIS_FOCUSED;
-  if (focus)
-    for (TRow& r : FRows) r.State &= ~LVIS_FOCUSED;
+  const UINT state = row.State;
+  row.State = 0;
   FRows.insert(FRows.begin() + index, std::move(row));
+  FSelection.Insert(index);
+  if (FFocus >= index) ++FFocus;
+  SetRowState(index, state);
   if (FAnchor >= index) ++FAnchor;
   if (FEditItem >= index) ++FEditItem;
   UpdateScrollBars();
@@ -343,16 +372,15 @@ bool TListView::DeleteItem(int i) {
   if (!Valid(i) || !IsWindow(FHandle)) return false;
   if (FEditItem == i) EndEdit(false);
   if (!Valid(i)) return false;
-  if (FOwnerData) {
+  if (FOwnerData)
     --FVirtualCount;
-    FSelection.Remove(i);
-    if (FFocus == i)
-      FFocus = -1;
-    else if (FFocus > i)
-      --FFocus;
-  } else {
+  else
     FRows.erase(FRows.begin() + i);
-  }
+  FSelection.Remove(i);
+  if (FFocus == i)
+    FFocus = -1;
+  else if (FFocus > i)
+    --FFocus;
   if (FAnchor == i)
     FAnchor = -1;
   else if (FAnchor > i)
@@ -388,9 +416,13 @@ void TListView::DeleteAll() {
   Redraw();
 }
 
-// A virtual list's count; the states of items past it go.
+// A virtual list's count; the states of items past it go. A plain list
+// takes it as a hint of the rows to come and makes room for them at once.
 void TListView::SetItemCount(int count) {
-  if (!FOwnerData) return;  // a plain list only took it as a hint of its size
+  if (!FOwnerData) {
+    if (count > Count() && count <= kMostRowsMadeRoomFor) FRows.reserve(size_t(count));
+    return;
+  }
   if (FEditItem >= count) EndEdit(false);
   FVirtualCount = std::max(0, count);
   FSelection.Clip(FVirtualCount);
@@ -555,6 +587,14 @@ void TListView::Sort(PFNLVCOMPARE compare, LPARAM param) {
   if (!IsWindow(FHandle) || rows.size() != FRows.size()) return;
   FRows = std::move(rows);
   FAnchor = -1;
+  // The states travel with their rows.
+  FSelection.Clear();
+  FFocus = -1;
+  for (int i = 0; i < Count(); ++i) {
+    const UINT state = FRows[size_t(i)].State;
+    if (state & LVIS_SELECTED) FSelection.Set(i, i, true);
+    if (state & LVIS_FOCUSED) FFocus = i;
+  }
   Redraw();
 }
 

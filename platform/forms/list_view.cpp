@@ -31,6 +31,8 @@ namespace {
 
 // The states an item keeps while the list has no window.
 constexpr UINT kKeptStates = LVIS_SELECTED | LVIS_FOCUSED | LVIS_STATEIMAGEMASK;
+// The most items a count given as a hint makes room for ahead.
+constexpr Integer kMostItemsMadeRoomFor = 1 << 22;
 
 int ColumnFormat(TAlignment Alignment, Integer ImageIndex) {
   int Fmt = Alignment == taRightJustify ? LVCFMT_RIGHT
@@ -358,7 +360,17 @@ Integer TListItems::GetCount() const {
 
 void TListItems::SetCount(Integer Value) {
   if (!FOwner->FOwnerData) {
-    if (Value == 0) Clear();
+    if (Value == 0) {
+      Clear();
+      return;
+    }
+    // A hint of the items to come: room is made for them here and in the
+    // window at once, not step by step as they come.
+    if (Value > GetCount() && Value <= kMostItemsMadeRoomFor) {
+      FItems.reserve(static_cast<size_t>(Value));
+      if (FOwner->Window() != nullptr)
+        SendMessage(FOwner->Window(), LVM_SETITEMCOUNT, static_cast<WPARAM>(Value), 0);
+    }
     return;
   }
   FVirtualCount = std::max(0, Value);
@@ -485,12 +497,26 @@ void TListItems::Clear() {
   EndUpdate();
 }
 
-void TListItems::BeginUpdate() { ++FUpdateCount; }
+// The window stops redrawing while the items change: it lays out and
+// repaints once, at the outermost EndUpdate, not for every row.
+void TListItems::BeginUpdate() {
+  if (FUpdateCount++ == 0 && FOwner->Window() != nullptr)
+    SendMessage(FOwner->Window(), WM_SETREDRAW, FALSE, 0);
+}
 
 void TListItems::EndUpdate() {
   if (FUpdateCount == 0) return;
-  if (--FUpdateCount == 0 && FOwner->FSortType != stNone && !FOwner->FOwnerData)
-    FOwner->AlphaSort();
+  if (--FUpdateCount != 0) return;
+  auto Resume = [this] {
+    if (FOwner->Window() != nullptr) SendMessage(FOwner->Window(), WM_SETREDRAW, TRUE, 0);
+  };
+  try {
+    if (FOwner->FSortType != stNone && !FOwner->FOwnerData) FOwner->AlphaSort();
+  } catch (...) {
+    Resume();
+    throw;
+  }
+  Resume();
 }
 
 void TListItems::Assign(TPersistent* Source) {

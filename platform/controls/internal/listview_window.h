@@ -1,9 +1,9 @@
 // Internal to the controls library: the LISTVIEW window's state and the
 // pieces its files share. The window is one class, TListView, over five
-// files: the selection runs of virtual lists (listview_ranges.cpp), layout,
-// scrolling and hit testing (listview_layout.cpp), painting
-// (listview_paint.cpp), items, columns and states (listview_state.cpp), and
-// the window procedure with keys and label editing (listview.cpp).
+// files: the selection runs (listview_ranges.cpp), layout, scrolling and
+// hit testing (listview_layout.cpp), painting (listview_paint.cpp), items,
+// columns and states (listview_state.cpp), and the window procedure with
+// keys and label editing (listview.cpp).
 #pragma once
 
 #include <algorithm>
@@ -34,6 +34,8 @@ inline constexpr int kListColumnChars = 16;
 // A pause in typing after which the next character starts a new search.
 inline constexpr DWORD kSearchPause = 1000;
 inline constexpr int kDispTextBytes = 260;
+// The most rows a plain list makes room for ahead, when told how many come.
+inline constexpr int kMostRowsMadeRoomFor = 1 << 22;
 inline constexpr UINT kUserStates =
     LVIS_FOCUSED | LVIS_SELECTED | LVIS_CUT | LVIS_DROPHILITED | LVIS_STATEIMAGEMASK;
 
@@ -53,7 +55,8 @@ struct TColumn {
 };
 
 // A set of item indexes as sorted, disjoint, non-touching runs: the
-// selection of a virtual list, whatever its count, costs what its runs do.
+// selection of a list, whatever its count, costs what its runs do; the
+// number of members is kept as they change.
 class TRanges {
  public:
   using TRun = std::pair<int, int>;
@@ -64,12 +67,15 @@ class TRanges {
     return it != FRuns.begin() && std::prev(it)->second >= i;
   }
   bool Empty() const { return FRuns.empty(); }
-  int64_t Count() const;
+  int64_t Count() const { return FCount; }
   // The first member after `after` (or before it, going back), -1 when none.
   int Next(int after) const;
   int Previous(int before) const;
   void Set(int lo, int hi, bool on);
-  void Clear() { FRuns.clear(); }
+  void Clear() {
+    FRuns.clear();
+    FCount = 0;
+  }
   // Members from count on go.
   void Clip(int count);
   // A new unselected item at `at`: the members from there move up.
@@ -77,9 +83,12 @@ class TRanges {
   // The item at `at` goes: the members after it move down.
   void Remove(int at);
   const std::vector<TRun>& Runs() const { return FRuns; }
+  // The members from lo to hi, in order.
+  std::vector<int> Members(int lo, int hi) const;
 
  private:
   std::vector<TRun> FRuns;
+  int64_t FCount = 0;
 };
 
 // A run of items whose membership differs between two sets.
@@ -223,6 +232,10 @@ class TListView {
   LRESULT NotifyItem(UINT code, int item, int sub = 0, POINT pt = {}, UINT newState = 0,
                      UINT oldState = 0, UINT changed = 0);
   bool ChangeItem(int i, UINT state, UINT mask, UINT changed);
+  // Row i's state becomes now: the selected runs and the focus follow it.
+  void SetRowState(int i, UINT now);
+  // The rows that hold the selection or the focus, in order, but `except`.
+  std::vector<int> MarkedRows(int except) const;
   bool SetState(int i, UINT state, UINT mask);
   void SetAllStates(UINT state, UINT mask);
   void Select(int target, bool ctrl, bool shift);
@@ -245,6 +258,9 @@ class TListView {
   void SyncHeader();
   void Sort(PFNLVCOMPARE compare, LPARAM param);
   void SetTop(int top);
+  // Moves the report's rows on the screen by `rows` rows and repaints only
+  // those that come into sight; false when the rows must be repainted.
+  bool ScrollRowPixels(int rows);
   void ScrollX(int x);
   void ScrollY(int y);
   // Scrolls by lines of the view: rows of a report or of icons, columns
@@ -254,7 +270,15 @@ class TListView {
   void UpdateScrollBars();
   void Layout();
   void ViewChanged();
-  void Redraw() { InvalidateRect(FHandle, nullptr, TRUE); }
+  void Redraw() {
+    if (FHeld)
+      FRedrawHeld = true;
+    else
+      InvalidateRect(FHandle, nullptr, TRUE);
+  }
+  // WM_SETREDRAW: while redrawing is off the list only notes that it must
+  // lay out its scroll bars and repaint, and does both once it is on again.
+  void HoldRedraw(bool hold);
   void RedrawItem(int i);
   void MeasureFont();
   void Paint(HDC dc);
@@ -292,9 +316,16 @@ class TListView {
   bool FInBars = false;
   bool FEnding = false;
   bool FAlignLeft = false;
-  // A virtual list: the count, the selected runs and the focused item.
+  // Redrawing is off (WM_SETREDRAW); the scroll bars and the picture wait.
+  bool FHeld = false;
+  bool FBarsHeld = false;
+  bool FRedrawHeld = false;
+  // A virtual list: its count.
   bool FOwnerData = false;
   int FVirtualCount = 0;
+  // The selected items as runs and the focused item, kept as the items and
+  // their states change (a plain list's rows hold theirs too), so that
+  // moving the selection or counting it costs the same at any length.
   TRanges FSelection;
   int FFocus = -1;
   std::string FSearch;

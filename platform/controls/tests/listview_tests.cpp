@@ -774,6 +774,146 @@ TEST_F(ListViewStyles, ScrollingByTheViewsLinesAndChangingTheView) {
   SendMessage(l, LVM_EDITLABEL, WPARAM(-1), 0);
 }
 
+// The list keeps its selected rows and its focus as runs beside the rows:
+// after every kind of change, the count, the selected rows found one after
+// another (either way) and the focused row agree with the rows' own states.
+TEST_F(ListViews, SelectionKeptBesideTheRowsAgreesWithThem) {
+  HWND l = MakeList(0, 0, 12);
+  auto insert = [&](int at, UINT state) {
+    LVITEM it;
+    it.mask = LVIF_TEXT | LVIF_STATE;
+    it.iItem = at;
+    it.pszText = const_cast<char*>("new");
+    it.state = state;
+    it.stateMask = kBoth;
+    SendMessage(l, LVM_INSERTITEM, 0, reinterpret_cast<LPARAM>(&it));
+  };
+  struct Step {
+    const char* What;
+    std::function<void()> Act;
+  };
+  const std::vector<Step> steps = {
+      {"two rows and the focus", [&] { SetState(l, 2, kSel, kSel); SetState(l, 5, kBoth, kBoth); }},
+      {"a row inserted before them", [&] { insert(0, 0); }},
+      {"a row appended", [&] { insert(99, 0); }},
+      {"a selected, focused row inserted between", [&] { insert(4, kBoth); }},
+      {"a row deleted before them", [&] { SendMessage(l, LVM_DELETEITEM, 0, 0); }},
+      {"a selected row deleted", [&] { SendMessage(l, LVM_DELETEITEM, 2, 0); }},
+      {"sorted backwards", [&] { SendMessage(l, LVM_SORTITEMS, 1, reinterpret_cast<LPARAM>(&CompareByParam)); }},
+      {"a click", [&] { ClickRow(l, 3); }},
+      {"a shift+click", [&] { ClickRow(l, 6, VK_SHIFT); }},
+      {"a ctrl+click inside", [&] { ClickRow(l, 4, VK_CONTROL); }},
+      {"shift+end", [&] {
+         headless::InjectKey(VK_SHIFT, true);
+         headless::InjectKeyPress(VK_END);
+         headless::InjectKey(VK_SHIFT, false);
+         Pump();
+       }},
+      {"all from code", [&] { SetState(l, -1, kSel, kSel); }},
+      {"a row deleted from all", [&] { SendMessage(l, LVM_DELETEITEM, 7, 0); }},
+      {"none from code", [&] { SetState(l, -1, 0, kBoth); }},
+      {"down from nothing", [&] { headless::InjectKeyPress(VK_DOWN); Pump(); }},
+      {"everything deleted", [&] { SendMessage(l, LVM_DELETEALLITEMS, 0, 0); }},
+  };
+  SetFocus(l);
+  for (const Step& s : steps) {
+    SCOPED_TRACE(s.What);
+    s.Act();
+    const int count = int(SendMessage(l, LVM_GETITEMCOUNT, 0, 0));
+    std::vector<int> selected, focused;
+    for (int i = 0; i < count; ++i) {
+      const UINT state = UINT(SendMessage(l, LVM_GETITEMSTATE, WPARAM(i), kBoth));
+      if (state & kSel) selected.push_back(i);
+      if (state & kFoc) focused.push_back(i);
+    }
+    EXPECT_LE(focused.size(), 1u);
+    EXPECT_EQ(Selected(l), selected);
+    EXPECT_EQ(SendMessage(l, LVM_GETSELECTEDCOUNT, 0, 0), LRESULT(selected.size()));
+    std::vector<int> backwards;
+    for (int i = -1; (i = int(SendMessage(l, LVM_GETNEXTITEM, WPARAM(i), LVNI_SELECTED | LVNI_ABOVE))) >= 0;)
+      backwards.insert(backwards.begin(), i);
+    EXPECT_EQ(backwards, selected);
+    EXPECT_EQ(SendMessage(l, LVM_GETNEXTITEM, WPARAM(-1), LVNI_FOCUSED),
+              focused.empty() ? -1 : focused[0]);
+  }
+}
+
+// A key that moves the selection past the last row in view moves the rows
+// on the screen and paints only the row that comes into sight and the two
+// whose selection changed; the window then looks as a full repaint paints
+// it.
+TEST_F(ListViews, AStepPastTheRowsInViewPaintsOnlyWhatItChanged) {
+  HWND l = MakeList(LVS_SHOWSELALWAYS, LVS_EX_FULLROWSELECT, 40);
+  const int perPage = int(SendMessage(l, LVM_GETCOUNTPERPAGE, 0, 0));
+  std::vector<int> painted;
+  FAnswer = [&](NMHDR* nm) -> LRESULT {
+    if (nm->code != NM_CUSTOMDRAW) return 0;
+    auto* cd = reinterpret_cast<NMLVCUSTOMDRAW*>(nm);
+    if (cd->nmcd.dwDrawStage == CDDS_PREPAINT) return CDRF_NOTIFYITEMDRAW;
+    if (cd->nmcd.dwDrawStage == CDDS_ITEMPREPAINT) painted.push_back(int(cd->nmcd.dwItemSpec));
+    return CDRF_DODEFAULT;
+  };
+  SetFocus(l);
+  SetState(l, perPage - 1, kBoth, kBoth);
+  UpdateWindow(FParent);
+  Pump();
+  auto fullRepaint = [&] {
+    headless::TScreenshot now, fresh;
+    EXPECT_TRUE(headless::CaptureWindow(l, now));
+    RedrawWindow(l, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_UPDATENOW);
+    Pump();
+    EXPECT_TRUE(headless::CaptureWindow(l, fresh));
+    return now.Pixels == fresh.Pixels;
+  };
+  for (WPARAM key : {WPARAM(VK_DOWN), WPARAM(VK_DOWN), WPARAM(VK_UP), WPARAM(VK_UP), WPARAM(VK_UP)}) {
+    SCOPED_TRACE(key == VK_DOWN ? "down" : "up");
+    const int top = int(SendMessage(l, LVM_GETTOPINDEX, 0, 0));
+    painted.clear();
+    headless::InjectKeyPress(uint16_t(key));
+    Pump();
+    std::sort(painted.begin(), painted.end());
+    painted.erase(std::unique(painted.begin(), painted.end()), painted.end());
+    const int focus = int(SendMessage(l, LVM_GETNEXTITEM, WPARAM(-1), LVNI_FOCUSED));
+    if (SendMessage(l, LVM_GETTOPINDEX, 0, 0) != top) {
+      const int cameIn = key == VK_DOWN ? top + perPage : top - 1;
+      EXPECT_LE(painted.size(), 3u);
+      EXPECT_NE(std::find(painted.begin(), painted.end(), cameIn), painted.end());
+    } else {
+      EXPECT_LE(painted.size(), 2u);
+    }
+    EXPECT_NE(std::find(painted.begin(), painted.end(), focus), painted.end());
+    EXPECT_TRUE(fullRepaint());
+  }
+  FAnswer = nullptr;
+}
+
+// While redrawing is off (WM_SETREDRAW) rows come in without laying out
+// the scroll bars or asking for a repaint; both happen once it is on again.
+TEST_F(ListViews, RowsAddedWhileRedrawIsOffLayOutOnceItIsOn) {
+  HWND l = MakeList(0, 0, 2);
+  UpdateWindow(FParent);
+  Pump();
+  SendMessage(l, WM_SETREDRAW, FALSE, 0);
+  for (int i = 0; i < 40; ++i) Add(l, 100, "Row " + std::to_string(i), i);
+  SetState(l, 30, kBoth, kBoth);
+  EXPECT_FALSE(GetWindowLongPtr(l, GWL_STYLE) & WS_VSCROLL);
+  EXPECT_FALSE(GetUpdateRect(l, nullptr, FALSE));
+  SendMessage(l, WM_SETREDRAW, TRUE, 0);
+  EXPECT_TRUE(GetWindowLongPtr(l, GWL_STYLE) & WS_VSCROLL);
+  EXPECT_TRUE(GetUpdateRect(l, nullptr, FALSE));
+  SCROLLINFO si;
+  si.fMask = SIF_RANGE;
+  GetScrollInfo(l, SB_VERT, &si);
+  EXPECT_EQ(si.nMax, 41);
+  Pump();
+  headless::TScreenshot now, fresh;
+  ASSERT_TRUE(headless::CaptureWindow(l, now));
+  RedrawWindow(l, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_UPDATENOW);
+  Pump();
+  ASSERT_TRUE(headless::CaptureWindow(l, fresh));
+  EXPECT_EQ(now.Pixels, fresh.Pixels);
+}
+
 // --- Virtual lists -------------------------------------------------------------------
 
 TEST_F(ListViews, VirtualListsKeepCountAndRunsAndAskForTheRest) {

@@ -20,6 +20,7 @@
 #include "platform/rtl/streams.h"
 #include "platform/user/backends/headless/headless.h"
 #include "platform/user/input.h"
+#include "platform/user/paint.h"
 #include "testing/picture_support.h"
 #include "testing/ui/ui_test_kit.h"
 
@@ -415,6 +416,37 @@ TEST_F(ListViews, MakeVisibleScrollsAndColumnClicksArrive) {
   headless::InjectClick(P.X, P.Y);
   TUITest::RunUntilIdle();
   EXPECT_EQ(Clicked, FList->Column(1));
+}
+
+// Rows added inside BeginUpdate and EndUpdate cost the window no layout
+// or repaint each: it lays out its scroll bars and repaints once, at the
+// outermost EndUpdate. The items' events still come for each row.
+TEST_F(ListViews, RowsAddedInAnUpdateLayOutAndRepaintOnceAtItsEnd) {
+  Integer Inserted = 0;
+  FList->OnInsert = [&](TObject*, TListItem*) { ++Inserted; };
+  Show();
+  HWND W = FList->GetHandle();
+  TListItems* Items = FList->GetItems();
+  Items->BeginUpdate();
+  Items->BeginUpdate();
+  AddRows(60);
+  Items->GetItem(40)->SetSelected(true);
+  EXPECT_EQ(Inserted, 60);
+  Items->EndUpdate();
+  EXPECT_FALSE(GetWindowLongPtr(W, GWL_STYLE) & WS_VSCROLL);
+  EXPECT_FALSE(GetUpdateRect(W, nullptr, FALSE));
+  Items->EndUpdate();
+  EXPECT_TRUE(GetWindowLongPtr(W, GWL_STYLE) & WS_VSCROLL);
+  EXPECT_TRUE(GetUpdateRect(W, nullptr, FALSE));
+  TUITest::RunUntilIdle();
+  headless::TScreenshot Now, Fresh;
+  ASSERT_TRUE(headless::CaptureWindow(W, Now));
+  RedrawWindow(W, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_UPDATENOW);
+  TUITest::RunUntilIdle();
+  ASSERT_TRUE(headless::CaptureWindow(W, Fresh));
+  EXPECT_EQ(Now.Pixels, Fresh.Pixels);
+  EXPECT_EQ(FList->GetSelCount(), 1);
+  EXPECT_EQ(FList->GetSelected(), Items->GetItem(40));
 }
 
 TEST_F(ListViews, StreamedPropertiesAndColumnsRoundTrip) {

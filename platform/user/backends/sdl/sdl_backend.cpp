@@ -537,6 +537,20 @@ bool TSdlBackend::PresentWindow(HWND hWnd, TDesktopWindow& d, bool force) {
     d.ShowAll = false;
   } else if (!any) {
     return false;
+  } else if (changed.size() <= 64) {
+    // A rectangle inside another is sent with it, not again.
+    auto inside = [](const TRect& a, const TRect& b) {
+      return a.Left >= b.Left && a.Top >= b.Top && a.Right <= b.Right && a.Bottom <= b.Bottom;
+    };
+    for (size_t i = 0; i < changed.size();) {
+      bool covered = false;
+      for (size_t j = 0; j < changed.size() && !covered; ++j)
+        covered = j != i && inside(changed[i], changed[j]) && !(j > i && changed[i] == changed[j]);
+      if (covered)
+        changed.erase(changed.begin() + ptrdiff_t(i));
+      else
+        ++i;
+    }
   }
   auto cut = [&shown](const TRect& c) {
     return TRect{std::max(c.Left, shown.Left), std::max(c.Top, shown.Top), std::min(c.Right, shown.Right),
