@@ -257,6 +257,8 @@ void TcbBarSubMenuControl::DestroyWindowHandle() {
 
 void TcbBarSubMenuControl::ShowMenu() {
   DoPopup();
+  // OnPopup may free this window (its menu or popup menu freed).
+  if (!IsBarControlAlive(this)) return;
   TCustomcbBarControl* Root = GetTopToolbarControl(this);
   TcbBarManager* Manager = Root != nullptr ? Root->GetBarManager() : FBarManager;
   FAnimationKind = Manager != nullptr ? Manager->GetMenuAnimations() : maNone;
@@ -272,17 +274,28 @@ void TcbBarSubMenuControl::ShowMenu() {
 void TcbBarSubMenuControl::CloseMenu() {
   if (FClosing || IsDestroying()) return;
   FClosing = true;
+  FCloseUpAfterFree = true;
   if (HandleAllocated()) {
     DestroyHandle();
   } else {
     SetIsActive(false);
     DoCloseUp();
   }
+  if (!IsBarControlAlive(this)) return;
+  // The close-up's handler runs once this window is gone: it may free the
+  // popup menu, and this window with its links.
+  const TNotifyEvent CloseUp = FCloseUpDue ? CloseUpHandler : TNotifyEvent();
   delete this;
+  if (CloseUp) CloseUp(nullptr);
 }
 
 void TcbBarSubMenuControl::DoCloseUp() {
-  if (CloseUpHandler) CloseUpHandler(this);
+  if (!CloseUpHandler) return;
+  if (FCloseUpAfterFree) {
+    FCloseUpDue = true;
+    return;
+  }
+  CloseUpHandler(this);
 }
 
 void TcbBarSubMenuControl::DoPopup() {

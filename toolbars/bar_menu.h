@@ -104,6 +104,8 @@ class TcbBarSubMenuControl : public TCustomcbBarControl {
   TPoint GetRequestedPos() const { return {FRequestedLeft, FRequestedTop}; }
   bool GetCaptionHot() const { return FCaptionHot; }
 
+  // A menu closed by CloseMenu calls its close-up handler once the window
+  // is freed, with no Sender: the handler may free what holds the window.
   TNotifyEvent CloseUpHandler;
   TNotifyEvent PopupHandler;
 
@@ -152,6 +154,9 @@ class TcbBarSubMenuControl : public TCustomcbBarControl {
   void TrackArrows(TPoint Client);
 
   bool FClosing = false;
+  // Closing by CloseMenu, and the close-up due once the window is freed.
+  bool FCloseUpAfterFree = false;
+  bool FCloseUpDue = false;
   bool FContainerBusy = false;
   bool FCaptionHot = false;
   bool FReCreating = false;
