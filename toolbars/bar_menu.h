@@ -153,6 +153,9 @@ class TcbBarSubMenuControl : public TCustomcbBarControl {
   void ScrollIntoView(TcbBarItemLink* Link);
   void TrackArrows(TPoint Client);
 
+  // The containers whose data ShowMenu asked for before making the window;
+  // the links made then ask no more.
+  std::vector<TCustomcbBarContainerItem*> FContainersAsked;
   bool FClosing = false;
   // Closing by CloseMenu, and the close-up due once the window is freed.
   bool FCloseUpAfterFree = false;
@@ -196,6 +199,9 @@ class TcbBarSubMenuControl : public TCustomcbBarControl {
     bool Replaced;
   };
   void ExpandContainers();
+  // Asks each container among the visible links for its data (OnGetData);
+  // false when a handler freed this window.
+  bool AskContainersForData();
   void PutContainerLinksBack();
   std::vector<TSavedContainerLink> FSavedContainerLinks;
 };

@@ -5,6 +5,7 @@
 // nothing of what went (the sanitizer build proves it), gives the capture
 // back and leaves the rest working.
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "platform/rtl/clock.h"
@@ -231,6 +232,72 @@ TEST_F(LoopReleaseTest, DeletingTheBarFromInsideEachLoopEndsItTouchingNothingTha
     Made->SetVisible(true);
     TUITest::RunUntilIdle();
     EXPECT_NE(Made->GetControl(), nullptr);
+    if (HasFailure()) break;
+  }
+}
+
+// A floating bar closed by its close button, whose OnBarVisibleChange or
+// OnBarClose frees the bar or the whole form: the closing goes no further
+// than what is left (OnBarClose is not told of a bar already freed).
+TEST_F(LoopReleaseTest, TheCloseButtonsHandlersMayFreeTheBarOrTheForm) {
+  enum THandler { hVisibleChange, hClose };
+  enum TVictim { vBar, vForm };
+  const struct {
+    const char* Name;
+    THandler Handler;
+    TVictim Victim;
+    std::vector<std::string> Told;  // the events heard
+  } Cases[] = {
+      {"OnBarVisibleChange frees the bar", hVisibleChange, vBar, {"visible"}},
+      {"OnBarVisibleChange frees the form", hVisibleChange, vForm, {"visible"}},
+      {"OnBarClose frees the bar", hClose, vBar, {"visible", "close"}},
+      {"OnBarClose frees the form", hClose, vForm, {"visible", "close"}},
+  };
+  for (const auto& Case : Cases) {
+    SCOPED_TRACE(Case.Name);
+    AdvanceTestClock(1000);
+    TEditorBarsForm* Form = MakeEditorForm();
+    TcbBarManager* Manager = GetBarManagerByForm(Form);
+    TcbBar* Tool = Manager->BarByCaption("Toolbar");
+    ASSERT_NE(Tool, nullptr);
+    Tool->SetAllowClose(true);
+    Tool->SetDockingStyle(dsNone);
+    TUITest::RunUntilIdle();
+    TcbBarControl* Window = Tool->GetControl();
+    ASSERT_NE(Window, nullptr);
+    ASSERT_TRUE(Window->CloseButtonShown());
+    std::vector<std::string> Told;
+    auto Free = [&, Form, Tool] {
+      if (Case.Victim == vBar) {
+        delete Tool;
+      } else {
+        ForgetForm(Form);
+        delete Form;
+      }
+    };
+    Manager->OnBarVisibleChange = [&](TcbBarManager*, TcbBar*) {
+      Told.push_back("visible");
+      if (Case.Handler == hVisibleChange) Free();
+    };
+    Manager->OnBarClose = [&](TcbBarManager*, TcbBar*) {
+      Told.push_back("close");
+      if (Case.Handler == hClose) Free();
+    };
+    TDragScript Script({[] {
+      headless::InjectButton(0, false);
+      return DWORD(0);
+    }});
+    Script.Start();
+    SendMessage(Window->GetHandle(), WM_NCLBUTTONDOWN, HTCLOSE, 0);
+    TUITest::RunUntilIdle();
+    EXPECT_EQ(Told, Case.Told);
+    EXPECT_EQ(GetCapture(), nullptr);
+    EXPECT_EQ(ActiveBarControl(), nullptr);
+    if (Case.Victim == vBar) {
+      EXPECT_EQ(Manager->BarByCaption("Toolbar"), nullptr);
+      Manager->OnBarVisibleChange = nullptr;
+      Manager->OnBarClose = nullptr;
+    }
     if (HasFailure()) break;
   }
 }
