@@ -154,13 +154,18 @@ void TcbBarPopupMenu::PopupExcluding(Integer X, Integer Y, Integer ExclusionWidt
   FExclusionWidth = ExclusionWidth;
   FExclusionHeight = ExclusionHeight;
   FAnimate = Animate;
+  // Application code runs in the popup and may free this menu.
+  internal::TFreeWatch Watch(this);
   try {
     Popup(X, Y);
   } catch (...) {
-    FExclusionWidth = FExclusionHeight = 0;
-    FAnimate = true;
+    if (!Watch.Freed()) {
+      FExclusionWidth = FExclusionHeight = 0;
+      FAnimate = true;
+    }
     throw;
   }
+  if (Watch.Freed()) return;
   FExclusionWidth = FExclusionHeight = 0;
   FAnimate = true;
 }
