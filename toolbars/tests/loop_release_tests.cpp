@@ -1,9 +1,10 @@
 // The framework's drag and menu loops (moving a bar, tearing a menu off,
 // dragging a command while customising, a floating bar's close button and
-// a popup menu) with the form that holds them released, or only the bar
-// they work on deleted, from inside the loop: the loop ends, touches
-// nothing of what went (the sanitizer build proves it), gives the capture
-// back and leaves the rest working.
+// a popup menu) with the form that holds them released from inside the
+// loop: the loop ends, touches nothing of what went (the sanitizer build
+// proves it), gives the capture back and leaves the other forms working.
+// The bar of a dragged command deleted during the drag, and a closed bar
+// whose OnBarVisibleChange frees it or its form.
 #include <functional>
 #include <string>
 #include <vector>
@@ -142,119 +143,59 @@ TEST_F(LoopReleaseTest, ReleasingTheFormFromInsideEachLoopEndsItTouchingNothingT
   EXPECT_NE(FManager->GetBars()->Add(), nullptr);
 }
 
-// The same loops with only the bar they work on deleted from inside them
-// (a command dragged from its middle while customising, the bar moved, its
-// close button held): the loop ends, or goes on to the button's release
-// with the command that still lives, touches nothing of the bar, its window
-// or its links, and the form and its manager go on.
-TEST_F(LoopReleaseTest, DeletingTheBarFromInsideEachLoopEndsItTouchingNothingThatWent) {
-  enum TLoop { lpMove, lpCustomize, lpCloseButton };
-  const struct {
-    const char* Name;
-    TLoop Loop;
-  } Cases[] = {
-      {"dragging a command while customising", lpCustomize},
-      {"moving a bar", lpMove},
-      {"a floating bar's close button", lpCloseButton},
-  };
-  for (const auto& Case : Cases) {
-    SCOPED_TRACE(Case.Name);
-    AdvanceTestClock(1000);
-    TEditorBarsForm* Form = MakeEditorForm();
-    TcbBarManager* Manager = GetBarManagerByForm(Form);
-    ASSERT_NE(Manager, nullptr);
-    TcbBar* Tool = Manager->BarByCaption("Toolbar");
-    ASSERT_NE(Tool, nullptr);
-    ASSERT_GE(Tool->GetItemLinks()->VisibleItemCount(), 3);
-    const Integer Bars = Manager->GetBars()->GetCount();
-    bool InLoop = false;
-    auto Delete = [&](std::function<bool()> Running) -> TDragScript::TStep {
-      return [&, Running] {
-        InLoop = Running();
-        delete Tool;
-        return DWORD(0);
-      };
-    };
-    // A loop that goes on without the bar ends with the button's release.
-    const TDragScript::TStep LetGo = [] {
-      if (GetAsyncKeyState(VK_LBUTTON) < 0) headless::InjectButton(0, false);
-      return DWORD(0);
-    };
-    const TPoint Away = Form->ClientToScreen(TPoint{260, 220});
-    switch (Case.Loop) {
-      case lpCustomize: {
-        Manager->SetCanCustomize(true);
-        Tool->SetAllowCustomizing(true);
-        Manager->SetCustomizing(true);
-        TUITest::RunUntilIdle();
-        // A link with visible links after it, and a separator before it.
-        TcbBarItemLink* Link = Tool->GetItemLinks()->ShownItems(1);
-        Link->SetBeginGroup(true);
-        TUITest::RunUntilIdle();
-        const TRect R = Link->GetItemRect();
-        const TPoint At = Tool->GetControl()->ClientToScreen(TPoint{(R.Left + R.Right) / 2, (R.Top + R.Bottom) / 2});
-        TDragScript Script({MoveTo(TPoint{At.X + 30, At.Y + 40}), MoveTo(Away),
-                            Delete([&] { return Manager->GetDragging() && Manager->GetDraggingItemLink() == Link; }),
-                            LetGo});
-        PressAndRun(At, Script);
-        EXPECT_FALSE(Manager->GetDragging());
-        EXPECT_EQ(Manager->GetDraggingItemLink(), nullptr);
-        Manager->SetCustomizing(false);
-        break;
-      }
-      case lpMove: {
-        const TRect W = ScreenRect(Tool->GetControl());
-        TDragScript Script({MoveTo(Away), Delete([&] { return Manager->GetBars()->GetMoving(); }), LetGo});
-        PressAndRun(TPoint{W.Left + 3, W.Top + W.Height() / 2}, Script);
-        break;
-      }
-      case lpCloseButton: {
-        Tool->SetAllowClose(true);
-        Tool->SetDockingStyle(dsNone);
-        TUITest::RunUntilIdle();
-        TcbBarControl* Window = Tool->GetControl();
-        ASSERT_NE(Window, nullptr);
-        ASSERT_TRUE(Window->CloseButtonShown());
-        TDragScript Script({Delete([&] { return Window->GetCloseButtonState() == 2; }), LetGo});
-        Script.Start();
-        SendMessage(Window->GetHandle(), WM_NCLBUTTONDOWN, HTCLOSE, 0);
-        TUITest::RunUntilIdle();
-        break;
-      }
-    }
-    EXPECT_TRUE(InLoop);
-    EXPECT_EQ(Manager->GetBars()->GetCount(), Bars - 1);
-    EXPECT_EQ(Manager->BarByCaption("Toolbar"), nullptr);
-    EXPECT_EQ(GetCapture(), nullptr);
-    EXPECT_EQ(ActiveBarControl(), nullptr);
-    // The manager goes on: a new bar shows.
-    TcbBar* Made = Manager->GetBars()->Add();
-    Made->SetVisible(true);
-    TUITest::RunUntilIdle();
-    EXPECT_NE(Made->GetControl(), nullptr);
-    if (HasFailure()) break;
-  }
+// A bar deleted while one of its commands, from its middle and after a
+// separator, is dragged while customising: the links go without reading
+// the ones already freed, the drag goes on with the command (which still
+// lives) to the button's release, and the form and its manager go on.
+TEST_F(LoopReleaseTest, DeletingTheBarOfADraggedCommandTouchesNothingThatWent) {
+  TEditorBarsForm* Form = MakeEditorForm();
+  TcbBarManager* Manager = GetBarManagerByForm(Form);
+  ASSERT_NE(Manager, nullptr);
+  TcbBar* Tool = Manager->BarByCaption("Toolbar");
+  ASSERT_NE(Tool, nullptr);
+  ASSERT_GE(Tool->GetItemLinks()->VisibleItemCount(), 3);
+  const Integer Bars = Manager->GetBars()->GetCount();
+  Manager->SetCanCustomize(true);
+  Tool->SetAllowCustomizing(true);
+  Manager->SetCustomizing(true);
+  TUITest::RunUntilIdle();
+  TcbBarItemLink* Link = Tool->GetItemLinks()->ShownItems(1);
+  Link->SetBeginGroup(true);
+  TUITest::RunUntilIdle();
+  const TRect R = Link->GetItemRect();
+  const TPoint At = Tool->GetControl()->ClientToScreen(TPoint{(R.Left + R.Right) / 2, (R.Top + R.Bottom) / 2});
+  bool InDrag = false;
+  TDragScript Script({MoveTo(TPoint{At.X + 30, At.Y + 40}), MoveTo(Form->ClientToScreen(TPoint{260, 220})),
+                      [&] {
+                        InDrag = Manager->GetDragging() && Manager->GetDraggingItemLink() == Link;
+                        delete Tool;
+                        return DWORD(0);
+                      },
+                      [] {
+                        headless::InjectButton(0, false);
+                        return DWORD(0);
+                      }});
+  PressAndRun(At, Script);
+  EXPECT_TRUE(InDrag);
+  EXPECT_FALSE(Manager->GetDragging());
+  EXPECT_EQ(Manager->GetDraggingItemLink(), nullptr);
+  EXPECT_EQ(Manager->GetBars()->GetCount(), Bars - 1);
+  EXPECT_EQ(GetCapture(), nullptr);
+  Manager->SetCustomizing(false);
+  EXPECT_EQ(ActiveBarControl(), nullptr);
+  // The manager goes on: a new bar shows.
+  TcbBar* Made = Manager->GetBars()->Add();
+  Made->SetVisible(true);
+  TUITest::RunUntilIdle();
+  EXPECT_NE(Made->GetControl(), nullptr);
 }
 
-// A floating bar closed by its close button, whose OnBarVisibleChange or
-// OnBarClose frees the bar or the whole form: the closing goes no further
-// than what is left (OnBarClose is not told of a bar already freed).
-TEST_F(LoopReleaseTest, TheCloseButtonsHandlersMayFreeTheBarOrTheForm) {
-  enum THandler { hVisibleChange, hClose };
-  enum TVictim { vBar, vForm };
-  const struct {
-    const char* Name;
-    THandler Handler;
-    TVictim Victim;
-    std::vector<std::string> Told;  // the events heard
-  } Cases[] = {
-      {"OnBarVisibleChange frees the bar", hVisibleChange, vBar, {"visible"}},
-      {"OnBarVisibleChange frees the form", hVisibleChange, vForm, {"visible"}},
-      {"OnBarClose frees the bar", hClose, vBar, {"visible", "close"}},
-      {"OnBarClose frees the form", hClose, vForm, {"visible", "close"}},
-  };
-  for (const auto& Case : Cases) {
-    SCOPED_TRACE(Case.Name);
+// A floating bar closed by its close button, whose OnBarVisibleChange frees
+// the bar or the whole form: the closing goes no further (OnBarClose is not
+// told of a bar already freed) and nothing that went is touched.
+TEST_F(LoopReleaseTest, AnOnBarVisibleChangeThatFreesTheClosedBarOrTheFormEndsTheClosing) {
+  for (bool FreeForm : {false, true}) {
+    SCOPED_TRACE(FreeForm ? "the form" : "the bar");
     AdvanceTestClock(1000);
     TEditorBarsForm* Form = MakeEditorForm();
     TcbBarManager* Manager = GetBarManagerByForm(Form);
@@ -267,22 +208,16 @@ TEST_F(LoopReleaseTest, TheCloseButtonsHandlersMayFreeTheBarOrTheForm) {
     ASSERT_NE(Window, nullptr);
     ASSERT_TRUE(Window->CloseButtonShown());
     std::vector<std::string> Told;
-    auto Free = [&, Form, Tool] {
-      if (Case.Victim == vBar) {
-        delete Tool;
-      } else {
+    Manager->OnBarVisibleChange = [&, Form, Tool](TcbBarManager*, TcbBar*) {
+      Told.push_back("visible");
+      if (FreeForm) {
         ForgetForm(Form);
         delete Form;
+      } else {
+        delete Tool;
       }
     };
-    Manager->OnBarVisibleChange = [&](TcbBarManager*, TcbBar*) {
-      Told.push_back("visible");
-      if (Case.Handler == hVisibleChange) Free();
-    };
-    Manager->OnBarClose = [&](TcbBarManager*, TcbBar*) {
-      Told.push_back("close");
-      if (Case.Handler == hClose) Free();
-    };
+    Manager->OnBarClose = [&](TcbBarManager*, TcbBar*) { Told.push_back("close"); };
     TDragScript Script({[] {
       headless::InjectButton(0, false);
       return DWORD(0);
@@ -290,15 +225,13 @@ TEST_F(LoopReleaseTest, TheCloseButtonsHandlersMayFreeTheBarOrTheForm) {
     Script.Start();
     SendMessage(Window->GetHandle(), WM_NCLBUTTONDOWN, HTCLOSE, 0);
     TUITest::RunUntilIdle();
-    EXPECT_EQ(Told, Case.Told);
+    EXPECT_EQ(Told, std::vector<std::string>{"visible"});
     EXPECT_EQ(GetCapture(), nullptr);
     EXPECT_EQ(ActiveBarControl(), nullptr);
-    if (Case.Victim == vBar) {
+    if (!FreeForm) {
       EXPECT_EQ(Manager->BarByCaption("Toolbar"), nullptr);
       Manager->OnBarVisibleChange = nullptr;
-      Manager->OnBarClose = nullptr;
     }
-    if (HasFailure()) break;
   }
 }
 

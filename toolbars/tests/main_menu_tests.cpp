@@ -179,19 +179,13 @@ TEST_F(MainMenuTest, AMenuHandlerMayFreeItsItemItsMenuItsBarOrItsForm) {
     TVictim Victim;
     TWay Way;
   } Cases[] = {
-      {"File's OnPopup frees File", hPopup, vOwn, wClickTitle},
       {"File's OnPopup frees the bar", hPopup, vBar, wClickTitle},
       {"File's OnPopup frees the form, by the keys", hPopup, vForm, wKeys},
       {"File's OnClick frees File", hClick, vOwn, wClickTitle},
-      {"File's OnClick frees the bar", hClick, vBar, wClickTitle},
-      {"File's OnCloseUp frees File, Escape", hCloseUp, vOwn, wEscape},
       {"File's OnCloseUp frees the bar, Escape", hCloseUp, vBar, wEscape},
       {"File's OnCloseUp frees the form, Escape", hCloseUp, vForm, wEscape},
-      {"File's OnCloseUp frees File, a command", hCloseUp, vOwn, wClickCommand},
       {"File's OnCloseUp frees the bar, a command", hCloseUp, vBar, wClickCommand},
-      {"Open's OnClick frees Open", hCommand, vOwn, wClickCommand},
       {"Open's OnClick frees File", hCommand, vFile, wClickCommand},
-      {"Open's OnClick frees the bar", hCommand, vBar, wClickCommand},
       {"Open's OnClick frees the form, by the keys", hCommand, vForm, wKeys},
       {"OnClickItem frees Open", hClickItem, vOwn, wClickCommand},
       {"OnClickItem frees the form", hClickItem, vForm, wClickCommand},

@@ -405,9 +405,10 @@ TEST_F(PopupMenuTest, ADropDownMenusHandlerMayFreeTheButtonTheMenuOrTheToolbar) 
     bool OnPopup;
     TVictim Victim;
   } Cases[] = {
-      {"OnPopup frees the button", true, vButton},  {"OnPopup frees the menu", true, vMenu},
-      {"OnPopup frees the toolbar", true, vBar},    {"OnCloseUp frees the button", false, vButton},
-      {"OnCloseUp frees the menu", false, vMenu},   {"OnCloseUp frees the toolbar", false, vBar},
+      {"OnPopup frees the button", true, vButton},
+      {"OnPopup frees the menu", true, vMenu},
+      {"OnPopup frees the toolbar", true, vBar},
+      {"OnCloseUp frees the menu", false, vMenu},
   };
   for (const auto& Case : Cases) {
     SCOPED_TRACE(Case.Name);

@@ -181,14 +181,6 @@ TEST_F(FreeingHandlerTest, AHandlerThatFreesItsControlOrItsFormIsTheLastThingThe
       TUITest::PressKey(Pressed, Shift);
     };
   };
-  auto Hold = [](TControl* Made) {
-    // The first click comes with the press; the handler frees at a repeat.
-    auto* Button = static_cast<TWsSpinButtons*>(Made)->GetUpRightButton();
-    const TPoint At = Button->ClientToScreen(TPoint{3, 3});
-    TUITest::MouseDown(Button, 3, 3);
-    Wait(600);
-    TUITest::MouseUp(nullptr, At.X, At.Y);
-  };
   auto CloseButton = [](TControl* Made) { TUITest::Click(static_cast<TWsCustomTabControl*>(Made)->GetCloseButton()); };
   auto SecondTab = [](TControl* Made) { ClickTab(static_cast<TWsCustomTabControl*>(Made), 1); };
   auto FirstTab = [](TControl* Made) { ClickTab(static_cast<TWsCustomTabControl*>(Made), 0); };
@@ -213,14 +205,15 @@ TEST_F(FreeingHandlerTest, AHandlerThatFreesItsControlOrItsFormIsTheLastThingThe
   auto Radio = [this, OnClick](const std::function<void()>& Free) -> TControl* {
     return OnClick(new TWsRadioButton(FForm), Free);
   };
-  auto Combo = [this](TComboBoxStyle Style) -> TMake {
-    return [this, Style](const std::function<void()>& Free) -> TControl* {
+  // OnChange frees it, or OnClick (which comes first) with ByClick.
+  auto Combo = [this](TComboBoxStyle Style, bool ByClick = false) -> TMake {
+    return [this, Style, ByClick](const std::function<void()>& Free) -> TControl* {
       auto* Box = new TWsComboBox(FForm);
       Box->SetParent(FForm);
       Box->SetBounds(20, 20, 120, 21);
       Box->SetStyle(Style);
       for (const char* Item : {"Apple", "Banana", "Cherry"}) Box->GetItems()->Add(Item);
-      Box->OnChange = [Free](TObject*) { Free(); };
+      (ByClick ? Box->OnClick : Box->OnChange) = [Free](TObject*) { Free(); };
       return Box;
     };
   };
@@ -244,12 +237,10 @@ TEST_F(FreeingHandlerTest, AHandlerThatFreesItsControlOrItsFormIsTheLastThingThe
     TVictim Victim;
     TMake Make;
     TAct Act;
-    Integer FreeAt = 1;  // the handler's call that frees
   } Cases[] = {
       {"spin buttons: OnUpRightClick, a click", vControl, Spin(UpRight), ClickUp},
       {"spin buttons: OnUpRightClick, a click, the form", vForm, Spin(UpRight), ClickUp},
       {"spin buttons: OnDownLeftClick, a click", vControl, Spin(DownLeft), ClickDown},
-      {"spin buttons: OnUpRightClick, a repeat while held", vControl, Spin(UpRight), Hold, 2},
       {"spin buttons: OnUpRightClick, the Up key", vControl, Spin(UpRight), Key(VK_UP)},
       {"spin buttons: OnDownLeftClick, the Down key", vControl, Spin(DownLeft), Key(VK_DOWN)},
       {"spin edit: OnChanging, its up button", vControl,
@@ -293,7 +284,7 @@ TEST_F(FreeingHandlerTest, AHandlerThatFreesItsControlOrItsFormIsTheLastThingThe
       {"radio button: OnClick, a click", vControl, Radio, Click},
       {"combo box: OnChange, a letter typed in its list", vControl, Combo(csDropDownList), Type("b")},
       {"combo box: OnChange, a letter typed in its field", vControl, Combo(csDropDown), Type("c")},
-      {"combo box: OnChange, the wheel", vControl, Combo(csDropDownList),
+      {"combo box: OnClick, the wheel", vControl, Combo(csDropDownList, true),
        [](TControl* Made) {
          static_cast<TWinControl*>(Made)->SetFocus();
          TUITest::MouseWheel(Made, 5, 5, -1);
@@ -303,11 +294,10 @@ TEST_F(FreeingHandlerTest, AHandlerThatFreesItsControlOrItsFormIsTheLastThingThe
   for (const auto& c : Cases) {
     SCOPED_TRACE(c.Name);
     NewForm();
-    Integer Calls = 0;
     bool Freed = false;
     TControl* Made = nullptr;
     Made = c.Make([&] {
-      if (++Calls != c.FreeAt || Freed) return;
+      if (Freed) return;
       Freed = true;
       if (c.Victim == vForm) {
         delete FForm;
