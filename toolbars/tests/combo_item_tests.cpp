@@ -1,8 +1,9 @@
 // The combo items on a docked toolbar: prefix search, the list's size,
 // stepping a closed combo and committing only an entry still shown, the
-// press-drag-release pick, read-only, sorting and shrinking, where the list
-// opens near the edges and on a monitor left of the primary one, and
-// pictures of the field closed and open.
+// press-drag-release pick, read-only, sorting and shrinking, handlers that
+// free the combo or its bar, where the list opens near the edges and on a
+// monitor left of the primary one, and pictures of the field closed and
+// open.
 #include <functional>
 #include <string>
 #include <vector>
