@@ -11,6 +11,7 @@
 #include "toolbars/bar_links.h"
 #include "toolbars/bar_manager.h"
 #include "toolbars/bar_menu.h"
+#include "toolbars/bar_registry.h"
 #include "toolbars/bar_sub_item.h"
 #include "toolbars/internal/free_watch.h"
 
