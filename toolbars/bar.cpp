@@ -20,6 +20,7 @@
 #include "toolbars/bar_popup_menu.h"
 #include "toolbars/bar_sub_item.h"
 #include "toolbars/dock_control.h"
+#include "toolbars/internal/free_watch.h"
 
 namespace toolbars {
 
@@ -39,8 +40,10 @@ TcbBar::TcbBar(TCollection* Collection) : TCollectionItem(Collection) {
   FItemLinks->SetOwnerObject(this);
   FItemLinks->OnChange = TNotifyEvent(this, &TcbBar::LinksChanged);
   if (Manager != nullptr && !Manager->IsLoading()) {
+    // OnBarAdd may free the manager's form.
+    internal::TFreeWatch ManagerWatch(Manager);
     if (Manager->OnBarAdd) Manager->OnBarAdd(Manager, this);
-    Manager->DesignerModified();
+    if (!ManagerWatch.Freed()) Manager->DesignerModified();
   }
 }
 
@@ -374,10 +377,13 @@ void TcbBar::SetVisible(bool Value) {
   } else if (TCustomcbBarControl* Window = FItemLinks->GetBarControl()) {
     delete Window;
   }
+  const bool Restoring = GetBars() != nullptr && GetBars()->GetRestoringLayout();
+  // OnBarVisibleChange may free this bar or the manager's form: nothing of
+  // either is touched after it.
+  internal::TFreeWatch ManagerWatch(Manager);
   if (Manager != nullptr && !Manager->IsDestroying() && Manager->OnBarVisibleChange)
     Manager->OnBarVisibleChange(Manager, this);
-  if (Manager != nullptr && (GetBars() == nullptr || !GetBars()->GetRestoringLayout()))
-    Manager->DesignerModified();
+  if (Manager != nullptr && !ManagerWatch.Freed() && !Restoring) Manager->DesignerModified();
 }
 
 void TcbBar::PlaceWindow(TcbBarControl* Window) {
@@ -626,6 +632,12 @@ void TcbBars::SetRestoringLayout(bool Value) {
 TcbBar* TcbBars::Add() { return static_cast<TcbBar*>(TCollection::Add()); }
 
 TcbBar* TcbBars::GetItem(Integer Index) const { return static_cast<TcbBar*>(TCollection::GetItem(Index)); }
+
+bool TcbBars::Contains(const TcbBar* Bar) const {
+  for (Integer i = 0; i < GetCount(); ++i)
+    if (GetItem(i) == Bar) return true;
+  return false;
+}
 
 TPersistent* TcbBars::GetOwner() { return FBarManager; }
 

@@ -187,6 +187,9 @@ class TcbBars : public plat::TCollection {
 
   TcbBar* Add();
   TcbBar* GetItem(Integer Index) const;
+  // Whether Bar is one of these bars (only compared, never touched): a
+  // handler may have freed it.
+  bool Contains(const TcbBar* Bar) const;
   TcbBarManager* GetBarManager() const { return FBarManager; }
   plat::TPersistent* GetOwner() override;
   // The side dock site of a docking style (nil for dsNone).

@@ -133,7 +133,9 @@ void TcbBarButton::DoDropDown(Integer X, Integer Y, bool ByMouse) {
   const TRect R = Link != nullptr ? Link->GetItemRect() : TRect();
   const bool Beside = Control != nullptr && (dynamic_cast<TcbBarSubMenuControl*>(Control->GetParent()) != nullptr ||
                                              IsVerticalToolbar(Control->GetParent()));
-  internal::TFreeWatch MenuWatch(FDropDownMenu);
+  // The menu's OnPopup may free the menu, this button or the control's bar.
+  TCustomcbBarControl* ControlBar = Control != nullptr ? Control->GetParent() : nullptr;
+  internal::TFreeWatch MenuWatch(FDropDownMenu), ButtonWatch(this);
   TcbBarPopupMenu* Menu = FDropDownMenu;
   // Marked while shown, so that Popup returns at once instead of running
   // its own loop.
@@ -146,6 +148,14 @@ void TcbBarButton::DoDropDown(Integer X, Integer Y, bool ByMouse) {
     throw;
   }
   if (MenuWatch.Freed()) return;
+  if (ButtonWatch.Freed()) {
+    // A menu shown for a button that went closes again.
+    Menu->SetDroppedDownByButton(false);
+    if (TcbBarSubMenuControl* Window = Menu->GetSubMenuControl(); Window != nullptr && IsBarControlAlive(Window))
+      Window->CloseMenu();
+    return;
+  }
+  if (Control != nullptr && !(IsBarControlAlive(ControlBar) && ControlBar->IsOwnControl(Control))) Control = nullptr;
   TcbBarSubMenuControl* Window = Menu->GetSubMenuControl();
   if (Window == nullptr || !IsBarControlAlive(Window)) {
     // Nothing showed (an empty menu): the button comes up again.

@@ -467,10 +467,16 @@ void TCustomcbBarComboControl::WndProc(TMessage& Message) {
         return;
       }
       if (FDroppedDown && Combo != nullptr) {
+        // OnGetDropDownWindow and OnCheckKeyForDropDownWindow may free the
+        // combo, and this control with it.
+        internal::TFreeWatch Watch(Combo);
         HWND DropDown = Combo->GetDropDownWindow();
+        if (Watch.Freed() || !Alive()) return;
         const TShiftState Shift = KeyDataToShiftState(Message.LParam);
-        if (DropDown != nullptr && Message.Msg != WM_CHAR &&
-            Combo->CheckKeyForDropDownWindow(Word(Message.WParam), Shift)) {
+        const bool ToList = DropDown != nullptr && Message.Msg != WM_CHAR &&
+                            Combo->CheckKeyForDropDownWindow(Word(Message.WParam), Shift);
+        if (Watch.Freed() || !Alive()) return;
+        if (ToList) {
           SendMessage(DropDown, Message.Msg, Message.WParam, Message.LParam);
           return;
         }

@@ -11,7 +11,9 @@
 #include "toolbars/bar_links.h"
 #include "toolbars/bar_manager.h"
 #include "toolbars/bar_menu.h"
+#include "toolbars/bar_registry.h"
 #include "toolbars/bar_sub_item.h"
+#include "toolbars/internal/free_watch.h"
 
 namespace toolbars {
 
@@ -63,6 +65,11 @@ void TCustomcbBarContainerItem::CreateLinks(TcbBarItemLinks* Links, Integer Inde
                                             TcbBarItemLink* SourceLink, bool GetData) {
   if (FNeedsClear) ClearItems();
   if (GetData && OnGetData) OnGetData(this);
+}
+
+void TCustomcbBarContainerItem::DoGetData() {
+  if (FNeedsClear) ClearItems();
+  if (OnGetData) OnGetData(this);
 }
 
 void TCustomcbBarContainerItem::ReleaseGeneratedLinks() {
@@ -182,7 +189,11 @@ void TcbBarListItem::SetDataIndex(Integer Value) {
 
 void TcbBarListItem::CreateLinks(TcbBarItemLinks* Links, Integer Index, TcbBarItemLink* SourceLink,
                                  bool GetData) {
+  // OnGetData may free this item: it makes nothing then. (The menus ask
+  // for the data first, through DoGetData.)
+  internal::TFreeWatch Watch(this);
   TCustomcbBarContainerItem::CreateLinks(Links, Index, SourceLink, GetData);
+  if (Watch.Freed()) return;
   TComponent* Form = FBarManager != nullptr ? FBarManager->GetOwner() : GetOwner();
   BeginGeneratedBatch(Links);
   bool Separator = false;
@@ -256,9 +267,12 @@ TcbBarContainerItem::TcbBarContainerItem(TComponent* AOwner) : TCustomcbBarConta
 
 void TcbBarContainerItem::CreateLinks(TcbBarItemLinks* Links, Integer Index,
                                       TcbBarItemLink* SourceLink, bool GetData) {
+  // OnGetData may free this item: it makes nothing then. (The menus ask
+  // for the data first, through DoGetData.)
+  internal::TFreeWatch Watch(this);
   TCustomcbBarContainerItem::CreateLinks(Links, Index, SourceLink, GetData);
   // Its own menu window shows its links directly.
-  if (Links == FItemLinks) return;
+  if (Watch.Freed() || Links == FItemLinks) return;
   std::vector<TcbBarItemLink*> Visible;
   for (Integer v = 0; v < FItemLinks->VisibleItemCount(); ++v) Visible.push_back(FItemLinks->VisibleItems(v));
   BeginGeneratedBatch(Links);
@@ -315,12 +329,20 @@ TCustomcbBarControl* TcbBarContainerItemControl::CreateSubMenuControl() {
   TcbBarManager* Manager = GetBarManager();
   if (Container == nullptr || FLink == nullptr || (Manager != nullptr && Manager->IsCustomizing()))
     return TcbBarSubItemControl::CreateSubMenuControl();
+  {
+    // OnGetData may free the container, this control or its bar: no menu
+    // then.
+    TCustomcbBarControl* Parent = FParent;
+    internal::TFreeWatch Watch(Container);
+    Container->DoGetData();
+    if (Watch.Freed() || !IsBarControlAlive(Parent) || !Parent->IsOwnControl(this)) return nullptr;
+  }
   TcbBarItemLinks* Links = Container->GetItemLinks();
   auto* Menu = new TContainerItemSubMenuControl(FLink->BarManager() != nullptr ? FLink->BarManager() : Manager);
   Menu->SetItemLinks(Links);
   Links->SetBarControl(Menu);
   Menu->SetContainer(Container);
-  Container->CreateLinks(Links, 0, FLink, true);
+  Container->CreateLinks(Links, 0, FLink, false);
   return Menu;
 }
 

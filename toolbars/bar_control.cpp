@@ -30,6 +30,7 @@
 #include "toolbars/bar_registry.h"
 #include "toolbars/bar_sub_item.h"
 #include "toolbars/bar_toolbars_popup.h"
+#include "toolbars/internal/free_watch.h"
 
 namespace toolbars {
 
@@ -260,6 +261,8 @@ void TCustomcbBarControl::SetKeySelectedItem(TcbBarItemControl* Control) {
   TcbBarItemControl* Old = FSelectedControl;
   if (Old != nullptr && Old->GetPressed()) Old->ControlInactivate(true);
   if (!IsBarControlAlive(this)) return;
+  // The old control's close-up handlers may have freed the new one.
+  if (Control != nullptr && !IsOwnControl(Control)) Control = nullptr;
   if (auto* SubItem = dynamic_cast<TcbBarSubItemControl*>(Control)) SubItem->SetAnimateOpen(false);
   if (Control != nullptr) Control->SetSelectedByMouse(false);
   SetSelectedItem(Control);
@@ -272,6 +275,7 @@ void TCustomcbBarControl::SetMouseSelectedItem(TcbBarItemControl* Control) {
   TcbBarItemControl* Old = FSelectedControl;
   if (Old != nullptr && Old->GetPressed()) Old->ControlInactivate(false);
   if (!IsBarControlAlive(this)) return;
+  if (Control != nullptr && !IsOwnControl(Control)) Control = nullptr;
   if (Control != nullptr) Control->SetSelectedByMouse(true);
   SetSelectedItem(Control);
   if (!IsBarControlAlive(this) || FSelectedControl == nullptr) return;
@@ -629,8 +633,9 @@ void TCustomcbBarControl::WMLButtonDown(TMessage& Message) {
           Control->ControlInactivate(true);
         else
           Control->ControlActivate(true);
-        if (!IsBarControlAlive(this)) return;
+        if (!IsBarControlAlive(this) || !IsOwnControl(Control)) return;
         FBarManager->SetSelectedItem(Control);
+        if (!IsBarControlAlive(this) || !IsOwnControl(Control)) return;
         Control->Repaint();
       }
       SetMouseSelectedItem(Control);
@@ -647,7 +652,9 @@ void TCustomcbBarControl::WMLButtonDown(TMessage& Message) {
   }
   if (Control == nullptr) return;
   SetKeySelectedItem(Control);
-  if (!IsBarControlAlive(this)) return;
+  // Leaving the old selection runs close-up handlers, which may free the
+  // window or the pressed control.
+  if (!IsBarControlAlive(this) || !IsOwnControl(Control)) return;
   auto* Button = dynamic_cast<TcbBarButtonControl*>(FSelectedControl);
   if (Button != nullptr) Button->SetAnimateDropDown(true);
   if (auto* SubItem = dynamic_cast<TcbBarSubItemControl*>(FSelectedControl)) SubItem->SetAnimateOpen(true);
@@ -688,7 +695,8 @@ void TCustomcbBarControl::WMLButtonUp(TMessage& Message) {
       const bool Enabled = Control->GetEnabled();
       if (Enabled && Control->IsSelected()) {
         ForwardToInPlaceWindow(Control, Message);
-        Control->ControlClick();
+        // The in-place window's handlers may free the control.
+        if (IsBarControlAlive(this) && IsOwnControl(Control)) Control->ControlClick();
       } else if (!Enabled && !Control->IsSelected() && dynamic_cast<TcbBarControl*>(this) != nullptr &&
                  DroppedButton(FSelectedControl) == nullptr) {
         HideAll();
@@ -713,7 +721,7 @@ void TCustomcbBarControl::WMLButtonDblClk(TMessage& Message) {
   }
   TcbBarItemControl* Control = FSelectedControl;
   ForwardToInPlaceWindow(Control, Message);
-  if (!IsBarControlAlive(this)) return;
+  if (!IsBarControlAlive(this) || !IsOwnControl(Control)) return;
   if (Control->WantsDblClick())
     DoubleClickItem(Control);
   else if (HandleAllocated())
@@ -737,9 +745,21 @@ void TCustomcbBarControl::WMMouseMove(TMessage& Message) {
     if (!PointInRect(DragRect, P)) {
       FDragPending = false;
       ReleaseCapture();
-      TcbBarItemLink* Link = FBarManager->GetDraggingItemLink();
+      TcbBarManager* Manager = FBarManager;
+      TcbBarItemLink* Link = Manager->GetDraggingItemLink();
+      TcbBarItem* Item = Manager->GetDraggingItem();
+      // Closing the link's menu runs handlers that may free the window, the
+      // link, the item or the form; the manager forgets a dragged link that
+      // goes.
+      internal::TFreeWatch ManagerWatch(Manager), ItemWatch(Item);
       if (Link != nullptr && Link->GetControl() != nullptr) Link->GetControl()->ControlInactivate(true);
-      FBarManager->DragItem(FBarManager->GetDraggingItem(), Link);
+      if (ManagerWatch.Freed()) return;
+      if (Item != nullptr && ItemWatch.Freed()) {
+        Manager->SetDraggingItem(nullptr);
+        Manager->SetDraggingItemLink(nullptr);
+        return;
+      }
+      Manager->DragItem(Item, Manager->GetDraggingItemLink());
     }
     return;
   }

@@ -33,6 +33,7 @@
 #include "toolbars/bar_registry.h"
 #include "toolbars/bar_sub_item.h"
 #include "toolbars/bar_system.h"
+#include "toolbars/internal/free_watch.h"
 #include "toolbars/toolbars_messages.h"
 
 namespace toolbars {
@@ -329,8 +330,10 @@ void TcbBarCustomizingForm::Setup(TcbBarManager* Manager) {
   if (auto* Help = PartOf<TBitBtn>(this, "BHelp"))
     Help->OnClick = [this](TObject*) {
       if (FManager == nullptr) return;
+      // The handler may free the manager's form, and this dialog with it.
+      internal::TFreeWatch Watch(this);
       if (FManager->OnHelpButtonClick) FManager->OnHelpButtonClick(FManager);
-      if (FManager != nullptr && FManager->GetHelpContext() != 0)
+      if (!Watch.Freed() && FManager != nullptr && FManager->GetHelpContext() != 0)
         BarHelpRequest(HELP_CONTEXT, intptr_t(FManager->GetHelpContext()));
     };
   RefreshHelpButton();
@@ -572,7 +575,12 @@ void ShowCustomizingForm(TcbBarManager* Manager, bool Show) {
   if (Manager == nullptr) return;
   if (Show) {
     if (TheForm() != nullptr) return;
-    if (Manager->OnShowCustomizingForm) Manager->OnShowCustomizingForm(Manager);
+    if (Manager->OnShowCustomizingForm) {
+      // The handler may free the manager's form: no dialog then.
+      internal::TFreeWatch Watch(Manager);
+      Manager->OnShowCustomizingForm(Manager);
+      if (Watch.Freed()) return;
+    }
     delete DisabledWindows;
     DisabledWindows = new std::vector<HWND>();
     for (Integer i = 0; BarManagers != nullptr && i < BarManagers->GetCount(); ++i) {

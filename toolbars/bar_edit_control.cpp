@@ -174,7 +174,8 @@ void TcbBarWinControl::RemovePendingChars() {
 void TcbBarWinControl::WndProc(TMessage& Message) {
   TCustomcbBarControl* Parent = FParent;
   TcbBarWindowItem* Item = WindowItem();
-  // Every handler below may run application code that frees the window.
+  // Every handler below may run application code that frees the window,
+  // its bar or its item.
   auto Alive = [this, Parent] { return IsBarControlAlive(Parent) && Parent->IsOwnControl(this); };
   switch (Message.Msg) {
     case WM_SETFOCUS:
@@ -182,10 +183,16 @@ void TcbBarWinControl::WndProc(TMessage& Message) {
       if (Alive()) CallPrevWndProc(Message);
       return;
     case WM_KILLFOCUS: {
+      // The item hears it has lost the focus, unless a handler of the
+      // bars' closing freed it.
+      internal::TFreeWatch ItemWatch(Item);
+      auto Exit = [Item, &ItemWatch] {
+        if (Item != nullptr && !ItemWatch.Freed()) Item->DoExit();
+      };
       if (FFocused) {
         CallPrevWndProc(Message);
         if (Alive()) Parent->HideAll();
-        if (Item != nullptr) Item->DoExit();
+        Exit();
         return;
       }
       if (dynamic_cast<TcbBarControl*>(Parent) != nullptr) {
@@ -201,7 +208,7 @@ void TcbBarWinControl::WndProc(TMessage& Message) {
           CallPrevWndProc(Message);
           RemovePendingChars();
           if (Alive()) Parent->HideAll();
-          if (Item != nullptr) Item->DoExit();
+          Exit();
           return;
         }
       }
@@ -228,9 +235,11 @@ void TcbBarWinControl::WndProc(TMessage& Message) {
           return;
         }
         if (Key == VK_RETURN || Key == VK_ESCAPE) {
+          // Leaving the field runs OnCloseUp and OnExit, which may free
+          // this control or its bar.
           Parent->SetKeySelectedItem(nullptr);
-          RemovePendingChars();
           if (!Alive()) return;
+          RemovePendingChars();
           if (Key == VK_ESCAPE)
             Parent->SetSelectedItem(this);
           else
@@ -335,8 +344,10 @@ void TcbBarEditControl::CreateWindow() {
 }
 
 void TcbBarEditControl::ControlPress(bool ByMouse) {
+  TCustomcbBarControl* Parent = FParent;
   TcbBarWinControl::ControlPress(ByMouse);
-  if (FFocused && FWindow != nullptr) SendMessage(FWindow, EM_SETSEL, 0, LPARAM(-1));
+  // Focusing the field runs OnEnter, which may free this control or its bar.
+  if (BelongsTo(this, Parent) && FFocused && FWindow != nullptr) SendMessage(FWindow, EM_SETSEL, 0, LPARAM(-1));
 }
 
 bool TcbBarEditControl::DrawSelected() const {

@@ -18,7 +18,9 @@
 #include "toolbars/bar_item.h"
 #include "toolbars/bar_item_control.h"
 #include "toolbars/bar_manager.h"
+#include "toolbars/bar_registry.h"
 #include "toolbars/bar_system.h"
+#include "toolbars/internal/free_watch.h"
 #include "toolbars/internal/globals.h"
 
 namespace toolbars {
@@ -196,7 +198,14 @@ void TcbBarManager::ShowHintWindow() {
     Text = GetShortHint(Control->GetHint());
     TcbBarItem* Item = Control->GetItem();
     if (auto* Action = dynamic_cast<TCustomAction*>(Item != nullptr ? Item->GetAction() : nullptr)) {
-      if (!Action->DoHint(Text)) {
+      // OnHint may free the item (its control with it), the bar or this
+      // manager's form: no hint then.
+      TCustomcbBarControl* Bar = Control->GetParent();
+      internal::TFreeWatch ManagerWatch(this);
+      internal::TFreeWatch ItemWatch(Item);
+      const bool Show = Action->DoHint(Text);
+      if (ManagerWatch.Freed()) return;
+      if (!Show || ItemWatch.Freed() || !IsBarControlAlive(Bar) || !Bar->IsOwnControl(Control)) {
         UpdateHint(false, std::string());
         return;
       }

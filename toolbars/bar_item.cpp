@@ -17,6 +17,7 @@
 #include "toolbars/bar_links.h"
 #include "toolbars/bar_manager.h"
 #include "toolbars/bar_sub_item.h"
+#include "toolbars/internal/free_watch.h"
 #include "toolbars/internal/globals.h"
 
 namespace toolbars {
@@ -337,8 +338,11 @@ void TcbBarItem::DirectClick() {
 void TcbBarItem::Click() {
   if (!GetEnabled()) return;
   try {
+    // The manager's OnClickItem may free this item: its own click is gone
+    // with it.
+    internal::TFreeWatch Watch(this);
     if (FBarManager != nullptr) FBarManager->DoClickItem(this);
-    DoClick();
+    if (!Watch.Freed()) DoClick();
   } catch (...) {
     // OnClick may have freed the item: only its address goes on.
     HandleControlException(this);

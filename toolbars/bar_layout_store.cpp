@@ -30,6 +30,7 @@
 #include "toolbars/bar_quick.h"
 #include "toolbars/bar_sub_item.h"
 #include "toolbars/dock_control.h"
+#include "toolbars/internal/free_watch.h"
 #include "toolbars/toolbars_messages.h"
 
 namespace toolbars {
@@ -873,7 +874,11 @@ void TcbBar::Reset() {
   auto* Designed = dynamic_cast<TcbBarManager*>(Temp->FindComponent(Manager->GetName()));
   if (Designed == nullptr || GetIndex() >= Designed->GetBars()->GetCount()) return;
   TcbBar* Source = Designed->GetBars()->GetItem(GetIndex());
+  // OnBarBeforeReset and OnBarVisibleChange may free this bar or the form.
+  internal::TFreeWatch ManagerWatch(Manager);
+  auto Gone = [&] { return ManagerWatch.Freed() || !Manager->GetBars()->Contains(this); };
   Manager->DoBarBeforeReset(this);
+  if (Gone()) return;
   std::vector<TcbBarItemLinks*> Done;
   if (Manager->GetUseFullReset()) {
     const bool OldLock = Manager->GetLockUpdate();
@@ -881,17 +886,23 @@ void TcbBar::Reset() {
     const bool WasVisible = FVisible;
     try {
       SetVisible(false);
+      if (Gone()) {
+        if (!ManagerWatch.Freed()) Manager->SetLockUpdate(OldLock);
+        return;
+      }
       Assign(Source);
       TakeOwnItems(FItemLinks, Manager);
       FItemLinks->AssignRecentSettings(Source->GetItemLinks());
       ResetSubItems(FItemLinks, Manager, Designed, Done);
     } catch (...) {
-      SetVisible(WasVisible);
-      Manager->SetLockUpdate(OldLock);
+      if (!Gone()) SetVisible(WasVisible);
+      if (!ManagerWatch.Freed()) Manager->SetLockUpdate(OldLock);
       throw;
     }
     SetVisible(WasVisible);
+    if (ManagerWatch.Freed()) return;
     Manager->SetLockUpdate(OldLock);
+    if (Gone()) return;
   } else {
     const bool OldLock = FLockUpdate;
     SetLockUpdate(true);

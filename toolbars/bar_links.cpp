@@ -46,9 +46,12 @@ TcbBarItemLink::~TcbBarItemLink() {
   TcbBarManager* Manager = BarManager();
   const bool ManagerGoing = Manager == nullptr || Manager->IsDestroying();
   if (!ManagerGoing && Manager->OnItemLinkDelete) Manager->OnItemLinkDelete(Manager, this);
-  // A dragged link that is deleted hands its group separator on.
+  // A dragged link that is deleted hands its group separator on; not while
+  // its links are in an update (all of them going with their bar), whose
+  // derived lists may still name links already freed.
   TcbBarItemLink* Transfer = nullptr;
-  if (FItem != nullptr && !ManagerGoing && Manager->GetDraggingItemLink() == this && Links != nullptr) {
+  if (FItem != nullptr && !ManagerGoing && Manager->GetDraggingItemLink() == this && Links != nullptr &&
+      Links->GetUpdateCount() == 0) {
     const Integer v = VisibleIndex();
     if (v >= 0 && v < Links->VisibleItemCount() - 1) {
       TcbBarItemLink* Next = Links->VisibleItems(v + 1);

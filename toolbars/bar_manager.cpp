@@ -31,6 +31,7 @@
 #include "toolbars/bar_registry.h"
 #include "toolbars/bar_sub_item.h"
 #include "toolbars/dock_control.h"
+#include "toolbars/internal/free_watch.h"
 #include "toolbars/internal/globals.h"
 #include "toolbars/toolbars_messages.h"
 
@@ -805,10 +806,14 @@ void TcbBarManager::SetSelectedItem(TcbBarItemControl* Value) {
 
 void TcbBarManager::SetCustomizing(bool Value) {
   if (Value == FCustomizing || (Value && CustomizingForm() != nullptr)) return;
+  // Closing the bars and showing or hiding the dialog run application code
+  // that may free this manager's form.
+  internal::TFreeWatch Watch(this);
   ForEachBarControl(this, [](TCustomcbBarControl* Control) {
     Control->HideAll();
     if (IsBarControlAlive(Control)) Control->DestroyControls();
   });
+  if (Watch.Freed()) return;
   FCustomizing = Value;
   // Items shown only while customising join or leave the lists.
   if (FBars != nullptr)
@@ -822,6 +827,7 @@ void TcbBarManager::SetCustomizing(bool Value) {
   // The customising dialog and the drag loop come later; the mode itself
   // is kept.
   ShowCustomizingForm(this, Value);
+  if (Watch.Freed()) return;
   ForEachBarControl(this, [](TCustomcbBarControl* Control) {
     Control->UpdateDoubleClicks();
     Control->RecalcBar();
@@ -869,8 +875,10 @@ void TcbBarManager::DoBarClose(TcbBar* Bar) {
 
 void TcbBarManager::DoBarDockingStyleChange(TcbBar* Bar) {
   if (FBars != nullptr && FBars->GetRestoringLayout()) return;
+  // The handler may free this manager's form.
+  internal::TFreeWatch Watch(this);
   if (OnBarDockingStyleChange) OnBarDockingStyleChange(this, Bar);
-  DesignerModified();
+  if (!Watch.Freed()) DesignerModified();
 }
 
 void TcbBarManager::DoCloseButtonClick() {

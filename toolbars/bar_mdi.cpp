@@ -19,6 +19,7 @@
 #include "toolbars/bar_manager.h"
 #include "toolbars/bar_registry.h"
 #include "toolbars/bar_sub_item.h"
+#include "toolbars/internal/free_watch.h"
 #include "toolbars/internal/globals.h"
 #include "toolbars/internal/mdi.h"
 
@@ -215,7 +216,10 @@ void TcbBarManager::MergeChildMenu(HWND Child, bool Activate, bool SystemMenuOnl
     if (!FAlwaysMerge && !MDIHost()->IsZoomed(Child)) return;
     FChildMainMenuVisible = ChildMenu->GetVisible();
     if (OnMenuMerge) {
+      // The handler may free this manager's form or the child's.
+      internal::TFreeWatch Watch(this), ChildWatch(ChildManager);
       OnMenuMerge(this, ChildManager, true);
+      if (Watch.Freed() || ChildWatch.Freed()) return;
     } else {
       FMainMenuBar->SetLockUpdate(true);
       try {
@@ -237,7 +241,11 @@ void TcbBarManager::MergeChildMenu(HWND Child, bool Activate, bool SystemMenuOnl
     if (Item != nullptr && Item->GetBarManager() == ChildManager) delete Links->GetItem(i);
   }
   if (!Switching) FMainMenuBar->SetLockUpdate(FMDIMenuLock);
-  if (OnMenuMerge) OnMenuMerge(this, ChildManager, false);
+  if (OnMenuMerge) {
+    internal::TFreeWatch Watch(this), ChildWatch(ChildManager);
+    OnMenuMerge(this, ChildManager, false);
+    if (Watch.Freed() || ChildWatch.Freed()) return;
+  }
   KeepingWindowBounds(ChildForm, Child, [&] {
     if (!FAlwaysMerge && !ChildMenu->GetVisible()) ChildMenu->SetVisible(FChildMainMenuVisible);
   });

@@ -257,11 +257,16 @@ void TcbBarSubMenuControl::DestroyWindowHandle() {
 
 void TcbBarSubMenuControl::ShowMenu() {
   DoPopup();
+  // OnPopup may free this window (its menu or popup menu freed).
+  if (!IsBarControlAlive(this)) return;
   TCustomcbBarControl* Root = GetTopToolbarControl(this);
   TcbBarManager* Manager = Root != nullptr ? Root->GetBarManager() : FBarManager;
   FAnimationKind = Manager != nullptr ? Manager->GetMenuAnimations() : maNone;
   // Only a window being made animates.
   if (HandleAllocated()) FAnimate = false;
+  // The containers' OnGetData runs before the window is made: it may free
+  // this window, which must not go while it is being made.
+  if (!HandleAllocated() && !AskContainersForData()) return;
   HandleNeeded();
   if (!IsBarControlAlive(this) || !HandleAllocated()) return;
   SetWindowPos(GetWindowHandle(), nullptr, 0, 0, 0, 0,
@@ -272,17 +277,28 @@ void TcbBarSubMenuControl::ShowMenu() {
 void TcbBarSubMenuControl::CloseMenu() {
   if (FClosing || IsDestroying()) return;
   FClosing = true;
+  FCloseUpAfterFree = true;
   if (HandleAllocated()) {
     DestroyHandle();
   } else {
     SetIsActive(false);
     DoCloseUp();
   }
+  if (!IsBarControlAlive(this)) return;
+  // The close-up's handler runs once this window is gone: it may free the
+  // popup menu, and this window with its links.
+  const TNotifyEvent CloseUp = FCloseUpDue ? CloseUpHandler : TNotifyEvent();
   delete this;
+  if (CloseUp) CloseUp(nullptr);
 }
 
 void TcbBarSubMenuControl::DoCloseUp() {
-  if (CloseUpHandler) CloseUpHandler(this);
+  if (!CloseUpHandler) return;
+  if (FCloseUpAfterFree) {
+    FCloseUpDue = true;
+    return;
+  }
+  CloseUpHandler(this);
 }
 
 void TcbBarSubMenuControl::DoPopup() {
@@ -858,14 +874,41 @@ TcbBarItemControl* TcbBarSubMenuControl::ItemAtPosEx(TPoint Point, bool& Outside
 // --- Container links ---------------------------------------------------------------------
 
 void TcbBarSubMenuControl::CreateControls() {
-  if (FItemLinks != nullptr && !FContainerBusy && !IsCustomizing() && FSavedContainerLinks.empty())
+  if (FItemLinks != nullptr && !FContainerBusy && !IsCustomizing() && FSavedContainerLinks.empty()) {
     ExpandContainers();
+    // A container's OnGetData may have freed this window.
+    if (!IsBarControlAlive(this)) return;
+  }
   TCustomcbBarControl::CreateControls();
 }
 
 void TcbBarSubMenuControl::DestroyControls() {
   TCustomcbBarControl::DestroyControls();
   PutContainerLinksBack();
+}
+
+bool TcbBarSubMenuControl::AskContainersForData() {
+  if (FItemLinks == nullptr || IsCustomizing() || !FSavedContainerLinks.empty()) return true;
+  std::vector<std::pair<TcbBarItemLink*, Integer>> Containers;
+  for (Integer v = 0; v < FItemLinks->VisibleItemCount(); ++v) {
+    TcbBarItemLink* Link = FItemLinks->VisibleItems(v);
+    if (dynamic_cast<TCustomcbBarContainerItem*>(Link->GetItem()) != nullptr) Containers.emplace_back(Link, Link->GetID());
+  }
+  // Last to first, as the links are made.
+  std::vector<TCustomcbBarContainerItem*> Asked;
+  for (auto It = Containers.rbegin(); It != Containers.rend(); ++It) {
+    // An earlier handler may have freed the container or its link.
+    if (FItemLinks->FindItemID(It->second) != It->first) continue;
+    auto* Container = dynamic_cast<TCustomcbBarContainerItem*>(It->first->GetItem());
+    if (Container == nullptr || Container->GetComponentState().Contains(csDestroying) ||
+        std::find(Asked.begin(), Asked.end(), Container) != Asked.end())
+      continue;
+    Asked.push_back(Container);
+    Container->DoGetData();
+    if (!IsBarControlAlive(this)) return false;
+  }
+  FContainersAsked = Asked;
+  return true;
 }
 
 void TcbBarSubMenuControl::ExpandContainers() {
@@ -886,14 +929,23 @@ void TcbBarSubMenuControl::ExpandContainers() {
     auto* Container = dynamic_cast<TCustomcbBarContainerItem*>(Link->GetItem());
     if (Container == nullptr) continue;
     const bool First = std::find(GotData.begin(), GotData.end(), Container) == GotData.end();
-    if (First) GotData.push_back(Container);
+    if (First) {
+      GotData.push_back(Container);
+      // Asked already before the window was made; otherwise now, where
+      // OnGetData may free this window, the container or its link.
+      if (std::find(FContainersAsked.begin(), FContainersAsked.end(), Container) == FContainersAsked.end()) {
+        Container->DoGetData();
+        if (!IsBarControlAlive(this)) return;
+        if (FItemLinks->FindItemID(It->second) != Link) continue;
+      }
+    }
     const Integer Index = Link->GetIndex();
     const bool Replaced = Container->ReplacesOwnLink();
     if (FSavedContainerLinks.empty()) MenusWithContainerLinks().push_back(this);
     FSavedContainerLinks.push_back({Link, Container, Index, FItemLinks->RecentPosition(Link), Replaced});
     FContainerBusy = true;
     try {
-      Container->CreateLinks(FItemLinks, Index + 1, Link, First);
+      Container->CreateLinks(FItemLinks, Index + 1, Link, false);
     } catch (...) {
       FContainerBusy = false;
       throw;
@@ -903,6 +955,7 @@ void TcbBarSubMenuControl::ExpandContainers() {
       FItemLinks->ExtractLink(Link);
     }
   }
+  FContainersAsked.clear();
 }
 
 void TcbBarSubMenuControl::PutContainerLinksBack() {

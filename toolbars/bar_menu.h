@@ -104,6 +104,8 @@ class TcbBarSubMenuControl : public TCustomcbBarControl {
   TPoint GetRequestedPos() const { return {FRequestedLeft, FRequestedTop}; }
   bool GetCaptionHot() const { return FCaptionHot; }
 
+  // A menu closed by CloseMenu calls its close-up handler once the window
+  // is freed, with no Sender: the handler may free what holds the window.
   TNotifyEvent CloseUpHandler;
   TNotifyEvent PopupHandler;
 
@@ -151,7 +153,13 @@ class TcbBarSubMenuControl : public TCustomcbBarControl {
   void ScrollIntoView(TcbBarItemLink* Link);
   void TrackArrows(TPoint Client);
 
+  // The containers whose data ShowMenu asked for before making the window;
+  // the links made then ask no more.
+  std::vector<TCustomcbBarContainerItem*> FContainersAsked;
   bool FClosing = false;
+  // Closing by CloseMenu, and the close-up due once the window is freed.
+  bool FCloseUpAfterFree = false;
+  bool FCloseUpDue = false;
   bool FContainerBusy = false;
   bool FCaptionHot = false;
   bool FReCreating = false;
@@ -191,6 +199,9 @@ class TcbBarSubMenuControl : public TCustomcbBarControl {
     bool Replaced;
   };
   void ExpandContainers();
+  // Asks each container among the visible links for its data (OnGetData);
+  // false when a handler freed this window.
+  bool AskContainersForData();
   void PutContainerLinksBack();
   std::vector<TSavedContainerLink> FSavedContainerLinks;
 };

@@ -228,9 +228,10 @@ void TcbBarSubMenuControl::WMKeyDownMenu(TMessage& Message) {
       TCustomcbBarControl* Parent = IsBarControlAlive(FParentBar) ? FParentBar : nullptr;
       if (Parent != nullptr && Parent->GetSelectedControl() != nullptr) {
         // One level back: the opener closes this menu and stays selected.
+        // The menu's OnCloseUp may free the opener's bar.
         Parent->GetSelectedControl()->ControlInactivate(true);
-        if (auto* Toolbar = dynamic_cast<TcbBarControl*>(Parent); Toolbar != nullptr && IsBarControlAlive(Toolbar))
-          Toolbar->SetDropDownMode(false);
+        if (!IsBarControlAlive(Parent)) return;
+        if (auto* Toolbar = dynamic_cast<TcbBarControl*>(Parent)) Toolbar->SetDropDownMode(false);
       } else {
         CloseMenu();
       }

@@ -154,13 +154,18 @@ void TcbBarPopupMenu::PopupExcluding(Integer X, Integer Y, Integer ExclusionWidt
   FExclusionWidth = ExclusionWidth;
   FExclusionHeight = ExclusionHeight;
   FAnimate = Animate;
+  // Application code runs in the popup and may free this menu.
+  internal::TFreeWatch Watch(this);
   try {
     Popup(X, Y);
   } catch (...) {
-    FExclusionWidth = FExclusionHeight = 0;
-    FAnimate = true;
+    if (!Watch.Freed()) {
+      FExclusionWidth = FExclusionHeight = 0;
+      FAnimate = true;
+    }
     throw;
   }
+  if (Watch.Freed()) return;
   FExclusionWidth = FExclusionHeight = 0;
   FAnimate = true;
 }
@@ -271,8 +276,9 @@ void DeferPopup(TcbBarPopupMenu* Menu, HWND Window, TPoint At) {
 }
 
 // One link's handling of a request from Window at Point (screen; -1, -1
-// from the keyboard).
-bool HandleLinkRequest(TcbBarPopupMenuLink* Link, HWND Window, TPoint Point, bool Defer) {
+// from the keyboard). Links are the link's own.
+bool HandleLinkRequest(TcbBarPopupMenuLinks* Links, TcbBarPopupMenuLink* Link, HWND Window, TPoint Point,
+                       bool Defer) {
   TWinControl* Control = Link->GetControl();
   MSG Queued;
   while (PeekMessage(&Queued, Window, WM_CONTEXTMENU, WM_CONTEXTMENU, PM_REMOVE)) {
@@ -299,7 +305,11 @@ bool HandleLinkRequest(TcbBarPopupMenuLink* Link, HWND Window, TPoint Point, boo
     Integer X = InControl.X;
     Integer Y = InControl.Y;
     Link->OnAction(Link, X, Y, ByMouse, AllowPopup);
+    // OnAction may free the control, the link or the form with them all.
     if (ControlWatch.Freed() || !IsWindow(Window)) return AllowPopup;
+    bool LinkLives = false;
+    for (Integer i = 0; i < Links->GetCount() && !LinkLives; ++i) LinkLives = Links->GetItem(i) == Link;
+    if (!LinkLives) return AllowPopup;
     P = POINT{X, Y};
     MapWindowPoints(ControlWnd, Window, &P, 1);
     Menu = Link->GetPopupMenu();
@@ -320,12 +330,15 @@ bool TcbBarPopupMenuLinks::ShowPopupMenu(TWinControl* Control, HWND Window, TPoi
   if (Control == nullptr || FBarManager == nullptr || FBarManager->GetDesigning()) return false;
   if (Window == nullptr) Window = Control->HandleAllocated() ? Control->GetWindowHandle() : nullptr;
   if (Window == nullptr) return false;
+  // The request's handling runs application code that may free the
+  // manager, and these links with it.
+  internal::TFreeWatch ManagerWatch(FBarManager);
   for (Integer i = 0; i < GetCount(); ++i) {
     TcbBarPopupMenuLink* Link = GetItem(i);
     if (Link->GetControl() != Control) continue;
-    if (HandleLinkRequest(Link, Window, Point, FromMouseHook)) return true;
+    if (HandleLinkRequest(this, Link, Window, Point, FromMouseHook)) return true;
     // The request's handling may have changed the links.
-    if (i >= GetCount()) break;
+    if (ManagerWatch.Freed() || i >= GetCount()) break;
   }
   return false;
 }

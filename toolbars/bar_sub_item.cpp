@@ -260,7 +260,10 @@ void TcbBarSubItemControl::ControlInactivate(bool Immediately) {
   TcbBarItemControl::ControlInactivate(Immediately);
   CancelPending();
   TCustomcbBarSubItem* Item = SubItem();
+  // Closing the menu runs application code that may free the item.
+  internal::TFreeWatch ItemWatch(Item);
   if (Menu != nullptr) Menu->CloseMenu();
+  if (ItemWatch.Freed()) Item = nullptr;
   if (!IsBarControlAlive(Parent) || !Parent->IsOwnControl(this)) {
     if (Item != nullptr) Item->DoCloseUp();
     return;

@@ -118,6 +118,10 @@ class TCustomcbBarContainerItem : public TCustomcbBarSubItem {
   // base clears old data when asked to, then fires OnGetData.
   virtual void CreateLinks(TcbBarItemLinks* Links, Integer Index, TcbBarItemLink* SourceLink,
                            bool GetData);
+  // Clears old data when asked to, then fires OnGetData: what the menus
+  // call before CreateLinks (without GetData), watching what the handler
+  // may free.
+  void DoGetData();
   // Frees the links that CreateLinks made in Links (the batch that holds
   // the link at Index, else the oldest one there), and no others.
   virtual void DeleteLinks(TcbBarItemLinks* Links, Integer Index) {}

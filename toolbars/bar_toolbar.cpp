@@ -142,7 +142,8 @@ void TcbBarControl::InitFont() {
 
 void TcbBarControl::HideAll() {
   EndKeyboardMode();
-  TCustomcbBarControl::HideAll();
+  // Leaving a field runs OnCloseUp and OnExit, which may free this bar.
+  if (IsBarControlAlive(this)) TCustomcbBarControl::HideAll();
 }
 
 void TcbBarControl::CaptionChanged() {

@@ -321,8 +321,11 @@ void TcbBarControl::CloseButtonLoop() {
   if (!Pushed || Loop.GetQuit() || FBar == nullptr) return;
   TcbBar* Bar = FBar;
   TcbBarManager* Manager = FBarManager;
+  // Hiding frees this window and runs OnBarVisibleChange, which may free
+  // the bar or the form.
+  internal::TFreeWatch ManagerWatch(Manager);
   Bar->SetVisible(false);
-  Manager->DoBarClose(Bar);
+  if (!ManagerWatch.Freed() && Manager->GetBars()->Contains(Bar)) Manager->DoBarClose(Bar);
 }
 
 // --- The mark -------------------------------------------------------------------------------------

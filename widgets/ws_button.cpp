@@ -9,6 +9,7 @@
 #include "platform/rtl/numeric.h"
 #include "platform/user/input.h"
 #include "platform/user/paint.h"
+#include "widgets/internal/free_watch.h"
 #include "widgets/ws_borders.h"
 #include "widgets/ws_grafx.h"
 #include "widgets/ws_theme_srv.h"
@@ -63,19 +64,25 @@ void TWsCustomButton::DoMouseLeave() {
   if (OnMouseLeave) OnMouseLeave(this);
 }
 
+// The handlers of the mouse, the focus and the click may free this button
+// (a button that closes its form): it touches nothing of itself after one
+// that did.
+
 void TWsCustomButton::MouseDown(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) {
+  internal::TFreeWatch Watch(this);
   TCustomControl::MouseDown(Button, Shift, X, Y);
-  if (Button != mbLeft || !GetEnabled()) return;
+  if (Watch.Freed() || Button != mbLeft || !GetEnabled()) return;
   SetFocus();
-  if (!Focused()) return;
+  if (Watch.Freed() || !Focused()) return;
   FPressed = true;
   UpdateDisplay();
   FDragging = true;
 }
 
 void TWsCustomButton::MouseMove(TShiftState Shift, Integer X, Integer Y) {
+  internal::TFreeWatch Watch(this);
   TCustomControl::MouseMove(Shift, X, Y);
-  if (!FDragging) return;
+  if (Watch.Freed() || !FDragging) return;
   const bool Inside = X >= 0 && X < GetClientWidth() && Y >= 0 && Y < GetClientHeight();
   if (Inside == FPressed) return;
   FPressed = Inside;
@@ -83,12 +90,13 @@ void TWsCustomButton::MouseMove(TShiftState Shift, Integer X, Integer Y) {
 }
 
 void TWsCustomButton::MouseUp(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) {
+  internal::TFreeWatch Watch(this);
   TCustomControl::MouseUp(Button, Shift, X, Y);
-  if (!FDragging) return;
+  if (Watch.Freed() || !FDragging) return;
   FDragging = false;
   FPressed = false;
   if (X >= 0 && X < GetClientWidth() && Y >= 0 && Y < GetClientHeight()) PerformClick();
-  UpdateDisplay();
+  if (!Watch.Freed()) UpdateDisplay();
 }
 
 void TWsCustomButton::DrawCaption(TCanvas* Canvas, const TRect& R, UINT Flags) {
@@ -138,10 +146,12 @@ void TWsCustomButton::DrawCaption(TCanvas* Canvas, const TRect& R, UINT Flags) {
 void TWsCustomButton::Dispatch(TMessage& Message) {
   switch (Message.Msg) {
     case WM_SETFOCUS:
-    case WM_KILLFOCUS:
+    case WM_KILLFOCUS: {
+      internal::TFreeWatch Watch(this);
       TCustomControl::Dispatch(Message);
-      UpdateFocus();
+      if (!Watch.Freed()) UpdateFocus();
       return;
+    }
     case WM_ERASEBKGND:
       if (FTransparent) {
         PaintParentBehind(this, reinterpret_cast<HDC>(Message.WParam), false);
@@ -151,11 +161,16 @@ void TWsCustomButton::Dispatch(TMessage& Message) {
       break;
     case CM_MOUSEENTER:
     case CM_MOUSELEAVE: {
+      // The parents hear of it first; their handlers and this button's may
+      // free it.
+      internal::TFreeWatch Watch(this);
       TCustomControl::Dispatch(Message);
+      if (Watch.Freed()) return;
       if (Message.Msg == CM_MOUSEENTER)
         DoMouseEnter();
       else
         DoMouseLeave();
+      if (Watch.Freed()) return;
       if ((FHotTrack || Styled()) && HandleAllocated()) {
         TRect R;
         GetHotTrackRect(R);
@@ -260,13 +275,14 @@ void TWsButton::PerformClick() {
   else
     UpdateDisplay();
   FClicking = true;
+  internal::TFreeWatch Watch(this);
   try {
     Click();
   } catch (...) {
-    FClicking = false;
+    if (!Watch.Freed()) FClicking = false;
     throw;
   }
-  FClicking = false;
+  if (!Watch.Freed()) FClicking = false;
 }
 
 void TWsButton::Click() {
@@ -280,19 +296,28 @@ void TWsButton::KeyDown(Word& Key, TShiftState Shift) {
     SetPressed(true);
     UpdateDisplay();
   }
+  internal::TFreeWatch Watch(this);
   TWsCustomButton::KeyDown(Key, Shift);
+  // A handler that freed this button uses the key up.
+  if (Watch.Freed()) Key = 0;
 }
 
 void TWsButton::KeyUp(Word& Key, TShiftState Shift) {
+  internal::TFreeWatch Watch(this);
   if (Key == VK_SPACE) {
     SetPressed(false);
     // Only a Space that went down on this button clicks it.
     const bool Toggled = FKeyToggle;
     FKeyToggle = false;
     if (Toggled) PerformClick();
+    if (Watch.Freed()) {
+      Key = 0;
+      return;
+    }
     UpdateDisplay();
   }
   TWsCustomButton::KeyUp(Key, Shift);
+  if (Watch.Freed()) Key = 0;
 }
 
 void TWsButton::DefineProperties(TFiler* Filer) {

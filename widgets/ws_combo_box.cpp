@@ -18,6 +18,7 @@
 #include "platform/user/metrics.h"
 #include "platform/user/modules.h"
 #include "platform/user/paint.h"
+#include "widgets/internal/free_watch.h"
 #include "widgets/ws_borders.h"
 #include "widgets/ws_theme_srv.h"
 
@@ -132,6 +133,10 @@ void TWsCustomComboBox::AssignText(const std::string& Value) {
   FAutoComplete = Saved;
 }
 
+// The handlers a choice runs (OnClick, OnChange, OnKeyPress, OnMatch, the
+// text's) may free this combo box: nothing of it is touched after one that
+// did, and the callers watch it too.
+
 void TWsCustomComboBox::SearchList(const std::string& Text, TMessage& Message) {
   const Integer i = FindItem(Text);
   if (i < 0) {
@@ -140,8 +145,11 @@ void TWsCustomComboBox::SearchList(const std::string& Text, TMessage& Message) {
   }
   SetItemIndex(i);
   FSearchText = Text;
+  internal::TFreeWatch Watch(this);
   Click();
+  if (Watch.Freed()) return;
   Change();
+  if (Watch.Freed()) return;
   DoKeyPress(Message);
 }
 
@@ -149,14 +157,18 @@ bool TWsCustomComboBox::AutoCompleteText(const std::string& Text) {
   const Integer i = FindItem(Text);
   if (i < 0) return false;
   const std::string Item = GetItems()->Get(i);
+  internal::TFreeWatch Watch(this);
   if (FKeepSearchCase) {
     FSkipCompletion = true;
     SetText(Text + Item.substr(std::min(Text.size(), Item.size())));
   } else {
     SetItemIndex(i);
   }
+  if (Watch.Freed()) return true;
   Click();
+  if (Watch.Freed()) return true;
   Change();
+  if (Watch.Freed()) return true;
   const auto Start = static_cast<Integer>(std::min(Text.size(), Item.size()));
   SetSelStart(Start);
   SetSelLength(static_cast<Integer>(Item.size()) - Start);
@@ -166,8 +178,9 @@ bool TWsCustomComboBox::AutoCompleteText(const std::string& Text) {
 
 void TWsCustomComboBox::SelectBy(Integer Index) {
   SetItemIndex(Index);
+  internal::TFreeWatch Watch(this);
   Click();
-  Change();
+  if (!Watch.Freed()) Change();
 }
 
 // --- list styles ------------------------------------------------------------------------
@@ -175,6 +188,7 @@ void TWsCustomComboBox::SelectBy(Integer Index) {
 bool TWsCustomComboBox::ListChar(TMessage& Message) {
   const auto Char = static_cast<char32_t>(Message.WParam);
   std::string T = FSearchText;
+  internal::TFreeWatch Watch(this);
   if (Char == 8) {
     if (T.empty()) {
       InvalidKey();
@@ -187,6 +201,7 @@ bool TWsCustomComboBox::ListChar(TMessage& Message) {
     } else {
       // Back to the start of the list; a list without items has none.
       if (GetItems()->GetCount() > 0) SelectBy(0);
+      if (Watch.Freed()) return true;
       FSearchText.clear();
       DoKeyPress(Message);
     }
@@ -206,9 +221,10 @@ bool TWsCustomComboBox::ListChar(TMessage& Message) {
       AppendUtf8(T, Char);
       SearchList(T, Message);
     } catch (...) {
-      FSearching = false;
+      if (!Watch.Freed()) FSearching = false;
       throw;
     }
+    if (Watch.Freed()) return true;
     RestartSearchTimer();
     FSearching = false;
     return true;
@@ -274,6 +290,7 @@ void TWsCustomComboBox::EditChar(TMessage& Message, HWND ComboWnd, WNDPROC Combo
     if (Char != 3) Swallow = true;  // only Ctrl+C
     return;
   }
+  internal::TFreeWatch Watch(this);
   const std::string Text = GetText();
   const size_t SelStart = AtCodePoint(Text, GetSelStart());
   const size_t SelEnd =
@@ -300,30 +317,34 @@ void TWsCustomComboBox::EditChar(TMessage& Message, HWND ComboWnd, WNDPROC Combo
         T.erase(PrevCodePoint(T, T.size()));
       }
       if (T.empty()) {
+        Swallow = true;
         SetItemIndex(-1);
         FSkipCompletion = true;
         SetText("");
+        if (Watch.Freed()) return;
         FSearchText.clear();
         Click();
-        Change();
-        Swallow = true;
+        if (!Watch.Freed()) Change();
         return;
       }
       FSearchText = T;
-      if (AutoCompleteText(T)) {
-        Swallow = true;
-        return;
-      }
+      Swallow = true;
+      if (AutoCompleteText(T)) return;
+      if (Watch.Freed()) return;
       // Nothing begins so: the shortened text stays as typed.
       FSkipCompletion = true;
       SetText(T);
+      if (Watch.Freed()) return;
       SetSelStart(static_cast<Integer>(T.size()));
       Change();
-      Swallow = true;
       return;
     }
     case 13:
       if (GetDroppedDown() && OnSelEndOk) OnSelEndOk(this);
+      if (Watch.Freed()) {
+        Swallow = true;
+        return;
+      }
       FEnterPressed = true;
       return;
     case 0x16:
@@ -336,10 +357,10 @@ void TWsCustomComboBox::EditChar(TMessage& Message, HWND ComboWnd, WNDPROC Combo
     case 27:
       FSearchText.clear();
       if (!GetDroppedDown()) {
+        Swallow = true;
         SetItemIndex(-1);
         Click();
-        Change();
-        Swallow = true;
+        if (!Watch.Freed()) Change();
       }
       return;
     default:
@@ -347,7 +368,7 @@ void TWsCustomComboBox::EditChar(TMessage& Message, HWND ComboWnd, WNDPROC Combo
   }
   if (Char < 32) return;
   // The typed character replaces the selection at the caret.
-  if (DoKeyPress(Message)) {
+  if (DoKeyPress(Message) || Watch.Freed()) {
     Swallow = true;
     return;
   }
@@ -369,8 +390,8 @@ void TWsCustomComboBox::EditChar(TMessage& Message, HWND ComboWnd, WNDPROC Combo
   const std::string Old = Prefix + Rest;
   // Completion applies to a prefix typed at the end of the text.
   if (Rest.empty() && AutoCompleteText(T)) {
-    FSearchText = T;
     Swallow = true;
+    if (!Watch.Freed()) FSearchText = T;
     return;
   }
   if (!FAllowEdit) {
@@ -382,7 +403,9 @@ void TWsCustomComboBox::EditChar(TMessage& Message, HWND ComboWnd, WNDPROC Combo
   // The text is no item now.
   SendMessage(GetHandle(), CB_SETCURSEL, WPARAM(-1), 0);
   FSkipCompletion = true;
+  Swallow = true;
   if (GetText() != Old) SetText(Old);
+  if (Watch.Freed()) return;
   FSkipCompletion = false;
   SetSelStart(static_cast<Integer>(SelStart));
   FSearchText = T + Rest;
@@ -416,7 +439,9 @@ void TWsCustomComboBox::TrackPart(TMessage& Message, HWND ComboWnd) {
 }
 
 void TWsCustomComboBox::ComboWndProc(TMessage& Message, HWND ComboWnd, WNDPROC ComboProc) {
+  internal::TFreeWatch Watch(this);
   if (ComboWnd != nullptr) TrackPart(Message, ComboWnd);
+  if (Watch.Freed()) return;
   if (ComboWnd == nullptr || ComboWnd != GetEditHandle() || !FAutoComplete) {
     if (FReadOnly && ComboWnd == GetEditHandle() &&
         (Message.Msg == WM_CHAR && Message.WParam != 3)) {
@@ -449,8 +474,9 @@ void TWsCustomComboBox::ComboWndProc(TMessage& Message, HWND ComboWnd, WNDPROC C
     default:
       break;
   }
-  if (Swallow) return;
+  if (Swallow || Watch.Freed()) return;
   TCustomComboBox::ComboWndProc(Message, ComboWnd, ComboProc);
+  if (Watch.Freed()) return;
   if (PasteFollows && FAllowEdit && !FReadOnly && GetEditHandle() != nullptr) {
     // Pasted bytes are text: ill-formed UTF-8 becomes U+FFFD first.
     const std::string Text = GetText();
@@ -458,6 +484,7 @@ void TWsCustomComboBox::ComboWndProc(TMessage& Message, HWND ComboWnd, WNDPROC C
     if (Clean != Text) {
       FSkipCompletion = true;
       SetText(Clean);
+      if (Watch.Freed()) return;
       FSkipCompletion = false;
       SetSelStart(static_cast<Integer>(Clean.size()));
     }
@@ -502,8 +529,11 @@ void TWsCustomComboBox::KeyPress(char& Key) {
     Key = '\0';
     return;
   }
+  internal::TFreeWatch Watch(this);
   TCustomComboBox::KeyPress(Key);
-  if (!FAutoDropDown || Key == '\0') return;
+  // A handler that freed this combo box uses the key up.
+  if (Watch.Freed()) Key = '\0';
+  if (Key == '\0' || !FAutoDropDown) return;
   if (Key == '\t') {
     if (GetDroppedDown()) SetDroppedDown(false);
   } else if (Key != '\b' && Key != 27) {
@@ -512,8 +542,9 @@ void TWsCustomComboBox::KeyPress(char& Key) {
 }
 
 bool TWsCustomComboBox::DoMouseWheelDown(TShiftState Shift, const TPoint& MousePos) {
+  internal::TFreeWatch Watch(this);
   TCustomComboBox::DoMouseWheelDown(Shift, MousePos);
-  if (FReadOnly) return true;
+  if (Watch.Freed() || FReadOnly) return true;
   if (GetDroppedDown()) {
     const LRESULT Top = SendMessage(GetHandle(), CB_GETTOPINDEX, 0, 0);
     SendMessage(GetHandle(), CB_SETTOPINDEX, WPARAM(Top + Mouse->GetWheelScrollLines()), 0);
@@ -525,8 +556,9 @@ bool TWsCustomComboBox::DoMouseWheelDown(TShiftState Shift, const TPoint& MouseP
 }
 
 bool TWsCustomComboBox::DoMouseWheelUp(TShiftState Shift, const TPoint& MousePos) {
+  internal::TFreeWatch Watch(this);
   TCustomComboBox::DoMouseWheelUp(Shift, MousePos);
-  if (FReadOnly) return true;
+  if (Watch.Freed() || FReadOnly) return true;
   if (GetDroppedDown()) {
     const LRESULT Top = SendMessage(GetHandle(), CB_GETTOPINDEX, 0, 0);
     SendMessage(GetHandle(), CB_SETTOPINDEX,
@@ -541,8 +573,10 @@ bool TWsCustomComboBox::DoMouseWheelUp(TShiftState Shift, const TPoint& MousePos
 }
 
 void TWsCustomComboBox::CloseUp() {
+  // OnCloseUp may free this combo box.
+  internal::TFreeWatch Watch(this);
   TCustomComboBox::CloseUp();
-  Invalidate();
+  if (!Watch.Freed()) Invalidate();
 }
 
 // --- colours and frame ------------------------------------------------------------------
@@ -789,7 +823,9 @@ void TWsCustomComboBox::DrawOwnerItem(TMessage& Message) {
 // --- messages ---------------------------------------------------------------------------
 
 void TWsCustomComboBox::MouseHot(TMessage& Message, bool Value) {
+  internal::TFreeWatch Watch(this);
   TCustomComboBox::Dispatch(Message);
+  if (Watch.Freed()) return;
   UpdateFrame(true, Value);
   if (Value) {
     if (OnMouseEnter) OnMouseEnter(this);
@@ -839,25 +875,34 @@ void TWsCustomComboBox::Dispatch(TMessage& Message) {
     case CN_DELETEITEM: {
       auto* Item = reinterpret_cast<DELETEITEMSTRUCT*>(Message.LParam);
       if (Item != nullptr && Item->itemData != 0) {
+        internal::TFreeWatch Watch(this);
         DeleteItem(reinterpret_cast<void*>(Item->itemData));
         Item->itemData = 0;
+        if (Watch.Freed()) return;
       }
       TCustomComboBox::Dispatch(Message);
       return;
     }
-    case CM_TEXTCHANGED:
+    case CM_TEXTCHANGED: {
+      internal::TFreeWatch Watch(this);
       TCustomComboBox::Dispatch(Message);
-      TextChanged();
+      if (!Watch.Freed()) TextChanged();
       return;
+    }
     case CN_DRAWITEM:
       DrawOwnerItem(Message);
       return;
-    case CM_ENTER:
+    case CM_ENTER: {
+      // OnEnter and OnExit may free this combo box.
+      internal::TFreeWatch Watch(this);
       TCustomComboBox::Dispatch(Message);
-      UpdateFrame(false, true);
+      if (!Watch.Freed()) UpdateFrame(false, true);
       return;
+    }
     case CM_EXIT: {
+      internal::TFreeWatch Watch(this);
       TCustomComboBox::Dispatch(Message);
+      if (Watch.Freed()) return;
       UpdateFrame(false, false);
       const std::string Text = GetText();
       if (GetStyle() == csDropDown && !Text.empty() && IndexOfText(Text) < 0 && OnNotInList)
@@ -897,7 +942,8 @@ void TWsCustomComboBox::Dispatch(TMessage& Message) {
       TCustomComboBox::Dispatch(Message);
       FFrameLink.ColorChanged(GetColor());
       return;
-    case CN_COMMAND:
+    case CN_COMMAND: {
+      internal::TFreeWatch Watch(this);
       switch (HIWORD(uint32_t(Message.WParam))) {
         case CBN_SELENDOK:
           FSkipCompletion = true;
@@ -909,8 +955,9 @@ void TWsCustomComboBox::Dispatch(TMessage& Message) {
         default:
           break;
       }
-      TCustomComboBox::Dispatch(Message);
+      if (!Watch.Freed()) TCustomComboBox::Dispatch(Message);
       return;
+    }
     default:
       TCustomComboBox::Dispatch(Message);
   }

@@ -5,6 +5,7 @@
 #include "platform/graphics/bitmap.h"
 #include "platform/graphics/canvas.h"
 #include "platform/user/input.h"
+#include "widgets/internal/free_watch.h"
 #include "widgets/ws_borders.h"
 #include "widgets/ws_grafx.h"
 #include "widgets/ws_theme_srv.h"
@@ -88,13 +89,17 @@ HPALETTE TWsControlButton::GetPalette() { return FGlyph->GetPalette(); }
 void TWsControlButton::Dispatch(TMessage& Message) {
   switch (Message.Msg) {
     case CM_MOUSEENTER:
+    case CM_MOUSELEAVE: {
+      // The parents hear of it first, and their handlers may free this.
+      internal::TFreeWatch Watch(this);
       TGraphicControl::Dispatch(Message);
-      DoMouseEnter();
+      if (Watch.Freed()) return;
+      if (Message.Msg == CM_MOUSEENTER)
+        DoMouseEnter();
+      else
+        DoMouseLeave();
       return;
-    case CM_MOUSELEAVE:
-      TGraphicControl::Dispatch(Message);
-      DoMouseLeave();
-      return;
+    }
     default:
       TGraphicControl::Dispatch(Message);
   }
@@ -102,14 +107,16 @@ void TWsControlButton::Dispatch(TMessage& Message) {
 
 void TWsControlButton::DoMouseEnter() {
   FMouseOver = true;
+  internal::TFreeWatch Watch(this);
   if (OnMouseEnter) OnMouseEnter(this);
-  if (FFlat || Styling()) Repaint();
+  if (!Watch.Freed() && (FFlat || Styling())) Repaint();
 }
 
 void TWsControlButton::DoMouseLeave() {
   FMouseOver = false;
+  internal::TFreeWatch Watch(this);
   if (OnMouseLeave) OnMouseLeave(this);
-  if (FFlat || Styling()) Repaint();
+  if (!Watch.Freed() && (FFlat || Styling())) Repaint();
 }
 
 bool TWsControlButton::Active() {
@@ -119,7 +126,9 @@ bool TWsControlButton::Active() {
 // --- Press, release, repeat -----------------------------------------------------
 
 void TWsControlButton::MouseDown(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) {
+  internal::TFreeWatch Watch(this);
   TGraphicControl::MouseDown(Button, Shift, X, Y);
+  if (Watch.Freed()) return;
   if (Button == mbLeft && GetEnabled()) {
     if (!FDown) {
       FDown = true;
@@ -141,23 +150,29 @@ void TWsControlButton::MouseDown(TMouseButton Button, TShiftState Shift, Integer
 void TWsControlButton::TimerTick(TObject* Sender) {
   FTimer->SetInterval(FDelay);
   if (!FDown || GetCaptureControl() != this) return;
+  internal::TFreeWatch Watch(this);
   try {
     Click();
   } catch (...) {
     // The repeats stop; the failure goes on to the application's handler.
-    FTimer->SetEnabled(false);
+    if (!Watch.Freed()) FTimer->SetEnabled(false);
     throw;
   }
 }
 
 void TWsControlButton::MouseUp(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) {
+  // Every handler below (OnMouseUp, the click, the hover's) may free this
+  // button, with its owner or form.
+  internal::TFreeWatch Watch(this);
   TGraphicControl::MouseUp(Button, Shift, X, Y);
+  if (Watch.Freed()) return;
   if (FDragging) {
     FDragging = false;
     FDown = false;
     FMouseOver = false;
     Repaint();
     if (X >= 0 && X < GetClientWidth() && Y >= 0 && Y < GetClientHeight()) Click();
+    if (Watch.Freed()) return;
     // The hover state follows the control now under the pointer.
     if ((FFlat || Styling()) && GetEnabled()) {
       POINT Pos{};
@@ -165,6 +180,7 @@ void TWsControlButton::MouseUp(TMouseButton Button, TShiftState Shift, Integer X
       const bool Over = FindDragTarget(Pos, true) == this;
       FMouseOver = !Over;
       Perform(Over ? CM_MOUSEENTER : CM_MOUSELEAVE, 0, 0);
+      if (Watch.Freed()) return;
     }
   }
   if (FTimer != nullptr) FTimer->SetEnabled(false);

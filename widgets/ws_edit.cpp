@@ -13,6 +13,7 @@
 #include "platform/user/metrics.h"
 #include "platform/user/modules.h"
 #include "platform/user/paint.h"
+#include "widgets/internal/free_watch.h"
 #include "widgets/ws_borders.h"
 #include "widgets/ws_theme_srv.h"
 
@@ -194,11 +195,19 @@ void TWsCustomEdit::KeyPress(char& Key) {
     if (HandleAllocated()) PostMessage(GetHandle(), WM_KEYDOWN, VK_TAB, 0);
     return;
   }
+  internal::TFreeWatch Watch(this);
   TCustomMaskEdit::KeyPress(Key);
+  // A handler that freed this edit uses the key up.
+  if (Watch.Freed()) Key = '\0';
 }
 
 void TWsCustomEdit::KeyDown(Word& Key, TShiftState Shift) {
+  internal::TFreeWatch Watch(this);
   TCustomMaskEdit::KeyDown(Key, Shift);
+  if (Watch.Freed()) {
+    Key = 0;
+    return;
+  }
   if (FDropButtonVisible && Key == VK_DOWN && Shift == TShiftState{ssAlt}) {
     DropDownClick();
     Key = 0;
@@ -208,11 +217,13 @@ void TWsCustomEdit::KeyDown(Word& Key, TShiftState Shift) {
 void TWsCustomEdit::ValidateError() {
   if (OnInputError) {
     std::string Message;
+    internal::TFreeWatch Watch(this);
     OnInputError(this, Message);
     if (!Message.empty()) {
       MessageBeep(0);
       throw EDBEditError(Message);
     }
+    if (Watch.Freed()) return;
   }
   TCustomMaskEdit::ValidateError();
 }
@@ -261,14 +272,18 @@ void TWsCustomEdit::SetFlatButtonColor(TColor Value) {
 void TWsCustomEdit::DropDownClick() {
   if (!FDropButtonVisible) return;
   FDroppedDown = true;
+  // OnDropOpen and OnDropClose may free this edit.
+  internal::TFreeWatch Watch(this);
   try {
     if (HWND Wnd = GetWindowHandle()) SetCapture(Wnd);
     SetButtonState(dbsDown);
     DoDropOpen();
+    if (Watch.Freed()) return;
     DoDropClose();
+    if (Watch.Freed()) return;
     SetButtonState(dbsUp);
   } catch (...) {
-    FDroppedDown = false;
+    if (!Watch.Freed()) FDroppedDown = false;
     throw;
   }
   FDroppedDown = false;
@@ -364,7 +379,9 @@ void TWsCustomEdit::PaintNonClient() {
 }
 
 void TWsCustomEdit::MouseHot(TMessage& Message, bool Value) {
+  internal::TFreeWatch Watch(this);
   TCustomMaskEdit::Dispatch(Message);
+  if (Watch.Freed()) return;
   UpdateFrame(true, Value);
   if (Value)
     DoMouseEnter();
@@ -378,10 +395,13 @@ void TWsCustomEdit::Dispatch(TMessage& Message) {
       UpdateFrame(false, true);
       TCustomMaskEdit::Dispatch(Message);
       return;
-    case CM_EXIT:
+    case CM_EXIT: {
+      // OnExit may free this edit.
+      internal::TFreeWatch Watch(this);
       TCustomMaskEdit::Dispatch(Message);
-      UpdateFrame(false, false);
+      if (!Watch.Freed()) UpdateFrame(false, false);
       return;
+    }
     case CM_MOUSEENTER:
       MouseHot(Message, true);
       return;
@@ -445,13 +465,19 @@ void TWsCustomEdit::Dispatch(TMessage& Message) {
     case WM_LBUTTONDOWN:
     case WM_LBUTTONDBLCLK:
       if (OverDropButton()) {
+        // The focus's handlers may free this edit.
+        internal::TFreeWatch Watch(this);
         if (!Focused() && CanFocus()) SetFocus();
-        DropDownClick();
+        if (!Watch.Freed()) DropDownClick();
         Message.Result = 0;
         return;
       }
-      TCustomMaskEdit::Dispatch(Message);
-      if (FDropButtonVisible && !Focused()) ReleaseDropButton();
+      {
+        // The press's handlers may free this edit.
+        internal::TFreeWatch Watch(this);
+        TCustomMaskEdit::Dispatch(Message);
+        if (!Watch.Freed() && FDropButtonVisible && !Focused()) ReleaseDropButton();
+      }
       return;
     case WM_RBUTTONDOWN:
       if (OverDropButton()) return;
@@ -461,10 +487,12 @@ void TWsCustomEdit::Dispatch(TMessage& Message) {
       if (FDropButtonVisible) ReleaseDropButton();
       TCustomMaskEdit::Dispatch(Message);
       return;
-    case WM_KILLFOCUS:
+    case WM_KILLFOCUS: {
+      internal::TFreeWatch Watch(this);
       TCustomMaskEdit::Dispatch(Message);
-      if (FDropButtonVisible) ReleaseDropButton();
+      if (!Watch.Freed() && FDropButtonVisible) ReleaseDropButton();
       return;
+    }
     default:
       TCustomMaskEdit::Dispatch(Message);
   }

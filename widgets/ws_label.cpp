@@ -14,6 +14,7 @@
 #include "platform/rtl/sysutils.h"
 #include "platform/rtl/utf8.h"
 #include "platform/user/user.h"
+#include "widgets/internal/free_watch.h"
 #include "widgets/internal/ws_published.h"
 #include "widgets/ws_blink_list.h"
 #include "widgets/ws_borders.h"
@@ -585,8 +586,12 @@ void TWsLabel::Loaded() {
 
 void TWsLabel::Dispatch(TMessage& Message) {
   switch (Message.Msg) {
-    case CM_MOUSEENTER:
+    case CM_MOUSEENTER: {
+      // The parents hear of it first, and their handlers may free this
+      // label.
+      internal::TFreeWatch Watch(this);
       TLabel::Dispatch(Message);
+      if (Watch.Freed()) return;
       if (FFlyByEnabled && !FFlyByShown) {
         FMouseColor = GetFont()->GetColor();
         GetFont()->SetColor(FFlyByColor);
@@ -594,14 +599,18 @@ void TWsLabel::Dispatch(TMessage& Message) {
       }
       if (OnMouseEnter) OnMouseEnter(this);
       return;
-    case CM_MOUSELEAVE:
+    }
+    case CM_MOUSELEAVE: {
+      internal::TFreeWatch Watch(this);
       TLabel::Dispatch(Message);
+      if (Watch.Freed()) return;
       if (FFlyByShown) {
         FFlyByShown = false;
         GetFont()->SetColor(FMouseColor);
       }
       if (OnMouseLeave) OnMouseLeave(this);
       return;
+    }
     case CM_FONTCHANGED:
       TLabel::Dispatch(Message);
       if (!Loading()) {
@@ -671,7 +680,10 @@ void TWsURLLabel::SetVisitedColor(TColor Value) {
 }
 
 void TWsURLLabel::Click() {
+  // OnClick may free this label: nothing is opened then.
+  internal::TFreeWatch Watch(this);
   TWsLabel::Click();
+  if (Watch.Freed()) return;
   const std::string Target = Trim(FURL).empty() ? GetCaption() : FURL;
   if (Trim(Target).empty()) return;
   // No process handle is asked for: the opener hands the target on and is

@@ -18,6 +18,7 @@
 #include "platform/user/paint.h"
 #include "platform/user/queue.h"
 #include "platform/user/user.h"
+#include "widgets/internal/free_watch.h"
 #include "widgets/internal/ws_published.h"
 #include "widgets/ws_borders.h"
 #include "widgets/ws_startup.h"
@@ -653,14 +654,18 @@ void TWsCustomListView::PopupPlain(TPopupMenu* Menu, const TPoint& Pos) {
   Menu->Popup(At.X, At.Y);
 }
 
+// The context menu's handlers (OnItemContextMenu, the menu's own) may free
+// this list view: the callers watch it.
+
 void TWsCustomListView::ShowContextMenu(const TPoint& Pos) {
   TListItem* Focus = GetItemFocused();
   if (Focus == nullptr || FRightClick) {
     if (FRightClick) {
       ShowItemContextMenu(Pos);
     } else if (GetPopupMenu() != nullptr) {
+      internal::TFreeWatch Watch(this);
       PopupPlain(GetPopupMenu(), Pos);
-      FMenuShown = true;
+      if (!Watch.Freed()) FMenuShown = true;
     }
     return;
   }
@@ -676,7 +681,9 @@ void TWsCustomListView::ShowContextMenu(const TPoint& Pos) {
 void TWsCustomListView::ShowItemContextMenu(const TPoint& Pos) {
   TPopupMenu* Menu = GetPopupMenu();
   TPoint At = Pos;
+  internal::TFreeWatch Watch(this);
   DoItemContextMenu(GetItemFocused(), At, Menu);
+  if (Watch.Freed()) return;
   FMenuShown = true;
   if (Menu != nullptr) PopupPlain(Menu, At);
 }
@@ -695,11 +702,15 @@ void TWsCustomListView::ContextMenuMessage(TMessage& Message) {
 }
 
 void TWsCustomListView::KeyDown(Word& Key, TShiftState Shift) {
+  internal::TFreeWatch Watch(this);
   if ((Key == VK_APPS && Shift.Empty()) || (Key == VK_F10 && Shift == TShiftState{ssShift})) {
     Key = 0;
     ShowContextMenu(TPoint{0, 0});
+    if (Watch.Freed()) return;
   }
   TCustomListView::KeyDown(Key, Shift);
+  // A handler that freed this list view uses the key up.
+  if (Watch.Freed()) Key = 0;
 }
 
 void TWsCustomListView::MouseMove(TShiftState Shift, Integer X, Integer Y) {
@@ -745,21 +756,27 @@ void TWsCustomListView::NotifyFromList(TMessage& Message) {
         return;
       }
       break;
-    case NM_RCLICK:
+    case NM_RCLICK: {
       FRightClick = true;
+      internal::TFreeWatch Watch(this);
       try {
         ShowContextMenu(ScreenToClient(Mouse->GetCursorPos()));
       } catch (...) {
-        FRightClick = false;
+        if (!Watch.Freed()) FRightClick = false;
         throw;
       }
+      if (Watch.Freed()) return;
       FRightClick = false;
       break;
+    }
     default:
       break;
   }
+  // The list's notifications reach the program's handlers, which may free
+  // this list view.
+  internal::TFreeWatch Watch(this);
   TCustomListView::Dispatch(Message);
-  if (!GetCheckboxes() || GetComponentState().Contains(csDestroying)) return;
+  if (Watch.Freed() || !GetCheckboxes() || GetComponentState().Contains(csDestroying)) return;
   if (Note->code != LVN_ITEMCHANGING && Note->code != LVN_ITEMCHANGED) return;
   const auto* Change = reinterpret_cast<const NMLISTVIEW*>(Note);
   if (Change->uNewState != kCheckedState && Change->uNewState != kUncheckedState) return;
@@ -824,41 +841,54 @@ void TWsCustomListView::Dispatch(TMessage& Message) {
       return;
     case WM_RBUTTONUP: {
       TPopupMenu* Menu = GetPopupMenu();
+      // The release's handlers (the context menu's among them) may free
+      // this list view.
+      internal::TFreeWatch Watch(this);
       try {
         if (FMenuShown && Menu != nullptr) {
           SetPopupMenu(nullptr);
           try {
             TCustomListView::Dispatch(Message);
           } catch (...) {
-            SetPopupMenu(Menu);
+            if (!Watch.Freed()) SetPopupMenu(Menu);
             throw;
           }
+          if (Watch.Freed()) return;
           SetPopupMenu(Menu);
         } else {
           TCustomListView::Dispatch(Message);
         }
       } catch (...) {
-        FMenuShown = false;
+        if (!Watch.Freed()) FMenuShown = false;
         throw;
       }
-      FMenuShown = false;
+      if (!Watch.Freed()) FMenuShown = false;
       return;
     }
     case CM_ENTER:
       UpdateFrame(false, true);
       TCustomListView::Dispatch(Message);
       return;
-    case CM_EXIT:
+    case CM_EXIT: {
+      // OnExit may free this list view.
+      internal::TFreeWatch Watch(this);
       TCustomListView::Dispatch(Message);
-      UpdateFrame(false, false);
+      if (!Watch.Freed()) UpdateFrame(false, false);
       return;
-    case CM_MOUSEENTER:
+    }
+    case CM_MOUSEENTER: {
+      // The parents hear of it first, and their handlers may free this.
+      internal::TFreeWatch Watch(this);
       TCustomListView::Dispatch(Message);
+      if (Watch.Freed()) return;
       UpdateFrame(true, true);
       DoMouseEnter();
       return;
-    case CM_MOUSELEAVE:
+    }
+    case CM_MOUSELEAVE: {
+      internal::TFreeWatch Watch(this);
       TCustomListView::Dispatch(Message);
+      if (Watch.Freed()) return;
       if (StylingActive() && GetViewStyle() == vsReport) {
         FHotHeaderItem = -1;
         InvalidateHeader(false);
@@ -866,6 +896,7 @@ void TWsCustomListView::Dispatch(TMessage& Message) {
       UpdateFrame(true, false);
       DoMouseLeave();
       return;
+    }
     case CM_ENABLEDCHANGED:
       TCustomListView::Dispatch(Message);
       UpdateColors();

@@ -14,6 +14,7 @@
 #include "platform/rtl/rtl_messages.h"
 #include "platform/rtl/sysutils.h"
 #include "platform/user/input.h"
+#include "widgets/internal/free_watch.h"
 #include "widgets/internal/ws_tab_texts.h"
 
 namespace widgets {
@@ -229,9 +230,13 @@ void TWsPageControl::ShowPage(TWsTabSheet* Page) {
   if (Page == FActivePage) return;
   TCustomForm* Form = GetParentForm(this);
   TWsTabSheet* Old = FActivePage;
+  // Every move of the focus runs the exit and enter handlers, which may
+  // free this control (its pages with it) or the form.
+  internal::TFreeWatch Watch(this);
   if (Form != nullptr && Old != nullptr && Form->GetActiveControl() != nullptr &&
       Old->ContainsControl(Form->GetActiveControl()))
     MakeFormActive(Form, Old);
+  if (Watch.Freed()) return;
   if (Page != nullptr) {
     Page->BringToFront();
     Page->TCustomControl::SetVisible(true);
@@ -240,10 +245,12 @@ void TWsPageControl::ShowPage(TWsTabSheet* Page) {
         Form->SetActiveControl(Page);
       else
         MakeFormActive(Form, this);
+      if (Watch.Freed()) return;
     }
   }
   if (Old != nullptr) {
     Old->TCustomControl::SetVisible(false);
+    if (Watch.Freed()) return;
     if (FSaveResources && !IsDesigning()) Old->ReleaseWindow();
   }
   FActivePage = Page;
@@ -328,8 +335,10 @@ void TWsPageControl::CopyPagesToTabs() {
 }
 
 void TWsPageControl::DoChanging(Integer NewIndex, bool& AllowChange) {
+  // OnChanging may free this control: nothing more is shown then.
+  internal::TFreeWatch Watch(this);
   if (!FSilentLoad) TWsCustomTabControl::DoChanging(NewIndex, AllowChange);
-  if (AllowChange) ShowPage(PageForTab(NewIndex));
+  if (AllowChange && !Watch.Freed()) ShowPage(PageForTab(NewIndex));
 }
 
 void TWsPageControl::DoChange() {
@@ -349,8 +358,11 @@ void TWsPageControl::DoPaintCardBackground(TCanvas* ACanvas, Integer Row, const 
 void TWsPageControl::CloseActiveTab() {
   if (FActivePage == nullptr) return;
   const Integer Was = GetTabIndex();
+  // A focused control freed with the page moves the focus, whose handlers
+  // may free this control.
+  internal::TFreeWatch Watch(this);
   delete FActivePage;  // its destructor takes it out of the pages
-  SetTabIndex(Was > 0 ? Was - 1 : 0);
+  if (!Watch.Freed()) SetTabIndex(Was > 0 ? Was - 1 : 0);
 }
 
 void TWsPageControl::MoveActiveTab(Integer NewIndex) {
@@ -484,8 +496,10 @@ void TWsPageControl::DoRemoveDockClient(TControl* Client) {
   if (Page == nullptr || GetComponentState().Contains(csDestroying)) return;
   // A page frees its children: the client leaves it first.
   if (Client->GetParent() == Page) Client->SetParent(this);
+  // The selection's handlers may free this control, its pages with it.
+  internal::TFreeWatch Watch(this);
   SelectNextPage(true);
-  delete Page;
+  if (!Watch.Freed()) delete Page;
 }
 
 void TWsPageControl::Dispatch(TMessage& Message) {
@@ -501,8 +515,11 @@ void TWsPageControl::Dispatch(TMessage& Message) {
         FUndockingPage = Page;
         Client->SetAlign(alNone);
       }
-      // OnUnDock decides; letting go ends in DoRemoveDockClient.
+      // OnUnDock decides; letting go ends in DoRemoveDockClient. Either
+      // may free this control.
+      internal::TFreeWatch Watch(this);
       TWsCustomTabControl::Dispatch(Message);
+      if (Watch.Freed()) return;
       if (Message.Result == 0 && Page != nullptr && FUndockingPage == Page) {
         FUndockingPage = nullptr;
         Client->SetAlign(alClient);
@@ -523,7 +540,11 @@ void TWsPageControl::Dispatch(TMessage& Message) {
       break;
     case WM_LBUTTONDOWN:
     case WM_LBUTTONDBLCLK: {
+      // The press's handlers (OnMouseDown, OnChanging, OnChange, OnTabClick)
+      // may free this control.
+      internal::TFreeWatch Watch(this);
       TWsCustomTabControl::Dispatch(Message);
+      if (Watch.Freed()) return;
       const Integer Tab = TabAtPos(GET_X_LPARAM(Message.LParam), GET_Y_LPARAM(Message.LParam));
       if (TControl* Client = DockClientOfTab(Tab)) {
         // A press on a docked window's tab drags it; a double click floats it.
@@ -535,8 +556,9 @@ void TWsPageControl::Dispatch(TMessage& Message) {
       return;
     }
     case CM_DIALOGKEY: {
+      internal::TFreeWatch Watch(this);
       TWsCustomTabControl::Dispatch(Message);
-      if (Message.Result != 0) return;
+      if (Watch.Freed() || Message.Result != 0) return;
       TCustomForm* Form = GetParentForm(this);
       if (Message.WParam == VK_TAB && GetKeyState(VK_CONTROL) < 0 && Form != nullptr &&
           Form->GetActiveControl() != nullptr && ContainsControl(Form->GetActiveControl())) {

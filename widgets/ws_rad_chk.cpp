@@ -12,6 +12,7 @@
 #include "platform/rtl/sysutils.h"
 #include "platform/user/input.h"
 #include "platform/user/queue.h"
+#include "widgets/internal/free_watch.h"
 #include "widgets/ws_borders.h"
 #include "widgets/ws_grafx.h"
 #include "widgets/ws_theme_srv.h"
@@ -271,7 +272,10 @@ void TWsCustomGlyphButton::KeyPress(char& Key) {
     if (HandleAllocated()) PostMessage(GetHandle(), WM_KEYDOWN, VK_TAB, 0);
     return;
   }
+  internal::TFreeWatch Watch(this);
   TWsCustomButton::KeyPress(Key);
+  // A handler that freed this button uses the key up.
+  if (Watch.Freed()) Key = 0;
 }
 
 void TWsCustomGlyphButton::ActionChange(TObject* Sender, bool CheckDefaults) {
@@ -344,8 +348,10 @@ void TWsRadioButton::MouseDown(TMouseButton Button, TShiftState Shift, Integer X
 }
 
 void TWsRadioButton::MouseUp(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) {
+  // The click's handler may free this button.
+  internal::TFreeWatch Watch(this);
   TWsCustomGlyphButton::MouseUp(Button, Shift, X, Y);
-  FUsingMouse = false;
+  if (!Watch.Freed()) FUsingMouse = false;
 }
 
 void TWsRadioButton::SelectGlyph(TBitmap* Bitmap) {
@@ -431,11 +437,13 @@ void TWsRadioButton::SelectGlyph(TBitmap* Bitmap) {
 
 void TWsRadioButton::Dispatch(TMessage& Message) {
   switch (Message.Msg) {
-    case WM_SETFOCUS:
+    case WM_SETFOCUS: {
+      internal::TFreeWatch Watch(this);
       TWsCustomGlyphButton::Dispatch(Message);
       // Tab and the arrow keys select the button they reach.
-      if (!FUsingMouse) SetChecked(true);
+      if (!Watch.Freed() && !FUsingMouse) SetChecked(true);
       return;
+    }
     case CM_DIALOGCHAR:
       if (IsAccel(Word(Message.WParam), GetCaption()) && CanFocus()) {
         SetFocus();
@@ -450,10 +458,12 @@ void TWsRadioButton::Dispatch(TMessage& Message) {
         return;
       }
       break;
-    case WM_LBUTTONDBLCLK:
+    case WM_LBUTTONDBLCLK: {
+      internal::TFreeWatch Watch(this);
       TWsCustomGlyphButton::Dispatch(Message);
-      DblClick();
+      if (!Watch.Freed()) DblClick();
       return;
+    }
     default:
       break;
   }
@@ -489,7 +499,13 @@ void TWsCustomCheckBox::PerformClick() {
 }
 
 void TWsCustomCheckBox::KeyDown(Word& Key, TShiftState Shift) {
+  internal::TFreeWatch Watch(this);
   TWsCustomGlyphButton::KeyDown(Key, Shift);
+  // A handler that freed this box uses the key up.
+  if (Watch.Freed()) {
+    Key = 0;
+    return;
+  }
   if (Key == VK_ESCAPE) {
     SetKeyToggle(false);
     SetPressed(false);
@@ -502,18 +518,28 @@ void TWsCustomCheckBox::KeyDown(Word& Key, TShiftState Shift) {
 }
 
 void TWsCustomCheckBox::KeyUp(Word& Key, TShiftState Shift) {
+  // OnKeyUp and the click's handler may free this box, which then uses the
+  // key up.
+  internal::TFreeWatch Watch(this);
   TWsCustomGlyphButton::KeyUp(Key, Shift);
+  if (Watch.Freed()) Key = 0;
   if (Key != VK_SPACE) return;
   SetPressed(false);
   // Only a Space that went down here toggles.
   const bool Toggled = KeyToggle();
   SetKeyToggle(false);
   if (Toggled) PerformClick();
+  if (Watch.Freed()) {
+    Key = 0;
+    return;
+  }
   Repaint();
 }
 
 void TWsCustomCheckBox::DoExit() {
+  internal::TFreeWatch Watch(this);
   TWsCustomGlyphButton::DoExit();
+  if (Watch.Freed()) return;
   SetKeyToggle(false);
   SetPressed(false);
 }
@@ -570,10 +596,12 @@ void TWsCustomCheckBox::SelectGlyph(TBitmap* Bitmap) {
 void TWsCustomCheckBox::Dispatch(TMessage& Message) {
   if (Message.Msg == CM_DIALOGCHAR) {
     if (IsAccel(Word(Message.WParam), GetCaption()) && CanFocus()) {
+      // The focus's handlers and the click's may free this box.
+      internal::TFreeWatch Watch(this);
       SetFocus();
-      if (Focused()) {
+      if (!Watch.Freed() && Focused()) {
         PerformClick();
-        Repaint();
+        if (!Watch.Freed()) Repaint();
       }
       Message.Result = 1;
       return;

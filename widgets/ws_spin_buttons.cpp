@@ -5,6 +5,7 @@
 #include "platform/graphics/bitmap.h"
 #include "platform/rtl/exceptions.h"
 #include "platform/user/input.h"
+#include "widgets/internal/free_watch.h"
 
 namespace widgets {
 
@@ -52,15 +53,20 @@ void TWsSpinButtons::DownLeftClick() {
 void TWsSpinButtons::ButtonMouseDown(TObject* Sender, TMouseButton Button, TShiftState Shift,
                                      Integer X, Integer Y) {
   if (Button != mbLeft) return;
+  // The focus moving runs the exit and enter handlers, which may free
+  // these buttons: the press then ends quietly.
+  internal::TFreeWatch Watch(this);
   if (FFocusControl != nullptr && FFocusControl->GetTabStop() && FFocusControl->CanFocus() &&
       !FFocusControl->Focused()) {
     FFocusControl->SetFocus();
+    if (Watch.Freed()) return;
     // A control that keeps the focus elsewhere cancels the press quietly.
-    if (!FFocusControl->Focused()) Abort();
+    if (FFocusControl == nullptr || !FFocusControl->Focused()) Abort();
     return;
   }
   if (GetTabStop() && CanFocus() && !Focused()) {
     SetFocus();
+    if (Watch.Freed()) return;
     if (!Focused()) Abort();
   }
 }
@@ -173,10 +179,16 @@ void TWsSpinButtons::Loaded() {
 }
 
 void TWsSpinButtons::KeyDown(Word& Key, TShiftState Shift) {
+  internal::TFreeWatch Watch(this);
   if (Key == VK_UP)
     FUpRight->Click();
   else if (Key == VK_DOWN)
     FDownLeft->Click();
+  // The click's handler may have freed these buttons: the key is used up.
+  if (Watch.Freed()) {
+    Key = 0;
+    return;
+  }
   TWinControl::KeyDown(Key, Shift);
 }
 

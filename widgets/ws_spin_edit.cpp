@@ -14,6 +14,7 @@
 #include "platform/rtl/sysutils.h"
 #include "platform/user/input.h"
 #include "platform/user/modules.h"
+#include "widgets/internal/free_watch.h"
 #include "widgets/ws_theme_srv.h"
 
 namespace widgets {
@@ -50,8 +51,11 @@ double TWsSpinEdit::TextValue() {
 double TWsSpinEdit::GetValue() {
   if (!GetText().empty()) return TextValue();
   if (FAllowBlank) return FBlankValue;
-  SetText(FloatToStr(FMin));
-  return TextValue();
+  const double Min = FMin;
+  // OnChange may free this edit.
+  internal::TFreeWatch Watch(this);
+  SetText(FloatToStr(Min));
+  return Watch.Freed() ? Min : TextValue();
 }
 
 double TWsSpinEdit::ClampValue(double X) {
@@ -90,7 +94,7 @@ void TWsSpinEdit::SetMin(double Value) {
   if (Value == FMin || std::isnan(Value)) return;
   FMin = Value;
   if (FMin > FMax) FMax = FMin;
-  if (!Loading()) SetValue(GetValue());
+  if (!Loading() && !RewriteValue()) return;
   Invalidate();
 }
 
@@ -98,31 +102,43 @@ void TWsSpinEdit::SetMax(double Value) {
   if (Value == FMax || std::isnan(Value)) return;
   FMax = Value;
   if (FMax < FMin) FMin = FMax;
-  if (!Loading()) SetValue(GetValue());
+  if (!Loading() && !RewriteValue()) return;
   Invalidate();
 }
 
 void TWsSpinEdit::SetCheckRange(bool Value) {
   if (Value == FCheckRange) return;
   FCheckRange = Value;
-  if (!Loading()) SetValue(GetValue());
+  if (!Loading()) RewriteValue();
 }
 
 void TWsSpinEdit::SetDecimals(Byte Value) {
   if (Value > kMaxDecimals) Value = kMaxDecimals;
   if (Value == FDecimals) return;
   FDecimals = Value;
-  if (!Loading()) SetValue(GetValue());
+  if (!Loading()) RewriteValue();
+}
+
+bool TWsSpinEdit::RewriteValue() {
+  // Reading an empty text writes Min's; OnChange may free this edit then,
+  // or when the value is written.
+  internal::TFreeWatch Watch(this);
+  const double X = GetValue();
+  if (Watch.Freed()) return false;
+  SetValue(X);
+  return !Watch.Freed();
 }
 
 void TWsSpinEdit::SetIntegersOnly(bool Value) {
   if (Value == FIntegersOnly) return;
   FIntegersOnly = Value;
   if (Value) {
+    internal::TFreeWatch Watch(this);
     SetDecimals(0);
+    if (Watch.Freed()) return;
     if (!Loading()) {
       const double X = GetValue();
-      SetValue(std::isfinite(X) && std::fabs(X) < 9.0e18 ? double(Round(X)) : X);
+      if (!Watch.Freed()) SetValue(std::isfinite(X) && std::fabs(X) < 9.0e18 ? double(Round(X)) : X);
     }
   }
 }
@@ -130,13 +146,14 @@ void TWsSpinEdit::SetIntegersOnly(bool Value) {
 void TWsSpinEdit::Loaded() {
   TWsCustomEdit::Loaded();
   // Min, Max and Decimals are all read now.
+  internal::TFreeWatch Watch(this);
   if (FValueLoaded) {
     FValueLoaded = false;
     SetValue(FLoadedValue);
   } else {
-    SetValue(GetValue());
+    RewriteValue();
   }
-  PositionButtons();
+  if (!Watch.Freed()) PositionButtons();
 }
 
 // --- steps ------------------------------------------------------------------------------
@@ -151,24 +168,23 @@ void TWsSpinEdit::NotifyButtonClick(TSpinButtonType Button) {
   if (OnButtonClick) OnButtonClick(this, Button);
 }
 
-void TWsSpinEdit::IncreaseValue(double Amount) {
-  if (GetReadOnly()) {
-    MessageBeep(0);
-    return;
-  }
-  if (!CanChange()) return;
-  SetValue(GetValue() + Amount);
-  NotifyButtonClick(sbtUp);
-}
+void TWsSpinEdit::IncreaseValue(double Amount) { StepValue(Amount, sbtUp); }
 
-void TWsSpinEdit::DecreaseValue(double Amount) {
+void TWsSpinEdit::DecreaseValue(double Amount) { StepValue(-Amount, sbtDown); }
+
+void TWsSpinEdit::StepValue(double Amount, TSpinButtonType Button) {
   if (GetReadOnly()) {
     MessageBeep(0);
     return;
   }
-  if (!CanChange()) return;
-  SetValue(GetValue() - Amount);
-  NotifyButtonClick(sbtDown);
+  // OnChanging, OnChange (the value read or written) and OnButtonClick may
+  // each free this edit, or its form.
+  internal::TFreeWatch Watch(this);
+  if (!CanChange() || Watch.Freed()) return;
+  const double X = GetValue();
+  if (Watch.Freed()) return;
+  SetValue(X + Amount);
+  if (!Watch.Freed()) NotifyButtonClick(Button);
 }
 
 void TWsSpinEdit::UpClick(TObject* Sender) { IncreaseValue(FIncrement); }
@@ -199,7 +215,10 @@ bool TWsSpinEdit::IsValidChar(char Key) {
 }
 
 void TWsSpinEdit::KeyPress(char& Key) {
+  internal::TFreeWatch Watch(this);
   TWsCustomEdit::KeyPress(Key);
+  // A handler that freed this edit uses the key up.
+  if (Watch.Freed()) Key = '\0';
   if (Key == '\0') return;
   // Ctrl+V and Ctrl+X paste and cut as WM_PASTE and WM_CUT would.
   if ((Key == 0x16 || Key == 0x18) && (!FAllowKeyEdit || GetReadOnly())) {
@@ -213,7 +232,14 @@ void TWsSpinEdit::KeyPress(char& Key) {
 }
 
 void TWsSpinEdit::KeyDown(Word& Key, TShiftState Shift) {
+  // OnKeyDown and the step's handlers may free this edit, which then uses
+  // the key up.
+  internal::TFreeWatch Watch(this);
   TWsCustomEdit::KeyDown(Key, Shift);
+  if (Watch.Freed()) {
+    Key = 0;
+    return;
+  }
   if (!FAllowKeyEdit && Key == VK_DELETE) {
     Key = 0;
     MessageBeep(0);
@@ -234,17 +260,20 @@ void TWsSpinEdit::KeyDown(Word& Key, TShiftState Shift) {
     default:
       break;
   }
+  if (Watch.Freed()) Key = 0;
 }
 
 bool TWsSpinEdit::DoMouseWheelDown(TShiftState Shift, const TPoint& MousePos) {
+  internal::TFreeWatch Watch(this);
   TWsCustomEdit::DoMouseWheelDown(Shift, MousePos);
-  DecreaseValue(Shift.Contains(ssCtrl) ? FPageSize : FIncrement);
+  if (!Watch.Freed()) DecreaseValue(Shift.Contains(ssCtrl) ? FPageSize : FIncrement);
   return true;
 }
 
 bool TWsSpinEdit::DoMouseWheelUp(TShiftState Shift, const TPoint& MousePos) {
+  internal::TFreeWatch Watch(this);
   TWsCustomEdit::DoMouseWheelUp(Shift, MousePos);
-  IncreaseValue(Shift.Contains(ssCtrl) ? FPageSize : FIncrement);
+  if (!Watch.Freed()) IncreaseValue(Shift.Contains(ssCtrl) ? FPageSize : FIncrement);
   return true;
 }
 
@@ -345,13 +374,19 @@ void TWsSpinEdit::Dispatch(TMessage& Message) {
     case WM_CUT:
       if (FAllowKeyEdit && !GetReadOnly()) TWsCustomEdit::Dispatch(Message);
       return;
-    case CM_ENTER:
+    case CM_ENTER: {
+      // OnEnter and OnExit may free this edit.
+      internal::TFreeWatch Watch(this);
       TWsCustomEdit::Dispatch(Message);
+      if (Watch.Freed()) return;
       SetEditRect();
       if (GetAutoSelect() && !FControlState.Contains(csLButtonDown)) SelectAll();
       return;
+    }
     case CM_EXIT: {
+      internal::TFreeWatch Watch(this);
       TWsCustomEdit::Dispatch(Message);
+      if (Watch.Freed()) return;
       SetEditRect();
       if (FAllowBlank && GetText().empty()) return;
       SetValue(TextValue());

@@ -116,6 +116,12 @@ class TWsSpinEdit : public TWsCustomEdit {
  private:
   // The text as a number, or Min.
   double TextValue();
+  // A step of IncreaseValue or DecreaseValue: asks OnChanging, moves the
+  // value by Amount, reports Button; nothing after a handler that freed
+  // the edit.
+  void StepValue(double Amount, TSpinButtonType Button);
+  // The value written again as read; false when OnChange freed the edit.
+  bool RewriteValue();
   bool Loading() const { return GetComponentState().Contains(csLoading); }
 
   TWsSpinButtons* FButtons;

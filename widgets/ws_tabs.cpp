@@ -18,6 +18,7 @@
 #include "platform/user/paint.h"
 #include "platform/user/queue.h"
 #include "platform/user/user.h"
+#include "widgets/internal/free_watch.h"
 #include "widgets/internal/ws_tab_texts.h"
 
 namespace widgets {
@@ -530,13 +531,17 @@ void TWsCustomTabControl::SetTabIndex(Integer Value) {
     FTabIndex = Value;
     return;
   }
+  // OnChanging and OnChange may free this control (or its form).
+  internal::TFreeWatch Watch(this);
   if (Value < 0 || Value >= FTabDataList->Count()) {
     FTabIndex = -1;
     InvalidateTabs();
   } else {
     const Integer Old = FTabIndex;
     bool Scrolled = false;
-    if (Value == Old || FSuppressVeto || CanSelectTab(Value)) {
+    const bool Selectable = Value == Old || FSuppressVeto || CanSelectTab(Value);
+    if (Watch.Freed()) return;
+    if (Selectable) {
       FTabIndex = Value;
       if (!FScrollNeeded) {
         BringRowToFront(Value);
@@ -554,13 +559,14 @@ void TWsCustomTabControl::SetTabIndex(Integer Value) {
       InvalidateTabs();
       if (FScroller != nullptr) FScroller->Invalidate();
       if (FTabIndex != Old) DoChange();
+      if (Watch.Freed()) return;
     }
   }
   if (FShowCloseButton && FCloseButton != nullptr) FCloseButton->Invalidate();
 }
 
-void TWsCustomTabControl::UpdateLayout() {
-  if (!FLayoutDirty) return;
+bool TWsCustomTabControl::UpdateLayout() {
+  if (!FLayoutDirty) return true;
   FLayoutDirty = false;
   MeasureAndArrangeTabs();
   FRegionCache->Clear();
@@ -584,12 +590,22 @@ void TWsCustomTabControl::UpdateLayout() {
 
   // Choose a selectable tab: the selected one, else the next one after
   // it, else the nearest one before it.
+  // OnChanging, asked here, and OnChange may free this control.
+  internal::TFreeWatch Watch(this);
   Integer Chosen = FirstVisible < 0 ? -1 : MaxInt(FTabIndex, -1);
   if (Chosen >= 0) {
-    while (Chosen < Count && !CanSelectTab(Chosen)) ++Chosen;
+    while (Chosen < Count && !CanSelectTab(Chosen)) {
+      if (Watch.Freed()) return false;
+      ++Chosen;
+    }
+    if (Watch.Freed()) return false;
     if (Chosen >= Count) {
       Chosen = FTabIndex == Count ? FTabIndex - 1 : FTabIndex;
-      while (Chosen >= 0 && !CanSelectTab(Chosen)) --Chosen;
+      while (Chosen >= 0 && !CanSelectTab(Chosen)) {
+        if (Watch.Freed()) return false;
+        --Chosen;
+      }
+      if (Watch.Freed()) return false;
     }
   }
   if (Chosen != FTabIndex) {
@@ -597,9 +613,10 @@ void TWsCustomTabControl::UpdateLayout() {
     try {
       SetTabIndex(Chosen);
     } catch (...) {
-      FSuppressVeto = false;
+      if (!Watch.Freed()) FSuppressVeto = false;
       throw;
     }
+    if (Watch.Freed()) return false;
     FSuppressVeto = false;
   } else if (FTabIndex >= 0 && !FScrollNeeded) {
     // A new arrangement puts the rows back in order; the selected one
@@ -607,6 +624,7 @@ void TWsCustomTabControl::UpdateLayout() {
     BringRowToFront(FTabIndex);
   }
   if (PageRect() != FLastPageRect) Realign();
+  return true;
 }
 
 // --- fonts -----------------------------------------------------------------------

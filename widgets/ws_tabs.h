@@ -344,7 +344,8 @@ class TWsCustomTabControl : public TCustomControl {
   virtual void InvalidateTabs();
   virtual void SetLayoutDirty(bool Value);
   // The deferred layout; runs at the start of every paint when dirty.
-  void UpdateLayout();
+  // False when a handler it asked (OnChanging, OnChange) freed the control.
+  bool UpdateLayout();
 
   // Geometry. Client bounds are inclusive (W - 1, H - 1); strip
   // coordinates run along the strip (x) and from its outer edge to the

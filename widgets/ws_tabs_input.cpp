@@ -12,6 +12,7 @@
 #include "platform/user/input.h"
 #include "platform/user/paint.h"
 #include "platform/user/queue.h"
+#include "widgets/internal/free_watch.h"
 #include "widgets/ws_borders.h"
 #include "widgets/ws_tabs.h"
 #include "widgets/ws_theme_srv.h"
@@ -37,8 +38,9 @@ char AsciiUpper(char c) { return char(std::toupper(static_cast<unsigned char>(c)
 // --- hit testing, mouse ----------------------------------------------------------
 
 Integer TWsCustomTabControl::TabAtPos(Integer X, Integer Y) {
-  // Hit testing needs the layout the next paint would show.
-  UpdateLayout();
+  // Hit testing needs the layout the next paint would show; a handler it
+  // asks may free the control (the caller watches for that).
+  if (!UpdateLayout()) return -1;
   const Integer Count = FTabDataList->Count();
   if (Count == 0 || FFirstShownTab < 0) return -1;
   auto Hit = [&](Integer i) {
@@ -58,16 +60,19 @@ Integer TWsCustomTabControl::TabAtPos(Integer X, Integer Y) {
 }
 
 void TWsCustomTabControl::MouseDown(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) {
+  // OnMouseDown, the focus's handlers, OnChanging and OnChange may each
+  // free this control.
+  internal::TFreeWatch Watch(this);
   TCustomControl::MouseDown(Button, Shift, X, Y);
-  if (Button != mbLeft || !(GetEnabled() || IsDesigning())) return;
+  if (Watch.Freed() || Button != mbLeft || !(GetEnabled() || IsDesigning())) return;
   const Integer Tab = TabAtPos(X, Y);
   if (Tab < 0 || !FTabDataList->Items(Tab)->GetEnabled()) return;
   if (GetTabStop() && Tab == FTabIndex && !IsDesigning()) {
     if (CanFocus()) SetFocus();
-    if (!Focused()) return;
+    if (Watch.Freed() || !Focused()) return;
   }
   SetTabIndex(Tab);
-  if (FTabIndex == Tab) DoTabClick();
+  if (!Watch.Freed() && FTabIndex == Tab) DoTabClick();
 }
 
 void TWsCustomTabControl::StopHoverTimer() {
@@ -88,11 +93,14 @@ void TWsCustomTabControl::EndHotTrack() {
 }
 
 void TWsCustomTabControl::MouseMove(TShiftState Shift, Integer X, Integer Y) {
+  // The layout's OnChanging and OnMouseMove may free this control.
+  internal::TFreeWatch Watch(this);
   if (!IsDesigning() && (FHotTrack || FTabHints)) {
     // The control's own hint, while no tab's stands in for it (also for a
     // control made in code, which was never loaded).
     if (FTabHints && !FHintReplaced) FSavedHint = GetHint();
     const Integer Tab = TabAtPos(X, Y);
+    if (Watch.Freed()) return;
     if (Tab < 0) {
       const bool InStrip = TabPointIn(TabAreaRect(), X, Y);
       std::string Kept;
@@ -130,8 +138,9 @@ void TWsCustomTabControl::MouseMove(TShiftState Shift, Integer X, Integer Y) {
     }
   }
   TCustomControl::MouseMove(Shift, X, Y);
+  if (Watch.Freed()) return;
   // A press on a tab, moved past the drag threshold, drags the control.
-  if (FAllowTabDragging && Shift.Contains(ssLeft) && !Dragging() && TabAtPos(X, Y) >= 0)
+  if (FAllowTabDragging && Shift.Contains(ssLeft) && !Dragging() && TabAtPos(X, Y) >= 0 && !Watch.Freed())
     BeginDrag(false);
 }
 
@@ -229,14 +238,17 @@ void TWsCustomTabControl::RemoveDropMarker() {
 
 void TWsCustomTabControl::DragOver(TObject* Source, Integer X, Integer Y, TDragState State,
                                    bool& Accept) {
+  // OnDragOver and the layout's OnChanging may free this control.
+  internal::TFreeWatch Watch(this);
   TCustomControl::DragOver(Source, X, Y, State, Accept);
-  if (!FAllowTabDragging) return;
+  if (Watch.Freed() || !FAllowTabDragging) return;
   if (State == dsDragLeave) {
     RemoveDropMarker();
     FDropTarget = -1;
     return;
   }
   const Integer Target = TabAtPos(X, Y);
+  if (Watch.Freed()) return;
   Accept = Target != -1 && Target != FTabIndex;
   if (Target == FDropTarget) return;
   FDropTarget = Target;
@@ -248,8 +260,9 @@ void TWsCustomTabControl::DragOver(TObject* Source, Integer X, Integer Y, TDragS
 }
 
 void TWsCustomTabControl::DragDrop(TObject* Source, Integer X, Integer Y) {
+  internal::TFreeWatch Watch(this);
   TCustomControl::DragDrop(Source, X, Y);
-  if (!FAllowTabDragging) return;
+  if (Watch.Freed() || !FAllowTabDragging) return;
   RemoveDropMarker();
   FDropTarget = -1;
   const Integer Target = TabAtPos(X, Y);
@@ -260,13 +273,22 @@ void TWsCustomTabControl::HoverTimerTick() {
   POINT Cursor{0, 0};
   GetCursorPos(&Cursor);
   const TPoint P = ScreenToClient(TPoint{Cursor.X, Cursor.Y});
-  if (TabAtPos(P.X, P.Y) < 0) EndHotTrack();
+  internal::TFreeWatch Watch(this);
+  if (TabAtPos(P.X, P.Y) < 0 && !Watch.Freed()) EndHotTrack();
 }
 
 // --- keys ---------------------------------------------------------------------------
 
 void TWsCustomTabControl::KeyDown(Word& Key, TShiftState Shift) {
+  // OnKeyDown, OnChanging (asked of each candidate) and OnChange may free
+  // this control. A freed control uses the key up.
+  internal::TFreeWatch Watch(this);
+  auto Gone = [&] {
+    if (Watch.Freed()) Key = 0;
+    return Watch.Freed();
+  };
   TCustomControl::KeyDown(Key, Shift);
+  if (Gone()) return;
   const Integer Count = FTabDataList->Count();
   if (Count == 0) return;
   Integer Result = FTabIndex;
@@ -281,6 +303,7 @@ void TWsCustomTabControl::KeyDown(Word& Key, TShiftState Shift) {
         Result = i;
         return;
       }
+      if (Watch.Freed()) return;
       i += Step;
     }
   };
@@ -306,17 +329,19 @@ void TWsCustomTabControl::KeyDown(Word& Key, TShiftState Shift) {
     default:
       return;
   }
-  if (Result == FTabIndex) return;
+  if (Gone() || Result == FTabIndex) return;
   // The candidate was asked already.
   FSuppressVeto = true;
   try {
     SetTabIndex(Result);
   } catch (...) {
-    FSuppressVeto = false;
+    if (!Watch.Freed()) FSuppressVeto = false;
     throw;
   }
+  if (Gone()) return;
   FSuppressVeto = false;
   DoTabClick();
+  Gone();
 }
 
 bool TWsCustomTabControl::DialogChar(Word Char) {
@@ -333,10 +358,12 @@ bool TWsCustomTabControl::DialogChar(Word Char) {
       break;
     }
     if (!Match) continue;
+    // The focus's handlers, OnChanging and OnChange may free this control.
+    internal::TFreeWatch Watch(this);
     SetFocus();
-    if (Focused()) {
+    if (!Watch.Freed() && Focused()) {
       SetTabIndex(i);
-      if (FTabIndex == i) DoTabClick();
+      if (!Watch.Freed() && FTabIndex == i) DoTabClick();
     }
     return true;
   }
@@ -381,7 +408,10 @@ void TWsCustomTabControl::ScrollUpRight(TObject* /*Sender*/) {
 }
 
 void TWsCustomTabControl::CloseClicked(TObject* /*Sender*/) {
-  if (FTabIndex != -1 && DoClose()) CloseActiveTab();
+  if (FTabIndex == -1) return;
+  // OnClose may free this control, or its form.
+  internal::TFreeWatch Watch(this);
+  if (DoClose() && !Watch.Freed()) CloseActiveTab();
 }
 
 // --- TWsTabScroller ---------------------------------------------------------------
@@ -419,8 +449,9 @@ bool TWsTabScroller::HalfEnabled(Integer Half) {
 }
 
 void TWsTabScroller::MouseDown(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) {
+  internal::TFreeWatch Watch(this);
   TCustomControl::MouseDown(Button, Shift, X, Y);
-  if (Button != mbLeft) return;
+  if (Watch.Freed() || Button != mbLeft) return;
   FPressedHalf = HalfAt(X, Y);
   FTracking = true;
   FPressedIn = true;
@@ -429,8 +460,9 @@ void TWsTabScroller::MouseDown(TMouseButton Button, TShiftState Shift, Integer X
 }
 
 void TWsTabScroller::MouseMove(TShiftState Shift, Integer X, Integer Y) {
+  internal::TFreeWatch Watch(this);
   TCustomControl::MouseMove(Shift, X, Y);
-  if (!FTracking) return;
+  if (Watch.Freed() || !FTracking) return;
   const bool In = X >= 0 && Y >= 0 && X < GetWidth() && Y < GetHeight() && HalfAt(X, Y) == FPressedHalf;
   if (In == FPressedIn) return;
   FPressedIn = In;
@@ -438,8 +470,11 @@ void TWsTabScroller::MouseMove(TShiftState Shift, Integer X, Integer Y) {
 }
 
 void TWsTabScroller::MouseUp(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) {
+  // OnMouseUp and the click's handler may free this control with its tab
+  // control.
+  internal::TFreeWatch Watch(this);
   TCustomControl::MouseUp(Button, Shift, X, Y);
-  if (!FTracking) return;
+  if (Watch.Freed() || !FTracking) return;
   SetCaptureControl(nullptr);
   FTracking = false;
   if (FPressedIn) {
@@ -449,6 +484,7 @@ void TWsTabScroller::MouseUp(TMouseButton Button, TShiftState Shift, Integer X, 
     } else if (OnUpRightClick) {
       OnUpRightClick(this);
     }
+    if (Watch.Freed()) return;
   }
   Invalidate();
 }
@@ -512,8 +548,9 @@ void TWsTabCloseButton::SetFrameColor(TColor Value) {
 }
 
 void TWsTabCloseButton::MouseDown(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) {
+  internal::TFreeWatch Watch(this);
   TCustomControl::MouseDown(Button, Shift, X, Y);
-  if (Button != mbLeft) return;
+  if (Watch.Freed() || Button != mbLeft) return;
   FTracking = true;
   FPressedIn = true;
   Invalidate();
@@ -521,8 +558,9 @@ void TWsTabCloseButton::MouseDown(TMouseButton Button, TShiftState Shift, Intege
 }
 
 void TWsTabCloseButton::MouseMove(TShiftState Shift, Integer X, Integer Y) {
+  internal::TFreeWatch Watch(this);
   TCustomControl::MouseMove(Shift, X, Y);
-  if (!FTracking) return;
+  if (Watch.Freed() || !FTracking) return;
   const bool In = X >= 0 && Y >= 0 && X < GetWidth() && Y < GetHeight();
   if (In == FPressedIn) return;
   FPressedIn = In;
@@ -530,15 +568,18 @@ void TWsTabCloseButton::MouseMove(TShiftState Shift, Integer X, Integer Y) {
 }
 
 void TWsTabCloseButton::MouseUp(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) {
+  // OnMouseUp and the close, which asks the tab control's OnClose, may free
+  // this button with its tab control or form.
+  internal::TFreeWatch Watch(this);
   TCustomControl::MouseUp(Button, Shift, X, Y);
-  if (!FTracking) return;
+  if (Watch.Freed() || !FTracking) return;
   SetCaptureControl(nullptr);
   FTracking = false;
   if (FPressedIn) {
     FPressedIn = false;
     if (OnClose) OnClose(this);
+    if (Watch.Freed()) return;
   }
-  // The close may have freed the tab control's page, not this button.
   Invalidate();
 }
 

@@ -98,7 +98,8 @@ void TWsCustomTabControl::PaintWindow(HDC DC) {
 
 void TWsCustomTabControl::Paint() {
   FPainted = true;
-  UpdateLayout();
+  // A tab's OnChanging, asked by the layout, may free this control.
+  if (!UpdateLayout()) return;
   const TRect Card = CardRect(0);
   if (FStripOnly && (Card != FPaintedCard || FRowCount != FPaintedRows)) Invalidate();
   FStripOnly = false;

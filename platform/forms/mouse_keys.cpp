@@ -166,11 +166,12 @@ void TWinControl::WndProc(TMessage& Message) {
         DragControl()->EndDrag(true);
         return;
       }
-      if (IsControlMouseMsg(Message)) {
+      // The window is read first: the windowless control's handlers may
+      // free this control, and its window with it.
+      if (HWND Wnd = FHandle.load(); IsControlMouseMsg(Message)) {
         // What the windowless control left to the window (a context menu
         // from a right click) still happens.
-        HWND Wnd = FHandle.load();
-        if (Message.Result == 0 && Wnd != nullptr)
+        if (Message.Result == 0 && Wnd != nullptr && IsWindow(Wnd))
           DefWindowProc(Wnd, Message.Msg, Message.WParam, Message.LParam);
         return;
       }

@@ -1,8 +1,9 @@
 // The combo items on a docked toolbar: prefix search, the list's size,
 // stepping a closed combo and committing only an entry still shown, the
-// press-drag-release pick, read-only, sorting and shrinking, where the list
-// opens near the edges and on a monitor left of the primary one, and
-// pictures of the field closed and open.
+// press-drag-release pick, read-only, sorting and shrinking, handlers that
+// free the combo or its bar, where the list opens near the edges and on a
+// monitor left of the primary one, and pictures of the field closed and
+// open.
 #include <functional>
 #include <string>
 #include <vector>
@@ -215,33 +216,73 @@ TEST_F(ComboItemTest, ReadOnlyNeverOpensSortingAndShrinkingRederiveTheIndex) {
   EXPECT_EQ(FCombo->GetItemIndex(), -1);
 }
 
-// A handler that frees its own combo: the combo touches nothing of itself
-// afterwards, and the bar goes on with its other links.
-TEST_F(ComboItemTest, AHandlerThatFreesItsComboIsTheLastThingTheComboDoes) {
-  auto Free = [this](TObject*) {
-    delete FCombo;
+// A handler that frees its own combo, or the bar the combo is on: neither
+// the combo nor the bar window touches anything of what went, and the
+// program goes on (the bar with its other link, or the manager without the
+// bar).
+TEST_F(ComboItemTest, AHandlerThatFreesItsComboOrItsBarIsTheLastThingTheComboDoes) {
+  enum TVictim { vCombo, vBar };
+  TVictim Victim = vCombo;
+  auto Free = [this, &Victim](TObject*) {
+    if (Victim == vCombo) {
+      delete FCombo;
+    } else {
+      delete FBar;
+      FBar = nullptr;
+    }
     FCombo = nullptr;
+  };
+  // A click on the list's third row, the list open.
+  auto ClickRow = [this] {
+    HWND List = ListWindow();
+    ASSERT_NE(List, nullptr);
+    TRect Row{};
+    SendMessage(List, LB_GETITEMRECT, 2, reinterpret_cast<LPARAM>(&Row));
+    const TPoint Over = ScreenCentre(List, Row);
+    headless::InjectMouseMove(Over.X, Over.Y);
+    headless::InjectButton(0, true);
+    headless::InjectButton(0, false);
   };
   const struct {
     const char* Name;
+    TVictim Victim;
     std::function<void()> Hook;
     std::vector<Word> Keys;  // pressed in the active field
     std::string Typed;
+    std::function<void()> Then = nullptr;  // after the keys
   } Cases[] = {
-      {"OnCurChange, typing", [&] { FCombo->OnCurChange = Free; }, {}, "b"},
-      {"OnCurChange, Down in the closed field", [&] { FCombo->OnCurChange = Free; }, {VK_DOWN}, ""},
-      {"OnCurChange, Down in the open list", [&] { FCombo->OnCurChange = Free; }, {VK_F4, VK_DOWN}, ""},
-      {"OnChange, Enter on the next entry", [&] { FCombo->OnChange = Free; }, {VK_DOWN, VK_RETURN}, ""},
-      {"OnChange, Enter in the open list", [&] { FCombo->OnChange = Free; }, {VK_F4, VK_DOWN, VK_RETURN}, ""},
-      {"OnDropDown", [&] { FCombo->OnDropDown = Free; }, {VK_F4}, ""},
-      {"OnCloseUp", [&] { FCombo->OnCloseUp = Free; }, {VK_F4, VK_F4}, ""},
+      {"OnCurChange, typing", vCombo, [&] { FCombo->OnCurChange = Free; }, {}, "b"},
+      {"OnCurChange, Down in the closed field", vCombo, [&] { FCombo->OnCurChange = Free; }, {VK_DOWN}, ""},
+      {"OnCurChange, Down in the open list", vCombo, [&] { FCombo->OnCurChange = Free; }, {VK_F4, VK_DOWN}, ""},
+      {"OnChange, Enter on the next entry", vCombo, [&] { FCombo->OnChange = Free; }, {VK_DOWN, VK_RETURN}, ""},
+      {"OnChange, Enter in the open list", vCombo, [&] { FCombo->OnChange = Free; }, {VK_F4, VK_DOWN, VK_RETURN}, ""},
+      {"OnChange, Enter, the bar", vBar, [&] { FCombo->OnChange = Free; }, {VK_DOWN, VK_RETURN}, ""},
+      {"OnDropDown", vCombo, [&] { FCombo->OnDropDown = Free; }, {VK_F4}, ""},
+      {"OnCloseUp", vCombo, [&] { FCombo->OnCloseUp = Free; }, {VK_F4, VK_F4}, ""},
+      {"OnCloseUp, Escape in the open list", vCombo, [&] { FCombo->OnCloseUp = Free; }, {VK_F4, VK_ESCAPE}, ""},
+      {"OnCloseUp, Escape in the open list, the bar", vBar, [&] { FCombo->OnCloseUp = Free; }, {VK_F4, VK_ESCAPE},
+       ""},
+      {"OnCloseUp, a click on a row, the bar", vBar, [&] { FCombo->OnCloseUp = Free; }, {VK_F4}, "", ClickRow},
+      {"OnExit, Escape", vCombo, [&] { FCombo->OnExit = Free; }, {VK_ESCAPE}, ""},
+      {"OnExit, Escape, the bar", vBar, [&] { FCombo->OnExit = Free; }, {VK_ESCAPE}, ""},
+      {"OnExit, Enter", vCombo, [&] { FCombo->OnExit = Free; }, {VK_RETURN}, ""},
+      {"OnEnter, the click", vCombo, [&] { FCombo->OnEnter = Free; }, {}, ""},
+      {"OnEnter, the click, the bar", vBar, [&] { FCombo->OnEnter = Free; }, {}, ""},
       {"OnMeasureItem",
+       vCombo,
        [&] { FCombo->OnMeasureItem = [Free](TObject* Sender, Integer, Integer&) { Free(Sender); }; },
        {VK_F4},
        ""},
   };
   for (const auto& c : Cases) {
     SCOPED_TRACE(c.Name);
+    if (FBar == nullptr) {
+      FBar = FManager->GetBars()->Add();
+      FBar->SetCaption("Bar");
+      FBar->SetShowMark(false);
+      AddCommand(FBar->GetItemLinks(), "&Go");
+      FBar->SetDockingStyle(dsTop);
+    }
     if (FCombo == nullptr) {
       FCombo = new TcbBarCombo(FForm);
       FCombo->SetShowCaption(true);
@@ -253,19 +294,28 @@ TEST_F(ComboItemTest, AHandlerThatFreesItsComboIsTheLastThingTheComboDoes) {
       FBar->SetVisible(true);
       TUITest::RunUntilIdle();
     }
+    Victim = c.Victim;
     FCombo->OnChange = nullptr;
     c.Hook();
     Activate();
     for (Word Key : c.Keys) TUITest::PressKey(Key);
     if (!c.Typed.empty()) TUITest::TypeText(c.Typed);
+    if (c.Then) c.Then();
     TUITest::RunUntilIdle();
     EXPECT_EQ(FCombo, nullptr);
-    EXPECT_EQ(FBar->GetItemLinks()->GetCount(), 1);
     EXPECT_EQ(GetCapture(), nullptr);
     FManager->HideAll();
     TUITest::RunUntilIdle();
-    ASSERT_NE(Window(), nullptr);
-    EXPECT_EQ(Window()->GetItemLinks()->ShownItemCount(), 1);
+    if (c.Victim == vBar) {
+      EXPECT_EQ(FBar, nullptr);
+      EXPECT_EQ(FManager->GetBars()->GetCount(), 0);
+      EXPECT_EQ(ActiveBarControl(), nullptr);
+    } else {
+      EXPECT_EQ(FBar->GetItemLinks()->GetCount(), 1);
+      ASSERT_NE(Window(), nullptr);
+      EXPECT_EQ(Window()->GetItemLinks()->ShownItemCount(), 1);
+    }
+    if (HasFailure()) break;
   }
 }
 

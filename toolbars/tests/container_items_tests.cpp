@@ -224,6 +224,34 @@ TEST_F(ContainerItemTest, AContainerFreedWhileItsLinksShowTakesThemAway) {
   EXPECT_EQ(Captions(Links), (std::vector<std::string>{"&Open", "E&xit"}));
 }
 
+// The list's OnGetData, asked as its menu opens, frees the list item or
+// the whole menu item: the menu shows what is left, or nothing, and
+// touches nothing that went.
+TEST_F(ContainerItemTest, AnOnGetDataThatFreesTheListOrItsMenuOpensWhatIsLeft) {
+  for (bool FreeMenu : {false, true}) {
+    SCOPED_TRACE(FreeMenu ? "the menu item" : "the list item");
+    TcbBarSubItem* File = FileMenu({"a", "b"});
+    FList->OnGetData = [&, File](TObject*) {
+      if (FreeMenu)
+        delete File;
+      else
+        delete FList;
+      FList = nullptr;
+    };
+    TcbBarItemLinks* Links = File->GetItemLinks();
+    TcbBarSubMenuControl* Menu = Open(Links, {100, 100});
+    if (FreeMenu) {
+      EXPECT_FALSE(IsBarControlAlive(Menu));
+    } else {
+      ASSERT_TRUE(IsBarControlAlive(Menu));
+      EXPECT_EQ(Captions(Links), (std::vector<std::string>{"&Open", "E&xit"}));
+      Menu->CloseMenu();
+    }
+    EXPECT_EQ(FList, nullptr);
+    EXPECT_EQ(ActiveBarControl(), nullptr);
+  }
+}
+
 TEST_F(ContainerItemTest, WhileCustomisingTheOwnLinkShowsInParentheses) {
   TcbBarSubItem* File = FileMenu({"a", "b"});
   TcbBarItemLinks* Links = File->GetItemLinks();

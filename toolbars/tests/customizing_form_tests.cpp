@@ -234,6 +234,29 @@ TEST_F(CustomizingFormTest, AHandlerFailingAsTheDialogGoesReachesTheApplication)
   EXPECT_TRUE(IsWindowEnabled(FForm->GetHandle()));
 }
 
+// The program's OnShowCustomizingForm frees the form the manager is on: no
+// dialog opens, nothing that went is touched, every window is enabled
+// again and the other managers customise as before.
+TEST_F(CustomizingFormTest, AnOnShowCustomizingFormThatFreesTheManagersFormOpensNothing) {
+  TForm* Other = MakeForm("Other");
+  Other->SetBounds(500, 40, 300, 200);
+  Other->Show();
+  auto* Manager = new TcbBarManager(Other);
+  bool Freed = false;
+  Manager->OnShowCustomizingForm = [&, Other](TObject*) {
+    Freed = true;
+    ForgetForm(Other);
+    delete Other;
+  };
+  Manager->SetCustomizing(true);
+  TUITest::RunUntilIdle();
+  EXPECT_TRUE(Freed);
+  EXPECT_EQ(CustomizingForm(), nullptr);
+  EXPECT_TRUE(IsWindowEnabled(FForm->GetHandle()));
+  EXPECT_NE(Open(), nullptr);
+  FManager->SetCustomizing(false);
+}
+
 TEST_F(CustomizingFormTest, TheToolbarListSelectsTogglesAndManagesBars) {
   TcbBar* Hidden = Docked("Off", 0, {"A"});
   Hidden->SetVisible(false);

@@ -3,12 +3,14 @@
 // it; a hint that follows another, or comes within 400 ms of one hiding,
 // shows at once; the short part of the hint with its shortcut when asked;
 // none for disabled buttons (unless asked), items of an open menu or with
-// hints off; a forced text; placement on each monitor's work area; and a
-// manager that goes while its hint waits.
+// hints off; a forced text; placement on each monitor's work area; an
+// action's OnHint that frees what it hints; and a manager that goes while
+// its hint waits.
 #include <cstdio>
 #include <string>
 #include <vector>
 
+#include "platform/forms/actions.h"
 #include "platform/forms/forms.h"
 #include "platform/rtl/clock.h"
 #include "platform/user/backends/headless/headless.h"
@@ -231,6 +233,63 @@ TEST_F(HintTest, GoldenShortAndWrappedHints) {
   EXPECT_LE(HintRect().Width(), 200);
   EXPECT_TRUE(ztest::MatchesGolden(Window->GetHandle(), "golden/hint_wrapped.png"));
   Window->Hide();
+}
+
+// An action's OnHint, asked as the hint of its button falls due, frees the
+// button, the toolbar or the whole form: no hint shows, and nothing that
+// went is touched (the sanitizer build proves it). An action that frees
+// only itself leaves the button's hint to show.
+TEST_F(HintTest, AnOnHintThatFreesWhatItHintsShowsNoHint) {
+  enum TVictim { vItem, vAction, vBar, vForm };
+  const struct {
+    const char* Name;
+    TVictim Victim;
+    const char* Shows;
+  } Cases[] = {{"the button", vItem, ""},
+               {"the action", vAction, "Open"},
+               {"the toolbar", vBar, ""},
+               {"the form", vForm, ""}};
+  for (const auto& c : Cases) {
+    SCOPED_TRACE(c.Name);
+    OpenEditor();
+    TcbBarButton* Open = Button("btnOpen");
+    auto* Action = new TAction(FEditor);
+    Action->SetCaption("Open");
+    Action->SetHint("Open");
+    Open->SetAction(Action);
+    TUITest::RunUntilIdle();
+    Integer Asked = 0;
+    Action->OnHint = [&, Open, Action](std::string&, bool&) {
+      ++Asked;
+      switch (c.Victim) {
+        case vItem:
+          delete Open;
+          break;
+        case vAction:
+          delete Action;
+          break;
+        case vBar:
+          delete FEditorManager->BarByCaption("Toolbar");
+          break;
+        case vForm:
+          ForgetForm(FEditor);
+          delete FEditor;
+          FEditor = nullptr;
+          break;
+      }
+    };
+    RestOn("btnOpen");
+    Wait(1000);
+    EXPECT_EQ(Asked, 1);
+    EXPECT_EQ(Text(), c.Shows);
+    Wait(10000);
+    EXPECT_FALSE(Shown());
+    if (FEditor != nullptr) {
+      ForgetForm(FEditor);
+      delete FEditor;
+      FEditor = nullptr;
+    }
+  }
 }
 
 // The manager's form goes while its hint waits, and while it shows: the

@@ -752,6 +752,56 @@ TEST_F(ResetFormTest, AFullResetRestoresTheDesignedBar) {
   EXPECT_FALSE(Manager->GetLockUpdate());
 }
 
+// A reset whose OnBarBeforeReset, or the OnBarVisibleChange of a full
+// reset, frees the bar or the form ends there, touching nothing that went.
+TEST_F(ResetFormTest, AResetWhoseHandlerFreesTheBarOrTheFormEndsThere) {
+  enum THandler { hBefore, hVisible };
+  enum TVictim { vBar, vForm };
+  const struct {
+    const char* Name;
+    THandler Handler;
+    TVictim Victim;
+    bool Full;
+  } Cases[] = {
+      {"OnBarBeforeReset frees the bar", hBefore, vBar, false},
+      {"OnBarBeforeReset frees the form, a full reset", hBefore, vForm, true},
+      {"OnBarVisibleChange frees the bar, a full reset", hVisible, vBar, true},
+      {"OnBarVisibleChange frees the form, a full reset", hVisible, vForm, true},
+  };
+  for (const auto& Case : Cases) {
+    SCOPED_TRACE(Case.Name);
+    TEditorBarsForm* Editor = MakeEditorForm();
+    TcbBarManager* Manager = GetBarManagerByForm(Editor);
+    Manager->SetUseFullReset(Case.Full);
+    TcbBar* Toolbar = Manager->BarByCaption("Toolbar");
+    ASSERT_NE(Toolbar, nullptr);
+    delete Toolbar->GetItemLinks()->GetItem(0);
+    bool Freed = false, After = false;
+    auto Free = [&](TcbBarManager*, TcbBar*) {
+      if (Freed) return;
+      Freed = true;
+      if (Case.Victim == vBar) {
+        delete Toolbar;
+      } else {
+        ForgetForm(Editor);
+        delete Editor;
+      }
+    };
+    if (Case.Handler == hBefore)
+      Manager->OnBarBeforeReset = Free;
+    else
+      Manager->OnBarVisibleChange = Free;
+    Manager->OnBarAfterReset = [&](TcbBarManager*, TcbBar*) { After = true; };
+    Toolbar->Reset();
+    EXPECT_TRUE(Freed);
+    EXPECT_FALSE(After);
+    if (Case.Victim == vBar) {
+      EXPECT_EQ(Manager->BarByCaption("Toolbar"), nullptr);
+      EXPECT_FALSE(Manager->GetLockUpdate());
+    }
+  }
+}
+
 TEST_F(ResetFormTest, ResettingUsageDataAsksAndRestoresTheDesignedRecentOrder) {
   TEditorBarsForm* Editor = MakeEditorForm();
   TcbBarManager* Manager = GetBarManagerByForm(Editor);

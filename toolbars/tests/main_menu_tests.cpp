@@ -14,12 +14,14 @@
 #include "platform/forms/std_edits.h"
 #include "platform/media/sound.h"
 #include "platform/rtl/clock.h"
+#include "platform/user/backends/headless/headless.h"
 #include "platform/user/input.h"
 #include "platform/user/paint.h"
 #include "toolbars/bar.h"
 #include "toolbars/bar_button.h"
 #include "toolbars/bar_manager.h"
 #include "toolbars/bar_menu.h"
+#include "toolbars/bar_popup_menu.h"
 #include "toolbars/bar_registry.h"
 #include "toolbars/bar_sub_item.h"
 #include "toolbars/bar_system.h"
@@ -159,6 +161,165 @@ TEST_F(MainMenuTest, OpeningStopsWhenItsEventsCloseTheChainOrFreeTheForm) {
   TUITest::ClickAt(FMain, P.X, P.Y);
   EXPECT_EQ(ActiveBarControl(), nullptr);
   TUITest::RunUntilIdle();
+}
+
+// Each handler of the menus (the File menu's OnPopup, OnClick and
+// OnCloseUp, a command's OnClick, the manager's OnClickItem, the popup
+// menu's OnPopup and OnCloseUp) frees its own item, its menu's item, the
+// main menu bar or the whole form, reached by the mouse or the keys: the
+// chain closes, nothing that went is touched (the sanitizer build proves
+// it) and no capture is left.
+TEST_F(MainMenuTest, AMenuHandlerMayFreeItsItemItsMenuItsBarOrItsForm) {
+  enum TVictim { vOwn, vFile, vBar, vForm };
+  enum THandler { hPopup, hClick, hCloseUp, hCommand, hClickItem, hPopupMenuPopup, hPopupMenuCloseUp };
+  enum TWay { wClickTitle, wEscape, wClickCommand, wKeys, wPopupMenu };
+  const struct {
+    const char* Name;
+    THandler Handler;
+    TVictim Victim;
+    TWay Way;
+  } Cases[] = {
+      {"File's OnPopup frees the bar", hPopup, vBar, wClickTitle},
+      {"File's OnPopup frees the form, by the keys", hPopup, vForm, wKeys},
+      {"File's OnClick frees File", hClick, vOwn, wClickTitle},
+      {"File's OnCloseUp frees the bar, Escape", hCloseUp, vBar, wEscape},
+      {"File's OnCloseUp frees the form, Escape", hCloseUp, vForm, wEscape},
+      {"File's OnCloseUp frees the bar, a command", hCloseUp, vBar, wClickCommand},
+      {"Open's OnClick frees File", hCommand, vFile, wClickCommand},
+      {"Open's OnClick frees the form, by the keys", hCommand, vForm, wKeys},
+      {"OnClickItem frees Open", hClickItem, vOwn, wClickCommand},
+      {"OnClickItem frees the form", hClickItem, vForm, wClickCommand},
+      {"the popup menu's OnPopup frees it", hPopupMenuPopup, vOwn, wPopupMenu},
+      {"the popup menu's OnCloseUp frees it", hPopupMenuCloseUp, vOwn, wPopupMenu},
+      {"the popup menu's OnCloseUp frees the form", hPopupMenuCloseUp, vForm, wPopupMenu},
+  };
+  for (const auto& c : Cases) {
+    SCOPED_TRACE(c.Name);
+    AdvanceTestClock(1000);
+    OpenEditor();
+    TEditorBarsForm* Form = FEditor;
+    TcbBarManager* Manager = FEditorManager;
+    TcbBarSubItem* File = SubItem("subFile");
+    auto* Open = dynamic_cast<TcbBarButton*>(TUITest::Find(Form, "btnOpen"));
+    auto* Popup = dynamic_cast<TcbBarPopupMenu*>(TUITest::Find(Form, "pumFrames"));
+    ASSERT_NE(Popup, nullptr);
+    TComponent* Own = Popup;
+    if (c.Handler == hPopup || c.Handler == hClick || c.Handler == hCloseUp) Own = File;
+    if (c.Handler == hCommand || c.Handler == hClickItem) Own = Open;
+    TcbBar* MainBar = Manager->BarByCaption("Main");
+    bool Freed = false;
+    auto Free = [&] {
+      if (Freed) return;
+      Freed = true;
+      switch (c.Victim) {
+        case vOwn:
+          delete Own;
+          break;
+        case vFile:
+          delete File;
+          break;
+        case vBar:
+          delete MainBar;
+          break;
+        case vForm:
+          ForgetForm(Form);
+          delete Form;
+          FEditor = nullptr;
+          break;
+      }
+    };
+    switch (c.Handler) {
+      case hPopup:
+        File->OnPopup = [&](TObject*) { Free(); };
+        break;
+      case hClick:
+        File->OnClick = [&](TObject*) { Free(); };
+        break;
+      case hCloseUp:
+        File->OnCloseUp = [&](TObject*) { Free(); };
+        break;
+      case hCommand:
+        Open->OnClick = [&](TObject*) { Free(); };
+        break;
+      case hClickItem:
+        Manager->OnClickItem = [&](TcbBarManager*, TcbBarItem* Item) {
+          if (Item == Open) Free();
+        };
+        break;
+      case hPopupMenuPopup:
+        Popup->OnPopup = [&](TObject*) { Free(); };
+        break;
+      case hPopupMenuCloseUp:
+        Popup->OnCloseUp = [&](TObject*) { Free(); };
+        break;
+    }
+    // A click on File's title, which may free it.
+    auto ClickFile = [&] {
+      const TPoint P = FMain->ClientToScreen(CentreOf(FMain->GetItemLinks(), 0));
+      TUITest::ClickAt(nullptr, P.X, P.Y);
+    };
+    switch (c.Way) {
+      case wClickTitle:
+        ClickFile();
+        break;
+      case wEscape:
+        ClickFile();
+        TUITest::PressKey(VK_ESCAPE);
+        TUITest::PressKey(VK_ESCAPE);
+        break;
+      case wClickCommand: {
+        ClickFile();
+        ASSERT_FALSE(Freed);
+        auto* Menu = dynamic_cast<TcbBarSubMenuControl*>(File->GetItemLinks()->GetBarControl());
+        ASSERT_NE(Menu, nullptr);
+        const TPoint P = Menu->ClientToScreen(CentreOf(File->GetItemLinks(), 1));
+        TUITest::ClickAt(nullptr, P.X, P.Y);
+        break;
+      }
+      case wKeys:
+        FMain->SetIsActive(false);
+        TUITest::RunUntilIdle();
+        TUITest::PressKey('F', TShiftState{ssAlt});
+        if (!Freed) TUITest::PressKey('O');
+        break;
+      case wPopupMenu: {
+        // Escape waits for the popup's own loop, which takes it through the
+        // keyboard hook; the message after it ends the loop's wait.
+        const TPoint At = Form->ClientToScreen(TPoint{200, 200});
+        headless::InjectKeyPress(VK_ESCAPE);
+        PostMessage(Form->GetHandle(), WM_NULL, 0, 0);
+        Popup->Popup(At.X, At.Y);
+        break;
+      }
+    }
+    TUITest::RunUntilIdle();
+    EXPECT_TRUE(Freed);
+    EXPECT_EQ(GetCapture(), nullptr);
+    if (FEditor == nullptr) {
+      EXPECT_EQ(ActiveBarControl(), nullptr);
+    } else {
+      // The form goes on: the chain closes, and the Edit menu opens from
+      // its title.
+      Manager->HideAll();
+      EXPECT_EQ(ActiveBarControl(), nullptr);
+      if (c.Victim != vBar) {
+        TcbBarItemLinks* Titles = FMain->GetItemLinks();
+        for (Integer i = 0; i < Titles->GetCount(); ++i)
+          if (Titles->GetItem(i)->GetItem() == SubItem("subEdit")) {
+            AdvanceTestClock(1000);
+            const TPoint P = CentreOf(Titles, i);
+            TUITest::ClickAt(FMain, P.X, P.Y);
+          }
+        EXPECT_NE(MenuOf("subEdit"), nullptr);
+        Manager->HideAll();
+      }
+      ForgetForm(FEditor);
+      delete FEditor;
+      FEditor = nullptr;
+    }
+    FEvents.clear();
+    if (HasFailure()) break;
+  }
 }
 
 TEST_F(MainMenuTest, TitlesHaveNoArrowAndTheSaveDropDownHasOne) {

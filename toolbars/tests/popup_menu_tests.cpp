@@ -395,6 +395,68 @@ TEST_F(PopupMenuTest, ADropDownButtonOpensItsMenuByArrowAndKeys) {
   }
 }
 
+// The drop-down menu of a button whose OnPopup or OnCloseUp frees the
+// button, the menu or the toolbar: the opening or closing ends there and
+// nothing that went is touched.
+TEST_F(PopupMenuTest, ADropDownMenusHandlerMayFreeTheButtonTheMenuOrTheToolbar) {
+  enum TVictim { vButton, vMenu, vBar };
+  const struct {
+    const char* Name;
+    bool OnPopup;
+    TVictim Victim;
+  } Cases[] = {
+      {"OnPopup frees the button", true, vButton},
+      {"OnPopup frees the menu", true, vMenu},
+      {"OnPopup frees the toolbar", true, vBar},
+      {"OnCloseUp frees the menu", false, vMenu},
+  };
+  for (const auto& Case : Cases) {
+    SCOPED_TRACE(Case.Name);
+    OpenEditor();
+    FFrames->OnPopup = nullptr;
+    auto* Drop = new TcbBarButton(FEditor);
+    Drop->SetBarManager(FEditorManager);
+    Drop->SetCaption("Frames");
+    Drop->SetButtonStyle(bsDropDown);
+    Drop->SetDropDownMenu(FFrames);
+    TcbBar* Bar = FEditorManager->BarByCaption("Toolbar");
+    TcbBarControl* Toolbar = Bar->GetControl();
+    TcbBarItemLink* Link = Bar->GetItemLinks()->Add();
+    Link->SetItem(Drop);
+    Link->SetIndex(0);
+    Toolbar->RecalcBar();
+    TUITest::RunUntilIdle();
+    bool Freed = false;
+    auto Free = [&, Drop, Bar](TObject*) {
+      if (Freed) return;
+      Freed = true;
+      if (Case.Victim == vButton) delete Drop;
+      if (Case.Victim == vMenu) delete FFrames;
+      if (Case.Victim == vBar) delete Bar;
+    };
+    if (Case.OnPopup)
+      FFrames->OnPopup = Free;
+    else
+      FFrames->OnCloseUp = Free;
+    const TRect R = Link->GetItemRect();
+    const TPoint Arrow = Toolbar->ClientToScreen(TPoint{R.Right - 4, (R.Top + R.Bottom) / 2});
+    for (int Press = 0; Press < 2 && !Freed; ++Press) {
+      AdvanceTestClock(1000);
+      TUITest::MouseDown(nullptr, Arrow.X, Arrow.Y);
+      TUITest::MouseUp(nullptr, Arrow.X, Arrow.Y);
+    }
+    TUITest::RunUntilIdle();
+    EXPECT_TRUE(Freed);
+    EXPECT_EQ(GetCapture(), nullptr);
+    FEditorManager->HideAll();
+    EXPECT_EQ(ActiveBarControl(), nullptr);
+    ForgetForm(FEditor);
+    delete FEditor;
+    FEditor = nullptr;
+    if (HasFailure()) break;
+  }
+}
+
 // Insert Frame reached every way the editor offers it gets its button with
 // its Tag; disabled it runs from nowhere; never visible it shows nowhere
 // and its shortcut runs nothing.
