@@ -245,10 +245,20 @@ DWORD WaitQueue(TQueue& q, DWORD count, const HANDLE* handles, DWORD timeout) {
   }
 }
 
+// Keystrokes and mouse input: taking them moves the thread's key state.
+bool IsInputMessage(const MSG& m) {
+  return (m.message >= WM_KEYFIRST && m.message <= WM_KEYLAST) ||
+         (m.message >= WM_MOUSEFIRST && m.message <= WM_MOUSELAST);
+}
+
+// Called on the queue's own thread.
 bool TakePosted(TQueue& q, MSG* msg, HWND filter, UINT lo, UINT hi, bool remove) {
   std::lock_guard lock(q.Lock);
   for (auto it = q.Posted.begin(); it != q.Posted.end();) {
     if (it->hwnd && !IsWindow(it->hwnd)) {  // its window is gone
+      // A key or button released for a window that has gone is still up:
+      // the keyboard's state does not depend on whom the input was for.
+      MessageTaken(*it);
       it = q.Posted.erase(it);
       continue;
     }
@@ -287,6 +297,7 @@ DWORD StatusBits(TQueue& q) {
     std::lock_guard lock(q.Lock);
     if (!q.Incoming.empty()) bits |= QS_SENDMESSAGE;
     for (auto& m : q.Posted) {
+      if (m.hwnd && IsInputMessage(m) && !IsWindow(m.hwnd)) continue;  // waits for its turn to go
       if (m.message >= WM_KEYFIRST && m.message <= WM_KEYLAST) bits |= QS_KEY;
       else if (m.message == WM_MOUSEMOVE) bits |= QS_MOUSEMOVE;
       else if (m.message >= WM_MOUSEFIRST && m.message <= WM_MOUSELAST) bits |= QS_MOUSEBUTTON;
@@ -342,8 +353,11 @@ void WindowGone(TWnd& w) {
     auto& t = q->Timers;
     t.erase(std::remove_if(t.begin(), t.end(), [&](const TTimer& x) { return x.Wnd == w.Handle; }),
             t.end());
+    // Input for the window stays until its turn comes, when it goes
+    // (TakePosted) moving the key state as taking it would have.
     auto& p = q->Posted;
-    p.erase(std::remove_if(p.begin(), p.end(), [&](const MSG& m) { return m.hwnd == w.Handle; }),
+    p.erase(std::remove_if(p.begin(), p.end(),
+                           [&](const MSG& m) { return m.hwnd == w.Handle && !IsInputMessage(m); }),
             p.end());
   }
   InputWindowGone(w.Handle);

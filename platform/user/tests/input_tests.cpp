@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <vector>
+
 #include "platform/user/backend.h"
 #include "platform/user/input.h"
 #include "platform/user/metrics.h"
@@ -419,6 +422,66 @@ TEST_F(Input, KeyStateFollowsKeystrokesTheHookEats) {
     EXPECT_EQ((GetKeyState(s.Key) & 0x8000) != 0, s.After) << char(s.Key) << s.Down;
   }
   UnhookWindowsHookEx(k);
+}
+
+// Input queued for a window that is destroyed before it is taken goes when
+// its turn comes, and still moves the thread's key state then: no key or
+// button stays down because its window went first, and the handler that
+// destroyed the window keeps the state of its own message meanwhile.
+TEST_F(Input, InputForAWindowThatWentStillMovesTheKeyState) {
+  struct TCase {
+    const char* Name;
+    std::function<void()> Inject;  // all of it queued before any is handled
+    UINT DestroyOn;
+    WPARAM DestroyKey;  // 0: any
+    std::vector<int> Held;  // down while that message is handled
+  };
+  const TCase cases[] = {
+      {"Alt+X",
+       [] {
+         headless::InjectKey(VK_MENU, true);
+         headless::InjectKey('X', true);
+         headless::InjectKey('X', false);
+         headless::InjectKey(VK_MENU, false);
+       },
+       WM_SYSKEYDOWN, 'X', {VK_MENU, 'X'}},
+      {"Shift+A",
+       [] {
+         headless::InjectKey(VK_SHIFT, true);
+         headless::InjectKey('A', true);
+         headless::InjectKey('A', false);
+         headless::InjectKey(VK_SHIFT, false);
+       },
+       WM_KEYDOWN, 'A', {VK_SHIFT, 'A'}},
+      {"a left click",
+       [] {
+         headless::InjectMouseMove(10, 10);
+         headless::InjectButton(0, true);
+         headless::InjectButton(0, false);
+       },
+       WM_LBUTTONDOWN, 0, {VK_LBUTTON}},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    HWND h = Make(WS_POPUP | WS_VISIBLE, Bounds(0, 0, 50, 50));
+    SetFocus(h);
+    std::vector<int> downWhileHandled;
+    Log().Handlers[h] = [&](HWND w, UINT m, WPARAM wp, LPARAM) -> std::optional<LRESULT> {
+      if (m == c.DestroyOn && (c.DestroyKey == 0 || wp == c.DestroyKey) && IsWindow(w)) {
+        DestroyWindow(w);
+        for (int vk : c.Held)
+          if (GetKeyState(vk) < 0) downWhileHandled.push_back(vk);
+      }
+      return std::nullopt;
+    };
+    c.Inject();
+    Pump();
+    EXPECT_FALSE(IsWindow(h));
+    EXPECT_EQ(downWhileHandled, c.Held);
+    for (int vk : c.Held) EXPECT_GE(GetKeyState(vk), 0) << vk;
+    EXPECT_EQ(HIWORD(GetQueueStatus(QS_INPUT)), 0u);
+    Log().Handlers.erase(h);
+  }
 }
 
 // A desktop's stacking can differ from ours for a moment (a click raises
