@@ -20,7 +20,7 @@
 #include "toolbars/bar_popup_menu.h"
 #include "toolbars/bar_sub_item.h"
 #include "toolbars/dock_control.h"
-#include "toolbars/internal/free_watch.h"
+#include "platform/rtl/free_watch.h"
 
 namespace toolbars {
 
@@ -41,7 +41,7 @@ TcbBar::TcbBar(TCollection* Collection) : TCollectionItem(Collection) {
   FItemLinks->OnChange = TNotifyEvent(this, &TcbBar::LinksChanged);
   if (Manager != nullptr && !Manager->IsLoading()) {
     // OnBarAdd may free the manager's form.
-    internal::TFreeWatch ManagerWatch(Manager);
+    plat::TFreeWatch ManagerWatch(Manager);
     if (Manager->OnBarAdd) Manager->OnBarAdd(Manager, this);
     if (!ManagerWatch.Freed()) Manager->DesignerModified();
   }
@@ -380,7 +380,7 @@ void TcbBar::SetVisible(bool Value) {
   const bool Restoring = GetBars() != nullptr && GetBars()->GetRestoringLayout();
   // OnBarVisibleChange may free this bar or the manager's form: nothing of
   // either is touched after it.
-  internal::TFreeWatch ManagerWatch(Manager);
+  plat::TFreeWatch ManagerWatch(Manager);
   if (Manager != nullptr && !Manager->IsDestroying() && Manager->OnBarVisibleChange)
     Manager->OnBarVisibleChange(Manager, this);
   if (Manager != nullptr && !ManagerWatch.Freed() && !Restoring) Manager->DesignerModified();

@@ -17,7 +17,7 @@
 #include "toolbars/bar_menu.h"
 #include "toolbars/bar_popup_menu.h"
 #include "toolbars/bar_registry.h"
-#include "toolbars/internal/free_watch.h"
+#include "platform/rtl/free_watch.h"
 
 namespace toolbars {
 
@@ -135,7 +135,7 @@ void TcbBarButton::DoDropDown(Integer X, Integer Y, bool ByMouse) {
                                              IsVerticalToolbar(Control->GetParent()));
   // The menu's OnPopup may free the menu, this button or the control's bar.
   TCustomcbBarControl* ControlBar = Control != nullptr ? Control->GetParent() : nullptr;
-  internal::TFreeWatch MenuWatch(FDropDownMenu), ButtonWatch(this);
+  plat::TFreeWatch MenuWatch(FDropDownMenu), ButtonWatch(this);
   TcbBarPopupMenu* Menu = FDropDownMenu;
   // Marked while shown, so that Popup returns at once instead of running
   // its own loop.

@@ -26,7 +26,8 @@ void TCaptureLoop::ReleaseCapture() {
 }
 
 void TCaptureLoop::Watch(TComponent* Component) {
-  if (Component != nullptr) FWatches.push_back(TWatched{Component, std::make_unique<TFreeWatch>(Component)});
+  if (Component != nullptr)
+    FWatches.push_back(TWatched{Component, std::make_unique<plat::TFreeWatch>(Component)});
 }
 
 bool TCaptureLoop::Alive() const {

@@ -29,7 +29,7 @@
 #include "toolbars/bar_menu.h"
 #include "toolbars/bar_registry.h"
 #include "toolbars/bar_system.h"
-#include "toolbars/internal/free_watch.h"
+#include "platform/rtl/free_watch.h"
 
 namespace toolbars {
 
@@ -80,13 +80,13 @@ HWND TCustomcbBarCombo::GetDropDownWindow() {
 // after one that did.
 
 void TCustomcbBarCombo::CloseUp() {
-  internal::TFreeWatch Watch(this);
+  plat::TFreeWatch Watch(this);
   if (HWND Window = GetDropDownWindow()) ShowWindow(Window, SW_HIDE);
   if (!Watch.Freed() && OnCloseUp) OnCloseUp(this);
 }
 
 void TCustomcbBarCombo::FitDropDownPosition(Integer& X, Integer& Y) {
-  internal::TFreeWatch Watch(this);
+  plat::TFreeWatch Watch(this);
   HWND Window = GetDropDownWindow();
   if (Window == nullptr || Watch.Freed()) return;
   TRect W;
@@ -109,7 +109,7 @@ void TCustomcbBarCombo::FitDropDownPosition(Integer& X, Integer& Y) {
 }
 
 void TCustomcbBarCombo::DropDown(Integer X, Integer Y) {
-  internal::TFreeWatch Watch(this);
+  plat::TFreeWatch Watch(this);
   if (OnDropDown) OnDropDown(this);
   if (Watch.Freed()) return;
   HWND Window = GetDropDownWindow();
@@ -151,7 +151,7 @@ void TcbBarCustomCombo::SetItemIndex(Integer Value) {
     SetText(Text);
   } else {
     RepaintControls();
-    internal::TFreeWatch Watch(this);
+    plat::TFreeWatch Watch(this);
     DoChange();
     if (!Watch.Freed()) RepaintControls();
   }
@@ -160,7 +160,7 @@ void TcbBarCustomCombo::SetItemIndex(Integer Value) {
 void TcbBarCustomCombo::SetSorted(bool Value) {
   if (FSorted == Value) return;
   FSorted = Value;
-  internal::TFreeWatch Watch(this);
+  plat::TFreeWatch Watch(this);
   FItems->SetSorted(Value);
   if (!Watch.Freed()) FItemIndex = FItems->IndexOf(FText);
 }
@@ -177,7 +177,7 @@ void TcbBarCustomCombo::DrawValue(TCanvas* Canvas, const TRect& R, TcbBarItemLin
     if (auto* Control = dynamic_cast<TcbBarComboControl*>(Link->GetControl())) Index = Control->GetItemIndex();
   FValueCanvas = Canvas;
   FDrawingValue = true;
-  internal::TFreeWatch Watch(this);
+  plat::TFreeWatch Watch(this);
   try {
     DrawItem(Index, R, 0);
   } catch (...) {
@@ -208,7 +208,7 @@ void TcbBarCustomCombo::InitDropDownWindow() {
   FList->GetItems()->Assign(FItems);
   const Integer Count = std::min(FItems->GetCount(), FDropDownCount);
   Integer Height = 4;
-  internal::TFreeWatch Watch(this);
+  plat::TFreeWatch Watch(this);
   for (Integer i = 0; i < FItems->GetCount(); ++i) {
     const Integer Row = GetItemHeightOf(i);
     if (Watch.Freed()) return;
@@ -230,7 +230,7 @@ void TcbBarCustomCombo::AfterDropDown() {
 }
 
 void TcbBarCustomCombo::CloseUp() {
-  internal::TFreeWatch Watch(this);
+  plat::TFreeWatch Watch(this);
   TCustomcbBarCombo::CloseUp();
   if (Watch.Freed()) return;
   if (FList->HandleAllocated() && GetCapture() == FList->GetHandle()) ReleaseCapture();
@@ -239,13 +239,13 @@ void TcbBarCustomCombo::CloseUp() {
 
 void TcbBarCustomCombo::DropDown(Integer X, Integer Y) {
   FList->SetParentWindow(FList->OwnerWindow());
-  internal::TFreeWatch Watch(this);
+  plat::TFreeWatch Watch(this);
   TCustomcbBarCombo::DropDown(X, Y);
   if (!Watch.Freed()) SyncList();
 }
 
 void TcbBarCustomCombo::DoCurChange() {
-  internal::TFreeWatch Watch(this);
+  plat::TFreeWatch Watch(this);
   TCustomcbBarCombo::DoCurChange();
   if (!Watch.Freed()) SyncList();
 }
@@ -469,7 +469,7 @@ void TCustomcbBarComboControl::WndProc(TMessage& Message) {
       if (FDroppedDown && Combo != nullptr) {
         // OnGetDropDownWindow and OnCheckKeyForDropDownWindow may free the
         // combo, and this control with it.
-        internal::TFreeWatch Watch(Combo);
+        plat::TFreeWatch Watch(Combo);
         HWND DropDown = Combo->GetDropDownWindow();
         if (Watch.Freed() || !Alive()) return;
         const TShiftState Shift = KeyDataToShiftState(Message.LParam);
@@ -734,7 +734,7 @@ void TcbBarDropDownListBox::Dispatch(TMessage& Message) {
         TcbBarItemLink* Counted = Link->GetSourceLink() != nullptr ? Link->GetSourceLink() : Link;
         Counted->BringToTopInRecentList(true);
       }
-      internal::TFreeWatch Watch(Combo);
+      plat::TFreeWatch Watch(Combo);
       if (TcbBarManager* Manager = Combo->GetBarManager()) Manager->HideAll();
       if (Chosen >= 0 && !Watch.Freed()) Combo->SetItemIndex(Chosen);
       return;

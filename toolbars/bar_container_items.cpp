@@ -13,7 +13,7 @@
 #include "toolbars/bar_menu.h"
 #include "toolbars/bar_registry.h"
 #include "toolbars/bar_sub_item.h"
-#include "toolbars/internal/free_watch.h"
+#include "platform/rtl/free_watch.h"
 
 namespace toolbars {
 
@@ -191,7 +191,7 @@ void TcbBarListItem::CreateLinks(TcbBarItemLinks* Links, Integer Index, TcbBarIt
                                  bool GetData) {
   // OnGetData may free this item: it makes nothing then. (The menus ask
   // for the data first, through DoGetData.)
-  internal::TFreeWatch Watch(this);
+  plat::TFreeWatch Watch(this);
   TCustomcbBarContainerItem::CreateLinks(Links, Index, SourceLink, GetData);
   if (Watch.Freed()) return;
   TComponent* Form = FBarManager != nullptr ? FBarManager->GetOwner() : GetOwner();
@@ -269,7 +269,7 @@ void TcbBarContainerItem::CreateLinks(TcbBarItemLinks* Links, Integer Index,
                                       TcbBarItemLink* SourceLink, bool GetData) {
   // OnGetData may free this item: it makes nothing then. (The menus ask
   // for the data first, through DoGetData.)
-  internal::TFreeWatch Watch(this);
+  plat::TFreeWatch Watch(this);
   TCustomcbBarContainerItem::CreateLinks(Links, Index, SourceLink, GetData);
   // Its own menu window shows its links directly.
   if (Watch.Freed() || Links == FItemLinks) return;
@@ -333,7 +333,7 @@ TCustomcbBarControl* TcbBarContainerItemControl::CreateSubMenuControl() {
     // OnGetData may free the container, this control or its bar: no menu
     // then.
     TCustomcbBarControl* Parent = FParent;
-    internal::TFreeWatch Watch(Container);
+    plat::TFreeWatch Watch(Container);
     Container->DoGetData();
     if (Watch.Freed() || !IsBarControlAlive(Parent) || !Parent->IsOwnControl(this)) return nullptr;
   }

@@ -30,7 +30,7 @@
 #include "toolbars/bar_registry.h"
 #include "toolbars/bar_sub_item.h"
 #include "toolbars/bar_toolbars_popup.h"
-#include "toolbars/internal/free_watch.h"
+#include "platform/rtl/free_watch.h"
 
 namespace toolbars {
 
@@ -751,7 +751,7 @@ void TCustomcbBarControl::WMMouseMove(TMessage& Message) {
       // Closing the link's menu runs handlers that may free the window, the
       // link, the item or the form; the manager forgets a dragged link that
       // goes.
-      internal::TFreeWatch ManagerWatch(Manager), ItemWatch(Item);
+      plat::TFreeWatch ManagerWatch(Manager), ItemWatch(Item);
       if (Link != nullptr && Link->GetControl() != nullptr) Link->GetControl()->ControlInactivate(true);
       if (ManagerWatch.Freed()) return;
       if (Item != nullptr && ItemWatch.Freed()) {

@@ -33,7 +33,7 @@
 #include "toolbars/bar_registry.h"
 #include "toolbars/bar_sub_item.h"
 #include "toolbars/bar_system.h"
-#include "toolbars/internal/free_watch.h"
+#include "platform/rtl/free_watch.h"
 #include "toolbars/toolbars_messages.h"
 
 namespace toolbars {
@@ -331,7 +331,7 @@ void TcbBarCustomizingForm::Setup(TcbBarManager* Manager) {
     Help->OnClick = [this](TObject*) {
       if (FManager == nullptr) return;
       // The handler may free the manager's form, and this dialog with it.
-      internal::TFreeWatch Watch(this);
+      plat::TFreeWatch Watch(this);
       if (FManager->OnHelpButtonClick) FManager->OnHelpButtonClick(FManager);
       if (!Watch.Freed() && FManager != nullptr && FManager->GetHelpContext() != 0)
         BarHelpRequest(HELP_CONTEXT, intptr_t(FManager->GetHelpContext()));
@@ -577,7 +577,7 @@ void ShowCustomizingForm(TcbBarManager* Manager, bool Show) {
     if (TheForm() != nullptr) return;
     if (Manager->OnShowCustomizingForm) {
       // The handler may free the manager's form: no dialog then.
-      internal::TFreeWatch Watch(Manager);
+      plat::TFreeWatch Watch(Manager);
       Manager->OnShowCustomizingForm(Manager);
       if (Watch.Freed()) return;
     }

@@ -8,7 +8,7 @@
 #include "toolbars/bar.h"
 #include "toolbars/bar_control.h"
 #include "toolbars/bar_links.h"
-#include "toolbars/internal/free_watch.h"
+#include "platform/rtl/free_watch.h"
 
 namespace toolbars {
 
@@ -26,7 +26,7 @@ void TcbBarWindowItem::SetText(const std::string& Value) {
   FText = Value;
   RepaintControls();
   // The handler may free the item.
-  internal::TFreeWatch Watch(this);
+  plat::TFreeWatch Watch(this);
   DoChange();
   if (!Watch.Freed()) RepaintControls();
 }

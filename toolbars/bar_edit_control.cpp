@@ -23,7 +23,7 @@
 #include "toolbars/bar_manager.h"
 #include "toolbars/bar_menu.h"
 #include "toolbars/bar_registry.h"
-#include "toolbars/internal/free_watch.h"
+#include "platform/rtl/free_watch.h"
 
 namespace toolbars {
 
@@ -139,7 +139,7 @@ void TcbBarWinControl::SetFocused(bool Active) {
   HWND Previous = FPrevFocus;
   FPrevFocus = nullptr;
   TcbBarItem* Item = GetItem();
-  internal::TFreeWatch ItemWatch(Item);
+  plat::TFreeWatch ItemWatch(Item);
   if (Manager == nullptr || !Manager->GetInFormActivation()) {
     if (Previous != nullptr && IsWindow(Previous) && IsWindowVisible(Previous))
       SetFocus(Previous);
@@ -185,7 +185,7 @@ void TcbBarWinControl::WndProc(TMessage& Message) {
     case WM_KILLFOCUS: {
       // The item hears it has lost the focus, unless a handler of the
       // bars' closing freed it.
-      internal::TFreeWatch ItemWatch(Item);
+      plat::TFreeWatch ItemWatch(Item);
       auto Exit = [Item, &ItemWatch] {
         if (Item != nullptr && !ItemWatch.Freed()) Item->DoExit();
       };

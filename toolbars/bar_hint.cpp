@@ -20,7 +20,7 @@
 #include "toolbars/bar_manager.h"
 #include "toolbars/bar_registry.h"
 #include "toolbars/bar_system.h"
-#include "toolbars/internal/free_watch.h"
+#include "platform/rtl/free_watch.h"
 #include "toolbars/internal/globals.h"
 
 namespace toolbars {
@@ -201,8 +201,8 @@ void TcbBarManager::ShowHintWindow() {
       // OnHint may free the item (its control with it), the bar or this
       // manager's form: no hint then.
       TCustomcbBarControl* Bar = Control->GetParent();
-      internal::TFreeWatch ManagerWatch(this);
-      internal::TFreeWatch ItemWatch(Item);
+      plat::TFreeWatch ManagerWatch(this);
+      plat::TFreeWatch ItemWatch(Item);
       const bool Show = Action->DoHint(Text);
       if (ManagerWatch.Freed()) return;
       if (!Show || ItemWatch.Freed() || !IsBarControlAlive(Bar) || !Bar->IsOwnControl(Control)) {

@@ -17,7 +17,7 @@
 #include "toolbars/bar_links.h"
 #include "toolbars/bar_manager.h"
 #include "toolbars/bar_sub_item.h"
-#include "toolbars/internal/free_watch.h"
+#include "platform/rtl/free_watch.h"
 #include "toolbars/internal/globals.h"
 
 namespace toolbars {
@@ -340,7 +340,7 @@ void TcbBarItem::Click() {
   try {
     // The manager's OnClickItem may free this item: its own click is gone
     // with it.
-    internal::TFreeWatch Watch(this);
+    plat::TFreeWatch Watch(this);
     if (FBarManager != nullptr) FBarManager->DoClickItem(this);
     if (!Watch.Freed()) DoClick();
   } catch (...) {

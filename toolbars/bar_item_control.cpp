@@ -14,7 +14,7 @@
 #include "toolbars/bar_menu.h"
 #include "toolbars/bar_registry.h"
 #include "toolbars/bar_system.h"
-#include "toolbars/internal/free_watch.h"
+#include "platform/rtl/free_watch.h"
 
 namespace toolbars {
 
@@ -204,7 +204,7 @@ void TcbBarItemControl::ControlClick() {
   try {
     if (Closes && Parent != nullptr) Parent->HideAll();
     if (CanClick && Item != nullptr) {
-      internal::TFreeWatch ItemWatch(Item);
+      plat::TFreeWatch ItemWatch(Item);
       Item->SetClickItemLink(Link);
       try {
         Item->Click();

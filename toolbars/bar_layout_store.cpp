@@ -30,7 +30,7 @@
 #include "toolbars/bar_quick.h"
 #include "toolbars/bar_sub_item.h"
 #include "toolbars/dock_control.h"
-#include "toolbars/internal/free_watch.h"
+#include "platform/rtl/free_watch.h"
 #include "toolbars/toolbars_messages.h"
 
 namespace toolbars {
@@ -875,7 +875,7 @@ void TcbBar::Reset() {
   if (Designed == nullptr || GetIndex() >= Designed->GetBars()->GetCount()) return;
   TcbBar* Source = Designed->GetBars()->GetItem(GetIndex());
   // OnBarBeforeReset and OnBarVisibleChange may free this bar or the form.
-  internal::TFreeWatch ManagerWatch(Manager);
+  plat::TFreeWatch ManagerWatch(Manager);
   auto Gone = [&] { return ManagerWatch.Freed() || !Manager->GetBars()->Contains(this); };
   Manager->DoBarBeforeReset(this);
   if (Gone()) return;

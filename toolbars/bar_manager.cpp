@@ -31,7 +31,7 @@
 #include "toolbars/bar_registry.h"
 #include "toolbars/bar_sub_item.h"
 #include "toolbars/dock_control.h"
-#include "toolbars/internal/free_watch.h"
+#include "platform/rtl/free_watch.h"
 #include "toolbars/internal/globals.h"
 #include "toolbars/toolbars_messages.h"
 
@@ -808,7 +808,7 @@ void TcbBarManager::SetCustomizing(bool Value) {
   if (Value == FCustomizing || (Value && CustomizingForm() != nullptr)) return;
   // Closing the bars and showing or hiding the dialog run application code
   // that may free this manager's form.
-  internal::TFreeWatch Watch(this);
+  plat::TFreeWatch Watch(this);
   ForEachBarControl(this, [](TCustomcbBarControl* Control) {
     Control->HideAll();
     if (IsBarControlAlive(Control)) Control->DestroyControls();
@@ -876,7 +876,7 @@ void TcbBarManager::DoBarClose(TcbBar* Bar) {
 void TcbBarManager::DoBarDockingStyleChange(TcbBar* Bar) {
   if (FBars != nullptr && FBars->GetRestoringLayout()) return;
   // The handler may free this manager's form.
-  internal::TFreeWatch Watch(this);
+  plat::TFreeWatch Watch(this);
   if (OnBarDockingStyleChange) OnBarDockingStyleChange(this, Bar);
   if (!Watch.Freed()) DesignerModified();
 }

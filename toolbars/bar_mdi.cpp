@@ -19,7 +19,7 @@
 #include "toolbars/bar_manager.h"
 #include "toolbars/bar_registry.h"
 #include "toolbars/bar_sub_item.h"
-#include "toolbars/internal/free_watch.h"
+#include "platform/rtl/free_watch.h"
 #include "toolbars/internal/globals.h"
 #include "toolbars/internal/mdi.h"
 
@@ -217,7 +217,7 @@ void TcbBarManager::MergeChildMenu(HWND Child, bool Activate, bool SystemMenuOnl
     FChildMainMenuVisible = ChildMenu->GetVisible();
     if (OnMenuMerge) {
       // The handler may free this manager's form or the child's.
-      internal::TFreeWatch Watch(this), ChildWatch(ChildManager);
+      plat::TFreeWatch Watch(this), ChildWatch(ChildManager);
       OnMenuMerge(this, ChildManager, true);
       if (Watch.Freed() || ChildWatch.Freed()) return;
     } else {
@@ -242,7 +242,7 @@ void TcbBarManager::MergeChildMenu(HWND Child, bool Activate, bool SystemMenuOnl
   }
   if (!Switching) FMainMenuBar->SetLockUpdate(FMDIMenuLock);
   if (OnMenuMerge) {
-    internal::TFreeWatch Watch(this), ChildWatch(ChildManager);
+    plat::TFreeWatch Watch(this), ChildWatch(ChildManager);
     OnMenuMerge(this, ChildManager, false);
     if (Watch.Freed() || ChildWatch.Freed()) return;
   }

@@ -16,7 +16,7 @@
 #include "toolbars/bar_manager.h"
 #include "toolbars/bar_menu.h"
 #include "toolbars/internal/capture_loop.h"
-#include "toolbars/internal/free_watch.h"
+#include "platform/rtl/free_watch.h"
 #include "toolbars/internal/globals.h"
 #include "toolbars/toolbars_messages.h"
 
@@ -155,7 +155,7 @@ void TcbBarPopupMenu::PopupExcluding(Integer X, Integer Y, Integer ExclusionWidt
   FExclusionHeight = ExclusionHeight;
   FAnimate = Animate;
   // Application code runs in the popup and may free this menu.
-  internal::TFreeWatch Watch(this);
+  plat::TFreeWatch Watch(this);
   try {
     Popup(X, Y);
   } catch (...) {
@@ -239,7 +239,7 @@ class TContextPopupAccess : public TControl {
 // the hook runs while input is delivered, where a loop of its own would
 // get no new input.
 struct TPendingPopup {
-  internal::TFreeWatch* Menu = nullptr;
+  plat::TFreeWatch* Menu = nullptr;
   TcbBarPopupMenu* PopupMenu = nullptr;
   HWND Window = nullptr;
   TPoint At;
@@ -264,7 +264,7 @@ void ShowPendingPopup() {
 
 void DeferPopup(TcbBarPopupMenu* Menu, HWND Window, TPoint At) {
   delete Pending.Menu;
-  Pending = TPendingPopup{new internal::TFreeWatch(Menu), Menu, Window, At};
+  Pending = TPendingPopup{new plat::TFreeWatch(Menu), Menu, Window, At};
   if (PendingWindow == nullptr)
     PendingWindow = AllocateHWnd([](TMessage& Message) {
       if (Message.Msg == kShowPendingPopup)
@@ -294,7 +294,7 @@ bool HandleLinkRequest(TcbBarPopupMenuLinks* Links, TcbBarPopupMenuLink* Link, H
   HWND ControlWnd = Control->HandleAllocated() ? Control->GetWindowHandle() : Window;
   POINT InControl = P;
   MapWindowPoints(Window, ControlWnd, &InControl, 1);
-  internal::TFreeWatch ControlWatch(Control);
+  plat::TFreeWatch ControlWatch(Control);
   bool Handled = false;
   TContextPopupAccess::Offer(Control, ByMouse ? TPoint{InControl.X, InControl.Y} : TPoint{-1, -1}, Handled);
   if (Handled) return true;
@@ -332,7 +332,7 @@ bool TcbBarPopupMenuLinks::ShowPopupMenu(TWinControl* Control, HWND Window, TPoi
   if (Window == nullptr) return false;
   // The request's handling runs application code that may free the
   // manager, and these links with it.
-  internal::TFreeWatch ManagerWatch(FBarManager);
+  plat::TFreeWatch ManagerWatch(FBarManager);
   for (Integer i = 0; i < GetCount(); ++i) {
     TcbBarPopupMenuLink* Link = GetItem(i);
     if (Link->GetControl() != Control) continue;

@@ -14,7 +14,7 @@
 #include "toolbars/bar_manager.h"
 #include "toolbars/bar_menu.h"
 #include "toolbars/bar_registry.h"
-#include "toolbars/internal/free_watch.h"
+#include "platform/rtl/free_watch.h"
 
 namespace toolbars {
 
@@ -215,7 +215,7 @@ void TcbBarSubItemControl::ControlActivate(bool Immediately) {
            (!WasActive || Parent->GetIsActive());
   };
   {
-    internal::TFreeWatch ItemWatch(Item);
+    plat::TFreeWatch ItemWatch(Item);
     Item->DoPopup();
     if (ItemWatch.Freed() || !StillOpening()) return;
     Item->Click();
@@ -261,7 +261,7 @@ void TcbBarSubItemControl::ControlInactivate(bool Immediately) {
   CancelPending();
   TCustomcbBarSubItem* Item = SubItem();
   // Closing the menu runs application code that may free the item.
-  internal::TFreeWatch ItemWatch(Item);
+  plat::TFreeWatch ItemWatch(Item);
   if (Menu != nullptr) Menu->CloseMenu();
   if (ItemWatch.Freed()) Item = nullptr;
   if (!IsBarControlAlive(Parent) || !Parent->IsOwnControl(this)) {

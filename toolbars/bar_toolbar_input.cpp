@@ -323,7 +323,7 @@ void TcbBarControl::CloseButtonLoop() {
   TcbBarManager* Manager = FBarManager;
   // Hiding frees this window and runs OnBarVisibleChange, which may free
   // the bar or the form.
-  internal::TFreeWatch ManagerWatch(Manager);
+  plat::TFreeWatch ManagerWatch(Manager);
   Bar->SetVisible(false);
   if (!ManagerWatch.Freed() && Manager->GetBars()->Contains(Bar)) Manager->DoBarClose(Bar);
 }

@@ -9,7 +9,7 @@
 #include "platform/rtl/numeric.h"
 #include "platform/user/input.h"
 #include "platform/user/paint.h"
-#include "widgets/internal/free_watch.h"
+#include "platform/rtl/free_watch.h"
 #include "widgets/ws_borders.h"
 #include "widgets/ws_grafx.h"
 #include "widgets/ws_theme_srv.h"
@@ -69,7 +69,7 @@ void TWsCustomButton::DoMouseLeave() {
 // that did.
 
 void TWsCustomButton::MouseDown(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) {
-  internal::TFreeWatch Watch(this);
+  plat::TFreeWatch Watch(this);
   TCustomControl::MouseDown(Button, Shift, X, Y);
   if (Watch.Freed() || Button != mbLeft || !GetEnabled()) return;
   SetFocus();
@@ -80,7 +80,7 @@ void TWsCustomButton::MouseDown(TMouseButton Button, TShiftState Shift, Integer 
 }
 
 void TWsCustomButton::MouseMove(TShiftState Shift, Integer X, Integer Y) {
-  internal::TFreeWatch Watch(this);
+  plat::TFreeWatch Watch(this);
   TCustomControl::MouseMove(Shift, X, Y);
   if (Watch.Freed() || !FDragging) return;
   const bool Inside = X >= 0 && X < GetClientWidth() && Y >= 0 && Y < GetClientHeight();
@@ -90,7 +90,7 @@ void TWsCustomButton::MouseMove(TShiftState Shift, Integer X, Integer Y) {
 }
 
 void TWsCustomButton::MouseUp(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) {
-  internal::TFreeWatch Watch(this);
+  plat::TFreeWatch Watch(this);
   TCustomControl::MouseUp(Button, Shift, X, Y);
   if (Watch.Freed() || !FDragging) return;
   FDragging = false;
@@ -147,7 +147,7 @@ void TWsCustomButton::Dispatch(TMessage& Message) {
   switch (Message.Msg) {
     case WM_SETFOCUS:
     case WM_KILLFOCUS: {
-      internal::TFreeWatch Watch(this);
+      plat::TFreeWatch Watch(this);
       TCustomControl::Dispatch(Message);
       if (!Watch.Freed()) UpdateFocus();
       return;
@@ -163,7 +163,7 @@ void TWsCustomButton::Dispatch(TMessage& Message) {
     case CM_MOUSELEAVE: {
       // The parents hear of it first; their handlers and this button's may
       // free it.
-      internal::TFreeWatch Watch(this);
+      plat::TFreeWatch Watch(this);
       TCustomControl::Dispatch(Message);
       if (Watch.Freed()) return;
       if (Message.Msg == CM_MOUSEENTER)
@@ -275,7 +275,7 @@ void TWsButton::PerformClick() {
   else
     UpdateDisplay();
   FClicking = true;
-  internal::TFreeWatch Watch(this);
+  plat::TFreeWatch Watch(this);
   try {
     Click();
   } catch (...) {
@@ -296,14 +296,14 @@ void TWsButton::KeyDown(Word& Key, TShiftState Shift) {
     SetPressed(true);
     UpdateDisplay();
   }
-  internal::TFreeWatch Watch(this);
+  plat::TFreeWatch Watch(this);
   TWsCustomButton::KeyDown(Key, Shift);
   // A handler that freed this button uses the key up.
   if (Watch.Freed()) Key = 0;
 }
 
 void TWsButton::KeyUp(Word& Key, TShiftState Shift) {
-  internal::TFreeWatch Watch(this);
+  plat::TFreeWatch Watch(this);
   if (Key == VK_SPACE) {
     SetPressed(false);
     // Only a Space that went down on this button clicks it.

@@ -18,7 +18,7 @@
 #include "platform/user/metrics.h"
 #include "platform/user/modules.h"
 #include "platform/user/paint.h"
-#include "widgets/internal/free_watch.h"
+#include "platform/rtl/free_watch.h"
 #include "widgets/ws_borders.h"
 #include "widgets/ws_theme_srv.h"
 
@@ -145,7 +145,7 @@ void TWsCustomComboBox::SearchList(const std::string& Text, TMessage& Message) {
   }
   SetItemIndex(i);
   FSearchText = Text;
-  internal::TFreeWatch Watch(this);
+  plat::TFreeWatch Watch(this);
   Click();
   if (Watch.Freed()) return;
   Change();
@@ -157,7 +157,7 @@ bool TWsCustomComboBox::AutoCompleteText(const std::string& Text) {
   const Integer i = FindItem(Text);
   if (i < 0) return false;
   const std::string Item = GetItems()->Get(i);
-  internal::TFreeWatch Watch(this);
+  plat::TFreeWatch Watch(this);
   if (FKeepSearchCase) {
     FSkipCompletion = true;
     SetText(Text + Item.substr(std::min(Text.size(), Item.size())));
@@ -178,7 +178,7 @@ bool TWsCustomComboBox::AutoCompleteText(const std::string& Text) {
 
 void TWsCustomComboBox::SelectBy(Integer Index) {
   SetItemIndex(Index);
-  internal::TFreeWatch Watch(this);
+  plat::TFreeWatch Watch(this);
   Click();
   if (!Watch.Freed()) Change();
 }
@@ -188,7 +188,7 @@ void TWsCustomComboBox::SelectBy(Integer Index) {
 bool TWsCustomComboBox::ListChar(TMessage& Message) {
   const auto Char = static_cast<char32_t>(Message.WParam);
   std::string T = FSearchText;
-  internal::TFreeWatch Watch(this);
+  plat::TFreeWatch Watch(this);
   if (Char == 8) {
     if (T.empty()) {
       InvalidKey();
@@ -290,7 +290,7 @@ void TWsCustomComboBox::EditChar(TMessage& Message, HWND ComboWnd, WNDPROC Combo
     if (Char != 3) Swallow = true;  // only Ctrl+C
     return;
   }
-  internal::TFreeWatch Watch(this);
+  plat::TFreeWatch Watch(this);
   const std::string Text = GetText();
   const size_t SelStart = AtCodePoint(Text, GetSelStart());
   const size_t SelEnd =
@@ -439,7 +439,7 @@ void TWsCustomComboBox::TrackPart(TMessage& Message, HWND ComboWnd) {
 }
 
 void TWsCustomComboBox::ComboWndProc(TMessage& Message, HWND ComboWnd, WNDPROC ComboProc) {
-  internal::TFreeWatch Watch(this);
+  plat::TFreeWatch Watch(this);
   if (ComboWnd != nullptr) TrackPart(Message, ComboWnd);
   if (Watch.Freed()) return;
   if (ComboWnd == nullptr || ComboWnd != GetEditHandle() || !FAutoComplete) {
@@ -529,7 +529,7 @@ void TWsCustomComboBox::KeyPress(char& Key) {
     Key = '\0';
     return;
   }
-  internal::TFreeWatch Watch(this);
+  plat::TFreeWatch Watch(this);
   TCustomComboBox::KeyPress(Key);
   // A handler that freed this combo box uses the key up.
   if (Watch.Freed()) Key = '\0';
@@ -542,7 +542,7 @@ void TWsCustomComboBox::KeyPress(char& Key) {
 }
 
 bool TWsCustomComboBox::DoMouseWheelDown(TShiftState Shift, const TPoint& MousePos) {
-  internal::TFreeWatch Watch(this);
+  plat::TFreeWatch Watch(this);
   TCustomComboBox::DoMouseWheelDown(Shift, MousePos);
   if (Watch.Freed() || FReadOnly) return true;
   if (GetDroppedDown()) {
@@ -556,7 +556,7 @@ bool TWsCustomComboBox::DoMouseWheelDown(TShiftState Shift, const TPoint& MouseP
 }
 
 bool TWsCustomComboBox::DoMouseWheelUp(TShiftState Shift, const TPoint& MousePos) {
-  internal::TFreeWatch Watch(this);
+  plat::TFreeWatch Watch(this);
   TCustomComboBox::DoMouseWheelUp(Shift, MousePos);
   if (Watch.Freed() || FReadOnly) return true;
   if (GetDroppedDown()) {
@@ -574,7 +574,7 @@ bool TWsCustomComboBox::DoMouseWheelUp(TShiftState Shift, const TPoint& MousePos
 
 void TWsCustomComboBox::CloseUp() {
   // OnCloseUp may free this combo box.
-  internal::TFreeWatch Watch(this);
+  plat::TFreeWatch Watch(this);
   TCustomComboBox::CloseUp();
   if (!Watch.Freed()) Invalidate();
 }
@@ -823,7 +823,7 @@ void TWsCustomComboBox::DrawOwnerItem(TMessage& Message) {
 // --- messages ---------------------------------------------------------------------------
 
 void TWsCustomComboBox::MouseHot(TMessage& Message, bool Value) {
-  internal::TFreeWatch Watch(this);
+  plat::TFreeWatch Watch(this);
   TCustomComboBox::Dispatch(Message);
   if (Watch.Freed()) return;
   UpdateFrame(true, Value);
@@ -875,7 +875,7 @@ void TWsCustomComboBox::Dispatch(TMessage& Message) {
     case CN_DELETEITEM: {
       auto* Item = reinterpret_cast<DELETEITEMSTRUCT*>(Message.LParam);
       if (Item != nullptr && Item->itemData != 0) {
-        internal::TFreeWatch Watch(this);
+        plat::TFreeWatch Watch(this);
         DeleteItem(reinterpret_cast<void*>(Item->itemData));
         Item->itemData = 0;
         if (Watch.Freed()) return;
@@ -884,7 +884,7 @@ void TWsCustomComboBox::Dispatch(TMessage& Message) {
       return;
     }
     case CM_TEXTCHANGED: {
-      internal::TFreeWatch Watch(this);
+      plat::TFreeWatch Watch(this);
       TCustomComboBox::Dispatch(Message);
       if (!Watch.Freed()) TextChanged();
       return;
@@ -894,13 +894,13 @@ void TWsCustomComboBox::Dispatch(TMessage& Message) {
       return;
     case CM_ENTER: {
       // OnEnter and OnExit may free this combo box.
-      internal::TFreeWatch Watch(this);
+      plat::TFreeWatch Watch(this);
       TCustomComboBox::Dispatch(Message);
       if (!Watch.Freed()) UpdateFrame(false, true);
       return;
     }
     case CM_EXIT: {
-      internal::TFreeWatch Watch(this);
+      plat::TFreeWatch Watch(this);
       TCustomComboBox::Dispatch(Message);
       if (Watch.Freed()) return;
       UpdateFrame(false, false);
@@ -943,7 +943,7 @@ void TWsCustomComboBox::Dispatch(TMessage& Message) {
       FFrameLink.ColorChanged(GetColor());
       return;
     case CN_COMMAND: {
-      internal::TFreeWatch Watch(this);
+      plat::TFreeWatch Watch(this);
       switch (HIWORD(uint32_t(Message.WParam))) {
         case CBN_SELENDOK:
           FSkipCompletion = true;

@@ -5,7 +5,7 @@
 #include "platform/graphics/bitmap.h"
 #include "platform/graphics/canvas.h"
 #include "platform/user/input.h"
-#include "widgets/internal/free_watch.h"
+#include "platform/rtl/free_watch.h"
 #include "widgets/ws_borders.h"
 #include "widgets/ws_grafx.h"
 #include "widgets/ws_theme_srv.h"
@@ -91,7 +91,7 @@ void TWsControlButton::Dispatch(TMessage& Message) {
     case CM_MOUSEENTER:
     case CM_MOUSELEAVE: {
       // The parents hear of it first, and their handlers may free this.
-      internal::TFreeWatch Watch(this);
+      plat::TFreeWatch Watch(this);
       TGraphicControl::Dispatch(Message);
       if (Watch.Freed()) return;
       if (Message.Msg == CM_MOUSEENTER)
@@ -107,14 +107,14 @@ void TWsControlButton::Dispatch(TMessage& Message) {
 
 void TWsControlButton::DoMouseEnter() {
   FMouseOver = true;
-  internal::TFreeWatch Watch(this);
+  plat::TFreeWatch Watch(this);
   if (OnMouseEnter) OnMouseEnter(this);
   if (!Watch.Freed() && (FFlat || Styling())) Repaint();
 }
 
 void TWsControlButton::DoMouseLeave() {
   FMouseOver = false;
-  internal::TFreeWatch Watch(this);
+  plat::TFreeWatch Watch(this);
   if (OnMouseLeave) OnMouseLeave(this);
   if (!Watch.Freed() && (FFlat || Styling())) Repaint();
 }
@@ -126,7 +126,7 @@ bool TWsControlButton::Active() {
 // --- Press, release, repeat -----------------------------------------------------
 
 void TWsControlButton::MouseDown(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) {
-  internal::TFreeWatch Watch(this);
+  plat::TFreeWatch Watch(this);
   TGraphicControl::MouseDown(Button, Shift, X, Y);
   if (Watch.Freed()) return;
   if (Button == mbLeft && GetEnabled()) {
@@ -150,7 +150,7 @@ void TWsControlButton::MouseDown(TMouseButton Button, TShiftState Shift, Integer
 void TWsControlButton::TimerTick(TObject* Sender) {
   FTimer->SetInterval(FDelay);
   if (!FDown || GetCaptureControl() != this) return;
-  internal::TFreeWatch Watch(this);
+  plat::TFreeWatch Watch(this);
   try {
     Click();
   } catch (...) {
@@ -163,7 +163,7 @@ void TWsControlButton::TimerTick(TObject* Sender) {
 void TWsControlButton::MouseUp(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) {
   // Every handler below (OnMouseUp, the click, the hover's) may free this
   // button, with its owner or form.
-  internal::TFreeWatch Watch(this);
+  plat::TFreeWatch Watch(this);
   TGraphicControl::MouseUp(Button, Shift, X, Y);
   if (Watch.Freed()) return;
   if (FDragging) {

@@ -13,7 +13,7 @@
 #include "platform/user/metrics.h"
 #include "platform/user/modules.h"
 #include "platform/user/paint.h"
-#include "widgets/internal/free_watch.h"
+#include "platform/rtl/free_watch.h"
 #include "widgets/ws_borders.h"
 #include "widgets/ws_theme_srv.h"
 
@@ -195,14 +195,14 @@ void TWsCustomEdit::KeyPress(char& Key) {
     if (HandleAllocated()) PostMessage(GetHandle(), WM_KEYDOWN, VK_TAB, 0);
     return;
   }
-  internal::TFreeWatch Watch(this);
+  plat::TFreeWatch Watch(this);
   TCustomMaskEdit::KeyPress(Key);
   // A handler that freed this edit uses the key up.
   if (Watch.Freed()) Key = '\0';
 }
 
 void TWsCustomEdit::KeyDown(Word& Key, TShiftState Shift) {
-  internal::TFreeWatch Watch(this);
+  plat::TFreeWatch Watch(this);
   TCustomMaskEdit::KeyDown(Key, Shift);
   if (Watch.Freed()) {
     Key = 0;
@@ -217,7 +217,7 @@ void TWsCustomEdit::KeyDown(Word& Key, TShiftState Shift) {
 void TWsCustomEdit::ValidateError() {
   if (OnInputError) {
     std::string Message;
-    internal::TFreeWatch Watch(this);
+    plat::TFreeWatch Watch(this);
     OnInputError(this, Message);
     if (!Message.empty()) {
       MessageBeep(0);
@@ -273,7 +273,7 @@ void TWsCustomEdit::DropDownClick() {
   if (!FDropButtonVisible) return;
   FDroppedDown = true;
   // OnDropOpen and OnDropClose may free this edit.
-  internal::TFreeWatch Watch(this);
+  plat::TFreeWatch Watch(this);
   try {
     if (HWND Wnd = GetWindowHandle()) SetCapture(Wnd);
     SetButtonState(dbsDown);
@@ -379,7 +379,7 @@ void TWsCustomEdit::PaintNonClient() {
 }
 
 void TWsCustomEdit::MouseHot(TMessage& Message, bool Value) {
-  internal::TFreeWatch Watch(this);
+  plat::TFreeWatch Watch(this);
   TCustomMaskEdit::Dispatch(Message);
   if (Watch.Freed()) return;
   UpdateFrame(true, Value);
@@ -397,7 +397,7 @@ void TWsCustomEdit::Dispatch(TMessage& Message) {
       return;
     case CM_EXIT: {
       // OnExit may free this edit.
-      internal::TFreeWatch Watch(this);
+      plat::TFreeWatch Watch(this);
       TCustomMaskEdit::Dispatch(Message);
       if (!Watch.Freed()) UpdateFrame(false, false);
       return;
@@ -466,7 +466,7 @@ void TWsCustomEdit::Dispatch(TMessage& Message) {
     case WM_LBUTTONDBLCLK:
       if (OverDropButton()) {
         // The focus's handlers may free this edit.
-        internal::TFreeWatch Watch(this);
+        plat::TFreeWatch Watch(this);
         if (!Focused() && CanFocus()) SetFocus();
         if (!Watch.Freed()) DropDownClick();
         Message.Result = 0;
@@ -474,7 +474,7 @@ void TWsCustomEdit::Dispatch(TMessage& Message) {
       }
       {
         // The press's handlers may free this edit.
-        internal::TFreeWatch Watch(this);
+        plat::TFreeWatch Watch(this);
         TCustomMaskEdit::Dispatch(Message);
         if (!Watch.Freed() && FDropButtonVisible && !Focused()) ReleaseDropButton();
       }
@@ -488,7 +488,7 @@ void TWsCustomEdit::Dispatch(TMessage& Message) {
       TCustomMaskEdit::Dispatch(Message);
       return;
     case WM_KILLFOCUS: {
-      internal::TFreeWatch Watch(this);
+      plat::TFreeWatch Watch(this);
       TCustomMaskEdit::Dispatch(Message);
       if (!Watch.Freed() && FDropButtonVisible) ReleaseDropButton();
       return;

@@ -14,7 +14,7 @@
 #include "platform/rtl/sysutils.h"
 #include "platform/rtl/utf8.h"
 #include "platform/user/user.h"
-#include "widgets/internal/free_watch.h"
+#include "platform/rtl/free_watch.h"
 #include "widgets/internal/ws_published.h"
 #include "widgets/ws_blink_list.h"
 #include "widgets/ws_borders.h"
@@ -589,7 +589,7 @@ void TWsLabel::Dispatch(TMessage& Message) {
     case CM_MOUSEENTER: {
       // The parents hear of it first, and their handlers may free this
       // label.
-      internal::TFreeWatch Watch(this);
+      plat::TFreeWatch Watch(this);
       TLabel::Dispatch(Message);
       if (Watch.Freed()) return;
       if (FFlyByEnabled && !FFlyByShown) {
@@ -601,7 +601,7 @@ void TWsLabel::Dispatch(TMessage& Message) {
       return;
     }
     case CM_MOUSELEAVE: {
-      internal::TFreeWatch Watch(this);
+      plat::TFreeWatch Watch(this);
       TLabel::Dispatch(Message);
       if (Watch.Freed()) return;
       if (FFlyByShown) {
@@ -681,7 +681,7 @@ void TWsURLLabel::SetVisitedColor(TColor Value) {
 
 void TWsURLLabel::Click() {
   // OnClick may free this label: nothing is opened then.
-  internal::TFreeWatch Watch(this);
+  plat::TFreeWatch Watch(this);
   TWsLabel::Click();
   if (Watch.Freed()) return;
   const std::string Target = Trim(FURL).empty() ? GetCaption() : FURL;

@@ -18,7 +18,7 @@
 #include "platform/user/paint.h"
 #include "platform/user/queue.h"
 #include "platform/user/user.h"
-#include "widgets/internal/free_watch.h"
+#include "platform/rtl/free_watch.h"
 #include "widgets/internal/ws_published.h"
 #include "widgets/ws_borders.h"
 #include "widgets/ws_startup.h"
@@ -663,7 +663,7 @@ void TWsCustomListView::ShowContextMenu(const TPoint& Pos) {
     if (FRightClick) {
       ShowItemContextMenu(Pos);
     } else if (GetPopupMenu() != nullptr) {
-      internal::TFreeWatch Watch(this);
+      plat::TFreeWatch Watch(this);
       PopupPlain(GetPopupMenu(), Pos);
       if (!Watch.Freed()) FMenuShown = true;
     }
@@ -681,7 +681,7 @@ void TWsCustomListView::ShowContextMenu(const TPoint& Pos) {
 void TWsCustomListView::ShowItemContextMenu(const TPoint& Pos) {
   TPopupMenu* Menu = GetPopupMenu();
   TPoint At = Pos;
-  internal::TFreeWatch Watch(this);
+  plat::TFreeWatch Watch(this);
   DoItemContextMenu(GetItemFocused(), At, Menu);
   if (Watch.Freed()) return;
   FMenuShown = true;
@@ -702,7 +702,7 @@ void TWsCustomListView::ContextMenuMessage(TMessage& Message) {
 }
 
 void TWsCustomListView::KeyDown(Word& Key, TShiftState Shift) {
-  internal::TFreeWatch Watch(this);
+  plat::TFreeWatch Watch(this);
   if ((Key == VK_APPS && Shift.Empty()) || (Key == VK_F10 && Shift == TShiftState{ssShift})) {
     Key = 0;
     ShowContextMenu(TPoint{0, 0});
@@ -758,7 +758,7 @@ void TWsCustomListView::NotifyFromList(TMessage& Message) {
       break;
     case NM_RCLICK: {
       FRightClick = true;
-      internal::TFreeWatch Watch(this);
+      plat::TFreeWatch Watch(this);
       try {
         ShowContextMenu(ScreenToClient(Mouse->GetCursorPos()));
       } catch (...) {
@@ -774,7 +774,7 @@ void TWsCustomListView::NotifyFromList(TMessage& Message) {
   }
   // The list's notifications reach the program's handlers, which may free
   // this list view.
-  internal::TFreeWatch Watch(this);
+  plat::TFreeWatch Watch(this);
   TCustomListView::Dispatch(Message);
   if (Watch.Freed() || !GetCheckboxes() || GetComponentState().Contains(csDestroying)) return;
   if (Note->code != LVN_ITEMCHANGING && Note->code != LVN_ITEMCHANGED) return;
@@ -843,7 +843,7 @@ void TWsCustomListView::Dispatch(TMessage& Message) {
       TPopupMenu* Menu = GetPopupMenu();
       // The release's handlers (the context menu's among them) may free
       // this list view.
-      internal::TFreeWatch Watch(this);
+      plat::TFreeWatch Watch(this);
       try {
         if (FMenuShown && Menu != nullptr) {
           SetPopupMenu(nullptr);
@@ -871,14 +871,14 @@ void TWsCustomListView::Dispatch(TMessage& Message) {
       return;
     case CM_EXIT: {
       // OnExit may free this list view.
-      internal::TFreeWatch Watch(this);
+      plat::TFreeWatch Watch(this);
       TCustomListView::Dispatch(Message);
       if (!Watch.Freed()) UpdateFrame(false, false);
       return;
     }
     case CM_MOUSEENTER: {
       // The parents hear of it first, and their handlers may free this.
-      internal::TFreeWatch Watch(this);
+      plat::TFreeWatch Watch(this);
       TCustomListView::Dispatch(Message);
       if (Watch.Freed()) return;
       UpdateFrame(true, true);
@@ -886,7 +886,7 @@ void TWsCustomListView::Dispatch(TMessage& Message) {
       return;
     }
     case CM_MOUSELEAVE: {
-      internal::TFreeWatch Watch(this);
+      plat::TFreeWatch Watch(this);
       TCustomListView::Dispatch(Message);
       if (Watch.Freed()) return;
       if (StylingActive() && GetViewStyle() == vsReport) {

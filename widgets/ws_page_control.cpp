@@ -14,7 +14,7 @@
 #include "platform/rtl/rtl_messages.h"
 #include "platform/rtl/sysutils.h"
 #include "platform/user/input.h"
-#include "widgets/internal/free_watch.h"
+#include "platform/rtl/free_watch.h"
 #include "widgets/internal/ws_tab_texts.h"
 
 namespace widgets {
@@ -232,7 +232,7 @@ void TWsPageControl::ShowPage(TWsTabSheet* Page) {
   TWsTabSheet* Old = FActivePage;
   // Every move of the focus runs the exit and enter handlers, which may
   // free this control (its pages with it) or the form.
-  internal::TFreeWatch Watch(this);
+  plat::TFreeWatch Watch(this);
   if (Form != nullptr && Old != nullptr && Form->GetActiveControl() != nullptr &&
       Old->ContainsControl(Form->GetActiveControl()))
     MakeFormActive(Form, Old);
@@ -336,7 +336,7 @@ void TWsPageControl::CopyPagesToTabs() {
 
 void TWsPageControl::DoChanging(Integer NewIndex, bool& AllowChange) {
   // OnChanging may free this control: nothing more is shown then.
-  internal::TFreeWatch Watch(this);
+  plat::TFreeWatch Watch(this);
   if (!FSilentLoad) TWsCustomTabControl::DoChanging(NewIndex, AllowChange);
   if (AllowChange && !Watch.Freed()) ShowPage(PageForTab(NewIndex));
 }
@@ -360,7 +360,7 @@ void TWsPageControl::CloseActiveTab() {
   const Integer Was = GetTabIndex();
   // A focused control freed with the page moves the focus, whose handlers
   // may free this control.
-  internal::TFreeWatch Watch(this);
+  plat::TFreeWatch Watch(this);
   delete FActivePage;  // its destructor takes it out of the pages
   if (!Watch.Freed()) SetTabIndex(Was > 0 ? Was - 1 : 0);
 }
@@ -497,7 +497,7 @@ void TWsPageControl::DoRemoveDockClient(TControl* Client) {
   // A page frees its children: the client leaves it first.
   if (Client->GetParent() == Page) Client->SetParent(this);
   // The selection's handlers may free this control, its pages with it.
-  internal::TFreeWatch Watch(this);
+  plat::TFreeWatch Watch(this);
   SelectNextPage(true);
   if (!Watch.Freed()) delete Page;
 }
@@ -517,7 +517,7 @@ void TWsPageControl::Dispatch(TMessage& Message) {
       }
       // OnUnDock decides; letting go ends in DoRemoveDockClient. Either
       // may free this control.
-      internal::TFreeWatch Watch(this);
+      plat::TFreeWatch Watch(this);
       TWsCustomTabControl::Dispatch(Message);
       if (Watch.Freed()) return;
       if (Message.Result == 0 && Page != nullptr && FUndockingPage == Page) {
@@ -542,7 +542,7 @@ void TWsPageControl::Dispatch(TMessage& Message) {
     case WM_LBUTTONDBLCLK: {
       // The press's handlers (OnMouseDown, OnChanging, OnChange, OnTabClick)
       // may free this control.
-      internal::TFreeWatch Watch(this);
+      plat::TFreeWatch Watch(this);
       TWsCustomTabControl::Dispatch(Message);
       if (Watch.Freed()) return;
       const Integer Tab = TabAtPos(GET_X_LPARAM(Message.LParam), GET_Y_LPARAM(Message.LParam));
@@ -556,7 +556,7 @@ void TWsPageControl::Dispatch(TMessage& Message) {
       return;
     }
     case CM_DIALOGKEY: {
-      internal::TFreeWatch Watch(this);
+      plat::TFreeWatch Watch(this);
       TWsCustomTabControl::Dispatch(Message);
       if (Watch.Freed() || Message.Result != 0) return;
       TCustomForm* Form = GetParentForm(this);

@@ -12,7 +12,7 @@
 #include "platform/rtl/sysutils.h"
 #include "platform/user/input.h"
 #include "platform/user/queue.h"
-#include "widgets/internal/free_watch.h"
+#include "platform/rtl/free_watch.h"
 #include "widgets/ws_borders.h"
 #include "widgets/ws_grafx.h"
 #include "widgets/ws_theme_srv.h"
@@ -272,7 +272,7 @@ void TWsCustomGlyphButton::KeyPress(char& Key) {
     if (HandleAllocated()) PostMessage(GetHandle(), WM_KEYDOWN, VK_TAB, 0);
     return;
   }
-  internal::TFreeWatch Watch(this);
+  plat::TFreeWatch Watch(this);
   TWsCustomButton::KeyPress(Key);
   // A handler that freed this button uses the key up.
   if (Watch.Freed()) Key = 0;
@@ -349,7 +349,7 @@ void TWsRadioButton::MouseDown(TMouseButton Button, TShiftState Shift, Integer X
 
 void TWsRadioButton::MouseUp(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) {
   // The click's handler may free this button.
-  internal::TFreeWatch Watch(this);
+  plat::TFreeWatch Watch(this);
   TWsCustomGlyphButton::MouseUp(Button, Shift, X, Y);
   if (!Watch.Freed()) FUsingMouse = false;
 }
@@ -438,7 +438,7 @@ void TWsRadioButton::SelectGlyph(TBitmap* Bitmap) {
 void TWsRadioButton::Dispatch(TMessage& Message) {
   switch (Message.Msg) {
     case WM_SETFOCUS: {
-      internal::TFreeWatch Watch(this);
+      plat::TFreeWatch Watch(this);
       TWsCustomGlyphButton::Dispatch(Message);
       // Tab and the arrow keys select the button they reach.
       if (!Watch.Freed() && !FUsingMouse) SetChecked(true);
@@ -459,7 +459,7 @@ void TWsRadioButton::Dispatch(TMessage& Message) {
       }
       break;
     case WM_LBUTTONDBLCLK: {
-      internal::TFreeWatch Watch(this);
+      plat::TFreeWatch Watch(this);
       TWsCustomGlyphButton::Dispatch(Message);
       if (!Watch.Freed()) DblClick();
       return;
@@ -499,7 +499,7 @@ void TWsCustomCheckBox::PerformClick() {
 }
 
 void TWsCustomCheckBox::KeyDown(Word& Key, TShiftState Shift) {
-  internal::TFreeWatch Watch(this);
+  plat::TFreeWatch Watch(this);
   TWsCustomGlyphButton::KeyDown(Key, Shift);
   // A handler that freed this box uses the key up.
   if (Watch.Freed()) {
@@ -520,7 +520,7 @@ void TWsCustomCheckBox::KeyDown(Word& Key, TShiftState Shift) {
 void TWsCustomCheckBox::KeyUp(Word& Key, TShiftState Shift) {
   // OnKeyUp and the click's handler may free this box, which then uses the
   // key up.
-  internal::TFreeWatch Watch(this);
+  plat::TFreeWatch Watch(this);
   TWsCustomGlyphButton::KeyUp(Key, Shift);
   if (Watch.Freed()) Key = 0;
   if (Key != VK_SPACE) return;
@@ -537,7 +537,7 @@ void TWsCustomCheckBox::KeyUp(Word& Key, TShiftState Shift) {
 }
 
 void TWsCustomCheckBox::DoExit() {
-  internal::TFreeWatch Watch(this);
+  plat::TFreeWatch Watch(this);
   TWsCustomGlyphButton::DoExit();
   if (Watch.Freed()) return;
   SetKeyToggle(false);
@@ -597,7 +597,7 @@ void TWsCustomCheckBox::Dispatch(TMessage& Message) {
   if (Message.Msg == CM_DIALOGCHAR) {
     if (IsAccel(Word(Message.WParam), GetCaption()) && CanFocus()) {
       // The focus's handlers and the click's may free this box.
-      internal::TFreeWatch Watch(this);
+      plat::TFreeWatch Watch(this);
       SetFocus();
       if (!Watch.Freed() && Focused()) {
         PerformClick();

@@ -5,7 +5,7 @@
 #include "platform/graphics/bitmap.h"
 #include "platform/rtl/exceptions.h"
 #include "platform/user/input.h"
-#include "widgets/internal/free_watch.h"
+#include "platform/rtl/free_watch.h"
 
 namespace widgets {
 
@@ -55,7 +55,7 @@ void TWsSpinButtons::ButtonMouseDown(TObject* Sender, TMouseButton Button, TShif
   if (Button != mbLeft) return;
   // The focus moving runs the exit and enter handlers, which may free
   // these buttons: the press then ends quietly.
-  internal::TFreeWatch Watch(this);
+  plat::TFreeWatch Watch(this);
   if (FFocusControl != nullptr && FFocusControl->GetTabStop() && FFocusControl->CanFocus() &&
       !FFocusControl->Focused()) {
     FFocusControl->SetFocus();
@@ -179,7 +179,7 @@ void TWsSpinButtons::Loaded() {
 }
 
 void TWsSpinButtons::KeyDown(Word& Key, TShiftState Shift) {
-  internal::TFreeWatch Watch(this);
+  plat::TFreeWatch Watch(this);
   if (Key == VK_UP)
     FUpRight->Click();
   else if (Key == VK_DOWN)

@@ -14,7 +14,7 @@
 #include "platform/rtl/sysutils.h"
 #include "platform/user/input.h"
 #include "platform/user/modules.h"
-#include "widgets/internal/free_watch.h"
+#include "platform/rtl/free_watch.h"
 #include "widgets/ws_theme_srv.h"
 
 namespace widgets {
@@ -53,7 +53,7 @@ double TWsSpinEdit::GetValue() {
   if (FAllowBlank) return FBlankValue;
   const double Min = FMin;
   // OnChange may free this edit.
-  internal::TFreeWatch Watch(this);
+  plat::TFreeWatch Watch(this);
   SetText(FloatToStr(Min));
   return Watch.Freed() ? Min : TextValue();
 }
@@ -122,7 +122,7 @@ void TWsSpinEdit::SetDecimals(Byte Value) {
 bool TWsSpinEdit::RewriteValue() {
   // Reading an empty text writes Min's; OnChange may free this edit then,
   // or when the value is written.
-  internal::TFreeWatch Watch(this);
+  plat::TFreeWatch Watch(this);
   const double X = GetValue();
   if (Watch.Freed()) return false;
   SetValue(X);
@@ -133,7 +133,7 @@ void TWsSpinEdit::SetIntegersOnly(bool Value) {
   if (Value == FIntegersOnly) return;
   FIntegersOnly = Value;
   if (Value) {
-    internal::TFreeWatch Watch(this);
+    plat::TFreeWatch Watch(this);
     SetDecimals(0);
     if (Watch.Freed()) return;
     if (!Loading()) {
@@ -146,7 +146,7 @@ void TWsSpinEdit::SetIntegersOnly(bool Value) {
 void TWsSpinEdit::Loaded() {
   TWsCustomEdit::Loaded();
   // Min, Max and Decimals are all read now.
-  internal::TFreeWatch Watch(this);
+  plat::TFreeWatch Watch(this);
   if (FValueLoaded) {
     FValueLoaded = false;
     SetValue(FLoadedValue);
@@ -179,7 +179,7 @@ void TWsSpinEdit::StepValue(double Amount, TSpinButtonType Button) {
   }
   // OnChanging, OnChange (the value read or written) and OnButtonClick may
   // each free this edit, or its form.
-  internal::TFreeWatch Watch(this);
+  plat::TFreeWatch Watch(this);
   if (!CanChange() || Watch.Freed()) return;
   const double X = GetValue();
   if (Watch.Freed()) return;
@@ -215,7 +215,7 @@ bool TWsSpinEdit::IsValidChar(char Key) {
 }
 
 void TWsSpinEdit::KeyPress(char& Key) {
-  internal::TFreeWatch Watch(this);
+  plat::TFreeWatch Watch(this);
   TWsCustomEdit::KeyPress(Key);
   // A handler that freed this edit uses the key up.
   if (Watch.Freed()) Key = '\0';
@@ -234,7 +234,7 @@ void TWsSpinEdit::KeyPress(char& Key) {
 void TWsSpinEdit::KeyDown(Word& Key, TShiftState Shift) {
   // OnKeyDown and the step's handlers may free this edit, which then uses
   // the key up.
-  internal::TFreeWatch Watch(this);
+  plat::TFreeWatch Watch(this);
   TWsCustomEdit::KeyDown(Key, Shift);
   if (Watch.Freed()) {
     Key = 0;
@@ -264,14 +264,14 @@ void TWsSpinEdit::KeyDown(Word& Key, TShiftState Shift) {
 }
 
 bool TWsSpinEdit::DoMouseWheelDown(TShiftState Shift, const TPoint& MousePos) {
-  internal::TFreeWatch Watch(this);
+  plat::TFreeWatch Watch(this);
   TWsCustomEdit::DoMouseWheelDown(Shift, MousePos);
   if (!Watch.Freed()) DecreaseValue(Shift.Contains(ssCtrl) ? FPageSize : FIncrement);
   return true;
 }
 
 bool TWsSpinEdit::DoMouseWheelUp(TShiftState Shift, const TPoint& MousePos) {
-  internal::TFreeWatch Watch(this);
+  plat::TFreeWatch Watch(this);
   TWsCustomEdit::DoMouseWheelUp(Shift, MousePos);
   if (!Watch.Freed()) IncreaseValue(Shift.Contains(ssCtrl) ? FPageSize : FIncrement);
   return true;
@@ -376,7 +376,7 @@ void TWsSpinEdit::Dispatch(TMessage& Message) {
       return;
     case CM_ENTER: {
       // OnEnter and OnExit may free this edit.
-      internal::TFreeWatch Watch(this);
+      plat::TFreeWatch Watch(this);
       TWsCustomEdit::Dispatch(Message);
       if (Watch.Freed()) return;
       SetEditRect();
@@ -384,7 +384,7 @@ void TWsSpinEdit::Dispatch(TMessage& Message) {
       return;
     }
     case CM_EXIT: {
-      internal::TFreeWatch Watch(this);
+      plat::TFreeWatch Watch(this);
       TWsCustomEdit::Dispatch(Message);
       if (Watch.Freed()) return;
       SetEditRect();

@@ -18,7 +18,7 @@
 #include "platform/user/paint.h"
 #include "platform/user/queue.h"
 #include "platform/user/user.h"
-#include "widgets/internal/free_watch.h"
+#include "platform/rtl/free_watch.h"
 #include "widgets/internal/ws_tab_texts.h"
 
 namespace widgets {
@@ -532,7 +532,7 @@ void TWsCustomTabControl::SetTabIndex(Integer Value) {
     return;
   }
   // OnChanging and OnChange may free this control (or its form).
-  internal::TFreeWatch Watch(this);
+  plat::TFreeWatch Watch(this);
   if (Value < 0 || Value >= FTabDataList->Count()) {
     FTabIndex = -1;
     InvalidateTabs();
@@ -591,7 +591,7 @@ bool TWsCustomTabControl::UpdateLayout() {
   // Choose a selectable tab: the selected one, else the next one after
   // it, else the nearest one before it.
   // OnChanging, asked here, and OnChange may free this control.
-  internal::TFreeWatch Watch(this);
+  plat::TFreeWatch Watch(this);
   Integer Chosen = FirstVisible < 0 ? -1 : MaxInt(FTabIndex, -1);
   if (Chosen >= 0) {
     while (Chosen < Count && !CanSelectTab(Chosen)) {

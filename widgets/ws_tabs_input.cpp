@@ -12,7 +12,7 @@
 #include "platform/user/input.h"
 #include "platform/user/paint.h"
 #include "platform/user/queue.h"
-#include "widgets/internal/free_watch.h"
+#include "platform/rtl/free_watch.h"
 #include "widgets/ws_borders.h"
 #include "widgets/ws_tabs.h"
 #include "widgets/ws_theme_srv.h"
@@ -62,7 +62,7 @@ Integer TWsCustomTabControl::TabAtPos(Integer X, Integer Y) {
 void TWsCustomTabControl::MouseDown(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) {
   // OnMouseDown, the focus's handlers, OnChanging and OnChange may each
   // free this control.
-  internal::TFreeWatch Watch(this);
+  plat::TFreeWatch Watch(this);
   TCustomControl::MouseDown(Button, Shift, X, Y);
   if (Watch.Freed() || Button != mbLeft || !(GetEnabled() || IsDesigning())) return;
   const Integer Tab = TabAtPos(X, Y);
@@ -94,7 +94,7 @@ void TWsCustomTabControl::EndHotTrack() {
 
 void TWsCustomTabControl::MouseMove(TShiftState Shift, Integer X, Integer Y) {
   // The layout's OnChanging and OnMouseMove may free this control.
-  internal::TFreeWatch Watch(this);
+  plat::TFreeWatch Watch(this);
   if (!IsDesigning() && (FHotTrack || FTabHints)) {
     // The control's own hint, while no tab's stands in for it (also for a
     // control made in code, which was never loaded).
@@ -239,7 +239,7 @@ void TWsCustomTabControl::RemoveDropMarker() {
 void TWsCustomTabControl::DragOver(TObject* Source, Integer X, Integer Y, TDragState State,
                                    bool& Accept) {
   // OnDragOver and the layout's OnChanging may free this control.
-  internal::TFreeWatch Watch(this);
+  plat::TFreeWatch Watch(this);
   TCustomControl::DragOver(Source, X, Y, State, Accept);
   if (Watch.Freed() || !FAllowTabDragging) return;
   if (State == dsDragLeave) {
@@ -260,7 +260,7 @@ void TWsCustomTabControl::DragOver(TObject* Source, Integer X, Integer Y, TDragS
 }
 
 void TWsCustomTabControl::DragDrop(TObject* Source, Integer X, Integer Y) {
-  internal::TFreeWatch Watch(this);
+  plat::TFreeWatch Watch(this);
   TCustomControl::DragDrop(Source, X, Y);
   if (Watch.Freed() || !FAllowTabDragging) return;
   RemoveDropMarker();
@@ -273,7 +273,7 @@ void TWsCustomTabControl::HoverTimerTick() {
   POINT Cursor{0, 0};
   GetCursorPos(&Cursor);
   const TPoint P = ScreenToClient(TPoint{Cursor.X, Cursor.Y});
-  internal::TFreeWatch Watch(this);
+  plat::TFreeWatch Watch(this);
   if (TabAtPos(P.X, P.Y) < 0 && !Watch.Freed()) EndHotTrack();
 }
 
@@ -282,7 +282,7 @@ void TWsCustomTabControl::HoverTimerTick() {
 void TWsCustomTabControl::KeyDown(Word& Key, TShiftState Shift) {
   // OnKeyDown, OnChanging (asked of each candidate) and OnChange may free
   // this control. A freed control uses the key up.
-  internal::TFreeWatch Watch(this);
+  plat::TFreeWatch Watch(this);
   auto Gone = [&] {
     if (Watch.Freed()) Key = 0;
     return Watch.Freed();
@@ -359,7 +359,7 @@ bool TWsCustomTabControl::DialogChar(Word Char) {
     }
     if (!Match) continue;
     // The focus's handlers, OnChanging and OnChange may free this control.
-    internal::TFreeWatch Watch(this);
+    plat::TFreeWatch Watch(this);
     SetFocus();
     if (!Watch.Freed() && Focused()) {
       SetTabIndex(i);
@@ -410,7 +410,7 @@ void TWsCustomTabControl::ScrollUpRight(TObject* /*Sender*/) {
 void TWsCustomTabControl::CloseClicked(TObject* /*Sender*/) {
   if (FTabIndex == -1) return;
   // OnClose may free this control, or its form.
-  internal::TFreeWatch Watch(this);
+  plat::TFreeWatch Watch(this);
   if (DoClose() && !Watch.Freed()) CloseActiveTab();
 }
 
@@ -449,7 +449,7 @@ bool TWsTabScroller::HalfEnabled(Integer Half) {
 }
 
 void TWsTabScroller::MouseDown(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) {
-  internal::TFreeWatch Watch(this);
+  plat::TFreeWatch Watch(this);
   TCustomControl::MouseDown(Button, Shift, X, Y);
   if (Watch.Freed() || Button != mbLeft) return;
   FPressedHalf = HalfAt(X, Y);
@@ -460,7 +460,7 @@ void TWsTabScroller::MouseDown(TMouseButton Button, TShiftState Shift, Integer X
 }
 
 void TWsTabScroller::MouseMove(TShiftState Shift, Integer X, Integer Y) {
-  internal::TFreeWatch Watch(this);
+  plat::TFreeWatch Watch(this);
   TCustomControl::MouseMove(Shift, X, Y);
   if (Watch.Freed() || !FTracking) return;
   const bool In = X >= 0 && Y >= 0 && X < GetWidth() && Y < GetHeight() && HalfAt(X, Y) == FPressedHalf;
@@ -472,7 +472,7 @@ void TWsTabScroller::MouseMove(TShiftState Shift, Integer X, Integer Y) {
 void TWsTabScroller::MouseUp(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) {
   // OnMouseUp and the click's handler may free this control with its tab
   // control.
-  internal::TFreeWatch Watch(this);
+  plat::TFreeWatch Watch(this);
   TCustomControl::MouseUp(Button, Shift, X, Y);
   if (Watch.Freed() || !FTracking) return;
   SetCaptureControl(nullptr);
@@ -548,7 +548,7 @@ void TWsTabCloseButton::SetFrameColor(TColor Value) {
 }
 
 void TWsTabCloseButton::MouseDown(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) {
-  internal::TFreeWatch Watch(this);
+  plat::TFreeWatch Watch(this);
   TCustomControl::MouseDown(Button, Shift, X, Y);
   if (Watch.Freed() || Button != mbLeft) return;
   FTracking = true;
@@ -558,7 +558,7 @@ void TWsTabCloseButton::MouseDown(TMouseButton Button, TShiftState Shift, Intege
 }
 
 void TWsTabCloseButton::MouseMove(TShiftState Shift, Integer X, Integer Y) {
-  internal::TFreeWatch Watch(this);
+  plat::TFreeWatch Watch(this);
   TCustomControl::MouseMove(Shift, X, Y);
   if (Watch.Freed() || !FTracking) return;
   const bool In = X >= 0 && Y >= 0 && X < GetWidth() && Y < GetHeight();
@@ -570,7 +570,7 @@ void TWsTabCloseButton::MouseMove(TShiftState Shift, Integer X, Integer Y) {
 void TWsTabCloseButton::MouseUp(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) {
   // OnMouseUp and the close, which asks the tab control's OnClose, may free
   // this button with its tab control or form.
-  internal::TFreeWatch Watch(this);
+  plat::TFreeWatch Watch(this);
   TCustomControl::MouseUp(Button, Shift, X, Y);
   if (Watch.Freed() || !FTracking) return;
   SetCaptureControl(nullptr);

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/forms/controls.h"
+#include "platform/rtl/free_watch.h"
 
 namespace plat {
 
@@ -31,13 +32,15 @@ bool TBasicActionLink::Execute(TComponent* AComponent) {
   if (FAction == nullptr) return false;
   TBasicAction* Action = FAction;
   Action->SetActionComponent(AComponent);
+  // What the action runs may free the action, or the client and this link
+  // with it: only the action is asked after.
+  TFreeWatch Watch(Action);
   try {
     const bool Result = Action->Execute();
-    // The action may have gone with what it ran.
-    if (FAction == Action) Action->SetActionComponent(nullptr);
+    if (!Watch.Freed()) Action->SetActionComponent(nullptr);
     return Result;
   } catch (...) {
-    if (FAction == Action) Action->SetActionComponent(nullptr);
+    if (!Watch.Freed()) Action->SetActionComponent(nullptr);
     throw;
   }
 }
@@ -119,8 +122,10 @@ void TBasicAction::Change() {
 
 
 bool TCustomAction::Execute() {
+  // OnUpdate may free the action.
+  TFreeWatch Watch(this);
   Update();
-  if (!FEnabled) return false;
+  if (Watch.Freed() || !FEnabled) return false;
   return inherited::Execute();
 }
 

@@ -9,6 +9,7 @@
 #include "platform/rtl/debug_output.h"
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/files.h"
+#include "platform/rtl/free_watch.h"
 #include "platform/user/input.h"
 #include "platform/user/queue.h"
 
@@ -41,9 +42,17 @@ TControl* MouseTarget(const MSG& Msg) {
 }
 
 void InitiateActions(TControl* Control) {
-  Control->InitiateAction();
-  if (auto* Win = dynamic_cast<TWinControl*>(Control))
-    for (Integer i = 0; i < Win->GetControlCount(); ++i) InitiateActions(Win->GetControl(i));
+  auto* Win = dynamic_cast<TWinControl*>(Control);
+  if (Win == nullptr) {
+    Control->InitiateAction();
+    return;
+  }
+  // An action's OnUpdate may free controls, this one or its form among
+  // them: the walk stops where its control went.
+  TFreeWatch Watch(Win);
+  Win->InitiateAction();
+  for (Integer i = 0; !Watch.Freed() && i < Win->GetControlCount(); ++i)
+    InitiateActions(Win->GetControl(i));
 }
 
 }  // namespace
@@ -325,6 +334,8 @@ void TApplication::HintMouseMessage(TControl* Control, const MSG& Msg) {
   if (Control != nullptr) Control->FreeNotification(this);
   const std::string Hint = HintOf(Control);
   SetHint(GetLongHint(Hint));
+  // OnHint may free the control (FHintControl follows it).
+  if (FHintControl != Control) return;
   if (Control != nullptr && FShowHint && Control->GetShowHint() &&
       !GetShortHint(Hint).empty())
     SetTimer(GetHandle(), kHintShowTimer, static_cast<UINT>(FHintPause), nullptr);

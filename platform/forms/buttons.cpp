@@ -10,6 +10,7 @@
 #include "platform/graphics/bitmap.h"
 #include "platform/graphics/canvas.h"
 #include "platform/graphics/graphics_objects.h"
+#include "platform/rtl/free_watch.h"
 #include "platform/rtl/published.h"
 
 namespace plat {
@@ -421,9 +422,11 @@ void TSpeedButton::UpdateExclusive() {
   FParent->Broadcast(Message);
 }
 
+// OnMouseDown, OnMouseMove and OnMouseUp may free the button.
 void TSpeedButton::MouseDown(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) {
+  TFreeWatch Watch(this);
   inherited::MouseDown(Button, Shift, X, Y);
-  if (Button != mbLeft || !GetEnabled()) return;
+  if (Watch.Freed() || Button != mbLeft || !GetEnabled()) return;
   if (!FDown) {
     FState = bsDown;
     Invalidate();
@@ -432,8 +435,9 @@ void TSpeedButton::MouseDown(TMouseButton Button, TShiftState Shift, Integer X, 
 }
 
 void TSpeedButton::MouseMove(TShiftState Shift, Integer X, Integer Y) {
+  TFreeWatch Watch(this);
   inherited::MouseMove(Shift, X, Y);
-  if (!FDragging) return;
+  if (Watch.Freed() || !FDragging) return;
   const bool Inside = X >= 0 && X < FWidth && Y >= 0 && Y < FHeight;
   TButtonState NewState = FDown ? bsExclusive : bsUp;
   if (Inside) NewState = FDown ? bsExclusive : bsDown;
@@ -444,8 +448,9 @@ void TSpeedButton::MouseMove(TShiftState Shift, Integer X, Integer Y) {
 }
 
 void TSpeedButton::MouseUp(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) {
+  TFreeWatch Watch(this);
   inherited::MouseUp(Button, Shift, X, Y);
-  if (!FDragging) return;
+  if (Watch.Freed() || !FDragging) return;
   FDragging = false;
   const bool DoClick = X >= 0 && X < FWidth && Y >= 0 && Y < FHeight;
   if (FGroupIndex == 0) {

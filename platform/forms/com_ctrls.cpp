@@ -13,6 +13,7 @@
 #include "platform/forms/internal/paint_on.h"
 #include "platform/graphics/canvas.h"
 #include "platform/graphics/graphics_objects.h"
+#include "platform/rtl/free_watch.h"
 #include "platform/user/nonclient.h"
 
 namespace plat {
@@ -452,7 +453,9 @@ void TUpDown::Dispatch(TMessage& Message) {
     case CN_NOTIFY: {
       auto* Note = reinterpret_cast<NMUPDOWN*>(Message.LParam);
       if (Note == nullptr || Note->hdr.code != UDN_DELTAPOS) break;
-      if (!CanChange()) {
+      // OnChanging may free the up-down: then no step is taken.
+      TFreeWatch Watch(this);
+      if (!CanChange() || Watch.Freed()) {
         Message.Result = 1;
         return;
       }

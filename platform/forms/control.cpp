@@ -11,6 +11,7 @@
 #include "platform/graphics/graphics_objects.h"
 #include "platform/rtl/debug_output.h"
 #include "platform/rtl/exceptions.h"
+#include "platform/rtl/free_watch.h"
 #include "platform/rtl/numeric.h"
 #include "platform/rtl/sysutils.h"
 #include "platform/user/input.h"
@@ -202,61 +203,87 @@ void TControl::WndProc(TMessage& Message) {
   }
   else if (Message.Msg == WM_LBUTTONUP)
     FControlState.Exclude(csLButtonDown);
+  if (Message.Msg != WM_SETTEXT && Message.Msg != CM_VISIBLECHANGED) {
+    Dispatch(Message);
+    return;
+  }
+  // A new text fires OnChange, showing or hiding a form OnShow or OnHide:
+  // a handler that freed the control leaves no dock host to tell.
+  TFreeWatch Watch(this);
   Dispatch(Message);
-  if (Message.Msg == WM_SETTEXT || Message.Msg == CM_VISIBLECHANGED) NotifyDockHost(Message);
+  if (!Watch.Freed()) NotifyDockHost(Message);
 }
 
 void TControl::Dispatch(TMessage& Message) {
+  // The window's own handling of a mouse message may run handlers too (a
+  // standard button's click, a list's selection, a track bar's move, a
+  // context menu): each of them may free this control, or its form.
   switch (Message.Msg) {
-    case WM_LBUTTONDOWN:
+    case WM_LBUTTONDOWN: {
       if (FControlStyle.Contains(csCaptureMouse)) SetMouseCapture(true);
       if (FControlStyle.Contains(csClickEvents)) FControlState.Include(csClicked);
+      TFreeWatch Watch(this);
       DefaultHandler(Message);
-      DoMouseDown(Message, mbLeft, {});
+      if (!Watch.Freed()) DoMouseDown(Message, mbLeft, {});
       return;
-    case WM_LBUTTONDBLCLK:
+    }
+    case WM_LBUTTONDBLCLK: {
       // The release after a double click is no click of its own.
       if (FControlStyle.Contains(csCaptureMouse)) SetMouseCapture(true);
+      TFreeWatch Watch(this);
       DefaultHandler(Message);
-      if (FControlStyle.Contains(csClickEvents)) DblClick();
-      DoMouseDown(Message, mbLeft, {ssDouble});
+      if (!Watch.Freed() && FControlStyle.Contains(csClickEvents)) DblClick();
+      if (!Watch.Freed()) DoMouseDown(Message, mbLeft, {ssDouble});
       return;
+    }
     case WM_RBUTTONDOWN:
-    case WM_MBUTTONDOWN:
+    case WM_MBUTTONDOWN: {
+      TFreeWatch Watch(this);
       DefaultHandler(Message);
-      DoMouseDown(Message, Message.Msg == WM_RBUTTONDOWN ? mbRight : mbMiddle, {});
+      if (!Watch.Freed())
+        DoMouseDown(Message, Message.Msg == WM_RBUTTONDOWN ? mbRight : mbMiddle, {});
       return;
+    }
     case WM_RBUTTONDBLCLK:
-    case WM_MBUTTONDBLCLK:
+    case WM_MBUTTONDBLCLK: {
+      TFreeWatch Watch(this);
       DefaultHandler(Message);
-      DoMouseDown(Message, Message.Msg == WM_RBUTTONDBLCLK ? mbRight : mbMiddle, {ssDouble});
+      if (!Watch.Freed())
+        DoMouseDown(Message, Message.Msg == WM_RBUTTONDBLCLK ? mbRight : mbMiddle, {ssDouble});
       return;
-    case WM_MOUSEMOVE:
+    }
+    case WM_MOUSEMOVE: {
+      TFreeWatch Watch(this);
       DefaultHandler(Message);
-      if (!FControlStyle.Contains(csNoStdEvents))
+      if (!Watch.Freed() && !FControlStyle.Contains(csNoStdEvents))
         MouseMove(KeysToShiftState(Message.WParam), GET_X_LPARAM(Message.LParam),
                   GET_Y_LPARAM(Message.LParam));
       return;
+    }
     case WM_LBUTTONUP: {
+      TFreeWatch Watch(this);
       DefaultHandler(Message);
+      if (Watch.Freed()) return;
       if (FControlStyle.Contains(csCaptureMouse)) SetMouseCapture(false);
       if (FControlState.Contains(csClicked)) {
         FControlState.Exclude(csClicked);
         const TPoint P{GET_X_LPARAM(Message.LParam), GET_Y_LPARAM(Message.LParam)};
         const TRect R = GetClientRect();
         if (P.X >= R.Left && P.X < R.Right && P.Y >= R.Top && P.Y < R.Bottom) Click();
+        if (Watch.Freed()) return;
       }
       DoMouseUp(Message, mbLeft);
       return;
     }
     case WM_RBUTTONUP:
+    case WM_MBUTTONUP: {
+      TFreeWatch Watch(this);
       DefaultHandler(Message);
-      if (Message.Result == 0) DoMouseUp(Message, mbRight);
+      // A right release the window took (its context menu) is no mouse-up.
+      if (Watch.Freed() || (Message.Msg == WM_RBUTTONUP && Message.Result != 0)) return;
+      DoMouseUp(Message, Message.Msg == WM_RBUTTONUP ? mbRight : mbMiddle);
       return;
-    case WM_MBUTTONUP:
-      DefaultHandler(Message);
-      DoMouseUp(Message, mbMiddle);
-      return;
+    }
     case WM_CONTEXTMENU: {
       TPoint P{GET_X_LPARAM(Message.LParam), GET_Y_LPARAM(Message.LParam)};
       // (-1, -1) comes from the keyboard: the menu opens at the control.
@@ -264,9 +291,11 @@ void TControl::Dispatch(TMessage& Message) {
       bool Handled = false;
       // A windowless control without a parent has no client coordinates.
       const bool Placed = FParent != nullptr || Is<TWinControl>(this);
+      TFreeWatch Watch(this);
       DoContextPopup(FromKeyboard || !Placed ? P : ScreenToClient(P), Handled);
-      Message.Result = Handled ? 1 : 0;
-      if (Handled) return;
+      // A control its handler freed shows no menu of its own.
+      Message.Result = Handled || Watch.Freed() ? 1 : 0;
+      if (Message.Result != 0) return;
       TPopupMenu* Menu = GetPopupMenu();
       if (Menu != nullptr && Menu->GetAutoPopup()) {
         if (FromKeyboard) P = ClientToScreen(Point(0, 0));
@@ -282,7 +311,9 @@ void TControl::Dispatch(TMessage& Message) {
       const TShiftState Shift = KeysToShiftState(LOWORD(uint32_t(Message.WParam)));
       const Integer Delta = GET_WHEEL_DELTA_WPARAM(Message.WParam);
       const TPoint P{GET_X_LPARAM(Message.LParam), GET_Y_LPARAM(Message.LParam)};
-      if (DoMouseWheel(Shift, Delta, P))
+      // A control its handler freed has used up the turn.
+      TFreeWatch Watch(this);
+      if (DoMouseWheel(Shift, Delta, P) || Watch.Freed())
         Message.Result = 1;
       else if (FParent != nullptr)
         Message.Result = FParent->Perform(CM_MOUSEWHEEL, Message.WParam, Message.LParam);
@@ -586,8 +617,10 @@ void TControl::SetVisible(bool Value) {
   if (FVisible == Value) return;
   VisibleChanging();
   FVisible = Value;
+  // A form shown or hidden fires OnShow or OnHide, which may free it.
+  TFreeWatch Watch(this);
   Perform(CM_VISIBLECHANGED, Value ? 1 : 0, 0);
-  RequestAlign();
+  if (!Watch.Freed()) RequestAlign();
 }
 
 void TControl::Show() {
@@ -637,8 +670,10 @@ void TControl::SetParentFont(bool Value) {
 
 void TControl::SetText(const std::string& Value) {
   if (GetText() == Value) return;
+  // The new text fires OnChange, which may free the control.
+  TFreeWatch Watch(this);
   Perform(WM_SETTEXT, 0, reinterpret_cast<LPARAM>(Value.c_str()));
-  Perform(CM_TEXTCHANGED, 0, 0);
+  if (!Watch.Freed()) Perform(CM_TEXTCHANGED, 0, 0);
 }
 
 void TControl::SetShowHint(bool Value) {

@@ -9,6 +9,7 @@
 #include "platform/gdi/gdi.h"
 #include "platform/graphics/canvas.h"
 #include "platform/graphics/graphics_objects.h"
+#include "platform/rtl/free_watch.h"
 #include "platform/user/paint.h"
 
 namespace plat {
@@ -100,24 +101,32 @@ bool TControl::ManualDock(TWinControl* NewDockSite, TControl* DropControl, TAlig
   const TRect Site = ScreenBounds(NewDockSite);
   Source.DragPos = Point(Site.Left + Site.Width() / 2, Site.Top + Site.Height() / 2);
   NewDockSite->PositionDockRect(&Source);
+  // The sites' handlers (OnUnDock, OnDockDrop) may free this control.
+  TFreeWatch Watch(this);
   NewDockSite->Perform(CM_DOCKCLIENT, reinterpret_cast<WPARAM>(&Source),
                        reinterpret_cast<LPARAM>(&Source.DragPos));
-  return FHostDockSite == NewDockSite;
+  return !Watch.Freed() && FHostDockSite == NewDockSite;
 }
 
 bool TControl::ManualFloat(const TRect& ScreenPos) {
   TDragDockObject Source(this);
   Source.DockRect = ScreenPos;
+  TFreeWatch Watch(this);
   Perform(CM_FLOAT, reinterpret_cast<WPARAM>(&Source), 0);
-  return GetFloating();
+  return !Watch.Freed() && GetFloating();
 }
 
 bool TControl::LeaveDockSite(TWinControl* NewTarget) {
   TWinControl* Old = FHostDockSite;
   if (Old == nullptr) return true;
+  // OnUnDock may free the site (which lets its clients go) or this control.
+  TFreeWatch Watch(this);
+  TFreeWatch SiteWatch(Old);
   if (Old->Perform(CM_UNDOCKCLIENT, reinterpret_cast<WPARAM>(NewTarget),
-                   reinterpret_cast<LPARAM>(this)) == 0)
+                   reinterpret_cast<LPARAM>(this)) == 0 ||
+      Watch.Freed())
     return false;
+  if (SiteWatch.Freed()) return true;
   auto& Clients = Old->FDockClients;
   Clients.erase(std::remove(Clients.begin(), Clients.end(), this), Clients.end());
   FHostDockSite = nullptr;
@@ -285,9 +294,12 @@ void TWinControl::PositionDockRect(TDragDockObject* Source) {
 void TWinControl::DockDrop(TDragDockObject* Source, Integer X, Integer Y) {
   TControl* Client = Source->GetControl();
   const TPoint TopLeft = ScreenToClient(Point(Source->DockRect.Left, Source->DockRect.Top));
+  // The old site's OnUnDock may free this site or the client.
+  TFreeWatch Watch(this);
+  TFreeWatch ClientWatch(Client);
   Client->Dock(this, Bounds(TopLeft.X, TopLeft.Y, Source->DockRect.Width(),
                             Source->DockRect.Height()));
-  if (Client->GetHostDockSite() != this) return;
+  if (Watch.Freed() || ClientWatch.Freed() || Client->GetHostDockSite() != this) return;
   if (FUseDockManager && FDockManager != nullptr)
     FDockManager->InsertControl(Client, Source->DropAlign, Source->DropOnControl);
   if (OnDockDrop) OnDockDrop(this, Source, X, Y);
@@ -307,8 +319,16 @@ void TWinControl::DockMessage(TMessage& Message) {
     case CM_UNDOCKCLIENT: {
       auto* Client = reinterpret_cast<TControl*>(Message.LParam);
       auto* NewTarget = reinterpret_cast<TWinControl*>(Message.WParam);
+      TFreeWatch Watch(this);
+      TFreeWatch ClientWatch(Client);
       if (!DoUnDock(NewTarget, Client)) {
         Message.Result = 0;
+        return;
+      }
+      // A site OnUnDock freed has let its clients go; a client it freed
+      // has left.
+      if (Watch.Freed() || ClientWatch.Freed()) {
+        Message.Result = Watch.Freed() ? 1 : 0;
         return;
       }
       if (FDockManager != nullptr) FDockManager->RemoveControl(Client);

@@ -11,6 +11,7 @@
 #include "platform/forms/controls.h"
 #include "platform/forms/docking.h"
 #include "platform/forms/internal/drag.h"
+#include "platform/rtl/free_watch.h"
 #include "platform/user/input.h"
 #include "platform/user/metrics.h"
 #include "platform/user/nonclient.h"
@@ -64,9 +65,14 @@ void DockDragTo(const TPoint& Pos) {
   TDragState State = dsDragMove;
   if (Site != Drag.Target) {
     if (auto* Old = dynamic_cast<TWinControl*>(Drag.Target)) {
+      // The handler the old site runs may free the new one.
+      TFreeWatch SiteWatch(Site);
       const TPoint P = Old->ScreenToClient(Pos);
       bool Ignored = false;
       Old->DockOver(Object, P.X, P.Y, dsDragLeave, Ignored);
+      // A dragged control the handler freed has ended the drag.
+      if (Drag.Source != Source) return;
+      if (SiteWatch.Freed()) Site = nullptr;
     }
     Drag.Target = Site;
     State = dsDragEnter;
@@ -79,6 +85,7 @@ void DockDragTo(const TPoint& Pos) {
     const TPoint P = Site->ScreenToClient(Pos);
     bool Accept = false;
     Site->DockOver(Object, P.X, P.Y, State, Accept);
+    if (Drag.Source != Source) return;
     Drag.Accepted = Accept && Drag.Target == Site;
     if (!Drag.Accepted) Object->DockRect = Floating;
   }
@@ -95,10 +102,13 @@ void DragTo(const TPoint& Pos) {
   TDragState State = dsDragMove;
   if (Target != Drag.Target) {
     if (Drag.Target != nullptr) {
+      // The handler the old target runs may free the new one.
+      TFreeWatch TargetWatch(Target);
       TControl* Old = Drag.Target;
       const TPoint P = Old->ScreenToClient(Pos);
       bool Ignored = false;
       Old->DragOver(Source, P.X, P.Y, dsDragLeave, Ignored);
+      if (TargetWatch.Freed()) Target = nullptr;
     }
     Drag.Target = Target;
     State = dsDragEnter;
@@ -145,13 +155,17 @@ void FinishDock(const TDragRecord& Done, bool Drop) {
   auto* Site = dynamic_cast<TWinControl*>(Done.Target);
   TObject* Target = nullptr;
   TPoint P = Pos;
+  // The site's handlers may free the site, or the control docked.
+  TFreeWatch SourceWatch(Source);
   if (Site != nullptr) {
+    TFreeWatch SiteWatch(Site);
     P = Site->ScreenToClient(Pos);
     if (Drop && Done.Accepted) {
       Object->DragTarget = Site;
       TPoint At = Pos;
       Site->Perform(CM_DOCKCLIENT, reinterpret_cast<WPARAM>(Object), reinterpret_cast<LPARAM>(&At));
-      if (Source->GetHostDockSite() == Site) Target = Site;
+      if (!SourceWatch.Freed() && !SiteWatch.Freed() && Source->GetHostDockSite() == Site)
+        Target = Site;
     } else {
       bool Ignored = false;
       Site->DockOver(Object, P.X, P.Y, dsDragLeave, Ignored);
@@ -161,7 +175,7 @@ void FinishDock(const TDragRecord& Done, bool Drop) {
     Object->DragTarget = nullptr;
     Source->Perform(CM_FLOAT, reinterpret_cast<WPARAM>(Object), 0);
   }
-  Source->DoEndDockOf(Target, P.X, P.Y);
+  if (!SourceWatch.Freed()) Source->DoEndDockOf(Target, P.X, P.Y);
 }
 
 void Finish(bool Drop) {
@@ -186,18 +200,24 @@ void Finish(bool Drop) {
       const TPoint P = Source->GetParent() != nullptr || Is<TWinControl>(Source)
                            ? Source->ScreenToClient(Pos)
                            : Pos;
+      // The press's handlers may free the control.
+      TFreeWatch Watch(Source);
       if (Done.Automatic) {
         TMessage Down{WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(P.X, P.Y), 0};
         Source->Dispatch(Down);
       }
       TMessage Up{WM_LBUTTONUP, 0, MAKELPARAM(P.X, P.Y), 0};
-      Source->Dispatch(Up);
+      if (!Watch.Freed()) Source->Dispatch(Up);
     }
     return;
   }
+  // The drop's handlers may free the dragged control or the target (the
+  // end of the drag then names no target).
+  TFreeWatch SourceWatch(Done.Source);
   TControl* Target = nullptr;
   TPoint P = Pos;
   if (Done.Target != nullptr) {
+    TFreeWatch TargetWatch(Done.Target);
     P = Done.Target->ScreenToClient(Pos);
     if (Drop && Done.Accepted) {
       Target = Done.Target;
@@ -206,8 +226,9 @@ void Finish(bool Drop) {
       bool Ignored = false;
       Done.Target->DragOver(Done.Source, P.X, P.Y, dsDragLeave, Ignored);
     }
+    if (TargetWatch.Freed()) Target = nullptr;
   }
-  Done.Source->DoEndDragOf(Target, P.X, P.Y);
+  if (!SourceWatch.Freed()) Done.Source->DoEndDragOf(Target, P.X, P.Y);
 }
 
 LRESULT DragWndProc(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam) {

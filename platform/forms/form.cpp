@@ -8,6 +8,7 @@
 #include "platform/gdi/gdi.h"
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/filer.h"
+#include "platform/rtl/free_watch.h"
 #include "platform/rtl/thread.h"
 #include "platform/user/input.h"
 #include "platform/user/nonclient.h"
@@ -328,8 +329,9 @@ void TCustomForm::ApplyPosition() {
 }
 
 void TCustomForm::Show() {
+  TFreeWatch Watch(this);
   SetVisible(true);
-  BringToFront();
+  if (!Watch.Freed()) BringToFront();
 }
 
 void TCustomForm::Hide() { SetVisible(false); }
@@ -345,10 +347,12 @@ void TCustomForm::Close() {
     FModalResult = mrCancel;
     return;
   }
-  if (!CloseQuery()) return;
+  // OnCloseQuery and OnClose may free the form themselves.
+  TFreeWatch Watch(this);
+  if (!CloseQuery() || Watch.Freed()) return;
   TCloseAction Action = caHide;
   DoClose(Action);
-  if (Action == caNone) return;
+  if (Watch.Freed() || Action == caNone) return;
   if (Application != nullptr && Application->FMainForm == this) {
     Application->Terminate();
     Hide();
@@ -366,11 +370,13 @@ void TCustomForm::Release() {
 }
 
 void TCustomForm::CloseModal() {
+  TFreeWatch Watch(this);
   TCloseAction Action = caNone;
-  if (CloseQuery()) {
+  if (CloseQuery() && !Watch.Freed()) {
     Action = caHide;
     DoClose(Action);
   }
+  if (Watch.Freed()) return;
   if (Action == caNone)
     FModalResult = mrNone;
   else if (Action == caFree)
@@ -388,12 +394,16 @@ Integer TCustomForm::ShowModal() {
   HWND ActiveWindow = GetActiveWindow();
   HandleNeeded();
   TDisabledWindows Disabled = DisableTaskWindows(GetWindowHandle());
+  // A handler run by the loop may free the form: the loop ends, the other
+  // windows come back, and the form's answer is Cancel.
+  TFreeWatch Watch(this);
   try {
     FModalResult = mrNone;
     Show();
-    SetActiveWindow(GetWindowHandle());
-    while (FModalResult == mrNone) {
+    if (!Watch.Freed()) SetActiveWindow(GetWindowHandle());
+    while (!Watch.Freed() && FModalResult == mrNone) {
       Application->HandleMessage();
+      if (Watch.Freed()) break;
       if (Application->GetTerminated())
         FModalResult = mrCancel;
       else if (FModalResult != mrNone)
@@ -401,15 +411,17 @@ Integer TCustomForm::ShowModal() {
     }
   } catch (...) {
     EnableTaskWindows(Disabled);
-    FFormState.Exclude(fsModal);
+    if (!Watch.Freed()) FFormState.Exclude(fsModal);
     throw;
   }
   // The others come back before this one goes, so one of them is activated.
   EnableTaskWindows(Disabled);
   if (ActiveWindow != nullptr && IsWindow(ActiveWindow)) SetActiveWindow(ActiveWindow);
+  if (Watch.Freed()) return mrCancel;
   FFormState.Exclude(fsModal);
+  const TModalResult Result = FModalResult;
   Hide();
-  return FModalResult;
+  return Watch.Freed() ? Result : FModalResult;
 }
 
 // --- Focus ------------------------------------------------------------------------------------
@@ -485,18 +497,22 @@ void TCustomForm::Dispatch(TMessage& Message) {
         HandleNeeded();
         ApplyPosition();
         FFormState.Include(fsShowing);
+        // OnShow, and the activation showing brings, may free the form.
+        TFreeWatch Watch(this);
         try {
           DoShow();
         } catch (...) {
-          FFormState.Exclude(fsShowing);
+          if (!Watch.Freed()) FFormState.Exclude(fsShowing);
           throw;
         }
+        if (Watch.Freed()) return;
         FFormState.Exclude(fsShowing);
         if (!FVisible) return;  // OnShow hid it again
         HWND Wnd = GetWindowHandle();
         ShowWindow(Wnd, FWindowState == wsMinimized   ? SW_SHOWMINIMIZED
                         : FWindowState == wsMaximized ? SW_SHOWMAXIMIZED
                                                       : SW_SHOW);
+        if (Watch.Freed()) return;
         if (FActiveControl == nullptr) {
           // The first control in tab order gets the focus.
           if (TWinControl* First = FindNextControl(nullptr, true, true, false))
@@ -504,19 +520,26 @@ void TCustomForm::Dispatch(TMessage& Message) {
         }
         if (GetActiveWindow() == Wnd) SetWindowFocus();
       } else {
+        TFreeWatch Watch(this);
         DoHide();
+        if (Watch.Freed()) return;
         if (HWND Wnd = GetWindowHandle()) ShowWindow(Wnd, SW_HIDE);
       }
       return;
-    case WM_ACTIVATE:
+    case WM_ACTIVATE: {
+      // The focus the activation moves (OnEnter, OnExit) and OnActivate
+      // may free the form.
+      TFreeWatch Watch(this);
       inherited::Dispatch(Message);
+      if (Watch.Freed()) return;
       if (LOWORD(uint32_t(Message.WParam)) != WA_INACTIVE) {
         Perform(CM_ACTIVATE, 0, 0);
-        SetWindowFocus();
+        if (!Watch.Freed()) SetWindowFocus();
       } else {
         Perform(CM_DEACTIVATE, 0, 0);
       }
       return;
+    }
     case CM_ACTIVATE:
       FActive = true;
       if (Screen != nullptr) {

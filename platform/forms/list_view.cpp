@@ -14,6 +14,7 @@
 #include "platform/graphics/canvas.h"
 #include "platform/graphics/graphics_objects.h"
 #include "platform/rtl/exceptions.h"
+#include "platform/rtl/free_watch.h"
 #include "platform/rtl/rtl_messages.h"
 #include "platform/rtl/sysutils.h"
 #include "platform/user/input.h"
@@ -219,9 +220,12 @@ void TListItem::SetCaption(const std::string& Value) {
         FIndex >= 0)
       FCaption = Old;
   } else {
-    if (!View->CanChange(this, ctText)) return;
+    // OnChanging and OnChange may free the view, and this item with it.
+    TFreeWatch Watch(View);
+    if (!View->CanChange(this, ctText) || Watch.Freed()) return;
     FCaption = Value;
     View->Change(this, ctText);
+    if (Watch.Freed()) return;
   }
   View->SortIfNeeded(false);
 }
@@ -743,14 +747,16 @@ void TCustomListView::ItemInserted(TListItem* Item) {
 // item, one selected item unless MultiSelect, each changed item asked and
 // reported once.
 void TCustomListView::ItemChangedWithoutWindow(TListItem* Item, UINT State, UINT Mask) {
-  auto ChangeOne = [this](TListItem* Target, UINT NewBits, UINT Bits) {
+  // The handlers may free the view: nothing more is changed then.
+  TFreeWatch Watch(this);
+  auto ChangeOne = [this, &Watch](TListItem* Target, UINT NewBits, UINT Bits) {
     const UINT Old = Target->FState;
     const UINT New = (Old & ~Bits) | (NewBits & Bits);
-    if (New == Old || !CanChange(Target, ctState)) return;
+    if (New == Old || !CanChange(Target, ctState) || Watch.Freed()) return;
     if (FItems->IndexOf(Target) < 0) return;
     Target->FState = New;
     Change(Target, ctState);
-    if (((Old ^ New) & LVIS_SELECTED) && FItems->IndexOf(Target) >= 0)
+    if (!Watch.Freed() && ((Old ^ New) & LVIS_SELECTED) && FItems->IndexOf(Target) >= 0)
       DoSelectItem(Target, (New & LVIS_SELECTED) != 0);
   };
   const bool Focusing = (Mask & LVIS_FOCUSED) && (State & LVIS_FOCUSED);
@@ -760,7 +766,10 @@ void TCustomListView::ItemChangedWithoutWindow(TListItem* Item, UINT State, UINT
     for (TListItem* Other : Others) {
       if (Other == Item || FItems->IndexOf(Other) < 0) continue;
       if (Focusing && (Other->FState & LVIS_FOCUSED)) ChangeOne(Other, 0, LVIS_FOCUSED);
-      if (SoleSelection && (Other->FState & LVIS_SELECTED)) ChangeOne(Other, 0, LVIS_SELECTED);
+      if (Watch.Freed()) return;
+      if (SoleSelection && FItems->IndexOf(Other) >= 0 && (Other->FState & LVIS_SELECTED))
+        ChangeOne(Other, 0, LVIS_SELECTED);
+      if (Watch.Freed()) return;
     }
   }
   if (FItems->IndexOf(Item) >= 0) ChangeOne(Item, State, Mask);
@@ -1242,18 +1251,22 @@ void TCustomListView::NotifyFromWindow(TMessage& Message) {
       const bool Asking = Header->code == LVN_ITEMCHANGING;
       const std::pair<UINT, TItemChange> Kinds[] = {
           {LVIF_TEXT, ctText}, {LVIF_IMAGE, ctImage}, {LVIF_STATE, ctState}};
+      // OnChanging, OnChange and OnSelectItem may free the view.
+      TFreeWatch Watch(this);
       for (const auto& [Flag, Kind] : Kinds) {
         if (!(Note->uChanged & Flag)) continue;
         TListItem* Item = ItemOf(Note->iItem, Note->lParam);
         if (Item == nullptr) return;
         if (Asking) {
-          if (!CanChange(Item, Kind)) {
+          // A view its handler freed allows no change.
+          if (!CanChange(Item, Kind) || Watch.Freed()) {
             Message.Result = 1;
             return;
           }
           continue;
         }
         Change(Item, Kind);
+        if (Watch.Freed()) return;
         const UINT Flipped = (Note->uOldState ^ Note->uNewState) & LVIS_SELECTED;
         if (Kind == ctState && Flipped != 0) {
           Item = ItemOf(Note->iItem, Note->lParam);
@@ -1336,7 +1349,9 @@ void TCustomListView::NotifyFromWindow(TMessage& Message) {
       TListItem* Item = ItemOf(Note->item.iItem, Note->item.lParam);
       if (Quiet || Item == nullptr || Note->item.pszText == nullptr) return;
       std::string Text = Note->item.pszText;
+      TFreeWatch Watch(this);
       Edit(Item, Text);
+      if (Watch.Freed()) return;
       // The caption is set here, so the window keeps its own text (result 0).
       Item = ItemOf(Note->item.iItem, Note->item.lParam);
       if (Item != nullptr) Item->SetCaption(Text);

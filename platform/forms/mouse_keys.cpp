@@ -7,6 +7,7 @@
 #include "platform/forms/internal/drag.h"
 #include "platform/gdi/gdi.h"
 #include "platform/graphics/graphics_objects.h"
+#include "platform/rtl/free_watch.h"
 #include "platform/user/input.h"
 #include "platform/user/nonclient.h"
 
@@ -108,7 +109,12 @@ void TControl::MouseUp(TMouseButton Button, TShiftState Shift, Integer X, Intege
 
 bool TControl::DoMouseWheel(TShiftState Shift, Integer WheelDelta, const TPoint& MousePos) {
   bool Handled = false;
-  if (OnMouseWheel) OnMouseWheel(this, Shift, WheelDelta, MousePos, Handled);
+  if (OnMouseWheel) {
+    TFreeWatch Watch(this);
+    OnMouseWheel(this, Shift, WheelDelta, MousePos, Handled);
+    // A control its handler freed has used up the turn.
+    if (Watch.Freed()) return true;
+  }
   if (Handled) return true;
   return WheelDelta < 0 ? DoMouseWheelDown(Shift, MousePos) : DoMouseWheelUp(Shift, MousePos);
 }
@@ -138,10 +144,13 @@ void TWinControl::WndProc(TMessage& Message) {
       TControl* Target = ControlAtPos(P, false);
       if (Target == nullptr) Target = this;
       if (Target != MouseControl) {
+        // The controls' enter and leave handlers may free this control.
+        TFreeWatch Watch(this);
         TControl* Old = MouseControl;
         MouseControl = Target;
         if (Old != nullptr) Old->Perform(CM_MOUSELEAVE, 0, 0);
-        if (MouseControl == Target) Target->Perform(CM_MOUSEENTER, 0, 0);
+        if (MouseControl == Target && !Watch.Freed()) Target->Perform(CM_MOUSEENTER, 0, 0);
+        if (Watch.Freed()) return;
       }
       if (HWND Wnd = FHandle.load()) {
         TRACKMOUSEEVENT Track;
@@ -232,27 +241,35 @@ void TWinControl::KeyPress(char& Key) {
   if (OnKeyPress) OnKeyPress(this, Key);
 }
 
+// A key whose handler (the form's, with KeyPreview, or the control's own)
+// freed the control is used up: nothing of the control is touched again.
 bool TWinControl::DoKeyDown(TMessage& Message) {
+  TFreeWatch Watch(this);
   TWinControl* Top = TopParent();
   if (Top != this && Top->PreviewKeys() && Top->DoKeyDown(Message)) return true;
+  if (Watch.Freed()) return true;
   auto Key = static_cast<Word>(Message.WParam);
   KeyDown(Key, KeyDataToShiftState(Message.LParam));
   Message.WParam = Key;
-  return Key == 0;
+  return Key == 0 || Watch.Freed();
 }
 
 bool TWinControl::DoKeyUp(TMessage& Message) {
+  TFreeWatch Watch(this);
   TWinControl* Top = TopParent();
   if (Top != this && Top->PreviewKeys() && Top->DoKeyUp(Message)) return true;
+  if (Watch.Freed()) return true;
   auto Key = static_cast<Word>(Message.WParam);
   KeyUp(Key, KeyDataToShiftState(Message.LParam));
   Message.WParam = Key;
-  return Key == 0;
+  return Key == 0 || Watch.Freed();
 }
 
 bool TWinControl::DoKeyPress(TMessage& Message) {
+  TFreeWatch Watch(this);
   TWinControl* Top = TopParent();
   if (Top != this && Top->PreviewKeys() && Top->DoKeyPress(Message)) return true;
+  if (Watch.Freed()) return true;
   // A character past one byte reaches the handlers as '?' (so a filter of
   // digits refuses it rather than seeing its low byte); unless a handler
   // changes the key, the window gets the character whole.
@@ -260,7 +277,7 @@ bool TWinControl::DoKeyPress(TMessage& Message) {
   char Key = Given;
   KeyPress(Key);
   if (Key != Given) Message.WParam = static_cast<unsigned char>(Key);
-  return Key == '\0';
+  return Key == '\0' || Watch.Freed();
 }
 
 void TWinControl::DoEnter() {
@@ -307,8 +324,9 @@ bool TWinControl::DispatchInput(TMessage& Message) {
       // procedure, whose default passes it up to the parent window. That
       // parent's controls have been asked already: there it only goes on up.
       if (WheelPassedUp == 0) {
+        TFreeWatch Watch(this);
         Message.Result = Perform(CM_MOUSEWHEEL, Message.WParam, Message.LParam);
-        if (Message.Result != 0) return true;
+        if (Message.Result != 0 || Watch.Freed()) return true;
       }
       struct TPassing {
         TPassing() { ++WheelPassedUp; }
@@ -323,8 +341,9 @@ bool TWinControl::DispatchInput(TMessage& Message) {
       if (!(P.X == -1 && P.Y == -1) && FHandle.load() != nullptr) {
         TControl* Child = ControlAtPos(ScreenToClient(P), false);
         if (Child != nullptr) {
+          TFreeWatch Watch(this);
           Message.Result = Child->Perform(WM_CONTEXTMENU, Message.WParam, Message.LParam);
-          if (Message.Result != 0) return true;
+          if (Message.Result != 0 || Watch.Freed()) return true;
         }
       }
       return false;

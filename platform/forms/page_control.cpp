@@ -6,6 +6,7 @@
 #include "platform/forms/com_ctrls.h"
 #include "platform/graphics/graphics_objects.h"
 #include "platform/rtl/exceptions.h"
+#include "platform/rtl/free_watch.h"
 #include "platform/rtl/rtl_messages.h"
 #include "platform/rtl/sysutils.h"
 #include "platform/user/input.h"
@@ -177,14 +178,22 @@ void TPageControl::ChangeActivePage(TTabSheet* Page) {
     Page->SetVisible(true);
   }
   // The focus goes with the pages: to the new page's first control, or to
-  // the tabs, before the old page hides.
+  // the tabs, before the old page hides. OnExit and OnEnter may free the
+  // control, or a page.
   if (HadFocus) {
+    TFreeWatch Watch(this);
+    TFreeWatch PageWatch(Page);
+    TFreeWatch OldWatch(Old);
     if (Page != nullptr && Page->CanFocus()) Page->SelectFirst();
-    HWND PageWindow = Page != nullptr ? Page->GetWindowHandle() : nullptr;
+    if (Watch.Freed()) return;
+    HWND PageWindow = !PageWatch.Freed() ? Page->GetWindowHandle() : nullptr;
     Focus = GetFocus();
     const bool OnPage =
         PageWindow != nullptr && (Focus == PageWindow || IsChild(PageWindow, Focus));
     if (!OnPage && CanFocus()) SetFocus();
+    if (Watch.Freed()) return;
+    if (PageWatch.Freed()) Page = nullptr;
+    if (OldWatch.Freed()) Old = nullptr;
   }
   if (Old != nullptr) Old->SetVisible(false);
   HWND W = Window();
@@ -236,9 +245,12 @@ TTabSheet* TPageControl::FindNextPage(TTabSheet* CurPage, bool GoForward,
 
 void TPageControl::SelectNextPage(bool GoForward, bool CheckTabVisible) {
   TTabSheet* Page = FindNextPage(FActivePage, GoForward, CheckTabVisible);
-  if (Page == nullptr || Page == FActivePage || !CanChange()) return;
+  if (Page == nullptr || Page == FActivePage) return;
+  // OnChanging, and the focus moving with the pages, may free the control.
+  TFreeWatch Watch(this);
+  if (!CanChange() || Watch.Freed()) return;
   ChangeActivePage(Page);
-  Change();
+  if (!Watch.Freed()) Change();
 }
 
 bool TPageControl::CanChange() {
@@ -281,8 +293,10 @@ void TPageControl::Dispatch(TMessage& Message) {
         TTabSheet* Chosen = nullptr;
         for (TTabSheet* Page : FPages)
           if (Page->GetTabIndex() == Tab) Chosen = Page;
+        // The focus moving with the pages may free the control.
+        TFreeWatch Watch(this);
         if (Chosen != nullptr) ChangeActivePage(Chosen);
-        Change();
+        if (!Watch.Freed()) Change();
       }
       return;
     }

@@ -7,6 +7,7 @@
 #include "platform/controls/controls.h"
 #include "platform/gdi/gdi.h"
 #include "platform/graphics/graphics_objects.h"
+#include "platform/rtl/free_watch.h"
 #include "platform/rtl/published.h"
 #include "platform/user/input.h"
 
@@ -52,8 +53,11 @@ void TButtonControl::WndProc(TMessage& Message) {
       // The press that brings the focus must not also count as a change
       // made through the focus.
       if (!Focused() && HandleAllocated()) {
+        // OnExit and OnEnter may free the button: the press is then gone.
+        TFreeWatch Watch(this);
         FClicksDisabled = true;
         ::plat::SetFocus(GetWindowHandle());
+        if (Watch.Freed()) return;
         FClicksDisabled = false;
         if (!Focused()) return;
       }
@@ -191,8 +195,10 @@ void TCustomCheckBox::Dispatch(TMessage& Message) {
   switch (Message.Msg) {
     case CM_DIALOGCHAR:
       if (IsAccel(Word(Message.WParam), GetCaption()) && CanFocus()) {
+        // OnExit and OnEnter may free the box as the focus comes.
+        TFreeWatch Watch(this);
         SetFocus();
-        if (Focused()) Toggle();
+        if (!Watch.Freed() && Focused()) Toggle();
         Message.Result = 1;
         return;
       }
@@ -250,8 +256,9 @@ void TRadioButton::Dispatch(TMessage& Message) {
   switch (Message.Msg) {
     case CM_DIALOGCHAR:
       if (IsAccel(Word(Message.WParam), GetCaption()) && CanFocus()) {
+        TFreeWatch Watch(this);
         SetFocus();
-        if (Focused()) SetChecked(true);
+        if (!Watch.Freed() && Focused()) SetChecked(true);
         Message.Result = 1;
         return;
       }

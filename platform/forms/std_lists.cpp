@@ -13,6 +13,7 @@
 #include "platform/gdi/gdi.h"
 #include "platform/graphics/graphics_objects.h"
 #include "platform/rtl/exceptions.h"
+#include "platform/rtl/free_watch.h"
 #include "platform/rtl/published.h"
 #include "platform/rtl/rtl_messages.h"
 #include "platform/user/input.h"
@@ -637,6 +638,9 @@ void TCustomComboBox::ListWndProc(TMessage& Message) {
 }
 
 void TCustomComboBox::ComboWndProc(TMessage& Message, HWND ComboWnd, WNDPROC ComboProc) {
+  // The handlers the focus and the keys run may free the combo box (the
+  // key is then used up); its part goes with it and gets nothing more.
+  TFreeWatch Watch(this);
   try {
     switch (Message.Msg) {
       case WM_SETFOCUS: {
@@ -644,6 +648,7 @@ void TCustomComboBox::ComboWndProc(TMessage& Message, HWND ComboWnd, WNDPROC Com
         // window passes the focus on to the part again, which keeps it.
         TMessage Focus{WM_SETFOCUS, Message.WParam, 0, 0};
         TWinControl::Dispatch(Focus);
+        if (Watch.Freed()) return;
         break;
       }
       case WM_KILLFOCUS:
@@ -669,7 +674,8 @@ void TCustomComboBox::ComboWndProc(TMessage& Message, HWND ComboWnd, WNDPROC Com
     }
     WNDPROC Proc = ComboProc != nullptr ? ComboProc : &DefWindowProc;
     Message.Result = CallWindowProc(Proc, ComboWnd, Message.Msg, Message.WParam, Message.LParam);
-    if (Message.Msg == WM_LBUTTONDBLCLK && FControlStyle.Contains(csDoubleClicks)) DblClick();
+    if (Message.Msg == WM_LBUTTONDBLCLK && !Watch.Freed() && FControlStyle.Contains(csDoubleClicks))
+      DblClick();
   } catch (...) {
     HandleControlException(this);
   }
@@ -692,14 +698,18 @@ void TCustomComboBox::Dispatch(TMessage& Message) {
         case CBN_EDITCHANGE:
           Change();
           break;
-        case CBN_DROPDOWN:
+        case CBN_DROPDOWN: {
+          TFreeWatch Watch(this);
           DropDown();
-          AdjustDropDown();
+          if (!Watch.Freed()) AdjustDropDown();
           break;
-        case CBN_SELCHANGE:
+        }
+        case CBN_SELCHANGE: {
+          TFreeWatch Watch(this);
           Click();
-          Change();
+          if (!Watch.Freed()) Change();
           break;
+        }
         case CBN_CLOSEUP:
           CloseUp();
           break;

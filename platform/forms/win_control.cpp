@@ -9,6 +9,7 @@
 #include "platform/gdi/gdi.h"
 #include "platform/graphics/graphics_objects.h"
 #include "platform/rtl/exceptions.h"
+#include "platform/rtl/free_watch.h"
 #include "platform/rtl/sysutils.h"
 #include "platform/user/input.h"
 #include "platform/user/metrics.h"
@@ -636,10 +637,13 @@ TControl* TWinControl::ControlAtPos(const TPoint& Pos, bool AllowDisabled,
 }
 
 void TWinControl::Broadcast(TMessage& Message) {
+  // A child's handler (an accelerator's click, the focus it takes) may
+  // free this control.
+  TFreeWatch Watch(this);
   for (Integer i = 0; i < GetControlCount(); ++i) {
     TControl* Child = GetControl(i);
     Child->FWindowProc(Message);
-    if (Message.Result != 0) return;
+    if (Message.Result != 0 || Watch.Freed()) return;
   }
 }
 
@@ -939,12 +943,15 @@ bool TWinControl::SetFocusedControl(TWinControl* Control) {
   if (Control == nullptr || !(Control == this || ContainsControl(Control))) return false;
   const Integer Count = ++FFocusCount;
   if (FFocusedControl != Control) {
+    // OnExit and OnEnter may free this control, or the one focused.
+    TFreeWatch Watch(this);
+    TFreeWatch Focusing(Control);
     // Leave up to the first control that also holds the new one...
     while (FFocusedControl != nullptr && !FFocusedControl->ContainsControl(Control)) {
       TWinControl* Leaving = FFocusedControl;
       FFocusedControl = Leaving->FParent;
       Leaving->Perform(CM_EXIT, 0, 0);
-      if (Count != FFocusCount) return false;
+      if (Watch.Freed() || Focusing.Freed() || Count != FFocusCount) return false;
     }
     // ...and enter down to it.
     while (FFocusedControl != Control) {
@@ -952,7 +959,7 @@ bool TWinControl::SetFocusedControl(TWinControl* Control) {
       while (Entering->FParent != FFocusedControl) Entering = Entering->FParent;
       FFocusedControl = Entering;
       Entering->Perform(CM_ENTER, 0, 0);
-      if (Count != FFocusCount) return false;
+      if (Watch.Freed() || Focusing.Freed() || Count != FFocusCount) return false;
     }
   }
   Perform(CM_FOCUSCHANGED, 0, reinterpret_cast<LPARAM>(Control));

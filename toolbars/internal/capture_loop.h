@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "platform/user/queue.h"
-#include "toolbars/internal/free_watch.h"
+#include "platform/rtl/free_watch.h"
 
 namespace toolbars::internal {
 
@@ -58,7 +58,7 @@ class TCaptureLoop {
 
   struct TWatched {
     const plat::TComponent* Component;
-    std::unique_ptr<TFreeWatch> Watch;
+    std::unique_ptr<plat::TFreeWatch> Watch;
   };
 
   plat::HWND FCapture = nullptr;
