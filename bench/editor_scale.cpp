@@ -15,7 +15,8 @@
 //          and still picture, mid-list; headless, and on the desktop
 //          backend in a child of this program under an X server of its
 //          own (xvfb-run), the key typed through the server's test
-//          extension and counted until what it painted is on the desktop;
+//          extension and counted until what it painted is on the desktop
+//          (the typing itself, the driver's requests, left out);
 //   save:  Save to the file's name, beside the library's save of a loaded
 //          document and giflib writing the same frames.
 // Times are processor seconds of the whole process, painter threads
@@ -286,7 +287,8 @@ void SettleDesktop() {
 // main window up, FILE opened, the middle row selected, then COUNT keys
 // typed through the X server, each one's processor time printed in
 // seconds on a line of its own, from the key until the row moved and what
-// it painted is on the desktop. A step whose key did not move the row
+// it painted is on the desktop, less the time of typing it (the driver's
+// own requests to the server). A step whose key did not move the row
 // ends the run with status 7: its time would measure nothing.
 int DesktopSteps(const std::string& Path, bool Down, int Count) {
   if (std::strcmp(Backend().Name(), "sdl") != 0) return 2;
@@ -326,19 +328,28 @@ int DesktopSteps(const std::string& Path, bool Down, int Count) {
   X.Focus(X.FindWindow(Form->GetCaption()));
   RunUntil([] { return false; }, 200);
   const Integer Step = Down ? 1 : -1;
+  // Typing a key through the server is the driver's work, not the
+  // editor's: its time is left out of the step.
+  double Typing = 0;
+  auto Type = [&](bool Press) {
+    const double Before = OwnSeconds();
+    X.SendNamedKey(Down ? "Down" : "Up", Press);
+    Typing += OwnSeconds() - Before;
+  };
   for (int k = 0; k < Count; ++k) {
     if (std::abs(Selected() - From) >= Span) SelectFrom();
     const Integer Before = Selected();
+    Typing = 0;
     const double Start = OwnSeconds();
     // Pressed and let go apart, as a finger does: each is handled, and
     // what it painted shown, on its own.
-    X.SendNamedKey(Down ? "Down" : "Up", true);
+    Type(true);
     if (!RunUntil([&] { return Selected() == Before + Step; }, 5000)) return 7;
     SettleDesktop();
-    X.SendNamedKey(Down ? "Down" : "Up", false);
+    Type(false);
     if (!RunUntil([Down] { return GetKeyState(Down ? VK_DOWN : VK_UP) >= 0; }, 5000)) return 7;
     SettleDesktop();
-    std::printf("%.9f\n", OwnSeconds() - Start);
+    std::printf("%.9f\n", OwnSeconds() - Start - Typing);
   }
   std::fflush(stdout);
   return 0;

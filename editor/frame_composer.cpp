@@ -25,6 +25,9 @@ constexpr Integer kLeastSpacing = 8;
 // Screens kept behind the frame composed last: those of the frames back
 // to the kept screen before it, within this many bytes.
 constexpr size_t kBehindScreenBytes = size_t(16) << 20;
+// The picture's pixels: 32 bits, as the window's own, so showing it is a
+// copy of its rows.
+constexpr size_t kPixelBytes = 4;
 
 gif::TDisposalMethod DisposalOf(gif::TGIFSubImage* Frame) {
   gif::TGIFGraphicControlExtension* Control = Frame->GetGraphicControlExtension();
@@ -83,7 +86,7 @@ void TFrameComposer::Reset() {
   FShown = -1;
   FCheckedCount = -1;
   FFrames.clear();
-  FUnder.Bytes.clear();
+  FUnder = TPixels{};
   FKept.clear();
   FBehind.clear();
   FSpacing = 0;
@@ -99,8 +102,8 @@ bool TFrameComposer::SameSetting(gif::TGIFImage* Image, TColor Background, TBitm
     TRect Area;
     if (ComposedArea(Image, Area) == FRefused || !(Area == FArea)) return false;
   }
-  return FRefused || (Target->GetWidth() == FArea.Width() && Target->GetHeight() == FArea.Height() &&
-                      Target->GetPixelFormat() == pf24bit);
+  return FRefused || (Target->GetWidth() == FArea.Width() &&
+                      Target->GetHeight() == FArea.Height() && Target->GetPixelFormat() == pf32bit);
 }
 
 void TFrameComposer::Check(gif::TGIFImage* Image) {
@@ -191,7 +194,7 @@ bool TFrameComposer::Compose(gif::TGIFImage* Image, Integer Index, TColor Backgr
     FHeight = Image->GetHeight();
     FRefused = !ComposedArea(Image, FArea);
     if (FRefused) FArea = TRect{0, 0, 0, 0};
-    Target->SetPixelFormat(pf24bit);
+    Target->SetPixelFormat(pf32bit);
     Target->SetSize(FArea.Width(), FArea.Height());
   }
   if (FRefused) return false;
@@ -211,7 +214,7 @@ bool TFrameComposer::Compose(gif::TGIFImage* Image, Integer Index, TColor Backgr
   }
   if (Index == FShown) return true;
   if (FSpacing == 0) {
-    const size_t ScreenBytes = size_t(Whole.Right) * 3 * size_t(Whole.Bottom);
+    const size_t ScreenBytes = size_t(Whole.Right) * kPixelBytes * size_t(Whole.Bottom);
     FMostKept = std::min(kMostKeptScreens, kKeptScreenBytes / ScreenBytes);
     const auto Count = int64_t{Frames->GetCount()};
     FSpacing = Integer(std::max<int64_t>(
@@ -268,10 +271,12 @@ TRect TFrameComposer::Placed(gif::TGIFSubImage* Frame) const {
 }
 
 void TFrameComposer::Fill(const TRect& Area) {
-  const Byte Pixel[3] = {Byte(FBackgroundRgb), Byte(FBackgroundRgb >> 8), Byte(FBackgroundRgb >> 16)};
+  const uint32_t Pixel = FBackgroundRgb;
+  const Integer Left = Area.Left, Right = Area.Right;
   for (Integer y = Area.Top; y < Area.Bottom; ++y) {
-    auto* Row = static_cast<Byte*>(FTarget->GetScanLine(y)) + size_t(Area.Left) * 3;
-    for (Integer x = Area.Left; x < Area.Right; ++x, Row += 3) std::memcpy(Row, Pixel, 3);
+    auto* Row = static_cast<Byte*>(FTarget->GetScanLine(y));
+    for (Integer x = Left; x < Right; ++x)
+      std::memcpy(Row + size_t(x) * kPixelBytes, &Pixel, kPixelBytes);
   }
 }
 
@@ -291,21 +296,23 @@ void TFrameComposer::DrawFrame(gif::TGIFSubImage* Frame) {
   if (IsEmptyArea(Area)) return;
   std::array<uint32_t, 256> Colors;
   Frame->RenderColors(Colors);
+  for (uint32_t& c : Colors) c &= 0xFFFFFF;
   gif::TGIFGraphicControlExtension* Control = Frame->GetGraphicControlExtension();
   const bool Masked = Frame->GetTransparent() && Control != nullptr;
   const Byte Clear = Masked ? Control->GetTransparentColorIndex() : 0;
   const Integer Width = Frame->GetWidth();
   // The frame's own pixel under Target's (x, y).
   const Integer Left = FArea.Left - Frame->GetLeft(), Top = FArea.Top - Frame->GetTop();
+  const auto Count = size_t(Area.Width());
   for (Integer y = Area.Top; y < Area.Bottom; ++y) {
     const Byte* Src = Frame->GetData() + int64_t{y + Top} * Width + (Area.Left + Left);
-    auto* Dst = static_cast<Byte*>(FTarget->GetScanLine(y)) + size_t(Area.Left) * 3;
-    for (Integer x = Area.Left; x < Area.Right; ++x, ++Src, Dst += 3) {
-      if (Masked && *Src == Clear) continue;
-      const uint32_t c = Colors[*Src];
-      Dst[0] = Byte(c);
-      Dst[1] = Byte(c >> 8);
-      Dst[2] = Byte(c >> 16);
+    auto* Dst = static_cast<Byte*>(FTarget->GetScanLine(y)) + size_t(Area.Left) * kPixelBytes;
+    if (Masked) {
+      for (size_t x = 0; x < Count; ++x)
+        if (Src[x] != Clear) std::memcpy(Dst + x * kPixelBytes, &Colors[Src[x]], kPixelBytes);
+    } else {
+      for (size_t x = 0; x < Count; ++x)
+        std::memcpy(Dst + x * kPixelBytes, &Colors[Src[x]], kPixelBytes);
     }
   }
 }
@@ -320,19 +327,26 @@ void TFrameComposer::Dispose(gif::TGIFSubImage* Frame) {
 }
 
 void TFrameComposer::Save(TPixels& Into, const TRect& Area) {
-  const size_t RowBytes = size_t(std::max(Area.Width(), 0)) * 3;
-  Into.Bytes.resize(RowBytes * size_t(std::max(Area.Height(), 0)));
-  Byte* Out = Into.Bytes.data();
+  const size_t RowBytes = size_t(std::max(Area.Width(), 0)) * kPixelBytes;
+  const size_t Size = RowBytes * size_t(std::max(Area.Height(), 0));
+  // Every byte is written next: a new block is not cleared first.
+  if (Into.Size != Size) {
+    Into.Bytes = Size != 0 ? std::make_unique_for_overwrite<Byte[]>(Size) : nullptr;
+    Into.Size = Size;
+  }
+  Byte* Out = Into.Bytes.get();
   for (Integer y = Area.Top; y < Area.Bottom; ++y, Out += RowBytes)
-    std::memcpy(Out, static_cast<Byte*>(FTarget->GetScanLine(y)) + size_t(Area.Left) * 3, RowBytes);
+    std::memcpy(Out, static_cast<Byte*>(FTarget->GetScanLine(y)) + size_t(Area.Left) * kPixelBytes,
+                RowBytes);
 }
 
 void TFrameComposer::Restore(const TPixels& From, const TRect& Area) {
-  const size_t RowBytes = size_t(std::max(Area.Width(), 0)) * 3;
-  if (From.Bytes.size() != RowBytes * size_t(std::max(Area.Height(), 0))) return;
-  const Byte* In = From.Bytes.data();
+  const size_t RowBytes = size_t(std::max(Area.Width(), 0)) * kPixelBytes;
+  if (From.Size != RowBytes * size_t(std::max(Area.Height(), 0))) return;
+  const Byte* In = From.Bytes.get();
   for (Integer y = Area.Top; y < Area.Bottom; ++y, In += RowBytes)
-    std::memcpy(static_cast<Byte*>(FTarget->GetScanLine(y)) + size_t(Area.Left) * 3, In, RowBytes);
+    std::memcpy(static_cast<Byte*>(FTarget->GetScanLine(y)) + size_t(Area.Left) * kPixelBytes, In,
+                RowBytes);
 }
 
 }  // namespace editor

@@ -1,6 +1,6 @@
 // TFrameComposer: a frame of an animation drawn as the animation shows it
 // (every frame before it drawn and disposed of in turn over a background),
-// into a 24-bit bitmap of the logical screen. It keeps what it composed,
+// into a 32-bit bitmap of the logical screen. It keeps what it composed,
 // so that the next frame costs only that frame's pixels; another frame
 // starts from the nearest place before it that needs nothing earlier: the
 // frame composed, a frame that covers the screen with opaque pixels, one
@@ -42,7 +42,7 @@ class TFrameComposer {
   // screen is larger than they could fill; false when even that is too
   // large to draw.
   static bool ComposedArea(gif::TGIFImage* Image, TRect& Area);
-  // Target (made 24-bit at the size of ComposedArea) shows frame Index of
+  // Target (made 32-bit at the size of ComposedArea) shows frame Index of
   // Image there, Background where no frame shows; only Background for an
   // Index that is no frame's. False, Target emptied, when Image's screen
   // cannot be composed.
@@ -52,7 +52,8 @@ class TFrameComposer {
 
  private:
   struct TPixels {
-    std::vector<Byte> Bytes;  // the bitmap's rows, as its block holds them
+    std::unique_ptr<Byte[]> Bytes;  // the bitmap's rows, as its block holds them
+    size_t Size = 0;
   };
   bool SameSetting(gif::TGIFImage* Image, TColor Background, TBitmap* Target) const;
   // Forgets what was composed from the first frame that is no longer the

@@ -314,8 +314,9 @@ void TWsPageControl::UpdateTabs() {
 }
 
 void TWsPageControl::PageCaptionChanged() {
+  const std::vector<TTabShown> Before = TabsShown();
   CopyPagesToTabs();
-  UpdateTabStrip();
+  UpdateTabStrip(Before);
 }
 
 void TWsPageControl::CopyPagesToTabs() {

@@ -423,7 +423,16 @@ void TWsCustomTabControl::SetRegionCacheCapacity(Integer Value) {
 
 void TWsCustomTabControl::UpdateTabs() { SetLayoutDirty(true); }
 
-void TWsCustomTabControl::UpdateTabStrip() {
+std::vector<TWsCustomTabControl::TTabShown> TWsCustomTabControl::TabsShown() const {
+  std::vector<TTabShown> Shown;
+  for (Integer i = 0; i < FTabDataList->Count(); ++i) {
+    const TWsTabData* Tab = FTabDataList->Items(i);
+    Shown.push_back(TTabShown{Tab->GetRect(), Tab->GetRow(), Tab->GetVisible(), Tab->GetCaption()});
+  }
+  return Shown;
+}
+
+void TWsCustomTabControl::UpdateTabStrip(const std::vector<TTabShown>& Before) {
   if (FLayoutDirty || !FPainted || !HandleAllocated()) {
     SetLayoutDirty(true);
     return;
@@ -447,9 +456,42 @@ void TWsCustomTabControl::UpdateTabStrip() {
       Strip.Left = Card.Right - 1;
       break;
   }
-  FLayoutDirty = true;
-  FStripOnly = true;
   FHotRepaint = false;
+  const Integer FirstShown = FFirstShownTab, Rows = FRowCount;
+  const bool ScrollNeeded = FScrollNeeded;
+  FLayoutDirty = true;
+  UpdateLayout();
+  // Where no tab moved, a new caption changes only the room for text of its
+  // own tab, when both captions stay inside it at the same height (the
+  // focus rectangle around them stays where it was).
+  bool Moved = FFirstShownTab != FirstShown || FRowCount != Rows || FScrollNeeded != ScrollNeeded ||
+               CardRect(0) != Card || Integer(Before.size()) != FTabDataList->Count();
+  TRect Changed = Rect(0, 0, 0, 0);
+  for (Integer i = 0; i < FTabDataList->Count() && !Moved; ++i) {
+    const TWsTabData* Tab = FTabDataList->Items(i);
+    const TTabShown& Was = Before[size_t(i)];
+    Moved =
+        Tab->GetRect() != Was.Rect || Tab->GetRow() != Was.Row || Tab->GetVisible() != Was.Visible;
+    if (Moved || !Tab->GetVisible() || Tab->GetCaption() == Was.Caption || !TabShown(i)) continue;
+    Integer HeightNow = 0, HeightWas = 0;
+    Moved = !CaptionStaysInside(i, Tab->GetCaption(), HeightNow) ||
+            !CaptionStaysInside(i, Was.Caption, HeightWas) || HeightNow != HeightWas;
+    // A pixel round it for a glyph reaching out of its box.
+    const TRect Room = TextRect(TabRect(i));
+    const TRect Text = Rect(Room.Left - 1, Room.Top - 1, Room.Right + 1, Room.Bottom + 1);
+    Changed = Changed.Right <= Changed.Left
+                  ? Text
+                  : Rect(MinInt(Changed.Left, Text.Left), MinInt(Changed.Top, Text.Top),
+                         MaxInt(Changed.Right, Text.Right), MaxInt(Changed.Bottom, Text.Bottom));
+  }
+  if (!Moved) {
+    if (Changed.Right > Changed.Left && Changed.Bottom > Changed.Top) {
+      const RECT R = Changed;
+      InvalidateRect(GetHandle(), &R, FALSE);
+    }
+    return;
+  }
+  FStripOnly = true;
   const RECT R = Strip;
   InvalidateRect(GetHandle(), &R, FALSE);
 }

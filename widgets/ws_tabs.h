@@ -337,10 +337,21 @@ class TWsCustomTabControl : public TCustomControl {
   Integer FirstVisibleTab() const;
   Integer LastVisibleTab() const;
   virtual void UpdateTabs();
-  // The tabs changed only in what they show (a caption): the strip of tabs
-  // and the card's edge along it repaint, not the card. Should the new
-  // layout move the card, the paint that finds it repaints everything.
-  void UpdateTabStrip();
+  // A tab as the strip shows it: its place (strip coordinates), row,
+  // visibility and caption.
+  struct TTabShown {
+    TRect Rect;
+    Integer Row = 0;
+    bool Visible = false;
+    std::string Caption;
+  };
+  std::vector<TTabShown> TabsShown() const;
+  // The tabs changed only in what they show (a caption) from Before, what
+  // TabsShown said before: they are laid out at once, and where no tab
+  // moved, only the room of each caption that changed repaints; else the
+  // strip of tabs and the card's edge along it, not the card. Should the
+  // new layout move the card, the paint that finds it repaints everything.
+  void UpdateTabStrip(const std::vector<TTabShown>& Before);
   virtual void InvalidateTabs();
   virtual void SetLayoutDirty(bool Value);
   // The deferred layout; runs at the start of every paint when dirty.
@@ -462,6 +473,10 @@ class TWsCustomTabControl : public TCustomControl {
   void PaintTabBackground(Integer Index, const TRect& R);
   void PaintTabContent(Integer Index, const TRect& R);
   TRect TextRect(const TRect& R);
+  // Whether Caption, drawn on tab Index as it is laid out now, stays inside
+  // the tab's room for text, at Height; false for what this cannot tell
+  // (images, vertical text).
+  bool CaptionStaysInside(Integer Index, const std::string& Caption, Integer& Height);
   void DrawHighlightBar(Integer Index, bool Hot);
   void DrawCaption(Integer Index, const TRect& R, TColor Color, bool Shifted, TRect& Block);
   void DrawCaptionWithAccel(Integer X, Integer Y, TColor Color, const std::string& Line);

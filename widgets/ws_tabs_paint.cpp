@@ -442,6 +442,23 @@ void TWsCustomTabControl::ExecuteOutline() {
   // The shadow mixes with what lies behind the control, which is painted
   // for it only when the paint covers a pixel of the shadow.
   const TRect Clip = Canvas->GetClipRect();
+  // An outline the paint covers no pixel of (a caption repainted inside its
+  // tab) is not drawn: every stroke would be clipped away.
+  bool Meets = false;
+  for (size_t i = 1; i < FOutline.size() && !Meets; ++i) {
+    const TOutlineOp& Op = FOutline[i];
+    if (Op.Code != opLine && Op.Code != opShadow30 && Op.Code != opShadow15) continue;
+    const TOutlineOp* From = nullptr;
+    for (size_t k = i; k-- > 0 && From == nullptr;)
+      if (FOutline[k].Code == opMove || FOutline[k].Code == opLine ||
+          FOutline[k].Code == opShadow30 || FOutline[k].Code == opShadow15)
+        From = &FOutline[k];
+    const TPoint A = From != nullptr ? TPoint{From->X, From->Y} : Canvas->GetPenPos();
+    Meets = TabRectsMeet(
+        Rect(MinInt(A.X, Op.X), MinInt(A.Y, Op.Y), MaxInt(A.X, Op.X) + 1, MaxInt(A.Y, Op.Y) + 1),
+        Clip);
+  }
+  if (!Meets) return;
   constexpr Integer kFar = 1 << 30;
   TRect Reach = Rect(kFar, kFar, -kFar, -kFar);
   for (size_t i = 0; i < FOutline.size(); ++i) {
@@ -623,6 +640,28 @@ TRect TWsCustomTabControl::TextRect(const TRect& R) {
       break;
   }
   return InflatedRect(T, -1, -1);
+}
+
+bool TWsCustomTabControl::CaptionStaysInside(Integer Index, const std::string& Caption,
+                                             Integer& Height) {
+  TWsTabData* Tab = FTabDataList->Items(Index);
+  if (FTextOrientation == orVertical || (FImages != nullptr && Tab->GetImageIndex() != -1))
+    return false;
+  // Measured as DrawCaption measures it, with a pixel to spare for the
+  // disabled caption drawn again a pixel to the right and down.
+  SelectTabFont(FBoldCurrentTab && Index == FTabIndex, false);
+  TSize Size;
+  try {
+    Size = MeasureCaption(Caption);
+  } catch (...) {
+    RestoreTabFont();
+    throw;
+  }
+  RestoreTabFont();
+  Height = Size.cy;
+  const TRect T = TextRect(TabRect(Index));
+  const Integer Shift = Tab->GetEnabled() ? 0 : 1;
+  return Size.cx + Shift <= T.Width() && Size.cy + Shift <= T.Height();
 }
 
 void TWsCustomTabControl::DrawHighlightBar(Integer Index, bool Hot) {

@@ -673,13 +673,24 @@ bool ReadStore(HWND top, const TRect& r, uint32_t* out, int stride) {
   const gdi::TPixelLayout& l = store.Layout;
   const bool rgb32 = l.BitCount == 32 && l.Red.Mask == 0xFF0000 && l.Green.Mask == 0xFF00 &&
                      l.Blue.Mask == 0xFF;
+  // The rectangle's sides held apart from it: the rows written could be
+  // where it lies, for all the compiler knows, and it would read them
+  // again at every pixel.
+  const int left = r.Left, width = r.Width();
   for (int y = r.Top; y < r.Bottom; ++y) {
     uint32_t* row = out + ptrdiff_t(y - r.Top) * stride;
-    gdi::ReadSpan(store, r.Left, y, r.Width(), row);
-    if (rgb32)
-      for (int x = 0; x < r.Width(); ++x) row[x] &= 0xFFFFFF;
-    else
-      for (int x = 0; x < r.Width(); ++x) row[x] = l.Decode(row[x]);
+    if (rgb32) {
+      // Read and cleared in one pass: this is every pixel a desktop shows.
+      const uint8_t* in = store.Row(y) + 4 * ptrdiff_t(left);
+      for (int x = 0; x < width; ++x) {
+        uint32_t pixel;
+        std::memcpy(&pixel, in + 4 * ptrdiff_t(x), 4);
+        row[x] = pixel & 0xFFFFFF;
+      }
+    } else {
+      gdi::ReadSpan(store, left, y, width, row);
+      for (int x = 0; x < width; ++x) row[x] = l.Decode(row[x]);
+    }
   }
   if (hasCaret) {
     TPoint corner;

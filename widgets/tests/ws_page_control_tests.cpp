@@ -532,7 +532,7 @@ TEST_F(PageControlTest, TheEditorsPreviewLoadsSilently) {
   TUITest::RunUntilIdle();
   EXPECT_TRUE(ztest::MatchesGolden(Main->GetHandle(), "golden/editor_preview_page.png"));
   // The editor rewrites the caption at the frame rate: each rewrite lays
-  // the tabs out again at the next paint, and nothing is lost.
+  // the tabs out again at once, and nothing is lost.
   TWsTabSheet* Page = Preview->GetActivePage();
   const DWORD Kinds[] = {OBJ_PEN, OBJ_BRUSH, OBJ_FONT, OBJ_BITMAP, OBJ_REGION, OBJ_MEMDC, OBJ_DC};
   Page->SetCaption("Playing Frame 1 of 200");
@@ -541,7 +541,7 @@ TEST_F(PageControlTest, TheEditorsPreviewLoadsSilently) {
   for (DWORD Kind : Kinds) Before.push_back(GetLiveObjectCount(Kind));
   for (Integer i = 2; i <= 200; ++i) {
     Page->SetCaption("Playing Frame " + std::to_string(i) + " of 200");
-    EXPECT_TRUE(Preview->GetLayoutDirty());
+    EXPECT_FALSE(Preview->GetLayoutDirty());
     Preview->Repaint();
     EXPECT_FALSE(Preview->GetLayoutDirty());
     EXPECT_EQ(Preview->GetTabDataList()->Items(0)->GetCaption(),
@@ -554,6 +554,47 @@ TEST_F(PageControlTest, TheEditorsPreviewLoadsSilently) {
   EXPECT_TRUE(Preview->Log.empty());
   delete Main;
   UnRegisterClass(TLoggingPages::StaticClass());
+}
+
+// A caption rewritten (the editor's "Preview - Frame n" at every step)
+// repaints only the room of its text inside its tab where no tab moves, the
+// strip where one does; either way the control shows what a whole repaint
+// shows.
+TEST_F(PageControlTest, ACaptionRewrittenRepaintsWhatItChanges) {
+  struct TCase {
+    const char* What;
+    std::vector<std::string> Captions;
+    Integer Page;
+    std::string Caption;
+    bool InsideTab;  // only the room of its text repaints
+  } Cases[] = {
+      {"the same length", {"Preview - Frame 1"}, 0, "Preview - Frame 2", true},
+      {"a tab behind the selected one", {"One", "Two", "Six"}, 1, "Ten", true},
+      {"longer: the tabs move", {"Preview - Frame 9"}, 0, "Preview - Frame 10", false},
+      {"shorter: the tabs move", {"Preview - Frame 10", "B"}, 0, "Preview - Frame 9", false},
+      {"a second line", {"Frame 1", "B"}, 0, "Frame 1\r\nof 9", false},
+      {"an accelerator", {"Frame &1", "B"}, 1, "&C", true},
+  };
+  for (const TCase& c : Cases) {
+    SCOPED_TRACE(c.What);
+    TWsPageControl* Pages = MakePages(c.Captions);
+    Show();
+    Pages->Pages(c.Page)->SetCaption(c.Caption);
+    RECT Update{};
+    ASSERT_TRUE(GetUpdateRect(Pages->GetHandle(), &Update, FALSE));
+    const TRect Tab = Pages->TabRect(c.Page);
+    const bool Inside = Update.Left > Tab.Left && Update.Top > Tab.Top &&
+                        Update.Right < Tab.Right && Update.Bottom < Tab.Bottom;
+    EXPECT_EQ(Inside, c.InsideTab);
+    TUITest::RunUntilIdle();
+    headless::TScreenshot Shown, Whole;
+    ASSERT_TRUE(headless::CaptureWindow(Pages->GetHandle(), Shown));
+    Pages->Invalidate();
+    TUITest::RunUntilIdle();
+    ASSERT_TRUE(headless::CaptureWindow(Pages->GetHandle(), Whole));
+    EXPECT_TRUE(Shown.Pixels == Whole.Pixels) << "the caption's repaint left pixels behind";
+    delete Pages;
+  }
 }
 
 // Controls written after a page control get their windows like those

@@ -764,8 +764,8 @@ void RunRequestsOnDestroyedWindows() {
   const uint64_t before = sdl::VanishedWindowErrors().Count;
   connection->Destroying(window);
   SDL_DestroyWindow(window);
-  const uint32_t red = 0xFF0000;
-  pixels->Put(0, 0, 1, 1, &red, 1);
+  *pixels->Room(1, 1) = 0xFF0000;
+  pixels->Put(0, 0, 1, 1);
   pixels->Flush();
   // A request with a reply: the server has answered the one before too.
   std::vector<uint32_t> rgb;
@@ -778,6 +778,53 @@ void RunRequestsOnDestroyedWindows() {
   SetDebugOutputSink(nullptr);
   ASSERT_FALSE(said.empty()) << "the errors were not said";
   EXPECT_NE(said.back().find("X error ignored"), std::string::npos) << said.back();
+}
+
+// Rows put on a window reach it whole, through memory shared with the X
+// server where it has the extension (the smoke run's server says which, in
+// ZANDREL_SDL_SHARED) and through the connection otherwise: also rows put
+// where earlier ones wait unread in the shared block (going round it with
+// nothing sent yet), and a rectangle larger than the block.
+void RunPixelsPut() {
+  auto desktop = sdl::CreateSdlBackend();
+  ASSERT_TRUE(desktop) << "SDL found no display";
+  SetBackend(std::move(desktop));
+  constexpr int kWidth = 400, kHeight = 300;
+  SDL_Window* window =
+      SDL_CreateWindow("Pixels put", 20, 20, kWidth, kHeight, SDL_WINDOW_BORDERLESS);
+  ASSERT_NE(window, nullptr);
+  auto connection = sdl::TX11Connection::For(window);
+  auto pixels = sdl::TX11Pixels::For(window);
+  ASSERT_TRUE(pixels) << "the virtual desktop is not X11";
+  const char* shared = std::getenv("ZANDREL_SDL_SHARED");
+  ASSERT_NE(shared, nullptr);
+  auto put = [&](int x, int y, int width, int height, uint32_t rgb) {
+    uint32_t* room = pixels->Room(width, height);
+    std::fill(room, room + size_t(width) * size_t(height), rgb);
+    pixels->Put(x, y, width, height);
+  };
+  const uint32_t red = 0xFF0000, green = 0x00FF00, blue = 0x0000FF;
+  // The whole window, then its left half, unsent: the half's rows take the
+  // block's start, where the whole window's still wait.
+  put(0, 0, kWidth, kHeight, red);
+  EXPECT_EQ(pixels->SharesMemory(), std::string(shared) == "1");
+  put(0, 0, kWidth / 2, kHeight, green);
+  // Larger than the window, and than the block: mostly outside it.
+  put(kWidth / 2, kHeight / 2, kWidth + 100, kHeight + 100, blue);
+  pixels->Flush();
+  std::vector<uint32_t> rgb;
+  ASSERT_TRUE(pixels->Read(kWidth, kHeight, rgb));
+  auto expected = [&](int x, int y) {
+    return x < kWidth / 2 ? green : y < kHeight / 2 ? red : blue;
+  };
+  int wrong = 0;
+  for (int y = 0; y < kHeight; ++y)
+    for (int x = 0; x < kWidth; ++x) wrong += rgb[size_t(y) * kWidth + size_t(x)] != expected(x, y);
+  EXPECT_EQ(wrong, 0) << "pixels differ from what was put";
+  EXPECT_EQ(pixels->SharesMemory(), std::string(shared) == "1");
+  pixels.reset();
+  connection->Destroying(window);
+  SDL_DestroyWindow(window);
 }
 
 // Ends this process with a message once `seconds` have passed: a call that
@@ -798,7 +845,8 @@ void AbortAfter(unsigned seconds) {
 // Runs this test program's test `name` again in a child process on a
 // virtual X server of its own, so a desktop the tests run on is never
 // touched; `tools` must be installed for it.
-void RunOnVirtualDesktop(const char* name, std::vector<const char*> tools) {
+void RunOnVirtualDesktop(const char* name, std::vector<const char*> tools,
+                         const std::string& serverArgs = "", const std::string& childEnv = "") {
   tools.insert(tools.end(), {"xvfb-run", "Xvfb", "xauth", "xdotool", "import"});
   for (const char* tool : tools)
     if (!OnPath(tool))
@@ -816,10 +864,11 @@ void RunOnVirtualDesktop(const char* name, std::vector<const char*> tools) {
   std::string lsan = "LSAN_OPTIONS=";
   if (const char* old = std::getenv("LSAN_OPTIONS")) lsan += std::string(old) + ":";
   lsan += std::string("suppressions=") + cwd + "/../../../testing/lsan.supp";
-  std::vector<std::string> command = ztest::VirtualDesktop("1024x768x24");
+  std::vector<std::string> command = ztest::VirtualDesktop("1024x768x24" + serverArgs);
   // The child's errors (the X libraries print theirs) come with its output.
-  command.insert(command.end(), {"env", "ZANDREL_SDL_SMOKE=1", "ZANDREL_BACKEND=headless", lsan, "sh",
-                                 "-c", "exec \"$0\" \"$@\" 2>&1", self,
+  command.insert(command.end(), {"env", "ZANDREL_SDL_SMOKE=1", "ZANDREL_BACKEND=headless", lsan});
+  if (!childEnv.empty()) command.push_back(childEnv);
+  command.insert(command.end(), {"sh", "-c", "exec \"$0\" \"$@\" 2>&1", self,
                                  std::string("--gtest_filter=SdlDesktop.") + name});
   auto r = ztest::RunProgram(command);
   EXPECT_EQ(r.Status, 0) << r.Output;
@@ -846,6 +895,20 @@ TEST(SdlDesktop, RequestsOnDestroyedWindowsEndNothing) {
     return;
   }
   RunOnVirtualDesktop("RequestsOnDestroyedWindowsEndNothing", {});
+}
+
+TEST(SdlDesktop, PixelsPutReachTheWindowWithAndWithoutSharedMemory) {
+  if (std::getenv("ZANDREL_SDL_SMOKE")) {
+    AbortAfter(kWatchdogSeconds);
+    RunPixelsPut();
+    alarm(0);
+    return;
+  }
+  RunOnVirtualDesktop("PixelsPutReachTheWindowWithAndWithoutSharedMemory", {}, "",
+                      "ZANDREL_SDL_SHARED=1");
+  // A server without the extension, as a remote one is to the program.
+  RunOnVirtualDesktop("PixelsPutReachTheWindowWithAndWithoutSharedMemory", {},
+                      " -extension MIT-SHM", "ZANDREL_SDL_SHARED=0");
 }
 
 TEST(SdlDesktop, OwnedWindowsDrawingTheirOwnCaptionStayAboveTheirOwner) {

@@ -557,16 +557,15 @@ bool TSdlBackend::PresentWindow(HWND hWnd, TDesktopWindow& d, bool force) {
                  std::min(c.Bottom, shown.Bottom)};
   };
   if (d.Pixels) {
-    // Each rectangle's pixels go to the X server as they are read, through
-    // one buffer that lives from one presentation to the next.
+    // Each rectangle's pixels are read into the room the X server takes
+    // them from (memory shared with it, where it can), kept from one
+    // presentation to the next.
     bool put = false;
     for (const TRect& c : changed) {
       const TRect r = cut(c);
       if (r.Right <= r.Left || r.Bottom <= r.Top) continue;
-      const size_t count = size_t(r.Width()) * size_t(r.Height());
-      if (FRows.size() < count) FRows.resize(count);
-      if (!user::ReadStore(hWnd, r, FRows.data(), r.Width())) continue;
-      d.Pixels->Put(r.Left - ox, r.Top - oy, r.Width(), r.Height(), FRows.data(), r.Width());
+      if (!user::ReadStore(hWnd, r, d.Pixels->Room(r.Width(), r.Height()), r.Width())) continue;
+      d.Pixels->Put(r.Left - ox, r.Top - oy, r.Width(), r.Height());
       put = true;
     }
     if (put) d.Pixels->Flush();

@@ -3,8 +3,8 @@
 // restored without waiting on the window manager, whether it holds a
 // window minimised, a window shown without taking the keyboard or the
 // pointer, the functions a framed window offers, pixels put on a window
-// without a window surface, the wait on the desktop's connection and the
-// watch on its errors.
+// without a window surface (through memory shared with the server where it
+// can), the wait on the desktop's connection and the watch on its errors.
 #include "platform/user/backends/sdl/sdl_x11.h"
 
 #include <SDL_syswm.h>
@@ -13,8 +13,14 @@
 
 #if defined(SDL_VIDEO_DRIVER_X11)
 #include <X11/Xutil.h>
+#include <X11/extensions/XShm.h>
+#include <sys/ipc.h>
+#include <sys/shm.h>
 #endif
 
+#include <algorithm>
+#include <cstring>
+#include <deque>
 #include <iterator>
 #include <mutex>
 #include <type_traits>
@@ -56,6 +62,8 @@ struct TXlib {
   decltype(&::XSetErrorHandler) SetErrorHandler = nullptr;
   decltype(&::XPending) Pending = nullptr;
   decltype(&::XConnectionNumber) SocketOf = nullptr;
+  decltype(&::XNextRequest) NextSerial = nullptr;
+  decltype(&::XListPixmapFormats) ListPixmapFormats = nullptr;
 };
 
 const TXlib* Xlib() {
@@ -66,18 +74,42 @@ const TXlib* Xlib() {
     field = reinterpret_cast<std::remove_reference_t<decltype(field)>>(LoadedSymbol("libX11.so.6", name));
     return field != nullptr;
   };
-  complete = get(found.InternAtom, "XInternAtom") && get(found.ChangeProperty, "XChangeProperty") &&
-             get(found.MapRaised, "XMapRaised") && get(found.WithdrawWindow, "XWithdrawWindow") &&
-             get(found.IconifyWindow, "XIconifyWindow") &&
-             get(found.ScreenNumberOfScreen, "XScreenNumberOfScreen") &&
-             get(found.SendEvent, "XSendEvent") &&
-             get(found.GetWindowProperty, "XGetWindowProperty") && get(found.Free, "XFree") &&
-             get(found.Flush, "XFlush") && get(found.Sync, "XSync") &&
-             get(found.GetWindowAttributes, "XGetWindowAttributes") &&
-             get(found.CreateGC, "XCreateGC") && get(found.FreeGC, "XFreeGC") &&
-             get(found.InitImage, "XInitImage") && get(found.PutImage, "XPutImage") &&
-             get(found.GetImage, "XGetImage") && get(found.SetErrorHandler, "XSetErrorHandler") &&
-             get(found.Pending, "XPending") && get(found.SocketOf, "XConnectionNumber");
+  complete =
+      get(found.InternAtom, "XInternAtom") && get(found.ChangeProperty, "XChangeProperty") &&
+      get(found.MapRaised, "XMapRaised") && get(found.WithdrawWindow, "XWithdrawWindow") &&
+      get(found.IconifyWindow, "XIconifyWindow") &&
+      get(found.ScreenNumberOfScreen, "XScreenNumberOfScreen") &&
+      get(found.SendEvent, "XSendEvent") && get(found.GetWindowProperty, "XGetWindowProperty") &&
+      get(found.Free, "XFree") && get(found.Flush, "XFlush") && get(found.Sync, "XSync") &&
+      get(found.GetWindowAttributes, "XGetWindowAttributes") && get(found.CreateGC, "XCreateGC") &&
+      get(found.FreeGC, "XFreeGC") && get(found.InitImage, "XInitImage") &&
+      get(found.PutImage, "XPutImage") && get(found.GetImage, "XGetImage") &&
+      get(found.SetErrorHandler, "XSetErrorHandler") && get(found.Pending, "XPending") &&
+      get(found.SocketOf, "XConnectionNumber") && get(found.NextSerial, "XNextRequest") &&
+      get(found.ListPixmapFormats, "XListPixmapFormats");
+  return complete ? &found : nullptr;
+}
+
+// The shared-memory calls of the X extension library SDL loaded; nil
+// where it has not.
+struct TXShm {
+  decltype(&::XShmQueryExtension) QueryExtension = nullptr;
+  decltype(&::XShmAttach) Attach = nullptr;
+  decltype(&::XShmDetach) Detach = nullptr;
+  decltype(&::XShmPutImage) PutImage = nullptr;
+};
+
+const TXShm* XShm() {
+  static TXShm found;
+  static bool complete = false;
+  if (complete) return &found;
+  auto get = [](auto& field, const char* name) {
+    field = reinterpret_cast<std::remove_reference_t<decltype(field)>>(
+        LoadedSymbol("libXext.so.6", name));
+    return field != nullptr;
+  };
+  complete = get(found.QueryExtension, "XShmQueryExtension") && get(found.Attach, "XShmAttach") &&
+             get(found.Detach, "XShmDetach") && get(found.PutImage, "XShmPutImage");
   return complete ? &found : nullptr;
 }
 
@@ -97,6 +129,14 @@ constexpr long kMwmFuncResize = 2, kMwmFuncMove = 4, kMwmFuncMinimize = 8, kMwmF
 constexpr long kMwmDecorAll = 1;
 
 int IgnoreXError(Display*, XErrorEvent*) { return 0; }
+
+// Set for a moment around a request that may fail (attaching shared
+// memory): what failed is noted, and the program goes on.
+bool gXErrorCaught = false;
+int CatchXError(Display*, XErrorEvent*) {
+  gXErrorCaught = true;
+  return 0;
+}
 
 // The watch on X errors: the windows the backend destroyed last, since a
 // request naming one of them may reach the server after it is gone (one
@@ -337,13 +377,147 @@ TVanishedWindowErrors VanishedWindowErrors() {
   return v.Errors;
 }
 
+// A block of memory the X server reads pixels from (MIT-SHM), used as a
+// ring: each rectangle's rows follow the last one's, going round to the
+// start at the end. Rows are written over only once the server has taken
+// the requests that read them, known from what it has answered since, or
+// else asked.
+struct TSharedPixels {
+  XShmSegmentInfo Segment{};
+  size_t Capacity = 0;  // pixels
+  size_t Next = 0;      // where the next rectangle's rows go
+  // The rows put that the server may not have read yet, oldest first:
+  // where they lie and the request that reads them.
+  struct TPut {
+    size_t Begin = 0, End = 0;
+    unsigned long Serial = 0;
+  };
+  std::deque<TPut> Unread;
+};
+
 struct TX11Pixels::TTarget {
   const TXlib* X = nullptr;
+  const TXShm* Shm = nullptr;  // nil: the rows go through the connection
   Display* Dpy = nullptr;
   ::Window Win = 0;
   GC Gc = nullptr;
   int Depth = 0;
+  size_t Area = 0;  // the window's pixels when it was first shown
+  TSharedPixels Shared;
+  uint32_t* Given = nullptr;   // the room given last
+  size_t GivenAt = 0;          // where it lies in the shared block
+  std::vector<uint32_t> Rows;  // the room where nothing is shared
 };
+
+namespace {
+
+// Whether the X server runs on this machine (a local socket), where memory
+// of the program's can be shared with it; a remote one would name another
+// block by the same number, or none.
+bool ServerOnThisMachine(Display* display) {
+  const char* name = DisplayString(display);
+  return name && (name[0] == ':' || name[0] == '/' || std::strncmp(name, "unix:", 5) == 0);
+}
+
+// Whether the server takes the rows as they lie in memory: depth 24 in 32
+// bits a pixel, in this machine's byte order (Xlib turns rows round only
+// when it sends them itself).
+bool TakesRowsAsTheyAre(const TXlib& x, Display* display) {
+  const int order = SDL_BYTEORDER == SDL_LIL_ENDIAN ? LSBFirst : MSBFirst;
+  if (ImageByteOrder(display) != order) return false;
+  int count = 0;
+  XPixmapFormatValues* formats = x.ListPixmapFormats(display, &count);
+  if (!formats) return false;
+  bool found = false;
+  for (int i = 0; i < count; ++i)
+    found = found || (formats[i].depth == 24 && formats[i].bits_per_pixel == 32 &&
+                      formats[i].scanline_pad == 32);
+  x.Free(formats);
+  return found;
+}
+
+// Makes the shared block's pixels from begin to end free to write over:
+// the server has taken the requests that read them, or is asked to take
+// everything sent. So many puts unanswered are not tracked on.
+constexpr size_t kMostUnreadPuts = 256;
+void FreeShared(const TXlib& x, Display* display, TSharedPixels& shared, size_t begin, size_t end) {
+  const unsigned long taken = LastKnownRequestProcessed(display);
+  while (!shared.Unread.empty() && shared.Unread.front().Serial <= taken) shared.Unread.pop_front();
+  bool overlaps = shared.Unread.size() >= kMostUnreadPuts;
+  for (const TSharedPixels::TPut& put : shared.Unread)
+    overlaps = overlaps || (put.Begin < end && begin < put.End);
+  if (!overlaps) return;
+  x.Sync(display, False);
+  shared.Unread.clear();
+}
+
+// A shared block of at least count pixels, attached by the server; false
+// (nothing shared) where the system or the server refuses.
+bool AttachShared(const TXlib& x, const TXShm& shm, Display* display, size_t count,
+                  TSharedPixels& shared) {
+  const size_t bytes = count * sizeof(uint32_t);
+  const int id = shmget(IPC_PRIVATE, bytes, IPC_CREAT | 0600);
+  if (id < 0) return false;
+  void* address = shmat(id, nullptr, 0);
+  if (address == reinterpret_cast<void*>(-1)) {
+    shmctl(id, IPC_RMID, nullptr);
+    return false;
+  }
+  shared = TSharedPixels{};
+  shared.Segment.shmid = id;
+  shared.Segment.shmaddr = static_cast<char*>(address);
+  shared.Segment.readOnly = True;
+  // The server may refuse (another user's, a sandbox): its error ends
+  // nothing. Errors of requests sent before go to the watch first.
+  x.Sync(display, False);
+  auto old = x.SetErrorHandler(CatchXError);
+  gXErrorCaught = false;
+  const bool attached = shm.Attach(display, &shared.Segment) != 0;
+  x.Sync(display, False);
+  x.SetErrorHandler(old);
+  // Gone with the last of the program and the server to let go of it, even
+  // if the program ends without detaching.
+  shmctl(id, IPC_RMID, nullptr);
+  if (!attached || gXErrorCaught) {
+    shmdt(address);
+    shared = TSharedPixels{};
+    return false;
+  }
+  shared.Capacity = count;
+  return true;
+}
+
+void ReleaseShared(const TXShm& shm, Display* display, TSharedPixels& shared) {
+  if (!shared.Segment.shmaddr) return;
+  // The server keeps its own mapping until it has taken the detach, after
+  // every put before it.
+  shm.Detach(display, &shared.Segment);
+  shmdt(shared.Segment.shmaddr);
+  shared = TSharedPixels{};
+}
+
+XImage RgbImage(int width, int height, int depth, uint32_t* rows) {
+  XImage image{};
+  image.width = width;
+  image.height = height;
+  image.format = ZPixmap;
+  image.data = reinterpret_cast<char*>(rows);
+  // The rows as they lie in memory: Xlib turns them round where the server
+  // wants another byte order.
+  image.byte_order = SDL_BYTEORDER == SDL_LIL_ENDIAN ? LSBFirst : MSBFirst;
+  image.bitmap_unit = 32;
+  image.bitmap_bit_order = image.byte_order;
+  image.bitmap_pad = 32;
+  image.depth = depth;
+  image.bytes_per_line = width * 4;
+  image.bits_per_pixel = 32;
+  image.red_mask = 0xFF0000;
+  image.green_mask = 0xFF00;
+  image.blue_mask = 0xFF;
+  return image;
+}
+
+}  // namespace
 
 std::unique_ptr<TX11Pixels> TX11Pixels::For(SDL_Window* window) {
   auto target = std::make_unique<TTarget>();
@@ -359,40 +533,73 @@ std::unique_ptr<TX11Pixels> TX11Pixels::For(SDL_Window* window) {
       v.green_mask != 0xFF00 || v.blue_mask != 0xFF)
     return nullptr;
   target->Depth = a.depth;
+  target->Area = size_t(std::max(a.width, 1)) * size_t(std::max(a.height, 1));
   target->Gc = target->X->CreateGC(target->Dpy, target->Win, 0, nullptr);
   if (!target->Gc) return nullptr;
+  // Memory is shared once there are rows to put.
+  const TXShm* shm = XShm();
+  if (shm && ServerOnThisMachine(target->Dpy) && shm->QueryExtension(target->Dpy) &&
+      TakesRowsAsTheyAre(*target->X, target->Dpy))
+    target->Shm = shm;
   return std::unique_ptr<TX11Pixels>(new TX11Pixels(std::move(target)));
 }
 
 TX11Pixels::TX11Pixels(std::unique_ptr<TTarget> target) : FTarget(std::move(target)) {}
 
-TX11Pixels::~TX11Pixels() { FTarget->X->FreeGC(FTarget->Dpy, FTarget->Gc); }
+TX11Pixels::~TX11Pixels() {
+  if (FTarget->Shm) ReleaseShared(*FTarget->Shm, FTarget->Dpy, FTarget->Shared);
+  FTarget->X->FreeGC(FTarget->Dpy, FTarget->Gc);
+}
 
-void TX11Pixels::Put(int x, int y, int width, int height, const uint32_t* rgb, int stride) {
-  if (width <= 0 || height <= 0) return;
-  XImage image{};
-  image.width = width;
-  image.height = height;
-  image.format = ZPixmap;
-  image.data = reinterpret_cast<char*>(const_cast<uint32_t*>(rgb));
-  // The rows as they lie in memory: Xlib turns them round where the server
-  // wants another byte order.
-  image.byte_order = SDL_BYTEORDER == SDL_LIL_ENDIAN ? LSBFirst : MSBFirst;
-  image.bitmap_unit = 32;
-  image.bitmap_bit_order = image.byte_order;
-  image.bitmap_pad = 32;
-  image.depth = FTarget->Depth;
-  image.bytes_per_line = stride * 4;
-  image.bits_per_pixel = 32;
-  image.red_mask = 0xFF0000;
-  image.green_mask = 0xFF00;
-  image.blue_mask = 0xFF;
-  if (!FTarget->X->InitImage(&image)) return;
-  FTarget->X->PutImage(FTarget->Dpy, FTarget->Win, FTarget->Gc, &image, 0, 0, x, y, unsigned(width),
-                       unsigned(height));
+uint32_t* TX11Pixels::Room(int width, int height) {
+  TTarget& t = *FTarget;
+  const size_t count = size_t(std::max(width, 1)) * size_t(std::max(height, 1));
+  t.Given = nullptr;
+  if (t.Shm) {
+    TSharedPixels& shared = t.Shared;
+    if (count > shared.Capacity) {
+      // The window's size at first, larger as needed, with room to spare
+      // for a window growing step by step; the server lets go of the old
+      // block after what reads it.
+      const size_t capacity =
+          std::max({count, t.Area, shared.Capacity + shared.Capacity / 2, size_t(1) << 16});
+      ReleaseShared(*t.Shm, t.Dpy, shared);
+      if (!AttachShared(*t.X, *t.Shm, t.Dpy, capacity, shared)) t.Shm = nullptr;
+    }
+    if (t.Shm) {
+      if (shared.Next + count > shared.Capacity) shared.Next = 0;
+      FreeShared(*t.X, t.Dpy, shared, shared.Next, shared.Next + count);
+      t.GivenAt = shared.Next;
+      t.Given = reinterpret_cast<uint32_t*>(shared.Segment.shmaddr) + shared.Next;
+      shared.Next += count;
+      return t.Given;
+    }
+  }
+  if (t.Rows.size() < count) t.Rows.resize(count);
+  t.Given = t.Rows.data();
+  return t.Given;
+}
+
+void TX11Pixels::Put(int x, int y, int width, int height) {
+  TTarget& t = *FTarget;
+  if (width <= 0 || height <= 0 || !t.Given) return;
+  XImage image = RgbImage(width, height, t.Depth, t.Given);
+  if (t.Shm && t.Shared.Segment.shmaddr) {
+    image.obdata = reinterpret_cast<char*>(&t.Shared.Segment);
+    const unsigned long serial = t.X->NextSerial(t.Dpy);
+    t.Shm->PutImage(t.Dpy, t.Win, t.Gc, &image, 0, 0, x, y, unsigned(width), unsigned(height),
+                    False);
+    t.Shared.Unread.push_back({t.GivenAt, t.GivenAt + size_t(width) * size_t(height), serial});
+  } else {
+    if (!t.X->InitImage(&image)) return;
+    t.X->PutImage(t.Dpy, t.Win, t.Gc, &image, 0, 0, x, y, unsigned(width), unsigned(height));
+  }
+  t.Given = nullptr;
 }
 
 void TX11Pixels::Flush() { FTarget->X->Flush(FTarget->Dpy); }
+
+bool TX11Pixels::SharesMemory() const { return FTarget->Shm != nullptr; }
 
 bool TX11Pixels::Read(int width, int height, std::vector<uint32_t>& rgb) {
   const TXlib& x = *FTarget->X;
@@ -440,8 +647,10 @@ struct TX11Pixels::TTarget {};
 std::unique_ptr<TX11Pixels> TX11Pixels::For(SDL_Window*) { return nullptr; }
 TX11Pixels::TX11Pixels(std::unique_ptr<TTarget> target) : FTarget(std::move(target)) {}
 TX11Pixels::~TX11Pixels() = default;
-void TX11Pixels::Put(int, int, int, int, const uint32_t*, int) {}
+uint32_t* TX11Pixels::Room(int, int) { return nullptr; }
+void TX11Pixels::Put(int, int, int, int) {}
 void TX11Pixels::Flush() {}
+bool TX11Pixels::SharesMemory() const { return false; }
 bool TX11Pixels::Read(int, int, std::vector<uint32_t>&) { return false; }
 
 #endif

@@ -98,8 +98,12 @@ struct TVanishedWindowErrors {
 TVanishedWindowErrors VanishedWindowErrors();
 
 // Pixels put on an X11 window straight from the caller's rows, with no
-// window surface: nothing of the window's size is allocated, so a window
-// resized step by step costs only the pixels sent.
+// window surface: nothing of the window's size is allocated as it is
+// resized step by step, so a step costs only the pixels sent. Where the X
+// server runs on this machine and shares memory (MIT-SHM), the caller
+// writes the rows into memory the server reads them from, and nothing of
+// them goes through the connection; elsewhere (a remote display) they go
+// through it as they are.
 class TX11Pixels {
  public:
   // Nil where the desktop is not X11 or the window's visual does not take
@@ -109,10 +113,15 @@ class TX11Pixels {
   TX11Pixels(const TX11Pixels&) = delete;
   TX11Pixels& operator=(const TX11Pixels&) = delete;
 
-  // Puts width x height rgb32 pixels (stride pixels a row) at x, y of the
-  // window; Flush sends what was put.
-  void Put(int x, int y, int width, int height, const uint32_t* rgb, int stride);
+  // Room for the rgb32 rows of a width x height rectangle (width pixels a
+  // row), which the caller fills and puts with Put before asking again.
+  uint32_t* Room(int width, int height);
+  // Puts the rectangle last given room at x, y of the window; Flush sends
+  // what was put.
+  void Put(int x, int y, int width, int height);
   void Flush();
+  // Whether the rows go through memory shared with the X server.
+  bool SharesMemory() const;
   // What the X server holds of the window's corner, width x height, as
   // rgb32; false when it cannot be read.
   bool Read(int width, int height, std::vector<uint32_t>& rgb);
