@@ -19,7 +19,7 @@
 #include "platform/forms/std_ctrls.h"
 #include "platform/forms/std_edits.h"
 #include "platform/forms/std_lists.h"
-#include "platform/forms/tests/forms_test_support.h"
+#include "platform/forms/tests/com_ctrls_test_support.h"
 #include "platform/gdi/gdi.h"
 #include "platform/rtl/clock.h"
 #include "platform/user/input.h"
@@ -29,24 +29,11 @@ using namespace plat;
 
 namespace {
 
-class FreeingHandlers : public plat::testing::FormsTest {
+class FreeingHandlers : public plat::testing::CommonControlsTest {
  protected:
-  void SetUp() override {
-    FormsTest::SetUp();
-    FSavedDisplay = GetDisplaySettings();
-    TDisplaySettings Fixed = FSavedDisplay;
-    Fixed.FixedMetricFonts = true;
-    SetDisplaySettings(Fixed);
-    InitializeUnit(FormsUnit());
-    InitializeUnit(ComCtrlsUnit());
-  }
   void TearDown() override {
     TUITest::ReleaseAll();
-    delete FForm;
-    FinalizeUnit(ComCtrlsUnit());
-    FinalizeUnit(FormsUnit());
-    SetDisplaySettings(FSavedDisplay);
-    FormsTest::TearDown();
+    CommonControlsTest::TearDown();
   }
   void NewForm() {
     delete FForm;
@@ -83,9 +70,6 @@ class FreeingHandlers : public plat::testing::FormsTest {
     for (int Key : {VK_MENU, VK_SHIFT, VK_CONTROL, VK_LBUTTON, VK_RBUTTON})
       EXPECT_GE(GetKeyState(Key), 0) << "key " << Key << " still down";
   }
-
-  TDisplaySettings FSavedDisplay;
-  TForm* FForm = nullptr;
 };
 
 // Screen points are taken before the input: the first message may free
