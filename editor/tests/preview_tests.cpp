@@ -307,11 +307,15 @@ TEST_F(ThreadsPreviewTest, AVastScreenShowsWhereItsFramesLieOrIsRefusedByItsSize
   EXPECT_EQ(Still->GetCanvas()->GetPixel(12, 12), ColorToRGB(clBlue));
 
   Form->RunCommand(cmdPlayAnimation);
-  ASSERT_TRUE(ServeUntil([Form] { return !Form->Shown.empty(); }));
   TBitmap* Playing = Form->ImageGIF->GetPicture()->GetBitmap();
   EXPECT_EQ(Playing->GetWidth(), 16);
   EXPECT_EQ(Playing->GetHeight(), 16);
-  EXPECT_EQ(Playing->GetCanvas()->GetPixel(0, 0), ColorToRGB(clRed));
+  // The caption changes as the painter is about to draw a frame: the
+  // picture holds the first frame once the painter has drawn it, and the
+  // second waits for the clock, which stands still meanwhile.
+  ASSERT_TRUE(ServeUntil([&] {
+    return !Form->Shown.empty() && Playing->GetCanvas()->GetPixel(0, 0) == ColorToRGB(clRed);
+  }));
   Form->RunCommand(cmdPauseAnimation);
   ClickToolbar(Form, Form->btnTogglePreviewWindow);
   ASSERT_NE(GifPreviewWindow(), nullptr);
