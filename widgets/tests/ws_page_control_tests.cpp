@@ -22,6 +22,7 @@
 #include "platform/rtl/streams.h"
 #include "platform/user/backends/headless/headless.h"
 #include "platform/user/input.h"
+#include "platform/user/paint.h"
 #include "testing/form_descriptions.h"
 #include "testing/golden.h"
 #include "testing/ui/ui_test_kit.h"

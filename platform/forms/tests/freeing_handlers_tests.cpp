@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/controls/tabctrl.h"
 #include "platform/forms/actions.h"
 #include "platform/forms/buttons.h"
 #include "platform/forms/com_ctrls.h"
