@@ -790,13 +790,15 @@ void TSdlBackend::WaitEvents(DWORD timeout) {
   Present(false);
   FLastPresent = std::chrono::steady_clock::now();
   const int ms = timeout == INFINITE ? -1 : int(std::min<DWORD>(timeout, 0x7FFFFFFF));
-  if (FX11) {
+  // Without the event descriptor SDL waits: nothing else would wake the
+  // wait on the connection when another thread posts.
+  if (FX11 && FWakeFd >= 0) {
     // On X11 the wait is the backend's own: SDL's sends a wake-up to a
     // window for every event it takes in (TX11Connection::Wait).
     if (!SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT)) FX11->Wait(FWakeFd, ms);
     FWakePending = false;
     uint64_t wakes;
-    if (FWakeFd >= 0) (void)!read(FWakeFd, &wakes, sizeof wakes);
+    (void)!read(FWakeFd, &wakes, sizeof wakes);
     SDL_PumpEvents();
   } else {
     SDL_WaitEventTimeout(nullptr, ms);
