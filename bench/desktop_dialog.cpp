@@ -28,6 +28,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/desktop/program_loop.h"
 #include "bench/desktop/x11_session.h"
 #include "platform/forms/com_ctrls.h"
 #include "platform/forms/forms.h"
@@ -47,6 +48,7 @@ extern char** environ;
 namespace {
 
 using namespace plat;
+using deskbench::RunUntil;
 
 constexpr int kWidth = 652, kHeight = 493;
 
@@ -217,19 +219,6 @@ bool HaveKeys(benchmark::State& State) {
   if (Session().Usable()) return true;
   State.SkipWithError("the X server has no test extension to type with");
   return false;
-}
-
-// Runs the program's loop until Done, at most Ms milliseconds.
-template <class TDone>
-bool RunUntil(TDone Done, DWORD Ms) {
-  const uint64_t End = GetTickCount64() + Ms;
-  for (;;) {
-    Application->ProcessMessages();
-    if (Done()) return true;
-    const uint64_t Now = GetTickCount64();
-    if (Now >= End) return false;
-    MsgWaitForMultipleObjects(0, nullptr, FALSE, DWORD(End - Now), QS_ALLINPUT);
-  }
 }
 
 // A key typed on the desktop into the name box: the X server's own key

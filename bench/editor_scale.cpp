@@ -44,6 +44,7 @@
 #include <vector>
 
 #include "bench/bench_support.h"
+#include "bench/desktop/program_loop.h"
 #include "bench/desktop/x11_session.h"
 #include "bench/giflib_peer.h"
 #include "editor/editor_unit.h"
@@ -68,6 +69,7 @@
 namespace {
 
 using namespace plat;
+using deskbench::RunUntil;
 using giflib_peer::Check;
 
 constexpr int kWidth = 320, kHeight = 240, kFrames = 1000, kDelay = 4, kDots = 200000;
@@ -262,20 +264,6 @@ void StepEditor(benchmark::State& State, std::string Path, Word Key) {
 }
 
 // ---- key steps on the desktop, in a child under its own X server ----
-
-// Runs the program's loop until Done, at most Ms milliseconds; waiting
-// costs no processor time.
-template <class TDone>
-bool RunUntil(TDone Done, DWORD Ms) {
-  const uint64_t End = GetTickCount64() + Ms;
-  for (;;) {
-    Application->ProcessMessages();
-    if (Done()) return true;
-    const uint64_t Now = GetTickCount64();
-    if (Now >= End) return false;
-    MsgWaitForMultipleObjects(0, nullptr, FALSE, DWORD(End - Now), QS_ALLINPUT);
-  }
-}
 
 // Everything waiting is handled, and what was painted is on the desktop.
 void SettleDesktop() {

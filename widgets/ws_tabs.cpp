@@ -460,7 +460,8 @@ void TWsCustomTabControl::UpdateTabStrip(const std::vector<TTabShown>& Before) {
   const Integer FirstShown = FFirstShownTab, Rows = FRowCount;
   const bool ScrollNeeded = FScrollNeeded;
   FLayoutDirty = true;
-  UpdateLayout();
+  // The layout may ask OnChanging, whose handler may free this control.
+  if (!UpdateLayout()) return;
   // Where no tab moved, a new caption changes only the room for text of its
   // own tab, when both captions stay inside it at the same height (the
   // focus rectangle around them stays where it was).

@@ -598,6 +598,30 @@ TEST_F(PageControlTest, ACaptionRewrittenRepaintsWhatItChanges) {
   }
 }
 
+// A caption rewritten lays the tabs out at once, and that layout may ask
+// OnChanging for a tab to stand in for a disabled active page (every other
+// tab vetoed at the last paint): a handler that frees the control is the
+// last thing the caption's rewrite does with it.
+TEST_F(PageControlTest, ACaptionRewrittenAfterAHandlerFreedTheControlTouchesNothing) {
+  TWsPageControl* Pages = MakePages({"A", "B", "C"});
+  Pages->SetActivePage(Pages->Pages(0));
+  Show();
+  Pages->OnChanging = [](TObject*, Integer, bool& Allow) { Allow = false; };
+  Pages->Pages(0)->SetTabEnabled(false);
+  TUITest::RunUntilIdle();
+  ASSERT_EQ(Pages->GetActivePage(), Pages->Pages(0));
+  bool Freed = false;
+  Pages->OnChanging = [&Pages, &Freed](TObject*, Integer, bool&) {
+    if (Freed) return;
+    Freed = true;
+    delete Pages;
+  };
+  TWsTabSheet* Page = Pages->Pages(1);
+  Page->SetCaption("Renamed");
+  EXPECT_TRUE(Freed);
+  TUITest::RunUntilIdle();
+}
+
 // Controls written after a page control get their windows like those
 // before it: reading the pages must not make the form's window early.
 TEST_F(PageControlTest, ControlsReadAfterThePagesGetWindows) {
