@@ -270,12 +270,8 @@ class TInTurnReporter : public benchmark::ConsoleReporter {
     std::printf("\n%-48s %14s %14s %10s %10s\n", FWhat.c_str(), "ours", "peer", "min", "median");
     std::printf("%-48s %14s %14s %21s\n", "", "", "", "ratio (time, or speed)");
     for (const TRow& Row : FRows) {
-      const auto It = FCounters.find(Row.Run);
-      if (It == FCounters.end()) continue;
-      auto Value = [&](const char* Name) {
-        const auto C = It->second.find(Name);
-        return C != It->second.end() ? double(C->second) : 0.0;
-      };
+      if (FCounters.find(Row.Run) == FCounters.end()) continue;
+      auto Value = [&](const char* Name) { return Counter(Row.Run, Name); };
       const double Ours = Value("ours_s"), Peer = Value("peer_s");
       auto Inverse = [](double x) { return x > 0 ? 1 / x : 0.0; };
       if (Row.Work > 0) {

@@ -86,6 +86,17 @@ struct THeld {
   GifFileType* Gif = nullptr;
 };
 
+// giflib's side of a load: the file read, then freed untimed.
+TSide GiflibLoadSide(THeld& H, const std::string& Path) {
+  return {TSideClock::Wall,
+          [&H, &Path] {
+            H.Gif = GiflibLoad(Path);
+            return true;
+          },
+          {},
+          [&H] { GiflibFree(H.Gif); }};
+}
+
 void Load(benchmark::State& State, const std::string* Path) {
   THeld H;
   TimeInTurn(State,
@@ -97,13 +108,7 @@ void Load(benchmark::State& State, const std::string* Path) {
               },
               {},
               [&] { H.Image.reset(); }},
-             {TSideClock::Wall,
-              [&] {
-                H.Gif = GiflibLoad(*Path);
-                return true;
-              },
-              {},
-              [&] { GiflibFree(H.Gif); }});
+             GiflibLoadSide(H, *Path));
 }
 
 void Free(benchmark::State& State, const std::string* Path) {
@@ -142,13 +147,7 @@ void Optimise(benchmark::State& State, const std::string* Path) {
               },
               {},
               [&] { H.Image.reset(); }},
-             {TSideClock::Wall,
-              [&] {
-                H.Gif = GiflibLoad(*Path);
-                return true;
-              },
-              {},
-              [&] { GiflibFree(H.Gif); }});
+             GiflibLoadSide(H, *Path));
 }
 
 class TFramesReporter : public TInTurnReporter {

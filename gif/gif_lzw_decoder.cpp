@@ -704,6 +704,11 @@ bool TGIFSubImage::CodesRaster(const Byte* Data, int64_t Size) {
   if (FData.Get() == nullptr || FDataSize == 0 || Size < 2 || Size > GIFMaxRasterSize ||
       Data[0] < 2 || Data[0] > 8)
     return false;
+  // The sub-blocks end with the terminator as the last byte: the frame's
+  // next block is written right after it.
+  int64_t At = 1;
+  while (At < Size && Data[At] != 0) At += 1 + Data[At];
+  if (At != Size - 1) return false;
   TMemoryStream Stream;
   Stream.WriteBuffer(Data, static_cast<Integer>(Size));
   Stream.SetPosition(0);

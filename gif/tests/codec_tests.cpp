@@ -623,6 +623,7 @@ TEST(LZWDecoder, OnlyASoundCodingOfTheRasterCodesIt) {
     int Width, Height, MinCodeSize;
     std::vector<TCode> Codes;
     bool Interlaced, ChangePixel, Expected;
+    bool Unterminated = false;  // the terminator cut from the data
   };
   const TCase Cases[] = {
       {"with a leading clear", 4, 1, 2, {{4, 3}, {1, 3}, {6, 3}, {2, 3}, {5, 4}}, false, false,
@@ -642,6 +643,9 @@ TEST(LZWDecoder, OnlyASoundCodingOfTheRasterCodesIt) {
       {"more pixels than the frame", 2, 1, 2, {{4, 3}, {1, 3}, {1, 3}, {1, 3}, {5, 3}}, false,
        false, false},
       {"a code size beyond 8", 32, 1, 9, High9Codes, false, false, false},
+      // Written so, the next block would be read as a sub-block.
+      {"no terminator after the end code", 2, 1, 2, {{4, 3}, {1, 3}, {1, 3}, {5, 3}}, false, false,
+       false, true},
   };
   for (const TCase& c : Cases) {
     const Bytes_t Data = ImageData(c.MinCodeSize, c.Codes);
@@ -651,7 +655,8 @@ TEST(LZWDecoder, OnlyASoundCodingOfTheRasterCodesIt) {
         << c.Name;
     TGIFSubImage* Frame = Image.GetImages()->FrameAt(0);
     if (c.ChangePixel) Frame->PixelAt(0, 0) = 3;
-    EXPECT_EQ(Frame->CodesRaster(Data.data(), int64_t(Data.size())), c.Expected) << c.Name;
+    const Bytes_t Tested = c.Unterminated ? Bytes_t(Data.begin(), Data.end() - 1) : Data;
+    EXPECT_EQ(Frame->CodesRaster(Tested.data(), int64_t(Tested.size())), c.Expected) << c.Name;
   }
 }
 
