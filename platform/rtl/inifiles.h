@@ -11,6 +11,7 @@
 // value in it takes time in step with its length.
 #pragma once
 
+#include <deque>
 #include <list>
 #include <string>
 #include <unordered_map>
@@ -66,8 +67,9 @@ class TMemIniFile : public TObject {
 
   std::string FFileName;
   TSectionList FSections;  // in file order
-  // Folded name -> the sections of that name, in file order.
-  std::unordered_map<std::string, std::vector<TSectionList::iterator>> FSectionIndex;
+  // Folded name -> the sections of that name, in file order (the first
+  // leaves at once when erased).
+  std::unordered_map<std::string, std::deque<TSectionList::iterator>> FSectionIndex;
 };
 
 }  // namespace plat
