@@ -25,6 +25,9 @@ class TMemIniFile : public TObject {
   PLAT_DECLARE_CLASS(TMemIniFile, TObject)
   // Raises EFOpenError when the file exists but cannot be read.
   explicit TMemIniFile(const std::string& FileName);
+  // The section index points into this object's own list of sections.
+  TMemIniFile(const TMemIniFile&) = delete;
+  TMemIniFile& operator=(const TMemIniFile&) = delete;
   const std::string& GetFileName() const { return FFileName; }
 
   // Fills Strings (cleared first) with the section names in file order.
