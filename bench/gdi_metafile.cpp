@@ -4,10 +4,11 @@
 // costs): a clip-art picture of 400 filled shapes with outlines and a few
 // texts (about six pictures' worth of painting), and two files that ask
 // for far more than their size: 20,000 rectangles each over the whole
-// picture (280 KB), and 20 ellipses drawn with a pen 32,767 units wide
-// (370 bytes). Each run's time is printed as a ratio to the fill: the
-// player's work is bounded by the picture and the file, so the last two
-// stay within a small multiple of the clip art.
+// picture (280 KB), 20 ellipses drawn with a pen 32,767 units wide
+// (370 bytes), and a clip cut by 1,200 strips a pixel wide into 360,000
+// rectangles (17 KB). Each run's time is printed as a ratio to the fill:
+// the player's work is bounded by the picture and the file, so the last
+// three stay within a small multiple of the clip art.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -133,6 +134,15 @@ std::vector<uint8_t> WidePenEllipses() {
   return W.Bytes(1);
 }
 
+// Strips a pixel wide down and across the picture, then a fill of it.
+std::vector<uint8_t> ClipGrid() {
+  TWmfWriter W = Picture();
+  for (int i = 0; i < 600; ++i) W.Rec(0x415, {kSide, 2 * i + 2, 0, 2 * i + 1});
+  for (int i = 0; i < 600; ++i) W.Rec(0x415, {2 * i + 2, kSide, 2 * i + 1, 0});
+  W.Rec(0x41B, {kSide, kSide, 0, 0});
+  return W.Bytes(0);
+}
+
 // A 24-bit picture as the import draws on.
 struct TPicture {
   TPicture() {
@@ -178,6 +188,7 @@ void Play(benchmark::State& State, const std::vector<uint8_t>& Bytes) {
 void ClipArtPicture(benchmark::State& State) { Play(State, ClipArt()); }
 void RectanglesOverThePicture(benchmark::State& State) { Play(State, WholePictureRectangles()); }
 void EllipsesWithAWidePen(benchmark::State& State) { Play(State, WidePenEllipses()); }
+void ClipCutIntoAGrid(benchmark::State& State) { Play(State, ClipGrid()); }
 
 }  // namespace
 
@@ -185,6 +196,7 @@ BENCHMARK(BaseFill)->Unit(benchmark::kMillisecond);
 BENCHMARK(ClipArtPicture)->Unit(benchmark::kMillisecond);
 BENCHMARK(RectanglesOverThePicture)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(EllipsesWithAWidePen)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(ClipCutIntoAGrid)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 int main(int Argc, char** Argv) {
   return RunWithRatios(Argc, Argv, "BaseFill", "plays per second to one fill of the picture",

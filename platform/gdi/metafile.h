@@ -117,9 +117,10 @@ constexpr int kMaxMetafileSaveDepth = 1024;
 // which test each pixel's angle, many times over), a line by its length, a
 // filled path also by the rows its edges cross, a text by its glyphs'
 // cells, a blit by its destination; every figure also by the rectangles
-// of the clip it is cut by. A playback that would go past its work ends
-// there (FALSE), what was drawn before staying: a small file cannot paint
-// a picture over thousands of times.
+// of the clip it is cut by, and every change of the clip (a clip restored
+// too) by the rectangles it remakes. A playback that would go past its
+// work ends there (FALSE), what was drawn before staying: a small file
+// cannot paint a picture over thousands of times.
 constexpr int64_t kMetafilePlayOverdraws = 32;
 constexpr int64_t kMetafilePlayPixelsPerByte = 1024;
 

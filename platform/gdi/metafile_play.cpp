@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "platform/gdi/bmp_codec.h"
+#include "platform/gdi/internal/dc.h"
 #include "platform/gdi/internal/metafile_records.h"
 #include "platform/rtl/codepage.h"
 #include "platform/rtl/decode_limits.h"
@@ -40,8 +41,9 @@ constexpr int kBezierSteps = 16;
 // Arcs, pies and chords test each pixel of their box for its angle: so
 // many times the work of a pixel filled.
 constexpr int64_t kAngleTestWork = 16;
-// A rectangle of a clip region from a record, made and merged.
-constexpr int64_t kClipRectWork = 16;
+// A rectangle of the clip, or of a clip region from a record, when the
+// clip is remade: as much as some hundreds of pixels filled.
+constexpr int64_t kClipRectWork = 512;
 
 int ToCoord(double v) {
   if (!std::isfinite(v)) return 0;
@@ -55,7 +57,8 @@ struct TMapState {
   POINT ViewportOrg;
   SIZE ViewportExt{1, 1};
   DWORD ArcDirection = AD_COUNTERCLOCKWISE;
-  // About how many rectangles the clip holds: every figure is cut by them.
+  // The rectangles the clip holds: every figure is cut by them, and every
+  // change of the clip goes through them.
   int64_t ClipRects = 1;
 };
 
@@ -131,7 +134,13 @@ class TPlayer {
   std::optional<TRecordDib> ReadDib(const TRecordView& r, DWORD offBmi, DWORD cbBmi, DWORD offBits,
                                     DWORD cbBits, UINT usage, LONG scans = 0);
   void Bezier(std::vector<POINT>& out, POINT p0, POINT p1, POINT p2, POINT p3) const;
-  void KeepInside() { ExtSelectClipRgn(FDc, FBase, RGN_AND); }
+  // Cuts the clip back into the playback's own, and notes its rectangles.
+  void KeepInside() {
+    ExtSelectClipRgn(FDc, FBase, RGN_AND);
+    NoteClip();
+  }
+  // Notes how many rectangles the clip holds now (FState.ClipRects).
+  void NoteClip();
 
   // The playback's work, in pixels of the target (its logical units):
   // Spend takes a figure's share, false (nothing taken) when too little is
@@ -268,6 +277,12 @@ RECT TPlayer::MapRect(const RECT& r) const {
   return RECT{std::min(a.X, b.X), std::min(a.Y, b.Y), std::max(a.X, b.X), std::max(a.Y, b.Y)};
 }
 
+void TPlayer::NoteClip() {
+  const auto dc = FindDCState(FDc);
+  const size_t rects = dc && dc->State.ClipRgn ? dc->State.ClipRgn->Rects().size() : 1;
+  FState.ClipRects = std::max<int64_t>(1, int64_t(rects));
+}
+
 bool TPlayer::Spend(int64_t work) {
   work = std::max<int64_t>(work, 1) + FState.ClipRects;
   if (work > FWorkLeft) return false;
@@ -333,6 +348,7 @@ BOOL TPlayer::Play(const RECT& rect) {
                     std::max(rect.Left, rect.Right), std::max(rect.Top, rect.Bottom));
   FBase = CreateRectRgn(0, 0, 0, 0);
   GetClipRgn(FDc, FBase);
+  NoteClip();
   // The work the playback may do: the pixels shown, some times over, and
   // more for each byte of the metafile.
   GetClipBox(FDc, &FVisible);
@@ -515,6 +531,9 @@ bool TPlayer::SaveRestore(DWORD type, const TRecordView& r) {
   LONG relative;
   if (!r.Get(8, relative)) return false;
   if (relative >= 0 || -int64_t(relative) > int64_t(FSaved.size())) return true;
+  // The clip restored is remade from its rectangles.
+  if (!Spend(FSaved[FSaved.size() - size_t(-int64_t(relative))].ClipRects * kClipRectWork))
+    return false;
   RestoreDC(FDc, relative);
   FState = FSaved[FSaved.size() - size_t(-int64_t(relative))];
   FSaved.resize(FSaved.size() - size_t(-int64_t(relative)));
@@ -855,18 +874,19 @@ bool TPlayer::Clipping(DWORD type, const TRecordView& r) {
       RECT box;
       if (!r.Get(8, box)) return false;
       const RECT b = MapRect(box);
-      if (!Spend(1)) return false;
+      // The clip is remade from its rectangles; an excluded rectangle may
+      // split every band of it.
+      if (!Spend(FState.ClipRects * kClipRectWork)) return false;
       if (type == EMR_INTERSECTCLIPRECT)
         IntersectClipRect(FDc, b.Left, b.Top, b.Right, b.Bottom);
       else
         ExcludeClipRect(FDc, b.Left, b.Top, b.Right, b.Bottom);
-      // An excluded rectangle may split every band of the clip.
-      FState.ClipRects = std::min<int64_t>(FState.ClipRects + 4, kMaxClipRects * 4);
+      NoteClip();
       return true;
     }
     case EMR_OFFSETCLIPRGN: {
       POINT d;
-      if (!r.Get(8, d)) return false;
+      if (!r.Get(8, d) || !Spend(FState.ClipRects * kClipRectWork)) return false;
       OffsetClipRgn(FDc, ToCoord(d.X * ScaleX()), ToCoord(d.Y * ScaleY()));
       KeepInside();
       return true;
@@ -878,13 +898,13 @@ bool TPlayer::Clipping(DWORD type, const TRecordView& r) {
       if (bytes < 32) {
         if (mode != RGN_COPY) return true;
         SelectClipRgn(FDc, FBase);  // back to the playback's own clip
-        FState.ClipRects = 1;
+        NoteClip();
         return true;
       }
       DWORD count;
       if (!r.Has(16, bytes) || !r.Get(24, count)) return false;
       if (uint64_t(count) * 16 > bytes - 32 || count > kMaxClipRects) return false;
-      if (!Spend(int64_t(count) * kClipRectWork)) return false;
+      if (!Spend((int64_t(count) + FState.ClipRects) * kClipRectWork)) return false;
       std::vector<HRGN> parts;
       parts.reserve(count);
       for (size_t i = 0; i < count; ++i) {
@@ -910,8 +930,6 @@ bool TPlayer::Clipping(DWORD type, const TRecordView& r) {
       ExtSelectClipRgn(FDc, rgn, int(mode));
       DeleteObject(rgn);
       KeepInside();
-      FState.ClipRects =
-          std::min<int64_t>(mode == RGN_COPY ? count : FState.ClipRects + count, kMaxClipRects * 4);
       return true;
     }
   }

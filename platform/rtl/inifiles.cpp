@@ -142,9 +142,9 @@ void TMemIniFile::EraseSection(const std::string& Section) {
   // found from then on.
   const auto It = FSectionIndex.find(FoldedText(Section));
   if (It == FSectionIndex.end()) return;
-  std::vector<TSectionList::iterator>& Same = It->second;
+  std::deque<TSectionList::iterator>& Same = It->second;
   FSections.erase(Same.front());
-  Same.erase(Same.begin());
+  Same.pop_front();
   if (Same.empty()) FSectionIndex.erase(It);
 }
 

@@ -11,6 +11,7 @@
 // value in it takes time in step with its length.
 #pragma once
 
+#include <deque>
 #include <list>
 #include <string>
 #include <unordered_map>
@@ -24,6 +25,9 @@ class TMemIniFile : public TObject {
   PLAT_DECLARE_CLASS(TMemIniFile, TObject)
   // Raises EFOpenError when the file exists but cannot be read.
   explicit TMemIniFile(const std::string& FileName);
+  // The section index points into this object's own list of sections.
+  TMemIniFile(const TMemIniFile&) = delete;
+  TMemIniFile& operator=(const TMemIniFile&) = delete;
   const std::string& GetFileName() const { return FFileName; }
 
   // Fills Strings (cleared first) with the section names in file order.
@@ -66,8 +70,9 @@ class TMemIniFile : public TObject {
 
   std::string FFileName;
   TSectionList FSections;  // in file order
-  // Folded name -> the sections of that name, in file order.
-  std::unordered_map<std::string, std::vector<TSectionList::iterator>> FSectionIndex;
+  // Folded name -> the sections of that name, in file order (the first
+  // leaves at once when erased).
+  std::unordered_map<std::string, std::deque<TSectionList::iterator>> FSectionIndex;
 };
 
 }  // namespace plat

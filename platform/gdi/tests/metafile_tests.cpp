@@ -669,6 +669,41 @@ TEST(Metafile, APlaybacksWorkIsBoundedByThePictureAndTheFile) {
   }
 }
 
+// The clip's rectangles count in the playback's work: every change of the
+// clip, and every clip restored, remakes it from them. A few cuts play
+// whole, restored as often as one likes; a grid of cuts into hundreds of
+// thousands of rectangles, or a clip of some hundreds restored again and
+// again, ends the playback before the figure after them.
+TEST(Metafile, TheClipsRectanglesCountInThePlaybacksWork) {
+  struct TCase {
+    const char* Name;
+    int Cuts, Restores;
+    bool Whole;
+  };
+  const TCase cases[] = {
+      {"a few cuts", 4, 0, true},
+      {"a few cuts restored often", 4, 1000, true},
+      {"a grid of cuts", 150, 0, false},
+      {"a smaller grid restored often", 30, 1000, false},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TEmfBuilder b(0, 0, 15000, 15000);  // 600 x 600 reference pixels
+    // Strips a pixel wide down and across the top left: a grid of cuts.
+    for (int i = 0; i < c.Cuts; ++i) b.Record(EMR_EXCLUDECLIPRECT, {2 * i + 1, 0, 2 * i + 2, 600});
+    for (int i = 0; i < c.Cuts; ++i) b.Record(EMR_EXCLUDECLIPRECT, {0, 2 * i + 1, 600, 2 * i + 2});
+    for (int i = 0; i < c.Restores; ++i) b.Record(EMR_SAVEDC, {}).Record(EMR_RESTOREDC, {-1});
+    RedFill(b).Record(EMR_RECTANGLE, {400, 400, 501, 501});
+    TEmf emf(FromEmf(b.Finish(2)));
+    ASSERT_NE(emf.H, nullptr);
+    TDibDC dc(600, 600);
+    dc.Fill(RGB(255, 255, 255));
+    const RECT rect{0, 0, 600, 600};
+    EXPECT_EQ(PlayEnhMetaFile(dc.DC, emf.H, &rect), c.Whole ? TRUE : FALSE);
+    EXPECT_EQ(CountColor(dc, RGB(255, 0, 0)), c.Whole ? 100 * 100 : 0);
+  }
+}
+
 TEST(Metafile, HandlesCopyAndDelete) {
   const TBytes bytes = TEmfBuilder(0, 0, 100, 100).Record(EMR_SAVEDC, {}).Finish(1);
   HENHMETAFILE h = FromEmf(bytes);
