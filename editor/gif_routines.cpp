@@ -414,22 +414,16 @@ void EnsureFrameControl(TGIFSubImage* Frame, Word Delay) {
 
 void SetFrameDelay(TGIFSubImage* Frame, Word Delay) { EnsureFrameControl(Frame, Delay); }
 
-void SetFrameDisposal(TGIFSubImage* Frame, TDisposalMethod Disposal) {
-  TGIFGraphicControlExtension* Control = Frame->GetGraphicControlExtension();
-  if (Control == nullptr) {
-    auto Made = std::make_unique<TGIFGraphicControlExtension>(Frame);
-    Frame->GetExtensions()->Add(Made.get());
-    Control = Made.release();
-  }
-  Control->SetDisposalMethod(Disposal);
-}
-
 TGIFGraphicControlExtension* FrameControlAsShown(TGIFSubImage* Frame) {
   if (TGIFGraphicControlExtension* Control = Frame->GetGraphicControlExtension()) return Control;
   // A new extension holds zeros: no delay, dpNone, opaque.
   auto Made = std::make_unique<TGIFGraphicControlExtension>(Frame);
   Frame->GetExtensions()->Add(Made.get());
   return Made.release();
+}
+
+void SetFrameDisposal(TGIFSubImage* Frame, TDisposalMethod Disposal) {
+  FrameControlAsShown(Frame)->SetDisposalMethod(Disposal);
 }
 
 void AddCommentExtension(TGIFSubImage* Frame, const std::string& Text) {

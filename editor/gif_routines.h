@@ -141,8 +141,9 @@ void PrepareAnimation(TGIFImage* Image, bool PreviewMode, Integer LoopCount,
 // Target becomes the screen as the animation shows it with frame Index on
 // it: the frames before it drawn in order over Background, each disposed
 // as it says, then frame Index; its transparent pixels show what lies
-// below. A 24-bit bitmap of the screen's size; nothing is drawn for an
-// Index that names no frame.
+// below. A 32-bit bitmap of the part of the screen the composer shows
+// (TFrameComposer::ComposedArea); nothing is drawn for an Index that names
+// no frame.
 void RenderFrameAsShown(TGIFImage* Image, Integer Index, TColor Background, TBitmap* Target);
 // Makes Color transparent in Frame: the pixels of every entry of its
 // colours holding Color (Index, when it is one of them, becomes the

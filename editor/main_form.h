@@ -359,9 +359,8 @@ class TfrmGifMain : public TForm {
   // The first selected row's frame in the panels: its delay, disposal,
   // transparent colour and transparency, and the still picture. A frame
   // without a graphic control extension shows 0 and "None" and stays
-  // without one: showing changes nothing (JustSelected, the row the
-  // selection reached, changes nothing either).
-  void ShowSelectedFrame(TListItem* JustSelected = nullptr);
+  // without one: showing changes nothing.
+  void ShowSelectedFrame();
   // "Use Image Transparency" shows whether Frame (nil: none) is
   // transparent, without changing any frame.
   void ShowFrameTransparency(gif::TGIFSubImage* Frame);
@@ -421,7 +420,7 @@ class TfrmGifMain : public TForm {
   bool FLetGoPosted = false;
   void ShowRowsLetGo();
   // The panels, the picture and the buttons for the selection now.
-  void ShowSelection(TListItem* JustSelected);
+  void ShowSelection();
 
   // The Document's two painter events, which every copy carries: they note
   // which animation is inside an event, so that nothing waits for that

@@ -67,23 +67,23 @@ void TfrmGifMain::lvFilesSelectItem(TObject* Sender, TListItem* Item, bool Selec
   // picture follow the first selected row whichever row changed, so a
   // selection narrowed to a row that was selected already shows it too.
   if (Selected && Item != nullptr) StopPreview(true);
-  ShowSelection(Selected ? Item : nullptr);
+  ShowSelection();
 }
 
 void TfrmGifMain::ShowRowsLetGo() {
   FLetGoPosted = false;
   if (!FLetGo || Document == nullptr) return;
   FLetGo = false;
-  ShowSelection(nullptr);
+  ShowSelection();
 }
 
-void TfrmGifMain::ShowSelection(TListItem* JustSelected) {
+void TfrmGifMain::ShowSelection() {
   // Only the selection moves: the still picture goes on from what it
   // composed.
   const bool Saved = FNavigating;
   FNavigating = true;
   try {
-    ShowSelectedFrame(JustSelected);
+    ShowSelectedFrame();
   } catch (...) {
     FNavigating = Saved;
     throw;
@@ -92,7 +92,7 @@ void TfrmGifMain::ShowSelection(TListItem* JustSelected) {
   UpdateCommandStates();
 }
 
-void TfrmGifMain::ShowSelectedFrame(TListItem* JustSelected) {
+void TfrmGifMain::ShowSelectedFrame() {
   TListItem* First = lvFiles->GetSelected();
   gif::TGIFSubImage* Frame = First != nullptr ? FrameOfRow(First->GetIndex()) : nullptr;
   // With no row selected the box tells of the first frame.

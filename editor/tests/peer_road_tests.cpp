@@ -718,9 +718,6 @@ TEST_F(PeerRoadTest, CommandsOnDeltaCodedFilesChangeOnlyWhatTheyName) {
   CheckWithFfmpeg();
 }
 
-// The road of an animated GIF inserted among pictures belongs with the
-// insert commands' own road test.
-
 // Four quarters and a stripe: a picture that shows which way up it is.
 uint32_t Quarters(int x, int y) {
   if (y == 2 && x < 10) return 0xFF000000;
@@ -946,8 +943,8 @@ TEST_F(PeerRoadTest, LoopCountsSurviveOpenSaveAndTheWizard) {
 }
 
 // A video ffmpeg wrote, imported and saved: every frame as ffmpeg decodes
-// it (colours of the web palette, which the import keeps exactly), looping
-// for ever.
+// it (two colours, which the palette made from the clip holds exactly),
+// looping for ever.
 TEST_F(PeerRoadTest, AnImportedVideoKeepsEveryFrame) {
   if (!HaveFfmpeg()) GTEST_SKIP() << "ffmpeg is not installed";
   // A square of red moving over blue, five frames of 32 x 24.
