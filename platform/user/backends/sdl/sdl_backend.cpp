@@ -155,7 +155,7 @@ class TSdlBackend : public TUserBackend {
   void SyncWindow(HWND hWnd);
   void DropWindow(HWND hWnd);
   void DestroyDesktopWindow(SDL_Window* window);
-  void SayVanishedWindowErrors();
+  void SayIgnoredXErrors();
   void Present(bool force);
   bool PresentWindow(HWND hWnd, TDesktopWindow& d, bool force);
   void PresentOverlay(bool storesChanged);
@@ -195,7 +195,8 @@ class TSdlBackend : public TUserBackend {
   // window is made: the main thread waits on it.
   std::unique_ptr<TX11Connection> FX11;
   bool FX11Asked = false;
-  uint64_t FVanishedErrorsSaid = 0;
+  uint64_t FDestroyedWindowErrorsSaid = 0;
+  uint64_t FOtherClientErrorsSaid = 0;
   TPoint FOrigin;  // desktop coordinates of the primary monitor's corner
   std::map<HWND, TDesktopWindow> FWindows;
   std::map<uint32_t, HWND> FById;
@@ -372,17 +373,23 @@ void TSdlBackend::DestroyDesktopWindow(SDL_Window* window) {
   SDL_DestroyWindow(window);
 }
 
-// Errors the X11 watch took for the program (requests on windows it had
-// destroyed) are said on the debug output, the last one of each batch.
-void TSdlBackend::SayVanishedWindowErrors() {
-  const TVanishedWindowErrors errors = VanishedWindowErrors();
-  if (errors.Count == FVanishedErrorsSaid) return;
-  FVanishedErrorsSaid = errors.Count;
-  char text[160];
-  std::snprintf(text, sizeof text,
-                "X error ignored: request %d named window 0x%lx, which was destroyed (%llu so far)",
-                errors.Request, errors.Window, static_cast<unsigned long long>(errors.Count));
-  OutputDebugString(text);
+// Errors the X11 watch took for the program are said on the debug output,
+// the last one of each kind of each batch: requests on windows it had
+// destroyed, and requests naming what another client gave it (the window
+// of a requestor of the clipboard gone before its answer).
+void TSdlBackend::SayIgnoredXErrors() {
+  auto say = [](const TIgnoredXErrors& errors, uint64_t& said, const char* whose) {
+    if (errors.Count == said) return;
+    said = errors.Count;
+    char text[200];
+    std::snprintf(text, sizeof text,
+                  "X error ignored: error %d of request %d named 0x%lx, %s (%llu so far)",
+                  errors.Code, errors.Request, errors.Resource, whose,
+                  static_cast<unsigned long long>(errors.Count));
+    OutputDebugString(text);
+  };
+  say(ErrorsOnDestroyedWindows(), FDestroyedWindowErrorsSaid, "a window the program destroyed");
+  say(ErrorsOfOtherClients(), FOtherClientErrorsSaid, "another client's");
 }
 
 void TSdlBackend::SyncWindow(HWND hWnd) {
@@ -773,7 +780,7 @@ void TSdlBackend::PumpEvents() {
   SDL_Event e;
   while (SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1) Handle(e);
   SyncWindows();
-  SayVanishedWindowErrors();
+  SayIgnoredXErrors();
   // Pixels are shown before each wait; a loop that never waits shows them
   // every while.
   if (now - FLastPresent >= kPresentInterval) {
