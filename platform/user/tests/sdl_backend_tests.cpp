@@ -875,6 +875,71 @@ void RunClipboardRequestorsThatFail() {
   PumpFor(50);
 }
 
+// A text longer than the X server takes in one request, which SDL would
+// send it in (it sends none in parts), ends nothing when it is copied: the
+// desktop's clipboard is left empty, the program keeps the whole text for
+// its own pastes, and a shorter text copied next reaches the desktop.
+void RunTextLongerThanOneRequest() {
+  auto desktop = sdl::CreateSdlBackend();
+  ASSERT_TRUE(desktop) << "SDL found no display";
+  SetBackend(std::move(desktop));
+  RegisterLogClasses();
+  HWND owner = CreateWindowEx(0, kLogClass, "Long text", WS_OVERLAPPEDWINDOW, 40, 40, 240, 120,
+                              nullptr, nullptr, nullptr, nullptr);
+  ShowWindow(owner, SW_SHOW);
+  ASSERT_TRUE(PumpFor(5000, [&] {
+    TRect a;
+    return sdl::DesktopWindowArea(owner, a);
+  }));
+  SDL_Window* probe =
+      SDL_CreateWindow("Probe", 0, 0, 10, 10, SDL_WINDOW_HIDDEN | SDL_WINDOW_BORDERLESS);
+  ASSERT_NE(probe, nullptr);
+  auto connection = sdl::TX11Connection::For(probe);
+  ASSERT_TRUE(connection) << "the virtual desktop is not X11";
+  const size_t largest = connection->LargestProperty();
+  connection->Destroying(probe);
+  SDL_DestroyWindow(probe);
+  ASSERT_GT(largest, 0u);
+
+  auto copy = [&](const std::string& text) {
+    ASSERT_TRUE(OpenClipboard(owner));
+    EmptyClipboard();
+    HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, text.size() + 1);
+    std::memcpy(GlobalLock(block), text.c_str(), text.size() + 1);
+    GlobalUnlock(block);
+    SetClipboardData(CF_TEXT, block);
+    CloseClipboard();
+    PumpFor(200);
+  };
+  auto other = TX11Client::Open();
+  ASSERT_TRUE(other);
+  auto paste = [&] {
+    other->Ask("UTF8_STRING", true);
+    std::string text;
+    EXPECT_TRUE(PumpFor(5000, [&] { return other->Answered(text); })) << "no answer to a paste";
+    return text;
+  };
+  std::vector<std::string> said;
+  SetDebugOutputSink([&](const std::string& text) { said.push_back(text); });
+  const std::string longText(largest + 1, 'z');
+  copy(longText);
+  SetDebugOutputSink(nullptr);
+  EXPECT_EQ(paste(), "");
+  ASSERT_FALSE(said.empty()) << "the text left out was not said";
+  EXPECT_NE(said.back().find("left empty"), std::string::npos) << said.back();
+  ASSERT_TRUE(OpenClipboard(owner));
+  HANDLE kept = GetClipboardData(CF_TEXT);
+  ASSERT_NE(kept, nullptr) << "the program lost its own text";
+  EXPECT_EQ(std::strlen(static_cast<const char*>(GlobalLock(kept))), longText.size());
+  GlobalUnlock(kept);
+  CloseClipboard();
+
+  copy("Short again");
+  EXPECT_EQ(paste(), "Short again");
+  DestroyWindow(owner);
+  PumpFor(50);
+}
+
 // Rows put on a window reach it whole, through memory shared with the X
 // server where it has the extension (the smoke run's server says which, in
 // ZANDREL_SDL_SHARED) and through the connection otherwise: also rows put
@@ -1000,6 +1065,16 @@ TEST(SdlDesktop, ClipboardRequestorsThatFailEndNothing) {
     return;
   }
   RunOnVirtualDesktop("ClipboardRequestorsThatFailEndNothing", {});
+}
+
+TEST(SdlDesktop, TextLongerThanOneRequestLeavesTheDesktopClipboardEmpty) {
+  if (std::getenv("ZANDREL_SDL_SMOKE")) {
+    AbortAfter(kWatchdogSeconds);
+    RunTextLongerThanOneRequest();
+    alarm(0);
+    return;
+  }
+  RunOnVirtualDesktop("TextLongerThanOneRequestLeavesTheDesktopClipboardEmpty", {});
 }
 
 TEST(SdlDesktop, PixelsPutReachTheWindowWithAndWithoutSharedMemory) {

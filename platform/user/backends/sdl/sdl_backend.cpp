@@ -174,6 +174,7 @@ class TSdlBackend : public TUserBackend {
   void MoveTo(TPoint pt, HWND top);
   void ApplyCursor();
   SDL_Cursor* MakeCursor(HCURSOR cursor);
+  void GiveDesktopClipboardText(const std::string& text);
 
   // Shared with other threads.
   mutable std::mutex FLock;
@@ -183,8 +184,9 @@ class TSdlBackend : public TUserBackend {
   int FCursorId = 0;
   bool FCursorChanged = false;
   std::string FClipboardText;
+  std::string FClipboardGiven;  // what the desktop was given of it
   bool FClipboardPending = false;
-  bool FClipboardOwned = false;    // the desktop holds FClipboardText from us
+  bool FClipboardOwned = false;    // the desktop holds FClipboardGiven from us
   bool FClipboardUpdated = false;  // the desktop said its clipboard changed
   std::atomic<bool> FWakePending{false};
   uint32_t FWakeEvent = 0;  // wakes SDL's own wait
@@ -768,7 +770,7 @@ void TSdlBackend::PumpEvents() {
     clipboard = std::exchange(FClipboardPending, false);
     text = FClipboardText;
   }
-  if (clipboard) SDL_SetClipboardText(text.c_str());
+  if (clipboard) GiveDesktopClipboardText(text);
   // The desktop's connection is read once per wake: SDL reads all it has
   // when a wait ends, and between waits only what SDL holds is taken,
   // unless a while has passed (a loop that never waits).
@@ -1242,8 +1244,32 @@ void TSdlBackend::SetDesktopClipboardText(const std::string& text) {
     FClipboardOwned = true;
     FClipboardUpdated = false;
   }
-  if (OnMainThread()) SDL_SetClipboardText(text.c_str());
+  if (OnMainThread()) GiveDesktopClipboardText(text);
   else WakeEvents();
+}
+
+// On the main thread. SDL sets the desktop's text in one request on X11,
+// never in parts (INCR), and the server refuses a request beyond its
+// largest (some 16 MB) with an error that ends the program: a longer text
+// leaves the desktop's clipboard empty instead, and the program keeps it
+// for its own pastes.
+void TSdlBackend::GiveDesktopClipboardText(const std::string& text) {
+  const bool fits = !FX11 || text.size() <= FX11->LargestProperty();
+  // SDL takes the text up to its first nul.
+  const std::string given = fits ? std::string(text.c_str()) : std::string();
+  {
+    std::lock_guard lock(FLock);
+    FClipboardGiven = given;
+  }
+  if (!fits) {
+    char said[160];
+    std::snprintf(said, sizeof said,
+                  "Clipboard text of %zu bytes is longer than the desktop takes at once (%zu): "
+                  "the desktop's clipboard is left empty",
+                  text.size(), FX11->LargestProperty());
+    OutputDebugString(said);
+  }
+  SDL_SetClipboardText(given.c_str());
 }
 
 bool TSdlBackend::GetDesktopClipboardText(std::string& text) {
@@ -1262,12 +1288,12 @@ bool TSdlBackend::GetDesktopClipboardText(std::string& text) {
 }
 
 bool TSdlBackend::OwnsDesktopClipboard() {
-  std::string ours;
+  std::string given;
   {
     std::lock_guard lock(FLock);
     if (!FClipboardOwned || !FClipboardUpdated || !OnMainThread()) return FClipboardOwned;
     FClipboardUpdated = false;
-    ours = FClipboardText;
+    given = FClipboardGiven;
   }
   // The desktop's text is still ours unless another program put its own.
   std::string now;
@@ -1276,7 +1302,7 @@ bool TSdlBackend::OwnsDesktopClipboard() {
     SDL_free(got);
   }
   std::lock_guard lock(FLock);
-  if (now != ours && FClipboardText == ours) FClipboardOwned = false;
+  if (now != given && FClipboardGiven == given) FClipboardOwned = false;
   return FClipboardOwned;
 }
 

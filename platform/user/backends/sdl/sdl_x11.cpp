@@ -68,6 +68,8 @@ struct TXlib {
   decltype(&::XConnectionNumber) SocketOf = nullptr;
   decltype(&::XNextRequest) NextSerial = nullptr;
   decltype(&::XListPixmapFormats) ListPixmapFormats = nullptr;
+  decltype(&::XMaxRequestSize) MaxRequestSize = nullptr;
+  decltype(&::XExtendedMaxRequestSize) ExtendedMaxRequestSize = nullptr;
 };
 
 const TXlib* Xlib() {
@@ -90,7 +92,9 @@ const TXlib* Xlib() {
       get(found.PutImage, "XPutImage") && get(found.GetImage, "XGetImage") &&
       get(found.SetErrorHandler, "XSetErrorHandler") && get(found.Pending, "XPending") &&
       get(found.SocketOf, "XConnectionNumber") && get(found.NextSerial, "XNextRequest") &&
-      get(found.ListPixmapFormats, "XListPixmapFormats");
+      get(found.ListPixmapFormats, "XListPixmapFormats") &&
+      get(found.MaxRequestSize, "XMaxRequestSize") &&
+      get(found.ExtendedMaxRequestSize, "XExtendedMaxRequestSize");
   return complete ? &found : nullptr;
 }
 
@@ -407,6 +411,14 @@ void TX11Connection::Wait(int wakeFd, int timeout) {
   poll(ready, wakeFd >= 0 ? 2 : 1, timeout);
 }
 
+size_t TX11Connection::LargestProperty() const {
+  // In units of 4 bytes, of which a property's request takes 6 itself, 7
+  // as a big request.
+  long units = FLink->X->ExtendedMaxRequestSize(FLink->Dpy);
+  if (units <= 0) units = FLink->X->MaxRequestSize(FLink->Dpy);
+  return units > 7 ? size_t(units - 7) * 4 : 0;
+}
+
 void TX11Connection::Destroying(SDL_Window* window) {
   Display* display;
   ::Window xWindow;
@@ -692,6 +704,7 @@ std::unique_ptr<TX11Connection> TX11Connection::For(SDL_Window*) { return nullpt
 TX11Connection::TX11Connection(std::unique_ptr<TLink> link) : FLink(std::move(link)) {}
 TX11Connection::~TX11Connection() = default;
 void TX11Connection::Wait(int, int) {}
+size_t TX11Connection::LargestProperty() const { return 0; }
 void TX11Connection::Destroying(SDL_Window*) {}
 TIgnoredXErrors ErrorsOnDestroyedWindows() { return {}; }
 TIgnoredXErrors ErrorsOfOtherClients() { return {}; }

@@ -10,6 +10,7 @@
 #include <SDL_events.h>
 #include <SDL_video.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -83,6 +84,9 @@ class TX11Connection {
   // so the server may take that request only after the program has
   // destroyed the window.
   void Wait(int wakeFd, int timeout);
+  // The most bytes a property gets in one request: the server refuses a
+  // longer one with an error that ends the program.
+  size_t LargestProperty() const;
   // Called before an SDL window of this connection is destroyed: errors
   // naming it from then on are the watch's.
   void Destroying(SDL_Window* window);
