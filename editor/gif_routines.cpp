@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <climits>
+#include <cstdint>
 #include <exception>
 #include <iterator>
 #include <memory>
@@ -19,7 +21,9 @@
 #include "platform/forms/cursor_scope.h"
 #include "platform/forms/dialogs.h"
 #include "platform/forms/forms.h"
+#include "platform/gdi/bmp_codec.h"
 #include "platform/gdi/gdi.h"
+#include "platform/gdi/gdi_types.h"
 #include "platform/graphics/bitmap.h"
 #include "platform/graphics/canvas.h"
 #include "platform/rtl/buffered_stream.h"
@@ -274,6 +278,47 @@ std::vector<bool> AlphaClearPixels(TBitmap* Bitmap) {
   }
   if (!Used) return {};
   return Clear;
+}
+
+// What a BMP file's headers declare of its picture, read from the first
+// bytes of the file alone; false when they are missing or no BMP's.
+struct TBmpDeclared {
+  Integer Width = 0, Height = 0, Bits = 0;
+};
+
+bool ReadBmpDeclared(const std::string& FileName, TBmpDeclared& Declared) {
+  // The file header (14 bytes), then the information header's size, and
+  // its width, height, planes and bits: 16-bit fields in a 12-byte core
+  // header, a 32-bit width and height (negative: rows top down) in the
+  // larger ones.
+  Byte Head[30] = {};
+  int32_t Got = 0;
+  try {
+    TFileStream File(FileName, fmOpenRead | fmShareDenyWrite);
+    Got = File.Read(Head, sizeof(Head));
+  } catch (const std::exception&) {
+    return false;
+  }
+  const auto U16 = [&](int At) { return Integer(Head[At] | Head[At + 1] << 8); };
+  const auto U32 = [&](int At) { return uint32_t(U16(At)) | uint32_t(U16(At + 2)) << 16; };
+  if (Got < 26 || Head[0] != 'B' || Head[1] != 'M') return false;
+  const uint32_t HeaderSize = U32(14);
+  if (HeaderSize == 12) {
+    Declared = {U16(18), U16(20), U16(24)};
+    return true;
+  }
+  if (HeaderSize < 40 || Got < 30) return false;
+  const auto Width = static_cast<int32_t>(U32(18)), Height = static_cast<int32_t>(U32(22));
+  if (Width < 0 || Height == INT32_MIN) return false;
+  Declared = {Width, Height < 0 ? -Height : Height, U16(28)};
+  return true;
+}
+
+// Whether the platform's BMP codec refuses a picture of that size outright.
+bool PastBmpLimits(const TBmpDeclared& Declared) {
+  return Declared.Width > kMaxBmpDimension || Declared.Height > kMaxBmpDimension ||
+         DibStride(Declared.Width, std::max<Integer>(Declared.Bits, 1)) * Declared.Height >
+             kMaxBmpPixelBytes;
 }
 
 }  // namespace
@@ -784,7 +829,13 @@ Integer LoadPictureFile(const std::string& FileName, TBitmap* Bitmap, Integer Fi
         return GifFilePicture(Image.get(), FileName, Bitmap);
       return 0;
     }
-    case ftBMP:
+    case ftBMP: {
+      // A picture too large to insert is refused for the size its headers
+      // declare, before its pixels are read; so is one the codec refuses
+      // for that size.
+      TBmpDeclared Declared;
+      const bool Known = ReadBmpDeclared(FileName, Declared);
+      if (Known && !InsertFits(FileName, Declared.Width, Declared.Height)) return -1;
       try {
         TBitmap Loaded;
         Loaded.LoadFromFile(FileName);
@@ -794,9 +845,14 @@ Integer LoadPictureFile(const std::string& FileName, TBitmap* Bitmap, Integer Fi
         MakeClearWhere(Bitmap, Clear);
         return 0;
       } catch (const std::exception&) {
+        if (Known && PastBmpLimits(Declared)) {
+          TellTooLarge(FileName, Declared.Width, Declared.Height);
+          return -1;
+        }
         Warn(sErrorLoading, FileName);
         return -1;
       }
+    }
     case ftUnknown:
       Warn(sUnrecognizedFileType, ExtractFileName(FileName));
       return -1;
@@ -805,9 +861,13 @@ Integer LoadPictureFile(const std::string& FileName, TBitmap* Bitmap, Integer Fi
       // its extension, a reader that refused it, or one that failed.
       try {
         if (Reader != nullptr) {
+          // A picture too large to insert is refused for the size it
+          // declares before any of its pixels are read.
+          Integer Width = 0, Height = 0;
+          Reader->DeclaredSizeOf(FileName, Width, Height);
+          if (Width > 0 && Height > 0 && !InsertFits(FileName, Width, Height)) return -1;
           Reader->LoadFromFile(FileName);
           if (!Reader->GetAbortFlag()) {
-            Integer Width = 0, Height = 0;
             Reader->PictureSize(Width, Height);
             if (!InsertFits(FileName, Width, Height)) return -1;
             Reader->ConvertTo(256, 0);

@@ -59,6 +59,12 @@ class TPictorReader {
   // The size the last file declared for its picture, also when the load
   // was refused (0 x 0 when it declared none).
   virtual void DeclaredSize(Integer& Width, Integer& Height) { Width = Height = 0; }
+  // The size FileName declares for its picture, asked of the reader its
+  // extension chooses without reading any pixels (0 x 0 when it tells
+  // none); the current picture stays.
+  virtual void DeclaredSizeOf(const std::string& FileName, Integer& Width, Integer& Height) {
+    Width = Height = 0;
+  }
   // Which pixels of the current picture are transparent (less than half
   // opaque), row by row from the top; empty when it is opaque throughout.
   virtual std::vector<bool> TransparentPixels() { return {}; }
@@ -234,8 +240,10 @@ std::string PictureFilter();
 // picture that cannot be read (missing, damaged, refused by its reader,
 // no reader for its extension, or without a Reader) with the same
 // "Error loading" message, and a picture too large to become a frame
-// within a document's memory with its size. A GIF with two or more frames
-// that are not empty leaves Bitmap as it was unless FirstFrameOnly.
+// within a document's memory, or refused for its size by its reader, with
+// its size; a BMP's size and a reader's picture's are asked first, so such
+// a picture is refused before its pixels are read. A GIF with two or more
+// frames that are not empty leaves Bitmap as it was unless FirstFrameOnly.
 // Where the picture is clear (a GIF frame's transparent colour and the
 // screen it leaves undrawn, the alpha of a reader's picture or of a 32-bit
 // BMP), Bitmap is transparent, in a colour of its own that the frame made
