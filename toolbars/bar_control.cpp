@@ -303,8 +303,7 @@ void TCustomcbBarControl::SetSelectedItem(TcbBarItemControl* Control) {
   FSelectedControl = Control;
   if (FBarManager != nullptr) {
     if (IsCustomizing()) {
-      FBarManager->SetSelectedItem(Control);
-      if (!IsBarControlAlive(this)) return;
+      if (!Survives(this, [&] { FBarManager->SetSelectedItem(Control); })) return;
     } else {
       FBarManager->StoreSelectedItem(Control);
     }
@@ -608,8 +607,7 @@ void TCustomcbBarControl::WMKeyDown(TMessage& Message) {
   }
   if (Menu && FBarManager != nullptr && FBarManager->GetStyle() != bmsStandard && Hidden &&
       (Ambiguous || Found->GetControl() == nullptr || !Found->GetControl()->CloseMenusOnClick())) {
-    SetMarkState(2);
-    if (!IsBarControlAlive(this)) return;
+    if (!Survives(this, [&] { SetMarkState(2); })) return;
   }
   SetKeySelectedItem(Found->GetControl());
   if (!Ambiguous && IsBarControlAlive(this) && HandleAllocated())
@@ -618,8 +616,7 @@ void TCustomcbBarControl::WMKeyDown(TMessage& Message) {
 
 void TCustomcbBarControl::WMLButtonDown(TMessage& Message) {
   if (FIgnoreClick || FItemLinks == nullptr || FItemLinks->ShownItemCount() == 0) return;
-  TCustomControl::Dispatch(Message);
-  if (!IsBarControlAlive(this)) return;
+  if (!Survives(this, [&] { TCustomControl::Dispatch(Message); })) return;
   const TPoint P = PointOf(Message.LParam);
   TcbBarItemControl* Control = PointInRect(GetClientRect(), P) ? ItemAtPos(P) : nullptr;
   const bool Customizing = IsCustomizing();
@@ -638,8 +635,7 @@ void TCustomcbBarControl::WMLButtonDown(TMessage& Message) {
         if (!IsBarControlAlive(this) || !IsOwnControl(Control)) return;
         Control->Repaint();
       }
-      SetMouseSelectedItem(Control);
-      if (!IsBarControlAlive(this)) return;
+      if (!Survives(this, [&] { SetMouseSelectedItem(Control); })) return;
     }
     if (Control != nullptr && Control->GetLink() != nullptr) {
       FPressPoint = P;
@@ -678,8 +674,7 @@ void TCustomcbBarControl::WMLButtonUp(TMessage& Message) {
     FIgnoreClick = false;
     return;
   }
-  TCustomControl::Dispatch(Message);
-  if (!IsBarControlAlive(this)) return;
+  if (!Survives(this, [&] { TCustomControl::Dispatch(Message); })) return;
   if (FDragPending) {
     FDragPending = false;
     ReleaseCapture();
@@ -764,8 +759,7 @@ void TCustomcbBarControl::WMMouseMove(TMessage& Message) {
     return;
   }
   if (!PointInRect(GetClientRect(), P)) return;
-  TCustomControl::Dispatch(Message);
-  if (!IsBarControlAlive(this)) return;
+  if (!Survives(this, [&] { TCustomControl::Dispatch(Message); })) return;
   const TPoint Screen = ClientToScreen(P);
   if (IgnoreMouseMove(Screen)) return;
   FLastMousePos = Screen;
@@ -795,8 +789,7 @@ void TCustomcbBarControl::WMMouseMove(TMessage& Message) {
 void TCustomcbBarControl::WMMouseLeave(TMessage& Message) {
   if (FMarkState == 1) SetMarkState(0);
   if (!IsBarControlAlive(this)) return;
-  TCustomControl::Dispatch(Message);
-  if (!IsBarControlAlive(this)) return;
+  if (!Survives(this, [&] { TCustomControl::Dispatch(Message); })) return;
   if (FChildBar != nullptr || IsCustomizing()) return;
   if (DroppedButton(FSelectedControl) != nullptr) return;
   SetMouseSelectedItem(nullptr);

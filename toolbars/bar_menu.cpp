@@ -12,6 +12,7 @@
 #include "platform/gdi/gdi.h"
 #include "platform/graphics/canvas.h"
 #include "platform/graphics/graphics_objects.h"
+#include "platform/rtl/free_watch.h"
 #include "platform/user/input.h"
 #include "platform/user/metrics.h"
 #include "platform/user/paint.h"
@@ -193,8 +194,7 @@ void TcbBarSubMenuControl::CreateWnd() {
   TCustomcbBarControl::CreateWnd();
   FRequestedLeft = GetLeft();
   FRequestedTop = GetTop();
-  SetIsActive(true);
-  if (!IsBarControlAlive(this)) return;
+  if (!Survives(this, [&] { SetIsActive(true); })) return;
   if (FItemLinks != nullptr)
     FItemLinks->SetShownRecentCount(FBarManager == nullptr || !FBarManager->RecentItemsFirst() || MenusExpanded
                                         ? -1
@@ -934,8 +934,7 @@ void TcbBarSubMenuControl::ExpandContainers() {
       // Asked already before the window was made; otherwise now, where
       // OnGetData may free this window, the container or its link.
       if (std::find(FContainersAsked.begin(), FContainersAsked.end(), Container) == FContainersAsked.end()) {
-        Container->DoGetData();
-        if (!IsBarControlAlive(this)) return;
+        if (!Survives(this, [&] { Container->DoGetData(); })) return;
         if (FItemLinks->FindItemID(It->second) != Link) continue;
       }
     }

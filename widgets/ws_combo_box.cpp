@@ -178,9 +178,7 @@ bool TWsCustomComboBox::AutoCompleteText(const std::string& Text) {
 
 void TWsCustomComboBox::SelectBy(Integer Index) {
   SetItemIndex(Index);
-  plat::TFreeWatch Watch(this);
-  Click();
-  if (!Watch.Freed()) Change();
+  if (Survives(this, [&] { Click(); })) Change();
 }
 
 // --- list styles ------------------------------------------------------------------------
@@ -574,9 +572,7 @@ bool TWsCustomComboBox::DoMouseWheelUp(TShiftState Shift, const TPoint& MousePos
 
 void TWsCustomComboBox::CloseUp() {
   // OnCloseUp may free this combo box.
-  plat::TFreeWatch Watch(this);
-  TCustomComboBox::CloseUp();
-  if (!Watch.Freed()) Invalidate();
+  if (Survives(this, [&] { TCustomComboBox::CloseUp(); })) Invalidate();
 }
 
 // --- colours and frame ------------------------------------------------------------------
@@ -823,9 +819,7 @@ void TWsCustomComboBox::DrawOwnerItem(TMessage& Message) {
 // --- messages ---------------------------------------------------------------------------
 
 void TWsCustomComboBox::MouseHot(TMessage& Message, bool Value) {
-  plat::TFreeWatch Watch(this);
-  TCustomComboBox::Dispatch(Message);
-  if (Watch.Freed()) return;
+  if (!Survives(this, [&] { TCustomComboBox::Dispatch(Message); })) return;
   UpdateFrame(true, Value);
   if (Value) {
     if (OnMouseEnter) OnMouseEnter(this);
@@ -884,9 +878,7 @@ void TWsCustomComboBox::Dispatch(TMessage& Message) {
       return;
     }
     case CM_TEXTCHANGED: {
-      plat::TFreeWatch Watch(this);
-      TCustomComboBox::Dispatch(Message);
-      if (!Watch.Freed()) TextChanged();
+      if (Survives(this, [&] { TCustomComboBox::Dispatch(Message); })) TextChanged();
       return;
     }
     case CN_DRAWITEM:
@@ -894,15 +886,11 @@ void TWsCustomComboBox::Dispatch(TMessage& Message) {
       return;
     case CM_ENTER: {
       // OnEnter and OnExit may free this combo box.
-      plat::TFreeWatch Watch(this);
-      TCustomComboBox::Dispatch(Message);
-      if (!Watch.Freed()) UpdateFrame(false, true);
+      if (Survives(this, [&] { TCustomComboBox::Dispatch(Message); })) UpdateFrame(false, true);
       return;
     }
     case CM_EXIT: {
-      plat::TFreeWatch Watch(this);
-      TCustomComboBox::Dispatch(Message);
-      if (Watch.Freed()) return;
+      if (!Survives(this, [&] { TCustomComboBox::Dispatch(Message); })) return;
       UpdateFrame(false, false);
       const std::string Text = GetText();
       if (GetStyle() == csDropDown && !Text.empty() && IndexOfText(Text) < 0 && OnNotInList)

@@ -329,9 +329,7 @@ void TCustomForm::ApplyPosition() {
 }
 
 void TCustomForm::Show() {
-  TFreeWatch Watch(this);
-  SetVisible(true);
-  if (!Watch.Freed()) BringToFront();
+  if (Survives(this, [&] { SetVisible(true); })) BringToFront();
 }
 
 void TCustomForm::Hide() { SetVisible(false); }
@@ -520,9 +518,7 @@ void TCustomForm::Dispatch(TMessage& Message) {
         }
         if (GetActiveWindow() == Wnd) SetWindowFocus();
       } else {
-        TFreeWatch Watch(this);
-        DoHide();
-        if (Watch.Freed()) return;
+        if (!Survives(this, [&] { DoHide(); })) return;
         if (HWND Wnd = GetWindowHandle()) ShowWindow(Wnd, SW_HIDE);
       }
       return;

@@ -1349,9 +1349,7 @@ void TCustomListView::NotifyFromWindow(TMessage& Message) {
       TListItem* Item = ItemOf(Note->item.iItem, Note->item.lParam);
       if (Quiet || Item == nullptr || Note->item.pszText == nullptr) return;
       std::string Text = Note->item.pszText;
-      TFreeWatch Watch(this);
-      Edit(Item, Text);
-      if (Watch.Freed()) return;
+      if (!Survives(this, [&] { Edit(Item, Text); })) return;
       // The caption is set here, so the window keeps its own text (result 0).
       Item = ItemOf(Note->item.iItem, Note->item.lParam);
       if (Item != nullptr) Item->SetCaption(Text);

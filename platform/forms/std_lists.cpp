@@ -699,15 +699,11 @@ void TCustomComboBox::Dispatch(TMessage& Message) {
           Change();
           break;
         case CBN_DROPDOWN: {
-          TFreeWatch Watch(this);
-          DropDown();
-          if (!Watch.Freed()) AdjustDropDown();
+          if (Survives(this, [&] { DropDown(); })) AdjustDropDown();
           break;
         }
         case CBN_SELCHANGE: {
-          TFreeWatch Watch(this);
-          Click();
-          if (!Watch.Freed()) Change();
+          if (Survives(this, [&] { Click(); })) Change();
           break;
         }
         case CBN_CLOSEUP:
