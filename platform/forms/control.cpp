@@ -509,7 +509,9 @@ void TControl::SetBounds(Integer ALeft, Integer ATop, Integer AWidth, Integer AH
   FHeight = AHeight;
   UpdateAnchorRules();
   Invalidate();
-  RequestAlign();
+  // The parent aligning its controls runs their OnResize, which may free
+  // this control.
+  if (!Survives(this, [this] { RequestAlign(); })) return;
   if (!GetComponentState().Contains(csLoading)) Resize();
 }
 

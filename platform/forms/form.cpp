@@ -196,7 +196,8 @@ void TCustomForm::PaintWindow(HDC DC) {
     inherited::PaintWindow(DC);
     return;
   }
-  forms_internal::PaintOn(FCanvas, DC, [this] { Paint(); });
+  // OnPaint may free the form: PaintHandler asks after this.
+  static_cast<void>(forms_internal::PaintOn(FCanvas, DC, [this] { Paint(); }));
 }
 
 void TCustomForm::CreateParams(TCreateParams& Params) {
