@@ -792,6 +792,8 @@ void TWsCustomComboBox::DrawOwnerItem(TMessage& Message) {
   if (Item->itemState & ODS_DISABLED) State.Include(odDisabled);
   if (Item->itemState & ODS_COMBOBOXEDIT) State.Include(odComboBoxEdit);
   Canvas->SetHandle(Item->hDC);
+  // OnDrawItem may free the combo box, and its canvas with it.
+  const plat::TFreeWatch Watch(this);
   try {
     Canvas->SetFont(GetFont());
     Canvas->SetBrush(GetBrush());
@@ -802,7 +804,7 @@ void TWsCustomComboBox::DrawOwnerItem(TMessage& Message) {
     const TRect R = Item->rcItem;
     const auto Index = static_cast<Integer>(static_cast<int32_t>(Item->itemID));
     if (Index >= 0) {
-      DrawItem(Index, R, State);
+      if (!Survives(this, [&] { DrawItem(Index, R, State); })) return;
       if (Selected) PaintDottedFocusBox(Canvas, R);
     } else if (Selected) {
       PaintDottedFocusBox(Canvas, R);
@@ -810,7 +812,7 @@ void TWsCustomComboBox::DrawOwnerItem(TMessage& Message) {
       Canvas->FillRect(R);
     }
   } catch (...) {
-    Canvas->SetHandle(nullptr);
+    if (!Watch.Freed()) Canvas->SetHandle(nullptr);
     throw;
   }
   Canvas->SetHandle(nullptr);
@@ -858,12 +860,14 @@ void TWsCustomComboBox::Dispatch(TMessage& Message) {
       TCustomComboBox::Dispatch(Message);
       return;
     case WM_PAINT:
-      TCustomComboBox::Dispatch(Message);
-      PaintOver();
+      // OnDrawItem may free the combo box.
+      if (Survives(this, [&] { TCustomComboBox::Dispatch(Message); })) PaintOver();
       return;
     case WM_SIZE:
-      TCustomComboBox::Dispatch(Message);
-      if (Frame().FrameVisible && !UseStyledFrame()) Invalidate();
+      // So may OnResize.
+      if (Survives(this, [&] { TCustomComboBox::Dispatch(Message); }) && Frame().FrameVisible &&
+          !UseStyledFrame())
+        Invalidate();
       return;
     case WM_DELETEITEM:
     case CN_DELETEITEM: {

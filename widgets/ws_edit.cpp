@@ -417,8 +417,10 @@ void TWsCustomEdit::Dispatch(TMessage& Message) {
       return;
     case CM_PARENTCOLORCHANGED:
     case WM_SIZE:
-      TCustomMaskEdit::Dispatch(Message);
-      if (Frame().FrameVisible && !UseStyledFrame()) RepaintFrame();
+      // OnResize may free the edit.
+      if (Survives(this, [&] { TCustomMaskEdit::Dispatch(Message); }) && Frame().FrameVisible &&
+          !UseStyledFrame())
+        RepaintFrame();
       return;
     case WM_NCPAINT:
       TCustomMaskEdit::Dispatch(Message);

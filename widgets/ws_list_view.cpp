@@ -796,8 +796,10 @@ void TWsCustomListView::Dispatch(TMessage& Message) {
       Message.Result = 0;
       return;
     case WM_SIZE:
-      TCustomListView::Dispatch(Message);
-      if (Frame().FrameVisible && !UseStyledFrame()) RepaintFrame();
+      // OnResize may free the view.
+      if (Survives(this, [&] { TCustomListView::Dispatch(Message); }) && Frame().FrameVisible &&
+          !UseStyledFrame())
+        RepaintFrame();
       return;
     case CN_NOTIFY:
       NotifyFromList(Message);

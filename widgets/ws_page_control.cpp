@@ -149,7 +149,10 @@ void TWsTabSheet::Paint() {
   TCanvas* Canvas = GetCanvas();
   const TRect R = Rect(0, 0, GetWidth(), GetHeight());
   bool Handled = false;
-  if (OnPaintBackground) OnPaintBackground(this, Canvas, R, Handled);
+  if (!Survives(this, [&] {
+        if (OnPaintBackground) OnPaintBackground(this, Canvas, R, Handled);
+      }))
+    return;
   if (Handled) return;
   Canvas->GetBrush()->SetStyle(bsSolid);
   Canvas->GetBrush()->SetColor(GetColor());
@@ -348,7 +351,10 @@ void TWsPageControl::DoChange() {
 
 void TWsPageControl::DoPaintCardBackground(TCanvas* ACanvas, Integer Row, const TRect& R,
                                            bool& Handled) {
-  TWsCustomTabControl::DoPaintCardBackground(ACanvas, Row, R, Handled);
+  // OnPaintCardBackground may free the control.
+  if (!Survives(this,
+                [&] { TWsCustomTabControl::DoPaintCardBackground(ACanvas, Row, R, Handled); }))
+    return;
   if (Handled || Row != 0 || GetTabIndex() < 0 || FActivePage == nullptr) return;
   ACanvas->GetBrush()->SetStyle(bsSolid);
   ACanvas->GetBrush()->SetColor(FActivePage->GetColor());

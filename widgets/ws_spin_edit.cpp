@@ -387,8 +387,8 @@ void TWsSpinEdit::Dispatch(TMessage& Message) {
       return;
     }
     case WM_SIZE:
-      TWsCustomEdit::Dispatch(Message);
-      PositionButtons();
+      // OnResize may free the edit.
+      if (Survives(this, [&] { TWsCustomEdit::Dispatch(Message); })) PositionButtons();
       return;
     case CM_ENABLEDCHANGED:
       TWsCustomEdit::Dispatch(Message);
