@@ -379,7 +379,11 @@ void TCustomcbBarComboControl::Draw(const TRect& R, Integer Kind) {
   Editor.Right -= FParent->GetDigitWidth2() + 1;
   if (GetEnabled()) FEditRect = Editor;
   auto* Window = dynamic_cast<TcbBarWindowItem*>(GetItem());
-  if (!GetEnabled() || !FFocused || (Window != nullptr && Window->GetHideEditor())) DrawEditValue(Editor);
+  // The value's OnDrawItem may free the combo, or its bar.
+  TCustomcbBarControl* Parent = FParent;
+  if ((!GetEnabled() || !FFocused || (Window != nullptr && Window->GetHideEditor())) &&
+      (!Survives(Parent, [&] { DrawEditValue(Editor); }) || !Parent->IsOwnControl(this)))
+    return;
   DrawDropDownButton(Rest, Selected);
 }
 

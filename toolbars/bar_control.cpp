@@ -213,9 +213,11 @@ void TCustomcbBarControl::DrawItem(TcbBarItemControl* Control) { FCurrentBrush =
 
 void TCustomcbBarControl::RepaintSelection(TcbBarItemControl* OldControl) {
   if (FUpdateLock) return;
+  // A combo's OnDrawItem may free this window.
   if (OldControl != nullptr && IsOwnControl(OldControl) && OldControl->GetItem() != nullptr &&
-      !OldControl->GetItem()->GetComponentState().Contains(csDestroying))
-    DrawItem(OldControl);
+      !OldControl->GetItem()->GetComponentState().Contains(csDestroying) &&
+      !Survives(this, [&] { DrawItem(OldControl); }))
+    return;
   if (FSelectedControl != nullptr) DrawItem(FSelectedControl);
 }
 
@@ -308,7 +310,7 @@ void TCustomcbBarControl::SetSelectedItem(TcbBarItemControl* Control) {
       FBarManager->StoreSelectedItem(Control);
     }
   }
-  RepaintSelection(Old);
+  if (!Survives(this, [&] { RepaintSelection(Old); })) return;
   POINT P;
   GetCursorPos(&P);
   FLastMousePos = P;
