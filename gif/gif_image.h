@@ -154,8 +154,10 @@ class TGIFImage : public TGraphic {
   // entries, each takes an index its own pixels leave. True when no colour
   // was lost; when the frames show more than the map can hold, the rarest
   // colours become their nearest kept ones, or, without AllowLoss, nothing
-  // is merged.
-  bool MergeLocalColorMaps(bool AllowLoss = true);
+  // is merged. With NeverLarger nothing is merged either when the file
+  // would grow by it: one map of every colour can make frames that had
+  // small maps of their own take wider codes than the tables save.
+  bool MergeLocalColorMaps(bool AllowLoss = true, bool NeverLarger = false);
 
   // Passes a recoverable format problem to OnWarning (dropped without one).
   void ReportWarning(TObject* Sender, Integer Severity, const std::string& Message);
