@@ -1072,10 +1072,14 @@ void TGIFImage::Optimize(TOptimizeOptions Options, TReductionMethod ReductionMet
           const bool Invisible = !RasterContainsOther(F, T);
           // A frame that shows nothing may go when the screen it leaves
           // is the one the frame before it left, and its delay can go to
-          // that frame. Otherwise a single transparent pixel keeps its
-          // place and its time.
+          // that frame: the sum fits the 16-bit field. Otherwise a single
+          // transparent pixel keeps its place and its time.
+          const TGIFGraphicControlExtension* BeforeControl =
+              i > 0 ? GraphicControlOf(Frame(i - 1)) : nullptr;
+          const Integer DelayBefore = BeforeControl != nullptr ? BeforeControl->GetDelayTime() : 0;
           const bool Deletable =
-              i > 0 ? DisposalOf(Frame(i - 1)) == dpNone || DisposalOf(Frame(i - 1)) == dpKeep
+              i > 0 ? (DisposalOf(Frame(i - 1)) == dpNone || DisposalOf(Frame(i - 1)) == dpKeep) &&
+                          DelayBefore + Delay <= 0xFFFF
                     : Delay == 0 && F->GetExtensions()->GetCount() == 1;
           if (Invisible && !Deletable) {
             if (F->GetWidth() > 1 || F->GetHeight() > 1) F->CropRaster(0, 0, 0, 0);
@@ -1087,9 +1091,7 @@ void TGIFImage::Optimize(TOptimizeOptions Options, TReductionMethod ReductionMet
                 Target = new TGIFGraphicControlExtension(Before);
                 Before->GetExtensions()->Add(Target);
               }
-              if (Target != nullptr)
-                Target->SetDelayTime(
-                    static_cast<Word>(std::min<Integer>(Target->GetDelayTime() + Delay, 0xFFFF)));
+              if (Target != nullptr) Target->SetDelayTime(static_cast<Word>(DelayBefore + Delay));
             }
             FImages->Delete(i);
           } else {

@@ -247,28 +247,43 @@ TEST(Optimizer, FramesAreWeighedAgainstWhatTheScreenShows) {
   }
 }
 
+// A frame that shows nothing goes, its delay added to the frame before;
+// where the sum does not fit the 16-bit field (655.35 s), the frame stays
+// as one transparent pixel with its own delay, so no time is lost.
 TEST(Optimizer, AFrameThatShowsNothingGoesAndItsDelayStays) {
   struct Case {
     const char* Name;
     bool PreviousHasControl;
     Word PreviousDelay, Delay;
     Word ExpectedDelay;
+    Integer Frames = 1;
   };
   const Case Cases[] = {
       {"previous frame without a graphic control", false, 0, 30, 30},
       {"previous frame with a delay", true, 10, 30, 40},
-      {"sum beyond 16 bits", true, 65000, 1000, 65535},
+      {"a sum that just fits", true, 65000, 535, 65535},
+      {"600 s and 100 s", true, 60000, 10000, 60000, 2},
   };
   for (const Case& c : Cases) {
+    SCOPED_TRACE(c.Name);
     TGIFImage Image;
     TwoEqualFrames(Image);
     TGIFSubImage* First = Image.GetImages()->FrameAt(0);
     if (c.PreviousHasControl) Control(First)->SetDelayTime(c.PreviousDelay);
     Control(Image.GetImages()->FrameAt(1))->SetDelayTime(c.Delay);
     Image.Optimize(opMaskUnchanged | opTrim);
-    ASSERT_EQ(Image.GetImages()->GetCount(), 1) << c.Name;
-    ASSERT_NE(First->GetGraphicControlExtension(), nullptr) << c.Name;
-    EXPECT_EQ(First->GetGraphicControlExtension()->GetDelayTime(), c.ExpectedDelay) << c.Name;
+    ASSERT_EQ(Image.GetImages()->GetCount(), c.Frames);
+    ASSERT_NE(First->GetGraphicControlExtension(), nullptr);
+    EXPECT_EQ(First->GetGraphicControlExtension()->GetDelayTime(), c.ExpectedDelay);
+    Integer Total = 0;
+    for (Integer i = 0; i < Image.GetImages()->GetCount(); ++i)
+      Total += Image.GetImages()->FrameAt(i)->GetGraphicControlExtension()->GetDelayTime();
+    EXPECT_EQ(Total, c.PreviousDelay + c.Delay);
+    if (c.Frames == 2) {
+      TGIFSubImage* Kept = Image.GetImages()->FrameAt(1);
+      EXPECT_EQ(Kept->PlacementRect(), Rect(0, 0, 1, 1));
+      EXPECT_TRUE(Kept->GetTransparent());
+    }
   }
 }
 
