@@ -225,6 +225,7 @@ class TGIFImage : public TGraphic {
     int64_t Pixels = 0;
     int64_t Undescribed = 0;
     bool ColorsWarned = false;  // a map too short for its pixels was reported
+    bool RampSupplied = false;  // the file had no map: the global map is a grey ramp
   };
   TLoadTally* GetLoadTally() const { return FLoadTally; }
   // While Optimize masks frames: how many frames served by the global map
