@@ -433,6 +433,31 @@ TEST(GIFReader, RunningOutOfMemoryRaisesOutOfMemory) {
   EXPECT_EQ(Status, 0) << "1: loaded, 2: earlier frame lost, 123: another exception";
 }
 
+// Comments of no text one after another are kept as one: a file of a
+// million of them before its frame, three bytes each, loads in a few
+// times its size.
+TEST(GIFReader, EmptyCommentsInARowTakeNoMemory) {
+  if (!ztest::AddressSpaceLimitWorks()) GTEST_SKIP() << "sanitizer allocators ignore the limit";
+  Bytes_t File = Screen(4, 1, 0x81);
+  for (int i = 0; i < 1000000; ++i) File.insert(File.end(), {0x21, 0xFE, 0});
+  File = Cat({File, SmallFrame(), {0x21, 0xFE, 0, 0x3B}});
+  const int Status = ztest::RunWithAddressSpaceLimit(File.size() * 5, [&] {
+    TGIFImage Image;
+    TMemoryStream Stream;
+    Fill(Stream, File);
+    try {
+      Image.LoadFromStream(&Stream);
+    } catch (const std::exception&) {
+      return 2;
+    }
+    const bool Read = Image.GetImages()->GetCount() >= 1 &&
+                      !Image.GetImages()->FrameAt(0)->IsEmpty() &&
+                      Image.GetImages()->FrameAt(0)->GetExtensions()->GetCount() == 1;
+    return Read ? 0 : 1;
+  });
+  EXPECT_EQ(Status, 0) << "1: read otherwise, 2: ran out of memory";
+}
+
 TEST(GIFWriter, PackedBytesFollowTheMaps) {
   TGIFImage Image;
   AddColors(Image.GetGlobalColorMap(), 3);
