@@ -77,6 +77,9 @@ void TfrmGifOptimize::RunOptimization() {
   FWorking->SetQuantizeBits(Document->GetQuantizeBits());
   FWorking->SetDitherMethod(Document->GetDitherMethod());
   FWorking->Assign(Document);
+  // Weighed as the result is written: each frame in the smaller of its
+  // codings, whatever the boxes ask.
+  FWorking->SetCompactCoding(true);
   const Byte Options = OptionBits();
   if (Options != 0) FWorking->Optimize(Options, gif::crNone, 8, gif::dtNearest);
   // The maps are optimised whenever the box is checked, even while it is
@@ -85,9 +88,11 @@ void TfrmGifOptimize::RunOptimization() {
   // changed what each entry counts).
   if (chkOptAll->GetChecked()) FWorking->Optimize(gif::opSortColorMaps, gif::crNone, 8, gif::dtNearest);
   // Optimising keeps every pixel: frames whose colours one map cannot hold
-  // keep their own maps.
+  // keep their own maps; so do frames whose small maps of their own code
+  // smaller than one map of all colours would (the maps are sorted only so
+  // too), so the result is never larger than the options alone give.
   if (chkRemoveLocal->GetChecked() && chkRemoveLocal->GetEnabled())
-    FWorking->MergeLocalColorMaps(false);
+    FWorking->MergeLocalColorMaps(false, true);
   // What a save of the copy writes, each raster in the smaller of its
   // codings, against the animation as it stands.
   const int64_t NewSize = SavedSize(FWorking.get(), true);
