@@ -552,7 +552,8 @@ class TOptimizeProgress {
 
 void TGIFSubImage::CropRaster(Integer Left, Integer Top, Integer Right, Integer Bottom) {
   const Integer W = Right - Left + 1, H = Bottom - Top + 1;
-  if (Left < 0 || Top < 0 || W <= 0 || H <= 0 || Right >= GetWidth() || Bottom >= GetHeight())
+  if (Left < 0 || Top < 0 || W <= 0 || H <= 0 || Right >= GetWidth() || Bottom >= GetHeight() ||
+      !CanMoveBy(Left, Top))
     RaiseGIFException(sInvalidPixelCoord);
   std::unique_ptr<Byte[]> Cropped(new Byte[static_cast<size_t>(int64_t{W} * H)]);
   for (Integer y = 0; y < H; ++y)
@@ -599,6 +600,7 @@ void TGIFSubImage::TrimTransparentBorder() {
   Integer Bottom = H - 1;
   while (Bottom > Top && !RowUsed(Bottom)) --Bottom;
   if (Left == 0 && Top == 0 && Right == W - 1 && Bottom == H - 1) return;
+  if (!CanMoveBy(Left, Top)) return;
   CropRaster(Left, Top, Right, Bottom);
 }
 
@@ -732,6 +734,7 @@ bool TGIFSubImage::CropTo(const TRect& Block) {
   if (Block.Left == 0 && Block.Top == 0 && Block.Right == GetWidth() &&
       Block.Bottom == GetHeight())
     return false;
+  if (!CanMoveBy(Block.Left, Block.Top)) return false;
   CropRaster(Block.Left, Block.Top, Block.Right - 1, Block.Bottom - 1);
   return true;
 }
@@ -1054,6 +1057,9 @@ void TGIFSubImage::MaskOver(const TScreenCells& Screen, bool TrimFollows) {
   }
   // Otherwise one pixel of it keeps its place and its time.
   if (Right < 0) Include(0, 0);
+  // A block the frame's position cannot place starts where the frame does.
+  if (!CanMoveBy(Left, 0)) Left = 0;
+  if (!CanMoveBy(0, Top)) Top = 0;
 
   // The candidates: the frame cut to the block, its repeating pixels
   // transparent in runs of at least Run pixels (1: all of them; 0: none,

@@ -166,7 +166,8 @@ class TGIFSubImage : public TGIFItem {
   void FreeMask();
 
   // Crops a transparent frame to the smallest block holding a pixel that is
-  // not transparent; a wholly transparent frame is cleared.
+  // not transparent; a wholly transparent frame is cleared. A block whose
+  // place the frame's position cannot hold stays uncut.
   void TrimTransparentBorder();
   // Shrinks the frame to the block that changes what Previous shows (one
   // pixel when nothing does; not for a frame disposed to the background)
@@ -186,8 +187,14 @@ class TGIFSubImage : public TGIFItem {
     Integer Left, Top;
   };
   // Keeps only the block Left..Right x Top..Bottom of the raster (inclusive,
-  // inside the frame) and moves the frame by Left and Top.
+  // inside the frame) and moves the frame by Left and Top, which must leave
+  // it where a position of 16 bits can place it.
   void CropRaster(Integer Left, Integer Top, Integer Right, Integer Bottom);
+  // Whether the frame moved by Left and Top still has a position (a frame
+  // may reach past 65535, its pixels there unplaceable).
+  bool CanMoveBy(Integer Left, Integer Top) const {
+    return GetLeft() + Left <= 0xFFFF && GetTop() + Top <= 0xFFFF;
+  }
 
   // The frame's rectangle when the whole logical screen is drawn into Rect.
   TRect PlacementIn(const TRect& Rect) const;

@@ -347,6 +347,32 @@ TEST(Optimizer, TrimmingCropsTheTransparentMargin) {
   EXPECT_TRUE(Frame->IsEmpty());
 }
 
+// A frame may reach past the last position 16 bits hold, where none of its
+// pixels can be placed. Cut to a block there, it would wrap round to the
+// other side (and off the screen the optimiser plays it on): it is not
+// cut, by trimming or by masking, and keeps its place and pixels.
+TEST(Optimizer, AFrameReachingPastTheLastPositionIsNotCutThere) {
+  for (const TOptimizeOptions Options : {opTrim, opMaskUnchanged, opAll}) {
+    SCOPED_TRACE(int(Options));
+    TGIFImage Image;
+    // Transparent on the left, shown past 65535 only.
+    std::vector<Byte> Pixels(20 * 2, 0);
+    for (size_t n = 0; n < Pixels.size(); ++n) Pixels[n] = n % 20 >= 12 ? 1 : 0;
+    TGIFSubImage* Frame = MakeFrame(Image, Rect(65530, 7, 65550, 9), kTwoColors, Pixels, 0);
+    Image.Optimize(Options);
+    ASSERT_EQ(Image.GetImages()->GetCount(), 1);
+    EXPECT_EQ(Frame->PlacementRect(), Rect(65530, 7, 65550, 9));
+    EXPECT_EQ(Raster(Frame), Pixels);
+  }
+  // Asked directly, the cut is refused.
+  TGIFImage Image;
+  TGIFSubImage* Frame = MakeFrame(Image, Rect(65530, 0, 65540, 1), kTwoColors,
+                                  std::vector<Byte>(10, 1));
+  EXPECT_THROW(Frame->CropRaster(6, 0, 9, 0), GIFException);
+  Frame->CropRaster(5, 0, 9, 0);
+  EXPECT_EQ(Frame->PlacementRect(), Rect(65535, 0, 65540, 1));
+}
+
 TEST(Optimizer, StripHiddenKeepsWhatAnAnimationNeeds) {
   struct Case {
     const char* Name;
