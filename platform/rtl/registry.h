@@ -12,8 +12,10 @@
 // writing at once lose nothing of each other's, and a batch that cannot be
 // written raises ERegistryException from the call that ends it, leaving
 // the store as it was (on disk and in this process); a batch ended by the
-// destructor reports its failure to the application's exception handler.
-// Opening another key does not end a batch.
+// destructor reports its failure to the application's exception handler;
+// an object whose changes were in a batch another object ended learns of
+// its failure from its own next change, CloseKey or Flush. Opening another
+// key does not end a batch.
 //
 // Key and value names compare ignoring case. Key paths separate names with
 // backslashes; a path starting with a backslash starts at the root key,
