@@ -1067,7 +1067,8 @@ void ReadPaletteSettings(Integer& PaletteType, Integer& DitherMethod, Integer& M
   TRegistry Reg;
   Reg.SetRootKey(HKEY_CURRENT_USER);
   try {
-    if (!Reg.OpenKey(kSettingsKey, true)) return;
+    // Reading makes no key: a store that cannot be written still reads.
+    if (!Reg.OpenKey(kSettingsKey, false)) return;
   } catch (const std::exception&) {
     return;
   }
