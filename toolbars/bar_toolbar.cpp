@@ -550,7 +550,7 @@ void TcbBarControl::RecalcBar() {
   CreateControls();
   if (Remembered != nullptr && Remembered->GetControl() != nullptr) SetKeySelectedItem(Remembered->GetControl());
   if (FDockingStyle != dsNone) {
-    if (FDockControl != nullptr) FDockControl->UpdateDock();
+    if (FDockControl != nullptr) FDockControl->UpdateDockFor(this);
   } else {
     const TPoint Size = GetSizeForWidth(dsNone, GetClientWidth());
     SetClientWidth(Size.X);

@@ -11,6 +11,7 @@
 #include "editor/tests/editor_test_support.h"
 #include "gif/gif_extensions.h"
 #include "platform/rtl/streams.h"
+#include "platform/rtl/sysutils.h"
 #include "platform/user/input.h"
 #include "testing/golden.h"
 #include "testing/run_program.h"
@@ -218,6 +219,45 @@ TEST_F(OptimizeWizardTest, ACopyNoSmallerIsSaidSoAndFinishKeepsTheAnimation) {
       EXPECT_LT(FDocument.GetImages()->GetCount(), Frames);
     } else {
       EXPECT_EQ(EncodedBytes(FDocument), Before);
+    }
+  }
+}
+
+// A 200 x 200 frame, clear but for one pixel, makes a screen of 4100 x
+// 4100 showable beside tiny frames in two far corners; trimmed to its
+// pixel, it would leave frames lying too far apart for what they cover,
+// an animation opening refuses. Such a copy is not taken, and the page
+// says why; without the far corner's frame the same trim is taken.
+TEST_F(OptimizeWizardTest, ACopyOpeningWouldRefuseIsSaidSoAndFinishKeepsTheAnimation) {
+  constexpr Integer Side = 4100;
+  for (const bool FarCorner : {true, false}) {
+    SCOPED_TRACE(FarCorner ? "frames in far corners" : "frames together");
+    FDocument.Clear();
+    FDocument.SetWidth(Side);
+    FDocument.SetHeight(Side);
+    TGIFSubImage* Clear = AddPlainFrame(FDocument, 100, 100, 200, 200);
+    AddControl(Clear, 10, true)->SetTransparentColorIndex(0);
+    Clear->PixelAt(50, 50) = 1;
+    AddControl(AddPlainFrame(FDocument, 0, 0, 4, 4), 10);
+    if (FarCorner) AddControl(AddPlainFrame(FDocument, Side - 4, Side - 4, 4, 4), 10);
+    const std::string Before = EncodedBytes(FDocument);
+    std::string Text, Total;
+    TUITest::AnswerNextModalForm([&](TCustomForm* Form) {
+      auto* Wizard = static_cast<TfrmGifOptimize*>(Form);
+      TUITest::Click(Wizard->btnNext);
+      TUITest::Click(Wizard->btnNext);
+      Text = Wizard->lblResultsText->GetCaption();
+      Total = Wizard->lblTotal->GetCaption();
+      TUITest::Click(Wizard->btnNext);  // Finish
+    });
+    const bool Replaced = RunOptimizeWizard(Application, &FDocument);
+    EXPECT_EQ(Replaced, !FarCorner);
+    if (FarCorner) {
+      EXPECT_EQ(Text, Format(sOptimizedNotShown, {Side, Side}));
+      EXPECT_EQ(Total, sSavingsNone);
+      EXPECT_EQ(EncodedBytes(FDocument), Before);
+    } else {
+      EXPECT_EQ(FrameOf(FDocument, 0)->GetWidth(), 1);
     }
   }
 }
