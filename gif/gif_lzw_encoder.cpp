@@ -43,16 +43,34 @@ int64_t ValidPrefix(const Byte* Pixels, int64_t Count, Integer Limit) {
 
 // The strings a coder finds without hashing: for each code, the codes of
 // its strings one pixel longer whose last pixel lies a step of -Lo ..
-// Ways - 1 - Lo away from the code's own last pixel, 0 where there is none.
-// A string's last pixel is the pixel coded before, so the step is known
-// before the table is read, and the entry read depends only on the code
-// matched so far: a read from a few kilobytes in the first-level cache,
-// where the hashed table's is a read from the second. An entry is valid
+// Ways - 1 - Lo away from the code's own last pixel (or, for a raster of 16
+// colours or fewer, whose last pixel is 0 .. Ways - 1), 0 where there is
+// none. A string's last pixel is the pixel coded before, so the step is
+// known before the table is read, and the entry read depends only on the
+// code matched so far: a read from tens of kilobytes at most, mostly in the
+// first-level cache, where the hashed table's is a read from the second. An entry is valid
 // for the strings of the current table: a code's entries are emptied when
 // the code is assigned, the single pixels' when the table is cleared.
 struct TNearTable {
   static constexpr Integer kWays = 8;
-  std::unique_ptr<uint16_t[]> Codes = std::make_unique<uint16_t[]>(4096 * kWays);
+  // Rows as wide as the alphabet of a raster of at most 16 colours, whose
+  // strings all live here (the direct loop).
+  static constexpr Integer kDirectWays = 16;
+  std::unique_ptr<uint16_t[]> Codes = std::make_unique<uint16_t[]>(4096 * kDirectWays);
+};
+
+// For a raster of two colours, the strings two pixels longer than each
+// code: a step of the direct loop reads the next two pixels' entry here, so
+// a string grows by two pixels a read. For each code and each pair of
+// pixels (first x 2 + second), the code of the string times 4, 0 where
+// there is none. Kept complete: a string of three pixels or more is
+// entered at its grandparent when it is assigned, so a pair missing here
+// while its first pixel's string exists means the second pixel ends that
+// string. Each code's parent and last pixel are kept for that.
+struct TPairTable {
+  std::unique_ptr<uint16_t[]> Codes = std::make_unique<uint16_t[]>(4096 * 4);
+  std::unique_ptr<uint16_t[]> Parent = std::make_unique<uint16_t[]>(4096);
+  std::unique_ptr<Byte[]> Last = std::make_unique<Byte[]>(4096);
 };
 
 // The string tables for one raster: the thread's own, kept from frame to
@@ -61,6 +79,7 @@ struct TNearTable {
 struct TStringTables {
   THashTable Hash;
   TNearTable Near;
+  TPairTable Pairs;
 };
 
 class TTableLease {
@@ -110,15 +129,19 @@ struct TCoderCodes {
 
 // Codes Count pixels on from State. Strings one pixel longer than the
 // current one whose last pixel steps by -Lo .. Ways - 1 - Lo are looked up
-// in the near table (none when Ways is 0), the rest in the hashed table.
+// in the near table (none when Ways is 0), the rest in the hashed table;
+// Direct looks every string up in the near table by its last pixel itself
+// (Ways is the clear code), and Pairs (two colours) first by the next two
+// pixels in the pair table.
 // Everything the loop changes lives in locals, and the codes' bytes gather
 // in a buffer on the stack that goes to the writer in one piece a chunk of
 // pixels at a time: a store through a byte pointer into the writer could
 // otherwise alias every field.
-template <Integer Ways, Integer Lo>
+template <Integer Ways, Integer Lo, bool Direct = false, bool Pairs = false>
 void CodeRun(TStringTables& Tables, TGIFWriter& Out, const TCoderCodes& Codes, TCoderState& State,
              const Byte* Pixels, int64_t Count) {
-  static_assert(Ways <= TNearTable::kWays && Lo < 256);
+  static_assert(Ways <= (Direct ? TNearTable::kDirectWays : TNearTable::kWays) && Lo < 256);
+  static_assert(!Pairs || (Direct && Ways == 4));
   // The loop carries the current code times Scale, and the near table holds
   // codes times Scale: a hit is then one read, from the step's column at
   // the current code, with nothing computed between one read and the next.
@@ -129,6 +152,9 @@ void CodeRun(TStringTables& Tables, TGIFWriter& Out, const TCoderCodes& Codes, T
   Byte Staged[Chunk * 3 + 16];
   THashTable& Table = Tables.Hash;
   uint16_t* const Near = Tables.Near.Codes.get();
+  uint16_t* const PairCodes = Tables.Pairs.Codes.get();
+  uint16_t* const Parent = Tables.Pairs.Parent.get();
+  Byte* const Last = Tables.Pairs.Last.get();
   // Strings in the near table are counted in the hashed one only where it
   // could refuse a string: with fewer codes to give, it never fills a cycle.
   const bool CountHeld = Codes.FirstFree + THashTable::kCountFrom <= GIFCodeMax;
@@ -155,10 +181,27 @@ void CodeRun(TStringTables& Tables, TGIFWriter& Out, const TCoderCodes& Codes, T
       Bits &= 7;
     };
     while (p < ChunkEnd) {
+      if constexpr (Pairs) {
+        if (ChunkEnd - p >= 2) {
+          const Cardinal Entry = PairCodes[Scaled + ((Cardinal{p[0]} << 1) | p[1])];
+          if (Entry != 0) {
+            Scaled = Entry;
+            p += 2;
+            continue;
+          }
+          // The first pixel's string, if any: the second pixel then ends
+          // it, which the step below finds.
+          const Cardinal One = Near[Scaled + p[0]];
+          if (One != 0) {
+            Scaled = One;
+            ++p;
+          }
+        }
+      }
       const Cardinal Pixel = *p++;
-      const Cardinal Step = (Pixel - Previous + Lo) & 0xFF;
+      const Cardinal Step = Direct ? Pixel : (Pixel - Previous + Lo) & 0xFF;
       Previous = Pixel;
-      const bool InNear = Ways > 0 && Step < Scale;
+      const bool InNear = Direct || (Ways > 0 && Step < Scale);
       Cardinal Slot = 0;
       if (InNear) {
         // The column is known before the current code; kept apart, the
@@ -207,6 +250,14 @@ void CodeRun(TStringTables& Tables, TGIFWriter& Out, const TCoderCodes& Codes, T
           if (InNear) Near[NearIndex] = static_cast<uint16_t>(NextFree * Scale);
           std::fill_n(Near + NextFree * Scale, Scale, uint16_t{0});
         }
+        if constexpr (Pairs) {
+          std::fill_n(PairCodes + NextFree * Scale, Scale, uint16_t{0});
+          Parent[NextFree] = static_cast<uint16_t>(Current);
+          Last[NextFree] = static_cast<Byte>(Pixel);
+          if (Current >= static_cast<Cardinal>(Codes.FirstFree))
+            PairCodes[Parent[Current] * Scale + ((Cardinal{Last[Current]} << 1) | Pixel)] =
+                static_cast<uint16_t>(NextFree * Scale);
+        }
         ++NextFree;
       } else if (NextFree == GIFCodeMax && Codes.KeepFullTable) {
         // The full table serves on; the decoder adds its last entry, which
@@ -217,6 +268,7 @@ void CodeRun(TStringTables& Tables, TGIFWriter& Out, const TCoderCodes& Codes, T
         Limit = (1 << Width) - 1;
         Table.Clear();
         if constexpr (Ways > 0) std::fill_n(Near, Codes.ClearCode * Scale, uint16_t{0});
+        if constexpr (Pairs) std::fill_n(PairCodes, Codes.ClearCode * Scale, uint16_t{0});
         NextFree = Codes.FirstFree;
       }
     }
@@ -234,15 +286,24 @@ void CodeRun(TStringTables& Tables, TGIFWriter& Out, const TCoderCodes& Codes, T
 using TCodeRun = void (*)(TStringTables&, TGIFWriter&, const TCoderCodes&, TCoderState&,
                           const Byte*, int64_t);
 
-// The pixel loop for a raster. The near table pays where the step to the
-// next pixel is nearly always one it holds: a lookup then costs a read from
-// the first-level cache, and the choice between the two tables is a branch
-// the processor predicts. Where the choice goes either way, its
+// The pixel loop for a raster. With 16 colours or fewer every string lives
+// in the near table's rows, one entry per pixel (the direct loop): a lookup
+// is one read and no hashing, whatever the pixels; two colours also step
+// through the pair table. With more colours, the near table pays where the
+// step to the next pixel is nearly always one it holds: a lookup then costs
+// a read from the first-level cache, and the choice between the two tables
+// is a branch the processor predicts. Where the choice goes either way, its
 // mispredictions cost more than the hashed table's slower reads. The steps
 // are counted in 32 stretches of the raster; the shares below are where
 // each loop measured fastest on runs, gradients, dithered noise and their
 // mixtures.
-TCodeRun ChooseCodeRun(const Byte* Raster, int64_t Size) {
+TCodeRun ChooseCodeRun(const Byte* Raster, int64_t Size, Integer ClearCode, Integer ColorLimit) {
+  switch (ClearCode) {
+    case 4: return ColorLimit <= 2 ? CodeRun<4, 0, true, true> : CodeRun<4, 0, true>;
+    case 8: return CodeRun<8, 0, true>;
+    case 16: return CodeRun<16, 0, true>;
+    default: break;
+  }
   // Small rasters code as fast either way; the near table's clears would
   // cost more than they win.
   if (Size < 4096) return CodeRun<0, 0>;
@@ -257,7 +318,7 @@ TCodeRun ChooseCodeRun(const Byte* Raster, int64_t Size) {
     }
     Total += Stop - Start - 1;
   }
-  if (Near * 10 >= Total * 9 && Same * 5 < Total * 4) return CodeRun<TNearTable::kWays, 3>;
+  if (Near * 20 >= Total * 17 && Same * 10 < Total * 9) return CodeRun<TNearTable::kWays, 3>;
   if (Same * 2 >= Total) return CodeRun<1, 0>;
   return CodeRun<0, 0>;
 }
@@ -340,8 +401,10 @@ void TLZWEncoder::EncodePixels() {
   FNextFree = FIrstFree;
   Restart();
   // The single pixels' near entries, for whichever loop codes the raster.
-  std::fill_n(Tables.Near.Codes.get(), FClearCode * TNearTable::kWays, uint16_t{0});
-  const TCodeRun Run = ChooseCodeRun(FRaster, int64_t{FWidth} * FHeight);
+  std::fill_n(Tables.Near.Codes.get(), FClearCode * TNearTable::kDirectWays, uint16_t{0});
+  std::fill_n(Tables.Pairs.Codes.get(), FClearCode * 4, uint16_t{0});
+  const TCodeRun Run =
+      ChooseCodeRun(FRaster, int64_t{FWidth} * FHeight, FClearCode, std::min(FColorLimit, FClearCode));
 
   // The pixel loop's state lives in locals and goes back to the members for
   // the last codes.
@@ -353,8 +416,10 @@ void TLZWEncoder::EncodePixels() {
   State.NextFree = FNextFree;
   const TCoderCodes Codes{FClearCode, FIrstFree, FStartWidth, FKeepFullTable};
   // Pixels are checked against the colour limit a run at a time; coding
-  // stops before the first one outside it.
-  const Integer ColorLimit = FColorLimit;
+  // stops before the first one outside it. A pixel the code size cannot
+  // name is outside it too: no single-pixel code stands for it, and the
+  // direct loop's rows hold only the code size's pixels.
+  const Integer ColorLimit = std::min(FColorLimit, FClearCode);
   bool AllValid = true;
   ForEachRun([&](const Byte* Pixels, int64_t Count) {
     const int64_t Valid = ColorLimit > 255 ? Count : ValidPrefix(Pixels, Count, ColorLimit);
