@@ -355,6 +355,38 @@ TEST(LZWEncoder, AnOptimisedFrameKeepsItsOwnCodingWhereThatIsSmallerAndCodesItsP
 // Every string of a raster of 16 colours or fewer has a home of its own,
 // so few colours never crowd the table into long runs of taken slots; with
 // more colours each home is shared by as many strings as any other.
+// A document read from a memory stream keeps the stream's bytes without a
+// copy: the stream itself moves to a copy of its own when it is next
+// written, and an optimised save still finds each frame's coding as it was
+// read, however the stream changed or whether it is gone.
+TEST(LZWEncoder, ALoadFromMemoryKeepsTheStreamsBytesWithoutACopy) {
+  const Bytes_t Own = ImageData(2, {{0, 3}, {5, 3}});
+  const Bytes_t Other = ImageData(2, {{1, 3}, {5, 3}});
+  const Bytes_t File = Cat({Screen(1, 1, 0x80), Descriptor(0, 0, 1, 1), Own, {0x3B}});
+  const size_t DataAt = 6 + 7 + 6 + 10;
+  for (bool FreeStream : {false, true}) {
+    TGIFImage Image;
+    {
+      TMemoryStream Stream;
+      Stream.WriteBuffer(File.data(), int32_t(File.size()));
+      Stream.SetPosition(0);
+      Image.LoadFromStream(&Stream);
+      const void* Read = Stream.GetMemory();
+      Stream.SetPosition(int64_t(DataAt));
+      Stream.WriteBuffer(Other.data(), int32_t(Other.size()));
+      EXPECT_NE(Stream.GetMemory(), Read) << FreeStream;
+      if (!FreeStream) {
+        Image.SetCompactCoding(true);
+        const Bytes_t Saved = Save(Image);
+        EXPECT_TRUE(Bytes_t(Saved.begin() + DataAt, Saved.end() - 1) == Own);
+      }
+    }
+    Image.SetCompactCoding(true);
+    const Bytes_t Saved = Save(Image);
+    EXPECT_TRUE(Bytes_t(Saved.begin() + DataAt, Saved.end() - 1) == Own) << FreeStream;
+  }
+}
+
 TEST(HashTable, FewColoursGiveEveryStringAHomeOfItsOwn) {
   for (Cardinal Colors : {2u, 4u, 16u, 256u}) {
     std::vector<int> Strings(THashTable::kSize);
