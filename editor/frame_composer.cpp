@@ -58,23 +58,29 @@ TFrameComposer::TFrameComposer() = default;
 TFrameComposer::~TFrameComposer() = default;
 
 bool TFrameComposer::ComposedArea(gif::TGIFImage* Image, TRect& Area) {
-  const TRect Screen{0, 0, std::max(Image->GetWidth(), 0), std::max(Image->GetHeight(), 0)};
+  return ComposedArea(Image, Image->GetWidth(), Image->GetHeight(), {}, Area);
+}
+
+bool TFrameComposer::ComposedArea(gif::TGIFImage* Image, Integer Width, Integer Height,
+                                  const std::vector<TRect>& Added, TRect& Area) {
+  const TRect Screen{0, 0, std::max(Width, 0), std::max(Height, 0)};
   Area = Screen;
   if (PixelsOf(Screen) <= kDecodeAllowancePixels) return true;
-  gif::TGIFImageList* Frames = Image->GetImages();
   int64_t FramePixels = 0;
   TRect Covered{0, 0, 0, 0};
-  for (Integer i = 0; i < Frames->GetCount(); ++i) {
-    gif::TGIFSubImage* Frame = Frames->FrameAt(i);
-    FramePixels += int64_t{Frame->GetWidth()} * Frame->GetHeight();
-    const TRect Placed = Intersected(Frame->PlacementIn(Screen), Screen);
-    if (IsEmptyArea(Placed)) continue;
+  const auto Cover = [&](const TRect& Frame) {
+    FramePixels += PixelsOf(Frame);
+    const TRect Placed = Intersected(Frame, Screen);
+    if (IsEmptyArea(Placed)) return;
     Covered = IsEmptyArea(Covered)
                   ? Placed
                   : TRect{std::min(Covered.Left, Placed.Left), std::min(Covered.Top, Placed.Top),
                           std::max(Covered.Right, Placed.Right),
                           std::max(Covered.Bottom, Placed.Bottom)};
-  }
+  };
+  gif::TGIFImageList* Frames = Image->GetImages();
+  for (Integer i = 0; i < Frames->GetCount(); ++i) Cover(Frames->FrameAt(i)->PlacementRect());
+  for (const TRect& Frame : Added) Cover(Frame);
   if (DrawableWithin(PixelsOf(Screen), FramePixels)) return true;
   Area = IsEmptyArea(Covered) ? TRect{0, 0, 0, 0} : Covered;
   return DrawableWithin(PixelsOf(Area), FramePixels);

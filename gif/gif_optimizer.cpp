@@ -432,10 +432,11 @@ void StartTransparency(TGIFSubImage* Frame, Byte Index) {
 }  // namespace
 
 bool TGIFSubImage::MaskRepeats(TGIFSubImage* Previous) {
-  const bool WasTransparent = GetTransparent() && GraphicControlOf(this) != nullptr;
   Byte TI = 0;
-  bool Known = TransparentIndexOf(this, TI);
   TGIFColorMap* MyMap = EffectiveColorMap();
+  // An index beyond the map is chosen anew, as for an opaque frame.
+  bool Known = TransparentIndexOf(this, TI) && TI < MyMap->GetCount();
+  const bool Chosen = !Known;
   TGIFColorMap* TheirMap = Previous->EffectiveColorMap();
   bool Changed = false, Failed = false;
   VisitOverlap(Previous, [&](Byte* Row, Integer x, Integer, bool Shown, Byte Below) {
@@ -457,7 +458,7 @@ bool TGIFSubImage::MaskRepeats(TGIFSubImage* Previous) {
     Row[x] = TI;
     Changed = true;
   });
-  if (!WasTransparent && Changed) StartTransparency(this, TI);
+  if (Chosen && Changed) StartTransparency(this, TI);
   return Changed;
 }
 
@@ -613,7 +614,9 @@ void TGIFSubImage::MaskOver(const TScreenCells& Screen, bool TrimFollows) {
   ColorsOf(Map, Colors);
   TColorIndex Indexes(Colors, Map->GetCount());
   Byte TI = 0;
-  const bool WasTransparent = TransparentIndexOf(this, TI);
+  // An index beyond the map (one no pixel takes, as some writers flag)
+  // cannot be written in a pixel: the frame chooses one as if opaque.
+  const bool WasTransparent = TransparentIndexOf(this, TI) && TI < Map->GetCount();
   const bool Clears = DisposalOf(this) == dpBackground;
   const Integer LocalCount = FColorMap->GetCount();
   const bool LocalSorted = FColorMap->GetSorted();
@@ -688,6 +691,7 @@ void TGIFSubImage::MaskOver(const TScreenCells& Screen, bool TrimFollows) {
   std::copy_n(FData.Get(), Size, Original.get());
   TGIFGraphicControlExtension* OwnControl = GraphicControlOf(this);
   const Byte OwnIndex = OwnControl != nullptr ? OwnControl->GetTransparentColorIndex() : 0;
+  const bool OwnFlag = OwnControl != nullptr && OwnControl->GetTransparent();
   const Integer BlockW = Right - Left + 1, BlockH = Bottom - Top + 1;
   bool Known = WasTransparent;
   auto Build = [&](Integer Run, std::unique_ptr<Byte[]>& Into, bool& UsesIndex) {
@@ -735,7 +739,7 @@ void TGIFSubImage::MaskOver(const TScreenCells& Screen, bool TrimFollows) {
       if (GCE != nullptr && GCE != OwnControl) {
         FExtensions->Delete(FExtensions->IndexOf(GCE));
       } else if (GCE != nullptr) {
-        GCE->SetTransparent(false);
+        GCE->SetTransparent(OwnFlag);
         GCE->GetRecord().TransparentColorIndex = OwnIndex;
       }
     }

@@ -231,8 +231,9 @@ class TGIFSubImage : public TGIFItem {
   void CoverPixels();
   // Whether Data, image data as a file holds it (minimum code size of 2 to
   // 8, sub-blocks, terminator), codes exactly this frame's raster, as any
-  // reader reads it: sound codes only, an end code right after the last
-  // pixel and the terminator after that, nothing said of damage.
+  // reader reads it: sound codes only, after the last pixel only the end
+  // code or the rest of its byte, then the terminator, nothing said of
+  // damage.
   bool CodesRaster(const Byte* Data, int64_t Size);
 
  protected:

@@ -45,6 +45,9 @@ TEST(Optimizer, ARepeatedFrameShrinksToOnePixel) {
     TDisposalMethod PreviousDisposal;
     Integer SecondMapSize;  // colours in the second frame's map
     bool Shrunk;
+    // The second frame flagged transparent at this index, beyond its map
+    // and taken by no pixel (as some writers flag frames).
+    Integer FlaggedIndex = -1;
   };
   const Case Cases[] = {
       {"after a kept frame", dpNone, 2, true},
@@ -55,6 +58,9 @@ TEST(Optimizer, ARepeatedFrameShrinksToOnePixel) {
       // one before alone.
       {"after a frame of a disposal beyond the four", TDisposalMethod(5), 2, true},
       {"with a full local map", dpNone, 256, true},
+      {"flagged transparent beyond its map", dpNone, 2, true, 2},
+      {"flagged beyond its map, weighed against the frame before", TDisposalMethod(5), 2, true,
+       2},
   };
   for (const Case& c : Cases) {
     TGIFImage Image;
@@ -63,6 +69,10 @@ TEST(Optimizer, ARepeatedFrameShrinksToOnePixel) {
     TGIFSubImage* Second = Image.GetImages()->FrameAt(1);
     for (Integer n = 2; n < c.SecondMapSize; ++n)
       Second->GetColorMap()->AddColor(static_cast<TColor>(n));
+    if (c.FlaggedIndex >= 0) {
+      Control(Second)->SetTransparent(true);
+      Control(Second)->GetRecord().TransparentColorIndex = static_cast<Byte>(c.FlaggedIndex);
+    }
     const std::vector<Byte> Before = Saved(Image);
 
     Image.Optimize(opMaskUnchanged);
