@@ -186,6 +186,9 @@ class TGIFEncoder {
   // A full string table is kept until the raster ends (no clear code once
   // the last code is assigned): decoders keep using a full table.
   bool FKeepFullTable = false;
+  // Set by a coding whose table came to be full: only then may keeping it
+  // full code otherwise.
+  bool FFilledTable = false;
   Integer FCodeWidth = 0, FStartWidth = 0;
   Integer FWidthLimit = 0, FClearCode = 0, FEndCode = 0, FIrstFree = 0;
 };

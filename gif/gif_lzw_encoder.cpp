@@ -73,6 +73,34 @@ struct TPairTable {
   std::unique_ptr<Byte[]> Last = std::make_unique<Byte[]>(4096);
 };
 
+// The strings that are runs of one pixel, for a loop that skips along a
+// run at once rather than a pixel at a time: for each code, the length of
+// its string when that is one pixel repeated (0 otherwise); for each
+// pixel, the codes of its runs of 1 .. Longest[pixel] pixels, kept up to
+// kLongest. A run's strings are added one pixel longer at a time, so every
+// length up to the longest is there.
+struct TRunTable {
+  static constexpr Integer kLongest = 63;
+  std::unique_ptr<uint16_t[]> Length = std::make_unique<uint16_t[]>(4096);
+  std::unique_ptr<uint16_t[]> Codes = std::make_unique<uint16_t[]>(256 * (kLongest + 1));
+  Byte Longest[256] = {};
+};
+
+// How many of the pixels from p on, before End, are Value.
+int64_t RunFrom(const Byte* p, const Byte* End, Byte Value) {
+  const Byte* q = p;
+  const uint64_t All = Value * 0x0101010101010101ull;
+  while (End - q >= 8) {
+    uint64_t Word;
+    std::memcpy(&Word, q, 8);
+    if (const uint64_t Differ = Word ^ All; Differ != 0)
+      return q - p + (__builtin_ctzll(Differ) >> 3);
+    q += 8;
+  }
+  while (q < End && *q == Value) ++q;
+  return q - p;
+}
+
 // The string tables for one raster: the thread's own, kept from frame to
 // frame and emptied as they are given back, or tables of their own for a
 // coder that runs while another of the same thread holds those.
@@ -80,6 +108,7 @@ struct TStringTables {
   THashTable Hash;
   TNearTable Near;
   TPairTable Pairs;
+  TRunTable Runs;
 };
 
 class TTableLease {
@@ -119,6 +148,7 @@ struct TCoderState {
   Integer Width = 0, Limit = 0, NextFree = 0;
   Integer Current = -1;  // the code of the string matched so far
   Cardinal Previous = 0;  // the pixel coded last: the last one of Current
+  bool Filled = false;    // a string came when every code was given
 };
 
 // What stays fixed through one raster.
@@ -137,11 +167,12 @@ struct TCoderCodes {
 // in a buffer on the stack that goes to the writer in one piece a chunk of
 // pixels at a time: a store through a byte pointer into the writer could
 // otherwise alias every field.
-template <Integer Ways, Integer Lo, bool Direct = false, bool Pairs = false>
+template <Integer Ways, Integer Lo, bool Direct = false, bool Pairs = false, bool Runs = false>
 void CodeRun(TStringTables& Tables, TGIFWriter& Out, const TCoderCodes& Codes, TCoderState& State,
              const Byte* Pixels, int64_t Count) {
   static_assert(Ways <= (Direct ? TNearTable::kDirectWays : TNearTable::kWays) && Lo < 256);
   static_assert(!Pairs || (Direct && Ways == 4));
+  static_assert(!Runs || (Ways > 0 && !Pairs));
   // The loop carries the current code times Scale, and the near table holds
   // codes times Scale: a hit is then one read, from the step's column at
   // the current code, with nothing computed between one read and the next.
@@ -155,6 +186,10 @@ void CodeRun(TStringTables& Tables, TGIFWriter& Out, const TCoderCodes& Codes, T
   uint16_t* const PairCodes = Tables.Pairs.Codes.get();
   uint16_t* const Parent = Tables.Pairs.Parent.get();
   Byte* const Last = Tables.Pairs.Last.get();
+  uint16_t* const RunLength = Tables.Runs.Length.get();
+  uint16_t* const RunCodes = Tables.Runs.Codes.get();
+  Byte* const Longest = Tables.Runs.Longest;
+  constexpr Cardinal RunRow = TRunTable::kLongest + 1;
   // Strings in the near table are counted in the hashed one only where it
   // could refuse a string: with fewer codes to give, it never fills a cycle.
   const bool CountHeld = Codes.FirstFree + THashTable::kCountFrom <= GIFCodeMax;
@@ -164,6 +199,7 @@ void CodeRun(TStringTables& Tables, TGIFWriter& Out, const TCoderCodes& Codes, T
   const Byte* p = Pixels;
   const Byte* const End = Pixels + Count;
   Cardinal Previous = State.Previous;
+  bool Filled = State.Filled;
   if (State.Current < 0) State.Current = static_cast<Integer>(Previous = *p++);
   Cardinal Scaled = static_cast<Cardinal>(State.Current) * Scale;
   while (p < End) {
@@ -198,8 +234,22 @@ void CodeRun(TStringTables& Tables, TGIFWriter& Out, const TCoderCodes& Codes, T
           }
         }
       }
+      if constexpr (Runs) {
+        // The current string a run of the pixel that comes next: on to the
+        // longest run the table holds that these pixels make.
+        if (*p == Previous && RunLength[Scaled / Scale] != 0 &&
+            RunLength[Scaled / Scale] < Longest[Previous]) {
+          const Cardinal Length = RunLength[Scaled / Scale];
+          const Cardinal To = static_cast<Cardinal>(std::min<int64_t>(
+              Longest[Previous], Length + RunFrom(p, ChunkEnd, static_cast<Byte>(Previous))));
+          Scaled = RunCodes[Previous * RunRow + To] * Scale;
+          p += To - Length;
+          if (p == ChunkEnd) continue;
+        }
+      }
       const Cardinal Pixel = *p++;
       const Cardinal Step = Direct ? Pixel : (Pixel - Previous + Lo) & 0xFF;
+      [[maybe_unused]] const Cardinal Before = Previous;  // the current string's last pixel
       Previous = Pixel;
       const bool InNear = Direct || (Ways > 0 && Step < Scale);
       Cardinal Slot = 0;
@@ -250,6 +300,14 @@ void CodeRun(TStringTables& Tables, TGIFWriter& Out, const TCoderCodes& Codes, T
           if (InNear) Near[NearIndex] = static_cast<uint16_t>(NextFree * Scale);
           std::fill_n(Near + NextFree * Scale, Scale, uint16_t{0});
         }
+        if constexpr (Runs) {
+          const Cardinal Grown = Pixel == Before && RunLength[Current] != 0 ? RunLength[Current] + 1 : 0;
+          RunLength[NextFree] = static_cast<uint16_t>(Grown);
+          if (Grown != 0 && Grown <= TRunTable::kLongest) {
+            RunCodes[Pixel * RunRow + Grown] = static_cast<uint16_t>(NextFree);
+            Longest[Pixel] = static_cast<Byte>(Grown);
+          }
+        }
         if constexpr (Pairs) {
           std::fill_n(PairCodes + NextFree * Scale, Scale, uint16_t{0});
           Parent[NextFree] = static_cast<uint16_t>(Current);
@@ -259,7 +317,7 @@ void CodeRun(TStringTables& Tables, TGIFWriter& Out, const TCoderCodes& Codes, T
                 static_cast<uint16_t>(NextFree * Scale);
         }
         ++NextFree;
-      } else if (NextFree == GIFCodeMax && Codes.KeepFullTable) {
+      } else if (NextFree == GIFCodeMax && (Filled = true, Codes.KeepFullTable)) {
         // The full table serves on; the decoder adds its last entry, which
         // no code names, and keeps 12-bit codes.
       } else {
@@ -269,6 +327,7 @@ void CodeRun(TStringTables& Tables, TGIFWriter& Out, const TCoderCodes& Codes, T
         Table.Clear();
         if constexpr (Ways > 0) std::fill_n(Near, Codes.ClearCode * Scale, uint16_t{0});
         if constexpr (Pairs) std::fill_n(PairCodes, Codes.ClearCode * Scale, uint16_t{0});
+        if constexpr (Runs) std::fill_n(Longest, Codes.ClearCode, Byte{1});
         NextFree = Codes.FirstFree;
       }
     }
@@ -281,10 +340,19 @@ void CodeRun(TStringTables& Tables, TGIFWriter& Out, const TCoderCodes& Codes, T
   State.NextFree = NextFree;
   State.Current = static_cast<Integer>(Scaled / Scale);
   State.Previous = Previous;
+  State.Filled = Filled;
 }
 
-using TCodeRun = void (*)(TStringTables&, TGIFWriter&, const TCoderCodes&, TCoderState&,
-                          const Byte*, int64_t);
+using TCodeRunFn = void (*)(TStringTables&, TGIFWriter&, const TCoderCodes&, TCoderState&,
+                            const Byte*, int64_t);
+
+// A pixel loop and the entries of the single pixels it reads: near-table
+// entries per pixel (Ways, 0: none), and whether it reads the pair table.
+struct TCodeRun {
+  TCodeRunFn Run;
+  Integer Ways;
+  bool Pairs;
+};
 
 // The pixel loop for a raster. With 16 colours or fewer every string lives
 // in the near table's rows, one entry per pixel (the direct loop): a lookup
@@ -299,28 +367,40 @@ using TCodeRun = void (*)(TStringTables&, TGIFWriter&, const TCoderCodes&, TCode
 // mixtures.
 TCodeRun ChooseCodeRun(const Byte* Raster, int64_t Size, Integer ClearCode, Integer ColorLimit) {
   switch (ClearCode) {
-    case 4: return ColorLimit <= 2 ? CodeRun<4, 0, true, true> : CodeRun<4, 0, true>;
-    case 8: return CodeRun<8, 0, true>;
-    case 16: return CodeRun<16, 0, true>;
+    case 4:
+      return ColorLimit <= 2 ? TCodeRun{CodeRun<4, 0, true, true>, 4, true}
+                             : TCodeRun{CodeRun<4, 0, true>, 4, false};
+    case 8: return {CodeRun<8, 0, true>, 8, false};
+    case 16: return {CodeRun<16, 0, true>, 16, false};
     default: break;
   }
   // Small rasters code as fast either way; the near table's clears would
   // cost more than they win.
-  if (Size < 4096) return CodeRun<0, 0>;
-  constexpr int64_t Stretches = 32, StretchLength = 1024;
-  int64_t Same = 0, Near = 0, Total = 0;
+  if (Size < 4096) return {CodeRun<0, 0>, 0, false};
+  // The sample is a sixteenth of a smaller raster at most.
+  constexpr int64_t Stretches = 32;
+  const int64_t StretchLength = std::min<int64_t>(1024, Size / (Stretches * 16));
+  int64_t Same = 0, Near = 0, Long = 0, Total = 0;
   for (int64_t k = 0; k < Stretches; ++k) {
     const int64_t Start = Size * k / Stretches;
     const int64_t Stop = std::min(Size, Start + StretchLength);
     for (int64_t i = Start + 1; i < Stop; ++i) {
       Same += Raster[i] == Raster[i - 1] ? 1 : 0;
       Near += static_cast<Byte>(Raster[i] - Raster[i - 1] + 3) < 8 ? 1 : 0;
+      // Inside a run of eight or so.
+      Long += i >= 7 && Raster[i] == Raster[i - 1] && Raster[i] == Raster[i - 3] &&
+                      Raster[i] == Raster[i - 7]
+                  ? 1
+                  : 0;
     }
     Total += Stop - Start - 1;
   }
-  if (Near * 20 >= Total * 17 && Same * 10 < Total * 9) return CodeRun<TNearTable::kWays, 3>;
-  if (Same * 2 >= Total) return CodeRun<1, 0>;
-  return CodeRun<0, 0>;
+  // Where most pixels lie in long runs, the loop skips along them.
+  if (Long * 3 >= Total * 2) return {CodeRun<1, 0, false, false, true>, 1, false};
+  if (Near * 20 >= Total * 17 && Same * 10 < Total * 9)
+    return {CodeRun<TNearTable::kWays, 3>, TNearTable::kWays, false};
+  if (Same * 2 >= Total) return {CodeRun<1, 0>, 1, false};
+  return {CodeRun<0, 0>, 0, false};
 }
 
 }  // namespace
@@ -400,11 +480,17 @@ void TLZWEncoder::EncodePixels() {
   FDictionary = &Tables.Hash;
   FNextFree = FIrstFree;
   Restart();
-  // The single pixels' near entries, for whichever loop codes the raster.
-  std::fill_n(Tables.Near.Codes.get(), FClearCode * TNearTable::kDirectWays, uint16_t{0});
-  std::fill_n(Tables.Pairs.Codes.get(), FClearCode * 4, uint16_t{0});
-  const TCodeRun Run =
+  TCodeRun Loop =
       ChooseCodeRun(FRaster, int64_t{FWidth} * FHeight, FClearCode, std::min(FColorLimit, FClearCode));
+  // The single pixels' entries the loop reads: each is a run of one pixel.
+  std::fill_n(Tables.Near.Codes.get(), FClearCode * Loop.Ways, uint16_t{0});
+  TRunTable& Runs = Tables.Runs;
+  for (Integer Pixel = 0; Pixel < FClearCode; ++Pixel) {
+    Runs.Length[Pixel] = 1;
+    Runs.Codes[Pixel * (TRunTable::kLongest + 1) + 1] = static_cast<uint16_t>(Pixel);
+    Runs.Longest[Pixel] = 1;
+  }
+  if (Loop.Pairs) std::fill_n(Tables.Pairs.Codes.get(), FClearCode * 4, uint16_t{0});
 
   // The pixel loop's state lives in locals and goes back to the members for
   // the last codes.
@@ -423,7 +509,7 @@ void TLZWEncoder::EncodePixels() {
   bool AllValid = true;
   ForEachRun([&](const Byte* Pixels, int64_t Count) {
     const int64_t Valid = ColorLimit > 255 ? Count : ValidPrefix(Pixels, Count, ColorLimit);
-    if (Valid > 0) Run(Tables, *FWriter, Codes, State, Pixels, Valid);
+    if (Valid > 0) Loop.Run(Tables, *FWriter, Codes, State, Pixels, Valid);
     AllValid = Valid == Count;
     return AllValid;
   });
@@ -438,6 +524,7 @@ void TLZWEncoder::EncodePixels() {
   FCodeWidth = State.Width;
   FWidthLimit = State.Limit;
   FNextFree = State.NextFree;
+  FFilledTable = State.Filled;
   FDictionary = nullptr;
   if (!AllValid) RaiseInvalidColor();
   PutCode(State.Current);

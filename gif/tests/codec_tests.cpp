@@ -155,6 +155,9 @@ TEST(LZWEncoder, WritesTheBytesGiflibWrites) {
   for (int Bits : {1, 2, 3, 4, 6, 7, 8})
     for (TPattern p : {ptRandom, ptSteps}) Cases.push_back({1000, 700, Bits, p, false});
   for (int Bits : {1, 8}) Cases.push_back({1000, 700, Bits, ptRuns, false});
+  // Runs long enough for the coder to skip along them.
+  for (int Bits : {6, 8}) Cases.push_back({1000, 700, Bits, ptLongRuns, false});
+  Cases.push_back({301, 200, 8, ptLongRuns, true});
   Cases.push_back({37, 29, 5, ptRuns, true});
   Cases.push_back({640, 480, 8, ptRandom, true});
   // Rows of an odd width, coded two pixels a step, carry their string on.
@@ -212,12 +215,12 @@ TEST(LZWEncoder, ACompactCodingKeepsTheFullTableWhereThatIsSmaller) {
   }
 }
 
-// A compact coding of few colours, where the coder keeps its table full
-// to the raster's end when that is smaller, reads back in our decoder and
-// giflib's.
-TEST(LZWEncoder, ACompactCodingOfFewColoursReadsBack) {
-  for (int Bits = 1; Bits <= 4; ++Bits)
-    for (TPattern p : {ptRandom, ptSteps, ptRuns}) {
+// A compact coding, where the coder keeps its table full to the raster's
+// end when that is smaller, reads back in our decoder and giflib's, in
+// every loop: few colours, and runs the coder skips along.
+TEST(LZWEncoder, ACompactCodingReadsBackInEveryLoop) {
+  for (int Bits : {1, 2, 3, 4, 8})
+    for (TPattern p : {ptRandom, ptSteps, ptRuns, ptLongRuns}) {
       const Bytes_t Pixels = MakeRaster(700, 500, Bits, p, unsigned(Bits * 7 + p));
       TMemoryStream Stream;
       TLZWEncoder(true).Encode(&Stream, Bits, 1 << Bits, Pixels.data(), false, 500, 700);
@@ -720,6 +723,8 @@ TEST(LZWDecoder, OnlyASoundCodingOfTheRasterCodesIt) {
        false, true},
       {"a pixel changed since", 4, 1, 2, {{4, 3}, {1, 3}, {6, 3}, {2, 3}, {5, 4}}, false, true,
        false},
+      {"interlaced, a pixel changed since", 1, 3, 2, {{4, 3}, {1, 3}, {2, 3}, {3, 3}, {5, 4}},
+       true, true, false},
       {"a code above the next entry", 3, 1, 2, {{4, 3}, {2, 3}, {7, 3}, {5, 3}}, false, false,
        false},
       {"the end code right after a clear", 2, 1, 2, {{4, 3}, {5, 3}, {1, 3}, {5, 3}}, false,
