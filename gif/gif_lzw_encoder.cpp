@@ -347,11 +347,13 @@ using TCodeRunFn = void (*)(TStringTables&, TGIFWriter&, const TCoderCodes&, TCo
                             const Byte*, int64_t);
 
 // A pixel loop and the entries of the single pixels it reads: near-table
-// entries per pixel (Ways, 0: none), and whether it reads the pair table.
+// entries per pixel (Ways, 0: none), whether it reads the pair table and
+// whether the run table.
 struct TCodeRun {
   TCodeRunFn Run;
   Integer Ways;
   bool Pairs;
+  bool Runs = false;
 };
 
 // The pixel loop for a raster. With 16 colours or fewer every string lives
@@ -396,7 +398,7 @@ TCodeRun ChooseCodeRun(const Byte* Raster, int64_t Size, Integer ClearCode, Inte
     Total += Stop - Start - 1;
   }
   // Where most pixels lie in long runs, the loop skips along them.
-  if (Long * 3 >= Total * 2) return {CodeRun<1, 0, false, false, true>, 1, false};
+  if (Long * 3 >= Total * 2) return {CodeRun<1, 0, false, false, true>, 1, false, true};
   if (Near * 20 >= Total * 17 && Same * 10 < Total * 9)
     return {CodeRun<TNearTable::kWays, 3>, TNearTable::kWays, false};
   if (Same * 2 >= Total) return {CodeRun<1, 0>, 1, false};
@@ -480,17 +482,19 @@ void TLZWEncoder::EncodePixels() {
   FDictionary = &Tables.Hash;
   FNextFree = FIrstFree;
   Restart();
-  TCodeRun Loop =
+  const TCodeRun Loop =
       ChooseCodeRun(FRaster, int64_t{FWidth} * FHeight, FClearCode, std::min(FColorLimit, FClearCode));
-  // The single pixels' entries the loop reads: each is a run of one pixel.
+  // The single pixels' entries the loop reads; each is a run of one pixel.
   std::fill_n(Tables.Near.Codes.get(), FClearCode * Loop.Ways, uint16_t{0});
-  TRunTable& Runs = Tables.Runs;
-  for (Integer Pixel = 0; Pixel < FClearCode; ++Pixel) {
-    Runs.Length[Pixel] = 1;
-    Runs.Codes[Pixel * (TRunTable::kLongest + 1) + 1] = static_cast<uint16_t>(Pixel);
-    Runs.Longest[Pixel] = 1;
-  }
   if (Loop.Pairs) std::fill_n(Tables.Pairs.Codes.get(), FClearCode * 4, uint16_t{0});
+  if (Loop.Runs) {
+    TRunTable& Runs = Tables.Runs;
+    for (Integer Pixel = 0; Pixel < FClearCode; ++Pixel) {
+      Runs.Length[Pixel] = 1;
+      Runs.Codes[Pixel * (TRunTable::kLongest + 1) + 1] = static_cast<uint16_t>(Pixel);
+      Runs.Longest[Pixel] = 1;
+    }
+  }
 
   // The pixel loop's state lives in locals and goes back to the members for
   // the last codes.
