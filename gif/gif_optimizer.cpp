@@ -581,8 +581,9 @@ class TOptimizerScreen {
 };
 
 // The first index of each colour of a map, to show a colour of the screen
-// with the frame's own index: a table of 512 slots probed from a hash of
-// the colour, so a lookup is nearly always one read.
+// with the frame's own index: the colour asked last, else a table of 1024
+// slots probed from a hash of the colour, so a lookup is nearly always one
+// read.
 class TColorIndex {
  public:
   explicit TColorIndex(const uint32_t (&Colors)[256], Integer Count) {
@@ -597,18 +598,22 @@ class TColorIndex {
     }
   }
   // -1 when the map lacks Color (a colour, never kNothingShown).
-  Integer Find(uint32_t Color) const {
+  Integer Find(uint32_t Color) {
+    if (Color == FLastColor) return FLast;
+    FLastColor = Color;
     for (Cardinal Slot = Home(Color);; Slot = (Slot + 1) & kMask) {
-      if (FColors[Slot] == Color) return FIndexes[Slot];
-      if (FColors[Slot] == kNothingShown) return -1;
+      if (FColors[Slot] == Color) return FLast = FIndexes[Slot];
+      if (FColors[Slot] == kNothingShown) return FLast = -1;
     }
   }
 
  private:
-  static constexpr Cardinal kMask = 511;
-  static Cardinal Home(uint32_t Color) { return (Color * 0x9E3779B1u) >> 23; }
-  uint32_t FColors[512];  // kNothingShown where free
-  Byte FIndexes[512];
+  static constexpr Cardinal kMask = 1023;
+  static Cardinal Home(uint32_t Color) { return (Color * 0x9E3779B1u) >> 22; }
+  uint32_t FColors[1024];  // kNothingShown where free
+  Byte FIndexes[1024];
+  uint32_t FLastColor = kNothingShown;
+  Integer FLast = -1;
 };
 
 }  // namespace
