@@ -63,24 +63,34 @@ bool TFrameComposer::ComposedArea(gif::TGIFImage* Image, TRect& Area) {
 
 bool TFrameComposer::ComposedArea(gif::TGIFImage* Image, Integer Width, Integer Height,
                                   const std::vector<TRect>& Added, TRect& Area) {
+  // A screen within the allowance asks nothing of its frames.
+  if (PixelsOf(TRect{0, 0, Width, Height}) <= kDecodeAllowancePixels)
+    return ComposedArea(Width, Height, {}, Area);
+  std::vector<TRect> Frames;
+  gif::TGIFImageList* Own = Image->GetImages();
+  Frames.reserve(static_cast<size_t>(Own->GetCount()) + Added.size());
+  for (Integer i = 0; i < Own->GetCount(); ++i) Frames.push_back(Own->FrameAt(i)->PlacementRect());
+  Frames.insert(Frames.end(), Added.begin(), Added.end());
+  return ComposedArea(Width, Height, Frames, Area);
+}
+
+bool TFrameComposer::ComposedArea(Integer Width, Integer Height, const std::vector<TRect>& Frames,
+                                  TRect& Area) {
   const TRect Screen{0, 0, std::max(Width, 0), std::max(Height, 0)};
   Area = Screen;
   if (PixelsOf(Screen) <= kDecodeAllowancePixels) return true;
   int64_t FramePixels = 0;
   TRect Covered{0, 0, 0, 0};
-  const auto Cover = [&](const TRect& Frame) {
+  for (const TRect& Frame : Frames) {
     FramePixels += PixelsOf(Frame);
     const TRect Placed = Intersected(Frame, Screen);
-    if (IsEmptyArea(Placed)) return;
+    if (IsEmptyArea(Placed)) continue;
     Covered = IsEmptyArea(Covered)
                   ? Placed
                   : TRect{std::min(Covered.Left, Placed.Left), std::min(Covered.Top, Placed.Top),
                           std::max(Covered.Right, Placed.Right),
                           std::max(Covered.Bottom, Placed.Bottom)};
-  };
-  gif::TGIFImageList* Frames = Image->GetImages();
-  for (Integer i = 0; i < Frames->GetCount(); ++i) Cover(Frames->FrameAt(i)->PlacementRect());
-  for (const TRect& Frame : Added) Cover(Frame);
+  }
   if (DrawableWithin(PixelsOf(Screen), FramePixels)) return true;
   Area = IsEmptyArea(Covered) ? TRect{0, 0, 0, 0} : Covered;
   return DrawableWithin(PixelsOf(Area), FramePixels);

@@ -47,6 +47,10 @@ class TFrameComposer {
   // whether frames put in leave an animation that can still be shown.
   static bool ComposedArea(gif::TGIFImage* Image, Integer Width, Integer Height,
                            const std::vector<TRect>& Added, TRect& Area);
+  // The same for a screen of Width x Height holding frames at Frames alone:
+  // whether an animation left with only those of its frames can be shown.
+  static bool ComposedArea(Integer Width, Integer Height, const std::vector<TRect>& Frames,
+                           TRect& Area);
   // Target (made 32-bit at the size of ComposedArea) shows frame Index of
   // Image there, Background where no frame shows; only Background for an
   // Index that is no frame's. False, Target emptied, when Image's screen

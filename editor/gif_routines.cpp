@@ -423,6 +423,18 @@ bool AnimationInsertShows(TGIFImage* Image, TGIFImage* Source, Integer& Width, I
   return TFrameComposer::ComposedArea(Image, Width, Height, Added, Area);
 }
 
+bool RemovalShows(TGIFImage* Image, const std::vector<Integer>& Indexes) {
+  TGIFImageList* Frames = Image->GetImages();
+  std::vector<bool> Gone(static_cast<size_t>(Frames->GetCount()), false);
+  for (Integer i : Indexes)
+    if (i >= 0 && i < Frames->GetCount()) Gone[static_cast<size_t>(i)] = true;
+  std::vector<TRect> Left;
+  for (Integer i = 0; i < Frames->GetCount(); ++i)
+    if (!Gone[static_cast<size_t>(i)]) Left.push_back(Frames->FrameAt(i)->PlacementRect());
+  TRect Area;
+  return TFrameComposer::ComposedArea(Image->GetWidth(), Image->GetHeight(), Left, Area);
+}
+
 bool SetupColorReduction(TGIFImage* Image, Integer PaletteType, Integer DitherMethod,
                          Integer Colors) {
   bool Merge = false;
@@ -1067,7 +1079,8 @@ void ReadPaletteSettings(Integer& PaletteType, Integer& DitherMethod, Integer& M
   TRegistry Reg;
   Reg.SetRootKey(HKEY_CURRENT_USER);
   try {
-    if (!Reg.OpenKey(kSettingsKey, true)) return;
+    // Reading makes no key: a store that cannot be written still reads.
+    if (!Reg.OpenKey(kSettingsKey, false)) return;
   } catch (const std::exception&) {
     return;
   }

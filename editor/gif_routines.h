@@ -94,6 +94,10 @@ Integer InsertAnimationFrames(TGIFImage* Image, TGIFImage* Source, Integer Index
 // opening a file asks of it); Width and Height receive the screen it would
 // then have.
 bool AnimationInsertShows(TGIFImage* Image, TGIFImage* Source, Integer& Width, Integer& Height);
+// Whether Image can still be shown once its frames at Indexes are deleted:
+// on a screen far larger than its frames, the frames that go may be the
+// ones that made it showable (opening's question again).
+bool RemovalShows(TGIFImage* Image, const std::vector<Integer>& Indexes);
 // The reduction of PaletteType (0 optimised global, 1 web cube, 2 local
 // per frame) with Colors (8 to 256) and DitherMethod (0 nearest, 1
 // Floyd-Steinberg); true when colour maps are to be merged after an import.

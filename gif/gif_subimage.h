@@ -227,7 +227,10 @@ class TGIFSubImage : public TGIFItem {
   // Pads the frame's colour map with black, the colour readers show there,
   // until it names every index the pixels use, so the frame keeps its
   // indices and can be written. A pixel beyond the map that is not
-  // transparent warns "Color not in color table", once a load.
+  // transparent warns "Color not in color table", once a load. A frame
+  // without any map (the file holds none) gets a grey ramp over its
+  // indexes in the global map, with the warning "No global or local color
+  // table defined", once a load.
   void CoverPixels();
   // Whether Data, image data as a file holds it (minimum code size of 2 to
   // 8, sub-blocks, terminator), codes exactly this frame's raster, as any

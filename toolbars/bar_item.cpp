@@ -72,7 +72,14 @@ TcbBarItem::TcbBarItem(TComponent* AOwner) : TComponent(AOwner) {
 
 TcbBarItem::~TcbBarItem() {
   Destroying();
-  if (OnDestroy) OnDestroy(this);
+  FDestroying = true;
+  if (OnDestroy) {
+    // OnDestroy may free the manager, or the form that owns the item: the
+    // item leaves its owner first, so the form does not free it again, and
+    // nothing of a manager that went is touched.
+    if (TComponent* Owner = GetOwner()) Owner->RemoveComponent(this);
+    if (!Survives(FBarManager, [this] { OnDestroy(this); })) FBarManager = nullptr;
+  }
   RemoveTempItem(this);
   ClearLinks();
   if (FBarManager != nullptr) FBarManager->RemoveItem(this);

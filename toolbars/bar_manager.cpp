@@ -310,7 +310,9 @@ void TcbBarManager::DestroyItems() {
   while (!FItems.empty()) {
     TcbBarItem* Item = FItems.back();
     FItems.pop_back();
-    delete Item;
+    // An item whose OnDestroy frees this manager is in its destructor
+    // already.
+    if (!Item->FDestroying) delete Item;
   }
 }
 

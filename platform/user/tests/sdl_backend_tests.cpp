@@ -875,6 +875,70 @@ void RunClipboardRequestorsThatFail() {
   PumpFor(50);
 }
 
+// A window manager starting while the program runs takes each window
+// shown into a frame it shows a moment later; the program may hear of the
+// window unmapped and mapped again before the frame is shown, and give the
+// window the keyboard while it is mapped but not viewable, which the
+// server refuses. That race ends nothing: it is recorded and said, no
+// error reaches the handler that was in place before, and once the window
+// manager is gone (its connection closed) the window takes keys again.
+void RunWindowManagerRaces() {
+  RecordPassedXErrors();
+  auto desktop = sdl::CreateSdlBackend();
+  ASSERT_TRUE(desktop) << "SDL found no display";
+  SetBackend(std::move(desktop));
+  RegisterLogClasses();
+  Log() = TLog{};
+  HWND main = CreateWindowEx(0, kLogClass, "Framed main", WS_OVERLAPPEDWINDOW, 40, 40, 240, 120,
+                             nullptr, nullptr, nullptr, nullptr);
+  ShowWindow(main, SW_SHOW);
+  ASSERT_TRUE(PumpFor(5000, [&] {
+    TRect a;
+    return sdl::DesktopWindowArea(main, a);
+  }));
+  const std::string mainX = FirstLineOf({"xdotool", "search", "--name", "^Framed main$"});
+  ASSERT_FALSE(mainX.empty());
+  ASSERT_EQ(GetActiveWindow(), main);
+
+  std::vector<std::string> said;
+  SetDebugOutputSink([&](const std::string& text) { said.push_back(text); });
+  const uint64_t before = sdl::ErrorsOfWindowManagerRaces().Count;
+  auto manager = TX11Client::Open();
+  ASSERT_TRUE(manager);
+  // The unmapping heard first, and the keyboard gone with it, as when the
+  // window manager's requests reach the program apart.
+  manager->Unmap(std::stoul(mainX));
+  ASSERT_TRUE(PumpFor(5000, [] { return SDL_GetKeyboardFocus() == nullptr; }))
+      << "the program did not hear that its window was unmapped";
+  manager->TakeIntoFrame(std::stoul(mainX));
+  EXPECT_TRUE(PumpFor(5000, [&] {
+    return sdl::ErrorsOfWindowManagerRaces().Count > before || !PassedXErrors().empty();
+  })) << "the window taken into a frame was not given the keyboard";
+  ASSERT_TRUE(PassedXErrors().empty())
+      << "error " << PassedXErrors().back().Code << " of request " << PassedXErrors().back().Request
+      << " went on to end the program";
+  const sdl::TIgnoredXErrors races = sdl::ErrorsOfWindowManagerRaces();
+  EXPECT_GT(races.Count, before);
+  EXPECT_EQ(std::to_string(races.Resource), mainX);
+  PumpFor(100);
+  SetDebugOutputSink(nullptr);
+  ASSERT_FALSE(said.empty()) << "the race was not said";
+  EXPECT_NE(said.back().find("window manager"), std::string::npos) << said.back();
+
+  // The window manager killed: its frame goes, the window stays, shown on
+  // the root window again, and takes the keys typed into it.
+  manager.reset();
+  PumpFor(200);
+  ASSERT_TRUE(IsWindowVisible(main));
+  Xdotool({"windowfocus", "--sync", mainX});
+  Xdotool({"key", "k"});
+  EXPECT_TRUE(PumpFor(5000, [&] { return !CharsOf(main).empty(); }))
+      << "no key reached the window after the window manager went";
+  EXPECT_TRUE(PassedXErrors().empty());
+  DestroyWindow(main);
+  PumpFor(50);
+}
+
 // A text longer than the X server takes in one request, which SDL would
 // send it in (it sends none in parts), ends nothing when it is copied: the
 // desktop's clipboard is left empty, the program keeps the whole text for
@@ -1065,6 +1129,16 @@ TEST(SdlDesktop, ClipboardRequestorsThatFailEndNothing) {
     return;
   }
   RunOnVirtualDesktop("ClipboardRequestorsThatFailEndNothing", {});
+}
+
+TEST(SdlDesktop, WindowManagerRacesEndNothing) {
+  if (std::getenv("ZANDREL_SDL_SMOKE")) {
+    AbortAfter(kWatchdogSeconds);
+    RunWindowManagerRaces();
+    alarm(0);
+    return;
+  }
+  RunOnVirtualDesktop("WindowManagerRacesEndNothing", {});
 }
 
 TEST(SdlDesktop, TextLongerThanOneRequestLeavesTheDesktopClipboardEmpty) {

@@ -11,6 +11,7 @@ namespace plat::testing {
 struct TX11Client::TLink {
   Display* Dpy = nullptr;
   ::Window Asking = 0;  // the window of the last request, while it lasts
+  ::Window Frame = 0;   // the frame of TakeIntoFrame
   Atom Clipboard = 0, Into = 0;
 };
 
@@ -87,6 +88,26 @@ bool TX11Client::Answered(std::string& text) {
     text.assign(reinterpret_cast<const char*>(data), count);
   if (data) XFree(data);
   return true;
+}
+
+void TX11Client::Unmap(unsigned long target) {
+  XUnmapWindow(FLink->Dpy, target);
+  XSync(FLink->Dpy, False);
+}
+
+void TX11Client::TakeIntoFrame(unsigned long target) {
+  TLink& l = *FLink;
+  XWindowAttributes a;
+  if (!XGetWindowAttributes(l.Dpy, target, &a)) return;
+  if (!l.Frame)
+    l.Frame = XCreateSimpleWindow(l.Dpy, DefaultRootWindow(l.Dpy), a.x, a.y, unsigned(a.width),
+                                  unsigned(a.height), 0, 0, 0);
+  // Given back when the connection closes, as a window manager's windows
+  // are when it is killed; the frame's destruction would take it along.
+  XAddToSaveSet(l.Dpy, target);
+  XReparentWindow(l.Dpy, target, l.Frame, 0, 0);
+  XMapWindow(l.Dpy, target);
+  XSync(l.Dpy, False);
 }
 
 namespace {

@@ -1,6 +1,7 @@
 // Shared by the desktop tests: another client of the desktop's X server,
 // on a connection of its own in the test's process, asking for the
-// clipboard as other programs do; and the handler of X errors that was in
+// clipboard as other programs do, or framing a window as a window manager
+// does; and the handler of X errors that was in
 // place before the desktop backend started, watched. Implemented in
 // x11_client.cpp, apart from the rest since the X11 headers define names
 // the window system uses.
@@ -37,6 +38,15 @@ class TX11Client {
   // Whether the answer to the last request came; text is what it gave,
   // empty when the owner refused.
   bool Answered(std::string& text);
+  // Unmaps the X window target, as a window manager may (one taking it in
+  // anew, or one that withdrew it).
+  void Unmap(unsigned long target);
+  // Takes the X window target into a frame of the client's that is not
+  // shown yet and maps it there, as a window manager taking in a window
+  // does before it shows the frame: target is mapped but not viewable. The
+  // frame keeps it until the client's connection closes (a window manager
+  // killed), which gives it back to the root window, still mapped.
+  void TakeIntoFrame(unsigned long target);
 
  private:
   struct TLink;

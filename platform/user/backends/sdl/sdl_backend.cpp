@@ -199,6 +199,7 @@ class TSdlBackend : public TUserBackend {
   bool FX11Asked = false;
   uint64_t FDestroyedWindowErrorsSaid = 0;
   uint64_t FOtherClientErrorsSaid = 0;
+  uint64_t FWindowManagerRacesSaid = 0;
   TPoint FOrigin;  // desktop coordinates of the primary monitor's corner
   std::map<HWND, TDesktopWindow> FWindows;
   std::map<uint32_t, HWND> FById;
@@ -377,8 +378,9 @@ void TSdlBackend::DestroyDesktopWindow(SDL_Window* window) {
 
 // Errors the X11 watch took for the program are said on the debug output,
 // the last one of each kind of each batch: requests on windows it had
-// destroyed, and requests naming what another client gave it (the window
-// of a requestor of the clipboard gone before its answer).
+// destroyed, requests naming what another client gave it (the window of a
+// requestor of the clipboard gone before its answer), and the keyboard
+// given to a window a window manager had taken out of view.
 void TSdlBackend::SayIgnoredXErrors() {
   auto say = [](const TIgnoredXErrors& errors, uint64_t& said, const char* whose) {
     if (errors.Count == said) return;
@@ -392,6 +394,8 @@ void TSdlBackend::SayIgnoredXErrors() {
   };
   say(ErrorsOnDestroyedWindows(), FDestroyedWindowErrorsSaid, "a window the program destroyed");
   say(ErrorsOfOtherClients(), FOtherClientErrorsSaid, "another client's");
+  say(ErrorsOfWindowManagerRaces(), FWindowManagerRacesSaid,
+      "a window of the program's a window manager had not shown yet");
 }
 
 void TSdlBackend::SyncWindow(HWND hWnd) {

@@ -146,20 +146,21 @@ int CatchXError(Display*, XErrorEvent*) {
   return 0;
 }
 
-// The watch on X errors. Two kinds end nothing. Requests on the windows
+// The watch on X errors. Three kinds end nothing. Requests on the windows
 // the backend destroyed last: one may reach the server after its window is
 // gone (one sent through another connection, or one the server had not
 // taken yet); errors come a moment after their request, long before this
-// many more windows are destroyed. And requests naming what another client
+// many more windows are destroyed. Requests naming what another client
 // gave the program (NamesOtherClients): a clipboard requestor's window,
-// gone before its answer, or a drag source's.
+// gone before its answer, or a drag source's. And the keyboard given to a
+// window a window manager has just taken out of view (RacesWindowManager).
 struct TXErrorWatch {
   std::mutex Lock;
   ::Window Ids[1024] = {};
   size_t Next = 0;
   // The resource ids of the program's own connection: id & ~Mask == Base.
   XID OwnBase = 0, OwnMask = 0;
-  TIgnoredXErrors OnDestroyedWindows, OfOtherClients;
+  TIgnoredXErrors OnDestroyedWindows, OfOtherClients, OfWindowManagerRaces;
   XErrorHandler Before = nullptr;
 };
 TXErrorWatch& Watch() {
@@ -202,6 +203,17 @@ bool NamesOtherClients(const TXErrorWatch& w, const XErrorEvent& error) {
   }
 }
 
+// Whether an error is the program's request losing a race with a window
+// manager: the keyboard given to a window of its own that is mapped but not
+// viewable, because a window manager (one starting, or one taking the
+// window in anew) has put it into a frame it has not shown yet, or unmapped
+// it after the program last heard of it. The server refuses that focus
+// with BadMatch and changes nothing; the window manager gives the keyboard
+// once it shows the window.
+bool RacesWindowManager(const XErrorEvent& error) {
+  return error.error_code == BadMatch && error.request_code == X_SetInputFocus;
+}
+
 int OnXError(Display* display, XErrorEvent* error) {
   TXErrorWatch& w = Watch();
   XErrorHandler before;
@@ -209,6 +221,7 @@ int OnXError(Display* display, XErrorEvent* error) {
     std::lock_guard lock(w.Lock);
     TIgnoredXErrors* ignored = OnDestroyedWindow(w, *error)   ? &w.OnDestroyedWindows
                                : NamesOtherClients(w, *error) ? &w.OfOtherClients
+                               : RacesWindowManager(*error)   ? &w.OfWindowManagerRaces
                                                               : nullptr;
     if (ignored) {
       ++ignored->Count;
@@ -439,6 +452,12 @@ TIgnoredXErrors ErrorsOfOtherClients() {
   TXErrorWatch& w = Watch();
   std::lock_guard lock(w.Lock);
   return w.OfOtherClients;
+}
+
+TIgnoredXErrors ErrorsOfWindowManagerRaces() {
+  TXErrorWatch& w = Watch();
+  std::lock_guard lock(w.Lock);
+  return w.OfWindowManagerRaces;
 }
 
 // A block of memory the X server reads pixels from (MIT-SHM), used as a
@@ -708,6 +727,7 @@ size_t TX11Connection::LargestProperty() const { return 0; }
 void TX11Connection::Destroying(SDL_Window*) {}
 TIgnoredXErrors ErrorsOnDestroyedWindows() { return {}; }
 TIgnoredXErrors ErrorsOfOtherClients() { return {}; }
+TIgnoredXErrors ErrorsOfWindowManagerRaces() { return {}; }
 
 struct TX11Pixels::TTarget {};
 std::unique_ptr<TX11Pixels> TX11Pixels::For(SDL_Window*) { return nullptr; }

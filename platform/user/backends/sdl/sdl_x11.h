@@ -62,16 +62,19 @@ bool SetWindowFunctions(SDL_Window* window, bool minimize, bool maximize, bool r
 class TX11Connection {
  public:
   // Nil where the desktop is not X11. The first one made starts the watch
-  // on X errors, which lasts for the rest of the program's life. Two kinds
-  // of error end nothing: they are recorded, and the program goes on.
-  // Errors on a window the program destroyed (a request that reached the
-  // server after the window was gone), and errors naming what another
+  // on X errors, which lasts for the rest of the program's life. Three
+  // kinds of error end nothing: they are recorded, and the program goes
+  // on. Errors on a window the program destroyed (a request that reached
+  // the server after the window was gone); errors naming what another
   // client gave it: a window not of its own
   // connection (a requestor of the clipboard or a drag source, gone before
   // its answer) or an atom that does not exist, in a request without a
-  // reply (a requestor asking with no property). Any other error, on what
-  // is the program's own, goes to the handler that was there before, which
-  // ends the program.
+  // reply (a requestor asking with no property); and the keyboard given to
+  // a window of its own that is mapped but not viewable, a race with a
+  // window manager taking the window into a frame it has not shown yet
+  // (BadMatch of SetInputFocus). Any other error, on what is the program's
+  // own, goes to the handler that was there before, which ends the
+  // program.
   static std::unique_ptr<TX11Connection> For(SDL_Window* window);
   ~TX11Connection();
   TX11Connection(const TX11Connection&) = delete;
@@ -109,6 +112,10 @@ struct TIgnoredXErrors {
 TIgnoredXErrors ErrorsOnDestroyedWindows();
 // Errors naming another client's window or an atom no client made.
 TIgnoredXErrors ErrorsOfOtherClients();
+// Errors of the program's requests that lost a race with a window manager:
+// the keyboard given to a window of its own that a window manager has just
+// taken into a frame it has not shown yet, or unmapped.
+TIgnoredXErrors ErrorsOfWindowManagerRaces();
 
 // Pixels put on an X11 window straight from the caller's rows, with no
 // window surface: nothing of the window's size is allocated as it is
