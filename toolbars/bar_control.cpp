@@ -57,6 +57,10 @@ TcbBarButtonControl* DroppedButton(TcbBarItemControl* Control) {
 
 TCustomcbBarControl::TCustomcbBarControl(TcbBarManager* AOwner)
     : TCustomControl(AOwner), FBarManager(AOwner) {
+  // Its popup menu and action reach it through FreeNotification: a manager
+  // of many bars does not tell each window of every component its form
+  // makes or frees.
+  HearOnlyFreeNotifications();
   AddBarControl(this);
   FControlStyle.Exclude(csCaptureMouse);
   UpdateDoubleClicks();

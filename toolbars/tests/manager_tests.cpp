@@ -2,6 +2,7 @@
 // hooks and hint window of the first and last manager, categories with the
 // renumbering of items, groups, the manager's form description, and its
 // handlers (some fired from destructors) freeing the manager or its form.
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -240,6 +241,51 @@ TEST_F(ManagerTest, ItemQueries) {
   // Outside the categories a category is refused, except while loading.
   Save->SetCategory(2);
   EXPECT_EQ(Save->GetCategory(), 1);
+}
+
+TEST_F(ManagerTest, ItemByNameFindsTheFirstOfANameAsItemsComeGoAndMove) {
+  TForm* Form = MakeForm();
+  TcbBarManager* Manager = MakeManager(Form);
+  auto* Open = new TcbBarButton(Form);
+  Open->SetName("btnOpen");
+  // Items of another owner may repeat a name: the first in the manager's
+  // list stands for it.
+  auto Other = std::make_unique<TComponent>(nullptr);
+  auto* Twin = new TcbBarButton(Other.get());
+  Twin->SetName("BtnOpen");
+  ASSERT_EQ(Manager->GetItem(1), Twin);
+  EXPECT_EQ(Manager->ItemByName("BTNOPEN"), Open);
+  Manager->MoveItem(1, 0);
+  EXPECT_EQ(Manager->ItemByName("btnOpen"), Twin);
+  Manager->ExchangeItems(0, 1);
+  EXPECT_EQ(Manager->ItemByName("btnOpen"), Open);
+  // Renamed, an item is found by its new name only, and by the old one
+  // again when it takes it back before the twin.
+  Open->SetName("btnSave");
+  EXPECT_EQ(Manager->ItemByName("btnsave"), Open);
+  EXPECT_EQ(Manager->ItemByName("btnOpen"), Twin);
+  Open->SetName("btnOpen");
+  EXPECT_EQ(Manager->ItemByName("btnOpen"), Open);
+  EXPECT_EQ(Manager->ItemByName("btnSave"), nullptr);
+  // One that goes leaves the name to the next; an unnamed one is found
+  // only by the empty name.
+  delete Open;
+  EXPECT_EQ(Manager->ItemByName("btnOpen"), Twin);
+  Twin->SetName("");
+  EXPECT_EQ(Manager->ItemByName("btnOpen"), nullptr);
+  EXPECT_EQ(Manager->ItemByName(""), Twin);
+  // An item that joins another manager is found there only.
+  Twin->SetName("btnTwin");
+  TForm* Form2 = MakeForm("Form2");
+  TcbBarManager* Manager2 = MakeManager(Form2);
+  Twin->SetBarManager(Manager2);
+  EXPECT_EQ(Manager->ItemByName("btnTwin"), nullptr);
+  EXPECT_EQ(Manager2->ItemByName("btnTwin"), Twin);
+  EXPECT_EQ(Manager->IndexOfItem(Twin), -1);
+  EXPECT_EQ(Manager2->IndexOfItem(Twin), 0);
+  Manager2->DestroyItems();
+  EXPECT_EQ(Manager2->ItemByName("btnTwin"), nullptr);
+  EXPECT_EQ(Other->GetComponentCount(), 0);
 }
 
 // --- Categories -------------------------------------------------------------------
