@@ -43,7 +43,7 @@ int64_t ValidPrefix(const Byte* Pixels, int64_t Count, Integer Limit) {
 
 // The strings a coder finds without hashing: for each code, the codes of
 // its strings one pixel longer whose last pixel lies a step of -Lo ..
-// Ways - 1 - Lo away from the code's own last pixel (or, for a raster of 16
+// Ways - 1 - Lo away from the code's own last pixel (or, for a raster of 64
 // colours or fewer, whose last pixel is 0 .. Ways - 1), 0 where there is
 // none. A string's last pixel is the pixel coded before, so the step is
 // known before the table is read, and the entry read depends only on the
@@ -53,10 +53,11 @@ int64_t ValidPrefix(const Byte* Pixels, int64_t Count, Integer Limit) {
 // the code is assigned, the single pixels' when the table is cleared.
 struct TNearTable {
   static constexpr Integer kWays = 8;
-  // Rows as wide as the alphabet of a raster of at most 16 colours, whose
-  // strings all live here (the direct loop).
-  static constexpr Integer kDirectWays = 16;
-  std::unique_ptr<uint16_t[]> Codes = std::make_unique<uint16_t[]>(4096 * kDirectWays);
+  // Rows as wide as the alphabet of a raster of at most 64 colours, whose
+  // strings all live here (the direct loop). A row is emptied as its code
+  // is assigned, so the table starts unset.
+  static constexpr Integer kDirectWays = 64;
+  std::unique_ptr<uint16_t[]> Codes = std::make_unique_for_overwrite<uint16_t[]>(4096 * kDirectWays);
 };
 
 // For a raster of two colours, the strings two pixels longer than each
@@ -177,6 +178,9 @@ void CodeRun(TStringTables& Tables, TGIFWriter& Out, const TCoderCodes& Codes, T
   // codes times Scale: a hit is then one read, from the step's column at
   // the current code, with nothing computed between one read and the next.
   constexpr Cardinal Scale = Ways > 0 ? Ways : 1;
+  // Codes times a Scale above 16 outgrow the entries: wider rows hold the
+  // codes themselves, scaled as they are read.
+  constexpr Cardinal Stored = Scale > 16 ? 1 : Scale, Widen = Scale / Stored;
   // A pixel writes at most two codes (its string's and a clear), 24 bits,
   // and a store reaches 8 bytes past the whole ones.
   constexpr int64_t Chunk = 2048;
@@ -260,7 +264,7 @@ void CodeRun(TStringTables& Tables, TGIFWriter& Out, const TCoderCodes& Codes, T
         __asm__("" : "+r"(Column));
         const Cardinal Entry = Column[Scaled];
         if (Entry != 0) {
-          Scaled = Entry;
+          Scaled = Entry * Widen;
           continue;
         }
       } else {
@@ -297,7 +301,7 @@ void CodeRun(TStringTables& Tables, TGIFWriter& Out, const TCoderCodes& Codes, T
                        : Table.Place(Slot, Key, static_cast<Word>(NextFree));
       if (Added) {
         if constexpr (Ways > 0) {
-          if (InNear) Near[NearIndex] = static_cast<uint16_t>(NextFree * Scale);
+          if (InNear) Near[NearIndex] = static_cast<uint16_t>(NextFree * Stored);
           std::fill_n(Near + NextFree * Scale, Scale, uint16_t{0});
         }
         if constexpr (Runs) {
@@ -359,7 +363,9 @@ struct TCodeRun {
 // The pixel loop for a raster. With 16 colours or fewer every string lives
 // in the near table's rows, one entry per pixel (the direct loop): a lookup
 // is one read and no hashing, whatever the pixels; two colours also step
-// through the pair table. With more colours, the near table pays where the
+// through the pair table. So do 32 colours, and 64 where pixels change
+// more often than not, in a raster large enough that is not mostly long runs
+// (the run loop skips along those). With more colours, the near table pays where the
 // step to the next pixel is nearly always one it holds: a lookup then costs
 // a read from the first-level cache, and the choice between the two tables
 // is a branch the processor predicts. Where the choice goes either way, its
@@ -399,6 +405,11 @@ TCodeRun ChooseCodeRun(const Byte* Raster, int64_t Size, Integer ClearCode, Inte
   }
   // Where most pixels lie in long runs, the loop skips along them.
   if (Long * 3 >= Total * 2) return {CodeRun<1, 0, false, false, true>, 1, false, true};
+  // Up to 64 colours the other strings live in the near table's rows; at
+  // 64, rows of 128 bytes pay only where pixels change more often than not.
+  if (ClearCode == 32 || (ClearCode == 64 && Same * 2 < Total))
+    return ClearCode == 32 ? TCodeRun{CodeRun<32, 0, true>, 32, false}
+                           : TCodeRun{CodeRun<64, 0, true>, 64, false};
   if (Near * 20 >= Total * 17 && Same * 10 < Total * 9)
     return {CodeRun<TNearTable::kWays, 3>, TNearTable::kWays, false};
   if (Same * 2 >= Total) return {CodeRun<1, 0>, 1, false};

@@ -151,8 +151,8 @@ TEST(LZWEncoder, WritesTheBytesGiflibWrites) {
     for (TPattern p : {ptRandom, ptRuns, ptLongRuns, ptStripes, ptFlat, ptSteps})
       for (const auto& [w, h] : {std::pair{1, 1}, {7, 5}, {300, 200}}) Cases.push_back({w, h, Bits, p, false});
   // Large enough for many clears, at every depth of its own loop (two
-  // colours, 4 to 16 and more).
-  for (int Bits : {1, 2, 3, 4, 6, 7, 8})
+  // colours, 4 to 64 and more).
+  for (int Bits : {1, 2, 3, 4, 5, 6, 7, 8})
     for (TPattern p : {ptRandom, ptSteps}) Cases.push_back({1000, 700, Bits, p, false});
   for (int Bits : {1, 8}) Cases.push_back({1000, 700, Bits, ptRuns, false});
   // Runs long enough for the coder to skip along them.
