@@ -7,7 +7,9 @@
 // one loop, so the machine's load falls on both alike. At the end the
 // speeds are printed with their ratios to giflib's (the smallest and the
 // median over the iterations), and the file sizes beside giflib's and
-// gifsicle's re-encodings of giflib's file.
+// gifsicle's re-encodings of giflib's file. Both sides decode into a
+// document of their own made for the run and freed after it, and encode
+// frames held in memory.
 #include <benchmark/benchmark.h>
 #include <gif_lib.h>
 
@@ -142,18 +144,20 @@ void Prepare() {
 }
 
 // Each pair runs in turn in one loop (TimeInTurn): our decoding of a file
-// beside giflib's of the same bytes, our encoding beside giflib's.
+// beside giflib's of the same bytes, our encoding beside giflib's. Each
+// decoding makes its document afresh and frees it, as giflib's opens and
+// closes its own.
 void Decode(benchmark::State& State, const Bytes* File) {
   TMemoryStream Stream;
   Stream.WriteBuffer(File->data(), int32_t(File->size()));
-  TGIFImage Image;
   TimeInTurn(State,
              {TSideClock::Wall,
               [&] {
                 Stream.SetPosition(0);
+                TGIFImage Image;
                 Image.LoadFromStream(&Stream);
                 benchmark::DoNotOptimize(Image.GetImages()->FrameAt(FrameCount - 1)->GetData());
-                return true;
+                return Image.GetImages()->GetCount() == FrameCount;
               }},
              {TSideClock::Wall, [&] { return GiflibDecode(*File) == FrameCount; }});
 }

@@ -16,17 +16,22 @@
 // gifsicle's tiles and bouncing ball disposed to the background, and -O2
 // outputs of a dithered zoom, the sprite and life.
 // Every output must be no larger than its input and show, frame for frame
-// as ImageMagick coalesces them, what its input shows.
+// as ImageMagick coalesces them, what its input shows, each picture for as
+// long.
 // Printed at the end: each file's sizes beside gifsicle -O2 and -O3 of the
 // same input, whether it shows the same, each set's totals, and the time
-// of optimising and saving beside gifsicle's run of -O2 (which reads and
-// writes a file), the two run in turn in one loop.
+// of optimising beside gifsicle -O2: whole processes on both sides, ours
+// the program bench_gif_optimise_program, each reading the input file and
+// writing its output file, the two run in turn in one loop and timed by
+// their processor time.
 //
 // Run as "--optimise IN OUT" to write what the optimised road writes for
 // the file IN.
 #include <benchmark/benchmark.h>
+#include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <map>
@@ -103,15 +108,33 @@ int64_t GifsicleSize(const std::string& Path, const char* Level) {
   return Run.Status == 0 ? int64_t(Run.Output.size()) : -1;
 }
 
-// The pictures ImageMagick coalesces from File, runs of equal ones once
-// (a frame that shows nothing new may go), transparent pixels alike
-// whatever their colour; false when it cannot read the file.
-bool Coalesced(const std::string& File, std::vector<std::string>& Pictures) {
+// A picture ImageMagick coalesces and how long it shows, in hundredths of
+// a second.
+struct TShown {
+  std::string Picture;
+  int64_t Delay = 0;
+  bool operator==(const TShown&) const = default;
+};
+
+// The pictures ImageMagick coalesces from File, each with its delay, runs
+// of equal ones once with their delays added (a frame that shows nothing
+// new may go, its time passed to the frame before), transparent pixels
+// alike whatever their colour; false when it cannot read the file.
+bool Coalesced(const std::string& File, std::vector<TShown>& Pictures) {
   const ztest::TRun Run =
       ztest::RunProgram({"convert", File, "-coalesce", "-alpha", "set", "-depth", "8", "pam:-"});
-  if (Run.Status != 0) return false;
+  const ztest::TRun Delays = ztest::RunProgram({"identify", "-format", "%T\n", File});
+  if (Run.Status != 0 || Delays.Status != 0) return false;
+  std::vector<int64_t> Delay;
+  for (size_t At = 0; At < Delays.Output.size();) {
+    const size_t End = Delays.Output.find('\n', At);
+    Delay.push_back(std::atoll(Delays.Output.substr(At, End - At).c_str()));
+    if (End == std::string::npos) break;
+    At = End + 1;
+  }
   const std::string& S = Run.Output;
   Pictures.clear();
+  size_t Frame = 0;
   size_t At = 0;
   while (At < S.size()) {
     const size_t End = S.find("ENDHDR\n", At);
@@ -127,10 +150,15 @@ bool Coalesced(const std::string& File, std::vector<std::string>& Pictures) {
     std::string P = S.substr(At, Size);
     for (size_t i = 0; i < P.size(); i += 4)
       if (P[i + 3] == 0) P.replace(i, 4, 4, '\0');
-    if (Pictures.empty() || Pictures.back() != P) Pictures.push_back(std::move(P));
+    if (Frame >= Delay.size()) return false;
+    const int64_t Shows = Delay[Frame++];
+    if (Pictures.empty() || Pictures.back().Picture != P)
+      Pictures.push_back({std::move(P), Shows});
+    else
+      Pictures.back().Delay += Shows;
     At += Size;
   }
-  return !Pictures.empty();
+  return !Pictures.empty() && Frame == Delay.size();
 }
 
 // Format with integers filled in, for the peers' arguments.
@@ -324,23 +352,33 @@ void Prepare() {
     if (Magick) {
       const std::string Out = Folder() / "out.gif";
       WriteBytes(Out, Ours);
-      std::vector<std::string> Before, After;
-      if (Coalesced(I.Path, Before)) I.Same = Coalesced(Out, After) && After == Before;
+      std::vector<TShown> Before, After;
+      // One picture alone shows for good, whatever its delay.
+      auto Still = [](const std::vector<TShown>& P) { return P.size() == 1; };
+      if (Coalesced(I.Path, Before))
+        I.Same = Coalesced(Out, After) &&
+                 (After == Before ||
+                  (Still(Before) && Still(After) && After[0].Picture == Before[0].Picture));
     }
   }
 }
 
-// Reading is left out: the document is loaded before the clock runs.
+// Our program beside this one.
+std::string OurProgram() {
+  char Self[4096];
+  const ssize_t n = readlink("/proc/self/exe", Self, sizeof Self - 1);
+  if (n <= 0) return "bench_gif_optimise_program";
+  const std::string Path(Self, static_cast<size_t>(n));
+  return Path.substr(0, Path.rfind('/') + 1) + "bench_gif_optimise_program";
+}
+
+// Both sides whole processes that read the input file and write a file.
 void Optimise(benchmark::State& State, const TInput* I) {
-  TGIFImage Image;
+  const Args Ours{OurProgram(), I->Path, Folder() / "ours.gif"};
+  const Args Theirs{"gifsicle", "-O2", I->Path, "-o", Folder() / "peer.gif"};
   TimeInTurn(State,
-             {TSideClock::Wall,
-              [&] {
-                OptimiseDocument(Image);
-                return !Save(Image).empty();
-              },
-              [&] { Load(Image, I->Plain); }},
-             {TSideClock::Wall, [&] { return GifsicleSize(I->Path, "-O2") > 0; }});
+             {TSideClock::ChildCpu, [&] { return ztest::RunProgram(Ours).Status == 0; }},
+             {TSideClock::ChildCpu, [&] { return ztest::RunProgram(Theirs).Status == 0; }});
 }
 
 class TSizeReporter : public TInTurnReporter {
@@ -415,7 +453,7 @@ int main(int argc, char** argv) {
         ->MinTime(I.Set == stBench ? 1.0 : 0.2);
     Rows.push_back({I.Name, Name});
   }
-  TSizeReporter Reporter("optimising and saving beside gifsicle -O2", Rows);
+  TSizeReporter Reporter("optimising, whole processes, beside gifsicle -O2", Rows);
   benchmark::RunSpecifiedBenchmarks(&Reporter);
   benchmark::Shutdown();
   return 0;

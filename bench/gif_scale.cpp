@@ -1,22 +1,32 @@
 // Long animations beside the peers, in one run: files of 1,000 and 10,000
-// frames of 128 x 128 over a full 256-colour map (drifting shades that
-// differ in every frame, written once by giflib), and for each:
+// frames of 128 x 128, of two kinds: drifting shades over a full 256-colour
+// map that differ in every frame (written once by giflib), and a screen-like
+// test pattern as ffmpeg writes it (its testsrc2 source through a palette
+// of its own, without dither: frames cut to what changes, unchanged pixels
+// transparent; when ffmpeg is installed). For each:
 //   save:     the loaded document written to a file, beside giflib writing
-//             the same frames to a file;
-//   optimise: load, optimise (masking, trimming, stripping, and the maps
-//             merged where no colour is lost) and save, beside gifsicle -O2
-//             reading and writing the files
-//             and ImageMagick's layer optimisation (1,000 frames only: at
-//             10,000 its default resource limits turn it away);
+//             the same frames to a file (drifting shades only);
+//   optimise: a program of ours (bench_gif_optimise_program) that loads,
+//             optimises (masking, trimming, stripping, and the maps merged
+//             where no colour is lost) and saves, beside gifsicle -O2
+//             reading and writing the files, and ImageMagick's layer
+//             optimisation (1,000 frames only: at 10,000 its default
+//             resource limits turn it away): whole processes on both sides,
+//             each started, reading and writing files;
 //   free:     the loaded document freed, beside giflib's DGifCloseFile.
 // Each step runs in turn with its peer's in one loop. Times are processor
 // seconds: this process's own for the in-process runs, the child's for the
 // programs. Printed at the end: each of our times as a ratio to its peer,
-// and the 10,000-frame time over the 1,000-frame one (10 is linear).
+// the 10,000-frame time over the 1,000-frame one (10 is linear), the bytes
+// of each optimised file beside gifsicle's, and our program's start on a
+// one-pixel file beside gifsicle's.
 #include <benchmark/benchmark.h>
 #include <gif_lib.h>
 
+#include <unistd.h>
+
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <memory>
@@ -39,8 +49,12 @@ constexpr int Side = 128, Delay = 4;
 constexpr int Counts[] = {1000, 10000};
 constexpr TOptimizeOptions kOptions = opMaskUnchanged | opTrim | opStripHidden;
 
+// The kinds of file: drifting shades, and ffmpeg's screen-like pattern.
+enum TKind { kdDrifting, kdPattern };
+const char* const KindNames[] = {"drifting", "pattern"};
+
 struct TInput {
-  ztest::TAnimation Frames;
+  ztest::TAnimation Frames;  // drifting shades only
   std::string Path;
 };
 
@@ -49,17 +63,35 @@ ztest::TTempFolder& Folder() {
   return F;
 }
 
-std::map<int, TInput>& Inputs() {
-  static std::map<int, TInput> I;
+std::map<std::pair<TKind, int>, TInput>& Inputs() {
+  static std::map<std::pair<TKind, int>, TInput> I;
   return I;
 }
 
 // "save/1000" and the like.
 std::string RunName(const char* Step, int N) { return std::string(Step) + '/' + std::to_string(N); }
+std::string RunName(const char* Step, TKind Kind, int N) {
+  return std::string(Step) + '/' + KindNames[Kind] + '/' + std::to_string(N);
+}
+
+// Our program beside this one.
+std::string OurProgram() {
+  char Self[4096];
+  const ssize_t n = readlink("/proc/self/exe", Self, sizeof Self - 1);
+  if (n <= 0) return "bench_gif_optimise_program";
+  const std::string Path(Self, static_cast<size_t>(n));
+  return Path.substr(0, Path.rfind('/') + 1) + "bench_gif_optimise_program";
+}
+
+int64_t FileBytes(const std::string& Path) {
+  std::error_code Error;
+  const auto Size = std::filesystem::file_size(Path, Error);
+  return Error ? -1 : static_cast<int64_t>(Size);
+}
 
 void Prepare() {
   for (int N : Counts) {
-    TInput& I = Inputs()[N];
+    TInput& I = Inputs()[{kdDrifting, N}];
     I.Frames = ztest::MakeDriftingAnimation(Side, Side, N);
     giflib_peer::Bytes File;
     giflib_peer::GiflibEncode(I.Frames, Side, Side, Delay, DISPOSE_DO_NOT, File);
@@ -70,13 +102,30 @@ void Prepare() {
     Image.LoadFromFile(I.Path);
     if (Image.GetImages()->GetCount() != N) throw std::runtime_error("frames lost on load");
   }
+  // ffmpeg knows -version, not --version. Its palette is made once the
+  // source ends, so the source ends by itself, at 25 frames a second.
+  if (ztest::RunProgram({"ffmpeg", "-version"}).Status == 0)
+    for (int N : Counts) {
+      TInput& I = Inputs()[{kdPattern, N}];
+      I.Path = Folder() / ("pattern-" + std::to_string(N) + ".gif");
+      const ztest::TRun Run = ztest::RunProgram(
+          {"ffmpeg", "-hide_banner", "-loglevel", "error", "-y", "-f", "lavfi", "-i",
+           "testsrc2=size=128x128:rate=25:duration=" + std::to_string(N / 25), "-lavfi",
+           "split[a][b];[a]palettegen[p];[b][p]paletteuse=dither=none", I.Path});
+      TGIFImage Image;
+      if (Run.Status == 0) Image.LoadFromFile(I.Path);
+      if (Run.Status != 0 || Image.GetImages()->GetCount() != N)
+        throw std::runtime_error("ffmpeg made no pattern of " + std::to_string(N) + " frames");
+    }
+  if (FileBytes(OurProgram()) <= 0) throw std::runtime_error(OurProgram() + " is not built");
 }
 
 // Each of our steps and its peer's in turn in one loop, in processor time:
 // ours in this process, a program's in the child.
 void Save(benchmark::State& State, int N) {
+  const TInput& I = Inputs()[{kdDrifting, N}];
   TGIFImage Image;
-  Image.LoadFromFile(Inputs()[N].Path);
+  Image.LoadFromFile(I.Path);
   const std::string Ours = Folder() / "ours.gif", Theirs = Folder() / "giflib.gif";
   TimeInTurn(State,
              {TSideClock::OwnCpu,
@@ -85,34 +134,36 @@ void Save(benchmark::State& State, int N) {
                 return true;
               }},
              {TSideClock::OwnCpu, [&] {
-                giflib_peer::GiflibEncodeFile(Inputs()[N].Frames, Side, Side, Delay,
-                                              DISPOSE_DO_NOT, Theirs);
+                giflib_peer::GiflibEncodeFile(I.Frames, Side, Side, Delay, DISPOSE_DO_NOT, Theirs);
                 return true;
               }});
 }
 
-// Ours: load, optimise and save; the peer program reads and writes files.
-void Optimise(benchmark::State& State, int N, std::vector<std::string> Args) {
+// The bytes of the last optimised files, ours and the peer's, by run name.
+std::map<std::string, std::pair<int64_t, int64_t>>& OptimisedBytes() {
+  static std::map<std::string, std::pair<int64_t, int64_t>> Bytes;
+  return Bytes;
+}
+
+// Our program and the peer's, each a whole process that reads IN and
+// writes OUT, in their children's processor time.
+void Optimise(benchmark::State& State, const std::string& Name, const std::string& In,
+              std::vector<std::string> Args) {
   const std::string Ours = Folder() / "ours.gif", Theirs = Folder() / "peer.gif";
   for (std::string& Arg : Args)
     if (Arg == "IN")
-      Arg = Inputs()[N].Path;
+      Arg = In;
     else if (Arg == "OUT")
       Arg = Theirs;
+  const std::vector<std::string> Program{OurProgram(), In, Ours};
   TimeInTurn(State,
-             {TSideClock::OwnCpu,
-              [&] {
-                TGIFImage Image;
-                Image.LoadFromFile(Inputs()[N].Path);
-                Image.Optimize(kOptions);
-                Image.MergeLocalColorMaps(false);
-                Image.SaveToFile(Ours);
-                return true;
-              }},
+             {TSideClock::ChildCpu, [&] { return ztest::RunProgram(Program).Status == 0; }},
              {TSideClock::ChildCpu, [&] { return ztest::RunProgram(Args).Status == 0; }});
+  OptimisedBytes()[Name] = {FileBytes(Ours), FileBytes(Theirs)};
 }
 
 void Free(benchmark::State& State, int N) {
+  const std::string Path = Inputs()[{kdDrifting, N}].Path;
   std::unique_ptr<TGIFImage> Image;
   GifFileType* Gif = nullptr;
   TimeInTurn(State,
@@ -123,7 +174,7 @@ void Free(benchmark::State& State, int N) {
               },
               [&] {
                 Image = std::make_unique<TGIFImage>();
-                Image->LoadFromFile(Inputs()[N].Path);
+                Image->LoadFromFile(Path);
               }},
              {TSideClock::OwnCpu,
               [&] {
@@ -133,7 +184,7 @@ void Free(benchmark::State& State, int N) {
               },
               [&] {
                 int Error = 0;
-                Gif = DGifOpenFileName(Inputs()[N].Path.c_str(), &Error);
+                Gif = DGifOpenFileName(Path.c_str(), &Error);
                 Check(Gif != nullptr && DGifSlurp(Gif) == GIF_OK, "read");
               }});
 }
@@ -144,13 +195,24 @@ class TScaleReporter : public TInTurnReporter {
   void Finalize() override {
     TInTurnReporter::Finalize();
     std::printf("\n%-48s %12s %10s\n", "our time", "s", "vs 1,000");
-    for (const char* Step : {"save", "optimise/gifsicle-O2", "free"})
-      for (int N : Counts) {
-        const double Ours = Counter(RunName(Step, N), "ours_s");
-        const double First = Counter(RunName(Step, Counts[0]), "ours_s");
-        if (Ours <= 0 || First <= 0) continue;
-        std::printf("%-48s %12.4f %9.2fx\n", RunName(Step, N).c_str(), Ours, Ours / First);
-      }
+    std::vector<std::pair<std::string, std::string>> Pairs;  // (name, its 1,000-frame name)
+    for (const char* Step : {"save", "free"})
+      for (int N : Counts) Pairs.push_back({RunName(Step, N), RunName(Step, Counts[0])});
+    for (TKind Kind : {kdDrifting, kdPattern})
+      for (int N : Counts)
+        Pairs.push_back({RunName("optimise/gifsicle-O2", Kind, N),
+                         RunName("optimise/gifsicle-O2", Kind, Counts[0])});
+    for (const auto& [Name, First] : Pairs) {
+      const double Ours = Counter(Name, "ours_s"), Base = Counter(First, "ours_s");
+      if (Ours <= 0 || Base <= 0) continue;
+      std::printf("%-48s %12.4f %9.2fx\n", Name.c_str(), Ours, Ours / Base);
+    }
+    std::printf("\n%-48s %12s %12s %10s\n", "optimised file", "ours", "peer's", "vs peer");
+    for (const auto& [Name, Bytes] : OptimisedBytes())
+      if (Bytes.first > 0 && Bytes.second > 0)
+        std::printf("%-48s %12lld %12lld %9.4fx\n", Name.c_str(),
+                    static_cast<long long>(Bytes.first), static_cast<long long>(Bytes.second),
+                    double(Bytes.first) / double(Bytes.second));
   }
 };
 
@@ -195,19 +257,34 @@ int main(int argc, char** argv) {
     B->Unit(benchmark::kMillisecond)->MinTime(1.0)->UseRealTime();
     Rows.push_back({Label, Name});
   };
+  // Our program's start: a file of one pixel, beside gifsicle's.
+  const std::string Dot = Folder() / "dot.gif";
+  giflib_peer::GiflibWriteDots(Dot, 1);
+  if (Gifsicle)
+    Add(RegisterBenchmark("optimise/gifsicle-O2/start", Optimise,
+                          std::string("optimise/gifsicle-O2/start"), Dot,
+                          std::vector<std::string>{"gifsicle", "-O2", "IN", "-o", "OUT"}),
+        "start: one pixel vs gifsicle -O2", "optimise/gifsicle-O2/start");
   for (int N : Counts) {
     const std::string Frames = ", " + std::to_string(N) + " frames";
     Add(RegisterBenchmark(RunName("save", N).c_str(), Save, N), "save vs giflib" + Frames,
         RunName("save", N));
-    if (Gifsicle)
-      Add(RegisterBenchmark(RunName("optimise/gifsicle-O2", N).c_str(), Optimise, N,
-                            std::vector<std::string>{"gifsicle", "-O2", "IN", "-o", "OUT"}),
-          "optimise vs gifsicle -O2" + Frames, RunName("optimise/gifsicle-O2", N));
-    if (Magick && N == Counts[0])
-      Add(RegisterBenchmark(RunName("optimise/imagemagick", N).c_str(), Optimise, N,
-                            std::vector<std::string>{"convert", "IN", "-layers", "optimize",
-                                                     "OUT"}),
-          "optimise vs ImageMagick" + Frames, RunName("optimise/imagemagick", N));
+    for (TKind Kind : {kdDrifting, kdPattern}) {
+      if (Inputs().count({Kind, N}) == 0) continue;
+      const std::string& In = Inputs()[{Kind, N}].Path;
+      const std::string Of = std::string(", ") + KindNames[Kind] + Frames;
+      if (Gifsicle)
+        Add(RegisterBenchmark(RunName("optimise/gifsicle-O2", Kind, N).c_str(), Optimise,
+                              RunName("optimise/gifsicle-O2", Kind, N), In,
+                              std::vector<std::string>{"gifsicle", "-O2", "IN", "-o", "OUT"}),
+            "optimise vs gifsicle -O2" + Of, RunName("optimise/gifsicle-O2", Kind, N));
+      if (Magick && N == Counts[0])
+        Add(RegisterBenchmark(RunName("optimise/imagemagick", Kind, N).c_str(), Optimise,
+                              RunName("optimise/imagemagick", Kind, N), In,
+                              std::vector<std::string>{"convert", "IN", "-layers", "optimize",
+                                                       "OUT"}),
+            "optimise vs ImageMagick" + Of, RunName("optimise/imagemagick", Kind, N));
+    }
     Add(RegisterBenchmark(RunName("free", N).c_str(), Free, N), "free vs giflib" + Frames,
         RunName("free", N));
   }

@@ -33,7 +33,9 @@ constexpr Integer GIFCodeMax = 4095;
 // The strings themselves live in 65536 slots probed linearly from a home
 // that the prefix and pixel give without a multiply: at most 8009 of them
 // are taken, so a string is nearly always found, or found missing, at its
-// home. Only the slots taken are emptied again, so a table serves frame
+// home. The home spreads the prefix over the whole table whatever the
+// pixels: strings of 16 colours or fewer each have a home of their own, and
+// those of more colours share each home with as many others. Only the slots taken are emptied again, so a table serves frame
 // after frame at the cost of the strings each one added. A coder may keep
 // some strings in a table of its own; Hold counts them here, so refusals
 // stay those of the doubling-probed table.
@@ -84,8 +86,12 @@ class THashTable {
     FHeld[FHeldCount++] = Key;
     return true;
   }
-  // Where the search for the string of Prefix and Pixel starts.
-  static Cardinal Home(Cardinal Prefix, Cardinal Pixel) { return (Prefix ^ (Pixel << 8)) & kMask; }
+  // Where the search for the string of Prefix and Pixel starts: the prefix
+  // (12 bits) times 16, its low four bits the pixel's, the pixel laid over
+  // the prefix as well.
+  static Cardinal Home(Cardinal Prefix, Cardinal Pixel) {
+    return ((Prefix << 4) ^ Pixel ^ (Pixel << 8)) & kMask;
+  }
   // The slots, for a coder's own search loop (Find's, unrolled).
   const Cardinal* Slots() const { return FSlots.get(); }
 
@@ -138,9 +144,10 @@ class TGIFEncoder {
  public:
   virtual ~TGIFEncoder() = default;
   // Bits: bits per pixel of the colour map serving the raster (the minimum
-  // code size is at least 2); every pixel must be below ColorLimit, or
-  // "Color not in color table" is raised with the bytes written so far left
-  // in the stream, without the terminator.
+  // code size is at least 2); every pixel must be below ColorLimit and
+  // below 2^(minimum code size), or "Color not in color table" is raised
+  // with the bytes written so far left in the stream, without the
+  // terminator.
   void Encode(TStream* Stream, Integer Bits, Integer ColorLimit, const Byte* Raster,
               bool Interlaced, Integer Height, Integer Width);
 
@@ -179,6 +186,9 @@ class TGIFEncoder {
   // A full string table is kept until the raster ends (no clear code once
   // the last code is assigned): decoders keep using a full table.
   bool FKeepFullTable = false;
+  // Set by a coding whose table came to be full: only then may keeping it
+  // full code otherwise.
+  bool FFilledTable = false;
   Integer FCodeWidth = 0, FStartWidth = 0;
   Integer FWidthLimit = 0, FClearCode = 0, FEndCode = 0, FIrstFree = 0;
 };

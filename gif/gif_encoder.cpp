@@ -40,13 +40,20 @@ void TGIFEncoder::Encode(TStream* Stream, Integer Bits, Integer AColorLimit, con
     return;
   }
   // Both codings in memory; the smaller goes out (the cleared one on a tie).
+  // They differ only once the table is full: a raster whose table never
+  // filled has one coding.
   TMemoryStream Codings[2];
-  for (int Keep = 0; Keep < 2; ++Keep) {
-    FKeepFullTable = Keep != 0;
-    EncodeOnce(&Codings[Keep], Bits, AColorLimit, ARaster, AInterlaced, AHeight, AWidth);
-  }
   FKeepFullTable = false;
-  TMemoryStream& Smaller = Codings[1].GetSize() < Codings[0].GetSize() ? Codings[1] : Codings[0];
+  FFilledTable = false;
+  EncodeOnce(&Codings[0], Bits, AColorLimit, ARaster, AInterlaced, AHeight, AWidth);
+  const bool Both = FFilledTable;
+  if (Both) {
+    FKeepFullTable = true;
+    EncodeOnce(&Codings[1], Bits, AColorLimit, ARaster, AInterlaced, AHeight, AWidth);
+    FKeepFullTable = false;
+  }
+  TMemoryStream& Smaller =
+      Both && Codings[1].GetSize() < Codings[0].GetSize() ? Codings[1] : Codings[0];
   Stream->WriteBuffer(Smaller.GetMemory(), static_cast<Integer>(Smaller.GetSize()));
 }
 

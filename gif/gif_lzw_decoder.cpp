@@ -737,16 +737,34 @@ bool TGIFSubImage::CodesRaster(const Byte* Data, int64_t Size) {
   auto Decoder = std::make_unique<TLZWDecoder>(this, &Stream);
   Decoder->SetQuiet();
   std::vector<Byte> Pixels(static_cast<size_t>(FDataSize));
+  // Rows are compared as they come, in the order the data hold them, so
+  // data coding other pixels are turned away at their first different row.
+  const Integer Width = GetWidth(), Height = GetHeight();
+  if (int64_t{Width} * Height != FDataSize) return false;
   try {
-    if (!Decoder->Start() || Decoder->Fill(Pixels.data(), FDataSize) != FDataSize ||
-        !Decoder->EndsWithRaster())
-      return false;
+    if (!Decoder->Start()) return false;
+    Integer Done = 0;
+    auto Rows = [&](Integer Row, Integer Count) {
+      const int64_t At = int64_t{Done} * Width, Length = int64_t{Count} * Width;
+      Done += Count;
+      return Decoder->Fill(Pixels.data() + At, Length) == Length &&
+             std::memcmp(Pixels.data() + At, FData.Get() + int64_t{Row} * Width,
+                         static_cast<size_t>(Length)) == 0;
+    };
+    if (GetInterlaced()) {
+      for (const auto& [Start, Step] : {std::pair{0, 8}, {4, 8}, {2, 4}, {1, 2}})
+        for (Integer r = Start; r < Height; r += Step)
+          if (!Rows(r, 1)) return false;
+    } else {
+      const Integer Chunk = std::max<Integer>(1, 16384 / Width);
+      for (Integer r = 0; r < Height; r += Chunk)
+        if (!Rows(r, std::min(Chunk, Height - r))) return false;
+    }
+    if (!Decoder->EndsWithRaster()) return false;
   } catch (const GIFException&) {
     return false;
   }
-  if (!Decoder->Sound() || Stream.GetPosition() != Stream.GetSize()) return false;
-  if (GetInterlaced()) Deinterlace(Pixels.data(), GetWidth(), GetHeight());
-  return std::memcmp(Pixels.data(), FData.Get(), static_cast<size_t>(FDataSize)) == 0;
+  return Decoder->Sound() && Stream.GetPosition() == Stream.GetSize();
 }
 
 void TGIFSubImage::DecodeRasterRows(

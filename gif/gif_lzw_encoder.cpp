@@ -43,17 +43,64 @@ int64_t ValidPrefix(const Byte* Pixels, int64_t Count, Integer Limit) {
 
 // The strings a coder finds without hashing: for each code, the codes of
 // its strings one pixel longer whose last pixel lies a step of -Lo ..
-// Ways - 1 - Lo away from the code's own last pixel, 0 where there is none.
-// A string's last pixel is the pixel coded before, so the step is known
-// before the table is read, and the entry read depends only on the code
-// matched so far: a read from a few kilobytes in the first-level cache,
-// where the hashed table's is a read from the second. An entry is valid
+// Ways - 1 - Lo away from the code's own last pixel (or, for a raster of 64
+// colours or fewer, whose last pixel is 0 .. Ways - 1), 0 where there is
+// none. A string's last pixel is the pixel coded before, so the step is
+// known before the table is read, and the entry read depends only on the
+// code matched so far: a read from tens of kilobytes at most, mostly in the
+// first-level cache, where the hashed table's is a read from the second. An entry is valid
 // for the strings of the current table: a code's entries are emptied when
 // the code is assigned, the single pixels' when the table is cleared.
 struct TNearTable {
   static constexpr Integer kWays = 8;
-  std::unique_ptr<uint16_t[]> Codes = std::make_unique<uint16_t[]>(4096 * kWays);
+  // Rows as wide as the alphabet of a raster of at most 64 colours, whose
+  // strings all live here (the direct loop). A row is emptied as its code
+  // is assigned, so the table starts unset.
+  static constexpr Integer kDirectWays = 64;
+  std::unique_ptr<uint16_t[]> Codes = std::make_unique_for_overwrite<uint16_t[]>(4096 * kDirectWays);
 };
+
+// For a raster of two colours, the strings two pixels longer than each
+// code: a step of the direct loop reads the next two pixels' entry here, so
+// a string grows by two pixels a read. For each code and each pair of
+// pixels (first x 2 + second), the code of the string times 4, 0 where
+// there is none. Kept complete: a string of three pixels or more is
+// entered at its grandparent when it is assigned, so a pair missing here
+// while its first pixel's string exists means the second pixel ends that
+// string. Each code's parent and last pixel are kept for that.
+struct TPairTable {
+  std::unique_ptr<uint16_t[]> Codes = std::make_unique<uint16_t[]>(4096 * 4);
+  std::unique_ptr<uint16_t[]> Parent = std::make_unique<uint16_t[]>(4096);
+  std::unique_ptr<Byte[]> Last = std::make_unique<Byte[]>(4096);
+};
+
+// The strings that are runs of one pixel, for a loop that skips along a
+// run at once rather than a pixel at a time: for each code, the length of
+// its string when that is one pixel repeated (0 otherwise); for each
+// pixel, the codes of its runs of 1 .. Longest[pixel] pixels, kept up to
+// kLongest. A run's strings are added one pixel longer at a time, so every
+// length up to the longest is there.
+struct TRunTable {
+  static constexpr Integer kLongest = 63;
+  std::unique_ptr<uint16_t[]> Length = std::make_unique<uint16_t[]>(4096);
+  std::unique_ptr<uint16_t[]> Codes = std::make_unique<uint16_t[]>(256 * (kLongest + 1));
+  Byte Longest[256] = {};
+};
+
+// How many of the pixels from p on, before End, are Value.
+int64_t RunFrom(const Byte* p, const Byte* End, Byte Value) {
+  const Byte* q = p;
+  const uint64_t All = Value * 0x0101010101010101ull;
+  while (End - q >= 8) {
+    uint64_t Word;
+    std::memcpy(&Word, q, 8);
+    if (const uint64_t Differ = Word ^ All; Differ != 0)
+      return q - p + (__builtin_ctzll(Differ) >> 3);
+    q += 8;
+  }
+  while (q < End && *q == Value) ++q;
+  return q - p;
+}
 
 // The string tables for one raster: the thread's own, kept from frame to
 // frame and emptied as they are given back, or tables of their own for a
@@ -61,6 +108,8 @@ struct TNearTable {
 struct TStringTables {
   THashTable Hash;
   TNearTable Near;
+  TPairTable Pairs;
+  TRunTable Runs;
 };
 
 class TTableLease {
@@ -100,6 +149,7 @@ struct TCoderState {
   Integer Width = 0, Limit = 0, NextFree = 0;
   Integer Current = -1;  // the code of the string matched so far
   Cardinal Previous = 0;  // the pixel coded last: the last one of Current
+  bool Filled = false;    // a string came when every code was given
 };
 
 // What stays fixed through one raster.
@@ -110,25 +160,40 @@ struct TCoderCodes {
 
 // Codes Count pixels on from State. Strings one pixel longer than the
 // current one whose last pixel steps by -Lo .. Ways - 1 - Lo are looked up
-// in the near table (none when Ways is 0), the rest in the hashed table.
+// in the near table (none when Ways is 0), the rest in the hashed table;
+// Direct looks every string up in the near table by its last pixel itself
+// (Ways is the clear code), and Pairs (two colours) first by the next two
+// pixels in the pair table.
 // Everything the loop changes lives in locals, and the codes' bytes gather
 // in a buffer on the stack that goes to the writer in one piece a chunk of
 // pixels at a time: a store through a byte pointer into the writer could
 // otherwise alias every field.
-template <Integer Ways, Integer Lo>
+template <Integer Ways, Integer Lo, bool Direct = false, bool Pairs = false, bool Runs = false>
 void CodeRun(TStringTables& Tables, TGIFWriter& Out, const TCoderCodes& Codes, TCoderState& State,
              const Byte* Pixels, int64_t Count) {
-  static_assert(Ways <= TNearTable::kWays && Lo < 256);
+  static_assert(Ways <= (Direct ? TNearTable::kDirectWays : TNearTable::kWays) && Lo < 256);
+  static_assert(!Pairs || (Direct && Ways == 4));
+  static_assert(!Runs || (Ways > 0 && !Pairs));
   // The loop carries the current code times Scale, and the near table holds
   // codes times Scale: a hit is then one read, from the step's column at
   // the current code, with nothing computed between one read and the next.
   constexpr Cardinal Scale = Ways > 0 ? Ways : 1;
+  // Codes times a Scale above 16 outgrow the entries: wider rows hold the
+  // codes themselves, scaled as they are read.
+  constexpr Cardinal Stored = Scale > 16 ? 1 : Scale, Widen = Scale / Stored;
   // A pixel writes at most two codes (its string's and a clear), 24 bits,
   // and a store reaches 8 bytes past the whole ones.
   constexpr int64_t Chunk = 2048;
   Byte Staged[Chunk * 3 + 16];
   THashTable& Table = Tables.Hash;
   uint16_t* const Near = Tables.Near.Codes.get();
+  uint16_t* const PairCodes = Tables.Pairs.Codes.get();
+  uint16_t* const Parent = Tables.Pairs.Parent.get();
+  Byte* const Last = Tables.Pairs.Last.get();
+  uint16_t* const RunLength = Tables.Runs.Length.get();
+  uint16_t* const RunCodes = Tables.Runs.Codes.get();
+  Byte* const Longest = Tables.Runs.Longest;
+  constexpr Cardinal RunRow = TRunTable::kLongest + 1;
   // Strings in the near table are counted in the hashed one only where it
   // could refuse a string: with fewer codes to give, it never fills a cycle.
   const bool CountHeld = Codes.FirstFree + THashTable::kCountFrom <= GIFCodeMax;
@@ -138,6 +203,7 @@ void CodeRun(TStringTables& Tables, TGIFWriter& Out, const TCoderCodes& Codes, T
   const Byte* p = Pixels;
   const Byte* const End = Pixels + Count;
   Cardinal Previous = State.Previous;
+  bool Filled = State.Filled;
   if (State.Current < 0) State.Current = static_cast<Integer>(Previous = *p++);
   Cardinal Scaled = static_cast<Cardinal>(State.Current) * Scale;
   while (p < End) {
@@ -155,10 +221,41 @@ void CodeRun(TStringTables& Tables, TGIFWriter& Out, const TCoderCodes& Codes, T
       Bits &= 7;
     };
     while (p < ChunkEnd) {
+      if constexpr (Pairs) {
+        if (ChunkEnd - p >= 2) {
+          const Cardinal Entry = PairCodes[Scaled + ((Cardinal{p[0]} << 1) | p[1])];
+          if (Entry != 0) {
+            Scaled = Entry;
+            p += 2;
+            continue;
+          }
+          // The first pixel's string, if any: the second pixel then ends
+          // it, which the step below finds.
+          const Cardinal One = Near[Scaled + p[0]];
+          if (One != 0) {
+            Scaled = One;
+            ++p;
+          }
+        }
+      }
+      if constexpr (Runs) {
+        // The current string a run of the pixel that comes next: on to the
+        // longest run the table holds that these pixels make.
+        if (*p == Previous && RunLength[Scaled / Scale] != 0 &&
+            RunLength[Scaled / Scale] < Longest[Previous]) {
+          const Cardinal Length = RunLength[Scaled / Scale];
+          const Cardinal To = static_cast<Cardinal>(std::min<int64_t>(
+              Longest[Previous], Length + RunFrom(p, ChunkEnd, static_cast<Byte>(Previous))));
+          Scaled = RunCodes[Previous * RunRow + To] * Scale;
+          p += To - Length;
+          if (p == ChunkEnd) continue;
+        }
+      }
       const Cardinal Pixel = *p++;
-      const Cardinal Step = (Pixel - Previous + Lo) & 0xFF;
+      const Cardinal Step = Direct ? Pixel : (Pixel - Previous + Lo) & 0xFF;
+      [[maybe_unused]] const Cardinal Before = Previous;  // the current string's last pixel
       Previous = Pixel;
-      const bool InNear = Ways > 0 && Step < Scale;
+      const bool InNear = Direct || (Ways > 0 && Step < Scale);
       Cardinal Slot = 0;
       if (InNear) {
         // The column is known before the current code; kept apart, the
@@ -167,7 +264,7 @@ void CodeRun(TStringTables& Tables, TGIFWriter& Out, const TCoderCodes& Codes, T
         __asm__("" : "+r"(Column));
         const Cardinal Entry = Column[Scaled];
         if (Entry != 0) {
-          Scaled = Entry;
+          Scaled = Entry * Widen;
           continue;
         }
       } else {
@@ -204,11 +301,27 @@ void CodeRun(TStringTables& Tables, TGIFWriter& Out, const TCoderCodes& Codes, T
                        : Table.Place(Slot, Key, static_cast<Word>(NextFree));
       if (Added) {
         if constexpr (Ways > 0) {
-          if (InNear) Near[NearIndex] = static_cast<uint16_t>(NextFree * Scale);
+          if (InNear) Near[NearIndex] = static_cast<uint16_t>(NextFree * Stored);
           std::fill_n(Near + NextFree * Scale, Scale, uint16_t{0});
         }
+        if constexpr (Runs) {
+          const Cardinal Grown = Pixel == Before && RunLength[Current] != 0 ? RunLength[Current] + 1 : 0;
+          RunLength[NextFree] = static_cast<uint16_t>(Grown);
+          if (Grown != 0 && Grown <= TRunTable::kLongest) {
+            RunCodes[Pixel * RunRow + Grown] = static_cast<uint16_t>(NextFree);
+            Longest[Pixel] = static_cast<Byte>(Grown);
+          }
+        }
+        if constexpr (Pairs) {
+          std::fill_n(PairCodes + NextFree * Scale, Scale, uint16_t{0});
+          Parent[NextFree] = static_cast<uint16_t>(Current);
+          Last[NextFree] = static_cast<Byte>(Pixel);
+          if (Current >= static_cast<Cardinal>(Codes.FirstFree))
+            PairCodes[Parent[Current] * Scale + ((Cardinal{Last[Current]} << 1) | Pixel)] =
+                static_cast<uint16_t>(NextFree * Scale);
+        }
         ++NextFree;
-      } else if (NextFree == GIFCodeMax && Codes.KeepFullTable) {
+      } else if (NextFree == GIFCodeMax && (Filled = true, Codes.KeepFullTable)) {
         // The full table serves on; the decoder adds its last entry, which
         // no code names, and keeps 12-bit codes.
       } else {
@@ -217,6 +330,8 @@ void CodeRun(TStringTables& Tables, TGIFWriter& Out, const TCoderCodes& Codes, T
         Limit = (1 << Width) - 1;
         Table.Clear();
         if constexpr (Ways > 0) std::fill_n(Near, Codes.ClearCode * Scale, uint16_t{0});
+        if constexpr (Pairs) std::fill_n(PairCodes, Codes.ClearCode * Scale, uint16_t{0});
+        if constexpr (Runs) std::fill_n(Longest, Codes.ClearCode, Byte{1});
         NextFree = Codes.FirstFree;
       }
     }
@@ -229,37 +344,76 @@ void CodeRun(TStringTables& Tables, TGIFWriter& Out, const TCoderCodes& Codes, T
   State.NextFree = NextFree;
   State.Current = static_cast<Integer>(Scaled / Scale);
   State.Previous = Previous;
+  State.Filled = Filled;
 }
 
-using TCodeRun = void (*)(TStringTables&, TGIFWriter&, const TCoderCodes&, TCoderState&,
-                          const Byte*, int64_t);
+using TCodeRunFn = void (*)(TStringTables&, TGIFWriter&, const TCoderCodes&, TCoderState&,
+                            const Byte*, int64_t);
 
-// The pixel loop for a raster. The near table pays where the step to the
-// next pixel is nearly always one it holds: a lookup then costs a read from
-// the first-level cache, and the choice between the two tables is a branch
-// the processor predicts. Where the choice goes either way, its
+// A pixel loop and the entries of the single pixels it reads: near-table
+// entries per pixel (Ways, 0: none), whether it reads the pair table and
+// whether the run table.
+struct TCodeRun {
+  TCodeRunFn Run;
+  Integer Ways;
+  bool Pairs;
+  bool Runs = false;
+};
+
+// The pixel loop for a raster. With 16 colours or fewer every string lives
+// in the near table's rows, one entry per pixel (the direct loop): a lookup
+// is one read and no hashing, whatever the pixels; two colours also step
+// through the pair table. So do 32 colours, and 64 where pixels change
+// more often than not, in a raster large enough that is not mostly long runs
+// (the run loop skips along those). With more colours, the near table pays where the
+// step to the next pixel is nearly always one it holds: a lookup then costs
+// a read from the first-level cache, and the choice between the two tables
+// is a branch the processor predicts. Where the choice goes either way, its
 // mispredictions cost more than the hashed table's slower reads. The steps
 // are counted in 32 stretches of the raster; the shares below are where
 // each loop measured fastest on runs, gradients, dithered noise and their
 // mixtures.
-TCodeRun ChooseCodeRun(const Byte* Raster, int64_t Size) {
+TCodeRun ChooseCodeRun(const Byte* Raster, int64_t Size, Integer ClearCode, Integer ColorLimit) {
+  switch (ClearCode) {
+    case 4:
+      return ColorLimit <= 2 ? TCodeRun{CodeRun<4, 0, true, true>, 4, true}
+                             : TCodeRun{CodeRun<4, 0, true>, 4, false};
+    case 8: return {CodeRun<8, 0, true>, 8, false};
+    case 16: return {CodeRun<16, 0, true>, 16, false};
+    default: break;
+  }
   // Small rasters code as fast either way; the near table's clears would
   // cost more than they win.
-  if (Size < 4096) return CodeRun<0, 0>;
-  constexpr int64_t Stretches = 32, StretchLength = 1024;
-  int64_t Same = 0, Near = 0, Total = 0;
+  if (Size < 4096) return {CodeRun<0, 0>, 0, false};
+  // The sample is a sixteenth of a smaller raster at most.
+  constexpr int64_t Stretches = 32;
+  const int64_t StretchLength = std::min<int64_t>(1024, Size / (Stretches * 16));
+  int64_t Same = 0, Near = 0, Long = 0, Total = 0;
   for (int64_t k = 0; k < Stretches; ++k) {
     const int64_t Start = Size * k / Stretches;
     const int64_t Stop = std::min(Size, Start + StretchLength);
     for (int64_t i = Start + 1; i < Stop; ++i) {
       Same += Raster[i] == Raster[i - 1] ? 1 : 0;
       Near += static_cast<Byte>(Raster[i] - Raster[i - 1] + 3) < 8 ? 1 : 0;
+      // Inside a run of eight or so.
+      Long += i >= 7 && Raster[i] == Raster[i - 1] && Raster[i] == Raster[i - 3] &&
+                      Raster[i] == Raster[i - 7]
+                  ? 1
+                  : 0;
     }
     Total += Stop - Start - 1;
   }
-  if (Near * 10 >= Total * 9 && Same * 5 < Total * 4) return CodeRun<TNearTable::kWays, 3>;
-  if (Same * 2 >= Total) return CodeRun<1, 0>;
-  return CodeRun<0, 0>;
+  // Where most pixels lie in long runs, the loop skips along them.
+  if (Long * 3 >= Total * 2) return {CodeRun<1, 0, false, false, true>, 1, false, true};
+  // Up to 64 colours the other strings live in the near table's rows; at
+  // 64, rows of 128 bytes pay only where pixels change more often than not.
+  if (ClearCode == 32 || (ClearCode == 64 && Same * 2 < Total))
+    return ClearCode == 32 ? TCodeRun{CodeRun<32, 0, true>, 32, false}
+                           : TCodeRun{CodeRun<64, 0, true>, 64, false};
+  if (Near * 20 >= Total * 17 && Same * 10 < Total * 9)
+    return {CodeRun<TNearTable::kWays, 3>, TNearTable::kWays, false};
+  if (Same * 2 >= Total) return {CodeRun<1, 0>, 1, false};
+  return {CodeRun<0, 0>, 0, false};
 }
 
 }  // namespace
@@ -339,9 +493,19 @@ void TLZWEncoder::EncodePixels() {
   FDictionary = &Tables.Hash;
   FNextFree = FIrstFree;
   Restart();
-  // The single pixels' near entries, for whichever loop codes the raster.
-  std::fill_n(Tables.Near.Codes.get(), FClearCode * TNearTable::kWays, uint16_t{0});
-  const TCodeRun Run = ChooseCodeRun(FRaster, int64_t{FWidth} * FHeight);
+  const TCodeRun Loop =
+      ChooseCodeRun(FRaster, int64_t{FWidth} * FHeight, FClearCode, std::min(FColorLimit, FClearCode));
+  // The single pixels' entries the loop reads; each is a run of one pixel.
+  std::fill_n(Tables.Near.Codes.get(), FClearCode * Loop.Ways, uint16_t{0});
+  if (Loop.Pairs) std::fill_n(Tables.Pairs.Codes.get(), FClearCode * 4, uint16_t{0});
+  if (Loop.Runs) {
+    TRunTable& Runs = Tables.Runs;
+    for (Integer Pixel = 0; Pixel < FClearCode; ++Pixel) {
+      Runs.Length[Pixel] = 1;
+      Runs.Codes[Pixel * (TRunTable::kLongest + 1) + 1] = static_cast<uint16_t>(Pixel);
+      Runs.Longest[Pixel] = 1;
+    }
+  }
 
   // The pixel loop's state lives in locals and goes back to the members for
   // the last codes.
@@ -353,12 +517,14 @@ void TLZWEncoder::EncodePixels() {
   State.NextFree = FNextFree;
   const TCoderCodes Codes{FClearCode, FIrstFree, FStartWidth, FKeepFullTable};
   // Pixels are checked against the colour limit a run at a time; coding
-  // stops before the first one outside it.
-  const Integer ColorLimit = FColorLimit;
+  // stops before the first one outside it. A pixel the code size cannot
+  // name is outside it too: no single-pixel code stands for it, and the
+  // direct loop's rows hold only the code size's pixels.
+  const Integer ColorLimit = std::min(FColorLimit, FClearCode);
   bool AllValid = true;
   ForEachRun([&](const Byte* Pixels, int64_t Count) {
     const int64_t Valid = ColorLimit > 255 ? Count : ValidPrefix(Pixels, Count, ColorLimit);
-    if (Valid > 0) Run(Tables, *FWriter, Codes, State, Pixels, Valid);
+    if (Valid > 0) Loop.Run(Tables, *FWriter, Codes, State, Pixels, Valid);
     AllValid = Valid == Count;
     return AllValid;
   });
@@ -373,6 +539,7 @@ void TLZWEncoder::EncodePixels() {
   FCodeWidth = State.Width;
   FWidthLimit = State.Limit;
   FNextFree = State.NextFree;
+  FFilledTable = State.Filled;
   FDictionary = nullptr;
   if (!AllValid) RaiseInvalidColor();
   PutCode(State.Current);

@@ -840,6 +840,8 @@ bool TGIFSubImage::MaskRepeats(TGIFSubImage* Previous) {
 namespace {
 
 constexpr uint32_t kNothingShown = TGIFSubImage::TScreenCells::kNothingShown;
+// Neither a colour (0x00RRGGBB) nor kNothingShown: no cell of the screen.
+constexpr uint32_t kNeverShown = 0xFE000000;
 
 // The colour of each index of Map as 0x00RRGGBB, black past its end.
 void ColorsOf(TGIFColorMap* Map, uint32_t (&Colors)[256]) {
@@ -954,27 +956,37 @@ class TOptimizerScreen {
 };
 
 // The first index of each colour of a map, to show a colour of the screen
-// with the frame's own index.
+// with the frame's own index: the colour asked last, else a table of 1024
+// slots probed from a hash of the colour, so a lookup is nearly always one
+// read.
 class TColorIndex {
  public:
   explicit TColorIndex(const uint32_t (&Colors)[256], Integer Count) {
-    for (Integer i = Count - 1; i >= 0; --i) FEntries.emplace_back(Colors[i], static_cast<Byte>(i));
-    // Sorted by colour, the first index of a colour first.
-    std::stable_sort(FEntries.begin(), FEntries.end(),
-                     [](const auto& A, const auto& B) { return A.first < B.first; });
+    std::fill(std::begin(FColors), std::end(FColors), kNothingShown);
+    for (Integer i = 0; i < Count; ++i) {
+      Cardinal Slot = Home(Colors[i]);
+      while (FColors[Slot] != kNothingShown && FColors[Slot] != Colors[i]) Slot = (Slot + 1) & kMask;
+      if (FColors[Slot] == kNothingShown) {
+        FColors[Slot] = Colors[i];
+        FIndexes[Slot] = static_cast<Byte>(i);
+      }
+    }
   }
-  // -1 when the map lacks Color.
+  // -1 when the map lacks Color (a colour, never kNothingShown).
   Integer Find(uint32_t Color) {
     if (Color == FLastColor) return FLast;
-    const auto It = std::lower_bound(FEntries.begin(), FEntries.end(), Color,
-                                     [](const auto& E, uint32_t C) { return E.first < C; });
     FLastColor = Color;
-    FLast = It != FEntries.end() && It->first == Color ? It->second : -1;
-    return FLast;
+    for (Cardinal Slot = Home(Color);; Slot = (Slot + 1) & kMask) {
+      if (FColors[Slot] == Color) return FLast = FIndexes[Slot];
+      if (FColors[Slot] == kNothingShown) return FLast = -1;
+    }
   }
 
  private:
-  std::vector<std::pair<uint32_t, Byte>> FEntries;
+  static constexpr Cardinal kMask = 1023;
+  static Cardinal Home(uint32_t Color) { return (Color * 0x9E3779B1u) >> 22; }
+  uint32_t FColors[1024];  // kNothingShown where free
+  Byte FIndexes[1024];
   uint32_t FLastColor = kNothingShown;
   Integer FLast = -1;
 };
@@ -1008,25 +1020,42 @@ void TGIFSubImage::MaskOver(const TScreenCells& Screen, bool TrimFollows) {
     Bottom = std::max(Bottom, y);
   };
   bool AnyChange = false;
+  // The colour each index shows, and past the map's end a value no screen
+  // cell holds.
+  uint32_t Shows[256];
+  for (Integer i = 0; i < 256; ++i) Shows[i] = i < Map->GetCount() ? Colors[i] : kNeverShown;
+  // Without transparency no pixel takes the index.
+  const Integer Transparent = WasTransparent ? TI : 256;
   for (Integer y = 0; y < H; ++y) {
     const uint32_t* Below = Screen.Cells + int64_t{GetTop() + y - Screen.Top} * Screen.Stride +
                             (GetLeft() - Screen.Left);
     const Byte* Row = FData.Get() + int64_t{y} * W;
     int16_t* Repeats = Repeat.data() + int64_t{y} * W;
+    // The row's first and last pixels that the block must hold.
+    Integer First = W, Last = -1;
     for (Integer x = 0; x < W; ++x) {
       const Byte v = Row[x];
-      if (WasTransparent && v == TI) {
-        Repeats[x] = static_cast<int16_t>(Below[x] == kNothingShown ? -1 : Indexes.Find(Below[x]));
-      } else if (Below[x] == Colors[v] && v < Map->GetCount()) {
+      const uint32_t Cell = Below[x];
+      if (v == Transparent) {
+        Repeats[x] = static_cast<int16_t>(Cell == kNothingShown ? -1 : Indexes.Find(Cell));
+      } else if (Cell == Shows[v]) {
         Repeats[x] = v;
       } else {
         AnyChange = true;
-        Include(x, y);
+        First = std::min(First, x);
+        Last = x;
         continue;
       }
       // A frame cleared to the background clears what it covers: where
       // the screen shows something, it keeps covering it.
-      if (Clears && Below[x] != kNothingShown) Include(x, y);
+      if (Clears && Cell != kNothingShown) {
+        First = std::min(First, x);
+        Last = x;
+      }
+    }
+    if (Last >= 0) {
+      Include(First, y);
+      Include(Last, y);
     }
   }
 
@@ -1072,29 +1101,49 @@ void TGIFSubImage::MaskOver(const TScreenCells& Screen, bool TrimFollows) {
   const bool OwnFlag = OwnControl != nullptr && OwnControl->GetTransparent();
   const Integer BlockW = Right - Left + 1, BlockH = Bottom - Top + 1;
   bool Known = WasTransparent;
+  // The block's rows as spans of pixels that change the screen and of
+  // pixels that repeat it, found once for every candidate.
+  struct TSpan {
+    Integer Row, From, To;  // block coordinates, To past the end
+    bool Repeats;
+  };
+  std::vector<TSpan> Spans;
+  for (Integer y = 0; y < BlockH; ++y) {
+    const int16_t* Rep = Repeat.data() + int64_t{Top + y} * W + Left;
+    for (Integer x = 0; x < BlockW;) {
+      const bool Repeats = Rep[x] != -2;
+      Integer End = x + 1;
+      while (End < BlockW && (Rep[End] != -2) == Repeats) ++End;
+      Spans.push_back({y, x, End, Repeats});
+      x = End;
+    }
+  }
   auto Build = [&](Integer Run, std::unique_ptr<Byte[]>& Into, bool& UsesIndex) {
     Into.reset(new Byte[static_cast<size_t>(int64_t{BlockW} * BlockH)]);
     UsesIndex = false;
-    for (Integer y = 0; y < BlockH; ++y) {
-      const int64_t From = int64_t{Top + y} * W + Left;
-      Byte* Out = Into.get() + int64_t{y} * BlockW;
-      for (Integer x = 0; x < BlockW;) {
-        const int16_t r = Repeat[static_cast<size_t>(From + x)];
-        if (r == -2 || Run < 0) {
-          Out[x] = Original[static_cast<size_t>(From + x)];
-          UsesIndex = UsesIndex || (WasTransparent && Out[x] == TI);
-          ++x;
-          continue;
-        }
-        Integer End = x;
-        while (End < BlockW && Repeat[static_cast<size_t>(From + End)] != -2) ++End;
-        const bool Mask = Run > 0 && End - x >= Run;
-        for (; x < End; ++x) {
-          const int16_t c = Repeat[static_cast<size_t>(From + x)];
-          Out[x] = Mask || c < 0 ? TI : static_cast<Byte>(c);
-          UsesIndex = UsesIndex || Mask || c < 0;
-        }
+    for (const TSpan& Span : Spans) {
+      const int64_t From = int64_t{Top + Span.Row} * W + Left;
+      Byte* Out = Into.get() + int64_t{Span.Row} * BlockW;
+      const size_t Length = static_cast<size_t>(Span.To - Span.From);
+      if (!Span.Repeats || Run < 0) {
+        const Byte* In = Original.get() + From + Span.From;
+        std::copy_n(In, Length, Out + Span.From);
+        if (WasTransparent && !UsesIndex) UsesIndex = std::memchr(In, TI, Length) != nullptr;
+        continue;
       }
+      if (Run > 0 && Span.To - Span.From >= Run) {
+        std::fill_n(Out + Span.From, Length, TI);
+        UsesIndex = true;
+        continue;
+      }
+      const int16_t* Rep = Repeat.data() + From;
+      bool Transparent = false;
+      for (Integer x = Span.From; x < Span.To; ++x) {
+        const int16_t c = Rep[x];
+        Out[x] = c < 0 ? TI : static_cast<Byte>(c);
+        Transparent = Transparent || c < 0;
+      }
+      UsesIndex = UsesIndex || Transparent;
     }
   };
   auto Install = [&](std::unique_ptr<Byte[]>& Data, bool UsesIndex) {
@@ -1131,10 +1180,11 @@ void TGIFSubImage::MaskOver(const TScreenCells& Screen, bool TrimFollows) {
   // The frame's bytes, and the global table's: a colour added there for
   // the transparent index costs the file its whole padded table.
   auto Written = [&] {
-    Stream.Clear();
+    // The stream keeps its block from one candidate to the next.
+    Stream.SetPosition(0);
     SaveToStream(&Stream);
     const Integer Count = Global != nullptr ? Global->GetCount() : 0;
-    return Stream.GetSize() + (Count > 0 ? int64_t{3} << Global->BitsPerPixel() : 0);
+    return Stream.GetPosition() + (Count > 0 ? int64_t{3} << Global->BitsPerPixel() : 0);
   };
   const bool Cut = BlockW != W || BlockH != H;
   // Runs are weighed only where enough pixels repeat the screen for them to

@@ -1,11 +1,12 @@
 // The bytes a document was read from: a file through a descriptor of its
-// own, or a memory stream's copy.
+// own, or a memory stream's bytes, shared with the stream.
 #include "gif/gif_source.h"
 
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <cstring>
+#include <utility>
 
 #include "platform/rtl/streams.h"
 
@@ -36,19 +37,22 @@ class TGIFFileSource final : public TGIFSource {
   int FHandle;
 };
 
+// A memory stream's bytes, shared with the stream rather than copied: the
+// stream copies them before it changes them, so they stay as they were
+// read, alive for as long as the document holds them.
 class TGIFMemorySource final : public TGIFSource {
  public:
-  explicit TGIFMemorySource(std::vector<Byte> Bytes) : FBytes(std::move(Bytes)) {}
+  TGIFMemorySource(std::shared_ptr<const Byte> Bytes, int64_t Size)
+      : FBytes(std::move(Bytes)), FSize(Size) {}
   bool Read(int64_t Offset, Byte* Buffer, int64_t Count) const override {
-    if (Offset < 0 || Count < 0 || Offset > static_cast<int64_t>(FBytes.size()) ||
-        Count > static_cast<int64_t>(FBytes.size()) - Offset)
-      return false;
-    if (Count > 0) std::memcpy(Buffer, FBytes.data() + Offset, static_cast<size_t>(Count));
+    if (Offset < 0 || Count < 0 || Offset > FSize || Count > FSize - Offset) return false;
+    if (Count > 0) std::memcpy(Buffer, FBytes.get() + Offset, static_cast<size_t>(Count));
     return true;
   }
 
  private:
-  std::vector<Byte> FBytes;
+  std::shared_ptr<const Byte> FBytes;
+  int64_t FSize;
 };
 
 }  // namespace
@@ -60,9 +64,9 @@ std::shared_ptr<TGIFSource> TGIFSource::Of(TStream* Stream) {
     return std::make_shared<TGIFFileSource>(Own);
   }
   if (auto* Memory = dynamic_cast<TMemoryStream*>(Stream)) {
-    const Byte* Data = static_cast<const Byte*>(Memory->GetMemory());
-    if (Data == nullptr) return nullptr;
-    return std::make_shared<TGIFMemorySource>(std::vector<Byte>(Data, Data + Memory->GetSize()));
+    std::shared_ptr<const Byte> Bytes = Memory->ShareMemory();
+    if (Bytes == nullptr) return nullptr;
+    return std::make_shared<TGIFMemorySource>(std::move(Bytes), Memory->GetSize());
   }
   return nullptr;
 }

@@ -3,12 +3,12 @@
 // The bytes a document was read from, kept so that a frame whose pixels
 // did not change may be written in its own coding when that is the
 // smaller: an open descriptor of the file (nothing is held in memory), or
-// a copy of a memory stream's bytes.
+// a memory stream's own bytes, shared (the stream copies them before it
+// changes them; nothing is copied at the load).
 #pragma once
 
 #include <cstdint>
 #include <memory>
-#include <vector>
 
 #include "gif/gif_types.h"
 #include "platform/rtl/rtl_fwd.h"
@@ -23,7 +23,7 @@ class TGIFSource {
   virtual bool Read(int64_t Offset, Byte* Buffer, int64_t Count) const = 0;
 
   // The source of what Stream holds: a file stream's own file, a memory
-  // stream's bytes; nullptr for other streams.
+  // stream's bytes (kept alive by the source); nullptr for other streams.
   static std::shared_ptr<TGIFSource> Of(TStream* Stream);
 };
 

@@ -151,11 +151,19 @@ TEST(LZWEncoder, WritesTheBytesGiflibWrites) {
   for (int Bits = 1; Bits <= 8; ++Bits)
     for (TPattern p : {ptRandom, ptRuns, ptLongRuns, ptStripes, ptFlat, ptSteps})
       for (const auto& [w, h] : {std::pair{1, 1}, {7, 5}, {300, 200}}) Cases.push_back({w, h, Bits, p, false});
-  for (int Bits : {2, 6, 7, 8})
+  // Large enough for many clears, at every depth of its own loop (two
+  // colours, 4 to 64 and more).
+  for (int Bits : {1, 2, 3, 4, 5, 6, 7, 8})
     for (TPattern p : {ptRandom, ptSteps}) Cases.push_back({1000, 700, Bits, p, false});
-  Cases.push_back({1000, 700, 8, ptRuns, false});
+  for (int Bits : {1, 8}) Cases.push_back({1000, 700, Bits, ptRuns, false});
+  // Runs long enough for the coder to skip along them.
+  for (int Bits : {6, 8}) Cases.push_back({1000, 700, Bits, ptLongRuns, false});
+  Cases.push_back({301, 200, 8, ptLongRuns, true});
   Cases.push_back({37, 29, 5, ptRuns, true});
   Cases.push_back({640, 480, 8, ptRandom, true});
+  // Rows of an odd width, coded two pixels a step, carry their string on.
+  Cases.push_back({37, 29, 1, ptRandom, true});
+  Cases.push_back({641, 480, 1, ptSteps, true});
   for (const TCase& c : Cases) {
     const Bytes_t Raster = MakeRaster(c.Width, c.Height, c.Bits, c.Pattern, unsigned(c.Width + c.Bits));
     EXPECT_EQ(Encoded(Raster, c.Width, c.Height, c.Bits, c.Interlaced),
@@ -318,6 +326,35 @@ TEST(LZWEncoder, AFewCodesCodeNoSmallerAtALargerCodeSize) {
   }
 }
 
+// A compact coding, where the coder keeps its table full to the raster's
+// end when that is smaller, reads back in our decoder and giflib's, in
+// every loop: few colours, and runs the coder skips along.
+TEST(LZWEncoder, ACompactCodingReadsBackInEveryLoop) {
+  for (int Bits : {1, 2, 3, 4, 8})
+    for (TPattern p : {ptRandom, ptSteps, ptRuns, ptLongRuns}) {
+      const Bytes_t Pixels = MakeRaster(700, 500, Bits, p, unsigned(Bits * 7 + p));
+      TMemoryStream Stream;
+      TLZWEncoder(true).Encode(&Stream, Bits, 1 << Bits, Pixels.data(), false, 500, 700);
+      const Bytes_t File = OneFrameFile(700, 500, Bits, Contents(Stream));
+      TGIFImage Image;
+      ASSERT_EQ(Load(Image, File), "") << Bits << " " << p;
+      EXPECT_TRUE(Raster(Image.GetImages()->FrameAt(0)) == Pixels) << Bits << " " << p;
+      const ztest::TRefImage Theirs = ztest::GiflibDecode(File);
+      ASSERT_FALSE(Theirs.Frames.empty()) << Bits << " " << p;
+      EXPECT_TRUE(Theirs.Frames[0].Pixels == Pixels) << Bits << " " << p;
+    }
+}
+
+// A pixel the minimum code size cannot name has no code: it is outside the
+// colour table whatever limit the caller gives, and raises as such.
+TEST(LZWEncoder, APixelTheCodeSizeCannotNameRaises) {
+  Bytes_t Pixels = MakeRaster(64, 64, 2, ptRandom);
+  Pixels[3000] = 7;
+  TMemoryStream Stream;
+  EXPECT_EQ(GIFError([&] { TLZWEncoder().Encode(&Stream, 2, 16, Pixels.data(), false, 64, 64); }),
+            sInvalidColor);
+}
+
 // Optimising turns the compact coding on; a document saved plainly, or
 // optimised with no option, codes as giflib does. A copy codes as its
 // source does (the optimisation wizard works on a copy and gives it back).
@@ -426,6 +463,51 @@ TEST(LZWEncoder, AnOptimisedFrameKeepsItsOwnCodingWhereThatIsSmallerAndCodesItsP
     TGIFImage Read;
     ASSERT_EQ(Load(Read, Saved), "") << c.Name;
     EXPECT_EQ(Raster(Read.GetImages()->FrameAt(0)), Bytes({c.Pixel})) << c.Name;
+  }
+}
+
+// Every string of a raster of 16 colours or fewer has a home of its own,
+// so few colours never crowd the table into long runs of taken slots; with
+// more colours each home is shared by as many strings as any other.
+// A document read from a memory stream keeps the stream's bytes without a
+// copy: the stream itself moves to a copy of its own when it is next
+// written, and an optimised save still finds each frame's coding as it was
+// read, however the stream changed or whether it is gone.
+TEST(LZWEncoder, ALoadFromMemoryKeepsTheStreamsBytesWithoutACopy) {
+  const Bytes_t Own = ImageData(2, {{0, 3}, {5, 3}});
+  const Bytes_t Other = ImageData(2, {{1, 3}, {5, 3}});
+  const Bytes_t File = Cat({Screen(1, 1, 0x80), Descriptor(0, 0, 1, 1), Own, {0x3B}});
+  const size_t DataAt = 6 + 7 + 6 + 10;
+  for (bool FreeStream : {false, true}) {
+    TGIFImage Image;
+    {
+      TMemoryStream Stream;
+      Stream.WriteBuffer(File.data(), int32_t(File.size()));
+      Stream.SetPosition(0);
+      Image.LoadFromStream(&Stream);
+      const void* Read = Stream.GetMemory();
+      Stream.SetPosition(int64_t(DataAt));
+      Stream.WriteBuffer(Other.data(), int32_t(Other.size()));
+      EXPECT_NE(Stream.GetMemory(), Read) << FreeStream;
+      if (!FreeStream) {
+        Image.SetCompactCoding(true);
+        const Bytes_t Saved = Save(Image);
+        EXPECT_TRUE(Bytes_t(Saved.begin() + DataAt, Saved.end() - 1) == Own);
+      }
+    }
+    Image.SetCompactCoding(true);
+    const Bytes_t Saved = Save(Image);
+    EXPECT_TRUE(Bytes_t(Saved.begin() + DataAt, Saved.end() - 1) == Own) << FreeStream;
+  }
+}
+
+TEST(HashTable, FewColoursGiveEveryStringAHomeOfItsOwn) {
+  for (Cardinal Colors : {2u, 4u, 16u, 256u}) {
+    std::vector<int> Strings(THashTable::kSize);
+    for (Cardinal Prefix = 0; Prefix < 4096; ++Prefix)
+      for (Cardinal Pixel = 0; Pixel < Colors; ++Pixel) ++Strings[THashTable::Home(Prefix, Pixel)];
+    const int Most = *std::max_element(Strings.begin(), Strings.end());
+    EXPECT_EQ(Most, Colors <= 16 ? 1 : int(4096 * Colors / THashTable::kSize)) << Colors;
   }
 }
 
@@ -752,6 +834,8 @@ TEST(LZWDecoder, OnlyASoundCodingOfTheRasterCodesIt) {
        false, true},
       {"a pixel changed since", 4, 1, 2, {{4, 3}, {1, 3}, {6, 3}, {2, 3}, {5, 4}}, false, true,
        false},
+      {"interlaced, a pixel changed since", 1, 3, 2, {{4, 3}, {1, 3}, {2, 3}, {3, 3}, {5, 4}},
+       true, true, false},
       {"a code above the next entry", 3, 1, 2, {{4, 3}, {2, 3}, {7, 3}, {5, 3}}, false, false,
        false},
       {"the end code right after a clear", 2, 1, 2, {{4, 3}, {5, 3}, {1, 3}, {5, 3}}, false,

@@ -99,7 +99,30 @@ int64_t TStream::CopyFrom(TStream* Source, int64_t Count) {
 
 // ---------------------------------------------------------- TMemoryStream
 
-TMemoryStream::~TMemoryStream() { std::free(FMemory); }
+TMemoryStream::~TMemoryStream() {
+  if (!FShared) std::free(FMemory);
+}
+
+std::shared_ptr<const uint8_t> TMemoryStream::ShareMemory() {
+  if (FMemory == nullptr || FSize == 0) return nullptr;
+  if (!FShared)
+    FShared = std::shared_ptr<const uint8_t>(
+        FMemory, [](const uint8_t* Block) { std::free(const_cast<uint8_t*>(Block)); });
+  return FShared;
+}
+
+void TMemoryStream::Unshare(int64_t Keep) {
+  if (!FShared) return;
+  uint8_t* Own = nullptr;
+  if (Keep > 0) {
+    Own = static_cast<uint8_t*>(std::malloc(static_cast<size_t>(FCapacity)));
+    if (Own == nullptr) throw EOutOfMemory(sMemoryStreamError);
+    std::memcpy(Own, FMemory, static_cast<size_t>(Keep));
+  }
+  FShared.reset();
+  FMemory = Own;
+  if (Own == nullptr) FCapacity = 0;
+}
 
 int32_t TMemoryStream::Read(void* Buffer, int32_t Count) {
   if (FPosition < 0 || Count <= 0 || FPosition >= FSize) return 0;
@@ -113,6 +136,7 @@ int32_t TMemoryStream::Write(const void* Buffer, int32_t Count) {
   if (FPosition < 0 || Count <= 0 || FPosition > std::numeric_limits<int64_t>::max() - Count)
     return 0;
   const int64_t End = FPosition + Count;
+  Unshare(FSize);
   if (End > FSize) {
     const int64_t OldSize = FSize;
     if (End > FCapacity) SetCapacity(End);
@@ -133,6 +157,7 @@ int64_t TMemoryStream::Seek(int64_t Offset, uint16_t Origin) {
 
 void TMemoryStream::SetSize(int64_t NewSize) {
   if (NewSize < 0) throw EStreamError(sInvalidStreamSize);
+  Unshare(std::min(NewSize, FSize));
   const int64_t OldSize = FSize;
   SetCapacity(NewSize);
   if (NewSize > OldSize) std::memset(FMemory + OldSize, 0, static_cast<size_t>(NewSize - OldSize));
@@ -142,6 +167,7 @@ void TMemoryStream::SetSize(int64_t NewSize) {
 
 void TMemoryStream::SetCapacity(int64_t NewCapacity) {
   if (NewCapacity < FSize) NewCapacity = FSize;
+  Unshare(FSize);
   if (NewCapacity == 0) {
     std::free(FMemory);
     FMemory = nullptr;
@@ -165,12 +191,17 @@ void TMemoryStream::SetCapacity(int64_t NewCapacity) {
 }
 
 void TMemoryStream::Clear() {
-  std::free(FMemory);
+  if (FShared)
+    FShared.reset();
+  else
+    std::free(FMemory);
   FMemory = nullptr;
   FSize = FPosition = FCapacity = 0;
 }
 
 void TMemoryStream::LoadFromStream(TStream* Stream) {
+  // The old data is not kept, so a shared block needs no copy.
+  if (FShared && Stream != this) Clear();
   Stream->SetPosition(0);
   const int64_t Count = Stream->GetSize();
   SetSize(Count);

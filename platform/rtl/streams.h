@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "platform/rtl/system.h"
@@ -53,6 +54,12 @@ class TMemoryStream : public TStream {
 
   // The data; valid until the next call that changes the size.
   void* GetMemory() const { return FMemory; }
+  // The data as it is now, co-owned: the bytes stay alive and as they are
+  // for as long as the result is held, whatever the stream does meanwhile.
+  // The stream's next change to its data works on a copy of its own (or on
+  // none, when the change drops the data); the shared bytes are not to be
+  // written through GetMemory. nullptr when the stream is empty.
+  std::shared_ptr<const uint8_t> ShareMemory();
   // Frees the memory; size and position become 0.
   void Clear();
   // Replaces the contents with all of Stream, read from its start.
@@ -68,6 +75,11 @@ class TMemoryStream : public TStream {
   void SetCapacity(int64_t NewCapacity);
 
  private:
+  // Before the data changes: a shared block is left to its sharers, and the
+  // stream goes on with a copy of its first Keep bytes.
+  void Unshare(int64_t Keep);
+
+  std::shared_ptr<const uint8_t> FShared;  // co-owns FMemory's block once shared
   uint8_t* FMemory = nullptr;
   int64_t FSize = 0;
   int64_t FPosition = 0;

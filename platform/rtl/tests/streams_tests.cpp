@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -73,6 +74,54 @@ TEST(Streams, MemoryStreamGrowsByManySmallWrites) {
   ASSERT_EQ(m.GetSize(), 400000);
   const auto* Words = static_cast<const uint32_t*>(m.GetMemory());
   for (uint32_t i = 0; i < 100000; i += 9999) EXPECT_EQ(Words[i], i);
+}
+
+// Shared data stays as it was, and alive, whatever the stream does next;
+// the stream goes on with data of its own, the same as if it had never
+// been shared. Sharing itself copies nothing.
+TEST(Streams, SharedMemoryStaysAsItWasWhateverTheStreamDoes) {
+  struct TCase {
+    const char* Name;
+    std::function<void(TMemoryStream&)> Change;
+    std::string After;  // the stream's data after the change
+  };
+  const TCase Cases[] = {
+      {"a write over it", [](TMemoryStream& m) { m.SetPosition(1); m.WriteBuffer("EL", 2); },
+       "hELlo world"},
+      {"a write past its end", [](TMemoryStream& m) { m.SetPosition(13); m.WriteBuffer("!", 1); },
+       std::string("hello world\0\0!", 14)},
+      {"growing", [](TMemoryStream& m) { m.SetSize(100000); }, "hello world" + std::string(99989, '\0')},
+      {"cutting", [](TMemoryStream& m) { m.SetSize(4); }, "hell"},
+      {"clearing", [](TMemoryStream& m) { m.Clear(); }, ""},
+      {"loading another", [](TMemoryStream& m) {
+         TMemoryStream Other;
+         Other.WriteBuffer("other", 5);
+         m.LoadFromStream(&Other);
+       }, "other"},
+  };
+  for (const TCase& c : Cases) {
+    TMemoryStream m;
+    m.WriteBuffer("hello world", 11);
+    const std::shared_ptr<const uint8_t> Shared = m.ShareMemory();
+    ASSERT_EQ(Shared.get(), m.GetMemory()) << c.Name;
+    EXPECT_EQ(m.ShareMemory(), Shared) << c.Name;
+    c.Change(m);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(Shared.get()), 11), "hello world") << c.Name;
+    EXPECT_EQ(ReadAll(m), c.After) << c.Name;
+    // Writing again touches only the stream's own data.
+    m.SetPosition(0);
+    m.WriteBuffer("J", 1);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(Shared.get()), 11), "hello world") << c.Name;
+  }
+  // The shared data outlives the stream; an empty stream shares nothing.
+  std::shared_ptr<const uint8_t> Kept;
+  {
+    TMemoryStream m;
+    EXPECT_EQ(m.ShareMemory(), nullptr);
+    m.WriteBuffer("kept", 4);
+    Kept = m.ShareMemory();
+  }
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(Kept.get()), 4), "kept");
 }
 
 namespace {
