@@ -245,6 +245,25 @@ class TRLEEncoder final : public TGIFEncoder {
   Integer FWidenAt = 0;
 };
 
+// What the length of a TLZWEncoder coding (under either table policy) tells
+// of other codings of its raster. The coder tells pixels apart only by
+// which equal which, so at one minimum code size a raster renumbered one
+// to one codes to the same length, but where the string table could refuse
+// a string, which depends on the indexes themselves: a table of
+// THashTable::kCountFrom strings or more, only reached with codes of 6
+// bits or less over more pixels than that. The run coder always keeps the
+// length.
+bool LZWRenumberingKeepsLength(Integer MinCodeSize, int64_t Pixels);
+// The most codes between two clears at MinCodeSize for which the table
+// neither fills nor could refuse a string: up to that many, the coding is
+// the raster's longest-match parse, the same under both table policies and
+// at any larger minimum code size.
+Integer LZWUnboundedCodes(Integer MinCodeSize);
+// Whether image data of Size bytes (the code size byte and the terminator
+// included) at MinCodeSize hold at most Codes codes between two clears:
+// one more would take more bits than they have.
+bool LZWHoldsAtMostCodes(int64_t Size, Integer MinCodeSize, Integer Codes);
+
 template <class F>
 void TGIFEncoder::ForEachRun(F&& Visit) const {
   if (!FInterlaced) {

@@ -288,22 +288,21 @@ bool TGIFColorMap::OrderByUsage(TColorMapHistogram& H) {
   return false;
 }
 
-bool TGIFColorMap::UsageOrderMoves() {
+bool TGIFColorMap::OptimizeByUsage(
+    const std::function<void(const TColorMapTranslation& Order)>& Moving) {
   if (FCount <= 1) return false;
   TColorMapHistogram H;
-  return OrderByUsage(H);
-}
-
-bool TGIFColorMap::OptimizeByUsage() {
-  if (FCount <= 1) return false;
-  FSorted = true;
-  TColorMapHistogram H;
-  if (!OrderByUsage(H)) return true;
+  if (!OrderByUsage(H)) {
+    FSorted = true;
+    return true;
+  }
 
   TColorMapTranslation T;
   for (Integer i = 0; i < MaxColors; ++i) T[static_cast<size_t>(i)] = static_cast<Byte>(i);
   for (Integer k = 0; k < FCount; ++k)
     T[static_cast<size_t>(H[static_cast<size_t>(k)].Index)] = static_cast<Byte>(k);
+  if (Moving) Moving(T);
+  FSorted = true;
   RemapPixels(T);
 
   std::vector<TGIFColor> Moved(FEntries.size(), TGIFColor{0, 0, 0});

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <array>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -82,14 +83,15 @@ class TGIFColorMap : public TPersistent {
   // Sorts the entries by use and drops the unused ones; true when the map
   // was marked sorted.
   virtual bool Optimize() = 0;
-  // Whether Optimize would move an entry (and then drop the unused ones):
-  // the used entries are not in order of use yet.
-  bool UsageOrderMoves();
+  // The optimisation of a map that serves pixels (Optimize's, for a map
+  // with frames to serve). When the sort moves a used entry, Moving is told
+  // first, before anything changes, where each index goes: Order[i] is the
+  // new index of entry i, for every i below 256 (the unused entries go
+  // after the used ones and are then dropped; indexes past the map stay).
+  bool OptimizeByUsage(const std::function<void(const TColorMapTranslation& Order)>& Moving = {});
   virtual void NotifyChanged() = 0;
 
  protected:
-  // The shared optimisation for maps that serve pixels.
-  bool OptimizeByUsage();
   // The entries' use counted into H and sorted, most used first; true when
   // that moves a used entry.
   bool OrderByUsage(TColorMapHistogram& H);

@@ -24,4 +24,11 @@ bool ContainsByte(const Byte* Buffer, Byte Value, Integer Count) {
   return false;
 }
 
+Byte HighestByte(const Byte* Data, int64_t Count) {
+  // Kept free of branches, so the loop runs many bytes a step.
+  Byte Highest = 0;
+  for (int64_t i = 0; i < Count; ++i) Highest = Data[i] > Highest ? Data[i] : Highest;
+  return Highest;
+}
+
 }  // namespace gif

@@ -24,4 +24,7 @@ Integer BitsNeededForColors(Integer Count);
 // True when one of the first Count bytes of Buffer equals Value.
 bool ContainsByte(const Byte* Buffer, Byte Value, Integer Count);
 
+// The highest of the first Count bytes of Data (0 for none).
+Byte HighestByte(const Byte* Data, int64_t Count);
+
 }  // namespace gif

@@ -119,50 +119,102 @@ void TGIFEncoder::Restart() {
 
 void TGIFEncoder::RaiseInvalidColor() { RaiseGIFException(sInvalidColor); }
 
+bool LZWRenumberingKeepsLength(Integer MinCodeSize, int64_t Pixels) {
+  // A table refuses only once it holds kCountFrom strings; it holds at
+  // most one string fewer than the codes it gave, each taking a pixel.
+  return (1 << MinCodeSize) + 2 + THashTable::kCountFrom > GIFCodeMax ||
+         Pixels <= THashTable::kCountFrom;
+}
+
+Integer LZWUnboundedCodes(Integer MinCodeSize) {
+  // Each code after a clear adds a string but the last, and the table
+  // fills with the codes from the first free one to GIFCodeMax - 1.
+  return std::min<Integer>(GIFCodeMax + 1 - ((1 << MinCodeSize) + 2), THashTable::kCountFrom);
+}
+
+bool LZWHoldsAtMostCodes(int64_t Size, Integer MinCodeSize, Integer Codes) {
+  // The n-th code after a clear (from 0) is as wide as 2^MinCodeSize + n + 1,
+  // the decoder's next free entry then, needs, 12 bits at most; each
+  // widening is counted here a code late, and the data as the whole less
+  // the code size byte and the terminator.
+  const int64_t Count = int64_t{Codes} + 1;
+  int64_t Bits = 0;
+  for (int64_t n = 0, Width = MinCodeSize + 1; n < Count; ++Width) {
+    // The first code past those of this width.
+    const int64_t End = Width < 12 ? (int64_t{1} << Width) - (int64_t{1} << MinCodeSize) : Count;
+    Bits += (std::min(End, Count) - n) * Width;
+    n = std::min(End, Count);
+  }
+  return (Size - 2) * 8 < Bits;
+}
+
 // ---- The frame's side ----
 
-void TGIFSubImage::EncodeRaster(TStream* Stream) {
-  Integer Bits, ColorLimit;
+TGIFSubImage::TRasterCoding TGIFSubImage::RasterCoding(Byte Highest) const {
+  TRasterCoding Coding;
+  const bool HasPixels = FData.Get() != nullptr && FDataSize > 0;
   if (FColorMap->GetCount() > 0) {
-    Bits = FColorMap->BitsPerPixel();
-    ColorLimit = FColorMap->GetCount();
+    Coding.Bits = FColorMap->BitsPerPixel();
+    Coding.ColorLimit = FColorMap->GetCount();
   } else {
     // Frames served by the global map may use every index the document's
     // deepest map can name; without any map, every index its own pixels
     // need (readers supply the colours).
-    Bits = FImage != nullptr ? FImage->GetBitsPerPixel() : 0;
-    if (Bits == 0 && FData.Get() != nullptr && FDataSize > 0)
-      Bits = BitsNeededForColors(*std::max_element(FData.Get(), FData.Get() + FDataSize) + 1);
-    ColorLimit = 1 << Bits;
+    Coding.Bits = FImage != nullptr ? FImage->GetBitsPerPixel() : 0;
+    if (Coding.Bits == 0 && HasPixels) Coding.Bits = BitsNeededForColors(Highest + 1);
+    Coding.ColorLimit = 1 << Coding.Bits;
   }
-  const bool Rle = FImage != nullptr && FImage->GetEncoderKind() == ekRLE;
-  const bool Compact = FImage != nullptr && FImage->GetCompactCoding() && !Rle;
+  Coding.Rle = FImage != nullptr && FImage->GetEncoderKind() == ekRLE;
+  Coding.Compact = FImage != nullptr && FImage->GetCompactCoding() && !Coding.Rle;
   // Codes as wide as the frame's own indexes need, however deep its map.
-  if (Compact && FData.Get() != nullptr && FDataSize > 0) {
-    const Byte Highest = *std::max_element(FData.Get(), FData.Get() + FDataSize);
-    Bits = std::min(Bits, BitsNeededForColors(Highest + 1));
-  }
+  if (Coding.Compact && HasPixels)
+    Coding.Bits = std::min(Coding.Bits, BitsNeededForColors(Highest + 1));
+  Coding.Own = Coding.Compact && FImage->GetSource() != nullptr && FSourceAt >= 0 &&
+               FSourceSize > 0;
+  if (Coding.Own) Coding.OwnSize = FSourceSize;
+  return Coding;
+}
+
+bool TGIFSubImage::ReadCodingAsRead(std::vector<Byte>& Own) {
+  TGIFSource* Source = FImage != nullptr ? FImage->GetSource() : nullptr;
+  if (Source == nullptr || FSourceAt < 0 || FSourceSize <= 0) return false;
+  Own.resize(static_cast<size_t>(FSourceSize));
+  return Source->Read(FSourceAt, Own.data(), FSourceSize) && CodesRaster(Own.data(), FSourceSize);
+}
+
+bool TGIFSubImage::CodedAsRead() {
+  std::vector<Byte> Own;
+  return ReadCodingAsRead(Own);
+}
+
+void TGIFSubImage::EncodeRasterWith(TStream* Stream, const Byte* Raster,
+                                    const TRasterCoding& Coding) const {
   std::unique_ptr<TGIFEncoder> Encoder;
-  if (Rle)
+  if (Coding.Rle)
     Encoder = std::make_unique<TRLEEncoder>();
   else
-    Encoder = std::make_unique<TLZWEncoder>(Compact);
-  TGIFSource* Source = FImage != nullptr ? FImage->GetSource() : nullptr;
-  if (!Compact || Source == nullptr || FSourceAt < 0 || FSourceSize <= 0) {
-    Encoder->Encode(Stream, Bits, ColorLimit, FData.Get(), GetInterlaced(), GetHeight(),
-                    GetWidth());
+    Encoder = std::make_unique<TLZWEncoder>(Coding.Compact);
+  Encoder->Encode(Stream, Coding.Bits, Coding.ColorLimit, Raster, GetInterlaced(), GetHeight(),
+                  GetWidth());
+}
+
+void TGIFSubImage::EncodeRaster(TStream* Stream, int64_t* OursSize) {
+  const TRasterCoding Coding = RasterCoding(HighestByte(FData.Get(), FDataSize));
+  if (!Coding.Own) {
+    const int64_t Start = OursSize != nullptr ? Stream->GetPosition() : 0;
+    EncodeRasterWith(Stream, FData.Get(), Coding);
+    if (OursSize != nullptr) *OursSize = Stream->GetPosition() - Start;
     return;
   }
   // The frame's own coding as read, when it is the smaller and still codes
   // these pixels (which this coding has checked against the colour map).
   TMemoryStream Ours;
-  Encoder->Encode(&Ours, Bits, ColorLimit, FData.Get(), GetInterlaced(), GetHeight(), GetWidth());
-  if (FSourceSize < Ours.GetSize()) {
-    std::vector<Byte> Own(static_cast<size_t>(FSourceSize));
-    if (Source->Read(FSourceAt, Own.data(), FSourceSize) && CodesRaster(Own.data(), FSourceSize)) {
-      Stream->WriteBuffer(Own.data(), static_cast<Integer>(FSourceSize));
-      return;
-    }
+  EncodeRasterWith(&Ours, FData.Get(), Coding);
+  if (OursSize != nullptr) *OursSize = Ours.GetSize();
+  std::vector<Byte> Own;
+  if (FSourceSize < Ours.GetSize() && ReadCodingAsRead(Own)) {
+    Stream->WriteBuffer(Own.data(), static_cast<Integer>(FSourceSize));
+    return;
   }
   Stream->WriteBuffer(Ours.GetMemory(), static_cast<Integer>(Ours.GetSize()));
 }

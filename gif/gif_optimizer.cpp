@@ -4,12 +4,15 @@
 #include "gif/gif_optimizer.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <limits>
 #include <memory>
 #include <optional>
+#include <unordered_map>
 #include <vector>
 
+#include "gif/gif_codecs.h"
 #include "gif/gif_common.h"
 #include "gif/gif_extensions.h"
 #include "gif/gif_image.h"
@@ -154,37 +157,86 @@ class TBackgroundKeeper {
   TGIFColor FColor{};
 };
 
-// The colours of a document as it is written: every colour map, the
-// background index, and for each frame given its transparency and its
-// raster in the coding it is written in. A change of the maps (a sort, a
-// merge) that makes the tables and those frames larger than they were is
-// taken back: each frame's raster is decoded from its coding again.
+// The colours of a document as it is written, to weigh a change of its
+// colour maps (a sort, a merge): every colour map, the background index,
+// and for each frame given its transparency and how its raster is coded.
+// A change that makes the tables and those frames larger than they were is
+// taken back.
+//
+// Such a change mostly renumbers a frame's indexes one to one, and then
+// the frame's coding keeps its length where its code size stays and no
+// refused string is in play, unless its coding as read went out before.
+// Each frame's growth starts as bounds from what is known for nothing; the
+// frames are coded, cheapest step first, only until the bounds decide. A
+// renumbered frame is put back by the inverse renumbering; a frame the
+// change may otherwise rewrite is weighed before it, and kept whole.
 class TColorTrial {
  public:
-  TColorTrial(TGIFImage* Image, std::vector<TGIFSubImage*> Frames) : FImage(Image) {
+  // Takes the state before the change.
+  TColorTrial(TGIFImage* Image, const std::vector<TGIFSubImage*>& Frames) : FImage(Image) {
     TGIFHeader* Header = Image->GetHeader();
     FGlobal = StateOf(Header->GetColorMap());
     FBackground = Header->GetBackgroundColorIndex();
+    FFrames.reserve(Frames.size());
     for (TGIFSubImage* Frame : Frames) {
-      TFrameState State{Frame, StateOf(Frame->GetColorMap()), false, 0,
-                        std::make_unique<TMemoryStream>()};
+      TFrameState State;
+      State.Frame = Frame;
+      State.Local = StateOf(Frame->GetColorMap());
       if (const TGIFGraphicControlExtension* GCE = GraphicControlOf(Frame)) {
         State.Flag = GCE->GetTransparent();
         State.Index = GCE->GetTransparentColorIndex();
       }
-      // A frame that cannot be written now (an index its map lacks) gives
-      // the document no size to keep.
-      try {
-        if (!Frame->IsEmpty()) Frame->EncodeRaster(State.Coding.get());
-      } catch (const GIFException&) {
-        FWeighed = false;
+      State.Empty = Frame->IsEmpty();
+      if (!State.Empty) {
+        State.Highest = HighestByte(Frame->GetData(), Frame->GetDataSize());
+        State.Coding = Frame->RasterCoding(State.Highest);
+        // A frame that cannot be written now (an index its map lacks)
+        // gives the document no size to keep.
+        if (!Writable(State.Highest, State.Coding)) FWeighed = false;
       }
+      FIndexOf.emplace(Frame, FFrames.size());
       FFrames.push_back(std::move(State));
     }
-    FBefore = Bytes(false);
+    FTablesBefore = TableBytes();
   }
   TColorTrial(const TColorTrial&) = delete;
   TColorTrial& operator=(const TColorTrial&) = delete;
+
+  // Before the change: it renumbers Frame's indexes by Order, Used marking
+  // every index its pixels hold (nullptr: any index). Where Order is not
+  // one to one on those, the frame counts as rewritten.
+  void Renumber(const TGIFSubImage* Frame, const TColorMapTranslation& Order,
+                const std::array<bool, MaxColors>* Used) {
+    const auto Found = FIndexOf.find(Frame);
+    if (Found == FIndexOf.end()) return;
+    TFrameState& State = FFrames[Found->second];
+    if (State.Empty) return;
+    bool Taken[MaxColors] = {};
+    bool Moves = false;
+    State.Back.fill(0);
+    for (Integer v = 0; v <= State.Highest; ++v) {
+      if (Used != nullptr && !(*Used)[static_cast<size_t>(v)]) continue;
+      const Byte To = Order[static_cast<size_t>(v)];
+      if (Taken[To]) return;  // two indexes become one
+      Taken[To] = true;
+      State.Back[To] = static_cast<Byte>(v);
+      Moves = Moves || To != v;
+    }
+    State.Order = Order;
+    State.Change = Moves ? fcRenumbered : fcSame;
+  }
+
+  // Before the change, once the frames it renumbers are told: the frames
+  // it may rewrite otherwise are weighed and kept.
+  void Expect() {
+    if (!FWeighed) return;
+    for (TFrameState& State : FFrames) {
+      if (State.Empty || State.Change != fcRewritten) continue;
+      const Byte* Data = State.Frame->GetData();
+      State.Raster.assign(Data, Data + State.Frame->GetDataSize());
+      State.Before = Written(State.Frame);
+    }
+  }
 
   // Keeps the change when the tables and frames take no more bytes than
   // before; otherwise puts back what was. True when it was kept.
@@ -192,7 +244,7 @@ class TColorTrial {
     if (!FWeighed) return true;
     bool Kept = false;
     try {
-      Kept = Bytes(true) <= FBefore;
+      Kept = Weigh();
     } catch (const GIFException&) {
       // The change left a frame that cannot be written.
     }
@@ -212,10 +264,10 @@ class TColorTrial {
         GCE->SetTransparent(State.Flag);
         GCE->GetRecord().TransparentColorIndex = State.Index;
       }
-      if (State.Coding->GetSize() > 0) {
-        State.Coding->SetPosition(0);
-        Frame->DecodeRaster(State.Coding.get());
-      }
+      if (State.Change == fcRenumbered)
+        RemapRaster(Frame, State.Back);
+      else if (State.Change == fcRewritten && !State.Raster.empty())
+        std::memcpy(Frame->GetData(), State.Raster.data(), State.Raster.size());
       Frame->FreeBitmap();
       Frame->FreeMask();
       Frame->SetPalette(nullptr);
@@ -229,12 +281,34 @@ class TColorTrial {
     std::vector<TGIFColor> Entries;
     bool Sorted = false;
   };
+  enum TFrameChange { fcSame, fcRenumbered, fcRewritten };
+  // How a frame's growth is found after the change.
+  enum TFrameWeighing {
+    fwNone,      // known: nothing
+    fwAsRead,    // renumbered at its code size: its coding as read decides
+    fwNarrower,  // renumbered to a smaller LZW code size
+    fwCoded,     // coded before and after
+  };
   struct TFrameState {
-    TGIFSubImage* Frame;
+    TGIFSubImage* Frame = nullptr;
     TMapState Local;
-    bool Flag;
-    Byte Index;
-    std::unique_ptr<TMemoryStream> Coding;
+    bool Flag = false;
+    Byte Index = 0;
+    bool Empty = true;
+    Byte Highest = 0;
+    TGIFSubImage::TRasterCoding Coding;
+    TFrameChange Change = fcRewritten;  // until told otherwise
+    TColorMapTranslation Order{};       // renumbered: each index's new one
+    TColorMapTranslation Back{};        // and each new index's old one
+    std::vector<Byte> Raster;           // rewritten: the raster before
+    int64_t Before = -1;                // rewritten: its coding then
+    // After the change: its growth lies in [Lo, Hi] (open where not Has).
+    TFrameWeighing Weighing = fwNone;
+    Integer Steps = 0;   // taken towards the exact growth
+    Byte HighestNow = 0;  // after the change: the highest index
+    Integer SizeNow = 0;  // and the minimum code size
+    int64_t Lo = 0, Hi = 0;
+    bool HasLo = false, HasHi = false;
   };
 
   static TMapState StateOf(const TGIFColorMap* Map) {
@@ -245,55 +319,209 @@ class TColorTrial {
     Map->SetEntries(State.Entries.data(), static_cast<Integer>(State.Entries.size()));
     Map->SetSorted(State.Sorted);
   }
+  static void RemapRaster(TGIFSubImage* Frame, const TColorMapTranslation& Table) {
+    Byte* p = Frame->GetData();
+    for (int64_t n = Frame->GetDataSize(); n > 0; --n, ++p) *p = Table[*p];
+  }
+  static Integer MinCodeSize(const TGIFSubImage::TRasterCoding& Coding) {
+    return std::max<Integer>(Coding.Bits, 2);
+  }
+  // Every pixel up to Highest codes under Coding.
+  static bool Writable(Byte Highest, const TGIFSubImage::TRasterCoding& Coding) {
+    return Highest < Coding.ColorLimit && Highest < (1 << MinCodeSize(Coding));
+  }
   // A table as written: padded to a power of two.
   static int64_t TableBytes(const TGIFColorMap* Map) {
     return Map->GetCount() > 0 ? int64_t{3} << Map->BitsPerPixel() : 0;
   }
-  // The tables and the frames' image data as written; Now codes the frames
-  // again, else their codings as kept count.
-  int64_t Bytes(bool Now) {
+  // The tables written: the global one and the frames' (a frame without
+  // pixels writes none).
+  int64_t TableBytes() const {
     int64_t Total = TableBytes(FImage->GetGlobalColorMap());
-    TMemoryStream Coding;
-    for (TFrameState& State : FFrames) {
-      // A frame without pixels writes no table either.
-      if (State.Frame->IsEmpty()) continue;
-      Total += TableBytes(State.Frame->GetColorMap());
-      if (Now) {
-        Coding.Clear();
-        State.Frame->EncodeRaster(&Coding);
-        Total += Coding.GetSize();
-      } else {
-        Total += State.Coding->GetSize();
-      }
-    }
+    for (const TFrameState& State : FFrames)
+      if (!State.Empty) Total += TableBytes(State.Frame->GetColorMap());
     return Total;
+  }
+
+  // The size of Frame's coding as EncodeRaster writes it now; Ours receives
+  // the encoder's own.
+  int64_t Written(TGIFSubImage* Frame, int64_t* Ours = nullptr) {
+    FCoding.Clear();
+    Frame->EncodeRaster(&FCoding, Ours);
+    return FCoding.GetSize();
+  }
+  // Whether the frame's coding as read coded its raster before the change.
+  bool CodedAsReadBefore(TFrameState& State) {
+    if (State.Change == fcSame) return State.Frame->CodedAsRead();
+    // The raster as it was, for as long as the check takes.
+    struct TRenumbered {
+      TFrameState& State;
+      ~TRenumbered() { RemapRaster(State.Frame, State.Order); }
+    } Again{State};
+    RemapRaster(State.Frame, State.Back);
+    return State.Frame->CodedAsRead();
+  }
+  // The size of the coding written before the change.
+  int64_t WrittenBefore(TFrameState& State) {
+    if (State.Before >= 0) return State.Before;
+    const TGIFSubImage* Frame = State.Frame;
+    const Byte* Raster = Frame->GetData();
+    if (State.Change == fcRenumbered) {
+      FRaster.resize(static_cast<size_t>(Frame->GetDataSize()));
+      for (size_t n = 0; n < FRaster.size(); ++n) FRaster[n] = State.Back[Raster[n]];
+      Raster = FRaster.data();
+    }
+    FCoding.Clear();
+    Frame->EncodeRasterWith(&FCoding, Raster, State.Coding);
+    const int64_t Ours = FCoding.GetSize();
+    if (!State.Coding.Own || State.Coding.OwnSize >= Ours) return Ours;
+    return CodedAsReadBefore(State) ? State.Coding.OwnSize : Ours;
+  }
+
+  // The weighing's sums: of the tables' growth and every frame's bounds.
+  void Count(const TFrameState& State, int Sign) {
+    if (State.HasLo) FLo += Sign * State.Lo; else FOpenLo += Sign;
+    if (State.HasHi) FHi += Sign * State.Hi; else FOpenHi += Sign;
+  }
+  void SetBounds(TFrameState& State, bool HasLo, int64_t Lo, bool HasHi, int64_t Hi) {
+    Count(State, -1);
+    State.HasLo = HasLo;
+    State.Lo = Lo;
+    State.HasHi = HasHi;
+    State.Hi = Hi;
+    Count(State, 1);
+  }
+  void SetGrowth(TFrameState& State, int64_t Growth) {
+    SetBounds(State, true, Growth, true, Growth);
+    State.Weighing = fwNone;
+  }
+
+  // What is known of the frame's growth without coding it.
+  void Start(TFrameState& State) {
+    TGIFSubImage* Frame = State.Frame;
+    const bool Same = State.Change == fcSame;
+    const Byte Highest = Same ? State.Highest : HighestByte(Frame->GetData(), Frame->GetDataSize());
+    const TGIFSubImage::TRasterCoding Now = Frame->RasterCoding(Highest);
+    if (!Writable(Highest, Now)) RaiseGIFException(sInvalidColor);
+    const Integer Size = MinCodeSize(State.Coding), SizeNow = MinCodeSize(Now);
+    State.SizeNow = SizeNow;
+    State.HighestNow = Highest;
+    Count(State, 1);
+    if (Same && SizeNow == Size) {
+      // The raster as it was, coded as it was.
+      SetGrowth(State, 0);
+    } else if (State.Change == fcRenumbered && SizeNow == Size &&
+               (State.Coding.Rle || LZWRenumberingKeepsLength(Size, Frame->GetDataSize()))) {
+      if (!State.Coding.Own) {
+        SetGrowth(State, 0);
+      } else {
+        // The encoder's coding keeps its length; the coding as read went
+        // out where smaller and coding the raster, and can code the
+        // renumbered raster only where it did not: such a frame could
+        // shrink, but counts here as growing by nothing at least, which
+        // can only make the change look dearer.
+        State.Weighing = fwAsRead;
+        SetBounds(State, true, 0, false, 0);
+      }
+    } else if (State.Change != fcRewritten && SizeNow < Size && !State.Coding.Rle) {
+      State.Weighing = fwNarrower;
+    } else {
+      State.Weighing = fwCoded;
+    }
+  }
+
+  // Takes the frame's next step towards its exact growth.
+  void Step(TFrameState& State) {
+    TGIFSubImage* Frame = State.Frame;
+    ++State.Steps;
+    switch (State.Weighing) {
+      case fwAsRead: {
+        // The encoder codes the renumbered raster to the length it did.
+        int64_t Ours = 0;
+        const int64_t After = Written(Frame, &Ours);
+        const int64_t Before = State.Coding.OwnSize >= Ours  ? Ours
+                               : CodedAsReadBefore(State) ? State.Coding.OwnSize
+                                                          : Ours;
+        SetGrowth(State, After - Before);
+        break;
+      }
+      case fwNarrower:
+        if (State.Steps == 1) {
+          // Coded clearing its table when full: where that table neither
+          // filled nor could refuse a string, so no other coding differs,
+          // the raster before took the same codes, none narrower, and its
+          // coding as read, if it went out, was no smaller.
+          TGIFSubImage::TRasterCoding Clearing = Frame->RasterCoding(State.HighestNow);
+          Clearing.Compact = false;
+          FCoding.Clear();
+          Frame->EncodeRasterWith(&FCoding, Frame->GetData(), Clearing);
+          const int64_t Ours = FCoding.GetSize();
+          if (LZWHoldsAtMostCodes(Ours, State.SizeNow, LZWUnboundedCodes(MinCodeSize(State.Coding))) &&
+              (!State.Coding.Own || State.Coding.OwnSize >= Ours)) {
+            SetBounds(State, false, 0, true, 0);
+            break;
+          }
+        }
+        SetGrowth(State, Written(Frame) - WrittenBefore(State));
+        break;
+      case fwCoded:
+        SetGrowth(State, Written(Frame) - WrittenBefore(State));
+        break;
+      case fwNone:
+        break;
+    }
+  }
+
+  // Whether the change costs no bytes, the frames coded only until that is
+  // known.
+  bool Weigh() {
+    FLo = FHi = TableBytes() - FTablesBefore;
+    FOpenLo = FOpenHi = 0;
+    for (TFrameState& State : FFrames)
+      if (!State.Empty) Start(State);
+    for (Integer Round = 0;; ++Round) {
+      bool Stepped = false;
+      for (TFrameState& State : FFrames) {
+        if (FOpenHi == 0 && FHi <= 0) return true;
+        if (FOpenLo == 0 && FLo > 0) return false;
+        if (State.Empty || State.Weighing == fwNone || State.Steps > Round) continue;
+        Step(State);
+        Stepped = true;
+      }
+      if (!Stepped) return FOpenHi == 0 && FHi <= 0;
+    }
   }
 
   TGIFImage* FImage;
   TMapState FGlobal;
   Byte FBackground = 0;
   std::vector<TFrameState> FFrames;
-  int64_t FBefore = 0;
-  bool FWeighed = true;  // every frame's coding is kept
+  std::unordered_map<const TGIFSubImage*, size_t> FIndexOf;
+  int64_t FTablesBefore = 0;
+  bool FWeighed = true;  // every frame could be written before the change
+  int64_t FLo = 0, FHi = 0;            // the growth's bounds, over the
+  Integer FOpenLo = 0, FOpenHi = 0;    // frames that bound it (others open)
+  TMemoryStream FCoding;               // a coding being weighed
+  std::vector<Byte> FRaster;           // a raster as it was
 };
 
 // Sorts Map by use, its unused entries dropped, when that does not make
 // the tables and the frames it serves larger as written: a frame coded at
 // a code size its highest index now needs, or no longer in the smaller
 // coding it was read in, may grow by more than the table saves.
-void SortByUseNoLarger(TGIFImage* Image, TGIFColorMap* Map, std::vector<TGIFSubImage*> Frames) {
-  const bool Global = Map == Image->GetGlobalColorMap();
-  // Nothing moves: the map is only marked sorted.
-  if (!Map->UsageOrderMoves()) {
-    Map->Optimize();
-    return;
-  }
-  TColorTrial Trial(Image, std::move(Frames));
+void SortByUseNoLarger(TGIFImage* Image, TGIFColorMap* Map, const std::vector<TGIFSubImage*>& Frames) {
+  std::optional<TColorTrial> Trial;
   std::optional<TBackgroundKeeper> Background;
-  if (Global) Background.emplace(Image);
-  Map->Optimize();
+  Map->OptimizeByUsage([&](const TColorMapTranslation& Order) {
+    Trial.emplace(Image, Frames);
+    for (const TGIFSubImage* Frame : Frames) Trial->Renumber(Frame, Order, nullptr);
+    Trial->Expect();
+    if (Map == Image->GetGlobalColorMap()) Background.emplace(Image);
+  });
+  // Nothing moved: the map is only marked sorted.
+  if (!Trial) return;
   if (Background) Background->Restore();
-  Trial.Settle();
+  Trial->Settle();
 }
 
 // "Optimizing..." progress over six steps for every frame the document had
@@ -324,7 +552,8 @@ class TOptimizeProgress {
 
 void TGIFSubImage::CropRaster(Integer Left, Integer Top, Integer Right, Integer Bottom) {
   const Integer W = Right - Left + 1, H = Bottom - Top + 1;
-  if (Left < 0 || Top < 0 || W <= 0 || H <= 0 || Right >= GetWidth() || Bottom >= GetHeight())
+  if (Left < 0 || Top < 0 || W <= 0 || H <= 0 || Right >= GetWidth() || Bottom >= GetHeight() ||
+      !CanMoveBy(Left, Top))
     RaiseGIFException(sInvalidPixelCoord);
   std::unique_ptr<Byte[]> Cropped(new Byte[static_cast<size_t>(int64_t{W} * H)]);
   for (Integer y = 0; y < H; ++y)
@@ -371,6 +600,7 @@ void TGIFSubImage::TrimTransparentBorder() {
   Integer Bottom = H - 1;
   while (Bottom > Top && !RowUsed(Bottom)) --Bottom;
   if (Left == 0 && Top == 0 && Right == W - 1 && Bottom == H - 1) return;
+  if (!CanMoveBy(Left, Top)) return;
   CropRaster(Left, Top, Right, Bottom);
 }
 
@@ -504,6 +734,7 @@ bool TGIFSubImage::CropTo(const TRect& Block) {
   if (Block.Left == 0 && Block.Top == 0 && Block.Right == GetWidth() &&
       Block.Bottom == GetHeight())
     return false;
+  if (!CanMoveBy(Block.Left, Block.Top)) return false;
   CropRaster(Block.Left, Block.Top, Block.Right - 1, Block.Bottom - 1);
   return true;
 }
@@ -855,6 +1086,9 @@ void TGIFSubImage::MaskOver(const TScreenCells& Screen, bool TrimFollows) {
   }
   // Otherwise one pixel of it keeps its place and its time.
   if (Right < 0) Include(0, 0);
+  // A block the frame's position cannot place starts where the frame does.
+  if (!CanMoveBy(Left, 0)) Left = 0;
+  if (!CanMoveBy(0, Top)) Top = 0;
 
   // The candidates: the frame cut to the block, its repeating pixels
   // transparent in runs of at least Run pixels (1: all of them; 0: none,
@@ -1030,7 +1264,7 @@ void TGIFImage::Optimize(TOptimizeOptions Options, TReductionMethod ReductionMet
         std::vector<TGIFSubImage*> Served;
         for (Integer i = 0; i < Count(); ++i)
           if (Frame(i)->EffectiveColorMap() == GetGlobalColorMap()) Served.push_back(Frame(i));
-        SortByUseNoLarger(this, GetGlobalColorMap(), std::move(Served));
+        SortByUseNoLarger(this, GetGlobalColorMap(), Served);
       }
       for (Integer i = 0; i < Count(); ++i) {
         if (Frame(i)->GetColorMap()->GetCount() > 0)
@@ -1298,6 +1532,33 @@ class TColorMapOptimizer::THistogram {
     }
   }
 
+  // Calls Visit(Frame, Order, Used) for each frame: Remap renumbers its
+  // pixels by Order, and Used marks every index they hold.
+  template <class F>
+  void VisitRenumberings(bool UseTransparency, Byte NewTransparent, F&& Visit) const {
+    Byte Table[MaxMapEntries];
+    NewIndexes(Table);
+    std::array<bool, MaxMapEntries> Used{};
+    for (Integer i = 0; i < FEntryCount; ++i) {
+      const TColorRecord& R = FEntries[static_cast<size_t>(i)];
+      // A colour merged into an equal one had its use passed on; a count
+      // that reached its limit stopped counting the frame's other pixels.
+      Used[static_cast<size_t>(i)] = R.UseCount > 0 || R.MergedInto != nullptr;
+      if (R.UseCount >= static_cast<Cardinal>(std::numeric_limits<int32_t>::max())) Used.fill(true);
+    }
+    for (size_t f = 0; f < FFrames.size(); ++f) {
+      TColorMapTranslation Order;
+      std::copy(std::begin(Table), std::end(Table), Order.begin());
+      std::array<bool, MaxMapEntries> FrameUsed = Used;
+      Byte T = 0;
+      if (UseTransparency && TransparentIndexOf(FFrames[f], T)) {
+        Order[T] = FOwnTransparent[f] >= 0 ? static_cast<Byte>(FOwnTransparent[f]) : NewTransparent;
+        FrameUsed[T] = true;
+      }
+      Visit(FFrames[f], Order, FrameUsed);
+    }
+  }
+
   bool Empty() const { return FFrames.empty(); }
 
  private:
@@ -1330,7 +1591,7 @@ bool TColorMapOptimizer::MergeMaps(bool AllowLoss, bool NeverLarger) {
     std::vector<TGIFSubImage*> Frames;
     for (Integer i = 0; i < FImage->GetImages()->GetCount(); ++i)
       Frames.push_back(FImage->GetImages()->FrameAt(i));
-    Trial.emplace(FImage, std::move(Frames));
+    Trial.emplace(FImage, Frames);
   }
   TBackgroundKeeper Background(FImage);
   Count();
@@ -1338,6 +1599,16 @@ bool TColorMapOptimizer::MergeMaps(bool AllowLoss, bool NeverLarger) {
   if (!FLossless && !AllowLoss) {
     if (Trial) Trial->Restore();
     return false;
+  }
+  if (Trial) {
+    // Most frames only have their indexes renumbered.
+    for (auto& H : FHistograms)
+      H->VisitRenumberings(FUseTransparency, FNewTransparentIndex,
+                           [&](const TGIFSubImage* Frame, const TColorMapTranslation& Order,
+                               const std::array<bool, MaxMapEntries>& Used) {
+                             Trial->Renumber(Frame, Order, &Used);
+                           });
+    Trial->Expect();
   }
   Apply();
   Background.Restore();

@@ -166,7 +166,8 @@ class TGIFSubImage : public TGIFItem {
   void FreeMask();
 
   // Crops a transparent frame to the smallest block holding a pixel that is
-  // not transparent; a wholly transparent frame is cleared.
+  // not transparent; a wholly transparent frame is cleared. A block whose
+  // place the frame's position cannot hold stays uncut.
   void TrimTransparentBorder();
   // Shrinks the frame to the block that changes what Previous shows (one
   // pixel when nothing does; not for a frame disposed to the background)
@@ -186,8 +187,14 @@ class TGIFSubImage : public TGIFItem {
     Integer Left, Top;
   };
   // Keeps only the block Left..Right x Top..Bottom of the raster (inclusive,
-  // inside the frame) and moves the frame by Left and Top.
+  // inside the frame) and moves the frame by Left and Top, which must leave
+  // it where a position of 16 bits can place it.
   void CropRaster(Integer Left, Integer Top, Integer Right, Integer Bottom);
+  // Whether the frame moved by Left and Top still has a position (a frame
+  // may reach past 65535, its pixels there unplaceable).
+  bool CanMoveBy(Integer Left, Integer Top) const {
+    return GetLeft() + Left <= 0xFFFF && GetTop() + Top <= 0xFFFF;
+  }
 
   // The frame's rectangle when the whole logical screen is drawn into Rect.
   TRect PlacementIn(const TRect& Rect) const;
@@ -222,8 +229,28 @@ class TGIFSubImage : public TGIFItem {
   // made. Rows the data do not reach take the fill, as in DecodeRaster.
   void DecodeRasterRows(TStream* Stream,
                         const std::function<void(Integer Row, const Byte* Pixels)>& RowDone);
-  // Writes the raster as image data with the document's encoder.
-  void EncodeRaster(TStream* Stream);
+  // Writes the raster as image data with the document's encoder. OursSize,
+  // when given, receives the size of the encoder's coding: what was
+  // written, unless the frame's own coding as read was smaller and went out
+  // instead.
+  void EncodeRaster(TStream* Stream, int64_t* OursSize = nullptr);
+  // How EncodeRaster codes a raster of this frame whose highest index is
+  // Highest, with the maps and the document's settings as they stand.
+  struct TRasterCoding {
+    Integer Bits = 0;        // the codes' minimum size, at least 2 written
+    Integer ColorLimit = 0;  // every pixel must be below it
+    bool Rle = false;        // the run coder; else LZW
+    bool Compact = false;    // LZW as small as its codes go
+    bool Own = false;        // the frame's coding as read goes out when smaller
+    int64_t OwnSize = 0;     // and its size
+  };
+  TRasterCoding RasterCoding(Byte Highest) const;
+  // Whether the frame's coding as read (see TRasterCoding::Own) codes its
+  // raster as it stands.
+  bool CodedAsRead();
+  // Codes Raster, of this frame's size and interlacing, as EncodeRaster
+  // codes with Coding, the frame's coding as read left aside.
+  void EncodeRasterWith(TStream* Stream, const Byte* Raster, const TRasterCoding& Coding) const;
   // Pads the frame's colour map with black, the colour readers show there,
   // until it names every index the pixels use, so the frame keeps its
   // indices and can be written. A pixel beyond the map that is not
@@ -269,6 +296,10 @@ class TGIFSubImage : public TGIFItem {
   bool MaskRepeats(TGIFSubImage* Previous);
   template <class F>
   void VisitOverlap(TGIFSubImage* Previous, F&& Visit);
+
+  // Reads the frame's coding as read into Own; true when it codes the
+  // raster as it stands.
+  bool ReadCodingAsRead(std::vector<Byte>& Own);
 
   // The raster's row Y, for loops that stay inside the frame.
   Byte* RasterRow(Integer Y) const {

@@ -1,8 +1,9 @@
 // Loads arbitrary bytes as a GIF file, optimises the document with every
 // option, merges its colour maps and saves it: errors must be GIF
 // exceptions, never crashes, hangs or stray memory accesses, what was
-// optimised must save and read back with the same frames, and a merge
-// asked never to make the file larger must not.
+// optimised must save and read back with the same frames, and neither a
+// merge asked never to make the file larger nor a sort of the maps alone
+// may make it larger.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -32,17 +33,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
   const TOptimizeOptions Options = Size > 0 ? (Data[0] & 0x0F) : opTrim;
   const bool Merge = Size > 1 && (Data[1] & 1) != 0;
   const bool NeverLarger = Size > 1 && (Data[1] & 2) != 0;
+  // The size as written, compactly as an optimised document is.
   int64_t Before = -1;
-  try {
-    Image.Optimize(Options);
-    if (Merge && NeverLarger) {
-      try {
-        TMemoryStream Saved;
-        Image.SaveToStream(&Saved);
-        Before = Saved.GetSize();
-      } catch (const GIFException&) {
-      }
+  auto Weigh = [&] {
+    Image.SetCompactCoding(true);
+    try {
+      TMemoryStream Saved;
+      Image.SaveToStream(&Saved);
+      Before = Saved.GetSize();
+    } catch (const GIFException&) {
     }
+  };
+  try {
+    if (Options == opSortColorMaps) Weigh();
+    Image.Optimize(Options);
+    if (Merge && NeverLarger && Options != opSortColorMaps) Weigh();
     if (Merge) Image.MergeLocalColorMaps(true, NeverLarger);
   } catch (const GIFException&) {
     return 0;
@@ -53,7 +58,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
   } catch (const GIFException&) {
     return 0;  // no frames, or a pixel outside its colour table
   }
-  if (Before >= 0 && Out.GetSize() > Before) std::abort();
+  if (Before >= 0 && (Merge ? NeverLarger : Options == opSortColorMaps) && Out.GetSize() > Before)
+    std::abort();
   TGIFImage Copy;
   Out.SetPosition(0);
   try {

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <numeric>
 #include <random>
 #include <set>
 
@@ -212,6 +213,116 @@ TEST(LZWEncoder, ACompactCodingKeepsTheFullTableWhereThatIsSmaller) {
     const ztest::TRefImage Theirs = ztest::GiflibDecode(File);
     ASSERT_FALSE(Theirs.Frames.empty()) << c.Name;
     EXPECT_TRUE(Theirs.Frames[0].Pixels == c.Raster) << c.Name;
+  }
+}
+
+// The coders tell pixels apart only by which equal which: a raster and a
+// one-to-one renumbering of it code to the same length at one code size,
+// under either table policy and the run coder, where the string table
+// could not refuse a string (so the optimiser weighs a sorted or merged
+// colour map without coding every frame again). Small rasters at every
+// code size, and large ones that fill and clear the table, or keep it
+// full, at 7 and 8 bits.
+TEST(LZWEncoder, ARenumberedRasterCodesToTheSameLength) {
+  struct TCase {
+    int Width, Height, Bits;
+    TPattern Pattern;
+    bool Interlaced;
+  };
+  std::vector<TCase> Cases;
+  for (int Bits = 1; Bits <= 8; ++Bits)
+    for (TPattern p : {ptRandom, ptRuns, ptSteps, ptStripes}) Cases.push_back({63, 63, Bits, p, false});
+  for (int Bits : {7, 8})
+    for (TPattern p : {ptRandom, ptRuns, ptSteps, ptLongRuns})
+      Cases.push_back({600, 400, Bits, p, false});
+  Cases.push_back({61, 47, 3, ptRuns, true});
+  Cases.push_back({300, 211, 8, ptSteps, true});
+  bool Cleared = false, KeptFull = false;
+  for (const TCase& c : Cases) {
+    const std::string Name = std::to_string(c.Width) + "x" + std::to_string(c.Height) +
+                             " bits " + std::to_string(c.Bits) + " pattern " +
+                             std::to_string(c.Pattern) + (c.Interlaced ? " interlaced" : "");
+    const int Colors = 1 << c.Bits;
+    const int64_t Pixels = int64_t{c.Width} * c.Height;
+    ASSERT_TRUE(LZWRenumberingKeepsLength(std::max(c.Bits, 2), Pixels)) << Name;
+    const Bytes_t Raster = MakeRaster(c.Width, c.Height, c.Bits, c.Pattern, unsigned(c.Bits));
+    std::vector<Byte> Order(static_cast<size_t>(Colors));
+    std::iota(Order.begin(), Order.end(), Byte(0));
+    std::shuffle(Order.begin(), Order.end(), std::mt19937(unsigned(Pixels)));
+    Bytes_t Renumbered(Raster.size());
+    for (size_t n = 0; n < Raster.size(); ++n) Renumbered[n] = Order[Raster[n]];
+    auto Coded = [&](const Bytes_t& R, int Kind) {
+      TMemoryStream Stream;
+      TLZWEncoder Plain, Compact(true);
+      TRLEEncoder Rle;
+      TGIFEncoder* Encoders[] = {&Plain, &Compact, &Rle};
+      Encoders[Kind]->Encode(&Stream, c.Bits, Colors, R.data(), c.Interlaced, c.Height, c.Width);
+      return Contents(Stream);
+    };
+    for (int Kind = 0; Kind < 3; ++Kind) {
+      const Bytes_t Data = Coded(Raster, Kind);
+      EXPECT_EQ(Coded(Renumbered, Kind).size(), Data.size()) << Name << " coder " << Kind;
+      if (Kind == 0) Cleared = Cleared || !WalkCodes(Data).NextFreeAtClear.empty();
+      if (Kind == 1) KeptFull = KeptFull || Data.size() < Coded(Raster, 0).size();
+    }
+  }
+  // The large rasters reach both table policies.
+  EXPECT_TRUE(Cleared);
+  EXPECT_TRUE(KeptFull);
+}
+
+// Few codes tell from a coding's length alone: at most as many codes
+// between clears as LZWHoldsAtMostCodes says, never fewer than there are.
+// Up to LZWUnboundedCodes of a larger code size, the raster parses into
+// the same codes there, each as wide or wider, so it codes no smaller
+// (the optimiser keeps a colour map's sort that narrows a frame's codes so
+// without coding the frame at its old code size).
+TEST(LZWEncoder, AFewCodesCodeNoSmallerAtALargerCodeSize) {
+  struct TCase {
+    int Width, Height, Bits, WiderBits;
+    TPattern Pattern;
+    bool Few;  // the coding at Bits holds at most LZWUnboundedCodes(WiderBits)
+  };
+  const TCase Cases[] = {
+      {640, 480, 2, 6, ptLongRuns, true}, {640, 480, 3, 8, ptLongRuns, true},
+      {40, 30, 4, 8, ptRandom, true},     {200, 20, 5, 6, ptRuns, true},
+      {640, 480, 3, 6, ptRuns, false},    {300, 300, 6, 8, ptRandom, false},
+      {300, 300, 2, 8, ptRandom, false},
+  };
+  for (const TCase& c : Cases) {
+    const std::string Name = std::to_string(c.Width) + "x" + std::to_string(c.Height) +
+                             " bits " + std::to_string(c.Bits) + " and " +
+                             std::to_string(c.WiderBits) + " pattern " + std::to_string(c.Pattern);
+    const Bytes_t Raster = MakeRaster(c.Width, c.Height, c.Bits, c.Pattern, 7);
+    for (bool KeepFull : {false, true}) {
+      auto Coded = [&](int Bits) {
+        TMemoryStream Stream;
+        TLZWEncoder(KeepFull).Encode(&Stream, Bits, 1 << Bits, Raster.data(), false, c.Height,
+                                     c.Width);
+        return Contents(Stream);
+      };
+      const Bytes_t Narrow = Coded(c.Bits), Wide = Coded(c.WiderBits);
+      // The most codes between two clears, clear and end codes aside.
+      auto MostCodes = [](const Bytes_t& Data) {
+        const int Clear = 1 << Data[0];
+        int Most = 0, Run = 0;
+        for (int Code : WalkCodes(Data).Codes) {
+          Run = Code == Clear ? 0 : Run + (Code != Clear + 1);
+          Most = std::max(Most, Run);
+        }
+        return Most;
+      };
+      const int Codes = MostCodes(Narrow);
+      EXPECT_FALSE(LZWHoldsAtMostCodes(int64_t(Narrow.size()), c.Bits, Codes - 1)) << Name;
+      EXPECT_FALSE(LZWHoldsAtMostCodes(int64_t(Wide.size()), c.WiderBits, MostCodes(Wide) - 1))
+          << Name;
+      const bool Few =
+          LZWHoldsAtMostCodes(int64_t(Narrow.size()), c.Bits, LZWUnboundedCodes(c.WiderBits));
+      EXPECT_EQ(Few, c.Few) << Name;
+      if (!Few) continue;
+      EXPECT_EQ(MostCodes(Wide), Codes) << Name;
+      EXPECT_GE(Wide.size(), Narrow.size()) << Name;
+    }
   }
 }
 

@@ -347,6 +347,32 @@ TEST(Optimizer, TrimmingCropsTheTransparentMargin) {
   EXPECT_TRUE(Frame->IsEmpty());
 }
 
+// A frame may reach past the last position 16 bits hold, where none of its
+// pixels can be placed. Cut to a block there, it would wrap round to the
+// other side (and off the screen the optimiser plays it on): it is not
+// cut, by trimming or by masking, and keeps its place and pixels.
+TEST(Optimizer, AFrameReachingPastTheLastPositionIsNotCutThere) {
+  for (const TOptimizeOptions Options : {opTrim, opMaskUnchanged, opAll}) {
+    SCOPED_TRACE(int(Options));
+    TGIFImage Image;
+    // Transparent on the left, shown past 65535 only.
+    std::vector<Byte> Pixels(20 * 2, 0);
+    for (size_t n = 0; n < Pixels.size(); ++n) Pixels[n] = n % 20 >= 12 ? 1 : 0;
+    TGIFSubImage* Frame = MakeFrame(Image, Rect(65530, 7, 65550, 9), kTwoColors, Pixels, 0);
+    Image.Optimize(Options);
+    ASSERT_EQ(Image.GetImages()->GetCount(), 1);
+    EXPECT_EQ(Frame->PlacementRect(), Rect(65530, 7, 65550, 9));
+    EXPECT_EQ(Raster(Frame), Pixels);
+  }
+  // Asked directly, the cut is refused.
+  TGIFImage Image;
+  TGIFSubImage* Frame = MakeFrame(Image, Rect(65530, 0, 65540, 1), kTwoColors,
+                                  std::vector<Byte>(10, 1));
+  EXPECT_THROW(Frame->CropRaster(6, 0, 9, 0), GIFException);
+  Frame->CropRaster(5, 0, 9, 0);
+  EXPECT_EQ(Frame->PlacementRect(), Rect(65535, 0, 65540, 1));
+}
+
 TEST(Optimizer, StripHiddenKeepsWhatAnAnimationNeeds) {
   struct Case {
     const char* Name;
@@ -590,18 +616,21 @@ TEST(ColorMapMerger, TransparencyBesideAFullMapTakesAnIndexTheFrameLeaves) {
 // Frames with maps of two colours of their own, merged into one map of
 // all the colours, take codes as wide as that map: eight 12x12 sprites
 // beside a picture of 64 colours. Asked never to make the file larger,
-// the merger leaves such maps as they are; two frames of one map of four
-// colours are merged, a table saved.
+// the merger leaves such maps as they are, the frames' pixels too, also
+// where a map held a colour twice (its two indexes become one); two frames
+// of one map of four colours are merged, a table saved.
 TEST(ColorMapMerger, AMergeThatWouldMakeTheFileLargerIsNotMadeWhenAsked) {
   struct TCase {
     const char* Name;
     bool Sprites;
     bool NeverLarger;
     bool Merged;
+    bool Twice = false;  // the first sprite's map holds its colour twice
   };
   const TCase Cases[] = {
       {"sprites", true, false, true},
       {"sprites, never larger", true, true, false},
+      {"sprites, a colour twice, never larger", true, true, false, true},
       {"two frames of one map, never larger", false, true, true},
   };
   for (const TCase& c : Cases) {
@@ -618,8 +647,13 @@ TEST(ColorMapMerger, AMergeThatWouldMakeTheFileLargerIsNotMadeWhenAsked) {
         for (Integer y = 0; y < 12; ++y)
           for (Integer x = 0; x < 12; ++x)
             Sprite[size_t(y * 12 + x)] = (x - 6) * (x - 6) + (y - 6) * (y - 6) < 25 ? 0 : 1;
-        MakeFrame(Image, Rect(f * 6, f * 4, f * 6 + 12, f * 4 + 12),
-                  {TColor(0x2000FF + f * 0x1000), clBlack}, Sprite, 1);
+        std::vector<TColor> Colors = {TColor(0x2000FF + f * 0x1000), clBlack};
+        if (c.Twice && f == 0) {
+          Colors.push_back(Colors[0]);
+          for (size_t n = 0; n < Sprite.size(); n += 3)
+            if (Sprite[n] == 0) Sprite[n] = 2;
+        }
+        MakeFrame(Image, Rect(f * 6, f * 4, f * 6 + 12, f * 4 + 12), Colors, Sprite, 1);
       }
     } else {
       const std::vector<Byte> Pixels = {0, 1, 2, 3, 3, 2, 1, 0};
