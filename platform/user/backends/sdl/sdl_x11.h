@@ -72,12 +72,12 @@ class TX11Connection {
   TX11Connection& operator=(const TX11Connection&) = delete;
 
   // Waits until the connection has an event to read, wakeFd can be read,
-  // or timeout milliseconds (-1: no limit) have passed. Nothing is sent to
-  // any window meanwhile: SDL's own wait sends itself a wake-up for each
-  // event it takes in, to its newest window, through a second connection,
-  // so the server may take that request only after the program has
-  // destroyed the window.
-  void Wait(int wakeFd, int timeout);
+  // or timeout milliseconds (-1: no limit) have passed; true when wakeFd
+  // may be read. Nothing is sent to any window meanwhile: SDL's own wait
+  // sends itself a wake-up for each event it takes in, to its newest
+  // window, through a second connection, so the server may take that
+  // request only after the program has destroyed the window.
+  bool Wait(int wakeFd, int timeout);
   // Called before an SDL window of this connection is destroyed: errors
   // naming it from then on are the watch's.
   void Destroying(SDL_Window* window);
