@@ -887,6 +887,46 @@ TEST_F(ListViews, AStepPastTheRowsInViewPaintsOnlyWhatItChanged) {
   FAnswer = nullptr;
 }
 
+// A step that scrolls a long list by a row draws its scroll bar again only
+// when the thumb moved by a pixel: most steps leave the frame alone, and
+// every step leaves the window as a full repaint paints it.
+TEST_F(ListViews, AStepRedrawsTheScrollBarOnlyWhenItsThumbMoves) {
+  HWND l = MakeList(LVS_SHOWSELALWAYS, LVS_EX_FULLROWSELECT, 2000);
+  const int perPage = int(SendMessage(l, LVM_GETCOUNTPERPAGE, 0, 0));
+  static int framesPainted;
+  static WNDPROC previous;
+  framesPainted = 0;
+  previous = reinterpret_cast<WNDPROC>(SetWindowLongPtr(
+      l, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(+[](HWND h, UINT m, WPARAM w, LPARAM p) {
+        if (m == WM_NCPAINT) ++framesPainted;
+        return CallWindowProc(previous, h, m, w, p);
+      })));
+  SetFocus(l);
+  SetState(l, perPage - 1, kBoth, kBoth);
+  UpdateWindow(FParent);
+  Pump();
+  int moved = 0, still = 0;
+  for (int k = 0; k < 60; ++k) {
+    SCROLLBARINFO before, after;
+    GetScrollBarInfo(l, OBJID_VSCROLL, &before);
+    framesPainted = 0;
+    headless::InjectKeyPress(VK_DOWN);
+    Pump();
+    GetScrollBarInfo(l, OBJID_VSCROLL, &after);
+    const bool thumbMoved = after.xyThumbTop != before.xyThumbTop;
+    (thumbMoved ? moved : still)++;
+    EXPECT_EQ(framesPainted > 0, thumbMoved) << k;
+  }
+  EXPECT_GT(still, moved);
+  headless::TScreenshot now, fresh;
+  ASSERT_TRUE(headless::CaptureWindow(l, now));
+  RedrawWindow(l, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_UPDATENOW);
+  Pump();
+  ASSERT_TRUE(headless::CaptureWindow(l, fresh));
+  EXPECT_EQ(now.Pixels, fresh.Pixels);
+  SetWindowLongPtr(l, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(previous));
+}
+
 // While redrawing is off (WM_SETREDRAW) rows come in without laying out
 // the scroll bars or asking for a repaint; both happen once it is on again.
 TEST_F(ListViews, RowsAddedWhileRedrawIsOffLayOutOnceItIsOn) {
