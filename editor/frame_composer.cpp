@@ -57,6 +57,26 @@ bool DrawableWithin(int64_t Pixels, int64_t FramePixels) {
   return Pixels <= kDecodeAllowancePixels || Pixels - kDecodeAllowancePixels <= FramePixels;
 }
 
+// A row of a frame's colour indexes put on the picture's 32-bit pixels
+// through Colors: every pixel, or (Masked) every pixel but those of the
+// clear index. Four pixels a turn: the lookups leave nothing to vectorise,
+// so the loop's own steps are what is saved.
+void MapRow(Byte* __restrict Dst, const Byte* __restrict Src, const uint32_t* __restrict Colors,
+            size_t Count, bool Masked, Byte Clear) {
+  size_t x = 0;
+  if (!Masked) {
+    for (; x + 4 <= Count; x += 4) {
+      const uint32_t Quad[4] = {Colors[Src[x]], Colors[Src[x + 1]], Colors[Src[x + 2]],
+                                Colors[Src[x + 3]]};
+      std::memcpy(Dst + x * kPixelBytes, Quad, sizeof Quad);
+    }
+    for (; x < Count; ++x) std::memcpy(Dst + x * kPixelBytes, &Colors[Src[x]], kPixelBytes);
+    return;
+  }
+  for (; x < Count; ++x)
+    if (Src[x] != Clear) std::memcpy(Dst + x * kPixelBytes, &Colors[Src[x]], kPixelBytes);
+}
+
 // The size of the system's large pages, which the screen store is laid out
 // on.
 constexpr size_t kLargePage = size_t(2) << 20;
@@ -278,6 +298,7 @@ bool TFrameComposer::Compose(gif::TGIFImage* Image, Integer Index, TColor Backgr
   }
   if (FRefused) return false;
   if (IsEmptyArea(FArea)) return true;
+  FindRows();
   gif::TGIFImageList* Frames = Image->GetImages();
   // The frames are walked whole only when their count changed; otherwise
   // those this picture is made of are checked as they are used, so a step
@@ -356,13 +377,22 @@ TRect TFrameComposer::Placed(gif::TGIFSubImage* Frame) const {
                Cut.Bottom - FArea.Top};
 }
 
+void TFrameComposer::FindRows() {
+  FFirstRow = nullptr;
+  FRowStep = 0;
+  const Integer Height = FTarget->GetHeight();
+  if (FTarget->GetWidth() <= 0 || Height <= 0) return;
+  FFirstRow = static_cast<Byte*>(FTarget->GetScanLine(0));
+  if (Height > 1) FRowStep = static_cast<Byte*>(FTarget->GetScanLine(1)) - FFirstRow;
+}
+
 void TFrameComposer::Fill(const TRect& Area) {
   const uint32_t Pixel = FBackgroundRgb;
   const Integer Left = Area.Left, Right = Area.Right;
   for (Integer y = Area.Top; y < Area.Bottom; ++y) {
-    auto* Row = static_cast<Byte*>(FTarget->GetScanLine(y));
+    Byte* Line = Row(y);
     for (Integer x = Left; x < Right; ++x)
-      std::memcpy(Row + size_t(x) * kPixelBytes, &Pixel, kPixelBytes);
+      std::memcpy(Line + size_t(x) * kPixelBytes, &Pixel, kPixelBytes);
   }
 }
 
@@ -376,6 +406,7 @@ void TFrameComposer::DrawFrame(gif::TGIFSubImage* Frame) {
     if (Frame->RenderInto(FRendering.get(), Mask))
       Frame->PaintRendering(FTarget->GetCanvas(), Screen, true, false, FRendering.get(), Mask);
     if (Mask != nullptr) DeleteObject(Mask);
+    FindRows();  // drawn through the canvas: the rows are asked for again
     return;
   }
   const TRect Area = Placed(Frame);
@@ -392,14 +423,7 @@ void TFrameComposer::DrawFrame(gif::TGIFSubImage* Frame) {
   const auto Count = size_t(Area.Width());
   for (Integer y = Area.Top; y < Area.Bottom; ++y) {
     const Byte* Src = Frame->GetData() + int64_t{y + Top} * Width + (Area.Left + Left);
-    auto* Dst = static_cast<Byte*>(FTarget->GetScanLine(y)) + size_t(Area.Left) * kPixelBytes;
-    if (Masked) {
-      for (size_t x = 0; x < Count; ++x)
-        if (Src[x] != Clear) std::memcpy(Dst + x * kPixelBytes, &Colors[Src[x]], kPixelBytes);
-    } else {
-      for (size_t x = 0; x < Count; ++x)
-        std::memcpy(Dst + x * kPixelBytes, &Colors[Src[x]], kPixelBytes);
-    }
+    MapRow(Row(y) + size_t(Area.Left) * kPixelBytes, Src, Colors.data(), Count, Masked, Clear);
   }
 }
 
@@ -428,8 +452,7 @@ void TFrameComposer::Save(TPixels& Into, const TRect& Area, bool Screen) {
   }
   Byte* Out = Into.Bytes;
   for (Integer y = Area.Top; y < Area.Bottom; ++y, Out += RowBytes)
-    std::memcpy(Out, static_cast<Byte*>(FTarget->GetScanLine(y)) + size_t(Area.Left) * kPixelBytes,
-                RowBytes);
+    std::memcpy(Out, Row(y) + size_t(Area.Left) * kPixelBytes, RowBytes);
 }
 
 void TFrameComposer::Restore(const TPixels& From, const TRect& Area) {
@@ -437,8 +460,7 @@ void TFrameComposer::Restore(const TPixels& From, const TRect& Area) {
   if (From.Size != RowBytes * size_t(std::max(Area.Height(), 0))) return;
   const Byte* In = From.Bytes;
   for (Integer y = Area.Top; y < Area.Bottom; ++y, In += RowBytes)
-    std::memcpy(static_cast<Byte*>(FTarget->GetScanLine(y)) + size_t(Area.Left) * kPixelBytes, In,
-                RowBytes);
+    std::memcpy(Row(y) + size_t(Area.Left) * kPixelBytes, In, RowBytes);
 }
 
 }  // namespace editor

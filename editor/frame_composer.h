@@ -20,6 +20,7 @@
 // composed at all.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -85,6 +86,10 @@ class TFrameComposer {
   void KeepBehind(Integer i, Integer Last);
   // The frame's place on the screen, in Target's coordinates, cut to it.
   TRect Placed(gif::TGIFSubImage* Frame) const;
+  // Target's rows: the first and the step to the next, asked for once a
+  // picture (the bitmap finds its pixels through its handle on each ask).
+  void FindRows();
+  Byte* Row(Integer y) const { return FFirstRow + ptrdiff_t{y} * FRowStep; }
   void Fill(const TRect& Area);
   void DrawFrame(gif::TGIFSubImage* Frame);
   void Dispose(gif::TGIFSubImage* Frame);
@@ -97,6 +102,8 @@ class TFrameComposer {
   // kept after them, so that they go before it.
   std::unique_ptr<TScreenStore> FStore;
   TBitmap* FTarget = nullptr;
+  Byte* FFirstRow = nullptr;
+  ptrdiff_t FRowStep = 0;
   gif::TGIFImage* FImage = nullptr;
   TColor FBackground = 0;
   uint32_t FBackgroundRgb = 0;
