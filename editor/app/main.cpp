@@ -22,9 +22,13 @@ namespace {
 __attribute__((constructor(101))) void StartWithLargePages(int, char** Argv, char**) {
   // A program started with raised rights keeps the settings it was given.
   const char* Tunables = getenv("GLIBC_TUNABLES");
-  if (Argv == nullptr || getauxval(AT_SECURE) != 0 ||
+  if (Argv == nullptr || Argv[0] == nullptr || getauxval(AT_SECURE) != 0 ||
       (Tunables != nullptr && strstr(Tunables, "glibc.malloc.hugetlb") != nullptr))
     return;
+  // Run inside a tool that loads it (valgrind), starting again would leave
+  // the tool.
+  const char* Preloaded = getenv("LD_PRELOAD");
+  if (Preloaded != nullptr && strstr(Preloaded, "vgpreload") != nullptr) return;
   std::string Value = Tunables != nullptr && *Tunables != 0 ? std::string(Tunables) + ":" : "";
   Value += "glibc.malloc.hugetlb=1";
   if (setenv("GLIBC_TUNABLES", Value.c_str(), 1) != 0) return;
