@@ -119,16 +119,16 @@ std::vector<std::array<int, 4>> ChangedRects(const TXSession::TPixels& A,
     const int Y1 = std::min((Rows.first + Rows.second) * kTile, A.Height);
     Done.push_back({X0, Y0, X1 - X0, Y1 - Y0});
   };
-  for (int ty = 0; ty <= Down; ++ty) {
+  for (int TileRow = 0; TileRow <= Down; ++TileRow) {
     std::vector<std::pair<int, int>> Runs;
-    for (int tx = 0; ty < Down && tx < Across;) {
-      if (!Changed[size_t(ty) * size_t(Across) + size_t(tx)]) {
-        ++tx;
+    for (int TileCol = 0; TileRow < Down && TileCol < Across;) {
+      if (!Changed[size_t(TileRow) * size_t(Across) + size_t(TileCol)]) {
+        ++TileCol;
         continue;
       }
-      const int From = tx;
-      while (tx < Across && Changed[size_t(ty) * size_t(Across) + size_t(tx)]) ++tx;
-      Runs.emplace_back(From, tx);
+      const int From = TileCol;
+      while (TileCol < Across && Changed[size_t(TileRow) * size_t(Across) + size_t(TileCol)]) ++TileCol;
+      Runs.emplace_back(From, TileCol);
     }
     std::map<std::pair<int, int>, std::pair<int, int>> Next;
     for (const auto& Run : Runs) {
@@ -137,7 +137,7 @@ std::vector<std::array<int, 4>> ChangedRects(const TXSession::TPixels& A,
         Next[Run] = {It->second.first, It->second.second + 1};
         Open.erase(It);
       } else {
-        Next[Run] = {ty, 1};
+        Next[Run] = {TileRow, 1};
       }
     }
     for (const auto& [Run, Rows] : Open) Close(Run, Rows);

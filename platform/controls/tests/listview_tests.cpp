@@ -960,16 +960,16 @@ TEST_F(ListViews, RowsAddedWhileRedrawIsOffLayOutOnceItIsOn) {
 // parent points at may be longer than the list's own buffer.
 TEST_F(ListViews, RowsWhoseTextsTheParentTellsAreAskedForEachTime) {
   HWND l = MakeList(0, 0, 0);
-  std::vector<std::string> Labels = {"alpha", "beta", std::string(400, 'g')};
-  std::vector<std::pair<LPARAM, int>> Asked;
-  std::string Told;
+  std::vector<std::string> labels = {"alpha", "beta", std::string(400, 'g')};
+  std::vector<std::pair<LPARAM, int>> asked;
+  std::string told;
   FAnswer = [&](NMHDR* nm) -> LRESULT {
     if (nm->code != LVN_GETDISPINFO) return 0;
     auto* d = reinterpret_cast<NMLVDISPINFO*>(nm);
-    Asked.push_back({d->item.lParam, d->item.iSubItem});
-    Told = d->item.iSubItem == 0 ? Labels[size_t(d->item.lParam)]
+    asked.push_back({d->item.lParam, d->item.iSubItem});
+    told = d->item.iSubItem == 0 ? labels[size_t(d->item.lParam)]
                                  : "size " + std::to_string(d->item.lParam);
-    d->item.pszText = Told.data();
+    d->item.pszText = told.data();
     return 0;
   };
   for (int i = 0; i < 3; ++i) {
@@ -980,41 +980,41 @@ TEST_F(ListViews, RowsWhoseTextsTheParentTellsAreAskedForEachTime) {
     it.lParam = i;
     ASSERT_EQ(SendMessage(l, LVM_INSERTITEM, 0, reinterpret_cast<LPARAM>(&it)), i);
   }
-  auto TextOf = [&](int Item, int Sub) {
-    char Buffer[512] = {};
+  auto textOf = [&](int item, int sub) {
+    char buffer[512] = {};
     LVITEM it;
-    it.iSubItem = Sub;
-    it.pszText = Buffer;
-    it.cchTextMax = int(sizeof Buffer);
-    SendMessage(l, LVM_GETITEMTEXT, WPARAM(Item), reinterpret_cast<LPARAM>(&it));
-    return std::string(Buffer);
+    it.iSubItem = sub;
+    it.pszText = buffer;
+    it.cchTextMax = int(sizeof buffer);
+    SendMessage(l, LVM_GETITEMTEXT, WPARAM(item), reinterpret_cast<LPARAM>(&it));
+    return std::string(buffer);
   };
-  EXPECT_EQ(TextOf(1, 0), "beta");
-  EXPECT_EQ(TextOf(2, 1), "size 2");
-  EXPECT_EQ(TextOf(2, 0), Labels[2]);
-  Labels[1] = "gamma";  // the parent's text changed: the next ask tells it
-  EXPECT_EQ(TextOf(1, 0), "gamma");
-  LVFINDINFO Find{};
-  Find.flags = LVFI_STRING;
-  Find.psz = "GAMMA";
-  EXPECT_EQ(SendMessage(l, LVM_FINDITEM, WPARAM(-1), reinterpret_cast<LPARAM>(&Find)), 1);
-  Asked.clear();
+  EXPECT_EQ(textOf(1, 0), "beta");
+  EXPECT_EQ(textOf(2, 1), "size 2");
+  EXPECT_EQ(textOf(2, 0), labels[2]);
+  labels[1] = "gamma";  // the parent's text changed: the next ask tells it
+  EXPECT_EQ(textOf(1, 0), "gamma");
+  LVFINDINFO find{};
+  find.flags = LVFI_STRING;
+  find.psz = "GAMMA";
+  EXPECT_EQ(SendMessage(l, LVM_FINDITEM, WPARAM(-1), reinterpret_cast<LPARAM>(&find)), 1);
+  asked.clear();
   UpdateWindow(FParent);
   Pump();
   RedrawWindow(l, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
-  EXPECT_NE(std::find(Asked.begin(), Asked.end(), std::pair<LPARAM, int>{0, 0}), Asked.end());
-  EXPECT_NE(std::find(Asked.begin(), Asked.end(), std::pair<LPARAM, int>{0, 1}), Asked.end());
+  EXPECT_NE(std::find(asked.begin(), asked.end(), std::pair<LPARAM, int>{0, 0}), asked.end());
+  EXPECT_NE(std::find(asked.begin(), asked.end(), std::pair<LPARAM, int>{0, 1}), asked.end());
   // Shown again on asking, and only the rows named.
   UpdateWindow(l);
   EXPECT_FALSE(GetUpdateRect(l, nullptr, FALSE));
   EXPECT_TRUE(SendMessage(l, LVM_REDRAWITEMS, 1, 1));
-  RECT Row{};
-  Row.Left = LVIR_BOUNDS;
-  SendMessage(l, LVM_GETITEMRECT, 1, reinterpret_cast<LPARAM>(&Row));
-  RECT Update{};
-  ASSERT_TRUE(GetUpdateRect(l, &Update, FALSE));
-  EXPECT_EQ(Update.Top, Row.Top);
-  EXPECT_EQ(Update.Bottom, Row.Bottom);
+  RECT row{};
+  row.Left = LVIR_BOUNDS;
+  SendMessage(l, LVM_GETITEMRECT, 1, reinterpret_cast<LPARAM>(&row));
+  RECT update{};
+  ASSERT_TRUE(GetUpdateRect(l, &update, FALSE));
+  EXPECT_EQ(update.Top, row.Top);
+  EXPECT_EQ(update.Bottom, row.Bottom);
   EXPECT_FALSE(SendMessage(l, LVM_REDRAWITEMS, 2, 5));
   FAnswer = nullptr;
 }

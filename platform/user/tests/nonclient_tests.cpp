@@ -292,17 +292,17 @@ TEST_F(NonClient, ScrollBarInfoTellsTheBarAsDrawn) {
   EXPECT_EQ(bar.dxyLineButton, 16);
   EXPECT_EQ(bar.rgstate[0], 0u);
   EXPECT_EQ(bar.xyThumbTop, 16);
-  const int Length = bar.xyThumbBottom - bar.xyThumbTop;
-  EXPECT_GT(Length, 0);
+  const int length = bar.xyThumbBottom - bar.xyThumbTop;
+  EXPECT_GT(length, 0);
   // One position of 990 moves the thumb by no pixel; a hundred do.
-  for (const auto& [Pos, Moves] : std::vector<std::pair<int, bool>>{{1, false}, {100, true}}) {
+  for (const auto& [pos, moves] : std::vector<std::pair<int, bool>>{{1, false}, {100, true}}) {
     si.fMask = SIF_POS;
-    si.nPos = Pos;
+    si.nPos = pos;
     SetScrollInfo(h, SB_VERT, &si, FALSE);
     SCROLLBARINFO now;
     ASSERT_TRUE(GetScrollBarInfo(h, OBJID_VSCROLL, &now));
-    EXPECT_EQ(now.xyThumbTop != bar.xyThumbTop, Moves) << Pos;
-    EXPECT_EQ(now.xyThumbBottom - now.xyThumbTop, Length);
+    EXPECT_EQ(now.xyThumbTop != bar.xyThumbTop, moves) << pos;
+    EXPECT_EQ(now.xyThumbBottom - now.xyThumbTop, length);
   }
   // A range the page holds shows no thumb; a window without the bar has
   // none; other objects are no bars.
