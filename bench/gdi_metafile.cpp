@@ -6,12 +6,22 @@
 // for far more than their size: 20,000 rectangles each over the whole
 // picture (280 KB), 20 ellipses drawn with a pen 32,767 units wide
 // (370 bytes), and a clip cut by 1,200 strips a pixel wide into 360,000
-// rectangles (17 KB). Each run's time is printed as a ratio to the fill:
-// the player's work is bounded by the picture and the file, so the last
-// three stay within a small multiple of the clip art.
+// rectangles (17 KB). Text beside text: 18 lines of 222 distinct
+// characters, each line in a font of its own, at 100 pixels (a page of
+// text) and at a height far past the picture (5.6 KB), and the same two
+// declaring a picture of 40 x 40 pixels, played at that size as the
+// import plays them (lines of 2 pixels, and of glyphs 75 times the
+// picture); and one text of 1,500 distinct characters on a mapping a
+// thousand times the picture (3.4 KB), beside the same text at 40 pixels.
+// Each run's time is printed as a ratio to the fill of the large picture:
+// the player's work is bounded by the picture and the file, and text pays
+// for rendering its glyphs, so the files that ask for far more than their
+// size stay within a small multiple of the clip art and of their
+// legitimate neighbours.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -46,7 +56,7 @@ class TWmfWriter {
     }
     return *this;
   }
-  std::vector<uint8_t> Bytes(uint16_t Objects) const {
+  std::vector<uint8_t> Bytes(uint16_t Objects, int Side = kSide) const {
     std::vector<uint8_t> Out;
     const auto U16 = [&](uint16_t v) {
       Out.push_back(uint8_t(v));
@@ -56,7 +66,7 @@ class TWmfWriter {
       U16(uint16_t(v));
       U16(uint16_t(v >> 16));
     };
-    const uint16_t Head[10] = {0xCDD7, 0x9AC6, 0, 0, 0, kSide, kSide, 96, 0, 0};
+    const uint16_t Head[10] = {0xCDD7, 0x9AC6, 0, 0, 0, uint16_t(Side), uint16_t(Side), 96, 0, 0};
     uint16_t Check = 0;
     for (uint16_t w : Head) {
       U16(w);
@@ -143,10 +153,70 @@ std::vector<uint8_t> ClipGrid() {
   return W.Bytes(0);
 }
 
+// Eighteen lines of the 222 characters from '!' on, each in a font that
+// differs from the others only in its clip precision, so each is a new set
+// of glyphs, on a square picture of Side pixels; Height is the font's in
+// units of a window Scale times smaller than the picture.
+std::vector<uint8_t> GlyphLines(int Height, int Scale, int Side = kSide) {
+  TWmfWriter W;
+  W.Rec(0x20B, {0, 0}).Rec(0x20C, {Side / Scale, Side / Scale});
+  std::string Text;
+  for (int c = 0x21; c < 0xFF; ++c) Text += char(c);
+  for (int i = 0; i < 18; ++i) {
+    // Height, width, escapement, orientation, weight; the style bytes with
+    // the clip precision in the sixth; the face.
+    W.Rec(0x2FB, {-Height, 0, 0, 0, 400, 0, 0, i << 8, 0, 'A' | 'r' << 8, 'i' | 'a' << 8, 'l',
+                  0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0})
+        .Rec(0x12D, {0})
+        .Rec(0x521, {int(Text.size()), (i + 1) * Side / Scale / 19, 0}, Text)
+        .Rec(0x1F0, {0});
+  }
+  return W.Bytes(1, Side);
+}
+
+// An enhanced metafile of one text of Count distinct characters from
+// U+0100, the font Height units high, on a mapping Scale times the picture.
+std::vector<uint8_t> EmfText(int Count, int Height, int Scale) {
+  std::vector<uint32_t> Words;
+  uint32_t Records = 1;  // the header
+  auto Rec = [&](uint32_t Type, std::vector<uint32_t> Body) {
+    ++Records;
+    Words.push_back(Type);
+    Words.push_back(uint32_t(8 + 4 * Body.size()));
+    Words.insert(Words.end(), Body.begin(), Body.end());
+  };
+  Rec(17, {8});  // an anisotropic mapping
+  Rec(9, {1, 1});
+  Rec(11, {uint32_t(Scale), uint32_t(Scale)});
+  std::vector<uint32_t> Font = {1, uint32_t(-Height), 0, 0, 0, 400, 0, 0};
+  Font.push_back('A' | 'r' << 16);
+  Font.push_back('i' | 'a' << 16);
+  Font.push_back('l');
+  Font.resize(1 + 23);  // the slot and a 92-byte description
+  Rec(82, Font);
+  Rec(37, {1});
+  std::vector<uint32_t> Text = {0, 0, 0, 0, 1, 0x3F800000, 0x3F800000, 0, 0, uint32_t(Count), 76,
+                                0, 0, 0, 0, 0, 0};
+  for (int i = 0; i < Count; i += 2)
+    Text.push_back(uint32_t(0x100 + i) | uint32_t(i + 1 < Count ? 0x101 + i : 0) << 16);
+  Rec(84, Text);
+  Rec(14, {0, 16, 20});
+  // The header: bounds and frame (a picture of 700 x 700 mm on a device
+  // of 1000 pixels in 250 mm: the picture's pixels), the device, the sizes.
+  std::vector<uint32_t> Head = {1, 108, 0, 0, kSide, kSide, 0, 0, kSide * 25, kSide * 25,
+                                0x464D4520, 0x10000,
+                                uint32_t(108 + 4 * Words.size()), Records, 2, 0, 0, 0, 1000, 1000,
+                                250, 250, 0, 0, 0, 250000, 250000};
+  std::vector<uint8_t> Out((Head.size() + Words.size()) * 4);
+  std::memcpy(Out.data(), Head.data(), Head.size() * 4);
+  std::memcpy(Out.data() + Head.size() * 4, Words.data(), Words.size() * 4);
+  return Out;
+}
+
 // A 24-bit picture as the import draws on.
 struct TPicture {
-  TPicture() {
-    BITMAPINFOHEADER Info{sizeof(BITMAPINFOHEADER), kSide, -kSide, 1, 24, BI_RGB, 0, 0, 0, 0, 0};
+  explicit TPicture(int Side = kSide) {
+    BITMAPINFOHEADER Info{sizeof(BITMAPINFOHEADER), Side, -Side, 1, 24, BI_RGB, 0, 0, 0, 0, 0};
     DC = CreateCompatibleDC(nullptr);
     Bitmap = CreateDIBSection(DC, reinterpret_cast<BITMAPINFO*>(&Info), DIB_RGB_COLORS, &Bits,
                               nullptr, 0);
@@ -172,23 +242,38 @@ void BaseFill(benchmark::State& State) {
   State.SetItemsProcessed(State.iterations());
 }
 
-void Play(benchmark::State& State, const std::vector<uint8_t>& Bytes) {
-  TPicture P;
+// Plays the metafile onto a picture of Side pixels a side; "whole" tells
+// whether the last playback went to the end.
+void Play(benchmark::State& State, const std::vector<uint8_t>& Bytes, int Side = kSide) {
+  TPicture P(Side);
   HENHMETAFILE Emf = SetPlaceableMetaFileBits(UINT(Bytes.size()), Bytes.data(), nullptr);
+  if (Emf == nullptr) Emf = SetEnhMetaFileBits(UINT(Bytes.size()), Bytes.data());
   if (Emf == nullptr) {
     State.SkipWithError("the metafile was refused");
     return;
   }
-  const RECT R{0, 0, kSide, kSide};
-  for (auto _ : State) PlayEnhMetaFile(P.DC, Emf, &R);
+  const RECT R{0, 0, Side, Side};
+  BOOL Whole = FALSE;
+  for (auto _ : State) Whole = PlayEnhMetaFile(P.DC, Emf, &R);
   DeleteEnhMetaFile(Emf);
   State.SetItemsProcessed(State.iterations());
+  State.counters["whole"] = Whole;
 }
 
 void ClipArtPicture(benchmark::State& State) { Play(State, ClipArt()); }
 void RectanglesOverThePicture(benchmark::State& State) { Play(State, WholePictureRectangles()); }
 void EllipsesWithAWidePen(benchmark::State& State) { Play(State, WidePenEllipses()); }
 void ClipCutIntoAGrid(benchmark::State& State) { Play(State, ClipGrid()); }
+void TextLinesOfAPage(benchmark::State& State) { Play(State, GlyphLines(100, 1)); }
+void TextLinesFarPastThePicture(benchmark::State& State) { Play(State, GlyphLines(300, 100)); }
+void TextLinesOnASmallPicture(benchmark::State& State) { Play(State, GlyphLines(2, 1, 40), 40); }
+void TextLinesFarPastASmallPicture(benchmark::State& State) {
+  Play(State, GlyphLines(300, 10, 40), 40);
+}
+void TextOf1500Characters(benchmark::State& State) { Play(State, EmfText(1500, 40, 1)); }
+void TextOf1500CharactersFarPastThePicture(benchmark::State& State) {
+  Play(State, EmfText(1500, 30, 1000));
+}
 
 }  // namespace
 
@@ -197,6 +282,12 @@ BENCHMARK(ClipArtPicture)->Unit(benchmark::kMillisecond);
 BENCHMARK(RectanglesOverThePicture)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(EllipsesWithAWidePen)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(ClipCutIntoAGrid)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(TextLinesOfAPage)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(TextLinesFarPastThePicture)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(TextLinesOnASmallPicture)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(TextLinesFarPastASmallPicture)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(TextOf1500Characters)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(TextOf1500CharactersFarPastThePicture)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 int main(int Argc, char** Argv) {
   return RunWithRatios(Argc, Argv, "BaseFill", "plays per second to one fill of the picture",

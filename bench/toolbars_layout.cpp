@@ -1,11 +1,13 @@
-// A bar manager's saved layout loaded again, on the headless backend: a
-// form whose manager has N docked toolbars of ten named buttons each,
-// saved once to an INI file (and, for up to 100 bars, to the settings
-// store, whose saving writes the whole store at every value), then loaded
-// from it again and again. At the end each load's bars per second is
-// printed as a ratio to the settings store's load of 25 bars: loads in
-// linear time keep the same ratio at every N, and the INI file's road
-// keeps close to the store's.
+// A bar manager's layout made, saved and loaded, on the headless backend: a
+// shown form whose manager has N docked toolbars of ten named buttons
+// each, each on a row of its own. Made in code (every bar added, filled and
+// shown by the program, as a form's code makes them; and, for small N, all
+// crowded into one row, where each new bar moves every other one) beside
+// the same layout loaded from an INI file; saved to the settings store (the whole layout one batch, one
+// change of the store) beside the same layout saved to an INI file; and
+// loaded again from each. At the end each run's bars per second is printed
+// as a ratio to the INI file's load of 100 bars: work in linear time keeps
+// its ratio at every N.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -31,55 +33,72 @@ using namespace toolbars;
 constexpr int kButtons = 10;
 const char kRegistryPath[] = "\\Software\\Zandrel Bench\\Bars";
 
+enum TStore { stNone, stIni, stRegistry };
+
+// Adds Bars docked toolbars of ten named buttons to Manager, each shown as
+// it is made: each on a row of its own, or (not OwnRows) all in the first
+// row, where each new bar goes first and pushes the others along.
+void MakeBars(TForm* Form, TcbBarManager* Manager, int Bars, bool OwnRows = true) {
+  const int First = Manager->GetBars()->GetCount();
+  for (int b = First; b < First + Bars; ++b) {
+    TcbBar* Bar = Manager->GetBars()->Add();
+    Bar->SetCaption("Bar " + std::to_string(b));
+    Bar->SetDockingStyle(dsTop);
+    Bar->SetRow(b);
+    Bar->SetOneOnRow(OwnRows);
+    for (int i = 0; i < kButtons; ++i) {
+      auto* Button = new TcbBarButton(Form);
+      Button->SetName("btn" + std::to_string(b) + "_" + std::to_string(i));
+      Button->SetCaption("Tool " + std::to_string(i));
+      Bar->GetItemLinks()->Add()->SetItem(Button);
+    }
+    Bar->SetVisible(true);
+  }
+}
+
 struct TLayoutWindow {
-  TLayoutWindow(int Bars, bool FromIni) {
+  TLayoutWindow(int Bars, TStore Store) {
     setenv("XDG_CONFIG_HOME", Dir.Path().c_str(), 1);
     headless::ResetScreen();
     InitializeUnit(FormsUnit());
     InitializeUnit(ToolbarsUnit());
+    MakeForm();
+    MakeBars(Form, Manager, Bars);
+    TUITest::RunUntilIdle();
+    if (Store == stIni) Manager->SaveToIniFile(IniFile());
+    if (Store == stRegistry) Manager->SaveToRegistry(kRegistryPath);
+  }
+  ~TLayoutWindow() {
+    DestroyForm();
+    FinalizeUnit(ToolbarsUnit());
+    FinalizeUnit(FormsUnit());
+  }
+  void MakeForm() {
     Form = new TForm(nullptr);
     Form->SetName("frmMain");
     Form->SetBounds(40, 30, 800, 600);
     Form->Show();
     Manager = new TcbBarManager(Form);
     Manager->SetName("cbBarManager1");
-    for (int b = 0; b < Bars; ++b) {
-      TcbBar* Bar = Manager->GetBars()->Add();
-      Bar->SetCaption("Bar " + std::to_string(b));
-      Bar->SetDockingStyle(dsTop);
-      Bar->SetRow(b);
-      for (int i = 0; i < kButtons; ++i) {
-        auto* Button = new TcbBarButton(Form);
-        Button->SetName("btn" + std::to_string(b) + "_" + std::to_string(i));
-        Button->SetCaption("Tool " + std::to_string(i));
-        Bar->GetItemLinks()->Add()->SetItem(Button);
-      }
-      Bar->SetVisible(true);
-    }
-    TUITest::RunUntilIdle();
-    if (FromIni)
-      Manager->SaveToIniFile(IniFile());
-    else
-      Manager->SaveToRegistry(kRegistryPath);
   }
-  ~TLayoutWindow() {
+  void DestroyForm() {
     TUITest::ReleaseAll();
     delete Form;
-    FinalizeUnit(ToolbarsUnit());
-    FinalizeUnit(FormsUnit());
+    Form = nullptr;
+    Manager = nullptr;
   }
   std::string IniFile() const { return Dir / "bars.ini"; }
 
   ztest::TTempFolder Dir;
-  TForm* Form;
-  TcbBarManager* Manager;
+  TForm* Form = nullptr;
+  TcbBarManager* Manager = nullptr;
 };
 
-void LoadLayout(benchmark::State& State, bool FromIni) {
+void LoadLayout(benchmark::State& State, TStore Store) {
   const int Bars = int(State.range(0));
-  TLayoutWindow Window(Bars, FromIni);
+  TLayoutWindow Window(Bars, Store);
   for (auto _ : State) {
-    if (FromIni)
+    if (Store == stIni)
       Window.Manager->LoadFromIniFile(Window.IniFile());
     else
       Window.Manager->LoadFromRegistry(kRegistryPath);
@@ -88,16 +107,52 @@ void LoadLayout(benchmark::State& State, bool FromIni) {
   State.SetItemsProcessed(State.iterations() * Bars);
 }
 
-void BaseRegistry(benchmark::State& State) { LoadLayout(State, false); }
-void IniFile(benchmark::State& State) { LoadLayout(State, true); }
+void SaveLayout(benchmark::State& State, TStore Store) {
+  const int Bars = int(State.range(0));
+  TLayoutWindow Window(Bars, stNone);
+  for (auto _ : State) {
+    if (Store == stIni)
+      Window.Manager->SaveToIniFile(Window.IniFile());
+    else
+      Window.Manager->SaveToRegistry(kRegistryPath);
+  }
+  State.SetItemsProcessed(State.iterations() * Bars);
+}
+
+void BaseIniLoad(benchmark::State& State) { LoadLayout(State, stIni); }
+void RegistryLoad(benchmark::State& State) { LoadLayout(State, stRegistry); }
+void IniSave(benchmark::State& State) { SaveLayout(State, stIni); }
+void RegistrySave(benchmark::State& State) { SaveLayout(State, stRegistry); }
+
+void MakeInCode(benchmark::State& State, bool OwnRows) {
+  const int Bars = int(State.range(0));
+  TLayoutWindow Window(0, stNone);
+  for (auto _ : State) {
+    State.PauseTiming();
+    Window.DestroyForm();
+    Window.MakeForm();
+    TUITest::RunUntilIdle();
+    State.ResumeTiming();
+    MakeBars(Window.Form, Window.Manager, Bars, OwnRows);
+    TUITest::RunUntilIdle();
+  }
+  State.SetItemsProcessed(State.iterations() * Bars);
+}
+
+void MadeInCode(benchmark::State& State) { MakeInCode(State, true); }
+void MadeInCodeOneRow(benchmark::State& State) { MakeInCode(State, false); }
 
 }  // namespace
 
-BENCHMARK(BaseRegistry)->Arg(25)->Arg(100)->Unit(benchmark::kMillisecond);
-BENCHMARK(IniFile)->Arg(25)->Arg(100)->Arg(400)->Arg(1000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BaseIniLoad)->Arg(100)->Arg(25)->Arg(400)->Arg(1000)->Unit(benchmark::kMillisecond);
+BENCHMARK(RegistryLoad)->Arg(25)->Arg(100)->Arg(400)->Arg(1000)->Unit(benchmark::kMillisecond);
+BENCHMARK(MadeInCode)->Arg(25)->Arg(100)->Arg(400)->Arg(1000)->Unit(benchmark::kMillisecond);
+BENCHMARK(MadeInCodeOneRow)->Arg(25)->Arg(100)->Unit(benchmark::kMillisecond);
+BENCHMARK(IniSave)->Arg(25)->Arg(100)->Arg(400)->Arg(1000)->Unit(benchmark::kMillisecond);
+BENCHMARK(RegistrySave)->Arg(25)->Arg(100)->Arg(400)->Arg(1000)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
   setenv("ZANDREL_BACKEND", "headless", 0);
-  return RunWithRatios(argc, argv, "BaseRegistry/25", "bars/s to the store's load of 25 bars",
+  return RunWithRatios(argc, argv, "BaseIniLoad/100", "bars/s to the INI file's load of 100 bars",
                        "items_per_second", "bars/s", 1.0);
 }

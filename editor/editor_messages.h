@@ -10,6 +10,9 @@ inline constexpr const char* sSavingsNone = "None";
 inline constexpr const char* sOptimizedNotSmaller =
     "The optimized animation would be no smaller than the animation as it is. Select the finish "
     "button to keep the animation as it is.";
+inline constexpr const char* sOptimizedNotShown =
+    "The optimized animation could not be shown: its screen of %d x %d pixels is far larger than "
+    "its optimized frames can fill. Select the finish button to keep the animation as it is.";
 // Importing video.
 inline constexpr const char* sAviTooLarge = "You can only import AVI files less than 500 KB.";
 inline constexpr const char* sAviImportError = "Error importing %s to GIF.";
@@ -82,6 +85,9 @@ inline constexpr const char* sUntitledImage = "the UNTITLED Image";
 inline constexpr const char* sConfirm = "Confirm";
 inline constexpr const char* sAtLeastOneFrame = "The image must have at least one frame.";
 inline constexpr const char* sCantDeleteFrame = "Can't Delete Frame";
+inline constexpr const char* sFramesHoldTheScreen =
+    "Without the selected frames the image could not be shown: its screen of %d x %d pixels is "
+    "far larger than the frames left can fill.";
 inline constexpr const char* sPictureTooLarge =
     "%s is too large to insert: a picture of %d x %d pixels needs more memory than Zandrel may "
     "use.";

@@ -157,16 +157,32 @@ TFrameComposer::TFrameComposer() = default;
 TFrameComposer::~TFrameComposer() = default;
 
 bool TFrameComposer::ComposedArea(gif::TGIFImage* Image, TRect& Area) {
-  const TRect Screen{0, 0, std::max(Image->GetWidth(), 0), std::max(Image->GetHeight(), 0)};
+  return ComposedArea(Image, Image->GetWidth(), Image->GetHeight(), {}, Area);
+}
+
+bool TFrameComposer::ComposedArea(gif::TGIFImage* Image, Integer Width, Integer Height,
+                                  const std::vector<TRect>& Added, TRect& Area) {
+  // A screen within the allowance asks nothing of its frames.
+  if (PixelsOf(TRect{0, 0, Width, Height}) <= kDecodeAllowancePixels)
+    return ComposedArea(Width, Height, {}, Area);
+  std::vector<TRect> Frames;
+  gif::TGIFImageList* Own = Image->GetImages();
+  Frames.reserve(static_cast<size_t>(Own->GetCount()) + Added.size());
+  for (Integer i = 0; i < Own->GetCount(); ++i) Frames.push_back(Own->FrameAt(i)->PlacementRect());
+  Frames.insert(Frames.end(), Added.begin(), Added.end());
+  return ComposedArea(Width, Height, Frames, Area);
+}
+
+bool TFrameComposer::ComposedArea(Integer Width, Integer Height, const std::vector<TRect>& Frames,
+                                  TRect& Area) {
+  const TRect Screen{0, 0, std::max(Width, 0), std::max(Height, 0)};
   Area = Screen;
   if (PixelsOf(Screen) <= kDecodeAllowancePixels) return true;
-  gif::TGIFImageList* Frames = Image->GetImages();
   int64_t FramePixels = 0;
   TRect Covered{0, 0, 0, 0};
-  for (Integer i = 0; i < Frames->GetCount(); ++i) {
-    gif::TGIFSubImage* Frame = Frames->FrameAt(i);
-    FramePixels += int64_t{Frame->GetWidth()} * Frame->GetHeight();
-    const TRect Placed = Intersected(Frame->PlacementIn(Screen), Screen);
+  for (const TRect& Frame : Frames) {
+    FramePixels += PixelsOf(Frame);
+    const TRect Placed = Intersected(Frame, Screen);
     if (IsEmptyArea(Placed)) continue;
     Covered = IsEmptyArea(Covered)
                   ? Placed

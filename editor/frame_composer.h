@@ -47,6 +47,15 @@ class TFrameComposer {
   // screen is larger than they could fill; false when even that is too
   // large to draw.
   static bool ComposedArea(gif::TGIFImage* Image, TRect& Area);
+  // The same for Image as it would be with its screen made Width x Height
+  // and frames besides its own at Added (their places on that screen):
+  // whether frames put in leave an animation that can still be shown.
+  static bool ComposedArea(gif::TGIFImage* Image, Integer Width, Integer Height,
+                           const std::vector<TRect>& Added, TRect& Area);
+  // The same for a screen of Width x Height holding frames at Frames alone:
+  // whether an animation left with only those of its frames can be shown.
+  static bool ComposedArea(Integer Width, Integer Height, const std::vector<TRect>& Frames,
+                           TRect& Area);
   // Target (made 32-bit at the size of ComposedArea) shows frame Index of
   // Image there, Background where no frame shows; only Background for an
   // Index that is no frame's. False, Target emptied, when Image's screen

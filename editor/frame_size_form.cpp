@@ -25,7 +25,8 @@ Integer AskFrameSizeAction(bool& TrimFrame, bool ForceDialog) {
   bool ClipFrame = false;
   try {
     TRegistry Reg;
-    if (Reg.OpenKey(kSettingsKey, true)) {
+    // Reading makes no key: a store that cannot be written still reads.
+    if (Reg.OpenKey(kSettingsKey, false)) {
       ClipDefault = ReadRegFlag(&Reg, "ClipDefault", false);
       ClipFrame = ReadRegFlag(&Reg, "ClipFrame", false);
     }
@@ -54,6 +55,7 @@ Integer AskFrameSizeAction(bool& TrimFrame, bool ForceDialog) {
     if (Reg.OpenKey(kSettingsKey, true)) {
       Reg.WriteString("ClipDefault", MakeDefault ? "1" : "0");
       Reg.WriteString("ClipFrame", TrimFrame ? "1" : "0");
+      Reg.CloseKey();  // writes them, or raises
       Stored = true;
     }
   } catch (const ERegistryException&) {

@@ -6,6 +6,7 @@
 
 #include "platform/forms/cursor_scope.h"
 #include "editor/editor_messages.h"
+#include "editor/frame_composer.h"
 #include "editor/gif_routines.h"
 #include "gif/gif_colormap.h"
 #include "gif/gif_image.h"
@@ -77,6 +78,9 @@ void TfrmGifOptimize::RunOptimization() {
   FWorking->SetQuantizeBits(Document->GetQuantizeBits());
   FWorking->SetDitherMethod(Document->GetDitherMethod());
   FWorking->Assign(Document);
+  // Weighed as the result is written: each frame in the smaller of its
+  // codings, whatever the boxes ask.
+  FWorking->SetCompactCoding(true);
   const Byte Options = OptionBits();
   if (Options != 0) FWorking->Optimize(Options, gif::crNone, 8, gif::dtNearest);
   // The maps are optimised whenever the box is checked, even while it is
@@ -85,17 +89,26 @@ void TfrmGifOptimize::RunOptimization() {
   // changed what each entry counts).
   if (chkOptAll->GetChecked()) FWorking->Optimize(gif::opSortColorMaps, gif::crNone, 8, gif::dtNearest);
   // Optimising keeps every pixel: frames whose colours one map cannot hold
-  // keep their own maps.
+  // keep their own maps; so do frames whose small maps of their own code
+  // smaller than one map of all colours would (the maps are sorted only so
+  // too), so the result is never larger than the options alone give.
   if (chkRemoveLocal->GetChecked() && chkRemoveLocal->GetEnabled())
-    FWorking->MergeLocalColorMaps(false);
+    FWorking->MergeLocalColorMaps(false, true);
   // What a save of the copy writes, each raster in the smaller of its
   // codings, against the animation as it stands.
   const int64_t NewSize = SavedSize(FWorking.get(), true);
-  FSmaller = NewSize < FCurrentSize;
+  // Frames cut to what they show may leave a screen far larger than they
+  // can fill, one opening refuses: such a copy saves nothing.
+  TRect Area;
+  const bool Shown = TFrameComposer::ComposedArea(FWorking.get(), Area);
+  FTaken = Shown && NewSize < FCurrentSize;
   lblOptimizedSize->SetCaption(FormatByteCount(NewSize));
-  lblTotal->SetCaption(FormatSavings(FCurrentSize, NewSize));
+  lblTotal->SetCaption(FormatSavings(FCurrentSize, Shown ? NewSize : FCurrentSize));
   if (lblResultsText != nullptr)
-    lblResultsText->SetCaption(FSmaller ? FResultsText : std::string(sOptimizedNotSmaller));
+    lblResultsText->SetCaption(
+        !Shown ? Format(sOptimizedNotShown, {FWorking->GetWidth(), FWorking->GetHeight()})
+        : FTaken ? FResultsText
+                 : std::string(sOptimizedNotSmaller));
   cbBpsChange(cbBps);
 }
 
@@ -133,9 +146,9 @@ void TfrmGifOptimize::btnBackClick(TObject* Sender) {
 
 void TfrmGifOptimize::btnNextClick(TObject* Sender) {
   if (FCurrentPage == pgResults) {
-    // A copy no smaller than the animation is not taken: the animation, and
-    // its file, stay as they are.
-    if (Document != nullptr && FWorking != nullptr && FSmaller) {
+    // A copy no smaller than the animation, or one opening would refuse,
+    // is not taken: the animation, and its file, stay as they are.
+    if (Document != nullptr && FWorking != nullptr && FTaken) {
       Document->Assign(FWorking.get());
       FReplaced = true;
     }

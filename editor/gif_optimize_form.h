@@ -88,8 +88,9 @@ class TfrmGifOptimize : public TForm {
  private:
   Integer FCurrentPage = pgPalette;
   int64_t FCurrentSize = 0;
-  // The last run's copy is smaller than the animation as it stands.
-  bool FSmaller = false;
+  // The last run's copy is one Finish takes: smaller than the animation as
+  // it stands, and one opening could show.
+  bool FTaken = false;
   bool FReplaced = false;
   std::string FResultsText;  // the results page's text from the description
   std::unique_ptr<gif::TGIFImage> FWorking;

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <climits>
+#include <cstdint>
 #include <exception>
 #include <iterator>
 #include <memory>
@@ -19,7 +21,9 @@
 #include "platform/forms/cursor_scope.h"
 #include "platform/forms/dialogs.h"
 #include "platform/forms/forms.h"
+#include "platform/gdi/bmp_codec.h"
 #include "platform/gdi/gdi.h"
+#include "platform/gdi/gdi_types.h"
 #include "platform/graphics/bitmap.h"
 #include "platform/graphics/canvas.h"
 #include "platform/rtl/buffered_stream.h"
@@ -179,19 +183,21 @@ void MakeClearWhere(TBitmap* Bitmap, const std::vector<bool>& Clear) {
   Bitmap->SetTransparent(true);
 }
 
-// The screen's pixels that frame 0 of Image leaves transparent.
+// The screen's pixels frame 0 of Image leaves clear: its transparent
+// ones and those it does not cover, which a decoder shows as what lies
+// below (the screen's rendering is white there).
 std::vector<bool> TransparentPixelsOf(TGIFImage* Image) {
   const Integer Width = Image->GetWidth(), Height = Image->GetHeight();
-  std::vector<bool> Clear(size_t(Width) * size_t(Height), false);
+  std::vector<bool> Clear(size_t(Width) * size_t(Height), true);
   TGIFSubImage* Frame = Image->GetImages()->FrameAt(0);
   TGIFGraphicControlExtension* Control = Frame->GetGraphicControlExtension();
-  if (!Frame->GetTransparent() || Control == nullptr || Frame->IsEmpty()) return {};
-  const Byte Index = Control->GetTransparentColorIndex();
+  const Integer Index =
+      Frame->GetTransparent() && Control != nullptr ? Control->GetTransparentColorIndex() : -1;
   for (Integer y = 0; y < Frame->GetHeight(); ++y)
     for (Integer x = 0; x < Frame->GetWidth(); ++x) {
       const Integer Sx = Frame->GetLeft() + x, Sy = Frame->GetTop() + y;
-      if (Sx < Width && Sy < Height && Frame->PixelAt(x, y) == Index)
-        Clear[size_t(Sy) * size_t(Width) + size_t(Sx)] = true;
+      if (Sx < Width && Sy < Height)
+        Clear[size_t(Sy) * size_t(Width) + size_t(Sx)] = Frame->PixelAt(x, y) == Index;
     }
   return Clear;
 }
@@ -205,8 +211,8 @@ bool IsFaxExtension(const std::string& Extension) {
 }
 
 // The screen at least Width x Height and large enough for every frame of
-// Image and of Others (may be nullptr): it only ever grows.
-void GrowScreen(TGIFImage* Image, Integer Width, Integer Height, TGIFImageList* Others) {
+// Image and of Others (may be nullptr), as GrowScreen makes it.
+TPoint GrownScreen(TGIFImage* Image, Integer Width, Integer Height, TGIFImageList* Others) {
   Width = std::max(Width, Image->GetWidth());
   Height = std::max(Height, Image->GetHeight());
   for (TGIFImageList* List : {Image->GetImages(), Others}) {
@@ -218,8 +224,14 @@ void GrowScreen(TGIFImage* Image, Integer Width, Integer Height, TGIFImageList* 
       Height = std::max(Height, Placed.Bottom);
     }
   }
-  if (Width > Image->GetWidth()) Image->SetWidth(std::min<Integer>(Width, 0xFFFF));
-  if (Height > Image->GetHeight()) Image->SetHeight(std::min<Integer>(Height, 0xFFFF));
+  return TPoint{std::min<Integer>(Width, 0xFFFF), std::min<Integer>(Height, 0xFFFF)};
+}
+
+// The screen grows to GrownScreen: it only ever grows.
+void GrowScreen(TGIFImage* Image, Integer Width, Integer Height, TGIFImageList* Others) {
+  const TPoint Grown = GrownScreen(Image, Width, Height, Others);
+  if (Grown.X > Image->GetWidth()) Image->SetWidth(Grown.X);
+  if (Grown.Y > Image->GetHeight()) Image->SetHeight(Grown.Y);
 }
 
 // What inserting a picture costs a byte a pixel beyond its reading: the
@@ -227,6 +239,11 @@ void GrowScreen(TGIFImage* Image, Integer Width, Integer Height, TGIFImageList* 
 // copy (1), the frame's raster (1) and the 24-bit screen the still
 // preview shows it on (3).
 constexpr int64_t kInsertBytesPerPixel = 11;
+
+void TellTooLarge(const std::string& FileName, Integer Width, Integer Height) {
+  MessageDlg(Format(sPictureTooLarge, {ExtractFileName(FileName), Width, Height}), mtWarning,
+             TMsgDlgButtons{mbOK});
+}
 
 // Whether a picture of Width x Height may become a frame within the
 // memory a document may take (the reading's own allowance and the cap
@@ -238,8 +255,7 @@ bool InsertFits(const std::string& FileName, Integer Width, Integer Height) {
                 kInsertBytesPerPixel);
     return true;
   } catch (const EOutOfMemory&) {
-    MessageDlg(Format(sPictureTooLarge, {ExtractFileName(FileName), Width, Height}), mtWarning,
-               TMsgDlgButtons{mbOK});
+    TellTooLarge(FileName, Width, Height);
     return false;
   }
 }
@@ -262,6 +278,47 @@ std::vector<bool> AlphaClearPixels(TBitmap* Bitmap) {
   }
   if (!Used) return {};
   return Clear;
+}
+
+// What a BMP file's headers declare of its picture, read from the first
+// bytes of the file alone; false when they are missing or no BMP's.
+struct TBmpDeclared {
+  Integer Width = 0, Height = 0, Bits = 0;
+};
+
+bool ReadBmpDeclared(const std::string& FileName, TBmpDeclared& Declared) {
+  // The file header (14 bytes), then the information header's size, and
+  // its width, height, planes and bits: 16-bit fields in a 12-byte core
+  // header, a 32-bit width and height (negative: rows top down) in the
+  // larger ones.
+  Byte Head[30] = {};
+  int32_t Got = 0;
+  try {
+    TFileStream File(FileName, fmOpenRead | fmShareDenyWrite);
+    Got = File.Read(Head, sizeof(Head));
+  } catch (const std::exception&) {
+    return false;
+  }
+  const auto U16 = [&](int At) { return Integer(Head[At] | Head[At + 1] << 8); };
+  const auto U32 = [&](int At) { return uint32_t(U16(At)) | uint32_t(U16(At + 2)) << 16; };
+  if (Got < 26 || Head[0] != 'B' || Head[1] != 'M') return false;
+  const uint32_t HeaderSize = U32(14);
+  if (HeaderSize == 12) {
+    Declared = {U16(18), U16(20), U16(24)};
+    return true;
+  }
+  if (HeaderSize < 40 || Got < 30) return false;
+  const auto Width = static_cast<int32_t>(U32(18)), Height = static_cast<int32_t>(U32(22));
+  if (Width < 0 || Height == INT32_MIN) return false;
+  Declared = {Width, Height < 0 ? -Height : Height, U16(28)};
+  return true;
+}
+
+// Whether the platform's BMP codec refuses a picture of that size outright.
+bool PastBmpLimits(const TBmpDeclared& Declared) {
+  return Declared.Width > kMaxBmpDimension || Declared.Height > kMaxBmpDimension ||
+         DibStride(Declared.Width, std::max<Integer>(Declared.Bits, 1)) * Declared.Height >
+             kMaxBmpPixelBytes;
 }
 
 }  // namespace
@@ -354,6 +411,30 @@ Integer InsertAnimationFrames(TGIFImage* Image, TGIFImage* Source, Integer Index
   return At - 1;
 }
 
+bool AnimationInsertShows(TGIFImage* Image, TGIFImage* Source, Integer& Width, Integer& Height) {
+  TGIFImageList* From = Source->GetImages();
+  const TPoint Grown = GrownScreen(Image, Source->GetWidth(), Source->GetHeight(), From);
+  Width = Grown.X;
+  Height = Grown.Y;
+  std::vector<TRect> Added;
+  for (Integer i = 0; i < From->GetCount(); ++i)
+    if (!From->FrameAt(i)->IsEmpty()) Added.push_back(From->FrameAt(i)->PlacementRect());
+  TRect Area;
+  return TFrameComposer::ComposedArea(Image, Width, Height, Added, Area);
+}
+
+bool RemovalShows(TGIFImage* Image, const std::vector<Integer>& Indexes) {
+  TGIFImageList* Frames = Image->GetImages();
+  std::vector<bool> Gone(static_cast<size_t>(Frames->GetCount()), false);
+  for (Integer i : Indexes)
+    if (i >= 0 && i < Frames->GetCount()) Gone[static_cast<size_t>(i)] = true;
+  std::vector<TRect> Left;
+  for (Integer i = 0; i < Frames->GetCount(); ++i)
+    if (!Gone[static_cast<size_t>(i)]) Left.push_back(Frames->FrameAt(i)->PlacementRect());
+  TRect Area;
+  return TFrameComposer::ComposedArea(Image->GetWidth(), Image->GetHeight(), Left, Area);
+}
+
 bool SetupColorReduction(TGIFImage* Image, Integer PaletteType, Integer DitherMethod,
                          Integer Colors) {
   bool Merge = false;
@@ -389,7 +470,10 @@ void InitNewFrame(TGIFSubImage* Frame, Integer Index, Integer LoopCount, Integer
   for (Integer i = 0; i < Frames->GetCount(); ++i)
     if (Frames->FrameAt(i) != Frame) return;
   AddLoopExtension(Image, 0, LoopCount);
-  EnsureFrameControl(Frame, static_cast<Word>(Delay));
+  // A picture is shown on its own: cleared after it is shown, unless its
+  // picture gave it a disposal already.
+  if (Frame->GetGraphicControlExtension() == nullptr) SetFrameDisposal(Frame, dpBackground);
+  SetFrameDelay(Frame, static_cast<Word>(Delay));
   TGIFLocalColorMap* Local = Frame->GetColorMap();
   if (Local->GetCount() > 0) Local->Optimize();
   TGIFGlobalColorMap* Global = Image->GetGlobalColorMap();
@@ -400,19 +484,6 @@ void InitNewFrame(TGIFSubImage* Frame, Integer Index, Integer LoopCount, Integer
       LoadWebPalette(Global);
   }
 }
-
-void EnsureFrameControl(TGIFSubImage* Frame, Word Delay) {
-  TGIFGraphicControlExtension* Control = Frame->GetGraphicControlExtension();
-  if (Control == nullptr) {
-    auto Made = std::make_unique<TGIFGraphicControlExtension>(Frame);
-    Made->SetDisposalMethod(dpBackground);
-    Frame->GetExtensions()->Add(Made.get());
-    Control = Made.release();
-  }
-  Control->SetDelayTime(Delay);
-}
-
-void SetFrameDelay(TGIFSubImage* Frame, Word Delay) { EnsureFrameControl(Frame, Delay); }
 
 TGIFGraphicControlExtension* FrameControlAsShown(TGIFSubImage* Frame) {
   if (TGIFGraphicControlExtension* Control = Frame->GetGraphicControlExtension()) return Control;
@@ -425,6 +496,8 @@ TGIFGraphicControlExtension* FrameControlAsShown(TGIFSubImage* Frame) {
 void SetFrameDisposal(TGIFSubImage* Frame, TDisposalMethod Disposal) {
   FrameControlAsShown(Frame)->SetDisposalMethod(Disposal);
 }
+
+void SetFrameDelay(TGIFSubImage* Frame, Word Delay) { FrameControlAsShown(Frame)->SetDelayTime(Delay); }
 
 void AddCommentExtension(TGIFSubImage* Frame, const std::string& Text) {
   auto Comment = std::make_unique<TGIFCommentExtension>(Frame);
@@ -739,6 +812,20 @@ std::string PictureFilter() {
   return Filter;
 }
 
+Integer GifFilePicture(TGIFImage* Image, const std::string& FileName, TBitmap* Bitmap) {
+  const Integer Width = Image->GetWidth(), Height = Image->GetHeight();
+  if (!InsertFits(FileName, Width, Height)) return -1;
+  // The picture is the whole screen, which the GIF library renders only
+  // while its frames could fill it, past the small-picture allowance.
+  if (TRect Area; !TFrameComposer::ComposedArea(Image, Area) || !(Area == TRect{0, 0, Width, Height})) {
+    TellTooLarge(FileName, Width, Height);
+    return -1;
+  }
+  Bitmap->Assign(Image->GetBitmap());
+  MakeClearWhere(Bitmap, TransparentPixelsOf(Image));
+  return 0;
+}
+
 Integer LoadPictureFile(const std::string& FileName, TBitmap* Bitmap, Integer FileType,
                         bool FirstFrameOnly, TPictorReader* Reader) {
   if (!FileExists(FileName)) {
@@ -750,14 +837,17 @@ Integer LoadPictureFile(const std::string& FileName, TBitmap* Bitmap, Integer Fi
       auto Image = std::make_unique<TGIFImage>();
       if (!LoadGifFile(Image.get(), FileName)) return -1;
       // Animations are taken frame by frame elsewhere.
-      if (FirstFrameOnly || !HasSeveralFrames(Image.get())) {
-        if (!InsertFits(FileName, Image->GetWidth(), Image->GetHeight())) return -1;
-        Bitmap->Assign(Image->GetBitmap());
-        MakeClearWhere(Bitmap, TransparentPixelsOf(Image.get()));
-      }
+      if (FirstFrameOnly || !HasSeveralFrames(Image.get()))
+        return GifFilePicture(Image.get(), FileName, Bitmap);
       return 0;
     }
-    case ftBMP:
+    case ftBMP: {
+      // A picture too large to insert is refused for the size its headers
+      // declare, before its pixels are read; so is one the codec refuses
+      // for that size.
+      TBmpDeclared Declared;
+      const bool Known = ReadBmpDeclared(FileName, Declared);
+      if (Known && !InsertFits(FileName, Declared.Width, Declared.Height)) return -1;
       try {
         TBitmap Loaded;
         Loaded.LoadFromFile(FileName);
@@ -767,9 +857,14 @@ Integer LoadPictureFile(const std::string& FileName, TBitmap* Bitmap, Integer Fi
         MakeClearWhere(Bitmap, Clear);
         return 0;
       } catch (const std::exception&) {
+        if (Known && PastBmpLimits(Declared)) {
+          TellTooLarge(FileName, Declared.Width, Declared.Height);
+          return -1;
+        }
         Warn(sErrorLoading, FileName);
         return -1;
       }
+    }
     case ftUnknown:
       Warn(sUnrecognizedFileType, ExtractFileName(FileName));
       return -1;
@@ -778,9 +873,13 @@ Integer LoadPictureFile(const std::string& FileName, TBitmap* Bitmap, Integer Fi
       // its extension, a reader that refused it, or one that failed.
       try {
         if (Reader != nullptr) {
+          // A picture too large to insert is refused for the size it
+          // declares before any of its pixels are read.
+          Integer Width = 0, Height = 0;
+          Reader->DeclaredSizeOf(FileName, Width, Height);
+          if (Width > 0 && Height > 0 && !InsertFits(FileName, Width, Height)) return -1;
           Reader->LoadFromFile(FileName);
           if (!Reader->GetAbortFlag()) {
-            Integer Width = 0, Height = 0;
             Reader->PictureSize(Width, Height);
             if (!InsertFits(FileName, Width, Height)) return -1;
             Reader->ConvertTo(256, 0);
@@ -980,7 +1079,8 @@ void ReadPaletteSettings(Integer& PaletteType, Integer& DitherMethod, Integer& M
   TRegistry Reg;
   Reg.SetRootKey(HKEY_CURRENT_USER);
   try {
-    if (!Reg.OpenKey(kSettingsKey, true)) return;
+    // Reading makes no key: a store that cannot be written still reads.
+    if (!Reg.OpenKey(kSettingsKey, false)) return;
   } catch (const std::exception&) {
     return;
   }

@@ -59,6 +59,12 @@ class TPictorReader {
   // The size the last file declared for its picture, also when the load
   // was refused (0 x 0 when it declared none).
   virtual void DeclaredSize(Integer& Width, Integer& Height) { Width = Height = 0; }
+  // The size FileName declares for its picture, asked of the reader its
+  // extension chooses without reading any pixels (0 x 0 when it tells
+  // none); the current picture stays.
+  virtual void DeclaredSizeOf(const std::string& FileName, Integer& Width, Integer& Height) {
+    Width = Height = 0;
+  }
   // Which pixels of the current picture are transparent (less than half
   // opaque), row by row from the top; empty when it is opaque throughout.
   virtual std::vector<bool> TransparentPixels() { return {}; }
@@ -83,26 +89,35 @@ Integer AddFrameFromBitmap(TGIFImage* Image, TBitmap* Bitmap, Integer Index);
 // screen grows to hold Source's. Returns the index of the last frame
 // copied, Index - 1 when none was.
 Integer InsertAnimationFrames(TGIFImage* Image, TGIFImage* Source, Integer Index);
+// Whether Image can still be shown once Source's frames are copied in as
+// InsertAnimationFrames copies them (TFrameComposer::ComposedArea, what
+// opening a file asks of it); Width and Height receive the screen it would
+// then have.
+bool AnimationInsertShows(TGIFImage* Image, TGIFImage* Source, Integer& Width, Integer& Height);
+// Whether Image can still be shown once its frames at Indexes are deleted:
+// on a screen far larger than its frames, the frames that go may be the
+// ones that made it showable (opening's question again).
+bool RemovalShows(TGIFImage* Image, const std::vector<Integer>& Indexes);
 // The reduction of PaletteType (0 optimised global, 1 web cube, 2 local
 // per frame) with Colors (8 to 256) and DitherMethod (0 nearest, 1
 // Floyd-Steinberg); true when colour maps are to be merged after an import.
 bool SetupColorReduction(TGIFImage* Image, Integer PaletteType, Integer DitherMethod,
                          Integer Colors);
 // The first frame of a new animation (the document holds no other frame)
-// gets the loop extension for LoopCount plays, a graphic control extension
-// with Delay and the global colour map; a frame added to an animation is
-// left alone. Index is not used.
+// gets the loop extension for LoopCount plays, Delay, the disposal
+// dpBackground unless its picture gave it a graphic control extension,
+// and the global colour map; a frame added to an animation is left alone.
+// Index is not used.
 void InitNewFrame(TGIFSubImage* Frame, Integer Index, Integer LoopCount, Integer Delay);
-// Gives the frame a graphic control extension (disposal dpBackground) when
-// it has none, and sets its delay in hundredths of a second.
-void EnsureFrameControl(TGIFSubImage* Frame, Word Delay);
-void SetFrameDelay(TGIFSubImage* Frame, Word Delay);
-// As EnsureFrameControl, setting the disposal instead of the delay.
-void SetFrameDisposal(TGIFSubImage* Frame, TDisposalMethod Disposal);
 // The frame's graphic control extension; a frame without one gets one that
 // changes nothing of how it shows (no delay, disposal dpNone, opaque): what
 // the panels show for such a frame, so the user's change is the only one.
+// The one way a frame is given an extension.
 TGIFGraphicControlExtension* FrameControlAsShown(TGIFSubImage* Frame);
+// The frame's delay in hundredths of a second, and its disposal, set
+// through FrameControlAsShown: nothing else of the frame changes.
+void SetFrameDelay(TGIFSubImage* Frame, Word Delay);
+void SetFrameDisposal(TGIFSubImage* Frame, TDisposalMethod Disposal);
 // Appends a comment extension holding Text, one line per line break.
 void AddCommentExtension(TGIFSubImage* Frame, const std::string& Text);
 
@@ -229,13 +244,21 @@ std::string PictureFilter();
 // picture that cannot be read (missing, damaged, refused by its reader,
 // no reader for its extension, or without a Reader) with the same
 // "Error loading" message, and a picture too large to become a frame
-// within a document's memory with its size. A GIF with two or more frames
-// that are not empty leaves Bitmap as it was unless FirstFrameOnly. Where
-// the picture is transparent (a GIF frame's transparent colour, the
-// alpha of a reader's picture or of a 32-bit BMP), Bitmap is transparent,
-// in a colour of its own that the frame made of it leaves out.
+// within a document's memory, or refused for its size by its reader, with
+// its size; a BMP's size and a reader's picture's are asked first, so such
+// a picture is refused before its pixels are read. A GIF with two or more
+// frames that are not empty leaves Bitmap as it was unless FirstFrameOnly.
+// Where the picture is clear (a GIF frame's transparent colour and the
+// screen it leaves undrawn, the alpha of a reader's picture or of a 32-bit
+// BMP), Bitmap is transparent, in a colour of its own that the frame made
+// of it leaves out.
 Integer LoadPictureFile(const std::string& FileName, TBitmap* Bitmap, Integer FileType,
                         bool FirstFrameOnly, TPictorReader* Reader);
+// The picture of a GIF file read into Image (LoadGifFile), as
+// LoadPictureFile gives it: its screen with the first frame on it; -1, told
+// to the user with its size, for a screen too large to insert or far
+// larger than the frame fills.
+Integer GifFilePicture(TGIFImage* Image, const std::string& FileName, TBitmap* Bitmap);
 // Loads a GIF file; a failure is told to the user and gives false.
 bool LoadGifFile(TGIFImage* Image, const std::string& FileName);
 // Prepares the animation (for playing unless FinalSave) and writes it over

@@ -297,6 +297,8 @@ void TfrmGifMain::RunNewAnimationWizard() {
     KeepFocusOnCheckedLoopButton();
     ApplyLoopSetting();
     const Word Delay = DelayFromSecondsText(Wizard->DelayText());
+    // Only the delay: a frame of an animation chosen here that had no
+    // graphic control extension plays as it did.
     for (Integer i = 0; i < Document->GetImages()->GetCount(); ++i)
       SetFrameDelay(Document->GetImages()->FrameAt(i), Delay);
     HasDocument = FrameRowCount() > 0;
@@ -337,8 +339,7 @@ bool TfrmGifMain::LoadAnimation(const std::string& AFileName) {
   // A tiny file may declare a vast screen: what its frames cover is shown,
   // and a file whose frames lie too far apart to show is refused.
   if (TRect Area; !TFrameComposer::ComposedArea(Loaded.get(), Area)) {
-    MessageDlg(Format(sScreenTooLarge, {AFileName, Loaded->GetWidth(), Loaded->GetHeight()}),
-               mtError, TMsgDlgButtons{mbOK});
+    TellScreenTooLarge(AFileName, Loaded->GetWidth(), Loaded->GetHeight());
     return false;
   }
   StopPreview(true);
@@ -434,32 +435,66 @@ Integer TfrmGifMain::InsertPosition() const {
   return std::min(Selected->GetIndex() + 1, FrameRowCount());
 }
 
-Integer TfrmGifMain::CheckFrameSize(TBitmap* Bitmap) {
+Integer TfrmGifMain::CheckFrameSize(TBitmap* Bitmap, bool& TrimFrame) {
+  TrimFrame = false;
   if (FrameRowCount() == 0) return 0;
   if (Bitmap->GetWidth() <= Document->GetWidth() + 1 &&
       Bitmap->GetHeight() <= Document->GetHeight() + 1)
     return 0;
-  bool TrimFrame = false;
-  const Integer Answer = AskFrameSizeAction(TrimFrame, false);
-  if (Answer == mrOk) FitFrameSize(Document, Bitmap, TrimFrame ? 1 : 0);
-  return Answer;
+  return AskFrameSizeAction(TrimFrame, false);
 }
 
-Integer TfrmGifMain::AddBitmapFrame(TBitmap* Bitmap, Integer Index) {
-  if (Document->GetImages()->GetCount() > 0 && CheckFrameSize(Bitmap) == mrCancel) return -1;
+void TfrmGifMain::TellScreenTooLarge(const std::string& File, Integer Width, Integer Height) {
+  MessageDlg(Format(sScreenTooLarge, {File, Width, Height}), mtError, TMsgDlgButtons{mbOK});
+}
+
+Integer TfrmGifMain::AddBitmapFrame(TBitmap* Bitmap, Integer Index, const std::string& File) {
+  const bool HasFrames = Document->GetImages()->GetCount() > 0;
+  bool TrimFrame = false;
+  const Integer Answer = HasFrames ? CheckFrameSize(Bitmap, TrimFrame) : 0;
+  if (Answer == mrCancel) return -1;
+  // The picture goes at the top left, the screen grown to it unless it is
+  // trimmed to the screen: an animation whose frames would then lie too
+  // far apart to show is refused as opening it would be, and stays as it
+  // was.
+  if (HasFrames) {
+    const bool Grows = Answer == mrOk && !TrimFrame;
+    const Integer Width = Grows ? std::max(Document->GetWidth(), Bitmap->GetWidth())
+                                : Document->GetWidth();
+    const Integer Height = Grows ? std::max(Document->GetHeight(), Bitmap->GetHeight())
+                                 : Document->GetHeight();
+    const TRect Placed{0, 0, TrimFrame ? std::min(Width, Bitmap->GetWidth()) : Bitmap->GetWidth(),
+                       TrimFrame ? std::min(Height, Bitmap->GetHeight()) : Bitmap->GetHeight()};
+    if (TRect Area; !TFrameComposer::ComposedArea(Document, Width, Height, {Placed}, Area)) {
+      TellScreenTooLarge(File, Width, Height);
+      return -1;
+    }
+  }
+  if (Answer == mrOk) FitFrameSize(Document, Bitmap, TrimFrame ? 1 : 0);
   return AddFrameFromBitmap(Document, Bitmap, Index);
 }
 
-Integer TfrmGifMain::AppendGifFrames(const std::string& File, Integer Position, bool Append) {
+Integer TfrmGifMain::AppendGifFrames(std::unique_ptr<gif::TGIFImage> Loaded,
+                                     const std::string& File, Integer Position, bool Append) {
   if (Document->GetImages()->GetCount() > 0) {
-    const Integer Last = InsertAnimationFrames(Document, ScratchImage, Position);
+    // The animation as it would be with the file's frames in it is one
+    // that opening could show, or nothing goes in.
+    Integer Width = 0, Height = 0;
+    if (!AnimationInsertShows(Document, Loaded.get(), Width, Height)) {
+      TellScreenTooLarge(File, Width, Height);
+      return -1;
+    }
+    const Integer Last = InsertAnimationFrames(Document, Loaded.get(), Position);
     for (Integer Index = Position; Index <= Last; ++Index) AddFrameRow(Index, File, Append);
     RenumberRows(Last + 1);
     return Last;
   }
-  // No frames yet: the file becomes the animation, with all it holds.
-  std::unique_ptr<gif::TGIFImage> Loaded(NewDocument());
-  Loaded->LoadFromFile(File);
+  // No frames yet: the file becomes the animation, with all it holds, as
+  // opening it would make it.
+  if (TRect Area; !TFrameComposer::ComposedArea(Loaded.get(), Area)) {
+    TellScreenTooLarge(File, Loaded->GetWidth(), Loaded->GetHeight());
+    return -1;
+  }
   ReplaceDocument(Loaded.release());
   HasDocument = true;
   lvFiles->GetItems()->Clear();
@@ -474,32 +509,32 @@ Integer TfrmGifMain::InsertPictureFile(const std::string& File, Integer Sel, boo
     Position = Document->GetImages()->GetCount();
   else if (Position < 0)
     Position = InsertPosition();
+  TBitmap Picture;
   if (Code == ftGIF) {
-    bool Animation = false;
-    Integer Last = -1;
-    try {
-      ScratchImage->SetPaintOptions(0);
-      ScratchImage->LoadFromFile(File);
+    // Read once, as opening reads it: a file that cannot be read, or is
+    // damaged, is told so once.
+    std::unique_ptr<gif::TGIFImage> Loaded(NewDocument());
+    if (!LoadGifFile(Loaded.get(), File)) return -1;
+    if (HasSeveralFrames(Loaded.get())) {
       // An animation goes in as it plays, at the same place a picture
       // would, so the files keep the order they were chosen in.
-      Animation = HasSeveralFrames(ScratchImage);
-      if (Animation) Last = AppendGifFrames(File, Position, FromWizard);
-    } catch (const std::exception&) {
-      // This file is skipped; the others are still inserted.
-      MessageDlg(Format(sErrorLoading, {File}), mtWarning, TMsgDlgButtons{mbOK});
-      return -1;
-    }
-    if (Animation) {
+      const Integer Last = AppendGifFrames(std::move(Loaded), File, Position, FromWizard);
+      if (Last < 0) return -1;
       // The selection stays: a preview playing goes on with the new frames.
       Modified = true;
       return Last;
     }
+    if (GifFilePicture(Loaded.get(), File, &Picture) != 0) return -1;
+  } else if (LoadPictureFile(File, &Picture, Code, false, PictureReader()) != 0) {
+    return -1;
   }
-  TBitmap Picture;
-  if (LoadPictureFile(File, &Picture, Code, false, PictureReader()) != 0) return -1;
-  const Integer Index = AddBitmapFrame(&Picture, Position);
+  const Integer Index = AddBitmapFrame(&Picture, Position, File);
   if (Index < 0) return -1;
-  if (!FromWizard) SetFrameDelay(Document->GetImages()->FrameAt(Index), 100);
+  TGIFSubImage* Frame = Document->GetImages()->FrameAt(Index);
+  // A picture is shown on its own: cleared after it is shown, unless its
+  // picture gave it a disposal already.
+  if (Frame->GetGraphicControlExtension() == nullptr) SetFrameDisposal(Frame, dpBackground);
+  if (!FromWizard) SetFrameDelay(Frame, 100);
   Modified = true;
   AddFrameRow(Index, File, FromWizard);
   if (FromWizard) return Index;

@@ -67,7 +67,6 @@ TfrmGifMain::~TfrmGifMain() {
   FreeRetiredDocuments(true);
   if (ImageGIF != nullptr) EmptyAnimationPicture(ImageGIF);
   delete Document;
-  delete ScratchImage;
 }
 
 // ---- Dispatch ------------------------------------------------------------------------
@@ -282,7 +281,6 @@ void TfrmGifMain::FormCreate(TObject* Sender) {
   gif::GIFDefaultPaintOptions |= gif::poDirect;
   Application->SetTitle(kMainTitle);
   UpdateCaption();
-  ScratchImage = new gif::TGIFImage();
   Document = NewDocument();
   FPictureFilter = PictureFilter();
   HasDocument = false;

@@ -115,7 +115,6 @@ class TfrmGifMain : public TForm {
 
   // --- State ------------------------------------------------------------------------
   gif::TGIFImage* Document = nullptr;
-  gif::TGIFImage* ScratchImage = nullptr;
   std::string ImageFolder;
   bool HasDocument = false;
   bool Playing = false;
@@ -265,23 +264,36 @@ class TfrmGifMain : public TForm {
   // One picture file into the animation: a GIF with several frames through
   // AppendGifFrames, any other picture as one frame, at Position (-1:
   // InsertPosition) or, for the wizard, at the end (no delay set, row
-  // appended). Sel is the row selected when the command began; a
+  // appended). A picture's frame is cleared after it is shown (disposal
+  // dpBackground) unless its picture gave it a disposal, and Insert shows
+  // it for a second. Sel is the row selected when the command began; a
   // picture's row is selected instead, an animation's rows leave the
-  // selection as it is. A file that cannot be read is told to the user and
-  // skipped. Returns the index of the last frame inserted, or -1.
+  // selection as it is. A GIF file is read once, as opening reads it, its
+  // damage told once; a file that cannot be read, or that would leave an
+  // animation opening refuses, is told to the user and skipped. Returns
+  // the index of the last frame inserted, or -1.
   Integer InsertPictureFile(const std::string& File, Integer Sel, bool FromWizard,
                             Integer Position = -1);
-  // The frames of the GIF file ScratchImage holds inserted at Position as
+  // The frames of Loaded, the GIF file File read, inserted at Position as
   // it plays them, their rows inserted (Append: added at the end) and
-  // those after renumbered (the Document has frames); or the file becomes
-  // the animation (it has none). Returns the index of the last frame.
-  Integer AppendGifFrames(const std::string& File, Integer Position, bool Append);
+  // those after renumbered (the Document has frames); or Loaded becomes
+  // the animation (it has none). An animation that could not be shown
+  // afterwards, as opening it would refuse it, is refused, told, and left
+  // as it was. Returns the index of the last frame, or -1.
+  Integer AppendGifFrames(std::unique_ptr<gif::TGIFImage> Loaded, const std::string& File,
+                          Integer Position, bool Append);
   Integer InsertPosition() const;
-  // The new frame's index, or -1 when it was not added (the size question
-  // cancelled).
-  Integer AddBitmapFrame(TBitmap* Bitmap, Integer Index);
-  // 0 when no question was needed, else the size question's answer.
-  Integer CheckFrameSize(TBitmap* Bitmap);
+  // The new frame's index, or -1 when it was not added: the size question
+  // cancelled, or the animation refused (and told) as opening it would
+  // refuse it, its frames too far apart on its screen once the picture of
+  // File is in.
+  Integer AddBitmapFrame(TBitmap* Bitmap, Integer Index, const std::string& File);
+  // 0 when no question was needed (no rows, or a picture at most a pixel
+  // larger than the animation each way), else the size question's answer,
+  // TrimFrame its choice.
+  Integer CheckFrameSize(TBitmap* Bitmap, bool& TrimFrame);
+  // Opening's refusal of an animation it could not show.
+  static void TellScreenTooLarge(const std::string& File, Integer Width, Integer Height);
   // "Frame " + Number, and " - " with what followed the first " - ".
   static std::string RenumberFrameCaption(const std::string& Caption, Integer Number);
   // "W x H" of the frame's bitmap, "Unknown" when it cannot be made.

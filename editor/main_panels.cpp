@@ -257,6 +257,15 @@ void TfrmGifMain::RemoveSelectedFrames() {
     Application->MessageBox(sAtLeastOneFrame, sCantDeleteFrame, MB_ICONWARNING | MB_OK);
     return;
   }
+  // On a screen far larger than its frames, the frames that go may be the
+  // ones that made it showable: the animation left would be one a save
+  // writes and opening refuses, so it stays as it is.
+  if (!RemovalShows(Document, Rows)) {
+    Application->MessageBox(
+        Format(sFramesHoldTheScreen, {Document->GetWidth(), Document->GetHeight()}),
+        sCantDeleteFrame, MB_ICONWARNING | MB_OK);
+    return;
+  }
   StopPreview(true);
   const Integer NewSel = std::max(Rows.front() - 1, 0);
   const bool FirstGoes = Rows.front() == 0;

@@ -68,6 +68,7 @@ void TfrmPalettePrompt::btnOkClick(TObject* Sender) {
       Reg.WriteString("DitherMethod", std::to_string(DitherMethod));
       Reg.WriteString("MaxImportCount", std::to_string(MaxImportCount));
       Reg.WriteString("PaletteDefaults", chkDefault->GetChecked() ? "1" : "0");
+      Reg.CloseKey();  // writes them, or raises
       Stored = true;
     }
   } catch (const ERegistryException&) {

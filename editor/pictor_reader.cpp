@@ -1,9 +1,11 @@
 #include "editor/pictor_reader.h"
 
 #include "imaging/core/px_bitmap.h"
+#include "imaging/io/file_formats.h"
 #include "imaging/io/io_params.h"
 #include "imaging/io/pictor_io.h"
 #include "imaging/view/pictor.h"
+#include "platform/rtl/files.h"
 
 namespace editor {
 
@@ -13,6 +15,25 @@ void TPictorFileReader::LoadFromFile(const std::string& FileName) {
   if (imaging::TIOParamsVals* Params = FPictor->GetIO()->GetParams())
     Params->Width = Params->Height = 0;
   FPictor->LoadFromFile(FileName);
+}
+
+void TPictorFileReader::DeclaredSizeOf(const std::string& FileName, Integer& Width,
+                                       Integer& Height) {
+  Width = Height = 0;
+  // The reader the load takes for the name's extension, asked for what it
+  // reads before the pixels.
+  std::string Extension = ExtractFileExt(FileName);
+  if (!Extension.empty()) Extension.erase(0, 1);
+  const imaging::TPxFileFormatInfo* Format =
+      Extension.empty() ? nullptr : imaging::FindFileFormatInfo(Extension);
+  imaging::TIOParamsVals* Params = FPictor->GetIO()->GetParams();
+  if (Format == nullptr || Format->ReadFunction == nullptr || Params == nullptr) return;
+  // The parameters keep the size of the picture read before until a
+  // reader sets its own.
+  Params->Width = Params->Height = 0;
+  FPictor->ParamsFromFileFormat(FileName, Format->FileType);
+  Width = Params->Width;
+  Height = Params->Height;
 }
 
 bool TPictorFileReader::GetAbortFlag() {

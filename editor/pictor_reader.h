@@ -21,6 +21,8 @@ class TPictorFileReader : public TPictorReader {
   TBitmap* GetBitmap() override;
   void PictureSize(Integer& Width, Integer& Height) override;
   void DeclaredSize(Integer& Width, Integer& Height) override;
+  // From the parameters alone, read by the reader the extension chooses.
+  void DeclaredSizeOf(const std::string& FileName, Integer& Width, Integer& Height) override;
   // From the picture's alpha channel, when it has one.
   std::vector<bool> TransparentPixels() override;
 

@@ -182,7 +182,8 @@ void TGIFColorMap::SetEntries(const TGIFColor* Table, Integer Count) {
   // The table may be this map's own entries.
   TGIFColor Copy[MaxColors];
   Count = std::clamp(Count, 0, MaxColors);
-  std::memcpy(Copy, Table, sizeof(TGIFColor) * static_cast<size_t>(Count));
+  // No table need be given for no entries.
+  if (Count > 0) std::memcpy(Copy, Table, sizeof(TGIFColor) * static_cast<size_t>(Count));
   Clear();
   if (Count == 0) return;
   SetCapacity(Count);
@@ -275,21 +276,29 @@ void TGIFColorMap::Assign(TPersistent* Source) {
   NotifyChanged();
 }
 
+bool TGIFColorMap::OrderByUsage(TColorMapHistogram& H) {
+  ResetHistogram(H);
+  CountUsage(H);
+  QuickSortByUsage(H, 0, FCount - 1);
+  // Entries already in order of use stay as they are, unused ones included.
+  // The sort may shuffle records of equal usage, so only the used records
+  // (which come first) are compared; the rest are the unused entries.
+  for (Integer k = 0; k < FCount && H[static_cast<size_t>(k)].Count > 0; ++k)
+    if (H[static_cast<size_t>(k)].Index != k) return true;
+  return false;
+}
+
+bool TGIFColorMap::UsageOrderMoves() {
+  if (FCount <= 1) return false;
+  TColorMapHistogram H;
+  return OrderByUsage(H);
+}
+
 bool TGIFColorMap::OptimizeByUsage() {
   if (FCount <= 1) return false;
   FSorted = true;
   TColorMapHistogram H;
-  ResetHistogram(H);
-  CountUsage(H);
-  QuickSortByUsage(H, 0, FCount - 1);
-
-  // Entries already in order of use stay as they are, unused ones included.
-  // The sort may shuffle records of equal usage, so only the used records
-  // (which come first) are compared; the rest are the unused entries.
-  bool Unchanged = true;
-  for (Integer k = 0; k < FCount && Unchanged && H[static_cast<size_t>(k)].Count > 0; ++k)
-    Unchanged = H[static_cast<size_t>(k)].Index == k;
-  if (Unchanged) return true;
+  if (!OrderByUsage(H)) return true;
 
   TColorMapTranslation T;
   for (Integer i = 0; i < MaxColors; ++i) T[static_cast<size_t>(i)] = static_cast<Byte>(i);

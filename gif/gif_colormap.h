@@ -82,11 +82,17 @@ class TGIFColorMap : public TPersistent {
   // Sorts the entries by use and drops the unused ones; true when the map
   // was marked sorted.
   virtual bool Optimize() = 0;
+  // Whether Optimize would move an entry (and then drop the unused ones):
+  // the used entries are not in order of use yet.
+  bool UsageOrderMoves();
   virtual void NotifyChanged() = 0;
 
  protected:
   // The shared optimisation for maps that serve pixels.
   bool OptimizeByUsage();
+  // The entries' use counted into H and sorted, most used first; true when
+  // that moves a used entry.
+  bool OrderByUsage(TColorMapHistogram& H);
   // Makes room for Count entries by the capacity rule.
   void SetCapacity(Integer Count);
   TGIFColor* Entries() { return FEntries.data(); }

@@ -121,8 +121,11 @@ void TGIFSubImage::EncodeRaster(TStream* Stream) {
     ColorLimit = FColorMap->GetCount();
   } else {
     // Frames served by the global map may use every index the document's
-    // deepest map can name.
+    // deepest map can name; without any map, every index its own pixels
+    // need (readers supply the colours).
     Bits = FImage != nullptr ? FImage->GetBitsPerPixel() : 0;
+    if (Bits == 0 && FData.Get() != nullptr && FDataSize > 0)
+      Bits = BitsNeededForColors(*std::max_element(FData.Get(), FData.Get() + FDataSize) + 1);
     ColorLimit = 1 << Bits;
   }
   const bool Rle = FImage != nullptr && FImage->GetEncoderKind() == ekRLE;

@@ -197,6 +197,18 @@ void TGIFExtensionList::LoadFromStream(TStream* Stream, TObject* Parent) {
         Class = Next;
       }
     }
+    // Comments of no text, their terminators alone, one after another say
+    // no more than the first: a file of them would otherwise cost an item
+    // for every three bytes.
+    if (Class == TGIFCommentExtension::StaticClass() && GetCount() > 0) {
+      const auto* Last = dynamic_cast<const TGIFCommentExtension*>(ExtensionAt(GetCount() - 1));
+      Stream->SetPosition(Position + 1);
+      Byte Size;
+      if (Last != nullptr && !Last->HasText() && StreamReadByte(Stream, Size) && Size == 0) {
+        if (!StreamReadByte(Stream, b)) return;
+        continue;
+      }
+    }
     Stream->SetPosition(Position);
     if (Class == nullptr) RaiseGIFException(sUnknownExtension);
     Stream->Seek(-1, soFromCurrent);
@@ -297,19 +309,40 @@ void TGIFTextExtension::LoadFromStream(TStream* Stream) {
 
 // ---- TGIFCommentExtension ----
 
-TGIFCommentExtension::TGIFCommentExtension(TGIFSubImage* AFrame)
-    : TGIFExtension(AFrame), FText(new TStringList) {}
+TGIFCommentExtension::TGIFCommentExtension(TGIFSubImage* AFrame) : TGIFExtension(AFrame) {}
 
 TGIFCommentExtension::~TGIFCommentExtension() { delete FText; }
 
+TStringList* TGIFCommentExtension::GetText() const {
+  if (FText == nullptr) FText = new TStringList;
+  return FText;
+}
+
+bool TGIFCommentExtension::HasText() const {
+  if (FText == nullptr) return false;
+  for (Integer i = 0; i < FText->GetCount(); ++i)
+    if (!FText->Get(i).empty()) return true;
+  return false;
+}
+
 void TGIFCommentExtension::SaveToStream(TStream* Stream) {
   inherited::SaveToStream(Stream);
-  WriteTextBlocks(Stream, FText);
+  if (FText != nullptr)
+    WriteTextBlocks(Stream, FText);
+  else
+    StreamWriteByte(Stream, 0);
 }
 
 void TGIFCommentExtension::LoadFromStream(TStream* Stream) {
   inherited::LoadFromStream(Stream);
-  ReadTextBlocks(Stream, FText);
+  // A comment of no text makes no list.
+  Byte Size;
+  if (StreamReadByte(Stream, Size) && Size == 0) {
+    if (FText != nullptr) FText->Clear();
+    return;
+  }
+  Stream->Seek(-1, soFromCurrent);
+  ReadTextBlocks(Stream, GetText());
 }
 
 // ---- TGIFApplicationExtension ----

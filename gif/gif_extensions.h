@@ -98,10 +98,15 @@ class TGIFCommentExtension : public TGIFExtension {
   Byte ExtensionLabel() override { return bsCommentExtension; }
   void SaveToStream(TStream* Stream) override;
   void LoadFromStream(TStream* Stream) override;
-  TStringList* GetText() const { return FText; }
+  // The lines, one a sub-block; made when first asked for, so a comment of
+  // no text costs no list.
+  TStringList* GetText() const;
+  // Whether a line holds a byte: a comment without writes its terminator
+  // alone.
+  bool HasText() const;
 
  private:
-  TStringList* FText;
+  mutable TStringList* FText = nullptr;
 };
 
 class TGIFApplicationExtension : public TGIFExtension {

@@ -135,10 +135,34 @@ void TGIFSubImage::LoadFromStream(TStream* Stream) {
 void TGIFSubImage::CoverPixels() {
   if (IsEmpty()) return;
   TGIFColorMap* Map = EffectiveColorMap();
-  // Without any map readers choose the colours; nothing names too few.
-  if (Map->GetCount() == 0) return;
   const Byte* Data = FData.Get();
   const Byte Highest = *std::max_element(Data, Data + FDataSize);
+  TGIFImage::TLoadTally* Tally = FImage != nullptr ? FImage->GetLoadTally() : nullptr;
+  // A file may hold no colour map at all, its reader to supply one: a grey
+  // ramp from black to white over the indexes the pixels use (black and
+  // white for two), in the global map that serves every frame without
+  // its own, grown while later frames use more.
+  const bool Supplied =
+      Tally != nullptr && Tally->RampSupplied && Map == FImage->GetGlobalColorMap();
+  if (Map->GetCount() == 0 || Supplied) {
+    if (Highest < Map->GetCount()) return;
+    const Integer Count = std::max(2, 1 << BitsNeededForColors(Highest + 1));
+    TGIFColor Ramp[MaxColors];
+    for (Integer i = 0; i < Count; ++i) {
+      const auto Grey = static_cast<Byte>((i * 255 + (Count - 1) / 2) / (Count - 1));
+      Ramp[i] = TGIFColor{Grey, Grey, Grey};
+    }
+    (FImage != nullptr ? static_cast<TGIFColorMap*>(FImage->GetGlobalColorMap()) : FColorMap)
+        ->SetEntries(Ramp, Count);
+    if (Tally == nullptr || !Tally->RampSupplied) ReportWarning(1, sNoColorTable);
+    if (Tally == nullptr) return;
+    // Frames rendered as they were read showed the ramp before it grew.
+    if (Supplied)
+      for (Integer i = 0; i < FImage->GetImages()->GetCount(); ++i)
+        FImage->GetImages()->FrameAt(i)->FreeBitmap();
+    Tally->RampSupplied = true;
+    return;
+  }
   if (Highest < Map->GetCount()) return;
   // Pixels of the transparent index show no colour of the map.
   const Byte Transparent =
@@ -146,7 +170,6 @@ void TGIFSubImage::CoverPixels() {
   const bool Shown = std::any_of(Data, Data + FDataSize, [&](Byte b) {
     return b >= Map->GetCount() && !(FTransparent && b == Transparent);
   });
-  TGIFImage::TLoadTally* Tally = FImage != nullptr ? FImage->GetLoadTally() : nullptr;
   if (Shown && (Tally == nullptr || !Tally->ColorsWarned)) {
     ReportWarning(1, sInvalidColor);
     if (Tally != nullptr) Tally->ColorsWarned = true;

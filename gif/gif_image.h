@@ -154,8 +154,10 @@ class TGIFImage : public TGraphic {
   // entries, each takes an index its own pixels leave. True when no colour
   // was lost; when the frames show more than the map can hold, the rarest
   // colours become their nearest kept ones, or, without AllowLoss, nothing
-  // is merged.
-  bool MergeLocalColorMaps(bool AllowLoss = true);
+  // is merged. With NeverLarger nothing is merged either when the file
+  // would grow by it: one map of every colour can make frames that had
+  // small maps of their own take wider codes than the tables save.
+  bool MergeLocalColorMaps(bool AllowLoss = true, bool NeverLarger = false);
 
   // Passes a recoverable format problem to OnWarning (dropped without one).
   void ReportWarning(TObject* Sender, Integer Severity, const std::string& Message);
@@ -223,6 +225,7 @@ class TGIFImage : public TGraphic {
     int64_t Pixels = 0;
     int64_t Undescribed = 0;
     bool ColorsWarned = false;  // a map too short for its pixels was reported
+    bool RampSupplied = false;  // the file had no map: the global map is a grey ramp
   };
   TLoadTally* GetLoadTally() const { return FLoadTally; }
   // While Optimize masks frames: how many frames served by the global map

@@ -96,7 +96,8 @@ class TGIFExtensionList : public TGIFList {
   using TGIFList::TGIFList;
   TGIFExtension* ExtensionAt(Integer Index) const;
   // Reads the extension blocks at the stream's position for the frame
-  // Parent; stops in front of the byte that ends them.
+  // Parent (comments of no text after one of no text are passed over);
+  // stops in front of the byte that ends them.
   void LoadFromStream(TStream* Stream, TObject* Parent) override;
 };
 

@@ -107,8 +107,11 @@ class TLZWDecoder {
   void SetQuiet() { FQuiet = true; }
   // No damage was met: no warning, no code that names no string.
   bool Sound() const { return !FWarned && !FUnsound; }
-  // After a full raster: whether the end code follows its last pixel.
-  bool EndsAtEndCode() { return FStackTop == 0 && DecodeCode() == EndOfInformation; }
+  // After a full raster: whether the data end with its last pixel: the end
+  // code follows, or only fewer bits than a code or the zero bits that fill
+  // up the last byte do (writers may leave the end code out, or cut it to
+  // the byte, as every reader stops at a full raster).
+  bool EndsWithRaster();
 
  private:
   // Decodes codes straight into Out for as long as each is a sound string
@@ -283,6 +286,24 @@ void TLZWDecoder::Finish(bool RasterFull) {
       DecodeCode();
   }
   if (!FDataEnded && !FStreamEnded && !FEndSkipped) SkipSubBlocks();
+}
+
+bool TLZWDecoder::EndsWithRaster() {
+  if (FStackTop != 0) return false;
+  // Running out of data here is no damage: the raster is whole.
+  FFinishing = true;
+  const Integer Left = FBitEnd - FBitPos;
+  if (Left < FCodeWidth || (Left < 8 && (FBitBuffer[FBitPos >> 3] >> (FBitPos & 7)) == 0)) {
+    if (FDataEnded) return true;
+    Byte Length;
+    if (!StreamReadByte(FStream, Length)) return false;
+    if (Length == 0) {
+      FDataEnded = true;
+      return true;
+    }
+    FStream->Seek(-1, soFromCurrent);
+  }
+  return DecodeCode() == EndOfInformation;
 }
 
 void TLZWDecoder::ResetTable() {
@@ -543,7 +564,8 @@ bool TLZWDecoder::FillBits(Integer Size) {
   // is never taken from bytes that were not read.
   do {
     if (FDataEnded) {
-      if (FBitPos >= FBitEnd) Warn(sDecoderUnderrun);
+      // Past a whole raster the data may end anywhere.
+      if (FBitPos >= FBitEnd && !FFinishing) Warn(sDecoderUnderrun);
       return false;
     }
     if (!ReadSubBlock()) return false;
@@ -717,7 +739,7 @@ bool TGIFSubImage::CodesRaster(const Byte* Data, int64_t Size) {
   std::vector<Byte> Pixels(static_cast<size_t>(FDataSize));
   try {
     if (!Decoder->Start() || Decoder->Fill(Pixels.data(), FDataSize) != FDataSize ||
-        !Decoder->EndsAtEndCode())
+        !Decoder->EndsWithRaster())
       return false;
   } catch (const GIFException&) {
     return false;

@@ -7,6 +7,8 @@
 #include <cstring>
 #include <limits>
 #include <memory>
+#include <optional>
+#include <vector>
 
 #include "gif/gif_common.h"
 #include "gif/gif_extensions.h"
@@ -151,6 +153,148 @@ class TBackgroundKeeper {
   bool FKnown = false;
   TGIFColor FColor{};
 };
+
+// The colours of a document as it is written: every colour map, the
+// background index, and for each frame given its transparency and its
+// raster in the coding it is written in. A change of the maps (a sort, a
+// merge) that makes the tables and those frames larger than they were is
+// taken back: each frame's raster is decoded from its coding again.
+class TColorTrial {
+ public:
+  TColorTrial(TGIFImage* Image, std::vector<TGIFSubImage*> Frames) : FImage(Image) {
+    TGIFHeader* Header = Image->GetHeader();
+    FGlobal = StateOf(Header->GetColorMap());
+    FBackground = Header->GetBackgroundColorIndex();
+    for (TGIFSubImage* Frame : Frames) {
+      TFrameState State{Frame, StateOf(Frame->GetColorMap()), false, 0,
+                        std::make_unique<TMemoryStream>()};
+      if (const TGIFGraphicControlExtension* GCE = GraphicControlOf(Frame)) {
+        State.Flag = GCE->GetTransparent();
+        State.Index = GCE->GetTransparentColorIndex();
+      }
+      // A frame that cannot be written now (an index its map lacks) gives
+      // the document no size to keep.
+      try {
+        if (!Frame->IsEmpty()) Frame->EncodeRaster(State.Coding.get());
+      } catch (const GIFException&) {
+        FWeighed = false;
+      }
+      FFrames.push_back(std::move(State));
+    }
+    FBefore = Bytes(false);
+  }
+  TColorTrial(const TColorTrial&) = delete;
+  TColorTrial& operator=(const TColorTrial&) = delete;
+
+  // Keeps the change when the tables and frames take no more bytes than
+  // before; otherwise puts back what was. True when it was kept.
+  bool Settle() {
+    if (!FWeighed) return true;
+    bool Kept = false;
+    try {
+      Kept = Bytes(true) <= FBefore;
+    } catch (const GIFException&) {
+      // The change left a frame that cannot be written.
+    }
+    if (!Kept) Restore();
+    return Kept;
+  }
+
+  void Restore() {
+    if (!FWeighed) return;
+    TGIFHeader* Header = FImage->GetHeader();
+    Put(Header->GetColorMap(), FGlobal);
+    Header->ScreenDescriptor().BackgroundColorIndex = FBackground;
+    for (TFrameState& State : FFrames) {
+      TGIFSubImage* Frame = State.Frame;
+      Put(Frame->GetColorMap(), State.Local);
+      if (TGIFGraphicControlExtension* GCE = GraphicControlOf(Frame)) {
+        GCE->SetTransparent(State.Flag);
+        GCE->GetRecord().TransparentColorIndex = State.Index;
+      }
+      if (State.Coding->GetSize() > 0) {
+        State.Coding->SetPosition(0);
+        Frame->DecodeRaster(State.Coding.get());
+      }
+      Frame->FreeBitmap();
+      Frame->FreeMask();
+      Frame->SetPalette(nullptr);
+    }
+    FImage->FreeBitmap();
+    FImage->SetPalette(nullptr);
+  }
+
+ private:
+  struct TMapState {
+    std::vector<TGIFColor> Entries;
+    bool Sorted = false;
+  };
+  struct TFrameState {
+    TGIFSubImage* Frame;
+    TMapState Local;
+    bool Flag;
+    Byte Index;
+    std::unique_ptr<TMemoryStream> Coding;
+  };
+
+  static TMapState StateOf(const TGIFColorMap* Map) {
+    return {std::vector<TGIFColor>(Map->GetData(), Map->GetData() + Map->GetCount()),
+            Map->GetSorted()};
+  }
+  static void Put(TGIFColorMap* Map, const TMapState& State) {
+    Map->SetEntries(State.Entries.data(), static_cast<Integer>(State.Entries.size()));
+    Map->SetSorted(State.Sorted);
+  }
+  // A table as written: padded to a power of two.
+  static int64_t TableBytes(const TGIFColorMap* Map) {
+    return Map->GetCount() > 0 ? int64_t{3} << Map->BitsPerPixel() : 0;
+  }
+  // The tables and the frames' image data as written; Now codes the frames
+  // again, else their codings as kept count.
+  int64_t Bytes(bool Now) {
+    int64_t Total = TableBytes(FImage->GetGlobalColorMap());
+    TMemoryStream Coding;
+    for (TFrameState& State : FFrames) {
+      // A frame without pixels writes no table either.
+      if (State.Frame->IsEmpty()) continue;
+      Total += TableBytes(State.Frame->GetColorMap());
+      if (Now) {
+        Coding.Clear();
+        State.Frame->EncodeRaster(&Coding);
+        Total += Coding.GetSize();
+      } else {
+        Total += State.Coding->GetSize();
+      }
+    }
+    return Total;
+  }
+
+  TGIFImage* FImage;
+  TMapState FGlobal;
+  Byte FBackground = 0;
+  std::vector<TFrameState> FFrames;
+  int64_t FBefore = 0;
+  bool FWeighed = true;  // every frame's coding is kept
+};
+
+// Sorts Map by use, its unused entries dropped, when that does not make
+// the tables and the frames it serves larger as written: a frame coded at
+// a code size its highest index now needs, or no longer in the smaller
+// coding it was read in, may grow by more than the table saves.
+void SortByUseNoLarger(TGIFImage* Image, TGIFColorMap* Map, std::vector<TGIFSubImage*> Frames) {
+  const bool Global = Map == Image->GetGlobalColorMap();
+  // Nothing moves: the map is only marked sorted.
+  if (!Map->UsageOrderMoves()) {
+    Map->Optimize();
+    return;
+  }
+  TColorTrial Trial(Image, std::move(Frames));
+  std::optional<TBackgroundKeeper> Background;
+  if (Global) Background.emplace(Image);
+  Map->Optimize();
+  if (Background) Background->Restore();
+  Trial.Settle();
+}
 
 // "Optimizing..." progress over six steps for every frame the document had
 // at the start; skipped steps count as done.
@@ -432,10 +576,11 @@ void StartTransparency(TGIFSubImage* Frame, Byte Index) {
 }  // namespace
 
 bool TGIFSubImage::MaskRepeats(TGIFSubImage* Previous) {
-  const bool WasTransparent = GetTransparent() && GraphicControlOf(this) != nullptr;
   Byte TI = 0;
-  bool Known = TransparentIndexOf(this, TI);
   TGIFColorMap* MyMap = EffectiveColorMap();
+  // An index beyond the map is chosen anew, as for an opaque frame.
+  bool Known = TransparentIndexOf(this, TI) && TI < MyMap->GetCount();
+  const bool Chosen = !Known;
   TGIFColorMap* TheirMap = Previous->EffectiveColorMap();
   bool Changed = false, Failed = false;
   VisitOverlap(Previous, [&](Byte* Row, Integer x, Integer, bool Shown, Byte Below) {
@@ -457,7 +602,7 @@ bool TGIFSubImage::MaskRepeats(TGIFSubImage* Previous) {
     Row[x] = TI;
     Changed = true;
   });
-  if (!WasTransparent && Changed) StartTransparency(this, TI);
+  if (Chosen && Changed) StartTransparency(this, TI);
   return Changed;
 }
 
@@ -613,7 +758,9 @@ void TGIFSubImage::MaskOver(const TScreenCells& Screen, bool TrimFollows) {
   ColorsOf(Map, Colors);
   TColorIndex Indexes(Colors, Map->GetCount());
   Byte TI = 0;
-  const bool WasTransparent = TransparentIndexOf(this, TI);
+  // An index beyond the map (one no pixel takes, as some writers flag)
+  // cannot be written in a pixel: the frame chooses one as if opaque.
+  const bool WasTransparent = TransparentIndexOf(this, TI) && TI < Map->GetCount();
   const bool Clears = DisposalOf(this) == dpBackground;
   const Integer LocalCount = FColorMap->GetCount();
   const bool LocalSorted = FColorMap->GetSorted();
@@ -688,6 +835,7 @@ void TGIFSubImage::MaskOver(const TScreenCells& Screen, bool TrimFollows) {
   std::copy_n(FData.Get(), Size, Original.get());
   TGIFGraphicControlExtension* OwnControl = GraphicControlOf(this);
   const Byte OwnIndex = OwnControl != nullptr ? OwnControl->GetTransparentColorIndex() : 0;
+  const bool OwnFlag = OwnControl != nullptr && OwnControl->GetTransparent();
   const Integer BlockW = Right - Left + 1, BlockH = Bottom - Top + 1;
   bool Known = WasTransparent;
   auto Build = [&](Integer Run, std::unique_ptr<Byte[]>& Into, bool& UsesIndex) {
@@ -735,7 +883,7 @@ void TGIFSubImage::MaskOver(const TScreenCells& Screen, bool TrimFollows) {
       if (GCE != nullptr && GCE != OwnControl) {
         FExtensions->Delete(FExtensions->IndexOf(GCE));
       } else if (GCE != nullptr) {
-        GCE->SetTransparent(false);
+        GCE->SetTransparent(OwnFlag);
         GCE->GetRecord().TransparentColorIndex = OwnIndex;
       }
     }
@@ -829,12 +977,14 @@ void TGIFImage::Optimize(TOptimizeOptions Options, TReductionMethod ReductionMet
       // entry; the flag goes first, since it shows nothing.
       for (Integer i = 0; i < Count(); ++i) DropUnusedTransparency(Frame(i));
       if (GetGlobalColorMap()->GetCount() > 0) {
-        TBackgroundKeeper Background(this);
-        GetGlobalColorMap()->Optimize();
-        Background.Restore();
+        std::vector<TGIFSubImage*> Served;
+        for (Integer i = 0; i < Count(); ++i)
+          if (Frame(i)->EffectiveColorMap() == GetGlobalColorMap()) Served.push_back(Frame(i));
+        SortByUseNoLarger(this, GetGlobalColorMap(), std::move(Served));
       }
       for (Integer i = 0; i < Count(); ++i) {
-        if (Frame(i)->GetColorMap()->GetCount() > 0) Frame(i)->GetColorMap()->Optimize();
+        if (Frame(i)->GetColorMap()->GetCount() > 0)
+          SortByUseNoLarger(this, Frame(i)->GetColorMap(), {Frame(i)});
         Steps.Step();
       }
     } else {
@@ -922,10 +1072,14 @@ void TGIFImage::Optimize(TOptimizeOptions Options, TReductionMethod ReductionMet
           const bool Invisible = !RasterContainsOther(F, T);
           // A frame that shows nothing may go when the screen it leaves
           // is the one the frame before it left, and its delay can go to
-          // that frame. Otherwise a single transparent pixel keeps its
-          // place and its time.
+          // that frame: the sum fits the 16-bit field. Otherwise a single
+          // transparent pixel keeps its place and its time.
+          const TGIFGraphicControlExtension* BeforeControl =
+              i > 0 ? GraphicControlOf(Frame(i - 1)) : nullptr;
+          const Integer DelayBefore = BeforeControl != nullptr ? BeforeControl->GetDelayTime() : 0;
           const bool Deletable =
-              i > 0 ? DisposalOf(Frame(i - 1)) == dpNone || DisposalOf(Frame(i - 1)) == dpKeep
+              i > 0 ? (DisposalOf(Frame(i - 1)) == dpNone || DisposalOf(Frame(i - 1)) == dpKeep) &&
+                          DelayBefore + Delay <= 0xFFFF
                     : Delay == 0 && F->GetExtensions()->GetCount() == 1;
           if (Invisible && !Deletable) {
             if (F->GetWidth() > 1 || F->GetHeight() > 1) F->CropRaster(0, 0, 0, 0);
@@ -937,9 +1091,7 @@ void TGIFImage::Optimize(TOptimizeOptions Options, TReductionMethod ReductionMet
                 Target = new TGIFGraphicControlExtension(Before);
                 Before->GetExtensions()->Add(Target);
               }
-              if (Target != nullptr)
-                Target->SetDelayTime(
-                    static_cast<Word>(std::min<Integer>(Target->GetDelayTime() + Delay, 0xFFFF)));
+              if (Target != nullptr) Target->SetDelayTime(static_cast<Word>(DelayBefore + Delay));
             }
             FImages->Delete(i);
           } else {
@@ -987,9 +1139,9 @@ void TGIFImage::Optimize(TOptimizeOptions Options, TReductionMethod ReductionMet
   Steps.Finish(false);
 }
 
-bool TGIFImage::MergeLocalColorMaps(bool AllowLoss) {
+bool TGIFImage::MergeLocalColorMaps(bool AllowLoss, bool NeverLarger) {
   TColorMapOptimizer Optimizer(this);
-  return Optimizer.MergeMaps(AllowLoss);
+  return Optimizer.MergeMaps(AllowLoss, NeverLarger);
 }
 
 void TGIFImage::WriteData(TStream* Stream) {
@@ -1120,15 +1272,28 @@ TColorMapOptimizer::TColorMapOptimizer(TGIFImage* AImage) : FImage(AImage) {}
 
 TColorMapOptimizer::~TColorMapOptimizer() = default;
 
-bool TColorMapOptimizer::MergeMaps(bool AllowLoss) {
+bool TColorMapOptimizer::MergeMaps(bool AllowLoss, bool NeverLarger) {
   if (FImage == nullptr) return true;
   const TPaintersHeld Held(FImage);
+  std::optional<TColorTrial> Trial;
+  if (NeverLarger) {
+    std::vector<TGIFSubImage*> Frames;
+    for (Integer i = 0; i < FImage->GetImages()->GetCount(); ++i)
+      Frames.push_back(FImage->GetImages()->FrameAt(i));
+    Trial.emplace(FImage, std::move(Frames));
+  }
   TBackgroundKeeper Background(FImage);
   Count();
   Merge();
-  if (!FLossless && !AllowLoss) return false;
+  if (!FLossless && !AllowLoss) {
+    if (Trial) Trial->Restore();
+    return false;
+  }
   Apply();
   Background.Restore();
+  // One map of the colours of all can make each frame's codes wider than
+  // its own small map did, by more than the tables save.
+  if (Trial) Trial->Settle();
   return FLossless;
 }
 

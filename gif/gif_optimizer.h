@@ -22,8 +22,10 @@ class TColorMapOptimizer : public TObject {
   // Counts, merges, builds the new global map and remaps the frames. An
   // index beyond its map warns "Color not in color table" and becomes 0.
   // False when colours had to be reduced; without AllowLoss they are not,
-  // and the maps stay as they are.
-  bool MergeMaps(bool AllowLoss = true);
+  // and the maps stay as they are. With NeverLarger the maps also stay
+  // when the merged map would make the tables and frames, as written,
+  // larger than they were.
+  bool MergeMaps(bool AllowLoss = true, bool NeverLarger = false);
 
   // One entry of a counted map.
   struct TColorRecord {

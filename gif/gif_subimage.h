@@ -227,12 +227,16 @@ class TGIFSubImage : public TGIFItem {
   // Pads the frame's colour map with black, the colour readers show there,
   // until it names every index the pixels use, so the frame keeps its
   // indices and can be written. A pixel beyond the map that is not
-  // transparent warns "Color not in color table", once a load.
+  // transparent warns "Color not in color table", once a load. A frame
+  // without any map (the file holds none) gets a grey ramp over its
+  // indexes in the global map, with the warning "No global or local color
+  // table defined", once a load.
   void CoverPixels();
   // Whether Data, image data as a file holds it (minimum code size of 2 to
   // 8, sub-blocks, terminator), codes exactly this frame's raster, as any
-  // reader reads it: sound codes only, an end code right after the last
-  // pixel and the terminator after that, nothing said of damage.
+  // reader reads it: sound codes only, after the last pixel only the end
+  // code or the rest of its byte, then the terminator, nothing said of
+  // damage.
   bool CodesRaster(const Byte* Data, int64_t Size);
 
  protected:

@@ -48,15 +48,24 @@ TcbBar::TcbBar(TCollection* Collection) : TCollectionItem(Collection) {
 }
 
 TcbBar::~TcbBar() {
+  FDestroying = true;
   TcbBarManager* Manager = GetBarManager();
+  bool ManagerWent = false;
   if (Manager != nullptr && !Manager->IsDestroying()) {
     Manager->DesignerModified();
-    if (Manager->OnBarDelete) Manager->OnBarDelete(Manager, this);
+    // OnBarDelete may free the manager, or its form: the bar's window and
+    // the manager's lists went with it, and nothing of them is touched.
+    ManagerWent = !Survives(Manager, [&] {
+      if (Manager->OnBarDelete) Manager->OnBarDelete(Manager, this);
+    });
+    if (ManagerWent) Manager = nullptr;
   }
-  SetVisible(false);
-  if (Manager != nullptr)
-    if (std::vector<TcbBar*>* Pending = Manager->GetPendingVisibleBars())
-      Pending->erase(std::remove(Pending->begin(), Pending->end(), this), Pending->end());
+  if (!ManagerWent) {
+    SetVisible(false);
+    if (Manager != nullptr)
+      if (std::vector<TcbBar*>* Pending = Manager->GetPendingVisibleBars())
+        Pending->erase(std::remove(Pending->begin(), Pending->end(), this), Pending->end());
+  }
   while (!FDetachingSubItems.empty()) {
     TCustomcbBarSubItem* SubItem = FDetachingSubItems.back();
     FDetachingSubItems.pop_back();
@@ -619,6 +628,10 @@ TcbBars::~TcbBars() {
     delete Going;
   }
   BeginUpdate();
+  // A bar whose OnBarDelete frees the manager is in its own destructor
+  // already: it leaves, the rest are freed.
+  for (Integer i = GetCount() - 1; i >= 0; --i)
+    if (TcbBar* Bar = GetItem(i); Bar->FDestroying) Bar->SetCollection(nullptr);
   Clear();
 }
 

@@ -135,6 +135,10 @@ class TcbBar : public plat::TCollectionItem {
   // screen.
   void PlaceWindow(TcbBarControl* Window);
 
+  // True from the start of the destructor: a manager that OnBarDelete
+  // frees lets the bar leave its collection instead of freeing it again.
+  friend class TcbBars;
+  bool FDestroying = false;
   bool FAllowClose = true;
   bool FAllowCustomizing = true;
   bool FAllowQuickCustomizing = true;

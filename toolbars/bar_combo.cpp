@@ -151,18 +151,14 @@ void TcbBarCustomCombo::SetItemIndex(Integer Value) {
     SetText(Text);
   } else {
     RepaintControls();
-    plat::TFreeWatch Watch(this);
-    DoChange();
-    if (!Watch.Freed()) RepaintControls();
+    if (Survives(this, [&] { DoChange(); })) RepaintControls();
   }
 }
 
 void TcbBarCustomCombo::SetSorted(bool Value) {
   if (FSorted == Value) return;
   FSorted = Value;
-  plat::TFreeWatch Watch(this);
-  FItems->SetSorted(Value);
-  if (!Watch.Freed()) FItemIndex = FItems->IndexOf(FText);
+  if (Survives(this, [&] { FItems->SetSorted(Value); })) FItemIndex = FItems->IndexOf(FText);
 }
 
 void TcbBarCustomCombo::SetText(const std::string& Value) {
@@ -230,24 +226,18 @@ void TcbBarCustomCombo::AfterDropDown() {
 }
 
 void TcbBarCustomCombo::CloseUp() {
-  plat::TFreeWatch Watch(this);
-  TCustomcbBarCombo::CloseUp();
-  if (Watch.Freed()) return;
+  if (!Survives(this, [&] { TCustomcbBarCombo::CloseUp(); })) return;
   if (FList->HandleAllocated() && GetCapture() == FList->GetHandle()) ReleaseCapture();
   FList->SetParentWindow(nullptr);
 }
 
 void TcbBarCustomCombo::DropDown(Integer X, Integer Y) {
   FList->SetParentWindow(FList->OwnerWindow());
-  plat::TFreeWatch Watch(this);
-  TCustomcbBarCombo::DropDown(X, Y);
-  if (!Watch.Freed()) SyncList();
+  if (Survives(this, [&] { TCustomcbBarCombo::DropDown(X, Y); })) SyncList();
 }
 
 void TcbBarCustomCombo::DoCurChange() {
-  plat::TFreeWatch Watch(this);
-  TCustomcbBarCombo::DoCurChange();
-  if (!Watch.Freed()) SyncList();
+  if (Survives(this, [&] { TCustomcbBarCombo::DoCurChange(); })) SyncList();
 }
 
 void TcbBarCustomCombo::DrawItem(Integer Index, const TRect& R, Cardinal State) {
@@ -389,7 +379,11 @@ void TCustomcbBarComboControl::Draw(const TRect& R, Integer Kind) {
   Editor.Right -= FParent->GetDigitWidth2() + 1;
   if (GetEnabled()) FEditRect = Editor;
   auto* Window = dynamic_cast<TcbBarWindowItem*>(GetItem());
-  if (!GetEnabled() || !FFocused || (Window != nullptr && Window->GetHideEditor())) DrawEditValue(Editor);
+  // The value's OnDrawItem may free the combo, or its bar.
+  TCustomcbBarControl* Parent = FParent;
+  if ((!GetEnabled() || !FFocused || (Window != nullptr && Window->GetHideEditor())) &&
+      (!Survives(Parent, [&] { DrawEditValue(Editor); }) || !Parent->IsOwnControl(this)))
+    return;
   DrawDropDownButton(Rest, Selected);
 }
 

@@ -191,9 +191,9 @@ void TcbBarListItem::CreateLinks(TcbBarItemLinks* Links, Integer Index, TcbBarIt
                                  bool GetData) {
   // OnGetData may free this item: it makes nothing then. (The menus ask
   // for the data first, through DoGetData.)
-  plat::TFreeWatch Watch(this);
-  TCustomcbBarContainerItem::CreateLinks(Links, Index, SourceLink, GetData);
-  if (Watch.Freed()) return;
+  if (!Survives(this,
+                [&] { TCustomcbBarContainerItem::CreateLinks(Links, Index, SourceLink, GetData); }))
+    return;
   TComponent* Form = FBarManager != nullptr ? FBarManager->GetOwner() : GetOwner();
   BeginGeneratedBatch(Links);
   bool Separator = false;

@@ -57,6 +57,10 @@ TcbBarButtonControl* DroppedButton(TcbBarItemControl* Control) {
 
 TCustomcbBarControl::TCustomcbBarControl(TcbBarManager* AOwner)
     : TCustomControl(AOwner), FBarManager(AOwner) {
+  // Its popup menu and action reach it through FreeNotification: a manager
+  // of many bars does not tell each window of every component its form
+  // makes or frees.
+  HearOnlyFreeNotifications();
   AddBarControl(this);
   FControlStyle.Exclude(csCaptureMouse);
   UpdateDoubleClicks();
@@ -213,9 +217,11 @@ void TCustomcbBarControl::DrawItem(TcbBarItemControl* Control) { FCurrentBrush =
 
 void TCustomcbBarControl::RepaintSelection(TcbBarItemControl* OldControl) {
   if (FUpdateLock) return;
+  // A combo's OnDrawItem may free this window.
   if (OldControl != nullptr && IsOwnControl(OldControl) && OldControl->GetItem() != nullptr &&
-      !OldControl->GetItem()->GetComponentState().Contains(csDestroying))
-    DrawItem(OldControl);
+      !OldControl->GetItem()->GetComponentState().Contains(csDestroying) &&
+      !Survives(this, [&] { DrawItem(OldControl); }))
+    return;
   if (FSelectedControl != nullptr) DrawItem(FSelectedControl);
 }
 
@@ -303,13 +309,12 @@ void TCustomcbBarControl::SetSelectedItem(TcbBarItemControl* Control) {
   FSelectedControl = Control;
   if (FBarManager != nullptr) {
     if (IsCustomizing()) {
-      FBarManager->SetSelectedItem(Control);
-      if (!IsBarControlAlive(this)) return;
+      if (!Survives(this, [&] { FBarManager->SetSelectedItem(Control); })) return;
     } else {
       FBarManager->StoreSelectedItem(Control);
     }
   }
-  RepaintSelection(Old);
+  if (!Survives(this, [&] { RepaintSelection(Old); })) return;
   POINT P;
   GetCursorPos(&P);
   FLastMousePos = P;
@@ -608,8 +613,7 @@ void TCustomcbBarControl::WMKeyDown(TMessage& Message) {
   }
   if (Menu && FBarManager != nullptr && FBarManager->GetStyle() != bmsStandard && Hidden &&
       (Ambiguous || Found->GetControl() == nullptr || !Found->GetControl()->CloseMenusOnClick())) {
-    SetMarkState(2);
-    if (!IsBarControlAlive(this)) return;
+    if (!Survives(this, [&] { SetMarkState(2); })) return;
   }
   SetKeySelectedItem(Found->GetControl());
   if (!Ambiguous && IsBarControlAlive(this) && HandleAllocated())
@@ -618,8 +622,7 @@ void TCustomcbBarControl::WMKeyDown(TMessage& Message) {
 
 void TCustomcbBarControl::WMLButtonDown(TMessage& Message) {
   if (FIgnoreClick || FItemLinks == nullptr || FItemLinks->ShownItemCount() == 0) return;
-  TCustomControl::Dispatch(Message);
-  if (!IsBarControlAlive(this)) return;
+  if (!Survives(this, [&] { TCustomControl::Dispatch(Message); })) return;
   const TPoint P = PointOf(Message.LParam);
   TcbBarItemControl* Control = PointInRect(GetClientRect(), P) ? ItemAtPos(P) : nullptr;
   const bool Customizing = IsCustomizing();
@@ -638,8 +641,7 @@ void TCustomcbBarControl::WMLButtonDown(TMessage& Message) {
         if (!IsBarControlAlive(this) || !IsOwnControl(Control)) return;
         Control->Repaint();
       }
-      SetMouseSelectedItem(Control);
-      if (!IsBarControlAlive(this)) return;
+      if (!Survives(this, [&] { SetMouseSelectedItem(Control); })) return;
     }
     if (Control != nullptr && Control->GetLink() != nullptr) {
       FPressPoint = P;
@@ -678,8 +680,7 @@ void TCustomcbBarControl::WMLButtonUp(TMessage& Message) {
     FIgnoreClick = false;
     return;
   }
-  TCustomControl::Dispatch(Message);
-  if (!IsBarControlAlive(this)) return;
+  if (!Survives(this, [&] { TCustomControl::Dispatch(Message); })) return;
   if (FDragPending) {
     FDragPending = false;
     ReleaseCapture();
@@ -764,8 +765,7 @@ void TCustomcbBarControl::WMMouseMove(TMessage& Message) {
     return;
   }
   if (!PointInRect(GetClientRect(), P)) return;
-  TCustomControl::Dispatch(Message);
-  if (!IsBarControlAlive(this)) return;
+  if (!Survives(this, [&] { TCustomControl::Dispatch(Message); })) return;
   const TPoint Screen = ClientToScreen(P);
   if (IgnoreMouseMove(Screen)) return;
   FLastMousePos = Screen;
@@ -795,8 +795,7 @@ void TCustomcbBarControl::WMMouseMove(TMessage& Message) {
 void TCustomcbBarControl::WMMouseLeave(TMessage& Message) {
   if (FMarkState == 1) SetMarkState(0);
   if (!IsBarControlAlive(this)) return;
-  TCustomControl::Dispatch(Message);
-  if (!IsBarControlAlive(this)) return;
+  if (!Survives(this, [&] { TCustomControl::Dispatch(Message); })) return;
   if (FChildBar != nullptr || IsCustomizing()) return;
   if (DroppedButton(FSelectedControl) != nullptr) return;
   SetMouseSelectedItem(nullptr);

@@ -7,6 +7,7 @@
 #include "platform/forms/controls.h"
 #include "platform/forms/forms.h"
 #include "platform/gdi/gdi.h"
+#include "platform/rtl/free_watch.h"
 #include "platform/rtl/resources.h"
 #include "platform/user/input.h"
 #include "platform/user/paint.h"
@@ -383,7 +384,8 @@ void TcbBarManager::BuildToolbarsPopup(TcbBarItemLinks* Links) {
     Button->OnClick = [this](TObject* Sender) { ToolbarsPopupClick(Sender); };
     Links->Add()->SetItem(Button);
   }
-  DoShowToolbarsPopup(Links);
+  // OnShowToolbarsPopup may free this manager, or its form.
+  if (!Survives(this, [&] { DoShowToolbarsPopup(Links); })) return;
   AddCustomizeLink(Links, true, TcbBarButton::StaticClass());
 }
 

@@ -577,9 +577,7 @@ void ShowCustomizingForm(TcbBarManager* Manager, bool Show) {
     if (TheForm() != nullptr) return;
     if (Manager->OnShowCustomizingForm) {
       // The handler may free the manager's form: no dialog then.
-      plat::TFreeWatch Watch(Manager);
-      Manager->OnShowCustomizingForm(Manager);
-      if (Watch.Freed()) return;
+      if (!Survives(Manager, [&] { Manager->OnShowCustomizingForm(Manager); })) return;
     }
     delete DisabledWindows;
     DisabledWindows = new std::vector<HWND>();

@@ -4,6 +4,7 @@
 // menu again when it comes back.
 #include <climits>
 
+#include "platform/rtl/free_watch.h"
 #include "platform/user/input.h"
 #include "platform/user/metrics.h"
 #include "platform/user/queue.h"
@@ -32,8 +33,7 @@ void TcbBarSubMenuControl::DragDetach() {
   TcbBarSubItemControl* Opener = FSubItemControl;
   auto* SubItem = Opener != nullptr ? dynamic_cast<TCustomcbBarSubItem*>(Opener->GetItem()) : nullptr;
   if (SubItem == nullptr || FBarManager == nullptr) return;
-  SubItem->DoDetaching();
-  if (!IsBarControlAlive(this)) return;
+  if (!Survives(this, [&] { SubItem->DoDetaching(); })) return;
   TcbBarManager* Manager = FBarManager;
   TcbBars* Bars = Manager->GetBars();
   const Integer Index = SubItem->GetDetachingBar();

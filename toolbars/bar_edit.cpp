@@ -26,9 +26,7 @@ void TcbBarWindowItem::SetText(const std::string& Value) {
   FText = Value;
   RepaintControls();
   // The handler may free the item.
-  plat::TFreeWatch Watch(this);
-  DoChange();
-  if (!Watch.Freed()) RepaintControls();
+  if (Survives(this, [&] { DoChange(); })) RepaintControls();
 }
 
 TcbBarItemLink* TcbBarWindowItem::ActiveLink() const {

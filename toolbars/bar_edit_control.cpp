@@ -505,8 +505,8 @@ void TcbBarEditControl::DrawEditValue(const TRect& R) {
   HDC DC = Canvas->GetHandle();
   const int Saved = SaveDC(DC);
   IntersectClipRect(DC, R.Left, R.Top, R.Right, R.Bottom);
-  Edit->DrawValue(Canvas, R, FLink);
-  RestoreDC(DC, Saved);
+  // A combo's OnDrawItem may free the item, or the bar whose DC this is.
+  if (Survives(FParent, [&] { Edit->DrawValue(Canvas, R, FLink); })) RestoreDC(DC, Saved);
 }
 
 }  // namespace toolbars

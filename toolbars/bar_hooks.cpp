@@ -10,6 +10,7 @@
 
 #include "platform/forms/controls.h"
 #include "platform/forms/forms.h"
+#include "platform/rtl/free_watch.h"
 #include "platform/user/input.h"
 #include "platform/user/metrics.h"
 #include "platform/user/modules.h"
@@ -382,8 +383,11 @@ TcbBarControl* RedirectTarget(const MOUSEHOOKSTRUCT& Info) {
 void SendRedirected(TcbBarControl* Window, WPARAM Msg, POINT Point) {
   HWND Wnd = Window->GetWindowHandle();
   const LRESULT Hit = SendMessage(Wnd, WM_NCHITTEST, 0, MAKELPARAM(Point.X, Point.Y));
-  SendMessage(Wnd, WM_SETCURSOR, reinterpret_cast<WPARAM>(Wnd), MAKELPARAM(int(Hit), int(Msg)));
-  if (!IsBarControlAlive(Window)) return;
+  if (!Survives(Window, [&] {
+        SendMessage(Wnd, WM_SETCURSOR, reinterpret_cast<WPARAM>(Wnd),
+                    MAKELPARAM(int(Hit), int(Msg)));
+      }))
+    return;
   UINT Message = UINT(Msg);
   if (Message >= WM_NCMOUSEMOVE && Message <= WM_NCMBUTTONDBLCLK) Message += WM_MOUSEMOVE - WM_NCMOUSEMOVE;
   POINT P = Point;

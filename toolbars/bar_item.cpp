@@ -59,6 +59,11 @@ PLAT_IMPLEMENT_CLASS(TcbBarItem, TComponent, nullptr)
 PLAT_IMPLEMENT_CLASS(TcbBarItemActionLink, TActionLink, &NewItemActionLink)
 
 TcbBarItem::TcbBarItem(TComponent* AOwner) : TComponent(AOwner) {
+  // An item forgets only its action and what its class links to itself
+  // (drop-down menus, made buttons), each through FreeNotification: a form
+  // of thousands of commands makes and frees each without telling all the
+  // others.
+  HearOnlyFreeNotifications();
   TcbBarManager* Manager = nullptr;
   if (dynamic_cast<TCustomForm*>(AOwner) != nullptr) Manager = GetBarManagerByForm(AOwner);
   if (Manager == nullptr && BarManagers != nullptr)
@@ -72,7 +77,14 @@ TcbBarItem::TcbBarItem(TComponent* AOwner) : TComponent(AOwner) {
 
 TcbBarItem::~TcbBarItem() {
   Destroying();
-  if (OnDestroy) OnDestroy(this);
+  FDestroying = true;
+  if (OnDestroy) {
+    // OnDestroy may free the manager, or the form that owns the item: the
+    // item leaves its owner first, so the form does not free it again, and
+    // nothing of a manager that went is touched.
+    if (TComponent* Owner = GetOwner()) Owner->RemoveComponent(this);
+    if (!Survives(FBarManager, [this] { OnDestroy(this); })) FBarManager = nullptr;
+  }
   RemoveTempItem(this);
   ClearLinks();
   if (FBarManager != nullptr) FBarManager->RemoveItem(this);
@@ -393,8 +405,11 @@ void TcbBarItem::ReadState(TReader* Reader) {
 }
 
 void TcbBarItem::SetName(const std::string& NewName) {
+  const std::string OldName = GetName();
   TComponent::SetName(NewName);
-  // The customising dialog's lists show item names.
+  // The manager finds its items by name; the customising dialog's lists
+  // show them.
+  if (FBarManager != nullptr && GetName() != OldName) FBarManager->ItemRenamed(this, OldName);
 }
 
 TComponent* TcbBarItem::GetParentComponent() const {

@@ -159,6 +159,11 @@ class TcbBarItem : public TComponent {
 
  private:
   void GlyphBitmapChanged(TObject* Sender);
+
+  // True from the start of the destructor: a manager that OnDestroy frees
+  // lets the item go instead of freeing it again.
+  friend class TcbBarManager;
+  bool FDestroying = false;
 };
 
 // Frees, walking from the last to the first, every temporary item

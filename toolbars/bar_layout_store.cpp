@@ -122,9 +122,12 @@ class TLayoutWriter {
   virtual void Glyph(const TScope& Scope, TBitmap* Glyph) {}
 };
 
+// Writes through the caller's settings store object, whose batch the whole
+// layout joins: it reaches the store in one change when the caller closes
+// its key.
 class TRegistryWriter : public TLayoutWriter {
  public:
-  explicit TRegistryWriter(std::string Path) : FPath(std::move(Path)) {}
+  TRegistryWriter(TRegistry& Reg, std::string Path) : FReg(Reg), FPath(std::move(Path)) {}
   bool KeepsGlyphs() const override { return true; }
   void Int(const TScope& Scope, const std::string& Name, Integer Value) override {
     Open(Scope);
@@ -157,7 +160,7 @@ class TRegistryWriter : public TLayoutWriter {
     FOpenKey = Key;
   }
 
-  TRegistry FReg;
+  TRegistry& FReg;
   std::string FPath;
   std::string FOpenKey;
 };
@@ -689,19 +692,26 @@ void TcbBarManager::SaveToRegistry(const std::string& Path) {
   if (QuickControl() != nullptr && QuickControl()->GetBarManager() == this) CloseQuickControl();
   const std::string Key = NormalisedPath(Path);
   if (Key.size() < 2) return;
-  // The new layout is written completely beside the old one and then
-  // replaces it in one change, so a failed save leaves the old layout.
+  // The new layout is made beside the old one and then replaces it, all in
+  // one batch of the store, written when the key is closed: a failed save
+  // leaves the old layout, and another program's changes to the store made
+  // meanwhile stay.
   const std::string Fresh = Key + ".saving";
   TRegistry Reg;
-  if (!Reg.OpenKey(Key, true)) return;
-  Reg.CloseKey();
   try {
+    if (!Reg.OpenKey(Key, true)) return;
     if (Reg.KeyExists(Fresh)) Reg.DeleteKey(Fresh);
-    TRegistryWriter Writer(Fresh);
+    TRegistryWriter Writer(Reg, Fresh);
     TLayoutSaver(this, Writer).Save();
     if (!Reg.MoveKey(Fresh, Key)) RegistryError(sRegMoveFailed, Fresh);
+    Reg.CloseKey();
   } catch (...) {
-    Reg.DeleteKey(Fresh);
+    // Nothing of the new layout stays, whatever of it the batch holds.
+    try {
+      Reg.DeleteKey(Fresh);
+      Reg.CloseKey();
+    } catch (...) {
+    }
     ReportFailure();
   }
 }

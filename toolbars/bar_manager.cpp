@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <iterator>
 #include <vector>
 
 #include "platform/forms/forms.h"
@@ -261,14 +262,63 @@ TcbBarItem* TcbBarManager::GetItem(Integer Index) const {
 }
 
 Integer TcbBarManager::IndexOfItem(TcbBarItem* Item) const {
+  if (FItemSet.count(Item) == 0) return -1;
   auto It = std::find(FItems.begin(), FItems.end(), Item);
   return It == FItems.end() ? -1 : Integer(It - FItems.begin());
 }
 
+namespace {
+
+// An item name's key: SameText's case folding, ASCII letters only.
+std::string ItemNameKey(const std::string& Name) { return LowerCase(Name); }
+
+}  // namespace
+
 TcbBarItem* TcbBarManager::ItemByName(const std::string& Name) const {
-  for (TcbBarItem* Item : FItems)
-    if (SameText(Item->GetName(), Name)) return Item;
-  return nullptr;
+  if (Name.empty()) {
+    for (TcbBarItem* Item : FItems)
+      if (Item->GetName().empty()) return Item;
+    return nullptr;
+  }
+  const auto It = FItemNames.find(ItemNameKey(Name));
+  return It == FItemNames.end() ? nullptr : It->second;
+}
+
+void TcbBarManager::IndexItemName(TcbBarItem* Item, bool AtEnd) {
+  if (Item->GetName().empty()) return;
+  const auto [It, Added] = FItemNames.emplace(ItemNameKey(Item->GetName()), Item);
+  if (Added) return;
+  ++FRepeatedItemNames;
+  // The first of the name in the list's order stands for it.
+  if (!AtEnd && It->second != Item &&
+      std::find(FItems.begin(), FItems.end(), Item) < std::find(FItems.begin(), FItems.end(), It->second))
+    It->second = Item;
+}
+
+void TcbBarManager::UnindexItemName(TcbBarItem* Item, const std::string& Name) {
+  if (Name.empty()) return;
+  const std::string Key = ItemNameKey(Name);
+  const auto It = FItemNames.find(Key);
+  if (It == FItemNames.end()) return;
+  if (It->second != Item) {
+    --FRepeatedItemNames;
+    return;
+  }
+  FItemNames.erase(It);
+  if (FRepeatedItemNames == 0) return;
+  // The next of the same name takes its place.
+  for (TcbBarItem* Other : FItems)
+    if (Other != Item && !Other->GetName().empty() && ItemNameKey(Other->GetName()) == Key) {
+      FItemNames.emplace(Key, Other);
+      --FRepeatedItemNames;
+      return;
+    }
+}
+
+void TcbBarManager::IndexItemNames() {
+  FItemNames.clear();
+  FRepeatedItemNames = 0;
+  for (TcbBarItem* Item : FItems) IndexItemName(Item, true);
 }
 
 Integer TcbBarManager::GetItemsByCategory(Integer Category, std::vector<TcbBarItem*>& List) const {
@@ -297,12 +347,15 @@ void TcbBarManager::MoveItem(Integer CurIndex, Integer NewIndex) {
   TcbBarItem* Item = FItems[size_t(CurIndex)];
   FItems.erase(FItems.begin() + CurIndex);
   FItems.insert(FItems.begin() + NewIndex, Item);
+  // Which of two items of one name comes first may have changed.
+  if (FRepeatedItemNames > 0) IndexItemNames();
   DesignerModified();
 }
 
 void TcbBarManager::ExchangeItems(Integer Index1, Integer Index2) {
   if (Index1 < 0 || Index1 >= GetItemCount() || Index2 < 0 || Index2 >= GetItemCount()) return;
   std::swap(FItems[size_t(Index1)], FItems[size_t(Index2)]);
+  if (FRepeatedItemNames > 0) IndexItemNames();
   DesignerModified();
 }
 
@@ -310,7 +363,11 @@ void TcbBarManager::DestroyItems() {
   while (!FItems.empty()) {
     TcbBarItem* Item = FItems.back();
     FItems.pop_back();
-    delete Item;
+    FItemSet.erase(Item);
+    UnindexItemName(Item, Item->GetName());
+    // An item whose OnDestroy frees this manager is in its destructor
+    // already.
+    if (!Item->FDestroying) delete Item;
   }
 }
 
@@ -320,12 +377,23 @@ void TcbBarManager::ItemChanged(TcbBarItem* Item) {
 }
 
 void TcbBarManager::AddItem(TcbBarItem* Item) {
-  if (Item != nullptr && IndexOfItem(Item) < 0) FItems.push_back(Item);
+  if (Item == nullptr || !FItemSet.insert(Item).second) return;
+  FItems.push_back(Item);
+  IndexItemName(Item, true);
 }
 
 void TcbBarManager::RemoveItem(TcbBarItem* Item) {
-  auto It = std::find(FItems.begin(), FItems.end(), Item);
-  if (It != FItems.end()) FItems.erase(It);
+  if (FItemSet.erase(Item) == 0) return;
+  // From the end: items mostly go in the reverse order they came.
+  const auto It = std::find(FItems.rbegin(), FItems.rend(), Item);
+  if (It != FItems.rend()) FItems.erase(std::next(It).base());
+  UnindexItemName(Item, Item->GetName());
+}
+
+void TcbBarManager::ItemRenamed(TcbBarItem* Item, const std::string& OldName) {
+  if (FItemSet.count(Item) == 0) return;
+  UnindexItemName(Item, OldName);
+  IndexItemName(Item, false);
 }
 
 // --- Bars, dock sites, popup menus, groups ----------------------------------------

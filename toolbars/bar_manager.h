@@ -12,6 +12,8 @@
 #pragma once
 
 #include <string>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "platform/forms/forms_fwd.h"
@@ -121,9 +123,11 @@ class TcbBarManager : public TComponent {
   // Frees every item, the last first.
   void DestroyItems();
   void ItemChanged(TcbBarItem* Item);
-  // Called by the items as they join and leave the manager.
+  // Called by the items as they join and leave the manager, and as one of
+  // its items takes another name.
   void AddItem(TcbBarItem* Item);
   void RemoveItem(TcbBarItem* Item);
+  void ItemRenamed(TcbBarItem* Item, const std::string& OldName);
 
   // --- Bars, dock sites, popup menus, groups --------------------------------
   TcbBars* GetBars() const { return FBars; }
@@ -408,6 +412,11 @@ class TcbBarManager : public TComponent {
 
  private:
   friend class TcbBarManagerCategories;
+  // Keeps FItemNames as an item of FItems comes (AtEnd: it is the last of
+  // them) or goes under Name.
+  void IndexItemName(TcbBarItem* Item, bool AtEnd);
+  void UnindexItemName(TcbBarItem* Item, const std::string& Name);
+  void IndexItemNames();
   void FontChanged(TObject* Sender);
   void HelpButtonGlyphChanged(TObject* Sender);
   void RefreshHelpButton();
@@ -491,6 +500,13 @@ class TcbBarManager : public TComponent {
   plat::HFONT FMenuFontHandle = nullptr;
   // Lists.
   std::vector<TcbBarItem*> FItems;
+  // The items of FItems, and the first of each name (its key as ItemByName
+  // compares), so an item joins, leaves and is found by its name in the
+  // same time however many there are; FRepeatedItemNames counts the items
+  // whose name an earlier one has.
+  std::unordered_set<TcbBarItem*> FItemSet;
+  std::unordered_map<std::string, TcbBarItem*> FItemNames;
+  Integer FRepeatedItemNames = 0;
   std::vector<TcbBarGroup*> FGroups;
   std::vector<TcbDockControl*> FDockControls;
   std::vector<TcbBarPopupMenu*> FPopupMenus;

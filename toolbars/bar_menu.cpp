@@ -12,6 +12,7 @@
 #include "platform/gdi/gdi.h"
 #include "platform/graphics/canvas.h"
 #include "platform/graphics/graphics_objects.h"
+#include "platform/rtl/free_watch.h"
 #include "platform/user/input.h"
 #include "platform/user/metrics.h"
 #include "platform/user/paint.h"
@@ -193,8 +194,7 @@ void TcbBarSubMenuControl::CreateWnd() {
   TCustomcbBarControl::CreateWnd();
   FRequestedLeft = GetLeft();
   FRequestedTop = GetTop();
-  SetIsActive(true);
-  if (!IsBarControlAlive(this)) return;
+  if (!Survives(this, [&] { SetIsActive(true); })) return;
   if (FItemLinks != nullptr)
     FItemLinks->SetShownRecentCount(FBarManager == nullptr || !FBarManager->RecentItemsFirst() || MenusExpanded
                                         ? -1
@@ -622,7 +622,9 @@ void TcbBarSubMenuControl::Paint() {
   struct TSideBarPainter {
     TcbBarSubMenuControl* Self;
     ~TSideBarPainter() {
-      // The side bar is painted even when the items fail to.
+      // The side bar is painted even when the items fail to, unless their
+      // handlers freed the menu.
+      if (!IsBarControlAlive(Self)) return;
       try {
         Self->PaintSideBar();
       } catch (...) {
@@ -659,8 +661,9 @@ void TcbBarSubMenuControl::Paint() {
   if (MarkExists()) PaintExpandStrip(DC);
   for (Integer i = 0; i < FFitCount; ++i) {
     TcbBarItemLink* Link = FItemLinks->ShownItems(FScrollOffset + i);
-    if (Link != nullptr && Link->GetControl() != nullptr && Link->GetItemRect().Width() > 0)
-      DrawItem(Link->GetControl());
+    if (Link != nullptr && Link->GetControl() != nullptr && Link->GetItemRect().Width() > 0 &&
+        !Survives(this, [&] { DrawItem(Link->GetControl()); }))
+      return;
   }
 }
 
@@ -746,9 +749,10 @@ void TcbBarSubMenuControl::DrawItem(TcbBarItemControl* Control) {
       }
     }
   }
-  Control->Draw(R, dkMenu);
+  // A combo's OnDrawItem may free the control, or this menu.
+  if (!Survives(this, [&] { Control->Draw(R, dkMenu); })) return;
   Canvas->RequiredState(csAllValid);
-  DrawCustomizingFrame(Control);
+  if (IsOwnControl(Control)) DrawCustomizingFrame(Control);
   if (OldPalette != nullptr) SelectPalette(Canvas->GetHandle(), OldPalette, TRUE);
   FCurrentBrush = nullptr;
 }
@@ -934,8 +938,7 @@ void TcbBarSubMenuControl::ExpandContainers() {
       // Asked already before the window was made; otherwise now, where
       // OnGetData may free this window, the container or its link.
       if (std::find(FContainersAsked.begin(), FContainersAsked.end(), Container) == FContainersAsked.end()) {
-        Container->DoGetData();
-        if (!IsBarControlAlive(this)) return;
+        if (!Survives(this, [&] { Container->DoGetData(); })) return;
         if (FItemLinks->FindItemID(It->second) != Link) continue;
       }
     }

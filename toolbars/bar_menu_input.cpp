@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "platform/forms/forms.h"
+#include "platform/rtl/free_watch.h"
 #include "platform/rtl/resources.h"
 #include "platform/user/input.h"
 #include "platform/user/paint.h"
@@ -105,8 +106,7 @@ void TcbBarSubMenuControl::SetIsActive(bool Value) {
 
 void TcbBarSubMenuControl::SetSelectedItem(TcbBarItemControl* Control) {
   if (Control == FSelectedControl) return;
-  TCustomcbBarControl::SetSelectedItem(Control);
-  if (!IsBarControlAlive(this)) return;
+  if (!Survives(this, [&] { TCustomcbBarControl::SetSelectedItem(Control); })) return;
   if (FSelectedControl != nullptr && !FSelectedControl->GetSelectedByMouse() && FSelectedControl->GetLink() != nullptr)
     ScrollIntoView(FSelectedControl->GetLink());
   if (FMarkState != 0 || FBarManager == nullptr) return;
@@ -150,8 +150,7 @@ void TcbBarSubMenuControl::SetCaptionHot(bool Value) {
   // Tracking starts again around the repaint; the leave that ending it
   // sends comes before the caption turns hot.
   if (Value && HandleAllocated()) {
-    EndMouseTracking(GetWindowHandle());
-    if (!IsBarControlAlive(this)) return;
+    if (!Survives(this, [&] { EndMouseTracking(GetWindowHandle()); })) return;
   }
   FCaptionHot = Value;
   if (!HandleAllocated()) return;
@@ -190,8 +189,7 @@ void TcbBarSubMenuControl::TrackArrows(TPoint Client) {
     return;
   }
   if (FScrollTimer != 0 || ClientToScreen(Client) == FLastMousePos || !HandleAllocated()) return;
-  SetSelectedItem(nullptr);
-  if (!IsBarControlAlive(this)) return;
+  if (!Survives(this, [&] { SetSelectedItem(nullptr); })) return;
   FScrollUp = OverUp;
   FScrollTimer = SetTimer(GetWindowHandle(), kScrollTimer, kScrollElapse, nullptr) != 0 ? kScrollTimer : 0;
 }
@@ -229,8 +227,8 @@ void TcbBarSubMenuControl::WMKeyDownMenu(TMessage& Message) {
       if (Parent != nullptr && Parent->GetSelectedControl() != nullptr) {
         // One level back: the opener closes this menu and stays selected.
         // The menu's OnCloseUp may free the opener's bar.
-        Parent->GetSelectedControl()->ControlInactivate(true);
-        if (!IsBarControlAlive(Parent)) return;
+        if (!Survives(Parent, [&] { Parent->GetSelectedControl()->ControlInactivate(true); }))
+          return;
         if (auto* Toolbar = dynamic_cast<TcbBarControl*>(Parent)) Toolbar->SetDropDownMode(false);
       } else {
         CloseMenu();
@@ -262,22 +260,19 @@ void TcbBarSubMenuControl::WMMouseMoveMenu(TMessage& Message) {
   const TPoint P = PointOf(Message.LParam);
   const TPoint Screen = HandleAllocated() ? ClientToScreen(P) : P;
   if (!IgnoreMouseMove(Screen)) {
-    FinishAnimation();
-    if (!IsBarControlAlive(this)) return;
+    if (!Survives(this, [&] { FinishAnimation(); })) return;
   }
   // The opener stays highlighted while the mouse is in its menu.
   if (FSubItemControl != nullptr && IsBarControlAlive(FParentBar) && FParentBar->IsOwnControl(FSubItemControl) &&
       IsCursorOverWindow()) {
-    FParentBar->SetMouseSelectedItem(FSubItemControl);
-    if (!IsBarControlAlive(this)) return;
+    if (!Survives(this, [&] { FParentBar->SetMouseSelectedItem(FSubItemControl); })) return;
   }
   SetCaptionHot(Detachable() && P.Y < 0);
   if (MarkExists() && !IgnoreMouseMove(Screen)) {
-    SetMarkState(PointInRect(GetExpandButtonRect(), P) ? 1 : 0);
-    if (!IsBarControlAlive(this)) return;
+    if (!Survives(this, [&] { SetMarkState(PointInRect(GetExpandButtonRect(), P) ? 1 : 0); }))
+      return;
   }
-  TrackArrows(P);
-  if (!IsBarControlAlive(this)) return;
+  if (!Survives(this, [&] { TrackArrows(P); })) return;
   TCustomcbBarControl::Dispatch(Message);
 }
 

@@ -9,6 +9,7 @@
 #include "platform/gdi/gdi.h"
 #include "platform/graphics/canvas.h"
 #include "platform/graphics/graphics_objects.h"
+#include "platform/rtl/free_watch.h"
 #include "platform/user/input.h"
 #include "platform/user/metrics.h"
 #include "platform/user/nonclient.h"
@@ -549,7 +550,7 @@ void TcbBarControl::RecalcBar() {
   CreateControls();
   if (Remembered != nullptr && Remembered->GetControl() != nullptr) SetKeySelectedItem(Remembered->GetControl());
   if (FDockingStyle != dsNone) {
-    if (FDockControl != nullptr) FDockControl->UpdateDock();
+    if (FDockControl != nullptr) FDockControl->UpdateDockFor(this);
   } else {
     const TPoint Size = GetSizeForWidth(dsNone, GetClientWidth());
     SetClientWidth(Size.X);
@@ -729,8 +730,7 @@ void TcbBarControl::Dispatch(TMessage& Message) {
       if (IsBarControlAlive(this)) SetCloseButtonState(0);
       return;
     case WM_RBUTTONDOWN:
-      ReleaseCapture();
-      if (!IsBarControlAlive(this)) return;
+      if (!Survives(this, [&] { ReleaseCapture(); })) return;
       if (IsCustomizing()) SetIsActive(false);
       if (!IsBarControlAlive(this)) return;
       TCustomcbBarControl::Dispatch(Message);

@@ -8,6 +8,7 @@
 
 #include "platform/forms/controls.h"
 #include "platform/forms/forms.h"
+#include "platform/rtl/free_watch.h"
 #include "platform/rtl/resources.h"
 #include "platform/user/input.h"
 #include "platform/user/nonclient.h"
@@ -68,8 +69,7 @@ void TcbBarControl::BeginKeyboardMode(TcbBarItemControl* Control) {
         break;
       }
   }
-  SetKeySelectedItem(Control);
-  if (!IsBarControlAlive(this)) return;
+  if (!Survives(this, [&] { SetKeySelectedItem(Control); })) return;
   SetIsActive(true);
   FBarManager->SetKeyboardBarControl(this);
 }
@@ -77,10 +77,8 @@ void TcbBarControl::BeginKeyboardMode(TcbBarItemControl* Control) {
 void TcbBarControl::EndKeyboardMode() {
   if (FBarManager == nullptr || FBarManager->GetKeyboardBarControl() != this) return;
   FBarManager->SetKeyboardBarControl(nullptr);
-  SetKeySelectedItem(nullptr);
-  if (!IsBarControlAlive(this)) return;
-  SetIsActive(false);
-  if (!IsBarControlAlive(this)) return;
+  if (!Survives(this, [&] { SetKeySelectedItem(nullptr); })) return;
+  if (!Survives(this, [&] { SetIsActive(false); })) return;
   // Hot tracking resumes at once under the cursor.
   POINT Cursor;
   GetCursorPos(&Cursor);
@@ -201,8 +199,7 @@ void TcbBarControl::WMLButtonDown(TMessage& Message) {
     SetIsActive(false);
   }
   if (!IsBarControlAlive(this)) return;
-  TCustomcbBarControl::Dispatch(Message);
-  if (!IsBarControlAlive(this)) return;
+  if (!Survives(this, [&] { TCustomcbBarControl::Dispatch(Message); })) return;
   if (MDIButtonPress(P)) return;
   if (!HasMDIButtons() && HasCloseButtons() && !IsCustomizing() && PointInRect(GetCloseOnlyButtonRect(), P)) {
     FCloseOnlyPressed = true;
@@ -221,8 +218,7 @@ void TcbBarControl::WMLButtonDown(TMessage& Message) {
     FBarManager->GetBars()->MoveBar(this);
     return;
   }
-  CheckMarkClick(P);
-  if (!IsBarControlAlive(this)) return;
+  if (!Survives(this, [&] { CheckMarkClick(P); })) return;
   if (!IsCustomizing() && !PointInRect(GetClientRect(), P)) {
     const TPoint Screen = ClientToScreen(P);
     SendMessage(GetWindowHandle(), WM_NCLBUTTONDOWN, WPARAM(FHitCode), MAKELPARAM(Screen.X, Screen.Y));
@@ -232,13 +228,11 @@ void TcbBarControl::WMLButtonDown(TMessage& Message) {
 void TcbBarControl::WMLButtonUp(TMessage& Message) {
   if (EditSizingRelease()) return;
   if (internal::MDIButtonState.Pressed && internal::MDIButtonState.Window == GetWindowHandle()) {
-    MDIButtonRelease(PointOf(Message.LParam));
-    if (!IsBarControlAlive(this)) return;
+    if (!Survives(this, [&] { MDIButtonRelease(PointOf(Message.LParam)); })) return;
   } else if (FCloseOnlyPressed) {
     const TPoint P = PointOf(Message.LParam);
     FCloseOnlyPressed = false;
-    ReleaseCapture();
-    if (!IsBarControlAlive(this)) return;
+    if (!Survives(this, [&] { ReleaseCapture(); })) return;
     Invalidate();
     if (PointInRect(GetCloseOnlyButtonRect(), P)) FBarManager->DoCloseButtonClick();
     if (!IsBarControlAlive(this)) return;
@@ -286,8 +280,7 @@ void TcbBarControl::WMNCMouseMove(TMessage& Message) {
 }
 
 void TcbBarControl::WMNCLButtonDown(TMessage& Message) {
-  HideAll();
-  if (!IsBarControlAlive(this)) return;
+  if (!Survives(this, [&] { HideAll(); })) return;
   if (Message.WParam != HTCLOSE) {
     TCustomcbBarControl::Dispatch(Message);
     return;
@@ -323,9 +316,8 @@ void TcbBarControl::CloseButtonLoop() {
   TcbBarManager* Manager = FBarManager;
   // Hiding frees this window and runs OnBarVisibleChange, which may free
   // the bar or the form.
-  plat::TFreeWatch ManagerWatch(Manager);
-  Bar->SetVisible(false);
-  if (!ManagerWatch.Freed() && Manager->GetBars()->Contains(Bar)) Manager->DoBarClose(Bar);
+  if (Survives(Manager, [&] { Bar->SetVisible(false); }) && Manager->GetBars()->Contains(Bar))
+    Manager->DoBarClose(Bar);
 }
 
 // --- The mark -------------------------------------------------------------------------------------

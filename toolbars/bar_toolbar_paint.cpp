@@ -10,6 +10,7 @@
 #include "platform/gdi/gdi.h"
 #include "platform/graphics/canvas.h"
 #include "platform/graphics/graphics_objects.h"
+#include "platform/rtl/free_watch.h"
 #include "platform/user/input.h"
 #include "platform/user/metrics.h"
 #include "platform/user/nonclient.h"
@@ -501,9 +502,13 @@ void TcbBarControl::DrawItem(TcbBarItemControl* Control) {
   HDC DC = GetCanvas()->GetHandle();
   const Integer Saved = SaveDC(DC);
   IntersectClipRect(DC, R.Left, R.Top, R.Right, R.Bottom);
-  Control->Draw(R, IsRotatedVerticalToolbar(this) ? dkRotated : dkHorizontal);
+  // A combo's OnDrawItem may free the control, or this bar.
+  if (!Survives(this, [&] {
+        Control->Draw(R, IsRotatedVerticalToolbar(this) ? dkRotated : dkHorizontal);
+      }))
+    return;
   RestoreDC(DC, Saved);
-  DrawCustomizingFrame(Control);
+  if (IsOwnControl(Control)) DrawCustomizingFrame(Control);
 }
 
 void TcbBarControl::PaintSeparator(HDC DC, const TRect& Band, bool Across) {
@@ -553,7 +558,12 @@ void TcbBarControl::Paint() {
       Control->SetSeparatorRect(TRect());
       continue;
     }
-    DrawItem(Control);
+    // A combo's OnDrawItem may free the control with its link, or this bar.
+    if (!Survives(this, [&] { DrawItem(Control); })) {
+      DeleteObject(Background);
+      return;
+    }
+    if (!IsOwnControl(Control)) continue;
     const TRect Line = GetItemRect(Control);
     ExcludeFrom(Background, Line);
     if (!Link->GetBeginGroup()) {

@@ -3,6 +3,7 @@
 
 #include "platform/controls/msgbox.h"
 #include "platform/forms/forms.h"
+#include "platform/rtl/free_watch.h"
 #include "platform/rtl/resources.h"
 #include "platform/user/user.h"
 #include "toolbars/bar_button.h"
@@ -77,7 +78,10 @@ TcbBarToolbarsPopup::~TcbBarToolbarsPopup() {
 
 void ShowToolbarsPopup(TcbBarManager* Manager, TPoint ScreenPoint) {
   if (Manager == nullptr || Manager->IsCustomizing()) return;
-  auto* Popup = new TcbBarToolbarsPopup(Manager);
+  // Building the entries fires OnShowToolbarsPopup, which may free the
+  // manager (or its form), and the popup it owns with it.
+  TcbBarToolbarsPopup* Popup = nullptr;
+  if (!Survives(Manager, [&] { Popup = new TcbBarToolbarsPopup(Manager); })) return;
   if (Popup->GetItemLinks()->GetCount() == 0) {
     delete Popup;
     return;

@@ -95,6 +95,7 @@ TcbDockControl::~TcbDockControl() {
 }
 
 void TcbDockControl::ClearRows() {
+  FRowsLaidOut = false;
   while (!FRows.empty()) {
     delete FRows.back();
     FRows.pop_back();
@@ -351,9 +352,13 @@ void TcbDockControl::InsertBar(TcbBarControl* Control, TPoint ScreenPoint, bool 
   else
     P.Y = std::max<Integer>(0, P.Y);
   Col->SetPos(P);
-  if (!Apply) return;
+  if (!Apply) {
+    FRowsLaidOut = false;
+    return;
+  }
   if (!Control->GetMoving()) Control->SetBounds(P.X, P.Y, Control->GetWidth(), Control->GetHeight());
-  UpdateDock();
+  // The rows before the window's keep their places.
+  Relayout(std::max<Integer>(RowOf(Control), 0));
   if (!Bars()->GetRestoringLayout()) Col->SetPos(TPoint{Control->GetLeft(), Control->GetTop()});
 }
 
@@ -370,13 +375,17 @@ void TcbDockControl::RemoveBar(TcbBarControl* Control, TcbDockCol* Col, bool App
 
 void TcbDockControl::DeleteCol(TcbDockCol* Col, bool Apply) {
   TcbDockRow* Row = Col->GetDockRow();
+  auto It = std::find(FRows.begin(), FRows.end(), Row);
+  const Integer Index = It != FRows.end() ? Integer(It - FRows.begin()) : 0;
   Row->DeleteCol(Col);
   if (Row->GetColCount() == 0) {
-    auto It = std::find(FRows.begin(), FRows.end(), Row);
     if (It != FRows.end()) FRows.erase(It);
     delete Row;
   }
-  if (Apply) UpdateDock();
+  if (Apply)
+    Relayout(Index);
+  else
+    FRowsLaidOut = false;
 }
 
 void TcbDockControl::MoveBar(TcbBarControl* Control, TPoint ScreenPoint) {
@@ -390,6 +399,7 @@ void TcbDockControl::SavePositions() {
 }
 
 void TcbDockControl::RemoveEmptyRows() {
+  FRowsLaidOut = false;
   for (size_t r = FRows.size(); r-- > 0;)
     if (FRows[r]->GetColCount() == 0) {
       delete FRows[r];
@@ -408,7 +418,10 @@ Integer TcbDockControl::SizeForLength(TcbBarControl* Window, Integer Length) con
   return IsHorizontal() ? Size.Y : Size.X;
 }
 
-void TcbDockControl::LayoutRows() {
+void TcbDockControl::LayoutRows(Integer FromRow) {
+  FromRow = std::clamp<Integer>(FromRow, 0, GetRowCount());
+  const bool KeepsEarlier = FromRow == 0 || FRowsLaidOut;
+  FRowsLaidOut = false;
   if (FRows.empty() || FBarManager == nullptr || OwnerFormDestroying() || Bars() == nullptr ||
       Bars()->GetRestoringLayout() || !HandleAllocated())
     return;
@@ -419,9 +432,17 @@ void TcbDockControl::LayoutRows() {
   const bool Horizontal = IsHorizontal();
   const Integer L = Horizontal ? GetClientWidth() : GetClientHeight();
   TcbBarControl* Dragged = Moving() ? Bars()->GetDragControl() : nullptr;
-  for (Integer r = 0; r < GetRowCount(); ++r) {
+  // Rows stand one after the other from the origin, each where the rows
+  // before it end (while a bar moves, those of right and bottom sites stand
+  // at the far edge instead).
+  const bool FromFarEdge = Moving() && !GrowsFromOrigin();
+  Integer Start = 0;
+  for (Integer r = 0; r < FromRow; ++r) Start += RowThickness(r);
+  bool AllLaidOut = true;
+  for (Integer r = FromRow; r < GetRowCount(); ++r) {
     TcbDockRow* Row = FRows[size_t(r)];
     const Integer n = Row->GetColCount();
+    if (r > FromRow) Start += RowThickness(r - 1);
     if (n == 0) continue;
     std::vector<TcbBarControl*> W(size_t(n), nullptr);
     std::vector<Integer> Pos(size_t(n), 0), Len(size_t(n), 0), Thick(size_t(n), 0);
@@ -432,6 +453,7 @@ void TcbDockControl::LayoutRows() {
       W[size_t(c)] = Window;
       if (Window == nullptr || Window->GetBar() == nullptr || !Window->HandleAllocated()) {
         Missing = true;
+        AllLaidOut = false;
         continue;
       }
       TcbBar* Bar = Window->GetBar();
@@ -452,8 +474,11 @@ void TcbDockControl::LayoutRows() {
       SumMax[size_t(c) + 1] = SumMax[size_t(c)] + W[size_t(c)]->GetMaxLen();
       Total += W[size_t(c)]->GetMaxLen();
     }
-    const TRect RowRect = GetRowRect(r);
-    const Integer Top = Horizontal ? RowRect.Top : RowRect.Left;
+    Integer Top = Start;
+    if (FromFarEdge) {
+      const TRect RowRect = GetRowRect(r);
+      Top = Horizontal ? RowRect.Top : RowRect.Left;
+    }
     Integer RowThick = 0;
     auto Along = [&](Integer c) {
       const TPoint P = Row->GetCol(c)->GetPos();
@@ -543,6 +568,9 @@ void TcbDockControl::LayoutRows() {
   }
   EnableAlign();
   Invalidate();
+  FRowsLaidOut = AllLaidOut && KeepsEarlier && (FromRow == 0 || (FLaidLength == L && FLaidStyle == Style));
+  FLaidLength = L;
+  FLaidStyle = Style;
 }
 
 void TcbDockControl::UpdateSize() {
@@ -578,14 +606,39 @@ void TcbDockControl::UpdateSize() {
     Head->HideAll();
 }
 
-void TcbDockControl::UpdateDock() {
-  if (FBarManager == nullptr || OwnerFormDestroying() || FBarManager->GetLockUpdate() || FUpdating) return;
+void TcbDockControl::UpdateDock() { Relayout(0); }
+
+void TcbDockControl::UpdateDockFor(TcbBarControl* Window) {
+  const Integer Row = RowOf(Window);
+  // A window in no row moves no row.
+  if (Row < 0 && FRowsLaidOut) return;
+  Relayout(std::max<Integer>(Row, 0));
+}
+
+Integer TcbDockControl::RowOf(TcbBarControl* Window) const {
+  for (Integer r = 0; r < GetRowCount(); ++r)
+    for (Integer c = 0; c < FRows[size_t(r)]->GetColCount(); ++c)
+      if (FRows[size_t(r)]->GetCol(c)->GetBarControl() == Window) return r;
+  return -1;
+}
+
+void TcbDockControl::Relayout(Integer FromRow) {
+  if (FBarManager == nullptr || OwnerFormDestroying() || FBarManager->GetLockUpdate() || FUpdating) {
+    // A layout left out, unless another is running now: it will be done
+    // whole.
+    if (!FUpdating) FRowsLaidOut = false;
+    return;
+  }
+  // Only rows laid out for the site as it stands may be kept.
+  const Integer L = IsHorizontal() ? GetClientWidth() : GetClientHeight();
+  if (!FRowsLaidOut || L != FLaidLength || DockingStyle() != FLaidStyle || Moving()) FromRow = 0;
   FUpdating = true;
   try {
-    LayoutRows();
+    LayoutRows(FromRow);
     UpdateSize();
   } catch (...) {
     FUpdating = false;
+    FRowsLaidOut = false;
     throw;
   }
   FUpdating = false;
@@ -632,7 +685,12 @@ void TcbDockControl::CreateParams(TCreateParams& Params) {
 void TcbDockControl::AlignControls(TControl* AControl, TRect& Rect) {
   // The rows place the windows, not the platform's alignment.
   if (FBarManager != nullptr && FBarManager->IsLoading()) return;
-  UpdateDock();
+  // A window's own change (its bounds, its showing) moves its row and the
+  // rows after it.
+  if (auto* Window = dynamic_cast<TcbBarControl*>(AControl))
+    UpdateDockFor(Window);
+  else
+    UpdateDock();
 }
 
 void TcbDockControl::WndProc(TMessage& Message) {

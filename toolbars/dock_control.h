@@ -86,6 +86,10 @@ class TcbDockControl : public plat::TCustomControl {
   // Lays out the rows and sizes the site (nothing while the manager's
   // update lock is set).
   void UpdateDock();
+  // The same after a change of Window alone (its contents, its bounds, its
+  // coming or going): only its row and the rows after it are laid out, when
+  // the others stand as the last layout left them; all rows otherwise.
+  void UpdateDockFor(TcbBarControl* Window);
   void UpdateBorder();
   Integer GetNeededSize() const;
   TRect GetDockZone() const;
@@ -102,7 +106,9 @@ class TcbDockControl : public plat::TCustomControl {
   void RowAtPoint(TPoint ScreenPoint, Integer& Row, bool& NewRow) const;
   Integer ColAtPoint(Integer Row, TPoint ScreenPoint) const;
   void GetRowMidPoint(Integer Row, bool OneOnRow, TPoint& ScreenPoint) const;
-  void LayoutRows();
+  // Lays out the rows from FromRow on; the rows before it keep their
+  // places.
+  void LayoutRows(Integer FromRow = 0);
   void UpdateSize();
 
   void Dispatch(plat::TMessage& Message) override;
@@ -118,6 +124,11 @@ class TcbDockControl : public plat::TCustomControl {
   // The client length of Window across the row for Length along it (its
   // border along the row taken off first).
   Integer SizeForLength(TcbBarControl* Window, Integer Length) const;
+  // UpdateDock from FromRow on when the rows before it are laid out for the
+  // site as it is, else from the first row.
+  void Relayout(Integer FromRow);
+  // The index of the row holding Window, -1 when none does.
+  Integer RowOf(TcbBarControl* Window) const;
 
   bool FAllowDocking = true;
   TcbBarManager* FBarManager = nullptr;
@@ -125,6 +136,11 @@ class TcbDockControl : public plat::TCustomControl {
   std::vector<TcbDockRow*> FRows;
   bool FDestroyingSite = false;
   bool FUpdating = false;
+  // Every row was laid out by the layouts since the rows last changed
+  // without one, for this length along the rows and docking style.
+  bool FRowsLaidOut = false;
+  Integer FLaidLength = -1;
+  TcbBarDockingStyle FLaidStyle = dsNone;
 };
 
 class TcbBarDockControl : public TcbDockControl {

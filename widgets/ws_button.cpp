@@ -147,9 +147,7 @@ void TWsCustomButton::Dispatch(TMessage& Message) {
   switch (Message.Msg) {
     case WM_SETFOCUS:
     case WM_KILLFOCUS: {
-      plat::TFreeWatch Watch(this);
-      TCustomControl::Dispatch(Message);
-      if (!Watch.Freed()) UpdateFocus();
+      if (Survives(this, [&] { TCustomControl::Dispatch(Message); })) UpdateFocus();
       return;
     }
     case WM_ERASEBKGND:

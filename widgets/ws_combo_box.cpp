@@ -178,9 +178,7 @@ bool TWsCustomComboBox::AutoCompleteText(const std::string& Text) {
 
 void TWsCustomComboBox::SelectBy(Integer Index) {
   SetItemIndex(Index);
-  plat::TFreeWatch Watch(this);
-  Click();
-  if (!Watch.Freed()) Change();
+  if (Survives(this, [&] { Click(); })) Change();
 }
 
 // --- list styles ------------------------------------------------------------------------
@@ -574,9 +572,7 @@ bool TWsCustomComboBox::DoMouseWheelUp(TShiftState Shift, const TPoint& MousePos
 
 void TWsCustomComboBox::CloseUp() {
   // OnCloseUp may free this combo box.
-  plat::TFreeWatch Watch(this);
-  TCustomComboBox::CloseUp();
-  if (!Watch.Freed()) Invalidate();
+  if (Survives(this, [&] { TCustomComboBox::CloseUp(); })) Invalidate();
 }
 
 // --- colours and frame ------------------------------------------------------------------
@@ -796,6 +792,8 @@ void TWsCustomComboBox::DrawOwnerItem(TMessage& Message) {
   if (Item->itemState & ODS_DISABLED) State.Include(odDisabled);
   if (Item->itemState & ODS_COMBOBOXEDIT) State.Include(odComboBoxEdit);
   Canvas->SetHandle(Item->hDC);
+  // OnDrawItem may free the combo box, and its canvas with it.
+  const plat::TFreeWatch Watch(this);
   try {
     Canvas->SetFont(GetFont());
     Canvas->SetBrush(GetBrush());
@@ -806,7 +804,7 @@ void TWsCustomComboBox::DrawOwnerItem(TMessage& Message) {
     const TRect R = Item->rcItem;
     const auto Index = static_cast<Integer>(static_cast<int32_t>(Item->itemID));
     if (Index >= 0) {
-      DrawItem(Index, R, State);
+      if (!Survives(this, [&] { DrawItem(Index, R, State); })) return;
       if (Selected) PaintDottedFocusBox(Canvas, R);
     } else if (Selected) {
       PaintDottedFocusBox(Canvas, R);
@@ -814,7 +812,7 @@ void TWsCustomComboBox::DrawOwnerItem(TMessage& Message) {
       Canvas->FillRect(R);
     }
   } catch (...) {
-    Canvas->SetHandle(nullptr);
+    if (!Watch.Freed()) Canvas->SetHandle(nullptr);
     throw;
   }
   Canvas->SetHandle(nullptr);
@@ -823,9 +821,7 @@ void TWsCustomComboBox::DrawOwnerItem(TMessage& Message) {
 // --- messages ---------------------------------------------------------------------------
 
 void TWsCustomComboBox::MouseHot(TMessage& Message, bool Value) {
-  plat::TFreeWatch Watch(this);
-  TCustomComboBox::Dispatch(Message);
-  if (Watch.Freed()) return;
+  if (!Survives(this, [&] { TCustomComboBox::Dispatch(Message); })) return;
   UpdateFrame(true, Value);
   if (Value) {
     if (OnMouseEnter) OnMouseEnter(this);
@@ -864,12 +860,14 @@ void TWsCustomComboBox::Dispatch(TMessage& Message) {
       TCustomComboBox::Dispatch(Message);
       return;
     case WM_PAINT:
-      TCustomComboBox::Dispatch(Message);
-      PaintOver();
+      // OnDrawItem may free the combo box.
+      if (Survives(this, [&] { TCustomComboBox::Dispatch(Message); })) PaintOver();
       return;
     case WM_SIZE:
-      TCustomComboBox::Dispatch(Message);
-      if (Frame().FrameVisible && !UseStyledFrame()) Invalidate();
+      // So may OnResize.
+      if (Survives(this, [&] { TCustomComboBox::Dispatch(Message); }) && Frame().FrameVisible &&
+          !UseStyledFrame())
+        Invalidate();
       return;
     case WM_DELETEITEM:
     case CN_DELETEITEM: {
@@ -884,9 +882,7 @@ void TWsCustomComboBox::Dispatch(TMessage& Message) {
       return;
     }
     case CM_TEXTCHANGED: {
-      plat::TFreeWatch Watch(this);
-      TCustomComboBox::Dispatch(Message);
-      if (!Watch.Freed()) TextChanged();
+      if (Survives(this, [&] { TCustomComboBox::Dispatch(Message); })) TextChanged();
       return;
     }
     case CN_DRAWITEM:
@@ -894,15 +890,11 @@ void TWsCustomComboBox::Dispatch(TMessage& Message) {
       return;
     case CM_ENTER: {
       // OnEnter and OnExit may free this combo box.
-      plat::TFreeWatch Watch(this);
-      TCustomComboBox::Dispatch(Message);
-      if (!Watch.Freed()) UpdateFrame(false, true);
+      if (Survives(this, [&] { TCustomComboBox::Dispatch(Message); })) UpdateFrame(false, true);
       return;
     }
     case CM_EXIT: {
-      plat::TFreeWatch Watch(this);
-      TCustomComboBox::Dispatch(Message);
-      if (Watch.Freed()) return;
+      if (!Survives(this, [&] { TCustomComboBox::Dispatch(Message); })) return;
       UpdateFrame(false, false);
       const std::string Text = GetText();
       if (GetStyle() == csDropDown && !Text.empty() && IndexOfText(Text) < 0 && OnNotInList)

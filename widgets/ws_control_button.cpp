@@ -91,9 +91,7 @@ void TWsControlButton::Dispatch(TMessage& Message) {
     case CM_MOUSEENTER:
     case CM_MOUSELEAVE: {
       // The parents hear of it first, and their handlers may free this.
-      plat::TFreeWatch Watch(this);
-      TGraphicControl::Dispatch(Message);
-      if (Watch.Freed()) return;
+      if (!Survives(this, [&] { TGraphicControl::Dispatch(Message); })) return;
       if (Message.Msg == CM_MOUSEENTER)
         DoMouseEnter();
       else
@@ -126,9 +124,7 @@ bool TWsControlButton::Active() {
 // --- Press, release, repeat -----------------------------------------------------
 
 void TWsControlButton::MouseDown(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) {
-  plat::TFreeWatch Watch(this);
-  TGraphicControl::MouseDown(Button, Shift, X, Y);
-  if (Watch.Freed()) return;
+  if (!Survives(this, [&] { TGraphicControl::MouseDown(Button, Shift, X, Y); })) return;
   if (Button == mbLeft && GetEnabled()) {
     if (!FDown) {
       FDown = true;

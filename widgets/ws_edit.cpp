@@ -379,9 +379,7 @@ void TWsCustomEdit::PaintNonClient() {
 }
 
 void TWsCustomEdit::MouseHot(TMessage& Message, bool Value) {
-  plat::TFreeWatch Watch(this);
-  TCustomMaskEdit::Dispatch(Message);
-  if (Watch.Freed()) return;
+  if (!Survives(this, [&] { TCustomMaskEdit::Dispatch(Message); })) return;
   UpdateFrame(true, Value);
   if (Value)
     DoMouseEnter();
@@ -397,9 +395,7 @@ void TWsCustomEdit::Dispatch(TMessage& Message) {
       return;
     case CM_EXIT: {
       // OnExit may free this edit.
-      plat::TFreeWatch Watch(this);
-      TCustomMaskEdit::Dispatch(Message);
-      if (!Watch.Freed()) UpdateFrame(false, false);
+      if (Survives(this, [&] { TCustomMaskEdit::Dispatch(Message); })) UpdateFrame(false, false);
       return;
     }
     case CM_MOUSEENTER:
@@ -421,8 +417,10 @@ void TWsCustomEdit::Dispatch(TMessage& Message) {
       return;
     case CM_PARENTCOLORCHANGED:
     case WM_SIZE:
-      TCustomMaskEdit::Dispatch(Message);
-      if (Frame().FrameVisible && !UseStyledFrame()) RepaintFrame();
+      // OnResize may free the edit.
+      if (Survives(this, [&] { TCustomMaskEdit::Dispatch(Message); }) && Frame().FrameVisible &&
+          !UseStyledFrame())
+        RepaintFrame();
       return;
     case WM_NCPAINT:
       TCustomMaskEdit::Dispatch(Message);
@@ -474,9 +472,9 @@ void TWsCustomEdit::Dispatch(TMessage& Message) {
       }
       {
         // The press's handlers may free this edit.
-        plat::TFreeWatch Watch(this);
-        TCustomMaskEdit::Dispatch(Message);
-        if (!Watch.Freed() && FDropButtonVisible && !Focused()) ReleaseDropButton();
+        if (Survives(this, [&] { TCustomMaskEdit::Dispatch(Message); }) && FDropButtonVisible &&
+            !Focused())
+          ReleaseDropButton();
       }
       return;
     case WM_RBUTTONDOWN:
@@ -488,9 +486,8 @@ void TWsCustomEdit::Dispatch(TMessage& Message) {
       TCustomMaskEdit::Dispatch(Message);
       return;
     case WM_KILLFOCUS: {
-      plat::TFreeWatch Watch(this);
-      TCustomMaskEdit::Dispatch(Message);
-      if (!Watch.Freed() && FDropButtonVisible) ReleaseDropButton();
+      if (Survives(this, [&] { TCustomMaskEdit::Dispatch(Message); }) && FDropButtonVisible)
+        ReleaseDropButton();
       return;
     }
     default:

@@ -589,9 +589,7 @@ void TWsLabel::Dispatch(TMessage& Message) {
     case CM_MOUSEENTER: {
       // The parents hear of it first, and their handlers may free this
       // label.
-      plat::TFreeWatch Watch(this);
-      TLabel::Dispatch(Message);
-      if (Watch.Freed()) return;
+      if (!Survives(this, [&] { TLabel::Dispatch(Message); })) return;
       if (FFlyByEnabled && !FFlyByShown) {
         FMouseColor = GetFont()->GetColor();
         GetFont()->SetColor(FFlyByColor);
@@ -601,9 +599,7 @@ void TWsLabel::Dispatch(TMessage& Message) {
       return;
     }
     case CM_MOUSELEAVE: {
-      plat::TFreeWatch Watch(this);
-      TLabel::Dispatch(Message);
-      if (Watch.Freed()) return;
+      if (!Survives(this, [&] { TLabel::Dispatch(Message); })) return;
       if (FFlyByShown) {
         FFlyByShown = false;
         GetFont()->SetColor(FMouseColor);
@@ -681,9 +677,7 @@ void TWsURLLabel::SetVisitedColor(TColor Value) {
 
 void TWsURLLabel::Click() {
   // OnClick may free this label: nothing is opened then.
-  plat::TFreeWatch Watch(this);
-  TWsLabel::Click();
-  if (Watch.Freed()) return;
+  if (!Survives(this, [&] { TWsLabel::Click(); })) return;
   const std::string Target = Trim(FURL).empty() ? GetCaption() : FURL;
   if (Trim(Target).empty()) return;
   // No process handle is asked for: the opener hands the target on and is

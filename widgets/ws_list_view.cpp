@@ -663,9 +663,7 @@ void TWsCustomListView::ShowContextMenu(const TPoint& Pos) {
     if (FRightClick) {
       ShowItemContextMenu(Pos);
     } else if (GetPopupMenu() != nullptr) {
-      plat::TFreeWatch Watch(this);
-      PopupPlain(GetPopupMenu(), Pos);
-      if (!Watch.Freed()) FMenuShown = true;
+      if (Survives(this, [&] { PopupPlain(GetPopupMenu(), Pos); })) FMenuShown = true;
     }
     return;
   }
@@ -681,9 +679,7 @@ void TWsCustomListView::ShowContextMenu(const TPoint& Pos) {
 void TWsCustomListView::ShowItemContextMenu(const TPoint& Pos) {
   TPopupMenu* Menu = GetPopupMenu();
   TPoint At = Pos;
-  plat::TFreeWatch Watch(this);
-  DoItemContextMenu(GetItemFocused(), At, Menu);
-  if (Watch.Freed()) return;
+  if (!Survives(this, [&] { DoItemContextMenu(GetItemFocused(), At, Menu); })) return;
   FMenuShown = true;
   if (Menu != nullptr) PopupPlain(Menu, At);
 }
@@ -800,8 +796,10 @@ void TWsCustomListView::Dispatch(TMessage& Message) {
       Message.Result = 0;
       return;
     case WM_SIZE:
-      TCustomListView::Dispatch(Message);
-      if (Frame().FrameVisible && !UseStyledFrame()) RepaintFrame();
+      // OnResize may free the view.
+      if (Survives(this, [&] { TCustomListView::Dispatch(Message); }) && Frame().FrameVisible &&
+          !UseStyledFrame())
+        RepaintFrame();
       return;
     case CN_NOTIFY:
       NotifyFromList(Message);
@@ -871,24 +869,18 @@ void TWsCustomListView::Dispatch(TMessage& Message) {
       return;
     case CM_EXIT: {
       // OnExit may free this list view.
-      plat::TFreeWatch Watch(this);
-      TCustomListView::Dispatch(Message);
-      if (!Watch.Freed()) UpdateFrame(false, false);
+      if (Survives(this, [&] { TCustomListView::Dispatch(Message); })) UpdateFrame(false, false);
       return;
     }
     case CM_MOUSEENTER: {
       // The parents hear of it first, and their handlers may free this.
-      plat::TFreeWatch Watch(this);
-      TCustomListView::Dispatch(Message);
-      if (Watch.Freed()) return;
+      if (!Survives(this, [&] { TCustomListView::Dispatch(Message); })) return;
       UpdateFrame(true, true);
       DoMouseEnter();
       return;
     }
     case CM_MOUSELEAVE: {
-      plat::TFreeWatch Watch(this);
-      TCustomListView::Dispatch(Message);
-      if (Watch.Freed()) return;
+      if (!Survives(this, [&] { TCustomListView::Dispatch(Message); })) return;
       if (StylingActive() && GetViewStyle() == vsReport) {
         FHotHeaderItem = -1;
         InvalidateHeader(false);

@@ -149,7 +149,10 @@ void TWsTabSheet::Paint() {
   TCanvas* Canvas = GetCanvas();
   const TRect R = Rect(0, 0, GetWidth(), GetHeight());
   bool Handled = false;
-  if (OnPaintBackground) OnPaintBackground(this, Canvas, R, Handled);
+  if (!Survives(this, [&] {
+        if (OnPaintBackground) OnPaintBackground(this, Canvas, R, Handled);
+      }))
+    return;
   if (Handled) return;
   Canvas->GetBrush()->SetStyle(bsSolid);
   Canvas->GetBrush()->SetColor(GetColor());
@@ -348,7 +351,10 @@ void TWsPageControl::DoChange() {
 
 void TWsPageControl::DoPaintCardBackground(TCanvas* ACanvas, Integer Row, const TRect& R,
                                            bool& Handled) {
-  TWsCustomTabControl::DoPaintCardBackground(ACanvas, Row, R, Handled);
+  // OnPaintCardBackground may free the control.
+  if (!Survives(this,
+                [&] { TWsCustomTabControl::DoPaintCardBackground(ACanvas, Row, R, Handled); }))
+    return;
   if (Handled || Row != 0 || GetTabIndex() < 0 || FActivePage == nullptr) return;
   ACanvas->GetBrush()->SetStyle(bsSolid);
   ACanvas->GetBrush()->SetColor(FActivePage->GetColor());
@@ -498,9 +504,7 @@ void TWsPageControl::DoRemoveDockClient(TControl* Client) {
   // A page frees its children: the client leaves it first.
   if (Client->GetParent() == Page) Client->SetParent(this);
   // The selection's handlers may free this control, its pages with it.
-  plat::TFreeWatch Watch(this);
-  SelectNextPage(true);
-  if (!Watch.Freed()) delete Page;
+  if (Survives(this, [&] { SelectNextPage(true); })) delete Page;
 }
 
 void TWsPageControl::Dispatch(TMessage& Message) {
@@ -518,9 +522,7 @@ void TWsPageControl::Dispatch(TMessage& Message) {
       }
       // OnUnDock decides; letting go ends in DoRemoveDockClient. Either
       // may free this control.
-      plat::TFreeWatch Watch(this);
-      TWsCustomTabControl::Dispatch(Message);
-      if (Watch.Freed()) return;
+      if (!Survives(this, [&] { TWsCustomTabControl::Dispatch(Message); })) return;
       if (Message.Result == 0 && Page != nullptr && FUndockingPage == Page) {
         FUndockingPage = nullptr;
         Client->SetAlign(alClient);
@@ -543,9 +545,7 @@ void TWsPageControl::Dispatch(TMessage& Message) {
     case WM_LBUTTONDBLCLK: {
       // The press's handlers (OnMouseDown, OnChanging, OnChange, OnTabClick)
       // may free this control.
-      plat::TFreeWatch Watch(this);
-      TWsCustomTabControl::Dispatch(Message);
-      if (Watch.Freed()) return;
+      if (!Survives(this, [&] { TWsCustomTabControl::Dispatch(Message); })) return;
       const Integer Tab = TabAtPos(GET_X_LPARAM(Message.LParam), GET_Y_LPARAM(Message.LParam));
       if (TControl* Client = DockClientOfTab(Tab)) {
         // A press on a docked window's tab drags it; a double click floats it.

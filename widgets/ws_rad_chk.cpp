@@ -349,9 +349,8 @@ void TWsRadioButton::MouseDown(TMouseButton Button, TShiftState Shift, Integer X
 
 void TWsRadioButton::MouseUp(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) {
   // The click's handler may free this button.
-  plat::TFreeWatch Watch(this);
-  TWsCustomGlyphButton::MouseUp(Button, Shift, X, Y);
-  if (!Watch.Freed()) FUsingMouse = false;
+  if (Survives(this, [&] { TWsCustomGlyphButton::MouseUp(Button, Shift, X, Y); }))
+    FUsingMouse = false;
 }
 
 void TWsRadioButton::SelectGlyph(TBitmap* Bitmap) {
@@ -459,9 +458,7 @@ void TWsRadioButton::Dispatch(TMessage& Message) {
       }
       break;
     case WM_LBUTTONDBLCLK: {
-      plat::TFreeWatch Watch(this);
-      TWsCustomGlyphButton::Dispatch(Message);
-      if (!Watch.Freed()) DblClick();
+      if (Survives(this, [&] { TWsCustomGlyphButton::Dispatch(Message); })) DblClick();
       return;
     }
     default:
@@ -537,9 +534,7 @@ void TWsCustomCheckBox::KeyUp(Word& Key, TShiftState Shift) {
 }
 
 void TWsCustomCheckBox::DoExit() {
-  plat::TFreeWatch Watch(this);
-  TWsCustomGlyphButton::DoExit();
-  if (Watch.Freed()) return;
+  if (!Survives(this, [&] { TWsCustomGlyphButton::DoExit(); })) return;
   SetKeyToggle(false);
   SetPressed(false);
 }

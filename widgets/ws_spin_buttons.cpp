@@ -198,7 +198,8 @@ void TWsSpinButtons::Dispatch(TMessage& Message) {
       Message.Result = DLGC_WANTARROWS;
       return;
     case WM_SIZE: {
-      TWinControl::Dispatch(Message);
+      // OnResize may free the buttons.
+      if (!Survives(this, [&] { TWinControl::Dispatch(Message); })) return;
       Integer W = GetWidth(), H = GetHeight();
       ArrangeButtons(W, H);
       if (W != GetWidth() || H != GetHeight()) SetBounds(GetLeft(), GetTop(), W, H);

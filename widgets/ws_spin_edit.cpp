@@ -264,16 +264,14 @@ void TWsSpinEdit::KeyDown(Word& Key, TShiftState Shift) {
 }
 
 bool TWsSpinEdit::DoMouseWheelDown(TShiftState Shift, const TPoint& MousePos) {
-  plat::TFreeWatch Watch(this);
-  TWsCustomEdit::DoMouseWheelDown(Shift, MousePos);
-  if (!Watch.Freed()) DecreaseValue(Shift.Contains(ssCtrl) ? FPageSize : FIncrement);
+  if (Survives(this, [&] { TWsCustomEdit::DoMouseWheelDown(Shift, MousePos); }))
+    DecreaseValue(Shift.Contains(ssCtrl) ? FPageSize : FIncrement);
   return true;
 }
 
 bool TWsSpinEdit::DoMouseWheelUp(TShiftState Shift, const TPoint& MousePos) {
-  plat::TFreeWatch Watch(this);
-  TWsCustomEdit::DoMouseWheelUp(Shift, MousePos);
-  if (!Watch.Freed()) IncreaseValue(Shift.Contains(ssCtrl) ? FPageSize : FIncrement);
+  if (Survives(this, [&] { TWsCustomEdit::DoMouseWheelUp(Shift, MousePos); }))
+    IncreaseValue(Shift.Contains(ssCtrl) ? FPageSize : FIncrement);
   return true;
 }
 
@@ -376,25 +374,21 @@ void TWsSpinEdit::Dispatch(TMessage& Message) {
       return;
     case CM_ENTER: {
       // OnEnter and OnExit may free this edit.
-      plat::TFreeWatch Watch(this);
-      TWsCustomEdit::Dispatch(Message);
-      if (Watch.Freed()) return;
+      if (!Survives(this, [&] { TWsCustomEdit::Dispatch(Message); })) return;
       SetEditRect();
       if (GetAutoSelect() && !FControlState.Contains(csLButtonDown)) SelectAll();
       return;
     }
     case CM_EXIT: {
-      plat::TFreeWatch Watch(this);
-      TWsCustomEdit::Dispatch(Message);
-      if (Watch.Freed()) return;
+      if (!Survives(this, [&] { TWsCustomEdit::Dispatch(Message); })) return;
       SetEditRect();
       if (FAllowBlank && GetText().empty()) return;
       SetValue(TextValue());
       return;
     }
     case WM_SIZE:
-      TWsCustomEdit::Dispatch(Message);
-      PositionButtons();
+      // OnResize may free the edit.
+      if (Survives(this, [&] { TWsCustomEdit::Dispatch(Message); })) PositionButtons();
       return;
     case CM_ENABLEDCHANGED:
       TWsCustomEdit::Dispatch(Message);

@@ -737,8 +737,8 @@ void TWsCustomTabControl::Notification(TComponent* AComponent, TOperation Operat
 void TWsCustomTabControl::Dispatch(TMessage& Message) {
   switch (Message.Msg) {
     case WM_SIZE:
-      TCustomControl::Dispatch(Message);
-      UpdateTabs();
+      // OnResize may free the control.
+      if (Survives(this, [&] { TCustomControl::Dispatch(Message); })) UpdateTabs();
       return;
     case WM_SETFOCUS:
     case WM_KILLFOCUS:

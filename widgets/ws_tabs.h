@@ -466,12 +466,13 @@ class TWsCustomTabControl : public TCustomControl {
   void RestoreTabFont();
   HDC BufferDC();
 
-  // Painting (ws_tabs_paint.cpp).
-  void PaintTabs();
-  void PaintTab(Integer Index);
-  void PaintCard(Integer Row);
-  void PaintTabBackground(Integer Index, const TRect& R);
-  void PaintTabContent(Integer Index, const TRect& R);
+  // Painting (ws_tabs_paint.cpp). The paint handlers they run may free the
+  // control: each answers false then, and nothing of it is touched again.
+  [[nodiscard]] bool PaintTabs();
+  [[nodiscard]] bool PaintTab(Integer Index);
+  [[nodiscard]] bool PaintCard(Integer Row);
+  [[nodiscard]] bool PaintTabBackground(Integer Index, const TRect& R);
+  [[nodiscard]] bool PaintTabContent(Integer Index, const TRect& R);
   TRect TextRect(const TRect& R);
   // Whether Caption, drawn on tab Index as it is laid out now, stays inside
   // the tab's room for text, at Height; false for what this cannot tell

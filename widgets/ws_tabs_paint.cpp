@@ -13,6 +13,7 @@
 #include "platform/graphics/canvas.h"
 #include "platform/graphics/graphics_objects.h"
 #include "platform/rtl/exceptions.h"
+#include "platform/rtl/free_watch.h"
 #include "platform/user/paint.h"
 #include "widgets/internal/ws_tab_texts.h"
 #include "widgets/ws_grafx.h"
@@ -87,13 +88,15 @@ void TWsCustomTabControl::PaintWindow(HDC DC) {
     return;
   }
   FPainting = true;
+  // A paint handler may free the control.
+  const plat::TFreeWatch Watch(this);
   try {
     TCustomControl::PaintWindow(DC);
   } catch (...) {
-    FPainting = false;
+    if (!Watch.Freed()) FPainting = false;
     throw;
   }
-  FPainting = false;
+  if (!Watch.Freed()) FPainting = false;
 }
 
 void TWsCustomTabControl::Paint() {
@@ -120,9 +123,12 @@ void TWsCustomTabControl::Paint() {
   if (Saved == 0) throw Exception(internal::sErrorSavingDC);
   IntersectClipRect(DC, Dirty.Left, Dirty.Top, Dirty.Right, Dirty.Bottom);
   Canvas->Refresh();
+  // Every paint handler may free the control, and its buffer with it: the
+  // paint then ends at once.
+  const plat::TFreeWatch Watch(this);
   try {
     bool Handled = false;
-    DoPaintBackground(Canvas, Client, Handled);
+    if (!Survives(this, [&] { DoPaintBackground(Canvas, Client, Handled); })) return;
     if (!Handled) {
       if (FTransparent) {
         PaintParentBehind(this, Canvas, false);
@@ -134,10 +140,12 @@ void TWsCustomTabControl::Paint() {
     }
     PositionCloseButton();
     PositionScroller();
-    PaintTabs();
+    if (!PaintTabs()) return;
   } catch (...) {
-    Canvas->Refresh();
-    RestoreDC(DC, Saved);
+    if (!Watch.Freed()) {
+      Canvas->Refresh();
+      RestoreDC(DC, Saved);
+    }
     throw;
   }
   Canvas->Refresh();
@@ -145,7 +153,7 @@ void TWsCustomTabControl::Paint() {
   GetCanvas()->CopyRect(Dirty, Canvas, Dirty);
 }
 
-void TWsCustomTabControl::PaintTabs() {
+bool TWsCustomTabControl::PaintTabs() {
   const Integer Count = FTabDataList->Count();
   if (Count > 0) {
     Integer b = 0;
@@ -165,33 +173,36 @@ void TWsCustomTabControl::PaintTabs() {
       TWsTabData* Tab = FTabDataList->Items(i);
       if (!Tab->GetVisible() || i == FTabIndex || i < FFirstShownTab || !TabShown(i)) continue;
       if (Tab->GetRow() < c && c > 0) {
-        PaintCard(c);
+        if (!PaintCard(c)) return false;
         c = Tab->GetRow();
       }
-      PaintTab(i);
+      if (!PaintTab(i)) return false;
     }
-    if (c == 1) PaintCard(1);
+    if (c == 1 && !PaintCard(1)) return false;
   }
-  if (FTabIndex >= 0 && FTabIndex >= FFirstShownTab && TabShown(FTabIndex)) PaintTab(FTabIndex);
-  PaintCard(0);
+  if (FTabIndex >= 0 && FTabIndex >= FFirstShownTab && TabShown(FTabIndex) && !PaintTab(FTabIndex))
+    return false;
+  return PaintCard(0);
 }
 
-void TWsCustomTabControl::PaintTab(Integer Index) {
+bool TWsCustomTabControl::PaintTab(Integer Index) {
   const TRect R = TabRect(Index);
   TCanvas* Canvas = FPaintBuffer->GetCanvas();
-  if (!TabRectsMeet(R, Canvas->GetClipRect())) return;
+  if (!TabRectsMeet(R, Canvas->GetClipRect())) return true;
   if (HRGN Region = TabRegion(Index, R)) {
     HDC DC = BufferDC();
     Canvas->Refresh();
     const int Saved = SaveDC(DC);
     if (Saved == 0) throw Exception(internal::sErrorSavingDC);
     SelectClipRgn(DC, Region);
+    const plat::TFreeWatch Watch(this);
     try {
-      PaintTabBackground(Index, R);
-      PaintTabContent(Index, R);
+      if (!PaintTabBackground(Index, R) || !PaintTabContent(Index, R)) return false;
     } catch (...) {
-      Canvas->Refresh();
-      RestoreDC(DC, Saved);
+      if (!Watch.Freed()) {
+        Canvas->Refresh();
+        RestoreDC(DC, Saved);
+      }
       throw;
     }
     Canvas->Refresh();
@@ -201,11 +212,12 @@ void TWsCustomTabControl::PaintTab(Integer Index) {
   AddOutline(opResetColor);
   AddTabOutline(Index);
   ExecuteOutline();
+  return true;
 }
 
-void TWsCustomTabControl::PaintCard(Integer Row) {
+bool TWsCustomTabControl::PaintCard(Integer Row) {
   const TRect C = CardRect(Row);
-  if (C == Rect(0, 0, 0, 0)) return;
+  if (C == Rect(0, 0, 0, 0)) return true;
   TRect Fill = C;
   if (FShowCard) {
     ++Fill.Right;
@@ -213,7 +225,7 @@ void TWsCustomTabControl::PaintCard(Integer Row) {
   }
   TCanvas* Canvas = FPaintBuffer->GetCanvas();
   bool Handled = false;
-  DoPaintCardBackground(Canvas, Row, Fill, Handled);
+  if (!Survives(this, [&] { DoPaintCardBackground(Canvas, Row, Fill, Handled); })) return false;
   if (!Handled) {
     TColor Color = GetColor();
     if (FUseColoredTabs && FTabIndex >= 0) Color = FTabDataList->Items(FTabIndex)->GetColor();
@@ -221,11 +233,12 @@ void TWsCustomTabControl::PaintCard(Integer Row) {
     Canvas->GetBrush()->SetColor(Color);
     Canvas->FillRect(Fill);
   }
-  if (!FShowCardFrame) return;
+  if (!FShowCardFrame) return true;
   FOutline.clear();
   AddOutline(opResetColor);
   AddCardFrame(Row);
   ExecuteOutline();
+  return true;
 }
 
 // --- outlines --------------------------------------------------------------------
@@ -529,11 +542,11 @@ void TWsCustomTabControl::ExecuteOutline() {
 
 // --- inside a tab ----------------------------------------------------------------
 
-void TWsCustomTabControl::PaintTabBackground(Integer Index, const TRect& R) {
+bool TWsCustomTabControl::PaintTabBackground(Integer Index, const TRect& R) {
   TCanvas* Canvas = FPaintBuffer->GetCanvas();
   bool Handled = false;
-  DoPaintTabBackground(Canvas, Index, R, Handled);
-  if (Handled) return;
+  if (!Survives(this, [&] { DoPaintTabBackground(Canvas, Index, R, Handled); })) return false;
+  if (Handled) return true;
   TWsTabData* Tab = FTabDataList->Items(Index);
   TColor Base = GetColor(), Unselected = FTabColors->GetUnselected(),
          Shadow = FTabColors->GetShadow();
@@ -565,6 +578,7 @@ void TWsCustomTabControl::PaintTabBackground(Integer Index, const TRect& R) {
     Canvas->GetBrush()->SetColor(Unselected);
     Canvas->FillRect(R);
   }
+  return true;
 }
 
 TRect TWsCustomTabControl::TextRect(const TRect& R) {
@@ -699,7 +713,7 @@ void TWsCustomTabControl::DrawHighlightBar(Integer Index, bool Hot) {
   Canvas->GetBrush()->SetColor(OldBrush);
 }
 
-void TWsCustomTabControl::PaintTabContent(Integer Index, const TRect& R) {
+bool TWsCustomTabControl::PaintTabContent(Integer Index, const TRect& R) {
   TWsTabData* Tab = FTabDataList->Items(Index);
   TCanvas* Canvas = FPaintBuffer->GetCanvas();
   const TRect T = TextRect(R);
@@ -755,26 +769,30 @@ void TWsCustomTabControl::PaintTabContent(Integer Index, const TRect& R) {
   bool Handled = false;
   TRect Block = Caption;
   const bool HasCaption = !Tab->GetCaption().empty();
+  // OnGetTextColor may free the control: nothing more is drawn then.
+  auto TextColor = [&](TWsTextStyle Style) {
+    return Survives(this, [&] { DoGetTextColor(Index, Style, Handled, Color); });
+  };
   if (Tab->GetEnabled()) {
     if (FHotTrack && Index == FHotTab) {
       Color = FHotTrackStyle == htsText ? FHotTrackColor : FTextColors->GetSelected();
-      DoGetTextColor(Index, txHot, Handled, Color);
+      if (!TextColor(txHot)) return false;
       if (FHotTrackStyle == htsTab) DrawHighlightBar(Index, true);
     } else if (Index == FTabIndex) {
       Color = FTextColors->GetSelected();
-      DoGetTextColor(Index, txSelected, Handled, Color);
+      if (!TextColor(txSelected)) return false;
       if (FHotTrack && FHotTrackStyle == htsTab) DrawHighlightBar(Index, false);
     } else {
       Color = FTextColors->GetUnselected();
-      DoGetTextColor(Index, txUnselected, Handled, Color);
+      if (!TextColor(txUnselected)) return false;
     }
   } else {
     Color = FTextColors->GetDisabledHighlight();
-    DoGetTextColor(Index, txDisabledHighlight, Handled, Color);
+    if (!TextColor(txDisabledHighlight)) return false;
     if (HasCaption) DrawCaption(Index, Caption, Color, true, Block);
     Handled = false;
     Color = FTextColors->GetDisabledShadow();
-    DoGetTextColor(Index, txDisabledShadow, Handled, Color);
+    if (!TextColor(txDisabledShadow)) return false;
   }
   if (HasCaption) DrawCaption(Index, Caption, Color, false, Block);
 
@@ -801,6 +819,7 @@ void TWsCustomTabControl::PaintTabContent(Integer Index, const TRect& R) {
     Canvas->GetFont()->SetColor(clBlack);
     Canvas->DrawFocusRect(F);
   }
+  return true;
 }
 
 void TWsCustomTabControl::DrawCaption(Integer Index, const TRect& R, TColor Color, bool Shifted,

@@ -732,7 +732,12 @@ TEST_F(DocumentTest, SaveAndSaveAsWriteTheirCopiesAndAFailureKeepsTheChanges) {
 TEST_F(DocumentTest, NewAsksFirstThenBuildsTheWizardsAnimation) {
   WriteBmp(FFiles / "a.bmp", 8, 6);
   WriteBmp(FFiles / "b.bmp", 8, 6, clRed);
-  WriteGif(FFiles / "multi.gif", 2, 8, 6, 33);
+  // An animation whose frames carry no graphic control extension.
+  {
+    TGIFImage Multi;
+    MakeAnimation(Multi, 2, 8, 6);
+    Multi.SaveToFile(FFiles / "multi.gif");
+  }
   enum TPrompt { NoPrompt, AnswerNo, AnswerCancel, AnswerYesCancelledSave };
   struct TCase {
     const char* What;
@@ -811,13 +816,16 @@ TEST_F(DocumentTest, NewAsksFirstThenBuildsTheWizardsAnimation) {
     EXPECT_EQ(GetLoopCount(Form->Document), Case.Forever ? 0 : Case.Plays);
     EXPECT_EQ(SelectedRows(Form), std::vector<Integer>{0});
     EXPECT_FALSE(Form->chkAnimationTrans->GetChecked());
+    // Every frame shows for the delay chosen; a picture is cleared after
+    // it is shown, the animation's frames play as they did.
     for (Integer i = 0; i < Form->FrameRowCount(); ++i) {
       TGIFGraphicControlExtension* Control =
           FrameOf(*Form->Document, i)->GetGraphicControlExtension();
       ASSERT_NE(Control, nullptr) << i;
       EXPECT_EQ(Control->GetDelayTime(), DelayFromSecondsText(Case.Delay)) << i;
       EXPECT_FALSE(Control->GetTransparent()) << i;
-      EXPECT_EQ(Control->GetDisposalMethod(), dpBackground) << i;
+      const bool Picture = i == 0 || i == 3;
+      EXPECT_EQ(Control->GetDisposalMethod(), Picture ? dpBackground : dpNone) << i;
     }
     delete FLive;
     FLive = nullptr;

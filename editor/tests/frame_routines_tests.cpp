@@ -174,7 +174,7 @@ TEST_F(EditorTest, PrepareKeepsOnlyTheLastGraphicControlOfAFrame) {
     ASSERT_NE(Control, nullptr);
     EXPECT_EQ(Control->GetDelayTime(), 30);
     EXPECT_EQ(Frame->GetTransparent(), LastTransparent);
-    EnsureFrameControl(Frame, 40);
+    SetFrameDelay(Frame, 40);
     EXPECT_EQ(ExtensionsOf(Frame), "GCE 40");
   }
 }
@@ -445,8 +445,10 @@ TEST_F(EditorTest, FrameControlHelpersMakeOneExtension) {
   SetFrameDelay(FrameOf(Image, 0), 250);
   EXPECT_EQ(ExtensionsOf(FrameOf(Image, 0)), "GCE 250");
   EXPECT_EQ(FrameOf(Image, 0)->GetGraphicControlExtension()->GetDisposalMethod(), dpPrevious);
+  // A frame without one gets one that changes nothing but the delay.
   SetFrameDelay(FrameOf(Image, 1), 7);
-  EXPECT_EQ(FrameOf(Image, 1)->GetGraphicControlExtension()->GetDisposalMethod(), dpBackground);
+  EXPECT_EQ(FrameOf(Image, 1)->GetGraphicControlExtension()->GetDisposalMethod(), dpNone);
+  EXPECT_FALSE(FrameOf(Image, 1)->GetTransparent());
   AddCommentExtension(FrameOf(Image, 1), "one\r\ntwo");
   auto* Comment =
       dynamic_cast<TGIFCommentExtension*>(FrameOf(Image, 1)->GetExtensions()->ExtensionAt(1));

@@ -35,7 +35,6 @@ TEST_F(MainFormTest, StartsUntitledWithDirectPaintingAndTheShortcutTable) {
   EXPECT_FALSE(Form->HasDocument);
   EXPECT_FALSE(Form->Modified);
   ASSERT_NE(Form->Document, nullptr);
-  ASSERT_NE(Form->ScratchImage, nullptr);
   // The tests share their folder with the program, and its samples.
   const std::string Samples = ProgramFolder() + "images/";
   EXPECT_EQ(Form->ImageFolder, DirectoryExists(Samples) ? Samples : ProgramFolder());

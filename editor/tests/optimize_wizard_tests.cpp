@@ -2,6 +2,7 @@
 // Finish, Cancel and a failing optimiser do to the animation.
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "editor/editor_messages.h"
 #include "editor/gif_optimize_form.h"
@@ -10,6 +11,7 @@
 #include "editor/tests/editor_test_support.h"
 #include "gif/gif_extensions.h"
 #include "platform/rtl/streams.h"
+#include "platform/rtl/sysutils.h"
 #include "platform/user/input.h"
 #include "testing/golden.h"
 #include "testing/run_program.h"
@@ -221,6 +223,45 @@ TEST_F(OptimizeWizardTest, ACopyNoSmallerIsSaidSoAndFinishKeepsTheAnimation) {
   }
 }
 
+// A 200 x 200 frame, clear but for one pixel, makes a screen of 4100 x
+// 4100 showable beside tiny frames in two far corners; trimmed to its
+// pixel, it would leave frames lying too far apart for what they cover,
+// an animation opening refuses. Such a copy is not taken, and the page
+// says why; without the far corner's frame the same trim is taken.
+TEST_F(OptimizeWizardTest, ACopyOpeningWouldRefuseIsSaidSoAndFinishKeepsTheAnimation) {
+  constexpr Integer Side = 4100;
+  for (const bool FarCorner : {true, false}) {
+    SCOPED_TRACE(FarCorner ? "frames in far corners" : "frames together");
+    FDocument.Clear();
+    FDocument.SetWidth(Side);
+    FDocument.SetHeight(Side);
+    TGIFSubImage* Clear = AddPlainFrame(FDocument, 100, 100, 200, 200);
+    AddControl(Clear, 10, true)->SetTransparentColorIndex(0);
+    Clear->PixelAt(50, 50) = 1;
+    AddControl(AddPlainFrame(FDocument, 0, 0, 4, 4), 10);
+    if (FarCorner) AddControl(AddPlainFrame(FDocument, Side - 4, Side - 4, 4, 4), 10);
+    const std::string Before = EncodedBytes(FDocument);
+    std::string Text, Total;
+    TUITest::AnswerNextModalForm([&](TCustomForm* Form) {
+      auto* Wizard = static_cast<TfrmGifOptimize*>(Form);
+      TUITest::Click(Wizard->btnNext);
+      TUITest::Click(Wizard->btnNext);
+      Text = Wizard->lblResultsText->GetCaption();
+      Total = Wizard->lblTotal->GetCaption();
+      TUITest::Click(Wizard->btnNext);  // Finish
+    });
+    const bool Replaced = RunOptimizeWizard(Application, &FDocument);
+    EXPECT_EQ(Replaced, !FarCorner);
+    if (FarCorner) {
+      EXPECT_EQ(Text, Format(sOptimizedNotShown, {Side, Side}));
+      EXPECT_EQ(Total, sSavingsNone);
+      EXPECT_EQ(EncodedBytes(FDocument), Before);
+    } else {
+      EXPECT_EQ(FrameOf(FDocument, 0)->GetWidth(), 1);
+    }
+  }
+}
+
 TEST_F(OptimizeWizardTest, TheMapBoxesFollowTheDocumentsMaps) {
   // Local maps only: no global map to optimise, local ones to merge.
   MakeDocument();
@@ -334,6 +375,49 @@ TEST_F(OptimizeWizardTest, TheBackgroundKeepsItsColour) {
     for (size_t i = 0; i < Shown.size(); ++i)
       EXPECT_TRUE(Shown[i] == Original[i]) << "picture " << i;
   }
+}
+
+// ImageMagick's sprites over a picture of 100 colours, each sprite with a
+// local map of two colours and disposed to what was before: one map of all
+// the colours would code every sprite at seven bits. With every box ticked
+// the wizard gives no more than the optimiser's options alone, and the
+// animation takes the saving.
+TEST_F(OptimizeWizardTest, EveryBoxTickedGivesNoMoreThanTheOptionsAlone) {
+  if (!ztest::HaveImageMagick()) GTEST_SKIP() << "ImageMagick is not installed";
+  ztest::TTempFolder Files;
+  std::vector<std::string> Sprites{"convert", "-dispose",  "None",     "(",      "-size",
+                                   "64x48",   "gradient:red-blue",     "-colors", "100",
+                                   ")",       "-dispose", "Previous", "-delay", "10"};
+  for (int i = 0; i < 8; ++i)
+    Sprites.insert(Sprites.end(),
+                   {"(", "-size", "12x12", "xc:none", "-fill",
+                    "hsl(" + std::to_string(i * 45) + ",100%,40%)", "-draw", "circle 6,6 6,1",
+                    "-repage", "64x48+" + std::to_string(2 + i * 6) + "+" + std::to_string(2 + i * 4),
+                    ")"});
+  Sprites.insert(Sprites.end(), {"-loop", "0", Files / "sprites.gif"});
+  ASSERT_EQ(ztest::RunProgram(Sprites).Status, 0);
+  FDocument.LoadFromFile(Files / "sprites.gif");
+  TGIFImage Alone;
+  Alone.Assign(&FDocument);
+  Alone.Optimize(opAll);
+  const int64_t AloneSize = SavedSize(&Alone, true);
+  const int64_t FileSize = static_cast<int64_t>(ztest::ReadFile(Files / "sprites.gif").size());
+  ASSERT_LT(AloneSize, FileSize);
+  int64_t WizardSize = -1;
+  TUITest::AnswerNextModalForm([&](TCustomForm* Form) {
+    auto* Wizard = static_cast<TfrmGifOptimize*>(Form);
+    ASSERT_TRUE(Wizard->chkRemoveLocal->GetEnabled());
+    for (widgets::TWsCheckBox* Box :
+         {Wizard->chkOptAll, Wizard->chkRemoveLocal, Wizard->chkPaletteSort, Wizard->chkTrim,
+          Wizard->chkDupPixels, Wizard->chkNonVisible})
+      Box->SetChecked(true);
+    TUITest::Click(Wizard->btnNext);
+    TUITest::Click(Wizard->btnNext);
+    WizardSize = SavedSize(Wizard->WorkingCopy(), true);
+    TUITest::Click(Wizard->btnNext);  // Finish
+  });
+  EXPECT_TRUE(RunOptimizeWizard(Application, &FDocument, FileSize));
+  EXPECT_LE(WizardSize, AloneSize);
 }
 
 TEST_F(OptimizeWizardTest, TheResultsPicture) {

@@ -11,6 +11,7 @@
 #include "testing/giflib/giflib_reference.h"
 #include "platform/graphics/picture.h"
 #include "platform/rtl/streams.h"
+#include "platform/rtl/sysutils.h"
 #include "platform/user/input.h"
 #include "testing/golden.h"
 #include "toolbars/bar_button.h"
@@ -327,6 +328,65 @@ TEST_F(PanelTest, RemoveRefusesToEmptyTheAnimationAndRenumbersWhatStays) {
       ASSERT_NE(Form->lvFiles->GetSelected(), nullptr);
       EXPECT_EQ(Form->lvFiles->GetSelected()->GetIndex(), Case.SelectedAfter);
     }
+    delete FLive;
+    FLive = nullptr;
+  }
+}
+
+// A screen past the small-picture allowance is shown while its frames
+// cover enough of it: here a 200 x 200 frame makes a 4100 x 4100 screen
+// showable, with tiny frames in its corners. A removal that leaves frames
+// lying too far apart for what they cover is refused with the screen's
+// size and changes nothing; one that leaves frames lying together is
+// made. Either way Save As writes a file that opens again.
+TEST_F(PanelTest, RemoveRefusesToLeaveAScreenTheFramesLeftCannotShow) {
+  struct TCase {
+    const char* What;
+    std::vector<Integer> Selected;
+    bool Refused;
+  };
+  const TCase Cases[] = {
+      {"the frame that covers enough", {0}, true},
+      {"it and the frame beside it", {0, 3}, true},
+      {"the far corner's frame", {2}, false},
+      {"the frame that covers enough and the far corner's", {0, 2}, false},
+  };
+  constexpr Integer Side = 4100;
+  Integer Run = 0;
+  for (const TCase& Case : Cases) {
+    SCOPED_TRACE(Case.What);
+    TLiveMain* Form = MakeLive();
+    Form->Document->SetWidth(Side);
+    Form->Document->SetHeight(Side);
+    AddPlainFrame(*Form->Document, 100, 100, 200, 200);
+    AddPlainFrame(*Form->Document, 0, 0, 4, 4);
+    AddPlainFrame(*Form->Document, Side - 4, Side - 4, 4, 4);
+    AddPlainFrame(*Form->Document, 50, 50, 4, 4);
+    Form->HasDocument = true;
+    Form->FillFrameList();
+    Select(Form, Case.Selected);
+    Form->Modified = false;
+    const std::vector<std::string> Boxes =
+        BoxesShownBy([Form] { Form->RunCommand(cmdRemoveFrame); });
+    if (Case.Refused)
+      EXPECT_EQ(Boxes, std::vector<std::string>{std::string(sCantDeleteFrame) + ": " +
+                                                Format(sFramesHoldTheScreen, {Side, Side})});
+    else
+      EXPECT_TRUE(Boxes.empty());
+    const Integer Left = Case.Refused ? 4 : 4 - static_cast<Integer>(Case.Selected.size());
+    EXPECT_EQ(Form->Document->GetImages()->GetCount(), Left);
+    EXPECT_EQ(Form->FrameRowCount(), Left);
+    EXPECT_EQ(Form->Modified, !Case.Refused);
+    EXPECT_EQ(Form->Document->GetWidth(), Side);
+
+    Form->ImageFolder = FFiles.Path();
+    const std::string Saved = FFiles / ("saved" + std::to_string(++Run) + ".gif");
+    TUITest::AnswerNextFileDialog(Saved);
+    ASSERT_TRUE(Form->SaveAnimationAs());
+    bool Opened = false;
+    EXPECT_TRUE(BoxesShownBy([&] { Opened = Form->LoadAnimation(Saved); }).empty());
+    EXPECT_TRUE(Opened);
+    EXPECT_EQ(Form->FrameRowCount(), Left);
     delete FLive;
     FLive = nullptr;
   }

@@ -13,6 +13,7 @@
 #include <tuple>
 #include <vector>
 
+#include "editor/editor_messages.h"
 #include "editor/file_utils.h"
 #include "editor/gif_optimize_form.h"
 #include "editor/palette_dialog.h"
@@ -20,6 +21,7 @@
 #include "gif/gif_image.h"
 #include "platform/graphics/bitmap.h"
 #include "platform/graphics/picture.h"
+#include "platform/rtl/sysutils.h"
 #include "platform/user/input.h"
 #include "testing/giflib/giflib_reference.h"
 #include "testing/metafile_builder.h"
@@ -900,6 +902,195 @@ TEST_F(PeerRoadTest, AnAnimationInsertedAmongPicturesPlaysAsItDid) {
   }
   EXPECT_EQ(Lines(FFiles / "inserted.gif", "delay ")[1], "1.00s");  // a picture shows a second
   EXPECT_EQ(GifsicleInfo(FFiles / "inserted.gif").Loop, "forever");
+}
+
+// A file Open refuses, four small frames lying far apart on a screen of
+// 65535 x 65535, is refused alike when it is inserted or chosen in the
+// wizard (alone it would become the animation), with Open's message, and
+// the animation stays as it was: Save As writes the file opened. A picture
+// inserted into frames that lie together in a far corner of such a screen
+// would leave them as far apart, and is refused too.
+TEST_F(PeerRoadTest, InsertAndTheWizardRefuseWhatOpenRefuses) {
+  Make({"convert", "-size", "4x4", "xc:red", FFiles / "red4.gif"});
+  const std::string Red4 = FFiles / "red4.gif";
+  Make({"gifsicle", "--logical-screen", "65535x65535", "-p", "0,0", Red4, "-p", "100,100", Red4,
+        "-p", "1000,1000", Red4, "-p", "65000,65000", Red4, "-o", FFiles / "apart.gif"});
+  Make({"gifsicle", "--logical-screen", "65535x65535", "-p", "65000,65000", Red4, "-p",
+        "65100,65100", Red4, "-o", FFiles / "corner.gif"});
+  Make({"convert", "-dispose", "None", "-delay", "20",
+        WritePicture("green", 30, 30, [](int x, int) { return x < 15 ? 0xFF00A000u : 0xFFFFFF00u; }),
+        WritePicture("grey", 30, 30, [](int, int y) { return y < 10 ? 0xFF808080u : 0xFF0000FFu; }),
+        "-loop", "0", FFiles / "start.gif"});
+  const TPictures Start = Coalesce(FFiles / "start.gif");
+  ASSERT_EQ(Start.Frames.size(), 2u);
+  TLiveMain* Form = MakeRoad();
+  const auto Insert = [&](const std::string& Names) {
+    return BoxesShownBy([&] {
+      TUITest::AnswerNextFileDialog(Names);
+      Form->RunCommand(cmdInsertFrame);
+      TUITest::RunUntilIdle();
+    });
+  };
+
+  // What Open says of the file.
+  const std::vector<std::string> OpenSaid = BoxesShownBy([&] {
+    TUITest::AnswerNextFileDialog("apart.gif");
+    Form->RunCommand(cmdOpen);
+    TUITest::RunUntilIdle();
+  });
+  ASSERT_EQ(OpenSaid.size(), 1u);
+  EXPECT_NE(OpenSaid[0].find(Format(sScreenTooLarge, {FFiles / "apart.gif", 65535, 65535})),
+            std::string::npos)
+      << OpenSaid[0];
+
+  ASSERT_NO_FATAL_FAILURE(Open(Form, "start.gif"));
+  ClickRow(Form, 1);
+  EXPECT_EQ(Insert("\"apart.gif\""), OpenSaid);
+  EXPECT_EQ(Form->FrameRowCount(), 2);
+  EXPECT_EQ(Form->Document->GetImages()->GetCount(), 2);
+  EXPECT_EQ(Form->Document->GetWidth(), 30);
+  EXPECT_EQ(Form->Document->GetHeight(), 30);
+  EXPECT_FALSE(Form->Modified);
+  ASSERT_NO_FATAL_FAILURE(SaveAs(Form, "kept.gif"));
+  const TPictures Kept = Coalesce(FFiles / "kept.gif");
+  ASSERT_EQ(Kept.Frames.size(), 2u);
+  for (size_t i = 0; i < 2; ++i) EXPECT_EQ(DifferingPixels(Kept.Frames[i], Start.Frames[i]), 0);
+
+  // The wizard: the file alone, and after a picture, which stays.
+  for (const bool AfterPicture : {false, true}) {
+    SCOPED_TRACE(AfterPicture ? "after a picture" : "alone");
+    std::vector<std::string> Said;
+    Said = BoxesShownBy([&] {
+      ASSERT_TRUE(NewThroughTheWizard(Form, FFiles.Path(), 0, -1,
+                                      AfterPicture ? "\"green.png\" \"apart.gif\"" : "\"apart.gif\""));
+    });
+    EXPECT_EQ(Said, OpenSaid);
+    EXPECT_EQ(Form->FrameRowCount(), AfterPicture ? 1 : 0);
+    EXPECT_EQ(Form->Document->GetImages()->GetCount(), AfterPicture ? 1 : 0);
+    if (AfterPicture) {
+      EXPECT_EQ(Form->Document->GetWidth(), 30);
+    }
+    Form->Modified = false;
+  }
+
+  // A picture into frames far from its place.
+  ASSERT_NO_FATAL_FAILURE(Open(Form, "corner.gif"));
+  const std::string Caption = OpenSaid[0].substr(0, OpenSaid[0].find(": ") + 2);
+  EXPECT_EQ(Insert("\"green.png\""),
+            std::vector<std::string>{
+                Caption + Format(sScreenTooLarge, {FFiles / "green.png", 65535, 65535})});
+  EXPECT_EQ(Form->FrameRowCount(), 2);
+  EXPECT_EQ(Form->Document->GetImages()->GetCount(), 2);
+  EXPECT_FALSE(Form->Modified);
+}
+
+// A damaged animation, its last frame's data cut short or the file cut
+// after its first frames, inserted or chosen in the wizard: told as Open
+// tells it, once, and the frames Open reads of it go in.
+TEST_F(PeerRoadTest, ADamagedAnimationInsertedIsToldAsOpenTellsIt) {
+  MakeAnimation("blinking.gif", 6, "None", Blinking);
+  Make({"convert", FFiles / "blinking.gif", "-layers", "optimize", FFiles / "delta.gif"});
+  const std::string Whole = ztest::ReadFile(FFiles / "delta.gif");
+  MakeAnimation("start.gif", 2, "None", Moving);
+  const std::pair<const char*, size_t> Cases[] = {{"short-last.gif", Whole.size() - 12},
+                                                  {"cut.gif", Whole.size() * 2 / 3}};
+  TLiveMain* Form = MakeRoad();
+  for (const auto& [Name, Size] : Cases) {
+    SCOPED_TRACE(Name);
+    ztest::WriteFile(FFiles / Name, Whole.substr(0, Size));
+    const std::vector<std::string> OpenSaid = BoxesShownBy([&, Name = Name] {
+      TUITest::AnswerNextFileDialog(Name);
+      Form->RunCommand(cmdOpen);
+      TUITest::RunUntilIdle();
+    });
+    ASSERT_EQ(OpenSaid.size(), 1u);
+    ASSERT_EQ(Form->FileName, FFiles / Name);
+    const Integer Frames = Form->FrameRowCount();
+    ASSERT_GE(Frames, 2);
+
+    ASSERT_NO_FATAL_FAILURE(Open(Form, "start.gif"));
+    std::vector<std::string> Said = BoxesShownBy([&, Name = Name] {
+      TUITest::AnswerNextFileDialog("\"" + std::string(Name) + "\"");
+      Form->RunCommand(cmdInsertFrame);
+      TUITest::RunUntilIdle();
+    });
+    EXPECT_EQ(Said, OpenSaid);
+    EXPECT_EQ(Form->FrameRowCount(), 2 + Frames);
+
+    Form->Modified = false;
+    Said = BoxesShownBy([&, Name = Name] {
+      ASSERT_TRUE(NewThroughTheWizard(Form, FFiles.Path(), 0, -1, "\"" + std::string(Name) + "\""));
+    });
+    EXPECT_EQ(Said, OpenSaid);
+    EXPECT_EQ(Form->FrameRowCount(), Frames);
+    Form->Modified = false;
+  }
+}
+
+// A one-frame GIF of 30 x 20 at 10,10 on a screen of 50 x 40, its red half
+// transparent (gifsicle's), inserted after the last frame: what it leaves
+// undrawn and its transparent half show the frame before it, as
+// ImageMagick and ffmpeg show the file alone over that frame.
+TEST_F(PeerRoadTest, AOneFrameGifSmallerThanItsScreenInsertsWithItsUndrawnAreaClear) {
+  if (!HaveFfmpeg()) GTEST_SKIP() << "ffmpeg is not installed";
+  Make({"convert",
+        WritePicture("rb", 30, 20, [](int x, int) { return x < 15 ? 0xFFFF0000u : 0xFF0000FFu; },
+                     true),
+        FFiles / "rbframe.gif"});
+  Make({"gifsicle", "--screen", "50x40", "-t", "#ff0000", "-p", "10,10", FFiles / "rbframe.gif",
+        "-o", FFiles / "rb.gif"});
+  Make({"convert", "-dispose", "None", "-delay", "20",
+        WritePicture("checks", 50, 40,
+                     [](int x, int y) { return (x / 5 + y / 5) % 2 != 0 ? 0xFF00A000u : 0xFFFFFF00u; },
+                     true),
+        WritePicture("grey", 50, 40, [](int, int) { return 0xFF808080u; }, true), "-loop", "0",
+        FFiles / "start.gif"});
+  TLiveMain* Form = MakeRoad();
+  ASSERT_NO_FATAL_FAILURE(Open(Form, "start.gif"));
+  ClickRow(Form, 1);
+  TUITest::AnswerNextFileDialog("\"rb.gif\"");
+  Form->RunCommand(cmdInsertFrame);
+  TUITest::RunUntilIdle();
+  ASSERT_EQ(Form->FrameRowCount(), 3);
+  ASSERT_NO_FATAL_FAILURE(SaveAs(Form, "inserted.gif"));
+
+  // Each peer's pictures of the three files, every frame the whole screen.
+  std::map<std::string, TPictures> Magick, Ffmpeg;
+  std::vector<std::string> Args = {"ffmpeg", "-v", "error", "-y"};
+  const std::vector<std::string> Names = {"start.gif", "rb.gif", "inserted.gif"};
+  for (const std::string& Name : Names) Args.insert(Args.end(), {"-i", FFiles / Name});
+  for (size_t i = 0; i < Names.size(); ++i)
+    Args.insert(Args.end(), {"-map", std::to_string(i) + ":v", "-fps_mode", "passthrough", "-f",
+                             "rawvideo", "-pix_fmt", "rgba", FFiles / (Names[i] + ".ffmpeg")});
+  ASSERT_EQ(ztest::RunProgram(Args).Status, 0);
+  for (const std::string& Name : Names) {
+    Magick[Name] = Coalesce(FFiles / Name);
+    TPictures& Out = Ffmpeg[Name];
+    Out.Width = 50;
+    Out.Height = 40;
+    SplitFrames(Out, ztest::ReadFile(FFiles / (Name + ".ffmpeg")), Name);
+  }
+  for (auto* Peer : {&Magick, &Ffmpeg}) {
+    SCOPED_TRACE(Peer == &Magick ? "ImageMagick" : "ffmpeg");
+    TPictures& Start = (*Peer)["start.gif"];
+    TPictures& Picture = (*Peer)["rb.gif"];
+    TPictures& Saved = (*Peer)["inserted.gif"];
+    ASSERT_EQ(Start.Frames.size(), 2u);
+    ASSERT_EQ(Picture.Frames.size(), 1u);
+    ASSERT_EQ(Saved.Frames.size(), 3u);
+    // The picture's opaque pixels over the frame before it.
+    std::string Expected = Start.Frames[1];
+    Integer Clear = 0;
+    for (size_t At = 0; At < Expected.size(); At += 4) {
+      if (Picture.Frames[0][At + 3] != 0)
+        Expected.replace(At, 4, Picture.Frames[0].substr(At, 4));
+      else
+        ++Clear;
+    }
+    EXPECT_EQ(Clear, 50 * 40 - 15 * 20);
+    EXPECT_EQ(DifferingPixels(Saved.Frames[2], Expected), 0);
+    EXPECT_EQ(DifferingPixels(Saved.Frames[1], Start.Frames[1]), 0);
+  }
 }
 
 // Loop counts of 1 (no loop extension), 2, 5 and for ever: a file gifsicle

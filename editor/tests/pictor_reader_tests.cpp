@@ -178,6 +178,107 @@ TEST_F(PictorReaderTest, APictureRefusedForItsDeclaredSizeIsToldByItsSize) {
   }
 }
 
+namespace {
+
+std::string LittleEndian(uint32_t Value, int Bytes) {
+  std::string Out;
+  for (int i = 0; i < Bytes; ++i) Out += static_cast<char>(Value >> (8 * i));
+  return Out;
+}
+
+std::string BigEndian32(uint32_t Value) {
+  return {static_cast<char>(Value >> 24), static_cast<char>(Value >> 16),
+          static_cast<char>(Value >> 8), static_cast<char>(Value)};
+}
+
+// A PNG chunk with its length and check sum.
+std::string PngChunk(const std::string& Type, const std::string& Data) {
+  uint32_t Crc = 0xFFFFFFFF;
+  for (const char c : Type + Data) {
+    Crc ^= static_cast<Byte>(c);
+    for (int k = 0; k < 8; ++k) Crc = (Crc >> 1) ^ (0xEDB88320u & (0u - (Crc & 1)));
+  }
+  return BigEndian32(static_cast<uint32_t>(Data.size())) + Type + Data + BigEndian32(~Crc);
+}
+
+// The headers of an 8-bit grey PNG of Width x Height, its data cut off
+// after their first two bytes.
+std::string PngHeaders(uint32_t Width, uint32_t Height) {
+  return std::string("\x89PNG\r\n\x1a\n", 8) +
+         PngChunk("IHDR", BigEndian32(Width) + BigEndian32(Height) + std::string("\x08\0\0\0\0", 5)) +
+         BigEndian32(400000) + "IDAT\x78\x9c";
+}
+
+// The headers of a BMP file of Width x Height, Bits per pixel (RLE8 for
+// 8), without its colours and pixels.
+std::string BmpHeaders(uint32_t Width, uint32_t Height, uint32_t Bits) {
+  const uint32_t Colors = Bits <= 8 ? 1u << Bits : 0;
+  return "BM" + LittleEndian(0, 4) + LittleEndian(0, 4) + LittleEndian(54 + 4 * Colors, 4) +
+         LittleEndian(40, 4) + LittleEndian(Width, 4) + LittleEndian(Height, 4) +
+         LittleEndian(1, 2) + LittleEndian(Bits, 2) + LittleEndian(Bits == 8 ? 1 : 0, 4) +
+         std::string(20, '\0');
+}
+
+}  // namespace
+
+// A picture whose headers declare a size too large to insert is refused
+// with that size before any of its pixels are read, whatever its format:
+// an RLE8 BMP of 20000 x 20000, a PNG of 40000 x 40000, one of 20000 x
+// 20000 inside an icon, a G4 fax page of 65535 x 65535. Their data stop
+// after the headers, which a read of the pixels would find damaged, and
+// the picture read before stays with the reader: nothing was loaded. A BMP
+// the platform's codec refuses for its size (10000 x 10000 at 24 bits) is
+// told by its size too; a smaller one cut short is damaged.
+TEST_F(PictorReaderTest, APictureTooLargeToInsertIsRefusedBeforeItsPixelsAreRead) {
+  const std::string Photo = WritePhoto(FFiles / "photo.png");
+  const std::string Png = PngHeaders(20000, 20000);
+  const std::string Ico = LittleEndian(0, 2) + LittleEndian(1, 2) + LittleEndian(1, 2) +
+                          std::string(4, '\0') + LittleEndian(1, 2) + LittleEndian(32, 2) +
+                          LittleEndian(static_cast<uint32_t>(Png.size()), 4) + LittleEndian(22, 4) +
+                          Png;
+  // Width, height, one sample of one bit, Group 4, white is zero, the
+  // strip past the end of the file, one strip of every row.
+  std::string Tif = std::string("II*\0", 4) + LittleEndian(8, 4) + LittleEndian(9, 2);
+  const uint32_t Tags[][4] = {{256, 4, 1, 65535}, {257, 4, 1, 65535}, {258, 3, 1, 1},
+                              {259, 3, 1, 4},     {262, 3, 1, 0},     {273, 4, 1, 4096},
+                              {277, 3, 1, 1},     {278, 4, 1, 65535}, {279, 4, 1, 8192}};
+  for (const auto& Tag : Tags)
+    Tif += LittleEndian(Tag[0], 2) + LittleEndian(Tag[1], 2) + LittleEndian(Tag[2], 4) +
+           LittleEndian(Tag[3], 4);
+  Tif += LittleEndian(0, 4);
+  struct TCase {
+    const char* Name;
+    std::string Bytes;
+    std::string Message;
+  };
+  const TCase Cases[] = {
+      {"rle.bmp", BmpHeaders(20000, 20000, 8), Format(sPictureTooLarge, {"rle.bmp", 20000, 20000})},
+      {"wide.bmp", BmpHeaders(10000, 10000, 24),
+       Format(sPictureTooLarge, {"wide.bmp", 10000, 10000})},
+      {"cut.bmp", BmpHeaders(3000, 3000, 24), Format(sErrorLoading, {FFiles / "cut.bmp"})},
+      {"huge.png", PngHeaders(40000, 40000), Format(sPictureTooLarge, {"huge.png", 40000, 40000})},
+      {"huge.ico", Ico, Format(sPictureTooLarge, {"huge.ico", 20000, 20000})},
+      {"huge.tif", Tif, Format(sPictureTooLarge, {"huge.tif", 65535, 65535})},
+  };
+  TPictorFileReader Reader(FPictor);
+  for (const TCase& Case : Cases) {
+    SCOPED_TRACE(Case.Name);
+    ztest::WriteFile(FFiles / Case.Name, Case.Bytes);
+    TBitmap Good;
+    ASSERT_EQ(LoadPictureFile(Photo, &Good, FileTypeOfName(Photo), false, &Reader), 0);
+    TBitmap Untouched;
+    Integer Result = 0;
+    const auto Shown = BoxesShownBy([&] {
+      Result = LoadPictureFile(FFiles / Case.Name, &Untouched, FileTypeOfName(Case.Name), false,
+                               &Reader);
+    });
+    EXPECT_EQ(Result, -1);
+    EXPECT_EQ(Shown, std::vector<std::string>{"Warning: " + Case.Message});
+    EXPECT_EQ(Untouched.GetWidth(), 0);
+    EXPECT_EQ(Reader.GetBitmap()->GetWidth(), 30);
+  }
+}
+
 // Targa files keep their rows bottom up (what most writers write) or top
 // down, as the descriptor says; a frame made of either stands upright.
 TEST_F(PictorReaderTest, TargaPicturesStandUprightWhicheverWayTheirRowsRun) {

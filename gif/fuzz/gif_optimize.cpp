@@ -1,7 +1,8 @@
 // Loads arbitrary bytes as a GIF file, optimises the document with every
 // option, merges its colour maps and saves it: errors must be GIF
-// exceptions, never crashes, hangs or stray memory accesses, and what was
-// optimised must save and read back with the same frames.
+// exceptions, never crashes, hangs or stray memory accesses, what was
+// optimised must save and read back with the same frames, and a merge
+// asked never to make the file larger must not.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -24,11 +25,25 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
   } catch (const GIFException&) {
     // What was read before the error is optimised all the same.
   }
-  // The first byte chooses the options, so every combination is reached.
+  // The first byte chooses the options, so every combination is reached;
+  // the second whether the maps are merged, and whether only when the file
+  // grows no larger by it (files with four bytes before the signature
+  // choose freely).
   const TOptimizeOptions Options = Size > 0 ? (Data[0] & 0x0F) : opTrim;
+  const bool Merge = Size > 1 && (Data[1] & 1) != 0;
+  const bool NeverLarger = Size > 1 && (Data[1] & 2) != 0;
+  int64_t Before = -1;
   try {
     Image.Optimize(Options);
-    if (Size > 1 && (Data[1] & 1) != 0) Image.MergeLocalColorMaps();
+    if (Merge && NeverLarger) {
+      try {
+        TMemoryStream Saved;
+        Image.SaveToStream(&Saved);
+        Before = Saved.GetSize();
+      } catch (const GIFException&) {
+      }
+    }
+    if (Merge) Image.MergeLocalColorMaps(true, NeverLarger);
   } catch (const GIFException&) {
     return 0;
   }
@@ -38,6 +53,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
   } catch (const GIFException&) {
     return 0;  // no frames, or a pixel outside its colour table
   }
+  if (Before >= 0 && Out.GetSize() > Before) std::abort();
   TGIFImage Copy;
   Out.SetPosition(0);
   try {

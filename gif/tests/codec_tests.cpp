@@ -582,6 +582,13 @@ TEST(LZWDecoder, HandMadeCodeStreams) {
        {{4, 3}, {1, 3}, {1, 3}, {4, 3}, {5, 3}},
        Bytes({1, 1}),
        {}},
+      {"no end code after the last pixel, its code ending a byte",
+       4,
+       1,
+       2,
+       {{4, 3}, {1, 3}, {1, 3}, {1, 3}, {1, 4}},
+       Bytes({1, 1, 1, 1}),
+       {}},
       {"codes run out after the terminator",
        8,
        1,
@@ -613,8 +620,9 @@ TEST(LZWDecoder, HandMadeCodeStreams) {
 }
 
 // A frame's own image data is written back only when it codes the raster
-// soundly: codes that name strings of the table, an end code right after
-// the last pixel, nothing any reader would take for damage.
+// soundly: codes that name strings of the table, nothing after the last
+// pixel but the end code or the zero bits of its byte, nothing any reader
+// would take for damage.
 TEST(LZWDecoder, OnlyASoundCodingOfTheRasterCodesIt) {
   Bytes_t High9;
   const std::vector<TCode> High9Codes = HighRootCodes(9, High9);
@@ -639,7 +647,18 @@ TEST(LZWDecoder, OnlyASoundCodingOfTheRasterCodesIt) {
        false, false},
       {"codes that run out", 8, 1, 2, {{4, 3}, {1, 3}, {1, 3}, {1, 3}, {1, 4}}, false, false,
        false},
-      {"no end code", 2, 1, 2, {{4, 3}, {1, 3}, {1, 3}}, false, false, false},
+      // Readers stop at a full raster: the end code may be left out or cut
+      // short, with only the last byte's bits after the last pixel.
+      {"no end code", 2, 1, 2, {{4, 3}, {1, 3}, {1, 3}}, false, false, true},
+      {"no end code, the last code ending a byte", 4, 1, 2,
+       {{4, 3}, {1, 3}, {1, 3}, {1, 3}, {1, 4}}, false, false, true},
+      // As gifsicle writes it: five bits of the end code due, four written.
+      {"the end code cut to the last byte", 8, 8, 2,
+       {{4, 3}, {0, 3}, {6, 3}, {7, 3}, {8, 4}, {9, 4}, {10, 4}, {11, 4}, {12, 4}, {13, 4},
+        {14, 4}, {13, 4}, {5, 4}},
+       false, false, true},
+      {"a code past the raster and no end code", 2, 1, 2, {{4, 3}, {1, 3}, {1, 3}, {1, 3}}, false,
+       false, false},
       {"more pixels than the frame", 2, 1, 2, {{4, 3}, {1, 3}, {1, 3}, {1, 3}, {5, 3}}, false,
        false, false},
       {"a code size beyond 8", 32, 1, 9, High9Codes, false, false, false},

@@ -249,8 +249,14 @@ TEST_F(Extensions, ListReaderErrorsAndStops) {
     Integer Count;
   };
   const std::vector<Byte> Comment = Bytes({0x21, 0xFE, 1, 'c', 0});
+  // Comments of no text one after another are kept as one.
+  const std::vector<Byte> Empty = Bytes({0x21, 0xFE, 0});
   const Case Cases[] = {
       {Append(Comment, Bytes({0x3B})), "", {}, 5, 1},
+      {Append(Append(Empty, Comment), Bytes({0x3B})), "", {}, 8, 2},
+      {Append(Append(Append(Empty, Empty), Empty), Bytes({0x2C})), "", {}, 9, 1},
+      {Append(Append(Append(Empty, Comment), Empty), Bytes({0x2C})), "", {}, 11, 3},
+      {Empty, "", {}, 3, 1},
       {Append(Comment, Bytes({0x2C})), "", {}, 5, 1},
       {Comment, "", {}, 5, 1},
       {Append(Comment, Bytes({0x42})), "", {sBadExtensionLabel}, 5, 1},

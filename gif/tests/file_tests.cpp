@@ -112,11 +112,19 @@ TEST(GIFReader, BlockLoopAndTrailer) {
   EXPECT_EQ(Warnings.Messages, std::vector<std::string>{sScreenSizeExceeded});
 }
 
+// 4 x 4 without any colour map, rows of indexes 0, 3, 2, 1 (a zero byte
+// stands before the frame).
+const Bytes_t kNoMap = {0x47, 0x49, 0x46, 0x38, 0x39, 0x61, 0x04, 0x00, 0x04, 0x00, 0x00, 0x00,
+                        0x00, 0x00, 0x2c, 0x00, 0x00, 0x00, 0x00, 0x04, 0x00, 0x04, 0x00, 0x00,
+                        0x02, 0x0a, 0xc4, 0xa8, 0x10, 0xa3, 0x42, 0x8c, 0x0a, 0x31, 0x2a, 0x05,
+                        0x00, 0x3b};
+
 // A colour map that names fewer colours than the frame's pixels use is
 // padded with black, as readers show those pixels: the frame keeps its
 // indexes, the file saves, and one warning tells of it however many frames
 // have it. Pixels of the transparent index beyond the map show no colour
-// and warn nothing.
+// and warn nothing. A file without any map is given one (a grey ramp,
+// below), with the warning that it has none.
 TEST(GIFReader, AMapShorterThanItsPixelsIsPaddedWithBlackAndSaves) {
   // 4 x 4 under a 2-entry global map, rows of indexes 0, 1, 2, 3.
   const Bytes_t Short = {0x47, 0x49, 0x46, 0x38, 0x39, 0x61, 0x04, 0x00, 0x04, 0x00, 0x80,
@@ -161,6 +169,7 @@ TEST(GIFReader, AMapShorterThanItsPixelsIsPaddedWithBlackAndSaves) {
        4,
        {},
        false},
+      {"no map at all", kNoMap, false, 4, {sNoColorTable}, false},
   };
   for (const TCase& c : Cases) {
     SCOPED_TRACE(c.Name);
@@ -189,6 +198,70 @@ TEST(GIFReader, AMapShorterThanItsPixelsIsPaddedWithBlackAndSaves) {
     const ztest::TRefColor Black{};
     EXPECT_EQ(Theirs.ColorsOf(Theirs.Frames[0])[3] == Black, c.Padded);
   }
+}
+
+// Without any colour map in the file, the reader supplies the colours: a
+// grey ramp from black to white over the indexes the frames use, in the
+// global map, grown when a later frame uses more; one warning says the
+// file has none. Every frame then renders, and the document saves and
+// reads back with its indexes and those colours.
+TEST(GIFReader, AFileWithoutAnyMapGetsAGreyRamp) {
+  // Pixels 1, 0; and one pixel of index 5.
+  const Bytes_t Two = Cat({Descriptor(0, 0, 2, 1), ImageData(2, {{4, 3}, {1, 3}, {0, 3}, {5, 3}})});
+  const Bytes_t Five = Cat({Descriptor(0, 0, 1, 1), ImageData(3, {{8, 4}, {5, 4}, {9, 4}})});
+  struct TCase {
+    const char* Name;
+    Bytes_t File;
+    std::vector<uint32_t> Ramp;
+  };
+  const TCase Cases[] = {
+      {"indexes 0 to 3", kNoMap, {0x000000, 0x555555, 0xAAAAAA, 0xFFFFFF}},
+      {"indexes 0 and 1: black and white", Cat({Screen(2, 1), Two, {0x3B}}), {0x000000, 0xFFFFFF}},
+      {"a later frame with index 5",
+       Cat({Screen(2, 1), Two, Five, {0x3B}}),
+       {0x000000, 0x242424, 0x494949, 0x6D6D6D, 0x929292, 0xB6B6B6, 0xDBDBDB, 0xFFFFFF}},
+  };
+  for (const TCase& c : Cases) {
+    SCOPED_TRACE(c.Name);
+    TGIFImage Image;
+    TWarnings Warnings;
+    Warnings.Attach(Image);
+    ASSERT_EQ(Load(Image, c.File), "");
+    EXPECT_EQ(Warnings.Messages, std::vector<std::string>{sNoColorTable});
+    TGIFColorMap* Map = Image.GetGlobalColorMap();
+    ASSERT_EQ(Map->GetCount(), Integer(c.Ramp.size()));
+    for (Integer i = 0; i < Image.GetImages()->GetCount(); ++i) {
+      TGIFSubImage* Frame = Image.GetImages()->FrameAt(i);
+      EXPECT_NE(Frame->GetBitmap(), nullptr);
+      std::array<uint32_t, 256> Colors{};
+      Frame->RenderColors(Colors);
+      EXPECT_EQ(std::vector<uint32_t>(Colors.begin(), Colors.begin() + Map->GetCount()), c.Ramp);
+    }
+    Bytes_t Saved;
+    ASSERT_EQ(GIFError([&] { Saved = Save(Image); }), "");
+    const ztest::TRefImage Theirs = ztest::GiflibDecode(Saved);
+    ASSERT_EQ(Theirs.Frames.size(), size_t(Image.GetImages()->GetCount()));
+    for (size_t f = 0; f < Theirs.Frames.size(); ++f) {
+      EXPECT_EQ(Theirs.Frames[f].Pixels, Raster(Image.GetImages()->FrameAt(Integer(f))));
+      const auto Colors = Theirs.ColorsOf(Theirs.Frames[f]);
+      ASSERT_GE(Colors.size(), c.Ramp.size());
+      EXPECT_EQ(Colors[c.Ramp.size() - 1], (ztest::TRefColor{255, 255, 255}));
+    }
+  }
+  // A document made without any map is written so, its frames coded as
+  // wide as their indexes need.
+  TGIFImage Made;
+  TGIFSubImage* Frame = new TGIFSubImage(&Made);
+  Made.AddFrame(Frame);
+  Frame->SetPlacementAll(0, 0, 2, 1);
+  Frame->PixelAt(0, 0) = 3;
+  Frame->PixelAt(1, 0) = 1;
+  Bytes_t Saved;
+  ASSERT_EQ(GIFError([&] { Saved = Save(Made); }), "");
+  TGIFImage Read;
+  Read.OnWarning = [](TObject*, Integer, const std::string&) {};
+  ASSERT_EQ(Load(Read, Saved), "");
+  EXPECT_EQ(Raster(Read.GetImages()->FrameAt(0)), Bytes({3, 1}));
 }
 
 TEST(GIFReader, AFailedLoadRestoresThePositionAndKeepsEarlierFrames) {
@@ -358,6 +431,31 @@ TEST(GIFReader, RunningOutOfMemoryRaisesOutOfMemory) {
     return 1;
   });
   EXPECT_EQ(Status, 0) << "1: loaded, 2: earlier frame lost, 123: another exception";
+}
+
+// Comments of no text one after another are kept as one: a file of a
+// million of them before its frame, three bytes each, loads in a few
+// times its size.
+TEST(GIFReader, EmptyCommentsInARowTakeNoMemory) {
+  if (!ztest::AddressSpaceLimitWorks()) GTEST_SKIP() << "sanitizer allocators ignore the limit";
+  Bytes_t File = Screen(4, 1, 0x81);
+  for (int i = 0; i < 1000000; ++i) File.insert(File.end(), {0x21, 0xFE, 0});
+  File = Cat({File, SmallFrame(), {0x21, 0xFE, 0, 0x3B}});
+  const int Status = ztest::RunWithAddressSpaceLimit(File.size() * 5, [&] {
+    TGIFImage Image;
+    TMemoryStream Stream;
+    Fill(Stream, File);
+    try {
+      Image.LoadFromStream(&Stream);
+    } catch (const std::exception&) {
+      return 2;
+    }
+    const bool Read = Image.GetImages()->GetCount() >= 1 &&
+                      !Image.GetImages()->FrameAt(0)->IsEmpty() &&
+                      Image.GetImages()->FrameAt(0)->GetExtensions()->GetCount() == 1;
+    return Read ? 0 : 1;
+  });
+  EXPECT_EQ(Status, 0) << "1: read otherwise, 2: ran out of memory";
 }
 
 TEST(GIFWriter, PackedBytesFollowTheMaps) {

@@ -223,14 +223,25 @@ TEST_F(OptimizerPeer, AnimationsMadeHereShowTheSameAfterOptimising) {
   EXPECT_EQ(Compared, 7);
 }
 
-// Files a peer wrote smaller than our coder writes their frames: nine
-// tiles of two colours each coded at two bits under a 16-colour map, and
-// gifsicle's -O2 of a dithered zoom. Optimised, neither grows past its
-// input, and both show what they showed.
+// Files peers wrote, each smaller than our coder writes it at first: nine
+// tiles of two colours each coded at two bits under a 16-colour map;
+// gifsicle's -O2 of a dithered zoom, whose frames are flagged transparent
+// at an index beyond their local maps and whose global map, sorted by
+// use, would code some frames wider and lose gifsicle's smaller coding;
+// gifsicle's checkerboard tiles, coded without an end code; and
+// ImageMagick's sprites over a picture of 100 colours, disposed to what
+// was before, each with a local map of two entries that one map of all
+// colours would code at seven bits. Optimised by each option alone, by
+// the merge alone, by all the options, and by all of them as the
+// optimisation wizard runs them, with the maps sorted again and merged,
+// none grows past its input, the wizard's run is no larger than all the
+// options', and each shows what it showed.
 TEST_F(OptimizerPeer, FilesCodedSmallerThanWeCodeThemNeverGrow) {
   if (!HaveProgram("gifsicle")) GTEST_SKIP() << "gifsicle is not installed";
   std::vector<std::string> Colors{"-size", "24x24"}, Tiles{"gifsicle", "--loopcount=0", "--delay",
                                                           "5", "--logical-screen", "200x60"};
+  std::vector<std::string> Boards{"gifsicle", "--no-app-extensions", "--loopcount=0", "--delay",
+                                  "5", "--logical-screen", "40x20"};
   const char* Places[] = {"0,0",  "30,0",  "60,0",  "90,0", "120,0",
                           "0,30", "30,30", "60,30", "90,30"};
   for (int i = 0; i < 9; ++i) {
@@ -241,24 +252,76 @@ TEST_F(OptimizerPeer, FilesCodedSmallerThanWeCodeThemNeverGrow) {
   Convert(Colors, "t%d.gif");
   Tiles.insert(Tiles.end(), {"-o", Path("tiles.gif")});
   ASSERT_EQ(RunProgram(Tiles).Status, 0);
+  for (int i = 0; i < 6; ++i) {
+    const std::string Board = "b" + std::to_string(i) + ".gif";
+    Convert({"-size", "8x8", "pattern:checkerboard", "-fill",
+             "hsl(" + std::to_string(i * 40) + ",100%,50%)", "-opaque", "black", "-colors", "2"},
+            Board);
+    Boards.insert(Boards.end(), {"--position", std::to_string(i % 3 * 10) + "," +
+                                                   std::to_string(i / 3 * 10), Path(Board)});
+  }
+  Boards.insert(Boards.end(), {"-o", Path("boards.gif")});
+  ASSERT_EQ(RunProgram(Boards).Status, 0);
   Convert({"rose:", "-duplicate", "9", "-distort", "SRT", "%[fx:1+t*0.08] 0", "-dither",
            "FloydSteinberg", "-colors", "64", "-delay", "5", "-loop", "0"},
           "zoom.gif");
   ASSERT_EQ(RunProgram({"gifsicle", "-O2", Path("zoom.gif"), "-o", Path("zoom-O2.gif")}).Status, 0);
-  for (const char* Name : {"tiles.gif", "zoom-O2.gif"}) {
-    SCOPED_TRACE(Name);
+  std::vector<std::string> Sprites{"-dispose", "None", "(", "-size", "64x48", "gradient:red-blue",
+                                   "-colors", "100", ")", "-dispose", "Previous", "-delay", "10"};
+  const char* SpritePlaces[] = {"+2+2",   "+10+8",  "+18+14", "+26+20",
+                                "+34+26", "+42+30", "+48+20", "+40+10"};
+  for (int i = 0; i < 8; ++i)
+    Sprites.insert(Sprites.end(), {"(", "-size", "12x12", "xc:none", "-fill",
+                                   "hsl(" + std::to_string(i * 45) + ",100%,40%)", "-draw",
+                                   "circle 6,6 6,1", "-repage",
+                                   std::string("64x48") + SpritePlaces[i], ")"});
+  Sprites.insert(Sprites.end(), {"-loop", "0"});
+  Convert(Sprites, "sprites.gif");
+
+  // Each run of the optimiser over a document as read.
+  struct TRun {
+    const char* Name;
+    TOptimizeOptions Options;
+    bool Merge;
+    bool Wizard;  // then the maps sorted again and merged
+  };
+  const TRun Runs[] = {
+      {"trimming", opTrim, false, false},
+      {"masking", opMaskUnchanged, false, false},
+      {"stripping", opStripHidden, false, false},
+      {"sorting the maps", opSortColorMaps, false, false},
+      {"merging the maps", 0, true, false},
+      {"every option", opAll, false, false},
+      {"as the wizard", opTrim | opMaskUnchanged | opStripHidden | opSortColorMaps, true, true},
+  };
+  for (const char* Name : {"tiles.gif", "zoom-O2.gif", "boards.gif", "sprites.gif"}) {
     const TBytes Input = ReadBytes(Path(Name));
-    TGIFImage Image;
-    Image.LoadFromFile(Path(Name));
-    Image.Optimize(opTrim | opMaskUnchanged | opStripHidden);
-    Image.MergeLocalColorMaps(false);
-    const TBytes Output = SavedBytes(Image);
-    EXPECT_LE(Output.size(), Input.size());
-    WriteFile(Path("after.gif"), Output);
-    std::vector<TRgbPicture> Expected, Actual;
-    ASSERT_TRUE(Coalesced(Path(Name), clFuchsia, Expected));
-    ASSERT_TRUE(Coalesced(Path("after.gif"), clFuchsia, Actual));
-    EXPECT_TRUE(Actual == Expected);
+    size_t EveryOption = 0;
+    for (const TRun& Run : Runs) {
+      SCOPED_TRACE(std::string(Name) + ", " + Run.Name);
+      TGIFImage Image;
+      Image.OnWarning = [](TObject*, Integer, const std::string&) {};
+      Image.LoadFromFile(Path(Name));
+      // Written as an optimised document is, each frame in the smaller of
+      // its codings.
+      Image.SetCompactCoding(true);
+      ASSERT_NO_THROW({
+        if (Run.Options != 0) Image.Optimize(Run.Options);
+        if (Run.Wizard) Image.Optimize(opSortColorMaps);
+        if (Run.Merge) Image.MergeLocalColorMaps(false, true);
+      });
+      const TBytes Output = SavedBytes(Image);
+      EXPECT_LE(Output.size(), Input.size());
+      if (Run.Options == opAll) EveryOption = Output.size();
+      if (!Run.Wizard) continue;
+      // Sorting and merging the maps after the options add nothing.
+      EXPECT_LE(Output.size(), EveryOption);
+      WriteFile(Path("after.gif"), Output);
+      std::vector<TRgbPicture> Expected, Actual;
+      ASSERT_TRUE(Coalesced(Path(Name), clFuchsia, Expected));
+      ASSERT_TRUE(Coalesced(Path("after.gif"), clFuchsia, Actual));
+      EXPECT_TRUE(Actual == Expected);
+    }
   }
 }
 

@@ -45,6 +45,9 @@ TEST(Optimizer, ARepeatedFrameShrinksToOnePixel) {
     TDisposalMethod PreviousDisposal;
     Integer SecondMapSize;  // colours in the second frame's map
     bool Shrunk;
+    // The second frame flagged transparent at this index, beyond its map
+    // and taken by no pixel (as some writers flag frames).
+    Integer FlaggedIndex = -1;
   };
   const Case Cases[] = {
       {"after a kept frame", dpNone, 2, true},
@@ -55,6 +58,9 @@ TEST(Optimizer, ARepeatedFrameShrinksToOnePixel) {
       // one before alone.
       {"after a frame of a disposal beyond the four", TDisposalMethod(5), 2, true},
       {"with a full local map", dpNone, 256, true},
+      {"flagged transparent beyond its map", dpNone, 2, true, 2},
+      {"flagged beyond its map, weighed against the frame before", TDisposalMethod(5), 2, true,
+       2},
   };
   for (const Case& c : Cases) {
     TGIFImage Image;
@@ -63,6 +69,10 @@ TEST(Optimizer, ARepeatedFrameShrinksToOnePixel) {
     TGIFSubImage* Second = Image.GetImages()->FrameAt(1);
     for (Integer n = 2; n < c.SecondMapSize; ++n)
       Second->GetColorMap()->AddColor(static_cast<TColor>(n));
+    if (c.FlaggedIndex >= 0) {
+      Control(Second)->SetTransparent(true);
+      Control(Second)->GetRecord().TransparentColorIndex = static_cast<Byte>(c.FlaggedIndex);
+    }
     const std::vector<Byte> Before = Saved(Image);
 
     Image.Optimize(opMaskUnchanged);
@@ -237,28 +247,43 @@ TEST(Optimizer, FramesAreWeighedAgainstWhatTheScreenShows) {
   }
 }
 
+// A frame that shows nothing goes, its delay added to the frame before;
+// where the sum does not fit the 16-bit field (655.35 s), the frame stays
+// as one transparent pixel with its own delay, so no time is lost.
 TEST(Optimizer, AFrameThatShowsNothingGoesAndItsDelayStays) {
   struct Case {
     const char* Name;
     bool PreviousHasControl;
     Word PreviousDelay, Delay;
     Word ExpectedDelay;
+    Integer Frames = 1;
   };
   const Case Cases[] = {
       {"previous frame without a graphic control", false, 0, 30, 30},
       {"previous frame with a delay", true, 10, 30, 40},
-      {"sum beyond 16 bits", true, 65000, 1000, 65535},
+      {"a sum that just fits", true, 65000, 535, 65535},
+      {"600 s and 100 s", true, 60000, 10000, 60000, 2},
   };
   for (const Case& c : Cases) {
+    SCOPED_TRACE(c.Name);
     TGIFImage Image;
     TwoEqualFrames(Image);
     TGIFSubImage* First = Image.GetImages()->FrameAt(0);
     if (c.PreviousHasControl) Control(First)->SetDelayTime(c.PreviousDelay);
     Control(Image.GetImages()->FrameAt(1))->SetDelayTime(c.Delay);
     Image.Optimize(opMaskUnchanged | opTrim);
-    ASSERT_EQ(Image.GetImages()->GetCount(), 1) << c.Name;
-    ASSERT_NE(First->GetGraphicControlExtension(), nullptr) << c.Name;
-    EXPECT_EQ(First->GetGraphicControlExtension()->GetDelayTime(), c.ExpectedDelay) << c.Name;
+    ASSERT_EQ(Image.GetImages()->GetCount(), c.Frames);
+    ASSERT_NE(First->GetGraphicControlExtension(), nullptr);
+    EXPECT_EQ(First->GetGraphicControlExtension()->GetDelayTime(), c.ExpectedDelay);
+    Integer Total = 0;
+    for (Integer i = 0; i < Image.GetImages()->GetCount(); ++i)
+      Total += Image.GetImages()->FrameAt(i)->GetGraphicControlExtension()->GetDelayTime();
+    EXPECT_EQ(Total, c.PreviousDelay + c.Delay);
+    if (c.Frames == 2) {
+      TGIFSubImage* Kept = Image.GetImages()->FrameAt(1);
+      EXPECT_EQ(Kept->PlacementRect(), Rect(0, 0, 1, 1));
+      EXPECT_TRUE(Kept->GetTransparent());
+    }
   }
 }
 
@@ -391,6 +416,47 @@ TEST(Optimizer, SortingMapsKeepsAnUnusedTransparentIndexHarmless) {
   EXPECT_FALSE(Frame->GetTransparent());
 }
 
+// Sorting a map by use renumbers every colour, and a frame whose colours
+// the others outnumber can end up at the top of the map, coded wider than
+// before: here a 16x16 frame of the map's first two colours beside a
+// 64x64 frame of the other fourteen. Such a sort is not made, and the
+// document is written as before; a sort that drops unused entries and
+// codes no wider is made.
+TEST(Optimizer, SortingAMapNeverCodesItsFramesLarger) {
+  struct TCase {
+    const char* Name;
+    bool SmallFrame;  // the 16x16 frame of colours 0 and 1 is there
+    Integer MapSize;
+    Integer Count;  // the global map's entries after sorting
+  };
+  const TCase Cases[] = {
+      {"a frame's colours would go to the top", true, 16, 16},
+      {"unused entries go", false, 32, 14},
+  };
+  for (const TCase& c : Cases) {
+    SCOPED_TRACE(c.Name);
+    TGIFImage Image;
+    Image.SetCompactCoding(true);
+    for (Integer i = 0; i < c.MapSize; ++i)
+      Image.GetGlobalColorMap()->AddColor(TColor(i * 0x070707));
+    std::vector<Byte> Large(64 * 64);
+    for (size_t n = 0; n < Large.size(); ++n) Large[n] = Byte(2 + (n * 7 + n / 64) % 14);
+    MakeFrame(Image, Rect(0, 0, 64, 64), {}, Large);
+    if (c.SmallFrame) {
+      std::vector<Byte> Small(16 * 16);
+      for (size_t n = 0; n < Small.size(); ++n) Small[n] = Byte((n * n / 3 + n / 5) % 2);
+      MakeFrame(Image, Rect(0, 0, 16, 16), {}, Small);
+    }
+    const std::vector<Byte> Before = Saved(Image);
+    Image.Optimize(opSortColorMaps);
+    EXPECT_EQ(Image.GetGlobalColorMap()->GetCount(), c.Count);
+    if (c.SmallFrame)
+      EXPECT_EQ(Saved(Image), Before);
+    else
+      EXPECT_LT(Saved(Image).size(), Before.size());
+  }
+}
+
 TEST(Optimizer, NoOptionsChangeNothingButReportProgress) {
   TGIFImage Image;
   TwoEqualFrames(Image);
@@ -519,6 +585,58 @@ TEST(ColorMapMerger, TransparencyBesideAFullMapTakesAnIndexTheFrameLeaves) {
       EXPECT_EQ(Shown(Opaque), OpaqueBefore);
       EXPECT_EQ(Shown(Masked), MaskedBefore);
     }
+}
+
+// Frames with maps of two colours of their own, merged into one map of
+// all the colours, take codes as wide as that map: eight 12x12 sprites
+// beside a picture of 64 colours. Asked never to make the file larger,
+// the merger leaves such maps as they are; two frames of one map of four
+// colours are merged, a table saved.
+TEST(ColorMapMerger, AMergeThatWouldMakeTheFileLargerIsNotMadeWhenAsked) {
+  struct TCase {
+    const char* Name;
+    bool Sprites;
+    bool NeverLarger;
+    bool Merged;
+  };
+  const TCase Cases[] = {
+      {"sprites", true, false, true},
+      {"sprites, never larger", true, true, false},
+      {"two frames of one map, never larger", false, true, true},
+  };
+  for (const TCase& c : Cases) {
+    SCOPED_TRACE(c.Name);
+    TGIFImage Image;
+    Image.SetCompactCoding(true);
+    if (c.Sprites) {
+      for (Integer i = 0; i < 64; ++i) Image.GetGlobalColorMap()->AddColor(TColor(i * 0x030201));
+      std::vector<Byte> Picture(64 * 48);
+      for (size_t n = 0; n < Picture.size(); ++n) Picture[n] = Byte((n % 64 + n / 64) % 64);
+      MakeFrame(Image, Rect(0, 0, 64, 48), {}, Picture);
+      for (Integer f = 0; f < 8; ++f) {
+        std::vector<Byte> Sprite(12 * 12);
+        for (Integer y = 0; y < 12; ++y)
+          for (Integer x = 0; x < 12; ++x)
+            Sprite[size_t(y * 12 + x)] = (x - 6) * (x - 6) + (y - 6) * (y - 6) < 25 ? 0 : 1;
+        MakeFrame(Image, Rect(f * 6, f * 4, f * 6 + 12, f * 4 + 12),
+                  {TColor(0x2000FF + f * 0x1000), clBlack}, Sprite, 1);
+      }
+    } else {
+      const std::vector<Byte> Pixels = {0, 1, 2, 3, 3, 2, 1, 0};
+      for (Integer f = 0; f < 2; ++f)
+        MakeFrame(Image, Rect(0, 0, 4, 2), {clRed, clLime, clBlue, clWhite}, Pixels);
+    }
+    const std::vector<Byte> Before = Saved(Image);
+    EXPECT_TRUE(Image.MergeLocalColorMaps(false, c.NeverLarger));
+    EXPECT_EQ(Image.GetImages()->FrameAt(1)->GetColorMap()->GetCount() == 0, c.Merged);
+    const std::vector<Byte> After = Saved(Image);
+    if (!c.Merged)
+      EXPECT_EQ(After, Before);
+    else if (c.NeverLarger)
+      EXPECT_LT(After.size(), Before.size());
+    else
+      EXPECT_GT(After.size(), Before.size());  // what the merger is asked to avoid
+  }
 }
 
 TEST(ColorMapMerger, PixelsBeyondTheMapWarnAndBecomeTheFirstColour) {

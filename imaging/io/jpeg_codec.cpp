@@ -8,6 +8,7 @@
 #include <jpeglib.h>
 
 #include <algorithm>
+#include <array>
 #include <csetjmp>
 #include <cstring>
 #include <memory>
@@ -19,6 +20,7 @@
 #include "imaging/core/px_row_reducer.h"
 #include "imaging/io/internal/decode_budget.h"
 #include "imaging/io/internal/writer_source.h"
+#include "imaging/io/imaging_io_messages.h"
 #include "imaging/io/jpeg_markers.h"
 #include "imaging/core/px_utils.h"
 #include "platform/rtl/memory.h"
@@ -36,6 +38,18 @@ constexpr Integer kFindHeaderWindow = 100;
 constexpr int64_t kMaxPixelsPerByte = 1024;
 // What the library may take for one image, coefficient buffers included.
 constexpr long kMaxLibraryMemory = 1L << 30;
+// Each scan of a file costs a visit of every coefficient block of the
+// components it covers, however few bytes it takes: a scan of end-of-band
+// runs is some tens of bytes over a whole picture. So the scans are
+// counted in passes over the picture's blocks: a file may take
+// kMaxScanPasses in all (more than any scan script of a few hundred scans
+// needs; within kScanWorkAllowance block visits any, so that small
+// pictures read whatever progression they use), and kMaxIdleScanPasses in
+// scans that add a bit to no coefficient, which no encoder writes (a scan
+// repeated is one). Past either the file is refused.
+constexpr int64_t kMaxScanPasses = 512;
+constexpr int64_t kScanWorkAllowance = int64_t{1} << 22;
+constexpr int64_t kMaxIdleScanPasses = 2;
 
 const char* const kCorrupted = "Corrupted";
 
@@ -90,6 +104,18 @@ void JPEGEmitMessage(j_common_ptr Info, int Level) {
 void JPEGOutputMessage(j_common_ptr /*Info*/) {}
 void JPEGFormatMessage(j_common_ptr /*Info*/, char* Buffer) { Buffer[0] = '\0'; }
 
+// Leaves the library through the guarded frame, as a library error does.
+[[noreturn]] void JPEGRefuse(j_common_ptr Info, const char* Message) {
+  auto* Err = reinterpret_cast<TJpegError*>(Info->err);
+  if (Err->AbortFlag != nullptr) SetAbortFlag(*Err->AbortFlag, true);
+  try {
+    Err->Message = Message;
+  } catch (...) {
+    Err->Message.clear();
+  }
+  longjmp(Err->Jump, 1);
+}
+
 void JPEGResetErrorMgr(j_common_ptr Info) {
   auto* Err = reinterpret_cast<TJpegError*>(Info->err);
   Err->WarningCount = 0;
@@ -114,6 +140,55 @@ bool JpegGuarded(TJpegError& Err, TStep& Step) {
   if (setjmp(Err.Jump) != 0) return false;
   Step();
   return true;
+}
+
+// The work of a file's scans, told by the library's progress monitor as
+// each scan starts, before its data are decoded.
+struct TScanWork {
+  jpeg_progress_mgr Pub;
+  int Scan = 0;        // the scan last counted
+  int64_t Blocks = 0;  // of the picture, every component
+  int64_t Work = 0;    // block visits of the scans so far
+  int64_t Idle = 0;    // of those that added nothing
+  // For each component and coefficient, the lowest bit known so far; -1
+  // before its first scan.
+  std::vector<std::array<int8_t, DCTSIZE2>> Known;
+};
+
+void JPEGScanMonitor(j_common_ptr Common) {
+  if (!Common->is_decompressor) return;
+  auto* Info = reinterpret_cast<j_decompress_ptr>(Common);
+  auto* Work = reinterpret_cast<TScanWork*>(Info->progress);
+  if (Info->input_scan_number == Work->Scan || Info->comps_in_scan <= 0) return;
+  Work->Scan = Info->input_scan_number;
+  if (Work->Known.empty()) {
+    for (int i = 0; i < Info->num_components; ++i)
+      Work->Blocks += int64_t{Info->comp_info[i].width_in_blocks} * Info->comp_info[i].height_in_blocks;
+    std::array<int8_t, DCTSIZE2> None;
+    None.fill(-1);
+    Work->Known.assign(static_cast<size_t>(Info->num_components), None);
+  }
+  int64_t Cost = 0;
+  bool Adds = false;
+  for (int i = 0; i < Info->comps_in_scan && i < MAX_COMPS_IN_SCAN; ++i) {
+    const jpeg_component_info* Comp = Info->cur_comp_info[i];
+    Cost += int64_t{Comp->width_in_blocks} * Comp->height_in_blocks;
+    if (Comp->component_index < 0 || Comp->component_index >= Info->num_components) continue;
+    auto& Known = Work->Known[static_cast<size_t>(Comp->component_index)];
+    // A first scan gives a coefficient its top bits, a refinement the bit
+    // below those known; anything else adds nothing.
+    for (int k = std::max(Info->Ss, 0); k <= std::min(Info->Se, DCTSIZE2 - 1); ++k) {
+      if (Info->Ah == 0 ? Known[size_t(k)] < 0 : Known[size_t(k)] == Info->Ah) {
+        Known[size_t(k)] = static_cast<int8_t>(Info->Al);
+        Adds = true;
+      }
+    }
+  }
+  Work->Work += Cost;
+  if (!Adds) Work->Idle += Cost;
+  if (Work->Work > std::max(Work->Blocks * kMaxScanPasses, kScanWorkAllowance) ||
+      Work->Idle > Work->Blocks * kMaxIdleScanPasses)
+    JPEGRefuse(Common, sJpegScansPastWork);
 }
 
 // The stream as the library's data source; the stream's own exceptions stay
@@ -281,11 +356,14 @@ void ReadJPEG(TStream* Stream, TStream* TablesStream, TPxBitmap* Bitmap, bool Ra
   jpeg_decompress_struct Info{};
   TJpegError Err;
   TJpegSource Src;
+  TScanWork Scans;
   InstallErrorManager(Err, Progress.AbortFlag);
   Info.err = &Err.Pub;
   auto Create = [&] { jpeg_create_decompress(&Info); };
   if (!JpegGuarded(Err, Create)) throw EPxJpegException(Err.Message);
   TDecompressGuard Guard{Info};
+  Scans.Pub.progress_monitor = JPEGScanMonitor;
+  Info.progress = &Scans.Pub;
   // Within what this thread may take for pictures, when it is held to less.
   Info.mem->max_memory_to_use =
       long(std::min<int64_t>(kMaxLibraryMemory, plat::TDecodeAllowance::Current()));

@@ -9,6 +9,7 @@
 #include "platform/graphics/bitmap.h"
 #include "platform/graphics/canvas.h"
 #include "platform/graphics/metafile.h"
+#include "platform/rtl/syserror.h"
 
 namespace imaging {
 
@@ -84,7 +85,14 @@ void TPictorIO::ImportMetafile(const std::string& FileName, Integer Width, Integ
       TCanvas* Canvas = Target.GetCanvas();
       Canvas->GetBrush()->SetColor(GetBackground());
       Canvas->FillRect(TRect{0, 0, FParams->Width, FParams->Height});
+      plat::SetLastError(plat::ERROR_SUCCESS);
       Canvas->StretchDraw(TRect{0, 0, FParams->Width, FParams->Height}, &Picture);
+      // A playback that ran out of memory drew only part of the picture:
+      // it is refused, the image left as it was.
+      if (plat::GetLastError() == plat::ERROR_NOT_ENOUGH_MEMORY) {
+        SetAbortFlag(AbortFlag, true);
+        return;
+      }
       FPxBitmap->AssignTBitmap(&Target);
       FPxBitmap->FreeAlphaChannel();
       UpdateAttached();

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/forms/controls.h"
+#include "platform/rtl/free_watch.h"
 #include "platform/rtl/numeric.h"
 
 namespace plat {
@@ -21,14 +22,19 @@ void TWinControl::AlignControl(TControl* AControl) {
     return;
   }
   DisableAlign();
+  // An aligned control's OnResize may free this control (its form).
+  const TFreeWatch Watch(this);
   try {
     TRect R = GetClientRect();
     AlignControls(AControl, R);
   } catch (...) {
-    FControlState.Exclude(csAlignmentNeeded);
-    EnableAlign();
+    if (!Watch.Freed()) {
+      FControlState.Exclude(csAlignmentNeeded);
+      EnableAlign();
+    }
     throw;
   }
+  if (Watch.Freed()) return;
   FControlState.Exclude(csAlignmentNeeded);
   EnableAlign();
 }
@@ -37,7 +43,7 @@ void TWinControl::AlignControls(TControl* AControl, TRect& Rect) {
   const TPoint ParentSize{Rect.Width(), Rect.Height()};
   AdjustClientRect(Rect);
   for (TAlign A : {alTop, alBottom, alLeft, alRight, alClient, alCustom, alNone})
-    DoAlign(A, AControl, Rect, ParentSize);
+    if (!Survives(this, [&] { DoAlign(A, AControl, Rect, ParentSize); })) return;
 }
 
 namespace {
@@ -73,7 +79,10 @@ void TWinControl::DoAlign(TAlign AAlign, TControl* AControl, TRect& Rect,
     while (j < List.size() && !InsertBefore(C, List[j])) ++j;
     List.insert(List.begin() + static_cast<std::ptrdiff_t>(j), C);
   }
-  for (TControl* C : List) DoPosition(C, AAlign, Rect, ParentSize);
+  // A control's OnResize may free this control, and the rest of the list
+  // with it.
+  for (TControl* C : List)
+    if (!Survives(this, [&] { DoPosition(C, AAlign, Rect, ParentSize); })) return;
 }
 
 void TWinControl::DoPosition(TControl* Control, TAlign AAlign, TRect& Rect,
@@ -144,12 +153,15 @@ void TWinControl::DoPosition(TControl* Control, TAlign AAlign, TRect& Rect,
   if (NewWidth < 0) NewWidth = 0;
   if (NewHeight < 0) NewHeight = 0;
   Control->FAnchorMove = true;
+  // The control's OnResize may free it.
+  const TFreeWatch Watch(Control);
   try {
     Control->SetBounds(NewLeft, NewTop, NewWidth, NewHeight);
   } catch (...) {
-    Control->FAnchorMove = false;
+    if (!Watch.Freed()) Control->FAnchorMove = false;
     throw;
   }
+  if (Watch.Freed()) return;
   Control->FAnchorMove = false;
   // A constrained control takes only what it could get.
   if (Control->FWidth != NewWidth || Control->FHeight != NewHeight) {

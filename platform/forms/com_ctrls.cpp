@@ -203,11 +203,12 @@ void TStatusBar::Dispatch(TMessage& Message) {
   Message.Result = 1;
   if (Draw == nullptr || Draw->itemID >= static_cast<UINT>(FPanels->GetCount())) return;
   TStatusPanel* Panel = FPanels->GetItem(static_cast<Integer>(Draw->itemID));
-  forms_internal::PaintOn(FCanvas, Draw->hDC, [&] {
+  // OnDrawPanel may free the bar; nothing of it is touched afterwards.
+  static_cast<void>(forms_internal::PaintOn(FCanvas, Draw->hDC, [&] {
     FCanvas->SetFont(GetFont());
     FCanvas->SetBrush(GetBrush());
     DrawPanel(Panel, Draw->rcItem);
-  });
+  }));
 }
 
 // --- TProgressBar -------------------------------------------------------------------

@@ -209,9 +209,7 @@ void TControl::WndProc(TMessage& Message) {
   }
   // A new text fires OnChange, showing or hiding a form OnShow or OnHide:
   // a handler that freed the control leaves no dock host to tell.
-  TFreeWatch Watch(this);
-  Dispatch(Message);
-  if (!Watch.Freed()) NotifyDockHost(Message);
+  if (Survives(this, [&] { Dispatch(Message); })) NotifyDockHost(Message);
 }
 
 void TControl::Dispatch(TMessage& Message) {
@@ -222,9 +220,7 @@ void TControl::Dispatch(TMessage& Message) {
     case WM_LBUTTONDOWN: {
       if (FControlStyle.Contains(csCaptureMouse)) SetMouseCapture(true);
       if (FControlStyle.Contains(csClickEvents)) FControlState.Include(csClicked);
-      TFreeWatch Watch(this);
-      DefaultHandler(Message);
-      if (!Watch.Freed()) DoMouseDown(Message, mbLeft, {});
+      if (Survives(this, [&] { DefaultHandler(Message); })) DoMouseDown(Message, mbLeft, {});
       return;
     }
     case WM_LBUTTONDBLCLK: {
@@ -253,9 +249,8 @@ void TControl::Dispatch(TMessage& Message) {
       return;
     }
     case WM_MOUSEMOVE: {
-      TFreeWatch Watch(this);
-      DefaultHandler(Message);
-      if (!Watch.Freed() && !FControlStyle.Contains(csNoStdEvents))
+      if (Survives(this, [&] { DefaultHandler(Message); }) &&
+          !FControlStyle.Contains(csNoStdEvents))
         MouseMove(KeysToShiftState(Message.WParam), GET_X_LPARAM(Message.LParam),
                   GET_Y_LPARAM(Message.LParam));
       return;
@@ -518,7 +513,9 @@ void TControl::SetBounds(Integer ALeft, Integer ATop, Integer AWidth, Integer AH
   FHeight = AHeight;
   UpdateAnchorRules();
   Invalidate();
-  RequestAlign();
+  // The parent aligning its controls runs their OnResize, which may free
+  // this control.
+  if (!Survives(this, [this] { RequestAlign(); })) return;
   if (!GetComponentState().Contains(csLoading)) Resize();
 }
 
@@ -622,9 +619,7 @@ void TControl::SetVisible(bool Value) {
   VisibleChanging();
   FVisible = Value;
   // A form shown or hidden fires OnShow or OnHide, which may free it.
-  TFreeWatch Watch(this);
-  Perform(CM_VISIBLECHANGED, Value ? 1 : 0, 0);
-  if (!Watch.Freed()) RequestAlign();
+  if (Survives(this, [&] { Perform(CM_VISIBLECHANGED, Value ? 1 : 0, 0); })) RequestAlign();
 }
 
 void TControl::Show() {
@@ -675,9 +670,8 @@ void TControl::SetParentFont(bool Value) {
 void TControl::SetText(const std::string& Value) {
   if (GetText() == Value) return;
   // The new text fires OnChange, which may free the control.
-  TFreeWatch Watch(this);
-  Perform(WM_SETTEXT, 0, reinterpret_cast<LPARAM>(Value.c_str()));
-  if (!Watch.Freed()) Perform(CM_TEXTCHANGED, 0, 0);
+  if (Survives(this, [&] { Perform(WM_SETTEXT, 0, reinterpret_cast<LPARAM>(Value.c_str())); }))
+    Perform(CM_TEXTCHANGED, 0, 0);
 }
 
 void TControl::SetShowHint(bool Value) {

@@ -498,6 +498,9 @@ TControl* TDockTree::GrabberAt(const TPoint& P) {
 }
 
 void TDockTree::WindowProcHook(TMessage& Message) {
+  // The site's own paint and resize handlers may free it, and this tree
+  // with it.
+  TWinControl* Site = FDockSite;
   switch (Message.Msg) {
     case WM_PAINT:
       if (Message.WParam == 0 && FDockSite->HandleAllocated()) {
@@ -507,8 +510,7 @@ void TDockTree::WindowProcHook(TMessage& Message) {
         HDC DC = BeginPaint(Wnd, &PS);
         Message.WParam = reinterpret_cast<WPARAM>(DC);
         try {
-          FOldWndProc(Message);
-          PaintSite(DC);
+          if (Survives(Site, [&] { FOldWndProc(Message); })) PaintSite(DC);
         } catch (...) {
           EndPaint(Wnd, &PS);
           throw;
@@ -517,12 +519,11 @@ void TDockTree::WindowProcHook(TMessage& Message) {
         Message.WParam = 0;
         return;
       }
-      FOldWndProc(Message);
-      PaintSite(reinterpret_cast<HDC>(Message.WParam));
+      if (Survives(Site, [&] { FOldWndProc(Message); }))
+        PaintSite(reinterpret_cast<HDC>(Message.WParam));
       return;
     case WM_SIZE:
-      FOldWndProc(Message);
-      ResetBounds(false);
+      if (Survives(Site, [&] { FOldWndProc(Message); })) ResetBounds(false);
       return;
     case WM_LBUTTONDOWN: {
       const TPoint P = Point(static_cast<int16_t>(LOWORD(uint32_t(Message.LParam))),

@@ -196,7 +196,8 @@ void TCustomForm::PaintWindow(HDC DC) {
     inherited::PaintWindow(DC);
     return;
   }
-  forms_internal::PaintOn(FCanvas, DC, [this] { Paint(); });
+  // OnPaint may free the form: PaintHandler asks after this.
+  static_cast<void>(forms_internal::PaintOn(FCanvas, DC, [this] { Paint(); }));
 }
 
 void TCustomForm::CreateParams(TCreateParams& Params) {
@@ -329,9 +330,7 @@ void TCustomForm::ApplyPosition() {
 }
 
 void TCustomForm::Show() {
-  TFreeWatch Watch(this);
-  SetVisible(true);
-  if (!Watch.Freed()) BringToFront();
+  if (Survives(this, [&] { SetVisible(true); })) BringToFront();
 }
 
 void TCustomForm::Hide() { SetVisible(false); }
@@ -520,9 +519,7 @@ void TCustomForm::Dispatch(TMessage& Message) {
         }
         if (GetActiveWindow() == Wnd) SetWindowFocus();
       } else {
-        TFreeWatch Watch(this);
-        DoHide();
-        if (Watch.Freed()) return;
+        if (!Survives(this, [&] { DoHide(); })) return;
         if (HWND Wnd = GetWindowHandle()) ShowWindow(Wnd, SW_HIDE);
       }
       return;

@@ -45,6 +45,22 @@ int ColumnFormat(TAlignment Alignment, Integer ImageIndex) {
 
 TListItem* AsItem(LPARAM Param) { return reinterpret_cast<TListItem*>(Param); }
 
+// The sort under way on this thread. Its comparison, OnCompare, may free
+// the view and its items: every comparison after that answers "equal"
+// without reading them, so the sort ends at once in the list's own order.
+struct TSortRun {
+  TLVCompare Compare;
+  const TFreeWatch& Watch;
+  TSortRun* Outer;
+};
+thread_local TSortRun* SortRun = nullptr;
+
+int WatchedCompare(LPARAM Item1, LPARAM Item2, LPARAM Data) {
+  const TSortRun* Run = SortRun;
+  if (Run == nullptr || Run->Watch.Freed()) return 0;
+  return Run->Compare(Item1, Item2, Data);
+}
+
 // A stable merge sort of the items through a comparison that may answer
 // inconsistently: it only ever reads inside the list.
 void MergeSort(std::vector<TListItem*>& Items, TLVCompare Compare, LPARAM Data) {
@@ -1108,12 +1124,22 @@ bool TCustomListView::AlphaSort() { return CustomSort(nullptr, 0); }
 bool TCustomListView::CustomSort(TLVCompare SortProc, LPARAM Param) {
   // The parent orders a virtual list; there is nothing here to sort.
   if (FOwnerData) return false;
-  TLVCompare Compare = SortProc != nullptr ? SortProc : &TCustomListView::DefaultSort;
   std::vector<TListItem*>& List = FItems->FItems;
   if (List.size() < 2) return true;
+  const TFreeWatch Watch(this);
+  TSortRun Run{SortProc != nullptr ? SortProc : &TCustomListView::DefaultSort, Watch, SortRun};
+  struct TRunScope {
+    TSortRun& Run;
+    explicit TRunScope(TSortRun& ARun) : Run(ARun) { SortRun = &Run; }
+    ~TRunScope() { SortRun = Run.Outer; }
+    TRunScope(const TRunScope&) = delete;
+    TRunScope& operator=(const TRunScope&) = delete;
+  } Scope(Run);
   if (Mirrored()) {
     HWND W = Window();
-    SendMessage(W, LVM_SORTITEMS, static_cast<WPARAM>(Param), reinterpret_cast<LPARAM>(Compare));
+    SendMessage(W, LVM_SORTITEMS, static_cast<WPARAM>(Param),
+                reinterpret_cast<LPARAM>(&WatchedCompare));
+    if (Watch.Freed()) return false;
     // The window's order is the new order.
     const auto Count = static_cast<int>(SendMessage(W, LVM_GETITEMCOUNT, 0, 0));
     if (Count != static_cast<int>(List.size())) return false;
@@ -1133,7 +1159,12 @@ bool TCustomListView::CustomSort(TLVCompare SortProc, LPARAM Param) {
     if (Check != Current) return false;
     List.swap(Sorted);
   } else {
-    MergeSort(List, Compare, Param);
+    // Sorted aside: a comparison that freed the view leaves no list to
+    // write into.
+    std::vector<TListItem*> Sorted = List;
+    MergeSort(Sorted, &WatchedCompare, Param);
+    if (Watch.Freed()) return false;
+    List.swap(Sorted);
   }
   FItems->Reindex(0);
   return true;
@@ -1225,8 +1256,10 @@ LRESULT TCustomListView::CustomDrawNotify(NMLVCUSTOMDRAW* Draw) {
   NMCUSTOMDRAW& Cd = Draw->nmcd;
   const TRect Rect = Cd.rc;
   LRESULT Result = CDRF_DODEFAULT;
+  // OnCustomDraw and OnCustomDrawItem may free the view: its window, going
+  // with it, draws nothing more.
   auto Bind = [&](auto Paint) {
-    forms_internal::PaintOn(FCanvas, Cd.hdc, [&] {
+    return forms_internal::PaintOn(FCanvas, Cd.hdc, [&] {
       FCanvas->SetFont(GetFont());
       FCanvas->SetBrush(GetBrush());
       Paint();
@@ -1238,7 +1271,7 @@ LRESULT TCustomListView::CustomDrawNotify(NMLVCUSTOMDRAW* Draw) {
       const TCustomDrawStage Stage = Cd.dwDrawStage == CDDS_PREPAINT ? cdPrePaint : cdPostPaint;
       if (!IsCustomDrawn(dtControl, Stage)) return CDRF_DODEFAULT;
       bool DefaultDraw = true;
-      Bind([&] { DefaultDraw = CustomDraw(Rect, Stage); });
+      if (!Bind([&] { DefaultDraw = CustomDraw(Rect, Stage); })) return CDRF_SKIPDEFAULT;
       if (!DefaultDraw) return CDRF_SKIPDEFAULT;
       if (Stage == cdPrePaint) {
         if (IsCustomDrawn(dtItem, cdPrePaint) || IsCustomDrawn(dtItem, cdPostPaint))
@@ -1256,11 +1289,15 @@ LRESULT TCustomListView::CustomDrawNotify(NMLVCUSTOMDRAW* Draw) {
       bool DefaultDraw = true;
       TColor Text = clNone;
       TColor Back = clNone;
-      Bind([&] {
-        DefaultDraw = CustomDrawItem(Item, DrawStateOf(Cd.uItemState), Stage);
+      const bool Lives = Bind([&] {
+        if (!Survives(this, [&] {
+              DefaultDraw = CustomDrawItem(Item, DrawStateOf(Cd.uItemState), Stage);
+            }))
+          return;
         Text = FCanvas->GetFont()->GetColor();
         Back = FCanvas->GetBrush()->GetColor();
       });
+      if (!Lives) return CDRF_SKIPDEFAULT;
       if (!DefaultDraw) return CDRF_SKIPDEFAULT;
       if (Stage == cdPrePaint) {
         // What the handler left on the canvas colours the row.
@@ -1397,9 +1434,7 @@ void TCustomListView::NotifyFromWindow(TMessage& Message) {
       TListItem* Item = ItemOf(Note->item.iItem, Note->item.lParam);
       if (Quiet || Item == nullptr || Note->item.pszText == nullptr) return;
       std::string Text = Note->item.pszText;
-      TFreeWatch Watch(this);
-      Edit(Item, Text);
-      if (Watch.Freed()) return;
+      if (!Survives(this, [&] { Edit(Item, Text); })) return;
       // The caption is set here, so the window keeps its own text (result 0).
       Item = ItemOf(Note->item.iItem, Note->item.lParam);
       if (Item != nullptr) Item->SetCaption(Text);

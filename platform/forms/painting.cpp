@@ -9,6 +9,7 @@
 #include "platform/forms/controls.h"
 #include "platform/gdi/gdi.h"
 #include "platform/rtl/exceptions.h"
+#include "platform/rtl/free_watch.h"
 #include "platform/rtl/sysutils.h"
 #include "platform/rtl/thread.h"
 #include "platform/forms/forms_messages.h"
@@ -52,10 +53,13 @@ void TWinControl::PaintHandler(TMessage& Message) {
     HBITMAP Bitmap = CreateCompatibleBitmap(DC, std::max(R.Right, 1), std::max(R.Bottom, 1));
     HGDIOBJ Old = SelectObject(Buffer, Bitmap);
     try {
-      Perform(WM_ERASEBKGND, reinterpret_cast<WPARAM>(Buffer), reinterpret_cast<LPARAM>(Buffer));
+      // A control its paint handlers freed has nothing left to show.
+      auto Erase = [&] {
+        Perform(WM_ERASEBKGND, reinterpret_cast<WPARAM>(Buffer), reinterpret_cast<LPARAM>(Buffer));
+      };
       TMessage Inner{WM_PAINT, reinterpret_cast<WPARAM>(Buffer), 0, 0};
-      PaintHandler(Inner);
-      BitBlt(DC, 0, 0, R.Right, R.Bottom, Buffer, 0, 0, SRCCOPY);
+      if (Survives(this, Erase) && Survives(this, [&] { PaintHandler(Inner); }))
+        BitBlt(DC, 0, 0, R.Right, R.Bottom, Buffer, 0, 0, SRCCOPY);
     } catch (...) {
       SelectObject(Buffer, Old);
       DeleteObject(Bitmap);
@@ -71,18 +75,21 @@ void TWinControl::PaintHandler(TMessage& Message) {
   }
   if (DC == nullptr) DC = BeginPaint(Wnd, &PS);
   try {
+    // A paint handler that freed this control (or its form) ends the
+    // paint: only the window system's side of it is closed.
+    bool Lives = true;
     if (FControls.empty()) {
-      PaintWindow(DC);
+      Lives = Survives(this, [&] { PaintWindow(DC); });
     } else {
       // Opaque windowless controls cover their part of the window.
       const int Saved = SaveDC(DC);
       for (TControl* C : FControls)
         if (C->FVisible && C->FControlStyle.Contains(csOpaque))
           ExcludeClipRect(DC, C->FLeft, C->FTop, C->FLeft + C->FWidth, C->FTop + C->FHeight);
-      PaintWindow(DC);
+      Lives = Survives(this, [&] { PaintWindow(DC); });
       RestoreDC(DC, Saved);
     }
-    PaintControls(DC, nullptr);
+    if (Lives) PaintControls(DC, nullptr);
   } catch (...) {
     if (Message.WParam == 0) EndPaint(Wnd, &PS);
     throw;
@@ -105,13 +112,17 @@ void TWinControl::PaintControls(HDC DC, TControl* First) {
     const int Saved = SaveDC(DC);
     OffsetViewportOrgEx(DC, C->FLeft, C->FTop, nullptr);
     IntersectClipRect(DC, 0, 0, C->FWidth, C->FHeight);
+    bool Lives = true;
     try {
-      C->Perform(WM_PAINT, reinterpret_cast<WPARAM>(DC), 0);
+      // A windowless control's paint handler may free this control too
+      // (its form): then the controls after it are gone with it.
+      Lives = Survives(this, [&] { C->Perform(WM_PAINT, reinterpret_cast<WPARAM>(DC), 0); });
     } catch (...) {
       RestoreDC(DC, Saved);
       throw;
     }
     RestoreDC(DC, Saved);
+    if (!Lives) return;
   }
 }
 
@@ -176,7 +187,9 @@ TGraphicControl::~TGraphicControl() { delete FCanvas; }
 
 void TGraphicControl::Dispatch(TMessage& Message) {
   if (Message.Msg == WM_PAINT && Message.WParam != 0) {
-    forms_internal::PaintOn(FCanvas, reinterpret_cast<HDC>(Message.WParam), [this] { Paint(); });
+    // Nothing of the control is touched after its paint, which may free it.
+    static_cast<void>(forms_internal::PaintOn(FCanvas, reinterpret_cast<HDC>(Message.WParam),
+                                              [this] { Paint(); }));
     return;
   }
   inherited::Dispatch(Message);
@@ -199,20 +212,22 @@ TCustomControl::~TCustomControl() {
 void TCustomControl::Dispatch(TMessage& Message) {
   if (Message.Msg == WM_PAINT) {
     FControlState.Include(csCustomPaint);
+    const TFreeWatch Watch(this);
     try {
       inherited::Dispatch(Message);
     } catch (...) {
-      FControlState.Exclude(csCustomPaint);
+      if (!Watch.Freed()) FControlState.Exclude(csCustomPaint);
       throw;
     }
-    FControlState.Exclude(csCustomPaint);
+    if (!Watch.Freed()) FControlState.Exclude(csCustomPaint);
     return;
   }
   inherited::Dispatch(Message);
 }
 
 void TCustomControl::PaintWindow(HDC DC) {
-  forms_internal::PaintOn(FCanvas, DC, [this] { Paint(); });
+  // The paint handler may free the control: PaintHandler asks after this.
+  static_cast<void>(forms_internal::PaintOn(FCanvas, DC, [this] { Paint(); }));
 }
 
 void TCustomControl::DestroyWindowHandle() {

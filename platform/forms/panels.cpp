@@ -6,6 +6,7 @@
 #include "platform/gdi/gdi.h"
 #include "platform/graphics/canvas.h"
 #include "platform/graphics/graphics_objects.h"
+#include "platform/rtl/free_watch.h"
 
 namespace plat {
 
@@ -151,8 +152,8 @@ void TCustomPanel::Dispatch(TMessage& Message) {
       Invalidate();
       return;
     case WM_WINDOWPOSCHANGED:
-      inherited::Dispatch(Message);
-      if (FFullRepaint) Invalidate();
+      // OnResize, run by the new size, may free the panel.
+      if (Survives(this, [&] { inherited::Dispatch(Message); }) && FFullRepaint) Invalidate();
       return;
     default:
       break;

@@ -196,9 +196,7 @@ void TCustomCheckBox::Dispatch(TMessage& Message) {
     case CM_DIALOGCHAR:
       if (IsAccel(Word(Message.WParam), GetCaption()) && CanFocus()) {
         // OnExit and OnEnter may free the box as the focus comes.
-        TFreeWatch Watch(this);
-        SetFocus();
-        if (!Watch.Freed() && Focused()) Toggle();
+        if (Survives(this, [&] { SetFocus(); }) && Focused()) Toggle();
         Message.Result = 1;
         return;
       }
@@ -256,9 +254,7 @@ void TRadioButton::Dispatch(TMessage& Message) {
   switch (Message.Msg) {
     case CM_DIALOGCHAR:
       if (IsAccel(Word(Message.WParam), GetCaption()) && CanFocus()) {
-        TFreeWatch Watch(this);
-        SetFocus();
-        if (!Watch.Freed() && Focused()) SetChecked(true);
+        if (Survives(this, [&] { SetFocus(); }) && Focused()) SetChecked(true);
         Message.Result = 1;
         return;
       }

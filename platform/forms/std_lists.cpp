@@ -96,7 +96,13 @@ class TItemStrings : public TStrings {
   int32_t Add(const std::string& S) override {
     HWND Wnd = FControl->GetWindowHandle();
     if (Wnd == nullptr) return FSaved->Add(S);
-    const LRESULT Index = SendMessage(Wnd, FMessages.AddString, 0, reinterpret_cast<LPARAM>(S.c_str()));
+    // The new line's OnMeasureItem may free the control and these strings
+    // with it: the line then went with them.
+    LRESULT Index = -1;
+    if (!Survives(FControl, [&] {
+          Index = SendMessage(Wnd, FMessages.AddString, 0, reinterpret_cast<LPARAM>(S.c_str()));
+        }))
+      return -1;
     if (Index < 0) throw EOutOfResources(sInsertLineError);
     return static_cast<int32_t>(Index);
   }
@@ -104,9 +110,13 @@ class TItemStrings : public TStrings {
     HWND Wnd = FControl->GetWindowHandle();
     if (Wnd == nullptr) return FSaved->Insert(Index, S);
     if (Index < 0 || Index > GetCount()) Error(sListIndexError, Index);
-    if (SendMessage(Wnd, FMessages.InsertString, WPARAM(Index),
-                    reinterpret_cast<LPARAM>(S.c_str())) < 0)
-      throw EOutOfResources(sInsertLineError);
+    LRESULT Inserted = -1;
+    if (!Survives(FControl, [&] {
+          Inserted = SendMessage(Wnd, FMessages.InsertString, WPARAM(Index),
+                                 reinterpret_cast<LPARAM>(S.c_str()));
+        }))
+      return;
+    if (Inserted < 0) throw EOutOfResources(sInsertLineError);
   }
   void Delete(int32_t Index) override {
     HWND Wnd = FControl->GetWindowHandle();
@@ -203,13 +213,15 @@ bool OwnerDrawMessage(TMessage& Message, TControlCanvas* Canvas, TWinControl* Co
     Canvas->GetFont()->SetColor(clHighlightText);
   }
   const TRect R = Item->rcItem;
-  if (Index >= 0)
-    DrawIt(Index, R, State);
-  else
+  Message.Result = 1;
+  if (Index >= 0) {
+    // OnDrawItem may free the control, and its canvas with it.
+    if (!Survives(Control, [&] { DrawIt(Index, R, State); })) return true;
+  } else {
     Canvas->FillRect(R);
+  }
   if (State.Contains(odFocused)) DrawFocusRect(Item->hDC, &Item->rcItem);
   Canvas->SetHandle(nullptr);
-  Message.Result = 1;
   return true;
 }
 
@@ -699,15 +711,11 @@ void TCustomComboBox::Dispatch(TMessage& Message) {
           Change();
           break;
         case CBN_DROPDOWN: {
-          TFreeWatch Watch(this);
-          DropDown();
-          if (!Watch.Freed()) AdjustDropDown();
+          if (Survives(this, [&] { DropDown(); })) AdjustDropDown();
           break;
         }
         case CBN_SELCHANGE: {
-          TFreeWatch Watch(this);
-          Click();
-          if (!Watch.Freed()) Change();
+          if (Survives(this, [&] { Click(); })) Change();
           break;
         }
         case CBN_CLOSEUP:

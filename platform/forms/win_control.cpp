@@ -395,15 +395,17 @@ void TWinControl::Dispatch(TMessage& Message) {
         PaintHandler(Message);
       return;
     case WM_SIZE:
+      // The children's OnResize, as they align, may free this control.
       DefaultHandler(Message);
       UpdateBounds();
-      Realign();
+      if (!Survives(this, [this] { Realign(); })) return;
       if (!GetComponentState().Contains(csLoading)) Resize();
       return;
     case WM_MOVE:
     case WM_WINDOWPOSCHANGED:
-      DefaultHandler(Message);
-      UpdateBounds();
+      // The window's own handling sends WM_SIZE, whose OnResize may free
+      // the control.
+      if (Survives(this, [&] { DefaultHandler(Message); })) UpdateBounds();
       return;
     case WM_GETMINMAXINFO: {
       DefaultHandler(Message);
@@ -671,9 +673,14 @@ void TWinControl::SetBounds(Integer ALeft, Integer ATop, Integer AWidth, Integer
   if (!CheckNewSize(AWidth, AHeight)) return;
   if (ALeft == FLeft && ATop == FTop && AWidth == FWidth && AHeight == FHeight) return;
   HWND Wnd = FHandle.load();
+  // OnResize, the control's own or its children's as they align, may free
+  // the control.
   if (Wnd != nullptr && !IsIconic(Wnd)) {
     // The window reports its new bounds back (WM_WINDOWPOSCHANGED, WM_SIZE).
-    SetWindowPos(Wnd, nullptr, ALeft, ATop, AWidth, AHeight, SWP_NOZORDER | SWP_NOACTIVATE);
+    if (!Survives(this, [&] {
+          SetWindowPos(Wnd, nullptr, ALeft, ATop, AWidth, AHeight, SWP_NOZORDER | SWP_NOACTIVATE);
+        }))
+      return;
   } else {
     const bool Resized = AWidth != FWidth || AHeight != FHeight;
     FLeft = ALeft;
@@ -681,8 +688,8 @@ void TWinControl::SetBounds(Integer ALeft, Integer ATop, Integer AWidth, Integer
     FWidth = AWidth;
     FHeight = AHeight;
     if (Resized) {
-      Realign();
-      if (!GetComponentState().Contains(csLoading)) Resize();
+      if (!Survives(this, [this] { Realign(); })) return;
+      if (!GetComponentState().Contains(csLoading) && !Survives(this, [this] { Resize(); })) return;
     }
   }
   UpdateAnchorRules();

@@ -171,7 +171,8 @@ void Symbol(HDC dc, const RECT& r, char32_t c, int em, int dx, int dy, int color
   log.lfHeight = -em;
   std::strcpy(log.lfFaceName, "Marlett");
   auto font = gdi::RealizeFont(log);
-  const gdi::TGlyph& g = font->Glyph(c);
+  const auto glyph = font->Glyph(c);
+  const gdi::TGlyph& g = *glyph;
   const int x0 = r.Left + (r.Right - r.Left - g.Width) / 2 + dx;
   const int y0 = r.Top + (r.Bottom - r.Top - g.Height) / 2 + dy;
   for (int y = 0; y < g.Height; ++y)

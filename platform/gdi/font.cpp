@@ -7,24 +7,109 @@
 #include FT_TRUETYPE_TABLES_H
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <list>
 #include <map>
+#include <unordered_map>
 
 #include "platform/gdi/internal/font.h"
 
 namespace plat::gdi {
 
-const TGlyph& TRealFont::Glyph(char32_t c) {
-  std::lock_guard<std::mutex> guard(FLock);
-  auto it = FGlyphs.find(c);
-  if (it != FGlyphs.end()) return *it->second;
-  auto g = std::make_unique<TGlyph>();
-  if (c >= 0x20 && c != 0x7F && !(c >= 0x80 && c < 0xA0)) *g = Render(c);
-  return *FGlyphs.emplace(c, std::move(g)).first->second;
+namespace {
+
+struct TGlyphKey {
+  uint64_t Font;
+  char32_t C;
+  bool operator==(const TGlyphKey&) const = default;
+};
+
+struct TGlyphKeyHash {
+  size_t operator()(const TGlyphKey& k) const {
+    return size_t((k.Font * 0x9E3779B97F4A7C15ull) ^ k.C);
+  }
+};
+
+// The glyphs of all fonts, most recently used first, within
+// kGlyphCacheBytes. Glyphs of fonts no longer alive are never asked for
+// again and so leave first.
+class TGlyphCache {
+ public:
+  std::shared_ptr<const TGlyph> Find(const TGlyphKey& key) {
+    std::lock_guard<std::mutex> guard(FLock);
+    auto it = FIndex.find(key);
+    if (it == FIndex.end()) return nullptr;
+    FOrder.splice(FOrder.begin(), FOrder, it->second);
+    return it->second->Glyph;
+  }
+
+  // Keeps a glyph just rendered and hands back the one kept for its key
+  // (another thread's, when it rendered the same glyph first).
+  std::shared_ptr<const TGlyph> Keep(const TGlyphKey& key, std::shared_ptr<const TGlyph> glyph) {
+    const size_t bytes = sizeof(TGlyph) + glyph->Coverage.size() + kEntryBytes;
+    if (bytes > kGlyphCacheBytes / 4) return glyph;
+    std::lock_guard<std::mutex> guard(FLock);
+    auto it = FIndex.find(key);
+    if (it != FIndex.end()) return it->second->Glyph;
+    while (!FOrder.empty() && FBytes + bytes > kGlyphCacheBytes) {
+      FBytes -= FOrder.back().Bytes;
+      FIndex.erase(FOrder.back().Key);
+      FOrder.pop_back();
+    }
+    FOrder.push_front(TEntry{key, glyph, bytes});
+    FIndex.emplace(key, FOrder.begin());
+    FBytes += bytes;
+    return glyph;
+  }
+
+  size_t Bytes() {
+    std::lock_guard<std::mutex> guard(FLock);
+    return FBytes;
+  }
+
+ private:
+  // What an entry costs besides its glyph: its list and index nodes.
+  static constexpr size_t kEntryBytes = 96;
+  struct TEntry {
+    TGlyphKey Key;
+    std::shared_ptr<const TGlyph> Glyph;
+    size_t Bytes;
+  };
+  std::mutex FLock;
+  std::list<TEntry> FOrder;
+  std::unordered_map<TGlyphKey, std::list<TEntry>::iterator, TGlyphKeyHash> FIndex;
+  size_t FBytes = 0;
+};
+
+// Never destroyed: fonts live in RealizeFont's cache until the program
+// ends, and may draw from any static's destructor.
+TGlyphCache& Glyphs() {
+  static TGlyphCache* const cache = new TGlyphCache;
+  return *cache;
 }
+
+std::atomic<uint64_t> g_fontSerial{0};
+
+}  // namespace
+
+TRealFont::TRealFont() : FSerial(++g_fontSerial) {}
+
+std::shared_ptr<const TGlyph> TRealFont::Glyph(char32_t c) {
+  const TGlyphKey key{FSerial, c};
+  if (auto kept = Glyphs().Find(key)) return kept;
+  auto g = std::make_shared<TGlyph>();
+  if (c >= 0x20 && c != 0x7F && !(c >= 0x80 && c < 0xA0)) {
+    std::lock_guard<std::mutex> guard(FRenderLock);
+    *g = Render(c);
+  }
+  return Glyphs().Keep(key, std::move(g));
+}
+
+size_t GlyphCacheBytes() { return Glyphs().Bytes(); }
 
 std::u32string DecodeUtf8(std::string_view text) {
   std::u32string out;

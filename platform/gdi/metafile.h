@@ -11,7 +11,8 @@
 // record can make playback loop, and the work of a playback is bounded by
 // the target's size and the metafile's bytes. Bad bytes fail the call (no
 // handle, last error ERROR_INVALID_PARAMETER); damage met during playback,
-// or work past the bound, ends the playback (FALSE) and leaves the device
+// work past the bound, or memory that runs out (last error
+// ERROR_NOT_ENOUGH_MEMORY) ends the playback (FALSE) and leaves the device
 // context as it was.
 //
 // Records played: header and end; map mode, window and viewport origins
@@ -116,11 +117,14 @@ constexpr int kMaxMetafileSaveDepth = 1024;
 // box the target shows (its pen's reach included; arcs, pies and chords,
 // which test each pixel's angle, many times over), a line by its length, a
 // filled path also by the rows its edges cross, a text by its glyphs'
-// cells, a blit by its destination; every figure also by the rectangles
-// of the clip it is cut by, and every change of the clip (a clip restored
-// too) by the rectangles it remakes. A playback that would go past its
-// work ends there (FALSE), what was drawn before staying: a small file
-// cannot paint a picture over thousands of times.
+// cells as shown and, the first time the playback draws a character in a
+// font, by its glyph's whole cell, which is rendered whole (fonts are made
+// no higher than twice the target rectangle's longer side), a blit by its
+// destination; every figure also by the rectangles of the clip it is cut
+// by, and every change of the clip (a clip restored too) by the rectangles
+// it remakes. A playback that would go past its work ends there (FALSE),
+// what was drawn before staying: a small file cannot paint a picture over
+// thousands of times.
 constexpr int64_t kMetafilePlayOverdraws = 32;
 constexpr int64_t kMetafilePlayPixelsPerByte = 1024;
 

@@ -10,12 +10,15 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <new>
 #include <optional>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "platform/gdi/bmp_codec.h"
 #include "platform/gdi/internal/dc.h"
+#include "platform/gdi/internal/font.h"
 #include "platform/gdi/internal/metafile_records.h"
 #include "platform/rtl/codepage.h"
 #include "platform/rtl/decode_limits.h"
@@ -31,9 +34,12 @@ namespace {
 // Coordinates handed to the drawing calls stay well inside their range, so
 // no sum or difference of two of them overflows.
 constexpr double kCoordLimit = double(1 << 29);
-// Pens and fonts are kept to sizes whose drawing costs stay bounded.
+// Pens and fonts are kept to sizes whose drawing costs stay bounded; a
+// font also to some times the target rectangle's longer side, since a
+// glyph renders whole however little of it shows.
 constexpr double kMaxPenWidth = 4096;
 constexpr double kMaxFontHeight = 2048;
+constexpr double kMaxFontPerSide = 2;
 // A clip region from a record holds at most this many rectangles.
 constexpr DWORD kMaxClipRects = 16384;
 // Bezier segments are drawn as this many straight pieces.
@@ -171,6 +177,12 @@ class TPlayer {
   // The work left, and the target's box the DC shows (logical units).
   int64_t FWorkLeft = 0;
   RECT FVisible{};
+  // The largest font height made, from the target rectangle's size.
+  double FMaxFont = kMaxFontHeight;
+  // The characters of the font last drawn with whose glyphs the work has
+  // paid for rendering, and that font.
+  std::unordered_set<char32_t> FRendered;
+  LOGFONT FRenderedFont{};
 };
 
 bool TPlayer::MapFrame(const RECT& rect) {
@@ -201,6 +213,9 @@ bool TPlayer::MapFrame(const RECT& rect) {
     return false;
   FScaleX = (double(rect.Right) - rect.Left) / width;
   FScaleY = (double(rect.Bottom) - rect.Top) / height;
+  const double side = std::max(std::abs(double(rect.Right) - rect.Left),
+                               std::abs(double(rect.Bottom) - rect.Top));
+  FMaxFont = std::clamp(std::ceil(side * kMaxFontPerSide), 1.0, kMaxFontHeight);
   FOffsetX = rect.Left - left * FScaleX;
   FOffsetY = rect.Top - top * FScaleY;
   return true;
@@ -358,23 +373,34 @@ BOOL TPlayer::Play(const RECT& rect) {
                                    double(kMetafilePlayPixelsPerByte) * double(FBytes.size()),
                                double(INT64_MAX / 2)));
   bool ok = true;
+  bool outOfMemory = false;
   size_t pos = FHeader.nSize;
-  while (ok && pos + 8 <= FBytes.size()) {
-    DWORD type, size;
-    std::memcpy(&type, FBytes.data() + pos, 4);
-    std::memcpy(&size, FBytes.data() + pos + 4, 4);
-    // The sizes were checked when the metafile was made; check again, so
-    // nothing here depends on that.
-    if (size < 8 || size > FBytes.size() - pos) {
-      ok = false;
-      break;
+  try {
+    while (ok && pos + 8 <= FBytes.size()) {
+      DWORD type, size;
+      std::memcpy(&type, FBytes.data() + pos, 4);
+      std::memcpy(&size, FBytes.data() + pos + 4, 4);
+      // The sizes were checked when the metafile was made; check again, so
+      // nothing here depends on that.
+      if (size < 8 || size > FBytes.size() - pos) {
+        ok = false;
+        break;
+      }
+      if (type == EMR_EOF) break;
+      ok = Record(type, TRecordView(FBytes.data() + pos, size));
+      pos += size;
     }
-    if (type == EMR_EOF) break;
-    ok = Record(type, TRecordView(FBytes.data() + pos, size));
-    pos += size;
+  } catch (const std::bad_alloc&) {
+    // Memory that ran out ends the playback like damage, the DC restored.
+    ok = false;
+    outOfMemory = true;
+  } catch (const EOutOfMemory&) {
+    ok = false;
+    outOfMemory = true;
   }
   RestoreDC(FDc, saved);
   DeleteObject(FBase);
+  if (outOfMemory) SetLastError(ERROR_NOT_ENOUGH_MEMORY);
   return ok ? kOk : kFail;
 }
 
@@ -664,9 +690,9 @@ void TPlayer::Realize(TSlot& slot) {
     made = CreatePen(int(style), int(width), slot.PenColor);
   } else {
     LOGFONT f = slot.Font;
-    const auto scale = [](LONG v, double s) {
+    const auto scale = [this](LONG v, double s) {
       if (v == 0) return LONG(0);
-      const double scaled = std::clamp(std::round(std::abs(v * s)), 1.0, kMaxFontHeight);
+      const double scaled = std::clamp(std::round(std::abs(v * s)), 1.0, FMaxFont);
       return LONG(v < 0 ? -scaled : scaled);
     };
     f.lfHeight = scale(f.lfHeight, ScaleY());
@@ -951,6 +977,7 @@ bool TPlayer::Text(DWORD type, const TRecordView& r) {
   }
   // The text as UTF-8, with one advance per character.
   std::string text;
+  std::u32string chars;
   std::vector<LONG> perChar;
   const uint8_t* s = r.Data() + offString;
   if (wide) {
@@ -970,10 +997,12 @@ bool TPlayer::Text(DWORD type, const TRecordView& r) {
       }
       if (c >= 0xD800 && c < 0xE000) c = 0xFFFD;
       AppendUtf8(text, c);
+      chars.push_back(c);
       perChar.push_back(advance);
     }
   } else {
     text = CodePageToUtf8(std::string_view(reinterpret_cast<const char*>(s), count), 1252);
+    chars = DecodeUtf8(text);
     perChar.assign(advances.begin(), advances.end());
   }
   // Advances scaled with their rounding carried along, so the text keeps
@@ -993,13 +1022,28 @@ bool TPlayer::Text(DWORD type, const TRecordView& r) {
   const POINT p = Map(ref.X, ref.Y);
   const UINT opts = options & (ETO_OPAQUE | ETO_CLIPPED | ETO_RTLREADING);
   const RECT b = MapRect(box);
-  // Each glyph is drawn in a cell of about the font's height each way, no
-  // more of it than the target shows.
+  // Each glyph is drawn in a cell of the font's height by its widest
+  // advance (at least its height), no more of it than the target shows;
+  // but the first time a playback draws a character in a font, its glyph
+  // is rendered whole, shown or not.
   TEXTMETRIC metrics{};
-  const double cell = GetTextMetrics(FDc, &metrics) ? std::max<double>(metrics.tmHeight, 1) : 16;
+  double cell = 16 * 16;
+  if (GetTextMetrics(FDc, &metrics)) {
+    const double height = std::max<double>(metrics.tmHeight, 1);
+    cell = height * std::max<double>(metrics.tmMaxCharWidth, height);
+  }
+  LOGFONT font{};
+  GetObject(GetCurrentObject(FDc, OBJ_FONT), sizeof font, &font);
+  if (std::memcmp(&font, &FRenderedFont, sizeof font) != 0) {
+    FRendered.clear();
+    FRenderedFont = font;
+  }
+  double rendered = 0;
+  for (char32_t c : chars)
+    if (FRendered.insert(c).second) rendered += cell;
   const double shown = std::max(0.0, double(FVisible.Right) - FVisible.Left) *
                        std::max(0.0, double(FVisible.Bottom) - FVisible.Top);
-  const double glyphs = double(count) * std::max(1.0, std::min(cell * cell, shown));
+  const double glyphs = double(chars.size()) * std::max(1.0, std::min(cell, shown)) + rendered;
   const int64_t opaque = (opts & ETO_OPAQUE) ? BoxWork(b.Left, b.Top, b.Right, b.Bottom, 0) : 0;
   if (!Spend(int64_t(std::min(glyphs, double(INT64_MAX / 4))) + opaque)) return false;
   ExtTextOut(FDc, p.X, p.Y, opts, (opts & (ETO_OPAQUE | ETO_CLIPPED)) ? &b : nullptr, text.data(),

@@ -101,15 +101,22 @@ void DrawRun(TDCObj& dc, TRealFont& font, const TRun& run, const TRunStyle& styl
   if (!dc.Surface) return;
   const TFontMetrics& m = font.Metrics;
   // The run's coverage in text space: u along the baseline, v down from
-  // the cell top.
+  // the cell top. Each glyph's box is noted, and its pixels asked for again
+  // only when they show, so a run holds one glyph at a time.
+  struct TBox {
+    int32_t Left, Top, Width, Height;
+  };
+  std::vector<TBox> boxes;
+  boxes.reserve(run.Glyphs.size());
   int32_t u0 = 0, v0 = 0, u1 = std::max(run.Width, 0), v1 = m.Height;
   for (const TPlaced& p : run.Glyphs) {
-    const TGlyph& g = font.Glyph(p.C);
-    if (g.Width == 0 || g.Height == 0) continue;
-    u0 = std::min(u0, p.X + g.Left);
-    u1 = std::max(u1, p.X + g.Left + g.Width);
-    v0 = std::min(v0, g.Top);
-    v1 = std::max(v1, g.Top + g.Height);
+    const auto g = font.Glyph(p.C);
+    boxes.push_back(TBox{g->Left, g->Top, g->Width, g->Height});
+    if (g->Width == 0 || g->Height == 0) continue;
+    u0 = std::min(u0, p.X + g->Left);
+    u1 = std::max(u1, p.X + g->Left + g->Width);
+    v0 = std::min(v0, g->Top);
+    v1 = std::max(v1, g->Top + g->Height);
   }
   u0 = std::min(u0, run.Width);
 
@@ -159,10 +166,17 @@ void DrawRun(TDCObj& dc, TRealFont& font, const TRun& run, const TRunStyle& styl
       for (int32_t u = std::max(from, u0); u < std::min(to, u1); ++u)
         cov[size_t((v - v0) * bw + (u - u0))] = 255;
   };
-  for (const TPlaced& p : run.Glyphs) {
-    const TGlyph& g = font.Glyph(p.C);
-    const int32_t gx = p.X + g.Left;
-    if (gx >= u1 || gx + g.Width <= u0) continue;
+  for (size_t i = 0; i < run.Glyphs.size(); ++i) {
+    const TPlaced& p = run.Glyphs[i];
+    const TBox& box = boxes[i];
+    const int32_t gx = p.X + box.Left;
+    if (box.Width == 0 || box.Height == 0 || gx >= u1 || gx + box.Width <= u0 ||
+        box.Top >= v1 || box.Top + box.Height <= v0)
+      continue;
+    const auto glyph = font.Glyph(p.C);
+    const TGlyph& g = *glyph;
+    // A glyph rendered again is the same; the reads stay inside it anyway.
+    if (g.Width != box.Width || g.Height != box.Height) continue;
     const int32_t xa = std::max(0, u0 - gx), xb = std::min(g.Width, u1 - gx);
     for (int32_t y = std::max(0, v0 - g.Top); y < std::min(g.Height, v1 - g.Top); ++y) {
       const int64_t base = (int64_t(g.Top) + y - v0) * bw + (int64_t(gx) - u0);

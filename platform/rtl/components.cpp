@@ -69,6 +69,11 @@ void TComponent::SetComponentIndex(int32_t Value) {
   if (Value == Current) return;
   List.erase(List.begin() + Current);
   List.insert(List.begin() + Value, this);
+  if (!FHearsOwner) return;
+  auto& Hearing = FOwner->FHearing;
+  Hearing.clear();
+  for (TComponent* c : List)
+    if (c->FHearsOwner) Hearing.push_back(c);
 }
 
 void TComponent::InsertComponent(TComponent* AComponent) {
@@ -77,6 +82,7 @@ void TComponent::InsertComponent(TComponent* AComponent) {
   // One owner at a time: two owners would free it twice.
   if (AComponent->FOwner != nullptr) AComponent->FOwner->RemoveComponent(AComponent);
   FComponents.push_back(AComponent);
+  if (AComponent->FHearsOwner) FHearing.push_back(AComponent);
   AComponent->FOwner = this;
   IndexName(AComponent);
   SetFieldReference(this, AComponent, true);
@@ -90,6 +96,7 @@ void TComponent::RemoveComponent(TComponent* AComponent) {
   Notification(AComponent, opRemove);
   UnindexName(AComponent);
   Erase(FComponents, AComponent);
+  if (AComponent->FHearsOwner) Erase(FHearing, AComponent);
   AComponent->FOwner = nullptr;
 }
 
@@ -172,8 +179,11 @@ void TComponent::Destroying() {
 }
 
 void TComponent::FreeNotification(TComponent* AComponent) {
+  // Components of one owner hear of each other through it, unless one of
+  // them hears only its free notifications.
   if (AComponent != nullptr && AComponent != this &&
-      (FOwner == nullptr || AComponent->FOwner != FOwner)) {
+      (FOwner == nullptr || AComponent->FOwner != FOwner || !FHearsOwner ||
+       !AComponent->FHearsOwner)) {
     if (std::find(FFreeNotifies.begin(), FFreeNotifies.end(), AComponent) == FFreeNotifies.end()) {
       FFreeNotifies.push_back(AComponent);
       AComponent->FreeNotification(this);
@@ -190,6 +200,12 @@ void TComponent::RemoveFreeNotification(TComponent* AComponent) {
 
 void TComponent::RemoveNotification(TComponent* AComponent) { Erase(FFreeNotifies, AComponent); }
 
+void TComponent::HearOnlyFreeNotifications() {
+  if (!FHearsOwner) return;
+  FHearsOwner = false;
+  if (FOwner != nullptr) Erase(FOwner->FHearing, this);
+}
+
 void TComponent::Notification(TComponent* AComponent, TOperation Operation) {
   // The free-notification lists hold each pair both ways, so with an empty
   // list there is nothing to take out (the common case, cheap for owners
@@ -197,8 +213,8 @@ void TComponent::Notification(TComponent* AComponent, TOperation Operation) {
   if (Operation == opRemove && AComponent != nullptr && !FFreeNotifies.empty())
     RemoveFreeNotification(AComponent);
   // A handler may free components; walk by index and re-check the bound.
-  for (size_t i = FComponents.size(); i-- > 0;)
-    if (i < FComponents.size()) FComponents[i]->Notification(AComponent, Operation);
+  for (size_t i = FHearing.size(); i-- > 0;)
+    if (i < FHearing.size()) FHearing[i]->Notification(AComponent, Operation);
 }
 
 void TComponent::Loaded() { FState.Exclude(csLoading); }

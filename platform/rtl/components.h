@@ -35,7 +35,10 @@ using TGetChildProc = std::function<void(TComponent* Child)>;
 // first. Every component in an owner's tree hears of components inserted
 // into or removed from that owner (Notification with opInsert/opRemove);
 // FreeNotification extends that to components of other owners, both ways.
-// Notifications arrive before the freed component's memory goes.
+// Notifications arrive before the freed component's memory goes. A
+// component may instead hear only of what it asked about (see
+// HearOnlyFreeNotifications), so that owners of many such components insert
+// and free each in time independent of their number.
 //
 // C++ destroys a class's own part before ~TComponent runs, so during the
 // notifications from ~TComponent the freed component is only a TComponent:
@@ -85,6 +88,10 @@ class TComponent : public TPersistent {
   // csFreeNotification.
   void FreeNotification(TComponent* AComponent);
   void RemoveFreeNotification(TComponent* AComponent);
+  // Whether this component hears of the components inserted into and
+  // removed from its owner (true unless HearOnlyFreeNotifications was
+  // called).
+  bool HearsOwnerNotifications() const { return FHearsOwner; }
 
   // Streaming hooks. The reader calls Loaded once per component after the
   // whole form description is read; the base clears csLoading.
@@ -110,6 +117,13 @@ class TComponent : public TPersistent {
   virtual void ValidateRename(TComponent* AComponent, const std::string& CurName,
                               const std::string& NewName);
   void ChangeName(const std::string& NewName);
+  // For a class whose Notification acts only on components it linked
+  // itself to through FreeNotification (either way), called in its
+  // constructor before any such link: its owner's news of other components
+  // no longer reach it (nor its own components through it), and its links
+  // to components of the same owner are kept in the free-notification
+  // lists too, so it still hears when those go.
+  void HearOnlyFreeNotifications();
 
  private:
   friend class TFiler;
@@ -124,6 +138,10 @@ class TComponent : public TPersistent {
   intptr_t FTag = 0;
   TComponentState FState;
   std::vector<TComponent*> FComponents;
+  // The owned components that hear of others coming and going, in the
+  // order of FComponents.
+  std::vector<TComponent*> FHearing;
+  bool FHearsOwner = true;
   // Owned components by folded name, so a look-up takes the same time
   // however many there are; the first of a name when a descendant's
   // ValidateRename lets names repeat (FRepeatedNames counts those).

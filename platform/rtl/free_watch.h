@@ -1,7 +1,14 @@
 // TFreeWatch: tells whether a component was freed while other code ran. A
 // handler may free its own control, or the form it is on; the code that
 // called it asks Freed() before it touches the component again.
+//
+// Survives: the one way to fire a handler (or anything that may run one)
+// and learn whether its sender outlived it. It is [[nodiscard]], so a call
+// whose answer is dropped, the code then going on with a freed sender, does
+// not compile.
 #pragma once
+
+#include <utility>
 
 #include "platform/rtl/components.h"
 
@@ -29,5 +36,16 @@ class TFreeWatch final : public TComponent {
  private:
   TComponent* FWatched;
 };
+
+// Calls Handler() and answers whether Sender still lives afterwards (false
+// for a nil Sender). A handler that freed its sender, or the form that
+// owns it, leaves nothing of the sender for the caller to touch: on false
+// the caller returns at once.
+template <class F>
+[[nodiscard]] bool Survives(TComponent* Sender, F&& Handler) {
+  const TFreeWatch Watch(Sender);
+  std::forward<F>(Handler)();
+  return !Watch.Freed();
+}
 
 }  // namespace plat

@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <pthread.h>
 #include <pwd.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -9,10 +10,9 @@
 
 #include <cctype>
 #include <cerrno>
-#include <chrono>
-#include <condition_variable>
 #include <cstdlib>
 #include <cstring>
+#include <atomic>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -22,10 +22,12 @@
 
 #include "platform/rtl/debug_output.h"
 #include "platform/rtl/exceptions.h"
+#include "platform/rtl/clock.h"
 #include "platform/rtl/files.h"
 #include "platform/rtl/rtl_messages.h"
 #include "platform/rtl/safe_save.h"
 #include "platform/rtl/settings_store.h"
+#include "platform/rtl/syncobjs.h"
 #include "platform/rtl/sysutils.h"
 
 namespace plat {
@@ -99,26 +101,134 @@ bool ReadStoreFile(const std::string& File, std::string& Text) {
   return Ok;
 }
 
+// One change of a store, kept until its batch is written: it is applied at
+// once to this process's view of the store, and again, under the store's
+// lock, to the store as its file then holds it, so that what other
+// programs wrote meanwhile stays.
+struct TChange {
+  enum TKind : uint8_t { ckCreateKey, ckSetValue, ckDeleteValue, ckDeleteKey, ckMoveKey };
+  TKind Kind = ckSetValue;
+  std::vector<std::string> Path;    // the key made, written in, deleted or moved
+  std::vector<std::string> Target;  // where a key is moved or copied to
+  TSettingsValue Value{std::string(), TSettingsType::String, std::string()};  // written, or deleted by name
+  bool Delete = true;               // a move rather than a copy
+};
+
+TSettingsKey* Walk(TSettingsKey& Root, const std::vector<std::string>& Path) {
+  TSettingsKey* k = &Root;
+  for (const std::string& Name : Path) {
+    k = detail::FindSubKey(*k, Name);
+    if (k == nullptr) return nullptr;
+  }
+  return k;
+}
+
+// The key at Path, made with its missing parents; sets Added when one was.
+TSettingsKey& MakePath(TSettingsKey& Root, const std::vector<std::string>& Path, bool& Added) {
+  TSettingsKey* k = &Root;
+  for (const std::string& Name : Path) {
+    TSettingsKey* Next = detail::FindSubKey(*k, Name);
+    if (Next == nullptr) {
+      Next = &detail::AddSubKey(*k, Name);
+      Added = true;
+    }
+    k = Next;
+  }
+  return *k;
+}
+
+// Applies a change to a store; false when it changes nothing (a key that
+// is there already, a value, key or moved key that is not there). A value
+// goes into its key even when another program deleted the key meanwhile:
+// what a program wrote is not lost.
+bool Apply(TSettingsKey& Root, const TChange& c) {
+  bool Added = false;
+  switch (c.Kind) {
+    case TChange::ckCreateKey:
+      MakePath(Root, c.Path, Added);
+      return Added;
+    case TChange::ckSetValue:
+      detail::SetValue(MakePath(Root, c.Path, Added), c.Value);
+      return true;
+    case TChange::ckDeleteValue: {
+      TSettingsKey* k = Walk(Root, c.Path);
+      return k != nullptr && detail::RemoveValue(*k, c.Value.Name);
+    }
+    case TChange::ckDeleteKey: {
+      TSettingsKey* Parent = Walk(Root, std::vector<std::string>(c.Path.begin(), c.Path.end() - 1));
+      return Parent != nullptr && detail::RemoveSubKey(*Parent, c.Path.back());
+    }
+    case TChange::ckMoveKey: {
+      TSettingsKey* Source = Walk(Root, c.Path);
+      if (Source == nullptr) return false;
+      TSettingsKey Moved;
+      if (c.Delete) {
+        // Its name stays, so that it is still found to be taken out.
+        Moved.Values = std::move(Source->Values);
+        Moved.SubKeys = std::move(Source->SubKeys);
+      } else {
+        Moved = *Source;
+      }
+      if (c.Delete) {
+        TSettingsKey* Parent = Walk(Root, std::vector<std::string>(c.Path.begin(), c.Path.end() - 1));
+        detail::RemoveSubKey(*Parent, c.Path.back());
+      }
+      TSettingsKey& Target = MakePath(Root, c.Target, Added);
+      Target.Name = c.Target.back();
+      Target.Values = std::move(Moved.Values);
+      Target.SubKeys = std::move(Moved.SubKeys);
+      return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
+// The outcome of one batch of changes, shared by the objects that made
+// them: any of them may end the batch, and each learns how it went.
+struct detail::TSettingsBatch {
+  bool Settled = false;
+  bool Failed = false;
+  std::string Error;
+};
+
+namespace {
+
+using detail::TSettingsBatch;
+
 struct CachedStore {
   bool Loaded = false;
   // The file exists but does not parse: it is kept aside before the first
   // write over it, so that the settings it still holds are not lost.
   bool Damaged = false;
   FileSignature Signature;
+  // The file as last read or written, with the changes waiting applied.
   TSettingsKey Root;
+  // The changes not written yet, in the order they were made, and the
+  // batch they belong to.
+  std::vector<TChange> Pending;
+  std::shared_ptr<TSettingsBatch> Batch;
 };
 
-// The stores of this process, re-read whenever their file has changed, so
-// that several TRegistry objects (and other processes) see each other's
-// changes.
-struct StoreCache {
-  std::mutex lock;
-  std::map<std::string, CachedStore> stores;
-};
+// Set in a child process as it starts.
+std::atomic<bool> ForkedChild{false};
 
-StoreCache& Cache() {
-  static StoreCache c;
-  return c;
+// The stores of this process (cache lock held), read again whenever their
+// file has changed, so that several TRegistry objects (and other
+// processes) see each other's changes. A child process starts without the
+// changes its parent had not written yet: they are the parent's to write.
+std::map<std::string, CachedStore>& Stores() {
+  static std::map<std::string, CachedStore> Stores;
+  static const int Watched = ::pthread_atfork(nullptr, nullptr, [] { ForkedChild = true; });
+  (void)Watched;
+  if (ForkedChild.exchange(false)) Stores.clear();
+  return Stores;
+}
+
+std::mutex& CacheLock() {
+  static std::mutex m;
+  return m;
 }
 
 std::string StoreFile(HKEY Root) {
@@ -126,8 +236,6 @@ std::string StoreFile(HKEY Root) {
   return Name == nullptr ? std::string() : SettingsFolder() + Name + ".settings";
 }
 
-// The current contents of a store (cache lock held). A missing, unreadable
-// or corrupt file reads as empty.
 // A store folder in the shared temporary folder that someone else made, or
 // that is a link, is neither read nor written.
 bool UsableFolder(const std::string& Folder) {
@@ -135,13 +243,13 @@ bool UsableFolder(const std::string& Folder) {
   return Folder.compare(0, Temp.size(), Temp) != 0 || IsPrivateFolder(Folder);
 }
 
+// The current contents of a store (cache lock held): the file, read again
+// when it has changed, with the changes waiting applied. A missing,
+// unreadable or corrupt file reads as empty.
 CachedStore& Load(const std::string& File) {
-  CachedStore& s = Cache().stores[File];
-  if (!UsableFolder(ExtractFilePath(File))) {
-    s = CachedStore();
-    return s;
-  }
-  FileSignature Now = SignatureOf(File);
+  CachedStore& s = Stores()[File];
+  const FileSignature Now =
+      UsableFolder(ExtractFilePath(File)) ? SignatureOf(File) : FileSignature();
   if (s.Loaded && Now == s.Signature) return s;
   std::string Text;
   s.Damaged = false;
@@ -149,6 +257,7 @@ CachedStore& Load(const std::string& File) {
     s.Root = TSettingsKey();
     s.Damaged = Now.Exists;
   }
+  for (const TChange& c : s.Pending) Apply(s.Root, c);
   s.Signature = Now;
   s.Loaded = true;
   return s;
@@ -166,14 +275,16 @@ void MakeStoreFolder(const std::string& Folder) {
   }
 }
 
-// How long a change waits while another program changes the same store.
-constexpr auto kStoreLockWait = std::chrono::seconds(3);
+// How often a change waiting for the store's lock looks whether the holder
+// still writes, in milliseconds.
+constexpr DWORD kStoreLockLook = 250;
 
 // An exclusive advisory lock on the store folder, held for one
 // read-modify-write so that programs sharing the stores never write over
 // each other's changes. The folder itself is locked, so no lock file joins
 // the stores. The system drops the lock when its holder ends, however it
-// ends. Raises ERegistryException when the lock is not had in time.
+// ends. Raises ERegistryException when the holder writes nothing to the
+// store for kSettingsLockPatience.
 class TStoreLock {
  public:
   TStoreLock(const std::string& Folder, const std::string& File) {
@@ -183,8 +294,9 @@ class TStoreLock {
     if (::flock(FFd, LOCK_EX | LOCK_NB) == 0) return;
     // Another program holds it. The wait blocks in the system, which hands
     // the lock on as it is released (polling would lose it to a program
-    // writing in a loop), on a helper thread so that it can end on time; a
-    // lock the helper gets after the wait ended is dropped at once.
+    // writing in a loop), on a helper thread, so that this thread can watch
+    // the holder's progress and give up on a stuck one; a lock the helper
+    // gets after the wait was given up is dropped at once.
     const int HelperFd = ::dup(FFd);  // the same open file, so the same lock
     if (HelperFd < 0) Busy(File);
     auto Wait = std::make_shared<TWait>();
@@ -198,18 +310,27 @@ class TStoreLock {
       ::close(HelperFd);
       Wait->FLocked = Result == 0;
       Wait->FDone = true;
-      Wait->FChanged.notify_all();
+      SetEvent(Wait->FEvent);
     }).detach();
-    std::unique_lock<std::mutex> g(Wait->FLock);
-    if (!Wait->FChanged.wait_for(g, kStoreLockWait, [&] { return Wait->FDone; })) {
-      Wait->FAbandoned = true;
-      g.unlock();
-      Busy(File);
+    // Each write of the holder (a new version of the file) starts the
+    // patience anew.
+    FileSignature Seen = SignatureOf(File);
+    uint64_t Deadline = GetTickCount64() + kSettingsLockPatience;
+    while (WaitForSingleObject(Wait->FEvent, kStoreLockLook) != WAIT_OBJECT_0) {
+      const FileSignature Now = SignatureOf(File);
+      if (!(Now == Seen)) {
+        Seen = Now;
+        Deadline = GetTickCount64() + kSettingsLockPatience;
+      } else if (GetTickCount64() >= Deadline) {
+        std::unique_lock<std::mutex> g(Wait->FLock);
+        if (Wait->FDone) break;
+        Wait->FAbandoned = true;
+        g.unlock();
+        Busy(File);
+      }
     }
-    if (!Wait->FLocked) {
-      g.unlock();
-      Busy(File);
-    }
+    std::lock_guard<std::mutex> g(Wait->FLock);
+    if (!Wait->FLocked) Busy(File);
   }
   ~TStoreLock() { ::close(FFd); }  // closing releases the lock
   TStoreLock(const TStoreLock&) = delete;
@@ -217,8 +338,12 @@ class TStoreLock {
 
  private:
   struct TWait {
+    TWait() : FEvent(CreateEvent(nullptr, TRUE, FALSE, nullptr)) {}
+    ~TWait() { CloseHandle(FEvent); }
+    TWait(const TWait&) = delete;
+    TWait& operator=(const TWait&) = delete;
     std::mutex FLock;
-    std::condition_variable FChanged;
+    HANDLE FEvent;
     bool FDone = false;
     bool FLocked = false;
     bool FAbandoned = false;
@@ -254,11 +379,10 @@ void RemoveLeftTemporaries(const std::string& Folder, const std::string& File) {
   for (const std::string& Name : Left) ::unlink((IncludeTrailingPathDelimiter(Folder) + Name).c_str());
 }
 
-// Writes a new version of a store (cache lock and store lock held); raises
-// on failure and leaves both the file and the cache as they were.
-void Save(const std::string& File, CachedStore& s, TSettingsKey Root) {
-  MakeStoreFolder(ExtractFilePath(File));
-  const std::string Text = detail::FormatSettingsStore(Root);
+// Writes a store as it stands, with its changes waiting (cache lock and
+// store lock held); raises on failure and leaves the file as it was.
+void Save(const std::string& File, CachedStore& s) {
+  const std::string Text = detail::FormatSettingsStore(s.Root);
   // A store that could not be read back is not written.
   if (Text.size() > detail::kMaxStoreFileSize) throw ERegistryException(sSettingsTooLarge);
   if (s.Damaged && SignatureOf(File) == s.Signature) {
@@ -269,41 +393,83 @@ void Save(const std::string& File, CachedStore& s, TSettingsKey Root) {
   s.Damaged = false;
   SafeSaveToFile(
       File, [&](TStream& Out) { Out.WriteBuffer(Text.data(), static_cast<int32_t>(Text.size())); });
-  s.Root = std::move(Root);
   s.Signature = SignatureOf(File);
 }
 
-TSettingsKey* Walk(TSettingsKey& Root, const std::vector<std::string>& Path) {
-  TSettingsKey* k = &Root;
-  for (const std::string& Name : Path) {
-    k = detail::FindSubKey(*k, Name);
-    if (k == nullptr) return nullptr;
+// Ends the batch of a store's changes waiting (cache lock held): written
+// when Error is empty, else dropped, the store read again from its file.
+void Settle(CachedStore& s, const std::string& Error) {
+  if (!Error.empty()) s.Loaded = false;
+  s.Pending.clear();
+  if (s.Batch != nullptr) {
+    s.Batch->Settled = true;
+    s.Batch->Failed = !Error.empty();
+    s.Batch->Error = Error;
+    s.Batch = nullptr;
   }
-  return k;
 }
 
-// Runs Change on a copy of the store as it is on disk, under the store's
-// lock; when it reports a change, the copy is saved and becomes the store.
-// Returns what Change returned. Change may run twice (first without the
-// lock, when there is no store folder yet), each time on a fresh copy.
+// Writes every change waiting for the store File in one change, onto the
+// store as the file holds it under the lock; the batch learns the outcome.
+void WritePending(const std::string& File) {
+  const std::string Folder = ExtractFilePath(File);
+  std::string Error;
+  try {
+    {
+      std::lock_guard<std::mutex> g(CacheLock());
+      if (Stores()[File].Pending.empty()) return;
+    }
+    // The wait for another program's lock leaves this process's readers
+    // free.
+    MakeStoreFolder(Folder);
+    TStoreLock Lock(Folder, File);
+    std::lock_guard<std::mutex> g(CacheLock());
+    RemoveLeftTemporaries(Folder, File);
+    CachedStore& s = Load(File);  // read again when another program changed it
+    if (s.Pending.empty()) return;  // another thread of this process wrote it
+    try {
+      Save(File, s);
+    } catch (const ERegistryException& e) {
+      Error = e.Message;
+    } catch (const Exception& e) {
+      Error = Format(sSettingsNotWritten, {File}) + ". " + e.Message;
+    } catch (const std::exception& e) {
+      Error = Format(sSettingsNotWritten, {File}) + ". " + e.what();
+    }
+    Settle(s, Error);
+    return;
+  } catch (const ERegistryException& e) {
+    Error = e.Message;
+  } catch (const Exception& e) {
+    Error = Format(sSettingsNotWritten, {File}) + ". " + e.Message;
+  }
+  std::lock_guard<std::mutex> g(CacheLock());
+  Settle(Stores()[File], Error);
+}
+
+// Lets MakeChange look at the store as this process sees it and describe a
+// change; when the change changes something it is made there and kept
+// waiting in the store's batch, which Batch then belongs to. Returns
+// whether it changed something. When Batch's earlier batch was ended by
+// another object and failed, raises that failure instead.
 template <class F>
-bool Modify(HKEY RootKey, F&& Change) {
+bool Record(HKEY RootKey, std::shared_ptr<TSettingsBatch>& Batch, F&& MakeChange) {
   const std::string File = StoreFile(RootKey);
   if (File.empty()) throw ERegistryException(sInvalidRootKey);
-  std::lock_guard<std::mutex> g(Cache().lock);
-  const std::string Folder = ExtractFilePath(File);
-  if (!DirectoryExists(Folder) || !UsableFolder(Folder)) {
-    // A change that changes nothing makes no folder.
-    TSettingsKey Copy = Load(File).Root;
-    if (!Change(Copy)) return false;
-    MakeStoreFolder(Folder);
+  std::lock_guard<std::mutex> g(CacheLock());
+  // A change needs no look at the file: the batch is made again on it
+  // when it is written, and every read looks.
+  CachedStore& Known = Stores()[File];
+  CachedStore& s = Known.Loaded ? Known : Load(File);
+  if (Batch != nullptr && Batch->Settled) {
+    const std::shared_ptr<TSettingsBatch> Done = std::move(Batch);
+    if (Done->Failed) throw ERegistryException(Done->Error);
   }
-  TStoreLock Lock(Folder, File);
-  RemoveLeftTemporaries(Folder, File);
-  CachedStore& s = Load(File);  // re-read when another program changed it
-  TSettingsKey Copy = s.Root;
-  if (!Change(Copy)) return false;
-  Save(File, s, std::move(Copy));
+  TChange Change;
+  if (!MakeChange(s.Root, Change) || !Apply(s.Root, Change)) return false;
+  s.Pending.push_back(std::move(Change));
+  if (s.Batch == nullptr) s.Batch = std::make_shared<TSettingsBatch>();
+  Batch = s.Batch;
   return true;
 }
 
@@ -312,7 +478,7 @@ template <class F>
 bool Inspect(HKEY RootKey, F&& Look) {
   const std::string File = StoreFile(RootKey);
   if (File.empty()) return false;
-  std::lock_guard<std::mutex> g(Cache().lock);
+  std::lock_guard<std::mutex> g(CacheLock());
   return Look(Load(File).Root);
 }
 
@@ -355,6 +521,15 @@ bool IsPrivateFolder(const std::string& Folder) {
   return S_ISDIR(St.st_mode) && St.st_uid == ::getuid() && (St.st_mode & 022) == 0;
 }
 
+TRegistry::~TRegistry() {
+  try {
+    Flush();
+  } catch (...) {
+    // No caller is left to take it.
+    HandleApplicationException(std::current_exception());
+  }
+}
+
 void TRegistry::SetRootKey(HKEY Value) {
   CloseKey();
   FRoot = Value;
@@ -395,21 +570,13 @@ bool TRegistry::OpenKey(const std::string& Key, bool CanCreate) {
   bool Ok;
   if (CanCreate) {
     try {
-      Modify(FRoot, [&](TSettingsKey& Root) {
-        bool Added = false;
-        TSettingsKey* k = &Root;
-        for (const std::string& Name : Path) {
-          TSettingsKey* Next = detail::FindSubKey(*k, Name);
-          if (Next == nullptr) {
-            Next = &detail::AddSubKey(*k, Name);
-            Added = true;
-          }
-          k = Next;
-        }
-        return Added;
+      Record(FRoot, FBatch, [&](TSettingsKey&, TChange& c) {
+        c.Kind = TChange::ckCreateKey;
+        c.Path = Path;
+        return true;
       });
       Ok = true;
-    } catch (const Exception&) {
+    } catch (const ERegistryException&) {
       Ok = false;
     }
   } else {
@@ -435,6 +602,14 @@ bool TRegistry::CreateKey(const std::string& Key) {
 void TRegistry::CloseKey() {
   FOpen = false;
   FCurrent.clear();
+  Flush();
+}
+
+void TRegistry::Flush() {
+  if (FBatch == nullptr) return;
+  const std::shared_ptr<detail::TSettingsBatch> Mine = std::move(FBatch);
+  if (!Mine->Settled) WritePending(StoreFile(FRoot));
+  if (Mine->Failed) throw ERegistryException(Mine->Error);
 }
 
 bool TRegistry::KeyExists(const std::string& Key) {
@@ -447,12 +622,12 @@ bool TRegistry::DeleteKey(const std::string& Key) {
   std::vector<std::string> Path;
   if (!ResolvePath(Key, Path) || Path.empty()) return false;
   try {
-    return Modify(FRoot, [&](TSettingsKey& Root) {
-      std::vector<std::string> ParentPath(Path.begin(), Path.end() - 1);
-      TSettingsKey* Parent = Walk(Root, ParentPath);
-      return Parent != nullptr && detail::RemoveSubKey(*Parent, Path.back());
+    return Record(FRoot, FBatch, [&](TSettingsKey&, TChange& c) {
+      c.Kind = TChange::ckDeleteKey;
+      c.Path = Path;
+      return true;
     });
-  } catch (const Exception&) {
+  } catch (const ERegistryException&) {
     return false;
   }
 }
@@ -474,28 +649,13 @@ bool TRegistry::MoveKey(const std::string& OldName, const std::string& NewName, 
   if (!ResolvePath(OldName, From) || !ResolvePath(NewName, To) || From.empty() || To.empty() ||
       PathWithin(From, To) || PathWithin(To, From))
     return false;
-  try {
-    return Modify(FRoot, [&](TSettingsKey& Root) {
-      TSettingsKey* Source = Walk(Root, From);
-      if (Source == nullptr) return false;
-      TSettingsKey Moved = *Source;
-      if (Delete) {
-        TSettingsKey* Parent = Walk(Root, std::vector<std::string>(From.begin(), From.end() - 1));
-        detail::RemoveSubKey(*Parent, From.back());
-      }
-      TSettingsKey* Parent = &Root;
-      for (size_t i = 0; i + 1 < To.size(); ++i) Parent = &detail::AddSubKey(*Parent, To[i]);
-      TSettingsKey& Target = detail::AddSubKey(*Parent, To.back());
-      Target.Name = To.back();
-      Target.Values = std::move(Moved.Values);
-      Target.SubKeys = std::move(Moved.SubKeys);
-      return true;
-    });
-  } catch (const ERegistryException&) {
-    throw;
-  } catch (const Exception& e) {
-    RegistryError(sRegMoveFailed, OldName, e.Message);
-  }
+  return Record(FRoot, FBatch, [&](TSettingsKey&, TChange& c) {
+    c.Kind = TChange::ckMoveKey;
+    c.Path = From;
+    c.Target = To;
+    c.Delete = Delete;
+    return true;
+  });
 }
 
 bool TRegistry::HasSubKeys() {
@@ -547,19 +707,13 @@ bool TRegistry::GetValue(const std::string& Name, uint8_t& Type, std::string& Da
 
 void TRegistry::PutValue(const std::string& Name, uint8_t Type, std::string Data) {
   if (!FOpen || Name.size() > detail::kMaxValueNameLength) RegistryError(sRegSetDataFailed, Name);
-  bool KeyFound = true;
-  try {
-    Modify(FRoot, [&](TSettingsKey& Root) {
-      TSettingsKey* k = Walk(Root, FCurrent);
-      if (k == nullptr) return KeyFound = false;
-      detail::SetValue(*k, TSettingsValue{Name, static_cast<TSettingsType>(Type), Data});
-      return true;
-    });
-  } catch (const ERegistryException&) {
-    throw;
-  } catch (const Exception& e) {
-    RegistryError(sRegSetDataFailed, Name, e.Message);
-  }
+  const bool KeyFound = Record(FRoot, FBatch, [&](TSettingsKey& Root, TChange& c) {
+    if (Walk(Root, FCurrent) == nullptr) return false;
+    c.Kind = TChange::ckSetValue;
+    c.Path = FCurrent;
+    c.Value = TSettingsValue{Name, static_cast<TSettingsType>(Type), std::move(Data)};
+    return true;
+  });
   if (!KeyFound) RegistryError(sRegSetDataFailed, Name);
 }
 
@@ -572,11 +726,13 @@ bool TRegistry::ValueExists(const std::string& Name) {
 bool TRegistry::DeleteValue(const std::string& Name) {
   if (!FOpen) return false;
   try {
-    return Modify(FRoot, [&](TSettingsKey& Root) {
-      TSettingsKey* k = Walk(Root, FCurrent);
-      return k != nullptr && detail::RemoveValue(*k, Name);
+    return Record(FRoot, FBatch, [&](TSettingsKey&, TChange& c) {
+      c.Kind = TChange::ckDeleteValue;
+      c.Path = FCurrent;
+      c.Value.Name = Name;
+      return true;
     });
-  } catch (const Exception&) {
+  } catch (const ERegistryException&) {
     return false;
   }
 }

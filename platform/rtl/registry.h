@@ -1,10 +1,21 @@
 // TRegistry: the settings store of the current user, kept as one file per
 // root key in the settings folder ($XDG_CONFIG_HOME/zandrel/, by default
-// ~/.config/zandrel/). Every change is written at once through the safe
-// save, so the store is never half-written; a change that cannot be written
-// raises ERegistryException (or makes OpenKey, DeleteKey and DeleteValue
-// return False) and leaves the store as it was. A missing, unreadable or
-// corrupt store reads as empty.
+// ~/.config/zandrel/). A missing, unreadable or corrupt store reads as
+// empty.
+//
+// Changes are written in batches: what a TRegistry object changes is kept
+// in this process (where every reader sees it at once) until the object
+// closes its key (CloseKey, SetRootKey), calls Flush or is destroyed; then
+// all the changes waiting for that store are written in one change,
+// through the safe save, onto the store as the file then holds it, under a
+// lock that other programs writing the store also take. So two programs
+// writing at once lose nothing of each other's, and a batch that cannot be
+// written raises ERegistryException from the call that ends it, leaving
+// the store as it was (on disk and in this process); a batch ended by the
+// destructor reports its failure to the application's exception handler;
+// an object whose changes were in a batch another object ended learns of
+// its failure from its own next change, CloseKey or Flush. Opening another
+// key does not end a batch.
 //
 // Key and value names compare ignoring case. Key paths separate names with
 // backslashes; a path starting with a backslash starts at the root key,
@@ -12,12 +23,17 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/rtl/classes.h"
 
 namespace plat {
+
+namespace detail {
+struct TSettingsBatch;
+}
 
 using HKEY = uint32_t;
 constexpr HKEY HKEY_CLASSES_ROOT = 0x80000000;
@@ -48,6 +64,13 @@ std::string SettingsFolder();
 // user's that no one else can write to; a link is never taken.
 bool IsPrivateFolder(const std::string& Folder);
 
+// How long a change waits for the store's lock while the program holding it
+// writes nothing to the store, in milliseconds of the runtime's clock.
+// Every write of another program starts the wait anew: a change waits as
+// long as other programs are busy with the store, and fails only when the
+// holder of the lock seems stuck.
+constexpr DWORD kSettingsLockPatience = 60000;
+
 // Raises ERegistryException with Text (one of the sReg... texts of
 // rtl_messages.h) naming Name, followed by ". Reason" when a reason is given.
 [[noreturn]] void RegistryError(const char* Text, const std::string& Name,
@@ -56,31 +79,34 @@ bool IsPrivateFolder(const std::string& Folder);
 class TRegistry : public TObject {
   PLAT_DECLARE_CLASS(TRegistry, TObject)
   TRegistry() = default;
-  ~TRegistry() override = default;
+  // Writes what this object changed (a failure goes to the application's
+  // exception handler).
+  ~TRegistry() override;
 
   HKEY GetRootKey() const { return FRoot; }
-  // Closes the open key.
+  // Closes the open key (writing the changes).
   void SetRootKey(HKEY Value);
   // The open key's path below the root, without a leading backslash.
   std::string GetCurrentPath() const;
 
   // Opens a key (creating it and its missing parents when CanCreate).
-  // False when it does not exist, the path is malformed, or the new key
-  // cannot be written.
+  // False when it does not exist, the path is malformed, or an earlier
+  // batch of this object failed.
   bool OpenKey(const std::string& Key, bool CanCreate);
-  // Creates a key without opening it; raises ERegistryException when it
-  // cannot be created.
+  // Creates a key without opening it; raises ERegistryException when the
+  // path is malformed.
   bool CreateKey(const std::string& Key);
+  // Closes the open key and writes the changes; raises ERegistryException
+  // when they cannot be written (the key is closed either way).
   void CloseKey();
+  // Writes the changes without closing the key; raises as CloseKey.
+  void Flush();
   bool KeyExists(const std::string& Key);
-  // Deletes a key with everything below it. False when it does not exist
-  // or the change cannot be written.
+  // Deletes a key with everything below it. False when it does not exist.
   bool DeleteKey(const std::string& Key);
   // Moves (Delete) or copies a key with everything below it to NewName,
-  // replacing whatever NewName held, in one change of the store. False
-  // when OldName does not exist, a path is malformed, or one key lies
-  // inside the other; raises ERegistryException when the change cannot be
-  // written, leaving both keys as they were.
+  // replacing whatever NewName held. False when OldName does not exist, a
+  // path is malformed, or one key lies inside the other.
   bool MoveKey(const std::string& OldName, const std::string& NewName, bool Delete = true);
   bool HasSubKeys();
   // Fill Strings (cleared first) with the names of the open key's subkeys
@@ -122,6 +148,8 @@ class TRegistry : public TObject {
   HKEY FRoot = HKEY_CURRENT_USER;
   bool FOpen = false;
   std::vector<std::string> FCurrent;
+  // The batch this object's changes wait in, until it is written.
+  std::shared_ptr<detail::TSettingsBatch> FBatch;
 };
 
 }  // namespace plat

@@ -56,6 +56,7 @@ inline constexpr const char* sSettingsTooLarge = "The settings store would be to
 inline constexpr const char* sInvalidRootKey = "Invalid root key";
 inline constexpr const char* sSettingsStoreKeptAside = "The damaged settings store %s was kept as %s";
 inline constexpr const char* sSettingsStoreBusy = "The settings store %s is busy";
+inline constexpr const char* sSettingsNotWritten = "The settings store %s could not be written";
 inline constexpr const char* sRegCreateFailed = "Failed to create key %s";
 inline constexpr const char* sRegGetDataFailed = "Failed to get data for '%s'";
 inline constexpr const char* sRegSetDataFailed = "Failed to set data for '%s'";

@@ -216,6 +216,39 @@ HRGN WindowAreaInTopLocked(const TWnd& w) {
   return rgn;
 }
 
+// Whether a window rectangle (its parent's client coordinates) can meet a
+// box: false only when they are apart, so a window of many siblings costs
+// region arithmetic only for those that overlap it.
+bool MayMeet(const TRect& rect, const TRect& box) {
+  const int left = std::min(rect.Left, rect.Right), right = std::max(rect.Left, rect.Right);
+  const int top = std::min(rect.Top, rect.Bottom), bottom = std::max(rect.Top, rect.Bottom);
+  return left < box.Right && box.Left < right && top < box.Bottom && box.Top < bottom;
+}
+
+// Takes from rgn the windows of a parent's children that lie over it, in
+// its top-level window's coordinates (the parent's client area starts at
+// origin there), from the first child up to stop.
+void ExcludeChildrenLocked(HRGN rgn, const TWnd& parent, TPoint origin, HWND stop) {
+  // The region's box in the parent's client coordinates, where its
+  // children lie.
+  TRect box;
+  auto boxInParent = [&] {
+    if (GetRgnBox(rgn, &box) == NULLREGION) return false;
+    box = Bounds(box.Left - origin.X, box.Top - origin.Y, box.Width(), box.Height());
+    return true;
+  };
+  if (!boxInParent()) return;
+  for (HWND h : parent.Children) {
+    if (h == stop) break;
+    TWnd* c = FindWndLocked(h);
+    if (!c || !(c->Style & WS_VISIBLE) || !MayMeet(c->Rect, box)) continue;
+    HRGN cr = WindowAreaInTopLocked(*c);
+    CombineRgn(rgn, rgn, cr, RGN_DIFF);
+    DeleteObject(cr);
+    if (!boxInParent()) return;
+  }
+}
+
 // What of a window can be drawn on, in its top-level window's coordinates:
 // its ancestors' client areas, less higher siblings where WS_CLIPSIBLINGS
 // asks, less its children when clipChildren.
@@ -231,13 +264,7 @@ HRGN VisibleRgnLocked(const TWnd& w, bool client, bool clipChildren) {
   HRGN piece = WindowAreaInTopLocked(w);
   CombineRgn(rgn, rgn, piece, RGN_AND);
   DeleteObject(piece);
-  if (clipChildren)
-    for (HWND h : w.Children)
-      if (TWnd* c = FindWndLocked(h); c && (c->Style & WS_VISIBLE)) {
-        HRGN cr = WindowAreaInTopLocked(*c);
-        CombineRgn(rgn, rgn, cr, RGN_DIFF);
-        DeleteObject(cr);
-      }
+  if (clipChildren) ExcludeChildrenLocked(rgn, w, InTopLocked(w, true), nullptr);
   HWND desk = DesktopLocked()->Handle;
   for (const TWnd* cur = &w; cur->Parent && cur->Parent != desk;) {
     TWnd* parent = FindWndLocked(cur->Parent);
@@ -247,15 +274,8 @@ HRGN VisibleRgnLocked(const TWnd& w, bool client, bool clipChildren) {
                             po.Y + parent->Client.Height());
     CombineRgn(rgn, rgn, pc, RGN_AND);
     DeleteObject(pc);
-    if (cur->Style & WS_CLIPSIBLINGS)
-      for (HWND h : parent->Children) {
-        if (h == cur->Handle) break;  // the rest lie below
-        if (TWnd* s = FindWndLocked(h); s && (s->Style & WS_VISIBLE)) {
-          HRGN sr = WindowAreaInTopLocked(*s);
-          CombineRgn(rgn, rgn, sr, RGN_DIFF);
-          DeleteObject(sr);
-        }
-      }
+    // The siblings above it; the rest lie below.
+    if (cur->Style & WS_CLIPSIBLINGS) ExcludeChildrenLocked(rgn, *parent, po, cur->Handle);
     cur = parent;
   }
   return rgn;
@@ -398,6 +418,17 @@ void ComposeLocked() {
   ApplyOverlayLocked();
 }
 
+// Whether a window without children waits for the paint of its whole client
+// area already, erasing it where erase asks and its frame where frame does:
+// more of its area to paint would change nothing.
+bool WhollyPendingLocked(const TWnd& w, bool erase, bool frame) {
+  if (!w.Update || !w.Children.empty() || (erase && !w.UpdateErase) || (frame && !w.NcUpdate))
+    return false;
+  TRect box;
+  return GetRgnBox(w.Update, &box) == SIMPLEREGION && box.Left <= 0 && box.Top <= 0 &&
+         box.Right >= w.Client.Width() && box.Bottom >= w.Client.Height();
+}
+
 // Adds (or, with add false, removes) a client-coordinate area to the
 // window's update region; nil rgn and rect: the whole client area. Windows
 // without WS_CLIPCHILDREN pass what they get on to the children under it;
@@ -426,7 +457,13 @@ void ChangeUpdateLocked(TWnd& w, HRGN rgn, const RECT* rect, bool add, bool eras
     wake.push_back(w.ThreadId);
     if (allChildren || !(w.Style & WS_CLIPCHILDREN))
       for (HWND h : w.Children)
-        if (TWnd* c = FindWndLocked(h); c && (c->Style & WS_VISIBLE)) {
+        if (TWnd* c = FindWndLocked(h); c && (c->Style & WS_VISIBLE) && MayMeet(c->Rect, box)) {
+          // Windows piled on one another each wait for their whole paint
+          // already when the one above them moves away.
+          if (WhollyPendingLocked(*c, erase, allChildren)) {
+            wake.push_back(c->ThreadId);
+            continue;
+          }
           // Child rectangles are in this window's client coordinates.
           HRGN mine = CreateRectRgn(c->Rect.Left, c->Rect.Top, c->Rect.Right, c->Rect.Bottom);
           CombineRgn(mine, mine, piece, RGN_AND);

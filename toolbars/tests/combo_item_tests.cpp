@@ -1,9 +1,9 @@
 // The combo items on a docked toolbar: prefix search, the list's size,
 // stepping a closed combo and committing only an entry still shown, the
 // press-drag-release pick, read-only, sorting and shrinking, handlers that
-// free the combo or its bar, where the list opens near the edges and on a
-// monitor left of the primary one, and pictures of the field closed and
-// open.
+// free the combo, its bar or its menu, where the list opens near the edges
+// and on a monitor left of the primary one, and pictures of the field
+// closed and open.
 #include <functional>
 #include <string>
 #include <vector>
@@ -12,6 +12,7 @@
 #include "platform/user/backends/headless/headless.h"
 #include "platform/user/input.h"
 #include "platform/user/metrics.h"
+#include "platform/user/paint.h"
 #include "platform/user/user.h"
 #include "testing/golden.h"
 #include "testing/ui/ui_test_kit.h"
@@ -232,6 +233,19 @@ TEST_F(ComboItemTest, AHandlerThatFreesItsComboOrItsBarIsTheLastThingTheComboDoe
     }
     FCombo = nullptr;
   };
+  // OnDrawItem frees where the value is drawn, or where a row of the open
+  // list is.
+  auto DrawFree = [Free](TcbBarCustomCombo* Sender, Integer, const TRect&, Cardinal) { Free(Sender); };
+  auto ListDrawFree = [Free](TcbBarCustomCombo* Sender, Integer, const TRect&, Cardinal) {
+    if (Sender->GetCanvas() == Sender->GetList()->GetCanvas()) Free(Sender);
+  };
+  // The bar painted again, as a window over it going would ask, once
+  // OnDrawItem frees.
+  auto Repainted = [this, DrawFree] {
+    FCombo->OnDrawItem = DrawFree;
+    Window()->Invalidate();
+    UpdateWindow(Window()->GetHandle());
+  };
   // A click on the list's third row, the list open.
   auto ClickRow = [this] {
     HWND List = ListWindow();
@@ -273,6 +287,12 @@ TEST_F(ComboItemTest, AHandlerThatFreesItsComboOrItsBarIsTheLastThingTheComboDoe
        [&] { FCombo->OnMeasureItem = [Free](TObject* Sender, Integer, Integer&) { Free(Sender); }; },
        {VK_F4},
        ""},
+      {"OnDrawItem, the value painted by the click", vCombo, [&] { FCombo->OnDrawItem = DrawFree; }, {}, ""},
+      {"OnDrawItem, the value painted by the click, the bar", vBar, [&] { FCombo->OnDrawItem = DrawFree; }, {},
+       ""},
+      {"OnDrawItem, the value painted again", vCombo, [] {}, {VK_ESCAPE}, "", Repainted},
+      {"OnDrawItem, the value painted again, the bar", vBar, [] {}, {VK_ESCAPE}, "", Repainted},
+      {"OnDrawItem, a row of the open list", vCombo, [&] { FCombo->OnDrawItem = ListDrawFree; }, {VK_F4}, ""},
   };
   for (const auto& c : Cases) {
     SCOPED_TRACE(c.Name);
@@ -339,6 +359,45 @@ TEST_F(ComboItemTest, InAMenuTheListOpensBesideTheRow) {
   EXPECT_EQ(List.Top, Corner.Y);
   TUITest::PressKey(VK_ESCAPE);
   Window->CloseMenu();
+}
+
+// In a menu, the combo's OnDrawItem frees the combo, or the menu's item
+// (and the menu window with it), while the menu paints: the paint goes on
+// without what went (the side bar last, when the menu stays), and nothing
+// freed is touched.
+TEST_F(ComboItemTest, InAMenuAnOnDrawItemThatFreesTheComboOrTheMenuEndsWithIt) {
+  for (bool FreeMenu : {false, true}) {
+    SCOPED_TRACE(FreeMenu ? "the menu" : "the combo");
+    auto* Combo = new TcbBarCombo(FForm);
+    Combo->GetItems()->Add("Apple");
+    Combo->SetItemIndex(0);
+    TcbBarSubItem* Menu = MakeSubItem("&Tools", {"&Options"});
+    Menu->GetItemLinks()->Add()->SetItem(Combo);
+    AddCommand(Menu->GetItemLinks(), "&Close");
+    Menu->SetBarSize(16);
+    bool SideBar = false;
+    Menu->OnPaintBar = [&](TObject*, TCanvas*, const TRect&) { SideBar = true; };
+    bool Freed = false;
+    Combo->OnDrawItem = [&, Combo, Menu, FreeMenu](TcbBarCustomCombo*, Integer, const TRect&, Cardinal) {
+      if (Freed) return;
+      Freed = true;
+      if (FreeMenu)
+        delete Menu;
+      else
+        delete Combo;
+    };
+    Open(Menu->GetItemLinks(), {200, 150});
+    EXPECT_TRUE(Freed);
+    EXPECT_EQ(GetCapture(), nullptr);
+    if (!FreeMenu) {
+      EXPECT_TRUE(SideBar);
+      EXPECT_EQ(Menu->GetItemLinks()->GetCount(), 2);
+    }
+    FManager->HideAll();
+    TUITest::RunUntilIdle();
+    EXPECT_EQ(ActiveBarControl(), nullptr);
+    if (!FreeMenu) delete Menu;
+  }
 }
 
 TEST_F(ComboItemTest, TheListKeepsToTheWorkAreaOfItsMonitor) {

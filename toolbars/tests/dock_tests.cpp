@@ -4,9 +4,11 @@
 // long rows, rest space, a dragged window), the site's size, placed sites,
 // and showing, hiding and re-placing bars.
 #include <climits>
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "platform/user/paint.h"
 #include "platform/user/user.h"
 #include "testing/ui/ui_test_kit.h"
 #include "toolbars/bar.h"
@@ -424,6 +426,81 @@ TEST_F(DockTest, LockedManagerLaysOutOnceWhenUnlocked) {
   EXPECT_EQ(Window->GetWidth(), Width);
   FManager->SetLockUpdate(false);
   EXPECT_EQ(Window->GetWidth(), Width - 100);
+}
+
+// --- Laying out only what a change moves ----------------------------------------------------
+
+// The bounds of every docked window of Dock, row by row, and the site's
+// size.
+std::vector<TRect> Placement(TcbDockControl* Dock) {
+  std::vector<TRect> Result{Dock->GetBoundsRect()};
+  for (Integer r = 0; r < Dock->GetRowCount(); ++r)
+    for (Integer c = 0; c < Dock->GetRow(r)->GetColCount(); ++c)
+      Result.push_back(Dock->GetRow(r)->GetCol(c)->GetBarControl()->GetBoundsRect());
+  return Result;
+}
+
+// A change of one bar lays out its row and the rows after it only; every
+// step leaves the windows where a layout of all rows puts them.
+TEST_F(DockTest, AChangeOfOneBarLeavesTheRowsAsAWholeLayoutDoes) {
+  const struct {
+    const char* What;
+    std::function<void()> Step;
+  } Steps[] = {
+      {"bars on rows of their own", [&] {
+         for (const char* Caption : {"A", "B", "C"}) NamedBar(Caption, dsTop, 9, true);
+       }},
+      {"a bar joins the second row", [&] { NamedBar("D", dsTop, 1, false, false, 300); }},
+      {"a new first row", [&] { NamedBar("E", dsTop, 0, true); }},
+      {"a taller bar in the middle", [&] {
+         TcbBar* Bar = NamedBar("F", dsTop, 2, false, false, 500, false);
+         AddBoxes(Bar->GetItemLinks(), {TBox{30, 40}});
+         Bar->SetVisible(true);
+       }},
+      {"boxes added to a shown bar", [&] {
+         AddBoxes(BarOf(FManager, "B")->GetItemLinks(), {TBox{22, 50}, TBox{40, 22}});
+         BarOf(FManager, "B")->GetControl()->RecalcBar();
+       }},
+      {"a link of a shown bar deleted", [&] { delete BarOf(FManager, "D")->GetItemLinks()->GetItem(0); }},
+      {"a bar leaves", [&] { BarOf(FManager, "A")->SetVisible(false); }},
+      {"a bar crowds the first row", [&] {
+         TcbBar* Bar = NamedBar("G", dsTop, 0, false, false, 0, false);
+         AddBoxes(Bar->GetItemLinks(), std::vector<TBox>(30, TBox{22, 22}));
+         Bar->SetVisible(true);
+       }},
+      {"a whole-row bar", [&] { NamedBar("H", dsTop, 1, false, true); }},
+      {"a bar on the left", [&] { NamedBar("L", dsLeft, 0, true); }},
+  };
+  for (const auto& s : Steps) {
+    SCOPED_TRACE(s.What);
+    s.Step();
+    for (TcbDockControl* Dock : {Site(dsTop), Site(dsLeft)}) {
+      const std::vector<TRect> After = Placement(Dock);
+      Dock->UpdateDock();
+      EXPECT_EQ(After, Placement(Dock)) << Dock->GetName();
+    }
+  }
+  EXPECT_EQ(Rows(Site(dsTop)), (std::vector<std::vector<std::string>>{{"G", "E"}, {"H"}, {"B", "D", "F"}, {"C"}}));
+  EXPECT_EQ(Rows(Site(dsLeft)), (std::vector<std::vector<std::string>>{{"L"}}));
+}
+
+// A bar shown on a row of its own after the last (where the program put
+// it) leaves the other bars' windows untouched: none is laid out or
+// painted again.
+TEST_F(DockTest, ABarShownOnANewLastRowTouchesNoOtherBar) {
+  std::vector<TcbBarControl*> Windows;
+  for (int i = 0; i < 6; ++i) Windows.push_back(NamedBar("Bar" + std::to_string(i), dsTop, i, true)->GetControl());
+  TUITest::RunUntilIdle();
+  for (TcbBarControl* Window : Windows) ASSERT_FALSE(GetUpdateRect(Window->GetHandle(), nullptr, FALSE));
+  TcbBar* Bar = NamedBar("Last", dsTop, 6, true, false, 0, false);
+  Bar->SetDockedTop(Site(dsTop)->GetClientHeight());
+  Bar->SetVisible(true);
+  TcbBarControl* Last = Bar->GetControl();
+  for (TcbBarControl* Window : Windows)
+    EXPECT_FALSE(GetUpdateRect(Window->GetHandle(), nullptr, FALSE)) << Window->GetBar()->GetCaption();
+  EXPECT_TRUE(GetUpdateRect(Last->GetHandle(), nullptr, FALSE));
+  EXPECT_EQ(Last->GetTop(), Windows.back()->GetTop() + Windows.back()->GetHeight());
+  EXPECT_EQ(Site(dsTop)->GetHeight(), Last->GetTop() + Last->GetHeight());
 }
 
 }  // namespace

@@ -18,6 +18,7 @@
 #include "toolbars/bar_control.h"
 #include "toolbars/bar_links.h"
 #include "toolbars/bar_manager.h"
+#include "toolbars/bar_popup_menu.h"
 #include "toolbars/bar_registry.h"
 #include "toolbars/bar_sub_item.h"
 #include "toolbars/tests/toolbars_test_support.h"
@@ -244,6 +245,35 @@ TEST_F(ItemsTest, ActionRunsOncePerClick) {
   // Freeing the action lets the item go of it.
   delete Action;
   EXPECT_EQ(FButton->GetAction(), nullptr);
+}
+
+TEST_F(ItemsTest, ItemsLetGoOfTheirDropDownMenusWhicheverGoesFirst) {
+  // Items and bar windows hear only of what they link to: a form of
+  // thousands of commands makes and frees each without telling the others.
+  EXPECT_FALSE(FButton->HearsOwnerNotifications());
+  EXPECT_FALSE(FMenus[0]->GetItemLinks()->GetBarControl()->HearsOwnerNotifications());
+  EXPECT_TRUE(FManager->HearsOwnerNotifications());
+  auto* Menu = new TcbBarPopupMenu(FForm);
+  FButton->SetDropDownMenu(Menu);
+  delete Menu;
+  EXPECT_EQ(FButton->GetDropDownMenu(), nullptr);
+  // Freed with their form, a menu made after its button going first and
+  // one made before it last: nothing freed is touched.
+  TForm* Form = MakeForm("Form2");
+  MakeManager(Form);
+  auto* Early = new TcbBarPopupMenu(Form);
+  auto* First = new TcbBarButton(Form);
+  auto* Second = new TcbBarButton(Form);
+  auto* Late = new TcbBarPopupMenu(Form);
+  First->SetDropDownMenu(Early);
+  Second->SetDropDownMenu(Late);
+  delete Late;
+  EXPECT_EQ(Second->GetDropDownMenu(), nullptr);
+  Second->SetDropDownMenu(new TcbBarPopupMenu(Form));
+  delete First;
+  EXPECT_EQ(Second->GetDropDownMenu()->GetOwner(), Form);
+  ForgetForm(Form);
+  delete Form;
 }
 
 // --- Items read from a form description ---------------------------------------------

@@ -23,6 +23,7 @@
 #include "platform/rtl/resources.h"
 #include "platform/rtl/streams.h"
 #include "platform/user/metrics.h"
+#include "testing/file_replacements.h"
 #include "testing/temp_folder.h"
 #include "testing/ui/ui_test_kit.h"
 #include "toolbars/bar.h"
@@ -186,7 +187,11 @@ class LayoutStoreTest : public TToolbarLayoutFixture {
 
 TEST_F(LayoutStoreTest, ASaveWritesOneKeyPerBarLinkAndNamedSubItemAndNothingStale) {
   Build();
+  const std::string Store = FDir / "zandrel/HKEY_CURRENT_USER.settings";
+  TRegistry().CreateKey("\\Software");  // the store's folder, to watch
+  ztest::TFileReplacements Writes(Store);
   FManager->SaveToRegistry(kPath);
+  EXPECT_EQ(Writes.Count(), 1);  // the whole layout in one change of the store
   const std::string P = kPath;
   EXPECT_EQ(KeyNames(P), (std::vector<std::string>{"Bar0", "Bar1", "SubItem_subFile"}));
   EXPECT_EQ(KeyNames(P + "\\Bar0"), (std::vector<std::string>{"ItemLink0", "ItemLink1", "ItemLink2"}));
@@ -202,6 +207,7 @@ TEST_F(LayoutStoreTest, ASaveWritesOneKeyPerBarLinkAndNamedSubItemAndNothingStal
 
   delete Bar(1);
   FManager->SaveToRegistry(kPath);
+  EXPECT_EQ(Writes.Count(), 2);
   EXPECT_EQ(KeyNames(P), (std::vector<std::string>{"Bar0", "SubItem_subFile"}));
   EXPECT_EQ(KeyNames("\\Software\\Zandrel Tests"), (std::vector<std::string>{"Bars"}));
   EXPECT_TRUE(FErrors.empty());

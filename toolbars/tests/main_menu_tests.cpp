@@ -163,15 +163,25 @@ TEST_F(MainMenuTest, OpeningStopsWhenItsEventsCloseTheChainOrFreeTheForm) {
   TUITest::RunUntilIdle();
 }
 
-// Each handler of the menus (the File menu's OnPopup, OnClick and
-// OnCloseUp, a command's OnClick, the manager's OnClickItem, the popup
-// menu's OnPopup and OnCloseUp) frees its own item, its menu's item, the
-// main menu bar or the whole form, reached by the mouse or the keys: the
-// chain closes, nothing that went is touched (the sanitizer build proves
-// it) and no capture is left.
+// Each handler of the menus (the File menu's OnPopup, OnClick, OnCloseUp
+// and OnPaintBar, a command's OnClick, the manager's OnClickItem, the popup
+// menu's OnPopup, OnCloseUp and OnPaintBar) frees its own item, its menu's
+// item, the main menu bar or the whole form, reached by the mouse or the
+// keys: the chain closes, nothing that went is touched (the sanitizer
+// build proves it) and no capture is left.
 TEST_F(MainMenuTest, AMenuHandlerMayFreeItsItemItsMenuItsBarOrItsForm) {
   enum TVictim { vOwn, vFile, vBar, vForm };
-  enum THandler { hPopup, hClick, hCloseUp, hCommand, hClickItem, hPopupMenuPopup, hPopupMenuCloseUp };
+  enum THandler {
+    hPopup,
+    hClick,
+    hCloseUp,
+    hPaintBar,
+    hCommand,
+    hClickItem,
+    hPopupMenuPopup,
+    hPopupMenuCloseUp,
+    hPopupMenuPaintBar
+  };
   enum TWay { wClickTitle, wEscape, wClickCommand, wKeys, wPopupMenu };
   const struct {
     const char* Name;
@@ -192,6 +202,11 @@ TEST_F(MainMenuTest, AMenuHandlerMayFreeItsItemItsMenuItsBarOrItsForm) {
       {"the popup menu's OnPopup frees it", hPopupMenuPopup, vOwn, wPopupMenu},
       {"the popup menu's OnCloseUp frees it", hPopupMenuCloseUp, vOwn, wPopupMenu},
       {"the popup menu's OnCloseUp frees the form", hPopupMenuCloseUp, vForm, wPopupMenu},
+      {"File's OnPaintBar frees File", hPaintBar, vOwn, wClickTitle},
+      {"File's OnPaintBar frees the bar", hPaintBar, vBar, wClickTitle},
+      {"File's OnPaintBar frees the form, by the keys", hPaintBar, vForm, wKeys},
+      {"the popup menu's OnPaintBar frees it", hPopupMenuPaintBar, vOwn, wPopupMenu},
+      {"the popup menu's OnPaintBar frees the form", hPopupMenuPaintBar, vForm, wPopupMenu},
   };
   for (const auto& c : Cases) {
     SCOPED_TRACE(c.Name);
@@ -204,7 +219,7 @@ TEST_F(MainMenuTest, AMenuHandlerMayFreeItsItemItsMenuItsBarOrItsForm) {
     auto* Popup = dynamic_cast<TcbBarPopupMenu*>(TUITest::Find(Form, "pumFrames"));
     ASSERT_NE(Popup, nullptr);
     TComponent* Own = Popup;
-    if (c.Handler == hPopup || c.Handler == hClick || c.Handler == hCloseUp) Own = File;
+    if (c.Handler == hPopup || c.Handler == hClick || c.Handler == hCloseUp || c.Handler == hPaintBar) Own = File;
     if (c.Handler == hCommand || c.Handler == hClickItem) Own = Open;
     TcbBar* MainBar = Manager->BarByCaption("Main");
     bool Freed = false;
@@ -251,6 +266,14 @@ TEST_F(MainMenuTest, AMenuHandlerMayFreeItsItemItsMenuItsBarOrItsForm) {
         break;
       case hPopupMenuCloseUp:
         Popup->OnCloseUp = [&](TObject*) { Free(); };
+        break;
+      case hPaintBar:
+        File->SetBarSize(20);
+        File->OnPaintBar = [&](TObject*, TCanvas*, const TRect&) { Free(); };
+        break;
+      case hPopupMenuPaintBar:
+        Popup->SetBarSize(20);
+        Popup->OnPaintBar = [&](TObject*, TCanvas*, const TRect&) { Free(); };
         break;
     }
     // A click on File's title, which may free it.

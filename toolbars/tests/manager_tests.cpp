@@ -1,6 +1,8 @@
 // The bar manager: owner checks, options and metrics, fonts, items, the
 // hooks and hint window of the first and last manager, categories with the
-// renumbering of items, groups, and the manager's form description.
+// renumbering of items, groups, the manager's form description, and its
+// handlers (some fired from destructors) freeing the manager or its form.
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -9,6 +11,7 @@
 #include "platform/rtl/filer.h"
 #include "platform/rtl/resources.h"
 #include "platform/rtl/streams.h"
+#include "platform/user/backends/headless/headless.h"
 #include "platform/user/settings.h"
 #include "testing/form_descriptions.h"
 #include "toolbars/bar.h"
@@ -19,6 +22,7 @@
 #include "toolbars/bar_sub_item.h"
 #include "toolbars/dock_control.h"
 #include "toolbars/internal/globals.h"
+#include "toolbars/tests/menu_support.h"
 #include "toolbars/tests/toolbars_test_support.h"
 #include "toolbars/toolbars_messages.h"
 
@@ -237,6 +241,51 @@ TEST_F(ManagerTest, ItemQueries) {
   // Outside the categories a category is refused, except while loading.
   Save->SetCategory(2);
   EXPECT_EQ(Save->GetCategory(), 1);
+}
+
+TEST_F(ManagerTest, ItemByNameFindsTheFirstOfANameAsItemsComeGoAndMove) {
+  TForm* Form = MakeForm();
+  TcbBarManager* Manager = MakeManager(Form);
+  auto* Open = new TcbBarButton(Form);
+  Open->SetName("btnOpen");
+  // Items of another owner may repeat a name: the first in the manager's
+  // list stands for it.
+  auto Other = std::make_unique<TComponent>(nullptr);
+  auto* Twin = new TcbBarButton(Other.get());
+  Twin->SetName("BtnOpen");
+  ASSERT_EQ(Manager->GetItem(1), Twin);
+  EXPECT_EQ(Manager->ItemByName("BTNOPEN"), Open);
+  Manager->MoveItem(1, 0);
+  EXPECT_EQ(Manager->ItemByName("btnOpen"), Twin);
+  Manager->ExchangeItems(0, 1);
+  EXPECT_EQ(Manager->ItemByName("btnOpen"), Open);
+  // Renamed, an item is found by its new name only, and by the old one
+  // again when it takes it back before the twin.
+  Open->SetName("btnSave");
+  EXPECT_EQ(Manager->ItemByName("btnsave"), Open);
+  EXPECT_EQ(Manager->ItemByName("btnOpen"), Twin);
+  Open->SetName("btnOpen");
+  EXPECT_EQ(Manager->ItemByName("btnOpen"), Open);
+  EXPECT_EQ(Manager->ItemByName("btnSave"), nullptr);
+  // One that goes leaves the name to the next; an unnamed one is found
+  // only by the empty name.
+  delete Open;
+  EXPECT_EQ(Manager->ItemByName("btnOpen"), Twin);
+  Twin->SetName("");
+  EXPECT_EQ(Manager->ItemByName("btnOpen"), nullptr);
+  EXPECT_EQ(Manager->ItemByName(""), Twin);
+  // An item that joins another manager is found there only.
+  Twin->SetName("btnTwin");
+  TForm* Form2 = MakeForm("Form2");
+  TcbBarManager* Manager2 = MakeManager(Form2);
+  Twin->SetBarManager(Manager2);
+  EXPECT_EQ(Manager->ItemByName("btnTwin"), nullptr);
+  EXPECT_EQ(Manager2->ItemByName("btnTwin"), Twin);
+  EXPECT_EQ(Manager->IndexOfItem(Twin), -1);
+  EXPECT_EQ(Manager2->IndexOfItem(Twin), 0);
+  Manager2->DestroyItems();
+  EXPECT_EQ(Manager2->ItemByName("btnTwin"), nullptr);
+  EXPECT_EQ(Other->GetComponentCount(), 0);
 }
 
 // --- Categories -------------------------------------------------------------------
@@ -516,6 +565,109 @@ TEST_F(ManagerTest, DescriptionSkipsMissingMembersAndLaysOutItsDocksOnceLoaded) 
     EXPECT_EQ(Bars->GetDockControl(dsRight)->GetWidth(), 0) << Heights;
     EXPECT_EQ(Bars->GetDockControl(dsTop)->GetHeight(), 0) << Heights;
     EXPECT_EQ(Bars->GetDockControl(dsBottom)->GetHeight(), 0) << Heights;
+  }
+}
+
+// A manager's handler that frees the manager, or the form it is on, from a
+// bar or an item going (their destructors fire OnBarDelete and OnDestroy)
+// or from the toolbars popup a right click builds: whatever goes is freed
+// once and not touched again (the sanitizer build proves it), and a form
+// that stays works on.
+class ManagerHandlerTest : public TMenuFixture {};
+
+TEST_F(ManagerHandlerTest, AHandlerThatFreesTheManagerOrItsFormIsTheLastThingDoneWithThem) {
+  enum TVictim { vManager, vForm };
+  enum THandler { hBarDelete, hDestroy, hShowToolbarsPopup };
+  enum TWay { wDeleteBar, wDeleteItem, wRightClickBar, wRightClickDock };
+  const struct {
+    const char* Name;
+    THandler Handler;
+    TVictim Victim;
+    TWay Way;
+  } Cases[] = {
+      {"OnBarDelete, a bar freed, frees the manager", hBarDelete, vManager, wDeleteBar},
+      {"OnBarDelete, a bar freed, frees the form", hBarDelete, vForm, wDeleteBar},
+      {"OnDestroy, a command freed, frees the manager", hDestroy, vManager, wDeleteItem},
+      {"OnDestroy, a command freed, frees the form", hDestroy, vForm, wDeleteItem},
+      {"OnShowToolbarsPopup, a right click on a bar, frees the manager", hShowToolbarsPopup, vManager,
+       wRightClickBar},
+      {"OnShowToolbarsPopup, a right click on a bar, frees the form", hShowToolbarsPopup, vForm, wRightClickBar},
+      {"OnShowToolbarsPopup, a right click on a dock site, frees the form", hShowToolbarsPopup, vForm,
+       wRightClickDock},
+  };
+  for (const auto& c : Cases) {
+    SCOPED_TRACE(c.Name);
+    if (FForm == nullptr) {
+      FForm = MakeForm();
+      FForm->SetBounds(50, 40, 400, 300);
+      FForm->Show();
+    }
+    if (FManager == nullptr) FManager = MakeManager(FForm);
+    TcbBar* One = Docked("One", dsTop, 0, {"A", "B"});
+    Docked("Two", dsTop, 1, {"C"});
+    TcbBarItem* Command = One->GetItemLinks()->GetItem(0)->GetItem();
+    bool Freed = false;
+    auto Free = [&] {
+      if (Freed) return;
+      Freed = true;
+      if (c.Victim == vManager) {
+        delete FManager;
+      } else {
+        ForgetForm(FForm);
+        delete FForm;
+        FForm = nullptr;
+      }
+      FManager = nullptr;
+    };
+    switch (c.Handler) {
+      case hBarDelete:
+        FManager->OnBarDelete = [&](TcbBarManager*, TcbBar*) { Free(); };
+        break;
+      case hDestroy:
+        Command->OnDestroy = [&](TObject*) { Free(); };
+        break;
+      case hShowToolbarsPopup:
+        FManager->OnShowToolbarsPopup = [&](TcbBarManager*, TcbBarItemLinks*) { Free(); };
+        break;
+    }
+    auto RightClick = [](TPoint At) {
+      headless::InjectMouseMove(At.X, At.Y);
+      headless::InjectButton(1, true);
+      headless::InjectButton(1, false);
+    };
+    switch (c.Way) {
+      case wDeleteBar:
+        delete One;
+        break;
+      case wDeleteItem:
+        delete Command;
+        break;
+      case wRightClickBar: {
+        const TRect R = One->GetItemLinks()->GetItem(1)->GetItemRect();
+        RightClick(One->GetControl()->ClientToScreen(TPoint{(R.Left + R.Right) / 2, (R.Top + R.Bottom) / 2}));
+        break;
+      }
+      case wRightClickDock: {
+        TcbDockControl* Top = FManager->GetBars()->GetDockControl(dsTop);
+        RightClick(Top->ClientToScreen(TPoint{Top->GetClientWidth() - 2, Top->GetClientHeight() - 2}));
+        break;
+      }
+    }
+    TUITest::RunUntilIdle();
+    EXPECT_TRUE(Freed);
+    EXPECT_EQ(GetCapture(), nullptr);
+    EXPECT_EQ(ActiveBarControl(), nullptr);
+    EXPECT_TRUE(LiveBarControls().empty());
+    if (FForm != nullptr) {
+      // The form goes on, and takes a manager again.
+      EXPECT_EQ(GetBarManagerByForm(FForm), nullptr);
+      FManager = MakeManager(FForm);
+      Docked("Again", dsTop, 0, {"D"});
+      EXPECT_EQ(FManager->GetBars()->GetCount(), 1);
+      delete FManager;
+      FManager = nullptr;
+    }
+    if (HasFailure()) break;
   }
 }
 

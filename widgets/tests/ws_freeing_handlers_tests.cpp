@@ -1,8 +1,8 @@
 // Handlers that free their own control, or the form it is on, from each
 // way the user reaches them (a click, a held button, a key, an
-// accelerator): the widget does nothing more once its handler returns, the
-// sanitizer build proves that nothing freed is touched, the mouse capture
-// is given back and the rest of the program goes on.
+// accelerator, a paint): the widget does nothing more once its handler
+// returns, the sanitizer build proves that nothing freed is touched, the
+// mouse capture is given back and the rest of the program goes on.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -11,12 +11,14 @@
 #include "platform/forms/forms.h"
 #include "platform/rtl/clock.h"
 #include "platform/user/input.h"
+#include "platform/user/paint.h"
 #include "testing/ui/ui_test_kit.h"
 #include "widgets/tests/widgets_test_support.h"
 #include "widgets/ws_button.h"
 #include "widgets/ws_combo_box.h"
 #include "widgets/ws_edit.h"
 #include "widgets/ws_page_control.h"
+#include "widgets/ws_panel.h"
 #include "widgets/ws_rad_chk.h"
 #include "widgets/ws_spin_buttons.h"
 #include "widgets/ws_spin_edit.h"
@@ -205,15 +207,19 @@ TEST_F(FreeingHandlerTest, AHandlerThatFreesItsControlOrItsFormIsTheLastThingThe
   auto Radio = [this, OnClick](const std::function<void()>& Free) -> TControl* {
     return OnClick(new TWsRadioButton(FForm), Free);
   };
-  // OnChange frees it, or OnClick (which comes first) with ByClick.
-  auto Combo = [this](TComboBoxStyle Style, bool ByClick = false) -> TMake {
-    return [this, Style, ByClick](const std::function<void()>& Free) -> TControl* {
+  // OnChange frees it, or OnClick (which comes first) with ByClick, or
+  // OnResize with ByResize.
+  auto Combo = [this](TComboBoxStyle Style, bool ByClick = false, bool ByResize = false) -> TMake {
+    return [this, Style, ByClick, ByResize](const std::function<void()>& Free) -> TControl* {
       auto* Box = new TWsComboBox(FForm);
       Box->SetParent(FForm);
       Box->SetBounds(20, 20, 120, 21);
       Box->SetStyle(Style);
       for (const char* Item : {"Apple", "Banana", "Cherry"}) Box->GetItems()->Add(Item);
-      (ByClick ? Box->OnClick : Box->OnChange) = [Free](TObject*) { Free(); };
+      if (ByResize)
+        Box->OnResize = [Free](TObject*) { Free(); };
+      else
+        (ByClick ? Box->OnClick : Box->OnChange) = [Free](TObject*) { Free(); };
       return Box;
     };
   };
@@ -231,6 +237,70 @@ TEST_F(FreeingHandlerTest, AHandlerThatFreesItsControlOrItsFormIsTheLastThingThe
     Edit->OnDropOpen = [Free](TObject*) { Free(); };
     return Edit;
   };
+
+  // Painted again, as a window over it going would ask.
+  auto Repaint = [](TControl* Made) {
+    Made->Invalidate();
+    UpdateWindow(static_cast<TWinControl*>(Made)->GetHandle());
+  };
+  auto OnPaintBackground = [](TWsCustomTabControl* Made, std::function<void()> Free) {
+    Made->OnPaintBackground = [Free](TObject*, TCanvas*, const TRect&, bool&) { Free(); };
+  };
+  auto OnPaintTabBackground = [](TWsCustomTabControl* Made, std::function<void()> Free) {
+    Made->OnPaintTabBackground = [Free](TObject*, TCanvas*, Integer, const TRect&, bool&) { Free(); };
+  };
+  auto OnPaintCardBackground = [](TWsCustomTabControl* Made, std::function<void()> Free) {
+    Made->OnPaintCardBackground = [Free](TObject*, TCanvas*, Integer, const TRect&, bool&) { Free(); };
+  };
+  auto OnGetTextColor = [](TWsCustomTabControl* Made, std::function<void()> Free) {
+    Made->OnGetTextColor = [Free](TObject*, Integer, TWsTextStyle, TColor&, bool&) { Free(); };
+  };
+  // The second tab disabled: its caption asks twice, for the highlight and
+  // for the shadow.
+  auto OnGetTextColorDisabled = [](TWsCustomTabControl* Made, std::function<void()> Free) {
+    Made->GetTabDataList()->Items(1)->SetEnabled(false);
+    Made->OnGetTextColor = [Free](TObject*, Integer, TWsTextStyle Style, TColor&, bool&) {
+      if (Style == txDisabledHighlight) Free();
+    };
+  };
+  auto OnResize = [](TWsCustomTabControl* Made, std::function<void()> Free) {
+    Made->OnResize = [Free](TObject*) { Free(); };
+  };
+  auto SpinResize = [](TWsSpinButtons* Made, std::function<void()> Free) {
+    Made->OnResize = [Free](TObject*) { Free(); };
+  };
+  auto SpinEditResize = [](TWsSpinEdit* Made, std::function<void()> Free) {
+    Made->OnResize = [Free](TObject*) { Free(); };
+  };
+  // A new size, given from code as an alignment would.
+  auto Resize = [](TControl* Made) {
+    Made->SetBounds(Made->GetLeft(), Made->GetTop(), Made->GetWidth() + 30, Made->GetHeight() + 20);
+  };
+  auto OwnerDrawnCombo = [this](const std::function<void()>& Free) -> TControl* {
+    auto* Box = new TWsComboBox(FForm);
+    Box->SetParent(FForm);
+    Box->SetBounds(20, 20, 120, 21);
+    Box->SetStyle(csOwnerDrawFixed);
+    for (const char* Item : {"Apple", "Banana", "Cherry"}) Box->GetItems()->Add(Item);
+    Box->SetItemIndex(0);
+    Box->OnDrawItem = [Free](TWinControl*, Integer, TRect, TOwnerDrawState) { Free(); };
+    return Box;
+  };
+  auto Panel = [this](const std::function<void()>& Free) -> TControl* {
+    auto* Made = new TWsPanel(FForm);
+    Made->SetParent(FForm);
+    Made->SetBounds(20, 20, 120, 80);
+    Made->SetCaption("Panel");
+    Made->OnPaint = [Free](TObject*) { Free(); };
+    return Made;
+  };
+  // A page's own background.
+  auto SheetBackground = [this](const std::function<void()>& Free) -> TControl* {
+    TWsPageControl* Made = MakePages();
+    Made->Pages(0)->OnPaintBackground = [Free](TObject*, TCanvas*, const TRect&, bool&) { Free(); };
+    return Made;
+  };
+  auto RepaintSheet = [Repaint](TControl* Made) { Repaint(static_cast<TWsPageControl*>(Made)->Pages(0)); };
 
   const struct {
     const char* Name;
@@ -290,14 +360,40 @@ TEST_F(FreeingHandlerTest, AHandlerThatFreesItsControlOrItsFormIsTheLastThingThe
          TUITest::MouseWheel(Made, 5, 5, -1);
        }},
       {"edit: OnDropOpen, Alt+Down", vControl, DropButton, Key(VK_DOWN, TShiftState{ssAlt})},
+      {"page control: OnPaintBackground, painted", vControl, Pages(OnPaintBackground), Repaint},
+      {"page control: OnPaintBackground, painted, the form", vForm, Pages(OnPaintBackground), Repaint},
+      {"page control: OnPaintTabBackground, painted", vControl, Pages(OnPaintTabBackground), Repaint},
+      {"page control: OnPaintTabBackground, painted, the form", vForm, Pages(OnPaintTabBackground), Repaint},
+      {"page control: OnPaintCardBackground, painted", vControl, Pages(OnPaintCardBackground), Repaint},
+      {"page control: OnGetTextColor, painted", vControl, Pages(OnGetTextColor), Repaint},
+      {"page control: OnGetTextColor, painted, the form", vForm, Pages(OnGetTextColor), Repaint},
+      {"page control: OnGetTextColor of a disabled tab, painted", vControl, Pages(OnGetTextColorDisabled),
+       Repaint},
+      {"page control: a page's OnPaintBackground, painted", vControl, SheetBackground, RepaintSheet},
+      {"page control: a page's OnPaintBackground, painted, the form", vForm, SheetBackground, RepaintSheet},
+      {"tab control: OnPaintBackground, painted", vControl, Tabs(OnPaintBackground), Repaint},
+      {"tab control: OnPaintTabBackground, painted", vControl, Tabs(OnPaintTabBackground), Repaint},
+      {"tab control: OnGetTextColor, painted, the form", vForm, Tabs(OnGetTextColor), Repaint},
+      {"tab control: OnResize, a new size", vControl, Tabs(OnResize), Resize},
+      {"page control: OnResize, a new size, the form", vForm, Pages(OnResize), Resize},
+      {"spin buttons: OnResize, a new size", vControl, Spin(SpinResize), Resize},
+      {"spin edit: OnResize, a new size", vControl, Edit(SpinEditResize), Resize},
+      {"combo box: OnResize, a new size", vControl, Combo(csDropDown, false, true), Resize},
+      {"combo box: OnDrawItem, painted", vControl, OwnerDrawnCombo, Repaint},
+      {"combo box: OnDrawItem, painted, the form", vForm, OwnerDrawnCombo, Repaint},
+      {"panel: OnPaint, painted", vControl, Panel, Repaint},
+      {"panel: OnPaint, painted, the form", vForm, Panel, Repaint},
   };
   for (const auto& c : Cases) {
     SCOPED_TRACE(c.Name);
     NewForm();
     bool Freed = false;
+    // Handlers that run while the form is shown (its first paint) free
+    // nothing yet: what the user does frees.
+    bool Armed = false;
     TControl* Made = nullptr;
     Made = c.Make([&] {
-      if (Freed) return;
+      if (Freed || !Armed) return;
       Freed = true;
       if (c.Victim == vForm) {
         delete FForm;
@@ -307,6 +403,7 @@ TEST_F(FreeingHandlerTest, AHandlerThatFreesItsControlOrItsFormIsTheLastThingThe
       }
     });
     Show();
+    Armed = true;
     c.Act(Made);
     TUITest::RunUntilIdle();
     EXPECT_TRUE(Freed);

@@ -302,6 +302,104 @@ TEST(JpegCodec, RawColourGivesTheUnconvertedSamples) {
   EXPECT_NEAR(Row[2], 128, 1);  // Cr
 }
 
+// A grey that changes slowly, as in a photograph's sky.
+TPxRGBTriple Sky(Integer x, Integer y) {
+  const auto V = static_cast<Byte>(60 + (x + y) / 16);
+  return TPxRGBTriple{V, V, V};
+}
+
+// A progressive grey picture of Side x Side whose every coefficient comes
+// in Levels scans of one coefficient each: its top bits first, then one
+// refinement a bit. 64 x Levels scans, each a pass over the picture.
+std::string ProgressiveGreyByBits(Integer Side, int Levels) {
+  std::vector<jpeg_scan_info> Script;
+  for (int Level = Levels - 1; Level >= 0; --Level)
+    for (int k = 0; k < DCTSIZE2; ++k) {
+      jpeg_scan_info Scan{};
+      Scan.comps_in_scan = 1;
+      Scan.Ss = Scan.Se = k;
+      Scan.Ah = Level == Levels - 1 ? 0 : Level + 1;
+      Scan.Al = Level;
+      Script.push_back(Scan);
+    }
+  jpeg_compress_struct C{};
+  jpeg_error_mgr E{};
+  C.err = jpeg_std_error(&E);
+  jpeg_create_compress(&C);
+  C.image_width = C.image_height = static_cast<JDIMENSION>(Side);
+  C.input_components = 1;
+  C.in_color_space = JCS_GRAYSCALE;
+  jpeg_set_defaults(&C);
+  C.scan_info = Script.data();
+  C.num_scans = static_cast<int>(Script.size());
+  unsigned char* Mem = nullptr;
+  unsigned long Size = 0;
+  jpeg_mem_dest(&C, &Mem, &Size);
+  jpeg_start_compress(&C, TRUE);
+  std::vector<JSAMPLE> Row(static_cast<size_t>(Side));
+  for (Integer y = 0; y < Side; ++y) {
+    for (Integer x = 0; x < Side; ++x) Row[size_t(x)] = Sky(x, y).Red;
+    JSAMPROW P = Row.data();
+    jpeg_write_scanlines(&C, &P, 1);
+  }
+  jpeg_finish_compress(&C);
+  std::string Out(reinterpret_cast<char*>(Mem), Size);
+  free(Mem);
+  jpeg_destroy_compress(&C);
+  return Out;
+}
+
+// The file with its last scan given Times more: a scan of end-of-band runs
+// over the whole picture takes some tens of bytes.
+std::string WithLastScanRepeated(const std::string& File, int Times) {
+  const size_t Last = File.rfind("\xFF\xDA");
+  const size_t End = File.size() - 2;  // the end-of-image marker
+  std::string Out = File.substr(0, End);
+  for (int i = 0; i < Times; ++i) Out += File.substr(Last, End - Last);
+  return Out + File.substr(End);
+}
+
+// A progressive file costs what its scans are worth. Each scan visits the
+// blocks of its components whatever its size, so scans are counted in
+// passes over the picture: every scan script a few hundred scans long
+// reads; scans that add a bit to no coefficient, as a repeated scan, read
+// a few times but not a thousand; and even scans that each add a bit may
+// not make many hundreds of passes over a large picture. A refused file
+// leaves the bitmap empty.
+TEST(JpegCodec, ProgressiveScansCostWhatTheyAdd) {
+  constexpr Integer kSide = 1024;
+  auto Image = MakeImage(kSide, kSide, Sky);
+  TIOParamsVals Params;
+  Params.JpegColorSpace = 1;
+  Params.JpegProgressive = true;
+  const std::string Simple = Encode(Image.get(), Params);
+  struct TCase {
+    const char* Name;
+    std::string File;
+    bool Read;
+  };
+  const TCase Cases[] = {
+      {"the library's progression", Simple, true},
+      {"its last scan once more", WithLastScanRepeated(Simple, 1), true},
+      {"its last scan a thousand times more", WithLastScanRepeated(Simple, 1000), false},
+      {"320 scans of one bit of one coefficient", ProgressiveGreyByBits(kSide, 5), true},
+      {"704 scans of one bit of one coefficient", ProgressiveGreyByBits(kSide, 11), false},
+  };
+  for (const TCase& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    auto D = Decode(C.File);
+    EXPECT_TRUE(D->Params.JpegProgressive);
+    EXPECT_EQ(D->Probe.Aborted, !C.Read);
+    if (C.Read) {
+      ASSERT_EQ(D->Bitmap.GetWidth(), kSide);
+      // A refinement given twice moves a few coefficients a little.
+      EXPECT_LE(MaxDifference(&D->Bitmap, Sky), 8);
+    } else {
+      EXPECT_EQ(D->Bitmap.GetWidth(), 0);
+    }
+  }
+}
+
 // The decoded pixels equal the library's own tools' for the same options.
 TEST(JpegCodec, PixelsEqualDjpegBothWays) {
   if (ztest::RunProgram({"cjpeg", "-version"}).Status != 0 ||

@@ -13,6 +13,7 @@
 #include "imaging/io/tests/pictor_io_test_support.h"
 #include "platform/rtl/exceptions.h"
 #include "testing/controls_fixture.h"
+#include "testing/memory_limit.h"
 #include "testing/metafile_builder.h"
 
 using namespace imaging;
@@ -112,4 +113,31 @@ TEST_F(PictorIOMetafile, ZeroSidesAndBadFiles) {
   EXPECT_THROW(FIO->ImportMetafile(Wmf(0, 30), -1, -1), Exception);
   EXPECT_EQ(FFinished.load(), 3);
   EXPECT_EQ(FIO->GetPxBitmap()->GetWidth(), 3);
+}
+
+// A picture whose playback runs out of memory is refused: the abort flag
+// raised, the image as it was, nothing thrown at the caller. A polyline of
+// four million points (16 MB) is imported where the address space may grow
+// by enough to read the file and keep it, but not to map the points for
+// drawing.
+TEST_F(PictorIOMetafile, APlaybackOutOfMemoryIsRefused) {
+  if (!ztest::AddressSpaceLimitWorks()) GTEST_SKIP() << "sanitizer allocators ignore address-space limits";
+  constexpr int kPoints = 4 << 20;
+  constexpr uint32_t kPolyline16 = 87;  // the record of 16-bit points
+  const std::string File = FFolder.Path() + "/points.emf";
+  {
+    ztest::TBytes Points(size_t(kPoints) * 4);
+    for (size_t i = 0; i < Points.size(); i += 4) Points[i] = uint8_t(i >> 2);
+    ztest::TEmfBuilder B(0, 0, 2540, 1270);
+    B.Record(kPolyline16, {0, 0, 0, 0, kPoints}, Points);
+    const ztest::TBytes Bytes = B.Finish(1);
+    ztest::WriteFile(File, std::string(Bytes.begin(), Bytes.end()));
+  }
+  FIO->ImportMetafile(Wmf(40, 30), -1, -1);
+  ASSERT_FALSE(FIO->AbortFlag);
+  const int Status = ztest::RunWithAddressSpaceLimit(uint64_t{kPoints} * 4 * 5 / 2, [&] {
+    FIO->ImportMetafile(File, -1, -1);
+    return FIO->AbortFlag && FIO->GetPxBitmap()->GetWidth() == 40 ? 0 : 1;
+  });
+  EXPECT_EQ(Status, 0) << "1: not refused or the image changed, 123: thrown at the caller";
 }

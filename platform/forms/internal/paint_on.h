@@ -3,12 +3,19 @@
 #pragma once
 
 #include "platform/forms/control_canvas.h"
+#include "platform/forms/controls.h"
+#include "platform/rtl/free_watch.h"
 
 namespace plat::forms_internal {
 
+// Binds the canvas of a control to DC, calls Paint and unbinds it. A paint
+// handler may free the control, and the canvas with it: the answer is
+// whether the control lives, and a freed control's canvas is not touched
+// again.
 template <class F>
-void PaintOn(TCanvas* Canvas, HDC DC, F Paint) {
+[[nodiscard]] bool PaintOn(TCanvas* Canvas, HDC DC, F Paint) {
   auto* ControlCanvas = static_cast<TControlCanvas*>(Canvas);
+  const TFreeWatch Watch(ControlCanvas->GetControl());
   Canvas->Lock();
   try {
     ControlCanvas->FreeHandle();
@@ -16,12 +23,16 @@ void PaintOn(TCanvas* Canvas, HDC DC, F Paint) {
     ControlCanvas->UpdateTextFlags();
     Paint();
   } catch (...) {
-    Canvas->SetHandle(nullptr);
-    Canvas->Unlock();
+    if (!Watch.Freed()) {
+      Canvas->SetHandle(nullptr);
+      Canvas->Unlock();
+    }
     throw;
   }
+  if (Watch.Freed()) return false;
   Canvas->SetHandle(nullptr);
   Canvas->Unlock();
+  return true;
 }
 
 }  // namespace plat::forms_internal

@@ -1,9 +1,9 @@
 // Handlers that free their own control, or the form it is on, from each
 // way the user reaches them (a click, a double click, a key, typing, an
-// accelerator, the focus moving, the close box, a drop, a timer): the
-// framework touches nothing freed once the handler returns (the sanitizer
-// build proves it), no mouse capture or key stays held, and the program
-// goes on taking input.
+// accelerator, the focus moving, the close box, a drop, a timer, a paint,
+// a resize, a sort): the framework touches nothing freed once the handler
+// returns (the sanitizer build proves it), no mouse capture or key stays
+// held, and the program goes on taking input.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -24,6 +24,7 @@
 #include "platform/gdi/gdi.h"
 #include "platform/rtl/clock.h"
 #include "platform/user/input.h"
+#include "platform/user/paint.h"
 #include "testing/ui/ui_test_kit.h"
 
 using namespace plat;
@@ -243,6 +244,41 @@ TEST_F(FreeingHandlers, AHandlerThatFreesItsControlOrItsFormIsTheLastThingDoneWi
     Made->SetAction(Action);
     return Made;
   };
+  auto OwnerDrawnList = [this](std::function<void(TListBox*, const TFree&)> Hook) -> TMake {
+    return [this, Hook](const TFree& Free) {
+      auto* Made = Place<TListBox>(20, 20, 120, 80);
+      Made->SetStyle(lbOwnerDrawVariable);
+      for (const char* Item : {"Apple", "Banana", "Cherry"}) Made->GetItems()->Add(Item);
+      Hook(Made, Free);
+      return Made;
+    };
+  };
+  // A view sorted before it has a window (none of the form's children).
+  auto Unplaced = [this](const TFree& Free) -> TComponent* {
+    auto* Made = new TListView(FForm);
+    for (const char* Caption : {"One", "Two", "Three", "Four"})
+      Made->GetItems()->Add()->SetCaption(Caption);
+    Made->OnCompare = [Free](TObject*, TListItem*, TListItem*, Integer, Integer&) { Free(); };
+    return Made;
+  };
+  // A paint box on a form painted through a buffer.
+  auto Buffered = [this](const TFree& Free) -> TComponent* {
+    FForm->SetDoubleBuffered(true);
+    auto* Made = Place<TPaintBox>(20, 20, 100, 60);
+    Made->OnPaint = [Free](TObject*) { Free(); };
+    return Made;
+  };
+  auto Status = [this](const TFree& Free) -> TComponent* {
+    auto* Made = new TStatusBar(FForm);
+    Made->SetParent(FForm);
+    for (Integer i = 0; i < 2; ++i) {
+      TStatusPanel* Panel = Made->GetPanels()->Add();
+      Panel->SetWidth(80);
+      Panel->SetStyle(psOwnerDraw);
+    }
+    Made->OnDrawPanel = [Free](TStatusBar*, TStatusPanel*, const TRect&) { Free(); };
+    return Made;
+  };
   auto Timer = [this](const TFree& Free) -> TComponent* {
     auto* Made = new TTimer(FForm);
     Made->SetInterval(100);
@@ -333,6 +369,22 @@ TEST_F(FreeingHandlers, AHandlerThatFreesItsControlOrItsFormIsTheLastThingDoneWi
     };
   };
   auto Later = [](TComponent*) { Wait(300); };
+  // The control painted again, as a window over it going would ask.
+  auto Repaint = [](TComponent* Made) {
+    auto* Control = static_cast<TControl*>(Made);
+    TWinControl* Window =
+        Is<TWinControl>(Control) ? static_cast<TWinControl*>(Control) : Control->GetParent();
+    HWND Wnd = Window->GetHandle();
+    Control->Invalidate();
+    UpdateWindow(Wnd);
+  };
+  // A new size, given from code as an alignment would.
+  auto Resize = [](TComponent* Made) {
+    auto* Control = static_cast<TControl*>(Made);
+    Control->SetBounds(Control->GetLeft(), Control->GetTop(), Control->GetWidth() + 30,
+                       Control->GetHeight() + 20);
+  };
+  auto Sort = [](TComponent* Made) { static_cast<TListView*>(Made)->AlphaSort(); };
   auto DockToSite = [](TComponent* Made) {
     auto* Client = static_cast<TControl*>(Made);
     Client->ManualDock(static_cast<TWinControl*>(Client->GetOwner()->FindComponent("Site")));
@@ -645,14 +697,126 @@ TEST_F(FreeingHandlers, AHandlerThatFreesItsControlOrItsFormIsTheLastThingDoneWi
        }),
        CloseBox},
       {"timer: OnTimer, the form", vForm, Timer, Later},
+      {"paint box: OnPaint, painted", vControl,
+       PaintBox([](TPaintBox* Made, const TFree& Free) {
+         Made->OnPaint = [Free](TObject*) { Free(); };
+       }),
+       Repaint},
+      {"paint box: OnPaint, painted, the form", vForm,
+       PaintBox([](TPaintBox* Made, const TFree& Free) {
+         Made->OnPaint = [Free](TObject*) { Free(); };
+       }),
+       Repaint},
+      {"paint box: OnPaint, painted on a double-buffered form", vControl, Buffered, Repaint},
+      {"paint box: OnPaint, painted on a double-buffered form, the form", vForm, Buffered, Repaint},
+      {"panel: OnResize, a new size", vControl,
+       Panel([](TPanel* Made, const TFree& Free) {
+         Made->OnResize = [Free](TObject*) { Free(); };
+       }),
+       Resize},
+      {"panel: OnResize, a new size, the form", vForm,
+       Panel([](TPanel* Made, const TFree& Free) {
+         Made->OnResize = [Free](TObject*) { Free(); };
+       }),
+       Resize},
+      {"panel: OnResize, aligned to the form's client area, the form resized", vControl,
+       Panel([](TPanel* Made, const TFree& Free) {
+         Made->SetAlign(alClient);
+         Made->OnResize = [Free](TObject*) { Free(); };
+       }),
+       [Resize](TComponent* Made) { Resize(GetParentForm(static_cast<TControl*>(Made))); }},
+      {"panel: OnResize, aligned to the form's client area, the form resized, the form", vForm,
+       Panel([](TPanel* Made, const TFree& Free) {
+         Made->SetAlign(alClient);
+         Made->OnResize = [Free](TObject*) { Free(); };
+       }),
+       [Resize](TComponent* Made) { Resize(GetParentForm(static_cast<TControl*>(Made))); }},
+      {"list box: OnDrawItem, painted", vControl,
+       OwnerDrawnList([](TListBox* Made, const TFree& Free) {
+         Made->OnDrawItem = [Free](TWinControl*, Integer, TRect, TOwnerDrawState) { Free(); };
+       }),
+       Repaint},
+      {"list box: OnDrawItem, painted, the form", vForm,
+       OwnerDrawnList([](TListBox* Made, const TFree& Free) {
+         Made->OnDrawItem = [Free](TWinControl*, Integer, TRect, TOwnerDrawState) { Free(); };
+       }),
+       Repaint},
+      {"list box: OnMeasureItem, an item added", vControl,
+       OwnerDrawnList([](TListBox* Made, const TFree& Free) {
+         Made->OnMeasureItem = [Free](TWinControl*, Integer, Integer&) { Free(); };
+       }),
+       [](TComponent* Made) { static_cast<TListBox*>(Made)->GetItems()->Add("Damson"); }},
+      {"combo box: OnDrawItem, painted", vControl,
+       Combo([](TComboBox* Made, const TFree& Free) {
+         Made->SetStyle(csOwnerDrawFixed);
+         Made->SetItemIndex(0);
+         Made->OnDrawItem = [Free](TWinControl*, Integer, TRect, TOwnerDrawState) { Free(); };
+       }),
+       Repaint},
+      {"combo box: OnDrawItem, painted, the form", vForm,
+       Combo([](TComboBox* Made, const TFree& Free) {
+         Made->SetStyle(csOwnerDrawFixed);
+         Made->SetItemIndex(0);
+         Made->OnDrawItem = [Free](TWinControl*, Integer, TRect, TOwnerDrawState) { Free(); };
+       }),
+       Repaint},
+      {"combo box: OnDrawItem, its list dropped", vControl,
+       Combo([](TComboBox* Made, const TFree& Free) {
+         Made->SetStyle(csOwnerDrawFixed);
+         Made->OnDrawItem = [Free](TWinControl*, Integer Index, TRect, TOwnerDrawState) {
+           if (Index >= 0) Free();
+         };
+       }),
+       Key(VK_F4)},
+      {"status bar: OnDrawPanel, painted", vControl, Status, Repaint},
+      {"status bar: OnDrawPanel, painted, the form", vForm, Status, Repaint},
+      {"list view: OnCustomDraw, painted", vControl,
+       View([](TListView* Made, const TFree& Free) {
+         Made->OnCustomDraw = [Free](TCustomListView*, const TRect&, bool&) { Free(); };
+       }),
+       Repaint},
+      {"list view: OnCustomDraw, painted, the form", vForm,
+       View([](TListView* Made, const TFree& Free) {
+         Made->OnCustomDraw = [Free](TCustomListView*, const TRect&, bool&) { Free(); };
+       }),
+       Repaint},
+      {"list view: OnCustomDrawItem, painted", vControl,
+       View([](TListView* Made, const TFree& Free) {
+         Made->OnCustomDrawItem = [Free](TCustomListView*, TListItem*, TCustomDrawState, bool&) {
+           Free();
+         };
+       }),
+       Repaint},
+      {"list view: OnCustomDrawItem, painted, the form", vForm,
+       View([](TListView* Made, const TFree& Free) {
+         Made->OnCustomDrawItem = [Free](TCustomListView*, TListItem*, TCustomDrawState, bool&) {
+           Free();
+         };
+       }),
+       Repaint},
+      {"list view: OnCompare, sorted", vControl,
+       View([](TListView* Made, const TFree& Free) {
+         Made->OnCompare = [Free](TObject*, TListItem*, TListItem*, Integer, Integer&) { Free(); };
+       }),
+       Sort},
+      {"list view: OnCompare, sorted, the form", vForm,
+       View([](TListView* Made, const TFree& Free) {
+         Made->OnCompare = [Free](TObject*, TListItem*, TListItem*, Integer, Integer&) { Free(); };
+       }),
+       Sort},
+      {"list view: OnCompare, sorted without a window", vControl, Unplaced, Sort},
+      {"list view: OnCompare, sorted without a window, the form", vForm, Unplaced, Sort},
   };
   for (const auto& c : Cases) {
     SCOPED_TRACE(c.Name);
     NewForm();
     bool Freed = false;
+    // Handlers that run while the form is shown (its first paint) free
+    // nothing yet: what the user does frees.
+    bool Armed = false;
     TComponent* Made = nullptr;
     Made = c.Make([&] {
-      if (Freed) return;
+      if (Freed || !Armed) return;
       Freed = true;
       if (c.Victim == vForm) {
         delete FForm;
@@ -663,6 +827,7 @@ TEST_F(FreeingHandlers, AHandlerThatFreesItsControlOrItsFormIsTheLastThingDoneWi
     });
     FForm->Show();
     TUITest::RunUntilIdle();
+    Armed = true;
     c.Act(Made);
     TUITest::RunUntilIdle();
     EXPECT_TRUE(Freed);

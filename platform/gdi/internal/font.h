@@ -9,7 +9,6 @@
 #include <mutex>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "platform/gdi/gdi.h"
@@ -41,25 +40,34 @@ struct TFontMetrics {
 
 class TRealFont {
  public:
+  TRealFont();
   virtual ~TRealFont() = default;
 
   LOGFONT Log{};      // as asked for, lfHeight in device pixels
   std::string Face;   // the face actually used
   TFontMetrics Metrics;
 
-  // The glyph of a character, rendered once and kept; references stay
-  // valid while the font lives. Control characters have no pixels and no
-  // advance. Safe on any thread.
-  const TGlyph& Glyph(char32_t c);
-  int32_t Advance(char32_t c) { return Glyph(c).Advance; }
+  // The glyph of a character, rendered when it is not in the glyph cache
+  // and kept there; what is handed out stays valid while it is held.
+  // Control characters have no pixels and no advance. Safe on any thread.
+  std::shared_ptr<const TGlyph> Glyph(char32_t c);
+  int32_t Advance(char32_t c) { return Glyph(c)->Advance; }
 
  protected:
   virtual TGlyph Render(char32_t c) = 0;
 
  private:
-  std::mutex FLock;
-  std::unordered_map<char32_t, std::unique_ptr<TGlyph>> FGlyphs;
+  std::mutex FRenderLock;  // one rendering of this font at a time
+  const uint64_t FSerial;  // the font's part of its glyphs' keys
 };
+
+// The glyphs of every font share one cache of at most kGlyphCacheBytes,
+// the least recently used leaving first, so large or many glyphs cost
+// their rendering again rather than memory without end. A glyph larger
+// than a quarter of the cache is rendered each time it is asked for.
+constexpr size_t kGlyphCacheBytes = size_t{32} << 20;
+// The bytes the glyph cache holds now.
+size_t GlyphCacheBytes();
 
 // The realised font of a description at a device height (lfHeight already
 // scaled to device pixels). Fonts are shared and cached.

@@ -13,6 +13,7 @@
 #include "platform/gdi/metafile.h"
 #include "platform/gdi/tests/gdi_test_support.h"
 #include "platform/rtl/memstatus.h"
+#include "testing/memory_limit.h"
 #include "testing/metafile_builder.h"
 
 using namespace plat;
@@ -51,6 +52,18 @@ TEmfBuilder& RedFill(TEmfBuilder& b) {
   return b.Record(EMR_CREATEBRUSHINDIRECT, {1, BS_SOLID, RGB(255, 0, 0), 0})
       .Record(EMR_SELECTOBJECT, {1})
       .Record(EMR_SELECTOBJECT, {kStock | NULL_PEN});
+}
+
+// A font description of the built-in face at a height, as a record's tail.
+TBytes FixedFont(int32_t height) {
+  TLogFontW font{};
+  font.Height = height;
+  font.Weight = FW_NORMAL;
+  const std::string face = kFixedMetricFace;
+  for (size_t i = 0; i < face.size(); ++i) font.FaceName[i] = uint16_t(face[i]);
+  TBytes bytes(sizeof font);
+  std::memcpy(bytes.data(), &font, sizeof font);
+  return bytes;
 }
 
 void SelectRedFill(HDC dc, HBRUSH brush) {
@@ -174,13 +187,6 @@ TEST(Metafile, ShapesPensFontsAndTextScaleWithThePicture) {
   // Played at twice the frame's size: coordinates, pen widths, font
   // heights and text advances all double.
   TEmfBuilder b(0, 0, 2500, 1250);
-  TLogFontW font{};
-  font.Height = -11;
-  font.Weight = FW_NORMAL;
-  const std::string face = kFixedMetricFace;
-  for (size_t i = 0; i < face.size(); ++i) font.FaceName[i] = uint16_t(face[i]);
-  TBytes fontBytes(sizeof font);
-  std::memcpy(fontBytes.data(), &font, sizeof font);
   const TBytes text = {'M', 0, 'e', 0, 't', 0, 'a', 0};
   ztest::TByteWriter textTail;
   textTail.Raw(text);
@@ -199,7 +205,7 @@ TEST(Metafile, ShapesPensFontsAndTextScaleWithThePicture) {
               Points16({55, 30, 65, 30, 60, 40, 66, 40, 76, 40, 71, 30}))
       .Record(EMR_MOVETOEX, {80, 30})
       .Record(EMR_LINETO, {98, 45})
-      .Record(EMR_EXTCREATEFONTINDIRECTW, {3}, fontBytes)
+      .Record(EMR_EXTCREATEFONTINDIRECTW, {3}, FixedFont(-11))
       .Record(EMR_SELECTOBJECT, {3})
       .Record(EMR_SETBKMODE, {TRANSPARENT})
       .Record(EMR_SETTEXTCOLOR, {RGB(255, 0, 0)})
@@ -702,6 +708,110 @@ TEST(Metafile, TheClipsRectanglesCountInThePlaybacksWork) {
     EXPECT_EQ(PlayEnhMetaFile(dc.DC, emf.H, &rect), c.Whole ? TRUE : FALSE);
     EXPECT_EQ(CountColor(dc, RGB(255, 0, 0)), c.Whole ? 100 * 100 : 0);
   }
+}
+
+// A text record of 16-bit characters at (x, y), without advances.
+TEmfBuilder& Text16(TEmfBuilder& b, int x, int y, const std::u16string& text) {
+  TBytes tail;
+  for (char16_t c : text) {
+    tail.push_back(uint8_t(c));
+    tail.push_back(uint8_t(c >> 8));
+  }
+  return b.Record(EMR_EXTTEXTOUTW, {0, 0, 0, 0, 1, kOne, kOne, x, y, int64_t(text.size()), 76, 0,
+                                    0, 0, 0, 0, 0},
+                  tail);
+}
+
+// Text pays for its glyphs' rendering: the first time a playback draws a
+// character in a font its glyph is rendered whole, shown or not, and so is
+// paid for by its whole cell; drawn again it costs what shows. A hundred
+// characters of one glyph, or ten glyphs drawn ten times, play whole over
+// a small picture; a hundred glyphs of the same height end the playback
+// before their text.
+TEST(Metafile, TextPaysToRenderEachGlyphOnce) {
+  std::u16string distinct;
+  for (int i = 0; i < 100; ++i) distinct += char16_t(0x100 + i);
+  struct TCase {
+    const char* Name;
+    std::u16string Text;
+    int Texts;
+    bool Whole;
+  };
+  const TCase cases[] = {
+      {"one glyph a hundred times", std::u16string(100, u'W'), 1, true},
+      {"ten glyphs in ten texts", u"ABCDEFGHIJ", 10, true},
+      {"a hundred glyphs", distinct, 1, false},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TEmfBuilder b(0, 0, 2500, 1250);  // 100 x 50, one unit a pixel
+    b.Record(EMR_EXTCREATEFONTINDIRECTW, {1}, FixedFont(-144))
+        .Record(EMR_SELECTOBJECT, {1})
+        .Record(EMR_SETBKMODE, {TRANSPARENT})
+        .Record(EMR_SETTEXTCOLOR, {RGB(255, 0, 0)})
+        .Record(EMR_SETTEXTALIGN, {TA_BASELINE});
+    for (int i = 0; i < c.Texts; ++i) Text16(b, -20 * i, 45, c.Text);
+    TEmf emf(FromEmf(b.Finish(2)));
+    ASSERT_NE(emf.H, nullptr);
+    TDibDC dc(100, 50);
+    dc.Fill(RGB(255, 255, 255));
+    const RECT rect{0, 0, 100, 50};
+    EXPECT_EQ(PlayEnhMetaFile(dc.DC, emf.H, &rect), c.Whole ? TRUE : FALSE);
+    // A text past the work is left out whole.
+    EXPECT_EQ(CountColor(dc, RGB(255, 0, 0)) > 0, c.Whole);
+  }
+}
+
+// However large a metafile asks its text, the font made is at most twice
+// the target rectangle's longer side: a glyph renders whole, however
+// little of it shows.
+TEST(Metafile, FontsAreMadeNoLargerThanTwiceTheTarget) {
+  TEmfBuilder b(0, 0, 2500, 1250);  // 100 x 50, played at 40 x 20
+  b.Record(EMR_EXTCREATEFONTINDIRECTW, {1}, FixedFont(-1000))
+      .Record(EMR_SELECTOBJECT, {1})
+      .Record(EMR_SETBKMODE, {TRANSPARENT})
+      .Record(EMR_SETTEXTCOLOR, {RGB(255, 0, 0)})
+      .Record(EMR_SETTEXTALIGN, {TA_BASELINE});
+  Text16(b, 0, 50, u"W");
+  ExpectPlaysAs(
+      b.Finish(2), RECT{0, 0, 40, 20},
+      [](HDC dc) {
+        HFONT f = CreateFont(-80, 0, 0, 0, FW_NORMAL, 0, 0, 0, 0, 0, 0, 0, 0, kFixedMetricFace);
+        const HGDIOBJ old = SelectObject(dc, f);
+        SetBkMode(dc, TRANSPARENT);
+        SetTextColor(dc, RGB(255, 0, 0));
+        SetTextAlign(dc, TA_BASELINE);
+        ExtTextOut(dc, 0, 20, 0, nullptr, "W", 1, nullptr);
+        SelectObject(dc, old);
+        DeleteObject(f);
+      },
+      40, 20);
+}
+
+// Memory that runs out during a playback ends it like damage: FALSE, the
+// last error saying so, the device context as it was; nothing is thrown at
+// the caller. A polyline of four million points is played where the
+// address space may grow by only 8 MB.
+TEST(Metafile, MemoryThatRunsOutEndsThePlayback) {
+  if (!ztest::AddressSpaceLimitWorks()) GTEST_SKIP() << "sanitizer allocators ignore address-space limits";
+  constexpr int kPoints = 4 << 20;
+  TBytes points(size_t(kPoints) * 4);
+  for (size_t i = 0; i < points.size(); i += 4) points[i] = uint8_t(i >> 2);
+  TEmfBuilder b(0, 0, 2500, 1250);
+  b.Record(EMR_POLYLINE16, {0, 0, 0, 0, kPoints}, points);
+  TEmf emf(FromEmf(b.Finish(1)));
+  ASSERT_NE(emf.H, nullptr);
+  points = TBytes();
+  TDibDC dc(100, 50);
+  const RECT rect{0, 0, 100, 50};
+  const int status = ztest::RunWithAddressSpaceLimit(8 << 20, [&] {
+    const int depth = SaveDC(dc.DC);
+    SetLastError(0);
+    const BOOL played = PlayEnhMetaFile(dc.DC, emf.H, &rect);
+    if (played != FALSE || GetLastError() != ERROR_NOT_ENOUGH_MEMORY) return 1;
+    return SaveDC(dc.DC) == depth + 1 ? 0 : 2;
+  });
+  EXPECT_EQ(status, 0) << "1: a wrong result, 2: the DC changed, 123: thrown at the caller";
 }
 
 TEST(Metafile, HandlesCopyAndDelete) {

@@ -3,6 +3,7 @@
 // and the installed faces behind FreeType.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -439,16 +440,39 @@ TEST(TextFaces, EuropeanScriptsRenderAsGlyphs) {
   log.lfHeight = -16;
   std::strcpy(log.lfFaceName, "Verdana");
   auto font = gdi::RealizeFont(log);
-  const gdi::TGlyph& missing = font->Glyph(0xE000);  // a private-use character
+  const auto missing = font->Glyph(0xE000);  // a private-use character
   // Latin-2, Greek, Cyrillic.
   for (char32_t c : {U'\u0151', U'\u0159', U'\u03A9', U'\u03BB', U'\u0416', U'\u044F'}) {
-    const gdi::TGlyph& g = font->Glyph(c);
-    EXPECT_GT(g.Advance, 0) << uint32_t(c);
-    EXPECT_GT(g.Width * g.Height, 0) << uint32_t(c);
-    EXPECT_FALSE(g.Width == missing.Width && g.Height == missing.Height &&
-                 g.Coverage == missing.Coverage)
+    const auto g = font->Glyph(c);
+    EXPECT_GT(g->Advance, 0) << uint32_t(c);
+    EXPECT_GT(g->Width * g->Height, 0) << uint32_t(c);
+    EXPECT_FALSE(g->Width == missing->Width && g->Height == missing->Height &&
+                 g->Coverage == missing->Coverage)
         << uint32_t(c);
   }
+}
+
+// The glyphs of all fonts share one cache bounded in bytes: rendering
+// twice what it holds keeps it within its bound, a glyph held stays whole
+// while others push it out, and asked for again it is rendered alike.
+TEST(TextFaces, TheGlyphCacheIsBoundedInBytes) {
+  LOGFONT log{};
+  log.lfHeight = -144;  // the built-in font's largest: 96 x 176 pixels a glyph
+  std::strcpy(log.lfFaceName, kFixedMetricFace);
+  auto font = gdi::RealizeFont(log);
+  const auto held = font->Glyph(U'A');
+  const std::vector<uint8_t> pixels = held->Coverage;
+  ASSERT_EQ(pixels.size(), size_t{96} * 176);
+  const size_t glyphs = 2 * gdi::kGlyphCacheBytes / pixels.size();
+  size_t most = 0;
+  for (size_t i = 0; i < glyphs; ++i) {
+    font->Glyph(char32_t(0x4E00 + i));
+    most = std::max(most, gdi::GlyphCacheBytes());
+  }
+  EXPECT_LE(most, gdi::kGlyphCacheBytes);
+  EXPECT_GT(most, gdi::kGlyphCacheBytes / 2);
+  EXPECT_EQ(held->Coverage, pixels);
+  EXPECT_EQ(font->Glyph(U'A')->Coverage, pixels);
 }
 
 TEST(TextFaces, MarlettSymbolsAreDrawn) {
@@ -458,13 +482,14 @@ TEST(TextFaces, MarlettSymbolsAreDrawn) {
   auto font = gdi::RealizeFont(log);
   EXPECT_EQ(font->Face, "Marlett");
   for (char32_t c : {U'r', U'a', U'0', U'1', U'2', U'3', U'4', U'5', U'6'}) {
-    const gdi::TGlyph& g = font->Glyph(c);
+    const auto g = font->Glyph(c);
     int ink = 0;
-    for (uint8_t v : g.Coverage) ink += v != 0;
+    for (uint8_t v : g->Coverage) ink += v != 0;
     EXPECT_GT(ink, 3) << char(c);
   }
   // The close sign is symmetric about both diagonals' crossing.
-  const gdi::TGlyph& x = font->Glyph(U'r');
+  const auto glyph = font->Glyph(U'r');
+  const gdi::TGlyph& x = *glyph;
   for (int y = 0; y < x.Height; ++y)
     for (int i = 0; i < x.Width; ++i)
       EXPECT_EQ(x.Coverage[size_t(y * x.Width + i)],

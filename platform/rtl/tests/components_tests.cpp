@@ -123,6 +123,77 @@ TEST(Components, SiblingsHearOfEachOtherThroughTheirOwner) {
   EXPECT_EQ(Log, "~Form ~Fourth (still First) ~Third2 ~First ");
 }
 
+namespace {
+
+// A TLogged that hears only of the components it linked itself to.
+class TQuiet : public TLogged {
+ public:
+  explicit TQuiet(TComponent* AOwner, std::string* Log = nullptr) : TLogged(AOwner, Log) {
+    HearOnlyFreeNotifications();
+  }
+};
+
+TQuiet* MakeQuiet(TComponent* Owner, const std::string& Name, std::string* Log = nullptr) {
+  auto* c = new TQuiet(Owner, Log);
+  c->SetName(Name);
+  return c;
+}
+
+}  // namespace
+
+TEST(Components, QuietComponentsHearOnlyWhatTheyLinkedTo) {
+  std::string Log;
+  auto* Form = Make(nullptr, "Form", &Log);
+  auto* Loud = Make(Form, "Loud", &Log);
+  auto* Quiet = MakeQuiet(Form, "Quiet", &Log);
+  EXPECT_TRUE(Loud->HearsOwnerNotifications());
+  EXPECT_FALSE(Quiet->HearsOwnerNotifications());
+  // Inserts reach the others, not the quiet one.
+  Log.clear();
+  auto* Menu = Make(Form, "Menu", &Log);
+  EXPECT_EQ(Log, "Loud+ Form+ ");
+  // A sibling it linked to reaches it when it goes; one it did not link to
+  // does not.
+  Quiet->Ref = Menu;
+  Menu->FreeNotification(Quiet);
+  delete Menu;
+  EXPECT_EQ(Quiet->Ref, nullptr);
+  EXPECT_EQ(Quiet->Seen, "Menu ");
+  auto* Unlinked = Make(Form, "Unlinked");
+  Quiet->Ref = Unlinked;
+  delete Unlinked;
+  EXPECT_EQ(Quiet->Seen, "Menu ");
+  Quiet->Ref = nullptr;
+  // The others still hear of it going.
+  Loud->Ref = Quiet;
+  delete Quiet;
+  EXPECT_EQ(Loud->Ref, nullptr);
+
+  // A component moved in its owner's list hears in its new place.
+  Make(Form, "Last", &Log);
+  MakeQuiet(Form, "Between", &Log);
+  Loud->SetComponentIndex(Form->GetComponentCount() - 1);
+  Log.clear();
+  Make(Form, "Next", &Log);
+  EXPECT_EQ(Log, "Loud+ Last+ Form+ ");
+
+  // Linked both ways within the owner, whichever goes first the other
+  // lets go, and freeing the owner touches nothing freed.
+  auto* Early = MakeQuiet(Form, "Early", &Log);
+  auto* Late = MakeQuiet(Form, "Late", &Log);
+  Early->Ref = Late;
+  Late->Ref = Early;
+  Late->FreeNotification(Early);
+  auto* Kept = Make(Form, "Kept", &Log);
+  auto* Watcher = MakeQuiet(Form, "Watcher", &Log);
+  Watcher->Ref = Kept;
+  Kept->FreeNotification(Watcher);
+  delete Watcher;
+  Log.clear();
+  delete Form;
+  EXPECT_EQ(Log, "~Form ~Kept ~Late (still Early) ~Early ~Next ~Loud ~Between ~Last ");
+}
+
 TEST(Components, NamesAreValidatedAndUniqueWithinTheOwner) {
   TComponent Owner(nullptr);
   auto* Button = Make(&Owner, "Button1");

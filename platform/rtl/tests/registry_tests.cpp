@@ -11,18 +11,23 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/rtl/classes.h"
+#include "platform/rtl/clock.h"
 #include "platform/rtl/debug_output.h"
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/files.h"
 #include "platform/rtl/registry.h"
 #include "platform/rtl/settings_store.h"
 #include "platform/rtl/utf8.h"
+#include "testing/file_replacements.h"
 #include "testing/named_pipe.h"
 #include "testing/temp_folder.h"
 
@@ -200,6 +205,7 @@ TEST_F(Registry, KeysAreMovedAndCopiedWithEverythingBelowThem) {
   EXPECT_TRUE(Reg.KeyExists("\\Software\\Layout\\Bar0\\ItemLink0"));
   EXPECT_TRUE(Reg.KeyExists("\\Software\\Saved\\Copy\\Bar0\\ItemLink0"));
 
+  Reg.Flush();
   const std::string Before = ztest::ReadFile(StoreFile());
   const std::pair<std::string, std::string> Refused[] = {
       {"\\Software\\Missing", "\\Software\\Other"},
@@ -210,16 +216,19 @@ TEST_F(Registry, KeysAreMovedAndCopiedWithEverythingBelowThem) {
       {"\\Software\\\\Layout", "\\Software\\X"},
   };
   for (const auto& [From, To] : Refused) EXPECT_FALSE(Reg.MoveKey(From, To)) << From << " -> " << To;
+  Reg.Flush();
   EXPECT_EQ(ztest::ReadFile(StoreFile()), Before);
 }
 
-// A move that cannot be written raises and leaves both keys as they were.
+// A move that cannot be written raises as its batch is written and leaves
+// both keys as they were.
 TEST_F(Registry, AFailedMoveLeavesBothKeys) {
   TRegistry Reg;
   ASSERT_TRUE(Reg.OpenKey("\\Software\\Layout", true));
   Reg.WriteString("Caption", "old");
   ASSERT_TRUE(Reg.OpenKey("\\Software\\Layout.new", true));
   Reg.WriteString("Caption", std::string(2000, 'n'));
+  Reg.Flush();
   const std::string Before = ztest::ReadFile(StoreFile());
 
   struct rlimit Saved;
@@ -231,7 +240,8 @@ TEST_F(Registry, AFailedMoveLeavesBothKeys) {
   setrlimit(RLIMIT_FSIZE, &Small);
   bool Raised = false;
   try {
-    Reg.MoveKey("\\Software\\Layout.new", "\\Software\\Copy", false);
+    EXPECT_TRUE(Reg.MoveKey("\\Software\\Layout.new", "\\Software\\Copy", false));
+    Reg.Flush();
   } catch (const ERegistryException&) {
     Raised = true;
   }
@@ -279,7 +289,9 @@ TEST_F(Registry, AMissingOrCorruptStoreReadsAsEmpty) {
   TRegistry Reg;
   ASSERT_TRUE(Reg.OpenKey(kKey, true));
   Reg.WriteString("PaletteType", "0");
+  Reg.Flush();
   Reg.WriteString("MaxColorCount", "256");  // one file kept, not two
+  Reg.Flush();
   SetDebugOutputSink(Previous);
   detail::TSettingsKey Root;
   EXPECT_TRUE(detail::ParseSettingsStore(ztest::ReadFile(StoreFile()), Root));
@@ -338,39 +350,144 @@ TEST_F(Registry, OnlyPrivateFoldersHoldAStoreInTheSharedTemporaryFolder) {
   EXPECT_FALSE(Reg.KeyExists("\\Software"));
 }
 
-// A write that cannot complete (the file-size limit stands in for a full
-// disk) raises and leaves the previous store, on disk and in memory.
+// What the store's file holds (not what this process sees): the value's
+// data under Key, "-" when the file has no such value.
+std::string OnDisk(const std::string& File, const std::string& Key, const std::string& Name) {
+  detail::TSettingsKey Root;
+  if (!detail::ParseSettingsStore(ztest::ReadFile(File), Root)) return "-";
+  detail::TSettingsKey* k = &Root;
+  size_t Start = 1;  // past the leading backslash
+  while (k != nullptr && Start <= Key.size()) {
+    const size_t End = std::min(Key.find('\\', Start), Key.size());
+    k = detail::FindSubKey(*k, Key.substr(Start, End - Start));
+    Start = End + 1;
+  }
+  const detail::TSettingsValue* v = k == nullptr ? nullptr : detail::FindValue(*k, Name);
+  return v == nullptr ? "-" : v->Data;
+}
+
+// Changes wait in this process, where every reader sees them at once, and
+// reach the file in one change of the store when the object that made them
+// closes its key, flushes, changes its root key or is destroyed; opening
+// other keys does not write them.
+TEST_F(Registry, ABatchIsWrittenWhenItsKeyIsClosed) {
+  ForceDirectories(FDir / "zandrel");
+  ztest::WriteFile(StoreFile(), "zandrel-settings 1\nkey \"\"\nend\n");
+  const struct {
+    const char* What;
+    bool Written;
+    std::function<void(std::unique_ptr<TRegistry>&)> End;
+  } Cases[] = {
+      {"nothing", false, [](auto&) {}},
+      {"another key opened", false, [](auto& Reg) { ASSERT_TRUE(Reg->OpenKey("\\Software", false)); }},
+      {"CloseKey", true, [](auto& Reg) { Reg->CloseKey(); }},
+      {"Flush", true, [](auto& Reg) { Reg->Flush(); }},
+      {"SetRootKey", true, [](auto& Reg) { Reg->SetRootKey(HKEY_LOCAL_MACHINE); }},
+      {"destruction", true, [](auto& Reg) { Reg.reset(); }},
+  };
+  int n = 0;
+  for (const auto& c : Cases) {
+    SCOPED_TRACE(c.What);
+    const std::string Value = std::to_string(++n);
+    ztest::TFileReplacements Writes(StoreFile());
+    auto Reg = std::make_unique<TRegistry>();
+    ASSERT_TRUE(Reg->OpenKey(kKey, true));
+    const std::string Key = std::string(kKey) + "\\K" + Value;
+    ASSERT_TRUE(Reg->OpenKey(Key, true));
+    for (const char* Name : {"A", "B", "C"}) Reg->WriteString(Name, Value);
+    EXPECT_TRUE(Reg->DeleteValue("B"));
+    for (int i = 0; i < 500; ++i) {
+      ASSERT_TRUE(Reg->OpenKey(Key + "\\Sub" + std::to_string(i % 50), true));
+      Reg->WriteInteger("V" + std::to_string(i), i);
+    }
+    ASSERT_TRUE(Reg->OpenKey(Key, false));
+    {
+      TRegistry Other;  // another reader of this process
+      ASSERT_TRUE(Other.OpenKey(Key, false));
+      EXPECT_EQ(Other.ReadString("A"), Value);
+      EXPECT_FALSE(Other.ValueExists("B"));
+      ASSERT_TRUE(Other.OpenKey("Sub49", false));
+      EXPECT_EQ(Other.ReadInteger("V499"), 499);
+    }
+    EXPECT_EQ(OnDisk(StoreFile(), Key, "A"), "-");
+    c.End(Reg);
+    EXPECT_EQ(Writes.Count(), c.Written ? 1 : 0);
+    EXPECT_EQ(OnDisk(StoreFile(), Key, "A"), c.Written ? Value : "-");
+    EXPECT_EQ(OnDisk(StoreFile(), Key, "C"), c.Written ? Value : "-");
+    EXPECT_EQ(OnDisk(StoreFile(), Key, "B"), "-");
+    EXPECT_EQ(OnDisk(StoreFile(), Key + "\\Sub49", "V499"), c.Written ? std::string("\xF3\x01\0\0", 4) : "-");
+    Reg.reset();
+  }
+}
+
+// A batch that cannot be written (the file-size limit stands in for a full
+// disk) raises from the call that ends it and leaves the previous store, on
+// disk and in this process; every object whose changes were in it learns
+// of the failure, the destroyed one through the application's handler.
 TEST_F(Registry, AFailedWriteLeavesThePreviousStore) {
   TRegistry Reg;
   ASSERT_TRUE(Reg.OpenKey(kKey, true));
   Reg.WriteString("PaletteType", "2");
+  Reg.Flush();
   const std::string Before = ztest::ReadFile(StoreFile());
 
+  std::vector<std::string> Handled;
+  TApplicationExceptionHandler OldHandler = SetApplicationExceptionHandler([&](std::exception_ptr e) {
+    try {
+      std::rethrow_exception(e);
+    } catch (const ERegistryException& Error) {
+      Handled.push_back(Error.Message);
+    } catch (...) {
+      Handled.push_back("?");
+    }
+  });
   struct rlimit Saved;
   getrlimit(RLIMIT_FSIZE, &Saved);
-  auto OldHandler = signal(SIGXFSZ, SIG_IGN);
+  auto OldSignal = signal(SIGXFSZ, SIG_IGN);
   struct rlimit Small = Saved;
   Small.rlim_cur = Before.size() + 16;
   setrlimit(RLIMIT_FSIZE, &Small);
-  bool Raised = false, Opened = true;
+  TRegistry Second;
+  auto Destroyed = std::make_unique<TRegistry>();
+  bool Opened = false, Raised = false, SecondRaised = false;
   try {
     Reg.WriteString("Long", std::string(1000, 'x'));
+    Opened = Reg.OpenKey("\\Software\\" + std::string(100, 'k'), true);
+    ASSERT_TRUE(Second.OpenKey(kKey, false));
+    Second.WriteString("Second", "s");
+    ASSERT_TRUE(Destroyed->OpenKey(kKey, false));
+    Destroyed->WriteString("Destroyed", "d");
+    Destroyed.reset();  // ends the batch of all three
+    Reg.CloseKey();
   } catch (const ERegistryException&) {
     Raised = true;
   }
-  Opened = Reg.OpenKey("\\Software\\" + std::string(100, 'k'), true);
+  try {
+    Second.Flush();
+  } catch (const ERegistryException&) {
+    SecondRaised = true;
+  }
   setrlimit(RLIMIT_FSIZE, &Saved);
-  signal(SIGXFSZ, OldHandler);
+  signal(SIGXFSZ, OldSignal);
+  SetApplicationExceptionHandler(OldHandler);
 
+  EXPECT_TRUE(Opened);
   EXPECT_TRUE(Raised);
-  EXPECT_FALSE(Opened);
+  EXPECT_TRUE(SecondRaised);
+  ASSERT_EQ(Handled.size(), 1u);
+  EXPECT_NE(Handled[0].find("HKEY_CURRENT_USER.settings"), std::string::npos) << Handled[0];
   EXPECT_EQ(ztest::ReadFile(StoreFile()), Before);
   size_t Files = 0;
   for (const auto& e : std::filesystem::directory_iterator(FDir / "zandrel")) Files += e.exists();
   EXPECT_EQ(Files, 1u);  // no temporary file left behind
+  EXPECT_FALSE(Reg.KeyExists("\\Software\\" + std::string(100, 'k')));
   ASSERT_TRUE(Reg.OpenKey(kKey, false));
-  EXPECT_FALSE(Reg.ValueExists("Long"));
+  for (const char* Name : {"Long", "Second", "Destroyed"}) EXPECT_FALSE(Reg.ValueExists(Name)) << Name;
   EXPECT_EQ(Reg.ReadString("PaletteType"), "2");
+  // The store takes changes again.
+  Reg.WriteString("After", "a");
+  Reg.CloseKey();
+  EXPECT_EQ(OnDisk(StoreFile(), kKey, "After"), "a");
 }
 
 // A child process that waits for the go-ahead on a pipe, runs Body and
@@ -418,91 +535,226 @@ int ValueCount(const std::string& Key) {
   return Names.GetCount();
 }
 
-// Two programs writing at once, each value on its own: nothing either
-// wrote is lost, whether they write under different keys or the same one.
+// Two programs writing at once: nothing either wrote is lost, whether they
+// write under different keys or the same one, each value as a change of
+// its own (waiting for the other's lock hundreds of times) or all in one.
 TEST_F(Registry, TwoProgramsWritingAtOnceLoseNothing) {
   constexpr int kValues = 300;
-  for (const bool SameKey : {false, true}) {
-    SCOPED_TRACE(SameKey ? "same key" : "different keys");
-    const std::string Keys[2] = {std::string(kKey) + (SameKey ? "" : "\\A"),
-                                 std::string(kKey) + (SameKey ? "" : "\\B")};
-    TRegistry().DeleteKey(kKey);
-    std::vector<std::unique_ptr<TChild>> Children;
-    for (int c = 0; c < 2; ++c)
-      Children.push_back(std::make_unique<TChild>([&, c] {
-        TRegistry Reg;
-        if (!Reg.OpenKey(Keys[c], true)) return 1;
-        for (int i = 0; i < kValues; ++i)
-          Reg.WriteInteger("P" + std::to_string(c) + "V" + std::to_string(i), i);
-        return 0;
-      }));
-    for (auto& Child : Children) Child->Start();
-    for (auto& Child : Children) EXPECT_EQ(Child->Wait(), 0);
-    if (SameKey) {
-      EXPECT_EQ(ValueCount(Keys[0]), 2 * kValues);
-    } else {
-      EXPECT_EQ(ValueCount(Keys[0]), kValues);
-      EXPECT_EQ(ValueCount(Keys[1]), kValues);
+  for (const bool EachValue : {true, false})
+    for (const bool SameKey : {false, true}) {
+      SCOPED_TRACE(std::string(SameKey ? "same key" : "different keys") +
+                   (EachValue ? ", each value written alone" : ", one batch"));
+      const std::string Keys[2] = {std::string(kKey) + (SameKey ? "" : "\\A"),
+                                   std::string(kKey) + (SameKey ? "" : "\\B")};
+      TRegistry().DeleteKey(kKey);
+      std::vector<std::unique_ptr<TChild>> Children;
+      for (int c = 0; c < 2; ++c)
+        Children.push_back(std::make_unique<TChild>([&, c] {
+          TRegistry Reg;
+          if (!Reg.OpenKey(Keys[c], true)) return 1;
+          for (int i = 0; i < kValues; ++i) {
+            Reg.WriteInteger("P" + std::to_string(c) + "V" + std::to_string(i), i);
+            if (EachValue) Reg.Flush();
+          }
+          Reg.CloseKey();
+          return 0;
+        }));
+      for (auto& Child : Children) Child->Start();
+      for (auto& Child : Children) EXPECT_EQ(Child->Wait(), 0);
+      if (SameKey) {
+        EXPECT_EQ(ValueCount(Keys[0]), 2 * kValues);
+      } else {
+        EXPECT_EQ(ValueCount(Keys[0]), kValues);
+        EXPECT_EQ(ValueCount(Keys[1]), kValues);
+      }
     }
-  }
 }
 
-// What another program writes is seen by a reader that opened its key
-// before.
-TEST_F(Registry, AValueWrittenByAnotherProgramIsSeen) {
-  TRegistry Reader;
-  ASSERT_TRUE(Reader.OpenKey(kKey, true));
-  Reader.WriteInteger("Mine", 1);
-  EXPECT_FALSE(Reader.ValueExists("Theirs"));
-  TChild Writer([] {
+// A batch is written onto the store as another program left it meanwhile:
+// what that program wrote stays beside the batch, the batch's changes are
+// made again on that store, and a value written into a key the other
+// program deleted brings the key back with it.
+TEST_F(Registry, ABatchKeepsWhatAnotherProgramWroteMeanwhile) {
+  const std::string Key = std::string(kKey) + "\\Shared";
+  const std::string Gone = std::string(kKey) + "\\Gone";
+  {
     TRegistry Reg;
-    if (!Reg.OpenKey(kKey, false)) return 1;
-    Reg.WriteInteger("Theirs", 42);
+    ASSERT_TRUE(Reg.OpenKey(Key, true));
+    for (const char* Name : {"Old", "Both", "Kept"}) Reg.WriteString(Name, "before");
+    ASSERT_TRUE(Reg.OpenKey(Gone, true));
+    Reg.WriteString("Before", "before");
+    ASSERT_TRUE(Reg.OpenKey(std::string(kKey) + "\\Layout.new\\Bar0", true));
+    Reg.WriteString("Caption", "new");
+  }
+  TRegistry Mine;
+  ASSERT_TRUE(Mine.OpenKey(Key, false));
+  Mine.WriteString("Mine", "mine");
+  Mine.WriteString("Both", "mine");
+  EXPECT_TRUE(Mine.DeleteValue("Old"));
+  ASSERT_TRUE(Mine.OpenKey(Gone, false));
+  Mine.WriteString("Mine", "mine");
+  EXPECT_TRUE(Mine.MoveKey(std::string(kKey) + "\\Layout.new", std::string(kKey) + "\\Layout"));
+
+  TChild Theirs([&] {
+    TRegistry Reg;
+    if (!Reg.OpenKey(Key, false)) return 1;
+    Reg.WriteString("Theirs", "theirs");
+    Reg.WriteString("Both", "theirs");
+    Reg.WriteString("Old", "theirs");
+    if (!Reg.DeleteKey(Gone)) return 2;
+    Reg.CloseKey();
     return 0;
   });
-  Writer.Start();
-  ASSERT_EQ(Writer.Wait(), 0);
-  EXPECT_EQ(Reader.ReadInteger("Theirs"), 42);
-  EXPECT_EQ(Reader.ReadInteger("Mine"), 1);
+  Theirs.Start();
+  ASSERT_EQ(Theirs.Wait(), 0);
+  // Seen at once: this process reads the store again, its batch made anew
+  // on it.
+  EXPECT_EQ(Mine.ReadString("Before"), "");
+  EXPECT_EQ(Mine.ReadString("Mine"), "mine");
+  Mine.CloseKey();
+
+  const struct {
+    std::string Key, Name, Data;
+  } Expected[] = {
+      {Key, "Mine", "mine"},     {Key, "Theirs", "theirs"}, {Key, "Both", "mine"},
+      {Key, "Old", "-"},         {Key, "Kept", "before"},   {Gone, "Mine", "mine"},
+      {Gone, "Before", "-"},     {std::string(kKey) + "\\Layout\\Bar0", "Caption", "new"},
+      {std::string(kKey) + "\\Layout.new\\Bar0", "Caption", "-"},
+  };
+  for (const auto& e : Expected) EXPECT_EQ(OnDisk(StoreFile(), e.Key, e.Name), e.Data) << e.Key << " " << e.Name;
 }
 
-// A program holding the store's lock makes a change wait, then fail with
-// the store intact; once it is killed the lock is free again.
-TEST_F(Registry, AHeldLockFailsAChangeAndDiesWithItsHolder) {
-  {
+// A child holding the store's lock, which writes a new version of the store
+// (one more value under kKey) for each "w" on its pipe and ends at "q".
+struct THolder {
+  explicit THolder(const std::string& Folder, const std::string& File)
+      : FChild([this, Folder, File] {
+          const int Fd = ::open(Folder.c_str(), O_RDONLY | O_DIRECTORY);
+          if (Fd < 0 || ::flock(Fd, LOCK_EX) != 0) return 1;
+          if (::write(FReady[1], "r", 1) != 1) return 2;
+          for (int n = 0;; ++n) {
+            char c;
+            if (::read(FOrders[0], &c, 1) != 1 || c == 'q') return 0;
+            detail::TSettingsKey Root;
+            detail::ParseSettingsStore(ztest::ReadFile(File), Root);
+            detail::TSettingsKey* k = &Root;
+            for (const char* Name : {"Software", "Morvane Software", "Zandrel", "Settings"})
+              k = &detail::AddSubKey(*k, Name);
+            detail::SetValue(*k, {"Holder" + std::to_string(n), detail::TSettingsType::String, "h"});
+            ztest::WriteFile(File + ".new", detail::FormatSettingsStore(Root));
+            if (::rename((File + ".new").c_str(), File.c_str()) != 0) return 3;
+            if (::write(FReady[1], "w", 1) != 1) return 4;
+          }
+        }) {}
+  // Pipes made before the fork the child's constructor makes.
+  struct TPipes {
+    TPipes(int (&Ready)[2], int (&Orders)[2]) {
+      if (::pipe(Ready) != 0 || ::pipe(Orders) != 0) ADD_FAILURE() << "no pipes";
+    }
+  };
+  int FReady[2] = {-1, -1};
+  int FOrders[2] = {-1, -1};
+  TPipes FPipes{FReady, FOrders};
+  TChild FChild;
+
+  void Start() {
+    FChild.Start();
+    Await('r');
+  }
+  void Order(char c) {
+    if (::write(FOrders[1], &c, 1) != 1) ADD_FAILURE() << "order not sent";
+  }
+  void Await(char Expected) {
+    char c = 0;
+    if (::read(FReady[0], &c, 1) != 1 || c != Expected) ADD_FAILURE() << "holder said " << c;
+  }
+  ~THolder() {
+    for (int Fd : {FReady[0], FReady[1], FOrders[0], FOrders[1]}) ::close(Fd);
+  }
+};
+
+class ThreadsRegistry : public Registry {
+ protected:
+  void SetUp() override {
+    Registry::SetUp();
     TRegistry Reg;
     ASSERT_TRUE(Reg.OpenKey(kKey, true));
     Reg.WriteInteger("Before", 1);
   }
-  int Ready[2];
-  ASSERT_EQ(::pipe(Ready), 0);
-  // Changes lock the store folder.
-  const std::string Folder = FDir / "zandrel";
-  TChild Holder([&] {
-    const int Fd = ::open(Folder.c_str(), O_RDONLY | O_DIRECTORY);
-    if (Fd < 0 || ::flock(Fd, LOCK_EX) != 0) return 1;
-    if (::write(Ready[1], "r", 1) != 1) return 2;
-    for (;;) ::pause();
-  });
-  Holder.Start();
-  char c;
-  ASSERT_EQ(::read(Ready[0], &c, 1), 1);
-  {
-    TRegistry Reg;
-    ASSERT_TRUE(Reg.OpenKey(kKey, false));
-    EXPECT_THROW(Reg.WriteInteger("During", 2), ERegistryException);
-    EXPECT_EQ(Reg.ReadInteger("Before"), 1);
-    EXPECT_FALSE(Reg.ValueExists("During"));
+  void TearDown() override {
+    if (TestClockInstalled()) UninstallTestClock();
+    Registry::TearDown();
   }
-  ::kill(Holder.Pid, SIGKILL);
-  EXPECT_EQ(Holder.Wait(), -1);
-  ::close(Ready[0]);
-  ::close(Ready[1]);
+  // Writes Name on a thread of its own, where it may wait for the lock on
+  // the test clock; Done tells whether the write went through.
+  std::thread WriteOnAThread(const std::string& Name, std::atomic<int>& Done) {
+    return std::thread([Name, &Done] {
+      try {
+        TRegistry Reg;
+        if (!Reg.OpenKey(kKey, false)) return Done.store(3);
+        Reg.WriteInteger(Name, 2);
+        Reg.CloseKey();
+        Done = 1;
+      } catch (const ERegistryException&) {
+        Done = 2;
+      }
+    });
+  }
+  static void AwaitClockWaiter() {
+    while (TestClockWaiters() < 1) std::this_thread::yield();
+  }
+};
+
+// A program that holds the store's lock and writes nothing makes a change
+// wait kSettingsLockPatience on the clock, then fail with the store
+// intact; once the holder is killed the lock is free again.
+TEST_F(ThreadsRegistry, AStuckHolderOfTheLockFailsAChangeAndDiesWithIt) {
+  THolder Holder(FDir / "zandrel", StoreFile());
+  Holder.Start();
+  InstallTestClock();
+  std::atomic<int> Done{0};
+  std::thread Writer = WriteOnAThread("During", Done);
+  AwaitClockWaiter();
+  AdvanceTestClock(kSettingsLockPatience - kSettingsLockPatience / 4);
+  AwaitClockWaiter();
+  EXPECT_EQ(Done, 0);  // still waiting
+  AdvanceTestClock(kSettingsLockPatience / 4);
+  Writer.join();
+  EXPECT_EQ(Done, 2);
+  ::kill(Holder.FChild.Pid, SIGKILL);
+  EXPECT_EQ(Holder.FChild.Wait(), -1);
   TRegistry Reg;
   ASSERT_TRUE(Reg.OpenKey(kKey, false));
+  EXPECT_FALSE(Reg.ValueExists("During"));
   Reg.WriteInteger("After", 3);
-  EXPECT_EQ(Reg.ReadInteger("Before"), 1);
-  EXPECT_EQ(Reg.ReadInteger("After"), 3);
+  Reg.CloseKey();
+  EXPECT_EQ(OnDisk(StoreFile(), kKey, "After"), std::string("\x03\0\0\0", 4));
+  EXPECT_NE(OnDisk(StoreFile(), kKey, "Before"), "-");
+}
+
+// While the holder of the lock keeps writing the store, a change waits on,
+// however long that takes, and goes through once the lock is free, onto
+// what the holder wrote.
+TEST_F(ThreadsRegistry, AChangeWaitsWhileTheHolderOfTheLockWrites) {
+  THolder Holder(FDir / "zandrel", StoreFile());
+  Holder.Start();
+  InstallTestClock();
+  std::atomic<int> Done{0};
+  std::thread Writer = WriteOnAThread("During", Done);
+  for (int Round = 0; Round < 4; ++Round) {
+    AwaitClockWaiter();
+    Holder.Order('w');
+    Holder.Await('w');
+    AdvanceTestClock(kSettingsLockPatience - kSettingsLockPatience / 4);
+  }
+  AwaitClockWaiter();
+  EXPECT_EQ(Done, 0);  // three patiences later, still waiting
+  Holder.Order('q');
+  EXPECT_EQ(Holder.FChild.Wait(), 0);
+  Writer.join();
+  EXPECT_EQ(Done, 1);
+  for (const char* Name : {"Before", "Holder0", "Holder3", "During"})
+    EXPECT_NE(OnDisk(StoreFile(), kKey, Name), "-") << Name;
 }
 
 // A writer killed during its save leaves the save's temporary file beside
@@ -525,7 +777,10 @@ TEST_F(Registry, TheNextWriterRemovesWhatKilledWritersLeft) {
     TChild Writer([] {
       TRegistry Reg;
       if (!Reg.OpenKey(kKey, false)) return 1;
-      for (int k = 0;; ++k) Reg.WriteString("Busy", std::string(size_t(4000 + k % 100), 'x'));
+      for (int k = 0;; ++k) {
+        Reg.WriteString("Busy", std::string(size_t(4000 + k % 100), 'x'));
+        Reg.Flush();
+      }
     });
     Writer.Start();
     ::usleep(useconds_t(2000 + i * 1700));
@@ -541,6 +796,7 @@ TEST_F(Registry, TheNextWriterRemovesWhatKilledWritersLeft) {
   TRegistry Reg;
   ASSERT_TRUE(Reg.OpenKey(kKey, false));
   Reg.WriteInteger("After", 2);
+  Reg.Flush();
   EXPECT_EQ(Reg.ReadInteger("Before"), 1);
   EXPECT_EQ(Temporaries(), 3);
   EXPECT_FALSE(std::filesystem::exists(Folder + "/.HKEY_CURRENT_USER.settings.0123abcd.tmp"));

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <filesystem>
 #include <thread>
+#include <vector>
 
 #include "platform/gdi/gdi.h"
 #include "platform/user/internal/window.h"
@@ -259,6 +260,47 @@ TEST_F(Paint, WhatBecomesVisibleRepaintsTheDescendantsThere) {
   EXPECT_EQ(ScreenAt(205, 5), Rgb(kGreen));
   EXPECT_EQ(Log().Count(beyond, WM_PAINT), 1u);
   EXPECT_EQ(Log().Count(square, WM_PAINT), 0u);
+}
+
+TEST_F(Paint, SiblingsPiledOrApartPaintWhatShowsOfThem) {
+  // Windows that clip each other in a form: three piled on one place, the
+  // last made on top, and a row of windows apart from them.
+  HWND form = Painted(WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN, Bounds(0, 0, 400, 300), kGreen);
+  const COLORREF kPile[] = {kRed, kBlue, RGB(255, 255, 0)};
+  std::vector<HWND> pile, row;
+  for (COLORREF c : kPile)
+    pile.push_back(Painted(WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS, Bounds(10, 10, 50, 30), c, form));
+  for (int i = 0; i < 20; ++i)
+    row.push_back(Painted(WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS, Bounds(100 + 12 * i, 200, 10, 10),
+                          i % 2 ? kRed : kBlue, form));
+  Pump();
+  EXPECT_EQ(ScreenAt(20, 20), Rgb(kPile[2]));
+  for (int i = 0; i < 20; ++i) EXPECT_EQ(ScreenAt(105 + 12 * i, 205), Rgb(i % 2 ? kRed : kBlue));
+  // The top two move off the pile one after the other before anything is
+  // painted: the one left waits for the paint of all of it, the moved ones
+  // paint where they went, the row apart paints nothing.
+  Log().Clear();
+  MoveWindow(pile[2], 10, 100, 50, 30, TRUE);
+  MoveWindow(pile[1], 70, 100, 50, 30, TRUE);
+  RECT box;
+  ASSERT_TRUE(GetUpdateRect(pile[0], &box, FALSE));
+  EXPECT_EQ(box, Rect(0, 0, 50, 30));
+  Pump();
+  EXPECT_EQ(ScreenAt(20, 20), Rgb(kRed));
+  EXPECT_EQ(ScreenAt(20, 110), Rgb(kPile[2]));
+  EXPECT_EQ(ScreenAt(80, 110), Rgb(kBlue));
+  for (HWND h : pile) EXPECT_EQ(Log().Count(h, WM_PAINT), 1u);
+  for (HWND h : row) EXPECT_EQ(Log().Count(h, WM_PAINT), 0u);
+  // A window of the row half under a moved one shows only its own half.
+  MoveWindow(pile[1], 95, 195, 50, 10, TRUE);
+  Pump();
+  EXPECT_EQ(ScreenAt(105, 197), Rgb(kBlue));
+  EXPECT_EQ(ScreenAt(105, 207), Rgb(kBlue));
+  EXPECT_EQ(ScreenAt(117, 207), Rgb(kRed));
+  ShowWindow(pile[1], SW_HIDE);
+  Pump();
+  EXPECT_EQ(ScreenAt(117, 202), Rgb(kRed));
+  EXPECT_EQ(ScreenAt(97, 197), Rgb(kGreen));
 }
 
 TEST_F(Paint, ReparentingBetweenAFormAndTheTopLevelShowsTheWindowWhereItStands) {

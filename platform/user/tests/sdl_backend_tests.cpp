@@ -11,18 +11,21 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "platform/gdi/gdi.h"
 #include "platform/rtl/debug_output.h"
+#include "platform/rtl/global_memory.h"
 #include "platform/rtl/kernel.h"
 #include "platform/rtl/thread.h"
 #include "platform/user/backends/headless/headless.h"
 #include "platform/user/backends/sdl/sdl_backend.h"
 #include "platform/user/backends/sdl/sdl_input_map.h"
 #include "platform/user/backends/sdl/sdl_x11.h"
+#include "platform/user/clipboard.h"
 #include "platform/user/input.h"
 #include "platform/user/paint.h"
 #include "platform/user/queue.h"
@@ -30,6 +33,7 @@
 #include "testing/run_program.h"
 #include "testing/temp_folder.h"
 #include "user_test_util.h"
+#include "x11_client.h"
 
 extern char** environ;
 
@@ -761,7 +765,7 @@ void RunRequestsOnDestroyedWindows() {
   ASSERT_FALSE(windowX.empty());
   std::vector<std::string> said;
   SetDebugOutputSink([&](const std::string& text) { said.push_back(text); });
-  const uint64_t before = sdl::VanishedWindowErrors().Count;
+  const uint64_t before = sdl::ErrorsOnDestroyedWindows().Count;
   connection->Destroying(window);
   SDL_DestroyWindow(window);
   *pixels->Room(1, 1) = 0xFF0000;
@@ -770,14 +774,234 @@ void RunRequestsOnDestroyedWindows() {
   // A request with a reply: the server has answered the one before too.
   std::vector<uint32_t> rgb;
   EXPECT_FALSE(pixels->Read(1, 1, rgb));
-  const sdl::TVanishedWindowErrors errors = sdl::VanishedWindowErrors();
+  const sdl::TIgnoredXErrors errors = sdl::ErrorsOnDestroyedWindows();
   EXPECT_GE(errors.Count, before + 2);
-  EXPECT_EQ(std::to_string(errors.Window), windowX);
+  EXPECT_EQ(std::to_string(errors.Resource), windowX);
   pixels.reset();
   PumpFor(50);
   SetDebugOutputSink(nullptr);
   ASSERT_FALSE(said.empty()) << "the errors were not said";
   EXPECT_NE(said.back().find("X error ignored"), std::string::npos) << said.back();
+}
+
+// Other programs asking for the clipboard, or dragging over a window, end
+// nothing of the program, however they fail: a requestor whose window is
+// gone before the answer (a program that pasted and quit), whatever it
+// asked for, one asking with no property, as obsolete clients do, and a
+// drag source gone before the answer. Their errors are recorded and said,
+// none reaches the handler that was in place before, and the program still
+// answers a paste; an error on the program's own resources still goes
+// there.
+void RunClipboardRequestorsThatFail() {
+  RecordPassedXErrors();
+  auto desktop = sdl::CreateSdlBackend();
+  ASSERT_TRUE(desktop) << "SDL found no display";
+  SetBackend(std::move(desktop));
+  RegisterLogClasses();
+  HWND owner = CreateWindowEx(0, kLogClass, "Clipboard owner", WS_OVERLAPPEDWINDOW, 40, 40, 240,
+                              120, nullptr, nullptr, nullptr, nullptr);
+  ShowWindow(owner, SW_SHOW);
+  ASSERT_TRUE(PumpFor(5000, [&] {
+    TRect a;
+    return sdl::DesktopWindowArea(owner, a);
+  }));
+  const std::string ownerX = FirstLineOf({"xdotool", "search", "--name", "^Clipboard owner$"});
+  ASSERT_FALSE(ownerX.empty());
+  const char copied[] = "Copied in Zandrel";
+  ASSERT_TRUE(OpenClipboard(owner));
+  EmptyClipboard();
+  HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, sizeof copied);
+  std::memcpy(GlobalLock(block), copied, sizeof copied);
+  GlobalUnlock(block);
+  SetClipboardData(CF_TEXT, block);
+  CloseClipboard();
+  PumpFor(100);
+
+  auto other = TX11Client::Open();
+  ASSERT_TRUE(other);
+  auto paste = [&] {
+    other->Ask("UTF8_STRING", true);
+    std::string text;
+    EXPECT_TRUE(PumpFor(5000, [&] { return other->Answered(text); })) << "no answer to a paste";
+    return text;
+  };
+  ASSERT_EQ(paste(), copied);
+
+  std::vector<std::string> said;
+  SetDebugOutputSink([&](const std::string& text) { said.push_back(text); });
+  struct TCase {
+    const char* What;
+    const char* Target;  // nil: a drag
+    bool Property;
+    bool Vanish;
+  };
+  const TCase cases[] = {
+      {"asked for the text, its window gone before the answer", "UTF8_STRING", true, true},
+      {"asked for the formats, its window gone before the answer", "TARGETS", true, true},
+      {"asked for a format not offered, its window gone", "image/png", true, true},
+      {"asked for the text with no property", "UTF8_STRING", false, false},
+      {"dragged over the window, the source gone before the answer", nullptr, true, true},
+  };
+  for (const TCase& c : cases) {
+    const uint64_t before = sdl::ErrorsOfOtherClients().Count;
+    if (c.Target)
+      other->Ask(c.Target, c.Property);
+    else
+      other->DragOver(std::stoul(ownerX));
+    if (c.Vanish) other->Vanish();
+    std::string text;
+    auto settled = [&] {
+      return sdl::ErrorsOfOtherClients().Count > before && (c.Vanish || other->Answered(text));
+    };
+    EXPECT_TRUE(PumpFor(5000, settled)) << c.What << ": the failed answer was not recorded";
+    EXPECT_TRUE(PassedXErrors().empty())
+        << c.What << ": error " << PassedXErrors().back().Code << " of request "
+        << PassedXErrors().back().Request << " went on to end the program";
+    EXPECT_EQ(paste(), copied) << c.What;
+  }
+  SetDebugOutputSink(nullptr);
+  ASSERT_FALSE(said.empty()) << "the errors were not said";
+  EXPECT_NE(said.back().find("another client's"), std::string::npos) << said.back();
+
+  SDL_Window* own =
+      SDL_CreateWindow("Own window", 30, 30, 40, 30, SDL_WINDOW_HIDDEN | SDL_WINDOW_BORDERLESS);
+  ASSERT_NE(own, nullptr);
+  const unsigned long ownX = FailOnOwnWindow(own);
+  ASSERT_EQ(PassedXErrors().size(), 1u)
+      << "an error on the program's own window was taken for another's";
+  EXPECT_EQ(PassedXErrors().front().Resource, ownX);
+  SDL_DestroyWindow(own);
+  DestroyWindow(owner);
+  PumpFor(50);
+}
+
+// A window manager starting while the program runs takes each window
+// shown into a frame it shows a moment later; the program may hear of the
+// window unmapped and mapped again before the frame is shown, and give the
+// window the keyboard while it is mapped but not viewable, which the
+// server refuses. That race ends nothing: it is recorded and said, no
+// error reaches the handler that was in place before, and once the window
+// manager is gone (its connection closed) the window takes keys again.
+void RunWindowManagerRaces() {
+  RecordPassedXErrors();
+  auto desktop = sdl::CreateSdlBackend();
+  ASSERT_TRUE(desktop) << "SDL found no display";
+  SetBackend(std::move(desktop));
+  RegisterLogClasses();
+  Log() = TLog{};
+  HWND main = CreateWindowEx(0, kLogClass, "Framed main", WS_OVERLAPPEDWINDOW, 40, 40, 240, 120,
+                             nullptr, nullptr, nullptr, nullptr);
+  ShowWindow(main, SW_SHOW);
+  ASSERT_TRUE(PumpFor(5000, [&] {
+    TRect a;
+    return sdl::DesktopWindowArea(main, a);
+  }));
+  const std::string mainX = FirstLineOf({"xdotool", "search", "--name", "^Framed main$"});
+  ASSERT_FALSE(mainX.empty());
+  ASSERT_EQ(GetActiveWindow(), main);
+
+  std::vector<std::string> said;
+  SetDebugOutputSink([&](const std::string& text) { said.push_back(text); });
+  const uint64_t before = sdl::ErrorsOfWindowManagerRaces().Count;
+  auto manager = TX11Client::Open();
+  ASSERT_TRUE(manager);
+  // The unmapping heard first, and the keyboard gone with it, as when the
+  // window manager's requests reach the program apart.
+  manager->Unmap(std::stoul(mainX));
+  ASSERT_TRUE(PumpFor(5000, [] { return SDL_GetKeyboardFocus() == nullptr; }))
+      << "the program did not hear that its window was unmapped";
+  manager->TakeIntoFrame(std::stoul(mainX));
+  EXPECT_TRUE(PumpFor(5000, [&] {
+    return sdl::ErrorsOfWindowManagerRaces().Count > before || !PassedXErrors().empty();
+  })) << "the window taken into a frame was not given the keyboard";
+  ASSERT_TRUE(PassedXErrors().empty())
+      << "error " << PassedXErrors().back().Code << " of request " << PassedXErrors().back().Request
+      << " went on to end the program";
+  const sdl::TIgnoredXErrors races = sdl::ErrorsOfWindowManagerRaces();
+  EXPECT_GT(races.Count, before);
+  EXPECT_EQ(std::to_string(races.Resource), mainX);
+  PumpFor(100);
+  SetDebugOutputSink(nullptr);
+  ASSERT_FALSE(said.empty()) << "the race was not said";
+  EXPECT_NE(said.back().find("window manager"), std::string::npos) << said.back();
+
+  // The window manager killed: its frame goes, the window stays, shown on
+  // the root window again, and takes the keys typed into it.
+  manager.reset();
+  PumpFor(200);
+  ASSERT_TRUE(IsWindowVisible(main));
+  Xdotool({"windowfocus", "--sync", mainX});
+  Xdotool({"key", "k"});
+  EXPECT_TRUE(PumpFor(5000, [&] { return !CharsOf(main).empty(); }))
+      << "no key reached the window after the window manager went";
+  EXPECT_TRUE(PassedXErrors().empty());
+  DestroyWindow(main);
+  PumpFor(50);
+}
+
+// A text longer than the X server takes in one request, which SDL would
+// send it in (it sends none in parts), ends nothing when it is copied: the
+// desktop's clipboard is left empty, the program keeps the whole text for
+// its own pastes, and a shorter text copied next reaches the desktop.
+void RunTextLongerThanOneRequest() {
+  auto desktop = sdl::CreateSdlBackend();
+  ASSERT_TRUE(desktop) << "SDL found no display";
+  SetBackend(std::move(desktop));
+  RegisterLogClasses();
+  HWND owner = CreateWindowEx(0, kLogClass, "Long text", WS_OVERLAPPEDWINDOW, 40, 40, 240, 120,
+                              nullptr, nullptr, nullptr, nullptr);
+  ShowWindow(owner, SW_SHOW);
+  ASSERT_TRUE(PumpFor(5000, [&] {
+    TRect a;
+    return sdl::DesktopWindowArea(owner, a);
+  }));
+  SDL_Window* probe =
+      SDL_CreateWindow("Probe", 0, 0, 10, 10, SDL_WINDOW_HIDDEN | SDL_WINDOW_BORDERLESS);
+  ASSERT_NE(probe, nullptr);
+  auto connection = sdl::TX11Connection::For(probe);
+  ASSERT_TRUE(connection) << "the virtual desktop is not X11";
+  const size_t largest = connection->LargestProperty();
+  connection->Destroying(probe);
+  SDL_DestroyWindow(probe);
+  ASSERT_GT(largest, 0u);
+
+  auto copy = [&](const std::string& text) {
+    ASSERT_TRUE(OpenClipboard(owner));
+    EmptyClipboard();
+    HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, text.size() + 1);
+    std::memcpy(GlobalLock(block), text.c_str(), text.size() + 1);
+    GlobalUnlock(block);
+    SetClipboardData(CF_TEXT, block);
+    CloseClipboard();
+    PumpFor(200);
+  };
+  auto other = TX11Client::Open();
+  ASSERT_TRUE(other);
+  auto paste = [&] {
+    other->Ask("UTF8_STRING", true);
+    std::string text;
+    EXPECT_TRUE(PumpFor(5000, [&] { return other->Answered(text); })) << "no answer to a paste";
+    return text;
+  };
+  std::vector<std::string> said;
+  SetDebugOutputSink([&](const std::string& text) { said.push_back(text); });
+  const std::string longText(largest + 1, 'z');
+  copy(longText);
+  SetDebugOutputSink(nullptr);
+  EXPECT_EQ(paste(), "");
+  ASSERT_FALSE(said.empty()) << "the text left out was not said";
+  EXPECT_NE(said.back().find("left empty"), std::string::npos) << said.back();
+  ASSERT_TRUE(OpenClipboard(owner));
+  HANDLE kept = GetClipboardData(CF_TEXT);
+  ASSERT_NE(kept, nullptr) << "the program lost its own text";
+  EXPECT_EQ(std::strlen(static_cast<const char*>(GlobalLock(kept))), longText.size());
+  GlobalUnlock(kept);
+  CloseClipboard();
+
+  copy("Short again");
+  EXPECT_EQ(paste(), "Short again");
+  DestroyWindow(owner);
+  PumpFor(50);
 }
 
 // Rows put on a window reach it whole, through memory shared with the X
@@ -895,6 +1119,36 @@ TEST(SdlDesktop, RequestsOnDestroyedWindowsEndNothing) {
     return;
   }
   RunOnVirtualDesktop("RequestsOnDestroyedWindowsEndNothing", {});
+}
+
+TEST(SdlDesktop, ClipboardRequestorsThatFailEndNothing) {
+  if (std::getenv("ZANDREL_SDL_SMOKE")) {
+    AbortAfter(kWatchdogSeconds);
+    RunClipboardRequestorsThatFail();
+    alarm(0);
+    return;
+  }
+  RunOnVirtualDesktop("ClipboardRequestorsThatFailEndNothing", {});
+}
+
+TEST(SdlDesktop, WindowManagerRacesEndNothing) {
+  if (std::getenv("ZANDREL_SDL_SMOKE")) {
+    AbortAfter(kWatchdogSeconds);
+    RunWindowManagerRaces();
+    alarm(0);
+    return;
+  }
+  RunOnVirtualDesktop("WindowManagerRacesEndNothing", {});
+}
+
+TEST(SdlDesktop, TextLongerThanOneRequestLeavesTheDesktopClipboardEmpty) {
+  if (std::getenv("ZANDREL_SDL_SMOKE")) {
+    AbortAfter(kWatchdogSeconds);
+    RunTextLongerThanOneRequest();
+    alarm(0);
+    return;
+  }
+  RunOnVirtualDesktop("TextLongerThanOneRequestLeavesTheDesktopClipboardEmpty", {});
 }
 
 TEST(SdlDesktop, PixelsPutReachTheWindowWithAndWithoutSharedMemory) {

@@ -206,6 +206,31 @@ def emf_huge_glyphs():
     return e.bytes(2)
 
 
+def emf_glyph_flood(count):
+    # One text of `count` distinct characters on a mapping a thousand times
+    # the picture: every glyph at the largest height the player makes.
+    e = Emf()
+    e.rec(17, 8).rec(9, 1, 1).rec(11, 1000, 1000)
+    e.rec(82, 1, tail=logfontw(-30, "Arial")).rec(37, 1)
+    text = utf16("".join(chr(0x100 + i) for i in range(count)))
+    e.rec(84, 0, 0, 0, 0, 1, ONE, ONE, 0, 0, count, 76, 0, 0, 0, 0, 0, 0, tail=text)
+    return e.bytes(2)
+
+
+def wmf_glyph_flood():
+    # A 40 x 30 picture whose window is a tenth of it, with eighteen fonts
+    # that differ only in their clip precision: each text of 222 distinct
+    # characters is a new set of glyphs at the largest height.
+    w = Wmf()
+    w.rec(0x20B, 0, 0).rec(0x20C, 3, 4)
+    text = bytes(range(0x21, 0xFF))
+    face = b"Arial".ljust(32, b"\0")
+    for i in range(18):
+        w.rec(0x2FB, -300, 0, 0, 0, 400, tail=bytes([0, 0, 0, 0, 0, i, 0, 0]) + face)
+        w.rec(0x12D, 0).rec(0x521, len(text), tail=text + u16(0, 0)).rec(0x1F0, 0)
+    return w.placeable(1, box=(0, 0, 40, 30), inch=96)
+
+
 def main():
     os.makedirs(OUT, exist_ok=True)
     seeds = {
@@ -215,6 +240,9 @@ def main():
         "emf_bomb_rle_bitmaps": emf_bomb_rle_bitmaps(),
         "wmf_wide_pen_ellipses": wmf_wide_pen_ellipses(),
         "emf_huge_glyphs": emf_huge_glyphs(),
+        "emf_glyph_flood": emf_glyph_flood(300),
+        "emf_glyph_flood_1500": emf_glyph_flood(1500),
+        "wmf_glyph_flood": wmf_glyph_flood(),
         "wmf_placeable": wmf_records().placeable(4),
         "wmf_plain": wmf_records().bytes(4),
     }

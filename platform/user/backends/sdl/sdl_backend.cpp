@@ -155,7 +155,7 @@ class TSdlBackend : public TUserBackend {
   void SyncWindow(HWND hWnd);
   void DropWindow(HWND hWnd);
   void DestroyDesktopWindow(SDL_Window* window);
-  void SayVanishedWindowErrors();
+  void SayIgnoredXErrors();
   void Present(bool force);
   bool PresentWindow(HWND hWnd, TDesktopWindow& d, bool force);
   void PresentOverlay(bool storesChanged);
@@ -174,6 +174,7 @@ class TSdlBackend : public TUserBackend {
   void MoveTo(TPoint pt, HWND top);
   void ApplyCursor();
   SDL_Cursor* MakeCursor(HCURSOR cursor);
+  void GiveDesktopClipboardText(const std::string& text);
 
   // Shared with other threads.
   mutable std::mutex FLock;
@@ -183,8 +184,9 @@ class TSdlBackend : public TUserBackend {
   int FCursorId = 0;
   bool FCursorChanged = false;
   std::string FClipboardText;
+  std::string FClipboardGiven;  // what the desktop was given of it
   bool FClipboardPending = false;
-  bool FClipboardOwned = false;    // the desktop holds FClipboardText from us
+  bool FClipboardOwned = false;    // the desktop holds FClipboardGiven from us
   bool FClipboardUpdated = false;  // the desktop said its clipboard changed
   std::atomic<bool> FWakePending{false};
   uint32_t FWakeEvent = 0;  // wakes SDL's own wait
@@ -195,7 +197,9 @@ class TSdlBackend : public TUserBackend {
   // window is made: the main thread waits on it.
   std::unique_ptr<TX11Connection> FX11;
   bool FX11Asked = false;
-  uint64_t FVanishedErrorsSaid = 0;
+  uint64_t FDestroyedWindowErrorsSaid = 0;
+  uint64_t FOtherClientErrorsSaid = 0;
+  uint64_t FWindowManagerRacesSaid = 0;
   TPoint FOrigin;  // desktop coordinates of the primary monitor's corner
   std::map<HWND, TDesktopWindow> FWindows;
   std::map<uint32_t, HWND> FById;
@@ -372,17 +376,26 @@ void TSdlBackend::DestroyDesktopWindow(SDL_Window* window) {
   SDL_DestroyWindow(window);
 }
 
-// Errors the X11 watch took for the program (requests on windows it had
-// destroyed) are said on the debug output, the last one of each batch.
-void TSdlBackend::SayVanishedWindowErrors() {
-  const TVanishedWindowErrors errors = VanishedWindowErrors();
-  if (errors.Count == FVanishedErrorsSaid) return;
-  FVanishedErrorsSaid = errors.Count;
-  char text[160];
-  std::snprintf(text, sizeof text,
-                "X error ignored: request %d named window 0x%lx, which was destroyed (%llu so far)",
-                errors.Request, errors.Window, static_cast<unsigned long long>(errors.Count));
-  OutputDebugString(text);
+// Errors the X11 watch took for the program are said on the debug output,
+// the last one of each kind of each batch: requests on windows it had
+// destroyed, requests naming what another client gave it (the window of a
+// requestor of the clipboard gone before its answer), and the keyboard
+// given to a window a window manager had taken out of view.
+void TSdlBackend::SayIgnoredXErrors() {
+  auto say = [](const TIgnoredXErrors& errors, uint64_t& said, const char* whose) {
+    if (errors.Count == said) return;
+    said = errors.Count;
+    char text[200];
+    std::snprintf(text, sizeof text,
+                  "X error ignored: error %d of request %d named 0x%lx, %s (%llu so far)",
+                  errors.Code, errors.Request, errors.Resource, whose,
+                  static_cast<unsigned long long>(errors.Count));
+    OutputDebugString(text);
+  };
+  say(ErrorsOnDestroyedWindows(), FDestroyedWindowErrorsSaid, "a window the program destroyed");
+  say(ErrorsOfOtherClients(), FOtherClientErrorsSaid, "another client's");
+  say(ErrorsOfWindowManagerRaces(), FWindowManagerRacesSaid,
+      "a window of the program's a window manager had not shown yet");
 }
 
 void TSdlBackend::SyncWindow(HWND hWnd) {
@@ -761,7 +774,7 @@ void TSdlBackend::PumpEvents() {
     clipboard = std::exchange(FClipboardPending, false);
     text = FClipboardText;
   }
-  if (clipboard) SDL_SetClipboardText(text.c_str());
+  if (clipboard) GiveDesktopClipboardText(text);
   // The desktop's connection is read once per wake: SDL reads all it has
   // when a wait ends, and between waits only what SDL holds is taken,
   // unless a while has passed (a loop that never waits).
@@ -773,7 +786,7 @@ void TSdlBackend::PumpEvents() {
   SDL_Event e;
   while (SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1) Handle(e);
   SyncWindows();
-  SayVanishedWindowErrors();
+  SayIgnoredXErrors();
   // Pixels are shown before each wait; a loop that never waits shows them
   // every while.
   if (now - FLastPresent >= kPresentInterval) {
@@ -1239,8 +1252,32 @@ void TSdlBackend::SetDesktopClipboardText(const std::string& text) {
     FClipboardOwned = true;
     FClipboardUpdated = false;
   }
-  if (OnMainThread()) SDL_SetClipboardText(text.c_str());
+  if (OnMainThread()) GiveDesktopClipboardText(text);
   else WakeEvents();
+}
+
+// On the main thread. SDL sets the desktop's text in one request on X11,
+// never in parts (INCR), and the server refuses a request beyond its
+// largest (some 16 MB) with an error that ends the program: a longer text
+// leaves the desktop's clipboard empty instead, and the program keeps it
+// for its own pastes.
+void TSdlBackend::GiveDesktopClipboardText(const std::string& text) {
+  const bool fits = !FX11 || text.size() <= FX11->LargestProperty();
+  // SDL takes the text up to its first nul.
+  const std::string given = fits ? std::string(text.c_str()) : std::string();
+  {
+    std::lock_guard lock(FLock);
+    FClipboardGiven = given;
+  }
+  if (!fits) {
+    char said[160];
+    std::snprintf(said, sizeof said,
+                  "Clipboard text of %zu bytes is longer than the desktop takes at once (%zu): "
+                  "the desktop's clipboard is left empty",
+                  text.size(), FX11->LargestProperty());
+    OutputDebugString(said);
+  }
+  SDL_SetClipboardText(given.c_str());
 }
 
 bool TSdlBackend::GetDesktopClipboardText(std::string& text) {
@@ -1259,12 +1296,12 @@ bool TSdlBackend::GetDesktopClipboardText(std::string& text) {
 }
 
 bool TSdlBackend::OwnsDesktopClipboard() {
-  std::string ours;
+  std::string given;
   {
     std::lock_guard lock(FLock);
     if (!FClipboardOwned || !FClipboardUpdated || !OnMainThread()) return FClipboardOwned;
     FClipboardUpdated = false;
-    ours = FClipboardText;
+    given = FClipboardGiven;
   }
   // The desktop's text is still ours unless another program put its own.
   std::string now;
@@ -1273,7 +1310,7 @@ bool TSdlBackend::OwnsDesktopClipboard() {
     SDL_free(got);
   }
   std::lock_guard lock(FLock);
-  if (now != ours && FClipboardText == ours) FClipboardOwned = false;
+  if (now != given && FClipboardGiven == given) FClipboardOwned = false;
   return FClipboardOwned;
 }
 

@@ -12,10 +12,14 @@
 #include <poll.h>
 
 #if defined(SDL_VIDEO_DRIVER_X11)
+#include <X11/Xlibint.h>  // the connection's own range of resource ids
 #include <X11/Xutil.h>
 #include <X11/extensions/XShm.h>
 #include <sys/ipc.h>
 #include <sys/shm.h>
+// Xlib's internal header defines these as macros.
+#undef min
+#undef max
 #endif
 
 #include <algorithm>
@@ -64,6 +68,8 @@ struct TXlib {
   decltype(&::XConnectionNumber) SocketOf = nullptr;
   decltype(&::XNextRequest) NextSerial = nullptr;
   decltype(&::XListPixmapFormats) ListPixmapFormats = nullptr;
+  decltype(&::XMaxRequestSize) MaxRequestSize = nullptr;
+  decltype(&::XExtendedMaxRequestSize) ExtendedMaxRequestSize = nullptr;
 };
 
 const TXlib* Xlib() {
@@ -86,7 +92,9 @@ const TXlib* Xlib() {
       get(found.PutImage, "XPutImage") && get(found.GetImage, "XGetImage") &&
       get(found.SetErrorHandler, "XSetErrorHandler") && get(found.Pending, "XPending") &&
       get(found.SocketOf, "XConnectionNumber") && get(found.NextSerial, "XNextRequest") &&
-      get(found.ListPixmapFormats, "XListPixmapFormats");
+      get(found.ListPixmapFormats, "XListPixmapFormats") &&
+      get(found.MaxRequestSize, "XMaxRequestSize") &&
+      get(found.ExtendedMaxRequestSize, "XExtendedMaxRequestSize");
   return complete ? &found : nullptr;
 }
 
@@ -138,37 +146,91 @@ int CatchXError(Display*, XErrorEvent*) {
   return 0;
 }
 
-// The watch on X errors: the windows the backend destroyed last, since a
-// request naming one of them may reach the server after it is gone (one
-// sent through another connection, or one the server had not taken yet).
-// Errors come a moment after their request, long before this many more
-// windows are destroyed.
-struct TVanishedWindows {
+// The watch on X errors. Three kinds end nothing. Requests on the windows
+// the backend destroyed last: one may reach the server after its window is
+// gone (one sent through another connection, or one the server had not
+// taken yet); errors come a moment after their request, long before this
+// many more windows are destroyed. Requests naming what another client
+// gave the program (NamesOtherClients): a clipboard requestor's window,
+// gone before its answer, or a drag source's. And the keyboard given to a
+// window a window manager has just taken out of view (RacesWindowManager).
+struct TXErrorWatch {
   std::mutex Lock;
   ::Window Ids[1024] = {};
   size_t Next = 0;
-  TVanishedWindowErrors Errors;
+  // The resource ids of the program's own connection: id & ~Mask == Base.
+  XID OwnBase = 0, OwnMask = 0;
+  TIgnoredXErrors OnDestroyedWindows, OfOtherClients, OfWindowManagerRaces;
   XErrorHandler Before = nullptr;
 };
-TVanishedWindows& Vanished() {
-  static TVanishedWindows* vanished = new TVanishedWindows();  // errors may come at exit
-  return *vanished;
+TXErrorWatch& Watch() {
+  static TXErrorWatch* watch = new TXErrorWatch();  // errors may come at exit
+  return *watch;
+}
+
+bool OnDestroyedWindow(const TXErrorWatch& w, const XErrorEvent& error) {
+  if (error.error_code != BadWindow && error.error_code != BadDrawable) return false;
+  for (::Window id : w.Ids)
+    if (id != 0 && id == error.resourceid) return true;
+  return false;
+}
+
+// Whether an error names something another client gave the program rather
+// than anything of the program's own: a resource outside the ids of its
+// connection (the window of a requestor that pasted and quit, of a drag
+// source gone), or an atom that does not exist (the program names only
+// atoms it interned, while a requestor may name none as its property, as
+// obsolete clients do, and a drag source any number as a type). What goes
+// wrong with the program's own resources is not such an error.
+bool NamesOtherClients(const TXErrorWatch& w, const XErrorEvent& error) {
+  switch (error.error_code) {
+    case BadAtom:
+      // Only in requests that get no reply: one with a reply (an atom's
+      // name asked for) leaves its caller without a result, which SDL's
+      // drop code goes on to read.
+      return error.request_code == X_ChangeProperty || error.request_code == X_DeleteProperty ||
+             error.request_code == X_ConvertSelection;
+    case BadWindow:
+    case BadPixmap:
+    case BadCursor:
+    case BadFont:
+    case BadDrawable:
+    case BadColor:
+    case BadGC:
+      return w.OwnMask != 0 && (error.resourceid & ~w.OwnMask) != w.OwnBase;
+    default:
+      return false;
+  }
+}
+
+// Whether an error is the program's request losing a race with a window
+// manager: the keyboard given to a window of its own that is mapped but not
+// viewable, because a window manager (one starting, or one taking the
+// window in anew) has put it into a frame it has not shown yet, or unmapped
+// it after the program last heard of it. The server refuses that focus
+// with BadMatch and changes nothing; the window manager gives the keyboard
+// once it shows the window.
+bool RacesWindowManager(const XErrorEvent& error) {
+  return error.error_code == BadMatch && error.request_code == X_SetInputFocus;
 }
 
 int OnXError(Display* display, XErrorEvent* error) {
-  TVanishedWindows& v = Vanished();
+  TXErrorWatch& w = Watch();
   XErrorHandler before;
   {
-    std::lock_guard lock(v.Lock);
-    if (error->error_code == BadWindow || error->error_code == BadDrawable)
-      for (::Window id : v.Ids)
-        if (id != 0 && id == error->resourceid) {
-          ++v.Errors.Count;
-          v.Errors.Request = error->request_code;
-          v.Errors.Window = error->resourceid;
-          return 0;
-        }
-    before = v.Before;
+    std::lock_guard lock(w.Lock);
+    TIgnoredXErrors* ignored = OnDestroyedWindow(w, *error)   ? &w.OnDestroyedWindows
+                               : NamesOtherClients(w, *error) ? &w.OfOtherClients
+                               : RacesWindowManager(*error)   ? &w.OfWindowManagerRaces
+                                                              : nullptr;
+    if (ignored) {
+      ++ignored->Count;
+      ignored->Code = error->error_code;
+      ignored->Request = error->request_code;
+      ignored->Resource = error->resourceid;
+      return 0;
+    }
+    before = w.Before;
   }
   return before ? before(display, error) : 0;
 }
@@ -342,9 +404,10 @@ std::unique_ptr<TX11Connection> TX11Connection::For(SDL_Window* window) {
   // talks to the server. Handlers set for a moment later on put it back.
   static std::once_flag watching;
   std::call_once(watching, [&link] {
-    XErrorHandler before = link->X->SetErrorHandler(OnXError);
-    std::lock_guard lock(Vanished().Lock);
-    Vanished().Before = before;
+    std::lock_guard lock(Watch().Lock);
+    Watch().OwnBase = link->Dpy->resource_base;
+    Watch().OwnMask = link->Dpy->resource_mask;
+    Watch().Before = link->X->SetErrorHandler(OnXError);
   });
   return std::unique_ptr<TX11Connection>(new TX11Connection(std::move(link)));
 }
@@ -362,20 +425,40 @@ bool TX11Connection::Wait(int wakeFd, int timeout) {
   return wakeFd >= 0 && ready[1].revents != 0;
 }
 
+size_t TX11Connection::LargestProperty() const {
+  // In units of 4 bytes, of which a property's request takes 6 itself, 7
+  // as a big request.
+  long units = FLink->X->ExtendedMaxRequestSize(FLink->Dpy);
+  if (units <= 0) units = FLink->X->MaxRequestSize(FLink->Dpy);
+  return units > 7 ? size_t(units - 7) * 4 : 0;
+}
+
 void TX11Connection::Destroying(SDL_Window* window) {
   Display* display;
   ::Window xWindow;
   if (!X11Of(window, display, xWindow) || display != FLink->Dpy) return;
-  TVanishedWindows& v = Vanished();
-  std::lock_guard lock(v.Lock);
-  v.Ids[v.Next] = xWindow;
-  v.Next = (v.Next + 1) % std::size(v.Ids);
+  TXErrorWatch& w = Watch();
+  std::lock_guard lock(w.Lock);
+  w.Ids[w.Next] = xWindow;
+  w.Next = (w.Next + 1) % std::size(w.Ids);
 }
 
-TVanishedWindowErrors VanishedWindowErrors() {
-  TVanishedWindows& v = Vanished();
-  std::lock_guard lock(v.Lock);
-  return v.Errors;
+TIgnoredXErrors ErrorsOnDestroyedWindows() {
+  TXErrorWatch& w = Watch();
+  std::lock_guard lock(w.Lock);
+  return w.OnDestroyedWindows;
+}
+
+TIgnoredXErrors ErrorsOfOtherClients() {
+  TXErrorWatch& w = Watch();
+  std::lock_guard lock(w.Lock);
+  return w.OfOtherClients;
+}
+
+TIgnoredXErrors ErrorsOfWindowManagerRaces() {
+  TXErrorWatch& w = Watch();
+  std::lock_guard lock(w.Lock);
+  return w.OfWindowManagerRaces;
 }
 
 // A block of memory the X server reads pixels from (MIT-SHM), used as a
@@ -641,8 +724,11 @@ std::unique_ptr<TX11Connection> TX11Connection::For(SDL_Window*) { return nullpt
 TX11Connection::TX11Connection(std::unique_ptr<TLink> link) : FLink(std::move(link)) {}
 TX11Connection::~TX11Connection() = default;
 bool TX11Connection::Wait(int, int) { return true; }
+size_t TX11Connection::LargestProperty() const { return 0; }
 void TX11Connection::Destroying(SDL_Window*) {}
-TVanishedWindowErrors VanishedWindowErrors() { return {}; }
+TIgnoredXErrors ErrorsOnDestroyedWindows() { return {}; }
+TIgnoredXErrors ErrorsOfOtherClients() { return {}; }
+TIgnoredXErrors ErrorsOfWindowManagerRaces() { return {}; }
 
 struct TX11Pixels::TTarget {};
 std::unique_ptr<TX11Pixels> TX11Pixels::For(SDL_Window*) { return nullptr; }

@@ -10,6 +10,7 @@
 #include <SDL_events.h>
 #include <SDL_video.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -61,10 +62,18 @@ bool SetWindowFunctions(SDL_Window* window, bool minimize, bool maximize, bool r
 class TX11Connection {
  public:
   // Nil where the desktop is not X11. The first one made starts the watch
-  // on X errors, which lasts for the rest of the program's life: an error
-  // on a window the program destroyed (a request that reached the server
-  // after the window was gone) is recorded and the program goes on; any
-  // other error goes to the handler that was there before, which ends the
+  // on X errors, which lasts for the rest of the program's life. Three
+  // kinds of error end nothing: they are recorded, and the program goes
+  // on. Errors on a window the program destroyed (a request that reached
+  // the server after the window was gone); errors naming what another
+  // client gave it: a window not of its own
+  // connection (a requestor of the clipboard or a drag source, gone before
+  // its answer) or an atom that does not exist, in a request without a
+  // reply (a requestor asking with no property); and the keyboard given to
+  // a window of its own that is mapped but not viewable, a race with a
+  // window manager taking the window into a frame it has not shown yet
+  // (BadMatch of SetInputFocus). Any other error, on what is the program's
+  // own, goes to the handler that was there before, which ends the
   // program.
   static std::unique_ptr<TX11Connection> For(SDL_Window* window);
   ~TX11Connection();
@@ -78,6 +87,9 @@ class TX11Connection {
   // window, through a second connection, so the server may take that
   // request only after the program has destroyed the window.
   bool Wait(int wakeFd, int timeout);
+  // The most bytes a property gets in one request: the server refuses a
+  // longer one with an error that ends the program.
+  size_t LargestProperty() const;
   // Called before an SDL window of this connection is destroyed: errors
   // naming it from then on are the watch's.
   void Destroying(SDL_Window* window);
@@ -88,14 +100,22 @@ class TX11Connection {
   std::unique_ptr<TLink> FLink;
 };
 
-// How many X errors on windows the program had destroyed were recorded, and
-// the request and the window of the last one.
-struct TVanishedWindowErrors {
+// How many X errors of a kind the watch took for the program, and the
+// last one's error code, request and resource (or atom).
+struct TIgnoredXErrors {
   uint64_t Count = 0;
+  int Code = 0;
   int Request = 0;
-  unsigned long Window = 0;
+  unsigned long Resource = 0;
 };
-TVanishedWindowErrors VanishedWindowErrors();
+// Errors on windows the program had destroyed.
+TIgnoredXErrors ErrorsOnDestroyedWindows();
+// Errors naming another client's window or an atom no client made.
+TIgnoredXErrors ErrorsOfOtherClients();
+// Errors of the program's requests that lost a race with a window manager:
+// the keyboard given to a window of its own that a window manager has just
+// taken into a frame it has not shown yet, or unmapped.
+TIgnoredXErrors ErrorsOfWindowManagerRaces();
 
 // Pixels put on an X11 window straight from the caller's rows, with no
 // window surface: nothing of the window's size is allocated as it is
