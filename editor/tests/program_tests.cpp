@@ -50,6 +50,15 @@ TEST(Program, ShowsTheMainWindowAndEndsWhenItCloses) {
       << Run.Output;
 }
 
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define ZANDREL_SANITIZED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer) || \
+    __has_feature(memory_sanitizer)
+#define ZANDREL_SANITIZED 1
+#endif
+#endif
+
 // The bytes of the environment a process runs with.
 std::string EnvironmentOf(pid_t Pid) {
   std::ifstream In("/proc/" + std::to_string(Pid) + "/environ", std::ios::binary);
@@ -57,7 +66,8 @@ std::string EnvironmentOf(pid_t Pid) {
 }
 
 // The program asks the C library's heap for large pages: it starts once
-// more with the setting added to the user's own, unless those name it.
+// more with the setting added to the user's own, unless those name it or a
+// sanitizer keeps the heap.
 TEST(Program, StartsOnceMoreWithTheHeapOnLargePagesUnlessTheUserSaysOtherwise) {
   const std::string Program =
       std::filesystem::read_symlink("/proc/self/exe").parent_path().string() + "/zandrel";
@@ -69,11 +79,18 @@ TEST(Program, StartsOnceMoreWithTheHeapOnLargePagesUnlessTheUserSaysOtherwise) {
     const char* Never;
   };
   const TCase Cases[] = {
+#ifdef ZANDREL_SANITIZED
+      // A sanitizer keeps its own heap: the program never starts again.
+      {nullptr, {}, "glibc.malloc.hugetlb"},
+      {"glibc.malloc.trim_threshold=9999999", {"glibc.malloc.trim_threshold=9999999"},
+       "glibc.malloc.hugetlb"},
+#else
       {nullptr, {"glibc.malloc.hugetlb=1"}, "glibc.malloc.hugetlb=0"},
       {"glibc.malloc.trim_threshold=9999999",
        {"glibc.malloc.trim_threshold=9999999", "glibc.malloc.hugetlb=1"},
        "glibc.malloc.hugetlb=0"},
       {"glibc.malloc.hugetlb=0", {"glibc.malloc.hugetlb=0"}, "glibc.malloc.hugetlb=1"},
+#endif
   };
   for (const TCase& Case : Cases) {
     SCOPED_TRACE(Case.Given != nullptr ? Case.Given : "none");
