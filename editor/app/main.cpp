@@ -3,6 +3,7 @@
 #include <stdlib.h>
 #include <string.h>
 #include <sys/auxv.h>
+#include <sys/prctl.h>
 #include <unistd.h>
 
 #include <string>
@@ -62,11 +63,15 @@ __attribute__((constructor(101))) void StartWithLargePages(int, char** Argv, cha
   if (const char* Given = getenv(StartedAgain); Given != nullptr) {
     RestoreTunables(Given);
     unsetenv(StartedAgain);
+    // Started through /proc/self/exe the process would be named "exe";
+    // it keeps the name it was started by.
+    if (Argv != nullptr && Argv[0] != nullptr) {
+      const char* Slash = strrchr(Argv[0], '/');
+      prctl(PR_SET_NAME, Slash != nullptr ? Slash + 1 : Argv[0], 0, 0, 0);
+    }
     return;
   }
-#ifdef ZANDREL_OWN_HEAP
-  (void)Argv;
-#else
+#ifndef ZANDREL_OWN_HEAP
   // A program started with raised rights keeps the settings it was given.
   const char* Tunables = getenv("GLIBC_TUNABLES");
   if (Argv == nullptr || Argv[0] == nullptr || getauxval(AT_SECURE) != 0 ||

@@ -114,8 +114,12 @@ TEST(Program, StartsOnceMoreWithTheHeapOnLargePagesUnlessTheUserSaysOtherwise) {
       std::this_thread::sleep_for(std::chrono::milliseconds(25));
       Seen = EnvironmentOf(Child);
     }
+    // Started again or not, it keeps the name it was started by.
+    std::string Name;
+    std::getline(std::ifstream("/proc/" + std::to_string(Child) + "/comm"), Name);
     kill(Child, SIGKILL);
     waitpid(Child, nullptr, 0);
+    EXPECT_EQ(Name, "zandrel");
     EXPECT_TRUE(Holds(Seen, Case.Kept));
     EXPECT_EQ(Seen.find(Case.Never), std::string::npos);
   }
