@@ -26,6 +26,7 @@ namespace {
 // else "=" and its value. Its presence also says the start was the second.
 constexpr const char* StartedAgain = "ZANDREL_STARTED_AGAIN";
 
+#ifndef ZANDREL_OWN_HEAP
 // True when a debugger or a tracer follows the process: starting again
 // would surprise it.
 bool Traced() {
@@ -39,6 +40,7 @@ bool Traced() {
   const char* Tracer = strstr(Status, "TracerPid:");
   return Tracer != nullptr && atoi(Tracer + strlen("TracerPid:")) != 0;
 }
+#endif
 
 // Sets GLIBC_TUNABLES back to what the user gave, as StartedAgain names it.
 void RestoreTunables(const char* Given) {
