@@ -78,9 +78,33 @@ unsigned long TXSession::FindWindow(const std::string& Title) {
   return FindIn(FState->Dpy, DefaultRootWindow(FState->Dpy), Title);
 }
 
+namespace {
+
+// Errors of the requests a Focus sends: a window found by its name may not
+// be shown yet, or may go meanwhile, and Xlib's own handler ends the
+// benchmark for that.
+int FocusErrors = 0;
+int CountFocusError(Display*, XErrorEvent*) {
+  ++FocusErrors;
+  return 0;
+}
+
+}  // namespace
+
 void TXSession::Focus(unsigned long Window) {
+  // Only a shown window takes the focus.
+  const auto Until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  XSync(FState->Dpy, False);
+  auto* Before = XSetErrorHandler(CountFocusError);
+  FocusErrors = 0;
+  XWindowAttributes Attributes{};
+  while (std::chrono::steady_clock::now() < Until &&
+         (!XGetWindowAttributes(FState->Dpy, Window, &Attributes) || Attributes.map_state != IsViewable) &&
+         FocusErrors == 0)
+    poll(nullptr, 0, 5);
   XSetInputFocus(FState->Dpy, Window, RevertToParent, CurrentTime);
   XSync(FState->Dpy, False);
+  XSetErrorHandler(Before);
 }
 
 void TXSession::TypeKey(char Letter, bool Control) {
