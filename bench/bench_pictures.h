@@ -11,11 +11,14 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "bench/bench_support.h"
@@ -159,6 +162,119 @@ inline void MagickReduce(benchmark::State& State, const std::string& In, const T
   }
   State.counters["PSNR_dB"] = Psnr(Original, Px);
 }
+
+// What a comparison with ImageMagick runs in turn: our step, ImageMagick's
+// run (its arguments), and its plain copy run of the same picture (its
+// start-up and the PPM reading and writing; empty for none). PeerDone,
+// when given, looks at ImageMagick's result after the loop (false: it
+// failed).
+struct TBesideMagick {
+  std::function<bool()> Ours;
+  std::vector<std::string> Magick, Copy;
+  std::function<bool()> PeerDone = {};
+};
+
+// Our step, ImageMagick's run and its copy run in turn in one loop, the
+// order turned every round, so that the machine's load at any moment falls
+// on all alike; wall time each. The run's counters: the median seconds of
+// each ("ours_s", "peer_s", "copy_s"), the smallest and the median of the
+// rounds' ratios of our time to ImageMagick's whole run ("ratio_min",
+// "ratio"), and the ratio of the medians of our time and of its run less
+// its copy run ("net_ratio": a round's difference may be near nothing).
+inline void TimeBesideMagick(benchmark::State& State, const TBesideMagick& Sides) {
+  if (ConvertProgram().empty() || TempFolder().empty()) {
+    State.SkipWithError("ImageMagick not installed");
+    for (auto _ : State) {
+    }
+    return;
+  }
+  std::vector<double> Ours, Peer, Copy, Ratios;
+  bool OursFirst = true;
+  for (auto _ : State) {
+    double o = 0, p = 0, c = 0;
+    bool Ok = true;
+    auto Time = [&Ok](const std::function<bool()>& Step, double& Seconds) {
+      const double Start = SideSeconds(TSideClock::Wall);
+      Ok = Step() && Ok;
+      Seconds = SideSeconds(TSideClock::Wall) - Start;
+    };
+    auto TimeOurs = [&] { Time(Sides.Ours, o); };
+    auto TimePeer = [&] { Time([&] { return RunProgram(Sides.Magick); }, p); };
+    auto TimeCopy = [&] {
+      if (!Sides.Copy.empty()) Time([&] { return RunProgram(Sides.Copy); }, c);
+    };
+    if (OursFirst) {
+      TimeOurs(), TimePeer(), TimeCopy();
+    } else {
+      TimeCopy(), TimePeer(), TimeOurs();
+    }
+    OursFirst = !OursFirst;
+    if (!Ok) {
+      State.SkipWithError("a step failed");
+      return;
+    }
+    Ours.push_back(o), Peer.push_back(p), Copy.push_back(c);
+    if (p > 0) Ratios.push_back(o / p);
+  }
+  if (Sides.PeerDone && !Sides.PeerDone()) {
+    State.SkipWithError("ImageMagick's result is not there");
+    return;
+  }
+  auto Least = [](const std::vector<double>& v) {
+    return v.empty() ? 0.0 : *std::min_element(v.begin(), v.end());
+  };
+  State.counters["ours_s"] = MedianOf(Ours);
+  State.counters["peer_s"] = MedianOf(Peer);
+  State.counters["copy_s"] = MedianOf(Copy);
+  State.counters["ratio"] = MedianOf(Ratios);
+  State.counters["ratio_min"] = Least(Ratios);
+  State.counters["net_ratio"] = MedianOf(Ours) / std::max(MedianOf(Peer) - MedianOf(Copy), 1e-4);
+}
+
+// Ends the console's lines with a table of TimeBesideMagick's runs: each
+// row's label, our time, ImageMagick's whole and net time (less its copy
+// run), the smallest and the median ratio of our time to each, and the
+// PSNR of both results where the runs give them ("PSNR_dB",
+// "peer_PSNR_dB").
+class TMagickReporter : public benchmark::ConsoleReporter {
+ public:
+  struct TRow {
+    std::string Label, Run;
+  };
+  explicit TMagickReporter(std::vector<TRow> Rows)
+      : ConsoleReporter(OO_Tabular), FRows(std::move(Rows)) {}
+  void ReportRuns(const std::vector<Run>& Runs) override {
+    ConsoleReporter::ReportRuns(Runs);
+    for (const Run& r : Runs)
+      if (r.run_type != Run::RT_Aggregate && !r.error_occurred)
+        FCounters[r.run_name.function_name] = r.counters;
+  }
+  void Finalize() override {
+    ConsoleReporter::Finalize();
+    std::printf("\n%-26s %9s | %9s %9s | %8s %8s | %8s | %7s %7s\n", "case", "ms",
+                "magick ms", "net ms", "min", "ratio", "net", "PSNR", "magick");
+    for (const TRow& Row : FRows) {
+      auto It = FCounters.find(Row.Run);
+      if (It == FCounters.end()) continue;
+      auto Value = [&](const char* Name) {
+        const auto C = It->second.find(Name);
+        return C != It->second.end() ? double(C->second) : 0.0;
+      };
+      std::printf("%-26s %9.2f | %9.2f %9.2f | %7.2fx %7.2fx | %7.2fx", Row.Label.c_str(),
+                  Value("ours_s") * 1e3, Value("peer_s") * 1e3,
+                  std::max(Value("peer_s") - Value("copy_s"), 0.0) * 1e3, Value("ratio_min"),
+                  Value("ratio"), Value("net_ratio"));
+      if (Value("PSNR_dB") > 0) std::printf(" | %7.2f %7.2f", Value("PSNR_dB"), Value("peer_PSNR_dB"));
+      std::printf("\n");
+    }
+    std::printf("ratio: our time / ImageMagick's, round by round (smallest, median); net: the\n"
+                "medians, ImageMagick's less its plain copy run.\n");
+  }
+
+ private:
+  std::vector<TRow> FRows;
+  std::map<std::string, benchmark::UserCounters> FCounters;
+};
 
 // A pf24bit platform bitmap of the pixels.
 inline void LoadBitmap(TBitmap& Bitmap, const TPixels& Px, int Width, int Height) {

@@ -214,19 +214,36 @@ struct TSide {
 // counters: each side's median seconds an iteration ("ours_s", "peer_s")
 // and the smallest, the median and the largest of the iterations' ratios of
 // our time to the peer's ("ratio_min", "ratio", "ratio_max").
+inline void TimeInTurnMeasured(benchmark::State& State, const std::function<double()>& Ours,
+                               const std::function<double()>& Peer);
+
 inline void TimeInTurn(benchmark::State& State, const TSide& Ours, const TSide& Peer) {
+  auto Timed = [](const TSide& Side) {
+    return [&Side]() -> double {
+      if (Side.Before) Side.Before();
+      const double Start = SideSeconds(Side.Clock);
+      const bool Ok = Side.Step();
+      const double End = SideSeconds(Side.Clock);
+      if (Side.After) Side.After();
+      return Ok ? End - Start : -1;
+    };
+  };
+  TimeInTurnMeasured(State, Timed(Ours), Timed(Peer));
+}
+
+// TimeInTurn for sides that measure themselves (a child's processor time,
+// a time kept by hand): each returns its seconds, negative when it failed.
+// The same counters as TimeInTurn.
+inline void TimeInTurnMeasured(benchmark::State& State, const std::function<double()>& Ours,
+                               const std::function<double()>& Peer) {
   std::vector<double> OursSeconds, PeerSeconds, Ratios;
-  auto Time = [&State](const TSide& Side, std::vector<double>& Into) {
-    if (Side.Before) Side.Before();
-    const double Start = SideSeconds(Side.Clock);
-    const bool Ok = Side.Step();
-    const double End = SideSeconds(Side.Clock);
-    if (Side.After) Side.After();
-    if (!Ok) {
+  auto Time = [&State](const std::function<double()>& Side, std::vector<double>& Into) {
+    const double Seconds = Side();
+    if (Seconds < 0) {
       State.SkipWithError("a step failed");
       return false;
     }
-    Into.push_back(End - Start);
+    Into.push_back(Seconds);
     return true;
   };
   bool OursFirst = true;

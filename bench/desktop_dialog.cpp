@@ -3,11 +3,14 @@
 // processor time a key typed on the desktop, a typed character and a resize
 // step cost until they are on the desktop, what an idle second costs while
 // the caret blinks, and the processor time a program takes from its start
-// until its first window is mapped and drawn: the dialog, the editor. The peers are
-// plain SDL: a window whose whole surface is put on the desktop for each key
-// or each time, one resized by the same step, and a program that only opens
-// one window. Processor time is every thread's time on the processor, as
-// the kernel counts it.
+// until its first window is mapped and drawn: the dialog, the editor. Each
+// is timed in turn with its peer in one loop, so the machine's load falls on
+// both alike. The peers are plain SDL: a window whose whole surface is put on
+// the desktop for each key or each time, one resized by the same step, a
+// program that only opens one window, and one that takes the same keys as
+// the editor's Open dialog; the idle second's peer is the same second
+// without a caret. Processor time is every thread's time on the processor,
+// as the kernel counts it.
 #include <benchmark/benchmark.h>
 #include <SDL.h>
 #include <dirent.h>
@@ -20,6 +23,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <functional>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -28,6 +32,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_support.h"
 #include "bench/desktop/program_loop.h"
 #include "bench/desktop/x11_session.h"
 #include "platform/forms/com_ctrls.h"
@@ -133,18 +138,18 @@ struct TDialog {
     Name->SetFocus();
     Settle();
   }
-  // Every 40 characters typed the name box is emptied, untimed, so that it
-  // never scrolls far.
-  void EmptyNameNowAndThen(benchmark::State& State, int& Typed) {
+  // Every 40 characters typed the name box is emptied, so that it never
+  // scrolls far (called outside the time).
+  void EmptyNameNowAndThen(int& Typed) {
     if (++Typed % 40 != 0) return;
-    State.PauseTiming();
     Name->SetText("");
     Settle();
-    State.ResumeTiming();
   }
-  // Everything waiting is handled, and what was painted is on the desktop.
+  // Everything waiting is handled, the idle step run, and what was painted
+  // is on the desktop.
   static void Settle() {
     Application->ProcessMessages();
+    Application->DoIdle();
     Backend().WaitEvents(0);
   }
 };
@@ -180,33 +185,63 @@ bool HaveDesktop(benchmark::State& State) {
   return false;
 }
 
+// A character typed into the name box (the desktop's text event, handled
+// and on the desktop), beside the peer putting its whole surface on the
+// desktop, in turn.
 void TypeCharacter(benchmark::State& State) {
   if (!HaveDesktop(State)) return;
   TDialog& D = Dialog();
+  TPeerWindow Peer("peer", State);
+  if (!Peer.Surface) return;
   int Typed = 0;
-  for (auto _ : State) {
-    D.EmptyNameNowAndThen(State, Typed);
-    TInputEvent Key;
-    Key.Kind = TInputKind::Text;
-    Key.Text = "a";
-    DeliverInput(Key);
-    TDialog::Settle();
-  }
-  State.SetItemsProcessed(State.iterations());
+  uint32_t Shade = 0;
+  TimeInTurn(State,
+             {TSideClock::OwnCpu,
+              [&] {
+                TInputEvent Key;
+                Key.Kind = TInputKind::Text;
+                Key.Text = "a";
+                DeliverInput(Key);
+                TDialog::Settle();
+                return true;
+              },
+              [&] { D.EmptyNameNowAndThen(Typed); }},
+             {TSideClock::OwnCpu, [&] {
+                SDL_FillRect(Peer.Surface, nullptr, (Shade += 0x010101) & 0xFFFFFF);
+                SDL_UpdateWindowSurface(Peer.Window);
+                return true;
+              }});
 }
 
+// A resize step of the dialog beside a plain SDL window of its size
+// resized by the same step, its new surface filled and put on the desktop,
+// in turn.
 void ResizeStep(benchmark::State& State) {
   if (!HaveDesktop(State)) return;
   TDialog& D = Dialog();
-  int Step = 0;
-  for (auto _ : State) {
-    int Grow = (++Step % 2) * 10;
-    D.Form->SetBounds(100, 80, kWidth + Grow, kHeight + Grow);
-    TDialog::Settle();
-  }
+  SDL_Window* Window = SDL_CreateWindow("peer", 100, 80, kWidth, kHeight, SDL_WINDOW_SHOWN);
+  if (!Window) return State.SkipWithError("SDL made no window");
+  int Step = 0, PeerStep = 0;
+  TimeInTurn(State,
+             {TSideClock::OwnCpu,
+              [&] {
+                const int Grow = (++Step % 2) * 10;
+                D.Form->SetBounds(100, 80, kWidth + Grow, kHeight + Grow);
+                TDialog::Settle();
+                return true;
+              }},
+             {TSideClock::OwnCpu, [&] {
+                const int Grow = (++PeerStep % 2) * 10;
+                SDL_SetWindowSize(Window, kWidth + Grow, kHeight + Grow);
+                SDL_Surface* Surface = SDL_GetWindowSurface(Window);
+                if (!Surface) return false;
+                SDL_FillRect(Surface, nullptr, 0xC0C0C0);
+                SDL_UpdateWindowSurface(Window);
+                return true;
+              }});
+  SDL_DestroyWindow(Window);
   D.Form->SetBounds(100, 80, kWidth, kHeight);
   TDialog::Settle();
-  State.SetItemsProcessed(State.iterations());
 }
 
 deskbench::TXSession& Session() {
@@ -221,55 +256,54 @@ bool HaveKeys(benchmark::State& State) {
   return false;
 }
 
-// A key typed on the desktop into the name box: the X server's own key
-// events, through the desktop's events, the key messages and the edit, until
-// the character is on the desktop.
+// A key typed on the desktop into the name box (the X server's own key
+// events, through the desktop's events, the key messages and the edit,
+// until the character is on the desktop), beside a plain SDL window that
+// takes the same keys from the desktop and puts its whole surface on the
+// desktop for each character, in turn; the keyboard goes to each one's
+// window before its turn.
 void DesktopKeystroke(benchmark::State& State) {
   if (!HaveKeys(State)) return;
   TDialog& D = Dialog();
-  int Changes = 0;
-  D.Name->OnChange = [&Changes](TObject*) { ++Changes; };
-  D.Name->SetFocus();
-  Session().Focus(Session().FindWindow("Options"));
-  RunUntil([] { return false; }, 200);
-  int Typed = 0;
-  for (auto _ : State) {
-    D.EmptyNameNowAndThen(State, Typed);
-    const int Before = Changes;
-    Session().TypeKey('a');
-    if (!RunUntil([&] { return Changes != Before; }, 5000)) {
-      State.SkipWithError("a key typed on the desktop did not reach the name box");
-      break;
-    }
-    TDialog::Settle();
-  }
-  D.Name->OnChange = nullptr;
-  State.SetItemsProcessed(State.iterations());
-}
-
-// The peer: a plain SDL window that takes the same keys from the desktop
-// and puts its whole surface on the desktop for each character.
-void BaseDesktopKeystroke(benchmark::State& State) {
-  if (!HaveKeys(State)) return;
   TPeerWindow Peer("peer keys", State);
   if (!Peer.Surface) return;
+  int Changes = 0, Typed = 0;
+  D.Name->OnChange = [&Changes](TObject*) { ++Changes; };
+  const unsigned long DialogWindow = Session().FindWindow("Options");
+  const unsigned long PeerWindow = Session().FindWindow("peer keys");
   SDL_Event E;
-  const uint64_t Settled = GetTickCount64() + 200;
-  while (GetTickCount64() < Settled) SDL_WaitEventTimeout(&E, 20);
-  Session().Focus(Session().FindWindow("peer keys"));
   uint32_t Shade = 0;
-  for (auto _ : State) {
-    Session().TypeKey('a');
-    bool Typed = false;
-    while (!Typed && SDL_WaitEventTimeout(&E, 5000)) Typed = E.type == SDL_TEXTINPUT;
-    if (!Typed) {
-      State.SkipWithError("a key typed on the desktop did not reach the peer");
-      break;
-    }
-    SDL_FillRect(Peer.Surface, nullptr, (Shade += 0x010101) & 0xFFFFFF);
-    SDL_UpdateWindowSurface(Peer.Window);
-  }
-  State.SetItemsProcessed(State.iterations());
+  TimeInTurn(State,
+             {TSideClock::OwnCpu,
+              [&] {
+                const int Before = Changes;
+                Session().TypeKey('a');
+                if (!RunUntil([&] { return Changes != Before; }, 5000)) return false;
+                TDialog::Settle();
+                return true;
+              },
+              [&] {
+                D.EmptyNameNowAndThen(Typed);
+                D.Name->SetFocus();
+                Session().Focus(DialogWindow);
+                RunUntil([] { return false; }, 50);
+              }},
+             {TSideClock::OwnCpu,
+              [&] {
+                Session().TypeKey('a');
+                bool Got = false;
+                while (!Got && SDL_WaitEventTimeout(&E, 5000)) Got = E.type == SDL_TEXTINPUT;
+                if (!Got) return false;
+                SDL_FillRect(Peer.Surface, nullptr, (Shade += 0x010101) & 0xFFFFFF);
+                SDL_UpdateWindowSurface(Peer.Window);
+                return true;
+              },
+              [&] {
+                Session().Focus(PeerWindow);
+                const uint64_t Settled = GetTickCount64() + 50;
+                while (GetTickCount64() < Settled) SDL_WaitEventTimeout(&E, 10);
+              }});
+  D.Name->OnChange = nullptr;
 }
 
 double ProcessSeconds() {
@@ -280,62 +314,26 @@ double ProcessSeconds() {
 }
 
 // One second of the program's own loop, idle, the caret blinking in the
-// name box (or no caret: the focus on a button): the processor time that
-// second takes.
-void IdleSecond(benchmark::State& State, bool Caret) {
+// name box, beside the same second with the focus on a button (no caret),
+// in turn: the processor time each second takes.
+void IdleSecond(benchmark::State& State) {
   if (!HaveDesktop(State)) return;
   TDialog& D = Dialog();
-  if (Caret)
-    D.Name->SetFocus();
-  else
-    D.Ok->SetFocus();
-  TDialog::Settle();
-  for (auto _ : State) {
-    const double Before = ProcessSeconds();
-    const uint64_t End = GetTickCount64() + 1000;
-    for (uint64_t Now = GetTickCount64(); Now < End; Now = GetTickCount64()) {
-      Application->ProcessMessages();
-      MsgWaitForMultipleObjects(0, nullptr, FALSE, DWORD(End - Now), QS_ALLINPUT);
-    }
-    State.SetIterationTime(ProcessSeconds() - Before);
-  }
-  State.SetItemsProcessed(State.iterations());
-}
-
-// The peer: a plain SDL window of the dialog's size whose whole surface is
-// put on the desktop.
-void BaseWholeSurface(benchmark::State& State) {
-  if (!HaveDesktop(State)) return;
-  TPeerWindow Peer("peer", State);
-  if (!Peer.Surface) return;
-  uint32_t Shade = 0;
-  for (auto _ : State) {
-    SDL_FillRect(Peer.Surface, nullptr, (Shade += 0x010101) & 0xFFFFFF);
-    SDL_UpdateWindowSurface(Peer.Window);
-  }
-  State.SetItemsProcessed(State.iterations());
-}
-
-// The peer of a resize step: a plain SDL window of the dialog's size grown
-// or shrunk by a step, its new surface filled and put on the desktop.
-void BaseResizedSurface(benchmark::State& State) {
-  if (!HaveDesktop(State)) return;
-  SDL_Window* Window = SDL_CreateWindow("peer", 100, 80, kWidth, kHeight, SDL_WINDOW_SHOWN);
-  if (!Window) {
-    State.SkipWithError("SDL made no window");
-    return;
-  }
-  int Step = 0;
-  for (auto _ : State) {
-    int Grow = (++Step % 2) * 10;
-    SDL_SetWindowSize(Window, kWidth + Grow, kHeight + Grow);
-    SDL_Surface* Surface = SDL_GetWindowSurface(Window);
-    if (!Surface) break;
-    SDL_FillRect(Surface, nullptr, 0xC0C0C0);
-    SDL_UpdateWindowSurface(Window);
-  }
-  SDL_DestroyWindow(Window);
-  State.SetItemsProcessed(State.iterations());
+  auto Second = [](const std::function<void()>& Focus) {
+    return [Focus]() -> double {
+      Focus();
+      TDialog::Settle();
+      const double Before = ProcessSeconds();
+      const uint64_t End = GetTickCount64() + 1000;
+      for (uint64_t Now = GetTickCount64(); Now < End; Now = GetTickCount64()) {
+        Application->ProcessMessages();
+        Application->DoIdle();
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, DWORD(End - Now), QS_ALLINPUT);
+      }
+      return ProcessSeconds() - Before;
+    };
+  };
+  TimeInTurnMeasured(State, Second([&] { D.Name->SetFocus(); }), Second([&] { D.Ok->SetFocus(); }));
 }
 
 // The folder this program is in.
@@ -380,22 +378,33 @@ double CpuSeconds(clockid_t Clock) {
 // A program started here (its output dropped), ended when this goes.
 class TChild {
  public:
-  TChild(const std::string& Program, const std::vector<std::string>& MoreEnv) {
+  // MoreEnv's settings replace this process's of the same names.
+  TChild(const std::string& Program, const std::vector<std::string>& MoreEnv,
+         std::vector<std::string> Args = {}) {
     if (access(Program.c_str(), X_OK) != 0) return;
     std::vector<std::string> Env;
-    for (char** E = environ; *E; ++E) Env.emplace_back(*E);
+    for (char** E = environ; *E; ++E) {
+      const std::string Setting = *E;
+      const std::string Name = Setting.substr(0, Setting.find('=') + 1);
+      if (std::none_of(MoreEnv.begin(), MoreEnv.end(),
+                       [&](const std::string& More) { return More.rfind(Name, 0) == 0; }))
+        Env.push_back(Setting);
+    }
     Env.insert(Env.end(), MoreEnv.begin(), MoreEnv.end());
     std::vector<char*> EnvP;
     for (auto& E : Env) EnvP.push_back(E.data());
     EnvP.push_back(nullptr);
-    std::string Arg0 = Program;
-    char* Argv[] = {Arg0.data(), nullptr};
+    Args.insert(Args.begin(), Program);
+    std::vector<char*> Argv;
+    for (auto& A : Args) Argv.push_back(A.data());
+    Argv.push_back(nullptr);
     posix_spawn_file_actions_t Actions;
     posix_spawn_file_actions_init(&Actions);
     posix_spawn_file_actions_addopen(&Actions, 1, "/dev/null", O_WRONLY, 0);
     posix_spawn_file_actions_addopen(&Actions, 2, "/dev/null", O_WRONLY, 0);
     Session().ForgetMaps();
-    if (posix_spawn(&FPid, Program.c_str(), &Actions, nullptr, Argv, EnvP.data()) != 0) FPid = 0;
+    if (posix_spawn(&FPid, Program.c_str(), &Actions, nullptr, Argv.data(), EnvP.data()) != 0)
+      FPid = 0;
     posix_spawn_file_actions_destroy(&Actions);
     if (FPid && clock_getcpuclockid(FPid, &FClock) != 0) Stop();
   }
@@ -438,7 +447,8 @@ std::vector<std::string> EditorEnv() {
     char Made[] = "/tmp/zandrel-bench-XXXXXX";
     return std::string(mkdtemp(Made) ? Made : "/tmp");
   }();
-  return {"XDG_CONFIG_HOME=" + Home, "TMPDIR=" + Home, "ZANDREL_BACKEND=sdl"};
+  // No tuning of the C library's heap carried over from here either.
+  return {"XDG_CONFIG_HOME=" + Home, "TMPDIR=" + Home, "ZANDREL_BACKEND=sdl", "GLIBC_TUNABLES="};
 }
 
 std::string EditorProgram() { return ProgramFolder() + "/../editor/zandrel"; }
@@ -453,34 +463,30 @@ double FirstWindowSeconds(const std::string& Program, const std::vector<std::str
   return Child.Settled();
 }
 
+// The start-up of the dialog (or the editor) beside the plain SDL
+// program's, in turn.
 void FirstWindow(benchmark::State& State, const char* Kind) {
   if (!HaveKeys(State)) return;
   std::string Program = ProgramFolder() + "/bench_desktop_dialog";
   std::vector<std::string> Env = {std::string("ZANDREL_BENCH_CHILD=") + Kind};
-  if (std::strcmp(Kind, "sdl") == 0) {
-    Program = ProgramFolder() + "/bench_sdl_window_peer";
-    Env.clear();
-  } else if (std::strcmp(Kind, "editor") == 0) {
+  if (std::strcmp(Kind, "editor") == 0) {
     Program = EditorProgram();
     Env = EditorEnv();
   }
-  for (auto _ : State) {
-    const double Seconds = FirstWindowSeconds(Program, Env);
-    if (Seconds < 0) {
-      State.SkipWithError(("no window from " + Program + " (is it built?)").c_str());
-      return;
-    }
-    State.SetIterationTime(Seconds);
-  }
-  State.SetItemsProcessed(State.iterations());
+  const std::string Peer = ProgramFolder() + "/bench_sdl_window_peer";
+  TimeInTurnMeasured(State, [&] { return FirstWindowSeconds(Program, Env); },
+                     [&] { return FirstWindowSeconds(Peer, {"GLIBC_TUNABLES="}); });
+  if (State.error_occurred()) State.SkipWithError(("no window from " + Program + " or " + Peer).c_str());
 }
 
 // A key typed on the desktop into the editor's Open dialog, its file name
-// box: the editor's processor time from the key until it sleeps again. The
-// dialog is given the keyboard as a user's click would (with no window
-// manager nothing else gives it), and each key must change what the dialog
-// shows on the X server: a key that never arrived measures nothing, and
-// fails the run.
+// box: the editor's processor time from the key until it sleeps again;
+// beside a plain SDL program that takes the same key and puts its whole
+// window on the desktop for it, in turn, its processor time counted the
+// same way. Each is given the keyboard before its turn, as a user's click
+// would (with no window manager nothing else gives it), and each key must
+// change what the editor's dialog shows on the X server: a key that never
+// arrived measures nothing, and fails the run.
 void EditorKeystroke(benchmark::State& State) {
   if (!HaveKeys(State)) return;
   TChild Editor(EditorProgram(), EditorEnv());
@@ -499,29 +505,46 @@ void EditorKeystroke(benchmark::State& State) {
     State.SkipWithError("the editor's Open dialog has no window named Open");
     return;
   }
-  Session().Focus(Dialog);
-  Editor.Settled();
+  // The peer's window, all of it put on the desktop for each key.
+  const std::string Rects = ProgramFolder() + "/desktop_dialog_peer.rects";
+  {
+    std::FILE* Out = std::fopen(Rects.c_str(), "w");
+    if (Out == nullptr) return State.SkipWithError("cannot write the peer's rectangles");
+    std::fprintf(Out, "0 0 %d %d\n", kWidth, kHeight);
+    std::fclose(Out);
+  }
+  TChild Peer(ProgramFolder() + "/bench_sdl_window_peer", {"GLIBC_TUNABLES="},
+              {std::to_string(kWidth), std::to_string(kHeight), Rects});
+  if (!Peer.Running() || !Session().WaitForMap(30000) || Peer.Settled() < 0) {
+    State.SkipWithError("the peer did not start (is bench_sdl_window_peer built?)");
+    return;
+  }
+  const unsigned long PeerWindow = Session().FindWindow("peer");
   uint64_t Shown = Session().PixelDigest(Dialog);
   int Typed = 0;
-  for (auto _ : State) {
-    const double Before = Editor.Seconds();
-    // Two letters in turn, so the box's text differs after each however
-    // it scrolls.
-    Session().TypeKey(Typed++ % 2 == 0 ? 'a' : 'b');
-    const double After = Editor.Settled();
-    if (After < 0) {
-      State.SkipWithError("the editor did not settle after a key");
-      return;
-    }
-    const uint64_t Now = Session().PixelDigest(Dialog);
-    if (Now == 0 || Now == Shown) {
-      State.SkipWithError("a key typed on the desktop did not reach the editor's Open dialog");
-      return;
-    }
-    Shown = Now;
-    State.SetIterationTime(After - Before);
-  }
-  State.SetItemsProcessed(State.iterations());
+  bool Arrived = true;
+  TimeInTurnMeasured(
+      State,
+      [&]() -> double {
+        Session().Focus(Dialog);
+        const double Before = Editor.Settled();
+        // Two letters in turn, so the box's text differs after each
+        // however it scrolls.
+        Session().TypeKey(Typed++ % 2 == 0 ? 'a' : 'b');
+        const double After = Editor.Settled();
+        const uint64_t Now = Session().PixelDigest(Dialog);
+        Arrived = Arrived && Now != 0 && Now != Shown;
+        Shown = Now;
+        return After < 0 || Before < 0 || !Arrived ? -1 : After - Before;
+      },
+      [&]() -> double {
+        Session().Focus(PeerWindow);
+        const double Before = Peer.Settled();
+        Session().TypeKey('a');
+        const double After = Peer.Settled();
+        return After < 0 || Before < 0 ? -1 : After - Before;
+      });
+  if (!Arrived) State.SkipWithError("a key typed on the desktop did not reach the editor's Open dialog");
 }
 
 // The child's side: the dialog up, then the program's loop until it is
@@ -543,83 +566,6 @@ int ShowDialog() {
   return 0;
 }
 
-struct TRow {
-  const char* Name;
-  const char* Peer;
-  int GoalMs;  // 0: none
-};
-
-// Prints each run's time beside its peer's: the median of the runs (one
-// without repetitions), the ratio of the medians, and with repetitions
-// every run's own time. The aggregates the console prints (mean, median,
-// deviation) are no runs.
-class TPeerReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& Runs) override {
-    ConsoleReporter::ReportRuns(Runs);
-    for (const Run& R : Runs) {
-      if (R.run_type == Run::RT_Aggregate || R.error_occurred || R.iterations <= 0) continue;
-      // The idle second and the start-up keep their time by hand, the rest
-      // as processor time.
-      const std::string Name = R.run_name.function_name;
-      const bool ByHand = Name.rfind("IdleSecond", 0) == 0 || Name.rfind("FirstWindow", 0) == 0 ||
-                          Name.rfind("EditorKeystroke", 0) == 0;
-      FSeconds[Name].push_back((ByHand ? R.real_accumulated_time : R.cpu_accumulated_time) /
-                               double(R.iterations));
-    }
-  }
-  void Finalize() override {
-    ConsoleReporter::Finalize();
-    const TRow Rows[] = {{"FirstWindow/dialog", "FirstWindow/BaseSdlWindow", 300},
-                         {"FirstWindow/editor", "FirstWindow/BaseSdlWindow", 300},
-                         {"ResizeStep", "BaseResizedSurface", 10},
-                         {"DesktopKeystroke", "BaseDesktopKeystroke", 1},
-                         {"EditorKeystroke", "BaseDesktopKeystroke", 1},
-                         {"TypeCharacter", "BaseWholeSurface", 0},
-                         {"IdleSecond/WithCaret", "IdleSecond/BaseWithoutCaret", 0}};
-    std::printf("\nprocessor time (median of the runs)\n%-24s %10s %10s %8s %8s  %s\n", "benchmark",
-                "ms", "peer ms", "ratio", "goal ms", "each run, ms");
-    for (const TRow& Row : Rows) {
-      auto A = FSeconds.find(Row.Name), B = FSeconds.find(Row.Peer);
-      if (A == FSeconds.end() || B == FSeconds.end()) continue;
-      const double Ours = Median(A->second), Peer = Median(B->second);
-      if (Peer <= 0) continue;
-      std::printf("%-24s %10.3f %10.3f %7.2fx", Row.Name, Ours * 1e3, Peer * 1e3, Ours / Peer);
-      if (Row.GoalMs > 0)
-        std::printf(" %8d ", Row.GoalMs);
-      else
-        std::printf(" %8s ", "");
-      if (A->second.size() > 1)
-        for (double Seconds : A->second) std::printf(" %.3f", Seconds * 1e3);
-      std::printf("\n");
-    }
-  }
-
- private:
-  static double Median(std::vector<double> Values) {
-    std::sort(Values.begin(), Values.end());
-    const size_t Half = Values.size() / 2;
-    return Values.size() % 2 != 0 ? Values[Half] : (Values[Half - 1] + Values[Half]) / 2;
-  }
-  // Each run's seconds by benchmark name, in the order they ran.
-  std::map<std::string, std::vector<double>> FSeconds;
-};
-
-// Processor time for the work that stays in this process; the idle second,
-// the start-up and the editor's keys keep theirs by hand.
-BENCHMARK(BaseWholeSurface)->MeasureProcessCPUTime();
-BENCHMARK(TypeCharacter)->MeasureProcessCPUTime();
-BENCHMARK(BaseDesktopKeystroke)->MeasureProcessCPUTime();
-BENCHMARK(DesktopKeystroke)->MeasureProcessCPUTime();
-BENCHMARK(EditorKeystroke)->UseManualTime()->Iterations(40);
-BENCHMARK(BaseResizedSurface)->MeasureProcessCPUTime();
-BENCHMARK(ResizeStep)->MeasureProcessCPUTime();
-BENCHMARK_CAPTURE(IdleSecond, WithCaret, true)->UseManualTime()->Iterations(3);
-BENCHMARK_CAPTURE(IdleSecond, BaseWithoutCaret, false)->UseManualTime()->Iterations(3);
-BENCHMARK_CAPTURE(FirstWindow, BaseSdlWindow, "sdl")->UseManualTime()->Iterations(10);
-BENCHMARK_CAPTURE(FirstWindow, dialog, "dialog")->UseManualTime()->Iterations(10);
-BENCHMARK_CAPTURE(FirstWindow, editor, "editor")->UseManualTime()->Iterations(5);
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -629,7 +575,24 @@ int main(int argc, char** argv) {
   // the backend does.
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   benchmark::Initialize(&argc, argv);
-  TPeerReporter Reporter;
+  using benchmark::RegisterBenchmark;
+  // Processor time, each side against its peer in turn.
+  RegisterBenchmark("TypeCharacter", TypeCharacter);
+  RegisterBenchmark("DesktopKeystroke", DesktopKeystroke)->Iterations(100);
+  RegisterBenchmark("EditorKeystroke", EditorKeystroke)->Iterations(40);
+  RegisterBenchmark("ResizeStep", ResizeStep);
+  RegisterBenchmark("IdleSecond", IdleSecond)->Iterations(3);
+  RegisterBenchmark("FirstWindow/dialog", FirstWindow, "dialog")->Iterations(10);
+  RegisterBenchmark("FirstWindow/editor", FirstWindow, "editor")->Iterations(6);
+  TInTurnReporter Reporter(
+      "processor time, in turn with the peer",
+      {{"first window, dialog (300 ms) / SDL", "FirstWindow/dialog"},
+       {"first window, editor (300 ms) / SDL", "FirstWindow/editor"},
+       {"resize step (10 ms) / SDL resized", "ResizeStep"},
+       {"desktop key (1 ms) / SDL key", "DesktopKeystroke"},
+       {"editor's Open key (1 ms) / SDL key", "EditorKeystroke"},
+       {"typed character / SDL whole surface", "TypeCharacter"},
+       {"idle second, caret / without caret", "IdleSecond"}});
   benchmark::RunSpecifiedBenchmarks(&Reporter);
   benchmark::Shutdown();
   return 0;

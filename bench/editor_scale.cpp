@@ -1,31 +1,42 @@
-// The editor itself at scale, in process on the headless backend: its main
-// window read from its description, as the program makes it, driven the
-// way a user drives it. The input is a 1,000-frame 320 x 240 animation over
-// 256 colours (drifting shades, written once by giflib), the same
-// animation optimised by the GIF library (frames cut to what changes, the
-// rest transparent), 1,000 frames ffmpeg wrote from its test pattern
+// The editor itself at scale. The input is a 1,000-frame 320 x 240
+// animation over 256 colours (drifting shades, written once by giflib), the
+// same animation optimised by the GIF library (frames cut to what changes,
+// the rest transparent), 1,000 frames ffmpeg wrote from its test pattern
 // (delta-coded: each frame draws over the one before through transparent
 // pixels, so no frame stands alone), and a file of 200,000 one-pixel
-// frames. Measured:
+// frames.
+//
+// In process, on the headless backend, the main window read from its
+// description as the program makes it, each side of a comparison timed in
+// turn with the other in one loop (processor time of the whole process,
+// painter threads included):
 //   open:  the window opening the file (rows filled, first row selected,
-//          its still picture drawn, everything painted), beside the GIF
-//          library's own load of the file and giflib's DGifSlurp;
+//          its still picture drawn, everything painted, the idle step run)
+//          beside the GIF library's own load of the file; the library's
+//          load beside giflib's DGifSlurp;
 //   play:  Play pressed until the first frame is on the tab, painted;
 //   down, up: one Down (Up) key in the frame list with its row's panels
-//          and still picture, mid-list; headless, and on the desktop
-//          backend in a child of this program under an X server of its
-//          own (xvfb-run), the key typed through the server's test
-//          extension and counted until what it painted is on the desktop
-//          (the typing itself, the driver's requests, left out);
-//   save:  Save to the file's name, beside the library's save of a loaded
-//          document and giflib writing the same frames.
-// Times are processor seconds of the whole process, painter threads
-// included. Memory is measured in fresh processes of this program: the
-// growth of the resident set from the window's start to the file open and
-// idle, against the raster bytes, and from there to the first frame played.
-// Printed at the end: each figure beside its goal and its peer, the
-// smallest and the median ratio over the repetitions, and each key step
-// beside the same step on full frames.
+//          and still picture, mid-list, and the idle step the program's
+//          loop runs after it;
+//   save:  Save to the file's name beside the library's save of a loaded
+//          document; the library's save beside giflib writing the same
+//          frames.
+// On the desktop, as a user meets it (bench/desktop/editor_on_desktop.h):
+// the editor program started fresh on an X server of its own for each run,
+// the file opened through its Open dialog, timed on the wall clock from
+// Enter until the caption names the file and until the list is shown;
+// then Down keys and as many Up keys typed 30 to 50 ms apart, each costing
+// what the kernel counts for the editor's process and for the X server,
+// beside a plain SDL program that puts on the desktop the pixels each key
+// changed, runs of the two taken in turn.
+// Memory is measured in fresh processes of this program: the growth of the
+// resident set from the window's start to the file open and idle, against
+// the raster bytes, and from there to the first frame played.
+// Printed at the end: each comparison's smallest and median ratio, each
+// figure beside its goal, and each key step beside the same step on full
+// frames.
+// Flags of its own: --desktop_runs=N (3), --desktop_keys=N (200),
+// --desktop_wm (the desktop runs under openbox).
 #include <benchmark/benchmark.h>
 #include <gif_lib.h>
 
@@ -44,8 +55,7 @@
 #include <vector>
 
 #include "bench/bench_support.h"
-#include "bench/desktop/program_loop.h"
-#include "bench/desktop/x11_session.h"
+#include "bench/desktop/editor_on_desktop.h"
 #include "bench/giflib_peer.h"
 #include "editor/editor_unit.h"
 #include "editor/main_form.h"
@@ -69,7 +79,6 @@
 namespace {
 
 using namespace plat;
-using deskbench::RunUntil;
 using giflib_peer::Check;
 
 constexpr int kWidth = 320, kHeight = 240, kFrames = 1000, kDelay = 4, kDots = 200000;
@@ -184,45 +193,60 @@ TEditor*& Editor() {
 
 // ---- the runs ----
 
+// What the program's own loop does after a burst of messages: everything
+// waiting handled, then its idle step (OnIdle, then every visible control's
+// actions brought up to date), and what that posted.
+void RunLikeTheProgram() {
+  TUITest::RunUntilIdle();
+  Application->DoIdle();
+  TUITest::RunUntilIdle();
+}
+
+// The editor opening a file beside the GIF library loading it, in turn;
+// the window's previous document is cleared and the library's freed
+// untimed, as the window's previous one is.
 void OpenEditor(benchmark::State& State, std::string Path) {
   TEditor& E = *Editor();
-  TCpuTally Cpu(false);
-  for (auto _ : State) {
-    E.Form->ClearDocument();
-    TUITest::RunUntilIdle();
-    Cpu.Begin();
-    const bool Ok = E.Open(Path);
-    Cpu.End();
-    if (!Ok) {
-      State.SkipWithError("the editor did not open the file");
-      return;
-    }
-  }
-  Cpu.Report(State);
+  std::unique_ptr<gif::TGIFImage> Image;
+  TimeInTurn(State,
+             {TSideClock::OwnCpu,
+              [&] {
+                const bool Ok = E.Open(Path);
+                Application->DoIdle();
+                return Ok;
+              },
+              [&] {
+                E.Form->ClearDocument();
+                RunLikeTheProgram();
+              }},
+             {TSideClock::OwnCpu,
+              [&] {
+                Image->LoadFromFile(Path);
+                return Image->GetImages()->GetCount() > 0;
+              },
+              [&] { Image = std::make_unique<gif::TGIFImage>(); }, [&] { Image.reset(); }});
 }
 
-// The document freed outside the time, as the window's previous one is.
+bool LoadWithGiflib(const std::string& Path) {
+  int Error = 0;
+  GifFileType* Gif = DGifOpenFileName(Path.c_str(), &Error);
+  Check(Gif != nullptr, "open");
+  const bool Ok = DGifSlurp(Gif) == GIF_OK;
+  DGifCloseFile(Gif, &Error);
+  return Ok;
+}
+
+// The GIF library's load beside giflib's DGifSlurp, in turn.
 void LoadLibrary(benchmark::State& State, std::string Path) {
-  TCpuTally Cpu(false);
-  for (auto _ : State) {
-    auto Image = std::make_unique<gif::TGIFImage>();
-    Cpu.Begin();
-    Image->LoadFromFile(Path);
-    Cpu.End();
-    if (Image->GetImages()->GetCount() == 0) return State.SkipWithError("nothing loaded");
-  }
-  Cpu.Report(State);
-}
-
-void LoadGiflib(benchmark::State& State, std::string Path) {
-  Timed(State, false, [&] {
-    int Error = 0;
-    GifFileType* Gif = DGifOpenFileName(Path.c_str(), &Error);
-    Check(Gif != nullptr, "open");
-    const bool Ok = DGifSlurp(Gif) == GIF_OK;
-    DGifCloseFile(Gif, &Error);
-    return Ok;
-  });
+  std::unique_ptr<gif::TGIFImage> Image;
+  TimeInTurn(State,
+             {TSideClock::OwnCpu,
+              [&] {
+                Image->LoadFromFile(Path);
+                return Image->GetImages()->GetCount() > 0;
+              },
+              [&] { Image = std::make_unique<gif::TGIFImage>(); }, [&] { Image.reset(); }},
+             {TSideClock::OwnCpu, [&] { return LoadWithGiflib(Path); }});
 }
 
 void PlayEditor(benchmark::State& State) {
@@ -241,7 +265,8 @@ void PlayEditor(benchmark::State& State) {
 }
 
 // Key steps in the frame list from its middle, turning back at a quarter
-// of the way either side.
+// of the way either side, each with the idle step the program's loop runs
+// after it; the mean step ("cpu_s"), the smallest and the middle one.
 void StepEditor(benchmark::State& State, std::string Path, Word Key) {
   if (Path.empty()) return State.SkipWithError(Inputs().DeltaMissing.c_str());
   TEditor& E = *Editor();
@@ -250,163 +275,136 @@ void StepEditor(benchmark::State& State, std::string Path, Word Key) {
   const Integer From = Rows / 2, Span = Rows / 4;
   const Integer Step = Key == VK_DOWN ? 1 : -1;
   E.Select(From);
-  TCpuTally Cpu(false);
+  RunLikeTheProgram();
+  std::vector<double> Steps;
   for (auto _ : State) {
-    if (std::abs(E.SelectedRow() - From) >= Span) E.Select(From);
+    if (std::abs(E.SelectedRow() - From) >= Span) {
+      E.Select(From);
+      RunLikeTheProgram();
+    }
     const Integer Before = E.SelectedRow();
-    Cpu.Begin();
+    const double Start = OwnSeconds();
     TUITest::PressKey(Key);
-    TUITest::RunUntilIdle();
-    Cpu.End();
+    RunLikeTheProgram();
+    Steps.push_back(OwnSeconds() - Start);
     if (E.SelectedRow() != Before + Step) return State.SkipWithError("the key did not move");
   }
-  Cpu.Report(State);
-}
-
-// ---- key steps on the desktop, in a child under its own X server ----
-
-// Everything waiting is handled, and what was painted is on the desktop.
-void SettleDesktop() {
-  Application->ProcessMessages();
-  Backend().WaitEvents(0);
-}
-
-// Run as "--desktop-steps FILE down|up COUNT" on the desktop backend: the
-// main window up, FILE opened, the middle row selected, then COUNT keys
-// typed through the X server, each one's processor time printed in
-// seconds on a line of its own, from the key until the row moved and what
-// it painted is on the desktop, less the time of typing it (the driver's
-// own requests to the server). A step whose key did not move the row
-// ends the run with status 7: its time would measure nothing.
-int DesktopSteps(const std::string& Path, bool Down, int Count) {
-  if (std::strcmp(Backend().Name(), "sdl") != 0) return 2;
-  deskbench::TXSession X;
-  if (!X.Usable()) return 3;
-  InitializeUnit(ControlsUnit());
-  gif::InitializeGIFUnit();
-  InitializeUnit(editor::EditorUnit());
-  auto* Form = new editor::TfrmGifMain(Application);
-  ReadComponentRes("TfrmGifMain", Form);
-  Form->AfterConstruction();
-  Form->Show();
-  // The window is mapped as the program's loop runs.
-  bool Mapped = false;
-  for (int Tries = 0; Tries < 1500 && !Mapped; ++Tries) {
-    Application->ProcessMessages();
-    Backend().WaitEvents(0);
-    Mapped = X.WaitForMap(20);
-  }
-  if (!Mapped) return 4;
-  RunUntil([] { return false; }, 300);
-  if (!Form->LoadAnimation(Path)) return 5;
-  RunUntil([] { return false; }, 200);
-  auto Selected = [Form] {
-    TListItem* Item = Form->lvFiles->GetSelected();
-    return Item != nullptr ? Item->GetIndex() : -1;
-  };
-  const Integer Rows = Form->FrameRowCount(), From = Rows / 2, Span = std::max(Rows / 4, 1);
-  auto SelectFrom = [&] {
-    Form->lvFiles->ClearSelection();
-    Form->lvFiles->GetItems()->GetItem(From)->SetSelected(true);
-    Form->lvFiles->GetItems()->GetItem(From)->SetFocused(true);
-    Form->lvFiles->SetFocus();
-    RunUntil([] { return false; }, 100);
-  };
-  SelectFrom();
-  X.Focus(X.FindWindow(Form->GetCaption()));
-  RunUntil([] { return false; }, 200);
-  const Integer Step = Down ? 1 : -1;
-  // Typing a key through the server is the driver's work, not the
-  // editor's: its time is left out of the step.
-  double Typing = 0;
-  auto Type = [&](bool Press) {
-    const double Before = OwnSeconds();
-    X.SendNamedKey(Down ? "Down" : "Up", Press);
-    Typing += OwnSeconds() - Before;
-  };
-  for (int k = 0; k < Count; ++k) {
-    if (std::abs(Selected() - From) >= Span) SelectFrom();
-    const Integer Before = Selected();
-    Typing = 0;
-    const double Start = OwnSeconds();
-    // Pressed and let go apart, as a finger does: each is handled, and
-    // what it painted shown, on its own.
-    Type(true);
-    if (!RunUntil([&] { return Selected() == Before + Step; }, 5000)) return 7;
-    SettleDesktop();
-    Type(false);
-    if (!RunUntil([Down] { return GetKeyState(Down ? VK_DOWN : VK_UP) >= 0; }, 5000)) return 7;
-    SettleDesktop();
-    std::printf("%.9f\n", OwnSeconds() - Start - Typing);
-  }
-  std::fflush(stdout);
-  return 0;
-}
-
-// What a child's status says went wrong.
-std::string DesktopFailure(int Status) {
-  switch (Status) {
-    case 2: return "the child ran without the desktop backend";
-    case 3: return "the X server has no test extension to type with";
-    case 4: return "the editor's window never showed on the X server";
-    case 5: return "the editor did not open the file";
-    case 7: return "a key typed on the desktop did not move the selection";
-    default: return "no desktop: xvfb-run failed or is not installed (status " + std::to_string(Status) + ")";
-  }
-}
-
-// The same key steps on the desktop, in a child of this program under an
-// X server of its own; each iteration's time is one step the child took.
-void StepDesktop(benchmark::State& State, std::string Path, Word Key) {
-  if (Path.empty()) return State.SkipWithError(Inputs().DeltaMissing.c_str());
-  const auto Count = static_cast<int>(State.max_iterations);
-  std::vector<std::string> Command = ztest::VirtualDesktop("1280x1024x24");
-  Command.insert(Command.end(), {std::filesystem::read_symlink("/proc/self/exe").string(),
-                                 "--desktop-steps", Path, Key == VK_DOWN ? "down" : "up",
-                                 std::to_string(Count)});
-  const ztest::TRun Run = ztest::RunProgram(Command);
-  std::vector<double> Steps;
-  std::istringstream In(Run.Output);
-  for (double Seconds = 0; In >> Seconds;) Steps.push_back(Seconds);
-  if (Run.Status != 0 || int(Steps.size()) != Count)
-    return State.SkipWithError(DesktopFailure(Run.Status).c_str());
-  size_t i = 0;
   double Total = 0;
-  for (auto _ : State) {
-    State.SetIterationTime(Steps[i]);
-    Total += Steps[i++];
-  }
-  // The mean, and the middle step: a loaded machine adds a long tail.
-  State.counters["cpu_s"] = Total / double(std::max<size_t>(i, 1));
+  for (double s : Steps) Total += s;
+  State.counters["cpu_s"] = Steps.empty() ? 0 : Total / double(Steps.size());
+  State.counters["step_min_s"] = Steps.empty() ? 0 : *std::min_element(Steps.begin(), Steps.end());
   State.counters["step_median_s"] = MedianOf(Steps);
 }
 
+// The editor saving to the file's name beside the library saving a loaded
+// document, in turn.
 void SaveEditor(benchmark::State& State) {
   TEditor& E = *Editor();
   if (!E.Open(Inputs().Full)) return State.SkipWithError("the editor did not open the file");
   E.Form->FileName = Inputs().Out;
-  Timed(State, false, [&] {
-    const bool Ok = E.Form->SaveAnimation();
-    TUITest::RunUntilIdle();
-    return Ok;
-  });
+  gif::TGIFImage Image;
+  Image.LoadFromFile(Inputs().Full);
+  TimeInTurn(State,
+             {TSideClock::OwnCpu,
+              [&] {
+                const bool Ok = E.Form->SaveAnimation();
+                RunLikeTheProgram();
+                return Ok;
+              }},
+             {TSideClock::OwnCpu, [&] {
+                Image.SaveToFile(Inputs().Out);
+                return true;
+              }});
 }
 
+// The library saving a loaded document beside giflib writing the same
+// frames, in turn.
 void SaveLibrary(benchmark::State& State) {
   gif::TGIFImage Image;
   Image.LoadFromFile(Inputs().Full);
-  Timed(State, false, [&] {
-    Image.SaveToFile(Inputs().Out);
-    return true;
-  });
+  TimeInTurn(State,
+             {TSideClock::OwnCpu,
+              [&] {
+                Image.SaveToFile(Inputs().Out);
+                return true;
+              }},
+             {TSideClock::OwnCpu, [&] {
+                giflib_peer::GiflibEncodeFile(Inputs().Frames, kWidth, kHeight, kDelay,
+                                              DISPOSE_DO_NOT, Inputs().Out);
+                return true;
+              }});
 }
 
-void SaveGiflib(benchmark::State& State) {
-  Timed(State, false, [&] {
-    giflib_peer::GiflibEncodeFile(Inputs().Frames, kWidth, kHeight, kDelay, DISPOSE_DO_NOT,
-                                  Inputs().Out);
-    return true;
-  });
+// ---- the editor program on the desktop, as a user meets it ----
+
+struct TDesktopOptions {
+  int Runs = 3;
+  int Keys = 200;
+  bool WindowManager = false;
+};
+
+TDesktopOptions& DesktopOptions() {
+  static TDesktopOptions O;
+  return O;
+}
+
+// Each file's runs: the editor's and the peer's, one of each a round.
+struct TDesktopFigures {
+  std::vector<deskbench::TEditorDesktopRun> Editor;
+  std::vector<deskbench::TPeerDesktopRun> Peer;
+  double ChangedPixels = 0;
+  std::string Load;  // the machine's load averages after the runs
+};
+
+std::map<std::string, TDesktopFigures>& DesktopFigures() {
+  static std::map<std::string, TDesktopFigures> F;
+  return F;
+}
+
+std::string ProgramFolder() {
+  return std::filesystem::read_symlink("/proc/self/exe").parent_path().string();
+}
+
+// A fresh editor on a fresh X server for each round, opening the file
+// through its Open dialog and typing the keys, and the peer taking the same
+// keys, in turn (the editor first in the first round: it finds the pixels
+// each key changes, which the peer puts on the desktop). Each iteration's
+// time is the open's wall time, Enter to the list shown.
+void DesktopEditor(benchmark::State& State, std::string Label, std::string Path) {
+  if (Path.empty()) return State.SkipWithError(Inputs().DeltaMissing.c_str());
+  deskbench::TEditorDesktopSettings Settings;
+  Settings.Program = ProgramFolder() + "/../editor/zandrel";
+  Settings.Peer = ProgramFolder() + "/bench_sdl_window_peer";
+  Settings.File = Path;
+  Settings.Keys = DesktopOptions().Keys;
+  Settings.WindowManager = DesktopOptions().WindowManager;
+  Settings.RectsFile = Path + ".rects";
+  TDesktopFigures& Figures = DesktopFigures()[Label];
+  Figures = TDesktopFigures{};
+  int Round = 0;
+  for (auto _ : State) {
+    Settings.Seed = unsigned(Round + 1);
+    deskbench::TEditorDesktopRun Ours;
+    deskbench::TPeerDesktopRun Peer;
+    auto RunOurs = [&] {
+      Settings.Calibrate = Round == 0;
+      Ours = deskbench::RunEditorOnDesktop(Settings);
+      if (Settings.Calibrate) Figures.ChangedPixels = Ours.ChangedPixels;
+      return Ours.Failure.empty();
+    };
+    auto RunPeer = [&] {
+      const deskbench::TEditorDesktopRun& First = Figures.Editor.empty() ? Ours : Figures.Editor[0];
+      Peer = deskbench::RunPeerOnDesktop(Settings, First.Width, First.Height);
+      return Peer.Failure.empty();
+    };
+    const bool Ok = Round % 2 == 0 ? RunOurs() && RunPeer() : RunPeer() && RunOurs();
+    if (!Ok) return State.SkipWithError((Ours.Failure + Peer.Failure).c_str());
+    Figures.Editor.push_back(Ours);
+    Figures.Peer.push_back(Peer);
+    State.SetIterationTime(Ours.OpenToShown);
+    ++Round;
+  }
+  Figures.Load = deskbench::LoadAverages();
 }
 
 // ---- memory, in a fresh process ----
@@ -448,41 +446,29 @@ TMemory MeasureMemoryRuns(int Runs) {
 
 // ---- the table ----
 
-class TEditorReporter : public TCounterReporter {
+class TEditorReporter : public TInTurnReporter {
  public:
-  TEditorReporter() : TCounterReporter("cpu_s") {}
-  void ReportRuns(const std::vector<Run>& Runs) override {
-    TCounterReporter::ReportRuns(Runs);
-    for (const Run& R : Runs) {
-      if (R.run_type == Run::RT_Aggregate) continue;
-      auto It = R.counters.find("step_median_s");
-      if (It != R.counters.end()) FStepMedians[R.run_name.function_name].push_back(double(It->second));
-    }
-  }
+  TEditorReporter()
+      : TInTurnReporter("processor time, in turn in one loop",
+                        {{"open 1,000 / library load (1.3x)", "open/1000"},
+                         {"library load 1,000 / giflib", "load/1000"},
+                         {"open 200,000 / library load", "open/200000"},
+                         {"library load 200,000 / giflib", "load/200000"},
+                         {"save 1,000 / library save", "save/1000"},
+                         {"library save 1,000 / giflib", "save-library/1000"}}) {}
   void Finalize() override {
-    ConsoleReporter::Finalize();
-    std::printf("\n%-34s %12s %12s %10s %10s\n", "figure (processor time)", "ours ms", "peer ms",
-                "min", "median");
-    Pair("open 1,000 / library load (1.3x)", "open/editor/1000", "load/library/1000");
-    Pair("open 1,000 / giflib load", "open/editor/1000", "load/giflib/1000");
-    Pair("library load 1,000 / giflib", "load/library/1000", "load/giflib/1000");
-    Pair("open 200,000 / library load", "open/editor/200000", "load/library/200000");
-    Pair("save 1,000 / library save", "save/editor/1000", "save/library/1000");
-    Pair("save 1,000 / giflib save", "save/editor/1000", "save/giflib/1000");
-    std::printf("\n%-34s %12s %12s %10s %10s\n", "figure against its goal", "goal ms", "", "min",
-                "median");
-    Goal("open 200,000 (1.5 s)", "open/editor/200000", 1.5);
-    Goal("play start, 1,000 (100 ms)", "play/editor/1000", 0.1);
+    TInTurnReporter::Finalize();
+    const double Play = Counter("play/1000", "cpu_s");
+    if (Play > 0)
+      std::printf("\n%-48s %12.3f ms (goal 100 ms)\n", "play start, 1,000 frames", Play * 1e3);
 
-    std::printf("\n%-26s %8s %10s %10s %10s %10s %12s\n", "key step (1 ms goal)", "goal ms",
-                "headless", "desktop", "desk min", "desk step", "/ full frames");
+    std::printf("\n%-34s %10s %10s %10s %14s\n", "key step, headless (goal 1 ms)", "mean ms",
+                "least ms", "middle ms", "/ full frames");
     for (const char* Key : {"down", "up"})
-      for (const auto& [File, Label] : std::vector<std::pair<std::string, std::string>>{
-               {"1000", "1,000 full frames"},
-               {"optimised", "1,000 optimised"},
-               {"delta", "1,000 delta-coded"},
-               {"200000", "200,000 frames"}})
-        Step(std::string(Key) == "down" ? "Down, " + Label : "Up, " + Label, Key, File);
+      for (const auto& [File, Label] : Files())
+        HeadlessStep((std::string(Key) == "down" ? "Down, " : "Up, ") + Label, Key, File);
+
+    Desktop();
 
     const TMemory M = MeasureMemoryRuns(3);
     std::printf("\n%-34s %12s %12s %10s %10s\n", "memory (fresh process, 3 runs)", "kB median",
@@ -499,49 +485,81 @@ class TEditorReporter : public TCounterReporter {
   }
 
  private:
-  void Pair(const char* Label, const std::string& Ours, const std::string& Theirs) {
-    const auto a = FValues.find(Ours), b = FValues.find(Theirs);
-    if (a == FValues.end() || b == FValues.end()) return;
-    const auto [Min, Median] = MinMedianRatio(Ours, Theirs);
-    std::printf("%-34s %12.2f %12.2f %9.2fx %9.2fx\n", Label, a->second * 1e3, b->second * 1e3,
-                Min, Median);
+  static std::vector<std::pair<std::string, std::string>> Files() {
+    return {{"1000", "1,000 full frames"},
+            {"optimised", "1,000 optimised"},
+            {"delta", "1,000 delta-coded"},
+            {"200000", "200,000 frames"}};
   }
-  // A key's step headless and on the desktop (the median of the runs' mean
-  // steps, the smallest of them, and the median of the runs' middle
-  // steps), beside the goal and the same key's desktop step on full
-  // frames.
-  void Step(const std::string& Label, const std::string& Key, const std::string& File) {
-    const std::vector<double> Headless = RunsOf(Key + "/editor/" + File);
-    const std::vector<double> Desktop = RunsOf(Key + "/desktop/" + File);
-    const auto Middle = FStepMedians.find(Key + "/desktop/" + File);
-    const std::vector<double> Full = RunsOf(Key + "/desktop/1000");
-    if (Headless.empty() && Desktop.empty()) return;
-    auto Ms = [](const std::vector<double>& Runs) {
-      char Text[32] = "-";
-      if (!Runs.empty()) std::snprintf(Text, sizeof Text, "%.3f", MedianOf(Runs) * 1e3);
-      return std::string(Text);
-    };
-    std::string Least = "-", Share = "-";
-    if (!Desktop.empty()) {
-      char Text[32];
-      std::snprintf(Text, sizeof Text, "%.3f", *std::min_element(Desktop.begin(), Desktop.end()) * 1e3);
-      Least = Text;
-      if (!Full.empty() && MedianOf(Full) > 0) {
-        std::snprintf(Text, sizeof Text, "%.2fx", MedianOf(Desktop) / MedianOf(Full));
-        Share = Text;
+  void HeadlessStep(const std::string& Label, const std::string& Key, const std::string& File) {
+    const std::string Run = Key + "/editor/" + File;
+    const double Mean = Counter(Run, "cpu_s");
+    if (Mean <= 0) return;
+    const double Full = Counter(Key + "/editor/1000", "cpu_s");
+    std::printf("%-34s %10.3f %10.3f %10.3f %13.2fx\n", Label.c_str(), Mean * 1e3,
+                Counter(Run, "step_min_s") * 1e3, Counter(Run, "step_median_s") * 1e3,
+                Full > 0 ? Mean / Full : 0.0);
+  }
+  // Min and median of a figure over the runs, in Scale units.
+  template <class TRun>
+  static std::string MinMedian(const std::vector<TRun>& Runs, double TRun::*Field, double Scale,
+                               const char* Format = "%6.3f") {
+    std::vector<double> Values;
+    for (const TRun& R : Runs) Values.push_back(R.*Field * Scale);
+    if (Values.empty()) return "-";
+    char Text[64], Min[24], Mid[24];
+    std::snprintf(Min, sizeof Min, Format, *std::min_element(Values.begin(), Values.end()));
+    std::snprintf(Mid, sizeof Mid, Format, MedianOf(Values));
+    std::snprintf(Text, sizeof Text, "%s %s", Min, Mid);
+    return Text;
+  }
+  void Desktop() {
+    const auto& All = DesktopFigures();
+    if (All.empty()) return;
+    using TRun = deskbench::TEditorDesktopRun;
+    using TPeer = deskbench::TPeerDesktopRun;
+    std::printf("\nthe editor on the desktop: a fresh editor and X server a run, %d keys each way "
+                "30-50 ms apart%s; min and median of the runs\n",
+                DesktopOptions().Keys,
+                DesktopOptions().WindowManager ? ", under openbox" : ", no window manager");
+    std::printf("%-18s %15s %15s %15s %15s %9s %8s\n", "open (goal 1.5 s)", "Enter->caption s",
+                "Enter->shown s", "editor cpu s", "X server cpu s", "faults", "RSS MB");
+    for (const auto& [File, Label] : Files()) {
+      auto It = All.find(File);
+      if (It == All.end() || It->second.Editor.empty()) continue;
+      const auto& R = It->second.Editor;
+      std::vector<double> Faults, Rss;
+      for (const TRun& Run : R) {
+        Faults.push_back(double(Run.OpenFaults));
+        Rss.push_back(double(Run.ResidentKB) / 1024);
       }
+      std::printf("%-18s %15s %15s %15s %15s %9.0f %8.0f\n", Label.c_str(),
+                  MinMedian(R, &TRun::OpenToCaption, 1).c_str(),
+                  MinMedian(R, &TRun::OpenToShown, 1).c_str(), MinMedian(R, &TRun::OpenCpu, 1).c_str(),
+                  MinMedian(R, &TRun::OpenServer, 1).c_str(), MedianOf(Faults), MedianOf(Rss));
     }
-    std::printf("%-26s %8.3f %10s %10s %10s %10s %12s\n", Label.c_str(), 1.0, Ms(Headless).c_str(),
-                Ms(Desktop).c_str(), Least.c_str(),
-                Middle != FStepMedians.end() ? Ms(Middle->second).c_str() : "-", Share.c_str());
+    std::printf("\n%-18s %13s %13s %13s %13s %13s %9s\n", "key step, ms", "editor",
+                "X server", "peer's X", "peer", "idle editor", "changed");
+    std::printf("%-18s %13s %13s %13s %13s %13s %9s\n", "(goal 1 ms)", "min median",
+                "min median", "min median", "min median", "min median", "pixels");
+    for (const char* Key : {"Down", "Up"})
+      for (const auto& [File, Label] : Files()) {
+        auto It = All.find(File);
+        if (It == All.end() || It->second.Editor.empty()) continue;
+        const auto& R = It->second.Editor;
+        const auto& P = It->second.Peer;
+        const bool Down = std::string(Key) == "Down";
+        std::printf("%-18s %13s %13s %13s %13s %13s %9.0f\n",
+                    (std::string(Key) + ", " + File).c_str(),
+                    MinMedian(R, Down ? &TRun::DownCpu : &TRun::UpCpu, 1e3).c_str(),
+                    MinMedian(R, Down ? &TRun::DownServer : &TRun::UpServer, 1e3).c_str(),
+                    MinMedian(P, Down ? &TPeer::DownServer : &TPeer::UpServer, 1e3).c_str(),
+                    MinMedian(P, Down ? &TPeer::DownCpu : &TPeer::UpCpu, 1e3).c_str(),
+                    MinMedian(R, &TRun::IdleCpu, 1e3).c_str(), It->second.ChangedPixels);
+      }
+    for (const auto& [File, Figures] : All)
+      std::printf("load averages after %s: %s\n", File.c_str(), Figures.Load.c_str());
   }
-  void Goal(const char* Label, const std::string& Ours, double Seconds) {
-    const std::vector<double> a = RunsOf(Ours);
-    if (a.empty()) return;
-    std::printf("%-34s %12.3f %12s %9.3fms %8.3fms\n", Label, Seconds * 1e3, "",
-                *std::min_element(a.begin(), a.end()) * 1e3, MedianOf(a) * 1e3);
-  }
-  std::map<std::string, std::vector<double>> FStepMedians;
   void Memory(const char* Label, const std::vector<double>& KB, double Against,
               const char* AgainstName) {
     if (KB.empty()) return;
@@ -550,14 +568,15 @@ class TEditorReporter : public TCounterReporter {
   }
 };
 
-void Prepare(const ztest::TTempFolder& Folder) {
+// Writes the inputs into Folder (a path ending in a slash).
+void Prepare(const std::string& Folder) {
   TInputs& I = Inputs();
   I.Frames = ztest::MakeDriftingAnimation(kWidth, kHeight, kFrames);
-  I.Full = Folder / "full.gif";
-  I.Optimised = Folder / "optimised.gif";
-  I.Delta = Folder / "delta.gif";
-  I.Dots = Folder / "dots.gif";
-  I.Out = Folder / "saved.gif";
+  I.Full = Folder + "full.gif";
+  I.Optimised = Folder + "optimised.gif";
+  I.Delta = Folder + "delta.gif";
+  I.Dots = Folder + "dots.gif";
+  I.Out = Folder + "saved.gif";
   giflib_peer::GiflibEncodeFile(I.Frames, kWidth, kHeight, kDelay, DISPOSE_DO_NOT, I.Full);
   {
     gif::TGIFImage Image;
@@ -582,56 +601,56 @@ void Prepare(const ztest::TTempFolder& Folder) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc == 5 && std::strcmp(argv[1], "--desktop-steps") == 0) {
-    setenv("ZANDREL_BACKEND", "sdl", 1);
-    const ztest::TTempFolder Folder;
-    setenv("XDG_CONFIG_HOME", Folder.Path().c_str(), 1);
-    return DesktopSteps(argv[2], std::strcmp(argv[3], "down") == 0, std::atoi(argv[4]));
-  }
   setenv("ZANDREL_BACKEND", "headless", 0);
   const ztest::TTempFolder Folder;
   // The settings the window reads and writes stay in the run's folder.
   setenv("XDG_CONFIG_HOME", Folder.Path().c_str(), 1);
   if (argc == 3 && std::strcmp(argv[1], "--memory") == 0) return MeasureMemory(argv[2]);
-  if (!Prepared("bench_editor_scale", [&] { Prepare(Folder); })) return 1;
-  benchmark::Initialize(&argc, argv);
+  if (argc == 3 && std::strcmp(argv[1], "--inputs") == 0)
+    return Prepared("bench_editor_scale", [&] { Prepare(std::string(argv[2]) + "/"); }) ? 0 : 1;
+  // The desktop runs' own flags: how many runs, keys and whether a window
+  // manager runs.
+  std::vector<char*> Rest;
+  for (int i = 0; i < argc; ++i) {
+    const std::string Arg = argv[i];
+    if (Arg.rfind("--desktop_runs=", 0) == 0)
+      DesktopOptions().Runs = std::max(1, std::atoi(Arg.c_str() + 15));
+    else if (Arg.rfind("--desktop_keys=", 0) == 0)
+      DesktopOptions().Keys = std::max(1, std::atoi(Arg.c_str() + 15));
+    else if (Arg == "--desktop_wm")
+      DesktopOptions().WindowManager = true;
+    else
+      Rest.push_back(argv[i]);
+  }
+  int RestCount = int(Rest.size());
+  if (!Prepared("bench_editor_scale", [&] { Prepare(Folder / ""); })) return 1;
+  benchmark::Initialize(&RestCount, Rest.data());
   Editor() = new TEditor();
   using benchmark::RegisterBenchmark;
   const TInputs& I = Inputs();
   for (benchmark::internal::Benchmark* B : {
-           RegisterBenchmark("load/giflib/1000", LoadGiflib, I.Full)->Iterations(3),
-           RegisterBenchmark("load/library/1000", LoadLibrary, I.Full)->Iterations(3),
-           RegisterBenchmark("open/editor/1000", OpenEditor, I.Full)->Iterations(3),
-           RegisterBenchmark("play/editor/1000", PlayEditor)->Iterations(5),
-           RegisterBenchmark("down/editor/1000", StepEditor, I.Full, Word(VK_DOWN))->Iterations(100),
-           RegisterBenchmark("up/editor/1000", StepEditor, I.Full, Word(VK_UP))->Iterations(100),
-           RegisterBenchmark("down/editor/optimised", StepEditor, I.Optimised, Word(VK_DOWN))
-               ->Iterations(100),
-           RegisterBenchmark("up/editor/optimised", StepEditor, I.Optimised, Word(VK_UP))
-               ->Iterations(100),
-           RegisterBenchmark("down/editor/delta", StepEditor, I.Delta, Word(VK_DOWN))
-               ->Iterations(100),
-           RegisterBenchmark("up/editor/delta", StepEditor, I.Delta, Word(VK_UP))->Iterations(100),
-           RegisterBenchmark("down/editor/200000", StepEditor, I.Dots, Word(VK_DOWN))
-               ->Iterations(100),
-           RegisterBenchmark("up/editor/200000", StepEditor, I.Dots, Word(VK_UP))->Iterations(100),
-           RegisterBenchmark("save/giflib/1000", SaveGiflib)->Iterations(3),
-           RegisterBenchmark("save/library/1000", SaveLibrary)->Iterations(3),
-           RegisterBenchmark("save/editor/1000", SaveEditor)->Iterations(3),
-           RegisterBenchmark("load/giflib/200000", LoadGiflib, I.Dots)->Iterations(1),
-           RegisterBenchmark("load/library/200000", LoadLibrary, I.Dots)->Iterations(1),
-           RegisterBenchmark("open/editor/200000", OpenEditor, I.Dots)->Iterations(1),
+           RegisterBenchmark("load/1000", LoadLibrary, I.Full)->Iterations(6),
+           RegisterBenchmark("open/1000", OpenEditor, I.Full)->Iterations(6),
+           RegisterBenchmark("play/1000", PlayEditor)->Iterations(5),
+           RegisterBenchmark("save/1000", SaveEditor)->Iterations(6),
+           RegisterBenchmark("save-library/1000", SaveLibrary)->Iterations(6),
+           RegisterBenchmark("load/200000", LoadLibrary, I.Dots)->Iterations(4),
+           RegisterBenchmark("open/200000", OpenEditor, I.Dots)->Iterations(4),
        })
-    B->Unit(benchmark::kMillisecond)->Repetitions(3);
-  for (const auto& [File, Path] : std::vector<std::pair<std::string, std::string>>{
-           {"1000", I.Full}, {"optimised", I.Optimised}, {"delta", I.Delta}, {"200000", I.Dots}})
+    B->Unit(benchmark::kMillisecond);
+  const std::vector<std::pair<std::string, std::string>> Files{
+      {"1000", I.Full}, {"optimised", I.Optimised}, {"delta", I.Delta}, {"200000", I.Dots}};
+  for (const auto& [File, Path] : Files)
     for (const Word Key : {Word(VK_DOWN), Word(VK_UP)})
-      RegisterBenchmark((std::string(Key == VK_DOWN ? "down" : "up") + "/desktop/" + File).c_str(),
-                        StepDesktop, Path, Key)
-          ->Iterations(100)
-          ->UseManualTime()
-          ->Unit(benchmark::kMillisecond)
-          ->Repetitions(3);
+      RegisterBenchmark((std::string(Key == VK_DOWN ? "down" : "up") + "/editor/" + File).c_str(),
+                        StepEditor, Path, Key)
+          ->Iterations(300)
+          ->Unit(benchmark::kMillisecond);
+  for (const auto& [File, Path] : Files)
+    RegisterBenchmark(("desktop/" + File).c_str(), DesktopEditor, File, Path)
+        ->Iterations(DesktopOptions().Runs)
+        ->UseManualTime()
+        ->Unit(benchmark::kSecond);
   TEditorReporter Reporter;
   benchmark::RunSpecifiedBenchmarks(&Reporter);
   benchmark::Shutdown();

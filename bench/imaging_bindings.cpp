@@ -1,9 +1,9 @@
 // Decoding a 2000 x 1500 photo-like image through the image library's
 // bindings (JPEG, PNG, JPEG 2000) against the same library driven directly
-// into a plain buffer, the least a decoder can cost. Prints each speed in
-// pixels per second and its ratio to the direct decode of its format (run
-// with repetitions and --benchmark_enable_random_interleaving=true for
-// ratios between runs made close together).
+// into a plain buffer, the least a decoder can cost, the two taken in turn
+// in one loop. Prints each speed in pixels per second and its ratio to the
+// direct decode of its format; JPEG 2000, with no direct decode beside it,
+// prints its time alone.
 #include <benchmark/benchmark.h>
 
 #include <png.h>
@@ -65,105 +65,82 @@ const std::string& Encoded(int Format) {
   return Files[Format];
 }
 
-void Through(benchmark::State& State, int Format) {
-  const std::string& File = Encoded(Format);
-  TMemoryStream S;
-  S.Write(File.data(), int32_t(File.size()));
-  for (auto _ : State) {
-    S.SetPosition(0);
-    TPxBitmap Out;
-    TIOParamsVals Params;
-    bool Abort = false;
-    TPxCodecProgress Progress;
-    Progress.AbortFlag = &Abort;
-    std::unique_ptr<TPxMask> Mask;
-    if (Format == 0) ReadJPEGStream(&S, nullptr, &Out, false, false, Progress, &Params);
-    if (Format == 1) ReadPNGStream(&S, &Out, &Params, false, Mask, false, Progress);
-    if (Format == 2) ReadJ2000Stream(&S, &Out, &Params, false, Progress);
-    if (Abort) State.SkipWithError("decode failed");
-    benchmark::DoNotOptimize(Out.GetScanline(0));
-  }
-  State.counters["pixels_per_second"] =
-      benchmark::Counter(double(State.iterations() * Pixels), benchmark::Counter::kIsRate);
+// One decode of the format through the image library's binding.
+bool DecodeThrough(TMemoryStream& S, int Format) {
+  S.SetPosition(0);
+  TPxBitmap Out;
+  TIOParamsVals Params;
+  bool Abort = false;
+  TPxCodecProgress Progress;
+  Progress.AbortFlag = &Abort;
+  std::unique_ptr<TPxMask> Mask;
+  if (Format == 0) ReadJPEGStream(&S, nullptr, &Out, false, false, Progress, &Params);
+  if (Format == 1) ReadPNGStream(&S, &Out, &Params, false, Mask, false, Progress);
+  if (Format == 2) ReadJ2000Stream(&S, &Out, &Params, false, Progress);
+  benchmark::DoNotOptimize(Out.GetScanline(0));
+  return !Abort && Out.GetWidth() == Width;
 }
 
-void DirectJpeg(benchmark::State& State) {
+// One decode of the JPEG file by libjpeg itself into a plain buffer.
+void DecodeDirectJpeg(std::vector<Byte>& Buffer) {
   const std::string& File = Encoded(0);
-  std::vector<Byte> Buffer(size_t(Pixels) * 3);
-  for (auto _ : State) {
-    jpeg_decompress_struct Info{};
-    jpeg_error_mgr Err{};
-    Info.err = jpeg_std_error(&Err);
-    jpeg_create_decompress(&Info);
-    jpeg_mem_src(&Info, reinterpret_cast<const unsigned char*>(File.data()), File.size());
-    jpeg_read_header(&Info, TRUE);
-    Info.out_color_space = JCS_EXT_BGR;
-    jpeg_start_decompress(&Info);
-    while (Info.output_scanline < Info.output_height) {
-      JSAMPROW Row = Buffer.data() + size_t(Info.output_scanline) * Width * 3;
-      jpeg_read_scanlines(&Info, &Row, 1);
-    }
-    jpeg_finish_decompress(&Info);
-    jpeg_destroy_decompress(&Info);
-    benchmark::DoNotOptimize(Buffer.data());
+  jpeg_decompress_struct Info{};
+  jpeg_error_mgr Err{};
+  Info.err = jpeg_std_error(&Err);
+  jpeg_create_decompress(&Info);
+  jpeg_mem_src(&Info, reinterpret_cast<const unsigned char*>(File.data()), File.size());
+  jpeg_read_header(&Info, TRUE);
+  Info.out_color_space = JCS_EXT_BGR;
+  jpeg_start_decompress(&Info);
+  while (Info.output_scanline < Info.output_height) {
+    JSAMPROW Row = Buffer.data() + size_t(Info.output_scanline) * Width * 3;
+    jpeg_read_scanlines(&Info, &Row, 1);
   }
-  State.counters["pixels_per_second"] =
-      benchmark::Counter(double(State.iterations() * Pixels), benchmark::Counter::kIsRate);
+  jpeg_finish_decompress(&Info);
+  jpeg_destroy_decompress(&Info);
+  benchmark::DoNotOptimize(Buffer.data());
 }
 
-void DirectPng(benchmark::State& State) {
+// One decode of the PNG file by libpng itself into a plain buffer.
+void DecodeDirectPng(std::vector<Byte>& Buffer) {
   const std::string& File = Encoded(1);
-  std::vector<Byte> Buffer(size_t(Pixels) * 3);
-  for (auto _ : State) {
-    png_image Image{};
-    Image.version = PNG_IMAGE_VERSION;
-    png_image_begin_read_from_memory(&Image, File.data(), File.size());
-    Image.format = PNG_FORMAT_BGR;
-    png_image_finish_read(&Image, nullptr, Buffer.data(), 0, nullptr);
-    benchmark::DoNotOptimize(Buffer.data());
-  }
-  State.counters["pixels_per_second"] =
-      benchmark::Counter(double(State.iterations() * Pixels), benchmark::Counter::kIsRate);
+  png_image Image{};
+  Image.version = PNG_IMAGE_VERSION;
+  png_image_begin_read_from_memory(&Image, File.data(), File.size());
+  Image.format = PNG_FORMAT_BGR;
+  png_image_finish_read(&Image, nullptr, Buffer.data(), 0, nullptr);
+  benchmark::DoNotOptimize(Buffer.data());
 }
 
-void BindingJpeg(benchmark::State& State) { Through(State, 0); }
-void BindingPng(benchmark::State& State) { Through(State, 1); }
-void BindingJ2000(benchmark::State& State) { Through(State, 2); }
-
-BENCHMARK(DirectJpeg)->Unit(benchmark::kMillisecond);
-BENCHMARK(BindingJpeg)->Unit(benchmark::kMillisecond);
-BENCHMARK(DirectPng)->Unit(benchmark::kMillisecond);
-BENCHMARK(BindingPng)->Unit(benchmark::kMillisecond);
-BENCHMARK(BindingJ2000)->Unit(benchmark::kMillisecond);
-
-// Ends with each binding's rate as a ratio to the direct decode of its
-// format (BindingPng against DirectPng): the median rate, and the smallest
-// and the median ratio taken repetition by repetition.
-class TFormatRatios : public TCounterReporter {
- public:
-  TFormatRatios() : TCounterReporter("pixels_per_second") {}
-  void Finalize() override {
-    ConsoleReporter::Finalize();
-    std::printf("\n%-16s %10s %10s %10s  (vs direct)\n", "benchmark", "Mpx/s", "min", "median");
-    for (const auto& [Name, Rate] : FValues) {
-      if (Name.rfind("Binding", 0) != 0) {
-        std::printf("%-16s %10.1f\n", Name.c_str(), Rate * 1e-6);
-        continue;
-      }
-      const auto [Min, Median] = MinMedianRatio(Name, "Direct" + Name.substr(7));
-      if (Median > 0)
-        std::printf("%-16s %10.1f %9.2fx %9.2fx\n", Name.c_str(), Rate * 1e-6, Min, Median);
-      else
-        std::printf("%-16s %10.1f %10s\n", Name.c_str(), Rate * 1e-6, "-");
-    }
+// The binding's decode beside the format's library driven directly, in
+// turn; JPEG 2000 alone, with no direct decode to set beside it.
+void Binding(benchmark::State& State, int Format) {
+  TMemoryStream S;
+  S.Write(Encoded(Format).data(), int32_t(Encoded(Format).size()));
+  std::vector<Byte> Buffer(size_t(Pixels) * 3);
+  if (Format == 2) {
+    for (auto _ : State)
+      if (!DecodeThrough(S, Format)) return State.SkipWithError("decode failed");
+    return;
   }
-};
+  TimeInTurn(State, {TSideClock::Wall, [&] { return DecodeThrough(S, Format); }},
+             {TSideClock::Wall, [&] {
+                if (Format == 0) DecodeDirectJpeg(Buffer);
+                if (Format == 1) DecodeDirectPng(Buffer);
+                return true;
+              }});
+}
 
 }  // namespace
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
-  TFormatRatios Reporter;
+  benchmark::RegisterBenchmark("jpeg", Binding, 0)->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("png", Binding, 1)->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("j2000", Binding, 2)->Unit(benchmark::kMillisecond);
+  // Pixels a second, the binding's against the direct decode's.
+  TInTurnReporter Reporter("2000x1500 decode, binding against the library direct",
+                           {{"JPEG", "jpeg", double(Pixels)}, {"PNG", "png", double(Pixels)}});
   benchmark::RunSpecifiedBenchmarks(&Reporter);
   benchmark::Shutdown();
   return 0;

@@ -1,9 +1,10 @@
 // The image library's BMP, PCX, Targa, PPM and TIFF (plain and LZW) codecs
 // reading and writing a
 // generated 2000 x 1500 picture of flat and shaded shapes, beside
-// ImageMagick's "convert" doing the same in the same run: reading a file
-// it wrote ("convert in.X out.ppm") and writing one ("convert in.ppm
-// out.X"). Prints each time and a table of ratios to ImageMagick.
+// ImageMagick's "convert" doing the same, the two taken in turn in one
+// loop: reading a file it wrote ("convert in.X out.ppm") and writing one
+// ("convert in.ppm out.X"). Prints each time and a table of ratios to
+// ImageMagick.
 //
 // ImageMagick runs as a child process, so its time includes starting up
 // and reading or writing a PPM file besides the format measured; "net ms"
@@ -17,6 +18,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "bench/bench_pictures.h"
 #include "imaging/core/px_bitmap.h"
@@ -113,7 +115,10 @@ void Decode(const TFormat& f, TStream* S, TPxBitmap* Image, TIOParamsVals* Param
   }
 }
 
-void OursRead(benchmark::State& State, const TFormat& f) {
+// Our read of ImageMagick's file of the format beside ImageMagick reading
+// it (to a PPM file), in turn; its copy run reads and writes PPM.
+void Read(benchmark::State& State, const TFormat& f) {
+  if (ConvertProgram().empty()) return TimeBesideMagick(State, {});
   std::ifstream In(PeerFile(f), std::ios::binary);
   const std::string Bytes((std::istreambuf_iterator<char>(In)), std::istreambuf_iterator<char>());
   TMemoryStream S;
@@ -123,15 +128,21 @@ void OursRead(benchmark::State& State, const TFormat& f) {
   bool Aborted = false;
   TPxCodecProgress Progress;
   Progress.AbortFlag = &Aborted;
-  for (auto _ : State) {
-    S.SetPosition(0);
-    Decode(f, &S, &Image, &Params, Progress);
-    benchmark::DoNotOptimize(Image.GetScanline(0));
-  }
-  if (Aborted || Image.GetWidth() != kWidth) State.SkipWithError("not read");
+  const std::string Out = TempFolder() + "out.ppm";
+  TimeBesideMagick(State, {[&] {
+                             S.SetPosition(0);
+                             Decode(f, &S, &Image, &Params, Progress);
+                             benchmark::DoNotOptimize(Image.GetScanline(0));
+                             return !Aborted && Image.GetWidth() == kWidth;
+                           },
+                           {ConvertProgram(), PeerFile(f), Out},
+                           {ConvertProgram(), PictureFile(), Out}});
 }
 
-void OursWrite(benchmark::State& State, const TFormat& f) {
+// Our write of the format beside ImageMagick writing it (from a PPM file),
+// in turn.
+void Write(benchmark::State& State, const TFormat& f) {
+  if (ConvertProgram().empty()) return TimeBesideMagick(State, {});
   TIOParamsVals Params;
   Params.TgaCompressed = true;
   bool Aborted = false;
@@ -141,86 +152,43 @@ void OursWrite(benchmark::State& State, const TFormat& f) {
   const std::string Ext = f.Extension;
   // LZW (with the horizontal predictor, which the writer uses on 8-bit RGB).
   Params.TiffCompression = std::string(f.Name) == "tif24lzw" ? 5 : 0;
-  for (auto _ : State) {
-    S.SetPosition(0);
-    if (Ext == "tif") WriteTIFFStream(&S, false, &Bitmap(), Progress, &Params);
-    if (Ext == "bmp") WriteBMPStream(&S, &Bitmap(), &Params, Progress);
-    if (Ext == "pcx") WritePCXStream(&S, &Bitmap(), &Params, Progress);
-    if (Ext == "tga") WriteTGAStream(&S, &Bitmap(), &Params, nullptr, Progress);
-    if (Ext == "ppm") WritePXMStream(&S, &Bitmap(), &Params, Progress);
-    benchmark::DoNotOptimize(S.GetMemory());
-  }
+  std::vector<std::string> Magick = {ConvertProgram(), PictureFile()};
+  if (Ext == "tga") Magick.insert(Magick.end(), {"-compress", "RLE"});
+  if (Ext == "tif") Magick.insert(Magick.end(), f.MagickOptions.begin(), f.MagickOptions.end());
+  Magick.push_back(f.Prefix + TempFolder() + "out." + f.Extension);
+  TimeBesideMagick(State, {[&] {
+                             S.SetPosition(0);
+                             if (Ext == "tif") WriteTIFFStream(&S, false, &Bitmap(), Progress, &Params);
+                             if (Ext == "bmp") WriteBMPStream(&S, &Bitmap(), &Params, Progress);
+                             if (Ext == "pcx") WritePCXStream(&S, &Bitmap(), &Params, Progress);
+                             if (Ext == "tga") WriteTGAStream(&S, &Bitmap(), &Params, nullptr, Progress);
+                             if (Ext == "ppm") WritePXMStream(&S, &Bitmap(), &Params, Progress);
+                             benchmark::DoNotOptimize(S.GetMemory());
+                             return !Aborted;
+                           },
+                           Magick,
+                           {ConvertProgram(), PictureFile(), TempFolder() + "out.ppm"}});
 }
-
-void MagickRead(benchmark::State& State, const TFormat& f) {
-  const std::vector<std::string> Args = {ConvertProgram(), PeerFile(f), TempFolder() + "out.ppm"};
-  bool Ok = true;
-  for (auto _ : State) Ok = RunProgram(Args) && Ok;
-  if (!Ok) State.SkipWithError("convert failed");
-}
-
-void MagickWrite(benchmark::State& State, const TFormat& f) {
-  std::vector<std::string> Args = {ConvertProgram(), PictureFile()};
-  if (std::string(f.Extension) == "tga") Args.insert(Args.end(), {"-compress", "RLE"});
-  if (std::string(f.Extension) == "tif") Args.insert(Args.end(), f.MagickOptions.begin(), f.MagickOptions.end());
-  Args.push_back(f.Prefix + TempFolder() + "out." + f.Extension);
-  bool Ok = true;
-  for (auto _ : State) Ok = RunProgram(Args) && Ok;
-  if (!Ok) State.SkipWithError("convert failed");
-}
-
-void MagickCopy(benchmark::State& State) {
-  const std::vector<std::string> Args = {ConvertProgram(), PictureFile(), TempFolder() + "out.ppm"};
-  bool Ok = true;
-  for (auto _ : State) Ok = RunProgram(Args) && Ok;
-  if (!Ok) State.SkipWithError("convert failed");
-}
-
-void RegisterAll() {
-  if (ConvertProgram().empty()) {
-    std::printf("ImageMagick is not installed: its files are needed to read.\n");
-    return;
-  }
-  for (const TFormat& f : Formats()) {
-    const std::string Name = f.Name;
-    benchmark::RegisterBenchmark(("read/" + Name).c_str(), [&](benchmark::State& s) { OursRead(s, f); })
-        ->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark(("magick/read/" + Name).c_str(),
-                                 [&](benchmark::State& s) { MagickRead(s, f); })
-        ->Unit(benchmark::kMillisecond);
-    if (!f.Encode) continue;
-    benchmark::RegisterBenchmark(("write/" + Name).c_str(), [&](benchmark::State& s) { OursWrite(s, f); })
-        ->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark(("magick/write/" + Name).c_str(),
-                                 [&](benchmark::State& s) { MagickWrite(s, f); })
-        ->Unit(benchmark::kMillisecond);
-  }
-  benchmark::RegisterBenchmark("magick/copy", MagickCopy)->Unit(benchmark::kMillisecond);
-}
-
-class TReporter : public TPsnrReporter {
- public:
-  void Finalize() override {
-    ConsoleReporter::Finalize();
-    std::printf("\n%-16s %9s | %9s %9s | %10s %10s\n", "case", "ms", "magick ms", "net ms",
-                "time ratio", "net ratio");
-    const auto Copy = FResults.find("magick/copy");
-    for (const auto& [Key, Ours] : FResults) {
-      if (Key.rfind("magick/", 0) == 0) continue;
-      const auto Peer = FResults.find("magick/" + Key);
-      if (Peer == FResults.end()) continue;
-      const double Net = Copy != FResults.end() ? std::max(Peer->second.Ms - Copy->second.Ms, 1e-3)
-                                                : Peer->second.Ms;
-      std::printf("%-16s %9.1f | %9.1f %9.1f | %9.2fx %9.2fx\n", Key.c_str(), Ours.Ms,
-                  Peer->second.Ms, Net, Ours.Ms / Peer->second.Ms, Ours.Ms / Net);
-    }
-    std::printf("ratio: our time / ImageMagick's (whole run; net of its plain copy run).\n");
-  }
-};
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  TReporter Reporter;
-  return RunPeerBenchmarks(argc, argv, RegisterAll, Reporter);
+  benchmark::Initialize(&argc, argv);
+  if (ConvertProgram().empty())
+    std::printf("ImageMagick is not installed: its files are needed to read.\n");
+  std::vector<TMagickReporter::TRow> Rows;
+  for (const TFormat& f : Formats()) {
+    const std::string Name = f.Name;
+    benchmark::RegisterBenchmark(("read/" + Name).c_str(), [&](benchmark::State& s) { Read(s, f); })
+        ->Unit(benchmark::kMillisecond);
+    Rows.push_back({"read/" + Name, "read/" + Name});
+    if (!f.Encode) continue;
+    benchmark::RegisterBenchmark(("write/" + Name).c_str(), [&](benchmark::State& s) { Write(s, f); })
+        ->Unit(benchmark::kMillisecond);
+    Rows.push_back({"write/" + Name, "write/" + Name});
+  }
+  TMagickReporter Reporter(Rows);
+  benchmark::RunSpecifiedBenchmarks(&Reporter);
+  benchmark::Shutdown();
+  return 0;
 }

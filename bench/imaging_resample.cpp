@@ -1,8 +1,9 @@
 // Bilinear and bicubic resampling of the image library (the triangle and
 // Catmull-Rom kernels of ResampleBitmap) on a generated 4000 x 3000 picture down to
 // 800 x 600 and an 800 x 600 picture up to 4000 x 3000, beside
-// ImageMagick's "convert -filter Triangle|Catrom -resize WxH!" in the same
-// run. Prints each time and a table of ratios to ImageMagick.
+// ImageMagick's "convert -filter Triangle|Catrom -resize WxH!", the two
+// taken in turn in one loop. Prints each time and a table of ratios to
+// ImageMagick.
 //
 // ImageMagick runs as a child process, so its time includes starting up
 // and reading and writing PPM files; "net ms" leaves out a plain copy run
@@ -12,6 +13,7 @@
 #include <cstdio>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "bench/bench_pictures.h"
 #include "imaging/core/px_bitmap.h"
@@ -49,7 +51,8 @@ std::string PictureFile(const TCase& c) {
   return Name;
 }
 
-void Ours(benchmark::State& State, const TCase& c, const TFilter& f) {
+// Our resampling of the picture beside ImageMagick's, in turn.
+void Resample(benchmark::State& State, const TCase& c, const TFilter& f) {
   const TPixels& Px = Picture(c);
   TPxBitmap Source, Dest;
   Source.Allocate(c.FromWidth, c.FromHeight, pxpk24RGB);
@@ -61,72 +64,32 @@ void Ours(benchmark::State& State, const TCase& c, const TFilter& f) {
     }
   }
   Dest.Allocate(c.ToWidth, c.ToHeight, pxpk24RGB);
-  for (auto _ : State) {
-    ResampleBitmap(&Source, &Dest, f.Filter);
-    benchmark::DoNotOptimize(Dest.GetScanline(0));
-  }
+  const std::string In = ConvertProgram().empty() ? "" : PictureFile(c);
+  const std::string Out = TempFolder() + "out.ppm";
+  TimeBesideMagick(State, {[&] {
+                             ResampleBitmap(&Source, &Dest, f.Filter);
+                             benchmark::DoNotOptimize(Dest.GetScanline(0));
+                             return true;
+                           },
+                           {ConvertProgram(), In, "-filter", f.Peer, "-resize",
+                            std::to_string(c.ToWidth) + "x" + std::to_string(c.ToHeight) + "!", Out},
+                           {ConvertProgram(), In, Out}});
 }
-
-void Magick(benchmark::State& State, const TCase& c, const TFilter* f) {
-  const std::string In = PictureFile(c), Out = TempFolder() + "out.ppm";
-  std::vector<std::string> Args = {ConvertProgram(), In};
-  if (f) {
-    Args.insert(Args.end(), {"-filter", f->Peer, "-resize",
-                             std::to_string(c.ToWidth) + "x" + std::to_string(c.ToHeight) + "!"});
-  }
-  Args.push_back(Out);
-  bool Ok = true;
-  for (auto _ : State) Ok = RunProgram(Args) && Ok;
-  if (!Ok) State.SkipWithError("convert failed");
-}
-
-void RegisterAll() {
-  for (const TCase& c : Cases) {
-    for (const TFilter& f : FilterList) {
-      benchmark::RegisterBenchmark((std::string(f.Name) + "/" + c.Name).c_str(),
-                                   [&](benchmark::State& s) { Ours(s, c, f); })
-          ->Unit(benchmark::kMillisecond);
-      if (!ConvertProgram().empty())
-        benchmark::RegisterBenchmark((std::string("magick/") + f.Name + "/" + c.Name).c_str(),
-                                     [&](benchmark::State& s) { Magick(s, c, &f); })
-            ->Unit(benchmark::kMillisecond);
-    }
-    if (!ConvertProgram().empty())
-      benchmark::RegisterBenchmark((std::string("magick/copy/") + c.Name).c_str(),
-                                   [&](benchmark::State& s) { Magick(s, c, nullptr); })
-          ->Unit(benchmark::kMillisecond);
-  }
-}
-
-class TReporter : public TPsnrReporter {
- public:
-  void Finalize() override {
-    ConsoleReporter::Finalize();
-    std::printf("\n%-16s %9s | %9s %9s | %10s %10s\n", "case", "ms", "magick ms", "net ms",
-                "time ratio", "net ratio");
-    for (const TCase& c : Cases)
-      for (const TFilter& f : FilterList) {
-        const std::string Key = std::string(f.Name) + "/" + c.Name;
-        const auto Ours = FResults.find(Key);
-        const auto Peer = FResults.find("magick/" + Key);
-        const auto Copy = FResults.find(std::string("magick/copy/") + c.Name);
-        if (Ours == FResults.end()) continue;
-        if (Peer == FResults.end()) {
-          std::printf("%-16s %9.1f | (no ImageMagick)\n", Key.c_str(), Ours->second.Ms);
-          continue;
-        }
-        const double Net = Copy != FResults.end() ? std::max(Peer->second.Ms - Copy->second.Ms, 1e-3)
-                                                  : Peer->second.Ms;
-        std::printf("%-16s %9.1f | %9.1f %9.1f | %9.2fx %9.2fx\n", Key.c_str(), Ours->second.Ms,
-                    Peer->second.Ms, Net, Ours->second.Ms / Peer->second.Ms, Ours->second.Ms / Net);
-      }
-    std::printf("ratio: our time / ImageMagick's (whole run; net of its plain copy run).\n");
-  }
-};
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  TReporter Reporter;
-  return RunPeerBenchmarks(argc, argv, RegisterAll, Reporter);
+  benchmark::Initialize(&argc, argv);
+  std::vector<TMagickReporter::TRow> Rows;
+  for (const TCase& c : Cases)
+    for (const TFilter& f : FilterList) {
+      const std::string Key = std::string(f.Name) + "/" + c.Name;
+      benchmark::RegisterBenchmark(Key.c_str(), [&](benchmark::State& s) { Resample(s, c, f); })
+          ->Unit(benchmark::kMillisecond);
+      Rows.push_back({Key, Key});
+    }
+  TMagickReporter Reporter(Rows);
+  benchmark::RunSpecifiedBenchmarks(&Reporter);
+  benchmark::Shutdown();
+  return 0;
 }

@@ -1,7 +1,8 @@
 // Thumbnails of 200 generated 1600 x 1200 pictures (JPEG files) at 100 x
 // 100: the thumbnail view's synchronous load and fit of every image, beside
 // ImageMagick's "mogrify -thumbnail 100x100" over the same files in one
-// run. Prints pictures per second and the ratio to ImageMagick.
+// run, the two taken in turn in one loop. Prints each time and its ratio
+// to ImageMagick's.
 //
 // ImageMagick runs as a child process; its time includes starting up and
 // writing its thumbnails.
@@ -12,7 +13,6 @@
 #include <vector>
 
 #include "bench/bench_pictures.h"
-#include "bench/ratio_reporter.h"
 #include "imaging/core/px_bitmap.h"
 #include "imaging/io/pictor_io.h"
 #include "imaging/view/pictor_view.h"
@@ -50,50 +50,47 @@ const std::vector<std::string>& Files() {
   return Names;
 }
 
-void ThumbnailView(benchmark::State& State) {
+// The thumbnail view's load and fit of every picture beside ImageMagick's
+// thumbnails of the same files, in turn; no copy run (its time includes
+// starting up and writing its thumbnails).
+void Thumbnails(benchmark::State& State) {
   InitializeUnit(ImagingViewUnit());
   const auto& Names = Files();
-  for (auto _ : State) {
-    TPictorMView View(nullptr);
-    View.StoreType = pxtThumb;
-    View.ThreadPoolSize = 0;
-    for (int i = 0; i < kPictures; ++i) {
-      View.InsertImage(i);
-      View.SetImageFileName(i, Names[size_t(i)]);
-      if (!View.LoadImage(i)) State.SkipWithError("a picture did not load");
-    }
-    benchmark::DoNotOptimize(View.GetImageWidth(kPictures - 1));
-  }
-  State.SetItemsProcessed(State.iterations() * kPictures);
-}
-
-void Magick(benchmark::State& State) {
-  if (bench::ConvertProgram().empty()) {
-    State.SkipWithError("ImageMagick not installed");
-    for (auto _ : State) {
-    }
-    return;
-  }
   // One picture at a time, as the view loads them: "convert" would hold
   // all 200 decoded pictures at once and hit ImageMagick's memory limits.
   const std::string Out = bench::TempFolder() + "thumbs";
   std::filesystem::create_directories(Out);
   std::string Mogrify = bench::ConvertProgram();
-  Mogrify.replace(Mogrify.rfind('/') + 1, std::string::npos, "mogrify");
+  if (!Mogrify.empty()) Mogrify.replace(Mogrify.rfind('/') + 1, std::string::npos, "mogrify");
   std::vector<std::string> Args = {Mogrify, "-path", Out, "-format", "ppm", "-thumbnail",
                                    "100x100"};
-  for (const std::string& Name : Files()) Args.push_back(Name);
-  for (auto _ : State)
-    if (!bench::RunProgram(Args)) State.SkipWithError("ImageMagick failed");
-  State.SetItemsProcessed(State.iterations() * kPictures);
+  for (const std::string& Name : Names) Args.push_back(Name);
+  bench::TimeBesideMagick(State, {[&] {
+                                    TPictorMView View(nullptr);
+                                    View.StoreType = pxtThumb;
+                                    View.ThreadPoolSize = 0;
+                                    bool Ok = true;
+                                    for (int i = 0; i < kPictures; ++i) {
+                                      View.InsertImage(i);
+                                      View.SetImageFileName(i, Names[size_t(i)]);
+                                      Ok = View.LoadImage(i) && Ok;
+                                    }
+                                    benchmark::DoNotOptimize(View.GetImageWidth(kPictures - 1));
+                                    return Ok;
+                                  },
+                                  Args,
+                                  {}});
 }
 
 }  // namespace
 
-BENCHMARK(Magick)->Unit(benchmark::kMillisecond)->MinTime(0.5)->UseRealTime();
-BENCHMARK(ThumbnailView)->Unit(benchmark::kMillisecond)->MinTime(0.5)->UseRealTime();
-
 int main(int argc, char** argv) {
   setenv("ZANDREL_BACKEND", "headless", 0);
-  return RunWithRatios(argc, argv, "Magick", "vs magick", "items_per_second", "pictures/s", 1.0);
+  benchmark::Initialize(&argc, argv);
+  benchmark::RegisterBenchmark("Thumbnails", Thumbnails)->Unit(benchmark::kMillisecond)->MinTime(0.5);
+  bench::TMagickReporter Reporter(
+      std::vector<bench::TMagickReporter::TRow>{{"200 thumbnails of 1600x1200", "Thumbnails"}});
+  benchmark::RunSpecifiedBenchmarks(&Reporter);
+  benchmark::Shutdown();
+  return 0;
 }

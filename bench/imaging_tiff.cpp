@@ -4,9 +4,9 @@
 // files are written once by libtiff at start-up: a 2000 x 1500 photo-like
 // RGB picture in strips of 16 rows, uncompressed, PackBits and LZW; and a
 // 2480 x 3508 bilevel page of text-like marks (an A4 page at 300 dpi) in
-// one Group 4 strip. Throughput counts pixels; at the end each compression
-// prints our speed as a ratio to libtiff's, the smallest and the median
-// over repetitions.
+// one Group 4 strip. The two decoders take turns in one loop; at the end
+// each compression prints both speeds in pixels a second and our speed as
+// a ratio to libtiff's, the smallest and the median over the rounds.
 #include <benchmark/benchmark.h>
 #include <tiffio.h>
 
@@ -207,29 +207,22 @@ void Prepare() {
   }
 }
 
-void Report(benchmark::State& State, const TKind& Kind) {
-  State.counters["pixels_per_second"] = benchmark::Counter(
-      double(State.iterations()) * WidthOf(Kind) * HeightOf(Kind), benchmark::Counter::kIsRate);
-  State.counters["file_KB"] = double(Files()[size_t(&Kind - Kinds)].size()) / 1024;
-}
-
-void DecodeOurs(benchmark::State& State, size_t k) {
-  for (auto _ : State) {
-    TPxBitmap Out;
-    if (!OursDecode(Files()[k], Out)) State.SkipWithError("decode failed");
-    benchmark::DoNotOptimize(Out.GetScanline(0));
-  }
-  Report(State, Kinds[k]);
-}
-
-void DecodeLibtiff(benchmark::State& State, size_t k) {
-  Bytes Out;
-  for (auto _ : State) benchmark::DoNotOptimize(LibtiffDecode(Files()[k], Out));
-  Report(State, Kinds[k]);
-}
-
-std::string RunName(const char* Who, const TKind& Kind) {
-  return std::string("tiff/") + Kind.Name + "/" + Who;
+// Our decode and libtiff's of the same file, in turn.
+void Decode(benchmark::State& State, size_t k) {
+  Bytes Theirs;
+  TimeInTurn(State,
+             {TSideClock::Wall,
+              [&] {
+                TPxBitmap Out;
+                const bool Ok = OursDecode(Files()[k], Out);
+                benchmark::DoNotOptimize(Out.GetScanline(0));
+                return Ok;
+              }},
+             {TSideClock::Wall, [&] {
+                benchmark::DoNotOptimize(LibtiffDecode(Files()[k], Theirs));
+                return true;
+              }});
+  State.counters["file_KB"] = double(Files()[k].size()) / 1024;
 }
 
 }  // namespace
@@ -238,16 +231,14 @@ int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   TIFFSetWarningHandler(nullptr);
   if (!Prepared("bench_imaging_tiff", Prepare)) return 1;
+  std::vector<TInTurnReporter::TRow> Rows;
   for (size_t k = 0; k < std::size(Kinds); ++k) {
-    benchmark::RegisterBenchmark(RunName("zandrel", Kinds[k]).c_str(), DecodeOurs, k)
-        ->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark(RunName("libtiff", Kinds[k]).c_str(), DecodeLibtiff, k)
-        ->Unit(benchmark::kMillisecond);
+    const std::string Name = std::string("tiff/") + Kinds[k].Name;
+    benchmark::RegisterBenchmark(Name.c_str(), Decode, k)->Unit(benchmark::kMillisecond);
+    Rows.push_back({Kinds[k].Name, Name, double(WidthOf(Kinds[k])) * HeightOf(Kinds[k])});
   }
-  std::vector<TRunPair> Rows;
-  for (const TKind& Kind : Kinds)
-    Rows.push_back({Kind.Name, RunName("zandrel", Kind), RunName("libtiff", Kind)});
-  TPairsReporter Reporter("pixels_per_second", "tiff", "libtiff Mpixel/s", Rows);
+  // Pixels a second, ours against libtiff's.
+  TInTurnReporter Reporter("tiff decode, against libtiff", Rows);
   benchmark::RunSpecifiedBenchmarks(&Reporter);
   benchmark::Shutdown();
   return 0;

@@ -1,9 +1,14 @@
 // Frames composed as the animation shows them (frame_composer.h).
 #include "editor/frame_composer.h"
 
+#include <sys/mman.h>
+
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <cstring>
+#include <utility>
+#include <vector>
 
 #include "gif/gif_extensions.h"
 #include "gif/gif_image.h"
@@ -52,7 +57,101 @@ bool DrawableWithin(int64_t Pixels, int64_t FramePixels) {
   return Pixels <= kDecodeAllowancePixels || Pixels - kDecodeAllowancePixels <= FramePixels;
 }
 
+// A row of a frame's colour indexes put on the picture's 32-bit pixels
+// through Colors: every pixel, or (Masked) every pixel but those of the
+// clear index. Four pixels a turn: the lookups leave nothing to vectorise,
+// so the loop's own steps are what is saved.
+void MapRow(Byte* __restrict Dst, const Byte* __restrict Src, const uint32_t* __restrict Colors,
+            size_t Count, bool Masked, Byte Clear) {
+  size_t x = 0;
+  if (!Masked) {
+    for (; x + 4 <= Count; x += 4) {
+      const uint32_t Quad[4] = {Colors[Src[x]], Colors[Src[x + 1]], Colors[Src[x + 2]],
+                                Colors[Src[x + 3]]};
+      std::memcpy(Dst + x * kPixelBytes, Quad, sizeof Quad);
+    }
+    for (; x < Count; ++x) std::memcpy(Dst + x * kPixelBytes, &Colors[Src[x]], kPixelBytes);
+    return;
+  }
+  for (; x < Count; ++x)
+    if (Src[x] != Clear) std::memcpy(Dst + x * kPixelBytes, &Colors[Src[x]], kPixelBytes);
+}
+
+// The size of the system's large pages, which the screen store is laid out
+// on.
+constexpr size_t kLargePage = size_t(2) << 20;
+
 }  // namespace
+
+// The room of the screens kept: one mapping of as many slots as may be
+// kept, backed by large pages where the system offers them, so that keeping
+// a screen costs its copy and not a fresh block whose every page is found
+// missing on its first touch (dear where pages are mapped by a hypervisor).
+// A slot given back is taken again first.
+class TFrameComposer::TScreenStore {
+ public:
+  TScreenStore(size_t SlotBytes, size_t Slots) : FSlotBytes(std::max<size_t>(SlotBytes, 1)), FSlots(Slots) {
+    const size_t Bytes = (FSlotBytes * FSlots + kLargePage - 1) / kLargePage * kLargePage;
+    if (Bytes == 0) return;
+    // Mapped a large page longer, then cut to start on one.
+    void* Mapped = mmap(nullptr, Bytes + kLargePage, PROT_READ | PROT_WRITE,
+                        MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    if (Mapped == MAP_FAILED) return;
+    auto* Start = static_cast<Byte*>(Mapped);
+    const size_t Skip = (kLargePage - reinterpret_cast<uintptr_t>(Start) % kLargePage) % kLargePage;
+    if (Skip > 0) munmap(Start, Skip);
+    if (kLargePage - Skip > 0) munmap(Start + Skip + Bytes, kLargePage - Skip);
+    FBase = Start + Skip;
+    FMapped = Bytes;
+    madvise(FBase, FMapped, MADV_HUGEPAGE);
+  }
+  ~TScreenStore() {
+    if (FBase != nullptr) munmap(FBase, FMapped);
+  }
+  TScreenStore(const TScreenStore&) = delete;
+  TScreenStore& operator=(const TScreenStore&) = delete;
+
+  size_t SlotBytes() const { return FSlotBytes; }
+  size_t Slots() const { return FSlots; }
+  // A free slot; nil when every slot is taken or there is no mapping.
+  Byte* Take() {
+    if (!FFree.empty()) {
+      Byte* Slot = FFree.back();
+      FFree.pop_back();
+      return Slot;
+    }
+    if (FBase == nullptr || FNext >= FSlots) return nullptr;
+    return FBase + FSlotBytes * FNext++;
+  }
+  void Give(Byte* Slot) { FFree.push_back(Slot); }
+
+ private:
+  size_t FSlotBytes, FSlots;
+  Byte* FBase = nullptr;
+  size_t FMapped = 0;
+  size_t FNext = 0;
+  std::vector<Byte*> FFree;
+};
+
+TFrameComposer::TPixels::~TPixels() {
+  if (Store != nullptr)
+    Store->Give(Bytes);
+  else
+    delete[] Bytes;
+}
+
+TFrameComposer::TPixels::TPixels(TPixels&& Other) noexcept
+    : Bytes(std::exchange(Other.Bytes, nullptr)), Size(std::exchange(Other.Size, 0)),
+      Store(std::exchange(Other.Store, nullptr)) {}
+
+TFrameComposer::TPixels& TFrameComposer::TPixels::operator=(TPixels&& Other) noexcept {
+  if (this == &Other) return *this;
+  TPixels Gone(std::move(*this));
+  Bytes = std::exchange(Other.Bytes, nullptr);
+  Size = std::exchange(Other.Size, 0);
+  Store = std::exchange(Other.Store, nullptr);
+  return *this;
+}
 
 TFrameComposer::TFrameComposer() = default;
 TFrameComposer::~TFrameComposer() = default;
@@ -183,7 +282,7 @@ void TFrameComposer::KeepBehind(Integer i, Integer Last) {
     return;
   const TRect Whole{0, 0, FArea.Width(), FArea.Height()};
   if (FBehind.size() < FMostBehind) {
-    Save(FBehind[i], Whole);
+    Save(FBehind[i], Whole, true);
     return;
   }
   // The screen farthest from the last frame makes room, its bytes reused.
@@ -192,7 +291,7 @@ void TFrameComposer::KeepBehind(Integer i, Integer Last) {
   if (std::abs(Far->first - Last) <= Last - i) return;
   auto Node = FBehind.extract(Far);
   Node.key() = i;
-  Save(Node.mapped(), Whole);
+  Save(Node.mapped(), Whole, true);
   FBehind.insert(std::move(Node));
 }
 
@@ -215,6 +314,7 @@ bool TFrameComposer::Compose(gif::TGIFImage* Image, Integer Index, TColor Backgr
   }
   if (FRefused) return false;
   if (IsEmptyArea(FArea)) return true;
+  FindRows();
   gif::TGIFImageList* Frames = Image->GetImages();
   // The frames are walked whole only when their count changed; otherwise
   // those this picture is made of are checked as they are used, so a step
@@ -236,6 +336,13 @@ bool TFrameComposer::Compose(gif::TGIFImage* Image, Integer Index, TColor Backgr
     FSpacing = Integer(std::max<int64_t>(
         kLeastSpacing, FMostKept > 0 ? (Count + int64_t(FMostKept) - 1) / int64_t(FMostKept) : Count));
     FMostBehind = std::min(size_t(FSpacing), kBehindScreenBytes / ScreenBytes);
+    // The store stays while the screen's size does: its pages are in
+    // memory already.
+    const size_t Slots = FMostKept + FMostBehind;
+    if (FStore == nullptr || FStore->SlotBytes() != ScreenBytes || FStore->Slots() < Slots) {
+      FStore.reset();
+      FStore = std::make_unique<TScreenStore>(ScreenBytes, Slots);
+    }
   }
   bool Resume = false;
   Integer Start = StartFor(Image, Index, Resume);
@@ -266,7 +373,7 @@ bool TFrameComposer::Compose(gif::TGIFImage* Image, Integer Index, TColor Backgr
     gif::TGIFSubImage* Frame = Frames->FrameAt(i);
     if (Known) {
       if (i > 0 && i % FSpacing == 0 && FKept.size() < FMostKept && FKept.count(i) == 0)
-        Save(FKept[i], Whole);
+        Save(FKept[i], Whole, true);
       else if (!Resume)
         KeepBehind(i, Index);  // a step forward needs none: a step back comes by them
     }
@@ -286,13 +393,22 @@ TRect TFrameComposer::Placed(gif::TGIFSubImage* Frame) const {
                Cut.Bottom - FArea.Top};
 }
 
+void TFrameComposer::FindRows() {
+  FFirstRow = nullptr;
+  FRowStep = 0;
+  const Integer Height = FTarget->GetHeight();
+  if (FTarget->GetWidth() <= 0 || Height <= 0) return;
+  FFirstRow = static_cast<Byte*>(FTarget->GetScanLine(0));
+  if (Height > 1) FRowStep = static_cast<Byte*>(FTarget->GetScanLine(1)) - FFirstRow;
+}
+
 void TFrameComposer::Fill(const TRect& Area) {
   const uint32_t Pixel = FBackgroundRgb;
   const Integer Left = Area.Left, Right = Area.Right;
   for (Integer y = Area.Top; y < Area.Bottom; ++y) {
-    auto* Row = static_cast<Byte*>(FTarget->GetScanLine(y));
+    Byte* Line = Row(y);
     for (Integer x = Left; x < Right; ++x)
-      std::memcpy(Row + size_t(x) * kPixelBytes, &Pixel, kPixelBytes);
+      std::memcpy(Line + size_t(x) * kPixelBytes, &Pixel, kPixelBytes);
   }
 }
 
@@ -306,6 +422,7 @@ void TFrameComposer::DrawFrame(gif::TGIFSubImage* Frame) {
     if (Frame->RenderInto(FRendering.get(), Mask))
       Frame->PaintRendering(FTarget->GetCanvas(), Screen, true, false, FRendering.get(), Mask);
     if (Mask != nullptr) DeleteObject(Mask);
+    FindRows();  // drawn through the canvas: the rows are asked for again
     return;
   }
   const TRect Area = Placed(Frame);
@@ -322,14 +439,7 @@ void TFrameComposer::DrawFrame(gif::TGIFSubImage* Frame) {
   const auto Count = size_t(Area.Width());
   for (Integer y = Area.Top; y < Area.Bottom; ++y) {
     const Byte* Src = Frame->GetData() + int64_t{y + Top} * Width + (Area.Left + Left);
-    auto* Dst = static_cast<Byte*>(FTarget->GetScanLine(y)) + size_t(Area.Left) * kPixelBytes;
-    if (Masked) {
-      for (size_t x = 0; x < Count; ++x)
-        if (Src[x] != Clear) std::memcpy(Dst + x * kPixelBytes, &Colors[Src[x]], kPixelBytes);
-    } else {
-      for (size_t x = 0; x < Count; ++x)
-        std::memcpy(Dst + x * kPixelBytes, &Colors[Src[x]], kPixelBytes);
-    }
+    MapRow(Row(y) + size_t(Area.Left) * kPixelBytes, Src, Colors.data(), Count, Masked, Clear);
   }
 }
 
@@ -342,27 +452,31 @@ void TFrameComposer::Dispose(gif::TGIFSubImage* Frame) {
   }
 }
 
-void TFrameComposer::Save(TPixels& Into, const TRect& Area) {
+void TFrameComposer::Save(TPixels& Into, const TRect& Area, bool Screen) {
   const size_t RowBytes = size_t(std::max(Area.Width(), 0)) * kPixelBytes;
   const size_t Size = RowBytes * size_t(std::max(Area.Height(), 0));
-  // Every byte is written next: a new block is not cleared first.
-  if (Into.Size != Size) {
-    Into.Bytes = Size != 0 ? std::make_unique_for_overwrite<Byte[]>(Size) : nullptr;
+  // Every byte is written next: new room is not cleared first. A whole
+  // screen kept takes a slot of the store while one is free.
+  if (Into.Size != Size || (Size != 0 && Into.Bytes == nullptr)) {
+    Into = TPixels{};
+    if (Screen && FStore != nullptr && Size == FStore->SlotBytes()) {
+      Into.Bytes = FStore->Take();
+      if (Into.Bytes != nullptr) Into.Store = FStore.get();
+    }
+    if (Into.Bytes == nullptr && Size != 0) Into.Bytes = new Byte[Size];
     Into.Size = Size;
   }
-  Byte* Out = Into.Bytes.get();
+  Byte* Out = Into.Bytes;
   for (Integer y = Area.Top; y < Area.Bottom; ++y, Out += RowBytes)
-    std::memcpy(Out, static_cast<Byte*>(FTarget->GetScanLine(y)) + size_t(Area.Left) * kPixelBytes,
-                RowBytes);
+    std::memcpy(Out, Row(y) + size_t(Area.Left) * kPixelBytes, RowBytes);
 }
 
 void TFrameComposer::Restore(const TPixels& From, const TRect& Area) {
   const size_t RowBytes = size_t(std::max(Area.Width(), 0)) * kPixelBytes;
   if (From.Size != RowBytes * size_t(std::max(Area.Height(), 0))) return;
-  const Byte* In = From.Bytes.get();
+  const Byte* In = From.Bytes;
   for (Integer y = Area.Top; y < Area.Bottom; ++y, In += RowBytes)
-    std::memcpy(static_cast<Byte*>(FTarget->GetScanLine(y)) + size_t(Area.Left) * kPixelBytes, In,
-                RowBytes);
+    std::memcpy(Row(y) + size_t(Area.Left) * kPixelBytes, In, RowBytes);
 }
 
 }  // namespace editor

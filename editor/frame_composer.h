@@ -8,7 +8,11 @@
 // the frames just before the last one composed were drawn over, so that a
 // step back costs what a step forward does. Frames are drawn from their
 // rasters and colour maps, no rendering of theirs made or looked at, so a
-// painter may play the same animation meanwhile.
+// painter may play the same animation meanwhile. The screens kept take
+// their room from one store made for as many as may be kept, backed by
+// large pages where the system offers them, and kept while the screen's
+// size stays: stepping onto frames not composed before costs no fresh
+// memory a frame.
 //
 // A screen larger than its frames could fill, past the small-picture
 // allowance the GIF library renders by, is composed only where the frames
@@ -16,6 +20,7 @@
 // composed at all.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -60,9 +65,17 @@ class TFrameComposer {
   void Reset();
 
  private:
+  class TScreenStore;
+  // Pixels of the picture as its block holds its rows: a whole screen in a
+  // slot of the screen store, or a part of one in a block of its own.
   struct TPixels {
-    std::unique_ptr<Byte[]> Bytes;  // the bitmap's rows, as its block holds them
+    TPixels() = default;
+    ~TPixels();
+    TPixels(TPixels&& Other) noexcept;
+    TPixels& operator=(TPixels&& Other) noexcept;
+    Byte* Bytes = nullptr;
     size_t Size = 0;
+    TScreenStore* Store = nullptr;  // the slot's store; nil for a block of its own
   };
   bool SameSetting(gif::TGIFImage* Image, TColor Background, TBitmap* Target) const;
   // Forgets what was composed from the first frame that is no longer the
@@ -82,13 +95,24 @@ class TFrameComposer {
   void KeepBehind(Integer i, Integer Last);
   // The frame's place on the screen, in Target's coordinates, cut to it.
   TRect Placed(gif::TGIFSubImage* Frame) const;
+  // Target's rows: the first and the step to the next, asked for once a
+  // picture (the bitmap finds its pixels through its handle on each ask).
+  void FindRows();
+  Byte* Row(Integer y) const { return FFirstRow + ptrdiff_t{y} * FRowStep; }
   void Fill(const TRect& Area);
   void DrawFrame(gif::TGIFSubImage* Frame);
   void Dispose(gif::TGIFSubImage* Frame);
-  void Save(TPixels& Into, const TRect& Area);
+  // Keeps what Area of Target holds in Into; a whole screen (Screen) in a
+  // slot of the store.
+  void Save(TPixels& Into, const TRect& Area, bool Screen = false);
   void Restore(const TPixels& From, const TRect& Area);
 
+  // Room for the screens kept on the way and behind, made before them and
+  // kept after them, so that they go before it.
+  std::unique_ptr<TScreenStore> FStore;
   TBitmap* FTarget = nullptr;
+  Byte* FFirstRow = nullptr;
+  ptrdiff_t FRowStep = 0;
   gif::TGIFImage* FImage = nullptr;
   TColor FBackground = 0;
   uint32_t FBackgroundRgb = 0;

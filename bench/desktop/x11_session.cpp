@@ -4,6 +4,7 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/keysym.h>
+#include <X11/XKBlib.h>
 #include <X11/extensions/XTest.h>
 #include <poll.h>
 
@@ -77,9 +78,33 @@ unsigned long TXSession::FindWindow(const std::string& Title) {
   return FindIn(FState->Dpy, DefaultRootWindow(FState->Dpy), Title);
 }
 
+namespace {
+
+// Errors of the requests a Focus sends: a window found by its name may not
+// be shown yet, or may go meanwhile, and Xlib's own handler ends the
+// benchmark for that.
+int FocusErrors = 0;
+int CountFocusError(Display*, XErrorEvent*) {
+  ++FocusErrors;
+  return 0;
+}
+
+}  // namespace
+
 void TXSession::Focus(unsigned long Window) {
+  // Only a shown window takes the focus.
+  const auto Until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  XSync(FState->Dpy, False);
+  auto* Before = XSetErrorHandler(CountFocusError);
+  FocusErrors = 0;
+  XWindowAttributes Attributes{};
+  while (std::chrono::steady_clock::now() < Until &&
+         (!XGetWindowAttributes(FState->Dpy, Window, &Attributes) || Attributes.map_state != IsViewable) &&
+         FocusErrors == 0)
+    poll(nullptr, 0, 5);
   XSetInputFocus(FState->Dpy, Window, RevertToParent, CurrentTime);
   XSync(FState->Dpy, False);
+  XSetErrorHandler(Before);
 }
 
 void TXSession::TypeKey(char Letter, bool Control) {
@@ -97,6 +122,59 @@ void TXSession::SendNamedKey(const char* Name, bool Press) {
   const KeyCode Code = XKeysymToKeycode(FState->Dpy, XStringToKeysym(Name));
   XTestFakeKeyEvent(FState->Dpy, Code, Press ? True : False, 0);
   XFlush(FState->Dpy);
+}
+
+bool TXSession::TypeText(const std::string& Text) {
+  Display* Dpy = FState->Dpy;
+  const KeyCode Shift = XKeysymToKeycode(Dpy, XK_Shift_L);
+  for (const char Letter : Text) {
+    const KeySym Sym = static_cast<unsigned char>(Letter);  // Latin-1 keysyms are the codes
+    const KeyCode Code = XKeysymToKeycode(Dpy, Sym);
+    if (Code == 0) return false;
+    const bool Shifted = XkbKeycodeToKeysym(Dpy, Code, 0, 0) != Sym;
+    if (Shifted) XTestFakeKeyEvent(Dpy, Shift, True, 0);
+    XTestFakeKeyEvent(Dpy, Code, True, 0);
+    XTestFakeKeyEvent(Dpy, Code, False, 0);
+    if (Shifted) XTestFakeKeyEvent(Dpy, Shift, False, 0);
+    XSync(Dpy, False);
+  }
+  return true;
+}
+
+void TXSession::TypeNamedKey(const char* Name) {
+  const KeyCode Code = XKeysymToKeycode(FState->Dpy, XStringToKeysym(Name));
+  XTestFakeKeyEvent(FState->Dpy, Code, True, 0);
+  XTestFakeKeyEvent(FState->Dpy, Code, False, 0);
+  XFlush(FState->Dpy);
+}
+
+std::string TXSession::Title(unsigned long Window) {
+  char* Name = nullptr;
+  std::string Result;
+  if (Window && XFetchName(FState->Dpy, Window, &Name) && Name) {
+    Result = Name;
+    XFree(Name);
+  }
+  return Result;
+}
+
+TXSession::TPixels TXSession::Snapshot(unsigned long Window) {
+  TPixels Pixels;
+  XWindowAttributes A{};
+  if (!Window || !XGetWindowAttributes(FState->Dpy, Window, &A) || A.map_state != IsViewable)
+    return Pixels;
+  XImage* Image = XGetImage(FState->Dpy, Window, 0, 0, unsigned(A.width), unsigned(A.height),
+                            AllPlanes, ZPixmap);
+  if (!Image) return Pixels;
+  Pixels.Width = Image->width;
+  Pixels.Height = Image->height;
+  Pixels.Rows.resize(size_t(Image->width) * size_t(Image->height));
+  for (int y = 0; y < Image->height; ++y)
+    for (int x = 0; x < Image->width; ++x)
+      Pixels.Rows[size_t(y) * size_t(Image->width) + size_t(x)] =
+          uint32_t(XGetPixel(Image, x, y)) & 0xFFFFFFu;
+  XDestroyImage(Image);
+  return Pixels;
 }
 
 uint64_t TXSession::PixelDigest(unsigned long Window) {

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace deskbench {
 
@@ -33,9 +34,23 @@ class TXSession {
   void TypeKey(char Letter, bool Control = false);
   // Presses or releases the key of an X key name ("Down", "Up").
   void SendNamedKey(const char* Name, bool Press);
+  // Types Text as a user would, Shift held for the characters that need
+  // it; false when a character has no key on the keyboard.
+  bool TypeText(const std::string& Text);
+  // Presses and releases the key of an X key name.
+  void TypeNamedKey(const char* Name);
+  // The window's title, as the window manager reads it.
+  std::string Title(unsigned long Window);
   // A digest of the window's pixels as the X server holds them; 0 when
   // they cannot be read.
   uint64_t PixelDigest(unsigned long Window);
+  // The window's pixels as the X server holds them, row by row (0x00RRGGBB),
+  // with its size; empty when they cannot be read.
+  struct TPixels {
+    int Width = 0, Height = 0;
+    std::vector<uint32_t> Rows;
+  };
+  TPixels Snapshot(unsigned long Window);
 
  private:
   struct TState;

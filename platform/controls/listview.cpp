@@ -487,6 +487,15 @@ LRESULT TListView::WndProc(UINT msg, WPARAM wParam, LPARAM lParam) {
       if (!Valid(intptr_t(wParam))) return FALSE;
       EnsureVisible(int(wParam), lParam != 0);
       return TRUE;
+    case LVM_REDRAWITEMS: {
+      const intptr_t first = intptr_t(wParam), last = intptr_t(lParam);
+      if (!Valid(first) || !Valid(last) || last < first) return FALSE;
+      if (last - first > 64)
+        Redraw();
+      else
+        for (intptr_t i = first; i <= last; ++i) RedrawItem(int(i));
+      return TRUE;
+    }
     case LVM_GETTOPINDEX:
       // The first item of the first column a list shows; the icon views
       // have no top item.

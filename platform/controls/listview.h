@@ -58,6 +58,11 @@ inline constexpr UINT LVIS_DROPHILITED = 0x0008;
 inline constexpr UINT LVIS_STATEIMAGEMASK = 0xF000;
 constexpr UINT INDEXTOSTATEIMAGEMASK(UINT i) { return i << 12; }
 
+// A text given as LPSTR_TEXTCALLBACK is the parent's to tell: the list asks
+// for it (LVN_GETDISPINFO) each time it needs it and keeps no copy. A row
+// inserted so asks for its label and its sub-items alike.
+inline char* const LPSTR_TEXTCALLBACK = reinterpret_cast<char*>(intptr_t(-1));
+
 struct LVITEM {
   UINT mask = 0;
   int iItem = 0;
@@ -171,6 +176,7 @@ enum : UINT {
   LVM_GETITEMRECT = 0x100E,
   LVM_HITTEST = 0x1012,
   LVM_ENSUREVISIBLE = 0x1013,
+  LVM_REDRAWITEMS = 0x1015,  // wParam first, lParam last: shown again
   LVM_SCROLL = 0x1014,
   LVM_DELETECOLUMN = 0x101C,
   LVM_GETCOLUMNWIDTH = 0x101D,

@@ -6,6 +6,7 @@
 #include <climits>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <utility>
 #include <vector>
@@ -390,6 +391,11 @@ void TListView::UpdateScrollBars() {
   }
   if (FInBars) return;
   FInBars = true;
+  // How the bars look now: they are drawn again only when that changes, so
+  // a step that moves the thumb by no pixel draws nothing in the frame.
+  SCROLLBARINFO before[2];
+  for (int bar : {SB_HORZ, SB_VERT})
+    GetScrollBarInfo(FHandle, bar == SB_VERT ? OBJID_VSCROLL : OBJID_HSCROLL, &before[bar]);
   const bool report = Report();
   const bool columns = InColumns();
   if (FWantVert) {
@@ -426,7 +432,17 @@ void TListView::UpdateScrollBars() {
     SetScrollInfo(FHandle, SB_HORZ, &si, FALSE);
   }
   // The bars are redrawn in the frame; the rows are not.
-  if (style & (WS_VSCROLL | WS_HSCROLL)) {
+  bool changed = false;
+  for (int bar : {SB_HORZ, SB_VERT}) {
+    SCROLLBARINFO now;
+    GetScrollBarInfo(FHandle, bar == SB_VERT ? OBJID_VSCROLL : OBJID_HSCROLL, &now);
+    const SCROLLBARINFO& was = before[bar];
+    changed = changed || !(now.rcScrollBar == was.rcScrollBar) ||
+              now.dxyLineButton != was.dxyLineButton || now.xyThumbTop != was.xyThumbTop ||
+              now.xyThumbBottom != was.xyThumbBottom ||
+              std::memcmp(now.rgstate, was.rgstate, sizeof now.rgstate) != 0;
+  }
+  if (changed && (style & (WS_VSCROLL | WS_HSCROLL))) {
     const RECT none{0, 0, 0, 0};
     RedrawWindow(FHandle, &none, nullptr, RDW_FRAME | RDW_INVALIDATE);
   }

@@ -19,12 +19,13 @@
 namespace plat::controls::listview {
 
 std::string TListView::ItemText(int i, int sub) {
-  if (!FOwnerData) return Text(i, sub);
+  if (!AsksText(i)) return Text(i, sub);
   char buffer[kDispTextBytes] = {};
   NMLVDISPINFO nm{};
   nm.item.mask = LVIF_TEXT;
   nm.item.iItem = i;
   nm.item.iSubItem = sub;
+  nm.item.lParam = ItemParam(i);
   nm.item.pszText = buffer;
   nm.item.cchTextMax = kDispTextBytes;
   SendNotify(LVN_GETDISPINFO, &nm.hdr);
@@ -280,7 +281,7 @@ int TListView::Find(int start, const LVFINDINFO& info) {
   auto matches = [&](int i) {
     if (info.flags & LVFI_PARAM) return FRows[size_t(i)].Param == info.lParam;
     if (info.flags & (LVFI_STRING | LVFI_PARTIAL)) {
-      const std::string& text = FRows[size_t(i)].Texts[0];
+      const std::string text = ItemText(i, 0);
       return (info.flags & LVFI_PARTIAL) ? StartsWithTextFolded(text, wanted)
                                          : CompareTextFolded(text, wanted) == 0;
     }
@@ -335,9 +336,13 @@ LRESULT TListView::InsertItem(const LVITEM* item) {
     return index;
   }
   TRow row;
-  row.Texts.reserve(std::max<size_t>(FColumns.size(), 1));  // the sub-items' room at once
-  row.Texts.emplace_back((item->mask & LVIF_TEXT) && item->pszText ? Utf8Sanitize(item->pszText)
-                                                                   : std::string());
+  if ((item->mask & LVIF_TEXT) && item->pszText == LPSTR_TEXTCALLBACK) {
+    row.AskText = true;
+  } else {
+    row.Texts.reserve(std::max<size_t>(FColumns.size(), 1));  // the sub-items' room at once
+    row.Texts.emplace_back((item->mask & LVIF_TEXT) && item->pszText ? Utf8Sanitize(item->pszText)
+                                                                     : std::string());
+  }
   if (item->mask & LVIF_PARAM) row.Param = item->lParam;
   if (item->mask & LVIF_IMAGE) row.Image = item->iImage;
   if (item->mask & LVIF_STATE) row.State = item->state & item->stateMask & kUserStates;
@@ -346,8 +351,9 @@ LRESULT TListView::InsertItem(const LVITEM* item) {
   if (Style() & (LVS_SORTASCENDING | LVS_SORTDESCENDING)) {
     bool down = Style() & LVS_SORTDESCENDING;
     index = 0;
+    const std::string label = row.AskText ? std::string() : row.Texts[0];
     while (index < Count()) {
-      int cmp = CompareTextFolded(FRows[size_t(index)].Texts[0], row.Texts[0]);
+      int cmp = CompareTextFolded(ItemText(index, 0), label);
       if (down ? cmp < 0 : cmp > 0) break;
       ++index;
     }
@@ -447,8 +453,13 @@ LRESULT TListView::SetItem(const LVITEM* item) {
   if (item->iSubItem < 0 || size_t(item->iSubItem) > std::max<size_t>(FColumns.size(), 1))
     return FALSE;
   if (item->iSubItem > 0) {
-    // Sub-items hold only text.
+    // Sub-items hold only text; a row whose texts are the parent's only
+    // shows them again.
     if (!(item->mask & LVIF_TEXT)) return FALSE;
+    if (FRows[size_t(i)].AskText || item->pszText == LPSTR_TEXTCALLBACK) {
+      RedrawItem(i);
+      return TRUE;
+    }
     std::vector<std::string>& texts = FRows[size_t(i)].Texts;
     if (texts.size() <= size_t(item->iSubItem)) texts.resize(size_t(item->iSubItem) + 1);
     texts[size_t(item->iSubItem)] = Utf8Sanitize(item->pszText ? item->pszText : "");
@@ -458,9 +469,13 @@ LRESULT TListView::SetItem(const LVITEM* item) {
   UINT changed = 0;
   std::string text;
   const TRow& row = FRows[size_t(i)];
-  if (item->mask & LVIF_TEXT) {
+  // A label the parent tells may have changed whenever it is set.
+  const bool ask = (item->mask & LVIF_TEXT) && item->pszText == LPSTR_TEXTCALLBACK;
+  if (ask) {
+    changed |= LVIF_TEXT;
+  } else if (item->mask & LVIF_TEXT) {
     text = Utf8Sanitize(item->pszText ? item->pszText : "");
-    if (text != row.Texts[0]) changed |= LVIF_TEXT;
+    if (row.AskText || text != row.Texts[0]) changed |= LVIF_TEXT;
   }
   if ((item->mask & LVIF_PARAM) && item->lParam != row.Param) changed |= LVIF_PARAM;
   if ((item->mask & LVIF_IMAGE) && item->iImage != row.Image) changed |= LVIF_IMAGE;
@@ -468,7 +483,15 @@ LRESULT TListView::SetItem(const LVITEM* item) {
     if (NotifyItem(LVN_ITEMCHANGING, i, 0, {}, row.State, row.State, changed)) return FALSE;
     if (!Valid(i)) return FALSE;
     TRow& r = FRows[size_t(i)];
-    if (changed & LVIF_TEXT) r.Texts[0] = text;
+    if (changed & LVIF_TEXT) {
+      r.AskText = ask;
+      if (ask)
+        r.Texts.clear();
+      else if (r.Texts.empty())
+        r.Texts.push_back(text);
+      else
+        r.Texts[0] = text;
+    }
     if (changed & LVIF_PARAM) r.Param = item->lParam;
     if (changed & LVIF_IMAGE) r.Image = item->iImage;
     // A new label changes the item's size in the icon views.

@@ -1,4 +1,6 @@
 #include <algorithm>
+#include <deque>
+#include <vector>
 
 #include "platform/controls/msgbox.h"
 #include "platform/forms/control_canvas.h"
@@ -41,18 +43,27 @@ TControl* MouseTarget(const MSG& Msg) {
   return Child != nullptr ? Child : Window;
 }
 
-void InitiateActions(TControl* Control) {
-  auto* Win = dynamic_cast<TWinControl*>(Control);
-  if (Win == nullptr) {
-    Control->InitiateAction();
-    return;
-  }
-  // An action's OnUpdate may free controls, this one or its form among
-  // them: the walk stops where its control went.
-  TFreeWatch Watch(Win);
-  Win->InitiateAction();
-  for (Integer i = 0; !Watch.Freed() && i < Win->GetControlCount(); ++i)
-    InitiateActions(Win->GetControl(i));
+// The action clients of Control's tree (csActionClient: a control with an
+// action), in the tree's order.
+void CollectActionClients(TControl* Control, std::vector<TControl*>& Clients) {
+  if (Control->GetControlStyle().Contains(csActionClient)) Clients.push_back(Control);
+  if (auto* Win = dynamic_cast<TWinControl*>(Control))
+    for (Integer i = 0; i < Win->GetControlCount(); ++i)
+      CollectActionClients(Win->GetControl(i), Clients);
+}
+
+// Brings the actions of Root's tree up to date. Only an action client has
+// one to update, so the tree is walked first, touching nothing; an action's
+// OnUpdate may then free controls, another client or its form among them,
+// so each client is watched until its turn.
+void InitiateActions(TControl* Root) {
+  std::vector<TControl*> Clients;
+  CollectActionClients(Root, Clients);
+  if (Clients.empty()) return;
+  std::deque<TFreeWatch> Watches;
+  for (TControl* Client : Clients) Watches.emplace_back(Client);
+  for (size_t i = 0; i < Clients.size(); ++i)
+    if (!Watches[i].Freed()) Clients[i]->InitiateAction();
 }
 
 }  // namespace

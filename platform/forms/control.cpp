@@ -411,8 +411,12 @@ void TControl::SetAction(TBasicAction* Value) {
   if (Value == nullptr) {
     delete FActionLink;
     FActionLink = nullptr;
+    FControlStyle.Exclude(csActionClient);
     return;
   }
+  // An action client: the application brings its action up to date when
+  // it goes idle.
+  FControlStyle.Include(csActionClient);
   if (FActionLink == nullptr) FActionLink = CreateActionLink();
   FActionLink->SetAction(Value);
   FActionLink->OnChange = TNotifyEvent(this, &TControl::DoActionChange);

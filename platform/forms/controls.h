@@ -338,7 +338,8 @@ class TControl : public TComponent {
   // The palette the control paints with, or nil.
   virtual HPALETTE GetPalette() { return nullptr; }
   // Idle-time update of what the control shows of its action (the action's
-  // Update).
+  // Update); the application calls it for action clients (csActionClient,
+  // which SetAction sets) when it goes idle.
   virtual void InitiateAction();
   // The action the control shows and runs on a click; nil for none.
   TBasicAction* GetAction() const;

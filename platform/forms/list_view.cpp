@@ -93,16 +93,6 @@ TItemStates ItemStatesOf(UINT State) {
   return Out;
 }
 
-// Copies a text into the window's buffer of Size bytes, zero-terminated and
-// cut before a character that does not fit whole.
-void TextToBuffer(const std::string& Text, char* Buffer, int Size) {
-  if (Buffer == nullptr || Size <= 0) return;
-  size_t n = std::min(Text.size(), static_cast<size_t>(Size - 1));
-  while (n > 0 && n < Text.size() && (static_cast<unsigned char>(Text[n]) & 0xC0) == 0x80) --n;
-  Text.copy(Buffer, n);
-  Buffer[n] = '\0';
-}
-
 TCustomDrawState DrawStateOf(UINT ItemState) {
   TCustomDrawState State;
   for (int Bit = 0; Bit <= cdsIndeterminate; ++Bit)
@@ -189,13 +179,70 @@ void TListColumns::Update(TCollectionItem* Item) {
     FOwner->UpdateColumns();
 }
 
+// --- TSubItems -------------------------------------------------------------------------
+
+// An item's sub-items: a plain list of strings (and their objects) that
+// tells its item of every change, once for a run of changes inside
+// BeginUpdate and EndUpdate. Every row of a list has one, so it is kept
+// small.
+class TSubItems final : public TStrings {
+  PLAT_DECLARE_CLASS(TSubItems, TStrings)
+  explicit TSubItems(TListItem* Item) : FItem(Item) {}
+
+  std::string Get(int32_t Index) const override { return At(Index).String; }
+  void Put(int32_t Index, const std::string& S) override {
+    At(Index).String = S;
+    Changed();
+  }
+  TObject* GetObject(int32_t Index) const override { return At(Index).Object; }
+  void PutObject(int32_t Index, TObject* AObject) override {
+    At(Index).Object = AObject;
+    Changed();
+  }
+  int32_t GetCount() const override { return static_cast<int32_t>(FTexts.size()); }
+  void Insert(int32_t Index, const std::string& S) override {
+    if (Index < 0 || Index > GetCount()) Error(sListIndexError, Index);
+    FTexts.insert(FTexts.begin() + Index, TText{S, nullptr});
+    Changed();
+  }
+  void Delete(int32_t Index) override {
+    At(Index);
+    FTexts.erase(FTexts.begin() + Index);
+    Changed();
+  }
+  void Clear() override {
+    if (FTexts.empty()) return;
+    FTexts.clear();
+    Changed();
+  }
+
+ protected:
+  void SetUpdateState(bool Updating) override {
+    if (!Updating) Changed();
+  }
+
+ private:
+  struct TText {
+    std::string String;
+    TObject* Object = nullptr;
+  };
+  TText& At(int32_t Index) {
+    if (Index < 0 || Index >= GetCount()) Error(sListIndexError, Index);
+    return FTexts[static_cast<size_t>(Index)];
+  }
+  const TText& At(int32_t Index) const { return const_cast<TSubItems*>(this)->At(Index); }
+  void Changed() {
+    if (GetUpdateCount() == 0) FItem->SubItemsChanged();
+  }
+  TListItem* FItem;
+  std::vector<TText> FTexts;
+};
+
+PLAT_IMPLEMENT_CLASS(TSubItems, TStrings, nullptr)
+
 // --- TListItem ------------------------------------------------------------------------
 
-TListItem::TListItem(TListItems* AOwner) : FOwner(AOwner) {
-  auto* Texts = new TStringList();
-  Texts->OnChange = [this](TObject*) { SubItemsChanged(); };
-  FSubItems = Texts;
-}
+TListItem::TListItem(TListItems* AOwner) : FOwner(AOwner), FSubItems(new TSubItems(this)) {}
 
 TListItem::~TListItem() {
   // Freed by its owner's Delete or Clear, or directly: it leaves the list.
@@ -225,13 +272,15 @@ void TListItem::SetCaption(const std::string& Value) {
     return;
   }
   if (View->Mirrored()) {
-    // The window asks and reports the change; the events see the new text.
+    // The window asks for the text when it shows it, so it keeps no copy:
+    // told the text changed, it asks and reports the change, and the
+    // events see the new text.
     const std::string Old = FCaption;
     FCaption = Value;
     LVITEM Row;
     Row.mask = LVIF_TEXT;
     Row.iItem = FIndex;
-    Row.pszText = const_cast<char*>(Value.c_str());
+    Row.pszText = LPSTR_TEXTCALLBACK;
     if (SendMessage(View->Window(), LVM_SETITEM, 0, reinterpret_cast<LPARAM>(&Row)) == FALSE &&
         FIndex >= 0)
       FCaption = Old;
@@ -718,23 +767,16 @@ void TCustomListView::UpdateColumns() {
     throw;
   }
   FColumnsBusy = false;
-  // The window keeps sub-item texts only under columns: give them again.
-  for (TListItem* Item : FItems->FItems)
-    if (Item->FSubItems->GetCount() > 0) ItemTextsToWindow(Item);
 }
 
 void TCustomListView::ItemTextsToWindow(TListItem* Item) {
+  // The window asks for the sub-items' texts too: it only shows the row
+  // again, and not while the items are being updated (the outermost
+  // EndUpdate repaints them all).
   HWND W = Window();
-  if (W == nullptr || Item->FIndex < 0) return;
-  const Integer Count = std::max(Item->FSubItems->GetCount(), FColumns->GetCount() - 1);
-  for (Integer k = 0; k < Count; ++k) {
-    const std::string Text = k < Item->FSubItems->GetCount() ? Item->FSubItems->Get(k) : "";
-    LVITEM Row;
-    Row.iSubItem = k + 1;
-    Row.pszText = const_cast<char*>(Text.c_str());
-    SendMessage(W, LVM_SETITEMTEXT, static_cast<WPARAM>(Item->FIndex),
-                reinterpret_cast<LPARAM>(&Row));
-  }
+  if (W == nullptr || Item->FIndex < 0 || FItems->FUpdateCount > 0) return;
+  SendMessage(W, LVM_REDRAWITEMS, static_cast<WPARAM>(Item->FIndex),
+              static_cast<LPARAM>(Item->FIndex));
 }
 
 // The item's row in the window, its data value the item itself.
@@ -742,7 +784,7 @@ void TCustomListView::InsertRow(TListItem* Item) {
   LVITEM Row;
   Row.mask = LVIF_TEXT | LVIF_PARAM | LVIF_STATE | LVIF_IMAGE;
   Row.iItem = Item->FIndex;
-  Row.pszText = const_cast<char*>(Item->FCaption.c_str());
+  Row.pszText = LPSTR_TEXTCALLBACK;  // the window asks for its texts
   Row.lParam = reinterpret_cast<LPARAM>(Item);
   Row.iImage = Item->FImageIndex;
   Row.state = Item->FState;
@@ -1329,19 +1371,25 @@ void TCustomListView::NotifyFromWindow(TMessage& Message) {
       Message.Result = (Quiet || !OnDeletion) ? 1 : 0;
       return;
     case LVN_GETDISPINFO: {
+      // The window keeps no texts of its own: the items tell them, a
+      // virtual list's item filled by OnData first.
       auto* Note = reinterpret_cast<NMLVDISPINFO*>(Header);
-      if (!FOwnerData || FControlState.Contains(csDestroyingHandle)) return;
-      TListItem* Item = ItemOf(Note->item.iItem, 0);
+      if (FControlState.Contains(csDestroyingHandle)) return;
+      TListItem* Item = ItemOf(Note->item.iItem, FOwnerData ? 0 : Note->item.lParam);
       if (Item == nullptr) return;
       if (Note->item.mask & LVIF_TEXT) {
         const Integer Sub = Note->item.iSubItem;
-        const std::string Text = Sub <= 0 ? Item->FCaption
-                                 : Sub - 1 < Item->FSubItems->GetCount()
-                                     ? Item->FSubItems->Get(Sub - 1)
-                                     : std::string();
-        TextToBuffer(Text, Note->item.pszText, Note->item.cchTextMax);
+        if (Sub <= 0) {
+          // The window copies the text at once: it is pointed at, whatever
+          // its length.
+          Note->item.pszText = const_cast<char*>(Item->FCaption.c_str());
+        } else {
+          FDispText = Sub - 1 < Item->FSubItems->GetCount() ? Item->FSubItems->Get(Sub - 1)
+                                                            : std::string();
+          Note->item.pszText = const_cast<char*>(FDispText.c_str());
+        }
       }
-      if (Note->item.mask & LVIF_IMAGE) Note->item.iImage = Item->FImageIndex;
+      if ((Note->item.mask & LVIF_IMAGE) && FOwnerData) Note->item.iImage = Item->FImageIndex;
       return;
     }
     case LVN_ODSTATECHANGED: {

@@ -5,7 +5,8 @@
 //
 // The items live in TListItems in row order; the window mirrors them and
 // holds the states while it exists (each window row's data value is its
-// TListItem). A changed state is reported exactly as the window reports it:
+// TListItem), asking the items for their texts when it shows them
+// (LPSTR_TEXTCALLBACK) rather than keeping copies. A changed state is reported exactly as the window reports it:
 // once per changed item, for changes made by the user and by code alike
 // (OnChanging may veto, then OnChange and, for the selection, OnSelectItem).
 // Without a window the same events come from the items themselves.
@@ -398,6 +399,8 @@ class TCustomListView : public TWinControl {
 
   TListColumns* FColumns;
   TListItems* FItems;
+  // The text of a sub-item the window asked for, until it copied it.
+  std::string FDispText;
   TCanvas* FCanvas;
   TChangeLink* FSmallChangeLink;
   TChangeLink* FLargeChangeLink;

@@ -198,6 +198,10 @@ void DrawRun(TDCObj& dc, TRealFont& font, const TRun& run, const TRunStyle& styl
   const uint32_t bk = dc.ResolveRgb(dc.State.BkColor);
   const uint32_t textRaw = layout.Encode(text), bkRaw = layout.Encode(bk);
   const bool indexed = layout.IsIndexed();
+  // The common surface, 8 bits a channel in a 32-bit pixel: a colour is its
+  // raw value, so edge pixels mix without a call per pixel.
+  const bool plain = layout.BitCount == 32 && layout.Red.Mask == 0xFF0000u &&
+                     layout.Green.Mask == 0xFF00u && layout.Blue.Mask == 0xFFu;
   TColorEncoder encode(layout);
   // Level text on whole pixels maps by plain offsets.
   const bool level = c == 1 && s == 0 && style.OriginX == std::floor(style.OriginX) &&
@@ -206,8 +210,16 @@ void DrawRun(TDCObj& dc, TRealFont& font, const TRun& run, const TRunStyle& styl
   std::vector<std::pair<int32_t, int32_t>> spans;
   std::vector<uint32_t> px;
   for (int32_t y = box.Top; y < box.Bottom; ++y) {
+    // Level text: a row outside the coverage touches nothing, and of a row
+    // only the pixels over the coverage are read and looked at.
+    if (level && (int64_t(y) - oy < v0 || int64_t(y) - oy >= v1)) continue;
     dc.ClipSpans(y, box.Left, box.Right, spans);
     for (auto [a, b] : spans) {
+      if (level) {
+        a = int32_t(std::max<int64_t>(a, u0 + ox));
+        b = int32_t(std::min<int64_t>(b, u1 + ox));
+        if (a >= b) continue;
+      }
       px.resize(size_t(b - a));
       ReadSpan(surface, a + dc.Origin.X, y + dc.Origin.Y, b - a, px.data());
       bool touched = false;
@@ -234,13 +246,13 @@ void DrawRun(TDCObj& dc, TRealFont& font, const TRun& run, const TRunStyle& styl
           else
             continue;
         } else {
-          const uint32_t base = cell ? bk : layout.Decode(out);
+          const uint32_t base = cell ? bk : plain ? out & 0xFFFFFFu : layout.Decode(out);
           uint32_t mixed = 0;
           for (int shift = 0; shift <= 16; shift += 8) {
             const uint32_t bc = (base >> shift) & 0xFF, tc = (text >> shift) & 0xFF;
             mixed |= ((bc * (255u - k) + tc * k + 127u) / 255u) << shift;
           }
-          out = encode(mixed);
+          out = plain ? mixed : encode(mixed);
         }
         touched = true;
       }

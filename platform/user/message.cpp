@@ -58,8 +58,10 @@ struct TQueue {
   ~TQueue() { CloseHandle(Event); }
   void Wake() {
     SetEvent(Event);
-    // The main thread may be asleep in the desktop's event wait.
-    if (ThreadId == MainThreadID() && BackendRunsWaits()) Backend().WakeEvents();
+    // The main thread may be asleep in the desktop's event wait; one that
+    // posts to itself is not, and looks at its queue before it waits.
+    if (ThreadId == MainThreadID() && BackendRunsWaits() && GetCurrentThreadId() != ThreadId)
+      Backend().WakeEvents();
   }
 };
 using PQueue = std::shared_ptr<TQueue>;

@@ -611,6 +611,40 @@ BOOL SetScrollRange(HWND hWnd, int nBar, int nMinPos, int nMaxPos, BOOL bRedraw)
   return TRUE;
 }
 
+BOOL GetScrollBarInfo(HWND hwnd, LONG idObject, SCROLLBARINFO* psbi) {
+  if (!psbi || (idObject != OBJID_VSCROLL && idObject != OBJID_HSCROLL)) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  if (!FindWnd(hwnd)) {
+    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+    return FALSE;
+  }
+  const int bar = idObject == OBJID_VSCROLL ? SB_VERT : SB_HORZ;
+  *psbi = SCROLLBARINFO{};
+  TBarGeometry g;
+  TScrollBar s;
+  if (!BarGeometry(hwnd, bar, g, s)) {
+    psbi->rgstate[0] = STATE_SYSTEM_INVISIBLE;
+    return TRUE;
+  }
+  RECT window{};
+  GetWindowRect(hwnd, &window);
+  psbi->rcScrollBar = TRect{window.Left + g.Area.Left, window.Top + g.Area.Top,
+                            window.Left + g.Area.Right, window.Top + g.Area.Bottom};
+  psbi->dxyLineButton = g.Arrow;
+  if (s.Disabled & ESB_DISABLE_LTUP) psbi->rgstate[1] = STATE_SYSTEM_UNAVAILABLE;
+  if (s.Disabled & ESB_DISABLE_RTDN) psbi->rgstate[5] = STATE_SYSTEM_UNAVAILABLE;
+  // The thumb as DrawWindowScrollBars draws it.
+  if (g.ThumbLen > 0 && s.Disabled != ESB_DISABLE_BOTH && MaxPos(s) > s.Min) {
+    psbi->xyThumbTop = g.ThumbTop;
+    psbi->xyThumbBottom = g.ThumbTop + g.ThumbLen;
+  } else {
+    psbi->rgstate[0] = STATE_SYSTEM_UNAVAILABLE;
+  }
+  return TRUE;
+}
+
 BOOL GetScrollRange(HWND hWnd, int nBar, int* lpMinPos, int* lpMaxPos) {
   SCROLLINFO si;
   si.fMask = SIF_RANGE;

@@ -42,6 +42,26 @@ int GetScrollPos(HWND hWnd, int nBar);
 BOOL SetScrollRange(HWND hWnd, int nBar, int nMinPos, int nMaxPos, BOOL bRedraw);
 BOOL GetScrollRange(HWND hWnd, int nBar, int* lpMinPos, int* lpMaxPos);
 
+// A window's scroll bar as drawn (GetScrollBarInfo, idObject OBJID_VSCROLL
+// or OBJID_HSCROLL): its rectangle on the screen, the arrows' length and
+// the thumb's extent from the bar's start (0, 0 when no thumb shows);
+// rgstate[0] says whether the bar is there and usable, rgstate[1] and [5]
+// whether its arrows are. FALSE for another object or a window that is
+// gone.
+inline constexpr LONG OBJID_HSCROLL = LONG(0xFFFFFFFA);
+inline constexpr LONG OBJID_VSCROLL = LONG(0xFFFFFFFB);
+enum : DWORD { STATE_SYSTEM_UNAVAILABLE = 0x1, STATE_SYSTEM_INVISIBLE = 0x8000 };
+struct SCROLLBARINFO {
+  DWORD cbSize = sizeof(SCROLLBARINFO);
+  RECT rcScrollBar{};
+  int dxyLineButton = 0;
+  int xyThumbTop = 0;
+  int xyThumbBottom = 0;
+  int reserved = 0;
+  DWORD rgstate[6] = {};
+};
+BOOL GetScrollBarInfo(HWND hwnd, LONG idObject, SCROLLBARINFO* psbi);
+
 // Cursors. LoadCursor with a nil instance gives the system cursors
 // (IDC_*); other numbers come from the cursors registered with
 // RegisterCursor (images embedded in the program). A name (compared without

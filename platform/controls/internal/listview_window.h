@@ -42,6 +42,8 @@ inline constexpr UINT kUserStates =
 struct TRow {
   std::vector<std::string> Texts;  // the label, then the sub-items
   UINT State = 0;
+  // The parent tells its texts (LPSTR_TEXTCALLBACK): Texts stays empty.
+  bool AskText = false;
   LPARAM Param = 0;
   int Image = 0;
 };
@@ -210,6 +212,8 @@ class TListView {
   // What the items hold: their rows, or in a virtual list the parent's
   // answers.
   std::string ItemText(int i, int sub);
+  // Whether the item's texts are the parent's to tell.
+  bool AsksText(int i) const { return FOwnerData || FRows[size_t(i)].AskText; }
   int ItemImage(int i);
   LPARAM ItemParam(int i) const { return FOwnerData ? 0 : FRows[size_t(i)].Param; }
   UINT StateOf(int i) const {

@@ -887,6 +887,46 @@ TEST_F(ListViews, AStepPastTheRowsInViewPaintsOnlyWhatItChanged) {
   FAnswer = nullptr;
 }
 
+// A step that scrolls a long list by a row draws its scroll bar again only
+// when the thumb moved by a pixel: most steps leave the frame alone, and
+// every step leaves the window as a full repaint paints it.
+TEST_F(ListViews, AStepRedrawsTheScrollBarOnlyWhenItsThumbMoves) {
+  HWND l = MakeList(LVS_SHOWSELALWAYS, LVS_EX_FULLROWSELECT, 2000);
+  const int perPage = int(SendMessage(l, LVM_GETCOUNTPERPAGE, 0, 0));
+  static int framesPainted;
+  static WNDPROC previous;
+  framesPainted = 0;
+  previous = reinterpret_cast<WNDPROC>(SetWindowLongPtr(
+      l, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(+[](HWND h, UINT m, WPARAM w, LPARAM p) {
+        if (m == WM_NCPAINT) ++framesPainted;
+        return CallWindowProc(previous, h, m, w, p);
+      })));
+  SetFocus(l);
+  SetState(l, perPage - 1, kBoth, kBoth);
+  UpdateWindow(FParent);
+  Pump();
+  int moved = 0, still = 0;
+  for (int k = 0; k < 60; ++k) {
+    SCROLLBARINFO before, after;
+    GetScrollBarInfo(l, OBJID_VSCROLL, &before);
+    framesPainted = 0;
+    headless::InjectKeyPress(VK_DOWN);
+    Pump();
+    GetScrollBarInfo(l, OBJID_VSCROLL, &after);
+    const bool thumbMoved = after.xyThumbTop != before.xyThumbTop;
+    (thumbMoved ? moved : still)++;
+    EXPECT_EQ(framesPainted > 0, thumbMoved) << k;
+  }
+  EXPECT_GT(still, moved);
+  headless::TScreenshot now, fresh;
+  ASSERT_TRUE(headless::CaptureWindow(l, now));
+  RedrawWindow(l, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_UPDATENOW);
+  Pump();
+  ASSERT_TRUE(headless::CaptureWindow(l, fresh));
+  EXPECT_EQ(now.Pixels, fresh.Pixels);
+  SetWindowLongPtr(l, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(previous));
+}
+
 // While redrawing is off (WM_SETREDRAW) rows come in without laying out
 // the scroll bars or asking for a repaint; both happen once it is on again.
 TEST_F(ListViews, RowsAddedWhileRedrawIsOffLayOutOnceItIsOn) {
@@ -912,6 +952,71 @@ TEST_F(ListViews, RowsAddedWhileRedrawIsOffLayOutOnceItIsOn) {
   Pump();
   ASSERT_TRUE(headless::CaptureWindow(l, fresh));
   EXPECT_EQ(now.Pixels, fresh.Pixels);
+}
+
+// Rows whose texts are the parent's (LPSTR_TEXTCALLBACK): the list keeps no
+// copy and asks, with the row's data value, whenever it needs a label or a
+// sub-item: to read it, to find an item by it, to paint it. A text the
+// parent points at may be longer than the list's own buffer.
+TEST_F(ListViews, RowsWhoseTextsTheParentTellsAreAskedForEachTime) {
+  HWND l = MakeList(0, 0, 0);
+  std::vector<std::string> labels = {"alpha", "beta", std::string(400, 'g')};
+  std::vector<std::pair<LPARAM, int>> asked;
+  std::string told;
+  FAnswer = [&](NMHDR* nm) -> LRESULT {
+    if (nm->code != LVN_GETDISPINFO) return 0;
+    auto* d = reinterpret_cast<NMLVDISPINFO*>(nm);
+    asked.push_back({d->item.lParam, d->item.iSubItem});
+    told = d->item.iSubItem == 0 ? labels[size_t(d->item.lParam)]
+                                 : "size " + std::to_string(d->item.lParam);
+    d->item.pszText = told.data();
+    return 0;
+  };
+  for (int i = 0; i < 3; ++i) {
+    LVITEM it;
+    it.mask = LVIF_TEXT | LVIF_PARAM;
+    it.iItem = i;
+    it.pszText = LPSTR_TEXTCALLBACK;
+    it.lParam = i;
+    ASSERT_EQ(SendMessage(l, LVM_INSERTITEM, 0, reinterpret_cast<LPARAM>(&it)), i);
+  }
+  auto textOf = [&](int item, int sub) {
+    char buffer[512] = {};
+    LVITEM it;
+    it.iSubItem = sub;
+    it.pszText = buffer;
+    it.cchTextMax = int(sizeof buffer);
+    SendMessage(l, LVM_GETITEMTEXT, WPARAM(item), reinterpret_cast<LPARAM>(&it));
+    return std::string(buffer);
+  };
+  EXPECT_EQ(textOf(1, 0), "beta");
+  EXPECT_EQ(textOf(2, 1), "size 2");
+  EXPECT_EQ(textOf(2, 0), labels[2]);
+  labels[1] = "gamma";  // the parent's text changed: the next ask tells it
+  EXPECT_EQ(textOf(1, 0), "gamma");
+  LVFINDINFO find{};
+  find.flags = LVFI_STRING;
+  find.psz = "GAMMA";
+  EXPECT_EQ(SendMessage(l, LVM_FINDITEM, WPARAM(-1), reinterpret_cast<LPARAM>(&find)), 1);
+  asked.clear();
+  UpdateWindow(FParent);
+  Pump();
+  RedrawWindow(l, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+  EXPECT_NE(std::find(asked.begin(), asked.end(), std::pair<LPARAM, int>{0, 0}), asked.end());
+  EXPECT_NE(std::find(asked.begin(), asked.end(), std::pair<LPARAM, int>{0, 1}), asked.end());
+  // Shown again on asking, and only the rows named.
+  UpdateWindow(l);
+  EXPECT_FALSE(GetUpdateRect(l, nullptr, FALSE));
+  EXPECT_TRUE(SendMessage(l, LVM_REDRAWITEMS, 1, 1));
+  RECT row{};
+  row.Left = LVIR_BOUNDS;
+  SendMessage(l, LVM_GETITEMRECT, 1, reinterpret_cast<LPARAM>(&row));
+  RECT update{};
+  ASSERT_TRUE(GetUpdateRect(l, &update, FALSE));
+  EXPECT_EQ(update.Top, row.Top);
+  EXPECT_EQ(update.Bottom, row.Bottom);
+  EXPECT_FALSE(SendMessage(l, LVM_REDRAWITEMS, 2, 5));
+  FAnswer = nullptr;
 }
 
 // --- Virtual lists -------------------------------------------------------------------

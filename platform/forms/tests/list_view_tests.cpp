@@ -77,7 +77,7 @@ class ListViews : public plat::testing::CommonControlsTest {
     return Result;
   }
   std::string WindowText(Integer Row, int SubItem) {
-    char Buffer[64] = {};
+    char Buffer[1024] = {};
     LVITEM Item;
     Item.iSubItem = SubItem;
     Item.pszText = Buffer;
@@ -261,6 +261,14 @@ TEST_F(ListViews, ItemsKeepTheirIndexesAndTextsThroughInsertDeleteAndRecreate) {
   // texts given before it.
   FList->GetItems()->GetItem(1)->GetSubItems()->Put(0, "changed");
   EXPECT_EQ(WindowText(1, 1), "changed");
+  // The window asks the items for their texts: a long caption shows whole,
+  // and a sub-item deleted is gone from the window at once.
+  const std::string Long(400, 'w');
+  FList->GetItems()->GetItem(1)->SetCaption(Long);
+  EXPECT_EQ(WindowText(1, 0), Long);
+  FList->GetItems()->GetItem(1)->GetSubItems()->Delete(0);
+  EXPECT_EQ(WindowText(1, 1), "");
+  EXPECT_EQ(FList->GetItems()->GetItem(1)->GetSubItems()->GetCount(), 0);
 
   Deleted.clear();
   FList->GetItems()->Clear();

@@ -420,6 +420,47 @@ TEST_F(Services, ActionsExecuteFromClicksAndUpdateWhenIdle) {
   EXPECT_EQ(Updates, 0);  // hidden forms' actions are not updated
 }
 
+// The idle step updates the actions of action clients only (a control is
+// one while it has an action); an OnUpdate that frees a client whose turn
+// is still to come leaves it out.
+TEST_F(Services, TheIdleStepUpdatesActionClientsAndSkipsOnesFreedOnTheWay) {
+  TForm* Form = new TForm(Application);
+  Form->SetBounds(0, 0, 200, 100);
+  auto* Panel = new TCustomControl(Form);
+  Panel->SetParent(Form);
+  auto* First = new TCustomControl(Form);
+  First->SetParent(Panel);
+  auto* Second = new TCustomControl(Form);
+  Second->SetParent(Form);
+  TAction FirstAction(nullptr), SecondAction(nullptr);
+  std::vector<std::string> Updated;
+  FirstAction.OnUpdate = [&](TObject*) { Updated.push_back("first"); };
+  SecondAction.OnUpdate = [&](TObject*) { Updated.push_back("second"); };
+  EXPECT_FALSE(First->GetControlStyle().Contains(csActionClient));
+  First->SetAction(&FirstAction);
+  Second->SetAction(&SecondAction);
+  EXPECT_TRUE(First->GetControlStyle().Contains(csActionClient));
+  Form->Show();
+  TUITest::RunUntilIdle();
+  Application->DoIdle();
+  EXPECT_EQ(Updated, (std::vector<std::string>{"first", "second"}));
+
+  Updated.clear();
+  FirstAction.OnUpdate = [&](TObject*) {
+    Updated.push_back("first");
+    delete Second;
+  };
+  Application->DoIdle();
+  EXPECT_EQ(Updated, (std::vector<std::string>{"first"}));
+
+  First->SetAction(nullptr);
+  EXPECT_FALSE(First->GetControlStyle().Contains(csActionClient));
+  Updated.clear();
+  Application->DoIdle();
+  EXPECT_TRUE(Updated.empty());
+  delete Form;
+}
+
 TEST_F(Services, TheIdleStepRunsForLoopsOfTheirOwnAndInsideStandardDialogs) {
   TForm* Form = new TForm(Application);
   Form->SetBounds(0, 0, 200, 100);

@@ -275,6 +275,48 @@ TEST_F(NonClient, ScrollInfoKeepsThePositionInRange) {
   EXPECT_FALSE(GetScrollInfo(h, SB_CTL, &si));
 }
 
+// A bar as drawn: its place on the screen, the arrows and the thumb's
+// extent, which moves by pixels only when the position moves far enough.
+TEST_F(NonClient, ScrollBarInfoTellsTheBarAsDrawn) {
+  // Vertical bar of a 100 x 200 window at (10, 20): arrows of 16, a track
+  // of 168.
+  HWND h = Make(WS_POPUP | WS_VSCROLL, Bounds(10, 20, 100, 200));
+  SCROLLINFO si;
+  si.fMask = SIF_ALL;
+  si.nMax = 999;
+  si.nPage = 10;
+  SetScrollInfo(h, SB_VERT, &si, FALSE);
+  SCROLLBARINFO bar;
+  ASSERT_TRUE(GetScrollBarInfo(h, OBJID_VSCROLL, &bar));
+  EXPECT_EQ(bar.rcScrollBar, (RECT{94, 20, 110, 220}));
+  EXPECT_EQ(bar.dxyLineButton, 16);
+  EXPECT_EQ(bar.rgstate[0], 0u);
+  EXPECT_EQ(bar.xyThumbTop, 16);
+  const int length = bar.xyThumbBottom - bar.xyThumbTop;
+  EXPECT_GT(length, 0);
+  // One position of 990 moves the thumb by no pixel; a hundred do.
+  for (const auto& [pos, moves] : std::vector<std::pair<int, bool>>{{1, false}, {100, true}}) {
+    si.fMask = SIF_POS;
+    si.nPos = pos;
+    SetScrollInfo(h, SB_VERT, &si, FALSE);
+    SCROLLBARINFO now;
+    ASSERT_TRUE(GetScrollBarInfo(h, OBJID_VSCROLL, &now));
+    EXPECT_EQ(now.xyThumbTop != bar.xyThumbTop, moves) << pos;
+    EXPECT_EQ(now.xyThumbBottom - now.xyThumbTop, length);
+  }
+  // A range the page holds shows no thumb; a window without the bar has
+  // none; other objects are no bars.
+  si.fMask = SIF_RANGE;
+  si.nMax = 5;
+  SetScrollInfo(h, SB_VERT, &si, FALSE);
+  ASSERT_TRUE(GetScrollBarInfo(h, OBJID_VSCROLL, &bar));
+  EXPECT_EQ(bar.rgstate[0], DWORD(STATE_SYSTEM_UNAVAILABLE));
+  EXPECT_EQ(bar.xyThumbBottom, 0);
+  ASSERT_TRUE(GetScrollBarInfo(h, OBJID_HSCROLL, &bar));
+  EXPECT_EQ(bar.rgstate[0], DWORD(STATE_SYSTEM_INVISIBLE));
+  EXPECT_FALSE(GetScrollBarInfo(h, 0, &bar));
+}
+
 TEST_F(NonClient, ClicksOnTheBarSendScrollCodes) {
   // Vertical bar of a 100 x 200 window: x 84..100; arrows 0..16 and 184..200.
   struct Case {

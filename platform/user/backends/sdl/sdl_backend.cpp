@@ -808,10 +808,14 @@ void TSdlBackend::WaitEvents(DWORD timeout) {
   if (FX11 && FWakeFd >= 0) {
     // On X11 the wait is the backend's own: SDL's sends a wake-up to a
     // window for every event it takes in (TX11Connection::Wait).
-    if (!SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT)) FX11->Wait(FWakeFd, ms);
-    FWakePending = false;
-    uint64_t wakes;
-    (void)!read(FWakeFd, &wakes, sizeof wakes);
+    // The wake-up descriptor is read only when it woke the wait, not after
+    // every wait: a call to the system for nothing is dear on a virtual
+    // machine. Left unread, it wakes the next wait at once.
+    if (!SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT) && FX11->Wait(FWakeFd, ms)) {
+      FWakePending = false;
+      uint64_t wakes;
+      (void)!read(FWakeFd, &wakes, sizeof wakes);
+    }
     SDL_PumpEvents();
   } else {
     SDL_WaitEventTimeout(nullptr, ms);

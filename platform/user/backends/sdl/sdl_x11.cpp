@@ -416,12 +416,13 @@ TX11Connection::TX11Connection(std::unique_ptr<TLink> link) : FLink(std::move(li
 
 TX11Connection::~TX11Connection() = default;
 
-void TX11Connection::Wait(int wakeFd, int timeout) {
+bool TX11Connection::Wait(int wakeFd, int timeout) {
   // What was sent goes first; events Xlib already read (with the reply to
   // a request) wait in its queue, not on the connection.
-  if (FLink->X->Pending(FLink->Dpy) > 0) return;
+  if (FLink->X->Pending(FLink->Dpy) > 0) return false;
   pollfd ready[2] = {{FLink->X->SocketOf(FLink->Dpy), POLLIN, 0}, {wakeFd, POLLIN, 0}};
-  poll(ready, wakeFd >= 0 ? 2 : 1, timeout);
+  if (poll(ready, wakeFd >= 0 ? 2 : 1, timeout) < 0) return true;
+  return wakeFd >= 0 && ready[1].revents != 0;
 }
 
 size_t TX11Connection::LargestProperty() const {
@@ -722,7 +723,7 @@ struct TX11Connection::TLink {};
 std::unique_ptr<TX11Connection> TX11Connection::For(SDL_Window*) { return nullptr; }
 TX11Connection::TX11Connection(std::unique_ptr<TLink> link) : FLink(std::move(link)) {}
 TX11Connection::~TX11Connection() = default;
-void TX11Connection::Wait(int, int) {}
+bool TX11Connection::Wait(int, int) { return true; }
 size_t TX11Connection::LargestProperty() const { return 0; }
 void TX11Connection::Destroying(SDL_Window*) {}
 TIgnoredXErrors ErrorsOnDestroyedWindows() { return {}; }

@@ -81,12 +81,12 @@ class TX11Connection {
   TX11Connection& operator=(const TX11Connection&) = delete;
 
   // Waits until the connection has an event to read, wakeFd can be read,
-  // or timeout milliseconds (-1: no limit) have passed. Nothing is sent to
-  // any window meanwhile: SDL's own wait sends itself a wake-up for each
-  // event it takes in, to its newest window, through a second connection,
-  // so the server may take that request only after the program has
-  // destroyed the window.
-  void Wait(int wakeFd, int timeout);
+  // or timeout milliseconds (-1: no limit) have passed; true when wakeFd
+  // may be read. Nothing is sent to any window meanwhile: SDL's own wait
+  // sends itself a wake-up for each event it takes in, to its newest
+  // window, through a second connection, so the server may take that
+  // request only after the program has destroyed the window.
+  bool Wait(int wakeFd, int timeout);
   // The most bytes a property gets in one request: the server refuses a
   // longer one with an error that ends the program.
   size_t LargestProperty() const;
