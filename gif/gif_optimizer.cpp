@@ -944,13 +944,18 @@ void TGIFSubImage::MaskOver(const TScreenCells& Screen, bool TrimFollows) {
   };
   TMemoryStream Stream;
   // The frame's bytes, and the global table's: a colour added there for
-  // the transparent index costs the file its whole padded table.
-  auto Written = [&] {
+  // the transparent index costs the file its whole padded table. A
+  // candidate longer than Limit (0 or more) can no longer win: its coding
+  // stops there, kOver.
+  constexpr int64_t kOver = INT64_MAX;
+  auto Written = [&](int64_t Limit) {
+    const Integer Count = Global != nullptr ? Global->GetCount() : 0;
+    const int64_t Table = Count > 0 ? int64_t{3} << Global->BitsPerPixel() : 0;
+    if (Limit >= 0 && Limit < Table) return kOver;
     // The stream keeps its block from one candidate to the next.
     Stream.SetPosition(0);
-    SaveToStream(&Stream);
-    const Integer Count = Global != nullptr ? Global->GetCount() : 0;
-    return Stream.GetPosition() + (Count > 0 ? int64_t{3} << Global->BitsPerPixel() : 0);
+    if (!SaveWithin(&Stream, Limit >= 0 ? Limit - Table : -1)) return kOver;
+    return Stream.GetPosition() + Table;
   };
   const bool Cut = BlockW != W || BlockH != H;
   // Runs are weighed only where enough pixels repeat the screen for them to
@@ -960,8 +965,33 @@ void TGIFSubImage::MaskOver(const TScreenCells& Screen, bool TrimFollows) {
     for (Integer x = Left; x <= Right; ++x)
       Repeating += Repeat[static_cast<size_t>(int64_t{y} * W + x)] != -2;
   const bool Runs = Repeating * 8 >= int64_t{BlockW} * BlockH;
-  int64_t Best = Written();
+  const int64_t AsItIs = Written(-1);
+  int64_t Best = AsItIs;
   Integer BestRun = -2;  // the frame as it is
+  // The candidates weighed, each written as the same bytes as another that
+  // has the same pixels, the same transparency and the same colour maps:
+  // the bytes of the first serve for both.
+  struct TWeighed {
+    Integer Run;
+    std::unique_ptr<Byte[]> Data;
+    bool UsesIndex, KnownThen;
+    int64_t Bytes;
+  };
+  std::vector<TWeighed> Weighed;
+  const size_t BlockSize = static_cast<size_t>(int64_t{BlockW} * BlockH);
+  auto Bytes = [&](const std::unique_ptr<Byte[]>& Data, bool UsesIndex) {
+    const bool AddsIndex = UsesIndex && !WasTransparent;
+    // The frame as it is, where the candidate keeps the whole frame, adds
+    // no transparency and no colour was added for one.
+    if (!Cut && !AddsIndex && Known == WasTransparent &&
+        std::memcmp(Data.get(), Original.get(), Size) == 0)
+      return AsItIs;
+    for (const TWeighed& Other : Weighed)
+      if ((Other.UsesIndex && !WasTransparent) == AddsIndex && Other.KnownThen == Known &&
+          std::memcmp(Data.get(), Other.Data.get(), BlockSize) == 0)
+        return Other.Bytes;
+    return int64_t{-1};
+  };
   for (const Integer Run : {-1, 0, 1, 4, 16}) {
     if ((Run == -1 && !Cut) || (Run >= 0 && Repeating == 0) || (Run > 1 && !Runs)) continue;
     std::unique_ptr<Byte[]> Data;
@@ -980,19 +1010,30 @@ void TGIFSubImage::MaskOver(const TScreenCells& Screen, bool TrimFollows) {
       Known = true;
       Build(Run, Data, UsesIndex);
     }
-    Install(Data, UsesIndex);
-    const int64_t Bytes = Written();
-    Uninstall();
-    if (Bytes < Best || (Bytes == Best && BestRun == -2 && Cut)) {
-      Best = Bytes;
+    // A candidate wins by fewer bytes, or by as many as the frame as it is
+    // where it cuts the frame: past Best it cannot.
+    int64_t Length = Bytes(Data, UsesIndex);
+    if (Length < 0) {
+      // The frame takes a copy: the candidate's pixels stay to be compared.
+      std::unique_ptr<Byte[]> Trial(new Byte[BlockSize]);
+      std::copy_n(Data.get(), BlockSize, Trial.get());
+      Install(Trial, UsesIndex);
+      Length = Written(Best);
+      Uninstall();
+    }
+    if (Length < Best || (Length == Best && BestRun == -2 && Cut)) {
+      Best = Length;
       BestRun = Run;
     }
+    Weighed.push_back({Run, std::move(Data), UsesIndex, Known, Length});
   }
   if (BestRun != -2) {
-    std::unique_ptr<Byte[]> Data;
-    bool UsesIndex = false;
-    Build(BestRun, Data, UsesIndex);
-    Install(Data, UsesIndex);
+    // The winner's pixels as weighed: the transparent index they hold has
+    // not changed since.
+    TWeighed& Chosen = *std::find_if(Weighed.begin(), Weighed.end(),
+                                     [&](const TWeighed& W) { return W.Run == BestRun; });
+    const bool UsesIndex = Chosen.UsesIndex;
+    Install(Chosen.Data, UsesIndex);
     if (UsesIndex && !WasTransparent) {
       TGIFImage::TTransparentUse* Use = FImage != nullptr ? FImage->GetTransparentUse() : nullptr;
       if (Use != nullptr && FColorMap->GetCount() == 0) ++Use->Frames[TI];

@@ -222,8 +222,10 @@ class TGIFSubImage : public TGIFItem {
   // made. Rows the data do not reach take the fill, as in DecodeRaster.
   void DecodeRasterRows(TStream* Stream,
                         const std::function<void(Integer Row, const Byte* Pixels)>& RowDone);
-  // Writes the raster as image data with the document's encoder.
-  void EncodeRaster(TStream* Stream);
+  // Writes the raster as image data with the document's encoder. With a
+  // Limit (0 or more), false as soon as the data are certain to take more
+  // than Limit bytes, the stream then holding part of them.
+  bool EncodeRaster(TStream* Stream, int64_t Limit = -1);
   // Pads the frame's colour map with black, the colour readers show there,
   // until it names every index the pixels use, so the frame keeps its
   // indices and can be written. A pixel beyond the map that is not
@@ -258,6 +260,10 @@ class TGIFSubImage : public TGIFItem {
   // transparent, or shown in their colour again, whichever codes
   // smallest; never larger than it was. TrimFollows as MaskUnchanged.
   void MaskOver(const TScreenCells& Screen, bool TrimFollows);
+  // Writes the frame as SaveToStream does; with a Limit (0 or more), false
+  // as soon as its bytes are certain to pass Limit, the stream then holding
+  // part of them.
+  bool SaveWithin(TStream* Stream, int64_t Limit);
   // A transparent index none of the frame's pixels uses (or none Used
   // names, when given), taking another frame's where one fits, or black
   // added to the map; false when the map is full.
