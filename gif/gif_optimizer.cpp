@@ -781,6 +781,9 @@ void TGIFSubImage::MaskOver(const TScreenCells& Screen, bool TrimFollows) {
   // that shows it in colour (-1: only transparent does).
   const size_t Size = static_cast<size_t>(FDataSize);
   std::vector<int16_t> Repeat(Size, -2);  // -2: the pixel changes the screen
+  // 1 where the pixel changes the screen, for finding where that starts
+  // and stops a word at a time.
+  std::vector<Byte> Changes(Size, 0);
   Integer Left = W, Top = H, Right = -1, Bottom = -1;
   auto Include = [&](Integer x, Integer y) {
     Left = std::min(Left, x);
@@ -811,6 +814,7 @@ void TGIFSubImage::MaskOver(const TScreenCells& Screen, bool TrimFollows) {
         Repeats[x] = v;
       } else {
         AnyChange = true;
+        Changes[static_cast<size_t>(int64_t{y} * W + x)] = 1;
         First = std::min(First, x);
         Last = x;
         continue;
@@ -872,21 +876,50 @@ void TGIFSubImage::MaskOver(const TScreenCells& Screen, bool TrimFollows) {
   struct TSpan {
     Integer Row, From, To;  // block coordinates, To past the end
     bool Repeats;
+    bool Holes;  // of repeating pixels, some only transparent shows
   };
   std::vector<TSpan> Spans;
+  int64_t Repeating = 0;
   for (Integer y = 0; y < BlockH; ++y) {
-    const int16_t* Rep = Repeat.data() + int64_t{Top + y} * W + Left;
+    const Byte* Changing = Changes.data() + int64_t{Top + y} * W + Left;
     for (Integer x = 0; x < BlockW;) {
-      const bool Repeats = Rep[x] != -2;
-      Integer End = x + 1;
-      while (End < BlockW && (Rep[End] != -2) == Repeats) ++End;
-      Spans.push_back({y, x, End, Repeats});
+      const bool Repeats = Changing[x] == 0;
+      const void* Next = std::memchr(Changing + x + 1, Repeats ? 1 : 0,
+                                     static_cast<size_t>(BlockW - x - 1));
+      const Integer End =
+          Next != nullptr ? static_cast<Integer>(static_cast<const Byte*>(Next) - Changing) : BlockW;
+      Spans.push_back({y, x, End, Repeats, false});
+      if (Repeats) Repeating += End - x;
       x = End;
     }
   }
+  // The repeating pixels each shown again (in colour, or transparent at
+  // AgainIndex where only that shows), made when a candidate first needs
+  // them and again once the transparent index is chosen.
+  std::vector<Byte> Again;
+  Integer AgainIndex = -1;
+  auto ShowAgain = [&] {
+    if (AgainIndex == TI) return;
+    Again.resize(Size);
+    for (TSpan& Span : Spans) {
+      if (!Span.Repeats) continue;
+      const int64_t From = int64_t{Top + Span.Row} * W + Left;
+      const int16_t* Rep = Repeat.data() + From;
+      Byte* Out = Again.data() + From;
+      bool Holes = false;
+      for (Integer x = Span.From; x < Span.To; ++x) {
+        const int16_t c = Rep[x];
+        Out[x] = c < 0 ? TI : static_cast<Byte>(c);
+        Holes = Holes || c < 0;
+      }
+      Span.Holes = Holes;
+    }
+    AgainIndex = TI;
+  };
   auto Build = [&](Integer Run, std::unique_ptr<Byte[]>& Into, bool& UsesIndex) {
     Into.reset(new Byte[static_cast<size_t>(int64_t{BlockW} * BlockH)]);
     UsesIndex = false;
+    if (Run >= 0 && Run != 1) ShowAgain();
     for (const TSpan& Span : Spans) {
       const int64_t From = int64_t{Top + Span.Row} * W + Left;
       Byte* Out = Into.get() + int64_t{Span.Row} * BlockW;
@@ -902,14 +935,8 @@ void TGIFSubImage::MaskOver(const TScreenCells& Screen, bool TrimFollows) {
         UsesIndex = true;
         continue;
       }
-      const int16_t* Rep = Repeat.data() + From;
-      bool Transparent = false;
-      for (Integer x = Span.From; x < Span.To; ++x) {
-        const int16_t c = Rep[x];
-        Out[x] = c < 0 ? TI : static_cast<Byte>(c);
-        Transparent = Transparent || c < 0;
-      }
-      UsesIndex = UsesIndex || Transparent;
+      std::copy_n(Again.data() + From + Span.From, Length, Out + Span.From);
+      UsesIndex = UsesIndex || Span.Holes;
     }
   };
   auto Install = [&](std::unique_ptr<Byte[]>& Data, bool UsesIndex) {
@@ -960,10 +987,6 @@ void TGIFSubImage::MaskOver(const TScreenCells& Screen, bool TrimFollows) {
   const bool Cut = BlockW != W || BlockH != H;
   // Runs are weighed only where enough pixels repeat the screen for them to
   // matter; with none, only the cut.
-  int64_t Repeating = 0;
-  for (Integer y = Top; y <= Bottom; ++y)
-    for (Integer x = Left; x <= Right; ++x)
-      Repeating += Repeat[static_cast<size_t>(int64_t{y} * W + x)] != -2;
   const bool Runs = Repeating * 8 >= int64_t{BlockW} * BlockH;
   const int64_t AsItIs = Written(-1);
   int64_t Best = AsItIs;
