@@ -1355,9 +1355,12 @@ class TColorMapOptimizer::THistogram {
       const bool Transparent = UseTransparency && TransparentIndexOf(Frame, T);
       const Byte To =
           FOwnTransparent[f] >= 0 ? static_cast<Byte>(FOwnTransparent[f]) : NewTransparent;
+      // The frame's own table: its transparent index goes to To.
+      Byte Own[MaxMapEntries];
+      std::copy_n(Table, MaxMapEntries, Own);
+      if (Transparent) Own[T] = To;
       Byte* p = Frame->GetData();
-      for (int64_t n = Frame->GetDataSize(); n > 0; --n, ++p)
-        *p = Transparent && *p == T ? To : Table[*p];
+      for (int64_t n = Frame->GetDataSize(); n > 0; --n, ++p) *p = Own[*p];
       if (Transparent) GraphicControlOf(Frame)->GetRecord().TransparentColorIndex = To;
     }
   }
