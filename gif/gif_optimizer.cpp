@@ -893,14 +893,19 @@ void TGIFSubImage::MaskOver(const TScreenCells& Screen, bool TrimFollows) {
       x = End;
     }
   }
-  // The repeating pixels each shown again (in colour, or transparent at
-  // AgainIndex where only that shows), made when a candidate first needs
-  // them and again once the transparent index is chosen.
+  // The block with its repeating pixels each shown again (in colour, or
+  // transparent at AgainIndex where only that shows), made when a
+  // candidate first needs it and again once the transparent index is
+  // chosen.
   std::vector<Byte> Again;
   Integer AgainIndex = -1;
   auto ShowAgain = [&] {
     if (AgainIndex == TI) return;
     Again.resize(Size);
+    for (Integer y = 0; y < BlockH; ++y) {
+      const int64_t From = int64_t{Top + y} * W + Left;
+      std::copy_n(Original.get() + From, BlockW, Again.data() + From);
+    }
     for (TSpan& Span : Spans) {
       if (!Span.Repeats) continue;
       const int64_t From = int64_t{Top + Span.Row} * W + Left;
@@ -916,27 +921,31 @@ void TGIFSubImage::MaskOver(const TScreenCells& Screen, bool TrimFollows) {
     }
     AgainIndex = TI;
   };
+  // Rows of the frame as it is (Run -1, 1) or shown again (0, 4, 16), then
+  // the spans of repeating pixels long enough made transparent. A pixel
+  // that changes the screen is never the transparent index of a frame
+  // that had one: that pixel repeats what is below or shows nothing.
   auto Build = [&](Integer Run, std::unique_ptr<Byte[]>& Into, bool& UsesIndex) {
     Into.reset(new Byte[static_cast<size_t>(int64_t{BlockW} * BlockH)]);
     UsesIndex = false;
-    if (Run >= 0 && Run != 1) ShowAgain();
+    const bool Shown = Run == 0 || Run > 1;
+    if (Shown) ShowAgain();
+    const Byte* Rows = Shown ? Again.data() : Original.get();
+    for (Integer y = 0; y < BlockH; ++y) {
+      const Byte* In = Rows + int64_t{Top + y} * W + Left;
+      std::copy_n(In, BlockW, Into.get() + int64_t{y} * BlockW);
+      if (Run < 0 && WasTransparent && !UsesIndex)
+        UsesIndex = std::memchr(In, TI, static_cast<size_t>(BlockW)) != nullptr;
+    }
+    if (Run < 0) return;
     for (const TSpan& Span : Spans) {
-      const int64_t From = int64_t{Top + Span.Row} * W + Left;
-      Byte* Out = Into.get() + int64_t{Span.Row} * BlockW;
-      const size_t Length = static_cast<size_t>(Span.To - Span.From);
-      if (!Span.Repeats || Run < 0) {
-        const Byte* In = Original.get() + From + Span.From;
-        std::copy_n(In, Length, Out + Span.From);
-        if (WasTransparent && !UsesIndex) UsesIndex = std::memchr(In, TI, Length) != nullptr;
-        continue;
-      }
+      if (!Span.Repeats) continue;
       if (Run > 0 && Span.To - Span.From >= Run) {
-        std::fill_n(Out + Span.From, Length, TI);
+        std::fill_n(Into.get() + int64_t{Span.Row} * BlockW + Span.From, Span.To - Span.From, TI);
         UsesIndex = true;
-        continue;
+      } else {
+        UsesIndex = UsesIndex || Span.Holes;
       }
-      std::copy_n(Again.data() + From + Span.From, Length, Out + Span.From);
-      UsesIndex = UsesIndex || Span.Holes;
     }
   };
   auto Install = [&](std::unique_ptr<Byte[]>& Data, bool UsesIndex) {
