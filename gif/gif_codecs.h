@@ -131,11 +131,22 @@ class TGIFWriter {
   void Write(const Byte* Data, Integer Count);
   // Writes the pending bytes as one sub-block (nothing when none).
   void Flush();
+  // The sub-blocks may take at most Bytes (length bytes counted); -1: no
+  // limit.
+  void SetLimit(int64_t Bytes) { FLimit = Bytes; }
+  bool Limited() const { return FLimit >= 0; }
+  // The bytes flushed to the target, length bytes counted.
+  int64_t Written() const { return FWritten; }
+  // Whether the bytes given so far already make the sub-blocks longer than
+  // the limit: a coder may stop there, its coding too long whatever comes.
+  bool Over() const { return FLimit >= 0 && FWritten + FCount + (FCount > 0) > FLimit; }
 
  private:
   TStream* FTarget;
   Byte FBuffer[256];  // [0] takes the length
   Integer FCount = 0;
+  int64_t FWritten = 0;  // flushed, length bytes counted
+  int64_t FLimit = -1;
 };
 
 // Writes one raster: the minimum code size, the codes in sub-blocks and the
@@ -148,20 +159,29 @@ class TGIFEncoder {
   // below 2^(minimum code size), or "Color not in color table" is raised
   // with the bytes written so far left in the stream, without the
   // terminator.
-  void Encode(TStream* Stream, Integer Bits, Integer ColorLimit, const Byte* Raster,
-              bool Interlaced, Integer Height, Integer Width);
+  //
+  // With a Limit (0 or more), a coding whose image data would pass Limit
+  // bytes is given up as soon as that is certain: false, the stream then
+  // holding part of it. A caller weighing codings by their length learns
+  // the same as from the whole one, sooner. True when the data were
+  // written whole.
+  bool Encode(TStream* Stream, Integer Bits, Integer ColorLimit, const Byte* Raster,
+              bool Interlaced, Integer Height, Integer Width, int64_t Limit = -1);
 
  protected:
   // True for a coder that codes each raster twice, once keeping its string
   // table full until the raster ends instead of clearing it, and writes the
   // smaller coding.
   virtual bool TriesFullTable() const { return false; }
-  void EncodeOnce(TStream* Stream, Integer Bits, Integer ColorLimit, const Byte* Raster,
-                  bool Interlaced, Integer Height, Integer Width);
+  // Encode's coding, once.
+  bool EncodeOnce(TStream* Stream, Integer Bits, Integer ColorLimit, const Byte* Raster,
+                  bool Interlaced, Integer Height, Integer Width, int64_t Limit);
 
   virtual void PutCode(Integer Code);
   // Writes the clear code.
   virtual void Restart();
+  // Codes the pixels; a coder may stop early, writing no more, once the
+  // writer is over its limit.
   virtual void EncodePixels() = 0;
 
   // Calls Visit(Pixels, Count) with the pixels in the order they are

@@ -19,6 +19,7 @@ void TGIFWriter::Flush() {
   if (FCount == 0) return;
   FBuffer[0] = static_cast<Byte>(FCount);
   FTarget->WriteBuffer(FBuffer, FCount + 1);
+  FWritten += FCount + 1;
   FCount = 0;
 }
 
@@ -33,33 +34,36 @@ void TGIFWriter::Write(const Byte* Data, Integer Count) {
   }
 }
 
-void TGIFEncoder::Encode(TStream* Stream, Integer Bits, Integer AColorLimit, const Byte* ARaster,
-                         bool AInterlaced, Integer AHeight, Integer AWidth) {
-  if (!TriesFullTable()) {
-    EncodeOnce(Stream, Bits, AColorLimit, ARaster, AInterlaced, AHeight, AWidth);
-    return;
-  }
+bool TGIFEncoder::Encode(TStream* Stream, Integer Bits, Integer AColorLimit, const Byte* ARaster,
+                         bool AInterlaced, Integer AHeight, Integer AWidth, int64_t Limit) {
+  if (!TriesFullTable())
+    return EncodeOnce(Stream, Bits, AColorLimit, ARaster, AInterlaced, AHeight, AWidth, Limit);
   // Both codings in memory; the smaller goes out (the cleared one on a tie).
   // They differ only once the table is full: a raster whose table never
-  // filled has one coding.
+  // filled has one coding, and one given up before its table filled would
+  // be given up the other way too.
   TMemoryStream Codings[2];
   FKeepFullTable = false;
   FFilledTable = false;
-  EncodeOnce(&Codings[0], Bits, AColorLimit, ARaster, AInterlaced, AHeight, AWidth);
-  const bool Both = FFilledTable;
-  if (Both) {
+  const bool Fits =
+      EncodeOnce(&Codings[0], Bits, AColorLimit, ARaster, AInterlaced, AHeight, AWidth, Limit);
+  bool FullFits = false;
+  if (FFilledTable) {
+    // The full table's coding serves only when it is the smaller one.
     FKeepFullTable = true;
-    EncodeOnce(&Codings[1], Bits, AColorLimit, ARaster, AInterlaced, AHeight, AWidth);
+    FullFits = EncodeOnce(&Codings[1], Bits, AColorLimit, ARaster, AInterlaced, AHeight, AWidth,
+                          Fits ? Codings[0].GetSize() - 1 : Limit);
     FKeepFullTable = false;
   }
-  TMemoryStream& Smaller =
-      Both && Codings[1].GetSize() < Codings[0].GetSize() ? Codings[1] : Codings[0];
+  if (!Fits && !FullFits) return false;
+  TMemoryStream& Smaller = FullFits ? Codings[1] : Codings[0];
   Stream->WriteBuffer(Smaller.GetMemory(), static_cast<Integer>(Smaller.GetSize()));
+  return true;
 }
 
-void TGIFEncoder::EncodeOnce(TStream* Stream, Integer Bits, Integer AColorLimit,
-                             const Byte* ARaster, bool AInterlaced, Integer AHeight,
-                             Integer AWidth) {
+bool TGIFEncoder::EncodeOnce(TStream* Stream, Integer Bits, Integer AColorLimit,
+                             const Byte* ARaster, bool AInterlaced, Integer AHeight, Integer AWidth,
+                             int64_t Limit) {
   FColorLimit = AColorLimit;
   FMinCodeSize = Bits < 2 ? 2 : Bits;
   FRaster = ARaster;
@@ -78,10 +82,12 @@ void TGIFEncoder::EncodeOnce(TStream* Stream, Integer Bits, Integer AColorLimit,
   FBitCount = 0;
 
   TGIFWriter SubBlocks(Stream);
+  // The minimum code size and the terminator take a byte each.
+  if (Limit >= 0) SubBlocks.SetLimit(std::max<int64_t>(0, Limit - 2));
   FWriter = &SubBlocks;
   try {
     if (FRaster != nullptr && FWidth > 0 && FHeight > 0) EncodePixels();
-    PutCode(FEndCode);
+    if (!SubBlocks.Over()) PutCode(FEndCode);
   } catch (...) {
     // What was coded stays in the stream as whole sub-blocks.
     FWriter = nullptr;
@@ -89,8 +95,10 @@ void TGIFEncoder::EncodeOnce(TStream* Stream, Integer Bits, Integer AColorLimit,
     throw;
   }
   FWriter = nullptr;
+  if (SubBlocks.Over()) return false;
   SubBlocks.Flush();
   StreamWriteByte(Stream, 0);
+  return Limit < 0 || SubBlocks.Written() + 2 <= Limit;
 }
 
 void TGIFEncoder::PutCode(Integer Code) {
@@ -187,36 +195,40 @@ bool TGIFSubImage::CodedAsRead() {
   return ReadCodingAsRead(Own);
 }
 
-void TGIFSubImage::EncodeRasterWith(TStream* Stream, const Byte* Raster,
-                                    const TRasterCoding& Coding) const {
+bool TGIFSubImage::EncodeRasterWith(TStream* Stream, const Byte* Raster,
+                                    const TRasterCoding& Coding, int64_t Limit) const {
   std::unique_ptr<TGIFEncoder> Encoder;
   if (Coding.Rle)
     Encoder = std::make_unique<TRLEEncoder>();
   else
     Encoder = std::make_unique<TLZWEncoder>(Coding.Compact);
-  Encoder->Encode(Stream, Coding.Bits, Coding.ColorLimit, Raster, GetInterlaced(), GetHeight(),
-                  GetWidth());
+  return Encoder->Encode(Stream, Coding.Bits, Coding.ColorLimit, Raster, GetInterlaced(),
+                         GetHeight(), GetWidth(), Limit);
 }
 
-void TGIFSubImage::EncodeRaster(TStream* Stream, int64_t* OursSize) {
+bool TGIFSubImage::EncodeRaster(TStream* Stream, int64_t Limit, int64_t* OursSize) {
   const TRasterCoding Coding = RasterCoding(HighestByte(FData.Get(), FDataSize));
   if (!Coding.Own) {
     const int64_t Start = OursSize != nullptr ? Stream->GetPosition() : 0;
-    EncodeRasterWith(Stream, FData.Get(), Coding);
+    const bool Fits = EncodeRasterWith(Stream, FData.Get(), Coding, Limit);
     if (OursSize != nullptr) *OursSize = Stream->GetPosition() - Start;
-    return;
+    return Fits;
   }
   // The frame's own coding as read, when it is the smaller and still codes
   // these pixels (which this coding has checked against the colour map).
+  // Ours given up past the limit is longer than the own coding wherever
+  // that one fits.
   TMemoryStream Ours;
-  EncodeRasterWith(&Ours, FData.Get(), Coding);
+  const bool Fits = EncodeRasterWith(&Ours, FData.Get(), Coding, Limit);
   if (OursSize != nullptr) *OursSize = Ours.GetSize();
   std::vector<Byte> Own;
-  if (FSourceSize < Ours.GetSize() && ReadCodingAsRead(Own)) {
+  if ((!Fits || FSourceSize < Ours.GetSize()) && (Limit < 0 || FSourceSize <= Limit) &&
+      ReadCodingAsRead(Own)) {
     Stream->WriteBuffer(Own.data(), static_cast<Integer>(FSourceSize));
-    return;
+    return true;
   }
-  Stream->WriteBuffer(Ours.GetMemory(), static_cast<Integer>(Ours.GetSize()));
+  if (Fits) Stream->WriteBuffer(Ours.GetMemory(), static_cast<Integer>(Ours.GetSize()));
+  return Fits;
 }
 
 }  // namespace gif

@@ -84,9 +84,12 @@ void TGIFTrailer::LoadFromStream(TStream* Stream) {
 
 // ---- Frames ----
 
-void TGIFSubImage::SaveToStream(TStream* Stream) {
+void TGIFSubImage::SaveToStream(TStream* Stream) { SaveWithin(Stream, -1); }
+
+bool TGIFSubImage::SaveWithin(TStream* Stream, int64_t Limit) {
+  const int64_t Start = Limit >= 0 ? Stream->GetPosition() : 0;
   FExtensions->SaveToStream(Stream);
-  if (IsEmpty()) return;
+  if (IsEmpty()) return Limit < 0 || Stream->GetPosition() - Start <= Limit;
   // The table bits follow the local map; interlace and reserved bits stay.
   Byte Packed = FImageDescriptor.PackedFields & 0x58;
   if (FColorMap->GetCount() > 0) {
@@ -97,7 +100,9 @@ void TGIFSubImage::SaveToStream(TStream* Stream) {
   FImageDescriptor.PackedFields = Packed;
   Stream->WriteBuffer(&FImageDescriptor, sizeof(FImageDescriptor));
   FColorMap->SaveToStream(Stream);
-  EncodeRaster(Stream);
+  if (Limit < 0) return EncodeRaster(Stream);
+  const int64_t Before = Stream->GetPosition() - Start;
+  return Before <= Limit && EncodeRaster(Stream, Limit - Before);
 }
 
 void TGIFSubImage::LoadFromStream(TStream* Stream) {

@@ -182,9 +182,12 @@ void CodeRun(TStringTables& Tables, TGIFWriter& Out, const TCoderCodes& Codes, T
   // codes themselves, scaled as they are read.
   constexpr Cardinal Stored = Scale > 16 ? 1 : Scale, Widen = Scale / Stored;
   // A pixel writes at most two codes (its string's and a clear), 24 bits,
-  // and a store reaches 8 bytes past the whole ones.
-  constexpr int64_t Chunk = 2048;
-  Byte Staged[Chunk * 3 + 16];
+  // and a store reaches 8 bytes past the whole ones. A writer with a limit
+  // is asked after each chunk whether the coding may stop; smaller chunks
+  // then stop it nearer to where it passes the limit.
+  constexpr int64_t MaxChunk = 2048;
+  const int64_t Chunk = Out.Limited() ? 512 : MaxChunk;
+  Byte Staged[MaxChunk * 3 + 16];
   THashTable& Table = Tables.Hash;
   uint16_t* const Near = Tables.Near.Codes.get();
   uint16_t* const PairCodes = Tables.Pairs.Codes.get();
@@ -336,6 +339,7 @@ void CodeRun(TStringTables& Tables, TGIFWriter& Out, const TCoderCodes& Codes, T
       }
     }
     Out.Write(Staged, static_cast<Integer>(To - Staged));
+    if (Out.Over()) break;
   }
   State.Acc = Acc;
   State.Bits = Bits;
@@ -526,7 +530,7 @@ void TLZWEncoder::EncodePixels() {
     const int64_t Valid = ColorLimit > 255 ? Count : ValidPrefix(Pixels, Count, ColorLimit);
     if (Valid > 0) Loop.Run(Tables, *FWriter, Codes, State, Pixels, Valid);
     AllValid = Valid == Count;
-    return AllValid;
+    return AllValid && !FWriter->Over();
   });
 
   while (State.Bits >= 8) {
@@ -542,6 +546,8 @@ void TLZWEncoder::EncodePixels() {
   FFilledTable = State.Filled;
   FDictionary = nullptr;
   if (!AllValid) RaiseInvalidColor();
+  // Given up past the writer's limit: the last code would only add to it.
+  if (FWriter->Over()) return;
   PutCode(State.Current);
 }
 

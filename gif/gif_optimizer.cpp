@@ -347,7 +347,7 @@ class TColorTrial {
   // the encoder's own.
   int64_t Written(TGIFSubImage* Frame, int64_t* Ours = nullptr) {
     FCoding.Clear();
-    Frame->EncodeRaster(&FCoding, Ours);
+    Frame->EncodeRaster(&FCoding, -1, Ours);
     return FCoding.GetSize();
   }
   // Whether the frame's coding as read coded its raster before the change.
@@ -1012,6 +1012,9 @@ void TGIFSubImage::MaskOver(const TScreenCells& Screen, bool TrimFollows) {
   // that shows it in colour (-1: only transparent does).
   const size_t Size = static_cast<size_t>(FDataSize);
   std::vector<int16_t> Repeat(Size, -2);  // -2: the pixel changes the screen
+  // 1 where the pixel changes the screen, for finding where that starts
+  // and stops a word at a time.
+  std::vector<Byte> Changes(Size, 0);
   Integer Left = W, Top = H, Right = -1, Bottom = -1;
   auto Include = [&](Integer x, Integer y) {
     Left = std::min(Left, x);
@@ -1042,6 +1045,7 @@ void TGIFSubImage::MaskOver(const TScreenCells& Screen, bool TrimFollows) {
         Repeats[x] = v;
       } else {
         AnyChange = true;
+        Changes[static_cast<size_t>(int64_t{y} * W + x)] = 1;
         First = std::min(First, x);
         Last = x;
         continue;
@@ -1106,44 +1110,76 @@ void TGIFSubImage::MaskOver(const TScreenCells& Screen, bool TrimFollows) {
   struct TSpan {
     Integer Row, From, To;  // block coordinates, To past the end
     bool Repeats;
+    bool Holes;  // of repeating pixels, some only transparent shows
   };
   std::vector<TSpan> Spans;
+  int64_t Repeating = 0;
   for (Integer y = 0; y < BlockH; ++y) {
-    const int16_t* Rep = Repeat.data() + int64_t{Top + y} * W + Left;
+    const Byte* Changing = Changes.data() + int64_t{Top + y} * W + Left;
     for (Integer x = 0; x < BlockW;) {
-      const bool Repeats = Rep[x] != -2;
-      Integer End = x + 1;
-      while (End < BlockW && (Rep[End] != -2) == Repeats) ++End;
-      Spans.push_back({y, x, End, Repeats});
+      const bool Repeats = Changing[x] == 0;
+      const void* Next = std::memchr(Changing + x + 1, Repeats ? 1 : 0,
+                                     static_cast<size_t>(BlockW - x - 1));
+      const Integer End =
+          Next != nullptr ? static_cast<Integer>(static_cast<const Byte*>(Next) - Changing) : BlockW;
+      Spans.push_back({y, x, End, Repeats, false});
+      if (Repeats) Repeating += End - x;
       x = End;
     }
   }
-  auto Build = [&](Integer Run, std::unique_ptr<Byte[]>& Into, bool& UsesIndex) {
-    Into.reset(new Byte[static_cast<size_t>(int64_t{BlockW} * BlockH)]);
-    UsesIndex = false;
-    for (const TSpan& Span : Spans) {
+  // The block with its repeating pixels each shown again (in colour, or
+  // transparent at AgainIndex where only that shows), made when a
+  // candidate first needs it and again once the transparent index is
+  // chosen.
+  std::vector<Byte> Again;
+  Integer AgainIndex = -1;
+  auto ShowAgain = [&] {
+    if (AgainIndex == TI) return;
+    Again.resize(Size);
+    for (Integer y = 0; y < BlockH; ++y) {
+      const int64_t From = int64_t{Top + y} * W + Left;
+      std::copy_n(Original.get() + From, BlockW, Again.data() + From);
+    }
+    for (TSpan& Span : Spans) {
+      if (!Span.Repeats) continue;
       const int64_t From = int64_t{Top + Span.Row} * W + Left;
-      Byte* Out = Into.get() + int64_t{Span.Row} * BlockW;
-      const size_t Length = static_cast<size_t>(Span.To - Span.From);
-      if (!Span.Repeats || Run < 0) {
-        const Byte* In = Original.get() + From + Span.From;
-        std::copy_n(In, Length, Out + Span.From);
-        if (WasTransparent && !UsesIndex) UsesIndex = std::memchr(In, TI, Length) != nullptr;
-        continue;
-      }
-      if (Run > 0 && Span.To - Span.From >= Run) {
-        std::fill_n(Out + Span.From, Length, TI);
-        UsesIndex = true;
-        continue;
-      }
       const int16_t* Rep = Repeat.data() + From;
-      bool Transparent = false;
+      Byte* Out = Again.data() + From;
+      bool Holes = false;
       for (Integer x = Span.From; x < Span.To; ++x) {
         const int16_t c = Rep[x];
         Out[x] = c < 0 ? TI : static_cast<Byte>(c);
-        Transparent = Transparent || c < 0;
+        Holes = Holes || c < 0;
       }
-      UsesIndex = UsesIndex || Transparent;
+      Span.Holes = Holes;
+    }
+    AgainIndex = TI;
+  };
+  // Rows of the frame as it is (Run -1, 1) or shown again (0, 4, 16), then
+  // the spans of repeating pixels long enough made transparent. A pixel
+  // that changes the screen is never the transparent index of a frame
+  // that had one: that pixel repeats what is below or shows nothing.
+  auto Build = [&](Integer Run, std::unique_ptr<Byte[]>& Into, bool& UsesIndex) {
+    Into.reset(new Byte[static_cast<size_t>(int64_t{BlockW} * BlockH)]);
+    UsesIndex = false;
+    const bool Shown = Run == 0 || Run > 1;
+    if (Shown) ShowAgain();
+    const Byte* Rows = Shown ? Again.data() : Original.get();
+    for (Integer y = 0; y < BlockH; ++y) {
+      const Byte* In = Rows + int64_t{Top + y} * W + Left;
+      std::copy_n(In, BlockW, Into.get() + int64_t{y} * BlockW);
+      if (Run < 0 && WasTransparent && !UsesIndex)
+        UsesIndex = std::memchr(In, TI, static_cast<size_t>(BlockW)) != nullptr;
+    }
+    if (Run < 0) return;
+    for (const TSpan& Span : Spans) {
+      if (!Span.Repeats) continue;
+      if (Run > 0 && Span.To - Span.From >= Run) {
+        std::fill_n(Into.get() + int64_t{Span.Row} * BlockW + Span.From, Span.To - Span.From, TI);
+        UsesIndex = true;
+      } else {
+        UsesIndex = UsesIndex || Span.Holes;
+      }
     }
   };
   auto Install = [&](std::unique_ptr<Byte[]>& Data, bool UsesIndex) {
@@ -1178,24 +1214,50 @@ void TGIFSubImage::MaskOver(const TScreenCells& Screen, bool TrimFollows) {
   };
   TMemoryStream Stream;
   // The frame's bytes, and the global table's: a colour added there for
-  // the transparent index costs the file its whole padded table.
-  auto Written = [&] {
+  // the transparent index costs the file its whole padded table. A
+  // candidate longer than Limit (0 or more) can no longer win: its coding
+  // stops there, kOver.
+  constexpr int64_t kOver = INT64_MAX;
+  auto Written = [&](int64_t Limit) {
+    const Integer Count = Global != nullptr ? Global->GetCount() : 0;
+    const int64_t Table = Count > 0 ? int64_t{3} << Global->BitsPerPixel() : 0;
+    if (Limit >= 0 && Limit < Table) return kOver;
     // The stream keeps its block from one candidate to the next.
     Stream.SetPosition(0);
-    SaveToStream(&Stream);
-    const Integer Count = Global != nullptr ? Global->GetCount() : 0;
-    return Stream.GetPosition() + (Count > 0 ? int64_t{3} << Global->BitsPerPixel() : 0);
+    if (!SaveWithin(&Stream, Limit >= 0 ? Limit - Table : -1)) return kOver;
+    return Stream.GetPosition() + Table;
   };
   const bool Cut = BlockW != W || BlockH != H;
   // Runs are weighed only where enough pixels repeat the screen for them to
   // matter; with none, only the cut.
-  int64_t Repeating = 0;
-  for (Integer y = Top; y <= Bottom; ++y)
-    for (Integer x = Left; x <= Right; ++x)
-      Repeating += Repeat[static_cast<size_t>(int64_t{y} * W + x)] != -2;
   const bool Runs = Repeating * 8 >= int64_t{BlockW} * BlockH;
-  int64_t Best = Written();
+  const int64_t AsItIs = Written(-1);
+  int64_t Best = AsItIs;
   Integer BestRun = -2;  // the frame as it is
+  // The candidates weighed, each written as the same bytes as another that
+  // has the same pixels, the same transparency and the same colour maps:
+  // the bytes of the first serve for both.
+  struct TWeighed {
+    Integer Run;
+    std::unique_ptr<Byte[]> Data;
+    bool UsesIndex, KnownThen;
+    int64_t Bytes;
+  };
+  std::vector<TWeighed> Weighed;
+  const size_t BlockSize = static_cast<size_t>(int64_t{BlockW} * BlockH);
+  auto Bytes = [&](const std::unique_ptr<Byte[]>& Data, bool UsesIndex) {
+    const bool AddsIndex = UsesIndex && !WasTransparent;
+    // The frame as it is, where the candidate keeps the whole frame, adds
+    // no transparency and no colour was added for one.
+    if (!Cut && !AddsIndex && Known == WasTransparent &&
+        std::memcmp(Data.get(), Original.get(), Size) == 0)
+      return AsItIs;
+    for (const TWeighed& Other : Weighed)
+      if ((Other.UsesIndex && !WasTransparent) == AddsIndex && Other.KnownThen == Known &&
+          std::memcmp(Data.get(), Other.Data.get(), BlockSize) == 0)
+        return Other.Bytes;
+    return int64_t{-1};
+  };
   for (const Integer Run : {-1, 0, 1, 4, 16}) {
     if ((Run == -1 && !Cut) || (Run >= 0 && Repeating == 0) || (Run > 1 && !Runs)) continue;
     std::unique_ptr<Byte[]> Data;
@@ -1214,19 +1276,30 @@ void TGIFSubImage::MaskOver(const TScreenCells& Screen, bool TrimFollows) {
       Known = true;
       Build(Run, Data, UsesIndex);
     }
-    Install(Data, UsesIndex);
-    const int64_t Bytes = Written();
-    Uninstall();
-    if (Bytes < Best || (Bytes == Best && BestRun == -2 && Cut)) {
-      Best = Bytes;
+    // A candidate wins by fewer bytes, or by as many as the frame as it is
+    // where it cuts the frame: past Best it cannot.
+    int64_t Length = Bytes(Data, UsesIndex);
+    if (Length < 0) {
+      // The frame takes a copy: the candidate's pixels stay to be compared.
+      std::unique_ptr<Byte[]> Trial(new Byte[BlockSize]);
+      std::copy_n(Data.get(), BlockSize, Trial.get());
+      Install(Trial, UsesIndex);
+      Length = Written(Best);
+      Uninstall();
+    }
+    if (Length < Best || (Length == Best && BestRun == -2 && Cut)) {
+      Best = Length;
       BestRun = Run;
     }
+    Weighed.push_back({Run, std::move(Data), UsesIndex, Known, Length});
   }
   if (BestRun != -2) {
-    std::unique_ptr<Byte[]> Data;
-    bool UsesIndex = false;
-    Build(BestRun, Data, UsesIndex);
-    Install(Data, UsesIndex);
+    // The winner's pixels as weighed: the transparent index they hold has
+    // not changed since.
+    TWeighed& Chosen = *std::find_if(Weighed.begin(), Weighed.end(),
+                                     [&](const TWeighed& W) { return W.Run == BestRun; });
+    const bool UsesIndex = Chosen.UsesIndex;
+    Install(Chosen.Data, UsesIndex);
     if (UsesIndex && !WasTransparent) {
       TGIFImage::TTransparentUse* Use = FImage != nullptr ? FImage->GetTransparentUse() : nullptr;
       if (Use != nullptr && FColorMap->GetCount() == 0) ++Use->Frames[TI];
@@ -1525,9 +1598,12 @@ class TColorMapOptimizer::THistogram {
       const bool Transparent = UseTransparency && TransparentIndexOf(Frame, T);
       const Byte To =
           FOwnTransparent[f] >= 0 ? static_cast<Byte>(FOwnTransparent[f]) : NewTransparent;
+      // The frame's own table: its transparent index goes to To.
+      Byte Own[MaxMapEntries];
+      std::copy_n(Table, MaxMapEntries, Own);
+      if (Transparent) Own[T] = To;
       Byte* p = Frame->GetData();
-      for (int64_t n = Frame->GetDataSize(); n > 0; --n, ++p)
-        *p = Transparent && *p == T ? To : Table[*p];
+      for (int64_t n = Frame->GetDataSize(); n > 0; --n, ++p) *p = Own[*p];
       if (Transparent) GraphicControlOf(Frame)->GetRecord().TransparentColorIndex = To;
     }
   }

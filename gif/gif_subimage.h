@@ -229,11 +229,13 @@ class TGIFSubImage : public TGIFItem {
   // made. Rows the data do not reach take the fill, as in DecodeRaster.
   void DecodeRasterRows(TStream* Stream,
                         const std::function<void(Integer Row, const Byte* Pixels)>& RowDone);
-  // Writes the raster as image data with the document's encoder. OursSize,
-  // when given, receives the size of the encoder's coding: what was
-  // written, unless the frame's own coding as read was smaller and went out
-  // instead.
-  void EncodeRaster(TStream* Stream, int64_t* OursSize = nullptr);
+  // Writes the raster as image data with the document's encoder. With a
+  // Limit (0 or more), false as soon as the data are certain to take more
+  // than Limit bytes, the stream then holding part of them. OursSize, when
+  // given, receives the size of the encoder's coding (as far as it went):
+  // what was written, unless the frame's own coding as read was smaller
+  // and went out instead.
+  bool EncodeRaster(TStream* Stream, int64_t Limit = -1, int64_t* OursSize = nullptr);
   // How EncodeRaster codes a raster of this frame whose highest index is
   // Highest, with the maps and the document's settings as they stand.
   struct TRasterCoding {
@@ -249,8 +251,10 @@ class TGIFSubImage : public TGIFItem {
   // raster as it stands.
   bool CodedAsRead();
   // Codes Raster, of this frame's size and interlacing, as EncodeRaster
-  // codes with Coding, the frame's coding as read left aside.
-  void EncodeRasterWith(TStream* Stream, const Byte* Raster, const TRasterCoding& Coding) const;
+  // codes with Coding, the frame's coding as read left aside; Limit as for
+  // EncodeRaster.
+  bool EncodeRasterWith(TStream* Stream, const Byte* Raster, const TRasterCoding& Coding,
+                        int64_t Limit = -1) const;
   // Pads the frame's colour map with black, the colour readers show there,
   // until it names every index the pixels use, so the frame keeps its
   // indices and can be written. A pixel beyond the map that is not
@@ -285,6 +289,10 @@ class TGIFSubImage : public TGIFItem {
   // transparent, or shown in their colour again, whichever codes
   // smallest; never larger than it was. TrimFollows as MaskUnchanged.
   void MaskOver(const TScreenCells& Screen, bool TrimFollows);
+  // Writes the frame as SaveToStream does; with a Limit (0 or more), false
+  // as soon as its bytes are certain to pass Limit, the stream then holding
+  // part of them.
+  bool SaveWithin(TStream* Stream, int64_t Limit);
   // A transparent index none of the frame's pixels uses (or none Used
   // names, when given), taking another frame's where one fits, or black
   // added to the map; false when the map is full.

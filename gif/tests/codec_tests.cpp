@@ -326,6 +326,42 @@ TEST(LZWEncoder, AFewCodesCodeNoSmallerAtALargerCodeSize) {
   }
 }
 
+// A coding given a limit of bytes writes what it writes without one when
+// that fits, to the byte, and answers "over" otherwise: at a limit one byte
+// short, in every loop, plain and compact (whose kept-full coding is the
+// smaller on the gradient), interlaced too, and with the run coder.
+TEST(LZWEncoder, ACodingWithALimitIsTheWholeCodingOrOver) {
+  Bytes_t Gradient(600 * 400);
+  for (int y = 0; y < 400; ++y)
+    for (int x = 0; x < 600; ++x) Gradient[size_t(y) * 600 + x] = Byte((x * 255 / 599 + y / 7) & 0xFF);
+  struct TCase {
+    int Width, Height, Bits;
+    Bytes_t Raster;
+  };
+  std::vector<TCase> Cases{{600, 400, 8, Gradient}};
+  for (int Bits : {1, 4, 6, 8})
+    for (TPattern p : {ptRandom, ptSteps, ptRuns, ptLongRuns})
+      Cases.push_back({300, 200, Bits, MakeRaster(300, 200, Bits, p, unsigned(Bits * 5 + p))});
+  for (const TCase& c : Cases)
+    for (int Kind = 0; Kind < 4; ++Kind) {
+      const bool Interlaced = Kind == 2;
+      auto Coder = [&]() -> std::unique_ptr<TGIFEncoder> {
+        if (Kind == 3) return std::make_unique<TRLEEncoder>();
+        return std::make_unique<TLZWEncoder>(Kind != 0);
+      };
+      auto Code = [&](TMemoryStream& Stream, int64_t Limit) {
+        return Coder()->Encode(&Stream, c.Bits, 1 << c.Bits, c.Raster.data(), Interlaced, c.Height,
+                               c.Width, Limit);
+      };
+      TMemoryStream Whole, AtSize, Short;
+      ASSERT_TRUE(Code(Whole, -1));
+      const Bytes_t Data = Contents(Whole);
+      EXPECT_TRUE(Code(AtSize, int64_t(Data.size()))) << c.Bits << " kind " << Kind;
+      EXPECT_EQ(Contents(AtSize), Data) << c.Bits << " kind " << Kind;
+      EXPECT_FALSE(Code(Short, int64_t(Data.size()) - 1)) << c.Bits << " kind " << Kind;
+    }
+}
+
 // A compact coding, where the coder keeps its table full to the raster's
 // end when that is smaller, reads back in our decoder and giflib's, in
 // every loop: few colours, and runs the coder skips along.
