@@ -183,6 +183,7 @@ class TFakePortal {
           Answer(c, m);
         dbus_message_unref(m);
       }
+      if (FSilentAsked) AdvanceTestClock(controls::kPortalAnswerTimeout);
     }
     if (c) {
       dbus_connection_close(c);
@@ -209,7 +210,10 @@ class TFakePortal {
       dbus_message_iter_next(&entries);
     }
     if (Behaviour == TBehaviour::bhSilent) {
-      // Never answers: the dialog's wait for the portal runs out.
+      // Never answers: the dialog's wait for the portal runs out. The clock
+      // goes on moving until the portal stops (Serve), for the dialog may
+      // have read the time before this move and started its wait after it.
+      FSilentAsked = true;
       AdvanceTestClock(controls::kPortalAnswerTimeout);
       return;
     }
@@ -278,6 +282,7 @@ class TFakePortal {
   }
 
   std::atomic<bool> FStop{false};
+  bool FSilentAsked = false;  // the portal's own thread only
   std::thread FThread;
 };
 
