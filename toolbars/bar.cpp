@@ -539,7 +539,8 @@ bool FindShortCutIn(TcbBarItemLinks* Links, TShortCut ShortCut, std::set<const v
 }  // namespace
 
 bool TcbBar::FindShortCut(TShortCut ShortCut) {
-  if (ShortCut == 0) return false;
+  // Most keys typed (arrows, letters in an edit) belong to no command.
+  if (!AnyItemHasShortCut(ShortCut)) return false;
   std::set<const void*> Entered;
   return FindShortCutIn(FItemLinks, ShortCut, Entered);
 }

@@ -4,6 +4,7 @@
 #include "toolbars/bar_item.h"
 
 #include <algorithm>
+#include <unordered_map>
 
 #include "platform/forms/actions.h"
 #include "platform/forms/forms.h"
@@ -46,6 +47,21 @@ class TItemLockGuard {
   TcbBarManager* FManager;
   bool FSaved = false;
 };
+
+// How many live items have each shortcut. Left to the end of the program,
+// as items may outlive every other program-wide structure.
+std::unordered_map<TShortCut, Integer>& ShortCutCounts() {
+  static auto* Counts = new std::unordered_map<TShortCut, Integer>;
+  return *Counts;
+}
+
+void CountShortCut(TShortCut ShortCut, Integer Delta) {
+  if (ShortCut == 0) return;
+  auto& Counts = ShortCutCounts();
+  Integer& Count = Counts[ShortCut];
+  Count += Delta;
+  if (Count <= 0) Counts.erase(ShortCut);
+}
 
 std::string PlainCaptionOf(std::string Caption) {
   if (size_t Amp = Caption.find('&'); Amp != std::string::npos) Caption.erase(Amp, 1);
@@ -91,6 +107,7 @@ TcbBarItem::~TcbBarItem() {
   FreeAndNil(FActionLink);
   FGlyph->OnChange = nullptr;
   FreeAndNil(FGlyph);
+  CountShortCut(FShortCut, -1);
 }
 
 bool TcbBarItem::IsLoading() const {
@@ -204,6 +221,8 @@ void TcbBarItem::SetImageIndex(Integer Value) {
 
 void TcbBarItem::SetShortCut(TShortCut Value) {
   if (FShortCut == Value) return;
+  CountShortCut(FShortCut, -1);
+  CountShortCut(Value, 1);
   FShortCut = Value;
   if (!IsLoading()) ShortCutChanged();
 }
@@ -551,6 +570,10 @@ void FreeUnusedTempItems() {
     TcbBarItem* Item = TempItem(i);
     if (!Item->HasControls()) delete Item;
   }
+}
+
+bool AnyItemHasShortCut(TShortCut ShortCut) {
+  return ShortCut != 0 && ShortCutCounts().count(ShortCut) != 0;
 }
 
 namespace internal {

@@ -171,4 +171,8 @@ class TcbBarItem : public TComponent {
 // menu of the framework makes new temporary items.
 void FreeUnusedTempItems();
 
+// Whether any live item of the program has ShortCut (never for 0): a key
+// that none has needs no search of the bars, nor their actions updated.
+bool AnyItemHasShortCut(TShortCut ShortCut);
+
 }  // namespace toolbars

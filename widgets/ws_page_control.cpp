@@ -166,7 +166,7 @@ void TWsTabSheet::Dispatch(TMessage& Message) {
       return;
     case CM_TEXTCHANGED:
       TCustomControl::Dispatch(Message);
-      if (FPageControl != nullptr) FPageControl->PageCaptionChanged();
+      if (FPageControl != nullptr) FPageControl->PageCaptionChanged(this);
       return;
     default:
       TCustomControl::Dispatch(Message);
@@ -316,10 +316,27 @@ void TWsPageControl::UpdateTabs() {
   TWsCustomTabControl::UpdateTabs();
 }
 
-void TWsPageControl::PageCaptionChanged() {
+void TWsPageControl::PageCaptionChanged(TWsTabSheet* Page) {
+  // A caption that keeps its tab's size changes only that tab's text.
+  if (TabShowsAllButCaption(Page) && ChangeCaptionInPlace(Page->VisibleTabIndex(), Page->GetCaption()))
+    return;
   const std::vector<TTabShown> Before = TabsShown();
   CopyPagesToTabs();
   UpdateTabStrip(Before);
+}
+
+bool TWsPageControl::TabShowsAllButCaption(const TWsTabSheet* Page) {
+  TWsTabDataList* Tabs = GetTabDataList();
+  Integer Shown = 0;
+  for (const TWsTabSheet* Each : FPages) Shown += Each->GetTabVisible() ? 1 : 0;
+  const Integer Index = Page->VisibleTabIndex();
+  if (Index < 0 || Tabs->Count() != Shown) return false;
+  if (FActivePage != nullptr && FActivePage->VisibleTabIndex() != GetTabIndex()) return false;
+  const TWsTabData* Tab = Tabs->Items(Index);
+  return Tab->GetVisible() && Tab->GetColor() == Page->GetColor() &&
+         Tab->GetEnabled() == Page->GetTabEnabled() && Tab->GetHint() == Page->GetHint() &&
+         Tab->GetImageIndex() == Page->GetImageIndex() &&
+         Tab->GetDisabledIndex() == Page->GetDisabledIndex();
 }
 
 void TWsPageControl::CopyPagesToTabs() {

@@ -101,7 +101,7 @@ class TWsPageControl : public TWsCustomTabControl {
 
   void UpdateTabs() override;
   // A page's caption changed: its tab repaints, not the card.
-  void PageCaptionChanged();
+  void PageCaptionChanged(TWsTabSheet* Page);
   void SetUseColoredTabs(bool Value) override;
   void ShowControl(TControl* AControl) override;
   void GetChildren(const TGetChildProc& Proc, TComponent* Root) override;
@@ -139,6 +139,9 @@ class TWsPageControl : public TWsCustomTabControl {
   void DockClient(TDragDockObject* Source);
   // The tabs made anew from the pages, the selected one the active page's.
   void CopyPagesToTabs();
+  // Whether the tabs stand as CopyPagesToTabs would leave them, Page's
+  // caption aside.
+  bool TabShowsAllButCaption(const TWsTabSheet* Page);
   std::vector<TWsTabSheet*> FPages;
   // The page being made for a client docking, and the page of a client
   // leaving.

@@ -497,6 +497,41 @@ void TWsCustomTabControl::UpdateTabStrip(const std::vector<TTabShown>& Before) {
   InvalidateRect(GetHandle(), &R, FALSE);
 }
 
+bool TWsCustomTabControl::ChangeCaptionInPlace(Integer Index, const std::string& Caption) {
+  if (FLayoutDirty || !FPainted || !HandleAllocated() || Index < 0 || Index >= FTabDataList->Count())
+    return false;
+  TWsTabData* Tab = FTabDataList->Items(Index);
+  if (!Tab->GetVisible()) return false;
+  // A selected tab that can no longer be selected has the layout look for
+  // another, asking OnChanging.
+  if (FTabIndex >= FTabDataList->Count() ||
+      (FTabIndex >= 0 && !CanSelectTab(FTabIndex)))
+    return false;
+  FHotRepaint = false;
+  const std::string Was = Tab->GetCaption();
+  if (Caption == Was) return true;
+  // The layout depends on a caption only through its tab's content size.
+  const TSize SizeWas = TabContentSize(Index);
+  Tab->SetCaption(Caption);
+  const TSize SizeNow = TabContentSize(Index);
+  if (SizeNow.cx != SizeWas.cx || SizeNow.cy != SizeWas.cy) {
+    Tab->SetCaption(Was);
+    return false;
+  }
+  if (!TabShown(Index)) return true;
+  Integer HeightNow = 0, HeightWas = 0;
+  if (!CaptionStaysInside(Index, Caption, HeightNow) || !CaptionStaysInside(Index, Was, HeightWas) ||
+      HeightNow != HeightWas) {
+    Tab->SetCaption(Was);
+    return false;
+  }
+  // A pixel round it for a glyph reaching out of its box.
+  const TRect Room = TextRect(TabRect(Index));
+  const RECT R = Rect(Room.Left - 1, Room.Top - 1, Room.Right + 1, Room.Bottom + 1);
+  InvalidateRect(GetHandle(), &R, FALSE);
+  return true;
+}
+
 void TWsCustomTabControl::SetLayoutDirty(bool Value) {
   if (Value == FLayoutDirty) return;
   FLayoutDirty = Value;

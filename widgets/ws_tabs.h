@@ -352,6 +352,11 @@ class TWsCustomTabControl : public TCustomControl {
   // strip of tabs and the card's edge along it, not the card. Should the
   // new layout move the card, the paint that finds it repaints everything.
   void UpdateTabStrip(const std::vector<TTabShown>& Before);
+  // Caption for tab Index when it leaves the tab's size as it is, so the
+  // layout stays and only the tab's room for text repaints, as
+  // UpdateTabStrip would find. False, with nothing changed, where the
+  // strip has to be laid out again.
+  bool ChangeCaptionInPlace(Integer Index, const std::string& Caption);
   virtual void InvalidateTabs();
   virtual void SetLayoutDirty(bool Value);
   // The deferred layout; runs at the start of every paint when dirty.

@@ -194,7 +194,7 @@ bool TWsCustomTabControl::PaintTab(Integer Index) {
     Canvas->Refresh();
     const int Saved = SaveDC(DC);
     if (Saved == 0) throw Exception(internal::sErrorSavingDC);
-    SelectClipRgn(DC, Region);
+    ExtSelectClipRgn(DC, Region, RGN_AND);
     const plat::TFreeWatch Watch(this);
     try {
       if (!PaintTabBackground(Index, R) || !PaintTabContent(Index, R)) return false;

@@ -31,7 +31,11 @@ Decimal ToDecimal(double V) {
   auto r = std::to_chars(Buf, Buf + sizeof(Buf), std::fabs(V), std::chars_format::scientific, 780);
   std::string_view s(Buf, static_cast<size_t>(r.ptr - Buf));
   size_t e = s.find('e');
-  for (char c : s.substr(0, e))
+  // Most of the 780 places are zeros after the value's own digits: they
+  // are left out before copying.
+  std::string_view Mantissa = s.substr(0, e);
+  Mantissa = Mantissa.substr(0, Mantissa.find_last_not_of('0') + 1);
+  for (char c : Mantissa)
     if (c != '.') d.Digits += c;
   int Exp10 = 0;
   std::string_view Es = s.substr(e + 1);

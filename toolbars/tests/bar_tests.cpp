@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/forms/actions.h"
 #include "platform/graphics/graphics_objects.h"
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/filer.h"
@@ -268,6 +269,44 @@ TEST_F(ShortCutTest, SearchGoesThroughMenusAndDropDownsOnce) {
   FRan.clear();
   EXPECT_TRUE(Bar->FindShortCut(CtrlS));
   EXPECT_EQ(FRan, (std::vector<std::string>{"Later"}));
+}
+
+// The search is skipped for keys no command has: a shortcut set, changed,
+// taken from an action, or gone with its command is followed at once.
+TEST_F(ShortCutTest, KeysFollowShortCutsAsTheyChange) {
+  const TShortCut CtrlF7 = 0x4000 | 0x76, CtrlF8 = 0x4000 | 0x77, CtrlF9 = 0x4000 | 0x78;
+  TcbBar* Bar = AddBar("Main");
+  TcbBarButton* Run = Command("Run", CtrlF7);
+  Bar->GetItemLinks()->Add()->SetItem(Run);
+  auto* Action = new TAction(FForm);
+  Action->SetShortCut(CtrlF9);
+  Action->OnExecute = [this](TObject*) { FRan.push_back("Action"); };
+  auto Expect = [&](const std::vector<std::pair<TShortCut, bool>>& Keys) {
+    for (const auto& [Key, Found] : Keys) {
+      EXPECT_EQ(AnyItemHasShortCut(Key), Found) << Key;
+      EXPECT_EQ(Bar->FindShortCut(Key), Found) << Key;
+    }
+  };
+  Expect({{CtrlF7, true}, {CtrlF8, false}, {CtrlF9, false}});
+  Run->SetShortCut(CtrlF8);
+  Expect({{CtrlF7, false}, {CtrlF8, true}, {CtrlF9, false}});
+  // A second command with the same key; the first placed still wins.
+  TcbBarButton* Second = Command("Second", CtrlF8);
+  Bar->GetItemLinks()->Add()->SetItem(Second);
+  FRan.clear();
+  Expect({{CtrlF8, true}});
+  EXPECT_EQ(FRan, (std::vector<std::string>{"Run"}));
+  delete Run;
+  FRan.clear();
+  Expect({{CtrlF8, true}});
+  EXPECT_EQ(FRan, (std::vector<std::string>{"Second"}));
+  // The action's key comes with it, and follows the action's changes.
+  Second->SetAction(Action);
+  Expect({{CtrlF8, false}, {CtrlF9, true}});
+  Action->SetShortCut(CtrlF7);
+  Expect({{CtrlF7, true}, {CtrlF9, false}});
+  delete Second;
+  Expect({{CtrlF7, false}, {CtrlF8, false}, {CtrlF9, false}});
 }
 
 // --- The editor's bars from a description -------------------------------------------

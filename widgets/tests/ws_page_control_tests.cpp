@@ -600,26 +600,30 @@ TEST_F(PageControlTest, ACaptionRewrittenRepaintsWhatItChanges) {
 
 // A caption rewritten lays the tabs out at once, and that layout may ask
 // OnChanging for a tab to stand in for a disabled active page (every other
-// tab vetoed at the last paint): a handler that frees the control is the
-// last thing the caption's rewrite does with it.
+// tab vetoed at the last paint), whether the new caption keeps its tab's
+// size or not: a handler that frees the control is the last thing the
+// caption's rewrite does with it.
 TEST_F(PageControlTest, ACaptionRewrittenAfterAHandlerFreedTheControlTouchesNothing) {
-  TWsPageControl* Pages = MakePages({"A", "B", "C"});
-  Pages->SetActivePage(Pages->Pages(0));
-  Show();
-  Pages->OnChanging = [](TObject*, Integer, bool& Allow) { Allow = false; };
-  Pages->Pages(0)->SetTabEnabled(false);
-  TUITest::RunUntilIdle();
-  ASSERT_EQ(Pages->GetActivePage(), Pages->Pages(0));
-  bool Freed = false;
-  Pages->OnChanging = [&Pages, &Freed](TObject*, Integer, bool&) {
-    if (Freed) return;
-    Freed = true;
-    delete Pages;
-  };
-  TWsTabSheet* Page = Pages->Pages(1);
-  Page->SetCaption("Renamed");
-  EXPECT_TRUE(Freed);
-  TUITest::RunUntilIdle();
+  for (const char* Caption : {"B2", "Renamed"}) {
+    SCOPED_TRACE(Caption);
+    TWsPageControl* Pages = MakePages({"A", "B1", "C"});
+    Pages->SetActivePage(Pages->Pages(0));
+    Show();
+    Pages->OnChanging = [](TObject*, Integer, bool& Allow) { Allow = false; };
+    Pages->Pages(0)->SetTabEnabled(false);
+    TUITest::RunUntilIdle();
+    ASSERT_EQ(Pages->GetActivePage(), Pages->Pages(0));
+    bool Freed = false;
+    Pages->OnChanging = [&Pages, &Freed](TObject*, Integer, bool&) {
+      if (Freed) return;
+      Freed = true;
+      delete Pages;
+    };
+    TWsTabSheet* Page = Pages->Pages(1);
+    Page->SetCaption(Caption);
+    EXPECT_TRUE(Freed);
+    TUITest::RunUntilIdle();
+  }
 }
 
 // Controls written after a page control get their windows like those
