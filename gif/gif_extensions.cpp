@@ -335,9 +335,9 @@ void TGIFCommentExtension::SaveToStream(TStream* Stream) {
 
 void TGIFCommentExtension::LoadFromStream(TStream* Stream) {
   inherited::LoadFromStream(Stream);
-  // A comment of no text makes no list.
+  // A comment of no text makes no list; nor does one the file ends before.
   Byte Size;
-  if (StreamReadByte(Stream, Size) && Size == 0) {
+  if (!StreamReadByte(Stream, Size) || Size == 0) {
     if (FText != nullptr) FText->Clear();
     return;
   }

@@ -179,6 +179,16 @@ TEST_F(Extensions, TextSubBlockCutShort) {
   EXPECT_EQ(GIFError([&] { Comment.LoadFromStream(&Stream); }), sOutOfData);
 }
 
+// A file that ends right after a comment's label holds an empty comment,
+// as one that ends between its sub-blocks does: the label is not read again.
+TEST_F(Extensions, CommentTheFileEndsBeforeIsEmpty) {
+  Fill(Stream, Bytes({0x21, 0xFE}));
+  TGIFCommentExtension Comment(Frame);
+  Comment.GetText()->Add("old");
+  EXPECT_EQ(GIFError([&] { Comment.LoadFromStream(&Stream); }), "");
+  EXPECT_EQ(Comment.GetText()->GetCount(), 0);
+}
+
 TEST_F(Extensions, PlainTextRoundTrip) {
   std::vector<Byte> Data = Bytes({0x21, 0x01, 12, 1, 0, 2, 0, 30, 0, 40, 0, 8, 16, 3, 4});
   Data = Append(Data, Bytes({2, 'h', 'i', 0}));

@@ -608,8 +608,14 @@ void TRegistry::CloseKey() {
 void TRegistry::Flush() {
   if (FBatch == nullptr) return;
   const std::shared_ptr<detail::TSettingsBatch> Mine = std::move(FBatch);
-  if (!Mine->Settled) WritePending(StoreFile(FRoot));
-  if (Mine->Failed) throw ERegistryException(Mine->Error);
+  // The batch is shared: another object's thread may end it meanwhile.
+  auto Outcome = [&] {
+    std::lock_guard<std::mutex> g(CacheLock());
+    return *Mine;
+  };
+  if (!Outcome().Settled) WritePending(StoreFile(FRoot));
+  const detail::TSettingsBatch Ended = Outcome();
+  if (Ended.Failed) throw ERegistryException(Ended.Error);
 }
 
 bool TRegistry::KeyExists(const std::string& Key) {
