@@ -9,6 +9,7 @@
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 #include <time.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -83,6 +84,16 @@ inline long StatusKB(const char* Field) {
 }
 
 // The median of Values (the mean of the middle two of an even count).
+// The path of the program Name built beside this one (Name alone when this
+// one's own path is unknown).
+inline std::string ProgramBesideThis(const std::string& Name) {
+  char Self[4096];
+  const ssize_t n = readlink("/proc/self/exe", Self, sizeof Self - 1);
+  if (n <= 0) return Name;
+  const std::string Path(Self, static_cast<size_t>(n));
+  return Path.substr(0, Path.rfind('/') + 1) + Name;
+}
+
 inline double MedianOf(std::vector<double> Values) {
   if (Values.empty()) return 0;
   std::sort(Values.begin(), Values.end());

@@ -33,6 +33,7 @@
 #include <vector>
 
 #include "bench/bench_support.h"
+#include "bench/desktop/child_process.h"
 #include "bench/desktop/program_loop.h"
 #include "bench/desktop/x11_session.h"
 #include "platform/forms/com_ctrls.h"
@@ -346,29 +347,6 @@ std::string ProgramFolder() {
   return Path.substr(0, Path.rfind('/'));
 }
 
-// Whether every thread of a process sleeps (none runs or waits for a
-// processor).
-bool AllThreadsAsleep(pid_t Pid) {
-  const std::string Tasks = "/proc/" + std::to_string(Pid) + "/task";
-  DIR* Dir = opendir(Tasks.c_str());
-  if (!Dir) return false;
-  bool Asleep = true;
-  while (dirent* Entry = readdir(Dir)) {
-    if (Entry->d_name[0] == '.') continue;
-    FILE* Stat = std::fopen((Tasks + "/" + Entry->d_name + "/stat").c_str(), "r");
-    if (!Stat) continue;
-    char Line[512] = {};
-    const size_t Got = std::fread(Line, 1, sizeof Line - 1, Stat);
-    std::fclose(Stat);
-    // The state follows the command's closing bracket.
-    const char* Close = std::strrchr(Line, ')');
-    if (Got == 0 || !Close || Close[1] != ' ') continue;
-    Asleep = Asleep && (Close[2] == 'S' || Close[2] == 'D' || Close[2] == 'T');
-  }
-  closedir(Dir);
-  return Asleep;
-}
-
 double CpuSeconds(clockid_t Clock) {
   timespec T{};
   if (clock_gettime(Clock, &T) != 0) return -1;
@@ -422,7 +400,7 @@ class TChild {
     for (int Quiet = 0, Step = 0; Quiet < 5 && Step < 1000; ++Step) {
       usleep(20000);
       const double Now = Seconds();
-      Quiet = Now - Last < 0.0005 && AllThreadsAsleep(FPid) ? Quiet + 1 : 0;
+      Quiet = Now - Last < 0.0005 && deskbench::AllThreadsAsleep(FPid) ? Quiet + 1 : 0;
       if (Quiet == 1) Asleep = Last;
       Last = Now;
     }

@@ -364,13 +364,7 @@ void Prepare() {
 }
 
 // Our program beside this one.
-std::string OurProgram() {
-  char Self[4096];
-  const ssize_t n = readlink("/proc/self/exe", Self, sizeof Self - 1);
-  if (n <= 0) return "bench_gif_optimise_program";
-  const std::string Path(Self, static_cast<size_t>(n));
-  return Path.substr(0, Path.rfind('/') + 1) + "bench_gif_optimise_program";
-}
+std::string OurProgram() { return ProgramBesideThis("bench_gif_optimise_program"); }
 
 // Both sides whole processes that read the input file and write a file.
 void Optimise(benchmark::State& State, const TInput* I) {

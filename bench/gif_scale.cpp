@@ -75,13 +75,7 @@ std::string RunName(const char* Step, TKind Kind, int N) {
 }
 
 // Our program beside this one.
-std::string OurProgram() {
-  char Self[4096];
-  const ssize_t n = readlink("/proc/self/exe", Self, sizeof Self - 1);
-  if (n <= 0) return "bench_gif_optimise_program";
-  const std::string Path(Self, static_cast<size_t>(n));
-  return Path.substr(0, Path.rfind('/') + 1) + "bench_gif_optimise_program";
-}
+std::string OurProgram() { return ProgramBesideThis("bench_gif_optimise_program"); }
 
 int64_t FileBytes(const std::string& Path) {
   std::error_code Error;
