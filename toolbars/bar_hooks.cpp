@@ -239,6 +239,9 @@ LRESULT KeyboardSteps(WPARAM Key, LPARAM KeyData) {
   if ((Key == VK_APPS && Release) || (Key == VK_F10 && !Release && OnlyShift)) {
     if (PopupForControl(GetFocus(), TPoint{-1, -1}, false)) return 1;
   }
+  // A key let go that is neither Alt nor F10 only ends an Alt press: with
+  // none to end there is nothing to look up.
+  if (Release && Key != VK_MENU && Key != VK_F10 && !AltPressed) return 0;
   TcbBarManager* Manager = ServingManager();
   if (Manager == nullptr || Manager->IsCustomizing() || Manager->IsKeyboardMode()) return 0;
   if (!Release) {

@@ -77,7 +77,13 @@ void TWsSpinEdit::SetValue(double X) {
   if (std::isinf(X)) X = X > 0 ? FMax : FMin;
   double Y = ClampValue(X);
   if (!std::isfinite(Y)) Y = FMin;
-  SetText(FloatToStrF(Y, ffFixed, 18, FDecimals));
+  // The same number at the same decimals reads the same.
+  if (FShownText.empty() || Y != FShownValue || FDecimals != FShownDecimals) {
+    FShownText = FloatToStrF(Y, ffFixed, 18, FDecimals);
+    FShownValue = Y;
+    FShownDecimals = FDecimals;
+  }
+  SetText(FShownText);
 }
 
 Integer TWsSpinEdit::GetIntegerValue() {

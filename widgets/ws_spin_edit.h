@@ -7,6 +7,8 @@
 // deleted, pasted or cut at all.
 #pragma once
 
+#include <string>
+
 #include "widgets/ws_edit.h"
 #include "widgets/ws_spin_buttons.h"
 
@@ -139,6 +141,12 @@ class TWsSpinEdit : public TWsCustomEdit {
   // A Value read from the form, applied in Loaded.
   double FLoadedValue = 0;
   bool FValueLoaded = false;
+  // The value written last and its text at FShownDecimals: a list that
+  // shows each row's value in the edit writes the same number again and
+  // again, and formatting it is the dear part.
+  double FShownValue = 0;
+  Byte FShownDecimals = 0;
+  std::string FShownText;
 };
 
 }  // namespace widgets

@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <deque>
+#include <typeinfo>
 #include <vector>
 
 #include "platform/controls/msgbox.h"
@@ -45,9 +46,25 @@ TControl* MouseTarget(const MSG& Msg) {
 
 // The action clients of Control's tree (csActionClient: a control with an
 // action), in the tree's order.
+// Control as a windowed control, or nil. Whether its class is one is
+// learnt once per class: the walk below visits every control of every
+// form at each idle step, and asking the type system each time was most
+// of its cost.
+TWinControl* AsWindowed(TControl* Control) {
+  struct TKnownClass {
+    const std::type_info* Type;
+    bool Windowed;
+  };
+  thread_local std::vector<TKnownClass> Known;
+  const std::type_info* Type = &typeid(*Control);
+  auto It = std::find_if(Known.begin(), Known.end(), [Type](const TKnownClass& k) { return k.Type == Type; });
+  if (It == Known.end()) It = Known.insert(Known.end(), {Type, dynamic_cast<TWinControl*>(Control) != nullptr});
+  return It->Windowed ? static_cast<TWinControl*>(Control) : nullptr;
+}
+
 void CollectActionClients(TControl* Control, std::vector<TControl*>& Clients) {
   if (Control->GetControlStyle().Contains(csActionClient)) Clients.push_back(Control);
-  if (auto* Win = dynamic_cast<TWinControl*>(Control))
+  if (auto* Win = AsWindowed(Control))
     for (Integer i = 0; i < Win->GetControlCount(); ++i)
       CollectActionClients(Win->GetControl(i), Clients);
 }

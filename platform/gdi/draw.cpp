@@ -103,6 +103,9 @@ struct TOutline {
   }
 };
 
+// The raster operation that puts the pattern over what was there.
+constexpr uint8_t kPatCopyRop = uint8_t(PATCOPY >> 16);
+
 // Paints regions on a DC through its clip.
 class TPainter {
  public:
@@ -140,11 +143,21 @@ class TPainter {
       paints.resize(size_t(width));
     }
     const TRopSpan apply = RopSpan(rop);
+    // A solid brush's row is the same on every line, and one that only
+    // puts its colour (PATCOPY) reads nothing of what it covers: the row is
+    // written as it is.
+    const bool solid = pattern == nullptr || pattern->Solid();
+    if (pattern && solid) pattern->Row(0, 0, width, p.data(), gaps ? paints.data() : nullptr);
+    const bool put = solid && !gaps && rop == kPatCopyRop;
     for (const TRect& r : clipped.Rects()) {
       const int32_t n = r.Width();
       for (int32_t y = r.Top; y < r.Bottom; ++y) {
-        if (pattern) pattern->Row(r.Left, y, n, p.data(), gaps ? paints.data() : nullptr);
+        if (!solid) pattern->Row(r.Left, y, n, p.data(), gaps ? paints.data() : nullptr);
         const int32_t sx = r.Left + FDc.Origin.X, sy = y + FDc.Origin.Y;
+        if (put) {
+          WriteSpan(s, sx, sy, n, p.data());
+          continue;
+        }
         ReadSpan(s, sx, sy, n, d.data());
         if (gaps) std::copy_n(d.begin(), n, keep.begin());
         apply(d.data(), nullptr, p.data(), size_t(n));

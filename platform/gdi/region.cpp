@@ -157,6 +157,27 @@ TRegion TRegion::Combine(const TRegion& a, const TRegion& b, TOp op) {
         return a.Empty() ? b : a;
     }
   }
+  // Clips and paints mostly meet rectangles: where one side is a single
+  // rectangle around the other, or the two lie apart, the answer is one of
+  // them or nothing.
+  const TRect &ba = a.FBox, &bb = b.FBox;
+  const bool apart = ba.Right <= bb.Left || bb.Right <= ba.Left || ba.Bottom <= bb.Top || bb.Bottom <= ba.Top;
+  auto around = [](const TRegion& outer, const TRect& inner) {
+    const TRect& o = outer.FBox;
+    return outer.FRects.size() == 1 && o.Left <= inner.Left && o.Top <= inner.Top &&
+           o.Right >= inner.Right && o.Bottom >= inner.Bottom;
+  };
+  if (op == TOp::And) {
+    if (apart) return TRegion();
+    if (a.FRects.size() == 1 && b.FRects.size() == 1)
+      return TRegion(TRect{std::max(ba.Left, bb.Left), std::max(ba.Top, bb.Top), std::min(ba.Right, bb.Right),
+                           std::min(ba.Bottom, bb.Bottom)});
+    if (around(a, bb)) return b;
+    if (around(b, ba)) return a;
+  } else if (op == TOp::Diff) {
+    if (apart) return a;
+    if (around(b, ba)) return TRegion();
+  }
   std::vector<int32_t> ys;
   ys.reserve(2 * (a.FRects.size() + b.FRects.size()));
   for (const TRect& r : a.FRects) ys.insert(ys.end(), {r.Top, r.Bottom});

@@ -214,7 +214,8 @@ void DrawRun(TDCObj& dc, TRealFont& font, const TRun& run, const TRunStyle& styl
     // only the pixels over the coverage are read and looked at.
     if (level && (int64_t(y) - oy < v0 || int64_t(y) - oy >= v1)) continue;
     dc.ClipSpans(y, box.Left, box.Right, spans);
-    for (auto [a, b] : spans) {
+    for (const auto& span : spans) {
+      int32_t a = span.first, b = span.second;
       if (level) {
         a = int32_t(std::max<int64_t>(a, u0 + ox));
         b = int32_t(std::min<int64_t>(b, u1 + ox));
@@ -223,20 +224,8 @@ void DrawRun(TDCObj& dc, TRealFont& font, const TRun& run, const TRunStyle& styl
       px.resize(size_t(b - a));
       ReadSpan(surface, a + dc.Origin.X, y + dc.Origin.Y, b - a, px.data());
       bool touched = false;
-      const double py = y + 0.5 - style.OriginY;
-      for (int32_t x = a; x < b; ++x) {
-        int64_t ui, vi;
-        if (level) {
-          ui = int64_t(x) - ox, vi = int64_t(y) - oy;
-        } else {
-          const double pxd = x + 0.5 - style.OriginX;
-          ui = int64_t(std::floor(pxd * c - py * s));
-          vi = int64_t(std::floor(pxd * s + py * c));
-        }
-        if (ui < u0 || ui >= u1 || vi < v0 || vi >= v1) continue;
-        const bool cell = style.Opaque && ui >= 0 && ui < run.Width && vi >= 0 && vi < m.Height;
-        const uint8_t k = cov[size_t((vi - v0) * bw + (ui - u0))];
-        if (!cell && k == 0) continue;
+      // One pixel of the span: coverage k, inside the text cell or not.
+      auto put = [&](int32_t x, uint8_t k, bool cell) {
         uint32_t& out = px[size_t(x - a)];
         if (indexed || k == 255 || k == 0) {
           if (k >= 128 || (!indexed && k > 0))
@@ -244,7 +233,7 @@ void DrawRun(TDCObj& dc, TRealFont& font, const TRun& run, const TRunStyle& styl
           else if (cell)
             out = bkRaw;
           else
-            continue;
+            return;
         } else {
           const uint32_t base = cell ? bk : plain ? out & 0xFFFFFFu : layout.Decode(out);
           uint32_t mixed = 0;
@@ -255,6 +244,30 @@ void DrawRun(TDCObj& dc, TRealFont& font, const TRun& run, const TRunStyle& styl
           out = plain ? mixed : encode(mixed);
         }
         touched = true;
+      };
+      if (level) {
+        // The span lies over the coverage's row (cut to it above): its
+        // pixels are read straight along it, most of them empty.
+        const int64_t vi = int64_t(y) - oy;
+        const uint8_t* row = cov.data() + size_t((vi - v0) * bw);
+        const bool cellRow = style.Opaque && vi >= 0 && vi < m.Height;
+        for (int32_t x = a; x < b; ++x) {
+          const int64_t ui = int64_t(x) - ox;
+          const uint8_t k = row[size_t(ui - u0)];
+          const bool cell = cellRow && ui >= 0 && ui < run.Width;
+          if (cell || k != 0) put(x, k, cell);
+        }
+      } else {
+        const double py = y + 0.5 - style.OriginY;
+        for (int32_t x = a; x < b; ++x) {
+          const double pxd = x + 0.5 - style.OriginX;
+          const auto ui = int64_t(std::floor(pxd * c - py * s));
+          const auto vi = int64_t(std::floor(pxd * s + py * c));
+          if (ui < u0 || ui >= u1 || vi < v0 || vi >= v1) continue;
+          const bool cell = style.Opaque && ui >= 0 && ui < run.Width && vi >= 0 && vi < m.Height;
+          const uint8_t k = cov[size_t((vi - v0) * bw + (ui - u0))];
+          if (cell || k != 0) put(x, k, cell);
+        }
       }
       if (touched) WriteSpan(surface, a + dc.Origin.X, y + dc.Origin.Y, b - a, px.data());
     }

@@ -96,6 +96,7 @@ TEST_F(KeyboardHookTest, ALoneAltOrF10OpensTheMenuBarInKeyboardMode) {
   const TCase Cases[] = {
       {"lone alt", {{VK_MENU, true}, {VK_MENU, false}}, true, true},
       {"alt with a letter", {{VK_MENU, true}, {'Q', true}, {'Q', false}, {VK_MENU, false}}, true, false},
+      {"a letter let go while alt is held", {{'Q', true}, {VK_MENU, true}, {'Q', false}, {VK_MENU, false}}, true, false},
       {"alt with ctrl", {{VK_MENU, true}, {VK_CONTROL, true}, {VK_MENU, false}, {VK_CONTROL, false}}, true, false},
       {"f10", {{VK_F10, true}, {VK_F10, false}}, true, true},
       {"f10 without the option", {{VK_F10, true}, {VK_F10, false}}, false, false},

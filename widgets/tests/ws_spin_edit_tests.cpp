@@ -122,6 +122,33 @@ TEST_F(SpinEditTest, ValuesAreClampedAndWrittenWithTheirDecimals) {
   }
 }
 
+TEST_F(SpinEditTest, AValueWrittenAgainShowsAsWrittenWhateverCameBetween) {
+  // One edit through a sequence: the text typed between and the decimals
+  // changed between, each followed by a value written before.
+  auto* Edit = Add();
+  Edit->SetIntegersOnly(false);
+  Edit->SetMin(-10);
+  Edit->SetMax(10);
+  Edit->SetDecimals(2);
+  struct Step {
+    const char* Typed;  // set as text first, when not null
+    int Decimals;       // set first, when not negative
+    double Value;
+    const char* Shown;
+  };
+  const Step Steps[] = {
+      {nullptr, -1, 1.5, "1.50"}, {"7", -1, 1.5, "1.50"},     {nullptr, 1, 1.5, "1.5"},
+      {nullptr, 2, 1.5, "1.50"},  {nullptr, -1, -2.25, "-2.25"}, {"-2.5", -1, -2.25, "-2.25"},
+      {"", -1, 1.5, "1.50"},
+  };
+  for (const Step& s : Steps) {
+    if (s.Typed != nullptr) Edit->SetText(s.Typed);
+    if (s.Decimals >= 0) Edit->SetDecimals(Byte(s.Decimals));
+    Edit->SetValue(s.Value);
+    EXPECT_EQ(Edit->GetText(), s.Shown) << s.Value;
+  }
+}
+
 TEST_F(SpinEditTest, TextThatIsNoNumberReadsAsMin) {
   const std::vector<std::string> Texts = {"1-2", "abc",   "inf", "nan", "0x10", "1e999",
                                           "1.2.3", "--1", "+",   "",    std::string(5000, '9')};

@@ -110,6 +110,59 @@ TEST(GdiRegion, CombinationTable) {
   DeleteObject(dest);
 }
 
+// A region of several rectangles against a rectangle around it, inside
+// it, beside it and apart from it: each pixel and the list of rectangles
+// come out as from the rectangles one by one.
+TEST(GdiRegion, ComplexRegionsAgainstRectangles) {
+  const RECT parts[] = {{2, 2, 6, 5}, {8, 3, 12, 9}, {4, 7, 9, 12}};
+  const RECT others[] = {{0, 0, 15, 15}, {3, 3, 10, 10}, {12, 0, 18, 4}, {16, 16, 19, 19}, {2, 2, 12, 12}};
+  auto complex = [&] {
+    HRGN r = CreateRectRgn(0, 0, 0, 0);
+    for (const RECT& p : parts) {
+      HRGN one = CreateRectRgnIndirect(&p);
+      CombineRgn(r, r, one, RGN_OR);
+      DeleteObject(one);
+    }
+    return r;
+  };
+  auto inParts = [&](int x, int y) {
+    for (const RECT& p : parts)
+      if (InRect(p, x, y)) return true;
+    return false;
+  };
+  const std::pair<int, std::function<bool(bool, bool)>> modes[] = {
+      {RGN_AND, [](bool p, bool q) { return p && q; }}, {RGN_DIFF, [](bool p, bool q) { return p && !q; }}};
+  HRGN dest = CreateRectRgn(0, 0, 0, 0);
+  for (const RECT& other : others)
+    for (const auto& m : modes)
+      for (bool complexFirst : {true, false}) {
+        const int mode = m.first;
+        const auto& op = m.second;
+        SCOPED_TRACE(testing::Message() << other.Left << "," << other.Top << "," << other.Right << ","
+                                        << other.Bottom << " mode " << mode << " first " << complexFirst);
+        HRGN c = complex(), r = CreateRectRgnIndirect(&other);
+        CombineRgn(dest, complexFirst ? c : r, complexFirst ? r : c, mode);
+        ExpectPixels(dest, [&](int x, int y) {
+          const bool inC = inParts(x, y), inR = InRect(other, x, y);
+          return complexFirst ? op(inC, inR) : op(inR, inC);
+        });
+        // The same pixels built a rectangle at a time make the same list.
+        HRGN built = CreateRectRgn(0, 0, 0, 0);
+        for (int y = -3; y < 20; ++y)
+          for (int x = -3; x < 20; ++x)
+            if (PtInRegion(dest, x, y)) {
+              HRGN px = CreateRectRgn(x, y, x + 1, y + 1);
+              CombineRgn(built, built, px, RGN_OR);
+              DeleteObject(px);
+            }
+        EXPECT_TRUE(EqualRgn(dest, built));
+        DeleteObject(built);
+        DeleteObject(c);
+        DeleteObject(r);
+      }
+  DeleteObject(dest);
+}
+
 TEST(GdiRegion, ResultsMayReplaceASource) {
   HRGN a = CreateRectRgn(0, 0, 10, 10), b = CreateRectRgn(5, 0, 15, 10);
   EXPECT_EQ(CombineRgn(a, a, b, RGN_OR), SIMPLEREGION);
