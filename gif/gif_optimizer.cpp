@@ -16,10 +16,12 @@
 #include "gif/gif_common.h"
 #include "gif/gif_extensions.h"
 #include "gif/gif_image.h"
+#include "gif/gif_lzw_choice.h"
 #include "gif/gif_messages.h"
 #include "gif/gif_subimage.h"
 #include "platform/rtl/classes.h"
 #include "platform/rtl/decode_limits.h"
+#include "platform/rtl/plat_assert.h"
 #include "platform/rtl/streams.h"
 
 namespace gif {
@@ -1096,7 +1098,10 @@ void TGIFSubImage::MaskOver(const TScreenCells& Screen, bool TrimFollows) {
 
   // The candidates: the frame cut to the block, its repeating pixels
   // transparent in runs of at least Run pixels (1: all of them; 0: none,
-  // those that can shown in colour again) or left as they are (-1).
+  // those that can shown in colour again) or left as they are (-1), and
+  // each repeating pixel in colour or transparent as the LZW coder's
+  // strings go (kChosen).
+  constexpr Integer kChosen = -3;
   const TFrameDescriptorRec Descriptor = FImageDescriptor;
   std::unique_ptr<Byte[]> Original(new Byte[Size]);
   std::copy_n(FData.Get(), Size, Original.get());
@@ -1155,6 +1160,39 @@ void TGIFSubImage::MaskOver(const TScreenCells& Screen, bool TrimFollows) {
     }
     AgainIndex = TI;
   };
+  // The block shown again, each repeating pixel then left in colour or
+  // made transparent by what lets the coder's strings run longer.
+  int64_t ChosenDataSize = -1;  // its image data's bytes as the encoder writes them, or -1
+  auto BuildChosen = [&](Byte* Into, bool& UsesIndex) {
+    ShowAgain();
+    const size_t Count = static_cast<size_t>(int64_t{BlockW} * BlockH);
+    std::vector<Byte> Free(Count, 0);
+    for (Integer y = 0; y < BlockH; ++y)
+      std::copy_n(Again.data() + int64_t{Top + y} * W + Left, BlockW, Into + int64_t{y} * BlockW);
+    for (const TSpan& Span : Spans)
+      if (Span.Repeats)
+        std::fill_n(Free.data() + int64_t{Span.Row} * BlockW + Span.From, Span.To - Span.From,
+                    Byte{1});
+    // The code size the encoder takes for the pixels before the choice;
+    // after it, their highest index may need fewer bits, and then the
+    // choice's count of the coding's bytes does not hold.
+    auto CodeSize = [&](Byte Highest) {
+      const TRasterCoding Coding = RasterCoding(Highest);
+      return Coding.Rle ? 0 : std::max(2, Coding.Bits);
+    };
+    const Byte Highest = std::max(HighestByte(Into, static_cast<int64_t>(Count)), TI);
+    const Integer Bits = CodeSize(Highest);
+    // Indexes past the codes (past the map: the encoder turns them away)
+    // are chosen among as bytes, and not counted.
+    const bool Counts = Bits > 0 && Highest < 1 << Bits;
+    const TLZWChoice Choice = ChooseLZWPixels(Into, Free.data(), static_cast<int64_t>(Count), TI,
+                                              Counts ? Bits : 8);
+    UsesIndex = Choice.Uses;
+    ChosenDataSize =
+        Counts && CodeSize(HighestByte(Into, static_cast<int64_t>(Count))) == Bits
+            ? Choice.DataSize
+            : -1;
+  };
   // Rows of the frame as it is (Run -1, 1) or shown again (0, 4, 16), then
   // the spans of repeating pixels long enough made transparent. A pixel
   // that changes the screen is never the transparent index of a frame
@@ -1162,6 +1200,10 @@ void TGIFSubImage::MaskOver(const TScreenCells& Screen, bool TrimFollows) {
   auto Build = [&](Integer Run, std::unique_ptr<Byte[]>& Into, bool& UsesIndex) {
     Into.reset(new Byte[static_cast<size_t>(int64_t{BlockW} * BlockH)]);
     UsesIndex = false;
+    if (Run == kChosen) {
+      BuildChosen(Into.get(), UsesIndex);
+      return;
+    }
     const bool Shown = Run == 0 || Run > 1;
     if (Shown) ShowAgain();
     const Byte* Rows = Shown ? Again.data() : Original.get();
@@ -1227,6 +1269,19 @@ void TGIFSubImage::MaskOver(const TScreenCells& Screen, bool TrimFollows) {
     if (!SaveWithin(&Stream, Limit >= 0 ? Limit - Table : -1)) return kOver;
     return Stream.GetPosition() + Table;
   };
+  // The same for a candidate whose image data's bytes are known and that
+  // adds no transparency: only the frame's extensions, descriptor and local
+  // map are written, as they stand (a coding of the frame's own as read
+  // may go out instead, where it is shorter still).
+  auto WrittenAround = [&](int64_t DataSize) {
+    const Integer Count = Global != nullptr ? Global->GetCount() : 0;
+    const int64_t Table = Count > 0 ? int64_t{3} << Global->BitsPerPixel() : 0;
+    Stream.SetPosition(0);
+    FExtensions->SaveToStream(&Stream);
+    Stream.WriteBuffer(&FImageDescriptor, sizeof(FImageDescriptor));
+    FColorMap->SaveToStream(&Stream);
+    return Stream.GetPosition() + DataSize + Table;
+  };
   const bool Cut = BlockW != W || BlockH != H;
   // Runs are weighed only where enough pixels repeat the screen for them to
   // matter; with none, only the cut.
@@ -1258,27 +1313,53 @@ void TGIFSubImage::MaskOver(const TScreenCells& Screen, bool TrimFollows) {
         return Other.Bytes;
     return int64_t{-1};
   };
-  for (const Integer Run : {-1, 0, 1, 4, 16}) {
+  // The transparent colour is chosen when a candidate first needs it: one
+  // no pixel left in colour takes.
+  auto ChooseIndex = [&] {
+    bool Used[256] = {};
+    for (Integer y = Top; y <= Bottom; ++y)
+      for (Integer x = Left; x <= Right; ++x) {
+        const size_t n = static_cast<size_t>(int64_t{y} * W + x);
+        Used[Repeat[n] >= 0 ? Repeat[n] : Original[n]] = true;
+      }
+    return ChooseTransparentIndex(TI, Used);
+  };
+  // The chosen pixels come last, so that the fixed rules weigh and break
+  // ties as they do alone; the choice follows the coder's order of pixels,
+  // so an interlaced frame has none.
+  for (const Integer Run : {-1, 0, 1, 4, 16, kChosen}) {
     if ((Run == -1 && !Cut) || (Run >= 0 && Repeating == 0) || (Run > 1 && !Runs)) continue;
+    if (Run == kChosen && (Repeating == 0 || !Runs || GetInterlaced())) continue;
+    // The choice takes the transparent index as one of its values.
+    if (Run == kChosen && !Known) {
+      if (!ChooseIndex()) continue;
+      Known = true;
+    }
     std::unique_ptr<Byte[]> Data;
     bool UsesIndex = false;
     Build(Run, Data, UsesIndex);
     if (UsesIndex && !Known) {
-      // The transparent colour is chosen when a candidate first needs it:
-      // one no pixel left in colour takes.
-      bool Used[256] = {};
-      for (Integer y = Top; y <= Bottom; ++y)
-        for (Integer x = Left; x <= Right; ++x) {
-          const size_t n = static_cast<size_t>(int64_t{y} * W + x);
-          Used[Repeat[n] >= 0 ? Repeat[n] : Original[n]] = true;
-        }
-      if (!ChooseTransparentIndex(TI, Used)) continue;
+      if (!ChooseIndex()) continue;
       Known = true;
       Build(Run, Data, UsesIndex);
     }
     // A candidate wins by fewer bytes, or by as many as the frame as it is
     // where it cuts the frame: past Best it cannot.
     int64_t Length = Bytes(Data, UsesIndex);
+    if (Length < 0 && Run == kChosen && ChosenDataSize >= 0 && (WasTransparent || !UsesIndex)) {
+      // The chosen pixels' image data was counted as they were chosen.
+      Length = WrittenAround(ChosenDataSize);
+      [[maybe_unused]] auto Counted = [&] {
+        std::unique_ptr<Byte[]> Trial(new Byte[BlockSize]);
+        std::copy_n(Data.get(), BlockSize, Trial.get());
+        Install(Trial, UsesIndex);
+        const bool Own = RasterCoding(HighestByte(FData.Get(), FDataSize)).Own;
+        const int64_t Coded = Written(-1);
+        Uninstall();
+        return Own ? Coded <= Length : Coded == Length;
+      };
+      PLAT_ASSERT(Counted());
+    }
     if (Length < 0) {
       // The frame takes a copy: the candidate's pixels stay to be compared.
       std::unique_ptr<Byte[]> Trial(new Byte[BlockSize]);
