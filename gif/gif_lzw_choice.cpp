@@ -13,9 +13,9 @@ namespace {
 
 // The chooser's string table: each string's code by its prefix's code and
 // its last value. The strings that end in the transparent index, which
-// most pixels may take, are found by their prefix directly; the others
-// through a hash of twice as many slots as codes, asked only of prefixes
-// that have such a string. A slot carries the table's generation beside
+// most pixels may take, are found by their prefix directly, as is the
+// first other string a prefix has; the rest through a hash of twice as
+// many slots as codes, asked only of prefixes that have more. A slot carries the table's generation beside
 // its key, so clearing the table is a step of the generation, not a pass
 // over the slots.
 struct TChoiceTable {
@@ -29,7 +29,11 @@ struct TChoiceTable {
     std::unique_ptr<uint32_t[]> Keys{new uint32_t[kSlots]()};
     std::unique_ptr<uint16_t[]> Codes{new uint16_t[kSlots]()};
     std::unique_ptr<uint16_t[]> ByTransparent{new uint16_t[kCodes]()};  // by prefix, 0: none
-    std::unique_ptr<Byte[]> Others{new Byte[kCodes]()};  // by prefix: 1 when hashed strings extend it
+    // By prefix: how many strings extend it by another value (0, 1, or 2
+    // for more), and the first of them, by its value and its code.
+    std::unique_ptr<Byte[]> Others{new Byte[kCodes]()};
+    std::unique_ptr<Byte[]> FirstValue{new Byte[kCodes]()};
+    std::unique_ptr<uint16_t[]> FirstCode{new uint16_t[kCodes]()};
     // Strings of the transparent index alone: each one's length by its
     // code (0: another string), and each length's code.
     std::unique_ptr<uint16_t[]> RunLength{new uint16_t[kCodes]()};
@@ -42,6 +46,8 @@ struct TChoiceTable {
   uint16_t* Codes;
   uint16_t* ByTransparent;
   Byte* Others;
+  Byte* FirstValue;
+  uint16_t* FirstCode;
   uint16_t* RunLength;
   uint16_t* RunCodes;
   Cardinal LongestRun = 1;  // every shorter run has its string too
@@ -54,6 +60,8 @@ struct TChoiceTable {
         Codes(Store.Codes.get()),
         ByTransparent(Store.ByTransparent.get()),
         Others(Store.Others.get()),
+        FirstValue(Store.FirstValue.get()),
+        FirstCode(Store.FirstCode.get()),
         RunLength(Store.RunLength.get()),
         RunCodes(Store.RunCodes.get()),
         Generation(Store.Generation),
@@ -77,7 +85,10 @@ struct TChoiceTable {
   // two values or more has code 0).
   Cardinal Find(Cardinal Prefix, Byte Value) const {
     if (Value == Transparent) return ByTransparent[Prefix];
-    if (Others[Prefix] == 0) return 0;
+    const Byte Extended = Others[Prefix];
+    if (Extended == 0) return 0;
+    if (FirstValue[Prefix] == Value) return FirstCode[Prefix];
+    if (Extended == 1) return 0;
     const uint32_t Key = KeyOf(Prefix, Value);
     for (Cardinal Slot = Home(Key);; Slot = (Slot + 1) & kMask) {
       const uint32_t Held = Keys[Slot];
@@ -99,7 +110,13 @@ struct TChoiceTable {
       }
       return;
     }
-    Others[Prefix] = 1;
+    if (Others[Prefix] == 0) {
+      Others[Prefix] = 1;
+      FirstValue[Prefix] = Value;
+      FirstCode[Prefix] = static_cast<uint16_t>(Code);
+      return;
+    }
+    Others[Prefix] = 2;
     const uint32_t Key = KeyOf(Prefix, Value);
     Cardinal Slot = Home(Key);
     while (Keys[Slot] >> kKeyBits == Generation) Slot = (Slot + 1) & kMask;
@@ -116,13 +133,13 @@ struct TChoiceTable {
 };
 
 // How far ahead a choice looks; strings of these rasters are rarely longer.
-constexpr int64_t kLookAhead = 48;
+constexpr int64_t kLookAhead = 16;
 
 // The string Node extended by pixel m: by the transparent index where the
 // pixel may take it and the table holds it, else by its own value.
-Cardinal Step(const TChoiceTable& Table, const Byte* Pixels, const Byte* Free, Cardinal Node,
+Cardinal Step(const TChoiceTable& Table, const Byte* Pixels, const Byte* Fixed, Cardinal Node,
               int64_t m) {
-  const Cardinal Next = Free[m] != 0 ? Table.ByTransparent[Node] : 0;
+  const Cardinal Next = Fixed[m] == 0 ? Table.ByTransparent[Node] : 0;
   return Next != 0 ? Next : Table.Find(Node, Pixels[m]);
 }
 
@@ -130,14 +147,14 @@ Cardinal Step(const TChoiceTable& Table, const Byte* Pixels, const Byte* Free, C
 // the transparent index or its own: the one whose string reaches further,
 // both followed a pixel at a time until one stops; the transparent index
 // when they reach as far.
-Byte StartValue(const TChoiceTable& Table, const Byte* Pixels, const Byte* Free, int64_t Count,
+Byte StartValue(const TChoiceTable& Table, const Byte* Pixels, const Byte* Fixed, int64_t Count,
                 int64_t i) {
   const Byte Own = Pixels[i];
   Cardinal ByOwn = Own, ByTransparent = Table.Transparent;
   const int64_t To = std::min(Count, i + 1 + kLookAhead);
   for (int64_t m = i + 1; m < To; ++m) {
-    ByTransparent = Step(Table, Pixels, Free, ByTransparent, m);
-    ByOwn = Step(Table, Pixels, Free, ByOwn, m);
+    ByTransparent = Step(Table, Pixels, Fixed, ByTransparent, m);
+    ByOwn = Step(Table, Pixels, Fixed, ByOwn, m);
     if (ByTransparent == 0 || ByOwn == 0)
       return ByTransparent == 0 && ByOwn != 0 ? Own : Table.Transparent;
   }
@@ -146,7 +163,7 @@ Byte StartValue(const TChoiceTable& Table, const Byte* Pixels, const Byte* Free,
 
 }  // namespace
 
-TLZWChoice ChooseLZWPixels(Byte* Pixels, const Byte* Free, int64_t Count, Byte Transparent,
+TLZWChoice ChooseLZWPixels(Byte* Pixels, const Byte* Fixed, int64_t Count, Byte Transparent,
                            Integer MinCodeSize) {
   PLAT_ASSERT(MinCodeSize >= 2 && MinCodeSize <= 8 && Transparent < 1 << MinCodeSize);
   if (Count <= 0) return {};
@@ -169,26 +186,30 @@ TLZWChoice ChooseLZWPixels(Byte* Pixels, const Byte* Free, int64_t Count, Byte T
   bool Counted = true;
   bool Uses = false;
   Byte Value = Pixels[0];
-  if (Free[0] != 0 && Value != Transparent) Value = StartValue(Table, Pixels, Free, Count, 0);
+  if (Fixed[0] == 0 && Value != Transparent) Value = StartValue(Table, Pixels, Fixed, Count, 0);
   Pixels[0] = Value;
   Cardinal Current = Value;
   Uses = Value == Transparent;
   for (int64_t i = 1; i < Count; ++i) {
     // Pixels that may take the transparent index take it while the table
     // holds the string they make: along a run of them, one read each.
-    if (Free[i] != 0 && ByTransparent[Current] != 0) {
+    if (Fixed[i] == 0 && ByTransparent[Current] != 0) {
       const int64_t From = i;
       // A string of the transparent index alone runs on at once to the
       // longest the pixels ahead and the table allow.
       if (const Cardinal Run = Table.RunLength[Current]; Run != 0) {
         const int64_t Room = std::min<int64_t>(Count - i, Table.LongestRun - Run);
-        const void* Stop = std::memchr(Free + i, 0, static_cast<size_t>(Room));
-        const int64_t Taken =
-            Stop != nullptr ? static_cast<const Byte*>(Stop) - (Free + i) : Room;
+        int64_t Taken = 0;
+        if (Room < 32) {
+          while (Taken < Room && Fixed[i + Taken] == 0) ++Taken;
+        } else {
+          const void* Stop = std::memchr(Fixed + i, 1, static_cast<size_t>(Room));
+          Taken = Stop != nullptr ? static_cast<const Byte*>(Stop) - (Fixed + i) : Room;
+        }
         Current = Table.RunCodes[Run + Taken];
         i += Taken;
       }
-      while (i < Count && Free[i] != 0 && ByTransparent[Current] != 0) {
+      while (i < Count && Fixed[i] == 0 && ByTransparent[Current] != 0) {
         Current = ByTransparent[Current];
         ++i;
       }
@@ -196,7 +217,7 @@ TLZWChoice ChooseLZWPixels(Byte* Pixels, const Byte* Free, int64_t Count, Byte T
       Uses = true;
       if (i == Count) break;
     }
-    const bool MayBeTransparent = Free[i] != 0;
+    const bool MayBeTransparent = Fixed[i] == 0;
     Value = Pixels[i];
     if (const Cardinal Next = Table.Find(Current, Value); Next != 0) {
       Current = Next;
@@ -204,7 +225,7 @@ TLZWChoice ChooseLZWPixels(Byte* Pixels, const Byte* Free, int64_t Count, Byte T
       continue;
     }
     if (MayBeTransparent && Value != Transparent) {
-      Value = StartValue(Table, Pixels, Free, Count, i);
+      Value = StartValue(Table, Pixels, Fixed, Count, i);
       Pixels[i] = Value;
     }
     Uses = Uses || Value == Transparent;

@@ -26,10 +26,10 @@ struct TLZWChoice {
   int64_t DataSize = -1;
 };
 
-// Pixels holds Count indexes below 2^MinCodeSize (2 to 8); where Free[n] is
-// not 0, pixel n may take Transparent instead, and the chosen value is
-// written back into Pixels.
-TLZWChoice ChooseLZWPixels(Byte* Pixels, const Byte* Free, int64_t Count, Byte Transparent,
+// Pixels holds Count indexes below 2^MinCodeSize (2 to 8); where Fixed[n]
+// is 0, pixel n may take Transparent instead (where it is 1, it keeps its
+// own), and the chosen value is written back into Pixels.
+TLZWChoice ChooseLZWPixels(Byte* Pixels, const Byte* Fixed, int64_t Count, Byte Transparent,
                            Integer MinCodeSize);
 
 }  // namespace gif

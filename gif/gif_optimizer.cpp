@@ -1150,11 +1150,14 @@ void TGIFSubImage::MaskOver(const TScreenCells& Screen, bool TrimFollows) {
       const int64_t From = int64_t{Top + Span.Row} * W + Left;
       const int16_t* Rep = Repeat.data() + From;
       Byte* Out = Again.data() + From;
+      // The span's ends in locals: the bytes written could be them.
+      const Integer To = Span.To;
+      const Byte Hole = TI;
       bool Holes = false;
-      for (Integer x = Span.From; x < Span.To; ++x) {
+      for (Integer x = Span.From; x < To; ++x) {
         const int16_t c = Rep[x];
-        Out[x] = c < 0 ? TI : static_cast<Byte>(c);
-        Holes = Holes || c < 0;
+        Out[x] = c < 0 ? Hole : static_cast<Byte>(c);
+        Holes |= c < 0;
       }
       Span.Holes = Holes;
     }
@@ -1166,13 +1169,19 @@ void TGIFSubImage::MaskOver(const TScreenCells& Screen, bool TrimFollows) {
   auto BuildChosen = [&](Byte* Into, bool& UsesIndex) {
     ShowAgain();
     const size_t Count = static_cast<size_t>(int64_t{BlockW} * BlockH);
-    std::vector<Byte> Free(Count, 0);
+    // The pixels that change the screen, which keep their colour: the
+    // frame's own marks where the block spans whole rows.
+    std::vector<Byte> BlockChanges;
+    const Byte* Fixed = Changes.data() + int64_t{Top} * W;
+    if (BlockW != W) {
+      BlockChanges.resize(Count);
+      for (Integer y = 0; y < BlockH; ++y)
+        std::copy_n(Changes.data() + int64_t{Top + y} * W + Left, BlockW,
+                    BlockChanges.data() + int64_t{y} * BlockW);
+      Fixed = BlockChanges.data();
+    }
     for (Integer y = 0; y < BlockH; ++y)
       std::copy_n(Again.data() + int64_t{Top + y} * W + Left, BlockW, Into + int64_t{y} * BlockW);
-    for (const TSpan& Span : Spans)
-      if (Span.Repeats)
-        std::fill_n(Free.data() + int64_t{Span.Row} * BlockW + Span.From, Span.To - Span.From,
-                    Byte{1});
     // The code size the encoder takes for the pixels before the choice;
     // after it, their highest index may need fewer bits, and then the
     // choice's count of the coding's bytes does not hold.
@@ -1185,8 +1194,8 @@ void TGIFSubImage::MaskOver(const TScreenCells& Screen, bool TrimFollows) {
     // Indexes past the codes (past the map: the encoder turns them away)
     // are chosen among as bytes, and not counted.
     const bool Counts = Bits > 0 && Highest < 1 << Bits;
-    const TLZWChoice Choice = ChooseLZWPixels(Into, Free.data(), static_cast<int64_t>(Count), TI,
-                                              Counts ? Bits : 8);
+    const TLZWChoice Choice =
+        ChooseLZWPixels(Into, Fixed, static_cast<int64_t>(Count), TI, Counts ? Bits : 8);
     UsesIndex = Choice.Uses;
     ChosenDataSize =
         Counts && CodeSize(HighestByte(Into, static_cast<int64_t>(Count))) == Bits
@@ -1613,18 +1622,59 @@ class TColorMapOptimizer::THistogram {
     Byte* p = Frame->GetData();
     const int64_t Size = Frame->GetDataSize();
     constexpr Cardinal Limit = std::numeric_limits<int32_t>::max();
-    for (int64_t n = 0; n < Size; ++n, ++p) {
-      if (Transparent && *p == T) {
-        UsesTransparency = true;
-        continue;
+    // A pixel at a time: one past the map warns and becomes the first
+    // colour; a count that reaches the limit stops the frame's counting.
+    auto CountEach = [&](Byte* From, int64_t Count) {
+      for (; Count > 0; --Count, ++From) {
+        if (Transparent && *From == T) {
+          UsesTransparency = true;
+          continue;
+        }
+        if (*From >= FEntryCount) {
+          FColorMap->ReportWarning(1, sInvalidColor);
+          *From = 0;
+        }
+        // An empty map has no entry to count.
+        if (FEntryCount == 0) continue;
+        if (++FEntries[*From].UseCount >= Limit) return false;
       }
-      if (*p >= FEntryCount) {
-        FColorMap->ReportWarning(1, sInvalidColor);
-        *p = 0;
+      return true;
+    };
+    // Blocks of pixels all within the map (or transparent) whose counts
+    // stay below the limit are counted into four tables at once, which
+    // keeps runs of one colour from waiting on their own count; others a
+    // pixel at a time.
+    constexpr int64_t kBlock = 1 << 16;
+    for (int64_t n = 0; n < Size; n += kBlock) {
+      const int64_t Count = std::min(kBlock, Size - n);
+      Byte* Block = p + n;
+      bool Counted = false;
+      if (FEntryCount > 0) {
+        Cardinal Tables[4][MaxMapEntries] = {};
+        int64_t i = 0;
+        for (; i + 4 <= Count; i += 4) {
+          ++Tables[0][Block[i]];
+          ++Tables[1][Block[i + 1]];
+          ++Tables[2][Block[i + 2]];
+          ++Tables[3][Block[i + 3]];
+        }
+        for (; i < Count; ++i) ++Tables[0][Block[i]];
+        Cardinal Sums[MaxMapEntries];
+        bool Fits = true;
+        for (Integer v = 0; v < MaxMapEntries; ++v) {
+          Sums[v] = Tables[0][v] + Tables[1][v] + Tables[2][v] + Tables[3][v];
+          if (Transparent && v == T) continue;
+          if (Sums[v] > 0 && (v >= FEntryCount || FEntries[v].UseCount + Sums[v] >= Limit))
+            Fits = false;
+        }
+        if (Fits) {
+          for (Integer v = 0; v < FEntryCount; ++v)
+            if (!(Transparent && v == T)) FEntries[v].UseCount += Sums[v];
+          if (Transparent && Sums[T] > 0) UsesTransparency = true;
+          Counted = true;
+        }
       }
-      // An empty map has no entry to count.
-      if (FEntryCount == 0) continue;
-      if (++FEntries[*p].UseCount >= Limit) break;
+      if (!Counted && !CountEach(Block, Count)) break;
     }
     // A flag that must stay keeps a transparent entry of its own.
     if (Transparent && !UsesTransparency && FlagShowsOnScreen(Frame)) UsesTransparency = true;
@@ -1684,7 +1734,15 @@ class TColorMapOptimizer::THistogram {
       std::copy_n(Table, MaxMapEntries, Own);
       if (Transparent) Own[T] = To;
       Byte* p = Frame->GetData();
-      for (int64_t n = Frame->GetDataSize(); n > 0; --n, ++p) *p = Own[*p];
+      int64_t n = Frame->GetDataSize();
+      // Eight pixels read before any is written: the writes cannot then
+      // make the compiler read the table again.
+      for (; n >= 8; n -= 8, p += 8) {
+        Byte v[8];
+        for (Integer k = 0; k < 8; ++k) v[k] = Own[p[k]];
+        std::memcpy(p, v, 8);
+      }
+      for (; n > 0; --n, ++p) *p = Own[*p];
       if (Transparent) GraphicControlOf(Frame)->GetRecord().TransparentColorIndex = To;
     }
   }

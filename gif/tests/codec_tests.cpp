@@ -938,14 +938,14 @@ TEST(LZWChoice, ChoosesOnlyAllowedValuesAndCountsTheEncodersBytes) {
   for (const TCase& c : Cases) {
     SCOPED_TRACE(c.Name);
     const Bytes_t Own = MakeRaster(c.Width, c.Height, c.Bits, c.Pattern);
-    Bytes_t Free(Own.size()), Pixels = Own;
-    for (size_t n = 0; n < Free.size(); ++n)
-      Free[n] = c.FreeEvery > 0 && n / size_t(c.FreeEvery) % 2 == 0;
-    const TLZWChoice Choice = ChooseLZWPixels(Pixels.data(), Free.data(), int64_t(Pixels.size()),
+    Bytes_t Fixed(Own.size()), Pixels = Own;
+    for (size_t n = 0; n < Fixed.size(); ++n)
+      Fixed[n] = !(c.FreeEvery > 0 && n / size_t(c.FreeEvery) % 2 == 0);
+    const TLZWChoice Choice = ChooseLZWPixels(Pixels.data(), Fixed.data(), int64_t(Pixels.size()),
                                               c.Transparent, c.Bits);
     for (size_t n = 0; n < Pixels.size(); ++n)
       if (Pixels[n] != Own[n]) {
-        ASSERT_TRUE(Free[n] != 0 && Pixels[n] == c.Transparent) << n;
+        ASSERT_TRUE(Fixed[n] == 0 && Pixels[n] == c.Transparent) << n;
       }
     EXPECT_EQ(Choice.Uses, std::count(Pixels.begin(), Pixels.end(), c.Transparent) > 0);
     const Bytes_t Data = Encoded(Pixels, c.Width, c.Height, c.Bits);
