@@ -1233,7 +1233,11 @@ void TGIFSubImage::MaskOver(const TScreenCells& Screen, bool TrimFollows) {
       }
     }
   };
+  // The frame's own block, kept aside while a candidate's pixels are in
+  // the frame, so that they go back without a copy.
+  std::unique_ptr<Byte[]> Kept;
   auto Install = [&](std::unique_ptr<Byte[]>& Data, bool UsesIndex) {
+    if (Kept == nullptr) Kept.reset(FData.Release());
     FData.Reset(std::move(Data));
     FDataSize = int64_t{BlockW} * BlockH;
     FImageDescriptor.Left = static_cast<Word>(Descriptor.Left + Left);
@@ -1257,9 +1261,13 @@ void TGIFSubImage::MaskOver(const TScreenCells& Screen, bool TrimFollows) {
         GCE->GetRecord().TransparentColorIndex = OwnIndex;
       }
     }
-    std::unique_ptr<Byte[]> Copy(new Byte[Size]);
-    std::copy_n(Original.get(), Size, Copy.get());
-    FData.Reset(std::move(Copy));
+    if (Kept != nullptr) {
+      FData.Reset(std::move(Kept));
+    } else {
+      std::unique_ptr<Byte[]> Copy(new Byte[Size]);
+      std::copy_n(Original.get(), Size, Copy.get());
+      FData.Reset(std::move(Copy));
+    }
     FDataSize = static_cast<int64_t>(Size);
     FImageDescriptor = Descriptor;
   };
@@ -1370,11 +1378,11 @@ void TGIFSubImage::MaskOver(const TScreenCells& Screen, bool TrimFollows) {
       PLAT_ASSERT(Counted());
     }
     if (Length < 0) {
-      // The frame takes a copy: the candidate's pixels stay to be compared.
-      std::unique_ptr<Byte[]> Trial(new Byte[BlockSize]);
-      std::copy_n(Data.get(), BlockSize, Trial.get());
-      Install(Trial, UsesIndex);
+      // The frame holds the candidate's pixels while they are written and
+      // hands them back, to be compared with the next.
+      Install(Data, UsesIndex);
       Length = Written(Best);
+      Data.reset(FData.Release());
       Uninstall();
     }
     if (Length < Best || (Length == Best && BestRun == -2 && Cut)) {
