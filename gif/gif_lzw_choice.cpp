@@ -225,7 +225,10 @@ TLZWChoice ChooseLZWPixels(Byte* Pixels, const Byte* Fixed, int64_t Count, Byte 
       continue;
     }
     if (MayBeTransparent && Value != Transparent) {
-      Value = StartValue(Table, Pixels, Fixed, Count, i);
+      // A colour no string extends yet reaches no further than the
+      // transparent index.
+      const bool Extended = Table.ByTransparent[Value] != 0 || Table.Others[Value] != 0;
+      Value = Extended ? StartValue(Table, Pixels, Fixed, Count, i) : Transparent;
       Pixels[i] = Value;
     }
     Uses = Uses || Value == Transparent;
