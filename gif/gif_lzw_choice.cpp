@@ -15,9 +15,9 @@ namespace {
 // its last value. The strings that end in the transparent index, which
 // most pixels may take, are found by their prefix directly, as is the
 // first other string a prefix has; the rest through a hash of twice as
-// many slots as codes, asked only of prefixes that have more. A slot carries the table's generation beside
-// its key, so clearing the table is a step of the generation, not a pass
-// over the slots.
+// many slots as codes, asked only of prefixes that have more. A slot
+// carries the table's generation beside its key, so clearing the table is
+// a step of the generation, not a pass over the slots.
 struct TChoiceTable {
   static constexpr Cardinal kCodes = 4096, kSlots = 2 * kCodes, kMask = kSlots - 1;
   static constexpr Cardinal kKeyBits = 20;  // a 12-bit prefix and an 8-bit value

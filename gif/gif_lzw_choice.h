@@ -3,11 +3,12 @@
 // Choosing, pixel by pixel, the indexes of a raster whose pixels may each
 // take either of two values (their colour, or the transparent index where
 // they repeat what the screen shows), so that the LZW coder finds longer
-// strings: a greedy parse over an LZW string table of its own that extends
-// the current string with whichever allowed value the table holds (the one
-// whose string reaches further ahead when both are held), and starts each
-// new string with the value that reaches further. The raster it leaves is
-// coded by the ordinary encoder like any other.
+// strings: a greedy parse over an LZW string table of its own, kept as the
+// encoder keeps its, that extends the current string with the transparent
+// index where a pixel may take it and the table holds that string, else
+// with the pixel's own value, and starts each new string with the value
+// whose string reaches further ahead. The raster it leaves is coded by the
+// ordinary encoder like any other, in the same strings.
 #pragma once
 
 #include <cstdint>
