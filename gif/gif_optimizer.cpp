@@ -1300,10 +1300,44 @@ void TGIFSubImage::MaskOver(const TScreenCells& Screen, bool TrimFollows) {
     return Stream.GetPosition() + DataSize + Table;
   };
   const bool Cut = BlockW != W || BlockH != H;
+  const size_t BlockSize = static_cast<size_t>(int64_t{BlockW} * BlockH);
   // Runs are weighed only where enough pixels repeat the screen for them to
   // matter; with none, only the cut.
   const bool Runs = Repeating * 8 >= int64_t{BlockW} * BlockH;
-  const int64_t AsItIs = Written(-1);
+  // Whether the counted bytes of chosen pixels are those their coding
+  // writes (or more, where the frame's own coding as read goes out).
+  [[maybe_unused]] auto CountHolds = [&](const std::unique_ptr<Byte[]>& Data, bool UsesIndex,
+                                         int64_t Length) {
+    std::unique_ptr<Byte[]> Trial(new Byte[BlockSize]);
+    std::copy_n(Data.get(), BlockSize, Trial.get());
+    Install(Trial, UsesIndex);
+    const bool Own = RasterCoding(HighestByte(FData.Get(), FDataSize)).Own;
+    const int64_t Coded = Written(-1);
+    Uninstall();
+    return Own ? Coded <= Length : Coded == Length;
+  };
+  // The choice follows the coder's order of pixels, so an interlaced frame
+  // has none.
+  const bool Chooses = Repeating > 0 && Runs && !GetInterlaced();
+  // Pixels chosen where the frame has its transparent index already and
+  // their coding's bytes are counted as they are chosen: they are chosen
+  // before the others are written, whose codings then stop once past them
+  // (and a frame's own coding as read, where longer, goes unread). They are
+  // still weighed last, so that the fixed rules weigh and break ties as
+  // they do alone: every candidate as short as they are is written whole.
+  std::unique_ptr<Byte[]> ChosenFirst;
+  bool ChosenFirstUsesIndex = false;
+  int64_t Cap = kOver;
+  if (Chooses && WasTransparent) {
+    Build(kChosen, ChosenFirst, ChosenFirstUsesIndex);
+    if (ChosenDataSize >= 0) {
+      Cap = WrittenAround(ChosenDataSize);
+      PLAT_ASSERT(CountHolds(ChosenFirst, ChosenFirstUsesIndex, Cap));
+    } else {
+      ChosenFirst.reset();
+    }
+  }
+  const int64_t AsItIs = Written(Cap == kOver ? -1 : Cap);
   int64_t Best = AsItIs;
   Integer BestRun = -2;  // the frame as it is
   // The candidates weighed, each written as the same bytes as another that
@@ -1316,7 +1350,6 @@ void TGIFSubImage::MaskOver(const TScreenCells& Screen, bool TrimFollows) {
     int64_t Bytes;
   };
   std::vector<TWeighed> Weighed;
-  const size_t BlockSize = static_cast<size_t>(int64_t{BlockW} * BlockH);
   auto Bytes = [&](const std::unique_ptr<Byte[]>& Data, bool UsesIndex) {
     const bool AddsIndex = UsesIndex && !WasTransparent;
     // The frame as it is, where the candidate keeps the whole frame, adds
@@ -1342,11 +1375,18 @@ void TGIFSubImage::MaskOver(const TScreenCells& Screen, bool TrimFollows) {
     return ChooseTransparentIndex(TI, Used);
   };
   // The chosen pixels come last, so that the fixed rules weigh and break
-  // ties as they do alone; the choice follows the coder's order of pixels,
-  // so an interlaced frame has none.
+  // ties as they do alone.
   for (const Integer Run : {-1, 0, 1, 4, 16, kChosen}) {
     if ((Run == -1 && !Cut) || (Run >= 0 && Repeating == 0) || (Run > 1 && !Runs)) continue;
-    if (Run == kChosen && (Repeating == 0 || !Runs || GetInterlaced())) continue;
+    if (Run == kChosen && !Chooses) continue;
+    if (Run == kChosen && ChosenFirst != nullptr) {
+      if (Cap < Best || (Cap == Best && BestRun == -2 && Cut)) {
+        Best = Cap;
+        BestRun = Run;
+      }
+      Weighed.push_back({Run, std::move(ChosenFirst), ChosenFirstUsesIndex, Known, Cap});
+      continue;
+    }
     // The choice takes the transparent index as one of its values.
     if (Run == kChosen && !Known) {
       if (!ChooseIndex()) continue;
@@ -1366,22 +1406,13 @@ void TGIFSubImage::MaskOver(const TScreenCells& Screen, bool TrimFollows) {
     if (Length < 0 && Run == kChosen && ChosenDataSize >= 0 && (WasTransparent || !UsesIndex)) {
       // The chosen pixels' image data was counted as they were chosen.
       Length = WrittenAround(ChosenDataSize);
-      [[maybe_unused]] auto Counted = [&] {
-        std::unique_ptr<Byte[]> Trial(new Byte[BlockSize]);
-        std::copy_n(Data.get(), BlockSize, Trial.get());
-        Install(Trial, UsesIndex);
-        const bool Own = RasterCoding(HighestByte(FData.Get(), FDataSize)).Own;
-        const int64_t Coded = Written(-1);
-        Uninstall();
-        return Own ? Coded <= Length : Coded == Length;
-      };
-      PLAT_ASSERT(Counted());
+      PLAT_ASSERT(CountHolds(Data, UsesIndex, Length));
     }
     if (Length < 0) {
       // The frame holds the candidate's pixels while they are written and
       // hands them back, to be compared with the next.
       Install(Data, UsesIndex);
-      Length = Written(Best);
+      Length = Written(std::min(Best, Cap));
       Data.reset(FData.Release());
       Uninstall();
     }
