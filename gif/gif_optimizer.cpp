@@ -16,10 +16,12 @@
 #include "gif/gif_common.h"
 #include "gif/gif_extensions.h"
 #include "gif/gif_image.h"
+#include "gif/gif_lzw_choice.h"
 #include "gif/gif_messages.h"
 #include "gif/gif_subimage.h"
 #include "platform/rtl/classes.h"
 #include "platform/rtl/decode_limits.h"
+#include "platform/rtl/plat_assert.h"
 #include "platform/rtl/streams.h"
 
 namespace gif {
@@ -1096,7 +1098,10 @@ void TGIFSubImage::MaskOver(const TScreenCells& Screen, bool TrimFollows) {
 
   // The candidates: the frame cut to the block, its repeating pixels
   // transparent in runs of at least Run pixels (1: all of them; 0: none,
-  // those that can shown in colour again) or left as they are (-1).
+  // those that can shown in colour again) or left as they are (-1), and
+  // each repeating pixel in colour or transparent as the LZW coder's
+  // strings go (kChosen).
+  constexpr Integer kChosen = -3;
   const TFrameDescriptorRec Descriptor = FImageDescriptor;
   std::unique_ptr<Byte[]> Original(new Byte[Size]);
   std::copy_n(FData.Get(), Size, Original.get());
@@ -1145,15 +1150,57 @@ void TGIFSubImage::MaskOver(const TScreenCells& Screen, bool TrimFollows) {
       const int64_t From = int64_t{Top + Span.Row} * W + Left;
       const int16_t* Rep = Repeat.data() + From;
       Byte* Out = Again.data() + From;
+      // The span's ends in locals: the bytes written could be them.
+      const Integer To = Span.To;
+      const Byte Hole = TI;
       bool Holes = false;
-      for (Integer x = Span.From; x < Span.To; ++x) {
+      for (Integer x = Span.From; x < To; ++x) {
         const int16_t c = Rep[x];
-        Out[x] = c < 0 ? TI : static_cast<Byte>(c);
-        Holes = Holes || c < 0;
+        Out[x] = c < 0 ? Hole : static_cast<Byte>(c);
+        Holes |= c < 0;
       }
       Span.Holes = Holes;
     }
     AgainIndex = TI;
+  };
+  // The block shown again, each repeating pixel then left in colour or
+  // made transparent by what lets the coder's strings run longer.
+  int64_t ChosenDataSize = -1;  // its image data's bytes as the encoder writes them, or -1
+  auto BuildChosen = [&](Byte* Into, bool& UsesIndex) {
+    ShowAgain();
+    const size_t Count = static_cast<size_t>(int64_t{BlockW} * BlockH);
+    // The pixels that change the screen, which keep their colour: the
+    // frame's own marks where the block spans whole rows.
+    std::vector<Byte> BlockChanges;
+    const Byte* Fixed = Changes.data() + int64_t{Top} * W;
+    if (BlockW != W) {
+      BlockChanges.resize(Count);
+      for (Integer y = 0; y < BlockH; ++y)
+        std::copy_n(Changes.data() + int64_t{Top + y} * W + Left, BlockW,
+                    BlockChanges.data() + int64_t{y} * BlockW);
+      Fixed = BlockChanges.data();
+    }
+    for (Integer y = 0; y < BlockH; ++y)
+      std::copy_n(Again.data() + int64_t{Top + y} * W + Left, BlockW, Into + int64_t{y} * BlockW);
+    // The code size the encoder takes for the pixels before the choice;
+    // after it, their highest index may need fewer bits, and then the
+    // choice's count of the coding's bytes does not hold.
+    auto CodeSize = [&](Byte Highest) {
+      const TRasterCoding Coding = RasterCoding(Highest);
+      return Coding.Rle ? 0 : std::max(2, Coding.Bits);
+    };
+    const Byte Highest = std::max(HighestByte(Into, static_cast<int64_t>(Count)), TI);
+    const Integer Bits = CodeSize(Highest);
+    // Indexes past the codes (past the map: the encoder turns them away)
+    // are chosen among as bytes, and not counted.
+    const bool Counts = Bits > 0 && Highest < 1 << Bits;
+    const TLZWChoice Choice =
+        ChooseLZWPixels(Into, Fixed, static_cast<int64_t>(Count), TI, Counts ? Bits : 8);
+    UsesIndex = Choice.Uses;
+    ChosenDataSize =
+        Counts && CodeSize(HighestByte(Into, static_cast<int64_t>(Count))) == Bits
+            ? Choice.DataSize
+            : -1;
   };
   // Rows of the frame as it is (Run -1, 1) or shown again (0, 4, 16), then
   // the spans of repeating pixels long enough made transparent. A pixel
@@ -1162,6 +1209,10 @@ void TGIFSubImage::MaskOver(const TScreenCells& Screen, bool TrimFollows) {
   auto Build = [&](Integer Run, std::unique_ptr<Byte[]>& Into, bool& UsesIndex) {
     Into.reset(new Byte[static_cast<size_t>(int64_t{BlockW} * BlockH)]);
     UsesIndex = false;
+    if (Run == kChosen) {
+      BuildChosen(Into.get(), UsesIndex);
+      return;
+    }
     const bool Shown = Run == 0 || Run > 1;
     if (Shown) ShowAgain();
     const Byte* Rows = Shown ? Again.data() : Original.get();
@@ -1182,7 +1233,11 @@ void TGIFSubImage::MaskOver(const TScreenCells& Screen, bool TrimFollows) {
       }
     }
   };
+  // The frame's own block, kept aside while a candidate's pixels are in
+  // the frame, so that they go back without a copy.
+  std::unique_ptr<Byte[]> Kept;
   auto Install = [&](std::unique_ptr<Byte[]>& Data, bool UsesIndex) {
+    if (Kept == nullptr) Kept.reset(FData.Release());
     FData.Reset(std::move(Data));
     FDataSize = int64_t{BlockW} * BlockH;
     FImageDescriptor.Left = static_cast<Word>(Descriptor.Left + Left);
@@ -1206,9 +1261,13 @@ void TGIFSubImage::MaskOver(const TScreenCells& Screen, bool TrimFollows) {
         GCE->GetRecord().TransparentColorIndex = OwnIndex;
       }
     }
-    std::unique_ptr<Byte[]> Copy(new Byte[Size]);
-    std::copy_n(Original.get(), Size, Copy.get());
-    FData.Reset(std::move(Copy));
+    if (Kept != nullptr) {
+      FData.Reset(std::move(Kept));
+    } else {
+      std::unique_ptr<Byte[]> Copy(new Byte[Size]);
+      std::copy_n(Original.get(), Size, Copy.get());
+      FData.Reset(std::move(Copy));
+    }
     FDataSize = static_cast<int64_t>(Size);
     FImageDescriptor = Descriptor;
   };
@@ -1227,11 +1286,58 @@ void TGIFSubImage::MaskOver(const TScreenCells& Screen, bool TrimFollows) {
     if (!SaveWithin(&Stream, Limit >= 0 ? Limit - Table : -1)) return kOver;
     return Stream.GetPosition() + Table;
   };
+  // The same for a candidate whose image data's bytes are known and that
+  // adds no transparency: only the frame's extensions, descriptor and local
+  // map are written, as they stand (a coding of the frame's own as read
+  // may go out instead, where it is shorter still).
+  auto WrittenAround = [&](int64_t DataSize) {
+    const Integer Count = Global != nullptr ? Global->GetCount() : 0;
+    const int64_t Table = Count > 0 ? int64_t{3} << Global->BitsPerPixel() : 0;
+    Stream.SetPosition(0);
+    FExtensions->SaveToStream(&Stream);
+    Stream.WriteBuffer(&FImageDescriptor, sizeof(FImageDescriptor));
+    FColorMap->SaveToStream(&Stream);
+    return Stream.GetPosition() + DataSize + Table;
+  };
   const bool Cut = BlockW != W || BlockH != H;
+  const size_t BlockSize = static_cast<size_t>(int64_t{BlockW} * BlockH);
   // Runs are weighed only where enough pixels repeat the screen for them to
   // matter; with none, only the cut.
   const bool Runs = Repeating * 8 >= int64_t{BlockW} * BlockH;
-  const int64_t AsItIs = Written(-1);
+  // Whether the counted bytes of chosen pixels are those their coding
+  // writes (or more, where the frame's own coding as read goes out).
+  [[maybe_unused]] auto CountHolds = [&](const std::unique_ptr<Byte[]>& Data, bool UsesIndex,
+                                         int64_t Length) {
+    std::unique_ptr<Byte[]> Trial(new Byte[BlockSize]);
+    std::copy_n(Data.get(), BlockSize, Trial.get());
+    Install(Trial, UsesIndex);
+    const bool Own = RasterCoding(HighestByte(FData.Get(), FDataSize)).Own;
+    const int64_t Coded = Written(-1);
+    Uninstall();
+    return Own ? Coded <= Length : Coded == Length;
+  };
+  // The choice follows the coder's order of pixels, so an interlaced frame
+  // has none.
+  const bool Chooses = Repeating > 0 && Runs && !GetInterlaced();
+  // Pixels chosen where the frame has its transparent index already and
+  // their coding's bytes are counted as they are chosen: they are chosen
+  // before the others are written, whose codings then stop once past them
+  // (and a frame's own coding as read, where longer, goes unread). They are
+  // still weighed last, so that the fixed rules weigh and break ties as
+  // they do alone: every candidate as short as they are is written whole.
+  std::unique_ptr<Byte[]> ChosenFirst;
+  bool ChosenFirstUsesIndex = false;
+  int64_t Cap = kOver;
+  if (Chooses && WasTransparent) {
+    Build(kChosen, ChosenFirst, ChosenFirstUsesIndex);
+    if (ChosenDataSize >= 0) {
+      Cap = WrittenAround(ChosenDataSize);
+      PLAT_ASSERT(CountHolds(ChosenFirst, ChosenFirstUsesIndex, Cap));
+    } else {
+      ChosenFirst.reset();
+    }
+  }
+  const int64_t AsItIs = Written(Cap == kOver ? -1 : Cap);
   int64_t Best = AsItIs;
   Integer BestRun = -2;  // the frame as it is
   // The candidates weighed, each written as the same bytes as another that
@@ -1244,7 +1350,6 @@ void TGIFSubImage::MaskOver(const TScreenCells& Screen, bool TrimFollows) {
     int64_t Bytes;
   };
   std::vector<TWeighed> Weighed;
-  const size_t BlockSize = static_cast<size_t>(int64_t{BlockW} * BlockH);
   auto Bytes = [&](const std::unique_ptr<Byte[]>& Data, bool UsesIndex) {
     const bool AddsIndex = UsesIndex && !WasTransparent;
     // The frame as it is, where the candidate keeps the whole frame, adds
@@ -1258,33 +1363,57 @@ void TGIFSubImage::MaskOver(const TScreenCells& Screen, bool TrimFollows) {
         return Other.Bytes;
     return int64_t{-1};
   };
-  for (const Integer Run : {-1, 0, 1, 4, 16}) {
+  // The transparent colour is chosen when a candidate first needs it: one
+  // no pixel left in colour takes.
+  auto ChooseIndex = [&] {
+    bool Used[256] = {};
+    for (Integer y = Top; y <= Bottom; ++y)
+      for (Integer x = Left; x <= Right; ++x) {
+        const size_t n = static_cast<size_t>(int64_t{y} * W + x);
+        Used[Repeat[n] >= 0 ? Repeat[n] : Original[n]] = true;
+      }
+    return ChooseTransparentIndex(TI, Used);
+  };
+  // The chosen pixels come last, so that the fixed rules weigh and break
+  // ties as they do alone.
+  for (const Integer Run : {-1, 0, 1, 4, 16, kChosen}) {
     if ((Run == -1 && !Cut) || (Run >= 0 && Repeating == 0) || (Run > 1 && !Runs)) continue;
+    if (Run == kChosen && !Chooses) continue;
+    if (Run == kChosen && ChosenFirst != nullptr) {
+      if (Cap < Best || (Cap == Best && BestRun == -2 && Cut)) {
+        Best = Cap;
+        BestRun = Run;
+      }
+      Weighed.push_back({Run, std::move(ChosenFirst), ChosenFirstUsesIndex, Known, Cap});
+      continue;
+    }
+    // The choice takes the transparent index as one of its values.
+    if (Run == kChosen && !Known) {
+      if (!ChooseIndex()) continue;
+      Known = true;
+    }
     std::unique_ptr<Byte[]> Data;
     bool UsesIndex = false;
     Build(Run, Data, UsesIndex);
     if (UsesIndex && !Known) {
-      // The transparent colour is chosen when a candidate first needs it:
-      // one no pixel left in colour takes.
-      bool Used[256] = {};
-      for (Integer y = Top; y <= Bottom; ++y)
-        for (Integer x = Left; x <= Right; ++x) {
-          const size_t n = static_cast<size_t>(int64_t{y} * W + x);
-          Used[Repeat[n] >= 0 ? Repeat[n] : Original[n]] = true;
-        }
-      if (!ChooseTransparentIndex(TI, Used)) continue;
+      if (!ChooseIndex()) continue;
       Known = true;
       Build(Run, Data, UsesIndex);
     }
     // A candidate wins by fewer bytes, or by as many as the frame as it is
     // where it cuts the frame: past Best it cannot.
     int64_t Length = Bytes(Data, UsesIndex);
+    if (Length < 0 && Run == kChosen && ChosenDataSize >= 0 && (WasTransparent || !UsesIndex)) {
+      // The chosen pixels' image data was counted as they were chosen.
+      Length = WrittenAround(ChosenDataSize);
+      PLAT_ASSERT(CountHolds(Data, UsesIndex, Length));
+    }
     if (Length < 0) {
-      // The frame takes a copy: the candidate's pixels stay to be compared.
-      std::unique_ptr<Byte[]> Trial(new Byte[BlockSize]);
-      std::copy_n(Data.get(), BlockSize, Trial.get());
-      Install(Trial, UsesIndex);
-      Length = Written(Best);
+      // The frame holds the candidate's pixels while they are written and
+      // hands them back, to be compared with the next.
+      Install(Data, UsesIndex);
+      Length = Written(std::min(Best, Cap));
+      Data.reset(FData.Release());
       Uninstall();
     }
     if (Length < Best || (Length == Best && BestRun == -2 && Cut)) {
@@ -1532,18 +1661,59 @@ class TColorMapOptimizer::THistogram {
     Byte* p = Frame->GetData();
     const int64_t Size = Frame->GetDataSize();
     constexpr Cardinal Limit = std::numeric_limits<int32_t>::max();
-    for (int64_t n = 0; n < Size; ++n, ++p) {
-      if (Transparent && *p == T) {
-        UsesTransparency = true;
-        continue;
+    // A pixel at a time: one past the map warns and becomes the first
+    // colour; a count that reaches the limit stops the frame's counting.
+    auto CountEach = [&](Byte* From, int64_t Count) {
+      for (; Count > 0; --Count, ++From) {
+        if (Transparent && *From == T) {
+          UsesTransparency = true;
+          continue;
+        }
+        if (*From >= FEntryCount) {
+          FColorMap->ReportWarning(1, sInvalidColor);
+          *From = 0;
+        }
+        // An empty map has no entry to count.
+        if (FEntryCount == 0) continue;
+        if (++FEntries[*From].UseCount >= Limit) return false;
       }
-      if (*p >= FEntryCount) {
-        FColorMap->ReportWarning(1, sInvalidColor);
-        *p = 0;
+      return true;
+    };
+    // Blocks of pixels all within the map (or transparent) whose counts
+    // stay below the limit are counted into four tables at once, which
+    // keeps runs of one colour from waiting on their own count; others a
+    // pixel at a time.
+    constexpr int64_t kBlock = 1 << 16;
+    for (int64_t n = 0; n < Size; n += kBlock) {
+      const int64_t Count = std::min(kBlock, Size - n);
+      Byte* Block = p + n;
+      bool Counted = false;
+      if (FEntryCount > 0) {
+        Cardinal Tables[4][MaxMapEntries] = {};
+        int64_t i = 0;
+        for (; i + 4 <= Count; i += 4) {
+          ++Tables[0][Block[i]];
+          ++Tables[1][Block[i + 1]];
+          ++Tables[2][Block[i + 2]];
+          ++Tables[3][Block[i + 3]];
+        }
+        for (; i < Count; ++i) ++Tables[0][Block[i]];
+        Cardinal Sums[MaxMapEntries];
+        bool Fits = true;
+        for (Integer v = 0; v < MaxMapEntries; ++v) {
+          Sums[v] = Tables[0][v] + Tables[1][v] + Tables[2][v] + Tables[3][v];
+          if (Transparent && v == T) continue;
+          if (Sums[v] > 0 && (v >= FEntryCount || FEntries[v].UseCount + Sums[v] >= Limit))
+            Fits = false;
+        }
+        if (Fits) {
+          for (Integer v = 0; v < FEntryCount; ++v)
+            if (!(Transparent && v == T)) FEntries[v].UseCount += Sums[v];
+          if (Transparent && Sums[T] > 0) UsesTransparency = true;
+          Counted = true;
+        }
       }
-      // An empty map has no entry to count.
-      if (FEntryCount == 0) continue;
-      if (++FEntries[*p].UseCount >= Limit) break;
+      if (!Counted && !CountEach(Block, Count)) break;
     }
     // A flag that must stay keeps a transparent entry of its own.
     if (Transparent && !UsesTransparency && FlagShowsOnScreen(Frame)) UsesTransparency = true;
@@ -1603,7 +1773,15 @@ class TColorMapOptimizer::THistogram {
       std::copy_n(Table, MaxMapEntries, Own);
       if (Transparent) Own[T] = To;
       Byte* p = Frame->GetData();
-      for (int64_t n = Frame->GetDataSize(); n > 0; --n, ++p) *p = Own[*p];
+      int64_t n = Frame->GetDataSize();
+      // Eight pixels read before any is written: the writes cannot then
+      // make the compiler read the table again.
+      for (; n >= 8; n -= 8, p += 8) {
+        Byte v[8];
+        for (Integer k = 0; k < 8; ++k) v[k] = Own[p[k]];
+        std::memcpy(p, v, 8);
+      }
+      for (; n > 0; --n, ++p) *p = Own[*p];
       if (Transparent) GraphicControlOf(Frame)->GetRecord().TransparentColorIndex = To;
     }
   }

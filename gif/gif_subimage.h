@@ -51,6 +51,14 @@ class TFrameRaster {
     FData = Data;
   }
   void Reset(std::unique_ptr<Byte[]> Data) { Reset(Data.release()); }
+  // Hands over the block on the heap, the raster then empty; an inline
+  // raster stays, and null is handed.
+  Byte* Release() {
+    if (FData == FInline) return nullptr;
+    Byte* Data = FData;
+    FData = nullptr;
+    return Data;
+  }
   // A new block of Size bytes (zeroed when asked); null when the heap has
   // no room, the old block then dropped.
   Byte* Allocate(int64_t Size, bool Zeroed);

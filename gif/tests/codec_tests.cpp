@@ -10,6 +10,7 @@
 #include "gif/gif_codecs.h"
 #include "gif/gif_extensions.h"
 #include "gif/gif_file.h"
+#include "gif/gif_lzw_choice.h"
 #include "gif/gif_messages.h"
 #include "gif/tests/gif_codec_support.h"
 #include "testing/giflib/giflib_reference.h"
@@ -912,6 +913,47 @@ TEST(LZWDecoder, OnlyASoundCodingOfTheRasterCodesIt) {
 
 // Such a frame loads with the fill where its data end and saves: no pixel
 // names a colour the map lacks.
+// The choice keeps every pixel that may not change, gives each that may
+// its own value or the transparent index, and counts the image data the
+// encoder writes for what it chose, byte for byte, until its table would
+// clear.
+TEST(LZWChoice, ChoosesOnlyAllowedValuesAndCountsTheEncodersBytes) {
+  struct TCase {
+    const char* Name;
+    int Width, Height, Bits;
+    TPattern Pattern;
+    int FreeEvery;  // pixel n may change where n / FreeEvery is even; 0: none may
+    Byte Transparent;
+    bool Counted;
+    int WidestCode;  // of the coding of what was chosen
+  };
+  const TCase Cases[] = {
+      {"one pixel", 1, 1, 2, ptFlat, 1, 0, true, 3},
+      {"stripes, none may change", 40, 20, 4, ptStripes, 0, 15, true, 9},
+      {"runs, spans that may change", 64, 64, 8, ptRuns, 7, 255, true, 11},
+      {"two colours of noise, all may change", 33, 17, 2, ptRandom, 1, 3, true, 8},
+      {"shading, codes widening to 12 bits", 100, 64, 6, ptSteps, 5, 40, true, 12},
+      {"noise that fills the table", 256, 256, 8, ptRandom, 3, 0, false, 12},
+  };
+  for (const TCase& c : Cases) {
+    SCOPED_TRACE(c.Name);
+    const Bytes_t Own = MakeRaster(c.Width, c.Height, c.Bits, c.Pattern);
+    Bytes_t Fixed(Own.size()), Pixels = Own;
+    for (size_t n = 0; n < Fixed.size(); ++n)
+      Fixed[n] = !(c.FreeEvery > 0 && n / size_t(c.FreeEvery) % 2 == 0);
+    const TLZWChoice Choice = ChooseLZWPixels(Pixels.data(), Fixed.data(), int64_t(Pixels.size()),
+                                              c.Transparent, c.Bits);
+    for (size_t n = 0; n < Pixels.size(); ++n)
+      if (Pixels[n] != Own[n]) {
+        ASSERT_TRUE(Fixed[n] == 0 && Pixels[n] == c.Transparent) << n;
+      }
+    EXPECT_EQ(Choice.Uses, std::count(Pixels.begin(), Pixels.end(), c.Transparent) > 0);
+    const Bytes_t Data = Encoded(Pixels, c.Width, c.Height, c.Bits);
+    EXPECT_EQ(Choice.DataSize, c.Counted ? int64_t(Data.size()) : -1);
+    EXPECT_EQ(WalkCodes(Data).WidestCode, c.WidestCode);
+  }
+}
+
 TEST(LZWDecoder, AFrameEndedRightAfterAClearSaves) {
   TGIFImage Image;
   TWarnings Warnings;

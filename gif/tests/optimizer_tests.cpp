@@ -6,6 +6,7 @@
 
 #include "gif/gif_extensions.h"
 #include "gif/gif_optimizer.h"
+#include "gif/tests/gif_codec_support.h"
 #include "gif/tests/gif_test_support.h"
 #include "platform/rtl/components.h"
 #include "platform/rtl/filer.h"
@@ -480,6 +481,99 @@ TEST(Optimizer, SortingAMapNeverCodesItsFramesLarger) {
       EXPECT_EQ(Saved(Image), Before);
     else
       EXPECT_LT(Saved(Image).size(), Before.size());
+  }
+}
+
+// The colours each frame leaves on the screen, frame after frame (frames
+// drawn over what stays, each with its own map and transparency).
+std::vector<std::vector<Cardinal>> Screens(TGIFImage& Image) {
+  const Integer W = Image.GetHeader()->GetWidth(), H = Image.GetHeader()->GetHeight();
+  std::vector<Cardinal> Screen(size_t(W * H), 0xFF000000);
+  std::vector<std::vector<Cardinal>> Shown;
+  for (Integer f = 0; f < Image.GetImages()->GetCount(); ++f) {
+    TGIFSubImage* F = Image.GetImages()->FrameAt(f);
+    const TGIFColor* Map = F->EffectiveColorMap()->GetData();
+    TGIFGraphicControlExtension* GCE = F->GetGraphicControlExtension();
+    const Integer T = GCE != nullptr && GCE->GetTransparent() ? GCE->GetTransparentColorIndex() : -1;
+    for (Integer y = 0; y < F->GetHeight(); ++y)
+      for (Integer x = 0; x < F->GetWidth(); ++x) {
+        const Byte v = F->GetData()[y * F->GetWidth() + x];
+        if (v != T)
+          Screen[size_t((F->GetTop() + y) * W + F->GetLeft() + x)] =
+              Cardinal(Map[v].Red) << 16 | Cardinal(Map[v].Green) << 8 | Map[v].Blue;
+      }
+    Shown.push_back(Screen);
+  }
+  return Shown;
+}
+
+// Where a frame repeats what the screen shows, each repeating pixel may be
+// left in colour or made transparent: chosen pixel by pixel as the coder's
+// strings go, the frame codes shorter than by any fixed rule (every such
+// pixel transparent, none, those in runs of at least 4 or 16, the frame
+// as it is), and shows the same. The frames: a test pattern of colour
+// bars, a shaded band crossing them and two squares of noise, all moved
+// between the two frames.
+TEST(Optimizer, RepeatingPixelsAreChosenOneByOneWhereThatCodesShorter) {
+  const Integer W = 96, H = 64;
+  std::vector<TColor> Colors;
+  for (Integer i = 0; i < 15; ++i) Colors.push_back(TColor(0x10 * i | (0x0F * i) << 8));
+  Colors.push_back(clFuchsia);  // 15, the second frame's transparent index
+  constexpr Byte T = 15;
+  struct TCase {
+    Integer Band;  // the band's width
+    Integer Time;  // of the first frame: where everything is, and the noise
+  };
+  const TCase Cases[] = {{24, 15}, {26, 18}, {22, 16}, {28, 11}};
+  // The pattern at Time, its squares holding the noise Noise seeds.
+  auto Pattern = [&](Integer Band, Integer Time, Integer Noise) {
+    std::vector<Byte> P(size_t(W * H));
+    for (Integer y = 0; y < H; ++y)
+      for (Integer x = 0; x < W; ++x) {
+        const Integer d = x + y * 2 - Time * 3 - 20;
+        P[size_t(y * W + x)] = d >= 0 && d < Band ? Byte(7 + (x / 4 + Time) % 7) : Byte(x * 7 / W);
+      }
+    for (Integer q = 0; q < 2; ++q) {
+      uint32_t Seed = uint32_t(99 + q + Noise * 7);
+      const Integer Left = (q * 40 + 5 + Time * (q + 1)) % (W - 12),
+                    Top = (10 + q * 25 + Time) % (H - 12);
+      for (Integer y = 0; y < 12; ++y)
+        for (Integer x = 0; x < 12; ++x) {
+          Seed = Seed * 1664525u + 1013904223u;
+          P[size_t((Top + y) * W + Left + x)] = Byte((Seed >> 16) % 14);
+        }
+    }
+    return P;
+  };
+  for (const TCase& c : Cases) {
+    SCOPED_TRACE(c.Time);
+    const std::vector<Byte> First = Pattern(c.Band, c.Time, c.Time),
+                            Second = Pattern(c.Band, c.Time + 1, c.Time);
+    TGIFImage Image;
+    MakeFrame(Image, Rect(0, 0, W, H), Colors, First);
+    MakeFrame(Image, Rect(0, 0, W, H), Colors, Second, T);
+    const auto Before = Screens(Image);
+    Image.Optimize(opMaskUnchanged);
+    EXPECT_EQ(Screens(Image), Before);
+    TGIFSubImage* F = Image.GetImages()->FrameAt(1);
+    const TRect Block = F->PlacementRect();
+    const Integer BW = Block.Width(), BH = Block.Height();
+    const Bytes_t Chosen = Encoded(Raster(F), BW, BH, 4);
+    EXPECT_LT(Chosen.size(), Encoded(Second, W, H, 4).size());
+    // The fixed rules over the optimised block.
+    for (const Integer Run : {0, 1, 4, 16}) {
+      std::vector<Byte> Pixels;
+      for (Integer y = Block.Top; y < Block.Bottom; ++y)
+        for (Integer x = Block.Left; x < Block.Right;) {
+          Integer End = x;
+          while (End < Block.Right && Second[size_t(y * W + End)] == First[size_t(y * W + End)])
+            ++End;
+          const bool Masked = Run > 0 && End - x >= Run;
+          for (; x < End; ++x) Pixels.push_back(Masked ? T : Second[size_t(y * W + x)]);
+          if (x < Block.Right) Pixels.push_back(Second[size_t(y * W + x++)]);
+        }
+      EXPECT_LT(Chosen.size(), Encoded(Pixels, BW, BH, 4).size()) << Run;
+    }
   }
 }
 
