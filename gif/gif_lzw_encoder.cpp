@@ -272,6 +272,11 @@ void CodeRun(TStringTables& Tables, TGIFWriter& Out, const TCoderCodes& Codes, T
   bool Filled = State.Filled;
   if (State.Current < 0) State.Current = static_cast<Integer>(Previous = *p++);
   Cardinal Scaled = static_cast<Cardinal>(State.Current) * Scale;
+  // Whether the slot and entry read ahead are the next lookup's, if it is
+  // a hashed one: in the loop that hashes every string.
+  constexpr bool kReadAhead = Ways == 0;
+  bool Ahead = false;
+  Cardinal AheadSlot = TCodeHash::kSlots, AheadEntry = TCodeHash::kEmpty;
   while (p < End) {
     const Byte* const ChunkEnd = End - p > Chunk ? p + Chunk : End;
     Byte* To = Staged;
@@ -318,6 +323,8 @@ void CodeRun(TStringTables& Tables, TGIFWriter& Out, const TCoderCodes& Codes, T
         }
       }
       const Cardinal Pixel = *p++;
+      const bool UseAhead = Ahead;
+      Ahead = false;
       const Cardinal Step = Direct ? Pixel : (Pixel - Previous + Lo) & 0xFF;
       [[maybe_unused]] const Cardinal Before = Previous;  // the current string's last pixel
       Previous = Pixel;
@@ -335,8 +342,24 @@ void CodeRun(TStringTables& Tables, TGIFWriter& Out, const TCoderCodes& Codes, T
         }
       } else {
         const Cardinal Key = ((Scaled / Scale) << 8) | Pixel;
-        Slot = TCodeHash::Home(Scaled / Scale, Pixel);
-        Cardinal Entry = StringSlots[Slot];
+        Cardinal Entry;
+        if (UseAhead) {
+          Slot = AheadSlot;
+          Entry = AheadEntry;
+        } else {
+          Slot = TCodeHash::Home(Scaled / Scale, Pixel);
+          Entry = StringSlots[Slot];
+        }
+        if constexpr (kReadAhead) {
+          // The home of the string the next pixel adds to this one, should
+          // this one end the current string, read beside this lookup:
+          // after a miss, whose branch the processor mostly mispredicts,
+          // a next lookup in the hashed table then waits for no read.
+          if (p < ChunkEnd) {
+            AheadSlot = TCodeHash::Home(Pixel, *p);
+            AheadEntry = StringSlots[AheadSlot];
+          }
+        }
         while ((Entry >> 12) != Key && Entry != TCodeHash::kEmpty) {
           Slot = (Slot + 1) & TCodeHash::kMask;
           Entry = StringSlots[Slot];
@@ -368,7 +391,11 @@ void CodeRun(TStringTables& Tables, TGIFWriter& Out, const TCoderCodes& Codes, T
         }
       }
       if (Added) {
-        if (!InNear) Strings.Add(Slot, Key, static_cast<Cardinal>(NextFree));
+        if (!InNear) {
+          Strings.Add(Slot, Key, static_cast<Cardinal>(NextFree));
+          if (Slot == AheadSlot) AheadEntry = StringSlots[Slot];
+        }
+        Ahead = kReadAhead && !InNear && p < ChunkEnd;
         if constexpr (Ways > 0) {
           if (InNear) Near[NearIndex] = static_cast<uint16_t>(NextFree * Stored);
           std::fill_n(Near + NextFree * Scale, Scale, uint16_t{0});
@@ -393,6 +420,7 @@ void CodeRun(TStringTables& Tables, TGIFWriter& Out, const TCoderCodes& Codes, T
       } else if (NextFree == GIFCodeMax && (Filled = true, Codes.KeepFullTable)) {
         // The full table serves on; the decoder adds its last entry, which
         // no code names, and keeps 12-bit codes.
+        Ahead = kReadAhead && !InNear && p < ChunkEnd;
       } else {
         Emit(static_cast<Cardinal>(Codes.ClearCode));
         Width = Codes.StartWidth;
@@ -484,7 +512,9 @@ TCodeRun ChooseCodeRun(const Byte* Raster, int64_t Size, Integer ClearCode, Inte
                            : TCodeRun{CodeRun<64, 0, true>, 64, false};
   if (Near * 20 >= Total * 17 && Same * 10 < Total * 9)
     return {CodeRun<TNearTable::kWays, 3>, TNearTable::kWays, false};
-  if (Same * 2 >= Total) return {CodeRun<1, 0>, 1, false};
+  // The loop that hashes every string reads ahead past a miss; it is the
+  // faster unless nearly every pixel repeats the one before.
+  if (Same * 5 >= Total * 4) return {CodeRun<1, 0>, 1, false};
   return {CodeRun<0, 0>, 0, false};
 }
 
