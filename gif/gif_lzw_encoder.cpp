@@ -106,8 +106,8 @@ int64_t RunFrom(const Byte* p, const Byte* End, Byte Value) {
 // bookkeeping of THashTable, which counts them as held: 16384 slots of
 // Key x 4096 + Code, 64 kilobytes, probed linearly from a home that mixes
 // the pixel over the slot number and only shifts the prefix, which the
-// loop waits for. At most 4092 strings live here, a quarter of the slots,
-// so a probe nearly always ends at the home or the slot after it.
+// loop waits for. Fewer than 4096 strings live here, a quarter of the
+// slots, so a probe nearly always ends at the home or the slot after it.
 struct TCodeHash {
   static constexpr Cardinal kSlots = 16384;
   static constexpr Cardinal kMask = kSlots - 1;
