@@ -102,11 +102,73 @@ int64_t RunFrom(const Byte* p, const Byte* End, Byte Value) {
   return q - p;
 }
 
+// The strings a coder looks up by hashing, kept apart from the refusal
+// bookkeeping of THashTable, which counts them as held: 16384 slots of
+// Key x 4096 + Code, 64 kilobytes, probed linearly from a home that mixes
+// the pixel over the slot number and only shifts the prefix, which the
+// loop waits for. Fewer than 4096 strings live here, a quarter of the
+// slots, so a probe nearly always ends at the home or the slot after it.
+struct TCodeHash {
+  static constexpr Cardinal kSlots = 16384;
+  static constexpr Cardinal kMask = kSlots - 1;
+  static constexpr Cardinal kEmpty = 0xFFFFFFFF;
+  std::unique_ptr<Cardinal[]> Slots;
+  std::unique_ptr<uint16_t[]> Used = std::make_unique<uint16_t[]>(4096);  // slots taken, in order
+  Integer UsedCount = 0;
+  TCodeHash() : Slots(std::make_unique_for_overwrite<Cardinal[]>(kSlots)) {
+    std::fill_n(Slots.get(), kSlots, kEmpty);
+  }
+  static Cardinal Home(Cardinal Prefix, Cardinal Pixel) {
+    return ((Prefix << 2) ^ ((Pixel * 0x9E3779B1u) >> 18)) & kMask;
+  }
+  void Add(Cardinal Slot, Cardinal Key, Cardinal Code) {
+    Slots[Slot] = (Key << 12) | Code;
+    Used[UsedCount++] = static_cast<uint16_t>(Slot);
+  }
+  void Clear() {
+    for (Integer i = 0; i < UsedCount; ++i) Slots[Used[i]] = kEmpty;
+    UsedCount = 0;
+  }
+};
+
+// Whether THashTable must still count the strings of the current table.
+// It refuses a string only once one of its two doubling cycles is full,
+// which takes kCountFrom strings in that cycle; a table that gives at most
+// Most codes before it clears fills one only if the other cycle keeps at
+// most Most - kCountFrom strings. Once each holds more, nothing is refused
+// before the next clear, and the coder stops counting: that takes a hundred
+// strings or so rather than the thousands the count would go through once
+// the table first could refuse. Strings starting at slot 0 count in
+// neither cycle here, which only makes the watch count longer.
+class TRefusalWatch {
+ public:
+  // A table that gives codes from FirstFree on.
+  void Start(Integer FirstFree) {
+    FMore = GIFCodeMax - FirstFree - THashTable::kCountFrom;
+    FCounting = FMore >= 0;
+    FTaken[0] = FTaken[1] = 0;
+  }
+  bool Counting() const { return FCounting; }
+  void Count(Cardinal Key) {
+    const Integer Start = THashTable::StartSlot(Key);
+    if (Start == 0) return;
+    ++FTaken[Cycles.Of[Start]];
+    FCounting = std::min(FTaken[0], FTaken[1]) <= FMore;
+  }
+
+ private:
+  Integer FMore = 0;  // the most strings a full cycle leaves the other
+  bool FCounting = false;
+  Integer FTaken[2] = {0, 0};
+};
+
 // The string tables for one raster: the thread's own, kept from frame to
 // frame and emptied as they are given back, or tables of their own for a
 // coder that runs while another of the same thread holds those.
 struct TStringTables {
   THashTable Hash;
+  TRefusalWatch Watch;
+  TCodeHash Strings;
   TNearTable Near;
   TPairTable Pairs;
   TRunTable Runs;
@@ -127,6 +189,7 @@ class TTableLease {
   ~TTableLease() {
     if (FOwn) return;
     FTables->Hash.Clear();
+    FTables->Strings.Clear();
     FBusy = false;
   }
   TTableLease(const TTableLease&) = delete;
@@ -189,6 +252,9 @@ void CodeRun(TStringTables& Tables, TGIFWriter& Out, const TCoderCodes& Codes, T
   const int64_t Chunk = Out.Limited() ? 512 : MaxChunk;
   Byte Staged[MaxChunk * 3 + 16];
   THashTable& Table = Tables.Hash;
+  TRefusalWatch& Watch = Tables.Watch;
+  TCodeHash& Strings = Tables.Strings;
+  const Cardinal* const StringSlots = Strings.Slots.get();
   uint16_t* const Near = Tables.Near.Codes.get();
   uint16_t* const PairCodes = Tables.Pairs.Codes.get();
   uint16_t* const Parent = Tables.Pairs.Parent.get();
@@ -197,9 +263,6 @@ void CodeRun(TStringTables& Tables, TGIFWriter& Out, const TCoderCodes& Codes, T
   uint16_t* const RunCodes = Tables.Runs.Codes.get();
   Byte* const Longest = Tables.Runs.Longest;
   constexpr Cardinal RunRow = TRunTable::kLongest + 1;
-  // Strings in the near table are counted in the hashed one only where it
-  // could refuse a string: with fewer codes to give, it never fills a cycle.
-  const bool CountHeld = Codes.FirstFree + THashTable::kCountFrom <= GIFCodeMax;
   uint64_t Acc = State.Acc;
   Integer Bits = State.Bits;
   Integer Width = State.Width, Limit = State.Limit, NextFree = State.NextFree;
@@ -209,6 +272,11 @@ void CodeRun(TStringTables& Tables, TGIFWriter& Out, const TCoderCodes& Codes, T
   bool Filled = State.Filled;
   if (State.Current < 0) State.Current = static_cast<Integer>(Previous = *p++);
   Cardinal Scaled = static_cast<Cardinal>(State.Current) * Scale;
+  // Whether the slot and entry read ahead are the next lookup's, if it is
+  // a hashed one: in the loop that hashes every string.
+  constexpr bool kReadAhead = Ways == 0;
+  bool Ahead = false;
+  Cardinal AheadSlot = TCodeHash::kSlots, AheadEntry = TCodeHash::kEmpty;
   while (p < End) {
     const Byte* const ChunkEnd = End - p > Chunk ? p + Chunk : End;
     Byte* To = Staged;
@@ -255,6 +323,8 @@ void CodeRun(TStringTables& Tables, TGIFWriter& Out, const TCoderCodes& Codes, T
         }
       }
       const Cardinal Pixel = *p++;
+      const bool UseAhead = Ahead;
+      Ahead = false;
       const Cardinal Step = Direct ? Pixel : (Pixel - Previous + Lo) & 0xFF;
       [[maybe_unused]] const Cardinal Before = Previous;  // the current string's last pixel
       Previous = Pixel;
@@ -271,16 +341,30 @@ void CodeRun(TStringTables& Tables, TGIFWriter& Out, const TCoderCodes& Codes, T
           continue;
         }
       } else {
-        const Cardinal Current = Scaled / Scale;
-        const Cardinal Key = (Current << 8) | Pixel;
-        const Cardinal* const Slots = Table.Slots();
-        Slot = THashTable::Home(Current, Pixel);
-        Cardinal Entry = Slots[Slot];
-        while ((Entry >> 12) != Key && Entry != THashTable::kEmpty) {
-          Slot = (Slot + 1) & THashTable::kMask;
-          Entry = Slots[Slot];
+        const Cardinal Key = ((Scaled / Scale) << 8) | Pixel;
+        Cardinal Entry;
+        if (UseAhead) {
+          Slot = AheadSlot;
+          Entry = AheadEntry;
+        } else {
+          Slot = TCodeHash::Home(Scaled / Scale, Pixel);
+          Entry = StringSlots[Slot];
         }
-        if (Entry != THashTable::kEmpty) {
+        if constexpr (kReadAhead) {
+          // The home of the string the next pixel adds to this one, should
+          // this one end the current string, read beside this lookup:
+          // after a miss, whose branch the processor mostly mispredicts,
+          // a next lookup in the hashed table then waits for no read.
+          if (p < ChunkEnd) {
+            AheadSlot = TCodeHash::Home(Pixel, *p);
+            AheadEntry = StringSlots[AheadSlot];
+          }
+        }
+        while ((Entry >> 12) != Key && Entry != TCodeHash::kEmpty) {
+          Slot = (Slot + 1) & TCodeHash::kMask;
+          Entry = StringSlots[Slot];
+        }
+        if (Entry != TCodeHash::kEmpty) {
           Scaled = (Entry & 0xFFF) * Scale;
           continue;
         }
@@ -299,10 +383,19 @@ void CodeRun(TStringTables& Tables, TGIFWriter& Out, const TCoderCodes& Codes, T
       // Codes up to 4094 are assigned; the next miss clears the table, as
       // does a key the table has no room left for.
       bool Added = false;
-      if (NextFree < GIFCodeMax)
-        Added = InNear ? !CountHeld || Table.Hold(Key)
-                       : Table.Place(Slot, Key, static_cast<Word>(NextFree));
+      if (NextFree < GIFCodeMax) {
+        Added = true;
+        if (Watch.Counting()) {
+          Added = Table.Hold(Key);
+          if (Added) Watch.Count(Key);
+        }
+      }
       if (Added) {
+        if (!InNear) {
+          Strings.Add(Slot, Key, static_cast<Cardinal>(NextFree));
+          if (Slot == AheadSlot) AheadEntry = StringSlots[Slot];
+        }
+        Ahead = kReadAhead && !InNear && p < ChunkEnd;
         if constexpr (Ways > 0) {
           if (InNear) Near[NearIndex] = static_cast<uint16_t>(NextFree * Stored);
           std::fill_n(Near + NextFree * Scale, Scale, uint16_t{0});
@@ -327,11 +420,14 @@ void CodeRun(TStringTables& Tables, TGIFWriter& Out, const TCoderCodes& Codes, T
       } else if (NextFree == GIFCodeMax && (Filled = true, Codes.KeepFullTable)) {
         // The full table serves on; the decoder adds its last entry, which
         // no code names, and keeps 12-bit codes.
+        Ahead = kReadAhead && !InNear && p < ChunkEnd;
       } else {
         Emit(static_cast<Cardinal>(Codes.ClearCode));
         Width = Codes.StartWidth;
         Limit = (1 << Width) - 1;
         Table.Clear();
+        Watch.Start(Codes.FirstFree);
+        Strings.Clear();
         if constexpr (Ways > 0) std::fill_n(Near, Codes.ClearCode * Scale, uint16_t{0});
         if constexpr (Pairs) std::fill_n(PairCodes, Codes.ClearCode * Scale, uint16_t{0});
         if constexpr (Runs) std::fill_n(Longest, Codes.ClearCode, Byte{1});
@@ -416,7 +512,9 @@ TCodeRun ChooseCodeRun(const Byte* Raster, int64_t Size, Integer ClearCode, Inte
                            : TCodeRun{CodeRun<64, 0, true>, 64, false};
   if (Near * 20 >= Total * 17 && Same * 10 < Total * 9)
     return {CodeRun<TNearTable::kWays, 3>, TNearTable::kWays, false};
-  if (Same * 2 >= Total) return {CodeRun<1, 0>, 1, false};
+  // The loop that hashes every string reads ahead past a miss; it is the
+  // faster unless nearly every pixel repeats the one before.
+  if (Same * 5 >= Total * 4) return {CodeRun<1, 0>, 1, false};
   return {CodeRun<0, 0>, 0, false};
 }
 
@@ -497,6 +595,7 @@ void TLZWEncoder::EncodePixels() {
   FDictionary = &Tables.Hash;
   FNextFree = FIrstFree;
   Restart();
+  Tables.Watch.Start(FIrstFree);
   const TCodeRun Loop =
       ChooseCodeRun(FRaster, int64_t{FWidth} * FHeight, FClearCode, std::min(FColorLimit, FClearCode));
   // The single pixels' entries the loop reads; each is a run of one pixel.

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <numeric>
 #include <random>
 #include <set>
@@ -171,6 +172,129 @@ TEST(LZWEncoder, WritesTheBytesGiflibWrites) {
               ztest::GiflibEncodeImageData(Raster, c.Width, c.Height, c.Bits, c.Interlaced))
         << c.Width << "x" << c.Height << " bits " << c.Bits << " pattern " << c.Pattern
         << (c.Interlaced ? " interlaced" : "");
+  }
+}
+
+// Pixels whose strings nearly all start in one doubling cycle of the
+// table that decides refusals, so that it refuses a string well before it
+// fills: each pixel ends the current string with a new string of that
+// cycle where one can, or else grows it. Same: the pixel before is tried
+// first, for runs.
+Bytes_t CrowdedRaster(int Bits, size_t Count, bool Same) {
+  std::vector<bool> InCycleOfOne(THashTable::SlotCount);
+  for (int s = 1; !InCycleOfOne[s]; s = THashTable::NextSlot(s)) InCycleOfOne[s] = true;
+  const int Colors = 1 << Bits;
+  const Cardinal FirstFree = (1u << std::max(Bits, 2)) + 2;
+  std::map<Cardinal, Cardinal> Strings;
+  Cardinal NextFree = FirstFree, Current = 0;
+  Bytes_t Pixels{0};
+  while (Pixels.size() < Count) {
+    int Chosen = -1, Grows = -1;
+    for (int k = 0; k < Colors && Chosen < 0; ++k) {
+      const int Pixel = (Same ? Pixels.back() + k : int(Pixels.size()) * 7 + k) % Colors;
+      const Cardinal Key = (Current << 8) | Cardinal(Pixel);
+      const int Start = THashTable::StartSlot(Key);
+      if (Strings.count(Key) != 0)
+        Grows = Pixel;
+      else if (Start != 0 && InCycleOfOne[Start])
+        Chosen = Pixel;
+    }
+    if (Chosen < 0) Chosen = Grows >= 0 ? Grows : 0;
+    const Cardinal Key = (Current << 8) | Cardinal(Chosen);
+    if (const auto Found = Strings.find(Key); Found != Strings.end()) {
+      Current = Found->second;
+    } else {
+      if (NextFree < 4095) {
+        Strings[Key] = NextFree++;
+      } else {
+        Strings.clear();
+        NextFree = FirstFree;
+      }
+      Current = Cardinal(Chosen);
+    }
+    Pixels.push_back(Byte(Chosen));
+  }
+  return Pixels;
+}
+
+// The codes of Pixels by a plain coder whose string table refuses a string
+// where a table of 8009 slots probed by doubling has no free slot on its
+// probe sequence, and clears then, as it clears once code 4094 is given.
+// Refusals: how many strings it refused.
+std::vector<int> DoublingTableCodes(const Bytes_t& Pixels, int Bits, int& Refusals) {
+  const int Clear = 1 << std::max(Bits, 2), FirstFree = Clear + 2;
+  std::vector<Cardinal> Slots;
+  std::map<Cardinal, int> Strings;
+  int NextFree = FirstFree;
+  auto Restart = [&] {
+    Slots.assign(THashTable::SlotCount, ~0u);
+    Strings.clear();
+    NextFree = FirstFree;
+  };
+  auto Refuses = [&](Cardinal Key) {
+    Integer Slot = THashTable::StartSlot(Key);
+    for (Integer Probes = 0; Probes < THashTable::SlotCount; ++Probes) {
+      if (Slots[Slot] == ~0u) {
+        Slots[Slot] = Key;
+        return false;
+      }
+      Slot = THashTable::NextSlot(Slot);
+    }
+    return true;
+  };
+  Restart();
+  std::vector<int> Codes{Clear};
+  Refusals = 0;
+  int Current = Pixels[0];
+  for (size_t i = 1; i < Pixels.size(); ++i) {
+    const Cardinal Key = (Cardinal(Current) << 8) | Pixels[i];
+    if (const auto Found = Strings.find(Key); Found != Strings.end()) {
+      Current = Found->second;
+      continue;
+    }
+    Codes.push_back(Current);
+    if (NextFree < GIFCodeMax && !Refuses(Key)) {
+      Strings[Key] = NextFree++;
+    } else {
+      Refusals += NextFree < GIFCodeMax ? 1 : 0;
+      Codes.push_back(Clear);
+      Restart();
+    }
+    Current = Pixels[i];
+  }
+  Codes.push_back(Current);
+  Codes.push_back(Clear + 1);
+  return Codes;
+}
+
+// Files keep the clears of a string table that refused strings which
+// crowd it (giflib's never refuses one): where that table refuses, the
+// coder clears, in every loop that may meet a refusal (depths of 3 to 6
+// bits; deeper ones run out of codes first), the hashed one of a small
+// raster too; elsewhere it codes as giflib does.
+TEST(LZWEncoder, ARefusedStringClearsTheTable) {
+  struct TCase {
+    int Width, Height, Bits;
+    bool Same, Refused;
+  };
+  // The last has too few pixels to crowd the table.
+  const TCase Cases[] = {
+      {300, 200, 3, false, true}, {200, 100, 4, false, true}, {200, 100, 5, false, true},
+      {200, 100, 5, true, true},  {200, 100, 6, false, true}, {200, 100, 6, true, true},
+      {63, 65, 6, false, false},
+  };
+  for (const TCase& c : Cases) {
+    const Bytes_t Raster = CrowdedRaster(c.Bits, size_t(c.Width) * c.Height, c.Same);
+    int Refusals = 0;
+    const std::vector<int> Expected = DoublingTableCodes(Raster, c.Bits, Refusals);
+    const Bytes_t Ours = Encoded(Raster, c.Width, c.Height, c.Bits);
+    EXPECT_EQ(Refusals > 0, c.Refused) << c.Width << "x" << c.Height << " bits " << c.Bits;
+    EXPECT_EQ(WalkCodes(Ours).Codes, Expected)
+        << c.Width << "x" << c.Height << " bits " << c.Bits << (c.Same ? " runs" : "");
+    if (Refusals == 0) {
+      EXPECT_EQ(Ours, ztest::GiflibEncodeImageData(Raster, c.Width, c.Height, c.Bits, false))
+          << c.Width << "x" << c.Height << " bits " << c.Bits << (c.Same ? " runs" : "");
+    }
   }
 }
 
