@@ -511,17 +511,36 @@ bool TWsCustomTabControl::ChangeCaptionInPlace(Integer Index, const std::string&
   const std::string Was = Tab->GetCaption();
   if (Caption == Was) return true;
   // The layout depends on a caption only through its tab's content size.
-  const TSize SizeWas = TabContentSize(Index);
-  Tab->SetCaption(Caption);
-  const TSize SizeNow = TabContentSize(Index);
-  if (SizeNow.cx != SizeWas.cx || SizeNow.cy != SizeWas.cy) {
-    Tab->SetCaption(Was);
-    return false;
+  // Both captions and the least content are measured once, in one font
+  // (creating it costs more than measuring), and the sizes serve both tests.
+  TSize TextWas, TextNow, MinText;
+  SelectTabFont(FBoldCurrentTab, false);
+  try {
+    MinText = MeasureCaption(MinimumCaption());
+    TextWas = MeasureCaption(Was);
+    TextNow = MeasureCaption(Caption);
+  } catch (...) {
+    RestoreTabFont();
+    throw;
   }
+  RestoreTabFont();
+  const TSize Min = MinimumContentSizeFor(MinText);
+  const TSize SizeWas = ContentSizeFor(Index, TextWas, Min);
+  const TSize SizeNow = ContentSizeFor(Index, TextNow, Min);
+  if (SizeNow.cx != SizeWas.cx || SizeNow.cy != SizeWas.cy) return false;
+  Tab->SetCaption(Caption);
   if (!TabShown(Index)) return true;
-  Integer HeightNow = 0, HeightWas = 0;
-  if (!CaptionStaysInside(Index, Caption, HeightNow) || !CaptionStaysInside(Index, Was, HeightWas) ||
-      HeightNow != HeightWas) {
+  bool Inside;
+  if (!FBoldCurrentTab || Index == FTabIndex) {
+    // The tab is drawn in the font the captions were measured in.
+    Inside = SizeStaysInside(Index, TextNow) && SizeStaysInside(Index, TextWas) &&
+             TextNow.cy == TextWas.cy;
+  } else {
+    Integer HeightNow = 0, HeightWas = 0;
+    Inside = CaptionStaysInside(Index, Caption, HeightNow) &&
+             CaptionStaysInside(Index, Was, HeightWas) && HeightNow == HeightWas;
+  }
+  if (!Inside) {
     Tab->SetCaption(Was);
     return false;
   }

@@ -375,8 +375,13 @@ class TWsCustomTabControl : public TCustomControl {
   Integer SlantOffset(Integer X) const;
   TSize MeasureCaption(const std::string& Caption);
   TSize TabContentSize(Integer Index);
+  // Tab Index's content size for a caption measuring Text, with Min the
+  // least content (MinimumContentSizeFor).
+  TSize ContentSizeFor(Integer Index, TSize Text, TSize Min) const;
   TSize TabSizeFromContent(TSize Content) const;
   TSize MinimumContentSize();
+  TSize MinimumContentSizeFor(TSize Text);
+  const char* MinimumCaption() const { return FTabStyle == tsRoundCorners ? "AAA" : "A"; }
   void MeasureAndArrangeTabs();
   TRect CardRect(Integer Row);
   TRect PageRect();
@@ -483,6 +488,8 @@ class TWsCustomTabControl : public TCustomControl {
   // the tab's room for text, at Height; false for what this cannot tell
   // (images, vertical text).
   bool CaptionStaysInside(Integer Index, const std::string& Caption, Integer& Height);
+  // The same for a caption measuring Size in the font it is drawn in.
+  bool SizeStaysInside(Integer Index, TSize Size);
   void DrawHighlightBar(Integer Index, bool Hot);
   void DrawCaption(Integer Index, const TRect& R, TColor Color, bool Shifted, TRect& Block);
   void DrawCaptionWithAccel(Integer X, Integer Y, TColor Color, const std::string& Line);

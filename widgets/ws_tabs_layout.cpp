@@ -104,25 +104,24 @@ TSize TWsCustomTabControl::MinimumContentSize() {
   SelectTabFont(FBoldCurrentTab, false);
   TSize Text;
   try {
-    Text = MeasureCaption(FTabStyle == tsRoundCorners ? "AAA" : "A");
+    Text = MeasureCaption(MinimumCaption());
   } catch (...) {
     RestoreTabFont();
     throw;
   }
   RestoreTabFont();
+  return MinimumContentSizeFor(Text);
+}
+
+TSize TWsCustomTabControl::MinimumContentSizeFor(TSize Text) {
   const Integer FontHeight = std::abs(GetFont()->GetHeight());
   if (FTextOrientation == orVertical) return TSize{FontHeight, Text.cy};
   return TSize{Text.cx, FontHeight};
 }
 
 TSize TWsCustomTabControl::TabContentSize(Integer Index) {
-  TWsTabData* Tab = FTabDataList->Items(Index);
+  const TWsTabData* Tab = FTabDataList->Items(Index);
   if (!Tab->GetVisible()) return TSize{0, 0};
-  Integer ImageW = 0, ImageH = 0;
-  if (FImages != nullptr && Tab->GetImageIndex() != -1) {
-    ImageW = FImages->GetWidth();
-    ImageH = FImages->GetHeight();
-  }
   TSize Text{0, 0};
   if (!Tab->GetCaption().empty()) {
     SelectTabFont(FBoldCurrentTab, false);
@@ -133,6 +132,17 @@ TSize TWsCustomTabControl::TabContentSize(Integer Index) {
       throw;
     }
     RestoreTabFont();
+  }
+  return ContentSizeFor(Index, Text, MinimumContentSize());
+}
+
+TSize TWsCustomTabControl::ContentSizeFor(Integer Index, TSize Text, TSize Min) const {
+  const TWsTabData* Tab = FTabDataList->Items(Index);
+  if (!Tab->GetVisible()) return TSize{0, 0};
+  Integer ImageW = 0, ImageH = 0;
+  if (FImages != nullptr && Tab->GetImageIndex() != -1) {
+    ImageW = FImages->GetWidth();
+    ImageH = FImages->GetHeight();
   }
   TSize Size;
   switch (FImagePosition) {
@@ -151,7 +161,6 @@ TSize TWsCustomTabControl::TabContentSize(Integer Index) {
       Size = Text;
       break;
   }
-  const TSize Min = MinimumContentSize();
   if (FTabWidth == 0 && Size.cx < Min.cx) Size.cx = Min.cx;
   if (FTabHeight == 0 && Size.cy < Min.cy) Size.cy = Min.cy;
   return Size;

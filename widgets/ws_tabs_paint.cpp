@@ -673,6 +673,13 @@ bool TWsCustomTabControl::CaptionStaysInside(Integer Index, const std::string& C
   }
   RestoreTabFont();
   Height = Size.cy;
+  return SizeStaysInside(Index, Size);
+}
+
+bool TWsCustomTabControl::SizeStaysInside(Integer Index, TSize Size) {
+  const TWsTabData* Tab = FTabDataList->Items(Index);
+  if (FTextOrientation == orVertical || (FImages != nullptr && Tab->GetImageIndex() != -1))
+    return false;
   const TRect T = TextRect(TabRect(Index));
   const Integer Shift = Tab->GetEnabled() ? 0 : 1;
   return Size.cx + Shift <= T.Width() && Size.cy + Shift <= T.Height();

@@ -4,6 +4,7 @@
 // string is UTF-8; measuring and drawing take the same advances.
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <string_view>
 
@@ -95,6 +96,18 @@ void Turn(int32_t escapement, double& c, double& s) {
       s = std::sin(a);
     }
   }
+}
+
+// A text edge pixel: each channel (base * (255 - k) + text * k + 127) / 255,
+// red and blue side by side in one word and green in another; the
+// division is exact for such sums as (v + 1 + (v >> 8)) >> 8.
+uint32_t MixEdge(uint32_t base, uint32_t text, uint32_t k) {
+  const uint32_t j = 255u - k;
+  uint32_t rb = (base & 0xFF00FFu) * j + (text & 0xFF00FFu) * k + 0x7F007Fu;
+  uint32_t g = (base & 0xFF00u) * j + (text & 0xFF00u) * k + 0x7F00u;
+  rb = ((rb + 0x10001u + ((rb >> 8) & 0xFF00FFu)) >> 8) & 0xFF00FFu;
+  g = ((g + 0x100u + ((g >> 8) & 0xFF00u)) >> 8) & 0xFF00u;
+  return rb | g;
 }
 
 void DrawRun(TDCObj& dc, TRealFont& font, const TRun& run, const TRunStyle& style) {
@@ -236,12 +249,7 @@ void DrawRun(TDCObj& dc, TRealFont& font, const TRun& run, const TRunStyle& styl
             return;
         } else {
           const uint32_t base = cell ? bk : plain ? out & 0xFFFFFFu : layout.Decode(out);
-          uint32_t mixed = 0;
-          for (int shift = 0; shift <= 16; shift += 8) {
-            const uint32_t bc = (base >> shift) & 0xFF, tc = (text >> shift) & 0xFF;
-            mixed |= ((bc * (255u - k) + tc * k + 127u) / 255u) << shift;
-          }
-          out = plain ? mixed : encode(mixed);
+          out = plain ? MixEdge(base, text, k) : encode(MixEdge(base, text, k));
         }
         touched = true;
       };
@@ -251,11 +259,27 @@ void DrawRun(TDCObj& dc, TRealFont& font, const TRun& run, const TRunStyle& styl
         const int64_t vi = int64_t(y) - oy;
         const uint8_t* row = cov.data() + size_t((vi - v0) * bw);
         const bool cellRow = style.Opaque && vi >= 0 && vi < m.Height;
-        for (int32_t x = a; x < b; ++x) {
-          const int64_t ui = int64_t(x) - ox;
-          const uint8_t k = row[size_t(ui - u0)];
-          const bool cell = cellRow && ui >= 0 && ui < run.Width;
-          if (cell || k != 0) put(x, k, cell);
+        if (!cellRow) {
+          // Without cells to fill only coverage is drawn, and most of it
+          // is empty: eight empty pixels are passed over at once.
+          const uint8_t* at = row + size_t(int64_t(a) - ox - u0);
+          for (int32_t x = a; x < b;) {
+            uint64_t eight = 1;
+            if (b - x >= 8) std::memcpy(&eight, at + (x - a), sizeof eight);
+            if (eight == 0) {
+              x += 8;
+              continue;
+            }
+            for (const int32_t end = std::min(b, x + 8); x < end; ++x)
+              if (const uint8_t k = at[x - a]; k != 0) put(x, k, false);
+          }
+        } else {
+          for (int32_t x = a; x < b; ++x) {
+            const int64_t ui = int64_t(x) - ox;
+            const uint8_t k = row[size_t(ui - u0)];
+            const bool cell = ui >= 0 && ui < run.Width;
+            if (cell || k != 0) put(x, k, cell);
+          }
         }
       } else {
         const double py = y + 0.5 - style.OriginY;

@@ -568,6 +568,7 @@ TEST_F(PageControlTest, ACaptionRewrittenRepaintsWhatItChanges) {
     Integer Page;
     std::string Caption;
     bool InsideTab;  // only the room of its text repaints
+    bool Bold = false;  // the selected tab's caption in bold
   } Cases[] = {
       {"the same length", {"Preview - Frame 1"}, 0, "Preview - Frame 2", true},
       {"a tab behind the selected one", {"One", "Two", "Six"}, 1, "Ten", true},
@@ -575,10 +576,14 @@ TEST_F(PageControlTest, ACaptionRewrittenRepaintsWhatItChanges) {
       {"shorter: the tabs move", {"Preview - Frame 10", "B"}, 0, "Preview - Frame 9", false},
       {"a second line", {"Frame 1", "B"}, 0, "Frame 1\r\nof 9", false},
       {"an accelerator", {"Frame &1", "B"}, 1, "&C", true},
+      {"bold, the selected tab", {"Preview - Frame 1", "B"}, 0, "Preview - Frame 2", true, true},
+      {"bold, a tab behind the selected one", {"One", "Two", "Six"}, 1, "Ten", true, true},
+      {"bold, longer: the tabs move", {"One", "iii"}, 1, "Preview - Frame 10", false, true},
   };
   for (const TCase& c : Cases) {
     SCOPED_TRACE(c.What);
     TWsPageControl* Pages = MakePages(c.Captions);
+    Pages->SetBoldCurrentTab(c.Bold);
     Show();
     Pages->Pages(c.Page)->SetCaption(c.Caption);
     RECT Update{};
