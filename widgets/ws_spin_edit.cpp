@@ -78,7 +78,8 @@ void TWsSpinEdit::SetValue(double X) {
   double Y = ClampValue(X);
   if (!std::isfinite(Y)) Y = FMin;
   // The same number at the same decimals reads the same.
-  if (FShownText.empty() || Y != FShownValue || FDecimals != FShownDecimals) {
+  if (FShownText.empty() || Y != FShownValue || std::signbit(Y) != std::signbit(FShownValue) ||
+      FDecimals != FShownDecimals) {
     FShownText = FloatToStrF(Y, ffFixed, 18, FDecimals);
     FShownValue = Y;
     FShownDecimals = FDecimals;

@@ -175,14 +175,38 @@ TEST(LZWEncoder, WritesTheBytesGiflibWrites) {
   }
 }
 
+// The table that decides refusals, kept plainly: 8009 slots probed by
+// doubling from a key's start slot.
+struct TDoublingTable {
+  std::vector<Cardinal> Keys = std::vector<Cardinal>(THashTable::SlotCount, ~0u);
+  // False when the key's probe sequence holds no free slot.
+  bool Insert(Cardinal Key) {
+    Integer Slot = THashTable::StartSlot(Key);
+    for (Integer Probes = 0; Probes < THashTable::SlotCount; ++Probes) {
+      if (Keys[Slot] == ~0u) {
+        Keys[Slot] = Key;
+        return true;
+      }
+      Slot = THashTable::NextSlot(Slot);
+    }
+    return false;
+  }
+};
+
+// Which slots lie on the doubling cycle of slot 1.
+std::vector<bool> CycleOfOne() {
+  std::vector<bool> In(THashTable::SlotCount);
+  for (int s = 1; !In[s]; s = THashTable::NextSlot(s)) In[s] = true;
+  return In;
+}
+
 // Pixels whose strings nearly all start in one doubling cycle of the
 // table that decides refusals, so that it refuses a string well before it
 // fills: each pixel ends the current string with a new string of that
 // cycle where one can, or else grows it. Same: the pixel before is tried
 // first, for runs.
 Bytes_t CrowdedRaster(int Bits, size_t Count, bool Same) {
-  std::vector<bool> InCycleOfOne(THashTable::SlotCount);
-  for (int s = 1; !InCycleOfOne[s]; s = THashTable::NextSlot(s)) InCycleOfOne[s] = true;
+  const std::vector<bool> InCycleOfOne = CycleOfOne();
   const int Colors = 1 << Bits;
   const Cardinal FirstFree = (1u << std::max(Bits, 2)) + 2;
   std::map<Cardinal, Cardinal> Strings;
@@ -223,24 +247,13 @@ Bytes_t CrowdedRaster(int Bits, size_t Count, bool Same) {
 // Refusals: how many strings it refused.
 std::vector<int> DoublingTableCodes(const Bytes_t& Pixels, int Bits, int& Refusals) {
   const int Clear = 1 << std::max(Bits, 2), FirstFree = Clear + 2;
-  std::vector<Cardinal> Slots;
+  TDoublingTable Slots;
   std::map<Cardinal, int> Strings;
   int NextFree = FirstFree;
   auto Restart = [&] {
-    Slots.assign(THashTable::SlotCount, ~0u);
+    Slots = TDoublingTable();
     Strings.clear();
     NextFree = FirstFree;
-  };
-  auto Refuses = [&](Cardinal Key) {
-    Integer Slot = THashTable::StartSlot(Key);
-    for (Integer Probes = 0; Probes < THashTable::SlotCount; ++Probes) {
-      if (Slots[Slot] == ~0u) {
-        Slots[Slot] = Key;
-        return false;
-      }
-      Slot = THashTable::NextSlot(Slot);
-    }
-    return true;
   };
   Restart();
   std::vector<int> Codes{Clear};
@@ -253,7 +266,7 @@ std::vector<int> DoublingTableCodes(const Bytes_t& Pixels, int Bits, int& Refusa
       continue;
     }
     Codes.push_back(Current);
-    if (NextFree < GIFCodeMax && !Refuses(Key)) {
+    if (NextFree < GIFCodeMax && Slots.Insert(Key)) {
       Strings[Key] = NextFree++;
     } else {
       Refusals += NextFree < GIFCodeMax ? 1 : 0;
@@ -674,8 +687,7 @@ TEST(HashTable, FewColoursGiveEveryStringAHomeOfItsOwn) {
 
 TEST(HashTable, AFullProbeCycleEndsInsertAndLookup) {
   // Slots reached from slot 1 by doubling: one of the two probe cycles.
-  std::vector<bool> InCycle(THashTable::SlotCount);
-  for (int s = 1; !InCycle[s]; s = THashTable::NextSlot(s)) InCycle[s] = true;
+  const std::vector<bool> InCycle = CycleOfOne();
   THashTable Table;
   int Inserted = 0;
   Cardinal Key = 0, LastKey = 0;
@@ -696,22 +708,7 @@ TEST(HashTable, AFullProbeCycleEndsInsertAndLookup) {
 // follow a refusal are part of the file. Key sets that crowd one cycle, or
 // start at slot 0, against that table kept plainly here.
 TEST(HashTable, RefusesAsTheDoublingProbedTableDoes) {
-  struct TPlainTable {
-    std::vector<Cardinal> Keys = std::vector<Cardinal>(THashTable::SlotCount, ~0u);
-    bool Insert(Cardinal Key) {
-      Integer Slot = THashTable::StartSlot(Key);
-      for (Integer Probes = 0; Probes < THashTable::SlotCount; ++Probes) {
-        if (Keys[Slot] == ~0u) {
-          Keys[Slot] = Key;
-          return true;
-        }
-        Slot = THashTable::NextSlot(Slot);
-      }
-      return false;
-    }
-  };
-  std::vector<bool> InCycleOfOne(THashTable::SlotCount);
-  for (int s = 1; !InCycleOfOne[s]; s = THashTable::NextSlot(s)) InCycleOfOne[s] = true;
+  const std::vector<bool> InCycleOfOne = CycleOfOne();
   // Slot 0 leads into the cycle of slot 8008.
   auto Kind = [&](Cardinal Key) {
     const Integer Start = THashTable::StartSlot(Key);
@@ -745,7 +742,7 @@ TEST(HashTable, RefusesAsTheDoublingProbedTableDoes) {
   for (size_t c = 0; c < std::size(Cases); ++c)
     for (bool SomeHeld : {false, true}) {
       THashTable Table;
-      TPlainTable Plain;
+      TDoublingTable Plain;
       int Refused = 0;
       for (size_t i = 0; i < Cases[c].size(); ++i) {
         const Cardinal Key = Cases[c][i];
@@ -1035,8 +1032,6 @@ TEST(LZWDecoder, OnlyASoundCodingOfTheRasterCodesIt) {
   }
 }
 
-// Such a frame loads with the fill where its data end and saves: no pixel
-// names a colour the map lacks.
 // The choice keeps every pixel that may not change, gives each that may
 // its own value or the transparent index, and counts the image data the
 // encoder writes for what it chose, byte for byte, until its table would
@@ -1078,6 +1073,8 @@ TEST(LZWChoice, ChoosesOnlyAllowedValuesAndCountsTheEncodersBytes) {
   }
 }
 
+// Such a frame loads with the fill where its data end and saves: no pixel
+// names a colour the map lacks.
 TEST(LZWDecoder, AFrameEndedRightAfterAClearSaves) {
   TGIFImage Image;
   TWarnings Warnings;

@@ -44,8 +44,6 @@ TControl* MouseTarget(const MSG& Msg) {
   return Child != nullptr ? Child : Window;
 }
 
-// The action clients of Control's tree (csActionClient: a control with an
-// action), in the tree's order.
 // Control as a windowed control, or nil. Whether its class is one is
 // learnt once per class: the walk below visits every control of every
 // form at each idle step, and asking the type system each time was most
@@ -62,6 +60,8 @@ TWinControl* AsWindowed(TControl* Control) {
   return It->Windowed ? static_cast<TWinControl*>(Control) : nullptr;
 }
 
+// The action clients of Control's tree (csActionClient: a control with an
+// action), in the tree's order.
 void CollectActionClients(TControl* Control, std::vector<TControl*>& Clients) {
   if (Control->GetControlStyle().Contains(csActionClient)) Clients.push_back(Control);
   if (auto* Win = AsWindowed(Control))
