@@ -131,6 +131,25 @@ struct TCodeHash {
   }
 };
 
+// The strings of two pixels of a raster of many colours, in a table
+// indexed by both pixels rather than hashed: its address depends on the
+// pixels alone, so the read that starts a string issues without waiting
+// for the lookup before, the one that ended the last string. The entries
+// set are emptied at a clear.
+struct TPairStrings {
+  std::unique_ptr<uint16_t[]> Codes;  // 256 x 256, 0: none
+  std::unique_ptr<uint16_t[]> Set = std::make_unique<uint16_t[]>(4096);  // the entries set, in order
+  Integer SetCount = 0;
+  // Made only for a raster coded this way.
+  void Prepare() {
+    if (!Codes) Codes = std::make_unique<uint16_t[]>(256 * 256);
+  }
+  void Clear() {
+    for (Integer i = 0; i < SetCount; ++i) Codes[Set[i]] = 0;
+    SetCount = 0;
+  }
+};
+
 // Whether THashTable must still count the strings of the current table.
 // It refuses a string only once one of its two doubling cycles is full,
 // which takes kCountFrom strings in that cycle; a table that gives at most
@@ -172,6 +191,7 @@ struct TStringTables {
   TNearTable Near;
   TPairTable Pairs;
   TRunTable Runs;
+  TPairStrings PairStrings;
 };
 
 class TTableLease {
@@ -190,6 +210,7 @@ class TTableLease {
     if (FOwn) return;
     FTables->Hash.Clear();
     FTables->Strings.Clear();
+    FTables->PairStrings.Clear();
     FBusy = false;
   }
   TTableLease(const TTableLease&) = delete;
@@ -447,6 +468,132 @@ void CodeRun(TStringTables& Tables, TGIFWriter& Out, const TCoderCodes& Codes, T
   State.Filled = Filled;
 }
 
+// Codes Count pixels on from State with the strings of two pixels in
+// TPairStrings and the longer ones in the hashed table. A string starts at
+// its first pixel (a code below FirstFree), takes a two-pixel entry, and
+// grows in the inner loop until a pixel ends it.
+void CodePairRun(TStringTables& Tables, TGIFWriter& Out, const TCoderCodes& Codes,
+                 TCoderState& State, const Byte* Pixels, int64_t Count) {
+  constexpr int64_t MaxChunk = 2048;
+  const int64_t Chunk = Out.Limited() ? 512 : MaxChunk;
+  Byte Staged[MaxChunk * 3 + 16];
+  THashTable& Table = Tables.Hash;
+  TRefusalWatch& Watch = Tables.Watch;
+  TCodeHash& Strings = Tables.Strings;
+  const Cardinal* const StringSlots = Strings.Slots.get();
+  TPairStrings& PairStrings = Tables.PairStrings;
+  uint16_t* const Pairs = PairStrings.Codes.get();
+  const auto FirstFree = static_cast<Cardinal>(Codes.FirstFree);
+  uint64_t Acc = State.Acc;
+  Integer Bits = State.Bits;
+  Integer Width = State.Width, Limit = State.Limit, NextFree = State.NextFree;
+  bool Filled = State.Filled;
+  const Byte* p = Pixels;
+  const Byte* const End = Pixels + Count;
+  if (State.Current < 0) State.Current = *p++;
+  auto Current = static_cast<Cardinal>(State.Current);
+  while (p < End) {
+    const Byte* const ChunkEnd = End - p > Chunk ? p + Chunk : End;
+    Byte* To = Staged;
+    auto Emit = [&](Cardinal Code) {
+      Acc |= uint64_t{Code} << Bits;
+      Bits += Width;
+      std::memcpy(To, &Acc, 8);
+      const auto Whole = static_cast<Cardinal>(Bits) >> 3;
+      To += Whole;
+      Acc >>= Whole * 8;
+      Bits &= 7;
+    };
+    // The two-pixel entry of the pixel coded last and the next one, read
+    // beside each lookup: should the pixel end the current string, the
+    // lookup that starts the next one has its answer at hand.
+    Cardinal Ahead = Current < FirstFree ? Pairs[(Current << 8) | *p] : 0;
+    // Ends the current string (Key's prefix) before Key's pixel: true when
+    // Key takes the code NextFree, which the caller enters and counts.
+    // Clears the table when Key cannot be added.
+    auto EndString = [&](Cardinal Key) {
+      Emit(Key >> 8);
+      if (NextFree > Limit) {
+        ++Width;
+        Limit = Width == 12 ? 4096 : (1 << Width) - 1;
+      }
+      bool Added = false;
+      if (NextFree < GIFCodeMax) {
+        Added = true;
+        if (Watch.Counting()) {
+          Added = Table.Hold(Key);
+          if (Added) Watch.Count(Key);
+        }
+      }
+      if (Added) return true;
+      if (NextFree == GIFCodeMax && (Filled = true, Codes.KeepFullTable)) return false;
+      Emit(static_cast<Cardinal>(Codes.ClearCode));
+      Width = Codes.StartWidth;
+      Limit = (1 << Width) - 1;
+      Table.Clear();
+      Watch.Start(Codes.FirstFree);
+      Strings.Clear();
+      PairStrings.Clear();
+      Ahead = 0;
+      NextFree = Codes.FirstFree;
+      return false;
+    };
+    auto ReadAhead = [&](Cardinal Pixel) {
+      Ahead = Pairs[(Pixel << 8) | (p < ChunkEnd ? *p : 0)];
+    };
+    while (p < ChunkEnd) {
+      if (Current < FirstFree) {
+        const Cardinal Pixel = *p++;
+        const Cardinal Key = (Current << 8) | Pixel;
+        const Cardinal Code = Ahead;
+        ReadAhead(Pixel);
+        if (Code == 0) {
+          if (EndString(Key)) {
+            Pairs[Key] = static_cast<uint16_t>(NextFree);
+            PairStrings.Set[PairStrings.SetCount++] = static_cast<uint16_t>(Key);
+            ++NextFree;
+            ReadAhead(Pixel);
+          }
+          Current = Pixel;
+          continue;
+        }
+        Current = Code;
+      }
+      while (p < ChunkEnd) {
+        const Cardinal Pixel = *p++;
+        ReadAhead(Pixel);
+        const Cardinal Key = (Current << 8) | Pixel;
+        Cardinal Slot = TCodeHash::Home(Current, Pixel);
+        Cardinal Found = StringSlots[Slot];
+        while ((Found >> 12) != Key && Found != TCodeHash::kEmpty) {
+          Slot = (Slot + 1) & TCodeHash::kMask;
+          Found = StringSlots[Slot];
+        }
+        if (Found != TCodeHash::kEmpty) {
+          Current = Found & 0xFFF;
+          continue;
+        }
+        if (EndString(Key)) {
+          Strings.Add(Slot, Key, static_cast<Cardinal>(NextFree));
+          ++NextFree;
+        }
+        Current = Pixel;
+        break;
+      }
+    }
+    Out.Write(Staged, static_cast<Integer>(To - Staged));
+    if (Out.Over()) break;
+  }
+  State.Acc = Acc;
+  State.Bits = Bits;
+  State.Width = Width;
+  State.Limit = Limit;
+  State.NextFree = NextFree;
+  State.Current = static_cast<Integer>(Current);
+  State.Previous = p[-1];
+  State.Filled = Filled;
+}
+
 using TCodeRunFn = void (*)(TStringTables&, TGIFWriter&, const TCoderCodes&, TCoderState&,
                             const Byte*, int64_t);
 
@@ -458,6 +605,7 @@ struct TCodeRun {
   Integer Ways;
   bool Pairs;
   bool Runs = false;
+  bool PairStrings = false;
 };
 
 // The pixel loop for a raster. With 16 colours or fewer every string lives
@@ -512,10 +660,10 @@ TCodeRun ChooseCodeRun(const Byte* Raster, int64_t Size, Integer ClearCode, Inte
                            : TCodeRun{CodeRun<64, 0, true>, 64, false};
   if (Near * 20 >= Total * 17 && Same * 10 < Total * 9)
     return {CodeRun<TNearTable::kWays, 3>, TNearTable::kWays, false};
-  // The loop that hashes every string reads ahead past a miss; it is the
-  // faster unless nearly every pixel repeats the one before.
+  // The loop that reads ahead past a miss is the faster unless nearly every
+  // pixel repeats the one before.
   if (Same * 5 >= Total * 4) return {CodeRun<1, 0>, 1, false};
-  return {CodeRun<0, 0>, 0, false};
+  return {CodePairRun, 0, false, false, true};
 }
 
 }  // namespace
@@ -601,6 +749,7 @@ void TLZWEncoder::EncodePixels() {
   // The single pixels' entries the loop reads; each is a run of one pixel.
   std::fill_n(Tables.Near.Codes.get(), FClearCode * Loop.Ways, uint16_t{0});
   if (Loop.Pairs) std::fill_n(Tables.Pairs.Codes.get(), FClearCode * 4, uint16_t{0});
+  if (Loop.PairStrings) Tables.PairStrings.Prepare();
   if (Loop.Runs) {
     TRunTable& Runs = Tables.Runs;
     for (Integer Pixel = 0; Pixel < FClearCode; ++Pixel) {
