@@ -640,14 +640,17 @@ TCodeRun ChooseCodeRun(const Byte* Raster, int64_t Size, Integer ClearCode, Inte
   for (int64_t k = 0; k < Stretches; ++k) {
     const int64_t Start = Size * k / Stretches;
     const int64_t Stop = std::min(Size, Start + StretchLength);
+    // Counted without branches, which would be mispredicted about as
+    // often as the pixels change.
     for (int64_t i = Start + 1; i < Stop; ++i) {
-      Same += Raster[i] == Raster[i - 1] ? 1 : 0;
-      Near += static_cast<Byte>(Raster[i] - Raster[i - 1] + 3) < 8 ? 1 : 0;
+      const Byte Pixel = Raster[i];
+      const bool Repeats = Pixel == Raster[i - 1];
+      Same += Repeats;
+      Near += static_cast<Byte>(Pixel - Raster[i - 1] + 3) < 8;
       // Inside a run of eight or so.
-      Long += i >= 7 && Raster[i] == Raster[i - 1] && Raster[i] == Raster[i - 3] &&
-                      Raster[i] == Raster[i - 7]
-                  ? 1
-                  : 0;
+      Long += static_cast<int>(i >= 7) & static_cast<int>(Repeats) &
+              static_cast<int>(Pixel == Raster[std::max<int64_t>(i - 3, 0)]) &
+              static_cast<int>(Pixel == Raster[std::max<int64_t>(i - 7, 0)]);
     }
     Total += Stop - Start - 1;
   }
