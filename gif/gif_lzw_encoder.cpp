@@ -656,11 +656,10 @@ TCodeRun ChooseCodeRun(const Byte* Raster, int64_t Size, Integer ClearCode, Inte
   }
   // Where most pixels lie in long runs, the loop skips along them.
   if (Long * 3 >= Total * 2) return {CodeRun<1, 0, false, false, true>, 1, false, true};
-  // Up to 64 colours the other strings live in the near table's rows; at
-  // 64, rows of 128 bytes pay only where pixels change more often than not.
-  if (ClearCode == 32 || (ClearCode == 64 && Same * 2 < Total))
-    return ClearCode == 32 ? TCodeRun{CodeRun<32, 0, true>, 32, false}
-                           : TCodeRun{CodeRun<64, 0, true>, 64, false};
+  // Up to 32 colours the other strings live in the near table's rows; at
+  // 64, rows of 128 bytes cost more than the table of pairs and the hashed
+  // one.
+  if (ClearCode == 32) return {CodeRun<32, 0, true>, 32, false};
   if (Near * 20 >= Total * 17 && Same * 10 < Total * 9)
     return {CodeRun<TNearTable::kWays, 3>, TNearTable::kWays, false};
   // The loop that reads ahead past a miss is the faster unless nearly every
