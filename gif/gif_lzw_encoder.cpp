@@ -480,14 +480,26 @@ void CodePairRun(TStringTables& Tables, TGIFWriter& Out, const TCoderCodes& Code
   THashTable& Table = Tables.Hash;
   TRefusalWatch& Watch = Tables.Watch;
   TCodeHash& Strings = Tables.Strings;
-  const Cardinal* const StringSlots = Strings.Slots.get();
   TPairStrings& PairStrings = Tables.PairStrings;
+  // The tables' counts live in locals while the loop runs: stores through
+  // the tables' pointers could otherwise alias them.
+  Cardinal* const StringSlots = Strings.Slots.get();
+  uint16_t* const StringsUsed = Strings.Used.get();
+  Integer StringsUsedCount = Strings.UsedCount;
   uint16_t* const Pairs = PairStrings.Codes.get();
+  uint16_t* const PairsSet = PairStrings.Set.get();
+  Integer PairsSetCount = PairStrings.SetCount;
   const auto FirstFree = static_cast<Cardinal>(Codes.FirstFree);
   uint64_t Acc = State.Acc;
   Integer Bits = State.Bits;
   Integer Width = State.Width, Limit = State.Limit, NextFree = State.NextFree;
   bool Filled = State.Filled;
+  // Below this next code a string is added with no more asked: the code
+  // keeps its width, the table has room and no refusal is being counted.
+  auto FastBelow = [&] {
+    return Watch.Counting() ? 0 : static_cast<Cardinal>(std::min(Limit + 1, GIFCodeMax));
+  };
+  Cardinal Fast = FastBelow();
   const Byte* p = Pixels;
   const Byte* const End = Pixels + Count;
   if (State.Current < 0) State.Current = *p++;
@@ -513,6 +525,7 @@ void CodePairRun(TStringTables& Tables, TGIFWriter& Out, const TCoderCodes& Code
     // Clears the table when Key cannot be added.
     auto EndString = [&](Cardinal Key) {
       Emit(Key >> 8);
+      if (static_cast<Cardinal>(NextFree) < Fast) return true;
       if (NextFree > Limit) {
         ++Width;
         Limit = Width == 12 ? 4096 : (1 << Width) - 1;
@@ -525,18 +538,23 @@ void CodePairRun(TStringTables& Tables, TGIFWriter& Out, const TCoderCodes& Code
           if (Added) Watch.Count(Key);
         }
       }
-      if (Added) return true;
-      if (NextFree == GIFCodeMax && (Filled = true, Codes.KeepFullTable)) return false;
-      Emit(static_cast<Cardinal>(Codes.ClearCode));
-      Width = Codes.StartWidth;
-      Limit = (1 << Width) - 1;
-      Table.Clear();
-      Watch.Start(Codes.FirstFree);
-      Strings.Clear();
-      PairStrings.Clear();
-      Ahead = 0;
-      NextFree = Codes.FirstFree;
-      return false;
+      if (!Added && !(NextFree == GIFCodeMax && (Filled = true, Codes.KeepFullTable))) {
+        Emit(static_cast<Cardinal>(Codes.ClearCode));
+        Width = Codes.StartWidth;
+        Limit = (1 << Width) - 1;
+        Table.Clear();
+        Watch.Start(Codes.FirstFree);
+        Strings.UsedCount = StringsUsedCount;
+        Strings.Clear();
+        StringsUsedCount = 0;
+        PairStrings.SetCount = PairsSetCount;
+        PairStrings.Clear();
+        PairsSetCount = 0;
+        Ahead = 0;
+        NextFree = Codes.FirstFree;
+      }
+      Fast = FastBelow();
+      return Added;
     };
     auto ReadAhead = [&](Cardinal Pixel) {
       Ahead = Pairs[(Pixel << 8) | (p < ChunkEnd ? *p : 0)];
@@ -550,7 +568,7 @@ void CodePairRun(TStringTables& Tables, TGIFWriter& Out, const TCoderCodes& Code
         if (Code == 0) {
           if (EndString(Key)) {
             Pairs[Key] = static_cast<uint16_t>(NextFree);
-            PairStrings.Set[PairStrings.SetCount++] = static_cast<uint16_t>(Key);
+            PairsSet[PairsSetCount++] = static_cast<uint16_t>(Key);
             ++NextFree;
             ReadAhead(Pixel);
           }
@@ -565,16 +583,17 @@ void CodePairRun(TStringTables& Tables, TGIFWriter& Out, const TCoderCodes& Code
         const Cardinal Key = (Current << 8) | Pixel;
         Cardinal Slot = TCodeHash::Home(Current, Pixel);
         Cardinal Found = StringSlots[Slot];
-        while ((Found >> 12) != Key && Found != TCodeHash::kEmpty) {
+        while ((Found >> 12) != Key) {
+          if (Found == TCodeHash::kEmpty) goto Missing;
           Slot = (Slot + 1) & TCodeHash::kMask;
           Found = StringSlots[Slot];
         }
-        if (Found != TCodeHash::kEmpty) {
-          Current = Found & 0xFFF;
-          continue;
-        }
+        Current = Found & 0xFFF;
+        continue;
+      Missing:
         if (EndString(Key)) {
-          Strings.Add(Slot, Key, static_cast<Cardinal>(NextFree));
+          StringSlots[Slot] = (Key << 12) | static_cast<Cardinal>(NextFree);
+          StringsUsed[StringsUsedCount++] = static_cast<uint16_t>(Slot);
           ++NextFree;
         }
         Current = Pixel;
@@ -592,6 +611,8 @@ void CodePairRun(TStringTables& Tables, TGIFWriter& Out, const TCoderCodes& Code
   State.Current = static_cast<Integer>(Current);
   State.Previous = p[-1];
   State.Filled = Filled;
+  Strings.UsedCount = StringsUsedCount;
+  PairStrings.SetCount = PairsSetCount;
 }
 
 using TCodeRunFn = void (*)(TStringTables&, TGIFWriter&, const TCoderCodes&, TCoderState&,
