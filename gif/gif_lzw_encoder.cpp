@@ -118,8 +118,11 @@ struct TCodeHash {
   TCodeHash() : Slots(std::make_unique_for_overwrite<Cardinal[]>(kSlots)) {
     std::fill_n(Slots.get(), kSlots, kEmpty);
   }
+  // A code (below 4096) times 4 over 14 bits of the pixel's mix: below
+  // kSlots with no mask.
   static Cardinal Home(Cardinal Prefix, Cardinal Pixel) {
-    return ((Prefix << 2) ^ ((Pixel * 0x9E3779B1u) >> 18)) & kMask;
+    static_assert(kSlots == 4096 * 4);
+    return (Prefix << 2) ^ ((Pixel * 0x9E3779B1u) >> 18);
   }
   void Add(Cardinal Slot, Cardinal Key, Cardinal Code) {
     Slots[Slot] = (Key << 12) | Code;
@@ -472,8 +475,13 @@ void CodeRun(TStringTables& Tables, TGIFWriter& Out, const TCoderCodes& Codes, T
 // TPairStrings and the longer ones in the hashed table. A string starts at
 // its first pixel (a code below FirstFree), takes a two-pixel entry, and
 // grows in the inner loop until a pixel ends it.
-void CodePairRun(TStringTables& Tables, TGIFWriter& Out, const TCoderCodes& Codes,
-                 TCoderState& State, const Byte* Pixels, int64_t Count) {
+//
+// A lookup reads the entry of the pixel after the one it adds; Guarded
+// checks that there is one, for the last pixel of the whole run (see
+// CodePairRun below).
+template <bool Guarded>
+void CodePairRunPart(TStringTables& Tables, TGIFWriter& Out, const TCoderCodes& Codes,
+                     TCoderState& State, const Byte* Pixels, int64_t Count) {
   constexpr int64_t MaxChunk = 2048;
   const int64_t Chunk = Out.Limited() ? 512 : MaxChunk;
   Byte Staged[MaxChunk * 3 + 16];
@@ -557,7 +565,10 @@ void CodePairRun(TStringTables& Tables, TGIFWriter& Out, const TCoderCodes& Code
       return Added;
     };
     auto ReadAhead = [&](Cardinal Pixel) {
-      Ahead = Pairs[(Pixel << 8) | (p < ChunkEnd ? *p : 0)];
+      if constexpr (Guarded)
+        Ahead = Pairs[(Pixel << 8) | (p < ChunkEnd ? *p : 0)];
+      else
+        Ahead = Pairs[(Pixel << 8) | *p];
     };
     while (p < ChunkEnd) {
       if (Current < FirstFree) {
@@ -613,6 +624,13 @@ void CodePairRun(TStringTables& Tables, TGIFWriter& Out, const TCoderCodes& Code
   State.Filled = Filled;
   Strings.UsedCount = StringsUsedCount;
   PairStrings.SetCount = PairsSetCount;
+}
+
+void CodePairRun(TStringTables& Tables, TGIFWriter& Out, const TCoderCodes& Codes,
+                 TCoderState& State, const Byte* Pixels, int64_t Count) {
+  // All but the last pixel have a pixel after them in the run.
+  if (Count > 1) CodePairRunPart<false>(Tables, Out, Codes, State, Pixels, Count - 1);
+  if (!Out.Over()) CodePairRunPart<true>(Tables, Out, Codes, State, Pixels + Count - 1, 1);
 }
 
 using TCodeRunFn = void (*)(TStringTables&, TGIFWriter&, const TCoderCodes&, TCoderState&,
