@@ -476,10 +476,9 @@ void CodeRun(TStringTables& Tables, TGIFWriter& Out, const TCoderCodes& Codes, T
 // its first pixel (a code below FirstFree), takes a two-pixel entry, and
 // grows in the inner loop until a pixel ends it.
 //
-// A lookup reads the entry of the pixel after the one it adds; Guarded
-// checks that there is one, for the last pixel of the whole run (see
-// CodePairRun below).
-template <bool Guarded>
+// A lookup reads the entry of the pixel after the one it adds; Last codes
+// the last pixel of the whole run, which has none (see CodePairRun below).
+template <bool Last>
 void CodePairRunPart(TStringTables& Tables, TGIFWriter& Out, const TCoderCodes& Codes,
                      TCoderState& State, const Byte* Pixels, int64_t Count) {
   constexpr int64_t MaxChunk = 2048;
@@ -564,11 +563,9 @@ void CodePairRunPart(TStringTables& Tables, TGIFWriter& Out, const TCoderCodes& 
       Fast = FastBelow();
       return Added;
     };
+    // The run's last pixel has none after it: the next run reads its own.
     auto ReadAhead = [&](Cardinal Pixel) {
-      if constexpr (Guarded)
-        Ahead = Pairs[(Pixel << 8) | (p < ChunkEnd ? *p : 0)];
-      else
-        Ahead = Pairs[(Pixel << 8) | *p];
+      if constexpr (!Last) Ahead = Pairs[(Pixel << 8) | *p];
     };
     while (p < ChunkEnd) {
       if (Current < FirstFree) {
