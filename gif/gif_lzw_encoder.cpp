@@ -527,6 +527,14 @@ void CodePairRunPart(TStringTables& Tables, TGIFWriter& Out, const TCoderCodes& 
     // beside each lookup: should the pixel end the current string, the
     // lookup that starts the next one has its answer at hand.
     Cardinal Ahead = Current < FirstFree ? Pairs[(Current << 8) | *p] : 0;
+    // And, but for the run's last two pixels, the hashed slot where the
+    // string one pixel longer than that one has its home: the string's
+    // first lookup in the hashed table then waits for no read either.
+    Cardinal AheadSlot = 0, AheadEntry = TCodeHash::kEmpty;
+    if constexpr (!Last) {
+      AheadSlot = TCodeHash::Home(Ahead, p[1]);
+      AheadEntry = StringSlots[AheadSlot];
+    }
     // Ends the current string (Key's prefix) before Key's pixel: true when
     // Key takes the code NextFree, which the caller enters and counts.
     // Clears the table when Key cannot be added.
@@ -565,13 +573,23 @@ void CodePairRunPart(TStringTables& Tables, TGIFWriter& Out, const TCoderCodes& 
     };
     // The run's last pixel has none after it: the next run reads its own.
     auto ReadAhead = [&](Cardinal Pixel) {
-      if constexpr (!Last) Ahead = Pairs[(Pixel << 8) | *p];
+      if constexpr (Last) {
+        Ahead = Pairs[(Pixel << 8) | (p < ChunkEnd ? *p : 0)];
+      } else {
+        Ahead = Pairs[(Pixel << 8) | p[0]];
+        AheadSlot = TCodeHash::Home(Ahead, p[1]);
+        AheadEntry = StringSlots[AheadSlot];
+      }
     };
     while (p < ChunkEnd) {
+      Cardinal Slot = 0, Found = 0;
+      bool Ready = false;  // Slot and Found are the next lookup's
       if (Current < FirstFree) {
         const Cardinal Pixel = *p++;
         const Cardinal Key = (Current << 8) | Pixel;
         const Cardinal Code = Ahead;
+        Slot = AheadSlot;
+        Found = AheadEntry;
         ReadAhead(Pixel);
         if (Code == 0) {
           if (EndString(Key)) {
@@ -584,13 +602,17 @@ void CodePairRunPart(TStringTables& Tables, TGIFWriter& Out, const TCoderCodes& 
           continue;
         }
         Current = Code;
+        Ready = !Last;
       }
       while (p < ChunkEnd) {
         const Cardinal Pixel = *p++;
+        if (!Ready) {
+          Slot = TCodeHash::Home(Current, Pixel);
+          Found = StringSlots[Slot];
+        }
+        Ready = false;
         ReadAhead(Pixel);
         const Cardinal Key = (Current << 8) | Pixel;
-        Cardinal Slot = TCodeHash::Home(Current, Pixel);
-        Cardinal Found = StringSlots[Slot];
         while ((Found >> 12) != Key) {
           if (Found == TCodeHash::kEmpty) goto Missing;
           Slot = (Slot + 1) & TCodeHash::kMask;
@@ -602,6 +624,7 @@ void CodePairRunPart(TStringTables& Tables, TGIFWriter& Out, const TCoderCodes& 
         if (EndString(Key)) {
           StringSlots[Slot] = (Key << 12) | static_cast<Cardinal>(NextFree);
           StringsUsed[StringsUsedCount++] = static_cast<uint16_t>(Slot);
+          if (Slot == AheadSlot) AheadEntry = StringSlots[Slot];
           ++NextFree;
         }
         Current = Pixel;
@@ -625,9 +648,10 @@ void CodePairRunPart(TStringTables& Tables, TGIFWriter& Out, const TCoderCodes& 
 
 void CodePairRun(TStringTables& Tables, TGIFWriter& Out, const TCoderCodes& Codes,
                  TCoderState& State, const Byte* Pixels, int64_t Count) {
-  // All but the last pixel have a pixel after them in the run.
-  if (Count > 1) CodePairRunPart<false>(Tables, Out, Codes, State, Pixels, Count - 1);
-  if (!Out.Over()) CodePairRunPart<true>(Tables, Out, Codes, State, Pixels + Count - 1, 1);
+  // All but the last two pixels have two pixels after them in the run.
+  const int64_t Tail = std::min<int64_t>(Count, 2);
+  if (Count > Tail) CodePairRunPart<false>(Tables, Out, Codes, State, Pixels, Count - Tail);
+  if (!Out.Over()) CodePairRunPart<true>(Tables, Out, Codes, State, Pixels + Count - Tail, Tail);
 }
 
 using TCodeRunFn = void (*)(TStringTables&, TGIFWriter&, const TCoderCodes&, TCoderState&,
