@@ -579,6 +579,9 @@ void CodePairRunPart(TStringTables& Tables, TGIFWriter& Out, const TCoderCodes& 
         Ahead = Pairs[(Pixel << 8) | p[0]];
         AheadSlot = TCodeHash::Home(Ahead, p[1]);
         AheadEntry = StringSlots[AheadSlot];
+        // Read here, before the lookup's branch: the compiler would
+        // otherwise move the reads to where they are used, after a miss.
+        __asm__ volatile("" : "+r"(Ahead), "+r"(AheadEntry));
       }
     };
     while (p < ChunkEnd) {
