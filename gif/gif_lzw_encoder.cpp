@@ -476,8 +476,9 @@ void CodeRun(TStringTables& Tables, TGIFWriter& Out, const TCoderCodes& Codes, T
 // its first pixel (a code below FirstFree), takes a two-pixel entry, and
 // grows in the inner loop until a pixel ends it.
 //
-// A lookup reads the entry of the pixel after the one it adds; Last codes
-// the last pixel of the whole run, which has none (see CodePairRun below).
+// A lookup reads ahead the entries of the one or two pixels after the one
+// it adds; Last codes the last two pixels of the whole run, reading only
+// what is there (see CodePairRun below).
 template <bool Last>
 void CodePairRunPart(TStringTables& Tables, TGIFWriter& Out, const TCoderCodes& Codes,
                      TCoderState& State, const Byte* Pixels, int64_t Count) {
@@ -571,7 +572,8 @@ void CodePairRunPart(TStringTables& Tables, TGIFWriter& Out, const TCoderCodes& 
       Fast = FastBelow();
       return Added;
     };
-    // The run's last pixel has none after it: the next run reads its own.
+    // The run's last pixel has none after it: the next run reads its own
+    // entry at its start.
     auto ReadAhead = [&](Cardinal Pixel) {
       if constexpr (Last) {
         Ahead = Pairs[(Pixel << 8) | (p < ChunkEnd ? *p : 0)];
@@ -661,8 +663,8 @@ using TCodeRunFn = void (*)(TStringTables&, TGIFWriter&, const TCoderCodes&, TCo
                             const Byte*, int64_t);
 
 // A pixel loop and the entries of the single pixels it reads: near-table
-// entries per pixel (Ways, 0: none), whether it reads the pair table and
-// whether the run table.
+// entries per pixel (Ways, 0: none), whether it reads the pair table,
+// whether the run table and whether TPairStrings (made for it alone).
 struct TCodeRun {
   TCodeRunFn Run;
   Integer Ways;
@@ -674,16 +676,17 @@ struct TCodeRun {
 // The pixel loop for a raster. With 16 colours or fewer every string lives
 // in the near table's rows, one entry per pixel (the direct loop): a lookup
 // is one read and no hashing, whatever the pixels; two colours also step
-// through the pair table. So do 32 colours, and 64 where pixels change
-// more often than not, in a raster large enough that is not mostly long runs
-// (the run loop skips along those). With more colours, the near table pays where the
-// step to the next pixel is nearly always one it holds: a lookup then costs
-// a read from the first-level cache, and the choice between the two tables
-// is a branch the processor predicts. Where the choice goes either way, its
-// mispredictions cost more than the hashed table's slower reads. The steps
-// are counted in 32 stretches of the raster; the shares below are where
-// each loop measured fastest on runs, gradients, dithered noise and their
-// mixtures.
+// through the pair table. So do 32 colours, in a raster large enough that
+// is not mostly long runs (the run loop skips along those). With more
+// colours, the near table pays where the step to the next pixel is nearly
+// always one it holds: a lookup then costs a read from the first-level
+// cache, and the choice between the two tables is a branch the processor
+// predicts. Where the choice goes either way, its mispredictions cost more
+// than the hashed table's slower reads; there the strings of two pixels
+// come from TPairStrings and the longer ones from the hashed table
+// (CodePairRun). The steps are counted in 32 stretches of the raster; the
+// shares below are where each loop measured fastest on runs, gradients,
+// dithered noise and their mixtures.
 TCodeRun ChooseCodeRun(const Byte* Raster, int64_t Size, Integer ClearCode, Integer ColorLimit) {
   switch (ClearCode) {
     case 4:
@@ -720,8 +723,8 @@ TCodeRun ChooseCodeRun(const Byte* Raster, int64_t Size, Integer ClearCode, Inte
   // Where most pixels lie in long runs, the loop skips along them.
   if (Long * 3 >= Total * 2) return {CodeRun<1, 0, false, false, true>, 1, false, true};
   // Up to 32 colours the other strings live in the near table's rows; at
-  // 64, rows of 128 bytes cost more than the table of pairs and the hashed
-  // one.
+  // 64, rows of 128 bytes cost more than TPairStrings and the hashed
+  // table.
   if (ClearCode == 32) return {CodeRun<32, 0, true>, 32, false};
   if (Near * 20 >= Total * 17 && Same * 10 < Total * 9)
     return {CodeRun<TNearTable::kWays, 3>, TNearTable::kWays, false};
