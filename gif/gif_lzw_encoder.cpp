@@ -118,8 +118,11 @@ struct TCodeHash {
   TCodeHash() : Slots(std::make_unique_for_overwrite<Cardinal[]>(kSlots)) {
     std::fill_n(Slots.get(), kSlots, kEmpty);
   }
+  // A code (below 4096) times 4 over 14 bits of the pixel's mix: below
+  // kSlots with no mask.
   static Cardinal Home(Cardinal Prefix, Cardinal Pixel) {
-    return ((Prefix << 2) ^ ((Pixel * 0x9E3779B1u) >> 18)) & kMask;
+    static_assert(kSlots == 4096 * 4);
+    return (Prefix << 2) ^ ((Pixel * 0x9E3779B1u) >> 18);
   }
   void Add(Cardinal Slot, Cardinal Key, Cardinal Code) {
     Slots[Slot] = (Key << 12) | Code;
@@ -128,6 +131,25 @@ struct TCodeHash {
   void Clear() {
     for (Integer i = 0; i < UsedCount; ++i) Slots[Used[i]] = kEmpty;
     UsedCount = 0;
+  }
+};
+
+// The strings of two pixels of a raster of many colours, in a table
+// indexed by both pixels rather than hashed: its address depends on the
+// pixels alone, so the read that starts a string issues without waiting
+// for the lookup before, the one that ended the last string. The entries
+// set are emptied at a clear.
+struct TPairStrings {
+  std::unique_ptr<uint16_t[]> Codes;  // 256 x 256, 0: none
+  std::unique_ptr<uint16_t[]> Set = std::make_unique<uint16_t[]>(4096);  // the entries set, in order
+  Integer SetCount = 0;
+  // Made only for a raster coded this way.
+  void Prepare() {
+    if (!Codes) Codes = std::make_unique<uint16_t[]>(256 * 256);
+  }
+  void Clear() {
+    for (Integer i = 0; i < SetCount; ++i) Codes[Set[i]] = 0;
+    SetCount = 0;
   }
 };
 
@@ -172,6 +194,7 @@ struct TStringTables {
   TNearTable Near;
   TPairTable Pairs;
   TRunTable Runs;
+  TPairStrings PairStrings;
 };
 
 class TTableLease {
@@ -190,6 +213,7 @@ class TTableLease {
     if (FOwn) return;
     FTables->Hash.Clear();
     FTables->Strings.Clear();
+    FTables->PairStrings.Clear();
     FBusy = false;
   }
   TTableLease(const TTableLease&) = delete;
@@ -447,32 +471,222 @@ void CodeRun(TStringTables& Tables, TGIFWriter& Out, const TCoderCodes& Codes, T
   State.Filled = Filled;
 }
 
+// Codes Count pixels on from State with the strings of two pixels in
+// TPairStrings and the longer ones in the hashed table. A string starts at
+// its first pixel (a code below FirstFree), takes a two-pixel entry, and
+// grows in the inner loop until a pixel ends it.
+//
+// A lookup reads ahead the entries of the one or two pixels after the one
+// it adds; Last codes the last two pixels of the whole run, reading only
+// what is there (see CodePairRun below).
+template <bool Last>
+void CodePairRunPart(TStringTables& Tables, TGIFWriter& Out, const TCoderCodes& Codes,
+                     TCoderState& State, const Byte* Pixels, int64_t Count) {
+  constexpr int64_t MaxChunk = 2048;
+  const int64_t Chunk = Out.Limited() ? 512 : MaxChunk;
+  Byte Staged[MaxChunk * 3 + 16];
+  THashTable& Table = Tables.Hash;
+  TRefusalWatch& Watch = Tables.Watch;
+  TCodeHash& Strings = Tables.Strings;
+  TPairStrings& PairStrings = Tables.PairStrings;
+  // The tables' counts live in locals while the loop runs: stores through
+  // the tables' pointers could otherwise alias them.
+  Cardinal* const StringSlots = Strings.Slots.get();
+  uint16_t* const StringsUsed = Strings.Used.get();
+  Integer StringsUsedCount = Strings.UsedCount;
+  uint16_t* const Pairs = PairStrings.Codes.get();
+  uint16_t* const PairsSet = PairStrings.Set.get();
+  Integer PairsSetCount = PairStrings.SetCount;
+  const auto FirstFree = static_cast<Cardinal>(Codes.FirstFree);
+  uint64_t Acc = State.Acc;
+  Integer Bits = State.Bits;
+  Integer Width = State.Width, Limit = State.Limit, NextFree = State.NextFree;
+  bool Filled = State.Filled;
+  // Below this next code a string is added with no more asked: the code
+  // keeps its width, the table has room and no refusal is being counted.
+  auto FastBelow = [&] {
+    return Watch.Counting() ? 0 : static_cast<Cardinal>(std::min(Limit + 1, GIFCodeMax));
+  };
+  Cardinal Fast = FastBelow();
+  const Byte* p = Pixels;
+  const Byte* const End = Pixels + Count;
+  if (State.Current < 0) State.Current = *p++;
+  auto Current = static_cast<Cardinal>(State.Current);
+  while (p < End) {
+    const Byte* const ChunkEnd = End - p > Chunk ? p + Chunk : End;
+    Byte* To = Staged;
+    auto Emit = [&](Cardinal Code) {
+      Acc |= uint64_t{Code} << Bits;
+      Bits += Width;
+      std::memcpy(To, &Acc, 8);
+      const auto Whole = static_cast<Cardinal>(Bits) >> 3;
+      To += Whole;
+      Acc >>= Whole * 8;
+      Bits &= 7;
+    };
+    // The two-pixel entry of the pixel coded last and the next one, read
+    // beside each lookup: should the pixel end the current string, the
+    // lookup that starts the next one has its answer at hand.
+    Cardinal Ahead = Current < FirstFree ? Pairs[(Current << 8) | *p] : 0;
+    // And, but for the run's last two pixels, the hashed slot where the
+    // string one pixel longer than that one has its home: the string's
+    // first lookup in the hashed table then waits for no read either.
+    Cardinal AheadSlot = 0, AheadEntry = TCodeHash::kEmpty;
+    if constexpr (!Last) {
+      AheadSlot = TCodeHash::Home(Ahead, p[1]);
+      AheadEntry = StringSlots[AheadSlot];
+    }
+    // Ends the current string (Key's prefix) before Key's pixel: true when
+    // Key takes the code NextFree, which the caller enters and counts.
+    // Clears the table when Key cannot be added.
+    auto EndString = [&](Cardinal Key) {
+      Emit(Key >> 8);
+      if (static_cast<Cardinal>(NextFree) < Fast) return true;
+      if (NextFree > Limit) {
+        ++Width;
+        Limit = Width == 12 ? 4096 : (1 << Width) - 1;
+      }
+      bool Added = false;
+      if (NextFree < GIFCodeMax) {
+        Added = true;
+        if (Watch.Counting()) {
+          Added = Table.Hold(Key);
+          if (Added) Watch.Count(Key);
+        }
+      }
+      if (!Added && !(NextFree == GIFCodeMax && (Filled = true, Codes.KeepFullTable))) {
+        Emit(static_cast<Cardinal>(Codes.ClearCode));
+        Width = Codes.StartWidth;
+        Limit = (1 << Width) - 1;
+        Table.Clear();
+        Watch.Start(Codes.FirstFree);
+        Strings.UsedCount = StringsUsedCount;
+        Strings.Clear();
+        StringsUsedCount = 0;
+        PairStrings.SetCount = PairsSetCount;
+        PairStrings.Clear();
+        PairsSetCount = 0;
+        Ahead = 0;
+        NextFree = Codes.FirstFree;
+      }
+      Fast = FastBelow();
+      return Added;
+    };
+    // The run's last pixel has none after it: the next run reads its own
+    // entry at its start.
+    auto ReadAhead = [&](Cardinal Pixel) {
+      if constexpr (Last) {
+        Ahead = Pairs[(Pixel << 8) | (p < ChunkEnd ? *p : 0)];
+      } else {
+        Ahead = Pairs[(Pixel << 8) | p[0]];
+        AheadSlot = TCodeHash::Home(Ahead, p[1]);
+        AheadEntry = StringSlots[AheadSlot];
+        // Read here, before the lookup's branch: the compiler would
+        // otherwise move the reads to where they are used, after a miss.
+        __asm__ volatile("" : "+r"(Ahead), "+r"(AheadEntry));
+      }
+    };
+    while (p < ChunkEnd) {
+      Cardinal Slot = 0, Found = 0;
+      bool Ready = false;  // Slot and Found are the next lookup's
+      if (Current < FirstFree) {
+        const Cardinal Pixel = *p++;
+        const Cardinal Key = (Current << 8) | Pixel;
+        const Cardinal Code = Ahead;
+        Slot = AheadSlot;
+        Found = AheadEntry;
+        ReadAhead(Pixel);
+        if (Code == 0) {
+          if (EndString(Key)) {
+            Pairs[Key] = static_cast<uint16_t>(NextFree);
+            PairsSet[PairsSetCount++] = static_cast<uint16_t>(Key);
+            ++NextFree;
+            ReadAhead(Pixel);
+          }
+          Current = Pixel;
+          continue;
+        }
+        Current = Code;
+        Ready = !Last;
+      }
+      while (p < ChunkEnd) {
+        const Cardinal Pixel = *p++;
+        if (!Ready) {
+          Slot = TCodeHash::Home(Current, Pixel);
+          Found = StringSlots[Slot];
+        }
+        Ready = false;
+        ReadAhead(Pixel);
+        const Cardinal Key = (Current << 8) | Pixel;
+        while ((Found >> 12) != Key) {
+          if (Found == TCodeHash::kEmpty) goto Missing;
+          Slot = (Slot + 1) & TCodeHash::kMask;
+          Found = StringSlots[Slot];
+        }
+        Current = Found & 0xFFF;
+        continue;
+      Missing:
+        if (EndString(Key)) {
+          StringSlots[Slot] = (Key << 12) | static_cast<Cardinal>(NextFree);
+          StringsUsed[StringsUsedCount++] = static_cast<uint16_t>(Slot);
+          if (Slot == AheadSlot) AheadEntry = StringSlots[Slot];
+          ++NextFree;
+        }
+        Current = Pixel;
+        break;
+      }
+    }
+    Out.Write(Staged, static_cast<Integer>(To - Staged));
+    if (Out.Over()) break;
+  }
+  State.Acc = Acc;
+  State.Bits = Bits;
+  State.Width = Width;
+  State.Limit = Limit;
+  State.NextFree = NextFree;
+  State.Current = static_cast<Integer>(Current);
+  State.Previous = p[-1];
+  State.Filled = Filled;
+  Strings.UsedCount = StringsUsedCount;
+  PairStrings.SetCount = PairsSetCount;
+}
+
+void CodePairRun(TStringTables& Tables, TGIFWriter& Out, const TCoderCodes& Codes,
+                 TCoderState& State, const Byte* Pixels, int64_t Count) {
+  // All but the last two pixels have two pixels after them in the run.
+  const int64_t Tail = std::min<int64_t>(Count, 2);
+  if (Count > Tail) CodePairRunPart<false>(Tables, Out, Codes, State, Pixels, Count - Tail);
+  if (!Out.Over()) CodePairRunPart<true>(Tables, Out, Codes, State, Pixels + Count - Tail, Tail);
+}
+
 using TCodeRunFn = void (*)(TStringTables&, TGIFWriter&, const TCoderCodes&, TCoderState&,
                             const Byte*, int64_t);
 
 // A pixel loop and the entries of the single pixels it reads: near-table
-// entries per pixel (Ways, 0: none), whether it reads the pair table and
-// whether the run table.
+// entries per pixel (Ways, 0: none), whether it reads the pair table,
+// whether the run table and whether TPairStrings (made for it alone).
 struct TCodeRun {
   TCodeRunFn Run;
   Integer Ways;
   bool Pairs;
   bool Runs = false;
+  bool PairStrings = false;
 };
 
 // The pixel loop for a raster. With 16 colours or fewer every string lives
 // in the near table's rows, one entry per pixel (the direct loop): a lookup
 // is one read and no hashing, whatever the pixels; two colours also step
-// through the pair table. So do 32 colours, and 64 where pixels change
-// more often than not, in a raster large enough that is not mostly long runs
-// (the run loop skips along those). With more colours, the near table pays where the
-// step to the next pixel is nearly always one it holds: a lookup then costs
-// a read from the first-level cache, and the choice between the two tables
-// is a branch the processor predicts. Where the choice goes either way, its
-// mispredictions cost more than the hashed table's slower reads. The steps
-// are counted in 32 stretches of the raster; the shares below are where
-// each loop measured fastest on runs, gradients, dithered noise and their
-// mixtures.
+// through the pair table. So do 32 colours, in a raster large enough that
+// is not mostly long runs (the run loop skips along those). With more
+// colours, the near table pays where the step to the next pixel is nearly
+// always one it holds: a lookup then costs a read from the first-level
+// cache, and the choice between the two tables is a branch the processor
+// predicts. Where the choice goes either way, its mispredictions cost more
+// than the hashed table's slower reads; there the strings of two pixels
+// come from TPairStrings and the longer ones from the hashed table
+// (CodePairRun). The steps are counted in 32 stretches of the raster; the
+// shares below are where each loop measured fastest on runs, gradients,
+// dithered noise and their mixtures.
 TCodeRun ChooseCodeRun(const Byte* Raster, int64_t Size, Integer ClearCode, Integer ColorLimit) {
   switch (ClearCode) {
     case 4:
@@ -492,30 +706,32 @@ TCodeRun ChooseCodeRun(const Byte* Raster, int64_t Size, Integer ClearCode, Inte
   for (int64_t k = 0; k < Stretches; ++k) {
     const int64_t Start = Size * k / Stretches;
     const int64_t Stop = std::min(Size, Start + StretchLength);
+    // Counted without branches, which would be mispredicted about as
+    // often as the pixels change.
     for (int64_t i = Start + 1; i < Stop; ++i) {
-      Same += Raster[i] == Raster[i - 1] ? 1 : 0;
-      Near += static_cast<Byte>(Raster[i] - Raster[i - 1] + 3) < 8 ? 1 : 0;
+      const Byte Pixel = Raster[i];
+      const bool Repeats = Pixel == Raster[i - 1];
+      Same += Repeats;
+      Near += static_cast<Byte>(Pixel - Raster[i - 1] + 3) < 8;
       // Inside a run of eight or so.
-      Long += i >= 7 && Raster[i] == Raster[i - 1] && Raster[i] == Raster[i - 3] &&
-                      Raster[i] == Raster[i - 7]
-                  ? 1
-                  : 0;
+      Long += static_cast<int>(i >= 7) & static_cast<int>(Repeats) &
+              static_cast<int>(Pixel == Raster[std::max<int64_t>(i - 3, 0)]) &
+              static_cast<int>(Pixel == Raster[std::max<int64_t>(i - 7, 0)]);
     }
     Total += Stop - Start - 1;
   }
   // Where most pixels lie in long runs, the loop skips along them.
   if (Long * 3 >= Total * 2) return {CodeRun<1, 0, false, false, true>, 1, false, true};
-  // Up to 64 colours the other strings live in the near table's rows; at
-  // 64, rows of 128 bytes pay only where pixels change more often than not.
-  if (ClearCode == 32 || (ClearCode == 64 && Same * 2 < Total))
-    return ClearCode == 32 ? TCodeRun{CodeRun<32, 0, true>, 32, false}
-                           : TCodeRun{CodeRun<64, 0, true>, 64, false};
+  // Up to 32 colours the other strings live in the near table's rows; at
+  // 64, rows of 128 bytes cost more than TPairStrings and the hashed
+  // table.
+  if (ClearCode == 32) return {CodeRun<32, 0, true>, 32, false};
   if (Near * 20 >= Total * 17 && Same * 10 < Total * 9)
     return {CodeRun<TNearTable::kWays, 3>, TNearTable::kWays, false};
-  // The loop that hashes every string reads ahead past a miss; it is the
-  // faster unless nearly every pixel repeats the one before.
+  // The loop that reads ahead past a miss is the faster unless nearly every
+  // pixel repeats the one before.
   if (Same * 5 >= Total * 4) return {CodeRun<1, 0>, 1, false};
-  return {CodeRun<0, 0>, 0, false};
+  return {CodePairRun, 0, false, false, true};
 }
 
 }  // namespace
@@ -601,6 +817,7 @@ void TLZWEncoder::EncodePixels() {
   // The single pixels' entries the loop reads; each is a run of one pixel.
   std::fill_n(Tables.Near.Codes.get(), FClearCode * Loop.Ways, uint16_t{0});
   if (Loop.Pairs) std::fill_n(Tables.Pairs.Codes.get(), FClearCode * 4, uint16_t{0});
+  if (Loop.PairStrings) Tables.PairStrings.Prepare();
   if (Loop.Runs) {
     TRunTable& Runs = Tables.Runs;
     for (Integer Pixel = 0; Pixel < FClearCode; ++Pixel) {

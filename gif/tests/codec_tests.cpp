@@ -160,6 +160,13 @@ TEST(LZWEncoder, WritesTheBytesGiflibWrites) {
   for (int Bits : {1, 8}) Cases.push_back({1000, 700, Bits, ptRuns, false});
   // Runs long enough for the coder to skip along them.
   for (int Bits : {6, 8}) Cases.push_back({1000, 700, Bits, ptLongRuns, false});
+  // Long strings of many colours sharing their beginnings, past many
+  // clears; and rows of one to three pixels of many colours, where a row
+  // ends a pixel or two after a string starts.
+  for (int Bits : {6, 7, 8}) Cases.push_back({1000, 700, Bits, ptBlocks, false});
+  Cases.push_back({1, 5000, 8, ptRandom, true});
+  Cases.push_back({2, 3000, 8, ptRandom, true});
+  Cases.push_back({3, 2000, 8, ptBlocks, true});
   Cases.push_back({301, 200, 8, ptLongRuns, true});
   Cases.push_back({37, 29, 5, ptRuns, true});
   Cases.push_back({640, 480, 8, ptRandom, true});

@@ -147,7 +147,9 @@ inline Bytes_t Encoded(const Bytes_t& Raster, int Width, int Height, int Bits,
 // Pixels below 2^Bits: random, in short runs of random values, in long
 // runs of three values, in stripes, all one value, or in small random
 // steps up and down (shading with dither).
-enum TPattern { ptRandom, ptRuns, ptLongRuns, ptStripes, ptFlat, ptSteps };
+// ptBlocks: blocks two to six pixels wide and three high, each of its own
+// colour, whose rows repeat: long strings that share their beginnings.
+enum TPattern { ptRandom, ptRuns, ptLongRuns, ptStripes, ptFlat, ptSteps, ptBlocks };
 inline Bytes_t MakeRaster(int Width, int Height, int Bits, TPattern Pattern, unsigned Seed = 1) {
   std::mt19937 Rng(Seed);
   const int Colors = 1 << Bits;
@@ -185,6 +187,11 @@ inline Bytes_t MakeRaster(int Width, int Height, int Bits, TPattern Pattern, uns
         Value = static_cast<Byte>((Value + 4 * Colors + static_cast<int>(Rng() % 8) - 3) % Colors);
         R[i] = Value;
         break;
+      case ptBlocks: {
+        const size_t y = i / Width, Block = (i % Width) / (2 + y / 8 % 5);
+        R[i] = static_cast<Byte>((((Block * 2654435761u) ^ (y / 3 * 40503u)) >> 7) % Colors);
+        break;
+      }
     }
   }
   return R;
