@@ -618,6 +618,27 @@ TEST_F(Paint, ScrollingMovesWhatShowsAndInvalidatesTheRest) {
   }
 }
 
+TEST_F(Paint, ScrollingChildrenMovesThoseInTheScrolledRectangle) {
+  HWND h = Painted(WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN, Bounds(0, 0, 60, 60), kBlue);
+  HWND inside = Painted(WS_CHILD | WS_VISIBLE, Bounds(10, 30, 10, 10), kRed, h);
+  HWND outside = Painted(WS_CHILD | WS_VISIBLE, Bounds(40, 5, 10, 10), kGreen, h);
+  Pump();
+  RECT area{0, 20, 60, 60};
+  ScrollWindowEx(h, 0, -8, &area, &area, nullptr, nullptr, SW_INVALIDATE | SW_SCROLLCHILDREN);
+  Pump();
+  auto where = [h](HWND c) {
+    RECT r;
+    GetWindowRect(c, &r);
+    MapWindowPoints(nullptr, h, reinterpret_cast<POINT*>(&r), 2);
+    return r;
+  };
+  EXPECT_EQ(where(inside), Bounds(10, 22, 10, 10));
+  EXPECT_EQ(where(outside), Bounds(40, 5, 10, 10));
+  EXPECT_EQ(ScreenAt(15, 25), Rgb(kRed));
+  EXPECT_EQ(ScreenAt(15, 35), Rgb(kBlue));  // where the child was
+  EXPECT_EQ(ScreenAt(45, 10), Rgb(kGreen));
+}
+
 TEST_F(Paint, ScrollingABadWindowFails) {
   HRGN rgn = CreateRectRgn(0, 0, 0, 0);
   EXPECT_EQ(ScrollWindowEx(nullptr, 0, 5, nullptr, nullptr, rgn, nullptr, SW_INVALIDATE), ERROR);
