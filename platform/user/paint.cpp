@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <climits>
 #include <cstring>
 #include <map>
 #include <mutex>
@@ -546,6 +547,10 @@ bool MoveStorePixels(const gdi::TSurface& store, const std::vector<TRect>& to, i
 void ScrollClientLocked(TWnd& w, int dx, int dy, const RECT* prcScroll, const RECT* prcClip,
                         bool scrollChildren, HRGN uncovered) {
   const TRect client{0, 0, w.Client.Width(), w.Client.Height()};
+  // A step of the client's size or more moves nothing into it, whatever its
+  // length; held to that, no coordinate overflows.
+  dx = std::clamp(dx, -client.Width(), client.Width());
+  dy = std::clamp(dy, -client.Height(), client.Height());
   HRGN clip = CreateRectRgn(client.Left, client.Top, client.Right, client.Bottom);
   if (prcClip) {
     HRGN r = CreateRectRgn(prcClip->Left, prcClip->Top, prcClip->Right, prcClip->Bottom);
@@ -1184,6 +1189,7 @@ BOOL RedrawWindow(HWND hWnd, const RECT* lprcUpdate, HRGN hrgnUpdate, UINT flags
 
 int ScrollWindowEx(HWND hWnd, int dx, int dy, const RECT* prcScroll, const RECT* prcClip,
                    HRGN hrgnUpdate, RECT* prcUpdate, UINT flags) {
+  auto saturated = [](int64_t v) { return int(std::clamp<int64_t>(v, INT_MIN / 2, INT_MAX / 2)); };
   HRGN uncovered = CreateRectRgn(0, 0, 0, 0);
   std::vector<DWORD> wake;
   std::vector<std::pair<HWND, TPoint>> children;
@@ -1203,7 +1209,8 @@ int ScrollWindowEx(HWND hWnd, int dx, int dy, const RECT* prcScroll, const RECT*
           prcScroll ? *prcScroll : TRect{0, 0, w->Client.Width(), w->Client.Height()};
       for (HWND h : w->Children)
         if (TWnd* c = FindWndLocked(h); c && MayMeet(c->Rect, area))
-          children.emplace_back(h, TPoint{c->Rect.Left + dx, c->Rect.Top + dy});
+          children.emplace_back(h, TPoint{saturated(int64_t(c->Rect.Left) + dx),
+                                          saturated(int64_t(c->Rect.Top) + dy)});
     }
   }
   // Moved children paint themselves and what they uncover anew.

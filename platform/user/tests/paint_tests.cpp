@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <climits>
 #include <filesystem>
 #include <optional>
 #include <thread>
@@ -543,6 +544,8 @@ TEST_F(Paint, ScrollingMovesWhatShowsAndInvalidatesTheRest) {
       {"a child keeps its place and pixels", sChildInside, 0, -5, {}, {},
        {{0, 0, 30, 25}}, {{0, 25, 30, 30}}, {{0, 25, 30, 30}}, {{30, 0, 40, 30}}},
       {"farther than the window", sPlain, 0, -30, {}, {},
+       {}, {{0, 0, 40, 30}}, {{0, 0, 40, 30}}, {}},
+      {"by the longest step there is", sPending, INT_MAX, 0, {}, {},
        {}, {{0, 0, 40, 30}}, {{0, 0, 40, 30}}, {}},
       {"while drawing is held", sDrawingHeld, 0, -5, {}, {},
        {}, {{0, 0, 40, 30}}, {{0, 0, 40, 30}}, {}},
