@@ -271,41 +271,26 @@ void TListView::SetTop(int top) {
   if (!Report()) return;
   top = std::clamp(top, 0, std::max(0, Count() - std::max(1, PerPage())));
   if (top == FTop) return;
-  const int rows = top - FTop;
+  const int64_t rows = int64_t(top) - FTop;
   FTop = top;
-  if (!ScrollRowPixels(rows)) Redraw();
+  if (!ScrollPixels(0, -rows * FRowHeight)) Redraw();
   UpdateScrollBars();
 }
 
-bool TListView::ScrollRowPixels(int rows) {
-  // Not while drawing is held, a label is edited, or rows wait to be
-  // painted (they would move unpainted).
-  if (FHeld || FEdit || !IsWindowVisible(FHandle) || GetUpdateRect(FHandle, nullptr, FALSE))
-    return false;
-  const int top = HeaderHeight(), bottom = ClientHeight(), width = ClientWidth();
-  const int64_t shift = int64_t(rows) * FRowHeight;
-  if (shift == 0 || std::abs(shift) >= bottom - top) return false;
-  const int by = int(shift);
-  HDC dc = GetDC(FHandle);
-  if (!dc) return false;
-  // Only rows that show whole, with nothing over them, are moved (the
-  // header above them may be left out of the list's drawing or not).
-  RECT box{};
-  const bool bare = GetClipBox(dc, &box) == SIMPLEREGION && box.Left <= 0 && box.Top <= top &&
-                    box.Right >= width && box.Bottom >= bottom;
-  if (bare) {
-    if (by > 0)
-      BitBlt(dc, 0, top, width, bottom - top - by, dc, 0, top + by, SRCCOPY);
-    else
-      BitBlt(dc, 0, top - by, width, bottom - top + by, dc, 0, top, SRCCOPY);
-  }
-  ReleaseDC(FHandle, dc);
-  if (!bare) return false;
-  // What comes into sight: the rows past the old edge, and the rest of a
-  // row the edge cut.
-  const RECT exposed = by > 0 ? RECT{0, std::max(top, bottom - by - FRowHeight), width, bottom}
-                              : RECT{0, top, width, top - by};
-  InvalidateRect(FHandle, &exposed, TRUE);
+bool TListView::ScrollPixels(int64_t dx, int64_t dy) {
+  // Not while drawing is held (all is painted when it resumes), while a
+  // label is edited (its box stays where it is), or over a background the
+  // list leaves unpainted.
+  if (FHeld || FEdit || FBack == CLR_NONE) return false;
+  RECT area{0, Report() ? HeaderHeight() : 0, ClientWidth(), ClientHeight()};
+  if (std::abs(dx) >= area.Width() || std::abs(dy) >= area.Height()) return false;
+  // Rows waiting to be painted move along, and only what comes into sight
+  // is painted.
+  ScrollWindowEx(FHandle, int(dx), int(dy), &area, &area, nullptr, nullptr,
+                 SW_INVALIDATE | SW_ERASE);
+  // The focus rectangle's chequer keeps to the window's pixels: moved by
+  // an odd step it would show the other phase.
+  if ((dx + dy) % 2 != 0 && FFocusedWindow && Valid(Focused())) RedrawItem(Focused());
   return true;
 }
 
@@ -326,10 +311,11 @@ void TListView::ScrollX(int x) {
   }
   x = std::clamp(x, 0, most);
   if (x == FScrollX) return;
+  const int64_t dx = int64_t(FScrollX) - x;
   FScrollX = x;
+  if (!ScrollPixels(dx, 0)) Redraw();
   Layout();
   UpdateScrollBars();
-  Redraw();
 }
 
 void TListView::ScrollY(int y) {
@@ -338,9 +324,10 @@ void TListView::ScrollY(int y) {
     most = ClampToInt(std::max<int64_t>(0, Extent() - ClientHeight()));
   y = std::clamp(y, 0, most);
   if (y == FScrollY) return;
+  const int64_t dy = int64_t(FScrollY) - y;
   FScrollY = y;
+  if (!ScrollPixels(0, dy)) Redraw();
   UpdateScrollBars();
-  Redraw();
 }
 
 void TListView::ScrollLines(int lines) {

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <climits>
 #include <cstring>
 #include <map>
 #include <mutex>
@@ -251,8 +252,8 @@ void ExcludeChildrenLocked(HRGN rgn, const TWnd& parent, TPoint origin, HWND sto
 
 // What of a window can be drawn on, in its top-level window's coordinates:
 // its ancestors' client areas, less higher siblings where WS_CLIPSIBLINGS
-// asks, less its children when clipChildren.
-HRGN VisibleRgnLocked(const TWnd& w, bool client, bool clipChildren) {
+// (or allSiblings) asks, less its children when clipChildren.
+HRGN VisibleRgnLocked(const TWnd& w, bool client, bool clipChildren, bool allSiblings = false) {
   for (const TWnd* cur = &w; cur; cur = cur->Parent ? FindWndLocked(cur->Parent) : nullptr) {
     if (cur == DesktopLocked()) break;
     if (!(cur->Style & WS_VISIBLE) || !cur->Redraw) return CreateRectRgn(0, 0, 0, 0);
@@ -275,7 +276,8 @@ HRGN VisibleRgnLocked(const TWnd& w, bool client, bool clipChildren) {
     CombineRgn(rgn, rgn, pc, RGN_AND);
     DeleteObject(pc);
     // The siblings above it; the rest lie below.
-    if (cur->Style & WS_CLIPSIBLINGS) ExcludeChildrenLocked(rgn, *parent, po, cur->Handle);
+    if ((cur->Style & WS_CLIPSIBLINGS) || allSiblings)
+      ExcludeChildrenLocked(rgn, *parent, po, cur->Handle);
     cur = parent;
   }
   return rgn;
@@ -503,6 +505,124 @@ bool ChangeUpdate(HWND hWnd, HRGN rgn, const RECT* rect, bool add, bool erase) {
   }
   WakeAll(wake);
   return true;
+}
+
+// Moves the pixels that land on the rectangles `to` (store coordinates)
+// from (dx, dy) back, rows and spans taken in an order that never reads a
+// pixel already written. False, and nothing moved, when the pixels are not
+// whole bytes or a span would leave the store.
+bool MoveStorePixels(const gdi::TSurface& store, const std::vector<TRect>& to, int dx, int dy) {
+  if (store.Layout.BitCount % 8 != 0) return false;
+  const size_t bytes = size_t(store.Layout.BitCount / 8);
+  struct TSpan {
+    int Y, Left, Right;
+  };
+  std::vector<TSpan> spans;
+  for (const TRect& r : to) {
+    if (r.Left < 0 || r.Top < 0 || r.Right > store.Width || r.Bottom > store.Height ||
+        r.Left - dx < 0 || r.Top - dy < 0 || r.Right - dx > store.Width ||
+        r.Bottom - dy > store.Height)
+      return false;
+    for (int y = r.Top; y < r.Bottom; ++y) spans.push_back({y, r.Left, r.Right});
+  }
+  // Moving down, the lowest rows go first; moving right on one row, the
+  // rightmost spans.
+  std::sort(spans.begin(), spans.end(), [dx, dy](const TSpan& a, const TSpan& b) {
+    if (a.Y != b.Y) return dy > 0 ? a.Y > b.Y : a.Y < b.Y;
+    return dx > 0 ? a.Left > b.Left : a.Left < b.Left;
+  });
+  for (const TSpan& span : spans)
+    std::memmove(store.Row(span.Y) + size_t(span.Left) * bytes,
+                 store.Row(span.Y - dy) + size_t(span.Left - dx) * bytes,
+                 size_t(span.Right - span.Left) * bytes);
+  return true;
+}
+
+// Moves a window's client pixels by (dx, dy) within its backing store,
+// shifts its pending update region with them, and puts into `uncovered`
+// (client coordinates) what must be painted anew: the strip left behind,
+// and whatever took pixels that could not be moved (from outside the
+// scrolled or clipping rectangle, from under a child or another window,
+// or none at all while the window does not show).
+void ScrollClientLocked(TWnd& w, int dx, int dy, const RECT* prcScroll, const RECT* prcClip,
+                        bool scrollChildren, HRGN uncovered) {
+  const TRect client{0, 0, w.Client.Width(), w.Client.Height()};
+  // A step of the client's size or more moves nothing into it, whatever its
+  // length; held to that, no coordinate overflows.
+  dx = std::clamp(dx, -client.Width(), client.Width());
+  dy = std::clamp(dy, -client.Height(), client.Height());
+  HRGN clip = CreateRectRgn(client.Left, client.Top, client.Right, client.Bottom);
+  if (prcClip) {
+    HRGN r = CreateRectRgn(prcClip->Left, prcClip->Top, prcClip->Right, prcClip->Bottom);
+    CombineRgn(clip, clip, r, RGN_AND);
+    DeleteObject(r);
+  }
+  const TRect area = prcScroll ? *prcScroll : client;
+  HRGN scrolled = CreateRectRgn(area.Left, area.Top, area.Right, area.Bottom);
+  HRGN clientRgn = CreateRectRgn(client.Left, client.Top, client.Right, client.Bottom);
+  CombineRgn(scrolled, scrolled, clientRgn, RGN_AND);
+  DeleteObject(clientRgn);
+  // What loses its pixels, and where they go.
+  HRGN from = CreateRectRgn(0, 0, 0, 0);
+  CombineRgn(from, scrolled, clip, RGN_AND);
+  HRGN to = CreateRectRgn(0, 0, 0, 0);
+  CombineRgn(to, scrolled, nullptr, RGN_COPY);
+  OffsetRgn(to, dx, dy);
+  CombineRgn(to, to, clip, RGN_AND);
+  // Only pixels of this window that show move, and only onto such pixels.
+  TWnd* top = TopOfLocked(&w);
+  if (top) EnsureStoreLocked(*top);
+  const TPoint origin = top ? InTopLocked(w, true) : TPoint{};
+  HRGN vis = VisibleRgnLocked(w, true, true, true);
+  OffsetRgn(vis, -origin.X, -origin.Y);
+  HRGN moved = CreateRectRgn(0, 0, 0, 0);
+  CombineRgn(moved, from, vis, RGN_AND);
+  OffsetRgn(moved, dx, dy);
+  CombineRgn(moved, moved, clip, RGN_AND);
+  CombineRgn(moved, moved, vis, RGN_AND);
+  std::vector<TRect> rects = top && top->Store ? gdi::RegionRects(moved) : std::vector<TRect>{};
+  for (TRect& r : rects)
+    r = TRect{r.Left + origin.X, r.Top + origin.Y, r.Right + origin.X, r.Bottom + origin.Y};
+  if (!rects.empty() && MoveStorePixels(*top->Store, rects, dx, dy)) {
+    TRect box;
+    GetRgnBox(moved, &box);
+    AddStoreChangeLocked(
+        *top, Bounds(box.Left + origin.X, box.Top + origin.Y, box.Width(), box.Height()));
+  } else {
+    SetRectRgn(moved, 0, 0, 0, 0);
+  }
+  CombineRgn(uncovered, from, to, RGN_OR);
+  CombineRgn(uncovered, uncovered, moved, RGN_DIFF);
+  // Children that stay keep their pixels; nothing of theirs is to paint.
+  if (!scrollChildren)
+    for (HWND h : w.Children)
+      if (TWnd* c = FindWndLocked(h); c && (c->Style & WS_VISIBLE)) {
+        HRGN cr = CreateRectRgn(c->Rect.Left, c->Rect.Top, c->Rect.Right, c->Rect.Bottom);
+        if (c->Region) {
+          HRGN shape = CreateRectRgn(0, 0, 0, 0);
+          CombineRgn(shape, c->Region, nullptr, RGN_COPY);
+          OffsetRgn(shape, c->Rect.Left, c->Rect.Top);
+          CombineRgn(cr, cr, shape, RGN_AND);
+          DeleteObject(shape);
+        }
+        CombineRgn(uncovered, uncovered, cr, RGN_DIFF);
+        DeleteObject(cr);
+      }
+  // What waited to be painted moves with the pixels.
+  if (w.Update) {
+    HRGN shifted = CreateRectRgn(0, 0, 0, 0);
+    CombineRgn(shifted, w.Update, from, RGN_AND);
+    OffsetRgn(shifted, dx, dy);
+    CombineRgn(shifted, shifted, clip, RGN_AND);
+    CombineRgn(w.Update, w.Update, from, RGN_DIFF);
+    if (CombineRgn(w.Update, w.Update, shifted, RGN_OR) == NULLREGION) {
+      DeleteObject(w.Update);
+      w.Update = nullptr;
+      w.UpdateErase = false;
+    }
+    DeleteObject(shifted);
+  }
+  for (HRGN r : {clip, scrolled, from, to, vis, moved}) DeleteObject(r);
 }
 
 bool WantsPaintLocked(const TWnd& w) {
@@ -1065,6 +1185,45 @@ BOOL RedrawWindow(HWND hWnd, const RECT* lprcUpdate, HRGN hrgnUpdate, UINT flags
     }
   }
   return TRUE;
+}
+
+int ScrollWindowEx(HWND hWnd, int dx, int dy, const RECT* prcScroll, const RECT* prcClip,
+                   HRGN hrgnUpdate, RECT* prcUpdate, UINT flags) {
+  auto saturated = [](int64_t v) { return int(std::clamp<int64_t>(v, INT_MIN / 2, INT_MAX / 2)); };
+  HRGN uncovered = CreateRectRgn(0, 0, 0, 0);
+  std::vector<DWORD> wake;
+  std::vector<std::pair<HWND, TPoint>> children;
+  {
+    std::lock_guard lock(TreeLock());
+    TWnd* w = FindWndOrFailLocked(hWnd);
+    if (!w) {
+      DeleteObject(uncovered);
+      return ERROR;
+    }
+    const bool scrollChildren = flags & SW_SCROLLCHILDREN;
+    ScrollClientLocked(*w, dx, dy, prcScroll, prcClip, scrollChildren, uncovered);
+    if (flags & SW_INVALIDATE)
+      ChangeUpdateLocked(*w, uncovered, nullptr, true, flags & SW_ERASE, wake);
+    if (scrollChildren) {
+      const TRect area =
+          prcScroll ? *prcScroll : TRect{0, 0, w->Client.Width(), w->Client.Height()};
+      for (HWND h : w->Children)
+        if (TWnd* c = FindWndLocked(h); c && MayMeet(c->Rect, area))
+          children.emplace_back(h, TPoint{saturated(int64_t(c->Rect.Left) + dx),
+                                          saturated(int64_t(c->Rect.Top) + dy)});
+    }
+  }
+  // Moved children paint themselves and what they uncover anew.
+  for (const auto& [child, to] : children)
+    SetWindowPos(child, nullptr, to.X, to.Y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  WakeAll(wake);
+  ScreenChanged();
+  RECT box;
+  const int kind = GetRgnBox(uncovered, &box);
+  if (prcUpdate) *prcUpdate = box;
+  if (hrgnUpdate) CombineRgn(hrgnUpdate, uncovered, nullptr, RGN_COPY);
+  DeleteObject(uncovered);
+  return kind;
 }
 
 }  // namespace plat

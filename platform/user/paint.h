@@ -77,6 +77,24 @@ enum : UINT {
 };
 BOOL RedrawWindow(HWND hWnd, const RECT* lprcUpdate, HRGN hrgnUpdate, UINT flags);
 
+enum : UINT {
+  SW_SCROLLCHILDREN = 0x0001,
+  SW_INVALIDATE = 0x0002,
+  SW_ERASE = 0x0004,
+};
+// Moves the client pixels of prcScroll (nil: the whole client area) by
+// (dx, dy) in the window's backing store, only within prcClip (nil: the
+// client area) and only pixels of this window that show: what takes no
+// moved pixel (the strip left behind, what comes from outside either
+// rectangle or from under a child or another window) is what the scroll
+// uncovered, in hrgnUpdate and prcUpdate when given, invalidated with
+// SW_INVALIDATE (erased too with SW_ERASE). The pending update region moves
+// with the pixels. SW_SCROLLCHILDREN moves the children that meet prcScroll
+// too, to paint anew. Returns the kind of the uncovered region, ERROR for
+// a bad window.
+int ScrollWindowEx(HWND hWnd, int dx, int dy, const RECT* prcScroll, const RECT* prcClip,
+                   HRGN hrgnUpdate, RECT* prcUpdate, UINT flags);
+
 // WM_PRINT flags.
 enum : LPARAM {
   PRF_CHECKVISIBLE = 0x01,

@@ -262,9 +262,10 @@ class TListView {
   void SyncHeader();
   void Sort(PFNLVCOMPARE compare, LPARAM param);
   void SetTop(int top);
-  // Moves the report's rows on the screen by `rows` rows and repaints only
-  // those that come into sight; false when the rows must be repainted.
-  bool ScrollRowPixels(int rows);
+  // Moves what the view shows (a report's rows, under its header) by
+  // (dx, dy) pixels and repaints only what comes into sight; false when
+  // all must be repainted.
+  bool ScrollPixels(int64_t dx, int64_t dy);
   void ScrollX(int x);
   void ScrollY(int y);
   // Scrolls by lines of the view: rows of a report or of icons, columns

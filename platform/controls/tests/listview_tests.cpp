@@ -774,6 +774,102 @@ TEST_F(ListViewStyles, ScrollingByTheViewsLinesAndChangingTheView) {
   SendMessage(l, LVM_EDITLABEL, WPARAM(-1), 0);
 }
 
+// Every way a view scrolls by less than a page moves the pixels it shows
+// and paints only what comes into sight and what changed, also when the
+// rows of an earlier step still wait to be painted; the window then looks
+// as a full repaint paints it, header included.
+TEST_F(ListViewStyles, ScrollingByLessThanAPageMovesPixelsAndPaintsWhatCameIn) {
+  struct TCase {
+    const char* Name;
+    DWORD View;
+    TRect Bounds;
+    std::function<void(HWND, int)> Act;  // the list and its rows in a page
+    bool Vertical;
+    // Items painted, the focused one among them (0: not counted; the icon
+    // views paint every item in view, clipped).
+    size_t MostPainted;
+    bool StartPagedDown = false;
+  };
+  auto keys = [](std::vector<uint16_t> vks) {
+    return [vks](HWND, int) {
+      for (uint16_t vk : vks) headless::InjectKeyPress(vk);
+    };
+  };
+  auto bar = [](UINT msg, std::vector<WPARAM> codes) {
+    return [msg, codes](HWND l, int) {
+      for (WPARAM c : codes) SendMessage(l, msg, c, 0);
+    };
+  };
+  const TRect report = Bounds(10, 10, 150, 160);
+  const std::vector<TCase> cases = {
+      {"two keys before a paint", LVS_REPORT, report, keys({VK_DOWN, VK_DOWN}), true, 4},
+      {"two scroll bar lines before a paint", LVS_REPORT, report,
+       bar(WM_VSCROLL, {SB_LINEDOWN, SB_LINEDOWN}), true, 4},
+      {"a turn of the wheel", LVS_REPORT, report,
+       [](HWND l, int) { SendMessage(l, WM_MOUSEWHEEL, MAKEWPARAM(0, WORD(-WHEEL_DELTA)), 0); },
+       true, 5},
+      {"the next row made visible", LVS_REPORT, report,
+       [](HWND l, int perPage) { SendMessage(l, LVM_ENSUREVISIBLE, WPARAM(perPage), FALSE); }, true, 3},
+      {"back up by a line", LVS_REPORT, report, bar(WM_VSCROLL, {SB_LINEUP}), true, 4, true},
+      {"sideways under the header", LVS_REPORT, Bounds(10, 10, 90, 160), bar(WM_HSCROLL, {SB_LINERIGHT, SB_LINERIGHT}),
+       false, 0},
+      {"icons down a line", LVS_ICON, Bounds(10, 10, 244, 184), bar(WM_VSCROLL, {SB_LINEDOWN}), true, 0},
+      {"small icons down a line", LVS_SMALLICON, Bounds(10, 10, 244, 120),
+       bar(WM_VSCROLL, {SB_LINEDOWN}), true, 0},
+      {"a list a column along", LVS_LIST, Bounds(10, 10, 244, 120), bar(WM_HSCROLL, {SB_LINERIGHT}),
+       false, 0},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    HWND l = MakeStyled(c.View, 60, c.Bounds, WS_VSCROLL | WS_HSCROLL);
+    const int perPage = int(SendMessage(l, LVM_GETCOUNTPERPAGE, 0, 0));
+    SetFocus(l);
+    SetState(l, c.View == LVS_REPORT ? perPage - 1 : 0, kBoth, kBoth);
+    if (c.StartPagedDown) SendMessage(l, WM_VSCROLL, SB_PAGEDOWN, 0);
+    UpdateWindow(FParent);
+    Pump();
+    std::vector<int> painted;
+    FAnswer = [&](NMHDR* nm) -> LRESULT {
+      if (nm->code != NM_CUSTOMDRAW) return 0;
+      auto* cd = reinterpret_cast<NMLVCUSTOMDRAW*>(nm);
+      if (cd->nmcd.dwDrawStage == CDDS_PREPAINT) return CDRF_NOTIFYITEMDRAW;
+      if (cd->nmcd.dwDrawStage == CDDS_ITEMPREPAINT) painted.push_back(int(cd->nmcd.dwItemSpec));
+      return CDRF_DODEFAULT;
+    };
+    const RECT before = ItemRect(l, 0, LVIR_BOUNDS);
+    c.Act(l, perPage);
+    // Before the paint, less than half of the items' area waits for it.
+    RECT rows, header{};
+    GetClientRect(l, &rows);
+    if (c.View == LVS_REPORT) GetClientRect(reinterpret_cast<HWND>(SendMessage(l, LVM_GETHEADER, 0, 0)), &header);
+    rows.Top = header.Bottom;
+    HRGN update = CreateRectRgn(0, 0, 0, 0);
+    GetUpdateRgn(l, update, FALSE);
+    int waiting = 0;
+    for (int y = rows.Top; y < rows.Bottom; ++y)
+      for (int x = rows.Left; x < rows.Right; ++x) waiting += PtInRegion(update, x, y) ? 1 : 0;
+    DeleteObject(update);
+    EXPECT_LT(2 * waiting, rows.Width() * rows.Height());
+    Pump();
+    const RECT after = ItemRect(l, 0, LVIR_BOUNDS);
+    EXPECT_NE(c.Vertical ? after.Top : after.Left, c.Vertical ? before.Top : before.Left);
+    std::sort(painted.begin(), painted.end());
+    painted.erase(std::unique(painted.begin(), painted.end()), painted.end());
+    if (c.MostPainted) {
+      EXPECT_LE(painted.size(), c.MostPainted);
+    }
+    FAnswer = nullptr;
+    headless::TScreenshot now, fresh;
+    ASSERT_TRUE(headless::CaptureWindow(l, now));
+    RedrawWindow(l, nullptr, nullptr,
+                 RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN | RDW_UPDATENOW);
+    Pump();
+    ASSERT_TRUE(headless::CaptureWindow(l, fresh));
+    EXPECT_EQ(now.Pixels, fresh.Pixels);
+    DestroyWindow(l);
+  }
+}
+
 // The list keeps its selected rows and its focus as runs beside the rows:
 // after every kind of change, the count, the selected rows found one after
 // another (either way) and the focused row agree with the rows' own states.

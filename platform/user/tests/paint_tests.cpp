@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <climits>
 #include <filesystem>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -493,6 +495,157 @@ TEST_F(Paint, DrawingOutsidePaintReachesTheScreen) {
     DestroyWindow(cover);
     DestroyWindow(form);
   }
+}
+
+// A region made of rectangles, for comparing update regions.
+HRGN RegionOf(const std::vector<TRect>& rects) {
+  HRGN rgn = CreateRectRgn(0, 0, 0, 0);
+  for (const TRect& r : rects) {
+    HRGN piece = CreateRectRgn(r.Left, r.Top, r.Right, r.Bottom);
+    CombineRgn(rgn, rgn, piece, RGN_OR);
+    DeleteObject(piece);
+  }
+  return rgn;
+}
+
+bool InRects(const std::vector<TRect>& rects, int x, int y) {
+  for (const TRect& r : rects)
+    if (x >= r.Left && x < r.Right && y >= r.Top && y < r.Bottom) return true;
+  return false;
+}
+
+TEST_F(Paint, ScrollingMovesWhatShowsAndInvalidatesTheRest) {
+  // A 40x30 window at (10, 10) of a 60x50 one, each of its pixels a colour
+  // of its own; every rectangle below is in its client coordinates.
+  enum TSetting { sPlain, sPending, sSiblingOver, sChildInside, sDrawingHeld };
+  struct TCase {
+    const char* Name;
+    TSetting Setting;
+    int Dx, Dy;
+    std::optional<TRect> Scroll, Clip;
+    std::vector<TRect> Moved;      // each pixel there is the one from (dx, dy) back
+    std::vector<TRect> Uncovered;  // what the call returns; every other pixel stays
+    std::vector<TRect> UpdateAfter;
+    std::vector<TRect> Kept;  // pixels of others that must stay, uncovered or not
+  };
+  // clang-format off
+  const std::vector<TCase> cases = {
+      {"up by five", sPlain, 0, -5, {}, {},
+       {{0, 0, 40, 25}}, {{0, 25, 40, 30}}, {{0, 25, 40, 30}}, {}},
+      {"sideways and down inside a clipped rectangle", sPlain, 6, 3, TRect{5, 5, 35, 25}, TRect{5, 5, 35, 25},
+       {{11, 8, 35, 25}}, {{5, 5, 35, 8}, {5, 8, 11, 25}}, {{5, 5, 35, 8}, {5, 8, 11, 25}}, {}},
+      {"out of the scrolled rectangle when nothing clips", sPlain, 0, -5, TRect{0, 10, 40, 30}, {},
+       {{0, 5, 40, 25}}, {{0, 25, 40, 30}}, {{0, 25, 40, 30}}, {}},
+      {"a pending update moves along", sPending, 0, -5, {}, {},
+       {{0, 0, 40, 25}}, {{0, 25, 40, 30}}, {{0, 15, 40, 20}, {0, 25, 40, 30}}, {}},
+      {"pixels from under a sibling are not taken", sSiblingOver, 0, 5, {}, {},
+       {{20, 5, 40, 30}, {0, 13, 20, 30}}, {{0, 0, 40, 5}, {0, 5, 20, 13}}, {{0, 0, 40, 5}, {0, 5, 20, 13}},
+       {{0, 0, 20, 8}}},
+      {"a child keeps its place and pixels", sChildInside, 0, -5, {}, {},
+       {{0, 0, 30, 25}}, {{0, 25, 30, 30}}, {{0, 25, 30, 30}}, {{30, 0, 40, 30}}},
+      {"farther than the window", sPlain, 0, -30, {}, {},
+       {}, {{0, 0, 40, 30}}, {{0, 0, 40, 30}}, {}},
+      {"by the longest step there is", sPending, INT_MAX, 0, {}, {},
+       {}, {{0, 0, 40, 30}}, {{0, 0, 40, 30}}, {}},
+      {"while drawing is held", sDrawingHeld, 0, -5, {}, {},
+       {}, {{0, 0, 40, 30}}, {{0, 0, 40, 30}}, {}},
+  };
+  // clang-format on
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    HWND parent = Make(WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN, Bounds(0, 0, 60, 50));
+    DWORD style = WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS;
+    if (c.Setting == sChildInside) style |= WS_CLIPCHILDREN;
+    HWND h = Make(style, Bounds(10, 10, 40, 30), parent);
+    HWND other = nullptr;
+    if (c.Setting == sSiblingOver) {
+      other = Make(WS_CHILD | WS_VISIBLE, Bounds(10, 10, 20, 8), parent);
+      SetWindowPos(other, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+    } else if (c.Setting == sChildInside) {
+      other = Make(WS_CHILD | WS_VISIBLE, Bounds(30, 0, 10, 30), h);
+    }
+    Pump();
+    HDC dc = GetDC(h);
+    for (int y = 0; y < 30; ++y)
+      for (int x = 0; x < 40; ++x) SetPixelV(dc, x, y, RGB(x * 6, y * 8, 50));
+    ReleaseDC(h, dc);
+    if (other) {
+      HDC odc = GetDC(other);
+      RECT all = Bounds(0, 0, 40, 30);
+      FillRect(odc, &all, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+      ReleaseDC(other, odc);
+    }
+    ValidateRect(h, nullptr);
+    if (c.Setting == sPending) {
+      RECT pending{0, 20, 40, 25};
+      InvalidateRect(h, &pending, FALSE);
+    }
+    if (c.Setting == sDrawingHeld) SendMessage(h, WM_SETREDRAW, FALSE, 0);
+    headless::TScreenshot before, after;
+    ASSERT_TRUE(headless::CaptureWindow(parent, before));
+
+    HRGN uncovered = CreateRectRgn(0, 0, 0, 0);
+    RECT box;
+    const RECT* scroll = c.Scroll ? &*c.Scroll : nullptr;
+    const RECT* clip = c.Clip ? &*c.Clip : nullptr;
+    int kind = ScrollWindowEx(h, c.Dx, c.Dy, scroll, clip, uncovered, &box, SW_INVALIDATE);
+
+    HRGN want = RegionOf(c.Uncovered);
+    EXPECT_TRUE(EqualRgn(uncovered, want));
+    RECT wantBox;
+    EXPECT_EQ(kind, GetRgnBox(want, &wantBox));
+    EXPECT_EQ(box, wantBox);
+    HRGN update = CreateRectRgn(0, 0, 0, 0);
+    HRGN wantUpdate = RegionOf(c.UpdateAfter);
+    GetUpdateRgn(h, update, FALSE);
+    EXPECT_TRUE(EqualRgn(update, wantUpdate));
+    for (HRGN r : {uncovered, want, update, wantUpdate}) DeleteObject(r);
+
+    ASSERT_TRUE(headless::CaptureWindow(parent, after));
+    int wrong = 0;
+    for (int y = 0; y < 50; ++y)
+      for (int x = 0; x < 60; ++x) {
+        const int cx = x - 10, cy = y - 10;  // in the scrolled window
+        uint32_t expected = before.At(x, y);
+        if (InRects(c.Kept, cx, cy)) {
+        } else if (InRects(c.Moved, cx, cy)) {
+          expected = before.At(x - c.Dx, y - c.Dy);
+        } else if (InRects(c.Uncovered, cx, cy)) {
+          continue;
+        }
+        wrong += after.At(x, y) != expected;
+      }
+    EXPECT_EQ(wrong, 0);
+    if (c.Setting == sDrawingHeld) SendMessage(h, WM_SETREDRAW, TRUE, 0);
+    DestroyWindow(parent);
+  }
+}
+
+TEST_F(Paint, ScrollingChildrenMovesThoseInTheScrolledRectangle) {
+  HWND h = Painted(WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN, Bounds(0, 0, 60, 60), kBlue);
+  HWND inside = Painted(WS_CHILD | WS_VISIBLE, Bounds(10, 30, 10, 10), kRed, h);
+  HWND outside = Painted(WS_CHILD | WS_VISIBLE, Bounds(40, 5, 10, 10), kGreen, h);
+  Pump();
+  RECT area{0, 20, 60, 60};
+  ScrollWindowEx(h, 0, -8, &area, &area, nullptr, nullptr, SW_INVALIDATE | SW_SCROLLCHILDREN);
+  Pump();
+  auto where = [h](HWND c) {
+    RECT r;
+    GetWindowRect(c, &r);
+    MapWindowPoints(nullptr, h, reinterpret_cast<POINT*>(&r), 2);
+    return r;
+  };
+  EXPECT_EQ(where(inside), Bounds(10, 22, 10, 10));
+  EXPECT_EQ(where(outside), Bounds(40, 5, 10, 10));
+  EXPECT_EQ(ScreenAt(15, 25), Rgb(kRed));
+  EXPECT_EQ(ScreenAt(15, 35), Rgb(kBlue));  // where the child was
+  EXPECT_EQ(ScreenAt(45, 10), Rgb(kGreen));
+}
+
+TEST_F(Paint, ScrollingABadWindowFails) {
+  HRGN rgn = CreateRectRgn(0, 0, 0, 0);
+  EXPECT_EQ(ScrollWindowEx(nullptr, 0, 5, nullptr, nullptr, rgn, nullptr, SW_INVALIDATE), ERROR);
+  DeleteObject(rgn);
 }
 
 using ThreadsPaint = Paint;
