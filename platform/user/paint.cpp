@@ -438,18 +438,28 @@ void ChangeUpdateLocked(TWnd& w, HRGN rgn, const RECT* rect, bool add, bool eras
                         std::vector<DWORD>& wake, bool allChildren = false) {
   TRect client{0, 0, w.Client.Width(), w.Client.Height()};
   HRGN piece;
+  RECT box;
+  bool empty;
   if (rgn) {
     piece = CreateRectRgn(0, 0, 0, 0);
     CombineRgn(piece, rgn, nullptr, RGN_COPY);
+    HRGN clientRgn = CreateRectRgn(client.Left, client.Top, client.Right, client.Bottom);
+    CombineRgn(piece, piece, clientRgn, RGN_AND);
+    DeleteObject(clientRgn);
+    empty = GetRgnBox(piece, &box) == NULLREGION;
   } else {
+    // A rectangle is cut to the client area as it is, turned round as a
+    // region would be.
     TRect r = rect ? *rect : client;
+    r = TRect{std::max(std::min(r.Left, r.Right), client.Left),
+              std::max(std::min(r.Top, r.Bottom), client.Top),
+              std::min(std::max(r.Left, r.Right), client.Right),
+              std::min(std::max(r.Top, r.Bottom), client.Bottom)};
+    empty = r.Left >= r.Right || r.Top >= r.Bottom;
+    if (empty) r = TRect{0, 0, 0, 0};
     piece = CreateRectRgn(r.Left, r.Top, r.Right, r.Bottom);
+    box = r;
   }
-  HRGN clientRgn = CreateRectRgn(client.Left, client.Top, client.Right, client.Bottom);
-  CombineRgn(piece, piece, clientRgn, RGN_AND);
-  DeleteObject(clientRgn);
-  RECT box;
-  bool empty = GetRgnBox(piece, &box) == NULLREGION;
   if (add && !empty) {
     if (!w.Update) w.Update = CreateRectRgn(0, 0, 0, 0);
     CombineRgn(w.Update, w.Update, piece, RGN_OR);
