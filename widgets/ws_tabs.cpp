@@ -4,6 +4,7 @@
 #include "widgets/ws_tabs.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "platform/controls/controls.h"
 #include "platform/forms/img_list.h"
@@ -265,7 +266,9 @@ TWsCustomTabControl::~TWsCustomTabControl() {
   StopHoverTimer();
   RemoveDropMarker();
   if (FImages != nullptr) FImages->UnRegisterChanges(FImageChangeLink);
-  for (auto& Entry : FFontStack) DeleteObject(Entry.first);
+  for (auto& Entry : FFontStack)
+    if (Entry.first != nullptr) DeleteObject(Entry.first);
+  for (auto& Entry : FKeptFonts) DeleteObject(Entry.second);
   delete FImageChangeLink;
   delete FRegionCache;
   delete FTextColors;
@@ -743,14 +746,29 @@ void TWsCustomTabControl::SelectTabFont(bool Bold, bool Underline) {
   Log.lfCharSet = DEFAULT_CHARSET;
   const std::string Face = FTabFont->GetName();
   Face.copy(Log.lfFaceName, LF_FACESIZE - 1);
-  HFONT Font = CreateFontIndirect(&Log);
+  // A kept font is found by what it was made from; another is kept while
+  // none is selected, two at most.
+  HFONT Kept = nullptr;
+  if (!Underline) {
+    for (const auto& [Made, Font] : FKeptFonts)
+      if (std::memcmp(&Made, &Log, sizeof Log) == 0) Kept = Font;
+    if (Kept == nullptr && FFontStack.empty()) {
+      if (FKeptFonts.size() >= 2) {
+        DeleteObject(FKeptFonts.front().second);
+        FKeptFonts.erase(FKeptFonts.begin());
+      }
+      Kept = CreateFontIndirect(&Log);
+      if (Kept != nullptr) FKeptFonts.emplace_back(Log, Kept);
+    }
+  }
+  HFONT Font = Kept != nullptr ? Kept : CreateFontIndirect(&Log);
   HDC DC = BufferDC();
   const int Saved = SaveDC(DC);
   if (Saved == 0) {
-    DeleteObject(Font);
+    if (Kept == nullptr) DeleteObject(Font);
     throw Exception(internal::sErrorSavingDC);
   }
-  FFontStack.emplace_back(Font, Saved);
+  FFontStack.emplace_back(Kept != nullptr ? nullptr : Font, Saved);
   SelectObject(DC, Font);
 }
 
@@ -759,7 +777,7 @@ void TWsCustomTabControl::RestoreTabFont() {
   const auto [Font, Saved] = FFontStack.back();
   FFontStack.pop_back();
   const BOOL Restored = RestoreDC(BufferDC(), Saved);
-  DeleteObject(Font);
+  if (Font != nullptr) DeleteObject(Font);
   if (!Restored) throw Exception(internal::sErrorRestoringDC);
 }
 

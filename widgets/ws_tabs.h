@@ -605,8 +605,13 @@ class TWsCustomTabControl : public TCustomControl {
   // The caption being drawn is the selected one, bold.
   bool FCaptionBold = false;
 
-  // The font handles of SelectTabFont with their saved DC states.
+  // The font handles of SelectTabFont with their saved DC states; nil for
+  // a kept font.
   std::vector<std::pair<HFONT, int>> FFontStack;
+  // The caption fonts without an accelerator's mark (the plain and the bold
+  // one), kept from paint to paint with what they were made from: a caption
+  // rewritten at every step costs no font made and freed.
+  std::vector<std::pair<LOGFONT, HFONT>> FKeptFonts;
   // The outline operations: code, x, y.
   struct TOutlineOp {
     Integer Code, X, Y;

@@ -928,12 +928,15 @@ void TWsCustomTabControl::DrawCaptionWithAccel(Integer X, Integer Y, TColor Colo
     SetBkMode(DC, TRANSPARENT);
     SetTextColor(DC, COLORREF(ColorToRGB(Color)));
     SIZE Size{0, 0};
+    const bool Last = i + 1 == Parts.size();
     if (!Part.empty()) {
       TextOut(DC, X, Y, Part.data(), int(Part.size()));
-      GetTextExtentPoint32(DC, Part.data(), int(Part.size()), &Size);
+      // Only a part followed by another is measured: the next one starts
+      // after it.
+      if (!Last) GetTextExtentPoint32(DC, Part.data(), int(Part.size()), &Size);
     }
     RestoreTabFont();
-    if (Part.empty() || i + 1 == Parts.size()) continue;
+    if (Part.empty() || Last) continue;
     if (!Vertical)
       X += Size.cx;
     else if (FTabOrientation == toRight)

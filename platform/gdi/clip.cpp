@@ -125,7 +125,7 @@ int CombineRgn(HRGN dest, HRGN src1, HRGN src2, int mode) {
       default:
         return ERROR;
     }
-    result = TRegion::Combine(a->Get(), b->Get(), op);
+    result = TRegionObj::Combined(*a, *b, op);
   }
   const int kind = result.Kind();
   d->Set(std::move(result));
@@ -152,22 +152,22 @@ int OffsetRgn(HRGN rgn, int dx, int dy) {
 int GetRgnBox(HRGN rgn, RECT* rect) {
   auto obj = Find<TRegionObj>(rgn);
   if (!obj || !rect) return ERROR;
-  const TRegion r = obj->Get();
-  *rect = r.Box();
-  return r.Kind();
+  return obj->Read([rect](const TRegion& r) {
+    *rect = r.Box();
+    return r.Kind();
+  });
 }
 
 BOOL PtInRegion(HRGN rgn, int x, int y) {
   auto obj = Find<TRegionObj>(rgn);
-  return obj && obj->Get().Contains(x, y) ? kOk : kFail;
+  return obj && obj->Read([x, y](const TRegion& r) { return r.Contains(x, y); }) ? kOk : kFail;
 }
 
 BOOL RectInRegion(HRGN rgn, const RECT* rect) {
   auto obj = Find<TRegionObj>(rgn);
   if (!obj || !rect) return kFail;
-  return obj->Get().Intersects(Normalized(rect->Left, rect->Top, rect->Right, rect->Bottom))
-             ? kOk
-             : kFail;
+  const TRect r = Normalized(rect->Left, rect->Top, rect->Right, rect->Bottom);
+  return obj->Read([&r](const TRegion& region) { return region.Intersects(r); }) ? kOk : kFail;
 }
 
 int SelectClipRgn(HDC dc, HRGN rgn) { return ExtSelectClipRgn(dc, rgn, RGN_COPY); }

@@ -76,6 +76,7 @@ void SetVisible(TDCObj& dc, std::shared_ptr<TSurface> surface, TPoint origin,
       if (!IsEmptyRect(cut)) dc.Visible.push_back(cut);
     }
   }
+  dc.VisibleRegion = TRegion::FromRects(dc.Visible);
   dc.UpdateClip();
 }
 
@@ -100,8 +101,8 @@ TDCObj::~TDCObj() {
 }
 
 void TDCObj::UpdateClip() {
-  ClipRegion = TRegion::FromRects(Visible);
-  if (State.ClipRgn) ClipRegion = TRegion::Combine(ClipRegion, *State.ClipRgn, TRegion::TOp::And);
+  ClipRegion = State.ClipRgn ? TRegion::Combine(VisibleRegion, *State.ClipRgn, TRegion::TOp::And)
+                             : VisibleRegion;
   Clip = ClipRegion.Rects();
   ClipBox = ClipRegion.Box();
 }

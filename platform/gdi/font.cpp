@@ -96,7 +96,20 @@ std::atomic<uint64_t> g_fontSerial{0};
 
 }  // namespace
 
-TRealFont::TRealFont() : FSerial(++g_fontSerial) {}
+TRealFont::TRealFont() : FSerial(++g_fontSerial) {
+  for (auto& a : FAdvances) a.store(kUnknownAdvance, std::memory_order_relaxed);
+}
+
+int32_t TRealFont::Advance(char32_t c) {
+  if (c >= FAdvances.size()) return Glyph(c)->Advance;
+  std::atomic<int32_t>& kept = FAdvances[c];
+  int32_t a = kept.load(std::memory_order_relaxed);
+  if (a == kUnknownAdvance) {
+    a = Glyph(c)->Advance;
+    kept.store(a, std::memory_order_relaxed);
+  }
+  return a;
+}
 
 std::shared_ptr<const TGlyph> TRealFont::Glyph(char32_t c) {
   const TGlyphKey key{FSerial, c};

@@ -114,17 +114,26 @@ void DrawRun(TDCObj& dc, TRealFont& font, const TRun& run, const TRunStyle& styl
   if (!dc.Surface) return;
   const TFontMetrics& m = font.Metrics;
   // The run's coverage in text space: u along the baseline, v down from
-  // the cell top. Each glyph's box is noted, and its pixels asked for again
-  // only when they show, so a run holds one glyph at a time.
+  // the cell top. Each glyph's box is noted; the glyphs themselves are held
+  // while their pixels stay few (a line of a control's text), and past that
+  // asked for again only when they show, so a long run of large glyphs
+  // holds one at a time.
   struct TBox {
     int32_t Left, Top, Width, Height;
+    std::shared_ptr<const TGlyph> Held;
   };
+  constexpr size_t kMostHeldBytes = size_t{64} << 10;
+  size_t heldBytes = 0;
   std::vector<TBox> boxes;
   boxes.reserve(run.Glyphs.size());
   int32_t u0 = 0, v0 = 0, u1 = std::max(run.Width, 0), v1 = m.Height;
   for (const TPlaced& p : run.Glyphs) {
-    const auto g = font.Glyph(p.C);
-    boxes.push_back(TBox{g->Left, g->Top, g->Width, g->Height});
+    auto g = font.Glyph(p.C);
+    boxes.push_back(TBox{g->Left, g->Top, g->Width, g->Height, nullptr});
+    if (heldBytes + g->Coverage.size() <= kMostHeldBytes) {
+      heldBytes += g->Coverage.size();
+      boxes.back().Held = g;
+    }
     if (g->Width == 0 || g->Height == 0) continue;
     u0 = std::min(u0, p.X + g->Left);
     u1 = std::max(u1, p.X + g->Left + g->Width);
@@ -186,8 +195,9 @@ void DrawRun(TDCObj& dc, TRealFont& font, const TRun& run, const TRunStyle& styl
     if (box.Width == 0 || box.Height == 0 || gx >= u1 || gx + box.Width <= u0 ||
         box.Top >= v1 || box.Top + box.Height <= v0)
       continue;
-    const auto glyph = font.Glyph(p.C);
-    const TGlyph& g = *glyph;
+    std::shared_ptr<const TGlyph> asked;
+    if (!box.Held) asked = font.Glyph(p.C);
+    const TGlyph& g = box.Held ? *box.Held : *asked;
     // A glyph rendered again is the same; the reads stay inside it anyway.
     if (g.Width != box.Width || g.Height != box.Height) continue;
     const int32_t xa = std::max(0, u0 - gx), xb = std::min(g.Width, u1 - gx);

@@ -261,20 +261,43 @@ HRGN VisibleRgnLocked(const TWnd& w, bool client, bool clipChildren, bool allSib
   TPoint o = InTopLocked(w, client);
   int cx = client ? w.Client.Width() : w.Rect.Width();
   int cy = client ? w.Client.Height() : w.Rect.Height();
-  HRGN rgn = CreateRectRgn(o.X, o.Y, o.X + cx, o.Y + cy);
-  HRGN piece = WindowAreaInTopLocked(w);
-  CombineRgn(rgn, rgn, piece, RGN_AND);
-  DeleteObject(piece);
+  HRGN rgn;
+  if (w.Region) {
+    rgn = CreateRectRgn(o.X, o.Y, o.X + cx, o.Y + cy);
+    HRGN piece = WindowAreaInTopLocked(w);
+    CombineRgn(rgn, rgn, piece, RGN_AND);
+    DeleteObject(piece);
+  } else {
+    // Without a shape the window's area is a rectangle: the two are cut
+    // as rectangles.
+    auto turned = [](int l, int t, int r, int b) {
+      return TRect{std::min(l, r), std::min(t, b), std::max(l, r), std::max(t, b)};
+    };
+    const TPoint wo = InTopLocked(w, false);
+    const TRect a = turned(o.X, o.Y, o.X + cx, o.Y + cy);
+    const TRect b = turned(wo.X, wo.Y, wo.X + w.Rect.Width(), wo.Y + w.Rect.Height());
+    const TRect both{std::max(a.Left, b.Left), std::max(a.Top, b.Top), std::min(a.Right, b.Right),
+                     std::min(a.Bottom, b.Bottom)};
+    rgn = both.Left < both.Right && both.Top < both.Bottom
+              ? CreateRectRgn(both.Left, both.Top, both.Right, both.Bottom)
+              : CreateRectRgn(0, 0, 0, 0);
+  }
   if (clipChildren) ExcludeChildrenLocked(rgn, w, InTopLocked(w, true), nullptr);
   HWND desk = DesktopLocked()->Handle;
   for (const TWnd* cur = &w; cur->Parent && cur->Parent != desk;) {
     TWnd* parent = FindWndLocked(cur->Parent);
     if (!parent) break;
     TPoint po = InTopLocked(*parent, true);
-    HRGN pc = CreateRectRgn(po.X, po.Y, po.X + parent->Client.Width(),
-                            po.Y + parent->Client.Height());
-    CombineRgn(rgn, rgn, pc, RGN_AND);
-    DeleteObject(pc);
+    const TRect pc = Bounds(po.X, po.Y, parent->Client.Width(), parent->Client.Height());
+    // Most windows lie inside their parent's client area: only what lies
+    // outside it costs a region.
+    TRect box;
+    if (GetRgnBox(rgn, &box) != NULLREGION && (box.Left < pc.Left || box.Top < pc.Top ||
+                                               box.Right > pc.Right || box.Bottom > pc.Bottom)) {
+      HRGN pcRgn = CreateRectRgn(pc.Left, pc.Top, pc.Right, pc.Bottom);
+      CombineRgn(rgn, rgn, pcRgn, RGN_AND);
+      DeleteObject(pcRgn);
+    }
     // The siblings above it; the rest lie below.
     if ((cur->Style & WS_CLIPSIBLINGS) || allSiblings)
       ExcludeChildrenLocked(rgn, *parent, po, cur->Handle);
@@ -440,18 +463,28 @@ void ChangeUpdateLocked(TWnd& w, HRGN rgn, const RECT* rect, bool add, bool eras
                         std::vector<DWORD>& wake, bool allChildren = false) {
   TRect client{0, 0, w.Client.Width(), w.Client.Height()};
   HRGN piece;
+  RECT box;
+  bool empty;
   if (rgn) {
     piece = CreateRectRgn(0, 0, 0, 0);
     CombineRgn(piece, rgn, nullptr, RGN_COPY);
+    HRGN clientRgn = CreateRectRgn(client.Left, client.Top, client.Right, client.Bottom);
+    CombineRgn(piece, piece, clientRgn, RGN_AND);
+    DeleteObject(clientRgn);
+    empty = GetRgnBox(piece, &box) == NULLREGION;
   } else {
+    // A rectangle is cut to the client area as it is, turned round as a
+    // region would be.
     TRect r = rect ? *rect : client;
+    r = TRect{std::max(std::min(r.Left, r.Right), client.Left),
+              std::max(std::min(r.Top, r.Bottom), client.Top),
+              std::min(std::max(r.Left, r.Right), client.Right),
+              std::min(std::max(r.Top, r.Bottom), client.Bottom)};
+    empty = r.Left >= r.Right || r.Top >= r.Bottom;
+    if (empty) r = TRect{0, 0, 0, 0};
     piece = CreateRectRgn(r.Left, r.Top, r.Right, r.Bottom);
+    box = r;
   }
-  HRGN clientRgn = CreateRectRgn(client.Left, client.Top, client.Right, client.Bottom);
-  CombineRgn(piece, piece, clientRgn, RGN_AND);
-  DeleteObject(clientRgn);
-  RECT box;
-  bool empty = GetRgnBox(piece, &box) == NULLREGION;
   if (add && !empty) {
     if (!w.Update) w.Update = CreateRectRgn(0, 0, 0, 0);
     CombineRgn(w.Update, w.Update, piece, RGN_OR);

@@ -437,6 +437,28 @@ TEST_F(TabPaintTest, PaintingLosesNoHandle) {
   }
 }
 
+// The caption fonts kept from paint to paint stay few however often the
+// control's font changes, and go with the control.
+TEST_F(TabPaintTest, KeptCaptionFontsStayFew) {
+  const DWORD Fonts = GetLiveObjectCount(OBJ_FONT);
+  TWsCustomTabControl* Tabs = Make({"One", "&Two", "Three"}, 10, 10, 400, 80);
+  Tabs->SetBoldCurrentTab(true);
+  Tabs->SetTabIndex(1);
+  Show();
+  for (Integer Size = 8; Size < 20; ++Size) {
+    Tabs->GetFont()->SetSize(Size);
+    Tabs->UpdateTabs();
+    Tabs->Repaint();
+    Pump();
+    // The control's and its canvases' fonts, and the two kept: a font kept
+    // for each size would be past this by the second change.
+    EXPECT_LE(GetLiveObjectCount(OBJ_FONT), Fonts + 5) << Size;
+  }
+  delete Tabs;
+  Pump();
+  EXPECT_EQ(GetLiveObjectCount(OBJ_FONT), Fonts);
+}
+
 // Every style on every side, three tabs with the second selected and the
 // third disabled, in one sequence per sheet.
 TEST_F(TabPaintTest, StyleSheets) {

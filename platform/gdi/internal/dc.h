@@ -60,6 +60,10 @@ class TDCObj : public TGdiObject {
   std::shared_ptr<TSurface> Surface;
   TPoint Origin;
   std::vector<TRect> Visible;
+  // The same as a region, made once as they are set: the clip is cut from
+  // it each time the clip region changes (every SaveDC, RestoreDC and
+  // IntersectClipRect of a paint).
+  TRegion VisibleRegion;
   // Where drawing may happen, in device coordinates: the visible area cut
   // by the clip region, as a region, as its rectangles (sorted by top then
   // left), and their bounding box. UpdateClip remakes them.

@@ -4,6 +4,8 @@
 // FreeType and found through fontconfig, and the drawn "Marlett" symbols.
 #pragma once
 
+#include <array>
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -51,7 +53,7 @@ class TRealFont {
   // and kept there; what is handed out stays valid while it is held.
   // Control characters have no pixels and no advance. Safe on any thread.
   std::shared_ptr<const TGlyph> Glyph(char32_t c);
-  int32_t Advance(char32_t c) { return Glyph(c)->Advance; }
+  int32_t Advance(char32_t c);
 
  protected:
   virtual TGlyph Render(char32_t c) = 0;
@@ -59,6 +61,11 @@ class TRealFont {
  private:
   std::mutex FRenderLock;  // one rendering of this font at a time
   const uint64_t FSerial;  // the font's part of its glyphs' keys
+  // The advances of the first characters once known (kUnknownAdvance
+  // before): text is measured several times a draw, and an advance never
+  // changes, so measuring asks the shared glyph cache only the first time.
+  static constexpr int32_t kUnknownAdvance = INT32_MIN;
+  std::array<std::atomic<int32_t>, 128> FAdvances;
 };
 
 // The glyphs of every font share one cache of at most kGlyphCacheBytes,

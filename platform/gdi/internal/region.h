@@ -78,6 +78,20 @@ class TRegionObj : public TGdiObject {
     std::lock_guard<std::mutex> guard(FLock);
     FRgn = std::move(rgn);
   }
+  // What f makes of the region read in place, under the lock: no copy for
+  // a look at its box or a point.
+  template <class F>
+  auto Read(F&& f) const {
+    std::lock_guard<std::mutex> guard(FLock);
+    return f(FRgn);
+  }
+  // Two regions combined as they lie (one region with itself too), both
+  // locked together.
+  static TRegion Combined(const TRegionObj& a, const TRegionObj& b, TRegion::TOp op) {
+    if (&a == &b) return a.Read([op](const TRegion& r) { return TRegion::Combine(r, r, op); });
+    std::scoped_lock guard(a.FLock, b.FLock);
+    return TRegion::Combine(a.FRgn, b.FRgn, op);
+  }
 
  private:
   mutable std::mutex FLock;

@@ -179,6 +179,32 @@ TEST(GdiRegion, ResultsMayReplaceASource) {
   for (HRGN r : {a, b, whole}) DeleteObject(r);
 }
 
+// A region combined with itself, into another region or into itself.
+TEST(GdiRegion, ARegionCombinesWithItself) {
+  const struct {
+    int Mode;
+    int Kind;
+    bool Same;  // the result is the region itself; else nothing
+  } cases[] = {{RGN_AND, COMPLEXREGION, true},
+               {RGN_OR, COMPLEXREGION, true},
+               {RGN_XOR, NULLREGION, false},
+               {RGN_DIFF, NULLREGION, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Mode);
+    for (const bool intoItself : {false, true}) {
+      HRGN shape = CreateRectRgn(0, 0, 10, 4), leg = CreateRectRgn(0, 4, 3, 12);
+      CombineRgn(shape, shape, leg, RGN_OR);  // an L
+      HRGN copy = CreateRectRgn(0, 0, 0, 0), dest = CreateRectRgn(1, 1, 2, 2);
+      CombineRgn(copy, shape, nullptr, RGN_COPY);
+      HRGN into = intoItself ? shape : dest;
+      EXPECT_EQ(CombineRgn(into, shape, shape, c.Mode), c.Kind);
+      HRGN empty = CreateRectRgn(0, 0, 0, 0);
+      EXPECT_TRUE(EqualRgn(into, c.Same ? copy : empty));
+      for (HRGN r : {shape, leg, copy, dest, empty}) DeleteObject(r);
+    }
+  }
+}
+
 TEST(GdiRegion, RectanglesAreNormalisedAndMayBeEmpty) {
   HRGN r = CreateRectRgn(8, 9, 2, 3);
   RECT box;

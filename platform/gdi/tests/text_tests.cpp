@@ -281,6 +281,33 @@ TEST_F(Text, DrawTextLaysOutLikeTextOut) {
   }
 }
 
+// A run's glyphs are held while they are few in pixels and asked for again
+// past that: either way the run draws as its characters one by one.
+TEST_F(Text, ARunDrawsAsItsCharactersOneByOne) {
+  const char* const text = "AbC&gW1y";
+  for (const LONG height : {-9, -144}) {  // 6 x 11 a cell, and 96 x 176
+    SCOPED_TRACE(height);
+    const HFONT font = Font(height);
+    TDibDC dc(800, 200), reference(800, 200);
+    Prepare(dc, font);
+    Prepare(reference, font);
+    SetBkMode(dc.DC, OPAQUE);
+    SetBkMode(reference.DC, OPAQUE);
+    SetBkColor(dc.DC, RGB(200, 220, 240));
+    SetBkColor(reference.DC, RGB(200, 220, 240));
+    ASSERT_TRUE(TextOut(dc.DC, 3, 5, text, Len(text)));
+    int x = 3;
+    for (const char* c = text; *c != 0; ++c) {
+      TextOut(reference.DC, x, 5, c, 1);
+      SIZE advance{};
+      ASSERT_TRUE(GetTextExtentPoint32(reference.DC, c, 1, &advance));
+      x += advance.cx;
+    }
+    EXPECT_GT(x, 3 + 8 * (height == -9 ? 5 : 90));
+    EXPECT_EQ(dc.Picture(), reference.Picture());
+  }
+}
+
 TEST_F(Text, DrawTextCalcRect) {
   struct {
     const char* text;

@@ -94,6 +94,45 @@ TEST_F(Paint, UpdateRegionArithmetic) {
   DeleteObject(more);
 }
 
+// A rectangle invalidated or validated is cut to the client area, turned
+// round when given the wrong way, and counts for nothing when empty.
+TEST_F(Paint, RectanglesAreCutToTheClientArea) {
+  HWND h = Make(WS_POPUP | WS_VISIBLE, Bounds(0, 0, 100, 100));
+  Pump();
+  const RECT whole = Rect(0, 0, 100, 100);
+  const struct {
+    bool Invalidate;  // else the whole window is invalid and the rectangle validated
+    std::optional<RECT> Given;
+    std::optional<RECT> Left;  // the update rectangle then; none when nothing is left
+  } cases[] = {
+      {true, Rect(10, 10, 20, 20), Rect(10, 10, 20, 20)},
+      {true, Rect(20, 20, 10, 10), Rect(10, 10, 20, 20)},
+      {true, Rect(-5, 90, 30, 150), Rect(0, 90, 30, 100)},
+      {true, Rect(150, 150, 160, 160), std::nullopt},
+      {true, Rect(10, 10, 10, 30), std::nullopt},
+      {true, std::nullopt, whole},
+      {false, Rect(50, 100, 0, -10), Rect(50, 0, 100, 100)},
+      {false, Rect(-10, -10, 110, 110), std::nullopt},
+      {false, Rect(120, 0, 130, 10), whole},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Given ? c.Given->Left * 1000 + c.Given->Top : -1);
+    ValidateRect(h, nullptr);
+    const RECT* given = c.Given ? &*c.Given : nullptr;
+    if (c.Invalidate) {
+      InvalidateRect(h, given, FALSE);
+    } else {
+      InvalidateRect(h, nullptr, FALSE);
+      ValidateRect(h, given);
+    }
+    RECT box;
+    EXPECT_EQ(GetUpdateRect(h, &box, FALSE) != FALSE, c.Left.has_value());
+    if (c.Left) {
+      EXPECT_EQ(box, *c.Left);
+    }
+  }
+}
+
 TEST_F(Paint, BeginPaintClipsToTheUpdateRegion) {
   HWND h = Painted(WS_POPUP | WS_VISIBLE, Bounds(10, 10, 60, 40), kRed, nullptr, kBrushClass);
   Pump();
