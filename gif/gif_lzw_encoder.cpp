@@ -707,18 +707,24 @@ TCodeRun ChooseCodeRun(const Byte* Raster, int64_t Size, Integer ClearCode, Inte
     const int64_t Start = Size * k / Stretches;
     const int64_t Stop = std::min(Size, Start + StretchLength);
     // Counted without branches, which would be mispredicted about as
-    // often as the pixels change.
-    for (int64_t i = Start + 1; i < Stop; ++i) {
+    // often as the pixels change, and from the raster's eighth pixel on,
+    // so that every pixel has seven before it and the loop vectorises.
+    const int64_t From = std::max<int64_t>(Start + 1, 7);
+    uint32_t StretchSame = 0, StretchNear = 0, StretchLong = 0;
+    for (int64_t i = From; i < Stop; ++i) {
       const Byte Pixel = Raster[i];
       const bool Repeats = Pixel == Raster[i - 1];
-      Same += Repeats;
-      Near += static_cast<Byte>(Pixel - Raster[i - 1] + 3) < 8;
+      StretchSame += Repeats;
+      StretchNear += static_cast<Byte>(Pixel - Raster[i - 1] + 3) < 8;
       // Inside a run of eight or so.
-      Long += static_cast<int>(i >= 7) & static_cast<int>(Repeats) &
-              static_cast<int>(Pixel == Raster[std::max<int64_t>(i - 3, 0)]) &
-              static_cast<int>(Pixel == Raster[std::max<int64_t>(i - 7, 0)]);
+      StretchLong += static_cast<uint32_t>(Repeats) &
+                     static_cast<uint32_t>(Pixel == Raster[i - 3]) &
+                     static_cast<uint32_t>(Pixel == Raster[i - 7]);
     }
-    Total += Stop - Start - 1;
+    Same += StretchSame;
+    Near += StretchNear;
+    Long += StretchLong;
+    Total += std::max<int64_t>(Stop - From, 0);
   }
   // Where most pixels lie in long runs, the loop skips along them.
   if (Long * 3 >= Total * 2) return {CodeRun<1, 0, false, false, true>, 1, false, true};
