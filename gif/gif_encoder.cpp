@@ -158,9 +158,13 @@ bool LZWHoldsAtMostCodes(int64_t Size, Integer MinCodeSize, Integer Codes) {
 
 // ---- The frame's side ----
 
-TGIFSubImage::TRasterCoding TGIFSubImage::RasterCoding(Byte Highest) const {
+TGIFSubImage::TRasterCoding TGIFSubImage::RasterCoding(Integer Highest) const {
   TRasterCoding Coding;
   const bool HasPixels = FData.Get() != nullptr && FDataSize > 0;
+  // A pass over the whole raster: left out where a map sets the code size.
+  auto ColorsUsed = [&] {
+    return (Highest >= 0 ? Highest : Integer{HighestByte(FData.Get(), FDataSize)}) + 1;
+  };
   if (FColorMap->GetCount() > 0) {
     Coding.Bits = FColorMap->BitsPerPixel();
     Coding.ColorLimit = FColorMap->GetCount();
@@ -169,14 +173,14 @@ TGIFSubImage::TRasterCoding TGIFSubImage::RasterCoding(Byte Highest) const {
     // deepest map can name; without any map, every index its own pixels
     // need (readers supply the colours).
     Coding.Bits = FImage != nullptr ? FImage->GetBitsPerPixel() : 0;
-    if (Coding.Bits == 0 && HasPixels) Coding.Bits = BitsNeededForColors(Highest + 1);
+    if (Coding.Bits == 0 && HasPixels) Coding.Bits = BitsNeededForColors(ColorsUsed());
     Coding.ColorLimit = 1 << Coding.Bits;
   }
   Coding.Rle = FImage != nullptr && FImage->GetEncoderKind() == ekRLE;
   Coding.Compact = FImage != nullptr && FImage->GetCompactCoding() && !Coding.Rle;
   // Codes as wide as the frame's own indexes need, however deep its map.
   if (Coding.Compact && HasPixels)
-    Coding.Bits = std::min(Coding.Bits, BitsNeededForColors(Highest + 1));
+    Coding.Bits = std::min(Coding.Bits, BitsNeededForColors(ColorsUsed()));
   Coding.Own = Coding.Compact && FImage->GetSource() != nullptr && FSourceAt >= 0 &&
                FSourceSize > 0;
   if (Coding.Own) Coding.OwnSize = FSourceSize;
@@ -207,7 +211,7 @@ bool TGIFSubImage::EncodeRasterWith(TStream* Stream, const Byte* Raster,
 }
 
 bool TGIFSubImage::EncodeRaster(TStream* Stream, int64_t Limit, int64_t* OursSize) {
-  const TRasterCoding Coding = RasterCoding(HighestByte(FData.Get(), FDataSize));
+  const TRasterCoding Coding = RasterCoding();
   if (!Coding.Own) {
     const int64_t Start = OursSize != nullptr ? Stream->GetPosition() : 0;
     const bool Fits = EncodeRasterWith(Stream, FData.Get(), Coding, Limit);

@@ -140,7 +140,9 @@ struct TCodeHash {
 // for the lookup before, the one that ended the last string. The entries
 // set are emptied at a clear.
 struct TPairStrings {
-  std::unique_ptr<uint16_t[]> Codes;  // 256 x 256, 0: none
+  // 256 x 256 by the second pixel, then the first, 0: none: the two
+  // pixels as they lie in the raster read as one little-endian word.
+  std::unique_ptr<uint16_t[]> Codes;
   std::unique_ptr<uint16_t[]> Set = std::make_unique<uint16_t[]>(4096);  // the entries set, in order
   Integer SetCount = 0;
   // Made only for a raster coded this way.
@@ -527,7 +529,7 @@ void CodePairRunPart(TStringTables& Tables, TGIFWriter& Out, const TCoderCodes& 
     // The two-pixel entry of the pixel coded last and the next one, read
     // beside each lookup: should the pixel end the current string, the
     // lookup that starts the next one has its answer at hand.
-    Cardinal Ahead = Current < FirstFree ? Pairs[(Current << 8) | *p] : 0;
+    Cardinal Ahead = Current < FirstFree ? Pairs[(Cardinal{*p} << 8) | Current] : 0;
     // And, but for the run's last two pixels, the hashed slot where the
     // string one pixel longer than that one has its home: the string's
     // first lookup in the hashed table then waits for no read either.
@@ -576,9 +578,12 @@ void CodePairRunPart(TStringTables& Tables, TGIFWriter& Out, const TCoderCodes& 
     // entry at its start.
     auto ReadAhead = [&](Cardinal Pixel) {
       if constexpr (Last) {
-        Ahead = Pairs[(Pixel << 8) | (p < ChunkEnd ? *p : 0)];
+        Ahead = Pairs[(p < ChunkEnd ? Cardinal{*p} << 8 : 0) | Pixel];
       } else {
-        Ahead = Pairs[(Pixel << 8) | p[0]];
+        // Pixel is p[-1].
+        uint16_t Both;
+        std::memcpy(&Both, p - 1, 2);
+        Ahead = Pairs[Both];
         AheadSlot = TCodeHash::Home(Ahead, p[1]);
         AheadEntry = StringSlots[AheadSlot];
         // Read here, before the lookup's branch: the compiler would
@@ -598,8 +603,9 @@ void CodePairRunPart(TStringTables& Tables, TGIFWriter& Out, const TCoderCodes& 
         ReadAhead(Pixel);
         if (Code == 0) {
           if (EndString(Key)) {
-            Pairs[Key] = static_cast<uint16_t>(NextFree);
-            PairsSet[PairsSetCount++] = static_cast<uint16_t>(Key);
+            const Cardinal Both = (Pixel << 8) | Current;
+            Pairs[Both] = static_cast<uint16_t>(NextFree);
+            PairsSet[PairsSetCount++] = static_cast<uint16_t>(Both);
             ++NextFree;
             ReadAhead(Pixel);
           }
@@ -707,18 +713,24 @@ TCodeRun ChooseCodeRun(const Byte* Raster, int64_t Size, Integer ClearCode, Inte
     const int64_t Start = Size * k / Stretches;
     const int64_t Stop = std::min(Size, Start + StretchLength);
     // Counted without branches, which would be mispredicted about as
-    // often as the pixels change.
-    for (int64_t i = Start + 1; i < Stop; ++i) {
+    // often as the pixels change, and from the raster's eighth pixel on,
+    // so that every pixel has seven before it and the loop vectorises.
+    const int64_t From = std::max<int64_t>(Start + 1, 7);
+    uint32_t StretchSame = 0, StretchNear = 0, StretchLong = 0;
+    for (int64_t i = From; i < Stop; ++i) {
       const Byte Pixel = Raster[i];
       const bool Repeats = Pixel == Raster[i - 1];
-      Same += Repeats;
-      Near += static_cast<Byte>(Pixel - Raster[i - 1] + 3) < 8;
+      StretchSame += Repeats;
+      StretchNear += static_cast<Byte>(Pixel - Raster[i - 1] + 3) < 8;
       // Inside a run of eight or so.
-      Long += static_cast<int>(i >= 7) & static_cast<int>(Repeats) &
-              static_cast<int>(Pixel == Raster[std::max<int64_t>(i - 3, 0)]) &
-              static_cast<int>(Pixel == Raster[std::max<int64_t>(i - 7, 0)]);
+      StretchLong += static_cast<uint32_t>(Repeats) &
+                     static_cast<uint32_t>(Pixel == Raster[i - 3]) &
+                     static_cast<uint32_t>(Pixel == Raster[i - 7]);
     }
-    Total += Stop - Start - 1;
+    Same += StretchSame;
+    Near += StretchNear;
+    Long += StretchLong;
+    Total += std::max<int64_t>(Stop - From, 0);
   }
   // Where most pixels lie in long runs, the loop skips along them.
   if (Long * 3 >= Total * 2) return {CodeRun<1, 0, false, false, true>, 1, false, true};

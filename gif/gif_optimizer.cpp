@@ -1311,7 +1311,7 @@ void TGIFSubImage::MaskOver(const TScreenCells& Screen, bool TrimFollows) {
     std::unique_ptr<Byte[]> Trial(new Byte[BlockSize]);
     std::copy_n(Data.get(), BlockSize, Trial.get());
     Install(Trial, UsesIndex);
-    const bool Own = RasterCoding(HighestByte(FData.Get(), FDataSize)).Own;
+    const bool Own = RasterCoding().Own;
     const int64_t Coded = Written(-1);
     Uninstall();
     return Own ? Coded <= Length : Coded == Length;

@@ -245,7 +245,9 @@ class TGIFSubImage : public TGIFItem {
   // and went out instead.
   bool EncodeRaster(TStream* Stream, int64_t Limit = -1, int64_t* OursSize = nullptr);
   // How EncodeRaster codes a raster of this frame whose highest index is
-  // Highest, with the maps and the document's settings as they stand.
+  // Highest, with the maps and the document's settings as they stand;
+  // Highest -1 stands for the frame's own pixels, read only where the
+  // coding depends on them.
   struct TRasterCoding {
     Integer Bits = 0;        // the codes' minimum size, at least 2 written
     Integer ColorLimit = 0;  // every pixel must be below it
@@ -254,7 +256,7 @@ class TGIFSubImage : public TGIFItem {
     bool Own = false;        // the frame's coding as read goes out when smaller
     int64_t OwnSize = 0;     // and its size
   };
-  TRasterCoding RasterCoding(Byte Highest) const;
+  TRasterCoding RasterCoding(Integer Highest = -1) const;
   // Whether the frame's coding as read (see TRasterCoding::Own) codes its
   // raster as it stands.
   bool CodedAsRead();
