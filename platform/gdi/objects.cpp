@@ -155,6 +155,16 @@ class TStockObjects {
     FObjects[DEFAULT_PALETTE] = std::make_shared<TPaletteObj>(std::move(entries));
     FObjects[kStockBitmap] =
         std::make_shared<TBitmapObj>(TSurface::Create(1, 1, TPixelLayout::Default(1), true));
+    // White inverts every bit of a pixel, black leaves it.
+    if (auto chequer = TSurface::Create(8, 8, TPixelLayout::Default(32), true)) {
+      for (int32_t y = 0; y < 8; ++y) {
+        auto* row = reinterpret_cast<uint32_t*>(chequer->Row(y));
+        for (int32_t x = 0; x < 8; ++x) row[x] = ((x + y) & 1) == 0 ? 0xFFFFFF : 0;
+      }
+      auto focus = std::make_shared<TBrushObj>(LOGBRUSH{BS_PATTERN, 0, 0});
+      focus->Pattern = std::move(chequer);
+      FObjects[kStockFocusBrush] = std::move(focus);
+    }
     for (auto& obj : FObjects) {
       if (!obj) continue;
       obj->Stock = true;
@@ -167,7 +177,7 @@ class TStockObjects {
   }
 
  private:
-  std::shared_ptr<TGdiObject> FObjects[kStockBitmap + 1];
+  std::shared_ptr<TGdiObject> FObjects[kStockFocusBrush + 1];
 };
 
 }  // namespace
@@ -319,7 +329,7 @@ namespace plat {
 using namespace gdi;
 
 HGDIOBJ GetStockObject(int index) {
-  if (index == kStockBitmap) return nullptr;  // internal only
+  if (index >= kStockBitmap) return nullptr;  // internal only
   auto obj = StockObject(index);
   return obj ? obj->Handle : nullptr;
 }

@@ -169,8 +169,11 @@ class TIconObj : public TGdiObject {
 
 // The stock 1x1 monochrome bitmap every new memory device context holds.
 constexpr int kStockBitmap = 21;
-// A stock object by GetStockObject index (or kStockBitmap); null for an
-// unknown index.
+// The 8x8 chequer brush focus rectangles invert with, made once: lists
+// draw one on every paint of their focused row.
+constexpr int kStockFocusBrush = 22;
+// A stock object by GetStockObject index (or one of the internal ones
+// above); null for an unknown index.
 std::shared_ptr<TGdiObject> StockObject(int index);
 
 template <class T>

@@ -109,6 +109,9 @@ TEST(GdiHandles, StockObjectsAreImmortalAndTyped) {
   }
   EXPECT_EQ(GetStockObject(9), nullptr);
   EXPECT_EQ(GetStockObject(99), nullptr);
+  // The objects the platform keeps for itself past the last stock index
+  // are not handed out.
+  for (int index : {-1, 21, 22, 23}) EXPECT_EQ(GetStockObject(index), nullptr) << index;
 
   LOGBRUSH lb;
   ASSERT_EQ(GetObject(GetStockObject(LTGRAY_BRUSH), sizeof lb, &lb), int(sizeof lb));
