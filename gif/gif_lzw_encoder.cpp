@@ -247,6 +247,53 @@ struct TCoderCodes {
   bool KeepFullTable;
 };
 
+// The steps both pixel loops share, on the loop's own locals.
+
+// Puts a code Width bits wide after the Bits bits in Acc. Whole bytes go
+// out without a branch: the accumulator's eight bytes are stored and the
+// pointer moves past the whole ones.
+[[gnu::always_inline]] inline void PutBits(uint64_t& Acc, Integer& Bits, Byte*& To, Cardinal Code,
+                                           Integer Width) {
+  Acc |= uint64_t{Code} << Bits;
+  Bits += Width;
+  std::memcpy(To, &Acc, 8);
+  const auto Whole = static_cast<Cardinal>(Bits) >> 3;
+  To += Whole;
+  Acc >>= Whole * 8;
+  Bits &= 7;
+}
+
+// Both sides widen when the next code reaches 2^width; 12 bits is the
+// widest a code gets.
+[[gnu::always_inline]] inline void WidenCodes(Integer NextFree, Integer& Width, Integer& Limit) {
+  if (NextFree > Limit) {
+    ++Width;
+    Limit = Width == 12 ? 4096 : (1 << Width) - 1;
+  }
+}
+
+// Whether Key takes the code NextFree: codes up to 4094 are assigned, and
+// a key the refusal table has no room left for is not.
+[[gnu::always_inline]] inline bool TakesCode(TStringTables& Tables, Cardinal Key, Integer NextFree) {
+  if (NextFree >= GIFCodeMax) return false;
+  if (!Tables.Watch.Counting()) return true;
+  if (!Tables.Hash.Hold(Key)) return false;
+  Tables.Watch.Count(Key);
+  return true;
+}
+
+// After the clear code: codes start again at their first width, and the
+// tables both loops use are emptied.
+[[gnu::always_inline]] inline void StartAgain(TStringTables& Tables, const TCoderCodes& Codes,
+                                              Integer& Width, Integer& Limit, Integer& NextFree) {
+  Width = Codes.StartWidth;
+  Limit = (1 << Width) - 1;
+  Tables.Hash.Clear();
+  Tables.Watch.Start(Codes.FirstFree);
+  Tables.Strings.Clear();
+  NextFree = Codes.FirstFree;
+}
+
 // Codes Count pixels on from State. Strings one pixel longer than the
 // current one whose last pixel steps by -Lo .. Ways - 1 - Lo are looked up
 // in the near table (none when Ways is 0), the rest in the hashed table;
@@ -277,8 +324,6 @@ void CodeRun(TStringTables& Tables, TGIFWriter& Out, const TCoderCodes& Codes, T
   constexpr int64_t MaxChunk = 2048;
   const int64_t Chunk = Out.Limited() ? 512 : MaxChunk;
   Byte Staged[MaxChunk * 3 + 16];
-  THashTable& Table = Tables.Hash;
-  TRefusalWatch& Watch = Tables.Watch;
   TCodeHash& Strings = Tables.Strings;
   const Cardinal* const StringSlots = Strings.Slots.get();
   uint16_t* const Near = Tables.Near.Codes.get();
@@ -306,17 +351,7 @@ void CodeRun(TStringTables& Tables, TGIFWriter& Out, const TCoderCodes& Codes, T
   while (p < End) {
     const Byte* const ChunkEnd = End - p > Chunk ? p + Chunk : End;
     Byte* To = Staged;
-    auto Emit = [&](Cardinal Code) {
-      // Whole bytes go out without a branch: the accumulator's eight bytes
-      // are stored and the pointer moves past the whole ones.
-      Acc |= uint64_t{Code} << Bits;
-      Bits += Width;
-      std::memcpy(To, &Acc, 8);
-      const auto Whole = static_cast<Cardinal>(Bits) >> 3;
-      To += Whole;
-      Acc >>= Whole * 8;
-      Bits &= 7;
-    };
+    auto Emit = [&](Cardinal Code) { PutBits(Acc, Bits, To, Code, Width); };
     while (p < ChunkEnd) {
       if constexpr (Pairs) {
         if (ChunkEnd - p >= 2) {
@@ -397,26 +432,13 @@ void CodeRun(TStringTables& Tables, TGIFWriter& Out, const TCoderCodes& Codes, T
       }
       const Cardinal Current = Scaled / Scale;
       Emit(Current);
-      // Both sides widen when the next code reaches 2^width; 12 bits is the
-      // widest a code gets.
-      if (NextFree > Limit) {
-        ++Width;
-        Limit = Width == 12 ? 4096 : (1 << Width) - 1;
-      }
+      WidenCodes(NextFree, Width, Limit);
       const Cardinal Key = (Current << 8) | Pixel;
       const Cardinal NearIndex = Step + Scaled;
       Scaled = Pixel * Scale;
-      // Codes up to 4094 are assigned; the next miss clears the table, as
-      // does a key the table has no room left for.
-      bool Added = false;
-      if (NextFree < GIFCodeMax) {
-        Added = true;
-        if (Watch.Counting()) {
-          Added = Table.Hold(Key);
-          if (Added) Watch.Count(Key);
-        }
-      }
-      if (Added) {
+      // A key that takes no code clears the table, unless a full one
+      // serves on.
+      if (TakesCode(Tables, Key, NextFree)) {
         if (!InNear) {
           Strings.Add(Slot, Key, static_cast<Cardinal>(NextFree));
           if (Slot == AheadSlot) AheadEntry = StringSlots[Slot];
@@ -449,15 +471,10 @@ void CodeRun(TStringTables& Tables, TGIFWriter& Out, const TCoderCodes& Codes, T
         Ahead = kReadAhead && !InNear && p < ChunkEnd;
       } else {
         Emit(static_cast<Cardinal>(Codes.ClearCode));
-        Width = Codes.StartWidth;
-        Limit = (1 << Width) - 1;
-        Table.Clear();
-        Watch.Start(Codes.FirstFree);
-        Strings.Clear();
+        StartAgain(Tables, Codes, Width, Limit, NextFree);
         if constexpr (Ways > 0) std::fill_n(Near, Codes.ClearCode * Scale, uint16_t{0});
         if constexpr (Pairs) std::fill_n(PairCodes, Codes.ClearCode * Scale, uint16_t{0});
         if constexpr (Runs) std::fill_n(Longest, Codes.ClearCode, Byte{1});
-        NextFree = Codes.FirstFree;
       }
     }
     Out.Write(Staged, static_cast<Integer>(To - Staged));
@@ -487,7 +504,6 @@ void CodePairRunPart(TStringTables& Tables, TGIFWriter& Out, const TCoderCodes& 
   constexpr int64_t MaxChunk = 2048;
   const int64_t Chunk = Out.Limited() ? 512 : MaxChunk;
   Byte Staged[MaxChunk * 3 + 16];
-  THashTable& Table = Tables.Hash;
   TRefusalWatch& Watch = Tables.Watch;
   TCodeHash& Strings = Tables.Strings;
   TPairStrings& PairStrings = Tables.PairStrings;
@@ -517,15 +533,7 @@ void CodePairRunPart(TStringTables& Tables, TGIFWriter& Out, const TCoderCodes& 
   while (p < End) {
     const Byte* const ChunkEnd = End - p > Chunk ? p + Chunk : End;
     Byte* To = Staged;
-    auto Emit = [&](Cardinal Code) {
-      Acc |= uint64_t{Code} << Bits;
-      Bits += Width;
-      std::memcpy(To, &Acc, 8);
-      const auto Whole = static_cast<Cardinal>(Bits) >> 3;
-      To += Whole;
-      Acc >>= Whole * 8;
-      Bits &= 7;
-    };
+    auto Emit = [&](Cardinal Code) { PutBits(Acc, Bits, To, Code, Width); };
     // The two-pixel entry of the pixel coded last and the next one, read
     // beside each lookup: should the pixel end the current string, the
     // lookup that starts the next one has its answer at hand.
@@ -544,32 +552,17 @@ void CodePairRunPart(TStringTables& Tables, TGIFWriter& Out, const TCoderCodes& 
     auto EndString = [&](Cardinal Key) {
       Emit(Key >> 8);
       if (static_cast<Cardinal>(NextFree) < Fast) return true;
-      if (NextFree > Limit) {
-        ++Width;
-        Limit = Width == 12 ? 4096 : (1 << Width) - 1;
-      }
-      bool Added = false;
-      if (NextFree < GIFCodeMax) {
-        Added = true;
-        if (Watch.Counting()) {
-          Added = Table.Hold(Key);
-          if (Added) Watch.Count(Key);
-        }
-      }
+      WidenCodes(NextFree, Width, Limit);
+      const bool Added = TakesCode(Tables, Key, NextFree);
       if (!Added && !(NextFree == GIFCodeMax && (Filled = true, Codes.KeepFullTable))) {
         Emit(static_cast<Cardinal>(Codes.ClearCode));
-        Width = Codes.StartWidth;
-        Limit = (1 << Width) - 1;
-        Table.Clear();
-        Watch.Start(Codes.FirstFree);
         Strings.UsedCount = StringsUsedCount;
-        Strings.Clear();
+        StartAgain(Tables, Codes, Width, Limit, NextFree);
         StringsUsedCount = 0;
         PairStrings.SetCount = PairsSetCount;
         PairStrings.Clear();
         PairsSetCount = 0;
         Ahead = 0;
-        NextFree = Codes.FirstFree;
       }
       Fast = FastBelow();
       return Added;
@@ -803,11 +796,8 @@ void TLZWEncoder::PutCode(Integer Code) {
     FCodeWidth = FStartWidth;
     FWidthLimit = (1 << FCodeWidth) - 1;
     FJustCleared = false;
-  } else if (FNextFree > FWidthLimit) {
-    // Both sides widen when the next code reaches 2^width; 12 bits is the
-    // widest a code gets.
-    ++FCodeWidth;
-    FWidthLimit = FCodeWidth == 12 ? 4096 : (1 << FCodeWidth) - 1;
+  } else {
+    WidenCodes(FNextFree, FCodeWidth, FWidthLimit);
   }
 }
 
