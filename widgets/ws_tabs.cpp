@@ -4,6 +4,7 @@
 #include "widgets/ws_tabs.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 
 #include "platform/controls/controls.h"
@@ -516,17 +517,10 @@ bool TWsCustomTabControl::ChangeCaptionInPlace(Integer Index, const std::string&
   // The layout depends on a caption only through its tab's content size.
   // Both captions and the least content are measured once, in one font
   // (creating it costs more than measuring), and the sizes serve both tests.
-  TSize TextWas, TextNow, MinText;
-  SelectTabFont(FBoldCurrentTab, false);
-  try {
-    MinText = MeasureCaption(MinimumCaption());
-    TextWas = MeasureCaption(Was);
-    TextNow = MeasureCaption(Caption);
-  } catch (...) {
-    RestoreTabFont();
-    throw;
-  }
-  RestoreTabFont();
+  const auto [MinText, TextWas, TextNow] = InTabFont(FBoldCurrentTab, [&] {
+    return std::array<TSize, 3>{MeasureCaption(MinimumCaption()), MeasureCaption(Was),
+                                MeasureCaption(Caption)};
+  });
   const TSize Min = MinimumContentSizeFor(MinText);
   const TSize SizeWas = ContentSizeFor(Index, TextWas, Min);
   const TSize SizeNow = ContentSizeFor(Index, TextNow, Min);

@@ -474,6 +474,21 @@ class TWsCustomTabControl : public TCustomControl {
   // with its state saved; RestoreTabFont undoes the innermost one.
   void SelectTabFont(bool Bold, bool Underline);
   void RestoreTabFont();
+  // What Measure gives with the tab font (Bold added) selected, restored
+  // however Measure ends.
+  template <class F>
+  auto InTabFont(bool Bold, F&& Measure) {
+    SelectTabFont(Bold, false);
+    decltype(Measure()) Result{};
+    try {
+      Result = Measure();
+    } catch (...) {
+      RestoreTabFont();
+      throw;
+    }
+    RestoreTabFont();
+    return Result;
+  }
   HDC BufferDC();
 
   // Painting (ws_tabs_paint.cpp). The paint handlers they run may free the

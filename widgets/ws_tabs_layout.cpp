@@ -101,16 +101,8 @@ TSize TWsCustomTabControl::MeasureCaption(const std::string& Caption) {
 }
 
 TSize TWsCustomTabControl::MinimumContentSize() {
-  SelectTabFont(FBoldCurrentTab, false);
-  TSize Text;
-  try {
-    Text = MeasureCaption(MinimumCaption());
-  } catch (...) {
-    RestoreTabFont();
-    throw;
-  }
-  RestoreTabFont();
-  return MinimumContentSizeFor(Text);
+  return MinimumContentSizeFor(
+      InTabFont(FBoldCurrentTab, [&] { return MeasureCaption(MinimumCaption()); }));
 }
 
 TSize TWsCustomTabControl::MinimumContentSizeFor(TSize Text) {
@@ -123,16 +115,8 @@ TSize TWsCustomTabControl::TabContentSize(Integer Index) {
   const TWsTabData* Tab = FTabDataList->Items(Index);
   if (!Tab->GetVisible()) return TSize{0, 0};
   TSize Text{0, 0};
-  if (!Tab->GetCaption().empty()) {
-    SelectTabFont(FBoldCurrentTab, false);
-    try {
-      Text = MeasureCaption(Tab->GetCaption());
-    } catch (...) {
-      RestoreTabFont();
-      throw;
-    }
-    RestoreTabFont();
-  }
+  if (!Tab->GetCaption().empty())
+    Text = InTabFont(FBoldCurrentTab, [&] { return MeasureCaption(Tab->GetCaption()); });
   return ContentSizeFor(Index, Text, MinimumContentSize());
 }
 

@@ -663,15 +663,8 @@ bool TWsCustomTabControl::CaptionStaysInside(Integer Index, const std::string& C
     return false;
   // Measured as DrawCaption measures it, with a pixel to spare for the
   // disabled caption drawn again a pixel to the right and down.
-  SelectTabFont(FBoldCurrentTab && Index == FTabIndex, false);
-  TSize Size;
-  try {
-    Size = MeasureCaption(Caption);
-  } catch (...) {
-    RestoreTabFont();
-    throw;
-  }
-  RestoreTabFont();
+  const TSize Size =
+      InTabFont(FBoldCurrentTab && Index == FTabIndex, [&] { return MeasureCaption(Caption); });
   Height = Size.cy;
   return SizeStaysInside(Index, Size);
 }

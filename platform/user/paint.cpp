@@ -454,6 +454,13 @@ bool WhollyPendingLocked(const TWnd& w, bool erase, bool frame) {
          box.Right >= w.Client.Width() && box.Bottom >= w.Client.Height();
 }
 
+// A window whose update region came to nothing has none.
+void DropUpdateLocked(TWnd& w) {
+  DeleteObject(w.Update);
+  w.Update = nullptr;
+  w.UpdateErase = false;
+}
+
 // Adds (or, with add false, removes) a client-coordinate area to the
 // window's update region; nil rgn and rect: the whole client area. Windows
 // without WS_CLIPCHILDREN pass what they get on to the children under it;
@@ -513,11 +520,7 @@ void ChangeUpdateLocked(TWnd& w, HRGN rgn, const RECT* rect, bool add, bool eras
         }
   } else if (!add && w.Update) {
     CombineRgn(w.Update, w.Update, piece, RGN_DIFF);
-    if (GetRgnBox(w.Update, &box) == NULLREGION) {
-      DeleteObject(w.Update);
-      w.Update = nullptr;
-      w.UpdateErase = false;
-    }
+    if (GetRgnBox(w.Update, &box) == NULLREGION) DropUpdateLocked(w);
   }
   DeleteObject(piece);
 }
@@ -648,11 +651,7 @@ void ScrollClientLocked(TWnd& w, int dx, int dy, const RECT* prcScroll, const RE
     OffsetRgn(shifted, dx, dy);
     CombineRgn(shifted, shifted, clip, RGN_AND);
     CombineRgn(w.Update, w.Update, from, RGN_DIFF);
-    if (CombineRgn(w.Update, w.Update, shifted, RGN_OR) == NULLREGION) {
-      DeleteObject(w.Update);
-      w.Update = nullptr;
-      w.UpdateErase = false;
-    }
+    if (CombineRgn(w.Update, w.Update, shifted, RGN_OR) == NULLREGION) DropUpdateLocked(w);
     DeleteObject(shifted);
   }
   for (HRGN r : {clip, scrolled, from, to, vis, moved}) DeleteObject(r);

@@ -120,6 +120,16 @@ class ListViews : public ControlsTest {
   std::vector<UINT> FCodes;
   int FColumnClicked = -1;
   std::function<LRESULT(NMHDR*)> FAnswer;
+  // The parent answers custom draw by noting each item as it is painted.
+  void RecordPainted(std::vector<int>& painted) {
+    FAnswer = [&painted](NMHDR* nm) -> LRESULT {
+      if (nm->code != NM_CUSTOMDRAW) return 0;
+      auto* cd = reinterpret_cast<NMLVCUSTOMDRAW*>(nm);
+      if (cd->nmcd.dwDrawStage == CDDS_PREPAINT) return CDRF_NOTIFYITEMDRAW;
+      if (cd->nmcd.dwDrawStage == CDDS_ITEMPREPAINT) painted.push_back(int(cd->nmcd.dwItemSpec));
+      return CDRF_DODEFAULT;
+    };
+  }
 };
 
 constexpr UINT kSel = LVIS_SELECTED;
@@ -829,13 +839,7 @@ TEST_F(ListViewStyles, ScrollingByLessThanAPageMovesPixelsAndPaintsWhatCameIn) {
     UpdateWindow(FParent);
     Pump();
     std::vector<int> painted;
-    FAnswer = [&](NMHDR* nm) -> LRESULT {
-      if (nm->code != NM_CUSTOMDRAW) return 0;
-      auto* cd = reinterpret_cast<NMLVCUSTOMDRAW*>(nm);
-      if (cd->nmcd.dwDrawStage == CDDS_PREPAINT) return CDRF_NOTIFYITEMDRAW;
-      if (cd->nmcd.dwDrawStage == CDDS_ITEMPREPAINT) painted.push_back(int(cd->nmcd.dwItemSpec));
-      return CDRF_DODEFAULT;
-    };
+    RecordPainted(painted);
     const RECT before = ItemRect(l, 0, LVIR_BOUNDS);
     c.Act(l, perPage);
     // Before the paint, less than half of the items' area waits for it.
@@ -942,13 +946,7 @@ TEST_F(ListViews, AStepPastTheRowsInViewPaintsOnlyWhatItChanged) {
   HWND l = MakeList(LVS_SHOWSELALWAYS, LVS_EX_FULLROWSELECT, 40);
   const int perPage = int(SendMessage(l, LVM_GETCOUNTPERPAGE, 0, 0));
   std::vector<int> painted;
-  FAnswer = [&](NMHDR* nm) -> LRESULT {
-    if (nm->code != NM_CUSTOMDRAW) return 0;
-    auto* cd = reinterpret_cast<NMLVCUSTOMDRAW*>(nm);
-    if (cd->nmcd.dwDrawStage == CDDS_PREPAINT) return CDRF_NOTIFYITEMDRAW;
-    if (cd->nmcd.dwDrawStage == CDDS_ITEMPREPAINT) painted.push_back(int(cd->nmcd.dwItemSpec));
-    return CDRF_DODEFAULT;
-  };
+  RecordPainted(painted);
   SetFocus(l);
   SetState(l, perPage - 1, kBoth, kBoth);
   UpdateWindow(FParent);
