@@ -285,6 +285,13 @@ void TcbBarItem::RemoveLink(TcbBarItemLink* Link) {
 void TcbBarItem::ClearLinks() {
   while (!FLinks.empty()) {
     TcbBarItemLink* Link = FLinks.back();
+    if (Link->FDestroying) {
+      // A link whose OnItemLinkDelete freed this item is going already: it
+      // only forgets the item.
+      Link->FItem = nullptr;
+      FLinks.pop_back();
+      continue;
+    }
     delete Link;  // leaves the list itself
     if (!FLinks.empty() && FLinks.back() == Link) FLinks.pop_back();
   }

@@ -7,6 +7,7 @@
 #include "platform/forms/controls.h"
 #include "platform/graphics/bitmap.h"
 #include "platform/rtl/exceptions.h"
+#include "platform/rtl/free_watch.h"
 #include "platform/rtl/resources.h"
 #include "platform/rtl/sysutils.h"
 #include "platform/user/input.h"
@@ -42,10 +43,19 @@ TcbBarItemLink::TcbBarItemLink(TCollection* Collection) : TCollectionItem(Collec
 }
 
 TcbBarItemLink::~TcbBarItemLink() {
-  TcbBarItemLinks* Links = GetLinks();
+  FDestroying = true;
   TcbBarManager* Manager = BarManager();
-  const bool ManagerGoing = Manager == nullptr || Manager->IsDestroying();
-  if (!ManagerGoing && Manager->OnItemLinkDelete) Manager->OnItemLinkDelete(Manager, this);
+  bool ManagerGoing = Manager == nullptr || Manager->IsDestroying();
+  if (!ManagerGoing && Manager->OnItemLinkDelete) {
+    // OnItemLinkDelete may free the manager, or its form: the link's
+    // collection and item, freed with them, let it go (the collection's
+    // leaving it, the item forgotten), and nothing of them is touched.
+    if (!Survives(Manager, [&] { Manager->OnItemLinkDelete(Manager, this); })) {
+      Manager = nullptr;
+      ManagerGoing = true;
+    }
+  }
+  TcbBarItemLinks* Links = GetLinks();
   // A dragged link that is deleted hands its group separator on; not while
   // its links are in an update (all of them going with their bar), whose
   // derived lists may still name links already freed.
@@ -78,7 +88,10 @@ TcbBarItemLink::~TcbBarItemLink() {
     // this link.
     SetCollection(nullptr);
   }
-  if (Transfer != nullptr) Transfer->SetBeginGroup(!Transfer->GetStoredBeginGroup());
+  // Its OnItemLinkChange may free the manager too.
+  if (Transfer != nullptr &&
+      !Survives(Manager, [Transfer] { Transfer->SetBeginGroup(!Transfer->GetStoredBeginGroup()); }))
+    return;
   if (Links != nullptr) {
     TCustomcbBarControl* Bar = Links->GetBarControl();
     if (IsBarControlAlive(Bar) && Bar->HandleAllocated() && !Bar->IsDestroying()) {

@@ -122,7 +122,12 @@ class TcbBarItemLink : public plat::TCollectionItem {
 
  private:
   friend class TcbBarItemLinks;
+  friend class TcbBarItem;
 
+  // True from the start of the destructor: a manager, collection or item
+  // that OnItemLinkDelete frees lets the link go instead of freeing it
+  // again.
+  bool FDestroying = false;
   bool FBeginGroup = false;
   TcbBarItemControl* FControl = nullptr;
   void* FData = nullptr;

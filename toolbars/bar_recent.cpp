@@ -48,8 +48,12 @@ TcbBarItemLinks::~TcbBarItemLinks() {
     FBarControl = nullptr;
     delete Bar;
   }
-  // The links go while the lists they leave still exist.
+  // The links go while the lists they leave still exist. A link whose
+  // OnItemLinkDelete freed this collection is in its destructor already:
+  // it leaves, the rest are freed.
   BeginUpdate();
+  for (Integer i = GetCount() - 1; i >= 0; --i)
+    if (TcbBarItemLink* Link = GetItem(i); Link->FDestroying) Link->SetCollection(nullptr);
   Clear();
   OnChange = nullptr;
 }

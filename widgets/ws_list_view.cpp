@@ -152,7 +152,10 @@ bool TWsCustomListView::IsCustomDrawn(TCustomDrawTarget Target, TCustomDrawStage
 
 bool TWsCustomListView::CustomDrawItem(TListItem* Item, TCustomDrawState State,
                                        TCustomDrawStage Stage) {
-  const bool Result = TCustomListView::CustomDrawItem(Item, State, Stage);
+  // OnCustomDrawItem may free this list view.
+  bool Result = true;
+  if (!Survives(this, [&] { Result = TCustomListView::CustomDrawItem(Item, State, Stage); }))
+    return Result;
   if (!GetEnabled() && !GetComponentState().Contains(csDesigning)) {
     // The first colour makes sure the second counts as a change.
     GetCanvas()->GetBrush()->SetColor(TColor(0x1FFFFFFF));

@@ -7,6 +7,7 @@
 #include "platform/graphics/canvas.h"
 #include "platform/graphics/graphics_objects.h"
 #include "platform/rtl/filer.h"
+#include "platform/rtl/free_watch.h"
 #include "platform/rtl/numeric.h"
 #include "platform/user/input.h"
 #include "platform/user/paint.h"
@@ -405,11 +406,13 @@ void TWsCustomPanel::Dispatch(TMessage& Message) {
       }
       break;
     case CM_MOUSEENTER:
-      TCustomPanel::Dispatch(Message);
+      // The parents hear of it first, and their handlers may free this
+      // panel.
+      if (!Survives(this, [&] { TCustomPanel::Dispatch(Message); })) return;
       if (OnMouseEnter) OnMouseEnter(this);
       return;
     case CM_MOUSELEAVE:
-      TCustomPanel::Dispatch(Message);
+      if (!Survives(this, [&] { TCustomPanel::Dispatch(Message); })) return;
       if (OnMouseLeave) OnMouseLeave(this);
       return;
     default:

@@ -55,7 +55,13 @@ TWinControl* FindDockSite(TControl* Client, const TPoint& Pos) {
     Influence = Rect(Influence.Left - kInfluenceMargin, Influence.Top - kInfluenceMargin,
                      Influence.Right + kInfluenceMargin, Influence.Bottom + kInfluenceMargin);
     bool CanDock = true;
-    Site->GetSiteInfo(Client, Influence, Pos, CanDock);
+    // OnGetSiteInfo may free the site, or the client (which ends the drag),
+    // or the form of both: then no site takes the client, and the sites
+    // left are not asked.
+    const TFreeWatch ClientWatch(Client);
+    if (!Survives(Site, [&] { Site->GetSiteInfo(Client, Influence, Pos, CanDock); }) ||
+        ClientWatch.Freed())
+      return nullptr;
     if (CanDock && Contains(Influence, Pos)) return Site;
   }
   return nullptr;

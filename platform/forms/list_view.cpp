@@ -246,6 +246,7 @@ TListItem::TListItem(TListItems* AOwner) : FOwner(AOwner), FSubItems(new TSubIte
 
 TListItem::~TListItem() {
   // Freed by its owner's Delete or Clear, or directly: it leaves the list.
+  FDestroying = true;
   if (FOwner != nullptr && FIndex >= 0) FOwner->Remove(this);
   delete FSubItems;
 }
@@ -281,9 +282,14 @@ void TListItem::SetCaption(const std::string& Value) {
     Row.mask = LVIF_TEXT;
     Row.iItem = FIndex;
     Row.pszText = LPSTR_TEXTCALLBACK;
-    if (SendMessage(View->Window(), LVM_SETITEM, 0, reinterpret_cast<LPARAM>(&Row)) == FALSE &&
-        FIndex >= 0)
-      FCaption = Old;
+    // OnChanging and OnChange may free the view, and this item with it.
+    bool Taken = false;
+    if (!Survives(View, [&] {
+          Taken =
+              SendMessage(View->Window(), LVM_SETITEM, 0, reinterpret_cast<LPARAM>(&Row)) != FALSE;
+        }))
+      return;
+    if (!Taken && FIndex >= 0) FCaption = Old;
   } else {
     // OnChanging and OnChange may free the view, and this item with it.
     TFreeWatch Watch(View);
@@ -415,7 +421,7 @@ TListItems::TListItems(TCustomListView* AOwner) : FOwner(AOwner) {}
 TListItems::~TListItems() {
   for (TListItem* Item : FItems) {
     Item->FIndex = -1;
-    delete Item;
+    if (!Item->FDestroying) delete Item;
   }
   if (FVirtualItem != nullptr) {
     FVirtualItem->FIndex = -1;
@@ -489,14 +495,20 @@ TListItem* TListItems::Insert(Integer Index) {
     // and reports the insertion.
     if (FVirtualCount == INT32_MAX) ListIndexError(Index);
     ++FVirtualCount;
-    if (FOwner->Mirrored()) {
-      LVITEM Row;
-      Row.iItem = Index;
-      SendMessage(FOwner->Window(), LVM_INSERTITEM, 0, reinterpret_cast<LPARAM>(&Row));
-    } else {
-      FOwner->InsertItem(GetItem(Index));
-    }
-    return Index < GetCount() ? GetItem(Index) : nullptr;
+    // OnData and OnInsert may free the view, and this list with it: there
+    // is no item then.
+    TCustomListView* View = FOwner;
+    if (!Survives(View, [&] {
+          if (View->Mirrored()) {
+            LVITEM Row;
+            Row.iItem = Index;
+            SendMessage(View->Window(), LVM_INSERTITEM, 0, reinterpret_cast<LPARAM>(&Row));
+          } else if (TListItem* Item = View->ItemOf(Index, 0)) {
+            View->InsertItem(Item);
+          }
+        }))
+      return nullptr;
+    return View->ItemOf(Index, 0);
   }
   auto* Item = new TListItem(this);
   FItems.insert(FItems.begin() + Index, Item);
@@ -511,23 +523,33 @@ void TListItems::Delete(Integer Index) {
     return;
   }
   if (Index < 0 || Index >= GetCount()) ListIndexError(Index);
-  if (FOwner->Mirrored()) {
-    // The window reports the deletion (OnDeletion) before it counts one less.
-    SendMessage(FOwner->Window(), LVM_DELETEITEM, static_cast<WPARAM>(Index), 0);
-  } else if (!FOwner->GetComponentState().Contains(csDestroying)) {
-    FOwner->Delete(GetItem(Index));
-  }
+  // OnData and OnDeletion may free the view, and this list with it.
+  TCustomListView* View = FOwner;
+  if (!Survives(View, [&] {
+        if (View->Mirrored()) {
+          // The window reports the deletion (OnDeletion) before it counts one less.
+          SendMessage(View->Window(), LVM_DELETEITEM, static_cast<WPARAM>(Index), 0);
+        } else if (!View->GetComponentState().Contains(csDestroying)) {
+          if (TListItem* Item = View->ItemOf(Index, 0)) View->Delete(Item);
+        }
+      }))
+    return;
   FVirtualCount = std::max(0, FVirtualCount - 1);
 }
 
 void TListItems::Remove(TListItem* Item) {
   const Integer Index = IndexOf(Item);
   if (Index < 0) return;
-  if (FOwner->Mirrored())
-    // The window reports the deletion, which becomes OnDeletion.
-    SendMessage(FOwner->Window(), LVM_DELETEITEM, static_cast<WPARAM>(Index), 0);
-  else if (!FOwner->GetComponentState().Contains(csDestroying) && !FOwner->FSyncing)
-    FOwner->Delete(Item);
+  // OnDeletion may free the view, and this list with it.
+  TCustomListView* View = FOwner;
+  if (!Survives(View, [&] {
+        if (View->Mirrored())
+          // The window reports the deletion, which becomes OnDeletion.
+          SendMessage(View->Window(), LVM_DELETEITEM, static_cast<WPARAM>(Index), 0);
+        else if (!View->GetComponentState().Contains(csDestroying) && !View->FSyncing)
+          View->Delete(Item);
+      }))
+    return;
   // OnDeletion may have changed the list: find the item again.
   auto Pos = std::find(FItems.begin(), FItems.end(), Item);
   if (Pos != FItems.end()) {
@@ -547,11 +569,14 @@ void TListItems::Clear() {
   if (FItems.empty()) return;
   BeginUpdate();
   try {
-    if (FOwner->Mirrored()) {
-      SendMessage(FOwner->Window(), LVM_DELETEALLITEMS, 0, 0);
-    } else if (!FOwner->GetComponentState().Contains(csDestroying)) {
+    // OnDeletion may free the view, its items with it: nothing is left to
+    // clear.
+    TCustomListView* View = FOwner;
+    if (View->Mirrored()) {
+      if (!Survives(View, [&] { SendMessage(View->Window(), LVM_DELETEALLITEMS, 0, 0); })) return;
+    } else if (!View->GetComponentState().Contains(csDestroying)) {
       for (size_t i = FItems.size(); i-- > 0;)
-        if (i < FItems.size()) FOwner->Delete(FItems[i]);
+        if (i < FItems.size() && !Survives(View, [&] { View->Delete(FItems[i]); })) return;
     }
     std::vector<TListItem*> Gone;
     Gone.swap(FItems);
@@ -579,8 +604,12 @@ void TListItems::EndUpdate() {
   auto Resume = [this] {
     if (FOwner->Window() != nullptr) SendMessage(FOwner->Window(), WM_SETREDRAW, TRUE, 0);
   };
+  // OnCompare may free the view, and this list with it.
+  TCustomListView* View = FOwner;
   try {
-    if (FOwner->FSortType != stNone && !FOwner->FOwnerData) FOwner->AlphaSort();
+    if (View->FSortType != stNone && !View->FOwnerData &&
+        !Survives(View, [View] { View->AlphaSort(); }))
+      return;
   } catch (...) {
     Resume();
     throw;
@@ -834,7 +863,15 @@ void TCustomListView::ItemChangedWithoutWindow(TListItem* Item, UINT State, UINT
 }
 
 TListItem* TCustomListView::ItemOf(int Index, LPARAM Param) const {
-  if (FOwnerData) return Index >= 0 && Index < FItems->GetCount() ? FItems->GetItem(Index) : nullptr;
+  if (FOwnerData) {
+    if (Index < 0 || Index >= FItems->GetCount()) return nullptr;
+    // OnData fills the item, and may free the view: then there is no item,
+    // and the caller, given none, touches nothing more.
+    TListItem* Item = nullptr;
+    if (!Survives(const_cast<TCustomListView*>(this), [&] { Item = FItems->GetItem(Index); }))
+      return nullptr;
+    return Item;
+  }
   const std::vector<TListItem*>& List = FItems->FItems;
   if (Index >= 0 && static_cast<size_t>(Index) < List.size() &&
       (Param == 0 || List[static_cast<size_t>(Index)] == AsItem(Param)))
@@ -864,7 +901,8 @@ void TCustomListView::SetSelected(TListItem* Value) {
   }
   for (TListItem* Item = GetNextItem(nullptr, LVNI_SELECTED); Item != nullptr;) {
     TListItem* Next = GetNextItem(Item, LVNI_SELECTED);
-    if (Item != Value) Item->SetSelected(false);
+    // OnChanging, OnChange and OnSelectItem may free the view.
+    if (Item != Value && !Survives(this, [Item] { Item->SetSelected(false); })) return;
     Item = Next;
   }
   if (Value != nullptr && FItems->IndexOf(Value) >= 0) Value->SetSelected(true);

@@ -221,6 +221,9 @@ class TListItem : public TPersistent {
   Integer FIndex = -1;
   // The states while there is no window.
   UINT FState = 0;
+  // True from the start of the destructor: a view that OnDeletion frees
+  // lets the item finish going instead of freeing it again.
+  bool FDestroying = false;
 };
 
 using TLVNotifyEvent = TEvent<void(TObject* Sender, TListItem* Item)>;

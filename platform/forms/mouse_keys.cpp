@@ -191,7 +191,8 @@ void TWinControl::WndProc(TMessage& Message) {
            (MouseControl->FParent == this && !Is<TWinControl>(MouseControl)))) {
         TControl* Old = MouseControl;
         MouseControl = nullptr;
-        Old->Perform(CM_MOUSELEAVE, 0, 0);
+        // The leave handlers may free this control.
+        if (!Survives(this, [Old] { Old->Perform(CM_MOUSELEAVE, 0, 0); })) return;
       }
       break;
     case WM_KEYDOWN:

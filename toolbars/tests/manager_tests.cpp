@@ -569,16 +569,17 @@ TEST_F(ManagerTest, DescriptionSkipsMissingMembersAndLaysOutItsDocksOnceLoaded) 
 }
 
 // A manager's handler that frees the manager, or the form it is on, from a
-// bar or an item going (their destructors fire OnBarDelete and OnDestroy)
-// or from the toolbars popup a right click builds: whatever goes is freed
+// bar, an item or a link going (their destructors fire OnBarDelete,
+// OnDestroy and OnItemLinkDelete) or from the toolbars popup a right click
+// builds: whatever goes is freed
 // once and not touched again (the sanitizer build proves it), and a form
 // that stays works on.
 class ManagerHandlerTest : public TMenuFixture {};
 
 TEST_F(ManagerHandlerTest, AHandlerThatFreesTheManagerOrItsFormIsTheLastThingDoneWithThem) {
   enum TVictim { vManager, vForm };
-  enum THandler { hBarDelete, hDestroy, hShowToolbarsPopup };
-  enum TWay { wDeleteBar, wDeleteItem, wRightClickBar, wRightClickDock };
+  enum THandler { hBarDelete, hDestroy, hItemLinkDelete, hShowToolbarsPopup };
+  enum TWay { wDeleteBar, wDeleteItem, wDeleteLink, wRightClickBar, wRightClickDock };
   const struct {
     const char* Name;
     THandler Handler;
@@ -589,6 +590,8 @@ TEST_F(ManagerHandlerTest, AHandlerThatFreesTheManagerOrItsFormIsTheLastThingDon
       {"OnBarDelete, a bar freed, frees the form", hBarDelete, vForm, wDeleteBar},
       {"OnDestroy, a command freed, frees the manager", hDestroy, vManager, wDeleteItem},
       {"OnDestroy, a command freed, frees the form", hDestroy, vForm, wDeleteItem},
+      {"OnItemLinkDelete, a link freed, frees the manager", hItemLinkDelete, vManager, wDeleteLink},
+      {"OnItemLinkDelete, a link freed, frees the form", hItemLinkDelete, vForm, wDeleteLink},
       {"OnShowToolbarsPopup, a right click on a bar, frees the manager", hShowToolbarsPopup, vManager,
        wRightClickBar},
       {"OnShowToolbarsPopup, a right click on a bar, frees the form", hShowToolbarsPopup, vForm, wRightClickBar},
@@ -626,6 +629,9 @@ TEST_F(ManagerHandlerTest, AHandlerThatFreesTheManagerOrItsFormIsTheLastThingDon
       case hDestroy:
         Command->OnDestroy = [&](TObject*) { Free(); };
         break;
+      case hItemLinkDelete:
+        FManager->OnItemLinkDelete = [&](TcbBarManager*, TcbBarItemLink*) { Free(); };
+        break;
       case hShowToolbarsPopup:
         FManager->OnShowToolbarsPopup = [&](TcbBarManager*, TcbBarItemLinks*) { Free(); };
         break;
@@ -641,6 +647,9 @@ TEST_F(ManagerHandlerTest, AHandlerThatFreesTheManagerOrItsFormIsTheLastThingDon
         break;
       case wDeleteItem:
         delete Command;
+        break;
+      case wDeleteLink:
+        delete One->GetItemLinks()->GetItem(0);
         break;
       case wRightClickBar: {
         const TRect R = One->GetItemLinks()->GetItem(1)->GetItemRect();

@@ -1,8 +1,9 @@
 // Handlers that free their own control, or the form it is on, from each
 // way the user reaches them (a click, a held button, a key, an
-// accelerator, a paint): the widget does nothing more once its handler
-// returns, the sanitizer build proves that nothing freed is touched, the
-// mouse capture is given back and the rest of the program goes on.
+// accelerator, a paint, the mouse entering or leaving): the widget does
+// nothing more once its handler returns, the sanitizer build proves that
+// nothing freed is touched, the mouse capture is given back and the rest
+// of the program goes on.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -17,6 +18,7 @@
 #include "widgets/ws_button.h"
 #include "widgets/ws_combo_box.h"
 #include "widgets/ws_edit.h"
+#include "widgets/ws_list_view.h"
 #include "widgets/ws_page_control.h"
 #include "widgets/ws_panel.h"
 #include "widgets/ws_rad_chk.h"
@@ -301,6 +303,51 @@ TEST_F(FreeingHandlerTest, AHandlerThatFreesItsControlOrItsFormIsTheLastThingThe
     return Made;
   };
   auto RepaintSheet = [Repaint](TControl* Made) { Repaint(static_cast<TWsPageControl*>(Made)->Pages(0)); };
+  // The mouse moved onto the control from off the form, or off the form
+  // from the control.
+  auto MoveOnto = [](TControl* Made) {
+    const TPoint At = Made->ClientToScreen(TPoint{Made->GetWidth() / 2, Made->GetHeight() / 2});
+    TUITest::MouseMove(nullptr, 700, 500);
+    TUITest::MouseMove(nullptr, At.X, At.Y);
+  };
+  auto MoveOff = [MoveOnto](TControl* Made) {
+    MoveOnto(Made);
+    TUITest::MouseMove(nullptr, 700, 500);
+  };
+  auto LeavingButton = [this](const std::function<void()>& Free) -> TControl* {
+    auto* Made = new TWsButton(FForm);
+    Made->SetParent(FForm);
+    Made->SetBounds(20, 20, 90, 25);
+    Made->OnMouseLeave = [Free](TObject*) { Free(); };
+    return Made;
+  };
+  // A panel on a panel whose OnMouseEnter (or OnMouseLeave), which hears
+  // of the mouse entering (or leaving) the inner one, frees.
+  auto InnerPanel = [this](bool ByLeave) -> TMake {
+    return [this, ByLeave](const std::function<void()>& Free) -> TControl* {
+      auto* Outer = new TWsPanel(FForm);
+      Outer->SetParent(FForm);
+      Outer->SetBounds(20, 20, 200, 150);
+      (ByLeave ? Outer->OnMouseLeave : Outer->OnMouseEnter) = [Free](TObject*) { Free(); };
+      auto* Made = new TWsPanel(FForm);
+      Made->SetParent(Outer);
+      Made->SetBounds(40, 40, 100, 60);
+      return Made;
+    };
+  };
+  auto DrawnList = [this](const std::function<void()>& Free) -> TControl* {
+    auto* Made = new TWsListView(FForm);
+    Made->SetParent(FForm);
+    Made->SetBounds(20, 20, 200, 120);
+    Made->SetViewStyle(vsReport);
+    Made->GetColumns()->Add()->SetWidth(100);
+    for (const char* Caption : {"One", "Two", "Three"})
+      Made->GetItems()->Add()->SetCaption(Caption);
+    Made->OnCustomDrawItem = [Free](TCustomListView*, TListItem*, TCustomDrawState, bool&) {
+      Free();
+    };
+    return Made;
+  };
 
   const struct {
     const char* Name;
@@ -383,6 +430,17 @@ TEST_F(FreeingHandlerTest, AHandlerThatFreesItsControlOrItsFormIsTheLastThingThe
       {"combo box: OnDrawItem, painted, the form", vForm, OwnerDrawnCombo, Repaint},
       {"panel: OnPaint, painted", vControl, Panel, Repaint},
       {"panel: OnPaint, painted, the form", vForm, Panel, Repaint},
+      {"button: OnMouseLeave, the mouse moved off the form", vControl, LeavingButton, MoveOff},
+      {"button: OnMouseLeave, the mouse moved off the form, the form", vForm, LeavingButton,
+       MoveOff},
+      {"panel: its parent panel's OnMouseEnter, the mouse moved onto it", vControl,
+       InnerPanel(false), MoveOnto},
+      {"panel: its parent panel's OnMouseEnter, the mouse moved onto it, the form", vForm,
+       InnerPanel(false), MoveOnto},
+      {"panel: its parent panel's OnMouseLeave, the mouse moved off the form", vControl,
+       InnerPanel(true), MoveOff},
+      {"list view: OnCustomDrawItem, painted", vControl, DrawnList, Repaint},
+      {"list view: OnCustomDrawItem, painted, the form", vForm, DrawnList, Repaint},
   };
   for (const auto& c : Cases) {
     SCOPED_TRACE(c.Name);

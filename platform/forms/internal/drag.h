@@ -10,7 +10,8 @@ namespace plat::forms_internal {
 void DragControlDestroyed(TControl* Control);
 // The dock site that takes Client with the mouse at Pos (screen), nil for
 // none: the latest site whose influence rectangle holds Pos and that
-// answers CanDock.
+// answers CanDock. Nil too once a site's OnGetSiteInfo freed the site or
+// the client.
 TWinControl* FindDockSite(TControl* Client, const TPoint& Pos);
 // Inverts a frame along R on the screen; a second call restores it.
 void InvertDockFrame(const TRect& R);

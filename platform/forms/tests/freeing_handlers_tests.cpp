@@ -1,9 +1,10 @@
 // Handlers that free their own control, or the form it is on, from each
 // way the user reaches them (a click, a double click, a key, typing, an
-// accelerator, the focus moving, the close box, a drop, a timer, a paint,
-// a resize, a sort): the framework touches nothing freed once the handler
-// returns (the sanitizer build proves it), no mouse capture or key stays
-// held, and the program goes on taking input.
+// accelerator, the focus moving, the close box, a drop, a dock drag, a
+// timer, a paint, a resize, a sort, an item deleted): the framework
+// touches nothing freed once the handler returns (the sanitizer build
+// proves it), no mouse capture or key stays held, and the program goes on
+// taking input.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -253,6 +254,25 @@ TEST_F(FreeingHandlers, AHandlerThatFreesItsControlOrItsFormIsTheLastThingDoneWi
       return Made;
     };
   };
+  // A virtual list of three rows.
+  auto Virtual = [this](std::function<void(TListView*, const TFree&)> Hook) -> TMake {
+    return [this, Hook](const TFree& Free) {
+      auto* Made = Place<TListView>(20, 20, 200, 120);
+      Made->SetViewStyle(vsReport);
+      Made->SetOwnerData(true);
+      Made->GetColumns()->Add()->SetWidth(100);
+      Made->GetItems()->SetCount(3);
+      Made->OnData = [](TObject*, TListItem* Item) { Item->SetCaption("Row"); };
+      Hook(Made, Free);
+      return Made;
+    };
+  };
+  auto OnDataFrees = [](TListView* Made, const TFree& Free) {
+    Made->OnData = [Free](TObject*, TListItem* Item) {
+      Item->SetCaption("Row");
+      Free();
+    };
+  };
   // A view sorted before it has a window (none of the form's children).
   auto Unplaced = [this](const TFree& Free) -> TComponent* {
     auto* Made = new TListView(FForm);
@@ -385,6 +405,20 @@ TEST_F(FreeingHandlers, AHandlerThatFreesItsControlOrItsFormIsTheLastThingDoneWi
                        Control->GetHeight() + 20);
   };
   auto Sort = [](TComponent* Made) { static_cast<TListView*>(Made)->AlphaSort(); };
+  // The panel dragged by the mouse, let go on a form beside: a window is
+  // there to take the release whatever the drag freed.
+  auto DockDrag = [](TComponent* Made) {
+    const TPoint From = CentreOf(static_cast<TControl*>(Made));
+    TForm Beside(nullptr);
+    Beside.SetBounds(420, 40, 120, 100);
+    Beside.Show();
+    const TPoint To = CentreOf(&Beside);
+    TUITest::MouseDown(nullptr, From.X, From.Y);
+    TUITest::MouseMove(nullptr, From.X + 20, From.Y);
+    TUITest::MouseMove(nullptr, To.X, To.Y);
+    TUITest::MouseUp(nullptr, To.X, To.Y);
+  };
+  auto DeleteRow = [](TComponent* Made) { static_cast<TListView*>(Made)->GetItems()->Delete(1); };
   auto DockToSite = [](TComponent* Made) {
     auto* Client = static_cast<TControl*>(Made);
     Client->ManualDock(static_cast<TWinControl*>(Client->GetOwner()->FindComponent("Site")));
@@ -564,6 +598,18 @@ TEST_F(FreeingHandlers, AHandlerThatFreesItsControlOrItsFormIsTheLastThingDoneWi
          Site->OnUnDock = [Free](TObject*, TControl*, TWinControl*, bool&) { Free(); };
        }),
        [](TComponent* Made) { static_cast<TControl*>(Made)->ManualFloat(Bounds(300, 300, 80, 60)); }},
+      {"panel: a dock site's OnGetSiteInfo, a dock drag, frees the dragged panel", vControl,
+       Docked([](TPanel* Site, TPanel* Client, const TFree& Free) {
+         Client->SetDragMode(dmAutomatic);
+         Site->OnGetSiteInfo = [Free](TObject*, TControl*, TRect&, TPoint, bool&) { Free(); };
+       }),
+       DockDrag},
+      {"panel: a dock site's OnGetSiteInfo, a dock drag, the form", vForm,
+       Docked([](TPanel* Site, TPanel* Client, const TFree& Free) {
+         Client->SetDragMode(dmAutomatic);
+         Site->OnGetSiteInfo = [Free](TObject*, TControl*, TRect&, TPoint, bool&) { Free(); };
+       }),
+       DockDrag},
       {"paint box: OnClick, a click", vControl,
        PaintBox([](TPaintBox* Made, const TFree& Free) { Made->OnClick = [Free](TObject*) { Free(); }; }),
        Click},
@@ -804,6 +850,58 @@ TEST_F(FreeingHandlers, AHandlerThatFreesItsControlOrItsFormIsTheLastThingDoneWi
          Made->OnCompare = [Free](TObject*, TListItem*, TListItem*, Integer, Integer&) { Free(); };
        }),
        Sort},
+      {"list view: OnData, painted", vControl, Virtual(OnDataFrees), Repaint},
+      {"list view: OnData, painted, the form", vForm, Virtual(OnDataFrees), Repaint},
+      {"list view: OnDeletion, a virtual list's item deleted", vControl,
+       Virtual([](TListView* Made, const TFree& Free) {
+         Made->OnDeletion = [Free](TObject*, TListItem*) { Free(); };
+       }),
+       DeleteRow},
+      {"list view: OnInsert, an item inserted in a virtual list", vControl,
+       Virtual([](TListView* Made, const TFree& Free) {
+         Made->OnInsert = [Free](TObject*, TListItem*) { Free(); };
+       }),
+       [](TComponent* Made) { static_cast<TListView*>(Made)->GetItems()->Insert(1); }},
+      {"list view: OnChange, a selection of two cleared", vControl,
+       View([](TListView* Made, const TFree& Free) {
+         Made->SetMultiSelect(true);
+         Made->SelectAll();
+         Made->OnChange = [Free](TObject*, TListItem*, TItemChange) { Free(); };
+       }),
+       [](TComponent* Made) { static_cast<TListView*>(Made)->ClearSelection(); }},
+      {"list view: OnCompare, sorted at the end of an update", vControl,
+       View([](TListView* Made, const TFree& Free) {
+         Made->SetSortType(stText);
+         Made->OnCompare = [Free](TObject*, TListItem*, TListItem*, Integer, Integer&) { Free(); };
+       }),
+       [](TComponent* Made) {
+         TListItems* Items = static_cast<TListView*>(Made)->GetItems();
+         Items->BeginUpdate();
+         Items->Add()->SetCaption("Four");
+         Items->EndUpdate();
+       }},
+      {"list view: OnChange, an item's caption set", vControl,
+       View([](TListView* Made, const TFree& Free) {
+         Made->OnChange = [Free](TObject*, TListItem*, TItemChange) { Free(); };
+       }),
+       [](TComponent* Made) {
+         static_cast<TListView*>(Made)->GetItems()->GetItem(1)->SetCaption("New");
+       }},
+      {"list view: OnDeletion, an item deleted", vControl,
+       View([](TListView* Made, const TFree& Free) {
+         Made->OnDeletion = [Free](TObject*, TListItem*) { Free(); };
+       }),
+       DeleteRow},
+      {"list view: OnDeletion, an item deleted, the form", vForm,
+       View([](TListView* Made, const TFree& Free) {
+         Made->OnDeletion = [Free](TObject*, TListItem*) { Free(); };
+       }),
+       DeleteRow},
+      {"list view: OnDeletion, the items cleared", vControl,
+       View([](TListView* Made, const TFree& Free) {
+         Made->OnDeletion = [Free](TObject*, TListItem*) { Free(); };
+       }),
+       [](TComponent* Made) { static_cast<TListView*>(Made)->GetItems()->Clear(); }},
       {"list view: OnCompare, sorted without a window", vControl, Unplaced, Sort},
       {"list view: OnCompare, sorted without a window, the form", vForm, Unplaced, Sort},
   };
