@@ -25,10 +25,9 @@ void TfrmGifMain::btnSelectTransColorClick(TObject* Sender) {
     Dialog->SetFrameIndex(0);
     Dialog->SetSelectedIndex(shpTransColor->GetTag());
     Dialog->SetSelectedColor(shpTransColor->GetBrush()->GetColor());
-    // The dialog gives back an entry of the frame's map; without a map
-    // read (the preset handed back as it was) nothing is written.
-    if (Dialog->ShowModal() == mrOk && Dialog->GetColorMap() != nullptr &&
-        Dialog->GetSelectedIndex() >= 0) {
+    // OK with nothing picked hands back the preset, which the user did not
+    // choose: as with Cancel, nothing is written.
+    if (Dialog->ShowModal() == mrOk && Dialog->GetColorPicked()) {
       // The tab played on under the dialog; nothing plays what changes.
       StopPreviewPainter();
       const TColor Color = Dialog->GetSelectedColor();
@@ -69,8 +68,8 @@ void TfrmGifMain::btnSelectFrameTransColorClick(TObject* Sender) {
     TCursorScope Busy(crHourGlass);
     std::unique_ptr<TfrmPalette> Dialog = TfrmPalette::Make(this, 1, Document);
     Dialog->SetFrameIndex(Selected->GetIndex());
-    if (Dialog->ShowModal() == mrOk && Dialog->GetColorMap() != nullptr &&
-        Dialog->GetSelectedIndex() >= 0) {
+    // Nothing picked: nothing written, as with Cancel.
+    if (Dialog->ShowModal() == mrOk && Dialog->GetColorPicked()) {
       const Integer Index = Dialog->GetSelectedIndex();
       StopPreviewPainter();
       shpTransColor->GetBrush()->SetColor(Dialog->GetSelectedColor());

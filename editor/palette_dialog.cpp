@@ -102,6 +102,9 @@ std::unique_ptr<TfrmPalette> TfrmPalette::Make(TComponent* AOwner, Integer AMode
 
 void TfrmPalette::FormCreate(TObject* Sender) {
   pbImage->SetCursor(crHandPoint);
+  // The picker lets clicks through to the grid: the framed cell is picked
+  // like any other.
+  shpPicker->SetEnabled(false);
   FSelectedIndex = 0;
   FFrameIndex = 0;
   DrawButtonGlyphs();
@@ -271,6 +274,7 @@ void TfrmPalette::pbPaletteMouseDown(TObject* Sender, TMouseButton Button, TShif
     return;
   }
   FSelectedIndex = Index;
+  FColorPicked = true;
   PlacePicker(Index);
   const TColor Color = FColorMap->ColorAt(Index);
   ShowColor(Color);
@@ -319,6 +323,7 @@ void TfrmPalette::pbImageMouseDown(TObject* Sender, TMouseButton Button, TShiftS
   if (Index < 0) return;
   FSelectedIndex = Index;
   FSelectedColor = Color;
+  FColorPicked = true;
   pbImage->Invalidate();
   PlacePicker(Index);
   ShowColor(Color);

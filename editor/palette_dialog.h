@@ -8,9 +8,10 @@
 //   2 "Change Color Value": one colour edited by red, green and blue.
 // The caller makes it with Make, sets the frame index and, when it likes,
 // the selected index and colour, shows it modally and after OK reads the
-// selected index and colour (and in mode 0 the edited map). The selection
-// never becomes an index outside the map: a picture colour the map lacks
-// leaves it as it was. Read from its form description.
+// selected index and colour, and whether the user picked one (and in mode
+// 0 the edited map). The selection never becomes an index outside the
+// map: a picture colour the map lacks leaves it as it was. Read from its
+// form description.
 #pragma once
 
 #include <memory>
@@ -81,6 +82,9 @@ class TfrmPalette : public TForm {
   // A colour 0x00BBGGRR.
   TColor GetSelectedColor() const { return FSelectedColor; }
   void SetSelectedColor(TColor Value) { FSelectedColor = Value; }
+  // Whether the user picked an entry, from the grid or the picture: until
+  // then the selection is only the preset handed back.
+  bool GetColorPicked() const { return FColorPicked; }
   // The working map (nil until made), owned by the dialog.
   TCmdColorMap* GetColorMap() const { return FColorMap.get(); }
   // The shown frame's bitmap, not owned; nil when none is shown.
@@ -141,6 +145,7 @@ class TfrmPalette : public TForm {
   Integer FFrameIndex = 0;
   Integer FSelectedIndex = 0;
   TColor FSelectedColor = 0;
+  bool FColorPicked = false;
   std::unique_ptr<TCmdColorMap> FColorMap;
   TBitmap* FFrameBitmap = nullptr;
 };

@@ -160,6 +160,19 @@ TEST_F(PaletteDialogTest, TheTransparentColourIsPickedFromTheGridOrThePicture) {
   EXPECT_EQ(ScreenColorAt(Dialog->pbImage, 20, 20), ColorToRGB(Dialog->pbImage->GetColor()));
   EXPECT_EQ(ScreenColorAt(Dialog->pbImage, 4, 4), PaletteEntry(0));
 
+  // Nothing is picked yet; a picture colour the map lacks leaves the
+  // selection where it was, and picks nothing.
+  EXPECT_FALSE(Dialog->GetColorPicked());
+  TBitmap* Picture = Dialog->GetFrameBitmap();
+  Picture->SetPixelFormat(pf24bit);
+  Picture->GetCanvas()->SetPixel(1, 1, RGB(1, 2, 3));
+  TUITest::ClickAt(Dialog->pbImage, 1, 1);
+  TUITest::RunUntilIdle();
+  EXPECT_EQ(Dialog->GetSelectedIndex(), 5);
+  EXPECT_EQ(Dialog->GetSelectedColor(), PaletteEntry(5));
+  EXPECT_EQ(PickerCell(Dialog.get()), (TPoint{5, 0}));
+  EXPECT_FALSE(Dialog->GetColorPicked());
+
   struct TStep {
     const char* What;
     bool OnPicture;
@@ -167,6 +180,7 @@ TEST_F(PaletteDialogTest, TheTransparentColourIsPickedFromTheGridOrThePicture) {
     Integer Index;  // the selection afterwards
   };
   const TStep Steps[] = {
+      {"the framed cell", false, 3 + 15 * 5 + 5, 8, 5},  // through the picker
       {"a cell", false, 3 + 15 * 3 + 5, 8, 3},
       {"the picture's first stripe", true, 2, 2, 0},
       {"the lower half's last stripe", true, 39, 29, 7},  // the right and bottom edge pixel
@@ -182,17 +196,8 @@ TEST_F(PaletteDialogTest, TheTransparentColourIsPickedFromTheGridOrThePicture) {
     EXPECT_EQ(Dialog->GetSelectedColor(), PaletteEntry(Step.Index)) << Step.What;
     EXPECT_EQ(PickerCell(Dialog.get()), (TPoint{Step.Index, 0})) << Step.What;
     EXPECT_EQ(Dialog->shpPreview->GetBrush()->GetColor(), PaletteEntry(Step.Index)) << Step.What;
+    EXPECT_TRUE(Dialog->GetColorPicked()) << Step.What;
   }
-
-  // A picture colour the map lacks leaves the selection where it was.
-  TBitmap* Picture = Dialog->GetFrameBitmap();
-  Picture->SetPixelFormat(pf24bit);
-  Picture->GetCanvas()->SetPixel(1, 1, RGB(1, 2, 3));
-  TUITest::ClickAt(Dialog->pbImage, 1, 1);
-  TUITest::RunUntilIdle();
-  EXPECT_EQ(Dialog->GetSelectedIndex(), 2);
-  EXPECT_EQ(Dialog->GetSelectedColor(), PaletteEntry(2));
-  EXPECT_EQ(PickerCell(Dialog.get()), (TPoint{2, 0}));
 }
 
 TEST_F(PaletteDialogTest, APresetTheFramesMapLacksBecomesAnEntry) {

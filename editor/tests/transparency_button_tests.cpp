@@ -2,6 +2,8 @@
 // dialog answered by a script, the colours and flags written to the
 // frames, and the saved file read back by the reference reader.
 #include <algorithm>
+#include <functional>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -207,6 +209,99 @@ TEST_F(TransparencyButtonTest, CancelChangesNothingAndThePreviewPlaysOn) {
     EXPECT_EQ(Form->Document->GetGlobalColorMap()->GetCount(), Globals);
     EXPECT_TRUE(Form->Playing);
     Form->StopPreview(true);
+  }
+}
+
+// OK with nothing picked hands back only what the dialog was preset with
+// (the swatch's colour, or the frame's own transparent colour), which is
+// no choice: neither button changes anything, as with Cancel, and the
+// file saves as it did. Both files would lose pixels to the preset: a
+// ground of the colour the tiles after it keep clear, and a map holding
+// black twice, once clear and once opaque.
+TEST_F(TransparencyButtonTest, OkWithNothingPickedChangesNothing) {
+  // A frame of the global map's colours at Left, Top.
+  const auto AddFrame = [](TGIFImage& Image, Integer Left, Integer Top, Integer Width,
+                           Integer Height, const std::function<Byte(Integer, Integer)>& Pixel) {
+    auto Frame = std::make_unique<TGIFSubImage>(&Image);
+    Frame->SetPlacementAll(static_cast<Word>(Left), static_cast<Word>(Top),
+                           static_cast<Word>(Width), static_cast<Word>(Height));
+    for (Integer y = 0; y < Height; ++y)
+      for (Integer x = 0; x < Width; ++x) Frame->PixelAt(x, y) = Pixel(x, y);
+    Image.GetImages()->Add(Frame.get());
+    return Frame.release();
+  };
+  const struct {
+    const char* Name;
+    Integer Row;
+    std::function<void(TGIFImage&)> Make;
+  } Cases[] = {
+      {"olive-ground.gif", 1,
+       [&](TGIFImage& Image) {
+         Image.SetWidth(48);
+         Image.SetHeight(36);
+         for (TColor Color : {clOlive, clBlack, clRed}) Image.GetGlobalColorMap()->AddColor(Color);
+         AddFrame(Image, 0, 0, 48, 36, [](Integer, Integer) { return Byte(0); });
+         for (Integer t = 0; t < 3; ++t) {
+           TGIFSubImage* Tile = AddFrame(Image, 12 * t, 12 * t, 12, 12, [](Integer x, Integer y) {
+             return static_cast<Byte>((x / 4 + y / 4) % 3);
+           });
+           AddControl(Tile, 10, true)->SetTransparentColorIndex(0);
+         }
+       }},
+      {"black-twice.gif", 0,
+       [&](TGIFImage& Image) {
+         Image.SetWidth(24);
+         Image.SetHeight(16);
+         for (TColor Color : {clBlack, clRed, clBlack}) Image.GetGlobalColorMap()->AddColor(Color);
+         TGIFSubImage* Frame = AddFrame(Image, 0, 0, 24, 16, [](Integer x, Integer y) {
+           return static_cast<Byte>((x + y) % 3);
+         });
+         AddControl(Frame, 10, true)->SetTransparentColorIndex(0);
+       }},
+  };
+  TLiveMain* Form = MakeLive();
+  Form->SetBounds(0, 0, 1000, 900);
+  // The file opened, its row clicked, and saved again.
+  const auto OpenAt = [&](const std::string& Name, Integer Row) {
+    ASSERT_TRUE(Form->LoadAnimation(FFiles / Name));
+    Form->lvFiles->ClearSelection();
+    Form->lvFiles->GetItems()->GetItem(Row)->SetSelected(true);
+    TUITest::RunUntilIdle();
+  };
+  const auto Saved = [&] {
+    const std::string Path = FFiles / "saved.gif";
+    EXPECT_TRUE(SaveGifFile(Form->Document, Path, true, true));
+    return ztest::ReadFile(Path);
+  };
+  for (const auto& Case : Cases) {
+    SCOPED_TRACE(Case.Name);
+    {
+      TGIFImage Image;
+      Case.Make(Image);
+      Image.SaveToFile(FFiles / Case.Name);
+    }
+    ASSERT_NO_FATAL_FAILURE(OpenAt(Case.Name, Case.Row));
+    const std::string Untouched = Saved();
+    for (widgets::TWsButton* Button : {Form->btnSelectTransColor, Form->btnSelectFrameTransColor}) {
+      SCOPED_TRACE(Button->GetName());
+      ASSERT_NO_FATAL_FAILURE(OpenAt(Case.Name, Case.Row));
+      ASSERT_TRUE(Button->GetEnabled());
+      bool Shown = false;
+      TUITest::AnswerNextModalForm([&](TCustomForm* Modal) {
+        auto* Dialog = static_cast<TfrmPalette*>(Modal);
+        Shown = true;
+        // The preset is framed, an entry holding the colour the file
+        // keeps clear.
+        EXPECT_TRUE(Dialog->shpPicker->GetVisible());
+        EXPECT_EQ(Dialog->GetSelectedIndex(), 0);
+        TUITest::PressKey(VK_RETURN);  // OK, the default button
+      });
+      TUITest::Click(Button);
+      TUITest::RunUntilIdle();
+      EXPECT_TRUE(Shown);
+      EXPECT_FALSE(Form->Modified);
+      EXPECT_TRUE(Saved() == Untouched) << "saved otherwise";
+    }
   }
 }
 

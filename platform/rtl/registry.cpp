@@ -447,20 +447,23 @@ void WritePending(const std::string& File) {
   Settle(Stores()[File], Error);
 }
 
-// Lets MakeChange look at the store as this process sees it and describe a
-// change; when the change changes something it is made there and kept
-// waiting in the store's batch, which Batch then belongs to. Returns
-// whether it changed something. When Batch's earlier batch was ended by
-// another object and failed, raises that failure instead.
+// Lets MakeChange look at the store as it stands and describe a change;
+// when the change changes something it is made there and kept waiting in
+// the store's batch, which Batch then belongs to. Returns whether it
+// changed something. When Batch's earlier batch was ended by another
+// object and failed, raises that failure instead.
 template <class F>
 bool Record(HKEY RootKey, std::shared_ptr<TSettingsBatch>& Batch, F&& MakeChange) {
   const std::string File = StoreFile(RootKey);
   if (File.empty()) throw ERegistryException(sInvalidRootKey);
   std::lock_guard<std::mutex> g(CacheLock());
-  // A change needs no look at the file: the batch is made again on it
-  // when it is written, and every read looks.
-  CachedStore& Known = Stores()[File];
-  CachedStore& s = Known.Loaded ? Known : Load(File);
+  // What a change answers (whether a value or key was there, whether a key
+  // was made) is the store's, which another program may have changed since
+  // this one last looked: the file is looked at again, as every read looks.
+  // A store file changes only by a whole new version renamed into place
+  // under the lock, so the version read is one the lock let through; only
+  // the write, which must keep what others wrote, waits for the lock.
+  CachedStore& s = Load(File);
   if (Batch != nullptr && Batch->Settled) {
     const std::shared_ptr<TSettingsBatch> Done = std::move(Batch);
     if (Done->Failed) throw ERegistryException(Done->Error);

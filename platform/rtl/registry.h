@@ -8,13 +8,16 @@
 // closes its key (CloseKey, SetRootKey), calls Flush or is destroyed; then
 // all the changes waiting for that store are written in one change,
 // through the safe save, onto the store as the file then holds it, under a
-// lock that other programs writing the store also take. So two programs
-// writing at once lose nothing of each other's, and a batch that cannot be
-// written raises ERegistryException from the call that ends it, leaving
-// the store as it was (on disk and in this process); a batch ended by the
-// destructor reports its failure to the application's exception handler;
-// an object whose changes were in a batch another object ended learns of
-// its failure from its own next change, CloseKey or Flush. Opening another
+// lock that other programs writing the store also take. Each change is
+// decided and answered when it is made on the store as its file then
+// holds it, so a value or key another program made or deleted meanwhile
+// is found there or not. So two programs writing at once lose nothing of
+// each other's, and a batch that cannot be written raises
+// ERegistryException from the call that ends it, leaving the store as it
+// was (on disk and in this process); a batch ended by the destructor
+// reports its failure to the application's exception handler; an object
+// whose changes were in a batch another object ended learns of its
+// failure from its own next change, CloseKey or Flush. Opening another
 // key does not end a batch.
 //
 // Key and value names compare ignoring case. Key paths separate names with

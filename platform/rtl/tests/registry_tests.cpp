@@ -352,6 +352,7 @@ TEST_F(Registry, OnlyPrivateFoldersHoldAStoreInTheSharedTemporaryFolder) {
 
 // What the store's file holds (not what this process sees): the value's
 // data under Key, "-" when the file has no such value.
+// An empty Name asks for the key alone: "key" when the file has it.
 std::string OnDisk(const std::string& File, const std::string& Key, const std::string& Name) {
   detail::TSettingsKey Root;
   if (!detail::ParseSettingsStore(ztest::ReadFile(File), Root)) return "-";
@@ -362,6 +363,7 @@ std::string OnDisk(const std::string& File, const std::string& Key, const std::s
     k = detail::FindSubKey(*k, Key.substr(Start, End - Start));
     Start = End + 1;
   }
+  if (Name.empty()) return k == nullptr ? "-" : "key";
   const detail::TSettingsValue* v = k == nullptr ? nullptr : detail::FindValue(*k, Name);
   return v == nullptr ? "-" : v->Data;
 }
@@ -624,6 +626,67 @@ TEST_F(Registry, ABatchKeepsWhatAnotherProgramWroteMeanwhile) {
   for (const auto& e : Expected) EXPECT_EQ(OnDisk(StoreFile(), e.Key, e.Name), e.Data) << e.Key << " " << e.Name;
 }
 
+// A change answers for the store as another program left it, though this
+// program has not read the store since: what the other program made is
+// there to delete or move, what it deleted is not there to delete or move
+// and is made anew by CreateKey; and the batch writes what was answered.
+TEST_F(Registry, AChangeAnswersForWhatAnotherProgramChangedMeanwhile) {
+  const auto Sub = [](const char* Name) { return std::string(kKey) + "\\" + Name; };
+  {
+    TRegistry Reg;
+    ASSERT_TRUE(Reg.OpenKey(kKey, true));
+    Reg.WriteString("Old", "before");
+    for (const char* Name : {"Gone", "Left"}) {
+      ASSERT_TRUE(Reg.OpenKey(Sub(Name), true));
+      Reg.WriteString("V", "before");
+    }
+  }
+  TRegistry Mine;
+  ASSERT_TRUE(Mine.OpenKey(kKey, false));
+  ASSERT_TRUE(Mine.ValueExists("Old"));  // the store as this program last saw it
+  TChild Theirs([&] {
+    TRegistry Reg;
+    if (!Reg.OpenKey(kKey, false)) return 1;
+    Reg.WriteString("Other", "theirs");
+    if (!Reg.DeleteValue("Old") || !Reg.DeleteKey(Sub("Gone")) || !Reg.DeleteKey(Sub("Left")))
+      return 2;
+    for (const char* Name : {"Fresh", "Made"}) {
+      if (!Reg.OpenKey(Sub(Name), true)) return 3;
+      Reg.WriteString("V", "theirs");
+    }
+    Reg.CloseKey();
+    return 0;
+  });
+  Theirs.Start();
+  ASSERT_EQ(Theirs.Wait(), 0);
+
+  const struct {
+    const char* What;
+    std::function<bool()> Change;
+    bool Answer;
+  } Changes[] = {
+      {"their value deleted", [&] { return Mine.DeleteValue("Other"); }, true},
+      {"the value they deleted deleted", [&] { return Mine.DeleteValue("Old"); }, false},
+      {"their key deleted", [&] { return Mine.DeleteKey(Sub("Fresh")); }, true},
+      {"the key they deleted deleted", [&] { return Mine.DeleteKey(Sub("Left")); }, false},
+      {"the key they deleted made", [&] { return Mine.CreateKey(Sub("Gone")); }, true},
+      {"their key moved", [&] { return Mine.MoveKey(Sub("Made"), Sub("Moved")); }, true},
+      {"the key they deleted moved", [&] { return Mine.MoveKey(Sub("Left"), Sub("Nowhere")); }, false},
+  };
+  for (const auto& c : Changes) EXPECT_EQ(c.Change(), c.Answer) << c.What;
+  Mine.CloseKey();
+
+  const struct {
+    std::string Key, Name, Data;
+  } Expected[] = {
+      {kKey, "Other", "-"},        {kKey, "Old", "-"},          {Sub("Fresh"), "", "-"},
+      {Sub("Left"), "", "-"},      {Sub("Gone"), "", "key"},    {Sub("Gone"), "V", "-"},
+      {Sub("Made"), "", "-"},      {Sub("Moved"), "V", "theirs"}, {Sub("Nowhere"), "", "-"},
+  };
+  for (const auto& e : Expected)
+    EXPECT_EQ(OnDisk(StoreFile(), e.Key, e.Name), e.Data) << e.Key << " " << e.Name;
+}
+
 // A child holding the store's lock, which writes a new version of the store
 // (one more value under kKey) for each "w" on its pipe and ends at "q".
 struct THolder {
@@ -700,8 +763,9 @@ class ThreadsRegistry : public Registry {
       }
     });
   }
-  static void AwaitClockWaiter() {
-    while (TestClockWaiters() < 1) std::this_thread::yield();
+  // Until the writer waits on the clock, or has given up.
+  static void AwaitClockWaiter(const std::atomic<int>& Done) {
+    while (TestClockWaiters() < 1 && Done == 0) std::this_thread::yield();
   }
 };
 
@@ -714,9 +778,9 @@ TEST_F(ThreadsRegistry, AStuckHolderOfTheLockFailsAChangeAndDiesWithIt) {
   InstallTestClock();
   std::atomic<int> Done{0};
   std::thread Writer = WriteOnAThread("During", Done);
-  AwaitClockWaiter();
+  AwaitClockWaiter(Done);
   AdvanceTestClock(kSettingsLockPatience - kSettingsLockPatience / 4);
-  AwaitClockWaiter();
+  AwaitClockWaiter(Done);
   EXPECT_EQ(Done, 0);  // still waiting
   AdvanceTestClock(kSettingsLockPatience / 4);
   Writer.join();
@@ -734,7 +798,10 @@ TEST_F(ThreadsRegistry, AStuckHolderOfTheLockFailsAChangeAndDiesWithIt) {
 
 // While the holder of the lock keeps writing the store, a change waits on,
 // however long that takes, and goes through once the lock is free, onto
-// what the holder wrote.
+// what the holder wrote. Each write starts the patience anew: the waiter
+// sees it three quarters of a patience on and looks again half a patience
+// later with no write between, past the patience counted from the look
+// before but within it counted from the write.
 TEST_F(ThreadsRegistry, AChangeWaitsWhileTheHolderOfTheLockWrites) {
   THolder Holder(FDir / "zandrel", StoreFile());
   Holder.Start();
@@ -742,13 +809,15 @@ TEST_F(ThreadsRegistry, AChangeWaitsWhileTheHolderOfTheLockWrites) {
   std::atomic<int> Done{0};
   std::thread Writer = WriteOnAThread("During", Done);
   for (int Round = 0; Round < 4; ++Round) {
-    AwaitClockWaiter();
+    AwaitClockWaiter(Done);
     Holder.Order('w');
     Holder.Await('w');
     AdvanceTestClock(kSettingsLockPatience - kSettingsLockPatience / 4);
+    AwaitClockWaiter(Done);  // it has looked, and waits again
+    AdvanceTestClock(kSettingsLockPatience / 2);
   }
-  AwaitClockWaiter();
-  EXPECT_EQ(Done, 0);  // three patiences later, still waiting
+  AwaitClockWaiter(Done);
+  EXPECT_EQ(Done, 0);  // five patiences later, still waiting
   Holder.Order('q');
   EXPECT_EQ(Holder.FChild.Wait(), 0);
   Writer.join();
