@@ -235,10 +235,11 @@ void GrowScreen(TGIFImage* Image, Integer Width, Integer Height, TGIFImageList* 
 }
 
 // What inserting a picture costs a byte a pixel beyond its reading: the
-// reader's 24-bit picture (3), the editor's copy of it (3), the reduced
-// copy (1), the frame's raster (1) and the 24-bit screen the still
-// preview shows it on (3).
-constexpr int64_t kInsertBytesPerPixel = 11;
+// reader's 24-bit picture (3), the editor's copy of it (3), the copy of a
+// picture with clear places that is reduced in its stead (3), the reduced
+// copy (1), the frame's raster (1) and the 24-bit screen the still preview
+// shows it on (3).
+constexpr int64_t kInsertBytesPerPixel = 14;
 
 void TellTooLarge(const std::string& FileName, Integer Width, Integer Height) {
   MessageDlg(Format(sPictureTooLarge, {ExtractFileName(FileName), Width, Height}), mtWarning,
