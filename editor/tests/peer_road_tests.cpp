@@ -986,16 +986,22 @@ TEST_F(PeerRoadTest, InsertAndTheWizardRefuseWhatOpenRefuses) {
 
 // A damaged animation, its last frame's data cut short or the file cut
 // after its first frames, inserted or chosen in the wizard: told as Open
-// tells it, once, and the frames Open reads of it go in.
+// tells it, once (the frame read in part told apart from the whole ones),
+// and the frames Open reads of it go in.
 TEST_F(PeerRoadTest, ADamagedAnimationInsertedIsToldAsOpenTellsIt) {
   MakeAnimation("blinking.gif", 6, "None", Blinking);
   Make({"convert", FFiles / "blinking.gif", "-layers", "optimize", FFiles / "delta.gif"});
   const std::string Whole = ztest::ReadFile(FFiles / "delta.gif");
   MakeAnimation("start.gif", 2, "None", Moving);
-  const std::pair<const char*, size_t> Cases[] = {{"short-last.gif", Whole.size() - 12},
-                                                  {"cut.gif", Whole.size() * 2 / 3}};
+  struct TCase {
+    const char* Name;
+    size_t Size;
+    bool LastReadInPart;
+  };
+  const TCase Cases[] = {{"short-last.gif", Whole.size() - 12, true},
+                         {"cut.gif", Whole.size() * 2 / 3, false}};
   TLiveMain* Form = MakeRoad();
-  for (const auto& [Name, Size] : Cases) {
+  for (const auto& [Name, Size, LastReadInPart] : Cases) {
     SCOPED_TRACE(Name);
     ztest::WriteFile(FFiles / Name, Whole.substr(0, Size));
     const std::vector<std::string> OpenSaid = BoxesShownBy([&, Name = Name] {
@@ -1007,6 +1013,11 @@ TEST_F(PeerRoadTest, ADamagedAnimationInsertedIsToldAsOpenTellsIt) {
     ASSERT_EQ(Form->FileName, FFiles / Name);
     const Integer Frames = Form->FrameRowCount();
     ASSERT_GE(Frames, 2);
+    const std::string Told =
+        LastReadInPart
+            ? Format(sDamagedFileAndFrames, {FFiles / Name, Frames - 1, std::to_string(Frames)})
+            : Format(sDamagedFile, {FFiles / Name, Frames});
+    EXPECT_NE(OpenSaid[0].find(Told), std::string::npos) << OpenSaid[0];
 
     ASSERT_NO_FATAL_FAILURE(Open(Form, "start.gif"));
     std::vector<std::string> Said = BoxesShownBy([&, Name = Name] {
