@@ -67,6 +67,9 @@ inline constexpr const char* sDamagedFile =
 inline constexpr const char* sDamagedFrames =
     "%s is damaged. Every frame could be read, but the last pixels of %d of its %d frame(s) are "
     "missing.";
+inline constexpr const char* sDamagedFileAndFrames =
+    "%s is damaged. Only %d frame(s) could be read whole; the last pixels of frame(s) %s are "
+    "missing and the rest of the file is lost.";
 inline constexpr const char* sNotValidInteger = "'%s' is not a valid integer value.";
 inline constexpr const char* sReduceToOneMap =
     "The frames show more than 256 colors, more than one color map can hold. Reduce the rarest "

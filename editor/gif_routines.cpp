@@ -235,10 +235,11 @@ void GrowScreen(TGIFImage* Image, Integer Width, Integer Height, TGIFImageList* 
 }
 
 // What inserting a picture costs a byte a pixel beyond its reading: the
-// reader's 24-bit picture (3), the editor's copy of it (3), the reduced
-// copy (1), the frame's raster (1) and the 24-bit screen the still
-// preview shows it on (3).
-constexpr int64_t kInsertBytesPerPixel = 11;
+// reader's 24-bit picture (3), the editor's copy of it (3), the copy of a
+// picture with clear places that is reduced in its stead (3), the reduced
+// copy (1), the frame's raster (1) and the 24-bit screen the still preview
+// shows it on (3).
+constexpr int64_t kInsertBytesPerPixel = 14;
 
 void TellTooLarge(const std::string& FileName, Integer Width, Integer Height) {
   MessageDlg(Format(sPictureTooLarge, {ExtractFileName(FileName), Width, Height}), mtWarning,
@@ -937,10 +938,21 @@ bool LoadGifFile(TGIFImage* Image, const std::string& FileName) {
     Warn(sErrorLoading, FileName);
     return false;
   }
-  // A file read to its end mark lost only the pixels its frames lacked.
+  // The frames kept whose data ended early, numbered as their rows are (a
+  // frame the damage ended is not kept).
   const Integer Frames = Image->GetImages()->GetCount();
+  Integer Short = 0;
+  std::string ShortNumbers;
+  for (Integer i = 0; i < Frames; ++i)
+    if (ShortFrames.count(Image->GetImages()->FrameAt(i)) != 0)
+      ShortNumbers += (Short++ == 0 ? "" : ", ") + std::to_string(i + 1);
+  // A file read to its end mark lost only the pixels its frames lacked;
+  // one that lost its rest tells a frame it read in part apart from the
+  // whole ones.
   if (Damaged && !RestLost)
-    MessageDlg(Format(sDamagedFrames, {FileName, Integer(ShortFrames.size()), Frames}), mtWarning,
+    MessageDlg(Format(sDamagedFrames, {FileName, Short, Frames}), mtWarning, TMsgDlgButtons{mbOK});
+  else if (Damaged && Short > 0)
+    MessageDlg(Format(sDamagedFileAndFrames, {FileName, Frames - Short, ShortNumbers}), mtWarning,
                TMsgDlgButtons{mbOK});
   else if (Damaged)
     MessageDlg(Format(sDamagedFile, {FileName, Frames}), mtWarning, TMsgDlgButtons{mbOK});

@@ -3,8 +3,11 @@
 // hold more), other graphics through a bitmap, and transparency masks.
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <cstring>
+#include <limits>
 #include <memory>
+#include <vector>
 
 #include "gif/gif_common.h"
 #include "gif/gif_dib.h"
@@ -14,6 +17,7 @@
 #include "gif/gif_quantizer.h"
 #include "gif/gif_subimage.h"
 #include "platform/gdi/gdi.h"
+#include "platform/gdi/gdi_pixels.h"
 #include "platform/graphics/icon.h"
 #include "platform/graphics/metafile.h"
 #include "platform/graphics/picture.h"
@@ -61,6 +65,78 @@ class TFirstSeenColors {
   Integer FNext = 0;
   Integer FFilled = 0;
 };
+
+// A copy of a mask bitmap; the handle stays its owner's, untouched. None
+// for a null handle.
+std::unique_ptr<TBitmap> MaskCopy(HBITMAP Mask) {
+  if (Mask == nullptr) return nullptr;
+  TBitmap Wrapper;
+  Wrapper.SetHandle(Mask);
+  auto Copy = std::make_unique<TBitmap>();
+  try {
+    Copy->Assign(&Wrapper);
+  } catch (...) {
+    Wrapper.ReleaseHandle();
+    throw;
+  }
+  Wrapper.ReleaseHandle();
+  return Copy;
+}
+
+// The places of a Width x Height picture that Mask marks (not black), row
+// by row; none beyond the mask's own size.
+std::vector<bool> MarkedPixels(TBitmap* Mask, Integer Width, Integer Height) {
+  std::vector<bool> Marked(size_t(Width) * size_t(Height), false);
+  TDIBReader Reader(Mask, pf8bit);
+  const Integer W = std::min<Integer>(Width, Mask->GetWidth());
+  const Integer H = std::min<Integer>(Height, Mask->GetHeight());
+  for (Integer y = 0; y < H; ++y) {
+    const Byte* Src = static_cast<const Byte*>(Reader.ScanLine(y));
+    for (Integer x = 0; x < W; ++x)
+      if (Src[x] != 0) Marked[size_t(y) * size_t(Width) + size_t(x)] = true;
+  }
+  return Marked;
+}
+
+// A 24-bit copy of Bitmap in which each pixel Marked names shows the shown
+// colour before it (the first shown one for those before any): what is
+// reduced in its place, so that the colour a transparent place happens to
+// hold takes no entry of the map and spreads no error into its neighbours.
+std::unique_ptr<TBitmap> ShownColorsOnly(TBitmap* Bitmap, const std::vector<bool>& Marked) {
+  auto Copy = std::make_unique<TBitmap>();
+  Copy->Assign(Bitmap);
+  Copy->SetTransparent(false);
+  Copy->SetPixelFormat(pf24bit);
+  const Integer W = Copy->GetWidth(), H = Copy->GetHeight();
+  const auto IsMarked = [&](Integer x, Integer y) {
+    return Marked[size_t(y) * size_t(W) + size_t(x)];
+  };
+  std::array<Byte, 3> Last{};
+  bool Found = false;
+  for (Integer y = 0; y < H && !Found; ++y) {
+    const Byte* Row = static_cast<const Byte*>(Copy->GetScanLine(y));
+    for (Integer x = 0; x < W && !Found; ++x)
+      if (!IsMarked(x, y)) {
+        std::copy_n(Row + 3 * x, 3, Last.begin());
+        Found = true;
+      }
+  }
+  for (Integer y = 0; y < H; ++y) {
+    Byte* Row = static_cast<Byte*>(Copy->GetScanLine(y));
+    for (Integer x = 0; x < W; ++x) {
+      Byte* Pixel = Row + 3 * x;
+      if (IsMarked(x, y))
+        std::copy(Last.begin(), Last.end(), Pixel);
+      else
+        std::copy_n(Pixel, 3, Last.begin());
+    }
+  }
+  return Copy;
+}
+
+uint32_t RgbOf(const TGIFColor& Color) {
+  return uint32_t(Color.Red) << 16 | uint32_t(Color.Green) << 8 | Color.Blue;
+}
 
 }  // namespace
 
@@ -174,8 +250,12 @@ void TGIFSubImage::ImportBitmap(TBitmap* Bitmap) {
   if (W > 0xFFFF || H > 0xFFFF) RaiseGIFException(sFrameTooLarge);
   SetPlacementAll(GetLeft(), GetTop(), static_cast<Word>(W), static_cast<Word>(H));
 
+  // Taken before a reduction converts the picture in place.
+  std::unique_ptr<TBitmap> Mask;
+  if (Bitmap->GetTransparent()) Mask = MaskCopy(Bitmap->GetMaskHandle());
+
   // Palette pictures are kept as they are; deeper ones are reduced to at
-  // most 256 colours first.
+  // most 256 colours first, from their shown colours alone.
   std::unique_ptr<TBitmap> Cached;
   const Integer Bits = BitmapBitCount(Bitmap);
   const bool Indexed = Bits == 1 || Bits == 4 || Bits == 8;
@@ -189,7 +269,10 @@ void TGIFSubImage::ImportBitmap(TBitmap* Bitmap) {
         FImage != nullptr ? FImage->GetDitherMethod() : GIFDefaultDitherMethod;
     const Integer QuantizeBits =
         FImage != nullptr ? FImage->GetQuantizeBits() : GIFDefaultQuantizeBits;
-    Cached = ReduceBitmapColors(Bitmap, Method, Dither, QuantizeBits, nullptr);
+    std::unique_ptr<TBitmap> Shown;
+    if (Mask != nullptr) Shown = ShownColorsOnly(Bitmap, MarkedPixels(Mask.get(), W, H));
+    Cached = ReduceBitmapColors(Shown != nullptr ? Shown.get() : Bitmap, Method, Dither,
+                                QuantizeBits, nullptr);
   }
   RequireRaster();
   Progress(psStarting, 0, false, sConverting);
@@ -227,8 +310,14 @@ void TGIFSubImage::ImportBitmap(TBitmap* Bitmap) {
           break;
       }
     }
+    // A reduction's map holds no places after its last colour in use: a
+    // palette's padding would leave no room for a transparent entry.
+    if (!Indexed)
+      for (const Integer Used = HighestByte(FData.Get(), FDataSize) + 1;
+           FColorMap->GetCount() > Used;)
+        FColorMap->DeleteColor(FColorMap->GetCount() - 1);
     SetRendering(Cached.release());
-    if (Bitmap->GetTransparent()) AddMaskHandle(Bitmap->GetMaskHandle());
+    if (Mask != nullptr) AddMask(Mask.get());
   } catch (...) {
     Progress(psEnding, 0, false, sConverting);
     throw;
@@ -237,48 +326,73 @@ void TGIFSubImage::ImportBitmap(TBitmap* Bitmap) {
 }
 
 void TGIFSubImage::AddMaskHandle(HBITMAP Mask) {
-  if (Mask == nullptr) return;
-  // Read from a copy: the handle stays its owner's, untouched.
-  TBitmap Wrapper;
-  Wrapper.SetHandle(Mask);
-  TBitmap Copy;
-  try {
-    Copy.Assign(&Wrapper);
-  } catch (...) {
-    Wrapper.ReleaseHandle();
-    throw;
-  }
-  Wrapper.ReleaseHandle();
-  AddMask(&Copy);
+  if (std::unique_ptr<TBitmap> Copy = MaskCopy(Mask)) AddMask(Copy.get());
 }
 
 void TGIFSubImage::AddMask(TBitmap* Mask) {
   FColorMap->Optimize();
-  const Integer Count = FColorMap->GetCount();
-  // A full map has no room for a transparent entry.
-  if (Count == 0 || Count >= MaxColors) return;
-  const Integer TransparentIndex = FColorMap->AddColor(clBlack);
-  TDIBReader Reader(Mask, pf8bit);
-  const Integer W = std::min<Integer>(GetWidth(), Mask->GetWidth());
-  const Integer H = std::min<Integer>(GetHeight(), Mask->GetHeight());
-  bool Marked = false;
+  if (FColorMap->GetCount() == 0) return;
+  const Integer W = GetWidth(), H = GetHeight();
+  const std::vector<bool> Marked = MarkedPixels(Mask, W, H);
+  if (std::find(Marked.begin(), Marked.end(), true) == Marked.end()) return;
+  const Byte TransparentIndex = TransparentEntry(Marked);
   for (Integer y = 0; y < H; ++y) {
-    const Byte* Src = static_cast<const Byte*>(Reader.ScanLine(y));
     Byte* Dst = RasterRow(y);
     for (Integer x = 0; x < W; ++x)
-      if (Src[x] != 0) {
-        Dst[x] = static_cast<Byte>(TransparentIndex);
-        Marked = true;
-      }
-  }
-  if (!Marked) {
-    FColorMap->DeleteColor(TransparentIndex);
-    return;
+      if (Marked[size_t(y) * size_t(W) + size_t(x)]) Dst[x] = TransparentIndex;
   }
   auto GCE = std::make_unique<TGIFGraphicControlExtension>(this);
   GCE->SetTransparent(true);
-  GCE->SetTransparentColorIndex(static_cast<Byte>(TransparentIndex));
+  GCE->SetTransparentColorIndex(TransparentIndex);
   FExtensions->Add(GCE.release());
+}
+
+Byte TGIFSubImage::TransparentEntry(const std::vector<bool>& Marked) {
+  // Black appended, while the map has room.
+  if (FColorMap->GetCount() < MaxColors) return static_cast<Byte>(FColorMap->AddColor(clBlack));
+  // A full map: an entry that only marked pixels use is free. Free ones at
+  // the end go, and black follows the rest; one among the others becomes
+  // the black.
+  const Integer W = GetWidth(), H = GetHeight();
+  std::array<int64_t, MaxColors> Shown{};
+  for (Integer y = 0; y < H; ++y) {
+    const Byte* Row = RasterRow(y);
+    for (Integer x = 0; x < W; ++x)
+      if (!Marked[size_t(y) * size_t(W) + size_t(x)]) ++Shown[Row[x]];
+  }
+  if (Shown[MaxColors - 1] == 0) {
+    while (FColorMap->GetCount() > 0 && Shown[size_t(FColorMap->GetCount() - 1)] == 0)
+      FColorMap->DeleteColor(FColorMap->GetCount() - 1);
+    return static_cast<Byte>(FColorMap->AddColor(clBlack));
+  }
+  Integer Free = -1;
+  for (Integer i = 0; i < MaxColors && Free < 0; ++i)
+    if (Shown[size_t(i)] == 0) Free = i;
+  if (Free < 0) {
+    // Every entry shows: the two nearest colours become one, the rarer
+    // taking the other's, and its entry is free.
+    const TGIFColor* Entries = FColorMap->GetData();
+    uint32_t Nearest = std::numeric_limits<uint32_t>::max();
+    Integer Kept = 0;
+    for (Integer a = 0; a < MaxColors; ++a)
+      for (Integer b = a + 1; b < MaxColors; ++b)
+        if (const uint32_t D = gdi::RgbDistance2(RgbOf(Entries[a]), RgbOf(Entries[b]));
+            D < Nearest) {
+          Nearest = D;
+          const bool ARarer = Shown[size_t(a)] <= Shown[size_t(b)];
+          Free = ARarer ? a : b;
+          Kept = ARarer ? b : a;
+        }
+    for (Integer y = 0; y < H; ++y) {
+      Byte* Row = RasterRow(y);
+      for (Integer x = 0; x < W; ++x)
+        if (Row[x] == Free) Row[x] = static_cast<Byte>(Kept);
+    }
+    // The rendering shows a colour the frame no longer holds.
+    FreeBitmap();
+  }
+  FColorMap->SetColorAt(Free, clBlack);
+  return static_cast<Byte>(Free);
 }
 
 }  // namespace gif

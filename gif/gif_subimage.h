@@ -339,6 +339,10 @@ class TGIFSubImage : public TGIFItem {
   // Marks as transparent the pixels where Mask is not black.
   void AddMask(TBitmap* Mask);
   void AddMaskHandle(HBITMAP Mask);
+  // The index the pixels Marked names take: black appended to the local
+  // map, or, when it is full, an entry no other pixel shows made black
+  // (the two nearest colours made one when every entry shows).
+  Byte TransparentEntry(const std::vector<bool>& Marked);
   // Reports to the document's progress event with the frame as Sender.
   void Progress(TProgressStage Stage, Byte PercentDone, bool RedrawNow, const char* Msg);
   // The running stage, every 32 rows.

@@ -2,6 +2,7 @@
 // messages, Save and Save As, Insert Frame's per-file dispatch and
 // positions, the frame-size question, and the rows kept in step with the
 // frames after every command.
+#include <cstdint>
 #include <fstream>
 #include <functional>
 #include <iterator>
@@ -13,6 +14,7 @@
 #include "editor/frame_size_form.h"
 #include "editor/tests/live_main_support.h"
 #include "gif/gif_image.h"
+#include "platform/gdi/gdi_pixels.h"
 #include "platform/graphics/bitmap.h"
 #include "platform/graphics/picture.h"
 #include "platform/rtl/files.h"
@@ -20,6 +22,7 @@
 #include "platform/rtl/streams.h"
 #include "platform/rtl/sysutils.h"
 #include "platform/user/input.h"
+#include "testing/byte_writer.h"
 #include "testing/picture_support.h"
 #include "testing/run_program.h"
 
@@ -75,6 +78,62 @@ std::string Quoted(const std::vector<std::string>& Names) {
   std::string Out;
   for (const std::string& Name : Names) Out += (Out.empty() ? "\"" : " \"") + Name + "\"";
   return Out;
+}
+
+// A picture file of 40 x 30 with clear places, its shown places in Colors
+// in turn; Shown becomes what it shows, row by row, clNone where it is
+// clear. A GIF file, its frame the whole screen or (Undrawn) 21 x 13 at
+// 7,9, the rest of the screen left undrawn; every fourth place of the frame
+// clear through a transparent entry after the colours. 256 colours leave no
+// entry for it: over the whole screen they come in a 32-bit BMP whose alpha
+// clears those places, and their smaller frame is clear only around it.
+std::string WriteClearPicture(const std::string& Folder, const std::vector<TColor>& Colors,
+                              bool Undrawn, std::vector<TColor>& Shown) {
+  const Integer Width = 40, Height = 30;
+  const TRect Drawn = Undrawn ? Rect(7, 9, 28, 22) : Rect(0, 0, Width, Height);
+  const bool Keyed = Colors.size() < 256;
+  Shown.assign(size_t(Width * Height), clNone);
+  std::vector<Byte> Indexes(size_t(Width * Height), Byte(Colors.size()));
+  size_t Next = 0;
+  for (Integer y = Drawn.Top; y < Drawn.Bottom; ++y)
+    for (Integer x = Drawn.Left; x < Drawn.Right; ++x) {
+      if ((x + y) % 4 == 0 && (Keyed || !Undrawn)) continue;
+      Indexes[size_t(y * Width + x)] = Byte(Next % Colors.size());
+      Shown[size_t(y * Width + x)] = Colors[Next++ % Colors.size()];
+    }
+  const std::string Path = Folder + "/clear" + (Keyed || Undrawn ? ".gif" : ".bmp");
+  if (!Keyed && !Undrawn) {
+    ztest::TByteWriter W;
+    W.Text("BM").U32(54 + 4 * Width * Height).U32(0).U32(54);
+    W.U32(40).U32(Width).U32(Height).U16(1).U16(32).U32(0).U32(4 * Width * Height);
+    W.U32(2835).U32(2835).U32(0).U32(0);
+    for (Integer y = Height - 1; y >= 0; --y)  // bottom up
+      for (Integer x = 0; x < Width; ++x) {
+        const auto c = COLORREF(Shown[size_t(y * Width + x)]);
+        const bool Clear = Shown[size_t(y * Width + x)] == clNone;
+        W.U8(Clear ? 0 : GetBValue(c)).U8(Clear ? 0 : GetGValue(c)).U8(Clear ? 0 : GetRValue(c));
+        W.U8(Clear ? 0 : 0xFF);
+      }
+    ztest::WriteFile(Path, std::string(W.B.begin(), W.B.end()));
+    return Path;
+  }
+  TGIFImage Image;
+  Image.SetWidth(Width);
+  Image.SetHeight(Height);
+  TGIFSubImage* Frame = AddPlainFrame(Image, Drawn.Left, Drawn.Top, Drawn.Right - Drawn.Left,
+                                      Drawn.Bottom - Drawn.Top);
+  TGIFColorMap* Map = Frame->GetColorMap();
+  Map->Clear();
+  for (TColor Color : Colors) Map->AddColor(Color);
+  if (Keyed) {
+    Map->AddColor(clBlack);
+    AddControl(Frame, 0, true)->SetTransparentColorIndex(Byte(Colors.size()));
+  }
+  for (Integer y = Drawn.Top; y < Drawn.Bottom; ++y)
+    for (Integer x = Drawn.Left; x < Drawn.Right; ++x)
+      Frame->PixelAt(x - Drawn.Left, y - Drawn.Top) = Indexes[size_t(y * Width + x)];
+  Image.SaveToFile(Path);
+  return Path;
 }
 
 // The main window whose writes are counted and whose wizard is scripted.
@@ -505,6 +564,97 @@ TEST_F(DocumentTest, AnInsertedAnimationKeepsWhatEachOfItsFramesShows) {
     delete FLive;
     FLive = nullptr;
   }
+}
+
+// A picture with clear places, of one opaque colour, two, 255 or 256,
+// drawn over its whole screen or leaving some of it undrawn, inserted after
+// a frame, into an empty document or through the wizard: where it is clear
+// the frame shows what lies below (the frame before it, or the ground),
+// everywhere else its own colours.
+TEST_F(DocumentTest, ClearPlacesOfAPictureShowWhatLiesBelowOnEveryRoadIn) {
+  std::vector<TColor> Many;
+  for (int i = 0; i < 256; ++i) Many.push_back(RGB(i, 255 - i, (i * 7) & 0xFF));
+  struct TCase {
+    const char* Name;
+    std::vector<TColor> Colors;
+  };
+  const TCase Cases[] = {
+      {"white", {clWhite}},
+      {"yellow", {RGB(255, 255, 0)}},
+      {"grey", {RGB(128, 128, 128)}},
+      {"silver", {RGB(192, 192, 192)}},
+      {"orange", {RGB(255, 165, 0)}},
+      {"blue", {RGB(0, 0, 255)}},
+      {"black", {clBlack}},
+      {"two", {clWhite, RGB(16, 160, 16)}},
+      {"255", std::vector<TColor>(Many.begin(), Many.begin() + 255)},
+      {"256", Many},
+  };
+  // The animation a picture goes after: one checked frame of 44 x 33.
+  {
+    TGIFImage Below;
+    Below.SetWidth(44);
+    Below.SetHeight(33);
+    TGIFSubImage* Frame = AddPlainFrame(Below, 0, 0, 44, 33, RGB(10, 20, 30));
+    for (Integer y = 0; y < 33; ++y)
+      for (Integer x = 0; x < 44; ++x) Frame->PixelAt(x, y) = Byte((x / 3 + y / 3) % 2);
+    Below.SaveToFile(FFiles / "below.gif");
+  }
+  enum TRoad { rdAfterAFrame, rdEmptyDocument, rdWizard };
+  const TColor Ground = RGB(1, 2, 3);
+  for (const TCase& Case : Cases)
+    for (const bool Undrawn : {false, true}) {
+      std::vector<TColor> Shown;
+      const std::string Path = WriteClearPicture(FFiles.Path(), Case.Colors, Undrawn, Shown);
+      for (const TRoad Road : {rdAfterAFrame, rdEmptyDocument, rdWizard}) {
+        SCOPED_TRACE(std::string(Case.Name) + (Undrawn ? ", undrawn area" : ", whole screen") +
+                     (Road == rdAfterAFrame     ? ", after a frame"
+                      : Road == rdEmptyDocument ? ", into an empty document"
+                                                : ", through the wizard"));
+        TDocumentMain* Form = MakeDocumentMain();
+        if (Road == rdAfterAFrame) {
+          ASSERT_TRUE(Form->LoadAnimation(FFiles / "below.gif"));
+        }
+        if (Road == rdWizard) {
+          Form->Wizard.Files = {Path};
+          BoxesShownBy([Form] { Form->RunCommand(cmdNew); });
+        } else {
+          Insert(Form, {ExtractFileName(Path)});
+        }
+        const Integer Index = Road == rdAfterAFrame ? 1 : 0;
+        ASSERT_EQ(Form->Document->GetImages()->GetCount(), Index + 1);
+        TBitmap Below, Seen;
+        if (Index > 0)
+          RenderFrameAsShown(Form->Document, Index - 1, Ground, &Below);
+        else
+          ztest::MakeBitmap24(Below, Form->Document->GetWidth(), Form->Document->GetHeight(),
+                              Ground);
+        RenderFrameAsShown(Form->Document, Index, Ground, &Seen);
+        Below.SetPixelFormat(pf24bit);
+        Seen.SetPixelFormat(pf24bit);
+        ASSERT_EQ(Seen.GetWidth(), Road == rdAfterAFrame ? 44 : 40);
+        ASSERT_EQ(Seen.GetHeight(), Road == rdAfterAFrame ? 33 : 30);
+        // Many colours are reduced to their neighbours' at worst.
+        const uint32_t Near = Case.Colors.size() > 2 ? 51 : 0;
+        Integer Clear = 0, Wrong = 0;
+        for (Integer y = 0; y < Seen.GetHeight(); ++y)
+          for (Integer x = 0; x < Seen.GetWidth(); ++x) {
+            const TColor Own = x < 40 && y < 30 ? Shown[size_t(y * 40 + x)] : clNone;
+            const TColor Is = ztest::Pixel24(Seen, x, y);
+            if (Own == clNone) {
+              ++Clear;
+              Wrong += Is != ztest::Pixel24(Below, x, y);
+            } else {
+              Wrong += gdi::RgbDistance2(gdi::ColorRefToRgb(COLORREF(Is)),
+                                         gdi::ColorRefToRgb(COLORREF(Own))) > Near;
+            }
+          }
+        EXPECT_EQ(Wrong, 0);
+        EXPECT_GT(Clear, 0);
+        delete FLive;
+        FLive = nullptr;
+      }
+    }
 }
 
 TEST_F(DocumentTest, FilesThatCannotBeReadAreToldAndSkipped) {

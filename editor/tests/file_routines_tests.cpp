@@ -317,8 +317,9 @@ TEST_F(EditorTest, LoadingAGifFileTellsOfFailureAndBeeps) {
 }
 
 // A damaged file opens with what could be read, and says so once, with
-// how many frames were read; a file read to its end whose frames lack their
-// last pixels says that instead.
+// how many frames were read whole and which one the damage cut short; a
+// file read to its end whose frames lack their last pixels says that
+// instead.
 TEST_F(EditorTest, ADamagedGifFileOpensWhatCanBeReadAndSaysSo) {
   TGIFImage Ten;
   MakeAnimation(Ten, 10);
@@ -330,6 +331,19 @@ TEST_F(EditorTest, ADamagedGifFileOpensWhatCanBeReadAndSaysSo) {
   while (Ten.GetImages()->GetCount() > 5) Ten.GetImages()->Delete(5);
   Ten.SaveToFile(FFiles / "five.gif");
   const size_t Sixth = ztest::ReadFile(FFiles / "five.gif").size() - 1;
+  // Four frames of 34 x 26 in a scatter of two colours, their data some
+  // hundred bytes each; cut halfway through the fourth frame's data, the
+  // frame keeps the pixels read.
+  TGIFImage Four;
+  MakeAnimation(Four, 4, 34, 26);
+  for (Integer i = 0; i < 4; ++i)
+    for (Integer p = 0; p < 34 * 26; ++p)
+      FrameOf(Four, i)->GetData()[p] = Byte((p * 7 + p / 5 + p / 13 + i) % 3 == 0);
+  Four.SaveToFile(FFiles / "four.gif");
+  const std::string WholeFour = ztest::ReadFile(FFiles / "four.gif");
+  Four.GetImages()->Delete(3);
+  Four.SaveToFile(FFiles / "three.gif");
+  const size_t Fourth = ztest::ReadFile(FFiles / "three.gif").size() - 1;
   // Three 8 x 1 frames whose codes run out after five pixels, then the end
   // mark.
   std::string Short = std::string("GIF89a\x08\x00\x01\x00\x80\x00\x00", 13) +
@@ -343,9 +357,12 @@ TEST_F(EditorTest, ADamagedGifFileOpensWhatCanBeReadAndSaysSo) {
     std::string Bytes;
     Integer Frames;  // read; 0: no message
     bool RestLost = true;
+    std::vector<Integer> Partly = {};  // the frames read in part, counted from 1
   };
   const TCase Cases[] = {
-      {"frames whose data end before their last pixels", Short, 3, false},
+      {"frames whose data end before their last pixels", Short, 3, false, {1, 2, 3}},
+      {"cut halfway through the fourth frame's data",
+       WholeFour.substr(0, (Fourth + WholeFour.size()) / 2), 4, true, {4}},
       {"whole", Whole, 0},
       {"cut between the fifth and the sixth frame", Whole.substr(0, Sixth), 5},
       {"cut in the sixth frame's data", Whole.substr(0, Sixth + 20), 5},
@@ -367,9 +384,15 @@ TEST_F(EditorTest, ADamagedGifFileOpensWhatCanBeReadAndSaysSo) {
       continue;
     }
     EXPECT_EQ(Image.GetImages()->GetCount(), Case.Frames);
+    const std::string Name = FFiles / "case.gif";
+    const Integer Partly = Integer(Case.Partly.size());
+    std::string Named;
+    for (const Integer Number : Case.Partly)
+      Named += (Named.empty() ? "" : ", ") + std::to_string(Number);
     const std::string Said =
-        Case.RestLost ? Format(sDamagedFile, {FFiles / "case.gif", Case.Frames})
-                      : Format(sDamagedFrames, {FFiles / "case.gif", Case.Frames, Case.Frames});
+        !Case.RestLost ? Format(sDamagedFrames, {Name, Partly, Case.Frames})
+        : Partly > 0   ? Format(sDamagedFileAndFrames, {Name, Case.Frames - Partly, Named})
+                       : Format(sDamagedFile, {Name, Case.Frames});
     EXPECT_EQ(Shown, (std::vector<std::string>{"Warning: " + Said}));
   }
 }

@@ -986,16 +986,22 @@ TEST_F(PeerRoadTest, InsertAndTheWizardRefuseWhatOpenRefuses) {
 
 // A damaged animation, its last frame's data cut short or the file cut
 // after its first frames, inserted or chosen in the wizard: told as Open
-// tells it, once, and the frames Open reads of it go in.
+// tells it, once (the frame read in part told apart from the whole ones),
+// and the frames Open reads of it go in.
 TEST_F(PeerRoadTest, ADamagedAnimationInsertedIsToldAsOpenTellsIt) {
   MakeAnimation("blinking.gif", 6, "None", Blinking);
   Make({"convert", FFiles / "blinking.gif", "-layers", "optimize", FFiles / "delta.gif"});
   const std::string Whole = ztest::ReadFile(FFiles / "delta.gif");
   MakeAnimation("start.gif", 2, "None", Moving);
-  const std::pair<const char*, size_t> Cases[] = {{"short-last.gif", Whole.size() - 12},
-                                                  {"cut.gif", Whole.size() * 2 / 3}};
+  struct TCase {
+    const char* Name;
+    size_t Size;
+    bool LastReadInPart;
+  };
+  const TCase Cases[] = {{"short-last.gif", Whole.size() - 12, true},
+                         {"cut.gif", Whole.size() * 2 / 3, false}};
   TLiveMain* Form = MakeRoad();
-  for (const auto& [Name, Size] : Cases) {
+  for (const auto& [Name, Size, LastReadInPart] : Cases) {
     SCOPED_TRACE(Name);
     ztest::WriteFile(FFiles / Name, Whole.substr(0, Size));
     const std::vector<std::string> OpenSaid = BoxesShownBy([&, Name = Name] {
@@ -1007,6 +1013,11 @@ TEST_F(PeerRoadTest, ADamagedAnimationInsertedIsToldAsOpenTellsIt) {
     ASSERT_EQ(Form->FileName, FFiles / Name);
     const Integer Frames = Form->FrameRowCount();
     ASSERT_GE(Frames, 2);
+    const std::string Told =
+        LastReadInPart
+            ? Format(sDamagedFileAndFrames, {FFiles / Name, Frames - 1, std::to_string(Frames)})
+            : Format(sDamagedFile, {FFiles / Name, Frames});
+    EXPECT_NE(OpenSaid[0].find(Told), std::string::npos) << OpenSaid[0];
 
     ASSERT_NO_FATAL_FAILURE(Open(Form, "start.gif"));
     std::vector<std::string> Said = BoxesShownBy([&, Name = Name] {
@@ -1090,6 +1101,88 @@ TEST_F(PeerRoadTest, AOneFrameGifSmallerThanItsScreenInsertsWithItsUndrawnAreaCl
     EXPECT_EQ(Clear, 50 * 40 - 15 * 20);
     EXPECT_EQ(DifferingPixels(Saved.Frames[2], Expected), 0);
     EXPECT_EQ(DifferingPixels(Saved.Frames[1], Start.Frames[1]), 0);
+  }
+}
+
+// The most ordinary overlays: a white disc on a clear ground (ImageMagick's)
+// and a yellow block of 21 x 13 at 7,9 on a screen of 40 x 30, its green
+// transparent (gifsicle's). Inserted after the last frame of an animation
+// of 44 x 33, into an empty document and through the wizard, and saved:
+// the frame is transparent (gifsicle), and ImageMagick shows the picture
+// where it is drawn and what lies below everywhere else: the frame before
+// it, or nothing.
+TEST_F(PeerRoadTest, AnOverlayStaysClearOnEveryRoadIn) {
+  Make({"convert", "-size", "30x24", "xc:none", "-fill", "white", "-draw", "circle 15,12 22,12",
+        FFiles / "disc.gif"});
+  Make({"convert", "-size", "21x13", "xc:yellow", "-fill", "#10a010", "-draw", "rectangle 5,3 12,8",
+        FFiles / "yellow.gif"});
+  Make({"gifsicle", "--logical-screen", "40x30", "-t", "#10a010", "-p", "7,9",
+        FFiles / "yellow.gif", "-o", FFiles / "block.gif"});
+  Make(
+      {"convert", "-dispose", "None", "-delay", "20",
+       WritePicture(
+           "checks", 44, 33,
+           [](int x, int y) { return (x / 4 + y / 4) % 2 != 0 ? 0xFF0000A0u : 0xFFC08040u; }, true),
+       WritePicture(
+           "stripes", 44, 33, [](int x, int) { return x % 6 < 3 ? 0xFF800000u : 0xFF008080u; },
+           true),
+       "-loop", "0", FFiles / "start.gif"});
+  const TPictures Start = Coalesce(FFiles / "start.gif");
+  ASSERT_EQ(Start.Frames.size(), 2u);
+  // Whether gifsicle reads the last image of a file as transparent.
+  const auto LastIsTransparent = [](const std::string& Path) {
+    const std::string Info = ztest::RunProgram({"gifsicle", "--info", Path}).Output;
+    const size_t Last = Info.rfind("+ image #");
+    return Last != std::string::npos && Info.find("transparent", Last) != std::string::npos;
+  };
+  enum TRoad { rdAfterAnAnimation, rdEmptyDocument, rdWizard };
+  for (const char* Name : {"disc.gif", "block.gif"}) {
+    const TPictures Picture = Coalesce(FFiles / Name);
+    ASSERT_EQ(Picture.Frames.size(), 1u);
+    Integer Clear = 0;
+    for (size_t At = 3; At < Picture.Frames[0].size(); At += 4) Clear += Picture.Frames[0][At] == 0;
+    ASSERT_GT(Clear, 0) << Name;
+    for (const TRoad Road : {rdAfterAnAnimation, rdEmptyDocument, rdWizard}) {
+      SCOPED_TRACE(std::string(Name) + (Road == rdAfterAnAnimation ? " after an animation"
+                                        : Road == rdEmptyDocument  ? " into an empty document"
+                                                                   : " through the wizard"));
+      TLiveMain* Form = MakeRoad();
+      if (Road == rdWizard) {
+        ASSERT_TRUE(
+            NewThroughTheWizard(Form, FFiles.Path(), 0, -1, "\"" + std::string(Name) + "\""));
+      } else {
+        if (Road == rdAfterAnAnimation) {
+          ASSERT_NO_FATAL_FAILURE(Open(Form, "start.gif"));
+          ClickRow(Form, 1);
+        }
+        TUITest::AnswerNextFileDialog("\"" + std::string(Name) + "\"");
+        Form->RunCommand(cmdInsertFrame);
+        TUITest::RunUntilIdle();
+      }
+      const std::string Saving = "saved" + std::to_string(Road) + "-" + Name;
+      ASSERT_NO_FATAL_FAILURE(SaveAs(Form, Saving));
+      EXPECT_TRUE(LastIsTransparent(FFiles / Saving));
+      const TPictures Saved = Coalesce(FFiles / Saving);
+      if (Road != rdAfterAnAnimation) {
+        ASSERT_EQ(Saved.Frames.size(), 1u);
+        EXPECT_EQ(Saved.Width, Picture.Width);
+        EXPECT_EQ(DifferingPixels(Saved.Frames[0], Picture.Frames[0]), 0);
+      } else {
+        ASSERT_EQ(Saved.Frames.size(), 3u);
+        ASSERT_EQ(Saved.Width, 44);
+        // The picture's drawn pixels over the frame before it.
+        std::string Expected = Start.Frames[1];
+        for (Integer y = 0; y < Picture.Height; ++y)
+          for (Integer x = 0; x < Picture.Width; ++x) {
+            const size_t From = size_t(y * Picture.Width + x) * 4, To = size_t(y * 44 + x) * 4;
+            if (Picture.Frames[0][From + 3] != 0)
+              Expected.replace(To, 4, Picture.Frames[0].substr(From, 4));
+          }
+        EXPECT_EQ(DifferingPixels(Saved.Frames[2], Expected), 0);
+      }
+      delete FLive;
+      FLive = nullptr;
+    }
   }
 }
 

@@ -1,10 +1,14 @@
 // Frames made from platform pictures.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
+#include <set>
 
 #include "gif/gif_messages.h"
 #include "gif/tests/gif_test_support.h"
+#include "platform/gdi/gdi_pixels.h"
 #include "platform/graphics/icon.h"
 #include "platform/graphics/metafile.h"
 #include "platform/graphics/picture.h"
@@ -134,13 +138,14 @@ TEST(BitmapImport, TrueColourWithTheDefaultsBecomesWebColours) {
   std::vector<TColor> Expected;
   for (TColor c : Pixels) Expected.push_back(Web(c));
   EXPECT_EQ(FrameColors(Frame), Expected);
-  // The reduced picture is 8-bit: its whole colour table, the web palette
-  // in its own order, becomes the map.
+  // The reduced picture is 8-bit: its colour table, the web palette in its
+  // own order, becomes the map up to the last colour a pixel shows (250
+  // reaches level 4 only), without the table's padding.
   TGIFColorMap* Map = Frame->GetColorMap();
-  ASSERT_EQ(Map->GetCount(), 256);
-  for (int i = 0; i < 216; ++i)
+  EXPECT_EQ(Frame->GetData()[0], 36 * 4);
+  ASSERT_EQ(Map->GetCount(), 36 * 4 + 1);
+  for (int i = 0; i < Map->GetCount(); ++i)
     ASSERT_EQ(Map->ColorAt(i), RGB(51 * (i / 36), 51 * (i / 6 % 6), 51 * (i % 6))) << i;
-  EXPECT_EQ(Frame->GetData()[0], 36 * 4);  // 250 reaches level 4 only
 }
 
 TEST(BitmapImport, TrueColourWithoutReductionTakesColoursInTheOrderTheyAppear) {
@@ -186,16 +191,12 @@ TEST(BitmapImport, MoreThan256ColoursWithoutReductionOverflowAndAddFrameFreesThe
 }
 
 TEST(BitmapImport, ATransparentBitmapGetsAppendedBlackAsItsTransparentIndex) {
-  struct Case {
-    int Used;  // distinct colours in the picture
-    bool Transparent;
-  };
-  for (const Case c : {Case{5, true}, Case{255, true}, Case{256, false}}) {
+  for (const int Used : {5, 255, 256}) {
     std::vector<TColor> Table;
     for (int i = 0; i < 256; ++i) Table.push_back(RGB(i, 100, 255 - i));
     std::vector<std::vector<Byte>> Rows(16, std::vector<Byte>(16));
     for (int i = 0; i < 256; ++i)
-      Rows[static_cast<size_t>(i / 16)][i % 16] = static_cast<Byte>(i % c.Used);
+      Rows[static_cast<size_t>(i / 16)][i % 16] = static_cast<Byte>(i % Used);
     auto Bitmap = IndexedBitmap(pf8bit, 16, Table, Rows);
     // The bottom-left pixel's colour is the transparent one.
     const Byte Key = Rows[15][0];
@@ -204,30 +205,106 @@ TEST(BitmapImport, ATransparentBitmapGetsAppendedBlackAsItsTransparentIndex) {
     TGIFSubImage* Frame = new TGIFSubImage(&Image);
     Image.AddFrame(Frame);
     Frame->Assign(Bitmap.get());
-    EXPECT_EQ(Frame->GetTransparent(), c.Transparent) << c.Used;
+    EXPECT_TRUE(Frame->GetTransparent()) << Used;
     TGIFGraphicControlExtension* GCE = Frame->GetGraphicControlExtension();
-    if (!c.Transparent) {
-      EXPECT_EQ(GCE, nullptr);
-      EXPECT_EQ(Frame->GetColorMap()->GetCount(), 256);
-      continue;
-    }
-    ASSERT_NE(GCE, nullptr) << c.Used;
+    ASSERT_NE(GCE, nullptr) << Used;
     EXPECT_TRUE(GCE->GetTransparent());
     EXPECT_EQ(Frame->GetExtensions()->GetCount(), 1);
-    // The optimised map keeps the used colours; black comes last.
+    // The optimised map keeps the used colours and black comes last; a full
+    // one makes black of the entry only transparent pixels used.
     const Integer Count = Frame->GetColorMap()->GetCount();
-    EXPECT_EQ(Count, c.Used + 1);
-    EXPECT_EQ(GCE->GetTransparentColorIndex(), Count - 1);
-    EXPECT_EQ(Frame->GetColorMap()->ColorAt(Count - 1), clBlack);
+    const Integer Clear = GCE->GetTransparentColorIndex();
+    EXPECT_EQ(Count, std::min(Used + 1, 256));
+    if (Used < 256) {
+      EXPECT_EQ(Clear, Count - 1);
+    }
+    EXPECT_EQ(Frame->GetColorMap()->ColorAt(Clear), clBlack);
     for (int i = 0; i < 256; ++i) {
       const Byte Source = Rows[static_cast<size_t>(i / 16)][i % 16];
       const Byte Pixel = Frame->GetData()[i];
       if (Source == Key)
-        EXPECT_EQ(Pixel, Count - 1) << i;
+        EXPECT_EQ(Pixel, Clear) << i;
       else
         EXPECT_EQ(Frame->GetColorMap()->ColorAt(Pixel), Table[Source]) << i;
     }
   }
+}
+
+// A true-colour picture with clear places, its mask made from a key colour
+// it shows nowhere else (as a reader of transparent pictures hands them
+// over): each clear place takes the transparent index, every other pixel
+// keeps its colour, and the key is no colour of the frame, whatever the
+// picture's colours, reduced by the octree or not. 256 colours and
+// the transparent one are one too many: the two nearest become one.
+TEST(BitmapImport, ClearPlacesOfATrueColourPictureStayClearWhateverItsColours) {
+  const TColor Key = RGB(255, 0, 255);
+  std::vector<TColor> Many;
+  for (int i = 0; i < 256; ++i) Many.push_back(RGB(i, 255 - i, (i * 7) & 0xFF));
+  struct Case {
+    const char* Name;
+    std::vector<TColor> Colors;
+  };
+  const Case Cases[] = {
+      {"white", {clWhite}},
+      {"yellow", {RGB(255, 255, 0)}},
+      {"grey", {RGB(128, 128, 128)}},
+      {"silver", {RGB(192, 192, 192)}},
+      {"orange", {RGB(255, 165, 0)}},
+      {"blue", {RGB(0, 0, 255)}},
+      {"black", {clBlack}},
+      {"two", {clWhite, RGB(16, 160, 16)}},
+      {"255", std::vector<TColor>(Many.begin(), Many.begin() + 255)},
+      {"256", Many},
+  };
+  for (const TReductionMethod Method : {crOctree, crNone})
+    for (const Case& c : Cases) {
+      SCOPED_TRACE(std::string(c.Name) + (Method == crNone ? " unreduced" : " octree"));
+      // A third of the places clear, the others through the colours.
+      std::vector<TColor> Pixels;
+      std::vector<bool> Clear;
+      for (int i = 0, Shown = 0; i < 48 * 24; ++i) {
+        Clear.push_back(i % 3 == 1);
+        Pixels.push_back(Clear.back() ? Key : c.Colors[size_t(Shown++) % c.Colors.size()]);
+      }
+      auto Bitmap = TrueColorBitmap(48, Pixels);
+      Bitmap->SetTransparentColor(Key);
+      Bitmap->SetTransparent(true);
+      TGIFImage Image;
+      Image.SetReductionMethod(Method);
+      Image.SetQuantizeBits(8);
+      Image.SetDitherMethod(dtFloydSteinberg);
+      Image.AddFrame(Bitmap.get());
+      TGIFSubImage* Frame = Image.GetImages()->FrameAt(0);
+      ASSERT_TRUE(Frame->GetTransparent());
+      const Byte Index = Frame->GetGraphicControlExtension()->GetTransparentColorIndex();
+      TGIFColorMap* Map = Frame->GetColorMap();
+      EXPECT_LE(size_t(Map->GetCount()), c.Colors.size() + 1);
+      EXPECT_EQ(Map->ColorAt(Index), clBlack);
+      // Wrong: clear places that show, shown ones that are clear or show
+      // the key. Off: the colours shown otherwise; Worst: the farthest off.
+      Integer Wrong = 0;
+      std::set<TColor> Off;
+      uint32_t Worst = 0;
+      for (size_t i = 0; i < Pixels.size(); ++i) {
+        const Byte Pixel = Frame->GetData()[i];
+        if (Clear[i] != (Pixel == Index) || (!Clear[i] && Map->ColorAt(Pixel) == Key)) ++Wrong;
+        if (Clear[i] || Map->ColorAt(Pixel) == Pixels[i]) continue;
+        Off.insert(Pixels[i]);
+        Worst = std::max(Worst, gdi::RgbDistance2(gdi::ColorRefToRgb(COLORREF(Map->ColorAt(Pixel))),
+                                                  gdi::ColorRefToRgb(COLORREF(Pixels[i]))));
+      }
+      EXPECT_EQ(Wrong, 0);
+      if (c.Colors.size() <= 2 || Method == crNone) {
+        EXPECT_EQ(Off.size(), c.Colors.size() == 256 ? 1u : 0u);
+      }
+      // At most a neighbour's colour: the nearest of the 256 are 1, 1 and 7
+      // apart, and the octree's lookup of many colours is near, not exact.
+      EXPECT_LE(Worst, 51u);
+      for (Integer i = 0; i < Map->GetCount(); ++i)
+        if (i != Index) {
+          EXPECT_NE(Map->ColorAt(i), Key) << i;
+        }
+    }
 }
 
 TEST(GraphicImport, OtherGraphicsArriveThroughABitmap) {
