@@ -9,9 +9,26 @@
 // file of repeated scans itself, once, for what they cost undefended.
 // Prints each side's median time and the smallest and the median ratio of
 // ours to the direct decode.
+//
+// Then a flat grey 8192 x 8192 picture whose scans each add one bit (a DC
+// scan, then every AC coefficient in a band of its own from bit 7 down to
+// bit 0: 505 scans in 194 KB), read by the binding in a process of this
+// program (refused after a quarter of them) and by djpeg, beside djpeg
+// reading the library's simple progression of the same picture; each a
+// process of its own, timed by its processor time, with its peak resident
+// memory printed beside.
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -19,6 +36,8 @@
 #include "imaging/core/px_bitmap.h"
 #include "imaging/io/jpeg_codec.h"
 #include "platform/rtl/streams.h"
+#include "testing/run_program.h"
+#include "testing/temp_folder.h"
 
 // After the project headers: the library defines TRUE and FALSE as macros.
 #include <jpeglib.h>
@@ -28,14 +47,15 @@ namespace {
 using namespace imaging;
 
 constexpr int kSide = 4096;
+constexpr int kLargeSide = 8192;
 
 // The library's simple progression of a flat grey picture.
-std::string Progressive() {
+std::string Progressive(int Side = kSide) {
   jpeg_compress_struct C{};
   jpeg_error_mgr E{};
   C.err = jpeg_std_error(&E);
   jpeg_create_compress(&C);
-  C.image_width = C.image_height = kSide;
+  C.image_width = C.image_height = JDIMENSION(Side);
   C.input_components = 1;
   C.in_color_space = JCS_GRAYSCALE;
   jpeg_set_defaults(&C);
@@ -44,8 +64,8 @@ std::string Progressive() {
   unsigned long Size = 0;
   jpeg_mem_dest(&C, &Mem, &Size);
   jpeg_start_compress(&C, TRUE);
-  std::vector<JSAMPLE> Row(kSide, 128);
-  for (int y = 0; y < kSide; ++y) {
+  std::vector<JSAMPLE> Row(size_t(Side), 128);
+  for (int y = 0; y < Side; ++y) {
     JSAMPROW P = Row.data();
     jpeg_write_scanlines(&C, &P, 1);
   }
@@ -122,22 +142,260 @@ void DirectRepeatedScans(benchmark::State& State) {
              {TSideClock::Wall, [] { return Direct(Legitimate()); }});
 }
 
+// ---- Scans of one bit each over a large picture ----
+
+void Segment(std::string& Out, int Marker, const std::string& Body) {
+  Out += {char(0xFF), char(Marker), char((Body.size() + 2) >> 8), char((Body.size() + 2) & 0xFF)};
+  Out += Body;
+}
+
+// Entropy-coded bits, most significant first, 0xFF bytes stuffed.
+class TBitWriter {
+ public:
+  void Put(unsigned Value, int Bits) {
+    for (int i = Bits - 1; i >= 0; --i) {
+      FByte = (FByte << 1) | ((Value >> i) & 1);
+      if (++FCount == 8) {
+        FOut += char(FByte);
+        if (FByte == 0xFF) FOut += char(0);
+        FByte = FCount = 0;
+      }
+    }
+  }
+  std::string Finish() {
+    while (FCount != 0) Put(1, 1);  // padded with ones
+    return FOut;
+  }
+
+ private:
+  std::string FOut;
+  unsigned FByte = 0;
+  int FCount = 0;
+};
+
+// A flat grey picture (grey 160, quantiser 1) whose every scan adds one
+// bit: its AC coefficients are all 0, so each AC scan is end-of-band runs
+// of up to 32767 blocks. The DC codes: 0 for no change, 10 for the first
+// block's (category 9); the AC codes: four bits for each run size.
+std::string OneBitScans(int Side) {
+  const int64_t Blocks = int64_t(Side / 8) * (Side / 8);
+  const int Dc = (160 - 128) * 8, Category = 9;
+  std::string Out = "\xFF\xD8";
+  Segment(Out, 0xDB, std::string(1, '\0') + std::string(64, '\1'));
+  Segment(Out, 0xC2,
+          {char(8), char(Side >> 8), char(Side & 0xFF), char(Side >> 8), char(Side & 0xFF), char(1),
+           char(1), char(0x11), char(0)});
+  std::string Dht(1, char(0x00));
+  Dht += {char(1), char(1)};
+  Dht += std::string(14, '\0') + char(0) + char(Category);
+  Segment(Out, 0xC4, Dht);
+  std::string Aht(1, char(0x10));
+  Aht += std::string(3, '\0') + char(15) + std::string(12, '\0');
+  for (int Run = 0; Run < 15; ++Run) Aht += char(Run << 4);
+  Segment(Out, 0xC4, Aht);
+  const auto Scan = [&](int Ss, int Se, int Ah, int Al, const std::string& Data) {
+    Segment(Out, 0xDA, {char(1), char(1), char(0), char(Ss), char(Se), char(Ah << 4 | Al)});
+    Out += Data;
+  };
+  TBitWriter Dcs;
+  Dcs.Put(0b10, 2);
+  Dcs.Put(unsigned(Dc), Category);
+  for (int64_t b = 1; b < Blocks; ++b) Dcs.Put(0, 1);
+  Scan(0, 0, 0, 0, Dcs.Finish());
+  TBitWriter Runs;
+  for (int64_t Left = Blocks; Left > 0;) {
+    const int64_t Run = std::min<int64_t>(Left, 32767);
+    int Size = 0;
+    while ((int64_t{2} << Size) <= Run) ++Size;
+    Runs.Put(unsigned(Size), 4);
+    Runs.Put(unsigned(Run - (int64_t{1} << Size)), Size);
+    Left -= Run;
+  }
+  const std::string RunData = Runs.Finish();
+  for (int k = 1; k < 64; ++k) {
+    Scan(k, k, 0, 7, RunData);
+    for (int Al = 6; Al >= 0; --Al) Scan(k, k, Al + 1, Al, RunData);
+  }
+  return Out + "\xFF\xD9";
+}
+
+// The large files, written once into a folder of their own.
+struct TLargeFiles {
+  ztest::TTempFolder Folder;
+  std::string OneBit = Folder / "one_bit_scans.jpg", Plain = Folder / "progressive.jpg";
+  TLargeFiles() {
+    ztest::WriteFile(OneBit, OneBitScans(kLargeSide));
+    ztest::WriteFile(Plain, Progressive(kLargeSide));
+  }
+};
+
+TLargeFiles& LargeFiles() {
+  static TLargeFiles Files;
+  return Files;
+}
+
+// A program run to its end: its processor seconds, its peak resident
+// memory and its exit status. The peak counts the starting process's own
+// too (a child's high-water mark starts from its parent's), so the runs
+// are started from a fresh process of this program ("--measure").
+struct TChildRun {
+  double Seconds = -1;
+  long PeakKB = 0;
+  int Status = -1;
+};
+
+TChildRun RunChild(const std::vector<std::string>& Args) {
+  std::vector<char*> Argv;
+  for (const std::string& A : Args) Argv.push_back(const_cast<char*>(A.c_str()));
+  Argv.push_back(nullptr);
+  posix_spawn_file_actions_t Actions;
+  posix_spawn_file_actions_init(&Actions);
+  posix_spawn_file_actions_addopen(&Actions, 1, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&Actions, 2, "/dev/null", O_WRONLY, 0);
+  pid_t Pid = 0;
+  TChildRun Run;
+  if (posix_spawnp(&Pid, Argv[0], &Actions, nullptr, Argv.data(), environ) == 0) {
+    int Status = 0;
+    rusage Usage{};
+    if (wait4(Pid, &Status, 0, &Usage) == Pid && WIFEXITED(Status)) {
+      Run.Status = WEXITSTATUS(Status);
+      Run.Seconds = double(Usage.ru_utime.tv_sec + Usage.ru_stime.tv_sec) +
+                    double(Usage.ru_utime.tv_usec + Usage.ru_stime.tv_usec) * 1e-6;
+      Run.PeakKB = Usage.ru_maxrss;
+    }
+  }
+  posix_spawn_file_actions_destroy(&Actions);
+  return Run;
+}
+
+// Run as "--measure PROGRAM ARGS...": runs the program and prints its
+// seconds, peak and status.
+int MeasureChild(int argc, char** argv) {
+  const TChildRun Run = RunChild(std::vector<std::string>(argv + 2, argv + argc));
+  std::printf("%.6f %ld %d\n", Run.Seconds, Run.PeakKB, Run.Status);
+  return 0;
+}
+
+// Args run from a fresh process of this program.
+TChildRun RunMeasured(const std::vector<std::string>& Args) {
+  std::vector<std::string> Launch = {ProgramBesideThis("bench_imaging_jpeg_scans"), "--measure"};
+  Launch.insert(Launch.end(), Args.begin(), Args.end());
+  const ztest::TRun Launched = ztest::RunProgram(Launch);
+  TChildRun Run;
+  if (Launched.Status != 0 || std::sscanf(Launched.Output.c_str(), "%lf %ld %d", &Run.Seconds,
+                                          &Run.PeakKB, &Run.Status) != 3)
+    return TChildRun{};
+  return Run;
+}
+
+// Run as "--read FILE": reads FILE through the binding; exit status 0 when
+// it read whole, 2 when it was refused.
+int ReadThroughBinding(const std::string& Path) {
+  TMemoryStream S;
+  S.LoadFromFile(Path);
+  TPxBitmap Out;
+  TIOParamsVals Params;
+  bool Abort = false;
+  TPxCodecProgress Progress;
+  Progress.AbortFlag = &Abort;
+  ReadJPEGStream(&S, nullptr, &Out, false, false, Progress, &Params);
+  return Abort ? 2 : Out.GetHeight() == kLargeSide ? 0 : 1;
+}
+
+// Each side a program and the exit status it must end with; the peak
+// memory of each side's runs goes to the counters "ours_mb" and "peer_mb"
+// (the largest of its runs).
+void ProcessesInTurn(benchmark::State& State, std::vector<std::string> Ours, int OursStatus,
+                     std::vector<std::string> Peer) {
+  long OursKB = 0, PeerKB = 0;
+  const auto Side = [](const std::vector<std::string>& Args, int Wanted, long& Peak) {
+    return [&Args, Wanted, &Peak]() -> double {
+      const TChildRun Run = RunMeasured(Args);
+      Peak = std::max(Peak, Run.PeakKB);
+      return Run.Status == Wanted ? Run.Seconds : -1;
+    };
+  };
+  TimeInTurnMeasured(State, Side(Ours, OursStatus, OursKB), Side(Peer, 0, PeerKB));
+  State.counters["ours_mb"] = double(OursKB) / 1024;
+  State.counters["peer_mb"] = double(PeerKB) / 1024;
+}
+
+std::vector<std::string> Djpeg(const std::string& File) {
+  return {"djpeg", "-outfile", "/dev/null", File};
+}
+
+void BindingOneBitScans(benchmark::State& State) {
+  ProcessesInTurn(State,
+                  {ProgramBesideThis("bench_imaging_jpeg_scans"), "--read", LargeFiles().OneBit}, 2,
+                  Djpeg(LargeFiles().Plain));
+}
+
+void BindingProgressive(benchmark::State& State) {
+  ProcessesInTurn(State,
+                  {ProgramBesideThis("bench_imaging_jpeg_scans"), "--read", LargeFiles().Plain}, 0,
+                  Djpeg(LargeFiles().Plain));
+}
+
+void DjpegOneBitScans(benchmark::State& State) {
+  ProcessesInTurn(State, Djpeg(LargeFiles().OneBit), 0, Djpeg(LargeFiles().Plain));
+}
+
+// The in-turn table, then each large run's peak memory beside djpeg's.
+class TScansReporter : public TInTurnReporter {
+ public:
+  using TInTurnReporter::TInTurnReporter;
+  void Finalize() override {
+    TInTurnReporter::Finalize();
+    std::printf("\n%-48s %14s %14s\n", "peak resident memory, each a process", "ours", "peer");
+    for (const auto& [Label, Run] : std::vector<std::pair<std::string, std::string>>{
+             {"binding, the 8192 x 8192 progression", "large-progressive"},
+             {"binding, 505 one-bit scans (refused)", "large-one-bit"},
+             {"djpeg, 505 one-bit scans", "large-djpeg-one-bit"}})
+      std::printf("%-48s %11.1f MB %11.1f MB\n", Label.c_str(), Counter(Run, "ours_mb"),
+                  Counter(Run, "peer_mb"));
+  }
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc == 3 && std::strcmp(argv[1], "--read") == 0) return ReadThroughBinding(argv[2]);
+  if (argc > 2 && std::strcmp(argv[1], "--measure") == 0) return MeasureChild(argc, argv);
+  if (ztest::RunProgram({"djpeg", "-version"}).Status != 0) {
+    std::fprintf(stderr, "djpeg is not installed\n");
+    return 1;
+  }
   std::printf("files: %zu bytes, and %zu with the repeated scans\n", Legitimate().size(),
               RepeatedScans().size());
+  std::printf("8192 x 8192: %zu bytes of 505 one-bit scans, %zu of the simple progression\n",
+              ztest::ReadFile(LargeFiles().OneBit).size(),
+              ztest::ReadFile(LargeFiles().Plain).size());
   benchmark::Initialize(&argc, argv);
-  benchmark::RegisterBenchmark("legitimate", ReadLegitimate)->Unit(benchmark::kMillisecond)->Iterations(10);
-  benchmark::RegisterBenchmark("repeated", ReadRepeatedScans)->Unit(benchmark::kMillisecond)->Iterations(10);
+  benchmark::RegisterBenchmark("legitimate", ReadLegitimate)
+      ->Unit(benchmark::kMillisecond)
+      ->Iterations(10);
+  benchmark::RegisterBenchmark("repeated", ReadRepeatedScans)
+      ->Unit(benchmark::kMillisecond)
+      ->Iterations(10);
   benchmark::RegisterBenchmark("library-repeated", DirectRepeatedScans)
       ->Unit(benchmark::kMillisecond)
       ->Iterations(1);
-  TInTurnReporter Reporter(
-      "4096 x 4096 grey, progressive: time vs the library reading the 66 KB file",
-      {{"binding, the 66 KB file", "legitimate"},
-       {"binding, 1,000 more scans (refused)", "repeated"},
-       {"the library itself, 1,000 more scans", "library-repeated"}});
+  benchmark::RegisterBenchmark("large-progressive", BindingProgressive)
+      ->Unit(benchmark::kMillisecond)
+      ->Iterations(6);
+  benchmark::RegisterBenchmark("large-one-bit", BindingOneBitScans)
+      ->Unit(benchmark::kMillisecond)
+      ->Iterations(6);
+  benchmark::RegisterBenchmark("large-djpeg-one-bit", DjpegOneBitScans)
+      ->Unit(benchmark::kMillisecond)
+      ->Iterations(2);
+  TScansReporter Reporter("progressive grey: time vs the library or djpeg reading the plain file",
+                          {{"4096: binding, the 66 KB file", "legitimate"},
+                           {"4096: binding, 1,000 more scans (refused)", "repeated"},
+                           {"4096: the library itself, 1,000 more scans", "library-repeated"},
+                           {"8192: binding, the progression (processor)", "large-progressive"},
+                           {"8192: binding, 505 one-bit scans (refused)", "large-one-bit"},
+                           {"8192: djpeg, 505 one-bit scans", "large-djpeg-one-bit"}});
   benchmark::RunSpecifiedBenchmarks(&Reporter);
   benchmark::Shutdown();
   return 0;
