@@ -18,21 +18,17 @@
 // process of its own, timed by its processor time, with its peak resident
 // memory printed beside.
 #include <benchmark/benchmark.h>
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
 
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <map>
 #include <string>
 #include <vector>
 
 #include "bench/bench_support.h"
+#include "bench/process_measure.h"
 #include "imaging/core/px_bitmap.h"
 #include "imaging/io/jpeg_codec.h"
 #include "platform/rtl/streams.h"
@@ -234,60 +230,6 @@ TLargeFiles& LargeFiles() {
   return Files;
 }
 
-// A program run to its end: its processor seconds, its peak resident
-// memory and its exit status. The peak counts the starting process's own
-// too (a child's high-water mark starts from its parent's), so the runs
-// are started from a fresh process of this program ("--measure").
-struct TChildRun {
-  double Seconds = -1;
-  long PeakKB = 0;
-  int Status = -1;
-};
-
-TChildRun RunChild(const std::vector<std::string>& Args) {
-  std::vector<char*> Argv;
-  for (const std::string& A : Args) Argv.push_back(const_cast<char*>(A.c_str()));
-  Argv.push_back(nullptr);
-  posix_spawn_file_actions_t Actions;
-  posix_spawn_file_actions_init(&Actions);
-  posix_spawn_file_actions_addopen(&Actions, 1, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addopen(&Actions, 2, "/dev/null", O_WRONLY, 0);
-  pid_t Pid = 0;
-  TChildRun Run;
-  if (posix_spawnp(&Pid, Argv[0], &Actions, nullptr, Argv.data(), environ) == 0) {
-    int Status = 0;
-    rusage Usage{};
-    if (wait4(Pid, &Status, 0, &Usage) == Pid && WIFEXITED(Status)) {
-      Run.Status = WEXITSTATUS(Status);
-      Run.Seconds = double(Usage.ru_utime.tv_sec + Usage.ru_stime.tv_sec) +
-                    double(Usage.ru_utime.tv_usec + Usage.ru_stime.tv_usec) * 1e-6;
-      Run.PeakKB = Usage.ru_maxrss;
-    }
-  }
-  posix_spawn_file_actions_destroy(&Actions);
-  return Run;
-}
-
-// Run as "--measure PROGRAM ARGS...": runs the program and prints its
-// seconds, peak and status.
-int MeasureChild(int argc, char** argv) {
-  const TChildRun Run = RunChild(std::vector<std::string>(argv + 2, argv + argc));
-  std::printf("%.6f %ld %d\n", Run.Seconds, Run.PeakKB, Run.Status);
-  return 0;
-}
-
-// Args run from a fresh process of this program.
-TChildRun RunMeasured(const std::vector<std::string>& Args) {
-  std::vector<std::string> Launch = {ProgramBesideThis("bench_imaging_jpeg_scans"), "--measure"};
-  Launch.insert(Launch.end(), Args.begin(), Args.end());
-  const ztest::TRun Launched = ztest::RunProgram(Launch);
-  TChildRun Run;
-  if (Launched.Status != 0 || std::sscanf(Launched.Output.c_str(), "%lf %ld %d", &Run.Seconds,
-                                          &Run.PeakKB, &Run.Status) != 3)
-    return TChildRun{};
-  return Run;
-}
-
 // Run as "--read FILE": reads FILE through the binding; exit status 0 when
 // it read whole, 2 when it was refused.
 int ReadThroughBinding(const std::string& Path) {
@@ -302,37 +244,17 @@ int ReadThroughBinding(const std::string& Path) {
   return Abort ? 2 : Out.GetHeight() == kLargeSide ? 0 : 1;
 }
 
-// Each side a program and the exit status it must end with; the peak
-// memory of each side's runs goes to the counters "ours_mb" and "peer_mb"
-// (the largest of its runs).
-void ProcessesInTurn(benchmark::State& State, std::vector<std::string> Ours, int OursStatus,
-                     std::vector<std::string> Peer) {
-  long OursKB = 0, PeerKB = 0;
-  const auto Side = [](const std::vector<std::string>& Args, int Wanted, long& Peak) {
-    return [&Args, Wanted, &Peak]() -> double {
-      const TChildRun Run = RunMeasured(Args);
-      Peak = std::max(Peak, Run.PeakKB);
-      return Run.Status == Wanted ? Run.Seconds : -1;
-    };
-  };
-  TimeInTurnMeasured(State, Side(Ours, OursStatus, OursKB), Side(Peer, 0, PeerKB));
-  State.counters["ours_mb"] = double(OursKB) / 1024;
-  State.counters["peer_mb"] = double(PeerKB) / 1024;
-}
-
 std::vector<std::string> Djpeg(const std::string& File) {
   return {"djpeg", "-outfile", "/dev/null", File};
 }
 
 void BindingOneBitScans(benchmark::State& State) {
-  ProcessesInTurn(State,
-                  {ProgramBesideThis("bench_imaging_jpeg_scans"), "--read", LargeFiles().OneBit}, 2,
+  ProcessesInTurn(State, {ThisProgram(), "--read", LargeFiles().OneBit}, 2,
                   Djpeg(LargeFiles().Plain));
 }
 
 void BindingProgressive(benchmark::State& State) {
-  ProcessesInTurn(State,
-                  {ProgramBesideThis("bench_imaging_jpeg_scans"), "--read", LargeFiles().Plain}, 0,
+  ProcessesInTurn(State, {ThisProgram(), "--read", LargeFiles().Plain}, 0,
                   Djpeg(LargeFiles().Plain));
 }
 
@@ -340,27 +262,11 @@ void DjpegOneBitScans(benchmark::State& State) {
   ProcessesInTurn(State, Djpeg(LargeFiles().OneBit), 0, Djpeg(LargeFiles().Plain));
 }
 
-// The in-turn table, then each large run's peak memory beside djpeg's.
-class TScansReporter : public TInTurnReporter {
- public:
-  using TInTurnReporter::TInTurnReporter;
-  void Finalize() override {
-    TInTurnReporter::Finalize();
-    std::printf("\n%-48s %14s %14s\n", "peak resident memory, each a process", "ours", "peer");
-    for (const auto& [Label, Run] : std::vector<std::pair<std::string, std::string>>{
-             {"binding, the 8192 x 8192 progression", "large-progressive"},
-             {"binding, 505 one-bit scans (refused)", "large-one-bit"},
-             {"djpeg, 505 one-bit scans", "large-djpeg-one-bit"}})
-      std::printf("%-48s %11.1f MB %11.1f MB\n", Label.c_str(), Counter(Run, "ours_mb"),
-                  Counter(Run, "peer_mb"));
-  }
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
   if (argc == 3 && std::strcmp(argv[1], "--read") == 0) return ReadThroughBinding(argv[2]);
-  if (argc > 2 && std::strcmp(argv[1], "--measure") == 0) return MeasureChild(argc, argv);
+  if (MeasureChildMain(argc, argv)) return 0;
   if (ztest::RunProgram({"djpeg", "-version"}).Status != 0) {
     std::fprintf(stderr, "djpeg is not installed\n");
     return 1;
@@ -389,13 +295,16 @@ int main(int argc, char** argv) {
   benchmark::RegisterBenchmark("large-djpeg-one-bit", DjpegOneBitScans)
       ->Unit(benchmark::kMillisecond)
       ->Iterations(2);
-  TScansReporter Reporter("progressive grey: time vs the library or djpeg reading the plain file",
-                          {{"4096: binding, the 66 KB file", "legitimate"},
-                           {"4096: binding, 1,000 more scans (refused)", "repeated"},
-                           {"4096: the library itself, 1,000 more scans", "library-repeated"},
-                           {"8192: binding, the progression (processor)", "large-progressive"},
-                           {"8192: binding, 505 one-bit scans (refused)", "large-one-bit"},
-                           {"8192: djpeg, 505 one-bit scans", "large-djpeg-one-bit"}});
+  TProcessesReporter Reporter("progressive grey, beside the plain file's read",
+                              {{"4096: binding, the 66 KB file", "legitimate"},
+                               {"4096: binding, 1,000 more scans (refused)", "repeated"},
+                               {"4096: the library itself, 1,000 more scans", "library-repeated"},
+                               {"8192: binding, the progression", "large-progressive"},
+                               {"8192: binding, 505 one-bit scans (refused)", "large-one-bit"},
+                               {"8192: djpeg, 505 one-bit scans", "large-djpeg-one-bit"}},
+                              {{"8192: binding, the progression", "large-progressive"},
+                               {"8192: binding, 505 one-bit scans (refused)", "large-one-bit"},
+                               {"8192: djpeg, 505 one-bit scans", "large-djpeg-one-bit"}});
   benchmark::RunSpecifiedBenchmarks(&Reporter);
   benchmark::Shutdown();
   return 0;
