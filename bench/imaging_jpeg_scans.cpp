@@ -9,16 +9,31 @@
 // file of repeated scans itself, once, for what they cost undefended.
 // Prints each side's median time and the smallest and the median ratio of
 // ours to the direct decode.
+//
+// Then a flat grey 8192 x 8192 picture whose scans each add one bit (a DC
+// scan, then every AC coefficient in a band of its own from bit 7 down to
+// bit 0: 505 scans in 194 KB), read by the binding in a process of this
+// program (refused after a quarter of them) and by djpeg, beside djpeg
+// reading the library's simple progression of the same picture; each a
+// process of its own, timed by its processor time, with its peak resident
+// memory printed beside.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "bench/bench_support.h"
+#include "bench/process_measure.h"
 #include "imaging/core/px_bitmap.h"
 #include "imaging/io/jpeg_codec.h"
 #include "platform/rtl/streams.h"
+#include "testing/run_program.h"
+#include "testing/temp_folder.h"
 
 // After the project headers: the library defines TRUE and FALSE as macros.
 #include <jpeglib.h>
@@ -28,14 +43,15 @@ namespace {
 using namespace imaging;
 
 constexpr int kSide = 4096;
+constexpr int kLargeSide = 8192;
 
 // The library's simple progression of a flat grey picture.
-std::string Progressive() {
+std::string Progressive(int Side = kSide) {
   jpeg_compress_struct C{};
   jpeg_error_mgr E{};
   C.err = jpeg_std_error(&E);
   jpeg_create_compress(&C);
-  C.image_width = C.image_height = kSide;
+  C.image_width = C.image_height = JDIMENSION(Side);
   C.input_components = 1;
   C.in_color_space = JCS_GRAYSCALE;
   jpeg_set_defaults(&C);
@@ -44,8 +60,8 @@ std::string Progressive() {
   unsigned long Size = 0;
   jpeg_mem_dest(&C, &Mem, &Size);
   jpeg_start_compress(&C, TRUE);
-  std::vector<JSAMPLE> Row(kSide, 128);
-  for (int y = 0; y < kSide; ++y) {
+  std::vector<JSAMPLE> Row(size_t(Side), 128);
+  for (int y = 0; y < Side; ++y) {
     JSAMPROW P = Row.data();
     jpeg_write_scanlines(&C, &P, 1);
   }
@@ -122,22 +138,173 @@ void DirectRepeatedScans(benchmark::State& State) {
              {TSideClock::Wall, [] { return Direct(Legitimate()); }});
 }
 
+// ---- Scans of one bit each over a large picture ----
+
+void Segment(std::string& Out, int Marker, const std::string& Body) {
+  Out += {char(0xFF), char(Marker), char((Body.size() + 2) >> 8), char((Body.size() + 2) & 0xFF)};
+  Out += Body;
+}
+
+// Entropy-coded bits, most significant first, 0xFF bytes stuffed.
+class TBitWriter {
+ public:
+  void Put(unsigned Value, int Bits) {
+    for (int i = Bits - 1; i >= 0; --i) {
+      FByte = (FByte << 1) | ((Value >> i) & 1);
+      if (++FCount == 8) {
+        FOut += char(FByte);
+        if (FByte == 0xFF) FOut += char(0);
+        FByte = FCount = 0;
+      }
+    }
+  }
+  std::string Finish() {
+    while (FCount != 0) Put(1, 1);  // padded with ones
+    return FOut;
+  }
+
+ private:
+  std::string FOut;
+  unsigned FByte = 0;
+  int FCount = 0;
+};
+
+// A flat grey picture (grey 160, quantiser 1) whose every scan adds one
+// bit: its AC coefficients are all 0, so each AC scan is end-of-band runs
+// of up to 32767 blocks. The DC codes: 0 for no change, 10 for the first
+// block's (category 9); the AC codes: four bits for each run size.
+std::string OneBitScans(int Side) {
+  const int64_t Blocks = int64_t(Side / 8) * (Side / 8);
+  const int Dc = (160 - 128) * 8, Category = 9;
+  std::string Out = "\xFF\xD8";
+  Segment(Out, 0xDB, std::string(1, '\0') + std::string(64, '\1'));
+  Segment(Out, 0xC2,
+          {char(8), char(Side >> 8), char(Side & 0xFF), char(Side >> 8), char(Side & 0xFF), char(1),
+           char(1), char(0x11), char(0)});
+  std::string Dht(1, char(0x00));
+  Dht += {char(1), char(1)};
+  Dht += std::string(14, '\0') + char(0) + char(Category);
+  Segment(Out, 0xC4, Dht);
+  std::string Aht(1, char(0x10));
+  Aht += std::string(3, '\0') + char(15) + std::string(12, '\0');
+  for (int Run = 0; Run < 15; ++Run) Aht += char(Run << 4);
+  Segment(Out, 0xC4, Aht);
+  const auto Scan = [&](int Ss, int Se, int Ah, int Al, const std::string& Data) {
+    Segment(Out, 0xDA, {char(1), char(1), char(0), char(Ss), char(Se), char(Ah << 4 | Al)});
+    Out += Data;
+  };
+  TBitWriter Dcs;
+  Dcs.Put(0b10, 2);
+  Dcs.Put(unsigned(Dc), Category);
+  for (int64_t b = 1; b < Blocks; ++b) Dcs.Put(0, 1);
+  Scan(0, 0, 0, 0, Dcs.Finish());
+  TBitWriter Runs;
+  for (int64_t Left = Blocks; Left > 0;) {
+    const int64_t Run = std::min<int64_t>(Left, 32767);
+    int Size = 0;
+    while ((int64_t{2} << Size) <= Run) ++Size;
+    Runs.Put(unsigned(Size), 4);
+    Runs.Put(unsigned(Run - (int64_t{1} << Size)), Size);
+    Left -= Run;
+  }
+  const std::string RunData = Runs.Finish();
+  for (int k = 1; k < 64; ++k) {
+    Scan(k, k, 0, 7, RunData);
+    for (int Al = 6; Al >= 0; --Al) Scan(k, k, Al + 1, Al, RunData);
+  }
+  return Out + "\xFF\xD9";
+}
+
+// The large files, written once into a folder of their own.
+struct TLargeFiles {
+  ztest::TTempFolder Folder;
+  std::string OneBit = Folder / "one_bit_scans.jpg", Plain = Folder / "progressive.jpg";
+  TLargeFiles() {
+    ztest::WriteFile(OneBit, OneBitScans(kLargeSide));
+    ztest::WriteFile(Plain, Progressive(kLargeSide));
+  }
+};
+
+TLargeFiles& LargeFiles() {
+  static TLargeFiles Files;
+  return Files;
+}
+
+// Run as "--read FILE": reads FILE through the binding; exit status 0 when
+// it read whole, 2 when it was refused.
+int ReadThroughBinding(const std::string& Path) {
+  TMemoryStream S;
+  S.LoadFromFile(Path);
+  TPxBitmap Out;
+  TIOParamsVals Params;
+  bool Abort = false;
+  TPxCodecProgress Progress;
+  Progress.AbortFlag = &Abort;
+  ReadJPEGStream(&S, nullptr, &Out, false, false, Progress, &Params);
+  return Abort ? 2 : Out.GetHeight() == kLargeSide ? 0 : 1;
+}
+
+std::vector<std::string> Djpeg(const std::string& File) {
+  return {"djpeg", "-outfile", "/dev/null", File};
+}
+
+void BindingOneBitScans(benchmark::State& State) {
+  ProcessesInTurn(State, {ThisProgram(), "--read", LargeFiles().OneBit}, 2,
+                  Djpeg(LargeFiles().Plain));
+}
+
+void BindingProgressive(benchmark::State& State) {
+  ProcessesInTurn(State, {ThisProgram(), "--read", LargeFiles().Plain}, 0,
+                  Djpeg(LargeFiles().Plain));
+}
+
+void DjpegOneBitScans(benchmark::State& State) {
+  ProcessesInTurn(State, Djpeg(LargeFiles().OneBit), 0, Djpeg(LargeFiles().Plain));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc == 3 && std::strcmp(argv[1], "--read") == 0) return ReadThroughBinding(argv[2]);
+  if (MeasureChildMain(argc, argv)) return 0;
+  if (ztest::RunProgram({"djpeg", "-version"}).Status != 0) {
+    std::fprintf(stderr, "djpeg is not installed\n");
+    return 1;
+  }
   std::printf("files: %zu bytes, and %zu with the repeated scans\n", Legitimate().size(),
               RepeatedScans().size());
+  std::printf("8192 x 8192: %zu bytes of 505 one-bit scans, %zu of the simple progression\n",
+              ztest::ReadFile(LargeFiles().OneBit).size(),
+              ztest::ReadFile(LargeFiles().Plain).size());
   benchmark::Initialize(&argc, argv);
-  benchmark::RegisterBenchmark("legitimate", ReadLegitimate)->Unit(benchmark::kMillisecond)->Iterations(10);
-  benchmark::RegisterBenchmark("repeated", ReadRepeatedScans)->Unit(benchmark::kMillisecond)->Iterations(10);
+  benchmark::RegisterBenchmark("legitimate", ReadLegitimate)
+      ->Unit(benchmark::kMillisecond)
+      ->Iterations(10);
+  benchmark::RegisterBenchmark("repeated", ReadRepeatedScans)
+      ->Unit(benchmark::kMillisecond)
+      ->Iterations(10);
   benchmark::RegisterBenchmark("library-repeated", DirectRepeatedScans)
       ->Unit(benchmark::kMillisecond)
       ->Iterations(1);
-  TInTurnReporter Reporter(
-      "4096 x 4096 grey, progressive: time vs the library reading the 66 KB file",
-      {{"binding, the 66 KB file", "legitimate"},
-       {"binding, 1,000 more scans (refused)", "repeated"},
-       {"the library itself, 1,000 more scans", "library-repeated"}});
+  benchmark::RegisterBenchmark("large-progressive", BindingProgressive)
+      ->Unit(benchmark::kMillisecond)
+      ->Iterations(6);
+  benchmark::RegisterBenchmark("large-one-bit", BindingOneBitScans)
+      ->Unit(benchmark::kMillisecond)
+      ->Iterations(6);
+  benchmark::RegisterBenchmark("large-djpeg-one-bit", DjpegOneBitScans)
+      ->Unit(benchmark::kMillisecond)
+      ->Iterations(2);
+  TProcessesReporter Reporter("progressive grey, beside the plain file's read",
+                              {{"4096: binding, the 66 KB file", "legitimate"},
+                               {"4096: binding, 1,000 more scans (refused)", "repeated"},
+                               {"4096: the library itself, 1,000 more scans", "library-repeated"},
+                               {"8192: binding, the progression", "large-progressive"},
+                               {"8192: binding, 505 one-bit scans (refused)", "large-one-bit"},
+                               {"8192: djpeg, 505 one-bit scans", "large-djpeg-one-bit"}},
+                              {{"8192: binding, the progression", "large-progressive"},
+                               {"8192: binding, 505 one-bit scans (refused)", "large-one-bit"},
+                               {"8192: djpeg, 505 one-bit scans", "large-djpeg-one-bit"}});
   benchmark::RunSpecifiedBenchmarks(&Reporter);
   benchmark::Shutdown();
   return 0;

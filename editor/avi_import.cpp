@@ -21,6 +21,7 @@
 #include "platform/gdi/gdi.h"
 #include "platform/forms/dialogs.h"
 #include "platform/graphics/bitmap.h"
+#include "platform/rtl/decode_limits.h"
 #include "platform/rtl/files.h"
 #include "platform/rtl/streams.h"
 #include "platform/rtl/syserror.h"
@@ -149,6 +150,42 @@ struct TAviHandles {
 constexpr int64_t kAviPaletteSamplePixels = int64_t{1} << 20;
 constexpr Integer kAviSampleRowPixels = 1024;
 
+// The pixels of all the frames may be no more than the file's bytes could
+// describe at the greatest expansion the picture readers allow (beyond
+// their small-picture allowance): a frame that repeats the one before
+// takes a few bytes of the file but a whole picture's work and memory.
+constexpr int64_t kAviPixelsPerByte = 1024;
+
+// The work between two questions to the progress, in pixels: some tens of
+// milliseconds of any step, so a cancel answers at once even inside the
+// largest frame.
+constexpr int64_t kAviCancelPixels = int64_t{1} << 20;
+
+// Asks the progress whether to stop between the steps of the reading and
+// again after every kAviCancelPixels of work within them; once it says
+// stop, it is not asked again.
+class TAviCancel {
+ public:
+  explicit TAviCancel(TAviImportProgress* Progress) : FProgress(Progress) {}
+  // Asks now.
+  bool Now() {
+    FWork = 0;
+    if (!FStopped) FStopped = FProgress->Cancelled();
+    return FStopped;
+  }
+  // Pixels more of work done; asks when enough has been done since the
+  // last question.
+  bool After(int64_t Pixels) {
+    FWork += Pixels;
+    return FWork >= kAviCancelPixels ? Now() : FStopped;
+  }
+
+ private:
+  TAviImportProgress* FProgress;
+  int64_t FWork = 0;
+  bool FStopped = false;
+};
+
 // One palette for the whole clip, made from its frames as the image
 // library makes a picture's (the pictures inserted as frames get theirs
 // the same way), and each frame reduced to it with the user's dithering.
@@ -162,15 +199,18 @@ class TAviPalette {
     while (Width > 0 && FStride > 1 && Width % FStride == 0) ++FStride;
   }
 
-  // The frame's pixels (a 24-bit bitmap) join the sample.
-  void Sample(TBitmap* Frame) {
+  // The frame's pixels (a 24-bit bitmap) join the sample; false when
+  // Cancel stopped it.
+  bool Sample(TBitmap* Frame, TAviCancel& Cancel) {
     const Integer Width = Frame->GetWidth(), Height = Frame->GetHeight();
     for (Integer y = 0; y < Height; ++y) {
       const Byte* Row = static_cast<const Byte*>(Frame->GetScanLine(y));
       for (Integer x = 0; x < Width; ++x, ++FSeen)
         if (FSeen % FStride == 0 && int64_t(FPixels.size()) < kAviPaletteSamplePixels)
           FPixels.push_back({Row[3 * x], Row[3 * x + 1], Row[3 * x + 2]});
+      if (Cancel.After(Width)) return false;
     }
+    return true;
   }
 
   // The palette of the sample: its own colours when it has no more than
@@ -204,8 +244,8 @@ class TAviPalette {
   // over the neighbours not yet visited, rows in serpentine order as the
   // GIF library dithers. Entries are always found exactly: a lookup that
   // approximates would spread errors even where the palette holds the
-  // very colour.
-  std::unique_ptr<TBitmap> Reduce(TBitmap* Frame, bool Dither) {
+  // very colour. Null when Cancel stopped it.
+  std::unique_ptr<TBitmap> Reduce(TBitmap* Frame, bool Dither, TAviCancel& Cancel) {
     const Integer Width = Frame->GetWidth(), Height = Frame->GetHeight();
     auto Reduced = std::make_unique<TBitmap>();
     Reduced->SetPixelFormat(pf8bit);
@@ -248,6 +288,7 @@ class TAviPalette {
       }
       std::swap(Here, Below);
       std::fill(Below.begin(), Below.end(), 0);
+      if (Cancel.After(Width)) return nullptr;
     }
     return Reduced;
   }
@@ -285,16 +326,17 @@ void ImportAviToGif(gif::TGIFImage* Image, const std::string& FileName,
   Progress->SetBarRange(0, 0);
   Progress->SetBarPosition(0);
   TAviHandles Avi;
+  TAviCancel Cancel(Progress);
   // The file chosen is the file read, whatever its extension.
   Progress->SetText(sAviOpeningFile);
   if (AVIFileOpen(&Avi.File, FileName.c_str(), OF_READ | OF_SHARE_DENY_WRITE, nullptr) !=
       AVIERR_OK)
     throw Exception(sAviOpenFile);
-  if (Progress->Cancelled()) return;
+  if (Cancel.Now()) return;
   Progress->SetText(sAviOpeningStream);
   if (AVIFileGetStream(Avi.File, &Avi.Stream, streamtypeVIDEO, 0) != AVIERR_OK)
     throw Exception(sAviOpenStream);
-  if (Progress->Cancelled()) return;
+  if (Cancel.Now()) return;
   Progress->SetText(sAviScanningInfo);
   AVISTREAMINFOA Info{};
   if (AVIStreamInfo(Avi.Stream, &Info, sizeof(Info)) != AVIERR_OK)
@@ -304,7 +346,7 @@ void ImportAviToGif(gif::TGIFImage* Image, const std::string& FileName,
   if (AVIStreamReadFormat(Avi.Stream, 0, nullptr, &FormatSize) != AVIERR_OK || FormatSize < 0)
     throw Exception(sAviFormatSize);
   std::vector<uint8_t> StreamFormat(static_cast<size_t>(FormatSize));
-  if (Progress->Cancelled()) return;
+  if (Cancel.Now()) return;
   Progress->SetText(sAviGettingFormat);
   if (FormatSize > 0 &&
       AVIStreamReadFormat(Avi.Stream, 0, StreamFormat.data(), &FormatSize) != AVIERR_OK)
@@ -315,16 +357,12 @@ void ImportAviToGif(gif::TGIFImage* Image, const std::string& FileName,
   if (AVIStreamBeginStreaming(Avi.Stream, 0, 0, 1000) != AVIERR_OK)
     throw Exception(sAviStartStream);
   Avi.Streaming = true;
-  if (Progress->Cancelled()) return;
+  if (Cancel.Now()) return;
   Progress->SetText(sAviReadingFrames);
   Avi.Frames = AVIStreamGetFrameOpen(Avi.Stream, nullptr);
   if (Avi.Frames == nullptr) throw Exception(sAviStartDecompression);
-  if (Progress->Cancelled()) return;
+  if (Cancel.Now()) return;
 
-  const int64_t Last = int64_t(Info.dwLength) - 1;
-  // Each frame is read twice: once for the palette, once to become a frame.
-  Progress->SetBarRange(0, static_cast<Integer>(std::clamp<int64_t>(2 * Last + 1, 0, 0x7FFFFFFF)));
-  Progress->SetText(Format(sAviDecompressing, {Last}));
   // Every frame must have the stream's frame size.
   LONG Width = 0;
   LONG Height = 0;
@@ -334,8 +372,17 @@ void ImportAviToGif(gif::TGIFImage* Image, const std::string& FileName,
     Width = Stream.biWidth;
     Height = Stream.biHeight < 0 ? -Stream.biHeight : Stream.biHeight;
   }
-  // Frame p as a 24-bit bitmap.
-  const auto ReadFrame = [&](int64_t p) {
+  const int64_t Last = int64_t(Info.dwLength) - 1;
+  // A clip whose frames its file cannot describe is refused before any is
+  // read: it makes no frame.
+  if (!DataCanDescribe(int64_t{Width} * Height * (Last + 1), FileSizeOf(FileName),
+                       kAviPixelsPerByte))
+    return;
+  // Each frame is read twice: once for the palette, once to become a frame.
+  Progress->SetBarRange(0, static_cast<Integer>(std::clamp<int64_t>(2 * Last + 1, 0, 0x7FFFFFFF)));
+  Progress->SetText(Format(sAviDecompressing, {Last}));
+  // Frame p as a 24-bit bitmap; null when Cancel stopped it.
+  const auto ReadFrame = [&](int64_t p) -> std::unique_ptr<TBitmap> {
     const auto* Dib =
         static_cast<const BITMAPINFOHEADER*>(AVIStreamGetFrame(Avi.Frames, static_cast<LONG>(p)));
     // The frame belongs to the reader until its next call: its BMP image is
@@ -351,24 +398,28 @@ void ImportAviToGif(gif::TGIFImage* Image, const std::string& FileName,
     if (Header.biWidth != Width || FrameHeight != Height) throw Exception(sAviDecompressFrame);
     CopyStreamColors(Bmp.data() + sizeof(BITMAPFILEHEADER), StreamFormat.data(),
                      StreamFormat.size());
+    const int64_t Pixels = int64_t{Width} * Height;
     TMemoryStream Stream;
     Stream.WriteBuffer(Bmp.data(), static_cast<int32_t>(Bmp.size()));
     Stream.SetPosition(0);
     auto Bitmap = std::make_unique<TBitmap>();
     Bitmap->LoadFromStream(&Stream);
+    if (Cancel.After(Pixels)) return nullptr;
     Bitmap->SetPixelFormat(pf24bit);
+    if (Cancel.After(Pixels)) return nullptr;
     return Bitmap;
   };
 
   // The palette, from the colours of every frame.
   std::unique_ptr<TAviPalette> Palette;
   for (int64_t p = 0; p <= Last; ++p) {
-    if (Progress->Cancelled()) return;
+    if (Cancel.Now()) return;
     Progress->SetText(sAviReadingPalette);
     std::unique_ptr<TBitmap> Frame = ReadFrame(p);
+    if (Frame == nullptr) return;
     if (Palette == nullptr)
       Palette = std::make_unique<TAviPalette>(int64_t{Width} * Height * (Last + 1), Width);
-    Palette->Sample(Frame.get());
+    if (!Palette->Sample(Frame.get(), Cancel)) return;
     Progress->StepBar();
   }
   if (Palette == nullptr) return;
@@ -376,12 +427,14 @@ void ImportAviToGif(gif::TGIFImage* Image, const std::string& FileName,
 
   const bool Dither = DitherChosen();
   for (int64_t p = 0; p <= Last; ++p) {
-    if (Progress->Cancelled()) return;
+    if (Cancel.Now()) return;
     std::unique_ptr<TBitmap> Frame = ReadFrame(p);
+    if (Frame == nullptr) return;
     Progress->SetText(Format(sAviCreatingFrame, {p}));
     Progress->StepBar();
-    if (Progress->Cancelled()) return;
-    const std::unique_ptr<TBitmap> Reduced = Palette->Reduce(Frame.get(), Dither);
+    if (Cancel.Now()) return;
+    const std::unique_ptr<TBitmap> Reduced = Palette->Reduce(Frame.get(), Dither, Cancel);
+    if (Reduced == nullptr) return;
     Frame.reset();
     const Integer Index = Image->AddFrame(Reduced.get());
     gif::TGIFSubImage* Added = Image->GetImages()->FrameAt(Index);

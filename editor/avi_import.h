@@ -77,9 +77,12 @@ void CopyStreamColors(void* Frame, const void* StreamFormat, size_t FormatSize);
 // nearest colour or dithered as the "DitherMethod" setting says; frame 0
 // loops forever, every frame has the stream's delay, the colour maps are
 // merged and frame 0 carries an empty comment. Each failure of the video
-// interface raises its message, with everything released. A cancel seen
-// between the steps or before a frame ends the reading early (Image is
-// then to be discarded).
+// interface raises its message, with everything released. A clip of more
+// pixels, all its frames together, than its file's size can describe (as
+// the picture readers bound theirs) is read no further and makes no
+// frame. A cancel seen between the steps, before a frame or within a
+// frame's work (asked after every million pixels or so) ends the reading
+// early (Image is then to be discarded).
 void ImportAviToGif(gif::TGIFImage* Image, const std::string& FileName,
                     TAviImportProgress* Progress);
 

@@ -270,6 +270,66 @@ TEST_F(AviFileTest, ProgressTextsInOrderAndCancelStopsBetweenFrames) {
   }
 }
 
+// Run-length frames of one end code each over Width x Height: the first a
+// picture of colour 0, each after it the same again.
+TAviLayout EndCodes(int32_t Width, int32_t Height, size_t Frames) {
+  TAviLayout S = EightBitLayout();
+  S.Compression = 1;
+  S.Width = Width;
+  S.Height = Height;
+  S.Frames.assign(Frames, ztest::Bytes({0, 1}));
+  return S;
+}
+
+// The frames' pixels together may be no more than the file's bytes can
+// describe, past the allowance for small pictures: a clip of 2,000 frames
+// of 4096 x 4096 pixels in 20 KB is refused before a frame is read, and
+// so is one just past the allowance in a file too small for it, which
+// imports once the file holds enough bytes.
+TEST_F(AviFileTest, FramesCostWhatTheFileIsWorth) {
+  TAviLayout JustPast = EndCodes(512, 512, 65);  // 64 frames are the allowance
+  TAviLayout Padded = JustPast;
+  Padded.PadTo = 17 * 1024;
+  struct TCase {
+    const char* Name;
+    TAviLayout Layout;
+    Integer Frames;
+  };
+  const TCase Cases[] = {
+      {"2,000 frames of 4096 x 4096", EndCodes(4096, 4096, 2000), 0},
+      {"65 frames of 512 x 512", JustPast, 0},
+      {"the same in 17 KB", Padded, 65},
+  };
+  for (const TCase& Case : Cases) {
+    SCOPED_TRACE(Case.Name);
+    TGIFImage Image;
+    TTestProgress Progress;
+    ImportAviToGif(&Image, Write("clip.avi", BuildAvi(Case.Layout)), &Progress);
+    EXPECT_EQ(Image.GetImages()->GetCount(), Case.Frames);
+    EXPECT_EQ(Progress.Texts.back(), Case.Frames == 0 ? sAviReadingFrames : sAviOptimizingPalette);
+  }
+}
+
+// Within a frame's work too the import asks whether to stop, at least once
+// for each million pixels each pass works through, so that even the
+// largest frame answers a cancel at once; each question is a place to
+// stop, after which nothing is made or asked.
+TEST_F(AviFileTest, CancelIsAskedWithinAFramesWork) {
+  const auto Checks = [&](const TAviLayout& Layout, Integer CancelAt) {
+    TGIFImage Image;
+    TTestProgress Progress;
+    Progress.CancelAt = CancelAt;
+    ImportAviToGif(&Image, Write("clip.avi", BuildAvi(Layout)), &Progress);
+    EXPECT_EQ(Image.GetImages()->GetCount(), CancelAt == 0 ? 1 : 0) << CancelAt;
+    return Progress.Checks;
+  };
+  const Integer Small = Checks(EndCodes(4, 2, 1), 0);
+  const TAviLayout Large = EndCodes(2048, 1024, 1);
+  const Integer All = Checks(Large, 0);
+  EXPECT_GE(All - Small, 2 * (2048 * 1024 >> 20));
+  for (Integer At = 1; At <= All; ++At) EXPECT_EQ(Checks(Large, At), At);
+}
+
 TEST_F(AviFileTest, EachBrokenFileFailsWithItsMessage) {
   TAviLayout Sound = EightBitLayout();
   Sound.StreamType = "auds";

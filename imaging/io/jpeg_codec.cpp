@@ -42,13 +42,18 @@ constexpr long kMaxLibraryMemory = 1L << 30;
 // components it covers, however few bytes it takes: a scan of end-of-band
 // runs is some tens of bytes over a whole picture. So the scans are
 // counted in passes over the picture's blocks: a file may take
-// kMaxScanPasses in all (more than any scan script of a few hundred scans
-// needs; within kScanWorkAllowance block visits any, so that small
-// pictures read whatever progression they use), and kMaxIdleScanPasses in
-// scans that add a bit to no coefficient, which no encoder writes (a scan
-// repeated is one). Past either the file is refused.
-constexpr int64_t kMaxScanPasses = 512;
-constexpr int64_t kScanWorkAllowance = int64_t{1} << 22;
+// kMaxScanPasses in all, or kScanWorkAllowance block visits where that is
+// more (so a small picture reads whatever progression it uses, and the
+// passes allowed fall with the picture's area, to kMaxScanPasses from some
+// millions of pixels on), and kMaxIdleScanPasses in scans that add a bit to
+// no coefficient, which no encoder writes (a scan repeated is one). Past
+// either the file is refused. Encoders write a scan of a component or of
+// several at once, never more than a pass a scan, and the JPEG library's
+// encoders take scan scripts of at most 100 scans: every file they write
+// stays within kMaxScanPasses, while a file of a scan for every bit of
+// every coefficient (some 500 passes) is refused after a quarter of them.
+constexpr int64_t kMaxScanPasses = 128;
+constexpr int64_t kScanWorkAllowance = int64_t{1} << 23;
 constexpr int64_t kMaxIdleScanPasses = 2;
 
 const char* const kCorrupted = "Corrupted";

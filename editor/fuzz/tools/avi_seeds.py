@@ -2,7 +2,10 @@
 """Writes the seed corpus of the avi_import fuzz target into
 editor/fuzz/corpus/avi_import/: small AVI files of one video stream (8-bit
 with a palette, 24-bit, 16-bit bit fields, 8-bit run-length), three frames
-each. Run it from anywhere; it rewrites the files."""
+each; and 2,000 run-length frames of 4096 x 4096 pixels, each one end code,
+with their index (53 KB), which the import must refuse before reading a
+frame, not decode 32 billion pixels. Run it from anywhere; it rewrites the
+files."""
 import os
 import struct
 
@@ -19,7 +22,7 @@ def lst(kind, body):
     return chunk(b"LIST", kind + body)
 
 
-def avi(width, height, bits, compression, frames, palette=(), rate=10):
+def avi(width, height, bits, compression, frames, palette=(), rate=10, index=False):
     stride = (width * bits + 31) // 32 * 4
     avih = struct.pack("<10I4I", 100000, 0, 0, 0, len(frames), 0, 1, 0, width, height, 0, 0, 0, 0)
     strh = b"vids" + struct.pack("<IIHHIIIIIIII4h", 0, 0, 0, 0, 0, 1, rate, 0, len(frames), 0,
@@ -32,7 +35,15 @@ def avi(width, height, bits, compression, frames, palette=(), rate=10):
     hdrl = chunk(b"avih", avih) + lst(b"strl", chunk(b"strh", strh) + chunk(b"strf", strf))
     fid = b"00db" if compression == 0 else b"00dc"
     movi = b"".join(chunk(fid, f) for f in frames)
-    return chunk(b"RIFF", b"AVI " + lst(b"hdrl", hdrl) + lst(b"movi", movi))
+    # The index as writers add it: each frame's flags (the first a key
+    # frame), its offset from the movie list's type and its size.
+    idx1 = b""
+    offset = 4
+    for i, f in enumerate(frames):
+        idx1 += fid + struct.pack("<III", 0x10 if i == 0 else 0, offset, len(f))
+        offset += 8 + len(f) + len(f) % 2
+    body = b"AVI " + lst(b"hdrl", hdrl) + lst(b"movi", movi)
+    return chunk(b"RIFF", body + (chunk(b"idx1", idx1) if index else b""))
 
 
 def main():
@@ -45,6 +56,8 @@ def main():
         "fields16.avi": avi(4, 2, 16, 3, [bytes([0x1F, f] * 8) for f in range(3)]),
         "rle8.avi": avi(4, 2, 8, 1, [bytes((4, 1, 0, 0, 4, 2, 0, 0, 0, 1)), bytes((4, 3, 0, 1)),
                                      bytes((0, 2, 1, 1, 2, 4, 0, 1))], palette),
+        "bomb_rle8_2000_end_codes_4096_square.avi":
+            avi(4096, 4096, 8, 1, [bytes((0, 1))] * 2000, palette, index=True),
     }
     for name, data in seeds.items():
         with open(os.path.join(OUT, name), "wb") as f:

@@ -361,11 +361,12 @@ std::string WithLastScanRepeated(const std::string& File, int Times) {
 
 // A progressive file costs what its scans are worth. Each scan visits the
 // blocks of its components whatever its size, so scans are counted in
-// passes over the picture: every scan script a few hundred scans long
-// reads; scans that add a bit to no coefficient, as a repeated scan, read
-// a few times but not a thousand; and even scans that each add a bit may
-// not make many hundreds of passes over a large picture. A refused file
-// leaves the bitmap empty.
+// passes over the picture: on a small picture every scan script a few
+// hundred scans long reads; scans that add a bit to no coefficient, as a
+// repeated scan, read a few times but not a thousand; and even scans that
+// each add a bit may not make many hundreds of passes over a picture, nor
+// much more than a hundred over a large one. A refused file leaves the
+// bitmap empty.
 TEST(JpegCodec, ProgressiveScansCostWhatTheyAdd) {
   constexpr Integer kSide = 1024;
   auto Image = MakeImage(kSide, kSide, Sky);
@@ -375,15 +376,18 @@ TEST(JpegCodec, ProgressiveScansCostWhatTheyAdd) {
   const std::string Simple = Encode(Image.get(), Params);
   struct TCase {
     const char* Name;
+    Integer Side;
     std::string File;
     bool Read;
   };
   const TCase Cases[] = {
-      {"the library's progression", Simple, true},
-      {"its last scan once more", WithLastScanRepeated(Simple, 1), true},
-      {"its last scan a thousand times more", WithLastScanRepeated(Simple, 1000), false},
-      {"320 scans of one bit of one coefficient", ProgressiveGreyByBits(kSide, 5), true},
-      {"704 scans of one bit of one coefficient", ProgressiveGreyByBits(kSide, 11), false},
+      {"the library's progression", kSide, Simple, true},
+      {"its last scan once more", kSide, WithLastScanRepeated(Simple, 1), true},
+      {"its last scan a thousand times more", kSide, WithLastScanRepeated(Simple, 1000), false},
+      {"320 scans of one bit of one coefficient", kSide, ProgressiveGreyByBits(kSide, 5), true},
+      {"704 scans of one bit of one coefficient", kSide, ProgressiveGreyByBits(kSide, 11), false},
+      {"320 scans of one bit over four times the area", 2 * kSide,
+       ProgressiveGreyByBits(2 * kSide, 5), false},
   };
   for (const TCase& C : Cases) {
     SCOPED_TRACE(C.Name);
@@ -391,7 +395,7 @@ TEST(JpegCodec, ProgressiveScansCostWhatTheyAdd) {
     EXPECT_TRUE(D->Params.JpegProgressive);
     EXPECT_EQ(D->Probe.Aborted, !C.Read);
     if (C.Read) {
-      ASSERT_EQ(D->Bitmap.GetWidth(), kSide);
+      ASSERT_EQ(D->Bitmap.GetWidth(), C.Side);
       // A refinement given twice moves a few coefficients a little.
       EXPECT_LE(MaxDifference(&D->Bitmap, Sky), 8);
     } else {
@@ -452,6 +456,120 @@ TEST(JpegCodec, PixelsEqualDjpegBothWays) {
       ASSERT_EQ(Here->Bitmap.GetHeight(), Peer.Height);
       EXPECT_EQ(MaxDifference(&Here->Bitmap, [&](Integer x, Integer y) { return Peer.At(x, y); }), 0);
     }
+  }
+}
+
+// A photograph's tones with some fine detail, as a PPM file.
+std::string PhotoPpm(Integer Side) {
+  std::string Ppm = "P6\n" + std::to_string(Side) + " " + std::to_string(Side) + "\n255\n";
+  const size_t Header = Ppm.size();
+  Ppm.resize(Header + size_t(Side) * Side * 3);
+  char* P = Ppm.data() + Header;
+  for (Integer y = 0; y < Side; ++y)
+    for (Integer x = 0; x < Side; ++x)
+      for (Integer c = 0; c < 3; ++c) {
+        const Integer Wave = ((x + 40 * c) / 3 + (y * (c + 1)) / 5) % 256;
+        *P++ = char((Wave < 128 ? Wave : 255 - Wave) + (x * 7 + y * 13 + c) % 23 + 60);
+      }
+  return Ppm;
+}
+
+// A scan script of cjpeg and jpegtran with as many scans as they take
+// (100): every coefficient of the first component its own first scan, the
+// others' in one, then the refinements.
+std::string HundredScanScript(bool Colour) {
+  std::string Script = Colour ? "0 1 2: 0 0 0 1;\n" : "0: 0 0 0 1;\n";
+  for (int k = 1; k < DCTSIZE2; ++k)
+    Script += "0: " + std::to_string(k) + " " + std::to_string(k) + " 0 1;\n";
+  if (Colour) Script += "1: 1 63 0 1;\n2: 1 63 0 1;\n";
+  Script += Colour ? "0 1 2: 0 0 1 0;\n" : "0: 0 0 1 0;\n";
+  // The first component's refinements, one coefficient a scan until the
+  // script has 100 scans, the rest in one.
+  const int Single = Colour ? 30 : 34;
+  for (int k = 1; k <= Single; ++k)
+    Script += "0: " + std::to_string(k) + " " + std::to_string(k) + " 1 0;\n";
+  Script += "0: " + std::to_string(Single + 1) + " 63 1 0;\n";
+  if (Colour) Script += "1: 1 63 1 0;\n2: 1 63 1 0;\n";
+  return Script;
+}
+
+size_t ScanCount(const std::string& File) {
+  size_t Count = 0;
+  for (size_t At = File.find("\xFF\xDA"); At != std::string::npos;
+       At = File.find("\xFF\xDA", At + 2))
+    ++Count;
+  return Count;
+}
+
+// Files as the peers write them read whole, pixel for pixel as djpeg
+// decodes them, at a size whose scans may make no more passes than the
+// most any of them writes: the JPEG library's tools' progressions and
+// scan scripts of the most scans they take, grey and in colour, the
+// lossless transcoder's, ImageMagick's progression and ffmpeg's file.
+TEST(JpegCodec, EveryWritersFilesReadWhole) {
+  if (ztest::RunProgram({"cjpeg", "-version"}).Status != 0 ||
+      ztest::RunProgram({"djpeg", "-version"}).Status != 0)
+    GTEST_SKIP() << "cjpeg and djpeg are not installed";
+  constexpr Integer kSide = 2048;
+  ztest::TTempFolder Tmp;
+  const std::string In = Tmp / "in.ppm", Plain = Tmp / "plain.jpg", Out = Tmp / "out.jpg";
+  ztest::WriteFile(In, PhotoPpm(kSide));
+  ztest::WriteFile(Tmp / "colour.txt", HundredScanScript(true));
+  ztest::WriteFile(Tmp / "grey.txt", HundredScanScript(false));
+  ASSERT_EQ(ztest::RunProgram({"cjpeg", "-outfile", Plain, In}).Status, 0);
+  struct TCase {
+    const char* Name;
+    std::vector<std::string> Writer;
+    size_t Scans;  // 0: as the writer chooses
+  };
+  const TCase Cases[] = {
+      {"cjpeg -progressive", {"cjpeg", "-progressive", "-outfile", Out, In}, 0},
+      {"cjpeg -progressive -grayscale",
+       {"cjpeg", "-progressive", "-grayscale", "-outfile", Out, In},
+       0},
+      {"cjpeg, 100 scans", {"cjpeg", "-scans", Tmp / "colour.txt", "-outfile", Out, In}, 100},
+      {"cjpeg, 100 scans, grey",
+       {"cjpeg", "-grayscale", "-scans", Tmp / "grey.txt", "-outfile", Out, In},
+       100},
+      {"jpegtran -progressive", {"jpegtran", "-progressive", "-outfile", Out, Plain}, 0},
+      {"jpegtran, 100 scans",
+       {"jpegtran", "-scans", Tmp / "colour.txt", "-outfile", Out, Plain},
+       100},
+      {"ImageMagick, progressive", {"convert", In, "-interlace", "Plane", Out}, 0},
+      {"ffmpeg", {"ffmpeg", "-v", "error", "-y", "-i", In, Out}, 0},
+  };
+  for (const TCase& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    std::remove(Out.c_str());
+    // Each writer answers -version (not --version) with status 0.
+    if (ztest::RunProgram({C.Writer[0], "-version"}).Status != 0) {
+      std::printf("%s is not installed: skipped\n", C.Writer[0].c_str());
+      continue;
+    }
+    ASSERT_EQ(ztest::RunProgram(C.Writer).Status, 0);
+    const std::string File = ztest::ReadFile(Out);
+    if (C.Scans != 0) {
+      EXPECT_EQ(ScanCount(File), C.Scans);
+    }
+    ASSERT_EQ(ztest::RunProgram({"djpeg", "-pnm", "-outfile", Tmp / "peer.pnm", Out}).Status, 0);
+    TPnm Peer;
+    ASSERT_TRUE(ParsePnm(ztest::ReadFile(Tmp / "peer.pnm"), Peer));
+    auto Here = Decode(File);
+    ASSERT_FALSE(Here->Probe.Aborted);
+    ASSERT_EQ(Here->Bitmap.GetWidth(), kSide);
+    ASSERT_EQ(Here->Bitmap.GetHeight(), kSide);
+    ASSERT_EQ(Peer.Width, kSide);
+    // Row by row: the peer's samples in file order, ours blue first.
+    Integer Differing = 0;
+    for (Integer y = 0; y < kSide; ++y) {
+      const Byte* Row = Here->Bitmap.GetScanline(y);
+      const Byte* Theirs = Peer.Pixels.data() + size_t(y) * kSide * Peer.Channels;
+      for (Integer x = 0; x < kSide; ++x)
+        for (Integer c = 0; c < 3; ++c)
+          Differing +=
+              Row[x * 3 + c] != Theirs[x * Peer.Channels + (Peer.Channels == 1 ? 0 : 2 - c)];
+    }
+    EXPECT_EQ(Differing, 0);
   }
 }
 
