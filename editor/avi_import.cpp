@@ -151,10 +151,13 @@ constexpr int64_t kAviPaletteSamplePixels = int64_t{1} << 20;
 constexpr Integer kAviSampleRowPixels = 1024;
 
 // The pixels of all the frames may be no more than the file's bytes could
-// describe at the greatest expansion the picture readers allow (beyond
-// their small-picture allowance): a frame that repeats the one before
-// takes a few bytes of the file but a whole picture's work and memory.
+// describe at the greatest expansion the picture readers allow: a frame
+// that repeats the one before takes a few bytes of the file but a whole
+// picture's work and memory. Beyond that a clip may take
+// kAviAllowancePixels, some seconds of work: a short recording of a still
+// screen packs its repeated frames tighter than any picture does.
 constexpr int64_t kAviPixelsPerByte = 1024;
+constexpr int64_t kAviAllowancePixels = int64_t{64} << 20;
 
 // The work between two questions to the progress, in pixels: some tens of
 // milliseconds of any step, so a cancel answers at once even inside the
@@ -375,8 +378,9 @@ void ImportAviToGif(gif::TGIFImage* Image, const std::string& FileName,
   const int64_t Last = int64_t(Info.dwLength) - 1;
   // A clip whose frames its file cannot describe is refused before any is
   // read: it makes no frame.
-  if (!DataCanDescribe(int64_t{Width} * Height * (Last + 1), FileSizeOf(FileName),
-                       kAviPixelsPerByte))
+  const int64_t ClipPixels = int64_t{Width} * Height * (Last + 1);
+  if (ClipPixels > kAviAllowancePixels &&
+      !DataCanDescribe(ClipPixels, FileSizeOf(FileName), kAviPixelsPerByte))
     return;
   // Each frame is read twice: once for the palette, once to become a frame.
   Progress->SetBarRange(0, static_cast<Integer>(std::clamp<int64_t>(2 * Last + 1, 0, 0x7FFFFFFF)));

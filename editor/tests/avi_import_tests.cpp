@@ -282,14 +282,15 @@ TAviLayout EndCodes(int32_t Width, int32_t Height, size_t Frames) {
 }
 
 // The frames' pixels together may be no more than the file's bytes can
-// describe, past the allowance for small pictures: a clip of 2,000 frames
-// of 4096 x 4096 pixels in 20 KB is refused before a frame is read, and
-// so is one just past the allowance in a file too small for it, which
-// imports once the file holds enough bytes.
+// describe, past the allowance for a clip: a clip of 2,000 frames of
+// 4096 x 4096 pixels in 52 KB is refused before a frame is read, and so is
+// one just past the allowance in a file too small for it, which imports
+// once the file holds enough bytes; a short still clip within the
+// allowance imports from a few kilobytes.
 TEST_F(AviFileTest, FramesCostWhatTheFileIsWorth) {
-  TAviLayout JustPast = EndCodes(512, 512, 65);  // 64 frames are the allowance
+  TAviLayout JustPast = EndCodes(512, 512, 257);  // 256 frames are the allowance
   TAviLayout Padded = JustPast;
-  Padded.PadTo = 17 * 1024;
+  Padded.PadTo = 66 * 1024;
   struct TCase {
     const char* Name;
     TAviLayout Layout;
@@ -297,8 +298,9 @@ TEST_F(AviFileTest, FramesCostWhatTheFileIsWorth) {
   };
   const TCase Cases[] = {
       {"2,000 frames of 4096 x 4096", EndCodes(4096, 4096, 2000), 0},
-      {"65 frames of 512 x 512", JustPast, 0},
-      {"the same in 17 KB", Padded, 65},
+      {"257 frames of 512 x 512", JustPast, 0},
+      {"the same in 66 KB", Padded, 257},
+      {"250 frames of 320 x 240", EndCodes(320, 240, 250), 250},
   };
   for (const TCase& Case : Cases) {
     SCOPED_TRACE(Case.Name);
