@@ -200,6 +200,7 @@ class TSdlBackend : public TUserBackend {
   uint64_t FDestroyedWindowErrorsSaid = 0;
   uint64_t FOtherClientErrorsSaid = 0;
   uint64_t FWindowManagerRacesSaid = 0;
+  uint64_t FOtherClientMessagesSaid = 0;
   TPoint FOrigin;  // desktop coordinates of the primary monitor's corner
   std::map<HWND, TDesktopWindow> FWindows;
   std::map<uint32_t, HWND> FById;
@@ -380,7 +381,8 @@ void TSdlBackend::DestroyDesktopWindow(SDL_Window* window) {
 // the last one of each kind of each batch: requests on windows it had
 // destroyed, requests naming what another client gave it (the window of a
 // requestor of the clipboard gone before its answer), and the keyboard
-// given to a window a window manager had taken out of view.
+// given to a window a window manager had taken out of view; so are other
+// clients' messages left unanswered.
 void TSdlBackend::SayIgnoredXErrors() {
   auto say = [](const TIgnoredXErrors& errors, uint64_t& said, const char* whose) {
     if (errors.Count == said) return;
@@ -396,6 +398,17 @@ void TSdlBackend::SayIgnoredXErrors() {
   say(ErrorsOfOtherClients(), FOtherClientErrorsSaid, "another client's");
   say(ErrorsOfWindowManagerRaces(), FWindowManagerRacesSaid,
       "a window of the program's a window manager had not shown yet");
+  const TOtherClientMessages messages = MessagesOfOtherClients();
+  if (messages.Dropped + messages.Refused != FOtherClientMessagesSaid) {
+    FOtherClientMessagesSaid = messages.Dropped + messages.Refused;
+    char text[200];
+    std::snprintf(text, sizeof text,
+                  "Message of another client not answered: event %d named 0x%lx, which does not "
+                  "exist or cannot be served (%llu dropped, %llu refused so far)",
+                  messages.Type, messages.Named, static_cast<unsigned long long>(messages.Dropped),
+                  static_cast<unsigned long long>(messages.Refused));
+    OutputDebugString(text);
+  }
 }
 
 void TSdlBackend::SyncWindow(HWND hWnd) {
