@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -1183,6 +1184,26 @@ void RunPixelsPut() {
   SDL_DestroyWindow(window);
 }
 
+// The desktop backend starts without waiting on other programs: where no
+// session bus runs, none is started for it (the bus library would spawn
+// its launcher and wait for it), and the environment stays as it was for
+// the program's own later use of the bus. A child the process waited for
+// shows in what its children used.
+void RunStartWithoutASessionBus() {
+  unsetenv("DBUS_SESSION_BUS_ADDRESS");
+  unsetenv("XDG_RUNTIME_DIR");
+  rusage before{}, after{};
+  getrusage(RUSAGE_CHILDREN, &before);
+  auto desktop = sdl::CreateSdlBackend();
+  getrusage(RUSAGE_CHILDREN, &after);
+  ASSERT_TRUE(desktop) << "SDL found no display";
+  EXPECT_TRUE(after.ru_minflt == before.ru_minflt && after.ru_nvcsw == before.ru_nvcsw &&
+              after.ru_utime.tv_usec == before.ru_utime.tv_usec)
+      << "the desktop's start waited for a program it started";
+  EXPECT_EQ(std::getenv("DBUS_SESSION_BUS_ADDRESS"), nullptr);
+  SetBackend(std::move(desktop));
+}
+
 // Ends this process with a message once `seconds` have passed: a call that
 // waits on the desktop for good (a window manager that never maps a
 // window) fails its test rather than holding up the whole run.
@@ -1241,6 +1262,16 @@ TEST(SdlDesktop, RealWindowsTakeDesktopInputAndShowTheirPixels) {
     return;
   }
   RunOnVirtualDesktop("RealWindowsTakeDesktopInputAndShowTheirPixels", {});
+}
+
+TEST(SdlDesktop, StartsWithoutASessionBusStartingNone) {
+  if (std::getenv("ZANDREL_SDL_SMOKE")) {
+    AbortAfter(kWatchdogSeconds);
+    RunStartWithoutASessionBus();
+    alarm(0);
+    return;
+  }
+  RunOnVirtualDesktop("StartsWithoutASessionBusStartingNone", {});
 }
 
 TEST(SdlDesktop, RequestsOnDestroyedWindowsEndNothing) {
