@@ -180,15 +180,15 @@ void TX11Client::SendRootPropertyChange(unsigned long Changed) {
 }
 
 void TX11Client::DragOver(unsigned long Target, const std::vector<unsigned long>& Types, bool TypesInList,
-                          unsigned long PositionSource) {
+                          unsigned long PositionSource, int PositionFormat) {
   TLink& L = *FLink;
   const ::Window Source = L.NewWindow();
-  auto Send = [&](const char* Message, const std::vector<long>& Data) {
+  auto Send = [&](const char* Message, const std::vector<long>& Data, int Format) {
     XEvent Sent{};
     Sent.xclient.type = ClientMessage;
     Sent.xclient.window = Target;
     Sent.xclient.message_type = XInternAtom(L.Dpy, Message, False);
-    Sent.xclient.format = 32;
+    Sent.xclient.format = Format;
     std::copy(Data.begin(), Data.end(), Sent.xclient.data.l);
     XSendEvent(L.Dpy, Target, False, NoEventMask, &Sent);
   };
@@ -200,9 +200,13 @@ void TX11Client::DragOver(unsigned long Target, const std::vector<unsigned long>
     for (size_t i = 0; i < Types.size() && i < 3; ++i) Named[i] = long(Types[i]);
   // Version 5 of the protocol; bit 0 of the second item: the types are in
   // the source's list.
-  Send("XdndEnter", {long(Source), (5L << 24) | (TypesInList ? 1 : 0), Named[0], Named[1], Named[2]});
-  Send("XdndPosition", {long(PositionSource ? PositionSource : Source), 0, (50L << 16) | 50, CurrentTime,
-                        long(XInternAtom(L.Dpy, "XdndActionCopy", False))});
+  Send("XdndEnter", {long(Source), (5L << 24) | (TypesInList ? 1 : 0), Named[0], Named[1], Named[2]}, 32);
+  // Items of 8 or 16 bits go to the server as they lie in the event's
+  // bytes: the window's id stays where a reader of 32-bit items finds it.
+  Send("XdndPosition",
+       {long(PositionSource ? PositionSource : Source), 0, (50L << 16) | 50, CurrentTime,
+        long(XInternAtom(L.Dpy, "XdndActionCopy", False))},
+       PositionFormat);
   XSync(L.Dpy, False);
 }
 

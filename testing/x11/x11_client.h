@@ -59,9 +59,11 @@ class TX11Client {
   // A drag over the X window Target: it enters, offering Types (atoms) in
   // its message (three at most) or in its source's list (TypesInList),
   // and moves over the window. The source is a new window of the client's,
-  // which the position message names unless PositionSource is given.
+  // which the position message names unless PositionSource is given; that
+  // message says its items are of PositionFormat bits (the protocol's are
+  // 32).
   void DragOver(unsigned long Target, const std::vector<unsigned long>& Types, bool TypesInList,
-                unsigned long PositionSource = 0);
+                unsigned long PositionSource = 0, int PositionFormat = 32);
   // Whether the target answered the drag's position, and whether it takes
   // what is dragged.
   bool DragAnswered(bool& Accepted);

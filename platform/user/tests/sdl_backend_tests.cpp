@@ -945,6 +945,8 @@ void RunMessagesNamingWhatDoesNotExist() {
        kDragAccepted},
       {"a drag moving with a window of the program's range that does not exist as its source",
        [&] { other.DragOver(target, {uriList}, false, other.MissingWindowBeside(target)); }, kDropped},
+      {"the same in a message of 8-bit items",
+       [&] { other.DragOver(target, {uriList}, false, other.MissingWindowBeside(target), 8); }, kDropped},
       {"a paste request naming a window of the program's range that does not exist",
        [&] {
          other.SendSelectionRequest(other.MissingWindowBeside(other.ClipboardOwner()), "UTF8_STRING",

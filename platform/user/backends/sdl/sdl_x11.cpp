@@ -433,10 +433,11 @@ void CheckOtherClientsMessage(TXErrorWatch& w, XEvent& event) {
   switch (event.type) {
     case ClientMessage: {
       XClientMessageEvent& m = event.xclient;
-      if (m.format != 32 || (m.message_type != c.Atoms[kXdndEnter] &&
-                             m.message_type != c.Atoms[kXdndPosition] && m.message_type != c.Atoms[kXdndDrop]))
+      if (m.message_type != c.Atoms[kXdndEnter] && m.message_type != c.Atoms[kXdndPosition] &&
+          m.message_type != c.Atoms[kXdndDrop])
         return;
-      // Each names its source, which SDL answers.
+      // Each names its source, which SDL answers (whatever the message's
+      // format says).
       const XID source = XID(m.data.l[0]);
       if (!NamesAWindow(w, source)) return Drop(w, event, source);
       if (m.message_type == c.Atoms[kXdndEnter]) OfferTextTypesOnly(c, m);
@@ -452,7 +453,10 @@ void CheckOtherClientsMessage(TXErrorWatch& w, XEvent& event) {
       // past its largest; refused, the request is answered "no".
       const bool served =
           std::find(&c.Atoms[kUriList + 1], &c.Atoms[kTextTypesEnd], r.target) != &c.Atoms[kTextTypesEnd];
-      if (!AtomExists(c, r.property) || (served && CutBufferBytes(c, r.selection) > c.LargestProperty)) {
+      // The server looked at the property a requestor asked with; one sent
+      // as another client's may name any atom.
+      if ((r.send_event && !AtomExists(c, r.property)) ||
+          (served && CutBufferBytes(c, r.selection) > c.LargestProperty)) {
         Note(w, &TOtherClientMessages::Refused, event.type, r.property);
         r.target = None;
       }
