@@ -192,7 +192,7 @@ struct TMessageChecks {
   // connection reads its events, no request can be made on it.
   Display* Asking = nullptr;
   bool AskingTried = false;
-  TWireToEvent Before[LASTEvent] = {};  // the conversions the checks follow
+  TWireToEvent Before[128] = {};  // the conversions the checks follow, by event type
   Atom Atoms[kCheckedAtoms] = {};
   Atom Existing[64] = {};  // atoms found to exist since (atoms are never freed)
   size_t NextExisting = 0;
@@ -463,8 +463,8 @@ void CheckOtherClientsMessage(TXErrorWatch& w, XEvent& event) {
       return;
     }
     case PropertyNotify:
-      // The server's own name properties that exist; another client's may
-      // name any atom, whose name SDL asks for.
+      // One the server made names a property that exists; one another
+      // client sent may name any atom, whose name SDL asks for.
       if (event.xproperty.send_event && !AtomExists(c, event.xproperty.atom))
         Drop(w, event, event.xproperty.atom);
       return;
@@ -476,7 +476,7 @@ void CheckOtherClientsMessage(TXErrorWatch& w, XEvent& event) {
 // Converts an event of SDL's connection as it is read, then checks it.
 Bool OnWireEvent(Display* display, XEvent* event, xEvent* wire) {
   TXErrorWatch& w = Watch();
-  const TWireToEvent before = w.Checks.Before[(wire->u.u.type & 0x7F) % LASTEvent];
+  const TWireToEvent before = w.Checks.Before[wire->u.u.type & 0x7F];
   if (!before || !before(display, event, wire)) return False;
   if (display == w.Checks.Own) CheckOtherClientsMessage(w, *event);
   return True;
