@@ -3,6 +3,9 @@
 
 namespace editor {
 
+// The program's start.
+inline constexpr const char* sDesktopUnavailable =
+    "Zandrel cannot show its windows: the desktop cannot be used.";
 // The editor's dialogs.
 inline constexpr const char* sHtmlCopied = "HTML Code successfully copied to clipboard.";
 inline constexpr const char* sFlashHtmlCopied = "Copied HTML to the clipboard.";

@@ -4,14 +4,22 @@
 #include <cstdio>
 #include <memory>
 
+#include "editor/editor_messages.h"
 #include "editor/editor_unit.h"
 #include "editor/main_form.h"
 #include "gif/gif_image.h"
 #include "platform/rtl/exceptions.h"
+#include "platform/user/backend.h"
 
 namespace editor {
 
 int RunEditorProgram(const TMainFormUpHook& OnMainFormUp) {
+  // Started for a desktop it cannot use, the program would run unseen and
+  // never end: it says so (the backend has said why) and ends instead.
+  if (plat::DesktopUnavailable()) {
+    std::fprintf(stderr, "%s\n", sDesktopUnavailable);
+    return 1;
+  }
   gif::InitializeGIFUnit();
   int Status = 0;
   try {

@@ -16,7 +16,9 @@ class TfrmGifMain;
 using TMainFormUpHook = std::function<void(TfrmGifMain* MainForm)>;
 
 // The program's exit status: 0 after the main window closed, 1 when the
-// program could not start.
+// program could not start: among others when it was started for a desktop
+// (a display present, or ZANDREL_BACKEND=sdl) that cannot be used, where it
+// would run unseen.
 int RunEditorProgram(const TMainFormUpHook& OnMainFormUp = nullptr);
 
 }  // namespace editor

@@ -79,8 +79,12 @@ bool HaveImageMagick() {
   return Present;
 }
 
+// The server never resets: by default it does whenever its last client
+// leaves, dropping every connection still being set up, and the tests'
+// peers (xdotool) come and go while the program under test connects.
 std::vector<std::string> VirtualDesktop(const std::string& Screen) {
-  return {"xvfb-run", "-a", "-n", std::to_string(100 + getpid() % 800), "-s", "-screen 0 " + Screen};
+  return {"xvfb-run", "-a", "-n", std::to_string(100 + getpid() % 800), "-s",
+          "-screen 0 " + Screen + " -noreset"};
 }
 
 }  // namespace ztest

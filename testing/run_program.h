@@ -25,9 +25,11 @@ bool HaveProgram(const std::string& Name);
 bool HaveImageMagick();
 
 // The start of a command that runs the rest under a virtual X server of the
-// given screen ("1024x768x24"). Each test program looks for a free display
-// from its own number on, so two programs starting servers at once do not
-// take the same one.
+// given screen ("1024x768x24", server options may follow). Each test program
+// looks for a free display from its own number on, so two programs starting
+// servers at once do not take the same one. The server keeps running as it
+// is when its last client leaves (no reset), so a program connecting while
+// the tests' peers come and go is never dropped.
 std::vector<std::string> VirtualDesktop(const std::string& Screen);
 
 }  // namespace ztest

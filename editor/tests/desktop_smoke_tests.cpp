@@ -1,8 +1,12 @@
 // The program on a real display: the editor, started as the run script
 // starts it, on the desktop backend under a virtual X server of its own;
 // it shows its main window, draws it, opens a file through the Open dialog
-// and ends through File > Exit typed on the keyboard; and it lives through
-// dialogs closed again and again on a busy processor.
+// and ends through File > Exit typed on the keyboard; it lives through
+// dialogs closed again and again on a busy processor, and through messages
+// of another client naming what does not exist. A test that gives up says
+// how the editor ended or where it stands, what it said and what the X
+// server holds (TEditorChild::Report).
+#include <dirent.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sched.h>
@@ -14,6 +18,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <functional>
 #include <set>
 #include <sstream>
 #include <string>
@@ -23,6 +28,7 @@
 #include "platform/user/backends/headless/headless.h"
 #include "testing/run_program.h"
 #include "testing/temp_folder.h"
+#include "testing/x11/x11_client.h"
 
 extern char** environ;
 
@@ -57,25 +63,123 @@ std::string ProgramFolder() {
   return Path.substr(0, Path.rfind('/'));
 }
 
-// Waits up to Seconds for the child to end; its exit status, or -1 when it
-// is still running (or was killed by a signal).
-int WaitForEnd(pid_t Child, int Seconds, bool& Ended) {
-  Ended = false;
-  for (int i = 0; i < Seconds * 10; ++i) {
-    int Status = 0;
-    pid_t r = waitpid(Child, &Status, WNOHANG);
-    if (r == Child) {
-      Ended = true;
-      return WIFEXITED(Status) ? WEXITSTATUS(Status) : -1;
+// The main window's title as it starts, a pattern to xdotool (its
+// brackets and dot escaped).
+constexpr const char* kUntitledTitle = "^Morvane Zandrel Version 7\\.0 - \\[UNTITLED\\]$";
+
+// Where a running editor stands: its processor time, its threads and what
+// each waits in, what it holds open, and their stacks where gdb is
+// installed.
+std::string WhereItStands(pid_t Pid) {
+  const std::string Proc = "/proc/" + std::to_string(Pid);
+  std::ostringstream Note;
+  // After the name in brackets: the state, then utime and stime as the
+  // 12th and 13th fields.
+  const std::string ProcessStat = ztest::ReadFile(Proc + "/stat");
+  std::istringstream Stat(ProcessStat.substr(ProcessStat.rfind(')') + 1));
+  std::vector<std::string> Fields;
+  for (std::string Field; Stat >> Field;) Fields.push_back(Field);
+  const double Ticks = Fields.size() > 12 ? std::atof(Fields[11].c_str()) + std::atof(Fields[12].c_str()) : 0;
+  Note << "The editor (process " << Pid << ") still runs, " << Ticks / double(sysconf(_SC_CLK_TCK))
+       << " s of processor time so far. Its threads (state, what it waits in, its system call):\n";
+  auto Line = [](const std::string& Text) { return Text.substr(0, Text.find('\n')); };
+  auto Entries = [](const std::string& Folder) {
+    std::vector<std::string> Names;
+    if (DIR* Dir = opendir(Folder.c_str())) {
+      while (const dirent* Entry = readdir(Dir))
+        if (Entry->d_name[0] != '.') Names.push_back(Entry->d_name);
+      closedir(Dir);
     }
+    return Names;
+  };
+  for (const std::string& Thread : Entries(Proc + "/task")) {
+    const std::string Task = Proc + "/task/" + Thread;
+    const std::string TaskStat = ztest::ReadFile(Task + "/stat");
+    const size_t Closing = TaskStat.rfind(')');
+    Note << "  " << Line(ztest::ReadFile(Task + "/comm")) << " (" << Thread << "): "
+         << (Closing != std::string::npos && Closing + 2 < TaskStat.size() ? TaskStat.substr(Closing + 2, 1) : "?")
+         << ", " << Line(ztest::ReadFile(Task + "/wchan")) << ", " << Line(ztest::ReadFile(Task + "/syscall"))
+         << "\n";
+  }
+  Note << "It holds open:";
+  for (const std::string& Fd : Entries(Proc + "/fd")) {
+    char Target[512];
+    const ssize_t n = readlink((Proc + "/fd/" + Fd).c_str(), Target, sizeof Target - 1);
+    if (n > 0) Note << " " << Fd << "=" << std::string(Target, size_t(n));
+  }
+  Note << "\n";
+  if (SmokeOnPath("gdb") && SmokeOnPath("timeout"))
+    Note << "Its stacks:\n"
+         << ztest::RunProgram({"timeout", "120", "gdb", "-p", std::to_string(Pid), "-batch", "-nx", "-ex",
+                               "thread apply all bt 40"})
+                .Output;
+  return Note.str();
+}
+
+// The windows the X server holds, or why they cannot be listed.
+std::string ServerWindows() {
+  const auto Client = ztest::TX11Client::Open();
+  return Client ? Client->WindowTree() : std::string("(the X server cannot be reached)\n");
+}
+
+// The editor as a child of the test: whether it still runs, and how it
+// ended.
+struct TEditorChild {
+  std::string ErrorsFile;
+  pid_t Pid = 0;
+  bool Ended = false;
+  int Status = 0;
+  bool Running() {
+    if (Pid > 0 && !Ended && waitpid(Pid, &Status, WNOHANG) == Pid) Ended = true;
+    return Pid > 0 && !Ended;
+  }
+  std::string HowItEnded() const {
+    std::string How = "it ended";
+    if (WIFEXITED(Status)) How = "it exited with status " + std::to_string(WEXITSTATUS(Status));
+    if (WIFSIGNALED(Status)) How = "it was killed by signal " + std::to_string(WTERMSIG(Status));
+    return How;
+  }
+  // What a test that gives up says: how the editor ended, or where it
+  // stands; what it said on its standard error; the windows the X server
+  // holds (the editor's name the process that made them).
+  std::string Report() {
+    std::string Text = Running() ? WhereItStands(Pid) : HowItEnded() + "\n";
+    Text += "Its standard error:\n" + ztest::ReadFile(ErrorsFile);
+    Text += "\nThe windows the X server holds:\n" + ServerWindows();
+    return Text;
+  }
+  // Waits up to Seconds for the editor to end; false when it still runs.
+  bool AwaitEnd(int Seconds) {
+    const auto Deadline = std::chrono::steady_clock::now() + std::chrono::seconds(Seconds);
+    while (Running() && std::chrono::steady_clock::now() < Deadline) SleepMs(100);
+    return !Running();
+  }
+  ~TEditorChild() {
+    if (Running()) {
+      kill(Pid, SIGKILL);
+      waitpid(Pid, nullptr, 0);
+    }
+  }
+};
+
+// Waits up to Seconds until a shown window whose title matches Pattern is
+// there (Shown) or gone; false when it did not come (or go), or the editor
+// ended.
+bool AwaitWindow(TEditorChild& Editor, const std::string& Pattern, bool Shown, int Seconds = 30) {
+  const auto Deadline = std::chrono::steady_clock::now() + std::chrono::seconds(Seconds);
+  while (Editor.Running()) {
+    const bool There = !ztest::RunProgram({"xdotool", "search", "--onlyvisible", "--name", Pattern})
+                            .Output.empty();
+    if (There == Shown) return true;
+    if (std::chrono::steady_clock::now() >= Deadline) return false;
     SleepMs(100);
   }
-  return -1;
+  return false;
 }
 
 // Starts the editor program on the display, its settings and scratch files
 // in Temp, what it says on its standard error in Temp/errors.txt.
-void StartEditor(const ztest::TTempFolder& Temp, pid_t& Editor) {
+void StartEditor(const ztest::TTempFolder& Temp, TEditorChild& Editor) {
   const std::string Program = ProgramFolder() + "/zandrel";
   ASSERT_EQ(access(Program.c_str(), X_OK), 0) << "the editor program is not built: " << Program;
 
@@ -98,9 +202,10 @@ void StartEditor(const ztest::TTempFolder& Temp, pid_t& Editor) {
   char* Argv[] = {Arg0.data(), nullptr};
   posix_spawn_file_actions_t Actions;
   posix_spawn_file_actions_init(&Actions);
-  const std::string Errors = Temp / "errors.txt";
-  posix_spawn_file_actions_addopen(&Actions, 2, Errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  const int Spawned = posix_spawn(&Editor, Program.c_str(), &Actions, nullptr, Argv, EnvP.data());
+  Editor.ErrorsFile = Temp / "errors.txt";
+  posix_spawn_file_actions_addopen(&Actions, 2, Editor.ErrorsFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                   0600);
+  const int Spawned = posix_spawn(&Editor.Pid, Program.c_str(), &Actions, nullptr, Argv, EnvP.data());
   posix_spawn_file_actions_destroy(&Actions);
   ASSERT_EQ(Spawned, 0);
 }
@@ -108,36 +213,14 @@ void StartEditor(const ztest::TTempFolder& Temp, pid_t& Editor) {
 // Runs inside the virtual X server that the test below starts.
 void RunEditorOnDesktop() {
   ztest::TTempFolder Temp;
-  pid_t Editor = 0;
+  TEditorChild Editor;
   StartEditor(Temp, Editor);
-  if (Editor == 0) return;
-
-  bool Ended = false;
-  auto StopEditor = [&] {
-    if (!Ended) {
-      kill(Editor, SIGKILL);
-      waitpid(Editor, nullptr, 0);
-      Ended = true;
-    }
-  };
-
-  // The title is a pattern to xdotool: its brackets and dot are escaped.
-  std::string Window;
-  for (int i = 0; i < 600 && Window.empty(); ++i) {
-    Window = FirstLine(ztest::RunProgram({"xdotool", "search", "--onlyvisible", "--name",
-                                          "^Morvane Zandrel Version 7\\.0 - \\[UNTITLED\\]$"})
-                           .Output);
-    if (Window.empty()) {
-      int Status = 0;
-      if (waitpid(Editor, &Status, WNOHANG) == Editor) {
-        Ended = true;
-        FAIL() << "the editor ended before its window appeared, status " << Status;
-      }
-      SleepMs(100);
-    }
-  }
-  if (Window.empty()) StopEditor();
-  ASSERT_FALSE(Window.empty()) << "no window titled \"Morvane Zandrel Version 7.0 - [UNTITLED]\"";
+  if (Editor.Pid == 0) return;
+  ASSERT_TRUE(AwaitWindow(Editor, kUntitledTitle, true, 100))
+      << "no window titled \"Morvane Zandrel Version 7.0 - [UNTITLED]\"; " << Editor.Report();
+  const std::string Window = FirstLine(
+      ztest::RunProgram({"xdotool", "search", "--onlyvisible", "--name", kUntitledTitle}).Output);
+  ASSERT_FALSE(Window.empty()) << Editor.Report();
 
   // The window's place on the screen, then the screen as the server shows it.
   std::istringstream Geometry(
@@ -165,7 +248,8 @@ void RunEditorOnDesktop() {
   for (int y = std::max(Y, 0); y < std::min(Y + Height, Screen.Height); ++y)
     for (int x = std::max(X, 0); x < std::min(X + Width, Screen.Width); ++x)
       Colours.insert(Screen.At(x, y));
-  EXPECT_GT(Colours.size(), 16u) << "the main window is not drawn; screenshot kept in " << Shot;
+  EXPECT_GT(Colours.size(), 16u) << "the main window is not drawn; screenshot kept in " << Shot << "; "
+                                 << Editor.Report();
 
   // A file opened through the Open dialog by keys: Ctrl+O, its name, Enter.
   ztest::RunProgram({"xdotool", "windowfocus", "--sync", Window});
@@ -183,15 +267,14 @@ void RunEditorOnDesktop() {
                            .Output);
     if (Opened.empty()) SleepMs(100);
   }
-  EXPECT_FALSE(Opened.empty()) << "the file typed into the Open dialog was not opened";
+  EXPECT_FALSE(Opened.empty()) << "the file typed into the Open dialog was not opened; " << Editor.Report();
 
   // File > Exit by keys: Alt+F opens the menu, X chooses Exit. Nothing gives
   // the window the keyboard here: it must have come back when the dialog
   // ended (a bare X server gives it to nobody). On a busy machine a key can
   // come before the menu is up: then the menu is closed with Escape and the
   // keys go again, a bounded number of times.
-  int Status = -1;
-  for (int Attempt = 0; Attempt < 4 && !Ended; ++Attempt) {
+  for (int Attempt = 0; Attempt < 4 && Editor.Running(); ++Attempt) {
     if (Attempt > 0) {
       ztest::RunProgram({"xdotool", "key", "Escape"});
       SleepMs(300);
@@ -201,11 +284,10 @@ void RunEditorOnDesktop() {
     EXPECT_EQ(ztest::RunProgram({"xdotool", "key", "alt+f"}).Status, 0);
     SleepMs(700);
     EXPECT_EQ(ztest::RunProgram({"xdotool", "key", "x"}).Status, 0);
-    Status = WaitForEnd(Editor, 10, Ended);
+    Editor.AwaitEnd(10);
   }
-  StopEditor();
-  EXPECT_TRUE(Ended) << "the editor did not end after File > Exit";
-  EXPECT_EQ(Status, 0) << ztest::ReadFile(Temp / "errors.txt");
+  ASSERT_FALSE(Editor.Running()) << "the editor did not end after File > Exit; " << Editor.Report();
+  EXPECT_TRUE(WIFEXITED(Editor.Status) && WEXITSTATUS(Editor.Status) == 0) << Editor.Report();
 }
 
 // Runs this program's EditorDesktop test Name again under a virtual X
@@ -273,44 +355,6 @@ class TBusyProcessor {
   pid_t FPid = -1;
 };
 
-// The editor as a child of the test: whether it still runs, and how it
-// ended.
-struct TEditorChild {
-  std::string ErrorsFile;
-  pid_t Pid = 0;
-  bool Ended = false;
-  int Status = 0;
-  bool Running() {
-    if (Pid > 0 && !Ended && waitpid(Pid, &Status, WNOHANG) == Pid) Ended = true;
-    return Pid > 0 && !Ended;
-  }
-  std::string HowItEnded() const {
-    std::string How = "it ended";
-    if (WIFEXITED(Status)) How = "it exited with status " + std::to_string(WEXITSTATUS(Status));
-    if (WIFSIGNALED(Status)) How = "it was killed by signal " + std::to_string(WTERMSIG(Status));
-    return How + "; its errors:\n" + ztest::ReadFile(ErrorsFile);
-  }
-  ~TEditorChild() {
-    if (Running()) {
-      kill(Pid, SIGKILL);
-      waitpid(Pid, nullptr, 0);
-    }
-  }
-};
-
-// Waits up to Seconds until a shown window whose title matches Pattern is
-// there (Shown) or gone; false when it did not come (or go), or the editor
-// ended.
-bool AwaitWindow(TEditorChild& Editor, const std::string& Pattern, bool Shown, int Seconds = 30) {
-  for (int i = 0; i < Seconds * 10 && Editor.Running(); ++i) {
-    const bool There = !ztest::RunProgram({"xdotool", "search", "--onlyvisible", "--name", Pattern})
-                            .Output.empty();
-    if (There == Shown) return true;
-    SleepMs(100);
-  }
-  return false;
-}
-
 // Runs inside the virtual X server, on the busy processor, that the test
 // below starts: rounds of Ctrl+O then Escape, and of opening a file that is
 // not a picture then Enter on the warning, the editor still running after
@@ -321,35 +365,33 @@ void RunDialogRoundsOnBusyProcessor() {
   const std::string NotAPicture = Temp / "text.gif";
   ztest::WriteFile(NotAPicture, "Not a picture, whatever its name says.\n");
   TEditorChild Editor;
-  Editor.ErrorsFile = Temp / "errors.txt";
-  StartEditor(Temp, Editor.Pid);
+  StartEditor(Temp, Editor);
   ASSERT_NE(Editor.Pid, 0);
-  ASSERT_TRUE(AwaitWindow(Editor, "^Morvane Zandrel Version 7\\.0 - \\[UNTITLED\\]$", true, 60))
-      << "no main window; " << (Editor.Running() ? "it is still running" : Editor.HowItEnded());
+  ASSERT_TRUE(AwaitWindow(Editor, kUntitledTitle, true, 100)) << "no main window; " << Editor.Report();
   auto PressKey = [](const std::string& Key) { ztest::RunProgram({"xdotool", "key", Key}); };
   for (int Round = 1; Round <= kRounds; ++Round) {
     SCOPED_TRACE("Ctrl+O and Escape, round " + std::to_string(Round));
     PressKey("ctrl+o");
     ASSERT_TRUE(AwaitWindow(Editor, "^Open$", true))
-        << (Editor.Running() ? "no Open dialog" : Editor.HowItEnded());
+        << "no Open dialog; " << Editor.Report();
     PressKey("Escape");
     ASSERT_TRUE(AwaitWindow(Editor, "^Open$", false))
-        << (Editor.Running() ? "the Open dialog stayed" : Editor.HowItEnded());
+        << "the Open dialog stayed; " << Editor.Report();
   }
   for (int Round = 1; Round <= kRounds; ++Round) {
     SCOPED_TRACE("a file that is not a picture, round " + std::to_string(Round));
     PressKey("ctrl+o");
     ASSERT_TRUE(AwaitWindow(Editor, "^Open$", true))
-        << (Editor.Running() ? "no Open dialog" : Editor.HowItEnded());
+        << "no Open dialog; " << Editor.Report();
     ztest::RunProgram({"xdotool", "type", NotAPicture});
     PressKey("Return");
     ASSERT_TRUE(AwaitWindow(Editor, "^Warning$", true))
-        << (Editor.Running() ? "no warning" : Editor.HowItEnded());
+        << "no warning; " << Editor.Report();
     PressKey("Return");
     ASSERT_TRUE(AwaitWindow(Editor, "^Warning$", false))
-        << (Editor.Running() ? "the warning stayed" : Editor.HowItEnded());
+        << "the warning stayed; " << Editor.Report();
   }
-  EXPECT_TRUE(Editor.Running()) << Editor.HowItEnded();
+  EXPECT_TRUE(Editor.Running()) << Editor.Report();
 }
 
 // The editor, its X server and a loop that never waits share one
@@ -378,6 +420,107 @@ TEST(EditorDesktop, DialogsClosedOnABusyProcessorLeaveTheEditorRunning) {
   CPU_SET(Cpu, &One);
   ASSERT_EQ(sched_setaffinity(0, sizeof One, &One), 0);
   RunOnVirtualDesktop("DialogsClosedOnABusyProcessorLeaveTheEditorRunning", "ZANDREL_EDITOR_BUSY");
+}
+
+// Runs inside the virtual X server that the test below starts: the
+// editor with unsaved work, holding the clipboard's text, takes messages
+// of another client that name what does not exist or that it cannot serve,
+// still answers a paste after each, and still asks to save on close.
+void RunMessagesOfAnotherClient() {
+  ztest::TTempFolder Temp;
+  const std::string Gif = Temp / "two.gif";
+  ASSERT_EQ(ztest::RunProgram({"convert", "-size", "32x24", "xc:red", "xc:blue", Gif}).Status, 0);
+  TEditorChild Editor;
+  StartEditor(Temp, Editor);
+  ASSERT_NE(Editor.Pid, 0);
+  ASSERT_TRUE(AwaitWindow(Editor, kUntitledTitle, true, 100)) << "no main window; " << Editor.Report();
+  const std::string Window = FirstLine(
+      ztest::RunProgram({"xdotool", "search", "--onlyvisible", "--name", kUntitledTitle}).Output);
+  ASSERT_FALSE(Window.empty()) << Editor.Report();
+  auto PressKeys = [](const std::vector<std::string>& Keys) {
+    std::vector<std::string> Command{"xdotool", "key"};
+    Command.insert(Command.end(), Keys.begin(), Keys.end());
+    ztest::RunProgram(Command);
+  };
+  ztest::RunProgram({"xdotool", "windowfocus", "--sync", Window});
+  // A text copied in the Open dialog's name box: the editor holds the
+  // clipboard.
+  const std::string Copied = "Copied in the editor";
+  PressKeys({"ctrl+o"});
+  ASSERT_TRUE(AwaitWindow(Editor, "^Open$", true)) << "no Open dialog; " << Editor.Report();
+  ztest::RunProgram({"xdotool", "type", Copied});
+  PressKeys({"ctrl+a", "ctrl+c", "Escape"});
+  ASSERT_TRUE(AwaitWindow(Editor, "^Open$", false)) << "the Open dialog stayed; " << Editor.Report();
+  // Unsaved work: a picture's frames inserted (Ctrl+I, its name, Enter).
+  PressKeys({"ctrl+i"});
+  ASSERT_TRUE(AwaitWindow(Editor, "^Open$", true)) << "no Open dialog; " << Editor.Report();
+  ztest::RunProgram({"xdotool", "type", Gif});
+  PressKeys({"Return"});
+  ASSERT_TRUE(AwaitWindow(Editor, "^Open$", false)) << "the Open dialog stayed; " << Editor.Report();
+
+  const auto Other = ztest::TX11Client::Open();
+  ASSERT_TRUE(Other);
+  auto Paste = [&] {
+    Other->Ask("UTF8_STRING", true);
+    std::string Text;
+    for (int i = 0; i < 100; ++i) {
+      if (Other->Answered(Text)) return Text;
+      SleepMs(100);
+    }
+    return std::string("(no answer)");
+  };
+  ASSERT_EQ(Paste(), Copied) << Editor.Report();
+  const unsigned long Main = std::stoul(Window);
+  const unsigned long UriList = Other->AtomNamed("text/uri-list");
+  std::vector<unsigned long> Missing;
+  for (int i = 0; i < 3; ++i) Missing.push_back(Other->AtomThatDoesNotExist(i));
+  struct TMessage {
+    const char* What;
+    std::function<void()> Send;
+  };
+  const TMessage Messages[] = {
+      {"a drag offering types that do not exist in its message",
+       [&] { Other->DragOver(Main, Missing, false); }},
+      {"a drag offering types that do not exist in its source's list",
+       [&] { Other->DragOver(Main, Missing, true); }},
+      {"a drag moving with a window of the editor's range that does not exist as its source",
+       [&] { Other->DragOver(Main, {UriList}, false, Other->MissingWindowBeside(Main)); }},
+      {"a paste request naming a window of the editor's range that does not exist",
+       [&] {
+         Other->SendSelectionRequest(Other->MissingWindowBeside(Other->ClipboardOwner()), "UTF8_STRING",
+                                     Other->AtomNamed("ZANDREL_TEST_PASTE"));
+       }},
+      {"a change sent of a root window's property that does not exist",
+       [&] { Other->SendRootPropertyChange(Missing[0]); }},
+      // Last: the text served stays longer than the server takes at once,
+      // so the paste after it is refused.
+      {"the text served made longer than one request by another client",
+       [&] { Other->GrowRootProperty("SDL_CUTBUFFER", Other->LargestProperty() + 1); }},
+  };
+  for (const TMessage& Message : Messages) {
+    SCOPED_TRACE(Message.What);
+    Message.Send();
+    SleepMs(500);
+    ASSERT_TRUE(Editor.Running()) << Editor.Report();
+    EXPECT_EQ(Paste(), &Message == &Messages[std::size(Messages) - 1] ? "" : Copied) << Editor.Report();
+  }
+
+  // Closed, it asks to save the inserted frames; No ends it.
+  PressKeys({"alt+f"});
+  SleepMs(700);
+  PressKeys({"x"});
+  ASSERT_TRUE(AwaitWindow(Editor, "^Confirm$", true)) << "no question to save; " << Editor.Report();
+  PressKeys({"n"});
+  ASSERT_TRUE(Editor.AwaitEnd(30)) << "the editor did not end after No; " << Editor.Report();
+  EXPECT_TRUE(WIFEXITED(Editor.Status) && WEXITSTATUS(Editor.Status) == 0) << Editor.Report();
+}
+
+TEST(EditorDesktop, MessagesOfAnotherClientLeaveTheEditorRunning) {
+  if (std::getenv("ZANDREL_EDITOR_MESSAGES")) {
+    RunMessagesOfAnotherClient();
+    return;
+  }
+  RunOnVirtualDesktop("MessagesOfAnotherClientLeaveTheEditorRunning", "ZANDREL_EDITOR_MESSAGES");
 }
 
 }  // namespace

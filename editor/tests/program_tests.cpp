@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -17,6 +18,7 @@
 #include <thread>
 #include <vector>
 
+#include "editor/editor_messages.h"
 #include "editor/main_form.h"
 #include "editor/program.h"
 #include "platform/user/queue.h"
@@ -123,6 +125,34 @@ TEST(Program, StartsOnceMoreWithTheHeapOnLargePagesUnlessTheUserSaysOtherwise) {
     EXPECT_TRUE(Holds(Seen, Case.Kept));
     EXPECT_EQ(Seen.find(Case.Never), std::string::npos);
   }
+}
+
+// Started for a desktop that cannot be used (a display no server holds),
+// the program says so, and why, and ends at once rather than running
+// unseen.
+TEST(Program, EndsSayingSoWhenItsDesktopCannotBeUsed) {
+  const std::string Program =
+      std::filesystem::read_symlink("/proc/self/exe").parent_path().string() + "/zandrel";
+  ASSERT_EQ(access(Program.c_str(), X_OK), 0) << "the editor program is not built: " << Program;
+  int Display = 5000 + int(getpid() % 1000);
+  while (access(("/tmp/.X" + std::to_string(Display) + "-lock").c_str(), F_OK) == 0 ||
+         access(("/tmp/.X11-unix/X" + std::to_string(Display)).c_str(), F_OK) == 0)
+    ++Display;
+  const ztest::TTempFolder Home;
+  char Cwd[4096];
+  ASSERT_NE(getcwd(Cwd, sizeof Cwd), nullptr);
+  // The desktop libraries keep a few buffers to the end (the tree's one list
+  // of what system libraries leak).
+  std::string Lsan = "LSAN_OPTIONS=";
+  if (const char* Old = std::getenv("LSAN_OPTIONS")) Lsan += std::string(Old) + ":";
+  Lsan += std::string("suppressions=") + Cwd + "/../../testing/lsan.supp";
+  const ztest::TRun Run = ztest::RunProgram(
+      {"env", "-u", "WAYLAND_DISPLAY", "ZANDREL_BACKEND=sdl", "DISPLAY=:" + std::to_string(Display),
+       "XDG_CONFIG_HOME=" + Home.Path(), "TMPDIR=" + Home.Path(), Lsan, "sh", "-c", "exec \"$0\" 2>&1",
+       Program});
+  EXPECT_EQ(Run.Status, 1) << Run.Output;
+  EXPECT_NE(Run.Output.find("The desktop cannot be used: "), std::string::npos) << Run.Output;
+  EXPECT_NE(Run.Output.find(sDesktopUnavailable), std::string::npos) << Run.Output;
 }
 
 }  // namespace

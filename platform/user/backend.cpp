@@ -25,6 +25,7 @@ TBackendSlot& Slot() {
 }
 
 std::atomic<bool> gRunsWaits{false};
+std::atomic<bool> gDesktopUnavailable{false};
 
 bool WantsDesktop() {
   const char* choice = std::getenv("ZANDREL_BACKEND");
@@ -40,8 +41,12 @@ TUserBackend& Backend() {
   TBackendSlot& s = Slot();
   std::lock_guard lock(s.Lock);
   if (!s.Current) {
-    if (WantsDesktop()) s.Current = sdl::CreateSdlBackend();
-    if (!s.Current) s.Current = std::make_unique<headless::THeadlessBackend>();
+    const bool desktop = WantsDesktop();
+    if (desktop) s.Current = sdl::CreateSdlBackend();
+    if (!s.Current) {
+      gDesktopUnavailable = desktop;
+      s.Current = std::make_unique<headless::THeadlessBackend>();
+    }
     gRunsWaits = s.Current->RunsWaits();
   }
   return *s.Current;
@@ -56,6 +61,11 @@ std::unique_ptr<TUserBackend> SetBackend(std::unique_ptr<TUserBackend> newBacken
 }
 
 bool BackendRunsWaits() { return gRunsWaits; }
+
+bool DesktopUnavailable() {
+  Backend();
+  return gDesktopUnavailable;
+}
 
 // The process's id is its main thread's, which the runtime keeps.
 DWORD GetCurrentProcessId() { return MainThreadID(); }

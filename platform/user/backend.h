@@ -74,8 +74,13 @@ void DeliverInput(const TInputEvent& event);
 // The backend in use, chosen on first use: ZANDREL_BACKEND ("headless" or
 // "sdl") decides; without it the desktop backend is used when a display is
 // present (DISPLAY or WAYLAND_DISPLAY), else headless. A desktop backend
-// that cannot start leaves headless in use.
+// that cannot start says why on the debug output and leaves headless in
+// use.
 TUserBackend& Backend();
+// Whether the desktop backend was to be used but could not start, so that
+// headless stands in and nothing the program shows can be seen (choosing
+// the backend if none is chosen yet).
+bool DesktopUnavailable();
 // Replaces the backend (tests); returns the previous one.
 std::unique_ptr<TUserBackend> SetBackend(std::unique_ptr<TUserBackend> newBackend);
 // Whether the backend in use runs the main thread's waits (cheap).

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -32,8 +33,9 @@
 #include "platform/user/user.h"
 #include "testing/run_program.h"
 #include "testing/temp_folder.h"
+#include "testing/x11/x11_client.h"
 #include "user_test_util.h"
-#include "x11_client.h"
+#include "x11_errors.h"
 
 extern char** environ;
 
@@ -784,80 +786,91 @@ void RunRequestsOnDestroyedWindows() {
   EXPECT_NE(said.back().find("X error ignored"), std::string::npos) << said.back();
 }
 
+// A window shown on the desktop that holds the clipboard's text, and
+// another client that pastes it.
+struct TClipboardOwner {
+  HWND Window = nullptr;
+  std::string WindowX;  // its X window, as a decimal id like xdotool's
+  std::unique_ptr<ztest::TX11Client> Other;
+  const std::string Copied = "Copied in Zandrel";
+
+  void Show(const char* title) {
+    RegisterLogClasses();
+    Window = CreateWindowEx(0, kLogClass, title, WS_OVERLAPPEDWINDOW, 40, 40, 240, 120, nullptr,
+                            nullptr, nullptr, nullptr);
+    ShowWindow(Window, SW_SHOW);
+    ASSERT_TRUE(PumpFor(5000, [&] {
+      TRect a;
+      return sdl::DesktopWindowArea(Window, a);
+    }));
+    WindowX = FirstLineOf({"xdotool", "search", "--name", std::string("^") + title + "$"});
+    ASSERT_FALSE(WindowX.empty());
+    ASSERT_TRUE(OpenClipboard(Window));
+    EmptyClipboard();
+    HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, Copied.size() + 1);
+    std::memcpy(GlobalLock(block), Copied.c_str(), Copied.size() + 1);
+    GlobalUnlock(block);
+    SetClipboardData(CF_TEXT, block);
+    CloseClipboard();
+    PumpFor(100);
+    Other = ztest::TX11Client::Open();
+    ASSERT_TRUE(Other);
+  }
+  // What another client's paste gets, empty when the program says no.
+  std::string Paste() {
+    Other->Ask("UTF8_STRING", true);
+    return Answer();
+  }
+  std::string Answer() {
+    std::string text;
+    EXPECT_TRUE(PumpFor(5000, [&] { return Other->Answered(text); })) << "no answer to a paste";
+    return text;
+  }
+};
+
 // Other programs asking for the clipboard, or dragging over a window, end
 // nothing of the program, however they fail: a requestor whose window is
 // gone before the answer (a program that pasted and quit), whatever it
-// asked for, one asking with no property, as obsolete clients do, and a
-// drag source gone before the answer. Their errors are recorded and said,
-// none reaches the handler that was in place before, and the program still
-// answers a paste; an error on the program's own resources still goes
-// there.
+// asked for, and a drag source gone before the answer. Their errors are
+// recorded and said, none reaches the handler that was in place before,
+// and the program still answers a paste; an error of a request on the
+// program's own resources, the server's or None still goes there.
 void RunClipboardRequestorsThatFail() {
   RecordPassedXErrors();
   auto desktop = sdl::CreateSdlBackend();
   ASSERT_TRUE(desktop) << "SDL found no display";
   SetBackend(std::move(desktop));
-  RegisterLogClasses();
-  HWND owner = CreateWindowEx(0, kLogClass, "Clipboard owner", WS_OVERLAPPEDWINDOW, 40, 40, 240,
-                              120, nullptr, nullptr, nullptr, nullptr);
-  ShowWindow(owner, SW_SHOW);
-  ASSERT_TRUE(PumpFor(5000, [&] {
-    TRect a;
-    return sdl::DesktopWindowArea(owner, a);
-  }));
-  const std::string ownerX = FirstLineOf({"xdotool", "search", "--name", "^Clipboard owner$"});
-  ASSERT_FALSE(ownerX.empty());
-  const char copied[] = "Copied in Zandrel";
-  ASSERT_TRUE(OpenClipboard(owner));
-  EmptyClipboard();
-  HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, sizeof copied);
-  std::memcpy(GlobalLock(block), copied, sizeof copied);
-  GlobalUnlock(block);
-  SetClipboardData(CF_TEXT, block);
-  CloseClipboard();
-  PumpFor(100);
-
-  auto other = TX11Client::Open();
-  ASSERT_TRUE(other);
-  auto paste = [&] {
-    other->Ask("UTF8_STRING", true);
-    std::string text;
-    EXPECT_TRUE(PumpFor(5000, [&] { return other->Answered(text); })) << "no answer to a paste";
-    return text;
-  };
-  ASSERT_EQ(paste(), copied);
+  TClipboardOwner owner;
+  owner.Show("Clipboard owner");
+  if (::testing::Test::HasFatalFailure()) return;
+  ztest::TX11Client& other = *owner.Other;
+  ASSERT_EQ(owner.Paste(), owner.Copied);
 
   std::vector<std::string> said;
   SetDebugOutputSink([&](const std::string& text) { said.push_back(text); });
   struct TCase {
     const char* What;
     const char* Target;  // nil: a drag
-    bool Property;
-    bool Vanish;
   };
   const TCase cases[] = {
-      {"asked for the text, its window gone before the answer", "UTF8_STRING", true, true},
-      {"asked for the formats, its window gone before the answer", "TARGETS", true, true},
-      {"asked for a format not offered, its window gone", "image/png", true, true},
-      {"asked for the text with no property", "UTF8_STRING", false, false},
-      {"dragged over the window, the source gone before the answer", nullptr, true, true},
+      {"asked for the text, its window gone before the answer", "UTF8_STRING"},
+      {"asked for the formats, its window gone before the answer", "TARGETS"},
+      {"asked for a format not offered, its window gone", "image/png"},
+      {"dragged over the window, the source gone before the answer", nullptr},
   };
   for (const TCase& c : cases) {
     const uint64_t before = sdl::ErrorsOfOtherClients().Count;
     if (c.Target)
-      other->Ask(c.Target, c.Property);
+      other.Ask(c.Target, true);
     else
-      other->DragOver(std::stoul(ownerX));
-    if (c.Vanish) other->Vanish();
-    std::string text;
-    auto settled = [&] {
-      return sdl::ErrorsOfOtherClients().Count > before && (c.Vanish || other->Answered(text));
-    };
-    EXPECT_TRUE(PumpFor(5000, settled)) << c.What << ": the failed answer was not recorded";
+      other.DragOver(std::stoul(owner.WindowX), {other.AtomNamed("text/uri-list")}, true);
+    other.Vanish();
+    EXPECT_TRUE(PumpFor(5000, [&] { return sdl::ErrorsOfOtherClients().Count > before; }))
+        << c.What << ": the failed answer was not recorded";
     EXPECT_TRUE(PassedXErrors().empty())
         << c.What << ": error " << PassedXErrors().back().Code << " of request "
         << PassedXErrors().back().Request << " went on to end the program";
-    EXPECT_EQ(paste(), copied) << c.What;
+    EXPECT_EQ(owner.Paste(), owner.Copied) << c.What;
   }
   SetDebugOutputSink(nullptr);
   ASSERT_FALSE(said.empty()) << "the errors were not said";
@@ -866,12 +879,134 @@ void RunClipboardRequestorsThatFail() {
   SDL_Window* own =
       SDL_CreateWindow("Own window", 30, 30, 40, 30, SDL_WINDOW_HIDDEN | SDL_WINDOW_BORDERLESS);
   ASSERT_NE(own, nullptr);
-  const unsigned long ownX = FailOnOwnWindow(own);
-  ASSERT_EQ(PassedXErrors().size(), 1u)
-      << "an error on the program's own window was taken for another's";
-  EXPECT_EQ(PassedXErrors().front().Resource, ownX);
+  const struct {
+    const char* What;
+    TOwnFault Fault;
+  } faults[] = {
+      {"the program's own window", TOwnFault::OwnWindow},
+      {"None", TOwnFault::NoWindow},
+      {"the server's root window", TOwnFault::RootWindow},
+      {"an atom that does not exist", TOwnFault::MissingAtom},
+  };
+  for (const auto& f : faults) {
+    const size_t before = PassedXErrors().size();
+    const unsigned long named = FailOwnRequest(own, f.Fault);
+    ASSERT_EQ(PassedXErrors().size(), before + 1)
+        << "an error of a request on " << f.What << " was taken for another client's";
+    EXPECT_EQ(PassedXErrors().back().Resource, named) << f.What;
+  }
   SDL_DestroyWindow(own);
-  DestroyWindow(owner);
+  DestroyWindow(owner.Window);
+  PumpFor(50);
+}
+
+// Messages of other programs that name what does not exist, or that the
+// program cannot serve, end nothing: drags offering types that do not
+// exist (SDL asks for their names), a drag or a paste request naming a
+// window of the program's own range that does not exist as the one to
+// answer, a paste request naming a property that does not exist, a
+// property change sent naming an atom that does not exist, and a paste
+// once another program made the text served longer than one request.
+// Those that cannot be answered are dropped, those that cannot be served
+// refused; nothing reaches the handler that was in place before, and the
+// program still answers pastes and drags.
+void RunMessagesNamingWhatDoesNotExist() {
+  RecordPassedXErrors();
+  auto desktop = sdl::CreateSdlBackend();
+  ASSERT_TRUE(desktop) << "SDL found no display";
+  SetBackend(std::move(desktop));
+  TClipboardOwner owner;
+  owner.Show("Message target");
+  if (::testing::Test::HasFatalFailure()) return;
+  ztest::TX11Client& other = *owner.Other;
+  ASSERT_EQ(owner.Paste(), owner.Copied);
+  const unsigned long target = std::stoul(owner.WindowX);
+  const unsigned long uriList = other.AtomNamed("text/uri-list");
+  std::vector<unsigned long> missing;
+  for (int i = 0; i < 5; ++i) missing.push_back(other.AtomThatDoesNotExist(i));
+
+  std::vector<std::string> said;
+  SetDebugOutputSink([&](const std::string& text) { said.push_back(text); });
+  // What shows the program took the message: the drag's answer, the
+  // message dropped, the paste refused ("no"), or the paste's answer.
+  enum TTaken { kDragRefused, kDragAccepted, kDropped, kRefused, kAnswered };
+  struct TCase {
+    const char* What;
+    std::function<void()> Send;
+    TTaken Taken;
+  };
+  const TCase cases[] = {
+      {"a drag offering types that do not exist in its message",
+       [&] { other.DragOver(target, {missing[0], missing[1], missing[2]}, false); }, kDragRefused},
+      {"a drag offering types that do not exist in its source's list",
+       [&] { other.DragOver(target, missing, true); }, kDragRefused},
+      {"a drag offering a text type among types that do not exist, in its list",
+       [&] { other.DragOver(target, {missing[0], missing[1], missing[2], uriList, missing[3]}, true); },
+       kDragAccepted},
+      {"a drag moving with a window of the program's range that does not exist as its source",
+       [&] { other.DragOver(target, {uriList}, false, other.MissingWindowBeside(target)); }, kDropped},
+      {"the same in a message of 8-bit items",
+       [&] { other.DragOver(target, {uriList}, false, other.MissingWindowBeside(target), 8); }, kDropped},
+      {"a paste request naming a window of the program's range that does not exist",
+       [&] {
+         other.SendSelectionRequest(other.MissingWindowBeside(other.ClipboardOwner()), "UTF8_STRING",
+                                    other.AtomNamed("ZANDREL_TEST_PASTE"));
+       },
+       kDropped},
+      {"a paste request naming a property that does not exist",
+       [&] { other.SendSelectionRequest(0, "UTF8_STRING", missing[4]); }, kRefused},
+      {"a paste request naming no property, as obsolete clients ask",
+       [&] { other.Ask("UTF8_STRING", false); }, kAnswered},
+      {"a change sent of a root window's property that does not exist",
+       [&] { other.SendRootPropertyChange(missing[0]); }, kDropped},
+      // Last: the text served stays too long.
+      {"a paste after another program made the text served longer than one request",
+       [&] {
+         other.GrowRootProperty("SDL_CUTBUFFER", other.LargestProperty() + 1);
+         other.Ask("UTF8_STRING", true);
+       },
+       kRefused},
+  };
+  for (const TCase& c : cases) {
+    const sdl::TOtherClientMessages before = sdl::MessagesOfOtherClients();
+    c.Send();
+    std::string text;
+    bool accepted = false;
+    const bool taken = PumpFor(5000, [&] {
+      const sdl::TOtherClientMessages now = sdl::MessagesOfOtherClients();
+      switch (c.Taken) {
+        case kDragRefused:
+        case kDragAccepted:
+          return other.DragAnswered(accepted);
+        case kDropped:
+          return now.Dropped > before.Dropped;
+        case kRefused:
+          return now.Refused > before.Refused && other.Answered(text);
+        case kAnswered:
+          return other.Answered(text);
+      }
+      return false;
+    });
+    EXPECT_TRUE(taken) << c.What << ": not taken as it should be";
+    if (c.Taken == kDragRefused || c.Taken == kDragAccepted) {
+      EXPECT_EQ(accepted, c.Taken == kDragAccepted) << c.What;
+    } else if (c.Taken == kRefused) {
+      EXPECT_EQ(text, "") << c.What;
+    } else if (c.Taken == kAnswered) {
+      EXPECT_EQ(text, owner.Copied) << c.What;
+    }
+    ASSERT_TRUE(PassedXErrors().empty())
+        << c.What << ": error " << PassedXErrors().back().Code << " of request "
+        << PassedXErrors().back().Request << " went on to end the program";
+    // The program still answers.
+    if (&c != &cases[std::size(cases) - 1]) {
+      EXPECT_EQ(owner.Paste(), owner.Copied) << c.What;
+    }
+  }
+  SetDebugOutputSink(nullptr);
+  ASSERT_FALSE(said.empty()) << "the messages left unanswered were not said";
+  EXPECT_NE(said.back().find("not answered"), std::string::npos) << said.back();
+  DestroyWindow(owner.Window);
   PumpFor(50);
 }
 
@@ -903,7 +1038,7 @@ void RunWindowManagerRaces() {
   std::vector<std::string> said;
   SetDebugOutputSink([&](const std::string& text) { said.push_back(text); });
   const uint64_t before = sdl::ErrorsOfWindowManagerRaces().Count;
-  auto manager = TX11Client::Open();
+  auto manager = ztest::TX11Client::Open();
   ASSERT_TRUE(manager);
   // The unmapping heard first, and the keyboard gone with it, as when the
   // window manager's requests reach the program apart.
@@ -975,7 +1110,7 @@ void RunTextLongerThanOneRequest() {
     CloseClipboard();
     PumpFor(200);
   };
-  auto other = TX11Client::Open();
+  auto other = ztest::TX11Client::Open();
   ASSERT_TRUE(other);
   auto paste = [&] {
     other->Ask("UTF8_STRING", true);
@@ -1051,6 +1186,26 @@ void RunPixelsPut() {
   SDL_DestroyWindow(window);
 }
 
+// The desktop backend starts without waiting on other programs: where no
+// session bus runs, none is started for it (the bus library would spawn
+// its launcher and wait for it), and the environment stays as it was for
+// the program's own later use of the bus. A child the process waited for
+// shows in what its children used.
+void RunStartWithoutASessionBus() {
+  unsetenv("DBUS_SESSION_BUS_ADDRESS");
+  unsetenv("XDG_RUNTIME_DIR");
+  rusage before{}, after{};
+  getrusage(RUSAGE_CHILDREN, &before);
+  auto desktop = sdl::CreateSdlBackend();
+  getrusage(RUSAGE_CHILDREN, &after);
+  ASSERT_TRUE(desktop) << "SDL found no display";
+  EXPECT_TRUE(after.ru_minflt == before.ru_minflt && after.ru_nvcsw == before.ru_nvcsw &&
+              after.ru_utime.tv_usec == before.ru_utime.tv_usec)
+      << "the desktop's start waited for a program it started";
+  EXPECT_EQ(std::getenv("DBUS_SESSION_BUS_ADDRESS"), nullptr);
+  SetBackend(std::move(desktop));
+}
+
 // Ends this process with a message once `seconds` have passed: a call that
 // waits on the desktop for good (a window manager that never maps a
 // window) fails its test rather than holding up the whole run.
@@ -1111,6 +1266,16 @@ TEST(SdlDesktop, RealWindowsTakeDesktopInputAndShowTheirPixels) {
   RunOnVirtualDesktop("RealWindowsTakeDesktopInputAndShowTheirPixels", {});
 }
 
+TEST(SdlDesktop, StartsWithoutASessionBusStartingNone) {
+  if (std::getenv("ZANDREL_SDL_SMOKE")) {
+    AbortAfter(kWatchdogSeconds);
+    RunStartWithoutASessionBus();
+    alarm(0);
+    return;
+  }
+  RunOnVirtualDesktop("StartsWithoutASessionBusStartingNone", {});
+}
+
 TEST(SdlDesktop, RequestsOnDestroyedWindowsEndNothing) {
   if (std::getenv("ZANDREL_SDL_SMOKE")) {
     AbortAfter(kWatchdogSeconds);
@@ -1129,6 +1294,16 @@ TEST(SdlDesktop, ClipboardRequestorsThatFailEndNothing) {
     return;
   }
   RunOnVirtualDesktop("ClipboardRequestorsThatFailEndNothing", {});
+}
+
+TEST(SdlDesktop, MessagesNamingWhatDoesNotExistEndNothing) {
+  if (std::getenv("ZANDREL_SDL_SMOKE")) {
+    AbortAfter(kWatchdogSeconds);
+    RunMessagesNamingWhatDoesNotExist();
+    alarm(0);
+    return;
+  }
+  RunOnVirtualDesktop("MessagesNamingWhatDoesNotExistEndNothing", {});
 }
 
 TEST(SdlDesktop, WindowManagerRacesEndNothing) {

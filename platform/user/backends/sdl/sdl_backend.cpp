@@ -7,12 +7,14 @@
 #include <SDL.h>
 #include <SDL_shape.h>
 #include <sys/eventfd.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <deque>
 #include <map>
@@ -200,6 +202,7 @@ class TSdlBackend : public TUserBackend {
   uint64_t FDestroyedWindowErrorsSaid = 0;
   uint64_t FOtherClientErrorsSaid = 0;
   uint64_t FWindowManagerRacesSaid = 0;
+  uint64_t FOtherClientMessagesSaid = 0;
   TPoint FOrigin;  // desktop coordinates of the primary monitor's corner
   std::map<HWND, TDesktopWindow> FWindows;
   std::map<uint32_t, HWND> FById;
@@ -249,6 +252,35 @@ TSdlBackend::~TSdlBackend() {
   if (FWakeFd >= 0) close(FWakeFd);
 }
 
+// SDL connects to the desktop's session bus as its video starts (input
+// methods, the screen saver). Where no session bus runs, the bus library
+// would start one for the display, and the program's start would wait on
+// the programs it spawns (its launcher grabs the X server meanwhile);
+// nothing SDL uses would be on a bus started so. SDL is told for the scope
+// that there is none; the program's own later use of the bus finds the
+// environment as it was.
+class TNoSessionBusLaunched {
+ public:
+  TNoSessionBusLaunched() {
+    if (std::getenv("DBUS_SESSION_BUS_ADDRESS")) return;
+    // The bus library's own place for a running session bus.
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    struct stat bus {};
+    if (runtime && *runtime && stat((std::string(runtime) + "/bus").c_str(), &bus) == 0 && S_ISSOCK(bus.st_mode))
+      return;
+    // An address of no kind the library knows: it fails at once.
+    FSet = setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 1) == 0;
+  }
+  ~TNoSessionBusLaunched() {
+    if (FSet) unsetenv("DBUS_SESSION_BUS_ADDRESS");
+  }
+  TNoSessionBusLaunched(const TNoSessionBusLaunched&) = delete;
+  TNoSessionBusLaunched& operator=(const TNoSessionBusLaunched&) = delete;
+
+ private:
+  bool FSet = false;
+};
+
 bool TSdlBackend::Start() {
   // Ctrl+C ends the program as usual; closing a window is the program's
   // decision; the first click on a window that was not focused still
@@ -265,9 +297,18 @@ bool TSdlBackend::Start() {
   // Wayland does not give to programs: X11 (XWayland there) comes first,
   // unless SDL_VIDEODRIVER says otherwise.
   SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "x11,wayland", SDL_HINT_DEFAULT);
-  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
+  bool started;
+  {
+    TNoSessionBusLaunched noBusLaunched;
+    started = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+  }
+  if (!started) {
+    OutputDebugString(std::string("The desktop cannot be used: ") + SDL_GetError());
+    return false;
+  }
   FWakeEvent = SDL_RegisterEvents(1);
   if (FWakeEvent == UINT32_MAX || SDL_GetNumVideoDisplays() < 1) {
+    OutputDebugString(std::string("The desktop cannot be used: ") + SDL_GetError());
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
     return false;
   }
@@ -380,7 +421,8 @@ void TSdlBackend::DestroyDesktopWindow(SDL_Window* window) {
 // the last one of each kind of each batch: requests on windows it had
 // destroyed, requests naming what another client gave it (the window of a
 // requestor of the clipboard gone before its answer), and the keyboard
-// given to a window a window manager had taken out of view.
+// given to a window a window manager had taken out of view; so are other
+// clients' messages left unanswered.
 void TSdlBackend::SayIgnoredXErrors() {
   auto say = [](const TIgnoredXErrors& errors, uint64_t& said, const char* whose) {
     if (errors.Count == said) return;
@@ -396,6 +438,17 @@ void TSdlBackend::SayIgnoredXErrors() {
   say(ErrorsOfOtherClients(), FOtherClientErrorsSaid, "another client's");
   say(ErrorsOfWindowManagerRaces(), FWindowManagerRacesSaid,
       "a window of the program's a window manager had not shown yet");
+  const TOtherClientMessages messages = MessagesOfOtherClients();
+  if (messages.Dropped + messages.Refused != FOtherClientMessagesSaid) {
+    FOtherClientMessagesSaid = messages.Dropped + messages.Refused;
+    char text[200];
+    std::snprintf(text, sizeof text,
+                  "Message of another client not answered: event %d named 0x%lx, which does not "
+                  "exist or cannot be served (%llu dropped, %llu refused so far)",
+                  messages.Type, messages.Named, static_cast<unsigned long long>(messages.Dropped),
+                  static_cast<unsigned long long>(messages.Refused));
+    OutputDebugString(text);
+  }
 }
 
 void TSdlBackend::SyncWindow(HWND hWnd) {

@@ -4,7 +4,8 @@
 // window minimised, a window shown without taking the keyboard or the
 // pointer, the functions a framed window offers, pixels put on a window
 // without a window surface (through memory shared with the server where it
-// can), the wait on the desktop's connection and the watch on its errors.
+// can), the wait on the desktop's connection, the watch on its errors and
+// the checks of what other clients' messages name.
 #include "platform/user/backends/sdl/sdl_x11.h"
 
 #include <SDL_syswm.h>
@@ -12,7 +13,7 @@
 #include <poll.h>
 
 #if defined(SDL_VIDEO_DRIVER_X11)
-#include <X11/Xlibint.h>  // the connection's own range of resource ids
+#include <X11/Xlibint.h>  // the connection's own range of ids, its events' conversion
 #include <X11/Xutil.h>
 #include <X11/extensions/XShm.h>
 #include <sys/ipc.h>
@@ -23,6 +24,7 @@
 #endif
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <deque>
 #include <iterator>
@@ -70,6 +72,10 @@ struct TXlib {
   decltype(&::XListPixmapFormats) ListPixmapFormats = nullptr;
   decltype(&::XMaxRequestSize) MaxRequestSize = nullptr;
   decltype(&::XExtendedMaxRequestSize) ExtendedMaxRequestSize = nullptr;
+  decltype(&::XInternAtoms) InternAtoms = nullptr;
+  decltype(&::XGetAtomName) GetAtomName = nullptr;
+  decltype(&::XOpenDisplay) OpenDisplay = nullptr;
+  decltype(&::XESetWireToEvent) SetWireToEvent = nullptr;
 };
 
 const TXlib* Xlib() {
@@ -94,7 +100,9 @@ const TXlib* Xlib() {
       get(found.SocketOf, "XConnectionNumber") && get(found.NextSerial, "XNextRequest") &&
       get(found.ListPixmapFormats, "XListPixmapFormats") &&
       get(found.MaxRequestSize, "XMaxRequestSize") &&
-      get(found.ExtendedMaxRequestSize, "XExtendedMaxRequestSize");
+      get(found.ExtendedMaxRequestSize, "XExtendedMaxRequestSize") &&
+      get(found.InternAtoms, "XInternAtoms") && get(found.GetAtomName, "XGetAtomName") &&
+      get(found.OpenDisplay, "XOpenDisplay") && get(found.SetWireToEvent, "XESetWireToEvent");
   return complete ? &found : nullptr;
 }
 
@@ -146,14 +154,60 @@ int CatchXError(Display*, XErrorEvent*) {
   return 0;
 }
 
+// The atoms the checks of other clients' messages compare with: the drag
+// messages SDL answers, the text types it takes from a drag (most wanted
+// first; the rest are those it serves from its cut buffer when it owns a
+// selection), the root window's properties that cut buffer lies in, and
+// the formats a requestor may ask for first.
+constexpr const char* kCheckedAtomNames[] = {
+    "XdndEnter",     "XdndPosition", "XdndDrop",      "XdndTypeList",
+    "text/uri-list", "text/plain;charset=utf-8",      "UTF8_STRING",
+    "text/plain",    "TEXT",         "SDL_CUTBUFFER", "SDL_CUTBUFFER_PRIMARY_SELECTION",
+    "TARGETS"};
+enum : size_t {
+  kXdndEnter,
+  kXdndPosition,
+  kXdndDrop,
+  kXdndTypeList,
+  kUriList,  // the first text type; the others are served from the cut buffer
+  kTextTypesEnd = kUriList + 5,
+  kCutBuffer = kTextTypesEnd,
+  kCutBufferPrimary,
+  kTargets,
+  kCheckedAtoms
+};
+static_assert(std::size(kCheckedAtomNames) == kCheckedAtoms);
+
+// A drag source's list of types is read this far; sources offer a few.
+constexpr long kMostDragTypes = 1024;
+
+using TWireToEvent = Bool (*)(Display*, XEvent*, xEvent*);
+
+// What the checks of other clients' messages keep. Used on the thread that
+// runs SDL's video, as the events are read.
+struct TMessageChecks {
+  const TXlib* X = nullptr;
+  Display* Own = nullptr;  // SDL's connection, whose events are checked
+  // A connection of the checks' own, opened when first needed: while SDL's
+  // connection reads its events, no request can be made on it.
+  Display* Asking = nullptr;
+  bool AskingTried = false;
+  TWireToEvent Before[128] = {};  // the conversions the checks follow, by event type
+  Atom Atoms[kCheckedAtoms] = {};
+  Atom Existing[64] = {};  // atoms found to exist since (atoms are never freed)
+  size_t NextExisting = 0;
+  size_t LargestProperty = 0;  // bytes SDL's connection sends in one property
+};
+
 // The watch on X errors. Three kinds end nothing. Requests on the windows
 // the backend destroyed last: one may reach the server after its window is
 // gone (one sent through another connection, or one the server had not
 // taken yet); errors come a moment after their request, long before this
-// many more windows are destroyed. Requests naming what another client
-// gave the program (NamesOtherClients): a clipboard requestor's window,
-// gone before its answer, or a drag source's. And the keyboard given to a
-// window a window manager has just taken out of view (RacesWindowManager).
+// many more windows are destroyed. Requests naming another client's
+// window (NamesOtherClients): a clipboard requestor's window, gone before
+// its answer, a drag source's, or a window manager's frame. And the
+// keyboard given to a window a window manager has just taken out of view
+// (RacesWindowManager).
 struct TXErrorWatch {
   std::mutex Lock;
   ::Window Ids[1024] = {};
@@ -162,6 +216,8 @@ struct TXErrorWatch {
   XID OwnBase = 0, OwnMask = 0;
   TIgnoredXErrors OnDestroyedWindows, OfOtherClients, OfWindowManagerRaces;
   XErrorHandler Before = nullptr;
+  TOtherClientMessages Messages;
+  TMessageChecks Checks;
 };
 TXErrorWatch& Watch() {
   static TXErrorWatch* watch = new TXErrorWatch();  // errors may come at exit
@@ -175,21 +231,22 @@ bool OnDestroyedWindow(const TXErrorWatch& w, const XErrorEvent& error) {
   return false;
 }
 
-// Whether an error names something another client gave the program rather
-// than anything of the program's own: a resource outside the ids of its
-// connection (the window of a requestor that pasted and quit, of a drag
-// source gone), or an atom that does not exist (the program names only
-// atoms it interned, while a requestor may name none as its property, as
-// obsolete clients do, and a drag source any number as a type). What goes
-// wrong with the program's own resources is not such an error.
+// Whether a resource id is another client's: made by a connection other
+// than the program's, and not the server's own (the root window, the
+// default colour map: ids of no connection), nor None.
+bool OfAnotherClient(const TXErrorWatch& w, XID id) {
+  const XID client = id & ~w.OwnMask;
+  return w.OwnMask != 0 && client != 0 && client != w.OwnBase;
+}
+
+// Whether an error names another client's window or other resource (the
+// window of a requestor that pasted and quit, of a drag source gone, a
+// window manager's frame) rather than anything of the program's own. What
+// goes wrong with the program's own resources, the server's or None is not
+// such an error; nor is an atom that does not exist, which no message of
+// another client reaches a request with (CheckOtherClientsMessage).
 bool NamesOtherClients(const TXErrorWatch& w, const XErrorEvent& error) {
   switch (error.error_code) {
-    case BadAtom:
-      // Only in requests that get no reply: one with a reply (an atom's
-      // name asked for) leaves its caller without a result, which SDL's
-      // drop code goes on to read.
-      return error.request_code == X_ChangeProperty || error.request_code == X_DeleteProperty ||
-             error.request_code == X_ConvertSelection;
     case BadWindow:
     case BadPixmap:
     case BadCursor:
@@ -197,7 +254,7 @@ bool NamesOtherClients(const TXErrorWatch& w, const XErrorEvent& error) {
     case BadDrawable:
     case BadColor:
     case BadGC:
-      return w.OwnMask != 0 && (error.resourceid & ~w.OwnMask) != w.OwnBase;
+      return OfAnotherClient(w, error.resourceid);
     default:
       return false;
   }
@@ -233,6 +290,204 @@ int OnXError(Display* display, XErrorEvent* error) {
     before = w.Before;
   }
   return before ? before(display, error) : 0;
+}
+
+// Checks of other clients' messages -------------------------------------------------
+//
+// SDL answers some messages of other clients with requests that name what
+// the message named: a drag's types (whose names it asks for, and reads
+// without looking whether it got any), the window of a drag source or a
+// selection requestor, the property a requestor wants the answer in. A
+// window or an atom that does not exist makes those requests fail, and
+// the failure of a request about an atom, a window of the program's own
+// range, or the server's, is the program's to the watch. So what a message
+// names is checked as SDL's connection reads it, before SDL acts on it:
+// one that cannot be answered is dropped, a selection request that cannot
+// be served is refused, a drag names only the text types SDL takes.
+
+// Asks the server through the checks' own connection for the scope: its
+// errors (a window or an atom asked about that does not exist) are the
+// answers looked for, and end nothing.
+class TAsking {
+ public:
+  explicit TAsking(TMessageChecks& c) : FX(*c.X) {
+    if (!c.AskingTried) {
+      c.AskingTried = true;
+      c.Asking = FX.OpenDisplay(DisplayString(c.Own));
+    }
+    Dpy = c.Asking;
+    if (Dpy) FOld = FX.SetErrorHandler(IgnoreXError);
+  }
+  ~TAsking() {
+    if (Dpy) FX.SetErrorHandler(FOld);
+  }
+  TAsking(const TAsking&) = delete;
+  TAsking& operator=(const TAsking&) = delete;
+
+  Display* Dpy = nullptr;  // nil: the server cannot be asked
+
+ private:
+  const TXlib& FX;
+  XErrorHandler FOld = nullptr;
+};
+
+// Whether a window a message names can be answered: another client's (if
+// it is gone before the answer, the error is that client's), or one that
+// exists now. None cannot be.
+bool NamesAWindow(TXErrorWatch& w, XID id) {
+  if (id == None) return false;
+  if (OfAnotherClient(w, id)) return true;
+  TAsking asking(w.Checks);
+  XWindowAttributes a;
+  return asking.Dpy && w.Checks.X->GetWindowAttributes(asking.Dpy, id, &a) != 0;
+}
+
+bool AtomExists(TMessageChecks& c, Atom atom) {
+  if (atom == None) return false;
+  for (Atom known : c.Atoms)
+    if (known == atom) return true;
+  for (Atom known : c.Existing)
+    if (known == atom) return true;
+  TAsking asking(c);
+  char* name = asking.Dpy ? c.X->GetAtomName(asking.Dpy, atom) : nullptr;
+  if (!name) return false;
+  c.X->Free(name);
+  c.Existing[c.NextExisting] = atom;
+  c.NextExisting = (c.NextExisting + 1) % std::size(c.Existing);
+  return true;
+}
+
+// The bytes of the property on the root window SDL serves a selection's
+// text from; the most there are when the server cannot be asked.
+size_t CutBufferBytes(TMessageChecks& c, Atom selection) {
+  TAsking asking(c);
+  if (!asking.Dpy) return SIZE_MAX;
+  const Atom property = c.Atoms[selection == XA_PRIMARY ? kCutBufferPrimary : kCutBuffer];
+  Atom type = None;
+  int format = 0;
+  unsigned long count = 0, after = 0;
+  unsigned char* data = nullptr;
+  const int got = c.X->GetWindowProperty(asking.Dpy, DefaultRootWindow(asking.Dpy), property, 0, 0, False,
+                                         AnyPropertyType, &type, &format, &count, &after, &data);
+  if (data) c.X->Free(data);
+  return got == Success ? size_t(after) : SIZE_MAX;
+}
+
+// A drag that enters names, of the types it offers, only the text types
+// SDL takes (most wanted first, three at most, in the message itself): SDL
+// asks for the name of each type named, and goes on with none where a type
+// does not exist. Those of a longer list are read from the source here.
+void OfferTextTypesOnly(TMessageChecks& c, XClientMessageEvent& enter) {
+  std::vector<Atom> offered;
+  if (enter.data.l[1] & 1) {
+    TAsking asking(c);
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    if (asking.Dpy &&
+        c.X->GetWindowProperty(asking.Dpy, ::Window(enter.data.l[0]), c.Atoms[kXdndTypeList], 0,
+                               kMostDragTypes, False, XA_ATOM, &type, &format, &count, &after,
+                               &data) == Success &&
+        data && type == XA_ATOM && format == 32) {
+      const auto* items = reinterpret_cast<const long*>(data);
+      for (unsigned long i = 0; i < count; ++i) offered.push_back(Atom(items[i]));
+    }
+    if (data) c.X->Free(data);
+  } else {
+    for (int i = 2; i <= 4; ++i) offered.push_back(Atom(enter.data.l[i]));
+  }
+  long named[3] = {};
+  size_t count = 0;
+  for (size_t t = kUriList; t < kTextTypesEnd && count < std::size(named); ++t)
+    if (std::find(offered.begin(), offered.end(), c.Atoms[t]) != offered.end())
+      named[count++] = long(c.Atoms[t]);
+  enter.data.l[1] &= ~1L;
+  std::copy(std::begin(named), std::end(named), &enter.data.l[2]);
+}
+
+void Note(TXErrorWatch& w, uint64_t TOtherClientMessages::*kind, int type, unsigned long named) {
+  std::lock_guard lock(w.Lock);
+  ++(w.Messages.*kind);
+  w.Messages.Type = type;
+  w.Messages.Named = named;
+}
+
+// Drops a message: SDL takes it for a client message of no type, which it
+// passes over.
+void Drop(TXErrorWatch& w, XEvent& event, unsigned long named) {
+  Note(w, &TOtherClientMessages::Dropped, event.type, named);
+  XEvent dropped{};
+  dropped.xclient.type = ClientMessage;
+  dropped.xclient.serial = event.xany.serial;
+  dropped.xclient.send_event = event.xany.send_event;
+  dropped.xclient.display = event.xany.display;
+  dropped.xclient.window = event.xany.window;
+  dropped.xclient.message_type = None;
+  dropped.xclient.format = 32;
+  event = dropped;
+}
+
+void CheckOtherClientsMessage(TXErrorWatch& w, XEvent& event) {
+  TMessageChecks& c = w.Checks;
+  switch (event.type) {
+    case ClientMessage: {
+      XClientMessageEvent& m = event.xclient;
+      if (m.message_type != c.Atoms[kXdndEnter] && m.message_type != c.Atoms[kXdndPosition] &&
+          m.message_type != c.Atoms[kXdndDrop])
+        return;
+      // Each names its source, which SDL answers (whatever the message's
+      // format says).
+      const XID source = XID(m.data.l[0]);
+      if (!NamesAWindow(w, source)) return Drop(w, event, source);
+      if (m.message_type == c.Atoms[kXdndEnter]) OfferTextTypesOnly(c, m);
+      return;
+    }
+    case SelectionRequest: {
+      XSelectionRequestEvent& r = event.xselectionrequest;
+      if (!NamesAWindow(w, r.requestor)) return Drop(w, event, r.requestor);
+      // A requestor naming no property is an obsolete client: the target
+      // names the property for the answer.
+      if (r.property == None) r.property = r.target;
+      // The text SDL serves goes in one request, which the server refuses
+      // past its largest; refused, the request is answered "no".
+      const bool served =
+          std::find(&c.Atoms[kUriList + 1], &c.Atoms[kTextTypesEnd], r.target) != &c.Atoms[kTextTypesEnd];
+      // The server looked at the property a requestor asked with; one sent
+      // as another client's may name any atom.
+      if ((r.send_event && !AtomExists(c, r.property)) ||
+          (served && CutBufferBytes(c, r.selection) > c.LargestProperty)) {
+        Note(w, &TOtherClientMessages::Refused, event.type, r.property);
+        r.target = None;
+      }
+      return;
+    }
+    case PropertyNotify:
+      // One the server made names a property that exists; one another
+      // client sent may name any atom, whose name SDL asks for.
+      if (event.xproperty.send_event && !AtomExists(c, event.xproperty.atom))
+        Drop(w, event, event.xproperty.atom);
+      return;
+    default:
+      return;
+  }
+}
+
+// Converts an event of SDL's connection as it is read, then checks it.
+Bool OnWireEvent(Display* display, XEvent* event, xEvent* wire) {
+  TXErrorWatch& w = Watch();
+  const TWireToEvent before = w.Checks.Before[wire->u.u.type & 0x7F];
+  if (!before || !before(display, event, wire)) return False;
+  if (display == w.Checks.Own) CheckOtherClientsMessage(w, *event);
+  return True;
+}
+
+// The most bytes a property gets in one request: in units of 4 bytes, of
+// which a property's request takes 6 itself, 7 as a big request.
+size_t LargestPropertyOf(const TXlib& x, Display* display) {
+  long units = x.ExtendedMaxRequestSize(display);
+  if (units <= 0) units = x.MaxRequestSize(display);
+  return units > 7 ? size_t(units - 7) * 4 : 0;
 }
 
 // The values of a window's property of 32-bit items, at most max of them.
@@ -404,10 +659,22 @@ std::unique_ptr<TX11Connection> TX11Connection::For(SDL_Window* window) {
   // talks to the server. Handlers set for a moment later on put it back.
   static std::once_flag watching;
   std::call_once(watching, [&link] {
-    std::lock_guard lock(Watch().Lock);
-    Watch().OwnBase = link->Dpy->resource_base;
-    Watch().OwnMask = link->Dpy->resource_mask;
-    Watch().Before = link->X->SetErrorHandler(OnXError);
+    TXErrorWatch& w = Watch();
+    const TXlib& x = *link->X;
+    Display* display = link->Dpy;
+    // What other clients' messages name is checked from now on, before SDL
+    // acts on them (CheckOtherClientsMessage).
+    TMessageChecks& c = w.Checks;
+    c.X = &x;
+    c.Own = display;
+    c.LargestProperty = LargestPropertyOf(x, display);
+    x.InternAtoms(display, const_cast<char**>(kCheckedAtomNames), int(kCheckedAtoms), False, c.Atoms);
+    for (int type : {ClientMessage, SelectionRequest, PropertyNotify})
+      c.Before[type] = x.SetWireToEvent(display, type, OnWireEvent);
+    std::lock_guard lock(w.Lock);
+    w.OwnBase = display->resource_base;
+    w.OwnMask = display->resource_mask;
+    w.Before = x.SetErrorHandler(OnXError);
   });
   return std::unique_ptr<TX11Connection>(new TX11Connection(std::move(link)));
 }
@@ -425,13 +692,7 @@ bool TX11Connection::Wait(int wakeFd, int timeout) {
   return wakeFd >= 0 && ready[1].revents != 0;
 }
 
-size_t TX11Connection::LargestProperty() const {
-  // In units of 4 bytes, of which a property's request takes 6 itself, 7
-  // as a big request.
-  long units = FLink->X->ExtendedMaxRequestSize(FLink->Dpy);
-  if (units <= 0) units = FLink->X->MaxRequestSize(FLink->Dpy);
-  return units > 7 ? size_t(units - 7) * 4 : 0;
-}
+size_t TX11Connection::LargestProperty() const { return LargestPropertyOf(*FLink->X, FLink->Dpy); }
 
 void TX11Connection::Destroying(SDL_Window* window) {
   Display* display;
@@ -459,6 +720,12 @@ TIgnoredXErrors ErrorsOfWindowManagerRaces() {
   TXErrorWatch& w = Watch();
   std::lock_guard lock(w.Lock);
   return w.OfWindowManagerRaces;
+}
+
+TOtherClientMessages MessagesOfOtherClients() {
+  TXErrorWatch& w = Watch();
+  std::lock_guard lock(w.Lock);
+  return w.Messages;
 }
 
 // A block of memory the X server reads pixels from (MIT-SHM), used as a
@@ -729,6 +996,7 @@ void TX11Connection::Destroying(SDL_Window*) {}
 TIgnoredXErrors ErrorsOnDestroyedWindows() { return {}; }
 TIgnoredXErrors ErrorsOfOtherClients() { return {}; }
 TIgnoredXErrors ErrorsOfWindowManagerRaces() { return {}; }
+TOtherClientMessages MessagesOfOtherClients() { return {}; }
 
 struct TX11Pixels::TTarget {};
 std::unique_ptr<TX11Pixels> TX11Pixels::For(SDL_Window*) { return nullptr; }

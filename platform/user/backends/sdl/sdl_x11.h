@@ -65,16 +65,26 @@ class TX11Connection {
   // on X errors, which lasts for the rest of the program's life. Three
   // kinds of error end nothing: they are recorded, and the program goes
   // on. Errors on a window the program destroyed (a request that reached
-  // the server after the window was gone); errors naming what another
-  // client gave it: a window not of its own
-  // connection (a requestor of the clipboard or a drag source, gone before
-  // its answer) or an atom that does not exist, in a request without a
-  // reply (a requestor asking with no property); and the keyboard given to
-  // a window of its own that is mapped but not viewable, a race with a
-  // window manager taking the window into a frame it has not shown yet
-  // (BadMatch of SetInputFocus). Any other error, on what is the program's
-  // own, goes to the handler that was there before, which ends the
-  // program.
+  // the server after the window was gone); errors naming another client's
+  // window (a requestor of the clipboard or a drag source, gone before its
+  // answer, a window manager's frame); and the keyboard given to a window
+  // of its own that is mapped but not viewable, a race with a window
+  // manager taking the window into a frame it has not shown yet (BadMatch
+  // of SetInputFocus). Any other error, on what is the program's own, the
+  // server's or None, goes to the handler that was there before, which
+  // ends the program.
+  // From then on too, what another client's message names is checked as
+  // the connection reads it, before SDL answers it with requests naming the
+  // same: a drag (its source, and of its types only the text types SDL
+  // takes, named in the message itself), a selection request (its
+  // requestor and property; the text SDL would serve, which must fit in one
+  // request), a property change sent as another client's (its atom). A
+  // message naming a window that does not exist (of the program's range,
+  // the server's, or None), or an atom that does not exist, is dropped; a
+  // selection request that cannot be served is refused (answered "no");
+  // one naming no property, as obsolete clients ask, is answered in the
+  // property named by its target. The server is asked through a
+  // connection of the checks' own, opened when first needed.
   static std::unique_ptr<TX11Connection> For(SDL_Window* window);
   ~TX11Connection();
   TX11Connection(const TX11Connection&) = delete;
@@ -110,12 +120,23 @@ struct TIgnoredXErrors {
 };
 // Errors on windows the program had destroyed.
 TIgnoredXErrors ErrorsOnDestroyedWindows();
-// Errors naming another client's window or an atom no client made.
+// Errors naming another client's window.
 TIgnoredXErrors ErrorsOfOtherClients();
 // Errors of the program's requests that lost a race with a window manager:
 // the keyboard given to a window of its own that a window manager has just
 // taken into a frame it has not shown yet, or unmapped.
 TIgnoredXErrors ErrorsOfWindowManagerRaces();
+
+// Messages of other clients the checks dropped (naming a window or an atom
+// that does not exist) or refused (selection requests answered "no"), and
+// the last one's X event type and the window or atom it named.
+struct TOtherClientMessages {
+  uint64_t Dropped = 0;
+  uint64_t Refused = 0;
+  int Type = 0;
+  unsigned long Named = 0;
+};
+TOtherClientMessages MessagesOfOtherClients();
 
 // Pixels put on an X11 window straight from the caller's rows, with no
 // window surface: nothing of the window's size is allocated as it is
