@@ -995,7 +995,7 @@ class TColorIndex {
 
 }  // namespace
 
-void TGIFSubImage::MaskOver(const TScreenCells& Screen, bool TrimFollows) {
+void TGIFSubImage::MaskOver(const TScreenCells& Screen, bool TrimFollows, Integer& Won) {
   if (IsEmpty()) return;
   const Integer W = GetWidth(), H = GetHeight();
   TGIFColorMap* Map = EffectiveColorMap();
@@ -1286,10 +1286,10 @@ void TGIFSubImage::MaskOver(const TScreenCells& Screen, bool TrimFollows) {
     if (!SaveWithin(&Stream, Limit >= 0 ? Limit - Table : -1)) return kOver;
     return Stream.GetPosition() + Table;
   };
-  // The same for a candidate whose image data's bytes are known and that
-  // adds no transparency: only the frame's extensions, descriptor and local
-  // map are written, as they stand (a coding of the frame's own as read
-  // may go out instead, where it is shorter still).
+  // The same for a candidate whose image data's bytes are known, held by
+  // the frame: only the frame's extensions, descriptor and local map are
+  // written, as they stand (a coding of the frame's own as read may go out
+  // instead, where it is shorter still).
   auto WrittenAround = [&](int64_t DataSize) {
     const Integer Count = Global != nullptr ? Global->GetCount() : 0;
     const int64_t Table = Count > 0 ? int64_t{3} << Global->BitsPerPixel() : 0;
@@ -1319,49 +1319,11 @@ void TGIFSubImage::MaskOver(const TScreenCells& Screen, bool TrimFollows) {
   // The choice follows the coder's order of pixels, so an interlaced frame
   // has none.
   const bool Chooses = Repeating > 0 && Runs && !GetInterlaced();
-  // Pixels chosen where the frame has its transparent index already and
-  // their coding's bytes are counted as they are chosen: they are chosen
-  // before the others are written, whose codings then stop once past them
-  // (and a frame's own coding as read, where longer, goes unread). They are
-  // still weighed last, so that the fixed rules weigh and break ties as
-  // they do alone: every candidate as short as they are is written whole.
-  std::unique_ptr<Byte[]> ChosenFirst;
-  bool ChosenFirstUsesIndex = false;
-  int64_t Cap = kOver;
-  if (Chooses && WasTransparent) {
-    Build(kChosen, ChosenFirst, ChosenFirstUsesIndex);
-    if (ChosenDataSize >= 0) {
-      Cap = WrittenAround(ChosenDataSize);
-      PLAT_ASSERT(CountHolds(ChosenFirst, ChosenFirstUsesIndex, Cap));
-    } else {
-      ChosenFirst.reset();
-    }
-  }
-  const int64_t AsItIs = Written(Cap == kOver ? -1 : Cap);
-  int64_t Best = AsItIs;
-  Integer BestRun = -2;  // the frame as it is
-  // The candidates weighed, each written as the same bytes as another that
-  // has the same pixels, the same transparency and the same colour maps:
-  // the bytes of the first serve for both.
-  struct TWeighed {
-    Integer Run;
-    std::unique_ptr<Byte[]> Data;
-    bool UsesIndex, KnownThen;
-    int64_t Bytes;
-  };
-  std::vector<TWeighed> Weighed;
-  auto Bytes = [&](const std::unique_ptr<Byte[]>& Data, bool UsesIndex) {
-    const bool AddsIndex = UsesIndex && !WasTransparent;
-    // The frame as it is, where the candidate keeps the whole frame, adds
-    // no transparency and no colour was added for one.
-    if (!Cut && !AddsIndex && Known == WasTransparent &&
-        std::memcmp(Data.get(), Original.get(), Size) == 0)
-      return AsItIs;
-    for (const TWeighed& Other : Weighed)
-      if ((Other.UsesIndex && !WasTransparent) == AddsIndex && Other.KnownThen == Known &&
-          std::memcmp(Data.get(), Other.Data.get(), BlockSize) == 0)
-        return Other.Bytes;
-    return int64_t{-1};
+  // A colour added to a map for the transparent index: the maps are then
+  // written larger than the frame as it is was weighed with.
+  auto Grown = [&] {
+    return FColorMap->GetCount() > LocalCount ||
+           (Global != nullptr && Global->GetCount() > GlobalCount);
   };
   // The transparent colour is chosen when a candidate first needs it: one
   // no pixel left in colour takes.
@@ -1374,54 +1336,135 @@ void TGIFSubImage::MaskOver(const TScreenCells& Screen, bool TrimFollows) {
       }
     return ChooseTransparentIndex(TI, Used);
   };
+  // The bytes of a candidate whose image data's bytes were counted as its
+  // pixels were chosen: the frame holds it while the rest is written.
+  auto Counted = [&](std::unique_ptr<Byte[]>& Data, bool UsesIndex) {
+    Install(Data, UsesIndex);
+    const int64_t Length = WrittenAround(ChosenDataSize);
+    Data.reset(FData.Release());
+    Uninstall();
+    PLAT_ASSERT(CountHolds(Data, UsesIndex, Length));
+    return Length;
+  };
+  // Candidates weighed before the others, whose codings then stop once past
+  // the smallest of them (and a frame's own coding as read, where longer,
+  // goes unread): the pixels chosen, whose coding's bytes are counted as
+  // they are chosen, and the candidate that won the frame before, which
+  // mostly wins again. They are still weighed in their places below, so
+  // that the fixed rules weigh and break ties as they do alone: every
+  // candidate as short as the smallest is written whole. This needs the
+  // transparent index first; where taking one adds a colour, which would
+  // make the frame as it is look larger than it is, it is left for the
+  // candidates that need it, and none goes first.
+  struct TFirst {
+    Integer Run = -2;  // -2: none
+    std::unique_ptr<Byte[]> Data;
+    bool UsesIndex = false;
+    int64_t Bytes = kOver;
+  };
+  TFirst Firsts[2];
+  if (!Known && (Chooses || Won >= 1 || Won == kChosen)) {
+    Known = ChooseIndex();
+    if (Known && Grown()) {
+      DropAddedColor();
+      Known = false;
+    }
+  }
+  auto Weighs = [&](Integer Run) {
+    if ((Run == -1 && !Cut) || (Run >= 0 && Repeating == 0) || (Run > 1 && !Runs)) return false;
+    return Run != kChosen || Chooses;
+  };
+  int64_t Cap = kOver;
+  if (Known && Chooses) {
+    TFirst& First = Firsts[0];
+    Build(kChosen, First.Data, First.UsesIndex);
+    if (ChosenDataSize >= 0) {
+      First.Run = kChosen;
+      First.Bytes = Cap = Counted(First.Data, First.UsesIndex);
+    } else {
+      First.Data.reset();
+    }
+  }
+  if (Won != kChosen && Won != -2 && Weighs(Won) && (Known || Won <= 0)) {
+    TFirst& First = Firsts[1];
+    Build(Won, First.Data, First.UsesIndex);
+    if (!First.UsesIndex || Known) {
+      First.Run = Won;
+      Install(First.Data, First.UsesIndex);
+      First.Bytes = Written(Cap == kOver ? -1 : Cap);
+      First.Data.reset(FData.Release());
+      Uninstall();
+      Cap = std::min(Cap, First.Bytes);
+    }
+  }
+  const int64_t AsItIs = Written(Cap == kOver ? -1 : Cap);
+  int64_t Best = AsItIs;
+  Integer BestRun = -2;  // the frame as it is
+  // The candidates weighed, each written as the same bytes as another that
+  // has the same pixels, the same transparency and the same colour maps:
+  // the bytes of the first serve for both.
+  struct TWeighed {
+    Integer Run;
+    std::unique_ptr<Byte[]> Data;
+    bool UsesIndex, GrownThen;
+    int64_t Bytes;
+  };
+  std::vector<TWeighed> Weighed;
+  auto Bytes = [&](const std::unique_ptr<Byte[]>& Data, bool UsesIndex) {
+    const bool AddsIndex = UsesIndex && !WasTransparent;
+    // The frame as it is, where the candidate keeps the whole frame, adds
+    // no transparency and no colour was added for one.
+    if (!Cut && !AddsIndex && !Grown() && std::memcmp(Data.get(), Original.get(), Size) == 0)
+      return AsItIs;
+    for (const TWeighed& Other : Weighed)
+      if ((Other.UsesIndex && !WasTransparent) == AddsIndex && Other.GrownThen == Grown() &&
+          std::memcmp(Data.get(), Other.Data.get(), BlockSize) == 0)
+        return Other.Bytes;
+    return int64_t{-1};
+  };
   // The chosen pixels come last, so that the fixed rules weigh and break
   // ties as they do alone.
   for (const Integer Run : {-1, 0, 1, 4, 16, kChosen}) {
-    if ((Run == -1 && !Cut) || (Run >= 0 && Repeating == 0) || (Run > 1 && !Runs)) continue;
-    if (Run == kChosen && !Chooses) continue;
-    if (Run == kChosen && ChosenFirst != nullptr) {
-      if (Cap < Best || (Cap == Best && BestRun == -2 && Cut)) {
-        Best = Cap;
-        BestRun = Run;
-      }
-      Weighed.push_back({Run, std::move(ChosenFirst), ChosenFirstUsesIndex, Known, Cap});
-      continue;
-    }
-    // The choice takes the transparent index as one of its values.
-    if (Run == kChosen && !Known) {
-      if (!ChooseIndex()) continue;
-      Known = true;
-    }
+    if (!Weighs(Run)) continue;
     std::unique_ptr<Byte[]> Data;
     bool UsesIndex = false;
-    Build(Run, Data, UsesIndex);
-    if (UsesIndex && !Known) {
-      if (!ChooseIndex()) continue;
-      Known = true;
+    int64_t Length = -1;
+    if (TFirst* First = Firsts[0].Run == Run ? &Firsts[0] : Firsts[1].Run == Run ? &Firsts[1] : nullptr) {
+      Data = std::move(First->Data);
+      UsesIndex = First->UsesIndex;
+      Length = First->Bytes;
+    } else {
+      // The choice takes the transparent index as one of its values.
+      if (Run == kChosen && !Known) {
+        if (!ChooseIndex()) continue;
+        Known = true;
+      }
       Build(Run, Data, UsesIndex);
-    }
-    // A candidate wins by fewer bytes, or by as many as the frame as it is
-    // where it cuts the frame: past Best it cannot.
-    int64_t Length = Bytes(Data, UsesIndex);
-    if (Length < 0 && Run == kChosen && ChosenDataSize >= 0 && (WasTransparent || !UsesIndex)) {
-      // The chosen pixels' image data was counted as they were chosen.
-      Length = WrittenAround(ChosenDataSize);
-      PLAT_ASSERT(CountHolds(Data, UsesIndex, Length));
-    }
-    if (Length < 0) {
-      // The frame holds the candidate's pixels while they are written and
-      // hands them back, to be compared with the next.
-      Install(Data, UsesIndex);
-      Length = Written(std::min(Best, Cap));
-      Data.reset(FData.Release());
-      Uninstall();
+      if (UsesIndex && !Known) {
+        if (!ChooseIndex()) continue;
+        Known = true;
+        Build(Run, Data, UsesIndex);
+      }
+      // A candidate wins by fewer bytes, or by as many as the frame as it
+      // is where it cuts the frame: past Best it cannot.
+      Length = Bytes(Data, UsesIndex);
+      if (Length < 0 && Run == kChosen && ChosenDataSize >= 0) Length = Counted(Data, UsesIndex);
+      if (Length < 0) {
+        // The frame holds the candidate's pixels while they are written
+        // and hands them back, to be compared with the next.
+        Install(Data, UsesIndex);
+        Length = Written(std::min(Best, Cap));
+        Data.reset(FData.Release());
+        Uninstall();
+      }
     }
     if (Length < Best || (Length == Best && BestRun == -2 && Cut)) {
       Best = Length;
       BestRun = Run;
     }
-    Weighed.push_back({Run, std::move(Data), UsesIndex, Known, Length});
+    Weighed.push_back({Run, std::move(Data), UsesIndex, Grown(), Length});
   }
+  Won = BestRun;
   if (BestRun != -2) {
     // The winner's pixels as weighed: the transparent index they hold has
     // not changed since.
@@ -1524,8 +1567,9 @@ void TGIFImage::Optimize(TOptimizeOptions Options, TReductionMethod ReductionMet
         // played from the start; the first over a screen that shows
         // nothing, which cuts it to what it draws.
         auto After = [&](Integer i) { return i + 1 < Count() ? Frame(i + 1) : nullptr; };
+        Integer Won = -2;
         for (Integer i = 0; i < Count(); ++i) {
-          Frame(i)->MaskOver(Screen->Cells(), TrimFollows);
+          Frame(i)->MaskOver(Screen->Cells(), TrimFollows, Won);
           Screen->Play(Frame(i), After(i));
           if (i > 0) Steps.Step();
         }
