@@ -1011,12 +1011,17 @@ void TGIFSubImage::MaskOver(const TScreenCells& Screen, bool TrimFollows, Intege
   const bool LocalSorted = FColorMap->GetSorted();
 
   // Each pixel: whether it shows what the screen shows, and then the index
-  // that shows it in colour (-1: only transparent does).
+  // that shows it in colour (-1: only transparent does). A frame without a
+  // transparent index shows each such pixel in its own colour: its pixels
+  // are their own indexes, and no table of them is kept.
+  const bool OwnColors = !WasTransparent;
   const size_t Size = static_cast<size_t>(FDataSize);
-  std::vector<int16_t> Repeat(Size, -2);  // -2: the pixel changes the screen
+  // -2: the pixel changes the screen
+  std::vector<int16_t> Repeat(OwnColors ? 0 : Size, -2);
   // 1 where the pixel changes the screen, for finding where that starts
-  // and stops a word at a time.
-  std::vector<Byte> Changes(Size, 0);
+  // and stops a word at a time; every byte is written below.
+  std::unique_ptr<Byte[]> ChangesBlock(new Byte[Size]);
+  Byte* const Changes = ChangesBlock.get();
   Integer Left = W, Top = H, Right = -1, Bottom = -1;
   auto Include = [&](Integer x, Integer y) {
     Left = std::min(Left, x);
@@ -1035,28 +1040,44 @@ void TGIFSubImage::MaskOver(const TScreenCells& Screen, bool TrimFollows, Intege
     const uint32_t* Below = Screen.Cells + int64_t{GetTop() + y - Screen.Top} * Screen.Stride +
                             (GetLeft() - Screen.Left);
     const Byte* Row = FData.Get() + int64_t{y} * W;
-    int16_t* Repeats = Repeat.data() + int64_t{y} * W;
+    Byte* Changing = Changes + int64_t{y} * W;
     // The row's first and last pixels that the block must hold.
     Integer First = W, Last = -1;
-    for (Integer x = 0; x < W; ++x) {
-      const Byte v = Row[x];
-      const uint32_t Cell = Below[x];
-      if (v == Transparent) {
-        Repeats[x] = static_cast<int16_t>(Cell == kNothingShown ? -1 : Indexes.Find(Cell));
-      } else if (Cell == Shows[v]) {
-        Repeats[x] = v;
-      } else {
-        AnyChange = true;
-        Changes[static_cast<size_t>(int64_t{y} * W + x)] = 1;
-        First = std::min(First, x);
-        Last = x;
-        continue;
+    if (OwnColors && !Clears) {
+      for (Integer x = 0; x < W; ++x) {
+        const bool Differs = Below[x] != Shows[Row[x]];
+        Changing[x] = Differs;
+        Last = Differs ? x : Last;
       }
-      // A frame cleared to the background clears what it covers: where
-      // the screen shows something, it keeps covering it.
-      if (Clears && Cell != kNothingShown) {
-        First = std::min(First, x);
-        Last = x;
+      if (Last >= 0) {
+        First = static_cast<Integer>(
+            static_cast<const Byte*>(std::memchr(Changing, 1, static_cast<size_t>(W))) - Changing);
+        AnyChange = true;
+      }
+    } else {
+      int16_t* Repeats = OwnColors ? nullptr : Repeat.data() + int64_t{y} * W;
+      for (Integer x = 0; x < W; ++x) {
+        const Byte v = Row[x];
+        const uint32_t Cell = Below[x];
+        Changing[x] = 0;
+        if (v == Transparent) {
+          Repeats[x] = static_cast<int16_t>(Cell == kNothingShown ? -1 : Indexes.Find(Cell));
+        } else if (Cell == Shows[v]) {
+          if (Repeats != nullptr) Repeats[x] = v;
+        } else {
+          AnyChange = true;
+          Changing[x] = 1;
+          if (Repeats != nullptr) Repeats[x] = -2;
+          First = std::min(First, x);
+          Last = x;
+          continue;
+        }
+        // A frame cleared to the background clears what it covers: where
+        // the screen shows something, it keeps covering it.
+        if (Clears && Cell != kNothingShown) {
+          First = std::min(First, x);
+          Last = x;
+        }
       }
     }
     if (Last >= 0) {
@@ -1120,7 +1141,7 @@ void TGIFSubImage::MaskOver(const TScreenCells& Screen, bool TrimFollows, Intege
   std::vector<TSpan> Spans;
   int64_t Repeating = 0;
   for (Integer y = 0; y < BlockH; ++y) {
-    const Byte* Changing = Changes.data() + int64_t{Top + y} * W + Left;
+    const Byte* Changing = Changes + int64_t{Top + y} * W + Left;
     for (Integer x = 0; x < BlockW;) {
       const bool Repeats = Changing[x] == 0;
       const void* Next = std::memchr(Changing + x + 1, Repeats ? 1 : 0,
@@ -1138,8 +1159,10 @@ void TGIFSubImage::MaskOver(const TScreenCells& Screen, bool TrimFollows, Intege
   // chosen.
   std::vector<Byte> Again;
   Integer AgainIndex = -1;
-  auto ShowAgain = [&] {
-    if (AgainIndex == TI) return;
+  auto ShowAgain = [&]() -> const Byte* {
+    // In its own colours, the frame as it is.
+    if (OwnColors) return Original.get();
+    if (AgainIndex == TI) return Again.data();
     Again.resize(Size);
     for (Integer y = 0; y < BlockH; ++y) {
       const int64_t From = int64_t{Top + y} * W + Left;
@@ -1162,26 +1185,27 @@ void TGIFSubImage::MaskOver(const TScreenCells& Screen, bool TrimFollows, Intege
       Span.Holes = Holes;
     }
     AgainIndex = TI;
+    return Again.data();
   };
   // The block shown again, each repeating pixel then left in colour or
   // made transparent by what lets the coder's strings run longer.
   int64_t ChosenDataSize = -1;  // its image data's bytes as the encoder writes them, or -1
   auto BuildChosen = [&](Byte* Into, bool& UsesIndex) {
-    ShowAgain();
+    const Byte* Shown = ShowAgain();
     const size_t Count = static_cast<size_t>(int64_t{BlockW} * BlockH);
     // The pixels that change the screen, which keep their colour: the
     // frame's own marks where the block spans whole rows.
     std::vector<Byte> BlockChanges;
-    const Byte* Fixed = Changes.data() + int64_t{Top} * W;
+    const Byte* Fixed = Changes + int64_t{Top} * W;
     if (BlockW != W) {
       BlockChanges.resize(Count);
       for (Integer y = 0; y < BlockH; ++y)
-        std::copy_n(Changes.data() + int64_t{Top + y} * W + Left, BlockW,
+        std::copy_n(Changes + int64_t{Top + y} * W + Left, BlockW,
                     BlockChanges.data() + int64_t{y} * BlockW);
       Fixed = BlockChanges.data();
     }
     for (Integer y = 0; y < BlockH; ++y)
-      std::copy_n(Again.data() + int64_t{Top + y} * W + Left, BlockW, Into + int64_t{y} * BlockW);
+      std::copy_n(Shown + int64_t{Top + y} * W + Left, BlockW, Into + int64_t{y} * BlockW);
     // The code size the encoder takes for the pixels before the choice;
     // after it, their highest index may need fewer bits, and then the
     // choice's count of the coding's bytes does not hold.
@@ -1214,8 +1238,7 @@ void TGIFSubImage::MaskOver(const TScreenCells& Screen, bool TrimFollows, Intege
       return;
     }
     const bool Shown = Run == 0 || Run > 1;
-    if (Shown) ShowAgain();
-    const Byte* Rows = Shown ? Again.data() : Original.get();
+    const Byte* Rows = Shown ? ShowAgain() : Original.get();
     for (Integer y = 0; y < BlockH; ++y) {
       const Byte* In = Rows + int64_t{Top + y} * W + Left;
       std::copy_n(In, BlockW, Into.get() + int64_t{y} * BlockW);
@@ -1329,11 +1352,15 @@ void TGIFSubImage::MaskOver(const TScreenCells& Screen, bool TrimFollows, Intege
   // no pixel left in colour takes.
   auto ChooseIndex = [&] {
     bool Used[256] = {};
-    for (Integer y = Top; y <= Bottom; ++y)
-      for (Integer x = Left; x <= Right; ++x) {
-        const size_t n = static_cast<size_t>(int64_t{y} * W + x);
-        Used[Repeat[n] >= 0 ? Repeat[n] : Original[n]] = true;
+    for (Integer y = Top; y <= Bottom; ++y) {
+      const Byte* Row = Original.get() + int64_t{y} * W;
+      if (OwnColors) {
+        for (Integer x = Left; x <= Right; ++x) Used[Row[x]] = true;
+        continue;
       }
+      const int16_t* Repeats = Repeat.data() + int64_t{y} * W;
+      for (Integer x = Left; x <= Right; ++x) Used[Repeats[x] >= 0 ? Repeats[x] : Row[x]] = true;
+    }
     return ChooseTransparentIndex(TI, Used);
   };
   // The bytes of a candidate whose image data's bytes were counted as its
