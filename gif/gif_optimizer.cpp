@@ -908,8 +908,25 @@ class TOptimizerScreen {
       const Byte* Pixels = Frame->GetData() + int64_t{y} * W;
       if (Disposal == dpPrevious)
         std::copy(Row, Row + W, FSaved.begin() + static_cast<ptrdiff_t>(int64_t{y} * W));
-      for (Integer x = 0; x < W; ++x)
-        if (!(Transparent && Pixels[x] == TI)) Row[x] = Colors[Pixels[x]];
+      if (!Transparent) {
+        for (Integer x = 0; x < W; ++x) Row[x] = Colors[Pixels[x]];
+      } else {
+        // Transparent pixels are mostly most of a frame: eight of them are
+        // passed over at once.
+        const uint64_t AllTransparent = uint64_t{TI} * 0x0101010101010101u;
+        for (Integer x = 0; x < W;) {
+          if (x + 8 <= W) {
+            uint64_t Eight;
+            std::memcpy(&Eight, Pixels + x, 8);
+            if (Eight == AllTransparent) {
+              x += 8;
+              continue;
+            }
+          }
+          const Integer End = std::min(x + 8, W);
+          for (; x < End; ++x) Row[x] = Pixels[x] == TI ? Row[x] : Colors[Pixels[x]];
+        }
+      }
     }
     if (Disposal == dpBackground && Next != nullptr && CoversWhatShows(Frame, Next)) {
       GraphicControlOf(Frame)->SetDisposalMethod(dpNone);
@@ -1355,7 +1372,15 @@ void TGIFSubImage::MaskOver(const TScreenCells& Screen, bool TrimFollows, Intege
     for (Integer y = Top; y <= Bottom; ++y) {
       const Byte* Row = Original.get() + int64_t{y} * W;
       if (OwnColors) {
-        for (Integer x = Left; x <= Right; ++x) Used[Row[x]] = true;
+        // Four marks at a time: none waits on the one before.
+        Integer x = Left;
+        for (; x + 3 <= Right; x += 4) {
+          Used[Row[x]] = true;
+          Used[Row[x + 1]] = true;
+          Used[Row[x + 2]] = true;
+          Used[Row[x + 3]] = true;
+        }
+        for (; x <= Right; ++x) Used[Row[x]] = true;
         continue;
       }
       const int16_t* Repeats = Repeat.data() + int64_t{y} * W;
