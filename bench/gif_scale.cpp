@@ -1,9 +1,12 @@
 // Long animations beside the peers, in one run: files of 1,000 and 10,000
-// frames of 128 x 128, of two kinds: drifting shades over a full 256-colour
-// map that differ in every frame (written once by giflib), and a screen-like
-// test pattern as ffmpeg writes it (its testsrc2 source through a palette
-// of its own, without dither: frames cut to what changes, unchanged pixels
-// transparent; when ffmpeg is installed). For each:
+// frames of 128 x 128, of three kinds: drifting shades over a full
+// 256-colour map that differ in every frame (written once by giflib), and a
+// screen-like test pattern (ffmpeg's testsrc2 source through a palette of
+// its own, without dither; when ffmpeg is installed) as ffmpeg writes it,
+// frames cut to what changes with the unchanged pixels transparent, and the
+// same with every frame whole, as screen recorders and ImageMagick write
+// them; and ffmpeg's test card (testsrc) at 320 x 240 and life at 256 x 192,
+// 1,000 frames each whole. For each:
 //   save:     the loaded document written to a file, beside giflib writing
 //             the same frames to a file (drifting shades only);
 //   optimise: a program of ours (bench_gif_optimise_program) that loads,
@@ -13,7 +16,10 @@
 //             optimisation (1,000 frames only: at 10,000 its default
 //             resource limits turn it away): whole processes on both sides,
 //             each started, reading and writing files;
-//   free:     the loaded document freed, beside giflib's DGifCloseFile.
+//   free:     the loaded document freed, beside giflib's DGifCloseFile (the
+//             drifting shades, and 200 frames of the test card whole, whose
+//             rasters of 75 KB each the C library would give back to the
+//             system one by one if they were freed from the heap's top).
 // Each step runs in turn with its peer's in one loop. Times are processor
 // seconds: this process's own for the in-process runs, the child's for the
 // programs. Printed at the end: each of our times as a ratio to its peer,
@@ -49,9 +55,17 @@ constexpr int Side = 128, Delay = 4;
 constexpr int Counts[] = {1000, 10000};
 constexpr TOptimizeOptions kOptions = opMaskUnchanged | opTrim | opStripHidden;
 
-// The kinds of file: drifting shades, and ffmpeg's screen-like pattern.
-enum TKind { kdDrifting, kdPattern };
-const char* const KindNames[] = {"drifting", "pattern"};
+// The kinds of file: drifting shades, and ffmpeg's screen-like pattern
+// (delta-coded and whole), test card and life (whole).
+enum TKind { kdDrifting, kdPattern, kdPatternWhole, kdCard, kdLife };
+const char* const KindNames[] = {"drifting", "pattern", "pattern-whole", "testsrc-whole",
+                                 "life-whole"};
+// Frames of the test card freed.
+constexpr int FreedCards = 200;
+// The files ffmpeg writes, by kind and frames.
+constexpr std::pair<TKind, int> FfmpegInputs[] = {
+    {kdPattern, Counts[0]}, {kdPattern, Counts[1]}, {kdPatternWhole, Counts[0]},
+    {kdPatternWhole, Counts[1]}, {kdCard, Counts[0]}, {kdCard, FreedCards}, {kdLife, Counts[0]}};
 
 struct TInput {
   ztest::TAnimation Frames;  // drifting shades only
@@ -96,20 +110,31 @@ void Prepare() {
     Image.LoadFromFile(I.Path);
     if (Image.GetImages()->GetCount() != N) throw std::runtime_error("frames lost on load");
   }
-  // ffmpeg knows -version, not --version. Its palette is made once the
-  // source ends, so the source ends by itself, at 25 frames a second.
+  // ffmpeg knows -version, not --version. A palette is made once the
+  // source ends, so that source ends by itself, at 25 frames a second.
   if (ztest::RunProgram({"ffmpeg", "-version"}).Status == 0)
-    for (int N : Counts) {
-      TInput& I = Inputs()[{kdPattern, N}];
-      I.Path = Folder() / ("pattern-" + std::to_string(N) + ".gif");
-      const ztest::TRun Run = ztest::RunProgram(
-          {"ffmpeg", "-hide_banner", "-loglevel", "error", "-y", "-f", "lavfi", "-i",
-           "testsrc2=size=128x128:rate=25:duration=" + std::to_string(N / 25), "-lavfi",
-           "split[a][b];[a]palettegen[p];[b][p]paletteuse=dither=none", I.Path});
+    for (const auto& [Kind, N] : FfmpegInputs) {
+      std::vector<std::string> Command{"ffmpeg", "-hide_banner", "-loglevel", "error", "-y",
+                                       "-f",     "lavfi"};
+      if (Kind == kdPattern || Kind == kdPatternWhole)
+        Command.insert(Command.end(),
+                       {"-i", "testsrc2=size=128x128:rate=25:duration=" + std::to_string(N / 25),
+                        "-lavfi", "split[a][b];[a]palettegen[p];[b][p]paletteuse=dither=none"});
+      else
+        Command.insert(Command.end(), {"-i",
+                                       Kind == kdCard ? "testsrc=size=320x240:rate=25"
+                                                      : "life=s=256x192:rate=25:seed=7",
+                                       "-frames:v", std::to_string(N)});
+      if (Kind != kdPattern) Command.insert(Command.end(), {"-gifflags", "-offsetting-transdiff"});
+      TInput& I = Inputs()[{Kind, N}];
+      I.Path = Folder() / (std::string(KindNames[Kind]) + "-" + std::to_string(N) + ".gif");
+      Command.push_back(I.Path);
+      const ztest::TRun Run = ztest::RunProgram(Command);
       TGIFImage Image;
       if (Run.Status == 0) Image.LoadFromFile(I.Path);
       if (Run.Status != 0 || Image.GetImages()->GetCount() != N)
-        throw std::runtime_error("ffmpeg made no pattern of " + std::to_string(N) + " frames");
+        throw std::runtime_error(std::string("ffmpeg made no ") + KindNames[Kind] + " of " +
+                                 std::to_string(N) + " frames");
     }
   if (FileBytes(OurProgram()) <= 0) throw std::runtime_error(OurProgram() + " is not built");
 }
@@ -156,8 +181,8 @@ void Optimise(benchmark::State& State, const std::string& Name, const std::strin
   OptimisedBytes()[Name] = {FileBytes(Ours), FileBytes(Theirs)};
 }
 
-void Free(benchmark::State& State, int N) {
-  const std::string Path = Inputs()[{kdDrifting, N}].Path;
+void Free(benchmark::State& State, TKind Kind, int N) {
+  const std::string Path = Inputs()[{Kind, N}].Path;
   std::unique_ptr<TGIFImage> Image;
   GifFileType* Gif = nullptr;
   TimeInTurn(State,
@@ -192,7 +217,7 @@ class TScaleReporter : public TInTurnReporter {
     std::vector<std::pair<std::string, std::string>> Pairs;  // (name, its 1,000-frame name)
     for (const char* Step : {"save", "free"})
       for (int N : Counts) Pairs.push_back({RunName(Step, N), RunName(Step, Counts[0])});
-    for (TKind Kind : {kdDrifting, kdPattern})
+    for (TKind Kind : {kdDrifting, kdPattern, kdPatternWhole})
       for (int N : Counts)
         Pairs.push_back({RunName("optimise/gifsicle-O2", Kind, N),
                          RunName("optimise/gifsicle-O2", Kind, Counts[0])});
@@ -263,7 +288,7 @@ int main(int argc, char** argv) {
     const std::string Frames = ", " + std::to_string(N) + " frames";
     Add(RegisterBenchmark(RunName("save", N).c_str(), Save, N), "save vs giflib" + Frames,
         RunName("save", N));
-    for (TKind Kind : {kdDrifting, kdPattern}) {
+    for (TKind Kind : {kdDrifting, kdPattern, kdPatternWhole, kdCard, kdLife}) {
       if (Inputs().count({Kind, N}) == 0) continue;
       const std::string& In = Inputs()[{Kind, N}].Path;
       const std::string Of = std::string(", ") + KindNames[Kind] + Frames;
@@ -279,9 +304,13 @@ int main(int argc, char** argv) {
                                                        "OUT"}),
             "optimise vs ImageMagick" + Of, RunName("optimise/imagemagick", Kind, N));
     }
-    Add(RegisterBenchmark(RunName("free", N).c_str(), Free, N), "free vs giflib" + Frames,
-        RunName("free", N));
+    Add(RegisterBenchmark(RunName("free", N).c_str(), Free, kdDrifting, N),
+        "free vs giflib" + Frames, RunName("free", N));
   }
+  if (Inputs().count({kdCard, FreedCards}) != 0)
+    Add(RegisterBenchmark(RunName("free", kdCard, FreedCards).c_str(), Free, kdCard, FreedCards),
+        "free vs giflib, testsrc-whole 320 x 240, " + std::to_string(FreedCards) + " frames",
+        RunName("free", kdCard, FreedCards));
   TScaleReporter Reporter("processor time beside the peers'", Rows);
   benchmark::RunSpecifiedBenchmarks(&Reporter);
   benchmark::Shutdown();
