@@ -524,10 +524,10 @@ class TEditorReporter : public TInTurnReporter {
     if (All.empty()) return;
     using TRun = deskbench::TEditorDesktopRun;
     using TPeer = deskbench::TPeerDesktopRun;
-    std::printf("\nthe editor on the desktop: a fresh editor and X server a run, %d keys each way "
-                "30-50 ms apart%s; min and median of the runs\n",
-                DesktopOptions().Keys,
-                WindowManager ? ", under openbox" : ", no window manager");
+    std::printf(
+        "\nthe editor on the desktop: a fresh editor and X server a run, %d keys each way "
+        "30-50 ms apart%s; min and median of the runs\n",
+        DesktopOptions().Keys, WindowManager ? ", under openbox" : ", no window manager");
     std::printf("%-18s %15s %15s %15s %15s %9s %8s\n", "open (goal 1.5 s)", "Enter->caption s",
                 "Enter->shown s", "editor cpu s", "X server cpu s", "faults", "RSS MB");
     for (const auto& [File, Label] : Files()) {

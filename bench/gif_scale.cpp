@@ -64,8 +64,9 @@ const char* const KindNames[] = {"drifting", "pattern", "pattern-whole", "testsr
 constexpr int FreedCards = 200;
 // The files ffmpeg writes, by kind and frames.
 constexpr std::pair<TKind, int> FfmpegInputs[] = {
-    {kdPattern, Counts[0]}, {kdPattern, Counts[1]}, {kdPatternWhole, Counts[0]},
-    {kdPatternWhole, Counts[1]}, {kdCard, Counts[0]}, {kdCard, FreedCards}, {kdLife, Counts[0]}};
+    {kdPattern, Counts[0]},      {kdPattern, Counts[1]}, {kdPatternWhole, Counts[0]},
+    {kdPatternWhole, Counts[1]}, {kdCard, Counts[0]},    {kdCard, FreedCards},
+    {kdLife, Counts[0]}};
 
 struct TInput {
   ztest::TAnimation Frames;  // drifting shades only
@@ -114,8 +115,8 @@ void Prepare() {
   // source ends, so that source ends by itself, at 25 frames a second.
   if (ztest::RunProgram({"ffmpeg", "-version"}).Status == 0)
     for (const auto& [Kind, N] : FfmpegInputs) {
-      std::vector<std::string> Command{"ffmpeg", "-hide_banner", "-loglevel", "error", "-y",
-                                       "-f",     "lavfi"};
+      std::vector<std::string> Command{"ffmpeg", "-hide_banner", "-loglevel", "error",
+                                       "-y",     "-f",           "lavfi"};
       if (Kind == kdPattern || Kind == kdPatternWhole)
         Command.insert(Command.end(),
                        {"-i", "testsrc2=size=128x128:rate=25:duration=" + std::to_string(N / 25),

@@ -1481,7 +1481,9 @@ void TGIFSubImage::MaskOver(const TScreenCells& Screen, bool TrimFollows, Intege
     std::unique_ptr<Byte[]> Data;
     bool UsesIndex = false;
     int64_t Length = -1;
-    if (TFirst* First = Firsts[0].Run == Run ? &Firsts[0] : Firsts[1].Run == Run ? &Firsts[1] : nullptr) {
+    if (TFirst* First = Firsts[0].Run == Run   ? &Firsts[0]
+                        : Firsts[1].Run == Run ? &Firsts[1]
+                                               : nullptr) {
       Data = std::move(First->Data);
       UsesIndex = First->UsesIndex;
       Length = First->Bytes;
