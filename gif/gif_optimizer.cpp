@@ -847,13 +847,11 @@ constexpr uint32_t kNeverShown = 0xFE000000;
 
 // The colour of each index of Map as 0x00RRGGBB, black past its end.
 void ColorsOf(TGIFColorMap* Map, uint32_t (&Colors)[256]) {
-  for (Integer i = 0; i < 256; ++i) {
-    Colors[i] = 0;
-    if (i < Map->GetCount()) {
-      const TGIFColor& C = Map->GetData()[i];
-      Colors[i] = uint32_t{C.Red} << 16 | uint32_t{C.Green} << 8 | C.Blue;
-    }
-  }
+  const Integer Count = std::min<Integer>(Map->GetCount(), 256);
+  const TGIFColor* Entries = Map->GetData();
+  for (Integer i = 0; i < Count; ++i)
+    Colors[i] = uint32_t{Entries[i].Red} << 16 | uint32_t{Entries[i].Green} << 8 | Entries[i].Blue;
+  std::fill(Colors + Count, Colors + 256, 0u);
 }
 
 // What the screen shows as Optimize plays the document, over the block the
@@ -1018,7 +1016,9 @@ void TGIFSubImage::MaskOver(const TScreenCells& Screen, bool TrimFollows, Intege
   TGIFColorMap* Map = EffectiveColorMap();
   uint32_t Colors[256];
   ColorsOf(Map, Colors);
-  TColorIndex Indexes(Colors, Map->GetCount());
+  // Made when a pixel first needs it: only a transparent pixel looks up the
+  // colour below it.
+  std::optional<TColorIndex> Indexes;
   Byte TI = 0;
   // An index beyond the map (one no pixel takes, as some writers flag)
   // cannot be written in a pixel: the frame chooses one as if opaque.
@@ -1050,7 +1050,9 @@ void TGIFSubImage::MaskOver(const TScreenCells& Screen, bool TrimFollows, Intege
   // The colour each index shows, and past the map's end a value no screen
   // cell holds.
   uint32_t Shows[256];
-  for (Integer i = 0; i < 256; ++i) Shows[i] = i < Map->GetCount() ? Colors[i] : kNeverShown;
+  const Integer MapCount = std::min<Integer>(Map->GetCount(), 256);
+  std::copy_n(Colors, MapCount, Shows);
+  std::fill(Shows + MapCount, Shows + 256, kNeverShown);
   // Without transparency no pixel takes the index.
   const Integer Transparent = WasTransparent ? TI : 256;
   for (Integer y = 0; y < H; ++y) {
@@ -1078,7 +1080,8 @@ void TGIFSubImage::MaskOver(const TScreenCells& Screen, bool TrimFollows, Intege
         const uint32_t Cell = Below[x];
         Changing[x] = 0;
         if (v == Transparent) {
-          Repeats[x] = static_cast<int16_t>(Cell == kNothingShown ? -1 : Indexes.Find(Cell));
+          if (Cell != kNothingShown && !Indexes) Indexes.emplace(Colors, Map->GetCount());
+          Repeats[x] = static_cast<int16_t>(Cell == kNothingShown ? -1 : Indexes->Find(Cell));
         } else if (Cell == Shows[v]) {
           if (Repeats != nullptr) Repeats[x] = v;
         } else {
