@@ -13,9 +13,10 @@
 //             optimises (masking, trimming, stripping, and the maps merged
 //             where no colour is lost) and saves, beside gifsicle -O2
 //             reading and writing the files, and ImageMagick's layer
-//             optimisation (1,000 frames only: at 10,000 its default
-//             resource limits turn it away): whole processes on both sides,
-//             each started, reading and writing files;
+//             optimisation (1,000 frames of 128 x 128 only: at 10,000, or
+//             larger, its default resource limits turn it away): whole
+//             processes on both sides, each started, reading and writing
+//             files;
 //   free:     the loaded document freed, beside giflib's DGifCloseFile (the
 //             drifting shades, and 200 frames of the test card whole, whose
 //             rasters of 75 KB each the C library would give back to the
@@ -298,7 +299,8 @@ int main(int argc, char** argv) {
                               RunName("optimise/gifsicle-O2", Kind, N), In,
                               std::vector<std::string>{"gifsicle", "-O2", "IN", "-o", "OUT"}),
             "optimise vs gifsicle -O2" + Of, RunName("optimise/gifsicle-O2", Kind, N));
-      if (Magick && N == Counts[0])
+      // ImageMagick's default resource limits turn the larger pictures away.
+      if (Magick && N == Counts[0] && Kind != kdCard && Kind != kdLife)
         Add(RegisterBenchmark(RunName("optimise/imagemagick", Kind, N).c_str(), Optimise,
                               RunName("optimise/imagemagick", Kind, N), In,
                               std::vector<std::string>{"convert", "IN", "-layers", "optimize",
