@@ -239,6 +239,19 @@ class TScaleReporter : public TInTurnReporter {
 
 }  // namespace
 
+// Run as "--load IN": loads the file IN and frees the document, as a
+// plain process does, for its processor time and its calls to the system.
+int LoadOnce(const std::string& In) {
+  try {
+    TGIFImage Image;
+    Image.LoadFromFile(In);
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "bench_gif_scale: %s\n", e.what());
+    return 1;
+  }
+  return 0;
+}
+
 // Run as "--save IN OUT" or "--optimise IN OUT": writes what the save or
 // the optimise run writes for the file IN, so that builds can be compared
 // byte for byte.
@@ -262,6 +275,7 @@ int main(int argc, char** argv) {
   setenv("ZANDREL_BACKEND", "headless", 0);
   if (argc == 4 && (std::string(argv[1]) == "--save" || std::string(argv[1]) == "--optimise"))
     return WriteOnce(argv[1], argv[2], argv[3]);
+  if (argc == 3 && std::string(argv[1]) == "--load") return LoadOnce(argv[2]);
   benchmark::Initialize(&argc, argv);
   try {
     Prepare();
