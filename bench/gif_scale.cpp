@@ -21,9 +21,10 @@
 //             drifting shades, and 200 frames of the test card whole, whose
 //             rasters of 75 KB each the C library would give back to the
 //             system one by one if they were freed from the heap's top).
-// Each step runs in turn with its peer's in one loop. Times are processor
-// seconds: this process's own for the in-process runs, the child's for the
-// programs. Printed at the end: each of our times as a ratio to its peer,
+// Each step runs in turn with its peer's in one loop (optimising beside
+// gifsicle five times at 1,000 frames and three at 10,000). Times are
+// processor seconds: this process's own for the in-process runs, the
+// child's for the programs. Printed at the end: each of our times as a ratio to its peer,
 // the 10,000-frame time over the 1,000-frame one (10 is linear), the bytes
 // of each optimised file beside gifsicle's, and our program's start on a
 // one-pixel file beside gifsicle's.
@@ -308,11 +309,16 @@ int main(int argc, char** argv) {
       if (Inputs().count({Kind, N}) == 0) continue;
       const std::string& In = Inputs()[{Kind, N}].Path;
       const std::string Of = std::string(", ") + KindNames[Kind] + Frames;
-      if (Gifsicle)
-        Add(RegisterBenchmark(RunName("optimise/gifsicle-O2", Kind, N).c_str(), Optimise,
+      if (Gifsicle) {
+        benchmark::internal::Benchmark* B =
+            RegisterBenchmark(RunName("optimise/gifsicle-O2", Kind, N).c_str(), Optimise,
                               RunName("optimise/gifsicle-O2", Kind, N), In,
-                              std::vector<std::string>{"gifsicle", "-O2", "IN", "-o", "OUT"}),
-            "optimise vs gifsicle -O2" + Of, RunName("optimise/gifsicle-O2", Kind, N));
+                              std::vector<std::string>{"gifsicle", "-O2", "IN", "-o", "OUT"});
+        Add(B, "optimise vs gifsicle -O2" + Of, RunName("optimise/gifsicle-O2", Kind, N));
+        // Several pairs, for the smallest and the middle ratio on a busy
+        // machine, though a pair takes seconds.
+        B->Iterations(N == Counts[0] ? 5 : 3);
+      }
       // ImageMagick's default resource limits turn the larger pictures away.
       if (Magick && N == Counts[0] && Kind != kdCard && Kind != kdLife)
         Add(RegisterBenchmark(RunName("optimise/imagemagick", Kind, N).c_str(), Optimise,
