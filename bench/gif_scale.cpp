@@ -288,9 +288,14 @@ int main(int argc, char** argv) {
   const bool Magick = ztest::HaveImageMagick();
   using benchmark::RegisterBenchmark;
   std::vector<TInTurnReporter::TRow> Rows;
+  // Iterations 0: as many as a second takes.
   auto Add = [&](benchmark::internal::Benchmark* B, const std::string& Label,
-                 const std::string& Name) {
-    B->Unit(benchmark::kMillisecond)->MinTime(1.0)->UseRealTime();
+                 const std::string& Name, int Iterations = 0) {
+    B->Unit(benchmark::kMillisecond)->UseRealTime();
+    if (Iterations > 0)
+      B->Iterations(Iterations);
+    else
+      B->MinTime(1.0);
     Rows.push_back({Label, Name});
   };
   // Our program's start: a file of one pixel, beside gifsicle's.
@@ -309,16 +314,14 @@ int main(int argc, char** argv) {
       if (Inputs().count({Kind, N}) == 0) continue;
       const std::string& In = Inputs()[{Kind, N}].Path;
       const std::string Of = std::string(", ") + KindNames[Kind] + Frames;
-      if (Gifsicle) {
-        benchmark::internal::Benchmark* B =
-            RegisterBenchmark(RunName("optimise/gifsicle-O2", Kind, N).c_str(), Optimise,
+      // Several pairs, for the smallest and the middle ratio on a busy
+      // machine, though a pair takes seconds.
+      if (Gifsicle)
+        Add(RegisterBenchmark(RunName("optimise/gifsicle-O2", Kind, N).c_str(), Optimise,
                               RunName("optimise/gifsicle-O2", Kind, N), In,
-                              std::vector<std::string>{"gifsicle", "-O2", "IN", "-o", "OUT"});
-        Add(B, "optimise vs gifsicle -O2" + Of, RunName("optimise/gifsicle-O2", Kind, N));
-        // Several pairs, for the smallest and the middle ratio on a busy
-        // machine, though a pair takes seconds.
-        B->Iterations(N == Counts[0] ? 5 : 3);
-      }
+                              std::vector<std::string>{"gifsicle", "-O2", "IN", "-o", "OUT"}),
+            "optimise vs gifsicle -O2" + Of, RunName("optimise/gifsicle-O2", Kind, N),
+            N == Counts[0] ? 5 : 3);
       // ImageMagick's default resource limits turn the larger pictures away.
       if (Magick && N == Counts[0] && Kind != kdCard && Kind != kdLife)
         Add(RegisterBenchmark(RunName("optimise/imagemagick", Kind, N).c_str(), Optimise,
