@@ -28,7 +28,8 @@
 // then Down keys and as many Up keys typed 30 to 50 ms apart, each costing
 // what the kernel counts for the editor's process and for the X server,
 // beside a plain SDL program that puts on the desktop the pixels each key
-// changed, runs of the two taken in turn.
+// changed, runs of the two taken in turn; without a window manager and
+// under openbox (when installed), each printed.
 // Memory is measured in fresh processes of this program: the growth of the
 // resident set from the window's start to the file open and idle, against
 // the raster bytes, and from there to the first frame played.
@@ -36,7 +37,9 @@
 // figure beside its goal, and each key step beside the same step on full
 // frames.
 // Flags of its own: --desktop_runs=N (3), --desktop_keys=N (200),
-// --desktop_wm (the desktop runs under openbox).
+// --desktop_wm=no or --desktop_wm=openbox (the desktop runs only without a
+// window manager, or only under openbox; --desktop_wm alone is the
+// latter).
 #include <benchmark/benchmark.h>
 #include <gif_lib.h>
 
@@ -340,7 +343,8 @@ void SaveLibrary(benchmark::State& State) {
 struct TDesktopOptions {
   int Runs = 3;
   int Keys = 200;
-  bool WindowManager = false;
+  bool Bare = true;     // runs without a window manager
+  bool Openbox = true;  // and under openbox, when installed
 };
 
 TDesktopOptions& DesktopOptions() {
@@ -356,9 +360,10 @@ struct TDesktopFigures {
   std::string Load;  // the machine's load averages after the runs
 };
 
-std::map<std::string, TDesktopFigures>& DesktopFigures() {
-  static std::map<std::string, TDesktopFigures> F;
-  return F;
+// By window manager (false: none, true: openbox), then by file.
+std::map<std::string, TDesktopFigures>& DesktopFigures(bool WindowManager) {
+  static std::map<std::string, TDesktopFigures> F[2];
+  return F[WindowManager];
 }
 
 std::string ProgramFolder() {
@@ -370,16 +375,17 @@ std::string ProgramFolder() {
 // keys, in turn (the editor first in the first round: it finds the pixels
 // each key changes, which the peer puts on the desktop). Each iteration's
 // time is the open's wall time, Enter to the list shown.
-void DesktopEditor(benchmark::State& State, std::string Label, std::string Path) {
+void DesktopEditor(benchmark::State& State, std::string Label, std::string Path,
+                   bool WindowManager) {
   if (Path.empty()) return State.SkipWithError(Inputs().DeltaMissing.c_str());
   deskbench::TEditorDesktopSettings Settings;
   Settings.Program = ProgramFolder() + "/../editor/zandrel";
   Settings.Peer = ProgramFolder() + "/bench_sdl_window_peer";
   Settings.File = Path;
   Settings.Keys = DesktopOptions().Keys;
-  Settings.WindowManager = DesktopOptions().WindowManager;
+  Settings.WindowManager = WindowManager;
   Settings.RectsFile = Path + ".rects";
-  TDesktopFigures& Figures = DesktopFigures()[Label];
+  TDesktopFigures& Figures = DesktopFigures(WindowManager)[Label];
   Figures = TDesktopFigures{};
   int Round = 0;
   for (auto _ : State) {
@@ -468,7 +474,7 @@ class TEditorReporter : public TInTurnReporter {
       for (const auto& [File, Label] : Files())
         HeadlessStep((std::string(Key) == "down" ? "Down, " : "Up, ") + Label, Key, File);
 
-    Desktop();
+    for (const bool WindowManager : {false, true}) Desktop(WindowManager);
 
     const TMemory M = MeasureMemoryRuns(3);
     std::printf("\n%-34s %12s %12s %10s %10s\n", "memory (fresh process, 3 runs)", "kB median",
@@ -513,15 +519,15 @@ class TEditorReporter : public TInTurnReporter {
     std::snprintf(Text, sizeof Text, "%s %s", Min, Mid);
     return Text;
   }
-  void Desktop() {
-    const auto& All = DesktopFigures();
+  void Desktop(bool WindowManager) {
+    const auto& All = DesktopFigures(WindowManager);
     if (All.empty()) return;
     using TRun = deskbench::TEditorDesktopRun;
     using TPeer = deskbench::TPeerDesktopRun;
-    std::printf("\nthe editor on the desktop: a fresh editor and X server a run, %d keys each way "
-                "30-50 ms apart%s; min and median of the runs\n",
-                DesktopOptions().Keys,
-                DesktopOptions().WindowManager ? ", under openbox" : ", no window manager");
+    std::printf(
+        "\nthe editor on the desktop: a fresh editor and X server a run, %d keys each way "
+        "30-50 ms apart%s; min and median of the runs\n",
+        DesktopOptions().Keys, WindowManager ? ", under openbox" : ", no window manager");
     std::printf("%-18s %15s %15s %15s %15s %9s %8s\n", "open (goal 1.5 s)", "Enter->caption s",
                 "Enter->shown s", "editor cpu s", "X server cpu s", "faults", "RSS MB");
     for (const auto& [File, Label] : Files()) {
@@ -617,8 +623,10 @@ int main(int argc, char** argv) {
       DesktopOptions().Runs = std::max(1, std::atoi(Arg.c_str() + 15));
     else if (Arg.rfind("--desktop_keys=", 0) == 0)
       DesktopOptions().Keys = std::max(1, std::atoi(Arg.c_str() + 15));
-    else if (Arg == "--desktop_wm")
-      DesktopOptions().WindowManager = true;
+    else if (Arg == "--desktop_wm" || Arg == "--desktop_wm=openbox")
+      DesktopOptions().Bare = false;
+    else if (Arg == "--desktop_wm=no")
+      DesktopOptions().Openbox = false;
     else
       Rest.push_back(argv[i]);
   }
@@ -646,11 +654,16 @@ int main(int argc, char** argv) {
                         StepEditor, Path, Key)
           ->Iterations(300)
           ->Unit(benchmark::kMillisecond);
-  for (const auto& [File, Path] : Files)
-    RegisterBenchmark(("desktop/" + File).c_str(), DesktopEditor, File, Path)
-        ->Iterations(DesktopOptions().Runs)
-        ->UseManualTime()
-        ->Unit(benchmark::kSecond);
+  if (!ztest::HaveProgram("openbox")) DesktopOptions().Openbox = false;
+  for (const bool WindowManager : {false, true}) {
+    if (!(WindowManager ? DesktopOptions().Openbox : DesktopOptions().Bare)) continue;
+    for (const auto& [File, Path] : Files)
+      RegisterBenchmark(((WindowManager ? "desktop-openbox/" : "desktop/") + File).c_str(),
+                        DesktopEditor, File, Path, WindowManager)
+          ->Iterations(DesktopOptions().Runs)
+          ->UseManualTime()
+          ->Unit(benchmark::kSecond);
+  }
   TEditorReporter Reporter;
   benchmark::RunSpecifiedBenchmarks(&Reporter);
   benchmark::Shutdown();

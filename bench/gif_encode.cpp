@@ -1,18 +1,25 @@
 // Encoding one frame against giflib in the same run, on the contents an
 // LZW coder meets: ImageMagick's fractal plasma reduced to 2, 4, 8, 16, 32,
-// 64 and 256 colours, dithered and flat, and a frame of noise, each at
-// 512 x 512 and 2048 x 2048. Few colours dithered make many short strings
-// over a small alphabet; flat ones long runs; noise strings of one or two
-// pixels over all 256. Our side saves a document of the frame, giflib's
-// writes the same screen, table and frame, both into memory in this
-// process, in turn in one loop (TimeInTurn), each timed by the processor
-// time it takes, so a busy machine's waits count on neither side. Before
-// timing, the frame's image data in our file must be giflib's byte for
-// byte. At the end each content prints our speed as a ratio to giflib's
-// (the smallest and the median over the iterations).
+// 64 and 256 colours, dithered and flat, a frame of noise, and pictures as
+// users draw them: a screen (flat windows and bars, lines of text-like
+// strokes with softened edges, 64 colours), linear and radial gradients
+// over 256 colours, and a picture of long runs (wide bands and blocks of 16
+// colours), each at 512 x 512 and 2048 x 2048. Few colours dithered make
+// many short strings over a small alphabet; flat ones long runs; noise
+// strings of one or two pixels over all 256; a screen long runs broken by
+// short busy spans; gradients runs that step one index at a time. Our side
+// saves a document of the frame, giflib's writes the same screen, table and
+// frame, both into memory in this process, in turn in one loop
+// (TimeInTurn), each timed by the processor time it takes, so a busy
+// machine's waits count on neither side. Before timing, the frame's image
+// data in our file must be giflib's byte for byte. At the end each content
+// prints our speed as a ratio to giflib's (the smallest and the median over
+// the iterations).
 #include <benchmark/benchmark.h>
 #include <gif_lib.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <random>
 #include <stdexcept>
@@ -116,6 +123,95 @@ TContent MakeNoise(int Size) {
   return C;
 }
 
+// A drawn screen of 64 colours: a desktop, windows with a title bar and a
+// frame, and in each lines of text-like strokes whose edges take two shades
+// between the ink and the window.
+TContent MakeScreen(int Size) {
+  TContent C;
+  C.Name = "screen 64";
+  C.Size = Size;
+  C.Bits = 6;
+  for (int i = 0; i < 64; ++i) {
+    const int Grey = i * 4;
+    // Greys, and a few hues for title bars and the desktop.
+    C.Colors.push_back(i < 48 ? TGIFColor{Byte(Grey), Byte(Grey), Byte(Grey)}
+                              : TGIFColor{Byte(40 + (i - 48) * 8), Byte(80 + (i - 48) * 5),
+                                          Byte(160 + (i - 48) * 6)});
+  }
+  C.Raster.assign(size_t(Size) * Size, 50);  // the desktop
+  auto Fill = [&](int X0, int Y0, int X1, int Y1, Byte Index) {
+    for (int y = std::max(Y0, 0); y < std::min(Y1, Size); ++y)
+      for (int x = std::max(X0, 0); x < std::min(X1, Size); ++x)
+        C.Raster[size_t(y) * Size + x] = Index;
+  };
+  std::mt19937 Rng(11);
+  auto Random = [&](int Below) { return int(Rng() % unsigned(Below)); };
+  for (int w = 0; w < Size / 64; ++w) {
+    const int X = Random(Size * 3 / 4), Y = Random(Size * 3 / 4);
+    const int W = 120 + Random(Size / 2), H = 90 + Random(Size / 2);
+    const Byte Window = Byte(40 + Random(8)), Ink = Byte(Random(3));
+    Fill(X - 1, Y - 1, X + W + 1, Y + H + 1, 10);  // the frame
+    Fill(X, Y, X + W, Y + H, Window);
+    Fill(X, Y, X + W, Y + 18, Byte(52 + Random(12)));  // the title bar
+    // Lines of words: cells 7 pixels wide, each a stem and a bar or two,
+    // their edges in the shades between ink and window.
+    const Byte Soft[2] = {Byte((Ink * 2 + Window) / 3), Byte((Ink + Window * 2) / 3)};
+    for (int Line = Y + 26; Line + 10 < Y + H; Line += 14)
+      for (int Cell = X + 6; Cell + 7 < X + W - 6; Cell += 7) {
+        if (Random(6) == 0) continue;  // a space
+        const int Stem = Cell + 1 + Random(4);
+        Fill(Stem, Line, Stem + 1, Line + 9, Ink);
+        Fill(Stem + 1, Line, Stem + 2, Line + 9, Soft[1]);
+        const int Bar = Line + Random(3) * 4;
+        Fill(Cell + 1, Bar, Cell + 6, Bar + 1, Ink);
+        Fill(Cell + 1, Bar + 1, Cell + 6, Bar + 2, Soft[0]);
+      }
+  }
+  return C;
+}
+
+// A gradient over 256 colours: linear along the diagonal, or radial from
+// the centre; each index a shade of one ramp.
+TContent MakeGradient(int Size, bool Radial) {
+  TContent C;
+  C.Name = Radial ? "radial 256" : "linear 256";
+  C.Size = Size;
+  C.Bits = 8;
+  for (int i = 0; i < 256; ++i)
+    C.Colors.push_back({Byte(i), Byte(64 + i * 3 / 4), Byte(255 - i / 2)});
+  C.Raster.resize(size_t(Size) * Size);
+  const double Centre = (Size - 1) / 2.0, Reach = Centre * 1.4143;
+  for (int y = 0; y < Size; ++y)
+    for (int x = 0; x < Size; ++x) {
+      const double At =
+          Radial ? std::hypot(x - Centre, y - Centre) / Reach : double(x + y) / (2.0 * (Size - 1));
+      C.Raster[size_t(y) * Size + x] = Byte(std::min(255.0, At * 255.0));
+    }
+  return C;
+}
+
+// Long runs: wide bands of 16 colours with a few large blocks across them.
+TContent MakeLongRuns(int Size) {
+  TContent C;
+  C.Name = "long runs 16";
+  C.Size = Size;
+  C.Bits = 4;
+  for (int i = 0; i < 16; ++i) C.Colors.push_back({Byte(i * 16), Byte(255 - i * 16), Byte(i * 8)});
+  C.Raster.resize(size_t(Size) * Size);
+  for (int y = 0; y < Size; ++y)
+    std::fill_n(C.Raster.begin() + std::ptrdiff_t(size_t(y) * Size), Size, Byte(y / 37 % 4));
+  std::mt19937 Rng(5);
+  for (int b = 0; b < 12; ++b) {
+    const int X = int(Rng() % unsigned(Size)), Y = int(Rng() % unsigned(Size));
+    const int W = Size / 8 + int(Rng() % unsigned(Size / 3)),
+              H = Size / 10 + int(Rng() % unsigned(Size / 4));
+    for (int y = Y; y < std::min(Y + H, Size); ++y)
+      std::fill_n(C.Raster.begin() + std::ptrdiff_t(size_t(y) * Size + X), std::min(W, Size - X),
+                  Byte(4 + b));
+  }
+  return C;
+}
+
 // giflib's file of the frame: screen and global table of 2^Bits colours,
 // the descriptor and the rows.
 void GiflibEncode(const TContent& C, Bytes& Out) {
@@ -172,6 +268,10 @@ void Prepare() {
         Contents().push_back(ReadContent(Name, Size, Path));
       }
     Contents().push_back(MakeNoise(Size));
+    Contents().push_back(MakeScreen(Size));
+    Contents().push_back(MakeGradient(Size, false));
+    Contents().push_back(MakeGradient(Size, true));
+    Contents().push_back(MakeLongRuns(Size));
   }
   // Our coding of each frame is giflib's, byte for byte.
   for (const TContent& C : Contents()) {

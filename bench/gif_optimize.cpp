@@ -10,8 +10,11 @@
 // 256-colour frames, a fade, and the screen recording and the sprites as
 // gifsicle -O2 left them; and a set the peers made (when ImageMagick,
 // ffmpeg and gifsicle are installed): ffmpeg's life, cellular automata,
-// fractals and test patterns with their palettes, ImageMagick's sprite on
-// a plasma, a ball on a clear screen cleared to the background, typing,
+// fractals and test patterns with their palettes, each as ffmpeg writes it
+// (a frame cut to what changes over the one before, its unchanged pixels
+// transparent) and again with every frame whole, as screen recorders and
+// ImageMagick write them (the name ending "_whole"), ImageMagick's sprite
+// on a plasma, a ball on a clear screen cleared to the background, typing,
 // rotating, morphing and spinning pictures (two of them interlaced),
 // gifsicle's tiles and bouncing ball disposed to the background, and -O2
 // outputs of a dithered zoom, the sprite and life.
@@ -195,11 +198,14 @@ void MakePeerSet() {
   // ffmpeg knows -version, not --version.
   if (ztest::RunProgram({"ffmpeg", "-version"}).Status == 0) {
     const Args Lavfi{"ffmpeg", "-hide_banner", "-loglevel", "error", "-y", "-f", "lavfi", "-i"};
-    auto Ffmpeg = [&](const char* Name, const char* Source, Args Filter = {}) {
+    auto Ffmpeg = [&](const std::string& Name, const char* Source, Args Filter = {}) {
       Args Command = Lavfi;
       Command.push_back(Source);
       Command.insert(Command.end(), Filter.begin(), Filter.end());
       Made(Name, Command);
+      // The same frames each written whole.
+      Command.insert(Command.end(), {"-gifflags", "-offsetting-transdiff"});
+      Made(Name.substr(0, Name.size() - 4) + "_whole.gif", Command);
     };
     const Args Palette{"-vf", "split[a][b];[a]palettegen[p];[b][p]paletteuse"};
     // A palette is made once the source ends, so those sources end by

@@ -1,22 +1,30 @@
 // Long animations beside the peers, in one run: files of 1,000 and 10,000
-// frames of 128 x 128, of two kinds: drifting shades over a full 256-colour
-// map that differ in every frame (written once by giflib), and a screen-like
-// test pattern as ffmpeg writes it (its testsrc2 source through a palette
-// of its own, without dither: frames cut to what changes, unchanged pixels
-// transparent; when ffmpeg is installed). For each:
+// frames of 128 x 128, of three kinds: drifting shades over a full
+// 256-colour map that differ in every frame (written once by giflib), and a
+// screen-like test pattern (ffmpeg's testsrc2 source through a palette of
+// its own, without dither; when ffmpeg is installed) as ffmpeg writes it,
+// frames cut to what changes with the unchanged pixels transparent, and the
+// same with every frame whole, as screen recorders and ImageMagick write
+// them; and ffmpeg's test card (testsrc) at 320 x 240 and life at 256 x 192,
+// 1,000 frames each whole. For each:
 //   save:     the loaded document written to a file, beside giflib writing
 //             the same frames to a file (drifting shades only);
 //   optimise: a program of ours (bench_gif_optimise_program) that loads,
 //             optimises (masking, trimming, stripping, and the maps merged
 //             where no colour is lost) and saves, beside gifsicle -O2
 //             reading and writing the files, and ImageMagick's layer
-//             optimisation (1,000 frames only: at 10,000 its default
-//             resource limits turn it away): whole processes on both sides,
-//             each started, reading and writing files;
-//   free:     the loaded document freed, beside giflib's DGifCloseFile.
-// Each step runs in turn with its peer's in one loop. Times are processor
-// seconds: this process's own for the in-process runs, the child's for the
-// programs. Printed at the end: each of our times as a ratio to its peer,
+//             optimisation (1,000 frames of 128 x 128 only: at 10,000, or
+//             larger, its default resource limits turn it away): whole
+//             processes on both sides, each started, reading and writing
+//             files;
+//   free:     the loaded document freed, beside giflib's DGifCloseFile (the
+//             drifting shades, and 200 frames of the test card whole, whose
+//             rasters of 75 KB each the C library would give back to the
+//             system one by one if they were freed from the heap's top).
+// Each step runs in turn with its peer's in one loop (optimising beside
+// gifsicle five times at 1,000 frames and three at 10,000). Times are
+// processor seconds: this process's own for the in-process runs, the
+// child's for the programs. Printed at the end: each of our times as a ratio to its peer,
 // the 10,000-frame time over the 1,000-frame one (10 is linear), the bytes
 // of each optimised file beside gifsicle's, and our program's start on a
 // one-pixel file beside gifsicle's.
@@ -49,9 +57,18 @@ constexpr int Side = 128, Delay = 4;
 constexpr int Counts[] = {1000, 10000};
 constexpr TOptimizeOptions kOptions = opMaskUnchanged | opTrim | opStripHidden;
 
-// The kinds of file: drifting shades, and ffmpeg's screen-like pattern.
-enum TKind { kdDrifting, kdPattern };
-const char* const KindNames[] = {"drifting", "pattern"};
+// The kinds of file: drifting shades, and ffmpeg's screen-like pattern
+// (delta-coded and whole), test card and life (whole).
+enum TKind { kdDrifting, kdPattern, kdPatternWhole, kdCard, kdLife };
+const char* const KindNames[] = {"drifting", "pattern", "pattern-whole", "testsrc-whole",
+                                 "life-whole"};
+// Frames of the test card freed.
+constexpr int FreedCards = 200;
+// The files ffmpeg writes, by kind and frames.
+constexpr std::pair<TKind, int> FfmpegInputs[] = {
+    {kdPattern, Counts[0]},      {kdPattern, Counts[1]}, {kdPatternWhole, Counts[0]},
+    {kdPatternWhole, Counts[1]}, {kdCard, Counts[0]},    {kdCard, FreedCards},
+    {kdLife, Counts[0]}};
 
 struct TInput {
   ztest::TAnimation Frames;  // drifting shades only
@@ -96,20 +113,31 @@ void Prepare() {
     Image.LoadFromFile(I.Path);
     if (Image.GetImages()->GetCount() != N) throw std::runtime_error("frames lost on load");
   }
-  // ffmpeg knows -version, not --version. Its palette is made once the
-  // source ends, so the source ends by itself, at 25 frames a second.
+  // ffmpeg knows -version, not --version. A palette is made once the
+  // source ends, so that source ends by itself, at 25 frames a second.
   if (ztest::RunProgram({"ffmpeg", "-version"}).Status == 0)
-    for (int N : Counts) {
-      TInput& I = Inputs()[{kdPattern, N}];
-      I.Path = Folder() / ("pattern-" + std::to_string(N) + ".gif");
-      const ztest::TRun Run = ztest::RunProgram(
-          {"ffmpeg", "-hide_banner", "-loglevel", "error", "-y", "-f", "lavfi", "-i",
-           "testsrc2=size=128x128:rate=25:duration=" + std::to_string(N / 25), "-lavfi",
-           "split[a][b];[a]palettegen[p];[b][p]paletteuse=dither=none", I.Path});
+    for (const auto& [Kind, N] : FfmpegInputs) {
+      std::vector<std::string> Command{"ffmpeg", "-hide_banner", "-loglevel", "error",
+                                       "-y",     "-f",           "lavfi"};
+      if (Kind == kdPattern || Kind == kdPatternWhole)
+        Command.insert(Command.end(),
+                       {"-i", "testsrc2=size=128x128:rate=25:duration=" + std::to_string(N / 25),
+                        "-lavfi", "split[a][b];[a]palettegen[p];[b][p]paletteuse=dither=none"});
+      else
+        Command.insert(Command.end(), {"-i",
+                                       Kind == kdCard ? "testsrc=size=320x240:rate=25"
+                                                      : "life=s=256x192:rate=25:seed=7",
+                                       "-frames:v", std::to_string(N)});
+      if (Kind != kdPattern) Command.insert(Command.end(), {"-gifflags", "-offsetting-transdiff"});
+      TInput& I = Inputs()[{Kind, N}];
+      I.Path = Folder() / (std::string(KindNames[Kind]) + "-" + std::to_string(N) + ".gif");
+      Command.push_back(I.Path);
+      const ztest::TRun Run = ztest::RunProgram(Command);
       TGIFImage Image;
       if (Run.Status == 0) Image.LoadFromFile(I.Path);
       if (Run.Status != 0 || Image.GetImages()->GetCount() != N)
-        throw std::runtime_error("ffmpeg made no pattern of " + std::to_string(N) + " frames");
+        throw std::runtime_error(std::string("ffmpeg made no ") + KindNames[Kind] + " of " +
+                                 std::to_string(N) + " frames");
     }
   if (FileBytes(OurProgram()) <= 0) throw std::runtime_error(OurProgram() + " is not built");
 }
@@ -156,8 +184,8 @@ void Optimise(benchmark::State& State, const std::string& Name, const std::strin
   OptimisedBytes()[Name] = {FileBytes(Ours), FileBytes(Theirs)};
 }
 
-void Free(benchmark::State& State, int N) {
-  const std::string Path = Inputs()[{kdDrifting, N}].Path;
+void Free(benchmark::State& State, TKind Kind, int N) {
+  const std::string Path = Inputs()[{Kind, N}].Path;
   std::unique_ptr<TGIFImage> Image;
   GifFileType* Gif = nullptr;
   TimeInTurn(State,
@@ -192,7 +220,7 @@ class TScaleReporter : public TInTurnReporter {
     std::vector<std::pair<std::string, std::string>> Pairs;  // (name, its 1,000-frame name)
     for (const char* Step : {"save", "free"})
       for (int N : Counts) Pairs.push_back({RunName(Step, N), RunName(Step, Counts[0])});
-    for (TKind Kind : {kdDrifting, kdPattern})
+    for (TKind Kind : {kdDrifting, kdPattern, kdPatternWhole})
       for (int N : Counts)
         Pairs.push_back({RunName("optimise/gifsicle-O2", Kind, N),
                          RunName("optimise/gifsicle-O2", Kind, Counts[0])});
@@ -211,6 +239,19 @@ class TScaleReporter : public TInTurnReporter {
 };
 
 }  // namespace
+
+// Run as "--load IN": loads the file IN and frees the document, as a
+// plain process does, for its processor time and its calls to the system.
+int LoadOnce(const std::string& In) {
+  try {
+    TGIFImage Image;
+    Image.LoadFromFile(In);
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "bench_gif_scale: %s\n", e.what());
+    return 1;
+  }
+  return 0;
+}
 
 // Run as "--save IN OUT" or "--optimise IN OUT": writes what the save or
 // the optimise run writes for the file IN, so that builds can be compared
@@ -235,6 +276,7 @@ int main(int argc, char** argv) {
   setenv("ZANDREL_BACKEND", "headless", 0);
   if (argc == 4 && (std::string(argv[1]) == "--save" || std::string(argv[1]) == "--optimise"))
     return WriteOnce(argv[1], argv[2], argv[3]);
+  if (argc == 3 && std::string(argv[1]) == "--load") return LoadOnce(argv[2]);
   benchmark::Initialize(&argc, argv);
   try {
     Prepare();
@@ -246,9 +288,14 @@ int main(int argc, char** argv) {
   const bool Magick = ztest::HaveImageMagick();
   using benchmark::RegisterBenchmark;
   std::vector<TInTurnReporter::TRow> Rows;
+  // Iterations 0: as many as a second takes.
   auto Add = [&](benchmark::internal::Benchmark* B, const std::string& Label,
-                 const std::string& Name) {
-    B->Unit(benchmark::kMillisecond)->MinTime(1.0)->UseRealTime();
+                 const std::string& Name, int Iterations = 0) {
+    B->Unit(benchmark::kMillisecond)->UseRealTime();
+    if (Iterations > 0)
+      B->Iterations(Iterations);
+    else
+      B->MinTime(1.0);
     Rows.push_back({Label, Name});
   };
   // Our program's start: a file of one pixel, beside gifsicle's.
@@ -263,25 +310,33 @@ int main(int argc, char** argv) {
     const std::string Frames = ", " + std::to_string(N) + " frames";
     Add(RegisterBenchmark(RunName("save", N).c_str(), Save, N), "save vs giflib" + Frames,
         RunName("save", N));
-    for (TKind Kind : {kdDrifting, kdPattern}) {
+    for (TKind Kind : {kdDrifting, kdPattern, kdPatternWhole, kdCard, kdLife}) {
       if (Inputs().count({Kind, N}) == 0) continue;
       const std::string& In = Inputs()[{Kind, N}].Path;
       const std::string Of = std::string(", ") + KindNames[Kind] + Frames;
+      // Several pairs, for the smallest and the middle ratio on a busy
+      // machine, though a pair takes seconds.
       if (Gifsicle)
         Add(RegisterBenchmark(RunName("optimise/gifsicle-O2", Kind, N).c_str(), Optimise,
                               RunName("optimise/gifsicle-O2", Kind, N), In,
                               std::vector<std::string>{"gifsicle", "-O2", "IN", "-o", "OUT"}),
-            "optimise vs gifsicle -O2" + Of, RunName("optimise/gifsicle-O2", Kind, N));
-      if (Magick && N == Counts[0])
+            "optimise vs gifsicle -O2" + Of, RunName("optimise/gifsicle-O2", Kind, N),
+            N == Counts[0] ? 5 : 3);
+      // ImageMagick's default resource limits turn the larger pictures away.
+      if (Magick && N == Counts[0] && Kind != kdCard && Kind != kdLife)
         Add(RegisterBenchmark(RunName("optimise/imagemagick", Kind, N).c_str(), Optimise,
                               RunName("optimise/imagemagick", Kind, N), In,
                               std::vector<std::string>{"convert", "IN", "-layers", "optimize",
                                                        "OUT"}),
             "optimise vs ImageMagick" + Of, RunName("optimise/imagemagick", Kind, N));
     }
-    Add(RegisterBenchmark(RunName("free", N).c_str(), Free, N), "free vs giflib" + Frames,
-        RunName("free", N));
+    Add(RegisterBenchmark(RunName("free", N).c_str(), Free, kdDrifting, N),
+        "free vs giflib" + Frames, RunName("free", N));
   }
+  if (Inputs().count({kdCard, FreedCards}) != 0)
+    Add(RegisterBenchmark(RunName("free", kdCard, FreedCards).c_str(), Free, kdCard, FreedCards),
+        "free vs giflib, testsrc-whole 320 x 240, " + std::to_string(FreedCards) + " frames",
+        RunName("free", kdCard, FreedCards));
   TScaleReporter Reporter("processor time beside the peers'", Rows);
   benchmark::RunSpecifiedBenchmarks(&Reporter);
   benchmark::Shutdown();

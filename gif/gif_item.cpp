@@ -84,9 +84,16 @@ void TGIFList::Delete(Integer Index) {
 }
 
 void TGIFList::Clear() {
-  // From the end, so that no entry has to move up. A long list's items lie
-  // beyond every cache by then: those a few places on are fetched while
-  // this one is freed, with what was allocated right after each (its parts).
+  // First to last, the order a list is mostly made in: each item's blocks
+  // are then freed below the later items' live ones, into the allocator's
+  // free lists, and the top of the heap is reached only with the last item,
+  // so the C library gives memory back once rather than after every large
+  // raster. The list is turned round and emptied from its end, so that no
+  // entry has to move up, and the items still to go stay in it (one that
+  // another item frees leaves it). A long list's items lie beyond every
+  // cache by then: those a few places on are fetched while one is freed,
+  // with what was allocated right after each (its parts).
+  for (Integer i = 0, j = GetCount() - 1; i < j; ++i, --j) FItems.Exchange(i, j);
   constexpr Integer Ahead = 16, Bytes = 384;
   while (GetCount() > 0) {
     const Integer Last = GetCount() - 1;

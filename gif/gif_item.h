@@ -60,7 +60,8 @@ class TGIFList : public TPersistent {
   Integer Remove(TGIFItem* Item);
   // Takes the item out, then frees it.
   void Delete(Integer Index);
-  // Frees every item, the last first.
+  // Frees every item, the first first; those still to go stay in the list
+  // meanwhile, last first.
   void Clear();
 
  protected:

@@ -847,13 +847,11 @@ constexpr uint32_t kNeverShown = 0xFE000000;
 
 // The colour of each index of Map as 0x00RRGGBB, black past its end.
 void ColorsOf(TGIFColorMap* Map, uint32_t (&Colors)[256]) {
-  for (Integer i = 0; i < 256; ++i) {
-    Colors[i] = 0;
-    if (i < Map->GetCount()) {
-      const TGIFColor& C = Map->GetData()[i];
-      Colors[i] = uint32_t{C.Red} << 16 | uint32_t{C.Green} << 8 | C.Blue;
-    }
-  }
+  const Integer Count = std::min<Integer>(Map->GetCount(), 256);
+  const TGIFColor* Entries = Map->GetData();
+  for (Integer i = 0; i < Count; ++i)
+    Colors[i] = uint32_t{Entries[i].Red} << 16 | uint32_t{Entries[i].Green} << 8 | Entries[i].Blue;
+  std::fill(Colors + Count, Colors + 256, 0u);
 }
 
 // What the screen shows as Optimize plays the document, over the block the
@@ -908,8 +906,25 @@ class TOptimizerScreen {
       const Byte* Pixels = Frame->GetData() + int64_t{y} * W;
       if (Disposal == dpPrevious)
         std::copy(Row, Row + W, FSaved.begin() + static_cast<ptrdiff_t>(int64_t{y} * W));
-      for (Integer x = 0; x < W; ++x)
-        if (!(Transparent && Pixels[x] == TI)) Row[x] = Colors[Pixels[x]];
+      if (!Transparent) {
+        for (Integer x = 0; x < W; ++x) Row[x] = Colors[Pixels[x]];
+      } else {
+        // Transparent pixels are mostly most of a frame: eight of them are
+        // passed over at once.
+        const uint64_t AllTransparent = uint64_t{TI} * 0x0101010101010101u;
+        for (Integer x = 0; x < W;) {
+          if (x + 8 <= W) {
+            uint64_t Eight;
+            std::memcpy(&Eight, Pixels + x, 8);
+            if (Eight == AllTransparent) {
+              x += 8;
+              continue;
+            }
+          }
+          const Integer End = std::min(x + 8, W);
+          for (; x < End; ++x) Row[x] = Pixels[x] == TI ? Row[x] : Colors[Pixels[x]];
+        }
+      }
     }
     if (Disposal == dpBackground && Next != nullptr && CoversWhatShows(Frame, Next)) {
       GraphicControlOf(Frame)->SetDisposalMethod(dpNone);
@@ -995,13 +1010,15 @@ class TColorIndex {
 
 }  // namespace
 
-void TGIFSubImage::MaskOver(const TScreenCells& Screen, bool TrimFollows) {
+void TGIFSubImage::MaskOver(const TScreenCells& Screen, bool TrimFollows, Integer& Won) {
   if (IsEmpty()) return;
   const Integer W = GetWidth(), H = GetHeight();
   TGIFColorMap* Map = EffectiveColorMap();
   uint32_t Colors[256];
   ColorsOf(Map, Colors);
-  TColorIndex Indexes(Colors, Map->GetCount());
+  // Made when a pixel first needs it: only a transparent pixel looks up the
+  // colour below it.
+  std::optional<TColorIndex> Indexes;
   Byte TI = 0;
   // An index beyond the map (one no pixel takes, as some writers flag)
   // cannot be written in a pixel: the frame chooses one as if opaque.
@@ -1011,12 +1028,17 @@ void TGIFSubImage::MaskOver(const TScreenCells& Screen, bool TrimFollows) {
   const bool LocalSorted = FColorMap->GetSorted();
 
   // Each pixel: whether it shows what the screen shows, and then the index
-  // that shows it in colour (-1: only transparent does).
+  // that shows it in colour (-1: only transparent does). A frame without a
+  // transparent index shows each such pixel in its own colour: its pixels
+  // are their own indexes, and no table of them is kept.
+  const bool OwnColors = !WasTransparent;
   const size_t Size = static_cast<size_t>(FDataSize);
-  std::vector<int16_t> Repeat(Size, -2);  // -2: the pixel changes the screen
+  // -2: the pixel changes the screen
+  std::vector<int16_t> Repeat(OwnColors ? 0 : Size, -2);
   // 1 where the pixel changes the screen, for finding where that starts
-  // and stops a word at a time.
-  std::vector<Byte> Changes(Size, 0);
+  // and stops a word at a time; every byte is written below.
+  std::unique_ptr<Byte[]> ChangesBlock(new Byte[Size]);
+  Byte* const Changes = ChangesBlock.get();
   Integer Left = W, Top = H, Right = -1, Bottom = -1;
   auto Include = [&](Integer x, Integer y) {
     Left = std::min(Left, x);
@@ -1028,35 +1050,54 @@ void TGIFSubImage::MaskOver(const TScreenCells& Screen, bool TrimFollows) {
   // The colour each index shows, and past the map's end a value no screen
   // cell holds.
   uint32_t Shows[256];
-  for (Integer i = 0; i < 256; ++i) Shows[i] = i < Map->GetCount() ? Colors[i] : kNeverShown;
+  const Integer MapCount = std::min<Integer>(Map->GetCount(), 256);
+  std::copy_n(Colors, MapCount, Shows);
+  std::fill(Shows + MapCount, Shows + 256, kNeverShown);
   // Without transparency no pixel takes the index.
   const Integer Transparent = WasTransparent ? TI : 256;
   for (Integer y = 0; y < H; ++y) {
     const uint32_t* Below = Screen.Cells + int64_t{GetTop() + y - Screen.Top} * Screen.Stride +
                             (GetLeft() - Screen.Left);
     const Byte* Row = FData.Get() + int64_t{y} * W;
-    int16_t* Repeats = Repeat.data() + int64_t{y} * W;
+    Byte* Changing = Changes + int64_t{y} * W;
     // The row's first and last pixels that the block must hold.
     Integer First = W, Last = -1;
-    for (Integer x = 0; x < W; ++x) {
-      const Byte v = Row[x];
-      const uint32_t Cell = Below[x];
-      if (v == Transparent) {
-        Repeats[x] = static_cast<int16_t>(Cell == kNothingShown ? -1 : Indexes.Find(Cell));
-      } else if (Cell == Shows[v]) {
-        Repeats[x] = v;
-      } else {
-        AnyChange = true;
-        Changes[static_cast<size_t>(int64_t{y} * W + x)] = 1;
-        First = std::min(First, x);
-        Last = x;
-        continue;
+    if (OwnColors && !Clears) {
+      for (Integer x = 0; x < W; ++x) {
+        const bool Differs = Below[x] != Shows[Row[x]];
+        Changing[x] = Differs;
+        Last = Differs ? x : Last;
       }
-      // A frame cleared to the background clears what it covers: where
-      // the screen shows something, it keeps covering it.
-      if (Clears && Cell != kNothingShown) {
-        First = std::min(First, x);
-        Last = x;
+      if (Last >= 0) {
+        First = static_cast<Integer>(
+            static_cast<const Byte*>(std::memchr(Changing, 1, static_cast<size_t>(W))) - Changing);
+        AnyChange = true;
+      }
+    } else {
+      int16_t* Repeats = OwnColors ? nullptr : Repeat.data() + int64_t{y} * W;
+      for (Integer x = 0; x < W; ++x) {
+        const Byte v = Row[x];
+        const uint32_t Cell = Below[x];
+        Changing[x] = 0;
+        if (v == Transparent) {
+          if (Cell != kNothingShown && !Indexes) Indexes.emplace(Colors, Map->GetCount());
+          Repeats[x] = static_cast<int16_t>(Cell == kNothingShown ? -1 : Indexes->Find(Cell));
+        } else if (Cell == Shows[v]) {
+          if (Repeats != nullptr) Repeats[x] = v;
+        } else {
+          AnyChange = true;
+          Changing[x] = 1;
+          if (Repeats != nullptr) Repeats[x] = -2;
+          First = std::min(First, x);
+          Last = x;
+          continue;
+        }
+        // A frame cleared to the background clears what it covers: where
+        // the screen shows something, it keeps covering it.
+        if (Clears && Cell != kNothingShown) {
+          First = std::min(First, x);
+          Last = x;
+        }
       }
     }
     if (Last >= 0) {
@@ -1120,7 +1161,7 @@ void TGIFSubImage::MaskOver(const TScreenCells& Screen, bool TrimFollows) {
   std::vector<TSpan> Spans;
   int64_t Repeating = 0;
   for (Integer y = 0; y < BlockH; ++y) {
-    const Byte* Changing = Changes.data() + int64_t{Top + y} * W + Left;
+    const Byte* Changing = Changes + int64_t{Top + y} * W + Left;
     for (Integer x = 0; x < BlockW;) {
       const bool Repeats = Changing[x] == 0;
       const void* Next = std::memchr(Changing + x + 1, Repeats ? 1 : 0,
@@ -1138,8 +1179,10 @@ void TGIFSubImage::MaskOver(const TScreenCells& Screen, bool TrimFollows) {
   // chosen.
   std::vector<Byte> Again;
   Integer AgainIndex = -1;
-  auto ShowAgain = [&] {
-    if (AgainIndex == TI) return;
+  auto ShowAgain = [&]() -> const Byte* {
+    // In its own colours, the frame as it is.
+    if (OwnColors) return Original.get();
+    if (AgainIndex == TI) return Again.data();
     Again.resize(Size);
     for (Integer y = 0; y < BlockH; ++y) {
       const int64_t From = int64_t{Top + y} * W + Left;
@@ -1162,26 +1205,27 @@ void TGIFSubImage::MaskOver(const TScreenCells& Screen, bool TrimFollows) {
       Span.Holes = Holes;
     }
     AgainIndex = TI;
+    return Again.data();
   };
   // The block shown again, each repeating pixel then left in colour or
   // made transparent by what lets the coder's strings run longer.
   int64_t ChosenDataSize = -1;  // its image data's bytes as the encoder writes them, or -1
   auto BuildChosen = [&](Byte* Into, bool& UsesIndex) {
-    ShowAgain();
+    const Byte* Shown = ShowAgain();
     const size_t Count = static_cast<size_t>(int64_t{BlockW} * BlockH);
     // The pixels that change the screen, which keep their colour: the
     // frame's own marks where the block spans whole rows.
     std::vector<Byte> BlockChanges;
-    const Byte* Fixed = Changes.data() + int64_t{Top} * W;
+    const Byte* Fixed = Changes + int64_t{Top} * W;
     if (BlockW != W) {
       BlockChanges.resize(Count);
       for (Integer y = 0; y < BlockH; ++y)
-        std::copy_n(Changes.data() + int64_t{Top + y} * W + Left, BlockW,
+        std::copy_n(Changes + int64_t{Top + y} * W + Left, BlockW,
                     BlockChanges.data() + int64_t{y} * BlockW);
       Fixed = BlockChanges.data();
     }
     for (Integer y = 0; y < BlockH; ++y)
-      std::copy_n(Again.data() + int64_t{Top + y} * W + Left, BlockW, Into + int64_t{y} * BlockW);
+      std::copy_n(Shown + int64_t{Top + y} * W + Left, BlockW, Into + int64_t{y} * BlockW);
     // The code size the encoder takes for the pixels before the choice;
     // after it, their highest index may need fewer bits, and then the
     // choice's count of the coding's bytes does not hold.
@@ -1214,8 +1258,7 @@ void TGIFSubImage::MaskOver(const TScreenCells& Screen, bool TrimFollows) {
       return;
     }
     const bool Shown = Run == 0 || Run > 1;
-    if (Shown) ShowAgain();
-    const Byte* Rows = Shown ? Again.data() : Original.get();
+    const Byte* Rows = Shown ? ShowAgain() : Original.get();
     for (Integer y = 0; y < BlockH; ++y) {
       const Byte* In = Rows + int64_t{Top + y} * W + Left;
       std::copy_n(In, BlockW, Into.get() + int64_t{y} * BlockW);
@@ -1286,10 +1329,10 @@ void TGIFSubImage::MaskOver(const TScreenCells& Screen, bool TrimFollows) {
     if (!SaveWithin(&Stream, Limit >= 0 ? Limit - Table : -1)) return kOver;
     return Stream.GetPosition() + Table;
   };
-  // The same for a candidate whose image data's bytes are known and that
-  // adds no transparency: only the frame's extensions, descriptor and local
-  // map are written, as they stand (a coding of the frame's own as read
-  // may go out instead, where it is shorter still).
+  // The same for a candidate whose image data's bytes are known, held by
+  // the frame: only the frame's extensions, descriptor and local map are
+  // written, as they stand (a coding of the frame's own as read may go out
+  // instead, where it is shorter still).
   auto WrittenAround = [&](int64_t DataSize) {
     const Integer Count = Global != nullptr ? Global->GetCount() : 0;
     const int64_t Table = Count > 0 ? int64_t{3} << Global->BitsPerPixel() : 0;
@@ -1319,22 +1362,94 @@ void TGIFSubImage::MaskOver(const TScreenCells& Screen, bool TrimFollows) {
   // The choice follows the coder's order of pixels, so an interlaced frame
   // has none.
   const bool Chooses = Repeating > 0 && Runs && !GetInterlaced();
-  // Pixels chosen where the frame has its transparent index already and
-  // their coding's bytes are counted as they are chosen: they are chosen
-  // before the others are written, whose codings then stop once past them
-  // (and a frame's own coding as read, where longer, goes unread). They are
-  // still weighed last, so that the fixed rules weigh and break ties as
-  // they do alone: every candidate as short as they are is written whole.
-  std::unique_ptr<Byte[]> ChosenFirst;
-  bool ChosenFirstUsesIndex = false;
+  // A colour added to a map for the transparent index: the maps are then
+  // written larger than the frame as it is was weighed with.
+  auto Grown = [&] {
+    return FColorMap->GetCount() > LocalCount ||
+           (Global != nullptr && Global->GetCount() > GlobalCount);
+  };
+  // The transparent colour is chosen when a candidate first needs it: one
+  // no pixel left in colour takes.
+  auto ChooseIndex = [&] {
+    bool Used[256] = {};
+    for (Integer y = Top; y <= Bottom; ++y) {
+      const Byte* Row = Original.get() + int64_t{y} * W;
+      if (OwnColors) {
+        // Four marks at a time: none waits on the one before.
+        Integer x = Left;
+        for (; x + 3 <= Right; x += 4) {
+          Used[Row[x]] = true;
+          Used[Row[x + 1]] = true;
+          Used[Row[x + 2]] = true;
+          Used[Row[x + 3]] = true;
+        }
+        for (; x <= Right; ++x) Used[Row[x]] = true;
+        continue;
+      }
+      const int16_t* Repeats = Repeat.data() + int64_t{y} * W;
+      for (Integer x = Left; x <= Right; ++x) Used[Repeats[x] >= 0 ? Repeats[x] : Row[x]] = true;
+    }
+    return ChooseTransparentIndex(TI, Used);
+  };
+  // The bytes of a candidate whose image data's bytes were counted as its
+  // pixels were chosen: the frame holds it while the rest is written.
+  auto Counted = [&](std::unique_ptr<Byte[]>& Data, bool UsesIndex) {
+    Install(Data, UsesIndex);
+    const int64_t Length = WrittenAround(ChosenDataSize);
+    Data.reset(FData.Release());
+    Uninstall();
+    PLAT_ASSERT(CountHolds(Data, UsesIndex, Length));
+    return Length;
+  };
+  // Candidates weighed before the others, whose codings then stop once past
+  // the smallest of them (and a frame's own coding as read, where longer,
+  // goes unread): the pixels chosen, whose coding's bytes are counted as
+  // they are chosen, and the candidate that won the frame before, which
+  // mostly wins again. They are still weighed in their places below, so
+  // that the fixed rules weigh and break ties as they do alone: every
+  // candidate as short as the smallest is written whole. This needs the
+  // transparent index first; where taking one adds a colour, which would
+  // make the frame as it is look larger than it is, it is left for the
+  // candidates that need it, and none goes first.
+  struct TFirst {
+    Integer Run = -2;  // -2: none
+    std::unique_ptr<Byte[]> Data;
+    bool UsesIndex = false;
+    int64_t Bytes = kOver;
+  };
+  TFirst Firsts[2];
+  if (!Known && (Chooses || Won >= 1 || Won == kChosen)) {
+    Known = ChooseIndex();
+    if (Known && Grown()) {
+      DropAddedColor();
+      Known = false;
+    }
+  }
+  auto Weighs = [&](Integer Run) {
+    if ((Run == -1 && !Cut) || (Run >= 0 && Repeating == 0) || (Run > 1 && !Runs)) return false;
+    return Run != kChosen || Chooses;
+  };
   int64_t Cap = kOver;
-  if (Chooses && WasTransparent) {
-    Build(kChosen, ChosenFirst, ChosenFirstUsesIndex);
+  if (Known && Chooses) {
+    TFirst& First = Firsts[0];
+    Build(kChosen, First.Data, First.UsesIndex);
     if (ChosenDataSize >= 0) {
-      Cap = WrittenAround(ChosenDataSize);
-      PLAT_ASSERT(CountHolds(ChosenFirst, ChosenFirstUsesIndex, Cap));
+      First.Run = kChosen;
+      First.Bytes = Cap = Counted(First.Data, First.UsesIndex);
     } else {
-      ChosenFirst.reset();
+      First.Data.reset();
+    }
+  }
+  if (Won != kChosen && Won != -2 && Weighs(Won) && (Known || Won <= 0)) {
+    TFirst& First = Firsts[1];
+    Build(Won, First.Data, First.UsesIndex);
+    if (!First.UsesIndex || Known) {
+      First.Run = Won;
+      Install(First.Data, First.UsesIndex);
+      First.Bytes = Written(Cap == kOver ? -1 : Cap);
+      First.Data.reset(FData.Release());
+      Uninstall();
+      Cap = std::min(Cap, First.Bytes);
     }
   }
   const int64_t AsItIs = Written(Cap == kOver ? -1 : Cap);
@@ -1346,7 +1461,7 @@ void TGIFSubImage::MaskOver(const TScreenCells& Screen, bool TrimFollows) {
   struct TWeighed {
     Integer Run;
     std::unique_ptr<Byte[]> Data;
-    bool UsesIndex, KnownThen;
+    bool UsesIndex, GrownThen;
     int64_t Bytes;
   };
   std::vector<TWeighed> Weighed;
@@ -1354,74 +1469,59 @@ void TGIFSubImage::MaskOver(const TScreenCells& Screen, bool TrimFollows) {
     const bool AddsIndex = UsesIndex && !WasTransparent;
     // The frame as it is, where the candidate keeps the whole frame, adds
     // no transparency and no colour was added for one.
-    if (!Cut && !AddsIndex && Known == WasTransparent &&
-        std::memcmp(Data.get(), Original.get(), Size) == 0)
+    if (!Cut && !AddsIndex && !Grown() && std::memcmp(Data.get(), Original.get(), Size) == 0)
       return AsItIs;
     for (const TWeighed& Other : Weighed)
-      if ((Other.UsesIndex && !WasTransparent) == AddsIndex && Other.KnownThen == Known &&
+      if ((Other.UsesIndex && !WasTransparent) == AddsIndex && Other.GrownThen == Grown() &&
           std::memcmp(Data.get(), Other.Data.get(), BlockSize) == 0)
         return Other.Bytes;
     return int64_t{-1};
   };
-  // The transparent colour is chosen when a candidate first needs it: one
-  // no pixel left in colour takes.
-  auto ChooseIndex = [&] {
-    bool Used[256] = {};
-    for (Integer y = Top; y <= Bottom; ++y)
-      for (Integer x = Left; x <= Right; ++x) {
-        const size_t n = static_cast<size_t>(int64_t{y} * W + x);
-        Used[Repeat[n] >= 0 ? Repeat[n] : Original[n]] = true;
-      }
-    return ChooseTransparentIndex(TI, Used);
-  };
   // The chosen pixels come last, so that the fixed rules weigh and break
   // ties as they do alone.
   for (const Integer Run : {-1, 0, 1, 4, 16, kChosen}) {
-    if ((Run == -1 && !Cut) || (Run >= 0 && Repeating == 0) || (Run > 1 && !Runs)) continue;
-    if (Run == kChosen && !Chooses) continue;
-    if (Run == kChosen && ChosenFirst != nullptr) {
-      if (Cap < Best || (Cap == Best && BestRun == -2 && Cut)) {
-        Best = Cap;
-        BestRun = Run;
-      }
-      Weighed.push_back({Run, std::move(ChosenFirst), ChosenFirstUsesIndex, Known, Cap});
-      continue;
-    }
-    // The choice takes the transparent index as one of its values.
-    if (Run == kChosen && !Known) {
-      if (!ChooseIndex()) continue;
-      Known = true;
-    }
+    if (!Weighs(Run)) continue;
     std::unique_ptr<Byte[]> Data;
     bool UsesIndex = false;
-    Build(Run, Data, UsesIndex);
-    if (UsesIndex && !Known) {
-      if (!ChooseIndex()) continue;
-      Known = true;
+    int64_t Length = -1;
+    if (TFirst* First = Firsts[0].Run == Run   ? &Firsts[0]
+                        : Firsts[1].Run == Run ? &Firsts[1]
+                                               : nullptr) {
+      Data = std::move(First->Data);
+      UsesIndex = First->UsesIndex;
+      Length = First->Bytes;
+    } else {
+      // The choice takes the transparent index as one of its values.
+      if (Run == kChosen && !Known) {
+        if (!ChooseIndex()) continue;
+        Known = true;
+      }
       Build(Run, Data, UsesIndex);
-    }
-    // A candidate wins by fewer bytes, or by as many as the frame as it is
-    // where it cuts the frame: past Best it cannot.
-    int64_t Length = Bytes(Data, UsesIndex);
-    if (Length < 0 && Run == kChosen && ChosenDataSize >= 0 && (WasTransparent || !UsesIndex)) {
-      // The chosen pixels' image data was counted as they were chosen.
-      Length = WrittenAround(ChosenDataSize);
-      PLAT_ASSERT(CountHolds(Data, UsesIndex, Length));
-    }
-    if (Length < 0) {
-      // The frame holds the candidate's pixels while they are written and
-      // hands them back, to be compared with the next.
-      Install(Data, UsesIndex);
-      Length = Written(std::min(Best, Cap));
-      Data.reset(FData.Release());
-      Uninstall();
+      if (UsesIndex && !Known) {
+        if (!ChooseIndex()) continue;
+        Known = true;
+        Build(Run, Data, UsesIndex);
+      }
+      // A candidate wins by fewer bytes, or by as many as the frame as it
+      // is where it cuts the frame: past Best it cannot.
+      Length = Bytes(Data, UsesIndex);
+      if (Length < 0 && Run == kChosen && ChosenDataSize >= 0) Length = Counted(Data, UsesIndex);
+      if (Length < 0) {
+        // The frame holds the candidate's pixels while they are written
+        // and hands them back, to be compared with the next.
+        Install(Data, UsesIndex);
+        Length = Written(std::min(Best, Cap));
+        Data.reset(FData.Release());
+        Uninstall();
+      }
     }
     if (Length < Best || (Length == Best && BestRun == -2 && Cut)) {
       Best = Length;
       BestRun = Run;
     }
-    Weighed.push_back({Run, std::move(Data), UsesIndex, Known, Length});
+    Weighed.push_back({Run, std::move(Data), UsesIndex, Grown(), Length});
   }
+  Won = BestRun;
   if (BestRun != -2) {
     // The winner's pixels as weighed: the transparent index they hold has
     // not changed since.
@@ -1524,8 +1624,9 @@ void TGIFImage::Optimize(TOptimizeOptions Options, TReductionMethod ReductionMet
         // played from the start; the first over a screen that shows
         // nothing, which cuts it to what it draws.
         auto After = [&](Integer i) { return i + 1 < Count() ? Frame(i + 1) : nullptr; };
+        Integer Won = -2;
         for (Integer i = 0; i < Count(); ++i) {
-          Frame(i)->MaskOver(Screen->Cells(), TrimFollows);
+          Frame(i)->MaskOver(Screen->Cells(), TrimFollows, Won);
           Screen->Play(Frame(i), After(i));
           if (i > 0) Steps.Step();
         }

@@ -298,7 +298,9 @@ class TGIFSubImage : public TGIFItem {
   // that repeat the screen, all, none, or those in long runs made
   // transparent, or shown in their colour again, whichever codes
   // smallest; never larger than it was. TrimFollows as MaskUnchanged.
-  void MaskOver(const TScreenCells& Screen, bool TrimFollows);
+  // Won: which of those won the frame masked before over the same screen
+  // (weighed first, as it mostly wins again); receives this frame's.
+  void MaskOver(const TScreenCells& Screen, bool TrimFollows, Integer& Won);
   // Writes the frame as SaveToStream does; with a Limit (0 or more), false
   // as soon as its bytes are certain to pass Limit, the stream then holding
   // part of them.

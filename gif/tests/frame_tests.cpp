@@ -207,7 +207,9 @@ class TLoggedFrame : public TGIFSubImage {
   int FId;
 };
 
-TEST(FrameOwnership, ClearingFreesFromTheLastFrameAndKeepsTheListTrue) {
+// Frames go in the order they were made, so that each one's blocks are
+// freed below the later ones' and the heap is not given back frame by frame.
+TEST(FrameOwnership, ClearingFreesFromTheFirstFrameAndKeepsTheListTrue) {
   TGIFImage Image;
   std::vector<int> Log;
   std::vector<TLoggedFrame*> Frames;
@@ -215,11 +217,11 @@ TEST(FrameOwnership, ClearingFreesFromTheLastFrameAndKeepsTheListTrue) {
     Frames.push_back(new TLoggedFrame(&Image, Log, Id));
     Image.AddFrame(Frames.back());
   }
-  Frames[3]->Victim = Frames[1];  // freed while the document is being cleared
+  Frames[0]->Victim = Frames[2];  // freed while the document is being cleared
   Image.Clear();
   // Each frame is out of the list when it goes; the one freed by another
   // leaves the list itself.
-  EXPECT_EQ(Log, (std::vector<int>{303, 103, 201, 0}));
+  EXPECT_EQ(Log, (std::vector<int>{3, 203, 101, 300}));
   EXPECT_EQ(Image.GetImages()->GetCount(), 0);
 }
 
