@@ -196,7 +196,9 @@ class TChildProcess {
 
 // An X server of the benchmark's own: Xvfb on a display it picks itself,
 // with a window manager when asked (openbox, when installed). DISPLAY
-// names it from here on, for this process and the programs it starts.
+// names it from here on, for this process and the programs it starts. The
+// server does not reset when its last client leaves: a reset drops any
+// connection still being made, such as the editor's while it starts.
 class TXServer {
  public:
   TXServer(const std::string& Screen, bool WindowManager) {
@@ -204,7 +206,7 @@ class TXServer {
     if (pipe(Pipe) != 0) return;
     FServer = std::make_unique<TChildProcess>(
         std::vector<std::string>{"Xvfb", "-displayfd", std::to_string(Pipe[1]), "-screen", "0",
-                                 Screen, "-nolisten", "tcp"},
+                                 Screen, "-nolisten", "tcp", "-noreset"},
         std::vector<std::string>{});
     close(Pipe[1]);
     // The server writes its display number once it listens.
