@@ -61,9 +61,9 @@ inline TChildRun RunChild(const std::vector<std::string>& Args) {
 
 // With "--measure PROGRAM ARGS..." runs the program, prints its seconds,
 // peak and status, and returns true (main then returns 0); otherwise false.
-inline bool MeasureChildMain(int argc, char** argv) {
-  if (argc < 3 || std::strcmp(argv[1], "--measure") != 0) return false;
-  const TChildRun Run = RunChild(std::vector<std::string>(argv + 2, argv + argc));
+inline bool MeasureChildMain(int Argc, char** Argv) {
+  if (Argc < 3 || std::strcmp(Argv[1], "--measure") != 0) return false;
+  const TChildRun Run = RunChild(std::vector<std::string>(Argv + 2, Argv + Argc));
   std::printf("%.6f %ld %d\n", Run.Seconds, Run.PeakKB, Run.Status);
   return true;
 }

@@ -15,6 +15,7 @@
 #include "gif/gif_subimage.h"
 #include "platform/graphics/bitmap.h"
 #include "platform/graphics/picture.h"
+#include "platform/user/input.h"
 #include "testing/giflib/giflib_reference.h"
 #include "testing/picture_support.h"
 
