@@ -61,12 +61,10 @@ void DockDragTo(const TPoint& Pos) {
   TDragDockObject* Object = Drag.DockObject;
   const TRect Floating = Bounds(Pos.X - Drag.Offset.X, Pos.Y - Drag.Offset.Y,
                                 Source->GetWidth(), Source->GetHeight());
-  TWinControl* Site = nullptr;
+  auto* Site = forms_internal::FindDockSite(Source, Pos);
   // A site's OnGetSiteInfo may free the dragged control, which ends the
   // drag and frees its dock object.
-  if (!Survives(Source, [&] { Site = forms_internal::FindDockSite(Source, Pos); }) ||
-      Drag.Source != Source)
-    return;
+  if (Drag.Source != Source) return;
   TDragState State = dsDragMove;
   if (Site != Drag.Target) {
     if (auto* Old = dynamic_cast<TWinControl*>(Drag.Target)) {

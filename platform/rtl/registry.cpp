@@ -248,9 +248,14 @@ bool UsableFolder(const std::string& Folder) {
 // unreadable or corrupt file reads as empty.
 CachedStore& Load(const std::string& File) {
   CachedStore& s = Stores()[File];
-  const FileSignature Now =
-      UsableFolder(ExtractFilePath(File)) ? SignatureOf(File) : FileSignature();
+  // The version already read needs no look at the folder (every change and
+  // every read comes here): only a new one to read does.
+  FileSignature Now = SignatureOf(File);
   if (s.Loaded && Now == s.Signature) return s;
+  if (!UsableFolder(ExtractFilePath(File))) {
+    Now = FileSignature();
+    if (s.Loaded && Now == s.Signature) return s;
+  }
   std::string Text;
   s.Damaged = false;
   if (!Now.Exists || !ReadStoreFile(File, Text) || !detail::ParseSettingsStore(Text, s.Root)) {

@@ -237,6 +237,20 @@ TEST_F(FreeingHandlers, AHandlerThatFreesItsControlOrItsFormIsTheLastThingDoneWi
       return Client;
     };
   };
+  // Two dock sites: the later one, asked first, frees from its
+  // OnGetSiteInfo; the earlier one reads the client it is asked about (it
+  // takes only a narrow one).
+  auto SiteInfoFrees = Docked([](TPanel* Site, TPanel* Client, const TFree& Free) {
+    Client->SetDragMode(dmAutomatic);
+    Site->OnGetSiteInfo = [](TObject*, TControl* Asking, TRect&, TPoint, bool& CanDock) {
+      CanDock = Asking->GetWidth() < 150;
+    };
+    auto* Later = new TPanel(Site->GetOwner());
+    Later->SetParent(Site->GetParent());
+    Later->SetBounds(20, 180, 100, 50);
+    Later->SetDockSite(true);
+    Later->OnGetSiteInfo = [Free](TObject*, TControl*, TRect&, TPoint, bool&) { Free(); };
+  });
   auto ActionButton = [this](const TFree& Free) -> TComponent* {
     auto* Action = new TAction(FForm);
     Action->SetCaption("Run");
@@ -272,6 +286,9 @@ TEST_F(FreeingHandlers, AHandlerThatFreesItsControlOrItsFormIsTheLastThingDoneWi
       Item->SetCaption("Row");
       Free();
     };
+  };
+  auto OnDeletionFrees = [](TListView* Made, const TFree& Free) {
+    Made->OnDeletion = [Free](TObject*, TListItem*) { Free(); };
   };
   // A view sorted before it has a window (none of the form's children).
   auto Unplaced = [this](const TFree& Free) -> TComponent* {
@@ -599,17 +616,8 @@ TEST_F(FreeingHandlers, AHandlerThatFreesItsControlOrItsFormIsTheLastThingDoneWi
        }),
        [](TComponent* Made) { static_cast<TControl*>(Made)->ManualFloat(Bounds(300, 300, 80, 60)); }},
       {"panel: a dock site's OnGetSiteInfo, a dock drag, frees the dragged panel", vControl,
-       Docked([](TPanel* Site, TPanel* Client, const TFree& Free) {
-         Client->SetDragMode(dmAutomatic);
-         Site->OnGetSiteInfo = [Free](TObject*, TControl*, TRect&, TPoint, bool&) { Free(); };
-       }),
-       DockDrag},
-      {"panel: a dock site's OnGetSiteInfo, a dock drag, the form", vForm,
-       Docked([](TPanel* Site, TPanel* Client, const TFree& Free) {
-         Client->SetDragMode(dmAutomatic);
-         Site->OnGetSiteInfo = [Free](TObject*, TControl*, TRect&, TPoint, bool&) { Free(); };
-       }),
-       DockDrag},
+       SiteInfoFrees, DockDrag},
+      {"panel: a dock site's OnGetSiteInfo, a dock drag, the form", vForm, SiteInfoFrees, DockDrag},
       {"paint box: OnClick, a click", vControl,
        PaintBox([](TPaintBox* Made, const TFree& Free) { Made->OnClick = [Free](TObject*) { Free(); }; }),
        Click},
@@ -852,10 +860,7 @@ TEST_F(FreeingHandlers, AHandlerThatFreesItsControlOrItsFormIsTheLastThingDoneWi
        Sort},
       {"list view: OnData, painted", vControl, Virtual(OnDataFrees), Repaint},
       {"list view: OnData, painted, the form", vForm, Virtual(OnDataFrees), Repaint},
-      {"list view: OnDeletion, a virtual list's item deleted", vControl,
-       Virtual([](TListView* Made, const TFree& Free) {
-         Made->OnDeletion = [Free](TObject*, TListItem*) { Free(); };
-       }),
+      {"list view: OnDeletion, a virtual list's item deleted", vControl, Virtual(OnDeletionFrees),
        DeleteRow},
       {"list view: OnInsert, an item inserted in a virtual list", vControl,
        Virtual([](TListView* Made, const TFree& Free) {
@@ -887,20 +892,9 @@ TEST_F(FreeingHandlers, AHandlerThatFreesItsControlOrItsFormIsTheLastThingDoneWi
        [](TComponent* Made) {
          static_cast<TListView*>(Made)->GetItems()->GetItem(1)->SetCaption("New");
        }},
-      {"list view: OnDeletion, an item deleted", vControl,
-       View([](TListView* Made, const TFree& Free) {
-         Made->OnDeletion = [Free](TObject*, TListItem*) { Free(); };
-       }),
-       DeleteRow},
-      {"list view: OnDeletion, an item deleted, the form", vForm,
-       View([](TListView* Made, const TFree& Free) {
-         Made->OnDeletion = [Free](TObject*, TListItem*) { Free(); };
-       }),
-       DeleteRow},
-      {"list view: OnDeletion, the items cleared", vControl,
-       View([](TListView* Made, const TFree& Free) {
-         Made->OnDeletion = [Free](TObject*, TListItem*) { Free(); };
-       }),
+      {"list view: OnDeletion, an item deleted", vControl, View(OnDeletionFrees), DeleteRow},
+      {"list view: OnDeletion, an item deleted, the form", vForm, View(OnDeletionFrees), DeleteRow},
+      {"list view: OnDeletion, the items cleared", vControl, View(OnDeletionFrees),
        [](TComponent* Made) { static_cast<TListView*>(Made)->GetItems()->Clear(); }},
       {"list view: OnCompare, sorted without a window", vControl, Unplaced, Sort},
       {"list view: OnCompare, sorted without a window, the form", vForm, Unplaced, Sort},
