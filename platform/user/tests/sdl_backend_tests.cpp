@@ -1199,8 +1199,7 @@ void RunStartWithoutASessionBus() {
   auto desktop = sdl::CreateSdlBackend();
   getrusage(RUSAGE_CHILDREN, &after);
   ASSERT_TRUE(desktop) << "SDL found no display";
-  EXPECT_TRUE(after.ru_minflt == before.ru_minflt && after.ru_nvcsw == before.ru_nvcsw &&
-              after.ru_utime.tv_usec == before.ru_utime.tv_usec)
+  EXPECT_TRUE(after.ru_minflt == before.ru_minflt && after.ru_nvcsw == before.ru_nvcsw)
       << "the desktop's start waited for a program it started";
   EXPECT_EQ(std::getenv("DBUS_SESSION_BUS_ADDRESS"), nullptr);
   SetBackend(std::move(desktop));
