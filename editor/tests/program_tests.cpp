@@ -146,8 +146,10 @@ TEST(Program, EndsSayingSoWhenItsDesktopCannotBeUsed) {
   std::string Lsan = "LSAN_OPTIONS=";
   if (const char* Old = std::getenv("LSAN_OPTIONS")) Lsan += std::string(Old) + ":";
   Lsan += std::string("suppressions=") + Cwd + "/../../testing/lsan.supp";
+  // Bounded: a program running on unseen would otherwise hold the test up
+  // for good.
   const ztest::TRun Run = ztest::RunProgram(
-      {"env", "-u", "WAYLAND_DISPLAY", "ZANDREL_BACKEND=sdl", "DISPLAY=:" + std::to_string(Display),
+      {"timeout", "120", "env", "-u", "WAYLAND_DISPLAY", "ZANDREL_BACKEND=sdl", "DISPLAY=:" + std::to_string(Display),
        "XDG_CONFIG_HOME=" + Home.Path(), "TMPDIR=" + Home.Path(), Lsan, "sh", "-c", "exec \"$0\" 2>&1",
        Program});
   EXPECT_EQ(Run.Status, 1) << Run.Output;

@@ -76,6 +76,7 @@ struct TXlib {
   decltype(&::XGetAtomName) GetAtomName = nullptr;
   decltype(&::XOpenDisplay) OpenDisplay = nullptr;
   decltype(&::XESetWireToEvent) SetWireToEvent = nullptr;
+  decltype(&::XESetWireToError) SetWireToError = nullptr;
 };
 
 const TXlib* Xlib() {
@@ -102,7 +103,8 @@ const TXlib* Xlib() {
       get(found.MaxRequestSize, "XMaxRequestSize") &&
       get(found.ExtendedMaxRequestSize, "XExtendedMaxRequestSize") &&
       get(found.InternAtoms, "XInternAtoms") && get(found.GetAtomName, "XGetAtomName") &&
-      get(found.OpenDisplay, "XOpenDisplay") && get(found.SetWireToEvent, "XESetWireToEvent");
+      get(found.OpenDisplay, "XOpenDisplay") && get(found.SetWireToEvent, "XESetWireToEvent") &&
+      get(found.SetWireToError, "XESetWireToError");
   return complete ? &found : nullptr;
 }
 
@@ -188,8 +190,9 @@ using TWireToEvent = Bool (*)(Display*, XEvent*, xEvent*);
 struct TMessageChecks {
   const TXlib* X = nullptr;
   Display* Own = nullptr;  // SDL's connection, whose events are checked
-  // A connection of the checks' own, opened when first needed: while SDL's
-  // connection reads its events, no request can be made on it.
+  // A connection of the checks' own, opened when first needed
+  // (AskingDisplay): while SDL's connection reads its events, no request
+  // can be made on it.
   Display* Asking = nullptr;
   bool AskingTried = false;
   TWireToEvent Before[128] = {};  // the conversions the checks follow, by event type
@@ -292,6 +295,25 @@ int OnXError(Display* display, XErrorEvent* error) {
   return before ? before(display, error) : 0;
 }
 
+// The values of a window's property of 32-bit items, at most max of them.
+std::vector<long> LongsOf(const TXlib& x, Display* display, ::Window window, Atom property, Atom type,
+                          long max) {
+  std::vector<long> values;
+  Atom actualType = 0;
+  int format = 0;
+  unsigned long count = 0, after = 0;
+  unsigned char* data = nullptr;
+  if (x.GetWindowProperty(display, window, property, 0, max, False, type, &actualType, &format, &count,
+                          &after, &data) != Success)
+    return values;
+  if (data && actualType == type && format == 32) {
+    const auto* items = reinterpret_cast<const long*>(data);
+    values.assign(items, items + count);
+  }
+  if (data) x.Free(data);
+  return values;
+}
+
 // Checks of other clients' messages -------------------------------------------------
 //
 // SDL answers some messages of other clients with requests that name what
@@ -305,31 +327,25 @@ int OnXError(Display* display, XErrorEvent* error) {
 // one that cannot be answered is dropped, a selection request that cannot
 // be served is refused, a drag names only the text types SDL takes.
 
-// Asks the server through the checks' own connection for the scope: its
-// errors (a window or an atom asked about that does not exist) are the
-// answers looked for, and end nothing.
-class TAsking {
- public:
-  explicit TAsking(TMessageChecks& c) : FX(*c.X) {
-    if (!c.AskingTried) {
-      c.AskingTried = true;
-      c.Asking = FX.OpenDisplay(DisplayString(c.Own));
-    }
-    Dpy = c.Asking;
-    if (Dpy) FOld = FX.SetErrorHandler(IgnoreXError);
-  }
-  ~TAsking() {
-    if (Dpy) FX.SetErrorHandler(FOld);
-  }
-  TAsking(const TAsking&) = delete;
-  TAsking& operator=(const TAsking&) = delete;
+// Errors of the checks' own connection are the answers looked for (a
+// window or an atom asked about that does not exist): they stop there, and
+// reach no handler of X errors.
+Bool DropAnsweringError(Display*, XErrorEvent*, xError*) { return False; }
 
-  Display* Dpy = nullptr;  // nil: the server cannot be asked
-
- private:
-  const TXlib& FX;
-  XErrorHandler FOld = nullptr;
-};
+// The checks' own connection, nil where the server cannot be reached. Its
+// errors are dropped by the connection itself: the process's handler,
+// which other connections' errors may reach on other threads meanwhile, is
+// left as it is.
+Display* AskingDisplay(TMessageChecks& c) {
+  if (!c.AskingTried) {
+    c.AskingTried = true;
+    c.Asking = c.X->OpenDisplay(DisplayString(c.Own));
+    if (c.Asking)
+      for (int code = 1; code < FirstExtensionError; ++code)
+        c.X->SetWireToError(c.Asking, code, DropAnsweringError);
+  }
+  return c.Asking;
+}
 
 // Whether a window a message names can be answered: another client's (if
 // it is gone before the answer, the error is that client's), or one that
@@ -337,9 +353,9 @@ class TAsking {
 bool NamesAWindow(TXErrorWatch& w, XID id) {
   if (id == None) return false;
   if (OfAnotherClient(w, id)) return true;
-  TAsking asking(w.Checks);
+  Display* asking = AskingDisplay(w.Checks);
   XWindowAttributes a;
-  return asking.Dpy && w.Checks.X->GetWindowAttributes(asking.Dpy, id, &a) != 0;
+  return asking && w.Checks.X->GetWindowAttributes(asking, id, &a) != 0;
 }
 
 bool AtomExists(TMessageChecks& c, Atom atom) {
@@ -348,8 +364,8 @@ bool AtomExists(TMessageChecks& c, Atom atom) {
     if (known == atom) return true;
   for (Atom known : c.Existing)
     if (known == atom) return true;
-  TAsking asking(c);
-  char* name = asking.Dpy ? c.X->GetAtomName(asking.Dpy, atom) : nullptr;
+  Display* asking = AskingDisplay(c);
+  char* name = asking ? c.X->GetAtomName(asking, atom) : nullptr;
   if (!name) return false;
   c.X->Free(name);
   c.Existing[c.NextExisting] = atom;
@@ -360,14 +376,14 @@ bool AtomExists(TMessageChecks& c, Atom atom) {
 // The bytes of the property on the root window SDL serves a selection's
 // text from; the most there are when the server cannot be asked.
 size_t CutBufferBytes(TMessageChecks& c, Atom selection) {
-  TAsking asking(c);
-  if (!asking.Dpy) return SIZE_MAX;
+  Display* asking = AskingDisplay(c);
+  if (!asking) return SIZE_MAX;
   const Atom property = c.Atoms[selection == XA_PRIMARY ? kCutBufferPrimary : kCutBuffer];
   Atom type = None;
   int format = 0;
   unsigned long count = 0, after = 0;
   unsigned char* data = nullptr;
-  const int got = c.X->GetWindowProperty(asking.Dpy, DefaultRootWindow(asking.Dpy), property, 0, 0, False,
+  const int got = c.X->GetWindowProperty(asking, DefaultRootWindow(asking), property, 0, 0, False,
                                          AnyPropertyType, &type, &format, &count, &after, &data);
   if (data) c.X->Free(data);
   return got == Success ? size_t(after) : SIZE_MAX;
@@ -378,29 +394,18 @@ size_t CutBufferBytes(TMessageChecks& c, Atom selection) {
 // asks for the name of each type named, and goes on with none where a type
 // does not exist. Those of a longer list are read from the source here.
 void OfferTextTypesOnly(TMessageChecks& c, XClientMessageEvent& enter) {
-  std::vector<Atom> offered;
+  std::vector<long> offered;
   if (enter.data.l[1] & 1) {
-    TAsking asking(c);
-    Atom type = None;
-    int format = 0;
-    unsigned long count = 0, after = 0;
-    unsigned char* data = nullptr;
-    if (asking.Dpy &&
-        c.X->GetWindowProperty(asking.Dpy, ::Window(enter.data.l[0]), c.Atoms[kXdndTypeList], 0,
-                               kMostDragTypes, False, XA_ATOM, &type, &format, &count, &after,
-                               &data) == Success &&
-        data && type == XA_ATOM && format == 32) {
-      const auto* items = reinterpret_cast<const long*>(data);
-      for (unsigned long i = 0; i < count; ++i) offered.push_back(Atom(items[i]));
-    }
-    if (data) c.X->Free(data);
+    if (Display* asking = AskingDisplay(c))
+      offered = LongsOf(*c.X, asking, ::Window(enter.data.l[0]), c.Atoms[kXdndTypeList], XA_ATOM,
+                        kMostDragTypes);
   } else {
-    for (int i = 2; i <= 4; ++i) offered.push_back(Atom(enter.data.l[i]));
+    offered.assign(std::begin(enter.data.l) + 2, std::end(enter.data.l));
   }
   long named[3] = {};
   size_t count = 0;
   for (size_t t = kUriList; t < kTextTypesEnd && count < std::size(named); ++t)
-    if (std::find(offered.begin(), offered.end(), c.Atoms[t]) != offered.end())
+    if (std::find(offered.begin(), offered.end(), long(c.Atoms[t])) != offered.end())
       named[count++] = long(c.Atoms[t]);
   enter.data.l[1] &= ~1L;
   std::copy(std::begin(named), std::end(named), &enter.data.l[2]);
@@ -488,25 +493,6 @@ size_t LargestPropertyOf(const TXlib& x, Display* display) {
   long units = x.ExtendedMaxRequestSize(display);
   if (units <= 0) units = x.MaxRequestSize(display);
   return units > 7 ? size_t(units - 7) * 4 : 0;
-}
-
-// The values of a window's property of 32-bit items, at most max of them.
-std::vector<long> LongsOf(const TXlib& x, Display* display, ::Window window, Atom property, Atom type,
-                          long max) {
-  std::vector<long> values;
-  Atom actualType = 0;
-  int format = 0;
-  unsigned long count = 0, after = 0;
-  unsigned char* data = nullptr;
-  if (x.GetWindowProperty(display, window, property, 0, max, False, type, &actualType, &format, &count,
-                          &after, &data) != Success)
-    return values;
-  if (data && actualType == type && format == 32) {
-    const auto* items = reinterpret_cast<const long*>(data);
-    values.assign(items, items + count);
-  }
-  if (data) x.Free(data);
-  return values;
 }
 
 // ICCCM's state of the window, as its window manager set it: iconic.
