@@ -165,28 +165,26 @@ constexpr int64_t kAviAllowancePixels = int64_t{64} << 20;
 constexpr int64_t kAviCancelPixels = int64_t{1} << 20;
 
 // Asks the progress whether to stop between the steps of the reading and
-// again after every kAviCancelPixels of work within them; once it says
-// stop, it is not asked again.
+// again after every kAviCancelPixels of work within them; the reading
+// ends at the first yes.
 class TAviCancel {
  public:
   explicit TAviCancel(TAviImportProgress* Progress) : FProgress(Progress) {}
   // Asks now.
   bool Now() {
     FWork = 0;
-    if (!FStopped) FStopped = FProgress->Cancelled();
-    return FStopped;
+    return FProgress->Cancelled();
   }
   // Pixels more of work done; asks when enough has been done since the
   // last question.
   bool After(int64_t Pixels) {
     FWork += Pixels;
-    return FWork >= kAviCancelPixels ? Now() : FStopped;
+    return FWork >= kAviCancelPixels && Now();
   }
 
  private:
   TAviImportProgress* FProgress;
   int64_t FWork = 0;
-  bool FStopped = false;
 };
 
 // One palette for the whole clip, made from its frames as the image
@@ -377,7 +375,8 @@ void ImportAviToGif(gif::TGIFImage* Image, const std::string& FileName,
   }
   const int64_t Last = int64_t(Info.dwLength) - 1;
   // A clip whose frames its file cannot describe is refused before any is
-  // read: it makes no frame.
+  // read: it makes no frame. The reader holds a stream's frame to 16 M
+  // pixels and its frames to a 32-bit count, so the product fits.
   const int64_t ClipPixels = int64_t{Width} * Height * (Last + 1);
   if (ClipPixels > kAviAllowancePixels &&
       !DataCanDescribe(ClipPixels, FileSizeOf(FileName), kAviPixelsPerByte))
