@@ -83,17 +83,22 @@ inline long StatusKB(const char* Field) {
   return 0;
 }
 
-// The median of Values (the mean of the middle two of an even count).
+// This program's own path (empty when unknown), for runs of its own modes.
+inline std::string ThisProgram() {
+  char Self[4096];
+  const ssize_t n = readlink("/proc/self/exe", Self, sizeof Self - 1);
+  return n > 0 ? std::string(Self, static_cast<size_t>(n)) : std::string();
+}
+
 // The path of the program Name built beside this one (Name alone when this
 // one's own path is unknown).
 inline std::string ProgramBesideThis(const std::string& Name) {
-  char Self[4096];
-  const ssize_t n = readlink("/proc/self/exe", Self, sizeof Self - 1);
-  if (n <= 0) return Name;
-  const std::string Path(Self, static_cast<size_t>(n));
+  const std::string Path = ThisProgram();
+  if (Path.empty()) return Name;
   return Path.substr(0, Path.rfind('/') + 1) + Name;
 }
 
+// The median of Values (the mean of the middle two of an even count).
 inline double MedianOf(std::vector<double> Values) {
   if (Values.empty()) return 0;
   std::sort(Values.begin(), Values.end());

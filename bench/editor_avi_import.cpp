@@ -132,7 +132,6 @@ void Pattern(benchmark::State& State) {
 
 int main(int argc, char** argv) {
   if (argc == 3 && std::strcmp(argv[1], "--import") == 0) return Import(argv[2]);
-  if (MeasureChildMain(argc, argv)) return 0;
   if (!Clips().Made) {
     std::fprintf(stderr, "ffmpeg is not installed\n");
     return 1;
@@ -144,8 +143,6 @@ int main(int argc, char** argv) {
   benchmark::RegisterBenchmark("end-codes", EndCodes)->Unit(benchmark::kMillisecond)->Iterations(4);
   benchmark::RegisterBenchmark("pattern", Pattern)->Unit(benchmark::kMillisecond)->Iterations(10);
   TProcessesReporter Reporter("AVI import, processor time beside ffmpeg's",
-                              {{"2,000 frames of 4096 x 4096, end codes (refused)", "end-codes"},
-                               {"64 x 48, 25 frames, beside ffmpeg's GIF", "pattern"}},
                               {{"2,000 frames of 4096 x 4096, end codes (refused)", "end-codes"},
                                {"64 x 48, 25 frames, beside ffmpeg's GIF", "pattern"}});
   benchmark::RunSpecifiedBenchmarks(&Reporter);

@@ -266,7 +266,6 @@ void DjpegOneBitScans(benchmark::State& State) {
 
 int main(int argc, char** argv) {
   if (argc == 3 && std::strcmp(argv[1], "--read") == 0) return ReadThroughBinding(argv[2]);
-  if (MeasureChildMain(argc, argv)) return 0;
   if (ztest::RunProgram({"djpeg", "-version"}).Status != 0) {
     std::fprintf(stderr, "djpeg is not installed\n");
     return 1;
@@ -277,34 +276,29 @@ int main(int argc, char** argv) {
               ztest::ReadFile(LargeFiles().OneBit).size(),
               ztest::ReadFile(LargeFiles().Plain).size());
   benchmark::Initialize(&argc, argv);
-  benchmark::RegisterBenchmark("legitimate", ReadLegitimate)
-      ->Unit(benchmark::kMillisecond)
-      ->Iterations(10);
-  benchmark::RegisterBenchmark("repeated", ReadRepeatedScans)
-      ->Unit(benchmark::kMillisecond)
-      ->Iterations(10);
-  benchmark::RegisterBenchmark("library-repeated", DirectRepeatedScans)
-      ->Unit(benchmark::kMillisecond)
-      ->Iterations(1);
-  benchmark::RegisterBenchmark("large-progressive", BindingProgressive)
-      ->Unit(benchmark::kMillisecond)
-      ->Iterations(6);
-  benchmark::RegisterBenchmark("large-one-bit", BindingOneBitScans)
-      ->Unit(benchmark::kMillisecond)
-      ->Iterations(6);
-  benchmark::RegisterBenchmark("large-djpeg-one-bit", DjpegOneBitScans)
-      ->Unit(benchmark::kMillisecond)
-      ->Iterations(2);
-  TProcessesReporter Reporter("progressive grey, beside the plain file's read",
-                              {{"4096: binding, the 66 KB file", "legitimate"},
-                               {"4096: binding, 1,000 more scans (refused)", "repeated"},
-                               {"4096: the library itself, 1,000 more scans", "library-repeated"},
-                               {"8192: binding, the progression", "large-progressive"},
-                               {"8192: binding, 505 one-bit scans (refused)", "large-one-bit"},
-                               {"8192: djpeg, 505 one-bit scans", "large-djpeg-one-bit"}},
-                              {{"8192: binding, the progression", "large-progressive"},
-                               {"8192: binding, 505 one-bit scans (refused)", "large-one-bit"},
-                               {"8192: djpeg, 505 one-bit scans", "large-djpeg-one-bit"}});
+  // Each run: its name, its function, its iterations and its row.
+  struct TBench {
+    const char* Name;
+    void (*Run)(benchmark::State&);
+    int Iterations;
+    const char* Label;
+  };
+  const TBench Benches[] = {
+      {"legitimate", ReadLegitimate, 10, "4096: binding, the 66 KB file"},
+      {"repeated", ReadRepeatedScans, 10, "4096: binding, 1,000 more scans (refused)"},
+      {"library-repeated", DirectRepeatedScans, 1, "4096: the library itself, 1,000 more scans"},
+      {"large-progressive", BindingProgressive, 6, "8192: binding, the progression"},
+      {"large-one-bit", BindingOneBitScans, 6, "8192: binding, 505 one-bit scans (refused)"},
+      {"large-djpeg-one-bit", DjpegOneBitScans, 2, "8192: djpeg, 505 one-bit scans"},
+  };
+  std::vector<TInTurnReporter::TRow> Rows;
+  for (const TBench& B : Benches) {
+    benchmark::RegisterBenchmark(B.Name, B.Run)
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(B.Iterations);
+    Rows.push_back({B.Label, B.Name});
+  }
+  TProcessesReporter Reporter("progressive grey, beside the plain file's read", Rows);
   benchmark::RunSpecifiedBenchmarks(&Reporter);
   benchmark::Shutdown();
   return 0;

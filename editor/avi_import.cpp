@@ -165,28 +165,26 @@ constexpr int64_t kAviAllowancePixels = int64_t{64} << 20;
 constexpr int64_t kAviCancelPixels = int64_t{1} << 20;
 
 // Asks the progress whether to stop between the steps of the reading and
-// again after every kAviCancelPixels of work within them; once it says
-// stop, it is not asked again.
+// again after every kAviCancelPixels of work within them; the reading
+// ends at the first yes.
 class TAviCancel {
  public:
   explicit TAviCancel(TAviImportProgress* Progress) : FProgress(Progress) {}
   // Asks now.
   bool Now() {
     FWork = 0;
-    if (!FStopped) FStopped = FProgress->Cancelled();
-    return FStopped;
+    return FProgress->Cancelled();
   }
   // Pixels more of work done; asks when enough has been done since the
   // last question.
   bool After(int64_t Pixels) {
     FWork += Pixels;
-    return FWork >= kAviCancelPixels ? Now() : FStopped;
+    return FWork >= kAviCancelPixels && Now();
   }
 
  private:
   TAviImportProgress* FProgress;
   int64_t FWork = 0;
-  bool FStopped = false;
 };
 
 // One palette for the whole clip, made from its frames as the image
@@ -362,10 +360,6 @@ void ImportAviToGif(gif::TGIFImage* Image, const std::string& FileName,
   Avi.Streaming = true;
   if (Cancel.Now()) return;
   Progress->SetText(sAviReadingFrames);
-  Avi.Frames = AVIStreamGetFrameOpen(Avi.Stream, nullptr);
-  if (Avi.Frames == nullptr) throw Exception(sAviStartDecompression);
-  if (Cancel.Now()) return;
-
   // Every frame must have the stream's frame size.
   LONG Width = 0;
   LONG Height = 0;
@@ -376,12 +370,18 @@ void ImportAviToGif(gif::TGIFImage* Image, const std::string& FileName,
     Height = Stream.biHeight < 0 ? -Stream.biHeight : Stream.biHeight;
   }
   const int64_t Last = int64_t(Info.dwLength) - 1;
-  // A clip whose frames its file cannot describe is refused before any is
-  // read: it makes no frame.
+  // A clip whose frames its file cannot describe is refused before the
+  // frame reader, which holds a whole frame, is made: it makes no frame.
+  // The file reader holds a stream's frame to 16 M pixels and its frames
+  // to a 32-bit count, so the product fits.
   const int64_t ClipPixels = int64_t{Width} * Height * (Last + 1);
   if (ClipPixels > kAviAllowancePixels &&
       !DataCanDescribe(ClipPixels, FileSizeOf(FileName), kAviPixelsPerByte))
     return;
+  Avi.Frames = AVIStreamGetFrameOpen(Avi.Stream, nullptr);
+  if (Avi.Frames == nullptr) throw Exception(sAviStartDecompression);
+  if (Cancel.Now()) return;
+
   // Each frame is read twice: once for the palette, once to become a frame.
   Progress->SetBarRange(0, static_cast<Integer>(std::clamp<int64_t>(2 * Last + 1, 0, 0x7FFFFFFF)));
   Progress->SetText(Format(sAviDecompressing, {Last}));

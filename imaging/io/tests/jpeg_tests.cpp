@@ -363,7 +363,7 @@ std::string WithLastScanRepeated(const std::string& File, int Times) {
 // blocks of its components whatever its size, so scans are counted in
 // passes over the picture: on a small picture every scan script a few
 // hundred scans long reads; scans that add a bit to no coefficient, as a
-// repeated scan, read a few times but not a thousand; and even scans that
+// repeated scan, read a few times but not a hundred; and even scans that
 // each add a bit may not make many hundreds of passes over a picture, nor
 // much more than a hundred over a large one. A refused file leaves the
 // bitmap empty.
@@ -383,6 +383,8 @@ TEST(JpegCodec, ProgressiveScansCostWhatTheyAdd) {
   const TCase Cases[] = {
       {"the library's progression", kSide, Simple, true},
       {"its last scan once more", kSide, WithLastScanRepeated(Simple, 1), true},
+      // Some tens of passes, within the bound of all scans.
+      {"its last scan a hundred times more", kSide, WithLastScanRepeated(Simple, 100), false},
       {"its last scan a thousand times more", kSide, WithLastScanRepeated(Simple, 1000), false},
       {"320 scans of one bit of one coefficient", kSide, ProgressiveGreyByBits(kSide, 5), true},
       {"704 scans of one bit of one coefficient", kSide, ProgressiveGreyByBits(kSide, 11), false},
