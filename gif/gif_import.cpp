@@ -134,10 +134,6 @@ std::unique_ptr<TBitmap> ShownColorsOnly(TBitmap* Bitmap, const std::vector<bool
   return Copy;
 }
 
-uint32_t RgbOf(const TGIFColor& Color) {
-  return uint32_t(Color.Red) << 16 | uint32_t(Color.Green) << 8 | Color.Blue;
-}
-
 }  // namespace
 
 void TGIFSubImage::Assign(TPersistent* Source) {

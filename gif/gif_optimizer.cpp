@@ -849,8 +849,7 @@ constexpr uint32_t kNeverShown = 0xFE000000;
 void ColorsOf(TGIFColorMap* Map, uint32_t (&Colors)[256]) {
   const Integer Count = std::min<Integer>(Map->GetCount(), 256);
   const TGIFColor* Entries = Map->GetData();
-  for (Integer i = 0; i < Count; ++i)
-    Colors[i] = uint32_t{Entries[i].Red} << 16 | uint32_t{Entries[i].Green} << 8 | Entries[i].Blue;
+  for (Integer i = 0; i < Count; ++i) Colors[i] = RgbOf(Entries[i]);
   std::fill(Colors + Count, Colors + 256, 0u);
 }
 
@@ -1744,10 +1743,9 @@ class TColorMapOptimizer::THistogram {
   explicit THistogram(TGIFColorMap* AColorMap) : FColorMap(AColorMap) {
     FEntryCount = AColorMap->GetCount();
     for (Integer i = 0; i < FEntryCount; ++i) {
-      const TGIFColor& C = AColorMap->GetData()[i];
       TColorRecord& R = FEntries[static_cast<size_t>(i)];
       R.OldIndex = i;
-      R.Rgb = Cardinal{C.Red} << 16 | Cardinal{C.Green} << 8 | C.Blue;
+      R.Rgb = RgbOf(AColorMap->GetData()[i]);
     }
   }
 
