@@ -249,26 +249,8 @@ TEST(BitmapImport, ATransparentBitmapGetsAppendedBlackAsItsTransparentIndex) {
 // the transparent one are one too many: the two nearest become one.
 TEST(BitmapImport, ClearPlacesOfATrueColourPictureStayClearWhateverItsColours) {
   const TColor Key = RGB(255, 0, 255);
-  std::vector<TColor> Many;
-  for (int i = 0; i < 256; ++i) Many.push_back(RGB(i, 255 - i, (i * 7) & 0xFF));
-  struct Case {
-    const char* Name;
-    std::vector<TColor> Colors;
-  };
-  const Case Cases[] = {
-      {"white", {clWhite}},
-      {"yellow", {RGB(255, 255, 0)}},
-      {"grey", {RGB(128, 128, 128)}},
-      {"silver", {RGB(192, 192, 192)}},
-      {"orange", {RGB(255, 165, 0)}},
-      {"blue", {RGB(0, 0, 255)}},
-      {"black", {clBlack}},
-      {"two", {clWhite, RGB(16, 160, 16)}},
-      {"255", std::vector<TColor>(Many.begin(), Many.begin() + 255)},
-      {"256", Many},
-  };
   for (const TReductionMethod Method : {crOctree, crNone})
-    for (const Case& c : Cases) {
+    for (const ztest::TNamedColors& c : ztest::ClearPictureColors()) {
       SCOPED_TRACE(std::string(c.Name) + (Method == crNone ? " unreduced" : " octree"));
       // A third of the places clear, the others through the colours.
       std::vector<TColor> Pixels;
