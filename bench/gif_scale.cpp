@@ -240,23 +240,12 @@ class TScaleReporter : public TInTurnReporter {
 
 }  // namespace
 
-// Run as "--load IN": loads the file IN and frees the document, as a
-// plain process does, for its processor time and its calls to the system.
-int LoadOnce(const std::string& In) {
-  try {
-    TGIFImage Image;
-    Image.LoadFromFile(In);
-  } catch (const std::exception& e) {
-    std::fprintf(stderr, "bench_gif_scale: %s\n", e.what());
-    return 1;
-  }
-  return 0;
-}
-
 // Run as "--save IN OUT" or "--optimise IN OUT": writes what the save or
 // the optimise run writes for the file IN, so that builds can be compared
-// byte for byte.
-int WriteOnce(const std::string& Mode, const std::string& In, const std::string& Out) {
+// byte for byte. Run as "--load IN": loads the file and frees the
+// document, as a plain process does, for its processor time and its calls
+// to the system.
+int RunOnce(const std::string& Mode, const std::string& In, const std::string& Out) {
   try {
     TGIFImage Image;
     Image.LoadFromFile(In);
@@ -264,7 +253,7 @@ int WriteOnce(const std::string& Mode, const std::string& In, const std::string&
       Image.Optimize(kOptions);
       Image.MergeLocalColorMaps(false);
     }
-    Image.SaveToFile(Out);
+    if (Mode != "--load") Image.SaveToFile(Out);
   } catch (const std::exception& e) {
     std::fprintf(stderr, "bench_gif_scale: %s\n", e.what());
     return 1;
@@ -274,9 +263,9 @@ int WriteOnce(const std::string& Mode, const std::string& In, const std::string&
 
 int main(int argc, char** argv) {
   setenv("ZANDREL_BACKEND", "headless", 0);
-  if (argc == 4 && (std::string(argv[1]) == "--save" || std::string(argv[1]) == "--optimise"))
-    return WriteOnce(argv[1], argv[2], argv[3]);
-  if (argc == 3 && std::string(argv[1]) == "--load") return LoadOnce(argv[2]);
+  const std::string Mode = argc > 1 ? argv[1] : "";
+  if ((argc == 4 && (Mode == "--save" || Mode == "--optimise")) || (argc == 3 && Mode == "--load"))
+    return RunOnce(Mode, argv[2], argc == 4 ? argv[3] : "");
   benchmark::Initialize(&argc, argv);
   try {
     Prepare();

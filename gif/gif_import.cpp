@@ -134,10 +134,6 @@ std::unique_ptr<TBitmap> ShownColorsOnly(TBitmap* Bitmap, const std::vector<bool
   return Copy;
 }
 
-uint32_t RgbOf(const TGIFColor& Color) {
-  return uint32_t(Color.Red) << 16 | uint32_t(Color.Green) << 8 | Color.Blue;
-}
-
 }  // namespace
 
 void TGIFSubImage::Assign(TPersistent* Source) {
@@ -250,9 +246,12 @@ void TGIFSubImage::ImportBitmap(TBitmap* Bitmap) {
   if (W > 0xFFFF || H > 0xFFFF) RaiseGIFException(sFrameTooLarge);
   SetPlacementAll(GetLeft(), GetTop(), static_cast<Word>(W), static_cast<Word>(H));
 
-  // Taken before a reduction converts the picture in place.
-  std::unique_ptr<TBitmap> Mask;
-  if (Bitmap->GetTransparent()) Mask = MaskCopy(Bitmap->GetMaskHandle());
+  // The clear places, read before a reduction converts the picture in
+  // place; none without a mask.
+  std::vector<bool> Marked;
+  if (Bitmap->GetTransparent())
+    if (const std::unique_ptr<TBitmap> Mask = MaskCopy(Bitmap->GetMaskHandle()))
+      Marked = MarkedPixels(Mask.get(), W, H);
 
   // Palette pictures are kept as they are; deeper ones are reduced to at
   // most 256 colours first, from their shown colours alone.
@@ -270,7 +269,7 @@ void TGIFSubImage::ImportBitmap(TBitmap* Bitmap) {
     const Integer QuantizeBits =
         FImage != nullptr ? FImage->GetQuantizeBits() : GIFDefaultQuantizeBits;
     std::unique_ptr<TBitmap> Shown;
-    if (Mask != nullptr) Shown = ShownColorsOnly(Bitmap, MarkedPixels(Mask.get(), W, H));
+    if (!Marked.empty()) Shown = ShownColorsOnly(Bitmap, Marked);
     Cached = ReduceBitmapColors(Shown != nullptr ? Shown.get() : Bitmap, Method, Dither,
                                 QuantizeBits, nullptr);
   }
@@ -317,7 +316,7 @@ void TGIFSubImage::ImportBitmap(TBitmap* Bitmap) {
            FColorMap->GetCount() > Used;)
         FColorMap->DeleteColor(FColorMap->GetCount() - 1);
     SetRendering(Cached.release());
-    if (Mask != nullptr) AddMask(Mask.get());
+    if (!Marked.empty()) AddMask(Marked);
   } catch (...) {
     Progress(psEnding, 0, false, sConverting);
     throw;
@@ -329,11 +328,12 @@ void TGIFSubImage::AddMaskHandle(HBITMAP Mask) {
   if (std::unique_ptr<TBitmap> Copy = MaskCopy(Mask)) AddMask(Copy.get());
 }
 
-void TGIFSubImage::AddMask(TBitmap* Mask) {
+void TGIFSubImage::AddMask(TBitmap* Mask) { AddMask(MarkedPixels(Mask, GetWidth(), GetHeight())); }
+
+void TGIFSubImage::AddMask(const std::vector<bool>& Marked) {
   FColorMap->Optimize();
   if (FColorMap->GetCount() == 0) return;
   const Integer W = GetWidth(), H = GetHeight();
-  const std::vector<bool> Marked = MarkedPixels(Mask, W, H);
   if (std::find(Marked.begin(), Marked.end(), true) == Marked.end()) return;
   const Byte TransparentIndex = TransparentEntry(Marked);
   for (Integer y = 0; y < H; ++y) {

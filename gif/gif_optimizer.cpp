@@ -849,8 +849,7 @@ constexpr uint32_t kNeverShown = 0xFE000000;
 void ColorsOf(TGIFColorMap* Map, uint32_t (&Colors)[256]) {
   const Integer Count = std::min<Integer>(Map->GetCount(), 256);
   const TGIFColor* Entries = Map->GetData();
-  for (Integer i = 0; i < Count; ++i)
-    Colors[i] = uint32_t{Entries[i].Red} << 16 | uint32_t{Entries[i].Green} << 8 | Entries[i].Blue;
+  for (Integer i = 0; i < Count; ++i) Colors[i] = RgbOf(Entries[i]);
   std::fill(Colors + Count, Colors + 256, 0u);
 }
 
@@ -1391,13 +1390,19 @@ void TGIFSubImage::MaskOver(const TScreenCells& Screen, bool TrimFollows, Intege
     }
     return ChooseTransparentIndex(TI, Used);
   };
+  // The bytes Measure finds while the frame holds a candidate's pixels,
+  // which it then hands back, to be compared with the next.
+  auto Holding = [&](std::unique_ptr<Byte[]>& Data, bool UsesIndex, auto Measure) {
+    Install(Data, UsesIndex);
+    const int64_t Length = Measure();
+    Data.reset(FData.Release());
+    Uninstall();
+    return Length;
+  };
   // The bytes of a candidate whose image data's bytes were counted as its
   // pixels were chosen: the frame holds it while the rest is written.
   auto Counted = [&](std::unique_ptr<Byte[]>& Data, bool UsesIndex) {
-    Install(Data, UsesIndex);
-    const int64_t Length = WrittenAround(ChosenDataSize);
-    Data.reset(FData.Release());
-    Uninstall();
+    const int64_t Length = Holding(Data, UsesIndex, [&] { return WrittenAround(ChosenDataSize); });
     PLAT_ASSERT(CountHolds(Data, UsesIndex, Length));
     return Length;
   };
@@ -1445,10 +1450,8 @@ void TGIFSubImage::MaskOver(const TScreenCells& Screen, bool TrimFollows, Intege
     Build(Won, First.Data, First.UsesIndex);
     if (!First.UsesIndex || Known) {
       First.Run = Won;
-      Install(First.Data, First.UsesIndex);
-      First.Bytes = Written(Cap == kOver ? -1 : Cap);
-      First.Data.reset(FData.Release());
-      Uninstall();
+      First.Bytes =
+          Holding(First.Data, First.UsesIndex, [&] { return Written(Cap == kOver ? -1 : Cap); });
       Cap = std::min(Cap, First.Bytes);
     }
   }
@@ -1506,14 +1509,8 @@ void TGIFSubImage::MaskOver(const TScreenCells& Screen, bool TrimFollows, Intege
       // is where it cuts the frame: past Best it cannot.
       Length = Bytes(Data, UsesIndex);
       if (Length < 0 && Run == kChosen && ChosenDataSize >= 0) Length = Counted(Data, UsesIndex);
-      if (Length < 0) {
-        // The frame holds the candidate's pixels while they are written
-        // and hands them back, to be compared with the next.
-        Install(Data, UsesIndex);
-        Length = Written(std::min(Best, Cap));
-        Data.reset(FData.Release());
-        Uninstall();
-      }
+      if (Length < 0)
+        Length = Holding(Data, UsesIndex, [&] { return Written(std::min(Best, Cap)); });
     }
     if (Length < Best || (Length == Best && BestRun == -2 && Cut)) {
       Best = Length;
@@ -1744,10 +1741,9 @@ class TColorMapOptimizer::THistogram {
   explicit THistogram(TGIFColorMap* AColorMap) : FColorMap(AColorMap) {
     FEntryCount = AColorMap->GetCount();
     for (Integer i = 0; i < FEntryCount; ++i) {
-      const TGIFColor& C = AColorMap->GetData()[i];
       TColorRecord& R = FEntries[static_cast<size_t>(i)];
       R.OldIndex = i;
-      R.Rgb = Cardinal{C.Red} << 16 | Cardinal{C.Green} << 8 | C.Blue;
+      R.Rgb = RgbOf(AColorMap->GetData()[i]);
     }
   }
 

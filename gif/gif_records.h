@@ -66,6 +66,12 @@ static_assert(sizeof(TPlainTextRec) == 13);
 static_assert(sizeof(TAppIdentRec) == 11);
 static_assert(sizeof(TGIFColor) == 3);
 
+// An entry's colour as 0x00RRGGBB, the layout of the platform's pixel
+// helpers (gdi::RgbDistance2).
+constexpr uint32_t RgbOf(const TGIFColor& Color) {
+  return uint32_t{Color.Red} << 16 | uint32_t{Color.Green} << 8 | Color.Blue;
+}
+
 // Block markers.
 constexpr Byte bsPlainTextExtension = 0x01;
 constexpr Byte bsGraphicControlExtension = 0xF9;

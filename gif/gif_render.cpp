@@ -163,10 +163,7 @@ void TGIFSubImage::RenderColors(std::array<uint32_t, 256>& Colors) const {
     }
   }
   const Integer Count = std::min<Integer>(Map->GetCount(), MaxColors);
-  for (Integer i = 0; i < Count; ++i) {
-    const TGIFColor& c = Map->GetData()[i];
-    Colors[size_t(i)] = (uint32_t(c.Red) << 16) | (uint32_t(c.Green) << 8) | c.Blue;
-  }
+  for (Integer i = 0; i < Count; ++i) Colors[size_t(i)] = RgbOf(Map->GetData()[i]);
 }
 
 bool TGIFSubImage::RenderInto(TBitmap* Target, HBITMAP& Mask) {

@@ -340,6 +340,8 @@ class TGIFSubImage : public TGIFItem {
   void ImportBitmap(TBitmap* Bitmap);
   // Marks as transparent the pixels where Mask is not black.
   void AddMask(TBitmap* Mask);
+  // The same for the pixels Marked names, row by row.
+  void AddMask(const std::vector<bool>& Marked);
   void AddMaskHandle(HBITMAP Mask);
   // The index the pixels Marked names take: black appended to the local
   // map, or, when it is full, an entry no other pixel shows made black

@@ -62,6 +62,30 @@ inline HPALETTE MakePalette(const std::vector<COLORREF>& Colors) {
   return CreatePaletteFrom(Entries.data(), UINT(Entries.size()));
 }
 
+// The opaque colours pictures with clear places are drawn in, by name: one
+// light or dark colour, two, and 255 or 256 of RGB(i, 255 - i, 7i mod 256)
+// (256: one more than a map holds beside a transparent entry).
+struct TNamedColors {
+  const char* Name;
+  std::vector<TColor> Colors;
+};
+inline std::vector<TNamedColors> ClearPictureColors() {
+  std::vector<TColor> Many;
+  for (int i = 0; i < 256; ++i) Many.push_back(RGB(i, 255 - i, (i * 7) & 0xFF));
+  return {
+      {"white", {clWhite}},
+      {"yellow", {RGB(255, 255, 0)}},
+      {"grey", {RGB(128, 128, 128)}},
+      {"silver", {RGB(192, 192, 192)}},
+      {"orange", {RGB(255, 165, 0)}},
+      {"blue", {RGB(0, 0, 255)}},
+      {"black", {clBlack}},
+      {"two", {clWhite, RGB(16, 160, 16)}},
+      {"255", std::vector<TColor>(Many.begin(), Many.begin() + 255)},
+      {"256", Many},
+  };
+}
+
 // Restores the display settings a test changes.
 class TDisplayGuard {
  public:

@@ -572,24 +572,6 @@ TEST_F(DocumentTest, AnInsertedAnimationKeepsWhatEachOfItsFramesShows) {
 // the frame shows what lies below (the frame before it, or the ground),
 // everywhere else its own colours.
 TEST_F(DocumentTest, ClearPlacesOfAPictureShowWhatLiesBelowOnEveryRoadIn) {
-  std::vector<TColor> Many;
-  for (int i = 0; i < 256; ++i) Many.push_back(RGB(i, 255 - i, (i * 7) & 0xFF));
-  struct TCase {
-    const char* Name;
-    std::vector<TColor> Colors;
-  };
-  const TCase Cases[] = {
-      {"white", {clWhite}},
-      {"yellow", {RGB(255, 255, 0)}},
-      {"grey", {RGB(128, 128, 128)}},
-      {"silver", {RGB(192, 192, 192)}},
-      {"orange", {RGB(255, 165, 0)}},
-      {"blue", {RGB(0, 0, 255)}},
-      {"black", {clBlack}},
-      {"two", {clWhite, RGB(16, 160, 16)}},
-      {"255", std::vector<TColor>(Many.begin(), Many.begin() + 255)},
-      {"256", Many},
-  };
   // The animation a picture goes after: one checked frame of 44 x 33.
   {
     TGIFImage Below;
@@ -602,7 +584,7 @@ TEST_F(DocumentTest, ClearPlacesOfAPictureShowWhatLiesBelowOnEveryRoadIn) {
   }
   enum TRoad { rdAfterAFrame, rdEmptyDocument, rdWizard };
   const TColor Ground = RGB(1, 2, 3);
-  for (const TCase& Case : Cases)
+  for (const ztest::TNamedColors& Case : ztest::ClearPictureColors())
     for (const bool Undrawn : {false, true}) {
       std::vector<TColor> Shown;
       const std::string Path = WriteClearPicture(FFiles.Path(), Case.Colors, Undrawn, Shown);

@@ -191,12 +191,22 @@ TEST(BitmapImport, MoreThan256ColoursWithoutReductionOverflowAndAddFrameFreesThe
 }
 
 TEST(BitmapImport, ATransparentBitmapGetsAppendedBlackAsItsTransparentIndex) {
-  for (const int Used : {5, 255, 256}) {
+  struct Case {
+    int Used;  // distinct colours in the picture
+    // Each colour shown in fewer places than the one before: the palette
+    // is in order of use already, and its optimisation keeps the unused
+    // entries after the used ones.
+    bool Falling;
+  };
+  for (const auto& [Used, Falling] :
+       {Case{5, false}, Case{255, false}, Case{256, false}, Case{5, true}}) {
     std::vector<TColor> Table;
     for (int i = 0; i < 256; ++i) Table.push_back(RGB(i, 100, 255 - i));
     std::vector<std::vector<Byte>> Rows(16, std::vector<Byte>(16));
+    // Falling: the five colours in 100, 70, 50, 25 and 11 places.
+    const auto Falls = [](int i) { return (i >= 100) + (i >= 170) + (i >= 220) + (i >= 245); };
     for (int i = 0; i < 256; ++i)
-      Rows[static_cast<size_t>(i / 16)][i % 16] = static_cast<Byte>(i % Used);
+      Rows[static_cast<size_t>(i / 16)][i % 16] = static_cast<Byte>(Falling ? Falls(i) : i % Used);
     auto Bitmap = IndexedBitmap(pf8bit, 16, Table, Rows);
     // The bottom-left pixel's colour is the transparent one.
     const Byte Key = Rows[15][0];
@@ -210,8 +220,9 @@ TEST(BitmapImport, ATransparentBitmapGetsAppendedBlackAsItsTransparentIndex) {
     ASSERT_NE(GCE, nullptr) << Used;
     EXPECT_TRUE(GCE->GetTransparent());
     EXPECT_EQ(Frame->GetExtensions()->GetCount(), 1);
-    // The optimised map keeps the used colours and black comes last; a full
-    // one makes black of the entry only transparent pixels used.
+    // The optimised map keeps the used colours and black comes last (a
+    // palette's unused entries go); a full one makes black of the entry
+    // only transparent pixels used.
     const Integer Count = Frame->GetColorMap()->GetCount();
     const Integer Clear = GCE->GetTransparentColorIndex();
     EXPECT_EQ(Count, std::min(Used + 1, 256));
@@ -238,26 +249,8 @@ TEST(BitmapImport, ATransparentBitmapGetsAppendedBlackAsItsTransparentIndex) {
 // the transparent one are one too many: the two nearest become one.
 TEST(BitmapImport, ClearPlacesOfATrueColourPictureStayClearWhateverItsColours) {
   const TColor Key = RGB(255, 0, 255);
-  std::vector<TColor> Many;
-  for (int i = 0; i < 256; ++i) Many.push_back(RGB(i, 255 - i, (i * 7) & 0xFF));
-  struct Case {
-    const char* Name;
-    std::vector<TColor> Colors;
-  };
-  const Case Cases[] = {
-      {"white", {clWhite}},
-      {"yellow", {RGB(255, 255, 0)}},
-      {"grey", {RGB(128, 128, 128)}},
-      {"silver", {RGB(192, 192, 192)}},
-      {"orange", {RGB(255, 165, 0)}},
-      {"blue", {RGB(0, 0, 255)}},
-      {"black", {clBlack}},
-      {"two", {clWhite, RGB(16, 160, 16)}},
-      {"255", std::vector<TColor>(Many.begin(), Many.begin() + 255)},
-      {"256", Many},
-  };
   for (const TReductionMethod Method : {crOctree, crNone})
-    for (const Case& c : Cases) {
+    for (const ztest::TNamedColors& c : ztest::ClearPictureColors()) {
       SCOPED_TRACE(std::string(c.Name) + (Method == crNone ? " unreduced" : " octree"));
       // A third of the places clear, the others through the colours.
       std::vector<TColor> Pixels;
