@@ -15,6 +15,7 @@
 #include "gif/tests/gif_test_support.h"
 #include "gif/tests/peer_files.h"
 #include "testing/gif_animations.h"
+#include "testing/tests_folder.h"
 
 using namespace gif;
 using namespace giftest;
@@ -112,7 +113,7 @@ struct OptimizerPeer : PeerFiles {
 };
 
 TEST_F(OptimizerPeer, CorporaAndTheirMutationsShowTheSameAfterOptimising) {
-  const std::filesystem::path Corpora = "../fuzz/corpus";
+  const std::filesystem::path Corpora = ztest::TestsFile("../fuzz/corpus");
   ASSERT_TRUE(std::filesystem::is_directory(Corpora));
   std::vector<std::filesystem::path> Files;
   for (const auto& Entry : std::filesystem::recursive_directory_iterator(Corpora))
