@@ -104,14 +104,18 @@ bool ReadStoreFile(const std::string& File, std::string& Text) {
 // One change of a store, kept until its batch is written: it is applied at
 // once to this process's view of the store, and again, under the store's
 // lock, to the store as its file then holds it, so that what other
-// programs wrote meanwhile stays.
+// programs wrote meanwhile stays. A change that takes something out keeps
+// what it took as this process saw it, and made again takes out only that.
 struct TChange {
   enum TKind : uint8_t { ckCreateKey, ckSetValue, ckDeleteValue, ckDeleteKey, ckMoveKey };
   TKind Kind = ckSetValue;
   std::vector<std::string> Path;    // the key made, written in, deleted or moved
   std::vector<std::string> Target;  // where a key is moved or copied to
-  TSettingsValue Value{std::string(), TSettingsType::String, std::string()};  // written, or deleted by name
+  TSettingsValue Value{std::string(), TSettingsType::String, std::string()};  // written, or deleted as seen
   bool Delete = true;               // a move rather than a copy
+  TSettingsKey Seen;                // the key deleted, or moved or copied, as seen
+  bool TargetSeen = false;          // a move's target was there, as SeenTarget
+  TSettingsKey SeenTarget;
 };
 
 TSettingsKey* Walk(TSettingsKey& Root, const std::vector<std::string>& Path) {
@@ -137,10 +141,53 @@ TSettingsKey& MakePath(TSettingsKey& Root, const std::vector<std::string>& Path,
   return *k;
 }
 
+bool SameValue(const TSettingsValue& a, const TSettingsValue& b) {
+  return a.Type == b.Type && a.Data == b.Data;
+}
+
+// Takes out of Live what Seen holds, as it was seen: each value still of
+// the same type and data, and each subkey seen, once nothing else is left
+// in it. What another program put there or changed since stays. True when
+// something was taken out.
+bool RemoveSeen(TSettingsKey& Live, const TSettingsKey& Seen) {
+  bool Removed = false;
+  for (const TSettingsValue& v : Seen.Values.Items()) {
+    const TSettingsValue* Now = detail::FindValue(Live, v.Name);
+    if (Now != nullptr && SameValue(*Now, v)) Removed = detail::RemoveValue(Live, v.Name) || Removed;
+  }
+  for (const TSettingsKey& Sub : Seen.SubKeys) {
+    TSettingsKey* Now = detail::FindSubKey(Live, Sub.Name);
+    if (Now == nullptr) continue;
+    Removed = RemoveSeen(*Now, Sub) || Removed;
+    if (Now->Values.Empty() && Now->SubKeys.empty()) Removed = detail::RemoveSubKey(Live, Sub.Name) || Removed;
+  }
+  return Removed;
+}
+
+// Takes the key at Path out as Seen holds it: the key goes when nothing
+// else is left in it. True when something was taken out.
+bool RemoveKeySeen(TSettingsKey& Root, const std::vector<std::string>& Path, const TSettingsKey& Seen) {
+  TSettingsKey* Parent = Walk(Root, std::vector<std::string>(Path.begin(), Path.end() - 1));
+  TSettingsKey* Key = Parent == nullptr ? nullptr : detail::FindSubKey(*Parent, Path.back());
+  if (Key == nullptr) return false;
+  bool Removed = RemoveSeen(*Key, Seen);
+  if (Key->Values.Empty() && Key->SubKeys.empty()) Removed = detail::RemoveSubKey(*Parent, Path.back()) || Removed;
+  return Removed;
+}
+
+// Writes Source's values and keys into Target, over those of the same name.
+void MergeInto(TSettingsKey& Target, const TSettingsKey& Source) {
+  for (const TSettingsValue& v : Source.Values.Items()) detail::SetValue(Target, v);
+  for (const TSettingsKey& Sub : Source.SubKeys) MergeInto(detail::AddSubKey(Target, Sub.Name), Sub);
+}
+
 // Applies a change to a store; false when it changes nothing (a key that
 // is there already, a value, key or moved key that is not there). A value
 // goes into its key even when another program deleted the key meanwhile:
-// what a program wrote is not lost.
+// what a program wrote is not lost. Made again on a store another program
+// changed, a delete or move takes out only what this program saw, so what
+// the other program wrote or changed there stays, and a move writes its
+// target as this program saw the key moved.
 bool Apply(TSettingsKey& Root, const TChange& c) {
   bool Added = false;
   switch (c.Kind) {
@@ -152,31 +199,17 @@ bool Apply(TSettingsKey& Root, const TChange& c) {
       return true;
     case TChange::ckDeleteValue: {
       TSettingsKey* k = Walk(Root, c.Path);
-      return k != nullptr && detail::RemoveValue(*k, c.Value.Name);
+      const TSettingsValue* Now = k == nullptr ? nullptr : detail::FindValue(*k, c.Value.Name);
+      return Now != nullptr && SameValue(*Now, c.Value) && detail::RemoveValue(*k, c.Value.Name);
     }
-    case TChange::ckDeleteKey: {
-      TSettingsKey* Parent = Walk(Root, std::vector<std::string>(c.Path.begin(), c.Path.end() - 1));
-      return Parent != nullptr && detail::RemoveSubKey(*Parent, c.Path.back());
-    }
+    case TChange::ckDeleteKey:
+      return RemoveKeySeen(Root, c.Path, c.Seen);
     case TChange::ckMoveKey: {
-      TSettingsKey* Source = Walk(Root, c.Path);
-      if (Source == nullptr) return false;
-      TSettingsKey Moved;
-      if (c.Delete) {
-        // Its name stays, so that it is still found to be taken out.
-        Moved.Values = std::move(Source->Values);
-        Moved.SubKeys = std::move(Source->SubKeys);
-      } else {
-        Moved = *Source;
-      }
-      if (c.Delete) {
-        TSettingsKey* Parent = Walk(Root, std::vector<std::string>(c.Path.begin(), c.Path.end() - 1));
-        detail::RemoveSubKey(*Parent, c.Path.back());
-      }
+      if (c.Delete) RemoveKeySeen(Root, c.Path, c.Seen);
+      if (c.TargetSeen) RemoveKeySeen(Root, c.Target, c.SeenTarget);
       TSettingsKey& Target = MakePath(Root, c.Target, Added);
       Target.Name = c.Target.back();
-      Target.Values = std::move(Moved.Values);
-      Target.SubKeys = std::move(Moved.SubKeys);
+      MergeInto(Target, c.Seen);
       return true;
     }
   }
@@ -457,8 +490,9 @@ void WritePending(const std::string& File) {
 // the store's batch, which Batch then belongs to. Returns whether it
 // changed something. When Batch's earlier batch was ended by another
 // object and failed, raises that failure instead.
+enum class TAnswer : uint8_t { FromStore, Nothing };
 template <class F>
-bool Record(HKEY RootKey, std::shared_ptr<TSettingsBatch>& Batch, F&& MakeChange) {
+bool Record(HKEY RootKey, std::shared_ptr<TSettingsBatch>& Batch, TAnswer Answer, F&& MakeChange) {
   const std::string File = StoreFile(RootKey);
   if (File.empty()) throw ERegistryException(sInvalidRootKey);
   std::lock_guard<std::mutex> g(CacheLock());
@@ -467,8 +501,11 @@ bool Record(HKEY RootKey, std::shared_ptr<TSettingsBatch>& Batch, F&& MakeChange
   // this one last looked: the file is looked at again, as every read looks.
   // A store file changes only by a whole new version renamed into place
   // under the lock, so the version read is one the lock let through; only
-  // the write, which must keep what others wrote, waits for the lock.
-  CachedStore& s = Load(File);
+  // the write, which must keep what others wrote, waits for the lock. A
+  // write answers nothing of the store (its value goes in whatever the
+  // other program did) and is made again on the file as the batch is
+  // written, so it needs no look.
+  CachedStore& s = Answer == TAnswer::Nothing && Stores()[File].Loaded ? Stores()[File] : Load(File);
   if (Batch != nullptr && Batch->Settled) {
     const std::shared_ptr<TSettingsBatch> Done = std::move(Batch);
     if (Done->Failed) throw ERegistryException(Done->Error);
@@ -578,7 +615,7 @@ bool TRegistry::OpenKey(const std::string& Key, bool CanCreate) {
   bool Ok;
   if (CanCreate) {
     try {
-      Record(FRoot, FBatch, [&](TSettingsKey&, TChange& c) {
+      Record(FRoot, FBatch, TAnswer::FromStore, [&](TSettingsKey&, TChange& c) {
         c.Kind = TChange::ckCreateKey;
         c.Path = Path;
         return true;
@@ -636,9 +673,12 @@ bool TRegistry::DeleteKey(const std::string& Key) {
   std::vector<std::string> Path;
   if (!ResolvePath(Key, Path) || Path.empty()) return false;
   try {
-    return Record(FRoot, FBatch, [&](TSettingsKey&, TChange& c) {
+    return Record(FRoot, FBatch, TAnswer::FromStore, [&](TSettingsKey& Root, TChange& c) {
+      const TSettingsKey* Seen = Walk(Root, Path);
+      if (Seen == nullptr) return false;
       c.Kind = TChange::ckDeleteKey;
       c.Path = Path;
+      c.Seen = *Seen;
       return true;
     });
   } catch (const ERegistryException&) {
@@ -663,11 +703,18 @@ bool TRegistry::MoveKey(const std::string& OldName, const std::string& NewName, 
   if (!ResolvePath(OldName, From) || !ResolvePath(NewName, To) || From.empty() || To.empty() ||
       PathWithin(From, To) || PathWithin(To, From))
     return false;
-  return Record(FRoot, FBatch, [&](TSettingsKey&, TChange& c) {
+  return Record(FRoot, FBatch, TAnswer::FromStore, [&](TSettingsKey& Root, TChange& c) {
+    const TSettingsKey* Seen = Walk(Root, From);
+    if (Seen == nullptr) return false;
     c.Kind = TChange::ckMoveKey;
     c.Path = From;
     c.Target = To;
     c.Delete = Delete;
+    c.Seen = *Seen;
+    if (const TSettingsKey* Target = Walk(Root, To)) {
+      c.TargetSeen = true;
+      c.SeenTarget = *Target;
+    }
     return true;
   });
 }
@@ -721,7 +768,7 @@ bool TRegistry::GetValue(const std::string& Name, uint8_t& Type, std::string& Da
 
 void TRegistry::PutValue(const std::string& Name, uint8_t Type, std::string Data) {
   if (!FOpen || Name.size() > detail::kMaxValueNameLength) RegistryError(sRegSetDataFailed, Name);
-  const bool KeyFound = Record(FRoot, FBatch, [&](TSettingsKey& Root, TChange& c) {
+  const bool KeyFound = Record(FRoot, FBatch, TAnswer::Nothing, [&](TSettingsKey& Root, TChange& c) {
     if (Walk(Root, FCurrent) == nullptr) return false;
     c.Kind = TChange::ckSetValue;
     c.Path = FCurrent;
@@ -740,10 +787,13 @@ bool TRegistry::ValueExists(const std::string& Name) {
 bool TRegistry::DeleteValue(const std::string& Name) {
   if (!FOpen) return false;
   try {
-    return Record(FRoot, FBatch, [&](TSettingsKey&, TChange& c) {
+    return Record(FRoot, FBatch, TAnswer::FromStore, [&](TSettingsKey& Root, TChange& c) {
+      TSettingsKey* k = Walk(Root, FCurrent);
+      const TSettingsValue* Seen = k == nullptr ? nullptr : detail::FindValue(*k, Name);
+      if (Seen == nullptr) return false;
       c.Kind = TChange::ckDeleteValue;
       c.Path = FCurrent;
-      c.Value.Name = Name;
+      c.Value = *Seen;
       return true;
     });
   } catch (const ERegistryException&) {

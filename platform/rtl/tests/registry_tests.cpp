@@ -574,7 +574,8 @@ TEST_F(Registry, TwoProgramsWritingAtOnceLoseNothing) {
 
 // A batch is written onto the store as another program left it meanwhile:
 // what that program wrote stays beside the batch, the batch's changes are
-// made again on that store, and a value written into a key the other
+// made again on that store (a value this program deleted and the other
+// wrote again keeps the other's), and a value written into a key the other
 // program deleted brings the key back with it.
 TEST_F(Registry, ABatchKeepsWhatAnotherProgramWroteMeanwhile) {
   const std::string Key = std::string(kKey) + "\\Shared";
@@ -619,7 +620,7 @@ TEST_F(Registry, ABatchKeepsWhatAnotherProgramWroteMeanwhile) {
     std::string Key, Name, Data;
   } Expected[] = {
       {Key, "Mine", "mine"},     {Key, "Theirs", "theirs"}, {Key, "Both", "mine"},
-      {Key, "Old", "-"},         {Key, "Kept", "before"},   {Gone, "Mine", "mine"},
+      {Key, "Old", "theirs"},    {Key, "Kept", "before"},   {Gone, "Mine", "mine"},
       {Gone, "Before", "-"},     {std::string(kKey) + "\\Layout\\Bar0", "Caption", "new"},
       {std::string(kKey) + "\\Layout.new\\Bar0", "Caption", "-"},
   };
@@ -685,6 +686,86 @@ TEST_F(Registry, AChangeAnswersForWhatAnotherProgramChangedMeanwhile) {
   };
   for (const auto& e : Expected)
     EXPECT_EQ(OnDisk(StoreFile(), e.Key, e.Name), e.Data) << e.Key << " " << e.Name;
+}
+
+// A delete or move made in an open batch takes out, when the batch is
+// written, only what this program saw: what another program wrote or
+// changed there meanwhile, and ended its own batch with first, stays.
+TEST_F(Registry, ABatchTakesOutOnlyWhatItSaw) {
+  const auto Sub = [](const std::string& Name) { return std::string(kKey) + "\\" + Name; };
+  struct TPlace {
+    std::string Key, Name, Data;  // Data "-": no such value; Name "": the key, "key" when there
+  };
+  const struct {
+    const char* What;
+    std::function<bool(TRegistry&)> Mine;
+    std::function<bool(TRegistry&)> Theirs;
+    std::vector<TPlace> Expected;
+  } Cases[] = {
+      {"a key deleted, a value written into it",
+       [&](TRegistry& r) { return r.DeleteKey(Sub("K")); },
+       [&](TRegistry& r) { return r.OpenKey(Sub("K"), false) && (r.WriteString("W", "theirs"), true); },
+       {{Sub("K"), "W", "theirs"}, {Sub("K"), "V", "-"}, {Sub("K\\S"), "", "-"}}},
+      {"a key deleted, a value of it changed",
+       [&](TRegistry& r) { return r.DeleteKey(Sub("K")); },
+       [&](TRegistry& r) { return r.OpenKey(Sub("K"), false) && (r.WriteString("V", "theirs"), true); },
+       {{Sub("K"), "V", "theirs"}, {Sub("K\\S"), "", "-"}}},
+      {"a key deleted, a key made below it",
+       [&](TRegistry& r) { return r.DeleteKey(Sub("K")); },
+       [&](TRegistry& r) { return r.OpenKey(Sub("K\\S\\New"), true) && (r.WriteString("N", "theirs"), true); },
+       {{Sub("K\\S\\New"), "N", "theirs"}, {Sub("K\\S"), "X", "-"}, {Sub("K"), "V", "-"}}},
+      {"a key deleted, nothing else",
+       [&](TRegistry& r) { return r.DeleteKey(Sub("K")); },
+       [&](TRegistry& r) { return r.OpenKey(Sub("Other"), true); },
+       {{Sub("K"), "", "-"}, {Sub("Other"), "", "key"}}},
+      {"a value deleted, written again",
+       [&](TRegistry& r) { return r.OpenKey(Sub("K"), false) && r.DeleteValue("V"); },
+       [&](TRegistry& r) { return r.OpenKey(Sub("K"), false) && (r.WriteString("V", "theirs"), true); },
+       {{Sub("K"), "V", "theirs"}}},
+      {"a value deleted, another written beside it",
+       [&](TRegistry& r) { return r.OpenKey(Sub("K"), false) && r.DeleteValue("V"); },
+       [&](TRegistry& r) { return r.OpenKey(Sub("K"), false) && (r.WriteString("W", "theirs"), true); },
+       {{Sub("K"), "V", "-"}, {Sub("K"), "W", "theirs"}}},
+      {"a key moved, a value written into it",
+       [&](TRegistry& r) { return r.MoveKey(Sub("K"), Sub("L")); },
+       [&](TRegistry& r) { return r.OpenKey(Sub("K"), false) && (r.WriteString("W", "theirs"), true); },
+       {{Sub("K"), "W", "theirs"}, {Sub("K"), "V", "-"}, {Sub("L"), "V", "before"},
+        {Sub("L"), "W", "-"}, {Sub("L\\S"), "X", "before"}}},
+      {"a key moved over one, a value written into the target",
+       [&](TRegistry& r) { return r.MoveKey(Sub("K"), Sub("T")); },
+       [&](TRegistry& r) { return r.OpenKey(Sub("T"), false) && (r.WriteString("W", "theirs"), true); },
+       {{Sub("T"), "W", "theirs"}, {Sub("T"), "Old", "-"}, {Sub("T"), "V", "before"}, {Sub("K"), "", "-"}}},
+      {"a key copied, a value written into its source",
+       [&](TRegistry& r) { return r.MoveKey(Sub("K"), Sub("L"), false); },
+       [&](TRegistry& r) { return r.OpenKey(Sub("K"), false) && (r.WriteString("W", "theirs"), true); },
+       {{Sub("K"), "W", "theirs"}, {Sub("K"), "V", "before"}, {Sub("L"), "V", "before"}}},
+  };
+  for (const auto& c : Cases) {
+    SCOPED_TRACE(c.What);
+    {
+      TRegistry Reg;
+      Reg.DeleteKey(kKey);
+      ASSERT_TRUE(Reg.OpenKey(Sub("K"), true));
+      Reg.WriteString("V", "before");
+      ASSERT_TRUE(Reg.OpenKey(Sub("K\\S"), true));
+      Reg.WriteString("X", "before");
+      ASSERT_TRUE(Reg.OpenKey(Sub("T"), true));
+      Reg.WriteString("Old", "before");
+    }
+    TRegistry Mine;
+    ASSERT_TRUE(c.Mine(Mine));
+    TChild Theirs([&] {
+      TRegistry Reg;
+      if (!c.Theirs(Reg)) return 1;
+      Reg.CloseKey();
+      return 0;
+    });
+    Theirs.Start();
+    ASSERT_EQ(Theirs.Wait(), 0);
+    Mine.CloseKey();
+    for (const TPlace& e : c.Expected)
+      EXPECT_EQ(OnDisk(StoreFile(), e.Key, e.Name), e.Data) << e.Key << " " << e.Name;
+  }
 }
 
 // A child holding the store's lock, which writes a new version of the store
