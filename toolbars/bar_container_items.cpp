@@ -3,6 +3,7 @@
 // command per string, the container item that repeats its own links, and
 // their control.
 #include <algorithm>
+#include <list>
 #include <string>
 
 #include "platform/rtl/classes.h"
@@ -26,6 +27,29 @@ PLAT_IMPLEMENT_CLASS(TcbBarContainerItemControl, TcbBarSubItemControl,
                      &NewItemControl<TcbBarContainerItemControl>)
 
 namespace {
+
+// A generated link's setters may fire OnItemLinkChange, whose handler may
+// free the container item, the links the menu shows, the link made, or the
+// link that opened the menu: the menu's making stops when the item or the
+// links went, and skips a made link that went.
+class TGeneratedLinkMarks {
+ public:
+  TGeneratedLinkMarks(TComponent* Item, TcbBarItemLinks* Links, TcbBarItemLink* Link, TcbBarItemLink* SourceLink)
+      : FItem(Item),
+        FLinks(Links->FreeMarks()),
+        FLink(Link->FreeMarks()),
+        FSourceMark(SourceLink != nullptr ? SourceLink->FreeMarks() : nullptr),
+        FSource(SourceLink) {}
+  bool Stop() const { return FItem.Freed() || FLinks.Freed(); }
+  bool LinkGone() const { return FLink.Freed(); }
+  // The link that opened the menu while it lives, else nil.
+  TcbBarItemLink* Source() const { return FSourceMark.Freed() ? nullptr : FSource; }
+
+ private:
+  const TFreeWatch FItem;
+  const TFreeMark FLinks, FLink, FSourceMark;
+  TcbBarItemLink* FSource;
+};
 
 // A generated link counts as used as often as the link it stands for, and
 // sits where that one sits in the recent order.
@@ -219,9 +243,13 @@ void TcbBarListItem::CreateLinks(TcbBarItemLinks* Links, Integer Index, TcbBarIt
     Button->OnClick = [this](TObject* Sender) { ButtonClick(Sender); };
     Button->SetEnabled(GetEnabled());
     TcbBarItemLink* Link = AddGeneratedLink(Links, Index + n, SourceLink);
+    const TGeneratedLinkMarks Marks(this, Links, Link, SourceLink);
     Link->SetItem(Button);
-    if (n == 0 || Separator) Link->SetBeginGroup(true);
-    TakeUsageOf(Link, SourceLink);
+    if (Marks.Stop()) return;
+    if (!Marks.LinkGone() && (n == 0 || Separator)) Link->SetBeginGroup(true);
+    if (Marks.Stop()) return;
+    if (!Marks.LinkGone()) TakeUsageOf(Link, Marks.Source());
+    if (Marks.Stop()) return;
     Separator = false;
     ++n;
   }
@@ -274,21 +302,35 @@ void TcbBarContainerItem::CreateLinks(TcbBarItemLinks* Links, Integer Index,
   // Its own menu window shows its links directly.
   if (Watch.Freed() || Links == FItemLinks) return;
   std::vector<TcbBarItemLink*> Visible;
-  for (Integer v = 0; v < FItemLinks->VisibleItemCount(); ++v) Visible.push_back(FItemLinks->VisibleItems(v));
+  // A handler fired by a copy may free the links still to copy.
+  std::list<TFreeMark> VisibleMarks;
+  for (Integer v = 0; v < FItemLinks->VisibleItemCount(); ++v) {
+    Visible.push_back(FItemLinks->VisibleItems(v));
+    VisibleMarks.emplace_back(Visible.back()->FreeMarks());
+  }
   BeginGeneratedBatch(Links);
   Integer i = 0;
+  auto OwnMark = VisibleMarks.begin();
   for (TcbBarItemLink* Own : Visible) {
+    if ((OwnMark++)->Freed()) continue;
     TcbBarItemLink* Link = AddGeneratedLink(Links, Index + i, SourceLink);
+    const TGeneratedLinkMarks Marks(this, Links, Link, SourceLink);
     try {
       Link->Assign(Own);
     } catch (...) {
+      if (Marks.Stop()) return;
       // A copy that cannot stand in Links (a sub-menu inside its own
       // menu) is left out.
-      delete Link;
+      if (!Marks.LinkGone()) delete Link;
+      if (Marks.Stop()) return;
       continue;
     }
+    if (Marks.Stop()) return;
+    if (Marks.LinkGone()) continue;
     if (i == 0 && ReplacesOwnLink()) Link->SetBeginGroup(true);
-    TakeUsageOf(Link, SourceLink);
+    if (Marks.Stop()) return;
+    if (!Marks.LinkGone()) TakeUsageOf(Link, Marks.Source());
+    if (Marks.Stop()) return;
     ++i;
   }
 }

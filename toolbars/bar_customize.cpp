@@ -298,43 +298,65 @@ void TcbBarManager::DragItem(TcbBarItem* Item, TcbBarItemLink* Link) {
                                PointInRect(Target->GetClientRect(), Target->ScreenToClient(Last));
       if (Links != nullptr && (Place.Control != nullptr || EmptyTarget)) {
         TcbBarItemLink* Made = Links->Add();
-        if (Link != nullptr)
-          Made->Assign(Link);
-        else
-          Made->SetItem(Item);
-        Made->SetSourceLink(nullptr);
-        Made->SetUseCount((Link != nullptr ? Link->GetUseCount() : Made->GetUseCount()) + 1);
-        Links->MoveInRecentOrder(Made, 0);
-        if (Place.Control != nullptr) {
-          TcbBarItemLink* At = Place.Control->GetLink();
-          Made->SetIndex(At->GetIndex() + (!Place.Outside && !Place.Before ? 1 : 0));
-          // The separator stays before the link dropped in front of it.
-          if ((Place.Outside && !Place.Before) || (!Place.Outside && Place.Before && At->GetBeginGroup())) {
-            Made->SetBeginGroup(true);
-            At->SetBeginGroup(false);
-          }
-        }
-        const bool Recalc = Link == nullptr || Copying || Link->GetLinks() != Links;
-        if (Link != nullptr && !Copying) {
-          delete Link;
-          Link = nullptr;
-        }
-        if (IsBarControlAlive(Target)) {
-          if (Recalc) Target->RecalcBar();
-          if (Made->GetLinks() == Links) {
-            Made->CreateControl();
-            if (TcbBarItemControl* Control = Made->GetControl(); Control != nullptr && IsBarControlAlive(Target)) {
-              SetSelectedItem(Control);
-              if (IsBarControlAlive(Target) && Target->IsOwnControl(Control)) Target->SetSelectedItem(Control);
+        // Every change of a link below may fire OnItemLinkChange (a link's
+        // going OnItemLinkDelete), whose handler may free the new link, the
+        // dragged one, the link dropped at, their bars, this manager or its
+        // form: the drop goes no further than what still lives.
+        const TFreeMark MadeMark(Made->FreeMarks()), LinksMark(Links->FreeMarks());
+        const TFreeMark LinkMark(Link != nullptr ? Link->FreeMarks() : nullptr);
+        const auto Lives = [&] { return Loop.Lives(this) && !MadeMark.Freed() && !LinksMark.Freed(); };
+        const auto Drop = [&] {
+          if (Link != nullptr)
+            Made->Assign(Link);
+          else
+            Made->SetItem(Item);
+          if (!Lives()) return;
+          if (LinkMark.Freed()) Link = nullptr;
+          Made->SetSourceLink(nullptr);
+          Made->SetUseCount((Link != nullptr ? Link->GetUseCount() : Made->GetUseCount()) + 1);
+          Links->MoveInRecentOrder(Made, 0);
+          if (!Lives()) return;
+          if (Place.Control != nullptr && IsBarControlAlive(Target) && Target->IsOwnControl(Place.Control)) {
+            TcbBarItemLink* At = Place.Control->GetLink();
+            const TFreeMark AtMark(At->FreeMarks());
+            Made->SetIndex(At->GetIndex() + (!Place.Outside && !Place.Before ? 1 : 0));
+            if (!Lives() || AtMark.Freed()) return;
+            // The separator stays before the link dropped in front of it.
+            if ((Place.Outside && !Place.Before) || (!Place.Outside && Place.Before && At->GetBeginGroup())) {
+              Made->SetBeginGroup(true);
+              if (!Lives() || AtMark.Freed()) return;
+              At->SetBeginGroup(false);
+              if (!Lives()) return;
             }
           }
-        }
+          if (LinkMark.Freed()) Link = nullptr;
+          const bool Recalc = Link == nullptr || Copying || Link->GetLinks() != Links;
+          if (Link != nullptr && !Copying) {
+            delete Link;
+            Link = nullptr;
+            if (!Lives()) return;
+          }
+          if (IsBarControlAlive(Target)) {
+            if (Recalc) Target->RecalcBar();
+            if (Made->GetLinks() == Links) {
+              Made->CreateControl();
+              if (TcbBarItemControl* Control = Made->GetControl(); Control != nullptr && IsBarControlAlive(Target)) {
+                SetSelectedItem(Control);
+                if (IsBarControlAlive(Target) && Target->IsOwnControl(Control)) Target->SetSelectedItem(Control);
+              }
+            }
+          }
+        };
+        Drop();
+        if (!Loop.Lives(this)) return;
+        if (LinkMark.Freed()) Link = nullptr;
         DesignerModified();
         TCustomcbBarControl* Active = ActiveBarControl();
-        auto* Toolbar = dynamic_cast<TcbBarControl*>(Target);
-        if (Active != nullptr && Toolbar != nullptr && Active != Toolbar && IsBarControlAlive(Toolbar)) {
+        auto* Toolbar = IsBarControlAlive(Target) ? dynamic_cast<TcbBarControl*>(Target) : nullptr;
+        if (Active != nullptr && Toolbar != nullptr && Active != Toolbar) {
           Active->HideAll();
-          if (IsBarControlAlive(Toolbar) && Made->GetControl() != nullptr && Toolbar->IsOwnControl(Made->GetControl()))
+          if (Lives() && IsBarControlAlive(Toolbar) && Made->GetControl() != nullptr &&
+              Toolbar->IsOwnControl(Made->GetControl()))
             Toolbar->BeginKeyboardMode(Made->GetControl());
         }
       } else {
@@ -355,7 +377,8 @@ void TcbBarManager::DragItem(TcbBarItem* Item, TcbBarItemLink* Link) {
             SetSelectedItem(Control);
             if (IsBarControlAlive(Window) && Window->IsOwnControl(Control)) Window->SetSelectedItem(Control);
           }
-          if (Link->GetLinks() != nullptr) Link->SetBeginGroup(Movement > 0);
+          // OnItemLinkChange may free this manager, or its form.
+          if (Link->GetLinks() != nullptr && !Survives(this, [&] { Link->SetBeginGroup(Movement > 0); })) return;
           if (IsBarControlAlive(Window)) Window->RecalcBar();
         }
       }

@@ -262,9 +262,17 @@ void TcbBarItemLink::Assign(TPersistent* Source) {
   FUserGlyph->Assign(Other->FUserGlyph);
   FUserPaintStyle = Other->FUserPaintStyle;
   FUserWidth = Other->FUserWidth;
+  // Each setter may fire OnItemLinkChange, whose handler may free this
+  // link or the source (with their bars, the manager or the form): the
+  // copy ends with the first of them that goes.
+  const TFreeMark Mine(FreeMarks()), Theirs(Other->FreeMarks());
+  const auto Gone = [&] { return Mine.Freed() || Theirs.Freed(); };
   SetItem(Other->FItem);
+  if (Gone()) return;
   SetUserDefine(Other->FUserDefine);
+  if (Gone()) return;
   SetBeginGroup(Other->GetBeginGroup());
+  if (Gone()) return;
   SetVisible(Other->FVisible);
 }
 

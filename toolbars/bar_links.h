@@ -18,6 +18,7 @@
 #include "platform/forms/forms_fwd.h"
 #include "platform/graphics/graphics_fwd.h"
 #include "platform/rtl/collections.h"
+#include "platform/rtl/free_watch.h"
 #include "toolbars/bar_types.h"
 
 namespace toolbars {
@@ -119,10 +120,16 @@ class TcbBarItemLink : public plat::TCollectionItem {
   // Tells the owner of a change; fires the manager's OnItemLinkChange.
   using plat::TCollectionItem::Changed;
   void Changed();
+  // Every setter may fire OnItemLinkChange, whose handler may free the
+  // link (with its bar, manager or form): code that goes on with the link
+  // afterwards makes a plat::TFreeMark on these first.
+  plat::TFreeMarks* FreeMarks() { return &FFreeMarks; }
 
  private:
   friend class TcbBarItemLinks;
   friend class TcbBarItem;
+
+  plat::TFreeMarks FFreeMarks;
 
   // True from the start of the destructor: a manager, collection or item
   // that OnItemLinkDelete frees lets the link go instead of freeing it
@@ -220,6 +227,8 @@ class TcbBarItemLinks : public plat::TCollection {
   void UpdateActions();
 
   TNotifyEvent OnChange;
+  // Its links' handlers may free the collection (with its owner).
+  plat::TFreeMarks* FreeMarks() { return &FFreeMarks; }
 
  protected:
   void Update(plat::TCollectionItem* Item) override;
@@ -227,6 +236,8 @@ class TcbBarItemLinks : public plat::TCollection {
  private:
   friend class TcbBarItemLink;
   bool CanSelectLink(const TcbBarItemLink* Link) const;
+
+  plat::TFreeMarks FFreeMarks;
 
   TObject* FOwner = nullptr;
   TcbBarManager* FBarManager;

@@ -947,13 +947,19 @@ void TcbBarSubMenuControl::ExpandContainers() {
     if (FSavedContainerLinks.empty()) MenusWithContainerLinks().push_back(this);
     FSavedContainerLinks.push_back({Link, Container, Index, FItemLinks->RecentPosition(Link), Replaced});
     FContainerBusy = true;
+    // The links made fire OnItemLinkChange, whose handler may free this
+    // window (its menu or form), the container or its link.
+    bool Lives = true;
+    const TFreeMark LinkMark(Link->FreeMarks());
     try {
-      Container->CreateLinks(FItemLinks, Index + 1, Link, false);
+      Lives = Survives(this, [&] { Container->CreateLinks(FItemLinks, Index + 1, Link, false); });
     } catch (...) {
-      FContainerBusy = false;
+      if (IsBarControlAlive(this)) FContainerBusy = false;
       throw;
     }
+    if (!Lives) return;
     FContainerBusy = false;
+    if (LinkMark.Freed()) continue;
     if (Replaced && Link->GetLinks() == FItemLinks) {
       FItemLinks->ExtractLink(Link);
     }

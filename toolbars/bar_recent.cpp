@@ -75,19 +75,39 @@ void TcbBarItemLinks::Assign(TPersistent* Source) {
   // A child window's system-menu item stays first on a main menu.
   TSystemMenuSubItem* SystemItem = nullptr;
   if (GetCount() > 0) SystemItem = dynamic_cast<TSystemMenuSubItem*>(GetItem(0)->GetItem());
+  if (Other == this) return;
+  // Each copied link's setters may fire OnItemLinkChange, whose handler may
+  // free this collection or the source (with their owners, the manager or
+  // the form): the copy ends with the first of them that goes.
+  const TFreeMark Mine(FreeMarks()), Theirs(Other->FreeMarks());
   FAssigning = true;
+  BeginUpdate();
   try {
-    TCollection::Assign(Source);
+    Clear();
+    if (Mine.Freed()) return;
+    for (Integer i = 0; !Theirs.Freed() && i < Other->GetCount(); ++i) {
+      Add()->Assign(Other->GetItem(i));
+      if (Mine.Freed()) return;
+    }
   } catch (...) {
-    FAssigning = false;
+    if (!Mine.Freed()) {
+      EndUpdate();
+      if (!Mine.Freed()) FAssigning = false;
+    }
     throw;
   }
+  EndUpdate();
+  if (Mine.Freed()) return;
   FAssigning = false;
-  for (Integer i = 0; i < GetCount(); ++i) GetItem(i)->SetVisible(GetItem(i)->GetLoadedVisible());
+  for (Integer i = 0; i < GetCount(); ++i) {
+    GetItem(i)->SetVisible(GetItem(i)->GetLoadedVisible());
+    if (Mine.Freed()) return;
+  }
   if (SystemItem != nullptr) {
     TcbBarItemLink* Link = Add();
+    const TFreeMark Made(Link->FreeMarks());
     Link->SetItem(SystemItem);
-    Link->SetIndex(0);
+    if (!Made.Freed()) Link->SetIndex(0);
   }
 }
 

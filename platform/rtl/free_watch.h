@@ -6,6 +6,10 @@
 // and learn whether its sender outlived it. It is [[nodiscard]], so a call
 // whose answer is dropped, the code then going on with a freed sender, does
 // not compile.
+//
+// TFreeMarks and TFreeMark: the same for an object that is not a component
+// (an item of a collection): it holds a TFreeMarks, which tells every mark
+// made on it as the object goes.
 #pragma once
 
 #include <utility>
@@ -36,6 +40,59 @@ class TFreeWatch final : public TComponent {
  private:
   TComponent* FWatched;
 };
+
+class TFreeMark;
+
+class TFreeMarks {
+ public:
+  TFreeMarks() = default;
+  TFreeMarks(const TFreeMarks&) = delete;
+  TFreeMarks& operator=(const TFreeMarks&) = delete;
+  inline ~TFreeMarks();
+
+ private:
+  friend class TFreeMark;
+  TFreeMark* FFirst = nullptr;
+};
+
+// Made on the TFreeMarks of a live object (nil: none), before code that
+// may free it runs.
+class TFreeMark {
+ public:
+  explicit TFreeMark(TFreeMarks* Marks) : FMarks(Marks) {
+    if (FMarks == nullptr) return;
+    FNext = FMarks->FFirst;
+    if (FNext != nullptr) FNext->FPrev = this;
+    FMarks->FFirst = this;
+  }
+  ~TFreeMark() {
+    if (FMarks == nullptr) return;
+    if (FPrev != nullptr)
+      FPrev->FNext = FNext;
+    else
+      FMarks->FFirst = FNext;
+    if (FNext != nullptr) FNext->FPrev = FPrev;
+  }
+  TFreeMark(const TFreeMark&) = delete;
+  TFreeMark& operator=(const TFreeMark&) = delete;
+  // True once the object went (or when there was none).
+  bool Freed() const { return FMarks == nullptr; }
+
+ private:
+  friend class TFreeMarks;
+  TFreeMarks* FMarks;
+  TFreeMark* FPrev = nullptr;
+  TFreeMark* FNext = nullptr;
+};
+
+TFreeMarks::~TFreeMarks() {
+  for (TFreeMark* m = FFirst; m != nullptr;) {
+    TFreeMark* Next = m->FNext;
+    m->FMarks = nullptr;
+    m->FPrev = m->FNext = nullptr;
+    m = Next;
+  }
+}
 
 // Calls Handler() and answers whether Sender still lives afterwards (false
 // for a nil Sender). A handler that freed its sender, or the form that

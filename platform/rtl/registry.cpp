@@ -113,9 +113,14 @@ struct TChange {
   std::vector<std::string> Target;  // where a key is moved or copied to
   TSettingsValue Value{std::string(), TSettingsType::String, std::string()};  // written, or deleted as seen
   bool Delete = true;               // a move rather than a copy
-  TSettingsKey Seen;                // the key deleted, or moved or copied, as seen
-  bool TargetSeen = false;          // a move's target was there, as SeenTarget
-  TSettingsKey SeenTarget;
+  // What a key's delete, move or copy saw: the key, and a move's target
+  // when it was there. Apart, so that the many writes stay small.
+  struct TSeen {
+    TSettingsKey Key;
+    bool TargetThere = false;
+    TSettingsKey Target;
+  };
+  std::unique_ptr<TSeen> Seen;
 };
 
 TSettingsKey* Walk(TSettingsKey& Root, const std::vector<std::string>& Path) {
@@ -203,13 +208,13 @@ bool Apply(TSettingsKey& Root, const TChange& c) {
       return Now != nullptr && SameValue(*Now, c.Value) && detail::RemoveValue(*k, c.Value.Name);
     }
     case TChange::ckDeleteKey:
-      return RemoveKeySeen(Root, c.Path, c.Seen);
+      return RemoveKeySeen(Root, c.Path, c.Seen->Key);
     case TChange::ckMoveKey: {
-      if (c.Delete) RemoveKeySeen(Root, c.Path, c.Seen);
-      if (c.TargetSeen) RemoveKeySeen(Root, c.Target, c.SeenTarget);
+      if (c.Delete) RemoveKeySeen(Root, c.Path, c.Seen->Key);
+      if (c.Seen->TargetThere) RemoveKeySeen(Root, c.Target, c.Seen->Target);
       TSettingsKey& Target = MakePath(Root, c.Target, Added);
       Target.Name = c.Target.back();
-      MergeInto(Target, c.Seen);
+      MergeInto(Target, c.Seen->Key);
       return true;
     }
   }
@@ -678,7 +683,8 @@ bool TRegistry::DeleteKey(const std::string& Key) {
       if (Seen == nullptr) return false;
       c.Kind = TChange::ckDeleteKey;
       c.Path = Path;
-      c.Seen = *Seen;
+      c.Seen = std::make_unique<TChange::TSeen>();
+      c.Seen->Key = *Seen;
       return true;
     });
   } catch (const ERegistryException&) {
@@ -710,10 +716,11 @@ bool TRegistry::MoveKey(const std::string& OldName, const std::string& NewName, 
     c.Path = From;
     c.Target = To;
     c.Delete = Delete;
-    c.Seen = *Seen;
+    c.Seen = std::make_unique<TChange::TSeen>();
+    c.Seen->Key = *Seen;
     if (const TSettingsKey* Target = Walk(Root, To)) {
-      c.TargetSeen = true;
-      c.SeenTarget = *Target;
+      c.Seen->TargetThere = true;
+      c.Seen->Target = *Target;
     }
     return true;
   });

@@ -252,6 +252,79 @@ TEST_F(ContainerItemTest, AnOnGetDataThatFreesTheListOrItsMenuOpensWhatIsLeft) {
   }
 }
 
+// The commands a list or a container makes in a menu as it opens fire
+// OnItemLinkChange as each is set up; a handler that frees, at any of
+// them, the list or container or a link the container copies is the last
+// thing done with what went (the sanitizer build proves it), and the menu
+// shows what is left.
+TEST_F(ContainerItemTest, AnOnItemLinkChangeThatFreesWhileTheMenuIsMadeIsTheLastThingDoneWithIt) {
+  enum TKind { kList, kContainer };
+  enum TVictim { vItem, vCopied };
+  const char* Victims[] = {"the list or container", "a link copied"};
+  for (const TKind Kind : {kList, kContainer})
+    for (const TVictim Victim : {vItem, vCopied}) {
+      if (Kind == kList && Victim == vCopied) continue;
+      for (int Nth = 1; Nth <= 6; ++Nth) {
+        SCOPED_TRACE(std::string(Kind == kList ? "a list" : "a container") + ", change " + std::to_string(Nth) +
+                     " frees " + Victims[Victim]);
+        if (FForm == nullptr) {
+          FForm = MakeForm();
+          FForm->SetBounds(50, 40, 400, 300);
+          FForm->Show();
+          FManager = MakeManager(FForm);
+        }
+        TcbBarSubItem* File = nullptr;
+        TCustomcbBarContainerItem* Item = nullptr;
+        if (Kind == kList) {
+          File = FileMenu({"a", "b", "c"});
+          Item = FList;
+        } else {
+          auto* Windows = new TcbBarContainerItem(FForm);
+          Windows->SetCaption("&Windows");
+          for (const char* Caption : {"1 one.gif", "2 two.gif", "3 three.gif"})
+            AddCommand(Windows->GetItemLinks(), Caption);
+          Windows->GetItemLinks()->GetItem(1)->SetBeginGroup(true);
+          File = MakeSubItem("&File", {"&Open"});
+          File->GetItemLinks()->Add()->SetItem(Windows);
+          Item = Windows;
+        }
+        int Changes = 0;
+        bool Freed = false;
+        FManager->OnItemLinkChange = [&](TcbBarManager*, TcbBarItemLink*) {
+          if (Freed || ++Changes < Nth) return;
+          Freed = true;
+          switch (Victim) {
+            case vItem:
+              delete Item;
+              break;
+            case vCopied:
+              delete Item->GetItemLinks()->GetItem(1);
+              break;
+          }
+        };
+        TcbBarSubMenuControl* Menu = Open(File->GetItemLinks(), {100, 100});
+        TUITest::RunUntilIdle();
+        if (IsBarControlAlive(Menu)) Menu->CloseMenu();
+        TUITest::RunUntilIdle();
+        EXPECT_EQ(ActiveBarControl(), nullptr);
+        // A fresh form for the next case.
+        FManager->OnItemLinkChange = nullptr;
+        ForgetForm(FForm);
+        delete FForm;
+        FForm = nullptr;
+        FManager = nullptr;
+        FList = nullptr;
+        EXPECT_TRUE(LiveBarControls().empty());
+        if (HasFailure()) return;
+        if (!Freed) {
+          // The list sets up each command's command and separator.
+          EXPECT_GT(Nth, 2);
+          break;
+        }
+      }
+    }
+}
+
 TEST_F(ContainerItemTest, WhileCustomisingTheOwnLinkShowsInParentheses) {
   TcbBarSubItem* File = FileMenu({"a", "b"});
   TcbBarItemLinks* Links = File->GetItemLinks();

@@ -22,6 +22,7 @@
 #include "toolbars/bar_sub_item.h"
 #include "toolbars/dock_control.h"
 #include "toolbars/internal/globals.h"
+#include "toolbars/tests/drag_script.h"
 #include "toolbars/tests/menu_support.h"
 #include "toolbars/tests/toolbars_test_support.h"
 #include "toolbars/toolbars_messages.h"
@@ -678,6 +679,119 @@ TEST_F(ManagerHandlerTest, AHandlerThatFreesTheManagerOrItsFormIsTheLastThingDon
     }
     if (HasFailure()) break;
   }
+}
+
+// A copy of a link fires OnItemLinkChange for each part it changes (its
+// command, what it overrides, its separator, whether it shows); a handler
+// that frees, at any of them, the link made, the link copied, the bar of
+// either, the manager or its form is the last thing done with what went
+// (the sanitizer build proves it), on every road a copy takes: one link
+// assigned another, a bar's links assigned another bar's, and a command
+// dragged with Ctrl onto another bar while customising.
+TEST_F(ManagerHandlerTest, AnOnItemLinkChangeThatFreesDuringACopyIsTheLastThingDoneWithIt) {
+  enum TRoad { rLink, rLinks, rCopyDrag };
+  enum TVictim { vMade, vSource, vMadeBar, vSourceBar, vManager, vForm };
+  const char* Roads[] = {"a link assigned", "a bar's links assigned", "a copy dragged"};
+  const char* Victims[] = {"the link made", "the link copied", "the bar of the link made",
+                           "the bar of the link copied", "the manager", "the form"};
+  for (const TRoad Road : {rLink, rLinks, rCopyDrag})
+    for (const TVictim Victim : {vMade, vSource, vMadeBar, vSourceBar, vManager, vForm})
+      // Each change the road fires in turn, up to six.
+      for (int Nth = 1; Nth <= 6; ++Nth) {
+        SCOPED_TRACE(std::string(Roads[Road]) + ", change " + std::to_string(Nth) + " frees " + Victims[Victim]);
+        if (FForm == nullptr) {
+          FForm = MakeForm();
+          FForm->SetBounds(50, 40, 400, 300);
+          FForm->Show();
+        }
+        if (FManager == nullptr) FManager = MakeManager(FForm);
+        TcbBar* One = Docked("One", dsTop, 0, {"A", "B"});
+        TcbBar* Two = Docked("Two", dsTop, 1, {"C", "D"});
+        // The copied link overrides its caption and starts a group.
+        TcbBarItemLink* Source = Two->GetItemLinks()->GetItem(1);
+        Source->SetUserCaption("Mine");
+        Source->SetBeginGroup(true);
+        TcbBarItemLink* Made = nullptr;
+        if (Road == rLink) {
+          Made = One->GetItemLinks()->Add();
+          Made->SetVisible(false);
+        }
+        if (Road == rCopyDrag) {
+          FManager->SetCanCustomize(true);
+          Two->SetAllowCustomizing(true);
+          One->SetAllowCustomizing(true);
+          FManager->SetCustomizing(true);
+          TUITest::RunUntilIdle();
+        }
+        int Changes = 0;
+        bool Freed = false;
+        FManager->OnItemLinkChange = [&](TcbBarManager*, TcbBarItemLink* Link) {
+          if (Freed || ++Changes < Nth) return;
+          Freed = true;
+          switch (Victim) {
+            case vMade:
+              delete Link;
+              break;
+            case vSource:
+              delete Source;
+              break;
+            case vMadeBar:
+              delete One;
+              break;
+            case vSourceBar:
+              delete Two;
+              break;
+            case vManager:
+              delete FManager;
+              FManager = nullptr;
+              break;
+            case vForm:
+              ForgetForm(FForm);
+              delete FForm;
+              FForm = nullptr;
+              FManager = nullptr;
+              break;
+          }
+        };
+        switch (Road) {
+          case rLink:
+            Made->Assign(Source);
+            break;
+          case rLinks:
+            One->GetItemLinks()->Assign(Two->GetItemLinks());
+            break;
+          case rCopyDrag: {
+            const TRect From = Source->GetItemRect();
+            const TPoint At = Two->GetControl()->ClientToScreen(
+                TPoint{(From.Left + From.Right) / 2, (From.Top + From.Bottom) / 2});
+            const TRect To = One->GetItemLinks()->GetItem(0)->GetItemRect();
+            const TPoint Drop = One->GetControl()->ClientToScreen(TPoint{To.Right - 2, (To.Top + To.Bottom) / 2});
+            headless::InjectKey(VK_CONTROL, true);
+            TDragScript Script({MoveTo(TPoint{At.X + 10, At.Y + 10}), MoveTo(Drop), [] {
+                                  headless::InjectButton(0, false);
+                                  return DWORD(0);
+                                }});
+            PressAndRun(At, Script);
+            headless::InjectKey(VK_CONTROL, false);
+            break;
+          }
+        }
+        TUITest::RunUntilIdle();
+        // Every road changes the command, the overrides and the separator.
+        if (!Freed) {
+          EXPECT_GT(Nth, 3);
+        }
+        EXPECT_EQ(GetCapture(), nullptr);
+        if (FManager != nullptr) {
+          FManager->OnItemLinkChange = nullptr;
+          if (Road == rCopyDrag) FManager->SetCustomizing(false);
+          delete FManager;
+          FManager = nullptr;
+        }
+        EXPECT_TRUE(LiveBarControls().empty());
+        if (HasFailure()) return;
+        if (!Freed) break;
+      }
 }
 
 }  // namespace
