@@ -133,25 +133,6 @@ void SettleGraphicControl(TGIFSubImage* Frame, TGIFGraphicControlExtension* Kept
   List->Insert(Index, Copy.release());
 }
 
-// The reader's warnings of data it could not read: the data ran out, or
-// a block it does not know ended the file. (A frame larger than the screen
-// loses nothing.)
-bool LosesData(const std::string& Message) {
-  for (const char* Loss : {gif::sOutOfData, gif::sDecoderUnderrun, gif::sUnknownBlockType,
-                           gif::sBadTrailer})
-    if (Message == Loss) return true;
-  return false;
-}
-
-// Whether the reader, stopped where Stream stands, took the trailer last.
-bool EndsWithTrailer(TStream& Stream) {
-  const int64_t End = Stream.GetPosition();
-  if (End <= 0) return false;
-  Stream.SetPosition(End - 1);
-  Byte Last = 0;
-  return Stream.Read(&Last, 1) == 1 && Last == bsTrailer;
-}
-
 // Marks the pixels Clear names (row by row, Width x Height) transparent:
 // they take a colour the picture does not use, which becomes the bitmap's
 // transparent colour, so a frame made of it is transparent exactly there.
@@ -905,56 +886,46 @@ Integer LoadPictureFile(const std::string& FileName, TBitmap* Bitmap, Integer Fi
 bool LoadGifFile(TGIFImage* Image, const std::string& FileName) {
   TCursorScope Busy(crHourGlass);
   bool Loaded = false;
-  bool Damaged = false;
-  // Damage inside frames whose image data ended early, and damage that
-  // ended the file.
-  std::set<TObject*> ShortFrames;
+  // The file ends, or fails, before its end mark: what followed is gone.
   bool RestLost = false;
   if (FileExists(FileName)) {
+    // The damage is told once, below, from what the reader kept.
     const TGIFWarningEvent Saved = Image->OnWarning;
-    Image->OnWarning = [&](TObject* Sender, Integer, const std::string& Message) {
-      if (!LosesData(Message)) return;
-      Damaged = true;
-      if (dynamic_cast<TGIFSubImage*>(Sender) != nullptr)
-        ShortFrames.insert(Sender);
-      else
-        RestLost = true;
-    };
+    Image->OnWarning = [](TObject*, Integer, const std::string&) {};
     try {
       TBufferedFileStream Stream(FileName, fmOpenRead | fmShareDenyWrite);
       Image->LoadFromStream(&Stream);
-      Loaded = true;
-      // A file cut between two blocks reads without a fault, but ends
-      // before its end mark: what followed is gone.
-      if (!EndsWithTrailer(Stream)) Damaged = RestLost = true;
+      RestLost = !Image->GetTrailerRead();
     } catch (const std::exception&) {
       // The frames read before the damage stay.
-      Loaded = Damaged = RestLost = Image->GetImages()->GetCount() > 0;
-      if (!Loaded) MessageBeep(MB_OK);
+      RestLost = true;
     }
     Image->OnWarning = Saved;
+    // A damaged file of which no frame could be read is refused.
+    Loaded = !RestLost || PictureFrameCount(Image) > 0;
+    if (!Loaded) MessageBeep(MB_OK);
   }
   if (!Loaded) {
     Warn(sErrorLoading, FileName);
     return false;
   }
-  // The frames kept whose data ended early, numbered as their rows are (a
-  // frame the damage ended is not kept).
-  const Integer Frames = Image->GetImages()->GetCount();
+  // Counted as the rows show them (a block after the last picture is no
+  // frame); those whose data held fewer pixels than they have are named.
+  const Integer Frames = PictureFrameCount(Image);
   Integer Short = 0;
   std::string ShortNumbers;
   for (Integer i = 0; i < Frames; ++i)
-    if (ShortFrames.count(Image->GetImages()->FrameAt(i)) != 0)
+    if (Image->GetImages()->FrameAt(i)->GetReadInPart())
       ShortNumbers += (Short++ == 0 ? "" : ", ") + std::to_string(i + 1);
   // A file read to its end mark lost only the pixels its frames lacked;
   // one that lost its rest tells a frame it read in part apart from the
   // whole ones.
-  if (Damaged && !RestLost)
+  if (!RestLost && Short > 0)
     MessageDlg(Format(sDamagedFrames, {FileName, Short, Frames}), mtWarning, TMsgDlgButtons{mbOK});
-  else if (Damaged && Short > 0)
+  else if (RestLost && Short > 0)
     MessageDlg(Format(sDamagedFileAndFrames, {FileName, Frames - Short, ShortNumbers}), mtWarning,
                TMsgDlgButtons{mbOK});
-  else if (Damaged)
+  else if (RestLost)
     MessageDlg(Format(sDamagedFile, {FileName, Frames}), mtWarning, TMsgDlgButtons{mbOK});
   return true;
 }

@@ -498,8 +498,10 @@ Integer TfrmGifMain::AppendGifFrames(std::unique_ptr<gif::TGIFImage> Loaded,
   ReplaceDocument(Loaded.release());
   HasDocument = true;
   lvFiles->GetItems()->Clear();
-  for (Integer i = 0; i < Document->GetImages()->GetCount(); ++i) AddFrameRow(i, File, true);
-  return Document->GetImages()->GetCount() - 1;
+  // Rows as opening shows them: a block after the last picture is none.
+  const Integer Count = PictureFrameCount(Document);
+  for (Integer i = 0; i < Count; ++i) AddFrameRow(i, File, true);
+  return Count - 1;
 }
 
 Integer TfrmGifMain::InsertPictureFile(const std::string& File, Integer Sel, bool FromWizard,

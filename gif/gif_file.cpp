@@ -79,7 +79,10 @@ void TGIFTrailer::SaveToStream(TStream* Stream) { StreamWriteByte(Stream, bsTrai
 
 void TGIFTrailer::LoadFromStream(TStream* Stream) {
   Byte b;
-  if (StreamReadByte(Stream, b) && b != bsTrailer) ReportWarning(1, sBadTrailer);
+  FParsed = false;
+  if (!StreamReadByte(Stream, b)) return;
+  FParsed = b == bsTrailer;
+  if (!FParsed) ReportWarning(1, sBadTrailer);
 }
 
 // ---- Frames ----
@@ -186,7 +189,7 @@ void TGIFSubImage::CoverPixels() {
 
 void TGIFImageList::LoadFromStream(TStream* Stream, TObject* Parent) {
   // Asked once: a file stream asks the system each time.
-  const int64_t Size = FImage != nullptr ? Stream->GetSize() : 0;
+  const int64_t Size = Stream->GetSize();
   for (;;) {
     Byte b;
     do {
@@ -204,6 +207,10 @@ void TGIFImageList::LoadFromStream(TStream* Stream, TObject* Parent) {
     StepBack(Stream);
     std::unique_ptr<TGIFSubImage> Frame(new TGIFSubImage(FImage));
     Frame->LoadFromStream(Stream);
+    // A frame the file's end cut off before its first pixel holds nothing
+    // of its own: an image whose data gave no pixel, or the extensions
+    // that came before the image. It is not kept.
+    if (Frame->GetPixelsRead() <= 0 && Stream->GetPosition() >= Size) return;
     Add(Frame.release());
     if (FImage != nullptr) {
       const int64_t Percent = Size > 0 ? Stream->GetPosition() * 100 / Size : 100;
@@ -219,6 +226,7 @@ void TGIFImage::LoadFromStream(TStream* Stream) {
   Progress(this, psStarting, 0, false, NoRect, sLoading);
   try {
     Clear();
+    FTrailerRead = false;
     const int64_t Start = Stream->GetPosition();
     FSource = TGIFSource::Of(Stream);
     TDecodeBudget Budget;
@@ -239,6 +247,7 @@ void TGIFImage::LoadFromStream(TStream* Stream) {
       FImages->LoadFromStream(Stream, this);
       TGIFTrailer Trailer(this);
       Trailer.LoadFromStream(Stream);
+      FTrailerRead = Trailer.GetParsed();
     } catch (...) {
       // The frames read so far stay.
       Stream->SetPosition(Start);

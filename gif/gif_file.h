@@ -14,6 +14,11 @@ class TGIFTrailer : public TGIFItem {
   using TGIFItem::TGIFItem;
   void SaveToStream(TStream* Stream) override;
   void LoadFromStream(TStream* Stream) override;
+  // The last LoadFromStream read the ";".
+  bool GetParsed() const { return FParsed; }
+
+ private:
+  bool FParsed = false;
 };
 
 }  // namespace gif

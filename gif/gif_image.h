@@ -215,6 +215,11 @@ class TGIFImage : public TGraphic {
   // far kept.
   void LoadFromStream(TStream* Stream) override;
   void SaveToStream(TStream* Stream) override;
+  // The last LoadFromStream read the file's trailer: without it the file
+  // ended, or held a block no reader knows, where a block should start,
+  // and what followed is lost. (Whether each frame's data held all its
+  // pixels is the frame's GetReadInPart.)
+  bool GetTrailerRead() const { return FTrailerRead; }
   // What the frames being loaded may still take; nil outside a load.
   TDecodeBudget* GetLoadBudget() const { return FLoadBudget; }
   // While LoadFromStream runs: the bytes of the file being loaded and the
@@ -299,6 +304,7 @@ class TGIFImage : public TGraphic {
   void CountLocalMap(Integer Bits, Integer Delta) { FLocalMapsOfBits[Bits] += Delta; }
 
   bool FDrawing = false;  // Draw is running; a nested call returns at once
+  bool FTrailerRead = false;
   bool FIsInsideGetPalette = false;
   TDecodeBudget* FLoadBudget = nullptr;        // during LoadFromStream
   TLoadTally* FLoadTally = nullptr;            // during LoadFromStream

@@ -153,6 +153,12 @@ class TLZWDecoder {
     else
       FRame->ReportWarning(1, Message);
   }
+  // The file ends inside the data: told once, in a sub-block cut short or
+  // where the next one should start.
+  void WarnCutShort() {
+    if (!FCutShort) Warn(sOutOfData);
+    FCutShort = true;
+  }
   // The length of Code's string, 0 for one not sound or not yet added
   // since the last clear.
   Integer LengthOf(Integer Code) const { return Code < FNextFree ? FLength[Code] : 0; }
@@ -214,6 +220,7 @@ class TLZWDecoder {
   bool FFinishing = false;    // the raster is done: only the end is looked for
   bool FQuiet = false;        // damage is noted, not reported
   bool FWarned = false;       // damage was noted
+  bool FCutShort = false;     // the file's end inside the data was told
   bool FUnsound = false;      // a code named no string of the table
 };
 
@@ -561,15 +568,17 @@ inline Integer TLZWDecoder::ReadCode(Integer Size) {
 
 bool TLZWDecoder::FillBits(Integer Size) {
   // Short sub-blocks may take several reads before a code is whole; a code
-  // is never taken from bytes that were not read.
-  do {
+  // is never taken from bytes that were not read, and a code whole in the
+  // bytes at hand is taken however the data go on.
+  while (FBitPos + Size > FBitEnd) {
     if (FDataEnded) {
-      // Past a whole raster the data may end anywhere.
-      if (FBitPos >= FBitEnd && !FFinishing) Warn(sDecoderUnderrun);
+      // Past a whole raster the data may end anywhere; before it, the bits
+      // of a code cut short are no pixels.
+      if (!FFinishing) Warn(sDecoderUnderrun);
       return false;
     }
     if (!ReadSubBlock()) return false;
-  } while (FBitPos + Size > FBitEnd);
+  }
   return true;
 }
 
@@ -580,6 +589,8 @@ bool TLZWDecoder::ReadSubBlock() {
   Byte Length;
   if (!StreamReadByte(FStream, Length)) {
     FStreamEnded = true;
+    // Past a whole raster the file may end here.
+    if (!FFinishing) WarnCutShort();
     return false;
   }
   Integer Count = 0;
@@ -587,7 +598,7 @@ bool TLZWDecoder::ReadSubBlock() {
     FDataEnded = true;
   } else {
     Count = std::max(FStream->Read(FBitBuffer + 2, Length), 0);
-    if (Count < Length) Warn(sOutOfData);
+    if (Count < Length) WarnCutShort();
   }
   FByteEnd = Count + 2;
   FBitPos = FBitPos - FBitEnd + 16;
@@ -671,6 +682,7 @@ void TGIFSubImage::DecodeRaster(TStream* Stream) {
     // A frame of no area (its size said so, and the screen had none to
     // lend) has no raster to decode into.
     SkipImageData(Stream);
+    FPixelsRead = 0;
     return;
   }
   if (Size > GIFMaxRasterSize) RaiseGIFException(sImageTooLarge);
@@ -711,13 +723,19 @@ void TGIFSubImage::DecodeRaster(TStream* Stream) {
   bool Full = true;
   int64_t Stored = 0;
   try {
-    if (Decoder->Start()) Stored = Decoder->Fill(FData.Get(), FDataSize);
-    else Full = false;
+    if (Decoder->Start()) {
+      Stored = Decoder->Fill(FData.Get(), FDataSize);
+    } else {
+      // The file ends before the minimum code size.
+      ReportWarning(1, sOutOfData);
+      Full = false;
+    }
   } catch (...) {
     FillFrom(Decoder->StoredBeforeError());
     throw;
   }
   FillFrom(Stored);
+  FPixelsRead = Stored;
   if (!Full) return;
   Decoder->Finish(Stored == FDataSize);
 }

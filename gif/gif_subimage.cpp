@@ -96,6 +96,7 @@ void TGIFSubImage::AllocateRaster(bool Zeroed) {
 void TGIFSubImage::ReleaseRaster() {
   FData.Reset();
   FDataSize = 0;
+  FPixelsRead = -1;
 }
 
 void TGIFSubImage::RequireRaster() {

@@ -90,6 +90,12 @@ class TGIFSubImage : public TGIFItem {
   // raises GIFException and leaves the frame without a raster.
   void AllocateRaster(bool Zeroed = true);
   void ReleaseRaster();
+  // The pixels of the raster its image data held when the frame was read
+  // from a file (the rest took the fill); -1 for a raster not so read, and
+  // for a frame without an image.
+  int64_t GetPixelsRead() const { return FPixelsRead; }
+  // Read from image data that held fewer pixels than the raster.
+  bool GetReadInPart() const { return FPixelsRead >= 0 && FPixelsRead < FDataSize; }
   // Allocates when needed; raises "Image is empty" for a frame of no area.
   void RequireRaster();
   // Bounds-checked access; raise "Invalid pixel coordinates".
@@ -229,7 +235,8 @@ class TGIFSubImage : public TGIFItem {
   void LoadFromStream(TStream* Stream) override;
   // Reads the image data at the stream's position (minimum code size,
   // sub-blocks, terminator) into a new raster of the frame's size, and
-  // leaves the stream behind that data.
+  // leaves the stream behind that data; GetPixelsRead tells how many
+  // pixels they held.
   void DecodeRaster(TStream* Stream);
   // The same image data decoded a row at a time into a buffer of one row,
   // each row handed to RowDone with its place from the top (an interlaced
@@ -380,6 +387,7 @@ class TGIFSubImage : public TGIFItem {
   HPALETTE FLocalPalette = nullptr;  // owned
   TFrameRaster FData;
   int64_t FDataSize = 0;
+  int64_t FPixelsRead = -1;  // see GetPixelsRead
   // Where the frame's image data stood in its document's source when it
   // was read (FSourceAt -1: nowhere); only a frame whose raster that data
   // still codes is written from it.

@@ -2,10 +2,12 @@
 // messages, Save and Save As, Insert Frame's per-file dispatch and
 // positions, the frame-size question, and the rows kept in step with the
 // frames after every command.
+#include <algorithm>
 #include <cstdint>
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -23,8 +25,10 @@
 #include "platform/rtl/sysutils.h"
 #include "platform/user/input.h"
 #include "testing/byte_writer.h"
+#include "testing/giflib/giflib_reference.h"
 #include "testing/picture_support.h"
 #include "testing/run_program.h"
+#include "testing/tests_folder.h"
 
 namespace editortest {
 namespace {
@@ -445,6 +449,11 @@ TEST_F(DocumentTest, CancelInFrameSizeDefaultsKeepsTheStoredDefault) {
 TEST_F(DocumentTest, GifFilesOfSeveralFramesGoInAtTheInsertionPointOrBecomeTheAnimation) {
   WriteGif(FFiles / "multi.gif", 3, 6, 4, 33, 5);
   WriteGif(FFiles / "big.gif", 2, 20, 20, 33);
+  // The same with a comment after its last frame.
+  const std::string Multi = FileBytes(FFiles / "multi.gif");
+  ztest::WriteFile(
+      FFiles / "comment.gif",
+      Multi.substr(0, Multi.size() - 1) + std::string{'\x21', '\xFE', 3, 'e', 'n', 'd', 0, ';'});
   WriteBmp(FFiles / "a.bmp", 6, 4);
   WriteBmp(FFiles / "b.bmp", 5, 4);
   struct TCase {
@@ -464,6 +473,8 @@ TEST_F(DocumentTest, GifFilesOfSeveralFramesGoInAtTheInsertionPointOrBecomeTheAn
       {"larger", true, {"big.gif"}, {"anim.gif", "big.gif", "big.gif", "anim.gif"}, 1, 20, 20},
       {"becomes the animation", false, {"multi.gif"}, {"multi.gif", "multi.gif", "multi.gif"}, 5,
        6, 4},
+      {"becomes the animation with the comment after its frames, pictures after them", false,
+       {"comment.gif", "a.bmp"}, {"comment.gif", "comment.gif", "comment.gif", "a.bmp"}, 5, 6, 4},
       {"after a picture of a fresh editor", false, {"a.bmp", "multi.gif"},
        {"a.bmp", "multi.gif", "multi.gif", "multi.gif"}, 0, 6, 4},  // a new animation loops
   };
@@ -961,6 +972,242 @@ TEST_F(DocumentTest, NewAsksFirstThenBuildsTheWizardsAnimation) {
     }
     delete FLive;
     FLive = nullptr;
+  }
+}
+
+// ---- A GIF file cut anywhere
+
+// After each code of a frame's image data (its sub-blocks' bytes joined):
+// the bit the code ends at and the pixels the codes up to it give. An LZW
+// walk of the strings' lengths alone, the stream taken as sound.
+std::vector<std::pair<int64_t, int64_t>> CodeEnds(const std::string& Data, int MinCodeSize) {
+  const int Clear = 1 << MinCodeSize, End = Clear + 1;
+  std::vector<int64_t> Length(4096, 1);
+  int Width = MinCodeSize + 1, Next = Clear + 2, Previous = -1;
+  int64_t Bit = 0, Pixels = 0;
+  std::vector<std::pair<int64_t, int64_t>> Out;
+  while (Bit + Width <= 8 * int64_t(Data.size())) {
+    int Code = 0;
+    for (int i = 0; i < Width; ++i, ++Bit)
+      Code |= ((uint8_t(Data[size_t(Bit / 8)]) >> (Bit % 8)) & 1) << i;
+    if (Code == Clear) {
+      Width = MinCodeSize + 1;
+      Next = Clear + 2;
+      Previous = -1;
+      continue;
+    }
+    if (Code == End) break;
+    // A code not yet in the table is the previous string and one pixel.
+    Pixels += Code < Next ? Length[size_t(Code)] : Length[size_t(Previous)] + 1;
+    if (Previous >= 0 && Next < 4096) {
+      Length[size_t(Next)] = Length[size_t(Previous)] + 1;
+      if (++Next == 1 << Width && Width < 12) ++Width;
+    }
+    Out.push_back({Bit, Pixels});
+    Previous = Code;
+  }
+  return Out;
+}
+
+// Where a frame of a GIF file lies, read from the file's bytes alone.
+struct TFrameBlocks {
+  size_t Start = 0;   // its first block: an extension or its descriptor
+  size_t DataAt = 0;  // its minimum code size
+  size_t End = 0;     // past its terminator
+  int64_t Pixels = 0;
+  std::vector<std::pair<size_t, size_t>> Payloads;  // its sub-blocks' bytes, [from, to)
+  std::vector<std::pair<int64_t, int64_t>> Codes;   // CodeEnds of them
+
+  // The pixels read of it from the file's first Cut bytes: those of the
+  // codes they hold whole.
+  int64_t PixelsBefore(size_t Cut) const {
+    int64_t Bits = 0;
+    for (const auto& [From, To] : Payloads)
+      if (Cut > From) Bits += 8 * int64_t(std::min(Cut, To) - From);
+    int64_t Read = 0;
+    for (const auto& [EndBit, Total] : Codes)
+      if (EndBit <= Bits) Read = Total;
+    return std::min(Read, Pixels);
+  }
+};
+
+// The frames of a sound GIF file; HeaderEnd: where its first block starts.
+std::vector<TFrameBlocks> FrameBlocksOf(const std::string& File, size_t& HeaderEnd) {
+  auto At = [&](size_t i) { return i < File.size() ? uint8_t(File[i]) : uint8_t(0); };
+  auto Table = [](uint8_t Packed) {
+    return (Packed & 0x80) != 0 ? size_t(3 * (2 << (Packed & 7))) : 0;
+  };
+  size_t p = 13 + Table(At(10));
+  HeaderEnd = p;
+  std::vector<TFrameBlocks> Frames;
+  TFrameBlocks Frame;
+  Frame.Start = p;
+  while (p < File.size() && At(p) != 0x3B) {
+    if (At(p) == 0x21) {  // "!", a label, sub-blocks
+      for (p += 2; At(p) != 0; p += 1 + At(p)) {
+      }
+      ++p;
+      continue;
+    }
+    Frame.Pixels = int64_t(At(p + 5) | At(p + 6) << 8) * int64_t(At(p + 7) | At(p + 8) << 8);
+    p += 10 + Table(At(p + 9));
+    Frame.DataAt = p;
+    const int MinCodeSize = At(p++);
+    std::string Data;
+    for (; At(p) != 0; p += 1 + At(p)) {
+      Frame.Payloads.push_back({p + 1, p + 1 + At(p)});
+      Data += File.substr(p + 1, At(p));
+    }
+    Frame.End = ++p;
+    Frame.Codes = CodeEnds(Data, MinCodeSize);
+    Frames.push_back(Frame);
+    Frame = TFrameBlocks{};
+    Frame.Start = p;
+  }
+  return Frames;
+}
+
+// What a file cut after its first Cut bytes holds, from where the cut falls
+// among the blocks: the frames before it, whole, and the frame it falls in
+// when the cut leaves a pixel of it; nothing when the cut leaves no frame.
+struct TCutHolds {
+  Integer Frames = 0;
+  int64_t LastPixels = 0;  // of the last frame, read from its data
+  bool LastInPart = false;
+};
+
+TCutHolds HeldBefore(const std::vector<TFrameBlocks>& Frames, size_t HeaderEnd, size_t Cut) {
+  TCutHolds Holds;
+  if (Cut < HeaderEnd) return Holds;
+  for (const TFrameBlocks& Frame : Frames) {
+    const int64_t Read = Cut >= Frame.End ? Frame.Pixels : Frame.PixelsBefore(Cut);
+    if (Read == 0) break;
+    ++Holds.Frames;
+    Holds.LastPixels = Read;
+    Holds.LastInPart = Read < Frame.Pixels;
+    if (Cut < Frame.End) break;
+  }
+  return Holds;
+}
+
+// The colours a frame shows, row by row, in its own map or the global one.
+std::vector<TColor> ColorsShown(TGIFSubImage* Frame) {
+  std::vector<TColor> Out;
+  TGIFColorMap* Map = Frame->EffectiveColorMap();
+  for (Integer y = 0; y < Frame->GetHeight(); ++y)
+    for (Integer x = 0; x < Frame->GetWidth(); ++x)
+      Out.push_back(Map->ColorAt(Frame->PixelAt(x, y)));
+  return Out;
+}
+
+// A five-frame animation of 43 x 31 made by ImageMagick (a graphic control
+// and a comment before each frame, a loop block before the first, the
+// global map for the first frame and local maps of 2, 16, 16 and 8
+// colours for the others, one frame's data in three sub-blocks):
+//   convert -size 43x31 -delay 10 -loop 0 -comment "cut me"
+//     ( xc:red -fill blue -draw "circle 20,15 30,20" )
+//     ( xc:white -fill green -draw "rectangle 5,5 30,20" )
+//     ( plasma:fractal -seed 3 -colors 16 )
+//     ( xc:yellow -fill black -draw "line 0,0 42,30" )
+//     ( gradient:cyan-magenta -colors 8 ) cut_animation.gif
+// cut after every number of bytes, from none to all but its trailer, and
+// opened, inserted after an animation and into an empty document, and
+// chosen in the wizard. Every road tells it alike: nothing read refuses
+// the file; otherwise the frames read whole before the cut, and the one
+// the cut left some pixels of, which is named, their pixels those of the
+// whole file as far as the data went and the fill beyond. No frame the
+// cut left no pixel of is kept, and nothing counts a block that is not a
+// frame.
+TEST_F(DocumentTest, AGifFileCutAnywhereIsToldAsItIsOnEveryRoadIn) {
+  const std::string Whole = ztest::ReadFile(ztest::TestsFile("files/cut_animation.gif"));
+  const ztest::TRefImage Intact =
+      ztest::GiflibDecode(std::vector<uint8_t>(Whole.begin(), Whole.end()));
+  size_t HeaderEnd = 0;
+  const std::vector<TFrameBlocks> Blocks = FrameBlocksOf(Whole, HeaderEnd);
+  ASSERT_EQ(Blocks.size(), Intact.Frames.size());
+  // What frame f shows when Read of its pixels came from its data.
+  auto Shown = [&](size_t f, int64_t Read) {
+    const ztest::TRefFrame& Frame = Intact.Frames[f];
+    const std::vector<ztest::TRefColor>& Colors = Intact.ColorsOf(Frame);
+    const uint8_t Fill = Frame.Transparent ? uint8_t(Frame.TransparentIndex) : 0;
+    std::vector<TColor> Out;
+    for (size_t i = 0; i < Frame.Pixels.size(); ++i) {
+      const ztest::TRefColor& c = Colors[int64_t(i) < Read ? Frame.Pixels[i] : Fill];
+      Out.push_back(static_cast<TColor>(RGB(c.Red, c.Green, c.Blue)));
+    }
+    return Out;
+  };
+  WriteGif(FFiles / "start.gif", 2, 43, 31);
+  const std::string Name = FFiles / "cut.gif";
+  enum TRoad { rdOpen, rdAfterAnAnimation, rdEmptyDocument, rdWizard };
+  TDocumentMain* Form = MakeDocumentMain();
+  // The file cut after Cut bytes read by the routine every road takes, and
+  // on the roads when Roads.
+  auto Check = [&](size_t Cut, bool Roads) {
+    SCOPED_TRACE("cut after " + std::to_string(Cut) + " bytes");
+    ztest::WriteFile(Name, Whole.substr(0, Cut));
+    const TCutHolds Holds = HeldBefore(Blocks, HeaderEnd, Cut);
+    const std::string Said =
+        Holds.Frames == 0 ? Format(sErrorLoading, {Name})
+        : Holds.LastInPart
+            ? Format(sDamagedFileAndFrames, {Name, Holds.Frames - 1, std::to_string(Holds.Frames)})
+            : Format(sDamagedFile, {Name, Holds.Frames});
+    const std::vector<std::string> Told = Cut == Whole.size()
+                                              ? std::vector<std::string>{}
+                                              : std::vector<std::string>{"Warning: " + Said};
+    // Document holds Others frames and, from At on, the ones held.
+    auto ExpectHeld = [&](TGIFImage* Document, Integer Others, Integer At) {
+      ASSERT_EQ(Document->GetImages()->GetCount(), Others + Holds.Frames);
+      for (Integer f = 0; f < Holds.Frames; ++f) {
+        const int64_t Read = f + 1 < Holds.Frames ? Blocks[size_t(f)].Pixels : Holds.LastPixels;
+        EXPECT_EQ(ColorsShown(FrameOf(*Document, At + f)), Shown(size_t(f), Read)) << "frame " << f;
+      }
+    };
+
+    TGIFImage Image;
+    bool Loaded = false;
+    EXPECT_EQ(BoxesShownBy([&] { Loaded = LoadGifFile(&Image, Name); }), Told);
+    EXPECT_EQ(Loaded, Holds.Frames > 0);
+    if (Loaded) ExpectHeld(&Image, 0, 0);
+
+    for (const TRoad Road : {rdOpen, rdAfterAnAnimation, rdEmptyDocument, rdWizard}) {
+      if (!Roads) break;
+      SCOPED_TRACE(Road == rdOpen               ? "opened"
+                   : Road == rdAfterAnAnimation ? "inserted after an animation"
+                   : Road == rdEmptyDocument    ? "inserted into an empty document"
+                                                : "chosen in the wizard");
+      Form->Modified = false;
+      Integer Before = 0;
+      std::vector<std::string> Boxes;
+      if (Road == rdOpen || Road == rdAfterAnAnimation) {
+        ASSERT_TRUE(Form->LoadAnimation(FFiles / "start.gif"));
+        Before = Road == rdOpen && Loaded ? 0 : 2;
+        Boxes = Road == rdOpen ? Open(Form, "cut.gif") : Insert(Form, {"cut.gif"});
+      } else {
+        Form->Wizard.Files = {};
+        Form->RunCommand(cmdNew);
+        Form->Modified = false;
+        Form->Wizard.Files = {Name};
+        Boxes = Road == rdWizard ? BoxesShownBy([Form] { Form->RunCommand(cmdNew); })
+                                 : Insert(Form, {"cut.gif"});
+      }
+      EXPECT_EQ(Boxes, Told);
+      EXPECT_EQ(Form->FrameRowCount(), Before + Holds.Frames);
+      // Frames inserted after an animation go after its first.
+      ExpectHeld(Form->Document, Before, Road == rdAfterAnAnimation ? 1 : 0);
+    }
+  };
+  // Every cut through the routine; on the roads, which take what it
+  // read, the first and the last cut of each outcome.
+  std::map<std::pair<Integer, bool>, std::pair<size_t, size_t>> Outcomes;
+  for (size_t Cut = 0; Cut <= Whole.size(); ++Cut) {
+    Check(Cut, false);
+    const TCutHolds Holds = HeldBefore(Blocks, HeaderEnd, Cut);
+    Outcomes.try_emplace({Holds.Frames, Holds.LastInPart}, Cut, Cut).first->second.second = Cut;
+  }
+  for (const auto& [Outcome, Cuts] : Outcomes) {
+    Check(Cuts.first, true);
+    if (Cuts.second != Cuts.first) Check(Cuts.second, true);
   }
 }
 

@@ -109,11 +109,11 @@ inline bool NewThroughTheWizard(TfrmGifMain* Form, const std::string& Folder, In
   return Shown;
 }
 
-// Rows as many as frames, captioned "Frame n - <name>", each size text
-// the frame's bitmap size.
+// Rows as many as frames (a block after the last picture is none),
+// captioned "Frame n - <name>", each size text the frame's bitmap size.
 inline void ExpectRowsMatchFrames(TfrmGifMain* Form, const std::vector<std::string>& Names) {
   TListItems* Items = Form->lvFiles->GetItems();
-  ASSERT_EQ(Items->GetCount(), Form->Document->GetImages()->GetCount());
+  ASSERT_EQ(Items->GetCount(), PictureFrameCount(Form->Document));
   ASSERT_EQ(Items->GetCount(), static_cast<Integer>(Names.size()));
   for (Integer i = 0; i < Items->GetCount(); ++i) {
     TListItem* Item = Items->GetItem(i);

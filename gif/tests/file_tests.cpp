@@ -112,6 +112,88 @@ TEST(GIFReader, BlockLoopAndTrailer) {
   EXPECT_EQ(Warnings.Messages, std::vector<std::string>{sScreenSizeExceeded});
 }
 
+// Where a file ends, in its blocks or in a frame's image data, the reader
+// tells what it kept: a frame its data gave no pixel is not kept, nor the
+// extensions before an image the file lost; each kept frame tells how many
+// of its pixels came from its data (a code's bits too few for a code are
+// none, a code whole in the bytes read is one), and the document whether
+// it read the trailer. Damage is warned once a frame.
+TEST(GIFReader, AFileCutShortKeepsWhatItsDataHold) {
+  // Eight pixels of a 8 x 1 frame in codes of 3 bits, then of 4 from the
+  // fifth code on; codes end at bits 3, 6, 9, 12, 16, 20, 24, 28, 32.
+  const std::vector<TCode> Codes{{4, 3}, {1, 3}, {1, 3}, {1, 3}, {1, 4},
+                                 {1, 4}, {1, 4}, {1, 4}, {1, 4}, {5, 4}};
+  const Bytes_t Head = Cat({Screen(8, 1, 0x81), Descriptor(0, 0, 8, 1)});
+  const Bytes_t Data = ImageData(2, Codes);
+  const Bytes_t Bytewise = ImageData(2, Codes, true, 1);
+  auto Cut = [](const Bytes_t& Bytes, size_t Size) {
+    return Bytes_t(Bytes.begin(), Bytes.begin() + Size);
+  };
+  struct TCase {
+    const char* Name;
+    Bytes_t File;
+    Integer Frames;
+    int64_t LastRead;  // of the last frame kept
+    bool TrailerRead;
+    std::vector<std::string> Warnings;
+  };
+  const TCase Cases[] = {
+      {"whole", Cat({Head, Data, {0x3B}}), 1, 8, true, {}},
+      {"ending after its data", Cat({Head, Data}), 1, 8, false, {}},
+      {"cut after the descriptor", Head, 0, 0, false, {sOutOfData}},
+      {"cut after the minimum code size", Cat({Head, {2}}), 0, 0, false, {sOutOfData}},
+      {"cut after the first sub-block's length", Cat({Head, {2, 1}}), 0, 0, false, {sOutOfData}},
+      {"cut between sub-blocks, a code ending with the first two",
+       Cat({Head, Cut(Bytewise, 5)}),
+       1,
+       4,
+       false,
+       {sOutOfData}},
+      {"cut in a sub-block, a code ending with its third byte",
+       Cat({Head, Cut(Data, 5)}),
+       1,
+       6,
+       false,
+       {sOutOfData}},
+      {"data ending with a code's bits too few for a code",
+       Cat({Head, ImageData(2, {{4, 3}, {1, 3}}), {0x3B}}),
+       1,
+       1,
+       true,
+       {sDecoderUnderrun}},
+      {"the end code before the last pixel",
+       Cat({Head, ImageData(2, {{4, 3}, {1, 3}, {1, 3}, {5, 3}}), {0x3B}}),
+       1,
+       2,
+       true,
+       {}},
+      // The delay's low byte is the trailer's.
+      {"cut in the next frame's graphic control",
+       Cat({Head, Data, Cut(GraphicControl(0, 0x3B, 0), 5)}),
+       1,
+       8,
+       false,
+       {sOutOfData}},
+  };
+  for (const TCase& c : Cases) {
+    SCOPED_TRACE(c.Name);
+    TGIFImage Image;
+    TWarnings Warnings;
+    Warnings.Attach(Image);
+    EXPECT_EQ(Load(Image, c.File), "");
+    EXPECT_EQ(Image.GetImages()->GetCount(), c.Frames);
+    EXPECT_EQ(Image.GetTrailerRead(), c.TrailerRead);
+    EXPECT_EQ(Warnings.Messages, c.Warnings);
+    if (c.Frames == 0 || Image.GetImages()->GetCount() == 0) continue;
+    TGIFSubImage* Frame = Image.GetImages()->FrameAt(0);
+    EXPECT_EQ(Frame->GetPixelsRead(), c.LastRead);
+    EXPECT_EQ(Frame->GetReadInPart(), c.LastRead < 8);
+    const Bytes_t Pixels = Raster(Frame);
+    for (size_t i = 0; i < Pixels.size(); ++i)
+      EXPECT_EQ(Pixels[i], int64_t(i) < c.LastRead ? 1 : 0) << i;
+  }
+}
+
 // 4 x 4 without any colour map, rows of indexes 0, 3, 2, 1 (a zero byte
 // stands before the frame).
 const Bytes_t kNoMap = {0x47, 0x49, 0x46, 0x38, 0x39, 0x61, 0x04, 0x00, 0x04, 0x00, 0x00, 0x00,
