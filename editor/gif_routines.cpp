@@ -990,6 +990,13 @@ void CropBitmap(TBitmap* Bitmap, Integer Height, Integer Width) {
   Cropped.SetSize(Width, Height);
   const TRect Area = Rect(0, 0, Width, Height);
   Cropped.GetCanvas()->CopyRect(Area, Bitmap->GetCanvas(), Area);
+  // The places the picture leaves clear stay clear: the cut is marked by
+  // the same colour, fixed, as the bottom-left pixel that may have named it
+  // is cut away.
+  if (Bitmap->GetTransparent()) {
+    Cropped.SetTransparentColor(Bitmap->GetTransparentColor());
+    Cropped.SetTransparent(true);
+  }
   Bitmap->Assign(&Cropped);
 }
 

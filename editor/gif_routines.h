@@ -279,7 +279,7 @@ void FitFrameSize(TGIFImage* Image, TBitmap* Bitmap, Integer Mode);
 // one row or column and moves inside.
 void TrimFramesToSize(TGIFImage* Image, TBitmap* Size);
 // Bitmap becomes its top-left Width x Height part (a new device-format
-// bitmap).
+// bitmap), clear where it was.
 void CropBitmap(TBitmap* Bitmap, Integer Height, Integer Width);
 
 // ---- Small questions

@@ -10,12 +10,15 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "editor/editor_messages.h"
 #include "editor/frame_size_form.h"
 #include "editor/tests/live_main_support.h"
 #include "gif/gif_image.h"
+#include "imaging/core/px_bitmap.h"
+#include "imaging/io/pictor_io.h"
 #include "platform/gdi/gdi_pixels.h"
 #include "platform/graphics/bitmap.h"
 #include "platform/graphics/picture.h"
@@ -84,15 +87,61 @@ std::string Quoted(const std::vector<std::string>& Names) {
   return Out;
 }
 
-// A picture file of 40 x 30 with clear places, its shown places in Colors
-// in turn; Shown becomes what it shows, row by row, clNone where it is
-// clear. A GIF file, its frame the whole screen or (Undrawn) 21 x 13 at
-// 7,9, the rest of the screen left undrawn; every fourth place of the frame
-// clear through a transparent entry after the colours. 256 colours leave no
-// entry for it: over the whole screen they come in a 32-bit BMP whose alpha
-// clears those places, and their smaller frame is clear only around it.
+// The kinds of file a picture with clear places comes in: a GIF with a
+// transparent entry, a 32-bit BMP or icon whose alpha clears them, an
+// icon of 8 bits whose 1-bit mask does, a PNG with alpha.
+enum TClearKind { ckGif, ckBmp, ckIconAlpha, ckIconMask, ckPng };
+
+// A bottom-up DIB of Width x Height as BMP and icon files hold it (from
+// its header on): 32 bits with the clear places' alpha 0, or 8 bits over
+// Colors and then a 1-bit mask setting them (an icon's, of twice the
+// height). Shown is row by row, clNone where clear.
+void WriteClearDib(ztest::TByteWriter& W, Integer Width, Integer Height,
+                   const std::vector<TColor>& Colors, const std::vector<TColor>& Shown,
+                   TClearKind Kind) {
+  const bool Icon = Kind == ckIconAlpha || Kind == ckIconMask;
+  const bool Masked = Kind == ckIconMask;
+  const Integer Bits = Masked ? 8 : 32;
+  const Integer Stride = (Width * Bits / 8 + 3) & ~3, MaskStride = (Width + 31) / 32 * 4;
+  const Integer Size = Stride * Height + (Icon ? MaskStride * Height : 0);
+  W.U32(40).U32(Width).U32(Icon ? 2 * Height : Height).U16(1).U16(Bits).U32(0).U32(Size);
+  W.U32(2835).U32(2835).U32(Masked ? 256 : 0).U32(0);
+  if (Masked)
+    for (Integer i = 0; i < 256; ++i) {
+      const auto c = COLORREF(i < Integer(Colors.size()) ? Colors[size_t(i)] : clBlack);
+      W.U8(GetBValue(c)).U8(GetGValue(c)).U8(GetRValue(c)).U8(0);
+    }
+  const auto At = [&](Integer x, Integer y) { return Shown[size_t(y * Width + x)]; };
+  for (Integer y = Height - 1; y >= 0; --y) {  // bottom up
+    for (Integer x = 0; x < Width; ++x) {
+      const bool Clear = At(x, y) == clNone;
+      const auto c = COLORREF(Clear ? clBlack : At(x, y));
+      if (Masked)
+        W.U8(Byte(Clear ? 0 : std::find(Colors.begin(), Colors.end(), At(x, y)) - Colors.begin()));
+      else
+        W.U8(GetBValue(c)).U8(GetGValue(c)).U8(GetRValue(c)).U8(Clear ? 0 : 0xFF);
+    }
+    for (Integer x = Width * Bits / 8; x < Stride; ++x) W.U8(0);
+  }
+  if (!Icon) return;
+  for (Integer y = Height - 1; y >= 0; --y)
+    for (Integer Group = 0; Group < MaskStride; ++Group) {
+      Byte Eight = 0;
+      for (Integer x = Group * 8; x < Group * 8 + 8 && x < Width; ++x)
+        if (Masked && At(x, y) == clNone) Eight |= Byte(0x80 >> (x % 8));
+      W.U8(Eight);
+    }
+}
+
+// A picture file of 40 x 30 of Kind with clear places, its shown places in
+// Colors in turn; Shown becomes what it shows, row by row, clNone where it
+// is clear. Drawn over the whole picture or (Undrawn) over 21 x 13 at 7,9,
+// the rest clear (in a GIF, the rest of its screen left undrawn); every
+// fourth place drawn clear too, in a GIF through a transparent entry after
+// the colours. 256 colours leave a GIF no entry for it: their smaller frame
+// is clear only around it.
 std::string WriteClearPicture(const std::string& Folder, const std::vector<TColor>& Colors,
-                              bool Undrawn, std::vector<TColor>& Shown) {
+                              TClearKind Kind, bool Undrawn, std::vector<TColor>& Shown) {
   const Integer Width = 40, Height = 30;
   const TRect Drawn = Undrawn ? Rect(7, 9, 28, 22) : Rect(0, 0, Width, Height);
   const bool Keyed = Colors.size() < 256;
@@ -101,24 +150,44 @@ std::string WriteClearPicture(const std::string& Folder, const std::vector<TColo
   size_t Next = 0;
   for (Integer y = Drawn.Top; y < Drawn.Bottom; ++y)
     for (Integer x = Drawn.Left; x < Drawn.Right; ++x) {
-      if ((x + y) % 4 == 0 && (Keyed || !Undrawn)) continue;
+      if ((x + y) % 4 == 0 && (Keyed || Kind != ckGif)) continue;
       Indexes[size_t(y * Width + x)] = Byte(Next % Colors.size());
       Shown[size_t(y * Width + x)] = Colors[Next++ % Colors.size()];
     }
-  const std::string Path = Folder + "/clear" + (Keyed || Undrawn ? ".gif" : ".bmp");
-  if (!Keyed && !Undrawn) {
+  const char* Extensions[] = {".gif", ".bmp", ".ico", ".ico", ".png"};
+  const std::string Path = Folder + "/clear" + Extensions[Kind];
+  if (Kind == ckBmp || Kind == ckIconAlpha || Kind == ckIconMask) {
     ztest::TByteWriter W;
-    W.Text("BM").U32(54 + 4 * Width * Height).U32(0).U32(54);
-    W.U32(40).U32(Width).U32(Height).U16(1).U16(32).U32(0).U32(4 * Width * Height);
-    W.U32(2835).U32(2835).U32(0).U32(0);
-    for (Integer y = Height - 1; y >= 0; --y)  // bottom up
-      for (Integer x = 0; x < Width; ++x) {
-        const auto c = COLORREF(Shown[size_t(y * Width + x)]);
-        const bool Clear = Shown[size_t(y * Width + x)] == clNone;
-        W.U8(Clear ? 0 : GetBValue(c)).U8(Clear ? 0 : GetGValue(c)).U8(Clear ? 0 : GetRValue(c));
-        W.U8(Clear ? 0 : 0xFF);
-      }
+    if (Kind == ckBmp) {
+      W.Text("BM").U32(54 + 4 * Width * Height).U32(0).U32(54);
+    } else {
+      const Integer Bytes = 40 + (Kind == ckIconMask ? 1024 + Width * Height : 4 * Width * Height) +
+                            (Width + 31) / 32 * 4 * Height;
+      W.U16(0).U16(1).U16(1);  // one icon
+      W.U8(Byte(Width)).U8(Byte(Height)).U8(0).U8(0).U16(1).U16(Kind == ckIconMask ? 8 : 32);
+      W.U32(Bytes).U32(22);
+    }
+    WriteClearDib(W, Width, Height, Colors, Shown, Kind);
     ztest::WriteFile(Path, std::string(W.B.begin(), W.B.end()));
+    return Path;
+  }
+  if (Kind == ckPng) {
+    imaging::TPictorIO Writer(nullptr);
+    imaging::TPxBitmap* Image = Writer.GetPxBitmap();
+    Image->Allocate(Width, Height, imaging::pxpk24RGB);
+    imaging::TPxBitmap* Alpha = Image->GetAlphaChannel();
+    Alpha->SetFull(false);  // written below
+    for (Integer y = 0; y < Height; ++y) {
+      auto* Row = reinterpret_cast<imaging::TPxRGBTriple*>(Image->GetScanline(y));
+      Byte* Opacity = Alpha->GetScanline(y);
+      for (Integer x = 0; x < Width; ++x) {
+        const TColor Own = Shown[size_t(y * Width + x)];
+        const auto c = COLORREF(Own == clNone ? clBlack : Own);
+        Row[x] = {GetBValue(c), GetGValue(c), GetRValue(c)};
+        Opacity[x] = Own == clNone ? 0 : 0xFF;
+      }
+    }
+    Writer.SaveToFilePNG(Path);
     return Path;
   }
   TGIFImage Image;
@@ -598,7 +667,10 @@ TEST_F(DocumentTest, ClearPlacesOfAPictureShowWhatLiesBelowOnEveryRoadIn) {
   for (const ztest::TNamedColors& Case : ztest::ClearPictureColors())
     for (const bool Undrawn : {false, true}) {
       std::vector<TColor> Shown;
-      const std::string Path = WriteClearPicture(FFiles.Path(), Case.Colors, Undrawn, Shown);
+      // Over the whole screen 256 colours come in a BMP, whose alpha has
+      // room for every clear place.
+      const TClearKind Kind = Case.Colors.size() < 256 || Undrawn ? ckGif : ckBmp;
+      const std::string Path = WriteClearPicture(FFiles.Path(), Case.Colors, Kind, Undrawn, Shown);
       for (const TRoad Road : {rdAfterAFrame, rdEmptyDocument, rdWizard}) {
         SCOPED_TRACE(std::string(Case.Name) + (Undrawn ? ", undrawn area" : ", whole screen") +
                      (Road == rdAfterAFrame     ? ", after a frame"
@@ -648,6 +720,119 @@ TEST_F(DocumentTest, ClearPlacesOfAPictureShowWhatLiesBelowOnEveryRoadIn) {
         FLive = nullptr;
       }
     }
+}
+
+// A picture with clear places of every kind a file holds them in, inserted
+// after an animation, into an empty document or through the wizard after
+// an animation, where it fits, where it is larger and the answer (asked or
+// stored) is to trim it or to grow the animation, and saved: in the saved
+// file its frame is clear at every place the picture is clear, and shows
+// its own colour at every other place.
+TEST_F(DocumentTest, ClearPlacesOfAPictureStayClearWhateverTheFrameSizeAnswer) {
+  // Two frames of 44 x 33, which a picture of 40 x 30 fits, and of 33 x 16,
+  // which it does not.
+  for (const auto& [Name, Width, Height] :
+       {std::tuple{"fits.gif", 44, 33}, std::tuple{"small.gif", 33, 16}}) {
+    TGIFImage Animation;
+    MakeAnimation(Animation, 2, Width, Height);
+    Animation.SaveToFile(FFiles / Name);
+  }
+  const std::vector<TColor> Colors{RGB(192, 192, 192), clWhite, RGB(16, 160, 16)};
+  struct TKind {
+    const char* Name;
+    TClearKind Kind;
+    bool Undrawn;
+  };
+  const TKind Kinds[] = {
+      {"GIF, a frame at 7,9 on a larger screen", ckGif, true},
+      {"GIF over its whole screen", ckGif, false},
+      {"BMP, alpha", ckBmp, true},
+      {"icon, alpha", ckIconAlpha, true},
+      {"icon, 1-bit mask", ckIconMask, true},
+      {"PNG, alpha", ckPng, true},
+  };
+  enum TRoad { rdAfterAnAnimation, rdEmptyDocument, rdWizard };
+  enum TAnswer { anFits, anTrim, anChange, anStoredTrim, anStoredChange };
+  const char* Answers[] = {"fits", "trim", "change", "trim by default", "change by default"};
+  Integer Saves = 0;
+  for (const TKind& Kind : Kinds) {
+    std::vector<TColor> Shown;
+    const std::string Path =
+        WriteClearPicture(FFiles.Path(), Colors, Kind.Kind, Kind.Undrawn, Shown);
+    for (const TRoad Road : {rdAfterAnAnimation, rdEmptyDocument, rdWizard})
+      for (const TAnswer Answer : {anFits, anTrim, anChange, anStoredTrim, anStoredChange}) {
+        // Into an empty document a picture goes whole, unasked.
+        if (Road == rdEmptyDocument && Answer != anFits) continue;
+        SCOPED_TRACE(std::string(Kind.Name) +
+                     (Road == rdAfterAnAnimation ? ", after an animation"
+                      : Road == rdEmptyDocument  ? ", into an empty document"
+                                                 : ", through the wizard") +
+                     ", " + Answers[Answer]);
+        WriteSetting("ClipDefault", Answer == anStoredTrim || Answer == anStoredChange ? "1" : "0");
+        WriteSetting("ClipFrame", Answer == anStoredTrim ? "1" : "0");
+        const bool Trim = Answer == anTrim || Answer == anStoredTrim;
+        const char* Animation = Answer == anFits ? "fits.gif" : "small.gif";
+        TDocumentMain* Form = MakeDocumentMain();
+        bool Asked = false;
+        TUITest::AnswerNextModalForm([&](TCustomForm* Modal) {
+          Asked = true;
+          auto* Dialog = dynamic_cast<TfrmFrameSize*>(Modal);
+          ASSERT_NE(Dialog, nullptr);
+          (Answer == anTrim ? Dialog->optTrim : Dialog->optChange)->SetChecked(true);
+          TUITest::Click(Dialog->btnOk);
+        });
+        if (Road == rdWizard) {
+          Form->Wizard.Files = {FFiles / Animation, Path};
+          BoxesShownBy([Form] { Form->RunCommand(cmdNew); });
+        } else {
+          if (Road == rdAfterAnAnimation) {
+            ASSERT_TRUE(Form->LoadAnimation(FFiles / Animation));
+            // End: the picture goes after the last frame.
+            Form->lvFiles->ClearSelection();
+            Form->lvFiles->GetItems()->GetItem(1)->SetSelected(true);
+          }
+          Insert(Form, {ExtractFileName(Path)});
+        }
+        if (!Asked) TUITest::AnswerNextModalForm(nullptr);
+        EXPECT_EQ(Asked, Answer == anTrim || Answer == anChange);
+        const std::string Saving = FFiles / ("saved" + std::to_string(++Saves) + ".gif");
+        TUITest::AnswerNextFileDialog(Saving);
+        EXPECT_TRUE(BoxesShownBy([Form] { Form->RunCommand(cmdSaveAs); }).empty());
+        ASSERT_EQ(Form->FileName, Saving);
+        delete FLive;
+        FLive = nullptr;
+
+        TGIFImage Saved;
+        Saved.LoadFromFile(Saving);
+        const Integer Index = Road == rdEmptyDocument ? 0 : 2;
+        ASSERT_EQ(Saved.GetImages()->GetCount(), Index + 1);
+        const Integer Width = Trim ? 33 : 40, Height = Trim ? 16 : 30;
+        EXPECT_EQ(Saved.GetWidth(), Road != rdEmptyDocument && Answer == anFits ? 44 : Width);
+        EXPECT_EQ(Saved.GetHeight(), Road != rdEmptyDocument && Answer == anFits ? 33 : Height);
+        TGIFSubImage* Frame = Saved.GetImages()->FrameAt(Index);
+        ASSERT_EQ(Frame->PlacementRect(), Rect(0, 0, Width, Height));
+        TGIFGraphicControlExtension* Control = Frame->GetGraphicControlExtension();
+        const Integer Key =
+            Frame->GetTransparent() && Control != nullptr ? Control->GetTransparentColorIndex() : -1;
+        TGIFColorMap* Map = Frame->EffectiveColorMap();
+        ASSERT_NE(Map, nullptr);
+        Integer Clear = 0, Covered = 0, Miscoloured = 0;
+        for (Integer y = 0; y < Height; ++y)
+          for (Integer x = 0; x < Width; ++x) {
+            const TColor Own = Shown[size_t(y * 40 + x)];
+            const Integer Pixel = Frame->PixelAt(x, y);
+            if (Own == clNone) {
+              ++Clear;
+              Covered += Pixel != Key;
+            } else {
+              Miscoloured += Pixel == Key || Pixel >= Map->GetCount() || Map->ColorAt(Pixel) != Own;
+            }
+          }
+        EXPECT_GT(Clear, 0);
+        EXPECT_EQ(Covered, 0);
+        EXPECT_EQ(Miscoloured, 0);
+      }
+  }
 }
 
 TEST_F(DocumentTest, FilesThatCannotBeReadAreToldAndSkipped) {

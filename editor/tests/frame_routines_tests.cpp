@@ -602,6 +602,37 @@ TEST_F(EditorTest, TrimmingTheFrameCutsThePicture) {
   EXPECT_EQ(Picture.GetCanvas()->GetPixel(1, 0), clRed);
 }
 
+// A picture cut to the animation's size stays clear where it was: marked
+// by a colour fixed for its clear places, or by its bottom-left pixel,
+// which the cut takes away; the frame made of it is transparent there.
+TEST_F(EditorTest, TrimmingThePictureKeepsItsClearPlaces) {
+  const TColor Key = RGB(255, 0, 255);
+  for (const bool Fixed : {true, false}) {
+    SCOPED_TRACE(Fixed ? "a fixed colour" : "the bottom-left colour");
+    TBitmap Picture;
+    MakeBitmap24(Picture, 6, 4, clRed);
+    for (const auto& [x, y] : {std::pair{1, 0}, std::pair{3, 1}, std::pair{0, 3}})
+      ztest::SetPixel24(Picture, x, y, Key);
+    if (Fixed) Picture.SetTransparentColor(Key);
+    Picture.SetTransparent(true);
+    TGIFImage Image;
+    MakeAnimation(Image, 1, 4, 2);
+    FitFrameSize(&Image, &Picture, 1);
+    ASSERT_EQ(Picture.GetWidth(), 4);
+    ASSERT_EQ(Picture.GetHeight(), 2);
+    EXPECT_TRUE(Picture.GetTransparent());
+    AddFrameFromBitmap(&Image, &Picture, 1);
+    TGIFSubImage* Frame = FrameOf(Image, 1);
+    TGIFGraphicControlExtension* Control = Frame->GetGraphicControlExtension();
+    ASSERT_TRUE(Frame->GetTransparent() && Control != nullptr);
+    for (Integer y = 0; y < 2; ++y)
+      for (Integer x = 0; x < 4; ++x)
+        EXPECT_EQ(Frame->PixelAt(x, y) == Control->GetTransparentColorIndex(),
+                  (x == 1 && y == 0) || (x == 3 && y == 1))
+            << x << "," << y;
+  }
+}
+
 TEST_F(EditorTest, SmallQuestions) {
   TGIFImage Odd;
   MakeAnimation(Odd, 1, 3, 2);

@@ -15,6 +15,7 @@
 
 #include "editor/editor_messages.h"
 #include "editor/file_utils.h"
+#include "editor/frame_size_form.h"
 #include "editor/gif_optimize_form.h"
 #include "editor/palette_dialog.h"
 #include "editor/tests/live_main_support.h"
@@ -1104,13 +1105,18 @@ TEST_F(PeerRoadTest, AOneFrameGifSmallerThanItsScreenInsertsWithItsUndrawnAreaCl
   }
 }
 
-// The most ordinary overlays: a white disc on a clear ground (ImageMagick's)
-// and a yellow block of 21 x 13 at 7,9 on a screen of 40 x 30, its green
-// transparent (gifsicle's). Inserted after the last frame of an animation
-// of 44 x 33, into an empty document and through the wizard, and saved:
-// the frame is transparent (gifsicle), and ImageMagick shows the picture
-// where it is drawn and what lies below everywhere else: the frame before
-// it, or nothing.
+// The most ordinary overlays: a white disc on a clear ground (ImageMagick's),
+// a yellow block of 21 x 13 at 7,9 on a screen of 40 x 30, its green
+// transparent (gifsicle's), a silver ellipse of 37 x 29 at 9,4 on a screen
+// of 48 x 44 (gifsicle's) and an orange disc on a clear icon of 48 x 48
+// (ImageMagick's). Inserted after the last frame of an animation of 44 x 33
+// that the first two fit, into an empty document and through the wizard,
+// and saved; and inserted after the last frame of an animation of 36 x 20,
+// on its own and through the wizard, the answer to the larger picture
+// being to trim it or to grow the animation. The frame is transparent
+// (gifsicle), and ImageMagick shows the picture where it is drawn (and
+// kept) and what lies below everywhere else: the frame before it, or
+// nothing.
 TEST_F(PeerRoadTest, AnOverlayStaysClearOnEveryRoadIn) {
   Make({"convert", "-size", "30x24", "xc:none", "-fill", "white", "-draw", "circle 15,12 22,12",
         FFiles / "disc.gif"});
@@ -1118,71 +1124,119 @@ TEST_F(PeerRoadTest, AnOverlayStaysClearOnEveryRoadIn) {
         FFiles / "yellow.gif"});
   Make({"gifsicle", "--logical-screen", "40x30", "-t", "#10a010", "-p", "7,9",
         FFiles / "yellow.gif", "-o", FFiles / "block.gif"});
-  Make(
-      {"convert", "-dispose", "None", "-delay", "20",
-       WritePicture(
-           "checks", 44, 33,
-           [](int x, int y) { return (x / 4 + y / 4) % 2 != 0 ? 0xFF0000A0u : 0xFFC08040u; }, true),
-       WritePicture(
-           "stripes", 44, 33, [](int x, int) { return x % 6 < 3 ? 0xFF800000u : 0xFF008080u; },
-           true),
-       "-loop", "0", FFiles / "start.gif"});
-  const TPictures Start = Coalesce(FFiles / "start.gif");
-  ASSERT_EQ(Start.Frames.size(), 2u);
+  Make({"convert", "-size", "37x29", "xc:none", "-fill", "silver", "-draw",
+        "ellipse 18,14 13,9 0,360", FFiles / "ellipse.gif"});
+  Make({"gifsicle", "--logical-screen", "48x44", "-p", "9,4", FFiles / "ellipse.gif", "-o",
+        FFiles / "off.gif"});
+  Make({"convert", "-size", "48x48", "xc:none", "+antialias", "-fill", "orange", "-draw",
+        "circle 24,24 24,6", FFiles / "disc.ico"});
+  const auto Checks = [](int x, int y) {
+    return (x / 4 + y / 4) % 2 != 0 ? 0xFF0000A0u : 0xFFC08040u;
+  };
+  const auto Stripes = [](int x, int) { return x % 6 < 3 ? 0xFF800000u : 0xFF008080u; };
+  Make({"convert", "-dispose", "None", "-delay", "20", WritePicture("checks", 44, 33, Checks, true),
+        WritePicture("stripes", 44, 33, Stripes, true), "-loop", "0", FFiles / "start.gif"});
+  Make({"convert", "-dispose", "None", "-delay", "20",
+        WritePicture("small-checks", 36, 20, Checks, true),
+        WritePicture("small-stripes", 36, 20, Stripes, true), "-loop", "0", FFiles / "small.gif"});
   // Whether gifsicle reads the last image of a file as transparent.
   const auto LastIsTransparent = [](const std::string& Path) {
     const std::string Info = ztest::RunProgram({"gifsicle", "--info", Path}).Output;
     const size_t Last = Info.rfind("+ image #");
     return Last != std::string::npos && Info.find("transparent", Last) != std::string::npos;
   };
-  enum TRoad { rdAfterAnAnimation, rdEmptyDocument, rdWizard };
-  for (const char* Name : {"disc.gif", "block.gif"}) {
-    const TPictures Picture = Coalesce(FFiles / Name);
+  enum TRoad { rdAfterAnAnimation, rdEmptyDocument, rdWizard, rdWizardAfterAnAnimation };
+  enum TAnswer { anFits, anTrim, anChange };
+  struct TRow {
+    const char* Name;
+    TRoad Road;
+    TAnswer Answer;
+  };
+  std::vector<TRow> Rows;
+  for (const char* Name : {"disc.gif", "block.gif", "off.gif", "disc.ico"}) {
+    const std::string Picture = Name;
+    if (Picture == "disc.gif" || Picture == "block.gif")
+      for (const TRoad Road : {rdAfterAnAnimation, rdEmptyDocument, rdWizard})
+        Rows.push_back({Name, Road, anFits});
+    if (Picture != "disc.gif")
+      for (const TRoad Road : {rdAfterAnAnimation, rdWizardAfterAnAnimation})
+        for (const TAnswer Answer : {anTrim, anChange}) Rows.push_back({Name, Road, Answer});
+  }
+  // Each picture and animation as ImageMagick shows it.
+  std::map<std::string, TPictures> Shown;
+  for (const char* Name : {"disc.gif", "block.gif", "off.gif", "start.gif", "small.gif"})
+    Shown[Name] = Coalesce(FFiles / Name);
+  Shown["disc.ico"] = ReadRgba(FFiles / "disc.ico");
+  Integer Saves = 0;
+  for (const TRow& Row : Rows) {
+    const std::string Name = Row.Name;
+    SCOPED_TRACE(Name +
+                 (Row.Road == rdAfterAnAnimation ? " after an animation"
+                  : Row.Road == rdEmptyDocument  ? " into an empty document"
+                  : Row.Road == rdWizard         ? " through the wizard"
+                                                 : " through the wizard after an animation") +
+                 (Row.Answer == anTrim ? ", trimmed" : Row.Answer == anChange ? ", grown to" : ""));
+    const TPictures& Picture = Shown[Name];
     ASSERT_EQ(Picture.Frames.size(), 1u);
     Integer Clear = 0;
     for (size_t At = 3; At < Picture.Frames[0].size(); At += 4) Clear += Picture.Frames[0][At] == 0;
-    ASSERT_GT(Clear, 0) << Name;
-    for (const TRoad Road : {rdAfterAnAnimation, rdEmptyDocument, rdWizard}) {
-      SCOPED_TRACE(std::string(Name) + (Road == rdAfterAnAnimation ? " after an animation"
-                                        : Road == rdEmptyDocument  ? " into an empty document"
-                                                                   : " through the wizard"));
-      TLiveMain* Form = MakeRoad();
-      if (Road == rdWizard) {
-        ASSERT_TRUE(
-            NewThroughTheWizard(Form, FFiles.Path(), 0, -1, "\"" + std::string(Name) + "\""));
-      } else {
-        if (Road == rdAfterAnAnimation) {
-          ASSERT_NO_FATAL_FAILURE(Open(Form, "start.gif"));
-          ClickRow(Form, 1);
-        }
-        TUITest::AnswerNextFileDialog("\"" + std::string(Name) + "\"");
-        Form->RunCommand(cmdInsertFrame);
-        TUITest::RunUntilIdle();
+    ASSERT_GT(Clear, 0);
+    const std::string Animation = Row.Answer == anFits ? "start.gif" : "small.gif";
+    TLiveMain* Form = MakeRoad();
+    bool Asked = false;
+    if (Row.Answer != anFits)
+      TUITest::AnswerNextModalForm([&](TCustomForm* Modal) {
+        auto* Dialog = dynamic_cast<TfrmFrameSize*>(Modal);
+        ASSERT_NE(Dialog, nullptr) << Modal->GetCaption();
+        Asked = true;
+        (Row.Answer == anTrim ? Dialog->optTrim : Dialog->optChange)->SetChecked(true);
+        TUITest::Click(Dialog->btnOk);
+      });
+    if (Row.Road == rdWizard || Row.Road == rdWizardAfterAnAnimation) {
+      ASSERT_TRUE(NewThroughTheWizard(
+          Form, FFiles.Path(), 0, -1,
+          (Row.Road == rdWizard ? "" : "\"" + Animation + "\" ") + "\"" + Name + "\""));
+    } else {
+      if (Row.Road == rdAfterAnAnimation) {
+        ASSERT_NO_FATAL_FAILURE(Open(Form, Animation));
+        ClickRow(Form, 1);
       }
-      const std::string Saving = "saved" + std::to_string(Road) + "-" + Name;
-      ASSERT_NO_FATAL_FAILURE(SaveAs(Form, Saving));
-      EXPECT_TRUE(LastIsTransparent(FFiles / Saving));
-      const TPictures Saved = Coalesce(FFiles / Saving);
-      if (Road != rdAfterAnAnimation) {
-        ASSERT_EQ(Saved.Frames.size(), 1u);
-        EXPECT_EQ(Saved.Width, Picture.Width);
-        EXPECT_EQ(DifferingPixels(Saved.Frames[0], Picture.Frames[0]), 0);
-      } else {
-        ASSERT_EQ(Saved.Frames.size(), 3u);
-        ASSERT_EQ(Saved.Width, 44);
-        // The picture's drawn pixels over the frame before it.
-        std::string Expected = Start.Frames[1];
-        for (Integer y = 0; y < Picture.Height; ++y)
-          for (Integer x = 0; x < Picture.Width; ++x) {
-            const size_t From = size_t(y * Picture.Width + x) * 4, To = size_t(y * 44 + x) * 4;
-            if (Picture.Frames[0][From + 3] != 0)
-              Expected.replace(To, 4, Picture.Frames[0].substr(From, 4));
-          }
-        EXPECT_EQ(DifferingPixels(Saved.Frames[2], Expected), 0);
-      }
-      delete FLive;
-      FLive = nullptr;
+      TUITest::AnswerNextFileDialog("\"" + Name + "\"");
+      Form->RunCommand(cmdInsertFrame);
+      TUITest::RunUntilIdle();
     }
+    EXPECT_EQ(Asked, Row.Answer != anFits);
+    const std::string Saving = "saved" + std::to_string(++Saves) + ".gif";
+    ASSERT_NO_FATAL_FAILURE(SaveAs(Form, Saving));
+    delete FLive;
+    FLive = nullptr;
+    EXPECT_TRUE(LastIsTransparent(FFiles / Saving));
+    const TPictures Saved = Coalesce(FFiles / Saving);
+    if (Row.Road == rdEmptyDocument || Row.Road == rdWizard) {
+      ASSERT_EQ(Saved.Frames.size(), 1u);
+      EXPECT_EQ(Saved.Width, Picture.Width);
+      EXPECT_EQ(DifferingPixels(Saved.Frames[0], Picture.Frames[0]), 0);
+      continue;
+    }
+    ASSERT_EQ(Saved.Frames.size(), 3u);
+    const TPictures& Before = Shown[Animation];
+    const bool Grown = Row.Answer == anChange;
+    ASSERT_EQ(Saved.Width, Grown ? std::max(Before.Width, Picture.Width) : Before.Width);
+    ASSERT_EQ(Saved.Height, Grown ? std::max(Before.Height, Picture.Height) : Before.Height);
+    // The frame before it is the animation's last where that was, and the
+    // picture's drawn pixels that the screen holds lie over it.
+    std::string Expected = Saved.Frames[1], Was = Saved.Frames[1];
+    for (Integer y = 0; y < Saved.Height; ++y)
+      for (Integer x = 0; x < Saved.Width; ++x) {
+        const size_t To = size_t(y * Saved.Width + x) * 4;
+        if (x < Before.Width && y < Before.Height)
+          Was.replace(To, 4, Before.Frames[1].substr(size_t(y * Before.Width + x) * 4, 4));
+        const size_t From = size_t(y * Picture.Width + x) * 4;
+        if (x < Picture.Width && y < Picture.Height && Picture.Frames[0][From + 3] != 0)
+          Expected.replace(To, 4, Picture.Frames[0].substr(From, 4));
+      }
+    EXPECT_EQ(DifferingPixels(Saved.Frames[1], Was), 0);
+    EXPECT_EQ(DifferingPixels(Saved.Frames[2], Expected), 0);
   }
 }
 
