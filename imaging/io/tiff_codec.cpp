@@ -299,6 +299,7 @@ enum class TRowKind {
   Palette,
   Grey,
   Grey16,
+  GreyAlpha,
   Cmyk,
   Lab
 };
@@ -341,6 +342,7 @@ TRowKind RowKindOf(const TTIFFVars& V) {
   if (P == 3 && S == 1 && B <= 8) return TRowKind::Palette;
   if (P <= 1 && S == 1 && (B == 8 || B == 4)) return TRowKind::Grey;
   if (P <= 1 && S == 1 && B == 16) return TRowKind::Grey16;
+  if (P <= 1 && S == 2 && (B == 8 || B == 16)) return TRowKind::GreyAlpha;
   if (P <= 1 && S == 1 && B == 1) return TRowKind::Bilevel;
   if (P == 5 && S == 4 && B == 8) return TRowKind::Cmyk;
   if (P == 8 && S == 3 && B == 8) return TRowKind::Lab;
@@ -801,6 +803,33 @@ class TStripDecoder {
           const Integer v = Intel ? p[0] | p[1] << 8 : p[0] << 8 | p[1];
           const auto g = Byte((FV.Photometric == 1 ? v : 65535 - v) >> 8);
           Out = {g, g, g};
+          break;
+        }
+        case TRowKind::GreyAlpha: {
+          // Grey and an extra sample, which is alpha when the file says so
+          // (ExtraSamples 1, associated, or 2); an unspecified one is left.
+          Cardinal Grey, Alpha, Full = 255;
+          if (FV.BitsPerSample == 16) {
+            const Byte* p = R + size_t(x) * 4;
+            Grey = Intel ? Cardinal(p[0] | p[1] << 8) : Cardinal(p[0] << 8 | p[1]);
+            Alpha = Intel ? Cardinal(p[2] | p[3] << 8) : Cardinal(p[2] << 8 | p[3]);
+            Full = 65535;
+          } else {
+            Grey = R[size_t(x) * 2];
+            Alpha = R[size_t(x) * 2 + 1];
+          }
+          // Associated alpha: the grey was multiplied by it, in the sense
+          // the file stores it.
+          Byte g = Full == 65535 ? Byte(Grey >> 8) : Byte(Grey);
+          if (FV.ExtraSamples == 1)
+            g = Full == 65535 ? Unpremultiplied16(Grey, Alpha)
+                              : Unpremultiplied({g, g, g}, Byte(Alpha)).Blue;
+          if (FV.Photometric == 0) g = Byte(255 - g);
+          Out = {g, g, g};
+          if ((FV.ExtraSamples == 1 || FV.ExtraSamples == 2) && !FV.IgnoreAlpha) {
+            FAlpha[size_t(x)] = Byte(Alpha >> (Full == 65535 ? 8 : 0));
+            FAlphaUsed = true;
+          }
           break;
         }
         case TRowKind::Cmyk: {
@@ -1377,7 +1406,9 @@ void ReadPage(TPxBitmap* Bitmap, TStream* Stream, Integer& PageCount, bool Ignor
 
   if (!IgnoreAlpha && ((V.SamplesPerPixel == 4 && V.ExtraSamples == 2) ||
                        (V.SamplesPerPixel == 2 && V.BitsPerSample == 8) ||
-                       (V.SamplesPerPixel == 4 && V.Photometric == 2)) &&
+                       (V.SamplesPerPixel == 4 && V.Photometric == 2) ||
+                       (V.Kind == TRowKind::GreyAlpha &&
+                        (V.ExtraSamples == 1 || V.ExtraSamples == 2))) &&
       !Mask)
     Mask = std::make_unique<TPxMask>();
   try {
