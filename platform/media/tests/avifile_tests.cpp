@@ -900,7 +900,8 @@ class TFlatDecoder : public TAviDecoder {
 // each): over 4096 x 4096 the first frame is refused; over 960 x 960,
 // where each frame alone is within the work of a picture, the second, and
 // every frame after it. A refused frame never reaches the decoder.
-// Ordinary clips of ffmpeg's read whole, through the codec library too.
+// Ordinary clips read whole: frames of the JPEG library's progression, and
+// ffmpeg's, through the codec library too.
 TEST(AviCompressed, MotionJpegClipsCostOneBudgetOfWork) {
   int32_t decoded = 0;
   TAviDecoderFactory previous = SetAviCompressedDecoders([&](const TAviVideoFormat& f) {
@@ -939,6 +940,25 @@ TEST(AviCompressed, MotionJpegClipsCostOneBudgetOfWork) {
       came += got ? 1 : 0;
     }
     EXPECT_EQ(decoded, came);
+  }
+  // Frames of the JPEG library's progression, as cjpeg writes them, read
+  // whole however many there are.
+  if (ztest::RunProgram({"cjpeg", "-version"}).Status == 0) {
+    ztest::TTempFolder folder;
+    std::string ppm = "P6\n64 48\n255\n";
+    const Bytes pixels = Pattern(64 * 48 * 3, 5);
+    ppm.append(pixels.begin(), pixels.end());
+    ztest::WriteFile(folder / "frame.ppm", ppm);
+    const ztest::TRun jpeg = ztest::RunProgram({"cjpeg", "-progressive", folder / "frame.ppm"});
+    ASSERT_EQ(jpeg.Status, 0);
+    TAviLayout layout;
+    layout.Format = VideoFormat(64, 48, 24, mmioFOURCC('M', 'J', 'P', 'G'));
+    layout.Frames.assign(40, Bytes(jpeg.Output.begin(), jpeg.Output.end()));
+    decoded = 0;
+    TVideo video(WriteFile(folder, "progressive.avi", BuildAvi(layout)));
+    ASSERT_NE(video.Frames, nullptr);
+    for (LONG p = 0; p < 40; ++p) EXPECT_NE(AVIStreamGetFrame(video.Frames, p), nullptr) << p;
+    EXPECT_EQ(decoded, 40);
   }
   SetAviCompressedDecoders(previous);
   if (!HaveFfmpeg()) GTEST_SKIP() << "ffmpeg is not installed";
