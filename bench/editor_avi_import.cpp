@@ -7,7 +7,11 @@
 //   decoding every frame (to nothing);
 // - a 64 x 48 clip of 25 uncompressed frames (ffmpeg's test pattern, 231
 //   KB), imported whole, beside ffmpeg writing its GIF with one palette
-//   made from all the frames.
+//   made from all the frames;
+// - 9 motion JPEG frames of 4096 x 4096, each a flat grey progressive
+//   picture of 505 scans of one bit (473 KB): refused at the first frame
+//   (the import fails with its message for a frame that cannot be read),
+//   beside ffmpeg decoding every scan of every frame (to nothing).
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -17,6 +21,7 @@
 #include <vector>
 
 #include "bench/bench_support.h"
+#include "bench/jpeg_scan_files.h"
 #include "bench/process_measure.h"
 #include "editor/avi_import.h"
 #include "gif/gif_image.h"
@@ -98,11 +103,13 @@ int Import(const std::string& Path) {
 struct TClips {
   ztest::TTempFolder Folder;
   std::string EndCodes = Folder / "end_codes.avi", Pattern = Folder / "pattern.avi";
-  std::string Gif = Folder / "peer.gif";
+  std::string Gif = Folder / "peer.gif", Scans = Folder / "one_bit_scans.avi";
   bool Made = false;
   TClips() {
     const TBytes Bytes = EndCodeClip(4096, 2000);
     ztest::WriteFile(EndCodes, std::string(Bytes.begin(), Bytes.end()));
+    ztest::WriteFile(Scans, jpegscans::MjpegClip(
+                                4096, std::vector<std::string>(9, jpegscans::OneBitScans(4096, 4096))));
     Made = ztest::RunProgram({"ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i",
                               "testsrc2=size=64x48:rate=25", "-frames:v", "25", "-c:v", "rawvideo",
                               "-pix_fmt", "bgr24", Pattern})
@@ -128,6 +135,11 @@ void Pattern(benchmark::State& State) {
                    "split[a][b];[a]palettegen[p];[b][p]paletteuse", Clips().Gif});
 }
 
+void OneBitScans(benchmark::State& State) {
+  ProcessesInTurn(State, Ours(Clips().Scans), 1,
+                  {"ffmpeg", "-v", "error", "-i", Clips().Scans, "-f", "null", "-"});
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -136,15 +148,20 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "ffmpeg is not installed\n");
     return 1;
   }
-  std::printf("clips: %s bytes of 2,000 end codes, %s of the test pattern\n",
+  std::printf("clips: %s bytes of 2,000 end codes, %s of the test pattern, %s of scans\n",
               std::to_string(ztest::ReadFile(Clips().EndCodes).size()).c_str(),
-              std::to_string(ztest::ReadFile(Clips().Pattern).size()).c_str());
+              std::to_string(ztest::ReadFile(Clips().Pattern).size()).c_str(),
+              std::to_string(ztest::ReadFile(Clips().Scans).size()).c_str());
   benchmark::Initialize(&argc, argv);
   benchmark::RegisterBenchmark("end-codes", EndCodes)->Unit(benchmark::kMillisecond)->Iterations(4);
   benchmark::RegisterBenchmark("pattern", Pattern)->Unit(benchmark::kMillisecond)->Iterations(10);
+  benchmark::RegisterBenchmark("one-bit-scans", OneBitScans)
+      ->Unit(benchmark::kMillisecond)
+      ->Iterations(2);
   TProcessesReporter Reporter("AVI import, processor time beside ffmpeg's",
                               {{"2,000 frames of 4096 x 4096, end codes (refused)", "end-codes"},
-                               {"64 x 48, 25 frames, beside ffmpeg's GIF", "pattern"}});
+                               {"64 x 48, 25 frames, beside ffmpeg's GIF", "pattern"},
+                               {"9 MJPEG frames of 505 scans, 4096 (refused)", "one-bit-scans"}});
   benchmark::RunSpecifiedBenchmarks(&Reporter);
   benchmark::Shutdown();
   return 0;

@@ -16,7 +16,12 @@
 // program (refused after a quarter of them) and by djpeg, beside djpeg
 // reading the library's simple progression of the same picture; each a
 // process of its own, timed by its processor time, with its peak resident
-// memory printed beside.
+// memory printed beside. Last, grey JPEG-compressed TIFF files of 16384 x
+// 16384 whose chunks all name one stream of 883 one-bit scans (the most
+// bits the library takes): 16,384 tiles of 128 x 128 and 2,048 strips of
+// 8 rows, each file 342 KB (zeros after the stream), read by the TIFF
+// reader, beside the same djpeg run: the picture's chunks share one
+// budget of work and their shared bytes describe the picture once.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -24,13 +29,17 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "bench/bench_support.h"
+#include "bench/jpeg_scan_files.h"
 #include "bench/process_measure.h"
 #include "imaging/core/px_bitmap.h"
+#include "imaging/core/px_mask.h"
 #include "imaging/io/jpeg_codec.h"
+#include "imaging/io/tiff_codec.h"
 #include "platform/rtl/streams.h"
 #include "testing/run_program.h"
 #include "testing/temp_folder.h"
@@ -44,6 +53,7 @@ using namespace imaging;
 
 constexpr int kSide = 4096;
 constexpr int kLargeSide = 8192;
+constexpr int kTiffSide = 16384;
 
 // The library's simple progression of a flat grey picture.
 std::string Progressive(int Side = kSide) {
@@ -138,90 +148,20 @@ void DirectRepeatedScans(benchmark::State& State) {
              {TSideClock::Wall, [] { return Direct(Legitimate()); }});
 }
 
-// ---- Scans of one bit each over a large picture ----
-
-void Segment(std::string& Out, int Marker, const std::string& Body) {
-  Out += {char(0xFF), char(Marker), char((Body.size() + 2) >> 8), char((Body.size() + 2) & 0xFF)};
-  Out += Body;
-}
-
-// Entropy-coded bits, most significant first, 0xFF bytes stuffed.
-class TBitWriter {
- public:
-  void Put(unsigned Value, int Bits) {
-    for (int i = Bits - 1; i >= 0; --i) {
-      FByte = (FByte << 1) | ((Value >> i) & 1);
-      if (++FCount == 8) {
-        FOut += char(FByte);
-        if (FByte == 0xFF) FOut += char(0);
-        FByte = FCount = 0;
-      }
-    }
-  }
-  std::string Finish() {
-    while (FCount != 0) Put(1, 1);  // padded with ones
-    return FOut;
-  }
-
- private:
-  std::string FOut;
-  unsigned FByte = 0;
-  int FCount = 0;
-};
-
-// A flat grey picture (grey 160, quantiser 1) whose every scan adds one
-// bit: its AC coefficients are all 0, so each AC scan is end-of-band runs
-// of up to 32767 blocks. The DC codes: 0 for no change, 10 for the first
-// block's (category 9); the AC codes: four bits for each run size.
-std::string OneBitScans(int Side) {
-  const int64_t Blocks = int64_t(Side / 8) * (Side / 8);
-  const int Dc = (160 - 128) * 8, Category = 9;
-  std::string Out = "\xFF\xD8";
-  Segment(Out, 0xDB, std::string(1, '\0') + std::string(64, '\1'));
-  Segment(Out, 0xC2,
-          {char(8), char(Side >> 8), char(Side & 0xFF), char(Side >> 8), char(Side & 0xFF), char(1),
-           char(1), char(0x11), char(0)});
-  std::string Dht(1, char(0x00));
-  Dht += {char(1), char(1)};
-  Dht += std::string(14, '\0') + char(0) + char(Category);
-  Segment(Out, 0xC4, Dht);
-  std::string Aht(1, char(0x10));
-  Aht += std::string(3, '\0') + char(15) + std::string(12, '\0');
-  for (int Run = 0; Run < 15; ++Run) Aht += char(Run << 4);
-  Segment(Out, 0xC4, Aht);
-  const auto Scan = [&](int Ss, int Se, int Ah, int Al, const std::string& Data) {
-    Segment(Out, 0xDA, {char(1), char(1), char(0), char(Ss), char(Se), char(Ah << 4 | Al)});
-    Out += Data;
-  };
-  TBitWriter Dcs;
-  Dcs.Put(0b10, 2);
-  Dcs.Put(unsigned(Dc), Category);
-  for (int64_t b = 1; b < Blocks; ++b) Dcs.Put(0, 1);
-  Scan(0, 0, 0, 0, Dcs.Finish());
-  TBitWriter Runs;
-  for (int64_t Left = Blocks; Left > 0;) {
-    const int64_t Run = std::min<int64_t>(Left, 32767);
-    int Size = 0;
-    while ((int64_t{2} << Size) <= Run) ++Size;
-    Runs.Put(unsigned(Size), 4);
-    Runs.Put(unsigned(Run - (int64_t{1} << Size)), Size);
-    Left -= Run;
-  }
-  const std::string RunData = Runs.Finish();
-  for (int k = 1; k < 64; ++k) {
-    Scan(k, k, 0, 7, RunData);
-    for (int Al = 6; Al >= 0; --Al) Scan(k, k, Al + 1, Al, RunData);
-  }
-  return Out + "\xFF\xD9";
-}
-
 // The large files, written once into a folder of their own.
 struct TLargeFiles {
   ztest::TTempFolder Folder;
   std::string OneBit = Folder / "one_bit_scans.jpg", Plain = Folder / "progressive.jpg";
+  // 16384 x 16384 grey, every chunk naming one stream of 883 one-bit
+  // scans: 16,384 tiles of 128 x 128, or 2,048 strips of 8 rows.
+  std::string Tiles = Folder / "tiles_of_one_stream.tif", Strips = Folder / "strips_of_one_stream.tif";
   TLargeFiles() {
-    ztest::WriteFile(OneBit, OneBitScans(kLargeSide));
+    ztest::WriteFile(OneBit, jpegscans::OneBitScans(kLargeSide, kLargeSide));
     ztest::WriteFile(Plain, Progressive(kLargeSide));
+    ztest::WriteFile(Tiles, jpegscans::SharedStreamTiff(kTiffSide, 128, 0,
+                                                        jpegscans::OneBitScans(128, 128, 14), 342000));
+    ztest::WriteFile(Strips, jpegscans::SharedStreamTiff(kTiffSide, 0, 8,
+                                                         jpegscans::OneBitScans(kTiffSide, 8, 14), 342000));
   }
 };
 
@@ -244,6 +184,22 @@ int ReadThroughBinding(const std::string& Path) {
   return Abort ? 2 : Out.GetHeight() == kLargeSide ? 0 : 1;
 }
 
+// Run as "--read-tiff FILE": reads FILE through the TIFF reader; exit
+// status 0 when it read whole, 2 when it was refused.
+int ReadThroughTiffReader(const std::string& Path) {
+  TMemoryStream S;
+  S.LoadFromFile(Path);
+  TPxBitmap Out;
+  TIOParamsVals Params;
+  bool Abort = false;
+  TPxCodecProgress Progress;
+  Progress.AbortFlag = &Abort;
+  std::unique_ptr<TPxMask> Mask;
+  Integer Pages = 0;
+  ReadTIFFStream(&Out, &S, Pages, false, false, Mask, false, Progress, &Params);
+  return Abort ? 2 : Out.GetHeight() == kTiffSide ? 0 : 1;
+}
+
 std::vector<std::string> Djpeg(const std::string& File) {
   return {"djpeg", "-outfile", "/dev/null", File};
 }
@@ -258,6 +214,16 @@ void BindingProgressive(benchmark::State& State) {
                   Djpeg(LargeFiles().Plain));
 }
 
+void TiffTilesOfOneStream(benchmark::State& State) {
+  ProcessesInTurn(State, {ThisProgram(), "--read-tiff", LargeFiles().Tiles}, 2,
+                  Djpeg(LargeFiles().Plain));
+}
+
+void TiffStripsOfOneStream(benchmark::State& State) {
+  ProcessesInTurn(State, {ThisProgram(), "--read-tiff", LargeFiles().Strips}, 2,
+                  Djpeg(LargeFiles().Plain));
+}
+
 void DjpegOneBitScans(benchmark::State& State) {
   ProcessesInTurn(State, Djpeg(LargeFiles().OneBit), 0, Djpeg(LargeFiles().Plain));
 }
@@ -266,6 +232,7 @@ void DjpegOneBitScans(benchmark::State& State) {
 
 int main(int argc, char** argv) {
   if (argc == 3 && std::strcmp(argv[1], "--read") == 0) return ReadThroughBinding(argv[2]);
+  if (argc == 3 && std::strcmp(argv[1], "--read-tiff") == 0) return ReadThroughTiffReader(argv[2]);
   if (ztest::RunProgram({"djpeg", "-version"}).Status != 0) {
     std::fprintf(stderr, "djpeg is not installed\n");
     return 1;
@@ -275,6 +242,9 @@ int main(int argc, char** argv) {
   std::printf("8192 x 8192: %zu bytes of 505 one-bit scans, %zu of the simple progression\n",
               ztest::ReadFile(LargeFiles().OneBit).size(),
               ztest::ReadFile(LargeFiles().Plain).size());
+  std::printf("16384 x 16384 TIFF: %zu bytes of tiles, %zu of strips, of one 883-scan stream\n",
+              ztest::ReadFile(LargeFiles().Tiles).size(),
+              ztest::ReadFile(LargeFiles().Strips).size());
   benchmark::Initialize(&argc, argv);
   // Each run: its name, its function, its iterations and its row.
   struct TBench {
@@ -290,6 +260,8 @@ int main(int argc, char** argv) {
       {"large-progressive", BindingProgressive, 6, "8192: binding, the progression"},
       {"large-one-bit", BindingOneBitScans, 6, "8192: binding, 505 one-bit scans (refused)"},
       {"large-djpeg-one-bit", DjpegOneBitScans, 2, "8192: djpeg, 505 one-bit scans"},
+      {"tiff-tiles", TiffTilesOfOneStream, 2, "16384 TIFF: 16,384 tiles, 1 stream (refused)"},
+      {"tiff-strips", TiffStripsOfOneStream, 2, "16384 TIFF: 2,048 strips, 1 stream (refused)"},
   };
   std::vector<TInTurnReporter::TRow> Rows;
   for (const TBench& B : Benches) {

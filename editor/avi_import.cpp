@@ -5,6 +5,7 @@
 #include <array>
 #include <cstring>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "platform/forms/cursor_scope.h"
@@ -22,6 +23,7 @@
 #include "platform/forms/dialogs.h"
 #include "platform/graphics/bitmap.h"
 #include "platform/rtl/decode_limits.h"
+#include "platform/rtl/exceptions.h"
 #include "platform/rtl/files.h"
 #include "platform/rtl/streams.h"
 #include "platform/rtl/syserror.h"
@@ -382,7 +384,7 @@ void ImportAviToGif(gif::TGIFImage* Image, const std::string& FileName,
   if (Avi.Frames == nullptr) throw Exception(sAviStartDecompression);
   if (Cancel.Now()) return;
 
-  // Each frame is read twice: once for the palette, once to become a frame.
+  // Each frame takes two steps: for the palette, then to become a frame.
   Progress->SetBarRange(0, static_cast<Integer>(std::clamp<int64_t>(2 * Last + 1, 0, 0x7FFFFFFF)));
   Progress->SetText(Format(sAviDecompressing, {Last}));
   // Frame p as a 24-bit bitmap; null when Cancel stopped it.
@@ -414,8 +416,13 @@ void ImportAviToGif(gif::TGIFImage* Image, const std::string& FileName,
     return Bitmap;
   };
 
-  // The palette, from the colours of every frame.
+  // The palette, from the colours of every frame. The frames read for it
+  // are kept while the memory there is holds them, so each is decoded
+  // once; those past it are read again.
   std::unique_ptr<TAviPalette> Palette;
+  std::vector<std::unique_ptr<TBitmap>> Kept;
+  TDecodeBudget KeptMemory;
+  bool Keeping = true;
   for (int64_t p = 0; p <= Last; ++p) {
     if (Cancel.Now()) return;
     Progress->SetText(sAviReadingPalette);
@@ -425,6 +432,14 @@ void ImportAviToGif(gif::TGIFImage* Image, const std::string& FileName,
       Palette = std::make_unique<TAviPalette>(int64_t{Width} * Height * (Last + 1), Width);
     if (!Palette->Sample(Frame.get(), Cancel)) return;
     Progress->StepBar();
+    if (Keeping) {
+      try {
+        KeptMemory.Take(DibStride(Width, 24) * Height);
+        Kept.push_back(std::move(Frame));
+      } catch (const EOutOfMemory&) {
+        Keeping = false;
+      }
+    }
   }
   if (Palette == nullptr) return;
   Palette->Make();
@@ -432,7 +447,8 @@ void ImportAviToGif(gif::TGIFImage* Image, const std::string& FileName,
   const bool Dither = DitherChosen();
   for (int64_t p = 0; p <= Last; ++p) {
     if (Cancel.Now()) return;
-    std::unique_ptr<TBitmap> Frame = ReadFrame(p);
+    std::unique_ptr<TBitmap> Frame =
+        p < int64_t(Kept.size()) ? std::move(Kept[size_t(p)]) : ReadFrame(p);
     if (Frame == nullptr) return;
     Progress->SetText(Format(sAviCreatingFrame, {p}));
     Progress->StepBar();

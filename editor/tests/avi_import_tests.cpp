@@ -4,7 +4,9 @@
 #include <cmath>
 #include <cstring>
 #include <fstream>
+#include <algorithm>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -17,6 +19,7 @@
 #include "editor/tests/editor_test_support.h"
 #include "gif/gif_extensions.h"
 #include "gif/gif_image.h"
+#include "platform/media/avi_decoder.h"
 #include "platform/rtl/files.h"
 #include "platform/rtl/sysutils.h"
 #include "testing/run_program.h"
@@ -387,6 +390,41 @@ TEST_F(AviFileTest, CompressedVideoComesThroughTheReadersDecoders) {
   EXPECT_EQ(ExtensionsOf(FrameOf(Image, 0)), "Loop 0, GCE 7, Comment");
   EXPECT_EQ(Image.GetWidth(), 32);
   EXPECT_EQ(Image.GetHeight(), 24);
+}
+
+// Each frame is decoded once: the frames read for the palette are kept
+// to become the animation's frames.
+TEST_F(AviFileTest, EachFrameIsDecodedOnce) {
+  // A picture of one grey a chunk, its first byte, counted.
+  class TCountingDecoder : public TAviDecoder {
+   public:
+    explicit TCountingDecoder(Integer& Count) : FCount(Count) {}
+    int32_t OutputBitCount() const override { return 24; }
+    void Reset() override {}
+    void Decode(std::span<const uint8_t> Chunk, int32_t Index, const TEmit& Emit) override {
+      ++FCount;
+      TDibImage Picture = MakeDibImage(4, 2, 24);
+      std::fill(Picture.Bits.begin(), Picture.Bits.end(), Chunk[0]);
+      Emit(Picture, Index);
+    }
+
+   private:
+    Integer& FCount;
+  };
+  Integer Decoded = 0;
+  const TAviDecoderFactory Previous = SetAviCompressedDecoders(
+      [&](const TAviVideoFormat&) { return std::make_unique<TCountingDecoder>(Decoded); });
+  TAviLayout S;
+  S.Bits = 24;
+  S.Compression = FourCC("ZZZZ");
+  S.Frames = {{10}, {90}, {200}};
+  TGIFImage Image;
+  TTestProgress Progress;
+  ImportAviToGif(&Image, Write("counted.avi", BuildAvi(S)), &Progress);
+  SetAviCompressedDecoders(Previous);
+  ASSERT_EQ(Image.GetImages()->GetCount(), 3);
+  EXPECT_EQ(Decoded, 3);
+  EXPECT_EQ(FrameColor(FrameOf(Image, 2), 3, 1), TColor(0xC8C8C8));
 }
 
 // The peak signal-to-noise ratio of Shown against Wanted, both rows of

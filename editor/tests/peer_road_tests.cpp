@@ -764,6 +764,14 @@ TEST_F(PeerRoadTest, InsertedPicturesAreThePicturesTheirFilesHold) {
       {"holes.tga", {}, 0, true},
       {"holes.ico", {}, 0, true},
       {"holes.bmp", {}, 0, true},  // 32 bits, its alpha in the fourth byte
+      {"holes.tif", {"-compress", "None"}, 0, true},
+      // Grey with an alpha sample, of 8 and of 16 bits (whose high byte
+      // is read where the peer rounds).
+      {"grey-holes.tif", {"-type", "GrayscaleAlpha", "-depth", "8", "-compress", "None"}, 0, true},
+      {"grey16-holes.tif",
+       {"-type", "GrayscaleAlpha", "-depth", "16", "-compress", "None"},
+       1,
+       true},
   };
   std::string Names;
   for (const TPicture& P : Pictures) {

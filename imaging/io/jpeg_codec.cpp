@@ -13,12 +13,14 @@
 #include <cstring>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "imaging/core/px_bitmap.h"
 #include "imaging/core/px_row_reducer.h"
 #include "imaging/io/internal/decode_budget.h"
+#include "imaging/io/internal/jpeg_parts.h"
 #include "imaging/io/internal/writer_source.h"
 #include "imaging/io/imaging_io_messages.h"
 #include "imaging/io/jpeg_markers.h"
@@ -38,24 +40,6 @@ constexpr Integer kFindHeaderWindow = 100;
 constexpr int64_t kMaxPixelsPerByte = 1024;
 // What the library may take for one image, coefficient buffers included.
 constexpr long kMaxLibraryMemory = 1L << 30;
-// Each scan of a file costs a visit of every coefficient block of the
-// components it covers, however few bytes it takes: a scan of end-of-band
-// runs is some tens of bytes over a whole picture. So the scans are
-// counted in passes over the picture's blocks: a file may take
-// kMaxScanPasses in all, or kScanWorkAllowance block visits where that is
-// more (so a small picture reads whatever progression it uses, and the
-// passes allowed fall with the picture's area, to kMaxScanPasses from some
-// millions of pixels on), and kMaxIdleScanPasses in scans that add a bit to
-// no coefficient, which no encoder writes (a scan repeated is one). Past
-// either the file is refused. Encoders write a scan of a component or of
-// several at once, never more than a pass a scan, and the JPEG library's
-// encoders take scan scripts of at most 100 scans: every file they write
-// stays within kMaxScanPasses, while a file of a scan for every bit of
-// every coefficient (some 500 passes) is refused after a quarter of them.
-constexpr int64_t kMaxScanPasses = 128;
-constexpr int64_t kScanWorkAllowance = int64_t{1} << 23;
-constexpr int64_t kMaxIdleScanPasses = 2;
-
 const char* const kCorrupted = "Corrupted";
 
 // The library's error record, with the way back to the guarded frame.
@@ -147,52 +131,36 @@ bool JpegGuarded(TJpegError& Err, TStep& Step) {
   return true;
 }
 
-// The work of a file's scans, told by the library's progress monitor as
-// each scan starts, before its data are decoded.
-struct TScanWork {
+// The scans of a stream, told by the library's progress monitor as each
+// starts, before its data are decoded, counted against the work of the
+// picture the stream is (part of).
+struct TScanMonitor {
   jpeg_progress_mgr Pub;
-  int Scan = 0;        // the scan last counted
-  int64_t Blocks = 0;  // of the picture, every component
-  int64_t Work = 0;    // block visits of the scans so far
-  int64_t Idle = 0;    // of those that added nothing
-  // For each component and coefficient, the lowest bit known so far; -1
-  // before its first scan.
-  std::vector<std::array<int8_t, DCTSIZE2>> Known;
+  plat::TJpegScanWork* Work = nullptr;
+  int Scan = 0;  // the scan last counted
+  bool Started = false;
 };
 
 void JPEGScanMonitor(j_common_ptr Common) {
   if (!Common->is_decompressor) return;
   auto* Info = reinterpret_cast<j_decompress_ptr>(Common);
-  auto* Work = reinterpret_cast<TScanWork*>(Info->progress);
-  if (Info->input_scan_number == Work->Scan || Info->comps_in_scan <= 0) return;
-  Work->Scan = Info->input_scan_number;
-  if (Work->Known.empty()) {
-    for (int i = 0; i < Info->num_components; ++i)
-      Work->Blocks += int64_t{Info->comp_info[i].width_in_blocks} * Info->comp_info[i].height_in_blocks;
-    std::array<int8_t, DCTSIZE2> None;
-    None.fill(-1);
-    Work->Known.assign(static_cast<size_t>(Info->num_components), None);
+  auto* Monitor = reinterpret_cast<TScanMonitor*>(Info->progress);
+  if (Info->input_scan_number == Monitor->Scan || Info->comps_in_scan <= 0) return;
+  Monitor->Scan = Info->input_scan_number;
+  if (!Monitor->Started) {
+    Monitor->Started = true;
+    std::array<int64_t, MAX_COMPONENTS> Blocks{};
+    const int Count = std::clamp(Info->num_components, 0, MAX_COMPONENTS);
+    for (int i = 0; i < Count; ++i)
+      Blocks[size_t(i)] =
+          int64_t{Info->comp_info[i].width_in_blocks} * Info->comp_info[i].height_in_blocks;
+    Monitor->Work->StartFrame(std::span<const int64_t>(Blocks.data(), size_t(Count)));
   }
-  int64_t Cost = 0;
-  bool Adds = false;
-  for (int i = 0; i < Info->comps_in_scan && i < MAX_COMPS_IN_SCAN; ++i) {
-    const jpeg_component_info* Comp = Info->cur_comp_info[i];
-    Cost += int64_t{Comp->width_in_blocks} * Comp->height_in_blocks;
-    if (Comp->component_index < 0 || Comp->component_index >= Info->num_components) continue;
-    auto& Known = Work->Known[static_cast<size_t>(Comp->component_index)];
-    // A first scan gives a coefficient its top bits, a refinement the bit
-    // below those known; anything else adds nothing.
-    for (int k = std::max(Info->Ss, 0); k <= std::min(Info->Se, DCTSIZE2 - 1); ++k) {
-      if (Info->Ah == 0 ? Known[size_t(k)] < 0 : Known[size_t(k)] == Info->Ah) {
-        Known[size_t(k)] = static_cast<int8_t>(Info->Al);
-        Adds = true;
-      }
-    }
-  }
-  Work->Work += Cost;
-  if (!Adds) Work->Idle += Cost;
-  if (Work->Work > std::max(Work->Blocks * kMaxScanPasses, kScanWorkAllowance) ||
-      Work->Idle > Work->Blocks * kMaxIdleScanPasses)
+  std::array<int, MAX_COMPS_IN_SCAN> Components{};
+  const int Count = std::min(Info->comps_in_scan, MAX_COMPS_IN_SCAN);
+  for (int i = 0; i < Count; ++i) Components[size_t(i)] = Info->cur_comp_info[i]->component_index;
+  if (!Monitor->Work->Scan(std::span<const int>(Components.data(), size_t(Count)), Info->Ss,
+                           Info->Se, Info->Ah, Info->Al))
     JPEGRefuse(Common, sJpegScansPastWork);
 }
 
@@ -348,7 +316,7 @@ namespace {
 // gives into a reducer.
 void ReadJPEG(TStream* Stream, TStream* TablesStream, TPxBitmap* Bitmap, bool RawColor,
               bool ParamsOnly, TPxCodecProgress& Progress, TIOParamsVals* Params,
-              Integer BoxWidth, Integer BoxHeight) {
+              Integer BoxWidth, Integer BoxHeight, plat::TJpegScanWork& Work) {
   Params->JpegWarningCount = 0;
   Params->JpegWarningCode = 0;
   const int64_t Header = JPEGFindHeader(Stream);
@@ -361,7 +329,8 @@ void ReadJPEG(TStream* Stream, TStream* TablesStream, TPxBitmap* Bitmap, bool Ra
   jpeg_decompress_struct Info{};
   TJpegError Err;
   TJpegSource Src;
-  TScanWork Scans;
+  TScanMonitor Scans;
+  Scans.Work = &Work;
   InstallErrorManager(Err, Progress.AbortFlag);
   Info.err = &Err.Pub;
   auto Create = [&] { jpeg_create_decompress(&Info); };
@@ -533,13 +502,25 @@ void ReadJPEG(TStream* Stream, TStream* TablesStream, TPxBitmap* Bitmap, bool Ra
 
 void ReadJPEGStream(TStream* Stream, TStream* TablesStream, TPxBitmap* Bitmap, bool RawColor,
                     bool ParamsOnly, TPxCodecProgress& Progress, TIOParamsVals* Params) {
-  ReadJPEG(Stream, TablesStream, Bitmap, RawColor, ParamsOnly, Progress, Params, 0, 0);
+  plat::TJpegScanWork Work;
+  ReadJPEG(Stream, TablesStream, Bitmap, RawColor, ParamsOnly, Progress, Params, 0, 0, Work);
 }
 
 void ReadJPEGStreamReduced(TStream* Stream, TPxBitmap* Bitmap, Integer BoxWidth,
                            Integer BoxHeight, TPxCodecProgress& Progress, TIOParamsVals* Params) {
-  ReadJPEG(Stream, nullptr, Bitmap, false, false, Progress, Params, BoxWidth, BoxHeight);
+  plat::TJpegScanWork Work;
+  ReadJPEG(Stream, nullptr, Bitmap, false, false, Progress, Params, BoxWidth, BoxHeight, Work);
 }
+
+namespace internal {
+
+void ReadJPEGStreamOfPicture(TStream* Stream, TStream* TablesStream, TPxBitmap* Bitmap,
+                             TPxCodecProgress& Progress, TIOParamsVals* Params,
+                             plat::TJpegScanWork& Work) {
+  ReadJPEG(Stream, TablesStream, Bitmap, false, false, Progress, Params, 0, 0, Work);
+}
+
+}  // namespace internal
 
 void WriteJPEGStream(TStream* Stream, TPxBitmap* Bitmap, TIOParamsVals* Params,
                      TPxCodecProgress& Progress) {

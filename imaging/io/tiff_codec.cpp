@@ -6,6 +6,7 @@
 #include <limits>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "imaging/core/px_bitmap.h"
@@ -16,6 +17,7 @@
 #include "imaging/io/ccitt_codec.h"
 #include "imaging/io/internal/codec_data.h"
 #include "imaging/io/internal/decode_budget.h"
+#include "imaging/io/internal/jpeg_parts.h"
 #include "imaging/io/io_params.h"
 #include "imaging/io/iptc.h"
 #include "imaging/io/jpeg_codec.h"
@@ -297,6 +299,7 @@ enum class TRowKind {
   Palette,
   Grey,
   Grey16,
+  GreyAlpha,
   Cmyk,
   Lab
 };
@@ -339,6 +342,7 @@ TRowKind RowKindOf(const TTIFFVars& V) {
   if (P == 3 && S == 1 && B <= 8) return TRowKind::Palette;
   if (P <= 1 && S == 1 && (B == 8 || B == 4)) return TRowKind::Grey;
   if (P <= 1 && S == 1 && B == 16) return TRowKind::Grey16;
+  if (P <= 1 && S == 2 && (B == 8 || B == 16)) return TRowKind::GreyAlpha;
   if (P <= 1 && S == 1 && B == 1) return TRowKind::Bilevel;
   if (P == 5 && S == 4 && B == 8) return TRowKind::Cmyk;
   if (P == 8 && S == 3 && B == 8) return TRowKind::Lab;
@@ -576,6 +580,25 @@ uint64_t ChunkSize(uint64_t DataSize, const std::vector<Cardinal>& Offsets,
   return std::min<uint64_t>(Size, uint64_t(std::numeric_limits<int32_t>::max()));
 }
 
+// The bytes the chunks cover, each byte counted once however many chunks
+// name it (a chunk may name the bytes of another, or overlap it).
+uint64_t DistinctChunkBytes(uint64_t DataSize, const std::vector<Cardinal>& Offsets,
+                            const std::vector<Cardinal>& Counts) {
+  std::vector<std::pair<uint64_t, uint64_t>> Spans;
+  Spans.reserve(Offsets.size());
+  for (size_t i = 0; i < Offsets.size(); ++i)
+    if (const uint64_t n = ChunkSize(DataSize, Offsets, Counts, i); n > 0)
+      Spans.emplace_back(Offsets[i], Offsets[i] + n);
+  std::sort(Spans.begin(), Spans.end());
+  uint64_t Total = 0, Reached = 0;
+  for (const auto& [From, To] : Spans) {
+    if (To <= Reached) continue;
+    Total += To - std::max(From, Reached);
+    Reached = To;
+  }
+  return Total;
+}
+
 class TStripDecoder {
  public:
   // Rows go into Bitmap, or, with a reducer, into it (Bitmap untouched).
@@ -782,6 +805,33 @@ class TStripDecoder {
           Out = {g, g, g};
           break;
         }
+        case TRowKind::GreyAlpha: {
+          // Grey and an extra sample, which is alpha when the file says so
+          // (ExtraSamples 1, associated, or 2); an unspecified one is left.
+          Cardinal Grey, Alpha, Full = 255;
+          if (FV.BitsPerSample == 16) {
+            const Byte* p = R + size_t(x) * 4;
+            Grey = Intel ? Cardinal(p[0] | p[1] << 8) : Cardinal(p[0] << 8 | p[1]);
+            Alpha = Intel ? Cardinal(p[2] | p[3] << 8) : Cardinal(p[2] << 8 | p[3]);
+            Full = 65535;
+          } else {
+            Grey = R[size_t(x) * 2];
+            Alpha = R[size_t(x) * 2 + 1];
+          }
+          // Associated alpha: the grey was multiplied by it, in the sense
+          // the file stores it.
+          Byte g = Full == 65535 ? Byte(Grey >> 8) : Byte(Grey);
+          if (FV.ExtraSamples == 1)
+            g = Full == 65535 ? Unpremultiplied16(Grey, Alpha)
+                              : Unpremultiplied({g, g, g}, Byte(Alpha)).Blue;
+          if (FV.Photometric == 0) g = Byte(255 - g);
+          Out = {g, g, g};
+          if ((FV.ExtraSamples == 1 || FV.ExtraSamples == 2) && !FV.IgnoreAlpha) {
+            FAlpha[size_t(x)] = Byte(Alpha >> (Full == 65535 ? 8 : 0));
+            FAlphaUsed = true;
+          }
+          break;
+        }
         case TRowKind::Cmyk: {
           const Byte* p = R + size_t(x) * 4;
           const Integer k = 255 - p[3];
@@ -875,38 +925,20 @@ class TStripDecoder {
       FProgress.Abort();
       return;
     }
-    TMemoryStream Strip;
-    if (C.Size > 0) Strip.WriteBuffer(C.Data, int32_t(C.Size));
-    Strip.SetPosition(0);
-    TMemoryStream Tables;
-    if (!FV.JPEGTables.empty()) {
-      Tables.WriteBuffer(FV.JPEGTables.data(), int32_t(FV.JPEGTables.size()));
-      Tables.SetPosition(0);
-    }
-    TPxBitmap Decoded;
-    TIOParamsVals JpegParams;
-    TPxCodecProgress Sub;
-    Sub.AbortFlag = FProgress.AbortFlag;
-    bool LocalAbort = false;
-    if (Sub.AbortFlag == nullptr) Sub.AbortFlag = &LocalAbort;
-    if (FChunkCount == 1) {
-      Sub.OnProgress = FProgress.OnProgress;
-      Sub.Sender = FProgress.Sender;
-    }
-    // The JPEG binding turns RGB and YCbCr streams into our pixel order
-    // itself; its raw mode would give YCbCr, which RGB streams cannot make.
-    try {
-      ReadJPEGStream(&Strip, FV.JPEGTables.empty() ? nullptr : &Tables, &Decoded, false, false, Sub,
-                     &JpegParams);
-    } catch (const Exception&) {
-      Sub.Abort();
-    }
-    if (LocalAbort) FProgress.Abort();
-    if (FChunkCount != 1) {
+    // A chunk naming the bytes of the chunk before it is the same picture:
+    // decoded and its work counted once.
+    if (!FDecodedValid || C.Size == 0 || C.Offset != FDecodedOffset || C.Size != FDecodedSize) {
+      FDecodedValid = false;
+      DecodeJpeg(C);
+      if (FProgress.Aborting()) return;
+      FDecodedValid = true;
+      FDecodedOffset = C.Offset;
+      FDecodedSize = C.Size;
+    } else if (FChunkCount != 1) {
       ++FProgress.RowCounter;
       FProgress.DoProgress(TruncInt(FProgress.RowCounter * FProgress.PerStrip));
     }
-    if (FProgress.Aborting()) return;
+    TPxBitmap& Decoded = FDecoded;
     if (Decoded.GetPixelFormat() != pxpk24RGB ||
         (FReducer == nullptr && FBitmap->GetPixelFormat() != pxpk24RGB)) {
       FProgress.Abort();
@@ -929,6 +961,41 @@ class TStripDecoder {
     }
   }
 
+  // The chunk's JPEG stream into FDecoded, its scans counted against the
+  // picture's work.
+  void DecodeJpeg(const TChunk& C) {
+    TMemoryStream Strip;
+    if (C.Size > 0) Strip.WriteBuffer(C.Data, int32_t(C.Size));
+    Strip.SetPosition(0);
+    TMemoryStream Tables;
+    if (!FV.JPEGTables.empty()) {
+      Tables.WriteBuffer(FV.JPEGTables.data(), int32_t(FV.JPEGTables.size()));
+      Tables.SetPosition(0);
+    }
+    TIOParamsVals JpegParams;
+    TPxCodecProgress Sub;
+    Sub.AbortFlag = FProgress.AbortFlag;
+    bool LocalAbort = false;
+    if (Sub.AbortFlag == nullptr) Sub.AbortFlag = &LocalAbort;
+    if (FChunkCount == 1) {
+      Sub.OnProgress = FProgress.OnProgress;
+      Sub.Sender = FProgress.Sender;
+    }
+    // The JPEG binding turns RGB and YCbCr streams into our pixel order
+    // itself; its raw mode would give YCbCr, which RGB streams cannot make.
+    try {
+      internal::ReadJPEGStreamOfPicture(&Strip, FV.JPEGTables.empty() ? nullptr : &Tables,
+                                        &FDecoded, Sub, &JpegParams, FJpegWork);
+    } catch (const Exception&) {
+      Sub.Abort();
+    }
+    if (LocalAbort) FProgress.Abort();
+    if (FChunkCount != 1) {
+      ++FProgress.RowCounter;
+      FProgress.DoProgress(TruncInt(FProgress.RowCounter * FProgress.PerStrip));
+    }
+  }
+
   void PrepareBuffers(Integer Pixels, Integer Samples, size_t RowBytes) {
     const size_t Widened = std::max(RowBytes * 2, size_t(Pixels) * size_t(Samples) * 2) + 8;
     if (FRow.size() < Widened) FRow.assign(Widened, 0);
@@ -947,6 +1014,13 @@ class TStripDecoder {
   TPxRowReducer* FReducer;
   size_t FChunkCount = 0;
   Integer FChunkRows = 0;  // the rows a strip or tile holds
+  // The JPEG work of every chunk of the picture.
+  plat::TJpegScanWork FJpegWork;
+  // The JPEG chunk decoded last and the bytes it came from.
+  TPxBitmap FDecoded;
+  bool FDecodedValid = false;
+  uint64_t FDecodedOffset = 0;
+  size_t FDecodedSize = 0;
   std::vector<Byte> FRow;
   std::vector<TPxRGBTriple> FPixels;
   std::vector<Byte> FAlpha;
@@ -1287,13 +1361,10 @@ void ReadPage(TPxBitmap* Bitmap, TStream* Stream, Integer& PageCount, bool Ignor
   // describe: wide tiles over a narrow image would cost far more than it.
   const std::vector<Cardinal>& Offsets = Tiled ? V.TileOffsets : V.StripOffsets;
   const std::vector<Cardinal>& Counts = Tiled ? V.TileByteCounts : V.StripByteCounts;
-  uint64_t ChunkBytes = 0, LargestChunk = 0;
-  for (size_t i = 0; i < Offsets.size(); ++i) {
-    const uint64_t n = ChunkSize(Data.Size(), Offsets, Counts, i);
-    ChunkBytes += n;
-    LargestChunk = std::max(LargestChunk, n);
-  }
-  ChunkBytes = std::min(ChunkBytes, Data.Size());
+  uint64_t LargestChunk = 0;
+  for (size_t i = 0; i < Offsets.size(); ++i)
+    LargestChunk = std::max(LargestChunk, ChunkSize(Data.Size(), Offsets, Counts, i));
+  const uint64_t ChunkBytes = DistinctChunkBytes(Data.Size(), Offsets, Counts);
   {
     int64_t Across = W, Rows = H;
     if (Tiled) {
@@ -1335,7 +1406,9 @@ void ReadPage(TPxBitmap* Bitmap, TStream* Stream, Integer& PageCount, bool Ignor
 
   if (!IgnoreAlpha && ((V.SamplesPerPixel == 4 && V.ExtraSamples == 2) ||
                        (V.SamplesPerPixel == 2 && V.BitsPerSample == 8) ||
-                       (V.SamplesPerPixel == 4 && V.Photometric == 2)) &&
+                       (V.SamplesPerPixel == 4 && V.Photometric == 2) ||
+                       (V.Kind == TRowKind::GreyAlpha &&
+                        (V.ExtraSamples == 1 || V.ExtraSamples == 2))) &&
       !Mask)
     Mask = std::make_unique<TPxMask>();
   try {

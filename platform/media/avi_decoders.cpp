@@ -6,11 +6,15 @@
 #include <cstring>
 #include <limits>
 #include <mutex>
+#include <span>
+#include <utility>
 
 
 #include "platform/media/internal/avi_riff.h"
 #include "platform/media/internal/codec_library.h"
+#include "platform/media/internal/mjpeg_scans.h"
 #include "platform/media/media_messages.h"
+#include "platform/rtl/decode_limits.h"
 
 namespace plat {
 
@@ -272,6 +276,41 @@ class TCodecDecoder : public TAviDecoder {
   TDibImage FPicture;
 };
 
+// The codec the format names: its compression code, else its stream
+// header's.
+AVCodecID CodecOfFormat(const TAviVideoFormat& format) {
+  const AVCodecID id = CodecOf(format.Header.biCompression);
+  return id != AV_CODEC_ID_NONE ? id : CodecOf(format.Handler);
+}
+
+// Motion JPEG: the scans of every chunk are counted against one budget of
+// work for the clip before the decoder sees it, since the codec decodes
+// every scan of a frame, however few bytes it takes. A chunk past the
+// budget fails without being decoded, and its work is not counted.
+class TMotionJpegDecoder : public TAviDecoder {
+ public:
+  TMotionJpegDecoder(std::unique_ptr<TAviDecoder> decoder, const TAviVideoFormat& format)
+      : FDecoder(std::move(decoder)),
+        FWidth(format.Header.biWidth),
+        FHeight(FrameHeight(format.Header)) {}
+
+  int32_t OutputBitCount() const override { return FDecoder->OutputBitCount(); }
+  void Reset() override { FDecoder->Reset(); }
+  void Decode(std::span<const uint8_t> chunk, int32_t index, const TEmit& emit) override {
+    TJpegScanWork work = FWork;
+    if (!CountMjpegScans(chunk, FWidth, FHeight, work))
+      FailFrame("its scans cost more than the clip may");
+    FWork = std::move(work);
+    FDecoder->Decode(chunk, index, emit);
+  }
+  void Drain(const TEmit& emit) override { FDecoder->Drain(emit); }
+
+ private:
+  std::unique_ptr<TAviDecoder> FDecoder;
+  TJpegScanWork FWork;
+  int32_t FWidth, FHeight;
+};
+
 std::unique_ptr<TAviDecoder> MakeCodecDecoder(const TAviVideoFormat& format) {
   // The codec library comes when compressed video is first decoded; without
   // it no decoder is made (the reason goes to the debug output).
@@ -280,8 +319,7 @@ std::unique_ptr<TAviDecoder> MakeCodecDecoder(const TAviVideoFormat& format) {
   // quiet.
   static std::once_flag quiet;
   std::call_once(quiet, [] { av_log_set_level(AV_LOG_QUIET); });
-  AVCodecID id = CodecOf(format.Header.biCompression);
-  if (id == AV_CODEC_ID_NONE) id = CodecOf(format.Handler);
+  const AVCodecID id = CodecOfFormat(format);
   const AVCodec* codec = id == AV_CODEC_ID_NONE ? nullptr : avcodec_find_decoder(id);
   if (!codec) return nullptr;
   auto decoder = std::make_unique<TCodecDecoder>(format, codec);
@@ -333,7 +371,10 @@ std::unique_ptr<TAviDecoder> MakeAviDecoder(const TAviVideoFormat& format) {
     std::lock_guard<std::mutex> guard(FactoryLock());
     factory = CompressedFactory();
   }
-  return factory ? factory(format) : nullptr;
+  std::unique_ptr<TAviDecoder> decoder = factory ? factory(format) : nullptr;
+  if (decoder && CodecOfFormat(format) == AV_CODEC_ID_MJPEG)
+    decoder = std::make_unique<TMotionJpegDecoder>(std::move(decoder), format);
+  return decoder;
 }
 
 }  // namespace plat

@@ -52,4 +52,34 @@ void TDecodeBudget::Take(int64_t Bytes) {
   FTaken += Bytes;
 }
 
+void TJpegScanWork::StartFrame(std::span<const int64_t> ComponentBlocks) {
+  FBlocks.assign(ComponentBlocks.begin(), ComponentBlocks.end());
+  std::array<int8_t, 64> None;
+  None.fill(-1);
+  FKnown.assign(FBlocks.size(), None);
+  for (const int64_t Blocks : FBlocks) FAllBlocks += std::max<int64_t>(Blocks, 0);
+}
+
+bool TJpegScanWork::Scan(std::span<const int> Components, int Ss, int Se, int Ah, int Al) {
+  int64_t Cost = 0;
+  bool Adds = false;
+  for (const int c : Components) {
+    if (c < 0 || size_t(c) >= FBlocks.size()) continue;
+    Cost += std::max<int64_t>(FBlocks[size_t(c)], 0);
+    auto& Known = FKnown[size_t(c)];
+    // A first scan gives a coefficient its top bits, a refinement the bit
+    // below those known; anything else adds nothing.
+    for (int k = std::max(Ss, 0); k <= std::min(Se, 63); ++k) {
+      if (Ah == 0 ? Known[size_t(k)] < 0 : Known[size_t(k)] == Ah) {
+        Known[size_t(k)] = static_cast<int8_t>(std::clamp(Al, 0, 127));
+        Adds = true;
+      }
+    }
+  }
+  FWork += Cost;
+  if (!Adds) FIdle += Cost;
+  return FWork <= std::max(FAllBlocks * kMaxJpegScanPasses, kJpegScanWorkAllowance) &&
+         FIdle <= FAllBlocks * kMaxJpegIdleScanPasses;
+}
+
 }  // namespace plat

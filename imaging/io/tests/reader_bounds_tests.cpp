@@ -29,6 +29,7 @@
 #include "testing/memory_limit.h"
 #include "testing/run_program.h"
 #include "testing/temp_folder.h"
+#include "testing/tests_folder.h"
 
 namespace {
 
@@ -407,6 +408,41 @@ std::string BlankFaxPage(Integer W, Integer H) {
 // reduced for a thumbnail, before anything of its size is allocated; a
 // parameters-only read still tells its size. A blank A4 page at 600 dpi in
 // one strip (a bit a row) still reads, in full and reduced.
+// The JPEG data of a TIFF cost one budget of work for the whole picture
+// (seeds written by fuzz/tools/scan_seeds.py, grey pictures whose chunks
+// name streams of 883 scans of one bit each): chunks naming one stream
+// describe the picture by their bytes once, so 16384 x 16384 of them is
+// refused before anything is decoded; 1,024 tiles naming two streams in
+// turn, each within the work one picture may take alone, are refused
+// together; 1,024 tiles naming one stream read, that stream decoded once.
+TEST(ReaderBounds, AJpegTiffCostsOneBudgetOfWorkForTheWholePicture) {
+  struct TCase {
+    const char* Seed;
+    int Result;  // as Refusal gives it
+  } Cases[] = {
+      {"jpeg_16384_tiles_of_one_883_scan_stream.tif", 0},
+      {"jpeg_2048_strips_of_one_883_scan_stream.tif", 0},
+      {"jpeg_1024_tiles_of_two_883_scan_streams.tif", 2},
+      {"jpeg_1024_tiles_of_one_883_scan_stream.tif", 1},
+  };
+  for (const TCase& c : Cases) {
+    SCOPED_TRACE(c.Seed);
+    const std::string File =
+        ztest::ReadFile(ztest::TestsFile(std::string("../fuzz/corpus/tiff_reader/") + c.Seed));
+    ASSERT_FALSE(File.empty());
+    EXPECT_EQ(Refusal(ReadTIFF, File), c.Result);
+  }
+  // The tiles of the one stream each show its flat grey.
+  auto S = StreamOf(ztest::ReadFile(
+      ztest::TestsFile("../fuzz/corpus/tiff_reader/jpeg_1024_tiles_of_one_883_scan_stream.tif")));
+  TPxBitmap Bitmap;
+  TProgressProbe Probe;
+  ReadTIFF(S.get(), &Bitmap, Probe.Progress);
+  ASSERT_EQ(Bitmap.GetWidth(), 4096);
+  for (const Integer At : {0, 127, 128, 2049, 4095})
+    EXPECT_EQ(Bitmap.GetPixelRGB(At, 4095 - At).Red, 160) << At;
+}
+
 TEST(ReaderBounds, AFaxPageIsBoundedByItsDataLikeEveryPicture) {
   struct TRun {
     bool Aborted;

@@ -517,6 +517,13 @@ TEST(TiffReader, PeerFiles) {
       {"cmyk", {"convert", "in.ppm", "-colorspace", "cmyk", "-compress", "none", "out.tif"},
        true},
       {"jpeg", {"convert", "in.ppm", "-compress", "jpeg", "out.tif"}, true},
+      {"jpeg strips of 8 rows",
+       {"convert", "in.ppm", "-compress", "jpeg", "-define", "tiff:rows-per-strip=8", "out.tif"},
+       true},
+      {"jpeg tiles",
+       {"convert", "in.ppm", "-compress", "jpeg", "-define", "tiff:tile-geometry=16x16",
+        "out.tif"},
+       true},
       {"bilevel", {"convert", "in.pbm", "-compress", "none", "out.tif"}, false},
       {"g3", {"convert", "in.pbm", "-compress", "fax", "out.tif"}, false},
       {"g4", {"convert", "in.pbm", "-compress", "group4", "out.tif"}, false},
@@ -679,6 +686,145 @@ TEST(TiffReader, SixteenBitFilesReadAsThePeerReadsThem) {
       return MakeRGB(a, a, a);
     });
     EXPECT_LE(Worst(Alphas.get(), PeerAlpha.get()), 1);
+  }
+}
+
+// Grey with an alpha sample reads as RGBA does: the grey in every channel,
+// the alpha into the mask, associated alpha divided out of the grey (of
+// the full 16-bit values), in either byte order, in strips or tiles,
+// uncompressed, PackBits or LZW; an extra sample the file leaves
+// unspecified is no alpha. Then ImageMagick's files of a drawing on a
+// clear ground, read as it reads them.
+TEST(TiffReader, GreyWithAlphaReadsAsRgbaDoes) {
+  struct TCase {
+    const char* Name;
+    Integer Bits;
+    Cardinal Extra;  // ExtraSamples
+    bool Intel = true;
+    bool Tiled = false;
+    Word Compression = 1;
+    Word Photometric = 1;
+  } Cases[] = {
+      {"8 unassociated", 8, 2},
+      {"8 associated", 8, 1},
+      {"8 unspecified", 8, 0},
+      {"16 unassociated", 16, 2},
+      {"16 associated", 16, 1},
+      {"16 unspecified", 16, 0},
+      {"16 unassociated motorola", 16, 2, false},
+      {"16 associated motorola", 16, 1, false},
+      {"8 unassociated tiles", 8, 2, true, true},
+      {"16 associated tiles motorola", 16, 1, false, true},
+      {"8 unassociated packbits", 8, 2, true, false, 32773},
+      {"16 associated packbits tiles", 16, 1, true, true, 32773},
+      {"8 unassociated white is zero", 8, 2, true, false, 1, 0},
+  };
+  for (const TCase& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    // Two pixels: grey 128 at alpha 64 (32 stored when associated), grey
+    // 32 opaque; 16-bit samples are the 8-bit ones times 257.
+    const bool Associated = C.Extra == 1;
+    const std::vector<Cardinal> Samples = {Associated ? 0x20u : 0x80u, 0x40, 0x20, 0xFF};
+    std::string Row;
+    for (Cardinal v : Samples) {
+      if (C.Photometric == 0 && Row.size() % (C.Bits / 4) == 0) v = 255 - v;  // the grey
+      if (C.Bits == 8) {
+        Row += char(v);
+      } else {
+        const Word w = Word(v * 257);
+        Row += C.Intel ? std::string{char(w & 0xFF), char(w >> 8)}
+                       : std::string{char(w >> 8), char(w & 0xFF)};
+      }
+    }
+    std::vector<TTag> Tags = {Short(338, {C.Extra}), Short(259, {C.Compression})};
+    std::string Data = Row;
+    if (C.Tiled) {
+      // One 16 x 16 tile, the two pixels at the start of its first row.
+      Data.resize(size_t(16 * 16 * 2 * C.Bits / 8), '\0');
+      Tags.insert(Tags.end(), {Long(322, {16}), Long(323, {16})});
+    }
+    if (C.Compression == 32773) {
+      // Each row a literal run.
+      const size_t RowBytes = Data.size() / (C.Tiled ? 16 : 1);
+      std::string Packed;
+      for (size_t At = 0; At < Data.size(); At += RowBytes)
+        Packed += char(RowBytes - 1) + Data.substr(At, RowBytes);
+      Data = Packed;
+    }
+    TRead R;
+    R.Run(TTiffBuilder(C.Intel).Build({Page(2, 1, C.Photometric, 2, C.Bits, Data, Tags)}));
+    ASSERT_FALSE(R.Probe.Aborted);
+    EXPECT_EQ(R.Pixels(), "128,128,128 32,32,32 ");
+    if (C.Extra == 0) {
+      EXPECT_TRUE(R.Mask == nullptr || R.Mask->GetFull());
+      continue;
+    }
+    ASSERT_NE(R.Mask, nullptr);
+    EXPECT_EQ(R.Mask->GetPixel(0, 0), 0x40);
+    EXPECT_EQ(R.Mask->GetPixel(1, 0), 0xFF);
+    TRead Ignored;
+    Ignored.Run(TTiffBuilder(C.Intel).Build({Page(2, 1, C.Photometric, 2, C.Bits, Data, Tags)}),
+                0, false, true);
+    EXPECT_EQ(Ignored.Mask, nullptr);
+    EXPECT_EQ(Ignored.Pixels(), "128,128,128 32,32,32 ");
+  }
+
+  if (!ztest::HaveImageMagick()) GTEST_SKIP() << "ImageMagick is not installed";
+  ztest::TTempFolder Dir;
+  const std::vector<std::string> Drawing = {"convert", "-size", "27x21", "xc:none", "-fill",
+                                            "silver", "-draw", "circle 13,10 13,1"};
+  struct TPeerCase {
+    const char* Name;
+    std::vector<std::string> Options;
+  } PeerCases[] = {
+      {"8 bits", {"-depth", "8", "-type", "GrayscaleAlpha"}},
+      {"16 bits", {"-type", "GrayscaleAlpha"}},
+      {"8 bits lzw", {"-depth", "8", "-type", "GrayscaleAlpha", "-compress", "lzw"}},
+      {"16 bits lzw predictor motorola",
+       {"-type", "GrayscaleAlpha", "-compress", "lzw", "-define", "tiff:predictor=2", "-endian",
+        "MSB"}},
+      {"8 bits packbits", {"-depth", "8", "-type", "GrayscaleAlpha", "-compress", "rle"}},
+      {"8 bits tiles",
+       {"-depth", "8", "-type", "GrayscaleAlpha", "-define", "tiff:tile-geometry=16x16"}},
+      {"16 bits associated",
+       {"-type", "GrayscaleAlpha", "-define", "tiff:alpha=associated"}},
+  };
+  for (const TPeerCase& C : PeerCases) {
+    SCOPED_TRACE(C.Name);
+    std::vector<std::string> Cmd = Drawing;
+    Cmd.insert(Cmd.end(), C.Options.begin(), C.Options.end());
+    Cmd.push_back(Dir / "g.tif");
+    ASSERT_EQ(ztest::RunProgram(Cmd).Status, 0);
+    TRead R;
+    R.Run(ztest::ReadFile(Dir / "g.tif"));
+    ASSERT_FALSE(R.Probe.Aborted);
+    EXPECT_EQ(R.Params.SamplesPerPixel, 2);
+    ASSERT_NE(R.Mask, nullptr);
+    EXPECT_FALSE(R.Mask->GetFull());
+    // The clear corners, the silver middle.
+    EXPECT_EQ(R.Mask->GetPixel(0, 0), 0);
+    EXPECT_EQ(R.Mask->GetPixel(13, 10), 255);
+    const TPxRGBTriple Middle = R.Image.GetPixelRGB(13, 10);
+    EXPECT_NEAR(Middle.Red, 192, 1);
+    EXPECT_EQ(Middle.Green, Middle.Red);
+    EXPECT_EQ(Middle.Blue, Middle.Red);
+    // The alpha everywhere, the grey wherever it shows.
+    auto Peer = PeerPixels(Dir / "g.tif");
+    auto PeerAlpha = PixelsOfCommand(
+        {"convert", Dir / "g.tif", "-alpha", "extract", "-depth", "8", "ppm:-"});
+    ASSERT_NE(Peer, nullptr);
+    ASSERT_NE(PeerAlpha, nullptr);
+    Integer WorstAlpha = 0, WorstGrey = 0;
+    for (Integer y = 0; y < 21; ++y)
+      for (Integer x = 0; x < 27; ++x) {
+        const Integer Alpha = PeerAlpha->GetPixelRGB(x, y).Red;
+        WorstAlpha = std::max(WorstAlpha, std::abs(Integer(R.Mask->GetPixel(x, y)) - Alpha));
+        if (Alpha >= 64)
+          WorstGrey = std::max(WorstGrey, std::abs(Integer(R.Image.GetPixelRGB(x, y).Red) -
+                                                   Integer(Peer->GetPixelRGB(x, y).Red)));
+      }
+    EXPECT_LE(WorstAlpha, 1);
+    EXPECT_LE(WorstGrey, 2);
   }
 }
 

@@ -1,8 +1,10 @@
 // Feeds arbitrary bytes to the AVI parser, decodes every frame of each
 // video stream that the reader decodes itself (uncompressed and
-// run-length) as the decoders see them, then reads the same file through
-// the whole interface, frames in order and out of order. Compressed video
-// is left out: its decoders belong to the codec library.
+// run-length) as the decoders see them, counts the scans of every motion
+// JPEG chunk, then reads the same file through the whole interface, frames
+// in order and out of order. The codec library is left out: compressed
+// video goes to a stand-in that makes a blank picture of each chunk, so
+// what the reader does around the codec is searched.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -11,6 +13,8 @@
 #include <vector>
 
 #include "platform/media/internal/avi_riff.h"
+#include "platform/media/internal/mjpeg_scans.h"
+#include "platform/rtl/decode_limits.h"
 
 using namespace plat;
 
@@ -24,6 +28,44 @@ int64_t FrameHeight(const TAviVideoFormat& format) {
 bool SmallEnough(const TAviVideoFormat& format) {
   return int64_t{format.Header.biWidth} * FrameHeight(format) <= (1 << 16);
 }
+
+bool MotionJpeg(const TAviVideoFormat& format) {
+  for (const DWORD code : {format.Header.biCompression, format.Handler})
+    if ((code & 0xDFDFDFDFu) == mmioFOURCC('M', 'J', 'P', 'G')) return true;
+  return false;
+}
+
+// Every chunk's scans, counted against one budget for the clip; the count
+// goes no further than the budget.
+void CountScans(TAviSource& source, const TAviStreamData& s) {
+  const TAviVideoFormat format = s.VideoFormat();
+  if (!MotionJpeg(format)) return;
+  TJpegScanWork work;
+  std::vector<uint8_t> bytes;
+  for (const TAviChunk& c : s.Frames) {
+    bytes.resize(c.Size);
+    source.Read(c.Offset, bytes.data(), bytes.size());
+    const int64_t before = work.Work();
+    if (!CountMjpegScans(bytes, format.Header.biWidth, int32_t(FrameHeight(format)), work)) return;
+    if (work.Work() < before) std::abort();
+  }
+}
+
+// The codec library's stand-in: a blank picture of the format's size for
+// every chunk.
+class TBlankDecoder : public TAviDecoder {
+ public:
+  explicit TBlankDecoder(const TAviVideoFormat& format)
+      : FPicture(MakeDibImage(format.Header.biWidth, int32_t(FrameHeight(format)), 24)) {}
+  int32_t OutputBitCount() const override { return 24; }
+  void Reset() override {}
+  void Decode(std::span<const uint8_t>, int32_t index, const TEmit& emit) override {
+    emit(FPicture, index);
+  }
+
+ private:
+  TDibImage FPicture;
+};
 
 void DecodeChunks(TAviSource& source, size_t size, const TAviStreamData& s) {
   const TAviVideoFormat format = s.VideoFormat();
@@ -101,8 +143,13 @@ void ReadThroughInterface(const uint8_t* data, size_t size) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static const bool builtInOnly = (SetAviCompressedDecoders(nullptr), true);
-  (void)builtInOnly;
+  static const bool standIn = (SetAviCompressedDecoders([](const TAviVideoFormat& format) {
+                                 return SmallEnough(format)
+                                            ? std::make_unique<TBlankDecoder>(format)
+                                            : nullptr;
+                               }),
+                               true);
+  (void)standIn;
   TAviMemorySource source(std::span<const uint8_t>(data, size));
   TAviContents contents;
   try {
@@ -111,7 +158,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     return 0;
   }
   for (const TAviStreamData& s : contents.Streams)
-    if (s.IsVideo()) DecodeChunks(source, size, s);
+    if (s.IsVideo()) {
+      DecodeChunks(source, size, s);
+      CountScans(source, s);
+    }
   ReadThroughInterface(data, size);
   return 0;
 }

@@ -4,9 +4,13 @@
 
 #include <atomic>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <span>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "platform/gdi/gdi.h"
 #include "platform/media/avi_decoder.h"
@@ -14,6 +18,7 @@
 #include "platform/media/tests/media_test_support.h"
 #include "platform/rtl/memstatus.h"
 #include "testing/run_program.h"
+#include "testing/tests_folder.h"
 
 using namespace plat;
 using namespace mediatest;
@@ -888,6 +893,86 @@ class TFlatDecoder : public TAviDecoder {
  private:
   int32_t FWidth, FHeight;
 };
+
+// Motion JPEG clips cost one budget of JPEG work, the scans of each chunk
+// counted from its markers before the decoder sees it (seeds written by
+// fuzz/tools/mjpeg_scan_seeds.py, flat grey frames of 505 scans of one bit
+// each): over 4096 x 4096 the first frame is refused; over 960 x 960,
+// where each frame alone is within the work of a picture, the second, and
+// every frame after it. A refused frame never reaches the decoder.
+// Ordinary clips read whole: frames of the JPEG library's progression, and
+// ffmpeg's, through the codec library too.
+TEST(AviCompressed, MotionJpegClipsCostOneBudgetOfWork) {
+  int32_t decoded = 0;
+  TAviDecoderFactory previous = SetAviCompressedDecoders([&](const TAviVideoFormat& f) {
+    class TCounted : public TFlatDecoder {
+     public:
+      TCounted(int32_t width, int32_t height, int32_t& count)
+          : TFlatDecoder(width, height), FCount(count) {}
+      void Decode(std::span<const uint8_t> chunk, int32_t index, const TEmit& emit) override {
+        ++FCount;
+        TFlatDecoder::Decode(chunk, index, emit);
+      }
+
+     private:
+      int32_t& FCount;
+    };
+    return std::make_unique<TCounted>(f.Header.biWidth, std::abs(f.Header.biHeight), decoded);
+  });
+  struct TCase {
+    const char* Seed;
+    std::vector<LONG> Order;
+    std::vector<bool> Come;
+  } cases[] = {
+      {"mjpeg_2_frames_of_505_scans_4096_square.avi", {0, 1}, {false, false}},
+      {"mjpeg_3_frames_of_505_scans_960_square.avi", {0, 1, 2}, {true, false, false}},
+      {"mjpeg_ffmpeg_3_frames.avi", {0, 1, 2, 0}, {true, true, true, true}},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Seed);
+    decoded = 0;
+    TVideo video(ztest::TestsFile(std::string("../fuzz/corpus/avi_read/") + c.Seed));
+    ASSERT_NE(video.Frames, nullptr);
+    int32_t came = 0;
+    for (size_t i = 0; i < c.Order.size(); ++i) {
+      const bool got = AVIStreamGetFrame(video.Frames, c.Order[i]) != nullptr;
+      EXPECT_EQ(got, c.Come[i]) << i;
+      came += got ? 1 : 0;
+    }
+    EXPECT_EQ(decoded, came);
+  }
+  // Frames of the JPEG library's progression, as cjpeg writes them, read
+  // whole however many there are.
+  if (ztest::RunProgram({"cjpeg", "-version"}).Status == 0) {
+    ztest::TTempFolder folder;
+    std::string ppm = "P6\n64 48\n255\n";
+    const Bytes pixels = Pattern(64 * 48 * 3, 5);
+    ppm.append(pixels.begin(), pixels.end());
+    ztest::WriteFile(folder / "frame.ppm", ppm);
+    const ztest::TRun jpeg = ztest::RunProgram({"cjpeg", "-progressive", folder / "frame.ppm"});
+    ASSERT_EQ(jpeg.Status, 0);
+    TAviLayout layout;
+    layout.Format = VideoFormat(64, 48, 24, mmioFOURCC('M', 'J', 'P', 'G'));
+    layout.Frames.assign(40, Bytes(jpeg.Output.begin(), jpeg.Output.end()));
+    decoded = 0;
+    TVideo video(WriteFile(folder, "progressive.avi", BuildAvi(layout)));
+    ASSERT_NE(video.Frames, nullptr);
+    for (LONG p = 0; p < 40; ++p) EXPECT_NE(AVIStreamGetFrame(video.Frames, p), nullptr) << p;
+    EXPECT_EQ(decoded, 40);
+  }
+  SetAviCompressedDecoders(previous);
+  if (!HaveFfmpeg()) GTEST_SKIP() << "ffmpeg is not installed";
+  TVideo video(ztest::TestsFile("../fuzz/corpus/avi_read/mjpeg_ffmpeg_3_frames.avi"));
+  ASSERT_NE(video.Frames, nullptr);
+  const Bytes peer = PeerDecode(ztest::TestsFile("../fuzz/corpus/avi_read/mjpeg_ffmpeg_3_frames.avi"));
+  ASSERT_EQ(peer.size(), size_t{32 * 24 * 3 * 3});
+  for (LONG p = 0; p < 3; ++p) {
+    const void* packed = AVIStreamGetFrame(video.Frames, p);
+    ASSERT_NE(packed, nullptr) << p;
+    const Bytes theirs(peer.begin() + p * 32 * 24 * 3, peer.begin() + (p + 1) * 32 * 24 * 3);
+    EXPECT_GE(Psnr(ToBgr(packed), theirs), 40) << p;
+  }
+}
 
 TEST(AviCompressed, TheDecoderSeamCanBeReplaced) {
   TAviLayout layout;

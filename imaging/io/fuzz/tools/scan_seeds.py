@@ -9,6 +9,17 @@ a flat grey 4096 x 4096 picture:
   AC coefficient in a band of its own, from bit 7 down to bit 0 (505
   scans, each a pass over the picture, written here byte by byte). The
   reader must refuse it after some hundred passes.
+And the TIFF reader's seeds of grey JPEG-compressed pictures whose chunks
+name streams of 883 such scans (bits 13 down to 0, the most the library
+takes), the picture's chunks sharing one budget of work:
+- 16384 x 16384 in 16,384 tiles of 128 x 128 all naming one stream, and
+  in 2,048 strips of 8 rows naming one, each file of 342 KB (zeros after
+  the stream): refused before any is decoded, their shared bytes
+  describing the picture once;
+- 4096 x 4096 in 1,024 tiles naming two such streams in turn: refused
+  after some tens of tiles, where each tile alone reads;
+- 4096 x 4096 in 1,024 tiles all naming one such stream: read, the
+  stream decoded once.
 
 Run from imaging/io/fuzz: python3 tools/scan_seeds.py
 """
@@ -81,16 +92,17 @@ def huffman_table(table_class, lengths):
     return segment(0xC4, body), codes
 
 
-def one_bit_scans(grey=160):
+def one_bit_scans(grey=160, width=SIDE, height=SIDE, levels=8):
     """A flat grey picture: all AC coefficients 0, so every AC scan is
-    end-of-band runs of up to 32767 blocks."""
-    blocks = (SIDE // 8) ** 2
+    end-of-band runs of up to 32767 blocks; each coefficient's bits from
+    levels - 1 down."""
+    blocks = ((width + 7) // 8) * ((height + 7) // 8)
     dc = (grey - 128) * 8  # the DC coefficient of a flat block at quantiser 1
     category = dc.bit_length()
     dht_dc, dc_codes = huffman_table(0, {0: 1, category: 2})
     dht_ac, ac_codes = huffman_table(1, {run << 4: 4 for run in range(15)})
     out = b"\xff\xd8" + segment(0xDB, bytes(1) + bytes([1] * 64))
-    out += segment(0xC2, struct.pack(">BHHB", 8, SIDE, SIDE, 1) + bytes([1, 0x11, 0]))
+    out += segment(0xC2, struct.pack(">BHHB", 8, height, width, 1) + bytes([1, 0x11, 0]))
     out += dht_dc + dht_ac
 
     def scan(ss, se, ah, al, data):
@@ -112,14 +124,52 @@ def one_bit_scans(grey=160):
         left -= run
     runs = bits.finish()
     for k in range(1, 64):
-        out += scan(k, k, 0, 7, runs)
-        for al in range(6, -1, -1):
+        out += scan(k, k, 0, levels - 1, runs)
+        for al in range(levels - 2, -1, -1):
             out += scan(k, k, al + 1, al, runs)
     return out + b"\xff\xd9"
 
 
-def put(name, data):
-    path = os.path.join(CORPUS, "jpeg_reader", name)
+def shared_stream_tiff(side, streams, tile=0, rows=0, size=0):
+    """A grey JPEG-compressed TIFF of side x side whose tiles (tile x tile)
+    or strips (rows each) name the streams in turn; zeros after the streams
+    bring it to size bytes, as much data as could describe the picture
+    were every chunk's bytes counted."""
+    count = (side // tile) ** 2 if tile else side // rows
+    out = bytearray(b"II*\0" + struct.pack("<I", 0))
+    places = []
+    for s in streams:
+        places.append((len(out), len(s)))
+        out += s + b"\0" * (len(s) % 2)
+    out += bytes(max(0, size - len(out) - 4 * count))
+    # The same offset over and over: SHORT values while they fit.
+    short = all(at < 65536 and size < 65536 for at, size in places)
+    kind, fmt = (3, "<H") if short else (4, "<I")
+    offsets_at = len(out)
+    for i in range(count):
+        out += struct.pack(fmt, places[i % len(places)][0])
+    counts_at = len(out)
+    for i in range(count):
+        out += struct.pack(fmt, places[i % len(places)][1])
+    entries = [(256, 4, 1, side), (257, 4, 1, side), (258, 3, 1, 8), (259, 3, 1, 7),
+               (262, 3, 1, 1), (277, 3, 1, 1)]
+    if tile:
+        entries += [(322, 4, 1, tile), (323, 4, 1, tile), (324, kind, count, offsets_at),
+                    (325, kind, count, counts_at)]
+    else:
+        entries += [(273, kind, count, offsets_at), (278, 4, 1, rows),
+                    (279, kind, count, counts_at)]
+    entries.sort()
+    out[4:8] = struct.pack("<I", len(out))
+    out += struct.pack("<H", len(entries))
+    for tag, typ, n, value in entries:
+        field = struct.pack("<H", value) + b"\0\0" if typ == 3 and n == 1 else struct.pack("<I", value)
+        out += struct.pack("<HHI", tag, typ, n) + field
+    return bytes(out + struct.pack("<I", 0))
+
+
+def put(name, data, reader="jpeg_reader"):
+    path = os.path.join(CORPUS, reader, name)
     with open(path, "wb") as f:
         f.write(data)
     print(f"{path}: {len(data)} bytes")
@@ -128,4 +178,16 @@ def put(name, data):
 if __name__ == "__main__":
     put("progressive_last_scan_1000_more.jpg", repeated_scans(1000))
     put("progressive_505_scans_of_one_bit.jpg", one_bit_scans())
+    tile = one_bit_scans(width=128, height=128, levels=14)
+    put("jpeg_16384_tiles_of_one_883_scan_stream.tif",
+        shared_stream_tiff(16384, [tile], tile=128, size=342000), "tiff_reader")
+    put("jpeg_2048_strips_of_one_883_scan_stream.tif",
+        shared_stream_tiff(16384, [one_bit_scans(width=16384, height=8, levels=14)], rows=8,
+                           size=342000),
+        "tiff_reader")
+    put("jpeg_1024_tiles_of_one_883_scan_stream.tif",
+        shared_stream_tiff(4096, [tile], tile=128), "tiff_reader")
+    put("jpeg_1024_tiles_of_two_883_scan_streams.tif",
+        shared_stream_tiff(4096, [tile, one_bit_scans(150, 128, 128, 14)], tile=128),
+        "tiff_reader")
 
