@@ -1141,6 +1141,28 @@ void RunAnswersThatFail() {
   PumpFor(50);
 }
 
+// The checks' own connection, refused at the first paste by a server at its
+// limit of clients, is asked for again at the next: that first paste is
+// answered "no", and once a client has gone the next is answered.
+void RunChecksConnectionRefused() {
+  auto desktop = sdl::CreateSdlBackend();
+  ASSERT_TRUE(desktop) << "SDL found no display";
+  SetBackend(std::move(desktop));
+  TClipboardOwner owner;
+  owner.Show("Full server");
+  if (::testing::Test::HasFatalFailure()) return;
+  std::vector<std::unique_ptr<ztest::TX11Client>> filling;
+  while (auto client = ztest::TX11Client::Open()) filling.push_back(std::move(client));
+  ASSERT_FALSE(filling.empty()) << "the server took no more clients to begin with";
+  const uint64_t refused = sdl::MessagesOfOtherClients().Refused;
+  EXPECT_EQ(owner.Paste(), "");
+  EXPECT_GT(sdl::MessagesOfOtherClients().Refused, refused) << "a paste was answered unchecked";
+  filling.pop_back();
+  EXPECT_EQ(owner.Paste(), owner.Copied) << "the checks did not ask for their connection again";
+  DestroyWindow(owner.Window);
+  PumpFor(50);
+}
+
 // A window manager starting while the program runs takes each window
 // shown into a frame it shows a moment later; the program may hear of the
 // window unmapped and mapped again before the frame is shown, and give the
@@ -1425,6 +1447,17 @@ TEST(SdlDesktop, AnswersThatFailEndNothing) {
   // Without big requests the largest request is some 256 KB, so a round
   // of the race costs little.
   RunOnVirtualDesktop("AnswersThatFailEndNothing", {}, " -extension BIG-REQUESTS");
+}
+
+TEST(SdlDesktop, ChecksConnectionRefusedIsAskedForAgain) {
+  if (std::getenv("ZANDREL_SDL_SMOKE")) {
+    AbortAfter(kWatchdogSeconds);
+    RunChecksConnectionRefused();
+    alarm(0);
+    ExpectNoErrorsOfOwnRequests();
+    return;
+  }
+  RunOnVirtualDesktop("ChecksConnectionRefusedIsAskedForAgain", {}, " -maxclients 64");
 }
 
 TEST(SdlDesktop, WindowManagerRacesEndNothing) {

@@ -195,11 +195,9 @@ using TWireToEvent = Bool (*)(Display*, XEvent*, xEvent*);
 struct TMessageChecks {
   const TXlib* X = nullptr;
   Display* Own = nullptr;  // SDL's connection, whose events are checked
-  // A connection of the checks' own, opened when first needed
-  // (AskingDisplay): while SDL's connection reads its events, no request
-  // can be made on it.
+  // A connection of the checks' own, opened when needed (AskingDisplay):
+  // while SDL's connection reads its events, no request can be made on it.
   Display* Asking = nullptr;
-  bool AskingTried = false;
   TWireToEvent Before[128] = {};  // the conversions the checks follow, by event type
   Atom Atoms[kCheckedAtoms] = {};
   Atom Existing[64] = {};  // atoms found to exist since (atoms are never freed)
@@ -351,13 +349,13 @@ std::vector<long> LongsOf(const TXlib& x, Display* display, ::Window window, Ato
 // reach no handler of X errors.
 Bool DropAnsweringError(Display*, XErrorEvent*, xError*) { return False; }
 
-// The checks' own connection, nil where the server cannot be reached. Its
+// The checks' own connection, nil where the server cannot be reached now
+// (one at its limit of clients): asked for again when next needed. Its
 // errors are dropped by the connection itself: the process's handler,
 // which other connections' errors may reach on other threads meanwhile, is
 // left as it is.
 Display* AskingDisplay(TMessageChecks& c) {
-  if (!c.AskingTried) {
-    c.AskingTried = true;
+  if (!c.Asking) {
     c.Asking = c.X->OpenDisplay(DisplayString(c.Own));
     if (c.Asking)
       for (int code = 1; code < FirstExtensionError; ++code)

@@ -84,7 +84,8 @@ class TX11Connection {
   // selection request that cannot be served is refused (answered "no");
   // one naming no property, as obsolete clients ask, is answered in the
   // property named by its target. The server is asked through a
-  // connection of the checks' own, opened when first needed.
+  // connection of the checks' own, opened when needed, and asked for again
+  // when the server refused it (a server at its limit of clients).
   static std::unique_ptr<TX11Connection> For(SDL_Window* window);
   ~TX11Connection();
   TX11Connection(const TX11Connection&) = delete;
