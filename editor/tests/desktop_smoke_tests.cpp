@@ -3,9 +3,11 @@
 // it shows its main window, draws it, opens a file through the Open dialog
 // and ends through File > Exit typed on the keyboard; it lives through
 // dialogs closed again and again on a busy processor, and through messages
-// of another client naming what does not exist. A test that gives up says
-// how the editor ended or where it stands, what it said and what the X
-// server holds (TEditorChild::Report).
+// of another client naming what does not exist; it ends at once by every
+// road while it plays an animation. A normal run says no X error of the
+// editor's own requests. A test that gives up says how the editor ended or
+// where it stands, what it said and what the X server holds
+// (TEditorChild::Report).
 #include <dirent.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -210,6 +212,31 @@ void StartEditor(const ztest::TTempFolder& Temp, TEditorChild& Editor) {
   ASSERT_EQ(Spawned, 0);
 }
 
+// A normal run says no X error of the editor's own requests on its
+// standard error: each is a fault of the editor's, though it ends nothing.
+void ExpectNoErrorsOfOwnRequests(const TEditorChild& Editor) {
+  const std::string Said = ztest::ReadFile(Editor.ErrorsFile);
+  EXPECT_EQ(Said.find("X error of the program's own request"), std::string::npos) << Said;
+}
+
+// File > Exit by keys: Alt+F opens the menu, X chooses Exit. On a busy
+// machine a key can come before the menu is up: then the menu is closed
+// with Escape and the keys go again, a bounded number of times.
+void ChooseFileExit(TEditorChild& Editor) {
+  for (int Attempt = 0; Attempt < 4 && Editor.Running(); ++Attempt) {
+    if (Attempt > 0) {
+      ztest::RunProgram({"xdotool", "key", "Escape"});
+      SleepMs(300);
+      ztest::RunProgram({"xdotool", "key", "Escape"});
+    }
+    SleepMs(300);
+    EXPECT_EQ(ztest::RunProgram({"xdotool", "key", "alt+f"}).Status, 0);
+    SleepMs(700);
+    EXPECT_EQ(ztest::RunProgram({"xdotool", "key", "x"}).Status, 0);
+    Editor.AwaitEnd(10);
+  }
+}
+
 // Runs inside the virtual X server that the test below starts.
 void RunEditorOnDesktop() {
   ztest::TTempFolder Temp;
@@ -269,25 +296,13 @@ void RunEditorOnDesktop() {
   }
   EXPECT_FALSE(Opened.empty()) << "the file typed into the Open dialog was not opened; " << Editor.Report();
 
-  // File > Exit by keys: Alt+F opens the menu, X chooses Exit. Nothing gives
-  // the window the keyboard here: it must have come back when the dialog
-  // ended (a bare X server gives it to nobody). On a busy machine a key can
-  // come before the menu is up: then the menu is closed with Escape and the
-  // keys go again, a bounded number of times.
-  for (int Attempt = 0; Attempt < 4 && Editor.Running(); ++Attempt) {
-    if (Attempt > 0) {
-      ztest::RunProgram({"xdotool", "key", "Escape"});
-      SleepMs(300);
-      ztest::RunProgram({"xdotool", "key", "Escape"});
-    }
-    SleepMs(300);
-    EXPECT_EQ(ztest::RunProgram({"xdotool", "key", "alt+f"}).Status, 0);
-    SleepMs(700);
-    EXPECT_EQ(ztest::RunProgram({"xdotool", "key", "x"}).Status, 0);
-    Editor.AwaitEnd(10);
-  }
+  // File > Exit by keys. Nothing gives the window the keyboard here: it
+  // must have come back when the dialog ended (a bare X server gives it to
+  // nobody).
+  ChooseFileExit(Editor);
   ASSERT_FALSE(Editor.Running()) << "the editor did not end after File > Exit; " << Editor.Report();
   EXPECT_TRUE(WIFEXITED(Editor.Status) && WEXITSTATUS(Editor.Status) == 0) << Editor.Report();
+  ExpectNoErrorsOfOwnRequests(Editor);
 }
 
 // Runs this program's EditorDesktop test Name again under a virtual X
@@ -392,6 +407,7 @@ void RunDialogRoundsOnBusyProcessor() {
         << "the warning stayed; " << Editor.Report();
   }
   EXPECT_TRUE(Editor.Running()) << Editor.Report();
+  ExpectNoErrorsOfOwnRequests(Editor);
 }
 
 // The editor, its X server and a loop that never waits share one
@@ -513,6 +529,7 @@ void RunMessagesOfAnotherClient() {
   PressKeys({"n"});
   ASSERT_TRUE(Editor.AwaitEnd(30)) << "the editor did not end after No; " << Editor.Report();
   EXPECT_TRUE(WIFEXITED(Editor.Status) && WEXITSTATUS(Editor.Status) == 0) << Editor.Report();
+  ExpectNoErrorsOfOwnRequests(Editor);
 }
 
 TEST(EditorDesktop, MessagesOfAnotherClientLeaveTheEditorRunning) {
@@ -521,6 +538,182 @@ TEST(EditorDesktop, MessagesOfAnotherClientLeaveTheEditorRunning) {
     return;
   }
   RunOnVirtualDesktop("MessagesOfAnotherClientLeaveTheEditorRunning", "ZANDREL_EDITOR_MESSAGES");
+}
+
+
+// An X server of the test's own, which a test may end while the editor runs
+// there: it takes a free display and says which (-displayfd), and is ended
+// with the test if it still runs.
+class TOwnServer {
+ public:
+  TOwnServer() {
+    int Pipe[2];
+    if (pipe2(Pipe, O_CLOEXEC) != 0) return;
+    // Given to the server as its descriptor 3, which the pipe's end must
+    // not be already.
+    const int Written = fcntl(Pipe[1], F_DUPFD_CLOEXEC, 10);
+    close(Pipe[1]);
+    posix_spawn_file_actions_t Actions;
+    posix_spawn_file_actions_init(&Actions);
+    posix_spawn_file_actions_adddup2(&Actions, Written, 3);
+    posix_spawn_file_actions_addopen(&Actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&Actions, 2, "/dev/null", O_WRONLY, 0);
+    std::vector<std::string> Args{"Xvfb", "-displayfd", "3", "-screen", "0", "1280x1024x24",
+                                  "-nolisten", "tcp", "-noreset"};
+    std::vector<char*> Argv;
+    for (std::string& Arg : Args) Argv.push_back(Arg.data());
+    Argv.push_back(nullptr);
+    if (posix_spawnp(&FPid, "Xvfb", &Actions, nullptr, Argv.data(), environ) != 0) FPid = 0;
+    posix_spawn_file_actions_destroy(&Actions);
+    close(Written);
+    std::string Number;
+    char C;
+    while (FPid > 0 && read(Pipe[0], &C, 1) == 1 && C != '\n') Number += C;
+    close(Pipe[0]);
+    if (!Number.empty()) FDisplay = ":" + Number;
+  }
+  ~TOwnServer() { End(); }
+  TOwnServer(const TOwnServer&) = delete;
+  TOwnServer& operator=(const TOwnServer&) = delete;
+
+  // Empty when the server did not start.
+  const std::string& Display() const { return FDisplay; }
+  void End() {
+    if (FPid <= 0) return;
+    kill(FPid, SIGTERM);
+    waitpid(FPid, nullptr, 0);
+    FPid = 0;
+  }
+
+ private:
+  pid_t FPid = 0;
+  std::string FDisplay;
+};
+
+// How the editor is made to end while it plays.
+enum class TEnding {
+  ServerGone,        // its X server ends: the X library ends the program
+  Terminated,        // SIGTERM
+  FileExit,          // File > Exit
+  PreviewDestroyed,  // another client destroys the floating preview window; then File > Exit
+};
+
+struct TEndingRoad {
+  const char* What;
+  bool InPreview;  // playing in the floating preview, else in the main window
+  TEnding Ending;
+};
+
+// The editor on an X server of the test's own plays an animation, in its
+// main window or its floating preview, and is made to end; it must end
+// within a bound, however it ends.
+void RunEndingWhilePlaying(const TEndingRoad& Road) {
+  TOwnServer Server;
+  ASSERT_FALSE(Server.Display().empty()) << "the test's own X server did not start";
+  const char* OldDisplay = std::getenv("DISPLAY");
+  const std::string Restore = OldDisplay ? OldDisplay : "";
+  struct TDisplayBack {
+    const std::string& Old;
+    bool Had;
+    ~TDisplayBack() { Had ? setenv("DISPLAY", Old.c_str(), 1) : unsetenv("DISPLAY"); }
+  } Back{Restore, OldDisplay != nullptr};
+  setenv("DISPLAY", Server.Display().c_str(), 1);
+
+  ztest::TTempFolder Temp;
+  const std::string Gif = Temp / "playing.gif";
+  ASSERT_EQ(ztest::RunProgram({"convert", "-delay", "5", "-size", "64x48", "xc:red", "xc:blue", "xc:green",
+                               "xc:yellow", "-loop", "0", Gif})
+                .Status,
+            0);
+  TEditorChild Editor;
+  StartEditor(Temp, Editor);
+  ASSERT_NE(Editor.Pid, 0);
+  ASSERT_TRUE(AwaitWindow(Editor, kUntitledTitle, true, 100)) << "no main window; " << Editor.Report();
+  const std::string Window = FirstLine(
+      ztest::RunProgram({"xdotool", "search", "--onlyvisible", "--name", kUntitledTitle}).Output);
+  ASSERT_FALSE(Window.empty()) << Editor.Report();
+  ztest::RunProgram({"xdotool", "windowfocus", "--sync", Window});
+  ztest::RunProgram({"xdotool", "key", "ctrl+o"});
+  ASSERT_TRUE(AwaitWindow(Editor, "^Open$", true)) << "no Open dialog; " << Editor.Report();
+  ztest::RunProgram({"xdotool", "type", Gif});
+  ztest::RunProgram({"xdotool", "key", "Return"});
+  ASSERT_TRUE(AwaitWindow(Editor, "^Morvane Zandrel Version 7\\.0 - .*playing\\.gif$", true))
+      << "the animation was not opened; " << Editor.Report();
+  // The floating preview's button on the toolbar, beside the frame
+  // buttons; a preview plays as it shows. The main window plays on Ctrl+P.
+  auto ClickPreviewButton = [&] {
+    ztest::RunProgram({"xdotool", "mousemove", "--window", Window, "213", "34", "click", "1"});
+  };
+  if (Road.InPreview) {
+    ClickPreviewButton();
+    ASSERT_TRUE(AwaitWindow(Editor, "^Preview$", true)) << "no floating preview; " << Editor.Report();
+  } else {
+    ztest::RunProgram({"xdotool", "key", "ctrl+p"});
+  }
+  // Frames go by.
+  SleepMs(1000);
+  ASSERT_TRUE(Editor.Running()) << Editor.Report();
+  switch (Road.Ending) {
+    case TEnding::ServerGone:
+      Server.End();
+      break;
+    case TEnding::Terminated:
+      kill(Editor.Pid, SIGTERM);
+      break;
+    case TEnding::FileExit:
+      ztest::RunProgram({"xdotool", "windowfocus", "--sync", Window});
+      ChooseFileExit(Editor);
+      break;
+    case TEnding::PreviewDestroyed: {
+      const std::string Preview = FirstLine(
+          ztest::RunProgram({"xdotool", "search", "--onlyvisible", "--name", "^Preview$"}).Output);
+      ASSERT_FALSE(Preview.empty()) << Editor.Report();
+      ztest::TX11Client::Open()->Destroy(std::stoul(Preview));
+      // The editor draws on it, and hides it at the button's next click.
+      SleepMs(500);
+      ClickPreviewButton();
+      SleepMs(1000);
+      ASSERT_TRUE(Editor.Running()) << "the editor ended with its preview window destroyed; "
+                                    << Editor.Report();
+      EXPECT_NE(ztest::ReadFile(Editor.ErrorsFile).find("X error of the program's own request"),
+                std::string::npos)
+          << "the errors on its destroyed window were not said; " << Editor.Report();
+      ztest::RunProgram({"xdotool", "windowfocus", "--sync", Window});
+      ChooseFileExit(Editor);
+      break;
+    }
+  }
+  ASSERT_TRUE(Editor.AwaitEnd(30)) << "the editor did not end; " << Editor.Report();
+  switch (Road.Ending) {
+    case TEnding::ServerGone:
+      EXPECT_TRUE(WIFEXITED(Editor.Status)) << Editor.Report();
+      break;
+    case TEnding::Terminated:
+      EXPECT_TRUE(WIFSIGNALED(Editor.Status) && WTERMSIG(Editor.Status) == SIGTERM) << Editor.Report();
+      break;
+    default:
+      EXPECT_TRUE(WIFEXITED(Editor.Status) && WEXITSTATUS(Editor.Status) == 0) << Editor.Report();
+  }
+}
+
+// Every road by which the editor ends while an animation plays ends it:
+// nothing another thread still waits on (the painter's hand-off to the
+// main thread) is destroyed as it exits, and no X error ends it. A road
+// that hangs fails on the bound of its wait.
+TEST(EditorDesktop, EndsWhilePlayingByEveryRoad) {
+  for (const char* Tool : {"Xvfb", "xdotool", "convert"})
+    ASSERT_TRUE(SmokeOnPath(Tool)) << Tool << " is not installed (scripts/setup installs it)";
+  const TEndingRoad Roads[] = {
+      {"its X server ends while it plays in the main window", false, TEnding::ServerGone},
+      {"its X server ends while it plays in the floating preview", true, TEnding::ServerGone},
+      {"SIGTERM while it plays in the main window", false, TEnding::Terminated},
+      {"File > Exit while it plays in the floating preview", true, TEnding::FileExit},
+      {"another client destroys the floating preview while it plays", true, TEnding::PreviewDestroyed},
+  };
+  for (const TEndingRoad& Road : Roads) {
+    SCOPED_TRACE(Road.What);
+    RunEndingWhilePlaying(Road);
+  }
 }
 
 }  // namespace

@@ -31,8 +31,8 @@ struct TCanvasList {
   std::vector<TControlCanvas*> Canvases;
 };
 TCanvasList& CanvasList() {
-  static TCanvasList List;
-  return List;
+  static TCanvasList* List = new TCanvasList();  // outlives every static destructor
+  return *List;
 }
 
 }  // namespace

@@ -28,8 +28,8 @@ struct THandleMap {
   std::unordered_map<HWND, TWinControl*> Controls;
 };
 THandleMap& HandleMap() {
-  static THandleMap Map;
-  return Map;
+  static THandleMap* Map = new THandleMap();  // outlives every static destructor
+  return *Map;
 }
 void MapHandle(HWND Wnd, TWinControl* Control) {
   THandleMap& Map = HandleMap();

@@ -200,6 +200,7 @@ constexpr const char* kDefaultFaces[] = {"",       "ms sans serif", "ms shell dl
                                          "terminal"};
 
 std::mutex g_engineLock;  // fontconfig and the FreeType library
+bool g_fontconfigEnded = false;  // under g_engineLock: the process exits
 
 FT_Library Library() {
   static FT_Library library = [] {
@@ -361,11 +362,15 @@ bool FindFace(std::string_view name, LONG weight, bool italic, TFaceMatch& match
   static const bool ready = [] {
     if (FcInit() == FcFalse) return false;
     // Hands back what fontconfig keeps for the process, which leak checkers
-    // would otherwise report.
-    std::atexit([] { FcFini(); });
+    // would otherwise report; once no other thread is in it, and for good.
+    std::atexit([] {
+      std::lock_guard<std::mutex> ending(g_engineLock);
+      g_fontconfigEnded = true;
+      FcFini();
+    });
     return true;
   }();
-  if (!ready) return false;
+  if (!ready || g_fontconfigEnded) return false;
   FcPattern* pattern = FcPatternCreate();
   if (pattern == nullptr) return false;
   FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
@@ -403,8 +408,9 @@ std::shared_ptr<TRealFont> RealizeFont(const LOGFONT& asked) {
   const bool fixedMetric = GetDisplaySettings().FixedMetricFonts;
   const std::string key = KeyOf(log, fixedMetric);
 
+  // Never destroyed: another thread may draw text while the process exits.
   static std::mutex cacheLock;
-  static std::map<std::string, std::shared_ptr<TRealFont>> cache;
+  static auto& cache = *new std::map<std::string, std::shared_ptr<TRealFont>>();
   {
     std::lock_guard<std::mutex> guard(cacheLock);
     auto it = cache.find(key);

@@ -43,19 +43,21 @@ std::vector<uint32_t> MakeHalftone() {
 
 }  // namespace
 
+// The tables are never destroyed: other threads may draw while the process
+// exits.
 const std::vector<uint32_t>& StaticColors() {
-  static const std::vector<uint32_t> t = MakeStaticColors();
+  static const auto& t = *new std::vector<uint32_t>(MakeStaticColors());
   return t;
 }
 
 const std::vector<uint32_t>& HalftoneTable() {
-  static const std::vector<uint32_t> t = MakeHalftone();
+  static const auto& t = *new std::vector<uint32_t>(MakeHalftone());
   return t;
 }
 
 const std::vector<uint32_t>& DefaultTable(int bitCount) {
-  static const std::vector<uint32_t> mono{0, 0xFFFFFF};
-  static const std::vector<uint32_t> vga{
+  static const auto& mono = *new std::vector<uint32_t>{0, 0xFFFFFF};
+  static const auto& vga = *new std::vector<uint32_t>{
       Rgb(0, 0, 0),       Rgb(128, 0, 0),   Rgb(0, 128, 0),   Rgb(128, 128, 0),
       Rgb(0, 0, 128),     Rgb(128, 0, 128), Rgb(0, 128, 128), Rgb(192, 192, 192),
       Rgb(128, 128, 128), Rgb(255, 0, 0),   Rgb(0, 255, 0),   Rgb(255, 255, 0),

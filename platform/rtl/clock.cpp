@@ -5,6 +5,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <list>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -41,9 +42,15 @@ struct ClockState {
 };
 
 ClockState& State() {
-  static ClockState s;
-  return s;
+  // Never destroyed: other threads wait on it while the process exits, and
+  // destroying a condition variable waits until its waiters have left.
+  static ClockState* s = new ClockState();
+  return *s;
 }
+
+// Locks at namespace scope, here and in the layers above, are never
+// destroyed either.
+static_assert(std::is_trivially_destructible_v<std::mutex>);
 
 uint64_t RealTicks() {
   timespec Ts;

@@ -32,8 +32,8 @@ struct TPublishedRegistry {
 };
 
 TPublishedRegistry& Registry() {
-  static TPublishedRegistry Shared;
-  return Shared;
+  static auto* Shared = new TPublishedRegistry();  // outlives every static destructor
+  return *Shared;
 }
 
 template <class Entry>

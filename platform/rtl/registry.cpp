@@ -257,11 +257,12 @@ std::atomic<bool> ForkedChild{false};
 // processes) see each other's changes. A child process starts without the
 // changes its parent had not written yet: they are the parent's to write.
 std::map<std::string, CachedStore>& Stores() {
-  static std::map<std::string, CachedStore> Stores;
+  // Never destroyed: another thread may use a store while the process exits.
+  static auto* Stores = new std::map<std::string, CachedStore>();
   static const int Watched = ::pthread_atfork(nullptr, nullptr, [] { ForkedChild = true; });
   (void)Watched;
-  if (ForkedChild.exchange(false)) Stores.clear();
-  return Stores;
+  if (ForkedChild.exchange(false)) Stores->clear();
+  return *Stores;
 }
 
 std::mutex& CacheLock() {

@@ -43,8 +43,8 @@ struct ResourceTable {
 };
 
 ResourceTable& Table() {
-  static ResourceTable t;
-  return t;
+  static ResourceTable* t = new ResourceTable();  // outlives every static destructor
+  return *t;
 }
 
 [[noreturn]] void BadStringTable(const TResourceFile& f, size_t Line, const std::string& What) {

@@ -35,9 +35,11 @@ struct HandleTable {
   std::unordered_map<uintptr_t, std::shared_ptr<kernel::TKernelObject>> objects;
 };
 
+// Never destroyed: other threads wait on its objects while the process
+// exits.
 HandleTable& Handles() {
-  static HandleTable t;
-  return t;
+  static HandleTable* t = new HandleTable();
+  return *t;
 }
 
 uintptr_t Key(HANDLE h) { return reinterpret_cast<uintptr_t>(h); }

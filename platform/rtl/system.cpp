@@ -33,8 +33,8 @@ struct Registry {
 };
 
 Registry& ClassRegistry() {
-  static Registry r;
-  return r;
+  static Registry* r = new Registry();  // outlives every static destructor
+  return *r;
 }
 
 }  // namespace

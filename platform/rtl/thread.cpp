@@ -93,9 +93,10 @@ struct SyncQueue {
   TWakeMainThread wake;
 };
 
+// Never destroyed: workers post to it while the process exits.
 SyncQueue& Requests() {
-  static SyncQueue q;
-  return q;
+  static SyncQueue* q = new SyncQueue();
+  return *q;
 }
 
 class TSyncSignal : public kernel::TKernelObject {

@@ -25,8 +25,8 @@ struct UnitRegistry {
 };
 
 UnitRegistry& Units() {
-  static UnitRegistry r;
-  return r;
+  static UnitRegistry* r = new UnitRegistry();  // outlives every static destructor
+  return *r;
 }
 
 }  // namespace

@@ -145,14 +145,15 @@ std::string Utf8ToUtf16(const std::string& s) {
   return out;
 }
 
-// Windows-1252: characters the page lacks become '?'.
+// Windows-1252: characters the page lacks become '?'. The table is never
+// destroyed: another thread may copy text while the process exits.
 std::string Utf8To1252(const std::string& s) {
-  static const std::map<uint32_t, char> table = [] {
-    std::map<uint32_t, char> t;
+  static const auto& table = *[] {
+    auto* t = new std::map<uint32_t, char>();
     for (int b = 0x80; b < 0x100; ++b) {
       std::string one(1, char(b));
       auto cps = CodePoints(CodePageToUtf8(one, 1252));
-      if (cps.size() == 1 && cps[0] != 0xFFFD) t[cps[0]] = char(b);
+      if (cps.size() == 1 && cps[0] != 0xFFFD) (*t)[cps[0]] = char(b);
     }
     return t;
   }();

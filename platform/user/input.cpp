@@ -248,9 +248,10 @@ void DeliverMouse(const TInputEvent& e) {
   }
 }
 
-// Scan codes of the fixed layout, enough for KeyData.
+// Scan codes of the fixed layout, enough for KeyData. Never destroyed:
+// input may come from another thread while the process exits.
 WORD ScanCode(WORD vk) {
-  static const std::map<WORD, WORD> scans = {
+  static const auto& scans = *new std::map<WORD, WORD>{
       {VK_ESCAPE, 0x01}, {VK_BACK, 0x0E}, {VK_TAB, 0x0F}, {VK_RETURN, 0x1C},
       {VK_CONTROL, 0x1D}, {VK_SHIFT, 0x2A}, {VK_MENU, 0x38}, {VK_SPACE, 0x39},
       {VK_CAPITAL, 0x3A}, {VK_HOME, 0x47}, {VK_UP, 0x48}, {VK_PRIOR, 0x49}, {VK_LEFT, 0x4B},

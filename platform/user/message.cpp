@@ -71,7 +71,7 @@ struct TQueues {
   std::map<DWORD, PQueue> ByThread;
 };
 TQueues& Queues() {
-  static TQueues* q = new TQueues();
+  static TQueues* q = new TQueues();  // outlives every static destructor
   return *q;
 }
 
@@ -82,11 +82,13 @@ PQueue QueueOf(DWORD threadId) {
 }
 
 // Ends a thread's queue with the thread: senders waiting on it are let go,
-// and the thread's windows leave the table quietly.
+// and the thread's windows leave the table quietly. The main thread's ends
+// only as the process exits, maybe from inside a call that holds the locks
+// this would take, while other threads still post and send to it: it stays.
 struct TQueueHolder {
   PQueue Queue;
   ~TQueueHolder() {
-    if (!Queue) return;
+    if (!Queue || Queue->ThreadId == MainThreadID()) return;
     std::deque<PSent> pending;
     {
       std::lock_guard lock(Queues().Lock);

@@ -82,7 +82,8 @@ TModules& Modules() {
 }
 
 std::mutex gBeepLock;
-TBeepSink gBeep;
+// Never destroyed: another thread may beep while the process exits.
+TBeepSink& gBeep = *new TBeepSink();
 
 }  // namespace
 

@@ -62,16 +62,18 @@ std::atomic<bool> gScreenDirty{true};
 std::atomic<int> gWindowDCsOut{0};
 // Counts the changes of backing stores a desktop backend must show.
 std::atomic<uint64_t> gStoreGeneration{0};
+// The screen's composition is never destroyed: another thread may draw on
+// the screen while the process exits.
 std::mutex gScreenLock;
-std::shared_ptr<gdi::TSurface> gScreen;
+std::shared_ptr<gdi::TSurface>& gScreen = *new std::shared_ptr<gdi::TSurface>();
 TRect gScreenRect;
 // What the screen's own DC drew stays in an overlay over the windows: the
 // composed windows alone (gBase) and the difference drawing made to them
 // (gOverlay, XOR of the encoded pixels), applied after every composition.
 // A mark inverted on the screen thus survives repaints beneath it, and
 // inverting it again gives the screen back exactly. Under gScreenLock.
-std::vector<uint32_t> gBase;
-std::vector<uint32_t> gOverlay;
+std::vector<uint32_t>& gBase = *new std::vector<uint32_t>();
+std::vector<uint32_t>& gOverlay = *new std::vector<uint32_t>();
 bool gOverlayShown = false;
 // Counts the overlay's changes, for a desktop backend that shows it.
 std::atomic<uint64_t> gOverlayGeneration{0};

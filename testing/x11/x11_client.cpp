@@ -161,9 +161,22 @@ void TX11Client::GrowRootProperty(const char* Name, size_t Bytes) {
   const ::Atom Property = XInternAtom(L.Dpy, Name, False);
   const ::Atom Utf8 = XInternAtom(L.Dpy, "UTF8_STRING", False);
   const std::string Chunk(std::min<size_t>(size_t(1) << 20, LargestProperty() / 2), 'g');
-  for (size_t Made = 0; Made < Bytes; Made += Chunk.size())
+  size_t Made = 0;
+  do {
+    const size_t Part = std::min(Chunk.size(), Bytes - Made);
     XChangeProperty(L.Dpy, DefaultRootWindow(L.Dpy), Property, Utf8, 8, Made ? PropModeAppend : PropModeReplace,
-                    reinterpret_cast<const unsigned char*>(Chunk.data()), int(Chunk.size()));
+                    reinterpret_cast<const unsigned char*>(Chunk.data()), int(Part));
+    Made += Part;
+  } while (Made < Bytes);
+  XSync(L.Dpy, False);
+}
+
+void TX11Client::AppendToRootProperty(const char* Name, size_t Bytes) {
+  TLink& L = *FLink;
+  const std::string Added(Bytes, 'a');
+  XChangeProperty(L.Dpy, DefaultRootWindow(L.Dpy), XInternAtom(L.Dpy, Name, False),
+                  XInternAtom(L.Dpy, "UTF8_STRING", False), 8, PropModeAppend,
+                  reinterpret_cast<const unsigned char*>(Added.data()), int(Added.size()));
   XSync(L.Dpy, False);
 }
 
@@ -220,8 +233,43 @@ bool TX11Client::DragAnswered(bool& Accepted) {
   return true;
 }
 
+void TX11Client::EnterDrag(unsigned long Target, unsigned long Source) {
+  TLink& L = *FLink;
+  XEvent Sent{};
+  Sent.xclient.type = ClientMessage;
+  Sent.xclient.window = Target;
+  Sent.xclient.message_type = XInternAtom(L.Dpy, "XdndEnter", False);
+  Sent.xclient.format = 32;
+  Sent.xclient.data.l[0] = long(Source);
+  Sent.xclient.data.l[1] = 5L << 24;  // version 5, the types in the message: none
+  XSendEvent(L.Dpy, Target, False, NoEventMask, &Sent);
+  XSync(L.Dpy, False);
+}
+
+void TX11Client::SendSelectionNotify(unsigned long Requestor, unsigned long Target, const std::string& Primary) {
+  TLink& L = *FLink;
+  if (!Primary.empty())
+    XChangeProperty(L.Dpy, Requestor, XA_PRIMARY, XInternAtom(L.Dpy, "UTF8_STRING", False), 8, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(Primary.data()), int(Primary.size()));
+  XEvent Answer{};
+  XSelectionEvent& S = Answer.xselection;
+  S.type = SelectionNotify;
+  S.requestor = Requestor;
+  S.selection = XA_PRIMARY;
+  S.target = Target;
+  S.property = XA_PRIMARY;
+  S.time = CurrentTime;
+  XSendEvent(L.Dpy, Requestor, False, NoEventMask, &Answer);
+  XSync(L.Dpy, False);
+}
+
 void TX11Client::Unmap(unsigned long Target) {
   XUnmapWindow(FLink->Dpy, Target);
+  XSync(FLink->Dpy, False);
+}
+
+void TX11Client::Destroy(unsigned long Target) {
+  XDestroyWindow(FLink->Dpy, Target);
   XSync(FLink->Dpy, False);
 }
 

@@ -1,8 +1,8 @@
 // Another client of an X server, for the desktop tests: on a connection of
 // its own, it asks for the clipboard as other programs do, drags over a
 // window, frames a window as a window manager does, sends messages naming
-// what does not exist, and lists the server's windows for a failure's
-// report. Implemented in x11_client.cpp, apart from the rest since the X11
+// what does not exist or that nobody asked for, and lists the server's
+// windows for a failure's report. Implemented in x11_client.cpp, apart from the rest since the X11
 // headers define names (None, Status, Window, ...) the tree's code uses.
 // Links libX11 (the test library testing_x11).
 #pragma once
@@ -49,9 +49,11 @@ class TX11Client {
   // has the request, the owner has not answered yet (a program that pasted
   // and quit).
   void Vanish();
-  // Makes the root window's property Name (of type UTF8_STRING) at least
-  // Bytes long, appending in requests the server takes.
+  // Makes the root window's property Name (of type UTF8_STRING) Bytes
+  // long, in requests the server takes; and appends Bytes more to it, in
+  // one request.
   void GrowRootProperty(const char* Name, size_t Bytes);
+  void AppendToRootProperty(const char* Name, size_t Bytes);
   // Tells the clients watching the root window's properties that the
   // property Changed (an atom) changed there, as only the server does.
   void SendRootPropertyChange(unsigned long Changed);
@@ -67,10 +69,18 @@ class TX11Client {
   // Whether the target answered the drag's position, and whether it takes
   // what is dragged.
   bool DragAnswered(bool& Accepted);
+  // Tells the X window Target that a drag from Source enters it, offering
+  // no types.
+  void EnterDrag(unsigned long Target, unsigned long Source);
+  // Sends the X window Requestor the answer to a request it never made: its
+  // property PRIMARY holds Primary (unless empty, when it is left alone), and
+  // the answer says Target (an atom, or 0 for none) was put there.
+  void SendSelectionNotify(unsigned long Requestor, unsigned long Target, const std::string& Primary);
 
   // Unmaps the X window Target, as a window manager may (one taking it in
-  // anew, or one that withdrew it).
+  // anew, or one that withdrew it); destroys it, as any client may.
   void Unmap(unsigned long Target);
+  void Destroy(unsigned long Target);
   // Takes the X window Target into a frame of the client's that is not
   // shown yet and maps it there, as a window manager taking in a window
   // does before it shows the frame: Target is mapped but not viewable. The

@@ -14,6 +14,7 @@
 #include "platform/rtl/syncobjs.h"
 #include "platform/rtl/thread.h"
 #include "sync_helpers.h"
+#include "testing/run_program.h"
 
 using namespace plat;
 using plat_test::SpinUntil;
@@ -257,6 +258,50 @@ TEST(ThreadsPlain, HandleIsWaitableBesideOtherObjects) {
   EXPECT_EQ(CreateThread(nullptr, 0, nullptr, nullptr, 0, nullptr), nullptr);
   CloseHandle(Gate);
   CloseHandle(Other);
+}
+
+// The process ends while other threads still wait: in a synchronised call
+// to the main thread (an animation's painter), on an event, in a sleep, for
+// another thread to end. Nothing they wait on is destroyed as it exits, so
+// it ends then, whatever they wait for. Each road runs in a process of its
+// own, bounded: one that waits for good is killed, and the road fails.
+TEST(ThreadsExit, TheProcessEndsWhileOtherThreadsWait) {
+  if (const char* Road = std::getenv("ZANDREL_EXIT_WHILE")) {
+    const std::string Waits = Road;
+    HANDLE Never = CreateEvent(nullptr, 1, 0, nullptr);
+    auto Start = [](LPTHREAD_START_ROUTINE Routine, void* Parameter) {
+      return CreateThread(nullptr, 0, Routine, Parameter, 0, nullptr);
+    };
+    auto WaitOnEvent = [](void* Event) -> DWORD { return WaitForSingleObject(Event, INFINITE); };
+    if (Waits == "synchronize") {
+      NewThread<TFuncThread>(false, [](TFuncThread* Self) { Self->Synchronize([] {}); });
+      // The call waits for the main thread, which never serves it.
+      ASSERT_EQ(WaitForSingleObject(SyncEvent(), INFINITE), WAIT_OBJECT_0);
+    } else if (Waits == "event") {
+      Start(WaitOnEvent, Never);
+    } else if (Waits == "sleep") {
+      Start([](void*) -> DWORD {
+        Sleep(3600 * 1000);
+        return 0;
+      }, nullptr);
+    } else if (Waits == "thread") {
+      HANDLE Waiting = Start(WaitOnEvent, Never);
+      Start(WaitOnEvent, Waiting);
+    }
+    // Time for the threads to reach their waits.
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    std::exit(0);
+  }
+  char Self[4096];
+  const ssize_t n = readlink("/proc/self/exe", Self, sizeof Self - 1);
+  ASSERT_GT(n, 0);
+  Self[n] = 0;
+  for (const char* Waits : {"synchronize", "event", "sleep", "thread"}) {
+    const ztest::TRun Run =
+        ztest::RunProgram({"timeout", "-s", "KILL", "60", "env", std::string("ZANDREL_EXIT_WHILE=") + Waits,
+                           Self, "--gtest_filter=ThreadsExit.TheProcessEndsWhileOtherThreadsWait"});
+    EXPECT_EQ(Run.Status, 0) << "the process did not end while a thread waited (" << Waits << ")";
+  }
 }
 
 }  // namespace

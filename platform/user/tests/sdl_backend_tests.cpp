@@ -11,10 +11,14 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/gdi/gdi.h"
@@ -513,6 +517,14 @@ std::string FirstLineOf(const std::vector<std::string>& command) {
   return out.substr(0, out.find('\n'));
 }
 
+// A normal run records no error of the program's own requests: each is a
+// fault of the program's, though it ends nothing.
+void ExpectNoErrorsOfOwnRequests() {
+  const sdl::TIgnoredXErrors own = sdl::ErrorsOfOwnRequests();
+  EXPECT_EQ(own.Count, 0u) << "the last: error " << own.Code << " of request " << own.Request
+                           << " named 0x" << std::hex << own.Resource;
+}
+
 // A window manager on the virtual X server, started by the test and ended
 // with it.
 struct TWindowManager {
@@ -836,11 +848,11 @@ struct TClipboardOwner {
 // nothing of the program, however they fail: a requestor whose window is
 // gone before the answer (a program that pasted and quit), whatever it
 // asked for, and a drag source gone before the answer. Their errors are
-// recorded and said, none reaches the handler that was in place before,
-// and the program still answers a paste; an error of a request on the
-// program's own resources, the server's or None still goes there.
+// recorded as another client's and said, none is taken for the program's
+// own, and the program still answers a paste. An error of a request on the
+// program's own resources, the server's or None is the program's own: it
+// is recorded as such and said, and ends nothing either.
 void RunClipboardRequestorsThatFail() {
-  RecordPassedXErrors();
   auto desktop = sdl::CreateSdlBackend();
   ASSERT_TRUE(desktop) << "SDL found no display";
   SetBackend(std::move(desktop));
@@ -871,9 +883,9 @@ void RunClipboardRequestorsThatFail() {
     other.Vanish();
     EXPECT_TRUE(PumpFor(5000, [&] { return sdl::ErrorsOfOtherClients().Count > before; }))
         << c.What << ": the failed answer was not recorded";
-    EXPECT_TRUE(PassedXErrors().empty())
-        << c.What << ": error " << PassedXErrors().back().Code << " of request "
-        << PassedXErrors().back().Request << " went on to end the program";
+    EXPECT_EQ(sdl::ErrorsOfOwnRequests().Count, 0u)
+        << c.What << ": error " << sdl::ErrorsOfOwnRequests().Code << " of request "
+        << sdl::ErrorsOfOwnRequests().Request << " was taken for the program's own";
     EXPECT_EQ(owner.Paste(), owner.Copied) << c.What;
   }
   SetDebugOutputSink(nullptr);
@@ -892,13 +904,20 @@ void RunClipboardRequestorsThatFail() {
       {"the server's root window", TOwnFault::RootWindow},
       {"an atom that does not exist", TOwnFault::MissingAtom},
   };
+  SetDebugOutputSink([&](const std::string& text) { said.push_back(text); });
   for (const auto& f : faults) {
-    const size_t before = PassedXErrors().size();
+    const uint64_t before = sdl::ErrorsOfOwnRequests().Count;
+    said.clear();
     const unsigned long named = FailOwnRequest(own, f.Fault);
-    ASSERT_EQ(PassedXErrors().size(), before + 1)
-        << "an error of a request on " << f.What << " was taken for another client's";
-    EXPECT_EQ(PassedXErrors().back().Resource, named) << f.What;
+    const sdl::TIgnoredXErrors recorded = sdl::ErrorsOfOwnRequests();
+    ASSERT_EQ(recorded.Count, before + 1)
+        << "an error of a request on " << f.What << " was not taken for the program's own";
+    EXPECT_EQ(recorded.Resource, named) << f.What;
+    ASSERT_FALSE(said.empty()) << f.What << ": the error was not said";
+    EXPECT_NE(said.back().find("X error of the program's own request"), std::string::npos) << said.back();
   }
+  SetDebugOutputSink(nullptr);
+  EXPECT_EQ(owner.Paste(), owner.Copied) << "the program stopped answering after its own errors";
   SDL_DestroyWindow(own);
   DestroyWindow(owner.Window);
   PumpFor(50);
@@ -912,10 +931,8 @@ void RunClipboardRequestorsThatFail() {
 // property change sent naming an atom that does not exist, and a paste
 // once another program made the text served longer than one request.
 // Those that cannot be answered are dropped, those that cannot be served
-// refused; nothing reaches the handler that was in place before, and the
-// program still answers pastes and drags.
+// refused; no answer fails, and the program still answers pastes and drags.
 void RunMessagesNamingWhatDoesNotExist() {
-  RecordPassedXErrors();
   auto desktop = sdl::CreateSdlBackend();
   ASSERT_TRUE(desktop) << "SDL found no display";
   SetBackend(std::move(desktop));
@@ -999,9 +1016,9 @@ void RunMessagesNamingWhatDoesNotExist() {
     } else if (c.Taken == kAnswered) {
       EXPECT_EQ(text, owner.Copied) << c.What;
     }
-    ASSERT_TRUE(PassedXErrors().empty())
-        << c.What << ": error " << PassedXErrors().back().Code << " of request "
-        << PassedXErrors().back().Request << " went on to end the program";
+    const sdl::TIgnoredXErrors own = sdl::ErrorsOfOwnRequests();
+    ASSERT_EQ(own.Count, 0u) << c.What << ": its answer failed, error " << own.Code << " of request "
+                             << own.Request;
     // The program still answers.
     if (&c != &cases[std::size(cases) - 1]) {
       EXPECT_EQ(owner.Paste(), owner.Copied) << c.What;
@@ -1014,15 +1031,146 @@ void RunMessagesNamingWhatDoesNotExist() {
   PumpFor(50);
 }
 
+// The X protocol's numbers of the errors and requests the tests look for.
+constexpr int kBadWindow = 3, kBadAtom = 5, kBadLength = 16;
+constexpr int kGetAtomName = 17, kChangeProperty = 18, kSendEvent = 25;
+
+// Messages of other programs that make the program's answer fail, past the
+// checks of what they name, end nothing: each error is recorded as one of
+// the program's own requests and said, and the program still answers
+// pastes. The text served made longer than one request by another client
+// between the check and SDL's read of it (a race, run again until the
+// answer fails); an answer to no request naming no target, once the
+// window's PRIMARY holds text (SDL asks for the name of atom None); and an
+// answer to no request after a drag that named a window of the program's
+// own as its source, destroyed since and beyond the watch's memory of
+// destroyed windows (SDL answers the source).
+void RunAnswersThatFail() {
+  auto desktop = sdl::CreateSdlBackend();
+  ASSERT_TRUE(desktop) << "SDL found no display";
+  SetBackend(std::move(desktop));
+  TClipboardOwner owner;
+  owner.Show("Failing answers");
+  if (::testing::Test::HasFatalFailure()) return;
+  ztest::TX11Client& other = *owner.Other;
+  ASSERT_EQ(owner.Paste(), owner.Copied);
+  const size_t largest = other.LargestProperty();
+  ASSERT_GT(largest, 1024u);
+
+  std::vector<std::string> said;
+  SetDebugOutputSink([&](const std::string& text) { said.push_back(text); });
+  // Windows of the program's that the messages go to, or name.
+  auto newWindow = [](const char* title) {
+    return SDL_CreateWindow(title, 0, 0, 20, 20, SDL_WINDOW_HIDDEN | SDL_WINDOW_BORDERLESS);
+  };
+  // The race's other client pastes from a thread of its own while the
+  // program answers on this one: it makes the text 64 bytes short of the
+  // largest, asks for it, a moment later lengthens it by 256, and waits
+  // briefly for the answer before the next round.
+  std::atomic<bool> stopRacing{false};
+  std::thread racer;
+  struct TCase {
+    const char* What;
+    std::function<void(unsigned long& named)> Send;  // the resource the error names, if known
+    int Code, Request;
+  };
+  const TCase cases[] = {
+      {"the text served lengthened past one request between the check and the answer",
+       [&](unsigned long&) {
+         racer = std::thread([&, client = std::shared_ptr<ztest::TX11Client>(ztest::TX11Client::Open())] {
+           if (!client) return;
+           for (unsigned round = 0; round < 1000 && !stopRacing; ++round) {
+             client->GrowRootProperty("SDL_CUTBUFFER", largest - 64);
+             client->Ask("UTF8_STRING", true);
+             std::this_thread::sleep_for(std::chrono::microseconds(round * 37 % 401));
+             client->AppendToRootProperty("SDL_CUTBUFFER", 256);
+             std::string text;
+             for (int i = 0; i < 20 && !stopRacing && !client->Answered(text); ++i)
+               std::this_thread::sleep_for(std::chrono::milliseconds(1));
+           }
+         });
+       },
+       kBadLength, kChangeProperty},
+      {"an answer to no request naming no target, the window's PRIMARY holding text",
+       [&](unsigned long& named) {
+         SDL_Window* target = newWindow("Unasked answer");
+         other.SendSelectionNotify(XWindowOf(target), 0, "file:///nowhere");
+         named = 0;
+       },
+       kBadAtom, kGetAtomName},
+      {"an answer to no request after a drag from a window of the program's own, since destroyed",
+       [&](unsigned long& named) {
+         SDL_Window* target = newWindow("Drag target");
+         SDL_Window* source = newWindow("Drag source");
+         named = XWindowOf(source);
+         other.EnterDrag(XWindowOf(target), named);
+         // Answered in turn: the program has taken the drag before.
+         EXPECT_EQ(owner.Paste(), owner.Copied);
+         // Not through the backend: the watch never hears of it.
+         SDL_DestroyWindow(source);
+         other.SendSelectionNotify(XWindowOf(target), 0, "");
+       },
+       kBadWindow, kSendEvent},
+  };
+  for (const TCase& c : cases) {
+    const uint64_t before = sdl::ErrorsOfOwnRequests().Count;
+    said.clear();
+    unsigned long named = ~0UL;
+    c.Send(named);
+    const bool failed = PumpFor(120000, [&] { return sdl::ErrorsOfOwnRequests().Count > before; });
+    stopRacing = true;
+    if (racer.joinable()) racer.join();
+    ASSERT_TRUE(failed) << c.What << ": no answer failed";
+    const sdl::TIgnoredXErrors recorded = sdl::ErrorsOfOwnRequests();
+    EXPECT_EQ(recorded.Code, c.Code) << c.What;
+    EXPECT_EQ(recorded.Request, c.Request) << c.What;
+    if (named != ~0UL) {
+      EXPECT_EQ(recorded.Resource, named) << c.What;
+    }
+    PumpFor(50);
+    const bool saidOwn = std::any_of(said.begin(), said.end(), [](const std::string& text) {
+      return text.find("X error of the program's own request") != std::string::npos;
+    });
+    EXPECT_TRUE(saidOwn) << c.What << ": the error was not said";
+    // The program goes on: it answers a paste of a text copied anew.
+    owner.Copy(owner.Copied);
+    EXPECT_EQ(owner.Paste(), owner.Copied) << c.What;
+  }
+  SetDebugOutputSink(nullptr);
+  DestroyWindow(owner.Window);
+  PumpFor(50);
+}
+
+// The checks' own connection, refused at the first paste by a server at its
+// limit of clients, is asked for again at the next: that first paste is
+// answered "no", and once a client has gone the next is answered.
+void RunChecksConnectionRefused() {
+  auto desktop = sdl::CreateSdlBackend();
+  ASSERT_TRUE(desktop) << "SDL found no display";
+  SetBackend(std::move(desktop));
+  TClipboardOwner owner;
+  owner.Show("Full server");
+  if (::testing::Test::HasFatalFailure()) return;
+  std::vector<std::unique_ptr<ztest::TX11Client>> filling;
+  while (auto client = ztest::TX11Client::Open()) filling.push_back(std::move(client));
+  ASSERT_FALSE(filling.empty()) << "the server took no more clients to begin with";
+  const uint64_t refused = sdl::MessagesOfOtherClients().Refused;
+  EXPECT_EQ(owner.Paste(), "");
+  EXPECT_GT(sdl::MessagesOfOtherClients().Refused, refused) << "a paste was answered unchecked";
+  filling.pop_back();
+  EXPECT_EQ(owner.Paste(), owner.Copied) << "the checks did not ask for their connection again";
+  DestroyWindow(owner.Window);
+  PumpFor(50);
+}
+
 // A window manager starting while the program runs takes each window
 // shown into a frame it shows a moment later; the program may hear of the
 // window unmapped and mapped again before the frame is shown, and give the
 // window the keyboard while it is mapped but not viewable, which the
 // server refuses. That race ends nothing: it is recorded and said, no
-// error reaches the handler that was in place before, and once the window
-// manager is gone (its connection closed) the window takes keys again.
+// error is taken for the program's own, and once the window manager is gone
+// (its connection closed) the window takes keys again.
 void RunWindowManagerRaces() {
-  RecordPassedXErrors();
   auto desktop = sdl::CreateSdlBackend();
   ASSERT_TRUE(desktop) << "SDL found no display";
   SetBackend(std::move(desktop));
@@ -1051,11 +1199,11 @@ void RunWindowManagerRaces() {
       << "the program did not hear that its window was unmapped";
   manager->TakeIntoFrame(std::stoul(mainX));
   EXPECT_TRUE(PumpFor(5000, [&] {
-    return sdl::ErrorsOfWindowManagerRaces().Count > before || !PassedXErrors().empty();
+    return sdl::ErrorsOfWindowManagerRaces().Count > before || sdl::ErrorsOfOwnRequests().Count > 0;
   })) << "the window taken into a frame was not given the keyboard";
-  ASSERT_TRUE(PassedXErrors().empty())
-      << "error " << PassedXErrors().back().Code << " of request " << PassedXErrors().back().Request
-      << " went on to end the program";
+  ASSERT_EQ(sdl::ErrorsOfOwnRequests().Count, 0u)
+      << "error " << sdl::ErrorsOfOwnRequests().Code << " of request "
+      << sdl::ErrorsOfOwnRequests().Request << " was taken for the program's own";
   const sdl::TIgnoredXErrors races = sdl::ErrorsOfWindowManagerRaces();
   EXPECT_GT(races.Count, before);
   EXPECT_EQ(std::to_string(races.Resource), mainX);
@@ -1073,7 +1221,6 @@ void RunWindowManagerRaces() {
   Xdotool({"key", "k"});
   EXPECT_TRUE(PumpFor(5000, [&] { return !CharsOf(main).empty(); }))
       << "no key reached the window after the window manager went";
-  EXPECT_TRUE(PassedXErrors().empty());
   DestroyWindow(main);
   PumpFor(50);
 }
@@ -1241,6 +1388,7 @@ TEST(SdlDesktop, RealWindowsTakeDesktopInputAndShowTheirPixels) {
     AbortAfter(kWatchdogSeconds);
     RunOnDesktop();
     alarm(0);
+    ExpectNoErrorsOfOwnRequests();
     return;
   }
   RunOnVirtualDesktop("RealWindowsTakeDesktopInputAndShowTheirPixels", {});
@@ -1251,6 +1399,7 @@ TEST(SdlDesktop, StartsWithoutASessionBusStartingNone) {
     AbortAfter(kWatchdogSeconds);
     RunStartWithoutASessionBus();
     alarm(0);
+    ExpectNoErrorsOfOwnRequests();
     return;
   }
   RunOnVirtualDesktop("StartsWithoutASessionBusStartingNone", {});
@@ -1261,6 +1410,7 @@ TEST(SdlDesktop, RequestsOnDestroyedWindowsEndNothing) {
     AbortAfter(kWatchdogSeconds);
     RunRequestsOnDestroyedWindows();
     alarm(0);
+    ExpectNoErrorsOfOwnRequests();
     return;
   }
   RunOnVirtualDesktop("RequestsOnDestroyedWindowsEndNothing", {});
@@ -1281,9 +1431,33 @@ TEST(SdlDesktop, MessagesNamingWhatDoesNotExistEndNothing) {
     AbortAfter(kWatchdogSeconds);
     RunMessagesNamingWhatDoesNotExist();
     alarm(0);
+    ExpectNoErrorsOfOwnRequests();
     return;
   }
   RunOnVirtualDesktop("MessagesNamingWhatDoesNotExistEndNothing", {});
+}
+
+TEST(SdlDesktop, AnswersThatFailEndNothing) {
+  if (std::getenv("ZANDREL_SDL_SMOKE")) {
+    AbortAfter(kWatchdogSeconds);
+    RunAnswersThatFail();
+    alarm(0);
+    return;
+  }
+  // Without big requests the largest request is some 256 KB, so a round
+  // of the race costs little.
+  RunOnVirtualDesktop("AnswersThatFailEndNothing", {}, " -extension BIG-REQUESTS");
+}
+
+TEST(SdlDesktop, ChecksConnectionRefusedIsAskedForAgain) {
+  if (std::getenv("ZANDREL_SDL_SMOKE")) {
+    AbortAfter(kWatchdogSeconds);
+    RunChecksConnectionRefused();
+    alarm(0);
+    ExpectNoErrorsOfOwnRequests();
+    return;
+  }
+  RunOnVirtualDesktop("ChecksConnectionRefusedIsAskedForAgain", {}, " -maxclients 64");
 }
 
 TEST(SdlDesktop, WindowManagerRacesEndNothing) {
@@ -1291,6 +1465,7 @@ TEST(SdlDesktop, WindowManagerRacesEndNothing) {
     AbortAfter(kWatchdogSeconds);
     RunWindowManagerRaces();
     alarm(0);
+    ExpectNoErrorsOfOwnRequests();
     return;
   }
   RunOnVirtualDesktop("WindowManagerRacesEndNothing", {});
@@ -1301,6 +1476,7 @@ TEST(SdlDesktop, TextLongerThanOneRequestLeavesTheDesktopClipboardEmpty) {
     AbortAfter(kWatchdogSeconds);
     RunTextLongerThanOneRequest();
     alarm(0);
+    ExpectNoErrorsOfOwnRequests();
     return;
   }
   RunOnVirtualDesktop("TextLongerThanOneRequestLeavesTheDesktopClipboardEmpty", {});
@@ -1311,6 +1487,7 @@ TEST(SdlDesktop, PixelsPutReachTheWindowWithAndWithoutSharedMemory) {
     AbortAfter(kWatchdogSeconds);
     RunPixelsPut();
     alarm(0);
+    ExpectNoErrorsOfOwnRequests();
     return;
   }
   RunOnVirtualDesktop("PixelsPutReachTheWindowWithAndWithoutSharedMemory", {}, "",
@@ -1325,6 +1502,7 @@ TEST(SdlDesktop, OwnedWindowsDrawingTheirOwnCaptionStayAboveTheirOwner) {
     AbortAfter(kWatchdogSeconds);
     RunOwnedWindowsUnderWindowManager();
     alarm(0);
+    ExpectNoErrorsOfOwnRequests();
     return;
   }
   RunOnVirtualDesktop("OwnedWindowsDrawingTheirOwnCaptionStayAboveTheirOwner",
@@ -1336,6 +1514,7 @@ TEST(SdlDesktop, DialogMinimisedWithItsOwnerComesBackWholeAndTakesInput) {
     AbortAfter(kWatchdogSeconds);
     RunDialogUnderWindowManager();
     alarm(0);
+    ExpectNoErrorsOfOwnRequests();
     return;
   }
   RunOnVirtualDesktop("DialogMinimisedWithItsOwnerComesBackWholeAndTakesInput", {"openbox", "xprop"});

@@ -1,5 +1,4 @@
-// The handler of X errors that records what reaches it, and requests of the
-// program's own connection that fail.
+// Requests of the program's own connection that fail.
 #include "x11_errors.h"
 
 #include <SDL_syswm.h>
@@ -7,24 +6,6 @@
 #include <X11/Xlib.h>
 
 namespace plat::testing {
-
-namespace {
-
-std::vector<TXErrorSeen>& Passed() {
-  static std::vector<TXErrorSeen> passed;
-  return passed;
-}
-
-int RecordXError(Display*, XErrorEvent* error) {
-  Passed().push_back({error->error_code, error->request_code, error->resourceid});
-  return 0;
-}
-
-}  // namespace
-
-void RecordPassedXErrors() { XSetErrorHandler(RecordXError); }
-
-std::vector<TXErrorSeen> PassedXErrors() { return Passed(); }
 
 unsigned long FailOwnRequest(SDL_Window* window, TOwnFault fault) {
   SDL_SysWMinfo info;
@@ -56,6 +37,13 @@ unsigned long FailOwnRequest(SDL_Window* window, TOwnFault fault) {
   XFreePixmap(display, named);
   XSync(display, False);
   return named;
+}
+
+unsigned long XWindowOf(SDL_Window* window) {
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return 0;
+  return info.info.x11.window;
 }
 
 }  // namespace plat::testing

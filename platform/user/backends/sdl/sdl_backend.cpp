@@ -1311,7 +1311,7 @@ void TSdlBackend::SetDesktopClipboardText(const std::string& text) {
 
 // On the main thread. SDL sets the desktop's text in one request on X11,
 // never in parts (INCR), and the server refuses a request beyond its
-// largest (some 16 MB) with an error that ends the program: a longer text
+// largest (some 16 MB) with an error, and the desktop gets nothing: a longer text
 // leaves the desktop's clipboard empty instead, and the program keeps it
 // for its own pastes.
 void TSdlBackend::GiveDesktopClipboardText(const std::string& text) {

@@ -25,12 +25,15 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <deque>
 #include <iterator>
 #include <mutex>
 #include <type_traits>
 #include <vector>
+
+#include "platform/rtl/debug_output.h"
 
 namespace plat::sdl {
 
@@ -66,6 +69,7 @@ struct TXlib {
   decltype(&::XPutImage) PutImage = nullptr;
   decltype(&::XGetImage) GetImage = nullptr;
   decltype(&::XSetErrorHandler) SetErrorHandler = nullptr;
+  decltype(&::XGetErrorText) GetErrorText = nullptr;
   decltype(&::XPending) Pending = nullptr;
   decltype(&::XConnectionNumber) SocketOf = nullptr;
   decltype(&::XNextRequest) NextSerial = nullptr;
@@ -97,7 +101,8 @@ const TXlib* Xlib() {
       get(found.GetWindowAttributes, "XGetWindowAttributes") && get(found.CreateGC, "XCreateGC") &&
       get(found.FreeGC, "XFreeGC") && get(found.InitImage, "XInitImage") &&
       get(found.PutImage, "XPutImage") && get(found.GetImage, "XGetImage") &&
-      get(found.SetErrorHandler, "XSetErrorHandler") && get(found.Pending, "XPending") &&
+      get(found.SetErrorHandler, "XSetErrorHandler") && get(found.GetErrorText, "XGetErrorText") &&
+      get(found.Pending, "XPending") &&
       get(found.SocketOf, "XConnectionNumber") && get(found.NextSerial, "XNextRequest") &&
       get(found.ListPixmapFormats, "XListPixmapFormats") &&
       get(found.MaxRequestSize, "XMaxRequestSize") &&
@@ -190,11 +195,9 @@ using TWireToEvent = Bool (*)(Display*, XEvent*, xEvent*);
 struct TMessageChecks {
   const TXlib* X = nullptr;
   Display* Own = nullptr;  // SDL's connection, whose events are checked
-  // A connection of the checks' own, opened when first needed
-  // (AskingDisplay): while SDL's connection reads its events, no request
-  // can be made on it.
+  // A connection of the checks' own, opened when needed (AskingDisplay):
+  // while SDL's connection reads its events, no request can be made on it.
   Display* Asking = nullptr;
-  bool AskingTried = false;
   TWireToEvent Before[128] = {};  // the conversions the checks follow, by event type
   Atom Atoms[kCheckedAtoms] = {};
   Atom Existing[64] = {};  // atoms found to exist since (atoms are never freed)
@@ -202,23 +205,24 @@ struct TMessageChecks {
   size_t LargestProperty = 0;  // bytes SDL's connection sends in one property
 };
 
-// The watch on X errors. Three kinds end nothing. Requests on the windows
-// the backend destroyed last: one may reach the server after its window is
-// gone (one sent through another connection, or one the server had not
-// taken yet); errors come a moment after their request, long before this
-// many more windows are destroyed. Requests naming another client's
-// window (NamesOtherClients): a clipboard requestor's window, gone before
-// its answer, a drag source's, or a window manager's frame. And the
-// keyboard given to a window a window manager has just taken out of view
-// (RacesWindowManager).
+// The watch on X errors: every error is recorded, and none ends the
+// program. Three kinds are expected. Requests on the windows the backend
+// destroyed last: one may reach the server after its window is gone (one
+// sent through another connection, or one the server had not taken yet);
+// errors come a moment after their request, long before this many more
+// windows are destroyed. Requests naming another client's window
+// (NamesOtherClients): a clipboard requestor's window, gone before its
+// answer, a drag source's, or a window manager's frame. And the keyboard
+// given to a window a window manager has just taken out of view
+// (RacesWindowManager). Any other is the program's own, and is said at
+// once.
 struct TXErrorWatch {
   std::mutex Lock;
   ::Window Ids[1024] = {};
   size_t Next = 0;
   // The resource ids of the program's own connection: id & ~Mask == Base.
   XID OwnBase = 0, OwnMask = 0;
-  TIgnoredXErrors OnDestroyedWindows, OfOtherClients, OfWindowManagerRaces;
-  XErrorHandler Before = nullptr;
+  TIgnoredXErrors OnDestroyedWindows, OfOtherClients, OfWindowManagerRaces, OfOwnRequests;
   TOtherClientMessages Messages;
   TMessageChecks Checks;
 };
@@ -274,25 +278,38 @@ bool RacesWindowManager(const XErrorEvent& error) {
   return error.error_code == BadMatch && error.request_code == X_SetInputFocus;
 }
 
+// Records the error under its kind; the program goes on, whatever failed.
+// One of the program's own is said on the debug output as it comes, unless
+// it repeats the last one (a window drawn on frame after frame); the error's
+// text, as the X library words it, is looked up without a request.
 int OnXError(Display* display, XErrorEvent* error) {
   TXErrorWatch& w = Watch();
-  XErrorHandler before;
+  uint64_t own;
   {
     std::lock_guard lock(w.Lock);
-    TIgnoredXErrors* ignored = OnDestroyedWindow(w, *error)   ? &w.OnDestroyedWindows
-                               : NamesOtherClients(w, *error) ? &w.OfOtherClients
-                               : RacesWindowManager(*error)   ? &w.OfWindowManagerRaces
-                                                              : nullptr;
-    if (ignored) {
-      ++ignored->Count;
-      ignored->Code = error->error_code;
-      ignored->Request = error->request_code;
-      ignored->Resource = error->resourceid;
-      return 0;
-    }
-    before = w.Before;
+    TIgnoredXErrors& kind = OnDestroyedWindow(w, *error)   ? w.OnDestroyedWindows
+                            : NamesOtherClients(w, *error) ? w.OfOtherClients
+                            : RacesWindowManager(*error)   ? w.OfWindowManagerRaces
+                                                           : w.OfOwnRequests;
+    const bool repeated = kind.Count > 0 && kind.Code == error->error_code &&
+                          kind.Request == error->request_code && kind.Resource == error->resourceid;
+    ++kind.Count;
+    kind.Code = error->error_code;
+    kind.Request = error->request_code;
+    kind.Resource = error->resourceid;
+    if (&kind != &w.OfOwnRequests || repeated) return 0;
+    own = kind.Count;
   }
-  return before ? before(display, error) : 0;
+  char name[80] = "";
+  w.Checks.X->GetErrorText(display, error->error_code, name, int(sizeof name));
+  char text[300];
+  std::snprintf(text, sizeof text,
+                "X error of the program's own request: %s (error %d) of request %d (minor %d) named "
+                "0x%lx, serial %lu; the program goes on (%llu so far)",
+                name, error->error_code, error->request_code, error->minor_code, error->resourceid,
+                error->serial, static_cast<unsigned long long>(own));
+  OutputDebugString(text);
+  return 0;
 }
 
 // The values of a window's property of 32-bit items, at most max of them.
@@ -332,13 +349,13 @@ std::vector<long> LongsOf(const TXlib& x, Display* display, ::Window window, Ato
 // reach no handler of X errors.
 Bool DropAnsweringError(Display*, XErrorEvent*, xError*) { return False; }
 
-// The checks' own connection, nil where the server cannot be reached. Its
+// The checks' own connection, nil where the server cannot be reached now
+// (one at its limit of clients): asked for again when next needed. Its
 // errors are dropped by the connection itself: the process's handler,
 // which other connections' errors may reach on other threads meanwhile, is
 // left as it is.
 Display* AskingDisplay(TMessageChecks& c) {
-  if (!c.AskingTried) {
-    c.AskingTried = true;
+  if (!c.Asking) {
     c.Asking = c.X->OpenDisplay(DisplayString(c.Own));
     if (c.Asking)
       for (int code = 1; code < FirstExtensionError; ++code)
@@ -660,7 +677,7 @@ std::unique_ptr<TX11Connection> TX11Connection::For(SDL_Window* window) {
     std::lock_guard lock(w.Lock);
     w.OwnBase = display->resource_base;
     w.OwnMask = display->resource_mask;
-    w.Before = x.SetErrorHandler(OnXError);
+    x.SetErrorHandler(OnXError);
   });
   return std::unique_ptr<TX11Connection>(new TX11Connection(std::move(link)));
 }
@@ -706,6 +723,12 @@ TIgnoredXErrors ErrorsOfWindowManagerRaces() {
   TXErrorWatch& w = Watch();
   std::lock_guard lock(w.Lock);
   return w.OfWindowManagerRaces;
+}
+
+TIgnoredXErrors ErrorsOfOwnRequests() {
+  TXErrorWatch& w = Watch();
+  std::lock_guard lock(w.Lock);
+  return w.OfOwnRequests;
 }
 
 TOtherClientMessages MessagesOfOtherClients() {
@@ -982,6 +1005,7 @@ void TX11Connection::Destroying(SDL_Window*) {}
 TIgnoredXErrors ErrorsOnDestroyedWindows() { return {}; }
 TIgnoredXErrors ErrorsOfOtherClients() { return {}; }
 TIgnoredXErrors ErrorsOfWindowManagerRaces() { return {}; }
+TIgnoredXErrors ErrorsOfOwnRequests() { return {}; }
 TOtherClientMessages MessagesOfOtherClients() { return {}; }
 
 struct TX11Pixels::TTarget {};

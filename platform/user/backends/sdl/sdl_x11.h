@@ -62,17 +62,17 @@ bool SetWindowFunctions(SDL_Window* window, bool minimize, bool maximize, bool r
 class TX11Connection {
  public:
   // Nil where the desktop is not X11. The first one made starts the watch
-  // on X errors, which lasts for the rest of the program's life. Three
-  // kinds of error end nothing: they are recorded, and the program goes
-  // on. Errors on a window the program destroyed (a request that reached
-  // the server after the window was gone); errors naming another client's
-  // window (a requestor of the clipboard or a drag source, gone before its
-  // answer, a window manager's frame); and the keyboard given to a window
-  // of its own that is mapped but not viewable, a race with a window
-  // manager taking the window into a frame it has not shown yet (BadMatch
-  // of SetInputFocus). Any other error, on what is the program's own, the
-  // server's or None, goes to the handler that was there before, which
-  // ends the program.
+  // on X errors, which lasts for the rest of the program's life. No error
+  // of any request ends the program: each is recorded by its kind, and the
+  // program goes on. Three kinds are expected: errors on a window the
+  // program destroyed (a request that reached the server after the window
+  // was gone); errors naming another client's window (a requestor of the
+  // clipboard or a drag source, gone before its answer, a window manager's
+  // frame); and the keyboard given to a window of its own that is mapped
+  // but not viewable, a race with a window manager taking the window into
+  // a frame it has not shown yet (BadMatch of SetInputFocus). Any other
+  // error, on what is the program's own, the server's or None, is the
+  // program's own and is said on the debug output as it comes.
   // From then on too, what another client's message names is checked as
   // the connection reads it, before SDL answers it with requests naming the
   // same: a drag (its source, and of its types only the text types SDL
@@ -84,7 +84,8 @@ class TX11Connection {
   // selection request that cannot be served is refused (answered "no");
   // one naming no property, as obsolete clients ask, is answered in the
   // property named by its target. The server is asked through a
-  // connection of the checks' own, opened when first needed.
+  // connection of the checks' own, opened when needed, and asked for again
+  // when the server refused it (a server at its limit of clients).
   static std::unique_ptr<TX11Connection> For(SDL_Window* window);
   ~TX11Connection();
   TX11Connection(const TX11Connection&) = delete;
@@ -98,7 +99,7 @@ class TX11Connection {
   // request only after the program has destroyed the window.
   bool Wait(int wakeFd, int timeout);
   // The most bytes a property gets in one request: the server refuses a
-  // longer one with an error that ends the program.
+  // longer one with an error.
   size_t LargestProperty() const;
   // Called before an SDL window of this connection is destroyed: errors
   // naming it from then on are the watch's.
@@ -110,8 +111,8 @@ class TX11Connection {
   std::unique_ptr<TLink> FLink;
 };
 
-// How many X errors of a kind the watch took for the program, and the
-// last one's error code, request and resource (or atom).
+// How many X errors of a kind the watch recorded, and the last one's error
+// code, request and resource (or atom).
 struct TIgnoredXErrors {
   uint64_t Count = 0;
   int Code = 0;
@@ -126,6 +127,9 @@ TIgnoredXErrors ErrorsOfOtherClients();
 // the keyboard given to a window of its own that a window manager has just
 // taken into a frame it has not shown yet, or unmapped.
 TIgnoredXErrors ErrorsOfWindowManagerRaces();
+// Errors of the program's own requests on what is its own, the server's or
+// None (every error of no kind above): found, though they end nothing.
+TIgnoredXErrors ErrorsOfOwnRequests();
 
 // Messages of other clients the checks dropped (naming a window or an atom
 // that does not exist) or refused (selection requests answered "no"), and
