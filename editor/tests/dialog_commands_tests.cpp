@@ -20,6 +20,7 @@
 #include "gif/gif_extensions.h"
 #include "platform/graphics/bitmap.h"
 #include "platform/graphics/canvas.h"
+#include "platform/rtl/files.h"
 #include "testing/giflib/giflib_reference.h"
 
 namespace editortest {
