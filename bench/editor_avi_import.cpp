@@ -1,20 +1,22 @@
-// Importing AVI files as the editor's command does (ImportAviToGif, no
-// cancel), each import a process of this program ("--import FILE"), beside
-// ffmpeg as a process reading the same file, the two in turn, timed by
-// their processor time, with their peak resident memory printed beside:
-// - 2,000 run-length frames of 4096 x 4096 pixels, each one end code, with
-//   their index (53 KB): refused before a frame is read, beside ffmpeg
-//   decoding every frame (to nothing);
-// - a 64 x 48 clip of 25 uncompressed frames (ffmpeg's test pattern, 231
-//   KB), imported whole, beside ffmpeg writing its GIF with one palette
-//   made from all the frames;
-// - 9 motion JPEG frames of 4096 x 4096, each a flat grey progressive
-//   picture of 505 scans of one bit (473 KB): refused at the first frame
-//   (the import fails with its message for a frame that cannot be read),
-//   beside ffmpeg decoding every scan of every frame (to nothing).
+// Importing ordinary AVI clips as the editor's command does (ImportAviToGif,
+// no cancel), each import a process of this program ("--import FILE",
+// started with the heap on large pages, as the editor starts itself),
+// beside ffmpeg as a process decoding the same frames to 24-bit rows, the
+// two in turn, timed by their processor time, with their peak resident
+// memory printed beside. The import reads the frames for the clip's
+// palette, keeping them while memory allows, and reduces each to the
+// palette; ffmpeg decodes each once. The clips are screen recordings in
+// H.264 made by ffmpeg:
+// - a still screen of 640 x 480, 15 frames a second for 20 seconds (300
+//   frames);
+// - a square moving over the same screen for 15 seconds (225 frames).
+// And what a crafted clip costs: 9 motion JPEG frames of 4096 x 4096,
+// each a flat grey progressive picture of 505 scans of one bit (473 KB),
+// refused once the clip's budget of JPEG work is spent (the import fails
+// with its message for a frame that cannot be read), beside ffmpeg
+// decoding every scan of every frame (to nothing).
 #include <benchmark/benchmark.h>
 
-#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -25,56 +27,10 @@
 #include "bench/process_measure.h"
 #include "editor/avi_import.h"
 #include "gif/gif_image.h"
-#include "testing/byte_writer.h"
 #include "testing/run_program.h"
 #include "testing/temp_folder.h"
 
 namespace {
-
-using ztest::TBytes;
-using ztest::TByteWriter;
-
-TBytes Chunk(const std::string& Id, const TBytes& Data) {
-  TByteWriter W;
-  W.Text(Id).U32(uint32_t(Data.size())).Raw(Data);
-  if (Data.size() % 2 != 0) W.U8(0);
-  return W.B;
-}
-
-TBytes List(const std::string& Type, const TBytes& Body) {
-  TByteWriter W;
-  W.Text(Type).Raw(Body);
-  return Chunk("LIST", W.B);
-}
-
-// Frames run-length frames of Side x Side, each the end-of-picture code
-// alone, with the index a writer adds; two colours.
-TBytes EndCodeClip(uint32_t Side, uint32_t Frames) {
-  TByteWriter Main;
-  for (uint32_t v : {100000u, 0u, 0u, 0u, Frames, 0u, 1u, 0u, Side, Side, 0u, 0u, 0u, 0u})
-    Main.U32(v);
-  TByteWriter Header;
-  Header.Text("vids").U32(0).U32(0).U16(0).U16(0);
-  for (uint32_t v : {0u, 1u, 10u, 0u, Frames, 0u, 0xFFFFFFFFu, 0u}) Header.U32(v);
-  Header.U16(0).U16(0).U16(uint16_t(Side)).U16(uint16_t(Side));
-  TByteWriter Format;
-  Format.U32(40).U32(Side).U32(Side).U16(1).U16(8).U32(1).U32(Side * Side);
-  Format.U32(0).U32(0).U32(2).U32(0).U32(0x000000).U32(0xFFFFFF);
-  TByteWriter Hdrl;
-  Hdrl.Raw(Chunk("avih", Main.B));
-  TByteWriter Strl;
-  Strl.Raw(Chunk("strh", Header.B)).Raw(Chunk("strf", Format.B));
-  Hdrl.Raw(List("strl", Strl.B));
-  TByteWriter Movie, Index;
-  for (uint32_t i = 0; i < Frames; ++i) {
-    Index.Text("00dc").U32(i == 0 ? 0x10 : 0).U32(uint32_t(4 + Movie.B.size())).U32(2);
-    Movie.Raw(Chunk("00dc", {0, 1}));
-  }
-  TByteWriter Body;
-  Body.Text("AVI ").Raw(List("hdrl", Hdrl.B)).Raw(List("movi", Movie.B));
-  Body.Raw(Chunk("idx1", Index.B));
-  return Chunk("RIFF", Body.B);
-}
 
 // Stops nowhere.
 class TNoCancel : public editor::TAviImportProgress {
@@ -100,20 +56,31 @@ int Import(const std::string& Path) {
   }
 }
 
+// A desktop of 640 x 480 at 15 frames a second: a light screen with a grid
+// of icons and a window with its title bar.
+constexpr const char* kScreen =
+    "color=c=0xD8D8E0:size=640x480:rate=15,drawgrid=w=48:h=48:t=2:c=0x4060A0,"
+    "drawbox=x=60:y=40:w=320:h=240:c=white:t=fill,drawbox=x=60:y=40:w=320:h=20:c=0x203080:t=fill";
+
+bool Record(const std::string& Source, const char* Seconds, const std::string& Name) {
+  return ztest::RunProgram({"ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i", Source, "-t",
+                            Seconds, "-c:v", "libx264", "-pix_fmt", "yuv420p", Name})
+             .Status == 0;
+}
+
 struct TClips {
   ztest::TTempFolder Folder;
-  std::string EndCodes = Folder / "end_codes.avi", Pattern = Folder / "pattern.avi";
-  std::string Gif = Folder / "peer.gif", Scans = Folder / "one_bit_scans.avi";
+  std::string Still = Folder / "still.avi", Moving = Folder / "moving.avi";
+  std::string Scans = Folder / "one_bit_scans.avi";
   bool Made = false;
   TClips() {
-    const TBytes Bytes = EndCodeClip(4096, 2000);
-    ztest::WriteFile(EndCodes, std::string(Bytes.begin(), Bytes.end()));
     ztest::WriteFile(Scans, jpegscans::MjpegClip(
                                 4096, std::vector<std::string>(9, jpegscans::OneBitScans(4096, 4096))));
-    Made = ztest::RunProgram({"ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i",
-                              "testsrc2=size=64x48:rate=25", "-frames:v", "25", "-c:v", "rawvideo",
-                              "-pix_fmt", "bgr24", Pattern})
-               .Status == 0;
+    Made = Record(kScreen, "20", Still) &&
+           Record(std::string(kScreen) +
+                      "[screen];color=c=red:size=40x40:rate=15[square];"
+                      "[screen][square]overlay=x='mod(t*80,600)':y=200",
+                  "15", Moving);
   }
 };
 
@@ -122,17 +89,20 @@ TClips& Clips() {
   return Files;
 }
 
-std::vector<std::string> Ours(const std::string& File) { return {ThisProgram(), "--import", File}; }
-
-void EndCodes(benchmark::State& State) {
-  ProcessesInTurn(State, Ours(Clips().EndCodes), 2,
-                  {"ffmpeg", "-v", "error", "-i", Clips().EndCodes, "-f", "null", "-"});
+std::vector<std::string> Ours(const std::string& File) {
+  return {"env", "GLIBC_TUNABLES=glibc.malloc.hugetlb=1", ThisProgram(), "--import", File};
 }
 
-void Pattern(benchmark::State& State) {
-  ProcessesInTurn(State, Ours(Clips().Pattern), 0,
-                  {"ffmpeg", "-v", "error", "-y", "-i", Clips().Pattern, "-vf",
-                   "split[a][b];[a]palettegen[p];[b][p]paletteuse", Clips().Gif});
+std::vector<std::string> PeerDecode(const std::string& File) {
+  return {"ffmpeg", "-v", "error", "-i", File, "-pix_fmt", "rgb24", "-f", "null", "-"};
+}
+
+void Still(benchmark::State& State) {
+  ProcessesInTurn(State, Ours(Clips().Still), 0, PeerDecode(Clips().Still));
+}
+
+void Moving(benchmark::State& State) {
+  ProcessesInTurn(State, Ours(Clips().Moving), 0, PeerDecode(Clips().Moving));
 }
 
 void OneBitScans(benchmark::State& State) {
@@ -148,20 +118,21 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "ffmpeg is not installed\n");
     return 1;
   }
-  std::printf("clips: %s bytes of 2,000 end codes, %s of the test pattern, %s of scans\n",
-              std::to_string(ztest::ReadFile(Clips().EndCodes).size()).c_str(),
-              std::to_string(ztest::ReadFile(Clips().Pattern).size()).c_str(),
+  std::printf("clips: %s bytes of a still screen, %s of a moving square, %s of scans\n",
+              std::to_string(ztest::ReadFile(Clips().Still).size()).c_str(),
+              std::to_string(ztest::ReadFile(Clips().Moving).size()).c_str(),
               std::to_string(ztest::ReadFile(Clips().Scans).size()).c_str());
   benchmark::Initialize(&argc, argv);
-  benchmark::RegisterBenchmark("end-codes", EndCodes)->Unit(benchmark::kMillisecond)->Iterations(4);
-  benchmark::RegisterBenchmark("pattern", Pattern)->Unit(benchmark::kMillisecond)->Iterations(10);
+  benchmark::RegisterBenchmark("still", Still)->Unit(benchmark::kMillisecond)->Iterations(6);
+  benchmark::RegisterBenchmark("moving", Moving)->Unit(benchmark::kMillisecond)->Iterations(6);
   benchmark::RegisterBenchmark("one-bit-scans", OneBitScans)
       ->Unit(benchmark::kMillisecond)
       ->Iterations(2);
-  TProcessesReporter Reporter("AVI import, processor time beside ffmpeg's",
-                              {{"2,000 frames of 4096 x 4096, end codes (refused)", "end-codes"},
-                               {"64 x 48, 25 frames, beside ffmpeg's GIF", "pattern"},
-                               {"9 MJPEG frames of 505 scans, 4096 (refused)", "one-bit-scans"}});
+  TProcessesReporter Reporter(
+      "AVI import beside ffmpeg decoding, processor time",
+      {{"640 x 480 still screen, 300 frames (H.264)", "still"},
+       {"640 x 480 moving square, 225 frames (H.264)", "moving"},
+       {"9 MJPEG frames of 505 scans, 4096 (refused)", "one-bit-scans"}});
   benchmark::RunSpecifiedBenchmarks(&Reporter);
   benchmark::Shutdown();
   return 0;

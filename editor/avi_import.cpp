@@ -31,6 +31,8 @@
 
 namespace editor {
 
+PLAT_IMPLEMENT_CLASS(EAviTooLarge, EOutOfMemory, &NewObject<EAviTooLarge>)
+
 // ---- The progress window as the import's progress ----------------------------------------
 
 void TProgressFormReporter::SetText(const std::string& Text) {
@@ -151,15 +153,6 @@ struct TAviHandles {
 // spread of them.
 constexpr int64_t kAviPaletteSamplePixels = int64_t{1} << 20;
 constexpr Integer kAviSampleRowPixels = 1024;
-
-// The pixels of all the frames may be no more than the file's bytes could
-// describe at the greatest expansion the picture readers allow: a frame
-// that repeats the one before takes a few bytes of the file but a whole
-// picture's work and memory. Beyond that a clip may take
-// kAviAllowancePixels, some seconds of work: a short recording of a still
-// screen packs its repeated frames tighter than any picture does.
-constexpr int64_t kAviPixelsPerByte = 1024;
-constexpr int64_t kAviAllowancePixels = int64_t{64} << 20;
 
 // The work between two questions to the progress, in pixels: some tens of
 // milliseconds of any step, so a cancel answers at once even inside the
@@ -372,14 +365,20 @@ void ImportAviToGif(gif::TGIFImage* Image, const std::string& FileName,
     Height = Stream.biHeight < 0 ? -Stream.biHeight : Stream.biHeight;
   }
   const int64_t Last = int64_t(Info.dwLength) - 1;
-  // A clip whose frames its file cannot describe is refused before the
-  // frame reader, which holds a whole frame, is made: it makes no frame.
-  // The file reader holds a stream's frame to 16 M pixels and its frames
-  // to a 32-bit count, so the product fits.
-  const int64_t ClipPixels = int64_t{Width} * Height * (Last + 1);
-  if (ClipPixels > kAviAllowancePixels &&
-      !DataCanDescribe(ClipPixels, FileSizeOf(FileName), kAviPixelsPerByte))
-    return;
+  // The animation holds each frame as a raster of a byte a pixel: a clip
+  // whose frames would take more than the memory there is is refused
+  // before the frame reader, which holds a whole frame, is made. However
+  // little of the file a frame takes, the time it costs is the progress's
+  // to show and the user's to cancel. The file reader holds a stream's
+  // frame to 16 M pixels and its frames to a 32-bit count, so the product
+  // fits.
+  try {
+    TDecodeBudget Budget;
+    Budget.Take(int64_t{Width} * Height * (Last + 1));
+  } catch (const EOutOfMemory&) {
+    throw EAviTooLarge(
+        Format(sAviTooLargeForMemory, {ExtractFileName(FileName), Last + 1, Width, Height}));
+  }
   Avi.Frames = AVIStreamGetFrameOpen(Avi.Stream, nullptr);
   if (Avi.Frames == nullptr) throw Exception(sAviStartDecompression);
   if (Cancel.Now()) return;
@@ -417,12 +416,17 @@ void ImportAviToGif(gif::TGIFImage* Image, const std::string& FileName,
   };
 
   // The palette, from the colours of every frame. The frames read for it
-  // are kept while the memory there is holds them, so each is decoded
-  // once; those past it are read again.
+  // are kept while the memory there is holds them beside the animation
+  // they become, so each is decoded once; those past it are read again.
   std::unique_ptr<TAviPalette> Palette;
   std::vector<std::unique_ptr<TBitmap>> Kept;
   TDecodeBudget KeptMemory;
   bool Keeping = true;
+  try {
+    KeptMemory.Take(int64_t{Width} * Height * (Last + 1));
+  } catch (const EOutOfMemory&) {
+    Keeping = false;
+  }
   for (int64_t p = 0; p <= Last; ++p) {
     if (Cancel.Now()) return;
     Progress->SetText(sAviReadingPalette);
@@ -523,9 +527,16 @@ bool ImportAviFile(const TAviImportHost& Host, const std::string& FileName) {
     TProgressFormReporter Progress(ProgressForm);
     std::unique_ptr<gif::TGIFImage> Image(new gif::TGIFImage());
     Image->OnProgress = Host.OnProgress;
-    ImportAviToGif(Image.get(), FileName, &Progress);
-    Cancelled = Progress.Cancelled();
-    if (!Cancelled) {
+    std::string Refusal;
+    try {
+      ImportAviToGif(Image.get(), FileName, &Progress);
+    } catch (const EAviTooLarge& E) {
+      Refusal = E.Message;
+    }
+    Cancelled = Refusal.empty() && Progress.Cancelled();
+    if (!Refusal.empty()) {
+      MessageDlg(Refusal, mtWarning, TMsgDlgButtons{mbOK});
+    } else if (!Cancelled) {
       if (Image->GetImages()->GetCount() == 0) {
         MessageDlg(Format(sAviImportError, {FileName}), mtError, TMsgDlgButtons{mbOK});
       } else {
@@ -537,8 +548,11 @@ bool ImportAviFile(const TAviImportHost& Host, const std::string& FileName) {
           Status(Host, sAviReadingResult, 2);
           // Nothing refers to the temporary file once it is read: it goes,
           // loaded or not.
-          if (SaveGifFile(Image.get(), TempName, false, false, Host.SwatchColor) &&
-              Host.LoadAnimation && Host.LoadAnimation(TempName)) {
+          const bool Saved = SaveGifFile(Image.get(), TempName, false, false, Host.SwatchColor);
+          // The animation is opened from its file: the one built here
+          // goes first, so the two never take memory together.
+          Image.reset();
+          if (Saved && Host.LoadAnimation && Host.LoadAnimation(TempName)) {
             if (Host.MarkUntitledModified) Host.MarkUntitledModified();
             Loaded = true;
           }

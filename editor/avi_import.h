@@ -4,7 +4,8 @@
 // platform bitmap and adds it as a frame with the stream's delay;
 // ImportAviFile runs the whole command around it (the size limit, the
 // progress window with the main window disabled, the temporary GIF opened
-// as an untitled, modified animation, and the messages). Every step reads
+// as an untitled, modified animation, and the messages, among them the
+// refusal of a clip too large for the memory there is). Every step reads
 // outside data and checks it before use; every failure raises or shows
 // its message and releases what it took.
 #pragma once
@@ -18,12 +19,17 @@
 #include "platform/forms/forms.h"
 #include "platform/graphics/graphics_types.h"
 #include "platform/media/avifile.h"
+#include "platform/rtl/exceptions.h"
 
 namespace editor {
 
 using namespace plat;
 
 class TfrmProgress;
+
+// Raised by ImportAviToGif for a clip whose animation would not fit in
+// the memory there is; the command tells its message.
+PLAT_EXCEPTION(EAviTooLarge, EOutOfMemory);
 
 // Files of this many bytes or more are refused.
 inline constexpr int64_t kMaxAviFileSize = 500000;
@@ -77,12 +83,13 @@ void CopyStreamColors(void* Frame, const void* StreamFormat, size_t FormatSize);
 // nearest colour or dithered as the "DitherMethod" setting says; frame 0
 // loops forever, every frame has the stream's delay, the colour maps are
 // merged and frame 0 carries an empty comment. Each failure of the video
-// interface raises its message, with everything released. A clip of more
-// pixels, all its frames together, than its file's size can describe (as
-// the picture readers bound theirs) is read no further and makes no
-// frame. A cancel seen between the steps, before a frame or within a
-// frame's work (asked after every million pixels or so) ends the reading
-// early (Image is then to be discarded).
+// interface raises its message, with everything released. A clip whose
+// frames would take more memory in the animation (a byte a pixel) than
+// there is (a TDecodeBudget) raises EAviTooLarge, naming the file, its
+// frames and their size, before a frame is read. A cancel seen between
+// the steps, before a frame or within a frame's work (asked after every
+// million pixels or so) ends the reading early (Image is then to be
+// discarded).
 void ImportAviToGif(gif::TGIFImage* Image, const std::string& FileName,
                     TAviImportProgress* Progress);
 
@@ -105,8 +112,9 @@ struct TAviImportHost {
 };
 
 // Command "&Import AVI..." for the chosen file; true when the animation
-// was replaced. A failure of the video interface passes on (to the
-// application's handler) after the window is set right.
+// was replaced. A clip too large for the memory there is is refused with
+// EAviTooLarge's message; a failure of the video interface passes on (to
+// the application's handler) after the window is set right.
 bool ImportAviFile(const TAviImportHost& Host, const std::string& FileName);
 
 // The main window's progress bar as the status bar's: shown in it at 0 on

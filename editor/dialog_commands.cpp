@@ -119,8 +119,12 @@ void RunOptimizeCommand(TfrmGifMain* Form) {
   const bool AsTheFile = !Form->Modified && !Form->FileName.empty() && FileExists(Form->FileName);
   const int64_t CurrentSize = AsTheFile ? FileSizeOf(Form->FileName)
                                         : SavedSize(Form->Document, Form->OptimizedCoding);
-  if (!editor::RunOptimizeWizard(Form, Form->Document, CurrentSize)) return;
+  const TOptimizeOutcome Outcome = editor::RunOptimizeWizard(Form, Form->Document, CurrentSize);
+  if (Outcome == ooUnchanged) return;
+  // Saves write the animation in the wizard's coding, at the size its page
+  // showed, whether Finish replaced it or kept it as it was.
   Form->OptimizedCoding = true;
+  if (Outcome == ooRecoded) return;
   Form->Modified = true;
   Form->FileName.clear();
   Form->UpdateCaption();

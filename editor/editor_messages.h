@@ -19,6 +19,9 @@ inline constexpr const char* sOptimizedNotShown =
 // Importing video.
 inline constexpr const char* sAviTooLarge = "You can only import AVI files less than 500 KB.";
 inline constexpr const char* sAviImportError = "Error importing %s to GIF.";
+inline constexpr const char* sAviTooLargeForMemory =
+    "%s is too large to import: its %d frames of %d x %d pixels need more memory than Zandrel "
+    "may use.";
 inline constexpr const char* sAviCancelled = "AVI import was cancelled by the user.";
 inline constexpr const char* sAviPreparing = "Preparing %s for AVI to GIF import...";
 inline constexpr const char* sAviReadingResult =

@@ -70,14 +70,18 @@ void TfrmGifOptimize::ShowPage() {
 }
 
 void TfrmGifOptimize::RunOptimization() {
+  FFinished = ooUnchanged;
   if (Document == nullptr || Document->GetEmpty()) return;
   TCursorScope Busy(crHourGlass);
   // A fresh copy every run; the copy does not take the reduction settings
   // over, so they are set first.
-  FWorking.reset(new gif::TGIFImage());
-  FWorking->SetQuantizeBits(Document->GetQuantizeBits());
-  FWorking->SetDitherMethod(Document->GetDitherMethod());
-  FWorking->Assign(Document);
+  const auto FreshCopy = [this] {
+    FWorking.reset(new gif::TGIFImage());
+    FWorking->SetQuantizeBits(Document->GetQuantizeBits());
+    FWorking->SetDitherMethod(Document->GetDitherMethod());
+    FWorking->Assign(Document);
+  };
+  FreshCopy();
   // Weighed as the result is written: each frame in the smaller of its
   // codings, whatever the boxes ask.
   FWorking->SetCompactCoding(true);
@@ -95,19 +99,29 @@ void TfrmGifOptimize::RunOptimization() {
   if (chkRemoveLocal->GetChecked() && chkRemoveLocal->GetEnabled())
     FWorking->MergeLocalColorMaps(false, true);
   // What a save of the copy writes, each raster in the smaller of its
-  // codings, against the animation as it stands.
+  // codings.
   const int64_t NewSize = SavedSize(FWorking.get(), true);
   // Frames cut to what they show may leave a screen far larger than they
-  // can fill, one opening refuses: such a copy saves nothing.
+  // can fill, one opening refuses: such a copy is never the result.
   TRect Area;
   const bool Shown = TFrameComposer::ComposedArea(FWorking.get(), Area);
-  FTaken = Shown && NewSize < FCurrentSize;
-  lblOptimizedSize->SetCaption(FormatByteCount(NewSize));
-  lblTotal->SetCaption(FormatSavings(FCurrentSize, Shown ? NewSize : FCurrentSize));
+  // The animation itself written in the same coding (each raster the
+  // smaller of its coding as read and ours): the result when the copy is
+  // larger or not shown, and what saves write of the animation Finish
+  // keeps. The page shows what saves will write after Finish.
+  const int64_t KeptSize = SavedSize(Document, true);
+  const bool CopyIsResult = Shown && NewSize <= KeptSize;
+  const int64_t ResultSize = CopyIsResult ? NewSize : KeptSize;
+  const bool Taken = ResultSize < FCurrentSize;
+  if (Taken && !CopyIsResult) FreshCopy();
+  FFinished = Taken ? ooReplaced : ooRecoded;
+  const int64_t Promised = Taken ? ResultSize : KeptSize;
+  lblOptimizedSize->SetCaption(FormatByteCount(Promised));
+  lblTotal->SetCaption(FormatSavings(FCurrentSize, Promised));
   if (lblResultsText != nullptr)
     lblResultsText->SetCaption(
-        !Shown ? Format(sOptimizedNotShown, {FWorking->GetWidth(), FWorking->GetHeight()})
-        : FTaken ? FResultsText
+        Taken ? FResultsText
+        : !Shown ? Format(sOptimizedNotShown, {Document->GetWidth(), Document->GetHeight()})
                  : std::string(sOptimizedNotSmaller));
   cbBpsChange(cbBps);
 }
@@ -146,11 +160,12 @@ void TfrmGifOptimize::btnBackClick(TObject* Sender) {
 
 void TfrmGifOptimize::btnNextClick(TObject* Sender) {
   if (FCurrentPage == pgResults) {
-    // A copy no smaller than the animation, or one opening would refuse,
-    // is not taken: the animation, and its file, stay as they are.
-    if (Document != nullptr && FWorking != nullptr && FTaken) {
-      Document->Assign(FWorking.get());
-      FReplaced = true;
+    // A result no smaller than the animation is not taken: the animation
+    // stays as it is, to be saved in the coding whose size the page
+    // showed.
+    if (Document != nullptr && FWorking != nullptr && FFinished != ooUnchanged) {
+      if (FFinished == ooReplaced) Document->Assign(FWorking.get());
+      FOutcome = FFinished;
     }
     SetModalResult(mrOk);
     return;
@@ -166,11 +181,12 @@ void TfrmGifOptimize::cbBpsChange(TObject* Sender) {
   lblDLTime->SetCaption(FormatDownloadTime(FCurrentSize, cbBps->GetItemIndex()));
 }
 
-bool RunOptimizeWizard(TComponent* Owner, gif::TGIFImage* Document, int64_t CurrentSize) {
+TOptimizeOutcome RunOptimizeWizard(TComponent* Owner, gif::TGIFImage* Document,
+                                   int64_t CurrentSize) {
   std::unique_ptr<TfrmGifOptimize> Wizard(TCustomForm::Create<TfrmGifOptimize>(Owner));
   Wizard->Document = Document;
   Wizard->CurrentSize = CurrentSize;
-  return Wizard->ShowModal() == mrOk && Wizard->Replaced();
+  return Wizard->ShowModal() == mrOk ? Wizard->Outcome() : ooUnchanged;
 }
 
 void RegisterGifOptimize() {

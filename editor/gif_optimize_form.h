@@ -3,11 +3,14 @@
 // page is reached (every time it is reached, on a fresh copy), with the
 // size before and after, the savings and an estimated download time from
 // the size before. The size before is the animation's file's when it is
-// that file unchanged, else what a save writes; the size after is what a
-// save of the optimised copy writes. Finish makes the optimised copy the
-// animation when it is smaller, and otherwise, as the page then says,
-// keeps the animation as it is; Cancel and the close box leave it
-// untouched. Read from its form description.
+// that file unchanged, else what a save writes; the size after is what
+// saves write once Finish is pressed. Finish makes the result the
+// animation when it is smaller: the optimised copy, or the animation
+// itself in the wizard's coding (each raster the smaller of its coding as
+// read and ours) when the copy is larger or could not be shown. Otherwise,
+// as the page then says, it keeps the animation as it is, which saves
+// then write in the wizard's coding, at the size the page showed. Cancel
+// and the close box leave it untouched. Read from its form description.
 #pragma once
 
 #include <memory>
@@ -33,6 +36,11 @@ std::string FormatSavings(int64_t Before, int64_t After);
 // The time Bytes take at the line speed of the list's item Speed (0 "28.8",
 // 1 "56.6", 2 "DSL", 3 "T-1"; any other the first), "1.41343 secs with a".
 std::string FormatDownloadTime(int64_t Bytes, Integer Speed);
+
+// What the wizard made of the animation: nothing (Cancel), a result that
+// replaced it, or the animation kept as it is, to be written in the
+// wizard's coding.
+enum TOptimizeOutcome : Byte { ooUnchanged, ooReplaced, ooRecoded };
 
 class TfrmGifOptimize : public TForm {
   PLAT_DECLARE_CLASS(TfrmGifOptimize, TForm)
@@ -61,7 +69,7 @@ class TfrmGifOptimize : public TForm {
   widgets::TWsButton* btnCancel = nullptr;
 
   // The animation, set before the wizard shows; Finish replaces its
-  // contents with a smaller optimised copy.
+  // contents with a smaller result.
   gif::TGIFImage* Document = nullptr;
   // The animation's size as it stands, set before the wizard shows: its
   // file's when it is that file unchanged; -1 for what a save writes.
@@ -70,10 +78,11 @@ class TfrmGifOptimize : public TForm {
   Integer CurrentPage() const { return FCurrentPage; }
   // The optimiser's option bits of the checked frame and palette boxes.
   Byte OptionBits() const;
-  // The optimised copy of the last run (nil before one).
+  // The result of the last run, the optimised copy or the animation itself
+  // (nil before one).
   gif::TGIFImage* WorkingCopy() const { return FWorking.get(); }
-  // Whether Finish replaced the Document's contents.
-  bool Replaced() const { return FReplaced; }
+  // What Finish made of the Document (ooUnchanged before it).
+  TOptimizeOutcome Outcome() const { return FOutcome; }
   void ShowPage();
   // Optimises a fresh copy of the Document and fills the results page.
   void RunOptimization();
@@ -88,21 +97,22 @@ class TfrmGifOptimize : public TForm {
  private:
   Integer FCurrentPage = pgPalette;
   int64_t FCurrentSize = 0;
-  // The last run's copy is one Finish takes: smaller than the animation as
-  // it stands, and one opening could show.
-  bool FTaken = false;
-  bool FReplaced = false;
+  // What Finish does after the last run (the result taken when it is
+  // smaller than the animation as it stands), and what it did.
+  TOptimizeOutcome FFinished = ooUnchanged;
+  TOptimizeOutcome FOutcome = ooUnchanged;
   std::string FResultsText;  // the results page's text from the description
   std::unique_ptr<gif::TGIFImage> FWorking;
 };
 
 // Command "Optimize my Animation...": the wizard over Document (whose size
 // as it stands is CurrentSize, -1 for what a save writes), modal with Owner
-// as its owner, then freed. True when Finish replaced the Document's
-// contents with the optimised copy (the caller makes it untitled and
-// modified, saves it as the wizard measured it and fills its frame rows
-// again).
-bool RunOptimizeWizard(TComponent* Owner, gif::TGIFImage* Document, int64_t CurrentSize = -1);
+// as its owner, then freed. What Finish made of the Document: replaced
+// with the result (the caller makes it untitled and modified, saves it in
+// the wizard's coding and fills its frame rows again), or kept (the caller
+// saves it in the wizard's coding from then on); ooUnchanged after Cancel.
+TOptimizeOutcome RunOptimizeWizard(TComponent* Owner, gif::TGIFImage* Document,
+                                   int64_t CurrentSize = -1);
 
 void RegisterGifOptimize();
 void UnregisterGifOptimize();

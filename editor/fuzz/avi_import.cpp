@@ -1,6 +1,6 @@
 // Reads arbitrary bytes as an AVI file into an animation: every failure
-// must be one of the import's own messages, never a crash, a hang or a
-// stray memory access.
+// must be one of the import's own messages, or its refusal of a clip too
+// large for the memory, never a crash, a hang or a stray memory access.
 #include <unistd.h>
 
 #include <cstddef>
@@ -13,6 +13,7 @@
 #include "editor/avi_import.h"
 #include "editor/editor_messages.h"
 #include "gif/gif_image.h"
+#include "platform/rtl/decode_limits.h"
 
 using namespace editor;
 
@@ -58,8 +59,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
   std::fclose(File);
   gif::TGIFImage Image;
   TFuzzProgress Progress;
+  // The memory a clip's animation may take, so every run is short: as
+  // many pixels as a minute of a small recording holds.
+  const TDecodeAllowance Memory(int64_t{64} << 20);
   try {
     ImportAviToGif(&Image, ScratchFile(), &Progress);
+  } catch (const EAviTooLarge&) {
+    // Refused for the memory its animation would take: the command tells it.
   } catch (const Exception& E) {
     if (!IsImportMessage(E.Message)) {
       std::fprintf(stderr, "unexpected failure: %s\n", E.Message.c_str());

@@ -1,10 +1,11 @@
 // Importing AVI files: the delay and the BMP image of a frame, whole
 // imports of files of every kind of video, and the command around them
 // with its limit, its messages, its cancel and its failures.
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <fstream>
-#include <algorithm>
 #include <memory>
 #include <span>
 #include <string>
@@ -20,6 +21,7 @@
 #include "gif/gif_extensions.h"
 #include "gif/gif_image.h"
 #include "platform/media/avi_decoder.h"
+#include "platform/rtl/decode_limits.h"
 #include "platform/rtl/files.h"
 #include "platform/rtl/sysutils.h"
 #include "testing/run_program.h"
@@ -138,20 +140,26 @@ TEST(AviImport, StreamColoursReplaceOnlyWhatBothHold) {
   }
 }
 
-// A progress that records the texts and asks to stop at a chosen check.
+// A progress that records the texts and asks to stop at a chosen check,
+// or at the first check after a chosen text.
 class TTestProgress : public TAviImportProgress {
  public:
-  void SetText(const std::string& Text) override { Texts.push_back(Text); }
+  void SetText(const std::string& Text) override {
+    Texts.push_back(Text);
+    if (StopAfter != nullptr && Text == StopAfter) Stopping = true;
+  }
   void SetBarRange(Integer Min, Integer Max) override { BarMax = Max; }
   void SetBarPosition(Integer Position) override { Steps = Position; }
   void StepBar() override { ++Steps; }
-  bool Cancelled() override { return ++Checks >= CancelAt && CancelAt > 0; }
+  bool Cancelled() override { return (++Checks >= CancelAt && CancelAt > 0) || Stopping; }
 
   std::vector<std::string> Texts;
   Integer BarMax = -1;
   Integer Steps = 0;
   Integer Checks = 0;
   Integer CancelAt = 0;
+  const char* StopAfter = nullptr;
+  bool Stopping = false;
 };
 
 // Web-cube colours, so the import keeps every pixel exactly.
@@ -207,6 +215,24 @@ TEST_F(AviFileTest, EveryKindOfVideoBecomesAnAnimation) {
   Rle.Compression = 1;
   Rle.Frames = {ztest::Bytes({4, 1, 0, 0, 4, 2, 0, 0, 0, 1}), ztest::Bytes({4, 3, 0, 1}),
                 ztest::Bytes({0, 2, 1, 1, 2, 4, 0, 1})};
+  // The smaller depths: rows of 4 bytes, whatever the pixels they hold.
+  TAviLayout Four = Eight;
+  Four.Bits = 4;
+  for (int f = 0; f < 3; ++f)
+    Four.Frames[f] = ztest::Bytes({uint8_t(0x01 + f), 0x23, 0, 0, 0x45, uint8_t(0x67 - f), 0, 0});
+  TAviLayout One = Four;
+  One.Bits = 1;
+  One.Palette.resize(2);
+  TAviLayout Rle4 = Four;
+  Rle4.Compression = 2;
+  Rle4.Frames = {ztest::Bytes({4, 0x12, 0, 0, 4, 0x34, 0, 0, 0, 1}), ztest::Bytes({2, 0x56, 0, 1}),
+                 ztest::Bytes({0, 2, 1, 1, 2, 0x77, 0, 1})};
+  TAviLayout ThirtyTwo = True;
+  ThirtyTwo.Bits = 32;
+  for (ztest::TBytes& Frame : ThirtyTwo.Frames) Frame.assign(32, 0x40);
+  TAviLayout Sixteen = True;
+  Sixteen.Bits = 16;
+  for (ztest::TBytes& Frame : Sixteen.Frames) Frame.assign(16, 0x21);
   struct TCase {
     const char* Name;
     TAviLayout Layout;
@@ -217,6 +243,11 @@ TEST_F(AviFileTest, EveryKindOfVideoBecomesAnAnimation) {
       {"24 bits", True, "3 frames: [Loop 0, GCE 7, Comment] [GCE 7] [GCE 7]"},
       {"bit fields", Fields, "3 frames: [Loop 0, GCE 10, Comment] [GCE 10] [GCE 10]"},
       {"run-length", Rle, "3 frames: [Loop 0, GCE 10, Comment] [GCE 10] [GCE 10]"},
+      {"4 bits", Four, "3 frames: [Loop 0, GCE 10, Comment] [GCE 10] [GCE 10]"},
+      {"1 bit", One, "3 frames: [Loop 0, GCE 10, Comment] [GCE 10] [GCE 10]"},
+      {"4-bit run-length", Rle4, "3 frames: [Loop 0, GCE 10, Comment] [GCE 10] [GCE 10]"},
+      {"32 bits", ThirtyTwo, "3 frames: [Loop 0, GCE 7, Comment] [GCE 7] [GCE 7]"},
+      {"16 bits", Sixteen, "3 frames: [Loop 0, GCE 7, Comment] [GCE 7] [GCE 7]"},
   };
   for (const TCase& Case : Cases) {
     SCOPED_TRACE(Case.Name);
@@ -284,32 +315,44 @@ TAviLayout EndCodes(int32_t Width, int32_t Height, size_t Frames) {
   return S;
 }
 
-// The frames' pixels together may be no more than the file's bytes can
-// describe, past the allowance for a clip: a clip of 2,000 frames of
-// 4096 x 4096 pixels in 52 KB is refused before a frame is read, and so is
-// one just past the allowance in a file too small for it, which imports
-// once the file holds enough bytes; a short still clip within the
-// allowance imports from a few kilobytes.
-TEST_F(AviFileTest, FramesCostWhatTheFileIsWorth) {
-  TAviLayout JustPast = EndCodes(512, 512, 257);  // 256 frames are the allowance
-  TAviLayout Padded = JustPast;
-  Padded.PadTo = 66 * 1024;
+// A clip is refused only for the memory its animation would take, a byte
+// a pixel of every frame, against the memory there is: 2,000 frames of
+// 4096 x 4096 in 52 KB are refused before a frame is read, with a message
+// naming them; 257 still frames of 512 x 512 in a few hundred bytes
+// import, however many pixels each byte of the file stands for; and with
+// the memory held to what 10 frames of 64 x 48 take, those import and one
+// byte less refuses them.
+TEST_F(AviFileTest, AClipIsRefusedOnlyForTheMemoryItsAnimationWouldTake) {
   struct TCase {
     const char* Name;
     TAviLayout Layout;
-    Integer Frames;
+    int64_t Memory;  // 0: the memory there is
+    Integer Frames;  // 0: refused
+    const char* Refusal;
   };
   const TCase Cases[] = {
-      {"2,000 frames of 4096 x 4096", EndCodes(4096, 4096, 2000), 0},
-      {"257 frames of 512 x 512", JustPast, 0},
-      {"the same in 66 KB", Padded, 257},
-      {"250 frames of 320 x 240", EndCodes(320, 240, 250), 250},
+      {"2,000 frames of 4096 x 4096", EndCodes(4096, 4096, 2000), 0, 0,
+       "clip.avi is too large to import: its 2000 frames of 4096 x 4096 pixels need more memory "
+       "than Zandrel may use."},
+      {"257 frames of 512 x 512", EndCodes(512, 512, 257), 0, 257, ""},
+      {"as much as the memory", EndCodes(64, 48, 10), 10 * 64 * 48, 10, ""},
+      {"a byte more than the memory", EndCodes(64, 48, 10), 10 * 64 * 48 - 1, 0,
+       "clip.avi is too large to import: its 10 frames of 64 x 48 pixels need more memory than "
+       "Zandrel may use."},
   };
   for (const TCase& Case : Cases) {
     SCOPED_TRACE(Case.Name);
+    const std::string Name = Write("clip.avi", BuildAvi(Case.Layout));
+    const TDecodeAllowance Memory(Case.Memory > 0 ? Case.Memory : INT64_MAX);
     TGIFImage Image;
     TTestProgress Progress;
-    ImportAviToGif(&Image, Write("clip.avi", BuildAvi(Case.Layout)), &Progress);
+    std::string Refusal;
+    try {
+      ImportAviToGif(&Image, Name, &Progress);
+    } catch (const EAviTooLarge& E) {
+      Refusal = E.Message;
+    }
+    EXPECT_EQ(Refusal, Case.Refusal);
     EXPECT_EQ(Image.GetImages()->GetCount(), Case.Frames);
     EXPECT_EQ(Progress.Texts.back(), Case.Frames == 0 ? sAviReadingFrames : sAviOptimizingPalette);
   }
@@ -440,6 +483,181 @@ double Psnr(const std::string& Shown, const std::string& Wanted) {
   return 10 * std::log10(255.0 * 255.0 * double(Shown.size()) / Squares);
 }
 
+bool HaveFfmpeg() { return ztest::RunProgram({"ffmpeg", "-version"}).Status == 0; }
+
+// The frames of Image as rows of 8-bit red, green, blue, top down, one
+// frame after another, as ffmpeg writes "rawvideo" of "rgb24".
+std::string ShownColors(TGIFImage& Image) {
+  std::string Shown;
+  for (Integer f = 0; f < Image.GetImages()->GetCount(); ++f) {
+    TGIFSubImage* Frame = FrameOf(Image, f);
+    EXPECT_EQ(Frame->PlacementRect(), Rect(0, 0, Image.GetWidth(), Image.GetHeight())) << f;
+    for (Integer y = 0; y < Frame->GetHeight(); ++y)
+      for (Integer x = 0; x < Frame->GetWidth(); ++x) {
+        const TColor Color = Frame->EffectiveColorMap()->ColorAt(Frame->PixelAt(x, y));
+        Shown += {char(GetRValue(Color)), char(GetGValue(Color)), char(GetBValue(Color))};
+      }
+  }
+  return Shown;
+}
+
+// Every codec the reader takes, in clips ffmpeg makes of a still picture
+// and of a moving one, imports as ffmpeg decodes it: as many frames, each
+// within what one palette of 256 colours for the whole clip loses, with
+// the stream's delay. The clips of one picture are made in one run of
+// ffmpeg and decoded, each frame as it is stored, in another; a codec
+// this ffmpeg cannot write is left out. Uncompressed depths ffmpeg cannot write, and run-length frames,
+// are built byte by byte above.
+TEST_F(AviFileTest, EveryCodecStillAndMovingImportsAsFfmpegDecodesIt) {
+  if (!HaveFfmpeg()) GTEST_SKIP() << "ffmpeg is not installed";
+  struct TCodec {
+    const char* Name;
+    std::vector<std::string> Coding;  // "-c:v" and the encoder first
+  };
+  const TCodec AllCodecs[] = {
+      {"uncompressed 24 bits", {"-c:v", "rawvideo", "-pix_fmt", "bgr24"}},
+      {"uncompressed 32 bits", {"-c:v", "rawvideo", "-pix_fmt", "bgra"}},
+      {"uncompressed 16 bits", {"-c:v", "rawvideo", "-pix_fmt", "rgb555le"}},
+      {"uncompressed 8 bits with a palette", {"-c:v", "rawvideo", "-pix_fmt", "pal8"}},
+      {"uncompressed grey", {"-c:v", "rawvideo", "-pix_fmt", "gray"}},
+      {"MJPEG", {"-c:v", "mjpeg", "-q:v", "3"}},
+      {"H.264", {"-c:v", "libx264", "-pix_fmt", "yuv420p"}},
+      {"MPEG-4 with B-frames", {"-c:v", "mpeg4", "-q:v", "3", "-bf", "2"}},
+      {"MPEG-4 (XVID)", {"-c:v", "libxvid", "-q:v", "3"}},
+      {"MS MPEG-4 v2", {"-c:v", "msmpeg4v2", "-q:v", "3"}},
+      {"MS MPEG-4 v3", {"-c:v", "msmpeg4", "-q:v", "3"}},
+      {"WMV1", {"-c:v", "wmv1", "-q:v", "3"}},
+      {"WMV2", {"-c:v", "wmv2", "-q:v", "3"}},
+      {"H.263", {"-c:v", "h263", "-q:v", "3"}},
+      {"FLV1", {"-c:v", "flv", "-q:v", "3"}},
+      {"MPEG-1", {"-c:v", "mpeg1video", "-q:v", "3"}},
+      {"MPEG-2", {"-c:v", "mpeg2video", "-q:v", "3"}},
+      {"VP8", {"-c:v", "libvpx", "-b:v", "1M"}},
+      {"VP9", {"-c:v", "libvpx-vp9", "-b:v", "1M"}},
+      {"Cinepak", {"-c:v", "cinepak"}},
+      {"MS Video 1", {"-c:v", "msvideo1"}},
+      {"RPZA", {"-c:v", "rpza", "-tag:v", "RPZA"}},
+      {"HuffYUV", {"-c:v", "huffyuv", "-pix_fmt", "rgb24"}},
+      {"FFVHuff", {"-c:v", "ffvhuff"}},
+      {"FFV1", {"-c:v", "ffv1"}},
+      {"UtVideo", {"-c:v", "utvideo", "-pix_fmt", "gbrp"}},
+      {"zlib", {"-c:v", "zlib"}},
+      {"ZMBV", {"-c:v", "zmbv", "-pix_fmt", "bgr0"}},
+  };
+  const std::string Encoders =
+      ztest::RunProgram({"ffmpeg", "-v", "error", "-encoders"}).Output;
+  std::vector<TCodec> Codecs;
+  for (const TCodec& Codec : AllCodecs)
+    if (Encoders.find(" " + Codec.Coding[1] + " ") != std::string::npos) Codecs.push_back(Codec);
+  ASSERT_FALSE(Codecs.empty());
+  // 128 x 96 is a size every coder takes, 25 frames a second a rate.
+  const std::pair<const char*, const char*> Sources[] = {
+      {"still", "smptehdbars=size=128x96:rate=25"}, {"moving", "testsrc2=size=128x96:rate=25"}};
+  constexpr size_t kFrameBytes = 128 * 96 * 3;
+  for (const auto& [Motion, Source] : Sources) {
+    std::vector<std::string> Make = {"ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i", Source};
+    std::vector<std::string> Decode = {"ffmpeg", "-v", "error", "-y"};
+    for (size_t c = 0; c < Codecs.size(); ++c) {
+      const std::string Clip = FFiles / ("clip" + std::to_string(c) + ".avi");
+      Make.insert(Make.end(), {"-frames:v", "12"});
+      Make.insert(Make.end(), Codecs[c].Coding.begin(), Codecs[c].Coding.end());
+      Make.push_back(Clip);
+      Decode.insert(Decode.end(), {"-i", Clip});
+    }
+    for (size_t c = 0; c < Codecs.size(); ++c)
+      Decode.insert(Decode.end(), {"-map", std::to_string(c) + ":v", "-vsync", "passthrough",
+                                   "-f", "rawvideo", "-pix_fmt", "rgb24",
+                                   FFiles / ("clip" + std::to_string(c) + ".rgb")});
+    ASSERT_EQ(ztest::RunProgram(Make).Status, 0) << Motion;
+    ASSERT_EQ(ztest::RunProgram(Decode).Status, 0) << Motion;
+    for (size_t c = 0; c < Codecs.size(); ++c) {
+      SCOPED_TRACE(std::string(Codecs[c].Name) + ", " + Motion);
+      const std::string Video = ztest::ReadFile(FFiles / ("clip" + std::to_string(c) + ".rgb"));
+      ASSERT_EQ(Video.size() % kFrameBytes, 0u);
+      TGIFImage Image;
+      TTestProgress Progress;
+      ImportAviToGif(&Image, FFiles / ("clip" + std::to_string(c) + ".avi"), &Progress);
+      ASSERT_EQ(size_t(Image.GetImages()->GetCount()), Video.size() / kFrameBytes);
+      ASSERT_GT(Image.GetImages()->GetCount(), 0);
+      EXPECT_EQ(ExtensionsOf(FrameOf(Image, 0)), "Loop 0, GCE 4, Comment");
+      const std::string Shown = ShownColors(Image);
+      ASSERT_EQ(Shown.size(), Video.size());
+      double Worst = 99;
+      for (size_t At = 0; At < Video.size(); At += kFrameBytes)
+        Worst = std::min(Worst, Psnr(Shown.substr(At, kFrameBytes), Video.substr(At, kFrameBytes)));
+      EXPECT_GE(Worst, 30.0);
+    }
+  }
+}
+
+// Ordinary screen recordings, whose inter-frame coding packs a still
+// screen at well over a thousand pixels a byte, are read: a still screen
+// of 640 x 480 at 15 frames a second for 20 seconds, of 320 x 240 at 30
+// for a minute and of 800 x 600 at 10 for a minute, and a square moving
+// over 640 x 480 for 15 seconds, all H.264. The moving one is imported
+// whole; the others as far as the first frame read for the palette,
+// which a refused clip never reaches (their whole reading is the same
+// work over more frames).
+TEST_F(AviFileTest, OrdinaryScreenRecordingsImport) {
+  if (!HaveFfmpeg()) GTEST_SKIP() << "ffmpeg is not installed";
+  // A desktop: a light screen with a grid of icons and a window with its
+  // title bar.
+  const auto Screen = [](Integer Width, Integer Height, Integer Rate) {
+    const std::string Window = ":w=" + std::to_string(Width / 2) + ":h=";
+    return "color=c=0xD8D8E0:size=" + std::to_string(Width) + "x" + std::to_string(Height) +
+           ":rate=" + std::to_string(Rate) + ",drawgrid=w=48:h=48:t=2:c=0x4060A0" +
+           ",drawbox=x=60:y=40" + Window + std::to_string(Height / 2) + ":c=white:t=fill" +
+           ",drawbox=x=60:y=40" + Window + "20:c=0x203080:t=fill";
+  };
+  struct TRecording {
+    const char* Name;
+    std::string Source;
+    Integer Width, Height, Seconds, Frames;
+    bool Whole;
+  };
+  const TRecording Recordings[] = {
+      {"640 x 480, still, 15 a second", Screen(640, 480, 15), 640, 480, 20, 300, false},
+      {"320 x 240, still, 30 a second", Screen(320, 240, 30), 320, 240, 60, 1800, false},
+      {"800 x 600, still, 10 a second", Screen(800, 600, 10), 800, 600, 60, 600, false},
+      {"640 x 480, a moving square",
+       Screen(640, 480, 15) +
+           "[screen];color=c=red:size=40x40:rate=15[square];"
+           "[screen][square]overlay=x='mod(t*80,600)':y=200",
+       640, 480, 15, 225, true},
+  };
+  for (const TRecording& Recording : Recordings) {
+    SCOPED_TRACE(Recording.Name);
+    const std::string Name = FFiles / "recording.avi";
+    ASSERT_EQ(ztest::RunProgram({"ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i",
+                                 Recording.Source, "-t", std::to_string(Recording.Seconds),
+                                 "-c:v", "libx264", "-pix_fmt", "yuv420p", Name})
+                  .Status,
+              0);
+    // An ordinary recording: well within the file limit, with more than a
+    // thousand pixels to each byte of it.
+    const int64_t Bytes = FileSizeOf(Name);
+    ASSERT_LT(Bytes, kMaxAviFileSize);
+    ASSERT_GT(int64_t{Recording.Width} * Recording.Height * Recording.Frames / Bytes, 1024);
+    TGIFImage Image;
+    TTestProgress Progress;
+    if (!Recording.Whole) Progress.StopAfter = sAviReadingPalette;
+    ImportAviToGif(&Image, Name, &Progress);
+    const std::string Total = Format(sAviDecompressing, {Recording.Frames - 1});
+    EXPECT_NE(std::find(Progress.Texts.begin(), Progress.Texts.end(), Total),
+              Progress.Texts.end());
+    if (!Recording.Whole) {
+      EXPECT_EQ(Progress.Texts.back(), sAviReadingPalette);
+      continue;
+    }
+    EXPECT_EQ(Image.GetImages()->GetCount(), Recording.Frames);
+    EXPECT_EQ(Image.GetWidth(), Recording.Width);
+    EXPECT_EQ(Image.GetHeight(), Recording.Height);
+    if (Image.GetImages()->GetCount() > 0) {
+      EXPECT_EQ(ExtensionsOf(FrameOf(Image, 0)), "Loop 0, GCE 7, Comment");
+    }
+  }
+}
+
 // A compressed clip's frames come as close to the video, as ffmpeg decodes
 // it, as ffmpeg's own GIF of the clip with one palette made from all its
 // frames (dithered): closer with each pixel its nearest colour (the
@@ -565,6 +783,22 @@ TEST_F(AviCommandTest, TheSizeLimit) {
             (std::vector<std::string>{"Information: You can only import AVI files less than 500 KB."}));
   EXPECT_FALSE(FResult);
   EXPECT_EQ(FCalls, "stop ");
+}
+
+// A clip whose animation would take more memory than there is gets a
+// warning that names its frames and their size, never the message of a
+// failed import, and leaves everything as it was.
+TEST_F(AviCommandTest, AClipTooLargeForTheMemoryIsRefusedWithItsFramesAndTheirSize) {
+  const std::string Name = Write("clip.avi", BuildAvi(EightBitLayout()));
+  const TDecodeAllowance Memory(3 * 4 * 2 - 1);
+  EXPECT_EQ(Import(Name), (std::vector<std::string>{
+                              "Warning: clip.avi is too large to import: its 3 frames of 4 x 2 "
+                              "pixels need more memory than Zandrel may use."}));
+  EXPECT_FALSE(FResult);
+  EXPECT_EQ(FLoaded, nullptr);
+  EXPECT_EQ(FCalls, "stop status2(Preparing clip.avi for AVI to GIF import...) status2() status1() ");
+  EXPECT_EQ(FTemp.Listing(), "");
+  EXPECT_TRUE(FMain->GetEnabled());
 }
 
 TEST_F(AviCommandTest, FailuresLeaveTheDocumentAndNoTemporaryFile) {

@@ -2,11 +2,13 @@
 // real wizard end to end, each dialog command opening its dialog, the
 // optimisation wizard's Finish filling the rows again, and an AVI import
 // becoming the window's untitled animation.
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "editor/avi_import.h"
+#include "editor/editor_messages.h"
 #include "editor/file_utils.h"
 #include "editor/gif_html_code_form.h"
 #include "editor/gif_optimize_form.h"
@@ -18,6 +20,7 @@
 #include "gif/gif_extensions.h"
 #include "platform/graphics/bitmap.h"
 #include "platform/graphics/canvas.h"
+#include "platform/rtl/files.h"
 #include "testing/giflib/giflib_reference.h"
 
 namespace editortest {
@@ -160,6 +163,96 @@ TEST_F(DialogCommandTest, OptimisingFillsTheRowsAgain) {
   Form->RunCommand(cmdSaveAs);
   EXPECT_EQ(Optimized, FormatByteCount(FileSizeOf(FFiles / "optimized.gif")));
   EXPECT_LT(FileSizeOf(FFiles / "optimized.gif"), FileSizeOf(FFiles / "start.gif"));
+}
+
+// What a save writes after the optimisation wizard's Finish is the size
+// its page showed as the optimised one: the smaller result it took, or
+// the animation it kept, then written in the wizard's coding, which for a
+// file that coding can write again is its file's size, the current one.
+// Among the kept: a file a plain save would write larger (coded tighter
+// than the library's plain coding) and a file every save writes larger
+// (it has no global map, which saves give it).
+TEST_F(DialogCommandTest, ASaveWritesTheSizeTheOptimisationWizardShowed) {
+  const auto Trimmable = [](TGIFImage& Image) {
+    MakeAnimation(Image, 3, 40, 30);
+    for (Integer i = 0; i < 2; ++i) AddControl(FrameOf(Image, i), 10);
+    AddControl(FrameOf(Image, 2), 10, true)->SetTransparentColorIndex(0);  // shows nothing
+    Image.GetGlobalColorMap()->Assign(FrameOf(Image, 0)->GetColorMap());
+  };
+  const auto Plain = [](TGIFImage& Image) {
+    Image.SetWidth(16);
+    Image.SetHeight(12);
+    AddControl(AddPatternedFrame(Image, 0, 0, 16, 12, clRed, 5, 0), 10);
+    Image.GetGlobalColorMap()->Assign(FrameOf(Image, 0)->GetColorMap());
+  };
+  // Noise over a pattern, which the wizard's coding (written here) codes
+  // tighter than plain coding: a plain save would make it larger.
+  const auto Tight = [](TGIFImage& Image) {
+    Image.SetWidth(240);
+    Image.SetHeight(180);
+    uint32_t Seed = 12345;
+    for (Integer i = 0; i < 3; ++i) {
+      TGIFSubImage* Frame = AddPlainFrame(Image, 0, 0, 240, 180);
+      for (Integer c = 2; c < 16; ++c) Frame->GetColorMap()->AddColor(TColor(c * 0x0F0F0F));
+      AddControl(Frame, 10);
+      for (Integer y = 0; y < 180; ++y)
+        for (Integer x = 0; x < 240; ++x) {
+          Seed = Seed * 1103515245u + 12345u;
+          Frame->PixelAt(x, y) =
+              Byte((Seed >> 16) % 16 < 12 ? (x / 8 + y / 8) % 3 : (Seed >> 20) % 16);
+        }
+    }
+    Image.GetGlobalColorMap()->Assign(FrameOf(Image, 0)->GetColorMap());
+    Image.SetCompactCoding(true);
+  };
+  const auto NoGlobalMap = [](TGIFImage& Image) {
+    MakeAnimation(Image, 3, 40, 30);
+    for (Integer i = 0; i < 3; ++i) AddControl(FrameOf(Image, i), 10);
+  };
+  struct TCase {
+    const char* Name;
+    std::function<void(TGIFImage&)> Make;
+    bool Smaller;     // the page shows a saving
+    bool AsTheFile;   // the saved file is as large as the file opened
+  };
+  const TCase Cases[] = {
+      {"a frame that shows nothing", Trimmable, true, false},
+      {"nothing to gain", Plain, false, true},
+      {"coded tighter than a plain save", Tight, false, true},
+      {"no global map", NoGlobalMap, false, false},
+  };
+  for (const TCase& Case : Cases) {
+    SCOPED_TRACE(Case.Name);
+    TGIFImage Image;
+    Case.Make(Image);
+    const std::string Opened = FFiles / "opened.gif";
+    Image.SaveToFile(Opened);
+    TLiveMain* Form = MakeLive();
+    ASSERT_TRUE(Form->LoadAnimation(Opened));
+    const int64_t FileSize = FileSizeOf(Opened);
+    std::string Current, Optimized, Total;
+    TUITest::AnswerNextModalForm([&](TCustomForm* Dialog) {
+      auto* Wizard = static_cast<TfrmGifOptimize*>(Dialog);
+      for (int i = 0; i < 2; ++i) TUITest::Click(Wizard->btnNext);
+      Current = Wizard->lblCurrSize->GetCaption();
+      Optimized = Wizard->lblOptimizedSize->GetCaption();
+      Total = Wizard->lblTotal->GetCaption();
+      TUITest::Click(Wizard->btnNext);  // Finish
+    });
+    Form->RunCommand(cmdOptimize);
+    EXPECT_EQ(Current, FormatByteCount(FileSize));
+    EXPECT_EQ(Total != sSavingsNone, Case.Smaller);
+    // Kept, the animation keeps its file; a result taken is untitled.
+    EXPECT_EQ(Form->FileName.empty(), Case.Smaller);
+    const std::string Saved = Case.Smaller ? FFiles / "saved.gif" : Opened;
+    if (Case.Smaller) TUITest::AnswerNextFileDialog(Saved);
+    Form->RunCommand(cmdSave);
+    EXPECT_EQ(FormatByteCount(FileSizeOf(Saved)), Optimized);
+    EXPECT_EQ(FileSizeOf(Saved) == FileSize, Case.AsTheFile);
+    delete FLive;
+    FLive = nullptr;
+    DeleteFile(Saved);
+  }
 }
 
 TEST_F(DialogCommandTest, AnImportedVideoBecomesTheUntitledAnimation) {

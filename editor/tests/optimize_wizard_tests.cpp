@@ -55,7 +55,7 @@ class OptimizeWizardTest : public DialogTest {
     for (Integer i = 0; i < 2; ++i) AddControl(FrameOf(FDocument, i), 10);
   }
   // Runs the wizard over the document; Script drives it once it is up.
-  bool Run(const std::function<void(TfrmGifOptimize*)>& Script) {
+  TOptimizeOutcome Run(const std::function<void(TfrmGifOptimize*)>& Script) {
     TUITest::AnswerNextModalForm(
         [&](TCustomForm* Form) { Script(static_cast<TfrmGifOptimize*>(Form)); });
     return RunOptimizeWizard(Application, &FDocument);
@@ -96,7 +96,7 @@ TEST_F(OptimizeWizardTest, PagesAndTheResults) {
   const int64_t Saved = SavedSize(&FDocument, false);
   std::string States;
   std::string Current, Optimized, Total, Time;
-  const bool Finished = Run([&](TfrmGifOptimize* Wizard) {
+  const TOptimizeOutcome Finished = Run([&](TfrmGifOptimize* Wizard) {
     auto State = [&] {
       States += std::to_string(Wizard->CurrentPage()) + (Wizard->btnBack->GetEnabled() ? "b" : "-") +
                 Wizard->btnNext->GetCaption() + " ";
@@ -120,7 +120,7 @@ TEST_F(OptimizeWizardTest, PagesAndTheResults) {
     State();
     TUITest::Click(Wizard->btnNext);  // Finish
   });
-  EXPECT_TRUE(Finished);
+  EXPECT_EQ(Finished, ooReplaced);
   EXPECT_EQ(States, "0-Next 1bNext 2bFinish 1bNext 2bFinish ");
   // The sizes are what saves write, the optimised copy's in the smaller
   // of each raster's codings.
@@ -139,14 +139,15 @@ TEST_F(OptimizeWizardTest, EnterGoesForwardAndEscapeCancels) {
   const std::string Before = EncodedBytes(FDocument);
   for (int Forward = 0; Forward < 3; ++Forward) {
     SCOPED_TRACE(Forward);
-    EXPECT_FALSE(Run([&](TfrmGifOptimize* Wizard) {
-      for (int i = 0; i < Forward; ++i) TUITest::Click(Wizard->btnNext);
-      TUITest::PressKey(VK_ESCAPE);
-    }));
+    EXPECT_EQ(Run([&](TfrmGifOptimize* Wizard) {
+                for (int i = 0; i < Forward; ++i) TUITest::Click(Wizard->btnNext);
+                TUITest::PressKey(VK_ESCAPE);
+              }),
+              ooUnchanged);
     EXPECT_EQ(EncodedBytes(FDocument), Before);
   }
   std::string Pages;
-  const bool Finished = Run([&](TfrmGifOptimize* Wizard) {
+  const TOptimizeOutcome Finished = Run([&](TfrmGifOptimize* Wizard) {
     for (widgets::TWsCheckBox* Focus : {Wizard->chkPaletteSort, Wizard->chkTrim}) {
       Wizard->SetActiveControl(Focus);
       TUITest::PressKey(VK_RETURN);
@@ -156,7 +157,7 @@ TEST_F(OptimizeWizardTest, EnterGoesForwardAndEscapeCancels) {
     TUITest::PressKey(VK_RETURN);
   });
   EXPECT_EQ(Pages, "12");
-  EXPECT_TRUE(Finished);
+  EXPECT_EQ(Finished, ooReplaced);
   EXPECT_NE(EncodedBytes(FDocument), Before);
 }
 
@@ -165,7 +166,7 @@ TEST_F(OptimizeWizardTest, CancelAndTheCloseBoxLeaveTheAnimation) {
   const std::string Before = EncodedBytes(FDocument);
   for (bool CloseBox : {false, true}) {
     SCOPED_TRACE(CloseBox);
-    const bool Finished = Run([&](TfrmGifOptimize* Wizard) {
+    const TOptimizeOutcome Finished = Run([&](TfrmGifOptimize* Wizard) {
       TUITest::Click(Wizard->btnNext);
       TUITest::Click(Wizard->btnNext);
       if (CloseBox)
@@ -173,7 +174,7 @@ TEST_F(OptimizeWizardTest, CancelAndTheCloseBoxLeaveTheAnimation) {
       else
         TUITest::Click(Wizard->btnCancel);
     });
-    EXPECT_FALSE(Finished);
+    EXPECT_EQ(Finished, ooUnchanged);
     EXPECT_EQ(EncodedBytes(FDocument), Before);
   }
 }
@@ -210,7 +211,8 @@ TEST_F(OptimizeWizardTest, ACopyNoSmallerIsSaidSoAndFinishKeepsTheAnimation) {
       Total = Wizard->lblTotal->GetCaption();
       TUITest::Click(Wizard->btnNext);  // Finish
     });
-    const bool Replaced = RunOptimizeWizard(Application, &FDocument, Case.FileSize);
+    const bool Replaced =
+        RunOptimizeWizard(Application, &FDocument, Case.FileSize) == ooReplaced;
     EXPECT_EQ(Replaced, Case.Smaller);
     EXPECT_EQ(Total == sSavingsNone, !Case.Smaller);
     EXPECT_EQ(Text == sOptimizedNotSmaller, !Case.Smaller);
@@ -250,7 +252,7 @@ TEST_F(OptimizeWizardTest, ACopyOpeningWouldRefuseIsSaidSoAndFinishKeepsTheAnima
       Total = Wizard->lblTotal->GetCaption();
       TUITest::Click(Wizard->btnNext);  // Finish
     });
-    const bool Replaced = RunOptimizeWizard(Application, &FDocument);
+    const bool Replaced = RunOptimizeWizard(Application, &FDocument) == ooReplaced;
     EXPECT_EQ(Replaced, !FarCorner);
     if (FarCorner) {
       EXPECT_EQ(Text, Format(sOptimizedNotShown, {Side, Side}));
@@ -416,7 +418,7 @@ TEST_F(OptimizeWizardTest, EveryBoxTickedGivesNoMoreThanTheOptionsAlone) {
     WizardSize = SavedSize(Wizard->WorkingCopy(), true);
     TUITest::Click(Wizard->btnNext);  // Finish
   });
-  EXPECT_TRUE(RunOptimizeWizard(Application, &FDocument, FileSize));
+  EXPECT_EQ(RunOptimizeWizard(Application, &FDocument, FileSize), ooReplaced);
   EXPECT_LE(WizardSize, AloneSize);
 }
 
