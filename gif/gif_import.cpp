@@ -1,6 +1,6 @@
 // Making a frame from another frame or from a platform picture: bitmaps of
 // every depth (reduced to 256 colours by the document's settings when they
-// hold more), other graphics through a bitmap, and transparency masks.
+// show more), other graphics through a bitmap, and transparency masks.
 #include <algorithm>
 #include <array>
 #include <cstdint>
@@ -134,6 +134,50 @@ std::unique_ptr<TBitmap> ShownColorsOnly(TBitmap* Bitmap, const std::vector<bool
   return Copy;
 }
 
+// Whether Bitmap, read at 24 bits (it is converted in place, as a
+// reduction converts it), shows at most Limit distinct colours; it stops
+// at the first colour past them.
+bool ShowsAtMostColors(TBitmap* Bitmap, Integer Limit) {
+  TDIBReader Reader(Bitmap, pf24bit);
+  // The colours met, in a table of open places four times the limit and
+  // more, so that a search ends soon at an empty place.
+  constexpr uint32_t kEmpty = 0xFFFFFFFF;
+  size_t Size = 1;
+  while (Size < 4 * size_t(std::max<Integer>(Limit, 1))) Size *= 2;
+  std::vector<uint32_t> Met(Size, kEmpty);
+  Integer Count = 0;
+  uint32_t Last = kEmpty;
+  const Integer W = Bitmap->GetWidth(), H = Bitmap->GetHeight();
+  for (Integer y = 0; y < H; ++y) {
+    const Byte* Pixel = static_cast<const Byte*>(Reader.ScanLine(y));
+    for (Integer x = 0; x < W; ++x, Pixel += 3) {
+      const uint32_t Color =
+          uint32_t(Pixel[0]) | uint32_t(Pixel[1]) << 8 | uint32_t(Pixel[2]) << 16;
+      if (Color == Last) continue;
+      Last = Color;
+      size_t Place = (Color * 2654435761u) & (Size - 1);
+      while (Met[Place] != kEmpty && Met[Place] != Color) Place = (Place + 1) & (Size - 1);
+      if (Met[Place] == Color) continue;
+      if (++Count > Limit) return false;
+      Met[Place] = Color;
+    }
+  }
+  return true;
+}
+
+// An 8-bit bitmap of the raster's indexes in the map's colours: what a
+// frame whose colours went in as they are shows.
+std::unique_ptr<TBitmap> IndexedRendering(TGIFColorMap* Map, const Byte* Raster, Integer Width,
+                                          Integer Height) {
+  auto Bitmap = std::make_unique<TBitmap>();
+  Bitmap->SetPixelFormat(pf8bit);
+  Bitmap->SetPalette(Map->ToPalette());
+  Bitmap->SetSize(Width, Height);
+  for (Integer y = 0; y < Height; ++y)
+    std::memcpy(Bitmap->GetScanLine(y), Raster + int64_t{y} * Width, size_t(Width));
+  return Bitmap;
+}
+
 }  // namespace
 
 void TGIFSubImage::Assign(TPersistent* Source) {
@@ -253,9 +297,11 @@ void TGIFSubImage::ImportBitmap(TBitmap* Bitmap) {
     if (const std::unique_ptr<TBitmap> Mask = MaskCopy(Bitmap->GetMaskHandle()))
       Marked = MarkedPixels(Mask.get(), W, H);
 
-  // Palette pictures are kept as they are; deeper ones are reduced to at
-  // most 256 colours first, from their shown colours alone.
-  std::unique_ptr<TBitmap> Cached;
+  // Palette pictures are kept as they are. Deeper ones are read from
+  // their shown colours alone: as they are when they show at most 256,
+  // else reduced to 256 first.
+  std::unique_ptr<TBitmap> Cached, Shown;
+  TBitmap* Exact = nullptr;
   const Integer Bits = BitmapBitCount(Bitmap);
   const bool Indexed = Bits == 1 || Bits == 4 || Bits == 8;
   if (Indexed) {
@@ -268,25 +314,30 @@ void TGIFSubImage::ImportBitmap(TBitmap* Bitmap) {
         FImage != nullptr ? FImage->GetDitherMethod() : GIFDefaultDitherMethod;
     const Integer QuantizeBits =
         FImage != nullptr ? FImage->GetQuantizeBits() : GIFDefaultQuantizeBits;
-    std::unique_ptr<TBitmap> Shown;
     if (!Marked.empty()) Shown = ShownColorsOnly(Bitmap, Marked);
-    Cached = ReduceBitmapColors(Shown != nullptr ? Shown.get() : Bitmap, Method, Dither,
-                                QuantizeBits, nullptr);
+    TBitmap* Source = Shown != nullptr ? Shown.get() : Bitmap;
+    // Without a reduction the colours go in as they are anyway (past 256
+    // the map overflows).
+    if (Method != crNone && ShowsAtMostColors(Source, MaxColors))
+      Exact = Source;
+    else
+      Cached = ReduceBitmapColors(Source, Method, Dither, QuantizeBits, nullptr);
   }
   RequireRaster();
   Progress(psStarting, 0, false, sConverting);
   try {
-    const Integer ReadBits = BitmapBitCount(Cached.get());
-    const bool DeviceDependent = Cached->GetHandleType() == bmDDB;
+    TBitmap* Read = Exact != nullptr ? Exact : Cached.get();
+    const Integer ReadBits = BitmapBitCount(Read);
+    const bool DeviceDependent = Read->GetHandleType() == bmDDB;
     const TPixelFormat Format = ReadBits == 1   ? pf1bit
                                 : ReadBits == 4 ? pf4bit
                                 : ReadBits == 8 ? pf8bit
                                                 : pf24bit;
-    TDIBReader Reader(Cached.get(), Format);
+    TDIBReader Reader(Read, Format);
     if (Format == pf8bit && !DeviceDependent)
-      FColorMap->ImportDIBColors(Cached->GetCanvas()->GetHandle());
+      FColorMap->ImportDIBColors(Read->GetCanvas()->GetHandle());
     else if (Format != pf24bit)
-      FColorMap->LoadFromPalette(Cached->GetPalette());
+      FColorMap->LoadFromPalette(Read->GetPalette());
     TFirstSeenColors Colors(FColorMap);
     for (Integer y = 0; y < H; ++y) {
       RowProgress(y, sConverting);
@@ -315,6 +366,10 @@ void TGIFSubImage::ImportBitmap(TBitmap* Bitmap) {
       for (const Integer Used = HighestByte(FData.Get(), FDataSize) + 1;
            FColorMap->GetCount() > Used;)
         FColorMap->DeleteColor(FColorMap->GetCount() - 1);
+    if (Exact != nullptr) {
+      Shown.reset();
+      Cached = IndexedRendering(FColorMap, FData.Get(), W, H);
+    }
     SetRendering(Cached.release());
     if (!Marked.empty()) AddMask(Marked);
   } catch (...) {

@@ -9,6 +9,7 @@
 #include <iterator>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -18,7 +19,10 @@
 #include "editor/tests/live_main_support.h"
 #include "gif/gif_image.h"
 #include "imaging/core/px_bitmap.h"
+#include "imaging/io/io_params.h"
 #include "imaging/io/pictor_io.h"
+#include "platform/controls/button.h"
+#include "platform/controls/msgbox.h"
 #include "platform/gdi/gdi_pixels.h"
 #include "platform/graphics/bitmap.h"
 #include "platform/graphics/picture.h"
@@ -259,6 +263,27 @@ class DocumentTest : public LiveMainTest {
   std::vector<std::string> Insert(TfrmGifMain* Form, const std::vector<std::string>& Names) {
     TUITest::AnswerNextFileDialog(Quoted(Names));
     return BoxesShownBy([Form] { Form->RunCommand(cmdInsertFrame); });
+  }
+  // As Insert, but the question whether colours that one map cannot hold
+  // with the other frames' go into one is answered No: the picture keeps
+  // a map of its own. The other boxes seen.
+  std::vector<std::string> InsertKeepingMaps(TfrmGifMain* Form,
+                                             const std::vector<std::string>& Names) {
+    std::vector<std::string> Seen;
+    std::function<void()> Arm = [&] {
+      SetMessageBoxHook([&](HWND Box) {
+        const std::string Text = GetWindowText(GetDlgItem(Box, 0xFFFF));
+        const bool Question = Text == sReduceToOneMap;
+        if (!Question) Seen.push_back(GetWindowText(Box) + ": " + Text);
+        Arm();
+        SendMessage(GetDlgItem(Box, Question ? IDNO : IDOK), BM_CLICK, 0, 0);
+      });
+    };
+    Arm();
+    TUITest::AnswerNextFileDialog(Quoted(Names));
+    Form->RunCommand(cmdInsertFrame);
+    SetMessageBoxHook(nullptr);
+    return Seen;
   }
   // Opens Name through the command and the dialog.
   std::vector<std::string> Open(TfrmGifMain* Form, const std::string& Name) {
@@ -684,7 +709,7 @@ TEST_F(DocumentTest, ClearPlacesOfAPictureShowWhatLiesBelowOnEveryRoadIn) {
           Form->Wizard.Files = {Path};
           BoxesShownBy([Form] { Form->RunCommand(cmdNew); });
         } else {
-          Insert(Form, {ExtractFileName(Path)});
+          InsertKeepingMaps(Form, {ExtractFileName(Path)});
         }
         const Integer Index = Road == rdAfterAFrame ? 1 : 0;
         ASSERT_EQ(Form->Document->GetImages()->GetCount(), Index + 1);
@@ -832,6 +857,286 @@ TEST_F(DocumentTest, ClearPlacesOfAPictureStayClearWhateverTheFrameSizeAnswer) {
         EXPECT_EQ(Covered, 0);
         EXPECT_EQ(Miscoloured, 0);
       }
+  }
+}
+
+// A picture as a peer reads it: its size and each place's colour, or
+// clNone where it is less than half opaque.
+struct TPeerPicture {
+  Integer Width = 0, Height = 0;
+  std::vector<TColor> Colors;
+};
+
+// The colours of Count places of Depth samples each (grey or red, green
+// and blue, then alpha) from At on.
+std::vector<TColor> PlaceColors(const std::string& Samples, size_t At, size_t Count, size_t Depth) {
+  std::vector<TColor> Colors;
+  for (size_t i = 0; i < Count; ++i) {
+    const auto* P = reinterpret_cast<const Byte*>(Samples.data() + At + i * Depth);
+    Colors.push_back(P[Depth - 1] < 128 ? clNone
+                     : Depth == 2       ? TColor(RGB(P[0], P[0], P[0]))
+                                        : TColor(RGB(P[0], P[1], P[2])));
+  }
+  return Colors;
+}
+
+// The picture as ImageMagick reads it; its rows as ffmpeg reads them with
+// FfmpegRows (ImageMagick reads the TGA files it writes the other way up
+// from ffmpeg and netpbm).
+bool ReadPeerPicture(const std::string& File, TPeerPicture& Picture, bool FfmpegRows = false) {
+  const ztest::TRun Run =
+      ztest::RunProgram({"convert", File + "[0]", "-depth", "8", "-alpha", "on", "pam:-"});
+  const std::string& Out = Run.Output;
+  const size_t End = Out.find("ENDHDR\n");
+  if (Run.Status != 0 || End == std::string::npos) return false;
+  const auto Field = [&](const std::string& Name) {
+    const size_t At = Out.find(Name + " ");
+    return At < End ? std::stoi(Out.substr(At + Name.size() + 1)) : 0;
+  };
+  Picture.Width = Field("WIDTH");
+  Picture.Height = Field("HEIGHT");
+  const size_t Depth = size_t(Field("DEPTH"));
+  const size_t Count = size_t(Picture.Width) * size_t(Picture.Height);
+  if (Field("MAXVAL") != 255 || (Depth != 2 && Depth != 4) || Out.size() != End + 7 + Count * Depth)
+    return false;
+  if (!FfmpegRows) {
+    Picture.Colors = PlaceColors(Out, End + 7, Count, Depth);
+    return true;
+  }
+  const ztest::TRun Rows = ztest::RunProgram(
+      {"ffmpeg", "-v", "error", "-i", File, "-f", "rawvideo", "-pix_fmt", "rgba", "-"});
+  if (Rows.Status != 0 || Rows.Output.size() != Count * 4) return false;
+  Picture.Colors = PlaceColors(Rows.Output, 0, Count, 4);
+  return true;
+}
+
+// A picture of at most 256 colours, in every pixel format a reader gives
+// (1, 4 and 8-bit palettes, greys, 16-bit pixels and samples, true colour,
+// with clear places), goes in with exactly its colours on every road in:
+// the frame shows what ImageMagick reads from the file, and so does the
+// animation saved.
+TEST_F(DocumentTest, APictureOfAtMost256ColoursGoesInWithExactlyThemOnEveryRoad) {
+  if (!ztest::HaveImageMagick()) GTEST_SKIP() << "ImageMagick is not installed";
+  const bool HaveFfmpeg = ztest::RunProgram({"ffmpeg", "-version"}).Status == 0;
+  // The pictures the files are made of, 32 x 24: 49 greys, 256 colours,
+  // 16, two, black and white, four blocks (a JPEG keeps them), and 255
+  // colours (a frame's map holds them beside the transparent entry) and
+  // the greys with a third of their places clear.
+  const Integer W = 32, H = 24;
+  const auto Source = [&](const std::string& Name, const char* Kind, Integer Depth,
+                          const std::function<std::vector<Byte>(Integer, Integer)>& Sample) {
+    std::string Pixels;
+    for (Integer y = 0; y < H; ++y)
+      for (Integer x = 0; x < W; ++x)
+        for (Byte b : Sample(x, y)) Pixels.push_back(char(b));
+    ztest::WriteFile(FFiles / (Name + ".pam"),
+                     "P7\nWIDTH 32\nHEIGHT 24\nDEPTH " + std::to_string(Depth) +
+                         "\nMAXVAL 255\nTUPLTYPE " + Kind + "\nENDHDR\n" + Pixels);
+    // Without alpha also for the image library's reader.
+    if (Depth == 1 || Depth == 3)
+      ztest::WriteFile(FFiles / (Name + ".pnm"),
+                       (Depth == 1 ? "P5 32 24 255\n" : "P6 32 24 255\n") + Pixels);
+  };
+  const auto Grey = [](Integer p) { return Byte((p * 5 % 49 * 255 + 24) / 48); };
+  const auto Many = [](Integer p, Integer Count = 256) {
+    const Integer i = p * 5 % Count;
+    return std::vector<Byte>{Byte(i * 7), Byte(255 - i), Byte(i / 2 * 3)};
+  };
+  Source("greys", "GRAYSCALE", 1,
+         [&](Integer x, Integer y) { return std::vector<Byte>{Grey(y * W + x)}; });
+  Source("many", "RGB", 3, [&](Integer x, Integer y) { return Many(y * W + x); });
+  Source("sixteen", "RGB", 3, [&](Integer x, Integer y) {
+    const Integer i = (y * W + x) * 5 % 16;
+    return std::vector<Byte>{Byte(i * 53), Byte(i * 97), Byte(i * 31)};
+  });
+  Source("two", "RGB", 3, [&](Integer x, Integer y) {
+    return (x + y) % 3 == 0 ? std::vector<Byte>{255, 165, 0} : std::vector<Byte>{0, 0, 128};
+  });
+  Source("bilevel", "RGB", 3, [&](Integer x, Integer y) {
+    return std::vector<Byte>(3, (x / 2 + y) % 2 == 0 ? 0 : 255);
+  });
+  const Byte Blocks[4][3] = {{255, 0, 0}, {0, 0, 255}, {255, 255, 0}, {0, 128, 0}};
+  Source("blocks", "RGB", 3, [&](Integer x, Integer y) {
+    const Byte* Color = Blocks[(x / 8 + y / 8) % 4];
+    return std::vector<Byte>(Color, Color + 3);
+  });
+  const auto Clear = [](Integer x, Integer y) { return (x + y) % 3 == 1; };
+  Source("manyclear", "RGB_ALPHA", 4, [&](Integer x, Integer y) {
+    std::vector<Byte> Px = Many(y * W + x, 255);
+    Px.push_back(Clear(x, y) ? 0 : 255);
+    return Px;
+  });
+  Source("greysclear", "GRAYSCALE_ALPHA", 2, [&](Integer x, Integer y) {
+    return std::vector<Byte>{Grey(y * W + x), Byte(Clear(x, y) ? 0 : 255)};
+  });
+
+  struct TCase {
+    const char* File;
+    const char* Source;                // nullptr: the options make the picture
+    std::vector<std::string> Options;  // the last one prefixes the file
+    // Written by the image library's own writer at these bits a pixel
+    // (with run-length coding) when there are no options.
+    Integer OwnBits = 0;
+    bool OwnCompressed = false;
+  };
+  const std::vector<TCase> Cases = {
+      {"bmp1.bmp", "two", {"-colors", "2", "-type", "Palette", "BMP3:"}},
+      {"bmp4.bmp", "sixteen", {"-type", "Palette", "-compress", "none", "BMP3:"}},
+      {"bmp4rle.bmp", "sixteen", {}, 4, true},
+      {"bmp8.bmp", "many", {"-type", "Palette", "-compress", "none", "BMP3:"}},
+      {"bmp8grey.bmp", "greys", {"-type", "Palette", "-compress", "none", "BMP3:"}},
+      {"bmp8rle.bmp", "many", {"-type", "Palette", "-compress", "RLE", "BMP3:"}},
+      {"bmp555.bmp", "many", {"-define", "bmp:subtype=RGB555", "BMP:"}},
+      {"bmp565.bmp", "many", {"-define", "bmp:subtype=RGB565", "BMP:"}},
+      {"bmp24.bmp", "greys", {"-type", "TrueColor", "BMP3:"}},
+      {"bmp32.bmp", "manyclear", {"-define", "bmp:subtype=ARGB8888", "BMP:"}},
+      {"bmp1.rle", "two", {"-colors", "2", "-type", "Palette", "BMP3:"}},
+      {"bmp8.rle", "greys", {"-type", "Palette", "-compress", "RLE", "BMP3:"}},
+      {"pcx4.pcx", "sixteen", {}, 4},
+      {"pcx8.pcx", "many", {"-type", "Palette", "PCX:"}},
+      {"pcx8grey.pcx", "greys", {}, 8},
+      {"pcx24.pcx", "greys", {"PCX:"}},
+      {"p1.pbm", "bilevel", {"-compress", "none", "PBM:"}},
+      {"p2.pgm", "greys", {"-compress", "none", "PGM:"}},
+      {"p3.ppm", "many", {"-compress", "none", "PPM:"}},
+      {"p4.pbm", "bilevel", {"PBM:"}},
+      {"p5.pgm", "greys", {"PGM:"}},
+      {"p6.ppm", "many", {"PPM:"}},
+      {"p5wide.pgm", "greys", {"-depth", "16", "PGM:"}},
+      {"p6wide.ppm", "many", {"-depth", "16", "PPM:"}},
+      {"tga8.tga", "many", {"-type", "Palette", "TGA:"}},
+      {"tga8grey.tga", "greys", {"-type", "Grayscale", "TGA:"}},
+      {"tga8rle.tga", "many", {"-type", "Palette", "-compress", "RLE", "TGA:"}},
+      {"tga24.tga", "greys", {"-type", "TrueColor", "TGA:"}},
+      {"tga24rle.tga", "many", {"-type", "TrueColor", "-compress", "RLE", "TGA:"}},
+      {"tga32.tga", "manyclear", {"TGA:"}},
+      {"tif1.tif", "bilevel", {"-type", "Bilevel", "-depth", "1", "-compress", "none", "TIFF:"}},
+      {"tif4.tif", "sixteen", {"-type", "Palette", "-depth", "4", "-compress", "none", "TIFF:"}},
+      {"tif8.tif", "many", {"-type", "Palette", "-compress", "LZW", "TIFF:"}},
+      {"tif8grey.tif", "greys", {"-type", "Grayscale", "-compress", "LZW", "TIFF:"}},
+      {"tif16grey.tif",
+       "greys",
+       {"-type", "Grayscale", "-depth", "16", "-compress", "none", "TIFF:"}},
+      {"tif24.tif", "many", {"-type", "TrueColor", "-compress", "none", "TIFF:"}},
+      {"tif48.tif", "many", {"-type", "TrueColor", "-depth", "16", "-compress", "none", "TIFF:"}},
+      {"tif32.tif", "manyclear", {"-compress", "none", "TIFF:"}},
+      {"png1.png", "bilevel", {"-type", "Bilevel", "PNG:"}},
+      {"png1colours.png", "two", {"-define", "png:bit-depth=1", "PNG8:"}},
+      {"png4.png", "sixteen", {"-define", "png:bit-depth=4", "PNG8:"}},
+      {"png8.png", "many", {"PNG8:"}},
+      {"png8clear.png", "manyclear", {"PNG8:"}},
+      {"png8grey.png", "greys", {"-type", "Grayscale", "PNG:"}},
+      {"png16grey.png",
+       "greys",
+       {"-depth", "16", "-define", "png:bit-depth=16", "-define", "png:color-type=0", "PNG:"}},
+      {"pnggreyclear.png", "greysclear", {"-type", "GrayscaleAlpha", "PNG:"}},
+      {"png24.png", "many", {"PNG24:"}},
+      {"png48.png", "many", {"PNG48:"}},
+      {"png32.png", "manyclear", {"PNG32:"}},
+      {"png64.png", "manyclear", {"PNG64:"}},
+      {"grey.jpg", "greys", {"-type", "Grayscale", "-quality", "90", "JPG:"}},
+      {"blocks.jpg", "blocks", {"-quality", "100", "-sampling-factor", "1x1", "JPG:"}},
+      {"orange.ico",
+       nullptr,
+       {"-size", "16x16", "xc:none", "-fill", "#ffa500", "-draw", "rectangle 3,3 12,12", "-colors",
+        "4", "-type", "PaletteAlpha", "ICO:"}},
+      {"ico1.ico", "two", {"-colors", "2", "-type", "Palette", "ICO:"}},
+      {"ico4.ico", "sixteen", {"-type", "Palette", "ICO:"}},
+      {"ico8.ico", "many", {"-type", "Palette", "ICO:"}},
+      {"ico32.ico", "manyclear", {"ICO:"}},
+      {"cur4.cur", "sixteen", {"-type", "Palette", "CUR:"}},
+      {"gif8.gif", "many", {"GIF:"}},
+      {"gifclear.gif", "greysclear", {"GIF:"}},
+  };
+  // The animation a picture goes after: one frame of 44 x 33.
+  {
+    TGIFImage Below;
+    Below.SetWidth(44);
+    Below.SetHeight(33);
+    AddPlainFrame(Below, 0, 0, 44, 33, RGB(10, 20, 30));
+    Below.SaveToFile(FFiles / "below.gif");
+  }
+  enum TRoad { rdAfterAFrame, rdEmptyDocument, rdWizard };
+  const TColor Ground = RGB(1, 2, 3);
+  for (const TCase& Case : Cases) {
+    SCOPED_TRACE(Case.File);
+    const std::string Path = FFiles / Case.File;
+    if (Case.Options.empty()) {
+      imaging::TPictorIO Writer(nullptr);
+      Writer.LoadFromFile(FFiles / (std::string(Case.Source) + ".pnm"));
+      Writer.GetParams()->BitsPerSample = Case.OwnBits;
+      Writer.GetParams()->SamplesPerPixel = 1;
+      Writer.GetParams()->BmpCompressed = Case.OwnCompressed;
+      Writer.SaveToFile(Path);
+    } else {
+      std::vector<std::string> Args{"convert"};
+      if (Case.Source != nullptr) Args.push_back(FFiles / (std::string(Case.Source) + ".pam"));
+      Args.insert(Args.end(), Case.Options.begin(), Case.Options.end() - 1);
+      Args.push_back(Case.Options.back() + Path);
+      ASSERT_EQ(ztest::RunProgram(Args).Status, 0);
+    }
+    const bool Targa = ExtractFileExt(Path) == ".tga";
+    if (Targa && !HaveFfmpeg) continue;
+    TPeerPicture Peer;
+    ASSERT_TRUE(ReadPeerPicture(Path, Peer, Targa));
+    std::set<TColor> Distinct(Peer.Colors.begin(), Peer.Colors.end());
+    Distinct.erase(clNone);
+    ASSERT_LE(Distinct.size(), 256u);
+    for (const TRoad Road : {rdAfterAFrame, rdEmptyDocument, rdWizard}) {
+      SCOPED_TRACE(Road == rdAfterAFrame     ? "after a frame"
+                   : Road == rdEmptyDocument ? "into an empty document"
+                                             : "through the wizard");
+      TDocumentMain* Form = MakeDocumentMain();
+      if (Road == rdAfterAFrame) {
+        ASSERT_TRUE(Form->LoadAnimation(FFiles / "below.gif"));
+      }
+      if (Road == rdWizard) {
+        Form->Wizard.Files = {Path};
+        BoxesShownBy([Form] { Form->RunCommand(cmdNew); });
+      } else {
+        EXPECT_TRUE(InsertKeepingMaps(Form, {Case.File}).empty());
+      }
+      const Integer Index = Road == rdAfterAFrame ? 1 : 0;
+      ASSERT_EQ(Form->Document->GetImages()->GetCount(), Index + 1);
+      TGIFSubImage* Frame = FrameOf(*Form->Document, Index);
+      ASSERT_EQ(Frame->GetWidth(), Peer.Width);
+      ASSERT_EQ(Frame->GetHeight(), Peer.Height);
+      TBitmap Below, Seen;
+      if (Index > 0)
+        RenderFrameAsShown(Form->Document, Index - 1, Ground, &Below);
+      else
+        ztest::MakeBitmap24(Below, Form->Document->GetWidth(), Form->Document->GetHeight(), Ground);
+      RenderFrameAsShown(Form->Document, Index, Ground, &Seen);
+      Below.SetPixelFormat(pf24bit);
+      Seen.SetPixelFormat(pf24bit);
+      Integer Wrong = 0;
+      for (Integer y = 0; y < Peer.Height; ++y)
+        for (Integer x = 0; x < Peer.Width; ++x) {
+          const TColor Own = Peer.Colors[size_t(y * Peer.Width + x)];
+          Wrong +=
+              ztest::Pixel24(Seen, x, y) != (Own == clNone ? ztest::Pixel24(Below, x, y) : Own);
+        }
+      EXPECT_EQ(Wrong, 0);
+      if (Road == rdEmptyDocument) {
+        // Written, the frame holds the same, as giflib reads it.
+        Form->FileName = FFiles / "saved.gif";
+        Form->RunCommand(cmdSave);
+        const ztest::TRefImage Saved = ztest::GiflibDecodeFile(FFiles / "saved.gif");
+        ASSERT_EQ(Saved.Frames.size(), 1u);
+        const ztest::TRefFrame& Written = Saved.Frames[0];
+        ASSERT_EQ(Written.Pixels.size(), Peer.Colors.size());
+        std::vector<TColor> Colors;
+        for (const uint8_t Index : Written.Pixels) {
+          const ztest::TRefColor c = Saved.ColorsOf(Written).at(Index);
+          Colors.push_back(Written.Transparent && Index == Written.TransparentIndex
+                               ? clNone
+                               : TColor(RGB(c.Red, c.Green, c.Blue)));
+        }
+        EXPECT_EQ(Colors, Peer.Colors);
+      }
+      delete FLive;
+      FLive = nullptr;
+    }
   }
 }
 

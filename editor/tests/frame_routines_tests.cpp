@@ -347,8 +347,10 @@ TEST_F(EditorTest, TrueColourBitmapsAlwaysGetTheOctreeAndMergedMaps) {
 }
 
 // A 32-bit bitmap whose masks put red in the low byte, a layout no pixel
-// format names, loaded from the BMP file that says so.
-void CustomLayoutBitmap(TBitmap& Bitmap, Integer Width, Integer Height, TColor Color) {
+// format names, loaded from the BMP file that says so; Shaded, pixel i
+// (from the bottom row) has i added to Color's blue, carried into red.
+void CustomLayoutBitmap(TBitmap& Bitmap, Integer Width, Integer Height, TColor Color,
+                        bool Shaded = false) {
   TMemoryStream File;
   const auto U16 = [&](Word v) { File.WriteBuffer(&v, 2); };
   const auto U32 = [&](Cardinal v) { File.WriteBuffer(&v, 4); };
@@ -367,7 +369,10 @@ void CustomLayoutBitmap(TBitmap& Bitmap, Integer Width, Integer Height, TColor C
   for (Integer i = 0; i < 4; ++i) U32(0);
   for (const Cardinal Mask : {0xFFu, 0xFF00u, 0xFF0000u, 0u}) U32(Mask);
   for (Integer i = 0; i < 13; ++i) U32(0);
-  for (Integer i = 0; i < Width * Height; ++i) U32(Cardinal(Color) & 0xFFFFFF);
+  for (Integer i = 0; i < Width * Height; ++i) {
+    const Cardinal c = Cardinal(Color) & 0xFFFFFF, Add = Shaded ? Cardinal(i) : 0;
+    U32(((c & 0xFF) + (Add >> 8)) | (c & 0xFF00) | (((c >> 16) + Add) & 0xFF) << 16);
+  }
   File.SetPosition(0);
   Bitmap.LoadFromStream(&File);
 }
@@ -383,8 +388,9 @@ TEST_F(EditorTest, OtherBitmapsUseTheDocumentsSettingsAndMergeOnlyForTheGlobalPa
     TGIFImage Image;
     Image.SetReductionMethod(crWebCube);
     Image.SetDitherMethod(dtNearest);
+    // More colours than a map holds.
     TBitmap Custom;
-    CustomLayoutBitmap(Custom, 6, 6, Odd);
+    CustomLayoutBitmap(Custom, 20, 13, Odd, true);
     ASSERT_EQ(Custom.GetPixelFormat(), pfCustom);
     AddFrameFromBitmap(&Image, &Custom, 0);
     SCOPED_TRACE(C.PaletteType);
@@ -394,6 +400,12 @@ TEST_F(EditorTest, OtherBitmapsUseTheDocumentsSettingsAndMergeOnlyForTheGlobalPa
     const TColor Reduced = FirstColor(FrameOf(Image, 0));
     EXPECT_NE(Reduced, Odd);
     for (Integer Shift : {0, 8, 16}) EXPECT_EQ(((Reduced >> Shift) & 0xFF) % 51, 0u);
+    // A picture of a few colours keeps them.
+    TGIFImage Few;
+    TBitmap One;
+    CustomLayoutBitmap(One, 6, 6, Odd);
+    AddFrameFromBitmap(&Few, &One, 0);
+    EXPECT_EQ(FirstColor(FrameOf(Few, 0)), Odd);
 
     TBitmap Palette;
     MakeBitmap24(Palette, 6, 6, clWhite);

@@ -121,8 +121,10 @@ TEST(BitmapImport, PaletteBitmapsKeepTheirIndexesAndColourTables) {
 }
 
 TEST(BitmapImport, TrueColourWithTheDefaultsBecomesWebColours) {
-  const std::vector<TColor> Pixels = {RGB(250, 10, 10), RGB(10, 250, 10), RGB(100, 100, 100),
-                                      RGB(47, 48, 255), RGB(250, 10, 10), RGB(0, 0, 0)};
+  // More colours than a map holds: five, then 255 reds that differ in green.
+  std::vector<TColor> Pixels = {RGB(250, 10, 10), RGB(10, 250, 10), RGB(100, 100, 100),
+                                RGB(47, 48, 255), RGB(250, 10, 10), RGB(0, 0, 0)};
+  for (int i = 0; i < 255; ++i) Pixels.push_back(RGB(180, i, 0));
   auto Bitmap = TrueColorBitmap(3, Pixels);
   TGIFImage Image;
   ASSERT_EQ(Image.GetReductionMethod(), crWebCube);
@@ -146,6 +148,118 @@ TEST(BitmapImport, TrueColourWithTheDefaultsBecomesWebColours) {
   ASSERT_EQ(Map->GetCount(), 36 * 4 + 1);
   for (int i = 0; i < Map->GetCount(); ++i)
     ASSERT_EQ(Map->ColorAt(i), RGB(51 * (i / 36), 51 * (i / 6 % 6), 51 * (i % 6))) << i;
+}
+
+// A picture of at most 256 colours goes in with exactly those, whatever
+// the pixel format holding it and whatever reduction the document would
+// make of more: 49 greys (which a reduction posterises), 256 colours, two;
+// with a third of its places clear through a key colour, the colours
+// beside the transparent entry.
+TEST(BitmapImport, APictureOfAtMost256ColoursKeepsThemInEveryPixelFormat) {
+  std::vector<TColor> Greys, Many;
+  for (int i = 0; i < 49; ++i)
+    Greys.push_back(RGB((i * 255 + 24) / 48, (i * 255 + 24) / 48, (i * 255 + 24) / 48));
+  // Distinct also in 5 bits a channel.
+  for (int i = 0; i < 256; ++i) Many.push_back(RGB(8 * (i % 32), 32 * (i / 32), 80));
+  const std::vector<TColor> Two = {RGB(255, 165, 0), RGB(0, 0, 128)};
+  struct Set {
+    const char* Name;
+    const std::vector<TColor>* Colors;
+  };
+  const TColor Key = RGB(248, 0, 248);
+  constexpr int W = 37, H = 24;
+  // Place p shows colour (5p) mod N: each colour somewhere.
+  const auto ColorAt = [](const std::vector<TColor>& Colors, int p) {
+    return Colors[size_t(p * 5) % Colors.size()];
+  };
+  const auto Clear = [](int p) { return p % 3 == 1; };
+  // A palette picture of the colours (and the key), or a 24-bit one
+  // converted to Format.
+  const auto Picture = [&](TPixelFormat Format, const std::vector<TColor>& Colors, bool Masked) {
+    std::vector<TColor> Table = Colors;
+    if (Masked) Table.push_back(Key);
+    if (Format == pf1bit || Format == pf4bit || Format == pf8bit) {
+      const int Bits = Format == pf1bit ? 1 : Format == pf4bit ? 4 : 8;
+      std::vector<std::vector<Byte>> Rows(H, std::vector<Byte>(size_t(DibStride(W, Bits))));
+      for (int p = 0; p < W * H; ++p) {
+        const bool Keyed = Masked && Clear(p);
+        const Byte Index = Keyed ? Byte(Colors.size()) : Byte(p * 5 % int(Colors.size()));
+        const int x = p % W, y = p / W;
+        Byte& At = Rows[size_t(y)][size_t(x * Bits / 8)];
+        At = Byte(At | Index << (8 - Bits - x * Bits % 8));
+      }
+      return IndexedBitmap(Format, W, Table, Rows);
+    }
+    std::vector<TColor> Pixels;
+    for (int p = 0; p < W * H; ++p) Pixels.push_back(Masked && Clear(p) ? Key : ColorAt(Colors, p));
+    auto Bitmap = TrueColorBitmap(W, Pixels);
+    Bitmap->SetPixelFormat(Format);
+    return Bitmap;
+  };
+  const TPixelFormat Formats[] = {pf1bit,  pf4bit,  pf8bit,  pf15bit,
+                                  pf16bit, pf24bit, pf32bit, pfDevice};
+  for (const TPixelFormat Format : Formats)
+    for (const Set& c : {Set{"49 greys", &Greys}, Set{"256 colours", &Many}, Set{"two", &Two}})
+      for (const bool Masked : {false, true}) {
+        const bool Indexed = Format == pf1bit || Format == pf4bit || Format == pf8bit;
+        const size_t Room = Format == pf1bit ? 2 : Format == pf4bit ? 16 : 256;
+        if (c.Colors->size() + (Masked ? 1 : 0) > Room) continue;
+        // 256 and the transparent one are one too many.
+        if (Masked && c.Colors->size() == 256) continue;
+        for (const TReductionMethod Method : {crWebCube, crOctree}) {
+          SCOPED_TRACE(std::string(c.Name) + " in pixel format " + std::to_string(int(Format)) +
+                       (Masked ? ", a third clear" : "") +
+                       (Method == crOctree ? ", octree" : ", web cube"));
+          auto Bitmap = Picture(Format, *c.Colors, Masked);
+          ASSERT_EQ(Bitmap->GetPixelFormat(), Format);
+          // The colours as the picture holds them (5 bits a channel keep
+          // less of a colour), read before the import converts it.
+          TBitmap Read;
+          Read.Assign(Bitmap.get());
+          Read.SetPixelFormat(pf24bit);
+          std::vector<TColor> Own;
+          std::set<TColor> Distinct;
+          for (int p = 0; p < W * H; ++p) {
+            Own.push_back(ztest::Pixel24(Read, p % W, p / W));
+            if (!Masked || !Clear(p)) Distinct.insert(Own.back());
+          }
+          if (Masked) {
+            Bitmap->SetTransparentColor(Own[1]);
+            Bitmap->SetTransparent(true);
+          }
+          TGIFImage Image;
+          Image.SetReductionMethod(Method);
+          Image.SetDitherMethod(Method == crOctree ? dtFloydSteinberg : dtNearest);
+          Image.AddFrame(Bitmap.get());
+          TGIFSubImage* Frame = Image.GetImages()->FrameAt(0);
+          TGIFColorMap* Map = Frame->GetColorMap();
+          const Integer Index =
+              Masked ? Frame->GetGraphicControlExtension()->GetTransparentColorIndex() : -1;
+          EXPECT_EQ(Frame->GetTransparent(), Masked);
+          Integer Wrong = 0;
+          for (int p = 0; p < W * H; ++p) {
+            const Byte Pixel = Frame->GetData()[p];
+            if (Masked && Clear(p))
+              Wrong += Pixel != Index;
+            else
+              Wrong += Pixel == Index || Map->ColorAt(Pixel) != Own[size_t(p)];
+          }
+          EXPECT_EQ(Wrong, 0);
+          // A true-colour picture's map holds its colours alone.
+          if (!Indexed) {
+            EXPECT_EQ(size_t(Map->GetCount()), Distinct.size() + (Masked ? 1 : 0));
+          }
+          // The frame shows what it holds.
+          ASSERT_TRUE(Frame->GetRendered());
+          TBitmap Shown;
+          Shown.Assign(Frame->GetBitmap());
+          Shown.SetPixelFormat(pf24bit);
+          for (int p = 0; p < W * H; p += 7)
+            if (!Masked || !Clear(p)) {
+              ASSERT_EQ(ztest::Pixel24(Shown, p % W, p / W), Own[size_t(p)]) << p;
+            }
+        }
+      }
 }
 
 TEST(BitmapImport, TrueColourWithoutReductionTakesColoursInTheOrderTheyAppear) {

@@ -84,6 +84,22 @@ TPxRGBTriple PaletteColor(const std::vector<TPxRGBTriple>& Palette, Integer Inde
   return Index < Integer(Palette.size()) ? Palette[size_t(Index)] : TPxRGBTriple{};
 }
 
+// The two colours of a 1-bit picture: its table's, black and white where
+// the table stops short.
+void OneBitColors(const TBmpHeader& H, TPxRGBTriple& Zero, TPxRGBTriple& One) {
+  Zero = PaletteColor(H.Palette, 0);
+  One = H.Palette.size() > 1 ? H.Palette[1] : MakeRGB(255, 255, 255);
+}
+
+// Whether a 1-bit picture is held as bits: black and white, either way
+// round (white then black is turned over after reading).
+bool HeldAsBits(const TBmpHeader& H) {
+  TPxRGBTriple Zero, One;
+  OneBitColors(H, Zero, One);
+  return H.Bits == 1 &&
+         (internal::IsBlackThenWhite(Zero, One) || internal::IsBlackThenWhite(One, Zero));
+}
+
 bool Supported(const TBmpHeader& H) {
   switch (H.Bits) {
     case 1:
@@ -168,14 +184,13 @@ bool ReadInfoHeader(TDataReader& R, TBmpHeader& H) {
 // from the top, each once, in any order; Done hands the row over.
 class TBmpRows {
  public:
-  explicit TBmpRows(TPxBitmap* Bitmap) : FBitmap(Bitmap) {}
-  TBmpRows(TPxRowReducer* Reducer, const TBmpHeader& H) : FReducer(Reducer) {
+  TBmpRows(TPxBitmap* Bitmap, const TBmpHeader& H) : FBitmap(Bitmap), FWidth(Integer(H.Width)) {
+    OneBitColors(H, FZero, FOne);
+  }
+  TBmpRows(TPxRowReducer* Reducer, const TBmpHeader& H)
+      : FReducer(Reducer), FWidth(Integer(H.Width)) {
     SetLength(FRow, H.Width);
-    // 1-bit rows read as the full picture's: set bits white, unless the
-    // table runs white then black.
-    if (H.Palette.size() == 2 && H.Palette[0] == MakeRGB(255, 255, 255) &&
-        H.Palette[1] == TPxRGBTriple{})
-      std::swap(FZero, FOne);
+    OneBitColors(H, FZero, FOne);
   }
   bool Reduced() const { return FReducer != nullptr; }
   // The row's pixels, black until written; for a 1-bit picture read in
@@ -188,14 +203,25 @@ class TBmpRows {
   void Done(Integer y) {
     if (FReducer != nullptr) FReducer->AddRow(y, FRow.data());
   }
-  // A row of packed bits (1-bit pictures) for a reducer.
-  void DoneBits(Integer y, const Byte* Bits) { FReducer->AddBits(y, Bits, FZero, FOne); }
+  // A row of packed bits (1-bit pictures): into a 1-bit picture as they
+  // are, else as the table's two colours.
+  void DoneBits(Integer y, const Byte* Bits) {
+    if (FReducer != nullptr) {
+      FReducer->AddBits(y, Bits, FZero, FOne);
+    } else if (FBitmap->GetPixelFormat() == pxpk1Bit) {
+      std::memcpy(FBitmap->GetScanline(y), Bits, size_t(FWidth + 7) / 8);
+    } else {
+      auto* Px = reinterpret_cast<TPxRGBTriple*>(FBitmap->GetScanline(y));
+      for (Integer x = 0; x < FWidth; ++x) Px[x] = GetRowBit(Bits, x) ? FOne : FZero;
+    }
+  }
 
  private:
   TPxBitmap* FBitmap = nullptr;
   TPxRowReducer* FReducer = nullptr;
+  Integer FWidth;
   std::vector<TPxRGBTriple> FRow;
-  TPxRGBTriple FZero{}, FOne{255, 255, 255};
+  TPxRGBTriple FZero, FOne;
 };
 
 // Decodes run-length data into 24-bit rows; y counts file rows from the
@@ -260,7 +286,7 @@ void DecodeRows(TReader& R, TBmpRows& Rows, const TBmpHeader& H, TPxCodecProgres
     const Byte* Src = R.Take(RowBytes);
     if (Src == nullptr) return;  // the size was checked; kept as a guard
     const Integer y = H.TopDown ? r : h - 1 - r;
-    if (H.Bits == 1 && Rows.Reduced()) {
+    if (H.Bits == 1) {
       Rows.DoneBits(y, Src);
       continue;
     }
@@ -273,7 +299,6 @@ void DecodeRows(TReader& R, TBmpRows& Rows, const TBmpHeader& H, TPxCodecProgres
                                         : internal::GetU32(Src + 4 * x));
     }
     switch (H.Bits) {
-      case 1: std::memcpy(Dst, Src, size_t(w + 7) / 8); break;
       case 4:
         for (Integer x = 0; x < w; ++x)
           Px[x] = PaletteColor(H.Palette, x & 1 ? Src[x / 2] & 15 : Src[x / 2] >> 4);
@@ -457,14 +482,14 @@ void ReadFull(TStream* Stream, TPxBitmap* Bitmap, int64_t Size, bool ParamsOnly,
     plat::TDecodeBudget Budget;
     if (WithAlpha) Budget.Take(internal::ImageBytes(Integer(H.Width), Integer(H.Height), 8));
     internal::AllocateFromBudget(Budget, Bitmap, Integer(H.Width), Integer(H.Height),
-                                 H.Bits == 1 ? pxpk1Bit : pxpk24RGB);
+                                 HeldAsBits(H) ? pxpk1Bit : pxpk24RGB);
     if (WithAlpha) {
       if (!*Mask) *Mask = std::make_unique<TPxMask>();
       (*Mask)->Allocate(Integer(H.Width), Integer(H.Height), 8);
       (*Mask)->SetFull(false);
     }
     Progress.PerRow = 100.0 / double(H.Height);
-    TBmpRows Rows(Bitmap);
+    TBmpRows Rows(Bitmap, H);
     if (Rle) {
       // Pixels the codes never reach stay black.
       for (Integer y = 0; y < Integer(H.Height); ++y)
@@ -474,8 +499,9 @@ void ReadFull(TStream* Stream, TPxBitmap* Bitmap, int64_t Size, bool ParamsOnly,
     } else {
       DecodeRows(R, Rows, H, Progress, WithAlpha ? Mask->get() : nullptr);
     }
-    if (H.Bits == 1 && H.Palette.size() == 2 && H.Palette[0] == MakeRGB(255, 255, 255) &&
-        H.Palette[1] == TPxRGBTriple{})
+    TPxRGBTriple Zero, One;
+    OneBitColors(H, Zero, One);
+    if (Bitmap->GetPixelFormat() == pxpk1Bit && internal::IsBlackThenWhite(One, Zero))
       InvertBitmap(Bitmap);
   } catch (const std::exception&) {
     Progress.Abort();

@@ -1,7 +1,8 @@
 // The BMP codec: device-independent bitmap files with the 12-byte, 40-byte,
 // 64-byte and later info headers, 1 to 32 bits, RLE4 and RLE8, bit-field
-// masks and top-down rows, read into a 1-bit or 24-bit TPxBitmap; written
-// at 1, 4, 8 or 24 bits, optionally run-length encoded.
+// masks and top-down rows, read into a 1-bit TPxBitmap (black and white
+// pictures) or a 24-bit one; written at 1, 4, 8 or 24 bits, optionally
+// run-length encoded.
 #pragma once
 
 #include <cstdint>

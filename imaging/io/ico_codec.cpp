@@ -207,8 +207,12 @@ void ReadImage(TStream* Stream, TPxBitmap* Bitmap, TIOParamsVals* Params, bool N
     plat::TDecodeBudget Budget;
     // The whole cost is taken before either allocation.
     if (!NoMask) Budget.Take(internal::ImageBytes(Integer(w), Integer(h), 8));
+    // A 1-bit image of two other colours than black then white is held
+    // as its colours, as deeper ones are.
+    const bool Bits =
+        Depth == 1 && Palette.size() == 2 && internal::IsBlackThenWhite(Palette[0], Palette[1]);
     internal::AllocateFromBudget(Budget, Bitmap, Integer(w), Integer(h),
-                                 Depth == 1 ? pxpk1Bit : pxpk24RGB);
+                                 Bits ? pxpk1Bit : pxpk24RGB);
     if (!NoMask) {
       if (!Mask) Mask = std::make_unique<TPxMask>();
       Mask->Allocate(Integer(w), Integer(h), 8);
@@ -239,14 +243,19 @@ void ReadImage(TStream* Stream, TPxBitmap* Bitmap, TIOParamsVals* Params, bool N
       for (Integer x = 0; x < Columns; ++x) {
         const bool Clear = GetRowBit(AndBits.data(), x);
         switch (Depth) {
-          case 1: {
-            const bool Bit = GetRowBit(Src, x);
-            SetRowBit(Dst, x, Clear && WhiteBackground ? !Bit : Bit);
-            break;
-          }
+          case 1:
+            if (Bits) {
+              const bool Bit = GetRowBit(Src, x);
+              SetRowBit(Dst, x, Clear && WhiteBackground ? !Bit : Bit);
+              break;
+            }
+            [[fallthrough]];
           case 4:
           case 8: {
-            const Integer i = Depth == 8 ? Src[x] : x & 1 ? Src[x / 2] & 15 : Src[x / 2] >> 4;
+            const Integer i = Depth == 8   ? Src[x]
+                              : Depth == 1 ? Integer(GetRowBit(Src, x))
+                              : x & 1      ? Src[x / 2] & 15
+                                           : Src[x / 2] >> 4;
             Px[x] = Clear ? Background
                           : i < Integer(Palette.size()) ? Palette[size_t(i)] : TPxRGBTriple{};
             break;

@@ -29,25 +29,44 @@ bool SizeOf(HBITMAP bitmap, BITMAP& bm) {
   return bitmap != nullptr && GetObject(bitmap, sizeof bm, &bm) == int(sizeof bm);
 }
 
-// A copy of a bitmap stretched to cx by cy: monochrome stays monochrome,
-// anything else becomes a 32-bit DIB section.
-HBITMAP CopyBitmap(HBITMAP source, int cx, int cy) {
+// The two colours of a 1-bit bitmap, when they are other than black then
+// white.
+bool OwnTwoColors(HBITMAP bitmap, std::vector<uint32_t>& table) {
+  const auto obj = Find<TBitmapObj>(bitmap);
+  const std::shared_ptr<TSurface> surface = obj ? obj->Surface() : nullptr;
+  if (!surface || !surface->Layout.IsMono()) return false;
+  table = surface->Layout.Table;
+  table.resize(2, 0);
+  return table != std::vector<uint32_t>{0x000000, 0xFFFFFF};
+}
+
+// A copy of a bitmap stretched to cx by cy: a mask, and any black and
+// white bitmap, stays monochrome; a 1-bit bitmap of two other colours
+// keeps them; anything else becomes a 32-bit DIB section.
+HBITMAP CopyBitmap(HBITMAP source, int cx, int cy, bool mask) {
   BITMAP bm{};
   if (!SizeOf(source, bm)) return nullptr;
   if (cx <= 0) cx = bm.bmWidth;
   if (cy <= 0) cy = bm.bmHeight;
   HBITMAP copy;
-  if (bm.bmBitsPixel == 1) {
+  std::vector<uint32_t> table;
+  if (bm.bmBitsPixel == 1 && (mask || !OwnTwoColors(source, table))) {
     copy = CreateBitmap(cx, cy, 1, 1, nullptr);
   } else {
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-    info.bmiHeader.biWidth = cx;
-    info.bmiHeader.biHeight = cy;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
+    struct {
+      BITMAPINFOHEADER header;
+      RGBQUAD colors[2];
+    } info{};
+    info.header.biSize = sizeof(BITMAPINFOHEADER);
+    info.header.biWidth = cx;
+    info.header.biHeight = cy;
+    info.header.biPlanes = 1;
+    info.header.biBitCount = table.empty() ? 32 : 1;
+    for (size_t i = 0; i < table.size(); ++i)
+      info.colors[i] = RGBQUAD{BYTE(table[i]), BYTE(table[i] >> 8), BYTE(table[i] >> 16), 0};
     void* bits = nullptr;
-    copy = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    copy = CreateDIBSection(nullptr, reinterpret_cast<const BITMAPINFO*>(&info), DIB_RGB_COLORS,
+                            &bits, nullptr, 0);
   }
   if (copy == nullptr) return nullptr;
   HDC src = CreateCompatibleDC(nullptr), dst = CreateCompatibleDC(nullptr);
@@ -85,8 +104,8 @@ HICON MakeIcon(const ICONINFO& source, int cx, int cy,
   icon->Resource = std::move(resource);
   icon->Info = source;
   icon->Info.hbmColor = nullptr;
-  icon->Info.hbmMask = CopyBitmap(source.hbmMask, cx, source.hbmColor ? cy : cy * 2);
-  if (source.hbmColor != nullptr) icon->Info.hbmColor = CopyBitmap(source.hbmColor, cx, cy);
+  icon->Info.hbmMask = CopyBitmap(source.hbmMask, cx, source.hbmColor ? cy : cy * 2, true);
+  if (source.hbmColor != nullptr) icon->Info.hbmColor = CopyBitmap(source.hbmColor, cx, cy, false);
   if (icon->Info.hbmMask == nullptr || (source.hbmColor != nullptr && !icon->Info.hbmColor))
     return nullptr;
   // A copy at another size moves its hot spot with it.
@@ -189,8 +208,8 @@ BOOL GetIconInfo(HICON handle, ICONINFO* info) {
   auto icon = Find<TIconObj>(handle);
   if (!icon || info == nullptr) return kFail;
   *info = icon->Info;
-  info->hbmMask = CopyBitmap(icon->Info.hbmMask, 0, 0);
-  info->hbmColor = icon->Info.hbmColor ? CopyBitmap(icon->Info.hbmColor, 0, 0) : nullptr;
+  info->hbmMask = CopyBitmap(icon->Info.hbmMask, 0, 0, true);
+  info->hbmColor = icon->Info.hbmColor ? CopyBitmap(icon->Info.hbmColor, 0, 0, false) : nullptr;
   return kOk;
 }
 
@@ -232,6 +251,11 @@ BOOL DrawIconEx(HDC dc, int x, int y, HICON handle, int cx, int cy, UINT step, H
   if (ok && (flags & DI_IMAGE)) {
     const DWORD rop = (flags & DI_MASK) ? SRCINVERT : SRCCOPY;
     if (info.hbmColor != nullptr) {
+      // A 1-bit image of two colours of its own draws in them.
+      if (std::vector<uint32_t> table; OwnTwoColors(info.hbmColor, table)) {
+        SetTextColor(dc, RGB(BYTE(table[0] >> 16), BYTE(table[0] >> 8), BYTE(table[0])));
+        SetBkColor(dc, RGB(BYTE(table[1] >> 16), BYTE(table[1] >> 8), BYTE(table[1])));
+      }
       SelectObject(src, info.hbmColor);
       ok = StretchBlt(dc, x, y, cx, cy, src, 0, 0, w, h, rop);
     } else {
@@ -249,7 +273,7 @@ BOOL DrawIconEx(HDC dc, int x, int y, HICON handle, int cx, int cy, UINT step, H
 HANDLE CopyImage(HANDLE image, UINT type, int cx, int cy, UINT flags) {
   HANDLE copy = nullptr;
   if (type == IMAGE_BITMAP) {
-    copy = CopyBitmap(static_cast<HBITMAP>(image), cx, cy);
+    copy = CopyBitmap(static_cast<HBITMAP>(image), cx, cy, false);
     if (copy != nullptr && (flags & LR_COPYDELETEORG)) DeleteObject(image);
   } else if (type == IMAGE_ICON || type == IMAGE_CURSOR) {
     auto icon = Find<TIconObj>(image);

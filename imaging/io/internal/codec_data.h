@@ -184,6 +184,13 @@ constexpr TPxRGBTriple From555(Cardinal V) {
   return TPxRGBTriple{Widen5(V), Widen5(V >> 5), Widen5(V >> 10)};
 }
 
+// Whether the two colours of a 1-bit picture's table are black then white,
+// what its bits mean when it is held as a 1-bit picture; with any other two
+// it is held as its colours.
+constexpr bool IsBlackThenWhite(const TPxRGBTriple& Zero, const TPxRGBTriple& One) {
+  return Zero == TPxRGBTriple{0, 0, 0} && One == TPxRGBTriple{255, 255, 255};
+}
+
 inline void PutU8(std::vector<Byte>& B, Cardinal V) { B.push_back(Byte(V)); }
 inline void PutU16(std::vector<Byte>& B, Cardinal V) {
   B.push_back(Byte(V));

@@ -205,6 +205,45 @@ TEST_F(BMP, BilevelFilesLookTheSameWhicheverWayTheTableRuns) {
   EXPECT_EQ(PixelDifference(&FImage, First.get()), "");
 }
 
+// A 1-bit file whose table holds two colours other than black and white
+// reads as those colours, read in full or reduced; a table cut short
+// reads black and white where it stops.
+TEST_F(BMP, OneBitFilesOfOtherColoursKeepThem) {
+  struct TCase {
+    std::vector<Cardinal> Palette;  // 0xRRGGBB
+    TPxRGBTriple Zero, One;
+  };
+  const TPxRGBTriple Orange = MakeRGB(255, 165, 0), Navy = MakeRGB(0, 0, 128);
+  const TCase Cases[] = {
+      {{0xFFA500, 0x000080}, Orange, Navy},
+      {{0x000080, 0xFFA500}, Navy, Orange},
+      {{0xFFA500, 0xFFA500}, Orange, Orange},
+      {{0xFFA500}, Orange, MakeRGB(255, 255, 255)},
+  };
+  for (const TCase& c : Cases) {
+    SCOPED_TRACE(testing::PrintToString(c.Palette));
+    TInfo I;
+    I.Width = 9, I.Height = 6, I.Bits = 1, I.Palette = c.Palette;
+    // Set bits on the left of every row.
+    TBytes Rows;
+    for (int y = 0; y < 6; ++y) Rows.insert(Rows.end(), {0xF0, 0, 0, 0});
+    const TBytes File = BuildBmp(I, Rows);
+    auto Expected = MakeImage(9, 6, [&](Integer x, Integer) { return x < 4 ? c.One : c.Zero; });
+    Read(File);
+    ASSERT_FALSE(FProbe.Aborted);
+    EXPECT_EQ(FImage.GetPixelFormat(), pxpk24RGB);
+    EXPECT_EQ(PixelDifference(&FImage, Expected.get()), "");
+    // Read reduced to a third of its size: the left and the right third
+    // each of one colour.
+    auto S = StreamOf(File);
+    TPxBitmap Small;
+    ReadBMPStreamReduced(S.get(), &Small, 0, FProbe.Progress, &FParams, nullptr, 3, 2);
+    ASSERT_EQ(Small.GetWidth(), 3);
+    EXPECT_EQ(Small.GetPixelRGB(0, 0), c.One);
+    EXPECT_EQ(Small.GetPixelRGB(2, 1), c.Zero);
+  }
+}
+
 TEST_F(BMP, TopDownRowsLandInOrder) {
   TInfo I;
   I.Width = 1, I.Height = -2;
@@ -413,9 +452,13 @@ TEST_F(BMP, FilesOfThePeerReadToItsPixels) {
   // Both widen 5-bit samples by repeating their bits.
   const std::vector<TCase> Cases = {
       {"1-bit", "pattern", {"-monochrome", "BMP3:"}, 1},
+      {"1-bit of two colours", "pattern", {"-colors", "2", "-type", "Palette", "BMP3:"}, 1},
       {"4-bit", "pattern", {"-type", "Palette", "BMP3:"}, 4},
       {"8-bit", "photo", {"-colors", "200", "-type", "Palette", "BMP3:"}, 8},
-      {"8-bit RLE", "photo", {"-colors", "200", "-type", "Palette", "-compress", "RLE", "BMP3:"}, 8},
+      {"8-bit RLE",
+       "photo",
+       {"-colors", "200", "-type", "Palette", "-compress", "RLE", "BMP3:"},
+       8},
       {"OS/2 8-bit", "photo", {"-colors", "200", "-type", "Palette", "BMP2:"}, 8},
       {"16-bit 5-5-5", "photo", {"-define", "bmp:subtype=RGB555", "BMP:"}, 5},
       {"16-bit 5-6-5", "photo", {"-define", "bmp:subtype=RGB565", "BMP:"}, 5},

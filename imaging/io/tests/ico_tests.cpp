@@ -185,6 +185,45 @@ TEST_F(ICO, BilevelIconShowsTransparentAndInvertingPixels) {
   EXPECT_EQ(PixelDifference(&FImage, Expected.get()), "");
 }
 
+// A 1-bit icon whose table holds two colours other than black then white
+// reads as those colours, its transparent places (AND set) in the
+// background, as a deeper icon's; a cursor too.
+TEST_F(ICO, OneBitIconsOfOtherColoursKeepThem) {
+  const TPxRGBTriple Orange = MakeRGB(255, 165, 0), Navy = MakeRGB(0, 0, 128);
+  const TPxRGBTriple White = MakeRGB(255, 255, 255), Black{};
+  struct TCase {
+    std::vector<Cardinal> Palette;  // 0xRRGGBB
+    TPxRGBTriple Zero, One;
+  };
+  const TCase Cases[] = {
+      {{0xFFA500, 0x000000}, Orange, Black},
+      {{0x0000FF, 0xFFFF00}, MakeRGB(0, 0, 255), MakeRGB(255, 255, 0)},
+      {{0xFFFFFF, 0x000000}, White, Black},
+      {{0x000080, 0xFFA500}, Navy, Orange},
+  };
+  FParams.IcoBackground = FParams.CurBackground = MakeRGB(1, 2, 3);
+  for (const bool Cursor : {false, true})
+    for (const TCase& c : Cases) {
+      SCOPED_TRACE(testing::PrintToString(c.Palette) + (Cursor ? " cursor" : " icon"));
+      // XOR bits 0101, the last place transparent (AND set).
+      TEntry e;
+      e.Width = 4, e.Height = 1;
+      e.Field6 = Cursor ? 0 : 1;
+      e.Data = BuildImage(4, 1, 1, c.Palette, {0x50, 0, 0, 0}, {0x10, 0, 0, 0});
+      const TBytes File = BuildDirectory(Cursor ? 2 : 1, {e});
+      if (Cursor)
+        ReadCursor(File);
+      else
+        ReadIcon(File);
+      ASSERT_FALSE(FProbe.Aborted);
+      ASSERT_EQ(FImage.GetPixelFormat(), pxpk24RGB);
+      const TPxRGBTriple Expected[] = {c.Zero, c.One, c.Zero, MakeRGB(1, 2, 3)};
+      for (Integer x = 0; x < 4; ++x) EXPECT_EQ(FImage.GetPixelRGB(x, 0), Expected[x]) << x;
+      EXPECT_EQ(FMask->GetPixel(2, 0), 255);
+      EXPECT_EQ(FMask->GetPixel(3, 0), 0);
+    }
+}
+
 TEST_F(ICO, DeepIconsCarryTheirTransparency) {
   // 32 bits: alpha goes to the mask; 16 bits: 5-5-5 with the AND mask;
   // 24 bits: the AND mask too.
@@ -318,6 +357,7 @@ TEST_F(ICO, IconsOfThePeerReadToItsPixels) {
     std::vector<std::string> Options;
   };
   const std::vector<TCase> Cases = {
+      {"1-bit of two colours", "pattern", {"-colors", "2", "-type", "Palette"}},
       {"4-bit", "pattern", {"-type", "Palette"}},
       {"8-bit", "photo", {"-colors", "200", "-type", "Palette"}},
       {"32-bit", "photo", {}},

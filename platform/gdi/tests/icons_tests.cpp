@@ -2,6 +2,10 @@
 // sizes, and the standard cursors' pictures and hot spots.
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <iterator>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/gdi/gdi.h"
@@ -116,6 +120,89 @@ TEST(Icons, CopyImageTo16) {
   EXPECT_EQ(px[5 * 8 + 5], RGB(255, 0, 0));
   EXPECT_EQ(px[7 * 8 + 7], RGB(0, 0, 0));
   DeleteObject(big);
+}
+
+// A 1-bit colour image keeps its two colours in every copy an icon makes
+// (its information, a copy at another size, drawing it, a bitmap copy),
+// made from bitmaps or from an icon resource; its mask stays monochrome.
+TEST(Icons, AOneBitColourImageKeepsItsTwoColours) {
+  // Bits 0110 on each row; the mask clears the top-left place.
+  const uint8_t colorRows[] = {0x60, 0, 0, 0, 0x60, 0, 0, 0, 0x60, 0, 0, 0, 0x60, 0, 0, 0};
+  const uint8_t maskRows[] = {0x80, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+  const std::pair<COLORREF, COLORREF> pairs[] = {{RGB(255, 165, 0), RGB(0, 0, 0)},
+                                                 {RGB(0, 0, 255), RGB(255, 255, 0)},
+                                                 {RGB(255, 255, 255), RGB(0, 0, 0)},
+                                                 {RGB(0, 0, 0), RGB(255, 255, 255)}};
+  for (const auto& pair : pairs)
+    for (const bool fromResource : {false, true}) {
+      const COLORREF first = pair.first, second = pair.second;
+      SCOPED_TRACE(std::to_string(first) + "/" + std::to_string(second) +
+                   (fromResource ? ", from a resource" : ", from bitmaps"));
+      const auto expected = [&](int x) { return x == 1 || x == 2 ? second : first; };
+      HICON icon = nullptr;
+      test::TInfo info = test::MakeInfo(4, 4, 1, {first, second});
+      if (fromResource) {
+        // The header (height doubled), the table, the colour rows and the
+        // mask rows, bottom up.
+        info.Header.biHeight = 8;
+        std::vector<BYTE> resource(sizeof(BITMAPINFOHEADER) + 2 * sizeof(RGBQUAD));
+        std::memcpy(resource.data(), &info, resource.size());
+        resource.insert(resource.end(), std::begin(colorRows), std::end(colorRows));
+        for (int y = 3; y >= 0; --y)
+          resource.insert(resource.end(), maskRows + 4 * y, maskRows + 4 * y + 4);
+        icon = CreateIconFromResourceEx(resource.data(), DWORD(resource.size()), TRUE, 0x30000, 4,
+                                        4, 0);
+      } else {
+        void* bits = nullptr;
+        HBITMAP color = CreateDIBSection(nullptr, info.Get(), DIB_RGB_COLORS, &bits, nullptr, 0);
+        ASSERT_NE(color, nullptr);
+        std::memcpy(bits, colorRows, sizeof colorRows);
+        const uint8_t maskWords[] = {0x80, 0, 0, 0, 0, 0, 0, 0};  // rows padded to 16 bits
+        HBITMAP mask = CreateBitmap(4, 4, 1, 1, maskWords);
+        ICONINFO parts{TRUE, 0, 0, mask, color};
+        icon = CreateIconIndirect(&parts);
+        DeleteObject(mask);
+        DeleteObject(color);
+      }
+      ASSERT_NE(icon, nullptr);
+      ICONINFO got{};
+      ASSERT_TRUE(GetIconInfo(icon, &got));
+      const std::vector<COLORREF> colors = test::ReadColors(got.hbmColor, 4, 4);
+      for (int i = 0; i < 16; ++i) EXPECT_EQ(colors[size_t(i)], expected(i % 4)) << i;
+      BITMAP bm{};
+      GetObject(got.hbmMask, sizeof bm, &bm);
+      EXPECT_EQ(bm.bmBitsPixel, 1);
+      const std::vector<COLORREF> mask = test::ReadColors(got.hbmMask, 4, 4);
+      for (int i = 0; i < 16; ++i)
+        EXPECT_EQ(mask[size_t(i)], i == 0 ? RGB(255, 255, 255) : RGB(0, 0, 0)) << i;
+      // A bitmap copy twice as large.
+      HBITMAP big = static_cast<HBITMAP>(CopyImage(got.hbmColor, IMAGE_BITMAP, 8, 8, 0));
+      const std::vector<COLORREF> px = test::ReadColors(big, 8, 8);
+      for (int i = 0; i < 64; ++i) EXPECT_EQ(px[size_t(i)], expected(i % 8 / 2)) << i;
+      DeleteObject(big);
+      DeleteObject(got.hbmMask);
+      DeleteObject(got.hbmColor);
+      // Drawn at its size and twice as large, and a copy twice as large
+      // drawn: the colours where the mask is clear.
+      HICON copy = static_cast<HICON>(CopyImage(icon, IMAGE_ICON, 8, 8, 0));
+      struct TDrawing {
+        HICON Icon;
+        int Asked, Size;
+      };
+      for (const TDrawing& d : {TDrawing{icon, 0, 4}, TDrawing{icon, 8, 8}, TDrawing{copy, 0, 8}}) {
+        test::TDibDC dc(8, 8);
+        dc.Fill(RGB(0, 128, 0));
+        ASSERT_TRUE(DrawIconEx(dc.DC, 0, 0, d.Icon, d.Asked, d.Asked, 0, nullptr, DI_NORMAL));
+        const int step = d.Size / 4;
+        for (int y = 0; y < d.Size; ++y)
+          for (int x = 0; x < d.Size; ++x)
+            if (x >= step || y >= step) {
+              EXPECT_EQ(dc.Color(x, y), expected(x / step)) << x << "," << y << " of " << d.Size;
+            }
+      }
+      DestroyIcon(copy);
+      DestroyIcon(icon);
+    }
 }
 
 TEST(Icons, StandardCursors) {
