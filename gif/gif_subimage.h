@@ -9,8 +9,9 @@
 //   gif_encoder.cpp      EncodeRaster, through the encoders of gif_codecs.h
 //   gif_render.cpp       Render, RenderDithered and drawing
 //   gif_import.cpp       Assign from frames and platform pictures
-//   gif_optimizer.cpp    TrimTransparentBorder, MaskUnchangedPixels and its steps,
-//                        CropRaster
+//   gif_optimizer.cpp    TrimTransparentBorder, CropRaster
+//   gif_masking.cpp      MaskUnchangedPixels and its steps, MaskOver and the
+//                        weighing of its candidates, MaskFrames
 #pragma once
 
 #include <array>
@@ -298,9 +299,15 @@ class TGIFSubImage : public TGIFItem {
   // that repeat the screen, all, none, or those in long runs made
   // transparent, or shown in their colour again, whichever codes
   // smallest; never larger than it was. TrimFollows as MaskUnchanged.
-  // Won: which of those won the frame masked before over the same screen
-  // (weighed first, as it mostly wins again); receives this frame's.
-  void MaskOver(const TScreenCells& Screen, bool TrimFollows, Integer& Won);
+  // Work: the blocks it works in, kept from frame to frame, and which of
+  // the candidates won the frame masked before over the same screen
+  // (weighed first, as it mostly wins again), which receives this frame's.
+  struct TMaskWork;
+  void MaskOver(const TScreenCells& Screen, bool TrimFollows, TMaskWork& Work);
+  // Masks every frame of Image over the screen as it plays (MaskOver), or,
+  // where it cannot be played so, each against the frame before it
+  // (MaskUnchanged); Step follows each frame but the first.
+  static void MaskFrames(TGIFImage* Image, bool TrimFollows, const std::function<void()>& Step);
   // Writes the frame as SaveToStream does; with a Limit (0 or more), false
   // as soon as its bytes are certain to pass Limit, the stream then holding
   // part of them.
