@@ -61,8 +61,17 @@ class TFrameRaster {
     return Data;
   }
   // A new block of Size bytes (zeroed when asked); null when the heap has
-  // no room, the old block then dropped.
+  // no room, the old block then dropped. A block of that size that a freed
+  // document left (SetAside) is taken first.
   Byte* Allocate(int64_t Size, bool Zeroed);
+  // Hands a block on the heap, of Size bytes at least, to the frames read
+  // next, the raster then empty: a document's free keeps its rasters'
+  // memory for the next load, which takes it again rather than memory the
+  // system hands out anew and the process touches afresh, and the free
+  // gives the system nothing back. Blocks of one document are kept at a
+  // time: those the document freed before left untaken go with the first
+  // block of the next (Starting).
+  void SetAside(int64_t Size, bool Starting);
 
  private:
   Byte* FData = nullptr;
