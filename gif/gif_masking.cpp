@@ -444,12 +444,11 @@ class TColorIndex {
 // set their size, masking a frame and weighing its candidates allocate
 // nothing, and no block of theirs grows and trims the top of the heap.
 struct TGIFSubImage::TMaskWork {
-  // The block's rows as spans of pixels that change the screen and of
-  // pixels that repeat it, found once for every candidate.
+  // The runs of pixels that repeat the screen in the block's rows, found
+  // once for every candidate.
   struct TSpan {
     Integer Row, From, To;  // block coordinates, To past the end
-    bool Repeats;
-    bool Holes;  // of repeating pixels, some only transparent shows
+    bool Holes;  // some of them only transparent shows
   };
   // A candidate weighed, with its pixels, its transparency, whether a
   // colour had been added to a map for it, and its bytes.
@@ -651,8 +650,10 @@ void TGIFSubImage::MaskOver(const TScreenCells& Screen, bool TrimFollows, TMaskW
                                      static_cast<size_t>(BlockW - x - 1));
       const Integer End =
           Next != nullptr ? static_cast<Integer>(static_cast<const Byte*>(Next) - Changing) : BlockW;
-      Spans.push_back({y, x, End, Repeats, false});
-      if (Repeats) Repeating += End - x;
+      if (Repeats) {
+        Spans.push_back({y, x, End, false});
+        Repeating += End - x;
+      }
       x = End;
     }
   }
@@ -662,6 +663,7 @@ void TGIFSubImage::MaskOver(const TScreenCells& Screen, bool TrimFollows, TMaskW
   // chosen.
   Byte* const Again = Work.Again.get();
   Integer AgainIndex = -1;
+  bool AnyHoles = false;  // of the spans shown again
   auto ShowAgain = [&]() -> const Byte* {
     // In its own colours, the frame as it is.
     if (OwnColors) return Original;
@@ -670,8 +672,8 @@ void TGIFSubImage::MaskOver(const TScreenCells& Screen, bool TrimFollows, TMaskW
       const int64_t From = int64_t{Top + y} * W + Left;
       std::copy_n(Original + From, BlockW, Again + From);
     }
+    AnyHoles = false;
     for (TSpan& Span : Spans) {
-      if (!Span.Repeats) continue;
       const int64_t From = int64_t{Top + Span.Row} * W + Left;
       const int16_t* Rep = Repeat + From;
       Byte* Out = Again + From;
@@ -685,6 +687,7 @@ void TGIFSubImage::MaskOver(const TScreenCells& Screen, bool TrimFollows, TMaskW
         Holes |= c < 0;
       }
       Span.Holes = Holes;
+      AnyHoles |= Holes;
     }
     AgainIndex = TI;
     return Again;
@@ -747,9 +750,13 @@ void TGIFSubImage::MaskOver(const TScreenCells& Screen, bool TrimFollows, TMaskW
         UsesIndex = std::memchr(In, TI, static_cast<size_t>(BlockW)) != nullptr;
     }
     if (Run < 0) return;
+    // Shown again whole: transparent where only that shows.
+    if (Run == 0) {
+      UsesIndex = AnyHoles;
+      return;
+    }
     for (const TSpan& Span : Spans) {
-      if (!Span.Repeats) continue;
-      if (Run > 0 && Span.To - Span.From >= Run) {
+      if (Span.To - Span.From >= Run) {
         std::fill_n(Into.get() + int64_t{Span.Row} * BlockW + Span.From, Span.To - Span.From, TI);
         UsesIndex = true;
       } else {
@@ -1007,9 +1014,16 @@ void TGIFSubImage::MaskOver(const TScreenCells& Screen, bool TrimFollows, TMaskW
     TWeighed& Chosen = *std::find_if(Weighed.begin(), Weighed.end(),
                                      [&](const TWeighed& W) { return W.Run == BestRun; });
     const bool UsesIndex = Chosen.UsesIndex;
-    // Into the frame's own block, which holds them; where that is more
-    // than twice their size, into one of theirs.
-    if (BlockSize * 2 >= Size) {
+    // The winner's block becomes the frame's where the frame's own is as
+    // large as every working block, and joins them; otherwise the pixels
+    // go into the frame's own block, or, where that is more than twice
+    // their size, into one of theirs.
+    if (Size == Work.Capacity && FData.Get() != nullptr && BlockSize * 2 >= Size &&
+        Size > static_cast<size_t>(TFrameRaster::InlineSize)) {
+      std::unique_ptr<Byte[]> Own(FData.Release());
+      FData.Reset(std::move(Chosen.Data));
+      Work.Give(std::move(Own));
+    } else if (BlockSize * 2 >= Size) {
       std::copy_n(Chosen.Data.get(), BlockSize, FData.Get());
     } else if (BlockSize <= static_cast<size_t>(TFrameRaster::InlineSize)) {
       std::copy_n(Chosen.Data.get(), BlockSize,
