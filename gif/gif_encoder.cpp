@@ -251,6 +251,7 @@ bool TGIFSubImage::EncodeRasterWith(TStream* Stream, const Byte* Raster,
 }
 
 bool TGIFSubImage::EncodeRaster(TStream* Stream, int64_t Limit, int64_t* OursSize) {
+  FWroteAsRead = false;
   const TRasterCoding Coding = RasterCoding();
   if (!Coding.Own) {
     const int64_t Start = OursSize != nullptr ? Stream->GetPosition() : 0;
@@ -265,10 +266,18 @@ bool TGIFSubImage::EncodeRaster(TStream* Stream, int64_t Limit, int64_t* OursSiz
   const TCodingStream Ours;
   const bool Fits = EncodeRasterWith(Ours.Get(), FData.Get(), Coding, Limit);
   if (OursSize != nullptr) *OursSize = Ours.Length();
-  std::vector<Byte> Own;
+  // Read into a buffer the thread keeps, as the codings are; one grown
+  // past a megabyte goes.
+  static thread_local std::vector<Byte> Own;
+  struct TOwnKept {
+    ~TOwnKept() {
+      if (Own.capacity() > (size_t{1} << 20)) std::vector<Byte>().swap(Own);
+    }
+  } Kept;
   if ((!Fits || FSourceSize < Ours.Length()) && (Limit < 0 || FSourceSize <= Limit) &&
       ReadCodingAsRead(Own)) {
     Stream->WriteBuffer(Own.data(), static_cast<Integer>(FSourceSize));
+    FWroteAsRead = true;
     return true;
   }
   if (Fits) Ours.CopyTo(Stream);

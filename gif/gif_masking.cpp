@@ -889,6 +889,22 @@ void TGIFSubImage::MaskOver(const TScreenCells& Screen, bool TrimFollows, TMaskW
     Uninstall();
     return Length;
   };
+  // The frame's coding as read codes one raster only. Once it has gone out
+  // for the frame as it came, a candidate of other pixels cannot take it,
+  // and is written without that coding read and decoded to be compared.
+  bool OwnCodesOriginal = false;
+  auto WrittenHeld = [&](std::unique_ptr<Byte[]>& Data, bool UsesIndex, int64_t Limit) {
+    const bool Hide = OwnCodesOriginal && (Cut || std::memcmp(Data.get(), Original, Size) != 0);
+    return Holding(Data, UsesIndex, [&] {
+      struct TOwnHidden {
+        int64_t& Slot;
+        int64_t Was;
+        ~TOwnHidden() { Slot = Was; }
+      } Hidden{FSourceSize, FSourceSize};
+      if (Hide) FSourceSize = 0;
+      return Written(Limit);
+    });
+  };
   // The bytes of a candidate whose image data's bytes were counted as its
   // pixels were chosen: the frame holds it while the rest is written.
   auto Counted = [&](std::unique_ptr<Byte[]>& Data, bool UsesIndex) {
@@ -941,11 +957,12 @@ void TGIFSubImage::MaskOver(const TScreenCells& Screen, bool TrimFollows, TMaskW
     if (!First.UsesIndex || Known) {
       First.Run = Won;
       First.Bytes =
-          Holding(First.Data, First.UsesIndex, [&] { return Written(Cap == kOver ? -1 : Cap); });
+          WrittenHeld(First.Data, First.UsesIndex, Cap == kOver ? -1 : Cap);
       Cap = std::min(Cap, First.Bytes);
     }
   }
   const int64_t AsItIs = Written(Cap == kOver ? -1 : Cap);
+  OwnCodesOriginal = FWroteAsRead;
   int64_t Best = AsItIs;
   Integer BestRun = -2;  // the frame as it is
   // The candidates weighed, each written as the same bytes as another that
@@ -999,7 +1016,7 @@ void TGIFSubImage::MaskOver(const TScreenCells& Screen, bool TrimFollows, TMaskW
       Length = Bytes(Data, UsesIndex);
       if (Length < 0 && Run == kChosen && ChosenDataSize >= 0) Length = Counted(Data, UsesIndex);
       if (Length < 0)
-        Length = Holding(Data, UsesIndex, [&] { return Written(std::min(Best, Cap)); });
+        Length = WrittenHeld(Data, UsesIndex, std::min(Best, Cap));
     }
     if (Length < Best || (Length == Best && BestRun == -2 && Cut)) {
       Best = Length;

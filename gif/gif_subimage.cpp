@@ -28,6 +28,10 @@ PLAT_IMPLEMENT_CLASS(TGIFSubImage, TGIFItem, &NewSubImage)
 
 namespace {
 
+// Set once the reserve below has gone with the process's other statics:
+// documents freed later free their rasters.
+bool ReserveGone = false;
+
 // The raster blocks the document freed last left for the frames read next,
 // by their size; guarded, as documents may be freed and read on several
 // threads.
@@ -40,7 +44,10 @@ class TRasterReserve {
   TRasterReserve() = default;
   TRasterReserve(const TRasterReserve&) = delete;
   TRasterReserve& operator=(const TRasterReserve&) = delete;
-  ~TRasterReserve() { Drop(FBlocks); }
+  ~TRasterReserve() {
+    Drop(FBlocks);
+    ReserveGone = true;
+  }
 
   void Put(Byte* Block, int64_t Size, bool Starting) {
     TBlocks Untaken;
@@ -78,7 +85,7 @@ class TRasterReserve {
 void TFrameRaster::SetAside(int64_t Size, bool Starting) {
   Byte* Block = Release();
   if (Block == nullptr) return;
-  if (Size <= InlineSize) {
+  if (Size <= InlineSize || ReserveGone) {
     delete[] Block;
     return;
   }
@@ -90,7 +97,7 @@ Byte* TFrameRaster::Allocate(int64_t Size, bool Zeroed) {
   if (Size <= InlineSize) {
     FData = FInline;
     if (Zeroed) std::memset(FInline, 0, sizeof(FInline));
-  } else if (Byte* Kept = TRasterReserve::Instance().Take(Size)) {
+  } else if (Byte* Kept = ReserveGone ? nullptr : TRasterReserve::Instance().Take(Size)) {
     FData = Kept;
     if (Zeroed) std::memset(Kept, 0, static_cast<size_t>(Size));
   } else {

@@ -401,6 +401,8 @@ class TGIFSubImage : public TGIFItem {
   // still codes is written from it.
   int64_t FSourceAt = -1;
   int64_t FSourceSize = 0;
+  // Whether EncodeRaster wrote that data last: it codes the raster then held.
+  bool FWroteAsRead = false;
   // The colour map and the extension list live inside the frame, made and
   // ended where they would be as blocks of their own: a frame is fewer
   // blocks to allocate and free.
