@@ -401,8 +401,6 @@ class TGIFSubImage : public TGIFItem {
   // still codes is written from it.
   int64_t FSourceAt = -1;
   int64_t FSourceSize = 0;
-  // Whether EncodeRaster wrote that data last: it codes the raster then held.
-  bool FWroteAsRead = false;
   // The colour map and the extension list live inside the frame, made and
   // ended where they would be as blocks of their own: a frame is fewer
   // blocks to allocate and free.
@@ -412,6 +410,9 @@ class TGIFSubImage : public TGIFItem {
   TFrameDescriptorRec FImageDescriptor{};
   TGIFExtensionList* FExtensions;
   bool FTransparent = false;
+  // Whether EncodeRaster wrote the data of FSourceAt last: it codes the
+  // raster then held. Beside FTransparent, in room the frame has anyway.
+  bool FWroteAsRead = false;
   TGIFGraphicControlExtension* FGraphicControl = nullptr;  // owned by FExtensions
   // The document whose frame list holds this frame and counts its local
   // map's depth; nullptr outside a list.
