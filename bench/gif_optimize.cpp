@@ -10,11 +10,16 @@
 // 256-colour frames, a fade, and the screen recording and the sprites as
 // gifsicle -O2 left them; and a set the peers made (when ImageMagick,
 // ffmpeg and gifsicle are installed): ffmpeg's life, cellular automata,
-// fractals and test patterns with their palettes, each as ffmpeg writes it
+// fractals and test patterns with their palettes, and those users meet
+// through a palette of each frame's own (rule 110's automaton, the test
+// pattern at 640 x 480, dithered in order (bayer) and by error diffusion,
+// the fractal, colour bars under noise that changes every frame), each as
+// ffmpeg writes it
 // (a frame cut to what changes over the one before, its unchanged pixels
 // transparent) and again with every frame whole, as screen recorders and
 // ImageMagick write them (the name ending "_whole"), ImageMagick's sprite
-// on a plasma, a ball on a clear screen cleared to the background, typing,
+// on a plasma, noise and plasma pictures a new one every frame, a ball on a
+// clear screen cleared to the background, typing,
 // rotating, morphing and spinning pictures (two of them interlaced),
 // gifsicle's tiles and bouncing ball disposed to the background, and -O2
 // outputs of a dithered zoom, the sprite and life.
@@ -26,7 +31,9 @@
 // of optimising beside gifsicle -O2: whole processes on both sides, ours
 // the program bench_gif_optimise_program, each reading the input file and
 // writing its output file, the two run in turn in one loop and timed by
-// their processor time.
+// their processor time. With "--before=PATH" (the same program of another
+// build: the commit before a change), each file's bytes from it too, and
+// every row's time beside it as well.
 //
 // Run as "--optimise IN OUT" to write what the optimised road writes for
 // the file IN.
@@ -93,6 +100,13 @@ std::vector<TInput>& Inputs() {
 ztest::TTempFolder& Folder() {
   static ztest::TTempFolder F;
   return F;
+}
+
+// The optimise program of another build ("--before=PATH"), timed beside
+// ours on every row; empty when not given.
+std::string& BeforeProgram() {
+  static std::string Path;
+  return Path;
 }
 
 Bytes ReadBytes(const std::string& Path) {
@@ -223,6 +237,19 @@ void MakePeerSet() {
     Ffmpeg("ff_diffrect.gif", "testsrc2=s=128x96:r=10:d=2",
            {"-vf",
             "split[a][b];[a]palettegen=stats_mode=diff[p];[b][p]paletteuse=diff_mode=rectangle"});
+    // Each frame through a palette of its own.
+    const std::string Own =
+        "split[a][b];[a]palettegen=stats_mode=single[p];[b][p]paletteuse=new=1";
+    Ffmpeg("ff_cellauto110_own.gif", "cellauto=rule=110:s=160x120:rate=10",
+           {"-vf", Own + ":dither=none", "-t", "3"});
+    Ffmpeg("ff_testsrc2_640_own.gif", "testsrc2=s=640x480:r=10",
+           {"-vf", Own + ":dither=none", "-t", "1"});
+    Ffmpeg("ff_bayer_own.gif", "testsrc2=s=160x120:r=10", {"-vf", Own + ":dither=bayer", "-t", "2"});
+    Ffmpeg("ff_floyd_own.gif", "testsrc2=s=160x120:r=10",
+           {"-vf", Own + ":dither=floyd_steinberg", "-t", "2"});
+    Ffmpeg("ff_mandel_own.gif", "mandelbrot=s=160x120:rate=10", {"-vf", Own, "-t", "2"});
+    Ffmpeg("ff_bars_noise_own.gif", "smptehdbars=s=160x120:rate=10",
+           {"-vf", "noise=alls=20:allf=t," + Own, "-t", "2"});
   }
   if (ztest::HaveProgram("convert")) {
     // A ball moving over a plasma, every frame whole.
@@ -279,6 +306,18 @@ void MakePeerSet() {
     Args SpinnerInterlaced = Spinner;
     SpinnerInterlaced.insert(SpinnerInterlaced.end(), {"-interlace", "GIF"});
     Made("spinner_interlaced.gif", SpinnerInterlaced);
+    // Noise and plasma, a new picture every frame.
+    Args Noise{"convert"}, Plasma{"convert"};
+    for (int i = 1; i <= 8; ++i) {
+      const std::string Seed = std::to_string(i);
+      Noise.insert(Noise.end(), {"(", "-seed", Seed, "-size", "160x120", "xc:gray", "+noise",
+                                 "Random", ")"});
+      Plasma.insert(Plasma.end(), {"(", "-seed", Seed, "-size", "160x120", "plasma:fractal", ")"});
+    }
+    for (Args* Frames : {&Noise, &Plasma})
+      Frames->insert(Frames->end(), {"-delay", "8", "-loop", "0"});
+    Made("noise.gif", Noise);
+    Made("plasma_frames.gif", Plasma);
     // A dithered zoom.
     ztest::RunProgram({"convert", "rose:", "-duplicate", "9", "-distort", "SRT",
                        "%[fx:1+t*0.08] 0", "-dither", "FloydSteinberg", "-colors", "64", "-delay",
@@ -355,6 +394,11 @@ void Prepare() {
     I.Sizes["2 zandrel optimised"] = int64_t(Ours.size());
     I.Sizes["3 gifsicle -O2"] = GifsicleSize(I.Path, "-O2");
     I.Sizes["4 gifsicle -O3"] = GifsicleSize(I.Path, "-O3");
+    if (!BeforeProgram().empty()) {
+      const std::string Out = Folder() / "before.gif";
+      const bool Wrote = ztest::RunProgram({BeforeProgram(), I.Path, Out}).Status == 0;
+      I.Sizes["5 build before"] = Wrote ? int64_t(ReadBytes(Out).size()) : -1;
+    }
     if (Magick) {
       const std::string Out = Folder() / "out.gif";
       WriteBytes(Out, Ours);
@@ -372,10 +416,12 @@ void Prepare() {
 // Our program beside this one.
 std::string OurProgram() { return ProgramBesideThis("bench_gif_optimise_program"); }
 
-// Both sides whole processes that read the input file and write a file.
-void Optimise(benchmark::State& State, const TInput* I) {
+// Both sides whole processes that read the input file and write a file;
+// the peer gifsicle -O2, or with Before the other build's program.
+void Optimise(benchmark::State& State, const TInput* I, bool Before) {
   const Args Ours{OurProgram(), I->Path, Folder() / "ours.gif"};
-  const Args Theirs{"gifsicle", "-O2", I->Path, "-o", Folder() / "peer.gif"};
+  const Args Theirs = Before ? Args{BeforeProgram(), I->Path, Folder() / "peer.gif"}
+                             : Args{"gifsicle", "-O2", I->Path, "-o", Folder() / "peer.gif"};
   TimeInTurn(State,
              {TSideClock::ChildCpu, [&] { return ztest::RunProgram(Ours).Status == 0; }},
              {TSideClock::ChildCpu, [&] { return ztest::RunProgram(Theirs).Status == 0; }});
@@ -443,15 +489,29 @@ int WriteOnce(const std::string& In, const std::string& Out) {
 int main(int argc, char** argv) {
   setenv("ZANDREL_BACKEND", "headless", 0);
   if (argc == 4 && std::string(argv[1]) == "--optimise") return WriteOnce(argv[2], argv[3]);
+  // "--before=PATH", taken out before the benchmark library reads the rest.
+  for (int i = 1; i < argc; ++i)
+    if (std::string(argv[i]).starts_with("--before=")) {
+      BeforeProgram() = std::string(argv[i]).substr(9);
+      for (int j = i; j + 1 < argc; ++j) argv[j] = argv[j + 1];
+      --argc;
+      break;
+    }
   benchmark::Initialize(&argc, argv);
   if (!Prepared("bench_gif_optimize", Prepare)) return 1;
   std::vector<TInTurnReporter::TRow> Rows;
   for (const TInput& I : Inputs()) {
     const std::string Name = "optimise/" + I.Name;
-    benchmark::RegisterBenchmark(Name.c_str(), Optimise, &I)
+    benchmark::RegisterBenchmark(Name.c_str(), Optimise, &I, false)
         ->Unit(benchmark::kMillisecond)
         ->MinTime(I.Set == stBench ? 1.0 : 0.2);
     Rows.push_back({I.Name, Name});
+    if (BeforeProgram().empty()) continue;
+    const std::string Before = "optimise-before/" + I.Name;
+    benchmark::RegisterBenchmark(Before.c_str(), Optimise, &I, true)
+        ->Unit(benchmark::kMillisecond)
+        ->MinTime(I.Set == stBench ? 1.0 : 0.2);
+    Rows.push_back({I.Name + " vs the build before", Before});
   }
   TSizeReporter Reporter("optimising, whole processes, beside gifsicle -O2", Rows);
   benchmark::RunSpecifiedBenchmarks(&Reporter);

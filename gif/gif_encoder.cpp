@@ -15,6 +15,47 @@
 
 namespace gif {
 
+namespace {
+
+// A memory stream for a coding held aside, kept by the thread from one
+// coding to the next, so that weighing a frame's candidates, which codes
+// several, allocates none: written from its start, its length is its
+// position. A coding that runs while the kept ones are out gets one of its
+// own; one grown past a megabyte is not kept.
+class TCodingStream {
+ public:
+  TCodingStream() {
+    if (FKept.empty()) {
+      FStream = std::make_unique<TMemoryStream>();
+    } else {
+      FStream = std::move(FKept.back());
+      FKept.pop_back();
+      FStream->SetPosition(0);
+    }
+  }
+  ~TCodingStream() {
+    if (FKept.size() < kKept && FStream->GetSize() <= kKeptBytes) FKept.push_back(std::move(FStream));
+  }
+  TCodingStream(const TCodingStream&) = delete;
+  TCodingStream& operator=(const TCodingStream&) = delete;
+
+  TMemoryStream* Get() const { return FStream.get(); }
+  int64_t Length() const { return FStream->GetPosition(); }
+  // Writes the coding to Stream.
+  void CopyTo(TStream* Stream) const {
+    Stream->WriteBuffer(FStream->GetMemory(), static_cast<Integer>(Length()));
+  }
+
+ private:
+  static constexpr size_t kKept = 4;
+  static constexpr int64_t kKeptBytes = int64_t{1} << 20;
+  static thread_local std::vector<std::unique_ptr<TMemoryStream>> FKept;
+  std::unique_ptr<TMemoryStream> FStream;
+};
+thread_local std::vector<std::unique_ptr<TMemoryStream>> TCodingStream::FKept;
+
+}  // namespace
+
 void TGIFWriter::Flush() {
   if (FCount == 0) return;
   FBuffer[0] = static_cast<Byte>(FCount);
@@ -42,22 +83,21 @@ bool TGIFEncoder::Encode(TStream* Stream, Integer Bits, Integer AColorLimit, con
   // They differ only once the table is full: a raster whose table never
   // filled has one coding, and one given up before its table filled would
   // be given up the other way too.
-  TMemoryStream Codings[2];
+  const TCodingStream Codings[2];
   FKeepFullTable = false;
   FFilledTable = false;
-  const bool Fits =
-      EncodeOnce(&Codings[0], Bits, AColorLimit, ARaster, AInterlaced, AHeight, AWidth, Limit);
+  const bool Fits = EncodeOnce(Codings[0].Get(), Bits, AColorLimit, ARaster, AInterlaced, AHeight,
+                               AWidth, Limit);
   bool FullFits = false;
   if (FFilledTable) {
     // The full table's coding serves only when it is the smaller one.
     FKeepFullTable = true;
-    FullFits = EncodeOnce(&Codings[1], Bits, AColorLimit, ARaster, AInterlaced, AHeight, AWidth,
-                          Fits ? Codings[0].GetSize() - 1 : Limit);
+    FullFits = EncodeOnce(Codings[1].Get(), Bits, AColorLimit, ARaster, AInterlaced, AHeight,
+                          AWidth, Fits ? Codings[0].Length() - 1 : Limit);
     FKeepFullTable = false;
   }
   if (!Fits && !FullFits) return false;
-  TMemoryStream& Smaller = FullFits ? Codings[1] : Codings[0];
-  Stream->WriteBuffer(Smaller.GetMemory(), static_cast<Integer>(Smaller.GetSize()));
+  (FullFits ? Codings[1] : Codings[0]).CopyTo(Stream);
   return true;
 }
 
@@ -211,6 +251,7 @@ bool TGIFSubImage::EncodeRasterWith(TStream* Stream, const Byte* Raster,
 }
 
 bool TGIFSubImage::EncodeRaster(TStream* Stream, int64_t Limit, int64_t* OursSize) {
+  FWroteAsRead = false;
   const TRasterCoding Coding = RasterCoding();
   if (!Coding.Own) {
     const int64_t Start = OursSize != nullptr ? Stream->GetPosition() : 0;
@@ -222,16 +263,24 @@ bool TGIFSubImage::EncodeRaster(TStream* Stream, int64_t Limit, int64_t* OursSiz
   // these pixels (which this coding has checked against the colour map).
   // Ours given up past the limit is longer than the own coding wherever
   // that one fits.
-  TMemoryStream Ours;
-  const bool Fits = EncodeRasterWith(&Ours, FData.Get(), Coding, Limit);
-  if (OursSize != nullptr) *OursSize = Ours.GetSize();
-  std::vector<Byte> Own;
-  if ((!Fits || FSourceSize < Ours.GetSize()) && (Limit < 0 || FSourceSize <= Limit) &&
+  const TCodingStream Ours;
+  const bool Fits = EncodeRasterWith(Ours.Get(), FData.Get(), Coding, Limit);
+  if (OursSize != nullptr) *OursSize = Ours.Length();
+  // Read into a buffer the thread keeps, as the codings are; one grown
+  // past a megabyte goes.
+  static thread_local std::vector<Byte> Own;
+  struct TOwnKept {
+    ~TOwnKept() {
+      if (Own.capacity() > (size_t{1} << 20)) std::vector<Byte>().swap(Own);
+    }
+  } Kept;
+  if ((!Fits || FSourceSize < Ours.Length()) && (Limit < 0 || FSourceSize <= Limit) &&
       ReadCodingAsRead(Own)) {
     Stream->WriteBuffer(Own.data(), static_cast<Integer>(FSourceSize));
+    FWroteAsRead = true;
     return true;
   }
-  if (Fits) Stream->WriteBuffer(Ours.GetMemory(), static_cast<Integer>(Ours.GetSize()));
+  if (Fits) Ours.CopyTo(Stream);
   return Fits;
 }
 

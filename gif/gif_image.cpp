@@ -105,6 +105,14 @@ TGIFImage::~TGIFImage() {
 void TGIFImage::Clear() {
   StopAllPainters();
   DropDrawBitmap();
+  // The rasters' memory is kept for the next load (SetAside); the frames
+  // then go first to last, so that each one's parts are freed below the
+  // later frames' live ones, into the allocator's free lists.
+  for (Integer i = 0; i < FImages->GetCount(); ++i) {
+    TGIFSubImage* Frame = FImages->FrameAt(i);
+    Frame->FData.SetAside(Frame->FDataSize, i == 0);
+    Frame->FDataSize = 0;
+  }
   FImages->Clear();
   FSource.reset();
   FHeader->GetColorMap()->Clear();

@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <cstring>
+#include <mutex>
 #include <new>
+#include <unordered_map>
+#include <vector>
 
 #include "gif/gif_common.h"
 #include "gif/gif_extensions.h"
@@ -23,11 +26,80 @@ TObject* NewSubImage(TObject* Image) { return new TGIFSubImage(dynamic_cast<TGIF
 
 PLAT_IMPLEMENT_CLASS(TGIFSubImage, TGIFItem, &NewSubImage)
 
+namespace {
+
+// Set once the reserve below has gone with the process's other statics:
+// documents freed later free their rasters.
+bool ReserveGone = false;
+
+// The raster blocks the document freed last left for the frames read next,
+// by their size; guarded, as documents may be freed and read on several
+// threads.
+class TRasterReserve {
+ public:
+  static TRasterReserve& Instance() {
+    static TRasterReserve Reserve;
+    return Reserve;
+  }
+  TRasterReserve() = default;
+  TRasterReserve(const TRasterReserve&) = delete;
+  TRasterReserve& operator=(const TRasterReserve&) = delete;
+  ~TRasterReserve() {
+    Drop(FBlocks);
+    ReserveGone = true;
+  }
+
+  void Put(Byte* Block, int64_t Size, bool Starting) {
+    TBlocks Untaken;
+    {
+      const std::lock_guard<std::mutex> Lock(FLock);
+      if (Starting) Untaken.swap(FBlocks);
+      FBlocks[Size].push_back(Block);
+    }
+    Drop(Untaken);
+  }
+  // A block of Size bytes, or null.
+  Byte* Take(int64_t Size) {
+    const std::lock_guard<std::mutex> Lock(FLock);
+    const auto Found = FBlocks.find(Size);
+    if (Found == FBlocks.end()) return nullptr;
+    Byte* Block = Found->second.back();
+    Found->second.pop_back();
+    if (Found->second.empty()) FBlocks.erase(Found);
+    return Block;
+  }
+
+ private:
+  using TBlocks = std::unordered_map<int64_t, std::vector<Byte*>>;
+  static void Drop(TBlocks& Blocks) {
+    for (auto& [Size, Of] : Blocks)
+      for (Byte* Block : Of) delete[] Block;
+    Blocks.clear();
+  }
+  std::mutex FLock;
+  TBlocks FBlocks;
+};
+
+}  // namespace
+
+void TFrameRaster::SetAside(int64_t Size, bool Starting) {
+  Byte* Block = Release();
+  if (Block == nullptr) return;
+  if (Size <= InlineSize || ReserveGone) {
+    delete[] Block;
+    return;
+  }
+  TRasterReserve::Instance().Put(Block, Size, Starting);
+}
+
 Byte* TFrameRaster::Allocate(int64_t Size, bool Zeroed) {
   Reset();
   if (Size <= InlineSize) {
     FData = FInline;
     if (Zeroed) std::memset(FInline, 0, sizeof(FInline));
+  } else if (Byte* Kept = ReserveGone ? nullptr : TRasterReserve::Instance().Take(Size)) {
+    FData = Kept;
+    if (Zeroed) std::memset(Kept, 0, static_cast<size_t>(Size));
   } else {
     FData = Zeroed ? new (std::nothrow) Byte[static_cast<size_t>(Size)]()
                    : new (std::nothrow) Byte[static_cast<size_t>(Size)];

@@ -9,8 +9,9 @@
 //   gif_encoder.cpp      EncodeRaster, through the encoders of gif_codecs.h
 //   gif_render.cpp       Render, RenderDithered and drawing
 //   gif_import.cpp       Assign from frames and platform pictures
-//   gif_optimizer.cpp    TrimTransparentBorder, MaskUnchangedPixels and its steps,
-//                        CropRaster
+//   gif_optimizer.cpp    TrimTransparentBorder, CropRaster
+//   gif_masking.cpp      MaskUnchangedPixels and its steps, MaskOver and the
+//                        weighing of its candidates, MaskFrames
 #pragma once
 
 #include <array>
@@ -60,8 +61,17 @@ class TFrameRaster {
     return Data;
   }
   // A new block of Size bytes (zeroed when asked); null when the heap has
-  // no room, the old block then dropped.
+  // no room, the old block then dropped. A block of that size that a freed
+  // document left (SetAside) is taken first.
   Byte* Allocate(int64_t Size, bool Zeroed);
+  // Hands a block on the heap, of Size bytes at least, to the frames read
+  // next, the raster then empty: a document's free keeps its rasters'
+  // memory for the next load, which takes it again rather than memory the
+  // system hands out anew and the process touches afresh, and the free
+  // gives the system nothing back. Blocks of one document are kept at a
+  // time: those the document freed before left untaken go with the first
+  // block of the next (Starting).
+  void SetAside(int64_t Size, bool Starting);
 
  private:
   Byte* FData = nullptr;
@@ -305,9 +315,15 @@ class TGIFSubImage : public TGIFItem {
   // that repeat the screen, all, none, or those in long runs made
   // transparent, or shown in their colour again, whichever codes
   // smallest; never larger than it was. TrimFollows as MaskUnchanged.
-  // Won: which of those won the frame masked before over the same screen
-  // (weighed first, as it mostly wins again); receives this frame's.
-  void MaskOver(const TScreenCells& Screen, bool TrimFollows, Integer& Won);
+  // Work: the blocks it works in, kept from frame to frame, and which of
+  // the candidates won the frame masked before over the same screen
+  // (weighed first, as it mostly wins again), which receives this frame's.
+  struct TMaskWork;
+  void MaskOver(const TScreenCells& Screen, bool TrimFollows, TMaskWork& Work);
+  // Masks every frame of Image over the screen as it plays (MaskOver), or,
+  // where it cannot be played so, each against the frame before it
+  // (MaskUnchanged); Step follows each frame but the first.
+  static void MaskFrames(TGIFImage* Image, bool TrimFollows, const std::function<void()>& Step);
   // Writes the frame as SaveToStream does; with a Limit (0 or more), false
   // as soon as its bytes are certain to pass Limit, the stream then holding
   // part of them.
@@ -402,6 +418,9 @@ class TGIFSubImage : public TGIFItem {
   TFrameDescriptorRec FImageDescriptor{};
   TGIFExtensionList* FExtensions;
   bool FTransparent = false;
+  // Whether EncodeRaster wrote the data of FSourceAt last: it codes the
+  // raster then held. Beside FTransparent, in room the frame has anyway.
+  bool FWroteAsRead = false;
   TGIFGraphicControlExtension* FGraphicControl = nullptr;  // owned by FExtensions
   // The document whose frame list holds this frame and counts its local
   // map's depth; nullptr outside a list.

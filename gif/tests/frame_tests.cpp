@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <set>
 #include <vector>
 
 #include "gif/gif_extensions.h"
@@ -223,6 +225,46 @@ TEST(FrameOwnership, ClearingFreesFromTheFirstFrameAndKeepsTheListTrue) {
   // leaves the list itself.
   EXPECT_EQ(Log, (std::vector<int>{3, 203, 101, 300}));
   EXPECT_EQ(Image.GetImages()->GetCount(), 0);
+}
+
+// A freed document's rasters serve the frames made next, whether read or
+// made in code, however the document went: its memory is kept from other
+// allocations meanwhile, and a raster made zeroed from it reads zero.
+TEST(FrameOwnership, AFreedDocumentsRastersServeTheFramesMadeNext) {
+  enum TRoad { rdDestroyed, rdLoadedOver, rdMadeInCode };
+  constexpr int W = 48, H = 40;
+  for (const TRoad Road : {rdDestroyed, rdLoadedOver, rdMadeInCode}) {
+    SCOPED_TRACE(Road);
+    auto Image = std::make_unique<TGIFImage>();
+    std::set<const Byte*> Blocks;
+    for (int i = 0; i < 3; ++i) {
+      std::vector<Byte> Pixels(W * H);
+      for (size_t n = 0; n < Pixels.size(); ++n) Pixels[n] = static_cast<Byte>((n + i) % 3);
+      Blocks.insert(MakeFrame(*Image, Rect(0, 0, W, H), {clRed, clBlue, clLime}, Pixels)->GetData());
+    }
+    TMemoryStream File;
+    Image->SaveToStream(&File);
+    if (Road != rdLoadedOver) Image = std::make_unique<TGIFImage>();
+    // Blocks of the rasters' size asked for meanwhile get other memory.
+    std::vector<std::unique_ptr<Byte[]>> Others;
+    for (int i = 0; i < 6; ++i) Others.push_back(std::make_unique<Byte[]>(W * H));
+    std::vector<TGIFSubImage*> Made;
+    if (Road == rdMadeInCode) {
+      for (int i = 0; i < 3; ++i) Made.push_back(AddFrame(*Image, W, H));
+    } else {
+      File.SetPosition(0);
+      Image->LoadFromStream(&File);
+      for (Integer i = 0; i < Image->GetImages()->GetCount(); ++i)
+        Made.push_back(Image->GetImages()->FrameAt(i));
+    }
+    ASSERT_EQ(Made.size(), 3u);
+    for (TGIFSubImage* Frame : Made) {
+      EXPECT_TRUE(Blocks.count(Frame->GetData()) == 1);
+      if (Road == rdMadeInCode) {
+        EXPECT_EQ(Raster(Frame), std::vector<Byte>(W * H, 0));
+      }
+    }
+  }
 }
 
 TEST(FrameOwnership, FreeingTheGraphicControlExtensionClearsTheFrameLink) {
