@@ -127,6 +127,21 @@ TEST(Program, StartsOnceMoreWithTheHeapOnLargePagesUnlessTheUserSaysOtherwise) {
   }
 }
 
+// The program starts without the desktop's libraries: the desktop backend
+// loads them when a display is used, so a start without one (and every
+// start's loading) spares them.
+TEST(Program, StartsWithoutTheDesktopsLibraries) {
+  const std::string Program =
+      std::filesystem::read_symlink("/proc/self/exe").parent_path().string() + "/zandrel";
+  ASSERT_EQ(access(Program.c_str(), X_OK), 0) << "the editor program is not built: " << Program;
+  const ztest::TRun Run = ztest::RunProgram({"ldd", Program});
+  ASSERT_EQ(Run.Status, 0) << Run.Output;
+  ASSERT_NE(Run.Output.find("libc.so"), std::string::npos) << Run.Output;
+  for (const char* Library : {"libSDL2", "libX11", "libxcb", "libwayland", "libasound", "libpulse",
+                              "libdbus"})
+    EXPECT_EQ(Run.Output.find(Library), std::string::npos) << Library << " in\n" << Run.Output;
+}
+
 // Started for a desktop that cannot be used (a display no server holds),
 // the program says so, and why, and ends at once rather than running
 // unseen.
