@@ -10,6 +10,7 @@
 #include "gif/gif_messages.h"
 #include "gif/gif_records.h"
 #include "platform/gdi/gdi.h"
+#include "platform/rtl/block_store.h"
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/streams.h"
 
@@ -23,15 +24,41 @@ TObject* NewSubImage(TObject* Image) { return new TGIFSubImage(dynamic_cast<TGIF
 
 PLAT_IMPLEMENT_CLASS(TGIFSubImage, TGIFItem, &NewSubImage)
 
+void TFrameRaster::Reset(Byte* Data) {
+  if (FStored != 0) FreeBlock(FData, static_cast<size_t>(FStored));
+  else if (FData != FInline) delete[] FData;
+  FData = Data;
+  FStored = 0;
+}
+
+Byte* TFrameRaster::Release() {
+  if (FData == FInline) return nullptr;
+  Byte* Data = FData;
+  if (FStored != 0) {
+    Data = new (std::nothrow) Byte[static_cast<size_t>(FStored)];
+    if (Data == nullptr) OutOfMemoryError();
+    std::memcpy(Data, FData, static_cast<size_t>(FStored));
+    FreeBlock(FData, static_cast<size_t>(FStored));
+    FStored = 0;
+  }
+  FData = nullptr;
+  return Data;
+}
+
 Byte* TFrameRaster::Allocate(int64_t Size, bool Zeroed) {
   Reset();
   if (Size <= InlineSize) {
     FData = FInline;
     if (Zeroed) std::memset(FInline, 0, sizeof(FInline));
-  } else {
-    FData = Zeroed ? new (std::nothrow) Byte[static_cast<size_t>(Size)]()
-                   : new (std::nothrow) Byte[static_cast<size_t>(Size)];
+    return FData;
   }
+  try {
+    FData = static_cast<Byte*>(StoreBlock(static_cast<size_t>(Size)));
+  } catch (const std::bad_alloc&) {
+    return nullptr;
+  }
+  FStored = Size;
+  if (Zeroed) std::memset(FData, 0, static_cast<size_t>(Size));
   return FData;
 }
 

@@ -2,6 +2,7 @@
 
 #include <sys/mman.h>
 
+#include <algorithm>
 #include <new>
 
 #include "platform/rtl/plat_assert.h"
@@ -18,65 +19,88 @@ namespace plat {
 
 namespace {
 
-// The blocks a size's first region holds: a document of a few objects
-// touches a few small pages, and only a size that outgrows them maps
-// regions of large pages.
+// What a size's first region holds: a document of a few objects touches
+// a few small pages, and only a size that outgrows them maps regions of
+// large pages.
 constexpr size_t kFirstRegionBytes = size_t{256} << 10;
 // Where a region's blocks start, behind its bookkeeping.
 constexpr size_t kHeaderBytes = 128;
+
+constexpr size_t RoundUp(size_t Bytes, size_t To) { return (Bytes + To - 1) / To * To; }
+
+// Size bytes mapped at an address aligned to Align (a power of two): the
+// mapping is made larger, and what lies outside goes back at once. Raises
+// std::bad_alloc when no memory is left.
+void* MapAligned(size_t Size, size_t Align) {
+  if (Size > SIZE_MAX - Align) throw std::bad_alloc();
+  void* Raw = mmap(nullptr, Size + Align, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (Raw == MAP_FAILED) throw std::bad_alloc();
+  const uintptr_t From = reinterpret_cast<uintptr_t>(Raw);
+  const uintptr_t Start = (From + Align - 1) & ~(Align - 1);
+  if (Start > From) munmap(Raw, Start - From);
+  if (const uintptr_t End = From + Size + Align; End > Start + Size)
+    munmap(reinterpret_cast<void*>(Start + Size), End - (Start + Size));
+  return reinterpret_cast<void*>(Start);
+}
 
 }  // namespace
 
 // A region's bookkeeping stands at its start, before its blocks.
 struct TBlockStore::TRegion {
-  TRegion* NextRoom = nullptr;  // among those with a free block
+  TRegion* NextRoom = nullptr;  // among its size's regions with a free block
   TRegion* PrevRoom = nullptr;
+  TRegion* All = nullptr;  // next among every region of its size
   bool InRoom = false;
   bool Large = false;
-  size_t SizeIndex = 0;
+  size_t Index = 0;
   size_t BlockSize = 0;
+  size_t Bytes = 0;     // mapped
   size_t Capacity = 0;  // blocks
   size_t Carved = 0;    // blocks handed out from the untouched end
   size_t Live = 0;
+  bool Kept = false;  // empty, and counted among the kept bytes
   void* FreeBlocks = nullptr;  // blocks given back, each holding the next
-  TRegion* All = nullptr;  // next among every region of its size
 };
+
+size_t TBlockStore::SizeIndex(size_t Bytes) {
+  if (Bytes <= kLargestSmallBlock) return Bytes == 0 ? 0 : (Bytes - 1) / kGrain;
+  return kSmallSizes + (Bytes - 1) / kPage;
+}
+
+size_t TBlockStore::BlockSizeOf(size_t Index) {
+  return Index < kSmallSizes ? (Index + 1) * kGrain : (Index - kSmallSizes + 1) * kPage;
+}
+
+size_t TBlockStore::RegionBytesOf(size_t Index) {
+  return std::max(kRegionSize, RoundUp(16 * BlockSizeOf(Index), kRegionSize));
+}
 
 TBlockStore::~TBlockStore() {
   for (TSize& Size : FSizes) {
     TRegion* R = Size.All;
     while (R != nullptr) {
       TRegion* Next = R->All;
-      munmap(R, kRegionSize);
+      munmap(R, R->Bytes);
       R = Next;
     }
   }
 }
 
-TBlockStore::TRegion* TBlockStore::RegionOf(void* Block) {
-  return reinterpret_cast<TRegion*>(reinterpret_cast<uintptr_t>(Block) & ~(kRegionSize - 1));
-}
-
-TBlockStore::TRegion* TBlockStore::NewRegion(size_t SizeIndex) {
+TBlockStore::TRegion* TBlockStore::NewRegion(size_t Index) {
   static_assert(sizeof(TRegion) <= kHeaderBytes && kHeaderBytes % kGrain == 0);
-  TSize& Size = FSizes[SizeIndex];
-  // Twice the size, so that an aligned region lies inside; the rest goes
-  // back at once.
-  void* Raw = mmap(nullptr, 2 * kRegionSize, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-  if (Raw == MAP_FAILED) throw std::bad_alloc();
-  const uintptr_t From = reinterpret_cast<uintptr_t>(Raw);
-  const uintptr_t Start = (From + kRegionSize - 1) & ~(kRegionSize - 1);
-  if (Start > From) munmap(Raw, Start - From);
-  if (const uintptr_t End = From + 2 * kRegionSize; End > Start + kRegionSize)
-    munmap(reinterpret_cast<void*>(Start + kRegionSize), End - (Start + kRegionSize));
+  TSize& Size = FSizes[Index];
+  const size_t Bytes = RegionBytesOf(Index);
+  void* Start = MapAligned(Bytes, Bytes);
   // A size that filled its first region asks for large pages from then on.
   const bool Large = Size.Regions > 0;
-  if (Large) madvise(reinterpret_cast<void*>(Start), kRegionSize, MADV_HUGEPAGE);
-  TRegion* R = new (reinterpret_cast<void*>(Start)) TRegion();
+  if (Large) madvise(Start, Bytes, MADV_HUGEPAGE);
+  TRegion* R = new (Start) TRegion();
   R->Large = Large;
-  R->SizeIndex = SizeIndex;
-  R->BlockSize = (SizeIndex + 1) * kGrain;
-  R->Capacity = ((Large ? kRegionSize : kFirstRegionBytes) - kHeaderBytes) / R->BlockSize;
+  R->Index = Index;
+  R->BlockSize = BlockSizeOf(Index);
+  R->Bytes = Bytes;
+  R->Capacity = (Bytes - kHeaderBytes) / R->BlockSize;
+  if (!Large) R->Capacity = std::clamp<size_t>((kFirstRegionBytes - kHeaderBytes) / R->BlockSize, 1, R->Capacity);
   R->All = Size.All;
   Size.All = R;
   ++Size.Regions;
@@ -85,8 +109,8 @@ TBlockStore::TRegion* TBlockStore::NewRegion(size_t SizeIndex) {
 }
 
 void* TBlockStore::Allocate(size_t Bytes) {
-  if (Bytes > kLargestBlock) return ::operator new(Bytes);
-  const size_t Index = Bytes == 0 ? 0 : (Bytes - 1) / kGrain;
+  if (Bytes > kLargestBlock) throw std::bad_alloc();
+  const size_t Index = SizeIndex(Bytes);
   TSize& Size = FSizes[Index];
   std::lock_guard<std::mutex> Guard(Size.Lock);
   TRegion* R = Size.Room;
@@ -102,6 +126,10 @@ void* TBlockStore::Allocate(size_t Bytes) {
     Block = reinterpret_cast<char*>(R) + kHeaderBytes + R->Carved * R->BlockSize;
     ++R->Carved;
   }
+  if (R->Kept) {
+    R->Kept = false;
+    FKeptBytes -= R->Bytes;
+  }
   ++R->Live;
   if (R->FreeBlocks == nullptr && R->Carved == R->Capacity) {
     // Full: out of the regions with room.
@@ -115,13 +143,11 @@ void* TBlockStore::Allocate(size_t Bytes) {
 
 void TBlockStore::Free(void* Block, size_t Bytes) {
   if (Block == nullptr) return;
-  if (Bytes > kLargestBlock) {
-    ::operator delete(Block);
-    return;
-  }
-  TRegion* R = RegionOf(Block);
-  PLAT_ASSERT(R->SizeIndex == (Bytes == 0 ? 0 : (Bytes - 1) / kGrain));
-  TSize& Size = FSizes[R->SizeIndex];
+  const size_t Index = SizeIndex(Bytes);
+  TRegion* R = reinterpret_cast<TRegion*>(reinterpret_cast<uintptr_t>(Block) &
+                                          ~(RegionBytesOf(Index) - 1));
+  PLAT_ASSERT(Bytes <= kLargestBlock && R->Index == Index);
+  TSize& Size = FSizes[Index];
   std::lock_guard<std::mutex> Guard(Size.Lock);
   *static_cast<void**>(Block) = R->FreeBlocks;
   R->FreeBlocks = Block;
@@ -133,11 +159,17 @@ void TBlockStore::Free(void* Block, size_t Bytes) {
     Size.Room = R;
     R->InRoom = true;
   }
-  if (R->Live != 0 || Size.Regions == 1) return;
-  // An empty region goes back while another of its size has room, so a
-  // block taken and given back at the edge maps nothing each time.
-  TRegion* Other = Size.Room == R ? R->NextRoom : Size.Room;
-  if (Other == nullptr) return;
+  if (R->Live != 0) return;
+  // Empty regions stay for the next document (a document opened again
+  // takes no page fault), within the store's limit in all; the last of a size
+  // stays whatever, so a block taken and given back at the edge maps
+  // nothing each time.
+  const bool Last = Size.Regions == 1;
+  if (Last || FKeptBytes.load(std::memory_order_relaxed) + R->Bytes <= FKeptLimit) {
+    R->Kept = true;
+    FKeptBytes += R->Bytes;
+    return;
+  }
   if (R->PrevRoom != nullptr) R->PrevRoom->NextRoom = R->NextRoom;
   else Size.Room = R->NextRoom;
   if (R->NextRoom != nullptr) R->NextRoom->PrevRoom = R->PrevRoom;
@@ -146,7 +178,7 @@ void TBlockStore::Free(void* Block, size_t Bytes) {
   *Link = R->All;
   --Size.Regions;
   if (R->Large) --Size.LargeRegions;
-  munmap(R, kRegionSize);
+  munmap(R, R->Bytes);
 }
 
 size_t TBlockStore::RegionCount() const {
@@ -177,7 +209,12 @@ void* StoreBlock(size_t Size) {
 #ifdef PLAT_BLOCKS_ON_HEAP
   return ::operator new(Size);
 #else
-  return BlockStore().Allocate(Size);
+  if (Size <= TBlockStore::kLargestBlock) return BlockStore().Allocate(Size);
+  const size_t Bytes = RoundUp(Size, TBlockStore::kRegionSize);
+  if (Bytes < Size) throw std::bad_alloc();
+  void* Block = MapAligned(Bytes, TBlockStore::kRegionSize);
+  madvise(Block, Bytes, MADV_HUGEPAGE);
+  return Block;
 #endif
 }
 
@@ -186,7 +223,9 @@ void FreeBlock(void* Block, size_t Size) {
   (void)Size;
   ::operator delete(Block);
 #else
-  BlockStore().Free(Block, Size);
+  if (Block == nullptr) return;
+  if (Size <= TBlockStore::kLargestBlock) BlockStore().Free(Block, Size);
+  else munmap(Block, RoundUp(Size, TBlockStore::kRegionSize));
 #endif
 }
 

@@ -64,7 +64,7 @@ bool Mapped(const void* Address) {
 
 TEST(BlockStore, BlocksOfEverySizeStandApartAndAreAligned) {
   TBlockStore Store;
-  const size_t Sizes[] = {0, 1, 15, 16, 17, 100, 248, 256, 511, 512, 513, 4096};
+  const size_t Sizes[] = {0, 1, 15, 16, 17, 100, 248, 256, 511, 512, 513, 4096, 4097, 76800};
   std::vector<THeld> Held;
   uint8_t Mark = 1;
   for (int Round = 0; Round < 300; ++Round)
@@ -86,25 +86,30 @@ TEST(BlockStore, BlocksOfEverySizeStandApartAndAreAligned) {
   for (const THeld& H : Held) Store.Free(H.Block, H.Size);
 }
 
+// What a document gave back serves the next one: within what the store
+// keeps, its regions stay mapped, and no new one is needed.
 TEST(BlockStore, BlocksGivenBackServeAgainWithoutGrowing) {
   TBlockStore Store;
   std::vector<void*> Blocks;
   for (int i = 0; i < 5000; ++i) Blocks.push_back(Store.Allocate(248));
   const size_t Regions = Store.RegionCount();
+  const std::set<void*> First(Blocks.begin(), Blocks.end());
   for (int Round = 0; Round < 3; ++Round) {
     for (void* Block : Blocks) Store.Free(Block, 248);
+    EXPECT_EQ(Store.RegionCount(), Regions);
     Blocks.clear();
     for (int i = 0; i < 5000; ++i) Blocks.push_back(Store.Allocate(248));
-    EXPECT_LE(Store.RegionCount(), Regions);
+    EXPECT_EQ(Store.RegionCount(), Regions);
+    EXPECT_EQ(std::set<void*>(Blocks.begin(), Blocks.end()), First);
   }
   for (void* Block : Blocks) Store.Free(Block, 248);
 }
 
 // A size that outgrows its first region maps regions that ask for large
-// pages; one that does not stays on small ones. Emptied regions go back to
-// the system, all but one of each size.
+// pages; one that does not stays on small ones. Emptied regions beyond
+// what the store keeps go back to the system, all but one of each size.
 TEST(BlockStore, GrownSizesTakeLargePagesAndEmptyRegionsGoBack) {
-  TBlockStore Store;
+  TBlockStore Store(0);
   void* Few = Store.Allocate(32);
   EXPECT_EQ(Store.LargeRegionCount(), 0u);
   std::vector<void*> Many;
@@ -120,6 +125,46 @@ TEST(BlockStore, GrownSizesTakeLargePagesAndEmptyRegionsGoBack) {
   EXPECT_EQ(Store.RegionCount(), 2u);
   EXPECT_FALSE(Mapped(First));
   Store.Free(Few, 32);
+}
+
+// Rasters of a few frames, and of many: blocks of 4 KB sizes take large
+// pages from the size's second region on; blocks beyond the store's sizes
+// are mapped on their own, on large pages.
+TEST(BlockStore, LargeBlocksTakeLargePagesOnceMany) {
+  TBlockStore Store(0);
+  std::vector<THeld> Held;
+  for (int i = 0; i < 3; ++i) {
+    Held.push_back({static_cast<uint8_t*>(Store.Allocate(76800)), 76800, uint8_t(i + 1)});
+    MarkBlock(Held.back());
+  }
+  EXPECT_EQ(Store.LargeRegionCount(), 0u);
+  for (int i = 3; i < 100; ++i) {
+    Held.push_back({static_cast<uint8_t*>(Store.Allocate(76800)), 76800, uint8_t(i + 1)});
+    MarkBlock(Held.back());
+  }
+  EXPECT_GE(Store.LargeRegionCount(), 3u);
+  for (const THeld& H : Held) EXPECT_TRUE(Marked(H));
+  for (const THeld& H : Held) Store.Free(H.Block, H.Size);
+  EXPECT_EQ(Store.RegionCount(), 1u);
+
+  // A build with AddressSanitizer takes every block from the heap.
+#if defined(__SANITIZE_ADDRESS__)
+  const bool OnHeap = true;
+#elif defined(__has_feature)
+  const bool OnHeap = __has_feature(address_sanitizer);
+#else
+  const bool OnHeap = false;
+#endif
+  const bool HugePages = !OnHeap && access("/sys/kernel/mm/transparent_hugepage/enabled", F_OK) == 0;
+  for (const size_t Size : {TBlockStore::kLargestBlock + 1, size_t{5} << 20}) {
+    THeld H{static_cast<uint8_t*>(StoreBlock(Size)), Size, 0x77};
+    MarkBlock(H);
+    EXPECT_TRUE(Marked(H));
+    if (HugePages && MappingFlags(H.Block).find(" hg") == std::string::npos) {
+      ADD_FAILURE() << Size << ": " << MappingFlags(H.Block);
+    }
+    FreeBlock(H.Block, H.Size);
+  }
 }
 
 // A class whose objects the store holds, through the sized delete of the
