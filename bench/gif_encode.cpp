@@ -2,9 +2,10 @@
 // LZW coder meets: ImageMagick's fractal plasma reduced to 2, 4, 8, 16, 32,
 // 64 and 256 colours, dithered and flat, a frame of noise, and pictures as
 // users draw them: a screen (flat windows and bars, lines of text-like
-// strokes with softened edges, 64 colours), linear and radial gradients
-// over 256 colours, and a picture of long runs (wide bands and blocks of 16
-// colours), each at 512 x 512 and 2048 x 2048. Few colours dithered make
+// strokes with softened edges, 64 colours), gradients over 256 colours
+// (diagonal, vertical with rows of one index, and radial), and a picture of
+// long runs (wide bands and blocks of 16 colours), each at 512 x 512 and
+// 2048 x 2048. Few colours dithered make
 // many short strings over a small alphabet; flat ones long runs; noise
 // strings of one or two pixels over all 256; a screen long runs broken by
 // short busy spans; gradients runs that step one index at a time. Our side
@@ -170,11 +171,15 @@ TContent MakeScreen(int Size) {
   return C;
 }
 
-// A gradient over 256 colours: linear along the diagonal, or radial from
-// the centre; each index a shade of one ramp.
-TContent MakeGradient(int Size, bool Radial) {
+// A gradient over 256 colours, each index a shade of one ramp: along the
+// diagonal, down the picture (every row of one index), or radial from the
+// centre.
+enum class TGradient { Diagonal, Vertical, Radial };
+TContent MakeGradient(int Size, TGradient Kind) {
   TContent C;
-  C.Name = Radial ? "radial 256" : "linear 256";
+  C.Name = Kind == TGradient::Diagonal ? "diagonal 256"
+           : Kind == TGradient::Vertical ? "vertical 256"
+                                         : "radial 256";
   C.Size = Size;
   C.Bits = 8;
   for (int i = 0; i < 256; ++i)
@@ -183,8 +188,9 @@ TContent MakeGradient(int Size, bool Radial) {
   const double Centre = (Size - 1) / 2.0, Reach = Centre * 1.4143;
   for (int y = 0; y < Size; ++y)
     for (int x = 0; x < Size; ++x) {
-      const double At =
-          Radial ? std::hypot(x - Centre, y - Centre) / Reach : double(x + y) / (2.0 * (Size - 1));
+      const double At = Kind == TGradient::Diagonal ? double(x + y) / (2.0 * (Size - 1))
+                        : Kind == TGradient::Vertical ? double(y) / (Size - 1)
+                                                      : std::hypot(x - Centre, y - Centre) / Reach;
       C.Raster[size_t(y) * Size + x] = Byte(std::min(255.0, At * 255.0));
     }
   return C;
@@ -269,8 +275,8 @@ void Prepare() {
       }
     Contents().push_back(MakeNoise(Size));
     Contents().push_back(MakeScreen(Size));
-    Contents().push_back(MakeGradient(Size, false));
-    Contents().push_back(MakeGradient(Size, true));
+    for (TGradient Kind : {TGradient::Diagonal, TGradient::Vertical, TGradient::Radial})
+      Contents().push_back(MakeGradient(Size, Kind));
     Contents().push_back(MakeLongRuns(Size));
   }
   // Our coding of each frame is giflib's, byte for byte.

@@ -79,6 +79,17 @@ function(zandrel_demo name)
   endif()
 endfunction()
 
+# A program users run, which links only C libraries besides the tree's: the
+# C++ runtime goes into the program, so a start loads and relocates no
+# libstdc++ (a fifth of a small tool's start). Tests and benchmarks link
+# C++ libraries of their own and keep the shared runtime, as do the
+# sanitizer builds, whose tools expect it.
+function(zandrel_program name)
+  if(NOT (ZANDREL_SANITIZE OR ZANDREL_TSAN OR ZANDREL_FUZZ))
+    target_link_options(${name} PRIVATE -static-libstdc++ -static-libgcc)
+  endif()
+endfunction()
+
 # The corpus replay program's main, compiled once for every library.
 if(NOT ZANDREL_FUZZ AND NOT ZANDREL_TSAN)
   add_library(zandrel_fuzz_replay_main OBJECT ${CMAKE_SOURCE_DIR}/cmake/fuzz_replay_main.cpp)

@@ -105,14 +105,8 @@ TGIFImage::~TGIFImage() {
 void TGIFImage::Clear() {
   StopAllPainters();
   DropDrawBitmap();
-  // The rasters' memory is kept for the next load (SetAside); the frames
-  // then go first to last, so that each one's parts are freed below the
-  // later frames' live ones, into the allocator's free lists.
-  for (Integer i = 0; i < FImages->GetCount(); ++i) {
-    TGIFSubImage* Frame = FImages->FrameAt(i);
-    Frame->FData.SetAside(Frame->FDataSize, i == 0);
-    Frame->FDataSize = 0;
-  }
+  // The rasters go back to the runtime's block store, which keeps their
+  // regions for the next load.
   FImages->Clear();
   FSource.reset();
   FHeader->GetColorMap()->Clear();

@@ -10,6 +10,7 @@
 #include <string>
 #include "gif/gif_fwd.h"
 #include "gif/gif_types.h"
+#include "platform/rtl/block_store.h"
 #include "platform/rtl/classes.h"
 #include "platform/rtl/persist.h"
 #include "platform/rtl/streams.h"
@@ -18,6 +19,10 @@ namespace gif {
 
 class TGIFItem : public TPersistent {
   PLAT_DECLARE_CLASS(TGIFItem, TPersistent)
+  // A document may hold its frames and their extensions by the hundred
+  // thousand: they live in the runtime's block store, on large pages once
+  // there are many.
+  PLAT_STORED_IN_BLOCKS
   explicit TGIFItem(TGIFImage* AImage);
 
   TGIFImage* GetImage() const { return FImage; }

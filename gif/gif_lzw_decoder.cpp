@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <memory>
+#include <new>
 #include <utility>
 #include <vector>
 
@@ -674,6 +676,46 @@ void SkipImageData(TStream* Stream) {
   while (StreamReadByte(Stream, Length) && Length != 0) Stream->Seek(Length, soFromCurrent);
 }
 
+// The decoder of one raster, in a block the thread keeps for its next
+// one: a block of the decoder's size (some 100 KB) taken and given back
+// for every frame makes the C library's heap grow and shrink again, a page
+// fault for each of its pages every time. A decoder made while the
+// thread's own is in use (a warning's handler reading another file) has a
+// block of its own.
+class TDecoderLease {
+ public:
+  template <class... TArgs>
+  explicit TDecoderLease(TArgs&&... Args) {
+    if (FBusy) {
+      FOwn = std::make_unique<TLZWDecoder>(std::forward<TArgs>(Args)...);
+      FDecoder = FOwn.get();
+      return;
+    }
+    if (!FKept) FKept.reset(new TBlock);
+    FDecoder = new (FKept->Bytes) TLZWDecoder(std::forward<TArgs>(Args)...);
+    FBusy = true;
+  }
+  ~TDecoderLease() {
+    if (FOwn) return;
+    FDecoder->~TLZWDecoder();
+    FBusy = false;
+  }
+  TDecoderLease(const TDecoderLease&) = delete;
+  TDecoderLease& operator=(const TDecoderLease&) = delete;
+  TLZWDecoder* operator->() const { return FDecoder; }
+
+ private:
+  struct TBlock {
+    alignas(TLZWDecoder) unsigned char Bytes[sizeof(TLZWDecoder)];
+  };
+  static thread_local std::unique_ptr<TBlock> FKept;
+  static thread_local bool FBusy;
+  TLZWDecoder* FDecoder = nullptr;
+  std::unique_ptr<TLZWDecoder> FOwn;
+};
+thread_local std::unique_ptr<TDecoderLease::TBlock> TDecoderLease::FKept;
+thread_local bool TDecoderLease::FBusy = false;
+
 }  // namespace
 
 void TGIFSubImage::DecodeRaster(TStream* Stream) {
@@ -711,7 +753,7 @@ void TGIFSubImage::DecodeRaster(TStream* Stream) {
   // Pixels the data does not cover take the fill, written only where
   // decoding stopped, so no pixel is written twice. An interlaced raster
   // is decoded in the order of its rows in the data, then put in place.
-  auto Decoder = std::make_unique<TLZWDecoder>(this, Stream);
+  TDecoderLease Decoder(this, Stream);
   AllocateRaster(false);
   const Byte Fill =
       FTransparent && FGraphicControl != nullptr ? FGraphicControl->GetTransparentColorIndex() : 0;
@@ -752,7 +794,7 @@ bool TGIFSubImage::CodesRaster(const Byte* Data, int64_t Size) {
   TMemoryStream Stream;
   Stream.WriteBuffer(Data, static_cast<Integer>(Size));
   Stream.SetPosition(0);
-  auto Decoder = std::make_unique<TLZWDecoder>(this, &Stream);
+  TDecoderLease Decoder(this, &Stream);
   Decoder->SetQuiet();
   std::vector<Byte> Pixels(static_cast<size_t>(FDataSize));
   // Rows are compared as they come, in the order the data hold them, so
@@ -801,7 +843,7 @@ void TGIFSubImage::DecodeRasterRows(
   } else {
     for (Integer r = 0; r < Height; ++r) Order[static_cast<size_t>(r)] = r;
   }
-  auto Decoder = std::make_unique<TLZWDecoder>(this, Stream, false);
+  TDecoderLease Decoder(this, Stream, false);
   const Byte Fill =
       FTransparent && FGraphicControl != nullptr ? FGraphicControl->GetTransparentColorIndex() : 0;
   std::vector<Byte> Row(static_cast<size_t>(Width));

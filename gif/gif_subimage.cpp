@@ -2,10 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
-#include <mutex>
 #include <new>
-#include <unordered_map>
-#include <vector>
 
 #include "gif/gif_common.h"
 #include "gif/gif_extensions.h"
@@ -13,6 +10,7 @@
 #include "gif/gif_messages.h"
 #include "gif/gif_records.h"
 #include "platform/gdi/gdi.h"
+#include "platform/rtl/block_store.h"
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/streams.h"
 
@@ -26,70 +24,25 @@ TObject* NewSubImage(TObject* Image) { return new TGIFSubImage(dynamic_cast<TGIF
 
 PLAT_IMPLEMENT_CLASS(TGIFSubImage, TGIFItem, &NewSubImage)
 
-namespace {
+void TFrameRaster::Reset(Byte* Data) {
+  if (FStored != 0) FreeBlock(FData, static_cast<size_t>(FStored));
+  else if (FData != FInline) delete[] FData;
+  FData = Data;
+  FStored = 0;
+}
 
-// Set once the reserve below has gone with the process's other statics:
-// documents freed later free their rasters.
-bool ReserveGone = false;
-
-// The raster blocks the document freed last left for the frames read next,
-// by their size; guarded, as documents may be freed and read on several
-// threads.
-class TRasterReserve {
- public:
-  static TRasterReserve& Instance() {
-    static TRasterReserve Reserve;
-    return Reserve;
+Byte* TFrameRaster::Release() {
+  if (FData == FInline) return nullptr;
+  Byte* Data = FData;
+  if (FStored != 0) {
+    Data = new (std::nothrow) Byte[static_cast<size_t>(FStored)];
+    if (Data == nullptr) OutOfMemoryError();
+    std::memcpy(Data, FData, static_cast<size_t>(FStored));
+    FreeBlock(FData, static_cast<size_t>(FStored));
+    FStored = 0;
   }
-  TRasterReserve() = default;
-  TRasterReserve(const TRasterReserve&) = delete;
-  TRasterReserve& operator=(const TRasterReserve&) = delete;
-  ~TRasterReserve() {
-    Drop(FBlocks);
-    ReserveGone = true;
-  }
-
-  void Put(Byte* Block, int64_t Size, bool Starting) {
-    TBlocks Untaken;
-    {
-      const std::lock_guard<std::mutex> Lock(FLock);
-      if (Starting) Untaken.swap(FBlocks);
-      FBlocks[Size].push_back(Block);
-    }
-    Drop(Untaken);
-  }
-  // A block of Size bytes, or null.
-  Byte* Take(int64_t Size) {
-    const std::lock_guard<std::mutex> Lock(FLock);
-    const auto Found = FBlocks.find(Size);
-    if (Found == FBlocks.end()) return nullptr;
-    Byte* Block = Found->second.back();
-    Found->second.pop_back();
-    if (Found->second.empty()) FBlocks.erase(Found);
-    return Block;
-  }
-
- private:
-  using TBlocks = std::unordered_map<int64_t, std::vector<Byte*>>;
-  static void Drop(TBlocks& Blocks) {
-    for (auto& [Size, Of] : Blocks)
-      for (Byte* Block : Of) delete[] Block;
-    Blocks.clear();
-  }
-  std::mutex FLock;
-  TBlocks FBlocks;
-};
-
-}  // namespace
-
-void TFrameRaster::SetAside(int64_t Size, bool Starting) {
-  Byte* Block = Release();
-  if (Block == nullptr) return;
-  if (Size <= InlineSize || ReserveGone) {
-    delete[] Block;
-    return;
-  }
-  TRasterReserve::Instance().Put(Block, Size, Starting);
+  FData = nullptr;
+  return Data;
 }
 
 Byte* TFrameRaster::Allocate(int64_t Size, bool Zeroed) {
@@ -97,13 +50,15 @@ Byte* TFrameRaster::Allocate(int64_t Size, bool Zeroed) {
   if (Size <= InlineSize) {
     FData = FInline;
     if (Zeroed) std::memset(FInline, 0, sizeof(FInline));
-  } else if (Byte* Kept = ReserveGone ? nullptr : TRasterReserve::Instance().Take(Size)) {
-    FData = Kept;
-    if (Zeroed) std::memset(Kept, 0, static_cast<size_t>(Size));
-  } else {
-    FData = Zeroed ? new (std::nothrow) Byte[static_cast<size_t>(Size)]()
-                   : new (std::nothrow) Byte[static_cast<size_t>(Size)];
+    return FData;
   }
+  try {
+    FData = static_cast<Byte*>(StoreBlock(static_cast<size_t>(Size)));
+  } catch (const std::bad_alloc&) {
+    return nullptr;
+  }
+  FStored = Size;
+  if (Zeroed) std::memset(FData, 0, static_cast<size_t>(Size));
   return FData;
 }
 

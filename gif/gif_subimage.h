@@ -35,9 +35,11 @@ namespace gif {
 // GIFException. A host may lower it to bound the memory a file can claim.
 inline int64_t GIFMaxRasterSize = 0x7FFFFFFF;
 
-// A frame's raster block: on the heap, or inside the frame when it is a
-// few bytes (frames of a pixel or two, as long recordings of a still
-// screen hold), which spares a block to allocate and free.
+// A frame's raster block: from the runtime's block store (on large pages
+// once a document holds many), a block of new Byte[] handed to it, or
+// inside the frame when it is a few bytes (frames of a pixel or two, as
+// long recordings of a still screen hold), which spares a block to
+// allocate and free.
 class TFrameRaster {
  public:
   static constexpr int64_t InlineSize = 8;
@@ -47,34 +49,19 @@ class TFrameRaster {
   ~TFrameRaster() { Reset(); }
   Byte* Get() const { return FData; }
   // Takes a block of new Byte[], or drops the raster with null.
-  void Reset(Byte* Data = nullptr) {
-    if (FData != FInline) delete[] FData;
-    FData = Data;
-  }
+  void Reset(Byte* Data = nullptr);
   void Reset(std::unique_ptr<Byte[]> Data) { Reset(Data.release()); }
-  // Hands over the block on the heap, the raster then empty; an inline
-  // raster stays, and null is handed.
-  Byte* Release() {
-    if (FData == FInline) return nullptr;
-    Byte* Data = FData;
-    FData = nullptr;
-    return Data;
-  }
-  // A new block of Size bytes (zeroed when asked); null when the heap has
-  // no room, the old block then dropped. A block of that size that a freed
-  // document left (SetAside) is taken first.
+  // Hands over the raster as a block of new Byte[] (one from the store is
+  // copied into one), the raster then empty; an inline raster stays, and
+  // null is handed. Raises EOutOfMemory when the copy finds no memory.
+  Byte* Release();
+  // A new block of Size bytes (zeroed when asked); null when there is no
+  // room, the old block then dropped.
   Byte* Allocate(int64_t Size, bool Zeroed);
-  // Hands a block on the heap, of Size bytes at least, to the frames read
-  // next, the raster then empty: a document's free keeps its rasters'
-  // memory for the next load, which takes it again rather than memory the
-  // system hands out anew and the process touches afresh, and the free
-  // gives the system nothing back. Blocks of one document are kept at a
-  // time: those the document freed before left untaken go with the first
-  // block of the next (Starting).
-  void SetAside(int64_t Size, bool Starting);
 
  private:
   Byte* FData = nullptr;
+  int64_t FStored = 0;  // the size of a block of the store; 0 for any other
   Byte FInline[InlineSize];
 };
 

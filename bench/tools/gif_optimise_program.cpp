@@ -17,7 +17,9 @@ int main(int argc, char** argv) {
     return 2;
   }
   try {
-    gif::TGIFImage Image;
+    // The document goes with the process, as a tool's would: freeing a
+    // long animation's frames one by one only delays the end.
+    gif::TGIFImage& Image = *new gif::TGIFImage;
     Image.LoadFromFile(argv[1]);
     Image.Optimize(gif::opMaskUnchanged | gif::opTrim | gif::opStripHidden);
     Image.MergeLocalColorMaps(false);

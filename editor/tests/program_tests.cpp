@@ -52,53 +52,25 @@ TEST(Program, ShowsTheMainWindowAndEndsWhenItCloses) {
       << Run.Output;
 }
 
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-#define ZANDREL_SANITIZED 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer) || \
-    __has_feature(memory_sanitizer)
-#define ZANDREL_SANITIZED 1
-#endif
-#endif
-
 // The bytes of the environment a process runs with.
 std::string EnvironmentOf(pid_t Pid) {
   std::ifstream In("/proc/" + std::to_string(Pid) + "/environ", std::ios::binary);
   return std::string((std::istreambuf_iterator<char>(In)), std::istreambuf_iterator<char>());
 }
 
-// The program asks the C library's heap for large pages: it starts once
-// more with the setting added to the user's own, unless those name it or a
-// sanitizer keeps the heap.
-TEST(Program, StartsOnceMoreWithTheHeapOnLargePagesUnlessTheUserSaysOtherwise) {
+// The program starts once, as it was given: it sets no heap policy of the
+// C library for itself (its large documents take large pages from the
+// runtime's block store), so nothing is loaded and started twice.
+TEST(Program, RunsWithTheSettingsItWasGiven) {
   const std::string Program =
       std::filesystem::read_symlink("/proc/self/exe").parent_path().string() + "/zandrel";
   ASSERT_EQ(access(Program.c_str(), X_OK), 0) << "the editor program is not built: " << Program;
   const ztest::TTempFolder Home;
-  struct TCase {
-    const char* Given;  // nil: none
-    std::vector<std::string> Kept;
-    const char* Never;
-  };
-  const TCase Cases[] = {
-#ifdef ZANDREL_SANITIZED
-      // A sanitizer keeps its own heap: the program never starts again.
-      {nullptr, {}, "glibc.malloc.hugetlb"},
-      {"glibc.malloc.trim_threshold=9999999", {"glibc.malloc.trim_threshold=9999999"},
-       "glibc.malloc.hugetlb"},
-#else
-      {nullptr, {"glibc.malloc.hugetlb=1"}, "glibc.malloc.hugetlb=0"},
-      {"glibc.malloc.trim_threshold=9999999",
-       {"glibc.malloc.trim_threshold=9999999", "glibc.malloc.hugetlb=1"},
-       "glibc.malloc.hugetlb=0"},
-      {"glibc.malloc.hugetlb=0", {"glibc.malloc.hugetlb=0"}, "glibc.malloc.hugetlb=1"},
-#endif
-  };
-  for (const TCase& Case : Cases) {
-    SCOPED_TRACE(Case.Given != nullptr ? Case.Given : "none");
+  for (const char* Given : {static_cast<const char*>(nullptr), "glibc.malloc.trim_threshold=9999999"}) {
+    SCOPED_TRACE(Given != nullptr ? Given : "none");
     std::vector<std::string> Env{"ZANDREL_BACKEND=headless", "XDG_CONFIG_HOME=" + Home.Path(),
                                  "TMPDIR=" + Home.Path()};
-    if (Case.Given != nullptr) Env.push_back(std::string("GLIBC_TUNABLES=") + Case.Given);
+    if (Given != nullptr) Env.push_back(std::string("GLIBC_TUNABLES=") + Given);
     std::vector<char*> EnvP;
     for (std::string& Setting : Env) EnvP.push_back(Setting.data());
     EnvP.push_back(nullptr);
@@ -106,25 +78,33 @@ TEST(Program, StartsOnceMoreWithTheHeapOnLargePagesUnlessTheUserSaysOtherwise) {
     char* Argv[] = {Arg0.data(), nullptr};
     pid_t Child = 0;
     ASSERT_EQ(posix_spawn(&Child, Program.c_str(), nullptr, nullptr, Argv, EnvP.data()), 0);
-    // What the program runs with once it started again, if it does.
-    auto Holds = [](const std::string& All, const std::vector<std::string>& Parts) {
-      return std::all_of(Parts.begin(), Parts.end(),
-                         [&](const std::string& Part) { return All.find(Part) != std::string::npos; });
-    };
+    // Long enough for a start to have started again.
     std::string Seen;
-    for (int Tries = 0; Tries < 200 && !(Tries > 20 && Holds(Seen, Case.Kept)); ++Tries) {
+    for (int Tries = 0; Tries < 40; ++Tries) {
       std::this_thread::sleep_for(std::chrono::milliseconds(25));
       Seen = EnvironmentOf(Child);
     }
-    // Started again or not, it keeps the name it was started by.
-    std::string Name;
-    std::getline(std::ifstream("/proc/" + std::to_string(Child) + "/comm"), Name);
     kill(Child, SIGKILL);
     waitpid(Child, nullptr, 0);
-    EXPECT_EQ(Name, "zandrel");
-    EXPECT_TRUE(Holds(Seen, Case.Kept));
-    EXPECT_EQ(Seen.find(Case.Never), std::string::npos);
+    std::string Expected;
+    for (const std::string& Setting : Env) Expected += Setting + '\0';
+    EXPECT_EQ(Seen, Expected);
   }
+}
+
+// The program starts without the desktop's libraries: the desktop backend
+// loads them when a display is used, so a start without one (and every
+// start's loading) spares them.
+TEST(Program, StartsWithoutTheDesktopsLibraries) {
+  const std::string Program =
+      std::filesystem::read_symlink("/proc/self/exe").parent_path().string() + "/zandrel";
+  ASSERT_EQ(access(Program.c_str(), X_OK), 0) << "the editor program is not built: " << Program;
+  const ztest::TRun Run = ztest::RunProgram({"ldd", Program});
+  ASSERT_EQ(Run.Status, 0) << Run.Output;
+  ASSERT_NE(Run.Output.find("libc.so"), std::string::npos) << Run.Output;
+  for (const char* Library : {"libSDL2", "libX11", "libxcb", "libwayland", "libasound", "libpulse",
+                              "libdbus"})
+    EXPECT_EQ(Run.Output.find(Library), std::string::npos) << Library << " in\n" << Run.Output;
 }
 
 // Started for a desktop that cannot be used (a display no server holds),

@@ -112,6 +112,42 @@ TEST(RasterCodec, InterlacedRowsGoOutInPassOrder) {
   }
 }
 
+// A warning's handler may read another file on the same thread while a
+// raster is being decoded: each decoding keeps its own tables and stream.
+// The file here ends inside a sub-block, so the warning comes while codes
+// are still to be decoded from the bytes that came.
+TEST(RasterCodec, AWarningsHandlerReadingAnotherFileLeavesTheDecodingWhole) {
+  const Bytes_t Original = MakeRaster(40, 40, 8, ptRandom);
+  const Bytes_t Data = Encoded(Original, 40, 40, 8);
+  const Bytes_t Cut(Data.begin(), Data.begin() + std::ptrdiff_t(Data.size() / 3));
+  const Bytes_t File = Cat({Screen(40, 40, 0x87), Descriptor(0, 0, 40, 40), Cut});
+  const Bytes_t Other = MakeRaster(64, 64, 8, ptRuns, 7);
+  const Bytes_t OtherFile = OneFrameFile(64, 64, 8, Encoded(Other, 64, 64, 8));
+
+  TGIFImage Alone;
+  TWarnings Said;
+  Said.Attach(Alone);
+  ASSERT_EQ(Load(Alone, File), "");
+  ASSERT_FALSE(Said.Messages.empty());
+  ASSERT_EQ(Alone.GetImages()->GetCount(), 1);
+
+  TGIFImage Nested;
+  std::vector<std::string> NestedSaid;
+  int OtherLoads = 0;
+  Nested.OnWarning = [&](TObject*, Integer, const std::string& Message) {
+    NestedSaid.push_back(Message);
+    TGIFImage Read;
+    ++OtherLoads;
+    ASSERT_EQ(Load(Read, OtherFile), "");
+    EXPECT_EQ(Raster(Read.GetImages()->FrameAt(0)), Other);
+  };
+  ASSERT_EQ(Load(Nested, File), "");
+  EXPECT_GT(OtherLoads, 0);
+  EXPECT_EQ(NestedSaid, Said.Messages);
+  ASSERT_EQ(Nested.GetImages()->GetCount(), 1);
+  EXPECT_EQ(Raster(Nested.GetImages()->FrameAt(0)), Raster(Alone.GetImages()->FrameAt(0)));
+}
+
 TEST(LZWEncoder, OnePixelIsClearPixelEndInOneSubBlock) {
   // Codes of 3 bits: clear 4, pixel 1, end 5.
   EXPECT_EQ(Encoded(Bytes({1}), 1, 1, 1), Bytes({2, 2, 0x4C, 0x01, 0}));

@@ -228,8 +228,9 @@ TEST(FrameOwnership, ClearingFreesFromTheFirstFrameAndKeepsTheListTrue) {
 }
 
 // A freed document's rasters serve the frames made next, whether read or
-// made in code, however the document went: its memory is kept from other
-// allocations meanwhile, and a raster made zeroed from it reads zero.
+// made in code, however the document went: the block store keeps their
+// memory from the heap's other allocations meanwhile, and a raster made
+// zeroed from it reads zero.
 TEST(FrameOwnership, AFreedDocumentsRastersServeTheFramesMadeNext) {
   enum TRoad { rdDestroyed, rdLoadedOver, rdMadeInCode };
   constexpr int W = 48, H = 40;

@@ -594,7 +594,7 @@ void TListView::SyncHeader() {
 // whatever the comparison answers, and keeps equal items in their order.
 void TListView::Sort(PFNLVCOMPARE compare, LPARAM param) {
   if (!compare || Count() < 2) return;
-  std::vector<TRow> rows = FRows, scratch(rows.size());
+  decltype(FRows) rows = FRows, scratch(rows.size());
   for (size_t width = 1; width < rows.size(); width *= 2) {
     for (size_t lo = 0; lo < rows.size(); lo += 2 * width) {
       size_t mid = std::min(lo + width, rows.size()), hi = std::min(lo + 2 * width, rows.size());

@@ -187,6 +187,8 @@ void TListColumns::Update(TCollectionItem* Item) {
 // small.
 class TSubItems final : public TStrings {
   PLAT_DECLARE_CLASS(TSubItems, TStrings)
+  // A large document's list holds them by the hundred thousand.
+  PLAT_STORED_IN_BLOCKS
   explicit TSubItems(TListItem* Item) : FItem(Item) {}
 
   std::string Get(int32_t Index) const override { return At(Index).String; }
@@ -235,7 +237,7 @@ class TSubItems final : public TStrings {
     if (GetUpdateCount() == 0) FItem->SubItemsChanged();
   }
   TListItem* FItem;
-  std::vector<TText> FTexts;
+  std::vector<TText, TStoreAllocator<TText>> FTexts;
 };
 
 PLAT_IMPLEMENT_CLASS(TSubItems, TStrings, nullptr)

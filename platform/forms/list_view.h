@@ -28,6 +28,7 @@
 #include "platform/controls/listview.h"
 #include "platform/forms/controls.h"
 #include "platform/forms/forms.h"
+#include "platform/rtl/block_store.h"
 #include "platform/rtl/classes.h"
 #include "platform/rtl/collections.h"
 
@@ -166,6 +167,8 @@ class TListItems : public TPersistent {
 // One row. Its sub-items are the texts of the columns after the first.
 class TListItem : public TPersistent {
   PLAT_DECLARE_CLASS(TListItem, TPersistent)
+  // A list may hold a large document's items by the hundred thousand.
+  PLAT_STORED_IN_BLOCKS
   explicit TListItem(TListItems* AOwner);
   ~TListItem() override;
 

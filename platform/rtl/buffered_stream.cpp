@@ -15,7 +15,9 @@ PLAT_IMPLEMENT_CLASS(TBufferedFileStream, TFileStream, nullptr)
 
 TBufferedFileStream::TBufferedFileStream(const std::string& FileName, uint16_t Mode,
                                          int32_t BufferSize)
-    : TFileStream(FileName, Mode), FBuffer(static_cast<size_t>(std::max(BufferSize, 1))) {}
+    : TFileStream(FileName, Mode),
+      FBuffer(std::make_unique_for_overwrite<char[]>(static_cast<size_t>(std::max(BufferSize, 1)))),
+      FBufferSize(std::max(BufferSize, 1)) {}
 
 bool TBufferedFileStream::SyncFilePosition() {
   if (FFilePosition == FPosition) return true;
@@ -28,9 +30,9 @@ bool TBufferedFileStream::Fill() {
   FBufferLength = 0;
   if (!SyncFilePosition()) return false;
   FBufferStart = FPosition;
-  const auto Size = static_cast<int32_t>(FBuffer.size());
+  const int32_t Size = FBufferSize;
   while (FBufferLength < Size) {
-    const ssize_t n = ::read(GetHandle(), FBuffer.data() + FBufferLength,
+    const ssize_t n = ::read(GetHandle(), FBuffer.get() + FBufferLength,
                              static_cast<size_t>(Size - FBufferLength));
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) break;
@@ -48,12 +50,12 @@ int32_t TBufferedFileStream::Read(void* Buffer, int32_t Count) {
     if (Offset >= 0 && Offset < FBufferLength) {
       const int32_t n =
           static_cast<int32_t>(std::min<int64_t>(Count - Done, FBufferLength - Offset));
-      std::memcpy(Out + Done, FBuffer.data() + Offset, static_cast<size_t>(n));
+      std::memcpy(Out + Done, FBuffer.get() + Offset, static_cast<size_t>(n));
       FPosition += n;
       Done += n;
       continue;
     }
-    if (Count - Done >= static_cast<int32_t>(FBuffer.size())) {
+    if (Count - Done >= FBufferSize) {
       // A large read goes straight to the caller's memory.
       if (!SyncFilePosition()) break;
       const int32_t n = THandleStream::Read(Out + Done, Count - Done);

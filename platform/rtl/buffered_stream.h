@@ -3,8 +3,8 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
-#include <vector>
 
 #include "platform/rtl/streams.h"
 
@@ -29,7 +29,9 @@ class TBufferedFileStream : public TFileStream {
   // Moves the descriptor to FPosition; false when the system refuses.
   bool SyncFilePosition();
 
-  std::vector<char> FBuffer;
+  // Not cleared: a small file touches only the pages it fills.
+  std::unique_ptr<char[]> FBuffer;
+  int32_t FBufferSize = 0;
   int64_t FBufferStart = 0;   // file offset of FBuffer[0]
   int32_t FBufferLength = 0;  // valid bytes in FBuffer
   int64_t FPosition = 0;      // the stream's position

@@ -113,7 +113,7 @@ void TList::Exchange(int32_t Index1, int32_t Index2) {
 
 void TList::Clear() {
   SetCount(0);
-  std::vector<void*>().swap(FItems);
+  decltype(FItems)().swap(FItems);
 }
 
 void TList::Pack() {
@@ -130,7 +130,7 @@ void TList::Sort(const TListSortCompare& Compare) {
   if (GetCount() < 2) return;
   const std::vector<int32_t> Order = SortedOrder(
       GetCount(), [&](int32_t a, int32_t b) { return Compare(FItems[a], FItems[b]) < 0; });
-  std::vector<void*> Sorted;
+  decltype(FItems) Sorted;
   Sorted.reserve(FItems.capacity());
   for (int32_t i : Order) Sorted.push_back(FItems[i]);
   FItems.swap(Sorted);
@@ -164,7 +164,7 @@ void TList::SetCapacity(int32_t NewCapacity) {
   if (NewCapacity > GetCapacity()) {
     FItems.reserve(static_cast<size_t>(NewCapacity));
   } else if (NewCapacity < GetCapacity()) {
-    std::vector<void*> Smaller;
+    decltype(FItems) Smaller;
     Smaller.reserve(static_cast<size_t>(NewCapacity));
     Smaller.assign(FItems.begin(), FItems.end());
     FItems.swap(Smaller);

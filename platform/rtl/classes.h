@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/rtl/block_store.h"
 #include "platform/rtl/persist.h"
 
 namespace plat {
@@ -71,7 +72,8 @@ class TList : public TObject {
 
  private:
   void CheckIndex(int32_t Index) const;
-  std::vector<void*> FItems;
+  // A list of a large document's hundred thousand frames takes large pages.
+  std::vector<void*, TLargeBlockAllocator<void*>> FItems;
 };
 
 // A TList shared between threads. LockList returns the list with the lock

@@ -1,10 +1,13 @@
 #include "platform/rtl/memstatus.h"
 
+#include <fcntl.h>
 #include <sys/sysinfo.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
-#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <mutex>
 
 namespace plat {
@@ -13,14 +16,22 @@ namespace {
 
 uint64_t ReadAvailable() {
   // MemAvailable counts reclaimable caches, which free memory alone misses.
-  if (FILE* f = std::fopen("/proc/meminfo", "re")) {
-    char Line[128];
-    unsigned long long Kb = 0;
-    bool Found = false;
-    while (!Found && std::fgets(Line, sizeof(Line), f) != nullptr)
-      Found = std::sscanf(Line, "MemAvailable: %llu kB", &Kb) == 1;
-    std::fclose(f);
-    if (Found) return static_cast<uint64_t>(Kb) * 1024;
+  // Read without the C library's streams, which a small program's start
+  // would otherwise set up for this alone.
+  const int Fd = ::open("/proc/meminfo", O_RDONLY | O_CLOEXEC);
+  if (Fd >= 0) {
+    char Text[4096];
+    const ssize_t Got = ::read(Fd, Text, sizeof(Text) - 1);
+    ::close(Fd);
+    if (Got > 0) {
+      Text[Got] = 0;
+      static constexpr char kField[] = "\nMemAvailable:";
+      if (const char* At = std::strstr(Text, kField)) {
+        char* End = nullptr;
+        const unsigned long long Kb = std::strtoull(At + sizeof(kField) - 1, &End, 10);
+        if (End != At + sizeof(kField) - 1) return static_cast<uint64_t>(Kb) * 1024;
+      }
+    }
   }
   struct sysinfo Info;
   if (::sysinfo(&Info) != 0) return 0;

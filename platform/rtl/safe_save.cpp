@@ -7,7 +7,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <vector>
+#include <memory>
 
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/files.h"
@@ -26,9 +26,9 @@ class TSaveStream : public THandleStream {
   using THandleStream::THandleStream;
   int32_t Write(const void* Buffer, int32_t Count) override {
     if (Count <= 0) return 0;
-    if (FUsed + static_cast<size_t>(Count) > FBuffer.size() && !Flush()) return 0;
-    if (static_cast<size_t>(Count) >= FBuffer.size()) return WriteThrough(Buffer, Count);
-    std::memcpy(FBuffer.data() + FUsed, Buffer, static_cast<size_t>(Count));
+    if (FUsed + static_cast<size_t>(Count) > kBufferBytes && !Flush()) return 0;
+    if (static_cast<size_t>(Count) >= kBufferBytes) return WriteThrough(Buffer, Count);
+    std::memcpy(FBuffer.get() + FUsed, Buffer, static_cast<size_t>(Count));
     FUsed += static_cast<size_t>(Count);
     return Count;
   }
@@ -53,7 +53,7 @@ class TSaveStream : public THandleStream {
   bool Flush() {
     const size_t Used = FUsed;
     FUsed = 0;
-    return Used == 0 || WriteThrough(FBuffer.data(), static_cast<int32_t>(Used)) ==
+    return Used == 0 || WriteThrough(FBuffer.get(), static_cast<int32_t>(Used)) ==
                             static_cast<int32_t>(Used);
   }
   int Error = 0;
@@ -65,7 +65,9 @@ class TSaveStream : public THandleStream {
     if (n != Count && Error == 0) Error = errno != 0 ? errno : EIO;
     return n;
   }
-  std::vector<char> FBuffer = std::vector<char>(65536);
+  // Not cleared: a small file touches only the pages it fills.
+  static constexpr size_t kBufferBytes = 65536;
+  std::unique_ptr<char[]> FBuffer = std::make_unique_for_overwrite<char[]>(kBufferBytes);
   size_t FUsed = 0;
 };
 

@@ -17,6 +17,7 @@
 #include "platform/controls/imagelist.h"
 #include "platform/controls/internal/control_util.h"
 #include "platform/controls/listview.h"
+#include "platform/rtl/block_store.h"
 
 namespace plat::controls::listview {
 
@@ -304,7 +305,8 @@ class TListView {
   HWND FEdit = nullptr;
   int FEditItem = -1;
   HFONT FFont = nullptr;
-  std::vector<TRow> FRows;
+  // A list of a large document's hundred thousand rows takes large pages.
+  std::vector<TRow, TLargeBlockAllocator<TRow>> FRows;
   std::vector<TColumn> FColumns;
   DWORD FExStyle = 0;
   int FTop = 0;

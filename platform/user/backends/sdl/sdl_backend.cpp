@@ -29,6 +29,7 @@
 #include "platform/rtl/kernel.h"
 #include "platform/rtl/thread.h"
 #include "platform/user/backends/sdl/sdl_input_map.h"
+#include "platform/user/backends/sdl/sdl_library.h"
 #include "platform/user/backends/sdl/sdl_x11.h"
 #include "platform/user/input.h"
 #include "platform/user/internal/window.h"
@@ -1375,7 +1376,7 @@ TSdlBackend* InUse() {
 }  // namespace
 
 std::unique_ptr<TUserBackend> CreateSdlBackend() {
-  if (!OnMainThread()) return nullptr;
+  if (!OnMainThread() || !LoadSdlLibrary()) return nullptr;
   auto backend = std::make_unique<TSdlBackend>();
   if (!backend->Start()) return nullptr;
   return backend;

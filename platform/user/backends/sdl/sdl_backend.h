@@ -15,7 +15,7 @@
 namespace plat::sdl {
 
 // Starts SDL's video on the calling thread, which must be the main one;
-// nil when no display can be opened.
+// nil when SDL cannot be loaded or no display can be opened.
 std::unique_ptr<TUserBackend> CreateSdlBackend();
 
 // The screen rectangle a top-level window's desktop window covers (its

@@ -7,6 +7,8 @@
 // can), the wait on the desktop's connection, the watch on its errors and
 // the checks of what other clients' messages name.
 #include "platform/user/backends/sdl/sdl_x11.h"
+// Before the X11 headers, whose names the window system's headers must not see.
+#include "platform/user/backends/sdl/sdl_library.h"
 
 #include <SDL_syswm.h>
 #include <dlfcn.h>

@@ -1,0 +1,12 @@
+// SDL, loaded when the desktop backend first starts.
+#include "platform/user/backends/sdl/sdl_library.h"
+
+namespace plat::sdl {
+
+bool LoadSdlLibrary() {
+  static TSystemLibrary library("Showing windows on the desktop", "libSDL2-2.0.so.0",
+                                {PLAT_SDL_FUNCTIONS(PLAT_LIBRARY_FUNCTION)});
+  return library.Load();
+}
+
+}  // namespace plat::sdl
