@@ -8,6 +8,7 @@
 #include "gif/gif_messages.h"
 #include "gif/gif_subimage.h"
 #include "gif/tests/gif_test_support.h"
+#include "platform/rtl/block_store.h"
 
 using namespace gif;
 using namespace giftest;
@@ -260,7 +261,10 @@ TEST(FrameOwnership, AFreedDocumentsRastersServeTheFramesMadeNext) {
     }
     ASSERT_EQ(Made.size(), 3u);
     for (TGIFSubImage* Frame : Made) {
-      EXPECT_TRUE(Blocks.count(Frame->GetData()) == 1);
+      // Sanitizer builds take rasters from the heap, which keeps no block.
+      if (plat::BlocksAreStored()) {
+        EXPECT_TRUE(Blocks.count(Frame->GetData()) == 1);
+      }
       if (Road == rdMadeInCode) {
         EXPECT_EQ(Raster(Frame), std::vector<Byte>(W * H, 0));
       }

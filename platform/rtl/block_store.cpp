@@ -221,6 +221,14 @@ void* StoreBlock(size_t Size) {
 #endif
 }
 
+bool BlocksAreStored() {
+#ifdef PLAT_BLOCKS_ON_HEAP
+  return false;
+#else
+  return true;
+#endif
+}
+
 void FreeBlock(void* Block, size_t Size) {
 #ifdef PLAT_BLOCKS_ON_HEAP
   (void)Size;

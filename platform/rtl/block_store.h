@@ -93,6 +93,9 @@ TBlockStore& BlockStore();
 // memory is left. FreeBlock takes the size the block was asked with.
 void* StoreBlock(size_t Size);
 void FreeBlock(void* Block, size_t Size);
+// Whether the process's blocks come from the store, which keeps a freed
+// block for the next one of its size; false where they come from the heap.
+bool BlocksAreStored();
 
 // An allocator for standard containers: arrays of From bytes or more from
 // StoreBlock, smaller ones from the heap. TLargeBlockAllocator serves the
