@@ -110,7 +110,8 @@ struct TCodecTag {
   AVCodecID Id;
 };
 
-// Codes of compressed video found in AVI files, compared without case.
+// Codes of compressed video found in AVI files, compared without case
+// (some writers store a code's bytes the other way round, as "azpr").
 constexpr TCodecTag kCodecTags[] = {
     {"MJPG", AV_CODEC_ID_MJPEG},      {"AVRN", AV_CODEC_ID_MJPEG},
     {"DMB1", AV_CODEC_ID_MJPEG},      {"JPGL", AV_CODEC_ID_MJPEG},
@@ -134,7 +135,8 @@ constexpr TCodecTag kCodecTags[] = {
     {"TSCC", AV_CODEC_ID_TSCC},       {"MSZH", AV_CODEC_ID_MSZH},
     {"ZLIB", AV_CODEC_ID_ZLIB},       {"VP80", AV_CODEC_ID_VP8},
     {"VP90", AV_CODEC_ID_VP9},        {"FLV1", AV_CODEC_ID_FLV1},
-    {"RPZA", AV_CODEC_ID_RPZA},       {"ULRG", AV_CODEC_ID_UTVIDEO},
+    {"RPZA", AV_CODEC_ID_RPZA},       {"AZPR", AV_CODEC_ID_RPZA},
+    {"ULRG", AV_CODEC_ID_UTVIDEO},
     {"ULY0", AV_CODEC_ID_UTVIDEO},    {"ULY2", AV_CODEC_ID_UTVIDEO},
     {"Y800", AV_CODEC_ID_RAWVIDEO},   {"ZMBV", AV_CODEC_ID_ZMBV},
 };
