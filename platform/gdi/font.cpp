@@ -1,5 +1,6 @@
 // The font engine: the cache of realised fonts, the substitution of the
-// classic face names, fontconfig look-ups and FreeType rendering.
+// classic face names, fontconfig look-ups and FreeType rendering, both
+// libraries loaded with the first font that needs them.
 #include <fontconfig/fontconfig.h>
 #include <ft2build.h>
 #include FT_FREETYPE_H
@@ -17,10 +18,38 @@
 #include <unordered_map>
 
 #include "platform/gdi/internal/font.h"
+#include "platform/rtl/system_library.h"
 
 namespace plat::gdi {
 
 namespace {
+
+// The font libraries' functions this file calls, as pointers under their
+// own names: a program that draws no text with an installed face (a tool,
+// the headless screen's built-in font) starts without FreeType, fontconfig
+// and the libraries they bring.
+#define PLAT_FREETYPE_FUNCTIONS(X)                                                          \
+  X(FT_Init_FreeType) X(FT_New_Face) X(FT_Done_Face) X(FT_Get_Sfnt_Table)                   \
+  X(FT_Set_Pixel_Sizes) X(FT_Get_Char_Index) X(FT_Load_Glyph) X(FT_Outline_Embolden)        \
+  X(FT_Outline_Transform) X(FT_Render_Glyph)
+#define PLAT_FONTCONFIG_FUNCTIONS(X)                                                        \
+  X(FcInit) X(FcFini) X(FcPatternCreate) X(FcPatternDestroy) X(FcPatternAddString)          \
+  X(FcPatternAddInteger) X(FcPatternAddBool) X(FcPatternGetString) X(FcPatternGetInteger)   \
+  X(FcConfigSubstitute) X(FcDefaultSubstitute) X(FcFontMatch) X(FcWeightFromOpenType)
+
+PLAT_FREETYPE_FUNCTIONS(PLAT_LIBRARY_POINTER)
+PLAT_FONTCONFIG_FUNCTIONS(PLAT_LIBRARY_POINTER)
+
+// Both font libraries, loaded at the first call; false, with the missing
+// one named on the debug output, when either cannot be loaded (text then
+// draws with the built-in font).
+bool LoadFontLibraries() {
+  static TSystemLibrary freeType("Drawing text with installed fonts", "libfreetype.so.6",
+                                 {PLAT_FREETYPE_FUNCTIONS(PLAT_LIBRARY_FUNCTION)});
+  static TSystemLibrary fontconfig("Finding installed fonts", "libfontconfig.so.1",
+                                   {PLAT_FONTCONFIG_FUNCTIONS(PLAT_LIBRARY_FUNCTION)});
+  return freeType.Load() && fontconfig.Load();
+}
 
 struct TGlyphKey {
   uint64_t Font;
@@ -205,7 +234,7 @@ bool g_fontconfigEnded = false;  // under g_engineLock: the process exits
 FT_Library Library() {
   static FT_Library library = [] {
     FT_Library lib = nullptr;
-    if (FT_Init_FreeType(&lib) != 0) lib = nullptr;
+    if (!LoadFontLibraries() || FT_Init_FreeType(&lib) != 0) lib = nullptr;
     return lib;
   }();
   return library;
@@ -360,7 +389,7 @@ bool FindFace(std::string_view name, LONG weight, bool italic, TFaceMatch& match
   const std::string family = SubstituteFace(name);
   std::lock_guard<std::mutex> guard(g_engineLock);
   static const bool ready = [] {
-    if (FcInit() == FcFalse) return false;
+    if (!LoadFontLibraries() || FcInit() == FcFalse) return false;
     // Hands back what fontconfig keeps for the process, which leak checkers
     // would otherwise report; once no other thread is in it, and for good.
     std::atexit([] {

@@ -2,8 +2,6 @@
 // this system does not have.
 #include "platform/user/modules.h"
 
-#include <dlfcn.h>
-
 #include <cstring>
 #include <memory>
 #include <mutex>
@@ -86,36 +84,6 @@ std::mutex gBeepLock;
 TBeepSink& gBeep = *new TBeepSink();
 
 }  // namespace
-
-TSystemLibrary::TSystemLibrary(std::string feature, std::string file, std::vector<TFunction> functions)
-    : FFeature(std::move(feature)), FFile(std::move(file)), FFunctions(std::move(functions)) {}
-
-bool TSystemLibrary::Load() {
-  std::call_once(FOnce, [this] {
-    // Kept to the end of the process once loaded: its functions are ours.
-    void* library = dlopen(FFile.c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (!library) {
-      const char* why = dlerror();
-      FError = ERROR_MOD_NOT_FOUND;
-      OutputDebugString(FFeature + " needs " + FFile + ", which could not be loaded: " +
-                        (why ? why : "not found"));
-      return;
-    }
-    for (const TFunction& f : FFunctions) {
-      void* address = dlsym(library, f.Name);
-      if (!address) {
-        FError = ERROR_PROC_NOT_FOUND;
-        OutputDebugString(FFeature + " needs " + FFile + " with its function " + f.Name +
-                          ", which it lacks");
-        return;
-      }
-      f.Found(address);
-    }
-    FLoaded = true;
-  });
-  if (!FLoaded) SetLastError(FError);
-  return FLoaded;
-}
 
 HMODULE LoadLibrary(const char* lpLibFileName) {
   if (!lpLibFileName) return nullptr;

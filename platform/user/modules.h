@@ -1,15 +1,17 @@
 // Optional system libraries, stood in for by a registry of named modules
-// with named functions; the common-controls version; the message beep;
-// context help; system menus and MDI, which this system does not have.
+// with named functions (real ones load through the runtime's
+// TSystemLibrary, which this header brings); the common-controls version;
+// the message beep; context help; system menus and MDI, which this system
+// does not have.
 #pragma once
 
 #include <cstddef>
 #include <functional>
 #include <map>
-#include <mutex>
 #include <string>
 #include <vector>
 
+#include "platform/rtl/system_library.h"
 #include "platform/user/user.h"
 
 namespace plat {
@@ -25,46 +27,6 @@ inline HMODULE LoadLibraryA(const char* lpLibFileName) { return LoadLibrary(lpLi
 HMODULE GetModuleHandle(const char* lpModuleName);
 FARPROC GetProcAddress(HMODULE hModule, const char* lpProcName);
 BOOL FreeLibrary(HMODULE hLibModule);
-
-// A system library loaded when a feature first needs it rather than when
-// the program starts: its functions go into the caller's pointers, each
-// found by its name. When the library or one of its functions is missing,
-// Load fails every time, with the last error ERROR_MOD_NOT_FOUND (or
-// ERROR_PROC_NOT_FOUND), and says once on the debug output which feature
-// needs which library and why it could not be loaded. Safe from any thread.
-class TSystemLibrary {
- public:
-  struct TFunction {
-    const char* Name;
-    std::function<void(void*)> Found;  // takes the function's address
-  };
-  // A function named name whose address goes into pointer.
-  template <class TFunctionPointer>
-  static TFunction Function(const char* name, TFunctionPointer& pointer) {
-    return TFunction{name, [&pointer](void* address) {
-                       pointer = reinterpret_cast<TFunctionPointer>(address);
-                     }};
-  }
-
-  // feature: what the library serves, as a user would name it; file: the
-  // library's file as the loader finds it ("libcurl.so.4").
-  TSystemLibrary(std::string feature, std::string file, std::vector<TFunction> functions);
-  bool Load();
-
- private:
-  std::string FFeature;
-  std::string FFile;
-  std::vector<TFunction> FFunctions;
-  std::once_flag FOnce;
-  bool FLoaded = false;
-  DWORD FError = 0;
-};
-
-// A library's functions kept under their own names, as pointers the loading
-// fills, from an X-macro list of names: PLAT_LIBRARY_POINTER declares each
-// pointer, PLAT_LIBRARY_FUNCTION lists each for a TSystemLibrary.
-#define PLAT_LIBRARY_POINTER(name) inline decltype(&::name) name = nullptr;
-#define PLAT_LIBRARY_FUNCTION(name) ::plat::TSystemLibrary::Function(#name, name),
 
 // Registers (or replaces) a module with its functions; another layer adds
 // what it offers (the internet module, a fake visual-styles module).

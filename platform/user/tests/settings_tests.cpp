@@ -1,6 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <fstream>
+#include <functional>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
 
 #include "platform/gdi/gdi.h"
 #include "platform/rtl/debug_output.h"
@@ -12,6 +18,8 @@
 #include "platform/user/modules.h"
 #include "platform/user/settings.h"
 #include "platform/user/tests/user_test_util.h"
+#include "testing/run_program.h"
+#include "testing/temp_folder.h"
 
 namespace plat::testing {
 namespace {
@@ -323,6 +331,70 @@ TEST_F(Settings, SystemLibrariesLoadWhenFirstNeeded) {
     EXPECT_TRUE(!said.empty() && said[0].rfind(c.Said, 0) == 0) << (said.empty() ? "" : said[0]);
   }
   SetDebugOutputSink(oldSink);
+}
+
+// Whether a library whose file name starts with name is mapped into this
+// process.
+bool LibraryMapped(const std::string& name) {
+  std::ifstream maps("/proc/self/maps");
+  std::stringstream text;
+  text << maps.rdbuf();
+  return text.str().find("/" + name) != std::string::npos;
+}
+
+// Runs only in the fresh process the test below starts: the font and PNG
+// libraries are mapped only once a feature uses them (FreeType brings
+// libpng with it, so the PNG file comes first).
+TEST(SystemLibrariesChild, DISABLED_LoadWhenAFeatureFirstNeedsThem) {
+  const ztest::TTempFolder folder;
+  struct TStep {
+    const char* What;
+    std::function<bool()> Use;  // false when the feature failed
+    std::vector<const char*> Loads;
+  };
+  const TStep steps[] = {
+      {"the start", [] { return true; }, {}},
+      {"a PNG file written and read",
+       [&folder] {
+         headless::TScreenshot shot{2, 1, {0x00123456u, 0x00ABCDEFu}};
+         headless::TScreenshot back;
+         const std::string file = folder / "shot.png";
+         return headless::SavePng(shot, file) && headless::LoadPng(file, back) &&
+                back.Pixels == shot.Pixels;
+       },
+       {"libpng16.so"}},
+      {"text in an installed face",
+       [] {
+         HFONT font = CreateFont(-13, 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, OUT_TT_ONLY_PRECIS,
+                                 0, 0, 0, "Arial");
+         HDC dc = CreateCompatibleDC(nullptr);
+         HGDIOBJ old = SelectObject(dc, font);
+         TEXTMETRIC tm{};
+         SIZE extent{};
+         const bool drawn = GetTextMetrics(dc, &tm) && (tm.tmPitchAndFamily & TMPF_TRUETYPE) != 0 &&
+                            GetTextExtentPoint32(dc, "W", 1, &extent) && extent.cx > 0;
+         SelectObject(dc, old);
+         DeleteDC(dc);
+         DeleteObject(font);
+         return drawn;
+       },
+       {"libfreetype.so", "libfontconfig.so"}},
+  };
+  std::set<std::string> loaded;
+  for (const TStep& step : steps) {
+    ASSERT_TRUE(step.Use()) << step.What;
+    loaded.insert(step.Loads.begin(), step.Loads.end());
+    for (const char* library : {"libfreetype.so", "libfontconfig.so", "libpng16.so"})
+      EXPECT_EQ(LibraryMapped(library), loaded.count(library) == 1) << library << " after " << step.What;
+  }
+}
+
+TEST(SystemLibraries, LoadWhenAFeatureFirstNeedsThem) {
+  const ztest::TRun run =
+      ztest::RunProgram({"/proc/self/exe", "--gtest_also_run_disabled_tests",
+                         "--gtest_filter=SystemLibrariesChild.DISABLED_LoadWhenAFeatureFirstNeedsThem"});
+  EXPECT_EQ(run.Status, 0) << run.Output;
+  EXPECT_NE(run.Output.find("[  PASSED  ] 1 test"), std::string::npos) << run.Output;
 }
 
 TEST_F(Settings, CommonControlsVersionBeepHelpAndNoMenus) {

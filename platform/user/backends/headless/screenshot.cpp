@@ -4,10 +4,29 @@
 #include <cstdio>
 
 #include "platform/rtl/sysutils.h"
+#include "platform/rtl/system_library.h"
 #include "platform/user/backends/headless/headless.h"
 #include "platform/user/internal/window.h"
 
 namespace plat::headless {
+
+namespace {
+
+// libpng, loaded with the first picture read or written here: programs
+// that take no screenshot start without it.
+#define PLAT_PNG_FUNCTIONS(X)                                                              \
+  X(png_image_write_to_file) X(png_image_begin_read_from_file) X(png_image_finish_read)    \
+  X(png_image_free)
+
+PLAT_PNG_FUNCTIONS(PLAT_LIBRARY_POINTER)
+
+bool LoadPngLibrary() {
+  static TSystemLibrary library("Screenshots as PNG files", "libpng16.so.16",
+                                {PLAT_PNG_FUNCTIONS(PLAT_LIBRARY_FUNCTION)});
+  return library.Load();
+}
+
+}  // namespace
 
 bool CaptureScreen(TScreenshot& shot) {
   return user::CapturePixels(nullptr, shot.Width, shot.Height, shot.Pixels);
@@ -22,6 +41,7 @@ bool SavePng(const TScreenshot& shot, const std::string& fileName) {
   if (shot.Width <= 0 || shot.Height <= 0 ||
       shot.Pixels.size() != size_t(shot.Width) * size_t(shot.Height))
     return false;
+  if (!LoadPngLibrary()) return false;
   png_image image{};
   image.version = PNG_IMAGE_VERSION;
   image.width = png_uint_32(shot.Width);
@@ -43,6 +63,7 @@ bool SavePng(const TScreenshot& shot, const std::string& fileName) {
 }
 
 bool LoadPng(const std::string& fileName, TScreenshot& shot) {
+  if (!LoadPngLibrary()) return false;
   png_image image{};
   image.version = PNG_IMAGE_VERSION;
   if (!png_image_begin_read_from_file(&image, fileName.c_str())) return false;
