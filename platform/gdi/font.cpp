@@ -44,10 +44,14 @@ PLAT_FONTCONFIG_FUNCTIONS(PLAT_LIBRARY_POINTER)
 // one named on the debug output, when either cannot be loaded (text then
 // draws with the built-in font).
 bool LoadFontLibraries() {
-  static TSystemLibrary freeType("Drawing text with installed fonts", "libfreetype.so.6",
-                                 {PLAT_FREETYPE_FUNCTIONS(PLAT_LIBRARY_FUNCTION)});
-  static TSystemLibrary fontconfig("Finding installed fonts", "libfontconfig.so.1",
-                                   {PLAT_FONTCONFIG_FUNCTIONS(PLAT_LIBRARY_FUNCTION)});
+  // Never destroyed: the painter thread may still draw text while the
+  // program exits.
+  static TSystemLibrary& freeType =
+      *new TSystemLibrary("Drawing text with installed fonts", "libfreetype.so.6",
+                          {PLAT_FREETYPE_FUNCTIONS(PLAT_LIBRARY_FUNCTION)});
+  static TSystemLibrary& fontconfig =
+      *new TSystemLibrary("Finding installed fonts", "libfontconfig.so.1",
+                          {PLAT_FONTCONFIG_FUNCTIONS(PLAT_LIBRARY_FUNCTION)});
   return freeType.Load() && fontconfig.Load();
 }
 

@@ -4,8 +4,11 @@
 namespace plat::sdl {
 
 bool LoadSdlLibrary() {
-  static TSystemLibrary library("Showing windows on the desktop", "libSDL2-2.0.so.0",
-                                {PLAT_SDL_FUNCTIONS(PLAT_LIBRARY_FUNCTION)});
+  // Never destroyed: threads may still reach the desktop while the program
+  // exits.
+  static TSystemLibrary& library =
+      *new TSystemLibrary("Showing windows on the desktop", "libSDL2-2.0.so.0",
+                          {PLAT_SDL_FUNCTIONS(PLAT_LIBRARY_FUNCTION)});
   return library.Load();
 }
 
