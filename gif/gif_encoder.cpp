@@ -234,9 +234,25 @@ bool TGIFSubImage::ReadCodingAsRead(std::vector<Byte>& Own) {
   return Source->Read(FSourceAt, Own.data(), FSourceSize) && CodesRaster(Own.data(), FSourceSize);
 }
 
+namespace {
+
+// A frame's coding as read, read into a block the thread keeps from frame
+// to frame; one grown past a megabyte goes once it has served.
+std::vector<Byte>& KeptCoding() {
+  static thread_local std::vector<Byte> Own;
+  return Own;
+}
+struct TKeptCodingTrim {
+  ~TKeptCodingTrim() {
+    if (KeptCoding().capacity() > (size_t{1} << 20)) std::vector<Byte>().swap(KeptCoding());
+  }
+};
+
+}  // namespace
+
 bool TGIFSubImage::CodedAsRead() {
-  std::vector<Byte> Own;
-  return ReadCodingAsRead(Own);
+  const TKeptCodingTrim Trim;
+  return ReadCodingAsRead(KeptCoding());
 }
 
 bool TGIFSubImage::EncodeRasterWith(TStream* Stream, const Byte* Raster,
@@ -266,14 +282,9 @@ bool TGIFSubImage::EncodeRaster(TStream* Stream, int64_t Limit, int64_t* OursSiz
   const TCodingStream Ours;
   const bool Fits = EncodeRasterWith(Ours.Get(), FData.Get(), Coding, Limit);
   if (OursSize != nullptr) *OursSize = Ours.Length();
-  // Read into a buffer the thread keeps, as the codings are; one grown
-  // past a megabyte goes.
-  static thread_local std::vector<Byte> Own;
-  struct TOwnKept {
-    ~TOwnKept() {
-      if (Own.capacity() > (size_t{1} << 20)) std::vector<Byte>().swap(Own);
-    }
-  } Kept;
+  // Read into a buffer the thread keeps, as the codings are.
+  std::vector<Byte>& Own = KeptCoding();
+  const TKeptCodingTrim Trim;
   if ((!Fits || FSourceSize < Ours.Length()) && (Limit < 0 || FSourceSize <= Limit) &&
       ReadCodingAsRead(Own)) {
     Stream->WriteBuffer(Own.data(), static_cast<Integer>(FSourceSize));

@@ -764,9 +764,10 @@ void TGIFSubImage::MaskOver(const TScreenCells& Screen, bool TrimFollows, TMaskW
       }
     }
   };
-  // The frame's own block, kept aside while a candidate's pixels are in
-  // the frame, so that they go back without a copy.
-  std::unique_ptr<Byte[]> Kept;
+  // The frame's own raster, kept aside while a candidate's pixels are in
+  // the frame, so that it goes back without a copy.
+  TFrameRaster Kept;
+  bool Keeping = false;
   // The frame placed as the block, transparent where its pixels need it.
   auto Place = [&](bool UsesIndex) {
     FDataSize = int64_t{BlockW} * BlockH;
@@ -782,7 +783,10 @@ void TGIFSubImage::MaskOver(const TScreenCells& Screen, bool TrimFollows, TMaskW
     }
   };
   auto Install = [&](std::unique_ptr<Byte[]>& Data, bool UsesIndex) {
-    if (Kept == nullptr) Kept.reset(FData.Release());
+    if (!Keeping) {
+      Kept.Swap(FData);
+      Keeping = true;
+    }
     FData.Reset(std::move(Data));
     Place(UsesIndex);
   };
@@ -796,10 +800,9 @@ void TGIFSubImage::MaskOver(const TScreenCells& Screen, bool TrimFollows, TMaskW
         GCE->GetRecord().TransparentColorIndex = OwnIndex;
       }
     }
-    if (Kept != nullptr)
-      FData.Reset(std::move(Kept));
-    else  // a raster of a few bytes, held in the frame
-      std::copy_n(Original, Size, FData.Allocate(static_cast<int64_t>(Size), false));
+    FData.Reset();
+    FData.Swap(Kept);
+    Keeping = false;
     FDataSize = static_cast<int64_t>(Size);
     FImageDescriptor = Descriptor;
   };
@@ -1031,24 +1034,24 @@ void TGIFSubImage::MaskOver(const TScreenCells& Screen, bool TrimFollows, TMaskW
     TWeighed& Chosen = *std::find_if(Weighed.begin(), Weighed.end(),
                                      [&](const TWeighed& W) { return W.Run == BestRun; });
     const bool UsesIndex = Chosen.UsesIndex;
-    // The winner's block becomes the frame's where the frame's own is as
-    // large as every working block, and joins them; otherwise the pixels
-    // go into the frame's own block, or, where that is more than twice
-    // their size, into one of theirs.
-    if (Size == Work.Capacity && FData.Get() != nullptr && BlockSize * 2 >= Size &&
-        Size > static_cast<size_t>(TFrameRaster::InlineSize)) {
+    // The winner's block becomes the frame's where the frame's own is a
+    // block of new[] as large as every working block, and joins them;
+    // otherwise the pixels go into the frame's own block (a block of the
+    // store stays there: handing it over would copy it), or, where that
+    // is more than twice their size, into a block of their size.
+    if (Size == Work.Capacity && FData.Get() != nullptr && !FData.FromStore() &&
+        BlockSize * 2 >= Size && Size > static_cast<size_t>(TFrameRaster::InlineSize)) {
       std::unique_ptr<Byte[]> Own(FData.Release());
       FData.Reset(std::move(Chosen.Data));
       Work.Give(std::move(Own));
     } else if (BlockSize * 2 >= Size) {
       std::copy_n(Chosen.Data.get(), BlockSize, FData.Get());
-    } else if (BlockSize <= static_cast<size_t>(TFrameRaster::InlineSize)) {
-      std::copy_n(Chosen.Data.get(), BlockSize,
-                  FData.Allocate(static_cast<int64_t>(BlockSize), false));
     } else {
-      std::unique_ptr<Byte[]> Own(new Byte[BlockSize]);
-      std::copy_n(Chosen.Data.get(), BlockSize, Own.get());
-      FData.Reset(std::move(Own));
+      TFrameRaster Block;
+      Byte* Into = Block.Allocate(static_cast<int64_t>(BlockSize), false);
+      if (Into == nullptr) OutOfMemoryError();
+      std::copy_n(Chosen.Data.get(), BlockSize, Into);
+      FData.Swap(Block);
     }
     Place(UsesIndex);
     if (UsesIndex && !WasTransparent) {

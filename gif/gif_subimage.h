@@ -58,6 +58,11 @@ class TFrameRaster {
   // A new block of Size bytes (zeroed when asked); null when there is no
   // room, the old block then dropped.
   Byte* Allocate(int64_t Size, bool Zeroed);
+  // Trades rasters with Other, each block kept as it came: nothing is
+  // copied but the bytes of an inline raster.
+  void Swap(TFrameRaster& Other);
+  // Whether the block came from the store (handing it over copies it).
+  bool FromStore() const { return FStored != 0; }
 
  private:
   Byte* FData = nullptr;
