@@ -89,6 +89,7 @@ TGIFSubImage::~TGIFSubImage() {
     Clear();
   FreeBitmap();
   FreeMask();
+  if (FImage != nullptr && !FImage->GetKeptCodings().empty()) FImage->GetKeptCodings().erase(this);
   FExtensions->Clear();
   ReleaseRaster();
   FExtensions->~TGIFExtensionList();
