@@ -12,6 +12,7 @@
 #include "gif/gif_source.h"
 #include "gif/gif_stream.h"
 #include "gif/gif_subimage.h"
+#include "platform/rtl/plat_assert.h"
 
 namespace gif {
 
@@ -234,9 +235,25 @@ bool TGIFSubImage::ReadCodingAsRead(std::vector<Byte>& Own) {
   return Source->Read(FSourceAt, Own.data(), FSourceSize) && CodesRaster(Own.data(), FSourceSize);
 }
 
+namespace {
+
+// A frame's coding as read, read into a block the thread keeps from frame
+// to frame; one grown past a megabyte goes once it has served.
+std::vector<Byte>& KeptCoding() {
+  static thread_local std::vector<Byte> Own;
+  return Own;
+}
+struct TKeptCodingTrim {
+  ~TKeptCodingTrim() {
+    if (KeptCoding().capacity() > (size_t{1} << 20)) std::vector<Byte>().swap(KeptCoding());
+  }
+};
+
+}  // namespace
+
 bool TGIFSubImage::CodedAsRead() {
-  std::vector<Byte> Own;
-  return ReadCodingAsRead(Own);
+  const TKeptCodingTrim Trim;
+  return ReadCodingAsRead(KeptCoding());
 }
 
 bool TGIFSubImage::EncodeRasterWith(TStream* Stream, const Byte* Raster,
@@ -250,9 +267,79 @@ bool TGIFSubImage::EncodeRasterWith(TStream* Stream, const Byte* Raster,
                          GetHeight(), GetWidth(), Limit);
 }
 
+uint64_t TGIFSubImage::CodingKey(const TRasterCoding& Coding) const {
+  constexpr uint64_t kMultiplier = 0xFF51AFD7ED558CCDu;
+  uint64_t Key = 0x9E3779B97F4A7C15u;
+  auto Mix = [&](uint64_t Value) {
+    Key = (Key ^ Value) * kMultiplier;
+    Key ^= Key >> 32;
+  };
+  const Byte* Raster = FData.Get();
+  const int64_t Size = Raster != nullptr ? FDataSize : 0;
+  // Four lanes of eight bytes, none waiting on another, then folded.
+  uint64_t Lanes[4] = {1, 2, 3, 4};
+  int64_t At = 0;
+  for (; At + 32 <= Size; At += 32)
+    for (int i = 0; i < 4; ++i) {
+      uint64_t Word;
+      std::memcpy(&Word, Raster + At + 8 * i, 8);
+      Lanes[i] = (Lanes[i] ^ Word) * kMultiplier;
+      Lanes[i] ^= Lanes[i] >> 29;
+    }
+  for (const uint64_t Lane : Lanes) Mix(Lane);
+  for (; At + 8 <= Size; At += 8) {
+    uint64_t Word;
+    std::memcpy(&Word, Raster + At, 8);
+    Mix(Word);
+  }
+  uint64_t Tail = 0;
+  if (At < Size) std::memcpy(&Tail, Raster + At, static_cast<size_t>(Size - At));
+  Mix(Tail);
+  Mix(static_cast<uint64_t>(Size));
+  Mix(uint64_t{GetWidth()} | uint64_t{GetHeight()} << 16 | uint64_t{GetInterlaced()} << 32);
+  Mix(static_cast<uint64_t>(Coding.Bits) | static_cast<uint64_t>(Coding.ColorLimit) << 8 |
+      uint64_t{Coding.Rle} << 20 | uint64_t{Coding.Compact} << 21 | uint64_t{Coding.Own} << 22);
+  Mix(static_cast<uint64_t>(Coding.OwnSize));
+  Mix(static_cast<uint64_t>(FSourceAt));
+  return Key;
+}
+
+bool TGIFSubImage::WriteKeptCoding(TStream* Stream, const TRasterCoding& Coding) {
+  if (FImage == nullptr || FImage->GetKeptCodings().empty()) return false;
+  auto& Codings = FImage->GetKeptCodings();
+  const auto It = Codings.find(this);
+  if (It == Codings.end()) return false;
+  const TGIFImage::TKeptCoding Kept = std::move(It->second);
+  Codings.erase(It);
+  // Masking left the coding as read aside only for pixels other than the
+  // ones it codes, which it cannot code: ours goes out then, as it did.
+  TRasterCoding As = Coding;
+  if (Kept.Hidden) {
+    As.Own = false;
+    As.OwnSize = 0;
+  }
+  const TRasterCoding& Then = Kept.Coding;
+  if (Then.Bits != As.Bits || Then.ColorLimit != As.ColorLimit || Then.Rle != As.Rle ||
+      Then.Compact != As.Compact || Then.Own != As.Own || Then.OwnSize != As.OwnSize ||
+      Kept.Key != CodingKey(As))
+    return false;
+  [[maybe_unused]] auto CodedAlike = [&] {
+    TMemoryStream Fresh;
+    EncodeRaster(&Fresh);
+    return Fresh.GetSize() == static_cast<int64_t>(Kept.Data.size()) &&
+           std::memcmp(Fresh.GetMemory(), Kept.Data.data(), Kept.Data.size()) == 0;
+  };
+  PLAT_ASSERT(CodedAlike());
+  Stream->WriteBuffer(Kept.Data.data(), static_cast<Integer>(Kept.Data.size()));
+  FWroteAsRead = Kept.AsRead;
+  return true;
+}
+
 bool TGIFSubImage::EncodeRaster(TStream* Stream, int64_t Limit, int64_t* OursSize) {
   FWroteAsRead = false;
   const TRasterCoding Coding = RasterCoding();
+  // A coding masking kept for these pixels, coded this way, goes out as it is.
+  if (Limit < 0 && OursSize == nullptr && WriteKeptCoding(Stream, Coding)) return true;
   if (!Coding.Own) {
     const int64_t Start = OursSize != nullptr ? Stream->GetPosition() : 0;
     const bool Fits = EncodeRasterWith(Stream, FData.Get(), Coding, Limit);
@@ -266,14 +353,9 @@ bool TGIFSubImage::EncodeRaster(TStream* Stream, int64_t Limit, int64_t* OursSiz
   const TCodingStream Ours;
   const bool Fits = EncodeRasterWith(Ours.Get(), FData.Get(), Coding, Limit);
   if (OursSize != nullptr) *OursSize = Ours.Length();
-  // Read into a buffer the thread keeps, as the codings are; one grown
-  // past a megabyte goes.
-  static thread_local std::vector<Byte> Own;
-  struct TOwnKept {
-    ~TOwnKept() {
-      if (Own.capacity() > (size_t{1} << 20)) std::vector<Byte>().swap(Own);
-    }
-  } Kept;
+  // Read into a buffer the thread keeps, as the codings are.
+  std::vector<Byte>& Own = KeptCoding();
+  const TKeptCodingTrim Trim;
   if ((!Fits || FSourceSize < Ours.Length()) && (Limit < 0 || FSourceSize <= Limit) &&
       ReadCodingAsRead(Own)) {
     Stream->WriteBuffer(Own.data(), static_cast<Integer>(FSourceSize));

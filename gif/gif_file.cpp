@@ -272,9 +272,11 @@ void TGIFImage::SaveToStream(TStream* Stream) {
     TGIFTrailer Trailer(this);
     Trailer.SaveToStream(Stream);
   } catch (...) {
+    FKeptCodings.clear();
     Progress(this, psEnding, 0, true, NoRect, sSaving);
     throw;
   }
+  FKeptCodings.clear();
   Progress(this, psEnding, 100, true, NoRect, sSaving);
 }
 

@@ -108,6 +108,7 @@ void TGIFImage::Clear() {
   // The rasters go back to the runtime's block store, which keeps their
   // regions for the next load.
   FImages->Clear();
+  FKeptCodings.clear();
   FSource.reset();
   FHeader->GetColorMap()->Clear();
   FHeader->SetWidth(0);

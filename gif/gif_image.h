@@ -18,6 +18,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "gif/gif_colormap.h"
@@ -241,6 +242,18 @@ class TGIFImage : public TGraphic {
     Integer Frames[256] = {};
   };
   TTransparentUse* GetTransparentUse() const { return FTransparentUse; }
+  // The image data Optimize wrote for a frame as it weighed its masking,
+  // under the key of what that data codes (TGIFSubImage::CodingKey), for
+  // the frame's next save to write rather than code the raster again.
+  // Hidden: written with the frame's coding as read left aside; AsRead: it
+  // is that coding. Dropped once the document is saved or cleared.
+  struct TKeptCoding {
+    TGIFSubImage::TRasterCoding Coding;  // as it was coded, checked before the key
+    uint64_t Key = 0;
+    bool Hidden = false, AsRead = false;
+    std::vector<Byte> Data;
+  };
+  std::unordered_map<const TGIFSubImage*, TKeptCoding>& GetKeptCodings() { return FKeptCodings; }
   // The bytes the document was read from, where its frames' own codings
   // stand (nullptr when there are none to go back to).
   TGIFSource* GetSource() const { return FSource.get(); }
@@ -309,6 +322,7 @@ class TGIFImage : public TGraphic {
   TDecodeBudget* FLoadBudget = nullptr;        // during LoadFromStream
   TLoadTally* FLoadTally = nullptr;            // during LoadFromStream
   TTransparentUse* FTransparentUse = nullptr;  // during Optimize
+  std::unordered_map<const TGIFSubImage*, TKeptCoding> FKeptCodings;
   std::shared_ptr<TGIFSource> FSource;         // shared with copies
   TGIFImageList* FImages;
   TGIFHeader* FHeader;

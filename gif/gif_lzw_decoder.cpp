@@ -782,6 +782,35 @@ void TGIFSubImage::DecodeRaster(TStream* Stream) {
   Decoder->Finish(Stored == FDataSize);
 }
 
+namespace {
+
+// The caller's bytes read as a stream, in place: checking a coding copies
+// nothing.
+class TBytesStream : public TStream {
+ public:
+  TBytesStream(const Byte* Data, int64_t Size) : FData(Data), FSize(Size) {}
+  int32_t Read(void* Buffer, int32_t Count) override {
+    const int64_t n = std::clamp<int64_t>(FSize - FPosition, 0, Count);
+    if (n > 0) std::memcpy(Buffer, FData + FPosition, static_cast<size_t>(n));
+    FPosition += n;
+    return static_cast<int32_t>(n);
+  }
+  int32_t Write(const void*, int32_t) override { return 0; }
+  int64_t Seek(int64_t Offset, uint16_t Origin) override {
+    const int64_t From = Origin == soFromBeginning ? 0 : Origin == soFromCurrent ? FPosition : FSize;
+    FPosition = std::max<int64_t>(From + Offset, 0);
+    return FPosition;
+  }
+  int64_t GetSize() override { return FSize; }
+
+ private:
+  const Byte* FData;
+  int64_t FSize;
+  int64_t FPosition = 0;
+};
+
+}  // namespace
+
 bool TGIFSubImage::CodesRaster(const Byte* Data, int64_t Size) {
   if (FData.Get() == nullptr || FDataSize == 0 || Size < 2 || Size > GIFMaxRasterSize ||
       Data[0] < 2 || Data[0] > 8)
@@ -791,16 +820,23 @@ bool TGIFSubImage::CodesRaster(const Byte* Data, int64_t Size) {
   int64_t At = 1;
   while (At < Size && Data[At] != 0) At += 1 + Data[At];
   if (At != Size - 1) return false;
-  TMemoryStream Stream;
-  Stream.WriteBuffer(Data, static_cast<Integer>(Size));
-  Stream.SetPosition(0);
-  TDecoderLease Decoder(this, &Stream);
-  Decoder->SetQuiet();
-  std::vector<Byte> Pixels(static_cast<size_t>(FDataSize));
-  // Rows are compared as they come, in the order the data hold them, so
-  // data coding other pixels are turned away at their first different row.
   const Integer Width = GetWidth(), Height = GetHeight();
   if (int64_t{Width} * Height != FDataSize) return false;
+  TBytesStream Stream(Data, Size);
+  TDecoderLease Decoder(this, &Stream);
+  Decoder->SetQuiet();
+  // Rows are compared as they come, in the order the data hold them, so
+  // data coding other pixels are turned away at their first different row.
+  // The decoder reads strings back from the pixels it wrote, so they go
+  // into one block, which the thread keeps for the next frame; one past
+  // 16 MB goes once it has served.
+  static thread_local std::vector<Byte> Pixels;
+  struct TTrim {
+    ~TTrim() {
+      if (Pixels.capacity() > (size_t{1} << 24)) std::vector<Byte>().swap(Pixels);
+    }
+  } Trim;
+  if (Pixels.size() < static_cast<size_t>(FDataSize)) Pixels.resize(static_cast<size_t>(FDataSize));
   try {
     if (!Decoder->Start()) return false;
     Integer Done = 0;

@@ -471,7 +471,18 @@ struct TGIFSubImage::TMaskWork {
   std::vector<std::unique_ptr<Byte[]>> Spare;  // candidates' blocks not in use
   std::vector<TSpan> Spans;
   std::vector<TWeighed> Weighed;
-  TMemoryStream Stream;  // a candidate written
+  // A stream for the frame as it is, one for each run of candidates, and
+  // one for checks; what each last wrote whole: where its image data
+  // starts (-1: none written for this frame) and ends, and how it was
+  // coded, so that the winner's goes to the save as it was written.
+  struct TWrote {
+    int64_t DataAt = -1, End = 0;
+    Integer LocalCount = 0, GlobalCount = 0;  // the maps' colours then
+    bool Hidden = false, AsRead = false;
+  };
+  static constexpr int kStreams = 8;
+  TMemoryStream Streams[kStreams];
+  TWrote Wrote[kStreams];
 
   // Blocks for a frame of Size pixels.
   void Reserve(size_t Size) {
@@ -498,6 +509,7 @@ struct TGIFSubImage::TMaskWork {
 
 void TGIFSubImage::MaskOver(const TScreenCells& Screen, bool TrimFollows, TMaskWork& Work) {
   if (IsEmpty()) return;
+  for (TMaskWork::TWrote& Wrote : Work.Wrote) Wrote.DataAt = -1;
   const Integer W = GetWidth(), H = GetHeight();
   TGIFColorMap* Map = EffectiveColorMap();
   uint32_t Colors[256];
@@ -764,9 +776,10 @@ void TGIFSubImage::MaskOver(const TScreenCells& Screen, bool TrimFollows, TMaskW
       }
     }
   };
-  // The frame's own block, kept aside while a candidate's pixels are in
-  // the frame, so that they go back without a copy.
-  std::unique_ptr<Byte[]> Kept;
+  // The frame's own raster, kept aside while a candidate's pixels are in
+  // the frame, so that it goes back without a copy.
+  TFrameRaster Kept;
+  bool Keeping = false;
   // The frame placed as the block, transparent where its pixels need it.
   auto Place = [&](bool UsesIndex) {
     FDataSize = int64_t{BlockW} * BlockH;
@@ -782,7 +795,10 @@ void TGIFSubImage::MaskOver(const TScreenCells& Screen, bool TrimFollows, TMaskW
     }
   };
   auto Install = [&](std::unique_ptr<Byte[]>& Data, bool UsesIndex) {
-    if (Kept == nullptr) Kept.reset(FData.Release());
+    if (!Keeping) {
+      Kept.Swap(FData);
+      Keeping = true;
+    }
     FData.Reset(std::move(Data));
     Place(UsesIndex);
   };
@@ -796,27 +812,51 @@ void TGIFSubImage::MaskOver(const TScreenCells& Screen, bool TrimFollows, TMaskW
         GCE->GetRecord().TransparentColorIndex = OwnIndex;
       }
     }
-    if (Kept != nullptr)
-      FData.Reset(std::move(Kept));
-    else  // a raster of a few bytes, held in the frame
-      std::copy_n(Original, Size, FData.Allocate(static_cast<int64_t>(Size), false));
+    FData.Reset();
+    FData.Swap(Kept);
+    Keeping = false;
     FDataSize = static_cast<int64_t>(Size);
     FImageDescriptor = Descriptor;
   };
-  TMemoryStream& Stream = Work.Stream;
+  TMemoryStream& Stream = Work.Streams[TMaskWork::kStreams - 1];
+  // The stream of the frame as it is (Run -2), or of a run of candidates.
+  auto SlotOf = [](Integer Run) {
+    switch (Run) {
+      case -2: return 0;
+      case -1: return 1;
+      case 0: return 2;
+      case 1: return 3;
+      case 4: return 4;
+      case 16: return 5;
+      case kChosen: return 6;
+      default: return TMaskWork::kStreams - 1;
+    }
+  };
   // The frame's bytes, and the global table's: a colour added there for
   // the transparent index costs the file its whole padded table. A
   // candidate longer than Limit (0 or more) can no longer win: its coding
-  // stops there, kOver.
+  // stops there, kOver. Written in the stream of Slot; Hidden: the frame's
+  // coding as read left aside.
   constexpr int64_t kOver = INT64_MAX;
-  auto Written = [&](int64_t Limit) {
+  auto Written = [&](int64_t Limit, int Slot = TMaskWork::kStreams - 1, bool Hidden = false) {
     const Integer Count = Global != nullptr ? Global->GetCount() : 0;
     const int64_t Table = Count > 0 ? int64_t{3} << Global->BitsPerPixel() : 0;
+    TMemoryStream& Into = Work.Streams[Slot];
+    TMaskWork::TWrote& Wrote = Work.Wrote[Slot];
+    Wrote.DataAt = -1;
     if (Limit >= 0 && Limit < Table) return kOver;
-    // The stream keeps its block from one candidate to the next.
-    Stream.SetPosition(0);
-    if (!SaveWithin(&Stream, Limit >= 0 ? Limit - Table : -1)) return kOver;
-    return Stream.GetPosition() + Table;
+    // The streams keep their blocks from one candidate to the next. The
+    // image data follows the extensions, the descriptor and the local map.
+    Into.SetPosition(0);
+    FExtensions->SaveToStream(&Into);
+    Into.WriteBuffer(&FImageDescriptor, sizeof(FImageDescriptor));
+    FColorMap->SaveToStream(&Into);
+    const int64_t DataAt = Into.GetPosition();
+    Into.SetPosition(0);
+    if (!SaveWithin(&Into, Limit >= 0 ? Limit - Table : -1)) return kOver;
+    if (!IsEmpty())
+      Wrote = {DataAt, Into.GetPosition(), FColorMap->GetCount(), Count, Hidden, FWroteAsRead};
+    return Into.GetPosition() + Table;
   };
   // The same for a candidate whose image data's bytes are known, held by
   // the frame: only the frame's extensions, descriptor and local map are
@@ -893,7 +933,8 @@ void TGIFSubImage::MaskOver(const TScreenCells& Screen, bool TrimFollows, TMaskW
   // for the frame as it came, a candidate of other pixels cannot take it,
   // and is written without that coding read and decoded to be compared.
   bool OwnCodesOriginal = false;
-  auto WrittenHeld = [&](std::unique_ptr<Byte[]>& Data, bool UsesIndex, int64_t Limit) {
+  auto WrittenHeld = [&](Integer Run, std::unique_ptr<Byte[]>& Data, bool UsesIndex,
+                         int64_t Limit) {
     const bool Hide = OwnCodesOriginal && (Cut || std::memcmp(Data.get(), Original, Size) != 0);
     return Holding(Data, UsesIndex, [&] {
       struct TOwnHidden {
@@ -902,7 +943,7 @@ void TGIFSubImage::MaskOver(const TScreenCells& Screen, bool TrimFollows, TMaskW
         ~TOwnHidden() { Slot = Was; }
       } Hidden{FSourceSize, FSourceSize};
       if (Hide) FSourceSize = 0;
-      return Written(Limit);
+      return Written(Limit, SlotOf(Run), Hide);
     });
   };
   // The bytes of a candidate whose image data's bytes were counted as its
@@ -957,11 +998,11 @@ void TGIFSubImage::MaskOver(const TScreenCells& Screen, bool TrimFollows, TMaskW
     if (!First.UsesIndex || Known) {
       First.Run = Won;
       First.Bytes =
-          WrittenHeld(First.Data, First.UsesIndex, Cap == kOver ? -1 : Cap);
+          WrittenHeld(Won, First.Data, First.UsesIndex, Cap == kOver ? -1 : Cap);
       Cap = std::min(Cap, First.Bytes);
     }
   }
-  const int64_t AsItIs = Written(Cap == kOver ? -1 : Cap);
+  const int64_t AsItIs = Written(Cap == kOver ? -1 : Cap, SlotOf(-2));
   OwnCodesOriginal = FWroteAsRead;
   int64_t Best = AsItIs;
   Integer BestRun = -2;  // the frame as it is
@@ -1016,7 +1057,7 @@ void TGIFSubImage::MaskOver(const TScreenCells& Screen, bool TrimFollows, TMaskW
       Length = Bytes(Data, UsesIndex);
       if (Length < 0 && Run == kChosen && ChosenDataSize >= 0) Length = Counted(Data, UsesIndex);
       if (Length < 0)
-        Length = WrittenHeld(Data, UsesIndex, std::min(Best, Cap));
+        Length = WrittenHeld(Run, Data, UsesIndex, std::min(Best, Cap));
     }
     if (Length < Best || (Length == Best && BestRun == -2 && Cut)) {
       Best = Length;
@@ -1031,24 +1072,24 @@ void TGIFSubImage::MaskOver(const TScreenCells& Screen, bool TrimFollows, TMaskW
     TWeighed& Chosen = *std::find_if(Weighed.begin(), Weighed.end(),
                                      [&](const TWeighed& W) { return W.Run == BestRun; });
     const bool UsesIndex = Chosen.UsesIndex;
-    // The winner's block becomes the frame's where the frame's own is as
-    // large as every working block, and joins them; otherwise the pixels
-    // go into the frame's own block, or, where that is more than twice
-    // their size, into one of theirs.
-    if (Size == Work.Capacity && FData.Get() != nullptr && BlockSize * 2 >= Size &&
-        Size > static_cast<size_t>(TFrameRaster::InlineSize)) {
+    // The winner's block becomes the frame's where the frame's own is a
+    // block of new[] as large as every working block, and joins them;
+    // otherwise the pixels go into the frame's own block (a block of the
+    // store stays there: handing it over would copy it), or, where that
+    // is more than twice their size, into a block of their size.
+    if (Size == Work.Capacity && FData.Get() != nullptr && !FData.FromStore() &&
+        BlockSize * 2 >= Size && Size > static_cast<size_t>(TFrameRaster::InlineSize)) {
       std::unique_ptr<Byte[]> Own(FData.Release());
       FData.Reset(std::move(Chosen.Data));
       Work.Give(std::move(Own));
     } else if (BlockSize * 2 >= Size) {
       std::copy_n(Chosen.Data.get(), BlockSize, FData.Get());
-    } else if (BlockSize <= static_cast<size_t>(TFrameRaster::InlineSize)) {
-      std::copy_n(Chosen.Data.get(), BlockSize,
-                  FData.Allocate(static_cast<int64_t>(BlockSize), false));
     } else {
-      std::unique_ptr<Byte[]> Own(new Byte[BlockSize]);
-      std::copy_n(Chosen.Data.get(), BlockSize, Own.get());
-      FData.Reset(std::move(Own));
+      TFrameRaster Block;
+      Byte* Into = Block.Allocate(static_cast<int64_t>(BlockSize), false);
+      if (Into == nullptr) OutOfMemoryError();
+      std::copy_n(Chosen.Data.get(), BlockSize, Into);
+      FData.Swap(Block);
     }
     Place(UsesIndex);
     if (UsesIndex && !WasTransparent) {
@@ -1058,6 +1099,31 @@ void TGIFSubImage::MaskOver(const TScreenCells& Screen, bool TrimFollows, TMaskW
     if (!UsesIndex && !WasTransparent) DropAddedColor();
   } else {
     DropAddedColor();
+  }
+  // The winner's image data as it was written, for the save to write
+  // again where nothing it codes has changed by then. The frame holds the
+  // pixels it was written from, at the place and interlacing it had; its
+  // coding is the same where the maps are (a colour may have been added
+  // or taken since), the coding as read left aside as it was then.
+  if (FImage != nullptr) {
+    const TMaskWork::TWrote& Wrote = Work.Wrote[SlotOf(BestRun)];
+    if (Wrote.DataAt >= 0 && Wrote.LocalCount == FColorMap->GetCount() &&
+        Wrote.GlobalCount == (Global != nullptr ? Global->GetCount() : 0)) {
+      TRasterCoding Then = RasterCoding();
+      if (Wrote.Hidden) {
+        Then.Own = false;
+        Then.OwnSize = 0;
+      }
+      TGIFImage::TKeptCoding& Kept = FImage->GetKeptCodings()[this];
+      Kept.Coding = Then;
+      Kept.Key = CodingKey(Then);
+      Kept.Hidden = Wrote.Hidden;
+      Kept.AsRead = Wrote.AsRead;
+      const Byte* From = static_cast<const Byte*>(Work.Streams[SlotOf(BestRun)].GetMemory());
+      Kept.Data.assign(From + Wrote.DataAt, From + Wrote.End);
+    } else {
+      FImage->GetKeptCodings().erase(this);
+    }
   }
   for (TWeighed& Candidate : Weighed) Work.Give(std::move(Candidate.Data));
   Weighed.clear();

@@ -45,6 +45,15 @@ Byte* TFrameRaster::Release() {
   return Data;
 }
 
+void TFrameRaster::Swap(TFrameRaster& Other) {
+  const bool Inline = FData == FInline, OtherInline = Other.FData == Other.FInline;
+  std::swap(FData, Other.FData);
+  std::swap(FStored, Other.FStored);
+  std::swap(FInline, Other.FInline);
+  if (OtherInline) FData = FInline;
+  if (Inline) Other.FData = Other.FInline;
+}
+
 Byte* TFrameRaster::Allocate(int64_t Size, bool Zeroed) {
   Reset();
   if (Size <= InlineSize) {
@@ -80,6 +89,7 @@ TGIFSubImage::~TGIFSubImage() {
     Clear();
   FreeBitmap();
   FreeMask();
+  if (FImage != nullptr && !FImage->GetKeptCodings().empty()) FImage->GetKeptCodings().erase(this);
   FExtensions->Clear();
   ReleaseRaster();
   FExtensions->~TGIFExtensionList();

@@ -58,6 +58,11 @@ class TFrameRaster {
   // A new block of Size bytes (zeroed when asked); null when there is no
   // room, the old block then dropped.
   Byte* Allocate(int64_t Size, bool Zeroed);
+  // Trades rasters with Other, each block kept as it came: nothing is
+  // copied but the bytes of an inline raster.
+  void Swap(TFrameRaster& Other);
+  // Whether the block came from the store (handing it over copies it).
+  bool FromStore() const { return FStored != 0; }
 
  private:
   Byte* FData = nullptr;
@@ -261,6 +266,14 @@ class TGIFSubImage : public TGIFItem {
     int64_t OwnSize = 0;     // and its size
   };
   TRasterCoding RasterCoding(Integer Highest = -1) const;
+  // A key of everything EncodeRaster's coding follows from with Coding:
+  // the raster, its size and interlacing, the coding, and where the frame's
+  // coding as read stands.
+  uint64_t CodingKey(const TRasterCoding& Coding) const;
+  // Writes the image data Optimize kept for the frame (see
+  // TGIFImage::GetKeptCodings) where its key still holds for Coding, and
+  // drops it; false when there is none to write.
+  bool WriteKeptCoding(TStream* Stream, const TRasterCoding& Coding);
   // Whether the frame's coding as read (see TRasterCoding::Own) codes its
   // raster as it stands.
   bool CodedAsRead();

@@ -272,6 +272,38 @@ TEST(FrameOwnership, AFreedDocumentsRastersServeTheFramesMadeNext) {
   }
 }
 
+// Masking weighs its candidates with their pixels in the frame, and leaves
+// each frame's raster in the block it was read into: a raster taken from
+// the store and put back would be copied, twice a frame.
+TEST(FrameOwnership, MaskingLeavesEachRasterInItsBlock) {
+  constexpr int W = 48, H = 40;
+  TGIFImage Made;
+  for (int i = 0; i < 4; ++i) {
+    // Even rows change in every frame, odd rows repeat the one before:
+    // the frame stays whole, and its repeating rows are candidates.
+    std::vector<Byte> Pixels(W * H);
+    for (size_t n = 0; n < Pixels.size(); ++n)
+      Pixels[n] = static_cast<Byte>((n / W) % 2 == 0 ? (n / 5 + i) % 3 : n / 3 % 3);
+    MakeFrame(Made, Rect(0, 0, W, H), {clRed, clBlue, clLime, clBlack}, Pixels);
+  }
+  TMemoryStream File;
+  Made.SaveToStream(&File);
+  TGIFImage Image;
+  File.SetPosition(0);
+  Image.LoadFromStream(&File);
+  ASSERT_EQ(Image.GetImages()->GetCount(), 4);
+  std::vector<const Byte*> Blocks;
+  for (Integer i = 0; i < 4; ++i) Blocks.push_back(Image.GetImages()->FrameAt(i)->GetData());
+  Image.Optimize(opMaskUnchanged | opTrim);
+  ASSERT_EQ(Image.GetImages()->GetCount(), 4);
+  for (Integer i = 0; i < 4; ++i) {
+    SCOPED_TRACE(i);
+    const TGIFSubImage* Frame = Image.GetImages()->FrameAt(i);
+    EXPECT_EQ(Frame->GetWidth(), W);
+    EXPECT_EQ(Frame->GetData(), Blocks[static_cast<size_t>(i)]);
+  }
+}
+
 TEST(FrameOwnership, FreeingTheGraphicControlExtensionClearsTheFrameLink) {
   TGIFImage Image;
   TGIFSubImage* Frame = AddFrame(Image, 1, 1);

@@ -577,6 +577,56 @@ TEST(Optimizer, RepeatingPixelsAreChosenOneByOneWhereThatCodesShorter) {
   }
 }
 
+// Optimize keeps each frame's coding as it weighed it for the save: the
+// save writes what coding the frame then would, and a frame changed in
+// between is coded as it stands.
+TEST(Optimizer, ASaveAfterOptimizingWritesEachFrameAsItStands) {
+  enum TChange { chNone, chPixel, chInterlaced, chColorAdded, chFrameDeleted };
+  const std::vector<TColor> Colors = {clRed, clBlue, clLime, clBlack};
+  constexpr int W = 40, H = 30;
+  for (const TChange Change : {chNone, chPixel, chInterlaced, chColorAdded, chFrameDeleted}) {
+    SCOPED_TRACE(Change);
+    // Frames that keep most of the one before: masked, cut and weighed.
+    TGIFImage Made;
+    for (int i = 0; i < 5; ++i) {
+      std::vector<Byte> Pixels(W * H);
+      for (size_t n = 0; n < Pixels.size(); ++n)
+        Pixels[n] = static_cast<Byte>(n % W < size_t(10 + 4 * i) ? (n / 7 + i) % 4 : n / 3 % 4);
+      MakeFrame(Made, Rect(0, 0, W, H), Colors, Pixels);
+    }
+    // Read from a file, so that the frames' codings as read stand too.
+    TMemoryStream File;
+    Made.SaveToStream(&File);
+    File.SetPosition(0);
+    TGIFImage Image;
+    Image.LoadFromStream(&File);
+    Image.Optimize(opMaskUnchanged | opTrim);
+    TGIFImageList* Frames = Image.GetImages();
+    ASSERT_GE(Frames->GetCount(), 3);
+    for (Integer i = 0; i < Frames->GetCount(); ++i) {
+      TGIFSubImage* Frame = Frames->FrameAt(i);
+      if (Change == chPixel) Frame->GetData()[0] = static_cast<Byte>((Frame->GetData()[0] + 1) % 4);
+      if (Change == chInterlaced) Frame->SetInterlaced(true);
+      if (Change == chColorAdded) Frame->GetColorMap()->AddColor(clWhite);
+    }
+    if (Change == chFrameDeleted) delete Frames->FrameAt(1);
+    const std::vector<Byte> First = Saved(Image);
+    // Nothing is kept past a save: the next one codes every frame anew.
+    EXPECT_EQ(Saved(Image), First);
+    TMemoryStream Written;
+    Written.WriteBuffer(First.data(), static_cast<Integer>(First.size()));
+    Written.SetPosition(0);
+    TGIFImage Read;
+    Read.LoadFromStream(&Written);
+    ASSERT_EQ(Read.GetImages()->GetCount(), Frames->GetCount());
+    for (Integer i = 0; i < Frames->GetCount(); ++i) {
+      SCOPED_TRACE(i);
+      EXPECT_EQ(Raster(Read.GetImages()->FrameAt(i)), Raster(Frames->FrameAt(i)));
+      EXPECT_EQ(Read.GetImages()->FrameAt(i)->GetInterlaced(), Change == chInterlaced);
+    }
+  }
+}
+
 TEST(Optimizer, NoOptionsChangeNothingButReportProgress) {
   TGIFImage Image;
   TwoEqualFrames(Image);
