@@ -34,19 +34,24 @@ bool SameColor(TGIFColorMap* MapA, Byte A, TGIFColorMap* MapB, Byte B) {
 }
 
 // The end of the run of like marks (each 0 or 1) that starts at From, at most
-// End: eight marks a read, as the runs of a changing screen are mostly too
-// short for a search call to pay.
+// End: its first marks eight a read, as the runs of a changing screen are
+// mostly too short for a search call to pay, and a longer run by a search.
 Integer MarkRunEnd(const Byte* Marks, Integer From, Integer End) {
   static_assert(std::endian::native == std::endian::little);
-  const uint64_t Like = Marks[From] * uint64_t{0x0101010101010101};
+  const Byte Mark = Marks[From];
+  const uint64_t Like = Mark * uint64_t{0x0101010101010101};
   Integer x = From + 1;
-  for (; End - x >= 8; x += 8) {
+  for (int Words = 0; Words < 4 && End - x >= 8; ++Words, x += 8) {
     uint64_t Word;
     std::memcpy(&Word, Marks + x, sizeof Word);
     if (const uint64_t Unlike = Word ^ Like; Unlike != 0)
       return x + std::countr_zero(Unlike) / 8;
   }
-  while (x < End && Marks[x] == Marks[From]) ++x;
+  if (End - x >= 8) {
+    const void* Next = std::memchr(Marks + x, Mark ^ 1, static_cast<size_t>(End - x));
+    return Next != nullptr ? static_cast<Integer>(static_cast<const Byte*>(Next) - Marks) : End;
+  }
+  while (x < End && Marks[x] == Mark) ++x;
   return x;
 }
 
@@ -767,11 +772,11 @@ void TGIFSubImage::MaskOver(const TScreenCells& Screen, bool TrimFollows, TMaskW
       BuildChosen(Into.get(), UsesIndex);
       return;
     }
-    if (Run == 1) {
-      // Every repeating pixel transparent: each pixel of the block is its
-      // own or the index as its mark says, in one pass rather than a copy
-      // and a fill for each of the many short runs of a busy frame. The
-      // index in a local: the bytes written could be it.
+    if (Run == 1 && static_cast<int64_t>(Spans.size()) * 16 >= int64_t{BlockW} * BlockH) {
+      // Every repeating pixel transparent, where the runs are short: each
+      // pixel of the block is its own or the index as its mark says, in
+      // one pass rather than a copy and a fill for each run. The index in
+      // a local: the bytes written could be it.
       const Byte Hole = TI;
       const uint64_t Holes = Hole * uint64_t{0x0101010101010101};
       for (Integer y = 0; y < BlockH; ++y) {
