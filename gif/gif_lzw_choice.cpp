@@ -132,6 +132,26 @@ struct TChoiceTable {
   }
 };
 
+// Length bytes of Value from At: the short stretches, most of them, in a
+// few overlapping stores rather than a call.
+void FillBytes(Byte* At, int64_t Length, Byte Value) {
+  if (Length > 16) {
+    std::fill_n(At, Length, Value);
+  } else if (Length >= 8) {
+    const uint64_t Word = Value * uint64_t{0x0101010101010101};
+    std::memcpy(At, &Word, sizeof Word);
+    std::memcpy(At + Length - 8, &Word, sizeof Word);
+  } else if (Length >= 4) {
+    const uint32_t Word = Value * uint32_t{0x01010101};
+    std::memcpy(At, &Word, sizeof Word);
+    std::memcpy(At + Length - 4, &Word, sizeof Word);
+  } else if (Length > 0) {
+    At[0] = Value;
+    At[Length / 2] = Value;
+    At[Length - 1] = Value;
+  }
+}
+
 // How far ahead a choice looks; strings of these rasters are rarely longer.
 constexpr int64_t kLookAhead = 16;
 
@@ -213,7 +233,7 @@ TLZWChoice ChooseLZWPixels(Byte* Pixels, const Byte* Fixed, int64_t Count, Byte 
         Current = ByTransparent[Current];
         ++i;
       }
-      std::fill(Pixels + From, Pixels + i, Transparent);
+      FillBytes(Pixels + From, i - From, Transparent);
       Uses = true;
       if (i == Count) break;
     }

@@ -4,6 +4,7 @@
 // blocks kept for the whole run; and the older masking against the frame
 // before, where the screen cannot be played.
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <memory>
 #include <optional>
@@ -30,6 +31,28 @@ bool SameColor(TGIFColorMap* MapA, Byte A, TGIFColorMap* MapB, Byte B) {
   const TGIFColor& CA = MapA->GetData()[A];
   const TGIFColor& CB = MapB->GetData()[B];
   return CA.Red == CB.Red && CA.Green == CB.Green && CA.Blue == CB.Blue;
+}
+
+// The end of the run of like marks (each 0 or 1) that starts at From, at most
+// End: its first marks eight a read, as the runs of a changing screen are
+// mostly too short for a search call to pay, and a longer run by a search.
+Integer MarkRunEnd(const Byte* Marks, Integer From, Integer End) {
+  static_assert(std::endian::native == std::endian::little);
+  const Byte Mark = Marks[From];
+  const uint64_t Like = Mark * uint64_t{0x0101010101010101};
+  Integer x = From + 1;
+  for (int Words = 0; Words < 4 && End - x >= 8; ++Words, x += 8) {
+    uint64_t Word;
+    std::memcpy(&Word, Marks + x, sizeof Word);
+    if (const uint64_t Unlike = Word ^ Like; Unlike != 0)
+      return x + std::countr_zero(Unlike) / 8;
+  }
+  if (End - x >= 8) {
+    const void* Next = std::memchr(Marks + x, Mark ^ 1, static_cast<size_t>(End - x));
+    return Next != nullptr ? static_cast<Integer>(static_cast<const Byte*>(Next) - Marks) : End;
+  }
+  while (x < End && Marks[x] == Mark) ++x;
+  return x;
 }
 
 // The background colour's entry of the global map, to be found again after
@@ -657,12 +680,8 @@ void TGIFSubImage::MaskOver(const TScreenCells& Screen, bool TrimFollows, TMaskW
   for (Integer y = 0; y < BlockH; ++y) {
     const Byte* Changing = Changes + int64_t{Top + y} * W + Left;
     for (Integer x = 0; x < BlockW;) {
-      const bool Repeats = Changing[x] == 0;
-      const void* Next = std::memchr(Changing + x + 1, Repeats ? 1 : 0,
-                                     static_cast<size_t>(BlockW - x - 1));
-      const Integer End =
-          Next != nullptr ? static_cast<Integer>(static_cast<const Byte*>(Next) - Changing) : BlockW;
-      if (Repeats) {
+      const Integer End = MarkRunEnd(Changing, x, BlockW);
+      if (Changing[x] == 0) {
         Spans.push_back({y, x, End, false});
         Repeating += End - x;
       }
@@ -751,6 +770,34 @@ void TGIFSubImage::MaskOver(const TScreenCells& Screen, bool TrimFollows, TMaskW
     UsesIndex = false;
     if (Run == kChosen) {
       BuildChosen(Into.get(), UsesIndex);
+      return;
+    }
+    if (Run == 1 && static_cast<int64_t>(Spans.size()) * 16 >= int64_t{BlockW} * BlockH) {
+      // Every repeating pixel transparent, where the runs are short: each
+      // pixel of the block is its own or the index as its mark says, in
+      // one pass rather than a copy and a fill for each run. The index in
+      // a local: the bytes written could be it.
+      const Byte Hole = TI;
+      const uint64_t Holes = Hole * uint64_t{0x0101010101010101};
+      for (Integer y = 0; y < BlockH; ++y) {
+        const int64_t From = int64_t{Top + y} * W + Left;
+        const Byte* In = Original + From;
+        const Byte* Marks = Changes + From;
+        Byte* Out = Into.get() + int64_t{y} * BlockW;
+        // Eight pixels a read: a mark (0 or 1) times 0xFF keeps the
+        // pixel's byte or the index's.
+        Integer x = 0;
+        for (; BlockW - x >= 8; x += 8) {
+          uint64_t Own, Mark;
+          std::memcpy(&Own, In + x, sizeof Own);
+          std::memcpy(&Mark, Marks + x, sizeof Mark);
+          const uint64_t Keep = Mark * 0xFF;
+          const uint64_t Word = (Own & Keep) | (Holes & ~Keep);
+          std::memcpy(Out + x, &Word, sizeof Word);
+        }
+        for (; x < BlockW; ++x) Out[x] = Marks[x] != 0 ? In[x] : Hole;
+      }
+      UsesIndex = !Spans.empty();
       return;
     }
     const bool Shown = Run == 0 || Run > 1;
