@@ -98,6 +98,20 @@ inline std::string ProgramBesideThis(const std::string& Name) {
   return Path.substr(0, Path.rfind('/') + 1) + Name;
 }
 
+// Takes "--before=PATH" (the same program of another build, timed beside
+// ours) out of the arguments before the benchmark library reads them;
+// empty when not given.
+inline std::string TakeBeforeOption(int& argc, char** argv) {
+  for (int i = 1; i < argc; ++i)
+    if (std::string(argv[i]).starts_with("--before=")) {
+      std::string Path = std::string(argv[i]).substr(9);
+      for (int j = i; j + 1 < argc; ++j) argv[j] = argv[j + 1];
+      --argc;
+      return Path;
+    }
+  return {};
+}
+
 // The median of Values (the mean of the middle two of an even count).
 inline double MedianOf(std::vector<double> Values) {
   if (Values.empty()) return 0;

@@ -489,14 +489,7 @@ int WriteOnce(const std::string& In, const std::string& Out) {
 int main(int argc, char** argv) {
   setenv("ZANDREL_BACKEND", "headless", 0);
   if (argc == 4 && std::string(argv[1]) == "--optimise") return WriteOnce(argv[2], argv[3]);
-  // "--before=PATH", taken out before the benchmark library reads the rest.
-  for (int i = 1; i < argc; ++i)
-    if (std::string(argv[i]).starts_with("--before=")) {
-      BeforeProgram() = std::string(argv[i]).substr(9);
-      for (int j = i; j + 1 < argc; ++j) argv[j] = argv[j + 1];
-      --argc;
-      break;
-    }
+  BeforeProgram() = TakeBeforeOption(argc, argv);
   benchmark::Initialize(&argc, argv);
   if (!Prepared("bench_gif_optimize", Prepare)) return 1;
   std::vector<TInTurnReporter::TRow> Rows;

@@ -465,14 +465,7 @@ int main(int argc, char** argv) {
   if (argc == 4 && Mode == "--loads") return LoadsInOneProcess(argv[2], std::atoi(argv[3]));
   if ((argc == 4 && (Mode == "--save" || Mode == "--optimise")) || (argc == 3 && Mode == "--load"))
     return RunOnce(Mode, argv[2], argc == 4 ? argv[3] : "");
-  // "--before=PATH", taken out before the benchmark library reads the rest.
-  for (int i = 1; i < argc; ++i)
-    if (std::string(argv[i]).starts_with("--before=")) {
-      BeforeProgram() = std::string(argv[i]).substr(9);
-      for (int j = i; j + 1 < argc; ++j) argv[j] = argv[j + 1];
-      --argc;
-      break;
-    }
+  BeforeProgram() = TakeBeforeOption(argc, argv);
   benchmark::Initialize(&argc, argv);
   try {
     Prepare();
