@@ -101,12 +101,12 @@ inline std::string ProgramBesideThis(const std::string& Name) {
 // Takes "--before=PATH" (the same program of another build, timed beside
 // ours) out of the arguments before the benchmark library reads them;
 // empty when not given.
-inline std::string TakeBeforeOption(int& argc, char** argv) {
-  for (int i = 1; i < argc; ++i)
-    if (std::string(argv[i]).starts_with("--before=")) {
-      std::string Path = std::string(argv[i]).substr(9);
-      for (int j = i; j + 1 < argc; ++j) argv[j] = argv[j + 1];
-      --argc;
+inline std::string TakeBeforeOption(int& Argc, char** Argv) {
+  for (int i = 1; i < Argc; ++i)
+    if (std::string(Argv[i]).starts_with("--before=")) {
+      std::string Path = std::string(Argv[i]).substr(9);
+      for (int j = i; j + 1 < Argc; ++j) Argv[j] = Argv[j + 1];
+      --Argc;
       return Path;
     }
   return {};
