@@ -167,6 +167,10 @@ class TGIFEncoder {
   // written whole.
   bool Encode(TStream* Stream, Integer Bits, Integer ColorLimit, const Byte* Raster,
               bool Interlaced, Integer Height, Integer Width, int64_t Limit = -1);
+  // The codings Encode makes where it tries both tables (tcBoth unless set).
+  void SetTables(TTableCodings Tables) { FTables = Tables; }
+  // Whether the last coding's string table came to be full.
+  bool FilledTable() const { return FFilledTable; }
 
  protected:
   // True for a coder that codes each raster twice, once keeping its string
@@ -209,6 +213,7 @@ class TGIFEncoder {
   // Set by a coding whose table came to be full: only then may keeping it
   // full code otherwise.
   bool FFilledTable = false;
+  TTableCodings FTables = tcBoth;
   Integer FCodeWidth = 0, FStartWidth = 0;
   Integer FWidthLimit = 0, FClearCode = 0, FEndCode = 0, FIrstFree = 0;
 };

@@ -78,8 +78,14 @@ void TGIFWriter::Write(const Byte* Data, Integer Count) {
 
 bool TGIFEncoder::Encode(TStream* Stream, Integer Bits, Integer AColorLimit, const Byte* ARaster,
                          bool AInterlaced, Integer AHeight, Integer AWidth, int64_t Limit) {
-  if (!TriesFullTable())
-    return EncodeOnce(Stream, Bits, AColorLimit, ARaster, AInterlaced, AHeight, AWidth, Limit);
+  if (!TriesFullTable() || FTables != tcBoth) {
+    FKeepFullTable = TriesFullTable() && FTables == tcKeptFull;
+    FFilledTable = false;
+    const bool Fits =
+        EncodeOnce(Stream, Bits, AColorLimit, ARaster, AInterlaced, AHeight, AWidth, Limit);
+    FKeepFullTable = false;
+    return Fits;
+  }
   // Both codings in memory; the smaller goes out (the cleared one on a tie).
   // They differ only once the table is full: a raster whose table never
   // filled has one coding, and one given up before its table filled would
@@ -257,14 +263,19 @@ bool TGIFSubImage::CodedAsRead() {
 }
 
 bool TGIFSubImage::EncodeRasterWith(TStream* Stream, const Byte* Raster,
-                                    const TRasterCoding& Coding, int64_t Limit) const {
+                                    const TRasterCoding& Coding, int64_t Limit,
+                                    TTableTrial* Trial) const {
   std::unique_ptr<TGIFEncoder> Encoder;
   if (Coding.Rle)
     Encoder = std::make_unique<TRLEEncoder>();
   else
     Encoder = std::make_unique<TLZWEncoder>(Coding.Compact);
-  return Encoder->Encode(Stream, Coding.Bits, Coding.ColorLimit, Raster, GetInterlaced(),
-                         GetHeight(), GetWidth(), Limit);
+  if (Trial != nullptr) Encoder->SetTables(Trial->Codings);
+  const bool Fits = Encoder->Encode(Stream, Coding.Bits, Coding.ColorLimit, Raster,
+                                    GetInterlaced(), GetHeight(), GetWidth(), Limit);
+  // Only a coder that tries both tables codes otherwise with the other.
+  if (Trial != nullptr) Trial->Filled = Coding.Compact && Encoder->FilledTable();
+  return Fits;
 }
 
 uint64_t TGIFSubImage::CodingKey(const TRasterCoding& Coding) const {
@@ -335,14 +346,26 @@ bool TGIFSubImage::WriteKeptCoding(TStream* Stream, const TRasterCoding& Coding)
   return true;
 }
 
-bool TGIFSubImage::EncodeRaster(TStream* Stream, int64_t Limit, int64_t* OursSize) {
+bool TGIFSubImage::EncodeRaster(TStream* Stream, int64_t Limit, int64_t* OursSize,
+                                TTableTrial* Trial) {
   FWroteAsRead = false;
   const TRasterCoding Coding = RasterCoding();
   // A coding masking kept for these pixels, coded this way, goes out as it is.
-  if (Limit < 0 && OursSize == nullptr && WriteKeptCoding(Stream, Coding)) return true;
-  if (!Coding.Own) {
+  if (Limit < 0 && OursSize == nullptr && Trial == nullptr && WriteKeptCoding(Stream, Coding))
+    return true;
+  if (Coding.Own && Trial != nullptr && Trial->Own == ocFirst &&
+      (Limit < 0 || FSourceSize <= Limit)) {
+    std::vector<Byte>& Own = KeptCoding();
+    const TKeptCodingTrim Trim;
+    if (ReadCodingAsRead(Own)) {
+      Stream->WriteBuffer(Own.data(), static_cast<Integer>(FSourceSize));
+      FWroteAsRead = true;
+      return true;
+    }
+  }
+  if (!Coding.Own || (Trial != nullptr && Trial->Own == ocLeftOut)) {
     const int64_t Start = OursSize != nullptr ? Stream->GetPosition() : 0;
-    const bool Fits = EncodeRasterWith(Stream, FData.Get(), Coding, Limit);
+    const bool Fits = EncodeRasterWith(Stream, FData.Get(), Coding, Limit, Trial);
     if (OursSize != nullptr) *OursSize = Stream->GetPosition() - Start;
     return Fits;
   }
@@ -351,7 +374,7 @@ bool TGIFSubImage::EncodeRaster(TStream* Stream, int64_t Limit, int64_t* OursSiz
   // Ours given up past the limit is longer than the own coding wherever
   // that one fits.
   const TCodingStream Ours;
-  const bool Fits = EncodeRasterWith(Ours.Get(), FData.Get(), Coding, Limit);
+  const bool Fits = EncodeRasterWith(Ours.Get(), FData.Get(), Coding, Limit, Trial);
   if (OursSize != nullptr) *OursSize = Ours.Length();
   // Read into a buffer the thread keeps, as the codings are.
   std::vector<Byte>& Own = KeptCoding();

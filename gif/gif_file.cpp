@@ -89,7 +89,7 @@ void TGIFTrailer::LoadFromStream(TStream* Stream) {
 
 void TGIFSubImage::SaveToStream(TStream* Stream) { SaveWithin(Stream, -1); }
 
-bool TGIFSubImage::SaveWithin(TStream* Stream, int64_t Limit) {
+bool TGIFSubImage::SaveWithin(TStream* Stream, int64_t Limit, TTableTrial* Trial) {
   const int64_t Start = Limit >= 0 ? Stream->GetPosition() : 0;
   FExtensions->SaveToStream(Stream);
   if (IsEmpty()) return Limit < 0 || Stream->GetPosition() - Start <= Limit;
@@ -103,9 +103,9 @@ bool TGIFSubImage::SaveWithin(TStream* Stream, int64_t Limit) {
   FImageDescriptor.PackedFields = Packed;
   Stream->WriteBuffer(&FImageDescriptor, sizeof(FImageDescriptor));
   FColorMap->SaveToStream(Stream);
-  if (Limit < 0) return EncodeRaster(Stream);
+  if (Limit < 0) return EncodeRaster(Stream, -1, nullptr, Trial);
   const int64_t Before = Stream->GetPosition() - Start;
-  return Before <= Limit && EncodeRaster(Stream, Limit - Before);
+  return Before <= Limit && EncodeRaster(Stream, Limit - Before, nullptr, Trial);
 }
 
 void TGIFSubImage::LoadFromStream(TStream* Stream) {

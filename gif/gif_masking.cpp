@@ -297,6 +297,21 @@ namespace {
 constexpr uint32_t kNothingShown = TGIFSubImage::TScreenCells::kNothingShown;
 // Neither a colour (0x00RRGGBB) nor kNothingShown: no cell of the screen.
 constexpr uint32_t kNeverShown = 0xFE000000;
+// Blocks of this many pixels or more are weighed as MaskOver's Weigh says:
+// a kind of candidate that lost one by far rests for kRestFrames of them,
+// and after kQuietFrames of them in a row where no coding was shorter with
+// its table kept full, that coding is tried on the winner first (and on
+// every kQuietFrames-th large block as before).
+constexpr size_t kLargeBlock = 32768;
+constexpr Integer kRestFrames = 8;
+constexpr int64_t kQuietFrames = 8;
+
+// A value set back as it was when the scope ends.
+struct TRestored {
+  int64_t& Value;
+  int64_t Was;
+  ~TRestored() { Value = Was; }
+};
 
 // The colour of each index of Map as 0x00RRGGBB, black past its end.
 void ColorsOf(TGIFColorMap* Map, uint32_t (&Colors)[256]) {
@@ -480,6 +495,7 @@ struct TGIFSubImage::TMaskWork {
     std::unique_ptr<Byte[]> Data;
     bool UsesIndex, GrownThen;
     int64_t Bytes;
+    int64_t Open;  // its first coding's bytes, not yet tried kept full; or -1
   };
 
   Integer Won = -2;  // the run that won the frame before; -2: none
@@ -506,6 +522,12 @@ struct TGIFSubImage::TMaskWork {
   static constexpr int kStreams = 8;
   TMemoryStream Streams[kStreams];
   TWrote Wrote[kStreams];
+  // Of each run of candidates, by its stream: how many large blocks still
+  // pass it by, having lost the last one it was weighed on by far.
+  Integer Resting[kStreams] = {};
+  // Large blocks weighed, and of them the last ones in a row where no
+  // coding was shorter with its table kept full.
+  int64_t LargeFrames = 0, Quiet = 0;
 
   // Blocks for a frame of Size pixels.
   void Reserve(size_t Size) {
@@ -885,7 +907,9 @@ void TGIFSubImage::MaskOver(const TScreenCells& Screen, bool TrimFollows, TMaskW
   // stops there, kOver. Written in the stream of Slot; Hidden: the frame's
   // coding as read left aside.
   constexpr int64_t kOver = INT64_MAX;
-  auto Written = [&](int64_t Limit, int Slot = TMaskWork::kStreams - 1, bool Hidden = false) {
+  int64_t Around = 0;  // the bytes Written last wrote around the image data
+  auto Written = [&](int64_t Limit, int Slot = TMaskWork::kStreams - 1, bool Hidden = false,
+                     TTableTrial* Trial = nullptr) {
     const Integer Count = Global != nullptr ? Global->GetCount() : 0;
     const int64_t Table = Count > 0 ? int64_t{3} << Global->BitsPerPixel() : 0;
     TMemoryStream& Into = Work.Streams[Slot];
@@ -899,8 +923,9 @@ void TGIFSubImage::MaskOver(const TScreenCells& Screen, bool TrimFollows, TMaskW
     Into.WriteBuffer(&FImageDescriptor, sizeof(FImageDescriptor));
     FColorMap->SaveToStream(&Into);
     const int64_t DataAt = Into.GetPosition();
+    Around = DataAt + Table;
     Into.SetPosition(0);
-    if (!SaveWithin(&Into, Limit >= 0 ? Limit - Table : -1)) return kOver;
+    if (!SaveWithin(&Into, Limit >= 0 ? Limit - Table : -1, Trial)) return kOver;
     if (!IsEmpty())
       Wrote = {DataAt, Into.GetPosition(), FColorMap->GetCount(), Count, Hidden, FWroteAsRead};
     return Into.GetPosition() + Table;
@@ -976,22 +1001,99 @@ void TGIFSubImage::MaskOver(const TScreenCells& Screen, bool TrimFollows, TMaskW
     Uninstall();
     return Length;
   };
+  // A large block's candidate is coded both ways, as the save does, while
+  // the table kept full shortens codings of the frames. Where it has
+  // shortened none for some large frames (the table quiet), each candidate
+  // is coded first only with the table that starts again when full, and
+  // with the table kept full only where that first coding comes near the
+  // shortest first coding of the frame, and only after the loop: on the
+  // winner alone, and on the others only where it shortens the winner's (a
+  // kept table shortens the candidates of one frame alike). The first
+  // coding then goes on a twentieth past the shortest, so that a candidate
+  // that loses by more shows it (LostFar): it then rests for the next large
+  // frames, as its kind seldom wins again soon.
+  const bool Large = BlockSize >= kLargeBlock;
+  int64_t Shortest = -1;  // of the first codings, or -1
+  const bool TriesNear = Work.Quiet < kQuietFrames || Work.LargeFrames % kQuietFrames == 0;
+  bool LostFar = false;
+  int64_t Open = -1;  // the bytes of the last coding Weigh left to try kept full, or -1
+  bool KeptShorter = false;  // a coding of the frame was shorter kept full
+  constexpr int Spare = TMaskWork::kStreams - 1;
+  // The frame's pixels coded with the table kept full, into Slot's stream
+  // where that is shorter than Length, the candidate's bytes so far, and no
+  // longer than Limit (0 or more): its bytes then, Length otherwise.
+  auto TryKept = [&](int64_t Length, int64_t Limit, int Slot, bool Hidden, bool OwnLast = false) {
+    TTableTrial Kept{tcKeptFull, OwnLast ? ocLeftOut : ocCompared};
+    const int64_t Bound = Limit < 0 ? Length - 1 : std::min(Length - 1, Limit);
+    const int64_t Shorter = Written(Bound, Spare, Hidden, &Kept);
+    if (Shorter == kOver) return Length;
+    // The bytes written (the padded global table is counted, not written).
+    TMemoryStream& From = Work.Streams[Spare];
+    TMemoryStream& Into = Work.Streams[Slot];
+    Into.SetPosition(0);
+    Into.WriteBuffer(From.GetMemory(), static_cast<Integer>(From.GetPosition()));
+    Work.Wrote[Slot] = Work.Wrote[Spare];
+    KeptShorter = true;
+    return Shorter;
+  };
+  auto Weigh = [&](int64_t Limit, int Slot, bool Hidden = false) {
+    LostFar = false;
+    Open = -1;
+    if (!Large) return Written(Limit, Slot, Hidden);
+    // The frame's coding as read is compared last, with the shorter of ours,
+    // as the save compares it: it is then read and decoded only where it
+    // would go out.
+    const bool OwnLast = !Hidden && FSourceSize > 0;
+    auto Ours = [&](int64_t Length) {
+      const int64_t Own = Around + FSourceSize;
+      if (!OwnLast || Own >= Length || (Limit >= 0 && Own > Limit)) return Length;
+      TTableTrial First{tcCleared, ocFirst};
+      if (Written(Own, Spare, false, &First) == kOver || !Work.Wrote[Spare].AsRead) return Length;
+      TMemoryStream& From = Work.Streams[Spare];
+      TMemoryStream& Into = Work.Streams[Slot];
+      Into.SetPosition(0);
+      Into.WriteBuffer(From.GetMemory(), static_cast<Integer>(From.GetPosition()));
+      Work.Wrote[Slot] = Work.Wrote[Spare];
+      return Own;
+    };
+    TTableTrial Cleared{tcCleared, ocLeftOut};
+    if (TriesNear) {
+      // Both codings, each given up past Limit, as the save weighs them.
+      const int64_t Length = Written(Limit, Slot, Hidden, &Cleared);
+      if (Length != kOver) Shortest = Shortest < 0 ? Length : std::min(Shortest, Length);
+      if (!Cleared.Filled) return Ours(Length);
+      return Ours(TryKept(Length, Limit, Slot, Hidden, OwnLast));
+    }
+    // The first coding alone, on past Limit to tell a loss by far.
+    const int64_t Against = Shortest >= 0 ? Shortest : Limit;
+    const int64_t Length =
+        Written(Against < 0 ? -1 : Against + Against / 20, Slot, Hidden, &Cleared);
+    if (Length == kOver) {
+      LostFar = Against >= 0;
+      return Ours(kOver);
+    }
+    Shortest = Shortest < 0 ? Length : std::min(Shortest, Length);
+    if (Cleared.Filled && (Against < 0 || Length <= Against + Against / 32)) Open = Length;
+    const int64_t Result = Ours(Length);
+    return Result == Length && Limit >= 0 && Length > Limit ? kOver : Result;
+  };
   // The frame's coding as read codes one raster only. Once it has gone out
   // for the frame as it came, a candidate of other pixels cannot take it,
   // and is written without that coding read and decoded to be compared.
   bool OwnCodesOriginal = false;
-  auto WrittenHeld = [&](Integer Run, std::unique_ptr<Byte[]>& Data, bool UsesIndex,
-                         int64_t Limit) {
+  // Code(Hide) while the frame holds a candidate's pixels, the coding as
+  // read left aside where Hide says.
+  auto Held = [&](std::unique_ptr<Byte[]>& Data, bool UsesIndex, auto Code) {
     const bool Hide = OwnCodesOriginal && (Cut || std::memcmp(Data.get(), Original, Size) != 0);
     return Holding(Data, UsesIndex, [&] {
-      struct TOwnHidden {
-        int64_t& Slot;
-        int64_t Was;
-        ~TOwnHidden() { Slot = Was; }
-      } Hidden{FSourceSize, FSourceSize};
+      const TRestored Own{FSourceSize, FSourceSize};
       if (Hide) FSourceSize = 0;
-      return Written(Limit, SlotOf(Run), Hide);
+      return Code(Hide);
     });
+  };
+  auto WrittenHeld = [&](Integer Run, std::unique_ptr<Byte[]>& Data, bool UsesIndex,
+                         int64_t Limit) {
+    return Held(Data, UsesIndex, [&](bool Hide) { return Weigh(Limit, SlotOf(Run), Hide); });
   };
   // The bytes of a candidate whose image data's bytes were counted as its
   // pixels were chosen: the frame holds it while the rest is written.
@@ -1009,12 +1111,15 @@ void TGIFSubImage::MaskOver(const TScreenCells& Screen, bool TrimFollows, TMaskW
   // candidate as short as the smallest is written whole. This needs the
   // transparent index first; where taking one adds a colour, which would
   // make the frame as it is look larger than it is, it is left for the
-  // candidates that need it, and none goes first.
+  // candidates that need it, and none goes first. Chosen pixels whose
+  // bytes the choice could not count are kept for their place, not chosen
+  // again, and go first where they won the frame before.
   struct TFirst {
     Integer Run = -2;  // -2: none
     std::unique_ptr<Byte[]> Data;
     bool UsesIndex = false;
-    int64_t Bytes = kOver;
+    int64_t Bytes = kOver;  // -1: not yet weighed
+    int64_t Open = -1;      // as in TWeighed
   };
   TFirst Firsts[2];
   if (!Known && (Chooses || Won >= 1 || Won == kChosen)) {
@@ -1029,14 +1134,17 @@ void TGIFSubImage::MaskOver(const TScreenCells& Screen, bool TrimFollows, TMaskW
     return Run != kChosen || Chooses;
   };
   int64_t Cap = kOver;
-  if (Known && Chooses) {
+  if (Known && Chooses && !(Large && Work.Resting[SlotOf(kChosen)] > 0 && Won != kChosen)) {
     TFirst& First = Firsts[0];
     Build(kChosen, First.Data, First.UsesIndex);
+    First.Run = kChosen;
     if (ChosenDataSize >= 0) {
-      First.Run = kChosen;
       First.Bytes = Cap = Counted(First.Data, First.UsesIndex);
+    } else if (Won == kChosen && Large) {
+      First.Bytes = Cap = WrittenHeld(kChosen, First.Data, First.UsesIndex, -1);
+      First.Open = Open;
     } else {
-      Work.Give(std::move(First.Data));
+      First.Bytes = -1;
     }
   }
   if (Won != kChosen && Won != -2 && Weighs(Won) && (Known || Won <= 0)) {
@@ -1046,10 +1154,12 @@ void TGIFSubImage::MaskOver(const TScreenCells& Screen, bool TrimFollows, TMaskW
       First.Run = Won;
       First.Bytes =
           WrittenHeld(Won, First.Data, First.UsesIndex, Cap == kOver ? -1 : Cap);
+      First.Open = Open;
       Cap = std::min(Cap, First.Bytes);
     }
   }
-  const int64_t AsItIs = Written(Cap == kOver ? -1 : Cap, SlotOf(-2));
+  int64_t AsItIs = Weigh(Cap == kOver ? -1 : Cap, SlotOf(-2));
+  const int64_t AsItIsOpen = Open;
   OwnCodesOriginal = FWroteAsRead;
   int64_t Best = AsItIs;
   Integer BestRun = -2;  // the frame as it is
@@ -1078,12 +1188,21 @@ void TGIFSubImage::MaskOver(const TScreenCells& Screen, bool TrimFollows, TMaskW
     std::unique_ptr<Byte[]> Data;
     bool UsesIndex = false;
     int64_t Length = -1;
-    if (TFirst* First = Firsts[0].Run == Run   ? &Firsts[0]
-                        : Firsts[1].Run == Run ? &Firsts[1]
-                                               : nullptr) {
+    int64_t Opened = -1;
+    TFirst* First = Firsts[0].Run == Run   ? &Firsts[0]
+                    : Firsts[1].Run == Run ? &Firsts[1]
+                                           : nullptr;
+    Integer& Resting = Work.Resting[SlotOf(Run)];
+    if (First == nullptr && Large && Resting > 0) {
+      --Resting;
+      continue;
+    }
+    if (First != nullptr) {
       Data = std::move(First->Data);
       UsesIndex = First->UsesIndex;
       Length = First->Bytes;
+      Opened = First->Open;
+      if (Length < 0) Length = Bytes(Data, UsesIndex);
     } else {
       // The choice takes the transparent index as one of its values.
       if (Run == kChosen && !Known) {
@@ -1103,14 +1222,58 @@ void TGIFSubImage::MaskOver(const TScreenCells& Screen, bool TrimFollows, TMaskW
       // is where it cuts the frame: past Best it cannot.
       Length = Bytes(Data, UsesIndex);
       if (Length < 0 && Run == kChosen && ChosenDataSize >= 0) Length = Counted(Data, UsesIndex);
-      if (Length < 0)
-        Length = WrittenHeld(Run, Data, UsesIndex, std::min(Best, Cap));
+    }
+    if (Length < 0) {
+      LostFar = false;
+      Length = WrittenHeld(Run, Data, UsesIndex, std::min(Best, Cap));
+      Opened = Open;
+      Resting = LostFar ? kRestFrames : 0;
     }
     if (Length < Best || (Length == Best && BestRun == -2 && Cut)) {
       Best = Length;
       BestRun = Run;
     }
-    Weighed.push_back({Run, std::move(Data), UsesIndex, Grown(), Length});
+    Weighed.push_back({Run, std::move(Data), UsesIndex, Grown(), Length, Opened});
+  }
+  if (Large) {
+    // Codings left to try kept full (the table quiet): the winner's, and
+    // where that is shorter, those near the shortest first coding; then the
+    // winner is chosen again as above, in the same order.
+    const int64_t WinnerOpen =
+        BestRun == -2 ? AsItIsOpen
+                      : std::find_if(Weighed.begin(), Weighed.end(), [&](const TWeighed& W) {
+                          return W.Run == BestRun;
+                        })->Open;
+    if (WinnerOpen >= 0) {
+      const int64_t Near = Shortest + Shortest / 32;
+      auto Try = [&](Integer Run, int64_t Limit) {
+        if (Run == -2)
+          return AsItIs = TryKept(std::min(AsItIsOpen, AsItIs), Limit, SlotOf(-2), false);
+        TWeighed& W = *std::find_if(Weighed.begin(), Weighed.end(),
+                                    [&](const TWeighed& C) { return C.Run == Run; });
+        const int64_t Now = std::min(W.Open, W.Bytes);
+        const int64_t Length = Held(W.Data, W.UsesIndex, [&](bool Hide) {
+          return TryKept(Now, Limit, SlotOf(Run), Hide);
+        });
+        if (Length < Now) W.Bytes = Length;
+        return Length;
+      };
+      const int64_t Was = Best;
+      if (const int64_t Kept = Try(BestRun, -1); Kept < Was) {
+        if (BestRun != -2 && AsItIsOpen >= 0 && AsItIsOpen <= Near) Try(-2, Kept);
+        for (const TWeighed& W : Weighed)
+          if (W.Run != BestRun && W.Open >= 0 && W.Open <= Near) Try(W.Run, Kept);
+      }
+      Best = AsItIs;
+      BestRun = -2;
+      for (const TWeighed& W : Weighed)
+        if (W.Bytes < Best || (W.Bytes == Best && BestRun == -2 && Cut)) {
+          Best = W.Bytes;
+          BestRun = W.Run;
+        }
+    }
+    ++Work.LargeFrames;
+    Work.Quiet = KeptShorter ? 0 : Work.Quiet + 1;
   }
   Won = BestRun;
   if (BestRun != -2) {

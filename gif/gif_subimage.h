@@ -252,7 +252,18 @@ class TGIFSubImage : public TGIFItem {
   // given, receives the size of the encoder's coding (as far as it went):
   // what was written, unless the frame's own coding as read was smaller
   // and went out instead.
-  bool EncodeRaster(TStream* Stream, int64_t Limit = -1, int64_t* OursSize = nullptr);
+  // A trial, when given, sets the LZW codings made and learns whether the
+  // coder's table came to be full; the coding masking kept is not used.
+  // The frame's coding as read may be left out, to be compared later, or
+  // tried first, ours coded only where it does not code the raster.
+  enum TOwnCoding : Byte { ocCompared, ocLeftOut, ocFirst };
+  struct TTableTrial {
+    TTableCodings Codings = tcBoth;
+    TOwnCoding Own = ocCompared;
+    bool Filled = false;
+  };
+  bool EncodeRaster(TStream* Stream, int64_t Limit = -1, int64_t* OursSize = nullptr,
+                    TTableTrial* Trial = nullptr);
   // How EncodeRaster codes a raster of this frame whose highest index is
   // Highest, with the maps and the document's settings as they stand;
   // Highest -1 stands for the frame's own pixels, read only where the
@@ -281,7 +292,7 @@ class TGIFSubImage : public TGIFItem {
   // codes with Coding, the frame's coding as read left aside; Limit as for
   // EncodeRaster.
   bool EncodeRasterWith(TStream* Stream, const Byte* Raster, const TRasterCoding& Coding,
-                        int64_t Limit = -1) const;
+                        int64_t Limit = -1, TTableTrial* Trial = nullptr) const;
   // Pads the frame's colour map with black, the colour readers show there,
   // until it names every index the pixels use, so the frame keeps its
   // indices and can be written. A pixel beyond the map that is not
@@ -326,8 +337,8 @@ class TGIFSubImage : public TGIFItem {
   static void MaskFrames(TGIFImage* Image, bool TrimFollows, const std::function<void()>& Step);
   // Writes the frame as SaveToStream does; with a Limit (0 or more), false
   // as soon as its bytes are certain to pass Limit, the stream then holding
-  // part of them.
-  bool SaveWithin(TStream* Stream, int64_t Limit);
+  // part of them; Trial as for EncodeRaster.
+  bool SaveWithin(TStream* Stream, int64_t Limit, TTableTrial* Trial = nullptr);
   // A transparent index none of the frame's pixels uses (or none Used
   // names, when given), taking another frame's where one fits, or black
   // added to the map; false when the map is full.

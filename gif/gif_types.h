@@ -55,6 +55,11 @@ enum TDitherMethod : Byte {
 
 enum TEncoderKind : Byte { ekLZW, ekRLE };
 
+// The codings an LZW coder that tries both of its tables makes of a
+// raster: both, the smaller going out, or only the one whose full table
+// starts again, or only the one whose full table is kept.
+enum TTableCodings : Byte { tcBoth, tcCleared, tcKeptFull };
+
 enum TDisposalMethod : Byte { dpNone, dpKeep, dpBackground, dpPrevious };
 
 // Severity is always 1; Sender is the item, list, colour map or document

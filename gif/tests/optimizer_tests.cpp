@@ -577,6 +577,93 @@ TEST(Optimizer, RepeatingPixelsAreChosenOneByOneWhereThatCodesShorter) {
   }
 }
 
+// Large frames: every frame is written no longer than any fixed rule's
+// candidate over its block, each coded with whichever table codes it
+// shorter (the kept one wins by far where the picture stays alike), and
+// the save writes what a fresh coding of each frame would.
+TEST(Optimizer, LargeFramesAreWeighedWithEitherTable) {
+  const Integer W = 200, H = 180;  // every block at least this large
+  // 255 greys and a last entry no pixel takes: the frames' transparent
+  // index from the start, so that every candidate has the same extension.
+  std::vector<TColor> Colors;
+  for (Integer i = 0; i < 256; ++i) Colors.push_back(TColor(RGB(Byte(i), Byte(i), Byte(i))));
+  constexpr Byte T = 255;
+  enum TKind { kdFade, kdNoise, kdBands, kdTurn };
+  // The picture at Time: a dissolve from a ramp to squares, most pixels
+  // changing a little each time, which a coder's full table codes far
+  // shorter kept (kdFade); the ramp with a third of its pixels new each
+  // time (kdNoise); stripes that drift over the ramp (kdBands); or first
+  // the ramp over new noise each time, which the full table codes shorter
+  // started again, then the dissolve (kdTurn).
+  auto Picture = [&](TKind Kind, Integer Time) {
+    std::vector<Byte> P(size_t(W * H));
+    uint32_t Seed = uint32_t(7 + Time * 31);
+    for (Integer y = 0; y < H; ++y)
+      for (Integer x = 0; x < W; ++x) {
+        Seed = Seed * 1664525u + 1013904223u;
+        const Integer From = x * 254 / (W - 1);
+        Integer v = From;
+        if (Kind == kdTurn && Time < 14 && (y >= H / 2 || y == 0)) v = Integer((Seed >> 16) % 255);
+        if (Kind == kdFade || (Kind == kdTurn && Time >= 14)) v = From + (((x / 16 + y / 16) % 2) * 160 + 40 - From) * Time / 23;
+        if (Kind == kdNoise && (Seed >> 24) % 3 == 0) v = Integer((Seed >> 16) % 255);
+        if (Kind == kdBands && y % 40 < 8 + Time % 5) v = (x + Time * 3) * 7 % 255;
+        P[size_t(y * W + x)] = Byte(v);
+      }
+    return P;
+  };
+  // Image data of Pixels coded both ways, the shorter one.
+  auto Shortest = [](const std::vector<Byte>& Pixels, Integer BW, Integer BH) {
+    TMemoryStream Stream;
+    TLZWEncoder Both(true);
+    Both.Encode(&Stream, 8, 256, Pixels.data(), false, BH, BW);
+    return Stream.GetSize();
+  };
+  for (const TKind Kind : {kdFade, kdNoise, kdBands, kdTurn}) {
+    SCOPED_TRACE(Kind);
+    std::vector<std::vector<Byte>> Pictures;
+    TGIFImage Image;
+    for (Integer i = 0; i < 24; ++i) {
+      Pictures.push_back(Picture(Kind, i));
+      MakeFrame(Image, Rect(0, 0, W, H), Colors, Pictures.back(), T);
+    }
+    const auto Before = Screens(Image);
+    Image.Optimize(opMaskUnchanged);
+    EXPECT_EQ(Screens(Image), Before);
+    TGIFImageList* Frames = Image.GetImages();
+    ASSERT_EQ(Frames->GetCount(), 24);
+    for (Integer i = 1; i < Frames->GetCount(); ++i) {
+      SCOPED_TRACE(i);
+      TGIFSubImage* F = Frames->FrameAt(i);
+      const TRect Block = F->PlacementRect();
+      const Integer BW = Block.Width(), BH = Block.Height();
+      ASSERT_GE(BW * BH, 32768);
+      const int64_t Chosen = Shortest(Raster(F), BW, BH);
+      const std::vector<Byte>&Was = Pictures[size_t(i - 1)], &Now = Pictures[size_t(i)];
+      // Runs of repeating pixels are weighed where an eighth of the block
+      // repeats.
+      int64_t Repeating = 0;
+      for (Integer y = Block.Top; y < Block.Bottom; ++y)
+        for (Integer x = Block.Left; x < Block.Right; ++x)
+          Repeating += Now[size_t(y * W + x)] == Was[size_t(y * W + x)];
+      for (const Integer Run : {0, 1, 4, 16}) {
+        if (Run > 1 && Repeating * 8 < BW * BH) continue;
+        std::vector<Byte> Pixels;
+        for (Integer y = Block.Top; y < Block.Bottom; ++y)
+          for (Integer x = Block.Left; x < Block.Right;) {
+            Integer End = x;
+            while (End < Block.Right && Now[size_t(y * W + End)] == Was[size_t(y * W + End)]) ++End;
+            const bool Masked = Run > 0 && End - x >= Run;
+            for (; x < End; ++x) Pixels.push_back(Masked ? T : Now[size_t(y * W + x)]);
+            if (x < Block.Right) Pixels.push_back(Now[size_t(y * W + x++)]);
+          }
+        EXPECT_LE(Chosen, Shortest(Pixels, BW, BH)) << Run;
+      }
+    }
+    const std::vector<Byte> First = Saved(Image);
+    EXPECT_EQ(Saved(Image), First);
+  }
+}
+
 // Optimize keeps each frame's coding as it weighed it for the save: the
 // save writes what coding the frame then would, and a frame changed in
 // between is coded as it stands.
