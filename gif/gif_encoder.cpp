@@ -349,7 +349,11 @@ bool TGIFSubImage::WriteKeptCoding(TStream* Stream, const TRasterCoding& Coding)
 bool TGIFSubImage::EncodeRaster(TStream* Stream, int64_t Limit, int64_t* OursSize,
                                 TTableTrial* Trial) {
   FWroteAsRead = false;
-  const TRasterCoding Coding = RasterCoding();
+  const TRasterCoding Coding = Trial != nullptr && Trial->Known ? Trial->Coding : RasterCoding();
+  if (Trial != nullptr) {
+    Trial->Coding = Coding;
+    Trial->Known = true;
+  }
   // A coding masking kept for these pixels, coded this way, goes out as it is.
   if (Limit < 0 && OursSize == nullptr && Trial == nullptr && WriteKeptCoding(Stream, Coding))
     return true;

@@ -1022,8 +1022,12 @@ void TGIFSubImage::MaskOver(const TScreenCells& Screen, bool TrimFollows, TMaskW
   // The frame's pixels coded with the table kept full, into Slot's stream
   // where that is shorter than Length, the candidate's bytes so far, and no
   // longer than Limit (0 or more): its bytes then, Length otherwise.
-  auto TryKept = [&](int64_t Length, int64_t Limit, int Slot, bool Hidden, bool OwnLast = false) {
-    TTableTrial Kept{tcKeptFull, OwnLast ? ocLeftOut : ocCompared};
+  auto TryKept = [&](int64_t Length, int64_t Limit, int Slot, bool Hidden, bool OwnLast = false,
+                     const TTableTrial* After = nullptr) {
+    // The same pixels: the coding found for them serves again.
+    TTableTrial Kept = After != nullptr ? *After : TTableTrial();
+    Kept.Codings = tcKeptFull;
+    Kept.Own = OwnLast ? ocLeftOut : ocCompared;
     const int64_t Bound = Limit < 0 ? Length - 1 : std::min(Length - 1, Limit);
     const int64_t Shorter = Written(Bound, Spare, Hidden, &Kept);
     if (Shorter == kOver) return Length;
@@ -1044,10 +1048,14 @@ void TGIFSubImage::MaskOver(const TScreenCells& Screen, bool TrimFollows, TMaskW
     // as the save compares it: it is then read and decoded only where it
     // would go out.
     const bool OwnLast = !Hidden && FSourceSize > 0;
+    TTableTrial Cleared;
+    Cleared.Codings = tcCleared;
+    Cleared.Own = ocLeftOut;
     auto Ours = [&](int64_t Length) {
       const int64_t Own = Around + FSourceSize;
       if (!OwnLast || Own >= Length || (Limit >= 0 && Own > Limit)) return Length;
-      TTableTrial First{tcCleared, ocFirst};
+      TTableTrial First = Cleared;
+      First.Own = ocFirst;
       if (Written(Own, Spare, false, &First) == kOver || !Work.Wrote[Spare].AsRead) return Length;
       TMemoryStream& From = Work.Streams[Spare];
       TMemoryStream& Into = Work.Streams[Slot];
@@ -1056,13 +1064,12 @@ void TGIFSubImage::MaskOver(const TScreenCells& Screen, bool TrimFollows, TMaskW
       Work.Wrote[Slot] = Work.Wrote[Spare];
       return Own;
     };
-    TTableTrial Cleared{tcCleared, ocLeftOut};
     if (TriesNear) {
       // Both codings, each given up past Limit, as the save weighs them.
       const int64_t Length = Written(Limit, Slot, Hidden, &Cleared);
       if (Length != kOver) Shortest = Shortest < 0 ? Length : std::min(Shortest, Length);
       if (!Cleared.Filled) return Ours(Length);
-      return Ours(TryKept(Length, Limit, Slot, Hidden, OwnLast));
+      return Ours(TryKept(Length, Limit, Slot, Hidden, OwnLast, &Cleared));
     }
     // The first coding alone, on past Limit to tell a loss by far.
     const int64_t Against = Shortest >= 0 ? Shortest : Limit;

@@ -256,12 +256,7 @@ class TGIFSubImage : public TGIFItem {
   // coder's table came to be full; the coding masking kept is not used.
   // The frame's coding as read may be left out, to be compared later, or
   // tried first, ours coded only where it does not code the raster.
-  enum TOwnCoding : Byte { ocCompared, ocLeftOut, ocFirst };
-  struct TTableTrial {
-    TTableCodings Codings = tcBoth;
-    TOwnCoding Own = ocCompared;
-    bool Filled = false;
-  };
+  struct TTableTrial;
   bool EncodeRaster(TStream* Stream, int64_t Limit = -1, int64_t* OursSize = nullptr,
                     TTableTrial* Trial = nullptr);
   // How EncodeRaster codes a raster of this frame whose highest index is
@@ -277,6 +272,16 @@ class TGIFSubImage : public TGIFItem {
     int64_t OwnSize = 0;     // and its size
   };
   TRasterCoding RasterCoding(Integer Highest = -1) const;
+  enum TOwnCoding : Byte { ocCompared, ocLeftOut, ocFirst };
+  struct TTableTrial {
+    TTableCodings Codings = tcBoth;
+    TOwnCoding Own = ocCompared;
+    bool Filled = false;
+    // The raster's coding as EncodeRaster found it, kept for a next trial
+    // of the same pixels.
+    bool Known = false;
+    TRasterCoding Coding;
+  };
   // A key of everything EncodeRaster's coding follows from with Coding:
   // the raster, its size and interlacing, the coding, and where the frame's
   // coding as read stands.
