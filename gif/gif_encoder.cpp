@@ -357,38 +357,33 @@ bool TGIFSubImage::EncodeRaster(TStream* Stream, int64_t Limit, int64_t* OursSiz
   // A coding masking kept for these pixels, coded this way, goes out as it is.
   if (Limit < 0 && OursSize == nullptr && Trial == nullptr && WriteKeptCoding(Stream, Coding))
     return true;
-  if (Coding.Own && Trial != nullptr && Trial->Own == ocFirst &&
-      (Limit < 0 || FSourceSize <= Limit)) {
+  // The frame's own coding as read, where it still codes these pixels
+  // (which this coding has checked against the colour map), read into a
+  // buffer the thread keeps, as the codings are.
+  auto WriteOwn = [&] {
     std::vector<Byte>& Own = KeptCoding();
     const TKeptCodingTrim Trim;
-    if (ReadCodingAsRead(Own)) {
-      Stream->WriteBuffer(Own.data(), static_cast<Integer>(FSourceSize));
-      FWroteAsRead = true;
-      return true;
-    }
-  }
+    if (!ReadCodingAsRead(Own)) return false;
+    Stream->WriteBuffer(Own.data(), static_cast<Integer>(FSourceSize));
+    FWroteAsRead = true;
+    return true;
+  };
+  if (Coding.Own && Trial != nullptr && Trial->Own == ocFirst &&
+      (Limit < 0 || FSourceSize <= Limit) && WriteOwn())
+    return true;
   if (!Coding.Own || (Trial != nullptr && Trial->Own == ocLeftOut)) {
     const int64_t Start = OursSize != nullptr ? Stream->GetPosition() : 0;
     const bool Fits = EncodeRasterWith(Stream, FData.Get(), Coding, Limit, Trial);
     if (OursSize != nullptr) *OursSize = Stream->GetPosition() - Start;
     return Fits;
   }
-  // The frame's own coding as read, when it is the smaller and still codes
-  // these pixels (which this coding has checked against the colour map).
-  // Ours given up past the limit is longer than the own coding wherever
-  // that one fits.
+  // The own coding, when it is the smaller. Ours given up past the limit is
+  // longer than the own coding wherever that one fits.
   const TCodingStream Ours;
   const bool Fits = EncodeRasterWith(Ours.Get(), FData.Get(), Coding, Limit, Trial);
   if (OursSize != nullptr) *OursSize = Ours.Length();
-  // Read into a buffer the thread keeps, as the codings are.
-  std::vector<Byte>& Own = KeptCoding();
-  const TKeptCodingTrim Trim;
-  if ((!Fits || FSourceSize < Ours.Length()) && (Limit < 0 || FSourceSize <= Limit) &&
-      ReadCodingAsRead(Own)) {
-    Stream->WriteBuffer(Own.data(), static_cast<Integer>(FSourceSize));
-    FWroteAsRead = true;
+  if ((!Fits || FSourceSize < Ours.Length()) && (Limit < 0 || FSourceSize <= Limit) && WriteOwn())
     return true;
-  }
   if (Fits) Ours.CopyTo(Stream);
   return Fits;
 }

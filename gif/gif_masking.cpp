@@ -1019,6 +1019,15 @@ void TGIFSubImage::MaskOver(const TScreenCells& Screen, bool TrimFollows, TMaskW
   int64_t Open = -1;  // the bytes of the last coding Weigh left to try kept full, or -1
   bool KeptShorter = false;  // a coding of the frame was shorter kept full
   constexpr int Spare = TMaskWork::kStreams - 1;
+  // What Written last wrote in the spare stream becomes Slot's (the padded
+  // global table is counted in its bytes, not written).
+  auto TakeSpare = [&](int Slot) {
+    TMemoryStream& From = Work.Streams[Spare];
+    TMemoryStream& Into = Work.Streams[Slot];
+    Into.SetPosition(0);
+    Into.WriteBuffer(From.GetMemory(), static_cast<Integer>(From.GetPosition()));
+    Work.Wrote[Slot] = Work.Wrote[Spare];
+  };
   // The frame's pixels coded with the table kept full, into Slot's stream
   // where that is shorter than Length, the candidate's bytes so far, and no
   // longer than Limit (0 or more): its bytes then, Length otherwise.
@@ -1031,12 +1040,7 @@ void TGIFSubImage::MaskOver(const TScreenCells& Screen, bool TrimFollows, TMaskW
     const int64_t Bound = Limit < 0 ? Length - 1 : std::min(Length - 1, Limit);
     const int64_t Shorter = Written(Bound, Spare, Hidden, &Kept);
     if (Shorter == kOver) return Length;
-    // The bytes written (the padded global table is counted, not written).
-    TMemoryStream& From = Work.Streams[Spare];
-    TMemoryStream& Into = Work.Streams[Slot];
-    Into.SetPosition(0);
-    Into.WriteBuffer(From.GetMemory(), static_cast<Integer>(From.GetPosition()));
-    Work.Wrote[Slot] = Work.Wrote[Spare];
+    TakeSpare(Slot);
     KeptShorter = true;
     return Shorter;
   };
@@ -1057,11 +1061,9 @@ void TGIFSubImage::MaskOver(const TScreenCells& Screen, bool TrimFollows, TMaskW
       TTableTrial First = Cleared;
       First.Own = ocFirst;
       if (Written(Own, Spare, false, &First) == kOver || !Work.Wrote[Spare].AsRead) return Length;
-      TMemoryStream& From = Work.Streams[Spare];
-      TMemoryStream& Into = Work.Streams[Slot];
-      Into.SetPosition(0);
-      Into.WriteBuffer(From.GetMemory(), static_cast<Integer>(From.GetPosition()));
-      Work.Wrote[Slot] = Work.Wrote[Spare];
+      TakeSpare(Slot);
+      // Shorter as read: whatever ours lost by, this candidate did not.
+      LostFar = false;
       return Own;
     };
     if (TriesNear) {
@@ -1231,7 +1233,6 @@ void TGIFSubImage::MaskOver(const TScreenCells& Screen, bool TrimFollows, TMaskW
       if (Length < 0 && Run == kChosen && ChosenDataSize >= 0) Length = Counted(Data, UsesIndex);
     }
     if (Length < 0) {
-      LostFar = false;
       Length = WrittenHeld(Run, Data, UsesIndex, std::min(Best, Cap));
       Opened = Open;
       Resting = LostFar ? kRestFrames : 0;
