@@ -692,10 +692,11 @@ void TcbBarManager::SaveToRegistry(const std::string& Path) {
   if (QuickControl() != nullptr && QuickControl()->GetBarManager() == this) CloseQuickControl();
   const std::string Key = NormalisedPath(Path);
   if (Key.size() < 2) return;
-  // The new layout is made beside the old one and then replaces it, all in
-  // one batch of the store, written when the key is closed: a failed save
-  // leaves the old layout, and another program's changes to the store made
-  // meanwhile stay.
+  // The new layout is made beside the old one and then replaces it whole,
+  // all in one batch of the store, written when the key is closed: a failed
+  // save leaves the old layout, another program's changes elsewhere in the
+  // store made meanwhile stay, and of two saves at once the later one is
+  // stored whole.
   const std::string Fresh = Key + ".saving";
   TRegistry Reg;
   try {

@@ -226,9 +226,10 @@ class TcbBarItemLinks : public plat::TCollection {
   void EmptyItemRects();
   void UpdateActions();
 
+  // Its handler, like its links' handlers, may free the collection (with
+  // its owner): code that goes on with it afterwards makes a
+  // plat::TFreeMark on its FreeMarks() first.
   TNotifyEvent OnChange;
-  // Its links' handlers may free the collection (with its owner).
-  plat::TFreeMarks* FreeMarks() { return &FFreeMarks; }
 
  protected:
   void Update(plat::TCollectionItem* Item) override;
@@ -236,8 +237,6 @@ class TcbBarItemLinks : public plat::TCollection {
  private:
   friend class TcbBarItemLink;
   bool CanSelectLink(const TcbBarItemLink* Link) const;
-
-  plat::TFreeMarks FFreeMarks;
 
   TObject* FOwner = nullptr;
   TcbBarManager* FBarManager;

@@ -89,8 +89,12 @@ void TCollection::Delete(int32_t Index) { delete GetItem(Index); }
 
 void TCollection::Clear() {
   if (FItems.empty()) return;
+  const TFreeMark Mark(&FFreeMarks);
   BeginUpdate();
-  while (!FItems.empty()) delete FItems.back();
+  while (!FItems.empty()) {
+    delete FItems.back();
+    if (Mark.Freed()) return;
+  }
   EndUpdate();
 }
 
@@ -119,15 +123,19 @@ void TCollection::Assign(TPersistent* Source) {
     return;
   }
   if (Other == this) return;
+  // The items going and the copies made may run handlers that free either
+  // collection; the items of Source are counted again after each copy.
+  const TFreeMark Mine(&FFreeMarks), Theirs(&Other->FFreeMarks);
   BeginUpdate();
   try {
     Clear();
-    for (TCollectionItem* Item : Other->FItems) Add()->Assign(Item);
+    for (int32_t i = 0; !Mine.Freed() && !Theirs.Freed() && i < Other->GetCount(); ++i)
+      Add()->Assign(Other->FItems[static_cast<size_t>(i)]);
   } catch (...) {
-    EndUpdate();
+    if (!Mine.Freed()) EndUpdate();
     throw;
   }
-  EndUpdate();
+  if (!Mine.Freed()) EndUpdate();
 }
 
 void TCollection::Changed() {

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/rtl/free_watch.h"
 #include "platform/rtl/persist.h"
 
 namespace plat {
@@ -67,7 +68,8 @@ class TCollection : public TPersistent {
   TCollectionItem* Insert(int32_t Index);
   // Frees the item at Index.
   void Delete(int32_t Index);
-  // Frees every item (the last first), with one update at the end.
+  // Frees every item (the last first), with one update at the end; ends
+  // at once when a handler an item's going runs frees the collection.
   void Clear();
   TCollectionItem* FindItemID(int32_t ID) const;
 
@@ -83,8 +85,15 @@ class TCollection : public TPersistent {
   void SetItem(int32_t Index, TCollectionItem* Value);
   TClass GetItemClass() const { return FItemClass; }
 
-  // Clears, then adds one item per item of Source and assigns it.
+  // Clears, then adds one item per item of Source and assigns it; ends at
+  // once when a handler frees this collection, and copies no more once one
+  // frees Source.
   void Assign(TPersistent* Source) override;
+
+  // The handlers an item's going or a change runs may free the collection
+  // (with its owner): code that goes on with it afterwards makes a
+  // TFreeMark on these first.
+  TFreeMarks* FreeMarks() { return &FFreeMarks; }
 
  protected:
   // Called when Item changed, or with nullptr when the items as a whole
@@ -98,6 +107,7 @@ class TCollection : public TPersistent {
   void InsertItem(TCollectionItem* Item);
   void RemoveItem(TCollectionItem* Item);
 
+  TFreeMarks FFreeMarks;
   TClass FItemClass;
   std::vector<TCollectionItem*> FItems;
   int32_t FUpdateCount = 0;

@@ -8,8 +8,8 @@
 // not compile.
 //
 // TFreeMarks and TFreeMark: the same for an object that is not a component
-// (an item of a collection): it holds a TFreeMarks, which tells every mark
-// made on it as the object goes.
+// (a collection, or an item of one): it holds a TFreeMarks, which tells
+// every mark made on it as the object goes.
 #pragma once
 
 #include <utility>

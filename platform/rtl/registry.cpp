@@ -105,7 +105,8 @@ bool ReadStoreFile(const std::string& File, std::string& Text) {
 // once to this process's view of the store, and again, under the store's
 // lock, to the store as its file then holds it, so that what other
 // programs wrote meanwhile stays. A change that takes something out keeps
-// what it took as this process saw it, and made again takes out only that.
+// what it took as this process saw it, and made again takes out only that;
+// a move or copy keeps the key as it saw it, which its target becomes.
 struct TChange {
   enum TKind : uint8_t { ckCreateKey, ckSetValue, ckDeleteValue, ckDeleteKey, ckMoveKey };
   TKind Kind = ckSetValue;
@@ -113,14 +114,9 @@ struct TChange {
   std::vector<std::string> Target;  // where a key is moved or copied to
   TSettingsValue Value{std::string(), TSettingsType::String, std::string()};  // written, or deleted as seen
   bool Delete = true;               // a move rather than a copy
-  // What a key's delete, move or copy saw: the key, and a move's target
-  // when it was there. Apart, so that the many writes stay small.
-  struct TSeen {
-    TSettingsKey Key;
-    bool TargetThere = false;
-    TSettingsKey Target;
-  };
-  std::unique_ptr<TSeen> Seen;
+  // The key a delete, move or copy saw. Apart, so that the many writes stay
+  // small.
+  std::unique_ptr<TSettingsKey> Seen;
 };
 
 TSettingsKey* Walk(TSettingsKey& Root, const std::vector<std::string>& Path) {
@@ -180,19 +176,16 @@ bool RemoveKeySeen(TSettingsKey& Root, const std::vector<std::string>& Path, con
   return Removed;
 }
 
-// Writes Source's values and keys into Target, over those of the same name.
-void MergeInto(TSettingsKey& Target, const TSettingsKey& Source) {
-  for (const TSettingsValue& v : Source.Values.Items()) detail::SetValue(Target, v);
-  for (const TSettingsKey& Sub : Source.SubKeys) MergeInto(detail::AddSubKey(Target, Sub.Name), Sub);
-}
-
 // Applies a change to a store; false when it changes nothing (a key that
 // is there already, a value, key or moved key that is not there). A value
 // goes into its key even when another program deleted the key meanwhile:
 // what a program wrote is not lost. Made again on a store another program
-// changed, a delete or move takes out only what this program saw, so what
-// the other program wrote or changed there stays, and a move writes its
-// target as this program saw the key moved.
+// changed, a delete, and a move at its source, takes out only what this
+// program saw, so what the other program wrote or changed there stays. A
+// move or copy replaces its target whole with the key as this program saw
+// it, whatever the other program made of the target meanwhile: a layout
+// saved beside the old one and moved over it is stored as it was saved,
+// with nothing of another layout left in it.
 bool Apply(TSettingsKey& Root, const TChange& c) {
   bool Added = false;
   switch (c.Kind) {
@@ -208,13 +201,13 @@ bool Apply(TSettingsKey& Root, const TChange& c) {
       return Now != nullptr && SameValue(*Now, c.Value) && detail::RemoveValue(*k, c.Value.Name);
     }
     case TChange::ckDeleteKey:
-      return RemoveKeySeen(Root, c.Path, c.Seen->Key);
+      return RemoveKeySeen(Root, c.Path, *c.Seen);
     case TChange::ckMoveKey: {
-      if (c.Delete) RemoveKeySeen(Root, c.Path, c.Seen->Key);
-      if (c.Seen->TargetThere) RemoveKeySeen(Root, c.Target, c.Seen->Target);
+      if (c.Delete) RemoveKeySeen(Root, c.Path, *c.Seen);
       TSettingsKey& Target = MakePath(Root, c.Target, Added);
+      Target.Values = c.Seen->Values;
+      Target.SubKeys = c.Seen->SubKeys;
       Target.Name = c.Target.back();
-      MergeInto(Target, c.Seen->Key);
       return true;
     }
   }
@@ -684,8 +677,7 @@ bool TRegistry::DeleteKey(const std::string& Key) {
       if (Seen == nullptr) return false;
       c.Kind = TChange::ckDeleteKey;
       c.Path = Path;
-      c.Seen = std::make_unique<TChange::TSeen>();
-      c.Seen->Key = *Seen;
+      c.Seen = std::make_unique<TSettingsKey>(*Seen);
       return true;
     });
   } catch (const ERegistryException&) {
@@ -717,12 +709,7 @@ bool TRegistry::MoveKey(const std::string& OldName, const std::string& NewName, 
     c.Path = From;
     c.Target = To;
     c.Delete = Delete;
-    c.Seen = std::make_unique<TChange::TSeen>();
-    c.Seen->Key = *Seen;
-    if (const TSettingsKey* Target = Walk(Root, To)) {
-      c.Seen->TargetThere = true;
-      c.Seen->Target = *Target;
-    }
+    c.Seen = std::make_unique<TSettingsKey>(*Seen);
     return true;
   });
 }

@@ -12,7 +12,10 @@
 // decided and answered when it is made on the store as its file then
 // holds it, so a value or key another program made or deleted meanwhile
 // is found there or not. So two programs writing at once lose nothing of
-// each other's, and a batch that cannot be written raises
+// each other's but what a move or copy replaces: its target becomes the
+// key as this program saw it, whole, whatever another program made of the
+// target meanwhile (a deleted key still takes out only what this program
+// saw of it). A batch that cannot be written raises
 // ERegistryException from the call that ends it, leaving the store as it
 // was (on disk and in this process); a batch ended by the destructor
 // reports its failure to the application's exception handler; an object
@@ -108,7 +111,7 @@ class TRegistry : public TObject {
   // Deletes a key with everything below it. False when it does not exist.
   bool DeleteKey(const std::string& Key);
   // Moves (Delete) or copies a key with everything below it to NewName,
-  // replacing whatever NewName held. False when OldName does not exist, a
+  // replacing whatever NewName holds when the batch is written. False when OldName does not exist, a
   // path is malformed, or one key lies inside the other.
   bool MoveKey(const std::string& OldName, const std::string& NewName, bool Delete = true);
   bool HasSubKeys();

@@ -1,7 +1,8 @@
 // The bar manager: owner checks, options and metrics, fonts, items, the
 // hooks and hint window of the first and last manager, categories with the
 // renumbering of items, groups, the manager's form description, and its
-// handlers (some fired from destructors) freeing the manager or its form.
+// handlers (some fired from destructors) freeing the manager or its form,
+// or the owner of a collection being cleared or copied.
 #include <memory>
 #include <string>
 #include <vector>
@@ -19,6 +20,7 @@
 #include "toolbars/bar_hint.h"
 #include "toolbars/bar_links.h"
 #include "toolbars/bar_manager.h"
+#include "toolbars/bar_popup_menu.h"
 #include "toolbars/bar_sub_item.h"
 #include "toolbars/dock_control.h"
 #include "toolbars/internal/globals.h"
@@ -792,6 +794,127 @@ TEST_F(ManagerHandlerTest, AnOnItemLinkChangeThatFreesDuringACopyIsTheLastThingD
         if (HasFailure()) return;
         if (!Freed) break;
       }
+}
+
+// A handler that a collection's clear or copy runs as its items go
+// (OnItemLinkDelete, the links' OnChange, OnBarDelete, or OnItemLinkDelete
+// that first frees a link being copied) and that frees the collection's
+// owner, the manager or its form ends the clear or copy there: nothing
+// freed is touched again (the sanitizer build proves it), and a form that
+// stays works on. Every collection of the framework whose items' going
+// runs a user's handler: a bar's links, a sub-menu's, a popup menu's and
+// the manager's bars.
+TEST_F(ManagerHandlerTest, AHandlerThatFreesACollectionsOwnerEndsItsClearOrCopy) {
+  enum TKind { kBarLinks, kSubMenuLinks, kPopupLinks, kBars };
+  enum THandler { hItemLinkDelete, hLinksChange, hSourceLinkFirst, hBarDelete };
+  enum TWay { wClear, wAssign };
+  enum TVictim { vOwner, vManager, vForm };
+  const char* Kinds[] = {"a bar's links", "a sub-menu's links", "a popup menu's links", "the bars"};
+  const char* Handlers[] = {"OnItemLinkDelete", "the links' OnChange", "OnItemLinkDelete, freeing a source link first,",
+                            "OnBarDelete"};
+  const char* Ways[] = {"cleared", "assigned"};
+  const char* Victims[] = {"the owner", "the manager", "the form"};
+  for (const TKind Kind : {kBarLinks, kSubMenuLinks, kPopupLinks, kBars})
+    for (const THandler Handler : {hItemLinkDelete, hLinksChange, hSourceLinkFirst, hBarDelete})
+      for (const TWay Way : {wClear, wAssign})
+        for (const TVictim Victim : {vOwner, vManager, vForm})
+          // At the first item's going, or the second.
+          for (int Nth = 1; Nth <= 2; ++Nth) {
+            if ((Kind == kBars) != (Handler == hBarDelete)) continue;
+            if (Handler == hSourceLinkFirst && Way != wAssign) continue;
+            if (Kind == kBars && Victim == vOwner) continue;  // the manager owns the bars
+            SCOPED_TRACE(std::string(Kinds[Kind]) + " " + Ways[Way] + ", " + Handlers[Handler] + " " +
+                         std::to_string(Nth) + " frees " + Victims[Victim]);
+            if (FForm == nullptr) {
+              FForm = MakeForm();
+              FForm->SetBounds(50, 40, 400, 300);
+              FForm->Show();
+            }
+            if (FManager == nullptr) FManager = MakeManager(FForm);
+            TcbBar* One = Docked("One", dsTop, 0, {"A", "B", "E"});
+            TcbBar* Two = Docked("Two", dsTop, 1, {"C", "D"});
+            TcbBarItemLinks* Links = One->GetItemLinks();
+            TcbBarItemLinks* Source = Two->GetItemLinks();
+            TPersistent* Owner = One;
+            TForm* OtherForm = nullptr;
+            if (Kind == kSubMenuLinks) {
+              TcbBarSubItem* Sub = MakeSubItem("Sub", {"A", "B", "E"});
+              Links = Sub->GetItemLinks();
+              Source = MakeSubItem("Other", {"C", "D"})->GetItemLinks();
+              Owner = Sub;
+            } else if (Kind == kPopupLinks) {
+              auto* Popup = new TcbBarPopupMenu(FForm);
+              auto* Other = new TcbBarPopupMenu(FForm);
+              for (const char* Command : {"A", "B", "E"}) AddCommand(Popup->GetItemLinks(), Command);
+              for (const char* Command : {"C", "D"}) AddCommand(Other->GetItemLinks(), Command);
+              Links = Popup->GetItemLinks();
+              Source = Other->GetItemLinks();
+              Owner = Popup;
+            } else if (Kind == kBars && Way == wAssign) {
+              OtherForm = MakeForm("Form2");
+              MakeManager(OtherForm)->GetBars()->Add()->SetCaption("Other");
+            }
+            int Fired = 0;
+            bool Freed = false, Freeing = false;
+            auto Free = [&] {
+              // A source link freed here goes through the handler too.
+              if (Freed || Freeing || ++Fired < Nth) return;
+              Freeing = true;
+              if (Handler == hSourceLinkFirst) delete Source->GetItem(0);
+              Freed = true;
+              switch (Victim) {
+                case vOwner:
+                  delete Owner;
+                  break;
+                case vManager:
+                  delete FManager;
+                  FManager = nullptr;
+                  break;
+                case vForm:
+                  ForgetForm(FForm);
+                  delete FForm;
+                  FForm = nullptr;
+                  FManager = nullptr;
+                  break;
+              }
+            };
+            if (Handler == hLinksChange)
+              Links->OnChange = [&](TObject*) { Free(); };
+            else if (Handler == hBarDelete)
+              FManager->OnBarDelete = [&](TcbBarManager*, TcbBar*) { Free(); };
+            else
+              FManager->OnItemLinkDelete = [&](TcbBarManager*, TcbBarItemLink*) { Free(); };
+            TCollection* Cleared = Kind == kBars ? static_cast<TCollection*>(FManager->GetBars()) : Links;
+            if (Way == wClear)
+              Cleared->Clear();
+            else if (Kind == kBars)
+              Cleared->Assign(GetBarManagerByForm(OtherForm)->GetBars());
+            else
+              Cleared->Assign(Source);
+            TUITest::RunUntilIdle();
+            if (Nth == 1) {
+              EXPECT_TRUE(Freed);
+            }
+            Freed = true;  // nothing more is freed as the rest goes
+            EXPECT_EQ(GetCapture(), nullptr);
+            if (FForm != nullptr) {
+              // The form goes on, and its manager (or a new one) with it.
+              if (FManager == nullptr) FManager = MakeManager(FForm);
+              TcbBar* Again = Docked("Again", dsTop, 2, {"F"});
+              EXPECT_TRUE(FManager->GetBars()->Contains(Again));
+              EXPECT_EQ(Again->GetItemLinks()->GetCount(), 1);
+              ForgetForm(FForm);
+              delete FForm;
+              FForm = nullptr;
+              FManager = nullptr;
+            }
+            if (OtherForm != nullptr) {
+              ForgetForm(OtherForm);
+              delete OtherForm;
+            }
+            EXPECT_TRUE(LiveBarControls().empty());
+            if (HasFailure()) return;
+          }
 }
 
 }  // namespace

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 
 #include "platform/rtl/collections.h"
+#include "platform/rtl/components.h"
 #include "platform/rtl/exceptions.h"
 
 using namespace plat;
@@ -50,6 +52,53 @@ class TPanels : public TOwnedCollection {
 PLAT_IMPLEMENT_CLASS(TPanels, TOwnedCollection, nullptr)
 
 TPanelItem* Panel(TCollection& c, int32_t i) { return static_cast<TPanelItem*>(c.GetItem(i)); }
+
+// Runs a copy of Handler: the handler may free the object that holds it.
+void Fire(std::function<void()> Handler) {
+  if (Handler) Handler();
+}
+
+// A collection whose items' going and copying, and whose changes, run
+// handlers, as a toolbar's links run their manager's; its owner frees it.
+class TWatchedItems : public TCollection {
+  PLAT_DECLARE_CLASS(TWatchedItems, TCollection)
+  TWatchedItems();
+  // Its items go while it is still what they know.
+  ~TWatchedItems() override { Clear(); }
+  std::function<void()> OnItemDelete, OnItemCopy, OnChange;
+
+ protected:
+  void Update(TCollectionItem*) override { Fire(OnChange); }
+};
+PLAT_IMPLEMENT_CLASS(TWatchedItems, TCollection, nullptr)
+
+class TWatchedItem : public TCollectionItem {
+  PLAT_DECLARE_CLASS(TWatchedItem, TCollectionItem)
+  explicit TWatchedItem(TCollection* Collection) : TCollectionItem(Collection) {}
+  // Leaves first, so that a handler freeing the collection does not free
+  // the item again.
+  ~TWatchedItem() override {
+    auto* Items = static_cast<TWatchedItems*>(GetCollection());
+    SetCollection(nullptr);
+    if (Items != nullptr) Fire(Items->OnItemDelete);
+  }
+  void Assign(TPersistent* Source) override {
+    auto* Items = static_cast<TWatchedItems*>(GetCollection());
+    if (Items != nullptr) Fire(Items->OnItemCopy);
+  }
+};
+PLAT_IMPLEMENT_CLASS(TWatchedItem, TCollectionItem, &NewCollectionItem<TWatchedItem>)
+
+TWatchedItems::TWatchedItems() : TCollection(TWatchedItem::StaticClass()) {}
+
+class TItemsHolder : public TComponent {
+ public:
+  explicit TItemsHolder(int Count) : TComponent(nullptr) {
+    for (int i = 0; i < Count; ++i) Items->Add();
+  }
+  ~TItemsHolder() override { delete Items; }
+  TWatchedItems* Items = new TWatchedItems();
+};
 
 }  // namespace
 
@@ -135,4 +184,71 @@ TEST(Collections, AssignIdsAndOwners) {
 
   // The item class must be a collection item.
   EXPECT_THROW(TCollection{TPersistent::StaticClass()}, EInvalidCast);
+}
+
+// A handler run as a collection is cleared or assigned (an item's going,
+// an item's copy, the change at the end) that frees the collection's owner,
+// or the source's, ends the work there: nothing freed is touched again (the
+// sanitizer build proves it), and a collection that stays holds what was
+// done up to then, with its one update at the end.
+TEST(Collections, AHandlerThatFreesTheOwnerEndsAClearOrAssign) {
+  enum TWay { wClear, wAssign };
+  enum THandler { hItemDelete, hItemCopy, hChange };
+  enum TVictim { vOwner, vSourceOwner };
+  const char* Ways[] = {"cleared", "assigned"};
+  const char* Handlers[] = {"an item's going", "an item's copy", "the change"};
+  const char* Victims[] = {"its owner", "the source's owner"};
+  constexpr int kItems = 3, kSourceItems = 2;
+  for (const TWay Way : {wClear, wAssign})
+    for (const THandler Handler : {hItemDelete, hItemCopy, hChange})
+      for (const TVictim Victim : {vOwner, vSourceOwner})
+        for (int Nth = 1; Nth <= kItems; ++Nth) {
+          if (Way == wClear && (Handler == hItemCopy || Victim == vSourceOwner)) continue;
+          if (Handler == hChange && Nth > 1) continue;
+          if (Handler == hItemCopy && Nth > kSourceItems) continue;
+          SCOPED_TRACE(std::string(Ways[Way]) + ", " + Handlers[Handler] + " " + std::to_string(Nth) +
+                       " frees " + Victims[Victim]);
+          auto* Owner = new TItemsHolder(kItems);
+          auto* SourceOwner = new TItemsHolder(kSourceItems);
+          TWatchedItems* Items = Owner->Items;
+          int Fired = 0, Changes = 0;
+          bool Freed = false;
+          auto Free = [&] {
+            if (Freed || ++Fired < Nth) return;
+            Freed = true;
+            if (Victim == vOwner) {
+              delete Owner;
+              Owner = nullptr;
+            } else {
+              delete SourceOwner;
+              SourceOwner = nullptr;
+            }
+          };
+          std::function<void()>& Watched =
+              Handler == hItemDelete ? Items->OnItemDelete : Handler == hItemCopy ? Items->OnItemCopy : Items->OnChange;
+          Items->OnChange = [&] { ++Changes; };
+          Watched = Handler == hChange ? std::function<void()>([&] {
+            ++Changes;
+            Free();
+          })
+                                       : std::function<void()>(Free);
+          if (Way == wClear)
+            Items->Clear();
+          else
+            Items->Assign(SourceOwner->Items);
+          EXPECT_TRUE(Freed);
+          if (Owner != nullptr) {
+            // The source went: the copies made before stay, one update
+            // follows.
+            EXPECT_EQ(Owner->Items->GetCount(),
+                      Handler == hItemCopy ? Nth : Handler == hChange ? kSourceItems : 0);
+            EXPECT_EQ(Changes, 1);
+            Owner->Items->OnItemDelete = Owner->Items->OnChange = nullptr;
+          }
+          if (SourceOwner != nullptr) {
+            EXPECT_EQ(SourceOwner->Items->GetCount(), kSourceItems);
+          }
+          delete Owner;
+          delete SourceOwner;
+        }
 }

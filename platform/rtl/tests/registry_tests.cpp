@@ -690,11 +690,27 @@ TEST_F(Registry, AChangeAnswersForWhatAnotherProgramChangedMeanwhile) {
 
 // A delete or move made in an open batch takes out, when the batch is
 // written, only what this program saw: what another program wrote or
-// changed there meanwhile, and ended its own batch with first, stays.
+// changed there meanwhile, and ended its own batch with first, stays. A
+// move's target is the exception: it ends as the key moved, whole,
+// whatever the other program made of it, as a layout saved beside the old
+// one and moved over it expects.
 TEST_F(Registry, ABatchTakesOutOnlyWhatItSaw) {
   const auto Sub = [](const std::string& Name) { return std::string(kKey) + "\\" + Name; };
   struct TPlace {
     std::string Key, Name, Data;  // Data "-": no such value; Name "": the key, "key" when there
+  };
+  // A layout saved as the toolbar framework saves one: written beside T
+  // (bars 0 to Bars-1, each captioned Who) and moved over it in one batch.
+  const auto SaveLayout = [&](TRegistry& r, const std::string& Who, int Bars) {
+    if (!r.OpenKey(Sub("T"), true)) return false;
+    if (r.KeyExists(Sub("T.saving")) && !r.DeleteKey(Sub("T.saving"))) return false;
+    if (!r.OpenKey(Sub("T.saving"), true)) return false;
+    r.WriteString("Owner", Who);
+    for (int b = 0; b < Bars; ++b) {
+      if (!r.OpenKey(Sub("T.saving\\Bar" + std::to_string(b)), true)) return false;
+      r.WriteString("Caption", Who);
+    }
+    return r.MoveKey(Sub("T.saving"), Sub("T"));
   };
   const struct {
     const char* What;
@@ -734,7 +750,26 @@ TEST_F(Registry, ABatchTakesOutOnlyWhatItSaw) {
       {"a key moved over one, a value written into the target",
        [&](TRegistry& r) { return r.MoveKey(Sub("K"), Sub("T")); },
        [&](TRegistry& r) { return r.OpenKey(Sub("T"), false) && (r.WriteString("W", "theirs"), true); },
-       {{Sub("T"), "W", "theirs"}, {Sub("T"), "Old", "-"}, {Sub("T"), "V", "before"}, {Sub("K"), "", "-"}}},
+       {{Sub("T"), "W", "-"}, {Sub("T"), "Old", "-"}, {Sub("T"), "V", "before"},
+        {Sub("T\\S"), "X", "before"}, {Sub("K"), "", "-"}}},
+      {"a key moved over one, the target replaced",
+       [&](TRegistry& r) { return r.MoveKey(Sub("K"), Sub("T")); },
+       [&](TRegistry& r) {
+         return r.OpenKey(Sub("R\\Sub"), true) && (r.WriteString("N", "theirs"), true) &&
+                r.OpenKey(Sub("R"), false) && (r.WriteString("Old", "before"), r.WriteString("W", "theirs"), true) &&
+                r.MoveKey(Sub("R"), Sub("T"));
+       },
+       {{Sub("T"), "V", "before"}, {Sub("T\\S"), "X", "before"}, {Sub("T"), "Old", "-"},
+        {Sub("T"), "W", "-"}, {Sub("T\\Sub"), "", "-"}, {Sub("K"), "", "-"}, {Sub("R"), "", "-"}}},
+      {"a key moved over one, the target deleted",
+       [&](TRegistry& r) { return r.MoveKey(Sub("K"), Sub("T")); },
+       [&](TRegistry& r) { return r.DeleteKey(Sub("T")); },
+       {{Sub("T"), "V", "before"}, {Sub("T\\S"), "X", "before"}, {Sub("T"), "Old", "-"}, {Sub("K"), "", "-"}}},
+      {"two layouts saved at once",
+       [&](TRegistry& r) { return SaveLayout(r, "mine", 2); },
+       [&](TRegistry& r) { return SaveLayout(r, "theirs", 3); },
+       {{Sub("T"), "Owner", "mine"}, {Sub("T\\Bar0"), "Caption", "mine"}, {Sub("T\\Bar1"), "Caption", "mine"},
+        {Sub("T\\Bar2"), "", "-"}, {Sub("T"), "Old", "-"}, {Sub("T.saving"), "", "-"}}},
       {"a key copied, a value written into its source",
        [&](TRegistry& r) { return r.MoveKey(Sub("K"), Sub("L"), false); },
        [&](TRegistry& r) { return r.OpenKey(Sub("K"), false) && (r.WriteString("W", "theirs"), true); },
