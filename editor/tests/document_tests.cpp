@@ -912,7 +912,8 @@ bool ReadPeerPicture(const std::string& File, TPeerPicture& Picture, bool Ffmpeg
 
 // A picture of at most 256 colours, in every pixel format a reader gives
 // (1, 4 and 8-bit palettes, greys, 16-bit pixels and samples, true colour,
-// with clear places), goes in with exactly its colours on every road in:
+// with clear places, icons whose picture is a PNG file), goes in with
+// exactly its colours on every road in:
 // the frame shows what ImageMagick reads from the file, and so does the
 // animation saved.
 TEST_F(DocumentTest, APictureOfAtMost256ColoursGoesInWithExactlyThemOnEveryRoad) {
@@ -978,6 +979,8 @@ TEST_F(DocumentTest, APictureOfAtMost256ColoursGoesInWithExactlyThemOnEveryRoad)
     // (with run-length coding) when there are no options.
     Integer OwnBits = 0;
     bool OwnCompressed = false;
+    // The PNG file written is held as the one picture of an icon.
+    bool InIcon = false;
   };
   const std::vector<TCase> Cases = {
       {"bmp1.bmp", "two", {"-colors", "2", "-type", "Palette", "BMP3:"}},
@@ -1045,6 +1048,12 @@ TEST_F(DocumentTest, APictureOfAtMost256ColoursGoesInWithExactlyThemOnEveryRoad)
       {"ico8.ico", "many", {"-type", "Palette", "ICO:"}},
       {"ico32.ico", "manyclear", {"ICO:"}},
       {"cur4.cur", "sixteen", {"-type", "Palette", "CUR:"}},
+      // ImageMagick stores the picture of a 256 x 256 icon as a PNG file.
+      {"png256.ico",
+       nullptr,
+       {"-size", "256x256", "xc:none", "-fill", "#1e90ff", "-draw", "circle 128,128 128,20",
+        "-define", "icon:auto-resize=256", "ICO:"}},
+      {"png48.ico", "manyclear", {"-sample", "48x48!", "PNG32:"}, 0, false, true},
       {"gif8.gif", "many", {"GIF:"}},
       {"gifclear.gif", "greysclear", {"GIF:"}},
   };
@@ -1056,6 +1065,9 @@ TEST_F(DocumentTest, APictureOfAtMost256ColoursGoesInWithExactlyThemOnEveryRoad)
     AddPlainFrame(Below, 0, 0, 44, 33, RGB(10, 20, 30));
     Below.SaveToFile(FFiles / "below.gif");
   }
+  // A picture larger than the animation enlarges it, unasked.
+  WriteSetting("ClipDefault", "1");
+  WriteSetting("ClipFrame", "0");
   enum TRoad { rdAfterAFrame, rdEmptyDocument, rdWizard };
   const TColor Ground = RGB(1, 2, 3);
   for (const TCase& Case : Cases) {
@@ -1074,6 +1086,15 @@ TEST_F(DocumentTest, APictureOfAtMost256ColoursGoesInWithExactlyThemOnEveryRoad)
       Args.insert(Args.end(), Case.Options.begin(), Case.Options.end() - 1);
       Args.push_back(Case.Options.back() + Path);
       ASSERT_EQ(ztest::RunProgram(Args).Status, 0);
+    }
+    if (Case.InIcon) {
+      // The directory of one image, its size read from the PNG's header.
+      const std::string Png = ztest::ReadFile(Path);
+      ASSERT_GT(Png.size(), 24u);
+      ztest::TByteWriter Icon;
+      Icon.U16(0).U16(1).U16(1).U8(Byte(Png[19])).U8(Byte(Png[23])).U8(0).U8(0).U16(1).U16(32);
+      Icon.U32(Cardinal(Png.size())).U32(22);
+      ztest::WriteFile(Path, std::string(Icon.B.begin(), Icon.B.end()) + Png);
     }
     const bool Targa = ExtractFileExt(Path) == ".tga";
     if (Targa && !HaveFfmpeg) continue;

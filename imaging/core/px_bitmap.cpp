@@ -130,10 +130,7 @@ void TPxBitmap::AllocateStorage(Integer Width, Integer Height, TPxPixelKind Kind
     if (Kind == pxpk8Palette) SetLength(FPalette, 256);
     FBitCount = Bits;
     FRowLength = static_cast<Integer>(RowLength);
-    if (FLocation == iskTempFile && Size < FMemoryThreshold)
-      FLocation = iskMemory;
-    else if (FLocation == iskMemory && Size > FMemoryThreshold)
-      FLocation = iskTempFile;
+    FLocation = StorageFor(Size);
     if (FLocation == iskTempFile && !FStorage->CreateMappedFile("", Size)) FLocation = iskMemory;
     if (FLocation == iskMemory) {
       FMemory = static_cast<Byte*>(GetMem(static_cast<int64_t>(AllocSize(RowLength, Height))));
@@ -146,6 +143,12 @@ void TPxBitmap::AllocateStorage(Integer Width, Integer Height, TPxPixelKind Kind
     ReleaseStorage(FExternalBitmap);
     throw;
   }
+}
+
+TPxStorageKind TPxBitmap::StorageFor(uint64_t Size) const {
+  if (FLocation == iskTempFile && Size < FMemoryThreshold) return iskMemory;
+  if (FLocation == iskMemory && Size > FMemoryThreshold) return iskTempFile;
+  return FLocation;
 }
 
 void TPxBitmap::ShapePlatformBitmap() {
@@ -182,6 +185,21 @@ void TPxBitmap::BuildScanlineTable() {
 
 void TPxBitmap::MoveContentsTo(TPxBitmap* Dest) {
   if (Dest == this) return;
+  const uint64_t Size = uint64_t(FRowLength) * uint64_t(FHeight);
+  if (FLocation != iskPlatformBitmap && Dest->StorageFor(Size) == FLocation) {
+    MoveStorageTo(Dest);
+    return;
+  }
+  // Dest keeps its kind of storage: a platform bitmap (perhaps the
+  // caller's, which its owner reads) would be left behind unchanged by
+  // storage of another kind handed over, so the pixels are copied.
+  Dest->AssignPixels(this, true);
+  Dest->FFull = FFull;
+  FreeImage();
+}
+
+void TPxBitmap::MoveStorageTo(TPxBitmap* Dest) {
+  if (Dest == this) return;
   Dest->FreeImage();
   Dest->FStorage = std::move(FStorage);
   FStorage = std::make_unique<TPxMemoryMapped>();
@@ -204,7 +222,6 @@ void TPxBitmap::MoveContentsTo(TPxBitmap* Dest) {
   Dest->FLocation = FLocation;
   Dest->FFull = std::exchange(FFull, false);
   Dest->FExternalBitmap = std::exchange(FExternalBitmap, false);
-  Dest->FBWDitherMethod = FBWDitherMethod;
 }
 
 TPxBitmap* TPxBitmap::GetAlphaChannel() {
@@ -460,13 +477,13 @@ void TPxBitmap::SetLocation(TPxStorageKind Kind) {
   // The alpha channel has storage of its own and stays with the image.
   std::unique_ptr<TPxBitmap> Alpha = std::move(FAlphaChannel);
   TPxBitmap Old;
-  MoveContentsTo(&Old);
+  MoveStorageTo(&Old);
   FLocation = Kind;
   try {
     AllocateStorage(Old.FWidth, Old.FHeight, Old.FPixelFormat);
   } catch (...) {
     FLocation = OldLocation;
-    Old.MoveContentsTo(this);
+    Old.MoveStorageTo(this);
     FAlphaChannel = std::move(Alpha);
     throw;
   }

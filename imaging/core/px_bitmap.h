@@ -71,8 +71,11 @@ class TPxBitmap : public TPxBaseBitmap {
   // Releases the image; PixelFormat, Location, the threshold and the dither
   // method survive. An attached platform bitmap is left alive.
   void FreeImage();
-  // Hands the whole image, storage included, to Dest without a copy; this
-  // bitmap is left empty.
+  // Hands the whole image (pixels, palette, Full, the alpha channel) to
+  // Dest and leaves this bitmap empty. Dest keeps its kind of storage and
+  // its settings: storage of the kind Dest would choose for the image goes
+  // over without a copy; into any other, a platform bitmap above all (its
+  // own, or one its caller attached and reads), the pixels are copied.
   void MoveContentsTo(TPxBitmap* Dest);
 
   // Created wholly opaque on first use; nullptr on an alpha channel.
@@ -180,7 +183,11 @@ class TPxBitmap : public TPxBaseBitmap {
 
  private:
   void ReleaseStorage(bool KeepExternal);
+  // MoveContentsTo whatever storage Dest had: Dest takes this storage.
+  void MoveStorageTo(TPxBitmap* Dest);
   void AllocateStorage(Integer Width, Integer Height, TPxPixelKind Kind);
+  // Where an image of Size bytes goes by the size rule, from the place set.
+  TPxStorageKind StorageFor(uint64_t Size) const;
   void ShapePlatformBitmap();
   void BuildScanlineTable();
   void AssignPixels(TPxBitmap* Source, bool WithAlpha);

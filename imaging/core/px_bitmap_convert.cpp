@@ -48,7 +48,7 @@ void TPxBitmap::ConvertPixelFormat(TPxPixelKind Kind) {
     Old.AssignPixels(this, false);
     ReleaseStorage(FExternalBitmap);
   } else {
-    MoveContentsTo(&Old);
+    MoveStorageTo(&Old);
   }
   if (Old.FPixelFormat == pxpkNone) {
     FWidth = Old.FWidth;

@@ -353,6 +353,11 @@ void TPictorIO::AcquireBitmap(TPxBitmap* ABitmap, TIOParamsVals*& ParamsOut) {
 
 // --- The load frame ----------------------------------------------------------------------------
 
+void TPictorIO::FailEmptyResult() {
+  // A read that leaves no picture has failed, whatever its reader said.
+  if (FPxBitmap->GetWidth() <= 0 || FPxBitmap->GetHeight() <= 0) SetAbortFlag(AbortFlag, true);
+}
+
 TPxCodecProgress TPictorIO::MakeProgress() {
   TPxCodecProgress Progress;
   Progress.OnProgress = OnProgress;
@@ -371,6 +376,7 @@ void TPictorIO::RunLoad(TStream* Stream, const std::string& FileName, int64_t Si
   Call.Progress = MakeProgress();
   FPxBitmap->FreeAlphaChannel();
   Codec(Call);
+  FailEmptyResult();
   // The transparency becomes the alpha channel, when it fits the image. The
   // channel is a plane of its own beside the mask it is copied from: the
   // picture's whole cost is counted again with it, and a picture that would

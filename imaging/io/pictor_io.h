@@ -133,9 +133,10 @@ class TPictorIO : public TComponent, public TPxParamsOwner {
   TFont* GetPreviewFont() const { return FPreviewFont.get(); }
   void SetPreviewFont(TFont* Value);
 
-  // Raised by a codec that failed or by the caller to stop; cleared at the
-  // start of each call, so after a call it tells the outcome. While a
-  // worker runs, reach it only through AbortFlagSet and SetAbortFlag.
+  // Raised by a codec that failed or by the caller to stop, and by a load
+  // that leaves the image empty; cleared at the start of each call, so
+  // after a call it tells the outcome. While a worker runs, reach it only
+  // through AbortFlagSet and SetAbortFlag.
   bool AbortFlag = false;
   // Write (and expect) the 12-byte header on JPEG, PCX and TIFF streams.
   bool StreamHeaders = false;
@@ -333,6 +334,8 @@ class TPictorIO : public TComponent, public TPxParamsOwner {
   void RunLoad(TStream* Stream, const std::string& FileName, int64_t Size, bool Headed,
                const TPxLoadFormat& Format, const std::function<void(TPxLoadCall&)>& Codec);
   void RegistryLoadFile(const std::string& FileName, const TPxFileFormatInfo* Row, bool Trap);
+  // After a reader has run: raises the abort flag when the image is empty.
+  void FailEmptyResult();
   // Clears the last load's description and gives the registry row that reads FileType; without
   // one (or without an image) raises the abort flag, finishes and gives nil.
   const TPxFileFormatInfo* ReaderRowOrFinish(TPxFileType FileType);

@@ -154,6 +154,7 @@ void TPictorIO::RegistryLoadFile(const std::string& FileName, const TPxFileForma
     } else {
       Row->ReadFunction(&File, FPxBitmap, *FParams, false, Progress);
     }
+    FailEmptyResult();
     if (!Trap || !AbortFlagSet(AbortFlag)) {
       if (AutoAdjustDPI) AdjustDPI();
       DpiToView();

@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <memory>
+#include <vector>
 
 #include "imaging_core_test_support.h"
 #include "imaging/core/px_arith.h"
@@ -333,22 +334,97 @@ TEST(PxBitmap, FailedAllocationLeavesItEmpty) {
   }
 }
 
-TEST(PxBitmap, MoveContentsHandsEverythingOver) {
-  auto Platform = std::make_unique<TBitmap>();
-  Platform->SetPixelFormat(pf24bit);
-  Platform->SetSize(4, 4);
-  TPxBitmap a, b;
-  a.AttachTBitmap(Platform.get(), true);
-  a.Fill(clRed);
-  a.GetAlphaChannel()->Fill(5);
-  a.MoveContentsTo(&b);
-  EXPECT_EQ(a.GetWidth(), 0);
-  EXPECT_FALSE(a.HasAlphaChannel());
-  EXPECT_FALSE(a.GetExternalBitmap());
-  EXPECT_TRUE(b.GetExternalBitmap());
-  EXPECT_EQ(b.GetTBitmap(), Platform.get());
-  EXPECT_EQ(b.GetPixelRGB(3, 3), MakeRGB(255, 0, 0));
-  EXPECT_EQ(At(*b.GetAlphaChannel(), 0, 0), 5);
+// A picture of every kind, wherever it is stored, reaches every kind of
+// bitmap whole, and the bitmap keeps its kind of storage: storage of that
+// kind is handed over without a copy, and a bitmap that keeps its pixels in
+// a platform bitmap (its own, or one its caller attached and reads) gets
+// them in that platform bitmap.
+TEST(PxBitmap, MoveContentsReachesEveryKindOfBitmap) {
+  TTempFolder Dir;
+  const TPxPixelKind Kinds[] = {pxpk1Bit, pxpk8Palette, pxpk8Gray, pxpk16Gray, pxpk24RGB};
+  const Integer W = 5, H = 3;
+  for (const TPxPixelKind Kind : Kinds)
+    for (const TPxStorageKind Place : AllPlaces)
+      for (const TPxStorageKind Into : AllPlaces)
+        for (const bool Attached : {false, true}) {
+          if (Attached && Into != iskPlatformBitmap) continue;
+          SCOPED_TRACE(testing::Message() << "kind " << int(Kind) << ", place " << int(Place)
+                                          << ", into " << int(Into)
+                                          << (Attached ? " attached" : ""));
+          // Platform bitmaps first: the images below may point at them.
+          TBitmap SourcePixels, DestPixels;
+          DestPixels.SetPixelFormat(pf24bit);
+          DestPixels.SetSize(2, 2);
+          auto Source = Place == iskPlatformBitmap ? std::make_unique<TPxBitmap>() : NewBitmap(Place);
+          if (Place == iskPlatformBitmap) Source->AttachTBitmap(&SourcePixels, true);
+          Source->Allocate(W, H, Kind);
+          const Integer Bytes = (W * PxPixelKindBits[Source->GetPixelFormat()] + 7) / 8;
+          for (Integer y = 0; y < H; ++y)
+            for (Integer i = 0; i < Bytes; ++i)
+              Source->GetScanline(y)[i] = Byte(i * 37 + y * 11 + 5);
+          for (Integer i = 0; i < Source->GetPaletteCount(); ++i)
+            Source->SetPaletteEntry(i, MakeRGB(Byte(i), Byte(255 - i), Byte(i / 2)));
+          Source->SyncTBitmapPalette();
+          Source->GetAlphaChannel()->FillRect(1, 1, 2, 1, 9);
+          Source->SetFull(true);
+          std::vector<TPxRGBTriple> Colours;
+          for (Integer y = 0; y < H; ++y)
+            for (Integer x = 0; x < W; ++x) Colours.push_back(Source->GetPixelRGB(x, y));
+          const Byte* SourceRows = Source->GetScanline(0);
+
+          std::unique_ptr<TPxBitmap> Target;
+          if (Attached) {
+            Target = std::make_unique<TPxBitmap>();
+            Target->AttachTBitmap(&DestPixels, true);
+          } else {
+            Target = NewBitmap(Into);
+            Target->Allocate(2, 2, pxpk24RGB);
+          }
+          Target->SetBWDitherMethod(0);
+          Source->MoveContentsTo(Target.get());
+
+          EXPECT_EQ(Source->GetWidth(), 0);
+          EXPECT_EQ(Source->GetHeight(), 0);
+          EXPECT_FALSE(Source->HasAlphaChannel());
+          EXPECT_EQ(Source->GetTBitmap(), nullptr);
+          ASSERT_EQ(Target->GetWidth(), W);
+          ASSERT_EQ(Target->GetHeight(), H);
+          EXPECT_EQ(Target->GetLocation(), Into);
+          Integer Wrong = 0;
+          for (Integer y = 0; y < H; ++y)
+            for (Integer x = 0; x < W; ++x)
+              Wrong += Target->GetPixelRGB(x, y) != Colours[size_t(y * W + x)];
+          EXPECT_EQ(Wrong, 0);
+          ASSERT_TRUE(Target->HasAlphaChannel());
+          EXPECT_EQ(At(*Target->GetAlphaChannel(), 2, 1), 9);
+          EXPECT_EQ(At(*Target->GetAlphaChannel(), 3, 1), 255);
+          EXPECT_TRUE(Target->GetFull());
+          EXPECT_EQ(Target->GetBWDitherMethod(), 0);
+          if (Place == iskMemory && Into == iskMemory) {
+            EXPECT_EQ(Target->GetScanline(0), SourceRows);
+          }
+          if (Into == iskPlatformBitmap) {
+            TBitmap* Pixels = Target->GetTBitmap();
+            ASSERT_NE(Pixels, nullptr);
+            if (Attached) {
+              EXPECT_EQ(Pixels, &DestPixels);
+              EXPECT_TRUE(Target->GetExternalBitmap());
+            }
+            ASSERT_EQ(Pixels->GetWidth(), W);
+            ASSERT_EQ(Pixels->GetHeight(), H);
+            for (Integer y = 0; y < H; ++y)
+              for (Integer x = 0; x < W; ++x) {
+                const TPxRGBTriple c = Colours[size_t(y * W + x)];
+                Wrong += (Pixels->GetCanvas()->GetPixel(x, y) & 0xFFFFFF) !=
+                         TColor(RGB(c.Red, c.Green, c.Blue));
+              }
+            EXPECT_EQ(Wrong, 0);
+          } else {
+            EXPECT_EQ(Target->GetTBitmap(), nullptr);
+          }
+          Target.reset();
+          Source.reset();
+        }
 }
 
 TEST(PxBitmap, PixelColoursOfEveryKind) {

@@ -12,6 +12,7 @@
 #include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <thread>
 #include <string>
@@ -22,6 +23,7 @@
 #include "imaging/core/px_mask.h"
 #include "imaging/core/px_memory_mapped.h"
 #include "imaging/core/px_view.h"
+#include "imaging/io/file_formats.h"
 #include "imaging/io/jpeg_codec.h"
 #include "imaging/io/pictor_io.h"
 #include "imaging/io/tests/imaging_io_test_support.h"
@@ -180,6 +182,45 @@ TEST_F(PictorIOTest, NoImageOnlyFinishes) {
   FIO->SaveStreamFrame(&Stream, shNone, [&](TStream*, TPxCodecProgress&) { Called = true; });
   EXPECT_FALSE(Called);
   EXPECT_EQ(FLog, (std::vector<std::string>{"progress 100", "finish", "progress 100", "finish"}));
+}
+
+namespace {
+
+// A registered reader that reads nothing and reports no failure.
+void ReadNothing(TStream*, TPxBitmap*, TIOParamsVals&, bool, TPxCodecProgress&) {}
+
+}  // namespace
+
+// A read that leaves no picture has failed, whatever its reader reported:
+// on the file and stream frames and on the registry's road.
+TEST_F(PictorIOTest, AReadThatLeavesNoPictureFails) {
+  const std::string File = FFolder.Path() + "/nothing.znothing";
+  ztest::WriteFile(File, "abc");
+  struct TCase {
+    const char* Name;
+    std::function<void(TPxLoadCall&)> Codec;
+  } Cases[] = {
+      {"nothing read", [](TPxLoadCall&) {}},
+      {"0 x 0", [this](TPxLoadCall&) { FIO->GetPxBitmap()->Allocate(0, 0, pxpk24RGB); }},
+      {"rows without pixels",
+       [this](TPxLoadCall&) { FIO->GetPxBitmap()->Allocate(0, 3, pxpk8Gray); }},
+  };
+  for (const TCase& c : Cases) {
+    SCOPED_TRACE(c.Name);
+    FIO->GetPxBitmap()->FreeImage();
+    FIO->LoadFileFrame(File, TPxLoadFormat{iftBMP}, c.Codec);
+    EXPECT_TRUE(FIO->AbortFlag);
+    TMemoryStream Stream;
+    FIO->LoadStreamFrame(&Stream, TPxLoadFormat{iftPNG}, c.Codec);
+    EXPECT_TRUE(FIO->AbortFlag);
+  }
+  AppendFormatInfo({41, "Nothing", "ZNOTHING", ReadNothing, nullptr, nullptr});
+  FIO->GetPxBitmap()->FreeImage();
+  FIO->LoadFromFile(File);
+  EXPECT_TRUE(FIO->AbortFlag);
+  // A picture read is no failure.
+  FIO->LoadFileFrame(File, TPxLoadFormat{iftBMP}, Codec(1, 1));
+  EXPECT_FALSE(FIO->AbortFlag);
 }
 
 TEST_F(PictorIOTest, TheHandedBackMaskBecomesTheAlphaChannel) {
@@ -410,6 +451,7 @@ TEST_F(PictorIOTest, StreamHeaderMatrix) {
                                                  FSeenPosition = Call.Stream->GetPosition();
                                                  FSeenSize = Call.Size;
                                                  FSeenHeaded = Call.Headed;
+                                                 FIO->GetPxBitmap()->Allocate(1, 1, pxpk24RGB);
                                                });
     EXPECT_EQ(Called, c.Called);
     EXPECT_EQ(Accepted, !c.Abort);

@@ -2,7 +2,6 @@
 #include <png.h>
 #include <zlib.h>
 
-#include <csetjmp>
 #include <string>
 #include <vector>
 
@@ -18,52 +17,6 @@ using namespace imaging;
 using namespace codectest;
 
 namespace {
-
-// A PNG made by libpng itself, independently of the codec: rows as the file
-// holds them (packed, big-endian 16-bit samples).
-struct TPngLayout {
-  Integer Width = 4, Height = 3;
-  int ColorType = PNG_COLOR_TYPE_RGB;
-  int Depth = 8;
-  bool Interlaced = false;
-  std::vector<png_color> Palette;
-  std::vector<png_byte> Trns;
-  std::function<std::vector<Byte>(Integer y)> Row;
-  bool Keyed = false;  // a tRNS colour key of grey or RGB images
-  png_color_16 Key{};
-};
-
-std::string EncodePng(const TPngLayout& S) {
-  std::string Out;
-  png_structp Png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-  png_infop Info = png_create_info_struct(Png);
-  std::vector<std::vector<Byte>> Rows;
-  for (Integer y = 0; y < S.Height; ++y) Rows.push_back(S.Row(y));
-  std::vector<png_bytep> Pointers;
-  for (auto& R : Rows) Pointers.push_back(R.data());
-  if (setjmp(png_jmpbuf(Png)) == 0) {
-    png_set_write_fn(
-        Png, &Out,
-        [](png_structp P, png_bytep D, size_t N) {
-          static_cast<std::string*>(png_get_io_ptr(P))->append(reinterpret_cast<char*>(D), N);
-        },
-        nullptr);
-    png_set_IHDR(Png, Info, S.Width, S.Height, S.Depth, S.ColorType,
-                 S.Interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE,
-                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    if (!S.Palette.empty())
-      png_set_PLTE(Png, Info, S.Palette.data(), static_cast<int>(S.Palette.size()));
-    if (!S.Trns.empty()) png_set_tRNS(Png, Info, S.Trns.data(), static_cast<int>(S.Trns.size()), nullptr);
-    if (S.Keyed) png_set_tRNS(Png, Info, nullptr, 0, &S.Key);
-    png_write_info(Png, Info);
-    png_write_image(Png, Pointers.data());
-    png_write_end(Png, nullptr);
-  } else {
-    Out.clear();
-  }
-  png_destroy_write_struct(&Png, &Info);
-  return Out;
-}
 
 struct TChunk {
   std::string Name;

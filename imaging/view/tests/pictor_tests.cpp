@@ -22,6 +22,7 @@
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/filer.h"
 #include "platform/rtl/streams.h"
+#include "testing/byte_writer.h"
 #include "testing/form_descriptions.h"
 #include "testing/temp_folder.h"
 
@@ -110,6 +111,38 @@ TEST_F(PictorTest, AOneBitPictureStaysOneBit) {
   EXPECT_EQ(Frame.GetPixelFormat(), pf1bit);
   EXPECT_EQ(Frame.GetWidth(), 17);
   EXPECT_EQ(FPictor->GetProc()->GetUndoCount(), 0);
+}
+
+// Icons and cursors whose picture is stored as a PNG file, as large icons
+// are, come out on the editor's road as the PNG file itself does: the
+// picture reaches the view's platform bitmap.
+TEST_F(PictorTest, IconsAndCursorsHoldingAPngComeOutAsThePngDoes) {
+  struct TCase {
+    const char* Leaf;
+    Word Type;  // 1 icon, 2 cursor
+    Integer Side;
+  } const Cases[] = {{"a.ico", 1, 48}, {"big.ico", 1, 256}, {"a.cur", 2, 32}};
+  for (const TCase& c : Cases) {
+    SCOPED_TRACE(c.Leaf);
+    const std::string Png = ztest::ReadFile(Write(
+        "inside.png", [&](TPxBitmap& B) { viewtest::FillGradient(B, c.Side, c.Side); },
+        &TPictorIO::SaveToFilePNG));
+    ztest::TByteWriter F;
+    F.U16(0).U16(c.Type).U16(1);
+    F.U8(Byte(c.Side & 255)).U8(Byte(c.Side & 255)).U8(0).U8(0).U16(1).U16(32);
+    F.U32(Cardinal(Png.size())).U32(22);
+    ztest::WriteFile(FFolder / c.Leaf, std::string(F.B.begin(), F.B.end()) + Png);
+    TBitmap Expected, Seen;
+    Road(FPictor, FFolder / "inside.png", Expected);
+    Road(FPictor, FFolder / c.Leaf, Seen);
+    ASSERT_EQ(Seen.GetWidth(), c.Side);
+    ASSERT_EQ(Seen.GetHeight(), c.Side);
+    Integer Wrong = 0;
+    for (Integer y = 0; y < c.Side; ++y)
+      for (Integer x = 0; x < c.Side; ++x)
+        Wrong += ztest::Pixel24(Seen, x, y) != ztest::Pixel24(Expected, x, y);
+    EXPECT_EQ(Wrong, 0);
+  }
 }
 
 TEST_F(PictorTest, AFailedLoadLeavesNoPictureBehind) {
