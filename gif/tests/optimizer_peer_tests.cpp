@@ -71,7 +71,9 @@ struct OptimizerPeer : PeerFiles {
     } catch (const GIFException&) {
       // Optimised all the same, for the sanitizers.
     }
-    // Merging loses colours beyond 256; it runs only where none are lost.
+    // Merging loses colours beyond 256; it runs only where none are lost,
+    // and is asked to make nothing larger: one map of all colours may hold
+    // the black that readers supply past a short table of the file.
     const bool Merge = ColoursShown(Image) < 255;
     Integer Pictures = 0;
     for (Integer i = 0; i < Image.GetImages()->GetCount(); ++i)
@@ -84,7 +86,7 @@ struct OptimizerPeer : PeerFiles {
                             Image.GetBackgroundColorIndex() < Image.GetGlobalColorMap()->GetCount();
     try {
       Image.Optimize(opTrim | opMaskUnchanged | opStripHidden | opSortColorMaps);
-      if (Merge) Image.MergeLocalColorMaps();
+      if (Merge) Image.MergeLocalColorMaps(true, true);
     } catch (const GIFException&) {
       return;
     }
