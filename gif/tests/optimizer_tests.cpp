@@ -717,10 +717,11 @@ TEST(Optimizer, ASaveAfterOptimizingWritesEachFrameAsItStands) {
 
 // The screens a file shows, frame after frame, as giflib reads it: an
 // index past the table that serves it shows black (as our reader pads the
-// map), a frame disposed to the background clears its area to nothing
-// shown. Runs of equal screens count once: a frame that shows nothing new
-// may go.
-std::vector<std::vector<Cardinal>> ShownScreens(const Bytes_t& File) {
+// map), or with FirstPastTable the table's first entry (as ImageMagick
+// shows it); a frame disposed to the background clears its area to
+// nothing shown. Runs of equal screens count once: a frame that shows
+// nothing new may go.
+std::vector<std::vector<Cardinal>> ShownScreens(const Bytes_t& File, bool FirstPastTable = false) {
   const ztest::TRefImage Ref = ztest::GiflibDecode(File);
   constexpr Cardinal kNothing = 0xFF000000;
   std::vector<Cardinal> Screen(size_t(Ref.Width) * size_t(Ref.Height), kNothing);
@@ -736,7 +737,9 @@ std::vector<std::vector<Cardinal>> ShownScreens(const Bytes_t& File) {
     };
     Each([&](Cardinal& Cell, uint8_t v) {
       if (F.Transparent && v == F.TransparentIndex) return;
-      const ztest::TRefColor C = v < Table.size() ? Table[v] : ztest::TRefColor{};
+      const ztest::TRefColor C = v < Table.size() ? Table[v]
+                                 : FirstPastTable && !Table.empty() ? Table[0]
+                                                                    : ztest::TRefColor{};
       Cell = Cardinal(C.Red) << 16 | Cardinal(C.Green) << 8 | C.Blue;
     });
     if (Shown.empty() || Shown.back() != Screen) Shown.push_back(Screen);
@@ -762,8 +765,12 @@ Bytes_t IndexesBeyondTheMap(int Entries, bool Local, bool Shown, bool Odd) {
   const int Beyond = Entries < 256 ? Entries : 255;
   auto Table = [&](int Frame) {
     Bytes_t T;
-    for (int i = 0; i < Entries; ++i)
-      T.insert(T.end(), {Byte(i), Byte(255 - i), Byte(i * 3 + Frame * 50)});
+    // The first frame's holds black, which the others show only past
+    // their tables.
+    for (int i = 0; i < Entries; ++i) {
+      const bool Black = Frame == 0 && i == 0;
+      T.insert(T.end(), {Byte(i), Byte(Black ? 0 : 255 - i), Byte(Black ? 0 : i * 3 + Frame * 50)});
+    }
     return T;
   };
   Bytes_t File = Screen(W, H, Local ? 0 : 0x80 | (Bits - 1));
@@ -803,7 +810,8 @@ Bytes_t IndexesBeyondTheMap(int Entries, bool Local, bool Shown, bool Odd) {
 // them keep that table as it was: no option, alone or with the others, and
 // no run of them as the optimisation wizard makes, writes them larger than
 // they were read, changes what they show or warns of what their reading
-// told.
+// told. Where only the transparent index lies past the table, every reader
+// shows the same, whatever it shows such an index in, before and after.
 TEST(Optimizer, IndexesBeyondTheMapNeverMakeTheFileLarger) {
   struct TRun {
     const char* Name;
@@ -825,6 +833,7 @@ TEST(Optimizer, IndexesBeyondTheMapNeverMakeTheFileLarger) {
         for (const bool Odd : {false, true}) {
           const Bytes_t Input = IndexesBeyondTheMap(Entries, Local, Shown, Odd);
           const auto Expected = ShownScreens(Input);
+          const auto ExpectedFirst = ShownScreens(Input, true);
           for (const TRun& Run : Runs) {
             SCOPED_TRACE(std::to_string(Entries) + (Local ? " local" : " global") +
                          (Shown ? " shown" : " transparent") + (Odd ? " odd" : "") + ", " +
@@ -842,6 +851,9 @@ TEST(Optimizer, IndexesBeyondTheMapNeverMakeTheFileLarger) {
             const Bytes_t Output = Save(Image);
             EXPECT_LE(Output.size(), Input.size());
             EXPECT_TRUE(ShownScreens(Output) == Expected);
+            if (!Shown) {
+              EXPECT_TRUE(ShownScreens(Output, true) == ExpectedFirst);
+            }
           }
         }
 }
